@@ -1,0 +1,108 @@
+# Build helpers shared by every folder of the project.
+
+set(NX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+
+if(NX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(nx_add_optional_subdirectory dir)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
+# Adds every module folder below the current one: each folder that has a
+# CMakeLists.txt of its own, so that modules are added without touching their
+# parents. Module folders do not nest.
+function(nx_add_child_folders)
+  file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(file IN LISTS lists)
+    get_filename_component(dir ${file} DIRECTORY)
+    if(NOT dir MATCHES "^generations/")
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# The project's own code: warnings, and warnings as errors when asked.
+function(nx_own_code target)
+  target_compile_options(${target} PRIVATE ${NX_WARNINGS})
+  if(NX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# Kernel code is C-style C++: no exceptions, no run-time type information.
+function(nx_kernel_code target)
+  nx_own_code(${target})
+  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+endfunction()
+
+# nx_kernel_module(NAME LINE first|second SOURCES ... [DEPENDS ...])
+# One module of a kernel code line, built as a static library. Every module
+# of a line ends up whole in each of that line's kernel deliverables.
+function(nx_kernel_module name)
+  cmake_parse_arguments(A "" "LINE" "SOURCES;DEPENDS" ${ARGN})
+  if(NOT A_LINE)
+    set(A_LINE first)
+  endif()
+  add_library(${name} STATIC ${A_SOURCES})
+  nx_kernel_code(${name})
+  target_include_directories(${name} PUBLIC ${NX_KERNEL_${A_LINE}_ROOT} ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPENDS})
+  set_property(GLOBAL APPEND PROPERTY NX_KERNEL_${A_LINE}_MODULES ${name})
+endfunction()
+
+# nx_unit_test(NAME SOURCES ... [LIBS ...] [LABELS ...])
+# A GoogleTest program; every test in it is one CTest test labelled "unit".
+function(nx_unit_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  nx_own_code(${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES LABELS "unit;${A_LABELS}")
+endfunction()
+
+# nx_kernel_deliverable(NAME LINE first|second GENERATION dir)
+# One kernel library: the line's modules whole, plus the generation folder's
+# sources, which carry the generation descriptor and what the build does
+# differently.
+function(nx_kernel_deliverable name)
+  cmake_parse_arguments(A "" "LINE;GENERATION" "" ${ARGN})
+  file(GLOB gen_sources CONFIGURE_DEPENDS ${A_GENERATION}/*.cpp)
+  add_library(${name} SHARED ${gen_sources})
+  nx_kernel_code(${name})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
+  target_include_directories(${name} PRIVATE ${NX_KERNEL_${A_LINE}_ROOT} ${PROJECT_SOURCE_DIR} ${A_GENERATION})
+  get_property(modules GLOBAL PROPERTY NX_KERNEL_${A_LINE}_MODULES)
+  target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${modules}>")
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  set_property(GLOBAL APPEND PROPERTY NX_KERNEL_DELIVERABLES ${name})
+endfunction()
+
+function(nx_make_kernel_deliverables)
+  get_property(list GLOBAL PROPERTY NX_KERNEL_DELIVERABLE_SPECS)
+  foreach(spec IN LISTS list)
+    string(REPLACE "|" ";" parts "${spec}")
+    list(GET parts 0 name)
+    list(GET parts 1 line)
+    list(GET parts 2 dir)
+    nx_kernel_deliverable(${name} LINE ${line} GENERATION ${dir})
+  endforeach()
+  get_property(kernels GLOBAL PROPERTY NX_KERNEL_DELIVERABLES)
+  if(kernels)
+    add_custom_target(kernels ALL DEPENDS ${kernels})
+  endif()
+endfunction()
+
+# Declared by the kernel folders, made once all modules are known.
+function(nx_declare_kernel name line dir)
+  set_property(GLOBAL APPEND PROPERTY NX_KERNEL_DELIVERABLE_SPECS "${name}|${line}|${dir}")
+endfunction()

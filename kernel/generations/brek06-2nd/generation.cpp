@@ -1,0 +1,8 @@
+// Generation descriptor of the BREK06-2nd kernel build.
+#include "generation.h"
+
+const TKernelGeneration gKernel_Generation = {
+    .fVersionId = 164,
+    .fName = "BREK06-2nd",
+    .fFileTitle = "nexasim_0602",
+};

@@ -1,0 +1,8 @@
+// Generation descriptor of the BREK07-2nd kernel build.
+#include "generation.h"
+
+const TKernelGeneration gKernel_Generation = {
+    .fVersionId = 165,
+    .fName = "BREK07-2nd",
+    .fFileTitle = "nexasim_0702",
+};

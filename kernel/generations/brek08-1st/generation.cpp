@@ -1,0 +1,8 @@
+// Generation descriptor of the BREK08-1st kernel build.
+#include "generation.h"
+
+const TKernelGeneration gKernel_Generation = {
+    .fVersionId = 170,
+    .fName = "BREK08-1st",
+    .fFileTitle = "nexasim_0801",
+};

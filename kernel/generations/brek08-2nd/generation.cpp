@@ -1,0 +1,8 @@
+// Generation descriptor of the BREK08-2nd kernel build.
+#include "generation.h"
+
+const TKernelGeneration gKernel_Generation = {
+    .fVersionId = 171,
+    .fName = "BREK08-2nd",
+    .fFileTitle = "nexasim_0802",
+};

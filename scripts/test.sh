@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: all of them in the
+# normal build, the unit tests again under the sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+jobs=$(nproc)
+
+scripts/build.sh default
+ctest --preset default -j "$jobs"
+
+scripts/build.sh asan
+# The kernel's tests run with the memory tank compacting before every
+# allocation, so that a pointer kept across an allocating call is caught.
+TOVA_TEST_COMPACT_EVERY_ALLOC=1 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --preset asan -j "$jobs"
