@@ -1,0 +1,152 @@
+// Files named by the system's path texts.
+#include "platform/sys/files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/sys/codepage.h"
+#include "platform/sys/path.h"
+
+namespace {
+
+// A scratch folder, named in the system's form as "C:\tmp\...\".
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/plat-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        native_ = pattern;
+        folder_ = *plat::SystemPathFromNative(native_) + "\\";
+    }
+    void TearDown() override { std::filesystem::remove_all(native_); }
+
+    std::string path(const std::string& name) const { return folder_ + name; }
+    void put(const std::string& name, const std::string& content) const
+    {
+        ASSERT_TRUE(plat::WriteWholeFile(path(name), content));
+    }
+
+    std::string native_;
+    std::string folder_;
+};
+
+struct CreationRow {
+    const char* name;
+    plat::FileCreation creation;
+    bool exists;
+    bool opens;
+    const char* contentAfter;  // nullptr: no file afterwards
+};
+
+TEST_F(FilesTest, CreationRules)
+{
+    using C = plat::FileCreation;
+    const CreationRow rows[] = {
+        {"open existing, present", C::OpenExisting, true, true, "old"},
+        {"open existing, missing", C::OpenExisting, false, false, nullptr},
+        {"open always, present", C::OpenAlways, true, true, "old"},
+        {"open always, missing", C::OpenAlways, false, true, ""},
+        {"truncate existing, present", C::TruncateExisting, true, true, ""},
+        {"truncate existing, missing", C::TruncateExisting, false, false, nullptr},
+        {"create always, present", C::CreateAlways, true, true, ""},
+        {"create always, missing", C::CreateAlways, false, true, ""},
+        {"create new, present", C::CreateNew, true, false, "old"},
+        {"create new, missing", C::CreateNew, false, true, ""},
+    };
+    for (const auto& row : rows) {
+        const std::string file = path("f.txt");
+        plat::FileDelete(file);
+        if (row.exists)
+            put("f.txt", "old");
+        plat::File handle;
+        EXPECT_EQ(handle.open(file, plat::FileAccess::ReadWrite, row.creation), row.opens) << row.name;
+        handle.close();
+        EXPECT_EQ(plat::ReadWholeFile(file), row.contentAfter ? std::optional<std::string>(row.contentAfter) : std::nullopt)
+            << row.name;
+    }
+}
+
+TEST_F(FilesTest, ReadWriteSeekAndSize)
+{
+    plat::File file;
+    ASSERT_TRUE(file.open(path("data.bin"), plat::FileAccess::ReadWrite, plat::FileCreation::CreateNew));
+    EXPECT_EQ(plat::FileWrite(file.handle(), "hello world", 11), 11);
+    EXPECT_EQ(plat::FileSeek(file.handle(), 0, plat::SeekOrigin::End), 11);
+    EXPECT_EQ(plat::FileSize(file.handle()), 11);
+    EXPECT_EQ(plat::FileSeek(file.handle(), 6, plat::SeekOrigin::Begin), 6);
+    EXPECT_EQ(plat::FileSeek(file.handle(), -2, plat::SeekOrigin::Current), 4);
+    EXPECT_EQ(plat::FileSeek(file.handle(), -5, plat::SeekOrigin::Begin), -1);
+    char buffer[16] = {};
+    EXPECT_EQ(plat::FileRead(file.handle(), buffer, sizeof buffer), 7);
+    EXPECT_STREQ(buffer, "o world");
+    EXPECT_EQ(plat::FileRead(file.handle(), buffer, sizeof buffer), 0) << "end of file";
+    EXPECT_TRUE(plat::FileClose(file.release()));
+    EXPECT_EQ(plat::FileRead(plat::kNoFile, buffer, 1), -1);
+    EXPECT_FALSE(plat::FileClose(plat::kNoFile));
+}
+
+struct ShareRow {
+    const char* name;
+    plat::FileAccess firstAccess;
+    plat::FileShare firstShare;
+    plat::FileAccess secondAccess;
+    plat::FileShare secondShare;
+    bool secondOpens;
+};
+
+TEST_F(FilesTest, SharingBetweenOpeners)
+{
+    using A = plat::FileAccess;
+    using S = plat::FileShare;
+    const ShareRow rows[] = {
+        {"two sharing readers", A::Read, S::Read, A::Read, S::Read, true},
+        {"reader that does not share", A::Read, S::None, A::Read, S::Read, false},
+        {"second reader does not share", A::Read, S::Read, A::Read, S::None, false},
+        {"writer after sharing reader", A::Read, S::Read, A::Write, S::Read, false},
+        {"reader after writer that shares reading", A::Write, S::Read, A::Read, S::Read, false},
+        {"two writers", A::ReadWrite, S::None, A::ReadWrite, S::None, false},
+    };
+    put("shared.txt", "content");
+    for (const auto& row : rows) {
+        plat::File first;
+        ASSERT_TRUE(first.open(path("shared.txt"), row.firstAccess, plat::FileCreation::OpenExisting, row.firstShare))
+            << row.name;
+        plat::File second;
+        EXPECT_EQ(second.open(path("shared.txt"), row.secondAccess, plat::FileCreation::OpenExisting, row.secondShare),
+                  row.secondOpens)
+            << row.name;
+    }
+    // A refused opener must not have cut the file it could not have.
+    plat::File holder;
+    ASSERT_TRUE(holder.open(path("shared.txt"), plat::FileAccess::Read, plat::FileCreation::OpenExisting));
+    plat::File clobber;
+    EXPECT_FALSE(clobber.open(path("shared.txt"), plat::FileAccess::Write, plat::FileCreation::CreateAlways));
+    holder.close();
+    EXPECT_EQ(plat::ReadWholeFile(path("shared.txt")), "content");
+}
+
+TEST_F(FilesTest, NamesAndFolders)
+{
+    // A CP932 name whose trail byte is a backslash lands as one UTF-8 name.
+    const std::string name = "\x95\x5C.txt";
+    put(name, "x");
+    EXPECT_TRUE(std::filesystem::exists(native_ + "/\xE8\xA1\xA8.txt"));
+    EXPECT_TRUE(plat::FileExists(path(name)));
+    EXPECT_TRUE(plat::FileDelete(path(name)));
+    EXPECT_FALSE(plat::FileExists(path(name)));
+    EXPECT_FALSE(plat::FileDelete(path(name)));
+
+    EXPECT_TRUE(plat::CreateFolder(path("a\\b\\c")));
+    EXPECT_TRUE(plat::FolderExists(path("a/b/c")));
+    EXPECT_EQ(plat::FileOpen(path("a\\b"), plat::FileAccess::Read, plat::FileCreation::OpenExisting), plat::kNoFile)
+        << "a folder is not a file";
+    EXPECT_EQ(plat::FileOpen(path("\x81"), plat::FileAccess::Read, plat::FileCreation::OpenAlways), plat::kNoFile)
+        << "a name that is not CP932";
+}
+
+}  // namespace
