@@ -66,6 +66,7 @@ function(nx_unit_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${name}."
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     PROPERTIES LABELS "unit;${A_LABELS}")
 endfunction()
@@ -82,7 +83,10 @@ function(nx_kernel_deliverable name)
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
   target_include_directories(${name} PRIVATE ${NX_KERNEL_${A_LINE}_ROOT} ${PROJECT_SOURCE_DIR} ${A_GENERATION})
   get_property(modules GLOBAL PROPERTY NX_KERNEL_${A_LINE}_MODULES)
-  target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${modules}>")
+  # Raw flags rather than $<LINK_LIBRARY:WHOLE_ARCHIVE,...>: modules that
+  # depend on each other also appear as plain link items, which the feature
+  # form refuses.
+  target_link_libraries(${name} PRIVATE -Wl,--whole-archive ${modules} -Wl,--no-whole-archive)
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
   set_property(GLOBAL APPEND PROPERTY NX_KERNEL_DELIVERABLES ${name})
 endfunction()

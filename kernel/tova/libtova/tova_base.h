@@ -51,12 +51,62 @@ static_assert(sizeof(tova_handle) == 4 && sizeof(tova_vhandle) == 4);
 using tova_pix = uint32_t;
 inline constexpr tova_pix tova_pix_nil = 0;
 
+// ---- Platform peers ----------------------------------------------------------------
+// The core reaches the platform only through these functions, which the host
+// layer implements and exports under the same plain names.
+#if defined(__GNUC__)
+#define TOVA_PEER extern "C" __attribute__((visibility("default")))
+#else
+#define TOVA_PEER extern "C"
+#endif
+
+// Debug output. The print peers format like printf (a text is cut at 32,767
+// bytes) and hand the text to the procedures the host installed.
+TOVA_PEER int tovaDebugPrintfPeer(const char* format, ...) __attribute__((format(printf, 1, 2)));
+TOVA_PEER int tovaDebugPrintfWPeer(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Files. A file handle is a 32-bit value, -1 for none. Paths are kernel paths
+// in the ANSI code page: "/" separators, an optional leading "/", and "|" for
+// the drive colon ("/C|/dir/file.txt").
+enum : int32_t {
+    TOVA_FILE_MODE_READ = 1,
+    TOVA_FILE_MODE_WRITE = 2,
+    TOVA_FILE_MODE_CREATE = 4,
+    TOVA_FILE_MODE_TRUNCATE = 8,
+    TOVA_FILE_MODE_EXCLUSIVE = 16,
+};
+using tova_file = int32_t;
+inline constexpr tova_file tova_file_nil = -1;
+TOVA_PEER tova_file tovaFileOpenPeer(const char* path, int32_t mode);
+TOVA_PEER int32_t tovaFileClosePeer(tova_file file);                      // non-zero when closed
+TOVA_PEER int32_t tovaFileReadPeer(tova_file file, void* buffer, int32_t count);          // bytes, 0 at the end, -1
+TOVA_PEER int32_t tovaFileWritePeer(tova_file file, const void* data, int32_t count);     // bytes or -1
+TOVA_PEER int32_t tovaFileSeekPeer(tova_file file, int32_t offset, int32_t origin);  // 1 current, 2 end, else start
+TOVA_PEER int32_t tovaFileDeletePeer(const char* path);                   // 0 or -1
+
+// Time. The tick is milliseconds since the machine started, wrapping at 2^32,
+// minus the base that tovaSystemInitializePeer resets.
+TOVA_PEER void tovaSystemInitializePeer();
+TOVA_PEER uint32_t tovaGetTickCountPeer();
+// Local time: full year, month 0-11, day 1-31, hour, minute, second, and 0.
+TOVA_PEER int32_t tovaGetCurrentDatePeer(int32_t* year, int32_t* month, int32_t* day, int32_t* hour, int32_t* minute,
+                                         int32_t* second, int32_t* subsecond);
+// Minutes that added to local standard time give UTC (daylight saving left out); 0 when unknown.
+TOVA_PEER int32_t tovaGetTZOffsetPeer();
+
+// Pixel maps: converts `height` rows of `width` 32-bit pixels in place for the
+// display. Type 1: swap the lowest and third byte, clear the highest; type 2:
+// the same, storing each highest byte in `alpha` when it is given; other types
+// change nothing. The reserved word and the target type are not read; the
+// result carries no meaning.
+TOVA_PEER int32_t tovaPixelMapOptimizePeer(int32_t in_src_type, int32_t in_width, int32_t in_height, void* io_pixels,
+                                           uint8_t* out_mask, int32_t in_reserved, int32_t in_to_type);
+
 // ---- Assertions ------------------------------------------------------------------
-// A failed check is reported and execution goes on, as on the handset.
-extern "C" void tovaDebugAssertFailPeer(const char* expression, const char* file, int line, void* reserved,
-                                        const char* message);
-extern "C" int tovaDebugPrintfPeer(const char* format, ...) __attribute__((format(printf, 1, 2)));
-extern "C" int tovaDebugPrintfWPeer(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A failed check is reported and execution goes on, as on the handset. The
+// report reads "file(line): expression -- assertion failed.\n\tmessage\n".
+TOVA_PEER void tovaDebugAssertFailPeer(const char* expression, const char* file, int line, void* reserved,
+                                       const char* message);
 
 #define TOVA_ASSERT(expr)                                                           \
     do {                                                                            \

@@ -1,0 +1,152 @@
+// Memory tank against the C library heap on the same mix of allocations.
+//
+// The mix is what the kernel asks for: mostly small fragments, some block
+// runs, relocatable handles that are locked to be touched, vhandles that
+// grow and shrink, and frees in random order. One op list is generated once
+// and replayed by both allocators.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+enum class Kind : uint8_t { Fixed, Handle, VHandle };
+enum class Act : uint8_t { Alloc, Free, Resize, Touch };
+
+struct Op {
+    Act act;
+    Kind kind;
+    uint32_t slot;  // the object the op acts on
+    int32_t size;
+};
+
+constexpr uint32_t kSlots = 2048;
+constexpr size_t kOps = 200000;
+
+uint32_t gSeed = 20090101;
+uint32_t Next(uint32_t n)
+{
+    gSeed = gSeed * 1103515245u + 12345u;
+    return (gSeed >> 8) % n;
+}
+
+int32_t PickSize()
+{
+    uint32_t r = Next(100);
+    if (r < 60)
+        return int32_t(8 + Next(192));  // small fragments
+    if (r < 85)
+        return int32_t(200 + Next(305));  // large fragments, up to 504
+    return int32_t(505 + Next(16 * 1024));  // block runs
+}
+
+const std::vector<Op>& Ops()
+{
+    static std::vector<Op> ops = [] {
+        std::vector<Op> list;
+        std::vector<bool> used(kSlots, false);
+        std::vector<Kind> kinds(kSlots, Kind::Fixed);
+        list.reserve(kOps);
+        while (list.size() < kOps) {
+            uint32_t slot = Next(kSlots);
+            uint32_t r = Next(100);
+            if (!used[slot]) {
+                uint32_t k = Next(10);
+                Kind kind = k < 4 ? Kind::Fixed : k < 8 ? Kind::Handle : Kind::VHandle;
+                list.push_back({Act::Alloc, kind, slot, PickSize()});
+                used[slot] = true;
+                kinds[slot] = kind;
+            } else if (r < 55) {
+                list.push_back({Act::Free, kinds[slot], slot, 0});
+                used[slot] = false;
+            } else if (r < 75 && kinds[slot] == Kind::VHandle) {
+                list.push_back({Act::Resize, Kind::VHandle, slot, PickSize()});
+            } else {
+                list.push_back({Act::Touch, kinds[slot], slot, 0});
+            }
+        }
+        for (uint32_t slot = 0; slot < kSlots; ++slot)
+            if (used[slot])
+                list.push_back({Act::Free, kinds[slot], slot, 0});
+        return list;
+    }();
+    return ops;
+}
+
+struct TankObject {
+    void* fixed;
+    uint32_t id;
+};
+
+void BM_Tank(benchmark::State& state)
+{
+    ScopedTovaTank tank;
+    const std::vector<Op>& ops = Ops();
+    std::vector<TankObject> objects(kSlots);
+    for (auto _ : state) {
+        for (const Op& op : ops) {
+            TankObject& o = objects[op.slot];
+            switch (op.act) {
+            case Act::Alloc:
+                if (op.kind == Kind::Fixed)
+                    o.fixed = tova_std_memory_alloc(op.size);
+                else if (op.kind == Kind::Handle)
+                    o.id = tova_std_handle_alloc(op.size).fId;
+                else
+                    o.id = tova_std_vhandle_alloc(op.size).fId;
+                break;
+            case Act::Free:
+                if (op.kind == Kind::Fixed)
+                    tova_std_memory_free(o.fixed);
+                else if (op.kind == Kind::Handle)
+                    tova_std_handle_free(tova_handle{o.id});
+                else
+                    tova_std_vhandle_free(tova_vhandle{o.id});
+                break;
+            case Act::Resize:
+                benchmark::DoNotOptimize(tova_std_vhandle_realloc(tova_vhandle{o.id}, op.size));
+                break;
+            case Act::Touch:
+                if (op.kind == Kind::Fixed) {
+                    static_cast<volatile uint8_t*>(o.fixed)[0] = 1;
+                } else if (op.kind == Kind::Handle) {
+                    static_cast<volatile uint8_t*>(tova_std_handle_lock(tova_handle{o.id}))[0] = 1;
+                    tova_std_handle_unlock(tova_handle{o.id});
+                } else {
+                    static_cast<volatile uint8_t*>(tova_std_vhandle_lock(tova_vhandle{o.id}))[0] = 1;
+                    tova_std_vhandle_unlock(tova_vhandle{o.id});
+                }
+                break;
+            }
+        }
+    }
+    state.counters["ops"] = benchmark::Counter(double(ops.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Malloc(benchmark::State& state)
+{
+    const std::vector<Op>& ops = Ops();
+    std::vector<void*> objects(kSlots);
+    for (auto _ : state) {
+        for (const Op& op : ops) {
+            void*& p = objects[op.slot];
+            switch (op.act) {
+            case Act::Alloc: p = std::malloc(size_t(op.size)); break;
+            case Act::Free: std::free(p); break;
+            case Act::Resize: p = std::realloc(p, size_t(op.size)); break;
+            case Act::Touch: static_cast<volatile uint8_t*>(p)[0] = 1; break;
+            }
+            benchmark::DoNotOptimize(p);
+        }
+    }
+    state.counters["ops"] = benchmark::Counter(double(ops.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_Tank)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Malloc)->Unit(benchmark::kMillisecond);
+
+}  // namespace

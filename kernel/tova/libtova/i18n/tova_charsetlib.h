@@ -1,0 +1,7 @@
+// Character-set library: its start and end with the core library.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+tova_bool CharSetLib_Initialize();
+void CharSetLib_Finalize();

@@ -1,0 +1,1055 @@
+// Memory tank: tanks of 1 KB blocks, block runs, fragments, sub-tanks and fixed memory.
+//
+// Fixed memory and fragment blocks are taken from the top of the free space
+// and relocatable runs from the bottom, so that compaction (tova_handle.cpp)
+// can slide the relocatable runs down into one free area. Every public
+// operation holds the memory mutex; the new handlers run with it released and
+// may call back into the tank.
+#include "tova/libtova/tank/tova_tank_internal.h"
+
+TTankGlobals gTank;
+TTankKeptGlobals gTankKept;
+extern "C" {
+uint32_t gTova_MemoryFrom;
+int32_t gTova_TotalBytes;
+int32_t gTova_MemoryLocateCount;
+}
+
+namespace {
+
+TMemMapEntry& Map(TTank* tank, int32_t index) { return tank->fHeapMap[index]; }
+TMemMapEntry& Sentinel(TTank* tank) { return tank->fHeapMap[-1]; }
+
+// ---- Free-run list (sorted by block index; the sentinel holds both ends) ------------------
+void FreeList_Unlink(TTank* tank, int32_t index)
+{
+    TMemMapEntry& e = Map(tank, index);
+    int32_t prev = e.uFree.fPrev;
+    int32_t next = e.uFree.fNext;
+    if (prev >= 0)
+        Map(tank, prev).uFree.fNext = next;
+    else
+        Sentinel(tank).uFree.fNext = next;
+    if (next >= 0)
+        Map(tank, next).uFree.fPrev = prev;
+    else
+        Sentinel(tank).uFree.fPrev = prev;
+}
+
+// Links the free-run head `index` after `prev` (-1: first).
+void FreeList_InsertAfter(TTank* tank, int32_t prev, int32_t index)
+{
+    TMemMapEntry& e = Map(tank, index);
+    int32_t next = prev >= 0 ? Map(tank, prev).uFree.fNext : Sentinel(tank).uFree.fNext;
+    e.uFree.fPrev = prev;
+    e.uFree.fNext = next;
+    if (prev >= 0)
+        Map(tank, prev).uFree.fNext = index;
+    else
+        Sentinel(tank).uFree.fNext = index;
+    if (next >= 0)
+        Map(tank, next).uFree.fPrev = index;
+    else
+        Sentinel(tank).uFree.fPrev = index;
+}
+
+void MarkFree(TTank* tank, int32_t index, int32_t blocks)
+{
+    TMemMapEntry& e = Map(tank, index);
+    e.uFree.fType = -1;
+    e.uFree.fSize = int16_t(blocks);
+    e.uFree.fScratch = 0;
+    e.uFree.fUnused = 0;
+}
+
+void MarkRun(TTank* tank, int32_t index, int32_t blocks)
+{
+    TMemMapEntry& head = Map(tank, index);
+    head.uAllocBlock.fType = 0;
+    head.uAllocBlock.fSize = int16_t(blocks);
+    head.uAllocBlock.fLockCount = 0;
+    head.uAllocBlock.fMptr = 0;
+    head.uAllocBlock.fFrom = TOVA_MEMFROM_ANONYMOUS;
+    TMemMapEntry& tail = Map(tank, index + blocks - 1);
+    tail.uAllocBlock.fType = 0;
+    tail.uAllocBlock.fSize = int16_t(blocks);
+}
+
+// Takes the blocks [index, index + blocks) out of the free run that holds them.
+bool CarveBlocks(TTank* tank, int32_t index, int32_t blocks)
+{
+    int32_t f = Sentinel(tank).uFree.fNext;
+    while (f >= 0 && f + Map(tank, f).uFree.fSize <= index)
+        f = Map(tank, f).uFree.fNext;
+    if (f < 0 || f > index || index + blocks > f + Map(tank, f).uFree.fSize)
+        return false;
+    int32_t end = f + Map(tank, f).uFree.fSize;
+    int32_t tail = end - (index + blocks);
+    if (index > f) {
+        Map(tank, f).uFree.fSize = int16_t(index - f);
+        if (tail > 0) {
+            MarkFree(tank, index + blocks, tail);
+            FreeList_InsertAfter(tank, f, index + blocks);
+        }
+    } else {
+        int32_t prev = Map(tank, f).uFree.fPrev;
+        FreeList_Unlink(tank, f);
+        if (tail > 0) {
+            MarkFree(tank, index + blocks, tail);
+            FreeList_InsertAfter(tank, prev, index + blocks);
+        }
+    }
+    MarkRun(tank, index, blocks);
+    tank->fRemainingBlocks -= blocks;
+    return true;
+}
+
+// ---- Fragments -------------------------------------------------------------------------
+void FragList_Link(TTank* tank, int32_t log2, int32_t index)
+{
+    int32_t prev = -1;
+    int32_t cur = tank->fFragBlocks[log2];
+    while (cur >= 0 && cur > index) {
+        prev = cur;
+        cur = Map(tank, cur).uAllocFrag.fNext;
+    }
+    Map(tank, index).uAllocFrag.fNext = cur;
+    if (prev >= 0)
+        Map(tank, prev).uAllocFrag.fNext = index;
+    else
+        tank->fFragBlocks[log2] = index;
+}
+
+void FragList_Unlink(TTank* tank, int32_t log2, int32_t index)
+{
+    int32_t prev = -1;
+    int32_t cur = tank->fFragBlocks[log2];
+    while (cur >= 0 && cur != index) {
+        prev = cur;
+        cur = Map(tank, cur).uAllocFrag.fNext;
+    }
+    if (cur < 0)
+        return;
+    int32_t next = Map(tank, index).uAllocFrag.fNext;
+    if (prev >= 0)
+        Map(tank, prev).uAllocFrag.fNext = next;
+    else
+        tank->fFragBlocks[log2] = next;
+}
+
+void* AllocFrag(TTank* tank, int32_t log2, bool noCompaction)
+{
+    const int32_t fragSize = 1 << log2;
+    int32_t b = tank->fFragHint[log2] >= 0 ? tank->fFragHint[log2] : tank->fFragBlocks[log2];
+    for (; b >= 0; b = Map(tank, b).uAllocFrag.fNext) {
+        TMemMapEntry& frag_block_mp = Map(tank, b);
+        uint8_t* frag_block = TTank_BlockAddress(tank, b);
+        int32_t offset;
+        if (frag_block_mp.uAllocFrag.fNextUnused >= 0) {
+            offset = frag_block_mp.uAllocFrag.fNextUnused;
+            int32_t next = offset + fragSize;
+            frag_block_mp.uAllocFrag.fNextUnused = int16_t(next >= TOVA_MEMORY_BSIZE ? -1 : next);
+        } else if (frag_block_mp.uAllocFrag.fFreeList >= 0) {
+            offset = frag_block_mp.uAllocFrag.fFreeList;
+            TMemFragList* free_frag = reinterpret_cast<TMemFragList*>(frag_block + offset);
+            TOVA_ASSERT(free_frag->fFragType == TOVA_MEMORY_FRAGTYPE_FREE);
+            frag_block_mp.uAllocFrag.fFreeList = free_frag->fNext;
+        } else {
+            continue;
+        }
+        TOVA_ASSERT(frag_block_mp.uAllocFrag.fFree != 0);
+        frag_block_mp.uAllocFrag.fFree--;
+        TMemFragSpec* spec = reinterpret_cast<TMemFragSpec*>(frag_block + offset);
+        spec->fLockCount = 0;
+        spec->fFrom = TOVA_MEMFROM_ANONYMOUS;
+        tank->fFragHint[log2] = b;
+        return frag_block + offset + TOVA_MEMORY_HEADER;
+    }
+    int32_t index = Tank_AllocBlocks(tank, 1, true);
+    if (index < 0 && !noCompaction) {
+        Tank_CompactAll();
+        index = Tank_AllocBlocks(tank, 1, true);
+    }
+    if (index < 0)
+        return nullptr;
+    TMemMapEntry& e = Map(tank, index);
+    e.uAllocFrag.fType = int16_t(log2);
+    e.uAllocFrag.fFree = int16_t(TOVA_MEMORY_BSIZE / fragSize - 1);
+    e.uAllocFrag.fNextUnused = int16_t(fragSize);
+    e.uAllocFrag.fFreeList = -1;
+    e.uAllocFrag.fUnused = 0;
+    FragList_Link(tank, log2, index);
+    tank->fFragHint[log2] = index;
+    uint8_t* block = TTank_BlockAddress(tank, index);
+    TMemFragSpec* spec = reinterpret_cast<TMemFragSpec*>(block);
+    spec->fLockCount = 0;
+    spec->fFrom = TOVA_MEMFROM_ANONYMOUS;
+    return block + TOVA_MEMORY_HEADER;
+}
+
+void ReleaseFrag(TTank* tank, const TTankBlock& block, uint8_t fill)
+{
+    const int32_t log2 = block.fLog2;
+    const int32_t fragSize = 1 << log2;
+    uint8_t* frag = reinterpret_cast<uint8_t*>(block.fSpec);
+    uint8_t* frag_block = TTank_BlockAddress(tank, block.fIndex);
+    TMemMapEntry& frag_block_mp = *block.fEntry;
+    if (fill != TOVA_MEMORY_FILL_NONE)
+        memset(frag, fill, size_t(fragSize));
+    block.fSpec->fFrom = TOVA_MEMORY_FROM_FREED;
+    frag_block_mp.uAllocFrag.fFree++;
+    if (frag_block_mp.uAllocFrag.fFree == TOVA_MEMORY_BSIZE / fragSize) {
+        FragList_Unlink(tank, log2, block.fIndex);
+        MarkRun(tank, block.fIndex, 1);
+        Tank_ReleaseBlocks(tank, block.fIndex, TOVA_MEMORY_FILL_FRAG_BLOCK_EMPTIED);
+        tank->fFragHint[log2] = tank->fFragBlocks[log2];
+        return;
+    }
+    TMemFragList* list = reinterpret_cast<TMemFragList*>(frag);
+    list->fFragType = TOVA_MEMORY_FRAGTYPE_FREE;
+    list->fNext = frag_block_mp.uAllocFrag.fFreeList;
+    frag_block_mp.uAllocFrag.fFreeList = int16_t(frag - frag_block);
+    if (block.fIndex > tank->fFragHint[log2])
+        tank->fFragHint[log2] = block.fIndex;
+}
+
+// ---- Tank set-up and destruction -------------------------------------------------------
+int32_t TakeTankSlot(TTank* tank, bool main)
+{
+    if (main) {
+        gTank.fTanks[0] = tank;
+        return 0;
+    }
+    for (int32_t i = 1; i < TOVA_MEMORY_MAX_TANKS; ++i) {
+        if (!gTank.fTanks[i]) {
+            gTank.fTanks[i] = tank;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void PrintTankArea(TTank* tank, uint8_t* area, int32_t managed, int32_t blocks, int32_t mapBlocks, bool main)
+{
+    tovaDebugPrintfPeer("Given memory area [%08" PRIXPTR "--%08" PRIXPTR "] is rounded to [%08" PRIXPTR "--%08" PRIXPTR
+                        "] (%d blocks of %d bytes)\n",
+                        uintptr_t(area), uintptr_t(area + managed), uintptr_t(tank->fHeapStart),
+                        uintptr_t(tank->fHeapEnd), blocks, int(TOVA_MEMORY_BSIZE));
+    tovaDebugPrintfPeer("First %d blocks (%d bytes; %d.%02d %%) are used to manage memory allocation.\n", mapBlocks,
+                        mapBlocks * TOVA_MEMORY_BSIZE, mapBlocks * 100 / blocks, mapBlocks * 10000 / blocks % 100);
+    tovaDebugPrintfPeer("%d K bytes free for %s [%08" PRIXPTR "].\n", tank->fRemainingBlocks,
+                        main ? "the MainTank" : "a SubTank", uintptr_t(tank));
+}
+
+// Sets up a tank over [area, area + length). A sub-tank keeps its record in
+// the area's last bytes and manages only the part below it.
+TTank* Tank_Setup(void* in_area, int32_t in_len, bool main, bool ownsArea)
+{
+    uint8_t* area = static_cast<uint8_t*>(in_area);
+    TTank* tank;
+    int32_t managed;
+    if (main) {
+        tank = &gTank.fMainTank;
+        managed = in_len;
+    } else {
+        if (in_len < int32_t(sizeof(TTank)) + int32_t(alignof(TTank)))
+            return nullptr;
+        uintptr_t record = (uintptr_t(area) + uintptr_t(in_len) - sizeof(TTank)) & ~uintptr_t(alignof(TTank) - 1);
+        tank = reinterpret_cast<TTank*>(record);
+        managed = int32_t(reinterpret_cast<uint8_t*>(tank) - area);
+    }
+    if (gTank.fTankInfo.fMaxTotalBytes > 0 &&
+        int64_t(gTova_TotalBytes) + in_len > int64_t(gTank.fTankInfo.fMaxTotalBytes))
+        return nullptr;
+    memset(static_cast<void*>(tank), 0, sizeof(TTank));
+    Tank_Notify(TOVA_MEMORY_EV_TANK_SETUP, 0, nullptr, 0, 0, 0, tank, nullptr);
+    tank->fHeapNonAlignedAddress = area;
+    tank->fTankAreaBytes = in_len;
+    uintptr_t start = (uintptr_t(area) + TOVA_MEMORY_BSIZE - 1) & ~uintptr_t(TOVA_MEMORY_BSIZE - 1);
+    uintptr_t end = (uintptr_t(area) + uintptr_t(managed)) & ~uintptr_t(TOVA_MEMORY_BSIZE - 1);
+    // Run lengths are 16-bit in the map: a larger area is managed up to that many blocks.
+    if (end > start && (end - start) / TOVA_MEMORY_BSIZE > uintptr_t(TOVA_MEMORY_MAX_RUN_BLOCKS))
+        end = start + uintptr_t(TOVA_MEMORY_MAX_RUN_BLOCKS) * TOVA_MEMORY_BSIZE;
+    tank->fHeapStart = reinterpret_cast<uint8_t*>(start);
+    tank->fHeapEnd = reinterpret_cast<uint8_t*>(end);
+    int32_t slot = -1;
+    if (end <= start || (end - start) / TOVA_MEMORY_BSIZE < uintptr_t(TOVA_MEMORY_MIN_BLOCKS) ||
+        (slot = TakeTankSlot(tank, main)) < 0) {
+        Tank_Notify(TOVA_MEMORY_EV_TANK_DESTROYED, 0, nullptr, 0, 0, 0, tank, nullptr);
+        return nullptr;
+    }
+    tank->fSlot = slot;
+    const int32_t blocks = int32_t((end - start) / TOVA_MEMORY_BSIZE);
+    const int32_t m = (16 * (blocks + 1) + TOVA_MEMORY_BSIZE - 1) / TOVA_MEMORY_BSIZE;
+    tank->fHeapMap = reinterpret_cast<TMemMapEntry*>(tank->fHeapStart + sizeof(TMemMapEntry));
+    TMemMapEntry& sentinel = Sentinel(tank);
+    sentinel.uFree.fType = -1;
+    sentinel.uFree.fSize = 0;
+    sentinel.uFree.fScratch = 0;
+    sentinel.uFree.fUnused = 0;
+    sentinel.uFree.fNext = m;
+    sentinel.uFree.fPrev = m;
+    MarkRun(tank, 0, m);
+    Map(tank, 0).uAllocBlock.fLockCount = 1;
+    Map(tank, 0).uAllocBlock.fFrom = TOVA_MEMFROM_MEMORY_HEAP_HEADER;
+    MarkFree(tank, m, blocks - m);
+    Map(tank, m).uFree.fNext = -1;
+    Map(tank, m).uFree.fPrev = -1;
+    for (int32_t k = 0; k < 10; ++k) {
+        tank->fFragBlocks[k] = -1;
+        tank->fFragHint[k] = -1;
+    }
+    tank->fRemainingBlocks = blocks - m;
+    tank->fBlocks = blocks - m;
+    Tank_Notify(TOVA_MEMORY_EV_TANK_AREA, uintptr_t(tank->fHeapStart), tank->fHeapStart + intptr_t(m) * TOVA_MEMORY_BSIZE,
+                blocks, TOVA_MEMORY_BSIZE, TOVA_MEMFROM_MEMORY_HEAP_HEADER, tank, nullptr);
+    PrintTankArea(tank, area, managed, blocks, m, main);
+    if (main) {
+        tank->fPrev = tank;
+        tank->fNext = tank;
+        if (!Tank_MakeDefaultMptrBlocks(tank)) {
+            gTank.fTanks[0] = nullptr;
+            Tank_Notify(TOVA_MEMORY_EV_TANK_DESTROYED, 0, nullptr, 0, 0, 0, tank, nullptr);
+            return nullptr;
+        }
+    } else {
+        TTank* head = &gTank.fMainTank;
+        tank->fNext = head;
+        tank->fPrev = head->fPrev;
+        head->fPrev->fNext = tank;
+        head->fPrev = tank;
+    }
+    tank->fFreeHeapOnDestroy = ownsArea ? 1 : 0;
+    Tank_Notify(TOVA_MEMORY_EV_TANK_LINKED, 0, nullptr, 0, 0, 0, tank, nullptr);
+    gTova_TotalBytes += in_len;
+    return tank;
+}
+
+void ClearGlobals()
+{
+    memset(static_cast<void*>(&gTank), 0, sizeof gTank);
+    gTova_TotalBytes = 0;
+    gTova_MemoryLocateCount = 0;
+    gTova_MemoryFrom = 0;
+}
+
+// ---- Fixed memory ----------------------------------------------------------------------
+void* FixedAlloc(int32_t size)
+{
+    TTank* main_tank = Tank_Main();
+    TOVA_ASSERT(main_tank);
+    if (!main_tank || size < 0)
+        return nullptr;
+    TTank* tank = main_tank;
+    bool subTankTried = false;
+    bool handlersCalled = false;
+    for (;;) {
+        void* block = Tank_AllocInTank(tank, size, true, false);
+        if (block) {
+            TTankBlock b;
+            Tank_Describe(tank, block, &b);
+            TTankBlock_LockCount(b) = 1;
+            TTankBlock_From(b) = gTova_MemoryFrom;
+            Tank_Notify(TOVA_MEMORY_EV_ALLOC, 0, block, size, TTankBlock_Usable(b), gTova_MemoryFrom, nullptr, nullptr);
+            return block;
+        }
+        Tank_Notify(TOVA_MEMORY_EV_ALLOC, 0, nullptr, size, 0, 0, nullptr, nullptr);
+        if (!handlersCalled) {
+            tank = tank->fNext;
+            if (tank != main_tank)
+                continue;
+            if (!subTankTried) {
+                subTankTried = true;
+                TTank* sub = Tank_MakeSubTank(size);
+                if (sub) {
+                    tank = sub;
+                    continue;
+                }
+            }
+        }
+        if (!Tank_CallNewHandlers(size))
+            return nullptr;
+        handlersCalled = true;
+        tank = main_tank;
+    }
+}
+
+}  // namespace
+
+// Reports an allocating, freeing or compacting call made while an address is
+// located; the call goes on, as every failed check does.
+bool Tank_CheckLocateCount()
+{
+    TOVA_ASSERT(TOVA_RESOLVE_GLOBAL_VAR(gTova_MemoryLocateCount) == 0);
+    return gTova_MemoryLocateCount == 0;
+}
+
+// ---- Block descriptions ----------------------------------------------------------------
+TTank* Tank_Find(const void* address)
+{
+    TTank* main_tank = Tank_Main();
+    if (!main_tank || !address)
+        return nullptr;
+    TTank* tank = main_tank;
+    do {
+        if (TTank_Contains(tank, address))
+            return tank;
+        tank = tank->fNext;
+    } while (tank != main_tank);
+    return nullptr;
+}
+
+bool Tank_Describe(TTank* tank, const void* address, TTankBlock* out_block)
+{
+    int32_t index = TTank_BlockIndex(tank, address);
+    if (index <= 0 || index >= TTank_TotalBlocks(tank))
+        return false;
+    TMemMapEntry* mp = &Map(tank, index);
+    out_block->fTank = tank;
+    out_block->fIndex = index;
+    out_block->fEntry = mp;
+    int32_t type = mp->uAllocBlock.fType;
+    if (type >= TOVA_MEMORY_FRAG_MIN_LOG2 && type <= TOVA_MEMORY_FRAG_MAX_LOG2) {
+        uintptr_t offset = uintptr_t(static_cast<const uint8_t*>(address) - TTank_BlockAddress(tank, index));
+        if (offset < uintptr_t(TOVA_MEMORY_HEADER) || (offset - TOVA_MEMORY_HEADER) % (uintptr_t(1) << type) != 0)
+            return false;
+        out_block->fLog2 = type;
+        out_block->fSpec = reinterpret_cast<TMemFragSpec*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(address)) -
+                                                           TOVA_MEMORY_HEADER);
+        return true;
+    }
+    out_block->fLog2 = 0;
+    out_block->fSpec = nullptr;
+    // A run is named by its first block; its head entry says so.
+    return type == 0 && static_cast<const uint8_t*>(address) == TTank_BlockAddress(tank, index);
+}
+
+int32_t TTankBlock_Usable(const TTankBlock& block)
+{
+    if (block.fSpec)
+        return (1 << block.fLog2) - TOVA_MEMORY_HEADER;
+    return block.fEntry->uAllocBlock.fSize * TOVA_MEMORY_BSIZE;
+}
+
+int32_t& TTankBlock_LockCount(const TTankBlock& block)
+{
+    return block.fSpec ? block.fSpec->fLockCount : block.fEntry->uAllocBlock.fLockCount;
+}
+
+uint32_t& TTankBlock_From(const TTankBlock& block)
+{
+    return block.fSpec ? block.fSpec->fFrom : block.fEntry->uAllocBlock.fFrom;
+}
+
+// ---- Block runs ------------------------------------------------------------------------
+int32_t Tank_AllocBlocks(TTank* tank, int32_t n, bool fromTop)
+{
+    if (n <= 0 || n > TOVA_MEMORY_MAX_RUN_BLOCKS || tank->fRemainingBlocks < n)
+        return -1;
+    int32_t index = -1;
+    if (fromTop) {
+        for (int32_t f = Sentinel(tank).uFree.fPrev; f >= 0; f = Map(tank, f).uFree.fPrev) {
+            TMemMapEntry& e = Map(tank, f);
+            if (e.uFree.fSize < n)
+                continue;
+            if (e.uFree.fSize == n) {
+                FreeList_Unlink(tank, f);
+                index = f;
+            } else {
+                e.uFree.fSize = int16_t(e.uFree.fSize - n);
+                index = f + e.uFree.fSize;
+            }
+            break;
+        }
+    } else {
+        for (int32_t f = Sentinel(tank).uFree.fNext; f >= 0; f = Map(tank, f).uFree.fNext) {
+            TMemMapEntry& e = Map(tank, f);
+            if (e.uFree.fSize < n)
+                continue;
+            if (e.uFree.fSize == n) {
+                FreeList_Unlink(tank, f);
+            } else {
+                int32_t rest = f + n;
+                int32_t prev = e.uFree.fPrev;
+                int32_t restSize = e.uFree.fSize - n;
+                FreeList_Unlink(tank, f);
+                MarkFree(tank, rest, restSize);
+                FreeList_InsertAfter(tank, prev, rest);
+            }
+            index = f;
+            break;
+        }
+    }
+    if (index < 0)
+        return -1;
+    MarkRun(tank, index, n);
+    tank->fRemainingBlocks -= n;
+    return index;
+}
+
+void Tank_ReleaseBlocks(TTank* tank, int32_t index, uint8_t fill)
+{
+    const int32_t n = Map(tank, index).uAllocBlock.fSize;
+    tank->fRemainingBlocks += n;
+    MarkFree(tank, index, n);
+    int32_t prev = -1;
+    for (int32_t f = Sentinel(tank).uFree.fNext; f >= 0 && f < index; f = Map(tank, f).uFree.fNext)
+        prev = f;
+    int32_t run;
+    if (prev >= 0 && prev + Map(tank, prev).uFree.fSize == index) {
+        Map(tank, prev).uFree.fSize = int16_t(Map(tank, prev).uFree.fSize + n);
+        run = prev;
+    } else {
+        FreeList_InsertAfter(tank, prev, index);
+        run = index;
+    }
+    int32_t next = Map(tank, run).uFree.fNext;
+    if (next >= 0 && run + Map(tank, run).uFree.fSize == next) {
+        Map(tank, run).uFree.fSize = int16_t(Map(tank, run).uFree.fSize + Map(tank, next).uFree.fSize);
+        FreeList_Unlink(tank, next);
+    }
+    // The space that changed may now take a run that did not fit before.
+    Map(tank, run).uFree.fScratch = 0;
+    if (fill != TOVA_MEMORY_FILL_NONE)
+        memset(TTank_BlockAddress(tank, index), fill, TOVA_MEMORY_BSIZE);
+}
+
+bool Tank_Release(TTank* tank, void* address, uint8_t fill)
+{
+    TTankBlock block;
+    if (!Tank_Describe(tank, address, &block)) {
+        int32_t type = -1;
+        TOVA_ASSERT(type >= 0);
+        return false;
+    }
+    if (block.fSpec) {
+        TMemFragSpec* mspec = block.fSpec;
+        TOVA_ASSERT(mspec->fFrom != TOVA_MEMORY_FROM_FREED);
+        if (mspec->fFrom == TOVA_MEMORY_FROM_FREED)
+            return false;
+        TOVA_ASSERT(((TMemFragSpec*)mspec)->fLockCount == 0);
+        if (mspec->fLockCount != 0)
+            return false;
+        ReleaseFrag(tank, block, fill);
+        return true;
+    }
+    TMemMapEntry* mp = block.fEntry;
+    TOVA_ASSERT(mp->uAllocBlock.fLockCount == 0);
+    if (mp->uAllocBlock.fLockCount != 0)
+        return false;
+    Tank_ReleaseBlocks(tank, block.fIndex, fill);
+    return true;
+}
+
+tova_bool Tank_AllocShouldFail()
+{
+    Tank_CheckLocateCount();
+    return gTankKept.fFailProc ? gTankKept.fFailProc() : tova_false;
+}
+
+void* Tank_AllocInTank(TTank* tank, int32_t size, bool fromTop, bool noCompaction)
+{
+    if (!noCompaction && Tank_AllocShouldFail())
+        return nullptr;
+    if (size < 0)
+        return nullptr;
+    if (size == 0)
+        size = 1;
+    if (Tank_IsFragSize(size))
+        return AllocFrag(tank, Tank_FragLog2(size), noCompaction);
+    int64_t n = Tank_RunBlocks(size);
+    if (n > TOVA_MEMORY_MAX_RUN_BLOCKS || tank->fRemainingBlocks < n)
+        return nullptr;
+    int32_t index = Tank_AllocBlocks(tank, int32_t(n), fromTop);
+    if (index < 0 && !noCompaction) {
+        Tank_CompactAll();
+        index = Tank_AllocBlocks(tank, int32_t(n), fromTop);
+    }
+    return index < 0 ? nullptr : TTank_BlockAddress(tank, index);
+}
+
+void* Tank_ResizeInPlace(TTank* tank, void* address, int32_t size, bool fromTop)
+{
+    TTankBlock block;
+    if (size < 0 || !Tank_Describe(tank, address, &block))
+        return nullptr;
+    if (size == 0)
+        size = 1;
+    const int32_t lockCount = TTankBlock_LockCount(block);
+    if (block.fSpec) {
+        const int32_t k = block.fLog2;
+        if ((1 << (k - 1)) < size + TOVA_MEMORY_HEADER && size + TOVA_MEMORY_HEADER <= (1 << k))
+            return address;
+        TOVA_ASSERT(((TMemFragSpec*)block.fSpec)->fLockCount == 0);
+        if (lockCount != 0)
+            return nullptr;
+        void* fresh = Tank_AllocInTank(tank, size, fromTop, true);
+        if (fresh) {
+            int32_t usable = TTankBlock_Usable(block);
+            memcpy(fresh, address, size_t(usable < size ? usable : size));
+            ReleaseFrag(tank, block, TOVA_MEMORY_FILL_FRAG_MOVED);
+            return fresh;
+        }
+        return size + TOVA_MEMORY_HEADER <= (1 << k) ? address : nullptr;
+    }
+    TMemMapEntry* mp = block.fEntry;
+    const int32_t r = mp->uAllocBlock.fSize;
+    if (!Tank_IsFragSize(size)) {
+        int64_t n = Tank_RunBlocks(size);
+        if (n == r)
+            return address;
+        TOVA_ASSERT(mp->uAllocBlock.fLockCount == 0);
+        if (lockCount != 0 || n > TOVA_MEMORY_MAX_RUN_BLOCKS)
+            return nullptr;
+        if (n < r) {
+            mp->uAllocBlock.fSize = int16_t(n);
+            TMemMapEntry& tail = Map(tank, block.fIndex + int32_t(n) - 1);
+            tail.uAllocBlock.fType = 0;
+            tail.uAllocBlock.fSize = int16_t(n);
+            MarkRun(tank, block.fIndex + int32_t(n), r - int32_t(n));
+            // The cut-off tail was never counted as free: give it back whole.
+            Tank_ReleaseBlocks(tank, block.fIndex + int32_t(n), TOVA_MEMORY_FILL_RUN_TAIL);
+            return address;
+        }
+        const uint32_t mptr = mp->uAllocBlock.fMptr;
+        const uint32_t from = mp->uAllocBlock.fFrom;
+        Tank_ReleaseBlocks(tank, block.fIndex, TOVA_MEMORY_FILL_NONE);
+        int32_t index = Tank_AllocBlocks(tank, int32_t(n), fromTop);
+        if (index >= 0) {
+            uint8_t* fresh = TTank_BlockAddress(tank, index);
+            if (fresh != address)
+                memmove(fresh, address, size_t(r) * TOVA_MEMORY_BSIZE);
+            return fresh;
+        }
+        CarveBlocks(tank, block.fIndex, r);
+        Map(tank, block.fIndex).uAllocBlock.fMptr = mptr;
+        Map(tank, block.fIndex).uAllocBlock.fFrom = from;
+        return nullptr;
+    }
+    TOVA_ASSERT(mp->uAllocBlock.fLockCount == 0);
+    if (lockCount != 0)
+        return nullptr;
+    void* fresh = Tank_AllocInTank(tank, size, fromTop, true);
+    if (!fresh)
+        return address;
+    memcpy(fresh, address, size_t(size));
+    Tank_ReleaseBlocks(tank, block.fIndex, TOVA_MEMORY_FILL_RUN_TO_FRAG);
+    return fresh;
+}
+
+// ---- Sub-tanks -------------------------------------------------------------------------
+TTank* Tank_MakeSubTank(int64_t s)
+{
+    const TTankInfo& info = gTank.fTankInfo;
+    const TTankPeerProcs& procs = gTankKept.fPeerProcs;
+    if (!info.fAllowSubTanks || !procs.fAllocProc || !procs.fFreeProc || s < 0)
+        return nullptr;
+    int64_t t = s + 3072;
+    int64_t b = t / TOVA_MEMORY_BSIZE;
+    int64_t m1 = (16 * (b + 1) + TOVA_MEMORY_BSIZE - 1) / TOVA_MEMORY_BSIZE;
+    int64_t m2 = (16 * (m1 + 1) + TOVA_MEMORY_BSIZE - 1) / TOVA_MEMORY_BSIZE;
+    t += (m1 + m2) * TOVA_MEMORY_BSIZE;
+    if (t <= info.fMinSubTankBytes)
+        t = info.fMinSubTankBytes;
+    if (t > INT32_MAX)
+        return nullptr;
+    if (info.fMaxTotalBytes > 0 && gTova_TotalBytes + t > info.fMaxTotalBytes)
+        return nullptr;
+    void* area = procs.fAllocProc(int32_t(t));
+    if (!area)
+        return nullptr;
+    TTank* tank = Tank_Setup(area, int32_t(t), false, true);
+    if (!tank)
+        procs.fFreeProc(area);
+    return tank;
+}
+
+void Tank_Destroy(TTank* self)
+{
+    TTank* main_tank = &gTank.fMainTank;
+    gTova_TotalBytes -= self->fTankAreaBytes;
+    TOVA_ASSERT(TOVA_RESOLVE_GLOBAL_VAR(gTova_TotalBytes) >= 0);
+    if (self == main_tank) {
+        TOVA_ASSERT(self->fPrev == self);
+        TOVA_ASSERT(self->fNext == self);
+    } else {
+        self->fPrev->fNext = self->fNext;
+        self->fNext->fPrev = self->fPrev;
+    }
+    Tank_Notify(TOVA_MEMORY_EV_TANK_UNLINKED, 0, nullptr, 0, 0, 0, self, nullptr);
+    if (self == main_tank)
+        Tank_CheckMptrBlocksFree(self);
+    gTank.fTanks[self->fSlot] = nullptr;
+    if (self->fFreeHeapOnDestroy) {
+        // The record lies inside the area: take what is needed before giving it back.
+        void (*freeProc)(void*) = gTankKept.fPeerProcs.fFreeProc;
+        void* area = self->fHeapNonAlignedAddress;
+        TOVA_ASSERT(freeProc);
+        TOVA_ASSERT(area);
+        if (freeProc && area)
+            freeProc(area);
+    }
+    Tank_Notify(TOVA_MEMORY_EV_TANK_DESTROYED, 0, nullptr, 0, 0, 0, self, nullptr);
+}
+
+void Tank_ReleaseEmptySubTanks()
+{
+    if (!gTank.fEmptySubTankPending)
+        return;
+    TTank* main_tank = &gTank.fMainTank;
+    TTank* tank = main_tank->fPrev;
+    while (tank != main_tank) {
+        TTank* prev = tank->fPrev;
+        if (tank->fFreeHeapOnDestroy && TTank_IsDetachable(tank)) {
+            TOVA_ASSERT(tank->fHeapMap[-1].uFree.fNext == tank->fHeapMap[-1].uFree.fPrev);
+            TOVA_ASSERT(tank->fBlocks == tank->fHeapMap[tank->fHeapMap[-1].uFree.fNext].uFree.fSize);
+            Tank_Destroy(tank);
+        }
+        tank = prev;
+    }
+    gTank.fEmptySubTankPending = tova_false;
+}
+
+tova_bool Tank_CallNewHandlers(int32_t size)
+{
+    tova_bool freed = tova_false;
+    Tank_Unlock();
+    for (int32_t i = 0; i < TOVA_TANK_MEMORY_MAX_NEW_HANDLERS; ++i) {
+        TTankNewHandler handler = gTank.fNewHandlers[i];
+        if (handler.fProc && handler.fProc(handler.fArgument, size))
+            freed = tova_true;
+    }
+    Tank_Lock();
+    return freed;
+}
+
+void Tank_CompactBeforeAlloc()
+{
+    if (gTankKept.fCompactEveryAlloc)
+        Tank_CompactAll();
+}
+
+// ---- Library start and end ------------------------------------------------------------
+tova_bool tova_std_memory_initialize(void* area, int32_t length)
+{
+    ClearGlobals();
+    if (length <= 0 || !area)
+        return tova_false;
+    if (!Tank_Setup(area, length, true, false))
+        return tova_false;
+    gTank.fInitialized = tova_true;
+    return tova_true;
+}
+
+void tova_std_memory_finalize()
+{
+    TTank* main_tank = Tank_Main();
+    if (!main_tank)
+        return;
+    Tank_Lock();
+    Tank_CheckLocateCount();
+    Tank_Notify(TOVA_MEMORY_EV_FINALIZE, 0, nullptr, 0, 0, 0, main_tank, nullptr);
+    TOVA_ASSERT(main_tank->fBlocks >= main_tank->fRemainingBlocks + TOVA_MEMORY_DEF_MPTRBLKS);
+    while (main_tank->fPrev != main_tank) {
+        TTank* tank = main_tank->fPrev;
+        TOVA_ASSERT(tank->fFreeHeapOnDestroy);
+        TOVA_ASSERT(TTank_IsDetachable(tank));
+        Tank_Destroy(tank);
+    }
+    Tank_Destroy(main_tank);
+    gTank.fInitialized = tova_false;
+    Tank_Unlock();
+}
+
+void tova_std_memory_set_mutex(void* mutex) { gTankKept.fMutex = mutex; }
+
+void tova_std_memory_set_peer_procs(const TTankPeerProcs* procs)
+{
+    TOVA_ASSERT(procs);
+    if (!procs)
+        return;
+    Tank_Lock();
+    gTankKept.fPeerProcs = *procs;
+    Tank_Unlock();
+}
+
+void tova_std_memory_set_tank_info(const TTankInfo* in_tank_info)
+{
+    TOVA_ASSERT(in_tank_info);
+    if (!in_tank_info)
+        return;
+    TOVA_ASSERT(in_tank_info->fMinSubTankBytes >= 0);
+    TOVA_ASSERT(in_tank_info->fMaxTotalBytes >= 0);
+    if (in_tank_info->fMinSubTankBytes < 0 || in_tank_info->fMaxTotalBytes < 0)
+        return;
+    Tank_Lock();
+    gTank.fTankInfo = *in_tank_info;
+    Tank_Unlock();
+}
+
+void tova_std_memory_get_tank_info(TTankInfo* out_tank_info)
+{
+    TOVA_ASSERT(out_tank_info);
+    if (!out_tank_info)
+        return;
+    Tank_Lock();
+    *out_tank_info = gTank.fTankInfo;
+    Tank_Unlock();
+}
+
+tova_bool tova_std_memory_set_new_handler(tova_memory_new_handler proc, void* argument)
+{
+    Tank_Lock();
+    int32_t i = 0;
+    while (i < TOVA_TANK_MEMORY_MAX_NEW_HANDLERS && gTank.fNewHandlers[i].fProc)
+        ++i;
+    TOVA_ASSERT(i < TOVA_TANK_MEMORY_MAX_NEW_HANDLERS);
+    bool ok = i < TOVA_TANK_MEMORY_MAX_NEW_HANDLERS;
+    if (ok)
+        gTank.fNewHandlers[i] = TTankNewHandler{proc, argument};
+    Tank_Unlock();
+    return ok ? tova_true : tova_false;
+}
+
+tova_bool tova_std_memory_clear_new_handler(tova_memory_new_handler proc, void* argument)
+{
+    Tank_Lock();
+    int32_t i = 0;
+    while (i < TOVA_TANK_MEMORY_MAX_NEW_HANDLERS &&
+           !(gTank.fNewHandlers[i].fProc == proc && gTank.fNewHandlers[i].fArgument == argument))
+        ++i;
+    TOVA_ASSERT(i < TOVA_TANK_MEMORY_MAX_NEW_HANDLERS);
+    bool ok = i < TOVA_TANK_MEMORY_MAX_NEW_HANDLERS;
+    if (ok)
+        gTank.fNewHandlers[i] = TTankNewHandler{nullptr, nullptr};
+    Tank_Unlock();
+    return ok ? tova_true : tova_false;
+}
+
+// ---- Fixed memory ----------------------------------------------------------------------
+void* tova_std_memory_alloc(int32_t size)
+{
+    Tank_Lock();
+    Tank_CheckLocateCount();
+    Tank_CompactBeforeAlloc();
+    void* block = FixedAlloc(size);
+    Tank_ReleaseEmptySubTanks();
+    Tank_Unlock();
+    return block;
+}
+
+void* tova_std_memory_zeroalloc(int32_t size)
+{
+    Tank_Lock();
+    Tank_CheckLocateCount();
+    Tank_CompactBeforeAlloc();
+    void* block = FixedAlloc(size);
+    if (block) {
+        TTankBlock b;
+        Tank_Describe(Tank_Find(block), block, &b);
+        memset(block, 0, size_t(TTankBlock_Usable(b)));
+    }
+    Tank_ReleaseEmptySubTanks();
+    Tank_Unlock();
+    return block;
+}
+
+void* tova_std_memory_alloc_keep(int32_t size, int32_t blocks)
+{
+    Tank_Lock();
+    void* result = nullptr;
+    TTank* main_tank = Tank_Main();
+    Tank_CheckLocateCount();
+    if (main_tank && size >= 0) {
+        Tank_CompactBeforeAlloc();
+        TTank* tank = main_tank;
+        do {
+            void* block = Tank_AllocInTank(tank, size, true, false);
+            if (block) {
+                TTankBlock b;
+                Tank_Describe(tank, block, &b);
+                if (tank->fRemainingBlocks >= blocks) {
+                    TTankBlock_LockCount(b) = 1;
+                    TTankBlock_From(b) = gTova_MemoryFrom;
+                    Tank_Notify(TOVA_MEMORY_EV_ALLOC, 0, block, size, TTankBlock_Usable(b), gTova_MemoryFrom,
+                                nullptr, nullptr);
+                    result = block;
+                    break;
+                }
+                Tank_Release(tank, block, TOVA_MEMORY_FILL_MEMORY_KEEP);
+            }
+            tank = tank->fNext;
+        } while (tank != main_tank);
+        Tank_ReleaseEmptySubTanks();
+    }
+    Tank_Unlock();
+    return result;
+}
+
+void tova_std_memory_free(void* address)
+{
+    Tank_Lock();
+    TTank* tank = Tank_Find(address);
+    if (!tank) {
+        tovaDebugPrintfPeer("Try to free invalid memory, ignored.\n");
+        Tank_Unlock();
+        return;
+    }
+    Tank_CheckLocateCount();
+    TTankBlock block;
+    if (!Tank_Describe(tank, address, &block)) {
+        int32_t type = -1;  // not the start of a block in use
+        TOVA_ASSERT(type >= 0);
+        Tank_Unlock();
+        return;
+    }
+    Tank_Notify(TOVA_MEMORY_EV_FREE, 0, address, 0, 0, 0, nullptr, nullptr);
+    if (block.fSpec) {
+        TMemFragSpec* mspec = block.fSpec;
+        TOVA_ASSERT(mspec->fFrom != TOVA_MEMORY_FROM_FREED);
+        if (mspec->fFrom == TOVA_MEMORY_FROM_FREED) {
+            Tank_Unlock();
+            return;
+        }
+    }
+    // Fixed memory keeps lock count 1 for its whole life: anything else is not ours to free.
+    int32_t& lockCount = TTankBlock_LockCount(block);
+    if (lockCount == 1) {
+        lockCount = 0;
+        Tank_Release(tank, address, TOVA_MEMORY_FILL_MEMORY_FREE);
+    } else {
+        TOVA_ASSERT(lockCount - 1 == 0);
+    }
+    Tank_Unlock();
+}
+
+void* tova_std_memory_realloc(void* address, int32_t size)
+{
+    if (!address)
+        return tova_std_memory_alloc(size);
+    Tank_Lock();
+    void* result = nullptr;
+    TTank* tank = Tank_Find(address);
+    TTankBlock block;
+    TOVA_ASSERT(tank);
+    Tank_CheckLocateCount();
+    if (!tank || !Tank_Describe(tank, address, &block) || size < 0) {
+        Tank_Unlock();
+        return nullptr;
+    }
+    Tank_CompactBeforeAlloc();
+    const int32_t org_size = TTankBlock_Usable(block);
+    const uint32_t from = TTankBlock_From(block);
+    const int32_t in_size = size;
+    TTank* newTank = tank;
+    bool compacted = false;
+    for (;;) {
+        TTankBlock_LockCount(block) = 0;
+        result = Tank_ResizeInPlace(tank, address, size, true);
+        if (result)
+            break;
+        Tank_Describe(tank, address, &block);
+        TTankBlock_LockCount(block) = 1;
+        TTankBlock_From(block) = from;
+        TOVA_ASSERT(org_size <= in_size);
+        Tank_Notify(TOVA_MEMORY_EV_REALLOC, uintptr_t(address), nullptr, size, 0, 0, nullptr, nullptr);
+        if (!compacted) {
+            compacted = true;
+            Tank_CompactAll();
+            continue;
+        }
+        TTank* other = &gTank.fMainTank;
+        do {
+            if (other != tank)
+                result = Tank_AllocInTank(other, size, true, false);
+            if (result)
+                break;
+            other = other->fNext;
+        } while (other != &gTank.fMainTank);
+        uint8_t fill = TOVA_MEMORY_FILL_REALLOC_TANK;
+        if (!result) {
+            TTank* sub = Tank_MakeSubTank(size);
+            if (sub) {
+                // A fresh sub-tank sized for the request: nothing to compact, nothing to ask.
+                result = Tank_AllocInTank(sub, size, true, true);
+                TOVA_ASSERT(result);
+                if (!result)
+                    Tank_Destroy(sub);
+                other = sub;
+                fill = TOVA_MEMORY_FILL_REALLOC_SUBTANK;
+            }
+        }
+        if (result) {
+            memcpy(result, address, size_t(org_size));
+            TTankBlock_LockCount(block) = 0;
+            Tank_Release(tank, address, fill);
+            newTank = other;
+            break;
+        }
+        if (!Tank_CallNewHandlers(size)) {
+            Tank_ReleaseEmptySubTanks();
+            Tank_Unlock();
+            return nullptr;
+        }
+        // A handler may have freed or moved memory around the block; it is fixed and stays.
+        Tank_Describe(tank, address, &block);
+    }
+    TTankBlock fresh;
+    Tank_Describe(newTank, result, &fresh);
+    TTankBlock_LockCount(fresh) = 1;
+    TTankBlock_From(fresh) = from;
+    Tank_Notify(TOVA_MEMORY_EV_REALLOC, uintptr_t(address), result, size, TTankBlock_Usable(fresh), 0, tank, newTank);
+    Tank_ReleaseEmptySubTanks();
+    Tank_Unlock();
+    return result;
+}
+
+// ---- Compaction control and sub-tanks over caller memory --------------------------------
+void tova_std_memory_disable_compact(tova_bool flag)
+{
+    Tank_Lock();
+    gTank.fCompactDisabled = flag ? tova_true : tova_false;
+    Tank_Unlock();
+}
+
+void tova_std_memory_compact()
+{
+    Tank_Lock();
+    Tank_CheckLocateCount();
+    if (Tank_Main()) {
+        Tank_CompactAll();
+        Tank_ReleaseEmptySubTanks();
+    }
+    Tank_Unlock();
+}
+
+TTank* tova_tank_attach(void* address, int32_t length)
+{
+    if (!address || length <= 0)
+        return nullptr;
+    Tank_Lock();
+    TTank* tank = Tank_Main() ? Tank_Setup(address, length, false, false) : nullptr;
+    Tank_Unlock();
+    return tank;
+}
+
+tova_bool tova_tank_detach(TTank* tank)
+{
+    Tank_Lock();
+    bool ok = tank && tank != Tank_Main() && TTank_IsDetachable(tank);
+    if (ok)
+        Tank_Destroy(tank);
+    else
+        tovaDebugPrintfPeer("tova_tank_detach: tank [%08" PRIXPTR "] is not detachable.\n", uintptr_t(tank));
+    Tank_Unlock();
+    return ok ? tova_true : tova_false;
+}
+
+TTank* tova_tank_next(TTank* tank) { return tank ? tank->fNext : nullptr; }
+
+// ---- Debug -----------------------------------------------------------------------------
+void tova_std_memory_debug_set_notify_proc(tova_memory_notify_proc proc) { gTankKept.fNotifyProc = proc; }
+void tova_std_memory_debug_set_fail_proc(tova_memory_fail_proc proc) { gTankKept.fFailProc = proc; }
+void tova_std_memory_debug_set_compact_every_alloc(tova_bool flag) { gTankKept.fCompactEveryAlloc = flag; }
+
+tova_bool tova_std_memory_alloc_should_fail() { return Tank_AllocShouldFail(); }

@@ -1,0 +1,231 @@
+// Memory tank internals: records and helpers shared by the tank's own files.
+//
+// Addresses inside the tank's 32-bit words are never pointers: a map entry
+// names blocks by index, a master pointer holds its block as a byte offset
+// from its tank's heap start and its tank as a slot of the tank table, and a
+// handle names its master pointer by block index and entry number.
+#pragma once
+
+#include <cinttypes>
+#include <cstring>
+
+#include "tova/libtova/tank/tova_memory.h"
+
+// The check texts name the global the way the handset kernel reached it.
+#define TOVA_RESOLVE_GLOBAL_VAR(name) (name)
+#define tova_nil nullptr
+
+inline constexpr int16_t TOVA_MEMORY_FRAGTYPE_FREE = int16_t(0xCDCD);
+inline constexpr uint32_t TOVA_MEMORY_FROM_FREED = 0xFEFEFEFEu;
+
+// Fill bytes: the byte written over freed memory tells which operation freed it.
+enum : uint8_t {
+    TOVA_MEMORY_FILL_NONE = 0,
+    TOVA_MEMORY_FILL_FRAG_BLOCK_EMPTIED = 0xE1,
+    TOVA_MEMORY_FILL_RUN_TO_FRAG = 0xE2,
+    TOVA_MEMORY_FILL_RUN_TAIL = 0xE3,
+    TOVA_MEMORY_FILL_FRAG_MOVED = 0xE4,
+    TOVA_MEMORY_FILL_MPTR_BLOCK = 0xE5,
+    TOVA_MEMORY_FILL_HANDLE_KEEP = 0xE6,
+    TOVA_MEMORY_FILL_MEMORY_KEEP = 0xE7,
+    TOVA_MEMORY_FILL_MEMORY_FREE = 0xE8,
+    TOVA_MEMORY_FILL_REALLOC_TANK = 0xE9,
+    TOVA_MEMORY_FILL_REALLOC_SUBTANK = 0xEA,
+    TOVA_MEMORY_FILL_HANDLE_FREE = 0xEB,
+    TOVA_MEMORY_FILL_VHANDLE_FREE = 0xEC,
+    TOVA_MEMORY_FILL_VREALLOC_TANK = 0xED,
+    TOVA_MEMORY_FILL_VREALLOC_SUBTANK = 0xEE,
+    TOVA_MEMORY_FILL_OUT_OF_SUBTANK = 0xEF,
+    TOVA_MEMORY_FILL_DECOMPACT = 0xF0,
+};
+
+enum : int32_t {
+    TOVA_MEMORY_FRAG_MIN_LOG2 = 4,
+    TOVA_MEMORY_FRAG_MAX_LOG2 = 9,
+    TOVA_MEMORY_FRAG_MAX = 512,             // n + 8 <= 512 is a fragment
+    TOVA_MEMORY_HEADER = 8,                 // TMemFragSpec before a fragment's memory
+    TOVA_MEMORY_MAX_RUN_BLOCKS = 32767,     // run lengths are 16-bit in the map
+    TOVA_MEMORY_MPTR_ENTRIES = 127,         // master pointers of one block
+    TOVA_MEMORY_MAX_TANKS = 256,            // slots of the tank table
+    TOVA_MEMORY_MIN_BLOCKS = 8,
+};
+
+// One 16-byte entry of a tank's heap map, one per block, a sentinel at -1.
+struct TMemMapEntry {
+    union {
+        struct {
+            int16_t fType;   // -1
+            int16_t fSize;   // run length in blocks
+            int16_t fScratch;
+            int16_t fUnused;
+            int32_t fNext;   // next free run, -1 at the end
+            int32_t fPrev;   // previous free run, -1 at the first
+        } uFree;
+        struct {
+            int16_t fType;   // 0, at the run's first and last entry
+            int16_t fSize;
+            int32_t fLockCount;
+            uint32_t fMptr;  // the handle of a relocatable run, 0 for fixed memory
+            uint32_t fFrom;  // category word
+        } uAllocBlock;
+        struct {
+            int16_t fType;   // 4 to 9: the class
+            int16_t fFree;   // free fragments
+            int16_t fNextUnused;
+            int16_t fFreeList;
+            int32_t fNext;   // next block of the class, -1 at the end
+            uint32_t fUnused;
+        } uAllocFrag;
+    };
+};
+static_assert(sizeof(TMemMapEntry) == 16, "16 bytes of map per 1 KB block");
+
+// The 8 bytes before every fragment's memory.
+struct TMemFragSpec {
+    int32_t fLockCount;
+    uint32_t fFrom;
+};
+// The first 4 bytes of a free fragment.
+struct TMemFragList {
+    int16_t fFragType;  // TOVA_MEMORY_FRAGTYPE_FREE
+    int16_t fNext;      // block offset of the next free fragment, -1 at the end
+};
+static_assert(sizeof(TMemFragSpec) == TOVA_MEMORY_HEADER && sizeof(TMemFragList) == 4);
+
+// A master-pointer block: 1 KB of fixed memory in the main tank.
+// Master pointer i is words 2i (block offset in its tank, 0 when free) and
+// 2i + 1 (the tank's slot in the tank table).
+struct TMptrBlock {
+    int16_t fLink;   // block index of the next master-pointer block, -1 at the end
+    int16_t fFree;   // free words: 254 when empty
+    uint32_t fWords[TOVA_MEMORY_MPTRS_PER_BLK];
+};
+static_assert(sizeof(TMptrBlock) <= TOVA_MEMORY_BSIZE);
+static_assert(TOVA_MEMORY_MPTRS_PER_BLK == 2 * TOVA_MEMORY_MPTR_ENTRIES);
+
+struct TTank {
+    TTank* fPrev;
+    TTank* fNext;
+    uint8_t* fHeapNonAlignedAddress;
+    int32_t fFreeHeapOnDestroy;
+    uint8_t* fHeapStart;
+    uint8_t* fHeapEnd;
+    int32_t fTankAreaBytes;
+    TMemMapEntry* fHeapMap;  // entry 0; the sentinel is fHeapMap[-1]
+    int32_t fFragBlocks[10];
+    int32_t fFragHint[10];
+    int32_t fMptrBlockFirst;
+    int32_t fMptrBlockCurrent;
+    int32_t fMptrSearchIndex;
+    int32_t fMptrBlockLastDefault;
+    int32_t fRemainingBlocks;
+    int32_t fBlocks;
+    int32_t fSlot;  // this tank's slot in the tank table
+};
+
+// ---- Globals (one set per process) ----------------------------------------------------
+struct TTankNewHandler {
+    tova_memory_new_handler fProc;
+    void* fArgument;
+};
+
+struct TTankGlobals {
+    TTank fMainTank;
+    tova_bool fInitialized;
+    TTank* fTanks[TOVA_MEMORY_MAX_TANKS];  // slot -> tank; slot 0 is the main tank
+    TTankNewHandler fNewHandlers[TOVA_TANK_MEMORY_MAX_NEW_HANDLERS];
+    TTankInfo fTankInfo;
+    tova_bool fCompactDisabled;
+    tova_bool fEmptySubTankPending;
+};
+extern TTankGlobals gTank;
+
+// Survive tova_std_memory_initialize.
+struct TTankKeptGlobals {
+    void* fMutex;
+    TTankPeerProcs fPeerProcs;
+    tova_memory_notify_proc fNotifyProc;
+    tova_memory_fail_proc fFailProc;
+    tova_bool fCompactEveryAlloc;
+};
+extern TTankKeptGlobals gTankKept;
+
+extern "C" int32_t gTova_TotalBytes;
+extern "C" int32_t gTova_MemoryLocateCount;
+
+// ---- Small helpers ---------------------------------------------------------------------
+inline TTank* Tank_Main() { return gTank.fInitialized ? &gTank.fMainTank : nullptr; }
+
+inline void Tank_Lock() { tovaMemoryMutexLockPeer(gTankKept.fMutex); }
+inline void Tank_Unlock() { tovaMemoryMutexUnlockPeer(gTankKept.fMutex); }
+
+inline void Tank_Notify(int32_t event, uintptr_t handle, void* block, intptr_t size, int32_t usable, uint32_t from,
+                        TTank* tank, TTank* tank2)
+{
+    if (gTankKept.fNotifyProc)
+        gTankKept.fNotifyProc(event, handle, block, size, usable, from, tank, tank2);
+}
+
+inline int32_t TTank_TotalBlocks(const TTank* tank) { return int32_t((tank->fHeapEnd - tank->fHeapStart) >> 10); }
+inline uint8_t* TTank_BlockAddress(const TTank* tank, int32_t index)
+{
+    return tank->fHeapStart + intptr_t(index) * TOVA_MEMORY_BSIZE;
+}
+inline int32_t TTank_BlockIndex(const TTank* tank, const void* address)
+{
+    return int32_t((static_cast<const uint8_t*>(address) - tank->fHeapStart) >> 10);
+}
+inline bool TTank_Contains(const TTank* tank, const void* address)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(address);
+    return p >= tank->fHeapStart && p < tank->fHeapEnd;
+}
+inline bool TTank_IsDetachable(const TTank* tank) { return tank->fBlocks == tank->fRemainingBlocks; }
+
+// ceil(log2(size + 8)), at least 4; only for size + 8 <= 512.
+inline int32_t Tank_FragLog2(int64_t size)
+{
+    int32_t k = TOVA_MEMORY_FRAG_MIN_LOG2;
+    while ((int64_t(1) << k) < size + TOVA_MEMORY_HEADER)
+        ++k;
+    return k;
+}
+inline bool Tank_IsFragSize(int64_t size) { return size + TOVA_MEMORY_HEADER <= TOVA_MEMORY_FRAG_MAX; }
+inline int64_t Tank_RunBlocks(int64_t size) { return (size + TOVA_MEMORY_BSIZE - 1) / TOVA_MEMORY_BSIZE; }
+
+// What a block address is, in the tank that holds it.
+struct TTankBlock {
+    TTank* fTank;
+    int32_t fIndex;          // block index
+    int32_t fLog2;           // fragment class, 0 for a run
+    TMemMapEntry* fEntry;    // the map entry of the block
+    TMemFragSpec* fSpec;     // the fragment header, nil for a run
+};
+// Finds the tank holding `address` (ring walk), nil when none.
+TTank* Tank_Find(const void* address);
+// Describes an address of a tank; false when it names no block in use.
+bool Tank_Describe(TTank* tank, const void* address, TTankBlock* out_block);
+int32_t TTankBlock_Usable(const TTankBlock& block);
+int32_t& TTankBlock_LockCount(const TTankBlock& block);
+uint32_t& TTankBlock_From(const TTankBlock& block);
+
+// ---- Tank operations (mutex held by the caller) ----------------------------------------
+// Reports an allocating, freeing or compacting call made while an address is
+// located (true when none is); the call goes on, as after every failed check.
+bool Tank_CheckLocateCount();
+tova_bool Tank_AllocShouldFail();
+void* Tank_AllocInTank(TTank* tank, int32_t size, bool fromTop, bool noCompaction);
+int32_t Tank_AllocBlocks(TTank* tank, int32_t blocks, bool fromTop);
+void Tank_ReleaseBlocks(TTank* tank, int32_t index, uint8_t fill);
+// Releases any block in use; false (and a failed check) when it may not be released.
+bool Tank_Release(TTank* tank, void* address, uint8_t fill);
+void* Tank_ResizeInPlace(TTank* tank, void* address, int32_t size, bool fromTop);
+TTank* Tank_MakeSubTank(int64_t size);
+void Tank_Destroy(TTank* tank);
+void Tank_ReleaseEmptySubTanks();
+tova_bool Tank_CallNewHandlers(int32_t size);
+void Tank_CompactAll();
+void Tank_CompactBeforeAlloc();
+// Builds the main tank's master-pointer blocks; false when they do not fit.
+bool Tank_MakeDefaultMptrBlocks(TTank* main);
+void Tank_CheckMptrBlocksFree(TTank* main);

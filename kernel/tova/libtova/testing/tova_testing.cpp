@@ -1,0 +1,244 @@
+// Test support of the kernel: the test peers, the test tank and fault injection.
+#include "tova/libtova/testing/tova_testing.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::recursive_mutex gTestMemoryMutex;
+std::mutex gReportLock;
+TovaExpectAsserts* gExpectAsserts = nullptr;
+std::string gDebugText;
+
+// Fault injection: the failure procedure counts attempts and fails one.
+int gFailAt = 0;
+int gAttempts = 0;
+bool gDelivered = false;
+
+tova_bool TestFailProc()
+{
+    ++gAttempts;
+    if (gFailAt > 0 && gAttempts == gFailAt) {
+        gDelivered = true;
+        return tova_true;
+    }
+    return tova_false;
+}
+
+void AppendDebug(const char* format, va_list args)
+{
+    char buffer[32768];
+    vsnprintf(buffer, sizeof buffer, format, args);
+    std::lock_guard<std::mutex> guard(gReportLock);
+    gDebugText += buffer;
+}
+
+alignas(1024) uint8_t gTestArea[ScopedTovaTank::kAreaBytes];
+
+}  // namespace
+
+// ---- Test peers ------------------------------------------------------------------------
+extern "C" void tovaDebugAssertFailPeer(const char* expression, const char* file, int line, void*, const char* message)
+{
+    char text[4096];
+    snprintf(text, sizeof text, "%s(%d): %s -- assertion failed.\n\t%s\n", file ? file : "", line,
+             expression ? expression : "", message ? message : "");
+    std::lock_guard<std::mutex> guard(gReportLock);
+    if (gExpectAsserts) {
+        gExpectAsserts->Record(text);
+        return;
+    }
+    ADD_FAILURE() << "unexpected failed check: " << text;
+}
+
+extern "C" int tovaDebugPrintfPeer(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    AppendDebug(format, args);
+    va_end(args);
+    return 0;
+}
+
+extern "C" int tovaDebugPrintfWPeer(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    AppendDebug(format, args);
+    va_end(args);
+    return 0;
+}
+
+extern "C" void tovaMemoryMutexLockPeer(void*) { gTestMemoryMutex.lock(); }
+
+extern "C" int32_t tovaMemoryMutexUnlockPeer(void*)
+{
+    gTestMemoryMutex.unlock();
+    return 0;
+}
+
+bool TovaMemoryMutexIsFree()
+{
+    bool free = false;
+    std::thread probe([&] {
+        free = gTestMemoryMutex.try_lock();
+        if (free)
+            gTestMemoryMutex.unlock();
+    });
+    probe.join();
+    return free;
+}
+
+// ---- Assertion scopes ------------------------------------------------------------------
+TovaExpectAsserts::TovaExpectAsserts()
+{
+    std::lock_guard<std::mutex> guard(gReportLock);
+    fOuter = gExpectAsserts;
+    gExpectAsserts = this;
+}
+
+TovaExpectAsserts::~TovaExpectAsserts()
+{
+    std::lock_guard<std::mutex> guard(gReportLock);
+    gExpectAsserts = fOuter;
+}
+
+bool TovaExpectAsserts::Saw(std::string_view part) const
+{
+    for (const std::string& text : fTexts)
+        if (text.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+// ---- Debug prints ----------------------------------------------------------------------
+std::string TovaDebugText()
+{
+    std::lock_guard<std::mutex> guard(gReportLock);
+    return gDebugText;
+}
+
+void TovaClearDebugText()
+{
+    std::lock_guard<std::mutex> guard(gReportLock);
+    gDebugText.clear();
+}
+
+// ---- Test switches ---------------------------------------------------------------------
+bool TovaCompactEveryAllocRequested()
+{
+    const char* value = std::getenv("TOVA_TEST_COMPACT_EVERY_ALLOC");
+    return value && std::strcmp(value, "0") != 0 && value[0] != '\0';
+}
+
+void TovaFailAllocationAt(int n)
+{
+    gFailAt = n;
+    gAttempts = 0;
+    gDelivered = false;
+}
+
+int TovaAllocationAttempts() { return gAttempts; }
+
+bool TovaAllocationFailureDelivered() { return gDelivered; }
+
+TTankUsage TovaTankUsage()
+{
+    TTankUsage usage{};
+    tova_std_memory_debug_usage(&usage);
+    return usage;
+}
+
+void TovaExpectSameUsage(const TTankUsage& baseline, const char* when)
+{
+    TTankUsage now = TovaTankUsage();
+    EXPECT_EQ(now.fHandles, baseline.fHandles) << "handles in use " << when;
+    EXPECT_EQ(now.fFragments, baseline.fFragments) << "fragments in use " << when;
+    EXPECT_EQ(now.fRunBlocks, baseline.fRunBlocks) << "run blocks in use " << when;
+    EXPECT_EQ(now.fLocated, 0) << "addresses still located " << when;
+}
+
+int TovaFailEachAllocation(const std::function<bool()>& op, const std::function<void()>& onFailure,
+                           const std::function<void()>& onInjectedSuccess)
+{
+    int delivered = 0;
+    for (int n = 1; n < 100000; ++n) {
+        TTankUsage before = TovaTankUsage();
+        TovaFailAllocationAt(n);
+        bool ok = op();
+        bool injected = TovaAllocationFailureDelivered();
+        TovaFailAllocationAt(0);
+        if (!injected) {
+            EXPECT_TRUE(ok) << "the operation failed with no allocation failing (run " << n << ")";
+            return delivered;
+        }
+        ++delivered;
+        if (ok) {
+            if (!onInjectedSuccess) {
+                ADD_FAILURE() << "the operation succeeded although allocation " << n << " failed";
+                return delivered;
+            }
+            onInjectedSuccess();
+            continue;
+        }
+        std::string when = "after allocation " + std::to_string(n) + " failed";
+        TovaExpectSameUsage(before, when.c_str());
+        if (onFailure)
+            onFailure();
+        if (::testing::Test::HasFatalFailure())
+            return delivered;
+    }
+    ADD_FAILURE() << "the operation never ran without an allocation failing";
+    return delivered;
+}
+
+// ---- The test tank ---------------------------------------------------------------------
+uint8_t* ScopedTovaTank::Area() { return gTestArea; }
+
+ScopedTovaTank::ScopedTovaTank(int32_t bytes, int32_t misalign) : fStarted(false), fBaseline{}
+{
+    TTankInfo noSubTanks{0, 0, 0};
+    TTankPeerProcs noPeers{nullptr, nullptr, nullptr};
+    tova_std_memory_set_tank_info(&noSubTanks);
+    tova_std_memory_set_peer_procs(&noPeers);
+    tova_std_memory_debug_set_notify_proc(nullptr);
+    tova_std_memory_debug_set_fail_proc(TestFailProc);
+    tova_std_memory_debug_set_compact_every_alloc(TovaCompactEveryAllocRequested() ? tova_true : tova_false);
+    TovaFailAllocationAt(0);
+    if (bytes + misalign > kAreaBytes || misalign < 0) {
+        ADD_FAILURE() << "test tank of " << bytes << " bytes does not fit the test area";
+        return;
+    }
+    fStarted = tova_std_memory_initialize(gTestArea + misalign, bytes) != 0;
+    if (fStarted)
+        fBaseline = TovaTankUsage();
+    TovaClearDebugText();
+}
+
+ScopedTovaTank::~ScopedTovaTank()
+{
+    if (!fStarted)
+        return;
+    TovaFailAllocationAt(0);
+    TovaExpectSameUsage(fBaseline, "at the end of the test");
+    tova_std_memory_finalize();
+    tova_std_memory_debug_set_notify_proc(nullptr);
+    tova_std_memory_debug_set_compact_every_alloc(tova_false);
+}
+
+void TovaTankTest::SetUp()
+{
+    fTank = new ScopedTovaTank(TankBytes());
+    ASSERT_TRUE(fTank->Started()) << "the test tank did not start";
+}
+
+void TovaTankTest::TearDown()
+{
+    delete fTank;
+    fTank = nullptr;
+}
