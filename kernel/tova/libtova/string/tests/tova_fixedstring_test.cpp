@@ -1,0 +1,191 @@
+// Fixed strings: interning, reference counts, chain order and the dump.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/string/tests/tova_string_test_support.h"
+
+namespace {
+
+TFixedString New(const std::string& text) { return FixedString_NewSS(text.data(), int32_t(text.size())); }
+TFixedString Next(TFixedString fixed) { return tova_std_handle_peek_handle(fixed, 0); }
+
+// The `skip`-th text of `length` letters whose hash falls into `bucket`.
+std::string TextInBucket(int32_t length, int32_t bucket, int skip = 0)
+{
+    std::string text(size_t(length), 'a');
+    for (uint32_t n = 0;; ++n) {
+        uint32_t v = n;
+        for (int32_t i = 0; i < length; ++i, v /= 26)
+            text[size_t(i)] = char('a' + v % 26);
+        if ((tova_ss_hash(text.data(), length) & 0xFF) == bucket && skip-- == 0)
+            return text;
+    }
+}
+
+TEST_F(TovaStringTest, FixedStringsAreShared)
+{
+    const TTankUsage before = TovaTankUsage();
+    const TFixedString a = FixedString_NewCS("us-ascii");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(tova_std_handle_peek_int(a, 12), 429555987);  // the full hash; bucket 19
+    EXPECT_EQ(TFixedString_Length(a), 8);
+    EXPECT_GE(tova_std_handle_size(a), 8 + 17);
+    const TFixedString b = New("us-ascii");
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(RefCount(a), 2);
+    EXPECT_EQ(FixedString_NewFS(a), a);
+    EXPECT_EQ(RefCount(a), 3);
+    EXPECT_EQ(TFixedString_Delete(a), 2);
+    EXPECT_EQ(TFixedString_Delete(a), 1);
+    EXPECT_EQ(TFixedString_Delete(a), 0);
+    TovaExpectSameUsage(before, "after the last release");
+
+    const TFixedString c = New("us-ascii");  // a new block
+    EXPECT_EQ(RefCount(c), 1);
+    EXPECT_EQ(TovaTankUsage().fHandles, before.fHandles + 1);
+    EXPECT_EQ(TFixedString_Delete(c), 0);
+}
+
+TEST_F(TovaStringTest, LowerCaseModeAndEmptyText)
+{
+    const TFixedString lower = FixedString_NewSSCase("Content-Type", 12, tova_true);
+    EXPECT_EQ(Text(lower), "content-type");
+    EXPECT_EQ(New("content-type"), lower);
+    EXPECT_EQ(FixedString_NewSSCase("CONTENT-TYPE", 12, tova_true), lower);
+    EXPECT_EQ(RefCount(lower), 3);
+    const TFixedString mixed = New("Content-Type");
+    EXPECT_NE(mixed, lower);
+    EXPECT_TRUE(TFixedString_IsEqualNoCaseFS(mixed, lower));
+    EXPECT_TRUE(TFixedString_IsEqualNoCaseFS(mixed, mixed));
+    EXPECT_FALSE(TFixedString_IsEqualSS(mixed, "content-type", 12));
+    EXPECT_TRUE(TFixedString_IsEqualNoCaseSS(mixed, "content-type", 12));
+    EXPECT_FALSE(TFixedString_IsEqualNoCaseSS(mixed, "content-typ", 11));
+    const TString s = String_NewCS("Content-Type");
+    EXPECT_TRUE(TFixedString_IsEqualTS(mixed, s));
+    EXPECT_EQ(FixedString_NewTS(s), mixed);
+    TFixedString_AddRefCount(mixed, -2);
+    tova_std_vhandle_free(s);
+
+    const TFixedString empty = New("");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(TFixedString_Length(empty), 0);
+    EXPECT_GE(tova_std_handle_size(empty), 17);
+    EXPECT_TRUE(TFixedString_IsBlank(empty));
+    EXPECT_EQ(FixedString_NewSS(nullptr, 0), empty);
+    const TFixedString zeros = FixedString_NewSS(nullptr, 3);
+    EXPECT_EQ(TFixedString_Length(zeros), 3);
+    EXPECT_EQ(FixedString_NewSS(std::string(3, '\0').data(), 3), zeros);
+    const TFixedString x = New("  x ");
+    EXPECT_FALSE(TFixedString_IsBlank(x));
+    TFixedString_Delete(x);
+    TFixedString_AddRefCount(zeros, -2);
+    TFixedString_AddRefCount(empty, -2);
+
+    char buffer[32] = {};
+    EXPECT_EQ(tova_format_fs(nullptr, lower), 12);
+    EXPECT_EQ(tova_format_fs(buffer, lower), 12);
+    EXPECT_STREQ(buffer, "content-type");
+    const TString appended = String_NewCS("type: ");
+    EXPECT_TRUE(TString_AppendFS(appended, lower));
+    EXPECT_EQ(Text(appended), "type: content-type");
+    tova_std_vhandle_free(appended);
+
+    // The tank still holds these; the table goes with it.
+    TFixedString_AddRefCount(lower, -3);
+}
+
+TEST_F(TovaStringTest, ChainsAreOrderedByLength)
+{
+    const int32_t bucket = 0x5A;
+    const std::string five = TextInBucket(5, bucket), three = TextInBucket(3, bucket), four = TextInBucket(4, bucket);
+    const std::string fourAgain = TextInBucket(4, bucket, 1);
+    const TFixedString s5 = New(five), s3 = New(three), s4 = New(four);
+    EXPECT_EQ(Next(s3), s4);
+    EXPECT_EQ(Next(s4), s5);
+    EXPECT_EQ(Next(s5), tova_handle_nil);
+    const TFixedString s4b = New(fourAgain);  // after the string of the same length
+    EXPECT_EQ(Next(s4), s4b);
+    EXPECT_EQ(Next(s4b), s5);
+
+    // Unlinking from the head, the middle and the end keeps the chain.
+    EXPECT_EQ(TFixedString_Delete(s4), 0);
+    EXPECT_EQ(Next(s3), s4b);
+    EXPECT_EQ(TFixedString_Delete(s3), 0);
+    EXPECT_EQ(TFixedString_Delete(s5), 0);
+    EXPECT_EQ(Next(s4b), tova_handle_nil);
+    EXPECT_EQ(New(fourAgain), s4b);
+    EXPECT_EQ(RefCount(s4b), 2);
+    TFixedString_AddRefCount(s4b, -2);
+}
+
+TEST_F(TovaStringTest, ReleasingBelowZeroIsReported)
+{
+    const TTankUsage before = TovaTankUsage();
+    const TFixedString fixed = New("short-lived");
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(TFixedString_AddRefCount(fixed, -2), -1);
+    EXPECT_TRUE(asserts.Saw("in_count == 0"));
+    TovaExpectSameUsage(before, "after the release");
+}
+
+TEST_F(TovaStringTest, CategoryWordKeepsTheLastFourHolders)
+{
+    const struct {
+        uint32_t word, id, result;
+    } rows[] = {
+        {0x00000010, 0x10, 0x00000010},
+        {0x00000010, 0x2C, 0x0000102C},
+        {0x0A0B0C0D, 0x0B, 0x0A0B0C0D},
+        {0x0A0B0C0D, 0x30, 0x0B0C0D30},  // the oldest holder drops out
+        {0x0A0B0C0D, 0x130, 0x0B0C0D30}, // only the innermost byte counts
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(FixedString_ExtendFrom(row.word, row.id), row.result) << std::hex << row.word << " " << row.id;
+}
+
+TEST_F(TovaStringTest, DebugDump)
+{
+    FixedString_DebugDump();
+    EXPECT_NE(TovaDebugText().find("[share/noshare=0/0 (0%)]"), std::string::npos) << TovaDebugText();
+
+    const TFixedString abc = New("abc");
+    FixedString_NewFS(abc);
+    TovaClearDebugText();
+    FixedString_DebugDump();
+    const std::string text = TovaDebugText();
+    char line[96];
+    const int32_t hash = tova_ss_hash("abc", 3);
+    snprintf(line, sizeof line, "[\"abc\";self=%08X;ref=2;hash=%08X(%02X)]", abc.fId, unsigned(hash), unsigned(hash & 0xFF));
+    EXPECT_NE(text.find("*** FixedString List ***"), std::string::npos) << text;
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    snprintf(line, sizeof line, "-----hash=%02X;entries=1-----", unsigned(hash & 0xFF));
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_NE(text.find("[share/noshare=20/8 (250%)]"), std::string::npos) << text;
+    TFixedString_AddRefCount(abc, -2);
+}
+
+TEST_F(TovaStringTest, FixedStringOutOfMemoryTakesNoReference)
+{
+    const TFixedString existing = New("existing");
+    TFixedString made = tova_handle_nil;
+    const int delivered = TovaFailEachAllocation(
+        [&] { return bool(made = New("brand new text")); },
+        [&] {
+            EXPECT_FALSE(made);
+            EXPECT_EQ(RefCount(existing), 1);
+            EXPECT_EQ(New("existing"), existing);  // the table still works
+            TFixedString_Delete(existing);
+        },
+        [&] { TFixedString_Delete(made); });
+    EXPECT_GT(delivered, 0);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(Text(made), "brand new text");
+    EXPECT_EQ(New("brand new text"), made);
+    TFixedString_AddRefCount(made, -2);
+    TFixedString_Delete(existing);
+}
+
+}  // namespace

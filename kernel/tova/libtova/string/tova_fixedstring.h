@@ -1,0 +1,55 @@
+// Fixed strings: interned, reference-counted texts shared by the whole kernel.
+//
+// Every creation looks the text up in one table of 256 buckets and, when an
+// equal text is there, returns that handle with one more reference; only new
+// texts allocate. The last release unlinks the string and frees it. The
+// table and the counts are not locked: fixed strings belong to the kernel thread.
+#pragma once
+
+#include "tova/libtova/tank/tova_memory.h"
+
+using TFixedString = tova_handle;
+
+// The handle's block: the next string of the bucket, then the fields below,
+// then from byte 16 the text and a NUL.
+struct TFixedStringHeader {
+    TFixedString fNext;
+    int32_t fLength;
+    int32_t fRefCount;
+    int32_t fHash;  // the full hash; the bucket is its low byte
+};
+static_assert(sizeof(TFixedStringHeader) == 16, "the text starts at byte 16");
+inline constexpr int32_t TOVA_FIXEDSTRING_TEXT = 16;
+
+// Empties the table; the library start calls it once the tank is up.
+void FixedString_Initialize();
+// Nothing to release: strings still referenced go with the tank.
+void FixedString_Finalize();
+
+// nil when memory runs out (no reference is taken then). With `lower` the
+// text is looked up and stored in ASCII lower case. A nil text stands for
+// `length` zero bytes.
+TFixedString FixedString_NewSSCase(const char* text, int32_t length, tova_bool lower);
+TFixedString FixedString_NewSS(const char* text, int32_t length);
+TFixedString FixedString_NewCS(const char* text);
+TFixedString FixedString_NewTS(tova_vhandle string);
+// One more reference to the same handle; no lookup.
+TFixedString FixedString_NewFS(TFixedString fixed);
+
+// Returns the new count; at 0 the string is unlinked and freed.
+int32_t TFixedString_AddRefCount(TFixedString fixed, int32_t amount);
+int32_t TFixedString_Delete(TFixedString fixed);
+
+int32_t TFixedString_Length(TFixedString fixed);
+tova_bool TFixedString_IsEqualSS(TFixedString fixed, const char* text, int32_t length);
+tova_bool TFixedString_IsEqualTS(TFixedString fixed, tova_vhandle string);
+tova_bool TFixedString_IsEqualNoCaseSS(TFixedString fixed, const char* text, int32_t length);
+tova_bool TFixedString_IsEqualNoCaseFS(TFixedString a, TFixedString b);
+tova_bool TFixedString_IsBlank(TFixedString fixed);
+
+void FixedString_DebugDump();
+void TFixedString_DebugPrint(TFixedString fixed, tova_bool newline);
+
+// The category word after a holder of category `id` took a string: the id
+// goes in as the low byte unless the word already names it.
+uint32_t FixedString_ExtendFrom(uint32_t word, uint32_t id);
