@@ -1,0 +1,252 @@
+// Buffers and bit sets: ring buffer, grow buffer and grow block, bit set, uintvar.
+#include "tova/libtova/coll/tova_coll_buffer.h"
+
+#include <cstring>
+
+#include "tova/libtova/coll/tova_coll_page.h"
+
+// ---- Ring buffer -------------------------------------------------------------------------
+
+void TRingBuffer_Initialize(TRingBuffer* self)
+{
+    self->fBuffer = nullptr;
+    self->fBufferLen = 0;
+    self->fReadOff = 0;
+    self->fWriteOff = 0;
+}
+
+void TRingBuffer_Finalize(TRingBuffer* /*self*/) {}
+
+tova_bool TRingBuffer_SetBuffer(TRingBuffer* self, void* in_buf, int32_t in_len, tova_bool in_reset)
+{
+    if (!(in_buf != nullptr && in_len >= 0)) {
+        tovaDebugAssertFailPeer("in_buf != tova_nil && in_len >= 0", __FILE__, __LINE__, nullptr, nullptr);
+        return tova_false;
+    }
+    self->fBuffer = static_cast<uint8_t*>(in_buf);
+    self->fBufferLen = in_len;
+    if (in_reset) {
+        self->fReadOff = 0;
+        self->fWriteOff = 0;
+        return tova_true;
+    }
+    const int32_t write_off = self->fWriteOff > in_len ? in_len : self->fWriteOff;
+    TOVA_ASSERT(write_off == self->fWriteOff);
+    self->fWriteOff = write_off;
+    const int32_t read_off = self->fReadOff > write_off ? write_off : self->fReadOff;
+    TOVA_ASSERT(read_off == self->fReadOff);
+    self->fReadOff = read_off;
+    return tova_true;
+}
+
+namespace {
+
+// Moves *io_off to a target inside low..limit and answers the unclamped target.
+// The write offset may not fall below the read offset: the unread bytes would
+// otherwise be counted negative.
+int64_t RingBuffer_Seek(int32_t* io_off, int32_t low, int32_t limit, int32_t amount, int32_t whence)
+{
+    TOVA_ASSERT(low <= limit);
+    TOVA_ASSERT(low <= *io_off && *io_off <= limit);
+    int64_t target;
+    switch (whence) {
+    case TOVA_SEEK_SET: target = amount; break;
+    case TOVA_SEEK_CUR: target = int64_t(*io_off) + amount; break;
+    case TOVA_SEEK_END: target = int64_t(limit) + amount; break;
+    default:
+        TOVA_ASSERT(whence == TOVA_SEEK_SET || whence == TOVA_SEEK_CUR || whence == TOVA_SEEK_END);
+        return *io_off;
+    }
+    int64_t clamped = target < low ? low : target;
+    if (clamped > limit) clamped = limit;
+    *io_off = int32_t(clamped);
+    return target;
+}
+
+}  // namespace
+
+int32_t TRingBuffer_AdvanceRead(TRingBuffer* self, int32_t in_amount, int32_t in_whence)
+{
+    const int64_t new_off = RingBuffer_Seek(&self->fReadOff, 0, self->fWriteOff, in_amount, in_whence);
+    TOVA_ASSERT(new_off == self->fReadOff);
+    return self->fReadOff;
+}
+
+int32_t TRingBuffer_AdvanceWrite(TRingBuffer* self, int32_t in_amount, int32_t in_whence)
+{
+    const int64_t new_off = RingBuffer_Seek(&self->fWriteOff, self->fReadOff, self->fBufferLen, in_amount, in_whence);
+    TOVA_ASSERT(new_off == self->fWriteOff);
+    return self->fWriteOff;
+}
+
+void TRingBuffer_Compact(TRingBuffer* self)
+{
+    if (self->fReadOff <= 0) return;
+    const int32_t unread = self->fWriteOff - self->fReadOff;
+    if (unread > 0) memmove(self->fBuffer, self->fBuffer + self->fReadOff, size_t(unread));
+    self->fReadOff = 0;
+    self->fWriteOff = unread;
+}
+
+// ---- Grow buffer --------------------------------------------------------------------------
+
+namespace {
+
+int32_t RoundUp(int32_t n, int32_t block) { return int32_t((int64_t(n) + block - 1) / block * block); }
+
+void* Fixed_Lock(void* owner, tova_bool lock) { return lock ? *static_cast<void**>(owner) : nullptr; }
+
+tova_bool Fixed_Resize(void* owner, int32_t new_size)
+{
+    void** cell = static_cast<void**>(owner);
+    void* moved = tova_std_memory_realloc(*cell, new_size);
+    if (moved == nullptr) return tova_false;
+    *cell = moved;
+    return tova_true;
+}
+
+// A vhandle is a 32-bit id, carried in the owner word as a number.
+tova_vhandle OwnerVHandle(void* owner) { return tova_vhandle{uint32_t(reinterpret_cast<uintptr_t>(owner))}; }
+
+void* VHandle_Lock(void* owner, tova_bool lock)
+{
+    if (lock) return tova_std_vhandle_lock(OwnerVHandle(owner));
+    tova_std_vhandle_unlock(OwnerVHandle(owner));
+    return nullptr;
+}
+
+tova_bool VHandle_Resize(void* owner, int32_t new_size)
+{
+    return tova_std_vhandle_realloc(OwnerVHandle(owner), new_size);
+}
+
+}  // namespace
+
+tova_bool TGrowBuffer_Initialize(TGrowBuffer* self, void* in_owner, TGrowBufferLockProc in_lock,
+                                 TGrowBufferResizeProc in_resize, int32_t in_capacity, int32_t in_block_size)
+{
+    if (in_owner == nullptr || in_lock == nullptr || in_resize == nullptr || in_block_size <= 0) return tova_false;
+    self->fOwner = in_owner;
+    self->fLock = in_lock;
+    self->fResize = in_resize;
+    self->fCapacity = in_capacity;
+    // Arithmetic rounding keeps a block size that is not a power of two exact.
+    self->fBlockSize = RoundUp(in_block_size, 32);
+    return tova_true;
+}
+
+tova_bool TGrowBuffer_InitializeFixed(TGrowBuffer* self, void** in_cell, int32_t in_capacity, int32_t in_block_size)
+{
+    return TGrowBuffer_Initialize(self, in_cell, Fixed_Lock, Fixed_Resize, in_capacity, in_block_size);
+}
+
+tova_bool TGrowBuffer_InitializeVHandle(TGrowBuffer* self, tova_vhandle in_vhandle, int32_t in_block_size)
+{
+    if (!in_vhandle) return tova_false;
+    return TGrowBuffer_Initialize(self, reinterpret_cast<void*>(uintptr_t(in_vhandle.fId)), VHandle_Lock,
+                                  VHandle_Resize, tova_std_vhandle_size(in_vhandle), in_block_size);
+}
+
+tova_bool TGrowBuffer_Reserve(TGrowBuffer* self, int32_t in_need)
+{
+    const int32_t b = self->fBlockSize;
+    int32_t c = RoundUp(in_need < 0 ? 0 : in_need, b);
+    if (self->fCapacity >= c && int64_t(self->fCapacity) <= 2 * int64_t(c)) return tova_true;
+    if (int64_t(self->fCapacity) > 2 * int64_t(c)) c = RoundUp(int32_t(int64_t(c) * 3 / 2), b);
+    // A zero need on an empty buffer would ask for a zero-byte block; keep one block.
+    if (c == 0) c = b;
+    if (c == self->fCapacity) return tova_true;
+    if (!self->fResize(self->fOwner, c)) return tova_false;
+    self->fCapacity = c;
+    return tova_true;
+}
+
+void TGrowBuffer_Finalize(TGrowBuffer* /*self*/) {}
+
+// ---- Grow block ---------------------------------------------------------------------------
+
+tova_bool TGrowBlock_Initialize(TGrowBlock* self, int32_t in_size, int32_t in_kind)
+{
+    self->fKind = in_kind;
+    self->fBlock.fAddress = nullptr;
+    if (in_size <= 0) return tova_false;
+    if (in_kind == TOVA_GROWBLOCK_FIXED) {
+        self->fBlock.fAddress = tova_std_memory_alloc(in_size);
+        if (self->fBlock.fAddress == nullptr) return tova_false;
+        if (!TGrowBuffer_InitializeFixed(&self->fGrow, &self->fBlock.fAddress, in_size, in_size)) {
+            tova_std_memory_free(self->fBlock.fAddress);
+            self->fBlock.fAddress = nullptr;
+            return tova_false;
+        }
+        return tova_true;
+    }
+    if (in_kind == TOVA_GROWBLOCK_VHANDLE) {
+        self->fBlock.fAddress = nullptr;
+        self->fBlock.fVHandle = tova_std_vhandle_alloc(in_size);
+        if (!self->fBlock.fVHandle) return tova_false;
+        if (!TGrowBuffer_InitializeVHandle(&self->fGrow, self->fBlock.fVHandle, in_size)) {
+            tova_std_vhandle_free(self->fBlock.fVHandle);
+            self->fBlock.fVHandle = tova_vhandle_nil;
+            return tova_false;
+        }
+        // The vhandle may be larger than asked; the policy counts what was asked.
+        self->fGrow.fCapacity = in_size;
+        return tova_true;
+    }
+    TOVA_ASSERT(in_kind == TOVA_GROWBLOCK_FIXED || in_kind == TOVA_GROWBLOCK_VHANDLE);
+    return tova_false;
+}
+
+void TGrowBlock_Finalize(TGrowBlock* self)
+{
+    if (self->fKind == TOVA_GROWBLOCK_FIXED) {
+        if (self->fBlock.fAddress) tova_std_memory_free(self->fBlock.fAddress);
+        self->fBlock.fAddress = nullptr;
+    } else if (self->fKind == TOVA_GROWBLOCK_VHANDLE) {
+        if (self->fBlock.fVHandle) tova_std_vhandle_free(self->fBlock.fVHandle);
+        self->fBlock.fVHandle = tova_vhandle_nil;
+    }
+}
+
+// ---- Bit set ------------------------------------------------------------------------------
+
+void TBitSet_Initialize(TBitSet* self, void* in_bytes, int32_t in_byte_count)
+{
+    self->fBytes = static_cast<uint8_t*>(in_bytes);
+    self->fBitCount = in_byte_count > 0 ? 8 * in_byte_count : 0;
+    if (in_byte_count > 0) memset(in_bytes, 0, size_t(in_byte_count));
+}
+
+tova_bool TBitSet_Op(TBitSet* self, int32_t in_index, int32_t in_op)
+{
+    if (in_index < 0 || in_index >= self->fBitCount) return tova_false;
+    uint8_t& byte = self->fBytes[in_index / 8];
+    const uint8_t bit = uint8_t(1u << (in_index % 8));
+    switch (in_op) {
+    case TOVA_BITSET_TEST: return (byte & bit) != 0;
+    case TOVA_BITSET_SET:
+        if (byte & bit) return tova_false;
+        byte |= bit;
+        return tova_true;
+    case TOVA_BITSET_CLEAR:
+        if (!(byte & bit)) return tova_false;
+        byte &= uint8_t(~bit);
+        return tova_true;
+    default: return tova_false;
+    }
+}
+
+// ---- Variable-length unsigned integers ------------------------------------------------------
+
+int32_t tova_uintvar_decode(const uint8_t* in_bytes, int32_t in_len, uint32_t* out_value)
+{
+    uint32_t value = 0;
+    for (int32_t i = 0; i < in_len; ++i) {
+        value = value * 128u + (in_bytes[i] & 0x7Fu);
+        if (!(in_bytes[i] & 0x80)) {
+            if (out_value) *out_value = value;
+            return i + 1;
+        }
+    }
+    return -1;
+}

@@ -1,0 +1,596 @@
+// Tree: linking, navigation, visits, depth-first traversal, walks and order.
+#include "tova/libtova/coll/tova_coll_tree.h"
+
+#include <cstddef>
+
+namespace {
+
+enum class Link : uint8_t { Prev, Next, Parent, FirstChild };
+
+constexpr size_t LinkOffset(Link link)
+{
+    switch (link) {
+    case Link::Prev: return offsetof(TTreeLinks, fPrev);
+    case Link::Next: return offsetof(TTreeLinks, fNext);
+    case Link::Parent: return offsetof(TTreeLinks, fParent);
+    case Link::FirstChild: return offsetof(TTreeLinks, fFirstChild);
+    }
+    return 0;
+}
+
+// One link of an item, read through its own page lock (nil for a missing page).
+tova_pix Get(TTree* t, tova_pix pix, Link link)
+{
+    const uint8_t* holder = TovaColl_LockAt(&t->fBag.fNode, pix);
+    if (!holder) return tova_pix_nil;
+    tova_pix v;
+    memcpy(&v, holder + LinkOffset(link), sizeof(v));
+    TovaColl_UnlockAt(&t->fBag.fNode, pix);
+    return v;
+}
+
+void Set(TTree* t, tova_pix pix, Link link, tova_pix v)
+{
+    uint8_t* holder = TovaColl_LockAt(&t->fBag.fNode, pix);
+    if (!holder) return;
+    memcpy(holder + LinkOffset(link), &v, sizeof(v));
+    TovaColl_UnlockAt(&t->fBag.fNode, pix);
+}
+
+void SetUnlinked(uint8_t* holder, tova_pix self)
+{
+    const TTreeLinks links{self, tova_pix_nil, tova_pix_nil, tova_pix_nil};
+    memcpy(holder, &links, sizeof(links));
+}
+
+tova_pix LinkOfHolder(const uint8_t* holder, Link link)
+{
+    tova_pix v;
+    memcpy(&v, holder + LinkOffset(link), sizeof(v));
+    return v;
+}
+
+tova_pix NewTreeItem(TTree* self, int32_t in_size, bool zero)
+{
+    void* holder = nullptr;
+    const tova_pix pix = TVarBag_AllocHolder(&self->fBag, in_size, &holder);
+    if (!pix) return pix;
+    SetUnlinked(static_cast<uint8_t*>(holder), pix);
+    if (zero) memset(static_cast<uint8_t*>(holder) + self->fBag.fHeaderSize, 0, size_t(in_size));
+    TVarBag_Unlocate(&self->fBag, pix);
+    return pix;
+}
+
+}  // namespace
+
+tova_bool TTree_Initialize(TTree* self)
+{
+    self->fRoot = tova_pix_nil;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TTREE);
+    return TVarBag_InitializeX(&self->fBag, int32_t(sizeof(TTreeLinks)));
+}
+
+void TTree_Finalize(TTree* self)
+{
+    TVarBag_Finalize(&self->fBag);
+    self->fRoot = tova_pix_nil;
+}
+
+void TTree_Clear(TTree* self)
+{
+    TVarBag_Clear(&self->fBag);
+    self->fRoot = tova_pix_nil;
+}
+
+tova_pix TTree_NewItem(TTree* self, int32_t in_size) { return NewTreeItem(self, in_size, false); }
+tova_pix TTree_NewZeroItem(TTree* self, int32_t in_size) { return NewTreeItem(self, in_size, true); }
+
+tova_pix TTree_DuplicateItem(TTree* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_DuplicateItem")) return tova_pix_nil;
+    const tova_pix copy = TVarBag_DuplicateItem(&self->fBag, in_pix);
+    if (!copy) return copy;
+    uint8_t* holder = static_cast<uint8_t*>(TVarBag_Locate(&self->fBag, copy));
+    if (holder) {
+        SetUnlinked(holder, copy);
+        TVarBag_Unlocate(&self->fBag, copy);
+    }
+    return copy;
+}
+
+void TTree_ChainChildAfter(TTree* self, tova_pix in_parent_pix, tova_pix in_after_this, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildAfter")) return;
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildAfter")) return;
+    if (Get(self, in_pix, Link::Parent)) TTree_Unchain(self, in_pix);
+    const tova_pix first = Get(self, in_parent_pix, Link::FirstChild);
+    if (!first) {
+        TOVA_ASSERT(in_after_this == tova_pix_nil);
+        Set(self, in_parent_pix, Link::FirstChild, in_pix);
+        Set(self, in_pix, Link::Prev, in_pix);
+        Set(self, in_pix, Link::Next, tova_pix_nil);
+        Set(self, in_pix, Link::Parent, in_parent_pix);
+        return;
+    }
+    const bool goes_first = in_after_this == tova_pix_nil;
+    const tova_pix a = goes_first ? Get(self, first, Link::Prev) : in_after_this;
+    if (Get(self, a, Link::Parent) != in_parent_pix) {
+        TOVA_ASSERT(in_parent_pix == Get(self, a, Link::Parent));  // in_parent_pix == holder_prev->fParent
+        return;
+    }
+    if (goes_first) Set(self, in_parent_pix, Link::FirstChild, in_pix);
+    const tova_pix n = Get(self, a, Link::Next);
+    if (n) {
+        Set(self, in_pix, Link::Prev, a);
+        Set(self, in_pix, Link::Next, n);
+        Set(self, a, Link::Next, in_pix);
+        Set(self, n, Link::Prev, in_pix);
+    } else {
+        Set(self, in_pix, Link::Prev, a);
+        if (goes_first) {
+            Set(self, in_pix, Link::Next, first);
+            Set(self, first, Link::Prev, in_pix);
+        } else {
+            Set(self, in_pix, Link::Next, tova_pix_nil);
+            Set(self, a, Link::Next, in_pix);
+            Set(self, first, Link::Prev, in_pix);
+        }
+    }
+    Set(self, in_pix, Link::Parent, in_parent_pix);
+}
+
+void TTree_ChainChildBefore(TTree* self, tova_pix in_parent_pix, tova_pix in_before_this, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildBefore")) return;
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildBefore")) return;
+    if (Get(self, in_pix, Link::Parent)) TTree_Unchain(self, in_pix);
+    const tova_pix first = Get(self, in_parent_pix, Link::FirstChild);
+    if (!first) {
+        TOVA_ASSERT(in_before_this == tova_pix_nil);
+        Set(self, in_parent_pix, Link::FirstChild, in_pix);
+        Set(self, in_pix, Link::Prev, in_pix);
+        Set(self, in_pix, Link::Next, tova_pix_nil);
+        Set(self, in_pix, Link::Parent, in_parent_pix);
+        return;
+    }
+    const bool goes_last = in_before_this == tova_pix_nil;
+    const bool goes_first = in_before_this == first;
+    const tova_pix b = goes_last ? first : in_before_this;
+    if (Get(self, b, Link::Parent) != in_parent_pix) {
+        TOVA_ASSERT(in_parent_pix == Get(self, b, Link::Parent));  // in_parent_pix == holder_next->fParent
+        return;
+    }
+    if (goes_first) Set(self, in_parent_pix, Link::FirstChild, in_pix);
+    const tova_pix l = Get(self, b, Link::Prev);
+    Set(self, in_pix, Link::Prev, l);
+    Set(self, b, Link::Prev, in_pix);
+    if (goes_last) {
+        Set(self, in_pix, Link::Next, tova_pix_nil);
+        Set(self, l, Link::Next, in_pix);
+    } else {
+        Set(self, in_pix, Link::Next, b);
+        if (!goes_first) Set(self, l, Link::Next, in_pix);
+    }
+    Set(self, in_pix, Link::Parent, in_parent_pix);
+}
+
+void TTree_Unchain(TTree* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_Unchain")) return;
+    const tova_pix p = Get(self, in_pix, Link::Parent);
+    if (!p) {
+        if (in_pix == self->fRoot) self->fRoot = tova_pix_nil;
+        return;
+    }
+    const tova_pix prev = Get(self, in_pix, Link::Prev);
+    const tova_pix next = Get(self, in_pix, Link::Next);
+    if (Get(self, p, Link::FirstChild) == in_pix) Set(self, p, Link::FirstChild, next);
+    else Set(self, prev, Link::Next, next);
+    const tova_pix first = Get(self, p, Link::FirstChild);
+    if (first) Set(self, next ? next : first, Link::Prev, prev);
+    Set(self, in_pix, Link::Next, tova_pix_nil);
+    Set(self, in_pix, Link::Prev, in_pix);
+    Set(self, in_pix, Link::Parent, tova_pix_nil);
+}
+
+tova_bool TTree_IsChained(TTree* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_IsChained")) return tova_false;
+    return Get(self, in_pix, Link::Parent) != tova_pix_nil || in_pix == self->fRoot;
+}
+
+void TTree_SetRoot(TTree* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_SetRoot")) return;
+    if (self->fRoot) TTree_Unchain(self, self->fRoot);
+    self->fRoot = in_pix;
+}
+
+namespace {
+
+// Frees a subtree bottom-up without recursion: descend to a leaf, free it
+// (which makes its next sibling the first child), climb, repeat.
+void RemoveSubtree(TTree* self, tova_pix top, TTreeTidyProc tidy, void* user)
+{
+    tova_pix cur = top;
+    for (;;) {
+        for (tova_pix child = Get(self, cur, Link::FirstChild); child; child = Get(self, cur, Link::FirstChild)) {
+            cur = child;
+        }
+        const tova_pix parent = cur == top ? tova_pix_nil : Get(self, cur, Link::Parent);
+        if (TTree_IsChained(self, cur)) TTree_Unchain(self, cur);
+        if (tidy) tidy(self, cur, user);
+        TVarBag_DeleteItem(&self->fBag, cur);
+        if (cur == top || !parent) return;
+        cur = parent;
+    }
+}
+
+}  // namespace
+
+void TTree_Remove(TTree* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_Remove")) return;
+    RemoveSubtree(self, in_pix, nullptr, nullptr);
+}
+
+void TTree_TidyRemove(TTree* self, tova_pix in_pix, TTreeTidyProc in_tidy, void* in_user)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_TidyRemove")) return;
+    RemoveSubtree(self, in_pix, in_tidy, in_user);
+}
+
+tova_pix TTree_Parent(TTree* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_Parent")) return tova_pix_nil;
+    return Get(self, in_pix, Link::Parent);
+}
+
+tova_pix TTree_FirstChild(TTree* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_FirstChild")) return tova_pix_nil;
+    return Get(self, in_pix, Link::FirstChild);
+}
+
+tova_pix TTree_Next(TTree* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_Next")) return tova_pix_nil;
+    return Get(self, in_pix, Link::Next);
+}
+
+tova_pix TTree_Prev(TTree* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_Prev")) return tova_pix_nil;
+    const tova_pix p = Get(self, in_pix, Link::Parent);
+    if (!p || Get(self, p, Link::FirstChild) == in_pix) return tova_pix_nil;
+    return Get(self, in_pix, Link::Prev);
+}
+
+tova_pix TTree_LastChild(TTree* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_LastChild")) return tova_pix_nil;
+    const tova_pix first = Get(self, in_pix, Link::FirstChild);
+    return first ? Get(self, first, Link::Prev) : tova_pix_nil;
+}
+
+tova_bool TTree_IsDescendant(TTree* self, tova_pix in_pix, tova_pix in_other)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_IsDescendant")) return tova_false;
+    for (tova_pix p = Get(self, in_pix, Link::Parent); p; p = Get(self, p, Link::Parent)) {
+        if (p == in_other) return tova_true;
+    }
+    return tova_false;
+}
+
+int32_t TTree_Depth(TTree* self, tova_pix in_pix)
+{
+    int32_t depth = 0;
+    if (!in_pix) return 0;
+    for (tova_pix p = Get(self, in_pix, Link::Parent); p; p = Get(self, p, Link::Parent)) ++depth;
+    return depth;
+}
+
+int32_t TTree_CompareOrder(TTree* self, tova_pix in_pix1, int32_t in_dir1, tova_pix in_pix2, int32_t in_dir2)
+{
+    TOVA_ASSERT(in_pix1 != tova_pix_nil || in_pix2 != tova_pix_nil);
+    if (in_pix1 == in_pix2 && in_dir1 == in_dir2) return TOVA_TREE_ORDER_SAME;
+    if (!in_pix1 || !in_pix2) return TOVA_TREE_ORDER_NONE;
+    const int32_t d1 = TTree_Depth(self, in_pix1);
+    const int32_t d2 = TTree_Depth(self, in_pix2);
+    tova_pix a1 = in_pix1;
+    tova_pix a2 = in_pix2;
+    for (int32_t d = d1; d > d2; --d) a1 = Get(self, a1, Link::Parent);
+    for (int32_t d = d2; d > d1; --d) a2 = Get(self, a2, Link::Parent);
+    if (a1 == a2) {
+        if (d1 > d2) return in_dir2 == TOVA_DOWN ? TOVA_TREE_ORDER_SECOND : TOVA_TREE_ORDER_FIRST;
+        return in_dir1 == TOVA_UP ? TOVA_TREE_ORDER_SECOND : TOVA_TREE_ORDER_FIRST;
+    }
+    for (;;) {
+        const tova_pix p1 = Get(self, a1, Link::Parent);
+        const tova_pix p2 = Get(self, a2, Link::Parent);
+        if (p1 == p2) {
+            if (!p1) return TOVA_TREE_ORDER_NONE;  // two different roots
+            break;
+        }
+        if (!p1 || !p2) return TOVA_TREE_ORDER_NONE;
+        a1 = p1;
+        a2 = p2;
+    }
+    for (tova_pix s = Get(self, a1, Link::Next); s; s = Get(self, s, Link::Next)) {
+        if (s == a2) return TOVA_TREE_ORDER_FIRST;
+    }
+    return TOVA_TREE_ORDER_SECOND;
+}
+
+tova_bool TTree_Walk(TTree* self, int32_t in_mode, tova_pix in_start, TTreeWalkProc in_proc, void* in_user,
+                     tova_pix* out_found)
+{
+    tova_pix found = tova_pix_nil;
+    if (out_found) *out_found = tova_pix_nil;
+    if (!in_proc) return tova_false;
+    const tova_pix start = in_start ? in_start : self->fRoot;
+    if (!start) return tova_false;
+    if (in_mode == TOVA_TREE_WALK_ANCESTORS) {
+        for (tova_pix item = start; item && item != self->fRoot; item = Get(self, item, Link::Parent)) {
+            void* data = TVarBag_LockItem(&self->fBag, item);
+            const int32_t r = in_proc(self, item, TOVA_UP, data, in_user);
+            TVarBag_UnlockItem(&self->fBag, item);
+            if (r != 0) {
+                found = item;
+                break;
+            }
+        }
+    } else {
+        TTreeTraverse t;
+        TTreeTraverse_Initialize(&t, start, TOVA_DOWN);
+        while (!TTreeTraverse_IsDone(&t, start, TOVA_UP)) {
+            tova_pix item = tova_pix_nil;
+            int32_t dir = TOVA_DOWN;
+            TTreeTraverse_Next(&t, self, &item, &dir);
+            if (!item) break;
+            if (in_mode == TOVA_TREE_WALK_DOWN && dir != TOVA_DOWN) continue;
+            int32_t r;
+            if (in_mode == TOVA_TREE_WALK_NODATA) {
+                r = in_proc(self, item, dir, nullptr, in_user);
+            } else {
+                void* data = TVarBag_LockItem(&self->fBag, item);
+                r = in_proc(self, item, dir, data, in_user);
+                TVarBag_UnlockItem(&self->fBag, item);
+            }
+            if (r == 1) {
+                found = item;
+                break;
+            }
+            if (r == 2) t.fDirection = TOVA_UP;
+        }
+    }
+    if (out_found) *out_found = found;
+    return found != tova_pix_nil;
+}
+
+// ---- Visits --------------------------------------------------------------------------------
+
+namespace {
+
+void ClearVisit(TTreeVisit* v)
+{
+    v->fIndex = tova_pix_nil;
+    v->fHandle = tova_handle_nil;
+    v->fItemHolder = nullptr;
+}
+
+}  // namespace
+
+tova_bool TTree_BeginVisit(TTree* self, tova_pix in_pix, TTreeVisit* io_visit)
+{
+    ClearVisit(io_visit);
+    tova_pix pix = in_pix;
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_BeginVisit")) pix = self->fRoot;
+    if (!pix) return tova_false;
+    tova_handle page;
+    uint8_t* holder = TovaColl_LockAt(&self->fBag.fNode, pix, &page);
+    if (!holder) return tova_false;
+    io_visit->fIndex = pix;
+    io_visit->fHandle = page;
+    io_visit->fItemHolder = holder;
+    return tova_true;
+}
+
+void TTree_EndVisit(TTree* /*self*/, TTreeVisit* io_visit)
+{
+    if (io_visit->fHandle) tova_std_handle_unlock(io_visit->fHandle);
+    ClearVisit(io_visit);
+}
+
+void* TTree_VisitAt(TTree* self, tova_pix in_pix, TTreeVisit* io_visit)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_VisitAt")) return nullptr;
+    if (!(io_visit->fIndex && io_visit->fHandle && io_visit->fItemHolder)) {
+        TOVA_ASSERT(io_visit->fIndex && io_visit->fHandle && io_visit->fItemHolder);
+        return nullptr;
+    }
+    if ((in_pix >> 10) == (io_visit->fIndex >> 10)) {
+        io_visit->fItemHolder += int32_t(in_pix) - int32_t(io_visit->fIndex);
+    } else {
+        tova_handle page;
+        uint8_t* holder = TovaColl_LockAt(&self->fBag.fNode, in_pix, &page);
+        if (!holder) return nullptr;
+        tova_std_handle_unlock(io_visit->fHandle);
+        io_visit->fHandle = page;
+        io_visit->fItemHolder = holder;
+    }
+    io_visit->fIndex = in_pix;
+    return io_visit->fItemHolder + self->fBag.fHeaderSize;
+}
+
+void* TTree_VisitRoot(TTree* self, TTreeVisit* io_visit)
+{
+    return self->fRoot ? TTree_VisitAt(self, self->fRoot, io_visit) : nullptr;
+}
+
+namespace {
+
+void* VisitLink(TTree* self, TTreeVisit* v, Link link)
+{
+    if (!v->fItemHolder) return nullptr;
+    const tova_pix target = LinkOfHolder(v->fItemHolder, link);
+    return target ? TTree_VisitAt(self, target, v) : nullptr;
+}
+
+}  // namespace
+
+void* TTree_VisitNext(TTree* self, TTreeVisit* io_visit) { return VisitLink(self, io_visit, Link::Next); }
+void* TTree_VisitParent(TTree* self, TTreeVisit* io_visit) { return VisitLink(self, io_visit, Link::Parent); }
+void* TTree_VisitFirstChild(TTree* self, TTreeVisit* io_visit) { return VisitLink(self, io_visit, Link::FirstChild); }
+
+void* TTree_VisitPrev(TTree* self, TTreeVisit* io_visit)
+{
+    if (!io_visit->fItemHolder) return nullptr;
+    const tova_pix prev = TTree_Prev(self, io_visit->fIndex);
+    return prev ? TTree_VisitAt(self, prev, io_visit) : nullptr;
+}
+
+void* TTree_VisitLastChild(TTree* self, TTreeVisit* io_visit)
+{
+    if (!io_visit->fItemHolder) return nullptr;
+    const tova_pix last = TTree_LastChild(self, io_visit->fIndex);
+    return last ? TTree_VisitAt(self, last, io_visit) : nullptr;
+}
+
+// ---- Traversal ------------------------------------------------------------------------------
+
+void TTreeTraverse_Initialize(TTreeTraverse* self, tova_pix in_start, int32_t in_direction)
+{
+    self->fPix = in_start;
+    self->fDirection = int16_t(in_direction);
+    self->fVisited = 0;
+}
+
+tova_bool TTreeTraverse_IsDone(const TTreeTraverse* self, tova_pix in_pix, int32_t in_direction)
+{
+    return self->fVisited && self->fPix == in_pix && self->fDirection == in_direction;
+}
+
+namespace {
+
+int32_t Step(TTreeTraverse* self, TTree* tree, tova_pix* out_pix, int32_t* out_direction, bool forward,
+             const char* message)
+{
+    int32_t level = 0;
+    if (!self->fPix) {
+        tovaDebugAssertFailPeer("self->fPix != tova_pix_nil", __FILE__, __LINE__, nullptr, message);
+    } else if (!self->fVisited) {
+        self->fVisited = 1;
+    } else if (self->fDirection == TOVA_DOWN) {
+        const tova_pix child = forward ? Get(tree, self->fPix, Link::FirstChild) : TTree_LastChild(tree, self->fPix);
+        if (child) {
+            self->fPix = child;
+            level = 1;
+        } else {
+            self->fDirection = TOVA_UP;
+        }
+    } else {
+        const tova_pix sibling = forward ? Get(tree, self->fPix, Link::Next) : TTree_Prev(tree, self->fPix);
+        if (sibling) {
+            self->fPix = sibling;
+            self->fDirection = TOVA_DOWN;
+        } else {
+            self->fPix = Get(tree, self->fPix, Link::Parent);
+            level = -1;
+            if (!self->fPix) {
+                tovaDebugAssertFailPeer("self->fPix != tova_pix_nil", __FILE__, __LINE__, nullptr, message);
+            }
+        }
+    }
+    if (out_pix) *out_pix = self->fPix;
+    if (out_direction) *out_direction = self->fDirection;
+    return level;
+}
+
+}  // namespace
+
+int32_t TTreeTraverse_Next(TTreeTraverse* self, TTree* in_tree, tova_pix* out_pix, int32_t* out_direction)
+{
+    return Step(self, in_tree, out_pix, out_direction, true, "TTreeTraverse_Next(): Invalid pix.");
+}
+
+int32_t TTreeTraverse_Prev(TTreeTraverse* self, TTree* in_tree, tova_pix* out_pix, int32_t* out_direction)
+{
+    return Step(self, in_tree, out_pix, out_direction, false, "TTreeTraverse_Prev(): Invalid pix.");
+}
+
+void TTreeTraverse_SkipChildren(TTreeTraverse* self)
+{
+    TOVA_ASSERT(self->fDirection == TOVA_DOWN && self->fVisited);
+    self->fDirection = TOVA_UP;
+    self->fVisited = 0;
+}
+
+void TTreeTraverse_ResumeAtParent(TTreeTraverse* self, tova_pix in_parent)
+{
+    TOVA_ASSERT(self->fDirection == TOVA_UP && self->fVisited && in_parent != tova_pix_nil);
+    self->fPix = in_parent;
+    self->fDirection = TOVA_UP;
+    self->fVisited = 0;
+}
+
+void TTreeTraverse_LastVisited(const TTreeTraverse* self, tova_pix* out_pix, int32_t* out_direction)
+{
+    const bool not_stepped = !self->fVisited && self->fDirection == TOVA_DOWN;
+    if (out_pix) *out_pix = not_stepped ? tova_pix_nil : self->fPix;
+    if (out_direction) *out_direction = self->fDirection;
+}
+
+// ---- Traversal visit -------------------------------------------------------------------------
+
+void TTreeTraverseVisit_Initialize(TTreeTraverseVisit* self, TTree* in_tree, tova_pix in_pix, int32_t in_direction)
+{
+    self->fTree = in_tree;
+    TTreeTraverse_Initialize(&self->fTraverse, in_pix, in_direction);
+    ClearVisit(&self->fVisit);
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTreeTraverseVisit_Initialize")) return;
+    TTree_BeginVisit(in_tree, in_pix, &self->fVisit);
+}
+
+void TTreeTraverseVisit_Finalize(TTreeTraverseVisit* self) { TTree_EndVisit(self->fTree, &self->fVisit); }
+
+tova_bool TTreeTraverseVisit_Visited(TTreeTraverseVisit* self, tova_pix in_pix, int32_t in_direction)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTreeTraverseVisit_Visited")) return tova_false;
+    return TTreeTraverse_IsDone(&self->fTraverse, in_pix, in_direction);
+}
+
+int32_t TTreeTraverseVisit_Next(TTreeTraverseVisit* self, tova_pix* out_pix, int32_t* out_direction, void** out_data)
+{
+    tova_pix pix = tova_pix_nil;
+    int32_t dir = TOVA_DOWN;
+    const int32_t level = TTreeTraverse_Next(&self->fTraverse, self->fTree, &pix, &dir);
+    void* data = nullptr;
+    if (TOVA_COLL_CHECK_PIX(pix, "TTreeTraverseVisit_Next")) data = TTree_VisitAt(self->fTree, pix, &self->fVisit);
+    if (out_pix) *out_pix = pix;
+    if (out_direction) *out_direction = dir;
+    if (out_data) *out_data = data;
+    return level;
+}
+
+void TTreeTraverseVisit_LastVisited(TTreeTraverseVisit* self, tova_pix* out_pix, int32_t* out_direction,
+                                    void** out_data)
+{
+    tova_pix pix = tova_pix_nil;
+    int32_t dir = TOVA_DOWN;
+    TTreeTraverse_LastVisited(&self->fTraverse, &pix, &dir);
+    void* data = nullptr;
+    if (TOVA_COLL_CHECK_PIX(pix, "TTreeTraverseVisit_LastVisited")) {
+        data = TTree_VisitAt(self->fTree, pix, &self->fVisit);
+    }
+    if (out_pix) *out_pix = pix;
+    if (out_direction) *out_direction = dir;
+    if (out_data) *out_data = data;
+}
+
+void TTreeTraverseVisit_SkipChildren(TTreeTraverseVisit* self) { TTreeTraverse_SkipChildren(&self->fTraverse); }
+
+void TTreeTraverseVisit_ResumeAtParent(TTreeTraverseVisit* self, tova_pix in_parent)
+{
+    TTreeTraverse_ResumeAtParent(&self->fTraverse, in_parent);
+}

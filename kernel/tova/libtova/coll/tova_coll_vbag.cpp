@@ -1,0 +1,354 @@
+// Variable-size item bag: first-fit holders on 1 KB pages with merged free lists.
+#include "tova/libtova/coll/tova_coll_vbag.h"
+
+namespace {
+
+// Page fields and free-holder fields, at page offsets.
+int32_t PageFree(const uint8_t* page) { return TovaColl_Get16(page + 0); }
+int32_t PageFirstFree(const uint8_t* page) { return TovaColl_Get16(page + 2); }
+void SetPageFree(uint8_t* page, int32_t v) { TovaColl_Put16(page + 0, v); }
+void SetPageFirstFree(uint8_t* page, int32_t v) { TovaColl_Put16(page + 2, v); }
+int32_t FreeSize(const uint8_t* page, int32_t off) { return TovaColl_Get16(page + off); }
+int32_t FreeNext(const uint8_t* page, int32_t off) { return TovaColl_Get16(page + off + 2); }
+void SetFreeSize(uint8_t* page, int32_t off, int32_t v) { TovaColl_Put16(page + off, v); }
+void SetFreeNext(uint8_t* page, int32_t off, int32_t v) { TovaColl_Put16(page + off + 2, v); }
+
+int32_t RoundUp4(int32_t n) { return (n + 3) & ~3; }
+
+// A free-list link must name a holder inside the page's holder area.
+bool ValidHolderOffset(int32_t off) { return off >= TOVA_VARBAG_PAGE_HEADER && off < 1024 && (off & 3) == 0; }
+
+uint8_t* LockPage(TVarBag* self, int32_t page_off) { return TovaColl_LockAt(&self->fNode, uint32_t(page_off)); }
+void UnlockPage(TVarBag* self, int32_t page_off) { TovaColl_UnlockAt(&self->fNode, uint32_t(page_off)); }
+
+void InitPage(uint8_t* page)
+{
+    SetPageFree(page, 1);
+    SetPageFirstFree(page, TOVA_VARBAG_PAGE_HEADER);
+    SetFreeSize(page, TOVA_VARBAG_PAGE_HEADER, TOVA_VARBAG_PAGE_ROOM);
+    SetFreeNext(page, TOVA_VARBAG_PAGE_HEADER, TOVA_VARBAG_NEXT_FREE_NONE);
+}
+
+// Takes n bytes from the free holder at `off` (whose predecessor on the list is
+// `prev`, 0 for none); answers the new holder's offset and its full size.
+int32_t Carve(TVarBag* self, uint8_t* page, int32_t prev, int32_t off, int32_t n, int32_t* out_size)
+{
+    const int32_t size = FreeSize(page, off);
+    const int32_t r = size - n;
+    const int32_t keep = self->fHeaderSize > 4 ? self->fHeaderSize : 4;
+    if (r > keep) {
+        SetFreeSize(page, off, r);
+        const int32_t holder = off + r;
+        TovaColl_Put16(page + holder, n);
+        *out_size = n;
+        return holder;
+    }
+    const int32_t next = FreeNext(page, off);
+    if (prev == 0) SetPageFirstFree(page, next);
+    else SetFreeNext(page, prev, next);
+    SetPageFree(page, PageFree(page) - 1);
+    *out_size = size;
+    return off;
+}
+
+}  // namespace
+
+tova_bool TVarBag_InitializeX(TVarBag* self, int32_t in_header_size)
+{
+    if (!TMemNode_Initialize(&self->fNode)) return tova_false;
+    self->fItems = 0;
+    self->fHeaderSize = int16_t(RoundUp4(in_header_size > 0 ? in_header_size : 0) + 4);
+    self->fSearchPage = 0;
+    self->fLastPage = 0;
+    self->fAllocatedBytes = 0;
+    return tova_true;
+}
+
+tova_bool TVarBag_Initialize(TVarBag* self)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_TVARBAG);
+    return TVarBag_InitializeX(self, 0);
+}
+
+void TVarBag_Finalize(TVarBag* self) { TMemNode_Finalize(&self->fNode); }
+
+void TVarBag_Clear(TVarBag* self)
+{
+    TMemNode_FreePages(&self->fNode);
+    self->fItems = 0;
+    self->fSearchPage = 0;
+    self->fLastPage = 0;
+    self->fAllocatedBytes = 0;
+}
+
+tova_pix TVarBag_AllocHolder(TVarBag* self, int32_t in_size, void** out_holder)
+{
+    if (out_holder) *out_holder = nullptr;
+    if (tova_std_memory_alloc_should_fail()) {
+        TovaColl_Notify(TOVA_COLL_EV_ALLOC, &self->fNode, tova_pix_nil, in_size);
+        return tova_pix_nil;
+    }
+    TOVA_ASSERT(in_size > 0);
+    if (in_size <= 0) return tova_pix_nil;
+    const int32_t n = in_size > TOVA_VARBAG_PAGE_ROOM ? TOVA_VARBAG_PAGE_ROOM + 1
+                                                      : RoundUp4(in_size) + self->fHeaderSize;
+    if (n > TOVA_VARBAG_PAGE_ROOM) {
+        tovaDebugAssertFailPeer("n <= TOVA_VARBAG_PAGE_ROOM", __FILE__, __LINE__, nullptr,
+                                "TVarBag_AllocHolder(): Item size is too big.");
+        return tova_pix_nil;
+    }
+
+    int32_t page_off = -1;
+    uint8_t* page = nullptr;
+    int32_t prev = 0;
+    int32_t found = 0;
+    if (self->fItems > 0) {
+        int32_t empty_slot = -1;
+        const int32_t last_index = self->fLastPage / 1024;
+        for (int32_t k = -1; k <= last_index && found == 0; ++k) {
+            const int32_t index = k < 0 ? self->fSearchPage : k;
+            if (index > last_index) continue;
+            const int32_t off = index * 1024;
+            if (!TovaColl_PageHandle(&self->fNode, uint32_t(off))) {
+                if (empty_slot < 0) empty_slot = off;
+                continue;
+            }
+            uint8_t* p = LockPage(self, off);
+            if (p == nullptr) continue;
+            int32_t before = 0;
+            int32_t cur = PageFirstFree(p);
+            while (cur != TOVA_VARBAG_NEXT_FREE_NONE && ValidHolderOffset(cur)) {
+                if (FreeSize(p, cur) >= n) {
+                    found = cur;
+                    prev = before;
+                    break;
+                }
+                before = cur;
+                cur = FreeNext(p, cur);
+            }
+            if (found) {
+                page = p;
+                page_off = off;
+            } else {
+                UnlockPage(self, off);
+            }
+        }
+        if (!found) page_off = empty_slot >= 0 ? empty_slot : self->fLastPage + 1024;
+    } else {
+        page_off = 0;
+    }
+
+    if (!found) {
+        if (!TMemNode_NewPage(&self->fNode, page_off)) return tova_pix_nil;
+        page = LockPage(self, page_off);
+        if (page == nullptr) return tova_pix_nil;
+        InitPage(page);
+        if (page_off > self->fLastPage) self->fLastPage = page_off;
+        found = TOVA_VARBAG_PAGE_HEADER;
+        prev = 0;
+    }
+
+    int32_t holder_size = 0;
+    const int32_t holder = Carve(self, page, prev, found, n, &holder_size);
+    self->fItems += 1;
+    self->fSearchPage = int16_t(page_off / 1024);
+    self->fAllocatedBytes += holder_size;
+    TovaColl_Put16(page + holder + self->fHeaderSize - 2, holder_size);
+    if (out_holder) *out_holder = page + holder;
+    const tova_pix pix = tova_pix(page_off + holder);
+    TovaColl_Notify(TOVA_COLL_EV_ALLOC, &self->fNode, pix, n);
+    TovaColl_Notify(TOVA_COLL_EV_LOCATE, &self->fNode, pix, +1);
+    return pix;
+}
+
+tova_pix TVarBag_NewItem(TVarBag* self, int32_t in_size)
+{
+    const tova_pix pix = TVarBag_AllocHolder(self, in_size, nullptr);
+    if (pix) TVarBag_Unlocate(self, pix);
+    return pix;
+}
+
+tova_pix TVarBag_NewZeroItem(TVarBag* self, int32_t in_size)
+{
+    void* holder = nullptr;
+    const tova_pix pix = TVarBag_AllocHolder(self, in_size, &holder);
+    if (!pix) return pix;
+    memset(static_cast<uint8_t*>(holder) + self->fHeaderSize, 0, size_t(in_size));
+    TVarBag_Unlocate(self, pix);
+    return pix;
+}
+
+void TVarBag_FreeHolder(TVarBag* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_FreeHolder")) return;
+    const int32_t page_off = int32_t(in_pix & ~0x3FFu);
+    const int32_t o = int32_t(in_pix & 0x3FFu);
+    uint8_t* page = LockPage(self, page_off);
+    if (page == nullptr) {
+        tovaDebugAssertFailPeer("self->fNode.fHandles[n]", __FILE__, __LINE__, nullptr,
+                                "TVarBag_FreeHolder(): Try to free the item that does not exist.");
+        return;
+    }
+    const int32_t h = TovaColl_Get16(page + o + self->fHeaderSize - 2);
+    // A holder size that does not fit the page means the pix names no holder;
+    // merging it would write outside the page.
+    if (!ValidHolderOffset(o) || h < 4 || (h & 3) != 0 || o + h > 1024) {
+        TOVA_ASSERT(ValidHolderOffset(o) && h >= 4 && (h & 3) == 0 && o + h <= 1024);
+        UnlockPage(self, page_off);
+        return;
+    }
+    int32_t prev = 0;
+    int32_t cur = PageFirstFree(page);
+    while (cur != TOVA_VARBAG_NEXT_FREE_NONE && cur < o) {
+        prev = cur;
+        cur = FreeNext(page, cur);
+    }
+    // A holder that overlaps a free one is not in use (freed twice, or a stale
+    // pix); merging it would corrupt the page's free list.
+    if (cur == o || (prev != 0 && prev + FreeSize(page, prev) > o) ||
+        (cur != TOVA_VARBAG_NEXT_FREE_NONE && o + h > cur)) {
+        UnlockPage(self, page_off);
+        tovaDebugAssertFailPeer("holder is in use", __FILE__, __LINE__, nullptr,
+                                "TVarBag_FreeHolder(): Try to free the item that does not exist.");
+        return;
+    }
+    self->fItems -= 1;
+    TOVA_ASSERT(self->fItems >= 0);
+    self->fAllocatedBytes -= h;
+    if (prev != 0 && prev + FreeSize(page, prev) == o) {
+        int32_t size = FreeSize(page, prev) + h;
+        if (cur != TOVA_VARBAG_NEXT_FREE_NONE && o + h == cur) {
+            size += FreeSize(page, cur);
+            SetFreeNext(page, prev, FreeNext(page, cur));
+            SetPageFree(page, PageFree(page) - 1);
+        }
+        SetFreeSize(page, prev, size);
+    } else {
+        if (cur != TOVA_VARBAG_NEXT_FREE_NONE && o + h == cur) {
+            SetFreeSize(page, o, h + FreeSize(page, cur));
+            SetFreeNext(page, o, FreeNext(page, cur));
+        } else {
+            SetFreeSize(page, o, h);
+            SetFreeNext(page, o, cur);
+            SetPageFree(page, PageFree(page) + 1);
+        }
+        if (prev == 0) SetPageFirstFree(page, o);
+        else SetFreeNext(page, prev, o);
+    }
+
+    TovaColl_Notify(TOVA_COLL_EV_FREE, &self->fNode, in_pix, 0);
+    const int32_t first = PageFirstFree(page);
+    if (first == TOVA_VARBAG_PAGE_HEADER && FreeSize(page, first) == TOVA_VARBAG_PAGE_ROOM) {
+        TOVA_ASSERT(PageFree(page) == 1);
+        UnlockPage(self, page_off);
+        TMemNode_FreePage(&self->fNode, page_off);
+        self->fSearchPage = 0;
+    } else {
+        UnlockPage(self, page_off);
+        if (page_off / 1024 < self->fSearchPage) self->fSearchPage = int16_t(page_off / 1024);
+    }
+}
+
+void TVarBag_DeleteItem(TVarBag* self, tova_pix in_pix) { TVarBag_FreeHolder(self, in_pix); }
+
+void* TVarBag_Locate(TVarBag* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_Locate")) return nullptr;
+    TovaColl_Notify(TOVA_COLL_EV_LOCATE, &self->fNode, in_pix, +1);
+    return TovaColl_LockAt(&self->fNode, in_pix);
+}
+
+void TVarBag_Unlocate(TVarBag* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_Unlocate")) return;
+    TovaColl_Notify(TOVA_COLL_EV_LOCATE, &self->fNode, in_pix, -1);
+    TovaColl_UnlockAt(&self->fNode, in_pix);
+}
+
+void* TVarBag_LockItem(TVarBag* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_LockItem")) return nullptr;
+    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fNode, in_pix, +1);
+    uint8_t* holder = TovaColl_LockAt(&self->fNode, in_pix);
+    return holder ? holder + self->fHeaderSize : nullptr;
+}
+
+void TVarBag_UnlockItem(TVarBag* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_UnlockItem")) return;
+    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fNode, in_pix, -1);
+    TovaColl_UnlockAt(&self->fNode, in_pix);
+}
+
+void TVarBag_CopyOut(TVarBag* self, tova_pix in_pix, int32_t in_offset, int32_t in_len, void* out_dest)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_CopyOut")) return;
+    uint8_t* holder = TovaColl_LockAt(&self->fNode, in_pix);
+    if (!holder) return;
+    memcpy(out_dest, holder + self->fHeaderSize + in_offset, size_t(in_len));
+    TovaColl_UnlockAt(&self->fNode, in_pix);
+}
+
+void TVarBag_CopyIn(TVarBag* self, tova_pix in_pix, int32_t in_offset, int32_t in_len, const void* in_src)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_CopyIn")) return;
+    uint8_t* holder = TovaColl_LockAt(&self->fNode, in_pix);
+    if (!holder) return;
+    memcpy(holder + self->fHeaderSize + in_offset, in_src, size_t(in_len));
+    TovaColl_UnlockAt(&self->fNode, in_pix);
+}
+
+tova_pix TVarBag_DuplicateItem(TVarBag* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_DuplicateItem")) return tova_pix_nil;
+    const int32_t size = TVarBag_HolderSize(self, in_pix) - self->fHeaderSize;
+    if (size <= 0) return tova_pix_nil;
+    void* copy_holder = nullptr;
+    const tova_pix copy = TVarBag_AllocHolder(self, size, &copy_holder);
+    if (!copy) return tova_pix_nil;
+    // The copy's page is locked now, so the source may be locked as well.
+    const uint8_t* src = static_cast<uint8_t*>(TovaColl_LockAt(&self->fNode, in_pix));
+    if (src) {
+        memcpy(static_cast<uint8_t*>(copy_holder) + self->fHeaderSize, src + self->fHeaderSize, size_t(size));
+        TovaColl_UnlockAt(&self->fNode, in_pix);
+    }
+    TVarBag_Unlocate(self, copy);
+    return copy;
+}
+
+int32_t TVarBag_HolderSize(TVarBag* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_HolderSize")) return 0;
+    const uint8_t* holder = TovaColl_LockAt(&self->fNode, in_pix);
+    if (!holder) return 0;
+    const int32_t size = TovaColl_Get16(holder + self->fHeaderSize - 2);
+    TovaColl_UnlockAt(&self->fNode, in_pix);
+    return size;
+}
+
+void TVarBag_SetHolderSize(TVarBag* self, tova_pix in_pix, int32_t in_size)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_SetHolderSize")) return;
+    uint8_t* holder = TovaColl_LockAt(&self->fNode, in_pix);
+    if (!holder) return;
+    TovaColl_Put16(holder + self->fHeaderSize - 2, in_size);
+    TovaColl_UnlockAt(&self->fNode, in_pix);
+}
+
+void TVarBag_PrintStatistics(TVarBag* self, tova_bool in_trailer, int32_t in_overhead)
+{
+    const int32_t b = self->fAllocatedBytes;
+    const int32_t c = self->fNode.fUsedPages * 1024;
+    const int32_t n = self->fItems;
+    const int32_t percentage = c ? int32_t(int64_t(b) * 100 / c) : 0;
+    const int32_t per_item = n ? b / n : 0;
+    const int32_t overhead = b ? int32_t(int64_t(n) * RoundUp4(in_overhead) * 100 / b) : 0;
+    TOVA_ASSERT((b == 0 && c == 0 && n == 0) || (b != 0 && c != 0 && n != 0));
+    if (b != 0) {
+        tovaDebugPrintfWPeer("Allocated: %d/%d (%d%%); Nodes: %d (%d bytes per node); Overhead: %d%%", b, c,
+                             percentage, n, per_item, overhead);
+    } else {
+        tovaDebugPrintfWPeer("Allocated: 0/0 (--%%); Nodes: 0 (-- bytes per node); Overhead: --%%");
+    }
+    if (in_trailer) tovaDebugPrintfPeer("%s", "");
+}

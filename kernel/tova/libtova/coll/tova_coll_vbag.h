@@ -1,0 +1,45 @@
+// Variable-size item bag: records of differing sizes in the 1 KB pages of a memory node.
+//
+// An item is named by its pix and reached only through a page lock; every
+// Locate or LockItem is paired with its own release. No item spans two pages.
+#pragma once
+
+#include "tova/libtova/coll/tova_coll_page.h"
+
+struct TVarBag {
+    TMemNode fNode;  // first, so that a bag is passed wherever a node is expected
+    int32_t fItems;
+    int16_t fHeaderSize;   // user header rounded up to 4, plus 4
+    int16_t fSearchPage;   // page index where the next search starts
+    int32_t fLastPage;     // offset of the highest page used since the last clear
+    int32_t fAllocatedBytes;
+};
+
+enum : int32_t {
+    TOVA_VARBAG_PAGE_HEADER = 4,
+    TOVA_VARBAG_PAGE_ROOM = 1020,
+    TOVA_VARBAG_NEXT_FREE_NONE = 1028,
+};
+
+tova_bool TVarBag_InitializeX(TVarBag* self, int32_t in_header_size);
+tova_bool TVarBag_Initialize(TVarBag* self);
+void TVarBag_Finalize(TVarBag* self);
+void TVarBag_Clear(TVarBag* self);
+inline tova_bool TVarBag_IsEmpty(const TVarBag* self) { return self->fItems == 0; }
+
+tova_pix TVarBag_AllocHolder(TVarBag* self, int32_t in_size, void** out_holder);
+tova_pix TVarBag_NewItem(TVarBag* self, int32_t in_size);
+tova_pix TVarBag_NewZeroItem(TVarBag* self, int32_t in_size);
+void TVarBag_FreeHolder(TVarBag* self, tova_pix in_pix);
+void TVarBag_DeleteItem(TVarBag* self, tova_pix in_pix);
+
+void* TVarBag_Locate(TVarBag* self, tova_pix in_pix);
+void TVarBag_Unlocate(TVarBag* self, tova_pix in_pix);
+void* TVarBag_LockItem(TVarBag* self, tova_pix in_pix);
+void TVarBag_UnlockItem(TVarBag* self, tova_pix in_pix);
+void TVarBag_CopyOut(TVarBag* self, tova_pix in_pix, int32_t in_offset, int32_t in_len, void* out_dest);
+void TVarBag_CopyIn(TVarBag* self, tova_pix in_pix, int32_t in_offset, int32_t in_len, const void* in_src);
+tova_pix TVarBag_DuplicateItem(TVarBag* self, tova_pix in_pix);
+int32_t TVarBag_HolderSize(TVarBag* self, tova_pix in_pix);
+void TVarBag_SetHolderSize(TVarBag* self, tova_pix in_pix, int32_t in_size);
+void TVarBag_PrintStatistics(TVarBag* self, tova_bool in_trailer, int32_t in_overhead);
