@@ -9,6 +9,8 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libssl-dev
   libfreetype-dev libfontconfig-dev libsdl2-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
+  clang libclang-rt-14-dev
+  dnsmasq
 )
 
 missing=()

@@ -1,0 +1,319 @@
+// Regular-expression matcher: searches, anchored matches, the node differential table, limits.
+#include <string>
+
+#include "regexp_test_support.h"
+
+using namespace std::literals;
+
+namespace {
+
+constexpr int32_t kUTF8 = TOVA_CHARSET_UTF_8;
+constexpr int32_t kSJIS = TOVA_CHARSET_SHIFT_JIS;
+constexpr int32_t kLatin1 = TOVA_CHARSET_ISO_8859_1;
+constexpr int32_t kSearch = -1;  // fStart of a row that searches
+
+struct MatchRow {
+    const char* fName;
+    std::string_view fPattern;
+    std::string_view fFlags;
+    std::string_view fText;
+    int32_t fCharSet;
+    int32_t fStart;   // kSearch, or the offset of an anchored match
+    int32_t fResult;  // start offset (search) or end offset (anchored), or the error
+    std::vector<std::string_view> fGroups;
+};
+
+const MatchRow kMatchRows[] = {
+    {"StarOnEmptyText", "a*"sv, ""sv, ""sv, kUTF8, kSearch, 0, {""sv}},
+    {"EmptyIterationEndsLoop", "(a*)*"sv, ""sv, "b"sv, kUTF8, kSearch, 0, {""sv, kUnset}},
+    {"LeftToRightAlternatives", "(a|ab)(c|bcd)(d*)"sv, ""sv, "abcd"sv, kUTF8, kSearch, 0,
+     {"abcd"sv, "a"sv, "bcd"sv, ""sv}},
+    {"LazyRange", "a{2,3}?"sv, ""sv, "aaaa"sv, kUTF8, kSearch, 0, {"aa"sv}},
+    {"GreedyRange", "a{2,3}"sv, ""sv, "aaaa"sv, kUTF8, kSearch, 0, {"aaa"sv}},
+    {"UnmatchedGroupSlot", "(a)|b"sv, ""sv, "b"sv, kUTF8, kSearch, 0, {"b"sv, kUnset}},
+    {"LookaheadKeepsCapture", "(?=(a))a"sv, ""sv, "a"sv, kUTF8, kSearch, 0, {"a"sv, "a"sv}},
+    {"NegativeLookahead", "(?!a)b"sv, ""sv, "ab"sv, kUTF8, kSearch, 1, {"b"sv}},
+    {"NegativeLookaheadDropsCaptures", "(?!(a)c)(\\w)"sv, ""sv, "ab"sv, kUTF8, kSearch, 0, {"a"sv, kUnset, "a"sv}},
+    {"MultilineLineStart", "^b"sv, "m"sv, "a\nb"sv, kUTF8, kSearch, 2, {"b"sv}},
+    {"LineStartWithoutMultiline", "^b"sv, ""sv, "a\nb"sv, kUTF8, kSearch, TOVA_E_NOTFOUND, {}},
+    {"MultilineAfterCR", "^b$"sv, "m"sv, "a\rb\r"sv, kUTF8, kSearch, 2, {"b"sv}},
+    {"WordBoundaryAfterShiftJIS", "\\bx"sv, ""sv, "\x82\xa0x"sv, kSJIS, kSearch, 2, {"x"sv}},
+    {"WordBoundaryAfterUTF8", "\\bx"sv, ""sv, "\xc3\xa9x"sv, kUTF8, kSearch, 2, {"x"sv}},
+    {"NoBoundaryInsideWord", "\\bx"sv, ""sv, "ax"sv, kUTF8, kSearch, TOVA_E_NOTFOUND, {}},
+    {"BoundaryAfterTrailThatLooksLikeLetter", "\\bx"sv, ""sv, "\x83\x41x"sv, kSJIS, kSearch, 2, {"x"sv}},
+    {"NonWordShorthandInClassSkipsMultiByte", "[\\D]"sv, ""sv, "\x82\xa0"sv, kSJIS, 0, TOVA_E_NOTFOUND, {}},
+    {"NonDigitMatchesMultiByte", "\\D"sv, ""sv, "\x82\xa0"sv, kSJIS, 0, 2, {"\x82\xa0"sv}},
+    {"NegatedClassMatchesMultiByte", "[^\\d]"sv, ""sv, "\x82\xa0"sv, kSJIS, 0, 2, {"\x82\xa0"sv}},
+    {"IgnoreCaseUpperRange", "[A-Z]"sv, "i"sv, "q"sv, kUTF8, kSearch, 0, {"q"sv}},
+    {"IgnoreCaseLowerRange", "[a-z]"sv, "i"sv, "Q"sv, kUTF8, kSearch, 0, {"Q"sv}},
+    {"IgnoreCaseFullWidthShiftJIS", "\x82\x60"sv, "i"sv, "x\x82\x81"sv, kSJIS, kSearch, 1, {"\x82\x81"sv}},
+    {"IgnoreCaseFullWidthRange", "[\x82\x60-\x82\x79]"sv, "i"sv, "\x82\x81"sv, kSJIS, 0, 2, {"\x82\x81"sv}},
+    {"IgnoreCaseLatin1UTF8", "\xc3\xa9t\xc3\xa9"sv, "i"sv, "\xc3\x89T\xc3\x89"sv, kUTF8, kSearch, 0,
+     {"\xc3\x89T\xc3\x89"sv}},
+    {"IgnoreCaseLatin1SingleByte", "\xe9"sv, "i"sv, "\xc9"sv, kLatin1, kSearch, TOVA_E_NOTFOUND, {}},
+    {"OverlongUTF8HasNoCaseForm", "\xe0\x80\x82"sv, "i"sv, "\xe0\x80\x83\xe0\x80\x82"sv, kUTF8, kSearch, 3,
+     {"\xe0\x80\x82"sv}},
+    {"IgnoreCaseBackref", "(a)\\1"sv, "i"sv, "aA"sv, kUTF8, kSearch, 0, {"aA"sv, "a"sv}},
+    {"MultiByteCharQuantified", "\x82\xa0+x"sv, ""sv, "\x82\xa0\x82\xa0x"sv, kSJIS, kSearch, 0,
+     {"\x82\xa0\x82\xa0x"sv}},
+    {"SearchStepsOverWholeChars", "\xa0\x82"sv, ""sv, "\x82\xa0\x82\xa0"sv, kSJIS, kSearch, TOVA_E_NOTFOUND, {}},
+    {"SameBytesMatchByteWise", "\xa0\x82"sv, ""sv, "\x82\xa0\x82\xa0"sv, kLatin1, kSearch, 1, {"\xa0\x82"sv}},
+    {"DotAll", "a.b"sv, "s"sv, "a\nb"sv, kUTF8, kSearch, 0, {"a\nb"sv}},
+    {"DotStopsAtLineBreak", "a.b"sv, ""sv, "a\rb"sv, kUTF8, kSearch, TOVA_E_NOTFOUND, {}},
+    {"DotTakesWholeUTF8Char", "^.$"sv, ""sv, "\xe3\x81\x82"sv, kUTF8, kSearch, 0, {"\xe3\x81\x82"sv}},
+    {"AnchoredEndOffset", "b+"sv, ""sv, "abbc"sv, kUTF8, 1, 3, {"bb"sv}},
+    {"AnchoredDoesNotSearch", "b+"sv, ""sv, "abbc"sv, kUTF8, 0, TOVA_E_NOTFOUND, {}},
+    {"AnchoredSeesCharBefore", "\\Bb"sv, ""sv, "abb"sv, kUTF8, 1, 2, {"b"sv}},
+    {"AnchoredOutsideText", "a*"sv, ""sv, "aa"sv, kUTF8, 3, TOVA_E_NOTFOUND, {}},
+    {"FixedLengthGivesBack", "(?:ab)*ab"sv, ""sv, "ababab"sv, kUTF8, kSearch, 0, {"ababab"sv}},
+    {"FixedLengthGivesBackToMin", "\\d{2,}5"sv, ""sv, "12345"sv, kUTF8, kSearch, 0, {"12345"sv}},
+    {"FixedLengthLazy", "\\d*?5"sv, ""sv, "12345"sv, kUTF8, kSearch, 0, {"12345"sv}},
+    {"FixedLengthBelowMin", "(?:ab){3}"sv, ""sv, "ababxababab"sv, kUTF8, kSearch, 5, {"ababab"sv}},
+    {"FixedLengthZeroWidth", "(?:\\b)*a"sv, ""sv, "a"sv, kUTF8, kSearch, 0, {"a"sv}},
+    {"NestedSequenceInLoop", "(?:(?:a\\d)b)+c"sv, ""sv, "a1ba2bc"sv, kUTF8, kSearch, 0, {"a1ba2bc"sv}},
+    {"CountAboveMax", "a{3,2}"sv, ""sv, "aaaa"sv, kUTF8, kSearch, 0, {"aa"sv}},
+    {"UnicodeEscapeMatchesShiftJIS", "\\u3042"sv, ""sv, "x\x82\xa0"sv, kSJIS, kSearch, 1, {"\x82\xa0"sv}},
+    {"ClassOfHalfWidthKana", "[\xb1-\xb3]+"sv, ""sv, "\x82\xa0\xb1\xb2"sv, kSJIS, kSearch, 2, {"\xb1\xb2"sv}},
+};
+
+class RegExpMatchTest : public RegExpTest, public ::testing::WithParamInterface<MatchRow> {};
+
+TEST_P(RegExpMatchTest, Matches)
+{
+    const MatchRow& row = GetParam();
+    bool count_above_max = row.fPattern == "a{3,2}"sv;
+    TovaExpectAsserts asserts;
+    tova_re_node root = Compile(row.fPattern, FlagsOf(row.fFlags), row.fCharSet);
+    ASSERT_NE(root, nullptr);
+    RegExpOutcome m = row.fStart == kSearch ? Search(root, row.fText, 0, row.fCharSet)
+                                            : MatchAt(root, row.fText, row.fStart, row.fCharSet);
+    EXPECT_EQ(m.fResult, row.fResult);
+    if (row.fResult >= 0) {
+        ASSERT_EQ(m.fGroups.size(), row.fGroups.size());
+        for (size_t i = 0; i < row.fGroups.size(); ++i) {
+            EXPECT_EQ(m.fGroups[i].data() == nullptr, row.fGroups[i].data() == nullptr) << "group " << i;
+            EXPECT_EQ(m.fGroups[i], row.fGroups[i]) << "group " << i;
+        }
+        if (row.fStart == kSearch) {
+            EXPECT_EQ(m.fLastIndex, row.fResult + int32_t(row.fGroups[0].size()));
+        }
+    } else if (row.fStart == kSearch) {
+        EXPECT_EQ(m.fLastIndex, 0);
+    }
+    // A minimum above the maximum is reported; no other row may report anything.
+    EXPECT_EQ(asserts.Count(), count_above_max ? 1u : 0u);
+    TRegExp_Release(&fTree, root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RegExpMatchTest, ::testing::ValuesIn(kMatchRows),
+                         [](const auto& p) { return std::string(p.param.fName); });
+
+// ---- The same patterns through the script engine of the machine --------------------------------
+// Rows made by tools/regexp_node_cases/gen_node_cases.js. The kernel's expressions differ from
+// that engine, so those cases are left out of the table:
+//  - a back-reference to a group not yet opened (\1(a)) is an octal escape here, an empty match there;
+//  - a{2 and a{2,x} are syntax errors here, literals there; [] is a class of ']' here, empty there;
+//  - counts read 0-prefixed numbers as octal or hexadecimal here (a{010} is 8 iterations);
+//  - ., \s and \b know only ASCII line breaks, spaces and word characters here;
+//  - ignoring case folds through the character set's case tables here, through Unicode there;
+//  - an attempt gives up after its time limit here.
+struct NodeRow {
+    std::string_view fPattern;
+    std::string_view fFlags;
+    std::string_view fText;
+    int32_t fIndex;
+    int32_t fGroupCount;
+    std::string_view fGroups[8];
+};
+
+const NodeRow kNodeRows[] = {
+#include "regexp_node_cases.inc"
+};
+
+TEST_F(RegExpTest, AgreesWithScriptEngineOnAsciiPatterns)
+{
+    for (const NodeRow& row : kNodeRows) {
+        SCOPED_TRACE(::testing::Message() << "/" << row.fPattern << "/" << row.fFlags << " on \"" << row.fText << "\"");
+        tova_re_node root = Compile(row.fPattern, FlagsOf(row.fFlags));
+        ASSERT_NE(root, nullptr);
+        RegExpOutcome m = Search(root, row.fText);
+        EXPECT_EQ(m.fResult, row.fIndex < 0 ? TOVA_E_NOTFOUND : row.fIndex);
+        if (row.fIndex >= 0 && m.fResult >= 0) {
+            ASSERT_EQ(int32_t(m.fGroups.size()), row.fGroupCount);
+            for (int32_t i = 0; i < row.fGroupCount; ++i) {
+                EXPECT_EQ(m.fGroups[size_t(i)].data() == nullptr, row.fGroups[i].data() == nullptr) << "group " << i;
+                EXPECT_EQ(m.fGroups[size_t(i)], row.fGroups[i]) << "group " << i;
+            }
+        }
+        TRegExp_Release(&fTree, root);
+    }
+}
+
+// ---- Limits -------------------------------------------------------------------------------------
+TEST_F(RegExpTest, PathologicalPatternEndsAtTimeLimit)
+{
+    // Every way of splitting the a's is tried before the x fails the end anchor.
+    tova_re_node root = Compile("(a*)*b$"sv);
+    ASSERT_NE(root, nullptr);
+    std::string text(40, 'a');
+    text += "bx";
+    RegExpTestClock::Set(kTovaRegExpTimeLimit / 2 + 1);  // two clock reads pass the limit
+    EXPECT_EQ(MatchAt(root, text, 0).fResult, TOVA_REGEXP_TIMEOUT);
+    EXPECT_EQ(RegExpTestClock::Reads(), 3u) << "start, then every 1000 steps";
+
+    RegExpTestClock::Set(kTovaRegExpTimeLimit / 2 + 1);
+    RegExpOutcome m = Search(root, text, 17);
+    EXPECT_EQ(m.fResult, TOVA_E_NOTFOUND);
+    EXPECT_EQ(m.fLastIndex, 0);
+    EXPECT_EQ(RegExpTestClock::Reads(), 3u) << "the search stops after the first attempt that ran out";
+    TRegExp_Release(&fTree, root);
+}
+
+TEST_F(RegExpTest, MissingLiteralRejectsWithoutAttempts)
+{
+    struct Row {
+        std::string_view fPattern;
+        std::string_view fFlags;
+        std::string_view fText;
+        bool fCanMatch;
+    };
+    const Row rows[] = {
+        {"abc"sv, ""sv, "xxabxbcx"sv, false},
+        {"abc"sv, "i"sv, "xxABCx"sv, true},
+        {"x(?:ab|cd)y"sv, ""sv, "xcdy"sv, true},
+        {"x(?:ab|cd)y"sv, ""sv, "xcdz"sv, false},
+        {"q*z"sv, ""sv, "z"sv, true},
+        {"(?:qq)+z"sv, ""sv, "z"sv, false},
+        {"a(?!zz)"sv, ""sv, "a"sv, true},
+        {"a(?=zz)"sv, ""sv, "a"sv, false},
+        {"[q]\\d"sv, ""sv, "a"sv, true},
+        {"\xa0"sv, ""sv, "\x82\xa0"sv, false},  // only as a trail byte
+    };
+    for (const Row& row : rows) {
+        tova_re_node root = Compile(row.fPattern, FlagsOf(row.fFlags), kSJIS);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(TRegExp_CanMatch(&fTree, root, Bytes(row.fText), Length(row.fText), kSJIS) != 0, row.fCanMatch)
+            << row.fPattern << " on " << row.fText;
+        if (!row.fCanMatch) {
+            RegExpTestClock::Set(0);
+            EXPECT_EQ(Search(root, row.fText, 0, kSJIS).fResult, TOVA_E_NOTFOUND);
+            EXPECT_EQ(RegExpTestClock::Reads(), 0u) << "no position was tried";
+        }
+        TRegExp_Release(&fTree, root);
+    }
+}
+
+TEST_F(RegExpTest, GlobalSearchStartsAtLastIndex)
+{
+    tova_re_node root = Compile("a\\d"sv, TOVA_REGEXP_GLOBAL);
+    ASSERT_NE(root, nullptr);
+    std::string_view text = "a1xa2a3"sv;
+    const int32_t expected[][2] = {{0, 2}, {3, 5}, {5, 7}, {TOVA_E_NOTFOUND, 0}};
+    int32_t last_index = 0;
+    for (const auto& step : expected) {
+        RegExpOutcome m = Search(root, text, last_index);
+        EXPECT_EQ(m.fResult, step[0]);
+        EXPECT_EQ(m.fLastIndex, step[1]);
+        last_index = m.fLastIndex;
+    }
+    for (int32_t beyond : {8, 100, -1}) {
+        RegExpOutcome m = Search(root, text, beyond);
+        EXPECT_EQ(m.fResult, TOVA_E_NOTFOUND) << beyond;
+        EXPECT_EQ(m.fLastIndex, 0) << beyond;
+    }
+    // Without the flag the search starts at 0 whatever the last index says.
+    TRegExp_SetFlags(&fTree, root, 0);
+    EXPECT_EQ(Search(root, text, 5).fResult, 0);
+    TRegExp_Release(&fTree, root);
+}
+
+TEST_F(RegExpTest, DeepPatternsAndLongTextsUseNoProcessorStack)
+{
+    // On a 256 KB stack: any recursion per nesting level would overflow it.
+    RunOnSmallStack([&] {
+        std::string nested;
+        for (int i = 0; i < 5000; ++i)
+            nested += "(?:";
+        nested += 'a';
+        for (int i = 0; i < 5000; ++i)
+            nested += ")*";
+        tova_re_node root = Compile(nested);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(Search(root, "aaa"sv).fGroups[0], "aaa"sv);
+        EXPECT_TRUE(TRegExp_CanMatch(&fTree, root, Bytes("b"sv), 1, kUTF8));
+        TRegExp_Release(&fTree, root);
+
+        std::string groups(300, '(');
+        groups += 'a';
+        groups.append(300, ')');
+        root = Compile(groups);
+        ASSERT_NE(root, nullptr);
+        RegExpOutcome m = Search(root, "xa"sv);
+        ASSERT_EQ(m.fResult, 1);
+        ASSERT_EQ(m.fGroups.size(), 301u);
+        EXPECT_EQ(m.fGroups[300], "a"sv);
+        TRegExp_Release(&fTree, root);
+
+        // A loop over a long text keeps its choices on the heap.
+        root = Compile("(a|b)*c"sv);
+        ASSERT_NE(root, nullptr);
+        std::string text;
+        for (int i = 0; i < 20000; ++i)
+            text += (i % 3) ? 'a' : 'b';
+        text += 'c';
+        m = Search(root, text);
+        EXPECT_EQ(m.fResult, 0);
+        EXPECT_EQ(m.fGroups[0].size(), text.size());
+        EXPECT_EQ(m.fGroups[1], "a"sv);
+        TRegExp_Release(&fTree, root);
+    });
+}
+
+TEST_F(RegExpTest, OutOfMemoryIsReportedNotTakenForNoMatch)
+{
+    tova_re_node root = Compile("(a|b)+(c)\\2"sv);
+    ASSERT_NE(root, nullptr);
+    // A failed push at start 2 must not let the search go on and report the match at 3.
+    std::string text = "xxabababcc";
+    RegExpOutcome m;
+    TovaFailEachAllocation([&] {
+        m = Search(root, text, 0);
+        return m.fResult >= 0;
+    }, [&] { EXPECT_EQ(m.fResult, TOVA_E_NOMEM); });
+    EXPECT_EQ(m.fResult, 2);
+    EXPECT_EQ(m.fGroups[2], "c"sv);
+    TovaFailEachAllocation([&] {
+        m = MatchAt(root, text, 2);
+        return m.fResult >= 0;
+    }, [&] { EXPECT_EQ(m.fResult, TOVA_E_NOMEM); });
+    EXPECT_EQ(m.fResult, 10);
+    TRegExp_Release(&fTree, root);
+}
+
+TEST(RegExpPositions, StepByWholeCharacters)
+{
+    struct Row {
+        std::string_view fText;
+        int32_t fCharSet;
+        int32_t fOffset;
+        int32_t fNext;
+    };
+    const Row rows[] = {
+        {"\x82\xa0" "a"sv, kSJIS, 0, 2},
+        {"\x82\xa0" "a"sv, kSJIS, 2, 3},
+        {"\x82"sv, kSJIS, 0, 1},           // the last byte steps by one
+        {"\x82\xa0"sv, kLatin1, 0, 1},
+        {"\xe3\x81\x82" "a"sv, kUTF8, 0, 3},
+        {"\xe3\x81"sv, kUTF8, 0, 2},       // cut short at the end: the rest of the text
+        {"a\xe3\x81"sv, kUTF8, 1, 3},
+        {"\xe3" "ab"sv, kUTF8, 0, 1},      // an invalid sequence counts its valid part
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(TRegExp_NextCharOffset(Bytes(row.fText), Length(row.fText), row.fOffset, row.fCharSet), row.fNext)
+            << row.fOffset;
+    std::string_view text = "\x82\xa0" "a\x82\xa1"sv;
+    EXPECT_EQ(TRegExp_CharsToBytes(Bytes(text), Length(text), 2, kSJIS), 3);
+    EXPECT_EQ(TRegExp_CharsToBytes(Bytes(text), Length(text), 9, kSJIS), 5);
+}
+
+}  // namespace

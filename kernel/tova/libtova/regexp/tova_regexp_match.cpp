@@ -1,0 +1,798 @@
+// Regular expressions: the backtracking matcher.
+//
+// Every choice point, pending continuation, open group, lookahead and loop
+// iteration is an entry on fStack that carries a copy of the position and of
+// all captures; nothing recurses on the processor stack. fCnt is the index of
+// the entry that says what to do when the current sub-expression completes.
+// Entry addresses change when the stack grows: take them again after a push.
+#include <cstring>
+
+#include "tova/libtova/regexp/tova_re_tree.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+namespace {
+
+struct TRECapture {
+    int32_t fStart;  // -1: the group has not matched
+    int32_t fLength;
+};
+
+struct TREMatchEntry {
+    int32_t fCntType;  // 0 bottom, 1 choice, 2 continuation, 3 group end, lookahead, quantifier
+    int32_t fCount;    // quantifier: the iteration number
+    TRENode* fNode;
+    int32_t fSavedCnt;
+    int32_t fSavedIndex;
+    // followed by fParenCount captures
+};
+static_assert(sizeof(TREMatchEntry) % alignof(TRECapture) == 0);
+
+constexpr int32_t kChoice = 1;
+constexpr int32_t kContinuation = 2;
+constexpr int32_t kGroupEnd = 3;
+constexpr int32_t kLookAhead = TOVA_RETYPE_PARENQ + '=';
+constexpr int32_t kNegLookAhead = TOVA_RETYPE_PARENQ + '!';
+
+// The previous-character search looks at this many entries from the top; the
+// text start is a known character boundary when none of them helps.
+constexpr int32_t kBoundaryScan = 64;
+
+struct TREMatch {
+    TRegExpTree* fClass;
+    TREArray fStack;
+    const uint8_t* fText;
+    int32_t fLength;
+    int32_t fCharSet;
+    int32_t fParenCount;
+    int32_t fFlags;
+    int32_t fMatched;
+    TRENode* fiTree;
+    TRENode* fRoot;
+    int32_t fCnt;
+    int32_t fIndex;
+    TRECapture* fParens;
+    uint32_t fStartTick;
+    int64_t fSteps;
+    int64_t fNextCheck;
+};
+
+enum class TREMode { kAct, kContinue, kBacktrack, kFail, kTimeout, kNoMemory };
+
+TREMatchEntry* Entry(TREMatch* m, int32_t index)
+{
+    return static_cast<TREMatchEntry*>(TREArray_At(&m->fStack, index));
+}
+
+TRECapture* EntryCaptures(TREMatchEntry* e) { return reinterpret_cast<TRECapture*>(e + 1); }
+
+size_t CaptureBytes(const TREMatch* m) { return size_t(m->fParenCount) * sizeof(TRECapture); }
+
+// Pushes an entry with the current position and captures; its index, or -1.
+int32_t Push(TREMatch* m, int32_t type, TRENode* node, int32_t saved_cnt, int32_t count = 0)
+{
+    auto* e = static_cast<TREMatchEntry*>(TREArray_Push(&m->fStack));
+    if (!e)
+        return -1;
+    e->fCntType = type;
+    e->fCount = count;
+    e->fNode = node;
+    e->fSavedCnt = saved_cnt;
+    e->fSavedIndex = m->fIndex;
+    if (m->fParenCount)
+        memcpy(EntryCaptures(e), m->fParens, CaptureBytes(m));
+    return m->fStack.fItems - 1;
+}
+
+void Restore(TREMatch* m, TREMatchEntry* e)
+{
+    m->fIndex = e->fSavedIndex;
+    if (m->fParenCount)
+        memcpy(m->fParens, EntryCaptures(e), CaptureBytes(m));
+}
+
+void ClearCaptures(TRECapture* captures, int32_t first, int32_t count)
+{
+    for (int32_t g = first; g >= 0 && g < first + count; ++g) {
+        captures[g].fStart = -1;
+        captures[g].fLength = 0;
+    }
+}
+
+// Counts work; true when the attempt has run out of time.
+bool Step(TREMatch* m, int64_t work = 1)
+{
+    m->fSteps += work;
+    if (m->fSteps < m->fNextCheck)
+        return false;
+    m->fNextCheck = m->fSteps + 1000;
+    return tovaGetTickCountPeer() - m->fStartTick > kTovaRegExpTimeLimit;
+}
+
+bool IsSimple(int32_t type)
+{
+    return type == TOVA_RETYPE_EMPTY || type == TOVA_RETYPE_CHARSEQ || type == TOVA_RETYPE_BACKREF ||
+           (type >= TOVA_RETYPE_ANY && type <= TOVA_RETYPE_CLASS);
+}
+
+tova_re_code CharAt(const TREMatch* m, int32_t index, int32_t* out_length)
+{
+    tova_re_code code;
+    *out_length = TRECharSet_ReadChar(&code, m->fText + index, m->fLength - index, m->fCharSet);
+    return code;
+}
+
+// The character that ends exactly at fIndex, decoded forward from start; -1 if none does.
+tova_re_code DecodeUpTo(const TREMatch* m, int32_t start)
+{
+    int32_t pos = start;
+    while (pos < m->fIndex) {
+        int32_t n;
+        tova_re_code code = CharAt(m, pos, &n);
+        if (pos + n == m->fIndex)
+            return code;
+        if (n <= 0 || pos + n > m->fIndex)
+            return -1;
+        pos += n;
+    }
+    return -1;
+}
+
+// The character before fIndex, -1 at the text start.
+tova_re_code PreviousChar(TREMatch* m)
+{
+    if (m->fIndex <= 0)
+        return -1;
+    int32_t s = 0;
+    int32_t lowest = m->fStack.fItems - kBoundaryScan;
+    for (int32_t i = m->fStack.fItems - 1; i >= 1 && i >= lowest; --i) {
+        int32_t saved = Entry(m, i)->fSavedIndex;
+        if (saved < m->fIndex) {
+            s = saved;
+            break;
+        }
+    }
+    int32_t start = s;
+    if (s < m->fIndex - 1) {
+        const uint8_t* t = m->fText;
+        int32_t max_bytes = TRECharSet_MaxBytes(m->fCharSet);
+        if (m->fCharSet == TOVA_CHARSET_UTF_8) {
+            start = m->fIndex - 1;
+            while (start > s && t[start] >= 0x80 && t[start] <= 0xBF)
+                --start;
+        } else if (max_bytes >= 2) {
+            start = m->fIndex - 1;
+            for (int32_t j = start - 1; j >= s; --j) {
+                if (t[j] & 0x80)
+                    start = j;
+                else if (start - j >= max_bytes - 1)
+                    break;
+            }
+        } else if (max_bytes == 1) {
+            start = m->fIndex - 1;
+        }
+        Step(m, (m->fIndex - start) / 64);
+    }
+    tova_re_code code = DecodeUpTo(m, start);
+    if (code < 0 && start != s) {
+        Step(m, (m->fIndex - s) / 64);
+        code = DecodeUpTo(m, s);
+    }
+    return code < 0 ? tova_re_code(m->fText[m->fIndex - 1]) : code;
+}
+
+bool IsWordCode(tova_re_code c) { return c >= 0 && c < 256 && tova_re_isword(c); }
+
+bool InRanges(const TRegExpClass* cls, tova_re_code c)
+{
+    int32_t count = TRegExpClass_RangeCount(cls);
+    for (int32_t i = 0; i < count; ++i) {
+        tova_re_code low, high;
+        TRegExpClass_Range(cls, i, &low, &high);
+        if (low <= c && c <= high)
+            return true;
+    }
+    return false;
+}
+
+bool ClassMember(const TREMatch* m, const TRegExpClass* cls, tova_re_code c)
+{
+    int32_t s = cls->fShorthands, n = cls->fNegatedShorthands;
+    bool member = (s & n) != 0;
+    if (!member && c < 256) {
+        bool digit = tova_re_isdigit(c), space = tova_re_isspace(c), word = tova_re_isword(c);
+        member = ((s & 1) && digit) || ((s & 2) && space) || ((s & 4) && word) || ((n & 1) && !digit) ||
+                 ((n & 2) && !space) || ((n & 4) && !word);
+    }
+    if (!member)
+        member = InRanges(cls, c);
+    if (!member && (m->fFlags & TOVA_REGEXP_IGNORECASE)) {
+        tova_re_code lower, upper;
+        if (c < 128) {
+            lower = tova_re_tolower(c);
+            upper = tova_re_toupper(c);
+        } else {
+            lower = TRECharSet_ChangeCase(c, tova_false, m->fCharSet);
+            upper = TRECharSet_ChangeCase(c, tova_true, m->fCharSet);
+            if (lower < 128)
+                lower = c;
+            if (upper < 128)
+                upper = c;
+        }
+        member = (lower != c && InRanges(cls, lower)) || (upper != c && InRanges(cls, upper));
+    }
+    return member != (cls->fNegated != 0);
+}
+
+// Matches one simple node at fIndex and moves past what it consumed.
+bool MatchSimple(TREMatch* m, TRENode* node)
+{
+    bool multiline = (m->fFlags & TOVA_REGEXP_MULTILINE) != 0;
+    tova_bool icase = (m->fFlags & TOVA_REGEXP_IGNORECASE) != 0;
+    int32_t n = 0;
+    switch (node->fType) {
+    case TOVA_RETYPE_EMPTY:
+        return true;
+    case TOVA_RETYPE_CHARSEQ: {
+        Step(m, node->fBytes.fLength / 64);
+        int32_t w = TRECharSet_MatchPrefix(m->fText + m->fIndex, m->fLength - m->fIndex, node->fBytes.fData,
+                                           node->fBytes.fLength, m->fCharSet, icase);
+        if (w < 0)
+            return false;
+        m->fIndex += w;
+        return true;
+    }
+    case TOVA_RETYPE_BACKREF: {
+        int32_t g = node->fIndex;
+        if (g < 0 || g >= m->fParenCount)
+            return false;
+        TRECapture cap = m->fParens[g];
+        if (cap.fStart < 0)
+            return true;
+        Step(m, cap.fLength / 64);
+        int32_t w = TRECharSet_MatchPrefix(m->fText + m->fIndex, m->fLength - m->fIndex, m->fText + cap.fStart,
+                                           cap.fLength, m->fCharSet, icase);
+        if (w < 0)
+            return false;
+        m->fIndex += w;
+        return true;
+    }
+    case TOVA_RETYPE_ANY: {
+        if (m->fIndex >= m->fLength)
+            return false;
+        tova_re_code c = CharAt(m, m->fIndex, &n);
+        if (!(m->fFlags & TOVA_REGEXP_DOTALL) && (c == 10 || c == 13))
+            return false;
+        m->fIndex += n;
+        return true;
+    }
+    case TOVA_RETYPE_BOL: {
+        if (m->fIndex == 0)
+            return true;
+        if (!multiline)
+            return false;
+        tova_re_code prev = PreviousChar(m);
+        return prev == 10 || prev == 13;
+    }
+    case TOVA_RETYPE_EOL: {
+        if (m->fIndex >= m->fLength)
+            return true;
+        if (!multiline)
+            return false;
+        tova_re_code c = CharAt(m, m->fIndex, &n);
+        return c == 10 || c == 13;
+    }
+    case TOVA_RETYPE_WORDB:
+    case TOVA_RETYPE_NWORDB: {
+        bool before = IsWordCode(PreviousChar(m));
+        bool after = m->fIndex < m->fLength && IsWordCode(CharAt(m, m->fIndex, &n));
+        return (before != after) == (node->fType == TOVA_RETYPE_WORDB);
+    }
+    case TOVA_RETYPE_DIGIT:
+    case TOVA_RETYPE_NDIGIT:
+    case TOVA_RETYPE_SPACE:
+    case TOVA_RETYPE_NSPACE:
+    case TOVA_RETYPE_WORD:
+    case TOVA_RETYPE_NWORD: {
+        if (m->fIndex >= m->fLength)
+            return false;
+        tova_re_code c = CharAt(m, m->fIndex, &n);
+        bool in = false;
+        if (c < 256) {
+            int32_t t = node->fType;
+            in = (t <= TOVA_RETYPE_NDIGIT)  ? tova_re_isdigit(c)
+                 : (t <= TOVA_RETYPE_NSPACE) ? tova_re_isspace(c)
+                                             : tova_re_isword(c);
+        }
+        bool positive = ((node->fType - TOVA_RETYPE_DIGIT) & 1) == 0;
+        if (in != positive)
+            return false;
+        m->fIndex += n;
+        return true;
+    }
+    case TOVA_RETYPE_CLASS: {
+        if (m->fIndex >= m->fLength)
+            return false;
+        tova_re_code c = CharAt(m, m->fIndex, &n);
+        Step(m, TRegExpClass_RangeCount(&node->fClass) / 64);
+        if (!ClassMember(m, &node->fClass, c))
+            return false;
+        m->fIndex += n;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+TRENode* QuantEmpty(TRENode* quant) { return TRENode_LastChild(quant); }
+
+// Starts iteration a + 1 of a quantifier whose a iterations are done; entry is
+// the quantifier's own entry when a > 0 (reached through it), else -1.
+TREMode Iterate(TREMatch* m, TRENode* q, int32_t a, int32_t entry)
+{
+    if (a == 0)
+        TOVA_ASSERT(q->fMin <= q->fMax);
+    if (a >= q->fMax) {
+        m->fiTree = QuantEmpty(q);
+        return TREMode::kAct;
+    }
+    TRENode* operand = q->fFirstChild;
+    bool take = q->fGreedy || a < q->fMin;
+    int32_t length = q->fFixedLength;
+    int32_t index;
+    if (length < 0 || a == 0) {
+        index = Push(m, TOVA_RETYPE_QUANTIFIER, q, m->fCnt, a + 1);
+        if (index < 0)
+            return TREMode::kNoMemory;
+        if (length < 0 && take)
+            ClearCaptures(m->fParens, q->fFirstGroup, q->fQuantGroups);
+    } else {
+        // A fixed-length operand pushes nothing, so the quantifier's entry is on top.
+        index = entry;
+        TOVA_ASSERT(index == m->fStack.fItems - 1);
+        TREMatchEntry* t = Entry(m, index);
+        t->fCntType = TOVA_RETYPE_QUANTIFIER;
+        t->fCount = a + 1;
+        t->fSavedIndex += length;
+        m->fIndex = t->fSavedIndex;
+    }
+    if (take) {
+        m->fCnt = index;
+        m->fiTree = operand;
+        return TREMode::kAct;
+    }
+    int32_t choice = Push(m, kChoice, operand, index);
+    if (choice < 0)
+        return TREMode::kNoMemory;
+    if (length < 0)
+        ClearCaptures(EntryCaptures(Entry(m, choice)), q->fFirstGroup, q->fQuantGroups);
+    m->fiTree = QuantEmpty(q);
+    return TREMode::kAct;
+}
+
+// Runs the simple nodes of a sequence one after another; stops at a compound node.
+TREMode StraightLine(TREMatch* m)
+{
+    for (;;) {
+        TRENode* n = m->fiTree;
+        if (IsSimple(n->fType)) {
+            if (!MatchSimple(m, n))
+                return TREMode::kBacktrack;
+            if (!n->fNext)
+                return TREMode::kContinue;
+            m->fiTree = n->fNext;
+            continue;
+        }
+        if (n->fNext) {
+            int32_t index = Push(m, kContinuation, n->fNext, m->fCnt);
+            if (index < 0)
+                return TREMode::kNoMemory;
+            m->fCnt = index;
+        }
+        return TREMode::kAct;
+    }
+}
+
+TREMode Act(TREMatch* m)
+{
+    TRENode* node = m->fiTree;
+    switch (node->fType) {
+    case TOVA_RETYPE_ALT: {
+        TRENode* first = node->fFirstChild;
+        for (TRENode* c = TRENode_LastChild(node); c && c != first; c = c->fPrev)
+            if (Push(m, kChoice, c, m->fCnt) < 0)
+                return TREMode::kNoMemory;
+        m->fiTree = first;
+        return TREMode::kAct;
+    }
+    case TOVA_RETYPE_SEQ:
+        m->fiTree = node->fFirstChild;
+        return StraightLine(m);
+    case TOVA_RETYPE_PAREN:
+    case TOVA_RETYPE_PARENQ: {
+        int32_t type = node->fType == TOVA_RETYPE_PAREN ? kGroupEnd : TOVA_RETYPE_PARENQ + node->fIndex;
+        int32_t index = Push(m, type, node, m->fCnt);
+        if (index < 0)
+            return TREMode::kNoMemory;
+        m->fCnt = index;
+        m->fiTree = node->fFirstChild;
+        return TREMode::kAct;
+    }
+    case TOVA_RETYPE_QUANTIFIER:
+        return Iterate(m, node, 0, -1);
+    default:
+        if (IsSimple(node->fType))
+            return MatchSimple(m, node) ? TREMode::kContinue : TREMode::kBacktrack;
+        TOVA_ASSERT(!"unknown node kind");
+        return TREMode::kBacktrack;
+    }
+}
+
+TREMode Continue(TREMatch* m)
+{
+    for (;;) {
+        if (m->fCnt < 0) {
+            m->fMatched = 1;
+            return TREMode::kAct;
+        }
+        if (Step(m))
+            return TREMode::kTimeout;
+        int32_t index = m->fCnt;
+        TREMatchEntry* e = Entry(m, index);
+        switch (e->fCntType) {
+        case kContinuation:
+            m->fiTree = e->fNode;
+            m->fCnt = e->fSavedCnt;
+            return TREMode::kAct;
+        case kGroupEnd: {
+            int32_t g = e->fNode->fIndex;
+            if (g >= 0 && g < m->fParenCount) {
+                m->fParens[g].fStart = e->fSavedIndex;
+                m->fParens[g].fLength = m->fIndex - e->fSavedIndex;
+            }
+            m->fCnt = e->fSavedCnt;
+            continue;
+        }
+        case kLookAhead:
+            // Back to where the lookahead began, keeping its captures and dropping its choices.
+            m->fIndex = e->fSavedIndex;
+            m->fCnt = e->fSavedCnt;
+            m->fStack.fItems = index;
+            continue;
+        case kNegLookAhead:
+            Restore(m, e);
+            m->fCnt = e->fSavedCnt;
+            m->fStack.fItems = index;
+            return TREMode::kBacktrack;
+        case TOVA_RETYPE_QUANTIFIER:
+        case TOVA_RETYPE_QUANTIFIER2: {
+            TRENode* q = e->fNode;
+            int32_t n = e->fCount;
+            if (m->fIndex == e->fSavedIndex && n - 1 >= q->fMin)
+                return TREMode::kBacktrack;
+            m->fCnt = e->fSavedCnt;
+            return Iterate(m, q, n, index);
+        }
+        default:
+            TOVA_ASSERT(!"unknown continuation");
+            return TREMode::kBacktrack;
+        }
+    }
+}
+
+TREMode Backtrack(TREMatch* m)
+{
+    while (m->fStack.fItems > 1) {
+        if (Step(m))
+            return TREMode::kTimeout;
+        int32_t top = m->fStack.fItems - 1;
+        TREMatchEntry* t = Entry(m, top);
+        switch (t->fCntType) {
+        case kChoice:
+            Restore(m, t);
+            m->fCnt = t->fSavedCnt;
+            m->fiTree = t->fNode;
+            m->fStack.fItems = top;
+            return TREMode::kAct;
+        case kNegLookAhead:
+            // The body failed, so the negative lookahead holds.
+            m->fCnt = t->fSavedCnt;
+            Restore(m, t);
+            m->fStack.fItems = top;
+            return TREMode::kContinue;
+        case TOVA_RETYPE_QUANTIFIER:
+        case TOVA_RETYPE_QUANTIFIER2: {
+            TRENode* q = t->fNode;
+            int32_t b = t->fCount - 1;
+            if (q->fGreedy && b >= q->fMin) {
+                // Leave the loop with one iteration fewer.
+                m->fiTree = QuantEmpty(q);
+                m->fCnt = t->fSavedCnt;
+                if (q->fFixedLength < 0) {
+                    Restore(m, t);
+                    m->fStack.fItems = top;
+                } else {
+                    if (t->fCntType == TOVA_RETYPE_QUANTIFIER2)
+                        t->fSavedIndex -= q->fFixedLength;
+                    t->fCntType = TOVA_RETYPE_QUANTIFIER2;
+                    t->fCount = b;
+                    m->fIndex = t->fSavedIndex;
+                }
+                return TREMode::kAct;
+            }
+            Restore(m, t);
+            m->fStack.fItems = top;
+            break;
+        }
+        default:
+            Restore(m, t);
+            m->fStack.fItems = top;
+            break;
+        }
+    }
+    return TREMode::kFail;
+}
+
+// One attempt at position p: the end offset of a match, -4, -5, or -6 when the
+// stack could not grow.
+int32_t Attempt(TREMatch* m, int32_t p)
+{
+    m->fIndex = p;
+    m->fCnt = -1;
+    ClearCaptures(m->fParens, 0, m->fParenCount);
+    m->fMatched = 0;
+    m->fiTree = m->fRoot->fFirstChild;
+    m->fStartTick = tovaGetTickCountPeer();
+    m->fSteps = 0;
+    m->fNextCheck = 1000;
+    if (!m->fiTree)
+        return TOVA_E_NOTFOUND;
+    TREMode mode = TREMode::kAct;
+    for (;;) {
+        if (m->fMatched)
+            return m->fIndex;
+        if (Step(m))
+            return TOVA_REGEXP_TIMEOUT;
+        switch (mode) {
+        case TREMode::kAct:
+            mode = Act(m);
+            break;
+        case TREMode::kContinue:
+            mode = Continue(m);
+            break;
+        case TREMode::kBacktrack:
+            mode = Backtrack(m);
+            break;
+        case TREMode::kFail:
+            return TOVA_E_NOTFOUND;
+        case TREMode::kTimeout:
+            return TOVA_REGEXP_TIMEOUT;
+        case TREMode::kNoMemory:
+            // Not "no match": a later start could match where this one would have.
+            return TOVA_E_NOMEM;
+        }
+    }
+}
+
+void FillResult(const TREMatch* m, int32_t p, TRegExpResult* result)
+{
+    if (!result)
+        return;
+    result->fFlags |= 1;
+    result->fStart = m->fText + p;
+    result->fRemaining = m->fLength - p;
+    if (result->fSlotCount < 1 || !result->fSlots)
+        return;
+    result->fSlots[0].fPtr = m->fText + p;
+    result->fSlots[0].fLength = m->fIndex - p;
+    int32_t slots = result->fSlotCount < m->fParenCount + 1 ? result->fSlotCount : m->fParenCount + 1;
+    for (int32_t i = 1; i < slots; ++i) {
+        TRECapture cap = m->fParens[i - 1];
+        result->fSlots[i].fPtr = cap.fStart < 0 ? nullptr : m->fText + cap.fStart;
+        result->fSlots[i].fLength = cap.fStart < 0 ? 0 : cap.fLength;
+    }
+}
+
+// Captures and entries must fit the tank's 32-bit sizes.
+constexpr int32_t kMaxGroups = (0x7FFFFFFF / 16 - int32_t(sizeof(TREMatchEntry))) / int32_t(sizeof(TRECapture));
+
+bool SetUp(TREMatch* m, TRegExpTree* container, TRENode* root, const uint8_t* text, int32_t length,
+           int32_t charset)
+{
+    memset(m, 0, sizeof(*m));
+    m->fClass = container;
+    m->fRoot = root;
+    m->fText = text;
+    m->fLength = length;
+    m->fCharSet = charset;
+    m->fParenCount = root->fGroupCount;
+    m->fFlags = root->fFlags;
+    m->fCnt = -1;
+    if (m->fParenCount < 0 || m->fParenCount > kMaxGroups)
+        return false;
+    TREArray_Init(&m->fStack, int32_t(sizeof(TREMatchEntry) + CaptureBytes(m)));
+    if (m->fParenCount) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_REGEXP);
+        m->fParens = static_cast<TRECapture*>(tova_std_memory_alloc(int32_t(CaptureBytes(m))));
+        if (!m->fParens)
+            return false;
+        ClearCaptures(m->fParens, 0, m->fParenCount);
+    }
+    return Push(m, 0, nullptr, -1) == 0;
+}
+
+void Release(TREMatch* m)
+{
+    TREArray_Free(&m->fStack);
+    if (m->fParens)
+        tova_std_memory_free(m->fParens);
+    m->fParens = nullptr;
+}
+
+bool ValidRoot(TRENode* root) { return root && root->fType == TOVA_RETYPE_ROOT; }
+
+// A nil text is an empty one; positions are never added to a nil pointer.
+const uint8_t kNoText[1] = {0};
+void NormalizeText(const uint8_t** text, int32_t* length)
+{
+    if (!*text || *length < 0) {
+        *text = kNoText;
+        *length = 0;
+    }
+}
+
+// Whether the literal occurs anywhere in the text, at a character start.
+bool Occurs(const uint8_t* text, int32_t length, const TREBytes* literal, int32_t charset, tova_bool icase)
+{
+    if (literal->fLength == 0)
+        return true;
+    for (int32_t pos = 0; pos + (icase ? 1 : literal->fLength) <= length;
+         pos = TRegExp_NextCharOffset(text, length, pos, charset)) {
+        if (TRECharSet_MatchPrefix(text + pos, length - pos, literal->fData, literal->fLength, charset, icase) >= 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int32_t TRegExp_NextCharOffset(const uint8_t* text, int32_t length, int32_t offset, int32_t charset)
+{
+    if (offset >= length - 1)
+        return offset + 1;
+    tova_re_code code;
+    int32_t n = TRECharSet_WideRead(&code, text + offset, length - offset, charset);
+    if (n < 0)
+        n = -n;
+    if (n == 0)
+        return length;
+    return offset + n;
+}
+
+int32_t TRegExp_CharsToBytes(const uint8_t* text, int32_t length, int32_t n, int32_t charset)
+{
+    int32_t pos = 0;
+    for (int32_t i = 0; i < n && pos < length; ++i) {
+        tova_re_code code;
+        pos += TRECharSet_ReadChar(&code, text + pos, length - pos, charset);
+    }
+    return pos;
+}
+
+tova_bool TRegExp_CanMatch(TRegExpTree*, tova_re_node root, const uint8_t* text, int32_t length, int32_t charset)
+{
+    if (!ValidRoot(root) || !root->fFirstChild)
+        return tova_true;
+    NormalizeText(&text, &length);
+    tova_bool icase = (root->fFlags & TOVA_REGEXP_IGNORECASE) != 0;
+    bool r = true;
+    TRENode* n = root->fFirstChild;
+    // Depth-first: enter a node, or take its truth value and climb.
+    for (;;) {
+        bool enter = false;
+        switch (n->fType) {
+        case TOVA_RETYPE_CHARSEQ:
+            r = Occurs(text, length, &n->fBytes, charset, icase);
+            break;
+        case TOVA_RETYPE_PARENQ:
+            if (n->fIndex == '!')
+                r = true;
+            else
+                enter = true;
+            break;
+        case TOVA_RETYPE_QUANTIFIER:
+            if (n->fMin == 0)
+                r = true;
+            else
+                enter = true;
+            break;
+        case TOVA_RETYPE_ALT:
+        case TOVA_RETYPE_SEQ:
+        case TOVA_RETYPE_PAREN:
+            enter = true;
+            break;
+        default:
+            r = true;
+            break;
+        }
+        if (enter && n->fFirstChild) {
+            n = n->fFirstChild;
+            continue;
+        }
+        // Leaving n: its parent decides whether the siblings still count.
+        for (;;) {
+            TRENode* parent = n->fParent;
+            if (parent == root || !parent)
+                return r;
+            bool done;
+            if (parent->fType == TOVA_RETYPE_ALT)
+                done = r;
+            else if (parent->fType == TOVA_RETYPE_SEQ || parent->fType == TOVA_RETYPE_QUANTIFIER)
+                done = !r;
+            else
+                done = false;
+            if (!done && n->fNext) {
+                n = n->fNext;
+                break;
+            }
+            n = parent;
+        }
+    }
+}
+
+int32_t TRegExp_MatchAt(TRegExpTree* container, tova_re_node root, const uint8_t* text, int32_t length,
+                        int32_t start, int32_t charset, TRegExpResult* result)
+{
+    if (!ValidRoot(root))
+        return TOVA_E_NOTFOUND;
+    NormalizeText(&text, &length);
+    if (start < 0 || start > length)
+        return TOVA_E_NOTFOUND;
+    TREMatch m;
+    if (!SetUp(&m, container, root, text, length, charset)) {
+        Release(&m);
+        return TOVA_E_NOMEM;
+    }
+    int32_t end = Attempt(&m, start);
+    if (end >= 0)
+        FillResult(&m, start, result);
+    Release(&m);
+    return end;
+}
+
+int32_t TRegExp_Search(TRegExpTree* container, tova_re_node root, const uint8_t* text, int32_t length,
+                       int32_t* inout_last_index, int32_t charset, TRegExpResult* result)
+{
+    if (!ValidRoot(root))
+        return TOVA_E_NOTFOUND;
+    NormalizeText(&text, &length);
+    int32_t start = (root->fFlags & TOVA_REGEXP_GLOBAL) ? *inout_last_index : 0;
+    if (start < 0 || start > length || !TRegExp_CanMatch(container, root, text, length, charset)) {
+        *inout_last_index = 0;
+        return TOVA_E_NOTFOUND;
+    }
+    TREMatch m;
+    if (!SetUp(&m, container, root, text, length, charset)) {
+        Release(&m);
+        return TOVA_E_NOMEM;
+    }
+    for (int32_t pos = start; pos <= length; pos = TRegExp_NextCharOffset(text, length, pos, charset)) {
+        int32_t end = Attempt(&m, pos);
+        if (end >= 0) {
+            FillResult(&m, pos, result);
+            *inout_last_index = end;
+            Release(&m);
+            return pos;
+        }
+        if (end == TOVA_REGEXP_TIMEOUT)
+            break;
+        if (end == TOVA_E_NOMEM) {
+            Release(&m);
+            return TOVA_E_NOMEM;
+        }
+        m.fStack.fItems = 1;
+    }
+    *inout_last_index = 0;
+    Release(&m);
+    return TOVA_E_NOTFOUND;
+}
