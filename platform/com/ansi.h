@@ -1,0 +1,28 @@
+// The system's ANSI code page (CP932) and automation texts (UTF-16).
+//
+// Both directions always give a text: a character that the other side
+// cannot represent becomes that side's default character, as the system's
+// own conversions do ("?" in ANSI, U+30FB in UTF-16 for bytes that are not
+// CP932).
+#pragma once
+
+#include "platform/com/bstr.h"
+
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+inline constexpr char kAnsiDefaultChar = '?';
+inline constexpr char16_t kWideDefaultChar = u'\u30FB';
+
+[[nodiscard]] std::u16string AnsiToWide(std::string_view ansi);
+[[nodiscard]] std::string WideToAnsi(std::u16string_view wide);
+
+// A new text from ANSI bytes; the null text for nullptr. nullptr also when
+// memory runs out.
+[[nodiscard]] BSTR AnsiToBstr(const char* ansi);
+// ANSI bytes of a text up to its first NUL unit; empty for the null text.
+[[nodiscard]] std::string BstrToAnsi(const char16_t* text);
+
+}  // namespace plat

@@ -1,0 +1,393 @@
+// The class registry: a key tree in memory and its file.
+#include "platform/com/class_registry.h"
+
+#include "platform/sys/ipc.h"
+#include "platform/sys/path.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <utility>
+
+namespace plat {
+
+struct RegistryTree::Key {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> values;
+    std::vector<std::unique_ptr<Key>> children;
+
+    Key* child(std::string_view n) const
+    {
+        for (const auto& c : children)
+            if (SameName(c->name, n))
+                return c.get();
+        return nullptr;
+    }
+
+    static bool SameName(std::string_view a, std::string_view b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+                   return lower(x) == lower(y);
+               });
+    }
+};
+
+namespace {
+
+constexpr std::string_view kMagic = "NEXASIM CLASS REGISTRY 1";
+
+std::vector<std::string_view> SplitPath(std::string_view path)
+{
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find('\\', start), path.size());
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+void Quote(std::string& out, std::string_view text)
+{
+    out += '"';
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\0': out += "\\0"; break;
+        default: out += c; break;
+        }
+    }
+    out += '"';
+}
+
+// Reads a quoted text at the front of `line`; the rest is left in `line`.
+std::optional<std::string> Unquote(std::string_view& line)
+{
+    if (line.empty() || line.front() != '"')
+        return std::nullopt;
+    std::string out;
+    for (size_t i = 1; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            line.remove_prefix(i + 1);
+            return out;
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i >= line.size())
+            return std::nullopt;
+        switch (line[i]) {
+        case '\\': out += '\\'; break;
+        case '"': out += '"'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case '0': out += '\0'; break;
+        default: return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+void Write(const RegistryTree::Key& key, const std::string& path, std::string& out)
+{
+    for (const auto& c : key.children) {
+        const std::string p = path.empty() ? c->name : path + "\\" + c->name;
+        out += '[';
+        out += p;
+        out += "]\n";
+        for (const auto& [name, value] : c->values) {
+            if (name.empty())
+                out += '@';
+            else
+                Quote(out, name);
+            out += '=';
+            Quote(out, value);
+            out += '\n';
+        }
+        Write(*c, p, out);
+    }
+}
+
+std::mutex g_pathMutex;
+std::string g_pathOverride;
+
+}  // namespace
+
+RegistryTree::RegistryTree() : root_(std::make_unique<Key>()) {}
+RegistryTree::~RegistryTree() = default;
+RegistryTree::RegistryTree(RegistryTree&&) noexcept = default;
+RegistryTree& RegistryTree::operator=(RegistryTree&&) noexcept = default;
+
+bool RegistryTree::createKey(std::string_view path)
+{
+    const auto parts = SplitPath(path);
+    if (parts.empty())
+        return false;
+    Key* k = root_.get();
+    for (auto part : parts) {
+        Key* next = k->child(part);
+        if (!next) {
+            k->children.push_back(std::make_unique<Key>());
+            next = k->children.back().get();
+            next->name = std::string(part);
+        }
+        k = next;
+    }
+    return true;
+}
+
+namespace {
+RegistryTree::Key* Find(RegistryTree::Key* root, std::string_view path)
+{
+    const auto parts = SplitPath(path);
+    if (parts.empty())
+        return nullptr;
+    RegistryTree::Key* k = root;
+    for (auto part : parts) {
+        k = k->child(part);
+        if (!k)
+            return nullptr;
+    }
+    return k;
+}
+}  // namespace
+
+bool RegistryTree::keyExists(std::string_view path) const { return Find(root_.get(), path) != nullptr; }
+
+bool RegistryTree::deleteTree(std::string_view path)
+{
+    auto parts = SplitPath(path);
+    if (parts.empty())
+        return false;
+    const std::string_view last = parts.back();
+    parts.pop_back();
+    Key* parent = root_.get();
+    for (auto part : parts) {
+        parent = parent->child(part);
+        if (!parent)
+            return false;
+    }
+    auto& list = parent->children;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return Key::SameName(c->name, last); });
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+
+bool RegistryTree::setValue(std::string_view path, std::string_view name, std::string_view value)
+{
+    if (!createKey(path))
+        return false;
+    Key* k = Find(root_.get(), path);
+    for (auto& [n, v] : k->values) {
+        if (Key::SameName(n, name)) {
+            v = std::string(value);
+            return true;
+        }
+    }
+    k->values.emplace_back(std::string(name), std::string(value));
+    return true;
+}
+
+std::optional<std::string> RegistryTree::value(std::string_view path, std::string_view name) const
+{
+    const Key* k = Find(root_.get(), path);
+    if (!k)
+        return std::nullopt;
+    for (const auto& [n, v] : k->values)
+        if (Key::SameName(n, name))
+            return v;
+    return std::nullopt;
+}
+
+bool RegistryTree::deleteValue(std::string_view path, std::string_view name)
+{
+    Key* k = Find(root_.get(), path);
+    if (!k)
+        return false;
+    auto& list = k->values;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return Key::SameName(p.first, name); });
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+
+std::vector<std::string> RegistryTree::subkeys(std::string_view path) const
+{
+    std::vector<std::string> names;
+    const Key* k = SplitPath(path).empty() ? root_.get() : Find(root_.get(), path);
+    if (k)
+        for (const auto& c : k->children)
+            names.push_back(c->name);
+    return names;
+}
+
+std::string RegistryTree::serialize() const
+{
+    std::string out(kMagic);
+    out += '\n';
+    Write(*root_, "", out);
+    return out;
+}
+
+std::optional<RegistryTree> RegistryTree::parse(std::string_view text)
+{
+    RegistryTree tree;
+    std::string current;
+    bool first = true;
+    while (!text.empty()) {
+        const size_t eol = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, eol);
+        text.remove_prefix(std::min(eol + 1, text.size()));
+        if (first) {
+            if (line != kMagic)
+                return std::nullopt;
+            first = false;
+            continue;
+        }
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (line.front() == '[') {
+            if (line.size() < 3 || line.back() != ']')
+                return std::nullopt;
+            current = std::string(line.substr(1, line.size() - 2));
+            if (!tree.createKey(current))
+                return std::nullopt;
+            continue;
+        }
+        if (current.empty())
+            return std::nullopt;
+        std::string name;
+        if (line.front() == '@') {
+            line.remove_prefix(1);
+        } else {
+            auto n = Unquote(line);
+            if (!n)
+                return std::nullopt;
+            name = std::move(*n);
+        }
+        if (line.empty() || line.front() != '=')
+            return std::nullopt;
+        line.remove_prefix(1);
+        auto v = Unquote(line);
+        if (!v || !line.empty())
+            return std::nullopt;
+        tree.setValue(current, name, *v);
+    }
+    if (first)
+        return std::nullopt;
+    return tree;
+}
+
+std::string ClassRegistryPath()
+{
+    {
+        std::lock_guard lock(g_pathMutex);
+        if (!g_pathOverride.empty())
+            return g_pathOverride;
+    }
+    if (const char* env = std::getenv("NEXASIM_CLASS_REGISTRY"); env && *env)
+        return env;
+    return SpecialFolderPath(SpecialFolder::Config) + "/nexasim/classes.reg";
+}
+
+void SetClassRegistryPath(std::string path)
+{
+    std::lock_guard lock(g_pathMutex);
+    g_pathOverride = std::move(path);
+}
+
+namespace {
+
+RegistryTree ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto tree = RegistryTree::parse(text.str());
+    return tree ? std::move(*tree) : RegistryTree();
+}
+
+bool WriteFile(const std::string& path, const std::string& text)
+{
+    std::error_code ec;
+    const std::filesystem::path target(path);
+    if (target.has_parent_path())
+        std::filesystem::create_directories(target.parent_path(), ec);
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out << text;
+        out.flush();
+        if (!out)
+            return false;
+    }
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+// Serialises the read-modify-write of every process of the user.
+class FileLock {
+public:
+    FileLock()
+    {
+        if (mutex_.create("nexasim.class-registry", false)) {
+            const WaitResult r = mutex_.wait(10000);
+            owned_ = r == WaitResult::Acquired || r == WaitResult::Abandoned;
+        }
+    }
+    ~FileLock()
+    {
+        if (owned_)
+            mutex_.release();
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    NamedMutex mutex_;
+    bool owned_ = false;
+};
+
+}  // namespace
+
+RegistryTree ClassRegistryRead()
+{
+    FileLock lock;
+    return ReadFile(ClassRegistryPath());
+}
+
+bool ClassRegistryUpdate(const std::function<bool(RegistryTree&)>& change)
+{
+    FileLock lock;
+    const std::string path = ClassRegistryPath();
+    RegistryTree tree = ReadFile(path);
+    if (!change(tree))
+        return false;
+    return WriteFile(path, tree.serialize());
+}
+
+}  // namespace plat

@@ -1,0 +1,68 @@
+// The class registry: which library serves which class, kept in a file of the user.
+//
+// It stands in for the system registry's class tree: keys named by paths
+// ("CLSID\{...}\InprocServer32"), each with named text values and a default
+// value (the name ""). Names of keys and values compare without regard to
+// ASCII case; the spelling of the first writer is kept. Servers write it when
+// they register, and object creation reads it.
+//
+// The file is one text file per user (ClassRegistryPath()); every change is
+// a read-modify-write of the whole file under a lock shared by all processes
+// of the user, and the file is replaced atomically.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// A tree of keys in memory.
+class RegistryTree {
+public:
+    RegistryTree();
+    ~RegistryTree();
+    RegistryTree(RegistryTree&&) noexcept;
+    RegistryTree& operator=(RegistryTree&&) noexcept;
+    RegistryTree(const RegistryTree&) = delete;
+    RegistryTree& operator=(const RegistryTree&) = delete;
+
+    // Creates the key and its missing parents. False for an empty path.
+    bool createKey(std::string_view path);
+    [[nodiscard]] bool keyExists(std::string_view path) const;
+    // Removes the key with everything below it; false when it did not exist.
+    bool deleteTree(std::string_view path);
+    // Sets a value, creating the key. The default value has the name "".
+    bool setValue(std::string_view path, std::string_view name, std::string_view value);
+    [[nodiscard]] std::optional<std::string> value(std::string_view path, std::string_view name) const;
+    bool deleteValue(std::string_view path, std::string_view name);
+    // The names of the direct subkeys, in the order they were made.
+    [[nodiscard]] std::vector<std::string> subkeys(std::string_view path) const;
+
+    // The file form, and back. parse() gives nothing for a malformed text.
+    [[nodiscard]] std::string serialize() const;
+    [[nodiscard]] static std::optional<RegistryTree> parse(std::string_view text);
+
+    struct Key;
+
+private:
+    std::unique_ptr<Key> root_;
+};
+
+// The file that holds this user's class registry: the path set by
+// SetClassRegistryPath, else $NEXASIM_CLASS_REGISTRY, else
+// "<config folder>/nexasim/classes.reg".
+[[nodiscard]] std::string ClassRegistryPath();
+// Test aid: an empty path restores the default.
+void SetClassRegistryPath(std::string path);
+
+// The current content (empty when there is no file yet or it is unreadable).
+[[nodiscard]] RegistryTree ClassRegistryRead();
+// Reads, lets `change` edit, and writes back when it returns true. False
+// when the file could not be written (or `change` declined).
+bool ClassRegistryUpdate(const std::function<bool(RegistryTree&)>& change);
+
+}  // namespace plat

@@ -1,0 +1,207 @@
+// Dispatch calls, connection points and the class registry.
+#include "platform/com/class_registry.h"
+#include "platform/com/connection.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/server.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace plat {
+namespace {
+
+// A dispatch object that records the calls it gets.
+class Recorder final : public IDispatch {
+public:
+    struct Call {
+        DispId id;
+        uint16_t flags;
+        std::vector<Variant> args;  // as passed: reversed
+        uint32_t named;
+    };
+
+    HResult QueryInterface(const Guid& iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == acceptIid) {
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    uint32_t AddRef() override { return refs.add(); }
+    uint32_t Release() override
+    {
+        const uint32_t n = refs.drop();
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    HResult GetIDOfName(const char16_t*, DispId* id) override
+    {
+        *id = DISPID_UNKNOWN;
+        return DISP_E_UNKNOWNNAME;
+    }
+    HResult Invoke(DispId id, const Guid&, uint32_t, uint16_t flags, DispParams* params, Variant* result,
+                   uint32_t*) override
+    {
+        Call c{id, flags, {}, params->namedArgCount};
+        for (uint32_t i = 0; i < params->argCount; ++i)
+            c.args.push_back(params->args[i]);
+        calls.push_back(c);
+        if (result)
+            *result = VariantLong(answer);
+        return S_OK;
+    }
+
+    RefCount refs;
+    std::vector<Call> calls;
+    int32_t answer = 0;
+    Guid acceptIid = IID_IUnknown;
+};
+
+TEST(Dispatch, ArgumentsArePassedInReverseOrder)
+{
+    auto* target = new Recorder;
+    target->answer = 42;
+    {
+        DispatchArgs args{VariantLong(1), VariantText(u"two"), VariantLong(3)};
+        EXPECT_EQ(args[1].vt, VT_BSTR);
+        Variant result;
+        ASSERT_EQ(args.invokeMethod(target, 7, &result), S_OK);
+        EXPECT_EQ(result.vt, VT_I4);
+        EXPECT_EQ(result.lVal, 42);
+        ASSERT_EQ(target->calls.size(), 1u);
+        const auto& c = target->calls[0];
+        EXPECT_EQ(c.id, 7);
+        EXPECT_EQ(c.flags, DISPATCH_METHOD);
+        ASSERT_EQ(c.args.size(), 3u);
+        EXPECT_EQ(c.args[0].lVal, 3) << "the last parameter comes first";
+        EXPECT_EQ(BstrView(c.args[1].bstrVal), u"two");
+        EXPECT_EQ(c.args[2].lVal, 1);
+    }
+    {
+        DispatchArgs put{VariantLong(9)};
+        ASSERT_EQ(put.invokePut(target, 25), S_OK);
+        EXPECT_EQ(target->calls.back().flags, DISPATCH_PROPERTYPUT);
+        EXPECT_EQ(target->calls.back().named, 1u);
+    }
+    target->Release();
+}
+
+class Owner final : public IUnknown {
+public:
+    HResult QueryInterface(const Guid&, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    uint32_t AddRef() override { return refs.add(); }
+    uint32_t Release() override { return refs.drop(); }
+    RefCount refs;
+};
+
+TEST(ConnectionPoint, AdviseFillsEmptyEntriesAndUnadviseLeavesThem)
+{
+    constexpr Guid kEvents = MakeGuid("{D0FB52AC-D7F8-47C8-9FE8-686B2658CC6F}");
+    Owner owner;
+    ConnectionPoint point(owner, kEvents);
+    auto* a = new Recorder;
+    auto* b = new Recorder;
+    b->acceptIid = kEvents;
+    uint32_t ca = 0, cb = 0, cc = 0;
+    ASSERT_EQ(point.Advise(a, &ca), S_OK);
+    ASSERT_EQ(point.Advise(b, &cb), S_OK);
+    EXPECT_NE(ca, 0u);
+    EXPECT_NE(ca, cb);
+    EXPECT_EQ(a->refs.value(), 2u) << "the list holds a reference";
+    ASSERT_EQ(point.size(), 2u);
+    EXPECT_EQ(point.sinkAt(1).get(), b);
+
+    ASSERT_EQ(point.Unadvise(ca), S_OK);
+    EXPECT_EQ(point.Unadvise(ca), CONNECT_E_NOCONNECTION);
+    EXPECT_EQ(point.Unadvise(0), CONNECT_E_NOCONNECTION);
+    EXPECT_EQ(a->refs.value(), 1u);
+    EXPECT_EQ(point.size(), 2u) << "the entry stays, empty";
+    EXPECT_FALSE(point.sinkAt(0));
+    EXPECT_EQ(point.sinkAt(1).get(), b);
+
+    ASSERT_EQ(point.Advise(a, &cc), S_OK);
+    EXPECT_EQ(cc, ca) << "an empty entry is used again";
+    EXPECT_EQ(point.sinkAt(0).get(), a);
+
+    Guid iid;
+    ASSERT_EQ(point.GetConnectionInterface(&iid), S_OK);
+    EXPECT_EQ(iid, kEvents);
+
+    Owner notADispatch;
+    uint32_t cookie = 5;
+    EXPECT_EQ(point.Advise(&notADispatch, &cookie), CONNECT_E_CANNOTCONNECT);
+    EXPECT_EQ(cookie, 0u);
+    point.clear();
+    a->Release();
+    b->Release();
+}
+
+TEST(RegistryTree, KeysAndValuesIgnoreCaseAndSurviveTheFileForm)
+{
+    RegistryTree t;
+    ASSERT_TRUE(t.setValue("CLSID\\{F4583E03-0540-4022-84B3-DF1282F7F6C9}\\InprocServer32", "", "/lib/a b\\\"c\".so"));
+    ASSERT_TRUE(t.setValue("CLSID\\{F4583E03-0540-4022-84B3-DF1282F7F6C9}\\InprocServer32", "ThreadingModel", "Apartment"));
+    ASSERT_TRUE(t.createKey("CLSID\\{F4583E03-0540-4022-84B3-DF1282F7F6C9}\\Control"));
+    ASSERT_TRUE(t.createKey("CLSID\\{00000000-0000-0000-0000-000000000001}"));
+    EXPECT_FALSE(t.createKey(""));
+
+    EXPECT_EQ(t.value("clsid\\{f4583e03-0540-4022-84b3-df1282f7f6c9}\\inprocserver32", "threadingmodel"), "Apartment");
+    EXPECT_EQ(t.subkeys("CLSID"), (std::vector<std::string>{"{F4583E03-0540-4022-84B3-DF1282F7F6C9}",
+                                                             "{00000000-0000-0000-0000-000000000001}"}));
+
+    auto back = RegistryTree::parse(t.serialize());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->value("CLSID\\{F4583E03-0540-4022-84B3-DF1282F7F6C9}\\InprocServer32", ""), "/lib/a b\\\"c\".so");
+    EXPECT_TRUE(back->keyExists("CLSID\\{F4583E03-0540-4022-84B3-DF1282F7F6C9}\\Control")) << "empty keys persist";
+    EXPECT_EQ(back->serialize(), t.serialize());
+
+    EXPECT_TRUE(t.deleteTree("Clsid\\{F4583E03-0540-4022-84B3-DF1282F7F6C9}"));
+    EXPECT_FALSE(t.keyExists("CLSID\\{F4583E03-0540-4022-84B3-DF1282F7F6C9}\\Control"));
+    EXPECT_TRUE(t.keyExists("CLSID"));
+    EXPECT_FALSE(t.deleteTree("CLSID\\none"));
+
+    EXPECT_FALSE(RegistryTree::parse("not a registry\n"));
+    EXPECT_FALSE(RegistryTree::parse("NEXASIM CLASS REGISTRY 1\n@=\"value outside a key\"\n"));
+    EXPECT_FALSE(RegistryTree::parse("NEXASIM CLASS REGISTRY 1\n[a]\n\"x\"=\"unterminated\n"));
+}
+
+TEST(ClassRegistry, UpdatesReachTheFileAndCreationReadsIt)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("plat_com_registry_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    SetClassRegistryPath((dir / "classes.reg").string());
+
+    constexpr Guid kClass = MakeGuid("{AE0D8503-1E6F-4395-8DC8-B7BB97067267}");
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CreateInstance(kClass, IID_IUnknown, &out), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(out, nullptr);
+
+    ASSERT_TRUE(ClassRegistryUpdate([&](RegistryTree& t) {
+        return t.setValue(ClassKeyPath(kClass) + "\\InprocServer32", "", (dir / "missing.so").string());
+    }));
+    EXPECT_EQ(ClassRegistryRead().value(ClassKeyPath(kClass) + "\\InprocServer32", ""), (dir / "missing.so").string());
+    EXPECT_EQ(CreateInstance(kClass, IID_IUnknown, &out), CO_E_DLLNOTFOUND);
+    EXPECT_EQ(RegisterServer((dir / "missing.so").string()), CO_E_DLLNOTFOUND);
+
+    ASSERT_TRUE(ClassRegistryUpdate([&](RegistryTree& t) { return t.deleteTree(ClassKeyPath(kClass)); }));
+    EXPECT_EQ(CreateInstance(kClass, IID_IUnknown, &out), REGDB_E_CLASSNOTREG);
+
+    SetClassRegistryPath({});
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace plat
