@@ -107,3 +107,37 @@ enum : int32_t {
 // Exported by every kernel: the version id of its generation.
 using TKernel_GetActiveXVersion = int32_t (*)();
 inline constexpr const char kExport_GetActiveXVersion[] = "GetActiveXVersion";
+
+// ---- Control result codes ----------------------------------------------------
+
+// What the control's members report; codes other than the control's own
+// come from a kernel export unchanged.
+enum : int32_t {
+    SK3ATX_S_OK = 0,
+    SK3ATX_ERROR_DLL_KERNEL_NOT_FOUND = 1,
+    SK3ATX_ERROR_DLL_LOAD = 2,
+    SK3ATX_ERROR_DLL_INITIALIZE = 3,
+    SK3ATX_ERROR_DLL_NOT_INITIALIZED = 4,
+    SK3ATX_ERROR_DLL_MUTEX = 5,
+    SK3ATX_ERROR_BROWSER_RUNNING = 6,
+    SK3ATX_ERROR_BROWSER_BOOT_FAILED = 7,
+    SK3ATX_ERROR_BROWSER_INTERNAL = 8,
+    SK3ATX_ERROR_BROWSER_NOT_STARTED = 9,
+    SK3ATX_ERROR_HISTORY_NOT_FOUND = 10,
+    SK3ATX_ERROR_CERT_INVALID_DATA = 11,
+    SK3ATX_ERROR_CERT_DB_OPEN = 12,
+    SK3ATX_ERROR_CERT_DB_FULL = 13,
+    SK3ATX_ERROR_CERT_INVALID_TYPE = 14,
+    SK3ATX_ERROR_CERT_INVALID_INDEX = 15,
+    SK3ATX_ERROR_CERT_INVALID_HANDLE = 16,
+    SK3ATX_ERROR_CERT_UNKNOWN = 17,
+    SK3ATX_ERROR_ALREADY_ADJUSTING = 18,
+    SK3ATX_ERROR_MEMALLOC = 19,
+    SK3ATX_ERROR_UNKNOWN = 20,
+    SK3ATX_ERROR_BROWSER_NO_DOCUMENT_DONE = 21,
+    SK3ATX_ERROR_PANE_SRC_NOT_AVAILABLE = 22,
+    SK3ATX_ERROR_CAPTURE_TASKS_TOO_MANY = 23,
+    SK3ATX_ERROR_OVERLOAD_NOT_CALCULATED = 24,
+    SK3ATX_ERROR_BROWSER_BUSY = 25,
+    SK3ATX_ERROR_FUNCTION_NOT_AVAILABLE = 26,
+};
