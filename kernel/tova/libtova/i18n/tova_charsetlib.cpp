@@ -1,7 +1,13 @@
-// Character-set library: start and end.
+// Character-set library: start and end with the core library.
 #include "tova/libtova/i18n/tova_charsetlib.h"
 
-// The built-in tables need no preparation; the custom hooks join here later.
-tova_bool CharSetLib_Initialize() { return tova_true; }
+// The port's own start and end hooks of the character-set library; this port
+// needs nothing at either point.
+tova_bool I18NCustom_Start() { return tova_true; }
 
-void CharSetLib_Finalize() {}
+void I18NCustom_End() {}
+
+// The built-in tables are constant data and need no preparation.
+tova_bool CharSetLib_Initialize() { return I18NCustom_Start(); }
+
+void CharSetLib_Finalize() { I18NCustom_End(); }

@@ -5,3 +5,7 @@
 
 tova_bool CharSetLib_Initialize();
 void CharSetLib_Finalize();
+
+// The port's custom hooks, run by the two above.
+tova_bool I18NCustom_Start();
+void I18NCustom_End();

@@ -1,0 +1,591 @@
+// Japanese conversions: JIS row/cell arithmetic, ISO-2022-JP streams, narrowing, line breaks.
+#include "tova/libtova/i18n/tova_i18n_japanese.h"
+
+#include <cstring>
+
+namespace {
+
+#include "tova/libtova/i18n/tova_i18n_japanese_tables.inc"
+
+inline void Start(TCharSetChar* out, int32_t id, int32_t kind)
+{
+    out->fCharSet = id;
+    out->fKind = kind;
+    out->fExtra = 0;
+    out->fBytes = 0;
+}
+
+inline void Put1(TCharSetChar* out, int32_t id, int32_t kind, uint8_t a)
+{
+    Start(out, id, kind);
+    out->fData[0] = a;
+    out->fBytes = 1;
+}
+
+inline void Put2(TCharSetChar* out, int32_t id, int32_t kind, uint8_t a, uint8_t b)
+{
+    Start(out, id, kind);
+    out->fData[0] = a;
+    out->fData[1] = b;
+    out->fBytes = 2;
+}
+
+inline bool IsAsciiKind(const TCharSetChar* in)
+{
+    return in->fKind == TOVA_CHARKIND_CONTROL || in->fKind == TOVA_CHARKIND_ASCII;
+}
+
+inline void CopyAscii(const TCharSetChar* in, TCharSetChar* out, int32_t id)
+{
+    Put1(out, id, in->fKind, in->fData[0]);
+}
+
+inline bool IsShiftControl(uint8_t b) { return b == 0x0E || b == 0x0F || b == 0x1B; }
+
+inline void Append(char** out, int32_t* total, const uint8_t* bytes, int32_t n)
+{
+    if (*out != nullptr) {
+        std::memcpy(*out, bytes, size_t(n));
+        *out += n;
+    }
+    *total += n;
+}
+
+inline void AppendChar(char** out, int32_t* total, const TCharSetChar* ch)
+{
+    Append(out, total, ch->fData, ch->fBytes);
+}
+
+void AppendEscape(char** out, int32_t* total, int32_t set_code)
+{
+    TCharSetChar esc = {};
+    esc.fKind = TOVA_CHARKIND_DESIGNATION;
+    esc.fExtra = set_code;
+    ISO2022_MakeEscape(&esc);
+    AppendChar(out, total, &esc);
+}
+
+}  // namespace
+
+// ---- Characters -----------------------------------------------------------------------------
+
+void JISChar_ToSJIS(const TCharSetChar* in, TCharSetChar* out)
+{
+    if (IsAsciiKind(in)) return CopyAscii(in, out, TOVA_CHARSET_SHIFT_JIS);
+    if (in->fKind == TOVA_CHARKIND_JIS_KANA && in->fBytes >= 1)
+        return Put1(out, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARKIND_JIS_KANA, uint8_t(in->fData[0] | 0x80));
+    if (in->fKind == TOVA_CHARKIND_JIS_X0208 && in->fBytes >= 2) {
+        const int32_t j1 = in->fData[0], j2 = in->fData[1];
+        const int32_t s1 = ((j1 + 1) >> 1) + (j1 < 0x5F ? 0x70 : 0xB0);
+        const int32_t s2 = (j1 & 1) == 0 ? j2 + 0x7E : (j2 < 0x60 ? j2 + 0x1F : j2 + 0x20);
+        return Put2(out, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARKIND_JIS_X0208, uint8_t(s1), uint8_t(s2));
+    }
+    Start(out, TOVA_CHARSET_SHIFT_JIS, in->fKind);
+}
+
+void SJISChar_ToJIS(const TCharSetChar* in, TCharSetChar* out)
+{
+    if (IsAsciiKind(in)) {
+        // A stray SO, SI or ESC must never reach ISO-2022-JP output as a shift.
+        if (IsShiftControl(in->fData[0])) return Start(out, TOVA_CHARSET_ISO_2022_JP, in->fKind);
+        return CopyAscii(in, out, TOVA_CHARSET_ISO_2022_JP);
+    }
+    if (in->fKind == TOVA_CHARKIND_JIS_KANA && in->fBytes >= 1)
+        return Put1(out, TOVA_CHARSET_ISO_2022_JP, TOVA_CHARKIND_JIS_KANA, uint8_t(in->fData[0] & 0x7F));
+    if (in->fKind == TOVA_CHARKIND_JIS_X0208 && in->fBytes >= 2) {
+        const int32_t s1 = in->fData[0], s2 = in->fData[1];
+        const int32_t j1 = 2 * s1 - (s1 < 0xA0 ? 0xE0 : 0x160) - (s2 < 0x9F ? 1 : 0);
+        const int32_t j2 = s2 > 0x9E ? s2 - 0x7E : (s2 >= 0x80 ? s2 - 0x20 : s2 - 0x1F);
+        return Put2(out, TOVA_CHARSET_ISO_2022_JP, TOVA_CHARKIND_JIS_X0208, uint8_t(j1), uint8_t(j2));
+    }
+    Start(out, TOVA_CHARSET_ISO_2022_JP, in->fKind);
+}
+
+void EUCJPChar_ToSJIS(const TCharSetChar* in, TCharSetChar* out)
+{
+    if (IsAsciiKind(in)) return CopyAscii(in, out, TOVA_CHARSET_SHIFT_JIS);
+    if (in->fKind == TOVA_CHARKIND_JIS_KANA) {
+        if (in->fBytes < 2) return Start(out, TOVA_CHARSET_SHIFT_JIS, in->fKind);
+        return Put1(out, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARKIND_JIS_KANA, in->fData[1]);
+    }
+    if (in->fKind == TOVA_CHARKIND_JIS_X0208) {
+        if (in->fBytes < 2 || in->fData[0] < 0x80 || in->fData[1] < 0x80)
+            return Start(out, TOVA_CHARSET_SHIFT_JIS, in->fKind);
+        TCharSetChar jis = *in;
+        jis.fData[0] &= 0x7F;
+        jis.fData[1] &= 0x7F;
+        return JISChar_ToSJIS(&jis, out);
+    }
+    // JIS X 0212 and anything else has no Shift_JIS form: an ideographic space.
+    Put2(out, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARKIND_JIS_X0208, 0x81, 0x40);
+}
+
+void SJISChar_ToEUCJP(const TCharSetChar* in, TCharSetChar* out)
+{
+    if (IsAsciiKind(in)) return CopyAscii(in, out, TOVA_CHARSET_EUC_JP);
+    if (in->fKind == TOVA_CHARKIND_JIS_KANA && in->fBytes >= 1)
+        return Put2(out, TOVA_CHARSET_EUC_JP, TOVA_CHARKIND_JIS_KANA, 0x8E, in->fData[0]);
+    if (in->fKind == TOVA_CHARKIND_JIS_X0208 && in->fBytes >= 2) {
+        TCharSetChar jis;
+        SJISChar_ToJIS(in, &jis);
+        return Put2(out, TOVA_CHARSET_EUC_JP, TOVA_CHARKIND_JIS_X0208, uint8_t(jis.fData[0] | 0x80),
+                    uint8_t(jis.fData[1] | 0x80));
+    }
+    Start(out, TOVA_CHARSET_EUC_JP, in->fKind);
+}
+
+void JISChar_ToEUCJP(const TCharSetChar* in, TCharSetChar* out)
+{
+    if (IsAsciiKind(in)) return CopyAscii(in, out, TOVA_CHARSET_EUC_JP);
+    if (in->fKind == TOVA_CHARKIND_JIS_KANA && in->fBytes >= 1)
+        return Put2(out, TOVA_CHARSET_EUC_JP, TOVA_CHARKIND_JIS_KANA, 0x8E, uint8_t(in->fData[0] | 0x80));
+    if (in->fKind == TOVA_CHARKIND_JIS_X0208 && in->fBytes >= 2)
+        return Put2(out, TOVA_CHARSET_EUC_JP, TOVA_CHARKIND_JIS_X0208, uint8_t(in->fData[0] | 0x80),
+                    uint8_t(in->fData[1] | 0x80));
+    Start(out, TOVA_CHARSET_EUC_JP, in->fKind);
+}
+
+void EUCJPChar_ToJIS(const TCharSetChar* in, TCharSetChar* out)
+{
+    if (IsAsciiKind(in)) {
+        if (IsShiftControl(in->fData[0])) return Start(out, TOVA_CHARSET_ISO_2022_JP, in->fKind);
+        return CopyAscii(in, out, TOVA_CHARSET_ISO_2022_JP);
+    }
+    if (in->fKind == TOVA_CHARKIND_JIS_KANA && in->fBytes >= 2)
+        return Put1(out, TOVA_CHARSET_ISO_2022_JP, TOVA_CHARKIND_JIS_KANA, uint8_t(in->fData[1] & 0x7F));
+    if (in->fKind == TOVA_CHARKIND_JIS_X0208 && in->fBytes >= 2)
+        return Put2(out, TOVA_CHARSET_ISO_2022_JP, TOVA_CHARKIND_JIS_X0208, uint8_t(in->fData[0] & 0x7F),
+                    uint8_t(in->fData[1] & 0x7F));
+    Start(out, TOVA_CHARSET_ISO_2022_JP, in->fKind);
+}
+
+// ---- Texts ----------------------------------------------------------------------------------
+
+namespace {
+
+// Shift_JIS and EUC-JP pages are converted whole on arrival, so these two walks
+// apply the decoding and character rules in one pass over the bytes. They must
+// give exactly what decoding each character and applying SJISChar_ToEUCJP or
+// EUCJPChar_ToSJIS gives.
+inline bool In(uint8_t b, uint8_t lo, uint8_t hi) { return b >= lo && b <= hi; }
+
+int32_t SJISText_ToEUCJP(const TCharSetScan* scan, int32_t* out_consumed, char* buffer)
+{
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(scan->fText);
+    const int32_t n = scan->fLength;
+    uint8_t* out = reinterpret_cast<uint8_t*>(buffer);
+    int32_t total = 0;
+    int32_t i = 0;
+    while (i < n) {
+        const uint8_t b = p[i];
+        if (b < 0x80) {
+            if (out) out[total] = b;
+            ++total, ++i;
+        } else if (In(b, 0x81, 0x9F) || In(b, 0xE0, 0xFC)) {
+            if (i + 1 >= n) break;
+            const uint8_t t = p[i + 1];
+            if (!In(t, 0x40, 0xFC) || t == 0x7F) {
+                ++i;
+                continue;
+            }
+            i += 2;
+            if (b >= 0xF0) continue;  // user-defined area: no EUC-JP form
+            const int32_t j1 = 2 * b - (b < 0xA0 ? 0xE0 : 0x160) - (t < 0x9F ? 1 : 0);
+            const int32_t j2 = t > 0x9E ? t - 0x7E : (t >= 0x80 ? t - 0x20 : t - 0x1F);
+            if (out) {
+                out[total] = uint8_t(j1 | 0x80);
+                out[total + 1] = uint8_t(j2 | 0x80);
+            }
+            total += 2;
+        } else if (In(b, 0xA1, 0xDF)) {
+            if (out) {
+                out[total] = 0x8E;
+                out[total + 1] = b;
+            }
+            total += 2, ++i;
+        } else {
+            ++i;
+        }
+    }
+    if (out_consumed != nullptr) *out_consumed = i;
+    return total;
+}
+
+int32_t EUCJPText_ToSJIS(const TCharSetScan* scan, int32_t* out_consumed, char* buffer)
+{
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(scan->fText);
+    const int32_t n = scan->fLength;
+    uint8_t* out = reinterpret_cast<uint8_t*>(buffer);
+    int32_t total = 0;
+    int32_t i = 0;
+    while (i < n) {
+        const uint8_t b = p[i];
+        if (b < 0x80) {
+            if (out) out[total] = b;
+            ++total, ++i;
+        } else if (In(b, 0xA1, 0xFE)) {
+            if (i + 1 >= n) break;
+            const uint8_t e2 = p[i + 1];
+            if (!In(e2, 0xA1, 0xFE)) {
+                ++i;
+                continue;
+            }
+            i += 2;
+            const int32_t j1 = b & 0x7F, j2 = e2 & 0x7F;
+            if (out) {
+                out[total] = uint8_t(((j1 + 1) >> 1) + (j1 < 0x5F ? 0x70 : 0xB0));
+                out[total + 1] = uint8_t((j1 & 1) == 0 ? j2 + 0x7E : (j2 < 0x60 ? j2 + 0x1F : j2 + 0x20));
+            }
+            total += 2;
+        } else if (b == 0x8E) {
+            if (i + 1 >= n) break;
+            if (!In(p[i + 1], 0xA1, 0xDF)) {
+                ++i;
+                continue;
+            }
+            if (out) out[total] = p[i + 1];
+            ++total, i += 2;
+        } else if (b == 0x8F) {
+            if (i + 1 >= n) break;
+            if (!In(p[i + 1], 0xA1, 0xFE)) {
+                ++i;
+                continue;
+            }
+            if (i + 2 >= n) break;
+            if (!In(p[i + 2], 0xA1, 0xFE)) {
+                i += 2;
+                continue;
+            }
+            // JIS X 0212 has no Shift_JIS form: an ideographic space.
+            if (out) {
+                out[total] = 0x81;
+                out[total + 1] = 0x40;
+            }
+            total += 2, i += 3;
+        } else {
+            ++i;
+        }
+    }
+    if (out_consumed != nullptr) *out_consumed = i;
+    return total;
+}
+
+}  // namespace
+
+int32_t Japanese_ConvertSS(char* buffer, TTextSlice* span, int32_t target_id, int32_t source_id)
+{
+    TCharSetScan scan;
+    TCharSetScan_Initialize(&scan, span->s, span->len, source_id);
+    int32_t consumed = 0;
+    const int32_t written = Japanese_ConvertScan(&scan, &consumed, buffer, target_id);
+    span->len = consumed;
+    return written;
+}
+
+int32_t Japanese_ConvertScan(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id)
+{
+    const int32_t source_id = TCharSetScan_ID(scan);
+    if (source_id == TOVA_CHARSET_ISO_2022_JP && target_id != TOVA_CHARSET_ISO_2022_JP)
+        return ISO2022JP_DecodeText(scan, out_consumed, buffer, target_id);
+    if (target_id == TOVA_CHARSET_ISO_2022_JP && source_id != TOVA_CHARSET_ISO_2022_JP)
+        return ISO2022JP_EncodeText(scan, out_consumed, buffer);
+
+    if (source_id == TOVA_CHARSET_SHIFT_JIS && target_id == TOVA_CHARSET_EUC_JP)
+        return SJISText_ToEUCJP(scan, out_consumed, buffer);
+    if (source_id == TOVA_CHARSET_EUC_JP && target_id == TOVA_CHARSET_SHIFT_JIS)
+        return EUCJPText_ToSJIS(scan, out_consumed, buffer);
+
+    TCharSetIterator it;
+    TCharSetIterator_Initialize(scan, &it);
+    char* out = buffer;
+    int32_t total = 0;
+    while (it.fByteOffset < scan->fLength) {
+        TCharSetIterator_DecodeCurrent(&it);
+        const TCharSetChar* ch = &it.fChar;
+        if (ch->fBytes == 0) break;
+        if (ch->fBytes > 0) AppendChar(&out, &total, ch);
+        TCharSetIterator_Next(&it, tova_false);
+    }
+    if (out_consumed != nullptr) *out_consumed = it.fByteOffset;
+    return total;
+}
+
+int32_t ISO2022JP_DecodeText(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id)
+{
+    enum Form { kNone, kOneByte, kTwoByte };
+    const int32_t replacement_id = target_id == TOVA_CHARSET_EUC_JP ? TOVA_CHARSET_EUC_JP : TOVA_CHARSET_SHIFT_JIS;
+    TISO2022State state;
+    TISO2022State_Initialize(&state, TOVA_CHARSET_ISO_2022_JP);
+    Form form = kNone;
+    uint8_t last_final = 0;
+    bool seen_designation = false;
+    bool just_designated = false;
+    int32_t designation_offset = 0, designation_total = 0;
+    char* out = buffer;
+    int32_t total = 0;
+    int32_t offset = 0;
+    const int32_t length = scan->fLength;
+    while (offset < length) {
+        TCharSetChar ch;
+        ISO2022JP_DecodeChar(scan->fText + offset, length - offset, &ch, &state);
+        if (ch.fBytes == 0) break;
+        if (ch.fBytes < 0) {
+            offset += -ch.fBytes;
+            continue;
+        }
+        if (ch.fKind == TOVA_CHARKIND_DESIGNATION) {
+            const uint8_t final_byte = ch.fData[ch.fBytes - 1];
+            const bool two_byte = ch.fData[1] == 0x24;
+            const bool is_ascii = ch.fBytes == 3 && ch.fData[1] == 0x28 && final_byte == 0x42;
+            if (!seen_designation && is_ascii) CharSet_PutReplacement(&out, &total, replacement_id);
+            if (just_designated) CharSet_PutReplacement(&out, &total, replacement_id);
+            if (two_byte) {
+                if (form == kTwoByte && last_final == final_byte)
+                    CharSet_PutReplacement(&out, &total, replacement_id);
+                form = kTwoByte;
+            } else {
+                if (form == kOneByte && last_final == final_byte)
+                    CharSet_PutReplacement(&out, &total, replacement_id);
+                form = kOneByte;
+            }
+            seen_designation = true;
+            just_designated = true;
+            last_final = final_byte;
+            designation_offset = offset;
+            designation_total = total;
+            offset += ch.fBytes;
+            continue;
+        }
+        if (seen_designation && (ch.fBytes == 2 ? form != kTwoByte : form != kOneByte))
+            CharSet_PutReplacement(&out, &total, replacement_id);
+        TCharSetChar conv;
+        if (target_id == TOVA_CHARSET_EUC_JP) JISChar_ToEUCJP(&ch, &conv);
+        else JISChar_ToSJIS(&ch, &conv);
+        if (conv.fBytes > 0) {
+            AppendChar(&out, &total, &conv);
+            just_designated = false;
+        }
+        offset += ch.fBytes;
+    }
+    if (state.fInUse != TOVA_ISO2022_ASCII && state.fInUse != TOVA_ISO2022_JIS_ROMAN) {
+        // The text ended while shifted: the tail from the last designation is
+        // read again once more input has arrived.
+        offset = designation_offset;
+        if (buffer != nullptr) total = designation_total;
+    }
+    if (out_consumed != nullptr) *out_consumed = offset;
+    return total;
+}
+
+int32_t ISO2022JP_EncodeText(TCharSetScan* scan, int32_t* out_consumed, char* buffer)
+{
+    const bool from_euc = TCharSetScan_ID(scan) == TOVA_CHARSET_EUC_JP;
+    TCharSetIterator it;
+    TCharSetIterator_Initialize(scan, &it);
+    char* out = buffer;
+    int32_t total = 0;
+    int32_t mode = TOVA_ISO2022_ASCII;
+    while (it.fByteOffset < scan->fLength) {
+        TCharSetIterator_DecodeCurrent(&it);
+        const TCharSetChar* ch = &it.fChar;
+        if (ch->fBytes == 0) break;
+        if (ch->fBytes > 0) {
+            TCharSetChar jis;
+            if (from_euc) EUCJPChar_ToJIS(ch, &jis);
+            else SJISChar_ToJIS(ch, &jis);
+            bool write = jis.fBytes > 0;
+            if (write && IsAsciiKind(&jis)) {
+                if (mode != TOVA_ISO2022_ASCII && mode != TOVA_ISO2022_JIS_ROMAN)
+                    AppendEscape(&out, &total, TOVA_ISO2022_ASCII), mode = TOVA_ISO2022_ASCII;
+            } else if (write && jis.fKind == TOVA_CHARKIND_JIS_KANA) {
+                if (mode != TOVA_ISO2022_JIS_KANA)
+                    AppendEscape(&out, &total, TOVA_ISO2022_JIS_KANA), mode = TOVA_ISO2022_JIS_KANA;
+            } else if (write && jis.fKind == TOVA_CHARKIND_JIS_X0208) {
+                if (mode != TOVA_ISO2022_JISC6226 && mode != TOVA_ISO2022_JISX0208)
+                    AppendEscape(&out, &total, TOVA_ISO2022_JISX0208), mode = TOVA_ISO2022_JISX0208;
+            } else {
+                write = false;
+            }
+            if (write) AppendChar(&out, &total, &jis);
+        }
+        TCharSetIterator_Next(&it, tova_false);
+    }
+    if (mode != TOVA_ISO2022_ASCII && mode != TOVA_ISO2022_JIS_ROMAN) AppendEscape(&out, &total, TOVA_ISO2022_ASCII);
+    if (out_consumed != nullptr) *out_consumed = it.fByteOffset;
+    return total;
+}
+
+// ---- Narrowing ----------------------------------------------------------------------------
+
+namespace {
+
+struct TRow1Narrow {
+    uint8_t fCell;  // second Shift_JIS byte after 81
+    uint8_t fByte;
+};
+constexpr TRow1Narrow kRow1Narrow[] = {
+    {0x40, 0x20}, {0x41, 0xA4}, {0x42, 0xA1}, {0x43, 0x2C}, {0x44, 0x2E}, {0x45, 0xA5}, {0x46, 0x3A},
+    {0x47, 0x3B}, {0x48, 0x3F}, {0x49, 0x21}, {0x4A, 0xDE}, {0x4B, 0xDF}, {0x4F, 0x5E}, {0x51, 0x5F},
+    {0x5B, 0xB0}, {0x5E, 0x2F}, {0x60, 0x7E}, {0x62, 0x7C}, {0x65, 0x60}, {0x66, 0x27}, {0x68, 0x22},
+    {0x69, 0x28}, {0x6A, 0x29}, {0x6D, 0x5B}, {0x6E, 0x5D}, {0x6F, 0x7B}, {0x70, 0x7D}, {0x75, 0xA2},
+    {0x76, 0xA3}, {0x7B, 0x2B}, {0x7C, 0x2D}, {0x81, 0x3D}, {0x83, 0x3C}, {0x84, 0x3E}, {0x8F, 0x5C},
+    {0x90, 0x24}, {0x93, 0x25}, {0x94, 0x23}, {0x95, 0x26}, {0x96, 0x2A}, {0x97, 0x40},
+};
+
+inline void PutNarrowByte(TCharSetChar* out, uint8_t b)
+{
+    Put1(out, TOVA_CHARSET_SHIFT_JIS, b >= 0x80 ? TOVA_CHARKIND_JIS_KANA : TOVA_CHARKIND_ASCII, b);
+}
+
+}  // namespace
+
+void SJISChar_ToNarrow(const TCharSetChar* in, TCharSetChar* out)
+{
+    *out = *in;
+    if (in->fKind == TOVA_CHARKIND_SJIS_USER) {
+        Start(out, TOVA_CHARSET_SHIFT_JIS, in->fKind);
+        return;
+    }
+    if (in->fKind != TOVA_CHARKIND_JIS_X0208 || in->fBytes != 2) return;
+    const uint8_t s1 = in->fData[0], s2 = in->fData[1];
+    if (s1 == 0x81 && s2 >= 0x40 && s2 <= 0x97) {
+        for (const TRow1Narrow& r : kRow1Narrow)
+            if (r.fCell == s2) return PutNarrowByte(out, r.fByte);
+        return;
+    }
+    if (s1 == 0x82) {
+        if (s2 >= 0x4F && s2 <= 0x58) return Put1(out, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARKIND_ASCII, uint8_t(s2 + 0xE1));
+        if (s2 >= 0x60 && s2 <= 0x79) return Put1(out, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARKIND_ASCII, uint8_t(s2 + 0xE1));
+        if (s2 >= 0x81 && s2 <= 0x9A) return Put1(out, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARKIND_ASCII, uint8_t(s2 + 0xE0));
+        return;
+    }
+    if (s1 == 0x83 && s2 >= 0x40 && s2 <= 0x96) {
+        const uint8_t* k = kSJISRow5Narrow[s2 - 0x40];
+        if (k[0] == 0) return;
+        Put1(out, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARKIND_JIS_KANA, k[0]);
+        if (k[1] != 0) {
+            out->fData[1] = k[1];
+            out->fBytes = 2;
+        }
+    }
+}
+
+int32_t Japanese_NarrowSS(char* buffer, TTextSlice* span, int32_t id)
+{
+    if (id != TOVA_CHARSET_SHIFT_JIS && id != TOVA_CHARSET_EUC_JP) {
+        span->len = 0;
+        return 0;
+    }
+    TCharSetScan scan;
+    TCharSetScan_Initialize(&scan, span->s, span->len, id);
+    char* out = buffer;
+    int32_t total = 0;
+    int32_t offset = 0;
+    while (offset < scan.fLength) {
+        TCharSetChar ch;
+        CharSet_DecodeChar(&ch, scan.fText + offset, scan.fLength - offset, id);
+        if (ch.fBytes == 0) break;
+        if (ch.fBytes < 0) {
+            offset += -ch.fBytes;
+            continue;
+        }
+        offset += ch.fBytes;
+        TCharSetChar sjis = ch;
+        if (id == TOVA_CHARSET_EUC_JP) EUCJPChar_ToSJIS(&ch, &sjis);
+        TCharSetChar narrow;
+        SJISChar_ToNarrow(&sjis, &narrow);
+        if (narrow.fBytes <= 0) continue;
+        if (id == TOVA_CHARSET_EUC_JP) {
+            // A katakana with its voicing mark is two half-width characters.
+            for (int32_t i = 0; i < narrow.fBytes;) {
+                TCharSetChar one;
+                const int32_t n = narrow.fKind == TOVA_CHARKIND_JIS_X0208 ? 2 : 1;
+                CharSet_DecodeChar(&one, reinterpret_cast<const char*>(narrow.fData + i), n, TOVA_CHARSET_SHIFT_JIS);
+                if (one.fBytes <= 0) break;
+                TCharSetChar euc;
+                SJISChar_ToEUCJP(&one, &euc);
+                if (euc.fBytes > 0) AppendChar(&out, &total, &euc);
+                i += one.fBytes;
+            }
+        } else {
+            AppendChar(&out, &total, &narrow);
+        }
+    }
+    span->len = offset;
+    return total;
+}
+
+int32_t UTF8_NarrowSS(char* buffer, TTextSlice* span, int32_t id)
+{
+    if (id != TOVA_CHARSET_UTF_8) {
+        span->len = 0;
+        return 0;
+    }
+    char* out = buffer;
+    int32_t total = 0;
+    int32_t offset = 0;
+    const int32_t length = span->s == nullptr || span->len < 0 ? 0 : span->len;
+    while (offset < length) {
+        TCharSetChar ch;
+        CharSet_DecodeChar(&ch, span->s + offset, length - offset, TOVA_CHARSET_UTF_8);
+        if (ch.fBytes == 0) break;
+        if (ch.fBytes < 0) {
+            offset += -ch.fBytes;
+            continue;
+        }
+        offset += ch.fBytes;
+        uint8_t b = 0;
+        if (ch.fBytes == 1 && ch.fData[0] >= 0x20 && ch.fData[0] <= 0x7E) b = ch.fData[0];
+        else if (ch.fBytes == 3 && ch.fData[0] == 0xEF && ch.fData[1] == 0xBC) b = uint8_t(ch.fData[2] - 0x60);
+        else if (ch.fBytes == 3 && ch.fData[0] == 0xE2 && ch.fData[1] == 0x88 && ch.fData[2] == 0x92) b = 0x2D;
+        if (b != 0) Append(&out, &total, &b, 1);
+    }
+    span->len = offset;
+    return total;
+}
+
+// ---- Line breaking --------------------------------------------------------------------------
+
+namespace {
+
+struct TCodeRange {
+    uint16_t fFirst, fLast;
+};
+
+constexpr TCodeRange kNotAtStart[] = {
+    {0x21, 0x21}, {0x25, 0x25}, {0x29, 0x29}, {0x2C, 0x2C}, {0x2E, 0x2E}, {0x3A, 0x3B}, {0x3F, 0x3F},
+    {0x5D, 0x5D}, {0x7D, 0x7D}, {0xA1, 0xA1}, {0xA3, 0xA5}, {0xA7, 0xB0}, {0x8141, 0x814B}, {0x8152, 0x8155},
+    {0x8158, 0x8158}, {0x815B, 0x815B}, {0x8166, 0x8166}, {0x8168, 0x8168}, {0x816A, 0x816A}, {0x816C, 0x816C},
+    {0x816E, 0x816E}, {0x8170, 0x8170}, {0x8172, 0x8172}, {0x8174, 0x8174}, {0x8176, 0x8176}, {0x8178, 0x8178},
+    {0x817A, 0x817A}, {0x818B, 0x818E}, {0x8191, 0x8191}, {0x8193, 0x8193}, {0x81F1, 0x81F1}, {0x829F, 0x829F},
+    {0x82A1, 0x82A1}, {0x82A3, 0x82A3}, {0x82A5, 0x82A5}, {0x82A7, 0x82A7}, {0x82C1, 0x82C1}, {0x82E1, 0x82E1},
+    {0x82E3, 0x82E3}, {0x82E5, 0x82E5}, {0x82EC, 0x82EC}, {0x8340, 0x8340}, {0x8342, 0x8342}, {0x8344, 0x8344},
+    {0x8346, 0x8346}, {0x8348, 0x8348}, {0x8362, 0x8362}, {0x8383, 0x8383}, {0x8385, 0x8385}, {0x8387, 0x8387},
+    {0x838E, 0x838E}, {0x8395, 0x8396},
+};
+
+constexpr TCodeRange kNotAtEnd[] = {
+    {0x24, 0x24},     {0x28, 0x28},     {0x5B, 0x5C},     {0x7B, 0x7B},     {0xA2, 0xA2},     {0x8165, 0x8165},
+    {0x8167, 0x8167}, {0x8169, 0x8169}, {0x816B, 0x816B}, {0x816D, 0x816D}, {0x816F, 0x816F}, {0x8171, 0x8171},
+    {0x8173, 0x8173}, {0x8175, 0x8175}, {0x8177, 0x8177}, {0x8179, 0x8179}, {0x818F, 0x8190}, {0x8192, 0x8192},
+};
+
+template <size_t N>
+bool InRanges(const TCodeRange (&ranges)[N], uint32_t code)
+{
+    for (const TCodeRange& r : ranges)
+        if (code >= r.fFirst && code <= r.fLast) return true;
+    return false;
+}
+
+}  // namespace
+
+int32_t SJIS_LineBreakClass(const char* text, int32_t length)
+{
+    TOVA_ASSERT_MSG(length >= 1, "in_len >= 1");
+    if (text == nullptr || length < 1) return TOVA_LINEBREAK_FREE;
+    const uint32_t code = length == 1 ? uint8_t(text[0]) : (uint32_t(uint8_t(text[0])) << 8 | uint8_t(text[1]));
+    if (InRanges(kNotAtStart, code)) return TOVA_LINEBREAK_NOT_AT_START;
+    if (InRanges(kNotAtEnd, code)) return TOVA_LINEBREAK_NOT_AT_END;
+    return TOVA_LINEBREAK_FREE;
+}

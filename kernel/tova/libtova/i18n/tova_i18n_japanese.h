@@ -1,0 +1,31 @@
+// Japanese conversions: Shift_JIS, EUC-JP and ISO-2022-JP among themselves,
+// half-width narrowing and the line-breaking classes of Shift_JIS.
+//
+// The three encodings share the JIS X 0208 row/cell space, so conversion is
+// arithmetic on the codes and never passes through Unicode.
+#pragma once
+
+#include "tova/libtova/i18n/tova_i18n_mbtext.h"
+
+void JISChar_ToSJIS(const TCharSetChar* in, TCharSetChar* out);
+void JISChar_ToEUCJP(const TCharSetChar* in, TCharSetChar* out);
+void EUCJPChar_ToSJIS(const TCharSetChar* in, TCharSetChar* out);
+void EUCJPChar_ToJIS(const TCharSetChar* in, TCharSetChar* out);
+void SJISChar_ToEUCJP(const TCharSetChar* in, TCharSetChar* out);
+void SJISChar_ToJIS(const TCharSetChar* in, TCharSetChar* out);
+void SJISChar_ToNarrow(const TCharSetChar* in, TCharSetChar* out);
+
+int32_t Japanese_ConvertSS(char* buffer, TTextSlice* span, int32_t target_id, int32_t source_id);
+int32_t Japanese_ConvertScan(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id);
+int32_t ISO2022JP_DecodeText(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id);
+int32_t ISO2022JP_EncodeText(TCharSetScan* scan, int32_t* out_consumed, char* buffer);
+
+int32_t Japanese_NarrowSS(char* buffer, TTextSlice* span, int32_t id);
+int32_t UTF8_NarrowSS(char* buffer, TTextSlice* span, int32_t id);
+
+enum : int32_t {
+    TOVA_LINEBREAK_FREE = 0,
+    TOVA_LINEBREAK_NOT_AT_START = 1,
+    TOVA_LINEBREAK_NOT_AT_END = 2,
+};
+int32_t SJIS_LineBreakClass(const char* text, int32_t length);

@@ -1,0 +1,557 @@
+// Multi-byte text: scans, the iterator and the operations built on it.
+#include "tova/libtova/i18n/tova_i18n_mbtext.h"
+
+#include <cstring>
+
+#include "tova/libtova/clib/tova_clib_cstring.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
+
+namespace {
+
+inline int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+
+// Measures the current character of a plain set (fCurBytes, fCurInvalid).
+void MeasureCurrent(TCharSetIterator* it)
+{
+    if (!it->fPlain) {
+        TCharSetIterator_DecodeCurrent(it);
+        return;
+    }
+    const TCharSetScan* scan = it->fString;
+    const int32_t left = scan->fLength - it->fByteOffset;
+    const char* p = scan->fText + it->fByteOffset;
+    it->fCurInvalid = false;
+    if (left <= 0) {
+        it->fCurBytes = 0;
+        return;
+    }
+    const uint8_t b0 = uint8_t(p[0]);
+    int32_t r;
+    if (it->fAsciiSafe && b0 < 0x80) {
+        r = 1;
+    } else if (it->fLeadClass && it->fTrailClass && left >= 2 && CharSet_ByteIs(b0, it->fLeadClass) &&
+               CharSet_ByteIs(uint8_t(p[1]), it->fTrailClass)) {
+        r = 2;
+    } else if (it->fLengthProc != nullptr) {
+        int32_t kind = 0;
+        r = it->fLengthProc(p, left, &kind);
+    } else {
+        r = 1;
+    }
+    it->fCurInvalid = r < 0;
+    it->fCurBytes = Abs(r);
+}
+
+inline void StepOver(TCharSetIterator* it)
+{
+    it->fByteOffset += it->fCurBytes;
+    it->fCharIndex += 1;
+    it->fCurBytes = -1;
+    it->fCurInvalid = false;
+}
+
+// Decodes the character at the iterator (measured or not); fChar holds it.
+inline const TCharSetChar* DecodeAt(TCharSetIterator* it)
+{
+    TCharSetIterator_DecodeCurrent(it);
+    return &it->fChar;
+}
+
+inline void AppendBytes(char** out, int32_t* total, const uint8_t* bytes, int32_t n)
+{
+    if (*out != nullptr) {
+        std::memcpy(*out, bytes, size_t(n));
+        *out += n;
+    }
+    *total += n;
+}
+
+}  // namespace
+
+void TCharSetScan_Initialize(TCharSetScan* scan, const char* text, int32_t length, int32_t id)
+{
+    scan->fText = text;
+    scan->fLength = (text == nullptr || length < 0) ? 0 : length;
+    scan->fCount = -1;
+    scan->fCharSetInfo = CharSetInfo_IDToInfo(id);
+}
+
+void TCharSetIterator_Initialize(TCharSetScan* scan, TCharSetIterator* it)
+{
+    const TCharSetInfo* info = scan->fCharSetInfo;
+    it->fString = scan;
+    it->fByteOffset = 0;
+    it->fCharIndex = 0;
+    it->fCurBytes = -1;
+    it->fCurInvalid = false;
+    it->fPlain = !TCharSetInfo_DoesUseISO2022(info);
+    it->fAsciiSafe = (info->fFlags & TOVA_CHARSET_FLAG_NOT_ASCII_SAFE) == 0;
+    it->fLeadClass = info->fLeadClass;
+    it->fTrailClass = info->fTrailClass;
+    it->fLengthProc = CharSetCodec_IDToCodec(info->fBase.fID)->fLength;
+    std::memset(&it->fChar, 0, sizeof(it->fChar));
+    TISO2022State_Initialize(&it->fState, info->fBase.fID);
+}
+
+void TCharSetIterator_DecodeCurrent(TCharSetIterator* it)
+{
+    const TCharSetScan* scan = it->fString;
+    const int32_t id = scan->fCharSetInfo->fBase.fID;
+    const char* p = scan->fText + it->fByteOffset;
+    const int32_t left = scan->fLength - it->fByteOffset;
+    if (it->fPlain) CharSetCodec_IDToCodec(id)->fDecode(p, left, &it->fChar);
+    else ISO2022JP_DecodeChar(p, left, &it->fChar, &it->fState);
+    it->fCurBytes = Abs(it->fChar.fBytes);
+    it->fCurInvalid = it->fChar.fBytes < 0;
+}
+
+int32_t TCharSetIterator_Next(TCharSetIterator* it, tova_bool stop_on_invalid)
+{
+    if (it->fCurBytes == -1) MeasureCurrent(it);
+    if (it->fCurInvalid && stop_on_invalid) return TOVA_E_INVAL;
+    if (it->fCurBytes == 0) return TOVA_E_WOULDBLOCK;
+    StepOver(it);
+    return TOVA_E_OK;
+}
+
+int32_t TCharSetIterator_Advance(TCharSetIterator* it, int32_t n, int32_t* out_passed, tova_bool by_chars,
+                                 tova_bool stop_on_invalid)
+{
+    if (n <= 0) {
+        if (out_passed != nullptr) *out_passed = 0;
+        return TOVA_E_OK;
+    }
+    const int32_t w = it->fString->fCharSetInfo->fCharWidth;
+    if (w > 0) {
+        const int64_t left = it->fString->fLength - it->fByteOffset;
+        int64_t bytes = by_chars ? int64_t(n) * w : int64_t(n);
+        if (bytes > left) bytes = left;
+        const int64_t whole = bytes - bytes % w;
+        it->fByteOffset += int32_t(whole);
+        it->fCharIndex += int32_t(whole / w);
+        it->fCurBytes = -1;
+        if (out_passed != nullptr) *out_passed = by_chars ? int32_t(whole / w) : int32_t(whole);
+        if (whole != bytes) {
+            it->fCurBytes = 0;
+            return TOVA_E_WOULDBLOCK;
+        }
+        return TOVA_E_OK;
+    }
+    int32_t passed = 0;
+    int32_t result = TOVA_E_OK;
+    while (passed < n) {
+        if (it->fCurBytes == -1) MeasureCurrent(it);
+        if (it->fCurInvalid && stop_on_invalid) {
+            result = TOVA_E_INVAL;
+            break;
+        }
+        if (it->fCurBytes == 0) {
+            result = TOVA_E_WOULDBLOCK;
+            break;
+        }
+        passed += by_chars ? 1 : it->fCurBytes;
+        StepOver(it);
+    }
+    if (out_passed != nullptr) *out_passed = passed;
+    return result;
+}
+
+int32_t CharSet_ForEachChar(TCharSetScan* scan, TCharSetCharProc proc, void* user, tova_bool stop_on_invalid)
+{
+    TCharSetIterator it;
+    TCharSetIterator_Initialize(scan, &it);
+    while (it.fByteOffset < scan->fLength) {
+        const TCharSetChar* ch = DecodeAt(&it);
+        if (ch->fBytes == 0) break;
+        if (ch->fBytes < 0) {
+            if (stop_on_invalid) break;
+            StepOver(&it);
+            continue;
+        }
+        if (proc(ch, user) != 0) break;
+        StepOver(&it);
+    }
+    return it.fByteOffset;
+}
+
+int32_t TCharSetScan_CharCount(TCharSetScan* scan)
+{
+    if (scan->fCount >= 0) return scan->fCount;
+    TCharSetIterator it;
+    TCharSetIterator_Initialize(scan, &it);
+    const int32_t w = scan->fCharSetInfo->fCharWidth;
+    if (w > 0) {
+        scan->fCount = scan->fLength / w;
+        return scan->fCount;
+    }
+    while (TCharSetIterator_Next(&it, tova_false) == TOVA_E_OK) {
+    }
+    scan->fCount = it.fCharIndex;
+    return scan->fCount;
+}
+
+int32_t CharSet_CountChars(const char* text, int32_t length, int32_t id)
+{
+    TCharSetScan scan;
+    TCharSetScan_Initialize(&scan, text, length, id);
+    return TCharSetScan_CharCount(&scan);
+}
+
+int32_t TCharSetScan_ValidLength(TCharSetScan* scan, int32_t* out_chars)
+{
+    TCharSetIterator it;
+    TCharSetIterator_Initialize(scan, &it);
+    while (TCharSetIterator_Next(&it, tova_true) == TOVA_E_OK) {
+    }
+    if (out_chars != nullptr) *out_chars = it.fCharIndex;
+    return it.fByteOffset;
+}
+
+int32_t CharSet_BoundaryLength(const char* text, int32_t length, int32_t* out_chars, int32_t id)
+{
+    TCharSetScan scan;
+    TCharSetScan_Initialize(&scan, text, length, id);
+    return TCharSetScan_ValidLength(&scan, out_chars);
+}
+
+int32_t TCharSetScan_Measure(TCharSetScan* scan, int32_t n, int32_t* out_chars, int32_t* out_bytes,
+                             tova_bool by_chars)
+{
+    TCharSetIterator it;
+    TCharSetIterator_Initialize(scan, &it);
+    TCharSetIterator_Advance(&it, n, nullptr, by_chars, tova_false);
+    if (out_chars != nullptr) *out_chars = it.fCharIndex;
+    if (out_bytes != nullptr) *out_bytes = it.fByteOffset;
+    return by_chars ? it.fByteOffset : it.fCharIndex;
+}
+
+int32_t CharSet_SplitUnits(TSplitCursor* cursor, int32_t n, int32_t id, tova_bool by_chars)
+{
+    TCharSetScan scan;
+    TCharSetScan_Initialize(&scan, cursor->fRest.s, cursor->fRest.len, id);
+    int32_t bytes = 0;
+    const int32_t r = TCharSetScan_Measure(&scan, n, nullptr, &bytes, by_chars);
+    cursor->fToken.s = cursor->fRest.s;
+    cursor->fToken.len = bytes;
+    cursor->fRest.s = cursor->fRest.s == nullptr ? nullptr : cursor->fRest.s + bytes;
+    cursor->fRest.len = scan.fLength - bytes;
+    return r;
+}
+
+int32_t CharSet_SplitChars(TSplitCursor* cursor, int32_t n, int32_t id)
+{
+    return CharSet_SplitUnits(cursor, n, id, tova_true);
+}
+
+int32_t CharSet_SplitBytes(TSplitCursor* cursor, int32_t n, int32_t id)
+{
+    return CharSet_SplitUnits(cursor, n, id, tova_false);
+}
+
+tova_bool TCharSetScan_IsPrintableAscii(TCharSetScan* scan)
+{
+    TCharSetIterator it;
+    TCharSetIterator_Initialize(scan, &it);
+    while (it.fByteOffset < scan->fLength) {
+        const TCharSetChar* ch = DecodeAt(&it);
+        if (ch->fBytes <= 0 || ch->fKind != TOVA_CHARKIND_ASCII) return tova_false;
+        StepOver(&it);
+    }
+    return tova_true;
+}
+
+int32_t TCharSetScan_MaxConvertedSize(TCharSetScan* scan, int32_t* out_length, int32_t target_id)
+{
+    const int32_t max = CharSetInfo_IDToInfo(target_id)->fMaxBytes;
+    if (max == 0) return TOVA_E_NOTFOUND;
+    if (out_length != nullptr) *out_length = scan->fLength;
+    return max * TCharSetScan_CharCount(scan);
+}
+
+int32_t CharSet_CopyReplacingInvalid(TCharSetScan* scan, int32_t* out_consumed, char* buffer)
+{
+    if (buffer == nullptr) {
+        if (out_consumed != nullptr) *out_consumed = scan->fLength;
+        return scan->fLength;
+    }
+    const int32_t id = TCharSetScan_ID(scan);
+    TCharSetIterator it;
+    TCharSetIterator_Initialize(scan, &it);
+    char* out = buffer;
+    int32_t total = 0;
+    while (it.fByteOffset < scan->fLength) {
+        const int32_t start = it.fByteOffset;
+        const int32_t r = TCharSetIterator_Advance(&it, scan->fLength - start, nullptr, tova_false, tova_true);
+        AppendBytes(&out, &total, reinterpret_cast<const uint8_t*>(scan->fText + start), it.fByteOffset - start);
+        if (r == TOVA_E_INVAL) {
+            CharSet_PutReplacement(&out, &total, id);
+            StepOver(&it);
+            continue;
+        }
+        if (r != TOVA_E_OK) break;
+    }
+    if (out_consumed != nullptr) *out_consumed = it.fByteOffset;
+    return total;
+}
+
+int32_t CharSet_CopyValid(char* buffer, TTextSlice* span, int32_t id)
+{
+    TCharSetScan scan;
+    TCharSetScan_Initialize(&scan, span->s, span->len, id);
+    if (buffer == nullptr) {
+        const int32_t max = TCharSetScan_MaxConvertedSize(&scan, nullptr, id);
+        return max >= 0 ? max : scan.fLength;
+    }
+    int32_t consumed = 0;
+    const int32_t written = CharSet_CopyReplacingInvalid(&scan, &consumed, buffer);
+    span->len = consumed;
+    return written;
+}
+
+int32_t TCharSetScan_CopyChangeCase(TCharSetScan* scan, int32_t* out_consumed, char* buffer, tova_bool upper)
+{
+    if (buffer == nullptr) {
+        if (out_consumed != nullptr) *out_consumed = scan->fLength;
+        return scan->fLength;
+    }
+    TCharSetIterator it;
+    TCharSetIterator_Initialize(scan, &it);
+    char* out = buffer;
+    int32_t total = 0;
+    while (it.fByteOffset < scan->fLength) {
+        TCharSetChar* ch = &it.fChar;
+        DecodeAt(&it);
+        if (ch->fBytes == 0) break;
+        if (ch->fBytes > 0) {
+            TCharSetChar changed = *ch;
+            CharSetChar_ChangeCase(&changed, upper);
+            AppendBytes(&out, &total, changed.fData, changed.fBytes);
+        }
+        StepOver(&it);
+    }
+    if (out_consumed != nullptr) *out_consumed = it.fByteOffset;
+    return total;
+}
+
+int32_t CharSet_CopyChangeCase(const char* text, int32_t length, char* buffer, int32_t id, tova_bool upper)
+{
+    TCharSetScan scan;
+    TCharSetScan_Initialize(&scan, text, length, id);
+    return TCharSetScan_CopyChangeCase(&scan, nullptr, buffer, upper);
+}
+
+int32_t CharSet_ChangeCaseFirst(const char* text, int32_t length, char* buffer, int32_t id, tova_bool upper)
+{
+    TCharSetChar ch;
+    CharSet_DecodeChar(&ch, text, length, id);
+    if (ch.fBytes <= 0) return 0;
+    CharSetChar_ChangeCase(&ch, upper);
+    if (buffer != nullptr) std::memcpy(buffer, ch.fData, size_t(ch.fBytes));
+    return ch.fBytes;
+}
+
+int32_t CharSet_UpperCaseFirst(const char* text, int32_t length, char* buffer, int32_t id)
+{
+    return CharSet_ChangeCaseFirst(text, length, buffer, id, tova_true);
+}
+
+int32_t CharSet_LowerCaseFirst(const char* text, int32_t length, char* buffer, int32_t id)
+{
+    return CharSet_ChangeCaseFirst(text, length, buffer, id, tova_false);
+}
+
+void CharSetChar_ChangeCase(TCharSetChar* io_ch, tova_bool upper)
+{
+    TOVA_ASSERT_MSG(io_ch->fBytes > 0, "inout_ch->fBytes > 0");
+    if (io_ch->fBytes <= 0) return;
+    if (io_ch->fKind == TOVA_CHARKIND_ASCII) {
+        uint8_t& b = io_ch->fData[0];
+        if (upper && b >= 'a' && b <= 'z') b = uint8_t(b - 0x20);
+        else if (!upper && b >= 'A' && b <= 'Z') b = uint8_t(b + 0x20);
+        return;
+    }
+    // Other kinds change case through Unicode, which arrives with the Unicode
+    // conversions; until then they stay as they are.
+}
+
+tova_bool CharSetChar_Convert(TCharSetChar* io_ch, int32_t target_id)
+{
+    if (io_ch->fCharSet == target_id) return tova_true;
+    if (io_ch->fBytes <= 0) return tova_false;
+    char out[16];
+    TTextSlice span = {reinterpret_cast<const char*>(io_ch->fData), io_ch->fBytes};
+    const int32_t need = CharSet_ConvertSS(nullptr, &span, target_id, io_ch->fCharSet);
+    int32_t n = 0;
+    if (need > 0 && need <= int32_t(sizeof(out))) {
+        span = {reinterpret_cast<const char*>(io_ch->fData), io_ch->fBytes};
+        n = CharSet_ConvertSS(out, &span, target_id, io_ch->fCharSet);
+    }
+    if (n > 0) {
+        CharSet_DecodeChar(io_ch, out, n, target_id);
+        return tova_true;
+    }
+    if (io_ch->fCharSet == 0 || io_ch->fKind == TOVA_CHARKIND_ASCII) {
+        const char first = char(io_ch->fData[0]);
+        return CharSet_DecodeChar(io_ch, &first, 1, target_id) > 0 && io_ch->fBytes > 0;
+    }
+    return tova_false;
+}
+
+int32_t CharSetChar_Compare(const TCharSetChar* in_a, const TCharSetChar* in_b, int32_t flags)
+{
+    TCharSetChar a = *in_a;
+    TCharSetChar b = *in_b;
+    if (flags & TOVA_CHARSET_COMPARE_UNICODE) {
+        if (!CharSetChar_Convert(&a, TOVA_CHARSET_UCS_2) || !CharSetChar_Convert(&b, TOVA_CHARSET_UCS_2)) return -1;
+    } else if (!CharSetChar_Convert(&b, a.fCharSet)) {
+        return -1;
+    }
+    if (a.fBytes <= 0 || b.fBytes <= 0) return 0;
+    if (flags & TOVA_CHARSET_COMPARE_NOCASE) {
+        CharSetChar_ChangeCase(&a, tova_false);
+        CharSetChar_ChangeCase(&b, tova_false);
+    }
+    if (CharSetInfo_GetLangSet(a.fCharSet) == TOVA_I18N_LANGSET_JAPANESE) {
+        const int32_t va = a.fBytes == 2 ? (a.fData[0] << 8 | a.fData[1]) : a.fData[0];
+        const int32_t vb = b.fBytes == 2 ? (b.fData[0] << 8 | b.fData[1]) : b.fData[0];
+        return va - vb;
+    }
+    if (a.fBytes != b.fBytes) return a.fBytes - b.fBytes;
+    for (int32_t i = 0; i < a.fBytes && i < 8; ++i)
+        if (a.fData[i] != b.fData[i]) return int32_t(a.fData[i]) - int32_t(b.fData[i]);
+    return 0;
+}
+
+int32_t CharSet_CompareSS(const char* s, int32_t s_length, int32_t s_id, const char* t, int32_t t_length,
+                          int32_t t_id, int32_t* out_matched, int32_t flags)
+{
+    const TCharSetInfo* s_info = CharSetInfo_IDToInfo(s_id);
+    const TCharSetInfo* t_info = CharSetInfo_IDToInfo(t_id);
+    TOVA_ASSERT(!TCharSetInfo_DoesUseISO2022(s_info));
+    TOVA_ASSERT(!TCharSetInfo_DoesUseISO2022(t_info));
+    if (s == nullptr) s_length = 0;
+    if (t == nullptr) t_length = 0;
+    if (s_length < 0) s_length = 0;
+    if (t_length < 0) t_length = 0;
+    if (s_length > 0 && t_length > 0 &&
+        ((s_info->fCharWidth == 1 && t_info->fCharWidth == 1) || TCharSetInfo_DoesUseISO2022(s_info) ||
+         TCharSetInfo_DoesUseISO2022(t_info))) {
+        if (out_matched != nullptr) *out_matched = s_length < t_length ? s_length : t_length;
+        return tova_ss_compare(s, s_length, t, t_length, flags & (TOVA_SS_COMPARE_NOCASE | TOVA_SS_COMPARE_PREFIX));
+    }
+    int32_t si = 0, ti = 0, s_valid = 0, t_valid = 0;
+    while (si < s_length && ti < t_length) {
+        TCharSetChar a, b;
+        CharSet_DecodeChar(&a, s + si, s_length - si, s_id);
+        CharSet_DecodeChar(&b, t + ti, t_length - ti, t_id);
+        if (a.fBytes > 0) ++s_valid;
+        if (b.fBytes > 0) ++t_valid;
+        if (s_valid != t_valid) return s_valid - t_valid;
+        if (a.fBytes > 0) {
+            si += a.fBytes;
+            ti += b.fBytes;
+            const int32_t r = CharSetChar_Compare(&a, &b, flags);
+            if (r != 0) return r;
+            continue;
+        }
+        if (a.fBytes == 0 || b.fBytes == 0) {
+            // A text ends inside a character: the rest is compared as bytes.
+            while (si < s_length && ti < t_length) {
+                const int32_t d = int32_t(uint8_t(s[si])) - int32_t(uint8_t(t[ti]));
+                if (d != 0) return d;
+                ++si, ++ti;
+            }
+            break;
+        }
+        const int32_t an = -a.fBytes, bn = -b.fBytes;
+        for (int32_t i = 0; i < an && i < bn; ++i) {
+            const int32_t d = int32_t(uint8_t(s[si + i])) - int32_t(uint8_t(t[ti + i]));
+            if (d != 0) return d;
+        }
+        if (an != bn) return an - bn;
+        si += an;
+        ti += bn;
+    }
+    if (out_matched != nullptr) *out_matched = s_valid;
+    const int32_t d = (s_length - si) - (t_length - ti);
+    if (!(flags & TOVA_CHARSET_COMPARE_PREFIX)) return d;
+    return d < 0 ? d : 0;
+}
+
+// ---- Wide characters ----------------------------------------------------------------------
+
+int32_t WChar_ToBytes(int32_t value, uint8_t* out)
+{
+    TOVA_ASSERT_MSG(value >= 0x80, "in_wc >= 0x80");
+    const uint32_t v = uint32_t(value);
+    if (v < 0x100) {
+        out[0] = uint8_t(v);
+        return 1;
+    }
+    if (v < 0x10000) {
+        out[0] = uint8_t(v >> 8);
+        out[1] = uint8_t(v);
+        return 2;
+    }
+    out[0] = uint8_t(v >> 16);
+    out[1] = uint8_t(v >> 8);
+    out[2] = uint8_t(v);
+    return 3;
+}
+
+int32_t WChar_ToUnicode(int32_t value, int32_t id)
+{
+    TOVA_ASSERT_MSG(value >= 0x80, "in_wc >= 0x80");
+    uint8_t bytes[4];
+    const int32_t n = WChar_ToBytes(value, bytes);
+    TCharSetChar ch;
+    CharSet_DecodeChar(&ch, reinterpret_cast<const char*>(bytes), n, id);
+    if (ch.fBytes <= 0 || !CharSetChar_Convert(&ch, TOVA_CHARSET_UCS_2) || ch.fBytes != 2) return -1;
+    return ch.fData[0] << 8 | ch.fData[1];
+}
+
+int32_t WChar_FromUnicode(int32_t ucs2, int32_t id)
+{
+    TOVA_ASSERT_MSG(ucs2 >= 0x80, "in_uc >= 0x80");
+    TCharSetChar ch = {};
+    ch.fCharSet = TOVA_CHARSET_UCS_2;
+    ch.fKind = TOVA_CHARKIND_UCS2;
+    ch.fBytes = 2;
+    ch.fData[0] = uint8_t(ucs2 >> 8);
+    ch.fData[1] = uint8_t(ucs2);
+    if (!CharSetChar_Convert(&ch, id) || ch.fBytes <= 0 || ch.fBytes > 3) return -1;
+    int32_t v = 0;
+    for (int32_t i = 0; i < ch.fBytes; ++i) v = v << 8 | ch.fData[i];
+    return v;
+}
+
+int32_t WChar_ChangeCaseUnicode(int32_t ucs2, tova_bool upper)
+{
+    TOVA_ASSERT_MSG(ucs2 >= 0x80, "in_uc >= 0x80");
+    TCharSetChar ch = {};
+    ch.fCharSet = TOVA_CHARSET_UCS_2;
+    ch.fKind = TOVA_CHARKIND_UCS2;
+    ch.fBytes = 2;
+    ch.fData[0] = uint8_t(ucs2 >> 8);
+    ch.fData[1] = uint8_t(ucs2);
+    CharSetChar_ChangeCase(&ch, upper);
+    return ch.fData[0] << 8 | ch.fData[1];
+}
+
+int32_t WChar_ChangeCase(int32_t value, tova_bool upper, int32_t id)
+{
+    const int32_t u = WChar_ToUnicode(value, id);
+    if (u < 0x80) {
+        if (u < 0) return value;
+        TOVA_ASSERT_MSG(u >= 0x80, "non-ASCII in wchar converted to ASCII in unicode");
+        if (upper && u >= 'a' && u <= 'z') return u - 0x20;
+        if (!upper && u >= 'A' && u <= 'Z') return u + 0x20;
+        return u;
+    }
+    const int32_t v = WChar_ChangeCaseUnicode(u, upper);
+    if (v >= 0x80) {
+        const int32_t back = WChar_FromUnicode(v, id);
+        return back < 0 ? value : back;
+    }
+    return v;
+}
