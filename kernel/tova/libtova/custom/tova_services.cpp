@@ -1,0 +1,24 @@
+// Service routines for other subsystems.
+#include "tova/libtova/custom/tova_services.h"
+
+TPageEnvRef* TPageEnvRef_Initialize(TPageEnvRef* cell, TPageEnv* env)
+{
+    *cell = env;
+    return cell;
+}
+
+void TPageEnvRef_Finalize(TPageEnvRef*) {}
+
+void TStreamInflate_Delete(TStreamInflate* self)
+{
+    if (self == nullptr)
+        return;
+    if (self->fFinalizeProc)
+        self->fFinalizeProc(self);
+    tova_std_memory_free(self);
+}
+
+int32_t TDummyDocument_StepParse(TDummyDocument* holder, int32_t* io_delay)
+{
+    return TPageDepot_StepNetDocs(&holder->fDepot, io_delay);
+}

@@ -1,0 +1,199 @@
+// Scratch XML documents and the page-environment header.
+#include "tova/libtova/util/tova_dummydoc.h"
+
+#include "tova/libtova/clib/tova_clib_memory.h"
+
+namespace {
+
+constexpr char kXMLDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+constexpr char kDummyElement[] = "<dummy></dummy>";
+
+int32_t AnswerOne(void*, void*, int32_t) { return 1; }
+int32_t AnswerThird(void*, void*, int32_t c) { return c; }
+int32_t ContentComplete(TWritingContent*) { return 1; }
+
+int32_t DummyDocStart(TXMLContentParser* parser, TNetDoc* doc)
+{
+    doc->fState |= TOVA_NETDOC_STATE_XML;
+    if (!TXMLContentParser_BeginXML(parser, -1))
+        return 0;
+    parser->fFlags |= 1;
+    TXMLContentParser_EnterState(parser, TOVA_XMLPARSER_STATE_DOCUMENT);
+    return 0;
+}
+
+const TContentParserMLInfo* DummyMLInfo(TXMLContentParser* parser, int32_t ml)
+{
+    return TContentParser_MLInfo(parser, ml);
+}
+
+int32_t DummyNodeCreate(TXMLContentParser* parser, TNetDoc*, TNetDocNode* parent, const char* name, int32_t length)
+{
+    TNetDocNode* node = TDOMNode_New(name, length);
+    if (node == nullptr)
+        return 3;
+    TNetDocNode_AppendChild(parent, node);
+    parser->fLastNode = node;
+    ++parser->fNodeCount;
+    return 0;
+}
+
+int32_t DummyDocEnd(TXMLContentParser*, TNetDoc* doc)
+{
+    TNetDoc_OwnerEnd(doc);
+    doc->fFlags |= TOVA_NETDOC_FLAG_ENDED;
+    return 0;
+}
+
+// The hooks a scratch document puts in place of the parser's own.
+constexpr TXMLContentParserHooks kDummyParserHooks = {
+    .fDocStart = DummyDocStart,
+    .fMLInfo = DummyMLInfo,
+    .fNodeCreate = DummyNodeCreate,
+    .fDocEnd = DummyDocEnd,
+};
+
+}  // namespace
+
+void TPageEnv_Initialize(TPageEnv* env, TPageEnvSlot* slots, int32_t slot_count, void* application,
+                         void* const contexts[3])
+{
+    env->fSlotCount = slot_count;
+    env->fSlots = slots;
+    env->fApplication = application;
+    env->fWord0 = nullptr;
+    env->fWord1 = nullptr;
+    for (int32_t i = 0; i < 3; ++i)
+        env->fContexts[i] = contexts ? contexts[i] : nullptr;
+    for (int32_t i = 0; i < slot_count; ++i) {
+        slots[i].fWord0 = nullptr;
+        slots[i].fWord1 = nullptr;
+        slots[i].fState = 0;
+    }
+}
+
+void TPageEnv_Finalize(TPageEnv*) {}
+
+void TDummyDocument_InitializeParser(TDummyDocument* holder)
+{
+    TXMLContentParser_Initialize(&holder->fParser, holder->fEnv.fContexts);
+    holder->fParser.fHooks = kDummyParserHooks;
+}
+
+tova_bool TDummyDocument_Initialize(TDummyDocument* holder, TWWWApplication* application)
+{
+    TPageEnv_Initialize(&holder->fEnv, nullptr, 0, application, application ? application->fContexts : nullptr);
+    holder->fSelf = &holder->fEnv;
+    holder->fEventHooks[0] = AnswerOne;
+    holder->fEventHooks[1] = AnswerThird;
+    TDummyDocument_InitializeParser(holder);
+    holder->fCurrentParser = &holder->fParser;
+    holder->fParserAddress = &holder->fCurrentParser;
+    TPageDepot_Initialize(&holder->fDepot, &holder->fSelf, &holder->fParser);
+    return tova_true;
+}
+
+TDummyDocument* TDummyDocument_New(TWWWApplication* application)
+{
+    auto* holder = static_cast<TDummyDocument*>(tova_std_memory_zeroalloc(sizeof(TDummyDocument)));
+    if (holder == nullptr)
+        return nullptr;
+    if (!TDummyDocument_Initialize(holder, application)) {
+        tova_std_memory_free(holder);
+        return nullptr;
+    }
+    return holder;
+}
+
+int32_t TDummyDocument_Open(TDummyDocument* holder, const void* element_args, const char* name, int32_t length)
+{
+    TOVA_ASSERT(holder->fContent == nullptr);
+    if (holder->fContent != nullptr)
+        return TOVA_E_INVAL;
+    TFixedString url = FixedString_NewCS("about:blank");
+    if (!url)
+        return TOVA_E_NOMEM;
+    TWritingContent* content = Content_NewForWriting(url, TOVA_DUMMYDOC_MIME_XML, TOVA_DUMMYDOC_CONTENT_FLAGS);
+    TFixedString_AddRefCount(url, -1);
+    if (content == nullptr)
+        return TOVA_E_NOMEM;
+    if (!TWritingContent_Write(content, kXMLDeclaration, sizeof(kXMLDeclaration) - 1) ||
+        !TWritingContent_Write(content, kDummyElement, sizeof(kDummyElement) - 1)) {
+        TWritingContent_Delete(content);
+        return TOVA_E_NOMEM;
+    }
+    TWritingContent_EndWriting(content);
+    if (!TPageDepot_StartNetDoc(&holder->fDepot, content, &holder->fSelf)) {
+        TWritingContent_Delete(content);
+        return TOVA_E_NOMEM;
+    }
+    holder->fContent = content;
+    content->fCompleteHook = ContentComplete;
+    TPageDepot_StopNetDocs(&holder->fDepot);
+    TNetDoc* doc = holder->fDepot.fNetDocs;
+    if (doc->fStepState == 3) {
+        // The fixed text cannot fail to parse; a failed parse means its nodes
+        // could not be made, and a document without its element is no success.
+        TPageDepot_FinalizeNetDocs(&holder->fDepot);
+        holder->fContent = nullptr;
+        TWritingContent_Delete(content);
+        return TOVA_E_NOMEM;
+    }
+
+    if (name == nullptr || length <= 0)
+        return TOVA_E_OK;
+    TNetDocNode* element = nullptr;
+    int32_t result = TNetDoc_NewElement(doc, element_args, name, length, &element);
+    if (result != TOVA_E_OK)
+        return result;
+    TNetDocNode_AppendChild(doc->fTop, element);
+    return TOVA_E_OK;
+}
+
+void TDummyDocument_SetContent(TDummyDocument* holder, TWritingContent* content)
+{
+    TOVA_ASSERT(holder->fContent == nullptr);
+    if (holder->fContent != nullptr)
+        return;
+    holder->fContent = content;
+}
+
+int32_t TDummyDocument_StartParse(TDummyDocument* holder)
+{
+    TOVA_ASSERT(holder->fContent != nullptr);
+    if (holder->fContent == nullptr)
+        return 0;
+    return TPageDepot_StartNetDoc(&holder->fDepot, holder->fContent, &holder->fSelf);
+}
+
+TNetDocNode* TDummyDocument_TopNode(TDummyDocument* holder)
+{
+    return holder->fDepot.fNetDocs ? holder->fDepot.fNetDocs->fTop : nullptr;
+}
+
+void TDummyDocument_Finalize(TDummyDocument* holder)
+{
+    TPageDepot_FinalizeNetDocs(&holder->fDepot);
+    TPageDepot_Finalize(&holder->fDepot);
+    TXMLContentParser_Finalize(&holder->fParser);
+    TPageEnv_Finalize(&holder->fEnv);
+    if (TWritingContent* content = holder->fContent) {
+        if (TDummyDocListEntry* entry = holder->fOwnerEntry) {
+            entry->fSpecValue = content->fSpecValue;
+            entry->fState4 = (content->fState & 0x10) != 0;
+            entry->fDocument = nullptr;
+            holder->fOwnerEntry = nullptr;
+        }
+        TWritingContent_AbortLoading(content);
+        TWritingContent_Delete(content);
+        holder->fContent = nullptr;
+    }
+}
+
+void TDummyDocument_Delete(TDummyDocument* holder)
+{
+    if (holder == nullptr)
+        return;
+    TDummyDocument_Finalize(holder);
+    tova_std_memory_free(holder);
+}

@@ -1,0 +1,51 @@
+// What scratch XML documents need of the network's writable contents and of
+// the page depot, in their least working form: a content holds the bytes
+// written into it; the depot keeps a chain of net documents parsing contents.
+#pragma once
+
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+
+struct TPageEnv;
+
+// ---- Writable contents -------------------------------------------------------------------
+struct TWritingContent;
+using TContentCompleteHook = int32_t (*)(TWritingContent* content);
+
+struct TWritingContent {
+    TFixedString fURL;  // one reference
+    int32_t fMimeType;
+    uint32_t fFlags;
+    char* fBytes;  // fixed block, fCapacity bytes
+    int32_t fLength;
+    int32_t fCapacity;
+    tova_bool fWritingEnded;
+    tova_bool fLoadingAborted;
+    TContentCompleteHook fCompleteHook;
+    int32_t fSpecValue;  // from the content's TContentSpec record, reported to the window's document list
+    uint32_t fState;     // bit 4 reported to the window's document list
+};
+
+// Nil when memory runs out; takes a new reference to `url`.
+TWritingContent* Content_NewForWriting(TFixedString url, int32_t mime_type, uint32_t flags);
+tova_bool TWritingContent_Write(TWritingContent* content, const char* bytes, int32_t length);
+void TWritingContent_EndWriting(TWritingContent* content);
+void TWritingContent_AbortLoading(TWritingContent* content);
+void TWritingContent_Delete(TWritingContent* content);
+
+// ---- Page depot ----------------------------------------------------------------------------
+struct TPageDepot {
+    TPageEnv** fEnvRef;  // the environment's reference cell
+    TXMLContentParser* fParser;
+    TNetDoc* fNetDocs;   // chain, newest first
+    tova_bool fStopping; // the script context is stopping
+};
+
+void TPageDepot_Initialize(TPageDepot* depot, TPageEnv** env_ref, TXMLContentParser* parser);
+// Non-zero when a net document was bound to the content and started.
+int32_t TPageDepot_StartNetDoc(TPageDepot* depot, TWritingContent* content, TPageEnv** env_link);
+// Marks the depot stopping and ends parsing in every net document (the whole text is parsed).
+void TPageDepot_StopNetDocs(TPageDepot* depot);
+int32_t TPageDepot_StepNetDocs(TPageDepot* depot, int32_t* io_delay);
+void TPageDepot_FinalizeNetDocs(TPageDepot* depot);
+void TPageDepot_Finalize(TPageDepot* depot);
