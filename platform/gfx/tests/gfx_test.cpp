@@ -1,0 +1,201 @@
+// Surfaces, contexts, primitives, blits, blends, window surfaces and PNG round trips.
+#include "platform/gfx/gfx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/loop/window.h"
+
+namespace {
+
+using namespace plat::gfx;
+using plat::Rect;
+
+std::unique_ptr<Surface> White(int32_t w, int32_t h, int32_t bits = 32)
+{
+    auto s = Surface::Create(w, h, bits);
+    DrawContext dc(s.get(), {}, s->bounds());
+    FillRect(dc, s->bounds(), 0xFFFFFF);
+    return s;
+}
+
+// Counts pixels of one colour in a rectangle.
+int32_t Count(const Surface& s, Rgb color, Rect r)
+{
+    int32_t n = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+            n += s.pixel(x, y) == color;
+    return n;
+}
+
+struct DepthRow {
+    const char* name;
+    int32_t bits;
+    Rgb in;
+    Rgb out;  // what is read back
+    uint32_t raw;
+};
+
+TEST(GfxSurface, PixelsKeepTheirColourAtEveryDepth)
+{
+    const DepthRow rows[] = {
+        {"rgb32", 32, 0x123456, 0x123456, 0x123456},
+        {"rgb24", 24, 0x123456, 0x123456, 0x123456},
+        {"rgb565 white", 16, 0xFFFFFF, 0xFFFFFF, 0xFFFF},
+        {"rgb565 rounds down", 16, 0x080C08, 0x080C08, 0x0861},
+        {"indexed 8 nearest", 8, 0xF0F0F0, 0xFFFFFF, 1},
+        {"indexed 1 nearest", 1, 0x101010, 0x000000, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        DibHeader h;
+        h.width = 3;
+        h.height = -2;
+        h.bitsPerPixel = row.bits;
+        if (row.bits <= 8)
+            h.palette = {0x000000, 0xFFFFFF};
+        auto s = DibCreate(h);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->stride() % 4, 0);
+        s->setPixel(2, 1, row.in);
+        EXPECT_EQ(s->pixel(2, 1), row.out);
+        EXPECT_EQ(s->raw(2, 1), row.raw);
+        EXPECT_EQ(s->pixel(5, 5), 0u);
+    }
+}
+
+TEST(GfxSurface, DibHeadersWithForeignMasksOrSizesAreRefused)
+{
+    DibHeader h{.width = 4, .height = -4, .bitsPerPixel = 16, .redMask = 0x7C00, .greenMask = 0x03E0, .blueMask = 0x1F};
+    EXPECT_FALSE(DibCreate(h));
+    h.redMask = 0xF800;
+    h.greenMask = 0x07E0;
+    EXPECT_TRUE(DibCreate(h));
+    h.width = 0;
+    EXPECT_FALSE(DibCreate(h));
+    EXPECT_FALSE(Surface::Create(4, 4, 12));
+}
+
+TEST(GfxContext, ClipBoxIsTheIntersectionOfAreaAndClip)
+{
+    auto s = White(100, 100);
+    DrawContext dc(s.get(), {10, 20}, Rect{10, 20, 60, 70});
+    EXPECT_EQ(dc.clipBox(), (Rect{0, 0, 50, 50}));
+    dc.intersectClip({5, 5, 100, 30});
+    EXPECT_EQ(dc.clipBox(), (Rect{5, 5, 50, 30}));
+    dc.intersectClip({0, 0, 20, 20});
+    EXPECT_EQ(dc.clipBox(), (Rect{5, 5, 20, 20}));
+    EXPECT_FALSE(dc.rectVisible({30, 30, 40, 40}));
+    dc.removeClip();
+    EXPECT_TRUE(dc.rectVisible({30, 30, 40, 40}));
+    FillRect(dc, {-5, -5, 100, 100}, 0x0000FF);  // red as a colour reference
+    EXPECT_EQ(Count(*s, 0xFF0000, s->bounds()), 50 * 50);
+    EXPECT_EQ(s->pixel(10, 20), 0xFF0000u);
+    EXPECT_EQ(s->pixel(9, 20), 0xFFFFFFu);
+}
+
+TEST(GfxPrimitives, PolygonLineEllipseAndFocusFrame)
+{
+    auto s = White(40, 40);
+    DrawContext dc(s.get(), {}, s->bounds());
+    dc.pen.reset();
+    dc.brush = 0x000000;
+    const Point square[] = {{2, 2}, {12, 2}, {12, 12}, {2, 12}};
+    Polygon(dc, square, 4);
+    EXPECT_EQ(Count(*s, 0x000000, s->bounds()), 100);
+    EXPECT_EQ(s->pixel(2, 2), 0u);
+    EXPECT_EQ(s->pixel(12, 12), 0xFFFFFFu);
+
+    dc.pen = 0xFF0000;  // blue
+    Line(dc, 20, 0, 20, 10);
+    EXPECT_EQ(Count(*s, 0x0000FF, {20, 0, 21, 40}), 10);
+
+    dc.pen = 0x00FF00;
+    dc.brush.reset();
+    Ellipse(dc, {20, 20, 30, 30});
+    EXPECT_EQ(s->pixel(25, 25), 0xFFFFFFu);  // null brush: inside untouched
+    EXPECT_EQ(s->pixel(25, 20), 0x00FF00u);
+    EXPECT_EQ(s->pixel(20, 20), 0xFFFFFFu);  // corner outside
+
+    auto before = s->pixel(30, 0);
+    DrawFocusRect(dc, {30, 0, 36, 4});
+    EXPECT_NE(s->pixel(30, 0), before);
+    EXPECT_EQ(s->pixel(31, 0), before);
+    DrawFocusRect(dc, {30, 0, 36, 4});
+    EXPECT_EQ(Count(*s, 0xFFFFFF, {30, 0, 36, 4}), 24);
+}
+
+TEST(GfxBlit, CopiesBothWaysAndScrollsOverlapping)
+{
+    auto a = White(8, 8);
+    auto b = White(8, 8, 16);
+    DrawContext da(a.get(), {}, a->bounds());
+    DrawContext db(b.get(), {}, b->bounds());
+    a->setPixel(1, 1, 0xFF0000);
+    BitBlt(db, 0, 0, 8, 8, da, 0, 0);
+    EXPECT_EQ(b->pixel(1, 1), 0xFF0000u);
+    b->setPixel(2, 2, 0x0000FF);
+    BitBlt(da, 4, 4, 4, 4, db, 0, 0);
+    EXPECT_EQ(a->pixel(5, 5), 0xFF0000u);
+    EXPECT_EQ(a->pixel(6, 6), 0x0000FFu);
+
+    // A column of distinct pixels scrolled down by 2 inside rows 0..6.
+    auto s = White(1, 8);
+    for (int32_t y = 0; y < 8; ++y)
+        s->setPixel(0, y, static_cast<Rgb>(y));
+    DrawContext ds(s.get(), {}, s->bounds());
+    ScrollSurface(ds, {0, 0, 1, 6}, 0, 2);
+    const Rgb expected[] = {0, 1, 0, 1, 2, 3, 6, 7};
+    for (int32_t y = 0; y < 8; ++y)
+        EXPECT_EQ(s->pixel(0, y), expected[y]) << y;
+}
+
+TEST(GfxBlend, StretchAndAlpha)
+{
+    auto src = Surface::Create(2, 1, 32);
+    src->setRaw(0, 0, 0xFF000000);  // opaque black (premultiplied)
+    src->setRaw(1, 0, 0x00000000);  // fully transparent
+    DrawContext ds(src.get(), {}, src->bounds());
+    auto dst = White(4, 2);
+    DrawContext dd(dst.get(), {}, dst->bounds());
+    AlphaBlend(dd, {0, 0, 4, 1}, ds, {0, 0, 2, 1}, 255, true);
+    EXPECT_EQ(dst->pixel(0, 0), 0u);
+    EXPECT_EQ(dst->pixel(1, 0), 0u);
+    EXPECT_EQ(dst->pixel(2, 0), 0xFFFFFFu);
+    AlphaBlend(dd, {0, 1, 1, 2}, ds, {0, 0, 1, 1}, 128, false);
+    EXPECT_EQ(dst->pixel(0, 1), 0x7F7F7Fu);
+    StretchBlt(dd, {0, 0, 4, 2}, ds, {0, 0, 2, 1});
+    EXPECT_EQ(dst->pixel(3, 1), 0u);  // raw 0 read as black
+}
+
+TEST(GfxWindow, ChildWindowsDrawIntoTheirTopLevelSurface)
+{
+    plat::WindowClassAdd("GfxTestWindow", plat::WindowDefaultProcedure);
+    const plat::WindowHandle top = plat::WindowCreate({.className = "GfxTestWindow", .rect = {0, 0, 50, 40}});
+    const plat::WindowHandle child =
+        plat::WindowCreate({.className = "GfxTestWindow", .parent = top, .rect = {10, 5, 30, 25}});
+    ASSERT_NE(child, plat::kNoWindow);
+    auto dc = WindowDrawContext(child);
+    ASSERT_TRUE(dc);
+    FillRect(*dc, {-100, -100, 100, 100}, 0x000000);
+    Surface* s = WindowSurface(top);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(Count(*s, 0, s->bounds()), 20 * 20);
+    EXPECT_EQ(s->pixel(10, 5), 0u);
+
+    const std::string path = ::testing::TempDir() + "gfx_window.png";
+    ASSERT_TRUE(WritePng(*s, WindowSurfaceRect(child), path));
+    auto back = ReadPng(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width(), 20);
+    EXPECT_EQ(back->pixel(19, 19), 0u);
+    std::remove(path.c_str());
+    plat::WindowDestroy(top);
+    WindowSurfacesPrune();
+    plat::WindowClassRemove("GfxTestWindow");
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The headless back end's window surfaces: one 32-bit surface per top-level window.
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "platform/gfx/gfx.h"
+
+namespace plat::gfx {
+
+namespace {
+
+struct SurfaceStore {
+    std::mutex mutex;
+    std::map<WindowHandle, std::unique_ptr<Surface>> surfaces;
+};
+
+SurfaceStore& Store()
+{
+    // Never destroyed: windows may draw while the process exits.
+    static SurfaceStore* store = new SurfaceStore;
+    return *store;
+}
+
+WindowHandle TopLevelOf(WindowHandle window, Point* offset)
+{
+    Point at{};
+    WindowHandle w = window;
+    for (;;) {
+        const WindowHandle parent = WindowParent(w);
+        if (parent == kNoWindow)
+            break;
+        const Rect r = WindowGetRect(w);
+        at.x += r.left;
+        at.y += r.top;
+        w = parent;
+    }
+    if (offset)
+        *offset = at;
+    return w;
+}
+
+}  // namespace
+
+Surface* WindowSurface(WindowHandle window)
+{
+    if (!WindowExists(window))
+        return nullptr;
+    const WindowHandle top = TopLevelOf(window, nullptr);
+    const Rect r = WindowGetRect(top);
+    const int32_t width = std::max(1, r.width()), height = std::max(1, r.height());
+    SurfaceStore& store = Store();
+    std::lock_guard lock(store.mutex);
+    auto& slot = store.surfaces[top];
+    if (!slot) {
+        slot = Surface::Create(width, height, 32);
+        if (slot) {
+            DrawContext dc(slot.get(), Point{}, slot->bounds());
+            FillRect(dc, slot->bounds(), 0xFFFFFF);
+        }
+    } else if (slot->width() != width || slot->height() != height) {
+        slot->resize(width, height);
+    }
+    return slot.get();
+}
+
+Rect WindowSurfaceRect(WindowHandle window)
+{
+    Point at{};
+    TopLevelOf(window, &at);
+    const Rect r = WindowGetRect(window);
+    return {at.x, at.y, at.x + r.width(), at.y + r.height()};
+}
+
+std::optional<DrawContext> WindowDrawContext(WindowHandle window)
+{
+    Surface* surface = WindowSurface(window);
+    if (!surface)
+        return std::nullopt;
+    // A window shows only inside each of its ancestors.
+    Rect area = WindowSurfaceRect(window);
+    for (WindowHandle w = WindowParent(window); w != kNoWindow; w = WindowParent(w))
+        area = Intersect(area, WindowSurfaceRect(w));
+    return DrawContext(surface, Point{WindowSurfaceRect(window).left, WindowSurfaceRect(window).top}, area);
+}
+
+Surface* SurfaceNew(const DibHeader& header) { return DibCreate(header).release(); }
+void SurfaceDelete(Surface* surface) { delete surface; }
+DrawContext* ContextNew() { return new DrawContext; }
+DrawContext* ContextNewForWindow(WindowHandle window)
+{
+    auto dc = WindowDrawContext(window);
+    return dc ? new DrawContext(*dc) : nullptr;
+}
+void ContextDelete(DrawContext* context) { delete context; }
+
+void WindowSurfacesPrune()
+{
+    SurfaceStore& store = Store();
+    std::lock_guard lock(store.mutex);
+    for (auto it = store.surfaces.begin(); it != store.surfaces.end();) {
+        if (!WindowExists(it->first) || WindowParent(it->first) != kNoWindow)
+            it = store.surfaces.erase(it);
+        else
+            ++it;
+    }
+}
+
+}  // namespace plat::gfx

@@ -1,0 +1,103 @@
+// Faces by name and height, metrics, extents, drawing and the pictogram face.
+#include "platform/text/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace plat::text;
+namespace gfx = plat::gfx;
+
+const std::string kPictogramFont = std::string(NX_SOURCE_DIR) + "/skins/common/pictogram.bdf";
+
+struct HeightRow {
+    const char* name;
+    const char* face;  // CP932
+    int32_t height;
+    int32_t expectEm;  // internal leading = cell - em
+    const char* fileEnd;
+};
+
+TEST(TextFont, FacesMapAndHeightsFollowTheSignConvention)
+{
+    const HeightRow rows[] = {
+        {"desktop gothic by character height", "MS Gothic", -16, 16, "ipag.ttf"},
+        {"full-width desktop name", "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e", -12, 12, "ipag.ttf"},
+        {"proportional gothic", "MS PGothic", -20, 20, "ipagp.ttf"},
+        {"mincho by cell height", "MS Mincho", 16, 0, "ipam.ttf"},
+        {"monospace alias", "monospace", -10, 10, "ipag.ttf"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto font = Font::Create({.face = row.face, .height = row.height});
+        ASSERT_TRUE(font);
+        const std::string& file = font->file();
+        EXPECT_EQ(file.substr(file.size() - std::string(row.fileEnd).size()), row.fileEnd);
+        const FontMetrics& m = font->metrics();
+        EXPECT_EQ(m.height, m.ascent + m.descent);
+        if (row.height > 0)
+            EXPECT_EQ(m.height, row.height);  // the cell is what was asked for, give or take rounding up
+        else
+            EXPECT_EQ(m.height - m.internalLeading, row.expectEm);
+    }
+}
+
+TEST(TextFont, ExtentsOfAnsiAndWideRunsAgree)
+{
+    auto font = Font::Create({.face = "MS Gothic", .height = -16});
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->metrics().fixedPitch);
+    // "亜" and the full-width zero are em wide, "a" half of it in the fixed face.
+    EXPECT_EQ(font->extentAnsi("\x88\x9f", 2), 16);
+    EXPECT_EQ(font->extentAnsi("\x82\x4f", 2), 16);
+    EXPECT_EQ(font->extentAnsi("abc", 3), 24);
+    const std::u16string wide = u"a\u4e9c";
+    EXPECT_EQ(font->extentUtf16(wide.data(), wide.size()), font->extentAnsi("a\x88\x9f", 3));
+    // A lone lead byte measures as one '?'.
+    EXPECT_EQ(font->extentAnsi("\x88", 1), font->extentAnsi("?", 1));
+    EXPECT_EQ(DecodeAnsi("\xf8\x9f", 2), std::u16string(1, u'\ue63e'));
+}
+
+TEST(TextFont, DrawsTextAndPictogramsInTheGivenColour)
+{
+    SetPictogramFontFile(kPictogramFont);
+    auto font = Font::Create({.face = "MS Gothic", .height = -16});
+    ASSERT_TRUE(font);
+    auto s = gfx::Surface::Create(64, 20, 32);
+    gfx::DrawContext dc(s.get(), {}, s->bounds());
+    gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+    EXPECT_EQ(font->drawAnsi(dc, 0, 0, "\x88\x9f\xf8\x9f", 4, 0x0000FF), 32);
+    int32_t red = 0, other = 0;
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+            const gfx::Rgb p = s->pixel(x, y);
+            red += p == 0xFF0000;
+            other += p != 0xFF0000 && p != 0xFFFFFF && ((p >> 8) & 0xFF) != (p & 0xFF);
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(other, 0);  // only blends of red over white
+    // The pictogram is the generated circle: its top row has ink at the centre.
+    bool pictogramInk = false;
+    for (int32_t x = 16; x < 32; ++x)
+        for (int32_t y = 0; y < 20; ++y)
+            pictogramInk |= s->pixel(x, y) == 0xFF0000;
+    EXPECT_TRUE(pictogramInk);
+}
+
+TEST(TextFont, EnumerationOffersJapaneseFacesForBothCharsets)
+{
+    const auto faces = EnumerateFaces();
+    bool gothicSjis = false, gothicAnsi = false, mappedDesktop = false;
+    for (const auto& f : faces) {
+        gothicSjis |= f.face == "IPAGothic" && f.charset == kCharsetShiftJis;
+        gothicAnsi |= f.face == "IPAGothic" && f.charset == kCharsetAnsi;
+        mappedDesktop |= f.face == "MS Gothic" && f.charset == kCharsetShiftJis;
+    }
+    EXPECT_TRUE(gothicSjis);
+    EXPECT_TRUE(gothicAnsi);
+    EXPECT_TRUE(mappedDesktop);
+}
+
+}  // namespace

@@ -1,0 +1,499 @@
+// Font faces over fontconfig and FreeType; extents and glyph drawing.
+#include "platform/text/text.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "platform/sys/codepage.h"
+#include "platform/sys/library.h"
+
+namespace plat::text {
+
+namespace {
+
+// The desktop faces the system names, and the Debian faces that stand in.
+const std::vector<FaceMap> kFaceMapping = {
+    {"MS Gothic", "IPAGothic"},
+    {"ＭＳ ゴシック", "IPAGothic"},
+    {"MS UI Gothic", "IPAPGothic"},
+    {"MS PGothic", "IPAPGothic"},
+    {"ＭＳ Ｐゴシック", "IPAPGothic"},
+    {"MS Mincho", "IPAMincho"},
+    {"ＭＳ 明朝", "IPAMincho"},
+    {"MS PMincho", "IPAPMincho"},
+    {"ＭＳ Ｐ明朝", "IPAPMincho"},
+    {"monospace", "IPAGothic"},
+    // No Chinese faces are installed: the Japanese face draws the shared Han.
+    {"MingLiU", "IPAGothic"},
+    {"NSimSun", "IPAGothic"},
+};
+constexpr std::string_view kDefaultFamily = "IPAGothic";
+
+// Private-use code points of the operator's pictograms.
+constexpr char32_t kPictogramFirst = 0xE63E;
+constexpr char32_t kPictogramLast = 0xE757;
+
+struct Library {
+    std::mutex mutex;
+    FT_Library ft = nullptr;
+    std::string pictogramFile;
+};
+
+Library& Lib()
+{
+    static Library* lib = [] {
+        auto* l = new Library;
+        if (FT_Init_FreeType(&l->ft) != 0)
+            l->ft = nullptr;
+        FcInit();
+        if (const char* env = std::getenv("NEXASIM_PICTOGRAM_FONT")) {
+            l->pictogramFile = env;
+        } else {
+            // The installed layout keeps the skins beside the program.
+            std::error_code ignored;
+            const std::string installed = ProgramFolder() + "/skins/common/pictogram.bdf";
+            if (std::filesystem::exists(installed, ignored))
+                l->pictogramFile = installed;
+        }
+        return l;
+    }();
+    return *lib;
+}
+
+std::string_view MappedFamily(std::string_view face)
+{
+    for (const auto& m : kFaceMapping)
+        if (m.desktopFace == face)
+            return m.installedFamily;
+    return {};
+}
+
+struct Match {
+    std::string file;
+    int index = 0;
+    bool bold = false;
+    bool italic = false;
+    bool fixedSpacing = false;  // monospaced or dual-width (half and full)
+};
+
+// The installed font file fontconfig chooses for a family.
+bool MatchFamily(std::string_view family, bool bold, bool italic, bool japanese, Match* out)
+{
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return false;
+    const std::string name(family.empty() ? kDefaultFamily : family);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    if (japanese)
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!found)
+        return false;
+    FcChar8* file = nullptr;
+    bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file;
+    if (ok) {
+        out->file = reinterpret_cast<const char*>(file);
+        int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+        FcPatternGetInteger(found, FC_INDEX, 0, &index);
+        FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(found, FC_SLANT, 0, &slant);
+        out->index = index;
+        out->bold = weight >= FC_WEIGHT_DEMIBOLD;
+        out->italic = slant != FC_SLANT_ROMAN;
+        int spacing = FC_PROPORTIONAL;
+        FcPatternGetInteger(found, FC_SPACING, 0, &spacing);
+        out->fixedSpacing = spacing >= FC_DUAL;
+    }
+    FcPatternDestroy(found);
+    return ok;
+}
+
+struct Glyph {
+    int32_t left = 0;  // from the pen position
+    int32_t top = 0;   // above the baseline
+    int32_t width = 0;
+    int32_t rows = 0;
+    int32_t advance = 0;
+    std::vector<uint8_t> coverage;
+};
+
+int32_t Ceil26(FT_Long v) { return static_cast<int32_t>((v + 63) >> 6); }
+
+class FaceFont final : public Font {
+public:
+    ~FaceFont() override
+    {
+        std::lock_guard lock(Lib().mutex);
+        for (FT_Face f : {primary_, pictogram_, fallback_})
+            if (f)
+                FT_Done_Face(f);
+    }
+
+    bool open(const FontRequest& request)
+    {
+        request_ = request;
+        Library& lib = Lib();
+        std::lock_guard lock(lib.mutex);
+        if (!lib.ft)
+            return false;
+        std::string face = request.face;
+        if (auto utf8 = AnsiToUtf8(request.face))
+            face = *utf8;
+        std::string_view family = MappedFamily(face);
+        if (family.empty())
+            family = face;
+        const bool bold = request.weight >= 600;
+        const bool japanese = request.charset != kCharsetAnsi;
+        Match match;
+        if (!MatchFamily(family, bold, request.italic, japanese, &match))
+            return false;
+        if (FT_New_Face(lib.ft, match.file.c_str(), match.index, &primary_) != 0) {
+            primary_ = nullptr;
+            return false;
+        }
+        std::error_code ignored;
+        file_ = std::filesystem::weakly_canonical(match.file, ignored).string();
+        if (file_.empty())
+            file_ = match.file;
+        fixedSpacing_ = match.fixedSpacing;
+        emboldened_ = bold && !match.bold;
+        slanted_ = request.italic && !match.italic;
+        if (!lib.pictogramFile.empty() && FT_New_Face(lib.ft, lib.pictogramFile.c_str(), 0, &pictogram_) != 0)
+            pictogram_ = nullptr;
+        Match fallback;
+        if (MatchFamily(kDefaultFamily, false, false, true, &fallback) && fallback.file != match.file &&
+            FT_New_Face(lib.ft, fallback.file.c_str(), fallback.index, &fallback_) != 0)
+            fallback_ = nullptr;
+        return sizeFaces();
+    }
+
+    const FontMetrics& metrics() const override { return metrics_; }
+    const FontRequest& request() const override { return request_; }
+    const std::string& file() const override { return file_; }
+
+    int32_t extentUtf16(const char16_t* text, size_t length) const override
+    {
+        int32_t width = 0;
+        forEachChar(text, length, [&](char32_t c) { width += glyph(c).advance; });
+        return width;
+    }
+    int32_t extentAnsi(const char* text, size_t length) const override
+    {
+        const std::u16string wide = DecodeAnsi(text, length);
+        return extentUtf16(wide.data(), wide.size());
+    }
+
+    int32_t drawUtf16(gfx::DrawContext& dc, int32_t x, int32_t y, const char16_t* text, size_t length,
+                      gfx::ColorRef color) const override
+    {
+        const gfx::Rgb rgb = gfx::RgbFromColorRef(color);
+        const int32_t baseline = y + metrics_.ascent;
+        int32_t pen = x;
+        forEachChar(text, length, [&](char32_t c) {
+            const Glyph& g = glyph(c);
+            for (int32_t j = 0; j < g.rows; ++j)
+                for (int32_t i = 0; i < g.width; ++i)
+                    dc.blendPlot(pen + g.left + i, baseline - g.top + j, rgb,
+                                 g.coverage[static_cast<size_t>(j) * g.width + i]);
+            pen += g.advance;
+        });
+        return pen - x;
+    }
+    int32_t drawAnsi(gfx::DrawContext& dc, int32_t x, int32_t y, const char* text, size_t length,
+                     gfx::ColorRef color) const override
+    {
+        const std::u16string wide = DecodeAnsi(text, length);
+        return drawUtf16(dc, x, y, wide.data(), wide.size(), color);
+    }
+
+private:
+    template <typename F>
+    static void forEachChar(const char16_t* text, size_t length, F&& f)
+    {
+        for (size_t i = 0; text && i < length; ++i) {
+            char32_t c = text[i];
+            if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                ++i;
+            }
+            f(c);
+        }
+    }
+
+    // The em size from the request: a negative height is the em, a positive
+    // one the cell (the face's Windows ascent and descent).
+    bool sizeFaces()
+    {
+        const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(primary_, FT_SFNT_OS2));
+        const int32_t upem = primary_->units_per_EM ? primary_->units_per_EM : 1000;
+        int32_t winAscent = os2 ? os2->usWinAscent : primary_->ascender;
+        int32_t winDescent = os2 ? os2->usWinDescent : -primary_->descender;
+        if (winAscent + winDescent <= 0) {
+            winAscent = upem * 88 / 100;
+            winDescent = upem - winAscent;
+        }
+        int32_t em;
+        if (request_.height < 0)
+            em = -request_.height;
+        else {
+            const int32_t cell = request_.height > 0 ? request_.height : 16;
+            em = std::max(1, static_cast<int32_t>(int64_t{cell} * upem / (winAscent + winDescent)));
+        }
+        em = std::min(em, 1024);
+        em_ = em;
+        if (FT_Set_Pixel_Sizes(primary_, 0, static_cast<FT_UInt>(em)) != 0)
+            return false;
+        if (fallback_ && FT_Set_Pixel_Sizes(fallback_, 0, static_cast<FT_UInt>(em)) != 0) {
+            FT_Done_Face(fallback_);
+            fallback_ = nullptr;
+        }
+        if (pictogram_ && pictogram_->num_fixed_sizes > 0)
+            FT_Select_Size(pictogram_, 0);
+        if (request_.height < 0) {
+            metrics_.ascent = static_cast<int32_t>((int64_t{winAscent} * em + upem - 1) / upem);
+            metrics_.descent = static_cast<int32_t>((int64_t{winDescent} * em + upem - 1) / upem);
+        } else {
+            // A cell height is kept exactly; the ascent takes its share rounded.
+            const int32_t cell = request_.height > 0 ? request_.height : 16;
+            metrics_.ascent = static_cast<int32_t>((int64_t{winAscent} * cell * 2 + (winAscent + winDescent)) /
+                                                   (2 * int64_t{winAscent + winDescent}));
+            metrics_.descent = cell - metrics_.ascent;
+        }
+        metrics_.height = metrics_.ascent + metrics_.descent;
+        metrics_.internalLeading = std::max(0, metrics_.height - em);
+        metrics_.externalLeading = 0;
+        metrics_.averageCharWidth =
+            os2 && os2->xAvgCharWidth > 0 ? static_cast<int32_t>(int64_t{os2->xAvgCharWidth} * em / upem) : em / 2;
+        metrics_.maxCharWidth = Ceil26(FT_MulFix(primary_->max_advance_width, primary_->size->metrics.x_scale));
+        metrics_.weight = request_.weight >= 600 ? 700 : 400;
+        metrics_.italic = request_.italic;
+        const TT_Postscript* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(primary_, FT_SFNT_POST));
+        metrics_.fixedPitch = fixedSpacing_ || FT_IS_FIXED_WIDTH(primary_) || (post && post->isFixedPitch != 0);
+        metrics_.charset = request_.charset == kCharsetDefault ? kCharsetShiftJis : request_.charset;
+        return true;
+    }
+
+    const Glyph& glyph(char32_t c) const
+    {
+        std::lock_guard lock(mutex_);
+        auto it = cache_.find(c);
+        if (it != cache_.end())
+            return it->second;
+        Glyph g;
+        if (c >= kPictogramFirst && c <= kPictogramLast && pictogram_ && FT_Get_Char_Index(pictogram_, c) != 0)
+            g = renderPictogram(c);
+        else if (FT_Get_Char_Index(primary_, c) != 0 || !fallback_)
+            g = renderOutline(primary_, c, emboldened_, slanted_);
+        else
+            g = renderOutline(fallback_, c, emboldened_, slanted_);
+        return cache_.emplace(c, std::move(g)).first->second;
+    }
+
+    static Glyph renderOutline(FT_Face face, char32_t c, bool bold, bool italic)
+    {
+        Glyph g;
+        const FT_UInt index = FT_Get_Char_Index(face, c);
+        if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+            return g;
+        FT_GlyphSlot slot = face->glyph;
+        if (italic)
+            FT_GlyphSlot_Oblique(slot);
+        if (bold)
+            FT_GlyphSlot_Embolden(slot);
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+            return g;
+        g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.width = static_cast<int32_t>(slot->bitmap.width);
+        g.rows = static_cast<int32_t>(slot->bitmap.rows);
+        g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
+        for (int32_t j = 0; j < g.rows; ++j)
+            std::memcpy(&g.coverage[static_cast<size_t>(j) * g.width], slot->bitmap.buffer + j * slot->bitmap.pitch,
+                        static_cast<size_t>(g.width));
+        return g;
+    }
+
+    // Pictograms are a bitmap face: scaled (nearest pixel) to an em square
+    // that sits on the baseline.
+    Glyph renderPictogram(char32_t c) const
+    {
+        Glyph g;
+        if (FT_Load_Char(pictogram_, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+            return g;
+        const FT_Bitmap& bm = pictogram_->glyph->bitmap;
+        const int32_t sw = static_cast<int32_t>(bm.width), sh = static_cast<int32_t>(bm.rows);
+        g.width = g.rows = g.advance = em_;
+        g.left = 0;
+        g.top = std::min(em_, metrics_.ascent + metrics_.descent / 2);
+        g.coverage.assign(static_cast<size_t>(em_) * em_, 0);
+        if (sw <= 0 || sh <= 0)
+            return g;
+        for (int32_t j = 0; j < em_; ++j)
+            for (int32_t i = 0; i < em_; ++i) {
+                const int32_t sx = i * sw / em_, sy = j * sh / em_;
+                const uint8_t* row = bm.buffer + sy * bm.pitch;
+                const bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[sx >> 3] >> (7 - (sx & 7))) & 1) != 0
+                                                                    : row[sx] >= 128;
+                g.coverage[static_cast<size_t>(j) * em_ + i] = on ? 255 : 0;
+            }
+        return g;
+    }
+
+    FontRequest request_;
+    FontMetrics metrics_;
+    std::string file_;
+    FT_Face primary_ = nullptr;
+    FT_Face pictogram_ = nullptr;
+    FT_Face fallback_ = nullptr;
+    int32_t em_ = 16;
+    bool emboldened_ = false;
+    bool slanted_ = false;
+    bool fixedSpacing_ = false;
+    mutable std::mutex mutex_;
+    mutable std::map<char32_t, Glyph> cache_;
+};
+
+}  // namespace
+
+std::unique_ptr<Font> Font::Create(const FontRequest& request)
+{
+    auto font = std::make_unique<FaceFont>();
+    if (!font->open(request))
+        return nullptr;
+    return font;
+}
+
+Font* FontNew(const FontRequest& request) { return Font::Create(request).release(); }
+void FontDelete(Font* font) { delete font; }
+
+const std::vector<FaceMap>& FaceMapping() { return kFaceMapping; }
+
+void SetPictogramFontFile(const std::string& path)
+{
+    Library& lib = Lib();
+    std::lock_guard lock(lib.mutex);
+    lib.pictogramFile = path;
+}
+
+std::u16string DecodeAnsi(const char* text, size_t length)
+{
+    std::u16string out;
+    if (!text)
+        return out;
+    thread_local iconv_t cd = iconv_open("UTF-16LE", "CP932");
+    for (size_t i = 0; i < length;) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t n = IsAnsiLeadByte(lead) && i + 1 < length ? 2 : 1;
+        if (lead < 0x80) {
+            out.push_back(static_cast<char16_t>(lead));
+            i += 1;
+            continue;
+        }
+        char in[2] = {text[i], n == 2 ? text[i + 1] : '\0'};
+        char buffer[8];
+        char* src = in;
+        size_t srcLeft = n;
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        if (cd != reinterpret_cast<iconv_t>(-1)) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) && srcLeft == 0 && dst > buffer) {
+                for (char* p = buffer; p + 1 < dst; p += 2)
+                    out.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
+                                                        static_cast<unsigned char>(p[1]) << 8));
+                i += n;
+                continue;
+            }
+        }
+        out.push_back(u'?');
+        i += n;
+    }
+    return out;
+}
+
+std::vector<FaceInfo> EnumerateFaces()
+{
+    std::vector<FaceInfo> faces;
+    Lib();
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SCALABLE, FC_SPACING, FC_LANG, nullptr);
+    FcFontSet* set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    std::vector<std::string> seen;
+    auto add = [&](const std::string& utf8, bool japanese, bool outline, bool fixed) {
+        if (std::find(seen.begin(), seen.end(), utf8) != seen.end())
+            return;
+        seen.push_back(utf8);
+        const auto ansi = Utf8ToAnsi(utf8);
+        if (!ansi)
+            return;
+        if (japanese)
+            faces.push_back({*ansi, kCharsetShiftJis, outline, fixed});
+        faces.push_back({*ansi, kCharsetAnsi, outline, fixed});
+    };
+    if (set) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch || !family)
+                continue;
+            FcBool scalable = FcFalse;
+            FcPatternGetBool(set->fonts[i], FC_SCALABLE, 0, &scalable);
+            int spacing = FC_PROPORTIONAL;
+            FcPatternGetInteger(set->fonts[i], FC_SPACING, 0, &spacing);
+            FcLangSet* langs = nullptr;
+            bool japanese = FcPatternGetLangSet(set->fonts[i], FC_LANG, 0, &langs) == FcResultMatch && langs &&
+                            FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
+            add(reinterpret_cast<const char*>(family), japanese, scalable == FcTrue, spacing >= FC_DUAL);
+        }
+        FcFontSetDestroy(set);
+    }
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    // fontconfig lists families in no stable order: sort for a stable registry.
+    std::stable_sort(faces.begin(), faces.end(),
+                     [](const FaceInfo& a, const FaceInfo& b) { return a.face < b.face; });
+    for (const auto& m : kFaceMapping) {
+        if (m.desktopFace == "monospace")
+            continue;  // an alias the caller adds itself
+        const std::string name(m.desktopFace);
+        if (std::find(seen.begin(), seen.end(), name) != seen.end())
+            continue;
+        seen.push_back(name);
+        const auto ansi = Utf8ToAnsi(name);
+        if (!ansi)
+            continue;
+        const bool fixed = m.installedFamily == "IPAGothic" || m.installedFamily == "IPAMincho";
+        faces.push_back({*ansi, kCharsetShiftJis, true, fixed});
+        faces.push_back({*ansi, kCharsetAnsi, true, fixed});
+    }
+    return faces;
+}
+
+}  // namespace plat::text
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps blocks of its configuration parse unreachable for the
+// life of the process; they are not this layer's leaks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
