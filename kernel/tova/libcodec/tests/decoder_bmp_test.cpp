@@ -1,0 +1,229 @@
+// BMP decoder: pixel formats, header sizes, scaling, partial data and failures.
+#include "decoder_test_support.h"
+
+#include "tova/libcodec/tova_decoder_bmp.h"
+
+namespace {
+
+struct BmpLayout {
+    int32_t headerSize = 40;
+    int32_t w = 1, h = 1, bits = 24, compression = 0;
+    std::vector<uint32_t> masks;    // written at 54 with compression 3
+    std::vector<uint32_t> palette;  // 0x00RRGGBB
+    int32_t colourCount = 0;
+};
+
+void Put(Bytes& b, uint32_t v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// `rows` are the unpadded source rows, bottom row first.
+Bytes MakeBmp(const BmpLayout& s, const std::vector<Bytes>& rows)
+{
+    Bytes info;
+    if (s.headerSize == 12) {
+        Put(info, 12, 4);
+        Put(info, static_cast<uint32_t>(s.w), 2);
+        Put(info, static_cast<uint32_t>(s.h), 2);
+        Put(info, 1, 2);
+        Put(info, static_cast<uint32_t>(s.bits), 2);
+    } else {
+        Put(info, static_cast<uint32_t>(s.headerSize), 4);
+        Put(info, static_cast<uint32_t>(s.w), 4);
+        Put(info, static_cast<uint32_t>(s.h), 4);
+        Put(info, 1, 2);
+        Put(info, static_cast<uint32_t>(s.bits), 2);
+        Put(info, static_cast<uint32_t>(s.compression), 4);
+        Put(info, 0, 4);
+        Put(info, 2835, 4);
+        Put(info, 2835, 4);
+        Put(info, static_cast<uint32_t>(s.colourCount), 4);
+        Put(info, 0, 4);
+        for (uint32_t m : s.masks)
+            Put(info, m, 4);
+        while (static_cast<int32_t>(info.size()) < s.headerSize)
+            info.push_back(0);
+    }
+    Bytes table;
+    for (uint32_t c : s.palette) {
+        table.insert(table.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)});
+        if (s.headerSize != 12)
+            table.push_back(0);
+    }
+    Bytes pixels;
+    for (const Bytes& r : rows) {
+        pixels.insert(pixels.end(), r.begin(), r.end());
+        while (pixels.size() % 4)
+            pixels.push_back(0);
+    }
+    const uint32_t offset = static_cast<uint32_t>(14 + info.size() + table.size());
+    Bytes b = {'B', 'M'};
+    Put(b, static_cast<uint32_t>(offset + pixels.size()), 4);
+    Put(b, 0, 4);
+    Put(b, offset, 4);
+    b.insert(b.end(), info.begin(), info.end());
+    b.insert(b.end(), table.begin(), table.end());
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+class BMPDecoderTest : public DecoderTest {
+protected:
+    void SetUp() override
+    {
+        DecoderTest::SetUp();
+        BMPDecoder_Initialize(&fClass);
+    }
+    TImageDecoderClass fClass{};
+};
+
+struct PixelCase {
+    const char* name;
+    BmpLayout layout;
+    std::vector<Bytes> rows;
+    std::vector<uint32_t> expected;  // top row first
+};
+
+TEST_F(BMPDecoderTest, PixelFormatsAndHeaderSizes)
+{
+    const std::vector<uint32_t> two = {0x112233, 0xAABBCC};
+    const std::vector<uint32_t> four = {0x000001, 0x102030, 0x405060, 0x708090};
+    const PixelCase cases[] = {
+        {"1-bit with colour count 0", {40, 1, 1, 1, 0, {}, two, 0}, {{0x80}}, {0xAABBCC}},
+        {"1-bit row of nine", {40, 9, 1, 1, 0, {}, two, 2}, {{0xA5, 0x80}},
+         {0xAABBCC, 0x112233, 0xAABBCC, 0x112233, 0x112233, 0xAABBCC, 0x112233, 0xAABBCC, 0xAABBCC}},
+        {"24-bit rows are padded", {40, 3, 2, 24, 0, {}, {}, 0},
+         {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}},
+         {0x0C0B0A, 0x0F0E0D, 0x121110, 0x030201, 0x060504, 0x090807}},
+        {"16-bit 5-6-5 by masks", {40, 2, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, 0}, {{0xFF, 0xFF, 0, 0}},
+         {0xFFFFFF, 0}},
+        {"16-bit 5-5-5", {40, 3, 1, 16, 0, {}, {}, 0}, {{0xFF, 0x7F, 0x1F, 0x00, 0x00, 0x7C}},
+         {0xFFFFFF, 0x0000FF, 0xFF0000}},
+        {"4-bit after a 108-byte header", {108, 3, 1, 4, 0, {}, four, 4}, {{0x12, 0x30}}, {four[1], four[2], four[3]}},
+        {"8-bit after a 124-byte header", {124, 2, 1, 8, 0, {}, four, 4}, {{3, 1}}, {four[3], four[1]}},
+        {"8-bit after a 12-byte header", {12, 2, 1, 8, 0, {}, std::vector<uint32_t>(256, 0x445566), 0}, {{0, 255}},
+         {0x445566, 0x445566}},
+        {"4-bit after a 12-byte header", {12, 2, 1, 4, 0, {}, [] {
+              std::vector<uint32_t> p(16, 0);
+              p[2] = 0x0A0B0C;
+              p[15] = 0x0D0E0F;
+              return p;
+          }(), 0},
+         {{0x2F}}, {0x0A0B0C, 0x0D0E0F}},
+        {"32-bit by masks", {124, 2, 1, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF}, {}, 0},
+         {{1, 2, 3, 0xFF, 4, 5, 6, 0}}, {0x030201, 0x060504}},
+    };
+    for (const PixelCase& c : cases) {
+        const Bytes bmp = MakeBmp(c.layout, c.rows);
+        for (int32_t step : {0, 1}) {
+            const Decoded d = Run(&fClass, bmp, step);
+            EXPECT_EQ(d.code, TOVA_POLL_DONE | TOVA_POLL_FRAME) << c.name;
+            ASSERT_EQ(d.frames.size(), 1u) << c.name;
+            const Frame& f = d.frames[0];
+            EXPECT_EQ(f.type, TOVA_WWWPIXMAP_RGB32) << c.name;
+            EXPECT_EQ(d.loops, -2) << c.name;
+            EXPECT_TRUE(f.flag & TOVA_WWWPIXMAP_FLAG_DECODED) << c.name;
+            EXPECT_EQ(f.validRows, f.height) << c.name;
+            EXPECT_EQ(f.pixels, c.expected) << c.name << " step " << step;
+            EXPECT_EQ(fAgain, TOVA_POLL_DONE) << c.name;
+        }
+    }
+}
+
+TEST_F(BMPDecoderTest, Refusals)
+{
+    struct Refusal {
+        const char* name;
+        BmpLayout layout;
+    };
+    const Refusal cases[] = {
+        {"run-length", {40, 2, 2, 8, 1, {}, {0, 0}, 2}},
+        {"2-bit", {40, 2, 2, 2, 0, {}, {0, 0, 0, 0}, 4}},
+        {"other masks", {40, 2, 2, 16, 3, {0xF00, 0xF0, 0xF}, {}, 0}},
+        {"too many colours", {40, 2, 2, 8, 0, {}, {}, 257}},
+        {"short header", {20, 2, 2, 8, 0, {}, {}, 0}},
+    };
+    for (const Refusal& c : cases) {
+        const Decoded d = Run(&fClass, MakeBmp(c.layout, {{0, 0, 0, 0}, {0, 0, 0, 0}}), 0);
+        EXPECT_EQ(d.code, TOVA_POLL_DONE | TOVA_POLL_ERROR) << c.name;
+        // The failure is not forgotten by the next call.
+        EXPECT_EQ(fAgain, TOVA_POLL_DONE | TOVA_POLL_ERROR) << c.name;
+    }
+    Bytes notBmp = MakeBmp({40, 2, 2, 24, 0, {}, {}, 0}, {{0}, {0}});
+    notBmp[0] = 'X';
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(ImageDecoder_GetSize(&fClass, notBmp.data(), 30, 30, -1, -1, &w, &h), TOVA_IMAGESIZE_BAD);
+    EXPECT_EQ(ImageDecoder_GetSize(&fClass, notBmp.data(), 25, -1, -1, -1, &w, &h), TOVA_IMAGESIZE_NEEDDATA);
+    EXPECT_EQ(ImageDecoder_GetSize(&fClass, notBmp.data(), 25, 25, -1, -1, &w, &h), TOVA_IMAGESIZE_BAD);
+}
+
+TEST_F(BMPDecoderTest, RowsShowAsTheyArrive)
+{
+    const BmpLayout layout{40, 2, 4, 16, 0, {}, {}, 0};
+    const std::vector<Bytes> rows(4, Bytes{0xFF, 0x7F, 0xFF, 0x7F});
+    const Bytes bmp = MakeBmp(layout, rows);
+    const int32_t header = static_cast<int32_t>(bmp.size()) - 16;
+    std::vector<Frame> seen;
+    const TWWWImage image = WWWImage_New(&fImages);
+    const TImageDecoder dec = ImageDecoder_New(&fClass);
+    const int32_t total = static_cast<int32_t>(bmp.size());
+    int32_t codes[3];
+    int32_t i = 0;
+    for (int32_t avail : {header + 8, header + 10, total}) {
+        codes[i++] = TImageDecoder_Progress(dec, image, bmp.data(), avail, total, -1, -1);
+        seen.push_back(ReadFrame(image, 0));
+    }
+    EXPECT_EQ(codes[0], TOVA_POLL_WAIT);
+    EXPECT_EQ(seen[0].updateTop, 2);
+    EXPECT_EQ(seen[0].updateRows, 2);
+    EXPECT_EQ(seen[0].validRows, 0);
+    EXPECT_FALSE(seen[0].flag & TOVA_WWWPIXMAP_FLAG_DECODED);
+    EXPECT_EQ(seen[0].At(0, 3), 0xFFFFFFu);
+    EXPECT_EQ(codes[1], TOVA_POLL_WAIT);  // half a row more: nothing finished
+    EXPECT_EQ(seen[1].updateRows, 2);
+    EXPECT_EQ(codes[2], TOVA_POLL_DONE | TOVA_POLL_FRAME);
+    EXPECT_EQ(seen[2].validRows, 4);
+    EXPECT_EQ(seen[2].updateTop, 0);
+    EXPECT_EQ(seen[2].updateRows, 4);
+    TImageDecoder_Delete(dec);
+    TWWWImage_Delete(image);
+
+    // The same content cut short with nothing more to come fails and keeps its rows.
+    const Bytes cut(bmp.begin(), bmp.begin() + header + 8);
+    const Decoded failed = Run(&fClass, cut, 0);
+    EXPECT_EQ(failed.code, TOVA_POLL_DONE | TOVA_POLL_ERROR);
+    EXPECT_TRUE(failed.frames[0].flag & TOVA_WWWPIXMAP_FLAG_DECODED);
+    EXPECT_EQ(failed.frames[0].At(1, 2), 0xFFFFFFu);
+}
+
+TEST_F(BMPDecoderTest, ScalingTakesTheFirstSourceOfEachDestination)
+{
+    std::vector<uint32_t> palette(256);
+    for (uint32_t k = 0; k < 256; ++k)
+        palette[k] = k * 0x010101u;
+    std::vector<Bytes> rows;
+    for (int32_t i = 0; i < 100; ++i) {
+        Bytes r;
+        for (int32_t x = 0; x < 100; ++x)
+            r.push_back(static_cast<uint8_t>((x % 16) + 16 * (i % 16)));
+        rows.push_back(r);
+    }
+    const Bytes bmp = MakeBmp({40, 100, 100, 8, 0, {}, palette, 256}, rows);
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(ImageDecoder_GetSize(&fClass, bmp.data(), 26, -1, 50, 50, &w, &h), TOVA_IMAGESIZE_KNOWN);
+    EXPECT_EQ(w, 50);
+    const Decoded d = Run(&fClass, bmp, 333, 50, 50);
+    ASSERT_EQ(d.frames.size(), 1u);
+    const Frame& f = d.frames[0];
+    ASSERT_EQ(f.width, 50);
+    ASSERT_EQ(f.height, 50);
+    for (int32_t dy = 0; dy < 50; ++dy)
+        for (int32_t dx = 0; dx < 50; dx += 7) {
+            const int32_t i = 2 * (49 - dy), x = 2 * dx;
+            EXPECT_EQ(f.At(dx, dy), palette[static_cast<size_t>((x % 16) + 16 * (i % 16))]) << dx << "," << dy;
+        }
+}
+
+}  // namespace

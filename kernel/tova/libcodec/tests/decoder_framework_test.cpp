@@ -1,0 +1,128 @@
+// Decoder framework: size fitting, frames of the decoded image, tiling and reset.
+#include "decoder_test_support.h"
+
+#include "tova/libcodec/tova_decoder.h"
+
+namespace {
+
+struct FitCase {
+    const char* name;
+    int32_t w, h, mw, mh, ew, eh;
+};
+
+TEST(ImageDecoderFitSize, FitsWithoutEnlarging)
+{
+    const FitCase cases[] = {
+        {"width only, in proportion", 200, 100, 50, -1, 50, 25},
+        {"both sides each on its own", 200, 100, 50, 40, 50, 40},
+        {"height only", 200, 100, -1, 1, 2, 1},
+        {"narrow width", 3, 300, 1, -1, 1, 100},
+        {"width reduced to zero becomes one", 1, 1000, -1, 10, 1, 10},
+        {"no limit", 200, 100, -1, -1, 200, 100},
+        {"never enlarged", 20, 10, 400, 400, 20, 10},
+    };
+    for (const FitCase& c : cases) {
+        int32_t w = c.w, h = c.h;
+        ImageDecoder_FitSize(&w, &h, c.mw, c.mh);
+        EXPECT_EQ(w, c.ew) << c.name;
+        EXPECT_EQ(h, c.eh) << c.name;
+    }
+}
+
+class WWWImageTest : public DecoderTest {};
+
+TEST_F(WWWImageTest, FramesAreMadeTidiedAndRemade)
+{
+    const TWWWImage image = WWWImage_New(&fImages);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(TWWWImage_Loops(image), -1);
+    ASSERT_TRUE(TWWWImage_AppendFirstFrame(image, TOVA_WWWPIXMAP_RGB32, 4, 3));
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_FALSE(TWWWImage_AppendFirstFrame(image, TOVA_WWWPIXMAP_RGB32, 4, 3));
+        EXPECT_EQ(asserts.Count(), 1u);
+    }
+    TWWWImage_TidyFrame(image, 0);
+    ASSERT_TRUE(TWWWImage_AppendFirstFrame(image, TOVA_WWWPIXMAP_RGB32, 4, 3));
+    EXPECT_EQ(TWWWImage_Frames(image), 1);
+    ASSERT_TRUE(TWWWImage_AppendFrameOfKind(image, TOVA_IMAGEKIND_GIF_TRANSPARENT, 1));
+    ASSERT_TRUE(TWWWImage_AppendFrame(image, TOVA_WWWPIXMAP_RGB32, 2));
+    ASSERT_TRUE(TWWWImage_AppendFrame(image, TOVA_WWWPIXMAP_RGB32, 3));
+    EXPECT_EQ(TWWWImage_Frames(image), 4);
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_FALSE(TWWWImage_AppendFrame(image, TOVA_WWWPIXMAP_RGB32, 6));
+        EXPECT_TRUE(asserts.Saw("in_frame <= img->fFrames"));
+    }
+    // A tidied later frame is remade in place.
+    TWWWImage_TidyFrame(image, 2);
+    ASSERT_TRUE(TWWWImage_AppendFrame(image, TOVA_WWWPIXMAP_ARGB32, 2));
+    EXPECT_EQ(TWWWImage_Frames(image), 4);
+    TWWWPixelMap* f2 = TWWWImage_LockPixelMap(image, 2);
+    EXPECT_EQ(f2->fPixelMapType, TOVA_WWWPIXMAP_ARGB32);
+    EXPECT_EQ(f2->fWidth, 4);
+    TWWWImage_UnlockPixelMap(image, 2);
+    TWWWPixelMap* first = TWWWImage_LockPixelMap(image, -1);
+    TWWWImageRecord* img = TWWWImage_Lock(image);
+    EXPECT_EQ(first, &img->fFirstFrame);
+    TWWWImage_Unlock(image);
+    TWWWImage_UnlockPixelMap(image, -1);
+    EXPECT_EQ(TWWWImage_DecodedFrames(image), 0);
+    TWWWImage_Delete(image);
+}
+
+TEST_F(WWWImageTest, KindsMapToTypes)
+{
+    const int32_t expected[] = {1, 2, 6, 1, 2, 2, 20};
+    for (int32_t kind = 0; kind <= 6; ++kind)
+        EXPECT_EQ(WWWImage_PixelMapTypeOfKind(kind), expected[kind]) << kind;
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(WWWImage_PixelMapTypeOfKind(7), 0);
+    EXPECT_EQ(asserts.Count(), 1u);
+    EXPECT_EQ(fImages.fNativePixelMapType[TOVA_WWWPIXMAP_RGB32], TOVA_WWWPIXMAP_RGB16);
+    EXPECT_EQ(fImages.fNativePixelMapType[TOVA_WWWPIXMAP_ARGB32], TOVA_WWWPIXMAP_RGB16MASK);
+    EXPECT_EQ(fImages.fNativePixelMapType[TOVA_WWWPIXMAP_ARGB16_RE], TOVA_WWWPIXMAP_RGB16MASK_RE);
+    EXPECT_EQ(fImages.fNativePixelMapType[12], 12);
+    EXPECT_EQ(fImages.fNativePixelMapType[TOVA_WWWPIXMAP_CLUTINDEX], 0);
+}
+
+TEST_F(WWWImageTest, TilingRepeatsTheCurrentFrame)
+{
+    const TWWWImage image = WWWImage_New(&fImages);
+    ASSERT_TRUE(TWWWImage_AppendFirstFrame(image, TOVA_WWWPIXMAP_RGB32, 10, 7));
+    TWWWPixelMap* map = TWWWImage_LockPixelMap(image, 0);
+    auto* p = static_cast<uint32_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
+    for (int32_t y = 0; y < 7; ++y)
+        for (int32_t x = 0; x < 10; ++x)
+            p[y * 10 + x] = static_cast<uint32_t>(y * 100 + x);
+    TWWWPixelMap_UnlockPixel(map);
+    map->fPixelMapFlag |= TOVA_WWWPIXMAP_FLAG_DECODED;
+    TWWWImage_UnlockPixelMap(image, 0);
+    // Keep the tile in the source type so that its pixels can be read back.
+    WWWImage_SetNativePixelMapType(&fImages, TOVA_WWWPIXMAP_RGB32, TOVA_WWWPIXMAP_RGB32);
+    const TWWWImage tiled = TWWWImage_NewTiled(image, 32, 7);
+    ASSERT_TRUE(tiled);
+    const Frame f = ReadFrame(tiled, 0);
+    EXPECT_EQ(f.width, 40);
+    EXPECT_EQ(f.height, 7);
+    EXPECT_EQ(f.validRows, 7);
+    for (int32_t x : {0, 10, 20, 30})
+        for (int32_t y = 0; y < 7; ++y)
+            EXPECT_EQ(f.At(x, y), static_cast<uint32_t>(y * 100)) << x << "," << y;
+    EXPECT_EQ(f.At(39, 6), 609u);
+    TWWWImage_Delete(tiled);
+
+    TWWWImageRecord* img = TWWWImage_Lock(image);
+    img->fLoops = 3;
+    img->fNextFrameExpire = 1234;
+    TWWWImage_Unlock(image);
+    TWWWImage_Reset(image);
+    EXPECT_EQ(TWWWImage_Frames(image), 0);
+    EXPECT_EQ(TWWWImage_Loops(image), -1);
+    EXPECT_EQ(TWWWImage_Width(image), 10);
+    EXPECT_EQ(TWWWImage_Height(image), 7);
+    EXPECT_EQ(TWWWImage_NextFrameExpire(image), 1234);
+    TWWWImage_Delete(image);
+}
+
+}  // namespace

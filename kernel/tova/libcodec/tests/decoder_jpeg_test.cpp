@@ -1,0 +1,255 @@
+// JPEG decoder: scaling, progressive display and start-over, failures, and the
+// outside images against libjpeg's own full decode with the same settings.
+#include "decoder_test_support.h"
+
+#include "tova/libcodec/tova_decoder_ijgjpeg.h"
+
+#include <csetjmp>
+
+#include <jpeglib.h>
+
+namespace {
+
+struct JumpErr {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+void JumpOut(j_common_ptr cinfo) { longjmp(reinterpret_cast<JumpErr*>(cinfo->err)->jump, 1); }
+
+// libjpeg's own decode of a whole file, as RGB32 words; false when it refuses.
+bool ReferenceDecode(const Bytes& data, int32_t denom, bool fastDct, bool fancy, Frame* out)
+{
+    jpeg_decompress_struct cinfo{};
+    JumpErr err{};
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = JumpOut;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    cinfo.dct_method = fastDct ? JDCT_IFAST : JDCT_ISLOW;
+    cinfo.do_fancy_upsampling = fancy ? TRUE : FALSE;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = static_cast<unsigned>(denom);
+    jpeg_start_decompress(&cinfo);
+    out->width = static_cast<int32_t>(cinfo.output_width);
+    out->height = static_cast<int32_t>(cinfo.output_height);
+    out->pixels.clear();
+    std::vector<JSAMPLE> row(cinfo.output_width * 3);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW p = row.data();
+        jpeg_read_scanlines(&cinfo, &p, 1);
+        for (size_t x = 0; x < cinfo.output_width; ++x)
+            out->pixels.push_back((uint32_t{row[3 * x]} << 16) | (uint32_t{row[3 * x + 1]} << 8) | row[3 * x + 2]);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+// A test picture compressed by libjpeg.
+Bytes MakeJpeg(int32_t w, int32_t h, bool progressive)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &mem, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 85, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(w) * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int32_t y = static_cast<int32_t>(cinfo.next_scanline);
+        for (int32_t x = 0; x < w; ++x) {
+            row[3 * x] = static_cast<JSAMPLE>((x * 255) / w);
+            row[3 * x + 1] = static_cast<JSAMPLE>((y * 255) / h);
+            row[3 * x + 2] = static_cast<JSAMPLE>(((x / 16 + y / 16) % 2) * 200);
+        }
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&cinfo, &p, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    Bytes out(mem, mem + size);
+    jpeg_destroy_compress(&cinfo);
+    free(mem);
+    return out;
+}
+
+class JPEGDecoderTest : public DecoderTest {
+protected:
+    void SetUp() override
+    {
+        DecoderTest::SetUp();
+        IJGJPEGDecoder_Initialize(&fClass);
+    }
+    TImageDecoderClass* Cls() { return &fClass.fBase; }
+    TIJGJPEGDecoderClass fClass{};
+};
+
+TEST(IJGJPEGScale, DenominatorKeepsAtLeastTheRequestedSize)
+{
+    struct Case {
+        int32_t rw, rh, d;
+    };
+    const Case cases[] = {{100, 100, 4}, {-1, -1, 1}, {80, 60, 8}, {-1, 60, 8}, {320, -1, 2}, {321, 240, 1}, {0, 0, 8}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IJGJPEGDecoder_ScaleDenominator(c.rw, c.rh, 640, 480), c.d) << c.rw << "x" << c.rh;
+}
+
+TEST_F(JPEGDecoderTest, ScaledDecodesMatchLibjpeg)
+{
+    const Bytes jpeg = MakeJpeg(640, 480, false);
+    struct Case {
+        int32_t rw, rh, w, h, denom;
+    };
+    const Case cases[] = {{100, 100, 160, 120, 4}, {-1, -1, 640, 480, 1}, {80, 60, 80, 60, 8}};
+    for (const Case& c : cases) {
+        int32_t w = 0, h = 0;
+        ASSERT_EQ(ImageDecoder_GetSize(Cls(), jpeg.data(), static_cast<int32_t>(jpeg.size()), -1, c.rw, c.rh, &w, &h),
+                  TOVA_IMAGESIZE_KNOWN);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        TovaClearDebugText();
+        const Decoded d = Run(Cls(), jpeg, 0, c.rw, c.rh);
+        EXPECT_EQ(d.code, TOVA_POLL_DONE | TOVA_POLL_FRAME) << TovaDebugText();
+        ASSERT_EQ(d.frames.size(), 1u);
+        EXPECT_EQ(d.loops, -2);
+        EXPECT_TRUE(d.frames[0].flag & TOVA_WWWPIXMAP_FLAG_DECODED);
+        EXPECT_EQ(d.frames[0].validRows, c.h);
+        Frame reference;
+        ASSERT_TRUE(ReferenceDecode(jpeg, c.denom, true, false, &reference));
+        ExpectSamePixels(d.frames[0], reference, std::to_string(c.rw) + "x" + std::to_string(c.rh));
+        EXPECT_EQ(fAgain, TOVA_POLL_DONE);
+    }
+}
+
+TEST_F(JPEGDecoderTest, ProgressiveInChunksRefinesAndEndsAsLibjpeg)
+{
+    const Bytes jpeg = MakeJpeg(96, 64, true);
+    Frame reference;
+    ASSERT_TRUE(ReferenceDecode(jpeg, 1, true, false, &reference));
+    const Decoded whole = Run(Cls(), jpeg, 0);
+    ASSERT_EQ(whole.frames.size(), 1u);
+    ExpectSamePixels(whole.frames[0], reference, "one pass");
+    // In chunks: a complete coarse picture well before the end.
+    bool coarse = false;
+    const Decoded chunks = Run(Cls(), jpeg, 97, -1, -1, -2, [&](TWWWImage image, int32_t code) {
+        if (!(code & TOVA_POLL_DONE) && TWWWImage_Frames(image) == 1 && ReadFrame(image, 0).validRows == 64)
+            coarse = true;
+    });
+    EXPECT_TRUE(coarse);
+    EXPECT_EQ(chunks.code, TOVA_POLL_DONE | TOVA_POLL_FRAME);
+    ASSERT_EQ(chunks.frames.size(), 1u);
+    ExpectSamePixels(chunks.frames[0], reference, "buffered");
+}
+
+TEST_F(JPEGDecoderTest, TruncatedProgressiveStartsOverOnce)
+{
+    const Bytes jpeg = MakeJpeg(96, 64, true);
+    const Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() * 2 / 3));
+    TovaClearDebugText();
+    const Decoded d = Run(Cls(), cut, 0);
+    EXPECT_EQ(d.code, TOVA_POLL_DONE | TOVA_POLL_ERROR);
+    ASSERT_EQ(d.frames.size(), 1u);
+    EXPECT_TRUE(d.frames[0].flag & TOVA_WWWPIXMAP_FLAG_DECODED);
+    EXPECT_EQ(d.frames[0].validRows, 64);  // the complete scans show over the whole frame
+    EXPECT_EQ(fAgain, TOVA_POLL_DONE | TOVA_POLL_ERROR);
+    // The picture is the coarse one, not garbage: close to the full decode.
+    Frame reference;
+    ASSERT_TRUE(ReferenceDecode(jpeg, 1, true, false, &reference));
+    int32_t far = 0;
+    for (size_t i = 0; i < reference.pixels.size(); ++i) {
+        const int g0 = (reference.pixels[i] >> 8) & 0xFF, g1 = (d.frames[0].pixels[i] >> 8) & 0xFF;
+        if (g0 - g1 > 40 || g1 - g0 > 40)
+            far++;
+    }
+    EXPECT_LT(far, static_cast<int32_t>(reference.pixels.size() / 20));
+}
+
+TEST_F(JPEGDecoderTest, FailuresAndPixelTypes)
+{
+    const Bytes eoi = {0xFF, 0xD9, 0xFF, 0xD8};
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(ImageDecoder_GetSize(Cls(), eoi.data(), 4, 4, -1, -1, &w, &h), TOVA_IMAGESIZE_BAD);
+    EXPECT_EQ(Run(Cls(), eoi, 0).code, TOVA_POLL_DONE | TOVA_POLL_ERROR);
+    EXPECT_EQ(fAgain, TOVA_POLL_DONE | TOVA_POLL_ERROR);
+    const Bytes jpeg = MakeJpeg(32, 16, false);
+    EXPECT_EQ(ImageDecoder_GetSize(Cls(), jpeg.data(), 1, -1, -1, -1, &w, &h), TOVA_IMAGESIZE_NEEDDATA);
+    EXPECT_EQ(ImageDecoder_GetSize(Cls(), jpeg.data(), 40, -1, -1, -1, &w, &h), TOVA_IMAGESIZE_NEEDDATA);
+    const Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2));
+    EXPECT_EQ(Run(Cls(), cut, 0, -1, -1, static_cast<int32_t>(jpeg.size())).code, TOVA_POLL_WAIT);
+    Frame reference;
+    ASSERT_TRUE(ReferenceDecode(jpeg, 1, true, false, &reference));
+    fClass.fPixelType = TOVA_WWWPIXMAP_RGB16;
+    const Decoded rgb16 = Run(Cls(), jpeg, 0);
+    ASSERT_EQ(rgb16.frames.size(), 1u);
+    EXPECT_EQ(rgb16.frames[0].type, TOVA_WWWPIXMAP_RGB16);
+    const uint32_t p = reference.pixels[5];
+    EXPECT_EQ(rgb16.frames[0].pixels[5], (((p >> 19) & 31) << 11) | (((p >> 10) & 63) << 5) | ((p >> 3) & 31));
+}
+
+TEST_F(JPEGDecoderTest, OutsideImagesMatchLibjpegWholeAndBytewise)
+{
+    const std::string dir = CorpusDir() + "/jpeg";
+    Bytes probe;
+    if (!ReadFile(dir + "/testorig.jpg", &probe))
+        GTEST_SKIP() << "no outside images in " << dir;
+    struct Case {
+        const char* file;
+        int32_t fastDct, fancy, rw, denom;
+        bool bytewise;
+    };
+    const Case cases[] = {
+        {"testorig.jpg", 1, 0, -1, 1, true},
+        {"testorig.jpg", 0, 1, -1, 1, false},
+        {"testorig.jpg", 1, 0, 50, 4, false},
+        {"testimgint.jpg", 1, 0, -1, 1, true},
+        // Arithmetic decoding cannot suspend: it fails cleanly where the
+        // buffer first runs dry, with the rows before that shown.
+        {"testimgari.jpg", 0, 1, -1, 1, false},
+    };
+    for (const Case& c : cases) {
+        Bytes data;
+        ASSERT_TRUE(ReadFile(dir + "/" + c.file, &data)) << c.file;
+        IJGJPEGDecoder_SetFastDCT(&fClass, c.fastDct);
+        IJGJPEGDecoder_SetFancyUpsampling(&fClass, c.fancy);
+        Frame reference;
+        ASSERT_TRUE(ReferenceDecode(data, c.denom, c.fastDct == 1, c.fancy != 0, &reference)) << c.file;
+        const std::string what = std::string(c.file) + " dct " + std::to_string(c.fastDct);
+        const Decoded whole = Run(Cls(), data, 0, c.rw, -1);
+        const bool arithmetic = std::string(c.file) == "testimgari.jpg";
+        EXPECT_EQ(whole.code, arithmetic ? TOVA_POLL_DONE | TOVA_POLL_ERROR : TOVA_POLL_DONE | TOVA_POLL_FRAME) << what;
+        ASSERT_EQ(whole.frames.size(), 1u) << what;
+        EXPECT_TRUE(whole.frames[0].flag & TOVA_WWWPIXMAP_FLAG_DECODED) << what;
+        Frame shown = whole.frames[0];
+        if (arithmetic) {
+            EXPECT_GT(shown.validRows, 0) << what;
+            shown.height = shown.validRows;
+            shown.pixels.resize(static_cast<size_t>(shown.width * shown.height));
+            reference.height = shown.height;
+            reference.pixels.resize(shown.pixels.size());
+        }
+        ExpectSamePixels(shown, reference, what);
+        if (c.bytewise) {
+            const Decoded bytewise = Run(Cls(), data, 1, c.rw, -1);
+            ASSERT_EQ(bytewise.frames.size(), 1u) << what;
+            ExpectSamePixels(bytewise.frames[0], reference, what + " bytewise");
+        }
+    }
+}
+
+}  // namespace

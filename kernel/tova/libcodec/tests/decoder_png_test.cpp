@@ -1,0 +1,326 @@
+// PNG decoder: colour types and transparency, scaling, palette-index mode, failures,
+// and the outside suite against libpng's own full decode (and its BMP twins).
+#include "decoder_test_support.h"
+
+#include "tova/libcodec/tova_decoder_bmp.h"
+#include "tova/libcodec/tova_decoder_libpng.h"
+
+#include <png.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+
+namespace {
+
+struct PngLayout {
+    int32_t w = 1, h = 1, colorType = PNG_COLOR_TYPE_RGB, bitDepth = 8, interlace = PNG_INTERLACE_NONE;
+    std::vector<png_color> palette;
+    std::vector<uint8_t> transAlpha;  // palette tRNS
+    bool transColour = false;
+    png_color_16 trans{};
+};
+
+void WriteToVector(png_structp png, png_bytep data, png_size_t n)
+{
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+void NoFlush(png_structp) {}
+
+// Rows are libpng's packed rows for the layout.
+Bytes MakePng(const PngLayout& s, std::vector<Bytes> rows)
+{
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "writing a test PNG failed";
+        return {};
+    }
+    png_set_write_fn(png, &out, WriteToVector, NoFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(s.w), static_cast<png_uint_32>(s.h), s.bitDepth, s.colorType,
+                 s.interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!s.palette.empty())
+        png_set_PLTE(png, info, s.palette.data(), static_cast<int>(s.palette.size()));
+    if (!s.transAlpha.empty())
+        png_set_tRNS(png, info, s.transAlpha.data(), static_cast<int>(s.transAlpha.size()), nullptr);
+    if (s.transColour) {
+        png_color_16 t = s.trans;
+        png_set_tRNS(png, info, nullptr, 0, &t);
+    }
+    std::vector<png_bytep> pointers;
+    for (Bytes& r : rows)
+        pointers.push_back(r.data());
+    png_set_rows(png, info, pointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// libpng's own sequential decode with the same transformations, as ARGB words
+// with the alpha inverted; false when libpng refuses the file.
+bool ReferenceDecode(const Bytes& data, Frame* out)
+{
+    struct Reader {
+        const Bytes* data;
+        size_t at;
+    } reader{&data, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) {
+        png_longjmp(p, 1);
+    }, [](png_structp, png_const_charp) {});
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &reader, [](png_structp p, png_bytep buf, png_size_t n) {
+        auto* r = static_cast<Reader*>(png_get_io_ptr(p));
+        if (r->at + n > r->data->size())
+            png_error(p, "short");
+        std::memcpy(buf, r->data->data() + r->at, n);
+        r->at += n;
+    });
+    png_read_png(png, info, PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_PACKING | PNG_TRANSFORM_EXPAND |
+                                PNG_TRANSFORM_GRAY_TO_RGB, nullptr);
+    const int channels = png_get_channels(png, info);
+    out->width = static_cast<int32_t>(png_get_image_width(png, info));
+    out->height = static_cast<int32_t>(png_get_image_height(png, info));
+    png_bytepp rows = png_get_rows(png, info);
+    out->pixels.clear();
+    for (int32_t y = 0; y < out->height; ++y)
+        for (int32_t x = 0; x < out->width; ++x) {
+            const png_bytep p = rows[y] + x * channels;
+            const uint32_t a = channels == 4 ? 255u - p[3] : 0u;
+            out->pixels.push_back((a << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]);
+        }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+std::vector<std::string> FilesIn(const std::string& dir, const std::string& suffix)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+                names.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class PNGDecoderTest : public DecoderTest {
+protected:
+    void SetUp() override
+    {
+        DecoderTest::SetUp();
+        LIBPNGDecoder_Initialize(&fClass);
+    }
+    TImageDecoderClass fClass{};
+};
+
+Bytes Rgb(std::initializer_list<uint32_t> pixels)
+{
+    Bytes r;
+    for (uint32_t p : pixels)
+        r.insert(r.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)});
+    return r;
+}
+
+struct PngCase {
+    const char* name;
+    PngLayout layout;
+    std::vector<Bytes> rows;
+    int32_t outW;
+    std::vector<uint32_t> expected;
+};
+
+TEST_F(PNGDecoderTest, ColourTypesTransparencyAndScaling)
+{
+    PngLayout rgb{2, 2};
+    PngLayout keyed{2, 2};
+    keyed.transColour = true;
+    keyed.trans.red = 0x10;
+    keyed.trans.green = 0x20;
+    keyed.trans.blue = 0x30;
+    PngLayout rgba16{1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16};
+    PngLayout wide{10, 1};
+    PngLayout grey{3, 1, PNG_COLOR_TYPE_GRAY, 2};
+    PngLayout pal{2, 1, PNG_COLOR_TYPE_PALETTE, 8};
+    pal.palette = {{1, 2, 3}, {4, 5, 6}};
+    pal.transAlpha = {0x40};
+    PngLayout greyAlpha{1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8};
+    const PngCase cases[] = {
+        {"RGB without tRNS", rgb, {Rgb({0x102030, 0x405060}), Rgb({0x708090, 0xA0B0C0})}, -1,
+         {0x102030, 0x405060, 0x708090, 0xA0B0C0}},
+        {"RGB with a tRNS colour", keyed, {Rgb({0x102030, 0x405060}), Rgb({0x708090, 0x102030})}, -1,
+         {0xFF102030, 0x405060, 0x708090, 0xFF102030}},
+        {"16-bit alpha 0x8000", rgba16, {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x80, 0x00}}, -1, {0x7F12569A}},
+        {"ten columns to five", wide, {Rgb({0, 1, 2, 3, 4, 5, 6, 7, 8, 9})}, 5, {0, 2, 4, 6, 8}},
+        {"2-bit grey", grey, {{0x1B}}, -1, {0x000000, 0x555555, 0xAAAAAA}},
+        {"palette with tRNS", pal, {{0, 1}}, -1, {0xBF010203, 0x00040506}},
+        {"grey with alpha", greyAlpha, {{0x33, 0xFF}}, -1, {0x00333333}},
+    };
+    for (const PngCase& c : cases) {
+        const Bytes png = MakePng(c.layout, c.rows);
+        for (int32_t step : {0, 1}) {
+            const Decoded d = Run(&fClass, png, step, c.outW, -1);
+            EXPECT_EQ(d.code, TOVA_POLL_DONE | TOVA_POLL_FRAME) << c.name;
+            ASSERT_EQ(d.frames.size(), 1u) << c.name;
+            EXPECT_EQ(d.frames[0].type, TOVA_WWWPIXMAP_ARGB32) << c.name;
+            EXPECT_EQ(d.frames[0].pixels, c.expected) << c.name << " step " << step;
+            EXPECT_TRUE(d.frames[0].flag & TOVA_WWWPIXMAP_FLAG_DECODED) << c.name;
+            EXPECT_EQ(d.loops, -1) << c.name;
+            EXPECT_EQ(fAgain, TOVA_POLL_DONE | TOVA_POLL_FRAME) << c.name;
+        }
+    }
+}
+
+TEST_F(PNGDecoderTest, PaletteIndexMode)
+{
+    PngLayout pal{10, 2, PNG_COLOR_TYPE_PALETTE, 8};
+    for (int i = 0; i < 10; ++i)
+        pal.palette.push_back({static_cast<uint8_t>(i), 0, 0});
+    const Bytes png = MakePng(pal, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}});
+    const auto indexMode = [](TImageDecoder d) { LIBPNGDecoder_SetPaletteIndexMode(d); };
+    const Decoded whole = Run(&fClass, png, 0, -1, -1, -2, nullptr, indexMode);
+    ASSERT_EQ(whole.frames.size(), 1u);
+    EXPECT_EQ(whole.frames[0].type, TOVA_WWWPIXMAP_CLUTINDEX);
+    EXPECT_EQ(whole.frames[0].At(3, 0), 3u);
+    EXPECT_EQ(whole.frames[0].At(3, 1), 6u);
+    // Scaled, the indices are written too.
+    const Decoded scaled = Run(&fClass, png, 0, 5, -1, -2, nullptr, indexMode);
+    ASSERT_EQ(scaled.frames.size(), 1u);
+    // Both rows fall on the one destination row; the later one stays.
+    const std::vector<uint32_t> expected = {9, 7, 5, 3, 1};
+    EXPECT_EQ(scaled.frames[0].pixels, expected);
+    // A user palette leaves the indices as they are.
+    const Decoded user = Run(&fClass, png, 0, -1, -1, -2, nullptr, [](TImageDecoder d) {
+        LIBPNGDecoder_SetPaletteIndexMode(d);
+        const uint32_t entries[10] = {0, 0x10, 0x20, 0xFF000030};
+        LIBPNGDecoder_SetUserPalette(d, entries, 10);
+    });
+    ASSERT_EQ(user.frames.size(), 1u) << TovaDebugText();
+    EXPECT_EQ(user.frames[0].type, TOVA_WWWPIXMAP_CLUTINDEX);
+    EXPECT_EQ(user.frames[0].At(3, 0), 3u);
+
+    TovaClearDebugText();
+    const Bytes grey = MakePng({3, 1, PNG_COLOR_TYPE_GRAY, 2}, {{0x1B}});
+    const Decoded refused = Run(&fClass, grey, 0, -1, -1, -2, nullptr, indexMode);
+    EXPECT_EQ(refused.code, TOVA_POLL_DONE | TOVA_POLL_ERROR);
+    EXPECT_NE(TovaDebugText().find("PNG Error : Not a CLUT-Special PNG"), std::string::npos) << TovaDebugText();
+    EXPECT_EQ(fAgain, TOVA_POLL_DONE | TOVA_POLL_ERROR);
+}
+
+TEST_F(PNGDecoderTest, TruncatedAndInterlaced)
+{
+    PngLayout layout{16, 16, PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_ADAM7};
+    std::vector<Bytes> rows;
+    for (uint32_t y = 0; y < 16; ++y) {
+        Bytes r;
+        for (uint32_t x = 0; x < 16; ++x)
+            r.insert(r.end(), {static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), static_cast<uint8_t>(x ^ y)});
+        rows.push_back(r);
+    }
+    const Bytes png = MakePng(layout, rows);
+    bool fullBeforeEnd = false;
+    const Decoded d = Run(&fClass, png, 1, -1, -1, -2, [&](TWWWImage image, int32_t code) {
+        if (!(code & TOVA_POLL_DONE) && TWWWImage_Frames(image) == 1 && ReadFrame(image, 0).validRows == 16)
+            fullBeforeEnd = true;
+    });
+    EXPECT_TRUE(fullBeforeEnd);
+    ASSERT_EQ(d.frames.size(), 1u);
+    EXPECT_EQ(d.frames[0].At(5, 9), 0x509000u | (5 ^ 9));
+
+    layout.interlace = PNG_INTERLACE_NONE;
+    const Bytes plain = MakePng(layout, rows);
+    const Bytes cut(plain.begin(), plain.begin() + static_cast<long>(plain.size() / 2));
+    const Decoded failed = Run(&fClass, cut, 0);
+    EXPECT_EQ(failed.code, TOVA_POLL_DONE | TOVA_POLL_ERROR);
+    ASSERT_EQ(failed.frames.size(), 1u);
+    EXPECT_TRUE(failed.frames[0].flag & TOVA_WWWPIXMAP_FLAG_DECODED);
+    EXPECT_GT(failed.frames[0].validRows, 0);
+    EXPECT_EQ(failed.frames[0].At(5, 0), 0x500005u);
+    const Decoded waiting = Run(&fClass, cut, 0, -1, -1, static_cast<int32_t>(plain.size()));
+    EXPECT_EQ(waiting.code, TOVA_POLL_WAIT);
+
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(ImageDecoder_GetSize(&fClass, png.data(), 23, -1, -1, -1, &w, &h), TOVA_IMAGESIZE_NEEDDATA);
+    ASSERT_EQ(ImageDecoder_GetSize(&fClass, png.data(), 24, -1, 8, -1, &w, &h), TOVA_IMAGESIZE_KNOWN);
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 8);
+}
+
+TEST_F(PNGDecoderTest, SuiteMatchesLibpngWholeAndBytewise)
+{
+    const std::string dir = CorpusDir() + "/pngsuite";
+    const std::vector<std::string> files = FilesIn(dir, ".png");
+    if (files.empty())
+        GTEST_SKIP() << "no outside images in " << dir;
+    for (const std::string& name : files) {
+        Bytes data;
+        ASSERT_TRUE(ReadFile(dir + "/" + name, &data)) << name;
+        Frame reference;
+        const bool good = ReferenceDecode(data, &reference);
+        const Decoded whole = Run(&fClass, data, 0);
+        if (name[0] == 'x' || !good) {
+            EXPECT_EQ(whole.code, TOVA_POLL_DONE | TOVA_POLL_ERROR) << name;
+            EXPECT_EQ(Run(&fClass, data, 1).code, TOVA_POLL_DONE | TOVA_POLL_ERROR) << name;
+            continue;
+        }
+        EXPECT_EQ(whole.code, TOVA_POLL_DONE | TOVA_POLL_FRAME) << name;
+        ASSERT_EQ(whole.frames.size(), 1u) << name;
+        ExpectSamePixels(whole.frames[0], reference, name);
+        const Decoded bytewise = Run(&fClass, data, 1);
+        ASSERT_EQ(bytewise.frames.size(), 1u) << name;
+        ExpectSamePixels(bytewise.frames[0], reference, name + " bytewise");
+    }
+}
+
+TEST_F(PNGDecoderTest, BmpTwinsMatchThePngs)
+{
+    const std::string dir = CorpusDir() + "/pngsuite-bmp";
+    const std::vector<std::string> files = FilesIn(dir, ".bmp");
+    if (files.empty())
+        GTEST_SKIP() << "no outside images in " << dir;
+    TImageDecoderClass bmpClass{};
+    BMPDecoder_Initialize(&bmpClass);
+    for (const std::string& name : files) {
+        Bytes bmp, png;
+        ASSERT_TRUE(ReadFile(dir + "/" + name, &bmp)) << name;
+        if (!ReadFile(CorpusDir() + "/pngsuite/" + name.substr(0, name.size() - 4) + ".png", &png))
+            continue;
+        const Decoded fromPng = Run(&fClass, png, 0);
+        const Decoded fromBmp = Run(&bmpClass, bmp, 0);
+        const Decoded bytewise = Run(&bmpClass, bmp, static_cast<int32_t>(1 + name.size() % 5));
+        EXPECT_EQ(fromBmp.code, TOVA_POLL_DONE | TOVA_POLL_FRAME) << name;
+        ASSERT_EQ(fromPng.frames.size(), 1u) << name;
+        ASSERT_EQ(fromBmp.frames.size(), 1u) << name;
+        ASSERT_EQ(bytewise.frames.size(), 1u) << name;
+        ExpectSamePixels(bytewise.frames[0], fromBmp.frames[0], name + " bytewise");
+        // The BMP frame has no transparency: compare the colour of the opaque pixels.
+        Frame opaque = fromPng.frames[0];
+        Frame colours = fromBmp.frames[0];
+        for (size_t i = 0; i < opaque.pixels.size() && i < colours.pixels.size(); ++i) {
+            if (opaque.pixels[i] >> 24)
+                opaque.pixels[i] = colours.pixels[i] & 0xFFFFFF;
+            colours.pixels[i] &= 0xFFFFFF;
+        }
+        // 16-bit samples reach the twins rounded, and the PNG decoder cuts them.
+        if (name.find("16") != std::string::npos)
+            for (size_t i = 0; i < opaque.pixels.size() && i < colours.pixels.size(); ++i)
+                for (int shift : {0, 8, 16}) {
+                    const int a = (opaque.pixels[i] >> shift) & 0xFF, b = (colours.pixels[i] >> shift) & 0xFF;
+                    if (a - b == 1 || b - a == 1)
+                        opaque.pixels[i] = (opaque.pixels[i] & ~(0xFFu << shift)) | (uint32_t(b) << shift);
+                }
+        ExpectSamePixels(colours, opaque, name);
+    }
+}
+
+}  // namespace
