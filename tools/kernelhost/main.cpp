@@ -1,19 +1,33 @@
-// kernelhost: loads a kernel (directly, for now) and reports what it does.
+// kernelhost: loads a kernel, directly or through the control, and reports what it does.
 //
 //   kernelhost KERNEL [--id N] [--direct] [--url URL] [--run-ms N]
 //              [--until-slot K] [--keys CODES] [--size WxH]
-//              [--capture FILE.png] [--pref NAME=VALUE]...
+//              [--capture FILE.png] [--pref NAME=VALUE]... [--cycles N]
 //
 // Every line it prints is one fact a test can match: "version N" after
-// loading, "result NAME CODE" for each call that returns a code.
+// loading, "slot K NAME ARGS..." for each callback of the kernel, "result
+// NAME CODE" for each call that returns a code. --keys takes handset key
+// codes separated by commas (SendButtonAction); --url may be given more
+// than once, and the loop runs for --run-ms after each page that is followed
+// by another page or by keys; --cycles starts and ends the
+// browser N times in a row (default 1). The exit status is 0 when the
+// browser started and ended every time.
+#include "capture.h"
+#include "control_host.h"
 #include "common/kernel_abi.h"
+#include "common/kernel_exports.h"
+#include "platform/loop/loop.h"
+#include "platform/loop/window.h"
+#include "platform/sys/codepage.h"
 #include "platform/sys/library.h"
+#include "platform/sys/time.h"
 
 #include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -22,13 +36,14 @@ struct Options {
     std::string kernel;
     std::optional<int32_t> id;
     bool direct = false;
-    std::string url;
+    std::vector<std::string> urls;
     int runMs = 0;
     std::optional<int> untilSlot;
     std::string keys;
     std::string size;
     std::string capture;
     std::vector<std::string> prefs;
+    int cycles = 1;
 };
 
 int Usage(const char* why)
@@ -36,7 +51,8 @@ int Usage(const char* why)
     std::fprintf(stderr,
                  "kernelhost: %s\n"
                  "usage: kernelhost KERNEL [--id N] [--direct] [--url URL] [--run-ms N] [--until-slot K]\n"
-                 "                  [--keys CODES] [--size WxH] [--capture FILE.png] [--pref NAME=VALUE]...\n",
+                 "                  [--keys CODES] [--size WxH] [--capture FILE.png] [--pref NAME=VALUE]...\n"
+                 "                  [--cycles N]\n",
                  why);
     return 2;
 }
@@ -67,8 +83,9 @@ std::string Parse(int argc, char** argv, Options& o)
                 return "--id takes a number";
             o.id = n;
         } else if (a == "--url") {
-            if (!value(o.url))
+            if (!value(v))
                 return "--url takes a URL";
+            o.urls.push_back(v);
         } else if (a == "--run-ms") {
             if (!value(v) || !ParseInt(v, n) || n < 0)
                 return "--run-ms takes a number of milliseconds";
@@ -90,6 +107,10 @@ std::string Parse(int argc, char** argv, Options& o)
             if (!value(v) || v.find('=') == std::string::npos)
                 return "--pref takes NAME=VALUE";
             o.prefs.push_back(v);
+        } else if (a == "--cycles") {
+            if (!value(v) || !ParseInt(v, n) || n < 1)
+                return "--cycles takes a number of at least 1";
+            o.cycles = n;
         } else if (!a.empty() && a[0] == '-') {
             return "unknown option " + std::string(a);
         } else if (o.kernel.empty()) {
@@ -103,6 +124,239 @@ std::string Parse(int argc, char** argv, Options& o)
     return {};
 }
 
+// ---- The callback table that reports every call ----------------------------------------
+
+std::optional<int> gUntilSlot;
+bool gUntilSlotSeen = false;
+
+// Texts are CP932, except the UTF-8 text of slot 47.
+bool gTextIsUtf8 = false;
+
+void PrintArg(const char* text)
+{
+    if (gTextIsUtf8)
+        std::printf(" \"%s\"", text ? text : "");
+    else
+        std::printf(" \"%s\"", text ? plat::AnsiToUtf8Lossy(text).c_str() : "");
+}
+void PrintArg(int32_t value) { std::printf(" %d", value); }
+void PrintArg(int32_t* out) { std::printf(" %s", out ? "&int" : "null"); }
+void PrintArg(TAbiBstr* out) { std::printf(" %s", out ? "&bstr" : "null"); }
+
+template <typename... Args>
+int32_t Report(int slot, const char* name, Args... args)
+{
+    std::printf("slot %d %s", slot, name);
+    gTextIsUtf8 = slot == 47;
+    (PrintArg(args), ...);
+    gTextIsUtf8 = false;
+    std::printf("\n");
+    std::fflush(stdout);
+    if (gUntilSlot && *gUntilSlot == slot)
+        gUntilSlotSeen = true;
+    // Every question gets the first answer: OK, accept, no text.
+    return 0;
+}
+
+#define KERNELHOST_SLOT(index, name) \
+    procs.name = [](TCallbackUser, auto... args) -> int32_t { return Report(index, #name, args...); };
+
+TCallbackProcs ReportingCallbacks()
+{
+    TCallbackProcs procs{};
+    KERNELHOST_SLOT(0, NotifyShowMessageBox)
+    KERNELHOST_SLOT(1, NotifyJavaScriptConfirm)
+    KERNELHOST_SLOT(2, NotifyJavaScriptAlert)
+    KERNELHOST_SLOT(3, NotifyJavaScriptPrompt)
+    KERNELHOST_SLOT(4, NotifyCookieRecieveConfirm)
+    KERNELHOST_SLOT(5, NotifyKeyIndicatorUpdate)
+    KERNELHOST_SLOT(6, NotifyCurrentURL)
+    KERNELHOST_SLOT(7, NotifyPageTitle)
+    KERNELHOST_SLOT(8, NotifyAddHTTPLog)
+    KERNELHOST_SLOT(9, NotifyContentsProgressState)
+    KERNELHOST_SLOT(10, NotifyBrowserError)
+    KERNELHOST_SLOT(11, NotifySSLState)
+    KERNELHOST_SLOT(12, NotifyTelTo)
+    KERNELHOST_SLOT(13, NotifyMailTo)
+    KERNELHOST_SLOT(14, NotifyAdjustCommOverloadEnd)
+    KERNELHOST_SLOT(15, NotifyServerCertificationConfirm)
+    KERNELHOST_SLOT(16, NotifyCaptureFinished)
+    KERNELHOST_SLOT(17, NotifyHTTPAuthentication)
+    KERNELHOST_SLOT(18, NotifySetSoftkeyCaption)
+    KERNELHOST_SLOT(19, NotifyFileDownload)
+    KERNELHOST_SLOT(20, NotifyFileDownloadStatus)
+    KERNELHOST_SLOT(21, NotifyFileDownloadEnd)
+    KERNELHOST_SLOT(22, NXHTMLExt_NotifyCurrentFocusedControl)
+    KERNELHOST_SLOT(23, NXHTMLExt_NotifyVibrateMode)
+    KERNELHOST_SLOT(24, NXHTMLExt_NotifyNxStyleState)
+    KERNELHOST_SLOT(25, NXHTMLExt_NotifyAnchorEvent)
+    KERNELHOST_SLOT(26, NXHTMLExt_NotifyAddLog)
+    KERNELHOST_SLOT(27, NXHTMLExt_NotifyStartFlashInputText)
+    KERNELHOST_SLOT(28, NXHTMLExt_NotifyFlashError)
+    KERNELHOST_SLOT(29, NXHTMLExt_NotifyAddNewWindow)
+    KERNELHOST_SLOT(30, NXHTMLExt_NotifyDeleteWindow)
+    KERNELHOST_SLOT(31, NXHTMLExt_NotifyChangeActiveWindow)
+    KERNELHOST_SLOT(32, NXHTMLExt_NotifyWindowCountOver)
+    KERNELHOST_SLOT(33, NXHTMLExt_NotifyWindowClose)
+    KERNELHOST_SLOT(34, NXHTMLExt_NotifyWindowURL)
+    KERNELHOST_SLOT(35, NXHTMLExt_NotifyWindowReplace)
+    KERNELHOST_SLOT(36, PDF_NotifySearchResult)
+    KERNELHOST_SLOT(37, PDF_NotifyDispStateChanged)
+    KERNELHOST_SLOT(38, PDF_NotifyDataStateChanged)
+    KERNELHOST_SLOT(39, PDF_NotifyNeedSearch)
+    KERNELHOST_SLOT(40, PDF_NotifyPDFPassword)
+    KERNELHOST_SLOT(41, PDF_NotifySplashDisplayed)
+    KERNELHOST_SLOT(42, PDF_NotifyGetTemporaryPath)
+    KERNELHOST_SLOT(43, PDF_NotifyLoadLocalDDF)
+    KERNELHOST_SLOT(44, NXHTMLExt_NotifyFeedbackKeyEvent)
+    KERNELHOST_SLOT(45, NXHTMLExt_NotifyDefaultWindow)
+    KERNELHOST_SLOT(46, NXHTMLExt_NotifyBrowserCordinate)
+    KERNELHOST_SLOT(47, NXHTMLExt_NotifyStartFlashInputTextUTF8)
+    return procs;
+}
+#undef KERNELHOST_SLOT
+
+// ---- The kernel's exports ---------------------------------------------------------------
+
+struct Kernel {
+#define KERNELHOST_EXPORT_MEMBER(name, result, params) TKernelExport_##name name = nullptr;
+    SK3ATX_KERNEL_EXPORTS(KERNELHOST_EXPORT_MEMBER)
+#undef KERNELHOST_EXPORT_MEMBER
+};
+
+// Resolves every export by its name; the names it cannot find are reported.
+bool Resolve(const plat::Library& library, Kernel& k)
+{
+    bool all = true;
+#define KERNELHOST_EXPORT_RESOLVE(name, result, params)                                    \
+    k.name = library.function<TKernelExport_##name>(#name);                                \
+    if (!k.name) {                                                                         \
+        std::fprintf(stderr, "kernelhost: %s has no %s\n", library.path().c_str(), #name); \
+        all = false;                                                                       \
+    }
+    SK3ATX_KERNEL_EXPORTS(KERNELHOST_EXPORT_RESOLVE)
+#undef KERNELHOST_EXPORT_RESOLVE
+    return all;
+}
+
+// --pref NAME=VALUE calls SetPrefNAME with the value: a number for the
+// numeric preferences, the text for the others.
+bool ApplyPref(const plat::Library& library, const std::string& pref)
+{
+    const auto eq = pref.find('=');
+    const std::string name = "SetPref" + pref.substr(0, eq);
+    const std::string value = pref.substr(eq + 1);
+    void* symbol = library.symbol(name.c_str());
+    if (!symbol) {
+        std::fprintf(stderr, "kernelhost: no preference %s\n", name.c_str());
+        return false;
+    }
+    int number = 0;
+    if (ParseInt(value, number)) {
+        const int32_t v = number;
+        reinterpret_cast<void (*)(const int32_t*)>(symbol)(&v);
+    } else {
+        const char* text = value.c_str();
+        reinterpret_cast<void (*)(const char* const*)>(symbol)(&text);
+    }
+    return true;
+}
+
+bool ParseSize(const std::string& text, int& width, int& height)
+{
+    const auto x = text.find('x');
+    return x != std::string::npos && ParseInt(std::string_view(text).substr(0, x), width) &&
+           ParseInt(std::string_view(text).substr(x + 1), height) && width > 0 && height > 0;
+}
+
+plat::LResult HostWindowProc(plat::WindowHandle window, plat::MessageId message, plat::WParam wParam,
+                             plat::LParam lParam)
+{
+    return plat::WindowDefaultProcedure(window, message, wParam, lParam);
+}
+
+// Runs the loop for the asked time, or until the asked slot was called.
+void RunLoop(const Options& options)
+{
+    const uint32_t start = plat::TickCount();
+    do {
+        if (gUntilSlot && gUntilSlotSeen)
+            return;
+        (void)plat::LoopRunFor(10);
+    } while (static_cast<int>(plat::TickCount() - start) < options.runMs);
+}
+
+int RunDirect(const Options& options, const plat::Library& library, const Kernel& k)
+{
+    int width = 240;
+    int height = 320;
+    if (!options.size.empty() && !ParseSize(options.size, width, height))
+        return Usage("--size takes WxH");
+    for (const std::string& pref : options.prefs) {
+        if (!ApplyPref(library, pref))
+            return 1;
+    }
+    if (!plat::WindowClassAdd("KernelHostWindow", HostWindowProc) && !plat::WindowFind("KernelHostWindow", "")) {
+        // Registered before by this process: nothing to do.
+    }
+    plat::CreateInfo info;
+    info.className = "KernelHostWindow";
+    info.text = "kernelhost";
+    info.rect = plat::Rect{0, 0, width, height};
+    info.visible = true;
+    const plat::WindowHandle host = plat::WindowCreate(info);
+    if (host == plat::kNoWindow) {
+        std::fprintf(stderr, "kernelhost: cannot create the host window\n");
+        return 1;
+    }
+
+    const TCallbackProcs procs = ReportingCallbacks();
+    k.SetCallbackProcs(&procs, 0);
+    int status = 0;
+    for (int cycle = 0; cycle < options.cycles && status == 0; ++cycle) {
+        gUntilSlotSeen = false;
+        const int32_t started = k.StartBrowser(static_cast<TAbiWindow>(host));
+        std::printf("result StartBrowser %d\n", started);
+        std::fflush(stdout);
+        if (started != 0) {
+            status = 1;
+            break;
+        }
+        // Each page is let run before the next page or the keys, so that the
+        // pages build up the window's history and the keys find them shown.
+        for (size_t u = 0; u < options.urls.size(); ++u) {
+            k.SetLocation(options.urls[u].c_str());
+            if (u + 1 < options.urls.size() || !options.keys.empty())
+                RunLoop(options);
+        }
+        if (!options.keys.empty()) {
+            std::string_view rest = options.keys;
+            while (!rest.empty()) {
+                const auto comma = rest.find(',');
+                const std::string_view item = rest.substr(0, comma);
+                int code = 0;
+                if (!ParseInt(item, code)) {
+                    std::fprintf(stderr, "kernelhost: --keys takes numbers separated by commas\n");
+                    status = 2;
+                    break;
+                }
+                std::printf("result SendButtonAction %d\n", k.SendButtonAction(code));
+                std::fflush(stdout);
+                rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            }
+        }
+        RunLoop(options);
+        if (!options.capture.empty() && cycle + 1 == options.cycles && !kernelhost::CaptureKernelWindow(host, options.capture))
+            status = 1;
+        k.EndBrowser();
+        std::printf("ended\n");
+        std::fflush(stdout);
+    }
+    (void)plat::WindowDestroy(host);
+    (void)plat::WindowClassRemove("KernelHostWindow");
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -111,8 +365,12 @@ int main(int argc, char** argv)
     if (auto why = Parse(argc, argv, options); !why.empty())
         return Usage(why.c_str());
     if (!options.direct) {
-        std::fprintf(stderr, "kernelhost: only --direct is available in this build\n");
-        return 2;
+        if (options.urls.size() > 1 || options.cycles != 1 || !options.capture.empty()) {
+            std::fprintf(stderr, "kernelhost: several --url, --cycles and --capture need --direct\n");
+            return 2;
+        }
+        return RunThroughControl({options.kernel, options.id, options.urls.empty() ? std::string() : options.urls.front(),
+                                  options.runMs, options.untilSlot, options.keys, options.size, options.prefs});
     }
 
     plat::Library kernel;
@@ -132,5 +390,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kernelhost: %s is version %d, not %d\n", kernel.path().c_str(), version, *options.id);
         return 1;
     }
-    return 0;
+    // A kernel that has no browser yet (the second line so far) has only its
+    // version to tell.
+    if (!kernel.symbol("StartBrowser"))
+        return 0;
+    Kernel k;
+    if (!Resolve(kernel, k))
+        return 1;
+    gUntilSlot = options.untilSlot;
+    return RunDirect(options, kernel, k);
 }

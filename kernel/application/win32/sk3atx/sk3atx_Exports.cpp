@@ -1,8 +1,939 @@
-// Kernel exports: the functions the control resolves by name.
-#include "common/kernel_abi.h"
+// Host layer: the kernel's exported functions.
+//
+// Each export enters the module state and makes one call on; the table in
+// common/kernel_exports.h declares them, so a definition here that differs
+// from its row does not compile. Exports that need a running browser do
+// nothing (or answer their "not available" code) before StartBrowser and
+// after EndBrowser, instead of reaching a core that is not there.
+#include "common/kernel_exports.h"
 #include "generation.h"
+#include "package/brek/brek_operator_glue.h"
+#include "sk3atx_BrowserWnd.h"
+#include "sk3atx_ModuleState.h"
+#include "tova/libinet/tova_inet_scheme.h"
+
+#include <cstring>
+
+#define SK3ATX_DECLARE_EXPORT(name, result, params) SK3ATX_EXPORT result name params;
+SK3ATX_KERNEL_EXPORTS(SK3ATX_DECLARE_EXPORT)
+#undef SK3ATX_DECLARE_EXPORT
+
+namespace {
+
+// Result codes of the exports.
+enum : int32_t {
+    kResult_OK = 0,
+    kResult_BrowserInternal = 8,
+    kResult_NoFlashVersion = 9,
+    kResult_HistoryNotFound = 10,
+    kResult_CertDB = 12,
+    kResult_AlreadyAdjusting = 18,
+    kResult_Unknown = 20,
+    kResult_NoDocumentDone = 21,
+    kResult_NoSource = 22,
+    kResult_CaptureTasks = 23,
+    kResult_BrowserBusy = 25,
+    kResult_PDFFileAccess = 27,
+    kResult_NoCard = 28,
+    kResult_WindowNotListed = 29,
+    kResult_NoPDF = 30,
+    kResult_NoMail = 38,
+};
+
+CBrowserWnd* Wnd() { return GetBrowserWnd(); }
+CBrowserGlue* Glue() { return GetBrowserGlue(); }
+bool Running() { return Wnd()->fRunning != 0; }
+
+TBrowserWindow* ActiveCoreWindow()
+{
+    CGlueWindow* active = GetGlueBrowserWindow();
+    return active ? active->fCoreWindow : nullptr;
+}
+
+void WakeCore()
+{
+    (void)TBrowserMain_WakeUp(GetGlueBrowserMain());
+}
+
+int32_t StoreInt(int32_t* field, int32_t value)
+{
+    *field = value;
+    return value;
+}
+
+void SetOut(int32_t* out, int32_t value)
+{
+    if (out)
+        *out = value;
+}
+
+bool PDFShown()
+{
+    return Running() && Glue()->fPDF.fActive != 0;
+}
+
+// The PDF viewer is not part of this build: every service that needs a shown
+// PDF answers "no PDF shown".
+int32_t PDFService()
+{
+    ModuleStateScope state;
+    return PDFShown() ? kResult_BrowserInternal : kResult_NoPDF;
+}
+
+int32_t PDFDispService()
+{
+    ModuleStateScope state;
+    const int32_t result = PDFService();
+    CBrowserWnd_NotifyPDFDispStateChanged();
+    return result;
+}
+
+int32_t PDFDataService()
+{
+    ModuleStateScope state;
+    const int32_t result = PDFService();
+    CBrowserWnd_NotifyPDFDataStateChanged();
+    return result;
+}
+
+// The handset keys and the virtual keys they are sent as.
+struct TButtonKey {
+    int32_t fCode;
+    int32_t fVirtualKey;
+};
+constexpr TButtonKey kButtonKeys[] = {
+    {0, 0x30},  {1, 0x31},  {2, 0x32},  {3, 0x33},  {4, 0x34},   {5, 0x35},   {6, 0x36},   {7, 0x37},
+    {8, 0x38},  {9, 0x39},  {10, 0x41}, {11, 0x53}, {12, 0x0D},  {13, 0x1B},  {14, 0x26},  {15, 0x28},
+    {16, 0x25}, {17, 0x27}, {18, 0x21}, {19, 0x22}, {20, 0x75},  {21, 0x76},  {261, 0x46}, {523, 0x24},
+    {524, 0x23},
+};
+
+// The character-set ids that SetCharcode's selections 1 to 7 force.
+constexpr int32_t kCharcodeSets[] = {32, 1, 3, 2, 4, 9, 12};
+
+void FocusedLink(TKernelText* url)
+{
+    TBrowserPane* root = GetGlueBrowserRootPane();
+    if (!root)
+        return;
+    TBrowser* browser = GetGlueBrowser();
+    TFocusMoveInfo info{};
+    TBrowser_FocusMoveInfo(browser, root, &info, 0, 0);
+    if (!info.fTarget)
+        return;
+    TPageElementInfo element{};
+    if (TBrowser_PanePageElementInfoByEventTarget(browser, root, info.fTarget, &element) &&
+        (element.fFlags & 2u) && element.fURL)
+        (void)KernelText_Set(url, element.fURL, static_cast<int32_t>(std::strlen(element.fURL)));
+    TPageElementInfo_Tidy(&element);
+}
+
+}  // namespace
+
+// ---- Lifecycle ----------------------------------------------------------------------------
 
 SK3ATX_EXPORT int32_t GetActiveXVersion()
 {
     return gKernel_Generation.fVersionId;
+}
+
+SK3ATX_EXPORT void SetCallbackProcs(const TCallbackProcs* procs, TCallbackUser user)
+{
+    ModuleStateScope state;
+    CBrowserWnd_SetCallbackProcs(procs, user);
+}
+
+SK3ATX_EXPORT int32_t StartBrowser(TAbiWindow hostWindow)
+{
+    ModuleStateScope state;
+    return CBrowserWnd_StartBrowser(static_cast<THostWindow>(hostWindow));
+}
+
+SK3ATX_EXPORT void EndBrowser()
+{
+    ModuleStateScope state;
+    CBrowserWnd_EndBrowser();
+}
+
+// ---- Navigation and history ----------------------------------------------------------------
+
+SK3ATX_EXPORT void SetLocation(const char* url)
+{
+    ModuleStateScope state;
+    if (Running())
+        CBrowserWnd_SetLocation(url, 0);
+}
+
+SK3ATX_EXPORT void ReloadContents()
+{
+    ModuleStateScope state;
+    if (!Running())
+        return;
+    CBrowserGlue* glue = Glue();
+    const int32_t kind = CBrowserGlue_ActiveContentKind(glue);
+    if (kind == TOVA_MIME_HTML_MAIL)
+        CBrowserWnd_SetLocation(HTMLMailBox_Location(&glue->fMailBox), 0);
+    else if (kind == TOVA_MIME_SNIPPET_CARD)
+        CBrowserWnd_SetLocation(ClipaViewer_Location(&glue->fClipaViewer), 0);
+    else if (TBrowserWindow* core = ActiveCoreWindow()) {
+        TBrowser_WindowReload(GetGlueBrowser(), core, 1);
+        WakeCore();
+    }
+}
+
+SK3ATX_EXPORT void AbortLoadingContents()
+{
+    ModuleStateScope state;
+    if (TBrowserWindow* core = Running() ? ActiveCoreWindow() : nullptr) {
+        TBrowser_WindowAbort(GetGlueBrowser(), core);
+        WakeCore();
+    }
+}
+
+SK3ATX_EXPORT void RestartAnimations()
+{
+    ModuleStateScope state;
+    if (TBrowserPane* root = Running() ? GetGlueBrowserRootPane() : nullptr)
+        TBrowser_PaneResetAnimation(GetGlueBrowser(), root);
+}
+
+SK3ATX_EXPORT void GetHistoryCount(int32_t* back, int32_t* forward)
+{
+    ModuleStateScope state;
+    int32_t b = 0;
+    int32_t f = 0;
+    if (TBrowserWindow* core = Running() ? ActiveCoreWindow() : nullptr) {
+        TBrowser* browser = GetGlueBrowser();
+        while (TBrowser_WindowHistoryEntry(browser, core, -(b + 1), nullptr, nullptr))
+            ++b;
+        while (TBrowser_WindowHistoryEntry(browser, core, f + 1, nullptr, nullptr))
+            ++f;
+    }
+    SetOut(back, b);
+    SetOut(forward, f);
+}
+
+SK3ATX_EXPORT int32_t GetHistory(int32_t offset, TAbiVariant* url, TAbiVariant* title)
+{
+    ModuleStateScope state;
+    TBrowserWindow* core = Running() ? ActiveCoreWindow() : nullptr;
+    const char* u = nullptr;
+    const char* t = nullptr;
+    if (!core || !TBrowser_WindowHistoryEntry(GetGlueBrowser(), core, offset, &u, &t))
+        return kResult_HistoryNotFound;
+    KernelVariant_SetText(url, u);
+    if (t && t[0])
+        KernelVariant_SetText(title, t);
+    return kResult_OK;
+}
+
+SK3ATX_EXPORT int32_t JumpHistory(int32_t offset)
+{
+    ModuleStateScope state;
+    TBrowserWindow* core = Running() ? ActiveCoreWindow() : nullptr;
+    if (!core || !TBrowser_WindowHistoryEntry(GetGlueBrowser(), core, offset, nullptr, nullptr))
+        return kResult_HistoryNotFound;
+    TBrowser_WindowHistoryBackForw(GetGlueBrowser(), core, offset);
+    WakeCore();
+    return kResult_OK;
+}
+
+SK3ATX_EXPORT int32_t SetCharcode(int32_t selection)
+{
+    ModuleStateScope state;
+    THostSettings& settings = Glue()->fSettings;
+    if (selection == 0) {
+        // Automatic detection falls back on the language set's character set.
+        settings.fCharcodeSet = -1;
+        settings.fDefaultCharset = settings.fLangsetCore;
+        return kResult_OK;
+    }
+    if (selection >= 1 && selection <= 7) {
+        settings.fCharcodeSet = kCharcodeSets[selection - 1];
+        return kResult_OK;
+    }
+    return selection;
+}
+
+SK3ATX_EXPORT void SetCharset(int32_t charset)
+{
+    (void)charset;
+}
+
+// ---- Input and view -------------------------------------------------------------------------
+
+SK3ATX_EXPORT void NotifyKeyDown(int32_t key, int32_t repeat, int32_t flags)
+{
+    ModuleStateScope state;
+    if (Running())
+        CBrowserWnd_HandleKeyDown(key, repeat, flags);
+}
+
+SK3ATX_EXPORT int32_t SendButtonAction(int32_t code)
+{
+    ModuleStateScope state;
+    const TButtonKey* found = nullptr;
+    for (const TButtonKey& key : kButtonKeys) {
+        if (key.fCode == code) {
+            found = &key;
+            break;
+        }
+    }
+    if (!found)
+        return 0;
+    CBrowserWnd* wnd = Wnd();
+    const auto vk = static_cast<uintptr_t>(found->fVirtualKey);
+    if (wnd->fKeyTarget) {
+        if (!HostWnd_Exists(wnd->fKeyTarget))
+            return 0;
+        (void)HostWnd_Send(wnd->fKeyTarget, kWM_KeyDown, vk, 0);
+        return static_cast<int32_t>(HostWnd_Send(wnd->fKeyTarget, kWM_KeyUp, vk, 0));
+    }
+    if (!wnd->fWindow)
+        return 0;
+    return static_cast<int32_t>(HostWnd_Send(wnd->fWindow, kWM_KeyDown, vk, 0));
+}
+
+SK3ATX_EXPORT void GetKeyIndicatorState(int32_t* up, int32_t* down, int32_t* left, int32_t* right, int32_t* enter)
+{
+    ModuleStateScope state;
+    const int32_t* k = Wnd()->fKeyIndicators;
+    SetOut(up, k[0]);
+    SetOut(down, k[1]);
+    SetOut(left, k[2]);
+    SetOut(right, k[3]);
+    SetOut(enter, k[4]);
+}
+
+SK3ATX_EXPORT int32_t ScrollContent(int32_t amount, TAbiVariant* moved)
+{
+    ModuleStateScope state;
+    (void)amount;
+    // No capture view runs, so nothing moves.
+    if (moved) {
+        moved->fVt = TABI_VT_I4;
+        moved->fLong = 0;
+    }
+    return kResult_OK;
+}
+
+SK3ATX_EXPORT void SetScroll(int32_t dx, int32_t dy)
+{
+    ModuleStateScope state;
+    if (TBrowserPane* root = Running() ? GetGlueBrowserRootPane() : nullptr) {
+        TBrowser_PaneScrollBy(GetGlueBrowser(), root, dx, dy);
+        WakeCore();
+    }
+}
+
+SK3ATX_EXPORT void GetVScrollInfo(int32_t* position, int32_t* extent)
+{
+    ModuleStateScope state;
+    TBrowserPane* root = Running() ? GetGlueBrowserRootPane() : nullptr;
+    SetOut(position, root ? root->fScrollY : 0);
+    SetOut(extent, 0);
+}
+
+SK3ATX_EXPORT int32_t SetVPMode(int32_t mode)
+{
+    ModuleStateScope state;
+    Glue()->fVPMode = mode;
+    return Running() ? CBrowserGlue_ApplyVPMode(Glue()) : 0;
+}
+
+SK3ATX_EXPORT int32_t SetZoomRate(int32_t rate)
+{
+    ModuleStateScope state;
+    // A rate outside the zoom table leaves the stored one.
+    if (rate >= 0 && rate <= 6)
+        Glue()->fSettings.fZoomRate = rate;
+    return rate;
+}
+
+// ---- Certificates ---------------------------------------------------------------------------
+// No page is secure until the secure connections exist: there is no server
+// certificate list and no certificate.
+
+SK3ATX_EXPORT int32_t AppendRootCert(int32_t data, int32_t length)
+{
+    (void)data;
+    (void)length;
+    return kResult_CertDB;
+}
+
+SK3ATX_EXPORT int32_t GetCertNumber(int32_t type, int32_t* count)
+{
+    (void)type;
+    (void)count;
+    return kResult_CertDB;
+}
+
+SK3ATX_EXPORT int32_t GetCertHandle(int32_t kind, int32_t index, int32_t* handle)
+{
+    ModuleStateScope state;
+    (void)index;
+    SetOut(handle, 0);
+    (void)kind;
+    return kResult_CertDB;
+}
+
+SK3ATX_EXPORT int32_t GetCertAuthenticationPathNumber(int32_t certificate, int32_t* count)
+{
+    (void)certificate;
+    SetOut(count, 0);
+    return kResult_OK;
+}
+
+SK3ATX_EXPORT int32_t GetCertAuthenticationName(int32_t certificate, int32_t index, TAbiVariant* name)
+{
+    (void)certificate;
+    (void)index;
+    (void)name;
+    return kResult_CertDB;
+}
+
+SK3ATX_EXPORT int32_t GetCertFieldNumber(int32_t certificate, int32_t* count)
+{
+    (void)certificate;
+    SetOut(count, 8);
+    return kResult_OK;
+}
+
+SK3ATX_EXPORT int32_t GetCertFieldInfo(int32_t certificate, int32_t field, TAbiVariant* name, TAbiVariant* value)
+{
+    (void)certificate;
+    (void)field;
+    (void)name;
+    (void)value;
+    return kResult_CertDB;
+}
+
+// ---- Capture, page source, logs and downloads -------------------------------------------------
+
+SK3ATX_EXPORT int32_t GetContentsCapture(int32_t* bitmap, const char* url, int32_t* taskId)
+{
+    ModuleStateScope state;
+    (void)bitmap;
+    (void)url;
+    SetOut(taskId, -1);
+    const int32_t kind = Running() ? CBrowserGlue_ActiveContentKind(Glue()) : -1;
+    if (kind == TOVA_MIME_PDF || kind == TOVA_MIME_PDF_VIEWER_1 || kind == TOVA_MIME_PDF_VIEWER_2)
+        return kResult_NoPDF;
+    // Capture tasks come with content capture; none can be started yet.
+    return kResult_CaptureTasks;
+}
+
+SK3ATX_EXPORT int32_t StartCapture(TAbiVariant* request)
+{
+    ModuleStateScope state;
+    if (!request)
+        return kResult_OK;
+    return kResult_Unknown;
+}
+
+SK3ATX_EXPORT int32_t GetSizeOfContents(int32_t* size)
+{
+    ModuleStateScope state;
+    SetOut(size, 0);
+    if (!Running() || Glue()->fLoading)
+        return kResult_NoDocumentDone;
+    TBrowserPane* root = GetGlueBrowserRootPane();
+    TContent* content = root ? TBrowser_PaneContent(GetGlueBrowser(), root) : nullptr;
+    if (!content)
+        return kResult_NoDocumentDone;
+    SetOut(size, content->fLength);
+    return kResult_OK;
+}
+
+SK3ATX_EXPORT int32_t GetContentSourceText(TAbiVariant* text)
+{
+    (void)text;
+    return kResult_NoSource;
+}
+
+SK3ATX_EXPORT void SetBrowserDataSaveDirectory(const char* folder)
+{
+    ModuleStateScope state;
+    GlueFixedText_Set(&Glue()->fSettings.fDataSaveDirectory, folder);
+}
+
+SK3ATX_EXPORT void AbortDownload()
+{
+    ModuleStateScope state;
+    if (Glue()->fDownload.fHelperStream != 0)
+        Glue()->fDownload.fAbort = 1;
+}
+
+SK3ATX_EXPORT int32_t SetLogOutputMode(int32_t flag)
+{
+    ModuleStateScope state;
+    return StoreInt(&Glue()->fLogOutputMode, flag == 0 ? 1 : 0);
+}
+
+SK3ATX_EXPORT int32_t StartSSLLogMode(int32_t target)
+{
+    ModuleStateScope state;
+    return StoreInt(&Glue()->fSSLLogTarget, target);
+}
+
+SK3ATX_EXPORT int32_t GetMemorySize(int32_t* total, int32_t* available)
+{
+    (void)total;
+    (void)available;
+    return 0;
+}
+
+// ---- Communication speed -----------------------------------------------------------------------
+
+SK3ATX_EXPORT int32_t AdjustCommOverload(const char* url, int32_t rate)
+{
+    ModuleStateScope state;
+    (void)url;
+    (void)rate;
+    if (Wnd()->fCommOverload.fAdjusting)
+        return kResult_AlreadyAdjusting;
+    // The speed simulation is not part of this build: the adjustment cannot
+    // run, as while the browser is busy.
+    return kResult_BrowserBusy;
+}
+
+SK3ATX_EXPORT void AbortAdjustCommOverload()
+{
+    ModuleStateScope state;
+    Wnd()->fCommOverload.fAdjusting = 0;
+}
+
+SK3ATX_EXPORT int32_t ResetCommOverload()
+{
+    ModuleStateScope state;
+    return Wnd()->fCommOverload.fAdjusting ? kResult_AlreadyAdjusting : kResult_OK;
+}
+
+SK3ATX_EXPORT int32_t SetCommOverloadMode(int32_t mode)
+{
+    ModuleStateScope state;
+    if (Wnd()->fCommOverload.fAdjusting)
+        return kResult_AlreadyAdjusting;
+    Wnd()->fCommOverload.fMode = mode;
+    return kResult_OK;
+}
+
+SK3ATX_EXPORT int32_t GetCommOverloadMode(int32_t* mode)
+{
+    ModuleStateScope state;
+    if (Wnd()->fCommOverload.fAdjusting)
+        return kResult_AlreadyAdjusting;
+    SetOut(mode, Wnd()->fCommOverload.fMode);
+    return kResult_OK;
+}
+
+// ---- Terminal state and host data -------------------------------------------------------------
+
+#define SK3ATX_TERMINAL_SETTER(name, field)             \
+    SK3ATX_EXPORT int32_t name(int32_t value)           \
+    {                                                   \
+        ModuleStateScope state;                         \
+        return StoreInt(&Wnd()->fTerminal.field, value); \
+    }
+SK3ATX_TERMINAL_SETTER(SetUseTerminalInfo, fUseTerminalInfo)
+SK3ATX_TERMINAL_SETTER(SetTermLanguage, fLanguage)
+SK3ATX_TERMINAL_SETTER(SetTermPowerMode, fPowerMode)
+SK3ATX_TERMINAL_SETTER(SetTermBatteryMax, fBatteryMax)
+SK3ATX_TERMINAL_SETTER(SetTermBatteryCurrent, fBatteryCurrent)
+SK3ATX_TERMINAL_SETTER(SetTermSignalMax, fSignalMax)
+SK3ATX_TERMINAL_SETTER(SetTermSignalCurrent, fSignalCurrent)
+SK3ATX_TERMINAL_SETTER(SetTermVolumeMax, fVolumeMax)
+SK3ATX_TERMINAL_SETTER(SetTermVolumeCurrent, fVolumeCurrent)
+SK3ATX_TERMINAL_SETTER(SetTermTimeSetup, fTimeSetup)
+SK3ATX_TERMINAL_SETTER(SetTermTimeYear, fYear)
+SK3ATX_TERMINAL_SETTER(SetTermTimeMonth, fMonth)
+SK3ATX_TERMINAL_SETTER(SetTermTimeDay, fDay)
+SK3ATX_TERMINAL_SETTER(SetTermTimeHour, fHour)
+SK3ATX_TERMINAL_SETTER(SetTermTimeMinute, fMinute)
+#undef SK3ATX_TERMINAL_SETTER
+
+SK3ATX_EXPORT int32_t SetTermTimeSecond(int32_t value)
+{
+    ModuleStateScope state;
+    Wnd()->fTerminal.fSecond = value;
+    return static_cast<int32_t>(TerminalClock_Start());
+}
+
+#define SK3ATX_SETTING_SETTER(name, field)              \
+    SK3ATX_EXPORT int32_t name(int32_t value)           \
+    {                                                   \
+        ModuleStateScope state;                         \
+        return StoreInt(&Glue()->fSettings.field, value); \
+    }
+SK3ATX_SETTING_SETTER(SetUseHostsFile, fUseHostsFile)
+SK3ATX_SETTING_SETTER(SetFlashFontMode, fFlashFontMode)
+SK3ATX_SETTING_SETTER(SetFlashScalableFontSizeMin, fFlashFontMin)
+SK3ATX_SETTING_SETTER(SetFlashScalableFontSizeMax, fFlashFontMax)
+SK3ATX_SETTING_SETTER(SetFlashNum, fFlashNum)
+SK3ATX_SETTING_SETTER(SetSoundLib, fSoundLib)
+SK3ATX_SETTING_SETTER(SetGetMovie, fGetMovie)
+SK3ATX_SETTING_SETTER(SetMoviePlay, fMoviePlay)
+SK3ATX_SETTING_SETTER(SetSoundOnOff, fSoundOnOff)
+SK3ATX_SETTING_SETTER(SetUseScript, fUseScript)
+SK3ATX_SETTING_SETTER(SetUseCookie, fUseCookie)
+SK3ATX_SETTING_SETTER(SetUseReferer, fUseReferer)
+SK3ATX_SETTING_SETTER(SetUseWndAutorun, fUseWndAutorun)
+#undef SK3ATX_SETTING_SETTER
+
+#define SK3ATX_TEXT_SETTER(name, field)                          \
+    SK3ATX_EXPORT void name(const char* text)                    \
+    {                                                            \
+        ModuleStateScope state;                                  \
+        GlueFixedText_Set(&Glue()->fSettings.field, text);       \
+    }
+SK3ATX_TEXT_SETTER(SetHostsFilePath, fHostsFilePath)
+SK3ATX_TEXT_SETTER(SetSimulateMode, fSimulateMode)
+SK3ATX_TEXT_SETTER(SetGpsLocationData, fGpsLocationData)
+SK3ATX_TEXT_SETTER(SetMyProfileData, fMyProfileData)
+#undef SK3ATX_TEXT_SETTER
+
+SK3ATX_EXPORT int32_t SetMainWnd(TAbiWindow window)
+{
+    ModuleStateScope state;
+    Glue()->fSettings.fMainWnd = static_cast<THostWindow>(window);
+    return kResult_OK;
+}
+
+// ---- Vector animation ---------------------------------------------------------------------------
+
+SK3ATX_EXPORT void SetFlashPhoneWaitMode(int32_t value)
+{
+    (void)value;
+}
+
+SK3ATX_EXPORT int32_t SetFlashDispMode(int32_t mode)
+{
+    ModuleStateScope state;
+    Wnd()->fTerminal.fFlashDispMode = mode;
+    return OperatorGlue_ApplyFlashDispMode(Glue());
+}
+
+SK3ATX_EXPORT int32_t EndFlashInputText(const char* text, int32_t length)
+{
+    ModuleStateScope state;
+    (void)text;
+    (void)length;
+    // Nothing happens without the glue's player instances; none exist yet.
+    return 0;
+}
+
+SK3ATX_EXPORT int32_t EndFlashInputTextUTF8(const char* bytes, int32_t count)
+{
+    ModuleStateScope state;
+    (void)bytes;
+    (void)count;
+    return 0;
+}
+
+SK3ATX_EXPORT int32_t ClearFlashMobileSharedObject()
+{
+    ModuleStateScope state;
+    (void)OperatorGlue_ClearSharedObjects(Glue());
+    return 0;
+}
+
+SK3ATX_EXPORT int32_t GetFlashDLLVersion(TAbiVariant* version)
+{
+    // The player library is not part of this build: no version text.
+    if (version) {
+        version->fVt = TABI_VT_BSTR;
+        version->fBstr = nullptr;
+    }
+    return kResult_NoFlashVersion;
+}
+
+// ---- Page behaviour settings -----------------------------------------------------------------
+
+SK3ATX_EXPORT void ClearCookie()
+{
+    ModuleStateScope state;
+    if (Running())
+        TBrowser_ClearCookieEntries(GetGlueBrowser());
+}
+
+SK3ATX_EXPORT void ClearCache()
+{
+    ModuleStateScope state;
+    if (Running()) {
+        TBrowser_ClearL1Cache(GetGlueBrowser());
+        TBrowser_ClearL2Cache(GetGlueBrowser());
+    }
+}
+
+// ---- Snippet cards and templates ------------------------------------------------------------------
+// No card is ever held yet: every field is missing (and no VARIANT is filled).
+
+#define SK3ATX_CARD_FIELD(name)                     \
+    SK3ATX_EXPORT int32_t name(TAbiVariant* text)   \
+    {                                               \
+        (void)text;                                 \
+        return kResult_NoCard;                      \
+    }
+SK3ATX_CARD_FIELD(GetClipaSnipURL)
+SK3ATX_CARD_FIELD(GetClipaSnipLM)
+SK3ATX_CARD_FIELD(GetClipaSnipVer)
+SK3ATX_CARD_FIELD(GetClipaSnipData1)
+SK3ATX_CARD_FIELD(GetClipaSnipData2)
+SK3ATX_CARD_FIELD(GetClipaSnipData3)
+SK3ATX_CARD_FIELD(GetClipaSnipIpId)
+SK3ATX_CARD_FIELD(GetClipaSnipKanaId)
+SK3ATX_CARD_FIELD(GetClipaSnipColorId)
+SK3ATX_CARD_FIELD(GetClipaSnipExpiration)
+SK3ATX_CARD_FIELD(GetClipaSnipDistinction)
+#undef SK3ATX_CARD_FIELD
+
+SK3ATX_EXPORT int32_t Clipa_IsLoaded()
+{
+    ModuleStateScope state;
+    return Running() && CBrowserGlue_ActiveContentKind(Glue()) == TOVA_MIME_SNIPPET_CARD ? kResult_OK : kResult_NoCard;
+}
+
+SK3ATX_EXPORT int32_t HTMLTemplate_IsLoaded()
+{
+    ModuleStateScope state;
+    return HTMLMailBox_IsShowing(&Glue()->fMailBox) ? kResult_OK : kResult_NoMail;
+}
+
+// ---- Windows and tabs --------------------------------------------------------------------------
+
+SK3ATX_EXPORT int32_t ActivateBrowserWindow(int32_t window)
+{
+    ModuleStateScope state;
+    CBrowserGlue* glue = Glue();
+    CGlueWindow* target = Running() ? CBrowserGlue_WindowFromId(glue, window) : nullptr;
+    if (!target || CBrowserGlue_ListIndexOf(glue, target) < 0)
+        return kResult_WindowNotListed;
+    (void)CBrowserGlue_ActivateWindow(glue, target);
+    return kResult_OK;
+}
+
+SK3ATX_EXPORT int32_t CloseBrowserWindow(int32_t window)
+{
+    ModuleStateScope state;
+    CBrowserGlue* glue = Glue();
+    CGlueWindow* target = Running() ? CBrowserGlue_WindowFromId(glue, window) : nullptr;
+    return CBrowserGlue_CloseBrowserWindow(glue, target) ? kResult_OK : kResult_BrowserInternal;
+}
+
+SK3ATX_EXPORT void CloseAllInactiveBrowserWindow()
+{
+    ModuleStateScope state;
+    CBrowserGlue* glue = Glue();
+    if (!Running() || glue->fWindowCount <= 1)
+        return;
+    for (int32_t i = glue->fWindowCount - 1; i >= 0; --i) {
+        // Closing may shorten the list: look again at each step.
+        if (i >= glue->fWindowCount)
+            continue;
+        CGlueWindow* window = glue->fWindows[i];
+        if (!window)
+            break;
+        if (window != glue->fActiveWindow)
+            CBrowserGlue_CloseByContent(glue, window);
+    }
+}
+
+SK3ATX_EXPORT void SetLocationWithNewWindow(const char* url)
+{
+    ModuleStateScope state;
+    CBrowserGlue* glue = Glue();
+    if (!Running() || glue->fWindowCount >= kGlueWindow_MaxListed)
+        return;
+    TBrowserWindow* opener = ActiveCoreWindow();
+    CGlueWindow* window = CBrowserGlue_CreatePageWindow(glue, &opener);
+    if (!window)
+        return;
+    if (CBrowserGlue_AddWindow(glue, window) < 0) {
+        CBrowserGlue_CloseWindow(glue, window);
+        return;
+    }
+    CBrowserWnd_SetLocationInWindow(url, 0, window);
+}
+
+SK3ATX_EXPORT void SelectCurrentLinkWithNewWindow()
+{
+    ModuleStateScope state;
+    if (!Running())
+        return;
+    TKernelText url{};
+    FocusedLink(&url);
+    if (url.fText)
+        SetLocationWithNewWindow(url.fText);
+    KernelText_Free(&url);
+}
+
+SK3ATX_EXPORT int32_t* GetMaxTabsCount(int32_t* count)
+{
+    SetOut(count, kGlueWindow_MaxListed);
+    return count;
+}
+
+SK3ATX_EXPORT int32_t GetCurrentFocusInfo(int32_t* isLink, TAbiVariant* url)
+{
+    ModuleStateScope state;
+    SetOut(isLink, 0);
+    if (!Running())
+        return kResult_OK;
+    TKernelText link{};
+    FocusedLink(&link);
+    if (link.fText) {
+        SetOut(isLink, 1);
+        KernelVariant_SetText(url, link.fText);
+    }
+    KernelText_Free(&link);
+    return kResult_OK;
+}
+
+// ---- PDF ----------------------------------------------------------------------------------------
+
+SK3ATX_EXPORT int32_t PDF_SetPDFMode(int32_t mode)
+{
+    ModuleStateScope state;
+    Glue()->fPDF.fMode = mode;
+    return kResult_OK;
+}
+
+SK3ATX_EXPORT int32_t PDF_GetPDFMode(int32_t* mode)
+{
+    ModuleStateScope state;
+    SetOut(mode, Glue()->fPDF.fMode);
+    return Glue()->fPDF.fMode;
+}
+
+SK3ATX_EXPORT int32_t PDF_IsLoaded()
+{
+    ModuleStateScope state;
+    return PDFShown() ? kResult_OK : kResult_NoPDF;
+}
+
+SK3ATX_EXPORT int32_t PDF_GetDocumentFilePath(TAbiVariant* path) { (void)path; return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_IsDataDirty(int32_t* flags) { SetOut(flags, 0); return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_SaveData(int32_t flags) { (void)flags; return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_ScrollUp(int32_t amount) { (void)amount; return PDFDispService(); }
+SK3ATX_EXPORT int32_t PDF_ScrollDown(int32_t amount) { (void)amount; return PDFDispService(); }
+SK3ATX_EXPORT int32_t PDF_ScrollLeft(int32_t amount) { (void)amount; return PDFDispService(); }
+SK3ATX_EXPORT int32_t PDF_ScrollRight(int32_t amount) { (void)amount; return PDFDispService(); }
+SK3ATX_EXPORT int32_t PDF_GetPagesNum(int32_t* count) { SetOut(count, 0); return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_GetCurrentPage(int32_t* page) { SetOut(page, 0); return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_GoNextPage() { return PDFDispService(); }
+SK3ATX_EXPORT int32_t PDF_GoPrevPage() { return PDFDispService(); }
+SK3ATX_EXPORT int32_t PDF_SetCurrentPage(int32_t page) { (void)page; return PDFDispService(); }
+SK3ATX_EXPORT int32_t PDF_GetBookmarksNum(int32_t* count) { SetOut(count, 0); return PDFService(); }
+
+SK3ATX_EXPORT int32_t PDF_GetBookmarkData(int32_t index, TAbiVariant* title, int32_t* page, int32_t* x, int32_t* y,
+                                          int32_t* rate, int32_t* rotation, int32_t* origin)
+{
+    (void)index;
+    (void)title;
+    (void)page;
+    (void)x;
+    (void)y;
+    (void)rate;
+    (void)rotation;
+    (void)origin;
+    return PDFService();
+}
+
+SK3ATX_EXPORT int32_t PDF_AppendBookmark() { return PDFDataService(); }
+SK3ATX_EXPORT int32_t PDF_AppendBookmarkWithTitle(const char* title) { (void)title; return PDFDataService(); }
+SK3ATX_EXPORT int32_t PDF_DeleteBookmark(int32_t index) { (void)index; return PDFDataService(); }
+SK3ATX_EXPORT int32_t PDF_ReplaceBookmark(int32_t index) { (void)index; return PDFDataService(); }
+SK3ATX_EXPORT int32_t PDF_JumpBookmark(int32_t index) { (void)index; return PDFDataService(); }
+
+SK3ATX_EXPORT int32_t PDF_SetBookmarkTitle(int32_t index, const char* title)
+{
+    (void)index;
+    (void)title;
+    return PDFDataService();
+}
+
+SK3ATX_EXPORT int32_t PDF_GetMarksNum(int32_t* count) { SetOut(count, 0); return PDFService(); }
+
+SK3ATX_EXPORT int32_t PDF_GetMarkData(int32_t index, int32_t* page, int32_t* x, int32_t* y, int32_t* kind)
+{
+    (void)index;
+    (void)page;
+    (void)x;
+    (void)y;
+    (void)kind;
+    return PDFService();
+}
+
+SK3ATX_EXPORT int32_t PDF_AppendMark() { return PDFDataService(); }
+SK3ATX_EXPORT int32_t PDF_DeleteMark(int32_t index) { (void)index; return PDFDataService(); }
+SK3ATX_EXPORT int32_t PDF_ReplaceMark(int32_t index) { (void)index; return PDFDataService(); }
+SK3ATX_EXPORT int32_t PDF_SetScrollbarSize(int32_t size) { (void)size; return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_GetScrollbarSize(int32_t* size) { SetOut(size, 0); return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_GetScale(int32_t* scale) { SetOut(scale, 0); return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_SetScale(int32_t scale) { (void)scale; return PDFDispService(); }
+SK3ATX_EXPORT int32_t PDF_SetScaleByState(int32_t s) { (void)s; return PDFDispService(); }
+SK3ATX_EXPORT int32_t PDF_Rotate(int32_t direction) { (void)direction; return PDFDispService(); }
+SK3ATX_EXPORT int32_t PDF_GetRotation(int32_t* rotation) { SetOut(rotation, 0); return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_GetLayoutMode(int32_t* mode) { SetOut(mode, 0); return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_SetLayoutMode(int32_t mode) { (void)mode; return PDFDispService(); }
+
+SK3ATX_EXPORT int32_t PDF_Search(const char* text, int32_t flags)
+{
+    (void)text;
+    (void)flags;
+    return PDFDispService();
+}
+
+SK3ATX_EXPORT int32_t PDF_ClearSearch() { return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_GetMediaTitle(TAbiVariant* text) { (void)text; return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_GetContentType(TAbiVariant* text) { (void)text; return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_GetObjectURI(TAbiVariant* text) { (void)text; return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_SetMediaTitle(const char* text) { (void)text; return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_SetObjectURI(const char* text) { (void)text; return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_GetRedistributionFlag(int32_t* flag) { SetOut(flag, 0); return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_SetRedistributionFlag(int32_t flag) { (void)flag; return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_CalcChecksum(int32_t flag, int32_t* checksum) { (void)flag; (void)checksum; return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_CalcFileSize(int32_t flag, int32_t* size) { (void)flag; (void)size; return PDFService(); }
+
+// The file marking of PDF documents is not part of this build: the file
+// cannot be read.
+SK3ATX_EXPORT int32_t PDF_GetRedistributionFlagByFileName(const char* path, int32_t* flag)
+{
+    (void)path;
+    (void)flag;
+    return kResult_PDFFileAccess;
+}
+
+SK3ATX_EXPORT int32_t PDF_SetRedistributionFlagByFileName(const char* path, int32_t flag)
+{
+    (void)path;
+    (void)flag;
+    return kResult_PDFFileAccess;
+}
+
+SK3ATX_EXPORT int32_t PDF_GetPDFVersionByFileName(const char* path, TAbiVariant* version)
+{
+    (void)path;
+    (void)version;
+    return kResult_PDFFileAccess;
+}
+
+SK3ATX_EXPORT int32_t PDF_Reset() { return PDFService(); }
+
+SK3ATX_EXPORT void PDF_SetShowSplashMode()
+{
+}
+
+SK3ATX_EXPORT int32_t PDF_IsDDFLoaded(int32_t* flag)
+{
+    ModuleStateScope state;
+    SetOut(flag, Glue()->fDDFLoaded);
+    return kResult_OK;
+}
+
+SK3ATX_EXPORT int32_t PDF_SetPDFUIMode(int32_t mode)
+{
+    ModuleStateScope state;
+    Glue()->fPDF.fUIMode = mode == 1 || mode == 2 ? mode : 0;
+    return kResult_OK;
 }

@@ -1,0 +1,415 @@
+// Host layer: the browser glue's start and end of the core, and the
+// procedures it hands the core.
+#include "sk3atx_BrowserGlue.h"
+
+#include "platform/sys/codepage.h"
+#include "platform/sys/debug.h"
+#include "platform/sys/sync.h"
+#include "sk3atx_BrowserWnd.h"
+#include "sk3atx_CorePeers.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The memory mutex the tank takes around every operation; it serialises the
+// tank with the kernel background thread. It outlives every start.
+plat::CriticalSection gMemoryMutex;
+
+int32_t gHostMemRefusal = 0;  // 0: refuse nothing
+
+void GlueDebug_Print(const char* text)
+{
+    plat::DebugOutput(text ? text : "");
+    plat::DebugOutput("\n");
+}
+
+void GlueDebug_Assert(const char* text)
+{
+    plat::DebugOutput("[ASSERT] ");
+    plat::DebugOutput(text ? text : "");
+    plat::DebugOutput("\n");
+}
+
+// The core's request for a new window for a pane's link: a page window that
+// inherits from the opener, listed, or none when five windows exist.
+TBrowserPane* Glue_NewWindowRequest(void* data, TBrowserPane* opener)
+{
+    auto* glue = static_cast<CBrowserGlue*>(data);
+    if (glue->fWindowCount >= kGlueWindow_MaxListed)
+        return nullptr;
+    TBrowserWindow* core = opener ? opener->fWindow : nullptr;
+    CGlueWindow* window = CBrowserGlue_CreatePageWindow(glue, &core);
+    if (!window)
+        return nullptr;
+    if (CBrowserGlue_AddWindow(glue, window) < 0) {
+        CBrowserGlue_CloseWindow(glue, window);
+        return nullptr;
+    }
+    return CGlueWindow_RootPane(glue, window);
+}
+
+void Glue_PlateFocusNotify(void* data, void* plate, void* widget)
+{
+    (void)data;
+    (void)plate;
+    (void)widget;
+}
+
+tova_bool GlueUIEvent_Key(void* data, const TUIEvent* event)
+{
+    auto* glue = static_cast<CBrowserGlue*>(data);
+    CGlueKeyListener* listener = glue->fKeyListener;
+    if (!listener)
+        return tova_true;
+    const int32_t key = event->fKind == kUIEvent_KeyChar ? event->fChar : event->fKeyCode;
+    TGlueKeyOp op = event->fKind == kUIEvent_KeyDown ? listener->fClass->fOnKeyDown
+                    : event->fKind == kUIEvent_KeyUp ? listener->fClass->fOnKeyUp
+                                                     : listener->fClass->fOnKeyChar;
+    // Key events are aimed at a window's event listener; the key listener
+    // works on the core window behind it.
+    auto* target = static_cast<TAWSWindowEventListener*>(event->fTarget);
+    TBrowserWindow* window = target ? target->fWindow : nullptr;
+    if (op)
+        (void)op(listener, window, window, event->fWords[2], key, event->fModifiers);
+    return tova_true;
+}
+
+tova_bool GlueUIEvent_Capture(void* data, const TUIEvent* event)
+{
+    (void)data;
+    (void)event;
+    return tova_true;
+}
+
+tova_bool GlueUIEvent_Accept(void* data, const TUIEvent* event)
+{
+    (void)data;
+    (void)event;
+    return tova_true;
+}
+
+tova_bool UIEvent_AlwaysAccept(void* data, const TUIEvent* event)
+{
+    (void)data;
+    (void)event;
+    return tova_true;
+}
+
+void InitUIEvents(CBrowserGlue* glue)
+{
+    TUIEventTable* table = &glue->fUIEventTable;
+    TUIEventTable_Initialize(table, glue->fBrowser);
+    for (int32_t kind = 0; kind <= 5; ++kind)
+        (void)TUIEventTable_SetFilter(table, kind, UIEvent_DefaultFilter);
+    (void)TUIEventTable_SetHandler(table, kUIEvent_KeyDown, UIEvent_HandlerPreCheck, GlueUIEvent_Key, glue);
+    (void)TUIEventTable_SetHandler(table, kUIEvent_KeyUp, UIEvent_HandlerPreCheck, GlueUIEvent_Key, glue);
+    (void)TUIEventTable_SetHandler(table, kUIEvent_KeyChar, UIEvent_HandlerPreCheck, GlueUIEvent_Key, glue);
+    (void)TUIEventTable_SetHandler(table, 3, UIEvent_HandlerPreCheck, GlueUIEvent_Capture, glue);
+    (void)TUIEventTable_SetHandler(table, 4, UIEvent_HandlerPreCheck, GlueUIEvent_Capture, glue);
+    (void)TUIEventTable_SetFilter(table, 5, UIEvent_AlwaysAccept);
+    (void)TUIEventTable_SetHandler(table, 5, UIEvent_AlwaysAccept, GlueUIEvent_Accept, glue);
+}
+
+// The label of the file-selection widget's button.
+constexpr char kBrowseLabelUtf8[] = "\xE5\x8F\x82\xE7\x85\xA7";  // "参照"
+
+}  // namespace
+
+// ---- Host allocator -------------------------------------------------------------------------
+// The platform's allocator, as the tank's peer procedures and for the core's
+// heap area; nothing of the kernel's own is allocated here.
+
+void* HostMem_Alloc(int32_t size)
+{
+    if (size < 0 || (gHostMemRefusal > 0 && size >= gHostMemRefusal))
+        return nullptr;
+    return std::malloc(static_cast<size_t>(size));
+}
+
+void* HostMem_Realloc(void* block, int32_t size)
+{
+    if (size < 0)
+        return nullptr;
+    return std::realloc(block, static_cast<size_t>(size));
+}
+
+void HostMem_Free(void* block)
+{
+    std::free(block);
+}
+
+void HostMem_SetRefusal(int32_t minimumSize)
+{
+    gHostMemRefusal = minimumSize;
+}
+
+// ---- Object ------------------------------------------------------------------------------
+
+void CBrowserGlue_Construct(CBrowserGlue* glue, const TBrowserGlueClass* cls)
+{
+    std::memset(glue, 0, sizeof(*glue));
+    glue->fClass = cls;
+    glue->fBrowser = &glue->fOwnBrowser;
+    glue->fOperatorFields[2] = -1;
+    glue->fSettings.fCharcodeSet = -1;
+    glue->fNextWindowId = 1;
+}
+
+TBrowser* CBrowserGlue_Browser(CBrowserGlue* glue)
+{
+    return glue->fBrowser;
+}
+
+int32_t CBrowserGlue_InitMain(CBrowserGlue* glue)
+{
+    return TBrowserMain_Initialize(&glue->fMain, glue->fBrowser, &glue->fTimer, glue);
+}
+
+void CBrowserGlue_FinalizeMain(CBrowserGlue* glue)
+{
+    TBrowserMain_Finalize(&glue->fMain);
+}
+
+void CBrowserGlue_OnCoreTimer(CBrowserGlue* glue)
+{
+    (void)glue;
+}
+
+// ---- Start and end --------------------------------------------------------------------
+
+int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
+{
+    glue->fStarted = 1;
+    glue->fCoreHeap = HostMem_Alloc(kCoreHeapBytes);
+    if (!glue->fCoreHeap) {
+        glue->fStarted = 0;
+        return 2;
+    }
+    CorePeer_DebugLogDebugProc(GlueDebug_Print, GlueDebug_Print, GlueDebug_Assert);
+    if (glue->fClient)
+        CBrowserClient_Attach(glue->fClient, glue);
+    if (glue->fKeyListener)
+        CGlueKeyListener_Attach(glue->fKeyListener, glue);
+    CorePeer_NetInitialize();
+    Win32GUI_CreateSharedDIBHeader();
+    Win32GUI_InitAWSInterfaces(&glue->fDisplayInterface, &glue->fEmbedInterface);
+    if (!tova_lib_initialize(glue->fCoreHeap, kCoreHeapBytes)) {
+        // The core library cannot run on the area: the core failed to start.
+        HostMem_Free(glue->fCoreHeap);
+        glue->fCoreHeap = nullptr;
+        CorePeer_NetFinalize();
+        Win32GUI_Finalize();
+        glue->fStarted = 0;
+        return 7;
+    }
+    tova_std_memory_set_mutex(&gMemoryMutex);
+    const TTankPeerProcs procs{HostMem_Alloc, HostMem_Realloc, HostMem_Free};
+    tova_std_memory_set_peer_procs(&procs);
+    const TTankInfo info{0x400000, 0x40000, 1};
+    tova_std_memory_set_tank_info(&info);
+
+    TBrowser* browser = glue->fBrowser;
+    if (!TBrowser_StandardInitialize(browser)) {
+        CBrowserGlue_Finalize(glue);
+        return 7;
+    }
+    TBrowser_SetCharFallbackProc(browser, Glue_CharFallback);
+    TBrowser_SetNewWindowProc(browser, Glue_NewWindowRequest, glue);
+    TBrowser_RegisterChannel(browser, 0, TBrowser_HTTPChannel(browser));
+    TBrowser_RegisterChannel(browser, 1, TBrowser_HTTPChannel(browser));
+    TBrowser_RegisterChannel(browser, 2, TBrowser_SecondChannel(browser));
+    (void)URLSchemeInfo_Register(TBrowser_SchemeTable(browser), "mailto:", 16);
+    (void)URLSchemeInfo_Register(TBrowser_SchemeTable(browser), "tel:", 0);
+
+    glue->fWidgetContext = TPWSGlobalContext_New(browser);
+    if (glue->fWidgetContext) {
+        TPWSGlobalContext_SetInterfaces(glue->fWidgetContext, &glue->fDisplayInterface, &glue->fEmbedInterface);
+        (void)TPWSGlobalContext_Setup(glue->fWidgetContext);
+        glue->fInlineEditOwner = nullptr;
+        glue->fInlineEditWindow = nullptr;
+        TPWSGlobalContext_SetHooks(glue->fWidgetContext, nullptr, glue);
+        TPWSGlobalContext_SetDefaultStyle(glue->fWidgetContext);
+        TPWSGlobalContext_SetNotifyProc(glue->fWidgetContext, Glue_PlateFocusNotify, glue);
+        TPWSFileParam param;
+        TPWSFileParam_Initialize(&param, 1, 255, 131);
+        param.fSettings[0] = 0;
+        param.fSettings[1] = 0;
+        param.fSettings[2] = -1;
+        param.fSettings[3] = 2147483647;
+        if (const auto label = plat::Utf8ToAnsi(kBrowseLabelUtf8); label && label->size() < sizeof(param.fLabel))
+            std::memcpy(param.fLabel, label->data(), label->size());
+        TPWSGlobalContext_SetFileParam(glue->fWidgetContext, &param);
+    }
+    CBrowserGlue_SetPixelMapTypes(glue, GetBrowserWnd()->fDepth.fDepth);
+    TBrowser_SetDefaultImage(browser);
+
+    if (!TBrowserTimerImpl_Initialize(&glue->fTimer, CoreTimer_Set, CoreTimer_Kill, glue) ||
+        !TBrowserCommandHandler_Initialize(&glue->fCommandHandler, browser, Glue_CommandProc, glue) ||
+        !glue->fClass->fInitMain(glue)) {
+        CBrowserGlue_Finalize(glue);
+        return 7;
+    }
+    (void)TBrowserMain_SetDefaultCommandHandler(&glue->fMain, &glue->fCommandHandler);
+    CBrowserGlue_InitFocusHandlers(glue);
+    TBrowser_EnableRedirectDialog(browser);
+    TBrowser_EnablePostDialog(browser);
+    TBrowser_EnableAuthDialog(browser);
+    TBrowser_EnableServerCertConfirmDialog(browser);
+    TBrowser_EnableClientCertSelectDialog(browser);
+    FlashHost_Start(glue->fSettings.fSoundLib, HostWnd_TickCount());
+    TCertList* list = nullptr;
+    if (TBrowser_OpenCertDB(browser, &list) == 0) {
+        // The built-in root certificates are not part of this build: the
+        // database opens and closes with nothing imported.
+        TBrowser_CloseCertDB(browser, list);
+    }
+    SSL_SetDebugProc(TBrowser_SSLClass(browser), nullptr, nullptr, nullptr, nullptr);
+    glue->fSSLLogTarget = 0;
+    glue->fDownload = TDownloadRecord{};
+    (void)TBrowser_HelperAppRegisterCommandTypeAvail(browser, 10015, nullptr);
+    ClipaViewer_Start(&glue->fClipaViewer);
+    HTMLMailBox_SetDefaults(&glue->fMailBox);
+    glue->fCaptureKind = 0;
+    glue->fPDF.fUIMode = 0;
+    InitUIEvents(glue);
+    glue->fPlateVPStarted = TBrowser_PlateVP_Start(browser, &glue->fUIEventTable) ? 1 : 0;
+    glue->fPointer = TGluePointerState{};
+    glue->fCursors[0] = 1;
+    glue->fCursors[1] = 104;
+    glue->fCursors[2] = 2;
+    return 0;
+}
+
+void CBrowserGlue_Finalize(CBrowserGlue* glue)
+{
+    if (glue->fPlateVPStarted)
+        TBrowser_PlateVP_Stop(glue->fBrowser);
+    glue->fPlateVPStarted = 0;
+    TUIEventTable_Finalize(&glue->fUIEventTable);
+    ClipaViewer_End(&glue->fClipaViewer);
+    glue->fDownload = TDownloadRecord{};
+    FlashHost_Stop();
+    TFocusHandler_Finalize(&glue->fFocusHandler1);
+    TFocusHandler_Finalize(&glue->fFocusHandlers[0]);
+    TFocusHandler_Finalize(&glue->fFocusHandlers[1]);
+    glue->fClass->fFinalizeMain(glue);
+    TBrowserCommandHandler_Finalize(&glue->fCommandHandler);
+    TBrowserTimerImpl_Finalize(&glue->fTimer);
+    CBrowserClient* client = glue->fClient;
+    if (client)
+        CBrowserClient_ReleaseTexts(client);
+    if (glue->fWidgetContext)
+        TPWSGlobalContext_Delete(glue->fWidgetContext);
+    glue->fWidgetContext = nullptr;
+    if (glue->fBrowser->fInitialized)
+        TBrowser_StandardFinalize(glue->fBrowser);
+    if (glue->fCoreHeap) {
+        tova_lib_finalize();
+        HostMem_Free(glue->fCoreHeap);
+        glue->fCoreHeap = nullptr;
+    }
+    CorePeer_NetFinalize();
+    Win32GUI_Finalize();
+    glue->fMain = TBrowserMain{};
+    glue->fTimer = TBrowserTimerImpl{};
+    glue->fCommandHandler = TBrowserCommandHandler{};
+    glue->fLoading = 0;
+    glue->fStarted = 0;
+}
+
+// ---- Procedures and settings ------------------------------------------------------------
+
+void CBrowserGlue_SetPixelMapTypes(CBrowserGlue* glue, int32_t depth)
+{
+    TBrowser* browser = glue->fBrowser;
+    if (depth == 15) {
+        TBrowser_SetNativePixelMapType(browser, 1, 10);
+        TBrowser_SetNativePixelMapType(browser, 1, 10);
+    } else if (depth == 16) {
+        TBrowser_SetNativePixelMapType(browser, 1, 4);
+        TBrowser_SetNativePixelMapType(browser, 2, 8);
+    } else {
+        TBrowser_SetNativePixelMapType(browser, 1, 1);
+        TBrowser_SetNativePixelMapType(browser, 2, 2);
+    }
+}
+
+void CBrowserGlue_InitFocusHandlers(CBrowserGlue* glue)
+{
+    TFocusHandler* one = &glue->fFocusHandler1;
+    TFocusHandler_Initialize(one, glue->fBrowser);
+    one->fType = 1;
+    one->fFlags = (one->fFlags & ~7u) | 0u;
+    TFocusHandler_SetBasicScrollAmount(one, 0, 30, 0);
+    TFocusHandler_SetBasicScrollAmount(one, 1, 30, 0);
+    TFocusHandler_SetAdjustScrollAmount(one, 0, 10, 0);
+    TFocusHandler_SetAdjustScrollAmount(one, 1, 10, 0);
+
+    TFocusHandler* three = &glue->fFocusHandlers[0];
+    TFocusHandler_Initialize(three, glue->fBrowser);
+    three->fType = 3;
+    three->fFlags = (three->fFlags & ~7u) | 3u;
+
+    TFocusHandler* four = &glue->fFocusHandlers[1];
+    TFocusHandler_Initialize(four, glue->fBrowser);
+    four->fType = 4;
+    four->fFlags = (four->fFlags & ~7u) | 0u;
+    TFocusHandler_SetBasicScrollAmount(four, 0, 90, 1);
+    TFocusHandler_SetBasicScrollAmount(four, 1, 90, 1);
+}
+
+int32_t Glue_CharFallback(int32_t codePoint, int32_t charset, const char** text, int32_t* length)
+{
+    // One byte shared by every call, as the core copies the text at once.
+    static char sLatin1Byte[1];
+    if (charset == 1) {
+        switch (codePoint) {
+        case 127:
+            *text = " ";
+            *length = 1;
+            return 1;
+        case 169:
+            *text = "(c)";
+            *length = 3;
+            return 1;
+        case 174:
+            *text = "(R)";
+            *length = 3;
+            return 1;
+        case 183:
+        case 8226:
+            *text = "\x81\x45";  // the Shift_JIS middle dot
+            *length = 2;
+            return 1;
+        default:
+            return 0;
+        }
+    }
+    if (charset == 4 && codePoint >= 0x80 && codePoint <= 0x9F) {
+        sLatin1Byte[0] = static_cast<char>(codePoint);
+        *text = sLatin1Byte;
+        *length = 1;
+        return 1;
+    }
+    return 0;
+}
+
+// ---- Key listener -------------------------------------------------------------------------
+
+const TGlueKeyListenerClass kGlueKeyListener_Base = {
+    .fDestruct = nullptr,
+    .fOnKeyDown = nullptr,
+    .fOnKeyUp = nullptr,
+    .fOnKeyChar = nullptr,
+    .fFourth = nullptr,
+};
+
+void CGlueKeyListener_Attach(CGlueKeyListener* listener, CBrowserGlue* glue)
+{
+    listener->fBrowser = glue->fBrowser;
+    listener->fWnd = GetBrowserWnd();
+    listener->fGlue = glue;
+}

@@ -1,0 +1,67 @@
+// Host layer: the platform windows, timers and messages the kernel window uses.
+//
+// One narrow seam over the platform's loop so that the window logic reads as
+// the kernel's own and the tests can refuse a platform timer.
+#pragma once
+
+#include <cstdint>
+
+using THostWindow = uint32_t;  // a platform window handle, 0 for none
+using THostWndProc = intptr_t (*)(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+struct THostRect {
+    int32_t fLeft;
+    int32_t fTop;
+    int32_t fRight;
+    int32_t fBottom;
+};
+
+// Window messages the host layer handles or sends, with their system values.
+enum : uint32_t {
+    kWM_Destroy = 0x0002,
+    kWM_SetFocus = 0x0007,
+    kWM_KillFocus = 0x0008,
+    kWM_KeyDown = 0x0100,
+    kWM_KeyUp = 0x0101,
+    kWM_Timer = 0x0113,
+    kWM_VScroll = 0x0115,
+    kWM_LButtonDown = 0x0201,
+    kWM_BrowserMainWakeUp = 0x0373,
+    kWM_MMWomDone = 0x03BD,
+    kWM_FlashInputSJIS = 0x0401,
+    kWM_FlashInputUTF8 = 0x0402,
+};
+
+// Registers a class once per library load; true when it is registered now.
+bool HostWnd_RegisterClass(const char* name, THostWndProc proc);
+void HostWnd_UnregisterClass(const char* name);
+// Creates a child window; 0 when the platform refuses.
+THostWindow HostWnd_CreateChild(const char* className, THostWindow parent, const THostRect* rect, bool visible);
+void HostWnd_Destroy(THostWindow window);
+bool HostWnd_Exists(THostWindow window);
+THostRect HostWnd_ClientRect(THostWindow window);
+void HostWnd_SetRect(THostWindow window, const THostRect* rect);
+void HostWnd_Show(THostWindow window, bool show);
+bool HostWnd_IsVisible(THostWindow window);
+THostWindow HostWnd_Parent(THostWindow window);
+// A window without a parent; 0 when the platform refuses.
+THostWindow HostWnd_CreateTopLevel(const char* className, const THostRect* rect, bool visible);
+// The window's rectangle on the screen (its parents' positions added up).
+THostRect HostWnd_ScreenRect(THostWindow window);
+// Moves a window to a rectangle of the screen, whatever its parent.
+void HostWnd_SetScreenRect(THostWindow window, const THostRect* rect);
+void HostWnd_SetText(THostWindow window, const char* text);
+uintptr_t HostWnd_GetUserData(THostWindow window);
+void HostWnd_SetUserData(THostWindow window, uintptr_t value);
+intptr_t HostWnd_DefaultProc(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Window timers: false when the platform refuses.
+bool HostWnd_SetTimer(THostWindow window, uint32_t id, uint32_t periodMs);
+void HostWnd_KillTimer(THostWindow window, uint32_t id);
+bool HostWnd_Post(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+intptr_t HostWnd_Send(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// The platform's millisecond tick.
+uint32_t HostWnd_TickCount();
+
+// Test aid: while set, every window timer whose id is in [first, last] is
+// refused as the platform would refuse it.
+void HostWnd_SetTimerRefusal(uint32_t first, uint32_t last);

@@ -1,0 +1,50 @@
+// Host layer: key input. The desktop keyboard stands in for the handset keys:
+// platform virtual keys become the core's key codes and reach the page as
+// events of the plate viewport's UI event table.
+#pragma once
+
+#include <cstdint>
+
+struct CBrowserGlue;
+struct TBrowserPane;
+struct TBrowserWindow;
+
+// Modifier flags of a key event.
+enum : uint32_t {
+    kGlueModifier_Shift = 1,
+    kGlueModifier_Control = 2,
+    kGlueModifier_Alt = 8,
+    kGlueModifier_LeftButton = 16,
+    kGlueModifier_RightButton = 32,
+    kGlueModifier_MiddleButton = 64,
+    kGlueModifier_Repeat = 0x80000000u,
+};
+
+// Bit 14 of the platform key flags: the key was already down (a repeat).
+inline constexpr int32_t kKeyFlag_WasDown = 0x4000;
+
+// The answer of a key-down when the browser window has nothing more to do.
+inline constexpr int32_t kGlueKey_NoScroll = 0xFFFF;
+
+// ---- Key state ------------------------------------------------------------------------
+// What the platform reports as held at the time of a call: the keys and
+// buttons whose down message the kernel's window took and whose up message
+// has not come yet.
+void KeyState_OnKey(int32_t virtualKey, bool down);
+void KeyState_OnButton(int32_t button, bool down);  // 0 left, 1 right, 2 middle
+void KeyState_Reset();
+bool KeyState_IsShiftDown();
+
+// ---- Tables -----------------------------------------------------------------------------
+int32_t Glue_KeyCode(int32_t virtualKey);
+int32_t Glue_AdjustKey(int32_t virtualKey);
+int32_t Glue_AnimationKeyCode(int32_t virtualKey);
+uint32_t Glue_Modifiers();
+uint32_t Glue_KeyModifiers(int32_t keyFlags);
+
+// ---- Key events ---------------------------------------------------------------------------
+// 0xFFFF (nothing more to do), 0 (scroll the page one line up) or 1 (down).
+int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags);
+void CBrowserGlue_KeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags);
+void CBrowserGlue_KeyChar(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags);
+void CBrowserGlue_PointerToFocus(CBrowserGlue* glue, TBrowserWindow* window, TBrowserPane* pane);

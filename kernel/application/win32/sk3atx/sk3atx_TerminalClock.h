@@ -1,0 +1,84 @@
+// Host layer: the simulated handset state with its clock, the display-depth
+// record of the drawing panes, and small conversions of the browser window.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+inline constexpr uint32_t kTerminalClock_NoTimer = 0xFFFF;
+
+struct TTerminalState {
+    int32_t fUseTerminalInfo;
+    int32_t fLanguage;
+    int32_t fPowerMode;
+    int32_t fBatteryMax;
+    int32_t fBatteryCurrent;
+    int32_t fSignalMax;
+    int32_t fSignalCurrent;
+    int32_t fVolumeMax;
+    int32_t fVolumeCurrent;
+    int32_t fTimeSetup;  // nonzero: the host has set a date and time
+    int32_t fYear;       // full year
+    int32_t fMonth;      // 1 to 12
+    int32_t fDay;
+    int32_t fHour;
+    int32_t fMinute;
+    int32_t fSecond;
+    int32_t fFlashDispMode;
+    uint32_t fClockTimerId;  // kTerminalClock_NoTimer while none runs
+    // Seconds since 1970-01-01 UTC. The one-second timer advances it on the
+    // platform's timer thread while the UI thread reads it: atomic.
+    std::atomic<uint32_t> fClockValue;
+};
+
+// The values at construction: use flag 1, display mode 1, no timer, all
+// else 0.
+void TerminalState_Construct(TTerminalState* state);
+
+// Restarts the clock from the set date and time (local time, the platform's
+// daylight-saving rules applied). 0 when the clock is not set up (none runs
+// then) or the timer cannot be started; else the timer id.
+uint32_t TerminalClock_Start();
+void TerminalClock_Stop();
+void TerminalClock_StopWrapper();
+uint32_t TerminalClock_Now();
+// The timer's callback: one second more.
+void TerminalClock_Tick();
+
+// ---- Display depth -----------------------------------------------------------------------
+// The bitmap header of the panes' DIB sections: 40 bytes of header and the
+// three bit-field masks, as the platform's DIB sections take it.
+struct TDisplayBitmapHeader {
+    uint32_t fSize;  // 40
+    int32_t fWidth;
+    int32_t fHeight;
+    uint16_t fPlanes;
+    uint16_t fBitCount;
+    uint32_t fCompression;  // 3: bit fields
+    uint32_t fSizeImage;
+    int32_t fXPelsPerMeter;
+    int32_t fYPelsPerMeter;
+    uint32_t fClrUsed;
+    uint32_t fClrImportant;
+    uint32_t fMasks[3];  // red, green, blue
+};
+
+struct TDisplayDepth {
+    // The header is made before the core's tank exists, so the record holds
+    // its storage; fHeader points at it while a header is made.
+    TDisplayBitmapHeader* fHeader;
+    int32_t fDIBMode;
+    int32_t fDepth;  // bits per pixel
+    int32_t fReserved;
+    TDisplayBitmapHeader fHeaderStore;
+};
+
+void DisplayDepth_Construct(TDisplayDepth* depth);
+void DisplayDepth_MakeHeader(TDisplayDepth* depth, int32_t colourMode);
+void DisplayDepth_FreeHeader(TDisplayDepth* depth);
+int32_t ColourModeToDepth(int32_t colourMode);
+
+// The core's input-style state 1 to 4 as the host's 0 to 3; -1 for others.
+int32_t InputStyleToHostCode(int32_t state);
+// The text after a leading "file:///" (case ignored), else the whole text.
+const char* URL_StripFileScheme(const char* url);

@@ -1,0 +1,30 @@
+// Host layer: the modeless message window the operator glue shows over the
+// active browser window, optionally for a limited time.
+#pragma once
+
+#include "sk3atx_HostWindow.h"
+#include "sk3atx_Text.h"
+
+// Items of the dialog's template, in dialog units of its 9-point font.
+inline constexpr int32_t kTimedMessage_DialogId = 242;
+inline constexpr int32_t kTimedMessage_TextId = 1209;
+inline constexpr int32_t kTimedMessage_OKId = 1;
+inline constexpr uint32_t kTimedMessage_Timer = 1;
+
+struct CTimedMessageDlg {
+    THostWindow fWindow;  // the dialog, 0 until created
+    THostWindow fText;    // static text 1209, centred
+    THostWindow fOK;      // push button IDOK, "OK"
+    TKernelText fMessageText;
+    int32_t fTimerRunning;
+};
+
+// Creates the dialog hidden, as a window of its own; false when the
+// platform refuses.
+bool CTimedMessageDlg_Create(CTimedMessageDlg* dialog);
+void CTimedMessageDlg_Destroy(CTimedMessageDlg* dialog);
+// Shows the text over the anchor window for `timeMs` (0: until hidden by
+// its owner). The same text again while shown changes nothing.
+void CTimedMessageDlg_Show(CTimedMessageDlg* dialog, const char* text, int32_t timeMs, THostWindow anchor);
+void CTimedMessageDlg_Hide(CTimedMessageDlg* dialog);
+bool CTimedMessageDlg_IsVisible(const CTimedMessageDlg* dialog);

@@ -1,0 +1,10 @@
+// Host layer: the user-interface texts by number, in Japanese or English.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int32_t kUIText_Count = 184;
+
+// The text of a number in the language the flag selects (nonzero English,
+// 0 Japanese in CP932); "" for a number outside 0 to 183.
+const char* UIText_Get(int32_t number, int32_t language);

@@ -1,0 +1,174 @@
+// Host layer: services of the browser window to the rest of the host layer:
+// the handset vibration, the key target of plug-in windows and the cursor
+// shapes of the virtual pointer.
+#include "sk3atx_BrowserWnd.h"
+
+namespace {
+
+// The glue's cursors by their slot: arrow, the kernel's hand (resource 104),
+// wait.
+enum : int32_t { kGlueCursor_Arrow = 0, kGlueCursor_Hand = 1, kGlueCursor_Wait = 2 };
+
+struct TPointerShapeRow {
+    int32_t fShape;
+    const char* fName;
+    int32_t fCursor;
+};
+constexpr TPointerShapeRow kPointerShapes[] = {
+    {0, "DEFAULT\n", kGlueCursor_Arrow},        {2, "POINTER\n", kGlueCursor_Hand},
+    {13, "WAIT", kGlueCursor_Wait},             {31, "HAND", kGlueCursor_Hand},
+    {45, "FLASH_DEFAULT\n", kGlueCursor_Arrow}, {46, "FLASH_BUTTON\n", kGlueCursor_Hand},
+    {47, "FLASH_TEXT\n", kGlueCursor_Arrow},
+};
+
+void StartVibrationPhase(CBrowserWnd* wnd, int32_t on, int32_t periodMs)
+{
+    CBrowserWnd_NotifyVibrateMode(on);
+    if (wnd->fWindow)
+        (void)HostWnd_SetTimer(wnd->fWindow, kBrowserTimer_Vibration, static_cast<uint32_t>(periodMs < 0 ? 0 : periodMs));
+}
+
+}  // namespace
+
+// ---- Vibration ------------------------------------------------------------------------------
+// A count of n gives n on phases, the last one followed by an off phase
+// that ends the vibration.
+
+void CBrowserWnd_StartVibration(int32_t onMs, int32_t offMs, int32_t count)
+{
+    CBrowserWnd* wnd = GetBrowserWnd();
+    wnd->fVibrationOn = onMs;
+    wnd->fVibrationOff = offMs;
+    wnd->fVibrationCount = count;
+    wnd->fVibrationFlag = 1;
+    StartVibrationPhase(wnd, 1, onMs);
+}
+
+void CBrowserWnd_OnVibrationTimer()
+{
+    CBrowserWnd* wnd = GetBrowserWnd();
+    if (wnd->fVibrationFlag) {
+        wnd->fVibrationFlag = 0;
+        StartVibrationPhase(wnd, 0, wnd->fVibrationOff);
+        return;
+    }
+    if (--wnd->fVibrationCount <= 0) {
+        if (wnd->fWindow)
+            HostWnd_KillTimer(wnd->fWindow, kBrowserTimer_Vibration);
+        return;
+    }
+    wnd->fVibrationFlag = 1;
+    StartVibrationPhase(wnd, 1, wnd->fVibrationOn);
+}
+
+void CBrowserWnd_StopVibration()
+{
+    CBrowserWnd* wnd = GetBrowserWnd();
+    if (wnd->fWindow)
+        HostWnd_KillTimer(wnd->fWindow, kBrowserTimer_Vibration);
+    CBrowserWnd_NotifyVibrateMode(0);
+    wnd->fVibrationOn = 0;
+    wnd->fVibrationOff = 0;
+    wnd->fVibrationCount = 0;
+    wnd->fVibrationFlag = 0;
+}
+
+// ---- Key target ---------------------------------------------------------------------------
+// While a capture runs its windows come and go without taking the keys.
+
+void CBrowserWnd_SetKeyTarget(THostWindow window)
+{
+    CBrowserWnd* wnd = GetBrowserWnd();
+    if (wnd->fGlue->fCaptureKind != 0)
+        return;
+    wnd->fKeyTarget = window;
+    // The player instances that would be bound to the new window come with
+    // the vector-animation player; the glue holds none yet.
+}
+
+void CBrowserWnd_ClearKeyTarget()
+{
+    CBrowserWnd* wnd = GetBrowserWnd();
+    if (wnd->fGlue->fCaptureKind != 0)
+        return;
+    wnd->fKeyTarget = 0;
+}
+
+// ---- Virtual pointer ----------------------------------------------------------------------
+
+int32_t Pointer_CursorFor(int32_t shape, const char** name)
+{
+    for (const TPointerShapeRow& row : kPointerShapes) {
+        if (row.fShape == shape) {
+            if (name)
+                *name = row.fName;
+            return GetBrowserGlue()->fCursors[row.fCursor];
+        }
+    }
+    if (name)
+        *name = nullptr;
+    return 0;
+}
+
+void Pointer_MoveProc(TBrowser* browser, TBrowserWindow* window, int32_t x, int32_t y, int32_t shape,
+                      int32_t visible)
+{
+    if (!window || PlateVP_GetWindowMode(browser, window) == 0)
+        return;
+    CBrowserGlue* glue = GetBrowserGlue();
+    TGluePointerState& last = glue->fPointer;
+    const TBrowserPane* selected = TBrowser_WindowSelectedPane(browser, window);
+    const int32_t scrollX = selected ? selected->fScrollX : last.fScrollX;
+    const int32_t scrollY = selected ? selected->fScrollY : last.fScrollY;
+    if (shape == last.fShape && x == last.fX && y == last.fY && visible == last.fVisible && scrollX == last.fScrollX &&
+        scrollY == last.fScrollY)
+        return;
+    if (visible == 0) {
+        last.fCursorHidden = 1;
+    } else if (const int32_t cursor = Pointer_CursorFor(shape, nullptr)) {
+        last.fCursor = cursor;
+        last.fCursorHidden = 0;
+    }
+    // The page is not magnified in this build: the mapped point is the point.
+    const int32_t mappedX = x;
+    const int32_t mappedY = y;
+    CGlueWindow* host = CBrowserGlue_FindByCoreWindow(glue, window);
+    if (!host || !TPLPlate_GetHostWindow(&window->fRootPane) || !host->fPane)
+        return;
+    const THostRect pane = HostWnd_ScreenRect(host->fPane);
+    last.fScreenX = pane.fLeft + mappedX;
+    last.fScreenY = pane.fTop + mappedY;
+    ++last.fMoves;
+    last.fShape = shape;
+    last.fX = x;
+    last.fY = y;
+    last.fMappedX = mappedX;
+    last.fMappedY = mappedY;
+    last.fVisible = visible;
+    last.fScrollX = scrollX;
+    last.fScrollY = scrollY;
+}
+
+int32_t Pointer_DisplayProc(void* a, void* b, void* c)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    CGlueWindow* active = glue->fActiveWindow;
+    if (active && active->fCoreWindow) {
+        const int32_t mode = PlateVP_GetWindowMode(glue->fBrowser, active->fCoreWindow);
+        if (mode != 0)
+            return mode;
+    }
+    return glue->fSavedDisplayProc ? glue->fSavedDisplayProc(a, b, c) : 0;
+}
+
+void Pointer_TimerProc()
+{
+    CBrowserWnd* wnd = GetBrowserWnd();
+    if (wnd->fWindow)
+        HostWnd_KillTimer(wnd->fWindow, kBrowserTimer_Pointer);
+    CGlueWindow* active = wnd->fGlue->fActiveWindow;
+    if (active)
+        active->fPointerTimerId = 0;
+    // The virtual pointer's own timer step belongs to the plate viewport,
+    // which does not run in this build.
+}

@@ -1,0 +1,236 @@
+// Communication log: the text of a page's log, header reading, body
+// parameters and the peers that fill the log of a pane.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "application/win32/sk3atx/sk3atx_CommLog.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+const std::string kEquals(60, '=');
+const std::string kDashes(60, '-');
+
+class CommLogTest : public TovaTankTest {
+protected:
+    std::string Format(CPageLog* log, int32_t language = 1)
+    {
+        TLogText text = {nullptr, 0};
+        EXPECT_TRUE(CPageLog_Format(log, language, &text));
+        std::string out(LogText_Get(&text), static_cast<size_t>(text.fLength));
+        LogText_Free(&text);
+        return out;
+    }
+    static void Header(CPageLog* log, const std::string& text)
+    {
+        CPageLog_ReadResponseHeader(log, text.data(), static_cast<int32_t>(text.size()));
+    }
+};
+
+TEST_F(CommLogTest, OneRequestAndResponseInFullMode)
+{
+    CPageLog* log = CPageLog_Create("http://example.test/form", "FOMA", 1);
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(CPageLog_AddRequest(log));
+    const std::string url = "http://example.test/post";
+    CPageLog_SetRequestURL(log, url.data(), static_cast<int32_t>(url.size()));
+    CPageLog_AddPostData(log, "a=1&&b", 6);
+    CPageLog_AddPostData(log, "&=2", 3);
+    Header(log,
+           "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nServer:Apache\r\nSet-Cookie: s=1\r\n"
+           "X-Tvx-Pdtf: 3\r\nVary\r\nSet-Cookie: s=2\r\n\r\n");
+    CPageLog_AddCheck(log, kPageLogCheck_UnknownTag, "blink", "", "");
+    CPageLog_AddCheck(log, kPageLogCheck_BadAttributeValue, "font", "size", "huge");
+    CPageLog_AddCheck(log, kPageLogCheck_QVGA, "", "", "");
+    log->fErrors = kPageLogError_HTML | kPageLogError_ContentLoad;
+    log->fDataSize = 1234;
+    log->fLoadedSize = 5678;
+    CPageLog_AddLine(log, "extra line");
+
+    const std::string expected = kEquals + "\r\n"
+                                 "URL: http://example.test/form\r\n"
+                                 "Simulate mode : FOMA\r\n"
+                                 "Communication log output mode: Full mode\r\n" +
+                                 kDashes + "\r\n"
+                                 "URL: http://example.test/post\r\n"
+                                 "POST parameter:\r\n"
+                                 "  [a=1]\r\n"
+                                 "  [b=]\r\n"
+                                 "  [=2]\r\n"
+                                 "Status code: 200\r\n"
+                                 "Content-Type: text/html\r\n"
+                                 "Content-Length: -\r\n"
+                                 "X-Tvx-Pdtf: 3\r\n"
+                                 "Server: Apache\r\n"
+                                 "Set-Cookie: s=2\r\n"
+                                 "Vary\r\n"
+                                 "--- --- ---\r\n"
+                                 "Data size: 1234\r\n"
+                                 "\r\n"
+                                 "\r\n"
+                                 "==<Start checking HTML>==\r\n"
+                                 "Ignored the <blink> tag because it is not available.\r\n"
+                                 "Ignored incorrect value \"huge\" specified for \"size\" set in <font>.\r\n"
+                                 "QVGA was chosen by the coordinate system of contents.\r\n"
+                                 "==<HTML check completed>==\r\n"
+                                 "HTML error.\r\n"
+                                 "Content load error.\r\n"
+                                 "Loaded size: 5678\r\n"
+                                 "Completed loading.\r\n" +
+                                 kEquals + "\r\n"
+                                 "extra line\r\n"
+                                 "\r\n\r\n\r\n";
+    EXPECT_EQ(Format(log), expected);
+    CPageLog_Delete(log);
+}
+
+TEST_F(CommLogTest, OutOfMemoryLeavesNothingBehind)
+{
+    std::string complete;
+    auto build = [&](std::string* out) {
+        CPageLog* log = CPageLog_Create("http://example.test/", "mode", 1);
+        if (!log)
+            return false;
+        bool ok = CPageLog_AddRequest(log);
+        CPageLog_SetRequestURL(log, "http://example.test/", 20);
+        CPageLog_AddPostData(log, "a=1&b=2", 7);
+        Header(log, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nServer: x\r\n");
+        CPageLog_AddCheck(log, kPageLogCheck_UnknownAttribute, "p", "align", "");
+        CPageLog_AddLine(log, "line");
+        TLogText text = {nullptr, 0};
+        ok = ok && CPageLog_Format(log, 1, &text);
+        if (ok)
+            *out = LogText_Get(&text);
+        LogText_Free(&text);
+        CPageLog_Delete(log);
+        return ok;
+    };
+    ASSERT_TRUE(build(&complete));
+    std::string partial;
+    // A piece dropped for lack of memory must not pass for the whole log.
+    const int failures = TovaFailEachAllocation([&] { return build(&partial) && partial == complete; }, [] {},
+                                                [] {});
+    EXPECT_GT(failures, 10);
+}
+
+TEST_F(CommLogTest, SimpleModeAndLocalPagesGiveTheShortForms)
+{
+    CPageLog* log = CPageLog_Create("http://example.test/", "", 0);
+    ASSERT_TRUE(CPageLog_AddRequest(log));
+    CPageLog_SetRequestURL(log, "http://example.test/", 20);
+    Header(log, "HTTP/1.0 404 Not Found\nServer: x\nContent-Length: \n");
+    EXPECT_EQ(Format(log), kEquals +
+                               "\r\nURL: http://example.test/\r\nSimulate mode : \r\n"
+                               "Communication log output mode: Simple mode\r\n" +
+                               kDashes +
+                               "\r\nURL: http://example.test/\r\nStatus code: 404\r\nContent-Type: \r\n"
+                               "Content-Length: -\r\n--- --- ---\r\nData size: 0\r\n\r\n\r\n"
+                               "==<Start checking HTML>==\r\n==<HTML check completed>==\r\nNo error.\r\n"
+                               "Loaded size: 0\r\nCompleted loading.\r\n" +
+                               kEquals + "\r\n\r\n\r\n\r\n");
+    CPageLog_Delete(log);
+
+    log = CPageLog_Create("file:///C|/page.html", "", 1);
+    ASSERT_TRUE(CPageLog_AddRequest(log));
+    log->fDataSize = 42;
+    const std::string text = Format(log);
+    EXPECT_NE(text.find(kDashes + "\r\nURL: file:///C|/page.html\r\nData size: 42\r\n==<Start"), std::string::npos);
+    EXPECT_EQ(text.find("--- --- ---"), std::string::npos);
+    CPageLog_Delete(log);
+}
+
+TEST_F(CommLogTest, HeaderLinesAndRepeatedNames)
+{
+    struct Row {
+        const char* header;
+        const char* name;
+        const char* value;
+        int32_t count;
+    };
+    const Row rows[] = {
+        {"Server:Apache", "Server", "Apache", 1},
+        {"Server:  Apache", "Server", " Apache", 1},
+        {"Set-Cookie: a\r\nX: 1\r\nset-cookie: b", "Set-Cookie", "b", 2},
+        {"Pragma", "Pragma", "", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.header);
+        CPageLog* log = CPageLog_Create("http://x/", "", 1);
+        ASSERT_TRUE(CPageLog_AddRequest(log));
+        Header(log, row.header);
+        const CPageLogRequest& request = log->fRequests[0];
+        ASSERT_EQ(request.fHeaderCount, row.count);
+        EXPECT_STREQ(LogText_Get(&request.fHeaders[0].fName), row.name);
+        EXPECT_STREQ(LogText_Get(&request.fHeaders[0].fValue), row.value);
+        CPageLog_Delete(log);
+    }
+}
+
+TEST_F(CommLogTest, JapaneseNamesTheTagFirst)
+{
+    CPageLog* log = CPageLog_Create("http://x/", "", 1);
+    CPageLog_AddCheck(log, kPageLogCheck_BadAttributeValue, "TAG", "ATTR", "VAL");
+    const std::string text = Format(log, 0);
+    const size_t tag = text.find("TAG");
+    const size_t attribute = text.find("ATTR");
+    const size_t value = text.find("VAL");
+    ASSERT_NE(tag, std::string::npos);
+    EXPECT_LT(tag, attribute);
+    EXPECT_LT(attribute, value);
+    CPageLog_Delete(log);
+}
+
+CPageLog* gPaneLog = nullptr;
+std::vector<int32_t> gCoordinates;
+std::vector<std::string> gAdded;
+
+TEST_F(CommLogTest, PeersFillThePaneLogAndEndingHandsItOn)
+{
+    int window = 0;
+    const TCommLogHooks hooks = {
+        [](void* w) -> CPageLog** { return w ? &gPaneLog : nullptr; },
+        [](int32_t, int32_t, int32_t type) { gCoordinates.push_back(type); },
+    };
+    CommLog_SetHooks(&hooks);
+    PaneLog_Begin(&gPaneLog, "http://example.test/", "", 1);
+    ASSERT_NE(gPaneLog, nullptr);
+    const char url[] = "http://example.test/a";
+    LogPeer_NotifyRequest(&window, nullptr, 0, url, 21);
+    tovaNXHTMLLogNotifyHTTPAddPostDataPeer(&window, "q=1", 3);
+    const char header[] = "HTTP/1.1 302 Found\r\nLocation: /b\r\n";
+    tovaNXHTMLLogNotifyHTTPResponseHeaderPeer(&window, header, sizeof header - 1);
+    const TTextSlice tag = {"marquee", 7};
+    BREK2HTMLDebugDumpPeer(&window, 0, &tag, nullptr, nullptr);
+    BREK2HTMLDebugDumpPeer(&window, 3, &tag, nullptr, nullptr);  // no such message
+    BREK2HTMLDebugDumpPeer(&window, 5, nullptr, nullptr, nullptr);
+    BREK2HTMLDebugDumpPeer(nullptr, 0, &tag, nullptr, nullptr);  // no pane: nothing
+    EXPECT_EQ(gCoordinates, std::vector<int32_t>{5});
+    ASSERT_EQ(gPaneLog->fRequestCount, 1);
+    EXPECT_EQ(gPaneLog->fRequests[0].fStatus, 302);
+    EXPECT_EQ(gPaneLog->fCheckCount, 2);
+    EXPECT_EQ(gPaneLog->fChecks[1].fKind, kPageLogCheck_TextProtection);
+
+    auto addLog = [](const char* u, const char* text) { gAdded.push_back(std::string(u) + "|" + text); };
+    PaneLog_End(&gPaneLog, 1, false, addLog);
+    EXPECT_EQ(gPaneLog, nullptr);
+    ASSERT_EQ(gAdded.size(), 1u);
+    EXPECT_NE(gAdded[0].find("  [q=1]\r\nStatus code: 302\r\n"), std::string::npos);
+    EXPECT_NE(gAdded[0].find("Location: /b\r\n"), std::string::npos);
+    EXPECT_NE(gAdded[0].find("Ignored the <marquee> tag"), std::string::npos);
+    EXPECT_NE(gAdded[0].find("Copy operation of the text is prohibited.\r\n"), std::string::npos);
+
+    // A cancelled or suppressed log ends without output.
+    gAdded.clear();
+    PaneLog_Begin(&gPaneLog, "http://example.test/", "", 1);
+    PaneLog_Cancel(&gPaneLog);
+    PaneLog_End(&gPaneLog, 1, false, addLog);
+    PaneLog_Begin(&gPaneLog, "http://example.test/", "", 1);
+    PaneLog_End(&gPaneLog, 1, true, addLog);
+    EXPECT_TRUE(gAdded.empty());
+    EXPECT_EQ(gPaneLog, nullptr);
+    CommLog_SetHooks(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// The display interface: its record, borders, cursors, dirty rectangles, scrolling and windows.
+#include "application/win32/sk3atx/sk3atx_Display.h"
+#include "application/win32/sk3atx/sk3atx_DrawingPane.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/gfx.h"
+#include "sk3atx_host_test.h"
+
+namespace {
+
+namespace gfx = plat::gfx;
+
+struct CursorRow {
+    const char* name;
+    TAWSCursorRequest request;
+    int32_t expectCursor;
+};
+
+TEST(DisplayCursor, ShapeFallbackAndNoChange)
+{
+    const CursorRow rows[] = {
+        {"link shape 2", {2, 0, {}, 0}, kCursor_Link},
+        {"link shape 31", {31, 0, {}, 0}, kCursor_Link},
+        {"wait", {13, 0, {}, 0}, kCursor_Wait},
+        {"hidden", {16, 0, {}, 0}, kCursor_Hidden},
+        {"other shapes are the arrow", {7, 0, {}, 0}, kCursor_Arrow},
+        {"none: the fallback", {-1, 13, {}, 0}, kCursor_Wait},
+        {"sixth word: the fallback wins", {2, 16, {}, 1}, kCursor_Hidden},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TAWSCursorRequest reset{1, 0, {}, 0};
+        (void)Win32GUI_SetCursor(nullptr, nullptr, &reset);
+        EXPECT_EQ(Win32GUI_SetCursor(nullptr, nullptr, &row.request), kCursor_Arrow);  // the previous one
+        EXPECT_EQ(Display_CurrentCursor(), row.expectCursor);
+    }
+    // -2 changes nothing and answers the arrow.
+    const TAWSCursorRequest wait{13, 0, {}, 0}, keep{-2, 0, {}, 0};
+    (void)Win32GUI_SetCursor(nullptr, nullptr, &wait);
+    EXPECT_EQ(Win32GUI_SetCursor(nullptr, nullptr, &keep), kCursor_Arrow);
+    EXPECT_EQ(Display_CurrentCursor(), kCursor_Wait);
+}
+
+struct ScrollSourceRow {
+    const char* name;
+    int32_t dx, dy;
+    TRect expect;
+};
+
+TEST(DisplayScroll, TheVisiblePartOfTheRectangleMoves)
+{
+    const TRect r{10, 20, 100, 50};
+    const ScrollSourceRow rows[] = {
+        {"down: the upper part", 0, 5, {10, 20, 100, 45}},
+        {"up: the lower part", 0, -5, {10, 25, 100, 45}},
+        {"right: the left part", 7, 0, {10, 20, 93, 50}},
+        {"left and down", -7, 5, {17, 20, 93, 45}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TRect s = Display_ScrollSource(&r, row.dx, row.dy);
+        EXPECT_TRUE(TRect_IsEqual(&s, &row.expect)) << s.fX << "," << s.fY << " " << s.fWidth << "x" << s.fHeight;
+    }
+}
+
+struct ShadeRow {
+    const char* name;
+    int32_t style;
+    bool topLighterThanBottom;
+    bool unchanged;
+};
+
+TEST(DisplayBorder, ThreeDimensionalStylesShadeTheSides)
+{
+    const ShadeRow rows[] = {
+        {"outset: top and left lighter", 104, true, false},
+        {"inset: top and left darker", 65, false, false},
+        {"solid: the colour itself", 1, false, true},
+    };
+    const TColor grey = 0x808080;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto s = gfx::Surface::Create(20, 20, 32);
+        gfx::DrawContext dc;
+        dc.select(s.get());
+        gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+        const TRect outer{0, 0, 20, 20}, inner{4, 4, 12, 12};
+        const TColor colors[4] = {grey, grey, grey, grey};
+        const int32_t styles[4] = {row.style, row.style, row.style, row.style};
+        Win32GUI_DrawBorder(nullptr, &dc, &outer, &inner, colors, styles);
+        const gfx::Rgb top = s->pixel(10, 1), left = s->pixel(1, 10), bottom = s->pixel(10, 18), right = s->pixel(18, 10);
+        EXPECT_EQ(top, left);
+        EXPECT_EQ(bottom, right);
+        EXPECT_EQ(s->pixel(10, 10), 0xFFFFFFu);  // the inner rectangle stays
+        if (row.unchanged) {
+            EXPECT_EQ(top, grey);
+            EXPECT_EQ(bottom, grey);
+        } else {
+            EXPECT_EQ((top & 0xFF) > (bottom & 0xFF), row.topLighterThanBottom);
+        }
+    }
+    // No colour on any side draws nothing.
+    auto s = gfx::Surface::Create(8, 8, 32);
+    gfx::DrawContext dc;
+    dc.select(s.get());
+    gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+    const TRect outer{0, 0, 8, 8}, inner{2, 2, 4, 4};
+    const TColor none[4] = {kTColorNone, kTColorNone, kTColorNone, kTColorNone};
+    const int32_t styles[4] = {104, 104, 104, 104};
+    Win32GUI_DrawBorder(nullptr, &dc, &outer, &inner, none, styles);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            ASSERT_EQ(s->pixel(x, y), 0xFFFFFFu);
+}
+
+class DisplayTest : public BrowserTest {
+protected:
+    CPane* NewPane(int32_t width, int32_t height)
+    {
+        const THostRect r{0, 0, width, height};
+        return CPane_New(GetBrowserWnd()->fWindow, &r, true, 1, 32);
+    }
+};
+
+TEST_F(DisplayTest, TheRecordIsFilledWordByWord)
+{
+    const TAWSInterface& record = GetBrowserGlue()->fDisplayInterface;
+    const THostRect c = HostWnd_ClientRect(GetBrowserWnd()->fWindow);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(record.fWords[kAWS_ScreenWidth]), static_cast<uintptr_t>(c.fRight - c.fLeft));
+    EXPECT_EQ(record.fWords[kAWS_DisplayWidth], record.fWords[kAWS_ScreenWidth]);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(record.fWords[kAWS_ColorDepth]), 0x2020u);
+    EXPECT_NE(record.fWords[kAWS_FontInfo], nullptr);
+    for (int32_t word : {8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
+                         32, 33, 34, 35, 37, 38, 39, 40, 41, 42, 53, 54, 55, 56, 57, 59, 60, 61, 62, 63, 67, 68})
+        EXPECT_NE(record.fWords[word], nullptr) << word;
+    for (int32_t word : {36, 48, 49, 64, 65, 66})
+        EXPECT_EQ(record.fWords[word], nullptr) << word;
+    const TAWSEmbedInterface& embed = GetBrowserGlue()->fEmbedInterface;
+    EXPECT_EQ(embed.fWords[0], &record);
+    EXPECT_EQ(embed.fWords[1], record.fWords[kAWS_FontInfo]);
+}
+
+TEST_F(DisplayTest, DrawingGrowsTheDirtyRectangleAndReleaseShowsExactlyIt)
+{
+    CPane* pane = NewPane(60, 40);
+    ASSERT_NE(pane, nullptr);
+    gfx::DrawContext* dc = Win32GUI_GetDC(pane);
+    ASSERT_EQ(dc, pane->fMemoryDC);
+    const TRect a{2, 2, 4, 4}, b{10, 8, 5, 6};
+    Win32GUI_FillRect(pane, dc, &a, 0xFF0000);
+    Win32GUI_FillRect(pane, dc, &b, 0x0000FF);
+    const TRect expect{2, 2, 13, 12};
+    EXPECT_TRUE(TRect_IsEqual(&pane->fDirty, &expect));
+    // The window does not show it before the release.
+    gfx::Surface* screen = gfx::WindowSurface(pane->fWindow);
+    ASSERT_NE(screen, nullptr);
+    const plat::Rect at = gfx::WindowSurfaceRect(pane->fWindow);
+    EXPECT_NE(screen->pixel(at.left + 2, at.top + 2), 0xFF0000u);
+    // Outside the dirty rectangle the canvas differs from the screen, and stays so.
+    pane->fDIB->setPixel(40, 30, 0x00FF00);
+    Win32GUI_ReleaseDC(pane, dc);
+    EXPECT_EQ(screen->pixel(at.left + 2, at.top + 2), 0xFF0000u);
+    EXPECT_EQ(screen->pixel(at.left + 14, at.top + 13), 0x0000FFu);
+    EXPECT_NE(screen->pixel(at.left + 40, at.top + 30), 0x00FF00u);
+    EXPECT_TRUE(TRect_IsEmpty(&pane->fDirty));
+    CPane_Delete(pane);
+}
+
+TEST_F(DisplayTest, ScrollRectMovesTheUpperPartDown)
+{
+    CPane* pane = NewPane(10, 10);
+    ASSERT_NE(pane, nullptr);
+    for (int32_t y = 0; y < 10; ++y)
+        pane->fDIB->setPixel(0, y, static_cast<gfx::Rgb>(y + 1));
+    const TRect r{0, 0, 10, 6};
+    Win32GUI_ScrollRect(pane, pane->fMemoryDC, &r, 0, 2);
+    const gfx::Rgb expect[10] = {1, 2, 1, 2, 3, 4, 7, 8, 9, 10};
+    for (int32_t y = 0; y < 10; ++y)
+        EXPECT_EQ(pane->fDIB->pixel(0, y), expect[y]) << y;
+    CPane_Delete(pane);
+}
+
+struct RelativeRow {
+    const char* name;
+    bool reference;
+    int32_t flags;
+    int32_t dx, dy;
+};
+
+TEST_F(DisplayTest, RelativePositionsMeasureAgainstTheDesktopOrAReference)
+{
+    const THostRect r1{10, 20, 40, 60}, r2{5, 5, 15, 25};
+    CPane* a = CPane_New(GetBrowserWnd()->fWindow, &r1, true, 1, 32);
+    CPane* b = CPane_New(GetBrowserWnd()->fWindow, &r2, true, 1, 32);
+    ASSERT_TRUE(a && b);
+    const plat::Rect host = gfx::WindowSurfaceRect(GetBrowserWnd()->fWindow);
+    const RelativeRow rows[] = {
+        {"no reference: the desktop's corner", false, 0, host.left + 10, host.top + 20},
+        {"right and bottom edges of the window", false, 2 | 4, host.left + 40, host.top + 60},
+        {"against a reference's top-left", true, 0, 5, 15},
+        {"against a reference's bottom-right", true, 0x10 | 0x20, -5, -5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int32_t dx = 0, dy = 0;
+        EXPECT_EQ(Win32GUI_GetRelativePosition(a, row.reference ? b : nullptr, row.flags, &dx, &dy), 1);
+        EXPECT_EQ(dx, row.dx);
+        EXPECT_EQ(dy, row.dy);
+    }
+    CPane_Delete(a);
+    CPane_Delete(b);
+}
+
+TEST_F(DisplayTest, TheSixthBrowserWindowIsRefused)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    while (glue->fWindowCount < kGlueWindow_MaxListed)
+        ASSERT_NE(Win32GUI_NewWindow(nullptr, nullptr), nullptr);
+    host.Clear();
+    EXPECT_EQ(Win32GUI_NewWindow(nullptr, nullptr), nullptr);
+    EXPECT_EQ(glue->fWindowCount, kGlueWindow_MaxListed);
+    EXPECT_TRUE(host.Of(29).empty());  // no new window was announced
+}
+
+TEST_F(DisplayTest, TitlesOfOtherPanesAreDropped)
+{
+    CPane* pane = NewPane(10, 10);
+    ASSERT_NE(pane, nullptr);
+    host.Clear();
+    Win32GUI_SetTitle(pane, "title");
+    Win32GUI_SetTitle(nullptr, "title");
+    EXPECT_TRUE(host.calls.empty());
+    CPane_Delete(pane);
+}
+
+}  // namespace

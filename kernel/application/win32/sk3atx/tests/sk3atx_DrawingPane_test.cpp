@@ -1,0 +1,355 @@
+// The drawing pane: its canvas, flushes, scroll steps, mouse input and a drawn reference image.
+#include "application/win32/sk3atx/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/sk3atx_Display.h"
+#include "application/win32/sk3atx/sk3atx_Font.h"
+#include "application/win32/sk3atx/sk3atx_PixelMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/gfx.h"
+#include "platform/text/text.h"
+#include "sk3atx_host_test.h"
+#include "tova/libtova/util/tova_www_frameset.h"
+
+namespace {
+
+namespace gfx = plat::gfx;
+
+// What the pane asked of the core.
+struct CoreCall {
+    std::string what;
+    int32_t a, b;
+};
+std::vector<CoreCall> gCalls;
+
+const TPaneCoreProcs kRecordingCore = {
+    .fPaint = [](CPane*, gfx::DrawContext* dc, const TRect* r) {
+        gCalls.push_back({"paint", r->fX, r->fY});
+        gfx::FillRect(*dc, {r->fX, r->fY, r->fX + r->fWidth, r->fY + r->fHeight}, 0x00FF00);  // green
+    },
+    .fScrollBy = [](CPane*, int32_t dx, int32_t dy) { gCalls.push_back({"by", dx, dy}); },
+    .fScrollTo = [](CPane*, int32_t x, int32_t y) { gCalls.push_back({"to", x, y}); },
+    .fScrollPosition =
+        [](CPane*, int32_t* x, int32_t* y) {
+            *x = 11;
+            *y = 22;
+        },
+    .fPaneEvent = [](CPane*, int32_t kind, int32_t x, int32_t y, int32_t, int32_t, int32_t) {
+        static const char* names[] = {"", "", "", "down", "up", "move", "", "click"};
+        gCalls.push_back({names[kind], x, y});
+    },
+    .fInputPick = [](CPane*, uintptr_t input) { gCalls.push_back({"pick", static_cast<int32_t>(input), 0}); },
+    .fInputMouse = [](CPane*, uintptr_t input, int32_t down) {
+        gCalls.push_back({down ? "input down" : "input up", static_cast<int32_t>(input), 0});
+    },
+};
+
+class DrawingPaneTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        gCalls.clear();
+        previous_ = CPane_SetCoreProcs(&kRecordingCore);
+    }
+    void TearDown() override
+    {
+        CPane_SetCoreProcs(previous_);
+        BrowserTest::TearDown();
+    }
+    CPane* NewPane(int32_t width, int32_t height, int32_t depth = 32)
+    {
+        const THostRect r{0, 0, width, height};
+        return CPane_New(GetBrowserWnd()->fWindow, &r, true, 1, depth);
+    }
+    static intptr_t Send(CPane* pane, uint32_t message, uintptr_t wParam, intptr_t lParam)
+    {
+        return CPane_WindowProc(pane->fWindow, message, wParam, lParam);
+    }
+    static intptr_t At(int32_t x, int32_t y) { return static_cast<intptr_t>((x & 0xFFFF) | (y & 0xFFFF) << 16); }
+
+    const TPaneCoreProcs* previous_ = nullptr;
+};
+
+TEST_F(DrawingPaneTest, CanvasesAreAtLeastSixteenPixelsAndStartWhite)
+{
+    CPane* empty = NewPane(0, 0);
+    ASSERT_NE(empty, nullptr);
+    ASSERT_NE(empty->fDIB, nullptr);
+    EXPECT_EQ(empty->fDIB->width(), 16);
+    EXPECT_EQ(empty->fDIB->height(), 16);
+    EXPECT_EQ(empty->fDIB->pixel(15, 15), 0xFFFFFFu);
+    CPane* rgb16 = NewPane(30, 20, 16);
+    ASSERT_NE(rgb16, nullptr);
+    EXPECT_EQ(rgb16->fDIB->bitsPerPixel(), 16);
+    EXPECT_EQ(rgb16->fDIB->raw(29, 19), 0xFFFFu);
+    // A resize to nothing also keeps 16 by 16.
+    EXPECT_EQ(CPane_ResizeDIB(rgb16, -5, 0), 1);
+    EXPECT_EQ(rgb16->fDIB->width(), 16);
+    CPane_Delete(empty);
+    CPane_Delete(rgb16);
+}
+
+struct ScrollRow {
+    const char* name;
+    uint32_t message;
+    int32_t request;
+    std::vector<CoreCall> expect;
+};
+
+TEST_F(DrawingPaneTest, ScrollBarSteps)
+{
+    const ScrollRow rows[] = {
+        {"vertical line down does nothing", kWM_VScroll, kSB_LineDown, {}},
+        {"vertical page down by height - 12", kWM_VScroll, kSB_PageDown, {{"by", 0, 308}}},
+        {"vertical page up", kWM_VScroll, kSB_PageUp, {{"by", 0, -308}}},
+        {"vertical thumb keeps x", kWM_VScroll, kSB_ThumbTrack | 77 << 16, {{"to", 11, 77}}},
+        {"horizontal line right by a tenth", 0x0114, kSB_LineDown, {{"by", 24, 0}}},
+        {"horizontal line left", 0x0114, kSB_LineUp, {{"by", -24, 0}}},
+        {"horizontal page right by nine tenths", 0x0114, kSB_PageDown, {{"by", 216, 0}}},
+        {"horizontal thumb keeps y", 0x0114, kSB_ThumbPosition | 5 << 16, {{"to", 5, 22}}},
+        {"end of scroll does nothing", kWM_VScroll, kSB_EndScroll, {}},
+    };
+    CPane* pane = NewPane(240, 320);
+    ASSERT_NE(pane, nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gCalls.clear();
+        Send(pane, row.message, static_cast<uintptr_t>(row.request), 0);
+        ASSERT_EQ(gCalls.size(), row.expect.size());
+        for (size_t i = 0; i < gCalls.size(); ++i) {
+            EXPECT_EQ(gCalls[i].what, row.expect[i].what);
+            EXPECT_EQ(gCalls[i].a, row.expect[i].a);
+            EXPECT_EQ(gCalls[i].b, row.expect[i].b);
+        }
+    }
+    CPane_Delete(pane);
+}
+
+struct ClickRow {
+    const char* name;
+    int32_t upX;
+    bool click;
+};
+
+TEST_F(DrawingPaneTest, ClicksNeedLessThanTenPixelsOfTravel)
+{
+    const ClickRow rows[] = {
+        {"9 pixels apart is a click", 29, true},
+        {"10 pixels apart is none", 30, false},
+        {"in place", 20, true},
+    };
+    CPane* pane = NewPane(100, 100);
+    ASSERT_NE(pane, nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gCalls.clear();
+        Send(pane, kWM_LButtonDown, kMK_LButton, At(20, 20));
+        Send(pane, 0x0202, 0, At(row.upX, 20));
+        ASSERT_EQ(gCalls.size(), row.click ? 3u : 2u);
+        EXPECT_EQ(gCalls[0].what, "down");
+        EXPECT_EQ(gCalls[1].what, "up");
+        if (row.click) {
+            EXPECT_EQ(gCalls[2].what, "click");
+        }
+    }
+    // A double click: down, up and click for the first press, then the second
+    // button-up is swallowed.
+    gCalls.clear();
+    Send(pane, kWM_LButtonDown, kMK_LButton, At(5, 5));
+    Send(pane, 0x0202, 0, At(5, 5));
+    Send(pane, 0x0203, kMK_LButton, At(5, 5));
+    Send(pane, 0x0202, 0, At(5, 5));
+    ASSERT_EQ(gCalls.size(), 3u);
+    EXPECT_EQ(gCalls[2].what, "click");
+    // Moves are reported only when the position changes.
+    gCalls.clear();
+    Send(pane, 0x0200, 0, At(7, 7));
+    Send(pane, 0x0200, 0, At(7, 7));
+    EXPECT_EQ(gCalls.size(), 1u);
+    CPane_Delete(pane);
+}
+
+struct CommandRow {
+    const char* name;
+    uint32_t code;
+    uintptr_t input;  // the control's user word
+    intptr_t result;
+    std::vector<std::string> expect;
+};
+
+TEST_F(DrawingPaneTest, FormControlCommandsReachTheirInputs)
+{
+    const CommandRow rows[] = {
+        {"selection change picks", 1, 7, 0, {"pick"}},
+        {"edit focus picks", 0x100, 7, 0, {"pick"}},
+        {"click sends down and up", 0, 7, 1, {"input down", "input up"}},
+        {"click without an input is still handled", 0, 0, 1, {}},
+        {"other notifications do nothing", 5, 7, 0, {}},
+    };
+    CPane* pane = NewPane(50, 50);
+    CPane* control = NewPane(10, 10);
+    ASSERT_TRUE(pane && control);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gCalls.clear();
+        HostWnd_SetUserData(control->fWindow, row.input);
+        EXPECT_EQ(Send(pane, 0x0111, static_cast<uintptr_t>(row.code) << 16 | 42, static_cast<intptr_t>(control->fWindow)),
+                  row.result);
+        ASSERT_EQ(gCalls.size(), row.expect.size());
+        for (size_t i = 0; i < gCalls.size(); ++i) {
+            EXPECT_EQ(gCalls[i].what, row.expect[i]);
+            EXPECT_EQ(gCalls[i].a, 7);
+        }
+    }
+    CPane_Delete(control);
+    CPane_Delete(pane);
+}
+
+TEST_F(DrawingPaneTest, FlushRepaintsTheInvalidRegionElseTheDirtyRectangle)
+{
+    CPane* pane = NewPane(50, 50);
+    ASSERT_NE(pane, nullptr);
+    gfx::Surface* screen = gfx::WindowSurface(pane->fWindow);
+    const plat::Rect at = gfx::WindowSurfaceRect(pane->fWindow);
+    // An empty flush paints and copies nothing.
+    Send(pane, 0x0400, 0, 0);
+    EXPECT_TRUE(gCalls.empty());
+    const TRect a{0, 0, 5, 5}, b{20, 20, 5, 5};
+    CPane_Invalidate(pane, &a);
+    CPane_Invalidate(pane, &b);
+    Send(pane, 0x0400, 0, 0);
+    ASSERT_EQ(gCalls.size(), 2u);  // each rectangle of the region, not their union
+    EXPECT_EQ(screen->pixel(at.left + 22, at.top + 22), 0x00FF00u);
+    EXPECT_NE(screen->pixel(at.left + 10, at.top + 10), 0x00FF00u);
+    EXPECT_TRUE(TRect_IsEmpty(&pane->fDirty));
+    EXPECT_TRUE(TRegion_IsEmpty(pane->fInvalid));
+    // Without a region, the dirty rectangle alone.
+    gCalls.clear();
+    pane->fDirty = TRect{8, 8, 4, 4};
+    Send(pane, 0x0400, 0, 0);
+    ASSERT_EQ(gCalls.size(), 1u);
+    EXPECT_EQ(gCalls[0].a, 8);
+    CPane_Delete(pane);
+}
+
+TEST_F(DrawingPaneTest, FrameSetsLayOutTheirChildrenAndBarsStopAtOnePixel)
+{
+    CPane* parent = NewPane(100, 50);
+    CPane* left = NewPane(10, 10);
+    CPane* right = NewPane(10, 10);
+    ASSERT_TRUE(parent && left && right);
+    left->fKind = right->fKind = kPaneKind_Top;
+    // Two relative columns and one row, with a 4-pixel border.
+    struct {
+        TFrameSetSchema header;
+        TFrameSetSchemaEntry entries[3];
+    } schema{};
+    schema.header = {0, 2, 1, 4};
+    for (auto& e : schema.entries)
+        e = {1, TOVA_FRAMESET_RELATIVE, 0x000000, 0, 1, 0, 0};
+    CPane* children[2] = {left, right};
+    ASSERT_EQ(CPane_ApplyFrameSetSchema(parent, &schema.header, children), 1);
+    CPane_LayoutFrames(parent, 100, 50, 1);
+    const plat::Rect l = plat::WindowGetRect(left->fWindow), r = plat::WindowGetRect(right->fWindow);
+    EXPECT_EQ(l.left, 0);
+    EXPECT_EQ(r.left, l.width() + 4);
+    EXPECT_EQ(l.width() + r.width(), 96);
+    ASSERT_NE(left->fRightBar, nullptr);
+    EXPECT_EQ(right->fRightBar, nullptr);  // the last column has no bar
+    const THostWindow bar = left->fRightBar->fWindow;
+    EXPECT_EQ(plat::WindowGetRect(bar).left, l.width());
+    // Dragging the bar so far left that the left frame would vanish is ignored;
+    // a drag to one pixel is taken.
+    const int32_t leftWidth = l.width();
+    CFrameBar_WindowProc(bar, kWM_LButtonDown, kMK_LButton, At(0, 0));
+    CFrameBar_WindowProc(bar, 0x0200, kMK_LButton, At(-leftWidth, 0));
+    EXPECT_EQ(plat::WindowGetRect(left->fWindow).width(), leftWidth);
+    CFrameBar_WindowProc(bar, 0x0200, kMK_LButton, At(-(leftWidth - 1), 0));
+    EXPECT_EQ(plat::WindowGetRect(left->fWindow).width(), 1);
+    EXPECT_EQ(plat::WindowGetRect(right->fWindow).width(), 96 - 1);
+    CFrameBar_WindowProc(bar, 0x0202, 0, At(0, 0));
+    EXPECT_EQ(parent->fSchema->fResizing, 0);
+    // A child that goes leaves the list (no layout walks a freed pane).
+    CPane_Delete(right);
+    EXPECT_EQ(parent->fFrameCount, 1);
+    EXPECT_EQ(parent->fFrames[0], left);
+    CPane_LayoutFrames(parent, 100, 50, 1);
+    CPane_CancelFrameSetSchema(parent);
+    EXPECT_EQ(left->fRightBar, nullptr);
+    EXPECT_EQ(parent->fFrameCount, 0);
+    CPane_Delete(left);
+    CPane_Delete(parent);
+}
+
+// A drawn pane compared with the committed image, pixel for pixel.
+TEST_F(DrawingPaneTest, DrawnPaneMatchesTheReferenceImage)
+{
+    CPane_SetCoreProcs(nullptr);
+    plat::text::SetPictogramFontFile(std::string(NX_SOURCE_DIR) + "/skins/common/pictogram.bdf");
+    CPane* pane = NewPane(120, 40);
+    ASSERT_NE(pane, nullptr);
+    gfx::DrawContext* dc = Win32GUI_GetDC(pane);
+
+    const TRect box{84, 4, 32, 32};
+    Win32GUI_FillRect(pane, dc, &box, 0x3366CC);
+
+    TAWSFontEntry entry{};
+    FontRecord record{};
+    std::strcpy(record.fLogFont.fFaceName, "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e");
+    record.fLogFont.fCharSet = kWinCharset_ShiftJis;
+    entry.fFont = &record;
+    CSK3Font* font = Win32GUI_CreateFont(nullptr, &entry, -16, nullptr, nullptr, nullptr);
+    ASSERT_NE(font, nullptr);
+    // "日本語" and the pictogram F89F in pictogram colour mode (text black).
+    const char text[] = "\x93\xfa\x96\x7b\x8c\xea\xf8\x9f";
+    Win32GUI_DrawText(pane, dc, font, text, 8, 1, 4, 4, 70, 18, 0x01000000, 0);
+    Win32GUI_DisposeFont(font);
+
+    // A half-transparent black square over the blue box: its left half over white.
+    TWWWPixelMapModule module{};
+    WWWPixelMap_Initialize(&module);
+    TWWWPixelMap map{};
+    TWWWPixelMap_Initialize(&map, &module);
+    TWWWPixelMap_SetType(&map, TOVA_WWWPIXMAP_ARGB32);
+    TWWWPixelMap_SetSize(&map, 16, 16);
+    std::vector<uint32_t> pixels(16 * 16, 0x80000000u);
+    TWWWPixelMap_SetStaticPixels(&map, pixels.data(), nullptr, nullptr);
+    const TRect spot{76, 24, 16, 16};
+    Display_DrawPixelMapProc()(pane, dc, &map, &spot, 0, 0);
+    Win32GUI_ReleaseDC(pane, dc);
+    // The window's other pixels may hold what earlier panes left there: show
+    // the whole canvas.
+    Send(pane, 0x000F, 0, 0);
+
+    gfx::Surface* screen = gfx::WindowSurface(pane->fWindow);
+    const plat::Rect at = gfx::WindowSurfaceRect(pane->fWindow);
+    EXPECT_EQ(screen->pixel(at.left + 78, at.top + 38), 0x808080u);  // blended over white
+    const std::string reference = std::string(NX_SOURCE_DIR) +
+                                  "/kernel/application/win32/sk3atx/tests/sk3atx_DrawingPane_reference.png";
+    if (std::getenv("NX_UPDATE_REFERENCE")) {
+        ASSERT_TRUE(gfx::WritePng(*screen, at, reference));
+    }
+    const std::string written = ::testing::TempDir() + "sk3atx_DrawingPane_drawn.png";
+    ASSERT_TRUE(gfx::WritePng(*screen, at, written));
+    auto drawn = gfx::ReadPng(written);
+    auto expected = gfx::ReadPng(reference);
+    ASSERT_TRUE(drawn);
+    ASSERT_TRUE(expected) << reference;
+    ASSERT_EQ(drawn->width(), expected->width());
+    ASSERT_EQ(drawn->height(), expected->height());
+    int32_t differing = 0;
+    for (int32_t y = 0; y < drawn->height(); ++y)
+        for (int32_t x = 0; x < drawn->width(); ++x)
+            differing += drawn->pixel(x, y) != expected->pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    std::remove(written.c_str());
+    CPane_Delete(pane);
+}
+
+}  // namespace

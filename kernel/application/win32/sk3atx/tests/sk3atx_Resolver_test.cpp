@@ -1,0 +1,549 @@
+// Name resolver peers against a stand-in name server on loopback (and a
+// real one, dnsmasq, when it is installed), and the hosts file.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+
+#include "application/win32/sk3atx/sk3atx_Resolver.h"
+#include "application/win32/sk3atx/tests/sk3atx_Socket_test_support.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+extern char** environ;
+
+namespace {
+
+using nettest::Loopback;
+using nettest::UdpEndpoint;
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes& b, uint32_t v)
+{
+    b.push_back(static_cast<uint8_t>(v >> 8));
+    b.push_back(static_cast<uint8_t>(v));
+}
+void PutName(Bytes& b, const std::string& name)
+{
+    size_t start = 0;
+    while (start < name.size()) {
+        size_t dot = name.find('.', start);
+        if (dot == std::string::npos)
+            dot = name.size();
+        b.push_back(static_cast<uint8_t>(dot - start));
+        b.insert(b.end(), name.begin() + static_cast<long>(start), name.begin() + static_cast<long>(dot));
+        start = dot + 1;
+    }
+    b.push_back(0);
+}
+uint32_t Get16(const Bytes& b, size_t at) { return (uint32_t{b[at]} << 8) | b[at + 1]; }
+
+// The question of a received query: its name and type.
+struct Query {
+    uint32_t id;
+    std::string name;
+    uint32_t type;
+};
+Query ParseQuery(const Bytes& q)
+{
+    Query out{Get16(q, 0), "", 0};
+    size_t at = 12;
+    while (q[at] != 0) {
+        if (!out.name.empty())
+            out.name += '.';
+        out.name.append(reinterpret_cast<const char*>(&q[at + 1]), q[at]);
+        at += 1 + q[at];
+    }
+    out.type = Get16(q, at + 1);
+    return out;
+}
+
+// Answer records as a test server writes them.
+struct Record {
+    uint32_t type;
+    Bytes data;
+    bool ownerPointer = true;  // owner name as a pointer to the question's name
+};
+// With `questionPointer` the question is its first label and a pointer to
+// the rest, which the first record's owner name spells out.
+Bytes Answer(const Query& q, uint32_t flags, const std::vector<Record>& records, bool questionPointer = false,
+             uint32_t questionType = 0)
+{
+    Bytes b;
+    Put16(b, q.id);
+    Put16(b, flags);
+    Put16(b, 1);
+    Put16(b, static_cast<uint32_t>(records.size()));
+    Put16(b, 0);
+    Put16(b, 0);
+    const size_t dot = q.name.find('.');
+    size_t pointerAt = 0;
+    if (questionPointer) {
+        b.push_back(static_cast<uint8_t>(dot));
+        b.insert(b.end(), q.name.begin(), q.name.begin() + static_cast<long>(dot));
+        pointerAt = b.size();
+        b.push_back(0xC0);
+        b.push_back(0);
+    } else {
+        PutName(b, q.name);
+    }
+    Put16(b, questionType ? questionType : q.type);
+    Put16(b, 1);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Record& r = records[i];
+        if (questionPointer && i == 0) {
+            b[pointerAt + 1] = static_cast<uint8_t>(b.size());
+            PutName(b, q.name.substr(dot + 1));
+        } else if (r.ownerPointer) {
+            b.push_back(0xC0);
+            b.push_back(12);
+        } else {
+            PutName(b, q.name);
+        }
+        Put16(b, r.type);
+        Put16(b, 1);
+        Put16(b, 0);
+        Put16(b, 300);
+        Put16(b, static_cast<uint32_t>(r.data.size()));
+        b.insert(b.end(), r.data.begin(), r.data.end());
+    }
+    return b;
+}
+Record A(uint8_t a, uint8_t b, uint8_t c, uint8_t d) { return {1, {a, b, c, d}}; }
+Record Cname()
+{
+    Record r{5, {}};
+    r.data = {3, 'w', 'w', 'w', 0xC0, 12};
+    return r;
+}
+
+class ResolverTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        ASSERT_EQ(tovaDNSInitializePeer(nullptr, nullptr, &fResolver), 0);
+        ASSERT_EQ(tovaDNSSetModePeer(fResolver, 0), 0);
+        DNSPeer_SetHostsFileSettingsProc([](const char**) { return false; });
+    }
+    void TearDown() override
+    {
+        tovaDNSFinalizePeer(fResolver);
+        DNSPeer_SetHostsFileSettingsProc(nullptr);
+        TovaTankTest::TearDown();
+    }
+    void UseServer(int port)
+    {
+        const tova_net_addr server = Loopback();
+        (void)tovaDNSSetServerPeer(fResolver, &server, nullptr);
+        (void)tovaDNSSetDNSPortPeer(fResolver, port);
+    }
+    // Polls until the request has finished (or 3 s of polls passed).
+    int32_t PollToEnd(int32_t request)
+    {
+        int32_t r = TOVA_E_WOULDBLOCK;
+        for (int i = 0; i < 30 && (r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP); ++i)
+            r = tovaDNSIsResolvedPeer(fResolver, request);
+        return r;
+    }
+    // Sends the query and hands it to the test server.
+    Query SendAndCatch(int32_t request, UdpEndpoint& server, sockaddr_in* from)
+    {
+        EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), TOVA_E_WOULDBLOCK);
+        const Bytes q = server.Receive(2000, from);
+        EXPECT_GT(q.size(), 12u);
+        return q.size() > 12 ? ParseQuery(q) : Query{};
+    }
+    tova_dns_resolver* fResolver = nullptr;
+};
+
+TEST_F(ResolverTest, AnswersOfEveryShapeAreRead)
+{
+    struct Row {
+        const char* name;
+        int32_t mode;
+        uint32_t flags;
+        std::vector<Record> records;
+        bool questionPointer;
+        int32_t expect;  // addresses, or -5
+        uint8_t firstOctet;
+    };
+    const Row rows[] = {
+        {"one A record", 0, 0x8180, {A(10, 1, 2, 3)}, false, 1, 10},
+        {"CNAME then A", 0, 0x8180, {Cname(), A(10, 4, 5, 6)}, false, 1, 10},
+        {"two A records", 0, 0x8180, {A(10, 0, 0, 1), A(10, 0, 0, 2)}, false, 2, 10},
+        {"compressed question and owners", 0, 0x8180, {A(172, 16, 0, 1)}, true, 1, 172},
+        {"no such name", 0, 0x8183, {}, false, TOVA_E_NOTFOUND, 0},
+    };
+    UdpEndpoint server;
+    UseServer(server.port());
+    fResolver->fQueryCounter = 65534;  // the counter passes 65,535 on the way
+    std::vector<uint32_t> ids;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int32_t request = tovaDNSRequestResolvePeer(fResolver, "host.example.test", 17);
+        ASSERT_EQ(request, 0);
+        sockaddr_in from{};
+        const Query q = SendAndCatch(request, server, &from);
+        EXPECT_EQ(q.name, "host.example.test");
+        EXPECT_EQ(q.type, 1u);
+        ids.push_back(q.id);
+        server.SendTo(Answer(q, row.flags, row.records, row.questionPointer), from);
+        EXPECT_EQ(PollToEnd(request), 0);
+        tova_net_addr addresses[4]{};
+        uint32_t ttls[4]{};
+        EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, addresses, 4, ttls), row.expect);
+        if (row.expect > 0) {
+            EXPECT_EQ(addresses[0].fKind, 4);
+            EXPECT_EQ(addresses[0].fAddress[0], row.firstOctet);
+            EXPECT_EQ(ttls[0], 300u);
+        }
+        tovaDNSRequestCancelPeer(fResolver, request);
+    }
+    // Query ids do not follow the query counter.
+    bool counting = true;
+    for (size_t i = 1; i < ids.size(); ++i)
+        counting = counting && ids[i] == ((ids[i - 1] + 1) & 0xFFFF);
+    EXPECT_FALSE(counting);
+}
+
+TEST_F(ResolverTest, ModeOneAsksForIPv6FirstAndFallsBackToIPv4)
+{
+    UdpEndpoint server;
+    UseServer(server.port());
+    ASSERT_EQ(tovaDNSSetModePeer(fResolver, 1), 0);
+    EXPECT_EQ(tovaDNSSetModePeer(fResolver, 2), -1);
+
+    const int32_t request = tovaDNSRequestResolvePeer(fResolver, "v4only.test", 11);
+    sockaddr_in from{};
+    const Query aaaa = SendAndCatch(request, server, &from);
+    EXPECT_EQ(aaaa.type, 28u);
+    server.SendTo(Answer(aaaa, 0x8180, {}), from);
+    const Query a = [&] {
+        // The empty answer turns the request back to be sent, as an A query.
+        int32_t r = TOVA_E_WOULDBLOCK;
+        Bytes q;
+        for (int i = 0; i < 10 && q.empty(); ++i) {
+            r = tovaDNSIsResolvedPeer(fResolver, request);
+            EXPECT_TRUE(r == TOVA_E_WOULDBLOCK) << r;
+            q = server.Receive(50, &from);
+        }
+        return q.empty() ? Query{} : ParseQuery(q);
+    }();
+    EXPECT_EQ(a.name, "v4only.test");
+    EXPECT_EQ(a.type, 1u);
+    server.SendTo(Answer(a, 0x8180, {A(192, 0, 2, 7)}), from);
+    EXPECT_EQ(PollToEnd(request), 0);
+    tova_net_addr address{};
+    EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, &address, 1, nullptr), 1);
+    EXPECT_EQ(address.fAddress[3], 7);
+
+    // An AAAA answer gives a kind-6 address.
+    tovaDNSRequestCancelPeer(fResolver, request);
+    const int32_t six = tovaDNSRequestResolvePeer(fResolver, "v6.test", 7);
+    const Query q6 = SendAndCatch(six, server, &from);
+    Record r6{28, Bytes(16, 0)};
+    r6.data[0] = 0xFD;
+    r6.data[15] = 1;
+    server.SendTo(Answer(q6, 0x8180, {r6}), from);
+    EXPECT_EQ(PollToEnd(six), 0);
+    EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, six, &address, 1, nullptr), 1);
+    EXPECT_EQ(address.fKind, 6);
+    EXPECT_EQ(address.fAddress[0], 0xFD);
+    EXPECT_EQ(address.fAddress[15], 1);
+}
+
+TEST_F(ResolverTest, ForgedOrMismatchedAnswersAreIgnored)
+{
+    UdpEndpoint server;
+    UdpEndpoint forger;
+    UseServer(server.port());
+    struct Row {
+        const char* name;
+        bool fromForger;
+        int idDelta;
+        const char* questionName;
+        uint32_t questionType;
+    };
+    const Row rows[] = {
+        {"from another port", true, 0, nullptr, 0},
+        {"another id", false, 1, nullptr, 0},
+        {"another question name", false, 0, "evil.example.test", 0},
+        {"another question type", false, 0, nullptr, 28},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int32_t request = tovaDNSRequestResolvePeer(fResolver, "bank.example.test", 17);
+        sockaddr_in from{};
+        const Query q = SendAndCatch(request, server, &from);
+        Query forged = q;
+        forged.id = (q.id + static_cast<uint32_t>(row.idDelta)) & 0xFFFF;
+        if (row.questionName)
+            forged.name = row.questionName;
+        const Bytes bad = Answer(forged, 0x8180, {A(6, 6, 6, 6)}, false, row.questionType);
+        (row.fromForger ? forger : server).SendTo(bad, from);
+        EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), TOVA_E_WOULDBLOCK);
+        EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, nullptr, 0, nullptr), TOVA_E_GENERIC);
+        server.SendTo(Answer(q, 0x8180, {A(10, 9, 9, 9)}), from);
+        EXPECT_EQ(PollToEnd(request), 0);
+        tova_net_addr address{};
+        EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, &address, 1, nullptr), 1);
+        EXPECT_EQ(address.fAddress[0], 10);
+        tovaDNSRequestCancelPeer(fResolver, request);
+    }
+}
+
+TEST_F(ResolverTest, UnansweredQueryIsSentThreeTimesAndThenTimesOut)
+{
+    nettest::FakeTick tick;
+    UdpEndpoint server;
+    UseServer(server.port());
+    uint32_t& now = nettest::FakeTick::Now();
+    const uint32_t start = now;
+    const int32_t request = tovaDNSRequestResolvePeer(fResolver, "silent.test", 11);
+    // Each try waits 5 s longer than the one before: sends at 0, 5 and 15 s.
+    struct Step {
+        uint32_t at;  // ms after the first poll
+        int32_t expect;
+        bool sends;
+    };
+    const Step steps[] = {
+        {0, TOVA_E_WOULDBLOCK, true},      {5000, TOVA_E_WOULDBLOCK, false}, {5001, TOVA_E_WOULDBLOCK, false},
+        {5001, TOVA_E_WOULDBLOCK, true},   {15001, TOVA_E_WOULDBLOCK, false}, {15002, TOVA_E_WOULDBLOCK, false},
+        {15002, TOVA_E_WOULDBLOCK, true},  {30002, TOVA_E_WOULDBLOCK, false}, {30003, TOVA_E_TIMEOUT, false},
+        {30004, 0, false},
+    };
+    int sends = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.at);
+        now = start + step.at;
+        EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), step.expect);
+        const bool sent = !server.Receive(0).empty();
+        EXPECT_EQ(sent, step.sends);
+        sends += sent ? 1 : 0;
+    }
+    EXPECT_EQ(sends, 3);
+    EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), 0);
+    EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, nullptr, 0, nullptr), TOVA_E_GENERIC);
+}
+
+TEST_F(ResolverTest, RequestLimitsAndUnsendableNames)
+{
+    const std::string label(63, 'a');
+    const std::string longest = label + "." + label + "." + label + "." + label.substr(0, 63);  // 255 bytes
+    ASSERT_EQ(longest.size(), 255u);
+    EXPECT_EQ(tovaDNSRequestResolvePeer(fResolver, (longest + "b").c_str(), 256), TOVA_E_GENERIC);
+    EXPECT_EQ(tovaDNSRequestResolvePeer(fResolver, "", 0), TOVA_E_GENERIC);
+    int32_t first = tovaDNSRequestResolvePeer(fResolver, longest.c_str(), 255);
+    EXPECT_EQ(first, 0);
+    for (int32_t i = 1; i < kDNSRequestCount; ++i)
+        EXPECT_EQ(tovaDNSRequestResolvePeer(fResolver, "x.test", 6), i);
+    EXPECT_EQ(tovaDNSRequestResolvePeer(fResolver, "x.test", 6), TOVA_E_IOSLEEP);
+    tovaDNSRequestCancelPeer(fResolver, 3);
+    EXPECT_EQ(tovaDNSRequestResolvePeer(fResolver, "x.test", 6), 3);
+    for (int32_t i = 0; i < kDNSRequestCount; ++i)
+        tovaDNSRequestCancelPeer(fResolver, i);
+
+    // No server: -1 whatever the state; names with empty labels never go out.
+    const int32_t pending = tovaDNSRequestResolvePeer(fResolver, "a.test", 6);
+    EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, pending), TOVA_E_GENERIC);
+    tovaDNSRequestCancelPeer(fResolver, pending);
+    UdpEndpoint server;
+    UseServer(server.port());
+    for (const char* name : {"a..b", ".a", "a."}) {
+        SCOPED_TRACE(name);
+        const int32_t request = tovaDNSRequestResolvePeer(fResolver, name, static_cast<int32_t>(std::strlen(name)));
+        EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), TOVA_E_GENERIC);
+        EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), TOVA_E_GENERIC);
+        EXPECT_TRUE(server.Receive(0).empty());
+        tovaDNSRequestCancelPeer(fResolver, request);
+    }
+}
+
+std::string gHostsPath;
+bool UseTestHostsFile(const char** path)
+{
+    *path = gHostsPath.c_str();
+    return true;
+}
+
+TEST_F(ResolverTest, HostsFileAnswersWithoutAnyServer)
+{
+    char folder[] = "/tmp/sk3atx_hosts_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string native = std::string(folder) + "/hosts";
+    std::ofstream(native, std::ios::binary) << "# local names\r\n"
+                                               "192.168.0.10 devhost dev\n"
+                                               " 10.0.0.1 blank\n"
+                                               "10.0.0.2 named # comment other\n"
+                                               "255.255.255.255 broadcast\n"
+                                               "10.0.0.3\tfirst\n10.0.0.4 first\n";
+    gHostsPath = "C:" + native;
+    for (char& c : gHostsPath)
+        if (c == '/')
+            c = '\\';
+    DNSPeer_SetHostsFileSettingsProc(UseTestHostsFile);
+    struct Row {
+        const char* name;
+        bool found;
+        uint8_t last;
+    };
+    const Row rows[] = {
+        {"devhost", true, 10}, {"DEV", true, 10}, {"named", true, 2},   {"first", true, 3},
+        {"blank", false, 0},   {"comment", false, 0}, {"other", false, 0}, {"broadcast", false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int32_t request =
+            tovaDNSRequestResolvePeer(fResolver, row.name, static_cast<int32_t>(std::strlen(row.name)));
+        ASSERT_EQ(request, 0);
+        if (row.found) {
+            EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), 0);
+            tova_net_addr address{};
+            uint32_t ttls[2] = {0, 0};
+            EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, &address, 1, ttls), 1);
+            EXPECT_EQ(address.fKind, 4);
+            EXPECT_EQ(address.fAddress[2], 0);
+            EXPECT_EQ(address.fAddress[3], row.last);
+            EXPECT_EQ(ttls[0], 0xFFFFFFFFu);
+        } else {
+            EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), TOVA_E_GENERIC);  // left for DNS: no server
+        }
+        tovaDNSRequestCancelPeer(fResolver, request);
+    }
+
+    // Parsing under failing allocations: all or nothing, no leak.
+    const std::string text = "10.1.1.1 a b c d e f g h i j k l m n o p q r s\n10.1.1.2 last\n";
+    TovaFailEachAllocation(
+        [&] {
+            CHostsFile hosts;
+            CHostsFile_Construct(&hosts);
+            int32_t octets[4];
+            const bool ok = CHostsFile_Parse(&hosts, text.data(), static_cast<int32_t>(text.size())) &&
+                            CHostsFile_Lookup(&hosts, "last", octets) && octets[3] == 2;
+            CHostsFile_Destruct(&hosts);
+            return ok;
+        },
+        [] {});
+    std::remove(native.c_str());
+    rmdir(folder);
+}
+
+TEST_F(ResolverTest, DefaultHostsPathFindsThisMachinesHostsFile)
+{
+    CHostsFile hosts;
+    CHostsFile_Construct(&hosts);
+    const bool loaded = CHostsFile_Load(&hosts, "&System&drivers\\etc\\hosts");
+    const bool readable = access("/etc/hosts", R_OK) == 0;
+    EXPECT_EQ(loaded, readable);
+    int32_t octets[4] = {0, 0, 0, 0};
+    if (loaded && CHostsFile_Lookup(&hosts, "localhost", octets)) {
+        EXPECT_EQ(octets[0], 127);
+    }
+    CHostsFile_Destruct(&hosts);
+}
+
+// ---- dnsmasq on a free loopback port ---------------------------------------------------
+
+class Dnsmasq {
+public:
+    Dnsmasq()
+    {
+        if (access(kPath, X_OK) != 0)
+            return;
+        {
+            UdpEndpoint probe;
+            port_ = probe.port();
+        }
+        const std::string port = "--port=" + std::to_string(port_);
+        std::vector<std::string> args = {kPath,
+                                         "--keep-in-foreground",
+                                         "--conf-file=/dev/null",
+                                         "--no-resolv",
+                                         "--no-hosts",
+                                         "--local=/test/",
+                                         "--no-poll",
+                                         "--listen-address=127.0.0.1",
+                                         "--bind-interfaces",
+                                         "--pid-file=",
+                                         "--log-facility=/dev/null",
+                                         port,
+                                         "--host-record=plain.test,10.20.30.40",
+                                         "--host-record=dual.test,10.20.30.41,fd00::41",
+                                         "--host-record=target.test,10.20.30.42",
+                                         "--cname=alias.test,target.test"};
+        if (geteuid() == 0)
+            args.emplace_back("--user=root");  // no account switch in a bare container
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, kPath, &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Dnsmasq()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool installed() const { return access(kPath, X_OK) == 0; }
+    bool running() const { return pid_ > 0; }
+    int port() const { return port_; }
+
+private:
+    static constexpr const char* kPath = "/usr/sbin/dnsmasq";
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(ResolverTest, RealServerOnLoopback)
+{
+    Dnsmasq dnsmasq;
+    if (!dnsmasq.installed())
+        GTEST_SKIP() << "dnsmasq is not installed";
+    ASSERT_TRUE(dnsmasq.running());
+    UseServer(dnsmasq.port());
+    (void)tovaDNSSetRetryIntervalPeer(fResolver, 200);
+    (void)tovaDNSSetMaxRetryPeer(fResolver, 10);  // the server may still be starting
+    struct Row {
+        const char* name;
+        int32_t mode;
+        int32_t expect;
+        int32_t kind;
+        uint8_t last;
+    };
+    const Row rows[] = {
+        {"plain.test", 0, 1, 4, 40},
+        {"alias.test", 0, 1, 4, 42},
+        {"dual.test", 1, 1, 6, 0x41},
+        {"plain.test", 1, 1, 4, 40},  // no AAAA: falls back to A
+        {"missing.test", 0, TOVA_E_NOTFOUND, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " mode " + std::to_string(row.mode));
+        ASSERT_EQ(tovaDNSSetModePeer(fResolver, row.mode), 0);
+        const int32_t request =
+            tovaDNSRequestResolvePeer(fResolver, row.name, static_cast<int32_t>(std::strlen(row.name)));
+        int32_t r = TOVA_E_WOULDBLOCK;
+        for (int i = 0; i < 100 && (r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP); ++i)
+            r = tovaDNSIsResolvedPeer(fResolver, request);
+        ASSERT_EQ(r, 0);
+        tova_net_addr address{};
+        EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, &address, 1, nullptr), row.expect);
+        if (row.expect > 0) {
+            EXPECT_EQ(address.fKind, row.kind);
+            EXPECT_EQ(address.fAddress[row.kind == 4 ? 3 : 15], row.last);
+        }
+        tovaDNSRequestCancelPeer(fResolver, request);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,419 @@
+// The callback answers, the browser commands, the browser windows, the key
+// table and the request URLs of a started kernel.
+#include "sk3atx_host_test.h"
+
+#include "application/win32/sk3atx/sk3atx_Text.h"
+#include "platform/loop/window.h"
+#include "platform/sys/time.h"
+#include "tova/libinet/tova_inet_scheme.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Posts one command to the core and lets the main loop hand it to the host
+// layer; the core's record of the reply is returned.
+TBrowserAnswer Dispatch(TBrowserCommand command)
+{
+    TBrowser* browser = GetGlueBrowser();
+    if (!command.fWindow)
+        command.fWindow = GetGlueBrowserWindow()->fCoreWindow;
+    browser->fLastReplyCode = -1;
+    EXPECT_TRUE(TBrowser_PostCommand(browser, &command));
+    (void)TBrowserMain_WakeUp(GetGlueBrowserMain());
+    BrowserTest_RunUntilIdle();
+    return browser->fLastAnswer;
+}
+
+TBrowserCommand Command(int32_t code, const char* message = "", const char* defaultText = "")
+{
+    TBrowserCommand command{};
+    command.fCode = code;
+    std::strncpy(command.fMessage, message, sizeof(command.fMessage) - 1);
+    std::strncpy(command.fDefault, defaultText, sizeof(command.fDefault) - 1);
+    return command;
+}
+
+class CallbackTest : public BrowserTest {};
+
+TEST(MapHostAnswer, OnlyOneTwoAndThreeAreNotOK)
+{
+    struct Row {
+        int32_t answer;
+        int32_t result;
+    };
+    for (const Row row : {Row{0, kIDOK}, Row{1, kIDCANCEL}, Row{2, kIDYES}, Row{3, kIDNO}, Row{4, kIDOK},
+                          Row{-1, kIDOK}})
+        EXPECT_EQ(MapHostAnswer(row.answer), row.result) << row.answer;
+}
+
+// A script confirm is true only for the OK answers: "yes" (2) is false.
+TEST_F(CallbackTest, ConfirmFollowsTheMappedAnswer)
+{
+    struct Row {
+        int32_t hostAnswer;
+        int32_t confirmed;
+    };
+    for (const Row row : {Row{0, 1}, Row{1, 0}, Row{2, 0}, Row{3, 0}, Row{9, 1}}) {
+        host.answers[1] = row.hostAnswer;
+        host.Clear();
+        EXPECT_EQ(Dispatch(Command(12, "sure?")).fAnswer, row.confirmed) << row.hostAnswer;
+        ASSERT_EQ(host.Of(1).size(), 1u);
+        EXPECT_EQ(host.Of(1)[0].args[0], "sure?");
+    }
+}
+
+// A prompt takes the host's text, or keeps its default when the host gives
+// none; a cancelled prompt answers 0.
+TEST_F(CallbackTest, PromptTextOrDefault)
+{
+    TBrowserAnswer answer = Dispatch(Command(13, "name?", "taro"));
+    EXPECT_EQ(answer.fAnswer, 1);
+    EXPECT_STREQ(static_cast<const char*>(answer.fWord2), "taro");
+
+    host.texts[3] = u"hanako";
+    answer = Dispatch(Command(13, "name?", "taro"));
+    EXPECT_EQ(answer.fAnswer, 1);
+    EXPECT_STREQ(static_cast<const char*>(answer.fWord2), "hanako");
+
+    host.answers[3] = 1;
+    EXPECT_EQ(Dispatch(Command(13, "name?", "taro")).fAnswer, 0);
+}
+
+// The cookie setting decides whether the host is asked at all.
+TEST_F(CallbackTest, CookieSetting)
+{
+    struct Row {
+        int32_t setting;
+        int32_t hostAnswer;
+        int32_t accepted;
+        size_t asked;
+    };
+    for (const Row row : {Row{0, 0, 1, 0}, Row{1, 1, 1, 1}, Row{1, 0, 0, 1}, Row{2, 1, 0, 0}}) {
+        (void)SetUseCookie(row.setting);
+        host.answers[4] = row.hostAnswer;
+        host.Clear();
+        EXPECT_EQ(Dispatch(Command(3, "http://a.example/")).fAnswer, row.accepted) << row.setting;
+        EXPECT_EQ(host.Of(4).size(), row.asked) << row.setting;
+    }
+    (void)SetUseCookie(0);
+}
+
+// Error notices reach the host as internal error codes, unless the window
+// suppresses them; kinds 0 and 1 are answered silently.
+TEST_F(CallbackTest, ErrorNoticeCodes)
+{
+    struct Row {
+        int32_t kind;
+        const char* code;  // none: no notice
+    };
+    for (const Row row : {Row{0, nullptr}, Row{1, nullptr}, Row{4, "42"}, Row{5, "43"}, Row{6, "44"}, Row{7, "45"},
+                          Row{8, "46"}, Row{2, "49"}}) {
+        TBrowserCommand command = Command(32);
+        command.fNoticeKind = row.kind;
+        host.Clear();
+        (void)Dispatch(command);
+        const auto notices = host.Of(10);
+        if (!row.code) {
+            EXPECT_TRUE(notices.empty()) << row.kind;
+            continue;
+        }
+        ASSERT_EQ(notices.size(), 1u) << row.kind;
+        EXPECT_EQ(notices[0].args, (std::vector<std::string>{"2", row.code, ""}));
+    }
+}
+
+// The placeholder URL of a type-108 page is not reported until another URL
+// comes; the kernel keeps the last URL it reported.
+TEST_F(CallbackTest, PlaceholderURLIsNotReported)
+{
+    TBrowserPane_SetContentType(GetGlueBrowserRootPane(), TOVA_MIME_PLACEHOLDER_PAGE);
+    CBrowserWnd_NotifyCurrentURL("http://a.example/");
+    CBrowserWnd_NotifyCurrentURL("http:///");
+    CBrowserWnd_NotifyCurrentURL("http://b.example/");
+    TBrowserPane_SetContentType(GetGlueBrowserRootPane(), 0);
+    CBrowserWnd_NotifyCurrentURL("http:///");
+    std::vector<std::string> reported;
+    for (const HostCall& call : host.Of(6))
+        reported.push_back(call.args[0]);
+    EXPECT_EQ(reported, (std::vector<std::string>{"http://a.example/", "http://b.example/", "http:///"}));
+}
+
+// A load is reported as started (0), then its URL, then ended (1).
+TEST_F(CallbackTest, LoadIsReported)
+{
+    SetLocation("http://a.example/");
+    BrowserTest_RunUntilIdle();
+    std::vector<std::string> seen;
+    for (const HostCall& call : host.calls) {
+        if (call.slot == 9 || call.slot == 6)
+            seen.push_back(std::to_string(call.slot) + " " + call.args[0]);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"9 0", "6 http://a.example/", "9 1"}));
+}
+
+// A host may end the browser from inside a callback of a core step; the
+// end then completes once the step has returned.
+TEST_F(CallbackTest, EndFromInsideACallback)
+{
+    host.onCall = [](int slot) {
+        if (slot == 9)
+            EndBrowser();
+    };
+    SetLocation("http://a.example/");
+    BrowserTest_RunUntilIdle();
+    host.onCall = nullptr;
+    EXPECT_EQ(GetBrowserWnd()->fRunning, 0);
+    EXPECT_EQ(GetBrowserGlue()->fStarted, 0);
+    EXPECT_EQ(StartRecordedBrowser(), 0) << "and it starts again";
+}
+
+// Without host dialogs a script confirm is false and a prompt is cancelled,
+// and the host is not asked.
+TEST_F(CallbackTest, NoHostDialogs)
+{
+    CBrowserClient* client = GetBrowserGlue()->fClient;
+    client->fHostDialogs = 0;
+    EXPECT_EQ(Dispatch(Command(12, "sure?")).fAnswer, 0);
+    EXPECT_EQ(Dispatch(Command(13, "name?", "taro")).fAnswer, 0);
+    client->fHostDialogs = 1;
+    EXPECT_TRUE(host.Of(1).empty());
+    EXPECT_TRUE(host.Of(3).empty());
+}
+
+// A new download to file while another runs ends the first as aborted,
+// with its bare file name.
+TEST_F(CallbackTest, NewDownloadAbortsTheRunningOne)
+{
+    TBrowserCommand first = Command(19, "/C|/dl/first.bin");
+    first.fHelperStream = 7;
+    (void)Dispatch(first);
+    EXPECT_TRUE(host.Of(21).empty());
+    TBrowserCommand second = Command(19, "second.bin");
+    second.fHelperStream = 8;
+    (void)Dispatch(second);
+    ASSERT_EQ(host.Of(21).size(), 1u);
+    EXPECT_EQ(host.Of(21)[0].args, (std::vector<std::string>{"first.bin", "2"}));
+    EXPECT_EQ(GetBrowserGlue()->fDownload.fHelperStream, 8);
+    GetBrowserGlue()->fDownload = TDownloadRecord{};
+}
+
+// A text input of a vector animation tells the host the input style, then
+// starts the UTF-8 input with the request's values.
+TEST_F(CallbackTest, FlashInputStyleThenStart)
+{
+    struct Row {
+        int32_t flags;
+        const char* style;
+    };
+    for (const Row row : {Row{4, "3"}, Row{8, "2"}, Row{12, "3"}, Row{0, "0"}}) {
+        host.Clear();
+        CBrowserWnd_RequestFlashInput("abc", 3, 10, row.flags);
+        BrowserTest_RunUntilIdle();
+        ASSERT_EQ(host.Of(24).size(), 1u) << row.flags;
+        EXPECT_EQ(host.Of(24)[0].args[0], row.style) << row.flags;
+        ASSERT_EQ(host.Of(47).size(), 1u) << row.flags;
+        EXPECT_EQ(host.Of(47)[0].args,
+                  (std::vector<std::string>{"abc", "3", "10", std::to_string(row.flags)}));
+    }
+}
+
+// ---- Request URLs ---------------------------------------------------------------------------
+
+class TextTest : public BrowserTest {};
+
+TEST_F(TextTest, EncodeDoubleByteURLEncodesEachPair)
+{
+    struct Row {
+        const char* text;
+        const char* encoded;
+    };
+    const Row rows[] = {
+        {"http://a/b?c=d", "http://a/b?c=d"},
+        {"http://a/\x82\xa0", "http://a/%82%A0"},
+        {"\x93\xfa\x96\x7b" "x", "%93%FA%96%7Bx"},
+        {"a\x81", "a\x81"},  // a lead byte without its trail byte stays as it is
+        {"", ""},
+    };
+    for (const Row& row : rows) {
+        TKernelText out{};
+        ASSERT_TRUE(EncodeDoubleByteURL(row.text, &out));
+        EXPECT_STREQ(out.fText, row.encoded);
+        KernelText_Free(&out);
+    }
+}
+
+class LocationTest : public BrowserTest {
+protected:
+    std::string Requested()
+    {
+        return TBrowser_WindowRootPaneURL(GetGlueBrowser(), GetGlueBrowserWindow()->fCoreWindow);
+    }
+};
+
+TEST_F(LocationTest, RequestTexts)
+{
+    struct Row {
+        const char* url;
+        const char* requested;
+    };
+    const Row rows[] = {
+        {"file://C:/dir/a.html", "file:///C:/dir/a.html"},
+        {"file:///C:/dir/a.html", "file:///C:/dir/a.html"},
+        {"http://a/\x82\xa0", "http://a/%82%A0"},
+        {"http:///", "http:///"},
+    };
+    for (const Row& row : rows) {
+        SetLocation(row.url);
+        EXPECT_EQ(Requested(), row.requested) << row.url;
+        BrowserTest_RunUntilIdle();
+    }
+}
+
+// ---- Keys ------------------------------------------------------------------------------------
+
+class KeyTest : public BrowserTest {};
+
+TEST_F(KeyTest, HandsetCodesAreSentAsVirtualKeys)
+{
+    struct Row {
+        int32_t code;
+        int32_t virtualKey;  // 0: not a handset key
+    };
+    const Row rows[] = {
+        {0, 0x30},  {9, 0x39},  {10, 0x41}, {11, 0x53}, {12, 0x0D},  {13, 0x1B},  {14, 0x26},  {15, 0x28},
+        {16, 0x25}, {17, 0x27}, {18, 0x21}, {19, 0x22}, {20, 0x75},  {21, 0x76},  {261, 0x46}, {523, 0x24},
+        {524, 0x23}, {22, 0},   {-1, 0},    {262, 0},
+    };
+    for (const Row& row : rows) {
+        host.Clear();
+        EXPECT_EQ(SendButtonAction(row.code), 0) << row.code;
+        const auto feedback = host.Of(44);
+        if (row.virtualKey == 0) {
+            EXPECT_TRUE(feedback.empty()) << row.code;
+            continue;
+        }
+        ASSERT_EQ(feedback.size(), 1u) << row.code;
+        EXPECT_EQ(feedback[0].args, (std::vector<std::string>{std::to_string(row.virtualKey), "1"}));
+    }
+}
+
+// ---- Browser windows ------------------------------------------------------------------------
+
+class WindowTest : public BrowserTest {
+protected:
+    int32_t ActiveId() { return CGlueWindow_Id(GetGlueBrowserWindow()); }
+};
+
+// Five windows at most: a sixth opening asks the host first, and the host
+// may close one to make room.
+TEST_F(WindowTest, SixthWindowAsksTheHost)
+{
+    for (int i = 0; i < 5; ++i)
+        SetLocationWithNewWindow("http://a.example/");
+    BrowserTest_RunUntilIdle();
+    EXPECT_EQ(host.Of(29).size(), 4u) << "four more windows, then no fifth";
+    EXPECT_EQ(GetBrowserGlue()->fWindowCount, 5);
+
+    host.Clear();
+    TBrowserAnswer answer = Dispatch(Command(15, "http://b.example/"));
+    ASSERT_EQ(host.Of(32).size(), 1u);
+    EXPECT_EQ(answer.fAnswer, 0) << "the host's refusal opens nothing";
+    EXPECT_EQ(GetBrowserGlue()->fWindowCount, 5);
+
+    // Action 1 with the requesting window's own id is refused with a message.
+    host.Clear();
+    host.countOverAction = 1;
+    host.countOverWindow = ActiveId();
+    (void)Dispatch(Command(15, "http://b.example/"));
+    EXPECT_EQ(host.Of(0).size(), 1u);
+    EXPECT_EQ(GetBrowserGlue()->fWindowCount, 5);
+
+    // Action 1 with another window closes that one and opens the new one.
+    host.Clear();
+    host.countOverWindow = CGlueWindow_Id(GetBrowserGlue()->fWindows[4]);
+    answer = Dispatch(Command(15, "http://b.example/"));
+    ASSERT_EQ(host.Of(30).size(), 1u);
+    EXPECT_EQ(host.Of(30)[0].args[0], std::to_string(host.countOverWindow));
+    EXPECT_EQ(host.Of(29).size(), 1u);
+    EXPECT_EQ(answer.fAnswer, 1);
+    EXPECT_NE(answer.fWord2, nullptr);
+    EXPECT_EQ(GetBrowserGlue()->fWindowCount, 5);
+}
+
+// A page window is as wide as the browser window; its height follows the
+// zoom rate.
+TEST_F(WindowTest, ZoomRateSetsTheHeight)
+{
+    struct Row {
+        int32_t zoom;
+        int32_t height;  // of a 320-pixel browser window
+    };
+    for (const Row row : {Row{0, 2560}, Row{1, 1280}, Row{2, 640}, Row{3, 320}, Row{4, 240}, Row{5, 160},
+                          Row{6, 80}}) {
+        (void)SetZoomRate(row.zoom);
+        SetLocationWithNewWindow("http://a.example/");
+        CBrowserGlue* glue = GetBrowserGlue();
+        ASSERT_EQ(glue->fWindowCount, 2) << row.zoom;
+        const plat::Rect rect = plat::WindowGetRect(glue->fWindows[1]->fFrame);
+        EXPECT_EQ(rect.width(), 240) << row.zoom;
+        EXPECT_EQ(rect.height(), row.height) << row.zoom;
+        EXPECT_EQ(CloseBrowserWindow(CGlueWindow_Id(glue->fWindows[1])), 0);
+    }
+    (void)SetZoomRate(3);
+}
+
+// Closing the active window of three activates the one of the other two
+// that was active last.
+TEST_F(WindowTest, ClosingTheActiveOneActivatesTheMostRecent)
+{
+    static uint32_t tick;
+    tick = 1000;
+    plat::SetTickSource([] { return tick += 10; });
+    const int32_t first = ActiveId();
+    SetLocationWithNewWindow("http://a.example/");
+    SetLocationWithNewWindow("http://b.example/");
+    CBrowserGlue* glue = GetBrowserGlue();
+    const int32_t second = CGlueWindow_Id(glue->fWindows[1]);
+    const int32_t third = CGlueWindow_Id(glue->fWindows[2]);
+    EXPECT_EQ(ActivateBrowserWindow(third), 0);
+    EXPECT_EQ(ActivateBrowserWindow(first), 0);
+    EXPECT_EQ(ActivateBrowserWindow(second), 0);
+    host.Clear();
+    EXPECT_EQ(CloseBrowserWindow(second), 0);
+    plat::SetTickSource(nullptr);
+    EXPECT_EQ(ActiveId(), first);
+    ASSERT_EQ(host.Of(31).size(), 1u);
+    EXPECT_EQ(host.Of(31)[0].args[0], std::to_string(first));
+}
+
+TEST_F(WindowTest, IdsAndRefusals)
+{
+    EXPECT_EQ(CloseBrowserWindow(ActiveId()), 8) << "the only window is not closed";
+    EXPECT_EQ(ActivateBrowserWindow(ActiveId() + 1000), 29);
+    EXPECT_EQ(Dispatch(Command(16)).fAnswer, 0) << "a script cannot close the last window";
+    EXPECT_TRUE(host.Of(0).empty()) << "... and no dialog is shown for it";
+
+    const int32_t first = ActiveId();
+    SetLocationWithNewWindow("http://a.example/");
+    SetLocationWithNewWindow("http://b.example/");
+    ASSERT_EQ(GetBrowserGlue()->fWindowCount, 3);
+    const int32_t second = CGlueWindow_Id(GetBrowserGlue()->fWindows[1]);
+    const int32_t third = CGlueWindow_Id(GetBrowserGlue()->fWindows[2]);
+    EXPECT_NE(second, third);
+    EXPECT_EQ(ActivateBrowserWindow(second), 0);
+    EXPECT_EQ(ActiveId(), second);
+
+    // Closing the inactive ones goes last first and keeps the active one.
+    host.Clear();
+    CloseAllInactiveBrowserWindow();
+    std::vector<std::string> deleted;
+    for (const HostCall& call : host.Of(30))
+        deleted.push_back(call.args[0]);
+    EXPECT_EQ(deleted, (std::vector<std::string>{std::to_string(third), std::to_string(first)}));
+    EXPECT_EQ(ActiveId(), second);
+    EXPECT_EQ(ActivateBrowserWindow(first), 29) << "a closed window's id finds nothing";
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// A recording host for the host layer's tests.
+#include "sk3atx_host_test.h"
+
+#include "generation.h"
+#include "platform/com/bstr.h"
+#include "platform/loop/loop.h"
+#include "platform/loop/window.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+#include <cstdlib>
+
+// The tests link the kernel's modules as a kernel build does; this is their
+// generation.
+const TKernelGeneration gKernel_Generation = {
+    .fVersionId = 172,
+    .fName = "test",
+    .fFileTitle = "kernel_sk3atx_tests",
+};
+
+namespace {
+
+std::string Arg(const char* text) { return text ? text : "(none)"; }
+std::string Arg(int32_t value) { return std::to_string(value); }
+std::string Arg(int32_t* out) { return out ? "&int" : "null"; }
+std::string Arg(TAbiBstr* out) { return out ? "&bstr" : "null"; }
+
+void StoreOuts(int slot, std::vector<TAbiBstr*> bstrs, std::vector<int32_t*> ints)
+{
+    RecordingHost& host = RecordingHost::Get();
+    if (slot == 32 && ints.size() == 2) {
+        *ints[0] = host.countOverAction;
+        *ints[1] = host.countOverWindow;
+    }
+    auto text = host.texts.find(slot);
+    for (TAbiBstr* out : bstrs) {
+        if (text != host.texts.end())
+            *out = plat::BstrAlloc(text->second);
+    }
+}
+
+template <typename... Args>
+int32_t Record(int slot, Args... args)
+{
+    RecordingHost& host = RecordingHost::Get();
+    host.calls.push_back(HostCall{slot, {Arg(args)...}});
+    std::vector<TAbiBstr*> bstrs;
+    std::vector<int32_t*> ints;
+    auto collect = [&](auto a) {
+        if constexpr (std::is_same_v<decltype(a), TAbiBstr*>)
+            bstrs.push_back(a);
+        else if constexpr (std::is_same_v<decltype(a), int32_t*>)
+            ints.push_back(a);
+    };
+    (void)collect;
+    (collect(args), ...);
+    StoreOuts(slot, bstrs, ints);
+    if (host.onCall)
+        host.onCall(slot);
+    auto answer = host.answers.find(slot);
+    return answer == host.answers.end() ? 0 : answer->second;
+}
+
+plat::LResult HostProc(plat::WindowHandle w, plat::MessageId m, plat::WParam wp, plat::LParam lp)
+{
+    return plat::WindowDefaultProcedure(w, m, wp, lp);
+}
+
+}  // namespace
+
+RecordingHost& RecordingHost::Get()
+{
+    static RecordingHost host;
+    return host;
+}
+
+#define SK3ATX_TEST_SLOT(index, name) \
+    procs.name = [](TCallbackUser, auto... args) -> int32_t { return Record(index, args...); };
+
+TCallbackProcs RecordingHost::Table()
+{
+    TCallbackProcs procs{};
+    SK3ATX_TEST_SLOT(0, NotifyShowMessageBox)
+    SK3ATX_TEST_SLOT(1, NotifyJavaScriptConfirm)
+    SK3ATX_TEST_SLOT(2, NotifyJavaScriptAlert)
+    SK3ATX_TEST_SLOT(3, NotifyJavaScriptPrompt)
+    SK3ATX_TEST_SLOT(4, NotifyCookieRecieveConfirm)
+    SK3ATX_TEST_SLOT(5, NotifyKeyIndicatorUpdate)
+    SK3ATX_TEST_SLOT(6, NotifyCurrentURL)
+    SK3ATX_TEST_SLOT(7, NotifyPageTitle)
+    SK3ATX_TEST_SLOT(8, NotifyAddHTTPLog)
+    SK3ATX_TEST_SLOT(9, NotifyContentsProgressState)
+    SK3ATX_TEST_SLOT(10, NotifyBrowserError)
+    SK3ATX_TEST_SLOT(11, NotifySSLState)
+    SK3ATX_TEST_SLOT(12, NotifyTelTo)
+    SK3ATX_TEST_SLOT(13, NotifyMailTo)
+    SK3ATX_TEST_SLOT(14, NotifyAdjustCommOverloadEnd)
+    SK3ATX_TEST_SLOT(15, NotifyServerCertificationConfirm)
+    SK3ATX_TEST_SLOT(16, NotifyCaptureFinished)
+    SK3ATX_TEST_SLOT(17, NotifyHTTPAuthentication)
+    SK3ATX_TEST_SLOT(18, NotifySetSoftkeyCaption)
+    SK3ATX_TEST_SLOT(19, NotifyFileDownload)
+    SK3ATX_TEST_SLOT(20, NotifyFileDownloadStatus)
+    SK3ATX_TEST_SLOT(21, NotifyFileDownloadEnd)
+    SK3ATX_TEST_SLOT(22, NXHTMLExt_NotifyCurrentFocusedControl)
+    SK3ATX_TEST_SLOT(23, NXHTMLExt_NotifyVibrateMode)
+    SK3ATX_TEST_SLOT(24, NXHTMLExt_NotifyNxStyleState)
+    SK3ATX_TEST_SLOT(25, NXHTMLExt_NotifyAnchorEvent)
+    SK3ATX_TEST_SLOT(26, NXHTMLExt_NotifyAddLog)
+    SK3ATX_TEST_SLOT(27, NXHTMLExt_NotifyStartFlashInputText)
+    SK3ATX_TEST_SLOT(28, NXHTMLExt_NotifyFlashError)
+    SK3ATX_TEST_SLOT(29, NXHTMLExt_NotifyAddNewWindow)
+    SK3ATX_TEST_SLOT(30, NXHTMLExt_NotifyDeleteWindow)
+    SK3ATX_TEST_SLOT(31, NXHTMLExt_NotifyChangeActiveWindow)
+    SK3ATX_TEST_SLOT(32, NXHTMLExt_NotifyWindowCountOver)
+    SK3ATX_TEST_SLOT(33, NXHTMLExt_NotifyWindowClose)
+    SK3ATX_TEST_SLOT(34, NXHTMLExt_NotifyWindowURL)
+    SK3ATX_TEST_SLOT(35, NXHTMLExt_NotifyWindowReplace)
+    SK3ATX_TEST_SLOT(36, PDF_NotifySearchResult)
+    SK3ATX_TEST_SLOT(37, PDF_NotifyDispStateChanged)
+    SK3ATX_TEST_SLOT(38, PDF_NotifyDataStateChanged)
+    SK3ATX_TEST_SLOT(39, PDF_NotifyNeedSearch)
+    SK3ATX_TEST_SLOT(40, PDF_NotifyPDFPassword)
+    SK3ATX_TEST_SLOT(41, PDF_NotifySplashDisplayed)
+    SK3ATX_TEST_SLOT(42, PDF_NotifyGetTemporaryPath)
+    SK3ATX_TEST_SLOT(43, PDF_NotifyLoadLocalDDF)
+    SK3ATX_TEST_SLOT(44, NXHTMLExt_NotifyFeedbackKeyEvent)
+    SK3ATX_TEST_SLOT(45, NXHTMLExt_NotifyDefaultWindow)
+    SK3ATX_TEST_SLOT(46, NXHTMLExt_NotifyBrowserCordinate)
+    SK3ATX_TEST_SLOT(47, NXHTMLExt_NotifyStartFlashInputTextUTF8)
+    return procs;
+}
+#undef SK3ATX_TEST_SLOT
+
+std::vector<int> RecordingHost::Slots() const
+{
+    std::vector<int> slots;
+    for (const HostCall& call : calls)
+        slots.push_back(call.slot);
+    return slots;
+}
+
+std::vector<HostCall> RecordingHost::Of(int slot) const
+{
+    std::vector<HostCall> of;
+    for (const HostCall& call : calls) {
+        if (call.slot == slot)
+            of.push_back(call);
+    }
+    return of;
+}
+
+int32_t StartRecordedBrowser()
+{
+    static uint32_t sHostWindow = 0;
+    if (sHostWindow == 0) {
+        setenv("NEXASIM_DISPLAY", "headless", 1);
+        (void)plat::WindowClassAdd("Sk3AtxTestHost", HostProc);
+        plat::CreateInfo info;
+        info.className = "Sk3AtxTestHost";
+        info.rect = plat::Rect{0, 0, 240, 320};
+        info.visible = true;
+        sHostWindow = plat::WindowCreate(info);
+    }
+    // The tank compacts before every allocation when the run asks for it, so
+    // that an address kept across an allocating call shows at once.
+    const char* compact = std::getenv("TOVA_TEST_COMPACT_EVERY_ALLOC");
+    tova_std_memory_debug_set_compact_every_alloc(compact && compact[0] == '1' ? tova_true : tova_false);
+    const TCallbackProcs procs = RecordingHost::Get().Table();
+    SetCallbackProcs(&procs, 0);
+    return StartBrowser(static_cast<TAbiWindow>(sHostWindow));
+}
+
+void BrowserTest::SetUp()
+{
+    host.calls.clear();
+    host.answers.clear();
+    host.texts.clear();
+    host.countOverAction = -2;
+    host.countOverWindow = 0;
+    host.onCall = nullptr;
+    ASSERT_EQ(StartRecordedBrowser(), 0);
+    fStarted = true;
+    BrowserTest_RunUntilIdle();
+    host.Clear();
+}
+
+void BrowserTest::TearDown()
+{
+    host.onCall = nullptr;
+    if (fStarted)
+        EndBrowser();
+    HostMem_SetRefusal(0);
+    HostWnd_SetTimerRefusal(1, 0);
+}
+
+void BrowserTest_RunUntilIdle()
+{
+    for (int round = 0; round < 50; ++round) {
+        if (plat::LoopRunUntilIdle(200) == plat::RunResult::Idle && GetGlueBrowserMain()->fTimerId == 0)
+            return;
+    }
+}

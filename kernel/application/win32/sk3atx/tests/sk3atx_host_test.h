@@ -1,0 +1,56 @@
+// A recording host for the host layer's tests: a headless host window and a
+// complete callback table that records every call and answers as told.
+#pragma once
+
+#include "application/win32/sk3atx/sk3atx_BrowserWnd.h"
+#include "common/kernel_exports.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#define SK3ATX_TEST_DECLARE_EXPORT(name, result, params) SK3ATX_EXPORT result name params;
+SK3ATX_KERNEL_EXPORTS(SK3ATX_TEST_DECLARE_EXPORT)
+#undef SK3ATX_TEST_DECLARE_EXPORT
+
+struct HostCall {
+    int slot;
+    std::vector<std::string> args;  // integers in decimal, texts as they came
+};
+
+class RecordingHost {
+public:
+    static RecordingHost& Get();
+
+    std::vector<HostCall> calls;
+    std::map<int, int32_t> answers;       // the result of a slot (default 0)
+    std::map<int, std::u16string> texts;  // the BSTR a slot stores in its out string
+    int32_t countOverAction = -2;         // what slot 32 stores as the action
+    int32_t countOverWindow = 0;          // ... and as the window id
+    std::function<void(int slot)> onCall;  // runs inside every slot, after recording
+
+    TCallbackProcs Table();
+    void Clear() { calls.clear(); }
+    std::vector<int> Slots() const;
+    // The calls of one slot, in order.
+    std::vector<HostCall> Of(int slot) const;
+};
+
+// Hands the kernel the recording table and starts it over the test's
+// headless host window; the start's result.
+int32_t StartRecordedBrowser();
+// Runs the loop until the browser has nothing left to do now.
+void BrowserTest_RunUntilIdle();
+
+// A started browser over a headless host window; ended in TearDown.
+class BrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    RecordingHost& host = RecordingHost::Get();
+    bool fStarted = false;
+};

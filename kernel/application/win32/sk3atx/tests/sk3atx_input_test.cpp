@@ -1,0 +1,424 @@
+// Key input and the browser window's vibration of a started kernel.
+#include "sk3atx_host_test.h"
+
+#include "platform/loop/window.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct KeyEvent {
+    int32_t kind;
+    int32_t code;
+    int32_t character;
+    uint32_t modifiers;
+    friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const KeyEvent& e)
+{
+    return out << "{" << e.kind << ", 0x" << std::hex << e.code << ", " << std::dec << e.character << ", "
+               << e.modifiers << "}";
+}
+
+constexpr KeyEvent Down(int32_t code, uint32_t modifiers = 0) { return {0, code, 0xFFFF, modifiers}; }
+constexpr KeyEvent Char(int32_t character, uint32_t modifiers = 0) { return {1, 0x10000, character, modifiers}; }
+constexpr KeyEvent Up(int32_t code, uint32_t modifiers = 0) { return {2, code, 0xFFFF, modifiers}; }
+
+std::vector<KeyEvent> gEvents;
+std::vector<uintptr_t> gPaneScrolls;
+
+tova_bool RecordEvent(void* data, const TUIEvent* event)
+{
+    (void)data;
+    // Every key event is aimed at the active window's listener.
+    EXPECT_EQ(event->fTarget, &GetGlueBrowserWindow()->fListener);
+    gEvents.push_back({event->fKind, event->fKeyCode, event->fChar, event->fModifiers});
+    return tova_true;
+}
+
+plat::LResult RecordPane(plat::WindowHandle w, plat::MessageId m, plat::WParam wp, plat::LParam lp)
+{
+    if (m == kWM_VScroll)
+        gPaneScrolls.push_back(wp);
+    return plat::WindowDefaultProcedure(w, m, wp, lp);
+}
+
+// Records the key events the glue posts (in place of the core's handling)
+// and the scrolls the browser window sends to the active page.
+class KeyInputTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        KeyState_Reset();
+        TUIEventTable* table = &GetBrowserGlue()->fUIEventTable;
+        for (int32_t kind : {kUIEvent_KeyDown, kUIEvent_KeyChar, kUIEvent_KeyUp})
+            (void)TUIEventTable_SetHandler(table, kind, nullptr, RecordEvent, nullptr);
+        (void)plat::WindowSetProcedure(GetGlueBrowserWindow()->fPane, RecordPane);
+        Clear();
+    }
+    void TearDown() override
+    {
+        KeyState_Reset();
+        BrowserTest::TearDown();
+    }
+    void Clear()
+    {
+        gEvents.clear();
+        gPaneScrolls.clear();
+    }
+    TBrowserWindow* Core() { return GetGlueBrowserWindow()->fCoreWindow; }
+};
+
+TEST(KeyTables, CodesAdjustmentsAndAnimationKeys)
+{
+    struct Row {
+        int32_t key;
+        bool shift;
+        int32_t code;       // Glue_KeyCode
+        int32_t adjusted;   // Glue_AdjustKey
+        int32_t animation;  // Glue_AnimationKeyCode
+    };
+    const Row rows[] = {
+        {40, false, 0x10028, 40, 0x10028},   {13, false, 0x1000A, 13, 0x1000A},
+        {51, false, 0x10033, 51, 0x10033},   {51, true, 0x10033, 83, 0x10208},
+        {186, true, 0x10000, 65, 0x10097},   {186, false, 0x10000, 186, 0x10000},
+        {65, false, 0x10097, 65, 0x10097},   {83, false, 0x10208, 83, 0x10208},
+        {103, false, 0x10067, 55, 0x10037},  {106, false, 0x10000 + 106, 65, 0x10097},
+        {44, false, 0x1009A, 44, 0x1009A},   {46, false, 0x1007F, 46, 0x1007F},
+        {160, false, 0x10010, 160, 0x10010}, {163, false, 0x10011, 163, 0x10011},
+        {165, false, 0x10012, 165, 0x10012}, {145, false, 0x10091, 145, 0x10091},
+        {146, false, 0x10000, 146, 0x10000}, {41, false, 0x10000, 41, 0x10000},
+    };
+    for (const Row& row : rows) {
+        KeyState_Reset();
+        if (row.shift)
+            KeyState_OnKey(161, true);  // the right Shift counts as well
+        EXPECT_EQ(Glue_KeyCode(row.key), row.code) << row.key;
+        EXPECT_EQ(Glue_AdjustKey(row.key), row.adjusted) << row.key << " shift " << row.shift;
+        EXPECT_EQ(Glue_AnimationKeyCode(row.key), row.animation) << row.key << " shift " << row.shift;
+    }
+    KeyState_Reset();
+    KeyState_OnKey(16, true);
+    KeyState_OnKey(17, true);
+    KeyState_OnButton(0, true);
+    EXPECT_EQ(Glue_Modifiers(), 1u | 2u | 16u);
+    EXPECT_EQ(Glue_KeyModifiers(0x4000), 0x80000000u | 1u | 2u | 16u);
+    KeyState_Reset();
+    EXPECT_EQ(Glue_KeyModifiers(0), 0u);
+}
+
+TEST_F(KeyInputTest, KeyDownOnAPage)
+{
+    struct Row {
+        const char* name;
+        bool shift;
+        int32_t key;
+        int32_t flags;
+        int32_t result;
+        std::vector<KeyEvent> events;
+    };
+    const Row rows[] = {
+        {"down scrolls", false, 40, 0, 1, {Down(0x10028)}},
+        {"up scrolls", false, 38, 0, 0, {Down(0x10026)}},
+        {"left", false, 37, 0, 0xFFFF, {Down(0x10025)}},
+        {"shift 3 is hash", true, 51, 0, 0xFFFF, {Down(0x10208, 1), Char(83, 1)}},
+        {"numeric pad 7", false, 103, 0, 0xFFFF, {Down(0x10037), Char(55)}},
+        {"asterisk key", false, 65, 0, 0xFFFF, {Down(0x10097), Char(65)}},
+        {"enter", false, 13, 0, 0xFFFF, {Down(0x1000A), Char(13)}},
+        {"repeated digit", false, 50, 0x4000, 0xFFFF, {Down(0x10032, 0x80000000u), Char(50, 0x80000000u)}},
+        {"escape", false, 27, 0, 0xFFFF, {}},
+        {"F6", false, 117, 0, 0xFFFF, {}},
+    };
+    for (const Row& row : rows) {
+        Clear();
+        KeyState_Reset();
+        if (row.shift)
+            KeyState_OnKey(16, true);
+        EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), row.key, 1, row.flags), row.result) << row.name;
+        EXPECT_EQ(gEvents, row.events) << row.name;
+    }
+}
+
+// Through the window: the handset keys of SendButtonAction reach the glue,
+// and the down key also scrolls the page one line.
+TEST_F(KeyInputTest, HandsetKeysThroughTheWindow)
+{
+    struct Row {
+        int32_t button;
+        std::vector<KeyEvent> events;
+        std::vector<uintptr_t> scrolls;
+    };
+    const Row rows[] = {
+        {15, {Down(0x10028)}, {1}},
+        {14, {Down(0x10026)}, {0}},
+        {11, {Down(0x10208), Char(83)}, {}},
+        {10, {Down(0x10097), Char(65)}, {}},
+        {7, {Down(0x10037), Char(55)}, {}},
+        {12, {Down(0x1000A), Char(13)}, {}},
+        {18, {Down(0x10021)}, {}},
+    };
+    for (const Row& row : rows) {
+        Clear();
+        EXPECT_EQ(SendButtonAction(row.button), 0) << row.button;
+        EXPECT_EQ(gEvents, row.events) << row.button;
+        EXPECT_EQ(gPaneScrolls, row.scrolls) << row.button;
+    }
+}
+
+TEST_F(KeyInputTest, EscapeGoesToTheParentFrameUnlessRepeated)
+{
+    EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 27, 1, 0x4000), 0xFFFF);
+    EXPECT_EQ(Core()->fParentFrameMoves, 0);
+    EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 27, 1, 0), 0xFFFF);
+    EXPECT_EQ(Core()->fParentFrameMoves, 1);
+}
+
+// Split frames without a chosen frame: the arrows choose one and nothing
+// scrolls; enter selects it; F6 and F7 then leave the selection, F7 also
+// going forward in the history.
+TEST_F(KeyInputTest, FramesAndHistoryKeys)
+{
+    SetLocation("http://a.invalid/");
+    BrowserTest_RunUntilIdle();
+    SetLocation("http://b.invalid/");
+    BrowserTest_RunUntilIdle();
+    ASSERT_EQ(JumpHistory(-1), 0);
+    BrowserTest_RunUntilIdle();
+    TBrowserWindow* core = Core();
+    TBrowserWindow_SetSplitFrames(core, 3);
+    Clear();
+
+    EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 38, 1, 0), 0xFFFF);
+    EXPECT_EQ(core->fFrameIndex, 2);
+    EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 40, 1, 0), 0xFFFF);
+    EXPECT_EQ(core->fFrameIndex, 0);
+    EXPECT_TRUE(gEvents.empty());
+    EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 13, 1, 0), 0xFFFF);
+    ASSERT_NE(core->fSelectedPane, nullptr);
+
+    // In VP mode the frame move also brings the pointer to the frame's centre.
+    PlateVP_SetWindowMode(GetGlueBrowser(), core, 1);
+    TGluePointerState& pointer = GetBrowserGlue()->fPointer;
+    pointer = TGluePointerState{};
+    TBrowser_WindowSelectPane(GetGlueBrowser(), core, nullptr);
+    EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 39, 1, 0), 0xFFFF);
+    const THostRect pane = HostWnd_ScreenRect(GetGlueBrowserWindow()->fPane);
+    EXPECT_EQ(pointer.fMoves, 1);
+    EXPECT_EQ(pointer.fScreenX, (pane.fLeft + pane.fRight) / 2);
+    EXPECT_EQ(pointer.fScreenY, (pane.fTop + pane.fBottom) / 2);
+    PlateVP_SetWindowMode(GetGlueBrowser(), core, 0);
+    EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 13, 1, 0), 0xFFFF);
+    ASSERT_NE(core->fSelectedPane, nullptr);
+
+    const int32_t index = core->fHistoryIndex;
+    EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 117, 1, 0), 0xFFFF);
+    EXPECT_EQ(core->fSelectedPane, nullptr);
+    EXPECT_EQ(core->fHistoryIndex, index) << "F6 only leaves the selection";
+
+    EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 13, 1, 0), 0xFFFF);
+    EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 118, 1, 0), 0xFFFF);
+    EXPECT_EQ(core->fSelectedPane, nullptr);
+    EXPECT_EQ(core->fHistoryIndex, index + 1) << "F7 leaves the selection and goes forward";
+    BrowserTest_RunUntilIdle();
+
+    // With a selected frame the arrows are keys of the page again.
+    TBrowser_WindowSelectPane(GetGlueBrowser(), core, &core->fRootPane);
+    Clear();
+    EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 40, 1, 0), 1);
+    EXPECT_EQ(gEvents, (std::vector<KeyEvent>{Down(0x10028)}));
+    // Without one, F6 goes back.
+    TBrowser_WindowSelectPane(GetGlueBrowser(), core, nullptr);
+    EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 117, 1, 0), 0xFFFF);
+    EXPECT_EQ(core->fHistoryIndex, index);
+}
+
+TEST_F(KeyInputTest, KeyUp)
+{
+    struct Row {
+        int32_t key;
+        bool shift;
+        std::vector<KeyEvent> events;
+    };
+    const Row rows[] = {
+        {9, false, {}},  {27, false, {}}, {33, false, {}},
+        {34, false, {}}, {35, false, {}}, {36, false, {}},
+        {13, false, {Up(0x1000A)}},       {13, true, {}},
+        {40, false, {Up(0x10028)}},       {40, true, {}},
+        {65, false, {Up(0x10097)}},       {51, true, {Up(0x10033, 1)}},
+    };
+    for (const Row& row : rows) {
+        Clear();
+        KeyState_Reset();
+        if (row.shift)
+            KeyState_OnKey(160, true);
+        CBrowserGlue_KeyUp(GetBrowserGlue(), row.key, 1, 0);
+        EXPECT_EQ(gEvents, row.events) << row.key << " shift " << row.shift;
+    }
+}
+
+// A vector-animation page gets the animation codes and no key characters;
+// in display mode 2 it gets no keys at all; F6 and F7 keep their meaning.
+TEST_F(KeyInputTest, AnimationPage)
+{
+    TBrowserPane_SetContentType(&Core()->fRootPane, 45);
+    struct Row {
+        int32_t mode;
+        int32_t key;
+        bool up;
+        std::vector<KeyEvent> events;
+    };
+    const Row rows[] = {
+        {1, 65, false, {Down(0x10097)}}, {1, 99, false, {Down(0x10033)}}, {1, 40, false, {Down(0x10028)}},
+        {1, 65, true, {Up(0x10097)}},    {2, 65, false, {}},              {2, 65, true, {}},
+    };
+    for (const Row& row : rows) {
+        Clear();
+        (void)SetFlashDispMode(row.mode);
+        if (row.up)
+            CBrowserGlue_KeyUp(GetBrowserGlue(), row.key, 1, 0);
+        else
+            EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), row.key, 1, 0), 0xFFFF) << row.key;
+        EXPECT_EQ(gEvents, row.events) << row.mode << " " << row.key << " up " << row.up;
+    }
+    (void)SetFlashDispMode(1);
+}
+
+// ---- Vibration -----------------------------------------------------------------------------
+
+class VibrationTest : public BrowserTest {
+protected:
+    std::vector<std::string> Vibrations()
+    {
+        std::vector<std::string> out;
+        for (const HostCall& call : host.Of(23))
+            out.push_back(call.args[0]);
+        return out;
+    }
+    // One tick of timer 3, as the window gets it.
+    void Tick() { (void)HostWnd_Send(GetBrowserWnd()->fWindow, kWM_Timer, kBrowserTimer_Vibration, 0); }
+};
+
+TEST_F(VibrationTest, OnAndOffPhases)
+{
+    struct Row {
+        int32_t count;
+        std::vector<std::string> slots;  // slot 23 after the start and each tick
+    };
+    const Row rows[] = {
+        {1, {"1", "0"}},
+        {2, {"1", "0", "1", "0"}},
+        {0, {"1", "0"}},
+    };
+    for (const Row& row : rows) {
+        host.Clear();
+        CBrowserWnd_StartVibration(100, 50, row.count);
+        for (int i = 0; i < 6; ++i)
+            Tick();
+        EXPECT_EQ(Vibrations(), row.slots) << row.count;
+        EXPECT_LE(GetBrowserWnd()->fVibrationCount, 0) << row.count;
+    }
+}
+
+TEST_F(VibrationTest, NewRequestReplacesAndStopClears)
+{
+    CBrowserWnd_StartVibration(100, 50, 3);
+    Tick();  // off phase
+    CBrowserWnd_StartVibration(200, 70, 1);
+    CBrowserWnd* wnd = GetBrowserWnd();
+    EXPECT_EQ(wnd->fVibrationOn, 200);
+    EXPECT_EQ(wnd->fVibrationOff, 70);
+    EXPECT_EQ(wnd->fVibrationCount, 1);
+    EXPECT_EQ(wnd->fVibrationFlag, 1);
+    host.Clear();
+    CBrowserWnd_StopVibration();
+    EXPECT_EQ(Vibrations(), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(wnd->fVibrationOn + wnd->fVibrationOff + wnd->fVibrationCount + wnd->fVibrationFlag, 0);
+    // The timer went with the stop: a stray tick only ends the (empty) run.
+    host.Clear();
+    Tick();
+    EXPECT_TRUE(Vibrations().empty());
+}
+
+TEST_F(VibrationTest, KeyTargetIsKeptDuringCapture)
+{
+    CBrowserWnd* wnd = GetBrowserWnd();
+    const THostWindow pane = GetGlueBrowserWindow()->fPane;
+    CBrowserWnd_SetKeyTarget(pane);
+    EXPECT_EQ(wnd->fKeyTarget, pane);
+    GetBrowserGlue()->fCaptureKind = 1;
+    CBrowserWnd_ClearKeyTarget();
+    EXPECT_EQ(wnd->fKeyTarget, pane);
+    GetBrowserGlue()->fCaptureKind = 0;
+    CBrowserWnd_ClearKeyTarget();
+    EXPECT_EQ(wnd->fKeyTarget, 0u);
+}
+
+// The pointer of a page window in VP mode drives the platform cursor, and
+// only when something changed.
+TEST_F(VibrationTest, PointerMoves)
+{
+    TBrowser* browser = GetGlueBrowser();
+    TBrowserWindow* core = GetGlueBrowserWindow()->fCoreWindow;
+    TGluePointerState& pointer = GetBrowserGlue()->fPointer;
+    pointer = TGluePointerState{};
+    const int32_t* cursors = GetBrowserGlue()->fCursors;
+    const THostRect pane = HostWnd_ScreenRect(GetGlueBrowserWindow()->fPane);
+    Pointer_MoveProc(browser, core, 10, 20, 0, 1);
+    EXPECT_EQ(pointer.fMoves, 0) << "not in VP mode";
+    PlateVP_SetWindowMode(browser, core, 1);
+    struct Row {
+        const char* name;
+        int32_t x, y, shape, visible;
+        int32_t moves;
+        int32_t cursor;
+        int32_t hidden;
+    };
+    const Row rows[] = {
+        {"first move", 10, 20, 0, 1, 1, cursors[0], 0},
+        {"unchanged", 10, 20, 0, 1, 1, cursors[0], 0},
+        {"wait shape", 10, 20, 13, 1, 2, cursors[2], 0},
+        {"unknown shape keeps the cursor", 11, 20, 5, 1, 3, cursors[2], 0},
+        {"hidden", 11, 20, 5, 0, 4, cursors[2], 1},
+    };
+    for (const Row& row : rows) {
+        Pointer_MoveProc(browser, core, row.x, row.y, row.shape, row.visible);
+        EXPECT_EQ(pointer.fMoves, row.moves) << row.name;
+        EXPECT_EQ(pointer.fCursor, row.cursor) << row.name;
+        EXPECT_EQ(pointer.fCursorHidden, row.hidden) << row.name;
+        EXPECT_EQ(pointer.fScreenX, pane.fLeft + row.x) << row.name;
+        EXPECT_EQ(pointer.fScreenY, pane.fTop + row.y) << row.name;
+    }
+    PlateVP_SetWindowMode(browser, core, 0);
+    EXPECT_EQ(Pointer_DisplayProc(nullptr, nullptr, nullptr), 0);
+    PlateVP_SetWindowMode(browser, core, 2);
+    EXPECT_EQ(Pointer_DisplayProc(nullptr, nullptr, nullptr), 2) << "VP mode answers for the display";
+    PlateVP_SetWindowMode(browser, core, 0);
+}
+
+TEST(PointerShapes, CursorsAndNames)
+{
+    struct Row {
+        int32_t shape;
+        const char* name;  // none: the cursor is left as it is
+        int32_t cursor;
+    };
+    const int32_t* cursors = GetBrowserGlue()->fCursors;
+    const Row rows[] = {
+        {0, "DEFAULT\n", cursors[0]},      {2, "POINTER\n", cursors[1]},     {13, "WAIT", cursors[2]},
+        {31, "HAND", cursors[1]},          {45, "FLASH_DEFAULT\n", cursors[0]},
+        {46, "FLASH_BUTTON\n", cursors[1]}, {47, "FLASH_TEXT\n", cursors[0]}, {5, nullptr, 0},
+    };
+    for (const Row& row : rows) {
+        const char* name = "unset";
+        EXPECT_EQ(Pointer_CursorFor(row.shape, &name), row.cursor) << row.shape;
+        if (row.name)
+            EXPECT_STREQ(name, row.name) << row.shape;
+        else
+            EXPECT_EQ(name, nullptr) << row.shape;
+    }
+}
+
+}  // namespace

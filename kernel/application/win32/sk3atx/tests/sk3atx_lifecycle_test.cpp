@@ -1,0 +1,190 @@
+// The kernel's start and end, core timers, and the exports a host may call
+// before the browser starts.
+#include "sk3atx_host_test.h"
+
+#include "platform/loop/loop.h"
+#include "platform/sys/library.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+#include <string>
+
+namespace {
+
+class StartTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        EndBrowser();
+        HostMem_SetRefusal(0);
+        HostWnd_SetTimerRefusal(1, 0);
+    }
+    RecordingHost& host = RecordingHost::Get();
+};
+
+// The start reports the first window, its activation and "no vibration", in
+// that order, and a start after an end is a fresh start.
+TEST_F(StartTest, StartsEndsAndStartsAgain)
+{
+    for (int round = 0; round < 2; ++round) {
+        host.Clear();
+        ASSERT_EQ(StartRecordedBrowser(), 0) << "round " << round;
+        ASSERT_EQ(host.Slots(), (std::vector<int>{29, 31, 23}));
+        EXPECT_EQ(host.calls[0].args, (std::vector<std::string>{host.calls[1].args[0], "", ""}));
+        EXPECT_EQ(host.calls[2].args, std::vector<std::string>{"0"});
+        EXPECT_NE(GetBrowserGlue()->fCoreHeap, nullptr);
+        BrowserTest_RunUntilIdle();
+        host.Clear();
+        EndBrowser();
+        EXPECT_EQ(host.Slots(), std::vector<int>{30}) << "the one window is deleted";
+        EXPECT_EQ(GetBrowserGlue()->fCoreHeap, nullptr);
+        EXPECT_EQ(GetBrowserGlue()->fStarted, 0);
+    }
+}
+
+// A heap area that cannot be had gives 2 and leaves nothing behind: the
+// preferences still only store, and the next start works.
+TEST_F(StartTest, RefusedHeapGivesTwoAndLeavesNothing)
+{
+    HostMem_SetRefusal(kCoreHeapBytes);
+    host.Clear();
+    EXPECT_EQ(StartRecordedBrowser(), 2);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(GetBrowserGlue()->fStarted, 0);
+    EXPECT_EQ(GetBrowserWnd()->fWindow, 0u);
+    const int32_t size = 3;
+    SetPrefFontSize1(&size);
+    EXPECT_EQ(GetBrowserGlue()->fStarted, 0) << "a preference only stores";
+    HostMem_SetRefusal(0);
+    EXPECT_EQ(StartRecordedBrowser(), 0);
+}
+
+// A main loop that cannot get its core timer fails the start with 7 and
+// undoes it.
+TEST_F(StartTest, MainLoopWithoutTimerGivesSeven)
+{
+    HostWnd_SetTimerRefusal(kCoreTimer_FirstId, kCoreTimer_FirstId + kCoreTimer_Count - 1);
+    host.Clear();
+    EXPECT_EQ(StartRecordedBrowser(), 7);
+    EXPECT_EQ(GetBrowserGlue()->fStarted, 0);
+    EXPECT_EQ(GetBrowserGlue()->fWindowCount, 0);
+    HostWnd_SetTimerRefusal(1, 0);
+    EXPECT_EQ(StartRecordedBrowser(), 0);
+}
+
+// Out of memory at any allocation of the start fails it with 1 or 7 and
+// leaves nothing set up, so that the next start is clean.
+TEST_F(StartTest, EachFailedAllocationUndoesTheStart)
+{
+    static int countdown;
+    static bool delivered;
+    tova_std_memory_debug_set_fail_proc([]() -> tova_bool {
+        if (countdown > 0 && --countdown == 0) {
+            delivered = true;
+            return tova_true;
+        }
+        return tova_false;
+    });
+    int failures = 0;
+    for (int n = 1; n < 1000; ++n) {
+        countdown = n;
+        delivered = false;
+        host.Clear();
+        const int32_t result = StartRecordedBrowser();
+        if (!delivered) {
+            EXPECT_EQ(result, 0);
+            break;
+        }
+        if (result == 0) {
+            EndBrowser();  // a failure the start could live with
+            continue;
+        }
+        ++failures;
+        EXPECT_TRUE(result == 1 || result == 7) << "allocation " << n << " gave " << result;
+        EXPECT_EQ(GetBrowserGlue()->fStarted, 0) << n;
+        EXPECT_EQ(GetBrowserGlue()->fCoreHeap, nullptr) << n;
+        EXPECT_EQ(GetBrowserGlue()->fWindowCount, 0) << n;
+        EXPECT_EQ(GetBrowserWnd()->fWindow, 0u) << n;
+    }
+    tova_std_memory_debug_set_fail_proc(nullptr);
+    EXPECT_GT(failures, 0);
+}
+
+// What a host may call before StartBrowser: stores and constant answers.
+TEST(BeforeStart, StoringExportsAnswer)
+{
+    struct Row {
+        const char* name;
+        int32_t (*call)();
+        int32_t expected;
+    };
+    const Row rows[] = {
+        {"GetActiveXVersion", [] { return GetActiveXVersion(); }, 172},
+        {"SetZoomRate", [] { return SetZoomRate(5); }, 5},
+        {"SetTermTimeYear", [] { return SetTermTimeYear(2009); }, 2009},
+        {"SetUseCookie", [] { return SetUseCookie(2); }, 2},
+        {"SetLogOutputMode 0", [] { return SetLogOutputMode(0); }, 1},
+        {"SetLogOutputMode 1", [] { return SetLogOutputMode(1); }, 0},
+        {"SetCharcode 9", [] { return SetCharcode(9); }, 9},
+        {"GetCertNumber", [] { return GetCertNumber(0, nullptr); }, 12},
+        {"GetMemorySize", [] { return GetMemorySize(nullptr, nullptr); }, 0},
+        {"PDF_IsLoaded", [] { return PDF_IsLoaded(); }, 30},
+        {"GetMaxTabsCount", [] { int32_t n = 0; return *GetMaxTabsCount(&n); }, 5},
+        {"PDF_SetPDFUIMode 7", [] { PDF_SetPDFUIMode(7); return GetBrowserGlue()->fPDF.fUIMode; }, 0},
+        {"SetPrefOSLocale", [] { const int32_t one = 1; SetPrefOSLocale(&one); return GetGlueLanguage(); }, 1},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.call(), row.expected) << row.name;
+    const int32_t zero = 0;
+    SetPrefOSLocale(&zero);
+}
+
+class CoreTimerTest : public BrowserTest {};
+
+// Ten core timers at once, lowest free id first; the eleventh is refused.
+TEST_F(CoreTimerTest, EleventhIsRefusedAndIdsAreReused)
+{
+    auto proc = [](void*) {};
+    std::vector<int32_t> ids;
+    for (int i = 0; i < kCoreTimer_Count; ++i)
+        ids.push_back(CoreTimer_Set(nullptr, 1000, proc, nullptr));
+    for (int i = 0; i < kCoreTimer_Count; ++i)
+        EXPECT_EQ(ids[i], 100 + i);
+    EXPECT_EQ(CoreTimer_Set(nullptr, 1000, proc, nullptr), 0);
+    EXPECT_EQ(CoreTimer_Kill(nullptr, 102), 1);
+    EXPECT_EQ(CoreTimer_Set(nullptr, 1000, proc, nullptr), 102);
+    for (int32_t id : ids)
+        (void)CoreTimer_Kill(nullptr, id);
+    // A timer the platform refuses frees its entry again.
+    HostWnd_SetTimerRefusal(100, 100);
+    EXPECT_EQ(CoreTimer_Set(nullptr, 1000, proc, nullptr), 0);
+    HostWnd_SetTimerRefusal(1, 0);
+    EXPECT_EQ(CoreTimer_Set(nullptr, 1000, proc, nullptr), 100);
+    (void)CoreTimer_Kill(nullptr, 100);
+}
+
+// A core timer runs its procedure once although its window timer goes on.
+TEST_F(CoreTimerTest, ProcedureRunsOnce)
+{
+    static int runs;
+    runs = 0;
+    const int32_t id = CoreTimer_Set(nullptr, 0, [](void*) { ++runs; }, nullptr);
+    ASSERT_NE(id, 0);
+    for (int i = 0; i < 5; ++i)
+        (void)plat::LoopRunUntilIdle(20);
+    EXPECT_EQ(runs, 1);
+    (void)CoreTimer_Kill(nullptr, id);
+}
+
+// Every export the control resolves is there by its plain name in each
+// first-line kernel.
+TEST(Exports, EveryFirstLineKernelHasEveryExport)
+{
+    for (const char* name : {"nexasim_0901", "nexasim_0802", "nexasim_0801", "nexasim_0702", "nexasim_0602"}) {
+        plat::Library kernel;
+        ASSERT_TRUE(kernel.load(std::string(NX_BIN_DIR) + "/" + name + ".so")) << kernel.error();
+        for (const char* exported : kKernelExportNames)
+            EXPECT_NE(kernel.symbol(exported), nullptr) << name << " lacks " << exported;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// Operator extensions: the operator glue, its browser client and key listener.
+#include "package/brek/brek_operator_glue.h"
+
+#include "application/win32/sk3atx/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/sk3atx_CorePeers.h"
+
+#include <cstring>
+
+namespace {
+
+COperatorGlue gOperatorGlue;
+bool gOperatorGlueMade = false;
+
+constexpr int32_t kScrollStep = 16;
+
+// ---- Glue operations -----------------------------------------------------------------------
+
+int32_t OperatorGlue_Start(CBrowserGlue* glue)
+{
+    auto* self = reinterpret_cast<COperatorGlue*>(glue);
+    CorePeer_BackgroundThreadStart();
+    self->fBackgroundThread = 1;
+    return 1;
+}
+
+void OperatorGlue_Stop(CBrowserGlue* glue)
+{
+    auto* self = reinterpret_cast<COperatorGlue*>(glue);
+    if (self->fBackgroundThread)
+        CorePeer_BackgroundThreadStop();
+    self->fBackgroundThread = 0;
+    // No plug-in instance table is made by the start yet.
+    glue->fFlashInstances = nullptr;
+}
+
+void OperatorGlue_OnCoreTimer(CBrowserGlue* glue)
+{
+    (void)glue;
+}
+
+void OperatorGlue_WindowShown(CBrowserGlue* glue, TBrowserWindow* window)
+{
+    (void)glue;
+    (void)window;
+}
+
+void OperatorGlue_WindowHidden(CBrowserGlue* glue, TBrowserWindow* window)
+{
+    (void)glue;
+    (void)window;
+}
+
+constexpr TBrowserGlueClass kOperatorGlueClass = {
+    .fStart = OperatorGlue_Start,
+    .fStop = OperatorGlue_Stop,
+    .fInitMain = CBrowserGlue_InitMain,
+    .fFinalizeMain = CBrowserGlue_FinalizeMain,
+    .fOnCoreTimer = OperatorGlue_OnCoreTimer,
+    .fWindowShown = OperatorGlue_WindowShown,
+    .fWindowHidden = OperatorGlue_WindowHidden,
+};
+
+// ---- Client operations ------------------------------------------------------------------------
+
+int32_t ReplyWith(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer, int32_t value)
+{
+    answer->fAnswer = value;
+    return CBrowserClient_BaseReply(client, command, answer);
+}
+
+int32_t AcceptCommand(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    return ReplyWith(client, command, answer, 1);
+}
+
+int32_t RefuseCommand(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    // Without the secure connections there is no certificate to confirm or
+    // to offer; a request for one is refused rather than waved through.
+    return ReplyWith(client, command, answer, 0);
+}
+
+int32_t OnlyReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    return CBrowserClient_BaseReply(client, command, answer);
+}
+
+int32_t BeforeDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    (void)client;
+    (void)command;
+    (void)answer;
+    return 0;
+}
+
+int32_t OnSecureState(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    if (command->fWindow && client->fGlue->fActiveWindow &&
+        client->fGlue->fActiveWindow->fCoreWindow == command->fWindow)
+        CBrowserWnd_NotifySSLState(command->fState ? 0 : 1);
+    return CBrowserClient_BaseReply(client, command, answer);
+}
+
+int32_t OnDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    CBrowserGlue* glue = client->fGlue;
+    CGlueWindow* window = CBrowserGlue_FindByCoreWindow(glue, command->fWindow);
+    const bool active = window && window == glue->fActiveWindow;
+    if (command->fState == 1) {
+        glue->fLoading = 1;
+        if (active)
+            CBrowserWnd_NotifyContentsProgressState(1);
+    } else {
+        glue->fLoading = TBrowser_NumOfProgressingWindows(client->fBrowser) > 0 ? 1 : 0;
+        if (window && window->fCoreWindow) {
+            const char* url = TBrowser_WindowRootPaneURL(client->fBrowser, window->fCoreWindow);
+            const char* title = TBrowser_WindowRootPaneTitle(client->fBrowser, window->fCoreWindow);
+            (void)KernelText_Set(&window->fLocation, url, static_cast<int32_t>(std::strlen(url)));
+            CBrowserWnd_NotifyWindowURL(CGlueWindow_Id(window), title, url);
+            if (active) {
+                CBrowserWnd_NotifyCurrentURL(url);
+                CBrowserWnd_NotifySSLState(std::strncmp(url, "https:", 6) == 0 ? 0 : 1);
+                CBrowserWnd_NotifyContentsProgressState(0);
+            }
+        }
+    }
+    return CBrowserClient_BaseReply(client, command, answer);
+}
+
+TBrowserClientClass MakeOperatorClientClass()
+{
+    TBrowserClientClass cls = kBrowserClient_Base;
+    cls.fOps[kClient_OnLoadRequest] = AcceptCommand;
+    cls.fOps[kClient_OnInclusionQuery] = kBrowserClient_Base.fOps[kClient_OnInclusionQuery];
+    cls.fOps[kClient_OnDeferredLocation] = OnlyReply;
+    cls.fOps[kClient_OnHistoryMove] = AcceptCommand;
+    cls.fOps[kClient_OnRedirectConfirm] = AcceptCommand;
+    cls.fOps[kClient_OnAuthentication] = CBrowserClient_BaseAuthentication;
+    cls.fOps[kClient_OnServerCertificate] = RefuseCommand;
+    cls.fOps[kClient_OnClientCertificate] = RefuseCommand;
+    cls.fOps[kClient_OnPlugin] = CBrowserClient_BasePlugin;
+    cls.fOps[kClient_StartFileDownload] = CBrowserClient_BaseStartFileDownload;
+    cls.fOps[kClient_OnMessage] = OnlyReply;
+    cls.fOps[kClient_OnSecureState] = OnSecureState;
+    cls.fOps[kClient_OnContentChanged] = OnlyReply;
+    cls.fOps[kClient_OnDocumentState] = OnDocumentState;
+    cls.fOps[kClient_OnFocusChange] = OnlyReply;
+    cls.fOps[kClient_OnLoadError] = OnlyReply;
+    cls.fOps[kClient_OnCommand30] = OnlyReply;
+    cls.fOps[kClient_OnErrorNotice] = CBrowserClient_BaseErrorNotice;
+    cls.fOps[kClient_OnUserCommandReply] = OnlyReply;
+    cls.fOps[kClient_OnUserCommand] = OnlyReply;
+    cls.fOps[kClient_BeforeDocumentState] = BeforeDocumentState;
+    return cls;
+}
+
+// Made on first use: it copies the base table, which lives in another file.
+const TBrowserClientClass* OperatorClientClass()
+{
+    static const TBrowserClientClass cls = MakeOperatorClientClass();
+    return &cls;
+}
+
+// ---- Key listener ------------------------------------------------------------------------------
+
+tova_bool OperatorKey_OnKeyDown(CGlueKeyListener* listener, void* target, void* target2, int32_t word, int32_t key,
+                                uint32_t modifiers)
+{
+    (void)target2;
+    (void)word;
+    (void)modifiers;
+    int32_t dx = 0;
+    int32_t dy = 0;
+    if (!OperatorKey_ScrollFor(key, &dx, &dy))
+        return tova_false;
+    auto* window = static_cast<TBrowserWindow*>(target);
+    if (window)
+        TBrowser_PaneScrollBy(listener->fBrowser, TBrowser_WindowRootPane(listener->fBrowser, window), dx, dy);
+    return tova_true;
+}
+
+tova_bool OperatorKey_OnKeyChar(CGlueKeyListener* listener, void* target, void* target2, int32_t word,
+                                int32_t character, uint32_t modifiers)
+{
+    (void)target;
+    (void)target2;
+    (void)word;
+    (void)modifiers;
+    const int32_t handset = OperatorKey_HandsetKeyFor(character);
+    if (handset < 0)
+        return tova_false;
+    reinterpret_cast<COperatorKeyListener*>(listener)->fLastHandsetKey = handset;
+    return tova_true;
+}
+
+tova_bool OperatorKey_Fourth(CGlueKeyListener* listener, void* target, void* target2, int32_t word, int32_t key,
+                             uint32_t modifiers)
+{
+    (void)listener;
+    (void)target;
+    (void)target2;
+    (void)word;
+    (void)key;
+    (void)modifiers;
+    return tova_false;
+}
+
+constexpr TGlueKeyListenerClass kOperatorKeyListenerClass = {
+    .fDestruct = nullptr,
+    .fOnKeyDown = OperatorKey_OnKeyDown,
+    .fOnKeyUp = nullptr,
+    .fOnKeyChar = OperatorKey_OnKeyChar,
+    .fFourth = OperatorKey_Fourth,
+};
+
+}  // namespace
+
+int32_t OperatorKey_HandsetKeyFor(int32_t character)
+{
+    if (character >= '0' && character <= '9')
+        return character - '0';
+    if (character == 'A' || character == 'a')
+        return 10;
+    if (character == 'S' || character == 's')
+        return 11;
+    return -1;
+}
+
+bool OperatorKey_ScrollFor(int32_t code, int32_t* dx, int32_t* dy)
+{
+    switch (code) {
+    case 0x10025: *dx = -kScrollStep; *dy = 0; return true;
+    case 0x10026: *dx = 0; *dy = -kScrollStep; return true;
+    case 0x10027: *dx = kScrollStep; *dy = 0; return true;
+    case 0x10028: *dx = 0; *dy = kScrollStep; return true;
+    default: return false;
+    }
+}
+
+CBrowserGlue* OperatorGlue_Create()
+{
+    if (!gOperatorGlueMade) {
+        COperatorGlue* self = &gOperatorGlue;
+        CBrowserGlue_Construct(&self->fBase, &kOperatorGlueClass);
+        std::memset(&self->fBrowser, 0, sizeof(self->fBrowser));
+        self->fBase.fBrowser = &self->fBrowser;
+        CBrowserClient_Construct(&self->fClient, OperatorClientClass());
+        self->fBase.fClient = &self->fClient;
+        self->fKeyListener.fBase.fClass = &kOperatorKeyListenerClass;
+        self->fKeyListener.fLastHandsetKey = -1;
+        self->fBase.fKeyListener = &self->fKeyListener.fBase;
+        self->fBackgroundThread = 0;
+        gOperatorGlueMade = true;
+    }
+    return &gOperatorGlue.fBase;
+}
+
+COperatorGlue* OperatorGlue_Get()
+{
+    (void)OperatorGlue_Create();
+    return &gOperatorGlue;
+}
+
+int32_t TBrowserCommand_IsAutoOpen(const TBrowserCommand* command)
+{
+    // The source kind and event flags that mark an automatic opening come
+    // with the page machinery; until then every opening is the user's.
+    (void)command;
+    return 0;
+}
+
+int32_t OperatorGlue_ApplyFlashDispMode(CBrowserGlue* glue)
+{
+    // No player plays yet: the mode is stored in the terminal record only.
+    (void)glue;
+    return 0;
+}
+
+int32_t OperatorGlue_ClearSharedObjects(CBrowserGlue* glue)
+{
+    return glue->fFlashInstances ? 1 : 0;
+}

@@ -1,0 +1,35 @@
+// Operator extensions: the operator glue, its browser client and key listener.
+//
+// The glue the kernel window creates at load. It supplies the glue's Start
+// and Stop (the background thread), answers every browser command its client
+// owns, and turns keys into page scrolls and handset keys.
+#pragma once
+
+#include "application/win32/sk3atx/sk3atx_BrowserGlue.h"
+
+struct COperatorKeyListener {
+    CGlueKeyListener fBase;
+    int32_t fLastHandsetKey;  // the last handset key typed (0 to 11), -1 none
+};
+
+struct COperatorGlue {
+    CBrowserGlue fBase;
+    TBrowser fBrowser;
+    CBrowserClient fClient;
+    COperatorKeyListener fKeyListener;
+    int32_t fBackgroundThread;
+};
+
+// The one operator glue, constructed on first use.
+CBrowserGlue* OperatorGlue_Create();
+COperatorGlue* OperatorGlue_Get();
+int32_t OperatorGlue_ApplyFlashDispMode(CBrowserGlue* glue);
+// Whether a window opening (command 15) counts as automatic; 0 for other codes.
+int32_t TBrowserCommand_IsAutoOpen(const TBrowserCommand* command);
+int32_t OperatorGlue_ClearSharedObjects(CBrowserGlue* glue);
+// The handset key a typed character stands for (digits 0 to 9, A the
+// asterisk 10, S the hash 11), -1 for any other character.
+int32_t OperatorKey_HandsetKeyFor(int32_t character);
+// The scroll of the page for an arrow key code of the toolkit (0x10025 to
+// 0x10028): false for any other code.
+bool OperatorKey_ScrollFor(int32_t code, int32_t* dx, int32_t* dy);

@@ -1,0 +1,42 @@
+// Operator extensions: the snippet-card viewer and the HTML-mail box, as the
+// glue holds them.
+//
+// No card or mail is ever loaded yet: both start and end, report that they
+// show nothing, and closing their view changes nothing.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+struct CClipaViewer {
+    int32_t fStarted;
+    int32_t fActive;     // a card is shown in a browser window
+    int32_t fHoldsCard;  // a card is loaded
+};
+void ClipaViewer_Start(CClipaViewer* viewer);
+void ClipaViewer_End(CClipaViewer* viewer);
+tova_bool ClipaViewer_IsActive(const CClipaViewer* viewer);
+tova_bool ClipaViewer_HoldsCard(const CClipaViewer* viewer);
+void ClipaViewer_CloseView(CClipaViewer* viewer);
+const char* ClipaViewer_Location(const CClipaViewer* viewer);
+
+struct CHTMLMailBox {
+    int32_t fDefaultsSet;
+    int32_t fShowsMail;
+};
+void HTMLMailBox_SetDefaults(CHTMLMailBox* box);
+tova_bool HTMLMailBox_IsShowing(const CHTMLMailBox* box);
+void HTMLMailBox_CloseView(CHTMLMailBox* box);
+const char* HTMLMailBox_Location(const CHTMLMailBox* box);
+
+// An item of the message-service viewer that an inclusion (command 1) would
+// fetch: kind, id (-1 none) and size.
+struct TNuvoInclusionItem {
+    int32_t fKind;
+    int32_t fId;
+    int32_t fSize;
+};
+struct TBrowser;
+struct TBrowserCommand;
+// 0 when the inclusion is an item of the viewer, -1 otherwise (no viewer
+// item exists yet).
+int32_t NuvoViewer_GetInclusionItem(TBrowser* browser, const TBrowserCommand* command, TNuvoInclusionItem* item);

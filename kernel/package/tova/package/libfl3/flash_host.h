@@ -1,0 +1,29 @@
+// Vector-animation host services: start and stop, the sound output, and the
+// glue's table of player instances.
+//
+// No player is built yet: the services start and stop, the table stays empty,
+// and everything that would reach a player finds none.
+#pragma once
+
+#include "tova/libwww/browser/tova_browser.h"
+
+struct TFlashLitePlugin;
+
+// The glue's player instances; the glue holds none until a player exists.
+struct TFlashInstanceTable {
+    int32_t fCount;
+    TFlashLitePlugin** fInstances;
+};
+
+// Starts the host services with the sound-library setting; remembers the tick.
+void FlashHost_Start(int32_t soundLib, uint32_t tick);
+// Stops them (and unloads what they loaded).
+void FlashHost_Stop();
+tova_bool FlashHost_IsStarted();
+// Pauses every vector animation in the panes of a window.
+void FlashHost_PauseWindowPanes(TBrowser* browser, TBrowserPane* rootPane);
+
+// The sound output: 1, or 0 without sound output.
+tova_bool FlashSound_Pause();
+tova_bool FlashSound_Resume(int32_t flag);
+void FlashSound_OnBlockDone(uintptr_t output, intptr_t block);

@@ -1,0 +1,727 @@
+// Browser core: the browser record, its windows, commands and preferences.
+#include "tova/libwww/browser/tova_browser.h"
+
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+#include <cstring>
+
+namespace {
+
+// Allocation category of the core browser's own records.
+constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
+
+TBrowserChannel gHTTPChannel{1};
+TBrowserChannel gSecondChannel{2};
+
+char* CopyText(const char* text)
+{
+    const size_t length = std::strlen(text);
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    char* copy = static_cast<char*>(tova_std_memory_alloc(static_cast<int32_t>(length + 1)));
+    if (copy)
+        std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void* pane, int32_t viewer)
+{
+    if (!browser || !browser->fInitialized)
+        return nullptr;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    auto* window = static_cast<TBrowserWindow*>(tova_std_memory_zeroalloc(sizeof(TBrowserWindow)));
+    if (!window)
+        return nullptr;
+    window->fBrowser = browser;
+    window->fHostWindowObject = hostWindow;
+    window->fFrame = frame;
+    window->fPane = pane;
+    window->fViewer = viewer;
+    window->fAutoSetFocus = 1;
+    window->fHistoryIndex = -1;
+    window->fFrameIndex = -1;
+    window->fRootPane.fWindow = window;
+    window->fNext = browser->fWindows;
+    browser->fWindows = window;
+    return window;
+}
+
+void PostDocumentState(TBrowser* browser, TBrowserWindow* window, int32_t state)
+{
+    TBrowserCommand command{};
+    command.fCode = 26;
+    command.fWindow = window;
+    command.fState = state;
+    (void)TBrowser_PostCommand(browser, &command);
+}
+
+void DropForwardHistory(TBrowserWindow* window)
+{
+    while (window->fHistoryCount > window->fHistoryIndex + 1) {
+        --window->fHistoryCount;
+        tova_std_memory_free(window->fHistory[window->fHistoryCount]);
+        window->fHistory[window->fHistoryCount] = nullptr;
+    }
+}
+
+}  // namespace
+
+// ---- Panes and contents ------------------------------------------------------------
+
+int32_t TContent_ContentType(const TContent* content)
+{
+    return content ? content->fType : -1;
+}
+
+TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane)
+{
+    (void)browser;
+    return pane && pane->fHasContent ? &pane->fContent : nullptr;
+}
+
+void TBrowserPane_SetContentType(TBrowserPane* pane, int32_t type)
+{
+    pane->fContent.fType = type;
+    pane->fHasContent = 1;
+}
+
+void TBrowser_PaneResetAnimation(TBrowser* browser, TBrowserPane* pane)
+{
+    (void)browser;
+    (void)pane;
+}
+
+void TBrowser_PaneScrollBy(TBrowser* browser, TBrowserPane* pane, int32_t dx, int32_t dy)
+{
+    (void)browser;
+    if (!pane)
+        return;
+    // Nothing is laid out yet, so there is nothing to scroll into.
+    (void)dx;
+    (void)dy;
+}
+
+TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, const char* features, int32_t kind)
+{
+    (void)name;
+    (void)features;
+    (void)kind;
+    if (!pane || !pane->fWindow)
+        return nullptr;
+    TBrowser* browser = pane->fWindow->fBrowser;
+    if (!browser->fNewWindowProc)
+        return nullptr;
+    return browser->fNewWindowProc(browser->fNewWindowData, pane);
+}
+
+// ---- Windows ------------------------------------------------------------------------
+
+TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* hostWindow, void* frame, void* pane,
+                                              TBrowserWindow* inheritFrom)
+{
+    TBrowserWindow* window = NewWindow(browser, hostWindow, frame, pane, 0);
+    if (window && inheritFrom)
+        window->fVPMode = inheritFrom->fVPMode;
+    return window;
+}
+
+TBrowserWindow* TBrowser_NewViewerWindow(TBrowser* browser, void* hostWindow, void* frame, void* pane)
+{
+    return NewWindow(browser, hostWindow, frame, pane, 1);
+}
+
+void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
+{
+    if (!browser || !window)
+        return;
+    for (TBrowserWindow** link = &browser->fWindows; *link; link = &(*link)->fNext) {
+        if (*link == window) {
+            *link = window->fNext;
+            break;
+        }
+    }
+    // Commands of the window die with it: nobody could answer them.
+    for (TBrowserCommand** link = &browser->fCommands; *link;) {
+        TBrowserCommand* command = *link;
+        if (command->fWindow == window) {
+            *link = command->fNext;
+            tova_std_memory_free(command);
+        } else {
+            link = &command->fNext;
+        }
+    }
+    for (int32_t i = 0; i < window->fHistoryCount; ++i)
+        tova_std_memory_free(window->fHistory[i]);
+    tova_std_memory_free(window);
+}
+
+void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow* window, int32_t on)
+{
+    (void)browser;
+    if (window)
+        window->fProgressive = on;
+}
+
+void TBrowser_WindowSetAutoSetFocus(TBrowser* browser, TBrowserWindow* window, int32_t on)
+{
+    (void)browser;
+    if (window)
+        window->fAutoSetFocus = on;
+}
+
+TBrowserPane* TBrowser_WindowRootPane(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)browser;
+    return window ? &window->fRootPane : nullptr;
+}
+
+int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, const char* url, int32_t charset,
+                                    int32_t options, int32_t reserved)
+{
+    (void)charset;
+    (void)options;
+    (void)reserved;
+    if (!browser || !window || !url)
+        return 0;
+    char* copy = CopyText(url);
+    if (!copy)
+        return 0;
+    DropForwardHistory(window);
+    if (window->fHistoryCount == kBrowserWindow_HistoryCapacity) {
+        tova_std_memory_free(window->fHistory[0]);
+        std::memmove(&window->fHistory[0], &window->fHistory[1],
+                     sizeof(window->fHistory[0]) * (kBrowserWindow_HistoryCapacity - 1));
+        --window->fHistoryCount;
+    }
+    window->fHistory[window->fHistoryCount++] = copy;
+    window->fHistoryIndex = window->fHistoryCount - 1;
+    window->fRootPane.fHasContent = 1;
+    window->fRootPane.fContent.fType = 0;
+    window->fLoading = 1;
+    PostDocumentState(browser, window, 1);
+    return 1;
+}
+
+void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
+{
+    if (!browser || !window || !window->fLoading)
+        return;
+    window->fLoading = 0;
+    PostDocumentState(browser, window, 0);
+}
+
+void TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t kind)
+{
+    (void)kind;
+    if (!browser || !window || window->fHistoryIndex < 0)
+        return;
+    window->fLoading = 1;
+    PostDocumentState(browser, window, 1);
+}
+
+void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps)
+{
+    if (!browser || !window)
+        return;
+    const int32_t target = window->fHistoryIndex + steps;
+    if (target < 0 || target >= window->fHistoryCount)
+        return;
+    window->fHistoryIndex = target;
+    window->fLoading = 1;
+    PostDocumentState(browser, window, 1);
+}
+
+int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, int32_t offset, const char** url,
+                                    const char** title)
+{
+    (void)browser;
+    if (!window || window->fHistoryIndex < 0)
+        return 0;
+    const int32_t index = window->fHistoryIndex + offset;
+    if (index < 0 || index >= window->fHistoryCount)
+        return 0;
+    if (url)
+        *url = window->fHistory[index];
+    if (title)
+        *title = "";
+    return 1;
+}
+
+const char* TBrowser_WindowRootPaneTitle(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)browser;
+    (void)window;
+    return "";
+}
+
+const char* TBrowser_WindowRootPaneURL(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)browser;
+    if (!window || window->fHistoryIndex < 0)
+        return "";
+    return window->fHistory[window->fHistoryIndex];
+}
+
+int32_t TBrowser_WindowProgress(TBrowser* browser, TBrowserWindow* window)
+{
+    if (!browser || !window || !window->fLoading)
+        return 2147483647;
+    // The page machinery is not there: a load completes in one step.
+    window->fLoading = 0;
+    PostDocumentState(browser, window, 0);
+    return 0;
+}
+
+int32_t TBrowser_NumOfProgressingWindows(TBrowser* browser)
+{
+    int32_t count = 0;
+    for (TBrowserWindow* w = browser ? browser->fWindows : nullptr; w; w = w->fNext)
+        count += w->fLoading ? 1 : 0;
+    return count;
+}
+
+// ---- Frames --------------------------------------------------------------------------
+
+tova_bool TBrowser_WindowHasNextSplitFrame(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)browser;
+    return window && window->fFrameCount > 1 ? tova_true : tova_false;
+}
+
+void TBrowser_WindowNextFrame(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)browser;
+    if (window && window->fFrameCount > 1)
+        window->fFrameIndex = (window->fFrameIndex + 1) % window->fFrameCount;
+}
+
+void TBrowser_WindowPrevFrame(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)browser;
+    if (window && window->fFrameCount > 1)
+        window->fFrameIndex = window->fFrameIndex <= 0 ? window->fFrameCount - 1 : window->fFrameIndex - 1;
+}
+
+void TBrowser_WindowParentFrame(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)browser;
+    if (!window)
+        return;
+    ++window->fParentFrameMoves;
+    window->fSelectedPane = nullptr;
+}
+
+void TBrowser_WindowSelectPane(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane)
+{
+    (void)browser;
+    if (window)
+        window->fSelectedPane = pane;
+}
+
+TBrowserPane* TBrowser_WindowSelectedPane(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)browser;
+    return window ? window->fSelectedPane : nullptr;
+}
+
+void TBrowserWindow_SetSplitFrames(TBrowserWindow* window, int32_t count)
+{
+    window->fFrameCount = count;
+    window->fFrameIndex = -1;
+    window->fSelectedPane = nullptr;
+}
+
+// ---- Focus ---------------------------------------------------------------------------
+
+void TBrowser_FocusMoveInfo(TBrowser* browser, TBrowserPane* pane, TFocusMoveInfo* info, int32_t direction,
+                            int32_t reserved)
+{
+    (void)browser;
+    (void)direction;
+    (void)reserved;
+    info->fTarget = nullptr;
+    info->fPane = pane;
+    info->fPageHeight = 0;
+}
+
+int32_t TBrowser_PanePageElementInfoByEventTarget(TBrowser* browser, TBrowserPane* pane, void* target,
+                                                  TPageElementInfo* info)
+{
+    (void)browser;
+    (void)pane;
+    (void)target;
+    info->fFlags = 0;
+    info->fURL = nullptr;
+    return 0;
+}
+
+void TPageElementInfo_Tidy(TPageElementInfo* info)
+{
+    if (info->fURL)
+        tova_std_memory_free(info->fURL);
+    info->fURL = nullptr;
+    info->fFlags = 0;
+}
+
+// ---- Commands ------------------------------------------------------------------------
+
+tova_bool TBrowserCommandHandler_Initialize(TBrowserCommandHandler* handler, TBrowser* browser,
+                                            TBrowserCommandProc proc, void* data)
+{
+    TOVA_ASSERT(browser && proc);
+    if (!browser || !proc)
+        return tova_false;
+    handler->fBrowser = browser;
+    handler->fProc = proc;
+    handler->fData = data;
+    return tova_true;
+}
+
+void TBrowserCommandHandler_Finalize(TBrowserCommandHandler* handler)
+{
+    (void)handler;
+}
+
+tova_bool TBrowser_PostCommand(TBrowser* browser, const TBrowserCommand* command)
+{
+    if (!browser || !browser->fInitialized)
+        return tova_false;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    auto* copy = static_cast<TBrowserCommand*>(tova_std_memory_alloc(sizeof(TBrowserCommand)));
+    if (!copy)
+        return tova_false;
+    *copy = *command;
+    copy->fMessage[kBrowserCommand_TextCapacity - 1] = 0;
+    copy->fDefault[kBrowserCommand_TextCapacity - 1] = 0;
+    copy->fNext = nullptr;
+    TBrowserCommand** link = &browser->fCommands;
+    while (*link)
+        link = &(*link)->fNext;
+    *link = copy;
+    return tova_true;
+}
+
+int32_t TBrowser_CommandNum(TBrowser* browser)
+{
+    int32_t count = 0;
+    for (TBrowserCommand* c = browser ? browser->fCommands : nullptr; c; c = c->fNext)
+        ++count;
+    return count;
+}
+
+void TBrowser_DispatchCommands(TBrowser* browser, TBrowserCommandHandler* handler)
+{
+    // Commands posted while one is handled wait for the next round. The
+    // handler may call back into the core and delete a window, which drops
+    // that window's queued commands: take each from the queue only when its
+    // turn comes.
+    int32_t round = TBrowser_CommandNum(browser);
+    while (round-- > 0 && browser->fCommands) {
+        TBrowserCommand* command = browser->fCommands;
+        browser->fCommands = command->fNext;
+        command->fNext = nullptr;
+        TBrowserAnswer answer{};
+        if (handler && handler->fProc)
+            handler->fProc(handler->fData, command, &answer);
+        tova_std_memory_free(command);
+    }
+}
+
+int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, const TBrowserAnswer* answer)
+{
+    if (!browser || !command)
+        return 0;
+    browser->fLastReplyCode = command->fCode;
+    browser->fLastAnswer = answer ? *answer : TBrowserAnswer{};
+    return 1;
+}
+
+// ---- Timers ----------------------------------------------------------------------------
+
+tova_bool TBrowserTimerImpl_Initialize(TBrowserTimerImpl* timer, TBrowserSetTimerProc set,
+                                       TBrowserKillTimerProc kill, void* data)
+{
+    if (!set || !kill)
+        return tova_false;
+    timer->fSet = set;
+    timer->fKill = kill;
+    timer->fData = data;
+    return tova_true;
+}
+
+void TBrowserTimerImpl_Finalize(TBrowserTimerImpl* timer)
+{
+    (void)timer;
+}
+
+// ---- Preferences ---------------------------------------------------------------------
+
+namespace {
+
+void ReleasePrefValue(TBrowserPrefKind kind, int32_t value)
+{
+    if (value == 0)
+        return;
+    if (kind == TBrowserPrefKind::kString)
+        tova_std_vhandle_free(tova_vhandle{static_cast<uint32_t>(value)});
+    else if (kind == TBrowserPrefKind::kFixedString)
+        (void)TFixedString_Delete(tova_handle{static_cast<uint32_t>(value)});
+}
+
+// A copy of a set's string for the browser's own set; 0 without memory.
+int32_t CopyPrefValue(TBrowserPrefKind kind, int32_t value)
+{
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    if (kind == TBrowserPrefKind::kString)
+        return static_cast<int32_t>(String_NewTS(tova_vhandle{static_cast<uint32_t>(value)}).fId);
+    return static_cast<int32_t>(FixedString_NewFS(tova_handle{static_cast<uint32_t>(value)}).fId);
+}
+
+bool PrefIndexValid(int32_t index) { return index >= 0 && index < kBrowserPrefSet_Count; }
+
+}  // namespace
+
+TBrowserPrefKind TBrowserPref_Kind(int32_t index)
+{
+    switch (index) {
+    case 26:   // primary DNS server
+    case 28:   // secondary DNS server
+    case 125:  // user agent
+    case 129:  // hosts reached without the proxy
+        return TBrowserPrefKind::kString;
+    case kBrowserPref_ProxyHost:
+        return TBrowserPrefKind::kFixedString;
+    default:
+        return TBrowserPrefKind::kInteger;
+    }
+}
+
+void TBrowserPrefSet_Initialize(TBrowserPrefSet* set, int32_t reserved)
+{
+    (void)reserved;
+    std::memset(set, 0, sizeof(*set));
+}
+
+void TBrowserPrefSet_Finalize(TBrowserPrefSet* set)
+{
+    for (int32_t i = 0; i < kBrowserPrefSet_Count; ++i) {
+        if (set->fFlags[i])
+            ReleasePrefValue(TBrowserPref_Kind(i), set->fValues[i]);
+    }
+    std::memset(set, 0, sizeof(*set));
+}
+
+tova_bool TBrowserPrefSet_SetInteger(TBrowserPrefSet* set, int32_t index, int32_t value)
+{
+    if (!PrefIndexValid(index) || TBrowserPref_Kind(index) != TBrowserPrefKind::kInteger)
+        return tova_false;
+    set->fValues[index] = value;
+    set->fFlags[index] = 1;
+    return tova_true;
+}
+
+tova_bool TBrowserPrefSet_SetText(TBrowserPrefSet* set, int32_t index, const char* text)
+{
+    if (!PrefIndexValid(index))
+        return tova_false;
+    const TBrowserPrefKind kind = TBrowserPref_Kind(index);
+    if (kind == TBrowserPrefKind::kInteger)
+        return tova_false;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    const int32_t value = kind == TBrowserPrefKind::kString
+                              ? static_cast<int32_t>(String_NewCS(text ? text : "").fId)
+                              : static_cast<int32_t>(FixedString_NewCS(text ? text : "").fId);
+    if (value == 0)
+        return tova_false;
+    if (set->fFlags[index])
+        ReleasePrefValue(kind, set->fValues[index]);
+    set->fValues[index] = value;
+    set->fFlags[index] = 1;
+    return tova_true;
+}
+
+void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
+{
+    for (int32_t i = 0; i < kBrowserPrefSet_Count; ++i) {
+        if (!set->fFlags[i])
+            continue;
+        const TBrowserPrefKind kind = TBrowserPref_Kind(i);
+        if (kind == TBrowserPrefKind::kInteger) {
+            if (i == kBrowserPref_Magnification && set->fValues[i] < 1)
+                continue;
+            browser->fPrefs[i] = set->fValues[i];
+            browser->fPrefSet[i] = 1;
+            continue;
+        }
+        const int32_t copy = CopyPrefValue(kind, set->fValues[i]);
+        if (copy == 0)
+            continue;
+        if (browser->fPrefSet[i])
+            ReleasePrefValue(kind, browser->fPrefs[i]);
+        browser->fPrefs[i] = copy;
+        browser->fPrefSet[i] = 1;
+    }
+    ++browser->fPrefApplications;
+}
+
+int32_t TBrowser_PrefInteger(const TBrowser* browser, int32_t index)
+{
+    if (!PrefIndexValid(index) || TBrowserPref_Kind(index) != TBrowserPrefKind::kInteger)
+        return 0;
+    return browser->fPrefs[index];
+}
+
+int32_t TBrowser_PrefText(const TBrowser* browser, int32_t index, char* buffer, int32_t size)
+{
+    if (!PrefIndexValid(index) || !browser->fPrefSet[index])
+        return -1;
+    const TBrowserPrefKind kind = TBrowserPref_Kind(index);
+    const int32_t value = browser->fPrefs[index];
+    const char* text = nullptr;
+    int32_t length = -1;
+    if (kind == TBrowserPrefKind::kString) {
+        const tova_vhandle string{static_cast<uint32_t>(value)};
+        text = static_cast<const char*>(tova_std_vhandle_lock(string));
+        length = text ? static_cast<int32_t>(std::strlen(text)) : -1;
+        if (text && buffer && size > 0) {
+            const int32_t n = length < size - 1 ? length : size - 1;
+            std::memcpy(buffer, text, static_cast<size_t>(n));
+            buffer[n] = 0;
+        }
+        tova_std_vhandle_unlock(string);
+    } else if (kind == TBrowserPrefKind::kFixedString) {
+        const tova_handle fixed{static_cast<uint32_t>(value)};
+        auto* block = static_cast<const char*>(tova_std_handle_lock(fixed));
+        length = block ? TFixedString_Length(fixed) : -1;
+        if (block && buffer && size > 0) {
+            const int32_t n = length < size - 1 ? length : size - 1;
+            std::memcpy(buffer, block + TOVA_FIXEDSTRING_TEXT, static_cast<size_t>(n));
+            buffer[n] = 0;
+        }
+        tova_std_handle_unlock(fixed);
+    }
+    return length;
+}
+
+// ---- The browser ---------------------------------------------------------------------
+
+tova_bool TBrowser_StandardInitialize(TBrowser* browser)
+{
+    std::memset(browser, 0, sizeof(*browser));
+    URLSchemeTable_Initialize(&browser->fSchemes);
+    TCertList_Initialize(&browser->fCertDB);
+    browser->fInitialized = 1;
+    return tova_true;
+}
+
+void TBrowser_StandardFinalize(TBrowser* browser)
+{
+    while (browser->fWindows)
+        TBrowser_WindowDelete(browser, browser->fWindows);
+    while (browser->fCommands) {
+        TBrowserCommand* command = browser->fCommands;
+        browser->fCommands = command->fNext;
+        tova_std_memory_free(command);
+    }
+    for (int32_t i = 0; i < kBrowserPrefSet_Count; ++i) {
+        if (browser->fPrefSet[i])
+            ReleasePrefValue(TBrowserPref_Kind(i), browser->fPrefs[i]);
+        browser->fPrefSet[i] = 0;
+        browser->fPrefs[i] = 0;
+    }
+    browser->fInitialized = 0;
+}
+
+TBrowserChannel* TBrowser_HTTPChannel(TBrowser* browser)
+{
+    (void)browser;
+    return &gHTTPChannel;
+}
+
+TBrowserChannel* TBrowser_SecondChannel(TBrowser* browser)
+{
+    (void)browser;
+    return &gSecondChannel;
+}
+
+void TBrowser_RegisterChannel(TBrowser* browser, int32_t id, TBrowserChannel* channel)
+{
+    if (id >= 0 && id < 3)
+        browser->fChannels[id] = channel;
+}
+
+TURLSchemeTable* TBrowser_SchemeTable(TBrowser* browser)
+{
+    return &browser->fSchemes;
+}
+
+TSSLClass* TBrowser_SSLClass(TBrowser* browser)
+{
+    return &browser->fSSL;
+}
+
+void TBrowser_SetCharFallbackProc(TBrowser* browser, TBrowserCharFallbackProc proc)
+{
+    browser->fCharFallback = proc;
+}
+
+void TBrowser_SetNewWindowProc(TBrowser* browser, TBrowserNewWindowProc proc, void* data)
+{
+    browser->fNewWindowProc = proc;
+    browser->fNewWindowData = data;
+}
+
+void TBrowser_SetDefaultImage(TBrowser* browser)
+{
+    browser->fDefaultImages = 1;
+}
+
+void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t kind, int32_t type)
+{
+    if (kind >= 0 && kind < 3)
+        browser->fPixelMapTypes[kind] = type;
+}
+
+void TBrowser_EnableRedirectDialog(TBrowser* browser) { browser->fDialogs |= 1u; }
+void TBrowser_EnablePostDialog(TBrowser* browser) { browser->fDialogs |= 2u; }
+void TBrowser_EnableAuthDialog(TBrowser* browser) { browser->fDialogs |= 4u; }
+void TBrowser_EnableServerCertConfirmDialog(TBrowser* browser) { browser->fDialogs |= 8u; }
+void TBrowser_EnableClientCertSelectDialog(TBrowser* browser) { browser->fDialogs |= 16u; }
+
+int32_t TBrowser_OpenCertDB(TBrowser* browser, TCertList** list)
+{
+    *list = &browser->fCertDB;
+    return 0;
+}
+
+void TBrowser_CloseCertDB(TBrowser* browser, TCertList* list)
+{
+    (void)browser;
+    (void)list;
+}
+
+int32_t TBrowser_HelperAppRegisterCommandTypeAvail(TBrowser* browser, int32_t type, void* availProc)
+{
+    (void)availProc;
+    for (int32_t& slot : browser->fHelperTypes) {
+        if (slot == 0 || slot == type) {
+            slot = type;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void TBrowser_ClearL1Cache(TBrowser* browser) { (void)browser; }
+void TBrowser_ClearL2Cache(TBrowser* browser) { (void)browser; }
+void TBrowser_ClearCookieEntries(TBrowser* browser) { (void)browser; }
+
+int32_t TBrowser_Progress(TBrowser* browser)
+{
+    int32_t busy = 0;
+    for (TBrowserWindow* w = browser->fWindows; w; w = w->fNext) {
+        if (TBrowser_WindowProgress(browser, w) != 2147483647)
+            busy = 1;
+    }
+    return busy || browser->fCommands ? 1 : 0;
+}

@@ -1,0 +1,263 @@
+// Browser core: the browser record, its windows, commands, preferences and
+// the host procedures it is given at start.
+//
+// This is the interface the kernel's host layer drives. The insides are the
+// least that lets a browser start, load (a load completes at the next step of
+// the main loop), post its commands to the host and end; the page machinery
+// replaces them without changing the callers.
+#pragma once
+
+#include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libssl/tova_ssl_hooks.h"
+#include "tova/libtova/tova_base.h"
+
+struct TBrowser;
+struct TBrowserWindow;
+
+// ---- Panes and contents ------------------------------------------------------------
+struct TContent {
+    int32_t fType;  // MIME type id, 0 for an ordinary page
+    int32_t fLength;
+};
+
+struct TBrowserPane {
+    TBrowserWindow* fWindow;
+    void* fHostWindow;  // the host's drawing pane object; none until set
+    TContent fContent;
+    int32_t fHasContent;
+    int32_t fScrollX;
+    int32_t fScrollY;
+};
+
+int32_t TContent_ContentType(const TContent* content);
+TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
+// Stand-in of the page machinery: what the pane shows.
+void TBrowserPane_SetContentType(TBrowserPane* pane, int32_t type);
+void TBrowser_PaneResetAnimation(TBrowser* browser, TBrowserPane* pane);
+void TBrowser_PaneScrollBy(TBrowser* browser, TBrowserPane* pane, int32_t dx, int32_t dy);
+// Asks the host for a new window for a pane's link; the new root pane or none.
+TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, const char* features, int32_t kind);
+
+// ---- Windows ------------------------------------------------------------------------
+enum : int32_t { kBrowserWindow_HistoryCapacity = 16, kBrowserWindow_TextCapacity = 1024 };
+
+struct TBrowserWindow {
+    TBrowser* fBrowser;
+    void* fHostWindowObject;
+    void* fFrame;
+    void* fPane;
+    int32_t fViewer;  // 1 for a viewer window
+    uint32_t fState;  // bit 0: error notices suppressed
+    int32_t fAutoSetFocus;
+    int32_t fProgressive;
+    int32_t fVPMode;
+    int32_t fLoading;  // a load runs; it completes at the next progress step
+    int32_t fHistoryCount;
+    int32_t fHistoryIndex;  // -1: no current entry
+    char* fHistory[kBrowserWindow_HistoryCapacity];  // fixed memory of the tank
+    TBrowserPane fRootPane;
+    TBrowserWindow* fNext;
+    // Frames: the stand-in's split frames are counted, not laid out.
+    int32_t fFrameCount;  // 0 or 1: no split frames
+    int32_t fFrameIndex;  // the frame with the focus, -1 none
+    int32_t fParentFrameMoves;
+    TBrowserPane* fSelectedPane;
+};
+
+TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* hostWindow, void* frame, void* pane,
+                                              TBrowserWindow* inheritFrom);
+TBrowserWindow* TBrowser_NewViewerWindow(TBrowser* browser, void* hostWindow, void* frame, void* pane);
+void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window);
+void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow* window, int32_t on);
+void TBrowser_WindowSetAutoSetFocus(TBrowser* browser, TBrowserWindow* window, int32_t on);
+TBrowserPane* TBrowser_WindowRootPane(TBrowser* browser, TBrowserWindow* window);
+// Starts loading the URL into the window's root pane; nonzero when started.
+int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, const char* url, int32_t charset,
+                                    int32_t options, int32_t reserved);
+void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window);
+void TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t kind);
+void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps);
+// 1 when the history has an entry at the offset (negative behind, positive
+// ahead of the current one) with its URL and title (texts owned by the window).
+int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, int32_t offset, const char** url,
+                                    const char** title);
+// The root pane's title and URL; texts owned by the window, empty when none.
+const char* TBrowser_WindowRootPaneTitle(TBrowser* browser, TBrowserWindow* window);
+const char* TBrowser_WindowRootPaneURL(TBrowser* browser, TBrowserWindow* window);
+// One progress step; 2147483647 when the window is idle.
+int32_t TBrowser_WindowProgress(TBrowser* browser, TBrowserWindow* window);
+int32_t TBrowser_NumOfProgressingWindows(TBrowser* browser);
+
+// ---- Frames --------------------------------------------------------------------------
+tova_bool TBrowser_WindowHasNextSplitFrame(TBrowser* browser, TBrowserWindow* window);
+void TBrowser_WindowNextFrame(TBrowser* browser, TBrowserWindow* window);
+void TBrowser_WindowPrevFrame(TBrowser* browser, TBrowserWindow* window);
+void TBrowser_WindowParentFrame(TBrowser* browser, TBrowserWindow* window);
+// Selects a pane of the window (none: back to the whole window).
+void TBrowser_WindowSelectPane(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane);
+TBrowserPane* TBrowser_WindowSelectedPane(TBrowser* browser, TBrowserWindow* window);
+// Stand-in of the page machinery: the window shows `count` split frames.
+void TBrowserWindow_SetSplitFrames(TBrowserWindow* window, int32_t count);
+
+// ---- Focus ---------------------------------------------------------------------------
+struct TFocusMoveInfo {
+    void* fTarget;
+    TBrowserPane* fPane;
+    int32_t fPageHeight;
+};
+struct TPageElementInfo {
+    uint32_t fFlags;  // bit 1: a link
+    char* fURL;
+};
+void TBrowser_FocusMoveInfo(TBrowser* browser, TBrowserPane* pane, TFocusMoveInfo* info, int32_t direction,
+                            int32_t reserved);
+int32_t TBrowser_PanePageElementInfoByEventTarget(TBrowser* browser, TBrowserPane* pane, void* target,
+                                                  TPageElementInfo* info);
+void TPageElementInfo_Tidy(TPageElementInfo* info);
+
+// ---- Commands ------------------------------------------------------------------------
+enum : uint32_t { kBrowserCommand_UserReply = 2, kBrowserCommand_User = 4 };
+enum : int32_t { kBrowserCommand_TextCapacity = 256 };
+
+struct TBrowserCommand {
+    int32_t fCode;
+    uint32_t fFlags;
+    TBrowserWindow* fWindow;
+    char fMessage[kBrowserCommand_TextCapacity];  // codes 11 to 13; URL of codes 3, 15 and 29
+    char fDefault[kBrowserCommand_TextCapacity];  // code 13
+    int32_t fWindowParams[4];                     // code 15
+    int32_t fContentType;                         // code 17
+    int32_t fHelperStream;                        // code 19
+    int32_t fState;                               // code 26: 1 a load started, 0 it ended
+    int32_t fNoticeKind;                          // code 32
+    int32_t fErrorCode;                           // code 29
+    TBrowserCommand* fNext;
+};
+
+// The host's answer: its first word, then two words some commands use.
+struct TBrowserAnswer {
+    int32_t fAnswer;
+    const void* fWord2;
+    const void* fWord3;
+};
+
+using TBrowserCommandProc = int32_t (*)(void* data, TBrowserCommand* command, TBrowserAnswer* answer);
+struct TBrowserCommandHandler {
+    TBrowser* fBrowser;
+    TBrowserCommandProc fProc;
+    void* fData;
+};
+tova_bool TBrowserCommandHandler_Initialize(TBrowserCommandHandler* handler, TBrowser* browser,
+                                            TBrowserCommandProc proc, void* data);
+void TBrowserCommandHandler_Finalize(TBrowserCommandHandler* handler);
+
+// Queues a copy of the command for the host (texts are copied, cut to fit);
+// 0 without memory.
+tova_bool TBrowser_PostCommand(TBrowser* browser, const TBrowserCommand* command);
+int32_t TBrowser_CommandNum(TBrowser* browser);
+// Hands every queued command to the handler, oldest first, and forgets it.
+void TBrowser_DispatchCommands(TBrowser* browser, TBrowserCommandHandler* handler);
+int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, const TBrowserAnswer* answer);
+
+// ---- Timers the host gives the core ------------------------------------------------
+using TBrowserTimerProc = void (*)(void* argument);
+using TBrowserSetTimerProc = int32_t (*)(void* data, int32_t periodMs, TBrowserTimerProc proc, void* argument);
+using TBrowserKillTimerProc = int32_t (*)(void* data, int32_t id);
+struct TBrowserTimerImpl {
+    TBrowserSetTimerProc fSet;
+    TBrowserKillTimerProc fKill;
+    void* fData;
+};
+tova_bool TBrowserTimerImpl_Initialize(TBrowserTimerImpl* timer, TBrowserSetTimerProc set,
+                                       TBrowserKillTimerProc kill, void* data);
+void TBrowserTimerImpl_Finalize(TBrowserTimerImpl* timer);
+
+// ---- Preferences ---------------------------------------------------------------------
+// A set of preference values, each reaching the browser only when its flag
+// is 1. A value word is an integer, or for the text preferences the id of a
+// core string (a fixed string for the proxy host) that the set owns until it
+// is finalised; the browser keeps copies of its own.
+enum : int32_t { kBrowserPrefSet_Count = 176 };
+enum : int32_t {
+    kBrowserPref_Magnification = 88,
+    kBrowserPref_ProxyHost = 142,
+};
+enum class TBrowserPrefKind : int32_t { kInteger, kString, kFixedString };
+// The kind of the value at an index (integers outside 0 to 175 as well).
+TBrowserPrefKind TBrowserPref_Kind(int32_t index);
+
+struct TBrowserPrefSet {
+    int32_t fValues[kBrowserPrefSet_Count];
+    int32_t fFlags[kBrowserPrefSet_Count];
+};
+void TBrowserPrefSet_Initialize(TBrowserPrefSet* set, int32_t reserved);
+// Releases the strings the set holds and clears it.
+void TBrowserPrefSet_Finalize(TBrowserPrefSet* set);
+// Sets a value and its flag; an index outside 0 to 175 or of another kind
+// is refused (false). A text is copied into a string of the index's kind;
+// false without memory, the set then unchanged.
+tova_bool TBrowserPrefSet_SetInteger(TBrowserPrefSet* set, int32_t index, int32_t value);
+tova_bool TBrowserPrefSet_SetText(TBrowserPrefSet* set, int32_t index, const char* text);
+// Merges the flagged values into the browser's stored set; a magnification
+// below 1 is dropped, and a text the browser cannot copy keeps the old one.
+void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set);
+// The browser's stored values: 0 for an integer never set; the text's length
+// (copied, cut to fit and ended in `buffer` when given) or -1 for none.
+int32_t TBrowser_PrefInteger(const TBrowser* browser, int32_t index);
+int32_t TBrowser_PrefText(const TBrowser* browser, int32_t index, char* buffer, int32_t size);
+
+// ---- The browser ---------------------------------------------------------------------
+struct TBrowserChannel {
+    int32_t fKind;
+};
+
+using TBrowserNewWindowProc = TBrowserPane* (*)(void* data, TBrowserPane* opener);
+using TBrowserCharFallbackProc = int32_t (*)(int32_t codePoint, int32_t charset, const char** text,
+                                             int32_t* length);
+
+struct TBrowser {
+    int32_t fInitialized;
+    TBrowserWindow* fWindows;
+    TBrowserCommand* fCommands;  // oldest first
+    TBrowserChannel* fChannels[3];
+    TURLSchemeTable fSchemes;
+    TSSLClass fSSL;
+    TCertList fCertDB;
+    TBrowserCharFallbackProc fCharFallback;
+    TBrowserNewWindowProc fNewWindowProc;
+    void* fNewWindowData;
+    uint32_t fDialogs;  // bits: redirect, post, auth, server cert, client cert
+    int32_t fDefaultImages;
+    int32_t fPixelMapTypes[3];
+    int32_t fHelperTypes[4];
+    int32_t fPrefs[kBrowserPrefSet_Count];  // integers and string ids, as in a set
+    int32_t fPrefSet[kBrowserPrefSet_Count];
+    int32_t fPrefApplications;
+    TBrowserAnswer fLastAnswer;  // of the last reply, for whoever inspects it
+    int32_t fLastReplyCode;
+};
+
+tova_bool TBrowser_StandardInitialize(TBrowser* browser);
+void TBrowser_StandardFinalize(TBrowser* browser);
+TBrowserChannel* TBrowser_HTTPChannel(TBrowser* browser);
+TBrowserChannel* TBrowser_SecondChannel(TBrowser* browser);
+void TBrowser_RegisterChannel(TBrowser* browser, int32_t id, TBrowserChannel* channel);
+TURLSchemeTable* TBrowser_SchemeTable(TBrowser* browser);
+TSSLClass* TBrowser_SSLClass(TBrowser* browser);
+void TBrowser_SetCharFallbackProc(TBrowser* browser, TBrowserCharFallbackProc proc);
+void TBrowser_SetNewWindowProc(TBrowser* browser, TBrowserNewWindowProc proc, void* data);
+void TBrowser_SetDefaultImage(TBrowser* browser);
+void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t kind, int32_t type);
+void TBrowser_EnableRedirectDialog(TBrowser* browser);
+void TBrowser_EnablePostDialog(TBrowser* browser);
+void TBrowser_EnableAuthDialog(TBrowser* browser);
+void TBrowser_EnableServerCertConfirmDialog(TBrowser* browser);
+void TBrowser_EnableClientCertSelectDialog(TBrowser* browser);
+int32_t TBrowser_OpenCertDB(TBrowser* browser, TCertList** list);
+void TBrowser_CloseCertDB(TBrowser* browser, TCertList* list);
+int32_t TBrowser_HelperAppRegisterCommandTypeAvail(TBrowser* browser, int32_t type, void* availProc);
+void TBrowser_ClearL1Cache(TBrowser* browser);
+void TBrowser_ClearL2Cache(TBrowser* browser);
+void TBrowser_ClearCookieEntries(TBrowser* browser);
+// Runs one progress step of every window; nonzero while work remains.
+int32_t TBrowser_Progress(TBrowser* browser);
