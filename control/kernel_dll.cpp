@@ -27,7 +27,9 @@ KernelCallLockHandle LockKernelCall(const std::string& lockKey)
         while (now == last)
             now = plat::TickCount();
         auto mutex = std::make_unique<plat::NamedMutex>();
-        if (mutex->create(name, true) && !mutex->alreadyExisted() && mutex->createdOwned())
+        if (!mutex->create(name, true))
+            return nullptr;  // refused outright: waiting cannot mend it
+        if (!mutex->alreadyExisted() && mutex->createdOwned())
             return mutex;
         mutex->close();
         // Compared by difference, so that a deadline past the wrap of the

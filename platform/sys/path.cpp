@@ -206,11 +206,11 @@ std::string SpecialFolderPath(SpecialFolder folder)
     return WithoutTrailingSeparators(std::move(path));
 }
 
-std::string RuntimeFolder()
+namespace {
+
+// A per-user folder for named objects, or empty when `folder` cannot be one.
+std::string PrivateFolder(const std::string& folder)
 {
-    std::string base = EnvironmentFolder("XDG_RUNTIME_DIR");
-    std::string folder =
-        base.empty() ? "/tmp/nexasim-" + std::to_string(getuid()) : WithoutTrailingSeparators(base) + "/nexasim";
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
     // Another user could have made the folder first (under /tmp): the objects
@@ -222,6 +222,20 @@ std::string RuntimeFolder()
     if ((info.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0)
         return {};
     return folder;
+}
+
+}  // namespace
+
+std::string RuntimeFolder()
+{
+    // A runtime folder that is named but missing (a stale environment) must
+    // not leave the process without named objects: fall back to /tmp.
+    const std::string base = EnvironmentFolder("XDG_RUNTIME_DIR");
+    if (!base.empty()) {
+        if (std::string folder = PrivateFolder(WithoutTrailingSeparators(base) + "/nexasim"); !folder.empty())
+            return folder;
+    }
+    return PrivateFolder("/tmp/nexasim-" + std::to_string(getuid()));
 }
 
 }  // namespace plat
