@@ -1,0 +1,959 @@
+// Drawn controls: the list box and the drop-down list combo box, owner-drawn or not.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/gfx.h"
+#include "platform/text/text.h"
+#include "platform/loop/loop.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_internal.h"
+
+namespace plat::ui::detail {
+
+namespace {
+
+struct Item {
+    std::string text;
+    uintptr_t data = 0;
+    bool selected = false;
+    int32_t height = 0;  // variable heights only
+};
+
+// ---- the items, shared by both classes ---------------------------------------------------
+
+bool OwnerDraws(uint32_t style) { return (style & (lbs::OwnerDrawFixed | lbs::OwnerDrawVariable)) != 0; }
+bool Variable(uint32_t style) { return (style & lbs::OwnerDrawVariable) != 0; }
+
+// Owner-drawn items without strings carry their data word where others carry text.
+Item MakeItem(uint32_t style, bool hasStrings, LParam lParam)
+{
+    Item item;
+    if (OwnerDraws(style) && !hasStrings)
+        item.data = static_cast<uintptr_t>(lParam);
+    else if (lParam)
+        item.text = reinterpret_cast<const char*>(lParam);
+    return item;
+}
+
+int32_t Measure(WindowHandle control, ItemKind kind, int32_t index, const Item& item, int32_t fallback)
+{
+    MeasureItemInfo info;
+    info.kind = kind;
+    info.controlId = WindowControlId(control);
+    info.item = index;
+    info.height = fallback;
+    info.width = WindowClientRect(control).width();
+    info.itemData = item.data;
+    const WindowHandle parent = WindowParent(control);
+    if (parent != kNoWindow)
+        MessageSend(parent, msg::MeasureItem, info.controlId, reinterpret_cast<LParam>(&info));
+    return info.height > 0 ? info.height : fallback;
+}
+
+// Draws one item: through the owner, or plainly.
+void DrawOne(WindowHandle control, ItemKind kind, gfx::DrawContext& dc, const Rect& r, int32_t index,
+             const Item* item, uint32_t state, uint32_t action, bool ownerDraws)
+{
+    if (ownerDraws) {
+        DrawItemInfo info;
+        info.kind = kind;
+        info.controlId = WindowControlId(control);
+        info.item = index;
+        info.action = action;
+        info.state = state | (WindowIsEnabled(control) ? 0 : ods::Disabled);
+        info.window = control;
+        info.dc = &dc;
+        info.rect = r;
+        info.itemData = item ? item->data : 0;
+        const WindowHandle parent = WindowParent(control);
+        if (parent != kNoWindow)
+            MessageSend(parent, msg::DrawItem, info.controlId, reinterpret_cast<LParam>(&info));
+        return;
+    }
+    const bool selected = (state & ods::Selected) != 0;
+    gfx::FillRect(dc, r, SystemColor(selected ? SysColor::Highlight : SysColor::Window));
+    if (item) {
+        const text::Font* font = ControlFont(control);
+        const gfx::ColorRef ink = !WindowIsEnabled(control) ? SystemColor(SysColor::GrayText)
+                                  : selected                ? SystemColor(SysColor::HighlightText)
+                                                            : SystemColor(SysColor::WindowText);
+        TextDraw(dc, font, r.left + 2, r.top + (r.height() - TextHeight(font)) / 2, item->text, ink);
+    }
+    if (state & ods::Focus)
+        gfx::DrawFocusRect(dc, r);
+}
+
+void DrawFrame(WindowHandle w, gfx::DrawContext& dc, const Rect& client)
+{
+    if (WindowExStyle(w) & wsex::ClientEdge) {
+        DrawSunkenEdge(dc, client);
+    } else if (WindowStyle(w) & ws::Border) {
+        dc.pen = SystemColor(SysColor::WindowText);
+        gfx::Line(dc, client.left, client.top, client.right - 1, client.top);
+        gfx::Line(dc, client.left, client.top, client.left, client.bottom - 1);
+        gfx::Line(dc, client.left, client.bottom - 1, client.right, client.bottom - 1);
+        gfx::Line(dc, client.right - 1, client.top, client.right - 1, client.bottom);
+    }
+}
+
+int32_t FrameWidth(WindowHandle w)
+{
+    return (WindowExStyle(w) & wsex::ClientEdge) ? 2 : (WindowStyle(w) & ws::Border) ? 1 : 0;
+}
+
+// ---- list box ----------------------------------------------------------------------------
+
+struct ListState {
+    std::vector<Item> items;
+    int32_t current = -1;  // single selection
+    int32_t caret = 0;
+    int32_t anchor = 0;
+    int32_t top = 0;
+    int32_t itemHeight = 16;
+    bool focused = false;
+    bool tracking = false;
+};
+
+StateTable<ListState>& Lists()
+{
+    static StateTable<ListState> table;
+    return table;
+}
+
+bool Multi(WindowHandle w) { return (WindowStyle(w) & lbs::MultipleSel) != 0; }
+bool Notifies(WindowHandle w) { return (WindowStyle(w) & lbs::Notify) != 0; }
+
+Rect ListArea(WindowHandle w)
+{
+    Rect r = WindowClientRect(w);
+    const int32_t f = FrameWidth(w);
+    r = Rect{r.left + f, r.top + f, r.right - f, r.bottom - f};
+    if (WindowStyle(w) & ws::VScroll)
+        r.right -= kVScrollWidth;
+    return r;
+}
+
+int32_t HeightOf(WindowHandle w, const ListState& s, int32_t index)
+{
+    if (Variable(WindowStyle(w)) && index >= 0 && index < static_cast<int32_t>(s.items.size()))
+        return s.items[static_cast<size_t>(index)].height;
+    return s.itemHeight;
+}
+
+Rect ItemRect(WindowHandle w, const ListState& s, int32_t index)
+{
+    const Rect area = ListArea(w);
+    int32_t y = area.top;
+    for (int32_t i = s.top; i < index; ++i)
+        y += HeightOf(w, s, i);
+    return Rect{area.left, y, area.right, y + HeightOf(w, s, index)};
+}
+
+int32_t ItemAt(WindowHandle w, const ListState& s, int32_t y)
+{
+    const Rect area = ListArea(w);
+    int32_t top = area.top;
+    for (int32_t i = s.top; i < static_cast<int32_t>(s.items.size()); ++i) {
+        const int32_t h = HeightOf(w, s, i);
+        if (y < top + h)
+            return i;
+        top += h;
+    }
+    return s.items.empty() ? -1 : static_cast<int32_t>(s.items.size()) - 1;
+}
+
+int32_t VisibleCount(WindowHandle w, const ListState& s)
+{
+    const Rect area = ListArea(w);
+    int32_t used = 0, count = 0;
+    for (int32_t i = s.top; i < static_cast<int32_t>(s.items.size()); ++i) {
+        used += HeightOf(w, s, i);
+        if (used > area.height())
+            break;
+        ++count;
+    }
+    return std::max(1, count);
+}
+
+bool IsSelected(WindowHandle w, const ListState& s, int32_t i)
+{
+    if (i < 0 || i >= static_cast<int32_t>(s.items.size()))
+        return false;
+    return Multi(w) ? s.items[static_cast<size_t>(i)].selected : s.current == i;
+}
+
+void ListPaint(WindowHandle w, ListState& s)
+{
+    auto dcOpt = gfx::WindowDrawContext(w);
+    if (!dcOpt)
+        return;
+    gfx::DrawContext& dc = *dcOpt;
+    const Rect client = WindowClientRect(w);
+    gfx::FillRect(dc, client, SystemColor(SysColor::Window));
+    DrawFrame(w, dc, client);
+    const Rect area = ListArea(w);
+    if (WindowStyle(w) & ws::VScroll) {
+        const Rect bar{area.right, area.top, area.right + kVScrollWidth, area.bottom};
+        gfx::FillRect(dc, bar, SystemColor(SysColor::ButtonFace));
+        const int32_t n = static_cast<int32_t>(s.items.size());
+        const int32_t visible = VisibleCount(w, s);
+        if (n > visible) {
+            const int32_t thumb = std::max(8, bar.height() * visible / n);
+            const int32_t y = bar.top + (bar.height() - thumb) * s.top / std::max(1, n - visible);
+            const Rect t{bar.left, y, bar.right, y + thumb};
+            gfx::FillRect(dc, t, SystemColor(SysColor::ButtonFace));
+            DrawRaisedEdge(dc, t, false);
+        }
+    }
+    dc.intersectClip(area);
+    const bool owner = OwnerDraws(WindowStyle(w));
+    if (s.items.empty()) {
+        // An empty list shows where the focus is on its first line.
+        if (s.focused) {
+            const Rect r{area.left, area.top, area.right, area.top + s.itemHeight};
+            DrawOne(w, ItemKind::ListBox, dc, r, -1, nullptr, ods::Focus, oda::Focus, owner);
+        }
+        return;
+    }
+    for (int32_t i = s.top; i < static_cast<int32_t>(s.items.size()); ++i) {
+        const Rect r = ItemRect(w, s, i);
+        if (r.top >= area.bottom)
+            break;
+        uint32_t state = IsSelected(w, s, i) ? ods::Selected : 0;
+        if (s.focused && i == s.caret)
+            state |= ods::Focus;
+        DrawOne(w, ItemKind::ListBox, dc, r, i, &s.items[static_cast<size_t>(i)], state, oda::DrawEntire, owner);
+    }
+}
+
+void ListScrollTo(WindowHandle w, ListState& s, int32_t index)
+{
+    if (index < s.top)
+        s.top = index;
+    while (index >= s.top + VisibleCount(w, s) && s.top < index)
+        ++s.top;
+}
+
+// Moves the caret (and, in a single list, the selection) to an item.
+void ListGoTo(WindowHandle w, ListState& s, int32_t index, bool byUser)
+{
+    const int32_t n = static_cast<int32_t>(s.items.size());
+    if (n == 0)
+        return;
+    index = std::clamp(index, 0, n - 1);
+    const bool changed = !Multi(w) && s.current != index;
+    s.caret = index;
+    if (!Multi(w)) {
+        s.current = index;
+        s.anchor = index;
+    }
+    ListScrollTo(w, s, index);
+    Invalidate(w);
+    if (changed && byUser && Notifies(w))
+        Notify(w, lbn::SelChange);
+}
+
+void ListToggle(WindowHandle w, ListState& s, int32_t index)
+{
+    if (index < 0 || index >= static_cast<int32_t>(s.items.size()))
+        return;
+    Item& item = s.items[static_cast<size_t>(index)];
+    item.selected = !item.selected;
+    s.caret = s.anchor = index;
+    Invalidate(w);
+    if (Notifies(w))
+        Notify(w, lbn::SelChange);
+}
+
+int32_t ListInsert(WindowHandle w, ListState& s, int32_t index, LParam lParam)
+{
+    const int32_t n = static_cast<int32_t>(s.items.size());
+    if (index < 0 || index > n)
+        index = n;
+    Item item = MakeItem(WindowStyle(w), (WindowStyle(w) & lbs::HasStrings) != 0, lParam);
+    if (Variable(WindowStyle(w)))
+        item.height = Measure(w, ItemKind::ListBox, index, item, s.itemHeight);
+    s.items.insert(s.items.begin() + index, std::move(item));
+    if (s.current >= index)
+        ++s.current;
+    Invalidate(w);
+    return index;
+}
+
+LResult ListMessage(WindowHandle w, ListState& s, MessageId message, WParam wParam, LParam lParam, bool& handled)
+{
+    handled = true;
+    const int32_t n = static_cast<int32_t>(s.items.size());
+    const auto index = static_cast<int32_t>(static_cast<intptr_t>(wParam));
+    const auto valid = [&](int32_t i) { return i >= 0 && i < n; };
+    switch (message) {
+    case msg::LbAddString:
+        return ListInsert(w, s, -1, lParam);
+    case msg::LbInsertString:
+        return ListInsert(w, s, index, lParam);
+    case msg::LbDeleteString:
+        if (!valid(index))
+            return kListError;
+        s.items.erase(s.items.begin() + index);
+        if (s.current == index)
+            s.current = -1;
+        else if (s.current > index)
+            --s.current;
+        s.caret = std::clamp(s.caret, 0, std::max(0, n - 2));
+        s.top = std::clamp(s.top, 0, std::max(0, n - 2));
+        Invalidate(w);
+        return n - 1;
+    case msg::LbResetContent:
+        s.items.clear();
+        s.current = -1;
+        s.caret = s.anchor = s.top = 0;
+        Invalidate(w);
+        return 0;
+    case msg::LbSetSel: {
+        if (!Multi(w))
+            return kListError;
+        const auto at = static_cast<int32_t>(lParam);
+        if (at == -1) {
+            for (Item& item : s.items)
+                item.selected = wParam != 0;
+        } else if (valid(at)) {
+            s.items[static_cast<size_t>(at)].selected = wParam != 0;
+        } else {
+            return kListError;
+        }
+        Invalidate(w);
+        return 0;
+    }
+    case msg::LbSetCurSel:
+        if (Multi(w))
+            return kListError;
+        if (!valid(index)) {
+            s.current = -1;
+            Invalidate(w);
+            return index == -1 ? 0 : kListError;
+        }
+        ListGoTo(w, s, index, false);
+        return index;
+    case msg::LbGetSel:
+        return valid(index) ? (IsSelected(w, s, index) ? 1 : 0) : kListError;
+    case msg::LbGetCurSel:
+        return Multi(w) ? s.caret : s.current;
+    case msg::LbGetText:
+        if (!valid(index))
+            return kListError;
+        if (lParam)
+            *reinterpret_cast<std::string*>(lParam) = s.items[static_cast<size_t>(index)].text;
+        return static_cast<LResult>(s.items[static_cast<size_t>(index)].text.size());
+    case msg::LbGetTextLen:
+        return valid(index) ? static_cast<LResult>(s.items[static_cast<size_t>(index)].text.size()) : kListError;
+    case msg::LbGetCount:
+        return n;
+    case msg::LbGetTopIndex:
+        return s.top;
+    case msg::LbSetTopIndex:
+        if (!valid(index) && !(n == 0 && index == 0))
+            return kListError;
+        s.top = index;
+        Invalidate(w);
+        return 0;
+    case msg::LbGetSelCount:
+        if (!Multi(w))
+            return kListError;
+        return static_cast<LResult>(std::count_if(s.items.begin(), s.items.end(), [](const Item& i) { return i.selected; }));
+    case msg::LbGetItemData:
+        return valid(index) ? static_cast<LResult>(s.items[static_cast<size_t>(index)].data) : kListError;
+    case msg::LbSetItemData:
+        if (!valid(index))
+            return kListError;
+        s.items[static_cast<size_t>(index)].data = static_cast<uintptr_t>(lParam);
+        return 0;
+    case msg::LbGetAnchorIndex:
+        return s.anchor;
+    case msg::LbSetCaretIndex:
+        if (!valid(index))
+            return kListError;
+        s.caret = index;
+        ListScrollTo(w, s, index);
+        Invalidate(w);
+        return 0;
+    case msg::LbGetCaretIndex:
+        return s.caret;
+    case msg::LbSetItemHeight:
+        if (lParam <= 0 || lParam > 255)
+            return kListError;
+        if (Variable(WindowStyle(w)) && valid(index))
+            s.items[static_cast<size_t>(index)].height = static_cast<int32_t>(lParam);
+        else
+            s.itemHeight = static_cast<int32_t>(lParam);
+        Invalidate(w);
+        return 0;
+    case msg::LbGetItemHeight:
+        return HeightOf(w, s, index);
+    default:
+        handled = false;
+        return 0;
+    }
+}
+
+// ---- combo box ---------------------------------------------------------------------------
+
+struct ComboState {
+    std::vector<Item> items;
+    int32_t current = -1;
+    int32_t hot = -1;  // the item under the pointer or the keys while dropped
+    int32_t top = 0;
+    int32_t fieldHeight = 16;
+    int32_t itemHeight = 16;
+    int32_t dropHeight = 100;
+    int32_t droppedWidth = 0;
+    WindowHandle list = kNoWindow;
+    bool focused = false;
+};
+
+StateTable<ComboState>& Combos()
+{
+    static StateTable<ComboState> table;
+    return table;
+}
+
+constexpr int32_t kArrowWidth = 16;
+
+Rect FieldRect(WindowHandle w)
+{
+    const Rect c = WindowClientRect(w);
+    return Rect{c.left + 2, c.top + 2, c.right - 2 - kArrowWidth, c.bottom - 2};
+}
+
+int32_t ComboHeightOf(WindowHandle w, const ComboState& s, int32_t index)
+{
+    if (Variable(WindowStyle(w)) && index >= 0 && index < static_cast<int32_t>(s.items.size()))
+        return s.items[static_cast<size_t>(index)].height;
+    return s.itemHeight;
+}
+
+void ComboPaint(WindowHandle w, ComboState& s)
+{
+    auto dcOpt = gfx::WindowDrawContext(w);
+    if (!dcOpt)
+        return;
+    gfx::DrawContext& dc = *dcOpt;
+    const Rect client = WindowClientRect(w);
+    const bool enabled = WindowIsEnabled(w);
+    gfx::FillRect(dc, client, SystemColor(enabled ? SysColor::Window : SysColor::ButtonFace));
+    DrawSunkenEdge(dc, client);
+    const Rect arrow{client.right - 2 - kArrowWidth, client.top + 2, client.right - 2, client.bottom - 2};
+    gfx::FillRect(dc, arrow, SystemColor(SysColor::ButtonFace));
+    DrawRaisedEdge(dc, arrow, s.list != kNoWindow);
+    const gfx::ColorRef ink = SystemColor(enabled ? SysColor::ButtonText : SysColor::GrayText);
+    const int32_t cx = arrow.left + arrow.width() / 2, cy = arrow.top + arrow.height() / 2 - 1;
+    dc.pen = ink;
+    for (int32_t i = 0; i < 4; ++i)
+        gfx::Line(dc, cx - 3 + i, cy + i - 1, cx + 4 - i, cy + i - 1);
+    const Rect field = FieldRect(w);
+    dc.intersectClip(field);
+    const Item* item = s.current >= 0 ? &s.items[static_cast<size_t>(s.current)] : nullptr;
+    const uint32_t state = ods::ComboBoxEdit | (s.focused && s.list == kNoWindow ? ods::Selected | ods::Focus : 0);
+    if (OwnerDraws(WindowStyle(w))) {
+        DrawOne(w, ItemKind::ComboBox, dc, field, s.current, item, state, oda::DrawEntire, true);
+    } else {
+        if (!enabled)
+            gfx::FillRect(dc, field, SystemColor(SysColor::ButtonFace));
+        DrawOne(w, ItemKind::ComboBox, dc, field, s.current, item, enabled ? state : 0, oda::DrawEntire, false);
+    }
+}
+
+// The drop-down list is a top-level window below the combo box, in screen terms.
+Rect ScreenRect(WindowHandle w)
+{
+    Rect r = WindowGetRect(w);
+    for (WindowHandle p = WindowParent(w); p != kNoWindow; p = WindowParent(p)) {
+        const Rect pr = WindowGetRect(p);
+        r.left += pr.left;
+        r.right += pr.left;
+        r.top += pr.top;
+        r.bottom += pr.top;
+    }
+    return r;
+}
+
+void ComboClose(WindowHandle w, ComboState& s, bool accept)
+{
+    if (s.list == kNoWindow)
+        return;
+    const WindowHandle list = s.list;
+    s.list = kNoWindow;
+    if (CaptureGet() == list)
+        CaptureRelease();
+    WindowDestroy(list);
+    const bool changed = accept && s.hot >= 0 && s.hot != s.current;
+    if (changed)
+        s.current = s.hot;
+    Invalidate(w);
+    Notify(w, cbn::CloseUp);
+    if (changed)
+        Notify(w, cbn::SelChange);
+}
+
+void ComboOpen(WindowHandle w, ComboState& s)
+{
+    if (s.list != kNoWindow || !WindowIsEnabled(w))
+        return;
+    Notify(w, cbn::DropDown);
+    const Rect at = ScreenRect(w);
+    const int32_t width = std::max(at.width(), s.droppedWidth);
+    int32_t total = 2;
+    for (int32_t i = 0; i < static_cast<int32_t>(s.items.size()); ++i)
+        total += ComboHeightOf(w, s, i);
+    const int32_t height = std::clamp(total, s.itemHeight + 2, std::max(s.itemHeight + 2, s.dropHeight));
+    s.hot = s.current;
+    // Start at the top unless the selected item would then be out of sight.
+    s.top = 0;
+    for (int32_t used = 2, i = 0; s.current >= 0 && i <= s.current; ++i) {
+        used += ComboHeightOf(w, s, i);
+        while (used > height && s.top < i)
+            used -= ComboHeightOf(w, s, s.top++);
+    }
+    ControlParams params;
+    params.className = kComboListClass;
+    params.style = ws::Border | ws::VScroll;
+    params.rect = Rect{at.left, at.bottom, at.left + width, at.bottom + height};
+    s.list = ControlCreate(params);
+    if (s.list == kNoWindow)
+        return;
+    WindowSetUserData(s.list, w);
+    WindowShow(s.list, true);
+    CaptureSet(s.list);
+    Invalidate(w);
+}
+
+void ComboSetHot(WindowHandle w, ComboState& s, int32_t index)
+{
+    const int32_t n = static_cast<int32_t>(s.items.size());
+    if (n == 0)
+        return;
+    index = std::clamp(index, 0, n - 1);
+    if (s.list != kNoWindow) {
+        s.hot = index;
+        if (index < s.top)
+            s.top = index;
+        Invalidate(s.list);
+        return;
+    }
+    if (index != s.current) {
+        s.current = index;
+        Invalidate(w);
+        Notify(w, cbn::SelChange);
+    }
+}
+
+int32_t ComboInsert(WindowHandle w, ComboState& s, int32_t index, LParam lParam)
+{
+    const int32_t n = static_cast<int32_t>(s.items.size());
+    if (index < 0 || index > n)
+        index = n;
+    Item item = MakeItem(WindowStyle(w), (WindowStyle(w) & cbs::HasStrings) != 0, lParam);
+    if (Variable(WindowStyle(w)))
+        item.height = Measure(w, ItemKind::ComboBox, index, item, s.itemHeight);
+    s.items.insert(s.items.begin() + index, std::move(item));
+    if (s.current >= index)
+        ++s.current;
+    Invalidate(w);
+    return index;
+}
+
+}  // namespace
+
+LResult ListBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LParam lParam)
+{
+    namespace m = plat::msg;
+    if (message == m::Create) {
+        AttributesFromCreate(w, lParam);
+        ListState& s = Lists().make(w);
+        s.itemHeight = TextHeight(ControlFont(w)) + 2;
+        if (OwnerDraws(WindowStyle(w)) && !Variable(WindowStyle(w)))
+            s.itemHeight = Measure(w, ItemKind::ListBox, 0, Item{}, s.itemHeight);
+        return 0;
+    }
+    ListState* s = Lists().find(w);
+    if (!s)
+        return WindowDefaultProcedure(w, message, wParam, lParam);
+    bool handled = false;
+    const LResult result = ListMessage(w, *s, message, wParam, lParam, handled);
+    if (handled)
+        return result;
+    switch (message) {
+    case m::NcDestroy:
+        Lists().drop(w);
+        AttributesForget(w);
+        return 0;
+    case m::Paint:
+        ListPaint(w, *s);
+        return 0;
+    case m::Enable:
+    case m::Size:
+    case m::Show:
+        Invalidate(w);
+        return 0;
+    case m::SetFocus:
+        s->focused = true;
+        Invalidate(w);
+        if (Notifies(w))
+            Notify(w, lbn::SetFocus);
+        return 0;
+    case m::KillFocus:
+        s->focused = false;
+        Invalidate(w);
+        if (Notifies(w))
+            Notify(w, lbn::KillFocus);
+        return 0;
+    case m::KeyDown: {
+        if (!WindowIsEnabled(w))
+            return 0;
+        const int32_t page = VisibleCount(w, *s);
+        switch (wParam) {
+        case vk::Up: ListGoTo(w, *s, s->caret - 1, true); break;
+        case vk::Down: ListGoTo(w, *s, s->caret + 1, true); break;
+        case vk::Home: ListGoTo(w, *s, 0, true); break;
+        case vk::End: ListGoTo(w, *s, static_cast<int32_t>(s->items.size()) - 1, true); break;
+        case vk::Prior: ListGoTo(w, *s, s->caret - page + 1, true); break;
+        case vk::Next: ListGoTo(w, *s, s->caret + page - 1, true); break;
+        case vk::Space:
+            if (Multi(w))
+                ListToggle(w, *s, s->caret);
+            break;
+        case vk::Tab:
+        case vk::Return:
+        case vk::Escape:
+            if (const WindowHandle parent = WindowParent(w))
+                MessageSend(parent, m::KeyDown, wParam, lParam);
+            break;
+        default: break;
+        }
+        return 0;
+    }
+    case m::LButtonDown:
+    case m::LButtonDoubleClick: {
+        if (!WindowIsEnabled(w))
+            return 0;
+        if (FocusGet() != w)
+            FocusSet(w);
+        const int32_t at = ItemAt(w, *s, HighWord(lParam));
+        if (at < 0)
+            return 0;
+        if (message == m::LButtonDoubleClick) {
+            if (Notifies(w))
+                Notify(w, lbn::DoubleClick);
+            return 0;
+        }
+        if (Multi(w)) {
+            ListToggle(w, *s, at);
+        } else {
+            s->tracking = true;
+            CaptureSet(w);
+            ListGoTo(w, *s, at, true);
+        }
+        return 0;
+    }
+    case m::MouseMove:
+        if (s->tracking)
+            ListGoTo(w, *s, ItemAt(w, *s, HighWord(lParam)), true);
+        return 0;
+    case m::LButtonUp:
+        if (s->tracking) {
+            s->tracking = false;
+            if (CaptureGet() == w)
+                CaptureRelease();
+        }
+        return 0;
+    case msg::CaptureChanged:
+        s->tracking = false;
+        return 0;
+    case msg::SetFont:
+        FontRemember(w, reinterpret_cast<const text::Font*>(wParam));
+        if (!OwnerDraws(WindowStyle(w)))
+            s->itemHeight = TextHeight(ControlFont(w)) + 2;
+        if (lParam)
+            Invalidate(w);
+        return 0;
+    case msg::GetFont:
+        return reinterpret_cast<LResult>(FontRemembered(w));
+    default:
+        return WindowDefaultProcedure(w, message, wParam, lParam);
+    }
+}
+
+LResult ComboBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LParam lParam)
+{
+    namespace m = plat::msg;
+    if (message == m::Create) {
+        AttributesFromCreate(w, lParam);
+        ComboState& s = Combos().make(w);
+        const auto* info = reinterpret_cast<const CreateInfo*>(lParam);
+        s.itemHeight = TextHeight(ControlFont(w)) + 2;
+        s.fieldHeight = s.itemHeight;
+        if (OwnerDraws(WindowStyle(w))) {
+            s.fieldHeight = Measure(w, ItemKind::ComboBox, -1, Item{}, s.fieldHeight);
+            if (!Variable(WindowStyle(w)))
+                s.itemHeight = Measure(w, ItemKind::ComboBox, 0, Item{}, s.itemHeight);
+        }
+        // The height asked for is that of the whole control with its list open.
+        if (info)
+            s.dropHeight = std::max(0, info->rect.height() - (s.fieldHeight + 6));
+        return 0;
+    }
+    ComboState* s = Combos().find(w);
+    if (!s)
+        return WindowDefaultProcedure(w, message, wParam, lParam);
+    const int32_t n = static_cast<int32_t>(s->items.size());
+    const auto index = static_cast<int32_t>(static_cast<intptr_t>(wParam));
+    const auto valid = [&](int32_t i) { return i >= 0 && i < n; };
+    switch (message) {
+    case m::NcDestroy:
+        if (s->list != kNoWindow)
+            WindowDestroy(s->list);
+        Combos().drop(w);
+        AttributesForget(w);
+        return 0;
+    case m::Show:
+        // The first showing fits the window to its selection field.
+        if (const Rect r = WindowGetRect(w); r.height() != s->fieldHeight + 6)
+            WindowSetRect(w, Rect{r.left, r.top, r.right, r.top + s->fieldHeight + 6});
+        if (wParam == 0)
+            ComboClose(w, *s, false);
+        Invalidate(w);
+        return 0;
+    case m::Paint:
+        ComboPaint(w, *s);
+        return 0;
+    case m::Enable:
+        if (wParam == 0)
+            ComboClose(w, *s, false);
+        Invalidate(w);
+        return 0;
+    case m::Size:
+        Invalidate(w);
+        return 0;
+    case m::SetFocus:
+        s->focused = true;
+        Invalidate(w);
+        Notify(w, cbn::SetFocus);
+        return 0;
+    case m::KillFocus:
+        s->focused = false;
+        ComboClose(w, *s, false);
+        Invalidate(w);
+        Notify(w, cbn::KillFocus);
+        return 0;
+    case m::LButtonDown:
+    case m::LButtonDoubleClick:
+        if (!WindowIsEnabled(w))
+            return 0;
+        if (FocusGet() != w)
+            FocusSet(w);
+        if (s->list != kNoWindow)
+            ComboClose(w, *s, false);
+        else
+            ComboOpen(w, *s);
+        return 0;
+    case m::KeyDown: {
+        if (!WindowIsEnabled(w))
+            return 0;
+        const bool dropped = s->list != kNoWindow;
+        const int32_t from = dropped ? s->hot : s->current;
+        switch (wParam) {
+        case vk::F4:
+            if (dropped)
+                ComboClose(w, *s, true);
+            else
+                ComboOpen(w, *s);
+            break;
+        case vk::Up: ComboSetHot(w, *s, from - 1); break;
+        case vk::Down:
+            if (KeyIsDown(vk::Control) && !dropped)  // as Alt+Down on the desktop
+                ComboOpen(w, *s);
+            else
+                ComboSetHot(w, *s, from < 0 ? 0 : from + 1);
+            break;
+        case vk::Home: ComboSetHot(w, *s, 0); break;
+        case vk::End: ComboSetHot(w, *s, n - 1); break;
+        case vk::Return:
+        case vk::Escape:
+        case vk::Tab:
+            if (dropped) {
+                ComboClose(w, *s, wParam != vk::Escape);
+            } else if (const WindowHandle parent = WindowParent(w)) {
+                MessageSend(parent, m::KeyDown, wParam, lParam);
+            }
+            break;
+        default: break;
+        }
+        return 0;
+    }
+    case msg::CbAddString:
+        return ComboInsert(w, *s, -1, lParam);
+    case msg::CbInsertString:
+        return ComboInsert(w, *s, index, lParam);
+    case msg::CbDeleteString:
+        if (!valid(index))
+            return kListError;
+        s->items.erase(s->items.begin() + index);
+        if (s->current == index)
+            s->current = -1;
+        else if (s->current > index)
+            --s->current;
+        Invalidate(w);
+        return n - 1;
+    case msg::CbResetContent:
+        s->items.clear();
+        s->current = -1;
+        Invalidate(w);
+        return 0;
+    case msg::CbGetCount:
+        return n;
+    case msg::CbGetCurSel:
+        return s->current;
+    case msg::CbSetCurSel:
+        s->current = valid(index) ? index : -1;
+        Invalidate(w);
+        return valid(index) ? index : kListError;
+    case msg::CbGetLbText:
+        if (!valid(index))
+            return kListError;
+        if (lParam)
+            *reinterpret_cast<std::string*>(lParam) = s->items[static_cast<size_t>(index)].text;
+        return static_cast<LResult>(s->items[static_cast<size_t>(index)].text.size());
+    case msg::CbGetLbTextLen:
+        return valid(index) ? static_cast<LResult>(s->items[static_cast<size_t>(index)].text.size()) : kListError;
+    case msg::CbGetItemData:
+        return valid(index) ? static_cast<LResult>(s->items[static_cast<size_t>(index)].data) : kListError;
+    case msg::CbSetItemData:
+        if (!valid(index))
+            return kListError;
+        s->items[static_cast<size_t>(index)].data = static_cast<uintptr_t>(lParam);
+        return 0;
+    case msg::CbSetItemHeight:
+        if (lParam <= 0 || lParam > 255)
+            return kListError;
+        if (index == -1) {
+            s->fieldHeight = static_cast<int32_t>(lParam);
+            const Rect r = WindowGetRect(w);
+            WindowSetRect(w, Rect{r.left, r.top, r.right, r.top + s->fieldHeight + 6});
+        } else if (Variable(WindowStyle(w)) && valid(index)) {
+            s->items[static_cast<size_t>(index)].height = static_cast<int32_t>(lParam);
+        } else {
+            s->itemHeight = static_cast<int32_t>(lParam);
+        }
+        Invalidate(w);
+        return 0;
+    case msg::CbGetItemHeight:
+        return index == -1 ? s->fieldHeight : ComboHeightOf(w, *s, index);
+    case msg::CbShowDropDown:
+        if (wParam)
+            ComboOpen(w, *s);
+        else
+            ComboClose(w, *s, false);
+        return 1;
+    case msg::CbGetDroppedState:
+        return s->list != kNoWindow ? 1 : 0;
+    case msg::CbSetDroppedWidth:
+        s->droppedWidth = std::max(0, index);
+        return s->droppedWidth;
+    case msg::CbGetDroppedWidth:
+        return std::max(s->droppedWidth, WindowGetRect(w).width());
+    case msg::CbInitStorage:
+        s->items.reserve(s->items.size() + wParam);
+        return static_cast<LResult>(s->items.capacity());
+    case msg::SetFont:
+        FontRemember(w, reinterpret_cast<const text::Font*>(wParam));
+        if (lParam)
+            Invalidate(w);
+        return 0;
+    case msg::GetFont:
+        return reinterpret_cast<LResult>(FontRemembered(w));
+    default:
+        return WindowDefaultProcedure(w, message, wParam, lParam);
+    }
+}
+
+// The drop-down list: draws the combo box's items and picks one.
+LResult ComboListProcedure(WindowHandle w, MessageId message, WParam wParam, LParam lParam)
+{
+    namespace m = plat::msg;
+    if (message == m::Create) {
+        AttributesFromCreate(w, lParam);
+        return 0;
+    }
+    const auto combo = static_cast<WindowHandle>(WindowGetUserData(w));
+    ComboState* s = combo ? Combos().find(combo) : nullptr;
+    if (message == m::NcDestroy) {
+        AttributesForget(w);
+        return 0;
+    }
+    if (!s || s->list != w)
+        return WindowDefaultProcedure(w, message, wParam, lParam);
+    const Rect client = WindowClientRect(w);
+    const Rect area{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+    const auto itemAt = [&](int32_t y) {
+        int32_t top = area.top;
+        for (int32_t i = s->top; i < static_cast<int32_t>(s->items.size()); ++i) {
+            const int32_t h = ComboHeightOf(combo, *s, i);
+            if (y >= top && y < top + h)
+                return i;
+            top += h;
+        }
+        return -1;
+    };
+    switch (message) {
+    case m::Paint: {
+        auto dcOpt = gfx::WindowDrawContext(w);
+        if (!dcOpt)
+            return 0;
+        gfx::DrawContext& dc = *dcOpt;
+        gfx::FillRect(dc, client, SystemColor(SysColor::Window));
+        dc.pen = SystemColor(SysColor::WindowText);
+        gfx::Line(dc, client.left, client.top, client.right - 1, client.top);
+        gfx::Line(dc, client.left, client.top, client.left, client.bottom - 1);
+        gfx::Line(dc, client.left, client.bottom - 1, client.right, client.bottom - 1);
+        gfx::Line(dc, client.right - 1, client.top, client.right - 1, client.bottom);
+        dc.intersectClip(area);
+        int32_t y = area.top;
+        for (int32_t i = s->top; i < static_cast<int32_t>(s->items.size()) && y < area.bottom; ++i) {
+            const int32_t h = ComboHeightOf(combo, *s, i);
+            const Rect r{area.left, y, area.right, y + h};
+            const uint32_t state = i == s->hot ? (ods::Selected | ods::Focus) : 0;
+            DrawOne(combo, ItemKind::ComboBox, dc, r, i, &s->items[static_cast<size_t>(i)], state, oda::DrawEntire,
+                    OwnerDraws(WindowStyle(combo)));
+            y += h;
+        }
+        return 0;
+    }
+    case m::MouseMove:
+        if (const int32_t at = itemAt(HighWord(lParam)); at >= 0 && at != s->hot) {
+            s->hot = at;
+            Invalidate(w);
+        }
+        return 0;
+    case m::LButtonUp: {
+        const int32_t x = LowWord(lParam), y = HighWord(lParam);
+        const bool inside = x >= client.left && x < client.right && y >= client.top && y < client.bottom;
+        if (inside && itemAt(y) >= 0)
+            s->hot = itemAt(y);
+        ComboClose(combo, *s, inside);
+        return 0;
+    }
+    case m::LButtonDown: {
+        const int32_t x = LowWord(lParam), y = HighWord(lParam);
+        // A press outside the list (seen through the capture) closes it unchanged.
+        if (x < client.left || x >= client.right || y < client.top || y >= client.bottom)
+            ComboClose(combo, *s, false);
+        return 0;
+    }
+    case msg::CaptureChanged:
+        return 0;
+    default:
+        return WindowDefaultProcedure(w, message, wParam, lParam);
+    }
+}
+
+}  // namespace plat::ui::detail

@@ -1,0 +1,224 @@
+// Buttons, list boxes and combo boxes: clicks, keys, selections, owner-draw and its reflection.
+#include <gtest/gtest.h>
+
+#include "platform/ui/ui.h"
+#include "ui_test_support.h"
+
+namespace {
+
+using namespace uitest;
+namespace vk = ui::vk;
+namespace bs = ui::bs;
+
+enum class Act { Click, ClickTwice, Space, BmClick, PressAndLeave, Disabled };
+
+struct ButtonCase {
+    const char* name;
+    uint32_t style;
+    Act act;
+    plat::LResult check;
+    size_t clicks;
+};
+
+const ButtonCase kButtonCases[] = {
+    {"PushClicks", bs::PushButton, Act::Click, ui::kUnchecked, 1},
+    {"PushSpaceClicks", bs::PushButton, Act::Space, ui::kUnchecked, 1},
+    {"PushLeftBeforeReleaseDoesNotClick", bs::PushButton, Act::PressAndLeave, ui::kUnchecked, 0},
+    {"AutoCheckToggles", bs::AutoCheckBox, Act::Click, ui::kChecked, 1},
+    {"AutoCheckTwiceClears", bs::AutoCheckBox, Act::ClickTwice, ui::kUnchecked, 2},
+    {"AutoCheckBySpace", bs::AutoCheckBox, Act::Space, ui::kChecked, 1},
+    {"PlainCheckLeavesMarkToOwner", bs::CheckBox, Act::Click, ui::kUnchecked, 1},
+    {"AutoRadioChecks", bs::AutoRadioButton, Act::BmClick, ui::kChecked, 1},
+    {"PlainRadioLeavesMarkToOwner", bs::RadioButton, Act::Click, ui::kUnchecked, 1},
+    {"DisabledTakesNoClick", bs::AutoCheckBox, Act::Disabled, ui::kUnchecked, 0},
+    {"BitmapClicks", bs::PushButton | bs::Bitmap, Act::Click, ui::kUnchecked, 1},
+};
+
+class ButtonTest : public UiTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(ButtonTest, ActionGivesCheckAndClicks)
+{
+    const ButtonCase& c = GetParam();
+    const auto button = make(ui::kButtonClass, c.style, {10, 10, 110, 34}, "Go", 5);
+    switch (c.act) {
+    case Act::Click: click(button, 5, 5); break;
+    case Act::ClickTwice: click(button, 5, 5); click(button, 5, 5); break;
+    case Act::Space: ui::FocusSet(button); key(button, vk::Space); break;
+    case Act::BmClick: send(button, ui::msg::BmClick); break;
+    case Act::PressAndLeave:
+        send(button, plat::msg::LButtonDown, 1, plat::MakeLParam(5, 5));
+        EXPECT_EQ(send(button, ui::msg::BmGetState) & ui::kPushed, ui::kPushed);
+        send(button, plat::msg::MouseMove, 1, plat::MakeLParam(300, 5));
+        EXPECT_EQ(send(button, ui::msg::BmGetState) & ui::kPushed, 0);
+        send(button, plat::msg::LButtonUp, 0, plat::MakeLParam(300, 5));
+        break;
+    case Act::Disabled:
+        ui::WindowEnable(button, false);
+        click(button, 5, 5);
+        send(button, ui::msg::BmClick);
+        break;
+    }
+    EXPECT_EQ(send(button, ui::msg::BmGetCheck), c.check);
+    EXPECT_EQ(Log().notes.size(), c.clicks);
+    for (const Note& n : Log().notes)
+        EXPECT_EQ(n, (Note{5, ui::bn::Clicked}));
+    EXPECT_EQ(ui::CaptureGet(), plat::kNoWindow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ButtonTest, ::testing::ValuesIn(kButtonCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+class ControlTest : public UiTest {};
+
+TEST_F(ControlTest, AutoRadioTakesTheMarkFromItsSiblings)
+{
+    const auto a = make(ui::kButtonClass, bs::AutoRadioButton, {10, 10, 110, 30}, "A", 1);
+    const auto b = make(ui::kButtonClass, bs::AutoRadioButton, {10, 40, 110, 60}, "B", 2);
+    click(a, 3, 3);
+    click(b, 3, 3);
+    EXPECT_EQ(send(a, ui::msg::BmGetCheck), ui::kUnchecked);
+    EXPECT_EQ(send(b, ui::msg::BmGetCheck), ui::kChecked);
+}
+
+TEST_F(ControlTest, SingleListPicksByMouseAndKeys)
+{
+    const auto list = make(ui::kListBoxClass, ui::lbs::Notify | ui::lbs::HasStrings, {10, 10, 150, 110}, "", 9);
+    for (const char* s : {"zero", "one", "two", "three"})
+        send(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(s));
+    const int32_t h = static_cast<int32_t>(send(list, ui::msg::LbGetItemHeight));
+    click(list, 5, 2 * h + 2);
+    EXPECT_EQ(send(list, ui::msg::LbGetCurSel), 2);
+    EXPECT_EQ(ui::FocusGet(), list);
+    key(list, vk::Down);
+    EXPECT_EQ(send(list, ui::msg::LbGetCurSel), 3);
+    key(list, vk::Down);
+    EXPECT_EQ(send(list, ui::msg::LbGetCurSel), 3) << "the last item stays";
+    key(list, vk::Home);
+    std::string text;
+    EXPECT_EQ(send(list, ui::msg::LbGetText, static_cast<plat::WParam>(send(list, ui::msg::LbGetCurSel)),
+                   reinterpret_cast<plat::LParam>(&text)),
+              4);
+    EXPECT_EQ(text, "zero");
+    const size_t changes = std::count(Log().notes.begin(), Log().notes.end(), Note{9, ui::lbn::SelChange});
+    EXPECT_EQ(changes, 3u) << "click, Down and Home changed it; the second Down did not";
+}
+
+TEST_F(ControlTest, MultiListTogglesByClickAndSpace)
+{
+    const auto list = make(ui::kListBoxClass, ui::lbs::MultipleSel | ui::lbs::HasStrings, {10, 10, 150, 110});
+    for (const char* s : {"a", "b", "c"})
+        send(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(s));
+    const int32_t h = static_cast<int32_t>(send(list, ui::msg::LbGetItemHeight));
+    click(list, 5, h + 2);
+    click(list, 5, 2 * h + 2);
+    click(list, 5, h + 2);
+    key(list, vk::Up);
+    key(list, vk::Space);
+    EXPECT_EQ(send(list, ui::msg::LbGetSel, 0), 1);
+    EXPECT_EQ(send(list, ui::msg::LbGetSel, 1), 0);
+    EXPECT_EQ(send(list, ui::msg::LbGetSel, 2), 1);
+    EXPECT_EQ(send(list, ui::msg::LbGetSelCount), 2);
+}
+
+// A derived list box draws its own items: the parent reflects DrawItem back.
+std::vector<int32_t> gReflected;
+plat::WindowProcedure gListBase = nullptr;
+plat::LResult DerivedList(plat::WindowHandle w, plat::MessageId m, plat::WParam wp, plat::LParam lp)
+{
+    if (m == ui::msg::Reflect + ui::msg::DrawItem) {
+        gReflected.push_back(reinterpret_cast<const ui::DrawItemInfo*>(lp)->item);
+        return 1;
+    }
+    return gListBase(w, m, wp, lp);
+}
+
+TEST_F(ControlTest, OwnerDrawIsMeasuredAndReflected)
+{
+    Log().reflect = true;
+    Log().measureHeight = 20;
+    const auto list = make(ui::kListBoxClass, ui::lbs::OwnerDrawFixed | ui::lbs::HasStrings, {10, 10, 150, 110}, "", 3);
+    ASSERT_EQ(Log().measures.size(), 1u);
+    EXPECT_EQ(send(list, ui::msg::LbGetItemHeight), 20);
+    gReflected.clear();
+    gListBase = plat::WindowSetProcedure(list, DerivedList);
+    ui::FocusSet(list);
+    EXPECT_EQ(gReflected, (std::vector<int32_t>{-1})) << "an empty focused list draws its focus line";
+    send(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>("x"));
+    send(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>("y"));
+    gReflected.clear();
+    ui::Invalidate(list);
+    EXPECT_EQ(gReflected, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(Log().draws.back().kind, ui::ItemKind::ListBox);
+    EXPECT_EQ(Log().draws.back().controlId, 3u);
+    const auto first = std::find_if(Log().draws.rbegin(), Log().draws.rend(), [](const auto& d) { return d.item == 0; });
+    ASSERT_NE(first, Log().draws.rend());
+    EXPECT_TRUE(first->state & ui::ods::Focus) << "the caret item of a focused list";
+}
+
+TEST_F(ControlTest, ComboDropsPicksAndCancels)
+{
+    const auto combo = make(ui::kComboBoxClass, ui::cbs::DropDownList | ui::cbs::HasStrings, {10, 10, 150, 200}, "", 4);
+    for (const char* s : {"red", "green", "blue"})
+        send(combo, ui::msg::CbAddString, 0, reinterpret_cast<plat::LParam>(s));
+    const int32_t field = static_cast<int32_t>(send(combo, ui::msg::CbGetItemHeight, static_cast<plat::WParam>(-1)));
+    EXPECT_EQ(plat::WindowGetRect(combo).height(), field + 6) << "the window is the selection field";
+
+    // Keys: Down picks the next item at once while closed.
+    ui::FocusSet(combo);
+    key(combo, vk::Down);
+    EXPECT_EQ(send(combo, ui::msg::CbGetCurSel), 0);
+
+    // Open by a click, move by keys, accept by Enter.
+    click(combo, 5, 5);
+    ASSERT_EQ(send(combo, ui::msg::CbGetDroppedState), 1);
+    key(combo, vk::Down);
+    key(combo, vk::Down);
+    EXPECT_EQ(send(combo, ui::msg::CbGetCurSel), 0) << "moving in the open list does not select yet";
+    key(combo, vk::Return);
+    EXPECT_EQ(send(combo, ui::msg::CbGetDroppedState), 0);
+    EXPECT_EQ(send(combo, ui::msg::CbGetCurSel), 2);
+
+    // Escape closes without a change.
+    key(combo, vk::F4);
+    key(combo, vk::Up);
+    key(combo, vk::Escape);
+    EXPECT_EQ(send(combo, ui::msg::CbGetCurSel), 2);
+
+    // A click on an item of the open list picks it.
+    click(combo, 5, 5);
+    const auto items = plat::WindowFind(ui::kComboListClass, "");
+    ASSERT_NE(items, plat::kNoWindow);
+    const int32_t h = static_cast<int32_t>(send(combo, ui::msg::CbGetItemHeight, 0));
+    send(items, plat::msg::MouseMove, 0, plat::MakeLParam(5, 1 + h + 2));
+    send(items, plat::msg::LButtonUp, 0, plat::MakeLParam(5, 1 + h + 2));
+    EXPECT_EQ(send(combo, ui::msg::CbGetCurSel), 1);
+    EXPECT_FALSE(plat::WindowExists(items));
+
+    const std::vector<Note> expected = {
+        {4, ui::cbn::SetFocus}, {4, ui::cbn::SelChange}, {4, ui::cbn::DropDown}, {4, ui::cbn::CloseUp},
+        {4, ui::cbn::SelChange}, {4, ui::cbn::DropDown}, {4, ui::cbn::CloseUp},  {4, ui::cbn::DropDown},
+        {4, ui::cbn::CloseUp},  {4, ui::cbn::SelChange},
+    };
+    EXPECT_EQ(Log().notes, expected);
+}
+
+TEST_F(ControlTest, VariableComboMeasuresEachItemAndItsField)
+{
+    Log().measureHeight = 30;
+    const auto combo = make(ui::kComboBoxClass,
+                            ui::cbs::DropDownList | ui::cbs::OwnerDrawVariable | ui::cbs::HasStrings,
+                            {10, 10, 150, 200}, "", 6);
+    send(combo, ui::msg::CbAddString, 0, reinterpret_cast<plat::LParam>("long item"));
+    send(combo, ui::msg::CbSetItemData, 0, 77);
+    ASSERT_EQ(Log().measures.size(), 2u);
+    EXPECT_EQ(Log().measures[0].item, -1) << "the selection field first";
+    EXPECT_EQ(Log().measures[1].item, 0);
+    EXPECT_EQ(send(combo, ui::msg::CbGetItemHeight, 0), 30);
+    send(combo, ui::msg::CbSetCurSel, 0);
+    ASSERT_FALSE(Log().draws.empty());
+    EXPECT_EQ(Log().draws.back().kind, ui::ItemKind::ComboBox);
+    EXPECT_TRUE(Log().draws.back().state & ui::ods::ComboBoxEdit);
+    EXPECT_EQ(Log().draws.back().itemData, 77u);
+}
+
+}  // namespace

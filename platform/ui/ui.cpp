@@ -1,0 +1,490 @@
+// Drawn controls: window attributes, focus, capture, colours, text and reflection.
+#include "platform/ui/ui.h"
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/loop/loop.h"
+#include "platform/text/text.h"
+#include "platform/sys/codepage.h"
+#include "platform/ui/ui_internal.h"
+
+namespace plat::ui {
+
+namespace {
+
+struct Attributes {
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    uint32_t id = 0;
+    bool enabled = true;
+    const text::Font* font = nullptr;
+};
+
+// Windows live on the UI thread, but a lookup may come from a test's or
+// back end's thread, so the table has its own lock; no procedure runs under it.
+struct Shared {
+    std::mutex mutex;
+    std::unordered_map<WindowHandle, Attributes> attributes;
+    WindowHandle focus = kNoWindow;
+    WindowHandle capture = kNoWindow;
+    bool shift = false;
+    bool control = false;
+    std::string clipboard;
+};
+
+Shared& S()
+{
+    static Shared shared;
+    return shared;
+}
+
+std::optional<Attributes> Find(WindowHandle window)
+{
+    std::lock_guard lock(S().mutex);
+    auto it = S().attributes.find(window);
+    if (it == S().attributes.end())
+        return std::nullopt;
+    return it->second;
+}
+
+}  // namespace
+
+bool RegisterControlClasses()
+{
+    static const bool registered = [] {
+        WindowClassAdd(kEditClass, detail::EditProcedure);
+        WindowClassAdd(kButtonClass, detail::ButtonProcedure);
+        WindowClassAdd(kListBoxClass, detail::ListBoxProcedure);
+        WindowClassAdd(kComboBoxClass, detail::ComboBoxProcedure);
+        WindowClassAdd(kComboListClass, detail::ComboListProcedure);
+        return true;
+    }();
+    return registered;
+}
+
+namespace {
+// The params that the current ControlCreate of this thread hands to Create;
+// a window made by a plain WindowCreate carries none.
+thread_local const ControlParams* gCreating = nullptr;
+}  // namespace
+
+WindowHandle ControlCreate(const ControlParams& params)
+{
+    RegisterControlClasses();
+    CreateInfo info;
+    info.className = params.className;
+    info.text = params.text;
+    info.parent = params.parent;
+    info.rect = params.rect;
+    info.visible = false;
+    info.createParam = reinterpret_cast<uintptr_t>(&params);
+    const ControlParams* outer = gCreating;
+    gCreating = &params;
+    const WindowHandle window = WindowCreate(info);
+    gCreating = outer;
+    if (window == kNoWindow)
+        return kNoWindow;
+    {
+        // Classes other than the controls do not record their params at Create.
+        std::lock_guard lock(S().mutex);
+        Attributes a;
+        a.style = params.style;
+        a.exStyle = params.exStyle;
+        a.id = params.id;
+        a.enabled = (params.style & ws::Disabled) == 0;
+        S().attributes.try_emplace(window, a);
+    }
+    if (params.style & ws::Visible)
+        WindowShow(window, true);
+    return window;
+}
+
+namespace detail {
+
+// Called by a control's Create: the attributes from the params, before anything else.
+void AttributesFromCreate(WindowHandle window, LParam lParam)
+{
+    const auto* info = reinterpret_cast<const CreateInfo*>(lParam);
+    const ControlParams* params = nullptr;
+    if (info && gCreating && info->createParam == reinterpret_cast<uintptr_t>(gCreating))
+        params = gCreating;
+    Attributes a;
+    if (params) {
+        a.style = params->style;
+        a.exStyle = params->exStyle;
+        a.id = params->id;
+        a.enabled = (params->style & ws::Disabled) == 0;
+    }
+    std::lock_guard lock(S().mutex);
+    S().attributes[window] = a;
+}
+
+void AttributesForget(WindowHandle window)
+{
+    std::lock_guard lock(S().mutex);
+    S().attributes.erase(window);
+    if (S().focus == window)
+        S().focus = kNoWindow;
+    if (S().capture == window)
+        S().capture = kNoWindow;
+}
+
+void FontRemember(WindowHandle window, const text::Font* font)
+{
+    std::lock_guard lock(S().mutex);
+    S().attributes[window].font = font;
+}
+
+const text::Font* FontRemembered(WindowHandle window)
+{
+    const auto a = Find(window);
+    return a ? a->font : nullptr;
+}
+
+void Notify(WindowHandle control, uint16_t code)
+{
+    const WindowHandle parent = WindowParent(control);
+    if (parent == kNoWindow)
+        return;
+    const WParam wParam = (WindowControlId(control) & 0xFFFF) | (static_cast<WParam>(code) << 16);
+    MessageSend(parent, plat::msg::Command, wParam, static_cast<LParam>(control));
+}
+
+void DrawSunkenEdge(gfx::DrawContext& dc, const Rect& r)
+{
+    const auto line = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, gfx::ColorRef c) {
+        dc.pen = c;
+        gfx::Line(dc, x0, y0, x1, y1);
+    };
+    line(r.left, r.top, r.right - 1, r.top, SystemColor(SysColor::ButtonShadow));
+    line(r.left, r.top, r.left, r.bottom - 1, SystemColor(SysColor::ButtonShadow));
+    line(r.left, r.bottom - 1, r.right, r.bottom - 1, SystemColor(SysColor::ButtonHighlight));
+    line(r.right - 1, r.top, r.right - 1, r.bottom, SystemColor(SysColor::ButtonHighlight));
+    line(r.left + 1, r.top + 1, r.right - 2, r.top + 1, SystemColor(SysColor::DarkShadow));
+    line(r.left + 1, r.top + 1, r.left + 1, r.bottom - 2, SystemColor(SysColor::DarkShadow));
+    line(r.left + 1, r.bottom - 2, r.right - 1, r.bottom - 2, SystemColor(SysColor::ButtonFace));
+    line(r.right - 2, r.top + 1, r.right - 2, r.bottom - 1, SystemColor(SysColor::ButtonFace));
+}
+
+void DrawRaisedEdge(gfx::DrawContext& dc, const Rect& r, bool pushed)
+{
+    const auto line = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, gfx::ColorRef c) {
+        dc.pen = c;
+        gfx::Line(dc, x0, y0, x1, y1);
+    };
+    if (pushed) {
+        dc.pen = SystemColor(SysColor::DarkShadow);
+        dc.brush.reset();
+        line(r.left, r.top, r.right, r.top, SystemColor(SysColor::DarkShadow));
+        line(r.left, r.bottom - 1, r.right, r.bottom - 1, SystemColor(SysColor::DarkShadow));
+        line(r.left, r.top, r.left, r.bottom, SystemColor(SysColor::DarkShadow));
+        line(r.right - 1, r.top, r.right - 1, r.bottom, SystemColor(SysColor::DarkShadow));
+        line(r.left + 1, r.top + 1, r.right - 1, r.top + 1, SystemColor(SysColor::ButtonShadow));
+        line(r.left + 1, r.top + 1, r.left + 1, r.bottom - 1, SystemColor(SysColor::ButtonShadow));
+        return;
+    }
+    line(r.left, r.top, r.right - 1, r.top, SystemColor(SysColor::ButtonHighlight));
+    line(r.left, r.top, r.left, r.bottom - 1, SystemColor(SysColor::ButtonHighlight));
+    line(r.left, r.bottom - 1, r.right, r.bottom - 1, SystemColor(SysColor::DarkShadow));
+    line(r.right - 1, r.top, r.right - 1, r.bottom, SystemColor(SysColor::DarkShadow));
+    line(r.left + 1, r.bottom - 2, r.right - 1, r.bottom - 2, SystemColor(SysColor::ButtonShadow));
+    line(r.right - 2, r.top + 1, r.right - 2, r.bottom - 1, SystemColor(SysColor::ButtonShadow));
+}
+
+}  // namespace detail
+
+uint32_t WindowStyle(WindowHandle window)
+{
+    const auto a = Find(window);
+    return a ? a->style : 0;
+}
+
+uint32_t WindowExStyle(WindowHandle window)
+{
+    const auto a = Find(window);
+    return a ? a->exStyle : 0;
+}
+
+void WindowSetStyle(WindowHandle window, uint32_t style)
+{
+    if (!WindowExists(window))
+        return;
+    std::lock_guard lock(S().mutex);
+    S().attributes[window].style = style;
+}
+
+uint32_t WindowControlId(WindowHandle window)
+{
+    const auto a = Find(window);
+    return a ? a->id : 0;
+}
+
+bool WindowEnable(WindowHandle window, bool enable)
+{
+    if (!WindowExists(window))
+        return false;
+    bool wasDisabled = false;
+    {
+        std::lock_guard lock(S().mutex);
+        auto& a = S().attributes[window];
+        wasDisabled = !a.enabled;
+        a.enabled = enable;
+        a.style = enable ? (a.style & ~ws::Disabled) : (a.style | ws::Disabled);
+    }
+    if (wasDisabled == enable) {
+        // A window losing its input loses the focus and the capture with it.
+        if (!enable && FocusGet() == window)
+            FocusSet(kNoWindow);
+        if (!enable && CaptureGet() == window)
+            CaptureRelease();
+        MessageSend(window, plat::msg::Enable, enable ? 1 : 0, 0);
+    }
+    return wasDisabled;
+}
+
+bool WindowIsEnabled(WindowHandle window)
+{
+    if (!WindowExists(window))
+        return false;
+    const auto a = Find(window);
+    return !a || a->enabled;
+}
+
+bool ControlSetText(WindowHandle window, std::string_view text)
+{
+    if (!WindowSetText(window, text))
+        return false;
+    const std::string copy(text);
+    MessageSend(window, plat::msg::SetText, 0, reinterpret_cast<LParam>(copy.c_str()));
+    return true;
+}
+
+WindowHandle FocusSet(WindowHandle window)
+{
+    if (window != kNoWindow && (!WindowExists(window) || !WindowIsEnabled(window)))
+        return kNoWindow;
+    WindowHandle old;
+    {
+        std::lock_guard lock(S().mutex);
+        old = S().focus;
+        if (old == window)
+            return old;
+        S().focus = window;
+    }
+    if (old != kNoWindow && WindowExists(old))
+        MessageSend(old, plat::msg::KillFocus, window, 0);
+    if (window != kNoWindow && FocusGet() == window)
+        MessageSend(window, plat::msg::SetFocus, old, 0);
+    return old;
+}
+
+WindowHandle FocusGet()
+{
+    std::lock_guard lock(S().mutex);
+    if (S().focus != kNoWindow && !WindowExists(S().focus))
+        S().focus = kNoWindow;
+    return S().focus;
+}
+
+WindowHandle CaptureSet(WindowHandle window)
+{
+    WindowHandle old;
+    {
+        std::lock_guard lock(S().mutex);
+        old = S().capture;
+        S().capture = window;
+    }
+    if (old != kNoWindow && old != window && WindowExists(old))
+        MessageSend(old, msg::CaptureChanged, 0, static_cast<LParam>(window));
+    return old;
+}
+
+void CaptureRelease() { CaptureSet(kNoWindow); }
+
+WindowHandle CaptureGet()
+{
+    std::lock_guard lock(S().mutex);
+    if (S().capture != kNoWindow && !WindowExists(S().capture))
+        S().capture = kNoWindow;
+    return S().capture;
+}
+
+void KeyStateSet(uint32_t virtualKey, bool down)
+{
+    std::lock_guard lock(S().mutex);
+    if (virtualKey == vk::Shift)
+        S().shift = down;
+    else if (virtualKey == vk::Control)
+        S().control = down;
+}
+
+bool KeyIsDown(uint32_t virtualKey)
+{
+    std::lock_guard lock(S().mutex);
+    if (virtualKey == vk::Shift)
+        return S().shift;
+    if (virtualKey == vk::Control)
+        return S().control;
+    return false;
+}
+
+WindowHandle FocusNextTabStop(WindowHandle window, bool backwards)
+{
+    const std::vector<WindowHandle> siblings = WindowChildren(WindowParent(window));
+    const auto at = std::find(siblings.begin(), siblings.end(), window);
+    if (at == siblings.end())
+        return kNoWindow;
+    const size_t n = siblings.size();
+    const size_t from = static_cast<size_t>(at - siblings.begin());
+    for (size_t step = 1; step < n; ++step) {
+        const size_t i = backwards ? (from + n - step) % n : (from + step) % n;
+        const WindowHandle w = siblings[i];
+        if ((WindowStyle(w) & ws::TabStop) && WindowIsVisible(w) && WindowIsEnabled(w)) {
+            FocusSet(w);
+            return w;
+        }
+    }
+    return kNoWindow;
+}
+
+void ClipboardSet(std::string_view text)
+{
+    std::lock_guard lock(S().mutex);
+    S().clipboard.assign(text);
+}
+
+std::string ClipboardGet()
+{
+    std::lock_guard lock(S().mutex);
+    return S().clipboard;
+}
+
+void Invalidate(WindowHandle window)
+{
+    if (WindowIsVisible(window))
+        MessageSend(window, plat::msg::Paint, 0, 0);
+}
+
+const text::Font* DefaultFont()
+{
+    static const std::unique_ptr<text::Font> font = [] {
+        text::FontRequest request;
+        // The desktop's Gothic UI face ("ＭＳ ゴシック"), ANSI bytes.
+        request.face = "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E";
+        request.height = -12;
+        request.charset = text::kCharsetShiftJis;
+        return text::Font::Create(request);
+    }();
+    return font.get();
+}
+
+const text::Font* ControlFont(WindowHandle window)
+{
+    const text::Font* font = detail::FontRemembered(window);
+    return font ? font : DefaultFont();
+}
+
+int32_t TextWidth(const text::Font* font, std::string_view text)
+{
+    if (!font)
+        return static_cast<int32_t>(text.size()) * 8;
+    return font->extentAnsi(text.data(), text.size());
+}
+
+int32_t TextHeight(const text::Font* font) { return font ? font->metrics().height : 16; }
+
+void TextDraw(gfx::DrawContext& dc, const text::Font* font, int32_t x, int32_t y, std::string_view text,
+              gfx::ColorRef color)
+{
+    if (font && !text.empty())
+        font->drawAnsi(dc, x, y, text.data(), text.size(), color);
+}
+
+gfx::ColorRef SystemColor(SysColor color)
+{
+    constexpr gfx::ColorRef kColors[] = {
+        0xC0C0C0,  // button face
+        0x000000,  // button text
+        0x808080,  // button shadow
+        0xFFFFFF,  // button highlight
+        0x404040,  // dark shadow
+        0xFFFFFF,  // window
+        0x000000,  // window text
+        0x800000,  // highlight (navy)
+        0xFFFFFF,  // highlight text
+        0x808080,  // gray text
+    };
+    return kColors[static_cast<size_t>(color)];
+}
+
+bool ReflectToChild(WindowHandle parent, MessageId message, WParam wParam, LParam lParam, LResult& result)
+{
+    WindowHandle child = kNoWindow;
+    if (message == msg::DrawItem || message == msg::MeasureItem) {
+        // The item records name the control by id only (measure) or by window (draw).
+        if (message == msg::DrawItem) {
+            child = reinterpret_cast<const DrawItemInfo*>(lParam)->window;
+        } else {
+            const uint32_t id = reinterpret_cast<const MeasureItemInfo*>(lParam)->controlId;
+            for (WindowHandle w : WindowChildren(parent))
+                if (WindowControlId(w) == id) {
+                    child = w;
+                    break;
+                }
+        }
+    } else if (message == plat::msg::Command) {
+        child = static_cast<WindowHandle>(lParam);
+    }
+    if (child == kNoWindow || WindowParent(child) != parent || !WindowExists(child))
+        return false;
+    result = MessageSend(child, msg::Reflect + message, wParam, lParam);
+    return true;
+}
+
+size_t CharPrev(std::string_view text, size_t offset)
+{
+    if (offset > text.size())
+        offset = text.size();
+    size_t at = 0;
+    size_t previous = 0;
+    while (at < offset) {
+        previous = at;
+        at = CharNext(text, at);
+    }
+    return previous;
+}
+
+size_t CharNext(std::string_view text, size_t offset)
+{
+    if (offset >= text.size())
+        return text.size();
+    if (IsAnsiLeadByte(static_cast<unsigned char>(text[offset])) && offset + 1 < text.size())
+        return offset + 2;
+    return offset + 1;
+}
+
+size_t CharFit(std::string_view text, size_t limit)
+{
+    if (limit >= text.size())
+        return text.size();
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t next = CharNext(text, at);
+        if (next > limit)
+            break;
+        at = next;
+    }
+    return at;
+}
+
+size_t CharCount(std::string_view text)
+{
+    size_t count = 0;
+    for (size_t at = 0; at < text.size(); at = CharNext(text, at))
+        ++count;
+    return count;
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,53 @@
+// What the drawn controls share.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/ui/ui.h"
+
+namespace plat::ui::detail {
+
+LResult EditProcedure(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
+LResult ButtonProcedure(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
+LResult ListBoxProcedure(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
+LResult ComboBoxProcedure(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
+LResult ComboListProcedure(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
+
+// Command (id | code << 16, the control) to the parent.
+void Notify(WindowHandle control, uint16_t code);
+// The font set on a window with SetFont (the attribute table keeps it).
+void FontRemember(WindowHandle window, const text::Font* font);
+[[nodiscard]] const text::Font* FontRemembered(WindowHandle window);
+// Records the params of ControlCreate at a control's Create (lParam: CreateInfo*).
+void AttributesFromCreate(WindowHandle window, LParam lParam);
+// Drops a window's attributes (at NcDestroy of a control).
+void AttributesForget(WindowHandle window);
+
+// The sunken client edge (2 pixels) and the raised button edge.
+void DrawSunkenEdge(gfx::DrawContext& dc, const Rect& r);
+void DrawRaisedEdge(gfx::DrawContext& dc, const Rect& r, bool pushed);
+
+// Per-window state of one control class, owned by the class; UI thread only.
+template <typename State>
+class StateTable {
+public:
+    State* find(WindowHandle window)
+    {
+        auto it = states_.find(window);
+        return it == states_.end() ? nullptr : it->second.get();
+    }
+    State& make(WindowHandle window)
+    {
+        auto& slot = states_[window];
+        slot = std::make_unique<State>();
+        return *slot;
+    }
+    void drop(WindowHandle window) { states_.erase(window); }
+
+private:
+    std::unordered_map<WindowHandle, std::unique_ptr<State>> states_;
+};
+
+}  // namespace plat::ui::detail
