@@ -128,6 +128,7 @@ int32_t BeginVisit(const PagedView& v, int32_t index, TArrayVisit* visit)
     visit->fOffset = off;
     visit->fHandle = page;
     visit->fItem = item;
+    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, v.node, tova_pix(off), +1);
     return *v.items;
 }
 
@@ -146,14 +147,19 @@ void* VisitAt(const PagedView& v, int32_t index, TArrayVisit* visit)
         visit->fHandle = page;
         visit->fItem = item;
     }
+    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, v.node, tova_pix(visit->fOffset), -1);
+    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, v.node, tova_pix(off), +1);
     visit->fIndex = index;
     visit->fOffset = off;
     return visit->fItem;
 }
 
-void EndVisit(TArrayVisit* visit)
+void EndVisit(TMemNode* node, TArrayVisit* visit)
 {
-    if (visit->fHandle) tova_std_handle_unlock(visit->fHandle);
+    if (visit->fHandle) {
+        tova_std_handle_unlock(visit->fHandle);
+        TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, node, tova_pix(visit->fOffset), -1);
+    }
     ClearVisit(visit);
 }
 
@@ -212,7 +218,7 @@ void* TSpecArray_VisitAt(TSpecArray* self, int32_t in_index, TArrayVisit* io_vis
 {
     return VisitAt(ViewOf(self), in_index, io_visit);
 }
-void TSpecArray_EndVisit(TSpecArray* /*self*/, TArrayVisit* io_visit) { EndVisit(io_visit); }
+void TSpecArray_EndVisit(TSpecArray* self, TArrayVisit* io_visit) { EndVisit(&self->fNode, io_visit); }
 
 // ---- TFastArray ----------------------------------------------------------------------------
 
@@ -266,7 +272,7 @@ void* TFastArray_VisitAt(TFastArray* self, int32_t in_index, TArrayVisit* io_vis
 {
     return VisitAt(ViewOf(self), in_index, io_visit);
 }
-void TFastArray_EndVisit(TFastArray* /*self*/, TArrayVisit* io_visit) { EndVisit(io_visit); }
+void TFastArray_EndVisit(TFastArray* self, TArrayVisit* io_visit) { EndVisit(&self->fNode, io_visit); }
 
 // ---- TRangedFastArray ------------------------------------------------------------------------
 

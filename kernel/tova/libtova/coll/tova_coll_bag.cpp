@@ -477,6 +477,7 @@ tova_bool TList_BeginVisit(TList* self, tova_pix in_pix, TListVisit* io_visit)
     io_visit->fIndex = pix;
     io_visit->fHandle = page;
     io_visit->fItemHolder = holder;
+    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fBag.fNode, pix, +1);
     return tova_true;
 }
 
@@ -497,6 +498,9 @@ void* TList_VisitAt(TList* self, tova_pix in_pix, TListVisit* io_visit)
         io_visit->fHandle = page;
         io_visit->fItemHolder = holder;
     }
+    // A move leaves one item and holds another: the instrument sees both.
+    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fBag.fNode, io_visit->fIndex, -1);
+    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fBag.fNode, in_pix, +1);
     io_visit->fIndex = in_pix;
     return io_visit->fItemHolder + self->fBag.fHeaderSize;
 }
@@ -529,9 +533,12 @@ void* TList_VisitPrev(TList* self, TListVisit* io_visit)
     return prev ? TList_VisitAt(self, prev, io_visit) : nullptr;
 }
 
-void TList_EndVisit(TList* /*self*/, TListVisit* io_visit)
+void TList_EndVisit(TList* self, TListVisit* io_visit)
 {
-    if (io_visit->fHandle) tova_std_handle_unlock(io_visit->fHandle);
+    if (io_visit->fHandle) {
+        tova_std_handle_unlock(io_visit->fHandle);
+        TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fBag.fNode, io_visit->fIndex, -1);
+    }
     io_visit->fIndex = tova_pix_nil;
     io_visit->fHandle = tova_handle_nil;
     io_visit->fItemHolder = nullptr;

@@ -17,6 +17,8 @@ int32_t BucketOf(const THashTable* self, uint32_t h)
 
 THashEntry LinkOf(const THashTable* self, const void* located)
 {
+    // The link field may sit at any offset of the entry's record: read its
+    // four bytes only, never past them into the owner's next field.
     THashEntry next;
     memcpy(&next, static_cast<const uint8_t*>(located) + self->fLinkOffset, sizeof(next));
     return next;

@@ -8,8 +8,13 @@
 
 #include "tova/libtova/tova_base.h"
 
-// An entry handle as the table sees it (a pix, an id); 0 is none.
-using THashEntry = uintptr_t;
+// An entry handle as the table sees it (a pix, a handle id, an offset into
+// the owner's store); 0 is none. It is 32 bits wide because entries keep it
+// in a 4-byte link field of their own record layout and the bucket array holds
+// the same words. Never store a pointer here: use an id the owner resolves in
+// its locate function.
+using THashEntry = uint32_t;
+static_assert(sizeof(THashEntry) == 4);
 
 struct THashTable {
     int32_t fBucketOffset;  // from the header to the bucket array

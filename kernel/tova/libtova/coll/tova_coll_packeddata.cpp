@@ -2,6 +2,7 @@
 #include "tova/libtova/coll/tova_coll_packeddata.h"
 
 #include "tova/libtova/coll/tova_coll_page.h"
+#include "tova/libtova/string/tova_string_charset.h"
 
 // ---- Adler-32 ----------------------------------------------------------------------------
 
@@ -333,6 +334,29 @@ int32_t W_AppendCounted(PackedDataWriter* w, const void* bytes, int32_t len)
     return err;
 }
 
+// Texts are stored in UTF-8: one in another set is converted into a
+// temporary block first. The converter is the character-set library's, which
+// registers itself with the strings; without it such a text cannot be stored.
+int32_t W_AppendConvertedText(PackedDataWriter* w, const TSerializerValue* in_value)
+{
+    const TStringCharSetHooks* hooks = String_CharSetHooks();
+    if (!hooks) return TOVA_E_NOTSUPPORTED;
+    const char* text = static_cast<const char*>(in_value->fPointer);
+    const int32_t len = in_value->fLength;
+    if (len < 0 || (len > 0 && text == nullptr)) return TOVA_E_INVAL;
+    TTextSlice measure{text, len};
+    const int32_t need = len > 0 ? hooks->fConvert(nullptr, &measure, TOVA_CHARSET_UTF8, in_value->fCharSet) : 0;
+    if (need <= 0) return W_AppendCounted(w, nullptr, 0);
+    char* converted = static_cast<char*>(tova_std_memory_alloc(need));
+    if (converted == nullptr) return TOVA_E_NOMEM;
+    TTextSlice span{text, len};
+    const int32_t written = hooks->fConvert(converted, &span, TOVA_CHARSET_UTF8, in_value->fCharSet);
+    TOVA_ASSERT(written == need);
+    const int32_t err = W_AppendCounted(w, converted, written < 0 ? 0 : (written < need ? written : need));
+    tova_std_memory_free(converted);
+    return err;
+}
+
 int32_t W_WriteValue(TPackedDataWriterOps* ops, int32_t in_type, const TSerializerValue* in_value)
 {
     PackedDataWriter* w = W_Of(ops);
@@ -347,9 +371,7 @@ int32_t W_WriteValue(TPackedDataWriterOps* ops, int32_t in_type, const TSerializ
         return W_Append(w, raw, 4);
     case TOVA_SRLZ_TYPE_BYTES: return W_AppendCounted(w, in_value->fPointer, in_value->fLength);
     case TOVA_SRLZ_TYPE_TEXT:
-        // Texts are stored in UTF-8; other character sets need the converter,
-        // which this library does not reach.
-        if (in_value->fCharSet != TOVA_CHARSET_UTF8) return TOVA_E_NOTSUPPORTED;
+        if (in_value->fCharSet != TOVA_CHARSET_UTF8) return W_AppendConvertedText(w, in_value);
         return W_AppendCounted(w, in_value->fPointer, in_value->fLength);
     default: return TOVA_E_INVAL;
     }

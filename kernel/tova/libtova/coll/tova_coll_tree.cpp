@@ -393,12 +393,16 @@ tova_bool TTree_BeginVisit(TTree* self, tova_pix in_pix, TTreeVisit* io_visit)
     io_visit->fIndex = pix;
     io_visit->fHandle = page;
     io_visit->fItemHolder = holder;
+    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fBag.fNode, pix, +1);
     return tova_true;
 }
 
-void TTree_EndVisit(TTree* /*self*/, TTreeVisit* io_visit)
+void TTree_EndVisit(TTree* self, TTreeVisit* io_visit)
 {
-    if (io_visit->fHandle) tova_std_handle_unlock(io_visit->fHandle);
+    if (io_visit->fHandle) {
+        tova_std_handle_unlock(io_visit->fHandle);
+        TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fBag.fNode, io_visit->fIndex, -1);
+    }
     ClearVisit(io_visit);
 }
 
@@ -419,6 +423,9 @@ void* TTree_VisitAt(TTree* self, tova_pix in_pix, TTreeVisit* io_visit)
         io_visit->fHandle = page;
         io_visit->fItemHolder = holder;
     }
+    // A move leaves one item and holds another: the instrument sees both.
+    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fBag.fNode, io_visit->fIndex, -1);
+    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fBag.fNode, in_pix, +1);
     io_visit->fIndex = in_pix;
     return io_visit->fItemHolder + self->fBag.fHeaderSize;
 }

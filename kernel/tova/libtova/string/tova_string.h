@@ -27,6 +27,11 @@ TString String_NewSSCase(const char* text, int32_t length, tova_bool lower);
 TString String_NewSS(const char* text, int32_t length);
 TString String_NewCS(const char* text);
 TString String_NewTS(TString string);
+// The text converted from `charset` into the archetype set of its language
+// set, which is stored through `out_archetype` when given. Nil when memory
+// runs out, when the set has no language set, or when no character-set
+// services are registered (tova_string_charset.h).
+TString String_NewConvertedSS(const char* text, int32_t length, int32_t charset, int32_t* out_archetype);
 
 // ---- Whole-text operations -------------------------------------------------------------
 // The string, or nil with the old text kept when it cannot be resized.
@@ -91,6 +96,12 @@ tova_bool TStringCookie_AppendStrictEscapedSS(TString string, TStringCookie* coo
 tova_bool TStringCookie_AppendUnescapedSS(TString string, TStringCookie* cookie, const char* text, int32_t length);
 tova_bool TStringCookie_AppendHexSS(TString string, TStringCookie* cookie, const void* bytes, int32_t count,
                                     tova_bool upper);
+// The text converted from the source set to the target set, in chunks of
+// whole characters that each convert to at most about 100 KB; the bytes
+// appended are stored through `out_appended` when given (also on failure).
+// False when no character-set services are registered.
+tova_bool TStringCookie_AppendConvertedSS(TString string, TStringCookie* cookie, const char* text, int32_t length,
+                                          int32_t target, int32_t source, int32_t* out_appended);
 // The same over another string's text (which may be the cookie's own string).
 tova_bool TStringCookie_AppendEscapedTS(TString string, TStringCookie* cookie, TString other, tova_bool upper);
 tova_bool TStringCookie_AppendStrictEscapedTS(TString string, TStringCookie* cookie, TString other,

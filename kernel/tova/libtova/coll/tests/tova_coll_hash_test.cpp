@@ -1,4 +1,5 @@
 // Hash tables over relocatable entries, and token-table lookups.
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -117,6 +118,62 @@ TEST_F(HashTableTest, EqualKeysAreRefusedOrReplaced)
     EXPECT_TRUE(THashTable_Remove(&owner.fTable, second));
     EXPECT_EQ(THashTable_Find(&owner.fTable, "same", nullptr), 0u);
     EXPECT_EQ(TovaTankUsage().fLocated, 0);
+}
+
+// A 32-bit record layout: the link is a 4-byte word in the middle, and the
+// field after it belongs to the owner.
+struct PackedRecord {
+    uint32_t fKey;
+    uint32_t fLink;
+    uint32_t fGuard;
+};
+static_assert(sizeof(PackedRecord) == 12);
+
+const void* PackedKey(const void* located) { return &static_cast<const PackedRecord*>(located)->fKey; }
+uint32_t PackedKeyHash(const void* key)
+{
+    uint32_t k;
+    memcpy(&k, key, sizeof k);
+    return k * 2654435761u;
+}
+uint32_t PackedEntryHash(void*, const void* key) { return PackedKeyHash(key); }
+tova_bool PackedEqual(void*, const void* stored, const void* key, uint32_t) { return memcmp(stored, key, 4) == 0; }
+
+TEST_F(HashTableTest, FourByteLinkLeavesTheNextFieldIntact)
+{
+    TBag packed;
+    ASSERT_TRUE(TBag_Initialize(&packed, int32_t(sizeof(PackedRecord))));
+    struct {
+        THashTable fTable;
+        THashEntry fBuckets[3];
+    } small;
+    static_assert(sizeof(small.fBuckets) == 12);
+    // Three buckets for forty entries: every chain is long, so every link is written.
+    THashTable_Initialize(&small.fTable, 3, int32_t(offsetof(PackedRecord, fLink)), &packed, nullptr, PackedKey,
+                          PackedEntryHash, PackedKeyHash, PackedEqual, LocateEntry, UnlocateEntry, small.fBuckets);
+    auto guard_of = [](uint32_t key) { return 0xA5000000u | key; };
+    std::vector<THashEntry> entries;
+    for (uint32_t k = 1; k <= 40; ++k) {
+        const PackedRecord rec{k, 0xFFFFFFFFu, guard_of(k)};
+        const tova_pix pix = TBag_NewItem(&packed);
+        ASSERT_NE(pix, tova_pix_nil);
+        TBag_SetSpec(&packed, pix, &rec);
+        entries.push_back(pix);
+        ASSERT_TRUE(THashTable_Insert(&small.fTable, pix, nullptr, 0));
+    }
+    for (uint32_t k = 1; k <= 40; k += 3) EXPECT_TRUE(THashTable_Remove(&small.fTable, entries[k - 1]));
+    tova_std_memory_compact();
+    for (uint32_t k = 1; k <= 40; ++k) {
+        SCOPED_TRACE(k);
+        const PackedRecord* rec = static_cast<const PackedRecord*>(TBag_LockItem(&packed, tova_pix(entries[k - 1])));
+        EXPECT_EQ(rec->fKey, k);
+        EXPECT_EQ(rec->fGuard, guard_of(k));
+        TBag_UnlockItem(&packed, tova_pix(entries[k - 1]));
+        EXPECT_EQ(THashTable_Find(&small.fTable, &k, nullptr), (k - 1) % 3 ? entries[k - 1] : 0u);
+    }
+    for (THashEntry e : entries) TBag_FreeHolder(&packed, tova_pix(e));
+    THashTable_Finalize(&small.fTable);
+    TBag_Finalize(&packed);
 }
 
 // ---- Token tables ---------------------------------------------------------------------------

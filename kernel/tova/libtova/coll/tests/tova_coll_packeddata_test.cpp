@@ -1,12 +1,14 @@
 // Packed data: Adler-32, exact stored bytes, checksum failures, input in chunks, round trips.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tova/libtova/coll/tova_coll_packeddata.h"
+#include "tova/libtova/string/tests/tova_string_test_charsets.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {
@@ -498,7 +500,7 @@ TEST_F(PackedDataTest, AbandonedUnitsAndOpenStreamsAreClosedInTheFormat)
     // Unit 2 rolls back a value, and ends with its stream still open.
     ASSERT_EQ(w.fUnitControl(&w, TOVA_SRLZ_UNIT_BEGIN), TOVA_E_OK);
     ASSERT_EQ(TSerializer_WriteInt(&w, 2), TOVA_E_OK);
-    EXPECT_EQ(TSerializer_WriteText(&w, "x", 1, 1), TOVA_E_NOTSUPPORTED);  // only UTF-8 is stored
+    EXPECT_EQ(TSerializer_WriteText(&w, "x", 1, 1), TOVA_E_NOTSUPPORTED);  // no converter registered
     ASSERT_EQ(w.fMark(&w, TOVA_SRLZ_MARK_SAVE), TOVA_E_OK);
     ASSERT_EQ(TSerializer_WriteInt(&w, 99), TOVA_E_OK);
     ASSERT_EQ(w.fMark(&w, TOVA_SRLZ_MARK_ROLLBACK), TOVA_E_OK);
@@ -615,6 +617,36 @@ TEST_F(PackedDataTest, ChangedDataByteIsRejectedWhenTheItemIsRead)
     // Cut short inside an item.
     TestSink sink("i");
     EXPECT_EQ(Restore(Bytes(good.begin(), good.end() - 2), sink), TOVA_E_GENERIC);
+}
+
+// ---- Texts in other character sets ----------------------------------------------------------------
+
+TEST_F(PackedDataTest, TextsInOtherSetsAreStoredInUtf8)
+{
+    test_charsets::ScopedTestCharSets sets;
+    TestSource source;
+    source.units.push_back([](TPackedDataWriterOps* w) {
+        int32_t err = TSerializer_WriteText(w, "caf\xE9", 4, test_charsets::kNarrow);
+        if (err == TOVA_E_OK) err = TSerializer_WriteText(w, "", 0, test_charsets::kNarrow);
+        if (err == TOVA_E_OK) err = TSerializer_WriteText(w, "h\xC3\xA9", 3, TOVA_CHARSET_UTF8);
+        return err;
+    });
+    Bytes out;
+    ASSERT_TRUE(Save(source, &out));
+    const Bytes stored = {5, 0, 0, 0, 'c', 'a', 'f', 0xC3, 0xA9, 0, 0, 0, 0};
+    EXPECT_NE(std::search(out.begin(), out.end(), stored.begin(), stored.end()), out.end());
+    TestSink sink("ttt");
+    ASSERT_EQ(Restore(out, sink), TOVA_E_OK);
+    EXPECT_EQ(sink.log, (std::vector<std::string>{"text:caf\xC3\xA9", "text:", "text:h\xC3\xA9"}));
+
+    // The temporary block of a conversion is given back whatever fails.
+    TovaFailEachAllocation(
+        [&] {
+            source.next = 0;
+            Bytes again;
+            return Save(source, &again) && again == out;
+        },
+        nullptr, [] {});
 }
 
 // ---- Out of memory ------------------------------------------------------------------------------
