@@ -5,6 +5,7 @@
 #include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/tank/tova_memory_debug.h"
 
 namespace {
 
@@ -53,10 +54,16 @@ bool SameLowerText(const char* a, const char* b, int32_t length)
     return true;
 }
 
-// Where a new holder's category joins the block's category word
-// (FixedString_ExtendFrom). The tank has no call yet that writes a block's
-// word, so for now the word stays the one recorded at allocation.
-void NoteHolder(TFixedString fixed) { (void)fixed; }
+// A new holder's category joins the block's category word, so that the
+// memory map names the last four kinds of holders of a shared text.
+void NoteHolder(TFixedString fixed)
+{
+    TovaLocked<char, TFixedString> block(fixed);
+    if (!block.get())
+        return;
+    const uint32_t word = tova_std_memory_debug_from(block.get());
+    tova_std_memory_debug_set_from(block.get(), FixedString_ExtendFrom(word, gTova_MemoryFrom));
+}
 
 }  // namespace
 

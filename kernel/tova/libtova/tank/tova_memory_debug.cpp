@@ -190,6 +190,16 @@ uint32_t tova_std_memory_debug_from(const void* block)
     return TTankBlock_From(b);
 }
 
+void tova_std_memory_debug_set_from(const void* block, uint32_t word)
+{
+    TTank* tank = Tank_Find(block);
+    TOVA_ASSERT(tank);
+    TTankBlock b;
+    if (!tank || !Tank_Describe(tank, block, &b))
+        return;
+    TTankBlock_From(b) = word;
+}
+
 void tova_std_memory_debug_dump_map(tova_bool detail) { DumpAll(detail != 0, false); }
 
 void tova_std_memory_debug_dump_contents(tova_bool detail) { DumpAll(detail != 0, true); }

@@ -15,6 +15,9 @@ const char* tova_std_memory_debug_category_names(uint32_t word);
 tova_bool tova_std_memory_debug_has_category(uint32_t word, uint32_t id);
 // The category word recorded for a block of fixed memory or a handle's block.
 uint32_t tova_std_memory_debug_from(const void* block);
+// Replaces the category word recorded for a block in use (the interned
+// strings name their last four kinds of holders this way).
+void tova_std_memory_debug_set_from(const void* block, uint32_t word);
 
 void tova_std_memory_debug_dump_map(tova_bool detail);
 void tova_std_memory_debug_dump_contents(tova_bool detail);

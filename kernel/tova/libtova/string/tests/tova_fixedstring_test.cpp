@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/tank/tova_memory_debug.h"
 #include "tova/libtova/string/tests/tova_string_test_support.h"
 
 namespace {
@@ -144,6 +145,32 @@ TEST_F(TovaStringTest, CategoryWordKeepsTheLastFourHolders)
     };
     for (const auto& row : rows)
         EXPECT_EQ(FixedString_ExtendFrom(row.word, row.id), row.result) << std::hex << row.word << " " << row.id;
+}
+
+TEST_F(TovaStringTest, EachNewHolderJoinsTheBlocksCategoryWord)
+{
+    const uint32_t saved = gTova_MemoryFrom;
+    gTova_MemoryFrom = 0;
+    const TFixedString first = New("holders");
+    const auto word = [&] {
+        TovaLocked<char, TFixedString> block(first);
+        return tova_std_memory_debug_from(block.get());
+    };
+    EXPECT_EQ(word(), 0x10u);  // made under its own category
+    const struct {
+        uint32_t holder, expected;
+    } rows[] = {
+        {0x25, 0x1025}, {0x25, 0x1025}, {0x30, 0x102530}, {0x10, 0x102530}, {0x31, 0x10253031}, {0x32, 0x25303132},
+    };
+    int32_t holders = 1;
+    for (const auto& row : rows) {
+        gTova_MemoryFrom = row.holder;
+        EXPECT_EQ(New("holders"), first);
+        ++holders;
+        EXPECT_EQ(word(), row.expected) << std::hex << row.holder;
+    }
+    gTova_MemoryFrom = saved;
+    TFixedString_AddRefCount(first, -holders);
 }
 
 TEST_F(TovaStringTest, DebugDump)
