@@ -1,5 +1,6 @@
 // Service routines for other subsystems.
 #include "tova/libtova/custom/tova_services.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 TPageEnvRef* TPageEnvRef_Initialize(TPageEnvRef* cell, TPageEnv* env)
 {
@@ -21,4 +22,10 @@ void TStreamInflate_Delete(TStreamInflate* self)
 int32_t TDummyDocument_StepParse(TDummyDocument* holder, int32_t* io_delay)
 {
     return TPageDepot_StepNetDocs(&holder->fDepot, io_delay);
+}
+
+tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uint32_t userData)
+{
+    constexpr int32_t kMimeShockwaveFlash = 45;
+    return TBrowser_SetNSPluginClassUserData(browser, kMimeShockwaveFlash, userData);
 }

@@ -37,3 +37,8 @@ void TStreamInflate_Delete(TStreamInflate* self);
 // two-bit step states (0 running, 1 finished, 3 failed), 1 when there is none.
 // A net document waiting on a timer lowers `*io_delay` to the time left.
 int32_t TDummyDocument_StepParse(TDummyDocument* holder, int32_t* io_delay);
+
+struct TBrowser;
+// Hands the vector-animation player's class ("application/x-shockwave-flash",
+// MIME type id 45) its user data; 1, or 0 when no such class is registered.
+tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uint32_t userData);

@@ -1,5 +1,6 @@
 // Service routines: page-environment cells, content decoder deletion and the
 // parse step of scratch documents.
+#include "tova/libjs/tova_js_thread.h"
 #include "tova/libtova/custom/tova_services.h"
 #include "tova/libtova/testing/tova_testing.h"
 
@@ -46,6 +47,22 @@ TEST_F(ServicesTest, StepParse)
     ASSERT_EQ(TDummyDocument_Open(doc, nullptr, nullptr, 0), 0);
     EXPECT_EQ(TDummyDocument_StepParse(doc, &delay), 1);
     TDummyDocument_Delete(doc);
+}
+
+TEST_F(ServicesTest, FlashLiteUserDataNeedsARegisteredClass)
+{
+    // No plug-in class can be registered before the plug-in host exists.
+    EXPECT_EQ(TBrowser_SetFlashLiteClassUserData(nullptr, 0x1234), 0);
+}
+
+TEST_F(ServicesTest, ScriptClassStartsWithAnEmptyThreadList)
+{
+    TJSClass cls;
+    cls.fThreadFirst = reinterpret_cast<TJSThread*>(&cls);
+    cls.fResumeThread = reinterpret_cast<TJSThread*>(&cls);
+    TJSThread_InitializeClass(&cls);
+    EXPECT_EQ(TJSThread_First(&cls), nullptr);
+    EXPECT_EQ(cls.fResumeThread, nullptr);
 }
 
 }  // namespace
