@@ -1,5 +1,7 @@
-// Japanese text conversion on a megabyte of Shift_JIS page text: the kernel's
-// converter beside the C library's iconv on the same bytes, in one run.
+// Text conversion on a megabyte of page text: the kernel's converters beside
+// the C library's iconv on the same bytes, in one run. Japanese among its own
+// sets and through Unicode, and GB 18030 to and from UTF-8.
+#include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/i18n/tova_i18n_japanese.h"
 #include "tova/libtova/testing/tova_testing.h"
 
@@ -82,10 +84,78 @@ void BM_Kernel_SJIS_to_ISO2022JP(benchmark::State& state)
 }
 BENCHMARK(BM_Kernel_SJIS_to_ISO2022JP)->Unit(benchmark::kMillisecond);
 
-void Iconv(benchmark::State& state, const char* to)
+// About 1 MB of simplified Chinese page text: markup and ASCII with the
+// hanzi of GB2312 in lines.
+const std::string& GBText()
 {
-    const std::string& in = SjisText();
-    iconv_t cd = iconv_open(to, "SHIFT_JIS");
+    static const std::string text = [] {
+        std::string s;
+        s.reserve(1 << 20);
+        int32_t row = 0xB0, cell = 0xA1, line = 0;
+        while (s.size() < (1u << 20)) {
+            s += "<p class=\"n\">";
+            for (int32_t i = 0; i < 24; ++i) {
+                s += char(row);
+                s += char(cell);
+                if (++cell > 0xFE) cell = 0xA1, row = row == 0xD6 ? 0xB0 : row + 1;
+            }
+            s += std::to_string(line++);
+            s += "</p>\r\n";
+        }
+        s.resize(1u << 20);
+        while (!s.empty() && CharSet_BoundaryLength(s.data(), int32_t(s.size()), nullptr, 11) != int32_t(s.size()))
+            s.pop_back();
+        return s;
+    }();
+    return text;
+}
+
+std::string KernelConverted(const std::string& in, int32_t target, int32_t source)
+{
+    TTextSlice span = {in.data(), int32_t(in.size())};
+    std::vector<char> out(size_t(CharSet_ConvertSS(nullptr, &span, target, source)));
+    span = {in.data(), int32_t(in.size())};
+    const int32_t n = CharSet_ConvertSS(out.data(), &span, target, source);
+    return std::string(out.data(), size_t(n > 0 ? n : 0));
+}
+
+const std::string& Utf8JapaneseText()
+{
+    static const std::string text = KernelConverted(SjisText(), 32, 1);
+    return text;
+}
+
+const std::string& Utf8ChineseText()
+{
+    static const std::string text = KernelConverted(GBText(), 32, 11);
+    return text;
+}
+
+void Kernel(benchmark::State& state, const std::string& in, int32_t target, int32_t source)
+{
+    TTextSlice span = {in.data(), int32_t(in.size())};
+    std::vector<char> out(size_t(CharSet_ConvertSS(nullptr, &span, target, source)));
+    for (auto _ : state) {
+        span = {in.data(), int32_t(in.size())};
+        benchmark::DoNotOptimize(CharSet_ConvertSS(out.data(), &span, target, source));
+    }
+    Rate(state, in.size());
+}
+
+void BM_Kernel_SJIS_to_UTF16LE(benchmark::State& state) { Kernel(state, SjisText(), 34, 1); }
+BENCHMARK(BM_Kernel_SJIS_to_UTF16LE)->Unit(benchmark::kMillisecond);
+void BM_Kernel_SJIS_to_UTF8(benchmark::State& state) { Kernel(state, SjisText(), 32, 1); }
+BENCHMARK(BM_Kernel_SJIS_to_UTF8)->Unit(benchmark::kMillisecond);
+void BM_Kernel_UTF8_to_SJIS(benchmark::State& state) { Kernel(state, Utf8JapaneseText(), 1, 32); }
+BENCHMARK(BM_Kernel_UTF8_to_SJIS)->Unit(benchmark::kMillisecond);
+void BM_Kernel_GB18030_to_UTF8(benchmark::State& state) { Kernel(state, GBText(), 32, 11); }
+BENCHMARK(BM_Kernel_GB18030_to_UTF8)->Unit(benchmark::kMillisecond);
+void BM_Kernel_UTF8_to_GB18030(benchmark::State& state) { Kernel(state, Utf8ChineseText(), 11, 32); }
+BENCHMARK(BM_Kernel_UTF8_to_GB18030)->Unit(benchmark::kMillisecond);
+
+void Iconv(benchmark::State& state, const std::string& in, const char* from, const char* to)
+{
+    iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1)) {
         state.SkipWithError("iconv_open failed");
         return;
@@ -107,12 +177,17 @@ void Iconv(benchmark::State& state, const char* to)
     Rate(state, in.size());
 }
 
-void BM_Iconv_SJIS_to_EUCJP(benchmark::State& state) { Iconv(state, "EUC-JP"); }
+void BM_Iconv_SJIS_to_EUCJP(benchmark::State& state) { Iconv(state, SjisText(), "SHIFT_JIS", "EUC-JP"); }
 BENCHMARK(BM_Iconv_SJIS_to_EUCJP)->Unit(benchmark::kMillisecond);
-
-// Shift_JIS to UTF-16 goes through the Unicode tables, which the kernel does
-// not have yet; only the C library's figure is shown for now.
-void BM_Iconv_SJIS_to_UTF16LE(benchmark::State& state) { Iconv(state, "UTF-16LE"); }
+void BM_Iconv_SJIS_to_UTF16LE(benchmark::State& state) { Iconv(state, SjisText(), "SHIFT_JIS", "UTF-16LE"); }
 BENCHMARK(BM_Iconv_SJIS_to_UTF16LE)->Unit(benchmark::kMillisecond);
+void BM_Iconv_SJIS_to_UTF8(benchmark::State& state) { Iconv(state, SjisText(), "SHIFT_JIS", "UTF-8"); }
+BENCHMARK(BM_Iconv_SJIS_to_UTF8)->Unit(benchmark::kMillisecond);
+void BM_Iconv_UTF8_to_SJIS(benchmark::State& state) { Iconv(state, Utf8JapaneseText(), "UTF-8", "SHIFT_JIS"); }
+BENCHMARK(BM_Iconv_UTF8_to_SJIS)->Unit(benchmark::kMillisecond);
+void BM_Iconv_GB18030_to_UTF8(benchmark::State& state) { Iconv(state, GBText(), "GB18030", "UTF-8"); }
+BENCHMARK(BM_Iconv_GB18030_to_UTF8)->Unit(benchmark::kMillisecond);
+void BM_Iconv_UTF8_to_GB18030(benchmark::State& state) { Iconv(state, Utf8ChineseText(), "UTF-8", "GB18030"); }
+BENCHMARK(BM_Iconv_UTF8_to_GB18030)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,7 +9,17 @@ kernel's own rules applied on top where the two differ:
       decompositions of the half-width katakana block;
   kernel/tova/libtova/i18n/tests/tova_i18n_jis_cells.inc
       which JIS X 0208 row/cell codes each converter maps (Shift_JIS with the
-      vendor extension rows, EUC-JP, ISO-2022-JP), for the round-trip tests.
+      vendor extension rows, EUC-JP, ISO-2022-JP), for the round-trip tests;
+  kernel/tova/libtova/i18n/tova_i18n_unicode_tables.inc
+      Shift_JIS to Unicode (the JIS X 0208 mapping, row 13 as Windows maps it)
+      and back (with the Windows spellings and the IBM rows), and the simple
+      case mappings of Unicode 5.0 (from /usr/share/unicode, Debian's
+      unicode-data: UnicodeData.txt limited by DerivedAge.txt);
+  kernel/tova/libtova/i18n/tova_i18n_chinese_tables.inc
+      GBK by the Windows table with GB 18030's private-use cells in its gaps,
+      GB 18030-2000's two-byte differences from it, the reverse tables (GBK
+      with best fits for accented letters and compatibility ideographs), and
+      Big5 by the Windows table with the extension block C6A1-C8FE.
 
   make_tables.py [--out DIR]   write under DIR (default: the repository root)
 """
@@ -79,6 +89,232 @@ def write(path, text):
         f.write(text)
 
 
+SJIS_LEADS = list(range(0x81, 0xA0)) + list(range(0xE0, 0xEB))
+SJIS_TRAILS = [t for t in range(0x40, 0xFD) if t != 0x7F]
+UCD = "/usr/share/unicode"
+CASE_BLOCKS = (0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x10, 0x1D, 0x1E, 0x1F, 0x21, 0x24, 0x2C, 0x2D, 0xFF)
+
+
+def sjis_tables():
+    to_uni = []
+    back = {}
+    for s1 in SJIS_LEADS:
+        for s2 in SJIS_TRAILS:
+            raw = bytes([s1, s2])
+            ch = decodes(raw, "shift_jis")
+            if ch is None and s1 == 0x87:
+                ch = decodes(raw, "cp932")
+            value = ord(ch) if ch is not None else 0
+            to_uni.append(value)
+            if value and value not in back:
+                back[value] = (s1 << 8) | s2
+    # Where the Windows table spells a JIS character differently, both spellings map back.
+    for s1 in SJIS_LEADS:
+        for s2 in SJIS_TRAILS:
+            ch = decodes(bytes([s1, s2]), "cp932")
+            if ch is not None and ord(ch) not in back and decodes(bytes([s1, s2]), "shift_jis") is not None:
+                back[ord(ch)] = (s1 << 8) | s2
+    back[0xA5] = 0x5C
+    back[0x203E] = 0x7E
+    # The IBM extension rows; the NEC-selected copies of them are never produced.
+    for s1 in (0xFA, 0xFB, 0xFC):
+        for s2 in SJIS_TRAILS:
+            code = (s1 << 8) | s2
+            if code > 0xFC4B:
+                break
+            ch = decodes(bytes([s1, s2]), "cp932")
+            if ch is not None and ord(ch) not in back:
+                back[ord(ch)] = code
+    return to_uni, sorted(back.items())
+
+
+def age_5_0():
+    assigned = set()
+    with open(os.path.join(UCD, "DerivedAge.txt"), encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#")[0].strip()
+            if not line:
+                continue
+            cps, age = [x.strip() for x in line.split(";")]
+            major, minor = (int(x) for x in age.split("."))
+            if (major, minor) > (5, 0):
+                continue
+            lo, _, hi = cps.partition("..")
+            for cp in range(int(lo, 16), int(hi or lo, 16) + 1):
+                assigned.add(cp)
+    return assigned
+
+
+def case_tables():
+    assigned = age_5_0()
+    upper, lower = [], []
+    with open(os.path.join(UCD, "UnicodeData.txt"), encoding="utf-8") as f:
+        for line in f:
+            fields = line.split(";")
+            cp = int(fields[0], 16)
+            if cp > 0xFFFF or (cp >> 8) not in CASE_BLOCKS or cp not in assigned:
+                continue
+            for col, table in ((12, upper), (13, lower)):
+                if fields[col]:
+                    to = int(fields[col], 16)
+                    if to in assigned and to <= 0xFFFF:
+                        table.append((cp, to))
+    return upper, lower
+
+
+def pairs(name, what, rows):
+    out = ["// %s\ninline constexpr uint16_t %s[%d][2] = {\n" % (what, name, len(rows))]
+    for i in range(0, len(rows), 8):
+        out.append("    " + " ".join("{0x%04X, 0x%04X}," % r for r in rows[i:i + 8]) + "\n")
+    out.append("};\n")
+    return out
+
+
+def unicode_tables():
+    to_uni, back = sjis_tables()
+    upper, lower = case_tables()
+    out = [HEADER, "// Shift_JIS lead bytes 81-9F and E0-EA by trail bytes 40-FC without 7F: the\n",
+           "// Unicode value, 0 when the code has none.\n",
+           "inline constexpr uint16_t kSJISToUnicode[%d] = {\n" % len(to_uni)]
+    for i in range(0, len(to_uni), 12):
+        out.append("    " + " ".join("0x%04X," % v for v in to_uni[i:i + 12]) + "\n")
+    out.append("};\n")
+    out += pairs("kUnicodeToSJIS", "Unicode value -> Shift_JIS code (below 0x100: one byte), by value", back)
+    out += pairs("kCaseUpper", "Simple uppercase mappings of the case blocks (Unicode 5.0), by code unit", upper)
+    out += pairs("kCaseLower", "Simple lowercase mappings of the case blocks (Unicode 5.0), by code unit", lower)
+    return "".join(out)
+
+
+GBK_TRAILS = [t for t in range(0x40, 0xFF) if t != 0x7F]
+BIG5_TRAILS = list(range(0x40, 0x7F)) + list(range(0xA1, 0xFF))
+
+
+def gbk_tables():
+    """GBK by the Windows table with GB 18030's private-use cells in its gaps,
+    and GB 18030-2000's two-byte differences from it."""
+    gbk, gb18030 = {}, {}
+    for s1 in range(0x81, 0xFF):
+        for s2 in GBK_TRAILS:
+            raw = bytes([s1, s2])
+            win = decodes(raw, "gbk")
+            gb = decodes(raw, "gb18030")
+            if gb is not None:
+                gb18030[(s1 << 8) | s2] = ord(gb)
+            if win is not None:
+                gbk[(s1 << 8) | s2] = ord(win)
+    # The gaps of the Windows table, in the order GB 18030 fills them with private use.
+    pua = 0xE000
+    for s1 in range(0xAA, 0xB0):
+        for s2 in range(0xA1, 0xFF):
+            gbk.setdefault((s1 << 8) | s2, pua); pua += 1
+    for s1 in range(0xF8, 0xFF):
+        for s2 in range(0xA1, 0xFF):
+            gbk.setdefault((s1 << 8) | s2, pua); pua += 1
+    for s1 in range(0xA1, 0xA8):
+        for s2 in range(0x40, 0xA1):
+            if s2 != 0x7F:
+                gbk.setdefault((s1 << 8) | s2, pua); pua += 1
+    pua = 0xE766
+    rest = [(s1 << 8) | s2 for s1 in range(0xA1, 0xAA) for s2 in GBK_TRAILS]
+    rest += [(0xFE << 8) | s2 for s2 in range(0x50, 0xA1) if s2 != 0x7F]
+    for code in rest:
+        if code not in gbk:
+            # Follow GB 18030's own numbering where it keeps the cell in private use.
+            if 0xE766 <= gb18030.get(code, 0) <= 0xE864:
+                pua = gb18030[code]
+            gbk[code] = pua; pua += 1
+    for code, value in gb18030.items():
+        if code not in gbk and 0xE000 <= value <= 0xF8FF:
+            gbk[code] = value
+    assert len(gbk) == 126 * 190
+    assert gbk[0xA2E3] == 0xE76C and gbk[0xFEA0] == 0xE864, (hex(gbk[0xA2E3]), hex(gbk[0xFEA0]))
+    forward = [gbk.get((s1 << 8) | s2, 0) for s1 in range(0x81, 0xFF) for s2 in GBK_TRAILS]
+    diffs = sorted((c, v) for c, v in gb18030.items() if v <= 0xFFFF and gbk.get(c) != v)
+    return forward, gbk, gb18030, diffs
+
+
+def gbk_best_fit(gbk_back):
+    """Characters outside GBK that Windows writes as a near GBK character."""
+    fits = {0xA2: 0xA1E9, 0xA5: 0xA3A4, 0x223C: 0xA1AB}
+    for cp in list(range(0xA0, 0x180)):
+        if cp in gbk_back or cp in fits:
+            continue
+        ch = chr(cp)
+        low = unicodedata.normalize("NFC", ch.lower())
+        if len(low) == 1 and ord(low) in gbk_back and ord(low) >= 0x80:
+            fits[cp] = gbk_back[ord(low)]
+            continue
+        base = unicodedata.normalize("NFKD", ch)
+        if base and base[0].isascii() and base[0].isalnum():
+            fits[cp] = ord(base[0])
+    for cp in list(range(0x3192, 0x31A0)) + list(range(0x322A, 0x32B1)) + list(range(0xF900, 0xFB00)):
+        if cp in gbk_back:
+            continue
+        base = unicodedata.normalize("NFKC", chr(cp))
+        base = base.strip("()")
+        if len(base) == 1 and ord(base) in gbk_back:
+            fits[cp] = gbk_back[ord(base)]
+    return fits
+
+
+def big5_tables():
+    forward = []
+    back = {}
+    # The extension block spells its radicals as the Kangxi radical characters.
+    kangxi = {ord(unicodedata.normalize("NFKC", chr(cp))): cp for cp in range(0x2F00, 0x2FD6)}
+    for s1 in range(0xA1, 0xFA):
+        for s2 in BIG5_TRAILS:
+            code = (s1 << 8) | s2
+            raw = bytes([s1, s2])
+            if 0xC6A1 <= code <= 0xC8FE and not (s1 == 0xC6 and s2 < 0xA1):
+                ch = decodes(raw, "big5hkscs")
+            else:
+                ch = decodes(raw, "cp950")
+            value = ord(ch) if ch is not None and ord(ch) <= 0xFFFF else 0
+            if 0xC6BF <= code <= 0xC6D7 and value in kangxi:
+                value = kangxi[value]
+            value = {0xA2CC: 0x3038, 0xA2CE: 0x303A, 0xC255: 0x5F5E}.get(code, value)
+            # Cells of the block that repeat a character of the main table.
+            value = {0xC6CF: 0x2F35, 0xC6D3: 0x2F46, 0xC6D5: 0x2F68, 0xC6D7: 0x2FAA,
+                     0xC6DE: 0x3003, 0xC6DF: 0x4EDD}.get(code, value)
+            forward.append(value)
+            # Of two codes of one value the later one is written (F9F9 for U+2550),
+            # except that the extension block never takes a value of the main table.
+            in_block = 0xC6A1 <= code <= 0xC8FE
+            if value and (value not in back or not in_block):
+                back[value] = code
+    return forward, sorted(back.items())
+
+
+def words(name, what, values, per_line=12):
+    out = ["// %s\ninline constexpr uint16_t %s[%d] = {\n" % (what, name, len(values))]
+    for i in range(0, len(values), per_line):
+        out.append("    " + " ".join("0x%04X," % v for v in values[i:i + per_line]) + "\n")
+    out.append("};\n")
+    return out
+
+
+def chinese_tables():
+    forward, gbk, gb18030, diffs = gbk_tables()
+    gbk_back = {}
+    for code in sorted(gbk):
+        gbk_back.setdefault(gbk[code], code)
+    gbk_back.setdefault(0x20AC, 0x80)
+    gbk_back.setdefault(0xF8F5, 0xFF)
+    fits = gbk_best_fit(gbk_back)
+    to_gbk = sorted(list(gbk_back.items()) + [kv for kv in fits.items() if kv[0] not in gbk_back])
+    big5, to_big5 = big5_tables()
+    out = [HEADER]
+    out += words("kGBKToUnicode", "GBK lead bytes 81-FE by trail bytes 40-FE without 7F: the Unicode value", forward)
+    out += pairs("kGB18030Diff", "GB 18030-2000 two-byte codes whose value differs from GBK's, by code", diffs)
+    out += pairs("kUnicodeToGBK", "Unicode value -> GBK code (below 0x100: one byte), with the best fits, by value",
+                 to_gbk)
+    out += words("kBig5ToUnicode", "Big5 lead bytes A1-F9 by trail bytes 40-7E and A1-FE: the Unicode value, 0 none",
+                 big5)
+    out += pairs("kUnicodeToBig5", "Unicode value -> Big5 code, by value", to_big5)
+    return "".join(out)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", default=ROOT)
@@ -107,6 +343,8 @@ def main():
             out.append("    {0x%08X, 0x%08X, 0x%08X},\n" % tuple(words))
         out.append("};\n")
     write(os.path.join(args.out, "kernel/tova/libtova/i18n/tests/tova_i18n_jis_cells.inc"), "".join(out))
+    write(os.path.join(args.out, "kernel/tova/libtova/i18n/tova_i18n_unicode_tables.inc"), unicode_tables())
+    write(os.path.join(args.out, "kernel/tova/libtova/i18n/tova_i18n_chinese_tables.inc"), chinese_tables())
     return 0
 
 

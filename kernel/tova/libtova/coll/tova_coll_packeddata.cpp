@@ -346,13 +346,15 @@ int32_t W_AppendConvertedText(PackedDataWriter* w, const TSerializerValue* in_va
     if (len < 0 || (len > 0 && text == nullptr)) return TOVA_E_INVAL;
     TTextSlice measure{text, len};
     const int32_t need = len > 0 ? hooks->fConvert(nullptr, &measure, TOVA_CHARSET_UTF8, in_value->fCharSet) : 0;
-    if (need <= 0) return W_AppendCounted(w, nullptr, 0);
+    if (need < 0) return need;  // the converter failed (out of memory)
+    if (need == 0) return W_AppendCounted(w, nullptr, 0);
     char* converted = static_cast<char*>(tova_std_memory_alloc(need));
     if (converted == nullptr) return TOVA_E_NOMEM;
     TTextSlice span{text, len};
+    // The measure is a bound: a real write may produce fewer bytes.
     const int32_t written = hooks->fConvert(converted, &span, TOVA_CHARSET_UTF8, in_value->fCharSet);
-    TOVA_ASSERT(written == need);
-    const int32_t err = W_AppendCounted(w, converted, written < 0 ? 0 : (written < need ? written : need));
+    TOVA_ASSERT(written <= need);
+    const int32_t err = written < 0 ? written : W_AppendCounted(w, converted, written < need ? written : need);
     tova_std_memory_free(converted);
     return err;
 }

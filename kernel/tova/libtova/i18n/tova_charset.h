@@ -115,5 +115,6 @@ void TCharSetState_Initialize(int32_t* pref, TCharSetState* state);
 void TCharSetState_Finalize(TCharSetState* state);
 void TCharSetState_SetCharSet(TCharSetState* state, int32_t id);
 int32_t TCharSetState_ArchCharSet(const TCharSetState* state);
+// As CharSet_ConvertSS into the archetype of the state's language set (negative: memory ran out).
 int32_t TCharSetState_ConvertToArch(TCharSetState* state, char* buffer, TTextSlice* span);
 int32_t CharSet_CopyAsciiPrefix(char* buffer, TTextSlice* span);

@@ -578,11 +578,19 @@ void CharSet_PutReplacement(char** io_out, int32_t* io_total, int32_t id)
     static constexpr char kEUC[] = {char(0xA1), char(0xA1)};
     static constexpr char kUTF8[] = {char(0xEF), char(0xBF), char(0xBD)};
     static constexpr char kSpace[] = {' '};
+    // In the wide encodings the space is one whole code unit, so that the
+    // text after it stays aligned.
+    static constexpr char kSpaceBE[] = {0, 0, 0, ' '};
+    static constexpr char kSpaceLE[] = {' ', 0, 0, 0};
     const char* r = kSpace;
     int32_t n = 1;
     if (id == TOVA_CHARSET_SHIFT_JIS) r = kSJIS, n = 2;
     else if (id == TOVA_CHARSET_EUC_JP) r = kEUC, n = 2;
     else if (id == TOVA_CHARSET_UTF_8) r = kUTF8, n = 3;
+    else if (id == TOVA_CHARSET_UTF_16BE || id == TOVA_CHARSET_UCS_2) r = kSpaceBE + 2, n = 2;
+    else if (id == TOVA_CHARSET_UTF_16LE || id == TOVA_CHARSET_UCS_2_LE) r = kSpaceLE, n = 2;
+    else if (id == TOVA_CHARSET_UCS_4) r = kSpaceBE, n = 4;
+    else if (id == TOVA_CHARSET_UCS_4_LE) r = kSpaceLE, n = 4;
     if (io_out != nullptr && *io_out != nullptr) {
         std::memcpy(*io_out, r, size_t(n));
         *io_out += n;

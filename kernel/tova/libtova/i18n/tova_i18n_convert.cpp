@@ -1,27 +1,306 @@
-// Conversion between character sets: routing to the copy or the language set's converter.
+// Conversion between character sets: the front door and the language-set table.
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 
 #include <cstring>
 
+#include "tova/libtova/coll/tova_coll_buffer.h"
+#include "tova/libtova/i18n/tova_i18n_guess.h"
 #include "tova/libtova/i18n/tova_i18n_japanese.h"
+#include "tova/libtova/i18n/tova_i18n_unicode.h"
+
+namespace {
+
+int32_t CopyAll(char* buffer, TTextSlice* span)
+{
+    if (buffer != nullptr && span->len > 0) std::memcpy(buffer, span->s, size_t(span->len));
+    return span->len;
+}
+
+constexpr TLangSetProcs kLangSets[16] = {
+    {Western_ConvertSS, CharSet_GuessWestern},
+    {Japanese_ConvertSS, CharSet_GuessJapanese},
+    {nullptr, nullptr},  // Korean: a byte copy within the language set, no guesser
+    {Chinese_CopySS, CharSet_GuessSimplifiedChinese},
+    {Big5_CopySS, CharSet_GuessTraditionalChinese},
+    {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr},
+    {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr},
+    {Unicode_ConvertSS, CharSet_GuessUnicode},
+};
+
+}  // namespace
+
+const TLangSetProcs* LangSet_Procs(int32_t langset)
+{
+    return (langset >= 0 && langset < 16) ? &kLangSets[langset] : nullptr;
+}
+
+int32_t Western_ConvertSS(char* buffer, TTextSlice* span, int32_t target_id, int32_t)
+{
+    return CharSet_CopyValid(buffer, span, target_id);
+}
+
+int32_t Chinese_CopySS(char* buffer, TTextSlice* span, int32_t, int32_t) { return CopyAll(buffer, span); }
+int32_t Big5_CopySS(char* buffer, TTextSlice* span, int32_t, int32_t) { return CopyAll(buffer, span); }
 
 int32_t CharSet_ConvertSS(char* buffer, TTextSlice* span, int32_t target_id, int32_t source_id)
 {
     if (span == nullptr) return 0;
     if (span->s == nullptr || span->len < 0) span->len = 0;
-    if (target_id == source_id) return CharSet_CopyValid(buffer, span, target_id);
-    const int32_t langset = CharSetInfo_GetLangSet(source_id);
-    if (langset >= 0 && langset == CharSetInfo_GetLangSet(target_id)) {
-        switch (langset) {
-        case TOVA_I18N_LANGSET_WESTERN: return CharSet_CopyValid(buffer, span, target_id);
-        case TOVA_I18N_LANGSET_JAPANESE: return Japanese_ConvertSS(buffer, span, target_id, source_id);
-        case 3:
-        case 4:
-            if (buffer != nullptr) std::memcpy(buffer, span->s, size_t(span->len));
-            return span->len;
-        default: break;
-        }
+    if (CharSetInfo_GetLangSet(target_id) == TOVA_I18N_LANGSET_ANON) target_id = source_id;
+    if (CharSetInfo_GetLangSet(source_id) == TOVA_I18N_LANGSET_ANON) source_id = target_id;
+    if (target_id == source_id) return CharSet_CopyValid(buffer, span, source_id);
+    int32_t consumed = 0;
+    const int32_t r = tovaI18NConvertCustom(buffer, span->s, span->len, target_id, source_id, &consumed);
+    span->len = consumed;
+    return r;
+}
+
+tova_bool CharSet_HasRoute(int32_t target_id, int32_t source_id)
+{
+    if (CharSetInfo_GetLangSet(target_id) == TOVA_I18N_LANGSET_ANON) target_id = source_id;
+    if (CharSetInfo_GetLangSet(source_id) == TOVA_I18N_LANGSET_ANON) source_id = target_id;
+    if (target_id == source_id) return tova_true;
+    const int32_t s_set = CharSetInfo_GetLangSet(source_id), t_set = CharSetInfo_GetLangSet(target_id);
+    if (s_set >= 0 && s_set == t_set) return tova_true;
+    int32_t s = source_id, t = target_id;
+    tovaUCSSupportedEncodingCustom(&s, &t);
+    if (s < 0 || t < 0) return tova_false;
+    if (s_set != TOVA_I18N_LANGSET_UNIVERSAL && t_set != TOVA_I18N_LANGSET_UNIVERSAL) {
+        int32_t p = tovaUCSGetPreferredEncodingCustom(), q = p;
+        tovaUCSSupportedEncodingCustom(&p, &q);
+        if (p < 0 || q < 0) return tova_false;
     }
-    span->len = 0;
+    return tova_true;
+}
+
+// ---- The port's hooks --------------------------------------------------------------------
+
+namespace {
+
+// The text disappears: there is no way from the one set to the other.
+int32_t NoRoute(TCharSetScan* scan, int32_t* out_consumed, int32_t source_id, int32_t target_id)
+{
+    tovaDebugPrintfPeer("[I18N] no conversion from character set %d to %d\n", int(source_id), int(target_id));
+    *out_consumed = scan->fLength;
     return 0;
+}
+
+}  // namespace
+
+int32_t tovaI18NConvertCustom(char* buffer, const char* text, int32_t length, int32_t target_id, int32_t source_id,
+                              int32_t* out_consumed)
+{
+    int32_t scratch = 0;
+    if (out_consumed == nullptr) out_consumed = &scratch;
+    *out_consumed = 0;
+    TCharSetScan scan;
+    TCharSetScan_Initialize(&scan, text, length, source_id);
+    const TCharSetInfo* s_info = scan.fCharSetInfo;
+    const TCharSetInfo* t_info = CharSetInfo_IDToInfo(target_id);
+    if (buffer == nullptr && !TCharSetInfo_DoesUseISO2022(s_info) && t_info->fMaxBytes > 0) {
+        *out_consumed = scan.fLength;
+        return int32_t(t_info->fMaxBytes) * TCharSetScan_CharCount(&scan);
+    }
+    if (target_id == source_id) return CharSet_CopyReplacingInvalid(&scan, out_consumed, buffer);
+    const int32_t s_set = TCharSetInfo_LangSet(s_info), t_set = TCharSetInfo_LangSet(t_info);
+    if (s_set != TOVA_I18N_LANGSET_ANON && s_set == t_set)
+        return I18NConv_SameLangSet(&scan, out_consumed, buffer, target_id);
+    TCharSetIterator it;
+    TCharSetIterator_Initialize(&scan, &it);
+    TCharSetIterator_Advance(&it, scan.fLength, nullptr, tova_false, tova_false);
+    TCharSetScan run;
+    TCharSetScan_Initialize(&run, scan.fText, it.fByteOffset, source_id);
+    int32_t ignored = 0;
+    const int32_t r = (s_set == TOVA_I18N_LANGSET_UNIVERSAL || t_set == TOVA_I18N_LANGSET_UNIVERSAL)
+                          ? I18NConv_ViaUnicode(&run, &ignored, buffer, target_id)
+                          : I18NConv_ViaPivot(&run, &ignored, buffer, target_id);
+    if (r < 0) {
+        // The caller hears of it: nothing was delivered and nothing counts as consumed.
+        *out_consumed = 0;
+        return r;
+    }
+    *out_consumed = it.fByteOffset;
+    return r;
+}
+
+int32_t tovaUCSGetPreferredEncodingCustom() { return TOVA_CHARSET_UCS_2; }
+
+void tovaUCSSupportedEncodingCustom(int32_t* io_source_id, int32_t* io_target_id)
+{
+    if (io_source_id != nullptr) *io_source_id = UCSConverter_IDToConverter(*io_source_id)->fSrcPivot;
+    if (io_target_id != nullptr) *io_target_id = UCSConverter_IDToConverter(*io_target_id)->fDstPivot;
+}
+
+int32_t tovaUCSConvToUCSCustom(const char* text, int32_t length, int32_t source_id, char* buffer, int32_t target_id,
+                               int32_t* out_consumed)
+{
+    return UCSConv_Text(text, length, source_id, buffer, target_id, out_consumed);
+}
+
+int32_t tovaUCSConvFromUCSCustom(const char* text, int32_t length, int32_t source_id, char* buffer,
+                                 int32_t target_id, int32_t* out_consumed)
+{
+    return UCSConv_Text(text, length, source_id, buffer, target_id, out_consumed);
+}
+
+// ---- Steps ----------------------------------------------------------------------------------
+
+int32_t UCSConv_Text(const char* text, int32_t length, int32_t source_id, char* buffer, int32_t target_id,
+                     int32_t* out_consumed)
+{
+    int32_t scratch = 0;
+    if (out_consumed == nullptr) out_consumed = &scratch;
+    TCharSetScan scan;
+    TCharSetScan_Initialize(&scan, text, length, source_id);
+    const TUCSCharProc to_ucs = UCSConverter_IDToConverter(source_id)->fToUCS;
+    const TUCSCharProc from_ucs = UCSConverter_IDToConverter(target_id)->fFromUCS;
+    if (to_ucs == nullptr || from_ucs == nullptr) return CharSet_CopyReplacingInvalid(&scan, out_consumed, buffer);
+    TCharSetIterator it;
+    TCharSetIterator_Initialize(&scan, &it);
+    char* out = buffer;
+    int32_t total = 0;
+    while (it.fByteOffset < scan.fLength) {
+        TCharSetIterator_DecodeCurrent(&it);
+        const TCharSetChar* ch = &it.fChar;
+        if (ch->fBytes == 0) break;
+        if (ch->fBytes < 0) {
+            CharSet_PutReplacement(&out, &total, target_id);
+        } else {
+            TCharSetChar pivot, res;
+            to_ucs(ch, &pivot);
+            if (pivot.fBytes >= 0) {
+                from_ucs(&pivot, &res);
+                if (res.fBytes > 0) {
+                    if (out != nullptr) {
+                        std::memcpy(out, res.fData, size_t(res.fBytes));
+                        out += res.fBytes;
+                    }
+                    total += res.fBytes;
+                } else if (res.fBytes < 0) {
+                    CharSet_PutReplacement(&out, &total, target_id);
+                }
+            }
+        }
+        it.fByteOffset += it.fCurBytes;
+        it.fCharIndex += 1;
+        it.fCurBytes = -1;
+    }
+    *out_consumed = it.fByteOffset;
+    return total;
+}
+
+int32_t I18NConv_SameLangSet(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id)
+{
+    const TCharSetInfo* t_info = CharSetInfo_IDToInfo(target_id);
+    TOVA_ASSERT_MSG(TCharSetInfo_LangSet(scan->fCharSetInfo) != TOVA_I18N_LANGSET_ANON,
+                    "TCharSetInfo_LangSet(self->fCharSetInfo) != TOVA_I18N_LANGSET_ANON");
+    TOVA_ASSERT_MSG(TCharSetInfo_LangSet(t_info) != TOVA_I18N_LANGSET_ANON,
+                    "TCharSetInfo_LangSet(CharSetInfo_IDToInfo(in_dest_charset)) != TOVA_I18N_LANGSET_ANON");
+    TOVA_ASSERT_MSG(TCharSetInfo_LangSet(scan->fCharSetInfo) == TCharSetInfo_LangSet(t_info),
+                    "TCharSetInfo_LangSet(self->fCharSetInfo) == "
+                    "TCharSetInfo_LangSet(CharSetInfo_IDToInfo(in_dest_charset))");
+    const TLangSetProcs* procs = LangSet_Procs(TCharSetInfo_LangSet(scan->fCharSetInfo));
+    if (procs != nullptr && procs->fConvert != nullptr) {
+        TTextSlice span = {scan->fText, scan->fLength};
+        const int32_t r = procs->fConvert(buffer, &span, target_id, TCharSetScan_ID(scan));
+        *out_consumed = span.len;
+        return r;
+    }
+    TCharSetScan same;
+    TCharSetScan_Initialize(&same, scan->fText, scan->fLength, target_id);
+    return CharSet_CopyReplacingInvalid(&same, out_consumed, buffer);
+}
+
+int32_t I18NConv_Step(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id)
+{
+    const int32_t s_set = TCharSetInfo_LangSet(scan->fCharSetInfo);
+    const int32_t t_set = CharSetInfo_GetLangSet(target_id);
+    const int32_t s = TCharSetScan_ID(scan);
+    if (s_set != TOVA_I18N_LANGSET_ANON && s_set == t_set)
+        return I18NConv_SameLangSet(scan, out_consumed, buffer, target_id);
+    if (s_set == TOVA_I18N_LANGSET_UNIVERSAL)
+        return tovaUCSConvFromUCSCustom(scan->fText, scan->fLength, s, buffer, target_id, out_consumed);
+    if (t_set == TOVA_I18N_LANGSET_UNIVERSAL)
+        return tovaUCSConvToUCSCustom(scan->fText, scan->fLength, s, buffer, target_id, out_consumed);
+    return TOVA_E_GENERIC;
+}
+
+int32_t I18NConv_ViaUnicode(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id)
+{
+    const int32_t source_id = TCharSetScan_ID(scan);
+    int32_t s = source_id, t = target_id;
+    tovaUCSSupportedEncodingCustom(&s, &t);
+    if (s < 0 || t < 0) return NoRoute(scan, out_consumed, source_id, target_id);
+    int32_t hops[2];
+    int32_t n = 0;
+    if (s != source_id) hops[n++] = s;
+    if (t != target_id) hops[n++] = t;
+    if (n > 0) return I18NConv_Chain(scan, out_consumed, buffer, target_id, hops, n);
+    if (CharSetInfo_GetLangSet(target_id) == TOVA_I18N_LANGSET_UNIVERSAL)
+        return tovaUCSConvToUCSCustom(scan->fText, scan->fLength, source_id, buffer, target_id, out_consumed);
+    return tovaUCSConvFromUCSCustom(scan->fText, scan->fLength, source_id, buffer, target_id, out_consumed);
+}
+
+int32_t I18NConv_ViaPivot(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id)
+{
+    const int32_t source_id = TCharSetScan_ID(scan);
+    int32_t s = source_id, p = tovaUCSGetPreferredEncodingCustom();
+    tovaUCSSupportedEncodingCustom(&s, &p);
+    if (s < 0 || p < 0) return NoRoute(scan, out_consumed, source_id, target_id);
+    int32_t hops[4];
+    int32_t n = 0;
+    if (s != source_id) hops[n++] = s;
+    hops[n++] = p;
+    int32_t p2 = p, t = target_id;
+    tovaUCSSupportedEncodingCustom(&p2, &t);
+    if (p2 < 0 || t < 0) return NoRoute(scan, out_consumed, source_id, target_id);
+    if (p2 != hops[n - 1]) hops[n++] = p2;
+    if (t != target_id) hops[n++] = t;
+    return I18NConv_Chain(scan, out_consumed, buffer, target_id, hops, n);
+}
+
+int32_t I18NConv_Chain(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id,
+                       const int32_t* hops, int32_t hop_count)
+{
+    if (hop_count <= 0) return I18NConv_Step(scan, out_consumed, buffer, target_id);
+    TGrowBlock a, b;
+    if (!TGrowBlock_Initialize(&a, 1, TOVA_GROWBLOCK_FIXED)) return TOVA_E_NOMEM;
+    if (!TGrowBlock_Initialize(&b, 1, TOVA_GROWBLOCK_FIXED)) {
+        TGrowBlock_Finalize(&a);
+        return TOVA_E_NOMEM;
+    }
+    TGrowBlock* spare = &a;
+    TGrowBlock* other = &b;
+    TCharSetScan cur = *scan;
+    int32_t result = 0;
+    for (int32_t i = 0; i < hop_count; ++i) {
+        int32_t consumed = 0;
+        const int32_t n = I18NConv_Step(&cur, &consumed, nullptr, hops[i]);
+        if (n < 0) {
+            result = n;
+            break;
+        }
+        if (i == 0) *out_consumed = consumed;
+        if (!TGrowBuffer_Reserve(&spare->fGrow, n)) {
+            result = TOVA_E_NOMEM;
+            break;
+        }
+        char* data = static_cast<char*>(spare->fBlock.fAddress);
+        const int32_t written = I18NConv_Step(&cur, &consumed, data, hops[i]);
+        if (written < 0) {
+            result = written;
+            break;
+        }
+        TCharSetScan_Initialize(&cur, data, written, hops[i]);
+        TGrowBlock* t = spare;
+        spare = other;
+        other = t;
+    }
+    if (result >= 0) {
+        int32_t last = 0;
+        result = I18NConv_Step(&cur, &last, buffer, target_id);
+    }
+    TGrowBlock_Finalize(&a);
+    TGrowBlock_Finalize(&b);
+    return result;
 }

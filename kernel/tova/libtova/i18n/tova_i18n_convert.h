@@ -1,11 +1,52 @@
-// Conversion between character sets: the one front door every caller uses.
+// Conversion between character sets: the one front door every caller uses,
+// the port's routing hooks behind it and the language-set table.
 #pragma once
 
-#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/i18n/tova_i18n_mbtext.h"
 
 // Converts the span from the source set to the target set into the buffer, or
-// with a nil buffer returns the bytes needed; the span's length becomes the
-// bytes consumed. Routes: a valid copy within one set, the language set's own
-// converter within a language set. Passage through Unicode between language
-// sets is not built yet: such a call converts and consumes nothing.
+// with a nil buffer returns the bytes needed (an upper bound: the target's
+// longest character times the characters of the text, except for an ISO-2022
+// source, which is counted exactly); the span's length becomes the bytes
+// consumed. A conversion that cannot finish (memory for the intermediate
+// texts ran out) answers the negative result code and consumes nothing.
+// Between two sets without a route the text disappears: 0 bytes, all of it
+// consumed; CharSet_HasRoute tells such pairs apart beforehand.
 int32_t CharSet_ConvertSS(char* buffer, TTextSlice* span, int32_t target_id, int32_t source_id);
+tova_bool CharSet_HasRoute(int32_t target_id, int32_t source_id);
+
+using TLangSetConvertProc = int32_t (*)(char* buffer, TTextSlice* span, int32_t target_id, int32_t source_id);
+using TLangSetGuessProc = int32_t (*)(const char* text, int32_t length, tova_bool accept_weak,
+                                      int32_t* out_confidence);
+
+struct TLangSetProcs {
+    TLangSetConvertProc fConvert;
+    TLangSetGuessProc fGuess;
+};
+
+// The row of a language set 0 to 15, nil outside.
+const TLangSetProcs* LangSet_Procs(int32_t langset);
+
+int32_t Western_ConvertSS(char* buffer, TTextSlice* span, int32_t target_id, int32_t source_id);
+int32_t Chinese_CopySS(char* buffer, TTextSlice* span, int32_t target_id, int32_t source_id);
+int32_t Big5_CopySS(char* buffer, TTextSlice* span, int32_t target_id, int32_t source_id);
+
+// ---- The port's hooks --------------------------------------------------------------------
+int32_t tovaI18NConvertCustom(char* buffer, const char* text, int32_t length, int32_t target_id, int32_t source_id,
+                              int32_t* out_consumed);
+int32_t tovaUCSGetPreferredEncodingCustom();
+void tovaUCSSupportedEncodingCustom(int32_t* io_source_id, int32_t* io_target_id);
+int32_t tovaUCSConvToUCSCustom(const char* text, int32_t length, int32_t source_id, char* buffer, int32_t target_id,
+                               int32_t* out_consumed);
+int32_t tovaUCSConvFromUCSCustom(const char* text, int32_t length, int32_t source_id, char* buffer,
+                                 int32_t target_id, int32_t* out_consumed);
+
+// ---- Steps of the converter -----------------------------------------------------------
+int32_t UCSConv_Text(const char* text, int32_t length, int32_t source_id, char* buffer, int32_t target_id,
+                     int32_t* out_consumed);
+int32_t I18NConv_Step(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id);
+int32_t I18NConv_SameLangSet(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id);
+int32_t I18NConv_ViaUnicode(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id);
+int32_t I18NConv_ViaPivot(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id);
+int32_t I18NConv_Chain(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id,
+                       const int32_t* hops, int32_t hop_count);

@@ -5,6 +5,7 @@
 
 #include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/i18n/tova_i18n_unicode.h"
 
 namespace {
 
@@ -268,12 +269,10 @@ int32_t TCharSetScan_MaxConvertedSize(TCharSetScan* scan, int32_t* out_length, i
     return max * TCharSetScan_CharCount(scan);
 }
 
+// With a nil buffer both copies below count what they would write: a
+// replacement mark or a changed case can be longer than what it replaces.
 int32_t CharSet_CopyReplacingInvalid(TCharSetScan* scan, int32_t* out_consumed, char* buffer)
 {
-    if (buffer == nullptr) {
-        if (out_consumed != nullptr) *out_consumed = scan->fLength;
-        return scan->fLength;
-    }
     const int32_t id = TCharSetScan_ID(scan);
     TCharSetIterator it;
     TCharSetIterator_Initialize(scan, &it);
@@ -310,10 +309,6 @@ int32_t CharSet_CopyValid(char* buffer, TTextSlice* span, int32_t id)
 
 int32_t TCharSetScan_CopyChangeCase(TCharSetScan* scan, int32_t* out_consumed, char* buffer, tova_bool upper)
 {
-    if (buffer == nullptr) {
-        if (out_consumed != nullptr) *out_consumed = scan->fLength;
-        return scan->fLength;
-    }
     TCharSetIterator it;
     TCharSetIterator_Initialize(scan, &it);
     char* out = buffer;
@@ -370,8 +365,11 @@ void CharSetChar_ChangeCase(TCharSetChar* io_ch, tova_bool upper)
         else if (!upper && b >= 'A' && b <= 'Z') b = uint8_t(b + 0x20);
         return;
     }
-    // Other kinds change case through Unicode, which arrives with the Unicode
-    // conversions; until then they stay as they are.
+    // Controls, ISO-2022 designations and shift functions have no case.
+    if (io_ch->fKind == TOVA_CHARKIND_CONTROL ||
+        (io_ch->fKind >= TOVA_CHARKIND_DESIGNATION && io_ch->fKind <= TOVA_CHARKIND_SHIFT_FUNCTION))
+        return;
+    CharSetChar_ChangeCaseUnicode(io_ch, upper);
 }
 
 tova_bool CharSetChar_Convert(TCharSetChar* io_ch, int32_t target_id)

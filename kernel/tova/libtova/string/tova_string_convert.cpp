@@ -11,20 +11,24 @@ TStringCharSetHooks gHooks = {};
 // text is converted in chunks that each yield at most this much.
 constexpr int32_t kConvertedChunkBytes = 102400;
 
-// Measure, reserve, convert one chunk. False only when the reserve fails.
+// Measure, reserve, convert one chunk. False when the reserve or the
+// converter fails. The measure is a bound: a real write may produce fewer
+// bytes.
 bool AppendConvertedChunk(TString string, TStringCookie* cookie, const char* text, int32_t length, int32_t target,
                           int32_t source)
 {
     TTextSlice measure{text, length};
     const int32_t n = gHooks.fConvert(nullptr, &measure, target, source);
-    if (n <= 0)
+    if (n == 0)
         return true;
-    if (!TStringCookie_Reserve(string, cookie, n))
+    if (n < 0 || !TStringCookie_Reserve(string, cookie, n))
         return false;
     TTextSlice span{text, length};
     const int32_t written = gHooks.fConvert(cookie->fText + cookie->fOffset, &span, target, source);
-    TOVA_ASSERT(written == n);
-    cookie->fOffset += written < 0 ? 0 : (written < n ? written : n);
+    if (written < 0)
+        return false;
+    TOVA_ASSERT(written <= n);
+    cookie->fOffset += written < n ? written : n;
     return true;
 }
 

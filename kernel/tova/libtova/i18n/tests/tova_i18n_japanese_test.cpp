@@ -289,7 +289,7 @@ TEST(JapaneseConvert, FrontDoorRoutes)
         {"japanese_sets", "\xA4\xA2", 1, 2, "\x82\xA0", 2},
         {"western_byte_copy", "\x80\xE9", 4, 6, "\x80\xE9", 2},
         {"chinese_copy", "\xB0\xA1\x80", 10, 9, "\xB0\xA1\x80", 3},
-        {"across_language_sets_not_yet", "abc", 32, 1, "", 0},
+        {"across_language_sets", "a\x88\x9F", 32, 1, "a\xE4\xBA\x9C", 3},
     };
     for (const auto& r : rows) {
         TTextSlice span = {r.in.data(), Len(r.in)};

@@ -187,8 +187,8 @@ TEST(CharSetText, ChangeCase)
         std::string out;
     } rows[] = {
         {"sjis_ascii_upper", 1, "ab\x82\xA0" "z\x80", true, "AB\x82\xA0" "Z"},
-        {"utf8_lower", 32, "A\xC3\x89Z", false, "a\xC3\x89" "z"},
-        {"latin1_ascii_only", 4, "\xE9" "Ab", true, "\xE9" "AB"},
+        {"utf8_lower", 32, "A\xC3\x89Z", false, "a\xC3\xA9" "z"},
+        {"latin1_through_unicode", 4, "\xE9" "Ab", true, "\xC9" "AB"},
         {"iso2022_keeps_escapes", 3, "\x1B\x28\x42x", true, "\x1B\x28\x42" "X"},
     };
     for (const auto& r : rows) {
@@ -242,7 +242,9 @@ TEST(CharSetText, CompareAcrossSets)
     }
 }
 
-TEST(CharSetText, CharCompareAndConvert)
+class CharSetConvertTest : public TovaTankTest {};
+
+TEST_F(CharSetConvertTest, CharCompareAndConvert)
 {
     TCharSetChar a, b;
     CharSet_DecodeChar(&a, "\x82\xA0", 2, 1);
