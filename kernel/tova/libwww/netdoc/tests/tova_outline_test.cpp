@@ -1,0 +1,425 @@
+// Document tree: content string and free list, items, texts, clones,
+// reading positions, node lists and the dumps.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/netdoc/tests/tova_outline_fixture.h"
+
+namespace {
+
+class OutlineTest : public OutlineFixture {};
+
+// ---- Storing with store flags -----------------------------------------------------------
+struct StoreCase {
+    const char* name;
+    std::string text;
+    uint32_t flags;
+    int32_t tab_width;
+    std::string stored;
+};
+
+TEST_F(OutlineTest, StoreFlagsTransformText)
+{
+    const std::vector<StoreCase> cases = {
+        {"collapse", "a \t\r\n b", 0, 1, "a b"},
+        {"collapse edges", "  a  ", 0, 1, " a "},
+        {"keep space", "a \t\r\n b", 1, 1, "a \t\n b"},
+        {"expand width 8", "a \t\r\n b", 3, 8, "a       \n b"},
+        {"lone CR", "\r", 1, 1, "\n"},
+        {"CR LF", "\r\n", 1, 1, "\n"},
+        {"LF CR", "\n\r", 1, 1, "\n\n"},
+        {"width 1", "a\tb\t", 3, 1, "a b "},
+        {"width 3 at column 0", "\tx", 3, 3, "   x"},
+        {"width 3 at column 3", "abc\tx", 3, 3, "abc   x"},
+        {"width 3 at column 4", "abcd\tx", 3, 3, "abcd  x"},
+        {"width 3 after a line break", "ab\nc\tx", 3, 3, "ab\nc  x"},
+        {"keep tabs", "a\tb", 7, 8, "a\tb"},
+    };
+    for (const StoreCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.fTabWidth = c.tab_width;
+        int32_t off = -1, len = -1;
+        ASSERT_TRUE(TPageOutline_StoreString(&outline, c.text.data(), int32_t(c.text.size()), c.flags, &off, &len));
+        EXPECT_EQ(Range(off, len), c.stored);
+        EXPECT_EQ(off + len, outline.fContentStringLen);  // appended back to back while the free list is off
+    }
+}
+
+TEST_F(OutlineTest, EmptyStoreChangesNothing)
+{
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "abc", 3, 1, nullptr, nullptr));
+    int32_t off = -1, len = -1;
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "", 0, 0, &off, &len));
+    EXPECT_EQ(off, 3);
+    EXPECT_EQ(len, 0);
+    EXPECT_EQ(outline.fContentStringLen, 3);
+}
+
+// ---- Free list ----------------------------------------------------------------------------
+TEST_F(OutlineTest, FreedRangesCoalesceAndAreReusedFirstFit)
+{
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "early", 5, 1, nullptr, nullptr));
+    TPageOutline_EnableFreeList(&outline);
+    EXPECT_EQ(outline.fContentStringCloseLen, 8);
+    int32_t off[4], len[4];
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(TPageOutline_StoreString(&outline, "0123456789", 10, 1, &off[i], &len[i]));
+    EXPECT_EQ(off[0], 8);
+    EXPECT_EQ(off[1], 24);
+    EXPECT_EQ(off[3], 56);
+    EXPECT_EQ(outline.fContentStringLen, 1024);  // the whole allocation counts, its tail is free
+    TovaClearDebugText();
+    TPageOutline_DumpFreeList(&outline);
+    EXPECT_EQ(TovaDebugText(), "FreeList: [72 952]\n\tFreeListLength = 1, fContentStringLen = 1024, "
+                               "total_of_free = 952, used = 72\n");
+
+    TPageOutline_FreeString(&outline, 0, 5);  // below the close length: never reused
+    TPageOutline_FreeString(&outline, off[0], len[0]);
+    TPageOutline_FreeString(&outline, off[2], len[2]);
+    TovaClearDebugText();
+    TPageOutline_DumpFreeList(&outline);
+    EXPECT_EQ(TovaDebugText().substr(0, 28), "FreeList: [8 16][40 16][72 9");
+    TPageOutline_FreeString(&outline, off[1], len[1]);  // between two free blocks: one block of three
+    TovaClearDebugText();
+    TPageOutline_DumpFreeList(&outline);
+    EXPECT_EQ(TovaDebugText().substr(0, 29), "FreeList: [8 48][72 952]\n\tFre");
+
+    int32_t at = -1, n = -1;
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "abc", 3, 1, &at, &n));
+    EXPECT_EQ(at, 8);
+    TovaClearDebugText();
+    TPageOutline_DumpFreeList(&outline);
+    EXPECT_EQ(TovaDebugText().substr(0, 29), "FreeList: [16 40][72 952]\n\tFr");
+}
+
+TEST_F(OutlineTest, FreeingTwiceIsRefused)
+{
+    TPageOutline_EnableFreeList(&outline);
+    int32_t off = -1, len = -1;
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "abc", 3, 1, &off, &len));
+    TPageOutline_FreeString(&outline, off, len);
+    TovaExpectAsserts asserts;
+    TPageOutline_FreeString(&outline, off, len);
+    EXPECT_GE(asserts.Count(), 1u);
+    TovaClearDebugText();
+    TPageOutline_DumpFreeList(&outline);
+    EXPECT_EQ(TovaDebugText().substr(0, 18), "FreeList: [0 1024]");
+}
+
+TEST_F(OutlineTest, ClosingShrinksToAMultipleOfEightThenGrowsByKilobytes)
+{
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "0123456789", 10, 1, nullptr, nullptr));
+    ASSERT_TRUE(TPageOutline_CloseDocument(&outline));
+    EXPECT_EQ(outline.fContentStringLen, 16);
+    // The tank hands out whole 8-byte units beyond its own header: nothing more is kept.
+    EXPECT_GE(tova_std_vhandle_size(outline.fContentString), 16);
+    EXPECT_LT(tova_std_vhandle_size(outline.fContentString), 32);
+
+    int32_t off = -1, len = -1;
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "0123456789ab", 12, 1, &off, &len));
+    EXPECT_EQ(off, 16);
+    EXPECT_EQ(tova_std_vhandle_size(outline.fContentString), 1024);
+    EXPECT_EQ(outline.fContentStringLen, 1024);
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "defg", 4, 1, &off, &len));
+    EXPECT_EQ(off, 32);
+    EXPECT_EQ(Range(off, len), "defg");
+
+    TovaExpectAsserts asserts;
+    TPageOutline_CloseDocument(&outline);
+    EXPECT_TRUE(asserts.Saw("!(self->fFlag & TOVA_OUTLINE_CLOSEDOCUMENT)"));
+}
+
+TEST_F(OutlineTest, OnlyTheFirstDocTypeCounts)
+{
+    EXPECT_EQ(TPageOutline_SetDocType(&outline, "html", 4, nullptr, 0, "x.dtd", 5), TOVA_E_OK);
+    EXPECT_EQ(TPageOutline_SetDocType(&outline, "svg", 3, nullptr, 0, nullptr, 0), -1);
+    EXPECT_TRUE(TFixedString_IsEqualSS(outline.fDocTypeName, "html", 4));
+    EXPECT_FALSE(outline.fDocTypePublicID);
+}
+
+// ---- Texts --------------------------------------------------------------------------------
+TEST_F(OutlineTest, GetTextTrimsRunsAndSkipsOtherKinds)
+{
+    const tova_pix only_comment = Element(root, "p");
+    TPageOutline_AddComment(&outline, only_comment, "c", 1, 0);
+    TString text = tova_vhandle_nil;
+    EXPECT_EQ(TPageOutline_GetText(&outline, only_comment, &text, 1), TOVA_E_NOTFOUND);
+    EXPECT_EQ(TPageOutline_GetText(&outline, Element(root, "empty"), &text, 1), TOVA_E_NOTFOUND);
+
+    const tova_pix p = Element(root, "p");
+    TPageOutline_AddText(&outline, p, "  a ", 4, 1, 0);
+    TPageOutline_AddComment(&outline, p, "c", 1, 0);
+    TPageOutline_AddText(&outline, p, " b  ", 4, 1, 0);
+    struct Case {
+        uint32_t flags;
+        std::string text;
+    };
+    for (const Case& c : std::vector<Case>{{1, "a b"}, {0, "  a  b  "}, {2, " a  b "}, {3, "a b"}}) {
+        SCOPED_TRACE(c.flags);
+        ASSERT_EQ(TPageOutline_GetText(&outline, p, &text, c.flags), TOVA_E_OK);
+        EXPECT_EQ(StringOf(text), c.text);
+        tova_std_vhandle_free(text);
+    }
+}
+
+TEST_F(OutlineTest, MergeJoinsOnlyContiguousPlainTexts)
+{
+    const tova_pix p = Element(root, "p");
+    TPageOutline_AddText(&outline, p, "a", 1, 1, 0);
+    TPageOutline_AddText(&outline, p, "b", 1, 1, 0);
+    TPageOutline_AddCDATA(&outline, p, "c", 1, 1, 0);
+    TPageOutline_AddText(&outline, p, "d", 1, 1, 0);
+    TPageOutline_AddNbspText(&outline, p, " ", 1, 0);
+    TPageOutline_AddText(&outline, p, "e", 1, 1, 0);
+    TPageOutline_AddShyText(&outline, p, nullptr, 0, 0);
+    const tova_pix f = TPageOutline_NewText(&outline, "f", 1, 1, 0);  // stored, then another text in between
+    TPageOutline_NewText(&outline, "x", 1, 1, 0);
+    TTree_ChainChildBefore(&outline.fTree, p, tova_pix_nil, f);
+    TPageOutline_AddText(&outline, p, "g", 1, 1, 0);
+    TPageOutline_MergeTexts(&outline, p);
+    EXPECT_EQ(Children(p), (std::vector<std::string>{"ab", "[c]", "d", "~ ", "e", "~-", "f", "g"}));
+}
+
+// ---- Cloning and deleting -----------------------------------------------------------------
+TEST_F(OutlineTest, CloneKeepsNameAttributesAndNamespaceButNotVariant)
+{
+    TOutlineAttrBuilder builder;
+    ASSERT_TRUE(TOutlineAttrBuilder_Begin(&builder, &outline, 2));
+    ASSERT_TRUE(TOutlineAttrBuilder_Add(&builder, &Name("id"), "x1", 2, 0, 1));
+    ASSERT_TRUE(TOutlineAttrBuilder_AddNS(&builder, &Name("href"), "urn:l", 5, "xl", 2, "u", 1, 0));
+    tova_pix attrs = tova_pix_nil;
+    TOutlineAttrBuilder_End(&builder, &attrs);
+    const tova_pix source = TPageOutline_NewElement(&outline, &Name("img"), attrs, 42,
+                                                    TOVA_OUTLINE_VARIANT_LEAF | TOVA_OUTLINE_VARIANT_IMPLICIT);
+    ASSERT_NE(source, tova_pix_nil);
+    TTree_ChainChildBefore(&outline.fTree, root, tova_pix_nil, source);
+
+    for (TPageOutline* dest : {&outline, &other}) {
+        SCOPED_TRACE(dest == &outline ? "same tree" : "other tree");
+        tova_pix copy = tova_pix_nil;
+        ASSERT_EQ(TPageOutline_CloneItem(dest, &outline, source, &copy), TOVA_E_OK);
+        EXPECT_EQ(TPageOutline_ItemVariant(dest, copy), 0u);
+        EXPECT_EQ(TPageOutline_ItemSerial(dest, copy), -1);
+        EXPECT_EQ(DumpOf(dest, copy), "<img id = \"x1\" href = \"u\"/>");
+        int32_t off = -1, len = -1;
+        tova_pix list = TPageOutline_AttrListPix(dest, copy);
+        ASSERT_TRUE(TPageOutline_FindAttribute(dest, list, "href", 4, -1, &off, &len));
+        EXPECT_EQ(RangeOf(dest, off, len), "u");
+        TPageOutline_DeleteItem(dest, copy);
+    }
+    tova_pix none = tova_pix_nil;
+    EXPECT_EQ(TPageOutline_CloneItem(&outline, &outline, root, &none), TOVA_E_NOTSUPPORTED);
+}
+
+TEST_F(OutlineTest, DeletedItemsGiveTheirRangesBack)
+{
+    TPageOutline_EnableFreeList(&outline);
+    const tova_pix p = Element(root, "p");
+    const tova_pix text = TPageOutline_AddNbspText(&outline, p, " ", 1, 0);
+    const tova_pix pi = TPageOutline_AddPI(&outline, p, "t", 1, "data", 4, 0);
+    int32_t off = -1, len = -1;
+    ASSERT_TRUE(TPageOutline_TextRange(&outline, text, &off, &len));
+    int32_t old_off = -1, old_len = -1;
+    int32_t new_off = -1, new_len = -1;
+    ASSERT_TRUE(TPageOutline_StoreString(&outline, "xy", 2, 1, &new_off, &new_len));
+    TPageOutline_SetTextRange(&outline, text, new_off, new_len, &old_off, &old_len);
+    EXPECT_EQ(old_off, off);
+    EXPECT_EQ(TPageOutline_ItemVariant(&outline, text), uint32_t(TOVA_OUTLINE_VARIANT_LEAF));  // a plain text now
+    TPageOutline_FreeString(&outline, old_off, old_len);
+    TPageOutline_DeleteItem(&outline, pi);
+    TPageOutline_DeleteItem(&outline, text);
+    TovaClearDebugText();
+    TPageOutline_DumpFreeList(&outline);
+    EXPECT_EQ(TovaDebugText().substr(0, 18), "FreeList: [0 1024]");  // everything coalesced again
+}
+
+TEST_F(OutlineTest, TypeRecordsByIdAndVariant)
+{
+    EXPECT_EQ(TPageOutline_TypeRecord(3, 1)->fVariant, uint32_t(TOVA_OUTLINE_VARIANT_LEAF | TOVA_OUTLINE_VARIANT_NBSP));
+    EXPECT_EQ(TPageOutline_TypeRecord(3, 2)->fVariant, uint32_t(TOVA_OUTLINE_VARIANT_LEAF | TOVA_OUTLINE_VARIANT_SHY));
+    EXPECT_EQ(TPageOutline_TypeRecord(3, 0)->fVariant, uint32_t(TOVA_OUTLINE_VARIANT_LEAF));
+    EXPECT_EQ(TPageOutline_TypeRecord(2, 8)->fVariant, 0u);
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(TPageOutline_TypeRecord(5, 0), nullptr);
+    const tova_pix leaf = TPageOutline_NewElement(&outline, &Name("b"), tova_pix_nil, 0, TOVA_OUTLINE_VARIANT_LEAF);
+    ASSERT_NE(leaf, tova_pix_nil);
+    TPageOutline_DeleteItem(&outline, leaf);
+    EXPECT_TRUE(asserts.Saw("in_variant_flag == (TOVA_OUTLINE_VARIANT_LEAF|TOVA_OUTLINE_VARIANT_IMPLICIT)"));
+}
+
+// ---- Reading positions and script visibility ---------------------------------------------------
+TEST_F(OutlineTest, FirstUnreadableAndLastReadableStepAroundTheStoredPosition)
+{
+    const tova_pix a = Element(root, "a");
+    const tova_pix a1 = Element(a, "a1");
+    const tova_pix b = Element(root, "b");
+    struct Case {
+        const char* name;
+        bool hold;
+        tova_pix pix;
+        int32_t dir;
+        tova_pix want_pix;
+        int32_t want_dir;
+    };
+    const std::vector<Case> first = {
+        {"down into first child", false, a, TOVA_DOWN, a1, TOVA_DOWN},
+        {"down without child", false, b, TOVA_DOWN, b, TOVA_UP},
+        {"up to next sibling", false, a, TOVA_UP, b, TOVA_DOWN},
+        {"up to parent", false, a1, TOVA_UP, a, TOVA_UP},
+        {"leaving the root", false, root, TOVA_UP, tova_pix_nil, TOVA_UP},
+        {"held", true, a, TOVA_UP, a, TOVA_UP},
+    };
+    for (const Case& c : first) {
+        SCOPED_TRACE(c.name);
+        SetPosition(c.hold, c.pix, c.dir);
+        tova_pix pix = 1;
+        int32_t dir = -1;
+        TPageOutline_FirstUnreadable(&outline, &pix, &dir);
+        EXPECT_EQ(pix, c.want_pix);
+        EXPECT_EQ(dir, c.want_dir);
+    }
+    const std::vector<Case> last = {
+        {"before a later sibling", true, b, TOVA_DOWN, a, TOVA_UP},
+        {"before the first child", true, a1, TOVA_DOWN, a, TOVA_DOWN},
+        {"before leaving a parent", true, a, TOVA_UP, a1, TOVA_UP},
+        {"before leaving a leaf", true, b, TOVA_UP, b, TOVA_DOWN},
+        {"after the end", true, tova_pix_nil, TOVA_UP, root, TOVA_UP},
+        {"not held", false, a, TOVA_DOWN, a, TOVA_DOWN},
+    };
+    for (const Case& c : last) {
+        SCOPED_TRACE(c.name);
+        SetPosition(c.hold, c.pix, c.dir);
+        tova_pix pix = 1;
+        int32_t dir = -1;
+        TPageOutline_LastReadable(&outline, &pix, &dir);
+        EXPECT_EQ(pix, c.want_pix);
+        EXPECT_EQ(dir, c.want_dir);
+    }
+}
+
+TEST_F(OutlineTest, ScriptsSeeOnlyItemsBelowTheReadableLimit)
+{
+    const tova_pix p = Element(root, "p");
+    const tova_pix seen = TPageOutline_AddText(&outline, p, "a", 1, 1, 5);
+    const tova_pix hidden1 = TPageOutline_AddText(&outline, p, "b", 1, 1, 20);
+    TPageOutline_AddText(&outline, p, "c", 1, 1, 30);
+    outline.fDOMReadableLimit = 10;
+    EXPECT_EQ(TPageOutline_DOMLastChild(&outline, p), seen);
+    EXPECT_EQ(TPageOutline_DOMNextSibling(&outline, seen), tova_pix_nil);
+    tova_pix parent = tova_pix_nil, before = tova_pix_nil;
+    TPageOutline_DOMAppendPoint(&outline, p, &parent, &before);
+    EXPECT_EQ(parent, p);
+    EXPECT_EQ(before, hidden1);
+
+    outline.fDOMReadableLimit = 1;
+    EXPECT_EQ(TPageOutline_DOMLastChild(&outline, p), tova_pix_nil);
+    TPageOutline_DOMAppendPoint(&outline, p, &parent, &before);
+    EXPECT_EQ(before, seen);
+}
+
+TEST_F(OutlineTest, NodeListCountsFromZero)
+{
+    TOutlineNodeList* list = TOutlineNodeList_New(&outline);
+    ASSERT_NE(list, nullptr);
+    const tova_pix a = Element(root, "a");
+    const tova_pix b = Element(root, "b");
+    ASSERT_TRUE(TOutlineNodeList_Append(list, a));
+    ASSERT_TRUE(TOutlineNodeList_Append(list, b));
+    EXPECT_EQ(TOutlineNodeList_NthNode(list, 0), a);
+    EXPECT_EQ(TOutlineNodeList_NthNode(list, 1), b);
+    EXPECT_EQ(TOutlineNodeList_NthNode(list, 2), tova_pix_nil);
+    EXPECT_EQ(TOutlineNodeList_NthNode(list, -1), tova_pix_nil);
+    TOutlineNodeList_Delete(list);
+}
+
+TEST_F(OutlineTest, InsertionChecksRefuseCycles)
+{
+    const tova_pix a = Element(root, "a");
+    const tova_pix a1 = Element(a, "a1");
+    const tova_pix b = Element(root, "b");
+    const tova_pix t = TPageOutline_AddText(&outline, b, "t", 1, 1, 0);
+    EXPECT_TRUE(TPageOutline_CanInsertRange(&outline, b, t, a, a));
+    EXPECT_FALSE(TPageOutline_CanInsertRange(&outline, a1, tova_pix_nil, a, a));  // into its own descendant
+    EXPECT_FALSE(TPageOutline_CanInsertRange(&outline, t, tova_pix_nil, a, a));   // into a leaf
+    EXPECT_FALSE(TPageOutline_CanInsertRange(&outline, root, a1, b, b));          // reference not a child
+    EXPECT_TRUE(TPageOutline_CanReplaceChild(&outline, root, b, b, a));
+    EXPECT_FALSE(TPageOutline_CanReplaceChild(&outline, root, a, a, a));
+}
+
+TEST_F(OutlineTest, DumpPrintsOneLinePerItem)
+{
+    const tova_pix p = Element(root, "p");
+    TPageOutline_AddText(&outline, p, "hi", 2, 1, 0);
+    TPageOutline_AddComment(&outline, p, "c", 1, 0);
+    TPageOutline_AddPI(&outline, root, "xml", 3, "v", 1, 0);
+    TovaClearDebugText();
+    TPageOutline_Dump(&outline);
+    EXPECT_EQ(TovaDebugText(), "\n  <p>\n    #text(hi)\n    #comment(c)\n  <?target=\"xml\" data=\"v\"?>\n");
+}
+
+// ---- Memory ------------------------------------------------------------------------------------
+TEST_F(OutlineTest, EveryFailedAllocationLeavesNothingBehind)
+{
+    TPageOutline_Tidy(&outline);
+    TPageOutline_Tidy(&other);
+    for (const char* n : {"id", "class", "div", "svg"})
+        Name(n);  // names made outside: the life must give back all it takes
+    const auto life = [&] {
+        TPageOutline o{};
+        TPageOutline_SetEnv(&o, &env);
+        if (!TPageOutline_Initialize(&o, nullptr))
+            return false;
+        const tova_pix r = TPageOutline_Reset(&o, 10);
+        bool ok = true;
+        TOutlineAttrBuilder builder;
+        tova_pix attrs = tova_pix_nil;
+        ok = TOutlineAttrBuilder_Begin(&builder, &o, 30);
+        for (int i = 0; ok && i < 30; ++i)
+            ok = TOutlineAttrBuilder_Add(&builder, &Name(i % 2 ? "id" : "class"), "v a", 3, 0, 5);
+        TOutlineAttrBuilder_End(&builder, ok ? &attrs : nullptr);
+        const tova_pix e = ok ? TPageOutline_NewElement(&o, &Name("div"), attrs, 0, 0) : tova_pix_nil;
+        if (ok && e == tova_pix_nil) {
+            TPageOutline_DeleteAttrLists(&o, attrs);
+            ok = false;
+        }
+        if (ok)
+            TTree_ChainChildBefore(&o.fTree, r, tova_pix_nil, e);
+        ok = ok && TPageOutline_AddText(&o, e, " x ", 3, 1, 0) != tova_pix_nil;
+        ok = ok && TPageOutline_IndexIdClass(&o, nullptr, e, 7);
+        ok = ok && TPageOutline_SetDocType(&o, "html", 4, "p", 1, nullptr, 0) == TOVA_E_OK;
+        const tova_pix svg =
+            ok ? TPageOutline_AddElementNS(&o, r, &Name("svg"), "urn:s", 5, nullptr, 0, tova_pix_nil, 1) : 0;
+        ok = ok && svg != tova_pix_nil;
+        if (ok) {
+            // Across trees the namespaces are made again in the destination.
+            TPageOutline o2{};
+            TPageOutline_SetEnv(&o2, &env);
+            ok = TPageOutline_Initialize(&o2, nullptr);
+            for (tova_pix source : {e, svg}) {
+                tova_pix made = tova_pix_nil;
+                ok = ok && TPageOutline_CloneItem(&o2, &o, source, &made) == TOVA_E_OK;
+                if (made != tova_pix_nil)
+                    TPageOutline_DeleteItem(&o2, made);
+            }
+            TPageOutline_Tidy(&o2);
+        }
+        tova_pix copy = tova_pix_nil;
+        ok = ok && TPageOutline_CloneItem(&o, &o, e, &copy) == TOVA_E_OK;
+        if (copy != tova_pix_nil)
+            TTree_ChainChildBefore(&o.fTree, r, tova_pix_nil, copy);
+        TString text = tova_vhandle_nil;
+        ok = ok && TPageOutline_GetText(&o, e, &text, 3) == TOVA_E_OK;
+        if (text)
+            tova_std_vhandle_free(text);
+        ok = ok && TPageOutline_CloseDocument(&o);
+        ok = ok && TPageOutline_AddComment(&o, e, "late", 4, 0) != tova_pix_nil;
+        TPageOutline_Tidy(&o);
+        return ok;
+    };
+    EXPECT_TRUE(life());
+    EXPECT_GT(TovaFailEachAllocation(life, nullptr, [] {}), 0);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Markup-language schema and content-parser dispatch.
+#include <string>
+#include <vector>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/netdoc/tova_contentparser.h"
+
+namespace {
+
+class SchemaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TxxMLSchema_Initialize(&schema);
+        ASSERT_TRUE(TxxMLSchema_RegisterBuiltins(&schema));
+        TContentParserClass_Init(&cls, nullptr, nullptr, nullptr, &schema, nullptr);
+        parser.fClass = &cls;
+    }
+    TxxMLSchema schema{};
+    TContentParserClass cls{};
+    TContentParser parser{};
+};
+
+TEST_F(SchemaTest, NamespacesAndPublicIdsSelectTheLanguage)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool by_namespace;
+        bool claimed;
+        int32_t ml;
+    };
+    const std::vector<Case> cases = {
+        {"RSS 1.0 namespace", "http://purl.org/rss/1.0/", true, true, TOVA_xxML_RSS},
+        {"RSS 0.90 namespace", "http://my.netscape.com/rdf/simple/0.9/", true, true, TOVA_xxML_RSS},
+        {"RSS 0.91 public id", "-//Netscape Communications//DTD RSS 0.91//EN", false, true, TOVA_xxML_RSS},
+        {"XHTML namespace", "http://www.w3.org/1999/xhtml", true, true, TOVA_xxML_XHTML},
+        {"RDF namespace", "http://www.w3.org/1999/02/22-rdf-syntax-ns#", true, true, TOVA_xxML_RDF},
+        {"Atom namespace", "http://purl.org/atom/ns#", true, true, TOVA_xxML_ATOM},
+        {"SVG has no registered language", "http://www.w3.org/2000/svg", true, false, TOVA_xxML_UNKNOWN},
+        {"namespace texts compare exactly", "http://purl.org/RSS/1.0/", true, false, TOVA_xxML_UNKNOWN},
+        {"a public id is no namespace", "-//Netscape Communications//DTD RSS 0.91//EN", true, false,
+         TOVA_xxML_UNKNOWN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TxxMLInfo* info = nullptr;
+        EXPECT_EQ(TContentParser_DetectML(&parser, c.text.data(), int32_t(c.text.size()), c.by_namespace, &info) != 0,
+                  c.claimed);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->fxxMLID, c.ml);
+    }
+    // The RSS record points to the entry registered last for it, the RSS 0.91 one.
+    ASSERT_NE(TContentParser_MLInfo(&parser, TOVA_xxML_RSS)->fEntry, nullptr);
+    EXPECT_EQ(TContentParser_MLInfo(&parser, TOVA_xxML_RSS)->fEntry->fKey, 8);
+    EXPECT_EQ(TContentParser_MLInfo(&parser, TOVA_xxML_META)->fEntry, nullptr);
+    EXPECT_EQ(TContentParser_MLInfo(&parser, -1)->fFlag, 0x3u);
+}
+
+TEST_F(SchemaTest, KeysReplaceTheirEntryAndTheThirtyThirdIsRefused)
+{
+    const int32_t registered = schema.fEntryCount;
+    EXPECT_EQ(registered, 11);
+    TxxMLSchemaEntry entry;
+    TxxMLSchemaEntry_Init(&entry, 6, 15, nullptr, nullptr, nullptr, nullptr);
+    const TxxMLSchemaEntry* stored = TxxMLSchema_RegisterEntry(&schema, &entry);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->fMLID, 15);
+    EXPECT_EQ(schema.fEntryCount, registered);
+    EXPECT_EQ(TxxMLSchema_FindEntry(&schema, nullptr, 6, TOVA_xxMLSCHEMA_FIND_KEY), stored);
+    EXPECT_EQ(TxxMLSchema_FindEntry(&schema, nullptr, -1, TOVA_xxMLSCHEMA_FIND_KEY), &schema.fOwnEntry);
+
+    for (int32_t key = 100; schema.fEntryCount < TOVA_xxMLSCHEMA_MAX_ENTRIES; ++key) {
+        TxxMLSchemaEntry_Init(&entry, key, 20, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(TxxMLSchema_RegisterEntry(&schema, &entry), nullptr);
+    }
+    TxxMLSchemaEntry_Init(&entry, 999, 20, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(TxxMLSchema_RegisterEntry(&schema, &entry), nullptr);
+    TxxMLSchemaEntry_Init(&entry, 100, 21, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(TxxMLSchema_RegisterEntry(&schema, &entry), nullptr);  // a known key still replaces
+}
+
+TEST_F(SchemaTest, UnknownNamesFindNothing)
+{
+    EXPECT_EQ(TxxMLSchema_FindName(&schema, "blink", 5, tova_true), nullptr);
+    EXPECT_EQ(TxxMLSchema_FindName(&schema, "blink", 5, tova_false), nullptr);
+}
+
+TEST_F(SchemaTest, ACharsetOfTheSameLanguageSetDoesNotSwitch)
+{
+    int32_t pref = 0;
+    TCharSetState_Initialize(&pref, &parser.fCharSetState);
+    struct Case {
+        const char* name;
+        int32_t current;
+        int32_t named;
+        bool changed;
+        int32_t after;
+    };
+    const std::vector<Case> cases = {
+        {"none named", TOVA_CHARSET_SHIFT_JIS, -1, false, TOVA_CHARSET_SHIFT_JIS},
+        {"the same set", TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_SHIFT_JIS, false, TOVA_CHARSET_SHIFT_JIS},
+        {"EUC-JP after Shift_JIS", TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_EUC_JP, false, TOVA_CHARSET_SHIFT_JIS},
+        {"Latin-1 after Shift_JIS", TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_ISO_8859_1, true, TOVA_CHARSET_ISO_8859_1},
+        {"first charset", -1, TOVA_CHARSET_EUC_JP, true, TOVA_CHARSET_EUC_JP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parser.fCharSetState.fCharSet = int16_t(c.current);
+        EXPECT_EQ(TContentParser_ChangeCharSet(&parser, c.named) != 0, c.changed);
+        EXPECT_EQ(parser.fCharSetState.fCharSet, c.after);
+    }
+}
+
+TEST_F(SchemaTest, MissingProceduresGiveTheirFallbacks)
+{
+    tova_pix item = 1;
+    EXPECT_EQ(TContentParser_Progress(&parser), 0);
+    EXPECT_EQ(TContentParser_Rewind(&parser), TOVA_E_GENERIC);
+    EXPECT_EQ(TContentParser_BeginRange(&parser, tova_pix_nil, 0), TOVA_E_GENERIC);
+    EXPECT_EQ(TContentParser_CreateElement(&parser, "p", 1, 0, &item), TOVA_E_INVAL);
+    EXPECT_EQ(item, tova_pix_nil);
+    cls.fCreateElement = [](TContentParser*, const char*, int32_t, uint32_t, tova_pix* out) {
+        *out = 7;
+        return int32_t(TOVA_E_OK);
+    };
+    struct Case {
+        std::string name;
+        int32_t result;
+    };
+    for (const Case& c : std::vector<Case>{{"p", TOVA_E_OK}, {":x", TOVA_E_OK}, {"_x", TOVA_E_OK},
+                                           {"\xC3\xA9", TOVA_E_OK}, {"1p", TOVA_E_INVAL}, {"-p", TOVA_E_INVAL},
+                                           {"", TOVA_E_INVAL}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TContentParser_CreateElement(&parser, c.name.data(), int32_t(c.name.size()), 0, &item), c.result);
+    }
+}
+
+TEST_F(SchemaTest, ParsingCountsConsumedSourceBeyondTheInternalStart)
+{
+    TPageOutline outline{};
+    outline.fCharSet = -1;
+    parser.fOutline = &outline;
+    int32_t pref = 0;
+    TCharSetState_Initialize(&pref, &parser.fCharSetState);
+    TCharSetState_SetCharSet(&parser.fCharSetState, TOVA_CHARSET_SHIFT_JIS);
+    int32_t consumed = 0;
+    EXPECT_EQ(TContentParser_Parse(&parser, "abc", 3, "abc", 1, 0, &consumed), TOVA_E_GENERIC);
+    EXPECT_EQ(consumed, -1);
+    cls.fParse = [](TContentParser* self, const char* data, int32_t length, int32_t, tova_bool, int32_t* out) {
+        *out = length;
+        EXPECT_EQ(TContentParser_SourceOffset(self, data + 4), self->fExternalParsingContents ? -1 : 102);
+        return int32_t(TOVA_E_OK);
+    };
+    outline.fSourceOffset = 100;
+    const char text[] = "..abcd";
+    EXPECT_EQ(TContentParser_Parse(&parser, text, 6, text + 2, 1, 0, &consumed), TOVA_E_OK);
+    EXPECT_EQ(outline.fSourceOffset, 104);
+    EXPECT_EQ(outline.fCharSet, TOVA_CHARSET_SHIFT_JIS);
+    EXPECT_TRUE(outline.fFlag & TOVA_OUTLINE_DOCTREEREADY);
+    parser.fExternalParsingContents = 1;  // text written by a script moves no source position
+    EXPECT_EQ(TContentParser_SourceOffset(&parser, text + 3), -1);
+    EXPECT_EQ(TContentParser_Parse(&parser, text, 6, text, 1, 0, &consumed), TOVA_E_OK);
+    EXPECT_EQ(outline.fSourceOffset, 104);
+}
+
+}  // namespace

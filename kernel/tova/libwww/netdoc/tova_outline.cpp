@@ -1,0 +1,1609 @@
+// Document tree: lifecycle, the content string and its free list, items,
+// relations, reading positions, node lists and the dump.
+#include "tova/libwww/netdoc/tova_outline.h"
+
+#include <cstring>
+
+#include "tova/libtova/clib/tova_clib_memory.h"
+
+namespace {
+
+constexpr TOutlineTypeRecord kRoot = {TOVA_OUTLINE_TYPEID_ROOT, 0};
+constexpr TOutlineTypeRecord kSimpleElement = {TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT, 0};
+constexpr TOutlineTypeRecord kElement = {TOVA_OUTLINE_TYPEID_ELEMENT, 0};
+constexpr TOutlineTypeRecord kElementImplicit = {TOVA_OUTLINE_TYPEID_ELEMENT, TOVA_OUTLINE_VARIANT_IMPLICIT};
+constexpr TOutlineTypeRecord kElementLeaf = {TOVA_OUTLINE_TYPEID_ELEMENT,
+                                             TOVA_OUTLINE_VARIANT_LEAF | TOVA_OUTLINE_VARIANT_IMPLICIT};
+constexpr TOutlineTypeRecord kText = {TOVA_OUTLINE_TYPEID_TEXT, TOVA_OUTLINE_VARIANT_LEAF};
+constexpr TOutlineTypeRecord kTextNbsp = {TOVA_OUTLINE_TYPEID_TEXT,
+                                          TOVA_OUTLINE_VARIANT_LEAF | TOVA_OUTLINE_VARIANT_NBSP};
+constexpr TOutlineTypeRecord kTextShy = {TOVA_OUTLINE_TYPEID_TEXT,
+                                         TOVA_OUTLINE_VARIANT_LEAF | TOVA_OUTLINE_VARIANT_SHY};
+constexpr TOutlineTypeRecord kComment = {TOVA_OUTLINE_TYPEID_COMMENT, TOVA_OUTLINE_VARIANT_LEAF};
+constexpr TOutlineTypeRecord kCDATA = {TOVA_OUTLINE_TYPEID_CDATASECTION, TOVA_OUTLINE_VARIANT_LEAF};
+constexpr TOutlineTypeRecord kPI = {TOVA_OUTLINE_TYPEID_PI, TOVA_OUTLINE_VARIANT_LEAF};
+
+// Reports a broken invariant in the words the tree's checks are known by.
+#define OUTLINE_CHECK(cond, text)                                                    \
+    do {                                                                             \
+        if (!(cond))                                                                 \
+            tovaDebugAssertFailPeer(text, __FILE__, __LINE__, nullptr, nullptr);     \
+    } while (0)
+
+constexpr int32_t Round(int32_t n, int32_t step) { return (n + step - 1) / step * step; }
+
+// A free block of the content string: two native words at an 8-byte boundary.
+struct FreeBlock {
+    int32_t fNext;
+    int32_t fLen;
+};
+
+FreeBlock ReadBlock(TPageOutline* self, int32_t off)
+{
+    FreeBlock block;
+    const char* base = static_cast<const char*>(tova_std_vhandle_lock(self->fContentString));
+    memcpy(&block, base + off, sizeof(block));
+    tova_std_vhandle_unlock(self->fContentString);
+    return block;
+}
+
+void WriteBlock(TPageOutline* self, int32_t off, int32_t next, int32_t len)
+{
+    const FreeBlock block = {next, len};
+    char* base = static_cast<char*>(tova_std_vhandle_lock(self->fContentString));
+    memcpy(base + off, &block, sizeof(block));
+    tova_std_vhandle_unlock(self->fContentString);
+}
+
+// The link that names a block: the previous block's fNext, or the list head.
+void SetLink(TPageOutline* self, int32_t prev_off, int32_t value)
+{
+    if (prev_off < 0) {
+        self->fFreeList = value;
+        return;
+    }
+    FreeBlock prev = ReadBlock(self, prev_off);
+    WriteBlock(self, prev_off, value, prev.fLen);
+}
+
+bool BlockIsSane(TPageOutline* self, int32_t off, const FreeBlock& block)
+{
+    const bool sane = off < self->fContentStringLen && block.fLen <= self->fContentStringLen;
+    OUTLINE_CHECK(sane, "off < self->fContentStringLen && block->fLen <= self->fContentStringLen");
+    OUTLINE_CHECK(block.fLen >= TOVA_OUTLINE_CONTSTR_ALIGN, "block->fLen >= TOVA_OUTLINE_CONTSTR_ALIGN");
+    return sane && off >= 0 && block.fLen >= TOVA_OUTLINE_CONTSTR_ALIGN;
+}
+
+inline bool IsSpaceOrControl(uint8_t c) { return c <= 0x20 || c == 0x7F; }
+
+// Writes the transformed text; gives the bytes written. `out` has room for the
+// worst case the caller computed.
+int32_t WriteText(char* out, const char* text, int32_t n, uint32_t flags, int32_t tab_width)
+{
+    int32_t w = 0;
+    if (!(flags & TOVA_OUTLINE_STORE_KEEPSPACE)) {
+        bool in_run = false;
+        for (int32_t i = 0; i < n; ++i) {
+            const uint8_t c = uint8_t(text[i]);
+            if (IsSpaceOrControl(c)) {
+                if (!in_run)
+                    out[w++] = ' ';
+                in_run = true;
+            } else {
+                out[w++] = char(c);
+                in_run = false;
+            }
+        }
+        return w;
+    }
+    const bool expand = (flags & TOVA_OUTLINE_STORE_EXPANDTABS) && !(flags & TOVA_OUTLINE_STORE_KEEPTABS);
+    if (tab_width < 1)
+        tab_width = 1;
+    int32_t column = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < n && text[i + 1] == '\n')
+                ++i;
+            out[w++] = '\n';
+            column = 0;
+        } else if (c == '\t' && expand && (flags & TOVA_OUTLINE_STORE_EXPANDTABS)) {
+            // The next multiple of the width: a mask only works for powers of two.
+            const int32_t next = (column / tab_width + 1) * tab_width;
+            while (column < next) {
+                out[w++] = ' ';
+                ++column;
+            }
+        } else {
+            out[w++] = c;
+            ++column;
+        }
+    }
+    return w;
+}
+
+int32_t ItemSize(TPageOutline* self, int32_t type_id, const TMarkupName* name, int32_t base)
+{
+    if (!self->fItemSize)
+        return base;
+    const int32_t size = self->fItemSize(type_id, name, base);
+    return size < base ? base : size;
+}
+
+tova_pix NewItem(TPageOutline* self, int32_t type_id, const TMarkupName* name, int32_t base,
+                 const TOutlineTypeRecord* type, int32_t serial)
+{
+    const tova_pix pix = TTree_NewZeroItem(&self->fTree, ItemSize(self, type_id, name, base));
+    if (pix == tova_pix_nil)
+        return pix;
+    auto* item = static_cast<TOutlineItem*>(TTree_LockItem(&self->fTree, pix));
+    item->uObject.fType = type;
+    item->uObject.fSerial = serial;
+    TTree_UnlockItem(&self->fTree, pix);
+    return pix;
+}
+
+// A copy of the item body's first words; never kept across an allocation.
+TOutlineItem ReadItem(TPageOutline* self, tova_pix pix)
+{
+    TOutlineItem copy;
+    memset(&copy, 0, sizeof(copy));
+    const auto* item = static_cast<const TOutlineItem*>(TTree_LockItem(&self->fTree, pix));
+    const int32_t id = item->uObject.fType->fID;
+    size_t size = sizeof(TOutlineObject);
+    if (id == TOVA_OUTLINE_TYPEID_ELEMENT)
+        size = sizeof(TOutlineElement);
+    else if (id == TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT)
+        size = sizeof(TOutlineSimpleElement);
+    else if (id == TOVA_OUTLINE_TYPEID_PI)
+        size = sizeof(TOutlinePI);
+    else if (id != TOVA_OUTLINE_TYPEID_ROOT)
+        size = sizeof(TOutlineText);
+    memcpy(&copy, item, size);
+    TTree_UnlockItem(&self->fTree, pix);
+    return copy;
+}
+
+// Makes or finds in `dest` the namespace pair of a namespace item of `source`.
+// The texts are copied out first: making the item may move the strings' blocks.
+tova_pix RemakeNamespace(TPageOutline* dest, TPageOutline* source, tova_pix ns)
+{
+    TOutlineNamespace pair;
+    TVarBag_CopyOut(&source->fTree.fBag, ns, 0, sizeof(pair), &pair);
+    const int32_t uri_len = pair.fURI ? TFixedString_Length(pair.fURI) : 0;
+    const int32_t prefix_len = pair.fPrefix ? TFixedString_Length(pair.fPrefix) : 0;
+    char* texts = static_cast<char*>(tova_std_memory_alloc(uri_len + prefix_len + 1));
+    if (!texts)
+        return tova_pix_nil;
+    if (pair.fURI) {
+        memcpy(texts, static_cast<const char*>(tova_std_handle_lock(pair.fURI)) + TOVA_FIXEDSTRING_TEXT,
+               size_t(uri_len));
+        tova_std_handle_unlock(pair.fURI);
+    }
+    if (pair.fPrefix) {
+        memcpy(texts + uri_len, static_cast<const char*>(tova_std_handle_lock(pair.fPrefix)) + TOVA_FIXEDSTRING_TEXT,
+               size_t(prefix_len));
+        tova_std_handle_unlock(pair.fPrefix);
+    }
+    const tova_pix made = TPageOutline_Namespace(dest, texts, uri_len, pair.fPrefix ? texts + uri_len : nullptr,
+                                                 prefix_len);
+    tova_std_memory_free(texts);
+    return made;
+}
+
+bool IsElementID(int32_t id) { return id == TOVA_OUTLINE_TYPEID_ELEMENT || id == TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT; }
+bool IsTextID(int32_t id)
+{
+    return id == TOVA_OUTLINE_TYPEID_TEXT || id == TOVA_OUTLINE_TYPEID_COMMENT ||
+           id == TOVA_OUTLINE_TYPEID_CDATASECTION;
+}
+
+void ReleaseNamespaces(TPageOutline* self)
+{
+    for (tova_pix ns = TTree_FirstChild(&self->fTree, self->fNamespaceList); ns != tova_pix_nil;
+         ns = TTree_Next(&self->fTree, ns)) {
+        TOutlineNamespace copy;
+        TVarBag_CopyOut(&self->fTree.fBag, ns, 0, sizeof(copy), &copy);
+        if (copy.fURI)
+            TFixedString_AddRefCount(copy.fURI, -1);
+        if (copy.fPrefix)
+            TFixedString_AddRefCount(copy.fPrefix, -1);
+    }
+}
+
+void ReleaseNamesUnder(TPageOutline* self, tova_pix top)
+{
+    TTreeTraverse walk;
+    TTreeTraverse_Initialize(&walk, top, TOVA_DOWN);
+    tova_pix pix = tova_pix_nil;
+    int32_t dir = 0;
+    for (;;) {
+        TTreeTraverse_Next(&walk, &self->fTree, &pix, &dir);
+        if (pix == tova_pix_nil || TTreeTraverse_IsDone(&walk, top, TOVA_UP))
+            break;
+        if (dir != TOVA_DOWN)
+            continue;
+        auto* item = static_cast<TOutlineItem*>(TTree_LockItem(&self->fTree, pix));
+        const int32_t id = item->uObject.fType ? item->uObject.fType->fID : -1;
+        tova_pix attrs = tova_pix_nil;
+        if (IsElementID(id)) {
+            TMarkupName_Tidy(&item->uSimpleElement.fName);
+            attrs = item->uSimpleElement.fAttrPix;
+        }
+        TTree_UnlockItem(&self->fTree, pix);
+        // Attribute lists hang below their element only through fAttrPix.
+        for (tova_pix list = attrs; list != tova_pix_nil; list = TTree_FirstChild(&self->fTree, list)) {
+            auto* data = static_cast<TOutlineAttrList*>(TTree_LockItem(&self->fTree, list));
+            for (int32_t i = 0; i < data->fCount; ++i)
+                TMarkupName_Tidy(&data->fEntries[i].fName);
+            TTree_UnlockItem(&self->fTree, list);
+        }
+    }
+}
+
+}  // namespace
+
+// ---- Lifecycle -------------------------------------------------------------------------------
+void TOutlineEnv_Init(TOutlineEnv* env, const TxxMLSchema* schema)
+{
+    env->fSchema = schema;
+    env->fTabWidth = 1;
+}
+
+void TOutlineEnv_Finalize(TOutlineEnv*) {}
+
+void TPageOutline_SetEnv(TPageOutline* self, TOutlineEnv* env) { self->fEnv = env; }
+
+void TPageOutline_Finalize(TPageOutline*) {}
+
+const TOutlineTypeRecord* TPageOutline_TypeRecord(int32_t type_id, uint32_t variant)
+{
+    switch (type_id) {
+    case TOVA_OUTLINE_TYPEID_ROOT:
+        return &kRoot;
+    case TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT:
+        return &kSimpleElement;
+    case TOVA_OUTLINE_TYPEID_ELEMENT:
+        return &kElement;
+    case TOVA_OUTLINE_TYPEID_TEXT:
+        if (variant == TOVA_OUTLINE_VARIANT_NBSP)
+            return &kTextNbsp;
+        if (variant == TOVA_OUTLINE_VARIANT_SHY)
+            return &kTextShy;
+        TOVA_ASSERT(variant == 0);
+        return &kText;
+    default:
+        TOVA_ASSERT(type_id >= 0 && type_id <= 3);
+        return nullptr;
+    }
+}
+
+tova_bool TPageOutline_Initialize(TPageOutline* self, TOutlineItemSizeProc item_size)
+{
+    self->fFlag = 0;
+    self->fItemSize = item_size;
+    self->fContentLanguage = tova_handle_nil;
+    self->fDocTypeName = tova_handle_nil;
+    self->fDocTypePublicID = tova_handle_nil;
+    self->fDocTypeSystemID = tova_handle_nil;
+    tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
+    self->fContentString = tova_std_vhandle_alloc(TOVA_OUTLINE_CONTSTR_STEP);
+    tova_memory_pop_from();
+    if (!self->fContentString)
+        return tova_false;
+    self->fSourceOffset = 0;
+    self->fContentStringLen = 0;
+    self->fContentStringCloseLen = 0;
+    self->fFreeList = -1;
+    self->fArchCharSet = -1;
+    self->fCharSet = -1;
+    self->fDocKind = 0;
+    tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
+    const tova_bool tree_ok = TTree_Initialize(&self->fTree);
+    tova_memory_pop_from();
+    if (!tree_ok) {
+        tova_std_vhandle_free(self->fContentString);
+        self->fContentString = tova_vhandle_nil;
+        return tova_false;
+    }
+    tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
+    const tova_pix root = NewItem(self, 0, nullptr, TOVA_OUTLINE_SIZE_ROOT, &kRoot, -1);
+    self->fUnchainRoot = root ? NewItem(self, 0, nullptr, TOVA_OUTLINE_SIZE_ROOT, &kRoot, -1) : tova_pix_nil;
+    self->fDeleteRoot = self->fUnchainRoot ? NewItem(self, 0, nullptr, TOVA_OUTLINE_SIZE_ROOT, &kRoot, -1)
+                                           : tova_pix_nil;
+    self->fNamespaceList = self->fDeleteRoot ? TTree_NewZeroItem(&self->fTree, 1) : tova_pix_nil;
+    self->fIdList = self->fNamespaceList ? TTree_NewZeroItem(&self->fTree, 1) : tova_pix_nil;
+    self->fClassList = self->fIdList ? TTree_NewZeroItem(&self->fTree, 1) : tova_pix_nil;
+    tova_memory_pop_from();
+    if (self->fClassList == tova_pix_nil) {
+        TTree_Finalize(&self->fTree);
+        tova_std_vhandle_free(self->fContentString);
+        self->fContentString = tova_vhandle_nil;
+        return tova_false;
+    }
+    TTree_SetRoot(&self->fTree, root);
+    iTPageOutline_InitIndexTables(self);
+    return tova_true;
+}
+
+void TPageOutline_Tidy(TPageOutline* self)
+{
+    if (!self->fContentString)
+        return;
+    if (self->fFlag & TOVA_OUTLINE_STRINGNAMES) {
+        ReleaseNamesUnder(self, TTree_Root(&self->fTree));
+        ReleaseNamesUnder(self, self->fUnchainRoot);
+        ReleaseNamesUnder(self, self->fDeleteRoot);
+    }
+    ReleaseNamespaces(self);
+    iTPageOutline_TidyIndex(self);
+    TTree_Finalize(&self->fTree);
+    tova_std_vhandle_free(self->fContentString);
+    self->fContentString = tova_vhandle_nil;
+    TFixedString* strings[] = {&self->fContentLanguage, &self->fDocTypeName, &self->fDocTypePublicID,
+                               &self->fDocTypeSystemID};
+    for (TFixedString* s : strings) {
+        if (*s)
+            TFixedString_AddRefCount(*s, -1);
+        *s = tova_handle_nil;
+    }
+}
+
+tova_bool TPageOutline_Reinitialize(TPageOutline* self)
+{
+    TPageOutline_Tidy(self);
+    return TPageOutline_Initialize(self, self->fItemSize);
+}
+
+tova_pix TPageOutline_Reset(TPageOutline* self, int32_t doc_kind)
+{
+    self->fDocKind = doc_kind;
+    self->fDOMUnreadablePix = TTree_Root(&self->fTree);
+    self->fDOMUnreadableDir = TOVA_UP;
+    self->fDOMReadableLimit = INT_MAX;
+    return TTree_Root(&self->fTree);
+}
+
+int32_t TPageOutline_SetDocType(TPageOutline* self, const char* name, int32_t name_length, const char* public_id,
+                                int32_t public_length, const char* system_id, int32_t system_length)
+{
+    if (self->fFlag & TOVA_OUTLINE_DOCTYPE)
+        return -1;
+    const char* texts[3] = {name, public_id, system_id};
+    const int32_t lengths[3] = {name_length, public_length, system_length};
+    TFixedString made[3] = {tova_handle_nil, tova_handle_nil, tova_handle_nil};
+    for (int32_t i = 0; i < 3; ++i) {
+        if (texts[i] == nullptr || lengths[i] <= 0)
+            continue;
+        made[i] = FixedString_NewSS(texts[i], lengths[i]);
+        if (!made[i]) {
+            for (int32_t j = 0; j < i; ++j)
+                if (made[j])
+                    TFixedString_AddRefCount(made[j], -1);
+            return TOVA_E_NOMEM;
+        }
+    }
+    self->fDocTypeName = made[0];
+    self->fDocTypePublicID = made[1];
+    self->fDocTypeSystemID = made[2];
+    self->fFlag |= TOVA_OUTLINE_DOCTYPE;
+    return TOVA_E_OK;
+}
+
+void TPageOutline_EnableFreeList(TPageOutline* self)
+{
+    OUTLINE_CHECK(!(self->fFlag & TOVA_OUTLINE_ENABLE_FREELIST), "!(self->fFlag & TOVA_OUTLINE_ENABLE_FREELIST)");
+    if (self->fFlag & TOVA_OUTLINE_ENABLE_FREELIST)
+        return;
+    self->fFlag |= TOVA_OUTLINE_ENABLE_FREELIST;
+    self->fContentStringLen = Round(self->fContentStringLen, TOVA_OUTLINE_CONTSTR_ALIGN);
+    self->fContentStringCloseLen = self->fContentStringLen;
+    self->fFreeList = -1;
+}
+
+tova_bool TPageOutline_CloseDocument(TPageOutline* self)
+{
+    OUTLINE_CHECK(!(self->fFlag & TOVA_OUTLINE_CLOSEDOCUMENT), "!(self->fFlag & TOVA_OUTLINE_CLOSEDOCUMENT)");
+    self->fFlag |= TOVA_OUTLINE_CLOSEDOCUMENT;
+    if (!(self->fFlag & TOVA_OUTLINE_ENABLE_FREELIST))
+        TPageOutline_EnableFreeList(self);
+    // The rounded length can pass the allocation only when nothing was ever
+    // stored beyond it; never shrink below what the free blocks describe.
+    return tova_std_vhandle_realloc(self->fContentString, self->fContentStringLen);
+}
+
+void TPageOutline_SetDocMode(TPageOutline* self, tova_bool standards, tova_bool quirks)
+{
+    if (standards)
+        self->fFlag |= TOVA_OUTLINE_STANDARDSMODE;
+    else
+        self->fFlag &= ~uint32_t(TOVA_OUTLINE_STANDARDSMODE);
+    if (quirks)
+        self->fFlag |= TOVA_OUTLINE_QUIRKSMODE;
+    else
+        self->fFlag &= ~uint32_t(TOVA_OUTLINE_QUIRKSMODE);
+}
+
+// ---- Content string --------------------------------------------------------------------------
+const char* TPageOutline_LockContent(TPageOutline* self)
+{
+    return static_cast<const char*>(tova_std_vhandle_lock(self->fContentString));
+}
+
+void TPageOutline_UnlockContent(TPageOutline* self) { tova_std_vhandle_unlock(self->fContentString); }
+
+tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t n, uint32_t flags,
+                                   int32_t* out_offset, int32_t* out_length)
+{
+    if (out_offset)
+        *out_offset = self->fContentStringLen;
+    if (out_length)
+        *out_length = 0;
+    TOVA_ASSERT(n >= 0);
+    if (n <= 0)
+        return tova_true;
+    const int32_t tab_width = self->fEnv && self->fEnv->fTabWidth > 0 ? self->fEnv->fTabWidth : 1;
+    int64_t room64 = n;
+    if ((flags & TOVA_OUTLINE_STORE_EXPANDTABS) && text)
+        room64 = int64_t(n) * tab_width;
+    if (room64 > INT32_MAX / 2)
+        return tova_false;
+    int32_t room = int32_t(room64);
+    const bool freelist = (self->fFlag & TOVA_OUTLINE_ENABLE_FREELIST) != 0;
+    int32_t found = -1;
+    int32_t prev = -1;
+    FreeBlock found_block = {-1, 0};
+    if (freelist) {
+        room = Round(room, TOVA_OUTLINE_CONTSTR_ALIGN);
+        for (int32_t off = self->fFreeList; off >= 0;) {
+            const FreeBlock block = ReadBlock(self, off);
+            if (!BlockIsSane(self, off, block))
+                return tova_false;
+            if (block.fLen >= room) {
+                found = off;
+                found_block = block;
+                break;
+            }
+            prev = off;
+            off = block.fNext;
+        }
+    }
+    const int32_t pos = found >= 0 ? found : self->fContentStringLen;
+    if (found < 0) {
+        int32_t end = pos + room;
+        if (freelist)
+            end = Round(end, TOVA_OUTLINE_CONTSTR_ALIGN);
+        if (tova_std_vhandle_size(self->fContentString) < end) {
+            tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
+            const tova_bool grown =
+                tova_std_vhandle_realloc(self->fContentString, Round(end, TOVA_OUTLINE_CONTSTR_STEP));
+            tova_memory_pop_from();
+            if (!grown)
+                return tova_false;
+        }
+    }
+    int32_t written = n;
+    if (text) {
+        char* base = static_cast<char*>(tova_std_vhandle_lock(self->fContentString));
+        written = WriteText(base + pos, text, n, flags, tab_width);
+        tova_std_vhandle_unlock(self->fContentString);
+    }
+    if (out_offset)
+        *out_offset = pos;
+    if (out_length)
+        *out_length = written;
+    if (!freelist) {
+        self->fContentStringLen += written;
+        return tova_true;
+    }
+    const int32_t w = Round(written, TOVA_OUTLINE_CONTSTR_ALIGN);
+    if (pos < self->fContentStringLen) {
+        OUTLINE_CHECK(pos >= self->fContentStringCloseLen, "off >= self->fContentStringCloseLen");
+        OUTLINE_CHECK(found_block.fLen >= w, "found_block.fLen >= written_len");
+        if (found_block.fLen == w) {
+            SetLink(self, prev, found_block.fNext);
+        } else {
+            const int32_t rest = found_block.fLen - w;
+            OUTLINE_CHECK(rest >= TOVA_OUTLINE_CONTSTR_ALIGN && rest <= self->fContentStringLen,
+                          "block2->fLen >= TOVA_OUTLINE_CONTSTR_ALIGN && block2->fLen <= self->fContentStringLen");
+            WriteBlock(self, pos + w, found_block.fNext, rest);
+            SetLink(self, prev, pos + w);
+        }
+        return tova_true;
+    }
+    OUTLINE_CHECK(pos == self->fContentStringLen, "off == self->fContentStringLen");
+    const int32_t sz = tova_std_vhandle_size(self->fContentString) & ~(TOVA_OUTLINE_CONTSTR_ALIGN - 1);
+    OUTLINE_CHECK(sz >= pos + w, "sz >= (off + written_len)");
+    if (pos + w < sz) {
+        WriteBlock(self, pos + w, -1, sz - pos - w);
+        int32_t last = -1;
+        for (int32_t off = self->fFreeList; off >= 0; off = ReadBlock(self, off).fNext)
+            last = off;
+        SetLink(self, last, pos + w);
+    }
+    self->fContentStringLen = sz;
+    return tova_true;
+}
+
+tova_bool TPageOutline_CopyString(TPageOutline* self, TPageOutline* source, int32_t offset, int32_t length,
+                                  int32_t* out_offset, int32_t* out_length)
+{
+    int32_t at = 0;
+    int32_t len = 0;
+    if (!TPageOutline_StoreString(self, nullptr, length, 0, &at, &len))
+        return tova_false;
+    OUTLINE_CHECK(len == length, "*out_len == in_len");
+    if (length > 0) {
+        char* dest = static_cast<char*>(tova_std_vhandle_lock(self->fContentString));
+        const char* src = dest;
+        if (source != self)
+            src = static_cast<const char*>(tova_std_vhandle_lock(source->fContentString));
+        memmove(dest + at, src + offset, size_t(length));
+        if (source != self)
+            tova_std_vhandle_unlock(source->fContentString);
+        tova_std_vhandle_unlock(self->fContentString);
+    }
+    if (out_offset)
+        *out_offset = at;
+    if (out_length)
+        *out_length = len;
+    return tova_true;
+}
+
+void TPageOutline_FreeString(TPageOutline* self, int32_t offset, int32_t n)
+{
+    if (!(self->fFlag & TOVA_OUTLINE_ENABLE_FREELIST))
+        TPageOutline_EnableFreeList(self);
+    if (offset < self->fContentStringCloseLen || n <= 0)
+        return;
+    const int32_t r = Round(n, TOVA_OUTLINE_CONTSTR_ALIGN);
+    // A range outside the string or overlapping a free block is a caller's
+    // fault; linking it would corrupt the list, so it is refused.
+    if (offset % TOVA_OUTLINE_CONTSTR_ALIGN != 0 || int64_t(offset) + r > self->fContentStringLen) {
+        OUTLINE_CHECK(false, "in_off + in_len <= self->fContentStringLen");
+        return;
+    }
+    int32_t prev = -1;
+    FreeBlock prev_block = {-1, 0};
+    int32_t next = self->fFreeList;
+    FreeBlock next_block = {-1, 0};
+    while (next >= 0) {
+        next_block = ReadBlock(self, next);
+        if (!BlockIsSane(self, next, next_block))
+            return;
+        if (next > offset)
+            break;
+        prev = next;
+        prev_block = next_block;
+        next = next_block.fNext;
+    }
+    if (next >= 0 && offset + r > next) {
+        OUTLINE_CHECK(false, "next_off < 0 || (in_off + in_len <= next_off)");
+        return;
+    }
+    if (prev >= 0 && prev + prev_block.fLen > offset) {
+        OUTLINE_CHECK(false, "prev_off + prev_block->fLen <= in_off");
+        return;
+    }
+    const bool joins_next = next >= 0 && next == offset + r;
+    if (prev >= 0 && prev + prev_block.fLen == offset) {
+        int32_t len = prev_block.fLen + r;
+        int32_t link = prev_block.fNext;
+        if (joins_next) {
+            len += next_block.fLen;
+            link = next_block.fNext;
+        }
+        WriteBlock(self, prev, link, len);
+    } else {
+        if (joins_next)
+            WriteBlock(self, offset, next_block.fNext, r + next_block.fLen);
+        else
+            WriteBlock(self, offset, next, r);
+        SetLink(self, prev, offset);
+    }
+    for (int32_t off = self->fFreeList; off >= 0;) {
+        const FreeBlock block = ReadBlock(self, off);
+        OUTLINE_CHECK(block.fNext < 0 || off + block.fLen < block.fNext,
+                      "block->fNext < 0 || off + block->fLen < block->fNext");
+        if (!(block.fNext < 0 || off + block.fLen < block.fNext))
+            break;
+        off = block.fNext;
+    }
+}
+
+tova_bool TPageOutline_AppendRawString(TPageOutline* self, const char* text, int32_t length)
+{
+    if (length <= 0)
+        return tova_true;
+    const int32_t end = self->fContentStringLen + length;
+    if (tova_std_vhandle_size(self->fContentString) < end) {
+        tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
+        const tova_bool grown = tova_std_vhandle_realloc(self->fContentString, Round(end, TOVA_OUTLINE_CONTSTR_STEP));
+        tova_memory_pop_from();
+        if (!grown)
+            return tova_false;
+    }
+    char* base = static_cast<char*>(tova_std_vhandle_lock(self->fContentString));
+    memcpy(base + self->fContentStringLen, text, size_t(length));
+    tova_std_vhandle_unlock(self->fContentString);
+    self->fContentStringLen = end;
+    return tova_true;
+}
+
+void TPageOutline_DumpFreeList(TPageOutline* self)
+{
+    if (!(self->fFlag & TOVA_OUTLINE_ENABLE_FREELIST))
+        return;
+    tovaDebugPrintfPeer("FreeList: ");
+    int32_t count = 0;
+    int32_t total = 0;
+    for (int32_t off = self->fFreeList; off >= 0;) {
+        const FreeBlock block = ReadBlock(self, off);
+        tovaDebugPrintfPeer("[%d %d]", off, block.fLen);
+        ++count;
+        total += block.fLen;
+        if (!BlockIsSane(self, off, block))
+            break;
+        off = block.fNext;
+    }
+    tovaDebugPrintfPeer("\n\tFreeListLength = %d, fContentStringLen = %d, total_of_free = %d, used = %d\n", count,
+                        self->fContentStringLen, total, self->fContentStringLen - total);
+}
+
+// ---- Creating items --------------------------------------------------------------------------
+namespace {
+
+tova_pix NewNamed(TPageOutline* self, int32_t type_id, const TMarkupName* name, tova_pix attrs, int32_t serial,
+                  const TOutlineTypeRecord* type)
+{
+    const int32_t base = type_id == TOVA_OUTLINE_TYPEID_ELEMENT ? TOVA_OUTLINE_SIZE_ELEMENT
+                                                                : TOVA_OUTLINE_SIZE_SIMPLE_ELEMENT;
+    tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
+    const tova_pix pix = NewItem(self, type_id, name, base, type, serial);
+    tova_memory_pop_from();
+    if (pix == tova_pix_nil)
+        return pix;
+    TMarkupName copy = {nullptr, 0};
+    if (!TMarkupName_Copy(&copy, name)) {
+        TTree_Remove(&self->fTree, pix);
+        return tova_pix_nil;
+    }
+    auto* item = static_cast<TOutlineItem*>(TTree_LockItem(&self->fTree, pix));
+    item->uSimpleElement.fName = copy;
+    item->uSimpleElement.fAttrPix = attrs;
+    TTree_UnlockItem(&self->fTree, pix);
+    if (TMarkupName_IsString(&copy))
+        self->fFlag |= TOVA_OUTLINE_STRINGNAMES;
+    return pix;
+}
+
+tova_pix NewRanged(TPageOutline* self, int32_t type_id, const TOutlineTypeRecord* type, int32_t offset,
+                   int32_t length, int32_t serial)
+{
+    tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
+    const tova_pix pix = NewItem(self, type_id, nullptr, TOVA_OUTLINE_SIZE_TEXT, type, serial);
+    tova_memory_pop_from();
+    if (pix == tova_pix_nil)
+        return pix;
+    auto* item = static_cast<TOutlineItem*>(TTree_LockItem(&self->fTree, pix));
+    item->uText.fOffset = offset;
+    item->uText.fLength = length;
+    TTree_UnlockItem(&self->fTree, pix);
+    return pix;
+}
+
+tova_pix StoreAndMake(TPageOutline* self, int32_t type_id, const TOutlineTypeRecord* type, const char* text,
+                      int32_t length, uint32_t flags, int32_t serial)
+{
+    int32_t off = 0;
+    int32_t len = 0;
+    if (!TPageOutline_StoreString(self, text, length, flags, &off, &len))
+        return tova_pix_nil;
+    const tova_pix pix = NewRanged(self, type_id, type, off, len, serial);
+    if (pix == tova_pix_nil)
+        TPageOutline_FreeString(self, off, len);
+    return pix;
+}
+
+tova_pix Chain(TPageOutline* self, tova_pix parent, tova_pix pix)
+{
+    if (pix != tova_pix_nil)
+        TTree_ChainChildBefore(&self->fTree, parent, tova_pix_nil, pix);
+    return pix;
+}
+
+}  // namespace
+
+tova_pix TPageOutline_NewElement(TPageOutline* self, const TMarkupName* name, tova_pix attrs, int32_t serial,
+                                 uint32_t variant)
+{
+    const TOutlineTypeRecord* type = &kElement;
+    if (variant & TOVA_OUTLINE_VARIANT_LEAF) {
+        OUTLINE_CHECK(variant == (TOVA_OUTLINE_VARIANT_LEAF | TOVA_OUTLINE_VARIANT_IMPLICIT),
+                      "in_variant_flag == (TOVA_OUTLINE_VARIANT_LEAF|TOVA_OUTLINE_VARIANT_IMPLICIT)");
+        type = &kElementLeaf;
+    } else if (variant & TOVA_OUTLINE_VARIANT_IMPLICIT) {
+        type = &kElementImplicit;
+    } else {
+        OUTLINE_CHECK(variant == TOVA_FLAG_NONE, "in_var_flag == TOVA_FLAG_NONE");
+    }
+    return NewNamed(self, TOVA_OUTLINE_TYPEID_ELEMENT, name, attrs, serial, type);
+}
+
+tova_pix TPageOutline_AddElement(TPageOutline* self, tova_pix parent, const TMarkupName* name, tova_pix attrs,
+                                 int32_t serial)
+{
+    return Chain(self, parent, TPageOutline_NewElement(self, name, attrs, serial, 0));
+}
+
+tova_pix TPageOutline_AddElementNS(TPageOutline* self, tova_pix parent, const TMarkupName* name, const char* uri,
+                                   int32_t uri_length, const char* prefix, int32_t prefix_length, tova_pix attrs,
+                                   int32_t serial)
+{
+    const tova_pix ns = TPageOutline_Namespace(self, uri, uri_length, prefix, prefix_length);
+    if (ns == tova_pix_nil)
+        return tova_pix_nil;
+    const tova_pix pix = TPageOutline_NewElement(self, name, attrs, serial, 0);
+    if (pix == tova_pix_nil)
+        return pix;
+    auto* item = static_cast<TOutlineItem*>(TTree_LockItem(&self->fTree, pix));
+    item->uElement.fNamespace = ns;
+    TTree_UnlockItem(&self->fTree, pix);
+    return Chain(self, parent, pix);
+}
+
+tova_pix TPageOutline_NewSimpleElement(TPageOutline* self, const TMarkupName* name, tova_pix attrs, int32_t serial)
+{
+    return NewNamed(self, TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT, name, attrs, serial, &kSimpleElement);
+}
+
+tova_pix TPageOutline_Namespace(TPageOutline* self, const char* uri, int32_t uri_length, const char* prefix,
+                                int32_t prefix_length)
+{
+    for (tova_pix ns = TTree_FirstChild(&self->fTree, self->fNamespaceList); ns != tova_pix_nil;
+         ns = TTree_Next(&self->fTree, ns)) {
+        TOutlineNamespace copy;
+        TVarBag_CopyOut(&self->fTree.fBag, ns, 0, sizeof(copy), &copy);
+        const bool uri_same = copy.fURI ? uri_length > 0 && TFixedString_IsEqualSS(copy.fURI, uri, uri_length)
+                                        : uri_length <= 0;
+        const bool prefix_same = copy.fPrefix ? prefix != nullptr &&
+                                                    TFixedString_IsEqualSS(copy.fPrefix, prefix, prefix_length)
+                                              : prefix == nullptr;
+        if (uri_same && prefix_same)
+            return ns;
+    }
+    TOutlineNamespace made = {tova_handle_nil, tova_handle_nil};
+    if (uri_length > 0) {
+        made.fURI = FixedString_NewSS(uri, uri_length);
+        if (!made.fURI)
+            return tova_pix_nil;
+    }
+    if (prefix) {
+        made.fPrefix = FixedString_NewSS(prefix, prefix_length);
+        if (!made.fPrefix) {
+            if (made.fURI)
+                TFixedString_AddRefCount(made.fURI, -1);
+            return tova_pix_nil;
+        }
+    }
+    tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
+    const tova_pix ns = TTree_NewZeroItem(&self->fTree, sizeof(TOutlineNamespace));
+    tova_memory_pop_from();
+    if (ns == tova_pix_nil) {
+        if (made.fURI)
+            TFixedString_AddRefCount(made.fURI, -1);
+        if (made.fPrefix)
+            TFixedString_AddRefCount(made.fPrefix, -1);
+        return ns;
+    }
+    TVarBag_CopyIn(&self->fTree.fBag, ns, 0, sizeof(made), &made);
+    TTree_ChainChildBefore(&self->fTree, self->fNamespaceList, tova_pix_nil, ns);
+    return ns;
+}
+
+TFixedString TPageOutline_NamespacePrefix(TPageOutline* self, tova_pix ns)
+{
+    if (ns == tova_pix_nil)
+        return tova_handle_nil;
+    TOutlineNamespace copy;
+    TVarBag_CopyOut(&self->fTree.fBag, ns, 0, sizeof(copy), &copy);
+    return copy.fPrefix;
+}
+
+void TPageOutline_ElementNamespace(TPageOutline* self, tova_pix element, TFixedString* out_uri,
+                                   TFixedString* out_prefix)
+{
+    *out_uri = tova_handle_nil;
+    *out_prefix = tova_handle_nil;
+    const TOutlineItem item = ReadItem(self, element);
+    if (!IsElementID(item.uObject.fType->fID) || item.uSimpleElement.fNamespace == tova_pix_nil)
+        return;
+    TOutlineNamespace copy;
+    TVarBag_CopyOut(&self->fTree.fBag, item.uSimpleElement.fNamespace, 0, sizeof(copy), &copy);
+    *out_uri = copy.fURI;
+    *out_prefix = copy.fPrefix;
+}
+
+tova_pix TPageOutline_NewText(TPageOutline* self, const char* text, int32_t length, uint32_t flags, int32_t serial)
+{
+    return StoreAndMake(self, TOVA_OUTLINE_TYPEID_TEXT, &kText, text, length, flags, serial);
+}
+
+tova_pix TPageOutline_AddText(TPageOutline* self, tova_pix parent, const char* text, int32_t length, uint32_t flags,
+                              int32_t serial)
+{
+    return Chain(self, parent, TPageOutline_NewText(self, text, length, flags, serial));
+}
+
+tova_pix TPageOutline_NewTextItem(TPageOutline* self, int32_t offset, int32_t length, int32_t serial)
+{
+    return NewRanged(self, TOVA_OUTLINE_TYPEID_TEXT, &kText, offset, length, serial);
+}
+
+tova_pix TPageOutline_NewNbspText(TPageOutline* self, const char* text, int32_t length, int32_t serial)
+{
+    return StoreAndMake(self, TOVA_OUTLINE_TYPEID_TEXT, &kTextNbsp, text, length, 0, serial);
+}
+
+tova_pix TPageOutline_AddNbspText(TPageOutline* self, tova_pix parent, const char* text, int32_t length,
+                                  int32_t serial)
+{
+    return Chain(self, parent, TPageOutline_NewNbspText(self, text, length, serial));
+}
+
+tova_pix TPageOutline_NewShyText(TPageOutline* self, const char*, int32_t, int32_t serial)
+{
+    return StoreAndMake(self, TOVA_OUTLINE_TYPEID_TEXT, &kTextShy, "-", 1, 0, serial);
+}
+
+tova_pix TPageOutline_AddShyText(TPageOutline* self, tova_pix parent, const char* text, int32_t length,
+                                 int32_t serial)
+{
+    return Chain(self, parent, TPageOutline_NewShyText(self, text, length, serial));
+}
+
+tova_pix TPageOutline_NewComment(TPageOutline* self, const char* text, int32_t length, int32_t serial)
+{
+    return StoreAndMake(self, TOVA_OUTLINE_TYPEID_COMMENT, &kComment, text, length, 0, serial);
+}
+
+tova_pix TPageOutline_AddComment(TPageOutline* self, tova_pix parent, const char* text, int32_t length,
+                                 int32_t serial)
+{
+    return Chain(self, parent, TPageOutline_NewComment(self, text, length, serial));
+}
+
+tova_pix TPageOutline_NewCDATA(TPageOutline* self, const char* text, int32_t length, uint32_t flags, int32_t serial)
+{
+    return StoreAndMake(self, TOVA_OUTLINE_TYPEID_CDATASECTION, &kCDATA, text, length, flags, serial);
+}
+
+tova_pix TPageOutline_AddCDATA(TPageOutline* self, tova_pix parent, const char* text, int32_t length, uint32_t flags,
+                               int32_t serial)
+{
+    return Chain(self, parent, TPageOutline_NewCDATA(self, text, length, flags, serial));
+}
+
+tova_pix TPageOutline_NewPI(TPageOutline* self, const char* target, int32_t target_length, const char* data,
+                            int32_t data_length, int32_t serial)
+{
+    int32_t toff = 0, tlen = 0, doff = 0, dlen = 0;
+    if (!TPageOutline_StoreString(self, target, target_length, 0, &toff, &tlen))
+        return tova_pix_nil;
+    if (!TPageOutline_StoreString(self, data, data_length, 0, &doff, &dlen)) {
+        TPageOutline_FreeString(self, toff, tlen);
+        return tova_pix_nil;
+    }
+    tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
+    const tova_pix pix = NewItem(self, TOVA_OUTLINE_TYPEID_PI, nullptr, TOVA_OUTLINE_SIZE_PI, &kPI, serial);
+    tova_memory_pop_from();
+    if (pix == tova_pix_nil) {
+        TPageOutline_FreeString(self, toff, tlen);
+        TPageOutline_FreeString(self, doff, dlen);
+        return pix;
+    }
+    auto* item = static_cast<TOutlineItem*>(TTree_LockItem(&self->fTree, pix));
+    item->uPI.fTargetOffset = toff;
+    item->uPI.fTargetLength = tlen;
+    item->uPI.fDataOffset = doff;
+    item->uPI.fDataLength = dlen;
+    TTree_UnlockItem(&self->fTree, pix);
+    return pix;
+}
+
+tova_pix TPageOutline_AddPI(TPageOutline* self, tova_pix parent, const char* target, int32_t target_length,
+                            const char* data, int32_t data_length, int32_t serial)
+{
+    return Chain(self, parent, TPageOutline_NewPI(self, target, target_length, data, data_length, serial));
+}
+
+tova_pix TPageOutline_NewRawText(TPageOutline* self, const char* text, int32_t length)
+{
+    const int32_t start = self->fContentStringLen;
+    if (!TPageOutline_AppendRawString(self, text, length))
+        return tova_pix_nil;
+    const tova_pix pix = NewRanged(self, TOVA_OUTLINE_TYPEID_TEXT, &kText, start, length > 0 ? length : 0, -1);
+    if (pix == tova_pix_nil)
+        self->fContentStringLen = start;
+    return pix;
+}
+
+tova_pix TPageOutline_AddRawText(TPageOutline* self, tova_pix parent, const char* text, int32_t length)
+{
+    return Chain(self, parent, TPageOutline_NewRawText(self, text, length));
+}
+
+// ---- Reading and changing items --------------------------------------------------------------
+int32_t TPageOutline_ItemTypeID(TPageOutline* self, tova_pix item)
+{
+    TOVA_ASSERT(item != tova_pix_nil);
+    if (item == tova_pix_nil)
+        return -1;
+    return ReadItem(self, item).uObject.fType->fID;
+}
+
+tova_bool TPageOutline_IsLeaf(TPageOutline* self, tova_pix item)
+{
+    return (ReadItem(self, item).uObject.fType->fVariant & TOVA_OUTLINE_VARIANT_LEAF) ? tova_true : tova_false;
+}
+
+uint32_t TPageOutline_ItemVariant(TPageOutline* self, tova_pix item)
+{
+    return ReadItem(self, item).uObject.fType->fVariant;
+}
+
+int32_t TPageOutline_ItemSerial(TPageOutline* self, tova_pix item) { return ReadItem(self, item).uObject.fSerial; }
+
+tova_pix TPageOutline_AttrListPix(TPageOutline* self, tova_pix element)
+{
+    const TOutlineItem item = ReadItem(self, element);
+    TOVA_ASSERT(IsElementID(item.uObject.fType->fID));
+    return IsElementID(item.uObject.fType->fID) ? item.uSimpleElement.fAttrPix : tova_pix_nil;
+}
+
+tova_bool TPageOutline_TextRange(TPageOutline* self, tova_pix pix, int32_t* out_offset, int32_t* out_length)
+{
+    const TOutlineItem item = ReadItem(self, pix);
+    if (!IsTextID(item.uObject.fType->fID))
+        return tova_false;
+    *out_offset = item.uText.fOffset;
+    *out_length = item.uText.fLength;
+    return tova_true;
+}
+
+void TPageOutline_SetTextRange(TPageOutline* self, tova_pix pix, int32_t offset, int32_t length,
+                               int32_t* out_old_offset, int32_t* out_old_length)
+{
+    auto* item = static_cast<TOutlineItem*>(TTree_LockItem(&self->fTree, pix));
+    const int32_t id = item->uObject.fType->fID;
+    TOVA_ASSERT(IsTextID(id));
+    if (IsTextID(id)) {
+        if (out_old_offset)
+            *out_old_offset = item->uText.fOffset;
+        if (out_old_length)
+            *out_old_length = item->uText.fLength;
+        item->uText.fOffset = offset;
+        item->uText.fLength = length;
+        if (id == TOVA_OUTLINE_TYPEID_TEXT)
+            item->uObject.fType = &kText;
+    }
+    TTree_UnlockItem(&self->fTree, pix);
+}
+
+int32_t TPageOutline_GetText(TPageOutline* self, tova_pix pix, TString* out_string, uint32_t flags)
+{
+    *out_string = tova_vhandle_nil;
+    tova_pix child = TTree_FirstChild(&self->fTree, pix);
+    auto is_text = [&](tova_pix p) {
+        const int32_t id = ReadItem(self, p).uObject.fType->fID;
+        return id == TOVA_OUTLINE_TYPEID_TEXT || id == TOVA_OUTLINE_TYPEID_CDATASECTION;
+    };
+    while (child != tova_pix_nil && !is_text(child))
+        child = TTree_Next(&self->fTree, child);
+    if (child == tova_pix_nil)
+        return TOVA_E_NOTFOUND;
+    TString string = String_NewSS(nullptr, 0);
+    if (!string)
+        return TOVA_E_NOMEM;
+    TStringCookie cookie;
+    TStringCookie_Open(string, &cookie);
+    bool appended = false;
+    for (; child != tova_pix_nil; child = TTree_Next(&self->fTree, child)) {
+        const TOutlineItem item = ReadItem(self, child);
+        const int32_t id = item.uObject.fType->fID;
+        if (id != TOVA_OUTLINE_TYPEID_TEXT && id != TOVA_OUTLINE_TYPEID_CDATASECTION)
+            continue;
+        const tova_pix next = TTree_Next(&self->fTree, child);
+        const bool run_ends = next == tova_pix_nil || !is_text(next);
+        // The piece is copied out before appending: the append may move the content string.
+        int32_t len = item.uText.fLength;
+        char* piece = nullptr;
+        if (len > 0) {
+            piece = static_cast<char*>(tova_std_memory_alloc(len));
+            if (!piece) {
+                TStringCookie_Close(string, &cookie);
+                tova_std_vhandle_free(string);
+                return TOVA_E_NOMEM;
+            }
+            const char* base = TPageOutline_LockContent(self);
+            memcpy(piece, base + item.uText.fOffset, size_t(len));
+            TPageOutline_UnlockContent(self);
+        }
+        const char* at = piece;
+        bool ok = true;
+        if (item.uObject.fType->fVariant & TOVA_OUTLINE_VARIANT_NBSP) {
+            ok = len == 0 || TStringCookie_AppendSS(string, &cookie, at, len);
+        } else {
+            if (flags & TOVA_OUTLINE_TEXT_TRIM) {
+                if (!appended)
+                    while (len > 0 && IsSpaceOrControl(uint8_t(*at))) {
+                        ++at;
+                        --len;
+                    }
+                if (run_ends)
+                    while (len > 0 && IsSpaceOrControl(uint8_t(at[len - 1])))
+                        --len;
+            }
+            if (len > 0) {
+                if (flags & TOVA_OUTLINE_TEXT_COLLAPSE) {
+                    char* collapsed = static_cast<char*>(tova_std_memory_alloc(len));
+                    ok = collapsed != nullptr;
+                    if (ok) {
+                        const int32_t n = WriteText(collapsed, at, len, 0, 1);
+                        ok = TStringCookie_AppendSS(string, &cookie, collapsed, n);
+                        tova_std_memory_free(collapsed);
+                    }
+                } else {
+                    ok = TStringCookie_AppendSS(string, &cookie, at, len);
+                }
+            }
+        }
+        if (piece)
+            tova_std_memory_free(piece);
+        if (!ok) {
+            TStringCookie_Close(string, &cookie);
+            tova_std_vhandle_free(string);
+            return TOVA_E_NOMEM;
+        }
+        if (len > 0)
+            appended = true;
+    }
+    TStringCookie_Close(string, &cookie);
+    *out_string = string;
+    return TOVA_E_OK;
+}
+
+void TPageOutline_MergeTexts(TPageOutline* self, tova_pix pix)
+{
+    tova_pix child = TTree_LastChild(&self->fTree, pix);
+    while (child != tova_pix_nil) {
+        const tova_pix prev = TTree_Prev(&self->fTree, child);
+        if (prev == tova_pix_nil)
+            break;
+        const TOutlineItem a = ReadItem(self, prev);
+        const TOutlineItem b = ReadItem(self, child);
+        if (a.uObject.fType == &kText && b.uObject.fType == &kText &&
+            a.uText.fOffset + a.uText.fLength == b.uText.fOffset) {
+            auto* item = static_cast<TOutlineItem*>(TTree_LockItem(&self->fTree, prev));
+            item->uText.fLength += b.uText.fLength;
+            TTree_UnlockItem(&self->fTree, prev);
+            TTree_Remove(&self->fTree, child);
+        }
+        child = prev;
+    }
+}
+
+void TPageOutline_DeleteItem(TPageOutline* self, tova_pix pix)
+{
+    OUTLINE_CHECK(pix != tova_pix_nil, "in_node_pix != tova_pix_nil");
+    if (pix == tova_pix_nil)
+        return;
+    TOutlineItem item = ReadItem(self, pix);
+    switch (item.uObject.fType->fID) {
+    case TOVA_OUTLINE_TYPEID_ELEMENT:
+    case TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT:
+        TMarkupName_Tidy(&item.uSimpleElement.fName);
+        if (item.uSimpleElement.fAttrPix != tova_pix_nil)
+            TPageOutline_DeleteAttrLists(self, item.uSimpleElement.fAttrPix);
+        break;
+    case TOVA_OUTLINE_TYPEID_TEXT:
+    case TOVA_OUTLINE_TYPEID_COMMENT:
+    case TOVA_OUTLINE_TYPEID_CDATASECTION:
+        TPageOutline_FreeString(self, item.uText.fOffset, item.uText.fLength);
+        break;
+    case TOVA_OUTLINE_TYPEID_PI:
+        TPageOutline_FreeString(self, item.uPI.fTargetOffset, item.uPI.fTargetLength);
+        TPageOutline_FreeString(self, item.uPI.fDataOffset, item.uPI.fDataLength);
+        break;
+    case TOVA_OUTLINE_TYPEID_ROOT:
+        break;
+    default:
+        OUTLINE_CHECK(false, "unknown item type");
+        break;
+    }
+    TTree_Remove(&self->fTree, pix);
+}
+
+int32_t TPageOutline_CloneItem(TPageOutline* dest, TPageOutline* source, tova_pix pix, tova_pix* out_new)
+{
+    *out_new = tova_pix_nil;
+    const TOutlineItem item = ReadItem(source, pix);
+    const int32_t id = item.uObject.fType->fID;
+    if (id == TOVA_OUTLINE_TYPEID_ROOT)
+        return TOVA_E_NOTSUPPORTED;
+    if (IsTextID(id)) {
+        int32_t off = 0, len = 0;
+        if (!TPageOutline_CopyString(dest, source, item.uText.fOffset, item.uText.fLength, &off, &len))
+            return TOVA_E_NOMEM;
+        const tova_pix made = NewRanged(dest, id, item.uObject.fType, off, len, -1);
+        if (made == tova_pix_nil) {
+            TPageOutline_FreeString(dest, off, len);
+            return TOVA_E_NOMEM;
+        }
+        *out_new = made;
+        return TOVA_E_OK;
+    }
+    if (id == TOVA_OUTLINE_TYPEID_PI) {
+        int32_t toff = 0, tlen = 0, doff = 0, dlen = 0;
+        if (!TPageOutline_CopyString(dest, source, item.uPI.fTargetOffset, item.uPI.fTargetLength, &toff, &tlen))
+            return TOVA_E_NOMEM;
+        if (!TPageOutline_CopyString(dest, source, item.uPI.fDataOffset, item.uPI.fDataLength, &doff, &dlen)) {
+            TPageOutline_FreeString(dest, toff, tlen);
+            return TOVA_E_NOMEM;
+        }
+        tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
+        const tova_pix made = NewItem(dest, TOVA_OUTLINE_TYPEID_PI, nullptr, TOVA_OUTLINE_SIZE_PI, &kPI, -1);
+        tova_memory_pop_from();
+        if (made == tova_pix_nil) {
+            TPageOutline_FreeString(dest, toff, tlen);
+            TPageOutline_FreeString(dest, doff, dlen);
+            return TOVA_E_NOMEM;
+        }
+        auto* data = static_cast<TOutlineItem*>(TTree_LockItem(&dest->fTree, made));
+        data->uPI.fTargetOffset = toff;
+        data->uPI.fTargetLength = tlen;
+        data->uPI.fDataOffset = doff;
+        data->uPI.fDataLength = dlen;
+        TTree_UnlockItem(&dest->fTree, made);
+        *out_new = made;
+        return TOVA_E_OK;
+    }
+    if (!IsElementID(id))
+        return TOVA_E_NOTSUPPORTED;
+    // The attribute chain, list by list.
+    tova_pix first = tova_pix_nil;
+    tova_pix last = tova_pix_nil;
+    bool failed = false;
+    for (tova_pix list = item.uSimpleElement.fAttrPix; list != tova_pix_nil && !failed;
+         list = TTree_FirstChild(&source->fTree, list)) {
+        auto* src = static_cast<TOutlineAttrList*>(TTree_LockItem(&source->fTree, list));
+        const int32_t count = src->fCount;
+        const uint32_t category = src->fCategory & 0xFFFFu;
+        TTree_UnlockItem(&source->fTree, list);
+        const tova_pix made = TPageOutline_NewAttrList(dest, count > 0 ? count : 1);
+        if (made == tova_pix_nil) {
+            failed = true;
+            break;
+        }
+        if (last == tova_pix_nil)
+            first = made;
+        else
+            TTree_ChainChildBefore(&dest->fTree, last, tova_pix_nil, made);
+        last = made;
+        for (int32_t i = 0; i < count; ++i) {
+            auto* s = static_cast<TOutlineAttrList*>(TTree_LockItem(&source->fTree, list));
+            const TOutlineAttr entry = s->fEntries[i];
+            TTree_UnlockItem(&source->fTree, list);
+            if (!TOutlineAttr_HasName(&entry))
+                continue;
+            TOutlineAttr copy = {{nullptr, 0}, -1, 0, tova_pix_nil};
+            copy.fNamespace = entry.fNamespace;
+            if (entry.fNamespace != tova_pix_nil && dest != source) {
+                copy.fNamespace = RemakeNamespace(dest, source, entry.fNamespace);
+                if (copy.fNamespace == tova_pix_nil) {
+                    failed = true;
+                    break;
+                }
+            }
+            if (!TMarkupName_Copy(&copy.fName, &entry.fName)) {
+                failed = true;
+                break;
+            }
+            if (entry.fValueOffset >= 0) {
+                if (!TPageOutline_CopyString(dest, source, entry.fValueOffset, entry.fValueLength,
+                                             &copy.fValueOffset, &copy.fValueLength)) {
+                    TMarkupName_Tidy(&copy.fName);
+                    failed = true;
+                    break;
+                }
+            }
+            if (TMarkupName_IsString(&copy.fName))
+                dest->fFlag |= TOVA_OUTLINE_STRINGNAMES;
+            auto* d = static_cast<TOutlineAttrList*>(TTree_LockItem(&dest->fTree, made));
+            d->fEntries[d->fCount++] = copy;
+            d->fCategory = category;
+            TTree_UnlockItem(&dest->fTree, made);
+        }
+    }
+    if (failed) {
+        if (first != tova_pix_nil)
+            TPageOutline_DeleteAttrLists(dest, first);
+        return TOVA_E_NOMEM;
+    }
+    const tova_pix made = id == TOVA_OUTLINE_TYPEID_ELEMENT
+                              ? TPageOutline_NewElement(dest, &item.uSimpleElement.fName, first, -1, 0)
+                              : TPageOutline_NewSimpleElement(dest, &item.uSimpleElement.fName, first, -1);
+    if (made == tova_pix_nil) {
+        if (first != tova_pix_nil)
+            TPageOutline_DeleteAttrLists(dest, first);
+        return TOVA_E_NOMEM;
+    }
+    tova_pix ns = item.uSimpleElement.fNamespace;
+    if (ns != tova_pix_nil && dest != source) {
+        ns = RemakeNamespace(dest, source, ns);
+        if (ns == tova_pix_nil) {
+            TPageOutline_DeleteItem(dest, made);
+            return TOVA_E_NOMEM;
+        }
+    }
+    auto* data = static_cast<TOutlineItem*>(TTree_LockItem(&dest->fTree, made));
+    data->uSimpleElement.fNamespace = ns;
+    TTree_UnlockItem(&dest->fTree, made);
+    *out_new = made;
+    return TOVA_E_OK;
+}
+
+// ---- Relations -------------------------------------------------------------------------------
+tova_bool TPageOutline_IsAncestorOf(TPageOutline* self, tova_pix ancestor, tova_pix item)
+{
+    for (tova_pix at = item; at != tova_pix_nil; at = TTree_Parent(&self->fTree, at))
+        if (at == ancestor)
+            return tova_true;
+    return tova_false;
+}
+
+tova_bool TPageOutline_IsPrecedingSibling(TPageOutline* self, tova_pix a, tova_pix b)
+{
+    if (a == tova_pix_nil || b == tova_pix_nil || TTree_Parent(&self->fTree, a) != TTree_Parent(&self->fTree, b))
+        return tova_false;
+    for (tova_pix at = b; at != tova_pix_nil; at = TTree_Prev(&self->fTree, at))
+        if (at == a)
+            return tova_true;
+    return tova_false;
+}
+
+tova_bool TPageOutline_CanInsertRange(TPageOutline* self, tova_pix parent, tova_pix reference, tova_pix first,
+                                      tova_pix last)
+{
+    if (reference != tova_pix_nil && TTree_Parent(&self->fTree, reference) != parent)
+        return tova_false;
+    if (TPageOutline_IsLeaf(self, parent))
+        return tova_false;
+    if (first == tova_pix_nil || last == tova_pix_nil)
+        return tova_true;
+    for (tova_pix at = first; at != tova_pix_nil; at = TTree_Next(&self->fTree, at)) {
+        if (TPageOutline_IsAncestorOf(self, at, parent))
+            return tova_false;
+        if (reference != tova_pix_nil && TPageOutline_IsAncestorOf(self, at, reference))
+            return tova_false;
+        if (at == last)
+            break;
+    }
+    return tova_true;
+}
+
+tova_bool TPageOutline_AreChildrenOf(TPageOutline* self, tova_pix parent, tova_pix a, tova_pix b)
+{
+    if (a == tova_pix_nil || b == tova_pix_nil)
+        return tova_true;
+    return TTree_Parent(&self->fTree, a) == parent && TTree_Parent(&self->fTree, b) == parent;
+}
+
+tova_bool TPageOutline_CanReplaceChild(TPageOutline* self, tova_pix parent, tova_pix first, tova_pix last,
+                                       tova_pix old_child)
+{
+    if (old_child == tova_pix_nil || TTree_Parent(&self->fTree, old_child) != parent ||
+        TPageOutline_IsLeaf(self, parent))
+        return tova_false;
+    if (last == tova_pix_nil || first == tova_pix_nil)
+        return tova_true;
+    for (tova_pix at = first; at != tova_pix_nil; at = TTree_Next(&self->fTree, at)) {
+        if (TPageOutline_IsAncestorOf(self, at, old_child))
+            return tova_false;
+        if (at == last)
+            break;
+    }
+    return tova_true;
+}
+
+tova_pix TPageOutline_FindEditorAncestor(TPageOutline* self, tova_pix item, tova_pix layout_item)
+{
+    if (layout_item == tova_pix_nil)
+        return tova_pix_nil;
+    const tova_pix root = TTree_Root(&self->fTree);
+    for (tova_pix at = TTree_Parent(&self->fTree, item); at != tova_pix_nil && at != root;
+         at = TTree_Parent(&self->fTree, at)) {
+        const TOutlineItem data = ReadItem(self, at);
+        if (data.uObject.fType->fID == TOVA_OUTLINE_TYPEID_ELEMENT && data.uElement.fEditorElement == layout_item)
+            return at;
+    }
+    return tova_pix_nil;
+}
+
+// ---- Reading positions -----------------------------------------------------------------------
+void TPageOutline_FirstUnreadable(TPageOutline* self, tova_pix* out_item, int32_t* out_direction)
+{
+    const tova_pix x = self->fUnreadablePix;
+    const int32_t dir = self->fUnreadableDir;
+    if (self->fFlag & TOVA_OUTLINE_HOLD_UNREADABLE) {
+        *out_item = x;
+        *out_direction = dir;
+        return;
+    }
+    TOVA_ASSERT(dir == TOVA_DOWN || dir == TOVA_UP);
+    if (x == tova_pix_nil) {
+        *out_item = tova_pix_nil;
+        *out_direction = TOVA_UP;
+        return;
+    }
+    if (dir == TOVA_DOWN) {
+        const tova_pix child = TTree_FirstChild(&self->fTree, x);
+        *out_item = child != tova_pix_nil ? child : x;
+        *out_direction = child != tova_pix_nil ? TOVA_DOWN : TOVA_UP;
+        return;
+    }
+    const tova_pix next = TTree_Next(&self->fTree, x);
+    if (next != tova_pix_nil) {
+        *out_item = next;
+        *out_direction = TOVA_DOWN;
+        return;
+    }
+    const tova_pix parent = TTree_Parent(&self->fTree, x);
+    TOVA_ASSERT(parent != tova_pix_nil || x == TTree_Root(&self->fTree));
+    *out_item = parent;
+    *out_direction = TOVA_UP;
+}
+
+void TPageOutline_LastReadable(TPageOutline* self, tova_pix* out_item, int32_t* out_direction)
+{
+    const tova_pix x = self->fUnreadablePix;
+    const int32_t dir = self->fUnreadableDir;
+    if (!(self->fFlag & TOVA_OUTLINE_HOLD_UNREADABLE)) {
+        *out_item = x;
+        *out_direction = dir;
+        return;
+    }
+    TOVA_ASSERT(dir == TOVA_DOWN || dir == TOVA_UP);
+    if (x == tova_pix_nil) {
+        *out_item = TTree_Root(&self->fTree);
+        *out_direction = TOVA_UP;
+        return;
+    }
+    if (dir == TOVA_DOWN) {
+        const tova_pix prev = TTree_Prev(&self->fTree, x);
+        if (prev != tova_pix_nil) {
+            *out_item = prev;
+            *out_direction = TOVA_UP;
+        } else {
+            *out_item = TTree_Parent(&self->fTree, x);
+            *out_direction = TOVA_DOWN;
+        }
+        return;
+    }
+    const tova_pix last = TTree_LastChild(&self->fTree, x);
+    *out_item = last != tova_pix_nil ? last : x;
+    *out_direction = last != tova_pix_nil ? TOVA_UP : TOVA_DOWN;
+}
+
+tova_bool TPageOutline_IsDOMReadableItem(TPageOutline* self, const TOutlineItem* item)
+{
+    return item->uObject.fSerial < self->fDOMReadableLimit ? tova_true : tova_false;
+}
+
+tova_bool TPageOutline_IsDOMReadableNode(TPageOutline* self, tova_pix item)
+{
+    const TOutlineItem data = ReadItem(self, item);
+    return TPageOutline_IsDOMReadableItem(self, &data);
+}
+
+tova_bool TPageOutline_IsDOMUnreadableNode(TPageOutline* self, tova_pix item)
+{
+    return TPageOutline_IsDOMReadableNode(self, item) ? tova_false : tova_true;
+}
+
+tova_pix TPageOutline_DOMFirstChild(TPageOutline* self, tova_pix item)
+{
+    const tova_pix child = TTree_FirstChild(&self->fTree, item);
+    return child != tova_pix_nil && TPageOutline_IsDOMReadableNode(self, child) ? child : tova_pix_nil;
+}
+
+tova_pix TPageOutline_DOMLastChild(TPageOutline* self, tova_pix item)
+{
+    tova_pix child = TTree_LastChild(&self->fTree, item);
+    while (child != tova_pix_nil && !TPageOutline_IsDOMReadableNode(self, child))
+        child = TTree_Prev(&self->fTree, child);
+    return child;
+}
+
+tova_pix TPageOutline_DOMNextSibling(TPageOutline* self, tova_pix item)
+{
+    const tova_pix next = TTree_Next(&self->fTree, item);
+    return next != tova_pix_nil && TPageOutline_IsDOMReadableNode(self, next) ? next : tova_pix_nil;
+}
+
+tova_pix TPageOutline_DOMPrevSibling(TPageOutline* self, tova_pix item)
+{
+    const tova_pix prev = TTree_Prev(&self->fTree, item);
+    TOVA_ASSERT(prev == tova_pix_nil || TPageOutline_IsDOMReadableNode(self, prev));
+    return prev;
+}
+
+void TPageOutline_DOMAppendPoint(TPageOutline* self, tova_pix parent, tova_pix* out_parent, tova_pix* out_before)
+{
+    *out_parent = parent;
+    tova_pix before = tova_pix_nil;
+    for (tova_pix child = TTree_LastChild(&self->fTree, parent);
+         child != tova_pix_nil && !TPageOutline_IsDOMReadableNode(self, child);
+         child = TTree_Prev(&self->fTree, child))
+        before = child;
+    *out_before = before;
+}
+
+// ---- Node lists ------------------------------------------------------------------------------
+TOutlineNodeList* TOutlineNodeList_New(TPageOutline* outline)
+{
+    tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
+    auto* list = static_cast<TOutlineNodeList*>(tova_std_memory_zeroalloc(sizeof(TOutlineNodeList)));
+    const tova_pix head = list ? TTree_NewZeroItem(&outline->fTree, 1) : tova_pix_nil;
+    tova_memory_pop_from();
+    if (list && head == tova_pix_nil) {
+        tova_std_memory_free(list);
+        return nullptr;
+    }
+    if (list) {
+        list->fHead = head;
+        list->fOutline = outline;
+    }
+    return list;
+}
+
+tova_bool TOutlineNodeList_Append(TOutlineNodeList* list, tova_pix item)
+{
+    TOVA_ASSERT(item != tova_pix_nil);
+    if (item == tova_pix_nil)
+        return tova_false;
+    TTree* tree = &list->fOutline->fTree;
+    tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
+    const tova_pix entry = TTree_NewItem(tree, sizeof(tova_pix));
+    tova_memory_pop_from();
+    if (entry == tova_pix_nil)
+        return tova_false;
+    TVarBag_CopyIn(&tree->fBag, entry, 0, sizeof(item), &item);
+    TTree_ChainChildBefore(tree, list->fHead, tova_pix_nil, entry);
+    ++list->fCount;
+    return tova_true;
+}
+
+tova_pix TOutlineNodeList_NthNode(TOutlineNodeList* list, int32_t n)
+{
+    if (n < 0 || n >= list->fCount)
+        return tova_pix_nil;
+    TTree* tree = &list->fOutline->fTree;
+    tova_pix entry = TTree_FirstChild(tree, list->fHead);
+    for (int32_t i = 0; i < n && entry != tova_pix_nil; ++i)
+        entry = TTree_Next(tree, entry);
+    if (entry == tova_pix_nil)
+        return tova_pix_nil;
+    tova_pix item = tova_pix_nil;
+    TVarBag_CopyOut(&tree->fBag, entry, 0, sizeof(item), &item);
+    return item;
+}
+
+void TOutlineNodeList_Delete(TOutlineNodeList* list)
+{
+    if (!list)
+        return;
+    TTree_Remove(&list->fOutline->fTree, list->fHead);
+    tova_std_memory_free(list);
+}
+
+// ---- Dump ------------------------------------------------------------------------------------
+namespace {
+
+void DumpRange(TPageOutline* self, const char* label, int32_t offset, int32_t length, int32_t depth)
+{
+    int32_t n = length < 80 ? length : 80;
+    char text[81];
+    if (n > 0) {
+        const char* base = TPageOutline_LockContent(self);
+        memcpy(text, base + offset, size_t(n));
+        TPageOutline_UnlockContent(self);
+    }
+    text[n > 0 ? n : 0] = 0;
+    int32_t width = 72 - 2 * depth;
+    if (width < 16)
+        width = 16;
+    tovaDebugPrintfPeer("%*s%s(", 2 * depth, "", label);
+    for (int32_t at = 0; at < n; at += width) {
+        if (at > 0)
+            tovaDebugPrintfPeer("\n%*s", 2 * depth, "");
+        const int32_t piece = n - at < width ? n - at : width;
+        tovaDebugPrintfPeer("%.*s", piece, text + at);
+    }
+    tovaDebugPrintfPeer(")\n");
+}
+
+}  // namespace
+
+void TPageOutline_DumpAttrList(TPageOutline* self, tova_pix attrs)
+{
+    for (tova_pix list = attrs; list != tova_pix_nil; list = TTree_FirstChild(&self->fTree, list)) {
+        auto* data = static_cast<TOutlineAttrList*>(TTree_LockItem(&self->fTree, list));
+        const int32_t count = data->fCount;
+        TTree_UnlockItem(&self->fTree, list);
+        for (int32_t i = 0; i < count; ++i) {
+            data = static_cast<TOutlineAttrList*>(TTree_LockItem(&self->fTree, list));
+            const TOutlineAttr entry = data->fEntries[i];
+            TTree_UnlockItem(&self->fTree, list);
+            const char* name = nullptr;
+            int32_t name_len = 0;
+            if (!TOutlineAttr_HasName(&entry) ||
+                !TMarkupName_LockString(&entry.fName, TOVA_MARKUPNAME_ATTR, &name, &name_len)) {
+                tovaDebugPrintfPeer(" ?");
+                continue;
+            }
+            const char* base = TPageOutline_LockContent(self);
+            const int32_t vlen = entry.fValueOffset >= 0 ? entry.fValueLength : 0;
+            tovaDebugPrintfPeer(" %.*s = \"%.*s\"", name_len, name, vlen, vlen ? base + entry.fValueOffset : "");
+            TPageOutline_UnlockContent(self);
+            TMarkupName_UnlockString(&entry.fName, TOVA_MARKUPNAME_ATTR);
+        }
+        tovaDebugPrintfPeer("/");
+    }
+}
+
+void TPageOutline_Dump(TPageOutline* self)
+{
+    const tova_pix root = TTree_Root(&self->fTree);
+    TTreeTraverse walk;
+    TTreeTraverse_Initialize(&walk, root, TOVA_DOWN);
+    tova_pix pix = tova_pix_nil;
+    int32_t dir = 0;
+    int32_t depth = -1;
+    for (;;) {
+        TTreeTraverse_Next(&walk, &self->fTree, &pix, &dir);
+        if (pix == tova_pix_nil || TTreeTraverse_IsDone(&walk, root, TOVA_UP))
+            break;
+        if (dir != TOVA_DOWN) {
+            --depth;
+            continue;
+        }
+        ++depth;
+        const TOutlineItem item = ReadItem(self, pix);
+        const int32_t id = item.uObject.fType->fID;
+        if (id == TOVA_OUTLINE_TYPEID_ROOT) {
+            tovaDebugPrintfPeer("\n");
+        } else if (IsElementID(id)) {
+            const char* name = "?";
+            int32_t len = 1;
+            const bool locked = TMarkupName_LockString(&item.uSimpleElement.fName, TOVA_MARKUPNAME_ELEMENT, &name,
+                                                       &len) != 0;
+            tovaDebugPrintfPeer("%*s<%.*s", 2 * depth, "", len, locked ? name : "?");
+            if (locked)
+                TMarkupName_UnlockString(&item.uSimpleElement.fName, TOVA_MARKUPNAME_ELEMENT);
+            TPageOutline_DumpAttrList(self, item.uSimpleElement.fAttrPix);
+            tovaDebugPrintfPeer(">\n");
+        } else if (id == TOVA_OUTLINE_TYPEID_PI) {
+            const char* base = TPageOutline_LockContent(self);
+            tovaDebugPrintfPeer("%*s<?target=\"%.*s\" data=\"%.*s\"?>\n", 2 * depth, "", item.uPI.fTargetLength,
+                                item.uPI.fTargetLength ? base + item.uPI.fTargetOffset : "", item.uPI.fDataLength,
+                                item.uPI.fDataLength ? base + item.uPI.fDataOffset : "");
+            TPageOutline_UnlockContent(self);
+        } else {
+            const char* label = id == TOVA_OUTLINE_TYPEID_TEXT      ? "#text"
+                                : id == TOVA_OUTLINE_TYPEID_COMMENT ? "#comment"
+                                                                    : "#cdata-section";
+            DumpRange(self, label, item.uText.fOffset, item.uText.fLength, depth);
+        }
+    }
+}

@@ -1,0 +1,429 @@
+// Document tree: the parsed form of one network document.
+//
+// Items live in one relocatable tree bag and are named by pix; every text,
+// comment, processing instruction and attribute value is a range of one shared
+// content string. Items and the content string are locked only across code
+// that does not allocate: the tank moves unlocked blocks.
+#pragma once
+
+#include <climits>
+
+#include "tova/libtova/coll/tova_coll_hash.h"
+#include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/netdoc/tova_xxml.h"
+
+// Records that live in bag items: the bag aligns items to 4 bytes only, so
+// their pointer words must not ask for more.
+#define TOVA_BAG_RECORD __attribute__((packed, aligned(4)))
+
+// ---- Name holders ------------------------------------------------------------------------
+struct TOVA_BAG_RECORD TMarkupName {
+    const TxxMLInfo* fInfo;
+    TxxMLNameValue fValue;  // a TToken record or a fixed-string id; 0: no name
+};
+
+enum : int32_t { TOVA_MARKUPNAME_ATTR = 0, TOVA_MARKUPNAME_ELEMENT = 1 };
+
+tova_bool TMarkupName_Init(TMarkupName* name, const TxxMLInfo* info, const void* token);
+tova_bool TMarkupName_InitString(TMarkupName* name, const TxxMLInfo* info, const char* text, int32_t length);
+tova_bool TMarkupName_Copy(TMarkupName* dest, const TMarkupName* src);
+void TMarkupName_Tidy(TMarkupName* name);
+tova_bool TMarkupName_IsString(const TMarkupName* name);
+tova_bool TMarkupName_LockString(const TMarkupName* name, int32_t which, const char** out_text, int32_t* out_length);
+void TMarkupName_UnlockString(const TMarkupName* name, int32_t which);
+// Without a text, `length` is a token id.
+tova_bool TMarkupName_Matches(const TMarkupName* name, const char* text, int32_t length, int32_t ml, int32_t which);
+tova_bool TMarkupName_Equals(const TMarkupName* a, const TMarkupName* b, int32_t which);
+// The text procedures of names held as fixed strings (the default records use them).
+tova_bool xxMLInfo_FixedStringText(const TxxMLInfo* info, TxxMLNameValue value, const char** out_text,
+                                   int32_t* out_length);
+void xxMLInfo_FixedStringRelease(const TxxMLInfo* info, TxxMLNameValue value);
+
+// ---- Items ---------------------------------------------------------------------------------
+enum : int32_t {
+    TOVA_OUTLINE_TYPEID_ROOT = 0,
+    TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT = 1,
+    TOVA_OUTLINE_TYPEID_ELEMENT = 2,
+    TOVA_OUTLINE_TYPEID_TEXT = 3,
+    TOVA_OUTLINE_TYPEID_COMMENT = 4,
+    TOVA_OUTLINE_TYPEID_CDATASECTION = 5,
+    TOVA_OUTLINE_TYPEID_PI = 6,
+};
+
+enum : uint32_t {
+    TOVA_FLAG_NONE = 0,
+    TOVA_OUTLINE_VARIANT_NBSP = 0x01,
+    TOVA_OUTLINE_VARIANT_SHY = 0x02,
+    TOVA_OUTLINE_VARIANT_LEAF = 0x04,
+    TOVA_OUTLINE_VARIANT_IMPLICIT = 0x08,
+};
+
+enum : uint32_t {
+    TOVA_OUTLINE_DOCTREEREADY = 0x01,
+    TOVA_OUTLINE_PARSED = 0x02,
+    TOVA_OUTLINE_BODYATTRS = 0x08,
+    TOVA_OUTLINE_STRINGNAMES = 0x10,
+    TOVA_OUTLINE_CLOSEDOCUMENT = 0x20,
+    TOVA_OUTLINE_DOCTYPE = 0x40,
+    TOVA_OUTLINE_HOLD_UNREADABLE = 0x80,
+    TOVA_OUTLINE_QUIRKSMODE = 0x100,
+    TOVA_OUTLINE_STANDARDSMODE = 0x200,
+    TOVA_OUTLINE_FRAMESET = 0x400,
+    TOVA_OUTLINE_ENABLE_FREELIST = 0x800,
+};
+
+enum : uint32_t {
+    TOVA_OUTLINE_STORE_KEEPSPACE = 1,
+    TOVA_OUTLINE_STORE_EXPANDTABS = 2,
+    TOVA_OUTLINE_STORE_KEEPTABS = 4,
+};
+
+enum : uint32_t { TOVA_OUTLINE_TEXT_TRIM = 1, TOVA_OUTLINE_TEXT_COLLAPSE = 2 };
+
+inline constexpr int32_t TOVA_OUTLINE_CONTSTR_ALIGN = 8;
+inline constexpr int32_t TOVA_OUTLINE_CONTSTR_STEP = 1024;
+inline constexpr int32_t TOVA_OUTLINE_HASH_BUCKETS = 89;
+inline constexpr int32_t TOVA_OUTLINE_ATTRLIST_MAX = 24;
+
+struct TOutlineTypeRecord {
+    int32_t fID;
+    uint32_t fVariant;
+};
+
+struct TOVA_BAG_RECORD TOutlineObject {
+    const TOutlineTypeRecord* fType;
+    int32_t fSerial;
+};
+
+struct TOVA_BAG_RECORD TOutlineSimpleElement {
+    const TOutlineTypeRecord* fType;
+    int32_t fSerial;
+    TMarkupName fName;
+    tova_pix fNamespace;
+    tova_pix fAttrPix;
+};
+
+struct TOVA_BAG_RECORD TOutlineElement {
+    const TOutlineTypeRecord* fType;
+    int32_t fSerial;
+    TMarkupName fName;
+    tova_pix fNamespace;
+    tova_pix fAttrPix;
+    tova_pix fEditorElement;
+};
+
+struct TOVA_BAG_RECORD TOutlineText {
+    const TOutlineTypeRecord* fType;
+    int32_t fSerial;
+    int32_t fOffset;
+    int32_t fLength;
+};
+
+struct TOVA_BAG_RECORD TOutlinePI {
+    const TOutlineTypeRecord* fType;
+    int32_t fSerial;
+    int32_t fTargetOffset;
+    int32_t fTargetLength;
+    int32_t fDataOffset;
+    int32_t fDataLength;
+    int32_t fReserved[2];
+};
+
+union TOVA_BAG_RECORD TOutlineItem {
+    TOutlineObject uObject;
+    TOutlineSimpleElement uSimpleElement;
+    TOutlineElement uElement;
+    TOutlineText uText;
+    TOutlinePI uPI;
+};
+
+// Base body sizes of the item kinds in this build.
+inline constexpr int32_t TOVA_OUTLINE_SIZE_ROOT = int32_t(sizeof(TOutlineObject));
+inline constexpr int32_t TOVA_OUTLINE_SIZE_SIMPLE_ELEMENT = int32_t(sizeof(TOutlineSimpleElement));
+inline constexpr int32_t TOVA_OUTLINE_SIZE_ELEMENT = int32_t(sizeof(TOutlineElement));
+inline constexpr int32_t TOVA_OUTLINE_SIZE_TEXT = int32_t(sizeof(TOutlineText));
+inline constexpr int32_t TOVA_OUTLINE_SIZE_PI = int32_t(sizeof(TOutlinePI));
+
+struct TOutlineNamespace {
+    TFixedString fURI;     // nil for an empty name
+    TFixedString fPrefix;  // nil when no prefix was given
+};
+
+// ---- Attributes ------------------------------------------------------------------------------
+struct TOVA_BAG_RECORD TOutlineAttr {
+    TMarkupName fName;
+    int32_t fValueOffset;  // -1: no value
+    int32_t fValueLength;
+    tova_pix fNamespace;
+};
+
+struct TOVA_BAG_RECORD TOutlineAttrList {
+    uint32_t fCategory;  // bit 31: the class value indexed last held several names
+    int32_t fCount;
+    TOutlineAttr fEntries[1];  // capacity entries
+};
+
+inline constexpr int32_t TOutlineAttrList_Size(int32_t capacity)
+{
+    return int32_t(offsetof(TOutlineAttrList, fEntries)) + capacity * int32_t(sizeof(TOutlineAttr));
+}
+inline constexpr uint32_t TOVA_OUTLINE_ATTRLIST_MULTICLASS = 0x80000000u;
+
+enum : uint32_t {
+    TOVA_OUTLINE_ATTRKIND_ID = 1,
+    TOVA_OUTLINE_ATTRKIND_NAME = 2,
+    TOVA_OUTLINE_ATTRKIND_CLASS = 4,
+};
+
+// ---- The tree record -------------------------------------------------------------------------
+struct TOutlineEnv {
+    const TxxMLSchema* fSchema;
+    int32_t fTabWidth;
+};
+
+using TOutlineItemSizeProc = int32_t (*)(int32_t type_id, const TMarkupName* name, int32_t base_size);
+
+struct TOutlineHashTable {
+    THashTable fTable;
+    THashEntry fBuckets[TOVA_OUTLINE_HASH_BUCKETS];
+};
+
+struct TPageOutline {
+    TTree fTree;
+    TOutlineEnv* fEnv;
+    TOutlineItemSizeProc fItemSize;
+    uint32_t fFlag;
+    int32_t fDocKind;
+    TFixedString fContentLanguage;
+    TFixedString fDocTypeName;
+    TFixedString fDocTypePublicID;
+    TFixedString fDocTypeSystemID;
+    int32_t fSourceOffset;
+    tova_vhandle fContentString;
+    int32_t fContentStringLen;
+    int32_t fArchCharSet;
+    int32_t fContentStringCloseLen;
+    int32_t fFreeList;
+    int32_t fCharSet;
+    tova_pix fUnreadablePix;
+    int32_t fUnreadableDir;
+    tova_pix fDOMUnreadablePix;
+    int32_t fDOMUnreadableDir;
+    int32_t fDOMReadableLimit;
+    tova_pix fUnchainRoot;
+    tova_pix fDeleteRoot;
+    tova_pix fNamespaceList;
+    tova_pix fIdList;
+    TOutlineHashTable fIdTableNoCase;
+    TOutlineHashTable fIdTable;
+    tova_pix fClassList;
+    TOutlineHashTable fClassTableNoCase;
+    TOutlineHashTable fClassTable;
+};
+
+struct TOutlineNodeList {
+    int32_t fCount;
+    tova_pix fHead;
+    TPageOutline* fOutline;
+};
+
+// ---- Lifecycle -------------------------------------------------------------------------------
+void TOutlineEnv_Init(TOutlineEnv* env, const TxxMLSchema* schema);
+void TOutlineEnv_Finalize(TOutlineEnv* env);
+void TPageOutline_SetEnv(TPageOutline* self, TOutlineEnv* env);
+void TPageOutline_Finalize(TPageOutline* self);
+tova_bool TPageOutline_Initialize(TPageOutline* self, TOutlineItemSizeProc item_size);
+void TPageOutline_Tidy(TPageOutline* self);
+tova_bool TPageOutline_Reinitialize(TPageOutline* self);
+tova_pix TPageOutline_Reset(TPageOutline* self, int32_t doc_kind);
+int32_t TPageOutline_SetDocType(TPageOutline* self, const char* name, int32_t name_length, const char* public_id,
+                                int32_t public_length, const char* system_id, int32_t system_length);
+tova_bool TPageOutline_CloseDocument(TPageOutline* self);
+void TPageOutline_EnableFreeList(TPageOutline* self);
+void TPageOutline_SetDocMode(TPageOutline* self, tova_bool standards, tova_bool quirks);
+inline tova_pix TPageOutline_Root(const TPageOutline* self) { return self->fTree.fRoot; }
+const TOutlineTypeRecord* TPageOutline_TypeRecord(int32_t type_id, uint32_t variant);
+
+// ---- Content string --------------------------------------------------------------------------
+tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t length, uint32_t flags,
+                                   int32_t* out_offset, int32_t* out_length);
+tova_bool TPageOutline_CopyString(TPageOutline* self, TPageOutline* source, int32_t offset, int32_t length,
+                                  int32_t* out_offset, int32_t* out_length);
+void TPageOutline_FreeString(TPageOutline* self, int32_t offset, int32_t length);
+tova_bool TPageOutline_AppendRawString(TPageOutline* self, const char* text, int32_t length);
+void TPageOutline_DumpFreeList(TPageOutline* self);
+// The locked base of the content string; pair with TPageOutline_UnlockContent.
+const char* TPageOutline_LockContent(TPageOutline* self);
+void TPageOutline_UnlockContent(TPageOutline* self);
+
+// ---- Creating items --------------------------------------------------------------------------
+tova_pix TPageOutline_NewElement(TPageOutline* self, const TMarkupName* name, tova_pix attrs, int32_t serial,
+                                 uint32_t variant);
+tova_pix TPageOutline_AddElement(TPageOutline* self, tova_pix parent, const TMarkupName* name, tova_pix attrs,
+                                 int32_t serial);
+tova_pix TPageOutline_AddElementNS(TPageOutline* self, tova_pix parent, const TMarkupName* name, const char* uri,
+                                   int32_t uri_length, const char* prefix, int32_t prefix_length, tova_pix attrs,
+                                   int32_t serial);
+tova_pix TPageOutline_NewSimpleElement(TPageOutline* self, const TMarkupName* name, tova_pix attrs, int32_t serial);
+tova_pix TPageOutline_Namespace(TPageOutline* self, const char* uri, int32_t uri_length, const char* prefix,
+                                int32_t prefix_length);
+TFixedString TPageOutline_NamespacePrefix(TPageOutline* self, tova_pix ns);
+void TPageOutline_ElementNamespace(TPageOutline* self, tova_pix element, TFixedString* out_uri,
+                                   TFixedString* out_prefix);
+tova_pix TPageOutline_NewText(TPageOutline* self, const char* text, int32_t length, uint32_t flags, int32_t serial);
+tova_pix TPageOutline_AddText(TPageOutline* self, tova_pix parent, const char* text, int32_t length, uint32_t flags,
+                              int32_t serial);
+tova_pix TPageOutline_NewTextItem(TPageOutline* self, int32_t offset, int32_t length, int32_t serial);
+tova_pix TPageOutline_NewNbspText(TPageOutline* self, const char* text, int32_t length, int32_t serial);
+tova_pix TPageOutline_AddNbspText(TPageOutline* self, tova_pix parent, const char* text, int32_t length,
+                                  int32_t serial);
+tova_pix TPageOutline_NewShyText(TPageOutline* self, const char* text, int32_t length, int32_t serial);
+tova_pix TPageOutline_AddShyText(TPageOutline* self, tova_pix parent, const char* text, int32_t length,
+                                 int32_t serial);
+tova_pix TPageOutline_NewComment(TPageOutline* self, const char* text, int32_t length, int32_t serial);
+tova_pix TPageOutline_AddComment(TPageOutline* self, tova_pix parent, const char* text, int32_t length,
+                                 int32_t serial);
+tova_pix TPageOutline_NewCDATA(TPageOutline* self, const char* text, int32_t length, uint32_t flags, int32_t serial);
+tova_pix TPageOutline_AddCDATA(TPageOutline* self, tova_pix parent, const char* text, int32_t length, uint32_t flags,
+                               int32_t serial);
+tova_pix TPageOutline_NewPI(TPageOutline* self, const char* target, int32_t target_length, const char* data,
+                            int32_t data_length, int32_t serial);
+tova_pix TPageOutline_AddPI(TPageOutline* self, tova_pix parent, const char* target, int32_t target_length,
+                            const char* data, int32_t data_length, int32_t serial);
+tova_pix TPageOutline_NewRawText(TPageOutline* self, const char* text, int32_t length);
+tova_pix TPageOutline_AddRawText(TPageOutline* self, tova_pix parent, const char* text, int32_t length);
+
+// ---- Reading and changing items --------------------------------------------------------------
+int32_t TPageOutline_ItemTypeID(TPageOutline* self, tova_pix item);
+tova_bool TPageOutline_IsLeaf(TPageOutline* self, tova_pix item);
+tova_pix TPageOutline_AttrListPix(TPageOutline* self, tova_pix element);
+// A copy of the item's body head (type record and serial), and of its range for texts.
+int32_t TPageOutline_ItemSerial(TPageOutline* self, tova_pix item);
+uint32_t TPageOutline_ItemVariant(TPageOutline* self, tova_pix item);
+tova_bool TPageOutline_TextRange(TPageOutline* self, tova_pix item, int32_t* out_offset, int32_t* out_length);
+void TPageOutline_SetTextRange(TPageOutline* self, tova_pix item, int32_t offset, int32_t length,
+                               int32_t* out_old_offset, int32_t* out_old_length);
+int32_t TPageOutline_GetText(TPageOutline* self, tova_pix item, TString* out_string, uint32_t flags);
+void TPageOutline_MergeTexts(TPageOutline* self, tova_pix item);
+void TPageOutline_DeleteItem(TPageOutline* self, tova_pix item);
+int32_t TPageOutline_CloneItem(TPageOutline* dest, TPageOutline* source, tova_pix item, tova_pix* out_new);
+
+// ---- Relations -------------------------------------------------------------------------------
+tova_bool TPageOutline_IsAncestorOf(TPageOutline* self, tova_pix ancestor, tova_pix item);
+tova_bool TPageOutline_IsPrecedingSibling(TPageOutline* self, tova_pix a, tova_pix b);
+tova_bool TPageOutline_CanInsertRange(TPageOutline* self, tova_pix parent, tova_pix reference, tova_pix first,
+                                      tova_pix last);
+tova_bool TPageOutline_AreChildrenOf(TPageOutline* self, tova_pix parent, tova_pix a, tova_pix b);
+tova_bool TPageOutline_CanReplaceChild(TPageOutline* self, tova_pix parent, tova_pix first, tova_pix last,
+                                       tova_pix old_child);
+tova_pix TPageOutline_FindEditorAncestor(TPageOutline* self, tova_pix item, tova_pix layout_item);
+
+// ---- Reading positions and script visibility -------------------------------------------------
+void TPageOutline_FirstUnreadable(TPageOutline* self, tova_pix* out_item, int32_t* out_direction);
+void TPageOutline_LastReadable(TPageOutline* self, tova_pix* out_item, int32_t* out_direction);
+tova_bool TPageOutline_IsDOMReadableNode(TPageOutline* self, tova_pix item);
+tova_bool TPageOutline_IsDOMUnreadableNode(TPageOutline* self, tova_pix item);
+tova_bool TPageOutline_IsDOMReadableItem(TPageOutline* self, const TOutlineItem* item);
+tova_pix TPageOutline_DOMFirstChild(TPageOutline* self, tova_pix item);
+tova_pix TPageOutline_DOMLastChild(TPageOutline* self, tova_pix item);
+tova_pix TPageOutline_DOMNextSibling(TPageOutline* self, tova_pix item);
+tova_pix TPageOutline_DOMPrevSibling(TPageOutline* self, tova_pix item);
+void TPageOutline_DOMAppendPoint(TPageOutline* self, tova_pix parent, tova_pix* out_parent, tova_pix* out_before);
+
+// ---- Node lists ------------------------------------------------------------------------------
+TOutlineNodeList* TOutlineNodeList_New(TPageOutline* outline);
+tova_bool TOutlineNodeList_Append(TOutlineNodeList* list, tova_pix item);
+tova_pix TOutlineNodeList_NthNode(TOutlineNodeList* list, int32_t n);
+void TOutlineNodeList_Delete(TOutlineNodeList* list);
+
+// ---- Debug -----------------------------------------------------------------------------------
+void TPageOutline_Dump(TPageOutline* self);
+void TPageOutline_DumpAttrList(TPageOutline* self, tova_pix attrs);
+
+// ---- Attribute lists (tova_outline_attr.cpp) -------------------------------------------------
+struct TOutlineAttrBuilder {
+    TPageOutline* fOutline;
+    int32_t fRest;
+    tova_pix fFirstPix;
+    tova_pix fCurrentPix;
+    TOutlineAttrList* fCurrent;  // never kept: the list is locked only while an entry is written
+    int32_t fCurrentCapacity;
+};
+
+struct TOutlineAttrIter {
+    TOutlineAttr* fAt;
+    TOutlineAttr* fEnd;
+    TOutlineAttr* fEntry;
+    const char* fValue;
+    int32_t fValueLength;
+    const char* fBase;
+    tova_pix fListPix;
+    uint32_t fCategory;
+    TPageOutline* fOutline;
+};
+
+tova_bool TOutlineAttr_HasName(const TOutlineAttr* entry);
+uint32_t TMarkupName_Category(const TMarkupName* element, const TOutlineAttr* entry, int32_t* out_extra);
+tova_pix TPageOutline_NewAttrList(TPageOutline* self, int32_t capacity);
+void TPageOutline_DeleteAttrLists(TPageOutline* self, tova_pix first);
+tova_bool TOutlineAttrBuilder_Begin(TOutlineAttrBuilder* builder, TPageOutline* outline, int32_t count);
+tova_bool TOutlineAttrBuilder_Add(TOutlineAttrBuilder* builder, const TMarkupName* name, const char* value,
+                                  int32_t length, tova_bool raw, uint32_t category);
+tova_bool TOutlineAttrBuilder_AddNS(TOutlineAttrBuilder* builder, const TMarkupName* name, const char* uri,
+                                    int32_t uri_length, const char* prefix, int32_t prefix_length, const char* value,
+                                    int32_t length, uint32_t category);
+void TOutlineAttrBuilder_End(TOutlineAttrBuilder* builder, tova_pix* out_first);
+tova_bool TOutlineAttrIter_Begin(TOutlineAttrIter* iter, TPageOutline* outline, tova_pix first);
+tova_bool TOutlineAttrIter_Next(TOutlineAttrIter* iter, TOutlineAttr** out_entry, const char** out_value,
+                                int32_t* out_length);
+void TOutlineAttrIter_End(TOutlineAttrIter* iter);
+tova_bool TPageOutline_AttrListHasRoom(TPageOutline* self, tova_pix list);
+int32_t TPageOutline_AttributeCount(TPageOutline* self, tova_pix element);
+tova_bool TPageOutline_AddAttribute(TPageOutline* self, tova_pix element, tova_pix last_list, const char* uri,
+                                    int32_t uri_length, const char* prefix, int32_t prefix_length,
+                                    const TMarkupName* name, const char* value, int32_t length, uint32_t category);
+tova_bool TPageOutline_MergeAttributes(TPageOutline* self, tova_pix element, tova_pix chain);
+// Asking for the value kind needs the located element and the locked content string.
+tova_bool TPageOutline_FindAttribute(TPageOutline* self, tova_pix first, const char* name, int32_t length, int32_t ml,
+                                     int32_t* out_offset, int32_t* out_length, const TOutlineItem* element = nullptr,
+                                     const char* content = nullptr, int32_t* out_value_kind = nullptr);
+tova_bool TPageOutline_GetAttribute(TPageOutline* self, tova_pix element, const char* name, int32_t length,
+                                    int32_t ml, int32_t* out_offset, int32_t* out_length);
+int32_t TMarkupName_AttrValueKind(const TMarkupName* element, const TOutlineAttr* entry, const char* text,
+                                  int32_t length);
+void TOutlineAttr_Clear(TOutlineAttr* entry, TPageOutline* outline);
+tova_bool TOutlineAttr_SetValue(TOutlineAttr* entry, TPageOutline* outline, const char* text, int32_t length);
+tova_bool TOutlineAttr_SetValueNS(TOutlineAttr* entry, TPageOutline* outline, const char* uri, int32_t uri_length,
+                                  const char* prefix, int32_t prefix_length, const char* text, int32_t length);
+void TOutlineAttrIter_Namespace(TOutlineAttrIter* iter, TFixedString* out_uri, TFixedString* out_prefix);
+int32_t TPageOutline_FindAttrByText(TPageOutline* self, tova_pix first, const char* text, int32_t length,
+                                    int32_t* out_offset, int32_t* out_length, tova_pix* out_list);
+int32_t TPageOutline_FindAttrNS(TPageOutline* self, tova_pix first, const char* uri, int32_t uri_length,
+                                const char* local, int32_t local_length, int32_t* out_offset, int32_t* out_length,
+                                tova_pix* out_list);
+tova_bool TPageOutline_GetAttributeNS(TPageOutline* self, tova_pix element, const char* uri, int32_t uri_length,
+                                      const char* local, int32_t local_length, int32_t* out_offset,
+                                      int32_t* out_length);
+tova_bool TPageOutline_NextAttrOfCategory(TPageOutline* self, uint32_t mask, const TMarkupName* element_name,
+                                          tova_pix* io_list, int32_t* io_index, int32_t* out_offset,
+                                          int32_t* out_length, int32_t* out_extra, uint32_t* out_category);
+tova_bool TPageOutline_ElementNextAttrOfCategory(TPageOutline* self, tova_pix element, uint32_t mask,
+                                                 tova_pix* io_list, int32_t* io_index, int32_t* out_offset,
+                                                 int32_t* out_length, int32_t* out_extra, uint32_t* out_category);
+tova_bool TPageOutline_FindAncestorElement(TPageOutline* self, tova_pix item, const char* name, int32_t length,
+                                           int32_t ml, tova_pix* out_element, tova_bool ancestors);
+TString TPageOutline_AttributesText(TPageOutline* self, tova_pix first);
+// Releases every entry's name and value of the lists of a chain (the items stay).
+void iTPageOutline_ReleaseAttrChain(TPageOutline* self, tova_pix first);
+
+// ---- Id and class index (tova_outline_index.cpp) ----------------------------------------------
+void iTPageOutline_InitIndexTables(TPageOutline* self);
+void iTPageOutline_TidyIndex(TPageOutline* self);
+tova_bool TPageOutline_IndexIdClass(TPageOutline* self, const void* formatter, tova_pix element, uint32_t mask);
+tova_bool TPageOutline_UnindexIdClass(TPageOutline* self, const void* formatter, tova_pix element, uint32_t mask);
+tova_pix TPageOutline_FindIdClassList(TPageOutline* self, TOutlineHashTable* table, const char* key,
+                                      int32_t length);
+tova_pix TPageOutline_NextIdClassElement(TPageOutline* self, tova_pix list, tova_bool exact, tova_pix current,
+                                         tova_pix reference, int32_t relations, uint32_t kinds, uint32_t extras,
+                                         tova_pix* out_element);

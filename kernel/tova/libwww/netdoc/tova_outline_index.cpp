@@ -1,0 +1,519 @@
+// Document tree: the index of id, name and class values.
+//
+// Group items (values equal ignoring case) are children of the index head and
+// live in the no-case table; value items (exact values) are children of their
+// group and live in the exact table; use items are children of their value in
+// document order. Every item is a bag item, reached only while locked.
+#include <cstring>
+
+#include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+
+namespace {
+
+struct IndexList {
+    THashEntry fLink;
+    TFixedString fKey;
+    int32_t fUses;
+};
+
+struct IndexUse {
+    tova_pix fElement;
+    tova_pix fAttrList;
+    int16_t fEntry;
+    int16_t fKind;
+    int32_t fExtra;
+};
+
+// A lookup key. A stored key is the entry's fKey word alone, never nil; a
+// text key starts with a nil string and carries the text behind it.
+struct IndexKey {
+    TFixedString fString;
+    int32_t fLength;
+    const char* fText;
+};
+
+TFixedString KeyString(const void* key) { return *static_cast<const TFixedString*>(key); }
+
+uint32_t StoredHash(TFixedString fs) { return uint32_t(tova_std_handle_peek_int(fs, 12)); }
+
+const void* EntryKey(const void* located) { return &static_cast<const IndexList*>(located)->fKey; }
+
+uint32_t EntryHash(void*, const void* key) { return StoredHash(KeyString(key)); }
+
+uint32_t ExactKeyHash(const void* key)
+{
+    const TFixedString fs = KeyString(key);
+    if (fs)
+        return StoredHash(fs);
+    const auto* text = static_cast<const IndexKey*>(key);
+    return uint32_t(tova_ss_hash(text->fText, text->fLength));
+}
+
+uint32_t NoCaseKeyHash(const void* key)
+{
+    const TFixedString fs = KeyString(key);
+    if (fs)
+        return StoredHash(fs);
+    const auto* text = static_cast<const IndexKey*>(key);
+    return uint32_t(tova_ss_ihash(text->fText, text->fLength));
+}
+
+tova_bool ExactEqual(void*, const void* stored, const void* key, uint32_t)
+{
+    const TFixedString fs = KeyString(key);
+    if (fs)
+        return KeyString(stored) == fs ? tova_true : tova_false;
+    const auto* text = static_cast<const IndexKey*>(key);
+    return TFixedString_IsEqualSS(KeyString(stored), text->fText, text->fLength);
+}
+
+tova_bool NoCaseEqual(void*, const void* stored, const void* key, uint32_t)
+{
+    const TFixedString fs = KeyString(key);
+    if (fs)
+        return KeyString(stored) == fs ? tova_true : tova_false;
+    const auto* text = static_cast<const IndexKey*>(key);
+    return TFixedString_IsEqualNoCaseSS(KeyString(stored), text->fText, text->fLength);
+}
+
+void* LocateEntry(void* context, THashEntry entry)
+{
+    return TTree_LockItem(static_cast<TTree*>(context), tova_pix(entry));
+}
+
+void UnlocateEntry(void* context, THashEntry entry) { TTree_UnlockItem(static_cast<TTree*>(context), tova_pix(entry)); }
+
+void InitTable(TPageOutline* self, TOutlineHashTable* table, bool exact)
+{
+    THashTable_Initialize(&table->fTable, TOVA_OUTLINE_HASH_BUCKETS, 0, &self->fTree, self, EntryKey, EntryHash,
+                          exact ? ExactKeyHash : NoCaseKeyHash, exact ? ExactEqual : NoCaseEqual, LocateEntry,
+                          UnlocateEntry, table->fBuckets);
+}
+
+IndexList ReadList(TPageOutline* self, tova_pix pix)
+{
+    IndexList copy;
+    TVarBag_CopyOut(&self->fTree.fBag, pix, 0, sizeof(copy), &copy);
+    return copy;
+}
+
+IndexUse ReadUse(TPageOutline* self, tova_pix pix)
+{
+    IndexUse copy;
+    TVarBag_CopyOut(&self->fTree.fBag, pix, 0, sizeof(copy), &copy);
+    return copy;
+}
+
+void AddUses(TPageOutline* self, tova_pix pix, int32_t amount)
+{
+    auto* list = static_cast<IndexList*>(TTree_LockItem(&self->fTree, pix));
+    list->fUses += amount;
+    TTree_UnlockItem(&self->fTree, pix);
+}
+
+void ReleaseKeysUnder(TPageOutline* self, tova_pix head)
+{
+    for (tova_pix group = TTree_FirstChild(&self->fTree, head); group != tova_pix_nil;
+         group = TTree_Next(&self->fTree, group)) {
+        for (tova_pix value = TTree_FirstChild(&self->fTree, group); value != tova_pix_nil;
+             value = TTree_Next(&self->fTree, value))
+            TFixedString_AddRefCount(ReadList(self, value).fKey, -1);
+        TFixedString_AddRefCount(ReadList(self, group).fKey, -1);
+    }
+}
+
+struct IndexSet {
+    tova_pix fHead;
+    TOutlineHashTable* fExact;
+    TOutlineHashTable* fNoCase;
+};
+
+IndexSet SetOf(TPageOutline* self, uint32_t kind)
+{
+    if (kind == TOVA_OUTLINE_ATTRKIND_CLASS)
+        return {self->fClassList, &self->fClassTable, &self->fClassTableNoCase};
+    return {self->fIdList, &self->fIdTable, &self->fIdTableNoCase};
+}
+
+tova_pix MakeList(TPageOutline* self, TFixedString key)
+{
+    tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
+    const tova_pix pix = TTree_NewZeroItem(&self->fTree, sizeof(IndexList));
+    tova_memory_pop_from();
+    if (pix != tova_pix_nil) {
+        const IndexList list = {0, key, 0};
+        TVarBag_CopyIn(&self->fTree.fBag, pix, 0, sizeof(list), &list);
+    }
+    return pix;
+}
+
+void InsertList(TPageOutline* self, TOutlineHashTable* table, tova_pix pix, TFixedString key)
+{
+    int32_t bucket = 0;
+    THashTable_Find(&table->fTable, &key, &bucket);
+    void* located = TTree_LockItem(&self->fTree, pix);
+    THashTable_InsertAt(&table->fTable, pix, located, bucket);
+    TTree_UnlockItem(&self->fTree, pix);
+}
+
+tova_pix IdClassValue(TPageOutline* self, const IndexSet& set, const char* text, int32_t length)
+{
+    const IndexKey key = {tova_handle_nil, length, text};
+    const tova_pix found = tova_pix(THashTable_Find(&set.fExact->fTable, &key, nullptr));
+    if (found != tova_pix_nil)
+        return found;
+    const TFixedString exact = FixedString_NewSS(text, length);
+    if (!exact)
+        return tova_pix_nil;
+    const tova_pix value = MakeList(self, exact);
+    if (value == tova_pix_nil) {
+        TFixedString_AddRefCount(exact, -1);
+        return tova_pix_nil;
+    }
+    tova_pix group = tova_pix(THashTable_Find(&set.fNoCase->fTable, &key, nullptr));
+    if (group == tova_pix_nil) {
+        const TFixedString folded = FixedString_NewSSCase(text, length, tova_true);
+        group = folded ? MakeList(self, folded) : tova_pix_nil;
+        if (group == tova_pix_nil) {
+            if (folded)
+                TFixedString_AddRefCount(folded, -1);
+            TTree_Remove(&self->fTree, value);
+            TFixedString_AddRefCount(exact, -1);
+            return tova_pix_nil;
+        }
+        InsertList(self, set.fNoCase, group, folded);
+        TTree_ChainChildBefore(&self->fTree, set.fHead, tova_pix_nil, group);
+    }
+    InsertList(self, set.fExact, value, exact);
+    TTree_ChainChildBefore(&self->fTree, group, tova_pix_nil, value);
+    return value;
+}
+
+// Position of a list in its element's chain.
+int32_t ChainIndex(TPageOutline* self, tova_pix element, tova_pix list)
+{
+    int32_t n = 0;
+    for (tova_pix at = TPageOutline_AttrListPix(self, element); at != tova_pix_nil;
+         at = TTree_FirstChild(&self->fTree, at), ++n)
+        if (at == list)
+            return n;
+    return n;
+}
+
+bool Precedes(TPageOutline* self, const IndexUse& a, const IndexUse& b)
+{
+    if (a.fElement == b.fElement) {
+        if (a.fAttrList != b.fAttrList)
+            return ChainIndex(self, a.fElement, a.fAttrList) < ChainIndex(self, b.fElement, b.fAttrList);
+        return a.fEntry < b.fEntry;
+    }
+    const int32_t cmp = TTree_CompareOrder(&self->fTree, a.fElement, TOVA_DOWN, b.fElement, TOVA_DOWN);
+    if (cmp == TOVA_TREE_ORDER_NONE || cmp == TOVA_TREE_ORDER_SAME) {
+        tovaDebugAssertFailPeer("cmp != TOVA_NODE_CMP_DIFFERENT_TREE && cmp != TOVA_NODE_CMP_EQUAL", __FILE__,
+                                __LINE__, nullptr, nullptr);
+        return true;
+    }
+    return cmp == TOVA_TREE_ORDER_FIRST;
+}
+
+bool AddUse(TPageOutline* self, tova_pix value, const IndexUse& use)
+{
+    tova_pix after = tova_pix_nil;
+    for (tova_pix at = TTree_LastChild(&self->fTree, value); at != tova_pix_nil; at = TTree_Prev(&self->fTree, at)) {
+        const IndexUse old = ReadUse(self, at);
+        if (old.fElement == use.fElement && old.fAttrList == use.fAttrList && old.fEntry == use.fEntry)
+            return true;
+        if (after == tova_pix_nil && Precedes(self, old, use))
+            after = at;
+    }
+    tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
+    const tova_pix pix = TTree_NewItem(&self->fTree, sizeof(IndexUse));
+    tova_memory_pop_from();
+    if (pix == tova_pix_nil)
+        return false;
+    TVarBag_CopyIn(&self->fTree.fBag, pix, 0, sizeof(use), &use);
+    TTree_ChainChildAfter(&self->fTree, value, after, pix);
+    AddUses(self, value, 1);
+    AddUses(self, TTree_Parent(&self->fTree, value), 1);
+    return true;
+}
+
+void RemoveList(TPageOutline* self, TOutlineHashTable* table, tova_pix pix)
+{
+    const TFixedString key = ReadList(self, pix).fKey;
+    THashTable_Remove(&table->fTable, pix);
+    TFixedString_AddRefCount(key, -1);
+    TTree_Remove(&self->fTree, pix);
+}
+
+void RemoveUse(TPageOutline* self, const IndexSet& set, const char* text, int32_t length, const IndexUse& use)
+{
+    const IndexKey key = {tova_handle_nil, length, text};
+    const tova_pix value = tova_pix(THashTable_Find(&set.fExact->fTable, &key, nullptr));
+    if (value == tova_pix_nil)
+        return;
+    for (tova_pix at = TTree_FirstChild(&self->fTree, value); at != tova_pix_nil; at = TTree_Next(&self->fTree, at)) {
+        const IndexUse old = ReadUse(self, at);
+        if (old.fElement != use.fElement || old.fAttrList != use.fAttrList || old.fEntry != use.fEntry)
+            continue;
+        const tova_pix group = TTree_Parent(&self->fTree, value);
+        TTree_Remove(&self->fTree, at);
+        AddUses(self, value, -1);
+        AddUses(self, group, -1);
+        if (TTree_FirstChild(&self->fTree, value) == tova_pix_nil) {
+            RemoveList(self, set.fExact, value);
+            if (TTree_FirstChild(&self->fTree, group) == tova_pix_nil)
+                RemoveList(self, set.fNoCase, group);
+        }
+        return;
+    }
+}
+
+// A value item whose first use could not be added goes again, with its group when that is empty.
+bool UseOrDrop(TPageOutline* self, const IndexSet& set, tova_pix value, const IndexUse& use)
+{
+    if (value == tova_pix_nil)
+        return false;
+    if (AddUse(self, value, use))
+        return true;
+    if (TTree_FirstChild(&self->fTree, value) == tova_pix_nil) {
+        const tova_pix group = TTree_Parent(&self->fTree, value);
+        RemoveList(self, set.fExact, value);
+        if (TTree_FirstChild(&self->fTree, group) == tova_pix_nil)
+            RemoveList(self, set.fNoCase, group);
+    }
+    return false;
+}
+
+inline bool IsClassSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Runs `each` over the class names of a trimmed text; gives whether a separator was seen.
+template <typename Each> bool ForEachName(const char* text, int32_t length, bool& ok, Each each)
+{
+    bool separated = false;
+    int32_t i = 0;
+    while (i < length && ok) {
+        while (i < length && IsClassSpace(text[i])) {
+            separated = true;
+            ++i;
+        }
+        const int32_t start = i;
+        while (i < length && !IsClassSpace(text[i]))
+            ++i;
+        if (i > start)
+            ok = each(text + start, i - start);
+    }
+    return separated;
+}
+
+// A copy of an entry's value: the content string may move while the index allocates.
+char* CopyValue(TPageOutline* self, const TOutlineAttr& entry, int32_t* out_length)
+{
+    const int32_t length = entry.fValueOffset >= 0 ? entry.fValueLength : 0;
+    char* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (!copy)
+        return nullptr;
+    if (length > 0) {
+        const char* base = TPageOutline_LockContent(self);
+        memcpy(copy, base + entry.fValueOffset, size_t(length));
+        TPageOutline_UnlockContent(self);
+    }
+    copy[length] = 0;
+    *out_length = length;
+    return copy;
+}
+
+using EntryProc = bool (*)(TPageOutline* self, tova_pix element, tova_pix list, int32_t index, uint32_t kind,
+                           int32_t extra, const char* text, int32_t length, uint32_t* io_category);
+
+bool IndexEntry(TPageOutline* self, tova_pix element, tova_pix list, int32_t index, uint32_t kind, int32_t extra,
+                const char* text, int32_t length, uint32_t* io_category)
+{
+    const IndexUse use = {element, list, int16_t(index), int16_t(kind), extra};
+    const IndexSet set = SetOf(self, kind);
+    if (kind != TOVA_OUTLINE_ATTRKIND_CLASS) {
+        return UseOrDrop(self, set, IdClassValue(self, set, text, length), use);
+    }
+    tova_ss_trim(&text, &length);
+    bool separated = false;
+    for (int32_t i = 0; i < length && !separated; ++i)
+        separated = IsClassSpace(text[i]);
+    if (separated)
+        *io_category |= TOVA_OUTLINE_ATTRLIST_MULTICLASS;
+    else
+        *io_category &= ~TOVA_OUTLINE_ATTRLIST_MULTICLASS;
+    bool ok = true;
+    ForEachName(text, length, ok, [&](const char* name, int32_t n) {
+        return UseOrDrop(self, set, IdClassValue(self, set, name, n), use);
+    });
+    return ok;
+}
+
+bool UnindexEntry(TPageOutline* self, tova_pix element, tova_pix list, int32_t index, uint32_t kind, int32_t extra,
+                  const char* text, int32_t length, uint32_t* io_category)
+{
+    const IndexUse use = {element, list, int16_t(index), int16_t(kind), extra};
+    const IndexSet set = SetOf(self, kind);
+    if (kind != TOVA_OUTLINE_ATTRKIND_CLASS) {
+        RemoveUse(self, set, text, length, use);
+        return true;
+    }
+    tova_ss_trim(&text, &length);
+    if (*io_category & TOVA_OUTLINE_ATTRLIST_MULTICLASS) {
+        bool ok = true;
+        ForEachName(text, length, ok, [&](const char* name, int32_t n) {
+            RemoveUse(self, set, name, n, use);
+            return true;
+        });
+    } else if (length > 0) {
+        RemoveUse(self, set, text, length, use);
+    }
+    return true;
+}
+
+bool WalkElement(TPageOutline* self, tova_pix element, uint32_t mask, EntryProc proc, bool unindex)
+{
+    const int32_t id = TPageOutline_ItemTypeID(self, element);
+    if (id != TOVA_OUTLINE_TYPEID_ELEMENT && id != TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT) {
+        TOVA_ASSERT_MSG(false, "elem->fType->fID == TOVA_OUTLINE_TYPEID_ELEMENT || elem->fType->fID == "
+                               "TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT");
+        return false;
+    }
+    TOutlineItem item;
+    TVarBag_CopyOut(&self->fTree.fBag, element, 0, sizeof(TOutlineSimpleElement), &item);
+    const TMarkupName element_name = item.uSimpleElement.fName;
+    for (tova_pix list = item.uSimpleElement.fAttrPix; list != tova_pix_nil;
+         list = TTree_FirstChild(&self->fTree, list)) {
+        auto* data = static_cast<TOutlineAttrList*>(TTree_LockItem(&self->fTree, list));
+        uint32_t category = data->fCategory;
+        const int32_t count = data->fCount;
+        TTree_UnlockItem(&self->fTree, list);
+        if (!(category & mask))
+            continue;
+        uint32_t seen = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            data = static_cast<TOutlineAttrList*>(TTree_LockItem(&self->fTree, list));
+            const TOutlineAttr entry = data->fEntries[i];
+            TTree_UnlockItem(&self->fTree, list);
+            int32_t extra = 0;
+            const uint32_t kind = TMarkupName_Category(&element_name, &entry, &extra);
+            seen |= kind;
+            const uint32_t hit = kind & mask;
+            if (hit != TOVA_OUTLINE_ATTRKIND_ID && hit != TOVA_OUTLINE_ATTRKIND_NAME &&
+                hit != TOVA_OUTLINE_ATTRKIND_CLASS)
+                continue;
+            int32_t length = 0;
+            char* text = CopyValue(self, entry, &length);
+            const bool ok = text && proc(self, element, list, i, hit, extra, text, length, &category);
+            if (text)
+                tova_std_memory_free(text);
+            if (!ok) {
+                // Keep what the list says about its class value, so that the
+                // names indexed so far can be found again and taken out.
+                data = static_cast<TOutlineAttrList*>(TTree_LockItem(&self->fTree, list));
+                data->fCategory = category;
+                TTree_UnlockItem(&self->fTree, list);
+                return false;
+            }
+        }
+        if (!unindex)
+            category &= ~(mask & ~seen & 0xFFFFu);
+        else if (mask & TOVA_OUTLINE_ATTRKIND_CLASS)
+            category &= ~TOVA_OUTLINE_ATTRLIST_MULTICLASS;
+        data = static_cast<TOutlineAttrList*>(TTree_LockItem(&self->fTree, list));
+        data->fCategory = category;
+        TTree_UnlockItem(&self->fTree, list);
+    }
+    return true;
+}
+
+}  // namespace
+
+void iTPageOutline_InitIndexTables(TPageOutline* self)
+{
+    InitTable(self, &self->fIdTableNoCase, false);
+    InitTable(self, &self->fIdTable, true);
+    InitTable(self, &self->fClassTableNoCase, false);
+    InitTable(self, &self->fClassTable, true);
+}
+
+void iTPageOutline_TidyIndex(TPageOutline* self)
+{
+    THashTable_Finalize(&self->fIdTableNoCase.fTable);
+    THashTable_Finalize(&self->fIdTable.fTable);
+    THashTable_Finalize(&self->fClassTableNoCase.fTable);
+    THashTable_Finalize(&self->fClassTable.fTable);
+    ReleaseKeysUnder(self, self->fIdList);
+    ReleaseKeysUnder(self, self->fClassList);
+}
+
+tova_bool TPageOutline_IndexIdClass(TPageOutline* self, const void*, tova_pix element, uint32_t mask)
+{
+    if (WalkElement(self, element, mask, IndexEntry, false))
+        return tova_true;
+    // Out of memory: take out what this call put in, so the index is as it was
+    // (for an element that was not indexed before).
+    WalkElement(self, element, mask, UnindexEntry, true);
+    return tova_false;
+}
+
+tova_bool TPageOutline_UnindexIdClass(TPageOutline* self, const void*, tova_pix element, uint32_t mask)
+{
+    return WalkElement(self, element, mask, UnindexEntry, true) ? tova_true : tova_false;
+}
+
+tova_pix TPageOutline_FindIdClassList(TPageOutline* self, TOutlineHashTable* table, const char* text, int32_t length)
+{
+    (void)self;
+    const IndexKey key = {tova_handle_nil, length, text};
+    return tova_pix(THashTable_Find(&table->fTable, &key, nullptr));
+}
+
+tova_pix TPageOutline_NextIdClassElement(TPageOutline* self, tova_pix list, tova_bool exact, tova_pix current,
+                                         tova_pix reference, int32_t relations, uint32_t kinds, uint32_t extras,
+                                         tova_pix* out_element)
+{
+    *out_element = tova_pix_nil;
+    if (list == tova_pix_nil)
+        return tova_pix_nil;
+    tova_pix value = exact ? list : tova_pix_nil;
+    tova_pix use = tova_pix_nil;
+    if (current != tova_pix_nil) {
+        value = TTree_Parent(&self->fTree, current);
+        use = TTree_Next(&self->fTree, current);
+    } else {
+        if (!exact)
+            value = TTree_FirstChild(&self->fTree, list);
+        TOVA_ASSERT_MSG(value != tova_pix_nil, "cs_list_pix != tova_pix_nil");
+        if (value == tova_pix_nil)
+            return tova_pix_nil;
+        use = TTree_FirstChild(&self->fTree, value);
+    }
+    for (;;) {
+        while (use == tova_pix_nil) {
+            if (exact || value == tova_pix_nil)
+                return tova_pix_nil;
+            value = TTree_Next(&self->fTree, value);
+            if (value == tova_pix_nil)
+                return tova_pix_nil;
+            use = TTree_FirstChild(&self->fTree, value);
+        }
+        const IndexUse data = ReadUse(self, use);
+        bool qualifies = (uint32_t(data.fKind) & kinds) != 0 && (extras == 0 || (uint32_t(data.fExtra) & extras) != 0);
+        if (qualifies && relations != -1) {
+            if (data.fElement == reference)
+                qualifies = (relations & 1) != 0;
+            else
+                qualifies = ((relations & 4) && TPageOutline_IsAncestorOf(self, data.fElement, reference)) ||
+                            ((relations & 8) && TPageOutline_IsAncestorOf(self, reference, data.fElement)) ||
+                            ((relations & 2) && TPageOutline_IsPrecedingSibling(self, data.fElement, reference));
+        }
+        if (qualifies) {
+            *out_element = data.fElement;
+            return use;
+        }
+        use = TTree_Next(&self->fTree, use);
+    }
+}

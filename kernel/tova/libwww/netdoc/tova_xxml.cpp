@@ -1,0 +1,274 @@
+// Markup-language schema: registration, lookups, namespace and public-identifier tests.
+#include "tova/libwww/netdoc/tova_xxml.h"
+
+#include <cstring>
+
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+
+namespace {
+
+struct NamespaceRow {
+    const char* fURI;
+    int32_t fType;
+};
+
+constexpr NamespaceRow kNamespaces[] = {
+    {"http://www.w3.org/1999/xhtml", 1},
+    {"http://www.w3.org/XML/1998/namespace", 4},
+    {"http://www.w3.org/2000/xmlns/", 5},
+    {"http://www.w3.org/1999/02/22-rdf-syntax-ns#", 6},
+    {"http://purl.org/rss/1.0/", 7},
+    {"http://my.netscape.com/rdf/simple/0.9/", 7},
+    {"http://purl.org/rss/1.0/modules/rss091#", 8},
+    {"http://purl.org/dc/elements/1.1/", 9},
+    {"http://purl.org/rss/1.0/modules/syndication/", 10},
+    {"http://purl.org/rss/1.0/modules/content/", 11},
+    {"http://purl.org/atom/ns#", 12},
+    {"http://www.w3.org/TR/REC-smil", 15},
+    {"http://www.w3.org/2001/SMIL20/Language", 15},
+    {"http://www.w3.org/2005/SMIL21/Language", 15},
+    {"http://www.w3.org/2000/svg", 16},
+    {"http://www.w3.org/2001/vxml", 17},
+    {"http://www.w3.org/2001/xml-events", 18},
+    {"http://www.voicexml.org/2002/xhtml+voice", 19},
+};
+
+constexpr char kRSS091PublicID[] = "-//Netscape Communications//DTD RSS 0.91//EN";
+
+tova_bool UnknownElementText(const TxxMLInfo* info, TxxMLNameValue value, const char** out_text, int32_t* out_length)
+{
+    if (TxxMLInfo_DoesUseFS(info) && value != 0)
+        return xxMLInfo_FixedStringText(info, value, out_text, out_length);
+    *out_text = "<UNKNOWN>";
+    *out_length = 9;
+    return tova_true;
+}
+
+tova_bool UnknownAttrText(const TxxMLInfo* info, TxxMLNameValue value, const char** out_text, int32_t* out_length)
+{
+    if (TxxMLInfo_DoesUseFS(info) && value != 0)
+        return xxMLInfo_FixedStringText(info, value, out_text, out_length);
+    *out_text = ">UNKNOWN<";
+    *out_length = 9;
+    return tova_true;
+}
+
+void UnknownRelease(const TxxMLInfo* info, TxxMLNameValue value)
+{
+    if (TxxMLInfo_DoesUseFS(info) && value != 0)
+        xxMLInfo_FixedStringRelease(info, value);
+}
+
+uint32_t NoCategory(const TxxMLInfo*, TxxMLNameValue, const TxxMLInfo*, TxxMLNameValue, int32_t* out_extra)
+{
+    *out_extra = 0;
+    return 0;
+}
+
+const void* NoElement(const char*, int32_t) { return nullptr; }
+const void* NoAttr(void*, int32_t, const char*, int32_t) { return nullptr; }
+
+tova_bool DefaultNamespacedAttr(int32_t, const void*, int32_t, const char*, int32_t, const char*, int32_t,
+                                int32_t* out_ml, const void** out_token)
+{
+    *out_ml = TOVA_xxML_UNKNOWN;
+    *out_token = nullptr;
+    return tova_false;
+}
+
+void FillUnknown(TxxMLInfo* info, int32_t ml, uint32_t flags, const TxxMLSchemaEntry* entry)
+{
+    TxxMLInfo_Fill(info, ml, flags, nullptr, UnknownElementText, UnknownRelease, nullptr, UnknownAttrText,
+                   UnknownRelease, NoCategory, nullptr, entry);
+}
+
+template <int32_t Type> tova_bool NamespaceIs(const char* uri, int32_t length)
+{
+    return xxMLNamespace_Type(uri, length) == Type ? tova_true : tova_false;
+}
+
+tova_bool IsRSS091PublicID(const char* text, int32_t length)
+{
+    return tova_ss_streq_ss(text, length, kRSS091PublicID, int32_t(sizeof(kRSS091PublicID) - 1));
+}
+
+}  // namespace
+
+int32_t xxMLNamespace_Type(const char* uri, int32_t length)
+{
+    if (uri == nullptr || length <= 0)
+        return 0;
+    for (const NamespaceRow& row : kNamespaces)
+        if (tova_ss_streq_ss(uri, length, row.fURI, int32_t(strlen(row.fURI))))
+            return row.fType;
+    return 0;
+}
+
+void TxxMLInfo_Fill(TxxMLInfo* info, int32_t ml, uint32_t flags, TxxMLNameInfoProc element_info,
+                    TxxMLNameTextProc element_text, TxxMLNameReleaseProc element_release,
+                    TxxMLNameInfoProc attr_info, TxxMLNameTextProc attr_text, TxxMLNameReleaseProc attr_release,
+                    TxxMLAttrCategoryProc attr_category, TxxMLAttrValueKindProc attr_value_kind,
+                    const TxxMLSchemaEntry* entry)
+{
+    info->fxxMLID = ml;
+    info->fFlag = flags;
+    info->fElementInfo = element_info;
+    info->fElementText = element_text;
+    info->fElementRelease = element_release;
+    info->fAttrInfo = attr_info;
+    info->fAttrText = attr_text;
+    info->fAttrRelease = attr_release;
+    info->fAttrCategory = attr_category;
+    info->fAttrValueKind = attr_value_kind;
+    info->fEntry = entry;
+}
+
+void TxxMLSchemaEntry_Init(TxxMLSchemaEntry* entry, int32_t key, int32_t ml, TxxMLElementLookupProc element_lookup,
+                           TxxMLAttrLookupProc attr_lookup, TxxMLTextTestProc namespace_test,
+                           TxxMLTextTestProc publicid_test)
+{
+    entry->fKey = key;
+    entry->fMLID = ml;
+    entry->fElementLookup = element_lookup;
+    entry->fAttrLookup = attr_lookup;
+    entry->fNamespacedAttr = DefaultNamespacedAttr;
+    entry->fNamespaceTest = namespace_test;
+    entry->fPublicIDTest = publicid_test;
+}
+
+void TxxMLSchema_Initialize(TxxMLSchema* schema)
+{
+    memset(schema, 0, sizeof(*schema));
+    FillUnknown(&schema->fDefault, TOVA_xxML_DEFAULT, TOVA_xxMLINFO_FLAG_NOCASE | TOVA_xxMLINFO_FLAG_USEFS, nullptr);
+    FillUnknown(&schema->fFallback, TOVA_xxML_UNKNOWN, 0, nullptr);
+    for (TxxMLInfo& info : schema->fInfos)
+        FillUnknown(&info, TOVA_xxML_UNKNOWN, 0, nullptr);
+    schema->fEntryCount = 0;
+    TxxMLSchemaEntry_Init(&schema->fOwnEntry, -1, TOVA_xxML_UNKNOWN, NoElement, NoAttr, nullptr, nullptr);
+    for (TxxMLSchemaEntry& entry : schema->fEntries)
+        entry.fKey = -1;
+}
+
+TxxMLSchemaEntry* TxxMLSchema_RegisterEntry(TxxMLSchema* schema, const TxxMLSchemaEntry* entry)
+{
+    for (TxxMLSchemaEntry& slot : schema->fEntries) {
+        if (slot.fKey == -1) {
+            slot = *entry;
+            ++schema->fEntryCount;
+            return &slot;
+        }
+        if (slot.fKey == entry->fKey) {
+            slot = *entry;
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+void TxxMLSchema_SetInfo(TxxMLSchema* schema, const TxxMLInfo* info)
+{
+    TOVA_ASSERT(info->fxxMLID >= 0 && info->fxxMLID < TOVA_xxMLINFO_MAX_ITEMS);
+    if (info->fxxMLID < 0 || info->fxxMLID >= TOVA_xxMLINFO_MAX_ITEMS)
+        return;
+    schema->fInfos[info->fxxMLID] = *info;
+}
+
+const TxxMLSchemaEntry* TxxMLSchema_FindEntry(const TxxMLSchema* schema, const char* text, int32_t length,
+                                              int32_t mode)
+{
+    if (mode == TOVA_xxMLSCHEMA_FIND_KEY && length == -1)
+        return &schema->fOwnEntry;
+    for (const TxxMLSchemaEntry& entry : schema->fEntries) {
+        if (entry.fKey == -1)
+            continue;
+        switch (mode) {
+        case TOVA_xxMLSCHEMA_FIND_KEY:
+            if (entry.fKey == length)
+                return &entry;
+            break;
+        case TOVA_xxMLSCHEMA_FIND_NAMESPACE:
+            if (entry.fNamespaceTest && entry.fNamespaceTest(text, length))
+                return &entry;
+            break;
+        case TOVA_xxMLSCHEMA_FIND_PUBLICID:
+            if (entry.fPublicIDTest && entry.fPublicIDTest(text, length))
+                return &entry;
+            break;
+        default:
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+const void* TxxMLSchema_FindName(const TxxMLSchema* schema, const char* name, int32_t length, tova_bool element)
+{
+    for (const TxxMLSchemaEntry& entry : schema->fEntries) {
+        if (entry.fKey == -1)
+            continue;
+        const void* found = element ? (entry.fElementLookup ? entry.fElementLookup(name, length) : nullptr)
+                                    : (entry.fAttrLookup ? entry.fAttrLookup(nullptr, -2, name, length) : nullptr);
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
+
+const TxxMLInfo* TxxMLSchema_Info(const TxxMLSchema* schema, int32_t ml)
+{
+    if (ml == TOVA_xxML_DEFAULT)
+        return &schema->fDefault;
+    if (ml == TOVA_xxML_UNKNOWN)
+        return &schema->fFallback;
+    TOVA_ASSERT(ml >= 0 && ml < TOVA_xxMLINFO_MAX_ITEMS);
+    if (ml < 0 || ml >= TOVA_xxMLINFO_MAX_ITEMS)
+        return nullptr;
+    return &schema->fInfos[ml];
+}
+
+int32_t TxxMLSchema_DetectML(const TxxMLSchema* schema, const char* text, int32_t length, tova_bool by_namespace)
+{
+    const TxxMLSchemaEntry* entry = TxxMLSchema_FindEntry(
+        schema, text, length, by_namespace ? TOVA_xxMLSCHEMA_FIND_NAMESPACE : TOVA_xxMLSCHEMA_FIND_PUBLICID);
+    return entry ? entry->fMLID : TOVA_xxML_UNKNOWN;
+}
+
+tova_bool TxxMLSchema_RegisterBuiltins(TxxMLSchema* schema)
+{
+    struct Row {
+        int32_t fKey;
+        int32_t fML;
+        uint32_t fFlags;
+        TxxMLTextTestProc fNamespaceTest;
+        TxxMLTextTestProc fPublicIDTest;
+    };
+    static constexpr Row kRows[] = {
+        {0, TOVA_xxML_HTML, 0x9, nullptr, nullptr},
+        {1, TOVA_xxML_XHTML, 0x8, NamespaceIs<1>, nullptr},
+        {4, TOVA_xxML_XML, 0, NamespaceIs<4>, nullptr},
+        {5, TOVA_xxML_XMLNS, 0x2, NamespaceIs<5>, nullptr},
+        {-1, TOVA_xxML_META, 0, nullptr, nullptr},
+        {6, TOVA_xxML_RDF, 0, NamespaceIs<6>, nullptr},
+        {7, TOVA_xxML_RSS, 0, NamespaceIs<7>, nullptr},
+        {8, TOVA_xxML_RSS, 0, NamespaceIs<8>, IsRSS091PublicID},
+        {9, TOVA_xxML_DC, 0, NamespaceIs<9>, nullptr},
+        {10, TOVA_xxML_SY, 0, NamespaceIs<10>, nullptr},
+        {11, TOVA_xxML_CONTENT, 0, NamespaceIs<11>, nullptr},
+        {12, TOVA_xxML_ATOM, 0, NamespaceIs<12>, nullptr},
+    };
+    for (const Row& row : kRows) {
+        const TxxMLSchemaEntry* stored = nullptr;
+        if (row.fKey >= 0) {
+            TxxMLSchemaEntry entry;
+            TxxMLSchemaEntry_Init(&entry, row.fKey, row.fML, NoElement, NoAttr, row.fNamespaceTest, row.fPublicIDTest);
+            stored = TxxMLSchema_RegisterEntry(schema, &entry);
+            if (!stored)
+                return tova_false;
+        }
+        TxxMLInfo info;
+        FillUnknown(&info, row.fML, row.fFlags, stored);
+        TxxMLSchema_SetInfo(schema, &info);
+    }
+    return tova_true;
+}
