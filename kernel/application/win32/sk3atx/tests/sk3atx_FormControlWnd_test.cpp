@@ -1,0 +1,342 @@
+// Native form-control windows: creation, properties, options, show/move/dispose, keys, file choice.
+#include "application/win32/sk3atx/sk3atx_FormControlWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/loop/loop.h"
+#include "platform/loop/window.h"
+#include "platform/ui/ui.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "sk3atx_FormControl_test_tank.h"
+
+namespace ui = plat::ui;
+
+namespace {
+
+struct HostLog {
+    std::vector<std::pair<int32_t, int32_t>> keys;
+    std::vector<int32_t> styles;
+    std::vector<int32_t> pageInputs;
+    std::vector<int32_t> scrolls;
+    std::vector<std::pair<int32_t, int32_t>> focusPoints;
+    std::vector<std::string> messages;
+    int32_t browserFocus = 0;
+    int32_t uploadErrors = 0;
+    int32_t budget = 0;
+    bool snippet = false;
+    std::string chosen;  // empty: the dialog is cancelled
+    int32_t check = 1;
+    bool mainEnabledInDialog = true;
+    THostWindow main = 0;
+};
+
+HostLog& Log()
+{
+    static HostLog log;
+    return log;
+}
+
+TNativeControlHost MakeHost()
+{
+    TNativeControlHost h{};
+    h.user = &Log();
+    h.language = 1;
+    h.progressingWindows = [](void*) { return 0; };
+    h.focusBrowser = [](void*) { ++Log().browserFocus; };
+    h.mainWindow = [](void*) { return Log().main; };
+    h.snippetMode = [](void*) -> tova_bool { return Log().snippet; };
+    h.setUploadError = [](void*) { ++Log().uploadErrors; };
+    h.feedbackKey = [](void*, int32_t key, int32_t down) { Log().keys.emplace_back(key, down); };
+    h.styleState = [](void*, int32_t mode) { Log().styles.push_back(mode); };
+    h.focusedControl = [](void*, THostWindow) {};
+    h.pageInput = [](void*, THostWindow, int32_t, int32_t event) { Log().pageInputs.push_back(event); };
+    h.scrollPane = [](void*, THostWindow, int32_t amount) { Log().scrolls.push_back(amount); };
+    h.focusAt = [](void*, THostWindow, int32_t x, int32_t y) { Log().focusPoints.emplace_back(x, y); };
+    h.hasBrowser = [](void*) -> tova_bool { return 1; };
+    h.limitedProcess = [](void*, tova_bool) {};
+    h.budget = [](void*) { return Log().budget; };
+    h.accept = [](void*) -> const char* { return nullptr; };
+    h.readAndCheck = [](void*, const char*, int64_t) { return Log().check; };
+    h.message = [](void*, const char* text, const char*, int32_t) { Log().messages.emplace_back(text); };
+    h.runDialog = [](void*, THostWindow owner, const char*, char* path, int32_t size) -> tova_bool {
+        Log().mainEnabledInDialog = ui::WindowIsEnabled(owner);
+        if (Log().chosen.empty() || Log().chosen.size() + 1 > static_cast<size_t>(size))
+            return 0;
+        std::snprintf(path, static_cast<size_t>(size), "%s", Log().chosen.c_str());
+        return 1;
+    };
+    return h;
+}
+
+class FormControlWnd : public ::testing::Test {
+protected:
+    FormControlTestTank tank_;
+    void SetUp() override
+    {
+        ASSERT_TRUE(tank_.Started());
+        ui::RegisterControlClasses();
+        static const bool registered = plat::WindowClassAdd("FormControlWndPane", plat::WindowDefaultProcedure);
+        (void)registered;
+        Log() = HostLog{};
+        plat::CreateInfo info;
+        info.className = "FormControlWndPane";
+        info.rect = {0, 0, 240, 100};
+        info.visible = true;
+        pane_ = plat::WindowCreate(info);
+        info.rect = {0, 0, 320, 240};
+        Log().main = plat::WindowCreate(info);
+        host_ = MakeHost();
+        NativeControl_SetHost(&host_);
+    }
+    void TearDown() override
+    {
+        for (TNativeControl* c : made_)
+            NativeControl_Dispose(c);
+        NativeControl_SetHost(nullptr);
+        (void)plat::WindowDestroy(pane_);
+        (void)plat::WindowDestroy(Log().main);
+        for (const std::string& f : files_)
+            std::remove(f.c_str());
+    }
+    TNativeControl* Make(NativeControlType type, const char* value = nullptr, int32_t size = 10, bool multiple = false)
+    {
+        NativeControlRecord r{};
+        r.type = static_cast<int32_t>(type);
+        r.value = value;
+        r.valueLength = value ? static_cast<int32_t>(std::strlen(value)) : 0;
+        r.size = size;
+        r.maxLength = -1;
+        r.columns = 10;
+        r.rows = 3;
+        r.multiple = multiple;
+        r.controlId = 77;
+        r.inputMode = -1;
+        const TNativeCreate k{pane_, 12, nullptr, 240, 100};
+        TNativeControl* c = NativeControl_Create(&r, &k);
+        if (c)
+            made_.push_back(c);
+        return c;
+    }
+    std::string Get(TNativeControl* c, int32_t property, int32_t secondIndex = 0)
+    {
+        TNativeValue v{};
+        v.property = property;
+        v.secondIndex = secondIndex;
+        if (!NativeControl_GetValue(c, &v))
+            return "<none>";
+        std::string s(v.outText, static_cast<size_t>(v.outLength));
+        tova_std_memory_free(v.outText);
+        return s;
+    }
+    int32_t Set(TNativeControl* c, int32_t property, const char* text, int32_t number = 0, int32_t index = 0)
+    {
+        TNativeValue v{};
+        v.property = property;
+        v.text = text;
+        v.textLength = text ? static_cast<int32_t>(std::strlen(text)) : 0;
+        v.number = number;
+        v.index = index;
+        v.secondIndex = index;
+        return NativeControl_SetValue(c, &v);
+    }
+    std::string TempFile(size_t bytes)
+    {
+        char name[] = "/tmp/fcwndXXXXXX";
+        const int fd = ::mkstemp(name);
+        std::string data(bytes, 'x');
+        EXPECT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(bytes));
+        ::close(fd);
+        files_.emplace_back(name);
+        return name;
+    }
+    THostWindow pane_ = 0;
+    TNativeControlHost host_{};
+    std::vector<TNativeControl*> made_;
+    std::vector<std::string> files_;
+};
+
+TEST_F(FormControlWnd, CreatesByTypeHiddenInThePaneWithTheCoreHandleAsUserData)
+{
+    struct Row {
+        NativeControlType type;
+        NativeWndKind kind;
+        bool multiple;
+        int32_t size;
+    };
+    const Row rows[] = {
+        {NativeControlType::Text, NativeWndKind::Edit, false, 10},
+        {NativeControlType::TextArea, NativeWndKind::Edit, false, 10},
+        {NativeControlType::Radio, NativeWndKind::Button, false, 10},
+        {NativeControlType::Push, NativeWndKind::Button, false, 0},
+        {NativeControlType::File, NativeWndKind::File, false, 10},
+        {NativeControlType::Select, NativeWndKind::Combo, false, 1},
+        {NativeControlType::Select, NativeWndKind::List, true, 1},  // size 1 and multiple: a list
+    };
+    for (const Row& row : rows) {
+        TNativeControl* c = Make(row.type, "x", row.size, row.multiple);
+        ASSERT_NE(c, nullptr) << static_cast<int>(row.type);
+        EXPECT_EQ(c->kind, row.kind) << static_cast<int>(row.type);
+        EXPECT_EQ(plat::WindowParent(c->window), pane_);
+        EXPECT_FALSE(plat::WindowIsVisible(c->window));
+        EXPECT_EQ(NativeControl_FromWindow(c->window), c);
+        EXPECT_EQ(plat::WindowGetUserData(c->window), 77u);
+        EXPECT_EQ(c->controlId, 77);
+    }
+    EXPECT_EQ(Make(static_cast<NativeControlType>(7)), nullptr);
+}
+
+TEST_F(FormControlWnd, ValueTextsRoundTripAndAFileControlCannotBePreset)
+{
+    TNativeControl* area = Make(NativeControlType::TextArea, "a\nb");
+    EXPECT_EQ(plat::WindowGetText(area->window), "a\r\nb");
+    EXPECT_EQ(Get(area, 0), "a\nb");
+    TNativeControl* text = Make(NativeControlType::Text, "old");
+    Set(text, 12, nullptr, 3);
+    Set(text, 0, "abcdef");
+    EXPECT_EQ(Get(text, 0), "abc") << "cut to the limit";
+    Set(text, 12, nullptr, -1);
+    EXPECT_EQ(text->maxLength, 0x7FFFFFFF);
+    TNativeControl* file = Make(NativeControlType::File);
+    (void)ui::ControlSetText(file->edit, "/chosen");
+    Set(file, 0, "/etc/passwd");
+    EXPECT_EQ(Get(file, 5), "");
+    EXPECT_EQ(Set(text, 99, nullptr), 0);
+}
+
+TEST_F(FormControlWnd, OptionsSelectionAndTheWidestCache)
+{
+    TNativeControl* list = Make(NativeControlType::Select, nullptr, 4, true);
+    NativeControl_AddOption(list, "a&b", 3, 0, 0, -1);
+    NativeControl_AddOption(list, "longest option", 14, 1, 0, -1);
+    NativeControl_AddOption(list, "c", 1, 0, 0, -1);
+    EXPECT_EQ(Get(list, 3, 0), "a&&b");
+    TNativeValue v{};
+    v.property = 2;
+    v.index = 1;
+    ASSERT_EQ(NativeControl_GetValue(list, &v), 1);
+    EXPECT_EQ(v.number, 1);
+    Set(list, 3, "renamed", 0, 1);
+    v.number = 0;
+    NativeControl_GetValue(list, &v);
+    EXPECT_EQ(v.number, 1) << "a renamed selected item stays selected";
+    const int32_t wide = NativeControl_Widest(list);
+    NativeControl_RemoveOption(list, 1);
+    EXPECT_EQ(list->widest, -1) << "removing the widest item asks for a new measure";
+    EXPECT_LT(NativeControl_Widest(list), wide);
+
+    TNativeControl* combo = Make(NativeControlType::Select, nullptr, 1);
+    NativeControl_AddOption(combo, "one", 3, 0, 5, -1);
+    NativeControl_AddOption(combo, "two", 3, 0, 6, -1);
+    EXPECT_EQ(plat::MessageSend(combo->window, ui::msg::CbGetCurSel, 0, 0), 0) << "the only item is selected";
+    Set(combo, 2, nullptr, 1, 1);
+    EXPECT_EQ(plat::MessageSend(combo->window, ui::msg::CbGetCurSel, 0, 0), 1);
+}
+
+TEST_F(FormControlWnd, ShowMoveSizeAndDispose)
+{
+    TNativeControl* button = Make(NativeControlType::Submit, "Go");
+    EXPECT_TRUE(NativeControl_Show(button, 1));
+    const plat::Rect r = plat::WindowGetRect(button->window);
+    NativeControl_Move(button, 4, 20, 30);
+    EXPECT_EQ(plat::WindowGetRect(button->window), (plat::Rect{20, 30, 20 + r.width(), 30 + r.height()}));
+    Log().snippet = true;
+    NativeControl_Move(button, 4, 20, 30);
+    EXPECT_EQ(plat::WindowGetRect(button->window).top, 29) << "a submit button sits 1 higher in snippet mode";
+    EXPECT_FALSE(NativeControl_Show(button, 0));
+
+    TNativeControl* file = Make(NativeControlType::File);
+    Set(file, 17, nullptr, 200, 24);
+    const int32_t buttonWidth = ((12 + 1) / 2) * 12;
+    EXPECT_EQ(plat::WindowGetRect(file->button), (plat::Rect{200 - buttonWidth, 0, 200, 24}));
+    EXPECT_EQ(plat::WindowGetRect(file->edit).right, 200 - buttonWidth);
+    TNativeValue v{};
+    v.property = 17;
+    NativeControl_GetValue(file, &v);
+    EXPECT_EQ(v.number, 200);
+    EXPECT_EQ(v.index, 24);
+    const THostWindow window = file->window;
+    made_.erase(made_.end() - 1);
+    NativeControl_Dispose(file);
+    EXPECT_FALSE(plat::WindowExists(window));
+}
+
+TEST_F(FormControlWnd, TextKeysAndFocusReachTheHost)
+{
+    TNativeControl* text = Make(NativeControlType::Password);
+    NativeControl_Show(text, 1);
+    NativeControl_Focus(pane_, text);
+    EXPECT_EQ(ui::FocusGet(), text->window);
+    EXPECT_EQ(Log().styles, (std::vector<int32_t>{3})) << "a password's mode 4 is style state 3";
+    plat::MessageSend(text->window, plat::msg::KeyDown, ui::vk::Return, 0);
+    EXPECT_EQ(Log().pageInputs, (std::vector<int32_t>{0}));
+    plat::MessageSend(text->window, plat::msg::KeyUp, ui::vk::Escape, 0);
+    EXPECT_EQ(ui::FocusGet(), Log().main);
+    EXPECT_EQ(Log().keys.front(), (std::pair<int32_t, int32_t>{ui::vk::Return, 1}));
+    TNativeControl* button = Make(NativeControlType::CheckBox);
+    NativeControl_Focus(pane_, button);
+    EXPECT_EQ(Log().browserFocus, 1);
+}
+
+TEST_F(FormControlWnd, BrowseButtonPressFocusesTheElementAndReleaseSendsTheSelectKey)
+{
+    TNativeControl* file = Make(NativeControlType::File);
+    NativeControl_Move(file, 6, 30, 40);
+    NativeControl_Show(file, 1);
+    const plat::Rect button = plat::WindowGetRect(file->button);
+    plat::MessageSend(file->button, plat::msg::LButtonDown, 1, plat::MakeLParam(2, 3));
+    EXPECT_EQ(Log().focusPoints, (std::vector<std::pair<int32_t, int32_t>>{{30 + button.left + 2, 40 + 3}}));
+    EXPECT_EQ(ui::CaptureGet(), file->button);
+    plat::MessageSend(file->button, plat::msg::LButtonUp, 0, plat::MakeLParam(2, 3));
+    EXPECT_NE(ui::CaptureGet(), file->button);
+    // The click reaches the container as well: mouse down and up, then key press and release.
+    EXPECT_EQ(Log().pageInputs, (std::vector<int32_t>{0, 1, 2, 3}));
+}
+
+TEST(FormControlScroll, BringsTheLineIntoThePane)
+{
+    EXPECT_EQ(Native_ScrollAmount(-5, 12, 100), -5);
+    EXPECT_EQ(Native_ScrollAmount(10, 12, 100), 0);
+    EXPECT_EQ(Native_ScrollAmount(95, 12, 100), 95 + 12 - 100 + 6);
+}
+
+TEST_F(FormControlWnd, BrowseChoosesThroughTheDialogWithTheMainWindowDisabled)
+{
+    TNativeControl* file = Make(NativeControlType::File);
+    struct Row {
+        const char* name;
+        size_t bytes;
+        int32_t check;
+        FileInputOutcome outcome;
+        bool pathSet;
+    };
+    const Row rows[] = {
+        {"fits exactly", 0x200000, 1, FileInputOutcome::Chosen, true},
+        {"one byte too many", 0x200001, 1, FileInputOutcome::TooLarge, false},
+        {"restricted", 10, 0, FileInputOutcome::Restricted, false},
+    };
+    for (const Row& row : rows) {
+        (void)ui::ControlSetText(file->edit, "");
+        Log().chosen = TempFile(row.bytes);
+        Log().check = row.check;
+        Log().messages.clear();
+        EXPECT_EQ(FileInput_Browse(file), row.outcome) << row.name;
+        EXPECT_EQ(Get(file, 5) == Log().chosen, row.pathSet) << row.name;
+        EXPECT_EQ(Log().messages.empty(), row.pathSet) << row.name;
+        EXPECT_FALSE(Log().mainEnabledInDialog) << row.name;
+        EXPECT_TRUE(ui::WindowIsEnabled(Log().main)) << row.name;
+    }
+    Log().chosen.clear();
+    EXPECT_EQ(FileInput_Browse(file), FileInputOutcome::Cancelled);
+    (void)ui::ControlSetText(file->edit, "/no/such/file.gif");
+    EXPECT_EQ(Get(file, 6), "image/gif");
+    EXPECT_EQ(Log().uploadErrors, 1) << "an unreadable chosen file is flagged for the upload";
+}
+
+}  // namespace
