@@ -1,6 +1,8 @@
 // Operator extensions: the snippet-card viewer and the HTML-mail box.
 #include "package/brek/brek_viewers.h"
 
+#include "package/brek/brek_pdf.h"
+
 void ClipaViewer_Start(CClipaViewer* viewer)
 {
     *viewer = CClipaViewer{};
@@ -62,3 +64,23 @@ int32_t NuvoViewer_GetInclusionItem(TBrowser* browser, const TBrowserCommand* co
     *item = TNuvoInclusionItem{0, -1, 0};
     return -1;
 }
+
+int32_t ClipaViewer_CheckDownload(CClipaViewer* viewer, const TStreamContent* content)
+{
+    (void)viewer;
+    return content ? 1 : 0;
+}
+
+void ClipaViewer_OpenFile(CClipaViewer* viewer, const char* path, const char* url)
+{
+    (void)url;
+    if (path && path[0])
+        viewer->fHoldsCard = 1;
+}
+
+namespace {
+TPDFViewer* gPDFViewer = nullptr;
+}  // namespace
+
+TPDFViewer* OperatorGlue_PDFViewer() { return gPDFViewer; }
+void OperatorGlue_SetPDFViewer(TPDFViewer* viewer) { gPDFViewer = viewer; }

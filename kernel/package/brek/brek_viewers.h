@@ -18,6 +18,11 @@ tova_bool ClipaViewer_IsActive(const CClipaViewer* viewer);
 tova_bool ClipaViewer_HoldsCard(const CClipaViewer* viewer);
 void ClipaViewer_CloseView(CClipaViewer* viewer);
 const char* ClipaViewer_Location(const CClipaViewer* viewer);
+// The viewer's check of a card about to be downloaded (0 refuses it), and
+// the opening of a saved card.
+struct TStreamContent;
+int32_t ClipaViewer_CheckDownload(CClipaViewer* viewer, const TStreamContent* content);
+void ClipaViewer_OpenFile(CClipaViewer* viewer, const char* path, const char* url);
 
 struct CHTMLMailBox {
     int32_t fDefaultsSet;

@@ -258,6 +258,7 @@ int32_t CBrowserClient_BaseStartFileDownload(CBrowserClient* client, TBrowserCom
         const char* slash = std::strrchr(name, '/');
         TGlueFixedText bare;
         GlueFixedText_Set(&bare, slash ? slash + 1 : name);
+        THelperApp_DeleteStream(CBrowserGlue_Browser(glue), download.fHelperStream);
         download = TDownloadRecord{};
         CBrowserWnd_NotifyFileDownloadEnd(bare.fText, 2);
     }
@@ -284,6 +285,7 @@ int32_t CBrowserClient_BaseErrorNotice(CBrowserClient* client, TBrowserCommand* 
         case 8: code = 46; break;
         default: break;
         }
+        CommOverload_NotifyError();
         CBrowserWnd_NotifyBrowserError(2, code, "");
     }
     (void)Reply(client, command, answer);

@@ -7,6 +7,8 @@
 #include "platform/sys/sync.h"
 #include "sk3atx_BrowserWnd.h"
 #include "sk3atx_CorePeers.h"
+#include "sk3atx_Download.h"
+#include "sk3atx_SSLLog.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 #include <cstdlib>
@@ -266,10 +268,10 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
         // database opens and closes with nothing imported.
         TBrowser_CloseCertDB(browser, list);
     }
-    SSL_SetDebugProc(TBrowser_SSLClass(browser), nullptr, nullptr, nullptr, nullptr);
+    SSL_SetDebugProc(TBrowser_SSLClass(browser), nullptr, GlueSSLLog_Socket, GlueSSLLog_Session, GlueSSLLog_Alert);
     glue->fSSLLogTarget = 0;
-    glue->fDownload = TDownloadRecord{};
-    (void)TBrowser_HelperAppRegisterCommandTypeAvail(browser, 10015, nullptr);
+    DownloadToFile_Reset(&glue->fDownload);
+    (void)DownloadToFile_RegisterTypes(browser);
     ClipaViewer_Start(&glue->fClipaViewer);
     HTMLMailBox_SetDefaults(&glue->fMailBox);
     glue->fCaptureKind = 0;

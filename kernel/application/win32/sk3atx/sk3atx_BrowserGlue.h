@@ -217,12 +217,20 @@ struct TDownloadRecord {
     CGlueWindow* fWindow;
     int32_t fAbort;
     TGlueFixedText fFileName;
+    TGlueFixedText fPath;  // chosen by the host, empty until asked
+    int32_t fDone;
+    int32_t fTotal;
 };
 
 struct TGluePDFState {
     int32_t fMode;
     int32_t fActive;
     int32_t fUIMode;
+    int32_t fDataDirty;   // bit 0: the redistribution flag changed
+    int32_t fMarksDirty;  // bit 0: bookmarks, marks or media texts changed
+    int32_t fRedistributionAsked;  // 0: the document has not been asked yet
+    int32_t fRedistribution;
+    int32_t fScrollbarSize;
 };
 
 // ---- The glue ---------------------------------------------------------------------------------

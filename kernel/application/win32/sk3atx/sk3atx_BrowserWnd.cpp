@@ -4,6 +4,8 @@
 
 #include "generation.h"
 #include "package/brek/brek_operator_glue.h"
+#include "sk3atx_CommLog.h"
+#include "sk3atx_Download.h"
 #include "sk3atx_DrawingPane.h"
 #include "sk3atx_ModuleState.h"
 #include "tova/libinet/tova_inet_scheme.h"
@@ -27,6 +29,22 @@ const char* BrowserWindowClass()
     return gWindowClass;
 }
 
+int32_t CommOverloadHost_IsBusy(void*) { return CBrowserWnd_IsBusy(); }
+// Goes straight to the window's navigation, past the host's SetLocation,
+// which would end the adjustment as another navigation.
+void CommOverloadHost_OpenURL(void*, const char* url) { CBrowserWnd_SetLocation(url, 0); }
+void CommOverloadHost_NotifyEnd(void*, int32_t status) { CBrowserWnd_NotifyAdjustCommOverloadEnd(status); }
+
+// The log of the pane shown in a core window: the plate's host object is
+// the glue window, whose pane window holds the drawing pane.
+CPageLog** CommLogHost_PaneLogOf(void* window)
+{
+    auto* core = static_cast<TBrowserWindow*>(window);
+    auto* glueWindow = static_cast<CGlueWindow*>(TPLPlate_GetHostWindow(&core->fRootPane));
+    CPane* pane = glueWindow ? CPane_FromWindow(glueWindow->fPane) : nullptr;
+    return pane ? &pane->fCommLog : nullptr;
+}
+
 CBrowserWnd& Wnd()
 {
     if (!gBrowserWnd.fGlue) {
@@ -34,6 +52,9 @@ CBrowserWnd& Wnd()
         gBrowserWnd.fGlue = OperatorGlue_Create();
         TerminalState_Construct(&gBrowserWnd.fTerminal);
         DisplayDepth_Construct(&gBrowserWnd.fDepth);
+        const TCommOverloadHost host = {&gBrowserWnd, CommOverloadHost_IsBusy, CommOverloadHost_OpenURL,
+                                        CommOverloadHost_NotifyEnd};
+        CCommOverloadAdjust_Construct(&gBrowserWnd.fCommOverload, &host);
     }
     return gBrowserWnd;
 }
@@ -99,6 +120,8 @@ int32_t CBrowserWnd_Start(CBrowserWnd& wnd, THostWindow hostWindow, bool* glueSt
     // window no core timer can be set, and the main loop then fails the start.
     wnd.fWindow = HostWnd_CreateChild(BrowserWindowClass(), hostWindow, &client, true);
     DisplayDepth_MakeHeader(&wnd.fDepth, wnd.fGlue->fPrefs.fColorMode);
+    const TCommLogHooks logHooks = {CommLogHost_PaneLogOf, CBrowserWnd_NotifyBrowserCoordinate};
+    CommLog_SetHooks(&logHooks);
     const int32_t result = CBrowserGlue_Initialize(wnd.fGlue);
     if (result != 0)
         return result;
@@ -111,7 +134,7 @@ int32_t CBrowserWnd_Start(CBrowserWnd& wnd, THostWindow hostWindow, bool* glueSt
     if (!first)
         return 1;
     (void)CBrowserGlue_AddWindow(wnd.fGlue, first);
-    wnd.fCommOverload.fAdjusting = 0;
+    CCommOverloadAdjust_OnStartBrowser(&wnd.fCommOverload);
     return 0;
 }
 
@@ -212,7 +235,7 @@ void CBrowserWnd_EndBrowser()
     }
     wnd.fEndRequested = 0;
     wnd.fRunning = 0;
-    wnd.fCommOverload.fAdjusting = 0;
+    CCommOverloadAdjust_OnEndBrowser(&wnd.fCommOverload);
     if (wnd.fWindow)
         HostWnd_KillTimer(wnd.fWindow, kBrowserTimer_Main);
     UndoStart(wnd, true);
@@ -296,6 +319,8 @@ void CBrowserWnd_OnTimer(uint32_t id)
     case kBrowserTimer_Download:
         if (wnd.fGlue->fDownload.fHelperStream == 0)
             HostWnd_KillTimer(wnd.fWindow, id);
+        else
+            DownloadToFile_Step(&wnd.fGlue->fDownload);
         break;
     default:
         break;

@@ -8,6 +8,7 @@
 
 #include "common/kernel_abi.h"
 #include "sk3atx_BrowserGlue.h"
+#include "sk3atx_CommSpeed.h"
 #include "sk3atx_KeyInput.h"
 #include "sk3atx_TerminalClock.h"
 
@@ -26,11 +27,6 @@ enum : uint32_t {
 // Message-box results of the dialog answers.
 enum : int32_t { kIDOK = 1, kIDCANCEL = 2, kIDYES = 6, kIDNO = 7 };
 
-struct TCommOverload {
-    int32_t fMode;
-    int32_t fAdjusting;
-};
-
 struct TCoreTimerEntry {
     TBrowserTimerProc fProc;  // none: the entry is free
     void* fArgument;
@@ -39,7 +35,7 @@ struct TCoreTimerEntry {
 struct CBrowserWnd {
     CBrowserGlue* fGlue;
     TDisplayDepth fDepth;
-    TCommOverload fCommOverload;
+    CCommOverloadAdjust fCommOverload;  // the speed adjustment; its adjusted flag outlives a start
     TCallbackProcs fCallbacks;
     int32_t fKeyIndicatorDirty;
     TKernelText fCurrentURL;
@@ -147,6 +143,7 @@ void CBrowserWnd_NotifyVibrateMode(int32_t on);
 void CBrowserWnd_NotifyNxStyleState(int32_t style);
 void CBrowserWnd_NotifyAnchorEvent(TBrowserPane* page, int32_t type, const char* parameters);
 void CBrowserWnd_NotifyAddLog(const char* url, const char* log);
+void CBrowserWnd_NotifyBrowserCoordinate(int32_t width, int32_t height, int32_t attribute);
 void CBrowserWnd_NotifyStartFlashInputText(const char* text, int32_t length, int32_t maxLength, int32_t flags);
 void CBrowserWnd_NotifyFlashError(int32_t id, int32_t level);
 void CBrowserWnd_NotifyAddNewWindow(int32_t window, const char* title, const char* url);

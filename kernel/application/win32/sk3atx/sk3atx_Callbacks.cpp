@@ -197,6 +197,11 @@ void CBrowserWnd_NotifyAnchorEvent(TBrowserPane* page, int32_t type, const char*
     (void)CallSlot(&TCallbackProcs::NXHTMLExt_NotifyAnchorEvent, 0, type, Safe(parameters));
 }
 
+void CBrowserWnd_NotifyBrowserCoordinate(int32_t width, int32_t height, int32_t attribute)
+{
+    (void)CallSlot(&TCallbackProcs::NXHTMLExt_NotifyBrowserCordinate, 0, width, height, attribute);
+}
+
 void CBrowserWnd_NotifyAddLog(const char* url, const char* log)
 {
     (void)CallSlot(&TCallbackProcs::NXHTMLExt_NotifyAddLog, 0, Safe(url), Safe(log));

@@ -9,6 +9,8 @@
 #include "generation.h"
 #include "package/brek/brek_operator_glue.h"
 #include "sk3atx_BrowserWnd.h"
+#include "sk3atx_HostSettings.h"
+#include "sk3atx_PDF.h"
 #include "sk3atx_ModuleState.h"
 #include "tova/libinet/tova_inet_scheme.h"
 
@@ -67,32 +69,48 @@ void SetOut(int32_t* out, int32_t value)
         *out = value;
 }
 
-bool PDFShown()
-{
-    return Running() && Glue()->fPDF.fActive != 0;
-}
+bool PDFRunning() { return Running(); }
+// The glue of a running browser, none otherwise (the services then answer 30).
+CBrowserGlue* PDFGlue() { return Running() ? Glue() : nullptr; }
 
-// The PDF viewer is not part of this build: every service that needs a shown
-// PDF answers "no PDF shown".
-int32_t PDFService()
+// The panel hears of a change of view (slot 37) or of data (slot 38) after
+// every service of that kind, whatever its result.
+int32_t PDFDisp(int32_t result)
 {
     ModuleStateScope state;
-    return PDFShown() ? kResult_BrowserInternal : kResult_NoPDF;
-}
-
-int32_t PDFDispService()
-{
-    ModuleStateScope state;
-    const int32_t result = PDFService();
     CBrowserWnd_NotifyPDFDispStateChanged();
     return result;
 }
 
-int32_t PDFDataService()
+int32_t PDFData(int32_t result)
 {
     ModuleStateScope state;
-    const int32_t result = PDFService();
     CBrowserWnd_NotifyPDFDataStateChanged();
+    return result;
+}
+
+int32_t PDFOut(int32_t (*service)(CBrowserGlue*, int32_t*), int32_t* out)
+{
+    ModuleStateScope state;
+    if (!Running())
+        return kResult_NoPDF;
+    int32_t value = 0;
+    const int32_t result = service(Glue(), &value);
+    if (result == kPDF_OK)
+        SetOut(out, value);
+    return result;
+}
+
+int32_t PDFText(int32_t (*service)(CBrowserGlue*, TKernelText*), TAbiVariant* out)
+{
+    ModuleStateScope state;
+    if (!Running())
+        return kResult_NoPDF;
+    TKernelText text{};
+    const int32_t result = service(Glue(), &text);
+    if (result == kPDF_OK)
+        KernelVariant_SetText(out, KernelText_Get(&text));
+    KernelText_Free(&text);
     return result;
 }
 
@@ -160,8 +178,11 @@ SK3ATX_EXPORT void EndBrowser()
 SK3ATX_EXPORT void SetLocation(const char* url)
 {
     ModuleStateScope state;
-    if (Running())
-        CBrowserWnd_SetLocation(url, 0);
+    if (!Running())
+        return;
+    // Another navigation ends a running speed adjustment before it loads.
+    CommOverload_NotifyNavigation();
+    CBrowserWnd_SetLocation(url, 0);
 }
 
 SK3ATX_EXPORT void ReloadContents()
@@ -169,6 +190,7 @@ SK3ATX_EXPORT void ReloadContents()
     ModuleStateScope state;
     if (!Running())
         return;
+    CommOverload_NotifyNavigation();
     CBrowserGlue* glue = Glue();
     const int32_t kind = CBrowserGlue_ActiveContentKind(glue);
     if (kind == TOVA_MIME_HTML_MAIL)
@@ -233,6 +255,7 @@ SK3ATX_EXPORT int32_t JumpHistory(int32_t offset)
     TBrowserWindow* core = Running() ? ActiveCoreWindow() : nullptr;
     if (!core || !TBrowser_WindowHistoryEntry(GetGlueBrowser(), core, offset, nullptr, nullptr))
         return kResult_HistoryNotFound;
+    CommOverload_NotifyNavigation();
     TBrowser_WindowHistoryBackForw(GetGlueBrowser(), core, offset);
     WakeCore();
     return kResult_OK;
@@ -320,18 +343,17 @@ SK3ATX_EXPORT int32_t ScrollContent(int32_t amount, TAbiVariant* moved)
 SK3ATX_EXPORT void SetScroll(int32_t dx, int32_t dy)
 {
     ModuleStateScope state;
-    if (TBrowserPane* root = Running() ? GetGlueBrowserRootPane() : nullptr) {
-        TBrowser_PaneScrollBy(GetGlueBrowser(), root, dx, dy);
-        WakeCore();
-    }
+    if (!Running())
+        return;
+    HostSettings_SetScroll(Glue(), dx, dy);
+    WakeCore();
 }
 
 SK3ATX_EXPORT void GetVScrollInfo(int32_t* position, int32_t* extent)
 {
     ModuleStateScope state;
-    TBrowserPane* root = Running() ? GetGlueBrowserRootPane() : nullptr;
-    SetOut(position, root ? root->fScrollY : 0);
-    SetOut(extent, 0);
+    if (Running())
+        HostSettings_GetVScrollInfo(Glue(), position, extent);
 }
 
 SK3ATX_EXPORT int32_t SetVPMode(int32_t mode)
@@ -488,43 +510,39 @@ SK3ATX_EXPORT int32_t GetMemorySize(int32_t* total, int32_t* available)
 SK3ATX_EXPORT int32_t AdjustCommOverload(const char* url, int32_t rate)
 {
     ModuleStateScope state;
-    (void)url;
-    (void)rate;
-    if (Wnd()->fCommOverload.fAdjusting)
-        return kResult_AlreadyAdjusting;
-    // The speed simulation is not part of this build: the adjustment cannot
-    // run, as while the browser is busy.
-    return kResult_BrowserBusy;
+    CCommOverloadAdjust* adjust = &Wnd()->fCommOverload;
+    if (CommOverload_IsActive())
+        return kCommOverload_AlreadyAdjusting;
+    // Without a running browser there is no window to load the page into.
+    if (!Running())
+        return kCommOverload_BrowserBusy;
+    // The page has to come from the network to be timed.
+    TBrowser_ClearL1Cache(GetGlueBrowser());
+    return CCommOverloadAdjust_Adjust(adjust, url, rate);
 }
 
 SK3ATX_EXPORT void AbortAdjustCommOverload()
 {
     ModuleStateScope state;
-    Wnd()->fCommOverload.fAdjusting = 0;
+    CCommOverloadAdjust_Abort(&Wnd()->fCommOverload);
 }
 
 SK3ATX_EXPORT int32_t ResetCommOverload()
 {
     ModuleStateScope state;
-    return Wnd()->fCommOverload.fAdjusting ? kResult_AlreadyAdjusting : kResult_OK;
+    return CCommOverloadAdjust_Reset(&Wnd()->fCommOverload);
 }
 
 SK3ATX_EXPORT int32_t SetCommOverloadMode(int32_t mode)
 {
     ModuleStateScope state;
-    if (Wnd()->fCommOverload.fAdjusting)
-        return kResult_AlreadyAdjusting;
-    Wnd()->fCommOverload.fMode = mode;
-    return kResult_OK;
+    return CCommOverloadAdjust_SetMode(&Wnd()->fCommOverload, mode);
 }
 
 SK3ATX_EXPORT int32_t GetCommOverloadMode(int32_t* mode)
 {
     ModuleStateScope state;
-    if (Wnd()->fCommOverload.fAdjusting)
-        return kResult_AlreadyAdjusting;
-    SetOut(mode, Wnd()->fCommOverload.fMode);
-    return kResult_OK;
+    return CCommOverloadAdjust_GetMode(&Wnd()->fCommOverload, mode);
 }
 
 // ---- Terminal state and host data -------------------------------------------------------------
@@ -666,12 +684,15 @@ SK3ATX_EXPORT void ClearCache()
 }
 
 // ---- Snippet cards and templates ------------------------------------------------------------------
-// No card is ever held yet: every field is missing (and no VARIANT is filled).
+// The card records are not part of this build: every field is missing. With
+// no card held the host gets 28 and an empty text rather than a success
+// with its VARIANT untouched, which it would read as a field.
 
 #define SK3ATX_CARD_FIELD(name)                     \
     SK3ATX_EXPORT int32_t name(TAbiVariant* text)   \
     {                                               \
-        (void)text;                                 \
+        ModuleStateScope state;                     \
+        KernelVariant_SetText(text, "");            \
         return kResult_NoCard;                      \
     }
 SK3ATX_CARD_FIELD(GetClipaSnipURL)
@@ -808,92 +829,159 @@ SK3ATX_EXPORT int32_t PDF_GetPDFMode(int32_t* mode)
 SK3ATX_EXPORT int32_t PDF_IsLoaded()
 {
     ModuleStateScope state;
-    return PDFShown() ? kResult_OK : kResult_NoPDF;
+    return Running() && PDF_Check(Glue()) ? kResult_OK : kResult_NoPDF;
 }
 
-SK3ATX_EXPORT int32_t PDF_GetDocumentFilePath(TAbiVariant* path) { (void)path; return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_IsDataDirty(int32_t* flags) { SetOut(flags, 0); return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_SaveData(int32_t flags) { (void)flags; return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_ScrollUp(int32_t amount) { (void)amount; return PDFDispService(); }
-SK3ATX_EXPORT int32_t PDF_ScrollDown(int32_t amount) { (void)amount; return PDFDispService(); }
-SK3ATX_EXPORT int32_t PDF_ScrollLeft(int32_t amount) { (void)amount; return PDFDispService(); }
-SK3ATX_EXPORT int32_t PDF_ScrollRight(int32_t amount) { (void)amount; return PDFDispService(); }
-SK3ATX_EXPORT int32_t PDF_GetPagesNum(int32_t* count) { SetOut(count, 0); return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_GetCurrentPage(int32_t* page) { SetOut(page, 0); return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_GoNextPage() { return PDFDispService(); }
-SK3ATX_EXPORT int32_t PDF_GoPrevPage() { return PDFDispService(); }
-SK3ATX_EXPORT int32_t PDF_SetCurrentPage(int32_t page) { (void)page; return PDFDispService(); }
-SK3ATX_EXPORT int32_t PDF_GetBookmarksNum(int32_t* count) { SetOut(count, 0); return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_GetDocumentFilePath(TAbiVariant* path)
+{
+    return PDFText([](CBrowserGlue* g, TKernelText* t) { return PDFService_DocumentPath(g, t); }, path);
+}
+
+SK3ATX_EXPORT int32_t PDF_IsDataDirty(int32_t* flags) { return PDFOut(PDFService_IsDataDirty, flags); }
+SK3ATX_EXPORT int32_t PDF_SaveData(int32_t flags)
+{
+    ModuleStateScope state;
+    (void)flags;
+    if (!PDFRunning())
+        return kResult_NoPDF;
+    // The extension file writer is not part of this build.
+    return Glue()->fPDF.fMode == 1 ? kPDF_FileError : kPDF_NotEditing;
+}
+SK3ATX_EXPORT int32_t PDF_ScrollUp(int32_t amount) { return PDFDisp(PDFService_Scroll(PDFGlue(), 0, -amount)); }
+SK3ATX_EXPORT int32_t PDF_ScrollDown(int32_t amount) { return PDFDisp(PDFService_Scroll(PDFGlue(), 0, amount)); }
+SK3ATX_EXPORT int32_t PDF_ScrollLeft(int32_t amount) { return PDFDisp(PDFService_Scroll(PDFGlue(), -amount, 0)); }
+SK3ATX_EXPORT int32_t PDF_ScrollRight(int32_t amount) { return PDFDisp(PDFService_Scroll(PDFGlue(), amount, 0)); }
+SK3ATX_EXPORT int32_t PDF_GetPagesNum(int32_t* count) { return PDFOut(PDFService_PagesNum, count); }
+SK3ATX_EXPORT int32_t PDF_GetCurrentPage(int32_t* page) { return PDFOut(PDFService_CurrentPage, page); }
+SK3ATX_EXPORT int32_t PDF_GoNextPage() { return PDFDisp(PDFService_StepPage(PDFGlue(), 1)); }
+SK3ATX_EXPORT int32_t PDF_GoPrevPage() { return PDFDisp(PDFService_StepPage(PDFGlue(), -1)); }
+SK3ATX_EXPORT int32_t PDF_SetCurrentPage(int32_t page) { return PDFDisp(PDFService_SetCurrentPage(PDFGlue(), page)); }
+SK3ATX_EXPORT int32_t PDF_GetBookmarksNum(int32_t* count) { return PDFOut(PDFService_BookmarksNum, count); }
 
 SK3ATX_EXPORT int32_t PDF_GetBookmarkData(int32_t index, TAbiVariant* title, int32_t* page, int32_t* x, int32_t* y,
                                           int32_t* rate, int32_t* rotation, int32_t* origin)
 {
-    (void)index;
-    (void)title;
-    (void)page;
-    (void)x;
-    (void)y;
-    (void)rate;
-    (void)rotation;
-    (void)origin;
-    return PDFService();
+    ModuleStateScope state;
+    if (!PDFRunning())
+        return kResult_NoPDF;
+    TKernelText text{};
+    int32_t values[6] = {};
+    const int32_t result = PDFService_BookmarkData(Glue(), index, &text, values);
+    if (result == kPDF_OK) {
+        KernelVariant_SetText(title, KernelText_Get(&text));
+        int32_t* outs[6] = {page, x, y, rate, rotation, origin};
+        for (int32_t i = 0; i < 6; ++i)
+            SetOut(outs[i], values[i]);
+    }
+    KernelText_Free(&text);
+    return result;
 }
 
-SK3ATX_EXPORT int32_t PDF_AppendBookmark() { return PDFDataService(); }
-SK3ATX_EXPORT int32_t PDF_AppendBookmarkWithTitle(const char* title) { (void)title; return PDFDataService(); }
-SK3ATX_EXPORT int32_t PDF_DeleteBookmark(int32_t index) { (void)index; return PDFDataService(); }
-SK3ATX_EXPORT int32_t PDF_ReplaceBookmark(int32_t index) { (void)index; return PDFDataService(); }
-SK3ATX_EXPORT int32_t PDF_JumpBookmark(int32_t index) { (void)index; return PDFDataService(); }
+SK3ATX_EXPORT int32_t PDF_AppendBookmark() { return PDFData(PDFService_AppendBookmark(PDFGlue(), "")); }
+SK3ATX_EXPORT int32_t PDF_AppendBookmarkWithTitle(const char* title)
+{
+    return PDFData(PDFService_AppendBookmark(PDFGlue(), title));
+}
+SK3ATX_EXPORT int32_t PDF_DeleteBookmark(int32_t index) { return PDFData(PDFService_DeleteBookmark(PDFGlue(), index)); }
+SK3ATX_EXPORT int32_t PDF_ReplaceBookmark(int32_t index) { return PDFData(PDFService_ReplaceBookmark(PDFGlue(), index)); }
+SK3ATX_EXPORT int32_t PDF_JumpBookmark(int32_t index) { return PDFData(PDFService_JumpBookmark(PDFGlue(), index)); }
 
 SK3ATX_EXPORT int32_t PDF_SetBookmarkTitle(int32_t index, const char* title)
 {
-    (void)index;
-    (void)title;
-    return PDFDataService();
+    return PDFData(PDFService_SetBookmarkTitle(PDFGlue(), index, title));
 }
 
-SK3ATX_EXPORT int32_t PDF_GetMarksNum(int32_t* count) { SetOut(count, 0); return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_GetMarksNum(int32_t* count) { return PDFOut(PDFService_MarksNum, count); }
 
 SK3ATX_EXPORT int32_t PDF_GetMarkData(int32_t index, int32_t* page, int32_t* x, int32_t* y, int32_t* kind)
 {
-    (void)index;
-    (void)page;
-    (void)x;
-    (void)y;
-    (void)kind;
-    return PDFService();
+    ModuleStateScope state;
+    if (!PDFRunning())
+        return kResult_NoPDF;
+    int32_t values[4] = {};
+    const int32_t result = PDFService_MarkData(Glue(), index, values);
+    if (result == kPDF_OK) {
+        int32_t* outs[4] = {page, x, y, kind};
+        for (int32_t i = 0; i < 4; ++i)
+            SetOut(outs[i], values[i]);
+    }
+    return result;
 }
 
-SK3ATX_EXPORT int32_t PDF_AppendMark() { return PDFDataService(); }
-SK3ATX_EXPORT int32_t PDF_DeleteMark(int32_t index) { (void)index; return PDFDataService(); }
-SK3ATX_EXPORT int32_t PDF_ReplaceMark(int32_t index) { (void)index; return PDFDataService(); }
-SK3ATX_EXPORT int32_t PDF_SetScrollbarSize(int32_t size) { (void)size; return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_GetScrollbarSize(int32_t* size) { SetOut(size, 0); return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_GetScale(int32_t* scale) { SetOut(scale, 0); return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_SetScale(int32_t scale) { (void)scale; return PDFDispService(); }
-SK3ATX_EXPORT int32_t PDF_SetScaleByState(int32_t s) { (void)s; return PDFDispService(); }
-SK3ATX_EXPORT int32_t PDF_Rotate(int32_t direction) { (void)direction; return PDFDispService(); }
-SK3ATX_EXPORT int32_t PDF_GetRotation(int32_t* rotation) { SetOut(rotation, 0); return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_GetLayoutMode(int32_t* mode) { SetOut(mode, 0); return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_SetLayoutMode(int32_t mode) { (void)mode; return PDFDispService(); }
+SK3ATX_EXPORT int32_t PDF_AppendMark() { return PDFData(PDFService_AppendMark(PDFGlue())); }
+SK3ATX_EXPORT int32_t PDF_DeleteMark(int32_t index) { return PDFData(PDFService_DeleteMark(PDFGlue(), index)); }
+SK3ATX_EXPORT int32_t PDF_ReplaceMark(int32_t index) { return PDFData(PDFService_ReplaceMark(PDFGlue(), index)); }
+SK3ATX_EXPORT int32_t PDF_SetScrollbarSize(int32_t size)
+{
+    ModuleStateScope state;
+    if (!Running()) {
+        Glue()->fPDF.fScrollbarSize = size;
+        return kResult_NoPDF;
+    }
+    return PDFService_SetScrollbarSize(Glue(), size);
+}
+SK3ATX_EXPORT int32_t PDF_GetScrollbarSize(int32_t* size) { return PDFOut(PDFService_GetScrollbarSize, size); }
+SK3ATX_EXPORT int32_t PDF_GetScale(int32_t* scale) { return PDFOut(PDFService_GetScale, scale); }
+SK3ATX_EXPORT int32_t PDF_SetScale(int32_t scale) { return PDFDisp(PDFService_SetScale(PDFGlue(), scale)); }
+SK3ATX_EXPORT int32_t PDF_SetScaleByState(int32_t s) { return PDFDisp(PDFService_SetScaleByState(PDFGlue(), s)); }
+SK3ATX_EXPORT int32_t PDF_Rotate(int32_t direction) { return PDFDisp(PDFService_Rotate(PDFGlue(), direction)); }
+SK3ATX_EXPORT int32_t PDF_GetRotation(int32_t* rotation) { return PDFOut(PDFService_GetRotation, rotation); }
+SK3ATX_EXPORT int32_t PDF_GetLayoutMode(int32_t* mode) { return PDFOut(PDFService_GetLayoutMode, mode); }
+SK3ATX_EXPORT int32_t PDF_SetLayoutMode(int32_t mode) { return PDFDisp(PDFService_SetLayoutMode(PDFGlue(), mode)); }
 
 SK3ATX_EXPORT int32_t PDF_Search(const char* text, int32_t flags)
 {
-    (void)text;
-    (void)flags;
-    return PDFDispService();
+    return PDFDisp(PDFService_Search(PDFGlue(), text, flags));
 }
 
-SK3ATX_EXPORT int32_t PDF_ClearSearch() { return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_GetMediaTitle(TAbiVariant* text) { (void)text; return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_GetContentType(TAbiVariant* text) { (void)text; return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_GetObjectURI(TAbiVariant* text) { (void)text; return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_SetMediaTitle(const char* text) { (void)text; return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_SetObjectURI(const char* text) { (void)text; return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_GetRedistributionFlag(int32_t* flag) { SetOut(flag, 0); return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_SetRedistributionFlag(int32_t flag) { (void)flag; return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_CalcChecksum(int32_t flag, int32_t* checksum) { (void)flag; (void)checksum; return PDFService(); }
-SK3ATX_EXPORT int32_t PDF_CalcFileSize(int32_t flag, int32_t* size) { (void)flag; (void)size; return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_ClearSearch()
+{
+    ModuleStateScope state;
+    return PDFRunning() ? PDFService_ClearSearch(Glue()) : kResult_NoPDF;
+}
+SK3ATX_EXPORT int32_t PDF_GetMediaTitle(TAbiVariant* text)
+{
+    return PDFText([](CBrowserGlue* g, TKernelText* t) { return PDFService_MediaText(g, 0, t); }, text);
+}
+SK3ATX_EXPORT int32_t PDF_GetContentType(TAbiVariant* text)
+{
+    return PDFText([](CBrowserGlue* g, TKernelText* t) { return PDFService_MediaText(g, 1, t); }, text);
+}
+SK3ATX_EXPORT int32_t PDF_GetObjectURI(TAbiVariant* text)
+{
+    return PDFText([](CBrowserGlue* g, TKernelText* t) { return PDFService_MediaText(g, 2, t); }, text);
+}
+SK3ATX_EXPORT int32_t PDF_SetMediaTitle(const char* text)
+{
+    ModuleStateScope state;
+    return PDFRunning() ? PDFService_SetMediaText(Glue(), 0, text) : kResult_NoPDF;
+}
+SK3ATX_EXPORT int32_t PDF_SetObjectURI(const char* text)
+{
+    ModuleStateScope state;
+    return PDFRunning() ? PDFService_SetMediaText(Glue(), 2, text) : kResult_NoPDF;
+}
+SK3ATX_EXPORT int32_t PDF_GetRedistributionFlag(int32_t* flag) { return PDFOut(PDFService_GetRedistributionFlag, flag); }
+SK3ATX_EXPORT int32_t PDF_SetRedistributionFlag(int32_t flag)
+{
+    ModuleStateScope state;
+    return PDFRunning() ? PDFService_SetRedistributionFlag(Glue(), flag) : kResult_NoPDF;
+}
+SK3ATX_EXPORT int32_t PDF_CalcChecksum(int32_t flag, int32_t* checksum)
+{
+    ModuleStateScope state;
+    (void)checksum;
+    return PDFRunning() ? PDFService_CalcChecksum(Glue(), flag) : kResult_NoPDF;
+}
+SK3ATX_EXPORT int32_t PDF_CalcFileSize(int32_t flag, int32_t* size)
+{
+    ModuleStateScope state;
+    (void)size;
+    if (!PDFRunning() || !PDF_Check(Glue()))
+        return kResult_NoPDF;
+    // The document file's marking is not part of this build.
+    return flag != 0 && Glue()->fPDF.fMode != 1 ? kPDF_NotEditing : kPDF_FileError;
+}
 
 // The file marking of PDF documents is not part of this build: the file
 // cannot be read.
@@ -918,7 +1006,11 @@ SK3ATX_EXPORT int32_t PDF_GetPDFVersionByFileName(const char* path, TAbiVariant*
     return kResult_PDFFileAccess;
 }
 
-SK3ATX_EXPORT int32_t PDF_Reset() { return PDFService(); }
+SK3ATX_EXPORT int32_t PDF_Reset()
+{
+    ModuleStateScope state;
+    return Running() ? PDFService_Reset(Glue()) : kResult_NoPDF;
+}
 
 SK3ATX_EXPORT void PDF_SetShowSplashMode()
 {

@@ -96,9 +96,9 @@ void TBrowser_PaneScrollBy(TBrowser* browser, TBrowserPane* pane, int32_t dx, in
     (void)browser;
     if (!pane)
         return;
-    // Nothing is laid out yet, so there is nothing to scroll into.
-    (void)dx;
-    (void)dy;
+    // Nothing is laid out yet: the position moves, never before the start.
+    pane->fScrollX = pane->fScrollX + dx < 0 ? 0 : pane->fScrollX + dx;
+    pane->fScrollY = pane->fScrollY + dy < 0 ? 0 : pane->fScrollY + dy;
 }
 
 TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, const char* features, int32_t kind)
@@ -616,6 +616,10 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
 
 void TBrowser_StandardFinalize(TBrowser* browser)
 {
+    for (const THelperAppStream& stream : browser->fHelperStreams) {
+        if (stream.fId)
+            THelperApp_DeleteStream(browser, stream.fId);
+    }
     while (browser->fWindows)
         TBrowser_WindowDelete(browser, browser->fWindows);
     while (browser->fCommands) {
@@ -724,4 +728,90 @@ int32_t TBrowser_Progress(TBrowser* browser)
             busy = 1;
     }
     return busy || browser->fCommands ? 1 : 0;
+}
+
+// ---- Helper-application streams ------------------------------------------------------
+
+namespace {
+
+THelperAppStream* FindStream(TBrowser* browser, int32_t id)
+{
+    if (!browser || id == 0)
+        return nullptr;
+    for (THelperAppStream& stream : browser->fHelperStreams) {
+        if (stream.fId == id)
+            return &stream;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t THelperApp_NewStream(TBrowser* browser, int32_t type, const char* url, int32_t total)
+{
+    THelperAppStream* slot = nullptr;
+    if (!browser)
+        return 0;
+    for (THelperAppStream& stream : browser->fHelperStreams) {
+        if (stream.fId == 0) {
+            slot = &stream;
+            break;
+        }
+    }
+    if (!slot || total < 0)
+        return 0;
+    char* copy = CopyText(url ? url : "");
+    if (!copy)
+        return 0;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    auto* data = static_cast<uint8_t*>(tova_std_memory_alloc(total > 0 ? total : 1));
+    if (!data) {
+        tova_std_memory_free(copy);
+        return 0;
+    }
+    // Ids grow and never come back as 0.
+    if (++browser->fNextHelperStream <= 0)
+        browser->fNextHelperStream = 1;
+    slot->fId = browser->fNextHelperStream;
+    slot->fContent = TStreamContent{type, copy, 0, 0, total, data, total};
+    return slot->fId;
+}
+
+tova_bool THelperApp_StreamReceive(TBrowser* browser, int32_t stream, const void* data, int32_t length)
+{
+    THelperAppStream* found = FindStream(browser, stream);
+    if (!found || length < 0)
+        return tova_false;
+    TStreamContent& content = found->fContent;
+    // More than was announced is counted but not kept.
+    const int32_t room = content.fCapacity - content.fReceived;
+    const int32_t kept = length < room ? length : room;
+    if (kept > 0)
+        std::memcpy(content.fData + content.fReceived, data, static_cast<size_t>(kept));
+    content.fReceived += length;
+    return tova_true;
+}
+
+void THelperApp_StreamFinish(TBrowser* browser, int32_t stream)
+{
+    if (THelperAppStream* found = FindStream(browser, stream))
+        found->fContent.fFlags |= kStreamContent_Finished;
+}
+
+TStreamContent* THelperApp_StreamContent(TBrowser* browser, int32_t stream)
+{
+    THelperAppStream* found = FindStream(browser, stream);
+    return found ? &found->fContent : nullptr;
+}
+
+int32_t TStreamContent_ContentType(const TStreamContent* content) { return content ? content->fType : 0; }
+
+void THelperApp_DeleteStream(TBrowser* browser, int32_t stream)
+{
+    THelperAppStream* found = FindStream(browser, stream);
+    if (!found)
+        return;
+    tova_std_memory_free(found->fContent.fURL);
+    tova_std_memory_free(found->fContent.fData);
+    *found = THelperAppStream{};
 }

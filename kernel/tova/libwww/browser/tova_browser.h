@@ -27,6 +27,7 @@ struct TBrowserPane {
     int32_t fHasContent;
     int32_t fScrollX;
     int32_t fScrollY;
+    int32_t fScrollExtentY;  // the laid-out height; the stand-in lays out nothing
 };
 
 int32_t TContent_ContentType(const TContent* content);
@@ -211,6 +212,25 @@ struct TBrowserChannel {
     int32_t fKind;
 };
 
+// ---- Helper-application streams ------------------------------------------------------
+// A content handed to a helper application: its type, URL and the bytes
+// received so far, in fixed memory of the tank.
+enum : uint32_t { kStreamContent_Finished = 1 };
+struct TStreamContent {
+    int32_t fType;
+    char* fURL;
+    uint32_t fFlags;    // kStreamContent_Finished once the transfer ended
+    int32_t fReceived;  // bytes received
+    int32_t fTotal;     // the announced length
+    uint8_t* fData;
+    int32_t fCapacity;
+};
+inline constexpr int32_t kHelperApp_StreamCapacity = 4;
+struct THelperAppStream {
+    int32_t fId;  // 0: the slot is free
+    TStreamContent fContent;
+};
+
 using TBrowserNewWindowProc = TBrowserPane* (*)(void* data, TBrowserPane* opener);
 using TBrowserCharFallbackProc = int32_t (*)(int32_t codePoint, int32_t charset, const char** text,
                                              int32_t* length);
@@ -233,6 +253,8 @@ struct TBrowser {
     int32_t fPrefs[kBrowserPrefSet_Count];  // integers and string ids, as in a set
     int32_t fPrefSet[kBrowserPrefSet_Count];
     int32_t fPrefApplications;
+    THelperAppStream fHelperStreams[kHelperApp_StreamCapacity];
+    int32_t fNextHelperStream;
     TBrowserAnswer fLastAnswer;  // of the last reply, for whoever inspects it
     int32_t fLastReplyCode;
 };
@@ -257,6 +279,16 @@ int32_t TBrowser_OpenCertDB(TBrowser* browser, TCertList** list);
 void TBrowser_CloseCertDB(TBrowser* browser, TCertList* list);
 int32_t TBrowser_HelperAppRegisterCommandTypeAvail(TBrowser* browser, int32_t type, void* availProc);
 void TBrowser_ClearL1Cache(TBrowser* browser);
+// The network side of a helper stream: opened for a content (its id, 0 when
+// no slot or memory is free), fed with bytes of the announced total, and
+// marked finished. False when the stream is unknown or memory runs out.
+int32_t THelperApp_NewStream(TBrowser* browser, int32_t type, const char* url, int32_t total);
+tova_bool THelperApp_StreamReceive(TBrowser* browser, int32_t stream, const void* data, int32_t length);
+void THelperApp_StreamFinish(TBrowser* browser, int32_t stream);
+// The content of a stream, none for an unknown one.
+TStreamContent* THelperApp_StreamContent(TBrowser* browser, int32_t stream);
+int32_t TStreamContent_ContentType(const TStreamContent* content);
+void THelperApp_DeleteStream(TBrowser* browser, int32_t stream);
 void TBrowser_ClearL2Cache(TBrowser* browser);
 void TBrowser_ClearCookieEntries(TBrowser* browser);
 // Runs one progress step of every window; nonzero while work remains.

@@ -1,0 +1,167 @@
+// Download to file: the host is asked for a path, hears the progress and
+// the end, and the saved bytes are in the file.
+#include "sk3atx_host_test.h"
+
+#include "application/win32/sk3atx/sk3atx_Download.h"
+#include "package/brek/brek_viewers.h"
+
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder name of this process (built without operator+, which GCC 12
+// at -O2 warns about inside the standard library).
+std::string TempName(const char* prefix)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d", prefix, static_cast<int>(::getpid()));
+    return name;
+}
+
+class DownloadTest : public BrowserTest {
+public:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        fDir = fs::temp_directory_path() / TempName("sk3atx_download_");
+        fs::create_directories(fDir);
+        host.Clear();
+    }
+    void TearDown() override
+    {
+        DownloadToFile_SetCheck(10015, nullptr);
+        std::error_code ignored;
+        fs::remove_all(fDir, ignored);
+        BrowserTest::TearDown();
+    }
+    // The core opens a helper stream and tells the host layer.
+    int32_t Start(const char* url, int32_t total)
+    {
+        TBrowser* browser = GetGlueBrowser();
+        const int32_t stream = THelperApp_NewStream(browser, 10015, url, total);
+        EXPECT_NE(stream, 0);
+        TBrowserCommand command{};
+        command.fCode = 19;
+        command.fHelperStream = stream;
+        command.fWindow = GetGlueBrowserWindow()->fCoreWindow;
+        EXPECT_TRUE(TBrowser_PostCommand(browser, &command));
+        (void)TBrowserMain_WakeUp(GetGlueBrowserMain());
+        BrowserTest_RunUntilIdle();
+        return stream;
+    }
+    void Receive(int32_t stream, const char* bytes, bool finish)
+    {
+        ASSERT_TRUE(THelperApp_StreamReceive(GetGlueBrowser(), stream, bytes, static_cast<int32_t>(std::strlen(bytes))));
+        if (finish)
+            THelperApp_StreamFinish(GetGlueBrowser(), stream);
+    }
+    static void Step() { CBrowserWnd_OnTimer(kBrowserTimer_Download); }
+    std::vector<std::vector<std::string>> Args(int slot) const
+    {
+        std::vector<std::vector<std::string>> all;
+        for (const HostCall& call : host.Of(slot))
+            all.push_back(call.args);
+        return all;
+    }
+    fs::path fDir;
+};
+
+using Calls = std::vector<std::vector<std::string>>;
+
+TEST_F(DownloadTest, SavedWithProgressThenOpened)
+{
+    const std::string path = (fDir / "a.bin").string();
+    host.texts[19] = std::u16string(path.begin(), path.end());
+    const int32_t stream = Start("http://cards.test/cards/a.bin?x=1", 6);
+    Receive(stream, "abc", false);
+    Step();
+    Receive(stream, "def", true);
+    Step();
+    EXPECT_EQ(Args(19), (Calls{{"a.bin", "&bstr"}}));
+    EXPECT_EQ(Args(20), (Calls{{"a.bin", "3", "6"}, {"a.bin", "6", "6"}}));
+    EXPECT_EQ(Args(21), (Calls{{"a.bin", "0"}}));
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "abcdef");
+    EXPECT_EQ(GetBrowserGlue()->fDownload.fHelperStream, 0);
+    EXPECT_EQ(THelperApp_StreamContent(GetGlueBrowser(), stream), nullptr);
+    EXPECT_TRUE(ClipaViewer_HoldsCard(&GetBrowserGlue()->fClipaViewer));
+    // Nothing runs any more.
+    host.Clear();
+    Step();
+    EXPECT_TRUE(host.calls.empty());
+}
+
+// Every way a download ends other than saved: what the host hears.
+TEST_F(DownloadTest, EndsOtherThanSaved)
+{
+    struct Row {
+        const char* name;
+        const char* url;
+        const char* answer;  // the host's path, relative to the folder; none: empty
+        void (*act)(DownloadTest* test, int32_t stream);
+        Calls asked;
+        Calls ends;
+    };
+    const Row rows[] = {
+        {"abort before the path", "http://c.test/x.bin", "x.bin",
+         [](DownloadTest*, int32_t) { AbortDownload(); }, {}, {{"", "2"}}},
+        {"empty answer", "http://c.test/x.bin", nullptr, [](DownloadTest*, int32_t) {}, {{"x.bin", "&bstr"}}, {}},
+        {"no path part", "http://c.test", "card", [](DownloadTest* t, int32_t s) { t->Receive(s, "1234", true); },
+         {{"dl_file", "&bstr"}}, {{"card", "0"}}},
+        {"short transfer", "http://c.test/y.bin", "y.bin",
+         [](DownloadTest* t, int32_t s) { t->Receive(s, "12", true); }, {{"y.bin", "&bstr"}}, {{"y.bin", "1"}}},
+        {"unwritable file", "http://c.test/y.bin", "no/such/dir/y.bin",
+         [](DownloadTest* t, int32_t s) { t->Receive(s, "1234", true); }, {{"y.bin", "&bstr"}}, {{"y.bin", "1"}}},
+        {"refused by its check", "http://c.test/z.bin", "z.bin",
+         [](DownloadTest*, int32_t) {
+             DownloadToFile_SetCheck(10015, [](const TStreamContent*) { return 0; });
+         },
+         {}, {{"", "1"}}},
+    };
+    for (const Row& row : rows) {
+        host.Clear();
+        const std::string path = row.answer ? (fDir / row.answer).string() : "";
+        host.texts[19] = std::u16string(path.begin(), path.end());
+        const int32_t stream = Start(row.url, 4);
+        row.act(this, stream);
+        Step();
+        Step();
+        EXPECT_EQ(Args(19), row.asked) << row.name;
+        EXPECT_EQ(Args(21), row.ends) << row.name;
+        EXPECT_EQ(GetBrowserGlue()->fDownload.fHelperStream, 0) << row.name;
+        EXPECT_EQ(THelperApp_StreamContent(GetGlueBrowser(), stream), nullptr) << row.name;
+        DownloadToFile_SetCheck(10015, nullptr);
+    }
+}
+
+// While commands wait in the core's queue the step does nothing at all.
+TEST_F(DownloadTest, WaitsForTheCommandQueue)
+{
+    const std::string path = (fDir / "x").string();
+    host.texts[19] = std::u16string(path.begin(), path.end());
+    (void)Start("http://c.test/a.bin", 4);
+    TBrowserCommand command{};
+    command.fCode = 32;
+    command.fWindow = GetGlueBrowserWindow()->fCoreWindow;
+    ASSERT_TRUE(TBrowser_PostCommand(GetGlueBrowser(), &command));
+    host.Clear();
+    Step();
+    EXPECT_TRUE(host.calls.empty());
+    (void)TBrowserMain_WakeUp(GetGlueBrowserMain());
+    BrowserTest_RunUntilIdle();
+    ASSERT_EQ(TBrowser_CommandNum(GetGlueBrowser()), 0);
+    AbortDownload();
+    Step();
+    EXPECT_EQ(Args(21), (Calls{{"", "2"}}));
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The decorated-mail template writer: the mail-box files of a template,
+// and templates whose names would leave the mail box.
+#include "sk3atx_host_test.h"
+
+#include "application/win32/sk3atx/sk3atx_MailTemplate.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder name of this process (built without operator+, which GCC 12
+// at -O2 warns about inside the standard library).
+std::string TempName(const char* prefix)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d", prefix, static_cast<int>(::getpid()));
+    return name;
+}
+
+std::string Read(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+class MailTemplateTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        fBox = fs::temp_directory_path() / TempName("sk3atx_mailbox_") / "box";
+        fs::remove_all(fBox.parent_path());
+    }
+    void TearDown() override
+    {
+        GildnoteTemplate_FreeParts(&fTemplate);
+        std::error_code ignored;
+        fs::remove_all(fBox.parent_path(), ignored);
+        BrowserTest::TearDown();
+    }
+    void Fill(const char* cid, const char* fileName)
+    {
+        ASSERT_TRUE(GildnoteTemplate_SetBody(&fTemplate, "<html>hi</html>", 15));
+        ASSERT_TRUE(GildnoteTemplate_AddPart(&fTemplate, "GIF8", 4, cid, 0, fileName));
+        ASSERT_TRUE(GildnoteTemplate_AddPart(&fTemplate, "PNG", 3, "<b>", 1, "b.png"));
+    }
+    GildnoteTemplate fTemplate{};
+    fs::path fBox;
+};
+
+TEST_F(MailTemplateTest, ThirdTemplateFiles)
+{
+    fs::create_directories(fBox);
+    std::ofstream(fBox / "MailList.txt") << "template001=one\n\ntemplate002=two\n";
+    Fill("<part1>", "a.gif");
+    int32_t entries = -1;
+    ASSERT_EQ(GildnoteTemplate_Save(nullptr, &fTemplate, "Spring", fBox.c_str(), &entries), 1);
+    EXPECT_EQ(entries, 2);
+    EXPECT_EQ(fTemplate.fPartCount, 0);  // freed
+    EXPECT_EQ(Read(fBox / "MailList.txt"), "template001=one\n\ntemplate002=two\ntemplate003=Spring\n");
+    const fs::path folder = fBox / "template003";
+    EXPECT_EQ(Read(folder / "MailInfo.txt"),
+              "body=body.html\r\nbody_img=cid:part1 a.gif\r\nbody_img=cid:b b.png\r\n");
+    EXPECT_EQ(Read(folder / "body.html"), "<html>hi</html>");
+    EXPECT_EQ(Read(folder / "a.gif"), "GIF8");
+    EXPECT_EQ(Read(folder / "b.png"), "PNG");
+}
+
+// File names are reduced to base names inside the template folder; line
+// breaks in a title or content id, and names with nothing safe left, are
+// refused before the list grows.
+TEST_F(MailTemplateTest, NamesStayInsideTheMailBox)
+{
+    struct Row {
+        const char* name;
+        const char* title;
+        const char* cid;
+        const char* fileName;
+        const char* savedAs;  // none: refused
+    };
+    const Row rows[] = {
+        {"folder parts", "t", "<x>", "../../evil.gif", "evil.gif"},
+        {"backslashes", "t", "<x>", "..\\..\\evil.gif", "evil.gif"},
+        {"dot dot", "t", "<x>", "..", nullptr},
+        {"empty name", "t", "<x>", "", nullptr},
+        {"the index's name", "t", "<x>", "x/MAILINFO.TXT", nullptr},
+        {"the body's name", "t", "<x>", "body.html", nullptr},
+        {"line in the cid", "t", "<x>\r\nbody=evil.html", "a.gif", nullptr},
+        {"line in the title", "t\ntemplate009=x", "<x>", "a.gif", nullptr},
+    };
+    for (const Row& row : rows) {
+        fs::remove_all(fBox);
+        Fill(row.cid, row.fileName);
+        int32_t entries = -1;
+        const int32_t result = GildnoteTemplate_Save(nullptr, &fTemplate, row.title, fBox.c_str(), &entries);
+        if (!row.savedAs) {
+            EXPECT_EQ(result, 0) << row.name;
+            EXPECT_FALSE(fs::exists(fBox / "MailList.txt")) << row.name;
+            continue;
+        }
+        ASSERT_EQ(result, 1) << row.name;
+        EXPECT_EQ(Read(fBox / "template001" / row.savedAs), "GIF8") << row.name;
+        EXPECT_FALSE(fs::exists(fBox.parent_path() / row.savedAs)) << row.name;
+        EXPECT_FALSE(fs::exists(fBox / row.savedAs)) << row.name;
+    }
+}
+
+TEST_F(MailTemplateTest, EmptyBodyFails)
+{
+    ASSERT_TRUE(GildnoteTemplate_AddPart(&fTemplate, "x", 1, "<a>", 0, "a.gif"));
+    int32_t entries = -1;
+    EXPECT_EQ(GildnoteTemplate_Save(nullptr, &fTemplate, "t", fBox.c_str(), &entries), 0);
+    EXPECT_EQ(entries, 0);
+    // The entry was added before the folder was written.
+    EXPECT_EQ(Read(fBox / "MailList.txt"), "template001=t\n");
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The PDF panel's exports over a shown PDF: result codes and the panel's
+// two notices (slot 37 view, slot 38 data).
+#include "sk3atx_host_test.h"
+
+#include "application/win32/sk3atx/sk3atx_PDF.h"
+#include "package/brek/brek_pdf.h"
+#include "tova/libinet/tova_inet_scheme.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+class PDFTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        fViewer = TPDFViewer{};
+        fViewer.fReady = 1;
+        fViewer.fPageCount = 3;
+        fViewer.fScale = 100;
+        fViewer.fFullyLoaded = 1;
+        std::strcpy(fViewer.fPath, "/docs/a.pdf");
+        OperatorGlue_SetPDFViewer(&fViewer);
+        TBrowserPane_SetContentType(GetGlueBrowserRootPane(), TOVA_MIME_PDF);
+        (void)PDF_SetPDFMode(1);
+        host.Clear();
+    }
+    void TearDown() override
+    {
+        OperatorGlue_SetPDFViewer(nullptr);
+        (void)PDF_SetPDFMode(0);
+        BrowserTest::TearDown();
+    }
+    size_t Notices(int slot) const { return host.Of(slot).size(); }
+    TPDFViewer fViewer{};
+};
+
+TEST_F(PDFTest, WithoutAPDFEveryServiceAnswers30)
+{
+    OperatorGlue_SetPDFViewer(nullptr);
+    int32_t out = 7;
+    EXPECT_EQ(PDF_IsLoaded(), 30);
+    EXPECT_EQ(PDF_GetPagesNum(&out), 30);
+    EXPECT_EQ(out, 7);
+    EXPECT_EQ(PDF_GoNextPage(), 30);
+    EXPECT_EQ(PDF_DeleteBookmark(0), 30);
+    EXPECT_EQ(Notices(37), 1u);
+    EXPECT_EQ(Notices(38), 1u);
+    // The scroll-bar size is kept for the next PDF.
+    EXPECT_EQ(PDF_SetScrollbarSize(12), 30);
+    EXPECT_EQ(GetBrowserGlue()->fPDF.fScrollbarSize, 12);
+    // Another content in the window is no PDF either.
+    OperatorGlue_SetPDFViewer(&fViewer);
+    TBrowserPane_SetContentType(GetGlueBrowserRootPane(), 0);
+    EXPECT_EQ(PDF_IsLoaded(), 30);
+}
+
+TEST_F(PDFTest, PagesRotationLayoutAndSearch)
+{
+    struct Row {
+        const char* name;
+        int32_t (*call)();
+        int32_t result;
+        int slot;  // the notice expected, 0 none
+    };
+    const Row rows[] = {
+        {"page 0", [] { return PDF_SetCurrentPage(0); }, 36, 37},
+        {"page 4 of 3", [] { return PDF_SetCurrentPage(4); }, 36, 37},
+        {"page 3", [] { return PDF_SetCurrentPage(3); }, 0, 37},
+        {"next on the last page", [] { return PDF_GoNextPage(); }, 0, 37},
+        {"rotate 2", [] { return PDF_Rotate(2); }, 36, 37},
+        {"rotate 0", [] { return PDF_Rotate(0); }, 0, 37},
+        {"scale state 2", [] { return PDF_SetScaleByState(2); }, 36, 37},
+        {"layout 3", [] { return PDF_SetLayoutMode(3); }, 36, 37},
+        {"layout 2", [] { return PDF_SetLayoutMode(2); }, 0, 37},
+        {"search of 16 bytes", [] { return PDF_Search("0123456789abcdef", 0); }, 0, 37},
+        {"search of 17 bytes", [] { return PDF_Search("0123456789abcdefg", 0); }, 35, 37},
+        {"bad bookmark", [] { return PDF_DeleteBookmark(0); }, 33, 38},
+    };
+    for (const Row& row : rows) {
+        host.Clear();
+        EXPECT_EQ(row.call(), row.result) << row.name;
+        EXPECT_EQ(Notices(37), row.slot == 37 ? 1u : 0u) << row.name;
+        EXPECT_EQ(Notices(38), row.slot == 38 ? 1u : 0u) << row.name;
+    }
+    int32_t value = -1;
+    EXPECT_EQ(PDF_GetCurrentPage(&value), 0);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(PDF_GetRotation(&value), 0);
+    EXPECT_EQ(value, 90);  // rotate 2 did not rotate
+    EXPECT_EQ(PDF_GetLayoutMode(&value), 0);
+    EXPECT_EQ(value, 2);
+    EXPECT_STREQ(fViewer.fSearchText, "0123456789abcdef");
+}
+
+TEST_F(PDFTest, BookmarksUpToTen)
+{
+    for (int32_t i = 0; i < 10; ++i)
+        ASSERT_EQ(PDF_AppendBookmarkWithTitle(("b" + std::to_string(i)).c_str()), 0) << i;
+    EXPECT_EQ(PDF_AppendBookmark(), 34);
+    EXPECT_EQ(Notices(38), 11u);
+    int32_t count = 0;
+    EXPECT_EQ(PDF_GetBookmarksNum(&count), 0);
+    EXPECT_EQ(count, 10);
+    EXPECT_EQ(PDF_DeleteBookmark(10), 33);
+    EXPECT_EQ(PDF_DeleteBookmark(0), 0);
+    TAbiVariant title{};
+    int32_t v[6] = {};
+    ASSERT_EQ(PDF_GetBookmarkData(0, &title, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]), 0);
+    EXPECT_EQ(KernelBstr_Length(title.fBstr), 2);  // "b1"
+    KernelBstr_Free(title.fBstr);
+    EXPECT_EQ(v[0], 1);
+    int32_t dirty = 0;
+    EXPECT_EQ(PDF_IsDataDirty(&dirty), 0);
+    EXPECT_EQ(dirty, 2);
+    // Outside editing mode the list does not change.
+    (void)PDF_SetPDFMode(0);
+    EXPECT_EQ(PDF_AppendBookmark(), 31);
+    EXPECT_EQ(PDF_DeleteBookmark(0), 31);
+}
+
+// The services that change nothing say so.
+TEST_F(PDFTest, NoSuccessWithoutAChange)
+{
+    EXPECT_EQ(PDF_SetMediaTitle("new"), 30);
+    EXPECT_EQ(PDF_SetObjectURI("ext:x"), 30);
+    int32_t checksum = 0;
+    EXPECT_EQ(PDF_CalcChecksum(0, &checksum), 30);
+    (void)PDF_SetPDFMode(0);
+    EXPECT_EQ(PDF_SetMediaTitle("new"), 31);
+    EXPECT_EQ(PDF_CalcChecksum(1, &checksum), 31);
+}
+
+}  // namespace
