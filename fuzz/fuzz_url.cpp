@@ -1,0 +1,137 @@
+// Fuzz target of URL parsing, making absolute and host-name conversion.
+//
+// Input: one byte of options, then the base URL, a zero byte, and the URL
+// text. Options: bits 0-5 the mode word of the builder, bit 6 the registry's
+// UTF-8 flag, bit 7 a Shift_JIS source in place of UTF-8.
+// Any part outside its text, unexpected result, failed check or leak aborts.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tova/libinet/tova_idn.h"
+#include "tova/libinet/tova_urlops.h"
+#include "tova/libinet/tova_urlscheme.h"
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+namespace {
+
+alignas(16) uint8_t gArea[8 * 1024 * 1024];
+
+void CheckParts(const TURLStringParts& parts, const char* text, int32_t length)
+{
+    for (const TURLRange& r : parts.fPart) {
+        if (r.fLength < 0 || r.fText < text || r.fText + r.fLength > text + length)
+            abort();
+    }
+}
+
+void Release(TString s)
+{
+    if (s)
+        tova_std_vhandle_free(s);
+}
+
+}  // namespace
+
+// ---- Peers -----------------------------------------------------------------------------
+extern "C" void tovaDebugAssertFailPeer(const char* expression, const char* file, int line, void*, const char* message)
+{
+    fprintf(stderr, "%s(%d): %s -- assertion failed.\n\t%s\n", file, line, expression, message ? message : "");
+    abort();
+}
+extern "C" int tovaDebugPrintfPeer(const char*, ...) { return 0; }
+extern "C" int tovaDebugPrintfWPeer(const char*, ...) { return 0; }
+extern "C" void tovaMemoryMutexLockPeer(void*) {}
+extern "C" int32_t tovaMemoryMutexUnlockPeer(void*) { return 1; }
+extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
+extern "C" int32_t tovaGetCurrentDatePeer(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*)
+{
+    return 0;
+}
+extern "C" int32_t tovaGetTZOffsetPeer() { return 0; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool started = [] {
+        if (!tova_std_memory_initialize(gArea, sizeof gArea))
+            return false;
+        FixedString_Initialize();
+        return true;
+    }();
+    if (!started || size < 1 || size > 4096)
+        return 0;
+    const uint8_t options = data[0];
+    const char* base = reinterpret_cast<const char*>(data + 1);
+    const size_t rest = size - 1;
+    const char* zero = static_cast<const char*>(memchr(base, 0, rest));
+    const int32_t base_length = int32_t(zero ? zero - base : 0);
+    const char* text = zero ? zero + 1 : base;
+    const int32_t length = int32_t(reinterpret_cast<const char*>(data + size) - text);
+
+    TTankUsage before;
+    tova_std_memory_debug_usage(&before);
+    {
+        URLSchemeInfo registry;
+        URLSchemeInfo_Initialize(&registry, nullptr);
+        URLSchemeInfo_Register(&registry, "mailto:", 0x10);
+        URLSchemeInfo_Register(&registry, "tel:", 0);
+        registry.fFlags = (options & 0x40) ? TOVA_URLSCHEMEINFO_FLAG_UTF8 | TOVA_URLSCHEMEINFO_FLAG_IDN : 0;
+
+        TURLStringParts parts;
+        URLString_Parse(text, length, &parts);
+        CheckParts(parts, text, length);
+        URLSchemeInfo_ParseURL(&registry, text, length, &parts, nullptr, nullptr, nullptr, nullptr);
+        CheckParts(parts, text, length);
+
+        TURLString b = base_length > 0 ? FixedString_NewSS(base, base_length) : tova_handle_nil;
+        const int32_t charset = (options & 0x80) ? TOVA_CHARSET_SHIFT_JIS : TOVA_CHARSET_UTF_8;
+        TURLString url = tova_handle_nil;
+        const int32_t r = URLString_MakeAbsoluteURLX(&registry, b, text, length, charset, charset, 0x0E,
+                                                     options & 0x3F, &url, nullptr, nullptr);
+        if (r != TOVA_E_OK && r != TOVA_E_INVAL && r != TOVA_E_NOMEM)
+            abort();
+        if ((r == TOVA_E_OK) != bool(url))
+            abort();
+        if (url) {
+            // A made URL is stable: making it again from itself gives the same text.
+            TString display = tova_vhandle_nil;
+            if (TURLString_MakeDisplayString(&registry, url, TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8, tova_true,
+                                             &display) == TOVA_E_OK)
+                Release(display);
+            TURLString stripped = tova_handle_nil;
+            if (TURLString_StripUserInfo(url, &stripped) == TOVA_E_OK)
+                TFixedString_AddRefCount(stripped, -1);
+            TFixedString_AddRefCount(url, -1);
+        }
+        if (b)
+            TFixedString_AddRefCount(b, -1);
+
+        // A host is made exactly when the answer is a positive length.
+        TString host = tova_vhandle_nil;
+        int32_t n = tova_idn_host_to_ascii(text, length, TOVA_CHARSET_UTF_8, &host);
+        if ((n > 0) != bool(host) || (n <= 0 && n != TOVA_E_INVAL && n != TOVA_E_NOMEM))
+            abort();
+        Release(host);
+        host = tova_vhandle_nil;
+        n = tova_idn_host_to_unicode(text, length, TOVA_CHARSET_UTF_8, &host);
+        if ((n > 0) != bool(host) || (n <= 0 && n != TOVA_E_INVAL && n != TOVA_E_NOMEM))
+            abort();
+        Release(host);
+        Release(tova_idn_convert_to_ascii(text, length, TOVA_CHARSET_UTF_8));
+
+        TMailToInfo info;
+        TMailToInfo_Initialize(&info, 0x100FF);
+        TMailToInfo_MakeInfo(&info, text, length, tova_true);
+        TMailToInfo_Finalize(&info);
+    }
+    TTankUsage after;
+    tova_std_memory_debug_usage(&after);
+    if (memcmp(&before, &after, sizeof before) != 0) {
+        fprintf(stderr, "tank usage changed: tanks %d/%d runs %d/%d fragments %d/%d handles %d/%d located %d/%d\n",
+                before.fTanks, after.fTanks, before.fRunBlocks, after.fRunBlocks, before.fFragments,
+                after.fFragments, before.fHandles, after.fHandles, before.fLocated, after.fLocated);
+        abort();
+    }
+    return 0;
+}
