@@ -7,8 +7,15 @@
 #include "platform/sys/sync.h"
 #include "sk3atx_BrowserWnd.h"
 #include "sk3atx_CorePeers.h"
+#include "platform/ui/ui.h"
 #include "sk3atx_Download.h"
+#include "sk3atx_DrawingPane.h"
+#include "sk3atx_EmbedWindowWnd.h"
+#include "sk3atx_FormControlWnd.h"
+#include "sk3atx_InlineEditWnd.h"
 #include "sk3atx_SSLLog.h"
+#include "sk3atx_SnippetButtonHooks.h"
+#include "sk3atx_SnippetButtonWnd.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 #include <cstdlib>
@@ -21,6 +28,109 @@ namespace {
 plat::CriticalSection gMemoryMutex;
 
 int32_t gHostMemRefusal = 0;  // 0: refuse nothing
+
+// ---- The host records of the native controls, the inline editor, the
+// snippet buttons and the plug-in windows. The libraries keep the pointers,
+// so the records live here for the whole start.
+
+CBrowserGlue* GlueOf(void* user) { return static_cast<CBrowserGlue*>(user); }
+
+void Host_FocusBrowser(void*)
+{
+    if (CBrowserWnd* wnd = GetBrowserWnd(); wnd && wnd->fWindow)
+        (void)plat::ui::FocusSet(wnd->fWindow);
+}
+THostWindow Host_MainWindow(void*)
+{
+    CBrowserWnd* wnd = GetBrowserWnd();
+    return wnd ? wnd->fWindow : 0;
+}
+int32_t Host_ProgressingWindows(void* user)
+{
+    CBrowserGlue* glue = GlueOf(user);
+    return glue->fBrowser && glue->fBrowser->fInitialized ? TBrowser_NumOfProgressingWindows(glue->fBrowser) : 0;
+}
+void Host_FeedbackKey(void*, int32_t key, int32_t down) { CBrowserWnd_NotifyFeedbackKeyEvent(key, down); }
+void Host_StyleState(void*, int32_t mode) { CBrowserWnd_NotifyNxStyleState(mode); }
+void Host_FocusedControl(void*, THostWindow window)
+{
+    CBrowserWnd_NotifyCurrentFocusedControl(static_cast<int32_t>(window));
+}
+void Host_ScrollPane(void* user, THostWindow paneWindow, int32_t amount)
+{
+    CBrowserGlue* glue = GlueOf(user);
+    CPane* pane = CPane_FromWindow(paneWindow);
+    if (glue->fBrowser && pane && pane->fPageWindow)
+        TBrowser_PaneScrollBy(glue->fBrowser, static_cast<TBrowserPane*>(pane->fPageWindow), 0, amount);
+}
+tova_bool Host_HasBrowser(void* user) { return GlueOf(user)->fBrowser ? tova_true : tova_false; }
+void Host_LimitedProcess(void* user, tova_bool on)
+{
+    if (on)
+        TBrowserMain_SwitchToLimitedProcess(&GlueOf(user)->fMain);
+}
+void Host_Message(void*, const char* text, const char* title, int32_t flags)
+{
+    (void)CBrowserWnd_NotifyShowMessageBox(text, title, flags);
+}
+
+TNativeControlHost gNativeHost;
+TInlineHost gInlineHost;
+TSnipHost gSnipHost;
+TPlateHookHost gPlateHost;
+TEmbedHost gEmbedHost;
+
+void InstallControlHosts(CBrowserGlue* glue)
+{
+    gNativeHost = TNativeControlHost{};
+    gNativeHost.user = glue;
+    gNativeHost.language = glue->fLanguage;
+    gNativeHost.progressingWindows = Host_ProgressingWindows;
+    gNativeHost.focusBrowser = Host_FocusBrowser;
+    gNativeHost.mainWindow = Host_MainWindow;
+    gNativeHost.feedbackKey = Host_FeedbackKey;
+    gNativeHost.styleState = Host_StyleState;
+    gNativeHost.focusedControl = Host_FocusedControl;
+    gNativeHost.scrollPane = Host_ScrollPane;
+    gNativeHost.hasBrowser = Host_HasBrowser;
+    gNativeHost.limitedProcess = Host_LimitedProcess;
+    gNativeHost.message = Host_Message;
+    NativeControl_SetHost(&gNativeHost);
+
+    gInlineHost = TInlineHost{};
+    gInlineHost.user = glue;
+    gInlineHost.focusBrowser = Host_FocusBrowser;
+    gInlineHost.feedbackKey = Host_FeedbackKey;
+    gInlineHost.styleState = Host_StyleState;
+    gInlineHost.focusedControl = Host_FocusedControl;
+    InlineEdit_SetHost(&gInlineHost);
+
+    gSnipHost = TSnipHost{};
+    gSnipHost.user = glue;
+    SnipButton_SetHost(&gSnipHost);
+
+    gPlateHost = TPlateHookHost{};
+    gPlateHost.user = glue;
+    gPlateHost.focusBrowser = Host_FocusBrowser;
+    PlateHook_SetHost(&gPlateHost);
+
+    gEmbedHost = TEmbedHost{};
+    gEmbedHost.user = glue;
+    gEmbedHost.focusBrowser = Host_FocusBrowser;
+    gEmbedHost.feedbackKey = Host_FeedbackKey;
+    EmbedWnd_SetHost(&gEmbedHost);
+
+    PlateHook_Reset();
+}
+
+void RemoveControlHosts()
+{
+    NativeControl_SetHost(nullptr);
+    InlineEdit_SetHost(nullptr);
+    SnipButton_SetHost(nullptr);
+    PlateHook_SetHost(nullptr);
+    EmbedWnd_SetHost(nullptr);
+}
 
 void GlueDebug_Print(const char* text)
 {
@@ -198,12 +308,14 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     CorePeer_NetInitialize();
     Win32GUI_CreateSharedDIBHeader();
     Win32GUI_InitAWSInterfaces(&glue->fDisplayInterface, &glue->fEmbedInterface);
+    InstallControlHosts(glue);
     if (!tova_lib_initialize(glue->fCoreHeap, kCoreHeapBytes)) {
         // The core library cannot run on the area: the core failed to start.
         HostMem_Free(glue->fCoreHeap);
         glue->fCoreHeap = nullptr;
         CorePeer_NetFinalize();
         Win32GUI_Finalize();
+        RemoveControlHosts();
         glue->fStarted = 0;
         return 7;
     }
@@ -315,6 +427,7 @@ void CBrowserGlue_Finalize(CBrowserGlue* glue)
     }
     CorePeer_NetFinalize();
     Win32GUI_Finalize();
+    RemoveControlHosts();
     glue->fMain = TBrowserMain{};
     glue->fTimer = TBrowserTimerImpl{};
     glue->fCommandHandler = TBrowserCommandHandler{};

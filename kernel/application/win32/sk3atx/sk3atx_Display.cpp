@@ -219,8 +219,16 @@ void Win32GUI_InitAWSInterfaces(TAWSInterface* display, TAWSEmbedInterface* embe
     w[kAWS_MoveSubPaneProc] = Word(Win32GUI_MoveSubPane);
     w[kAWS_ResizeSubPaneProc] = Word(Win32GUI_ResizeSubPane);
     w[kAWS_SetPaneParentProc] = Word(Win32GUI_SetPaneParent);
-    // Words 43-47, 50-52 and 58 are the native form controls' procedures,
-    // filled by that module when it exists; 36, 48, 49 and 64-66 stay unset.
+    w[kAWS_CreateControlProc] = Word(Win32GUI_CreateControl);
+    w[kAWS_SetControlValueProc] = Word(Win32GUI_SetControlValue);
+    w[kAWS_GetControlValueProc] = Word(Win32GUI_GetControlValue);
+    w[kAWS_AddOptionProc] = Word(Win32GUI_AddOption);
+    w[kAWS_RemoveOptionProc] = Word(Win32GUI_RemoveOption);
+    w[kAWS_ShowControlProc] = Word(Win32GUI_ShowControl);
+    w[kAWS_MoveControlProc] = Word(Win32GUI_MoveControl);
+    w[kAWS_DisposeControlProc] = Word(Win32GUI_DisposeControl);
+    w[kAWS_FocusControlProc] = Word(Win32GUI_FocusControl);
+    // 36, 48, 49 and 64-66 stay unset.
     w[kAWS_DrawBorderProc] = Word(Win32GUI_DrawBorder);
     w[kAWS_GetClipRectProc] = Word(Win32GUI_GetClipRect);
     w[kAWS_SetClipRectProc] = Word(Win32GUI_SetClipRect);
@@ -236,7 +244,14 @@ void Win32GUI_InitAWSInterfaces(TAWSInterface* display, TAWSEmbedInterface* embe
     // The embed record: the display record and its font information first.
     embed->fWords[0] = display;
     embed->fWords[1] = w[kAWS_FontInfo];
+    embed->fWords[2] = Word(EmbedWnd_Create);
+    embed->fWords[3] = Word(Win32GUI_EmbedMoveWindow);
+    embed->fWords[4] = Word(Win32GUI_EmbedShowWindow);
+    embed->fWords[5] = Word(Win32GUI_EmbedResizeWindow);
+    embed->fWords[6] = Word(Win32GUI_EmbedDisposeWindow);
+    embed->fWords[7] = Word(Win32GUI_EmbedFocusWindow);
     embed->fWords[12] = Word(Win32GUI_EmbedDrawPixelMap);
+    embed->fWords[13] = Word(Win32GUI_EmbedInvalidateRect);
 }
 
 // ---- Procedures ----------------------------------------------------------------------------------
@@ -740,3 +755,108 @@ void Win32GUI_DrawFrame(CPane* pane, DrawContext* dc, const TRect* rect)
 }
 
 void Win32GUI_Flush() {}
+
+// ---- Native form controls ------------------------------------------------------------------------
+
+TNativeControl* Win32GUI_CreateControl(CPane* pane, const NativeControlRecord* record, int32_t fontHeight)
+{
+    if (!pane || !record || !pane->fWindow)
+        return nullptr;
+    const plat::Rect c = plat::WindowClientRect(pane->fWindow);
+    const TNativeCreate create{pane->fWindow, fontHeight, nullptr, c.width(), c.height()};
+    return NativeControl_Create(record, &create);
+}
+
+int32_t Win32GUI_SetControlValue(TNativeControl* control, const TAWSControlValue* value)
+{
+    if (!control || !value)
+        return 0;
+    TNativeValue v{};
+    v.property = value->fProperty;
+    v.text = value->fText;
+    v.textLength = value->fText ? static_cast<int32_t>(std::strlen(value->fText)) : 0;
+    v.number = value->fNumber;
+    v.index = value->fIndex;
+    v.secondIndex = value->fSecondIndex;
+    v.record = value->fRecord;
+    return NativeControl_SetValue(control, &v);
+}
+
+int32_t Win32GUI_GetControlValue(TNativeControl* control, TAWSControlValue* value)
+{
+    if (!control || !value)
+        return 0;
+    TNativeValue v{};
+    v.property = value->fProperty;
+    v.number = value->fNumber;
+    v.index = value->fIndex;
+    v.secondIndex = value->fSecondIndex;
+    v.record = value->fRecord;
+    const int32_t result = NativeControl_GetValue(control, &v);
+    value->fNumber = v.number;
+    value->fIndex = v.index;
+    value->fSecondIndex = v.secondIndex;
+    // The control's block is the core's string: the tank allocated it and
+    // the core frees it. The out record was cleared, so a property that
+    // makes no text leaves nil here.
+    value->fText = v.outText;
+    return result;
+}
+
+int32_t Win32GUI_AddOption(TNativeControl* control, const TAWSControlOption* option, int32_t position)
+{
+    if (!control || !option)
+        return 0;
+    const char* text = option->fText ? option->fText : "";
+    return NativeControl_AddOption(control, text, static_cast<int32_t>(std::strlen(text)), option->fSelected,
+                                   option->fData, position);
+}
+
+int32_t Win32GUI_RemoveOption(TNativeControl* control, void*, int32_t index)
+{
+    return control ? NativeControl_RemoveOption(control, index) : 0;
+}
+
+int32_t Win32GUI_ShowControl(void*, void*, TNativeControl* control, void*, int32_t show)
+{
+    return control ? NativeControl_Show(control, show ? 1 : 0) : 0;
+}
+
+void Win32GUI_MoveControl(void*, TNativeControl* control, int32_t type, int32_t x, int32_t y)
+{
+    if (control)
+        NativeControl_Move(control, type, x, y);
+}
+
+void Win32GUI_DisposeControl(void*, TNativeControl* control, int32_t) { NativeControl_Dispose(control); }
+
+void Win32GUI_FocusControl(void*, TNativeControl* control)
+{
+    // The core's page window is its pane record, not a host window; the
+    // control finds its own windows.
+    NativeControl_Focus(0, control);
+}
+
+// ---- Plug-in windows -----------------------------------------------------------------------------
+
+void Win32GUI_EmbedMoveWindow(void*, TEmbedWindow* window, int32_t x, int32_t y) { EmbedWnd_Move(window, x, y); }
+
+void Win32GUI_EmbedShowWindow(void*, DrawContext*, TEmbedWindow* window, int32_t show)
+{
+    EmbedWnd_Show(window, show ? tova_true : tova_false);
+}
+
+void Win32GUI_EmbedResizeWindow(THostWindow, TEmbedWindow* window, int32_t width, int32_t height)
+{
+    EmbedWnd_Resize(window, width, height);
+}
+
+void Win32GUI_EmbedDisposeWindow(TEmbedWindow* window) { EmbedWnd_Dispose(window); }
+
+void Win32GUI_EmbedFocusWindow(void*, TEmbedWindow* window) { EmbedWnd_Focus(window); }
+
+void Win32GUI_EmbedInvalidateRect(TEmbedWindow* window, const TRect*)
+{
+    // The whole window: a part of it would save little on a plug-in's frame.
+    EmbedWnd_Invalidate(window);
+}

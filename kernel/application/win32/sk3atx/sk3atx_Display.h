@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "sk3atx_BrowserGlue.h"
+#include "sk3atx_EmbedWindowWnd.h"
+#include "sk3atx_FormControlWnd.h"
 #include "sk3atx_PixelMap.h"
 #include "tova/libtova/guibase/tova_color.h"
 #include "tova/libtova/guibase/tova_rect.h"
@@ -186,6 +188,44 @@ void Win32GUI_ScrollWindow(CPane* pane, plat::gfx::DrawContext* dc, const TRect*
 void Win32GUI_ScrollRect(CPane* pane, plat::gfx::DrawContext* dc, const TRect* rect, int32_t dx, int32_t dy);
 void Win32GUI_DrawFrame(CPane* pane, plat::gfx::DrawContext* dc, const TRect* rect);
 void Win32GUI_Flush();
+
+// The core's value record of words 44 and 45. Set reads fText (nil: none,
+// zero-terminated) or the number words; get writes the number words or
+// fText, a new core string (a tank block the core frees) or nil.
+// Property 16 reads fRecord.
+struct TAWSControlValue {
+    int32_t fProperty;
+    char* fText;
+    int32_t fNumber;
+    int32_t fIndex;
+    int32_t fSecondIndex;
+    const NativeControlRecord* fRecord;
+};
+// The core's option record of word 46.
+struct TAWSControlOption {
+    const char* fText;  // zero-terminated, nil for none
+    tova_bool fSelected;
+    uintptr_t fData;
+};
+
+// Words 43-47, 50-52 and 58: the native form controls.
+TNativeControl* Win32GUI_CreateControl(CPane* pane, const NativeControlRecord* record, int32_t fontHeight);
+int32_t Win32GUI_SetControlValue(TNativeControl* control, const TAWSControlValue* value);
+int32_t Win32GUI_GetControlValue(TNativeControl* control, TAWSControlValue* value);
+int32_t Win32GUI_AddOption(TNativeControl* control, const TAWSControlOption* option, int32_t position);
+int32_t Win32GUI_RemoveOption(TNativeControl* control, void* ignored, int32_t index);
+int32_t Win32GUI_ShowControl(void* ignored, void* ignored2, TNativeControl* control, void* ignored3, int32_t show);
+void Win32GUI_MoveControl(void* ignored, TNativeControl* control, int32_t type, int32_t x, int32_t y);
+void Win32GUI_DisposeControl(void* ignored, TNativeControl* control, int32_t type);
+void Win32GUI_FocusControl(void* pageWindow, TNativeControl* control);
+
+// The embed record's words 3-7 and 13 (word 2 is EmbedWnd_Create itself).
+void Win32GUI_EmbedMoveWindow(void* ignored, TEmbedWindow* window, int32_t x, int32_t y);
+void Win32GUI_EmbedShowWindow(void* pane, plat::gfx::DrawContext* dc, TEmbedWindow* window, int32_t show);
+void Win32GUI_EmbedResizeWindow(THostWindow parent, TEmbedWindow* window, int32_t width, int32_t height);
+void Win32GUI_EmbedDisposeWindow(TEmbedWindow* window);
+void Win32GUI_EmbedFocusWindow(void* ignored, TEmbedWindow* window);
+void Win32GUI_EmbedInvalidateRect(TEmbedWindow* window, const TRect* rect);
 
 // The part of a rectangle that stays visible when it scrolls by (dx, dy).
 TRect Display_ScrollSource(const TRect* rect, int32_t dx, int32_t dy);
