@@ -105,6 +105,9 @@ void ForgetWindowInQueue(Queue& queue, WindowHandle window)
     timers.erase(std::remove_if(timers.begin(), timers.end(),
                                 [window](const WindowTimer& t) { return t.window == window; }),
                  timers.end());
+    std::erase(queue.invalid, window);
+    if (queue.focus == window)
+        queue.focus = kNoWindow;
 }
 
 }  // namespace detail
@@ -132,7 +135,7 @@ WindowTimer* FirstDueTimer(Queue& queue, Clock::time_point now)
 // Time until something may be ready: 0 when something is. State lock held.
 uint32_t TimeUntilReady(Queue& queue, Clock::time_point now)
 {
-    if (!queue.sent.empty() || !queue.posted.empty() || queue.quitPending)
+    if (!queue.sent.empty() || !queue.posted.empty() || queue.quitPending || !queue.invalid.empty())
         return 0;
     uint32_t wait = kForever;
     for (const auto& timer : queue.timers)
@@ -362,6 +365,14 @@ bool MessagePeek(Message& out, bool remove)
         out = Message{kNoWindow, msg::Quit, static_cast<WParam>(queue->quitCode), 0, TickCount()};
         if (remove)
             queue->quitPending = false;
+        return true;
+    }
+    // Paint only once nothing else is queued, so that a burst of changes
+    // costs one repaint; before timers, so that animation cannot starve it.
+    if (!queue->invalid.empty()) {
+        out = Message{queue->invalid.front(), msg::Paint, 0, 0, TickCount()};
+        if (remove)
+            queue->invalid.erase(queue->invalid.begin());
         return true;
     }
     const auto now = Clock::now();

@@ -50,6 +50,8 @@ struct Queue {
     std::vector<WindowTimer> timers;
     bool quitPending = false;
     int quitCode = 0;
+    WindowHandle focus = kNoWindow;     // the thread's keyboard focus
+    std::vector<WindowHandle> invalid;  // windows with one Paint pending, oldest first
 
     // Waking is separate from the state lock so that a waiter can block on it.
     std::mutex wakeMutex;
@@ -71,6 +73,7 @@ struct WindowRecord {
     bool inUse = false;
     bool destroying = false;
     uint64_t sequence = 0;  // creation order
+    uint64_t zOrder = 0;    // higher is nearer the top among siblings
     WindowClassRecord* windowClass = nullptr;
     WindowProcedure procedure = nullptr;
     WindowHandle parent = kNoWindow;

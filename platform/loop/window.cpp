@@ -180,6 +180,7 @@ WindowHandle WindowCreate(const CreateInfo& info)
         WindowRecord& record = *state.slots[index];
         record.inUse = true;
         record.sequence = state.nextSequence++;
+        record.zOrder = record.sequence;  // a new window starts on top of its siblings
         record.windowClass = found->second.get();
         record.procedure = found->second->procedure;
         record.parent = info.parent;
@@ -211,6 +212,13 @@ bool WindowDestroy(WindowHandle window)
         if (record->destroying)
             return true;
     }
+    // The focus leaves while the whole tree still stands, so that the window
+    // losing it can still answer KillFocus.
+    for (WindowHandle focus = WindowFocusGet(); focus != kNoWindow; focus = WindowParent(focus))
+        if (focus == window) {
+            WindowFocusSet(kNoWindow);
+            break;
+        }
     SendDestroyDown(window);
     FinishUp(window);
     return true;
@@ -355,6 +363,79 @@ bool WindowIsVisible(WindowHandle window)
             return false;
         record = record->parent == kNoWindow ? nullptr : FindWindowRecord(state, record->parent);
     }
+    return true;
+}
+
+WindowHandle WindowFocusSet(WindowHandle window)
+{
+    const std::shared_ptr<Queue> queue = CurrentQueue();
+    WindowHandle previous;
+    {
+        State& state = GlobalState();
+        std::lock_guard lock(state.mutex);
+        previous = queue->focus;
+        if (window != kNoWindow) {
+            WindowRecord* record = FindWindowRecord(state, window);
+            // Another thread's window or one on its way out cannot take it.
+            if (!record || record->destroying || record->queue != queue)
+                return kNoWindow;
+        }
+        if (previous == window)
+            return previous;
+        queue->focus = window;
+    }
+    // The focus is already moved when the procedures hear of it, so that a
+    // procedure asking for it (or moving it again) sees the truth.
+    if (previous != kNoWindow)
+        MessageSend(previous, msg::KillFocus, static_cast<WParam>(window), 0);
+    if (window != kNoWindow && WindowFocusGet() == window)
+        MessageSend(window, msg::SetFocus, static_cast<WParam>(previous), 0);
+    return previous;
+}
+
+WindowHandle WindowFocusGet()
+{
+    const std::shared_ptr<Queue> queue = CurrentQueue();
+    State& state = GlobalState();
+    std::lock_guard lock(state.mutex);
+    return FindWindowRecord(state, queue->focus) ? queue->focus : kNoWindow;
+}
+
+bool WindowBringToTop(WindowHandle window)
+{
+    return WithRecord(window, [](WindowRecord& r) { r.zOrder = GlobalState().nextSequence++; return true; }, false);
+}
+
+std::vector<WindowHandle> WindowChildrenTopFirst(WindowHandle window)
+{
+    State& state = GlobalState();
+    std::lock_guard lock(state.mutex);
+    std::vector<WindowHandle> children;
+    if (window == kNoWindow)
+        children = state.topLevel;
+    else if (WindowRecord* record = FindWindowRecord(state, window))
+        children = record->children;
+    std::stable_sort(children.begin(), children.end(), [&state](WindowHandle a, WindowHandle b) {
+        return FindWindowRecord(state, a)->zOrder > FindWindowRecord(state, b)->zOrder;
+    });
+    return children;
+}
+
+bool WindowInvalidate(WindowHandle window)
+{
+    std::shared_ptr<Queue> owner;
+    {
+        State& state = GlobalState();
+        std::lock_guard lock(state.mutex);
+        WindowRecord* record = FindWindowRecord(state, window);
+        if (!record)
+            return false;
+        owner = record->queue;
+        if (std::find(owner->invalid.begin(), owner->invalid.end(), window) != owner->invalid.end())
+            return true;
+        owner->invalid.push_back(window);
+    }
+    owner->wake();
     return true;
 }
 

@@ -103,6 +103,31 @@ bool WindowShow(WindowHandle window, bool show);
 // True when the window and all its ancestors are shown.
 [[nodiscard]] bool WindowIsVisible(WindowHandle window);
 
+// ---- keyboard focus, z-order, repainting --------------------------------
+
+// Gives the calling thread's keyboard focus to a window of that thread
+// (kNoWindow: to none). The old focus gets KillFocus (wParam: the new one),
+// then the new one SetFocus (wParam: the old one); nothing is sent when the
+// focus does not change. Returns the previous focus, or kNoWindow with
+// nothing changed when the window is not one of this thread's or is being
+// destroyed. Destroying the focus window (or a window above it) takes the
+// focus away first, with KillFocus.
+WindowHandle WindowFocusSet(WindowHandle window);
+// The calling thread's focus window; kNoWindow for none.
+[[nodiscard]] WindowHandle WindowFocusGet();
+
+// Puts a window above all its siblings (a new window starts there). Neither
+// moves nor sizes it and sends nothing. False when not a window.
+bool WindowBringToTop(WindowHandle window);
+// The children of a window, topmost first (top-level windows for kNoWindow).
+[[nodiscard]] std::vector<WindowHandle> WindowChildrenTopFirst(WindowHandle window);
+
+// Marks a window for repainting: one Paint message reaches it once its
+// thread's queue holds no posted message and no Quit (before timers),
+// however often it was invalidated meanwhile. Safe from any thread. False
+// when not a window.
+bool WindowInvalidate(WindowHandle window);
+
 // What a procedure does with a message it does not handle: Close destroys
 // the window; everything else answers 0.
 LResult WindowDefaultProcedure(WindowHandle window, MessageId message, WParam wParam, LParam lParam);

@@ -363,6 +363,10 @@ intptr_t CBrowserWnd_WindowProc(THostWindow window, uint32_t message, uintptr_t 
         if (wnd.fGlue->fStarted)
             (void)TBrowserMain_WakeUp(&wnd.fGlue->fMain);
         return HostWnd_DefaultProc(window, message, wParam, lParam);
+    case kWM_LButtonDown:
+        // A click in the page gives it the keys, whoever had them.
+        (void)HostWnd_SetFocus(window);
+        return HostWnd_DefaultProc(window, message, wParam, lParam);
     case kWM_KillFocus:
         // Keys released while another window has the focus never reach us.
         KeyState_Reset();

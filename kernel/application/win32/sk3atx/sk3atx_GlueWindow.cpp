@@ -216,7 +216,9 @@ int32_t CBrowserGlue_ActivateWindow(CBrowserGlue* glue, CGlueWindow* window)
     if (!window || CBrowserGlue_ListIndexOf(glue, window) < 0)
         return 0;
     glue->fActiveWindow = window;
+    HostWnd_BringToTop(window->fFrame);
     window->fLastActivationTick = HostWnd_TickCount();
+    HostWnd_Invalidate(window->fFrame);
     CBrowserWnd_UpdateScrollIndicators();
     CBrowserWnd_UpdateHistoryIndicators();
     CBrowserWnd_NotifyChangeActiveWindow(CGlueWindow_Id(window));

@@ -152,6 +152,26 @@ intptr_t HostWnd_Send(THostWindow window, uint32_t message, uintptr_t wParam, in
     return plat::MessageSend(window, message, wParam, lParam);
 }
 
+THostWindow HostWnd_SetFocus(THostWindow window)
+{
+    return plat::WindowFocusSet(window);
+}
+
+THostWindow HostWnd_GetFocus()
+{
+    return plat::WindowFocusGet();
+}
+
+void HostWnd_BringToTop(THostWindow window)
+{
+    (void)plat::WindowBringToTop(window);
+}
+
+void HostWnd_Invalidate(THostWindow window)
+{
+    (void)plat::WindowInvalidate(window);
+}
+
 uint32_t HostWnd_TickCount()
 {
     return plat::TickCount();

@@ -59,6 +59,13 @@ bool HostWnd_SetTimer(THostWindow window, uint32_t id, uint32_t periodMs);
 void HostWnd_KillTimer(THostWindow window, uint32_t id);
 bool HostWnd_Post(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 intptr_t HostWnd_Send(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// The calling thread's keyboard focus: setting returns the previous one.
+THostWindow HostWnd_SetFocus(THostWindow window);
+THostWindow HostWnd_GetFocus();
+// Puts a window above its siblings without moving or sizing it.
+void HostWnd_BringToTop(THostWindow window);
+// Asks for one repaint (erased first) once the queue is otherwise empty.
+void HostWnd_Invalidate(THostWindow window);
 // The platform's millisecond tick.
 uint32_t HostWnd_TickCount();
 

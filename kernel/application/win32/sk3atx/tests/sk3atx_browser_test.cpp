@@ -3,6 +3,7 @@
 #include "sk3atx_host_test.h"
 
 #include "application/win32/sk3atx/sk3atx_Text.h"
+#include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/time.h"
 #include "tova/libinet/tova_inet_scheme.h"
@@ -402,8 +403,19 @@ TEST_F(WindowTest, IdsAndRefusals)
     const int32_t second = CGlueWindow_Id(GetBrowserGlue()->fWindows[1]);
     const int32_t third = CGlueWindow_Id(GetBrowserGlue()->fWindows[2]);
     EXPECT_NE(second, third);
+    BrowserTest_RunUntilIdle();
     EXPECT_EQ(ActivateBrowserWindow(second), 0);
     EXPECT_EQ(ActiveId(), second);
+    // The activated frame goes above its siblings and is repainted once.
+    const THostWindow frame = GetBrowserGlue()->fWindows[1]->fFrame;
+    EXPECT_EQ(plat::WindowChildrenTopFirst(plat::WindowParent(frame)).front(), frame);
+    int framePaints = 0;
+    plat::Message m;
+    for (int i = 0; i < 1000 && plat::MessagePeek(m, true); ++i) {  // timers may re-arm for ever
+        framePaints += m.message == plat::msg::Paint && m.window == frame;
+        (void)plat::MessageDispatch(m);
+    }
+    EXPECT_EQ(framePaints, 1);
 
     // Closing the inactive ones goes last first and keeps the active one.
     host.Clear();

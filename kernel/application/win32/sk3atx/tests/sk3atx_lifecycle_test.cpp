@@ -3,6 +3,7 @@
 #include "sk3atx_host_test.h"
 
 #include "platform/loop/loop.h"
+#include "platform/loop/window.h"
 #include "platform/sys/library.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -39,6 +40,36 @@ TEST_F(StartTest, StartsEndsAndStartsAgain)
         EXPECT_EQ(GetBrowserGlue()->fCoreHeap, nullptr);
         EXPECT_EQ(GetBrowserGlue()->fStarted, 0);
     }
+}
+
+// A click in the kernel window takes the keys from whoever had them, and
+// the host hears of the focus coming and going.
+TEST_F(StartTest, ClickTakesTheFocus)
+{
+    static const char* kOther = "FocusTestOther";
+    ASSERT_TRUE(plat::WindowClassAdd(kOther, plat::WindowDefaultProcedure));
+    ASSERT_EQ(StartRecordedBrowser(), 0);
+    const THostWindow kernel = GetBrowserWnd()->fWindow;
+    plat::CreateInfo info;
+    info.className = kOther;
+    const plat::WindowHandle other = plat::WindowCreate(info);
+    ASSERT_NE(other, plat::kNoWindow);
+    (void)plat::WindowFocusSet(other);
+    BrowserTest_RunUntilIdle();
+
+    host.Clear();
+    (void)plat::MessageSend(kernel, kWM_LButtonDown, 0, 0);
+    EXPECT_EQ(plat::WindowFocusGet(), kernel);
+    ASSERT_EQ(host.Of(22).size(), 1u);
+    EXPECT_EQ(host.Of(22)[0].args, std::vector<std::string>{"0"});
+
+    host.Clear();
+    (void)plat::WindowFocusSet(other);
+    ASSERT_EQ(host.Of(44).size(), 1u);
+    EXPECT_EQ(host.Of(44)[0].args, (std::vector<std::string>{"-1", "0"})) << "losing the focus reports key -1";
+
+    EXPECT_TRUE(plat::WindowDestroy(other));
+    EXPECT_TRUE(plat::WindowClassRemove(kOther));
 }
 
 // A heap area that cannot be had gives 2 and leaves nothing behind: the
