@@ -484,25 +484,8 @@ tova_bool TList_BeginVisit(TList* self, tova_pix in_pix, TListVisit* io_visit)
 void* TList_VisitAt(TList* self, tova_pix in_pix, TListVisit* io_visit)
 {
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TList_VisitAt")) return nullptr;
-    if (!(io_visit->fIndex && io_visit->fHandle && io_visit->fItemHolder)) {
-        TOVA_ASSERT(io_visit->fIndex && io_visit->fHandle && io_visit->fItemHolder);
-        return nullptr;
-    }
-    if ((in_pix >> 10) == (io_visit->fIndex >> 10)) {
-        io_visit->fItemHolder += int32_t(in_pix) - int32_t(io_visit->fIndex);
-    } else {
-        tova_handle page;
-        uint8_t* holder = TovaColl_LockAt(&self->fBag.fNode, in_pix, &page);
-        if (!holder) return nullptr;
-        tova_std_handle_unlock(io_visit->fHandle);
-        io_visit->fHandle = page;
-        io_visit->fItemHolder = holder;
-    }
-    // A move leaves one item and holds another: the instrument sees both.
-    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fBag.fNode, io_visit->fIndex, -1);
-    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fBag.fNode, in_pix, +1);
-    io_visit->fIndex = in_pix;
-    return io_visit->fItemHolder + self->fBag.fHeaderSize;
+    uint8_t* holder = TovaColl_VisitMove(&self->fBag.fNode, in_pix, io_visit);
+    return holder ? holder + self->fBag.fHeaderSize : nullptr;
 }
 
 void* TList_VisitFirst(TList* self, TListVisit* io_visit)

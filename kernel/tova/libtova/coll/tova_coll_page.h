@@ -74,3 +74,33 @@ inline void TovaColl_Notify(int32_t event, const TMemNode* node, tova_pix pix, i
 {
     TMemNode_Notify(event, const_cast<TMemNode*>(node), pix, amount);
 }
+
+// Moves a visit of a node's items to the item at `pix`: within one page the
+// holder address moves with the offset; across pages the new page is locked
+// before the old one is let go, so the visit never holds nothing. Returns the
+// new holder, nil when the visit holds nothing or the new page cannot be had
+// (the visit is then unchanged).
+template <typename Visit>
+uint8_t* TovaColl_VisitMove(const TMemNode* node, tova_pix in_pix, Visit* io_visit)
+{
+    if (!(io_visit->fIndex && io_visit->fHandle && io_visit->fItemHolder)) {
+        TOVA_ASSERT(io_visit->fIndex && io_visit->fHandle && io_visit->fItemHolder);
+        return nullptr;
+    }
+    if ((in_pix >> 10) == (io_visit->fIndex >> 10)) {
+        io_visit->fItemHolder += int32_t(in_pix) - int32_t(io_visit->fIndex);
+    } else {
+        tova_handle page;
+        uint8_t* holder = TovaColl_LockAt(node, in_pix, &page);
+        if (!holder)
+            return nullptr;
+        tova_std_handle_unlock(io_visit->fHandle);
+        io_visit->fHandle = page;
+        io_visit->fItemHolder = holder;
+    }
+    // A move leaves one item and holds another: the instrument sees both.
+    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, node, io_visit->fIndex, -1);
+    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, node, in_pix, +1);
+    io_visit->fIndex = in_pix;
+    return io_visit->fItemHolder;
+}
