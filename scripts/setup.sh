@@ -10,7 +10,7 @@ packages=(
   libfreetype-dev libfontconfig-dev libsdl2-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   clang libclang-rt-14-dev
-  dnsmasq
+  dnsmasq-base
   unicode-data
 )
 
