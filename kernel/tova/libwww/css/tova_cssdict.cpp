@@ -196,6 +196,101 @@ bool SelectorsEqual(TCSSDict* dict, const TCSSSelector& a, const TCSSSelector& b
     return !ca && !cb;
 }
 
+// ---- The four tables: entries are items of the bag, locked only while a table looks at one.
+
+void* LocateRecord(void* context, THashEntry entry)
+{
+    return TVarBag_LockItem(static_cast<TVarBag*>(context), tova_pix(entry));
+}
+void UnlocateRecord(void* context, THashEntry entry)
+{
+    TVarBag_UnlockItem(static_cast<TVarBag*>(context), tova_pix(entry));
+}
+const void* RecordKey(const void* located) { return located; }
+
+// Rule entries: the key is a rule-entry record with its name set.
+uint32_t RuleKeyHash(const void* key)
+{
+    const auto* r = static_cast<const TCSSRuleEntry*>(key);
+    return RuleHash(r->fSelKind, r->fSelId);
+}
+uint32_t RuleEntryHash(void*, const void* key) { return RuleKeyHash(key); }
+tova_bool RuleEqual(void*, const void* stored, const void* key, uint32_t)
+{
+    const auto* a = static_cast<const TCSSRuleEntry*>(stored);
+    const auto* b = static_cast<const TCSSRuleEntry*>(key);
+    return a->fSelKind == b->fSelKind && a->fSelId == b->fSelId;
+}
+
+// Selectors: the key is a selector record whose fSelHash is computed.
+uint32_t SelectorKeyHash(const void* key) { return static_cast<const TCSSSelector*>(key)->fSelHash; }
+uint32_t SelectorEntryHash(void*, const void* key) { return SelectorKeyHash(key); }
+tova_bool SelectorEqual(void* context, const void* stored, const void* key, uint32_t)
+{
+    return SelectorsEqual(static_cast<TCSSDict*>(context), *static_cast<const TCSSSelector*>(stored),
+                          *static_cast<const TCSSSelector*>(key));
+}
+
+// Values: the key is the tuple.
+const void* ValueKey(const void* located) { return &static_cast<const TCSSValue*>(located)->fTuple; }
+uint32_t ValueKeyHash(const void* key) { return ValueHash(static_cast<const TStyleTuple*>(key)); }
+uint32_t ValueEntryHash(void*, const void* key) { return ValueKeyHash(key); }
+tova_bool ValueEqual(void*, const void* stored, const void* key, uint32_t)
+{
+    const auto* a = static_cast<const TStyleTuple*>(stored);
+    const auto* b = static_cast<const TStyleTuple*>(key);
+    return a->fType == b->fType && memcmp(a, b, size_t(TStyleTuple_Size(b))) == 0;
+}
+
+// Match lists: a stored key is the whole item (head, then the words); a
+// looked-up key is a MatchKey. The two differ, so entries go in through
+// THashTable_InsertAt after a find, never through THashTable_Insert.
+struct MatchKey {
+    const uint32_t* fWords;
+    int32_t fCount;
+};
+const uint32_t* StoredWords(const void* item)
+{
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(item) + sizeof(TCSSMatchListHead));
+}
+uint32_t MatchKeyHash(const void* key)
+{
+    const auto* k = static_cast<const MatchKey*>(key);
+    return TCSSDict_MatchListHash(k->fWords, k->fCount);
+}
+uint32_t MatchEntryHash(void*, const void* stored)
+{
+    return TCSSDict_MatchListHash(StoredWords(stored), static_cast<const TCSSMatchListHead*>(stored)->fCount);
+}
+tova_bool MatchEqual(void*, const void* stored, const void* key, uint32_t)
+{
+    const auto* k = static_cast<const MatchKey*>(key);
+    return static_cast<const TCSSMatchListHead*>(stored)->fCount == k->fCount &&
+           memcmp(StoredWords(stored), k->fWords, size_t(k->fCount) * 12) == 0;
+}
+
+void InitializeTables(TCSSDict* dict)
+{
+    THashTable_Initialize(&dict->fRuleTable, TOVA_CSS_RULE_BUCKETS, kRuleLink, &dict->fBag, dict, RecordKey,
+                          RuleEntryHash, RuleKeyHash, RuleEqual, LocateRecord, UnlocateRecord, dict->fRuleBuckets);
+    THashTable_Initialize(&dict->fSelectorTable, TOVA_CSS_SELECTOR_BUCKETS, kSelectorLink, &dict->fBag, dict,
+                          RecordKey, SelectorEntryHash, SelectorKeyHash, SelectorEqual, LocateRecord, UnlocateRecord,
+                          dict->fSelectorBuckets);
+    THashTable_Initialize(&dict->fValueTable, TOVA_CSS_VALUE_BUCKETS, int32_t(offsetof(TCSSValue, fLink)), &dict->fBag,
+                          dict, ValueKey, ValueEntryHash, ValueKeyHash, ValueEqual, LocateRecord, UnlocateRecord,
+                          dict->fValueBuckets);
+    THashTable_Initialize(&dict->fMatchTable, TOVA_CSS_MATCH_BUCKETS, int32_t(offsetof(TCSSMatchListHead, fLink)),
+                          &dict->fBag, dict, RecordKey, MatchEntryHash, MatchKeyHash, MatchEqual, LocateRecord,
+                          UnlocateRecord, dict->fMatchBuckets);
+}
+
+// Enters a fresh item at the head of the bucket that a find reported.
+void InsertAt(TCSSDict* dict, THashTable* table, tova_pix pix, int32_t bucket)
+{
+    THashTable_InsertAt(table, pix, TVarBag_LockItem(&dict->fBag, pix), bucket);
+    TVarBag_UnlockItem(&dict->fBag, pix);
+}
+
 void FreeValueChainOfDecls(TCSSDict* dict, tova_pix chain)
 {
     for (tova_pix d = chain; d;) {
@@ -319,6 +414,7 @@ tova_bool TCSSDict_Initialize(TCSSDict* dict, TCSSParser* owner, tova_bool names
         return tova_false;
     }
     if (names_as_strings) dict->fDictFlags |= TOVA_CSS_DICT_NAMES_AS_STRINGS;
+    InitializeTables(dict);
     return tova_true;
 }
 
@@ -330,6 +426,10 @@ void TCSSDict_Finalize(TCSSDict* dict)
     TCSSDict_ReleaseStrings(dict, dict->fKeptStrings, tova_false);
     dict->fKeptStrings = 0;
     TVarBag_Finalize(&dict->fBag);
+    THashTable_Finalize(&dict->fRuleTable);
+    THashTable_Finalize(&dict->fSelectorTable);
+    THashTable_Finalize(&dict->fValueTable);
+    THashTable_Finalize(&dict->fMatchTable);
     memset(dict->fRuleBuckets, 0, sizeof(dict->fRuleBuckets));
     memset(dict->fSelectorBuckets, 0, sizeof(dict->fSelectorBuckets));
     memset(dict->fValueBuckets, 0, sizeof(dict->fValueBuckets));
@@ -468,22 +568,16 @@ uint32_t TCSSDict_SelectorKeyMask(TCSSDict* dict, tova_pix selector, uint32_t* o
 tova_pix TCSSDict_InternValue(TCSSDict* dict, const TCSSValue* value)
 {
     const TStyleTuple* t = &value->fTuple;
-    const int32_t size = TStyleTuple_Size(t);
-    const uint32_t h = ValueHash(t);
-    uint32_t* head = &dict->fValueBuckets[h % TOVA_CSS_VALUE_BUCKETS];
-    for (tova_pix e = *head; e;) {
-        const auto stored = Get<TCSSValue>(dict, e);
-        if (stored.fTuple.fType == t->fType && memcmp(&stored.fTuple, t, size_t(size)) == 0) return e;
-        e = stored.fLink;
-    }
+    int32_t bucket = 0;
+    const tova_pix stored = tova_pix(THashTable_Find(&dict->fValueTable, t, &bucket));
+    if (stored) return stored;
     const tova_pix pix = TCSSDict_NewRecord(dict, int32_t(sizeof(TCSSValue)));
     if (!pix) return 0;
     TCSSValue copy;
     memset(&copy, 0, sizeof(copy));
-    memcpy(&copy.fTuple, t, size_t(size));
-    copy.fLink = *head;
+    memcpy(&copy.fTuple, t, size_t(TStyleTuple_Size(t)));
     Put(dict, pix, copy);
-    *head = pix;
+    InsertAt(dict, &dict->fValueTable, pix, bucket);
     return pix;
 }
 
@@ -502,25 +596,17 @@ uint32_t TCSSDict_MatchListHash(const uint32_t* words, int32_t count)
 tova_pix TCSSDict_InternMatchList(TCSSDict* dict, uint32_t header, const uint32_t* words, int32_t count)
 {
     if (count < 0) return 0;
-    const uint32_t h = TCSSDict_MatchListHash(words, count);
-    uint32_t* head = &dict->fMatchBuckets[h % TOVA_CSS_MATCH_BUCKETS];
+    const MatchKey key{words, count};
+    int32_t bucket = 0;
+    const tova_pix stored = tova_pix(THashTable_Find(&dict->fMatchTable, &key, &bucket));
+    if (stored) return stored;
     const int32_t body = count * 12;
-    for (tova_pix e = *head; e;) {
-        const auto stored = Get<TCSSMatchListHead>(dict, e);
-        if (stored.fCount == count) {
-            const uint8_t* item = static_cast<const uint8_t*>(TVarBag_LockItem(&dict->fBag, e));
-            const bool same = memcmp(item + sizeof(TCSSMatchListHead), words, size_t(body)) == 0;
-            TVarBag_UnlockItem(&dict->fBag, e);
-            if (same) return e;
-        }
-        e = stored.fLink;
-    }
     if (int32_t(sizeof(TCSSMatchListHead)) + body > TOVA_VARBAG_PAGE_ROOM - dict->fBag.fHeaderSize) return 0;
     const tova_pix pix = TCSSDict_NewRecord(dict, int32_t(sizeof(TCSSMatchListHead)) + body);
     if (!pix) return 0;
-    Put(dict, pix, TCSSMatchListHead{*head, count, header});
+    Put(dict, pix, TCSSMatchListHead{0, count, header});
     TVarBag_CopyIn(&dict->fBag, pix, int32_t(sizeof(TCSSMatchListHead)), body, words);
-    *head = pix;
+    InsertAt(dict, &dict->fMatchTable, pix, bucket);
     return pix;
 }
 
@@ -545,17 +631,9 @@ tova_bool TCSSDict_AddRule(TCSSDict* dict, tova_pix selector, tova_pix decls, to
     // Every allocation comes first, so that a failure leaves the dictionary as it was.
     const tova_pix list = TCSSDict_NewRecord(dict, int32_t(sizeof(TCSSDeclList)));
     if (!list) return tova_false;
-    const uint32_t rule_hash = RuleHash(kind, id);
-    uint32_t* rule_head = &dict->fRuleBuckets[rule_hash % TOVA_CSS_RULE_BUCKETS];
-    tova_pix entry = 0;
-    for (tova_pix e = *rule_head; e;) {
-        const auto r = Get<TCSSRuleEntry>(dict, e);
-        if (r.fSelKind == kind && r.fSelId == id) {
-            entry = e;
-            break;
-        }
-        e = r.fHashNext;
-    }
+    const TCSSRuleEntry rule_key{id, kind, 0, 0};
+    int32_t rule_bucket = 0;
+    tova_pix entry = tova_pix(THashTable_Find(&dict->fRuleTable, &rule_key, &rule_bucket));
     tova_pix new_entry = 0;
     if (!entry) {
         new_entry = TCSSDict_NewRecord(dict, int32_t(sizeof(TCSSRuleEntry)));
@@ -572,21 +650,13 @@ tova_bool TCSSDict_AddRule(TCSSDict* dict, tova_pix selector, tova_pix decls, to
         Put(dict, group_prev, prev);
     }
     if (new_entry) {
-        Put(dict, new_entry, TCSSRuleEntry{id, kind, 0, *rule_head});
-        *rule_head = new_entry;
+        Put(dict, new_entry, rule_key);
+        InsertAt(dict, &dict->fRuleTable, new_entry, rule_bucket);
         entry = new_entry;
     }
 
-    tova_pix equal = 0;
-    uint32_t* sel_head = &dict->fSelectorBuckets[sel_hash % TOVA_CSS_SELECTOR_BUCKETS];
-    for (tova_pix e = *sel_head; e;) {
-        const auto stored = Get<TCSSSelector>(dict, e);
-        if (SelectorsEqual(dict, stored, sel)) {
-            equal = e;
-            break;
-        }
-        e = stored.fHashLink;
-    }
+    int32_t sel_bucket = 0;
+    const tova_pix equal = tova_pix(THashTable_Find(&dict->fSelectorTable, &sel, &sel_bucket));
     if (equal) {
         auto stored = Get<TCSSSelector>(dict, equal);
         if (!stored.fDeclList) {
@@ -610,9 +680,8 @@ tova_bool TCSSDict_AddRule(TCSSDict* dict, tova_pix selector, tova_pix decls, to
         auto r = Get<TCSSRuleEntry>(dict, entry);
         sel.fDeclList = list;
         sel.fNextSel = r.fSel;
-        sel.fHashLink = *sel_head;
         Put(dict, selector, sel);
-        *sel_head = selector;
+        InsertAt(dict, &dict->fSelectorTable, selector, sel_bucket);
         r.fSel = selector;
         Put(dict, entry, r);
     }

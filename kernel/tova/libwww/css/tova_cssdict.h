@@ -6,6 +6,7 @@
 // are compared byte by byte. Items are pinned only inside a call.
 #pragma once
 
+#include "tova/libtova/coll/tova_coll_hash.h"
 #include "tova/libtova/coll/tova_coll_vbag.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tova_base.h"
@@ -170,10 +171,16 @@ struct TCSSDict {
     tova_pix fKeptStrings;
     tova_vhandle fStringPool;
     int32_t fStringPoolLength;
-    uint32_t fRuleBuckets[TOVA_CSS_RULE_BUCKETS];
-    uint32_t fSelectorBuckets[TOVA_CSS_SELECTOR_BUCKETS];
-    uint32_t fValueBuckets[TOVA_CSS_VALUE_BUCKETS];
-    uint32_t fMatchBuckets[TOVA_CSS_MATCH_BUCKETS];
+    // Each table finds its buckets at a fixed distance from itself, so a
+    // dictionary is used where it was initialised and never copied.
+    THashTable fRuleTable;
+    THashTable fSelectorTable;
+    THashTable fValueTable;
+    THashTable fMatchTable;
+    THashEntry fRuleBuckets[TOVA_CSS_RULE_BUCKETS];
+    THashEntry fSelectorBuckets[TOVA_CSS_SELECTOR_BUCKETS];
+    THashEntry fValueBuckets[TOVA_CSS_VALUE_BUCKETS];
+    THashEntry fMatchBuckets[TOVA_CSS_MATCH_BUCKETS];
     int32_t fWorkEntries;  // n of the work arrays
     tova_vhandle fCascade;
     tova_vhandle fWork1;

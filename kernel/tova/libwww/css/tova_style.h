@@ -9,6 +9,7 @@
 // holds it open.
 #pragma once
 
+#include "tova/libtova/coll/tova_coll_hash.h"
 #include "tova/libtova/coll/tova_coll_vbag.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tova_base.h"
@@ -127,11 +128,15 @@ enum : uint8_t {
     TOVA_STYLE_ENUM_100 = 0,
     TOVA_STYLE_ENUM_400 = 3,
     TOVA_STYLE_ENUM_900 = 8,
+    TOVA_STYLE_ENUM_ABSOLUTE = 9,
     TOVA_STYLE_ENUM_AUTO = 14,
     TOVA_STYLE_ENUM_BASELINE = 15,
+    TOVA_STYLE_ENUM_BLOCK = 17,
     TOVA_STYLE_ENUM_BOTTOM = 22,
     TOVA_STYLE_ENUM_COLLAPSE = 30,
+    TOVA_STYLE_ENUM_DASHED = 38,
     TOVA_STYLE_ENUM_DISC = 42,
+    TOVA_STYLE_ENUM_FIXED = 51,
     TOVA_STYLE_ENUM_HIDDEN = 57,
     TOVA_STYLE_ENUM_INHERIT = 61,
     TOVA_STYLE_ENUM_INLINE = 62,
@@ -146,6 +151,7 @@ enum : uint8_t {
     TOVA_STYLE_ENUM_NORMAL = 96,
     TOVA_STYLE_ENUM_OBLIQUE = 102,
     TOVA_STYLE_ENUM_OUTSIDE = 105,
+    TOVA_STYLE_ENUM_RELATIVE = 111,
     TOVA_STYLE_ENUM_REPEAT = 112,
     TOVA_STYLE_ENUM_RTL = 119,
     TOVA_STYLE_ENUM_SCROLL = 122,
@@ -153,6 +159,7 @@ enum : uint8_t {
     TOVA_STYLE_ENUM_SHOW = 127,
     TOVA_STYLE_ENUM_SMALL_CAPS = 129,
     TOVA_STYLE_ENUM_SMALLER = 130,
+    TOVA_STYLE_ENUM_SOLID = 131,
     TOVA_STYLE_ENUM_STATIC = 133,
     TOVA_STYLE_ENUM_SUB = 134,
     TOVA_STYLE_ENUM_SUPER = 135,
@@ -351,7 +358,11 @@ using TElementStyleInitialValueProc = tova_bool (*)(TElementStyleStore* store, i
 
 struct TElementStyleStore {
     TVarBag fBag;
-    uint32_t fStyleBuckets[TOVA_STYLE_HASH_BUCKETS];  // the sharing hash: chains through fHashLink
+    // The sharing hash: entries are stored styles chained through fHashLink.
+    // The table finds its buckets at a fixed distance from itself, so a store
+    // is used where it was initialised and never copied.
+    THashTable fStyleHash;
+    THashEntry fStyleBuckets[TOVA_STYLE_HASH_BUCKETS];
     const TElementStyleOwner* fStyleOwner;
     TElementStyleDefaults fDefaults;
     TElementStyleInitialValueProc fInitialValueProc;
@@ -452,6 +463,11 @@ void TStyleWriter_MergeStyle(TStyleWriter* writer, const TElementStyleRef* speci
 void TStyleWriter_TakeFrom(TStyleWriter* writer, int32_t name, const TStyleReader* reader);
 void TStyleWriter_RemoveTuple(TStyleWriter* writer, int32_t name);
 TStyleTuple* TStyleWriter_FindTuple(TStyleWriter* writer, int32_t name);
+// The work buffer's unterminated tuple list and its length in bytes.
+const uint8_t* TStyleWriter_List(const TStyleWriter* writer);
+int32_t TStyleWriter_ListLength(const TStyleWriter* writer);
+// True when a new tuple of the type still fits in the work buffer (with the terminator).
+tova_bool TStyleWriter_HasRoomFor(const TStyleWriter* writer, int32_t type);
 [[nodiscard]] tova_bool TStyleWriter_End(TStyleWriter* writer);
 void TStyleWriter_Abort(TStyleWriter* writer);
 

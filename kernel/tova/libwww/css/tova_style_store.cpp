@@ -1,4 +1,5 @@
 // Element style store: interning of tuple lists, references, writers, readers and edits.
+#include <cstddef>
 #include <cstring>
 
 #include "tova/libtova/clib/tova_clib_slice.h"
@@ -54,28 +55,22 @@ bool SameStyle(const TElementStyle* stored, const TElementStyle* record)
            memcmp(ListOf(stored), ListOf(record), size_t(record->fTupleLength)) == 0;
 }
 
-void Unlink(TElementStyleStore* store, tova_pix pix, uint32_t hash)
+// The sharing hash reaches stored styles through the bag: a style is locked
+// only while the table looks at it, and its key is the whole record.
+void* LocateStyle(void* context, THashEntry entry)
 {
-    uint32_t* head = &store->fStyleBuckets[hash % TOVA_STYLE_HASH_BUCKETS];
-    tova_pix prev = 0;
-    for (tova_pix e = *head; e;) {
-        TElementStyle* s = LockStyle(store, e);
-        const tova_pix next = s->fHashLink;
-        UnlockStyle(store, e);
-        if (e == pix) {
-            if (prev) {
-                TElementStyle* p = LockStyle(store, prev);
-                p->fHashLink = next;
-                UnlockStyle(store, prev);
-            } else {
-                *head = next;
-            }
-            return;
-        }
-        prev = e;
-        e = next;
-    }
-    TOVA_ASSERT_MSG(false, "stored style missing from its hash chain");
+    return TVarBag_LockItem(static_cast<TVarBag*>(context), tova_pix(entry));
+}
+void UnlocateStyle(void* context, THashEntry entry)
+{
+    TVarBag_UnlockItem(static_cast<TVarBag*>(context), tova_pix(entry));
+}
+const void* StyleKey(const void* located) { return located; }
+uint32_t StyleHash(const void* key) { return static_cast<const TElementStyle*>(key)->fHash; }
+uint32_t StoredStyleHash(void*, const void* key) { return StyleHash(key); }
+tova_bool StyleEqual(void*, const void* stored, const void* key, uint32_t)
+{
+    return SameStyle(static_cast<const TElementStyle*>(stored), static_cast<const TElementStyle*>(key));
 }
 
 TElementStyle* WriterStyle(TStyleWriter* w) { return reinterpret_cast<TElementStyle*>(w->fBuffer); }
@@ -125,6 +120,9 @@ tova_bool ElementStyle_InitializeStore(TElementStyleStore* store, const TElement
         TovaMemoryFromScope from(TOVA_MEMFROM_TELEMENTSTYLE);
         made = TVarBag_Initialize(&store->fBag);
     }
+    THashTable_Initialize(&store->fStyleHash, TOVA_STYLE_HASH_BUCKETS, int32_t(offsetof(TElementStyle, fHashLink)),
+                          &store->fBag, store, StyleKey, StoredStyleHash, StyleHash, StyleEqual, LocateStyle,
+                          UnlocateStyle, store->fStyleBuckets);
     store->fStyleOwner = owner;
     if (defaults)
         store->fDefaults = *defaults;
@@ -137,6 +135,7 @@ tova_bool ElementStyle_InitializeStore(TElementStyleStore* store, const TElement
 
 void ElementStyle_FinalizeStore(TElementStyleStore* store)
 {
+    THashTable_Finalize(&store->fStyleHash);
     memset(store->fStyleBuckets, 0, sizeof(store->fStyleBuckets));
     TVarBag_Finalize(&store->fBag);
 }
@@ -161,10 +160,10 @@ void TElementStyleRef_Release(TElementStyleRef* ref, TElementStyleStore* store)
     if (!s) return;
     TOVA_ASSERT(s->fRefCount > 0);
     const int32_t count = --s->fRefCount;
-    const uint32_t hash = s->fHash;
     UnlockStyle(store, pix);
     if (count > 0) return;
-    Unlink(store, pix, hash);
+    const tova_bool linked = THashTable_Remove(&store->fStyleHash, pix);
+    TOVA_ASSERT_MSG(linked, "stored style missing from its hash chain");
     TVarBag_DeleteItem(&store->fBag, pix);
 }
 
@@ -196,21 +195,13 @@ tova_bool TElementStyle_Intern(TElementStyleStore* store, TElementStyleRef* ref,
     record->fFont = font;
     record->fHash = uint32_t(tova_ss_hash(reinterpret_cast<const char*>(ListOf(record)), record->fTupleLength));
 
-    const int32_t bucket = int32_t(record->fHash % TOVA_STYLE_HASH_BUCKETS);
-    tova_pix found = 0;
-    for (tova_pix e = store->fStyleBuckets[bucket]; e;) {
-        TElementStyle* s = LockStyle(store, e);
-        const bool same = SameStyle(s, record);
-        if (same) ++s->fRefCount;
-        const tova_pix next = s->fHashLink;
-        UnlockStyle(store, e);
-        if (same) {
-            found = e;
-            break;
-        }
-        e = next;
-    }
-    if (!found) {
+    int32_t bucket = 0;
+    tova_pix found = tova_pix(THashTable_Find(&store->fStyleHash, record, &bucket));
+    if (found) {
+        TElementStyle* s = LockStyle(store, found);
+        ++s->fRefCount;
+        UnlockStyle(store, found);
+    } else {
         const int32_t bytes = record->fTupleLength + TOVA_STYLE_HEADER_SIZE;
         // A list too long for one page of the bag cannot be stored; refusing it
         // is the same outcome as running out of memory.
@@ -224,9 +215,8 @@ tova_bool TElementStyle_Intern(TElementStyleStore* store, TElementStyleRef* ref,
         TElementStyle* s = LockStyle(store, pix);
         memcpy(s, record, size_t(bytes));
         s->fRefCount = 1;
-        s->fHashLink = store->fStyleBuckets[bucket];
+        THashTable_InsertAt(&store->fStyleHash, pix, s, bucket);
         UnlockStyle(store, pix);
-        store->fStyleBuckets[bucket] = pix;
         found = pix;
     }
     TElementStyleRef_Release(ref, store);
@@ -541,6 +531,19 @@ TStyleTuple* TStyleWriter_FindTuple(TStyleWriter* writer, int32_t name)
     if (name < 0 || name >= TOVA_STYLE_NAME_COUNT) return nullptr;
     TElementStyle* style = WriterStyle(writer);
     return FindInList(WriterList(writer), style->fTupleLength, style->fMask, name);
+}
+
+const uint8_t* TStyleWriter_List(const TStyleWriter* writer) { return writer->fBuffer + TOVA_STYLE_HEADER_SIZE; }
+
+int32_t TStyleWriter_ListLength(const TStyleWriter* writer)
+{
+    return reinterpret_cast<const TElementStyle*>(writer->fBuffer)->fTupleLength;
+}
+
+tova_bool TStyleWriter_HasRoomFor(const TStyleWriter* writer, int32_t type)
+{
+    const int32_t size = SizeOfType(type);
+    return size > 0 && TStyleWriter_ListLength(writer) + 4 + TOVA_STYLE_HEADER_SIZE + size <= TOVA_STYLE_BUFFER_SIZE;
 }
 
 TStyleTuple* TStyleWriter_SetTuple(TStyleWriter* writer, int32_t name, int32_t type, int32_t flag, int32_t style_enum)
