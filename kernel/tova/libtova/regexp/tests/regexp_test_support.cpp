@@ -5,28 +5,6 @@
 
 #include <cstdio>
 
-namespace {
-uint32_t gTick = 0;
-uint32_t gTickStep = 0;
-uint32_t gTickReads = 0;
-}  // namespace
-
-// The test programs link no host layer, so the tick peer is this one.
-extern "C" uint32_t tovaGetTickCountPeer()
-{
-    ++gTickReads;
-    gTick += gTickStep;
-    return gTick;
-}
-
-void RegExpTestClock::Set(uint32_t step)
-{
-    gTickStep = step;
-    gTickReads = 0;
-}
-
-uint32_t RegExpTestClock::Reads() { return gTickReads; }
-
 void RunOnSmallStack(const std::function<void()>& body)
 {
     pthread_attr_t attr;

@@ -9,13 +9,11 @@
 #include "tova/libtova/regexp/tova_re_charset.h"
 #include "tova/libtova/regexp/tova_re_tree.h"
 #include "tova/libtova/regexp/tova_regexp.h"
+#include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/testing/tova_testing.h"
 
-// The tick peer of these tests: it advances by `step` at every read.
-struct RegExpTestClock {
-    static void Set(uint32_t step);
-    static uint32_t Reads();
-};
+// The tick of these tests: it advances by the set step at every read.
+using RegExpTestClock = TovaTestClock;
 
 // Runs `body` on a thread with a 256 KB stack and waits for it.
 void RunOnSmallStack(const std::function<void()>& body);

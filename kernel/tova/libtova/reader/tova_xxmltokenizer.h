@@ -1,0 +1,142 @@
+// XML and XHTML tokenizer: the markup tokenizer class of the reader framework.
+//
+// One scanner serves two dialects through mode flags: XML mode (strict syntax,
+// malformed constructs become error tokens) and HTML mode (lenient syntax,
+// malformed constructs read as text, raw-text elements). Every token is a set
+// of ranges into the reader input's buffer; the tokenizer allocates nothing.
+// Every scan is resumable: while the input's end flag is clear, data that ends
+// inside a construct answers "too short" and the next call starts over at the
+// same byte.
+#pragma once
+
+#include "tova/libtova/clib/tova_clib_split.h"
+#include "tova/libtova/reader/tova_reader.h"
+
+// ---- Token kinds (fBase.fType) ------------------------------------------------------------
+enum : int32_t {
+    TOVA_XXML_TOKEN_ERROR = -1,  // error token, or (lenient) an unrecognised "<!" declaration
+    TOVA_XXML_TOKEN_START_TAG = 0,
+    TOVA_XXML_TOKEN_END_TAG = 1,
+    TOVA_XXML_TOKEN_EMPTY_TAG = 2,  // "/>" in strict mode
+    TOVA_XXML_TOKEN_TEXT = 3,
+    TOVA_XXML_TOKEN_REFERENCE = 4,  // entity or character reference
+    TOVA_XXML_TOKEN_PI = 5,         // processing instruction, the XML declaration included
+    TOVA_XXML_TOKEN_COMMENT = 6,
+    TOVA_XXML_TOKEN_CDATA = 7,
+    TOVA_XXML_TOKEN_DOCTYPE = 8,
+};
+
+// ---- fFlags bits --------------------------------------------------------------------------
+enum : uint32_t {
+    TOVA_XXML_F_HTML = 0x1,
+    TOVA_XXML_F_STRICT = 0x2,          // "?>" ends a PI, "/>" makes an empty tag; with 0x4 exact keywords
+    TOVA_XXML_F_ERRORS = 0x4,          // with 0x2: malformed constructs become error tokens
+    TOVA_XXML_F_RAW_PLAINTEXT = 0x8,   // everything after plaintext is text
+    TOVA_XXML_F_RAW_RCDATA = 0x10,     // title, textarea: references still recognised
+    TOVA_XXML_F_RAW_SCRIPT = 0x20,     // script, style, xmp: comments still recognised
+    TOVA_XXML_F_ERR_PI = 0x40,         // each of these: that construct's errors are error tokens
+    TOVA_XXML_F_ERR_TAG = 0x80,
+    TOVA_XXML_F_ERR_CDATA = 0x100,
+    TOVA_XXML_F_ERR_COMMENT = 0x200,
+    TOVA_XXML_F_ERR_DOCTYPE = 0x400,
+    TOVA_XXML_F_ERR_REFERENCE = 0x800,
+    TOVA_XXML_F_STATUS = 0x1000,  // the last malformed construct became an error token
+};
+inline constexpr uint32_t TOVA_XXML_F_RAW_MASK = TOVA_XXML_F_RAW_PLAINTEXT | TOVA_XXML_F_RAW_RCDATA |
+                                                 TOVA_XXML_F_RAW_SCRIPT;
+
+// ---- Error codes (fError): XML 1.0 grammar production numbers ------------------------
+enum : int32_t {
+    TOVA_XXML_ERR_COMMENT = 15,
+    TOVA_XXML_ERR_PI = 16,
+    TOVA_XXML_ERR_CDSTART = 19,
+    TOVA_XXML_ERR_CDEND = 21,
+    TOVA_XXML_ERR_DOCTYPEDECL = 28,
+    TOVA_XXML_ERR_ELEMENT = 39,
+    TOVA_XXML_ERR_STAG = 40,
+    TOVA_XXML_ERR_ATTRIBUTE = 41,
+    TOVA_XXML_ERR_ETAG = 42,
+    TOVA_XXML_ERR_CHARREF = 66,
+    TOVA_XXML_ERR_REFERENCE = 67,
+    TOVA_XXML_ERR_ENTITYREF = 68,
+    TOVA_XXML_ERR_EXTERNALID = 75,
+};
+
+// ---- Token, tokenizer, class ---------------------------------------------------------------
+struct TXXMLToken {
+    TReaderToken fBase;    // fType kind, fWhole every byte the token consumes
+    TTextSlice fName;      // tag name; text; reference body; PI target; comment, CDATA text; DOCTYPE root
+    TTextSlice fData;      // tag attribute text; PI data; DOCTYPE public identifier
+    TTextSlice fSystemID;  // DOCTYPE system identifier
+    TTextSlice fSubset;    // DOCTYPE internal subset
+};
+
+struct TXXMLTokenizer {
+    TTokenizer fBase;
+    uint32_t fFlags;  // mode bits and the status bit
+    int32_t fError;   // code of the last error token
+    TXXMLToken fToken;
+    // HTML mode only.
+    const char* fRawName;  // the raw-text element in force (a constant text), nil when none
+    int32_t fRawDetect;    // raw-text elements are recognised only while nonzero; the owner sets it
+};
+
+struct TXXMLTokenizerClass {
+    TTokenizerClass fBase;
+    uint32_t fDefaultFlags;  // copied into fFlags by the initialise procedure
+};
+
+// The records are reached through their first member, as the framework passes them.
+static_assert(offsetof(TXXMLToken, fBase) == 0 && offsetof(TXXMLTokenizer, fBase) == 0 &&
+              offsetof(TXXMLTokenizerClass, fBase) == 0);
+
+inline TXXMLTokenizer* XXMLTokenizer_From(TTokenizer* tokenizer) { return reinterpret_cast<TXXMLTokenizer*>(tokenizer); }
+
+void XMLTokenizer_Initialize(TXXMLTokenizerClass* cls);
+void XMLTokenizer_Finalize(TXXMLTokenizerClass* cls);
+void HTMLTokenizer_Initialize(TXXMLTokenizerClass* cls);
+void HTMLTokenizer_Finalize(TXXMLTokenizerClass* cls);
+
+// The class procedures, for derived classes that keep some of them.
+TReaderToken* XXMLTokenizer_CurrentToken(TTokenizer* tokenizer);
+void XXMLTokenizer_Reset(TTokenizer* tokenizer, int32_t charset);
+tova_bool XXMLTokenizer_Init(TTokenizer* tokenizer, const TTokenizerClass* cls);
+tova_bool HTMLTokenizer_Init(TTokenizer* tokenizer, const TTokenizerClass* cls);
+
+// One token at the first unread byte with the tokenizer's fFlags; writes fToken,
+// fError and the status bit.
+int32_t XXMLTokenizer_NextToken(TTokenizer* tokenizer, TReaderInput* input);
+// The same plus the raw-text switching of HTML mode.
+int32_t HTMLTokenizer_NextToken(TTokenizer* tokenizer, TReaderInput* input);
+// The same scan into the caller's token, leaving the tokenizer unchanged (a look ahead).
+int32_t XXMLTokenizer_Tokenize(TTokenizer* tokenizer, TReaderInput* input, TXXMLToken* token);
+
+// ---- Scanners for direct use ---------------------------------------------------------------
+struct TXXMLAttrScan {
+    TTextSlice fCursor;  // in: the attribute text; out: after the attribute and its white space
+    TTextSlice fValue;   // the value without quotes; pointer nil for an attribute without value
+    TTextSlice fName;
+};
+
+enum : int32_t {
+    TOVA_XXML_ATTR_OK = 0,
+    TOVA_XXML_ATTR_TOOSHORT = 1,  // only while `eof` is clear
+    TOVA_XXML_ATTR_ERROR = 2,     // strict mode with 0x4: code 41, status bit set in *io_status
+};
+
+// One attribute. `flags` are fFlags-style mode bits; `io_status` (or nil) gets the
+// status bit; `out_error` (or nil) gets the error code.
+int32_t XXMLTokenizer_ScanAttribute(TXXMLAttrScan* scan, tova_bool eof, uint32_t flags, uint32_t* io_status,
+                                    int32_t* out_error);
+// Skips white space, "=" and white space; fToken covers what was skipped, fRest
+// starts after it. False (the cursor after the white space) without "=".
+tova_bool XXMLTokenizer_SkipEquals(TSplitCursor* scan);
+// The pseudo-attributes of an XML declaration (a PI's data whose target is xml).
+// Outputs may be nil; a version or encoding not given is {nil, 0}; standalone is
+// 1 yes, 0 no, -1 when not given.
+tova_bool XXMLTokenizer_ScanXMLDecl(const char* text, int32_t length, tova_bool strict, TTextSlice* out_version,
+                                    TTextSlice* out_encoding, int32_t* out_standalone);
+// The text of a reference between "&" and ";": character references give their
+// number (up to 0x7FFFFFFF; larger numbers give that value, never a wrapped one),
+// the five predefined entities their character. Any other name: false, value 0.
+tova_bool XXMLTokenizer_ResolveReference(const char* name, int32_t length, tova_bool exact, uint32_t* out_value);

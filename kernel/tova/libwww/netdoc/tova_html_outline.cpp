@@ -1,0 +1,391 @@
+// HTML tables: HTML names in the document tree, the schema's HTML and XHTML
+// procedures, and the finders that depend on element tokens.
+#include <climits>
+
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+
+namespace {
+
+// The record a name holder stands for; names held as text are looked up.
+const THTMLElementInfo* ElementOf(const TxxMLInfo* info, TxxMLNameValue value)
+{
+    if (!info || value == 0)
+        return HTMLElementInfo_Unknown();
+    if (TxxMLInfo_DoesUseFS(info)) {
+        const char* text = nullptr;
+        int32_t length = 0;
+        if (!xxMLInfo_FixedStringText(info, value, &text, &length))
+            return HTMLElementInfo_Unknown();
+        const THTMLElementInfo* found = HTMLElementInfo_GetAny(text, length);
+        xxMLInfo_FixedStringRelease(info, value);
+        return found;
+    }
+    const void* record = reinterpret_cast<const void*>(value);
+    return HTMLElementInfo_IsRecord(record) ? static_cast<const THTMLElementInfo*>(record) : HTMLElementInfo_Unknown();
+}
+
+const THTMLAttrInfo* AttrOf(const TxxMLInfo* info, TxxMLNameValue value)
+{
+    if (!info || value == 0)
+        return HTMLAttrInfo_Unknown();
+    if (TxxMLInfo_DoesUseFS(info)) {
+        const char* text = nullptr;
+        int32_t length = 0;
+        if (!xxMLInfo_FixedStringText(info, value, &text, &length))
+            return HTMLAttrInfo_Unknown();
+        const THTMLAttrInfo* found = HTMLAttrInfo_GetAny(text, length);
+        xxMLInfo_FixedStringRelease(info, value);
+        return found;
+    }
+    const void* record = reinterpret_cast<const void*>(value);
+    return HTMLAttrInfo_IsRecord(record) ? static_cast<const THTMLAttrInfo*>(record) : HTMLAttrInfo_Unknown();
+}
+
+// A name holder of any language that holds tokens (HTML, XHTML and the dialects
+// that borrow their records); the caller checks that the value is one of ours.
+bool IsHTMLTokenName(const TMarkupName& name)
+{
+    return name.fInfo && !TxxMLInfo_DoesUseFS(name.fInfo) && name.fValue != 0;
+}
+
+bool IsElementItem(const TOutlineItem* item)
+{
+    const int32_t id = item->uObject.fType ? item->uObject.fType->fID : -1;
+    return id == TOVA_OUTLINE_TYPEID_ELEMENT || id == TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT;
+}
+
+// A name holder for a record, or for the name text when the record is the unknown one.
+bool MakeName(TPageOutline* self, const TToken* token, const char* name, int32_t length, TMarkupName* out)
+{
+    const TxxMLSchema* schema = self->fEnv ? self->fEnv->fSchema : nullptr;
+    if (!schema)
+        return false;
+    if (token->fID < 0) {
+        if (name == nullptr || length <= 0)
+            return false;
+        return TMarkupName_InitString(out, TxxMLSchema_Info(schema, TOVA_xxML_DEFAULT), name, length) != 0;
+    }
+    return TMarkupName_Init(out, TxxMLSchema_Info(schema, TOVA_xxML_HTML), token) != 0;
+}
+
+tova_pix TopLevelAncestor(TTree* tree, tova_pix item)
+{
+    tova_pix top = item;
+    for (tova_pix parent = TTree_Parent(tree, top); parent != tova_pix_nil; parent = TTree_Parent(tree, parent)) {
+        if (TTree_Parent(tree, parent) == tova_pix_nil)
+            return top;
+        top = parent;
+    }
+    return tova_pix_nil;  // the item is a root itself
+}
+
+tova_pix DeepestLast(TTree* tree, tova_pix item)
+{
+    for (tova_pix child = TTree_LastChild(tree, item); child != tova_pix_nil; child = TTree_LastChild(tree, item))
+        item = child;
+    return item;
+}
+
+// The item entered before `item` in document order, not leaving `bound`.
+tova_pix PrevEntered(TTree* tree, tova_pix item, tova_pix bound)
+{
+    if (item == bound)
+        return tova_pix_nil;
+    const tova_pix prev = TTree_Prev(tree, item);
+    if (prev != tova_pix_nil)
+        return DeepestLast(tree, prev);
+    return TTree_Parent(tree, item);
+}
+
+// The item entered after `item` in document order, not leaving `bound`.
+tova_pix NextEntered(TTree* tree, tova_pix item, tova_pix bound)
+{
+    const tova_pix child = TTree_FirstChild(tree, item);
+    if (child != tova_pix_nil)
+        return child;
+    for (; item != tova_pix_nil && item != bound; item = TTree_Parent(tree, item)) {
+        const tova_pix next = TTree_Next(tree, item);
+        if (next != tova_pix_nil)
+            return next;
+    }
+    return tova_pix_nil;
+}
+
+tova_pix FirstChildWithToken(TPageOutline* self, tova_pix first, int32_t token)
+{
+    for (tova_pix c = first; c != tova_pix_nil; c = TTree_Next(&self->fTree, c))
+        if (TPageOutline_HTMLToken(self, c) == token)
+            return c;
+    return tova_pix_nil;
+}
+
+}  // namespace
+
+// ---- Names in the tree -----------------------------------------------------------------------
+const THTMLElementInfo* TOutlineItem_GetHTMLElementInfo(const TOutlineItem* item, const char** out_name,
+                                                        int32_t* out_length)
+{
+    if (item && IsElementItem(item)) {
+        const TMarkupName& name = item->uSimpleElement.fName;
+        if (IsHTMLTokenName(name)) {
+            const THTMLElementInfo* info = ElementOf(name.fInfo, name.fValue);
+            if (info != HTMLElementInfo_Unknown()) {
+                HTMLElement_TokenName(info->fToken.fID, out_name, out_length);
+                return info;
+            }
+        }
+    }
+    HTMLElement_TokenName(TOVA_HTML_TAG_UNKNOWN, out_name, out_length);
+    return HTMLElementInfo_Unknown();
+}
+
+const THTMLAttrInfo* TOutlineAttr_GetHTMLAttrInfo(const TOutlineAttr* entry)
+{
+    if (entry && IsHTMLTokenName(entry->fName))
+        return AttrOf(entry->fName.fInfo, entry->fName.fValue);
+    return HTMLAttrInfo_Unknown();
+}
+
+int32_t TOutlineItem_HTMLToken(const TOutlineItem* item)
+{
+    return TOutlineItem_GetHTMLElementInfo(item, nullptr, nullptr)->fToken.fID;
+}
+
+int32_t TPageOutline_HTMLToken(TPageOutline* self, tova_pix item)
+{
+    if (item == tova_pix_nil)
+        return TOVA_HTML_TAG_UNKNOWN;
+    const auto* data = static_cast<const TOutlineItem*>(TTree_LockItem(&self->fTree, item));
+    const int32_t token = TOutlineItem_HTMLToken(data);
+    TTree_UnlockItem(&self->fTree, item);
+    return token;
+}
+
+const TxxMLInfo* TPageOutline_HTMLInfo(TPageOutline* self)
+{
+    return self->fEnv && self->fEnv->fSchema ? TxxMLSchema_Info(self->fEnv->fSchema, TOVA_xxML_HTML) : nullptr;
+}
+
+tova_pix TPageOutline_NewHTMLElement(TPageOutline* self, const THTMLElementInfo* element, const char* name,
+                                     int32_t name_length, tova_pix attrs, int32_t offset)
+{
+    TOVA_ASSERT(element != nullptr);
+    if (!element)
+        return tova_pix_nil;
+    TMarkupName holder{};
+    if (!MakeName(self, &element->fToken, name, name_length, &holder))
+        return tova_pix_nil;
+    uint32_t variant = TOVA_FLAG_NONE;
+    if (element->fToken.fID == TOVA_HTML_TAG_END_FORM)
+        variant = TOVA_OUTLINE_VARIANT_LEAF | TOVA_OUTLINE_VARIANT_IMPLICIT;
+    else if (offset == -1)
+        variant = TOVA_OUTLINE_VARIANT_IMPLICIT;
+    const tova_pix pix = TPageOutline_NewElement(self, &holder, attrs, offset, variant);
+    TMarkupName_Tidy(&holder);
+    return pix;
+}
+
+tova_bool TOutlineAttrBuilder_AddHTML(TOutlineAttrBuilder* builder, const THTMLAttrInfo* attr, const char* name,
+                                      int32_t name_length, const char* value, int32_t length)
+{
+    TOVA_ASSERT(attr != nullptr);
+    if (!attr)
+        return tova_false;
+    TMarkupName holder{};
+    if (!MakeName(builder->fOutline, &attr->fToken, name, name_length, &holder))
+        return tova_false;
+    const tova_bool added =
+        TOutlineAttrBuilder_Add(builder, &holder, value, length, tova_false, HTMLAttr_Kind(attr->fToken.fID));
+    TMarkupName_Tidy(&holder);
+    return added;
+}
+
+// ---- Finders ---------------------------------------------------------------------------------
+tova_pix TPageOutline_HTMLElement(TPageOutline* self)
+{
+    const tova_pix root = TPageOutline_Root(self);
+    if (root == tova_pix_nil)
+        return tova_pix_nil;
+    return FirstChildWithToken(self, TTree_FirstChild(&self->fTree, root), TOVA_HTML_TAG_HTML);
+}
+
+tova_pix TPageOutline_HeadElement(TPageOutline* self)
+{
+    const tova_pix html = TPageOutline_HTMLElement(self);
+    if (html == tova_pix_nil)
+        return tova_pix_nil;
+    return FirstChildWithToken(self, TTree_FirstChild(&self->fTree, html), TOVA_HTML_TAG_HEAD);
+}
+
+tova_pix TPageOutline_AfterHeadItem(TPageOutline* self)
+{
+    const tova_pix head = TPageOutline_HeadElement(self);
+    return head == tova_pix_nil ? tova_pix_nil : TTree_Next(&self->fTree, head);
+}
+
+tova_pix TPageOutline_BodyElement(TPageOutline* self)
+{
+    return FirstChildWithToken(self, TPageOutline_AfterHeadItem(self), TOVA_HTML_TAG_BODY);
+}
+
+tova_pix TPageOutline_PrevElementOfType(TPageOutline* self, tova_pix item)
+{
+    if (item == tova_pix_nil)
+        return tova_pix_nil;
+    TTree* tree = &self->fTree;
+    const tova_pix bound = TopLevelAncestor(tree, item);
+    if (bound == tova_pix_nil)
+        return tova_pix_nil;
+    for (tova_pix at = PrevEntered(tree, item, bound); at != tova_pix_nil; at = PrevEntered(tree, at, bound)) {
+        const int32_t token = TPageOutline_HTMLToken(self, at);
+        if (token == TOVA_HTML_TAG_FORM)
+            return at;
+        if (token == TOVA_HTML_TAG_END_FORM)
+            return tova_pix_nil;
+    }
+    return tova_pix_nil;
+}
+
+tova_pix TPageOutline_FormEndMarker(TPageOutline* self, tova_pix form)
+{
+    if (TPageOutline_HTMLToken(self, form) != TOVA_HTML_TAG_FORM)
+        return tova_pix_nil;
+    TTree* tree = &self->fTree;
+    const tova_pix bound = TopLevelAncestor(tree, form);
+    if (bound == tova_pix_nil)
+        return tova_pix_nil;
+    for (tova_pix at = NextEntered(tree, form, bound); at != tova_pix_nil; at = NextEntered(tree, at, bound)) {
+        if (!TPageOutline_IsDOMReadableNode(self, at))
+            continue;
+        const int32_t token = TPageOutline_HTMLToken(self, at);
+        if (token == TOVA_HTML_TAG_END_FORM)
+            return at;
+        if (token == TOVA_HTML_TAG_FORM)
+            return tova_pix_nil;
+    }
+    return tova_pix_nil;
+}
+
+void TPageOutline_FormRange(TPageOutline* self, tova_pix item, tova_pix* out_parent, tova_pix* out_last)
+{
+    const tova_pix marker = TPageOutline_FormEndMarker(self, item);
+    const tova_pix last = marker != tova_pix_nil ? marker : item;
+    if (out_parent)
+        *out_parent = last == tova_pix_nil ? tova_pix_nil : TTree_Parent(&self->fTree, last);
+    if (out_last)
+        *out_last = last;
+}
+
+tova_pix TPageOutline_FormLastControl(TPageOutline* self, tova_pix form)
+{
+    if (TPageOutline_HTMLToken(self, form) != TOVA_HTML_TAG_FORM)
+        return tova_pix_nil;
+    TTree* tree = &self->fTree;
+    const tova_pix marker = TPageOutline_FormEndMarker(self, form);
+    // With a marker the controls lie between the form and the marker in document
+    // order; without one, inside the form.
+    const tova_pix bound = marker != tova_pix_nil ? TopLevelAncestor(tree, marker) : form;
+    tova_pix at = marker != tova_pix_nil ? PrevEntered(tree, marker, bound) : DeepestLast(tree, form);
+    for (; at != tova_pix_nil && at != form; at = PrevEntered(tree, at, bound))
+        if (HTMLElement_IsControl(TPageOutline_HTMLToken(self, at)))
+            return at;
+    return tova_pix_nil;
+}
+
+// ---- Schema procedures -------------------------------------------------------------------------
+const void* HTMLInfo_ElementInfo(const TxxMLInfo* info, TxxMLNameValue value) { return ElementOf(info, value); }
+
+tova_bool HTMLInfo_ElementText(const TxxMLInfo* info, TxxMLNameValue value, const char** out_text,
+                               int32_t* out_length)
+{
+    if (info && TxxMLInfo_DoesUseFS(info))
+        return xxMLInfo_FixedStringText(info, value, out_text, out_length);
+    const void* record = reinterpret_cast<const void*>(value);
+    const int32_t token = record && HTMLElementInfo_IsRecord(record)
+                              ? static_cast<const THTMLElementInfo*>(record)->fToken.fID
+                              : int32_t(TOVA_HTML_TAG_UNKNOWN);
+    HTMLElement_TokenName(token, out_text, out_length);
+    return tova_true;
+}
+
+void HTMLInfo_Release(const TxxMLInfo* info, TxxMLNameValue value)
+{
+    if (info && TxxMLInfo_DoesUseFS(info))
+        xxMLInfo_FixedStringRelease(info, value);
+}
+
+const void* HTMLInfo_AttrInfo(const TxxMLInfo* info, TxxMLNameValue value) { return AttrOf(info, value); }
+
+tova_bool HTMLInfo_AttrText(const TxxMLInfo* info, TxxMLNameValue value, const char** out_text, int32_t* out_length)
+{
+    if (info && TxxMLInfo_DoesUseFS(info))
+        return xxMLInfo_FixedStringText(info, value, out_text, out_length);
+    const void* record = reinterpret_cast<const void*>(value);
+    const int32_t token = record && HTMLAttrInfo_IsRecord(record)
+                              ? static_cast<const THTMLAttrInfo*>(record)->fToken.fID
+                              : int32_t(TOVA_HTML_ATTR_UNKNOWN);
+    HTMLAttr_TokenName(token, out_text, out_length);
+    return tova_true;
+}
+
+uint32_t HTMLInfo_AttrCategory(const TxxMLInfo* elem_info, TxxMLNameValue elem_value, const TxxMLInfo* attr_info,
+                               TxxMLNameValue attr_value, int32_t* out_extra)
+{
+    const int32_t attr = AttrOf(attr_info, attr_value)->fToken.fID;
+    int32_t extra = 0;
+    if (attr == TOVA_HTML_ATTR_ID) {
+        // The id of a form control also serves as its name.
+        extra = HTMLElement_IsControl(ElementOf(elem_info, elem_value)->fToken.fID) ? 3 : 1;
+    } else if (attr == TOVA_HTML_ATTR_NAME) {
+        extra = ElementOf(elem_info, elem_value)->fToken.fID == TOVA_HTML_TAG_A ? 1 : 0;
+    }
+    if (out_extra)
+        *out_extra = extra;
+    return HTMLAttr_Kind(attr);
+}
+
+int32_t HTMLInfo_AttrValueKind(const TxxMLInfo* elem_info, TxxMLNameValue elem_value, const TxxMLInfo* attr_info,
+                               TxxMLNameValue attr_value, const char*, int32_t)
+{
+    return HTMLAttr_ValueKind(ElementOf(elem_info, elem_value)->fToken.fID, AttrOf(attr_info, attr_value)->fToken.fID);
+}
+
+const void* HTMLSchema_ElementLookup(const char* name, int32_t length) { return HTMLElementInfo_Get(name, length); }
+
+const void* HTMLSchema_AttrLookup(void*, int32_t, const char* name, int32_t length)
+{
+    return HTMLAttrInfo_Get(name, length);
+}
+
+tova_bool HTMLSchema_IsXHTMLNamespace(const char* uri, int32_t length)
+{
+    return xxMLNamespace_Type(uri, length) == 1 ? tova_true : tova_false;
+}
+
+tova_bool HTMLSchema_Register(TxxMLSchema* schema)
+{
+    struct Row {
+        int32_t fML;
+        uint32_t fFlags;
+        TxxMLTextTestProc fNamespaceTest;
+    };
+    static constexpr Row kRows[] = {
+        {TOVA_xxML_HTML, TOVA_xxMLINFO_FLAG_NOCASE | TOVA_xxMLINFO_FLAG_TOKENS, nullptr},
+        {TOVA_xxML_XHTML, TOVA_xxMLINFO_FLAG_TOKENS, HTMLSchema_IsXHTMLNamespace},
+    };
+    for (const Row& row : kRows) {
+        TxxMLSchemaEntry entry;
+        TxxMLSchemaEntry_Init(&entry, row.fML, row.fML, HTMLSchema_ElementLookup, HTMLSchema_AttrLookup,
+                              row.fNamespaceTest, nullptr);
+        const TxxMLSchemaEntry* stored = TxxMLSchema_RegisterEntry(schema, &entry);
+        if (!stored)
+            return tova_false;
+        TxxMLInfo info;
+        TxxMLInfo_Fill(&info, row.fML, row.fFlags, HTMLInfo_ElementInfo, HTMLInfo_ElementText, HTMLInfo_Release,
+                       HTMLInfo_AttrInfo, HTMLInfo_AttrText, HTMLInfo_Release, HTMLInfo_AttrCategory,
+                       HTMLInfo_AttrValueKind, stored);
+        TxxMLSchema_SetInfo(schema, &info);
+    }
+    return tova_true;
+}
