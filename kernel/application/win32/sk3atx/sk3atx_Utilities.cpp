@@ -1,8 +1,9 @@
 // Host layer: the Shift_JIS character and token helpers, path splitting,
-// decimal parsing and the telephone-link test.
+// decimal parsing, the telephone-link test, URLs and header dates.
 #include "sk3atx_Utilities.h"
 
 #include "platform/sys/codepage.h"
+#include "tova/libinet/util/tova_inet_header_date.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/util/tova_telurl.h"
@@ -296,3 +297,53 @@ int32_t Glue_IsTelLink(const char* text, int32_t length, int32_t check, int32_t 
     const int32_t dials = TelURL_CountDialChars(url.fNumber.s, url.fNumber.len);
     return dials >= 3 && dials <= 26 ? 1 : 0;
 }
+
+int32_t HTTPHeader_FindDate(const char* headers, int32_t length, TDate* out)
+{
+    return tova_inet_header_date(headers, length, "date:", 5, out);
+}
+
+TURLObject* URL_FromFixedString(const TURLObject* base, TFixedString text)
+{
+    if (!text)
+        return nullptr;
+    const bool secure = base && (base->fFlags & TOVA_URLOBJECT_SECURE) != 0;
+    const uint32_t flags = TOVA_URLOBJECT_FLAGS_PAGE | (secure ? uint32_t(TOVA_URLOBJECT_SECURE) : 0u);
+    TURLObject* object = nullptr;
+    const URLSchemeInfo* context = base ? base->fContext : nullptr;
+    if (URLString_NewFromURL(text, context, &object) != TOVA_E_OK)
+        return nullptr;
+    object->fFlags = flags;
+    return object;
+}
+
+int32_t URL_ResolveToBuffer(const URLSchemeInfo* base, const char* text, int32_t length, const char* relative,
+                            int32_t relative_length, char* buffer, int32_t size)
+{
+    if (!text || length < 0)
+        return TOVA_E_INVAL;
+    const TFixedString base_url = FixedString_NewSS(text, length);
+    if (!base_url)
+        return TOVA_E_NOMEM;
+    TURLString resolved = tova_handle_nil;
+    const int32_t result = URLString_ResolveURL(base_url, relative, relative_length, base, &resolved, 0);
+    TFixedString_Delete(base_url);
+    if (result != TOVA_E_OK)
+        return result;
+    int32_t full = 0;
+    {
+        const TURLStringText absolute(resolved);
+        full = absolute.Length();
+        if (buffer && size > 0) {
+            const int32_t n = full < size - 1 ? full : size - 1;
+            std::memcpy(buffer, absolute.Text(), static_cast<size_t>(n));
+            buffer[n] = 0;
+        }
+    }
+    TFixedString_Delete(resolved);
+    return full;
+}
+
+void URLObject_Initialize(TURLObject* object) { TURLObject_Initialize(object); }
+
+void URLObject_Finalize(TURLObject* object) { TURLObject_Finalize(object); }

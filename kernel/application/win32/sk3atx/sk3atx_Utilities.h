@@ -1,9 +1,12 @@
 // Host layer: the Shift_JIS character and token helpers, path splitting,
-// decimal parsing and the telephone-link test shared by the host layer and
-// the operator glue. Texts are CP932 bytes, zero-terminated.
+// decimal parsing, the telephone-link test and the URL and header-date helpers
+// shared by the host layer and the operator glue. Texts are CP932 bytes,
+// zero-terminated.
 #pragma once
 
 #include "sk3atx_Text.h"
+#include "tova/libinet/util/tova_inet_urlobject.h"
+#include "tova/libtova/clib/tova_clib_time.h"
 #include "tova/libtova/tova_base.h"
 
 // A character code: a single byte, or lead byte * 256 + trail byte.
@@ -50,3 +53,20 @@ int32_t ParseSignedDecimal(const char* text, int32_t* out);
 // 1 when the link text is a callable telephone number ("tel:", bare, or
 // "tel-av:" with `allowAV`); `check` is handed to the telephone-URL parse.
 int32_t Glue_IsTelLink(const char* text, int32_t length, int32_t check, int32_t allowAV);
+
+// The "date:" field of an HTTP header block as UTC date fields: TOVA_E_OK,
+// TOVA_E_NOTFOUND without the field, TOVA_E_INVAL when it holds no date.
+int32_t HTTPHeader_FindDate(const char* headers, int32_t length, TDate* out);
+// A new URL object over the fixed string's text, made for a secure page when
+// `base` was (nil base: the URL alone); nil on failure. Free it with
+// TURLObject_Delete.
+TURLObject* URL_FromFixedString(const TURLObject* base, TFixedString text);
+// Resolves `relative` against the base URL text under the scheme registry
+// `base` and copies at most `size` - 1 bytes and a NUL into `buffer`: the
+// full length of the absolute URL, -6 when the base text cannot be stored, or
+// the resolver's error (nothing written then).
+int32_t URL_ResolveToBuffer(const URLSchemeInfo* base, const char* text, int32_t length, const char* relative,
+                            int32_t relative_length, char* buffer, int32_t size);
+// An empty URL object; its release drops the URL it holds.
+void URLObject_Initialize(TURLObject* object);
+void URLObject_Finalize(TURLObject* object);

@@ -1,0 +1,157 @@
+// Internet utilities: header names and fields, header parameters, ranges,
+// boundaries, addresses, paths, and the Base64 and quoted-printable codecs.
+//
+// Stateless functions over texts given as pointer and length (no terminator
+// needed); results are spans into the text given. Nothing allocates unless
+// its comment says so.
+#pragma once
+
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/coll/tova_coll_hash.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tova_base.h"
+
+// ---- Header names ----------------------------------------------------------------------
+inline constexpr int32_t TOVA_TOKEN_HPHDR_ENUMS = 54;
+
+// Header ids that other modules name.
+enum : int32_t {
+    TOVA_HPHDR_CACHE_CONTROL = 0,
+    TOVA_HPHDR_DATE = 2,
+    TOVA_HPHDR_ETAG = 33,
+    TOVA_HPHDR_CONTENT_RANGE = 50,
+    TOVA_HPHDR_CONTENT_TYPE = 51,
+    TOVA_HPHDR_LAST_MODIFIED = 53,
+};
+
+enum : int32_t {
+    TOVA_HPHDR_CLASS_GENERAL = 0,
+    TOVA_HPHDR_CLASS_REQUEST = 1,
+    TOVA_HPHDR_CLASS_RESPONSE = 2,
+    TOVA_HPHDR_CLASS_ENTITY = 3,
+};
+
+// One row of the header-name table: the token (id, name with its colon,
+// length counting the colon) and the header's class.
+struct THTTPHeaderToken {
+    TToken fToken;
+    int32_t fClass;
+};
+
+// The row of a header name given up to and including its colon; nil when the
+// name is not in the table.
+const THTTPHeaderToken* HTTPHeader_FindToken(const char* name, int32_t length);
+// The row of an id (0 to 53), nil outside.
+const THTTPHeaderToken* HTTPHeader_TokenOfID(int32_t id);
+// The row's name, its colon included (NUL-terminated).
+const char* HTTPHeader_TokenName(const THTTPHeaderToken* row);
+
+// ---- Header fields ---------------------------------------------------------------------
+struct TInetHeaderScan {
+    TTextSlice fRest;   // the text still to scan
+    TTextSlice fValue;
+    TTextSlice fName;
+};
+
+// The next field (value trimmed); false at the end of the block and after a
+// line that is no field (the line is skipped).
+tova_bool tova_inet_next_header_field(TInetHeaderScan* scan);
+// From the scan position on, the next field of that name (ASCII case
+// ignored); false with both spans empty at the end of the block.
+tova_bool tova_inet_find_header_field(TInetHeaderScan* scan, const char* name, int32_t name_len);
+// With a name, name_len_or_id is its length (a final ':' not counted); with a
+// nil name, a header id whose name is meant.
+tova_bool tova_inet_find_http_headerX(TInetHeaderScan* scan, const char* name, int32_t name_len_or_id);
+// The parameter after the next ';' (name and value trimmed, a quoted value
+// without its quotes); false when none is left.
+tova_bool tova_inet_next_header_param(TInetHeaderScan* scan);
+
+// ---- Directives and parameters ---------------------------------------------------------
+// The number of directives recognised; outputs (each may be nil) start at -1, 0, 0, 0.
+int32_t tova_inet_parse_cache_control(const char* value, int32_t len, int32_t* out_max_age, tova_bool* out_no_cache,
+                                      tova_bool* out_no_store, tova_bool* out_must_revalidate);
+
+struct TInetDisposition {
+    TTextSlice fRest;  // the header value on entry
+    TTextSlice fType;
+    TTextSlice fFilename;
+    TTextSlice fCreationDate;
+    TTextSlice fModificationDate;
+    TTextSlice fReadDate;
+    TTextSlice fSize;
+};
+tova_bool tova_inet_parse_disposition_params(TInetDisposition* record);
+// The span (a Content-Disposition value) becomes its filename span.
+tova_bool tova_inet_parse_disposition(TTextSlice* span, tova_bool* out_attachment);
+
+struct TInetMultipartType {
+    TTextSlice fBoundary;  // the Content-Type value on entry
+    TTextSlice fType;
+    TTextSlice fStart;
+    TTextSlice fStartInfo;
+};
+tova_bool tova_inet_parse_multipart_type(TInetMultipartType* record);
+
+// The status code, or -1; outputs (each may be nil) start at 0, 0, -1, 0.
+int32_t tova_inet_parse_status_line(TString header, int32_t* out_line_offset, int32_t* out_line_length,
+                                    int32_t* out_reason_offset, int32_t* out_reason_length);
+// Folded lines of the header's first *inout_length bytes become one line each.
+int32_t tova_inet_unfold_header(TString header, int32_t* inout_length);
+
+// ---- Ranges ----------------------------------------------------------------------------
+tova_bool tova_inet_read_content_range(const char* value, int32_t len, int32_t* out_first, int32_t* out_last,
+                                       int32_t* out_total);
+// -1 for a header that does not answer the range asked; TOVA_E_INVAL when it
+// answers another one. last_pos, total_length and range_length may be -1.
+int32_t tova_inet_check_206_headers(const TTextSlice* header, const TTextSlice* etag, const TTextSlice* last_modified,
+                                    int32_t first_byte_pos, int32_t last_pos, int32_t total_length,
+                                    int32_t range_length);
+int32_t tova_inet_read_range_headers(const TTextSlice* header, int32_t status, int32_t whole_length,
+                                     int32_t* out_first, int32_t* out_length, int32_t* out_total);
+
+// ---- Boundaries ------------------------------------------------------------------------
+const char* tova_inet_fixed_boundary(tova_bool closing);
+inline constexpr int32_t TOVA_INET_BOUNDARY_LENGTH = 42;
+// A new string of 42 random letters and digits; nil when memory runs out.
+TString tova_inet_new_boundary();
+
+// ---- Addresses, paths, names -----------------------------------------------------------
+struct TInetAddress {
+    int32_t fFamily;     // 4 or 6
+    uint8_t fBytes[16];  // network order; IPv4 uses the first four
+};
+static_assert(sizeof(TInetAddress) == 20);
+
+tova_bool tova_inet_parse_address(const char* text, int32_t len, TInetAddress* out_address);
+tova_bool tova_inet_parse_ipv6(const char* text, int32_t len, TInetAddress* out_address);
+// 0 the same, 1 b lies under the directory a, 2 a under the directory b, 3 unrelated.
+int32_t tova_inet_compare_path(const char* a, int32_t a_len, const char* b, int32_t b_len);
+// Whether the host's last label is one of the list's (spaces, commas or
+// control bytes between items).
+tova_bool tova_inet_match_tld(const char* host, int32_t host_len, const char* list);
+
+// ---- Base64 ----------------------------------------------------------------------------
+extern const char tova_base64_alphabet[65];
+
+// The characters written, or with a nil `out` the characters needed (at
+// least those written; equal when line_len is a multiple of 4).
+int32_t tova_format_base64(char* out, const void* in, int32_t in_len, const char* alphabet, int32_t line_len,
+                           const char* line_break);
+TString tova_base64_new_string(const void* in, int32_t in_len);
+tova_bool tova_base64_append_ss(TString string, TStringCookie* cookie, const void* in, int32_t in_len);
+tova_bool tova_base64_append_cs(TString string, TStringCookie* cookie, const char* text);
+tova_bool tova_base64_append_ts(TString string, TStringCookie* cookie, TString source);
+void tova_base64_make_table(const char* alphabet, uint8_t* out_table);
+// Bytes produced (counted only with a nil `out`); capacity 0 is no limit.
+int32_t tova_base64_decode(const char* in, int32_t in_len, void* out, int32_t capacity, const char* separator,
+                           const uint8_t* table);
+// A whole body; the separator is the text's first line break. Returns in_len.
+int32_t tova_base64_decode_text(const char* in, int32_t in_len, void* out, int32_t* out_length);
+int32_t tova_base64_decode_escaped(const char* in, int32_t in_len, void* out, int32_t capacity,
+                                   const char* separator, const uint8_t* table);
+
+// ---- Quoted-printable and lines --------------------------------------------------------
+// One line; returns the input bytes consumed, *out_length the bytes produced
+// (at most in_len).
+int32_t tova_qp_decode_line(const char* in, int32_t in_len, void* out, int32_t* out_length);
+int32_t tova_inet_first_line(const char* text, int32_t len, tova_bool* out_crlf);

@@ -1,0 +1,293 @@
+// Internet utilities: the Base64 and quoted-printable codecs.
+//
+// Caller buffers only; the string forms write through a string cookie. The
+// decoders trust their tables: bytes outside the alphabet decode as the
+// table's 0xFF and are cut to 8 bits, as the senders of these bodies expect.
+#include "tova/libinet/util/tova_inet_util.h"
+
+#include "tova/libtova/clib/tova_clib_ctype.h"
+#include "tova/libtova/clib/tova_clib_cstring.h"
+#include "tova/libtova/clib/tova_clib_memory.h"
+
+const char tova_base64_alphabet[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+namespace {
+
+constexpr auto MakeStandardTable()
+{
+    struct Table {
+        uint8_t fValue[256];
+    } table{};
+    for (auto& v : table.fValue) v = 0xFF;
+    constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int32_t i = 0; i < 64; ++i) table.fValue[uint8_t(kAlphabet[i])] = uint8_t(i);
+    return table;
+}
+
+constexpr auto kStandardTable = MakeStandardTable();
+
+int32_t Base64Length(int32_t in_len) { return in_len <= 0 ? 0 : 4 * ((in_len + 2) / 3); }
+
+struct TEncodeArgs {
+    const uint8_t* fIn;
+    int32_t fLength;
+};
+
+int32_t FormatPlain(void* argument, char* buffer)
+{
+    const auto* args = static_cast<const TEncodeArgs*>(argument);
+    return tova_format_base64(buffer, args->fIn, args->fLength, nullptr, 0, nullptr);
+}
+
+// The next character of a group: one separator before it is skipped; past
+// the end it reads as '='; with `escaped` a "%hh" stands for its byte.
+uint8_t NextChar(const char* in, int32_t in_len, int32_t& pos, const char* separator, int32_t separator_len,
+                 bool escaped)
+{
+    if (separator_len > 0 && pos + separator_len <= in_len && tova_memcmp(in + pos, separator, separator_len) == 0)
+        pos += separator_len;
+    if (pos >= in_len) return '=';
+    if (escaped && in[pos] == '%' && pos + 2 < in_len && tova_ishexdigit(uint8_t(in[pos + 1])) &&
+        tova_ishexdigit(uint8_t(in[pos + 2]))) {
+        const uint8_t c = uint8_t(tova_digit_value(uint8_t(in[pos + 1])) * 16 + tova_digit_value(uint8_t(in[pos + 2])));
+        pos += 3;
+        return c;
+    }
+    return uint8_t(in[pos++]);
+}
+
+int32_t Decode(const char* in, int32_t in_len, void* out, int32_t capacity, const char* separator,
+               const uint8_t* table, bool escaped)
+{
+    if (!in || in_len <= 0) return 0;
+    const uint8_t* t = table ? table : kStandardTable.fValue;
+    const int32_t separator_len = separator ? tova_strlen(separator) : 0;
+    auto* o = static_cast<uint8_t*>(out);
+    int32_t produced = 0;
+    auto emit = [&](uint32_t byte) {
+        if (o) o[produced] = uint8_t(byte);
+        ++produced;
+        return capacity > 0 && produced >= capacity;
+    };
+    int32_t pos = 0;
+    while (pos < in_len) {
+        if (separator_len > 0 && pos + separator_len <= in_len &&
+            tova_memcmp(in + pos, separator, separator_len) == 0) {
+            pos += separator_len;
+            if (pos >= in_len) break;
+        }
+        const uint8_t c0 = NextChar(in, in_len, pos, nullptr, 0, escaped);
+        const uint8_t c1 = NextChar(in, in_len, pos, separator, separator_len, escaped);
+        const uint8_t c2 = NextChar(in, in_len, pos, separator, separator_len, escaped);
+        const uint8_t c3 = NextChar(in, in_len, pos, separator, separator_len, escaped);
+        if (emit((uint32_t(t[c0]) << 2) | (uint32_t(t[c1]) >> 4)) || c2 == '=') break;
+        if (emit((uint32_t(t[c1]) << 4) | (uint32_t(t[c2]) >> 2)) || c3 == '=') break;
+        if (emit((uint32_t(t[c2]) << 6) | uint32_t(t[c3]))) break;
+    }
+    return produced;
+}
+
+int32_t HexLetterValue(uint8_t c) { return tova_digit_value(c); }
+
+}  // namespace
+
+int32_t tova_format_base64(char* out, const void* in, int32_t in_len, const char* alphabet, int32_t line_len,
+                           const char* line_break)
+{
+    if (in_len <= 0 || !in) return 0;
+    const char* a = alphabet ? alphabet : tova_base64_alphabet;
+    const int32_t break_len = line_break ? tova_strlen(line_break) : 0;
+    if (line_len < 0) line_len = 0;
+    if (!out) {
+        const int32_t n = Base64Length(in_len);
+        return line_len ? n + (n + line_len - 1) / line_len * break_len : n;
+    }
+    const auto* b = static_cast<const uint8_t*>(in);
+    int32_t written = 0;
+    int32_t column = 0;
+    auto put_break = [&]() {
+        tova_memcpy(out + written, line_break, break_len);
+        written += break_len;
+    };
+    int32_t i = 0;
+    for (; in_len - i > 3; i += 3) {
+        out[written++] = a[b[i] >> 2];
+        out[written++] = a[((b[i] << 4) | (b[i + 1] >> 4)) & 63];
+        out[written++] = a[((b[i + 1] << 2) | (b[i + 2] >> 6)) & 63];
+        out[written++] = a[b[i + 2] & 63];
+        column += 4;
+        if (line_len && column >= line_len) {
+            put_break();
+            column = 0;
+        }
+    }
+    const int32_t left = in_len - i;
+    const uint8_t b0 = b[i];
+    const uint8_t b1 = left > 1 ? b[i + 1] : 0;
+    const uint8_t b2 = left > 2 ? b[i + 2] : 0;
+    out[written++] = a[b0 >> 2];
+    out[written++] = a[((b0 << 4) | (b1 >> 4)) & 63];
+    out[written++] = left > 1 ? a[((b1 << 2) | (b2 >> 6)) & 63] : '=';
+    out[written++] = left > 2 ? a[b2 & 63] : '=';
+    if (line_len) put_break();
+    return written;
+}
+
+TString tova_base64_new_string(const void* in, int32_t in_len)
+{
+    const int32_t n = tova_format_base64(nullptr, in, in_len, nullptr, 0, nullptr);
+    const TString string = String_NewSS(nullptr, n);
+    if (!string || n == 0) return string;
+    TovaLocked<char, TString> locked(string);
+    tova_format_base64(locked.get(), in, in_len, nullptr, 0, nullptr);
+    locked[n] = 0;
+    return string;
+}
+
+tova_bool tova_base64_append_ss(TString string, TStringCookie* cookie, const void* in, int32_t in_len)
+{
+    TEncodeArgs args{static_cast<const uint8_t*>(in), in_len};
+    return TStringCookie_AppendFormatted(string, cookie, FormatPlain, &args);
+}
+
+tova_bool tova_base64_append_cs(TString string, TStringCookie* cookie, const char* text)
+{
+    return tova_base64_append_ss(string, cookie, text, text ? tova_strlen(text) : 0);
+}
+
+tova_bool tova_base64_append_ts(TString string, TStringCookie* cookie, TString source)
+{
+    if (!source) return tova_true;
+    if (source == string) {
+        // The cookie's own text: its bytes so far, which move with the reserve.
+        const int32_t n = cookie->fOffset;
+        const int32_t needed = tova_format_base64(nullptr, cookie->fText, n, nullptr, 0, nullptr);
+        if (!TStringCookie_Reserve(string, cookie, needed)) return tova_false;
+        // The encoding lands behind the bytes it reads, so nothing is overwritten early.
+        tova_format_base64(cookie->fText + n, cookie->fText, n, nullptr, 0, nullptr);
+        cookie->fOffset += needed;
+        return tova_true;
+    }
+    TovaLocked<const char, TString> locked(source);
+    const char* text = locked.get();
+    return tova_base64_append_ss(string, cookie, text, text ? tova_strlen(text) : 0);
+}
+
+void tova_base64_make_table(const char* alphabet, uint8_t* out_table)
+{
+    TOVA_ASSERT_MSG(out_table != nullptr, "out_table != tova_nil");
+    if (!out_table) return;
+    const char* a = alphabet ? alphabet : tova_base64_alphabet;
+    tova_memset(out_table, 0xFF, 256);
+    for (int32_t i = 0; i < 64; ++i) out_table[uint8_t(a[i])] = uint8_t(i);
+}
+
+int32_t tova_base64_decode(const char* in, int32_t in_len, void* out, int32_t capacity, const char* separator,
+                           const uint8_t* table)
+{
+    return Decode(in, in_len, out, capacity, separator, table, false);
+}
+
+int32_t tova_base64_decode_escaped(const char* in, int32_t in_len, void* out, int32_t capacity,
+                                   const char* separator, const uint8_t* table)
+{
+    return Decode(in, in_len, out, capacity, separator, table, true);
+}
+
+int32_t tova_base64_decode_text(const char* in, int32_t in_len, void* out, int32_t* out_length)
+{
+    const char* separator = nullptr;
+    for (int32_t i = 0; in && i < in_len; ++i) {
+        if (in[i] == '\r') {
+            separator = (i + 1 < in_len && in[i + 1] == '\n') ? "\r\n" : "\r";
+            break;
+        }
+        if (in[i] == '\n') {
+            separator = "\n";
+            break;
+        }
+    }
+    const int32_t produced = Decode(in, in_len, out, 0, separator, nullptr, false);
+    if (out_length) *out_length = produced;
+    return in_len;
+}
+
+int32_t tova_qp_decode_line(const char* in, int32_t in_len, void* out, int32_t* out_length)
+{
+    if (out_length) *out_length = 0;
+    if (!in || in_len <= 0) return 0;
+    int32_t first_break = 0;
+    while (first_break < in_len && in[first_break] != '\r' && in[first_break] != '\n') ++first_break;
+    if (first_break + 1 >= in_len || in[first_break] != '\r' || in[first_break + 1] != '\n') return 0;
+    auto* o = static_cast<uint8_t*>(out);
+    int32_t produced = 0;
+    auto emit = [&](uint8_t c) {
+        if (o) o[produced] = c;
+        ++produced;
+    };
+    int32_t i = 0;
+    while (i < in_len) {
+        const uint8_t c = uint8_t(in[i]);
+        if (c == ' ' || c == '\t') {
+            if (i + 2 < in_len && in[i + 1] == '\r' && in[i + 2] == '\n') {
+                emit('\r');
+                emit('\n');
+                i += 3;
+                break;
+            }
+            emit(c);
+            ++i;
+            continue;
+        }
+        if (c == '=') {
+            ++i;
+            if (i >= in_len) {
+                emit('=');
+                break;
+            }
+            const uint8_t e = uint8_t(in[i]);
+            if (i + 1 < in_len) {
+                if (e == '\r' && in[i + 1] == '\n') {
+                    i += 2;  // a soft line break
+                    break;
+                }
+                const uint8_t next = uint8_t(in[i + 1]);
+                if (tova_isalnum(e) && tova_isalnum(next)) {
+                    emit(uint8_t(HexLetterValue(e) * 16 + HexLetterValue(next)));
+                    i += 2;
+                    continue;
+                }
+            }
+            emit('=');
+            ++i;
+            continue;
+        }
+        if ((c >= 33 && c <= 60) || (c >= 62 && c <= 126)) {
+            emit(c);
+            ++i;
+            continue;
+        }
+        if (c == '\r' && i + 1 < in_len && in[i + 1] == '\n') {
+            emit('\r');
+            emit('\n');
+            i += 2;
+            break;
+        }
+        ++i;  // any other byte is dropped
+    }
+    if (out_length) *out_length = produced;
+    return i;
+}
+
+int32_t tova_inet_first_line(const char* text, int32_t len, tova_bool* out_crlf)
+{
+    if (out_crlf) *out_crlf = tova_false;
+    int32_t i = 0;
+    while (text && i < len && text[i] != '\r' && text[i] != '\n') ++i;
+    if (!text || i >= len) return len < 0 ? 0 : len;
+    if (text[i] == '\r' && i + 1 < len && text[i + 1] == '\n') {
+        if (out_crlf) *out_crlf = tova_true;
+        return i + 2;
+    }
+    return i;
+}
