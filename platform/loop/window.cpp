@@ -234,6 +234,32 @@ WindowHandle WindowParent(WindowHandle window)
     return WithRecord(window, [](WindowRecord& r) { return r.parent; }, kNoWindow);
 }
 
+bool WindowSetParent(WindowHandle window, WindowHandle parent)
+{
+    State& state = GlobalState();
+    std::lock_guard lock(state.mutex);
+    WindowRecord* record = FindWindowRecord(state, window);
+    if (!record || record->destroying)
+        return false;
+    if (parent != kNoWindow) {
+        WindowRecord* target = FindWindowRecord(state, parent);
+        if (!target || target->destroying)
+            return false;
+        // A window cannot go below itself: that would cut the tree loose.
+        for (WindowHandle up = parent; up != kNoWindow; up = FindWindowRecord(state, up)->parent)
+            if (up == window)
+                return false;
+    }
+    if (record->parent == parent)
+        return true;
+    auto& old = SiblingsOf(state, record->parent);
+    old.erase(std::remove(old.begin(), old.end(), window), old.end());
+    SiblingsOf(state, parent).push_back(window);
+    record->parent = parent;
+    record->zOrder = state.nextSequence++;
+    return true;
+}
+
 std::vector<WindowHandle> WindowChildren(WindowHandle window)
 {
     State& state = GlobalState();
@@ -436,6 +462,18 @@ bool WindowInvalidate(WindowHandle window)
         owner->invalid.push_back(window);
     }
     owner->wake();
+    return true;
+}
+
+bool WindowValidate(WindowHandle window)
+{
+    State& state = GlobalState();
+    std::lock_guard lock(state.mutex);
+    WindowRecord* record = FindWindowRecord(state, window);
+    if (!record)
+        return false;
+    auto& invalid = record->queue->invalid;
+    invalid.erase(std::remove(invalid.begin(), invalid.end(), window), invalid.end());
     return true;
 }
 

@@ -64,6 +64,12 @@ bool WindowDestroy(WindowHandle window);
 // True while the handle names a window (also during its Destroy and NcDestroy).
 [[nodiscard]] bool WindowExists(WindowHandle window);
 [[nodiscard]] WindowHandle WindowParent(WindowHandle window);
+// Moves a window, with everything below it, under another parent (kNoWindow:
+// top level). Its rectangle is kept as it is, now in the new parent's client
+// coordinates, and it comes on top of its new siblings; nothing is sent.
+// False, with nothing changed, when either is not a window, either is being
+// destroyed, or the new parent is the window itself or lies below it.
+bool WindowSetParent(WindowHandle window, WindowHandle parent);
 // The children of a window in creation order (top-level windows for kNoWindow).
 [[nodiscard]] std::vector<WindowHandle> WindowChildren(WindowHandle window);
 // The system id of the thread that owns the window; 0 for none.
@@ -127,6 +133,9 @@ bool WindowBringToTop(WindowHandle window);
 // however often it was invalidated meanwhile. Safe from any thread. False
 // when not a window.
 bool WindowInvalidate(WindowHandle window);
+// Marks a window valid again: a Paint it has pending is dropped. Safe from
+// any thread. False when not a window.
+bool WindowValidate(WindowHandle window);
 
 // What a procedure does with a message it does not handle: Close destroys
 // the window; everything else answers 0.

@@ -1,6 +1,7 @@
 // Drawn controls: push, check, radio and bitmap buttons.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/gfx.h"
 #include "platform/text/text.h"
@@ -18,6 +19,7 @@ struct ButtonState {
     bool tracking = false;  // the mouse went down on it and is captured
     bool spaceDown = false;
     bool focused = false;
+    bool oval = false;  // only the ellipse over the whole window is the button's
     const gfx::Surface* image = nullptr;
 };
 
@@ -61,7 +63,43 @@ void DrawImage(gfx::DrawContext& dc, const gfx::Surface& image, const Rect& into
                 dc.plot(x + ix, y + iy, image.pixel(ix, iy));
 }
 
+void PaintFace(WindowHandle w, ButtonState& s);
+
+// Whether a client point lies in the ellipse over the whole client area.
+bool InOval(const Rect& r, int32_t x, int32_t y)
+{
+    const int64_t a = r.width(), b = r.height();
+    if (a <= 0 || b <= 0)
+        return false;
+    const int64_t dx = 2 * (x - r.left) + 1 - a, dy = 2 * (y - r.top) + 1 - b;
+    return dx * dx * b * b + dy * dy * a * a <= a * a * b * b;
+}
+
+// An oval button leaves what lay under its corners as it was: the pixels
+// outside the ellipse are put back after the face is drawn.
 void Paint(WindowHandle w, ButtonState& s)
+{
+    gfx::Surface* surface = s.oval ? gfx::WindowSurface(w) : nullptr;
+    if (!surface) {
+        PaintFace(w, s);
+        return;
+    }
+    const Rect at = gfx::WindowSurfaceRect(w);
+    std::vector<uint32_t> under;
+    under.reserve(static_cast<size_t>(std::max(0, at.width() * at.height())));
+    for (int32_t y = at.top; y < at.bottom; ++y)
+        for (int32_t x = at.left; x < at.right; ++x)
+            under.push_back(surface->pixel(x, y));
+    PaintFace(w, s);
+    const Rect local{0, 0, at.width(), at.height()};
+    size_t i = 0;
+    for (int32_t y = at.top; y < at.bottom; ++y)
+        for (int32_t x = at.left; x < at.right; ++x, ++i)
+            if (!InOval(local, x - at.left, y - at.top))
+                surface->setPixel(x, y, under[i]);
+}
+
+void PaintFace(WindowHandle w, ButtonState& s)
 {
     auto dcOpt = gfx::WindowDrawContext(w);
     if (!dcOpt)
@@ -129,6 +167,8 @@ bool Inside(WindowHandle w, LParam lParam)
 {
     const Rect r = WindowClientRect(w);
     const int32_t x = LowWord(lParam), y = HighWord(lParam);
+    if (const ButtonState* s = States().find(w); s && s->oval)
+        return InOval(r, x, y);
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
@@ -172,7 +212,7 @@ LResult ButtonProcedure(WindowHandle w, MessageId message, WParam wParam, LParam
         return 0;
     case m::LButtonDown:
     case m::LButtonDoubleClick:
-        if (!WindowIsEnabled(w))
+        if (!WindowIsEnabled(w) || !Inside(w, lParam))
             return 0;
         if (FocusGet() != w)
             FocusSet(w);
@@ -262,4 +302,18 @@ LResult ButtonProcedure(WindowHandle w, MessageId message, WParam wParam, LParam
     }
 }
 
+bool ButtonSetOval(WindowHandle window, bool oval)
+{
+    ButtonState* s = States().find(window);
+    if (!s)
+        return false;
+    s->oval = oval;
+    Invalidate(window);
+    return true;
+}
+
 }  // namespace plat::ui::detail
+
+namespace plat::ui {
+bool ButtonSetOval(WindowHandle window, bool oval) { return detail::ButtonSetOval(window, oval); }
+}  // namespace plat::ui

@@ -1,5 +1,6 @@
 // Drawn controls: the edit (single and multi-line, password, read-only, aligned, limited).
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,10 @@ std::vector<Line> SplitLines(const std::string& text, bool multiline)
 
 size_t LineOf(const std::vector<Line>& lines, size_t offset)
 {
+    // At a wrap the next line begins where this one ends: the offset is its start.
     for (size_t i = 0; i < lines.size(); ++i)
-        if (offset <= lines[i].end)
+        if (offset < lines[i].end ||
+            (offset == lines[i].end && (i + 1 == lines.size() || lines[i + 1].start != offset)))
             return i;
     return lines.size() - 1;
 }
@@ -114,6 +117,48 @@ int32_t PrefixWidth(WindowHandle w, const std::string& text, const Line& line, s
     return TextWidth(ControlFont(w), Shown(w, part));
 }
 
+// A multi-line edit that does not scroll sideways wraps its lines at the
+// text area's width: after the last blank that fits, or before the
+// character that does not fit when a word is wider than the line.
+bool Wraps(WindowHandle w) { return IsMultiline(w) && !(WindowStyle(w) & es::AutoHScroll); }
+
+std::vector<Line> VisualLines(WindowHandle w, const std::string& text)
+{
+    std::vector<Line> hard = SplitLines(text, IsMultiline(w));
+    if (!Wraps(w))
+        return hard;
+    const int32_t width = TextArea(w).width();
+    const text::Font* font = ControlFont(w);
+    std::vector<Line> lines;
+    for (const Line& line : hard) {
+        size_t start = line.start;
+        while (true) {
+            int32_t x = 0;
+            size_t at = start, blank = 0;
+            bool broke = false;
+            while (at < line.end) {
+                const size_t next = CharNext(text, at);
+                x += TextWidth(font, std::string_view(text).substr(at, next - at));
+                if (x > width && at > start) {
+                    const size_t cut = blank > start ? blank : at;
+                    lines.push_back({start, cut});
+                    start = cut;
+                    broke = true;
+                    break;
+                }
+                if (text[at] == ' ')
+                    blank = next;
+                at = next;
+            }
+            if (!broke) {
+                lines.push_back({start, line.end});
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
 // The x of a line's first character in the text area's coordinates (before scrolling).
 int32_t LineOrigin(WindowHandle w, const std::string& text, const Line& line)
 {
@@ -136,7 +181,7 @@ struct CaretPoint {
 
 CaretPoint PointOf(WindowHandle w, const EditState& s, const std::string& text, size_t offset)
 {
-    const auto lines = SplitLines(text, IsMultiline(w));
+    const auto lines = VisualLines(w, text);
     const size_t li = LineOf(lines, offset);
     const Rect area = TextArea(w);
     const int32_t h = TextHeight(ControlFont(w));
@@ -147,7 +192,7 @@ CaretPoint PointOf(WindowHandle w, const EditState& s, const std::string& text, 
 
 size_t OffsetAt(WindowHandle w, const EditState& s, const std::string& text, int32_t x, int32_t y)
 {
-    const auto lines = SplitLines(text, IsMultiline(w));
+    const auto lines = VisualLines(w, text);
     const Rect area = TextArea(w);
     const int32_t h = std::max(1, TextHeight(ControlFont(w)));
     int64_t li = static_cast<int64_t>(s.topLine) + (y < area.top ? -1 : (y - area.top) / h);
@@ -170,7 +215,7 @@ size_t OffsetAt(WindowHandle w, const EditState& s, const std::string& text, int
 void ScrollCaretIntoView(WindowHandle w, EditState& s)
 {
     const std::string text = WindowGetText(w);
-    const auto lines = SplitLines(text, IsMultiline(w));
+    const auto lines = VisualLines(w, text);
     const Rect area = TextArea(w);
     const size_t li = LineOf(lines, s.caret);
     const int32_t x = LineOrigin(w, text, lines[li]) + PrefixWidth(w, text, lines[li], s.caret);
@@ -186,6 +231,51 @@ void ScrollCaretIntoView(WindowHandle w, EditState& s)
         else if (li >= s.topLine + visible)
             s.topLine = li - visible + 1;
     }
+}
+
+Rect ScrollBar(WindowHandle w)
+{
+    const Rect area = TextArea(w);
+    return Rect{area.right, area.top - 1, area.right + kVScrollWidth, area.bottom};
+}
+
+size_t VisibleLines(WindowHandle w)
+{
+    return static_cast<size_t>(std::max(1, TextArea(w).height() / std::max(1, TextHeight(ControlFont(w)))));
+}
+
+// The thumb of the vertical bar while the lines do not all show.
+std::optional<Rect> ScrollThumb(WindowHandle w, const EditState& s)
+{
+    if (!IsMultiline(w) || !(WindowStyle(w) & ws::VScroll))
+        return std::nullopt;
+    const Rect bar = ScrollBar(w);
+    const auto n = static_cast<int32_t>(VisualLines(w, WindowGetText(w)).size());
+    const auto visible = static_cast<int32_t>(VisibleLines(w));
+    if (n <= visible)
+        return std::nullopt;
+    const int32_t thumb = std::max(8, bar.height() * visible / n);
+    const int32_t y = bar.top + (bar.height() - thumb) * static_cast<int32_t>(s.topLine) / std::max(1, n - visible);
+    return Rect{bar.left, y, bar.right, y + thumb};
+}
+
+// A click on the bar above or below the thumb scrolls by a page of lines.
+bool ClickScrollBar(WindowHandle w, EditState& s, int32_t x, int32_t y)
+{
+    const Rect bar = ScrollBar(w);
+    if (!(WindowStyle(w) & ws::VScroll) || x < bar.left || x >= bar.right || y < bar.top || y >= bar.bottom)
+        return false;
+    const auto thumb = ScrollThumb(w, s);
+    if (!thumb)
+        return true;
+    const size_t page = VisibleLines(w);
+    const size_t n = VisualLines(w, WindowGetText(w)).size();
+    if (y < thumb->top)
+        s.topLine = s.topLine > page ? s.topLine - page : 0;
+    else if (y >= thumb->bottom)
+        s.topLine = std::min(s.topLine + page, n - page);
+    Invalidate(w);
+    return true;
 }
 
 void Changed(WindowHandle w, EditState& s)
@@ -239,7 +329,7 @@ void OnKeyDown(WindowHandle w, EditState& s, uint32_t key)
     const std::string text = WindowGetText(w);
     const bool shift = KeyIsDown(vk::Shift);
     const bool ctrl = KeyIsDown(vk::Control);
-    const auto lines = SplitLines(text, IsMultiline(w));
+    const auto lines = VisualLines(w, text);
     const size_t li = LineOf(lines, s.caret);
     const size_t selStart = std::min(s.caret, s.anchor), selEnd = std::max(s.caret, s.anchor);
     switch (key) {
@@ -406,12 +496,15 @@ void Paint(WindowHandle w, EditState& s)
     }
     const Rect area = TextArea(w);
     if (WindowStyle(w) & ws::VScroll) {
-        const Rect bar{area.right, area.top - 1, area.right + kVScrollWidth, area.bottom};
-        gfx::FillRect(dc, bar, SystemColor(SysColor::ButtonFace));
+        gfx::FillRect(dc, ScrollBar(w), SystemColor(SysColor::ButtonFace));
+        if (const auto thumb = ScrollThumb(w, s)) {
+            gfx::FillRect(dc, *thumb, SystemColor(SysColor::ButtonFace));
+            DrawRaisedEdge(dc, *thumb, false);
+        }
     }
     dc.intersectClip(area);
     const std::string text = WindowGetText(w);
-    const auto lines = SplitLines(text, IsMultiline(w));
+    const auto lines = VisualLines(w, text);
     const text::Font* font = ControlFont(w);
     const int32_t h = TextHeight(font);
     const gfx::ColorRef ink = SystemColor(enabled ? SysColor::WindowText : SysColor::GrayText);
@@ -508,6 +601,8 @@ LResult EditProcedure(WindowHandle w, MessageId message, WParam wParam, LParam l
             return 0;
         if (FocusGet() != w)
             FocusSet(w);
+        if (ClickScrollBar(w, *s, LowWord(lParam), HighWord(lParam)))
+            return 0;
         const std::string text = WindowGetText(w);
         const size_t at = OffsetAt(w, *s, text, LowWord(lParam), HighWord(lParam));
         s->selecting = true;
@@ -569,7 +664,7 @@ LResult EditProcedure(WindowHandle w, MessageId message, WParam wParam, LParam l
         Changed(w, *s);
         return 1;
     case msg::EmGetLineCount:
-        return static_cast<LResult>(SplitLines(WindowGetText(w), IsMultiline(w)).size());
+        return static_cast<LResult>(VisualLines(w, WindowGetText(w)).size());
     case msg::EmReplaceSel:
         if (lParam)
             ReplaceSelection(w, *s, reinterpret_cast<const char*>(lParam));

@@ -1,5 +1,6 @@
 // Drawn controls: the list box and the drop-down list combo box, owner-drawn or not.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,7 @@ int32_t Measure(WindowHandle control, ItemKind kind, int32_t index, const Item& 
     info.height = fallback;
     info.width = WindowClientRect(control).width();
     info.itemData = item.data;
-    const WindowHandle parent = WindowParent(control);
-    if (parent != kNoWindow)
-        MessageSend(parent, msg::MeasureItem, info.controlId, reinterpret_cast<LParam>(&info));
+    (void)SendToOwner(control, msg::MeasureItem, info.controlId, reinterpret_cast<LParam>(&info));
     return info.height > 0 ? info.height : fallback;
 }
 
@@ -66,9 +65,7 @@ void DrawOne(WindowHandle control, ItemKind kind, gfx::DrawContext& dc, const Re
         info.dc = &dc;
         info.rect = r;
         info.itemData = item ? item->data : 0;
-        const WindowHandle parent = WindowParent(control);
-        if (parent != kNoWindow)
-            MessageSend(parent, msg::DrawItem, info.controlId, reinterpret_cast<LParam>(&info));
+        (void)SendToOwner(control, msg::DrawItem, info.controlId, reinterpret_cast<LParam>(&info));
         return;
     }
     const bool selected = (state & ods::Selected) != 0;
@@ -183,6 +180,47 @@ bool IsSelected(WindowHandle w, const ListState& s, int32_t i)
     return Multi(w) ? s.items[static_cast<size_t>(i)].selected : s.current == i;
 }
 
+Rect ListBar(WindowHandle w)
+{
+    const Rect area = ListArea(w);
+    return Rect{area.right, area.top, area.right + kVScrollWidth, area.bottom};
+}
+
+// The thumb of the vertical bar while the items do not all show.
+std::optional<Rect> ListThumb(WindowHandle w, const ListState& s)
+{
+    if (!(WindowStyle(w) & ws::VScroll))
+        return std::nullopt;
+    const Rect bar = ListBar(w);
+    const int32_t n = static_cast<int32_t>(s.items.size());
+    const int32_t visible = VisibleCount(w, s);
+    if (n <= visible)
+        return std::nullopt;
+    const int32_t thumb = std::max(8, bar.height() * visible / n);
+    const int32_t y = bar.top + (bar.height() - thumb) * s.top / std::max(1, n - visible);
+    return Rect{bar.left, y, bar.right, y + thumb};
+}
+
+// A click on the bar above or below the thumb scrolls by a page of items;
+// true when the click was on the bar.
+bool ListClickBar(WindowHandle w, ListState& s, int32_t x, int32_t y)
+{
+    const Rect bar = ListBar(w);
+    if (!(WindowStyle(w) & ws::VScroll) || x < bar.left || x >= bar.right || y < bar.top || y >= bar.bottom)
+        return false;
+    const auto thumb = ListThumb(w, s);
+    if (!thumb)
+        return true;
+    const int32_t page = std::max(1, VisibleCount(w, s));
+    const int32_t last = std::max(0, static_cast<int32_t>(s.items.size()) - page);
+    if (y < thumb->top)
+        s.top = std::max(0, s.top - page);
+    else if (y >= thumb->bottom)
+        s.top = std::min(last, s.top + page);
+    Invalidate(w);
+    return true;
+}
+
 void ListPaint(WindowHandle w, ListState& s)
 {
     auto dcOpt = gfx::WindowDrawContext(w);
@@ -194,16 +232,10 @@ void ListPaint(WindowHandle w, ListState& s)
     DrawFrame(w, dc, client);
     const Rect area = ListArea(w);
     if (WindowStyle(w) & ws::VScroll) {
-        const Rect bar{area.right, area.top, area.right + kVScrollWidth, area.bottom};
-        gfx::FillRect(dc, bar, SystemColor(SysColor::ButtonFace));
-        const int32_t n = static_cast<int32_t>(s.items.size());
-        const int32_t visible = VisibleCount(w, s);
-        if (n > visible) {
-            const int32_t thumb = std::max(8, bar.height() * visible / n);
-            const int32_t y = bar.top + (bar.height() - thumb) * s.top / std::max(1, n - visible);
-            const Rect t{bar.left, y, bar.right, y + thumb};
-            gfx::FillRect(dc, t, SystemColor(SysColor::ButtonFace));
-            DrawRaisedEdge(dc, t, false);
+        gfx::FillRect(dc, ListBar(w), SystemColor(SysColor::ButtonFace));
+        if (const auto t = ListThumb(w, s)) {
+            gfx::FillRect(dc, *t, SystemColor(SysColor::ButtonFace));
+            DrawRaisedEdge(dc, *t, false);
         }
     }
     dc.intersectClip(area);
@@ -638,6 +670,8 @@ LResult ListBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPara
             return 0;
         if (FocusGet() != w)
             FocusSet(w);
+        if (ListClickBar(w, *s, LowWord(lParam), HighWord(lParam)))
+            return 0;
         const int32_t at = ItemAt(w, *s, HighWord(lParam));
         if (at < 0)
             return 0;
@@ -893,7 +927,33 @@ LResult ComboListProcedure(WindowHandle w, MessageId message, WParam wParam, LPa
     if (!s || s->list != w)
         return WindowDefaultProcedure(w, message, wParam, lParam);
     const Rect client = WindowClientRect(w);
-    const Rect area{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+    const Rect inner{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+    // Items that do not all fit leave room for the scroll bar at the right.
+    const int32_t n = static_cast<int32_t>(s->items.size());
+    int32_t total = 0;
+    for (int32_t i = 0; i < n; ++i)
+        total += ComboHeightOf(combo, *s, i);
+    const bool scrolls = total > inner.height();
+    const Rect bar{inner.right - kVScrollWidth, inner.top, inner.right, inner.bottom};
+    const Rect area{inner.left, inner.top, scrolls ? bar.left : inner.right, inner.bottom};
+    const auto visibleFromTop = [&] {
+        int32_t count = 0;
+        for (int32_t i = s->top, y = 0; i < n; ++i, ++count) {
+            y += ComboHeightOf(combo, *s, i);
+            if (y > area.height())
+                break;
+        }
+        return std::max(1, count);
+    };
+    const auto thumb = [&] {
+        const int32_t visible = visibleFromTop();
+        const int32_t height = std::max(8, bar.height() * visible / std::max(1, n));
+        const int32_t y = bar.top + (bar.height() - height) * s->top / std::max(1, n - visible);
+        return Rect{bar.left, y, bar.right, y + height};
+    };
+    const auto onBar = [&](int32_t x, int32_t y) {
+        return scrolls && x >= bar.left && x < bar.right && y >= bar.top && y < bar.bottom;
+    };
     const auto itemAt = [&](int32_t y) {
         int32_t top = area.top;
         for (int32_t i = s->top; i < static_cast<int32_t>(s->items.size()); ++i) {
@@ -926,9 +986,17 @@ LResult ComboListProcedure(WindowHandle w, MessageId message, WParam wParam, LPa
                     OwnerDraws(WindowStyle(combo)));
             y += h;
         }
+        if (scrolls) {
+            dc.removeClip();
+            gfx::FillRect(dc, bar, SystemColor(SysColor::ButtonFace));
+            const Rect t = thumb();
+            DrawRaisedEdge(dc, t, false);
+        }
         return 0;
     }
     case m::MouseMove:
+        if (onBar(LowWord(lParam), HighWord(lParam)))
+            return 0;
         if (const int32_t at = itemAt(HighWord(lParam)); at >= 0 && at != s->hot) {
             s->hot = at;
             Invalidate(w);
@@ -936,6 +1004,8 @@ LResult ComboListProcedure(WindowHandle w, MessageId message, WParam wParam, LPa
         return 0;
     case m::LButtonUp: {
         const int32_t x = LowWord(lParam), y = HighWord(lParam);
+        if (onBar(x, y))
+            return 0;
         const bool inside = x >= client.left && x < client.right && y >= client.top && y < client.bottom;
         if (inside && itemAt(y) >= 0)
             s->hot = itemAt(y);
@@ -945,8 +1015,18 @@ LResult ComboListProcedure(WindowHandle w, MessageId message, WParam wParam, LPa
     case m::LButtonDown: {
         const int32_t x = LowWord(lParam), y = HighWord(lParam);
         // A press outside the list (seen through the capture) closes it unchanged.
-        if (x < client.left || x >= client.right || y < client.top || y >= client.bottom)
+        if (x < client.left || x >= client.right || y < client.top || y >= client.bottom) {
             ComboClose(combo, *s, false);
+        } else if (onBar(x, y)) {
+            // Above or below the thumb: a page of items up or down.
+            const int32_t visible = visibleFromTop();
+            const Rect t = thumb();
+            if (y < t.top)
+                s->top = std::max(0, s->top - visible);
+            else if (y >= t.bottom)
+                s->top = std::min(std::max(0, n - visible), s->top + visible);
+            Invalidate(w);
+        }
         return 0;
     }
     case msg::CaptureChanged:

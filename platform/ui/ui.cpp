@@ -380,6 +380,24 @@ const text::Font* DefaultFont()
     return font.get();
 }
 
+const text::Font* GothicFont(int32_t height)
+{
+    static std::mutex mutex;
+    static std::unordered_map<int32_t, std::unique_ptr<text::Font>> fonts;
+    if (height == 0)
+        return DefaultFont();
+    std::lock_guard lock(mutex);
+    auto& slot = fonts[height];
+    if (!slot) {
+        text::FontRequest request;
+        request.face = "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E";
+        request.height = height;
+        request.charset = text::kCharsetShiftJis;
+        slot = text::Font::Create(request);
+    }
+    return slot.get();
+}
+
 const text::Font* ControlFont(WindowHandle window)
 {
     const text::Font* font = detail::FontRemembered(window);
@@ -418,6 +436,17 @@ gfx::ColorRef SystemColor(SysColor color)
     };
     return kColors[static_cast<size_t>(color)];
 }
+
+namespace detail {
+LResult SendToOwner(WindowHandle control, MessageId message, WParam wParam, LParam lParam)
+{
+    const WindowHandle parent = WindowParent(control);
+    const LResult answered = parent != kNoWindow ? MessageSend(parent, message, wParam, lParam) : 0;
+    if (answered)
+        return answered;
+    return MessageSend(control, msg::Reflect + message, wParam, lParam);
+}
+}  // namespace detail
 
 bool ReflectToChild(WindowHandle parent, MessageId message, WParam wParam, LParam lParam, LResult& result)
 {

@@ -257,6 +257,10 @@ bool WindowEnable(WindowHandle window, bool enable);
 // Sets the text and tells the control (SetText with lParam = the text).
 bool ControlSetText(WindowHandle window, std::string_view text);
 
+// A button whose window is the ellipse over its rectangle: it draws and takes
+// the mouse only inside it. False for a window that is not a button.
+bool ButtonSetOval(WindowHandle window, bool oval);
+
 // ---- focus, capture, keys ---------------------------------------------------------------
 // The keyboard focus of the process: KillFocus (wParam = the new one) to
 // the old window, SetFocus (wParam = the old one) to the new. Refused
@@ -288,6 +292,10 @@ void ClipboardSet(std::string_view text);
 void Invalidate(WindowHandle window);
 // The default control font (a desktop Gothic face); nullptr when no face is installed.
 [[nodiscard]] const text::Font* DefaultFont();
+// The desktop Gothic face at a pixel height (negative: character height,
+// positive: cell height, 0: the default size), made once per height for the
+// life of the process; nullptr when no face is installed.
+[[nodiscard]] const text::Font* GothicFont(int32_t height);
 // The font a control draws with (its SetFont one, else the default).
 [[nodiscard]] const text::Font* ControlFont(WindowHandle window);
 // Measures CP932 bytes with a font; without one every byte is 8 pixels.
@@ -307,7 +315,8 @@ inline constexpr int32_t kHScrollArrow = 16;   // horizontal scroll bar arrow wi
 inline constexpr int32_t kEdgeHeight = 2;      // a 3-D edge
 
 // A parent's procedure hands DrawItem, MeasureItem and Command from a child
-// to the child as msg::Reflect + message; returns the child's answer, or
+// to the child as msg::Reflect + message (DrawItem and MeasureItem that the
+// parent answers with 0 are reflected so by the control itself); returns the child's answer, or
 // nothing when the message is not one of those or the child is unknown.
 [[nodiscard]] bool ReflectToChild(WindowHandle parent, MessageId message, WParam wParam, LParam lParam,
                                   LResult& result);

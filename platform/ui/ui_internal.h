@@ -17,6 +17,11 @@ LResult ComboListProcedure(WindowHandle window, MessageId message, WParam wParam
 
 // Command (id | code << 16, the control) to the parent.
 void Notify(WindowHandle control, uint16_t code);
+bool ButtonSetOval(WindowHandle window, bool oval);
+// Owner draw and measure go to the parent; a parent that leaves them
+// unanswered (0) has them reflected to the control itself, as a framework
+// parent does for its child controls.
+LResult SendToOwner(WindowHandle control, MessageId message, WParam wParam, LParam lParam);
 // The font set on a window with SetFont (the attribute table keeps it).
 void FontRemember(WindowHandle window, const text::Font* font);
 [[nodiscard]] const text::Font* FontRemembered(WindowHandle window);

@@ -359,6 +359,19 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
 
 }  // namespace
 
+// The kernel's font lookups leave fontconfig's process-wide caches behind on
+// purpose; the leak checker reads its suppressions from the program itself,
+// not from the libraries a kernel brings in later.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+// The report of what was suppressed would end up in the output the tests read.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+
 int main(int argc, char** argv)
 {
     Options options;

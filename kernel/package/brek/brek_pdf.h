@@ -48,7 +48,59 @@ struct TPDFViewer {
     char fContentType[kPDFViewer_TextCapacity];
     char fObjectURI[kPDFViewer_TextCapacity];
     int32_t fMayRedistribute;  // the document's content information
+    // Continuous layout: a page taller than the view is stepped through a
+    // view at a time (0: pages fit the view).
+    int32_t fPageHeight;
+    int32_t fViewHeight;
+    int32_t fLinkMode;
+    int32_t fRedrawRefused;  // a redraw request fails (the view is gone)
+    char fChecksumNumber[kPDFViewer_TextCapacity];
 };
+
+// The operator glue's PDF requests: the splash screen, and a document to
+// open once the blank page is shown.
+struct TOperatorPDFState {
+    int32_t fShowSplash;
+    int32_t fOpenAfterBlank;
+    char fOpenPath[1024];
+};
+TOperatorPDFState* OperatorGlue_PDFState();
+
+// ---- Viewer operations ------------------------------------------------------------------
+// One page step (-1 or 1); the continuous layout scrolls a page taller
+// than the view before it changes the page.
+void TPDFViewer_PageStep(TPDFViewer* viewer, int32_t step);
+// Link selection mode (1 and 4 select links): 0, or -1 while not ready.
+int32_t TPDFUtil_SetLinkMode(TPDFViewer* viewer, int32_t mode);
+// Release and redraw: 0, or -1 when the viewer cannot redraw.
+int32_t TPDFUtil_CallRedrawProc(TPDFViewer* viewer);
+// Defaults of a newly opened document: position 0, scale 100.
+void TPDFViewer_SetDefaults(TPDFViewer* viewer);
+
+// ---- Extension file ------------------------------------------------------------------------
+// Writes the bookmarks, marks and media information as an XML file; the
+// titles are written as they are (the caller escapes them). 0, or -1 when
+// the file cannot be written.
+int32_t TPDFUtil_BREK_SaveDDExtFileX(TPDFViewer* viewer, const char* path, int32_t flag);
+// Reads them back: 0, or -1 when the file is missing or no extension file.
+int32_t TPDFUtil_BREK_LoadDDExtFile(TPDFViewer* viewer, const char* path, int32_t flag);
+// Opens a document file: 0, or -1 when it cannot be read as a PDF.
+int32_t TPDFUtil_BREK_OpenDocByFilename(TPDFViewer* viewer, const char* path, char separator, int32_t flag);
+// The opener of ".pAf" documents (a packed form of the same file here).
+int32_t TPDFUtil_BREK_OpenPackedDoc(TPDFViewer* viewer, const char* path);
+
+// ---- File marking ------------------------------------------------------------------------
+inline constexpr char kPDFMarking_Text[] = "talvex:redistribution prohibited";
+inline constexpr int32_t kPDFMarking_Window = 1024;
+enum : int32_t { kPDFMarking_OK = 0, kPDFMarking_NotOpened = 1, kPDFMarking_Empty = 3, kPDFMarking_NoHeader = 4 };
+// Whether the marking lies in the first 1024 bytes: 0 read, 1 not opened, 3 empty.
+int32_t PDFMarking_Read(const char* path, int32_t* marked);
+// Writes (marked 1) or removes (0) the marking: 0 on success, else 1.
+int32_t PDFMarking_Write(const char* path, int32_t marked);
+// The file's size with (1) or without (0) the marking, -1 when not opened.
+int64_t PDFMarking_FileSize(const char* path, int32_t marked);
+// The version text after "%PDF-": 0, 1 not opened, 4 no header.
+int32_t PDFMarking_Version(const char* path, char* version, int32_t size);
 
 // The viewer the operator glue holds, none while no PDF is open.
 TPDFViewer* OperatorGlue_PDFViewer();

@@ -2,15 +2,23 @@
 #include "package/brek/brek_viewers.h"
 
 #include "package/brek/brek_pdf.h"
+#include "platform/sys/files.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
 
 void ClipaViewer_Start(CClipaViewer* viewer)
 {
     *viewer = CClipaViewer{};
+    ClipaRecord_Initialize(&viewer->fRecord);
     viewer->fStarted = 1;
 }
 
 void ClipaViewer_End(CClipaViewer* viewer)
 {
+    // The record's texts are tank memory: released while the tank lives.
+    ClipaRecord_Clear(&viewer->fRecord);
     *viewer = CClipaViewer{};
 }
 
@@ -31,8 +39,7 @@ void ClipaViewer_CloseView(CClipaViewer* viewer)
 
 const char* ClipaViewer_Location(const CClipaViewer* viewer)
 {
-    (void)viewer;
-    return "";
+    return viewer->fLocation;
 }
 
 void HTMLMailBox_SetDefaults(CHTMLMailBox* box)
@@ -53,8 +60,7 @@ void HTMLMailBox_CloseView(CHTMLMailBox* box)
 
 const char* HTMLMailBox_Location(const CHTMLMailBox* box)
 {
-    (void)box;
-    return "";
+    return box->fLocation;
 }
 
 int32_t NuvoViewer_GetInclusionItem(TBrowser* browser, const TBrowserCommand* command, TNuvoInclusionItem* item)
@@ -73,10 +79,21 @@ int32_t ClipaViewer_CheckDownload(CClipaViewer* viewer, const TStreamContent* co
 
 void ClipaViewer_OpenFile(CClipaViewer* viewer, const char* path, const char* url)
 {
-    (void)url;
-    if (path && path[0])
-        viewer->fHoldsCard = 1;
+    const std::optional<std::string> text = path && path[0] ? plat::ReadWholeFile(path) : std::nullopt;
+    TClipaRecord read;
+    ClipaRecord_Initialize(&read);
+    if (!text || text->size() > 0x7FFFFFFF ||
+        ClipaRecord_Parse(&read, text->data(), static_cast<int32_t>(text->size())) != 0)
+        return;  // not a card: the viewer keeps what it held
+    ClipaRecord_Clear(&viewer->fRecord);
+    viewer->fRecord = read;
+    std::snprintf(viewer->fCardPath, sizeof viewer->fCardPath, "%s", path);
+    std::snprintf(viewer->fLocation, sizeof viewer->fLocation, "%s", url ? url : "");
+    viewer->fHoldsCard = 1;
 }
+
+const char* ClipaViewer_CardPath(const CClipaViewer* viewer) { return viewer->fCardPath; }
+const TClipaRecord* ClipaViewer_Record(const CClipaViewer* viewer) { return &viewer->fRecord; }
 
 namespace {
 TPDFViewer* gPDFViewer = nullptr;

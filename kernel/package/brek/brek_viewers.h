@@ -7,10 +7,16 @@
 
 #include "tova/libtova/tova_base.h"
 
+#include "package/brek/brek_clipa.h"
+
 struct CClipaViewer {
     int32_t fStarted;
     int32_t fActive;     // a card is shown in a browser window
     int32_t fHoldsCard;  // a card is loaded
+    // The card held: its file, where it came from and its record.
+    char fCardPath[1024];
+    char fLocation[1024];
+    TClipaRecord fRecord;
 };
 void ClipaViewer_Start(CClipaViewer* viewer);
 void ClipaViewer_End(CClipaViewer* viewer);
@@ -22,11 +28,19 @@ const char* ClipaViewer_Location(const CClipaViewer* viewer);
 // the opening of a saved card.
 struct TStreamContent;
 int32_t ClipaViewer_CheckDownload(CClipaViewer* viewer, const TStreamContent* content);
+// The viewer holds the card only when the file is a card's text form.
 void ClipaViewer_OpenFile(CClipaViewer* viewer, const char* path, const char* url);
+const char* ClipaViewer_CardPath(const CClipaViewer* viewer);
+const TClipaRecord* ClipaViewer_Record(const CClipaViewer* viewer);
 
 struct CHTMLMailBox {
     int32_t fDefaultsSet;
     int32_t fShowsMail;
+    // The current mail: its folder name inside the mail folder, its index
+    // and where it came from (brek_mailbox.h).
+    char fFolderName[64];
+    int32_t fIndex;
+    char fLocation[1024];
 };
 void HTMLMailBox_SetDefaults(CHTMLMailBox* box);
 tova_bool HTMLMailBox_IsShowing(const CHTMLMailBox* box);

@@ -15,8 +15,10 @@
 #include "sk3atx_InlineEditWnd.h"
 #include "sk3atx_SSLLog.h"
 #include "sk3atx_SnippetButtonHooks.h"
+#include "sk3atx_SnippetButtonPlate.h"
 #include "sk3atx_SnippetButtonWnd.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -66,8 +68,13 @@ void Host_ScrollPane(void* user, THostWindow paneWindow, int32_t amount)
 tova_bool Host_HasBrowser(void* user) { return GlueOf(user)->fBrowser ? tova_true : tova_false; }
 void Host_LimitedProcess(void* user, tova_bool on)
 {
-    if (on)
+    // The core's loop must come back to normal processing when the dialog ends.
+    if (on) {
         TBrowserMain_SwitchToLimitedProcess(&GlueOf(user)->fMain);
+        (void)TBrowserMain_WakeUp(&GlueOf(user)->fMain);
+    } else {
+        TBrowserMain_SwitchToNormalProcess(&GlueOf(user)->fMain);
+    }
 }
 void Host_Message(void*, const char* text, const char* title, int32_t flags)
 {
@@ -120,6 +127,8 @@ void InstallControlHosts(CBrowserGlue* glue)
     gEmbedHost.feedbackKey = Host_FeedbackKey;
     EmbedWnd_SetHost(&gEmbedHost);
 
+    FormControl_FillHosts(glue, &gNativeHost, &gInlineHost, &gSnipHost, &gPlateHost);
+    EmbedWnd_FillHost(glue, &gEmbedHost);
     PlateHook_Reset();
 }
 
@@ -342,9 +351,12 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     if (glue->fWidgetContext) {
         TPWSGlobalContext_SetInterfaces(glue->fWidgetContext, &glue->fDisplayInterface, &glue->fEmbedInterface);
         (void)TPWSGlobalContext_Setup(glue->fWidgetContext);
+        // The toolkit's record over the host's is the host's own while the
+        // toolkit draws nothing itself: the core draws through it directly.
+        TBrowser_SetAWSInterfaceX(browser, 0, glue->fDisplayInterface.fWords);
         glue->fInlineEditOwner = nullptr;
         glue->fInlineEditWindow = nullptr;
-        TPWSGlobalContext_SetHooks(glue->fWidgetContext, nullptr, glue);
+        Win32GUI_InstallPlateHooks(glue->fWidgetContext, glue);
         TPWSGlobalContext_SetDefaultStyle(glue->fWidgetContext);
         TPWSGlobalContext_SetNotifyProc(glue->fWidgetContext, Glue_PlateFocusNotify, glue);
         TPWSFileParam param;
@@ -356,6 +368,11 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
         if (const auto label = plat::Utf8ToAnsi(kBrowseLabelUtf8); label && label->size() < sizeof(param.fLabel))
             std::memcpy(param.fLabel, label->data(), label->size());
         TPWSGlobalContext_SetFileParam(glue->fWidgetContext, &param);
+        // The core draws through the toolkit's record; the host's wrappers stand in ten of its words.
+        if (TPWSToolkit_Build(glue->fWidgetContext)) {
+            (void)Win32GUI_PatchPlateInterface(browser);
+            (void)Win32GUI_PatchEmbedShow(browser);
+        }
     }
     CBrowserGlue_SetPixelMapTypes(glue, GetBrowserWnd()->fDepth.fDepth);
     TBrowser_SetDefaultImage(browser);
@@ -415,6 +432,7 @@ void CBrowserGlue_Finalize(CBrowserGlue* glue)
     CBrowserClient* client = glue->fClient;
     if (client)
         CBrowserClient_ReleaseTexts(client);
+    TPWSToolkit_Release(glue->fWidgetContext);
     if (glue->fWidgetContext)
         TPWSGlobalContext_Delete(glue->fWidgetContext);
     glue->fWidgetContext = nullptr;

@@ -4,10 +4,14 @@
 
 #include "generation.h"
 #include "package/brek/brek_operator_glue.h"
+#include "sk3atx_Capture.h"
 #include "sk3atx_CommLog.h"
 #include "sk3atx_Download.h"
 #include "sk3atx_DrawingPane.h"
+#include "sk3atx_HostSettings.h"
 #include "sk3atx_ModuleState.h"
+#include "sk3atx_PDF.h"
+#include "sk3atx_SSLLog.h"
 #include "tova/libinet/tova_inet_scheme.h"
 
 #include <cstdio>
@@ -88,8 +92,9 @@ void UndoStart(CBrowserWnd& wnd, bool glueStarted)
     ClearCoreTimers(wnd);
     glue->fMain.fTimerId = 0;
     if (glue->fStarted) {
-        ClipaViewer_CloseView(&glue->fClipaViewer);
-        HTMLMailBox_CloseView(&glue->fMailBox);
+        HostSettings_CloseViewers(glue);
+        Capture_DeleteAllTasks(glue);
+        GlueCert_ReleaseHandles();
         CBrowserGlue_CloseAllWindows(glue);
         glue->fActiveWindow = nullptr;
         if (glueStarted)
@@ -309,8 +314,8 @@ void CBrowserWnd_OnTimer(uint32_t id)
         CBrowserWnd_OnVibrationTimer();
         break;
     case kBrowserTimer_Capture:
-        // No capture task runs until content capture exists.
-        HostWnd_KillTimer(wnd.fWindow, id);
+        if (!Capture_Step(wnd.fGlue))
+            HostWnd_KillTimer(wnd.fWindow, id);
         break;
     case kBrowserTimer_CaptureDone:
         CBrowserWnd_NotifyCaptureFinished(0, 0);
@@ -397,6 +402,7 @@ intptr_t CBrowserWnd_WindowProc(THostWindow window, uint32_t message, uintptr_t 
     case kWM_FlashInputSJIS:
     case kWM_FlashInputUTF8:
         CBrowserWnd_NotifyNxStyleState(wnd.fFlashInputStyle - 1);
+        CBrowserWnd_BeginFlashInput();
         (void)FlashSound_Pause();
         if (message == kWM_FlashInputSJIS)
             CBrowserWnd_NotifyStartFlashInputText(KernelText_Get(&wnd.fFlashInputText), wnd.fFlashInputLength,
@@ -493,8 +499,11 @@ void CBrowserWnd_SetLocationInWindow(const char* url, int32_t reuse, CGlueWindow
             request = slashed;
         }
         if (glue->fPDF.fMode == 1 && TextEndsWithNoCase(request.fText, ".pdf")) {
-            // Local PDF documents open through the PDF services, which are
-            // not there yet: nothing is opened.
+            if (reuse == 0)
+                CommOverload_NotifyNavigation();
+            // The given text, not the request: its double-byte file names
+            // are not percent-encoded.
+            PDFService_LoadLocal(glue, url ? url : "");
             KernelText_Free(&request);
             return;
         }

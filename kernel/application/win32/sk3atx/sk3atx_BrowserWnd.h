@@ -102,6 +102,21 @@ void CBrowserWnd_StopVibration();
 // plug-in's window); unchanged while a capture runs.
 void CBrowserWnd_SetKeyTarget(THostWindow window);
 void CBrowserWnd_ClearKeyTarget();
+// The glue's embed-window table: which plug-in window takes the keys of the
+// player instance at the same index of the instance table (empty: none).
+struct TFlashLitePlugin;
+struct TEmbedKeyBinding {
+    TFlashLitePlugin* fInstance;
+    THostWindow fWindow;
+};
+inline constexpr int32_t kEmbedKeyBinding_Capacity = 16;
+const TEmbedKeyBinding* CBrowserWnd_EmbedKeyBinding(int32_t index);
+// Empties the entries of a window that goes (0: every entry).
+void CBrowserWnd_ForgetEmbedKeyBindings(THostWindow window);
+// The vector-animation text input: the start remembers the focus and pauses
+// the live players; the host's answer gives the focus back.
+void CBrowserWnd_BeginFlashInput();
+void CBrowserWnd_EndFlashInput();
 // The glue's cursor for a virtual-pointer shape (0: leave the cursor) and
 // its debug name (none for an unknown shape).
 int32_t Pointer_CursorFor(int32_t shape, const char** name);

@@ -5,12 +5,17 @@
 #include <cstring>
 
 #include "platform/gfx/gfx.h"
+#include "platform/loop/cursor.h"
 #include "platform/loop/window.h"
+#include "platform/text/text.h"
 #include "sk3atx_BrowserWnd.h"
 #include "sk3atx_DrawingPane.h"
 #include "sk3atx_Font.h"
 #include "sk3atx_PixelMap.h"
 #include "sk3atx_Prefs.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+
+static_assert(kCursor_Arrow == plat::kCursorArrow && kCursor_Wait == plat::kCursorWait);
 
 namespace {
 
@@ -135,6 +140,7 @@ void Win32GUI_Finalize()
     FontRegistry_Free();
     HostMem_Free(gDisplay.fSharedHeader);
     gDisplay.fSharedHeader = nullptr;
+    CPane_UnregisterClasses();
 }
 
 void Display_SetMode(int32_t offscreen, int32_t depth)
@@ -310,11 +316,14 @@ void Win32GUI_GetViewSize(CPane* pane, int32_t* width, int32_t* height)
     if (!pane)
         return;
     if (pane->fPageWindow) {
-        // The toolkit's view size is the pane's client size unless the owning
-        // window asks for its own (flag 4), which this host does not keep.
+        // The toolkit's view size (the one recorded for the pane) stands only
+        // when the owning window asks for it (flag 4); otherwise the client size.
+        const auto* page = static_cast<const TBrowserPane*>(pane->fPageWindow);
+        TBrowser* browser = GetGlueBrowser();
+        const bool own = browser && (TBrowser_WindowViewFlags(browser, page->fWindow) & 4) != 0;
         const THostRect c = HostWnd_ClientRect(pane->fWindow);
-        *width = c.fRight - c.fLeft;
-        *height = c.fBottom - c.fTop;
+        *width = own && pane->fViewWidth >= 0 ? pane->fViewWidth : c.fRight - c.fLeft;
+        *height = own && pane->fViewHeight >= 0 ? pane->fViewHeight : c.fBottom - c.fTop;
     } else {
         *width = pane->fViewWidth;
         *height = pane->fViewHeight;
@@ -460,6 +469,8 @@ void Win32GUI_CancelFrameSetSchema(void* ignored, void* ignored2, CPane* pane)
     CPane_CancelFrameSetSchema(pane);
     if (!HostWnd_IsVisible(pane->fWindow))
         HostWnd_Show(pane->fWindow, true);
+    // The pane's own page comes back through the core's drawing: no repaint is queued.
+    (void)plat::WindowValidate(pane->fWindow);
 }
 
 void Win32GUI_DisposePane(THostWindow frame, CPane* pane)
@@ -491,6 +502,10 @@ int32_t Win32GUI_CreateSubPane(CGlueWindow* glueWindow, void* ignored, THostWind
     made->fKind = kPaneKind_InlineFrame;
     made->fViewWidth = -1;
     made->fViewHeight = -1;
+    // The pane that shows the inline frame keeps it in its inline list; without
+    // memory for the list the frame is simply not listed.
+    if (CPane* holder = CPane_FromWindow(parent))
+        (void)CPane_AddInlineChild(holder, made);
     *frame = frameWindow;
     *pane = made;
     return 1;
@@ -514,7 +529,9 @@ void Win32GUI_ShowSubPane(THostWindow frame, CPane* pane, void* ignored, int32_t
             HostWnd_Show(frame, true);
         return;
     }
-    // The headless owner keeps no update area: hiding is all there is to do.
+    // The loop keeps one pending paint per window, not areas: the vacated
+    // place cannot be marked valid on its own, and dropping the owner's whole
+    // paint would lose other changes, so the owner may repaint it once more.
     HostWnd_Show(frame, false);
 }
 
@@ -542,21 +559,21 @@ void Win32GUI_ResizeSubPane(THostWindow frame, THostWindow paneWindow, int32_t w
 
 int32_t Win32GUI_SetPaneParent(THostWindow a, THostWindow b, THostWindow paneWindow, CPane* pane, int32_t toB)
 {
-    (void)a;
-    (void)b;
-    (void)paneWindow;
-    // The platform's windows keep their parent for life: the pane changes
-    // kind and owner, its window stays where it was made.
     if (!pane)
         return 1;
+    const THostWindow window = paneWindow ? paneWindow : pane->fWindow;
     if (toB) {
         pane->fKind = kPaneKind_InlineFrame;
         pane->fViewWidth = -1;
         pane->fViewHeight = -1;
         pane->fOwner = b;
+        if (b)
+            (void)plat::WindowSetParent(window, b);
     } else {
         pane->fKind = kPaneKind_TopInFrame;
         pane->fOwner = 0;
+        if (a)
+            (void)plat::WindowSetParent(window, a);
     }
     return 1;
 }
@@ -636,6 +653,13 @@ int32_t Win32GUI_SetCursor(void* ignored, void* ignored2, const TAWSCursorReques
     case 16: gDisplay.fCursor = kCursor_Hidden; break;
     default: gDisplay.fCursor = kCursor_Arrow; break;
     }
+    // The host's cursor ids are the platform's (104 the library's hand).
+    if (gDisplay.fCursor == kCursor_Hidden) {
+        (void)plat::CursorShow(false);
+    } else {
+        (void)plat::CursorSet(gDisplay.fCursor);
+        (void)plat::CursorShow(true);
+    }
     return previous;
 }
 
@@ -658,12 +682,12 @@ void Win32GUI_FocusChanged() { CBrowserWnd_NotifyCurrentFocusedControl(0); }
 void Win32GUI_GetTextOffsets(CPane* pane, void* ignored, void* ignored2, int32_t* first, int32_t* second,
                              int32_t* third)
 {
-    (void)pane;
     (void)ignored;
     (void)ignored2;
     CBrowserGlue* glue = GetBrowserGlue();
-    // The magnification of the owning window is 1 (256) in this host.
-    const int32_t magnification = 256;
+    const auto* page = pane ? static_cast<const TBrowserPane*>(pane->fPageWindow) : nullptr;
+    const int32_t magnification =
+        glue && glue->fBrowser && page ? TBrowser_WindowMagnification(glue->fBrowser, page->fWindow) : 256;
     const int32_t s = (glue ? glue->fPrefs.fFontSize[3] : 0) * magnification / 256;
     const int32_t a = s / 3, c = -(s / 4);
     if (first)
@@ -792,6 +816,16 @@ int32_t Win32GUI_GetControlValue(TNativeControl* control, TAWSControlValue* valu
     v.index = value->fIndex;
     v.secondIndex = value->fSecondIndex;
     v.record = value->fRecord;
+    if (v.property == 16 && value->fFont) {
+        // The preferred size is measured in the component's own font.
+        if (const plat::text::Font* font = Font_Platform(value->fFont)) {
+            const plat::text::FontMetrics& m = font->metrics();
+            v.metrics = NativeFontMetrics{m.ascent, m.descent, m.averageCharWidth, m.maxCharWidth};
+        }
+        if (v.record && v.record->value)
+            v.captionWidth = Win32GUI_GetTextWidth(nullptr, value->fFont, v.record->value, v.record->valueLength,
+                                                   v.record->charsetId);
+    }
     const int32_t result = NativeControl_GetValue(control, &v);
     value->fNumber = v.number;
     value->fIndex = v.index;

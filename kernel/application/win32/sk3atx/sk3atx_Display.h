@@ -192,7 +192,9 @@ void Win32GUI_Flush();
 // The core's value record of words 44 and 45. Set reads fText (nil: none,
 // zero-terminated) or the number words; get writes the number words or
 // fText, a new core string (a tank block the core frees) or nil.
-// Property 16 reads fRecord.
+// Property 16 reads fRecord and measures with fFont, the component's font
+// (nil: the metrics and the caption width are 0).
+struct CSK3Font;
 struct TAWSControlValue {
     int32_t fProperty;
     char* fText;
@@ -200,6 +202,7 @@ struct TAWSControlValue {
     int32_t fIndex;
     int32_t fSecondIndex;
     const NativeControlRecord* fRecord;
+    CSK3Font* fFont;
 };
 // The core's option record of word 46.
 struct TAWSControlOption {

@@ -6,6 +6,7 @@
 #include "sk3atx_BrowserWnd.h"
 #include "sk3atx_CommLog.h"
 #include "sk3atx_DrawingPane.h"
+#include "sk3atx_HostSettings.h"
 #include "sk3atx_Utilities.h"
 #include "tova/libwww/browser/tova_browser.h"
 
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int32_t kType_SnippetCard = 10015;
+constexpr int32_t kType_HTMLMail = 10008;
 
 int32_t CheckSnippetCard(const TStreamContent* content)
 {
@@ -25,7 +27,8 @@ struct TDownloadType {
     int32_t fType;
     TDownloadCheckProc fCheck;
 };
-TDownloadType gTypes[] = {{kType_SnippetCard, CheckSnippetCard}};
+// The HTML mail has no check of its own: the mail box reads what came.
+TDownloadType gTypes[] = {{kType_SnippetCard, CheckSnippetCard}, {kType_HTMLMail, nullptr}};
 
 const TDownloadType* FindType(int32_t type)
 {
@@ -77,10 +80,9 @@ void EndLog(CPageLog** slot)
 }
 
 // The glue opens a saved file in the viewer of its type.
-void OpenSavedFile(CBrowserGlue* glue, const char* path, const char* url, int32_t type)
+void OpenSavedFile(CBrowserGlue* glue, const char* path, const char* url, int32_t type, CGlueWindow* window)
 {
-    if (type == kType_SnippetCard)
-        ClipaViewer_OpenFile(&glue->fClipaViewer, path, url);
+    (void)HostSettings_ShowDownloadedContent(glue, url, path, type, window);
 }
 
 // The path part of a URL: after the scheme and authority, before the query
@@ -139,7 +141,7 @@ void DownloadToFile_SetCheck(int32_t type, TDownloadCheckProc check)
 {
     for (TDownloadType& entry : gTypes) {
         if (entry.fType == type)
-            entry.fCheck = check ? check : CheckSnippetCard;
+            entry.fCheck = check ? check : type == kType_SnippetCard ? CheckSnippetCard : nullptr;
     }
 }
 
@@ -228,7 +230,7 @@ void DownloadToFile_Step(TDownloadRecord* state)
     if (type == kType_SnippetCard)
         EndLog(slot);
     if (written)
-        OpenSavedFile(glue, path.fText, url.fText, type);
+        OpenSavedFile(glue, path.fText, url.fText, type, window);
     EndLog(slot);
     DownloadToFile_Reset(state);
 }

@@ -1,17 +1,30 @@
 // Host layer: the drawing pane, the host window of one pane of the core browser.
 #include "sk3atx_DrawingPane.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/gfx/gfx.h"
+#include "platform/loop/cursor.h"
 #include "platform/loop/window.h"
 #include "sk3atx_BrowserWnd.h"
 #include "sk3atx_CommLog.h"
+#include "sk3atx_KeyInput.h"
+#include "tova/libplate/tova_plate_drawmag.h"
 #include "tova/libtova/util/tova_www_frameset.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 
 namespace {
 
-constexpr char kPaneClass[] = "CPane";
+// Each loaded copy of the library registers classes of its own name: two
+// kernels in one process must not reach each other's procedures.
+char gPaneClass[48];
+const char* PaneClass()
+{
+    if (!gPaneClass[0])
+        std::snprintf(gPaneClass, sizeof(gPaneClass), "CPane:%p", static_cast<const void*>(gPaneClass));
+    return gPaneClass;
+}
 constexpr uint32_t kWM_Create = 0x0001;
 constexpr uint32_t kWM_Size = 0x0005;
 constexpr uint32_t kWM_Paint = 0x000F;
@@ -71,6 +84,25 @@ void UnlinkFromFrameLists(CPane* pane)
     }
 }
 
+// An inline-frame pane that goes leaves every inline list that holds it
+// (the pane two levels up, whether or not it shows a page), so that no list
+// keeps a freed pane.
+void UnlinkFromInlineList(CPane* pane)
+{
+    if (!pane->fInlineChild)
+        return;
+    for (PaneSlot& s : gPanes) {
+        CPane* holder = s.fPane;
+        if (!holder || holder == pane)
+            continue;
+        int32_t kept = 0;
+        for (int32_t i = 0; i < holder->fInlineCount; ++i)
+            if (holder->fInlines[i] != pane)
+                holder->fInlines[kept++] = holder->fInlines[i];
+        holder->fInlineCount = kept;
+    }
+}
+
 void TableRemove(THostWindow window)
 {
     for (PaneSlot& s : gPanes)
@@ -80,17 +112,28 @@ void TableRemove(THostWindow window)
 
 // ---- The core's procedures ----------------------------------------------------------------------
 
-void CorePaint(CPane*, plat::gfx::DrawContext*, const TRect*) {}
+TBrowserPane* PageOf(const CPane* pane) { return static_cast<TBrowserPane*>(pane->fPageWindow); }
+
+void CorePaint(CPane* pane, plat::gfx::DrawContext* dc, const TRect* rect)
+{
+    if (TBrowser* browser = GetGlueBrowser(); browser && pane->fPageWindow)
+        TBrowser_PanePaint(browser, PageOf(pane), dc, rect);
+}
 void CoreScrollBy(CPane* pane, int32_t dx, int32_t dy)
 {
     if (TBrowser* browser = GetGlueBrowser(); browser && pane->fPageWindow)
-        TBrowser_PaneScrollBy(browser, static_cast<TBrowserPane*>(pane->fPageWindow), dx, dy);
+        TBrowser_PaneScrollBy(browser, PageOf(pane), dx, dy);
 }
-void CoreScrollTo(CPane*, int32_t, int32_t) {}
-void CoreScrollPosition(CPane*, int32_t* x, int32_t* y)
+void CoreScrollTo(CPane* pane, int32_t x, int32_t y)
 {
-    *x = 0;
-    *y = 0;
+    if (TBrowser* browser = GetGlueBrowser(); browser && pane->fPageWindow)
+        TBrowser_PaneScrollTo(browser, PageOf(pane), x, y);
+}
+void CoreScrollPosition(CPane* pane, int32_t* x, int32_t* y)
+{
+    const TBrowserPane* page = PageOf(pane);
+    *x = page ? page->fScrollX : 0;
+    *y = page ? page->fScrollY : 0;
 }
 void CorePaneEvent(CPane* pane, int32_t kind, int32_t x, int32_t y, int32_t button, int32_t modifiers,
                    int32_t clicks)
@@ -107,8 +150,21 @@ void CorePaneEvent(CPane* pane, int32_t kind, int32_t x, int32_t y, int32_t butt
     }
 }
 
-void CoreInputPick(CPane*, uintptr_t) {}
-void CoreInputMouse(CPane*, uintptr_t, int32_t) {}
+void CoreInputPick(CPane*, uintptr_t input)
+{
+    if (TBrowser* browser = GetGlueBrowser())
+        TBrowser_PageInputNotifyPick(browser, input);
+}
+void CoreInputMouse(CPane*, uintptr_t input, int32_t down)
+{
+    TBrowser* browser = GetGlueBrowser();
+    if (!browser)
+        return;
+    if (down)
+        TBrowser_PageInputNotifyMouseDown(browser, input, 0x1000A, 10, 0, 0);
+    else
+        TBrowser_PageInputNotifyMouseUp(browser, input, 0x1000A, 10, 0, 0);
+}
 
 constexpr TPaneCoreProcs kCoreProcs = {
     .fPaint = CorePaint,
@@ -164,6 +220,9 @@ int32_t Modifiers(uintptr_t keys)
         m |= 0x20;
     if (keys & kMK_MButton)
         m |= 0x40;
+    // The mouse message carries no Alt: the held keys tell it.
+    if (Glue_Modifiers() & kGlueModifier_Alt)
+        m |= 0x08;
     return m;
 }
 
@@ -211,8 +270,84 @@ void OnScroll(CPane* pane, bool vertical, uintptr_t wParam)
     }
 }
 
+// While a vector animation fills the page in display mode 2 the plug-in
+// window has the mouse to itself.
+bool IgnoresMouse(const CPane* pane)
+{
+    TBrowser* browser = GetGlueBrowser();
+    TBrowserPane* page = PageOf(pane);
+    if (!browser || !page)
+        return false;
+    const TContent* content = TBrowser_PaneContent(browser, page);
+    return content && TContent_ContentType(content) == TOVA_MIME_FLASH && IsFlashDispMode2();
+}
+
+// True when closing `victim` would take this pane with it.
+bool HoldsPane(const CGlueWindow* victim, const CPane* pane)
+{
+    for (THostWindow w = pane->fWindow; w; w = HostWnd_Parent(w))
+        if (w == victim->fFrame || w == victim->fPane)
+            return true;
+    return false;
+}
+
+void OpenInNewWindow(CBrowserGlue* glue, const char* url)
+{
+    CGlueWindow* window = CBrowserGlue_CreatePageWindow(glue, nullptr);
+    if (!window)
+        return;
+    if (CBrowserGlue_AddWindow(glue, window) < 0) {
+        CGlueWindow_Delete(glue, window);
+        return;
+    }
+    (void)CBrowserGlue_ActivateWindow(glue, window);
+    CBrowserWnd_SetLocationInWindow(url, 0, window);
+}
+
+// Ctrl+click on a link opens it in a new browser window. True when the
+// press was taken by that (or stopped by the host), false when it goes on
+// as an ordinary press.
+bool CtrlClick(CPane* pane, int32_t x, int32_t y)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    TBrowser* browser = GetGlueBrowser();
+    TBrowserPane* page = PageOf(pane);
+    if (!glue || !browser || !page)
+        return false;
+    int32_t action = -2, id = 0;
+    const bool asked = glue->fWindowCount > 4;
+    if (asked) {
+        CBrowserWnd_NotifyWindowCountOver(&action, &id);
+        if (action != 1)
+            return true;
+    }
+    TPageElementInfo info{};
+    if (!TBrowser_PanePageElementInfo(browser, page, x, y, &info) || !(info.fFlags & 2) || !info.fURL ||
+        !info.fURL[0]) {
+        TPageElementInfo_Tidy(&info);
+        return false;
+    }
+    (void)TBrowser_SetFocus(browser, page, &info);
+    if (asked) {
+        // The host may name the window this pane belongs to: closing it
+        // would free the pane inside its own handler, so that stops here.
+        CGlueWindow* victim = CBrowserGlue_WindowFromId(glue, id);
+        if (!victim || CBrowserGlue_ListIndexOf(glue, victim) < 0 || HoldsPane(victim, pane)) {
+            TPageElementInfo_Tidy(&info);
+            return true;
+        }
+        CBrowserGlue_CloseWindow(glue, victim);
+    }
+    OpenInNewWindow(glue, info.fURL);
+    TPageElementInfo_Tidy(&info);
+    return true;
+}
+
 void OnButtonDown(CPane* pane, uintptr_t keys, int32_t x, int32_t y)
 {
+    (void)plat::PointerCaptureSet(pane->fWindow);
+    if ((keys & kMK_Control) && CtrlClick(pane, x, y))
+        return;
     gCore->fPaneEvent(pane, kPaneEvent_MouseDown, x, y, 0, Modifiers(keys), 1);
     pane->fDownX = x;
     pane->fDownY = y;
@@ -220,6 +355,8 @@ void OnButtonDown(CPane* pane, uintptr_t keys, int32_t x, int32_t y)
 
 void OnButtonUp(CPane* pane, uintptr_t keys, int32_t x, int32_t y)
 {
+    if (plat::PointerCaptureGet() == pane->fWindow)
+        plat::PointerCaptureRelease();
     if (pane->fDoubleClick) {
         pane->fDoubleClick = 0;  // the button-up of a double click is swallowed
         return;
@@ -252,7 +389,7 @@ CPane* CPane_FromWindow(THostWindow window)
 CPane* CPane_New(THostWindow parent, const THostRect* rect, bool visible, int32_t dibMode, int32_t depth)
 {
     if (!gClassRegistered)
-        gClassRegistered = HostWnd_RegisterClass(kPaneClass, CPane_WindowProc);
+        gClassRegistered = HostWnd_RegisterClass(PaneClass(), CPane_WindowProc);
     auto* pane = static_cast<CPane*>(HostMem_Alloc(sizeof(CPane)));
     if (!pane)
         return nullptr;
@@ -266,7 +403,7 @@ CPane* CPane_New(THostWindow parent, const THostRect* rect, bool visible, int32_
     pane->fLastMoveX = -1;
     pane->fLastMoveY = -1;
     gCreating = pane;
-    const THostWindow window = HostWnd_CreateChild(kPaneClass, parent, rect, visible);
+    const THostWindow window = HostWnd_CreateChild(PaneClass(), parent, rect, visible);
     gCreating = nullptr;
     if (!window) {
         HostMem_Free(pane);
@@ -279,8 +416,18 @@ void CPane_Delete(CPane* pane)
 {
     if (!pane)
         return;
-    if (pane->fWindow)
-        HostWnd_Destroy(pane->fWindow);
+    if (const THostWindow window = pane->fWindow) {
+        HostWnd_Destroy(window);
+        // A window whose procedure was replaced never told the pane it went:
+        // nothing may keep reaching the pane through the tables.
+        if (pane->fWindow) {
+            UnlinkFromFrameLists(pane);
+            UnlinkFromInlineList(pane);
+            TBrowserPane_ForgetHostPane(pane);
+            TableRemove(window);
+            pane->fWindow = 0;
+        }
+    }
     FreeDIB(pane);  // in case the window was already gone
     if (pane->fInvalid)
         TRegion_Delete(pane->fInvalid);
@@ -289,8 +436,35 @@ void CPane_Delete(CPane* pane)
     PaneLog_Cancel(&pane->fCommLog);
     HostMem_Free(pane->fFrames);
     HostMem_Free(pane->fSchema);
+    HostMem_Free(pane->fInlines);
     HostMem_Free(pane);
 }
+
+int32_t CPane_AddInlineChild(CPane* pane, CPane* child)
+{
+    if (!pane || !child)
+        return 0;
+    // The list grows ten entries at a time.
+    if (pane->fInlineCount == pane->fInlineCapacity) {
+        const int32_t capacity = pane->fInlineCapacity + 10;
+        auto* grown = static_cast<CPane**>(HostMem_Realloc(pane->fInlines, capacity * static_cast<int32_t>(sizeof(CPane*))));
+        if (!grown)
+            return 0;
+        pane->fInlines = grown;
+        pane->fInlineCapacity = capacity;
+    }
+    pane->fInlines[pane->fInlineCount++] = child;
+    child->fInlineChild = 1;
+    return 1;
+}
+
+void CPane_ToPageCoordinates(const CPane* pane, int32_t* x, int32_t* y)
+{
+    const TBrowserPane* page = pane ? PageOf(pane) : nullptr;
+    if (TBrowser* browser = GetGlueBrowser(); browser && page)
+        PLDrawMag_ToPageCoordinates(browser, page->fWindow, x, y);
+}
+
 
 int32_t CPane_ResizeDIB(CPane* pane, int32_t width, int32_t height)
 {
@@ -431,7 +605,14 @@ intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam
     CPane* pane = CPane_FromWindow(window);
     if (!pane)
         return HostWnd_DefaultProc(window, message, wParam, lParam);
-    const int32_t x = static_cast<int16_t>(lParam & 0xFFFF), y = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
+    int32_t x = static_cast<int16_t>(lParam & 0xFFFF), y = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
+    const bool mouse = message == kWM_LButtonDown || message == kWM_LButtonUp || message == kWM_LButtonDblClk ||
+                       message == kWM_MouseMove;
+    if (mouse) {
+        if (IgnoresMouse(pane))
+            return 0;
+        CPane_ToPageCoordinates(pane, &x, &y);
+    }
     switch (message) {
     case kWM_Size: {
         const int32_t width = static_cast<int32_t>(lParam & 0xFFFF), height = static_cast<int32_t>((lParam >> 16) & 0xFFFF);
@@ -486,7 +667,11 @@ intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam
         }
         return 0;
     case kWM_Destroy:
+        if (plat::PointerCaptureGet() == window)
+            plat::PointerCaptureRelease();
         UnlinkFromFrameLists(pane);
+        UnlinkFromInlineList(pane);
+        TBrowserPane_ForgetHostPane(pane);
         FreeDIB(pane);
         if (pane->fInvalid) {
             TRegion_Delete(pane->fInvalid);
@@ -503,7 +688,13 @@ intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam
 
 namespace {
 
-constexpr char kFrameBarClass[] = "CFrameBar";
+char gFrameBarClass[48];
+const char* FrameBarClass()
+{
+    if (!gFrameBarClass[0])
+        std::snprintf(gFrameBarClass, sizeof(gFrameBarClass), "CFrameBar:%p", static_cast<const void*>(gFrameBarClass));
+    return gFrameBarClass;
+}
 bool gFrameBarClassRegistered;
 
 constexpr int32_t kBarTableSize = 64;
@@ -557,7 +748,7 @@ CFrameBar* NewBar(THostWindow container, CPane* owner, bool vertical, int32_t in
                   const TFrameSetSchemaEntry* b)
 {
     if (!gFrameBarClassRegistered)
-        gFrameBarClassRegistered = HostWnd_RegisterClass(kFrameBarClass, CFrameBar_WindowProc);
+        gFrameBarClassRegistered = HostWnd_RegisterClass(FrameBarClass(), CFrameBar_WindowProc);
     auto* bar = static_cast<CFrameBar*>(HostMem_Alloc(sizeof(CFrameBar)));
     if (!bar)
         return nullptr;
@@ -569,7 +760,7 @@ CFrameBar* NewBar(THostWindow container, CPane* owner, bool vertical, int32_t in
     bar->fNoResize = (a->fNoResize || b->fNoResize) ? 1 : 0;
     bar->fOwner = owner;
     const THostRect none{0, 0, 0, 0};
-    bar->fWindow = HostWnd_CreateChild(kFrameBarClass, container, &none, true);
+    bar->fWindow = HostWnd_CreateChild(FrameBarClass(), container, &none, true);
     bool listed = false;
     for (BarSlot& s : gBars)
         if (!s.fWindow && bar->fWindow) {
@@ -648,16 +839,26 @@ int32_t CPane_ApplyFrameSetSchema(CPane* pane, const TFrameSetSchema* schema, CP
 
 void CPane_LayoutFrames(CPane* pane, int32_t width, int32_t height, int32_t full)
 {
-    // Without the full flag the core would lay the pane out again first; this
-    // host's panes are laid out by their frame set alone.
-    if (!pane || !pane->fSchema)
+    if (!pane)
         return;
-    (void)full;
+    TBrowser* browser = GetGlueBrowser();
+    TBrowserPane* page = PageOf(pane);
+    if (!full && browser && page)
+        TBrowser_PaneResize(browser, page);
+    if (!pane->fSchema)
+        return;
     TFrameSetSchema* schema = pane->fSchema;
+    // Frames that scroll share the view, not the window.
+    if (pane->fViewWidth >= 0 && pane->fViewHeight >= 0 && browser && page &&
+        TBrowser_PaneFramesScroll(browser, page)) {
+        width = pane->fViewWidth;
+        height = pane->fViewHeight;
+    }
     TFrameSetSchema_ToPixelSizeX(schema, width, height, width, height);
     const THostWindow place = PlaceOf(pane);
     const THostWindow container = plat::WindowParent(place);
     const plat::Rect at = plat::WindowGetRect(place);
+    const TBrowserPane* current = browser && page ? TBrowser_WindowCurrentFrame(browser, page->fWindow) : nullptr;
     const int32_t border = schema->fBorder;
     int32_t y = at.top;
     int32_t k = 0;
@@ -668,13 +869,19 @@ void CPane_LayoutFrames(CPane* pane, int32_t width, int32_t height, int32_t full
             const int32_t colWidth = EntryOf(pane, true, col)->fSize;
             CPane* child = k < pane->fFrameCount ? pane->fFrames[k] : nullptr;
             if (child) {
-                const THostRect r{x, y, x + (colWidth > 1 ? colWidth : 1), y + (rowHeight > 1 ? rowHeight : 1)};
-                if (child->fKind == kPaneKind_TopInFrame && child->fOwner) {
-                    HostWnd_SetRect(child->fOwner, &r);
-                    const THostRect inner{0, 0, r.fRight - r.fLeft, r.fBottom - r.fTop};
-                    HostWnd_SetRect(child->fWindow, &inner);
-                } else {
-                    HostWnd_SetRect(child->fWindow, &r);
+                // The current frame keeps its place unless all is laid out anew.
+                const bool move = full || !current || PageOf(child) != current;
+                if (move) {
+                    // A frame that would start just past the edge is kept one pixel inside.
+                    const int32_t cx = x == width ? x - 1 : x, cy = y == height ? y - 1 : y;
+                    const THostRect r{cx, cy, cx + (colWidth > 1 ? colWidth : 1), cy + (rowHeight > 1 ? rowHeight : 1)};
+                    if (child->fKind == kPaneKind_TopInFrame && child->fOwner) {
+                        HostWnd_SetRect(child->fOwner, &r);
+                        const THostRect inner{0, 0, r.fRight - r.fLeft, r.fBottom - r.fTop};
+                        HostWnd_SetRect(child->fWindow, &inner);
+                    } else {
+                        HostWnd_SetRect(child->fWindow, &r);
+                    }
                 }
                 if (border > 0 && col + 1 < schema->fCols) {
                     if (!child->fRightBar)
@@ -688,7 +895,8 @@ void CPane_LayoutFrames(CPane* pane, int32_t width, int32_t height, int32_t full
                     if (child->fLowerBar)
                         MoveBar(child->fLowerBar, x, y + rowHeight, colWidth, border);
                 }
-                CPane_LayoutFrames(child, colWidth, rowHeight, full);
+                if (move)
+                    CPane_LayoutFrames(child, colWidth, rowHeight, full);
             }
             x += colWidth + border;
         }
@@ -759,5 +967,17 @@ intptr_t CFrameBar_WindowProc(THostWindow window, uint32_t message, uintptr_t wP
         TFrameSetSchema_ToAbstractSizeX(owner->fSchema, owner->fClientWidth, owner->fClientHeight, bar->fVertical);
         return 0;
     default: return HostWnd_DefaultProc(window, message, wParam, lParam);
+    }
+}
+
+void CPane_UnregisterClasses()
+{
+    if (gClassRegistered) {
+        HostWnd_UnregisterClass(PaneClass());
+        gClassRegistered = false;
+    }
+    if (gFrameBarClassRegistered) {
+        HostWnd_UnregisterClass(FrameBarClass());
+        gFrameBarClassRegistered = false;
     }
 }

@@ -115,6 +115,10 @@ struct CPane {
     TFrameSetSchema* fSchema;
     CFrameBar* fRightBar;
     CFrameBar* fLowerBar;
+    // The panes of inline frames inside this pane.
+    CPane** fInlines;
+    int32_t fInlineCount;
+    int32_t fInlineCapacity;
 };
 
 // A splitter bar between two columns (vertical) or two rows of a frame set.
@@ -150,6 +154,13 @@ void CPane_Flush(CPane* pane);
 void CPane_SetScrollIndicator(CPane* pane, int32_t kind, int32_t value);
 int32_t CPane_GetScrollIndicator(const CPane* pane, int32_t kind);
 bool CPane_TestWindowFlag0(const CPane* pane);
+// Adds an inline-frame pane to the pane's inline list and marks it an inline
+// child; 0 without memory (nothing changes).
+int32_t CPane_AddInlineChild(CPane* pane, CPane* child);
+// Display to page coordinates through the magnification of the pane's window.
+void CPane_ToPageCoordinates(const CPane* pane, int32_t* x, int32_t* y);
+// Removes the window classes at the library's end (no pane may remain).
+void CPane_UnregisterClasses();
 void CPane_SetWindowRole(CPane* pane, int32_t role);
 
 // Frame sets. Apply: 1, or 0 when the copy cannot be made (nothing changes).

@@ -90,3 +90,21 @@ void EmbedWnd_Show(TEmbedWindow* window, tova_bool show);
 void EmbedWnd_Dispose(TEmbedWindow* window);  // takes nil
 void EmbedWnd_Focus(TEmbedWindow* window);    // nil: the browser window
 void EmbedWnd_Invalidate(TEmbedWindow* window);
+
+// The show word of the core's embed record (fShowWindowProc): the toolkit's
+// own show first (visibility, and a paint by the plug-in when shown), then
+// the window itself; a vector animation shown in the pane of the glue's
+// current browser window then gets the toolkit's focus.
+struct TBrowser;
+struct TBrowserPane;
+void EmbedWnd_ShowProc(TBrowserPane* pane, void* dc, TEmbedWindow* window, int32_t show);
+// Puts EmbedWnd_ShowProc into word 4 of the browser's toolkit-built embed
+// record; false when the browser has none yet.
+tova_bool Win32GUI_PatchEmbedShow(TBrowser* browser);
+
+// The glue's and the core's sources of what the plug-in windows ask for
+// (capture kind, registration with the browser window, the core's paint,
+// mouse and key notices, content type, display mode, OS locale, the browser
+// window's key path, Shift), filled into the record the glue installs.
+struct CBrowserGlue;
+void EmbedWnd_FillHost(CBrowserGlue* glue, TEmbedHost* host);

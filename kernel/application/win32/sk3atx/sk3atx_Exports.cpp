@@ -9,8 +9,10 @@
 #include "generation.h"
 #include "package/brek/brek_operator_glue.h"
 #include "sk3atx_BrowserWnd.h"
+#include "sk3atx_Capture.h"
 #include "sk3atx_HostSettings.h"
 #include "sk3atx_PDF.h"
+#include "sk3atx_SSLLog.h"
 #include "sk3atx_ModuleState.h"
 #include "tova/libinet/tova_inet_scheme.h"
 
@@ -331,11 +333,12 @@ SK3ATX_EXPORT void GetKeyIndicatorState(int32_t* up, int32_t* down, int32_t* lef
 SK3ATX_EXPORT int32_t ScrollContent(int32_t amount, TAbiVariant* moved)
 {
     ModuleStateScope state;
-    (void)amount;
-    // No capture view runs, so nothing moves.
+    int32_t distance = 0;
+    if (Running())
+        (void)Capture_ScrollContent(Glue(), amount, &distance);
     if (moved) {
         moved->fVt = TABI_VT_I4;
-        moved->fLong = 0;
+        moved->fLong = distance;
     }
     return kResult_OK;
 }
@@ -373,8 +376,7 @@ SK3ATX_EXPORT int32_t SetZoomRate(int32_t rate)
 }
 
 // ---- Certificates ---------------------------------------------------------------------------
-// No page is secure until the secure connections exist: there is no server
-// certificate list and no certificate.
+// The certificate database of the host is not kept by this kernel.
 
 SK3ATX_EXPORT int32_t AppendRootCert(int32_t data, int32_t length)
 {
@@ -393,41 +395,57 @@ SK3ATX_EXPORT int32_t GetCertNumber(int32_t type, int32_t* count)
 SK3ATX_EXPORT int32_t GetCertHandle(int32_t kind, int32_t index, int32_t* handle)
 {
     ModuleStateScope state;
-    (void)index;
-    SetOut(handle, 0);
-    (void)kind;
-    return kResult_CertDB;
+    if (!Running()) {
+        SetOut(handle, 0);
+        return kind == 0 || kind == 1 ? kResult_OK : kResult_CertDB;
+    }
+    return GlueCert_GetHandle(Glue(), kind, index, handle);
 }
 
+// A handle the host does not hold is refused (16) rather than answered
+// with an empty success.
 SK3ATX_EXPORT int32_t GetCertAuthenticationPathNumber(int32_t certificate, int32_t* count)
 {
-    (void)certificate;
-    SetOut(count, 0);
-    return kResult_OK;
+    ModuleStateScope state;
+    int32_t n = 0;
+    const int32_t result = GlueCert_PathNumber(certificate, &n);
+    SetOut(count, n);
+    return result;
 }
 
 SK3ATX_EXPORT int32_t GetCertAuthenticationName(int32_t certificate, int32_t index, TAbiVariant* name)
 {
-    (void)certificate;
-    (void)index;
-    (void)name;
-    return kResult_CertDB;
+    ModuleStateScope state;
+    TKernelText text{};
+    const int32_t result = GlueCert_AuthenticationName(certificate, index, &text);
+    if (result == kResult_OK)
+        KernelVariant_SetText(name, KernelText_Get(&text));
+    KernelText_Free(&text);
+    return result;
 }
 
 SK3ATX_EXPORT int32_t GetCertFieldNumber(int32_t certificate, int32_t* count)
 {
-    (void)certificate;
-    SetOut(count, 8);
-    return kResult_OK;
+    ModuleStateScope state;
+    int32_t n = 0;
+    const int32_t result = GlueCert_FieldNumber(certificate, &n);
+    SetOut(count, n);
+    return result;
 }
 
 SK3ATX_EXPORT int32_t GetCertFieldInfo(int32_t certificate, int32_t field, TAbiVariant* name, TAbiVariant* value)
 {
-    (void)certificate;
-    (void)field;
-    (void)name;
-    (void)value;
-    return kResult_CertDB;
+    ModuleStateScope state;
+    TKernelText nameText{};
+    TKernelText valueText{};
+    const int32_t result = GlueCert_FieldText(certificate, field, GetGlueLanguage(), &nameText, &valueText);
+    if (result == kResult_OK) {
+        KernelVariant_SetText(name, KernelText_Get(&nameText));
+        KernelVariant_SetText(value, KernelText_Get(&valueText));
+    }
+    KernelText_Free(&nameText);
+    KernelText_Free(&valueText);
+    return result;
 }
 
 // ---- Capture, page source, logs and downloads -------------------------------------------------
@@ -435,22 +453,24 @@ SK3ATX_EXPORT int32_t GetCertFieldInfo(int32_t certificate, int32_t field, TAbiV
 SK3ATX_EXPORT int32_t GetContentsCapture(int32_t* bitmap, const char* url, int32_t* taskId)
 {
     ModuleStateScope state;
-    (void)bitmap;
-    (void)url;
     SetOut(taskId, -1);
-    const int32_t kind = Running() ? CBrowserGlue_ActiveContentKind(Glue()) : -1;
-    if (kind == TOVA_MIME_PDF || kind == TOVA_MIME_PDF_VIEWER_1 || kind == TOVA_MIME_PDF_VIEWER_2)
-        return kResult_NoPDF;
-    // Capture tasks come with content capture; none can be started yet.
-    return kResult_CaptureTasks;
+    if (!Running())
+        return kResult_CaptureTasks;
+    return Capture_GetContentsCapture(Glue(), bitmap, url, taskId);
 }
 
+// The request holds the host's capture window (VT_I4), or nothing to end
+// the capture.
 SK3ATX_EXPORT int32_t StartCapture(TAbiVariant* request)
 {
     ModuleStateScope state;
-    if (!request)
-        return kResult_OK;
-    return kResult_Unknown;
+    const THostWindow host =
+        request && request->fVt == TABI_VT_I4 ? static_cast<THostWindow>(request->fLong) : THostWindow{0};
+    if (!Running())
+        return host ? kResult_Unknown : kResult_OK;
+    if (host && !HostWnd_Exists(host))
+        return kResult_Unknown;
+    return Capture_Start(Glue(), host);
 }
 
 SK3ATX_EXPORT int32_t GetSizeOfContents(int32_t* size)
@@ -469,8 +489,15 @@ SK3ATX_EXPORT int32_t GetSizeOfContents(int32_t* size)
 
 SK3ATX_EXPORT int32_t GetContentSourceText(TAbiVariant* text)
 {
-    (void)text;
-    return kResult_NoSource;
+    ModuleStateScope state;
+    if (!Running())
+        return kResult_NoSource;
+    TKernelText source{};
+    const int32_t result = HostSettings_ContentSourceText(Glue(), &source);
+    if (result == kResult_OK)
+        KernelVariant_SetText(text, KernelText_Get(&source));
+    KernelText_Free(&source);
+    return result;
 }
 
 SK3ATX_EXPORT void SetBrowserDataSaveDirectory(const char* folder)
@@ -637,6 +664,7 @@ SK3ATX_EXPORT int32_t EndFlashInputText(const char* text, int32_t length)
     (void)text;
     (void)length;
     // Nothing happens without the glue's player instances; none exist yet.
+    CBrowserWnd_EndFlashInput();
     return 0;
 }
 
@@ -645,6 +673,7 @@ SK3ATX_EXPORT int32_t EndFlashInputTextUTF8(const char* bytes, int32_t count)
     ModuleStateScope state;
     (void)bytes;
     (void)count;
+    CBrowserWnd_EndFlashInput();
     return 0;
 }
 
@@ -684,28 +713,33 @@ SK3ATX_EXPORT void ClearCache()
 }
 
 // ---- Snippet cards and templates ------------------------------------------------------------------
-// The card records are not part of this build: every field is missing. With
-// no card held the host gets 28 and an empty text rather than a success
-// with its VARIANT untouched, which it would read as a field.
+// Without a card held the host gets 28 and an empty text rather than a
+// success with its VARIANT untouched, which it would read as a field.
 
-#define SK3ATX_CARD_FIELD(name)                     \
-    SK3ATX_EXPORT int32_t name(TAbiVariant* text)   \
-    {                                               \
-        ModuleStateScope state;                     \
-        KernelVariant_SetText(text, "");            \
-        return kResult_NoCard;                      \
+#define SK3ATX_CARD_FIELD(name, index)                                           \
+    SK3ATX_EXPORT int32_t name(TAbiVariant* text)                                \
+    {                                                                            \
+        ModuleStateScope state;                                                  \
+        TKernelText field{};                                                     \
+        const int32_t result = Running() ? HostSettings_CardField(Glue(), index, &field) : kResult_NoCard; \
+        if (result == kResult_OK)                                                \
+            KernelVariant_SetText(text, KernelText_Get(&field));                 \
+        else if (!ClipaViewer_HoldsCard(&Glue()->fClipaViewer))                  \
+            KernelVariant_SetText(text, "");                                     \
+        KernelText_Free(&field);                                                 \
+        return result;                                                           \
     }
-SK3ATX_CARD_FIELD(GetClipaSnipURL)
-SK3ATX_CARD_FIELD(GetClipaSnipLM)
-SK3ATX_CARD_FIELD(GetClipaSnipVer)
-SK3ATX_CARD_FIELD(GetClipaSnipData1)
-SK3ATX_CARD_FIELD(GetClipaSnipData2)
-SK3ATX_CARD_FIELD(GetClipaSnipData3)
-SK3ATX_CARD_FIELD(GetClipaSnipIpId)
-SK3ATX_CARD_FIELD(GetClipaSnipKanaId)
-SK3ATX_CARD_FIELD(GetClipaSnipColorId)
-SK3ATX_CARD_FIELD(GetClipaSnipExpiration)
-SK3ATX_CARD_FIELD(GetClipaSnipDistinction)
+SK3ATX_CARD_FIELD(GetClipaSnipURL, 2)
+SK3ATX_CARD_FIELD(GetClipaSnipLM, 12)
+SK3ATX_CARD_FIELD(GetClipaSnipVer, 0)
+SK3ATX_CARD_FIELD(GetClipaSnipData1, 3)
+SK3ATX_CARD_FIELD(GetClipaSnipData2, 4)
+SK3ATX_CARD_FIELD(GetClipaSnipData3, 5)
+SK3ATX_CARD_FIELD(GetClipaSnipIpId, 7)
+SK3ATX_CARD_FIELD(GetClipaSnipKanaId, 8)
+SK3ATX_CARD_FIELD(GetClipaSnipColorId, 10)
+SK3ATX_CARD_FIELD(GetClipaSnipExpiration, 11)
+SK3ATX_CARD_FIELD(GetClipaSnipDistinction, 9)
 #undef SK3ATX_CARD_FIELD
 
 SK3ATX_EXPORT int32_t Clipa_IsLoaded()
@@ -841,11 +875,7 @@ SK3ATX_EXPORT int32_t PDF_IsDataDirty(int32_t* flags) { return PDFOut(PDFService
 SK3ATX_EXPORT int32_t PDF_SaveData(int32_t flags)
 {
     ModuleStateScope state;
-    (void)flags;
-    if (!PDFRunning())
-        return kResult_NoPDF;
-    // The extension file writer is not part of this build.
-    return Glue()->fPDF.fMode == 1 ? kPDF_FileError : kPDF_NotEditing;
+    return PDFRunning() ? PDFService_SaveData(Glue(), flags) : kResult_NoPDF;
 }
 SK3ATX_EXPORT int32_t PDF_ScrollUp(int32_t amount) { return PDFDisp(PDFService_Scroll(PDFGlue(), 0, -amount)); }
 SK3ATX_EXPORT int32_t PDF_ScrollDown(int32_t amount) { return PDFDisp(PDFService_Scroll(PDFGlue(), 0, amount)); }
@@ -976,34 +1006,41 @@ SK3ATX_EXPORT int32_t PDF_CalcChecksum(int32_t flag, int32_t* checksum)
 SK3ATX_EXPORT int32_t PDF_CalcFileSize(int32_t flag, int32_t* size)
 {
     ModuleStateScope state;
-    (void)size;
-    if (!PDFRunning() || !PDF_Check(Glue()))
+    if (!PDFRunning())
         return kResult_NoPDF;
-    // The document file's marking is not part of this build.
-    return flag != 0 && Glue()->fPDF.fMode != 1 ? kPDF_NotEditing : kPDF_FileError;
+    int32_t value = 0;
+    const int32_t result = PDFService_CalcFileSize(Glue(), flag, &value);
+    if (result == kPDF_OK)
+        SetOut(size, value);
+    return result;
 }
 
-// The file marking of PDF documents is not part of this build: the file
-// cannot be read.
+// The marking of a file needs no shown PDF and no running browser.
 SK3ATX_EXPORT int32_t PDF_GetRedistributionFlagByFileName(const char* path, int32_t* flag)
 {
-    (void)path;
-    (void)flag;
-    return kResult_PDFFileAccess;
+    ModuleStateScope state;
+    int32_t value = 0;
+    const int32_t result = PDFService_RedistributionFlagByFileName(path, &value);
+    if (result == kPDF_OK)
+        SetOut(flag, value);
+    return result;
 }
 
 SK3ATX_EXPORT int32_t PDF_SetRedistributionFlagByFileName(const char* path, int32_t flag)
 {
-    (void)path;
-    (void)flag;
-    return kResult_PDFFileAccess;
+    ModuleStateScope state;
+    return PDFService_SetRedistributionFlagByFileName(path, flag);
 }
 
 SK3ATX_EXPORT int32_t PDF_GetPDFVersionByFileName(const char* path, TAbiVariant* version)
 {
-    (void)path;
-    (void)version;
-    return kResult_PDFFileAccess;
+    ModuleStateScope state;
+    TKernelText text{};
+    const int32_t result = PDFService_VersionByFileName(path, &text);
+    if (result == kPDF_OK)
+        KernelVariant_SetText(version, KernelText_Get(&text));
+    KernelText_Free(&text);
+    return result;
 }
 
 SK3ATX_EXPORT int32_t PDF_Reset()
@@ -1014,6 +1051,8 @@ SK3ATX_EXPORT int32_t PDF_Reset()
 
 SK3ATX_EXPORT void PDF_SetShowSplashMode()
 {
+    ModuleStateScope state;
+    PDFService_SetShowSplash(Glue());
 }
 
 SK3ATX_EXPORT int32_t PDF_IsDDFLoaded(int32_t* flag)
@@ -1026,6 +1065,9 @@ SK3ATX_EXPORT int32_t PDF_IsDDFLoaded(int32_t* flag)
 SK3ATX_EXPORT int32_t PDF_SetPDFUIMode(int32_t mode)
 {
     ModuleStateScope state;
-    Glue()->fPDF.fUIMode = mode == 1 || mode == 2 ? mode : 0;
-    return kResult_OK;
+    if (!Running()) {
+        Glue()->fPDF.fUIMode = mode == 1 || mode == 2 ? mode : 0;
+        return kResult_OK;
+    }
+    return PDFService_SetUIMode(Glue(), mode);
 }

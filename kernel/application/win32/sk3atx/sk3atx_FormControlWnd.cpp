@@ -9,6 +9,7 @@
 #include <string>
 
 #include "application/win32/sk3atx/sk3atx_UIText.h"
+#include "platform/gfx/gfx.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/ui/file_dialog.h"
@@ -70,6 +71,11 @@ char* TankValueText(const std::string& text, int32_t* outLength)
 // The controls made and not yet disposed: the window's user word is the
 // core's handle (the pane reports it back), so the record is found here.
 TNativeControl* gNative_List = nullptr;
+
+std::string ItemText(const TNativeControl* c, int32_t index);
+void DrawListItem(TNativeControl* c, const ui::DrawItemInfo* info);
+void DrawComboItem(TNativeControl* c, const ui::DrawItemInfo* info);
+void MeasureComboItem(TNativeControl* c, ui::MeasureItemInfo* info);
 
 TNativeControl* Record(THostWindow window)
 {
@@ -189,6 +195,14 @@ intptr_t TextProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 intptr_t ListProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 {
     TNativeControl* c = Record(w);
+    if (m == ui::msg::Reflect + ui::msg::DrawItem && c) {
+        DrawListItem(c, reinterpret_cast<const ui::DrawItemInfo*>(lp));
+        return 1;
+    }
+    if (m == ui::msg::Reflect + ui::msg::MeasureItem && c) {
+        reinterpret_cast<ui::MeasureItemInfo*>(lp)->height = c->itemHeight;
+        return 1;
+    }
     if (m == plat::msg::KeyDown && c) {
         if (wp == ui::vk::Return) {
             const auto caret = static_cast<int32_t>(plat::MessageSend(w, ui::msg::LbGetCaretIndex, 0, 0));
@@ -220,6 +234,14 @@ intptr_t ListProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 intptr_t ComboProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 {
     TNativeControl* c = Record(w);
+    if (m == ui::msg::Reflect + ui::msg::DrawItem && c) {
+        DrawComboItem(c, reinterpret_cast<const ui::DrawItemInfo*>(lp));
+        return 1;
+    }
+    if (m == ui::msg::Reflect + ui::msg::MeasureItem && c) {
+        MeasureComboItem(c, reinterpret_cast<ui::MeasureItemInfo*>(lp));
+        return 1;
+    }
     if ((m == plat::msg::KeyDown && wp == ui::vk::Tab) || (m == plat::msg::KeyUp && wp == ui::vk::Escape)) {
         FocusMainWindow();
         return 0;
@@ -266,6 +288,188 @@ intptr_t FileButtonProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
     return Base(c, w, m, wp, lp);
 }
 
+
+// ---- CJpnButton's label -------------------------------------------------------------
+
+constexpr char kLabelClass[] = "NativeButtonLabel";
+
+bool CheckStyle(uint32_t style) { return (style & 6) != 0; }
+
+void PlaceLabel(THostWindow button, THostWindow label)
+{
+    if (!label)
+        return;
+    const plat::Rect r = plat::WindowClientRect(button);
+    const NativeRect at = NativeLabel_Placement(ui::WindowStyle(button), r.width(), r.height());
+    (void)plat::WindowSetRect(label, {at.left, at.top, at.right, at.bottom});
+}
+
+void LabelPaint(THostWindow w)
+{
+    auto dcOpt = plat::gfx::WindowDrawContext(w);
+    if (!dcOpt)
+        return;
+    plat::gfx::DrawContext& dc = *dcOpt;
+    const plat::Rect client = plat::WindowClientRect(w);
+    plat::gfx::FillRect(dc, client, ui::SystemColor(ui::SysColor::ButtonFace));
+    const int32_t stored = NativeLabel_FontHeight(w);
+    const plat::text::Font* font = ui::GothicFont(stored ? stored : -client.height());
+    const std::string caption = plat::WindowGetText(w);
+    const THostWindow button = plat::WindowParent(w);
+    const bool push = !CheckStyle(ui::WindowStyle(button));
+    const bool pressed = push && (plat::MessageSend(button, ui::msg::BmGetState, 0, 0) & ui::kPushed) != 0;
+    const int32_t th = ui::TextHeight(font), tw = ui::TextWidth(font, caption);
+    int32_t x = client.left, y = client.top + (client.height() - th) / 2;
+    if (push)
+        x = client.left + (client.width() - tw) / 2;
+    if (pressed) {
+        ++x;
+        ++y;
+    }
+    dc.intersectClip(client);
+    ui::TextDraw(dc, font, x, y, caption, ui::SystemColor(ui::SysColor::ButtonText));
+    dc.removeClip();
+}
+
+intptr_t LabelProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
+{
+    switch (m) {
+    case plat::msg::Paint:
+        LabelPaint(w);
+        return 0;
+    case plat::msg::SetText: {
+        const intptr_t r = plat::WindowDefaultProcedure(w, m, wp, lp);
+        ui::Invalidate(w);
+        return r;
+    }
+    // The label is part of the button's face: what it is given, the button gets.
+    case plat::msg::Char:
+    case plat::msg::KeyDown:
+    case plat::msg::KeyUp:
+    case plat::msg::LButtonDoubleClick:
+    case plat::msg::LButtonDown:
+    case plat::msg::LButtonUp:
+        if (const THostWindow button = plat::WindowParent(w))
+            return plat::MessageSend(button, m, wp, lp);
+        return 0;
+    default:
+        return plat::WindowDefaultProcedure(w, m, wp, lp);
+    }
+}
+
+intptr_t ButtonProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
+{
+    TNativeControl* c = Record(w);
+    if (m == plat::msg::Destroy && c && c->label) {
+        const THostWindow label = c->label;
+        c->label = 0;
+        if (plat::WindowExists(label))
+            (void)plat::WindowDestroy(label);
+    }
+    const intptr_t r = Base(c, w, m, wp, lp);
+    if (!c || !c->label)
+        return r;
+    switch (m) {
+    case plat::msg::Size:
+        PlaceLabel(w, c->label);
+        ui::Invalidate(c->label);
+        break;
+    case plat::msg::Char: case plat::msg::KeyDown: case plat::msg::KeyUp: case plat::msg::LButtonDoubleClick:
+    case plat::msg::LButtonDown: case plat::msg::LButtonUp: case plat::msg::MouseMove: case plat::msg::Paint:
+    case ui::msg::BmSetState: case ui::msg::BmSetCheck: case plat::msg::SetFocus: case plat::msg::KillFocus:
+    case plat::msg::Enable:
+        // The button's own face was drawn over it.
+        ui::Invalidate(c->label);
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+// ---- owner-drawn items ----------------------------------------------------------------
+
+int32_t MeasureChar(void* user, const char* ch, int32_t bytes)
+{
+    return ui::TextWidth(static_cast<const plat::text::Font*>(user), std::string_view(ch, static_cast<size_t>(bytes)));
+}
+
+void DrawListItem(TNativeControl* c, const ui::DrawItemInfo* info)
+{
+    plat::gfx::DrawContext& dc = *info->dc;
+    const bool selected = (info->state & ui::ods::Selected) != 0;
+    if (info->item >= 0) {
+        plat::gfx::FillRect(dc, info->rect, ui::SystemColor(selected ? ui::SysColor::Highlight : ui::SysColor::Window));
+        const plat::text::Font* font = c->ownFont ? c->ownFont : ui::ControlFont(c->window);
+        const std::string text = ItemText(c, info->item);
+        const int32_t y = info->rect.top + (info->rect.height() - ui::TextHeight(font)) / 2;
+        dc.intersectClip(info->rect);
+        ui::TextDraw(dc, font, info->rect.left + 2, y, text,
+                     ui::SystemColor(selected ? ui::SysColor::HighlightText : ui::SysColor::WindowText));
+        dc.removeClip();
+    }
+    if (info->state & ui::ods::Focus)
+        plat::gfx::DrawFocusRect(dc, info->rect);
+}
+
+int32_t ComboLineWidth(const TNativeControl* c)
+{
+    return plat::WindowClientRect(c->window).width() - ui::kVScrollWidth - 2;
+}
+
+void DrawComboItem(TNativeControl* c, const ui::DrawItemInfo* info)
+{
+    plat::gfx::DrawContext& dc = *info->dc;
+    const bool selected = (info->state & ui::ods::Selected) != 0;
+    plat::gfx::FillRect(dc, info->rect, selected ? kNative_ComboSelectedFill : 0xFFFFFF);
+    if (info->item >= 0) {
+        const std::string text = ItemText(c, info->item);
+        const plat::text::Font* measure = ui::ControlFont(c->window);
+        const plat::text::Font* font = c->ownFont ? c->ownFont : measure;
+        const bool field = (info->state & ui::ods::ComboBoxEdit) != 0;
+        int32_t starts[256];
+        const int32_t lines = NativeCombo_LayoutLines(text.data(), static_cast<int32_t>(text.size()),
+                                                      info->rect.width(), field ? 0 : 1, MeasureChar,
+                                                      const_cast<plat::text::Font*>(measure), starts, 256);
+        const int32_t lineHeight = ui::TextHeight(measure);
+        const uint32_t ink = selected ? 0xFFFFFF : 0x000000;
+        dc.intersectClip(info->rect);
+        for (int32_t i = 0; i < lines; ++i) {
+            const int32_t from = starts[i];
+            const int32_t to = i + 1 < lines ? starts[i + 1] : static_cast<int32_t>(text.size());
+            plat::Rect line{info->rect.left, info->rect.top + i * lineHeight, info->rect.right,
+                            info->rect.top + (i + 1) * lineHeight};
+            if (field || i + 1 == lines)
+                line.bottom = info->rect.bottom;  // the last line takes the rest of the item
+            if (field)
+                line.top = info->rect.top;
+            const int32_t y = line.top + (line.height() - ui::TextHeight(font)) / 2;
+            ui::TextDraw(dc, font, line.left + 2, y,
+                         std::string_view(text).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)),
+                         ink);
+        }
+        dc.removeClip();
+    }
+    if (info->state & ui::ods::Focus)
+        plat::gfx::DrawFocusRect(dc, info->rect);
+}
+
+void MeasureComboItem(TNativeControl* c, ui::MeasureItemInfo* info)
+{
+    if (info->item < 0) {
+        info->height = c->itemHeight > 0 ? c->itemHeight : info->height;
+        return;
+    }
+    std::string text = ItemText(c, info->item);
+    if (text.empty())
+        text = "A";
+    const plat::text::Font* measure = ui::ControlFont(c->window);
+    int32_t starts[256];
+    const int32_t lines = NativeCombo_LayoutLines(text.data(), static_cast<int32_t>(text.size()), ComboLineWidth(c),
+                                                  1, MeasureChar, const_cast<plat::text::Font*>(measure), starts, 256);
+    info->height = (lines > 0 ? lines : 1) * ui::TextHeight(measure);
+}
+
 bool RegisterClasses()
 {
     static const bool registered = [] {
@@ -273,6 +477,7 @@ bool RegisterClasses()
             return false;
         // A second registration (another load of the library) finds the class there.
         (void)plat::WindowClassAdd(kFileClass, &FileProc);
+        (void)plat::WindowClassAdd(kLabelClass, &LabelProc);
         return true;
     }();
     return registered;
@@ -325,6 +530,26 @@ void Free(TNativeControl* c)
     tova_std_memory_free(c);
 }
 
+// The label window over a button's face; false when it cannot be made.
+bool MakeLabel(TNativeControl* c, const char* caption)
+{
+    const plat::Rect r = plat::WindowClientRect(c->window);
+    const NativeRect at = NativeLabel_Placement(ui::WindowStyle(c->window), r.width(), r.height());
+    c->label = Make(kLabelClass, kNative_LabelText, ui::ws::Child | ui::ws::Visible, 0, c->window,
+                    {at.left, at.top, at.right, at.bottom}, 0);
+    if (!c->label)
+        return false;
+    (void)ui::ControlSetText(c->label, caption);
+    return true;
+}
+
+// A list's or drop-down's own Gothic font at the core font's height.
+void OwnFont(TNativeControl* c, int32_t h)
+{
+    c->itemHeight = NativeList_ItemHeight(h);
+    c->ownFont = ui::GothicFont(3 - c->itemHeight);
+}
+
 THostWindow MakeWindow(TNativeControl* c, const NativeControlRecord* r, const TNativeCreate* k)
 {
     const int32_t h = k->fontHeight;
@@ -364,7 +589,11 @@ THostWindow MakeWindow(TNativeControl* c, const NativeControlRecord* r, const TN
         c->kind = NativeWndKind::Button;
         c->window = Make(ui::kButtonClass, "", base | (box ? ui::bs::AutoCheckBox : ui::bs::RadioButton), 0, k->pane,
                          rect, NextId());
-        if (c->window && r->check)
+        if (!c->window || !MakeLabel(c, ""))
+            return 0;
+        if (!box)
+            (void)ui::ButtonSetOval(c->window, true);
+        if (r->check)
             plat::MessageSend(c->window, ui::msg::BmSetCheck, 1, 0);
         return c->window;
     }
@@ -378,8 +607,12 @@ THostWindow MakeWindow(TNativeControl* c, const NativeControlRecord* r, const TN
         NativeButton_Caption(r->value, length, caption, need + 1);
         c->kind = NativeWndKind::Button;
         c->window = Make(ui::kButtonClass, caption, base | ui::bs::PushButton, 0, k->pane, rect, NextId());
+        const bool labelled = c->window && MakeLabel(c, caption);
         tova_std_memory_free(caption);
+        if (!labelled)
+            return 0;
         SetFont(c->window, k->font);
+        NativeLabel_SetFontHeight(c->label, h);
         return c->window;
     }
     case NativeControlType::File: {
@@ -409,12 +642,14 @@ THostWindow MakeWindow(TNativeControl* c, const NativeControlRecord* r, const TN
         if (!hasRect) {
             c->kind = NativeWndKind::Combo;
             c->window = Make(ui::kComboBoxClass, "",
-                             style | ui::cbs::DropDownList | ui::cbs::HasStrings | ui::cbs::NoIntegralHeight |
-                                 ui::cbs::DisableNoScroll,
+                             style | ui::cbs::DropDownList | ui::cbs::OwnerDrawVariable | ui::cbs::HasStrings |
+                                 ui::cbs::NoIntegralHeight | ui::cbs::DisableNoScroll,
                              0, k->pane, {0, 0, k->paneClientWidth, k->paneClientHeight}, NextId());
             if (!c->window)
                 return 0;
             SetFont(c->window, k->font);
+            OwnFont(c, h);
+            c->itemHeight = h;
             plat::MessageSend(c->window, ui::msg::CbSetItemHeight, static_cast<uintptr_t>(-1), h);
             plat::MessageSend(c->window, ui::msg::CbInitStorage, 10, 2048);
             plat::MessageSend(c->window, ui::msg::CbSetDroppedWidth, static_cast<uintptr_t>(k->paneClientWidth), 0);
@@ -422,10 +657,14 @@ THostWindow MakeWindow(TNativeControl* c, const NativeControlRecord* r, const TN
         }
         c->kind = NativeWndKind::List;
         c->window = Make(ui::kListBoxClass, "",
-                         style | ui::lbs::HasStrings | ui::lbs::Notify | ui::lbs::NoIntegralHeight |
-                             (r->multiple ? ui::lbs::MultipleSel : 0),
+                         style | ui::lbs::OwnerDrawFixed | ui::lbs::HasStrings | ui::lbs::Notify |
+                             ui::lbs::NoIntegralHeight | (r->multiple ? ui::lbs::MultipleSel : 0),
                          ui::wsex::ClientEdge, k->pane, rect, NextId());
+        if (!c->window)
+            return 0;
         SetFont(c->window, k->font);
+        OwnFont(c, h);
+        plat::MessageSend(c->window, ui::msg::LbSetItemHeight, 0, c->itemHeight);
         return c->window;
     }
     }
@@ -534,6 +773,7 @@ TNativeControl* NativeControl_Create(const NativeControlRecord* record, const TN
         c->classProc = plat::WindowSetProcedure(c->button, &FileButtonProc);
         break;
     case NativeWndKind::Button:
+        c->classProc = plat::WindowSetProcedure(c->window, &ButtonProc);
         break;
     }
     return c;
@@ -708,6 +948,54 @@ int32_t NativeControl_GetValue(TNativeControl* c, TNativeValue* v)
     }
 }
 
+NativeRect NativeLabel_Placement(uint32_t buttonStyle, int32_t width, int32_t height)
+{
+    if (CheckStyle(buttonStyle))
+        return {18, 0, width, height};
+    return {3, 4, width - 3, height - 5};
+}
+
+void NativeLabel_SetFontHeight(THostWindow label, int32_t height)
+{
+    if (!label)
+        return;
+    (void)plat::WindowSetUserData(label, static_cast<uintptr_t>(static_cast<uint32_t>(height)));
+    ui::Invalidate(label);
+}
+
+int32_t NativeLabel_FontHeight(THostWindow label)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(plat::WindowGetUserData(label)));
+}
+
+int32_t NativeList_ItemHeight(int32_t fontHeight) { return (fontHeight < 0 ? -fontHeight : fontHeight) + 3; }
+
+int32_t NativeCombo_LayoutLines(const char* text, int32_t length, int32_t width, tova_bool wrap,
+                                int32_t (*measure)(void* user, const char* ch, int32_t bytes), void* user,
+                                int32_t* starts, int32_t maxLines)
+{
+    if (maxLines < 1 || !starts)
+        return 0;
+    int32_t count = 1;
+    starts[0] = 0;
+    int32_t x = 2;
+    const std::string_view all(text ? text : "", text ? static_cast<size_t>(length) : 0);
+    for (size_t at = 0; at < all.size();) {
+        const size_t next = ui::CharNext(all, at);
+        const int32_t w = measure(user, all.data() + at, static_cast<int32_t>(next - at));
+        // A line holds at least one character, however narrow the item.
+        if (wrap && x + w >= width && static_cast<int32_t>(at) > starts[count - 1]) {
+            if (count == maxLines)
+                break;
+            starts[count++] = static_cast<int32_t>(at);
+            x = 2;
+        }
+        x += w;
+        at = next;
+    }
+    return count;
+}
+
 int32_t NativeControl_Widest(TNativeControl* c)
 {
     if (c->widest != -1)
@@ -776,6 +1064,11 @@ tova_bool NativeControl_Show(TNativeControl* c, tova_bool show)
     const bool visible = plat::WindowIsVisible(c->window);
     if (show && !visible) {
         (void)plat::WindowShow(c->window, true);
+        // The container's children paint themselves: they show with it.
+        if (c->kind == NativeWndKind::File) {
+            ui::Invalidate(c->edit);
+            ui::Invalidate(c->button);
+        }
     } else if (!show && visible) {
         (void)plat::WindowShow(c->window, false);
         if (const THostWindow parent = plat::WindowParent(c->window))
@@ -799,12 +1092,20 @@ void NativeControl_Dispose(TNativeControl* c)
 {
     if (!c)
         return;
-    Unlink(c);
     if (c->window && plat::WindowExists(c->window)) {
         (void)plat::WindowSetUserData(c->window, 0);
         (void)NativeControl_Show(c, 0);
+        if (c->label && plat::WindowExists(c->label))
+            (void)plat::WindowDestroy(c->label);
+        c->label = 0;
+        // The control classes keep state per window until their own end
+        // messages: they get them, not the host's procedures.
+        if (c->classProc)
+            (void)plat::WindowSetProcedure(c->kind == NativeWndKind::File ? c->button : c->window, c->classProc);
+        Unlink(c);
         (void)plat::WindowDestroy(c->window);
     }
+    Unlink(c);
     Free(c);
 }
 

@@ -27,6 +27,7 @@ struct TNativeControl {
     THostWindow window;  // the control; a file control's container
     THostWindow edit;    // a file control's edit
     THostWindow button;  // a file control's browse button
+    THostWindow label;   // a button's label window (CJpnButton)
     THostWindow pane;
     int32_t controlId;
     int32_t fontHeight;
@@ -34,6 +35,9 @@ struct TNativeControl {
     int32_t inputMode;
     char* format;    // owned, nil for none
     int32_t widest;  // widest option text; -1: measure again
+    // Lists and drop-downs draw their items in a Gothic face of their own.
+    const plat::text::Font* ownFont;  // borrowed from the platform's cache
+    int32_t itemHeight;
     THostWndProc classProc;  // the control class's procedure under the host's
     TNativeControl* next;    // the library's list of controls
 };
@@ -126,6 +130,30 @@ void NativeControl_Dispose(TNativeControl* control);
 // fFocusControlProc.
 void NativeControl_Focus(THostWindow pageWindow, TNativeControl* control);
 
+// The label window of a button (CJpnButton): the window text it is made with,
+// its place for check and radio styles and for push buttons, and its font
+// height (0 until the button's font is set: then minus the label's height).
+inline constexpr char kNative_LabelText[] = "CJpnLabel";
+NativeRect NativeLabel_Placement(uint32_t buttonStyle, int32_t width, int32_t height);
+void NativeLabel_SetFontHeight(THostWindow label, int32_t height);
+int32_t NativeLabel_FontHeight(THostWindow label);
+
+// A list's or drop-down's item height and its own font height for the core
+// font's height h: |h| + 3 and 3 - that.
+int32_t NativeList_ItemHeight(int32_t fontHeight);
+
+// A drop-down item's text laid out character by character from 2 pixels in
+// (a lead byte and its trail byte are one character): in the list it wraps
+// to a new line before a character that would reach `width`; in the
+// selection field it stays on one line. Returns the lines' start offsets
+// (at most `maxLines`, the count in *outCount) through `starts`; the widths
+// come from `measure`.
+int32_t NativeCombo_LayoutLines(const char* text, int32_t length, int32_t width, tova_bool wrap,
+                                int32_t (*measure)(void* user, const char* ch, int32_t bytes), void* user,
+                                int32_t* starts, int32_t maxLines);
+// The colours of a drop-down item: selected 0x642000 (GDI form) with white, else white with black.
+inline constexpr uint32_t kNative_ComboSelectedFill = 0x642000;
+
 // The widest option text, measured again when the cache says so.
 int32_t NativeControl_Widest(TNativeControl* control);
 
@@ -138,3 +166,15 @@ FileInputOutcome FileInput_Browse(TNativeControl* control);
 // The platform's modal open-file dialog with a filter; false when cancelled
 // or the path does not fit.
 tova_bool NativeFile_RunDialog(void* user, THostWindow owner, const char* filter, char* path, int32_t pathSize);
+
+// The glue's and the core's sources of what the control records ask for
+// (snippet mode, upload error, page input, focus at a point, budget, accept,
+// read-and-check; the inline editor's set-value and focus retarget; the
+// snippet button's press; the scroll indicators), filled into records that
+// the glue installs. Parts the records already have are left as they are.
+struct CBrowserGlue;
+struct TInlineHost;
+struct TSnipHost;
+struct TPlateHookHost;
+void FormControl_FillHosts(CBrowserGlue* glue, TNativeControlHost* native, TInlineHost* inlineHost, TSnipHost* snip,
+                           TPlateHookHost* plate);

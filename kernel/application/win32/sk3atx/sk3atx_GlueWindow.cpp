@@ -7,6 +7,9 @@
 #include "package/brek/brek_operator_glue.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "sk3atx_BrowserWnd.h"
+#include "sk3atx_Display.h"
+#include "sk3atx_DrawingPane.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -65,7 +68,13 @@ CGlueWindow* NewGlueWindow(CBrowserGlue* glue, int32_t kind, THostWindow parent,
     }
     window->fFrame = HostWnd_CreateChild(GlueWindowClass(), parent, rect, visible);
     const THostRect inner{0, 0, rect->fRight - rect->fLeft, rect->fBottom - rect->fTop};
-    window->fPane = window->fFrame ? HostWnd_CreateChild(GlueWindowClass(), window->fFrame, &inner, visible) : 0;
+    // The page is drawn in a drawing pane of the frame, as the core's panes are.
+    CPane* pane = window->fFrame ? CPane_New(window->fFrame, &inner, visible, Display_Offscreen(), Display_Depth()) : nullptr;
+    if (pane) {
+        pane->fKind = kPaneKind_TopInFrame;
+        pane->fOwner = window->fFrame;
+    }
+    window->fPane = pane ? pane->fWindow : 0;
     if (!window->fFrame || !window->fPane) {
         CGlueWindow_Delete(glue, window);
         return nullptr;
@@ -93,6 +102,8 @@ void BindCoreWindow(CGlueWindow* window, TBrowserWindow* core)
     window->fListener.fWindow = core;
     HostWnd_SetUserData(window->fFrame, reinterpret_cast<uintptr_t>(&window->fListener));
     TPLPlate_SetHostWindow(&core->fRootPane, window);
+    if (CPane* pane = CPane_FromWindow(window->fPane))
+        TBrowserPane_AttachHostPane(CBrowserGlue_Browser(GetBrowserGlue()), &core->fRootPane, pane);
 }
 
 }  // namespace
@@ -171,7 +182,9 @@ void CGlueWindow_Delete(CBrowserGlue* glue, CGlueWindow* window)
 {
     if (!window)
         return;
-    // The frame takes the pane with it.
+    // The pane object goes first; the frame takes any other window with it.
+    CPane_Delete(CPane_FromWindow(window->fPane));
+    window->fPane = 0;
     HostWnd_Destroy(window->fFrame);
     KernelText_Free(&window->fLocation);
     ReleaseId(glue, window);

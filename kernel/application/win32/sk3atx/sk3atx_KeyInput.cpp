@@ -1,7 +1,10 @@
 // Host layer: key input, from platform virtual keys to the core's key events.
 #include "sk3atx_KeyInput.h"
 
+#include "platform/loop/cursor.h"
+#include "package/brek/brek_focus_keys.h"
 #include "sk3atx_BrowserWnd.h"
+#include "sk3atx_InlineEditWnd.h"
 #include "tova/libinet/tova_inet_scheme.h"
 
 namespace {
@@ -77,20 +80,26 @@ int32_t ContentTypeOf(CBrowserGlue* glue, TBrowserPane* pane)
     return content ? TContent_ContentType(content) : -1;
 }
 
-// An inline text window that edits a form field has its own key handling;
-// it comes with the inline editing of the display, so there is none yet.
+// An inline text window that edits a form field has its own key handling.
 bool InlineEditActive(CBrowserGlue* glue)
 {
-    return glue->fInlineEditWindow != nullptr;
+    (void)glue;
+    return InlineEdit_Editor() != 0;
 }
 
-void PassToInlineEdit(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags)
+// The editor gets the key as its own key message: the repeat count in the
+// low word and the key flags in the high word of the second parameter.
+void PassToInlineEdit(uint32_t message, int32_t key, int32_t repeat, int32_t keyFlags)
 {
-    (void)glue;
-    (void)key;
-    (void)repeat;
-    (void)keyFlags;
+    const THostWindow editor = InlineEdit_Editor();
+    if (!editor)
+        return;
+    const intptr_t lParam = static_cast<intptr_t>((static_cast<uint32_t>(repeat) & 0xFFFF) |
+                                                  ((static_cast<uint32_t>(keyFlags) & 0xFFFF) << 16));
+    (void)HostWnd_Send(editor, message, static_cast<uintptr_t>(key), lParam);
 }
+
+constexpr uint32_t kWM_Char = 0x0102;
 
 }  // namespace
 
@@ -225,8 +234,9 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
 
     const int32_t type = ContentTypeOf(glue, KeyPane(glue, active));
     if (IsPdfType(type)) {
-        // The operator glue's PDF viewer takes the key first; there is no
-        // viewer instance in this build, so the key goes on as on a page.
+        // The operator glue's PDF viewer takes the key first; it then goes on as on a page.
+        if (TPDFViewer* viewer = OperatorGlue_PDFViewer())
+            (void)OperatorGlue_PDFViewerKey(viewer, key, repeat, keyFlags);
     } else if (type == TOVA_MIME_FLASH && key != 117 && key != 118) {
         if (IsFlashDispMode2())
             return kGlueKey_NoScroll;
@@ -262,7 +272,7 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
         (void)TUIEventTable_PostKeyDown(&glue->fUIEventTable, listener, Glue_KeyCode(adjusted),
                                         Glue_KeyModifiers(keyFlags));
         if (editingBefore && InlineEditActive(glue))
-            PassToInlineEdit(glue, key, repeat, keyFlags);
+            PassToInlineEdit(kWM_KeyDown, key, repeat, keyFlags);
     }
     if (adjusted == 13 || (adjusted >= 48 && adjusted <= 57) || adjusted == 65 || adjusted == 83)
         CBrowserGlue_KeyChar(glue, adjusted, repeat, keyFlags);
@@ -301,7 +311,7 @@ void CBrowserGlue_KeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t
         if (listener) {
             (void)TUIEventTable_PostKeyUp(&glue->fUIEventTable, listener, Glue_KeyCode(key), modifiers);
             if (InlineEditActive(glue))
-                PassToInlineEdit(glue, key, repeat, keyFlags);
+                PassToInlineEdit(kWM_KeyUp, key, repeat, keyFlags);
         }
         return;
     }
@@ -315,13 +325,13 @@ void CBrowserGlue_KeyChar(CBrowserGlue* glue, int32_t key, int32_t repeat, int32
         return;
     (void)TUIEventTable_PostKeyChar(&glue->fUIEventTable, listener, key, Glue_KeyModifiers(keyFlags));
     if (InlineEditActive(glue))
-        PassToInlineEdit(glue, key, repeat, keyFlags);
+        PassToInlineEdit(kWM_Char, key, repeat, keyFlags);
 }
 
 void CBrowserGlue_PointerToFocus(CBrowserGlue* glue, TBrowserWindow* window, TBrowserPane* pane)
 {
-    // The operator package's notice of the focus move comes with the
-    // operator glue's focus handling; there is none in this build.
+    if (pane)
+        OperatorGlue_NotifyFocusPane(glue->fBrowser, pane);
     if (!window || !pane || PlateVP_GetWindowMode(glue->fBrowser, window) == 0 || !TPLPlate_GetHostWindow(pane))
         return;
     CGlueWindow* host = CBrowserGlue_FindByCoreWindow(glue, window);
@@ -336,5 +346,8 @@ void CBrowserGlue_PointerToFocus(CBrowserGlue* glue, TBrowserWindow* window, TBr
     pointer.fCursorHidden = 0;
     pointer.fScreenX = screen.fLeft + visible.fLeft + (visible.fRight - visible.fLeft) / 2;
     pointer.fScreenY = screen.fTop + visible.fTop + (visible.fBottom - visible.fTop) / 2;
+    (void)plat::CursorSet(pointer.fCursor);
+    plat::CursorMoveTo({pointer.fScreenX, pointer.fScreenY});
+    (void)plat::CursorShow(true);
     ++pointer.fMoves;
 }

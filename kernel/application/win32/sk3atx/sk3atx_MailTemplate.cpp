@@ -1,7 +1,10 @@
 // Host layer: the decorated-mail template writer.
 #include "sk3atx_MailTemplate.h"
 
+#include "package/brek/brek_mail.h"
+#include "package/brek/brek_mailfilter.h"
 #include "platform/sys/files.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 #include <cstdio>
@@ -244,4 +247,114 @@ int32_t GildnoteTemplate_Save(void* context, GildnoteTemplate* self, const char*
     const int32_t result = GildnoteTemplate_WriteToMailBox(self, title, folder, entryCount);
     GildnoteTemplate_FreeParts(self);
     return result;
+}
+
+namespace {
+
+bool HeaderIs(TBREKMail* mail, const char* name, const char* expected)
+{
+    char value[64];
+    int32_t length = static_cast<int32_t>(sizeof value);
+    if (BREKMail_GetHeader(mail, 0, 0, name, static_cast<int32_t>(std::strlen(name)), value, &length, 0) != 0)
+        return false;
+    // The whole value, compared ignoring case: a longer one fails.
+    return length == static_cast<int32_t>(std::strlen(expected)) && strncasecmp(value, expected, std::strlen(expected)) == 0;
+}
+
+void FilterBody(GildnoteTemplate* self)
+{
+    TMailFilter filter;
+    MailFilter_Initialize(&filter);
+    (void)MailFilter_SetSource(&filter, self->fBody, self->fBodyLength);
+    int32_t run = -2;
+    while (run == -2)
+        run = MailFilter_Run(&filter);
+    const char* text = nullptr;
+    int32_t length = 0;
+    if (run == 0 && MailFilter_Result(&filter, &text, &length) == 0) {
+        if (char* copy = CopyBytes(text, length)) {
+            self->fFiltered = copy;
+            self->fFilteredLength = length;
+        }
+    }
+    MailFilter_Finalize(&filter);
+}
+
+bool ReadParts(GildnoteTemplate* self, TBREKMail* mail)
+{
+    const int32_t count = BREKMail_PartCount(mail);
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t size = 0;
+        int32_t value = 0;
+        if (BREKMail_GetPartData(mail, i, nullptr, &size, &value) != 0 || size < 0)
+            return false;
+        char type[256], fileName[256], contentId[256];
+        TBREKMailPartNames names{type, sizeof type, 0, fileName, sizeof fileName, 0, contentId, sizeof contentId, 0};
+        if (BREKMail_GetPartNames(mail, i, &names) != 0)
+            return false;
+        char* data = nullptr;
+        {
+            TovaMemoryFromScope from(kMemoryFrom_HostLayer);
+            data = static_cast<char*>(tova_std_memory_alloc(size > 0 ? size : 1));
+        }
+        if (!data)
+            return false;
+        int32_t read = size;
+        const bool ok = BREKMail_GetPartData(mail, i, data, &read, &value) == 0 && read == size &&
+                        GildnoteTemplate_AddPart(self, data, size, contentId, value, fileName);
+        Free(data);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t GildnoteTemplate_Parse(GildnoteTemplate* self, const void* data, int32_t length)
+{
+    TBREKMail mail;
+    TBREKMailParser parser;
+    TBREKMailTree* tree = nullptr;
+    TBREKMailSource source;
+    if (BREKMail_Initialize(&mail) != 0)
+        return 0;
+    bool ok = BREKMailParser_Initialize(&parser, nullptr, nullptr) == 0;
+    ok = ok && BREKMailParser_NewTree(&parser, &tree) == 0;
+    ok = ok && BREKMailSource_Initialize(&source) == 0;
+    if (ok) {
+        BREKMailSource_Set(&source, data, length);
+        ok = BREKMailSource_Feed(&source, tree) == 0;
+        BREKMailSource_Finish(&source);
+    }
+    ok = ok && BREKMailUtil_ParseMail(&mail, tree) == 0;
+    ok = ok && HeaderIs(&mail, "MIME-Version", "1.0") && HeaderIs(&mail, "Content-Type", "multipart/related");
+    if (ok) {
+        int32_t kind = 0;
+        const char* body = nullptr;
+        int32_t bodyLength = 0;
+        ok = BREKMailUtil_GetBodyText(&mail, &kind, &body, &bodyLength, nullptr, nullptr) == 0 &&
+             GildnoteTemplate_SetBody(self, body, bodyLength);
+        if (ok && bodyLength >= 1)
+            FilterBody(self);
+    }
+    ok = ok && ReadParts(self, &mail);
+    BREKMail_Finalize(&mail);
+    BREKMailParser_ReleaseTree(&parser, tree);
+    BREKMailParser_Finalize(&parser);
+    if (!ok) {
+        GildnoteTemplate_FreeParts(self);
+        return 0;
+    }
+    return 1;
+}
+
+int32_t GildnoteTemplate_Load(const TStreamContent* content, GildnoteTemplate* self, int32_t flag)
+{
+    (void)flag;
+    GildnoteTemplate_FreeParts(self);
+    if (!content || !content->fData)
+        return 0;
+    const int32_t length = content->fReceived < content->fCapacity ? content->fReceived : content->fCapacity;
+    return GildnoteTemplate_Parse(self, content->fData, length);
 }

@@ -31,6 +31,15 @@ bool GildnoteTemplate_AddPart(GildnoteTemplate* self, const void* data, int32_t 
 // Frees the parts and the body texts.
 void GildnoteTemplate_FreeParts(GildnoteTemplate* self);
 
+// Reads a MIME-Version 1.0 multipart/related message: the body (and its
+// filtered form) and every part. 1 when read; 0 otherwise, with everything
+// read freed again.
+int32_t GildnoteTemplate_Parse(GildnoteTemplate* self, const void* data, int32_t length);
+// The template of a downloaded content; empties the template first. The
+// flag is not used.
+struct TStreamContent;
+int32_t GildnoteTemplate_Load(const TStreamContent* content, GildnoteTemplate* self, int32_t flag);
+
 // 1 when the whole template was written; `entryCount` receives the number of
 // list entries before the new one. A template whose title, content ids or
 // file names would leave the mail box or add index lines is refused (0)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sk3atx_BrowserGlue.h"
+#include "package/brek/brek_pdf.h"
 #include "sk3atx_Text.h"
 
 enum : int32_t {
@@ -59,3 +60,31 @@ int32_t PDFService_IsDataDirty(CBrowserGlue* glue, int32_t* flags);
 int32_t PDFService_DocumentPath(CBrowserGlue* glue, TKernelText* out);
 int32_t PDFService_CalcChecksum(CBrowserGlue* glue, int32_t flags);
 int32_t PDFService_Reset(CBrowserGlue* glue);
+int32_t PDFService_SetUIMode(CBrowserGlue* glue, int32_t mode);
+int32_t PDFService_CalcFileSize(CBrowserGlue* glue, int32_t flag, int32_t* size);
+int32_t PDFService_SaveData(CBrowserGlue* glue, int32_t flags);
+void PDFService_SetShowSplash(CBrowserGlue* glue);
+// By file name: 27 when the file cannot be opened, 37 empty or no PDF header.
+int32_t PDFService_RedistributionFlagByFileName(const char* path, int32_t* flag);
+int32_t PDFService_SetRedistributionFlagByFileName(const char* path, int32_t flag);
+int32_t PDFService_VersionByFileName(const char* path, TKernelText* version);
+// Opens the document of the viewer again with its extension file (after a
+// local load, and after saving): 0, or 37 when the viewer cannot open it.
+int32_t PDFService_OpenWithExtensionFile(CBrowserGlue* glue, const char* path);
+// A local PDF asked for by SetLocation ("file://..." ending ".pdf").
+void PDFService_LoadLocal(CBrowserGlue* glue, const char* location);
+// The path of a "file://" location: without its first 7 characters, or 8
+// when the eighth is a slash.
+const char* PDF_LocalPath(const char* location);
+// XML escape of a bookmark title: "&" (unless it starts "&amp;", "&lt;",
+// "&gt;" or "&quot;"), "<", ">" and '"'; double-byte characters copied
+// whole. False without room.
+bool PDF_EscapeTitle(const char* title, char* out, size_t size);
+// The document's saved checksum texts and file size, read when it was opened.
+struct TPDFChecksumState {
+    char fTitle[kPDFViewer_TextCapacity];
+    char fURI[kPDFViewer_TextCapacity];
+    char fNumber[kPDFViewer_TextCapacity];
+    int64_t fFileSize;
+};
+const TPDFChecksumState* PDF_ChecksumState();

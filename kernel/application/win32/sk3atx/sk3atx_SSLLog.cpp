@@ -3,6 +3,8 @@
 
 #include "sk3atx_BrowserWnd.h"
 #include "sk3atx_UIText.h"
+#include "tova/libssl/tova_cert_decode.h"
+#include "tova/libwww/browser/tova_browser_capture.h"
 #include "tova/libtova/clib/tova_clib_time.h"
 
 #include <cstdarg>
@@ -212,5 +214,165 @@ bool GlueCert_FieldInfo(const TCertFields* cert, int32_t field, int32_t language
     default:
         std::snprintf(text, sizeof text, "V%d", cert->fVersion);
         return SetText(value, text);
+    }
+}
+
+// ---- Certificate exports ---------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kCertHandleCapacity = 32;
+struct TCertHandle {
+    int32_t fId;  // 0: free
+    TCertList* fList;
+    TCert* fCert;  // none for a list handle
+};
+TCertHandle gCertHandles[kCertHandleCapacity];
+int32_t gNextCertHandle = 1;
+
+int32_t NewHandle(TCertList* list, TCert* cert)
+{
+    for (TCertHandle& h : gCertHandles) {
+        if (h.fId != 0)
+            continue;
+        h = TCertHandle{gNextCertHandle++, list, cert};
+        if (gNextCertHandle <= 0)
+            gNextCertHandle = 1;
+        return h.fId;
+    }
+    return 0;
+}
+
+TCertHandle* FindHandle(int32_t id)
+{
+    for (TCertHandle& h : gCertHandles) {
+        if (id != 0 && h.fId == id)
+            return &h;
+    }
+    return nullptr;
+}
+
+TCertList* ActiveList(CBrowserGlue* glue)
+{
+    CGlueWindow* window = glue->fActiveWindow;
+    TBrowserPane* root = window ? CGlueWindow_RootPane(glue, window) : nullptr;
+    TContent* content = root ? TBrowser_PaneContent(CBrowserGlue_Browser(glue), root) : nullptr;
+    return TContent_ServerCertList(content);
+}
+
+void NameValues(TCertDN* name, const char** values, char*& at, char* end)
+{
+    int32_t count = 0;
+    TCertDN_BeginPeekRDN(name, 5);
+    const uint8_t* value = nullptr;
+    for (int32_t length; count < kCert_MaxRDNs - 1 && (length = TCertDN_PeekRDN(name, &value)) >= 0;) {
+        if (length >= end - at)
+            break;  // a longer name is cut at a whole value
+        std::memcpy(at, value, static_cast<size_t>(length));
+        at[length] = 0;
+        values[count++] = at;
+        at += length + 1;
+    }
+    TCertDN_EndPeekRDN(name);
+    values[count] = nullptr;
+}
+
+}  // namespace
+
+void GlueCert_FieldsOf(const TCert* cert, TCertFields* fields, char* storage, int32_t size)
+{
+    *fields = TCertFields{};
+    fields->fHasKeyAlgorithm = cert->fKeyAlgorithm != 0 ? 1 : 0;
+    fields->fModulusLength = cert->fModulusLength;
+    fields->fNotBefore.fMsec = cert->fNotBefore;
+    fields->fNotAfter.fMsec = cert->fNotAfter;
+    fields->fAlgorithm = cert->fAlgorithm;
+    fields->fVersion = cert->fVersion;
+    const uint8_t* serial = nullptr;
+    const int32_t length = TCert_PeekSerialNumber(cert, &serial);
+    fields->fSerialLength = length < kCert_MaxSerial ? length : kCert_MaxSerial;
+    if (fields->fSerialLength > 0)
+        std::memcpy(fields->fSerial, serial, static_cast<size_t>(fields->fSerialLength));
+    char* at = storage;
+    char* end = storage + size;
+    TCertDN subject = cert->fSubject;
+    TCertDN issuer = cert->fIssuer;
+    NameValues(&subject, fields->fSubject, at, end);
+    NameValues(&issuer, fields->fIssuer, at, end);
+}
+
+int32_t GlueCert_GetHandle(CBrowserGlue* glue, int32_t kind, int32_t index, int32_t* handle)
+{
+    if (kind != 0 && kind != 1)
+        return kCert_NoDB;
+    TCertList* list = ActiveList(glue);
+    int32_t id = 0;
+    if (list && kind == 0) {
+        id = NewHandle(list, nullptr);
+    } else if (list) {
+        TCert* cert = nullptr;
+        if (TCertList_BeginDecode(list, index, &cert) == TOVA_E_OK) {
+            id = NewHandle(list, cert);
+            if (id == 0)
+                TCertList_EndDecode(list, cert);
+        }
+    }
+    if (handle)
+        *handle = id;
+    return kCert_OK;
+}
+
+int32_t GlueCert_PathNumber(int32_t list, int32_t* count)
+{
+    const TCertHandle* h = FindHandle(list);
+    if (!h)
+        return kCert_BadHandle;
+    *count = TCertList_Length(h->fList);
+    return kCert_OK;
+}
+
+int32_t GlueCert_AuthenticationName(int32_t list, int32_t index, TKernelText* out)
+{
+    const TCertHandle* h = FindHandle(list);
+    if (!h)
+        return kCert_BadHandle;
+    TCert* cert = nullptr;
+    if (TCertList_BeginDecode(h->fList, index, &cert) != TOVA_E_OK)
+        return kCert_BadHandle;
+    TCertFields fields;
+    char storage[1024];
+    GlueCert_FieldsOf(cert, &fields, storage, sizeof storage);
+    const bool set = GlueCert_NameText(fields.fSubject, out);
+    TCertList_EndDecode(h->fList, cert);
+    return set ? kCert_OK : kCert_BadHandle;
+}
+
+int32_t GlueCert_FieldNumber(int32_t certificate, int32_t* count)
+{
+    const TCertHandle* h = FindHandle(certificate);
+    if (!h || !h->fCert)
+        return kCert_BadHandle;
+    *count = kCertField_Count;
+    return kCert_OK;
+}
+
+int32_t GlueCert_FieldText(int32_t certificate, int32_t field, int32_t language, TKernelText* name,
+                           TKernelText* value)
+{
+    const TCertHandle* h = FindHandle(certificate);
+    if (!h || !h->fCert)
+        return kCert_BadHandle;
+    TCertFields fields;
+    char storage[1024];
+    GlueCert_FieldsOf(h->fCert, &fields, storage, sizeof storage);
+    return GlueCert_FieldInfo(&fields, field, language, name, value) ? kCert_OK : kCert_BadHandle;
+}
+
+void GlueCert_ReleaseHandles()
+{
+    for (TCertHandle& h : gCertHandles) {
+        if (h.fCert)
+            TCertList_EndDecode(h.fList, h.fCert);
+        h = TCertHandle{};
     }
 }

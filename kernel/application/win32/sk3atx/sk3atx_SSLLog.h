@@ -76,3 +76,23 @@ bool GlueCert_FieldInfo(const TCertFields* cert, int32_t field, int32_t language
                         TKernelText* value);
 // The values of a distinguished name, each followed by one space.
 bool GlueCert_NameText(const char* const* values, TKernelText* out);
+
+// ---- Certificate exports ---------------------------------------------------------------
+// Handles are 32-bit ids of this layer's table: kind 0 a server certificate
+// list, kind 1 a decoded certificate (open until the browser ends).
+enum : int32_t { kCert_OK = 0, kCert_NoDB = 12, kCert_BadHandle = 16 };
+struct CBrowserGlue;
+struct TCert;
+// Kind 0: the list of the active content (handle 0 when it has none);
+// kind 1: certificate `index` of that list decoded (0 when it cannot be).
+// 12 for another kind, the handle untouched.
+int32_t GlueCert_GetHandle(CBrowserGlue* glue, int32_t kind, int32_t index, int32_t* handle);
+int32_t GlueCert_PathNumber(int32_t list, int32_t* count);
+int32_t GlueCert_AuthenticationName(int32_t list, int32_t index, TKernelText* out);
+int32_t GlueCert_FieldNumber(int32_t certificate, int32_t* count);
+int32_t GlueCert_FieldText(int32_t certificate, int32_t field, int32_t language, TKernelText* name,
+                           TKernelText* value);
+void GlueCert_ReleaseHandles();
+// The fields the texts show, from a decoded certificate; the name values
+// are copied into `storage`.
+void GlueCert_FieldsOf(const TCert* cert, TCertFields* fields, char* storage, int32_t size);

@@ -4,6 +4,7 @@
 
 #include "platform/loop/mmtimer.h"
 #include "sk3atx_BrowserWnd.h"
+#include "sk3atx_Capture.h"
 #include "sk3atx_Text.h"
 
 #include <ctime>
@@ -176,4 +177,20 @@ int32_t InputStyleToHostCode(int32_t state)
 const char* URL_StripFileScheme(const char* url)
 {
     return TextStartsWithNoCase(url, "file:///") ? url + 8 : url;
+}
+
+void CaptureTask_Construct(TCaptureTask* task)
+{
+    if (!task)
+        return;
+    *task = TCaptureTask{};
+    task->fCountdown = kCapture_Countdown;
+}
+
+void CaptureTask_Destruct(TCaptureTask* task)
+{
+    if (!task)
+        return;
+    KernelText_Free(&task->fURL);
+    CaptureTask_Construct(task);
 }

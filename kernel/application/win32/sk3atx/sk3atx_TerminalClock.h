@@ -82,3 +82,10 @@ int32_t ColourModeToDepth(int32_t colourMode);
 int32_t InputStyleToHostCode(int32_t state);
 // The text after a leading "file:///" (case ignored), else the whole text.
 const char* URL_StripFileScheme(const char* url);
+
+// The capture task record of a content capture: empty URL, no window, no
+// bitmap, id and flags 0, start tick 0, countdown 8. The capture fills it;
+// the destructor frees the URL text and leaves the record as constructed.
+struct TCaptureTask;
+void CaptureTask_Construct(TCaptureTask* task);
+void CaptureTask_Destruct(TCaptureTask* task);

@@ -11,6 +11,8 @@ namespace {
 // The messages of the dialog and its button, with their system values.
 constexpr uint32_t kMsg_Command = 0x0111;
 constexpr uint32_t kMsg_ButtonUp = 0x0202;
+constexpr uint32_t kMsg_Activate = 0x0006;
+constexpr uintptr_t kWA_Active = 1;
 
 // The dialog's font has base units of 6 by 12 pixels: a dialog unit is a
 // quarter of the width and an eighth of the height.
@@ -54,6 +56,12 @@ intptr_t DialogProc(THostWindow window, uint32_t message, uintptr_t wParam, intp
             CTimedMessageDlg_Hide(dialog);
             return 0;
         }
+        // The message never keeps the keyboard from the main window.
+        if (message == kMsg_Activate && (wParam & 0xFFFF) == kWA_Active && dialog->fOwner &&
+            HostWnd_Exists(dialog->fOwner)) {
+            (void)HostWnd_SetFocus(dialog->fOwner);
+            return 0;
+        }
     }
     return HostWnd_DefaultProc(window, message, wParam, lParam);
 }
@@ -95,6 +103,14 @@ bool CTimedMessageDlg_Create(CTimedMessageDlg* dialog)
     }
     HostWnd_SetUserData(dialog->fOK, kTimedMessage_OKId);
     HostWnd_SetText(dialog->fOK, "OK");
+    return true;
+}
+
+bool CTimedMessageDlg_CreateOwned(CTimedMessageDlg* dialog, THostWindow owner)
+{
+    if (!CTimedMessageDlg_Create(dialog))
+        return false;
+    dialog->fOwner = owner;
     return true;
 }
 

@@ -17,11 +17,15 @@ struct CTimedMessageDlg {
     THostWindow fOK;      // push button IDOK, "OK"
     TKernelText fMessageText;
     int32_t fTimerRunning;
+    THostWindow fOwner;  // the thread's main window, which takes the focus back
 };
 
 // Creates the dialog hidden, as a window of its own; false when the
 // platform refuses.
 bool CTimedMessageDlg_Create(CTimedMessageDlg* dialog);
+// The same, owned by the thread's main window: whenever the dialog becomes
+// active it hands the keyboard focus back to that window.
+bool CTimedMessageDlg_CreateOwned(CTimedMessageDlg* dialog, THostWindow owner);
 void CTimedMessageDlg_Destroy(CTimedMessageDlg* dialog);
 // Shows the text over the anchor window for `timeMs` (0: until hidden by
 // its owner). The same text again while shown changes nothing.

@@ -1,7 +1,12 @@
 // Host layer: services of the browser window to the rest of the host layer:
-// the handset vibration, the key target of plug-in windows and the cursor
-// shapes of the virtual pointer.
+// the handset vibration, the key target of plug-in windows with the players
+// bound to them, the text input of vector animations and the virtual pointer,
+// which drives the platform cursor.
+#include "package/tova/package/libfl3/flash_host.h"
+#include "package/tova/package/libfl3/flash_plugin.h"
+#include "platform/loop/cursor.h"
 #include "sk3atx_BrowserWnd.h"
+#include "tova/libplate/tova_plate_drawmag.h"
 
 namespace {
 
@@ -20,6 +25,10 @@ constexpr TPointerShapeRow kPointerShapes[] = {
     {45, "FLASH_DEFAULT\n", kGlueCursor_Arrow}, {46, "FLASH_BUTTON\n", kGlueCursor_Hand},
     {47, "FLASH_TEXT\n", kGlueCursor_Arrow},
 };
+
+// The glue's embed-window table: entry i binds the player instance of entry
+// i of the instance table to the plug-in window that takes its keys.
+TEmbedKeyBinding gEmbedBindings[kEmbedKeyBinding_Capacity];
 
 void StartVibrationPhase(CBrowserWnd* wnd, int32_t on, int32_t periodMs)
 {
@@ -82,8 +91,53 @@ void CBrowserWnd_SetKeyTarget(THostWindow window)
     if (wnd->fGlue->fCaptureKind != 0)
         return;
     wnd->fKeyTarget = window;
-    // The player instances that would be bound to the new window come with
-    // the vector-animation player; the glue holds none yet.
+    const TFlashInstanceTable* table = wnd->fGlue->fFlashInstances;
+    if (!table || !table->fInstances)
+        return;
+    const int32_t count = table->fCount < kEmbedKeyBinding_Capacity ? table->fCount : kEmbedKeyBinding_Capacity;
+    for (int32_t i = 0; i < count; ++i) {
+        TFlashLitePlugin* instance = table->fInstances[i];
+        if (instance && TFlashLitePlugin_PlayerState(instance) != kFlashPlayer_None && !gEmbedBindings[i].fWindow)
+            gEmbedBindings[i] = TEmbedKeyBinding{instance, window};
+    }
+}
+
+const TEmbedKeyBinding* CBrowserWnd_EmbedKeyBinding(int32_t index)
+{
+    return index >= 0 && index < kEmbedKeyBinding_Capacity ? &gEmbedBindings[index] : nullptr;
+}
+
+void CBrowserWnd_ForgetEmbedKeyBindings(THostWindow window)
+{
+    for (TEmbedKeyBinding& binding : gEmbedBindings)
+        if (!window || binding.fWindow == window)
+            binding = TEmbedKeyBinding{};
+}
+
+// ---- Vector-animation text input ---------------------------------------------------------
+
+void CBrowserWnd_BeginFlashInput()
+{
+    CBrowserWnd* wnd = GetBrowserWnd();
+    wnd->fSavedFocus = HostWnd_GetFocus();
+    const TFlashInstanceTable* table = wnd->fGlue->fFlashInstances;
+    if (!table || !table->fInstances)
+        return;
+    for (int32_t i = 0; i < table->fCount; ++i) {
+        TFlashLitePlugin* instance = table->fInstances[i];
+        if (TFlashLitePlugin_IsActive(instance))
+            (void)TFlashLitePlugin_Pause(instance, nullptr);
+    }
+}
+
+void CBrowserWnd_EndFlashInput()
+{
+    CBrowserWnd* wnd = GetBrowserWnd();
+    const THostWindow saved = wnd->fSavedFocus;
+    wnd->fSavedFocus = 0;
+    // The window that had the focus may have gone while the host asked.
+    if (saved && HostWnd_Exists(saved))
+        (void)HostWnd_SetFocus(saved);
 }
 
 void CBrowserWnd_ClearKeyTarget()
@@ -125,19 +179,23 @@ void Pointer_MoveProc(TBrowser* browser, TBrowserWindow* window, int32_t x, int3
         return;
     if (visible == 0) {
         last.fCursorHidden = 1;
+        (void)plat::CursorShow(false);
     } else if (const int32_t cursor = Pointer_CursorFor(shape, nullptr)) {
         last.fCursor = cursor;
         last.fCursorHidden = 0;
+        (void)plat::CursorSet(cursor);
+        (void)plat::CursorShow(true);
     }
-    // The page is not magnified in this build: the mapped point is the point.
-    const int32_t mappedX = x;
-    const int32_t mappedY = y;
+    int32_t mappedX = x;
+    int32_t mappedY = y;
+    PLDrawMag_ToDisplayCoordinates(browser, window, &mappedX, &mappedY);
     CGlueWindow* host = CBrowserGlue_FindByCoreWindow(glue, window);
     if (!host || !TPLPlate_GetHostWindow(&window->fRootPane) || !host->fPane)
         return;
     const THostRect pane = HostWnd_ScreenRect(host->fPane);
     last.fScreenX = pane.fLeft + mappedX;
     last.fScreenY = pane.fTop + mappedY;
+    plat::CursorMoveTo({last.fScreenX, last.fScreenY});
     ++last.fMoves;
     last.fShape = shape;
     last.fX = x;

@@ -68,11 +68,6 @@ void DropForwardHistory(TBrowserWindow* window)
 
 // ---- Panes and contents ------------------------------------------------------------
 
-int32_t TContent_ContentType(const TContent* content)
-{
-    return content ? content->fType : -1;
-}
-
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane)
 {
     (void)browser;
@@ -341,7 +336,8 @@ void TBrowser_FocusMoveInfo(TBrowser* browser, TBrowserPane* pane, TFocusMoveInf
     (void)reserved;
     info->fTarget = nullptr;
     info->fPane = pane;
-    info->fPageHeight = 0;
+    // The page is as tall as it was laid out (0 until then).
+    info->fPageHeight = pane ? pane->fScrollExtentY : 0;
 }
 
 int32_t TBrowser_PanePageElementInfoByEventTarget(TBrowser* browser, TBrowserPane* pane, void* target,

@@ -7,6 +7,7 @@
 // replaces them without changing the callers.
 #pragma once
 
+#include "tova/libinet/tova_content_stub.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libssl/tova_ssl_hooks.h"
 #include "tova/libtova/tova_base.h"
@@ -15,10 +16,7 @@ struct TBrowser;
 struct TBrowserWindow;
 
 // ---- Panes and contents ------------------------------------------------------------
-struct TContent {
-    int32_t fType;  // MIME type id, 0 for an ordinary page
-    int32_t fLength;
-};
+// TContent is the network's record (fType: the MIME type id, 0 for an ordinary page).
 
 struct TBrowserPane {
     TBrowserWindow* fWindow;
@@ -34,7 +32,6 @@ struct TBrowserPane {
     int32_t fCharset[2];
 };
 
-int32_t TContent_ContentType(const TContent* content);
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
 // Stand-in of the page machinery: what the pane shows.
 void TBrowserPane_SetContentType(TBrowserPane* pane, int32_t type);

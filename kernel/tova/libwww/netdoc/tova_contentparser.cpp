@@ -5,8 +5,9 @@
 
 #include "tova/libtova/clib/tova_clib_ctype.h"
 
-void TContentParserClass_Init(TContentParserClass* cls, void* url_module, const void* formatter_class,
-                              const void* sniffer_config, const TxxMLSchema* schema, int32_t* time_slice_pref)
+void TContentParserClass_Init(TContentParserClass* cls, void* url_module, const TCDataFormatterClass* formatter_class,
+                              const TContentSnifferConfig* sniffer_config, const TxxMLSchema* schema,
+                              int32_t* time_slice_pref)
 {
     memset(cls, 0, sizeof(*cls));
     cls->fURLModule = url_module;
@@ -58,16 +59,54 @@ int32_t TContentParser_SourceOffset(TContentParser* self, const char* at)
     return self->fOutline->fSourceOffset + int32_t(at - self->fInternalStart);
 }
 
+namespace {
+
+// Character sets the sniffer read from the data itself, or was told to use: a
+// charset named later in the document does not override them.
+bool SnifferFixedCharSet(const TContentSniffer* sniffer)
+{
+    switch (sniffer->fCharSetSource) {
+    case TOVA_SNIFFER_CS_EXPLICIT:
+    case TOVA_SNIFFER_CS_FORCED:
+    case TOVA_SNIFFER_CS_BOM:
+    case TOVA_SNIFFER_CS_DECLARED:
+    case TOVA_SNIFFER_CS_UNICODE:
+        return true;
+    default:
+        return sniffer->fExplicitCharSet >= 0;
+    }
+}
+
+// Sniffs the content afresh with `charset` as its declared character set: true when
+// the decision is that set. A content that cannot be examined yet confirms nothing.
+bool SnifferConfirms(TContentParser* self, int32_t charset)
+{
+    if (self->fContent == nullptr || self->fClass == nullptr)
+        return false;
+    TContentSniffer fresh;
+    TContentSniffer_Start(&fresh, self->fClass->fSnifferConfig, self->fContent, nullptr);
+    TContentSniffer_CheckContentType(&fresh);
+    fresh.fDeclaredCharSet = charset;
+    fresh.fFlag |= TOVA_SNIFFER_SKIPDECL;
+    const bool confirmed = TContentSniffer_Progress(&fresh) == 1 && fresh.fCharSet == charset;
+    TContentSniffer_Reset(&fresh);
+    return confirmed;
+}
+
+}  // namespace
+
 tova_bool TContentParser_ChangeCharSet(TContentParser* self, int32_t charset)
 {
     if (charset == -1)
         return tova_false;
     const int32_t current = self->fCharSetState.fCharSet;
     if (current >= 0) {
-        if (charset == current)
+        if (SnifferFixedCharSet(&self->fSniffer) || charset == current)
             return tova_false;
         const int32_t langset = CharSetInfo_GetLangSet(charset);
         if (langset >= 0 && langset == CharSetInfo_GetLangSet(current))
+            return tova_false;
+        if (!SnifferConfirms(self, charset))
             return tova_false;
     }
     TCharSetState_SetCharSet(&self->fCharSetState, charset);
@@ -161,7 +200,10 @@ int32_t TContentParser_Parse(TContentParser* self, const char* data, int32_t len
             internal_start = data;
         self->fInternalStart = internal_start;
     }
-    if (self->fOutline && self->fOutline->fCharSet < 0 && self->fCharSetState.fCharSet >= 0)
+    // A WBXML-encoded WML document names its own character set inside the encoding.
+    const bool wbxml = self->fClass->fMIMEInfo != nullptr && self->fContentMIMEType != TOVA_MIMEID_WML &&
+                       MIMEInfo_IDTestFlags(self->fClass->fMIMEInfo, self->fContentMIMEType, TOVA_MIMEFLAG_WML) != 0;
+    if (self->fOutline && self->fOutline->fCharSet < 0 && self->fCharSetState.fCharSet >= 0 && !wbxml)
         TContentParser_ApplyCharSet(self);
     int32_t consumed = 0;
     const int32_t result = self->fClass->fParse(self, data, length, charset, range, &consumed);
@@ -201,4 +243,176 @@ const void* TContentParser_AttributeInfo(TContentParser* self, const TxxMLInfo* 
 {
     const TxxMLSchemaEntry* entry = EntryOf(self, owner);
     return entry && entry->fAttrLookup ? entry->fAttrLookup(nullptr, -2, name, length) : nullptr;
+}
+
+// ---- Binding ---------------------------------------------------------------------------------
+namespace {
+
+void FormatterInit(TContentParser* self)
+{
+    TCDataFormatter_Init(&self->fFormatter, self->fClass ? self->fClass->fFormatterClass : nullptr, self);
+}
+void FormatterTidy(TContentParser* self) { TCDataFormatter_Tidy(&self->fFormatter); }
+
+const TxxMLSchemaEntry* AskDefaultLanguage(TContentParser* self)
+{
+    return self->fClass && self->fClass->fMLInfo ? self->fClass->fMLInfo(self, TOVA_xxML_DEFAULT, nullptr) : nullptr;
+}
+
+void Store(TContentParser* self, const TContentParserClass* cls, TContent* content, void* netdoc,
+           TPageOutline* outline)
+{
+    self->fClass = cls;
+    self->fContent = content;
+    self->fContentMIMEType = content ? TContent_ContentType(content) : -1;
+    self->fNetDoc = netdoc;
+    self->fOutline = outline;
+}
+
+// Opens the reader and starts the class; on failure the reader is closed again.
+bool OpenAndStart(TContentParser* self, tova_bool restart)
+{
+    if (!TContentReader_Open(&self->fContentReader, self->fContent, 0, 0, &self->fCharSetState, &self->fSniffer))
+        return false;
+    if (self->fClass->fStart &&
+        !self->fClass->fStart(self, self->fClass, self->fContent, self->fNetDoc, self->fOutline, restart)) {
+        TContentReader_Close(&self->fContentReader);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+tova_bool TContentParser_Bind(TContentParser* self, const TContentParserClass* cls, TContent* content, void* netdoc,
+                              TPageOutline* outline)
+{
+    Store(self, cls, content, netdoc, outline);
+    self->fBindFlag = TOVA_CONTENTPARSER_BOUND;
+    self->fDefaultMLInfo = nullptr;
+    self->fExternalParsingContents = 0;
+    self->fInternalStart = nullptr;
+    memset(&self->fContentReader, 0, sizeof(self->fContentReader));
+    TContentSniffer_Start(&self->fSniffer, cls ? cls->fSnifferConfig : nullptr, content, nullptr);
+    TCharSetState_Initialize(cls ? cls->fLangSetPref : nullptr, &self->fCharSetState);
+    FormatterInit(self);
+    if (cls == nullptr) {
+        TContentParser_Unbind(self);
+        return tova_false;
+    }
+    if (cls->fPreStart)
+        cls->fPreStart(self);
+    self->fDefaultMLInfo = AskDefaultLanguage(self);
+    if (OpenAndStart(self, tova_false))
+        return tova_true;
+    FormatterTidy(self);
+    TCharSetState_Finalize(&self->fCharSetState);
+    TContentSniffer_Reset(&self->fSniffer);
+    self->fBindFlag = 0;
+    self->fClass = nullptr;
+    return tova_false;
+}
+
+tova_bool TContentParser_Rebind(TContentParser* self, const TContentParserClass* cls, TContent* content, void* netdoc,
+                                TPageOutline* outline, tova_bool restart)
+{
+    const bool had_class = self->fClass != nullptr;
+    // A reader still open from the earlier binding would be lost when it is opened again.
+    if (self->fBindFlag == TOVA_CONTENTPARSER_BOUND)
+        TContentReader_Close(&self->fContentReader);
+    Store(self, cls, content, netdoc, outline);
+    if (cls == nullptr) {
+        TContentSniffer_Reset(&self->fSniffer);
+        self->fBindFlag = 0;
+        return tova_false;
+    }
+    if (had_class && !restart)
+        TContentSniffer_Restart(&self->fSniffer, cls->fSnifferConfig, content);
+    else
+        TContentSniffer_Start(&self->fSniffer, cls->fSnifferConfig, content, nullptr);
+    self->fDefaultMLInfo = AskDefaultLanguage(self);
+    if (!OpenAndStart(self, tova_true)) {
+        TContentSniffer_Reset(&self->fSniffer);
+        self->fBindFlag = 0;
+        self->fClass = nullptr;
+        return tova_false;
+    }
+    self->fBindFlag = TOVA_CONTENTPARSER_BOUND;
+    return tova_true;
+}
+
+void TContentParser_Unbind(TContentParser* self)
+{
+    if (self->fBindFlag == 0 && self->fClass == nullptr)
+        return;
+    const bool suspended = (self->fBindFlag & TOVA_CONTENTPARSER_SUSPENDED) != 0;
+    if (self->fClass && self->fClass->fUnbind)
+        self->fClass->fUnbind(self);
+    if (!suspended)
+        TContentReader_Close(&self->fContentReader);
+    TCharSetState_Finalize(&self->fCharSetState);
+    FormatterTidy(self);
+    if (!suspended)
+        TContentSniffer_Reset(&self->fSniffer);
+    self->fBindFlag = 0;
+    self->fClass = nullptr;
+}
+
+void TContentParser_Suspend(TContentParser* self)
+{
+    if (!(self->fBindFlag & TOVA_CONTENTPARSER_BOUND))
+        return;
+    TContentReader_Close(&self->fContentReader);
+    TContentSniffer_Reset(&self->fSniffer);
+    if (self->fClass && self->fClass->fSuspend)
+        self->fClass->fSuspend(self);
+    self->fBindFlag = (self->fBindFlag & ~uint32_t(TOVA_CONTENTPARSER_BOUND)) | TOVA_CONTENTPARSER_SUSPENDED;
+}
+
+tova_bool TContentParser_InsertInput(TContentParser* self, const char* text, int32_t length)
+{
+    if (!(self->fBindFlag & TOVA_CONTENTPARSER_BOUND))
+        return tova_false;
+    return TContentReader_Insert(&self->fContentReader, text, length);
+}
+
+// ---- Character data --------------------------------------------------------------------------
+namespace {
+
+uint32_t ContextFlags(const TCDataFormatter* formatter, int32_t context)
+{
+    TOVA_ASSERT(context >= 0 && context < TOVA_CDATA_CONTEXT_COUNT);
+    return TCDataFormatter_ContextFlags(formatter, context);
+}
+
+}  // namespace
+
+int32_t TContentParser_FormatChar(TContentParser* self, char* out, uint32_t code, int32_t charset, int32_t context)
+{
+    return TCDataFormatter_FormatChar(&self->fFormatter, out, code, charset, ContextFlags(&self->fFormatter, context));
+}
+
+int32_t TContentParser_FormatReference(TContentParser* self, char* out, const char* name, int32_t length,
+                                       tova_bool terminated, int32_t charset, int32_t context)
+{
+    return TCDataFormatter_FormatReference(&self->fFormatter, out, name, length, terminated, charset,
+                                           ContextFlags(&self->fFormatter, context));
+}
+
+int32_t TContentParser_FormatText(TContentParser* self, char* out, const char* text, int32_t length,
+                                  int32_t text_charset, int32_t charset, int32_t context)
+{
+    return TCDataFormatter_FormatText(&self->fFormatter, out, text, length, text_charset, charset,
+                                      ContextFlags(&self->fFormatter, context));
+}
+
+int32_t TContentParser_FormatTextWith(const TCDataFormatterClass* cls, char* out, const char* text, int32_t length,
+                                      int32_t text_charset, int32_t charset, int32_t context)
+{
+    TCDataFormatter formatter;
+    TCDataFormatter_Init(&formatter, cls, nullptr);
+    const int32_t result =
+        TCDataFormatter_FormatText(&formatter, out, text, length, text_charset, charset, ContextFlags(&formatter, context));
+    TCDataFormatter_Tidy(&formatter);
+    return result;
 }

@@ -2,8 +2,11 @@
 // of procedures that a parser kind fills, and the dispatch over it.
 #pragma once
 
+#include "tova/libinet/tova_contentreader_stub.h"
 #include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libwww/netdoc/tova_cdata.h"
 #include "tova/libwww/netdoc/tova_outline.h"
+#include "tova/libwww/netdoc/tova_sniffer.h"
 
 struct TContentParser;
 struct TContentParserClass;
@@ -13,10 +16,10 @@ enum : uint32_t { TOVA_CONTENTPARSER_BOUND = 0x1, TOVA_CONTENTPARSER_SUSPENDED =
 struct TContentParserClass {
     int32_t fKind;
     int32_t* fLangSetPref;
-    void* fMIMEInfo;
+    const TMIMEInfo* fMIMEInfo;
     void* fURLModule;
     int32_t* fTimeSlicePref;
-    tova_bool (*fStart)(TContentParser* self, const TContentParserClass* cls, void* content, void* netdoc,
+    tova_bool (*fStart)(TContentParser* self, const TContentParserClass* cls, TContent* content, void* netdoc,
                         TPageOutline* outline, tova_bool restart);
     void (*fReset)(TContentParser* self);
     int32_t (*fParse)(TContentParser* self, const char* data, int32_t length, int32_t charset, tova_bool range,
@@ -26,9 +29,9 @@ struct TContentParserClass {
     void (*fStop)(TContentParser* self);
     void (*fSuspend)(TContentParser* self);
     int32_t (*fRewind)(TContentParser* self);
-    const void* fFormatterClass;
+    const TCDataFormatterClass* fFormatterClass;
     void (*fPreStart)(TContentParser* self);
-    const void* fSnifferConfig;
+    const TContentSnifferConfig* fSnifferConfig;
     const TxxMLSchema* fSchema;
     const TxxMLSchemaEntry* (*fMLInfo)(TContentParser* self, int32_t ml, const TxxMLSchemaEntry* entry);
     int32_t (*fBeginRange)(TContentParser* self, tova_pix parent, uint32_t flags);
@@ -41,21 +44,33 @@ struct TContentParserClass {
 struct TContentParser {
     const TContentParserClass* fClass;
     uint32_t fBindFlag;
-    void* fContent;
+    TContent* fContent;
     int32_t fContentMIMEType;
     void* fNetDoc;
     TPageOutline* fOutline;
     TCharSetState fCharSetState;
-    void* fFormatter;
-    void* fSniffer;
+    TCDataFormatter fFormatter;
+    TContentSniffer fSniffer;
     const TxxMLSchemaEntry* fDefaultMLInfo;
     int32_t fExternalParsingContents;
     const char* fInternalStart;
-    void* fContentReader;
+    TContentReader fContentReader;
 };
 
-void TContentParserClass_Init(TContentParserClass* cls, void* url_module, const void* formatter_class,
-                              const void* sniffer_config, const TxxMLSchema* schema, int32_t* time_slice_pref);
+void TContentParserClass_Init(TContentParserClass* cls, void* url_module, const TCDataFormatterClass* formatter_class,
+                              const TContentSnifferConfig* sniffer_config, const TxxMLSchema* schema,
+                              int32_t* time_slice_pref);
+
+// Binding: false leaves the instance unbound with everything it set up undone.
+tova_bool TContentParser_Bind(TContentParser* self, const TContentParserClass* cls, TContent* content, void* netdoc,
+                              TPageOutline* outline);
+// Restart of a suspended (or bound) parser; false leaves it unbound.
+tova_bool TContentParser_Rebind(TContentParser* self, const TContentParserClass* cls, TContent* content, void* netdoc,
+                                TPageOutline* outline, tova_bool restart);
+void TContentParser_Unbind(TContentParser* self);
+void TContentParser_Suspend(TContentParser* self);
+// Text inserted at the content reader's read position; false when memory runs out.
+tova_bool TContentParser_InsertInput(TContentParser* self, const char* text, int32_t length);
 int32_t TContentParser_Progress(TContentParser* self);
 void TContentParser_Stop(TContentParser* self);
 int32_t TContentParser_Rewind(TContentParser* self);
@@ -77,3 +92,14 @@ int32_t TContentParser_Parse(TContentParser* self, const char* data, int32_t len
 const void* TContentParser_ElementInfo(TContentParser* self, const TxxMLInfo* owner, const char* name, int32_t length);
 const void* TContentParser_AttributeInfo(TContentParser* self, const TxxMLInfo* owner, const char* element,
                                          int32_t element_length, const char* name, int32_t length);
+
+// Character data through the instance's formatter with the flags of one of its
+// contexts (0 to 10); results as the formatter's.
+int32_t TContentParser_FormatChar(TContentParser* self, char* out, uint32_t code, int32_t charset, int32_t context);
+int32_t TContentParser_FormatReference(TContentParser* self, char* out, const char* name, int32_t length,
+                                       tova_bool terminated, int32_t charset, int32_t context);
+int32_t TContentParser_FormatText(TContentParser* self, char* out, const char* text, int32_t length,
+                                  int32_t text_charset, int32_t charset, int32_t context);
+// The same for callers without a parser, on a temporary formatter of the class.
+int32_t TContentParser_FormatTextWith(const TCDataFormatterClass* cls, char* out, const char* text, int32_t length,
+                                      int32_t text_charset, int32_t charset, int32_t context);

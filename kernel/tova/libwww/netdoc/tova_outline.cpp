@@ -1520,9 +1520,10 @@ void DumpRange(TPageOutline* self, const char* label, int32_t offset, int32_t le
         TPageOutline_UnlockContent(self);
     }
     text[n > 0 ? n : 0] = 0;
+    // 72 columns less the indentation; deep items still show one byte per line.
     int32_t width = 72 - 2 * depth;
-    if (width < 16)
-        width = 16;
+    if (width < 1)
+        width = 1;
     tovaDebugPrintfPeer("%*s%s(", 2 * depth, "", label);
     for (int32_t at = 0; at < n; at += width) {
         if (at > 0)

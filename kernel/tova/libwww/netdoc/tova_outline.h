@@ -420,8 +420,11 @@ void iTPageOutline_ReleaseAttrChain(TPageOutline* self, tova_pix first);
 // ---- Id and class index (tova_outline_index.cpp) ----------------------------------------------
 void iTPageOutline_InitIndexTables(TPageOutline* self);
 void iTPageOutline_TidyIndex(TPageOutline* self);
-tova_bool TPageOutline_IndexIdClass(TPageOutline* self, const void* formatter, tova_pix element, uint32_t mask);
-tova_bool TPageOutline_UnindexIdClass(TPageOutline* self, const void* formatter, tova_pix element, uint32_t mask);
+struct TCDataFormatter;
+// The values pass through `formatter` (nil: used as they are) in its attribute-value context.
+tova_bool TPageOutline_IndexIdClass(TPageOutline* self, TCDataFormatter* formatter, tova_pix element, uint32_t mask);
+tova_bool TPageOutline_UnindexIdClass(TPageOutline* self, TCDataFormatter* formatter, tova_pix element,
+                                      uint32_t mask);
 tova_pix TPageOutline_FindIdClassList(TPageOutline* self, TOutlineHashTable* table, const char* key,
                                       int32_t length);
 tova_pix TPageOutline_NextIdClassElement(TPageOutline* self, tova_pix list, tova_bool exact, tova_pix current,

@@ -8,9 +8,13 @@
 
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libwww/netdoc/tova_cdata.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
+
+// The formatter context whose rules index values are read with (attribute values).
+constexpr int32_t kIndexValueContext = 3;
 
 struct IndexList {
     THashEntry fLink;
@@ -325,6 +329,45 @@ char* CopyValue(TPageOutline* self, const TOutlineAttr& entry, int32_t* out_leng
     return copy;
 }
 
+enum class ValueResult { Ok, Skip, NoMemory };
+
+// The text an entry is indexed under: through the formatter from and to the
+// document's working set, unless the formatter resolves references strictly (then
+// the stored text already is that text).
+ValueResult IndexValue(TPageOutline* self, TCDataFormatter* formatter, const TOutlineAttr& entry, char** out_text,
+                       int32_t* out_length)
+{
+    int32_t length = 0;
+    char* copy = CopyValue(self, entry, &length);
+    if (!copy)
+        return ValueResult::NoMemory;
+    const uint32_t flags = formatter ? TCDataFormatter_ContextFlags(formatter, kIndexValueContext) : 0;
+    if (formatter == nullptr || (flags & TOVA_CDATA_RESOLVE)) {
+        *out_text = copy;
+        *out_length = length;
+        return ValueResult::Ok;
+    }
+    const int32_t charset = self->fArchCharSet;
+    const int32_t need = TCDataFormatter_FormatText(formatter, nullptr, copy, length, charset, charset, flags);
+    char* formatted = need >= 0 ? static_cast<char*>(tova_std_memory_alloc(need + 1)) : nullptr;
+    if (need >= 0 && formatted == nullptr) {
+        tova_std_memory_free(copy);
+        return ValueResult::NoMemory;
+    }
+    const int32_t written =
+        need >= 0 ? TCDataFormatter_FormatText(formatter, formatted, copy, length, charset, charset, flags) : need;
+    tova_std_memory_free(copy);
+    if (written < 0 || written > need) {
+        if (formatted)
+            tova_std_memory_free(formatted);
+        return ValueResult::Skip;
+    }
+    formatted[written] = 0;
+    *out_text = formatted;
+    *out_length = written;
+    return ValueResult::Ok;
+}
+
 using EntryProc = bool (*)(TPageOutline* self, tova_pix element, tova_pix list, int32_t index, uint32_t kind,
                            int32_t extra, const char* text, int32_t length, uint32_t* io_category);
 
@@ -373,7 +416,8 @@ bool UnindexEntry(TPageOutline* self, tova_pix element, tova_pix list, int32_t i
     return true;
 }
 
-bool WalkElement(TPageOutline* self, tova_pix element, uint32_t mask, EntryProc proc, bool unindex)
+bool WalkElement(TPageOutline* self, TCDataFormatter* formatter, tova_pix element, uint32_t mask, EntryProc proc,
+                 bool unindex)
 {
     const int32_t id = TPageOutline_ItemTypeID(self, element);
     if (id != TOVA_OUTLINE_TYPEID_ELEMENT && id != TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT) {
@@ -405,8 +449,11 @@ bool WalkElement(TPageOutline* self, tova_pix element, uint32_t mask, EntryProc 
                 hit != TOVA_OUTLINE_ATTRKIND_CLASS)
                 continue;
             int32_t length = 0;
-            char* text = CopyValue(self, entry, &length);
-            const bool ok = text && proc(self, element, list, i, hit, extra, text, length, &category);
+            char* text = nullptr;
+            const ValueResult value = IndexValue(self, formatter, entry, &text, &length);
+            if (value == ValueResult::Skip)
+                continue;
+            const bool ok = value == ValueResult::Ok && proc(self, element, list, i, hit, extra, text, length, &category);
             if (text)
                 tova_std_memory_free(text);
             if (!ok) {
@@ -449,19 +496,19 @@ void iTPageOutline_TidyIndex(TPageOutline* self)
     ReleaseKeysUnder(self, self->fClassList);
 }
 
-tova_bool TPageOutline_IndexIdClass(TPageOutline* self, const void*, tova_pix element, uint32_t mask)
+tova_bool TPageOutline_IndexIdClass(TPageOutline* self, TCDataFormatter* formatter, tova_pix element, uint32_t mask)
 {
-    if (WalkElement(self, element, mask, IndexEntry, false))
+    if (WalkElement(self, formatter, element, mask, IndexEntry, false))
         return tova_true;
     // Out of memory: take out what this call put in, so the index is as it was
     // (for an element that was not indexed before).
-    WalkElement(self, element, mask, UnindexEntry, true);
+    WalkElement(self, formatter, element, mask, UnindexEntry, true);
     return tova_false;
 }
 
-tova_bool TPageOutline_UnindexIdClass(TPageOutline* self, const void*, tova_pix element, uint32_t mask)
+tova_bool TPageOutline_UnindexIdClass(TPageOutline* self, TCDataFormatter* formatter, tova_pix element, uint32_t mask)
 {
-    return WalkElement(self, element, mask, UnindexEntry, true) ? tova_true : tova_false;
+    return WalkElement(self, formatter, element, mask, UnindexEntry, true) ? tova_true : tova_false;
 }
 
 tova_pix TPageOutline_FindIdClassList(TPageOutline* self, TOutlineHashTable* table, const char* text, int32_t length)

@@ -81,16 +81,20 @@ TEST_F(DownloadTest, SavedWithProgressThenOpened)
 {
     const std::string path = (fDir / "a.bin").string();
     host.texts[19] = std::u16string(path.begin(), path.end());
-    const int32_t stream = Start("http://cards.test/cards/a.bin?x=1", 6);
-    Receive(stream, "abc", false);
+    // A card's text form, arriving in two pieces.
+    const std::string first = "Clipa\r\nVersion: 1.0\r\n";
+    const std::string second = "Type: SNIP\r\n\r\nCat: \r\n\r\n";
+    const std::string total = std::to_string(first.size() + second.size());
+    const int32_t stream = Start("http://cards.test/cards/a.bin?x=1", static_cast<int32_t>(first.size() + second.size()));
+    Receive(stream, first.c_str(), false);
     Step();
-    Receive(stream, "def", true);
+    Receive(stream, second.c_str(), true);
     Step();
     EXPECT_EQ(Args(19), (Calls{{"a.bin", "&bstr"}}));
-    EXPECT_EQ(Args(20), (Calls{{"a.bin", "3", "6"}, {"a.bin", "6", "6"}}));
+    EXPECT_EQ(Args(20), (Calls{{"a.bin", std::to_string(first.size()), total}, {"a.bin", total, total}}));
     EXPECT_EQ(Args(21), (Calls{{"a.bin", "0"}}));
     std::ifstream file(path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "abcdef");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), first + second);
     EXPECT_EQ(GetBrowserGlue()->fDownload.fHelperStream, 0);
     EXPECT_EQ(THelperApp_StreamContent(GetGlueBrowser(), stream), nullptr);
     EXPECT_TRUE(ClipaViewer_HoldsCard(&GetBrowserGlue()->fClipaViewer));

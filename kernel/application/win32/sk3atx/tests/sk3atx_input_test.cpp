@@ -1,6 +1,7 @@
 // Key input and the browser window's vibration of a started kernel.
 #include "sk3atx_host_test.h"
 
+#include "platform/loop/cursor.h"
 #include "platform/loop/window.h"
 
 #include <string>
@@ -38,11 +39,13 @@ tova_bool RecordEvent(void* data, const TUIEvent* event)
     return tova_true;
 }
 
+plat::WindowProcedure gPaneProc;  // the pane's own procedure, which the recorder passes everything on to
+
 plat::LResult RecordPane(plat::WindowHandle w, plat::MessageId m, plat::WParam wp, plat::LParam lp)
 {
     if (m == kWM_VScroll)
         gPaneScrolls.push_back(wp);
-    return plat::WindowDefaultProcedure(w, m, wp, lp);
+    return gPaneProc ? gPaneProc(w, m, wp, lp) : plat::WindowDefaultProcedure(w, m, wp, lp);
 }
 
 // Records the key events the glue posts (in place of the core's handling)
@@ -56,7 +59,7 @@ protected:
         TUIEventTable* table = &GetBrowserGlue()->fUIEventTable;
         for (int32_t kind : {kUIEvent_KeyDown, kUIEvent_KeyChar, kUIEvent_KeyUp})
             (void)TUIEventTable_SetHandler(table, kind, nullptr, RecordEvent, nullptr);
-        (void)plat::WindowSetProcedure(GetGlueBrowserWindow()->fPane, RecordPane);
+        gPaneProc = plat::WindowSetProcedure(GetGlueBrowserWindow()->fPane, RecordPane);
         Clear();
     }
     void TearDown() override
@@ -366,6 +369,14 @@ TEST_F(VibrationTest, PointerMoves)
     pointer = TGluePointerState{};
     const int32_t* cursors = GetBrowserGlue()->fCursors;
     const THostRect pane = HostWnd_ScreenRect(GetGlueBrowserWindow()->fPane);
+    auto magnify = [browser](int32_t value) {
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_Magnification, value));
+        TBrowser_SetPref(browser, &set);
+        TBrowserPrefSet_Finalize(&set);
+    };
+    magnify(256);  // the start's zoom may magnify
     Pointer_MoveProc(browser, core, 10, 20, 0, 1);
     EXPECT_EQ(pointer.fMoves, 0) << "not in VP mode";
     PlateVP_SetWindowMode(browser, core, 1);
@@ -390,7 +401,16 @@ TEST_F(VibrationTest, PointerMoves)
         EXPECT_EQ(pointer.fCursorHidden, row.hidden) << row.name;
         EXPECT_EQ(pointer.fScreenX, pane.fLeft + row.x) << row.name;
         EXPECT_EQ(pointer.fScreenY, pane.fTop + row.y) << row.name;
+        // The platform cursor goes along.
+        EXPECT_EQ(plat::CursorPosition(), (plat::CursorPoint{pointer.fScreenX, pointer.fScreenY})) << row.name;
+        EXPECT_EQ(plat::CursorIsShown(), row.hidden == 0) << row.name;
+        EXPECT_EQ(plat::CursorGet(), row.cursor) << row.name;
     }
+    // A magnified page puts the cursor on the magnified point.
+    magnify(512);
+    Pointer_MoveProc(browser, core, 12, 20, 0, 1);
+    EXPECT_EQ(plat::CursorPosition(), (plat::CursorPoint{pane.fLeft + 24, pane.fTop + 40}));
+    plat::CursorReset();
     PlateVP_SetWindowMode(browser, core, 0);
     EXPECT_EQ(Pointer_DisplayProc(nullptr, nullptr, nullptr), 0);
     PlateVP_SetWindowMode(browser, core, 2);

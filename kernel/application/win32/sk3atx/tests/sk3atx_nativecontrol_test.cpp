@@ -8,7 +8,20 @@
 #include "application/win32/sk3atx/sk3atx_Display.h"
 #include "application/win32/sk3atx/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/sk3atx_FormControlWnd.h"
+#include "application/win32/sk3atx/sk3atx_EmbedWindowWnd.h"
+#include "application/win32/sk3atx/sk3atx_InlineEditWnd.h"
+#include "application/win32/sk3atx/sk3atx_SnippetButtonPlate.h"
+#include "application/win32/sk3atx/sk3atx_SnippetButtonWnd.h"
+#include "package/brek/brek_upload.h"
+#include "platform/gfx/gfx.h"
+#include "platform/loop/loop.h"
+#include "platform/ui/ui.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_stub_controls.h"
+
+#include <unistd.h>
+#include <cstdio>
 
 namespace {
 
@@ -86,6 +99,242 @@ TEST_F(NativeControlTest, EditValueRoundTripsThroughTheDisplayWords)
     EXPECT_EQ(after.fHandles, before.fHandles) << "handles left in the tank";
     EXPECT_EQ(after.fFragments, before.fFragments) << "fragments left in the tank";
     CPane_Delete(pane);
+}
+
+// ---- The toolkit's record and the host's wrappers ------------------------------------------
+
+template <typename F>
+F ToolkitWord(int32_t index)
+{
+    return reinterpret_cast<F>(TPWSToolkit_DisplayInterface(GetBrowserGlue()->fBrowser)[index]);
+}
+
+TPLComponent* MakeComponent(int32_t type, const char* value, int32_t maxLength = -1)
+{
+    TPLControlRecord record{};
+    record.fType = type;
+    record.fValue = value;
+    record.fValueLength = value ? static_cast<int32_t>(std::strlen(value)) : 0;
+    record.fPane = GetGlueBrowserRootPane();
+    record.fMaxLength = maxLength;
+    record.fInputMode = -1;
+    record.fControlId = 9;
+    record.fWidth = 80;
+    record.fHeight = 20;
+    return ToolkitWord<TPWSCreateControlProc>(kPWSDisplay_CreateControl)(&record);
+}
+
+void DisposeComponent(TPLComponent* c)
+{
+    ToolkitWord<TPWSDisposeControlProc>(kPWSDisplay_DisposeControl)(GetGlueBrowserRootPane(), c, c->fType);
+}
+
+std::string ComponentValue(TPLComponent* c, int32_t property = 0)
+{
+    TPLControlValue v{};
+    v.fProperty = property;
+    if (!ToolkitWord<TPWSGetControlValueProc>(kPWSDisplay_GetControlValue)(c, &v))
+        return "<none>";
+    std::string s(v.fText ? v.fText : "", static_cast<size_t>(v.fTextLength));
+    tova_std_memory_free(v.fText);
+    return s;
+}
+
+// The core draws through the toolkit's record: the host's words stand in it
+// except where the toolkit has its own, and ten of those are the host's wrappers.
+TEST_F(NativeControlTest, TheCoreDrawsThroughTheToolkitRecordWithTheHostWrappers)
+{
+    ASSERT_TRUE(fStarted);
+    CBrowserGlue* glue = GetBrowserGlue();
+    void** words = TPWSToolkit_DisplayInterface(glue->fBrowser);
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(TBrowser_AWSInterface(glue->fBrowser), words) << "the core draws through the toolkit's record";
+    EXPECT_EQ(words[kAWS_FillRectProc], glue->fDisplayInterface.fWords[kAWS_FillRectProc]);
+    EXPECT_EQ(words[kPWSDisplay_CreateControl], reinterpret_cast<void*>(&PlateHook_CreateControl));
+    EXPECT_EQ(words[kPWSDisplay_SelectPane], reinterpret_cast<void*>(&PlateHook_SelectPane));
+    EXPECT_EQ(TPWSToolkit_EmbedInterface(glue->fBrowser)[kPWSEmbed_ShowWindow],
+              reinterpret_cast<void*>(&EmbedWnd_ShowProc));
+    const TPWSHooks* hooks = TPWSGlobalContext_Hooks(glue->fWidgetContext);
+    ASSERT_NE(hooks, nullptr);
+    EXPECT_EQ(hooks->fBeginInlineEdit, &PlateHook_BeginInlineEdit);
+    EXPECT_EQ(hooks->fAccept(nullptr, nullptr), 1);
+    // Selecting the root pane: the operator hears of it, and the pane has a host window.
+    TBrowserPane* root = GetGlueBrowserRootPane();
+    EXPECT_EQ(ToolkitWord<TPWSSelectPaneProc>(kPWSDisplay_SelectPane)(glue->fBrowser, root, 1), 1);
+    EXPECT_EQ(OperatorPane_Selected(), root);
+    EXPECT_EQ(ToolkitWord<TPWSSelectPaneProc>(kPWSDisplay_SelectPane)(glue->fBrowser, nullptr, 1), 0);
+}
+
+TEST_F(NativeControlTest, OnASnippetCardAComponentStandsBehindItsButton)
+{
+    ASSERT_TRUE(fStarted);
+    TBrowserPane* root = GetGlueBrowserRootPane();
+    auto bitmap = plat::gfx::Surface::Create(140, 44, 32);
+    ASSERT_TRUE(bitmap);
+    SnipButton_SetCardButton(140, 44, bitmap.get());
+    struct Row {
+        const char* name;
+        int32_t content;
+        bool on;
+        bool button;
+    };
+    const Row rows[] = {
+        {"snippet card with the switch on", 10015, true, true},
+        {"snippet card with the switch off", 10015, false, false},
+        {"an ordinary page", 0, true, false},
+    };
+    for (const Row& row : rows) {
+        TBrowserPane_SetContentType(root, row.content);
+        SnipButton_SetSwitch(row.on);
+        TPLComponent* c = MakeComponent(4, "Go");
+        ASSERT_NE(c, nullptr) << row.name;
+        const TSnipEntry* entry = SnipTable_Find(SnipButton_Table(), c);
+        EXPECT_EQ(entry != nullptr, row.button) << row.name;
+        const THostWindow button = entry ? entry->button : 0;
+        TPLControlValue size{};
+        size.fProperty = 16;
+        EXPECT_EQ(ToolkitWord<TPWSGetControlValueProc>(kPWSDisplay_GetControlValue)(c, &size), 1) << row.name;
+        EXPECT_EQ(size.fIndex, row.button ? 140 : 80) << row.name;
+        EXPECT_EQ(size.fSecondIndex, row.button ? 44 : 20) << row.name;
+        ToolkitWord<TPWSShowControlProc>(kPWSDisplay_ShowControl)(root, nullptr, c, nullptr, 1);
+        EXPECT_EQ(c->fVisible, row.button ? 0 : 1) << row.name << ": only the button shows";
+        ToolkitWord<TPWSMoveControlProc>(kPWSDisplay_MoveControl)(root, c, 4, 10, 20);
+        EXPECT_EQ(c->fY, row.button ? 18 : 20) << row.name;
+        if (button) {
+            EXPECT_TRUE(plat::WindowIsVisible(button)) << row.name;
+            EXPECT_EQ(plat::WindowGetRect(button).top, 19) << row.name << ": a submit button sits 1 higher";
+        }
+        DisposeComponent(c);
+        EXPECT_EQ(SnipTable_Find(SnipButton_Table(), c), nullptr) << row.name;
+        if (button) {
+            EXPECT_FALSE(plat::WindowExists(button)) << row.name;
+        }
+    }
+    SnipButton_SetSwitch(0);
+    SnipButton_SetCardButton(0, 0, nullptr);
+    TBrowserPane_SetContentType(root, 0);
+}
+
+TEST_F(NativeControlTest, AnInlineEditRunsOverATextComponentUntilEscape)
+{
+    ASSERT_TRUE(fStarted);
+    TPWSGlobalContext* context = GetBrowserGlue()->fWidgetContext;
+    TPLComponent* c = MakeComponent(0, "abc", 5);
+    ASSERT_NE(c, nullptr);
+    ToolkitWord<TPWSFocusControlProc>(kPWSDisplay_FocusControl)(GetGlueBrowserRootPane(), c);
+    ASSERT_EQ(TPLComponent_BeginEdit(context, c), 1);
+    const THostWindow editor = InlineEdit_Editor();
+    ASSERT_NE(editor, 0u);
+    EXPECT_EQ(plat::WindowGetText(editor), "abc");
+    EXPECT_EQ(plat::ui::FocusGet(), editor);
+    EXPECT_EQ(TPLComponent_BeginEdit(context, c), 0) << "a second begin only moves the editor";
+    EXPECT_EQ(InlineEdit_Editor(), editor);
+
+    plat::MessageSend(editor, plat::msg::KeyDown, plat::ui::vk::End, 0);
+    for (unsigned char ch : std::string("defg"))
+        plat::MessageSend(editor, plat::msg::Char, ch, 0);
+    EXPECT_EQ(plat::WindowGetText(editor), "abcde") << "nothing goes in past the limit";
+    plat::MessageSend(editor, plat::msg::KeyDown, plat::ui::vk::Back, 0);
+    plat::MessageSend(editor, plat::msg::Char, 0x08, 0);
+    EXPECT_EQ(plat::WindowGetText(editor), "abcd") << "backspace still works at the limit";
+    EXPECT_EQ(ComponentValue(c), "abcd") << "the value is the editor's while it runs";
+
+    plat::MessageSend(editor, plat::msg::KeyDown, plat::ui::vk::Escape, 0);
+    EXPECT_EQ(InlineEdit_Editor(), 0u) << "escape ends the edit";
+    EXPECT_FALSE(TPLComponent_IsEditing(c));
+    EXPECT_EQ(ComponentValue(c), "abcd");
+    EXPECT_EQ(TPWSToolkit_FocusedComponent(), c) << "the core's focus stays on the component";
+    DisposeComponent(c);
+
+    TPLComponent* area = MakeComponent(10, "a\tb\nc");
+    ASSERT_EQ(TPLComponent_BeginEdit(context, area), 1);
+    EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "a b\r\nc") << "tabs become spaces, lines CR LF";
+    DisposeComponent(area);
+    EXPECT_EQ(InlineEdit_Editor(), 0u) << "the editor goes with its component";
+}
+
+TEST_F(NativeControlTest, AFileComponentTakesAChosenFileWithinTheBudget)
+{
+    ASSERT_TRUE(fStarted);
+    char name[] = "/tmp/platefileXXXXXX.gif";
+    const int fd = ::mkstemps(name, 4);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "GIF8", 4), 4);
+    ::close(fd);
+    static std::string chosen;
+    chosen = name;
+    TNativeControlHost swapped = *NativeControl_Host();
+    const TNativeControlHost* original = NativeControl_Host();
+    swapped.runDialog = [](void*, THostWindow, const char*, char* path, int32_t size) -> tova_bool {
+        std::snprintf(path, static_cast<size_t>(size), "%s", chosen.c_str());
+        return 1;
+    };
+    NativeControl_SetHost(&swapped);
+    TPWSGlobalContext* context = GetBrowserGlue()->fWidgetContext;
+    struct Row {
+        const char* name;
+        int32_t budget;
+        const char* accept;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"fits", 0, nullptr, true},
+        {"one byte over the budget", 0x200000 - 3, nullptr, false},
+        {"no accepted kind", 0, "text/plain", false},
+        {"accepted kind with blanks", 0, " IMAGE/GIF , text/plain", true},
+    };
+    for (const Row& row : rows) {
+        OperatorUpload_SetFormFilesTotal(row.budget);
+        (void)TBrowserPane_SetFocusedElementAttr(GetGlueBrowserRootPane(), "accept", row.accept);
+        TPLComponent* c = MakeComponent(6, nullptr);
+        ASSERT_NE(c, nullptr) << row.name;
+        EXPECT_EQ(TPLComponent_Browse(context, c), 0) << row.name;
+        EXPECT_EQ(c->fPath != nullptr, row.taken) << row.name;
+        EXPECT_EQ(ComponentValue(c, 6), row.taken ? "image/gif" : "<none>") << row.name;
+        DisposeComponent(c);
+    }
+    NativeControl_SetHost(original);
+    OperatorUpload_SetFormFilesTotal(0);
+    (void)TBrowserPane_SetFocusedElementAttr(GetGlueBrowserRootPane(), "accept", nullptr);
+    std::remove(name);
+}
+
+// The show word of the core's embed record: the toolkit records the window
+// as shown and has the plug-in paint it; a vector animation shown in the
+// current page window takes the toolkit's focus. Mouse input reaches the core.
+TEST_F(NativeControlTest, APlugInWindowShowsThroughTheToolkitAndTakesItsInput)
+{
+    ASSERT_TRUE(fStarted);
+    CBrowserGlue* glue = GetBrowserGlue();
+    TBrowserPane* root = GetGlueBrowserRootPane();
+    auto* show = reinterpret_cast<TPWSShowEmbedProc>(TPWSToolkit_EmbedInterface(glue->fBrowser)[kPWSEmbed_ShowWindow]);
+    ASSERT_EQ(show, reinterpret_cast<TPWSShowEmbedProc>(&EmbedWnd_ShowProc));
+    struct Row {
+        const char* name;
+        int32_t content;
+        bool focused;
+    };
+    const Row rows[] = {
+        {"a vector animation takes the focus", 45, true},
+        {"a document keeps it where it was", 44, false},
+    };
+    for (const Row& row : rows) {
+        TBrowserPane_SetContentType(root, row.content);
+        TPWSToolkit_FocusEmbed(glue->fBrowser, nullptr);
+        TEmbedWindowRequest request{};
+        TEmbedWindow* window = EmbedWnd_Create(glue->fActiveWindow->fPane, 40, 30, nullptr, nullptr, &request);
+        ASSERT_NE(window, nullptr) << row.name;
+        const int32_t paints = TBrowser_EmbedPaintCount();
+        show(root, nullptr, window, 1);
+        EXPECT_TRUE(TPWSToolkit_EmbedVisible(window)) << row.name;
+        EXPECT_TRUE(plat::WindowIsVisible(window->window)) << row.name;
+        EXPECT_GT(TBrowser_EmbedPaintCount(), paints) << row.name << ": the plug-in paints a shown window";
+        EXPECT_EQ(TPWSToolkit_FocusedEmbed() == window, row.focused) << row.name;
+        show(root, nullptr, window, 0);
+        EXPECT_FALSE(TPWSToolkit_EmbedVisible(window)) << row.name;
+        EmbedWnd_Dispose(window);
+    }
+    TBrowserPane_SetContentType(root, 0);
 }
 
 }  // namespace

@@ -121,11 +121,17 @@ TEST_F(PDFTest, BookmarksUpToTen)
     EXPECT_EQ(PDF_DeleteBookmark(0), 31);
 }
 
-// The services that change nothing say so.
+// The media texts change and mark the data dirty; the checksum, which is
+// never computed, says so.
 TEST_F(PDFTest, NoSuccessWithoutAChange)
 {
-    EXPECT_EQ(PDF_SetMediaTitle("new"), 30);
-    EXPECT_EQ(PDF_SetObjectURI("ext:x"), 30);
+    EXPECT_EQ(PDF_SetMediaTitle("new"), 0);
+    EXPECT_EQ(PDF_SetObjectURI("ext:x"), 0);
+    EXPECT_STREQ(fViewer.fMediaTitle, "new");
+    EXPECT_STREQ(fViewer.fObjectURI, "ext:x");
+    int32_t dirty = 0;
+    EXPECT_EQ(PDF_IsDataDirty(&dirty), 0);
+    EXPECT_EQ(dirty, 2);
     int32_t checksum = 0;
     EXPECT_EQ(PDF_CalcChecksum(0, &checksum), 30);
     (void)PDF_SetPDFMode(0);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tova/libwww/netdoc/tests/tova_outline_fixture.h"
+#include "tova/libwww/netdoc/tova_cdata.h"
 
 namespace {
 
@@ -141,6 +142,38 @@ TEST_F(OutlineAttrTest, ClassNamesAreIndexedOncePerElement)
     EXPECT_EQ(Walk(Find(outline.fClassTable, "a"), true), (std::vector<tova_pix>{later}));
 }
 
+TEST_F(OutlineAttrTest, IndexValuesPassThroughTheFormatter)
+{
+    TCDataFormatterClass cls;
+    CDataFormatterClass_Initialize(&cls, nullptr);
+    struct Row {
+        const char* fName;
+        bool fFormatter;
+        uint32_t fValueFlags;  // the attribute-value context's flags
+        const char* fIndexed;
+    };
+    const Row rows[] = {
+        {"NoFormatterKeepsTheText", false, 0, "a \n\n b"},
+        {"FoldingFormatter", true, TOVA_CDATA_NEWLINE_TO_SPACE | TOVA_CDATA_FOLD_SPACE, "a b"},
+        {"StrictFormatterKeepsTheText", true,
+         TOVA_CDATA_RESOLVE | TOVA_CDATA_NEWLINE_TO_SPACE | TOVA_CDATA_FOLD_SPACE, "a \n\n b"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        TCDataFormatter formatter;
+        TCDataFormatter_Init(&formatter, &cls, nullptr);
+        formatter.fFlags[3] = r.fValueFlags;
+        TCDataFormatter* used = r.fFormatter ? &formatter : nullptr;
+        const tova_pix e = WithAttrs(root, "div", {{"id", "a \n\n b"}});
+        ASSERT_TRUE(TPageOutline_IndexIdClass(&outline, used, e, 7));
+        const tova_pix value = Find(outline.fIdTable, r.fIndexed);
+        ASSERT_NE(value, tova_pix_nil);
+        EXPECT_EQ(Walk(value, true), (std::vector<tova_pix>{e}));
+        ASSERT_TRUE(TPageOutline_UnindexIdClass(&outline, used, e, 7));
+        EXPECT_EQ(Find(outline.fIdTable, r.fIndexed), tova_pix_nil);
+    }
+}
+
 TEST_F(OutlineAttrTest, RelationFlagsNarrowTheWalk)
 {
     const tova_pix outer = WithAttrs(root, "div", {{"name", "n"}});
@@ -245,6 +278,12 @@ TEST_F(OutlineAttrTest, EveryFailedAllocationLeavesNothingBehind)
 {
     for (const char* n : {"id", "class", "name", "div"})
         Name(n);  // names made outside: the life must give back all it takes
+    // Values pass through a formatter, which takes a buffer of its own.
+    TCDataFormatterClass cls;
+    CDataFormatterClass_Initialize(&cls, nullptr);
+    TCDataFormatter formatter;
+    TCDataFormatter_Init(&formatter, &cls, nullptr);
+    formatter.fFlags[3] = TOVA_CDATA_NEWLINE_TO_SPACE | TOVA_CDATA_FOLD_SPACE;
     const auto life = [&] {
         TPageOutline o{};
         TPageOutline_SetEnv(&o, &env);
@@ -263,7 +302,7 @@ TEST_F(OutlineAttrTest, EveryFailedAllocationLeavesNothingBehind)
             TPageOutline_DeleteAttrLists(&o, attrs);
             ok = false;
         }
-        if (ok && !TPageOutline_IndexIdClass(&o, nullptr, e, 7)) {
+        if (ok && !TPageOutline_IndexIdClass(&o, &formatter, e, 7)) {
             // A failed index takes out what it put in.
             EXPECT_EQ(TPageOutline_FindIdClassList(&o, &o.fClassTableNoCase, "p", 1), tova_pix_nil);
             EXPECT_EQ(TPageOutline_FindIdClassList(&o, &o.fIdTable, "x", 1), tova_pix_nil);
@@ -271,7 +310,7 @@ TEST_F(OutlineAttrTest, EveryFailedAllocationLeavesNothingBehind)
         }
         ok = ok && TPageOutline_FindIdClassList(&o, &o.fClassTable, "q", 1) != tova_pix_nil;
         if (ok)
-            TPageOutline_UnindexIdClass(&o, nullptr, e, 7);
+            TPageOutline_UnindexIdClass(&o, &formatter, e, 7);
         ok = ok && TPageOutline_FindIdClassList(&o, &o.fClassTable, "q", 1) == tova_pix_nil;
         TPageOutline_Tidy(&o);
         return ok;

@@ -1,5 +1,6 @@
 // Document tree: content string and free list, items, texts, clones,
 // reading positions, node lists and the dumps.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -357,6 +358,47 @@ TEST_F(OutlineTest, DumpPrintsOneLinePerItem)
     TovaClearDebugText();
     TPageOutline_Dump(&outline);
     EXPECT_EQ(TovaDebugText(), "\n  <p>\n    #text(hi)\n    #comment(c)\n  <?target=\"xml\" data=\"v\"?>\n");
+}
+
+TEST_F(OutlineTest, DumpWrapsTextAtSeventyTwoColumnsLessTheIndentation)
+{
+    struct Row {
+        const char* fName;
+        int32_t fDepth;   // elements above the text
+        int32_t fLength;  // bytes of text
+    };
+    const Row rows[] = {
+        {"FitsOneLine", 1, 68},
+        {"WrapsOnce", 1, 69},
+        {"OnlyEightyBytesShown", 3, 200},
+        {"IndentBeyondTheWidthShowsOneBytePerLine", 37, 3},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        TPageOutline_Tidy(&outline);
+        ASSERT_TRUE(TPageOutline_Initialize(&outline, nullptr));
+        root = TPageOutline_Reset(&outline, 10);
+        tova_pix parent = root;
+        for (int32_t i = 0; i < r.fDepth; ++i)
+            parent = Element(parent, "b");
+        std::string text;
+        for (int32_t i = 0; i < r.fLength; ++i)
+            text.push_back(char('a' + i % 26));
+        TPageOutline_AddText(&outline, parent, text.data(), int32_t(text.size()), 1, 0);
+        std::string expected = "\n";
+        for (int32_t i = 0; i < r.fDepth; ++i)
+            expected += std::string(size_t(2 * (i + 1)), ' ') + "<b>\n";
+        const int32_t indent = 2 * (r.fDepth + 1);
+        const int32_t width = std::max(72 - indent, 1);
+        const std::string shown = text.substr(0, 80);
+        expected += std::string(size_t(indent), ' ') + "#text(";
+        for (size_t at = 0; at < shown.size(); at += size_t(width))
+            expected += (at ? "\n" + std::string(size_t(indent), ' ') : "") + shown.substr(at, size_t(width));
+        expected += ")\n";
+        TovaClearDebugText();
+        TPageOutline_Dump(&outline);
+        EXPECT_EQ(TovaDebugText(), expected);
+    }
 }
 
 // ---- Memory ------------------------------------------------------------------------------------

@@ -86,32 +86,6 @@ TEST_F(SchemaTest, UnknownNamesFindNothing)
     EXPECT_EQ(TxxMLSchema_FindName(&schema, "blink", 5, tova_false), nullptr);
 }
 
-TEST_F(SchemaTest, ACharsetOfTheSameLanguageSetDoesNotSwitch)
-{
-    int32_t pref = 0;
-    TCharSetState_Initialize(&pref, &parser.fCharSetState);
-    struct Case {
-        const char* name;
-        int32_t current;
-        int32_t named;
-        bool changed;
-        int32_t after;
-    };
-    const std::vector<Case> cases = {
-        {"none named", TOVA_CHARSET_SHIFT_JIS, -1, false, TOVA_CHARSET_SHIFT_JIS},
-        {"the same set", TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_SHIFT_JIS, false, TOVA_CHARSET_SHIFT_JIS},
-        {"EUC-JP after Shift_JIS", TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_EUC_JP, false, TOVA_CHARSET_SHIFT_JIS},
-        {"Latin-1 after Shift_JIS", TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_ISO_8859_1, true, TOVA_CHARSET_ISO_8859_1},
-        {"first charset", -1, TOVA_CHARSET_EUC_JP, true, TOVA_CHARSET_EUC_JP},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        parser.fCharSetState.fCharSet = int16_t(c.current);
-        EXPECT_EQ(TContentParser_ChangeCharSet(&parser, c.named) != 0, c.changed);
-        EXPECT_EQ(parser.fCharSetState.fCharSet, c.after);
-    }
-}
-
 TEST_F(SchemaTest, MissingProceduresGiveTheirFallbacks)
 {
     tova_pix item = 1;

@@ -1,0 +1,334 @@
+// Content capture: a page twice as tall as the screen in one bitmap, the
+// capture inside a host window with its scrolling, and the card and mail
+// pieces the renderers use.
+#include "sk3atx_host_test.h"
+
+#include "application/win32/sk3atx/sk3atx_Capture.h"
+#include "package/brek/brek_mailbox.h"
+#include "package/brek/brek_pdf.h"
+#include "platform/gfx/gfx.h"
+#include "platform/loop/window.h"
+#include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libwww/browser/tova_browser_capture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace gfx = plat::gfx;
+
+constexpr gfx::ColorRef kRed = 0x0000FF;
+constexpr gfx::ColorRef kBlue = 0xFF0000;
+constexpr int32_t kScreenHeight = 320;
+
+// The page machinery's drawing: the first screen red, the rest blue, so a
+// bitmap shows whether it holds the whole page.
+const TPaneCoreProcs* gSavedCore = nullptr;
+TPaneCoreProcs gTwoColourCore;
+
+void PaintTwoColours(CPane*, gfx::DrawContext* dc, const TRect*)
+{
+    gfx::FillRect(*dc, {0, 0, 4096, kScreenHeight}, kRed);
+    gfx::FillRect(*dc, {0, kScreenHeight, 4096, 16384}, kBlue);
+}
+
+class CaptureTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        gTwoColourCore = *CPane_SetCoreProcs(nullptr);
+        gTwoColourCore.fPaint = PaintTwoColours;
+        gSavedCore = CPane_SetCoreProcs(&gTwoColourCore);
+    }
+    void TearDown() override
+    {
+        (void)CPane_SetCoreProcs(gSavedCore);
+        TAbiVariant none{};
+        (void)StartCapture(&none);
+        if (fHost)
+            (void)plat::WindowDestroy(fHost);
+        OperatorGlue_SetPDFViewer(nullptr);
+        BrowserTest::TearDown();
+    }
+    static void Step() { CBrowserWnd_OnTimer(kBrowserTimer_Capture); }
+    // Loads a page into the active window and lets it complete.
+    void ShowPage(const char* url, int32_t type)
+    {
+        CBrowserWnd_SetLocation(url, 0);
+        BrowserTest_RunUntilIdle();
+        TBrowserPane_SetContentType(GetGlueBrowserRootPane(), type);
+    }
+    THostWindow HostWindow()
+    {
+        plat::CreateInfo info;
+        info.className = "Sk3AtxTestHost";
+        info.rect = plat::Rect{0, 0, 240, 320};
+        info.visible = true;
+        fHost = plat::WindowCreate(info);
+        return fHost;
+    }
+    static TAbiVariant Window(THostWindow window)
+    {
+        TAbiVariant v{};
+        v.fVt = TABI_VT_I4;
+        v.fLong = static_cast<int32_t>(window);
+        return v;
+    }
+    THostWindow fHost = 0;
+};
+
+TEST_F(CaptureTest, APageTwiceAsTallAsTheScreenIsOneBitmap)
+{
+    ShowPage("http://pages.test/tall", 0);
+    // The page is shown at 100%: its pane is the screen.
+    const THostRect screen{0, 0, 240, kScreenHeight};
+    HostWnd_SetRect(GetGlueBrowserWindow()->fPane, &screen);
+    int32_t bitmap = 0;
+    int32_t task = -1;
+    ASSERT_EQ(GetContentsCapture(&bitmap, "http://pages.test/tall", &task), 0);
+    EXPECT_EQ(task, 0);
+    // While it runs no second task is taken.
+    int32_t other = 0, otherTask = 0;
+    EXPECT_EQ(GetContentsCapture(&other, "http://pages.test/x", &otherTask), 23);
+    // The first load lays the page out twice as tall as the screen.
+    ASSERT_NE(Capture_Tasks(), nullptr);
+    Capture_Tasks()->fWindow->fCoreWindow->fRootPane.fScrollExtentY = 2 * kScreenHeight;
+    for (int32_t i = 0; i < 20 && Capture_Tasks(); ++i) {
+        BrowserTest_RunUntilIdle();
+        Step();
+    }
+    ASSERT_EQ(Capture_Tasks(), nullptr);
+    ASSERT_EQ(host.Of(16).size(), 1u);
+    EXPECT_EQ(host.Of(16)[0].args, (std::vector<std::string>{"0", "0"}));
+    gfx::Surface* picture = CaptureBitmap_Surface(bitmap);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width(), 240);
+    EXPECT_EQ(picture->height(), 2 * kScreenHeight);
+    EXPECT_EQ(picture->pixel(10, 10), gfx::RgbFromColorRef(kRed));
+    EXPECT_EQ(picture->pixel(10, 2 * kScreenHeight - 1), gfx::RgbFromColorRef(kBlue));
+    CaptureBitmap_Delete(bitmap);
+    // The next request gets the next id.
+    ASSERT_EQ(GetContentsCapture(&bitmap, "http://pages.test/short", &task), 0);
+    EXPECT_EQ(task, 1);
+}
+
+// While the snippet-card viewer holds a card, the card is what is captured.
+TEST_F(CaptureTest, WhileACardIsHeldTheViewerRendersIt)
+{
+    CClipaViewer* viewer = &GetBrowserGlue()->fClipaViewer;
+    viewer->fHoldsCard = 1;
+    std::snprintf(viewer->fLocation, sizeof viewer->fLocation, "http://cards.test/held");
+    int32_t bitmap = 0, task = -1;
+    ASSERT_EQ(GetContentsCapture(&bitmap, "http://pages.test/other", &task), 0);
+    ASSERT_NE(Capture_Tasks(), nullptr);
+    EXPECT_EQ(Capture_Tasks()->fViewerMode, 1);
+    EXPECT_EQ(Capture_Tasks()->fWindow->fKind, kGlueWindow_HiddenViewer);
+    EXPECT_STREQ(KernelText_Get(&Capture_Tasks()->fURL), "http://cards.test/held");
+    for (int32_t i = 0; i < 20 && Capture_Tasks(); ++i) {
+        BrowserTest_RunUntilIdle();
+        Step();
+    }
+    ASSERT_EQ(host.Of(16).size(), 1u);
+    EXPECT_EQ(host.Of(16)[0].args.at(0), "0");
+    EXPECT_NE(CaptureBitmap_Surface(bitmap), nullptr);
+    CaptureBitmap_Delete(bitmap);
+    viewer->fHoldsCard = 0;
+}
+
+TEST_F(CaptureTest, ARequestForAPDFThatIsNotShownIs30)
+{
+    ShowPage("http://pages.test/a.pdf", TOVA_MIME_PDF);
+    int32_t bitmap = 0, task = 0;
+    EXPECT_EQ(GetContentsCapture(&bitmap, "http://pages.test/a.pdf", &task), 30);
+    EXPECT_EQ(Capture_Tasks(), nullptr);
+}
+
+TEST_F(CaptureTest, ACloseRequestDropsEveryTask)
+{
+    ShowPage("http://pages.test/a", 0);
+    int32_t bitmap = 0, task = 0;
+    ASSERT_EQ(GetContentsCapture(&bitmap, "http://pages.test/a", &task), 0);
+    GetBrowserGlue()->fCloseRequest = 1;
+    Step();
+    EXPECT_EQ(Capture_Tasks(), nullptr);
+    EXPECT_TRUE(host.Of(16).empty());
+    EXPECT_EQ(GetBrowserGlue()->fCloseRequest, 0);
+}
+
+TEST_F(CaptureTest, APageCopyScrollsOnlyAsFarAsItMoves)
+{
+    ShowPage("http://pages.test/page", 0);
+    const THostWindow window = HostWindow();
+    TAbiVariant request = Window(window);
+    ASSERT_EQ(StartCapture(&request), 0);
+    const TCaptureState* state = Capture_State();
+    ASSERT_EQ(state->fKind, kCaptureKind_Page);
+    EXPECT_NE(state->fOverlay, 0u);
+    EXPECT_STREQ(TBrowser_WindowRootPaneURL(GetGlueBrowser(), state->fWindow->fCoreWindow), "http://pages.test/page");
+    EXPECT_EQ(TBrowser_WindowDisplayHeight(state->fWindow->fCoreWindow), 2147483647);
+    struct Row {
+        int32_t dy;
+        int32_t moved;
+    };
+    for (const Row& row : {Row{50, 50}, Row{30, 30}, Row{-200, -80}, Row{-10, 0}}) {
+        TAbiVariant moved{};
+        EXPECT_EQ(ScrollContent(row.dy, &moved), 0);
+        EXPECT_EQ(moved.fVt, TABI_VT_I4);
+        EXPECT_EQ(moved.fLong, row.moved) << row.dy;
+    }
+    TAbiVariant none{};
+    EXPECT_EQ(StartCapture(&none), 0);
+    EXPECT_EQ(Capture_State()->fKind, kCaptureKind_None);
+    EXPECT_FALSE(plat::WindowExists(state->fOverlay));
+}
+
+TEST_F(CaptureTest, EachContentKindHasItsCapture)
+{
+    struct Row {
+        const char* name;
+        int32_t type;
+        bool viewer;
+        int32_t result;
+        int32_t kind;
+        bool overlay;
+    };
+    const Row rows[] = {
+        {"page", 0, false, 0, kCaptureKind_Page, true},
+        {"vector animation", TOVA_MIME_FLASH, false, 0, kCaptureKind_Page, false},
+        {"PDF without viewer", TOVA_MIME_PDF, false, 1, kCaptureKind_None, false},
+        {"PDF", TOVA_MIME_PDF_VIEWER_1, true, 0, kCaptureKind_PDF, false},
+    };
+    const THostWindow window = HostWindow();
+    TPDFViewer viewer{};
+    viewer.fReady = 1;
+    viewer.fPageCount = 1;
+    for (const Row& row : rows) {
+        OperatorGlue_SetPDFViewer(row.viewer ? &viewer : nullptr);
+        ShowPage("http://pages.test/k", row.type);
+        TAbiVariant request = Window(window);
+        EXPECT_EQ(StartCapture(&request), row.result) << row.name;
+        EXPECT_EQ(Capture_State()->fKind, row.kind) << row.name;
+        EXPECT_EQ(Capture_State()->fOverlay != 0, row.overlay) << row.name;
+        TAbiVariant none{};
+        EXPECT_EQ(StartCapture(&none), 0) << row.name;
+    }
+}
+
+// The HTML mail is rendered again from the mail box's folder; names in its
+// index never leave that folder.
+TEST_F(CaptureTest, AnHTMLMailIsLoadedFromItsFolder)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "sk3atx_capture_%d", static_cast<int>(::getpid()));
+    const fs::path documents = fs::temp_directory_path() / name;
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    CHTMLMailBox* box = &GetBrowserGlue()->fMailBox;
+    std::snprintf(box->fFolderName, sizeof box->fFolderName, "mail001");
+    box->fShowsMail = 1;
+    const fs::path folder = documents / kMailBox_FolderName / "mail001";
+    fs::create_directories(folder);
+    std::ofstream(folder / "body.html") << "<html>hi</html>";
+    std::ofstream(folder / "a.gif") << "GIF89a-data";
+    std::ofstream(documents / kMailBox_FolderName / "secret.html") << "no";
+    GetGlueBrowserWindow()->fPaneKind = 2;
+    const THostWindow window = HostWindow();
+    struct Row {
+        const char* name;
+        const char* info;
+        int32_t result;
+        const char* image;  // the image part's name, none without one
+        int32_t imageLength;
+    };
+    const Row rows[] = {
+        {"body and image", "body=body.html\r\nbody_img=a.gif\r\n", 0, "a.gif", 11},
+        {"a run of an image", "body=body.html\r\nbody_img=a.gif 3 4\r\n", 0, "a.gif", 4},
+        {"the mail box's own index", "body=body.html\r\nbody_img=cid:part1 a.gif\r\n", 0, "part1", 11},
+        {"image outside the folder", "body=body.html\r\nbody_img=../a.gif\r\n", 0, nullptr, 0},
+        {"no index", nullptr, 20, nullptr, 0},
+        {"no body file", "body=none.html\r\n", 20, nullptr, 0},
+        {"body outside the folder", "body=../secret.html\r\n", 20, nullptr, 0},
+    };
+    for (const Row& row : rows) {
+        fs::remove(folder / "MailInfo.txt");
+        if (row.info)
+            std::ofstream(folder / "MailInfo.txt", std::ios::binary) << row.info;
+        TAbiVariant request = Window(window);
+        EXPECT_EQ(StartCapture(&request), row.result) << row.name;
+        EXPECT_EQ(Capture_State()->fKind, row.result == 0 ? kCaptureKind_Mail : kCaptureKind_None) << row.name;
+        if (row.result == 0) {
+            const TMailViewer* viewer = Capture_MailViewer();
+            ASSERT_EQ(viewer->fPartCount, row.image ? 2 : 1) << row.name;
+            EXPECT_EQ(viewer->fParts[0].fIndex, 2) << row.name;
+            EXPECT_EQ(viewer->fParts[0].fType, 10) << row.name;
+            if (row.image) {
+                EXPECT_STREQ(viewer->fParts[1].fName, row.image) << row.name;
+                EXPECT_EQ(viewer->fParts[1].fType, 14) << row.name;
+                EXPECT_EQ(viewer->fParts[1].fLength, row.imageLength) << row.name;
+            }
+        }
+        TAbiVariant none{};
+        (void)StartCapture(&none);
+    }
+    std::error_code ignored;
+    fs::remove_all(documents, ignored);
+    unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+TEST(CapturePieces, SnipTextIsPaddedToAHundredColumns)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        std::string padded;
+    };
+    const Row rows[] = {
+        // Each line break fills its line of 20 columns.
+        {"three short lines", "ab\ncd\nef", "ab\ncd\nef" + std::string(58, ' ')},
+        {"empty", "", std::string(100, ' ')},
+        {"longer than the card", "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789XYZ",
+         "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"},
+    };
+    char out[256];
+    for (const Row& row : rows) {
+        ASSERT_TRUE(Capture_PadSnipText(row.text, out, sizeof out)) << row.name;
+        EXPECT_EQ(std::string(out), row.padded) << row.name;
+    }
+    EXPECT_FALSE(Capture_PadSnipText("x", out, 50)) << "no room";
+}
+
+TEST(CapturePieces, ButtonColourAndImageType)
+{
+    EXPECT_TRUE(Capture_HasDetailsButton("HTTP://cards.test/d"));
+    EXPECT_TRUE(Capture_HasDetailsButton("http://cards.test/d"));
+    EXPECT_FALSE(Capture_HasDetailsButton("https://cards.test/d"));
+    EXPECT_FALSE(Capture_HasDetailsButton(nullptr));
+    struct Colour {
+        const char* version;
+        const char* id;
+        int32_t colour;
+    };
+    for (const Colour& c : {Colour{"1.0", "7", 1}, Colour{"1.0b", "7", 1}, Colour{"2.0", "7", 7},
+                            Colour{"2.0", "x", 1}, Colour{"2.0", "", 1}}) {
+        EXPECT_EQ(Capture_CardColour(c.version, c.id), c.colour) << c.version << " " << c.id;
+    }
+    struct Type {
+        const char* extension;
+        int32_t type;
+    };
+    for (const Type& t : {Type{"gif", 14}, Type{"PNG", 17}, Type{"ifm", 10010}, Type{"bmp", 18}, Type{"jpg", 15}})
+        EXPECT_EQ(Capture_ImageType(t.extension), t.type) << t.extension;
+    int32_t w = 0, h = 0;
+    Capture_MovieSize("FWS", 3, 240, &w, &h);
+    EXPECT_EQ(w, -1) << "without the player library the size is unknown";
+    EXPECT_EQ(h, -1);
+}
+
+}  // namespace

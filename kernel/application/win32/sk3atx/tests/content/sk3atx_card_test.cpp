@@ -1,0 +1,164 @@
+// A downloaded snippet card: its fields through the GetClipaSnip exports,
+// and the card rendered again inside the host's capture window.
+#include "sk3atx_host_test.h"
+
+#include "application/win32/sk3atx/sk3atx_Capture.h"
+#include "application/win32/sk3atx/sk3atx_HostSettings.h"
+#include "package/brek/brek_mailbox.h"
+#include "platform/loop/window.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Data1 "line one", Data2 "ab\ncd\nef", Data3 "Head".
+constexpr char kSnip[] = "Clipa\r\nVersion: 1.1\r\nType: SNIP\r\n\r\nURL: HTTP://cards.test/d\r\n"
+                         "Data1: bGluZSBvbmU=\r\nData2: YWIKY2QKZWY=\r\nData3: SGVhZA==\r\nCat: 0001\r\n"
+                         "Color-ID: 3\r\n\r\n";
+constexpr char kCard[] = "Clipa\r\nVersion: 1.0\r\nType: CARD\r\n\r\nURL: http://cards.test/c\r\nCat: \r\n\r\n"
+                         "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=B\r\n\r\n--B\r\n"
+                         "Content-Type: text/plain\r\n\r\nhi\r\n--B\r\nContent-Type: image/gif\r\n"
+                         "Content-ID: <img1>\r\nContent-Disposition: inline; filename=a.gif\r\n\r\nGIF\r\n--B--\r\n";
+
+std::string Text(const TAbiVariant& v)
+{
+    std::string text;
+    for (int32_t i = 0; v.fVt == TABI_VT_BSTR && i < KernelBstr_Length(v.fBstr); ++i)
+        text += static_cast<char>(v.fBstr[i]);
+    if (v.fVt == TABI_VT_BSTR)
+        KernelBstr_Free(v.fBstr);
+    return text;
+}
+
+class CardTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        char name[64];
+        std::snprintf(name, sizeof name, "sk3atx_card_%d", static_cast<int>(::getpid()));
+        fDir = fs::temp_directory_path() / name;
+        fs::create_directories(fDir);
+    }
+    void TearDown() override
+    {
+        TAbiVariant none{};
+        (void)StartCapture(&none);
+        if (fHost)
+            (void)plat::WindowDestroy(fHost);
+        std::error_code ignored;
+        fs::remove_all(fDir, ignored);
+        BrowserTest::TearDown();
+    }
+    void Show(const char* text)
+    {
+        const std::string path = (fDir / "card.txt").string();
+        std::ofstream(path, std::ios::binary) << text;
+        (void)HostSettings_ShowDownloadedContent(GetBrowserGlue(), "http://cards.test/x", path.c_str(), 10015,
+                                                 nullptr);
+    }
+    int32_t Capture()
+    {
+        plat::CreateInfo info;
+        info.className = "Sk3AtxTestHost";
+        info.rect = plat::Rect{0, 0, 240, 320};
+        fHost = plat::WindowCreate(info);
+        GetGlueBrowserWindow()->fPaneKind = 1;
+        TAbiVariant request{};
+        request.fVt = TABI_VT_I4;
+        request.fLong = static_cast<int32_t>(fHost);
+        return StartCapture(&request);
+    }
+    fs::path fDir;
+    THostWindow fHost = 0;
+};
+
+TEST_F(CardTest, FieldsOfTheHeldCard)
+{
+    TAbiVariant text{};
+    EXPECT_EQ(GetClipaSnipURL(&text), 28);
+    EXPECT_EQ(Text(text), "") << "no card: 28 and an empty text";
+    Show("not a card at all\r\n");
+    EXPECT_FALSE(ClipaViewer_HoldsCard(&GetBrowserGlue()->fClipaViewer));
+    Show(kSnip);
+    ASSERT_TRUE(ClipaViewer_HoldsCard(&GetBrowserGlue()->fClipaViewer));
+    struct Row {
+        const char* name;
+        int32_t (*get)(TAbiVariant*);
+        int32_t result;
+        const char* value;
+    };
+    const Row rows[] = {
+        {"URL", GetClipaSnipURL, 0, "HTTP://cards.test/d"},
+        {"version", GetClipaSnipVer, 0, "1.1"},
+        {"data 1", GetClipaSnipData1, 0, "line one"},
+        {"data 3", GetClipaSnipData3, 0, "Head"},
+        {"colour", GetClipaSnipColorId, 0, "3"},
+        {"LM of a 1.1 snip", GetClipaSnipLM, 28, "(none)"},
+    };
+    for (const Row& row : rows) {
+        TAbiVariant v{};
+        EXPECT_EQ(row.get(&v), row.result) << row.name;
+        EXPECT_EQ(v.fVt == TABI_VT_BSTR ? Text(v) : std::string("(none)"), row.value) << row.name;
+    }
+}
+
+TEST_F(CardTest, ASnipIsRenderedWithItsPaddedTextAndDetailsButton)
+{
+    Show(kSnip);
+    const std::string temp = fDir.string();
+    host.texts[42] = std::u16string(temp.begin(), temp.end());
+    ASSERT_EQ(Capture(), 0);
+    ASSERT_EQ(Capture_State()->fKind, kCaptureKind_Card);
+    EXPECT_NE(Capture_State()->fOverlay, 0u);
+    const TMailViewer* viewer = Capture_MailViewer();
+    ASSERT_EQ(viewer->fPartCount, 7);
+    EXPECT_EQ(viewer->fParts[0].fIndex, 0);
+    EXPECT_EQ(viewer->fParts[1].fIndex, 2);
+    // Three short lines padded to 100 columns: each break fills its line.
+    EXPECT_EQ(viewer->fParts[1].fLength, 66);
+    const char* decorations[] = {"snip_header.bmp", "snip_body.bmp", "snip_footer.bmp", "snip_button.bmp"};
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_STREQ(viewer->fParts[2 + i].fName, decorations[i]);
+    EXPECT_EQ(viewer->fParts[5].fWidth, 140);
+    EXPECT_EQ(viewer->fParts[5].fHeight, 44);
+    // A 24-bit bitmap file: 54 header bytes, 44 rows of 140 pixels.
+    std::ifstream button(fDir / "snip_button.bmp", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(button)), {});
+    EXPECT_EQ(bytes.size(), 54u + 420u * 44u) << "the button is loaded from the temporary folder";
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(viewer->fParts[6].fIndex, 1) << "the footer page";
+    TAbiVariant none{};
+    EXPECT_EQ(StartCapture(&none), 0);
+    EXPECT_EQ(Capture_State()->fKind, kCaptureKind_None);
+}
+
+TEST_F(CardTest, ACardShowsItsMailParts)
+{
+    Show(kCard);
+    ASSERT_EQ(Capture(), 0);
+    const TMailViewer* viewer = Capture_MailViewer();
+    ASSERT_EQ(viewer->fPartCount, 4);
+    EXPECT_EQ(viewer->fParts[1].fType, 12) << "no text: an empty text part";
+    EXPECT_STREQ(viewer->fParts[2].fName, "card_body.bmp");
+    EXPECT_STREQ(viewer->fParts[3].fName, "cid:img1");
+    EXPECT_EQ(viewer->fParts[3].fType, 14);
+    EXPECT_EQ(viewer->fParts[3].fLength, 3);
+}
+
+TEST_F(CardTest, NoCardNoCapture)
+{
+    EXPECT_EQ(Capture(), 20);
+    EXPECT_EQ(Capture_State()->fKind, kCaptureKind_None);
+}
+
+}  // namespace

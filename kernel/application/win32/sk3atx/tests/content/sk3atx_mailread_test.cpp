@@ -1,0 +1,127 @@
+// Reading a decorated-mail template: which messages are templates, the
+// body with its filtered form, the decoded parts with their names, and the
+// template written into a mail box.
+#include "sk3atx_host_test.h"
+
+#include "application/win32/sk3atx/sk3atx_MailTemplate.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Message(const char* version, const char* type, const char* partHeaders, const char* partBody)
+{
+    std::string m = std::string("MIME-Version: ") + version + "\r\nContent-Type: " + type +
+                    ";\r\n boundary=\"BB\"\r\nSubject: t\r\n\r\npreamble\r\n--BB\r\n"
+                    "Content-Type: text/html; charset=Shift_JIS\r\n\r\n"
+                    "<html><script>evil()</script><img src=\"cid:part1\"></html>\r\n--BB\r\n";
+    m += partHeaders;
+    m += "\r\n";
+    m += partBody;
+    m += "\r\n--BB--\r\nepilogue\r\n";
+    return m;
+}
+
+constexpr char kImageHeaders[] =
+    "Content-Type: image/gif; name=\"from-type.gif\"\r\nContent-Transfer-Encoding: base64\r\n"
+    "Content-ID: <part1>\r\nContent-Disposition: inline; filename=\"a.gif\"\r\n";
+
+class MailReadTest : public BrowserTest {
+protected:
+    void TearDown() override
+    {
+        GildnoteTemplate_FreeParts(&fTemplate);
+        BrowserTest::TearDown();
+    }
+    int32_t Parse(const std::string& message)
+    {
+        return GildnoteTemplate_Parse(&fTemplate, message.data(), static_cast<int32_t>(message.size()));
+    }
+    GildnoteTemplate fTemplate{};
+};
+
+TEST_F(MailReadTest, OnlyMultipartRelatedVersionOneIsATemplate)
+{
+    struct Row {
+        const char* name;
+        std::string message;
+        int32_t read;
+    };
+    const Row rows[] = {
+        {"multipart/related", Message("1.0", "multipart/related", kImageHeaders, "R0lGODlh"), 1},
+        {"type in capitals", Message("1.0", "Multipart/Related", kImageHeaders, "R0lGODlh"), 1},
+        {"multipart/mixed", Message("1.0", "multipart/mixed", kImageHeaders, "R0lGODlh"), 0},
+        {"version 1.01", Message("1.01", "multipart/related", kImageHeaders, "R0lGODlh"), 0},
+        {"no header at all", "just some text without a header line", 0},
+        {"multipart without boundary", "MIME-Version: 1.0\r\nContent-Type: multipart/related\r\n\r\nx", 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(Parse(row.message), row.read) << row.name;
+        if (row.read == 0) {
+            EXPECT_EQ(fTemplate.fPartCount, 0) << row.name;
+            EXPECT_EQ(fTemplate.fBody, nullptr) << row.name;
+        }
+        GildnoteTemplate_FreeParts(&fTemplate);
+    }
+}
+
+TEST_F(MailReadTest, BodyPartsAndNames)
+{
+    ASSERT_EQ(Parse(Message("1.0", "multipart/related", kImageHeaders, "R0lG\r\nODlh")), 1);
+    EXPECT_EQ(std::string(fTemplate.fBody, static_cast<size_t>(fTemplate.fBodyLength)),
+              "<html><script>evil()</script><img src=\"cid:part1\"></html>");
+    ASSERT_NE(fTemplate.fFiltered, nullptr);
+    EXPECT_EQ(std::string(fTemplate.fFiltered, static_cast<size_t>(fTemplate.fFilteredLength)),
+              "<html><img src=\"cid:part1\"></html>");
+    ASSERT_EQ(fTemplate.fPartCount, 1);
+    const TGildnotePart& part = fTemplate.fParts[0];
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(part.fData), static_cast<size_t>(part.fLength)), "GIF89a");
+    EXPECT_STREQ(part.fContentId, "<part1>");
+    EXPECT_STREQ(part.fFileName, "a.gif") << "the disposition's name before the type's";
+    // A quoted-printable part without disposition takes the type's name.
+    GildnoteTemplate_FreeParts(&fTemplate);
+    ASSERT_EQ(Parse(Message("1.0", "multipart/related",
+                            "Content-Type: text/plain; name=n.txt\r\nContent-Transfer-Encoding: quoted-printable\r\n",
+                            "a=3Db=\r\nc")),
+              1);
+    ASSERT_EQ(fTemplate.fPartCount, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(fTemplate.fParts[0].fData),
+                          static_cast<size_t>(fTemplate.fParts[0].fLength)),
+              "a=bc");
+    EXPECT_STREQ(fTemplate.fParts[0].fFileName, "n.txt");
+}
+
+// What was read is written into the mail box; a part name that would
+// leave the box stays inside its template folder.
+TEST_F(MailReadTest, ReadThenSaved)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "sk3atx_mailread_%d", static_cast<int>(::getpid()));
+    const fs::path box = fs::temp_directory_path() / name;
+    fs::remove_all(box);
+    ASSERT_EQ(Parse(Message("1.0", "multipart/related", kImageHeaders, "R0lGODlh")), 1);
+    int32_t entries = -1;
+    ASSERT_EQ(GildnoteTemplate_Save(nullptr, &fTemplate, "first", box.c_str(), &entries), 1);
+    EXPECT_EQ(entries, 0);
+    std::ifstream info(box / "template001" / "MailInfo.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(info), {}),
+              "body=body.html\r\nbody_img=cid:part1 a.gif\r\n");
+    const char* evil = "Content-Type: image/gif\r\nContent-Disposition: inline; filename=\"../../evil.gif\"\r\n";
+    ASSERT_EQ(Parse(Message("1.0", "multipart/related", evil, "x")), 1);
+    EXPECT_EQ(GildnoteTemplate_Save(nullptr, &fTemplate, "second", box.c_str(), &entries), 1);
+    EXPECT_TRUE(fs::exists(box / "template002" / "evil.gif")) << "the name keeps only its last part";
+    EXPECT_FALSE(fs::exists(box.parent_path() / "evil.gif"));
+    std::error_code ignored;
+    fs::remove_all(box, ignored);
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// PDF documents as files: the redistribution marking and version read by
+// file name, the extension file saved beside the PDF or in the temporary
+// folder and read again, the local load, the page step of the continuous
+// layout and the link mode.
+#include "sk3atx_host_test.h"
+
+#include "application/win32/sk3atx/sk3atx_PDF.h"
+#include "package/brek/brek_pdf.h"
+#include "tova/libinet/tova_inet_scheme.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kPDF[] = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj << /Type /Pages /Count 2 >> endobj\n"
+                        "2 0 obj << /Type /Page >> endobj\n3 0 obj << /Type /Page >> endobj\n%%EOF\n";
+
+std::string Read(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string Text(const TAbiVariant& v)
+{
+    std::string text;
+    for (int32_t i = 0; v.fVt == TABI_VT_BSTR && i < KernelBstr_Length(v.fBstr); ++i)
+        text += static_cast<char>(v.fBstr[i]);
+    if (v.fVt == TABI_VT_BSTR)
+        KernelBstr_Free(v.fBstr);
+    return text;
+}
+
+class PDFFileTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        char name[64];
+        std::snprintf(name, sizeof name, "sk3atx_pdffile_%d", static_cast<int>(::getpid()));
+        fDir = fs::temp_directory_path() / name;
+        fs::create_directories(fDir);
+        fPath = (fDir / "doc.pdf").string();
+        std::ofstream(fPath, std::ios::binary) << kPDF;
+        *OperatorGlue_PDFState() = TOperatorPDFState{};
+        fViewer = TPDFViewer{};
+        ASSERT_EQ(TPDFUtil_BREK_OpenDocByFilename(&fViewer, fPath.c_str(), '\\', 1), 0);
+        OperatorGlue_SetPDFViewer(&fViewer);
+        TBrowserPane_SetContentType(GetGlueBrowserRootPane(), TOVA_MIME_PDF);
+        (void)PDF_SetPDFMode(1);
+        host.Clear();
+    }
+    void TearDown() override
+    {
+        OperatorGlue_SetPDFViewer(nullptr);
+        *OperatorGlue_PDFState() = TOperatorPDFState{};
+        (void)PDF_SetPDFMode(0);
+        std::error_code ignored;
+        fs::remove_all(fDir, ignored);
+        BrowserTest::TearDown();
+    }
+    fs::path fDir;
+    std::string fPath;
+    TPDFViewer fViewer{};
+};
+
+TEST_F(PDFFileTest, MarkingAndVersionByFileName)
+{
+    const std::string empty = (fDir / "empty.pdf").string();
+    std::ofstream(empty, std::ios::binary).flush();
+    const std::string text = (fDir / "text.txt").string();
+    std::ofstream(text, std::ios::binary) << "no header here";
+    const std::string missing = (fDir / "none.pdf").string();
+    struct Row {
+        const char* name;
+        const std::string* path;
+        int32_t flagResult;
+        int32_t flag;
+        int32_t versionResult;
+        const char* version;
+    };
+    const Row rows[] = {
+        {"unmarked PDF", &fPath, 0, 1, 0, "1.4"},
+        {"empty file", &empty, 37, -1, 37, ""},
+        {"no PDF header", &text, 0, 1, 37, ""},
+        {"missing file", &missing, 27, -1, 27, ""},
+    };
+    for (const Row& row : rows) {
+        int32_t flag = -1;
+        EXPECT_EQ(PDF_GetRedistributionFlagByFileName(row.path->c_str(), &flag), row.flagResult) << row.name;
+        EXPECT_EQ(flag, row.flag) << row.name;
+        TAbiVariant version{};
+        EXPECT_EQ(PDF_GetPDFVersionByFileName(row.path->c_str(), &version), row.versionResult) << row.name;
+        EXPECT_EQ(Text(version), row.versionResult == 0 ? row.version : "") << row.name;
+    }
+    // Marking adds exactly the marking text, inside the comment line, and
+    // removing it gives the file back.
+    const std::string before = Read(fPath);
+    EXPECT_EQ(PDF_SetRedistributionFlagByFileName(fPath.c_str(), 0), 0);
+    const std::string marked = Read(fPath);
+    EXPECT_EQ(marked.size(), before.size() + std::strlen(kPDFMarking_Text));
+    EXPECT_EQ(marked.rfind("%PDF-1.4\n%talvex:redistribution prohibited", 0), 0u);
+    int32_t flag = -1;
+    EXPECT_EQ(PDF_GetRedistributionFlagByFileName(fPath.c_str(), &flag), 0);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(PDF_SetRedistributionFlagByFileName(fPath.c_str(), 1), 0);
+    EXPECT_EQ(Read(fPath), before);
+    EXPECT_EQ(PDF_SetRedistributionFlagByFileName(missing.c_str(), 1), 27);
+}
+
+TEST_F(PDFFileTest, FileSizeWithTheCurrentMarking)
+{
+    (void)PDFService_OpenWithExtensionFile(GetBrowserGlue(), fPath.c_str());
+    const int32_t plain = static_cast<int32_t>(std::strlen(kPDF));
+    int32_t size = 0;
+    EXPECT_EQ(PDF_CalcFileSize(0, &size), 0);
+    EXPECT_EQ(size, plain) << "the size saved at opening";
+    EXPECT_EQ(PDF_SetRedistributionFlag(0), 0);
+    EXPECT_EQ(PDF_CalcFileSize(1, &size), 0);
+    EXPECT_EQ(size, plain + static_cast<int32_t>(std::strlen(kPDFMarking_Text)));
+    (void)PDF_SetPDFMode(0);
+    EXPECT_EQ(PDF_CalcFileSize(1, &size), 31);
+}
+
+TEST_F(PDFFileTest, SavedBesideThePDFAndReadAgain)
+{
+    ASSERT_EQ(PDF_AppendBookmarkWithTitle("a&b<c"), 0);
+    ASSERT_EQ(PDF_AppendBookmarkWithTitle("&amp;kept"), 0);
+    ASSERT_EQ(PDF_SetCurrentPage(2), 0);
+    ASSERT_EQ(PDF_AppendBookmarkWithTitle("second"), 0);
+    ASSERT_EQ(PDF_SetObjectURI("http://docs.test/pdf/doc.pdf"), 0);
+    ASSERT_EQ(PDF_SaveData(2 | 4), 0);
+    const std::string ddf = Read(fDir / "doc.ddf");
+    EXPECT_NE(ddf.find("title=\"a&amp;b&lt;c\""), std::string::npos) << ddf;
+    EXPECT_NE(ddf.find("title=\"&amp;kept\""), std::string::npos) << ddf;
+    int32_t dirty = -1;
+    EXPECT_EQ(PDF_IsDataDirty(&dirty), 0);
+    EXPECT_EQ(dirty, 0);
+    const std::string page = Read(fDir / "doc.html");
+    EXPECT_NE(page.find("<TITLE>Download of doc.pdf</TITLE>"), std::string::npos) << page;
+    EXPECT_NE(page.find("data=\"http://docs.test/pdf/doc.ddf\""), std::string::npos) << page;
+    // Opened again with the extension file accepted: the bookmarks come
+    // back and the view jumps to the first one.
+    GetBrowserGlue()->fDDFLoaded = 1;
+    ASSERT_EQ(PDFService_OpenWithExtensionFile(GetBrowserGlue(), fPath.c_str()), 0);
+    EXPECT_EQ(fViewer.fBookmarkCount, 3);
+    EXPECT_STREQ(fViewer.fBookmarks[2].fTitle, "second");
+    EXPECT_EQ(fViewer.fPage, 0);
+    EXPECT_STREQ(fViewer.fObjectURI, "http://docs.test/pdf/doc.pdf");
+}
+
+TEST_F(PDFFileTest, WhereTheExtensionFileGoes)
+{
+    const std::string upper = (fDir / "DOC.PDF").string();
+    std::ofstream(upper, std::ios::binary) << kPDF;
+    const std::string other = (fDir / "doc.pdx").string();
+    std::ofstream(other, std::ios::binary) << kPDF;
+    const std::string temp = fDir.string();
+    host.texts[42] = std::u16string(temp.begin(), temp.end());
+    struct Row {
+        const char* name;
+        const std::string* path;
+        int32_t flags;
+        int32_t result;
+        const char* written;  // the extension file expected, in the folder
+    };
+    const Row rows[] = {
+        {"beside an upper-case .PDF", &upper, 2, 0, "DOC.ddf"},
+        {"beside another ending", &other, 2, 27, nullptr},
+        {"in the temporary folder", &other, 0, 0, "doc.ddf"},
+    };
+    for (const Row& row : rows) {
+        std::strcpy(fViewer.fPath, row.path->c_str());
+        fs::remove(fDir / "DOC.ddf");
+        fs::remove(fDir / "doc.ddf");
+        EXPECT_EQ(PDF_SaveData(row.flags), row.result) << row.name;
+        if (row.written) {
+            EXPECT_TRUE(fs::exists(fDir / row.written)) << row.name;
+        }
+    }
+    (void)PDF_SetPDFMode(0);
+    EXPECT_EQ(PDF_SaveData(2), 31);
+}
+
+TEST_F(PDFFileTest, ALocalPDFAsksForItsExtensionFile)
+{
+    ASSERT_EQ(PDF_AppendBookmarkWithTitle("one"), 0);
+    ASSERT_EQ(PDF_SaveData(2), 0);
+    fViewer = TPDFViewer{};
+    fViewer.fReady = 1;
+    host.answers[0] = 2;  // yes
+    const std::string url = "file:///C:" + fPath;
+    SetLocation(url.c_str());
+    ASSERT_EQ(host.Of(0).size(), 1u);
+    EXPECT_EQ(host.Of(0)[0].args.at(2), "4");
+    EXPECT_EQ(GetBrowserGlue()->fDDFLoaded, 1);
+    EXPECT_EQ(fViewer.fBookmarkCount, 1);
+    EXPECT_EQ(fViewer.fPageCount, 2);
+    EXPECT_EQ(PDF_IsLoaded(), 0);
+    // Without a viewer the document waits for a blank page.
+    OperatorGlue_SetPDFViewer(nullptr);
+    host.answers[0] = 3;  // no
+    SetLocation(url.c_str());
+    EXPECT_EQ(GetBrowserGlue()->fDDFLoaded, 0);
+    EXPECT_EQ(OperatorGlue_PDFState()->fOpenAfterBlank, 1);
+    EXPECT_EQ(std::string(OperatorGlue_PDFState()->fOpenPath), "C:" + fPath);
+}
+
+// Whatever the continuous view does with a step, a step that leaves the
+// page where it was is taken again in the single-page layout.
+TEST_F(PDFFileTest, ContinuousStepsReachTheNextPage)
+{
+    struct Row {
+        const char* name;
+        int32_t from;  // 1 first
+        int32_t step;
+        int32_t pageHeight;
+        int32_t viewHeight;
+        int32_t page;  // 0 first, after the step
+    };
+    const Row rows[] = {
+        {"page taller than the view", 1, 1, 1000, 300, 1},
+        {"pages that fit the view", 1, 1, 0, 0, 1},
+        {"back from the second page", 2, -1, 0, 0, 0},
+        {"on from the last page", 2, 1, 0, 0, 1},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(PDF_SetCurrentPage(row.from), 0);
+        ASSERT_EQ(PDF_SetLayoutMode(2), 0);
+        fViewer.fPageHeight = row.pageHeight;
+        fViewer.fViewHeight = row.viewHeight;
+        host.Clear();
+        EXPECT_EQ(row.step > 0 ? PDF_GoNextPage() : PDF_GoPrevPage(), 0) << row.name;
+        EXPECT_EQ(fViewer.fPage, row.page) << row.name;
+        EXPECT_EQ(host.Of(37).size(), 1u) << row.name;
+        int32_t mode = -1;
+        EXPECT_EQ(PDF_GetLayoutMode(&mode), 0);
+        EXPECT_EQ(mode, 2) << row.name << ": the layout stays continuous";
+    }
+}
+
+TEST_F(PDFFileTest, LinkModeAndSplash)
+{
+    struct Row {
+        int32_t given;
+        int32_t stored;
+    };
+    for (const Row& row : {Row{1, 1}, Row{2, 2}, Row{7, 0}, Row{0, 0}}) {
+        EXPECT_EQ(PDF_SetPDFUIMode(row.given), 0) << row.given;
+        EXPECT_EQ(GetBrowserGlue()->fPDF.fUIMode, row.stored) << row.given;
+        EXPECT_EQ(fViewer.fLinkMode, row.stored) << row.given;
+    }
+    PDF_SetShowSplashMode();
+    EXPECT_EQ(PDF_IsLoaded(), 30) << "no PDF is shown behind the splash screen";
+    EXPECT_EQ(PDF_SetPDFUIMode(1), 0);
+    EXPECT_EQ(fViewer.fLinkMode, 0) << "the view is not told";
+}
+
+TEST(PDFTitles, EscapedForXML)
+{
+    struct Row {
+        const char* title;
+        const char* escaped;
+    };
+    const Row rows[] = {
+        {"a&b", "a&amp;b"},
+        {"x<y>z", "x&lt;y&gt;z"},
+        {"say \"hi\"", "say &quot;hi&quot;"},
+        {"&amp;&lt;&gt;&quot;", "&amp;&lt;&gt;&quot;"},
+        {"&ampx", "&amp;ampx"},
+        {"\x83\x5C&", "\x83\x5C&amp;"},   // a double-byte character stays whole
+        {"\x83<", "\x83&lt;"},           // a lead byte without trail byte escapes what follows
+    };
+    char out[64];
+    for (const Row& row : rows) {
+        ASSERT_TRUE(PDF_EscapeTitle(row.title, out, sizeof out)) << row.title;
+        EXPECT_STREQ(out, row.escaped) << row.title;
+    }
+    EXPECT_FALSE(PDF_EscapeTitle("&&&&", out, 8)) << "no room";
+}
+
+}  // namespace

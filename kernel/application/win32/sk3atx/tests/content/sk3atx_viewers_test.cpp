@@ -1,0 +1,141 @@
+// The shown content's source text, a downloaded HTML mail or snippet card
+// shown in its viewer (and a second one refused), and the viewers closed.
+#include "sk3atx_host_test.h"
+
+#include "application/win32/sk3atx/sk3atx_HostSettings.h"
+#include "application/win32/sk3atx/sk3atx_Text.h"
+#include "application/win32/sk3atx/sk3atx_UIText.h"
+#include "package/brek/brek_mailbox.h"
+#include "tova/libwww/browser/tova_browser_capture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Text(const TAbiVariant& v)
+{
+    std::string text;
+    for (int32_t i = 0; v.fVt == TABI_VT_BSTR && i < KernelBstr_Length(v.fBstr); ++i)
+        text += static_cast<char>(v.fBstr[i]);
+    if (v.fVt == TABI_VT_BSTR)
+        KernelBstr_Free(v.fBstr);
+    return text;
+}
+
+class ViewersTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        char name[64];
+        std::snprintf(name, sizeof name, "sk3atx_viewers_%d", static_cast<int>(::getpid()));
+        fDir = fs::temp_directory_path() / name;
+        fs::create_directories(fDir);
+    }
+    void TearDown() override
+    {
+        (void)TBrowserPane_SetSource(GetGlueBrowserRootPane(), nullptr);
+        std::error_code ignored;
+        fs::remove_all(fDir, ignored);
+        BrowserTest::TearDown();
+    }
+    // A download of `type` saved as `name` in the test's folder.
+    void Download(int32_t type, const char* url, const char* name)
+    {
+        const std::string path = (fDir / name).string();
+        host.texts[19] = std::u16string(path.begin(), path.end());
+        TBrowser* browser = GetGlueBrowser();
+        const int32_t stream = THelperApp_NewStream(browser, type, url, 4);
+        ASSERT_NE(stream, 0);
+        TBrowserCommand command{};
+        command.fCode = 19;
+        command.fHelperStream = stream;
+        command.fWindow = GetGlueBrowserWindow()->fCoreWindow;
+        ASSERT_TRUE(TBrowser_PostCommand(browser, &command));
+        (void)TBrowserMain_WakeUp(GetGlueBrowserMain());
+        BrowserTest_RunUntilIdle();
+        ASSERT_TRUE(THelperApp_StreamReceive(browser, stream, "data", 4));
+        THelperApp_StreamFinish(browser, stream);
+        CBrowserWnd_OnTimer(kBrowserTimer_Download);
+    }
+    fs::path fDir;
+};
+
+TEST_F(ViewersTest, SourceTextOfTheShownPage)
+{
+    TAbiVariant text{};
+    EXPECT_EQ(GetContentSourceText(&text), 22) << "no page loaded yet";
+    CBrowserWnd_SetLocation("http://pages.test/a", 0);
+    BrowserTest_RunUntilIdle();
+    EXPECT_EQ(GetContentSourceText(&text), 0);
+    EXPECT_EQ(Text(text), "") << "an empty source is an empty text";
+    ASSERT_TRUE(TBrowserPane_SetSource(GetGlueBrowserRootPane(), "<html>src</html>"));
+    EXPECT_EQ(GetContentSourceText(&text), 0);
+    EXPECT_EQ(Text(text), "<html>src</html>");
+}
+
+TEST_F(ViewersTest, ADownloadedMailIsShownAndASecondRefused)
+{
+    CHTMLMailBox* box = &GetBrowserGlue()->fMailBox;
+    Download(TOVA_MIME_HTML_MAIL, "http://mail.test/m1.eml", "m1.eml");
+    ASSERT_EQ(host.Of(21).size(), 1u);
+    EXPECT_EQ(host.Of(21)[0].args, (std::vector<std::string>{"m1.eml", "0"}));
+    EXPECT_TRUE(HTMLMailBox_IsShowing(box));
+    EXPECT_STREQ(HTMLMailBox_Location(box), "http://mail.test/m1.eml");
+    EXPECT_EQ(HTMLMailBox_CurrentIndex(box), 1);
+    // The active window shows no mail: the second is refused with text 164.
+    host.Clear();
+    Download(TOVA_MIME_HTML_MAIL, "http://mail.test/m2.eml", "m2.eml");
+    ASSERT_EQ(host.Of(0).size(), 1u);
+    EXPECT_EQ(host.Of(0)[0].args.at(0), UIText_Get(164, GetGlueLanguage()));
+    EXPECT_EQ(host.Of(0)[0].args.at(2), std::to_string(0x101));
+    ASSERT_EQ(host.Of(6).size(), 1u);
+    EXPECT_EQ(host.Of(6)[0].args.at(0), "");
+    EXPECT_EQ(HTMLMailBox_CurrentIndex(box), 1);
+    // From a window that shows the mail, the next one replaces it.
+    GetGlueBrowserWindow()->fPaneKind = 2;
+    host.Clear();
+    Download(TOVA_MIME_HTML_MAIL, "http://mail.test/m3.eml", "m3.eml");
+    EXPECT_TRUE(host.Of(0).empty());
+    EXPECT_EQ(HTMLMailBox_CurrentIndex(box), 2);
+    GetGlueBrowserWindow()->fPaneKind = 0;
+}
+
+TEST_F(ViewersTest, ASecondCardIsRefusedAndViewersClose)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    GetBrowserWnd()->fCardShownFlag = 0;
+    const std::string card = (fDir / "a.txt").string();
+    std::ofstream(card, std::ios::binary) << "Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nCat: \r\n\r\n";
+    EXPECT_EQ(HostSettings_ShowDownloadedContent(glue, "http://c.test/a", "/x/none", 10015, nullptr), 1);
+    EXPECT_FALSE(ClipaViewer_HoldsCard(&glue->fClipaViewer)) << "no file, no card";
+    EXPECT_TRUE(host.Of(45).empty());
+    EXPECT_EQ(HostSettings_ShowDownloadedContent(glue, "http://c.test/a", card.c_str(), 10015, nullptr), 1);
+    EXPECT_TRUE(ClipaViewer_HoldsCard(&glue->fClipaViewer));
+    EXPECT_STREQ(ClipaViewer_Location(&glue->fClipaViewer), "http://c.test/a");
+    EXPECT_EQ(host.Of(45).size(), 1u) << "the host hears of the default window once";
+    host.Clear();
+    EXPECT_EQ(HostSettings_ShowDownloadedContent(glue, "http://c.test/b", "/x/b", 10015, GetGlueBrowserWindow()), 1);
+    ASSERT_EQ(host.Of(0).size(), 1u);
+    EXPECT_EQ(host.Of(0)[0].args.at(0), UIText_Get(165, GetGlueLanguage()));
+    EXPECT_TRUE(host.Of(45).empty());
+    // Other kinds show nothing.
+    host.Clear();
+    EXPECT_EQ(HostSettings_ShowDownloadedContent(glue, "http://c.test/c", "/x/c", 44, nullptr), 1);
+    EXPECT_TRUE(host.calls.empty());
+    glue->fClipaViewer.fActive = 1;
+    glue->fMailBox.fShowsMail = 1;
+    HostSettings_CloseViewers(glue);
+    EXPECT_FALSE(ClipaViewer_IsActive(&glue->fClipaViewer));
+    EXPECT_FALSE(HTMLMailBox_IsShowing(&glue->fMailBox));
+}
+
+}  // namespace

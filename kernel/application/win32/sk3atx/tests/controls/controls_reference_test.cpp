@@ -1,0 +1,97 @@
+// What each native control looks like normal, focused and disabled, against a committed picture.
+#include <cstdlib>
+
+#include "controls_test_support.h"
+
+namespace {
+
+using namespace controls;
+using ControlsPicture = ControlsTest;
+
+constexpr int32_t kColumn = 112, kRow = 64;
+
+struct Sample {
+    const char* name;
+    NativeControlType type;
+    const char* value;
+    int32_t size;
+    std::vector<const char*> options;
+};
+
+TEST_F(ControlsPicture, EachControlNormalFocusedAndDisabled)
+{
+    ASSERT_NE(ui::GothicFont(-12), nullptr) << "the Japanese Gothic face must be installed";
+    const std::vector<Sample> samples = {
+        {"text", NativeControlType::Text, "ab\x82\xA0", 8, {}},
+        {"password", NativeControlType::Password, "pass", 8, {}},
+        {"text area", NativeControlType::TextArea, "one two three four", 0, {}},
+        {"file", NativeControlType::File, nullptr, 10, {}},
+        {"push", NativeControlType::Push, "Send", 0, {}},
+        {"check", NativeControlType::CheckBox, nullptr, 0, {}},
+        {"radio", NativeControlType::Radio, nullptr, 0, {}},
+        {"list", NativeControlType::Select, nullptr, 2, {"red", "\x93\x8C\x8B\x9E"}},  // "東京"
+        {"drop-down", NativeControlType::Select, nullptr, 1, {"\x93\x8C\x8B\x9E", "two"}},
+    };
+    const int32_t width = kColumn * static_cast<int32_t>(samples.size());
+    (void)plat::WindowSetRect(pane_, {0, 0, width, 3 * kRow});
+    auto picture = plat::gfx::Surface::Create(width, 3 * kRow, 32);
+    ASSERT_TRUE(picture);
+    for (int32_t y = 0; y < picture->height(); ++y)
+        for (int32_t x = 0; x < picture->width(); ++x)
+            picture->setPixel(x, y, 0xC0C0C0);
+    for (size_t col = 0; col < samples.size(); ++col) {
+        const Sample& sample = samples[col];
+        for (int32_t row = 0; row < 3; ++row) {
+            TNativeControl* c = Make(sample.type, sample.value, sample.size, row == 2);
+            ASSERT_NE(c, nullptr) << sample.name;
+            for (const char* option : sample.options)
+                NativeControl_AddOption(c, option, static_cast<int32_t>(std::strlen(option)), 0, 0, -1);
+            if (sample.type == NativeControlType::CheckBox || sample.type == NativeControlType::Radio)
+                plat::MessageSend(c->window, ui::msg::BmSetCheck, 1, 0);
+            if (sample.type == NativeControlType::Select && sample.size > 1)
+                plat::MessageSend(c->window, ui::msg::LbSetCurSel, 1, 0);
+            const plat::Rect placed = plat::WindowGetRect(c->window);
+            const int32_t x = static_cast<int32_t>(col) * kColumn + 6, y = row * kRow + 8;
+            (void)plat::WindowSetRect(c->window,
+                                      {x, y, x + std::min(placed.width(), kColumn - 12), y + placed.height()});
+            if (row == 1)
+                (void)ui::FocusSet(c->kind == NativeWndKind::File ? c->edit : c->window);
+            ui::Invalidate(c->window);
+            for (const THostWindow child : {c->edit, c->button})
+                if (child)
+                    ui::Invalidate(child);
+            // This state's pixels, before the next control changes the focus.
+            const plat::Rect r = plat::gfx::WindowSurfaceRect(c->window);
+            const plat::gfx::Surface* surface = plat::gfx::WindowSurface(c->window);
+            ASSERT_NE(surface, nullptr);
+            for (int32_t py = r.top; py < std::min(r.bottom, (row + 1) * kRow); ++py)
+                for (int32_t px = r.left; px < r.right; ++px)
+                    picture->setPixel(px, py, surface->pixel(px, py));
+            (void)ui::FocusSet(plat::kNoWindow);
+            NativeControl_Dispose(c);
+            made_.pop_back();
+        }
+    }
+    const std::string reference =
+        std::string(NX_SOURCE_DIR) + "/kernel/application/win32/sk3atx/tests/controls/native_controls.png";
+    if (std::getenv("NX_UI_WRITE_REFERENCE")) {
+        std::string error;
+        ASSERT_TRUE(plat::gfx::WritePng(*picture, picture->bounds(), reference, &error)) << error;
+        GTEST_SKIP() << "reference written to " << reference;
+    }
+    const auto expected = plat::gfx::ReadPng(reference);
+    ASSERT_TRUE(expected) << reference;
+    ASSERT_EQ(expected->width(), picture->width());
+    ASSERT_EQ(expected->height(), picture->height());
+    int32_t differing = 0;
+    for (int32_t y = 0; y < picture->height(); ++y)
+        for (int32_t x = 0; x < picture->width(); ++x)
+            differing += expected->pixel(x, y) != picture->pixel(x, y);
+    EXPECT_EQ(differing, 0) << "write the actual picture with NX_UI_WRITE_REFERENCE=1 and look at it";
+    if (differing) {
+        std::string error;
+        (void)plat::gfx::WritePng(*picture, picture->bounds(), "native_controls.actual.png", &error);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// A pane and a main window for the native controls' tests, and the controls made in it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "application/win32/sk3atx/sk3atx_FormControlWnd.h"
+#include "platform/gfx/gfx.h"
+#include "platform/loop/loop.h"
+#include "platform/loop/window.h"
+#include "platform/ui/ui.h"
+#include "sk3atx_FormControl_test_tank.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+namespace controls {
+
+namespace ui = plat::ui;
+
+struct Seen {
+    std::vector<int32_t> pageInputs;
+    int32_t browserFocus = 0;
+};
+inline Seen& Log()
+{
+    static Seen seen;
+    return seen;
+}
+
+class ControlsTest : public ::testing::Test {
+protected:
+    FormControlTestTank tank_;
+    void SetUp() override
+    {
+        ASSERT_TRUE(tank_.Started());
+        ui::RegisterControlClasses();
+        static const bool registered = plat::WindowClassAdd("ControlsTestPane", plat::WindowDefaultProcedure);
+        (void)registered;
+        Log() = Seen{};
+        plat::CreateInfo info;
+        info.className = "ControlsTestPane";
+        info.rect = {0, 0, 480, 200};
+        info.visible = true;
+        pane_ = plat::WindowCreate(info);
+        ASSERT_NE(pane_, plat::kNoWindow);
+        host_ = TNativeControlHost{};
+        host_.progressingWindows = [](void*) { return 0; };
+        host_.focusBrowser = [](void*) { ++Log().browserFocus; };
+        host_.pageInput = [](void*, THostWindow, int32_t, int32_t event) { Log().pageInputs.push_back(event); };
+        NativeControl_SetHost(&host_);
+        ui::KeyStateSet(ui::vk::Shift, false);
+    }
+    void TearDown() override
+    {
+        (void)ui::FocusSet(plat::kNoWindow);
+        for (TNativeControl* c : made_)
+            NativeControl_Dispose(c);
+        NativeControl_SetHost(nullptr);
+        (void)plat::WindowDestroy(pane_);
+        plat::gfx::WindowSurfacesPrune();
+    }
+    TNativeControl* Make(NativeControlType type, const char* value = nullptr, int32_t size = 10,
+                         bool disabled = false)
+    {
+        NativeControlRecord r{};
+        r.type = static_cast<int32_t>(type);
+        r.value = value;
+        r.valueLength = value ? static_cast<int32_t>(std::strlen(value)) : 0;
+        r.size = size;
+        r.maxLength = -1;
+        r.columns = 12;
+        r.rows = 3;
+        r.controlId = 5;
+        r.inputMode = -1;
+        r.disabled = disabled;
+        const TNativeCreate k{pane_, 14, nullptr, 480, 200};
+        TNativeControl* c = NativeControl_Create(&r, &k);
+        if (c) {
+            made_.push_back(c);
+            (void)NativeControl_Show(c, 1);
+        }
+        return c;
+    }
+    static void Key(THostWindow w, uint32_t vk, bool shift = false)
+    {
+        ui::KeyStateSet(ui::vk::Shift, shift);
+        plat::MessageSend(w, plat::msg::KeyDown, vk, 0);
+        // As the back end turns the key into its character.
+        if (vk == ui::vk::Back)
+            plat::MessageSend(w, plat::msg::Char, 0x08, 0);
+        plat::MessageSend(w, plat::msg::KeyUp, vk, 0);
+        ui::KeyStateSet(ui::vk::Shift, false);
+    }
+    static void Type(THostWindow w, std::string_view bytes)
+    {
+        for (unsigned char c : bytes)
+            plat::MessageSend(w, plat::msg::Char, c, 0);
+    }
+    static void Click(THostWindow w, int32_t x, int32_t y)
+    {
+        plat::MessageSend(w, plat::msg::LButtonDown, 1, plat::MakeLParam(x, y));
+        plat::MessageSend(w, plat::msg::LButtonUp, 0, plat::MakeLParam(x, y));
+    }
+    std::string Value(TNativeControl* c)
+    {
+        TNativeValue v{};
+        v.property = 0;
+        if (!NativeControl_GetValue(c, &v))
+            return "<none>";
+        std::string s(v.outText, static_cast<size_t>(v.outLength));
+        tova_std_memory_free(v.outText);
+        return s;
+    }
+    int32_t Number(TNativeControl* c, int32_t property, int32_t index = 0)
+    {
+        TNativeValue v{};
+        v.property = property;
+        v.index = index;
+        return NativeControl_GetValue(c, &v) ? v.number : -1;
+    }
+    THostWindow pane_ = 0;
+    TNativeControlHost host_{};
+    std::vector<TNativeControl*> made_;
+};
+
+}  // namespace controls

@@ -1,0 +1,387 @@
+// The drawing pane and display interface over the core's pane operations:
+// magnified and ignored mouse input, Ctrl+click to a new window, frame
+// re-layout, re-parenting and the platform cursor.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <string>
+#include <vector>
+
+#include "application/win32/sk3atx/sk3atx_Display.h"
+#include "application/win32/sk3atx/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/sk3atx_Capture.h"
+#include "application/win32/sk3atx/sk3atx_Font.h"
+#include "application/win32/sk3atx/sk3atx_TerminalClock.h"
+#include "platform/text/text.h"
+#include "platform/gfx/gfx.h"
+#include "platform/loop/cursor.h"
+#include "platform/loop/window.h"
+#include "sk3atx_host_test.h"
+#include "tova/libtova/util/tova_www_frameset.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+
+namespace {
+
+struct PaneEvent {
+    int32_t kind, x, y;
+    friend bool operator==(const PaneEvent&, const PaneEvent&) = default;
+};
+std::vector<PaneEvent> gEvents;
+const TPaneCoreProcs* gReal;
+
+// The real core procedures, with the pane events recorded on their way.
+TPaneCoreProcs RecordingEvents()
+{
+    TPaneCoreProcs procs = *gReal;
+    procs.fPaneEvent = [](CPane* pane, int32_t kind, int32_t x, int32_t y, int32_t button, int32_t modifiers,
+                          int32_t clicks) {
+        gEvents.push_back({kind, x, y});
+        gReal->fPaneEvent(pane, kind, x, y, button, modifiers, clicks);
+    };
+    return procs;
+}
+TPaneCoreProcs gRecording;
+
+intptr_t At(int32_t x, int32_t y) { return static_cast<intptr_t>((static_cast<uint32_t>(y) << 16) | (x & 0xFFFF)); }
+
+void SetMagnification(int32_t value)
+{
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_Magnification, value));
+    TBrowser_SetPref(GetGlueBrowser(), &set);
+    TBrowserPrefSet_Finalize(&set);
+}
+
+class DisplayPathTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        ASSERT_TRUE(fStarted);
+        gEvents.clear();
+        SetMagnification(256);  // the start's zoom may differ
+        gReal = CPane_SetCoreProcs(nullptr);
+        gRecording = RecordingEvents();
+        CPane_SetCoreProcs(&gRecording);
+        core_ = GetGlueBrowserWindow()->fCoreWindow;
+        page_ = &core_->fRootPane;
+        const THostRect rect{0, 0, 120, 80};
+        pane_ = CPane_New(GetGlueBrowserWindow()->fPane, &rect, true, 1, 32);
+        ASSERT_NE(pane_, nullptr);
+        Win32GUI_AttachWindow(pane_, page_);
+    }
+    void TearDown() override
+    {
+        CPane_Delete(pane_);
+        TRect none{};
+        TBrowserPane_SetLinkArea(page_, &none, "");
+        SetMagnification(256);
+        GetBrowserWnd()->fTerminal.fFlashDispMode = 1;
+        CPane_SetCoreProcs(nullptr);
+        BrowserTest::TearDown();
+    }
+    void Press(uintptr_t keys, int32_t x, int32_t y) { CPane_WindowProc(pane_->fWindow, kWM_LButtonDown, keys, At(x, y)); }
+    void Release(int32_t x, int32_t y) { CPane_WindowProc(pane_->fWindow, 0x0202, 0, At(x, y)); }
+
+    TBrowserWindow* core_ = nullptr;
+    TBrowserPane* page_ = nullptr;
+    CPane* pane_ = nullptr;
+};
+
+TEST_F(DisplayPathTest, MouseReachesThePageInPageCoordinatesUnlessAnAnimationHasIt)
+{
+    struct Row {
+        const char* name;
+        int32_t magnification;
+        int32_t contentType;
+        int32_t flashMode;
+        std::vector<PaneEvent> expect;
+    };
+    const Row rows[] = {
+        {"plain", 256, 0, 1, {{kPaneEvent_MouseDown, 40, 20}, {kPaneEvent_MouseUp, 40, 20}, {kPaneEvent_Click, 40, 20}}},
+        {"magnified twice", 512, 0, 1, {{kPaneEvent_MouseDown, 20, 10}, {kPaneEvent_MouseUp, 20, 10}, {kPaneEvent_Click, 20, 10}}},
+        {"animation in mode 1", 256, TOVA_MIME_FLASH, 1, {{kPaneEvent_MouseDown, 40, 20}, {kPaneEvent_MouseUp, 40, 20}, {kPaneEvent_Click, 40, 20}}},
+        {"animation in mode 2", 256, TOVA_MIME_FLASH, 2, {}},
+    };
+    for (const Row& row : rows) {
+        SetMagnification(row.magnification);
+        TBrowserPane_SetContentType(page_, row.contentType);
+        GetBrowserWnd()->fTerminal.fFlashDispMode = row.flashMode;
+        gEvents.clear();
+        Press(kMK_LButton, 40, 20);
+        EXPECT_EQ(plat::PointerCaptureGet(), row.expect.empty() ? plat::kNoWindow : pane_->fWindow) << row.name;
+        Release(40, 20);
+        EXPECT_EQ(plat::PointerCaptureGet(), plat::kNoWindow) << row.name;
+        EXPECT_EQ(gEvents, row.expect) << row.name;
+    }
+    TBrowserPane_SetContentType(page_, 0);
+}
+
+TEST_F(DisplayPathTest, CtrlClickOnALinkOpensItInANewWindow)
+{
+    const TRect link{0, 0, 50, 50};
+    ASSERT_TRUE(TBrowserPane_SetLinkArea(page_, &link, "http://link.invalid/"));
+    CBrowserGlue* glue = GetBrowserGlue();
+
+    // Off the link: an ordinary press.
+    Press(kMK_LButton | kMK_Control, 80, 60);
+    EXPECT_EQ(gEvents, (std::vector<PaneEvent>{{kPaneEvent_MouseDown, 80, 60}}));
+    EXPECT_EQ(glue->fWindowCount, 1);
+
+    // On it: the link takes the focus and opens in a window of its own.
+    gEvents.clear();
+    Press(kMK_LButton | kMK_Control, 10, 10);
+    EXPECT_TRUE(gEvents.empty());
+    EXPECT_STREQ(TBrowserPane_FocusedLink(page_), "http://link.invalid/");
+    ASSERT_EQ(glue->fWindowCount, 2);
+    EXPECT_EQ(glue->fActiveWindow, glue->fWindows[1]);
+
+    // Five windows open: the host decides. Row order matters: each row starts
+    // from the windows the previous one left.
+    while (glue->fWindowCount < kGlueWindow_MaxListed)
+        ASSERT_NE(Win32GUI_NewWindow(nullptr, nullptr), nullptr);
+    const int32_t ownWindow = CGlueWindow_Id(glue->fWindows[0]);  // holds the pane
+    const int32_t otherWindow = CGlueWindow_Id(glue->fWindows[2]);
+    struct Row {
+        const char* name;
+        int32_t action, window;
+        bool asked, closed;
+    };
+    const Row rows[] = {
+        {"host declines", 0, otherWindow, true, false},
+        {"host names the pane's own window", 1, ownWindow, true, false},
+        {"host closes another window", 1, otherWindow, true, true},
+    };
+    for (const Row& row : rows) {
+        host.Clear();
+        host.countOverAction = row.action;
+        host.countOverWindow = row.window;
+        gEvents.clear();
+        Press(kMK_LButton | kMK_Control, 10, 10);
+        EXPECT_EQ(host.Of(32).size(), 1u) << row.name;
+        EXPECT_TRUE(gEvents.empty()) << row.name;
+        EXPECT_EQ(glue->fWindowCount, kGlueWindow_MaxListed) << row.name;
+        EXPECT_EQ(CBrowserGlue_WindowFromId(glue, row.window) == nullptr, row.closed) << row.name;
+    }
+    host.countOverAction = -2;
+}
+
+TEST_F(DisplayPathTest, FrameLayoutKeepsTheCurrentFrameAndAsksForReLayout)
+{
+    const THostWindow container = GetGlueBrowserWindow()->fPane;
+    const THostRect none{0, 0, 0, 0};
+    CPane* left = CPane_New(container, &none, true, 1, 32);
+    CPane* right = CPane_New(container, &none, true, 1, 32);
+    ASSERT_TRUE(left && right);
+    left->fKind = right->fKind = kPaneKind_Top;
+    TBrowserPane leftPage{};
+    leftPage.fWindow = core_;
+    Win32GUI_AttachWindow(left, &leftPage);
+    struct {
+        TFrameSetSchema header;
+        TFrameSetSchemaEntry entries[3];
+    } schema{};
+    schema.header = {0, 2, 1, 0};
+    for (auto& e : schema.entries)
+        e = {1, TOVA_FRAMESET_RELATIVE, 0x000000, 0, 0, 0, 0};
+    CPane* children[2] = {left, right};
+    ASSERT_EQ(CPane_ApplyFrameSetSchema(pane_, &schema.header, children), 1);
+    const THostRect home{0, 0, 120, 80};
+    HostWnd_SetRect(pane_->fWindow, &home);
+
+    TBrowser_WindowSelectPane(GetGlueBrowser(), core_, &leftPage);
+    const int32_t relayouts = TBrowserPane_ResizeCount(page_);
+    CPane_LayoutFrames(pane_, 120, 80, 0);
+    EXPECT_EQ(TBrowserPane_ResizeCount(page_), relayouts + 1);
+    EXPECT_EQ(plat::WindowGetRect(left->fWindow), (plat::Rect{0, 0, 0, 0})) << "the current frame stays";
+    EXPECT_EQ(plat::WindowGetRect(right->fWindow), (plat::Rect{60, 0, 120, 80}));
+
+    CPane_LayoutFrames(pane_, 120, 80, 1);
+    EXPECT_EQ(TBrowserPane_ResizeCount(page_), relayouts + 1) << "a full layout asks the core for nothing";
+    EXPECT_EQ(plat::WindowGetRect(left->fWindow), (plat::Rect{0, 0, 60, 80}));
+    TBrowser_WindowSelectPane(GetGlueBrowser(), core_, nullptr);
+
+    // Frames that scroll share the view; a frame that would start at the
+    // edge is kept one pixel inside.
+    schema.header = {0, 2, 1, 0};
+    schema.entries[0] = {1, TOVA_FRAMESET_RELATIVE, 0, 0, 0, 0, 0};
+    schema.entries[1] = {0, TOVA_FRAMESET_PIXELS, 0, 0, 0, 0, 0};
+    ASSERT_EQ(CPane_ApplyFrameSetSchema(pane_, &schema.header, children), 1);
+    pane_->fViewWidth = 100;
+    pane_->fViewHeight = 50;
+    TBrowserPane_SetFramesScroll(page_, 1);
+    CPane_LayoutFrames(pane_, 120, 80, 1);
+    EXPECT_EQ(plat::WindowGetRect(left->fWindow), (plat::Rect{0, 0, 100, 50}));
+    EXPECT_EQ(plat::WindowGetRect(right->fWindow), (plat::Rect{99, 0, 100, 50}));
+    TBrowserPane_SetFramesScroll(page_, 0);
+
+    CPane_CancelFrameSetSchema(pane_);
+    CPane_Delete(left);
+    CPane_Delete(right);
+}
+
+TEST_F(DisplayPathTest, InlineFramesAndReParentedPanesFollowTheirWindows)
+{
+    const THostWindow a = GetGlueBrowserWindow()->fFrame;
+    const TRect at{5, 5, 30, 20};
+    THostWindow frame = 0;
+    CPane* inner = nullptr;
+    ASSERT_EQ(Win32GUI_CreateSubPane(nullptr, nullptr, pane_->fWindow, &at, &frame, &inner), 1);
+    ASSERT_EQ(pane_->fInlineCount, 1);
+    EXPECT_EQ(pane_->fInlines[0], inner);
+
+    // To B: an inline pane with B's window as parent; back to A: a top pane.
+    ASSERT_EQ(Win32GUI_SetPaneParent(a, pane_->fWindow, inner->fWindow, inner, 1), 1);
+    EXPECT_EQ(plat::WindowParent(inner->fWindow), pane_->fWindow);
+    EXPECT_EQ(inner->fKind, kPaneKind_InlineFrame);
+    EXPECT_EQ(inner->fViewWidth, -1);
+    ASSERT_EQ(Win32GUI_SetPaneParent(a, pane_->fWindow, inner->fWindow, inner, 0), 1);
+    EXPECT_EQ(plat::WindowParent(inner->fWindow), a);
+    EXPECT_EQ(inner->fKind, kPaneKind_TopInFrame);
+    EXPECT_EQ(inner->fOwner, 0u);
+
+    // Back inside its frame, the pane leaves the inline list when it goes.
+    ASSERT_TRUE(plat::WindowSetParent(inner->fWindow, frame));
+    Win32GUI_DisposeSubPane(frame, inner);
+    EXPECT_EQ(pane_->fInlineCount, 0);
+}
+
+TEST_F(DisplayPathTest, CursorRequestsDriveThePlatformCursor)
+{
+    plat::CursorReset();
+    struct Row {
+        const char* name;
+        TAWSCursorRequest request;
+        plat::CursorId shape;
+        bool shown;
+    };
+    const Row rows[] = {
+        {"link", {2, 0, {}, 0}, kCursor_Link, true},
+        {"hidden", {16, 0, {}, 0}, kCursor_Link, false},
+        {"wait shows it again", {13, 0, {}, 0}, plat::kCursorWait, true},
+        {"-2 changes nothing", {-2, 0, {}, 0}, plat::kCursorWait, true},
+        {"other shapes: arrow", {7, 0, {}, 0}, plat::kCursorArrow, true},
+    };
+    for (const Row& row : rows) {
+        (void)Win32GUI_SetCursor(nullptr, nullptr, &row.request);
+        EXPECT_EQ(plat::CursorGet(), row.shape) << row.name;
+        EXPECT_EQ(plat::CursorIsShown(), row.shown) << row.name;
+    }
+    plat::CursorReset();
+}
+
+TEST_F(DisplayPathTest, ViewSizeAndTextOffsetsFollowTheOwningWindow)
+{
+    pane_->fViewWidth = 300;
+    pane_->fViewHeight = 600;
+    int32_t w = 0, h = 0;
+    Win32GUI_GetViewSize(pane_, &w, &h);
+    EXPECT_EQ(w, 120);
+    EXPECT_EQ(h, 80);
+    TBrowserWindow_SetViewFlags(core_, 4);
+    Win32GUI_GetViewSize(pane_, &w, &h);
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 600);
+    TBrowserWindow_SetViewFlags(core_, 0);
+
+    GetBrowserGlue()->fPrefs.fFontSize[3] = 12;
+    struct Row {
+        int32_t magnification, first, second, third;
+    };
+    for (const Row& row : {Row{256, 4, 7, -3}, Row{512, 8, 14, -6}}) {
+        SetMagnification(row.magnification);
+        int32_t first = 0, second = 0, third = 0;
+        Win32GUI_GetTextOffsets(pane_, nullptr, nullptr, &first, &second, &third);
+        EXPECT_EQ(first, row.first) << row.magnification;
+        EXPECT_EQ(second, row.second) << row.magnification;
+        EXPECT_EQ(third, row.third) << row.magnification;
+    }
+}
+
+// Scrolling to a position reaches the page and repaints the pane through
+// the display record the core was given.
+TEST_F(DisplayPathTest, ScrollToRepaintsFromThePage)
+{
+    ASSERT_NE(TBrowser_AWSInterface(GetGlueBrowser()), nullptr);
+    TBrowserPane_AttachHostPane(GetGlueBrowser(), page_, pane_);
+    plat::gfx::FillRect(*pane_->fMemoryDC, {0, 0, 120, 80}, 0x02000000);
+    CPane_WindowProc(pane_->fWindow, kWM_VScroll, (static_cast<uintptr_t>(30) << 16) | kSB_ThumbPosition, 0);
+    EXPECT_EQ(page_->fScrollY, 30);
+    EXPECT_EQ(pane_->fDIB->pixel(60, 40) & 0xFFFFFF, 0xFFFFFFu);
+    page_->fScrollY = 0;
+}
+
+// The glue's own windows draw in drawing panes that show their core window's
+// page, so the browser window's scrolling reaches the page.
+TEST_F(DisplayPathTest, GlueWindowsDrawInPanesOfTheirPage)
+{
+    CPane* own = CPane_FromWindow(GetGlueBrowserWindow()->fPane);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->fKind, kPaneKind_TopInFrame);
+    EXPECT_EQ(own->fPageWindow, page_);
+    EXPECT_EQ(TBrowserPane_HostPane(page_), own);
+    page_->fScrollY = 0;
+    (void)HostWnd_Send(own->fWindow, kWM_VScroll, kSB_PageDown, 0);
+    EXPECT_EQ(page_->fScrollY, own->fClientHeight - 12);
+    page_->fScrollY = 0;
+}
+
+TEST_F(DisplayPathTest, PreferredSizeIsMeasuredInTheComponentsFont)
+{
+    TAWSFontEntry entry{};
+    FontRecord face{};
+    std::strcpy(face.fLogFont.fFaceName, "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e");
+    face.fLogFont.fCharSet = kWinCharset_ShiftJis;
+    entry.fFont = &face;
+    CSK3Font* font = Win32GUI_CreateFont(nullptr, &entry, -16, nullptr, nullptr, nullptr);
+    ASSERT_NE(font, nullptr);
+    NativeControlRecord record{};
+    record.type = 0;  // a text field
+    record.size = 10;
+    record.maxLength = -1;
+    TNativeControl* control = Win32GUI_CreateControl(pane_, &record, 16);
+    ASSERT_NE(control, nullptr);
+    const plat::text::FontMetrics& m = Font_Platform(font)->metrics();
+    struct Row {
+        const char* name;
+        CSK3Font* font;
+        int32_t width, height;
+    };
+    const Row rows[] = {
+        {"with the font", font, m.maxCharWidth + 10 * m.averageCharWidth, m.ascent + m.descent + 8},
+        {"without one", nullptr, 0, 8},
+    };
+    for (const Row& row : rows) {
+        TAWSControlValue value{};
+        value.fProperty = 16;
+        value.fRecord = &record;
+        value.fFont = row.font;
+        EXPECT_EQ(Win32GUI_GetControlValue(control, &value), 1) << row.name;
+        EXPECT_EQ(value.fIndex, row.width) << row.name;
+        EXPECT_EQ(value.fSecondIndex, row.height) << row.name;
+    }
+    Win32GUI_DisposeControl(nullptr, control, record.type);
+    Win32GUI_DisposeFont(font);
+}
+
+TEST_F(DisplayPathTest, CaptureTaskRecordConstructsEmptyAndDestructsItsText)
+{
+    TCaptureTask task;
+    std::memset(&task, 0xAB, sizeof(task));
+    CaptureTask_Construct(&task);
+    EXPECT_EQ(task.fWindow, nullptr);
+    EXPECT_EQ(task.fBitmap, nullptr);
+    EXPECT_EQ(task.fURL.fText, nullptr);
+    EXPECT_EQ(task.fRendered, 0);
+    EXPECT_EQ(task.fStartTick, 0u);
+    EXPECT_EQ(task.fCountdown, 8);
+    EXPECT_EQ(task.fViewerMode, 0);
+    ASSERT_TRUE(KernelText_Set(&task.fURL, "http://a.invalid/", 17));
+    CaptureTask_Destruct(&task);
+    EXPECT_EQ(task.fURL.fText, nullptr);
+    EXPECT_EQ(task.fCountdown, 8);
+}
+
+}  // namespace

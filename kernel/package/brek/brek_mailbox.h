@@ -1,0 +1,50 @@
+// Operator extensions: the HTML-mail box showing a downloaded mail, and the
+// mail viewer that renders the current mail again (content capture).
+#pragma once
+
+#include "package/brek/brek_viewers.h"
+
+struct CGlueWindow;
+
+// The mail folder: "TVXnxHTLMSimTmp" in the user's documents folder.
+inline constexpr char kMailBox_FolderName[] = "TVXnxHTLMSimTmp";
+// The path of the mail folder (or of a name inside it when `name` is given);
+// false without room.
+bool HTMLMailBox_FolderPath(const char* name, char* out, int32_t size);
+
+// Shows the mail saved in `file` (from `url`) in a window (none: a window
+// of its own): it becomes the current mail, kept in its own folder of the
+// mail folder. False when the file is missing.
+bool HTMLMailBox_ShowMail(CHTMLMailBox* box, const char* url, const char* file, CGlueWindow* window);
+const char* HTMLMailBox_CurrentFolder(const CHTMLMailBox* box);
+int32_t HTMLMailBox_CurrentIndex(const CHTMLMailBox* box);
+
+// The mail viewer: records the parts it is given and lays them out one
+// under the other.
+inline constexpr int32_t kMailViewer_MaxParts = 16;
+struct TMailViewerPart {
+    int32_t fIndex;  // 2 the body; -1 an image
+    int32_t fType;
+    int32_t fLength;
+    int32_t fWidth;
+    int32_t fHeight;
+    char fName[128];
+};
+struct TMailViewer {
+    int32_t fStarted;
+    int32_t fLaidOut;
+    int32_t fPartCount;
+    TMailViewerPart fParts[kMailViewer_MaxParts];
+    int32_t fWidth;
+    int32_t fHeight;
+};
+// Nonzero when the viewer is set up for the browser.
+int32_t MailViewer_Setup(TMailViewer* viewer);
+void MailViewer_Start(TMailViewer* viewer);
+// 0, or -1 when no part fits any more.
+int32_t MailViewer_AddBody(TMailViewer* viewer, int32_t index, int32_t type, const void* data, int32_t length);
+int32_t MailViewer_AddImage(TMailViewer* viewer, const char* name, int32_t nameLength, int32_t type,
+                            const void* data, int32_t length, int32_t width, int32_t height);
+void MailViewer_Layout(TMailViewer* viewer);
+void MailViewer_SetSize(TMailViewer* viewer, int32_t width, int32_t height);
+void MailViewer_End(TMailViewer* viewer);

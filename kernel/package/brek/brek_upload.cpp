@@ -1,0 +1,62 @@
+// Operator extensions: what file inputs ask of the operator and pane selection notices.
+#include "package/brek/brek_upload.h"
+
+#include <cstring>
+
+#include "application/win32/sk3atx/sk3atx_UIText.h"
+
+namespace {
+
+int32_t gFormFilesTotal = 0;
+char gRestrictedPrefix[32] = {0};
+bool gUploadError = false;
+TBrowserPane* gSelectedPane = nullptr;
+
+}  // namespace
+
+int32_t OperatorUpload_FormFilesTotal(TBrowser* browser, TBrowserPane* pageWindow)
+{
+    (void)browser;
+    (void)pageWindow;
+    return gFormFilesTotal;
+}
+
+void OperatorUpload_SetFormFilesTotal(int32_t total) { gFormFilesTotal = total; }
+
+int32_t OperatorUpload_MayBeSent(const void* data, int32_t length)
+{
+    const size_t n = std::strlen(gRestrictedPrefix);
+    if (!n || !data || length < static_cast<int32_t>(n))
+        return 1;
+    return std::memcmp(data, gRestrictedPrefix, n) != 0;
+}
+
+void OperatorUpload_SetRestrictedPrefix(const char* prefix)
+{
+    gRestrictedPrefix[0] = 0;
+    if (prefix && std::strlen(prefix) < sizeof(gRestrictedPrefix))
+        std::strcpy(gRestrictedPrefix, prefix);
+}
+
+void OperatorUpload_SetError() { gUploadError = true; }
+tova_bool OperatorUpload_HasError() { return gUploadError ? tova_true : tova_false; }
+
+tova_bool OperatorUpload_End(int32_t language, void (*show)(const char* text, const char* title, int32_t flags))
+{
+    if (!gUploadError)
+        return tova_false;
+    gUploadError = false;
+    if (show)
+        show(UIText_Get(157, language), "Exception", 1);
+    return tova_true;
+}
+
+void OperatorPane_NotifySelection(TBrowserPane* pane, tova_bool selected)
+{
+    if (selected)
+        gSelectedPane = pane;
+    else if (gSelectedPane == pane)
+        gSelectedPane = nullptr;
+}
+
+TBrowserPane* OperatorPane_Selected() { return gSelectedPane; }

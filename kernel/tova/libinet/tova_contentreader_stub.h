@@ -1,0 +1,35 @@
+// Content reader: reads a content's body for a parser, with the parser's
+// character-set state and content sniffer attached, and takes text inserted at
+// its read position (the leftover text of a finished script).
+#pragma once
+
+#include "tova/libinet/tova_content_stub.h"
+#include "tova/libtova/i18n/tova_charset.h"
+
+struct TContentSniffer;
+struct TContentReader;
+
+using TContentReaderCloseProc = void (*)(TContentReader* reader);
+using TContentReaderInsertProc = tova_bool (*)(TContentReader* reader, const char* text, int32_t length);
+
+struct TContentReader {
+    TContent* fContent;
+    TCharSetState* fCharSetState;
+    TContentSniffer* fSniffer;
+    TContentReaderCloseProc fClose;
+    TContentReaderInsertProc fInsert;
+    int32_t fReadOff;           // body bytes delivered
+    tova_vhandle fInserted;     // inserted text not yet delivered, from fInsertedOff on
+    int32_t fInsertedOff;
+    int32_t fInsertedLength;
+};
+
+// Opens the reader over the content's body, runs the sniffer's content-type check
+// and hands it the content's requested character set; false on failure.
+tova_bool TContentReader_Open(TContentReader* reader, TContent* content, int32_t offset, int32_t flags,
+                              TCharSetState* charset_state, TContentSniffer* sniffer);
+void TContentReader_Close(TContentReader* reader);
+// True when the reader has no insert procedure; false when memory runs out (nothing inserted).
+tova_bool TContentReader_Insert(TContentReader* reader, const char* text, int32_t length);
+// Delivers up to `max` bytes: inserted text first, then the body; the bytes delivered.
+int32_t TContentReader_Read(TContentReader* reader, char* buffer, int32_t max);

@@ -1,0 +1,14 @@
+// Front end: the magnified view of a page window, between display and page coordinates.
+//
+// A page window shows its page scaled by its magnification (256 = 1). Pane
+// input arrives in display coordinates and is taken back to the page's;
+// points the core computes (the virtual pointer) go the other way.
+#pragma once
+
+#include "tova/libwww/browser/tova_browser.h"
+
+// Display to page coordinates, in place; unchanged at magnification 1 or
+// without a window. Divisions truncate toward zero.
+void PLDrawMag_ToPageCoordinates(TBrowser* browser, const TBrowserWindow* window, int32_t* x, int32_t* y);
+// Page to display coordinates, in place.
+void PLDrawMag_ToDisplayCoordinates(TBrowser* browser, const TBrowserWindow* window, int32_t* x, int32_t* y);

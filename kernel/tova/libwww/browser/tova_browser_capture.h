@@ -1,0 +1,60 @@
+// Browser core: what the host layer's content capture and page-source
+// queries use of a window: its progress state, page-save records that copy
+// one window's page into another, the display height and the pane source.
+#pragma once
+
+#include "tova/libwww/browser/tova_browser.h"
+
+// ---- Progress ------------------------------------------------------------------------
+enum : int32_t { kBrowserProgress_Loading = 1, kBrowserProgress_Loaded = 7 };
+struct TBrowserProgressInfo {
+    int32_t fState;  // 7 once the window's page is loaded
+};
+void TBrowser_WindowProgressInfo(TBrowser* browser, TBrowserWindow* window, TBrowserProgressInfo* info);
+
+// The height the window lays its page out for (the largest 32-bit value:
+// no limit).
+void TBrowser_WindowSetDisplayHeight(TBrowser* browser, TBrowserWindow* window, int32_t height);
+int32_t TBrowser_WindowDisplayHeight(const TBrowserWindow* window);
+
+// ---- Page save -----------------------------------------------------------------------
+// A saved page in serialized form; the bytes are fixed memory of the tank.
+struct TBrowserPageSaveInfo {
+    uint8_t* fData;
+    int32_t fLength;
+    int32_t fCapacity;
+    int32_t fReadOffset;
+};
+inline constexpr int32_t kPageSave_Part = 0x10000;
+
+void TBrowser_InitializePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* record);
+void TBrowser_FinalizePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* record);
+// Writes the page of a root pane into the record: 0, or a negative error
+// (-8 no page, -6 no memory).
+int32_t TBrowser_WritePageSaveInfo(TBrowser* browser, TBrowserPane* root, TBrowserPageSaveInfo* record,
+                                   int32_t reserved);
+// The next piece of at most `size` bytes of the serialized page: its length,
+// 0 at the end, negative on error.
+int32_t TBrowserPageSaveInfo_Serialize(TBrowserPageSaveInfo* record, int32_t part, void* buffer, int32_t size);
+// Appends a piece: its length, negative on error (-6 no memory).
+int32_t TBrowserPageSaveInfo_Deserialize(TBrowserPageSaveInfo* record, int32_t part, const void* buffer,
+                                         int32_t length);
+// Lets a window show the saved page: 0, or a negative error for a record
+// that does not hold one.
+int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* window, TBrowserPageSaveInfo* record);
+
+// ---- Page source ---------------------------------------------------------------------
+// The source of the pane's page: its length (the text copied into `buffer`
+// when given, which must hold length + 1 bytes), negative when the pane
+// has no page.
+int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserPane* pane, TBrowserWindow* window, char* buffer);
+// Stand-in of the page machinery: the source text of a pane's page (nil
+// forgets it). False without memory or room.
+tova_bool TBrowserPane_SetSource(TBrowserPane* pane, const char* text);
+
+// ---- Server certificates -------------------------------------------------------------
+// The certificate list the server of a secure content presented, none for
+// another content.
+TCertList* TContent_ServerCertList(const TContent* content);
+// Stand-in of the network: the list a content came with (nil forgets it).
+tova_bool TContent_SetServerCertList(const TContent* content, TCertList* list);

@@ -1,0 +1,332 @@
+// Browser core: the pane operations behind the display interface (stand-in of the page machinery).
+#include "tova/libwww/browser/tova_browser_display.h"
+
+#include <cstring>
+
+#include "tova/libtova/tank/tova_memory.h"
+
+namespace {
+
+constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
+constexpr uint32_t kPaintColor = 0xFFFFFF;  // an empty page is white
+
+// Records of the stand-in kept beside the core's records, by address, on the
+// one user-interface thread. A pane's row goes with its host pane; a row
+// without a host pane is given up for a new pane when the table is full.
+constexpr int32_t kDisplayTableSize = 8;
+struct DisplayRow {
+    TBrowser* fBrowser;
+    void* const* fDisplay;
+};
+DisplayRow gDisplays[kDisplayTableSize];
+
+constexpr int32_t kLinkTableSize = 16;
+constexpr int32_t kLinkURLCapacity = 256;
+struct LinkRow {
+    const TBrowserPane* fPane;
+    TRect fArea;
+    char fURL[kLinkURLCapacity];
+};
+LinkRow gLinks[kLinkTableSize];
+
+constexpr int32_t kPaneTableSize = 16;
+struct PaneRow {
+    const TBrowserPane* fPane;
+    void* fHostPane;  // the host's drawing pane, none until attached
+    int32_t fResizes;
+    tova_bool fFramesScroll;
+    char fFocused[kLinkURLCapacity];
+};
+PaneRow gPanes[kPaneTableSize];
+
+constexpr int32_t kWindowTableSize = 8;
+struct WindowRow {
+    const TBrowserWindow* fWindow;
+    uint32_t fViewFlags;
+};
+WindowRow gWindows[kWindowTableSize];
+
+TPageInputNotices gInputs;
+
+template <typename Row, int32_t N, typename Key>
+Row* Find(Row (&table)[N], Key key, Key Row::*field)
+{
+    for (Row& row : table)
+        if (key && row.*field == key)
+            return &row;
+    return nullptr;
+}
+
+template <typename Row, int32_t N, typename Key>
+Row* FindOrAdd(Row (&table)[N], Key key, Key Row::*field)
+{
+    if (Row* row = Find(table, key, field))
+        return row;
+    for (Row& row : table)
+        if (!(row.*field)) {
+            row = Row{};
+            row.*field = key;
+            return &row;
+        }
+    return nullptr;
+}
+
+PaneRow* PaneRowFor(const TBrowserPane* pane)
+{
+    if (PaneRow* row = FindOrAdd(gPanes, pane, &PaneRow::fPane))
+        return row;
+    for (PaneRow& row : gPanes)
+        if (pane && !row.fHostPane) {
+            row = PaneRow{};
+            row.fPane = pane;
+            return &row;
+        }
+    return nullptr;
+}
+
+bool PointIn(const TRect& r, int32_t x, int32_t y)
+{
+    return x >= r.fX && y >= r.fY && x < r.fX + r.fWidth && y < r.fY + r.fHeight;
+}
+
+template <typename Proc>
+Proc Word(void* const* display, int32_t index)
+{
+    return display ? reinterpret_cast<Proc>(display[index]) : nullptr;
+}
+
+void CopyURL(char (&to)[kLinkURLCapacity], const char* from)
+{
+    const size_t n = std::strlen(from);
+    const size_t kept = n < kLinkURLCapacity - 1 ? n : kLinkURLCapacity - 1;
+    std::memcpy(to, from, kept);
+    to[kept] = 0;
+}
+
+}  // namespace
+
+void TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t index, void* const* display)
+{
+    if (!browser || index != 0)
+        return;
+    if (DisplayRow* row = FindOrAdd(gDisplays, browser, &DisplayRow::fBrowser))
+        row->fDisplay = display;
+}
+
+void* const* TBrowser_AWSInterface(TBrowser* browser)
+{
+    const DisplayRow* row = Find(gDisplays, browser, &DisplayRow::fBrowser);
+    return row ? row->fDisplay : nullptr;
+}
+
+void* TBrowserPane_HostPane(const TBrowserPane* pane)
+{
+    const PaneRow* row = Find(gPanes, pane, &PaneRow::fPane);
+    return row ? row->fHostPane : nullptr;
+}
+
+void TBrowserPane_ForgetHostPane(const void* hostPane)
+{
+    // The page window of a host pane that goes is going as well.
+    for (PaneRow& row : gPanes)
+        if (hostPane && row.fHostPane == hostPane)
+            row = PaneRow{};
+}
+
+void TBrowserPane_AttachHostPane(TBrowser* browser, TBrowserPane* pane, void* hostPane)
+{
+    PaneRow* row = pane ? PaneRowFor(pane) : nullptr;
+    if (!row)
+        return;
+    row->fHostPane = hostPane;
+    using Attach = void (*)(void* hostPane, void* pageWindow);
+    if (Attach attach = Word<Attach>(TBrowser_AWSInterface(browser), kCoreAWS_AttachWindow); attach && hostPane)
+        attach(hostPane, pane);
+}
+
+void TBrowser_PanePaint(TBrowser* browser, TBrowserPane* pane, void* dc, const TRect* rect)
+{
+    if (!pane || !dc || !rect)
+        return;
+    using Fill = void (*)(void* hostPane, void* dc, const TRect* rect, uint32_t color);
+    if (Fill fill = Word<Fill>(TBrowser_AWSInterface(browser), kCoreAWS_FillRect))
+        fill(TBrowserPane_HostPane(pane), dc, rect, kPaintColor);
+}
+
+void TBrowser_PaneScrollTo(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y)
+{
+    if (!pane)
+        return;
+    pane->fScrollX = x < 0 ? 0 : x;
+    pane->fScrollY = y < 0 ? 0 : y;
+    void* const* display = TBrowser_AWSInterface(browser);
+    using Invalidate = void (*)(void* hostPane, const TRect* rect);
+    using Update = void (*)(void* hostPane);
+    Invalidate invalidate = Word<Invalidate>(display, kCoreAWS_InvalidateRect);
+    Update update = Word<Update>(display, kCoreAWS_Update);
+    void* host = TBrowserPane_HostPane(pane);
+    if (!host || !invalidate || !update)
+        return;
+    // The whole pane shows other content now.
+    using PaneSize = void (*)(void* hostPane, int32_t* width, int32_t* height);
+    int32_t width = 0, height = 0;
+    if (PaneSize size = Word<PaneSize>(display, kCoreAWS_GetPaneSize))
+        size(host, &width, &height);
+    const TRect all{0, 0, width, height};
+    invalidate(host, &all);
+    update(host);
+}
+
+void TBrowser_PaneResize(TBrowser* browser, TBrowserPane* pane)
+{
+    (void)browser;
+    if (PaneRow* row = PaneRowFor(pane))
+        ++row->fResizes;
+}
+
+int32_t TBrowserPane_ResizeCount(const TBrowserPane* pane)
+{
+    const PaneRow* row = Find(gPanes, pane, &PaneRow::fPane);
+    return row ? row->fResizes : 0;
+}
+
+int32_t TBrowser_PanePageElementInfo(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y,
+                                     TPageElementInfo* info)
+{
+    (void)browser;
+    if (!info)
+        return 0;
+    info->fFlags = 0;
+    info->fURL = nullptr;
+    const TBrowserPane* key = pane;
+    for (const LinkRow& row : gLinks) {
+        if (!key || row.fPane != key || !PointIn(row.fArea, x + pane->fScrollX, y + pane->fScrollY))
+            continue;
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        const int32_t size = static_cast<int32_t>(std::strlen(row.fURL)) + 1;
+        auto* url = static_cast<char*>(tova_std_memory_alloc(size));
+        if (!url)
+            return 0;  // no memory: nothing found, the caller goes on as without a link
+        std::memcpy(url, row.fURL, static_cast<size_t>(size));
+        info->fFlags = 2;
+        info->fURL = url;
+        return 1;
+    }
+    return 0;
+}
+
+int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserPane* pane, const TPageElementInfo* info)
+{
+    (void)browser;
+    if (!info || !info->fURL)
+        return 0;
+    PaneRow* row = PaneRowFor(pane);
+    if (!row)
+        return 0;
+    CopyURL(row->fFocused, info->fURL);
+    return 1;
+}
+
+tova_bool TBrowserPane_SetLinkArea(TBrowserPane* pane, const TRect* area, const char* url)
+{
+    if (!pane || !area || !url)
+        return 0;
+    const TBrowserPane* key = pane;
+    if (url[0] == 0) {
+        for (LinkRow& row : gLinks)
+            if (row.fPane == key)
+                row = LinkRow{};
+        return 1;
+    }
+    if (std::strlen(url) >= kLinkURLCapacity)
+        return 0;
+    for (LinkRow& row : gLinks)
+        if (!row.fPane) {
+            row.fPane = key;
+            row.fArea = *area;
+            CopyURL(row.fURL, url);
+            return 1;
+        }
+    return 0;
+}
+
+const char* TBrowserPane_FocusedLink(const TBrowserPane* pane)
+{
+    const PaneRow* row = Find(gPanes, pane, &PaneRow::fPane);
+    return row ? row->fFocused : "";
+}
+
+TBrowserPane* TBrowser_WindowCurrentFrame(TBrowser* browser, TBrowserWindow* window)
+{
+    return window ? TBrowser_WindowSelectedPane(browser, window) : nullptr;
+}
+
+tova_bool TBrowser_PaneFramesScroll(TBrowser* browser, TBrowserPane* pane)
+{
+    (void)browser;
+    const PaneRow* row = Find(gPanes, static_cast<const TBrowserPane*>(pane), &PaneRow::fPane);
+    return row ? row->fFramesScroll : 0;
+}
+
+void TBrowserPane_SetFramesScroll(TBrowserPane* pane, tova_bool scroll)
+{
+    if (PaneRow* row = PaneRowFor(pane))
+        row->fFramesScroll = scroll;
+}
+
+int32_t TBrowser_WindowMagnification(TBrowser* browser, const TBrowserWindow* window)
+{
+    (void)window;
+    const int32_t value = browser ? TBrowser_PrefInteger(browser, kBrowserPref_Magnification) : 0;
+    return value >= 1 ? value : 256;
+}
+
+uint32_t TBrowser_WindowViewFlags(TBrowser* browser, const TBrowserWindow* window)
+{
+    (void)browser;
+    const WindowRow* row = Find(gWindows, window, &WindowRow::fWindow);
+    return row ? row->fViewFlags : 0;
+}
+
+void TBrowserWindow_SetViewFlags(TBrowserWindow* window, uint32_t flags)
+{
+    if (flags == 0) {
+        if (WindowRow* row = Find(gWindows, static_cast<const TBrowserWindow*>(window), &WindowRow::fWindow))
+            *row = WindowRow{};  // no flags: the row is free again
+        return;
+    }
+    if (WindowRow* row = FindOrAdd(gWindows, static_cast<const TBrowserWindow*>(window), &WindowRow::fWindow))
+        row->fViewFlags = flags;
+}
+
+void TBrowser_PageInputNotifyPick(TBrowser* browser, uintptr_t input)
+{
+    (void)browser;
+    ++gInputs.fPicks;
+    gInputs.fLast = input;
+}
+
+void TBrowser_PageInputNotifyMouseDown(TBrowser* browser, uintptr_t input, int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    (void)browser;
+    ++gInputs.fDowns;
+    gInputs.fLast = input;
+    gInputs.fLastWords[0] = a;
+    gInputs.fLastWords[1] = b;
+    gInputs.fLastWords[2] = c;
+    gInputs.fLastWords[3] = d;
+}
+
+void TBrowser_PageInputNotifyMouseUp(TBrowser* browser, uintptr_t input, int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    (void)browser;
+    ++gInputs.fUps;
+    gInputs.fLast = input;
+    gInputs.fLastWords[0] = a;
+    gInputs.fLastWords[1] = b;
+    gInputs.fLastWords[2] = c;
+    gInputs.fLastWords[3] = d;
+}
+
+const TPageInputNotices* TBrowser_PageInputNotices() { return &gInputs; }
+void TBrowser_ResetPageInputNotices() { gInputs = TPageInputNotices{}; }

@@ -1,0 +1,261 @@
+// Content sniffer: decisions from headers and data, resumption over pieces,
+// limits and failure.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tova/libinet/tova_content_stub.h"
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/netdoc/tova_sniffer.h"
+
+extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
+
+namespace {
+
+constexpr int32_t kSJIS = TOVA_CHARSET_SHIFT_JIS;
+constexpr int32_t kEUCJP = TOVA_CHARSET_EUC_JP;
+constexpr int32_t kLatin1 = TOVA_CHARSET_ISO_8859_1;
+constexpr int32_t kUTF8 = TOVA_CHARSET_UTF_8;
+constexpr int32_t kUTF16LE = TOVA_CHARSET_UTF_16LE;
+
+std::string UTF16LE(const std::string& ascii)
+{
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    return out;
+}
+
+const std::string kMetaSJIS =
+    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"></head><body>x</body></html>";
+const std::string kGIF("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13);
+const std::string kRSS = "<rss version=\"0.91\"><channel><title>t</title></channel></rss>";
+
+struct Response {
+    int32_t fHeaderType = -1;
+    int32_t fHeaderCharSet = -1;
+    int32_t fNameType = -1;
+    int32_t fSource = TOVA_CONTENT_SOURCE_NETWORK;
+};
+
+struct DecisionCase {
+    const char* fName;
+    Response fResponse;
+    std::string fBody;
+    int32_t fType;     // decided MIME type
+    int32_t fCharSet;  // decided character set, -1 when none is needed
+    int32_t fExplicitLangSet = -1;
+};
+
+// A program-written content with the case's response and body, left incomplete.
+struct ContentFixture {
+    TContent* fContent = nullptr;
+    explicit ContentFixture(const Response& r)
+    {
+        fContent = Content_NewForWriting("http://h/", 9, -1, 0);
+        fContent->fSpec.fHeaderType = r.fHeaderType;
+        fContent->fSpec.fHeaderCharSet = r.fHeaderCharSet;
+        fContent->fSpec.fNameType = r.fNameType;
+        fContent->fSpec.fSource = r.fSource;
+        fContent->fType = r.fHeaderType;
+    }
+    ~ContentFixture() { TContent_Delete(fContent); }
+};
+
+struct Outcome {
+    int32_t fProgress;
+    int32_t fType;
+    int32_t fCharSet;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o)
+{
+    return os << "{progress " << o.fProgress << ", type " << o.fType << ", charset " << o.fCharSet << "}";
+}
+
+class SnifferTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        MIMEInfo_Initialize(&fMIME);
+        TContentSnifferConfig_Init(&fConfig, &fLangPref, &fMIME);
+        TContentSnifferConfig_InstallBrowserProcs(&fConfig);
+    }
+
+    // Sniffs the body given whole (one write, then complete) or byte by byte with
+    // a progress call after each byte while the content may be examined early.
+    Outcome Sniff(const DecisionCase& c, bool byte_by_byte)
+    {
+        ContentFixture content(c.fResponse);
+        TContentSniffer sniffer;
+        const int32_t pair[2] = {-1, c.fExplicitLangSet};
+        TContentSniffer_Start(&sniffer, &fConfig, content.fContent, c.fExplicitLangSet >= 0 ? pair : nullptr);
+        if (byte_by_byte) {
+            content.fContent->fSpec.fFlag |= TOVA_CONTENTSPEC_EXAMINE_WHILE_LOADING;
+            for (char b : c.fBody) {
+                EXPECT_TRUE(TContent_WriteData(content.fContent, &b, 1));
+                const int32_t p = TContentSniffer_Progress(&sniffer);
+                EXPECT_NE(p, 3);
+                if (p == 1)
+                    break;
+            }
+            // Whatever is left arrives in one piece.
+            const int32_t have = TContent_CurrentLength(content.fContent);
+            if (have < int32_t(c.fBody.size()))
+                TContent_WriteData(content.fContent, c.fBody.data() + have, int32_t(c.fBody.size()) - have);
+        } else {
+            EXPECT_EQ(TContentSniffer_Progress(&sniffer), 0) << "an incomplete content is not examined";
+            TContent_WriteData(content.fContent, c.fBody.data(), int32_t(c.fBody.size()));
+        }
+        TContent_EndWrite(content.fContent);
+        Outcome o{TContentSniffer_Progress(&sniffer), TContent_ContentType(content.fContent), -1};
+        if (!(sniffer.fFlag & TOVA_SNIFFER_NOCHARSET) || sniffer.fCharSet >= 0)
+            o.fCharSet = sniffer.fCharSet;
+        EXPECT_EQ(o.fType, sniffer.fType);
+        return o;
+    }
+
+    int32_t fLangPref = TOVA_I18N_LANGSET_JAPANESE;
+    TMIMEInfo fMIME;
+    TContentSnifferConfig fConfig;
+};
+
+const std::vector<DecisionCase>& DecisionCases()
+{
+    static const std::vector<DecisionCase> cases = {
+        {"HeaderCharSetBeatsMeta", {10, kEUCJP}, kMetaSJIS, 10, kEUCJP},
+        {"MetaHttpEquivWithoutHeaderCharSet", {10}, kMetaSJIS, 10, kSJIS},
+        {"MetaCharsetAttributeAloneIsNotRead", {10}, "<html><head><meta charset=\"EUC-JP\"></head></html>", 10, kSJIS},
+        {"ByteOrderMarkBeatsMeta", {10}, UTF16LE(kMetaSJIS), 10, kUTF16LE},
+        {"MetaNamingUTF16IsIgnored", {10},
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-16\"><p>x", 10, kSJIS},
+        {"PlainLatin1WithControlByteIsBinary", {12, kLatin1}, std::string("ab\x01" "cd", 5), 62, -1},
+        {"PlainWithoutCharsetAndControlByteIsBinary", {12}, std::string("\x02hello", 6), 62, -1},
+        {"PlainLatin1TextStaysText", {12, kLatin1}, "hello world", 12, kLatin1},
+        {"RSSRootWithoutHeadersIsRSS", {}, kRSS, 30, kUTF8},
+        {"RSSRootWithNameTypeTakesNameType", {-1, -1, 12}, kRSS, 12, kSJIS},
+        {"RSSServedAsPlainStaysPlain", {12}, kRSS, 12, kSJIS},
+        {"XMLWithXHTMLNamespaceRootIsXHTML", {13},
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body/></html>", 11, kUTF8},
+        {"XMLWithHTMLLookingDataIsXHTML", {13}, "<html><body>x</body></html>", 11, kUTF8},
+        {"XMLWithoutDeclarationIsUTF8", {13}, "<a>\xC3\xA9</a>", 13, kUTF8},
+        {"XMLDeclarationEncodingIsTaken", {13}, "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><a/>", 13, kEUCJP},
+        {"XHTMLDoctypeWithoutHeaders", {},
+         "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"x.dtd\"><html><body/></html>", 11, kUTF8},
+        {"SVGNamespaceWithoutHeaders", {}, "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", 43, kUTF8},
+        {"PrefixedRDFRootWithoutHeaders", {},
+         "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"></rdf:RDF>", 29, kUTF8},
+        {"AtomFeedRootName", {}, "<feed version=\"0.3\"><title>t</title></feed>", 31, kUTF8},
+        {"BodyTagWithoutHeadersIsHTML", {}, "hello <BODY>text</BODY>", 10, kSJIS},
+        {"GIFWithoutHeaders", {}, kGIF, 14, -1},
+        {"DeclaredImageKeepsImage", {14}, kGIF, 14, -1},
+        {"OpaqueSourceWithoutTypeUsesMagic", {-1, -1, -1, TOVA_CONTENT_SOURCE_OPAQUE}, "%PDF-1.4 ....", 44, -1},
+        {"EmptyBodyTakesPreferenceDefault", {10}, "", 10, kSJIS},
+        {"ExplicitLangSetIgnoresMarkAndHeader", {10, kEUCJP}, UTF16LE("<p>x</p>"), 10, kLatin1, 0},
+    };
+    return cases;
+}
+
+TEST_F(SnifferTest, DecidesTypeAndCharSet)
+{
+    for (const DecisionCase& c : DecisionCases()) {
+        SCOPED_TRACE(c.fName);
+        EXPECT_EQ(Sniff(c, false), (Outcome{1, c.fType, c.fCharSet}));
+    }
+}
+
+TEST_F(SnifferTest, PiecesDecideAsTheWhole)
+{
+    // With the full windows and with windows shorter than most bodies, so that
+    // both "wait for the window" and "window full" are crossed byte by byte.
+    for (int32_t limit : {int32_t(TOVA_SNIFFER_DEFAULT_LIMIT), int32_t(7)}) {
+        for (int32_t state : {2, 3, 5, 10, 12, 15})
+            ASSERT_TRUE(TContentSnifferConfig_SetLimit(&fConfig, state, limit));
+        for (const DecisionCase& c : DecisionCases()) {
+            SCOPED_TRACE(std::string(c.fName) + " limit " + std::to_string(limit));
+            EXPECT_EQ(Sniff(c, true), Sniff(c, false));
+        }
+    }
+}
+
+TEST_F(SnifferTest, LimitsExistOnlyForExaminingStates)
+{
+    struct Row {
+        int32_t fState;
+        bool fHasLimit;
+    };
+    for (const Row& r : {Row{2, true}, Row{3, true}, Row{5, true}, Row{10, true}, Row{12, true}, Row{15, true},
+                         Row{0, false}, Row{8, false}, Row{17, false}}) {
+        SCOPED_TRACE(r.fState);
+        EXPECT_EQ(TContentSnifferConfig_SetLimit(&fConfig, r.fState, 100) != 0, r.fHasLimit);
+        EXPECT_EQ(TContentSnifferConfig_Limit(&fConfig, r.fState), r.fHasLimit ? 100 : 4096);
+        TContentSniffer sniffer;
+        TContentSniffer_Start(&sniffer, &fConfig, nullptr, nullptr);
+        EXPECT_EQ(TContentSniffer_SetLimit(&sniffer, r.fState, 5) != 0, r.fHasLimit);
+    }
+}
+
+TEST_F(SnifferTest, KnownTypeSkipsTypeStatesAndUnknownTypeEndsAtOnce)
+{
+    ContentFixture content({10});
+    TContentSniffer sniffer;
+    TContentSniffer_Start(&sniffer, &fConfig, content.fContent, nullptr);
+    TContentSniffer_CheckContentType(&sniffer);
+    EXPECT_EQ(sniffer.fState, 7);
+    EXPECT_EQ(sniffer.fType, 10);
+    TContentSniffer_SetTypeUnknown(&sniffer);
+    EXPECT_EQ(TContentSniffer_Progress(&sniffer), 1);
+    EXPECT_EQ(sniffer.fCharSet, -1);
+}
+
+TEST_F(SnifferTest, ExplicitCharSetWinsAndCharsetFallsBack)
+{
+    ContentFixture content({10, kEUCJP});
+    const std::string body = kMetaSJIS;
+    TContent_WriteData(content.fContent, body.data(), int32_t(body.size()));
+    TContent_EndWrite(content.fContent);
+    TContentSniffer sniffer;
+    const int32_t pair[2] = {kUTF8, -1};
+    TContentSniffer_Start(&sniffer, &fConfig, content.fContent, pair);
+    TCharSetState state;
+    TCharSetState_Initialize(&fLangPref, &state);
+    TContentSniffer_Charset(&sniffer, &state);
+    EXPECT_EQ(state.fCharSet, kEUCJP) << "undecided: the response's charset";
+    EXPECT_EQ(TContentSniffer_Progress(&sniffer), 1);
+    TContentSniffer_Charset(&sniffer, &state);
+    EXPECT_EQ(state.fCharSet, kUTF8);
+    EXPECT_EQ(state.fLangSet, TOVA_I18N_LANGSET_JAPANESE) << "a Unicode set keeps the preference's language set";
+    // A restart keeps the explicit pair; a fresh start drops it.
+    TContentSniffer_Restart(&sniffer, &fConfig, content.fContent);
+    EXPECT_EQ(TContentSniffer_Progress(&sniffer), 1);
+    EXPECT_EQ(sniffer.fCharSet, kUTF8);
+    TContentSniffer_Start(&sniffer, &fConfig, content.fContent, nullptr);
+    EXPECT_EQ(TContentSniffer_Progress(&sniffer), 1);
+    EXPECT_EQ(sniffer.fCharSet, kEUCJP);
+}
+
+TEST_F(SnifferTest, FailedConversionFailsTheSniffer)
+{
+    ContentFixture content({10});
+    const std::string body = UTF16LE("<html><body>x</body></html>");
+    TContent_WriteData(content.fContent, body.data(), int32_t(body.size()));
+    TContent_EndWrite(content.fContent);
+    const TTankUsage before = TovaTankUsage();
+    TContentSniffer sniffer;
+    TContentSniffer_Start(&sniffer, &fConfig, content.fContent, nullptr);
+    TovaFailAllocationAt(1);
+    EXPECT_EQ(TContentSniffer_Progress(&sniffer), 3);
+    TovaFailAllocationAt(0);
+    EXPECT_EQ(TContentSniffer_Progress(&sniffer), 3) << "a failed sniffer stays failed";
+    TovaExpectSameUsage(before, "after the failed conversion");
+    TContentSniffer_Start(&sniffer, &fConfig, content.fContent, nullptr);
+    EXPECT_EQ(TContentSniffer_Progress(&sniffer), 1);
+    EXPECT_EQ(sniffer.fCharSet, kUTF16LE);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// Page maker: base start and progress, HTML item sizes and the second HTML kind.
+#include "tova/libwww/netdoc/tova_pagemaker_stub.h"
+
+#include <cstring>
+
+#include "tova/libtova/clib/tova_clib_slice.h"
+
+namespace {
+
+// Elements by the number of page-maker words they carry beyond the style match.
+constexpr const char* kTwoWords[] = {"applet", "button", "input", "object", "optgroup", "option", "select", "textarea"};
+constexpr const char* kOneWord[] = {"bgsound", "body", "dir",  "embed", "form", "frame", "frameset",
+                                    "iframe",  "img",  "link", "menu",  "ol",   "style", "ul"};
+constexpr int32_t kWord = int32_t(sizeof(uintptr_t));
+
+template <size_t N> bool NameIn(const char* const (&names)[N], const char* text, int32_t length)
+{
+    for (const char* name : names)
+        if (tova_ss_istreq_cs(text, length, name))
+            return true;
+    return false;
+}
+
+int32_t ExtraWords(const TMarkupName* name)
+{
+    const char* text = nullptr;
+    int32_t length = 0;
+    if (name == nullptr || !TMarkupName_LockString(name, TOVA_MARKUPNAME_ELEMENT, &text, &length))
+        return 0;
+    int32_t extra = 0;
+    if (NameIn(kTwoWords, text, length))
+        extra = 2;
+    else if (NameIn(kOneWord, text, length))
+        extra = 1;
+    else if (tova_ss_istreq_cs(text, length, "script"))
+        extra = 3;
+    TMarkupName_UnlockString(name, TOVA_MARKUPNAME_ELEMENT);
+    return extra;
+}
+
+tova_bool StartOnKindClass(const TPageMakerKind* kind, void* netdoc, TPageMaker* page_maker, void* pane)
+{
+    return page_maker ? TPageMaker_Start(page_maker, kind->fClass, netdoc, pane) : tova_false;
+}
+
+}  // namespace
+
+void PageMaker_Initialize(TPageMakerClass* cls) { memset(cls, 0, sizeof(*cls)); }
+
+tova_bool TPageMaker_Start(TPageMaker* self, const TPageMakerClass* cls, void* netdoc, void* pane)
+{
+    self->fClass = cls;
+    self->fNetDoc = netdoc;
+    self->fPane = pane;
+    self->fState = 0;
+    if (cls == nullptr || cls->fStart == nullptr || cls->fStart(self))
+        return tova_true;
+    if (cls->fReset)
+        cls->fReset(self);
+    self->fClass = nullptr;
+    self->fNetDoc = nullptr;
+    self->fPane = nullptr;
+    return tova_false;
+}
+
+int32_t TPageMaker_Progress(TPageMaker* self)
+{
+    if (self->fClass == nullptr || self->fClass->fProgress == nullptr)
+        return 1;
+    // A progress step may re-enter through a script or a mutation; the inner call waits.
+    if (self->fState & TOVA_PAGEMAKER_IN_PROGRESS)
+        return 0;
+    self->fState |= TOVA_PAGEMAKER_IN_PROGRESS;
+    const int32_t result = self->fClass->fProgress(self);
+    self->fState &= ~uint32_t(TOVA_PAGEMAKER_IN_PROGRESS);
+    return result;
+}
+
+int32_t THTMLPageMaker_ItemDataSize(int32_t type_id, const TMarkupName* name, int32_t base_size)
+{
+    switch (type_id) {
+    case TOVA_OUTLINE_TYPEID_ELEMENT:
+    case TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT:
+        return base_size + kWord * (1 + ExtraWords(name));
+    case TOVA_OUTLINE_TYPEID_TEXT:
+    case TOVA_OUTLINE_TYPEID_CDATASECTION:
+        return base_size + kWord;
+    default:
+        return base_size;
+    }
+}
+
+void HTMLPageMakerKind_Init(TPageMakerKind* kind, const TPageMakerClass* cls)
+{
+    kind->fStartProc = StartOnKindClass;
+    kind->fItemSizeProc = THTMLPageMaker_ItemDataSize;
+    kind->fClass = cls;
+}

@@ -1,0 +1,97 @@
+// Multi-line edits wrap their words; the scroll bars of edits and lists page when clicked.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ui/ui.h"
+#include "ui_test_support.h"
+
+namespace {
+
+using namespace uitest;
+using WrapScrollTest = UiTest;
+
+TEST_F(WrapScrollTest, AMultiLineEditWrapsAtTheLastBlankThatFits)
+{
+    struct Row {
+        const char* name;
+        uint32_t style;
+        std::string text;
+        std::string fits;  // the widest text that fits on one line
+        int32_t lines;
+        size_t secondLineStart;  // the byte the second line starts with (0: no second line)
+    };
+    const Row rows[] = {
+        {"wraps after the blank", ui::es::Multiline, "hello world", "hello wor", 2, 6},
+        {"does not wrap while it scrolls sideways", ui::es::Multiline | ui::es::AutoHScroll, "hello world",
+         "hello wor", 1, 0},
+        {"a word wider than the line breaks between characters", ui::es::Multiline, "abcdefghij", "abcde", 2, 5},
+        {"a double-byte character is never split", ui::es::Multiline, "a\x82\xA0\x82\xA0", "a\x82\xA0", 2, 3},
+        {"hard line breaks stay", ui::es::Multiline, "a\r\nb", "abc", 2, 3},
+        {"a single-line edit never wraps", 0, "hello world", "hello", 1, 0},
+    };
+    for (const Row& row : rows) {
+        const int32_t width = ui::TextWidth(ui::ControlFont(plat::kNoWindow), row.fits) + 2;
+        auto w = make(ui::kEditClass, row.style, {0, 0, width, 80});
+        ASSERT_NE(w, plat::kNoWindow) << row.name;
+        ui::ControlSetText(w, row.text);
+        EXPECT_EQ(send(w, ui::msg::EmGetLineCount), row.lines) << row.name;
+        if (row.secondLineStart) {
+            const auto first = static_cast<uint32_t>(send(w, ui::msg::EmPosFromChar, 0));
+            const auto second = static_cast<uint32_t>(send(w, ui::msg::EmPosFromChar, row.secondLineStart));
+            EXPECT_GT(second >> 16, first >> 16) << row.name << ": the byte begins the next line";
+        }
+        plat::WindowDestroy(w);
+    }
+}
+
+TEST_F(WrapScrollTest, ClicksOnTheBarPageTheListAndTheEdit)
+{
+    auto list = make(ui::kListBoxClass, ui::lbs::HasStrings | ui::ws::VScroll, {0, 0, 100, 84});
+    for (int i = 0; i < 20; ++i)
+        send(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(std::to_string(i).c_str()));
+    const plat::Rect client = plat::WindowClientRect(list);
+    const int32_t barX = client.right - ui::kVScrollWidth / 2;
+    EXPECT_EQ(send(list, ui::msg::LbGetTopIndex), 0);
+    click(list, barX, client.bottom - 2);
+    const auto page = send(list, ui::msg::LbGetTopIndex);
+    EXPECT_GT(page, 0) << "below the thumb: a page down";
+    EXPECT_EQ(send(list, ui::msg::LbGetCurSel), ui::kListError) << "a bar click picks nothing";
+    click(list, barX, client.top + 1);
+    EXPECT_EQ(send(list, ui::msg::LbGetTopIndex), 0) << "above the thumb: a page up";
+
+    auto edit = make(ui::kEditClass, ui::es::Multiline | ui::ws::VScroll, {0, 0, 120, 60});
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += std::to_string(i) + "\r\n";
+    ui::ControlSetText(edit, text);
+    const auto top = [&] { return static_cast<int16_t>(static_cast<uint32_t>(send(edit, ui::msg::EmPosFromChar, 0)) >> 16); };
+    const int16_t before = top();
+    const plat::Rect ec = plat::WindowClientRect(edit);
+    click(edit, ec.right - ui::kVScrollWidth / 2, ec.bottom - 2);
+    EXPECT_LT(top(), before) << "the first line moved up out of sight";
+    click(edit, ec.right - ui::kVScrollWidth / 2, ec.top + 1);
+    EXPECT_EQ(top(), before);
+}
+
+TEST_F(WrapScrollTest, AClickOnTheOpenListsBarPagesWithoutPicking)
+{
+    auto combo = make(ui::kComboBoxClass, ui::cbs::DropDownList | ui::cbs::HasStrings, {10, 10, 120, 90});
+    for (int i = 0; i < 30; ++i)
+        send(combo, ui::msg::CbAddString, 0, reinterpret_cast<plat::LParam>(std::to_string(i).c_str()));
+    send(combo, ui::msg::CbSetCurSel, 0);
+    click(combo, 5, 5);
+    const auto items = plat::WindowFind(ui::kComboListClass, "");
+    ASSERT_NE(items, plat::kNoWindow);
+    const plat::Rect client = plat::WindowClientRect(items);
+    const int32_t h = static_cast<int32_t>(send(combo, ui::msg::CbGetItemHeight, 0));
+    const int32_t barX = client.right - 1 - ui::kVScrollWidth / 2;
+    click(items, barX, client.bottom - 3);
+    ASSERT_TRUE(plat::WindowExists(items)) << "the list stays open";
+    // The first item now shown is a page down: a pick at the top takes it.
+    send(items, plat::msg::MouseMove, 0, plat::MakeLParam(5, 1 + h / 2));
+    send(items, plat::msg::LButtonUp, 0, plat::MakeLParam(5, 1 + h / 2));
+    EXPECT_GT(send(combo, ui::msg::CbGetCurSel), 0);
+}
+
+}  // namespace
