@@ -38,6 +38,25 @@ struct TContentParserClass {
     void (*fEndRange)(TContentParser* self, int32_t result, tova_pix* out_last);
     int32_t (*fCreateElement)(TContentParser* self, const char* name, int32_t length, uint32_t flags,
                               tova_pix* out_item);
+    // What the network document's tree operations fall back on without a pane:
+    // the parser validates and edits the tree itself. Items are of the outline.
+    int32_t (*fNodesInserted)(TContentParser* self, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
+                              int32_t origin);
+    int32_t (*fNodesReplaced)(TContentParser* self, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
+                              int32_t origin);
+    int32_t (*fNodesRemoved)(TContentParser* self, tova_pix parent, tova_pix first, tova_pix last, int32_t origin);
+    int32_t (*fRangeParsed)(TContentParser* self, tova_pix item, int32_t mode, tova_pix last_new, void* owner,
+                            int32_t origin);
+    int32_t (*fAdjacentInserted)(TContentParser* self, tova_pix item, int32_t position, tova_pix first, tova_pix last,
+                                 int32_t origin);
+    // Asked before an item is taken out of its place; an error refuses the change.
+    int32_t (*fQueryUnchain)(TContentParser* self, int32_t origin, tova_pix item);
+    // Told before an item is moved or detached.
+    void (*fDetach)(TContentParser* self, tova_pix item);
+    int32_t (*fAttrWillChange)(TContentParser* self, tova_pix element, const TMarkupName* attribute,
+                               uint32_t* out_category);
+    int32_t (*fAttrChanged)(TContentParser* self, tova_pix element, const TMarkupName* attribute, const char* value,
+                            int32_t length, int32_t origin);
     int32_t (*fScriptSource)(TContentParser* self, void* script, TString* out_text, void** out_thread);
 };
 

@@ -363,6 +363,23 @@ tova_bool HTMLSchema_IsXHTMLNamespace(const char* uri, int32_t length)
     return xxMLNamespace_Type(uri, length) == 1 ? tova_true : tova_false;
 }
 
+int32_t HTMLSchema_NamespacedAttr(const TxxMLSchemaEntry* elem_entry, const char* elem_ns, int32_t elem_ns_length,
+                                  const char* elem_name, int32_t elem_length, const TxxMLSchemaEntry* attr_entry,
+                                  const char* ns, int32_t ns_length, const char* name, int32_t length,
+                                  const TxxMLSchemaEntry** out_entry, const void** out_token)
+{
+    // The language that claims the namespace knows its own names best (xml:lang
+    // on an XHTML element); what it does not know may still be an HTML name.
+    if (attr_entry && attr_entry != elem_entry &&
+        TxxMLSchemaEntry_DefaultNamespacedAttr(elem_entry, elem_ns, elem_ns_length, elem_name, elem_length, attr_entry,
+                                               ns, ns_length, name, length, out_entry, out_token) == TOVA_E_OK &&
+        *out_token)
+        return TOVA_E_OK;
+    *out_entry = elem_entry;
+    *out_token = name && length > 0 ? HTMLAttrInfo_Get(name, length) : nullptr;
+    return TOVA_E_OK;
+}
+
 tova_bool HTMLSchema_Register(TxxMLSchema* schema)
 {
     struct Row {
@@ -378,6 +395,7 @@ tova_bool HTMLSchema_Register(TxxMLSchema* schema)
         TxxMLSchemaEntry entry;
         TxxMLSchemaEntry_Init(&entry, row.fML, row.fML, HTMLSchema_ElementLookup, HTMLSchema_AttrLookup,
                               row.fNamespaceTest, nullptr);
+        entry.fNamespacedAttr = HTMLSchema_NamespacedAttr;
         const TxxMLSchemaEntry* stored = TxxMLSchema_RegisterEntry(schema, &entry);
         if (!stored)
             return tova_false;

@@ -482,9 +482,9 @@ tova_pix TPageOutline_FormLastControl(TPageOutline* self, tova_pix form);
 tova_bool HTMLElement_IsControl(int32_t token);
 
 // ---- Schema --------------------------------------------------------------------------------
-// Registers the HTML (id 0, flags 9) and XHTML (id 1, flags 8) entries and
-// information records with this module's lookups, replacing the name-less ones;
-// false when no slot is left.
+// Registers the HTML (key and id 0, flags 9) and XHTML (key and id 1, flags 8)
+// entries and information records with this module's lookups (a key already
+// registered is replaced); false when no slot is left.
 tova_bool HTMLSchema_Register(TxxMLSchema* schema);
 // The information procedures, for languages that borrow the HTML names.
 const void* HTMLInfo_ElementInfo(const TxxMLInfo* info, TxxMLNameValue value);
@@ -500,3 +500,9 @@ int32_t HTMLInfo_AttrValueKind(const TxxMLInfo* elem_info, TxxMLNameValue elem_v
 const void* HTMLSchema_ElementLookup(const char* name, int32_t length);
 const void* HTMLSchema_AttrLookup(void* context, int32_t kind, const char* name, int32_t length);
 tova_bool HTMLSchema_IsXHTMLNamespace(const char* uri, int32_t length);
+// The HTML and XHTML entries' namespaced-attribute procedure: the entry of the
+// attribute's namespace is asked first, then the HTML attribute table.
+int32_t HTMLSchema_NamespacedAttr(const TxxMLSchemaEntry* elem_entry, const char* elem_ns, int32_t elem_ns_length,
+                                  const char* elem_name, int32_t elem_length, const TxxMLSchemaEntry* attr_entry,
+                                  const char* ns, int32_t ns_length, const char* name, int32_t length,
+                                  const TxxMLSchemaEntry** out_entry, const void** out_token);

@@ -3,11 +3,14 @@
 
 #include "tova/libtova/tova_base.h"
 
-// Decodes the character references of `text` ("&amp;", "&lt;", "&gt;", "&quot;",
-// "&apos;", "&#N;", "&#xN;") into `buffer` (nil: only measure) and gives the
-// bytes written. A reference the decoder does not know is kept as it is. Code
-// points become UTF-8 for target set 32, else the byte itself when below 256
-// and '?' otherwise; the other bytes are copied. Negative on a decoding error
-// (a reference to code point 0 or beyond U+10FFFF).
+// Decodes the character references of a markup value (numeric ones, the XML
+// names and the HTML entity names, those of the Latin-1 range also without ';')
+// and converts the text from `source_charset` into `target_charset`, writing to
+// `buffer` (nil: only measure; the measure is never below what is then
+// written). `mode` is the character-data formatter context (0 to 10) whose text
+// rules apply, 7 for values made into URLs; another mode applies no rules. A
+// reference no table knows stays as it is. TOVA_E_INVAL for a numeric reference
+// to code point 0 or beyond U+10FFFF, TOVA_E_NOMEM when a conversion
+// runs out of memory. `owner` is the formatter class's user data.
 int32_t TContentParser_DecodeText(void* owner, char* buffer, const char* text, int32_t length, int32_t target_charset,
                                   int32_t source_charset, int32_t mode);

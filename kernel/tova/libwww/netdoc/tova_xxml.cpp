@@ -34,8 +34,6 @@ constexpr NamespaceRow kNamespaces[] = {
     {"http://www.voicexml.org/2002/xhtml+voice", 19},
 };
 
-constexpr char kRSS091PublicID[] = "-//Netscape Communications//DTD RSS 0.91//EN";
-
 tova_bool UnknownElementText(const TxxMLInfo* info, TxxMLNameValue value, const char** out_text, int32_t* out_length)
 {
     if (TxxMLInfo_DoesUseFS(info) && value != 0)
@@ -69,28 +67,10 @@ uint32_t NoCategory(const TxxMLInfo*, TxxMLNameValue, const TxxMLInfo*, TxxMLNam
 const void* NoElement(const char*, int32_t) { return nullptr; }
 const void* NoAttr(void*, int32_t, const char*, int32_t) { return nullptr; }
 
-tova_bool DefaultNamespacedAttr(int32_t, const void*, int32_t, const char*, int32_t, const char*, int32_t,
-                                int32_t* out_ml, const void** out_token)
-{
-    *out_ml = TOVA_xxML_UNKNOWN;
-    *out_token = nullptr;
-    return tova_false;
-}
-
 void FillUnknown(TxxMLInfo* info, int32_t ml, uint32_t flags, const TxxMLSchemaEntry* entry)
 {
     TxxMLInfo_Fill(info, ml, flags, nullptr, UnknownElementText, UnknownRelease, nullptr, UnknownAttrText,
                    UnknownRelease, NoCategory, nullptr, entry);
-}
-
-template <int32_t Type> tova_bool NamespaceIs(const char* uri, int32_t length)
-{
-    return xxMLNamespace_Type(uri, length) == Type ? tova_true : tova_false;
-}
-
-tova_bool IsRSS091PublicID(const char* text, int32_t length)
-{
-    return tova_ss_streq_ss(text, length, kRSS091PublicID, int32_t(sizeof(kRSS091PublicID) - 1));
 }
 
 }  // namespace
@@ -103,6 +83,19 @@ int32_t xxMLNamespace_Type(const char* uri, int32_t length)
         if (tova_ss_streq_ss(uri, length, row.fURI, int32_t(strlen(row.fURI))))
             return row.fType;
     return 0;
+}
+
+int32_t TxxMLSchemaEntry_DefaultNamespacedAttr(const TxxMLSchemaEntry* elem_entry, const char*, int32_t,
+                                               const char*, int32_t, const TxxMLSchemaEntry* attr_entry,
+                                               const char*, int32_t, const char* name, int32_t length,
+                                               const TxxMLSchemaEntry** out_entry, const void** out_token)
+{
+    const void* token = attr_entry && attr_entry->fAttrLookup && name && length > 0
+                            ? attr_entry->fAttrLookup(nullptr, -2, name, length)
+                            : nullptr;
+    *out_entry = token || !elem_entry ? attr_entry : elem_entry;
+    *out_token = token;
+    return TOVA_E_OK;
 }
 
 void TxxMLInfo_Fill(TxxMLInfo* info, int32_t ml, uint32_t flags, TxxMLNameInfoProc element_info,
@@ -132,7 +125,7 @@ void TxxMLSchemaEntry_Init(TxxMLSchemaEntry* entry, int32_t key, int32_t ml, Txx
     entry->fMLID = ml;
     entry->fElementLookup = element_lookup;
     entry->fAttrLookup = attr_lookup;
-    entry->fNamespacedAttr = DefaultNamespacedAttr;
+    entry->fNamespacedAttr = TxxMLSchemaEntry_DefaultNamespacedAttr;
     entry->fNamespaceTest = namespace_test;
     entry->fPublicIDTest = publicid_test;
 }
@@ -232,43 +225,4 @@ int32_t TxxMLSchema_DetectML(const TxxMLSchema* schema, const char* text, int32_
     const TxxMLSchemaEntry* entry = TxxMLSchema_FindEntry(
         schema, text, length, by_namespace ? TOVA_xxMLSCHEMA_FIND_NAMESPACE : TOVA_xxMLSCHEMA_FIND_PUBLICID);
     return entry ? entry->fMLID : TOVA_xxML_UNKNOWN;
-}
-
-tova_bool TxxMLSchema_RegisterBuiltins(TxxMLSchema* schema)
-{
-    struct Row {
-        int32_t fKey;
-        int32_t fML;
-        uint32_t fFlags;
-        TxxMLTextTestProc fNamespaceTest;
-        TxxMLTextTestProc fPublicIDTest;
-    };
-    static constexpr Row kRows[] = {
-        {0, TOVA_xxML_HTML, 0x9, nullptr, nullptr},
-        {1, TOVA_xxML_XHTML, 0x8, NamespaceIs<1>, nullptr},
-        {4, TOVA_xxML_XML, 0, NamespaceIs<4>, nullptr},
-        {5, TOVA_xxML_XMLNS, 0x2, NamespaceIs<5>, nullptr},
-        {-1, TOVA_xxML_META, 0, nullptr, nullptr},
-        {6, TOVA_xxML_RDF, 0, NamespaceIs<6>, nullptr},
-        {7, TOVA_xxML_RSS, 0, NamespaceIs<7>, nullptr},
-        {8, TOVA_xxML_RSS, 0, NamespaceIs<8>, IsRSS091PublicID},
-        {9, TOVA_xxML_DC, 0, NamespaceIs<9>, nullptr},
-        {10, TOVA_xxML_SY, 0, NamespaceIs<10>, nullptr},
-        {11, TOVA_xxML_CONTENT, 0, NamespaceIs<11>, nullptr},
-        {12, TOVA_xxML_ATOM, 0, NamespaceIs<12>, nullptr},
-    };
-    for (const Row& row : kRows) {
-        const TxxMLSchemaEntry* stored = nullptr;
-        if (row.fKey >= 0) {
-            TxxMLSchemaEntry entry;
-            TxxMLSchemaEntry_Init(&entry, row.fKey, row.fML, NoElement, NoAttr, row.fNamespaceTest, row.fPublicIDTest);
-            stored = TxxMLSchema_RegisterEntry(schema, &entry);
-            if (!stored)
-                return tova_false;
-        }
-        TxxMLInfo info;
-        FillUnknown(&info, row.fML, row.fFlags, stored);
-        TxxMLSchema_SetInfo(schema, &info);
-    }
-    return tova_true;
 }

@@ -70,9 +70,16 @@ inline tova_bool TxxMLInfo_DoesUseFS(const TxxMLInfo* info)
 // With no name (nil), `length` is a token number and gives its entry directly.
 using TxxMLElementLookupProc = const void* (*)(const char* name, int32_t length);
 using TxxMLAttrLookupProc = const void* (*)(void* context, int32_t kind, const char* name, int32_t length);
-using TxxMLNamespacedAttrProc = tova_bool (*)(int32_t elem_ml, const void* elem_name, int32_t attr_ml,
-                                              const char* ns, int32_t ns_length, const char* name, int32_t length,
-                                              int32_t* out_ml, const void** out_token);
+// Which entry and token an attribute in a namespace takes on an element: the
+// element's entry, namespace and name (nil name: `elem_length` is its token), the
+// entry that claims the attribute's namespace (nil when none does), the
+// attribute's namespace and local name. 0 with the entry and its token record
+// (nil for a name to keep as text); any other answer skips the attribute.
+using TxxMLNamespacedAttrProc = int32_t (*)(const TxxMLSchemaEntry* elem_entry, const char* elem_ns,
+                                            int32_t elem_ns_length, const char* elem_name, int32_t elem_length,
+                                            const TxxMLSchemaEntry* attr_entry, const char* ns, int32_t ns_length,
+                                            const char* name, int32_t length, const TxxMLSchemaEntry** out_entry,
+                                            const void** out_token);
 using TxxMLTextTestProc = tova_bool (*)(const char* text, int32_t length);
 
 struct TxxMLSchemaEntry {
@@ -104,6 +111,13 @@ enum : int32_t {
 int32_t xxMLNamespace_Type(const char* uri, int32_t length);
 
 void TxxMLSchema_Initialize(TxxMLSchema* schema);
+// The namespaced-attribute procedure that entries get at init: the attribute
+// namespace's entry is asked first; without an answer the name stays text.
+int32_t TxxMLSchemaEntry_DefaultNamespacedAttr(const TxxMLSchemaEntry* elem_entry, const char* elem_ns,
+                                               int32_t elem_ns_length, const char* elem_name, int32_t elem_length,
+                                               const TxxMLSchemaEntry* attr_entry, const char* ns, int32_t ns_length,
+                                               const char* name, int32_t length,
+                                               const TxxMLSchemaEntry** out_entry, const void** out_token);
 void TxxMLSchemaEntry_Init(TxxMLSchemaEntry* entry, int32_t key, int32_t ml, TxxMLElementLookupProc element_lookup,
                            TxxMLAttrLookupProc attr_lookup, TxxMLTextTestProc namespace_test,
                            TxxMLTextTestProc publicid_test);
@@ -125,8 +139,9 @@ const TxxMLInfo* TxxMLSchema_Info(const TxxMLSchema* schema, int32_t ml);
 // no registered entry claims it.
 int32_t TxxMLSchema_DetectML(const TxxMLSchema* schema, const char* text, int32_t length, tova_bool by_namespace);
 
-// The start-up registration of the built-in languages (HTML, XHTML, the xml and
-// xmlns namespaces, the feed meta page, RDF, RSS, RSS 0.91, the three RSS
-// modules and Atom) with name lookups that know no names yet; false when a
-// registration finds no slot.
+// The start-up registration of the built-in languages, in key order: HTML and
+// XHTML with the HTML tables' procedures; the xml and xmlns namespaces, the feed
+// meta page, RDF, RSS, RSS 0.91, the three RSS modules and Atom with name
+// lookups that know no names (their vocabularies register over these keys);
+// false when a registration finds no slot.
 tova_bool TxxMLSchema_RegisterBuiltins(TxxMLSchema* schema);

@@ -14,7 +14,6 @@ protected:
         TovaTankTest::SetUp();
         TxxMLSchema_Initialize(&schema);
         ASSERT_TRUE(TxxMLSchema_RegisterBuiltins(&schema));
-        ASSERT_TRUE(HTMLSchema_Register(&schema));
         TOutlineEnv_Init(&env, &schema);
         TPageOutline_SetEnv(&outline, &env);
         ASSERT_TRUE(TPageOutline_Initialize(&outline, nullptr));
@@ -111,6 +110,59 @@ TEST_F(HTMLOutlineTest, SchemaRegistersTheHTMLLookups)
                                : html->fAttrText(html, value, &text, &length));
         EXPECT_EQ(std::string(text, size_t(length)), c.fName);
         EXPECT_EQ(c.fElement ? html->fElementInfo(html, value) : html->fAttrInfo(html, value), c.fRecord);
+    }
+}
+
+// A namespaced attribute on an HTML element: the language of the attribute's
+// namespace is asked first, then the HTML table.
+TEST_F(HTMLOutlineTest, NamespacedAttributesAskTheirNamespaceFirst)
+{
+    static const int kLang = 0;  // stands for the record of a namespace language's "lang"
+    TxxMLSchemaEntry xml;
+    TxxMLSchemaEntry_Init(
+        &xml, 4, TOVA_xxML_XML, nullptr,
+        [](void*, int32_t, const char* name, int32_t length) -> const void* {
+            return length == 4 && memcmp(name, "lang", 4) == 0 ? &kLang : nullptr;
+        },
+        nullptr, nullptr);
+    TxxMLSchemaEntry bare;
+    TxxMLSchemaEntry_Init(&bare, 20, 20, nullptr, nullptr, nullptr, nullptr);
+    const TxxMLSchemaEntry* html = TxxMLSchema_Info(&schema, TOVA_xxML_HTML)->fEntry;
+    const TxxMLSchemaEntry* xhtml = TxxMLSchema_Info(&schema, TOVA_xxML_XHTML)->fEntry;
+    ASSERT_EQ(html->fNamespacedAttr, HTMLSchema_NamespacedAttr);
+    ASSERT_EQ(xhtml->fNamespacedAttr, HTMLSchema_NamespacedAttr);
+    const void* href = HTMLAttrInfo_Get(nullptr, TOVA_HTML_ATTR_HREF);
+    const void* lang = HTMLAttrInfo_Get(nullptr, TOVA_HTML_ATTR_LANG);
+
+    struct Case {
+        const char* name;
+        const TxxMLSchemaEntry* elem;
+        const TxxMLSchemaEntry* attr_ns;
+        const char* attr;
+        const TxxMLSchemaEntry* entry;
+        const void* token;
+    };
+    const Case cases[] = {
+        {"the namespace's own name", xhtml, &xml, "lang", &xml, &kLang},
+        {"unknown there, known to HTML", xhtml, &xml, "href", xhtml, href},
+        {"a namespace without lookups", html, &bare, "lang", html, lang},
+        {"no language claims the namespace", xhtml, nullptr, "href", xhtml, href},
+        {"known to neither", xhtml, &xml, "nxstyle", xhtml, nullptr},
+        // Entries without the HTML procedure ask the namespace and keep other names as text.
+        {"default: the namespace's name", &bare, &xml, "lang", &xml, &kLang},
+        {"default: no HTML fallback", &bare, html, "nxstyle", &bare, nullptr},
+        {"default: the namespace's HTML name", &bare, html, "href", html, href},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TxxMLSchemaEntry* entry = nullptr;
+        const void* token = &entry;
+        const int32_t length = int32_t(strlen(c.attr));
+        EXPECT_EQ(c.elem->fNamespacedAttr(c.elem, "urn:e", 5, "p", 1, c.attr_ns, "urn:a", 5, c.attr, length, &entry,
+                                          &token),
+                  TOVA_E_OK);
+        EXPECT_EQ(entry, c.entry);
+        EXPECT_EQ(token, c.token);
     }
 }
 

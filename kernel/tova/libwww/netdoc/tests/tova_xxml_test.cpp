@@ -1,4 +1,5 @@
 // Markup-language schema and content-parser dispatch.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -80,10 +81,41 @@ TEST_F(SchemaTest, KeysReplaceTheirEntryAndTheThirtyThirdIsRefused)
     EXPECT_NE(TxxMLSchema_RegisterEntry(&schema, &entry), nullptr);  // a known key still replaces
 }
 
-TEST_F(SchemaTest, UnknownNamesFindNothing)
+// The start-up registration gives the browser's schema the HTML names.
+TEST_F(SchemaTest, BuiltinsKnowTheHTMLNames)
 {
-    EXPECT_EQ(TxxMLSchema_FindName(&schema, "blink", 5, tova_true), nullptr);
-    EXPECT_EQ(TxxMLSchema_FindName(&schema, "blink", 5, tova_false), nullptr);
+    struct Case {
+        const char* name;
+        bool element;
+        bool known;
+    };
+    const Case cases[] = {
+        {"blink", true, true},
+        {"TABLE", true, true},
+        {"blinkx", true, false},
+        {"href", false, true},
+        {"nxstyle", false, false},  // the dialect's attributes are not in the table
+        {"blink", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TxxMLSchema_FindName(&schema, c.name, int32_t(strlen(c.name)), c.element) != nullptr, c.known);
+    }
+    const TxxMLInfo* html = TContentParser_MLInfo(&parser, TOVA_xxML_HTML);
+    const TxxMLInfo* xhtml = TContentParser_MLInfo(&parser, TOVA_xxML_XHTML);
+    EXPECT_EQ(html->fFlag, 0x9u);
+    EXPECT_EQ(xhtml->fFlag, 0x8u);
+    ASSERT_NE(html->fEntry, nullptr);
+    EXPECT_EQ(html->fEntry->fKey, 0);
+    EXPECT_EQ(xhtml->fEntry->fKey, 1);
+    // Element names by record come back as their table names.
+    const void* td = TContentParser_ElementInfo(&parser, html, "TD", 2);
+    ASSERT_NE(td, nullptr);
+    const char* text = nullptr;
+    int32_t length = 0;
+    ASSERT_TRUE(html->fElementText(html, reinterpret_cast<TxxMLNameValue>(td), &text, &length));
+    EXPECT_EQ(std::string(text, size_t(length)), "td");
+    EXPECT_EQ(TContentParser_ElementInfo(&parser, html, "blinkx", 6), nullptr);
 }
 
 TEST_F(SchemaTest, MissingProceduresGiveTheirFallbacks)

@@ -1,0 +1,103 @@
+// Character references of markup values decoded through the character-data formatter.
+#include <cstring>
+#include <string>
+
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/netdoc/tova_netdoc_decode.h"
+
+namespace {
+
+constexpr int32_t kUTF8 = TOVA_CHARSET_UTF_8;
+constexpr int32_t kSJIS = TOVA_CHARSET_SHIFT_JIS;
+constexpr int32_t kURLMode = 7;
+
+// Conversions between some character sets take memory from the tank.
+class DecodeTextTest : public TovaTankTest {
+protected:
+    // The decoded text, or "<N>" for a negative result; the measure must cover it.
+    std::string Decode(const std::string& text, int32_t target, int32_t source, int32_t mode)
+    {
+        const int32_t need =
+            TContentParser_DecodeText(nullptr, nullptr, text.data(), int32_t(text.size()), target, source, mode);
+        char buffer[128];
+        memset(buffer, 0x5A, sizeof(buffer));
+        const int32_t written =
+            TContentParser_DecodeText(nullptr, buffer, text.data(), int32_t(text.size()), target, source, mode);
+        if (written < 0) {
+            EXPECT_EQ(need, written) << "measuring and writing disagree on the failure";
+            return "<" + std::to_string(written) + ">";
+        }
+        EXPECT_GE(need, written) << "measured size is short";
+        return std::string(buffer, size_t(written));
+    }
+};
+
+TEST_F(DecodeTextTest, References)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        int32_t target;
+        int32_t source;
+        std::string out;
+    } rows[] = {
+        {"XML names", "a&amp;b&lt;&gt;&quot;&apos;", kUTF8, kUTF8, "a&b<>\"'"},
+        {"HTML name", "&copy; 2008", kUTF8, kUTF8, "\xC2\xA9 2008"},
+        {"Latin-1 name without ';'", "x&copy=1", kUTF8, kUTF8, "x\xC2\xA9=1"},
+        {"upper-case alias", "&COPY;", kUTF8, kUTF8, "\xC2\xA9"},
+        {"names outside Latin-1 need ';'", "&euro &euro;", kUTF8, kUTF8, "&euro \xE2\x82\xAC"},
+        {"entity names compare exactly", "&Copy;", kUTF8, kUTF8, "&Copy;"},
+        {"query separators stay", "a.cgi?x=1&y=2&z", kUTF8, kUTF8, "a.cgi?x=1&y=2&z"},
+        {"a lone ampersand", "Tom & Jerry &", kUTF8, kUTF8, "Tom & Jerry &"},
+        {"numeric references", "&#65;&#x42;&#X43", kUTF8, kUTF8, "ABC"},
+        {"beyond the 16-bit plane", "&#x1F600;", kUTF8, kUTF8, "\xF0\x9F\x98\x80"},
+        {"into Shift_JIS", "&#x3042;&nbsp;", kSJIS, kUTF8, "\x82\xA0 "},
+        {"text converted too", "\x82\xA0&amp;", kUTF8, kSJIS, "\xE3\x81\x82&"},
+        {"no set: bytes copied", "\xFF&lt;", kUTF8, -1, "\xFF<"},
+        {"code point 0", "a&#0;b", kUTF8, kUTF8, "<-8>"},
+        {"beyond unicode", "&#x110000;", kUTF8, kUTF8, "<-8>"},
+        {"no digits is no number", "&#;&#x;", kUTF8, kUTF8, "&#;&#x;"},
+        {"an over-long name stays text", "a&" + std::string(40, 'b') + ";c", kUTF8, kUTF8,
+         "a&" + std::string(40, 'b') + ";c"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(Decode(r.text, r.target, r.source, kURLMode), r.out) << r.name;
+}
+
+// The mode is the formatter context whose text rules apply to the value.
+TEST_F(DecodeTextTest, ModeSelectsTheTextRules)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        int32_t mode;
+        std::string out;
+    } rows[] = {
+        {"text folds white space", "a\n\n b&#10;c", 0, "a b c"},
+        {"option values keep it", "a\n\tb", 3, "a\n\tb"},
+        {"URLs replace a surrogate", "&#xD800;", kURLMode, "\xEF\xBF\xBD"},
+        {"a mode without a context", "a\n\n b&amp;", 99, "a\n\n b&"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(Decode(r.text, kUTF8, kUTF8, r.mode), r.out) << r.name;
+    EXPECT_EQ(TContentParser_DecodeText(nullptr, nullptr, nullptr, 4, kUTF8, kUTF8, 0), 0);
+    EXPECT_EQ(TContentParser_DecodeText(nullptr, nullptr, "a", 0, kUTF8, kUTF8, 0), 0);
+}
+
+TEST_F(DecodeTextTest, OutOfMemoryFailsTheValue)
+{
+    const std::string text = "\x1B$B$\"\x1B(B&copy;";
+    char buffer[64];
+    int32_t result = 0;
+    TovaFailEachAllocation(
+        [&] {
+            result = TContentParser_DecodeText(nullptr, buffer, text.data(), int32_t(text.size()), kUTF8,
+                                               TOVA_CHARSET_ISO_2022_JP, kURLMode);
+            return result >= 0;
+        },
+        [&] { EXPECT_EQ(result, TOVA_E_NOMEM); });
+    EXPECT_EQ(std::string(buffer, size_t(result)), "\xE3\x81\x82\xC2\xA9");
+}
+
+}  // namespace

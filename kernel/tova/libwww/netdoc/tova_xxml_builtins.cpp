@@ -1,0 +1,64 @@
+// Start-up registration of the built-in markup languages.
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_xxml.h"
+
+namespace {
+
+constexpr char kRSS091PublicID[] = "-//Netscape Communications//DTD RSS 0.91//EN";
+
+template <int32_t Type> tova_bool NamespaceIs(const char* uri, int32_t length)
+{
+    return xxMLNamespace_Type(uri, length) == Type ? tova_true : tova_false;
+}
+
+tova_bool IsRSS091PublicID(const char* text, int32_t length)
+{
+    return tova_ss_streq_ss(text, length, kRSS091PublicID, int32_t(sizeof(kRSS091PublicID) - 1));
+}
+
+}  // namespace
+
+tova_bool TxxMLSchema_RegisterBuiltins(TxxMLSchema* schema)
+{
+    struct Row {
+        int32_t fKey;
+        int32_t fML;
+        uint32_t fFlags;
+        TxxMLTextTestProc fNamespaceTest;
+        TxxMLTextTestProc fPublicIDTest;
+    };
+    static constexpr Row kRows[] = {
+        {4, TOVA_xxML_XML, 0, NamespaceIs<4>, nullptr},
+        {5, TOVA_xxML_XMLNS, 0x2, NamespaceIs<5>, nullptr},
+        {-1, TOVA_xxML_META, 0, nullptr, nullptr},
+        {6, TOVA_xxML_RDF, 0, NamespaceIs<6>, nullptr},
+        {7, TOVA_xxML_RSS, 0, NamespaceIs<7>, nullptr},
+        {8, TOVA_xxML_RSS, 0, NamespaceIs<8>, IsRSS091PublicID},
+        {9, TOVA_xxML_DC, 0, NamespaceIs<9>, nullptr},
+        {10, TOVA_xxML_SY, 0, NamespaceIs<10>, nullptr},
+        {11, TOVA_xxML_CONTENT, 0, NamespaceIs<11>, nullptr},
+        {12, TOVA_xxML_ATOM, 0, NamespaceIs<12>, nullptr},
+    };
+    if (!HTMLSchema_Register(schema))  // keys 0 and 1
+        return tova_false;
+    // The other languages start with the schema's own lookups and texts, which know no names.
+    const TxxMLSchemaEntry nameless = *TxxMLSchema_FindEntry(schema, nullptr, -1, TOVA_xxMLSCHEMA_FIND_KEY);
+    for (const Row& row : kRows) {
+        const TxxMLSchemaEntry* stored = nullptr;
+        if (row.fKey >= 0) {
+            TxxMLSchemaEntry entry;
+            TxxMLSchemaEntry_Init(&entry, row.fKey, row.fML, nameless.fElementLookup, nameless.fAttrLookup,
+                                  row.fNamespaceTest, row.fPublicIDTest);
+            stored = TxxMLSchema_RegisterEntry(schema, &entry);
+            if (!stored)
+                return tova_false;
+        }
+        TxxMLInfo info = *TxxMLSchema_Info(schema, TOVA_xxML_UNKNOWN);
+        info.fxxMLID = row.fML;
+        info.fFlag = row.fFlags;
+        info.fEntry = stored;
+        TxxMLSchema_SetInfo(schema, &info);
+    }
+    return tova_true;
+}
