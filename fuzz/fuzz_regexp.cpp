@@ -4,11 +4,11 @@
 // Options: bits 0-3 the flags word, bits 4-5 the character set, bit 6 compile as
 // a script literal ending at '/', bit 7 a global search from the middle.
 // Any failed consistency check, leak, or call that overruns the time limit aborts.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz/fuzz_peers.h"
 #include "tova/libtova/regexp/tova_re_charset.h"
 #include "tova/libtova/regexp/tova_regexp.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -17,18 +17,12 @@ namespace {
 
 alignas(16) uint8_t gArea[4 * 1024 * 1024];
 
-uint32_t NowMs()
-{
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 // A call may overrun the limit by what happens between two clock reads.
 constexpr uint32_t kSlackMs = 1500;
 
 void CheckTime(uint32_t start, uint32_t attempts, const char* what)
 {
-    uint32_t spent = NowMs() - start;
+    uint32_t spent = FuzzNowMs() - start;
     if (spent > attempts * kTovaRegExpTimeLimit + kSlackMs) {
         fprintf(stderr, "%s ran %u ms over %u attempts\n", what, spent, attempts);
         abort();
@@ -37,28 +31,27 @@ void CheckTime(uint32_t start, uint32_t attempts, const char* what)
 
 bool gCountAboveMax = false;
 
+// A count whose minimum exceeds its maximum is reported by design.
+bool CountAboveMax(const char* expression)
+{
+    if (strcmp(expression, "q->fMin <= q->fMax") != 0)
+        return false;
+    gCountAboveMax = true;
+    return true;
+}
+
 }  // namespace
 
 // ---- Peers -----------------------------------------------------------------------------
-extern "C" void tovaDebugAssertFailPeer(const char* expression, const char* file, int line, void*, const char* message)
-{
-    // A count whose minimum exceeds its maximum is reported by design.
-    if (strcmp(expression, "q->fMin <= q->fMax") == 0) {
-        gCountAboveMax = true;
-        return;
-    }
-    fprintf(stderr, "%s(%d): %s -- assertion failed.\n\t%s\n", file, line, expression, message ? message : "");
-    abort();
-}
-extern "C" int tovaDebugPrintfPeer(const char*, ...) { return 0; }
-extern "C" int tovaDebugPrintfWPeer(const char*, ...) { return 0; }
-extern "C" void tovaMemoryMutexLockPeer(void*) {}
-extern "C" int32_t tovaMemoryMutexUnlockPeer(void*) { return 1; }
-extern "C" uint32_t tovaGetTickCountPeer() { return NowMs(); }
+// The rest are in fuzz_peers.cpp.
+extern "C" uint32_t tovaGetTickCountPeer() { return FuzzNowMs(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool started = tova_std_memory_initialize(gArea, sizeof gArea) != 0;
+    static bool started = [] {
+        FuzzSetAssertFilter(CountAboveMax);
+        return tova_std_memory_initialize(gArea, sizeof gArea) != 0;
+    }();
     if (!started || size < 1 || size > 4096)
         return 0;
     uint8_t options = data[0];
@@ -94,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gCountAboveMax = false;
 
         int32_t last_index = (options & 0x80) ? subject_length / 2 : 0;
-        uint32_t start = NowMs();
+        uint32_t start = FuzzNowMs();
         int32_t found = TRegExp_Search(&tree, root, subject, subject_length, &last_index, charset, &result);
         CheckTime(start, uint32_t(subject_length) + 1, "search");
         if (found >= 0) {
@@ -109,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Anchored matches at the first few character starts.
         int32_t at = 0;
         for (int k = 0; k < 3 && at <= subject_length; ++k) {
-            start = NowMs();
+            start = FuzzNowMs();
             int32_t end = TRegExp_MatchAt(&tree, root, subject, subject_length, at, charset, &result);
             CheckTime(start, 1, "anchored match");
             if (end >= 0 && (end < at || end > subject_length))

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "fuzz/fuzz_peers.h"
 #include "tova/libinet/tova_content_stub.h"
 #include "tova/libinet/tova_mimeinfo_stub.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -92,21 +93,9 @@ tova_bool xxMLInfo_FixedStringText(const TxxMLInfo*, TxxMLNameValue, const char*
 void xxMLInfo_FixedStringRelease(const TxxMLInfo*, TxxMLNameValue) { abort(); }
 
 // ---- Peers -----------------------------------------------------------------------------
-extern "C" void tovaDebugAssertFailPeer(const char* expression, const char* file, int line, void*, const char* message)
-{
-    fprintf(stderr, "%s(%d): %s -- assertion failed.\n\t%s\n", file, line, expression, message ? message : "");
-    abort();
-}
-extern "C" int tovaDebugPrintfPeer(const char*, ...) { return 0; }
-extern "C" int tovaDebugPrintfWPeer(const char*, ...) { return 0; }
-extern "C" void tovaMemoryMutexLockPeer(void*) {}
-extern "C" int32_t tovaMemoryMutexUnlockPeer(void*) { return 1; }
+// The rest are in fuzz_peers.cpp.
+// A fixed tick: the runs whole and in pieces must see the same time.
 extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
-extern "C" int32_t tovaGetCurrentDatePeer(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*)
-{
-    return 0;
-}
-extern "C" int32_t tovaGetTZOffsetPeer() { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

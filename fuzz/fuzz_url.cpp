@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz/fuzz_peers.h"
 #include "tova/libinet/tova_idn.h"
 #include "tova/libinet/tova_urlops.h"
 #include "tova/libinet/tova_urlscheme.h"
@@ -35,21 +36,8 @@ void Release(TString s)
 }  // namespace
 
 // ---- Peers -----------------------------------------------------------------------------
-extern "C" void tovaDebugAssertFailPeer(const char* expression, const char* file, int line, void*, const char* message)
-{
-    fprintf(stderr, "%s(%d): %s -- assertion failed.\n\t%s\n", file, line, expression, message ? message : "");
-    abort();
-}
-extern "C" int tovaDebugPrintfPeer(const char*, ...) { return 0; }
-extern "C" int tovaDebugPrintfWPeer(const char*, ...) { return 0; }
-extern "C" void tovaMemoryMutexLockPeer(void*) {}
-extern "C" int32_t tovaMemoryMutexUnlockPeer(void*) { return 1; }
+// The rest are in fuzz_peers.cpp.
 extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
-extern "C" int32_t tovaGetCurrentDatePeer(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*)
-{
-    return 0;
-}
-extern "C" int32_t tovaGetTZOffsetPeer() { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

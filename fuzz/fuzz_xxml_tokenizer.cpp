@@ -9,22 +9,16 @@
 // pieces; with error tokens on, only up to the first error, where the XML
 // reader stops). The direct scanners run over the document too.
 // Any difference, stalled reader, failed consistency check or sanitizer report aborts.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "fuzz/fuzz_peers.h"
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
 
 namespace {
-
-uint32_t NowMs()
-{
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 [[noreturn]] void Fail(const char* why)
 {
@@ -208,16 +202,8 @@ void ScanDirectly(const char* doc, int32_t size, uint32_t flags)
 }  // namespace
 
 // ---- Peers -----------------------------------------------------------------------------
-extern "C" void tovaDebugAssertFailPeer(const char* expression, const char* file, int line, void*, const char* message)
-{
-    fprintf(stderr, "%s(%d): %s -- assertion failed.\n\t%s\n", file, line, expression, message ? message : "");
-    abort();
-}
-extern "C" int tovaDebugPrintfPeer(const char*, ...) { return 0; }
-extern "C" int tovaDebugPrintfWPeer(const char*, ...) { return 0; }
-extern "C" void tovaMemoryMutexLockPeer(void*) {}
-extern "C" int32_t tovaMemoryMutexUnlockPeer(void*) { return 1; }
-extern "C" uint32_t tovaGetTickCountPeer() { return NowMs(); }
+// The rest are in fuzz_peers.cpp.
+extern "C" uint32_t tovaGetTickCountPeer() { return FuzzNowMs(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

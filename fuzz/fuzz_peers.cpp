@@ -1,0 +1,38 @@
+// Fuzz targets: assertion report, debug prints, memory mutex, date and time zone.
+#include "fuzz/fuzz_peers.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/tova_base.h"
+
+namespace {
+FuzzAssertFilter gFilter = nullptr;
+}  // namespace
+
+uint32_t FuzzNowMs()
+{
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void FuzzSetAssertFilter(FuzzAssertFilter filter) { gFilter = filter; }
+
+extern "C" void tovaDebugAssertFailPeer(const char* expression, const char* file, int line, void*, const char* message)
+{
+    if (gFilter && gFilter(expression))
+        return;
+    fprintf(stderr, "%s(%d): %s -- assertion failed.\n\t%s\n", file, line, expression, message ? message : "");
+    abort();
+}
+extern "C" int tovaDebugPrintfPeer(const char*, ...) { return 0; }
+extern "C" int tovaDebugPrintfWPeer(const char*, ...) { return 0; }
+extern "C" void tovaMemoryMutexLockPeer(void*) {}
+extern "C" int32_t tovaMemoryMutexUnlockPeer(void*) { return 1; }
+extern "C" int32_t tovaGetCurrentDatePeer(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*)
+{
+    return 0;
+}
+extern "C" int32_t tovaGetTZOffsetPeer() { return 0; }

@@ -1,0 +1,18 @@
+// Fuzz targets: the kernel peers they all share.
+//
+// fuzz_peers.cpp defines the assertion report (a failed check aborts), the
+// debug prints (silent), the memory mutex (one thread, nothing to lock), the
+// date and the time zone (fixed). Each target defines its own tick,
+// tovaGetTickCountPeer: a real clock where a time limit is under test, a
+// fixed one where a moving clock would make runs differ.
+#pragma once
+
+#include <cstdint>
+
+// Milliseconds of a monotonic clock.
+uint32_t FuzzNowMs();
+
+// An assertion whose expression the filter accepts is reported by design and
+// execution goes on; without a filter every assertion aborts.
+using FuzzAssertFilter = bool (*)(const char* expression);
+void FuzzSetAssertFilter(FuzzAssertFilter filter);
