@@ -371,8 +371,13 @@ bool MessagePeek(Message& out, bool remove)
     // costs one repaint; before timers, so that animation cannot starve it.
     if (!queue->invalid.empty()) {
         out = Message{queue->invalid.front(), msg::Paint, 0, 0, TickCount()};
-        if (remove)
+        if (remove) {
+            // The Paint takes the region with it: what is invalidated while
+            // it paints queues the next one.
+            if (WindowRecord* record = FindWindowRecord(state, out.window))
+                record->paintRects = std::move(record->invalidRects);
             queue->invalid.erase(queue->invalid.begin());
+        }
         return true;
     }
     const auto now = Clock::now();

@@ -83,7 +83,16 @@ struct WindowRecord {
     Rect rect;
     bool visible = false;
     std::shared_ptr<Queue> queue;
+    // The invalid region (client coordinates, disjoint rectangles) while a
+    // Paint is pending, and the region the last delivered Paint took.
+    std::vector<Rect> invalidRects;
+    std::vector<Rect> paintRects;
 };
+
+// Rectangle lists of invalid regions: disjoint, so that a flush that paints
+// rectangle by rectangle paints no pixel twice.
+void RegionAdd(std::vector<Rect>& region, const Rect& r);
+void RegionSubtract(std::vector<Rect>& region, const Rect& r);
 
 struct State {
     std::mutex mutex;

@@ -447,7 +447,123 @@ std::vector<WindowHandle> WindowChildrenTopFirst(WindowHandle window)
     return children;
 }
 
+namespace {
+
+bool Intersects(const Rect& a, const Rect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool Contains(const Rect& outer, const Rect& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// `a` less `b`: up to four bands, top and bottom full width.
+void SubtractInto(const Rect& a, const Rect& b, std::vector<Rect>& out)
+{
+    if (!Intersects(a, b)) {
+        out.push_back(a);
+        return;
+    }
+    if (a.top < b.top)
+        out.push_back({a.left, a.top, a.right, b.top});
+    if (b.bottom < a.bottom)
+        out.push_back({a.left, b.bottom, a.right, a.bottom});
+    const int32_t top = std::max(a.top, b.top), bottom = std::min(a.bottom, b.bottom);
+    if (a.left < b.left)
+        out.push_back({a.left, top, b.left, bottom});
+    if (b.right < a.right)
+        out.push_back({b.right, top, a.right, bottom});
+}
+
+void Bound(std::vector<Rect>& region)
+{
+    if (region.size() <= kInvalidRegionRects)
+        return;
+    Rect all = region.front();
+    for (const Rect& r : region) {
+        all.left = std::min(all.left, r.left);
+        all.top = std::min(all.top, r.top);
+        all.right = std::max(all.right, r.right);
+        all.bottom = std::max(all.bottom, r.bottom);
+    }
+    region.assign(1, all);
+}
+
+Rect ClientOf(const WindowRecord& r) { return {0, 0, std::max(0, r.rect.width()), std::max(0, r.rect.height())}; }
+
+// Adds a rectangle to a window's region and queues its Paint; state lock held.
+bool InvalidateLocked(State& state, WindowHandle window, const Rect* rect, std::shared_ptr<Queue>& owner)
+{
+    WindowRecord* record = FindWindowRecord(state, window);
+    if (!record)
+        return false;
+    owner = record->queue;
+    if (rect)
+        RegionAdd(record->invalidRects, *rect);
+    else
+        record->invalidRects.assign(1, ClientOf(*record));
+    if (std::find(owner->invalid.begin(), owner->invalid.end(), window) == owner->invalid.end())
+        owner->invalid.push_back(window);
+    else
+        owner.reset();  // already pending: nobody to wake
+    return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+void RegionAdd(std::vector<Rect>& region, const Rect& r)
+{
+    if (Empty(r))
+        return;
+    std::erase_if(region, [&r](const Rect& e) { return Contains(r, e); });
+    std::vector<Rect> pieces{r};
+    for (const Rect& e : region) {
+        std::vector<Rect> rest;
+        for (const Rect& p : pieces)
+            SubtractInto(p, e, rest);
+        pieces.swap(rest);
+        if (pieces.empty())
+            return;
+    }
+    region.insert(region.end(), pieces.begin(), pieces.end());
+    Bound(region);
+}
+
+void RegionSubtract(std::vector<Rect>& region, const Rect& r)
+{
+    if (Empty(r))
+        return;
+    std::vector<Rect> rest;
+    for (const Rect& e : region)
+        SubtractInto(e, r, rest);
+    region.swap(rest);
+    Bound(region);
+}
+
+}  // namespace detail
+
 bool WindowInvalidate(WindowHandle window)
+{
+    std::shared_ptr<Queue> owner;
+    {
+        State& state = GlobalState();
+        std::lock_guard lock(state.mutex);
+        if (!InvalidateLocked(state, window, nullptr, owner))
+            return false;
+    }
+    if (owner)
+        owner->wake();
+    return true;
+}
+
+bool WindowInvalidateRect(WindowHandle window, const Rect& rect)
 {
     std::shared_ptr<Queue> owner;
     {
@@ -456,12 +572,13 @@ bool WindowInvalidate(WindowHandle window)
         WindowRecord* record = FindWindowRecord(state, window);
         if (!record)
             return false;
-        owner = record->queue;
-        if (std::find(owner->invalid.begin(), owner->invalid.end(), window) != owner->invalid.end())
+        if (Empty(rect))
             return true;
-        owner->invalid.push_back(window);
+        if (!InvalidateLocked(state, window, &rect, owner))
+            return false;
     }
-    owner->wake();
+    if (owner)
+        owner->wake();
     return true;
 }
 
@@ -474,7 +591,45 @@ bool WindowValidate(WindowHandle window)
         return false;
     auto& invalid = record->queue->invalid;
     invalid.erase(std::remove(invalid.begin(), invalid.end(), window), invalid.end());
+    record->invalidRects.clear();
     return true;
+}
+
+bool WindowValidateRect(WindowHandle window, const Rect& rect)
+{
+    State& state = GlobalState();
+    std::lock_guard lock(state.mutex);
+    WindowRecord* record = FindWindowRecord(state, window);
+    if (!record)
+        return false;
+    auto& invalid = record->queue->invalid;
+    if (Empty(rect) || std::find(invalid.begin(), invalid.end(), window) == invalid.end())
+        return true;
+    RegionSubtract(record->invalidRects, rect);
+    if (record->invalidRects.empty())
+        std::erase(invalid, window);
+    return true;
+}
+
+std::vector<Rect> WindowInvalidRegion(WindowHandle window)
+{
+    State& state = GlobalState();
+    std::lock_guard lock(state.mutex);
+    const WindowRecord* record = FindWindowRecord(state, window);
+    if (!record)
+        return {};
+    const auto& invalid = record->queue->invalid;
+    if (std::find(invalid.begin(), invalid.end(), window) == invalid.end())
+        return {};
+    return record->invalidRects;
+}
+
+std::vector<Rect> WindowPaintRegion(WindowHandle window)
+{
+    State& state = GlobalState();
+    std::lock_guard lock(state.mutex);
+    const WindowRecord* record = FindWindowRecord(state, window);
+    return record ? record->paintRects : std::vector<Rect>{};
 }
 
 LResult WindowDefaultProcedure(WindowHandle window, MessageId message, WParam, LParam)

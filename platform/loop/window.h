@@ -136,6 +136,19 @@ bool WindowInvalidate(WindowHandle window);
 // Marks a window valid again: a Paint it has pending is dropped. Safe from
 // any thread. False when not a window.
 bool WindowValidate(WindowHandle window);
+// The same for a rectangle of the client area (client coordinates): the
+// invalid region grows by it, or loses it; a region that becomes empty
+// drops the pending Paint. An empty rectangle changes nothing. Safe from any
+// thread. False when not a window.
+bool WindowInvalidateRect(WindowHandle window, const Rect& rect);
+bool WindowValidateRect(WindowHandle window, const Rect& rect);
+// The invalid region while a Paint is pending: disjoint rectangles (at most
+// kInvalidRegionRects; more are merged into their bounding rectangle).
+inline constexpr size_t kInvalidRegionRects = 16;
+[[nodiscard]] std::vector<Rect> WindowInvalidRegion(WindowHandle window);
+// The region the last Paint delivered to the window took with it (its
+// procedure reads it while it paints).
+[[nodiscard]] std::vector<Rect> WindowPaintRegion(WindowHandle window);
 
 // What a procedure does with a message it does not handle: Close destroys
 // the window; everything else answers 0.

@@ -1,6 +1,8 @@
-// Operator mail: a small internet-message reader behind the mail parser.
+// Operator mail: the mail parser over the internet-message tokenizer and codecs.
 #include "package/brek/brek_mail.h"
 
+#include "tova/libinet/util/tova_inet_util.h"
+#include "tova/libtova/reader/tova_inetmsg.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 #include <cstring>
@@ -10,7 +12,6 @@
 namespace {
 
 constexpr uint32_t kMemoryFrom_Mail = TOVA_MEMFROM_ANONYMOUS;
-constexpr int32_t kMaxDepth = 4;
 
 char* Alloc(int32_t size)
 {
@@ -31,6 +32,8 @@ struct TSpan {
     const char* fAt;
     int32_t fLength;
 };
+
+TSpan Span(TTextSlice s) { return TSpan{s.s ? s.s : "", s.s ? s.len : 0}; }
 
 TSpan Trim(TSpan s)
 {
@@ -53,51 +56,16 @@ void CopyCut(char* out, int32_t room, TSpan s)
     out[n > 0 ? n : 0] = 0;
 }
 
-// One header field as read: name and the value's raw run (folded lines
-// included).
-struct TRawField {
-    TSpan fName;
-    TSpan fValue;
-};
-
-// The end of the line at `p` (after its LF), and the line without its break.
-const char* LineEnd(const char* p, const char* end, TSpan* line)
+bool NameIs(TSpan name, const char* expected)
 {
-    const char* q = p;
-    while (q < end && *q != '\n')
-        ++q;
-    int32_t length = static_cast<int32_t>(q - p);
-    if (length > 0 && p[length - 1] == '\r')
-        --length;
-    *line = TSpan{p, length};
-    return q < end ? q + 1 : end;
+    const int32_t length = static_cast<int32_t>(std::strlen(expected));
+    return name.fLength == length && strncasecmp(name.fAt, expected, static_cast<size_t>(length)) == 0;
 }
 
-// Reads the header block at `p`: its fields (up to `capacity`) and where the
-// body starts. A block without blank line is all header.
-int32_t ReadHeader(const char* p, const char* end, TRawField* fields, int32_t capacity, const char** body)
+bool StartsWithNoCase(TSpan s, const char* prefix)
 {
-    int32_t count = 0;
-    while (p < end) {
-        TSpan line{};
-        const char* next = LineEnd(p, end, &line);
-        if (line.fLength == 0) {
-            *body = next;
-            return count;
-        }
-        if ((line.fAt[0] == ' ' || line.fAt[0] == '\t') && count > 0) {
-            // A folded line continues the field before it.
-            TRawField& last = fields[count - 1];
-            last.fValue.fLength = static_cast<int32_t>(line.fAt + line.fLength - last.fValue.fAt);
-        } else if (const char* colon = static_cast<const char*>(std::memchr(line.fAt, ':', static_cast<size_t>(line.fLength)));
-                   colon && count < capacity) {
-            fields[count++] = TRawField{Trim(TSpan{line.fAt, static_cast<int32_t>(colon - line.fAt)}),
-                                        TSpan{colon + 1, static_cast<int32_t>(line.fAt + line.fLength - colon - 1)}};
-        }
-        p = next;
-    }
-    *body = end;
-    return count;
+    const int32_t n = static_cast<int32_t>(std::strlen(prefix));
+    return s.fLength >= n && strncasecmp(s.fAt, prefix, static_cast<size_t>(n)) == 0;
 }
 
 // The unfolded, trimmed value of a field into tank memory; nil without memory.
@@ -119,16 +87,6 @@ char* Unfold(TSpan value, int32_t* length)
     return text;
 }
 
-const TRawField* FindField(const TRawField* fields, int32_t count, const char* name)
-{
-    const int32_t length = static_cast<int32_t>(std::strlen(name));
-    for (int32_t i = 0; i < count; ++i) {
-        if (fields[i].fName.fLength == length && strncasecmp(fields[i].fName.fAt, name, static_cast<size_t>(length)) == 0)
-            return &fields[i];
-    }
-    return nullptr;
-}
-
 // The value before its first ';' (the media type of a Content-Type).
 TSpan MainValue(TSpan value)
 {
@@ -137,134 +95,106 @@ TSpan MainValue(TSpan value)
     return semi ? Trim(TSpan{value.fAt, static_cast<int32_t>(semi - value.fAt)}) : value;
 }
 
-// A parameter of a field value ("; name=value" or quoted); false when absent.
+// A parameter of a field value ("; name=value" or quoted), through the
+// internet header scanner; false when absent.
 bool Parameter(TSpan value, const char* name, char* out, int32_t room)
 {
-    const int32_t nameLength = static_cast<int32_t>(std::strlen(name));
-    const char* p = value.fAt;
-    const char* end = value.fAt + value.fLength;
-    while (p < end) {
-        const char* semi = static_cast<const char*>(std::memchr(p, ';', static_cast<size_t>(end - p)));
-        if (!semi)
-            return false;
-        p = semi + 1;
-        while (p < end && IsSpace(*p))
-            ++p;
-        if (end - p > nameLength && strncasecmp(p, name, static_cast<size_t>(nameLength)) == 0) {
-            const char* q = p + nameLength;
-            while (q < end && IsSpace(*q))
-                ++q;
-            if (q >= end || *q != '=')
-                continue;
-            ++q;
-            while (q < end && IsSpace(*q))
-                ++q;
-            const char* stop = q;
-            if (q < end && *q == '"') {
-                ++q;
-                stop = q;
-                while (stop < end && *stop != '"')
-                    ++stop;
-            } else {
-                while (stop < end && *stop != ';' && !IsSpace(*stop))
-                    ++stop;
-            }
-            CopyCut(out, room, TSpan{q, static_cast<int32_t>(stop - q)});
+    TInetHeaderScan scan{};
+    scan.fRest = TTextSlice{value.fAt, value.fLength};
+    while (tova_inet_next_header_param(&scan)) {
+        if (NameIs(Span(scan.fName), name)) {
+            CopyCut(out, room, Span(scan.fValue));
             return true;
         }
     }
     return false;
 }
 
-int32_t HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+// ---- Decoding ---------------------------------------------------------------------------
 
-int32_t Base64Value(char c)
+// Base64 contents through the internet codec, measured first. Trailing
+// white space would read as digits there, so it is cut.
+char* DecodeBase64(TSpan content, int32_t* length)
 {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
-
-// Decodes a part's contents into tank memory (never longer than the input).
-char* Decode(TSpan content, int32_t encoding, int32_t* length)
-{
-    char* out = Alloc(content.fLength + 1);
+    content = Trim(content);
+    int32_t size = 0;
+    (void)tova_base64_decode_text(content.fAt, content.fLength, nullptr, &size);
+    char* out = Alloc(size + 1);
     if (!out)
         return nullptr;
-    int32_t n = 0;
-    if (encoding == 1) {
-        uint32_t bits = 0;
-        int32_t count = 0;
-        for (int32_t i = 0; i < content.fLength && content.fAt[i] != '='; ++i) {
-            const int32_t v = Base64Value(content.fAt[i]);
-            if (v < 0)
-                continue;  // line breaks and stray bytes
-            bits = bits << 6 | static_cast<uint32_t>(v);
-            count += 6;
-            if (count >= 8) {
-                count -= 8;
-                out[n++] = static_cast<char>(bits >> count);
-            }
-        }
-    } else if (encoding == 2) {
-        for (int32_t i = 0; i < content.fLength; ++i) {
-            const char c = content.fAt[i];
-            if (c == '=' && i + 1 < content.fLength && (content.fAt[i + 1] == '\r' || content.fAt[i + 1] == '\n')) {
-                i += content.fAt[i + 1] == '\r' && i + 2 < content.fLength && content.fAt[i + 2] == '\n' ? 2 : 1;
-                continue;  // a soft line break
-            }
-            if (c == '=' && i + 2 < content.fLength && HexValue(content.fAt[i + 1]) >= 0 &&
-                HexValue(content.fAt[i + 2]) >= 0) {
-                out[n++] = static_cast<char>(HexValue(content.fAt[i + 1]) * 16 + HexValue(content.fAt[i + 2]));
-                i += 2;
-                continue;
-            }
-            out[n++] = c;
-        }
-    } else {
-        if (content.fLength > 0)
-            std::memcpy(out, content.fAt, static_cast<size_t>(content.fLength));
-        n = content.fLength;
-    }
-    out[n] = 0;
-    *length = n;
+    if (size > 0)
+        (void)tova_base64_decode_text(content.fAt, content.fLength, out, &size);
+    out[size] = 0;
+    *length = size;
     return out;
 }
 
-int32_t EncodingOf(const TRawField* fields, int32_t count)
+// Quoted-printable contents through the codec's line decoder, which reads
+// CR LF lines: every line is handed to it so, and a break added to a last
+// line that had none is taken off again.
+char* DecodeQuotedPrintable(TSpan content, int32_t* length)
 {
-    const TRawField* f = FindField(fields, count, "Content-Transfer-Encoding");
-    if (!f)
-        return 0;
-    const TSpan v = Trim(f->fValue);
-    if (v.fLength == 6 && strncasecmp(v.fAt, "base64", 6) == 0)
-        return 1;
-    if (v.fLength == 16 && strncasecmp(v.fAt, "quoted-printable", 16) == 0)
-        return 2;
-    return 0;
+    int32_t lines = 1;
+    for (int32_t i = 0; i < content.fLength; ++i)
+        lines += content.fAt[i] == '\n' || content.fAt[i] == '\r';
+    char* crlf = Alloc(content.fLength + 2 * lines + 1);
+    if (!crlf)
+        return nullptr;
+    int32_t n = 0;
+    bool ended = true;  // the contents end with a line break
+    bool softEnd = false;
+    for (int32_t i = 0; i < content.fLength;) {
+        int32_t j = i;
+        while (j < content.fLength && content.fAt[j] != '\r' && content.fAt[j] != '\n')
+            ++j;
+        std::memcpy(crlf + n, content.fAt + i, static_cast<size_t>(j - i));
+        n += j - i;
+        softEnd = j > i && content.fAt[j - 1] == '=';
+        crlf[n++] = '\r';
+        crlf[n++] = '\n';
+        ended = j < content.fLength;
+        if (j < content.fLength && content.fAt[j] == '\r' && j + 1 < content.fLength && content.fAt[j + 1] == '\n')
+            ++j;
+        i = j < content.fLength ? j + 1 : j;
+    }
+    char* out = Alloc(n + 1);
+    if (!out) {
+        Free(crlf);
+        return nullptr;
+    }
+    int32_t produced = 0;
+    for (int32_t at = 0; at < n;) {
+        int32_t line = 0;
+        const int32_t used = tova_qp_decode_line(crlf + at, n - at, out + produced, &line);
+        if (used <= 0)
+            break;
+        produced += line;
+        at += used;
+    }
+    Free(crlf);
+    if (!ended && !softEnd && produced >= 2 && out[produced - 2] == '\r' && out[produced - 1] == '\n')
+        produced -= 2;
+    out[produced] = 0;
+    *length = produced;
+    return out;
 }
 
-bool StartsWithNoCase(TSpan s, const char* prefix)
+enum : int32_t { kEncoding_None = 0, kEncoding_Base64 = 1, kEncoding_QuotedPrintable = 2 };
+
+char* Decode(TSpan content, int32_t encoding, int32_t* length)
 {
-    const int32_t n = static_cast<int32_t>(std::strlen(prefix));
-    return s.fLength >= n && strncasecmp(s.fAt, prefix, static_cast<size_t>(n)) == 0;
+    if (encoding == kEncoding_Base64)
+        return DecodeBase64(content, length);
+    if (encoding == kEncoding_QuotedPrintable)
+        return DecodeQuotedPrintable(content, length);
+    char* out = Alloc(content.fLength + 1);
+    if (!out)
+        return nullptr;
+    if (content.fLength > 0)
+        std::memcpy(out, content.fAt, static_cast<size_t>(content.fLength));
+    out[content.fLength] = 0;
+    *length = content.fLength;
+    return out;
 }
 
 // Line ends of the body text become LF.
@@ -288,9 +218,46 @@ char* NormaliseLineEnds(const char* text, int32_t length, int32_t* outLength)
     return out;
 }
 
-int32_t AddLeaf(TBREKMail* mail, const TRawField* fields, int32_t count, TSpan content, TSpan type)
+// ---- Reading the tokens -----------------------------------------------------------------
+
+// The entity being read: the header fields the reader needs (the first of
+// each name, raw values pointing into the fed message) and its body, whose
+// pieces lie one after the other in the message.
+struct TEntity {
+    TSpan fContentType;
+    TSpan fEncoding;
+    TSpan fDisposition;
+    TSpan fContentId;
+    bool fHasType;
+    bool fHasDisposition;
+    bool fHasContentId;
+    bool fHasFields;
+    const char* fBodyStart;
+    const char* fBodyEnd;
+};
+
+struct TMailReader {
+    TReaderHandler fBase;
+    TBREKMail* fMail;
+    TEntity fEntity;
+    bool fInParts;  // a delimiter line has been read
+    int32_t fResult;
+};
+
+int32_t EncodingOf(const TEntity& entity)
 {
-    const int32_t encoding = EncodingOf(fields, count);
+    const TSpan v = Trim(entity.fEncoding);
+    if (NameIs(v, "base64"))
+        return kEncoding_Base64;
+    if (NameIs(v, "quoted-printable"))
+        return kEncoding_QuotedPrintable;
+    return kEncoding_None;
+}
+
+int32_t AddLeaf(TBREKMail* mail, const TEntity& entity, TSpan content)
+{
+    const TSpan type = entity.fHasType ? MainValue(entity.fContentType) : TSpan{"", 0};
+    const int32_t encoding = EncodingOf(entity);
     int32_t length = 0;
     char* data = Decode(content, encoding, &length);
     if (!data)
@@ -314,71 +281,155 @@ int32_t AddLeaf(TBREKMail* mail, const TRawField* fields, int32_t count, TSpan c
     part.fLength = length;
     part.fValue = encoding;
     CopyCut(part.fType, sizeof part.fType, type);
-    const TRawField* disposition = FindField(fields, count, "Content-Disposition");
-    const TRawField* contentType = FindField(fields, count, "Content-Type");
-    if (!(disposition && Parameter(disposition->fValue, "filename", part.fFileName, sizeof part.fFileName)) &&
-        contentType)
-        (void)Parameter(contentType->fValue, "name", part.fFileName, sizeof part.fFileName);
-    if (const TRawField* id = FindField(fields, count, "Content-ID"))
-        CopyCut(part.fContentId, sizeof part.fContentId, Trim(id->fValue));
+    if (!(entity.fHasDisposition && Parameter(entity.fDisposition, "filename", part.fFileName, sizeof part.fFileName)) &&
+        entity.fHasType)
+        (void)Parameter(entity.fContentType, "name", part.fFileName, sizeof part.fFileName);
+    if (entity.fHasContentId)
+        CopyCut(part.fContentId, sizeof part.fContentId, Trim(entity.fContentId));
+    part.fInline = entity.fHasDisposition && NameIs(MainValue(entity.fDisposition), "inline") ? 1 : 0;
     return TOVA_E_OK;
 }
 
-int32_t ReadEntity(TBREKMail* mail, const TRawField* fields, int32_t count, TSpan content, int32_t depth);
-
-// The start of the next delimiter line "--boundary" at or after `p`, nil
-// when there is none.
-const char* FindDelimiter(const char* start, const char* p, const char* end, const char* boundary, int32_t length)
+// The entity ends: a leaf becomes the body or a part; a multipart's own
+// parts were read by the tokenizer, which knew its boundary.
+int32_t FlushEntity(TMailReader* reader, bool top)
 {
-    for (; end - p >= length + 2; ++p) {
-        if ((p == start || p[-1] == '\n') && p[0] == '-' && p[1] == '-' &&
-            std::memcmp(p + 2, boundary, static_cast<size_t>(length)) == 0)
-            return p;
-    }
-    return nullptr;
-}
-
-int32_t ReadMultipart(TBREKMail* mail, TSpan body, const char* boundary, int32_t depth)
-{
-    const int32_t blen = static_cast<int32_t>(std::strlen(boundary));
-    const char* start = body.fAt;
-    const char* end = body.fAt + body.fLength;
-    const char* at = blen > 0 ? FindDelimiter(start, start, end, boundary, blen) : nullptr;
-    while (at) {
-        const char* after = at + 2 + blen;
-        if (end - after >= 2 && after[0] == '-' && after[1] == '-')
-            break;  // the closing delimiter
-        TSpan line{};
-        const char* partStart = LineEnd(after, end, &line);
-        const char* next = FindDelimiter(start, partStart, end, boundary, blen);
-        const char* partEnd = next ? next : end;
-        if (partEnd > partStart && partEnd[-1] == '\n')
-            --partEnd;
-        if (partEnd > partStart && partEnd[-1] == '\r')
-            --partEnd;
-        TRawField fields[16];
-        const char* content = partEnd;
-        const int32_t count = ReadHeader(partStart, partEnd, fields, 16, &content);
-        const int32_t read =
-            ReadEntity(mail, fields, count, TSpan{content, static_cast<int32_t>(partEnd - content)}, depth + 1);
-        if (read != TOVA_E_OK)
-            return read;
-        at = next;
-    }
-    return TOVA_E_OK;
-}
-
-int32_t ReadEntity(TBREKMail* mail, const TRawField* fields, int32_t count, TSpan content, int32_t depth)
-{
-    const TRawField* contentType = FindField(fields, count, "Content-Type");
-    const TSpan type = contentType ? MainValue(contentType->fValue) : TSpan{"", 0};
-    if (StartsWithNoCase(type, "multipart/")) {
+    const TEntity entity = reader->fEntity;
+    reader->fEntity = TEntity{};
+    if (!entity.fHasFields && !entity.fBodyStart)
+        return TOVA_E_OK;
+    if (entity.fHasType && StartsWithNoCase(MainValue(entity.fContentType), "multipart/")) {
         char boundary[128];
-        if (depth >= kMaxDepth || !Parameter(contentType->fValue, "boundary", boundary, sizeof boundary))
-            return TOVA_E_GENERIC;
-        return ReadMultipart(mail, content, boundary, depth);
+        return Parameter(entity.fContentType, "boundary", boundary, sizeof boundary) ? TOVA_E_OK : TOVA_E_GENERIC;
     }
-    return AddLeaf(mail, fields, count, content, type);
+    TSpan content{entity.fBodyStart ? entity.fBodyStart : "",
+                  entity.fBodyStart ? static_cast<int32_t>(entity.fBodyEnd - entity.fBodyStart) : 0};
+    if (top) {
+        // The body of a message without parts starts at the empty line
+        // that ends its header.
+        if (content.fLength > 0 && content.fAt[0] == '\r') {
+            ++content.fAt;
+            --content.fLength;
+        }
+        if (content.fLength > 0 && content.fAt[0] == '\n') {
+            ++content.fAt;
+            --content.fLength;
+        }
+    }
+    return AddLeaf(reader->fMail, entity, content);
+}
+
+int32_t KeepHeader(TBREKMail* mail, TSpan name, TSpan value)
+{
+    if (mail->fHeaderCount >= kBREKMail_MaxHeaders)
+        return TOVA_E_OK;
+    TBREKMailField& field = mail->fHeaders[mail->fHeaderCount];
+    field.fName = Unfold(name, &field.fNameLength);
+    field.fValue = field.fName ? Unfold(value, &field.fValueLength) : nullptr;
+    if (!field.fValue) {
+        Free(field.fName);
+        field.fName = nullptr;
+        return TOVA_E_NOMEM;
+    }
+    ++mail->fHeaderCount;
+    return TOVA_E_OK;
+}
+
+void NoteField(TEntity* entity, TSpan name, TSpan value)
+{
+    entity->fHasFields = true;
+    const struct {
+        const char* fName;
+        TSpan* fValue;
+        bool* fSeen;
+    } wanted[] = {{"Content-Type", &entity->fContentType, &entity->fHasType},
+                  {"Content-Transfer-Encoding", &entity->fEncoding, nullptr},
+                  {"Content-Disposition", &entity->fDisposition, &entity->fHasDisposition},
+                  {"Content-ID", &entity->fContentId, &entity->fHasContentId}};
+    for (const auto& w : wanted) {
+        if (!NameIs(name, w.fName) || w.fValue->fAt)
+            continue;
+        *w.fValue = value;
+        if (w.fSeen)
+            *w.fSeen = true;
+    }
+}
+
+int32_t HandleToken(TReaderHandler* handler, TReaderToken* base, void* userData)
+{
+    (void)handler;
+    auto* reader = static_cast<TMailReader*>(userData);
+    const auto* token = reinterpret_cast<const TInetMsgToken*>(base);
+    int32_t result = TOVA_E_OK;
+    switch (token->fBase.fType) {
+    case TOVA_INETMSG_TOKEN_FIELD:
+    case TOVA_INETMSG_TOKEN_LAST_FIELD: {
+        const TSpan name = Trim(Span(token->fName));
+        const TSpan value = Span(token->fValue);
+        if (!reader->fInParts)
+            result = KeepHeader(reader->fMail, name, value);
+        NoteField(&reader->fEntity, name, value);
+        break;
+    }
+    case TOVA_INETMSG_TOKEN_BODY:
+        if (token->fValue.s && token->fValue.len > 0) {
+            if (!reader->fEntity.fBodyStart)
+                reader->fEntity.fBodyStart = token->fValue.s;
+            reader->fEntity.fBodyEnd = token->fValue.s + token->fValue.len;
+        }
+        break;
+    case TOVA_INETMSG_TOKEN_DELIMITER:
+    case TOVA_INETMSG_TOKEN_CLOSE:
+        result = FlushEntity(reader, !reader->fInParts);
+        reader->fInParts = true;
+        break;
+    default:
+        break;  // preambles, epilogues and lines that are no field
+    }
+    if (result == TOVA_E_OK)
+        return TOVA_HANDLER_OK;
+    reader->fResult = result;
+    return result == TOVA_E_NOMEM ? TOVA_HANDLER_NOMEM : TOVA_HANDLER_ERROR;
+}
+
+// Runs the internet-message tokenizer over the whole fed message.
+int32_t ReadMessage(TBREKMail* mail, const char* data, int32_t length)
+{
+    TInetMsgTokenizerClass cls{};
+    InetMsgTokenizer_Initialize(&cls);
+    TInetMsgTokenizer tokenizer{};
+    if (!TTokenizer_Init(&tokenizer.fBase, &cls.fBase)) {
+        InetMsgTokenizer_Finalize(&cls);
+        return TOVA_E_NOMEM;
+    }
+    TReaderHandlerClass handlerClass{};
+    TReaderHandlerClass_Init(&handlerClass, HandleToken);
+    TMailReader reader{};
+    TReaderHandler_Init(&reader.fBase, &handlerClass);
+    reader.fMail = mail;
+    TReader parser;
+    TReader_Init(&parser, &tokenizer.fBase, &reader.fBase, &reader);
+    TReaderInput input;
+    TReaderInput_Initialize(&input, data, length, -1, tova_true);
+    int32_t parsed = TOVA_READER_CONTINUE;
+    while (parsed == TOVA_READER_CONTINUE)
+        parsed = TReader_Parse(&parser, &input, -1);
+    int32_t result = reader.fResult;
+    if (result == TOVA_E_OK && parsed == TOVA_READER_NOMEM)
+        result = TOVA_E_NOMEM;
+    else if (result == TOVA_E_OK && parsed != TOVA_READER_DONE && parsed != TOVA_READER_NEEDMORE)
+        result = TOVA_E_GENERIC;
+    if (result == TOVA_E_OK && mail->fHeaderCount == 0)
+        result = TOVA_E_GENERIC;  // no header: no message
+    if (result == TOVA_E_OK)
+        result = FlushEntity(&reader, !reader.fInParts);
+    TReaderInput_Finalize(&input);
+    TReader_Tidy(&parser);
+    TReaderHandler_Tidy(&reader.fBase);
+    TReaderHandlerClass_Finalize(&handlerClass);
+    TTokenizer_Tidy(&tokenizer.fBase);
+    InetMsgTokenizer_Finalize(&cls);
+    return result;
 }
 
 }  // namespace
@@ -470,25 +521,7 @@ int32_t BREKMailUtil_ParseMail(TBREKMail* mail, TBREKMailTree* handle)
     if (!handle || !handle->fData)
         return TOVA_E_GENERIC;
     BREKMail_Finalize(mail);
-    const char* end = handle->fData + handle->fLength;
-    TRawField fields[kBREKMail_MaxHeaders];
-    const char* body = end;
-    const int32_t count = ReadHeader(handle->fData, end, fields, kBREKMail_MaxHeaders, &body);
-    if (count == 0)
-        return TOVA_E_GENERIC;
-    for (int32_t i = 0; i < count; ++i) {
-        TBREKMailField& field = mail->fHeaders[mail->fHeaderCount];
-        field.fName = Unfold(fields[i].fName, &field.fNameLength);
-        field.fValue = field.fName ? Unfold(fields[i].fValue, &field.fValueLength) : nullptr;
-        if (!field.fValue) {
-            Free(field.fName);
-            field.fName = nullptr;
-            BREKMail_Finalize(mail);
-            return TOVA_E_NOMEM;
-        }
-        ++mail->fHeaderCount;
-    }
-    const int32_t read = ReadEntity(mail, fields, count, TSpan{body, static_cast<int32_t>(end - body)}, 0);
+    const int32_t read = ReadMessage(mail, handle->fData, handle->fLength);
     if (read != TOVA_E_OK) {
         BREKMail_Finalize(mail);
         return read == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_GENERIC;

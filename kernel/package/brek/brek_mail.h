@@ -1,10 +1,10 @@
 // Operator mail: the mail parser, its sources and the mail record as the
 // host layer reads decorated-mail templates and card data with them.
 //
-// A small reader of internet messages: the top-level header, a body and,
-// for multipart messages, their parts (nested multiparts are walked), with
-// base64 and quoted-printable contents decoded. Every text handed out is
-// cut to the caller's room.
+// The internet-message tokenizer reads the message: the top-level header,
+// a body and, for multipart messages, their parts (nested multiparts are
+// walked), with base64 and quoted-printable contents decoded by the
+// internet codecs. Every text handed out is cut to the caller's room.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -45,6 +45,7 @@ struct TBREKMailPart {
     char fFileName[256];
     char fContentId[256];
     int32_t fValue;  // 1 base64, 2 quoted-printable, 0 as it came
+    int32_t fInline;  // 1 when its disposition is "inline"
 };
 
 struct TBREKMail {

@@ -1,7 +1,9 @@
 // Operator extensions: the HTML-mail box's current mail and the mail viewer.
 #include "package/brek/brek_mailbox.h"
 
+#include "application/win32/sk3atx/sk3atx_MailTemplate.h"
 #include "platform/sys/files.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "platform/sys/path.h"
 
 #include <cstdio>
@@ -18,17 +20,57 @@ bool HTMLMailBox_FolderPath(const char* name, char* out, int32_t size)
     return written > 0 && written < size;
 }
 
+namespace {
+
+// The saved mail read and written into its folder: the index file, the
+// body and the parts, every name inside the folder. A mail that cannot be
+// read leaves the folder without index, so that nothing older is shown.
+void UnpackMail(const char* file, const char* folderName)
+{
+    char folder[2048];
+    char info[2048];
+    if (!HTMLMailBox_FolderPath(folderName, folder, sizeof folder) ||
+        std::snprintf(info, sizeof info, "%s/MailInfo.txt", folder) >= static_cast<int>(sizeof info))
+        return;
+    (void)plat::FileDelete(info);
+    const plat::FileHandle in =
+        plat::FileOpen(file, plat::FileAccess::Read, plat::FileCreation::OpenExisting, plat::FileShare::Read);
+    if (in == plat::kNoFile)
+        return;
+    const int64_t size = plat::FileSize(in);
+    char* data = nullptr;
+    if (size > 0 && size < 0x7FFFFFFF) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
+        data = static_cast<char*>(tova_std_memory_alloc(static_cast<int32_t>(size)));
+    }
+    const bool read = data && plat::FileRead(in, data, static_cast<size_t>(size)) == size;
+    (void)plat::FileClose(in);
+    GildnoteTemplate mail{};
+    if (read && GildnoteTemplate_ParseMail(&mail, data, static_cast<int32_t>(size))) {
+        char mailFolder[2048];
+        if (HTMLMailBox_FolderPath(nullptr, mailFolder, sizeof mailFolder))
+            (void)plat::CreateFolder(mailFolder);
+        (void)GildnoteTemplate_WriteFolder(&mail, folder, mail.fBodyIsHTML ? "body.html" : "body.txt");
+    }
+    GildnoteTemplate_FreeParts(&mail);
+    if (data)
+        tova_std_memory_free(data);
+}
+
+}  // namespace
+
 bool HTMLMailBox_ShowMail(CHTMLMailBox* box, const char* url, const char* file, CGlueWindow* window)
 {
     (void)window;
     if (!file || !file[0] || !plat::FileExists(file))
         return false;
-    // Each shown mail gets the next folder of the mail folder; the mail's
-    // parts are unpacked there by the mail reader.
+    // Each shown mail gets the next folder of the mail folder, where its
+    // parts are unpacked for the mail viewer.
     ++box->fIndex;
     std::snprintf(box->fFolderName, sizeof box->fFolderName, "mail%03d", box->fIndex);
     std::snprintf(box->fLocation, sizeof box->fLocation, "%s", url ? url : "");
     box->fShowsMail = 1;
+    UnpackMail(file, box->fFolderName);
     return true;
 }
 

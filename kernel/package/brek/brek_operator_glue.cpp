@@ -3,6 +3,9 @@
 
 #include "application/win32/sk3atx/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/sk3atx_CorePeers.h"
+#include "application/win32/sk3atx/sk3atx_EmbedWindowWnd.h"
+#include "package/brek/brek_upload.h"
+#include "package/tova/package/libfl3/flash_host.h"
 
 #include <cstring>
 
@@ -20,6 +23,11 @@ int32_t OperatorGlue_Start(CBrowserGlue* glue)
     auto* self = reinterpret_cast<COperatorGlue*>(glue);
     CorePeer_BackgroundThreadStart();
     self->fBackgroundThread = 1;
+    // The players register in the plug-in library's table as pages start them.
+    glue->fFlashInstances = FlashHost_Instances();
+    // The core's embed record shows plug-in windows through the host's show
+    // (nothing when the toolkit built no record).
+    (void)Win32GUI_PatchEmbedShow(glue->fBrowser);
     return 1;
 }
 
@@ -29,7 +37,6 @@ void OperatorGlue_Stop(CBrowserGlue* glue)
     if (self->fBackgroundThread)
         CorePeer_BackgroundThreadStop();
     self->fBackgroundThread = 0;
-    // No plug-in instance table is made by the start yet.
     glue->fFlashInstances = nullptr;
 }
 
@@ -112,6 +119,7 @@ int32_t OnDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrows
             CBrowserWnd_NotifyContentsProgressState(1);
     } else {
         glue->fLoading = TBrowser_NumOfProgressingWindows(client->fBrowser) > 0 ? 1 : 0;
+        (void)OperatorUpload_OnLoadEnd(glue);
         if (window && window->fCoreWindow) {
             const char* url = TBrowser_WindowRootPaneURL(client->fBrowser, window->fCoreWindow);
             const char* title = TBrowser_WindowRootPaneTitle(client->fBrowser, window->fCoreWindow);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "application/win32/sk3atx/sk3atx_BrowserGlue.h"
+#include "application/win32/sk3atx/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/sk3atx_UIText.h"
 
 namespace {
@@ -11,6 +13,11 @@ int32_t gFormFilesTotal = 0;
 char gRestrictedPrefix[32] = {0};
 bool gUploadError = false;
 TBrowserPane* gSelectedPane = nullptr;
+
+void ShowThroughHost(const char* text, const char* title, int32_t flags)
+{
+    (void)CBrowserWnd_NotifyShowMessageBox(text, title, flags);
+}
 
 }  // namespace
 
@@ -49,6 +56,11 @@ tova_bool OperatorUpload_End(int32_t language, void (*show)(const char* text, co
     if (show)
         show(UIText_Get(157, language), "Exception", 1);
     return tova_true;
+}
+
+tova_bool OperatorUpload_OnLoadEnd(CBrowserGlue* glue)
+{
+    return OperatorUpload_End(glue ? glue->fLanguage : 0, ShowThroughHost);
 }
 
 void OperatorPane_NotifySelection(TBrowserPane* pane, tova_bool selected)

@@ -20,6 +20,11 @@ void OperatorUpload_SetError();
 tova_bool OperatorUpload_HasError();
 // Ends an upload: true when the error was reported (the message went to `show`).
 tova_bool OperatorUpload_End(int32_t language, void (*show)(const char* text, const char* title, int32_t flags));
+// The operator client's end of a load: a form upload that met an unreadable
+// file reports it through the host's message box (the flag is set only while
+// a form's file values are read, so every other load passes by).
+struct CBrowserGlue;
+tova_bool OperatorUpload_OnLoadEnd(CBrowserGlue* glue);
 
 // The operator extensions are told which pane the toolkit selected, or which lost the selection.
 void OperatorPane_NotifySelection(TBrowserPane* pane, tova_bool selected);

@@ -1,7 +1,10 @@
 // Front end: main loop, focus handlers, UI event table, widget context.
 #include "tova/libplate/tova_plate.h"
 
+#include "tova/libplate/tova_plate_components.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_capture.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 
 #include <cstring>
 
@@ -303,26 +306,142 @@ int32_t PlateVP_GetWindowMode(TBrowser* browser, TBrowserWindow* window)
 
 TVirtualPointer* VirtualPointer_Get(TBrowser* browser)
 {
-    (void)browser;
-    return nullptr;
+    static TVirtualPointer pointer;
+    if (!browser)
+        return nullptr;
+    // A new browser (a new start) gets a pointer at rest.
+    if (pointer.fBrowser != browser) {
+        pointer = TVirtualPointer{};
+        pointer.fBrowser = browser;
+        pointer.fVisible = 1;
+    }
+    return &pointer;
 }
+
+void VirtualPointer_SetTimerProc(TVirtualPointer* pointer, TVirtualPointerTimerProc proc, void* data)
+{
+    if (!pointer)
+        return;
+    pointer->fTimerProc = proc;
+    pointer->fTimerData = data;
+}
+
+void VirtualPointer_SetMoveProc(TVirtualPointer* pointer, TVirtualPointerMoveProc proc)
+{
+    if (pointer)
+        pointer->fMoveProc = proc;
+}
+
+namespace {
+
+void StopPointerTimer(TVirtualPointer* pointer)
+{
+    if (pointer->fTimerRunning && pointer->fTimerProc)
+        (void)pointer->fTimerProc(pointer, pointer->fTimerData, kVirtualPointer_StopTimer);
+    pointer->fTimerRunning = 0;
+}
+
+void ShowPointer(TVirtualPointer* pointer)
+{
+    if (pointer->fMoveProc && pointer->fWindow)
+        pointer->fMoveProc(pointer->fBrowser, pointer->fWindow, pointer->fX, pointer->fY, pointer->fShape,
+                           pointer->fVisible);
+}
+
+}  // namespace
 
 void VirtualPointer_Reset(TVirtualPointer* pointer, TBrowserWindow* window)
 {
-    (void)pointer;
-    (void)window;
+    if (!pointer)
+        return;
+    StopPointerTimer(pointer);
+    pointer->fWindow = window;
+    pointer->fX = window ? window->fRootPane.fScrollX : 0;
+    pointer->fY = window ? window->fRootPane.fScrollY : 0;
+    pointer->fDX = 0;
+    pointer->fDY = 0;
+    pointer->fEdges = 0;
 }
 
 tova_bool VirtualPointer_MoveToFocus(TVirtualPointer* pointer, TBrowserWindow* window)
 {
-    (void)window;
-    return pointer ? tova_true : tova_false;
+    if (!pointer || !window)
+        return tova_false;
+    // The stand-in's focus targets are the toolkit's components.
+    const auto* focused = static_cast<const TPLComponent*>(TBrowserPane_FocusTarget(&window->fRootPane));
+    if (!focused)
+        return tova_false;
+    pointer->fWindow = window;
+    pointer->fX = focused->fX + focused->fWidth / 2;
+    pointer->fY = focused->fY + focused->fHeight / 2;
+    ShowPointer(pointer);
+    return tova_true;
 }
 
 tova_bool VirtualPointer_FocusAtPointer(TVirtualPointer* pointer, TBrowserWindow* window)
 {
-    (void)window;
-    return pointer ? tova_true : tova_false;
+    if (!pointer || !window)
+        return tova_false;
+    TBrowserPane* page = &window->fRootPane;
+    TPageElementInfo info{};
+    // The element lookup takes view coordinates; the pointer is in the page's.
+    if (!TBrowser_PanePageElementInfo(pointer->fBrowser, page, pointer->fX - page->fScrollX,
+                                      pointer->fY - page->fScrollY, &info))
+        return tova_false;
+    const tova_bool changed = TBrowser_SetFocus(pointer->fBrowser, page, &info) ? tova_true : tova_false;
+    TPageElementInfo_Tidy(&info);
+    return changed;
+}
+
+void VirtualPointer_Glide(TVirtualPointer* pointer, TBrowserWindow* window, int32_t dx, int32_t dy)
+{
+    if (!pointer)
+        return;
+    pointer->fWindow = window;
+    pointer->fDX = dx;
+    pointer->fDY = dy;
+    if (dx == 0 && dy == 0) {
+        StopPointerTimer(pointer);
+        return;
+    }
+    if (!pointer->fTimerRunning && pointer->fTimerProc)
+        pointer->fTimerRunning = pointer->fTimerProc(pointer, pointer->fTimerData, kVirtualPointer_StepMs) ? 1 : 0;
+}
+
+void VirtualPointer_TimerStep(TVirtualPointer* pointer, TBrowserWindow* window)
+{
+    if (!pointer)
+        return;
+    // The host's timer fired once: it runs again only when asked below.
+    pointer->fTimerRunning = 0;
+    if (!window || window != pointer->fWindow)
+        return;
+    ++pointer->fSteps;
+    const int64_t x = static_cast<int64_t>(pointer->fX) + pointer->fDX;
+    const int64_t y = static_cast<int64_t>(pointer->fY) + pointer->fDY;
+    pointer->fX = x < 0 ? 0 : (x > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(x));
+    pointer->fY = y < 0 ? 0 : (y > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(y));
+    VirtualPointer_EdgeFlags(pointer, window, &pointer->fEdges);
+    ShowPointer(pointer);
+    // The move procedure may have reset the pointer or ended the glide.
+    if ((pointer->fDX != 0 || pointer->fDY != 0) && pointer->fTimerProc && !pointer->fTimerRunning)
+        pointer->fTimerRunning = pointer->fTimerProc(pointer, pointer->fTimerData, kVirtualPointer_StepMs) ? 1 : 0;
+}
+
+void VirtualPointer_EdgeFlags(TVirtualPointer* pointer, TBrowserWindow* window, uint32_t* flags)
+{
+    if (!flags)
+        return;
+    *flags = 0;
+    if (!pointer || !window)
+        return;
+    const TBrowserPane& page = window->fRootPane;
+    if (page.fScrollY > 0)
+        *flags |= 2;
+    if (page.fScrollExtentY > page.fScrollY + TBrowserPane_ViewHeight(pointer->fBrowser, &page))
+        *flags |= 8;
+    if (page.fScrollX > 0)
+        *flags |= 1;
 }
 
 void* TPLPlate_GetHostWindow(TBrowserPane* pane)

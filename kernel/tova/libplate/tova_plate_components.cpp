@@ -53,9 +53,63 @@ void Release(char*& block)
 
 // ---- the toolkit's own procedures ---------------------------------------------------------
 
-// Panes are the toolkit's: a scroll bar's state is the pane's business, the core's scroll keeps it.
-void Toolkit_ShowScrollBar(TBrowserPane*, int32_t, int32_t) {}
-void Toolkit_SetScrollBar(TBrowserPane*, int32_t, int32_t, int32_t, int32_t) {}
+// Panes are the toolkit's, and so are their scroll bars: a row per pane
+// that has had a bar; a full table gives the bars of further panes up.
+struct ScrollBarRow {
+    const TBrowserPane* fPane;
+    TPWSScrollBarState fState;
+};
+constexpr int32_t kScrollBarTableSize = 16;
+ScrollBarRow gScrollBars[kScrollBarTableSize];
+
+ScrollBarRow* ScrollBarsOf(const TBrowserPane* pane, bool add)
+{
+    if (!pane)
+        return nullptr;
+    for (ScrollBarRow& row : gScrollBars)
+        if (row.fPane == pane)
+            return &row;
+    if (!add)
+        return nullptr;
+    for (ScrollBarRow& row : gScrollBars)
+        if (!row.fPane) {
+            row = ScrollBarRow{};
+            row.fPane = pane;
+            return &row;
+        }
+    return nullptr;
+}
+
+int32_t ClampPosition(int64_t position, int32_t page, int32_t total)
+{
+    const int64_t last = static_cast<int64_t>(total) - page;
+    if (position > last)
+        position = last;
+    return position < 0 ? 0 : static_cast<int32_t>(position);
+}
+
+void Toolkit_ShowScrollBar(TBrowserPane* pane, int32_t bars, int32_t show)
+{
+    ScrollBarRow* row = ScrollBarsOf(pane, show != 0);
+    if (!row)
+        return;
+    const int32_t mask = bars & (kPWSScrollBar_Horizontal | kPWSScrollBar_Vertical);
+    row->fState.fShown = show ? (row->fState.fShown | mask) : (row->fState.fShown & ~mask);
+}
+
+void Toolkit_SetScrollBar(TBrowserPane* pane, int32_t bars, int32_t position, int32_t page, int32_t total)
+{
+    ScrollBarRow* row = ScrollBarsOf(pane, true);
+    if (!row)
+        return;
+    for (int32_t axis = 0; axis < 2; ++axis) {
+        if (!(bars & (axis ? kPWSScrollBar_Vertical : kPWSScrollBar_Horizontal)))
+            continue;
+        row->fState.fPage[axis] = page < 0 ? 0 : page;
+        row->fState.fTotal[axis] = total < 0 ? 0 : total;
+        row->fState.fPosition[axis] = ClampPosition(position, row->fState.fPage[axis], row->fState.fTotal[axis]);
+    }
+}
 
 int32_t Toolkit_SelectPane(TBrowser* browser, TBrowserPane* pane, int32_t selected)
 {
@@ -147,15 +201,41 @@ void Toolkit_DisposeControl(TBrowserPane*, TPLComponent* c, int32_t)
         return;
     if (gFocused == c)
         gFocused = nullptr;
+    TBrowser_ForgetFocusTarget(c);
     Release(c->fValue);
     Release(c->fPath);
     Release(c->fFormat);
     tova_std_memory_free(c);
 }
 
-void Toolkit_FocusControl(TBrowserPane*, TPLComponent* c) { gFocused = c; }
+// The core's focus leaving a component that is edited inline ends the edit.
+void Toolkit_FocusControl(TBrowserPane* pane, TPLComponent* c)
+{
+    TPLComponent* left = gFocused;
+    gFocused = c;
+    TBrowserPane_NoteFocusTarget(pane, c);
+    if (left && left != c && left->fEditing)
+        (void)TPLComponent_EndEdit(gToolkit.fContext, left);
+}
 
-void Toolkit_ScrollRect(TBrowserPane*, void*, const void*, int32_t, int32_t) {}
+// The pane's pixels move in its native window (the host's scroll of word
+// 62), and the bars follow: content moving up (dy < 0) is a scroll down.
+void Toolkit_ScrollRect(TBrowserPane* pane, void* dc, const void* rect, int32_t dx, int32_t dy)
+{
+    auto* const* host = gToolkit.fContext ? static_cast<void* const*>(gToolkit.fContext->fDisplay) : nullptr;
+    void* hostPane = pane ? TBrowserPane_HostPane(pane) : nullptr;
+    using HostScroll = void (*)(void* hostPane, void* dc, const void* rect, int32_t dx, int32_t dy);
+    if (host && hostPane && rect && host[kPWSDisplay_ScrollRect])
+        reinterpret_cast<HostScroll>(host[kPWSDisplay_ScrollRect])(hostPane, dc, rect, dx, dy);
+    ScrollBarRow* row = ScrollBarsOf(pane, false);
+    if (!row)
+        return;
+    const int32_t delta[2] = {dx, dy};
+    for (int32_t axis = 0; axis < 2; ++axis)
+        if (row->fState.fShown & (axis ? kPWSScrollBar_Vertical : kPWSScrollBar_Horizontal))
+            row->fState.fPosition[axis] = ClampPosition(static_cast<int64_t>(row->fState.fPosition[axis]) - delta[axis],
+                                                        row->fState.fPage[axis], row->fState.fTotal[axis]);
+}
 
 }  // namespace
 
@@ -245,6 +325,7 @@ tova_bool TPWSToolkit_Build(TPWSGlobalContext* context)
     gFocusedEmbed = nullptr;
     std::memset(gVisibleEmbeds, 0, sizeof(gVisibleEmbeds));
     gToolkit.fContext = context;
+    std::memset(gScrollBars, 0, sizeof(gScrollBars));
     // The host record's words stand as they are; the toolkit's own follow.
     std::memcpy(gToolkit.fDisplay, context->fDisplay, sizeof(gToolkit.fDisplay));
     std::memcpy(gToolkit.fEmbed, context->fEmbed, sizeof(gToolkit.fEmbed));
@@ -329,6 +410,15 @@ tova_bool TPWSToolkit_EmbedVisible(const void* embedWindow)
         if (embedWindow && entry == embedWindow)
             return tova_true;
     return tova_false;
+}
+
+tova_bool TPWSToolkit_ScrollBars(const TBrowserPane* pane, TPWSScrollBarState* out)
+{
+    const ScrollBarRow* row = ScrollBarsOf(pane, false);
+    if (!row || !out)
+        return tova_false;
+    *out = row->fState;
+    return tova_true;
 }
 
 TPLComponent* TPWSToolkit_FocusedComponent() { return gFocused; }

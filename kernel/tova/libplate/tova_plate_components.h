@@ -145,6 +145,17 @@ void* TPWSToolkit_Procedure(int32_t word);
 // when showing, has the plug-in paint (TBrowser_EmbedNotifyPaint).
 void TPWSToolkit_ShowEmbed(TBrowserPane* pane, void* dc, void* embedWindow, int32_t show);
 tova_bool TPWSToolkit_EmbedVisible(const void* embedWindow);
+// The toolkit's scroll bars of a pane: which are shown (0x80 horizontal,
+// 0x100 vertical) and each bar's position, page and total (index 0
+// horizontal, 1 vertical). False for a pane the toolkit keeps no bars for.
+enum : int32_t { kPWSScrollBar_Horizontal = 0x80, kPWSScrollBar_Vertical = 0x100 };
+struct TPWSScrollBarState {
+    int32_t fShown;
+    int32_t fPosition[2];
+    int32_t fPage[2];
+    int32_t fTotal[2];
+};
+tova_bool TPWSToolkit_ScrollBars(const TBrowserPane* pane, TPWSScrollBarState* out);
 // The component the toolkit's focus is on, none when none; moving it.
 TPLComponent* TPWSToolkit_FocusedComponent();
 void TPWSToolkit_Focus(TPLComponent* component);

@@ -222,6 +222,7 @@ struct TDownloadRecord {
     int32_t fTotal;
 };
 
+inline constexpr int32_t kGluePDF_ReportedErrorCapacity = 16;
 struct TGluePDFState {
     int32_t fMode;
     int32_t fActive;
@@ -231,6 +232,10 @@ struct TGluePDFState {
     int32_t fRedistributionAsked;  // 0: the document has not been asked yet
     int32_t fRedistribution;
     int32_t fScrollbarSize;
+    // The PDF error kinds the operator glue already reported for the
+    // current document (sk3atx_PDF.h).
+    int32_t fReportedErrors[kGluePDF_ReportedErrorCapacity];
+    int32_t fReportedErrorCount;
 };
 
 // ---- The glue ---------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "generation.h"
 #include "package/brek/brek_operator_glue.h"
+#include "package/brek/brek_timed_message.h"
 #include "sk3atx_Capture.h"
 #include "sk3atx_CommLog.h"
 #include "sk3atx_Download.h"
@@ -92,6 +93,8 @@ void UndoStart(CBrowserWnd& wnd, bool glueStarted)
     ClearCoreTimers(wnd);
     glue->fMain.fTimerId = 0;
     if (glue->fStarted) {
+        // The dialog is anchored to the window that goes.
+        OperatorGlue_HideTimedMessage(glue);
         HostSettings_CloseViewers(glue);
         Capture_DeleteAllTasks(glue);
         GlueCert_ReleaseHandles();
@@ -214,6 +217,8 @@ int32_t CBrowserWnd_StartBrowser(THostWindow hostWindow)
     if (wnd.fRunning)
         return 0;
     bool glueStarted = false;
+    // A card shown before an earlier end is not shown in this browser.
+    wnd.fCardShownFlag = 0;
     int32_t result = CBrowserWnd_Start(wnd, hostWindow, &glueStarted);
     if (result == 0)
         result = CBrowserWnd_Run(wnd);

@@ -117,6 +117,12 @@ void CBrowserWnd_ForgetEmbedKeyBindings(THostWindow window);
 // the live players; the host's answer gives the focus back.
 void CBrowserWnd_BeginFlashInput();
 void CBrowserWnd_EndFlashInput();
+// The host's answer to a text request: the text without carriage returns to
+// every living player, then every player resumed, the sound resumed and the
+// focus given back. False (nothing done) without the glue's instance table.
+bool CBrowserWnd_HandFlashInputText(const char* text, int32_t length);
+// The same for UTF-8 bytes, which the players get in the ANSI code page.
+bool CBrowserWnd_HandFlashInputTextUTF8(const char* bytes, int32_t count);
 // The glue's cursor for a virtual-pointer shape (0: leave the cursor) and
 // its debug name (none for an unknown shape).
 int32_t Pointer_CursorFor(int32_t shape, const char** name);
@@ -126,6 +132,10 @@ int32_t Pointer_DisplayProc(void* a, void* b, void* c);
 void Pointer_MoveProc(TBrowser* browser, TBrowserWindow* window, int32_t x, int32_t y, int32_t shape,
                       int32_t visible);
 void Pointer_TimerProc();
+// The virtual pointer's timer procedure (the glue as data): runs timer 8 of
+// the browser window once after `period` ms, or stops it (2147483647); 0
+// without a page window or when the timer cannot be set.
+int32_t Glue_PointerTimer(TVirtualPointer* pointer, void* data, int32_t period);
 void CBrowserWnd_UpdateScrollIndicators();
 void CBrowserWnd_UpdateHistoryIndicators();
 void CBrowserWnd_SetLocation(const char* url, int32_t reuse);
@@ -169,6 +179,7 @@ void CBrowserWnd_NotifyWindowURL(int32_t window, const char* title, const char* 
 void CBrowserWnd_NotifyWindowReplace(int32_t oldWindow, int32_t newWindow);
 void CBrowserWnd_NotifyPDFDispStateChanged();
 void CBrowserWnd_NotifyPDFDataStateChanged();
+void CBrowserWnd_NotifyPDFSplashDisplayed();
 void CBrowserWnd_NotifyPDFGetTemporaryPath(TKernelText* path);
 void CBrowserWnd_NotifyFeedbackKeyEvent(int32_t key, int32_t pressed);
 void CBrowserWnd_NotifyDefaultWindow();

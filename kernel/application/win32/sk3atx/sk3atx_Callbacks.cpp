@@ -258,6 +258,11 @@ void CBrowserWnd_NotifyPDFDataStateChanged()
     (void)CallSlot(&TCallbackProcs::PDF_NotifyDataStateChanged, 0);
 }
 
+void CBrowserWnd_NotifyPDFSplashDisplayed()
+{
+    (void)CallSlot(&TCallbackProcs::PDF_NotifySplashDisplayed, 0);
+}
+
 void CBrowserWnd_NotifyPDFGetTemporaryPath(TKernelText* path)
 {
     TAbiBstr answer = nullptr;

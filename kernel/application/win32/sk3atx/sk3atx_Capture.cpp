@@ -6,20 +6,24 @@
 #include "package/brek/brek_mail.h"
 #include "package/brek/brek_mailbox.h"
 #include "package/brek/brek_pdf.h"
-#include "platform/com/address_table.h"
+#include "platform/gfx/bitmap_handles.h"
 #include "platform/gfx/gfx.h"
 #include "platform/sys/files.h"
 #include "platform/sys/library.h"
 #include "sk3atx_BrowserWnd.h"
 #include "sk3atx_PDF.h"
+#include "sk3atx_TerminalClock.h"
 #include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_capture.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include <strings.h>
 
@@ -130,6 +134,9 @@ CGlueWindow* NewCaptureWindow(CBrowserGlue* glue, int32_t kind, THostWindow pare
     }
     window->fCoreWindow = core;
     window->fListener.fWindow = core;
+    // The core asks the pane for its view size (where a scroll must stop)
+    // and draws into it, as for every other glue window.
+    TBrowserPane_AttachHostPane(glue->fBrowser, &core->fRootPane, pane);
     pane->fPageWindow = &core->fRootPane;
     window->fCreated = 1;
     *paneOut = pane;
@@ -195,11 +202,9 @@ plat::gfx::Surface* CopyPicture(const plat::gfx::DrawContext* source, int32_t x,
 // Hands a surface to the host's bitmap handle: the result code.
 int32_t GiveBitmap(plat::gfx::Surface* bitmap, int32_t* handle)
 {
-    const int32_t id = bitmap ? plat::AddressRegister(bitmap) : 0;
-    if (id == 0) {
-        plat::gfx::SurfaceDelete(bitmap);
+    const int32_t id = plat::gfx::BitmapHandleAdopt(std::unique_ptr<plat::gfx::Surface>(bitmap));
+    if (id == 0)
         return kCapture_NoBitmap;
-    }
     if (handle)
         *handle = id;
     return kCapture_OK;
@@ -229,7 +234,7 @@ void RemoveTask(TCaptureTask* task)
 void DeleteTask(CBrowserGlue* glue, TCaptureTask* task)
 {
     DeleteCaptureWindow(glue, task->fWindow, task->fPane);
-    KernelText_Free(&task->fURL);
+    CaptureTask_Destruct(task);
     tova_std_memory_free(task);
 }
 
@@ -423,48 +428,58 @@ int32_t LoadMail(CBrowserGlue* glue, int32_t windowWidth)
 constexpr int32_t kCardTextLimit = 102400;
 constexpr char kEmptyCardPage[] = "<html><head><title></title></head><body><hr></body></html>";
 
-// Plain base64 without line breaks: the length, -1 without room.
-int32_t Base64Encode(const char* data, int32_t length, char* out, int32_t size)
-{
-    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const int32_t need = (length + 2) / 3 * 4;
-    if (need >= size)
-        return -1;
-    int32_t n = 0;
-    for (int32_t i = 0; i < length; i += 3) {
-        const uint32_t b0 = static_cast<uint8_t>(data[i]);
-        const uint32_t b1 = i + 1 < length ? static_cast<uint8_t>(data[i + 1]) : 0;
-        const uint32_t b2 = i + 2 < length ? static_cast<uint8_t>(data[i + 2]) : 0;
-        const uint32_t v = b0 << 16 | b1 << 8 | b2;
-        out[n++] = kDigits[v >> 18 & 63];
-        out[n++] = kDigits[v >> 12 & 63];
-        out[n++] = i + 1 < length ? kDigits[v >> 6 & 63] : '=';
-        out[n++] = i + 2 < length ? kDigits[v & 63] : '=';
-    }
-    out[n] = 0;
-    return n;
-}
-
 bool SetCardField(int32_t index, const char* text)
 {
     return ClipaRecord_SetField(&gCardRecord, text, static_cast<int32_t>(std::strlen(text)), index) == 0;
 }
 
-// A card's MIME data: every part goes to the viewer under "cid:" and its
-// content id without angle brackets, a name given twice only once.
-int32_t AddCardAttachments(const char* data, int32_t length)
-{
-    TBREKMail mail;
-    TBREKMailParser parser;
-    TBREKMailTree* tree = nullptr;
-    TBREKMailSource source;
-    (void)BREKMail_Initialize(&mail);
-    bool ok = BREKMailParser_Initialize(&parser, nullptr, nullptr) == 0 && BREKMailParser_NewTree(&parser, &tree) == 0 &&
-              BREKMailSource_Initialize(&source) == 0;
-    if (ok) {
-        BREKMailSource_Set(&source, data, length);
-        ok = BREKMailSource_Feed(&source, tree) == 0 && BREKMailUtil_ParseMail(&mail, tree) == 0;
+// A card's MIME data, parsed into the mail object for the time of the
+// card's rendering.
+struct TCardMail {
+    TBREKMail fMail;
+    TBREKMailParser fParser;
+    TBREKMailTree* fTree;
+    bool fParsed;
+
+    TCardMail() : fMail{}, fParser{}, fTree{nullptr}, fParsed{false} {}
+    ~TCardMail()
+    {
+        BREKMail_Finalize(&fMail);
+        BREKMailParser_ReleaseTree(&fParser, fTree);
+        BREKMailParser_Finalize(&fParser);
     }
+    TCardMail(const TCardMail&) = delete;
+    TCardMail& operator=(const TCardMail&) = delete;
+
+    bool Parse(const char* data, int32_t length)
+    {
+        TBREKMailSource source;
+        (void)BREKMail_Initialize(&fMail);
+        fParsed = BREKMailParser_Initialize(&fParser, nullptr, nullptr) == 0 &&
+                  BREKMailParser_NewTree(&fParser, &fTree) == 0 && BREKMailSource_Initialize(&source) == 0;
+        if (fParsed) {
+            BREKMailSource_Set(&source, data, length);
+            fParsed = BREKMailSource_Feed(&source, fTree) == 0 && BREKMailUtil_ParseMail(&fMail, fTree) == 0;
+        }
+        return fParsed;
+    }
+    // The first inline part: the card's own icon.
+    const TBREKMailPart* InlineImage() const
+    {
+        for (int32_t i = 0; fParsed && i < BREKMail_PartCount(&fMail); ++i) {
+            if (fMail.fParts[i].fInline)
+                return &fMail.fParts[i];
+        }
+        return nullptr;
+    }
+};
+
+// Every part goes to the viewer under "cid:" and its content id without
+// angle brackets, a name given twice only once.
+int32_t AddCardAttachments(const TCardMail& card)
+{
+    const TBREKMail& mail = card.fMail;
+    bool ok = true;
     for (int32_t i = 0; ok && i < BREKMail_PartCount(&mail); ++i) {
         const TBREKMailPart& part = mail.fParts[i];
         bool seen = false;
@@ -483,10 +498,97 @@ int32_t AddCardAttachments(const char* data, int32_t length)
         ok = MailViewer_AddImage(&gMailViewer, name, static_cast<int32_t>(std::strlen(name)),
                                  Capture_ImageType(dot ? dot + 1 : ""), part.fData, part.fLength, -1, -1) == 0;
     }
-    BREKMail_Finalize(&mail);
-    BREKMailParser_ReleaseTree(&parser, tree);
-    BREKMailParser_Finalize(&parser);
     return ok ? 0 : 20;
+}
+
+// The pictures of the card face reach the viewer under "clipa-image:" and
+// their names, which the rendered pages refer to.
+constexpr char kImageScheme[] = "clipa-image:";
+constexpr char kInlineIcon[] = "zadad";
+
+struct TCardIcon {
+    char fName[32];  // "" when the card shows no icon
+    const uint8_t* fData;
+    int32_t fLength;
+    uint8_t fPlaceholder[kClipaPlaceholder_Size];
+};
+TClipaImageTable gIconTable;
+TCardIcon gCardIcon;
+
+bool AddImageNamed(const char* name, int32_t type, const void* data, int32_t length, int32_t width, int32_t height)
+{
+    char url[64];
+    const int n = std::snprintf(url, sizeof url, "%s%s", kImageScheme, name);
+    return n > 0 && static_cast<size_t>(n) < sizeof url &&
+           MailViewer_AddImage(&gMailViewer, url, n, type, data, length, width, height) == 0;
+}
+
+// The icon of the card: its own inline picture when it decodes as GIF or
+// JPEG, else the table's icon of its category, else the placeholder.
+void ChooseIcon(const TCardMail& card)
+{
+    gCardIcon = TCardIcon{};
+    if (const TBREKMailPart* own = card.InlineImage(); own && ClipaImage_IsDecodable(own->fData, own->fLength)) {
+        std::snprintf(gCardIcon.fName, sizeof gCardIcon.fName, "%s", kInlineIcon);
+        gCardIcon.fData = reinterpret_cast<const uint8_t*>(own->fData);
+        gCardIcon.fLength = own->fLength;
+        return;
+    }
+    const char* cat = nullptr;
+    int32_t catLength = 0;
+    const char* name = nullptr;
+    const int32_t index = ClipaRecord_GetField(&gCardRecord, 16, &cat, &catLength) == 0 && ClipaCat_Index(cat, catLength) > 0
+                              ? ClipaCat_Index(cat, catLength)
+                          : ClipaRecord_GetField(&gCardRecord, 6, &cat, &catLength) == 0 ? ClipaCat_Index(cat, catLength)
+                                                                                         : -1;
+    if (ClipaImageTable_GetName(&gIconTable, index, &name) &&
+        ClipaImageTable_GetData(&gIconTable, index, &gCardIcon.fData, &gCardIcon.fLength)) {
+        std::snprintf(gCardIcon.fName, sizeof gCardIcon.fName, "%s", name);
+        return;
+    }
+    ClipaPlaceholder_Get(gCardIcon.fPlaceholder);
+    std::snprintf(gCardIcon.fName, sizeof gCardIcon.fName, "%s", kInlineIcon);
+    gCardIcon.fData = gCardIcon.fPlaceholder;
+    gCardIcon.fLength = kClipaPlaceholder_Size;
+}
+
+char* ImageURL(const char* name)
+{
+    const int32_t length = static_cast<int32_t>(sizeof kImageScheme - 1 + std::strlen(name));
+    char* url = nullptr;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_Capture);
+        url = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    }
+    if (url)
+        std::snprintf(url, static_cast<size_t>(length) + 1, "%s%s", kImageScheme, name);
+    return url;
+}
+
+// The renderer's image procedure: the icon chosen for the card and the
+// face pictures of its type.
+int32_t CardImageProc(const TClipaRecord* record, TClipaImageResult* result)
+{
+    if (!record || !result)
+        return TOVA_E_INVAL;
+    *result = TClipaImageResult{};
+    result->fViewerWord = 1;
+    const bool card = ClipaRecord_GetType(record) == kClipaType_Card;
+    bool ok = true;
+    if (gCardIcon.fName[0])
+        ok = (result->fURL[1] = ImageURL(gCardIcon.fName)) != nullptr;
+    ok = ok && (result->fURL[3] = ImageURL(card ? "card_body.bmp" : "snip_header.bmp")) != nullptr;
+    if (ok && !card)
+        ok = (result->fURL[5] = ImageURL("snip_body.bmp")) != nullptr;
+    if (!ok) {
+        for (char*& url : result->fURL) {
+            if (url)
+                tova_std_memory_free(url);
+            url = nullptr;
+        }
+        return TOVA_E_NOMEM;
+    }
+    return TOVA_E_OK;
 }
 
 bool AddDecoration(int32_t kind, int32_t colour, const char* name)
@@ -497,8 +599,7 @@ bool AddDecoration(int32_t kind, int32_t colour, const char* name)
         return false;
     int32_t w = 0, h = 0;
     ClipaDecoration_Size(kind, &w, &h);
-    const bool added = MailViewer_AddImage(&gMailViewer, name, static_cast<int32_t>(std::strlen(name)), 18, bmp, length,
-                                           w, h) == 0;
+    const bool added = AddImageNamed(name, 18, bmp, length, w, h);
     tova_std_memory_free(bmp);
     return added;
 }
@@ -538,9 +639,8 @@ bool AddButton(int32_t colour)
     }
     const bool read = data && plat::FileRead(in, data, static_cast<size_t>(size)) == size;
     (void)plat::FileClose(in);
-    const bool added = !read || MailViewer_AddImage(&gMailViewer, "snip_button.bmp", 15, 18, data,
-                                                    static_cast<int32_t>(size), kClipaButton_Width,
-                                                    kClipaButton_Height) == 0;
+    const bool added = !read || AddImageNamed("snip_button.bmp", 18, data, static_cast<int32_t>(size),
+                                              kClipaButton_Width, kClipaButton_Height);
     if (data)
         tova_std_memory_free(data);
     return added;
@@ -573,6 +673,11 @@ int32_t LoadCard(CBrowserGlue* glue)
     if (!text)
         return 20;
     ClipaRecord_Initialize(&gCardRecord);
+    ClipaRecord_SetImageProc(&gCardRecord, CardImageProc);
+    if (!gIconTable.fBlock && !ClipaImageTable_Build(&gIconTable)) {
+        tova_std_memory_free(text);
+        return 19;
+    }
     const int32_t parsed = ClipaRecord_Parse(&gCardRecord, text, length);
     tova_std_memory_free(text);
     if (parsed != 0)
@@ -600,16 +705,33 @@ int32_t LoadCard(CBrowserGlue* glue)
         const bool has = ClipaRecord_GetField(&gCardRecord, 4, &field, &fieldLength) == 0;
         if (!Capture_PadSnipText(has ? field : "", padded, sizeof padded))
             return 19;
-        const int32_t n = Base64Encode(padded, static_cast<int32_t>(std::strlen(padded)), encoded, sizeof encoded);
-        if (n < 0 || ClipaRecord_SetField(&gCardRecord, encoded, n, 4) != 0)
+        const int32_t plain = static_cast<int32_t>(std::strlen(padded));
+        if (tova_format_base64(nullptr, padded, plain, nullptr, 0, nullptr) >= static_cast<int32_t>(sizeof encoded))
+            return 19;
+        const int32_t n = tova_format_base64(encoded, padded, plain, nullptr, 0, nullptr);
+        if (ClipaRecord_SetField(&gCardRecord, encoded, n, 4) != 0)
             return 19;
     }
+    // A card's own pictures come with its MIME data.
+    TCardMail mail;
+    if (card && ClipaRecord_GetField(&gCardRecord, 13, &field, &fieldLength) == 0 && fieldLength > 0 &&
+        !mail.Parse(field, fieldLength))
+        return 20;
+    ChooseIcon(mail);
     char page[4096];
     const int32_t html = ClipaRecord_RenderHTML(&gCardRecord, page, sizeof page);
     const bool rendered = html > 0;
     if (MailViewer_AddBody(&gMailViewer, 0, 10, rendered ? page : kEmptyCardPage,
                            rendered ? html : static_cast<int32_t>(sizeof kEmptyCardPage - 1)) != 0)
         return 19;
+    // The icon is a picture of the first page and, for a snip, of the second.
+    const int32_t iconType = gCardIcon.fLength > 0 && gCardIcon.fData[0] == 0xFF ? Capture_ImageType("jpg")
+                                                                                 : Capture_ImageType("gif");
+    for (int32_t copy = 0; copy < (card ? 1 : 2); ++copy) {
+        if (!AddImageNamed(gCardIcon.fName, iconType, gCardIcon.fData, gCardIcon.fLength, -1, -1))
+            return 19;
+        gMailViewer.fParts[gMailViewer.fPartCount - 1].fIndex = copy == 0 ? 0 : 2;
+    }
     const bool hasText = ClipaRecord_GetField(&gCardRecord, 4, &field, &fieldLength) == 0;
     const int32_t shown = hasText && fieldLength > kCardTextLimit ? kCardTextLimit : fieldLength;
     if (MailViewer_AddBody(&gMailViewer, 2, hasText ? 10 : 12, hasText ? field : "", hasText ? shown : 0) != 0)
@@ -629,12 +751,8 @@ int32_t LoadCard(CBrowserGlue* glue)
                                       AddButton(colour);
     if (!decorated)
         return 19;
-    if (card) {
-        if (ClipaRecord_GetField(&gCardRecord, 13, &field, &fieldLength) == 0 && fieldLength > 0 &&
-            AddCardAttachments(field, fieldLength) != 0)
-            return 20;
-        return 0;
-    }
+    if (card)
+        return mail.fParsed ? AddCardAttachments(mail) : 0;
     // A snip's footer page, with the details button for a page on the web.
     const bool hasURL = ClipaRecord_GetField(&gCardRecord, 2, &field, &fieldLength) == 0;
     TKernelText label{};
@@ -642,7 +760,7 @@ int32_t LoadCard(CBrowserGlue* glue)
     char footer[1024];
     const int n = std::snprintf(
         footer, sizeof footer,
-        "<html><body background=\"snip_footer.bmp\"><table width=\"240\"><tr><td>%s%s%s</td></tr></table></body></html>",
+        "<html><body background=\"clipa-image:snip_footer.bmp\"><table width=\"240\"><tr><td>%s%s%s</td></tr></table></body></html>",
         hasURL && Capture_HasDetailsButton(field) ? "<form method=\"GET\" action=\"substantiate:\"><input type=\"submit\" value=\"" : "",
         hasURL && Capture_HasDetailsButton(field) ? KernelText_Get(&label) : "",
         hasURL && Capture_HasDetailsButton(field) ? "\"></form>" : "");
@@ -765,6 +883,8 @@ int32_t StartViewer(CBrowserGlue* glue, THostWindow host, int32_t kind)
     }
     if (result != 0) {
         ClipaRecord_Clear(&gCardRecord);
+        ClipaImageTable_Clear(&gIconTable);
+        gCardIcon = TCardIcon{};
         ReleaseMailViewer();
         DeleteCaptureWindow(glue, gState.fWindow, gState.fPane);
         gState = TCaptureState{};
@@ -810,12 +930,13 @@ int32_t Capture_NewTask(CBrowserGlue* glue, int32_t* bitmap, const char* url)
     TCaptureTask* task = nullptr;
     {
         TovaMemoryFromScope from(kMemoryFrom_Capture);
-        task = static_cast<TCaptureTask*>(tova_std_memory_zeroalloc(sizeof(TCaptureTask)));
+        task = static_cast<TCaptureTask*>(tova_std_memory_alloc(sizeof(TCaptureTask)));
     }
     if (!task) {
         KernelText_Free(&encoded);
         return -1;
     }
+    CaptureTask_Construct(task);
     task->fViewerMode = ClipaViewer_HoldsCard(&glue->fClipaViewer) ? 1 : 0;
     if (task->fViewerMode) {
         // The card the viewer holds is what is rendered, not the URL.
@@ -827,7 +948,7 @@ int32_t Capture_NewTask(CBrowserGlue* glue, int32_t* bitmap, const char* url)
     const THostRect size = PaneSize(GetBrowserWnd()->fWindow);
     task->fWindow = NewCaptureWindow(glue, TaskWindowKind(task), 0, &size, false, &task->fPane);
     if (!task->fWindow) {
-        KernelText_Free(&task->fURL);
+        CaptureTask_Destruct(task);
         tova_std_memory_free(task);
         return -1;
     }
@@ -835,7 +956,6 @@ int32_t Capture_NewTask(CBrowserGlue* glue, int32_t* bitmap, const char* url)
     task->fId = gNextTaskId++;
     task->fBitmap = bitmap;
     task->fStartTick = HostWnd_TickCount();
-    task->fCountdown = kCapture_Countdown;
     gTasks = task;
     return task->fId;
 }
@@ -950,6 +1070,8 @@ int32_t Capture_End(CBrowserGlue* glue)
         DeleteCaptureWindow(glue, gState.fWindow, gState.fPane);
         ReleaseMailViewer();
         ClipaRecord_Clear(&gCardRecord);
+        ClipaImageTable_Clear(&gIconTable);
+        gCardIcon = TCardIcon{};
         break;
     case kCaptureKind_Mail:
         DeleteCaptureWindow(glue, gState.fWindow, gState.fPane);
@@ -990,14 +1112,9 @@ int32_t Capture_ScrollContent(CBrowserGlue* glue, int32_t dy, int32_t* moved)
 
 // ---- The bitmaps handed to the host -------------------------------------------------------
 
-plat::gfx::Surface* CaptureBitmap_Surface(int32_t id) { return plat::AddressResolveAs<plat::gfx::Surface>(id); }
+plat::gfx::Surface* CaptureBitmap_Surface(int32_t id) { return plat::gfx::BitmapHandleSurface(id); }
 
-void CaptureBitmap_Delete(int32_t id)
-{
-    plat::gfx::Surface* bitmap = CaptureBitmap_Surface(id);
-    plat::AddressRelease(id);
-    plat::gfx::SurfaceDelete(bitmap);
-}
+void CaptureBitmap_Delete(int32_t id) { (void)plat::gfx::BitmapHandleDelete(id); }
 
 // ---- Pieces of the card and mail renderers ---------------------------------------------
 

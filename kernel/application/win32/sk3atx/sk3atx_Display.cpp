@@ -529,10 +529,16 @@ void Win32GUI_ShowSubPane(THostWindow frame, CPane* pane, void* ignored, int32_t
             HostWnd_Show(frame, true);
         return;
     }
-    // The loop keeps one pending paint per window, not areas: the vacated
-    // place cannot be marked valid on its own, and dropping the owner's whole
-    // paint would lose other changes, so the owner may repaint it once more.
+    if (!HostWnd_IsVisible(frame)) {
+        HostWnd_Show(frame, false);
+        return;
+    }
+    // The owner does not repaint the vacated place: the core draws what
+    // shows there next. Its other invalid areas keep their paint.
+    const plat::Rect placed = plat::WindowGetRect(frame);
     HostWnd_Show(frame, false);
+    if (const THostWindow owner = HostWnd_Parent(frame))
+        (void)plat::WindowValidateRect(owner, placed);
 }
 
 void Win32GUI_MoveSubPane(THostWindow frame, void* ignored, int32_t x, int32_t y)
@@ -875,9 +881,11 @@ void Win32GUI_FocusControl(void*, TNativeControl* control)
 
 void Win32GUI_EmbedMoveWindow(void*, TEmbedWindow* window, int32_t x, int32_t y) { EmbedWnd_Move(window, x, y); }
 
-void Win32GUI_EmbedShowWindow(void*, DrawContext*, TEmbedWindow* window, int32_t show)
+// The same procedure as the one patched into the core's embed record: the
+// toolkit records the visibility and paints first.
+void Win32GUI_EmbedShowWindow(void* pane, DrawContext* dc, TEmbedWindow* window, int32_t show)
 {
-    EmbedWnd_Show(window, show ? tova_true : tova_false);
+    EmbedWnd_ShowProc(static_cast<TBrowserPane*>(pane), dc, window, show);
 }
 
 void Win32GUI_EmbedResizeWindow(THostWindow, TEmbedWindow* window, int32_t width, int32_t height)

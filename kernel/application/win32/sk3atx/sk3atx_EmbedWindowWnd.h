@@ -14,6 +14,7 @@
 
 namespace plat::gfx {
 class DrawContext;
+class Surface;
 }
 
 // One plug-in window (a plain window when the plug-in asked for a handle).
@@ -79,6 +80,9 @@ struct TEmbedHost {
 };
 
 void EmbedWnd_SetHost(const TEmbedHost* host);  // nil: none
+// The document viewer's splash image that the glue holds (borrowed; nil:
+// none). While one is held every plug-in paint shows it over the plug-in.
+void EmbedWnd_SetSplashImage(const plat::gfx::Surface* image);
 TEmbedWindow* EmbedWnd_FromWindow(THostWindow window);
 
 // The embed record's words 2 to 7 and 13.

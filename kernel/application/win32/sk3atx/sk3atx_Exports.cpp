@@ -661,19 +661,15 @@ SK3ATX_EXPORT int32_t SetFlashDispMode(int32_t mode)
 SK3ATX_EXPORT int32_t EndFlashInputText(const char* text, int32_t length)
 {
     ModuleStateScope state;
-    (void)text;
-    (void)length;
-    // Nothing happens without the glue's player instances; none exist yet.
-    CBrowserWnd_EndFlashInput();
+    // Nothing happens without the glue's player instances.
+    (void)CBrowserWnd_HandFlashInputText(text, length);
     return 0;
 }
 
 SK3ATX_EXPORT int32_t EndFlashInputTextUTF8(const char* bytes, int32_t count)
 {
     ModuleStateScope state;
-    (void)bytes;
-    (void)count;
-    CBrowserWnd_EndFlashInput();
+    (void)CBrowserWnd_HandFlashInputTextUTF8(bytes, count);
     return 0;
 }
 

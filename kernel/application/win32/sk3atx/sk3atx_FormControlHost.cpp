@@ -115,12 +115,13 @@ void Inline_SetValue(void*, const void* component, const char* text, int32_t len
 void Inline_RetargetFocus(void* user)
 {
     CBrowserGlue* glue = GlueOf(user);
-    auto* component = static_cast<TPLComponent*>(const_cast<void*>(InlineEdit_Component()));
-    if (!component)
+    TBrowserPane* page = CurrentPage(glue);
+    if (!glue->fBrowser || !page)
         return;
-    TPWSToolkit_Focus(nullptr);
-    (void)TPLComponent_EndEdit(glue->fWidgetContext, component);
-    TPWSToolkit_Focus(component);
+    TFocusMoveInfo info{};
+    TBrowser_FocusMoveInfo(glue->fBrowser, page, &info, 0, 0);
+    (void)TBrowser_SetFocus(glue->fBrowser, page->fWindow, page, nullptr, 0, 0);
+    (void)TBrowser_SetFocus(glue->fBrowser, page->fWindow, page, info.fTarget, 0, 0);
 }
 
 void Snip_FocusAt(void* user, const void* component, int32_t x, int32_t y)

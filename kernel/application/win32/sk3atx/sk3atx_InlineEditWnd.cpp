@@ -6,6 +6,7 @@
 
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
+#include "platform/text/text.h"
 #include "platform/ui/ui.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -22,9 +23,11 @@ struct TInlineState {
     int32_t maxLength;
     int32_t inputMode;
     plat::WindowProcedure classProc;
+    plat::text::Font* magnified;  // owned: goes with the editor
+    const plat::text::Font* font;
 };
 
-TInlineState gInline = {0, 0, nullptr, 0, -1, nullptr};
+TInlineState gInline = {0, 0, nullptr, 0, -1, nullptr, nullptr, nullptr};
 const TInlineHost* gInline_Host = nullptr;
 
 char* TankBlock(int32_t size)
@@ -94,9 +97,12 @@ plat::Rect ToRect(const THostRect& r) { return {r.fLeft, r.fTop, r.fRight, r.fBo
 void DestroyWindows()
 {
     const THostWindow container = gInline.container;
-    gInline = TInlineState{0, 0, nullptr, 0, -1, nullptr};
+    plat::text::Font* magnified = gInline.magnified;
+    gInline = TInlineState{0, 0, nullptr, 0, -1, nullptr, nullptr, nullptr};
     if (container && plat::WindowExists(container))
         (void)plat::WindowDestroy(container);
+    // After the editor: it draws with the font until it goes.
+    plat::text::FontDelete(magnified);
 }
 
 THostRect Intersect(const THostRect& a, const THostRect& b)
@@ -114,7 +120,23 @@ THostRect Intersect(const THostRect& a, const THostRect& b)
 
 void InlineEdit_SetHost(const TInlineHost* host) { gInline_Host = host; }
 
-void InlineEdit_Clear() { gInline = TInlineState{0, 0, nullptr, 0, -1, nullptr}; }
+void InlineEdit_Clear() { gInline = TInlineState{0, 0, nullptr, 0, -1, nullptr, nullptr, nullptr}; }
+
+plat::text::Font* InlineEdit_MapFont(const plat::text::Font* font, int32_t magnification)
+{
+    if (!font || magnification <= 0 || magnification == 256)
+        return nullptr;
+    plat::text::FontRequest request = font->request();
+    // The request's sign tells cell from em height; the scale keeps it.
+    const int64_t base = request.height != 0 ? request.height : font->metrics().height;
+    int64_t scaled = base * magnification / 256;
+    if (scaled == 0)
+        scaled = base < 0 ? -1 : 1;
+    request.height = static_cast<int32_t>(scaled);
+    return plat::text::FontNew(request);
+}
+
+const plat::text::Font* InlineEdit_Font() { return gInline.editor ? gInline.font : nullptr; }
 
 const void* InlineEdit_Component() { return gInline.component; }
 THostWindow InlineEdit_Container() { return gInline.container; }
@@ -157,14 +179,17 @@ int32_t InlineEdit_Begin(const TInlineComponent* info, TInlineOut* out)
         (void)plat::WindowDestroy(container);
         return 0;
     }
-    if (info->font)
-        plat::MessageSend(editor, ui::msg::SetFont, reinterpret_cast<uintptr_t>(info->font), 0);
+    plat::text::Font* magnified = InlineEdit_MapFont(info->font, info->magnification);
+    const plat::text::Font* font = magnified ? magnified : info->font;
+    if (font)
+        plat::MessageSend(editor, ui::msg::SetFont, reinterpret_cast<uintptr_t>(font), 0);
     plat::MessageSend(editor, ui::msg::EmSetLimitText, 0, 0);  // the host's own limit decides
     if (info->type == 10) {
         const int32_t need = InlineEdit_TextAreaText(info->value, info->valueLength, nullptr, 0);
         char* text = TankBlock(need + 1);
         if (!text) {
             (void)plat::WindowDestroy(container);
+            plat::text::FontDelete(magnified);
             return 0;
         }
         InlineEdit_TextAreaText(info->value, info->valueLength, text, need + 1);
@@ -179,6 +204,8 @@ int32_t InlineEdit_Begin(const TInlineComponent* info, TInlineOut* out)
     gInline.maxLength = InlineEdit_MaxLength(info->maxLength);
     gInline.inputMode = info->type == 1 ? 4 : info->inputMode;
     gInline.classProc = plat::WindowSetProcedure(editor, &EditorProc);
+    gInline.magnified = magnified;
+    gInline.font = font;
     if (!plat::WindowIsVisible(container)) {
         (void)plat::WindowShow(container, true);
         (void)plat::WindowShow(editor, true);

@@ -32,7 +32,8 @@ struct TInlineComponent {
     THostRect rect;          // the component
     int32_t fontAscent;
     int32_t fontDescent;
-    const plat::text::Font* font;  // magnified; borrowed for the edit's life
+    const plat::text::Font* font;  // the component's own; borrowed for the edit's life
+    int32_t magnification;         // the toolkit's, 256 = 1 (0 taken as 1)
 };
 
 // The begin and end hooks' out record.
@@ -69,6 +70,13 @@ void InlineEdit_Reposition(const void* component, const THostRect* rect, const T
 void InlineEdit_Show(const void* component, tova_bool show);
 // The component goes: the editor and its container with it (no value is set).
 void InlineEdit_Dispose(const void* component);
+
+// The component's font as the magnified view shows it: a new font of the
+// scaled height that the caller deletes, nil at magnification 1 (the font
+// itself serves) or when no face serves the scaled request.
+plat::text::Font* InlineEdit_MapFont(const plat::text::Font* font, int32_t magnification);
+// The editor's font while an edit runs (the magnified one, or the component's).
+const plat::text::Font* InlineEdit_Font();
 
 const void* InlineEdit_Component();
 THostWindow InlineEdit_Container();

@@ -173,6 +173,64 @@ void GildnoteTemplate_FreeParts(GildnoteTemplate* self)
     *self = GildnoteTemplate{};
 }
 
+namespace {
+
+// The names of a read message are safe to write into a folder.
+bool NamesStayInside(const GildnoteTemplate* self, const char* bodyName)
+{
+    char names[kGildnote_NameCapacity];
+    for (int32_t i = 0; i < self->fPartCount; ++i) {
+        if (HasLineBreak(self->fParts[i].fContentId) || !SafeBaseName(self->fParts[i].fFileName, names, sizeof names))
+            return false;
+        // A part must not take the place of the index or the body.
+        if (strcasecmp(names, "MailInfo.txt") == 0 || strcasecmp(names, bodyName) == 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t GildnoteTemplate_WriteFolder(const GildnoteTemplate* self, const char* folder, const char* bodyName)
+{
+    if (!folder || !folder[0] || !bodyName || !NamesStayInside(self, bodyName))
+        return 0;
+    (void)plat::CreateFolder(folder);
+    char path[kPathCapacity];
+    char line[kGildnote_NameCapacity + 1024];
+    if (!Join(path, folder, "MailInfo.txt"))
+        return 0;
+    const int infoLength = std::snprintf(line, sizeof line, "body=%s\r\n", bodyName);
+    if (infoLength < 0 || static_cast<size_t>(infoLength) >= sizeof line ||
+        !WriteFile(path, TWriteMode::Create, line, static_cast<size_t>(infoLength)))
+        return 0;
+    // An empty body fails the write; what was written stays.
+    char bodyPath[kPathCapacity];
+    if (!Join(bodyPath, folder, bodyName) || self->fBodyLength <= 0 ||
+        !WriteFile(bodyPath, TWriteMode::Create, self->fBody, static_cast<size_t>(self->fBodyLength)))
+        return 0;
+    char names[kGildnote_NameCapacity];
+    for (int32_t i = 0; i < self->fPartCount; ++i) {
+        const TGildnotePart& part = self->fParts[i];
+        const char* id = part.fContentId;
+        while (*id == '<')
+            ++id;
+        size_t idLength = std::strlen(id);
+        while (idLength > 0 && id[idLength - 1] == '>')
+            --idLength;
+        (void)SafeBaseName(part.fFileName, names, sizeof names);
+        const int partLine = std::snprintf(line, sizeof line, "body_img=cid:%.*s %s\r\n", static_cast<int>(idLength),
+                                           id, names);
+        char partPath[kPathCapacity];
+        if (partLine < 0 || static_cast<size_t>(partLine) >= sizeof line ||
+            !WriteFile(path, TWriteMode::Append, line, static_cast<size_t>(partLine)) ||
+            !Join(partPath, folder, names) ||
+            !WriteFile(partPath, TWriteMode::Create, part.fData, static_cast<size_t>(part.fLength)))
+            return 0;
+    }
+    return 1;
+}
+
 int32_t GildnoteTemplate_WriteToMailBox(const GildnoteTemplate* self, const char* title, const char* folder,
                                         int32_t* entryCount)
 {
@@ -180,15 +238,8 @@ int32_t GildnoteTemplate_WriteToMailBox(const GildnoteTemplate* self, const char
         return 0;
     // Names come from the downloaded message: check them all before the
     // list grows, so that a refused template leaves no entry behind.
-    char names[kGildnote_NameCapacity];
-    for (int32_t i = 0; i < self->fPartCount; ++i) {
-        if (HasLineBreak(self->fParts[i].fContentId) ||
-            !SafeBaseName(self->fParts[i].fFileName, names, sizeof names))
-            return 0;
-        // A part must not take the place of the index or the body.
-        if (strcasecmp(names, "MailInfo.txt") == 0 || strcasecmp(names, "body.html") == 0)
-            return 0;
-    }
+    if (!NamesStayInside(self, "body.html"))
+        return 0;
     (void)plat::CreateFolder(folder);
     char listPath[kPathCapacity];
     if (!Join(listPath, folder, "MailList.txt"))
@@ -203,41 +254,14 @@ int32_t GildnoteTemplate_WriteToMailBox(const GildnoteTemplate* self, const char
     if (n < 0 || static_cast<size_t>(n) >= sizeof line || !WriteFile(listPath, TWriteMode::Append, line, static_cast<size_t>(n)))
         return 0;
     int32_t total = 0;
+    char names[kGildnote_NameCapacity];
     if (!ListEntryName(listPath, count, &total, entry, sizeof entry) || !SafeBaseName(entry, names, sizeof names) ||
         std::strcmp(entry, names) != 0)
         return 0;
     char templateFolder[kPathCapacity];
     if (!Join(templateFolder, folder, entry))
         return 0;
-    (void)plat::CreateFolder(templateFolder);
-    char path[kPathCapacity];
-    if (!Join(path, templateFolder, "MailInfo.txt"))
-        return 0;
-    const int infoLength = std::snprintf(line, sizeof line, "body=%s\r\n", "body.html");
-    if (!WriteFile(path, TWriteMode::Create, line, static_cast<size_t>(infoLength)))
-        return 0;
-    char bodyPath[kPathCapacity];
-    if (!Join(bodyPath, templateFolder, "body.html") || self->fBodyLength <= 0 ||
-        !WriteFile(bodyPath, TWriteMode::Create, self->fBody, static_cast<size_t>(self->fBodyLength)))
-        return 0;
-    for (int32_t i = 0; i < self->fPartCount; ++i) {
-        const TGildnotePart& part = self->fParts[i];
-        const char* id = part.fContentId;
-        while (*id == '<')
-            ++id;
-        size_t idLength = std::strlen(id);
-        while (idLength > 0 && id[idLength - 1] == '>')
-            --idLength;
-        (void)SafeBaseName(part.fFileName, names, sizeof names);
-        const int partLine = std::snprintf(line, sizeof line, "body_img=cid:%.*s %s\r\n", static_cast<int>(idLength),
-                                           id, names);
-        char partPath[kPathCapacity];
-        if (partLine < 0 || static_cast<size_t>(partLine) >= sizeof line ||
-            !WriteFile(path, TWriteMode::Append, line, static_cast<size_t>(partLine)) || !Join(partPath, templateFolder, names) ||
-            !WriteFile(partPath, TWriteMode::Create, part.fData, static_cast<size_t>(part.fLength)))
-            return 0;
-    }
-    return 1;
+    return GildnoteTemplate_WriteFolder(self, templateFolder, "body.html");
 }
 
 int32_t GildnoteTemplate_Save(void* context, GildnoteTemplate* self, const char* title, const char* folder,
@@ -311,7 +335,9 @@ bool ReadParts(GildnoteTemplate* self, TBREKMail* mail)
 
 }  // namespace
 
-int32_t GildnoteTemplate_Parse(GildnoteTemplate* self, const void* data, int32_t length)
+namespace {
+
+int32_t ReadMessage(GildnoteTemplate* self, const void* data, int32_t length, bool templateOnly)
 {
     TBREKMail mail;
     TBREKMailParser parser;
@@ -328,13 +354,16 @@ int32_t GildnoteTemplate_Parse(GildnoteTemplate* self, const void* data, int32_t
         BREKMailSource_Finish(&source);
     }
     ok = ok && BREKMailUtil_ParseMail(&mail, tree) == 0;
-    ok = ok && HeaderIs(&mail, "MIME-Version", "1.0") && HeaderIs(&mail, "Content-Type", "multipart/related");
+    ok = ok && (!templateOnly ||
+                (HeaderIs(&mail, "MIME-Version", "1.0") && HeaderIs(&mail, "Content-Type", "multipart/related")));
     if (ok) {
         int32_t kind = 0;
         const char* body = nullptr;
         int32_t bodyLength = 0;
         ok = BREKMailUtil_GetBodyText(&mail, &kind, &body, &bodyLength, nullptr, nullptr) == 0 &&
              GildnoteTemplate_SetBody(self, body, bodyLength);
+        if (ok)
+            self->fBodyIsHTML = kind == 1 ? 1 : 0;
         if (ok && bodyLength >= 1)
             FilterBody(self);
     }
@@ -347,6 +376,18 @@ int32_t GildnoteTemplate_Parse(GildnoteTemplate* self, const void* data, int32_t
         return 0;
     }
     return 1;
+}
+
+}  // namespace
+
+int32_t GildnoteTemplate_Parse(GildnoteTemplate* self, const void* data, int32_t length)
+{
+    return ReadMessage(self, data, length, true);
+}
+
+int32_t GildnoteTemplate_ParseMail(GildnoteTemplate* self, const void* data, int32_t length)
+{
+    return ReadMessage(self, data, length, false);
 }
 
 int32_t GildnoteTemplate_Load(const TStreamContent* content, GildnoteTemplate* self, int32_t flag)

@@ -22,6 +22,7 @@ struct GildnoteTemplate {
     int32_t fPartCount;
     TGildnotePart* fParts;
     int32_t fPartCapacity;
+    int32_t fBodyIsHTML;  // the body part is text/html
 };
 
 // What a reader fills; false without memory (the template is unchanged).
@@ -35,6 +36,14 @@ void GildnoteTemplate_FreeParts(GildnoteTemplate* self);
 // filtered form) and every part. 1 when read; 0 otherwise, with everything
 // read freed again.
 int32_t GildnoteTemplate_Parse(GildnoteTemplate* self, const void* data, int32_t length);
+// Reads any MIME message the same way (a downloaded HTML mail): 1 when read.
+int32_t GildnoteTemplate_ParseMail(GildnoteTemplate* self, const void* data, int32_t length);
+// Writes what was read into `folder` (made when missing): "MailInfo.txt"
+// naming the body file `bodyName` and every part, the body and the parts.
+// Part names keep only their last component, so nothing lands outside the
+// folder; a message whose names would leave it, replace the index or the
+// body, or add index lines is refused (0) before anything is written.
+int32_t GildnoteTemplate_WriteFolder(const GildnoteTemplate* self, const char* folder, const char* bodyName);
 // The template of a downloaded content; empties the template first. The
 // flag is not used.
 struct TStreamContent;

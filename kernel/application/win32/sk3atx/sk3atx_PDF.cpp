@@ -720,10 +720,34 @@ const char* PDF_LocalPath(const char* location)
     return length > 7 && location[7] == '/' ? location + 8 : location + 7;
 }
 
+bool PDF_ErrorKindReported(const CBrowserGlue* glue, int32_t kind)
+{
+    const TGluePDFState& pdf = glue->fPDF;
+    for (int32_t i = 0; i < pdf.fReportedErrorCount && i < kGluePDF_ReportedErrorCapacity; ++i) {
+        if (pdf.fReportedErrors[i] == kind)
+            return true;
+    }
+    return false;
+}
+
+bool PDF_NoteErrorKindReported(CBrowserGlue* glue, int32_t kind)
+{
+    if (PDF_ErrorKindReported(glue, kind))
+        return false;
+    TGluePDFState& pdf = glue->fPDF;
+    if (pdf.fReportedErrorCount < kGluePDF_ReportedErrorCapacity)
+        pdf.fReportedErrors[pdf.fReportedErrorCount++] = kind;
+    return true;
+}
+
+void PDF_ClearReportedErrorKinds(CBrowserGlue* glue) { glue->fPDF.fReportedErrorCount = 0; }
+
 void PDFService_LoadLocal(CBrowserGlue* glue, const char* location)
 {
     if (TBrowser_NumOfProgressingWindows(CBrowserGlue_Browser(glue)) > 0)
         return;  // a window is loading: the request waits for the user
+    // A new document: its errors are news to the host again.
+    PDF_ClearReportedErrorKinds(glue);
     const char* path = PDF_LocalPath(location);
     char ext[2048];
     glue->fDDFLoaded = 0;

@@ -71,6 +71,13 @@ int32_t PDFService_VersionByFileName(const char* path, TKernelText* version);
 // Opens the document of the viewer again with its extension file (after a
 // local load, and after saving): 0, or 37 when the viewer cannot open it.
 int32_t PDFService_OpenWithExtensionFile(CBrowserGlue* glue, const char* path);
+// The PDF error kinds reported to the host, once each per document. Note
+// answers true when the kind is new (the caller reports it) and false when
+// it was reported already; a kind that no longer fits the list is reported
+// every time rather than never.
+bool PDF_ErrorKindReported(const CBrowserGlue* glue, int32_t kind);
+bool PDF_NoteErrorKindReported(CBrowserGlue* glue, int32_t kind);
+void PDF_ClearReportedErrorKinds(CBrowserGlue* glue);
 // A local PDF asked for by SetLocation ("file://..." ending ".pdf").
 void PDFService_LoadLocal(CBrowserGlue* glue, const char* location);
 // The path of a "file://" location: without its first 7 characters, or 8

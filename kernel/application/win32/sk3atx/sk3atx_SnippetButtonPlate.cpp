@@ -383,9 +383,11 @@ int32_t PlateHook_BeginInlineEdit(void* glue, TPLComponent* component, TPLInline
     info.rect = HostRect(component);
     const auto* font = static_cast<const CSK3Font*>(component->fFont);
     info.font = font ? font->fHandle : nullptr;
+    // The least height is the magnified font's, as the editor draws with it.
+    info.magnification = Magnified(component->fPane, 256);
     if (info.font) {
-        info.fontAscent = info.font->metrics().ascent;
-        info.fontDescent = info.font->metrics().descent;
+        info.fontAscent = Magnified(component->fPane, info.font->metrics().ascent);
+        info.fontDescent = Magnified(component->fPane, info.font->metrics().descent);
     }
     TInlineOut o{0, 0};
     const int32_t made = InlineEdit_Begin(&info, &o);

@@ -5,6 +5,8 @@
 #include "package/tova/package/libfl3/flash_host.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "platform/loop/cursor.h"
+#include "platform/sys/codepage.h"
+#include "sk3atx_Text.h"
 #include "sk3atx_BrowserWnd.h"
 #include "tova/libplate/tova_plate_drawmag.h"
 
@@ -140,6 +142,40 @@ void CBrowserWnd_EndFlashInput()
         (void)HostWnd_SetFocus(saved);
 }
 
+bool CBrowserWnd_HandFlashInputText(const char* text, int32_t length)
+{
+    CBrowserWnd* wnd = GetBrowserWnd();
+    const TFlashInstanceTable* table = wnd->fGlue->fFlashInstances;
+    if (!table || !table->fInstances)
+        return false;
+    TKernelText copy{nullptr, 0};
+    // Without memory for the copy the players get no text but still resume.
+    const bool made = RemoveCarriageReturns(text ? text : "", text && length > 0 ? length : 0, &copy);
+    for (int32_t i = 0; made && i < table->fCount; ++i) {
+        TFlashLitePlugin* instance = table->fInstances[i];
+        if (TFlashLitePlugin_IsActive(instance))
+            (void)TFlashLitePlugin_SetInputText(instance, KernelText_Get(&copy), copy.fLength, 1);
+    }
+    KernelText_Free(&copy);
+    for (int32_t i = 0; i < table->fCount; ++i)
+        (void)TFlashLitePlugin_Play(table->fInstances[i], nullptr);
+    (void)FlashSound_Resume(0);
+    CBrowserWnd_EndFlashInput();
+    return true;
+}
+
+bool CBrowserWnd_HandFlashInputTextUTF8(const char* bytes, int32_t count)
+{
+    const TFlashInstanceTable* table = GetBrowserWnd()->fGlue->fFlashInstances;
+    if (!table || !table->fInstances)
+        return false;
+    const std::string_view utf8(bytes ? bytes : "", bytes && count > 0 ? static_cast<size_t>(count) : 0);
+    // Bytes that are no UTF-8 give the players an empty text.
+    const auto ansi = plat::Utf8ToAnsi(utf8);
+    const std::string& text = ansi ? *ansi : std::string();
+    return CBrowserWnd_HandFlashInputText(text.data(), static_cast<int32_t>(text.size()));
+}
+
 void CBrowserWnd_ClearKeyTarget()
 {
     CBrowserWnd* wnd = GetBrowserWnd();
@@ -225,8 +261,28 @@ void Pointer_TimerProc()
     if (wnd->fWindow)
         HostWnd_KillTimer(wnd->fWindow, kBrowserTimer_Pointer);
     CGlueWindow* active = wnd->fGlue->fActiveWindow;
-    if (active)
+    if (!active)
+        return;
+    active->fPointerTimerId = 0;
+    VirtualPointer_TimerStep(VirtualPointer_Get(wnd->fGlue->fBrowser), active->fCoreWindow);
+}
+
+int32_t Glue_PointerTimer(TVirtualPointer* pointer, void* data, int32_t period)
+{
+    (void)pointer;
+    auto* glue = static_cast<CBrowserGlue*>(data);
+    CGlueWindow* active = glue ? glue->fActiveWindow : nullptr;
+    CBrowserWnd* wnd = GetBrowserWnd();
+    if (!active || !active->fCoreWindow || !wnd->fWindow)
+        return 0;
+    if (active->fPointerTimerId) {
+        HostWnd_KillTimer(wnd->fWindow, kBrowserTimer_Pointer);
         active->fPointerTimerId = 0;
-    // The virtual pointer's own timer step belongs to the plate viewport,
-    // which does not run in this build.
+    }
+    if (period == kVirtualPointer_StopTimer)
+        return 1;
+    if (!HostWnd_SetTimer(wnd->fWindow, kBrowserTimer_Pointer, static_cast<uint32_t>(period < 0 ? 0 : period)))
+        return 0;
+    active->fPointerTimerId = kBrowserTimer_Pointer;
+    return 1;
 }

@@ -1,5 +1,7 @@
 // Browser core: the browser record, its windows, commands and preferences.
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_capture.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -88,12 +90,16 @@ void TBrowser_PaneResetAnimation(TBrowser* browser, TBrowserPane* pane)
 
 void TBrowser_PaneScrollBy(TBrowser* browser, TBrowserPane* pane, int32_t dx, int32_t dy)
 {
-    (void)browser;
     if (!pane)
         return;
-    // Nothing is laid out yet: the position moves, never before the start.
-    pane->fScrollX = pane->fScrollX + dx < 0 ? 0 : pane->fScrollX + dx;
-    pane->fScrollY = pane->fScrollY + dy < 0 ? 0 : pane->fScrollY + dy;
+    // Never before the start; past the end only while no height is laid out
+    // (the stand-in lays out nothing unless told the page height).
+    int32_t y = pane->fScrollY + dy;
+    if (pane->fScrollExtentY > 0) {
+        const int32_t end = pane->fScrollExtentY - TBrowserPane_ViewHeight(browser, pane);
+        y = y > end ? end : y;
+    }
+    TBrowser_PaneScrollTo(browser, pane, pane->fScrollX + dx, y);
 }
 
 TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, const char* features, int32_t kind)
@@ -334,7 +340,7 @@ void TBrowser_FocusMoveInfo(TBrowser* browser, TBrowserPane* pane, TFocusMoveInf
     (void)browser;
     (void)direction;
     (void)reserved;
-    info->fTarget = nullptr;
+    info->fTarget = TBrowserPane_FocusTarget(pane);
     info->fPane = pane;
     // The page is as tall as it was laid out (0 until then).
     info->fPageHeight = pane ? pane->fScrollExtentY : 0;

@@ -17,6 +17,10 @@ void TBrowser_WindowProgressInfo(TBrowser* browser, TBrowserWindow* window, TBro
 void TBrowser_WindowSetDisplayHeight(TBrowser* browser, TBrowserWindow* window, int32_t height);
 int32_t TBrowser_WindowDisplayHeight(const TBrowserWindow* window);
 
+// The height of the view a pane shows its page in (the host pane's size
+// through the display record), 0 when the pane has no host pane.
+int32_t TBrowserPane_ViewHeight(TBrowser* browser, const TBrowserPane* pane);
+
 // ---- Page save -----------------------------------------------------------------------
 // A saved page in serialized form; the bytes are fixed memory of the tank.
 struct TBrowserPageSaveInfo {

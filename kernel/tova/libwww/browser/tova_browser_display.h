@@ -21,6 +21,7 @@ enum : int32_t {
     kCoreAWS_InvalidateRect = 25,
     kCoreAWS_Update = 26,
     kCoreAWS_SetTitle = 29,
+    kCoreAWS_FocusControl = 58,
 };
 
 // The display record the core draws through (a record of procedure words),
@@ -50,6 +51,21 @@ int32_t TBrowser_PanePageElementInfo(TBrowser* browser, TBrowserPane* pane, int3
                                      TPageElementInfo* info);
 // Moves the focus to the element; 1 when it took it.
 int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserPane* pane, const TPageElementInfo* info);
+// Moves the window's focus to a target of the page window (nil: none) and
+// hands it to the display record's focus word, as the core does when its
+// focus moves. A target is what that word takes: the toolkit's form
+// components (the only targets the stand-in records), or the host's native
+// controls while the core draws through the host's record. 1, or 0 without
+// a page window.
+int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserWindow* window, TBrowserPane* page, void* target,
+                          int32_t reserved1, int32_t reserved2);
+// The page window's focus target (what TBrowser_FocusMoveInfo reports), none until set.
+void* TBrowserPane_FocusTarget(const TBrowserPane* page);
+// Records the focus target without handing it on (the toolkit, when it
+// focuses a component itself).
+void TBrowserPane_NoteFocusTarget(const TBrowserPane* page, void* target);
+// A target that goes is forgotten by every page window.
+void TBrowser_ForgetFocusTarget(const void* target);
 // Stand-in of the page machinery: a link area of a pane (an empty URL removes
 // it); false when the table is full or the URL does not fit.
 tova_bool TBrowserPane_SetLinkArea(TBrowserPane* pane, const TRect* area, const char* url);

@@ -1,6 +1,7 @@
 // Browser core: progress state, page-save records, display height, pane
 // source and server certificates of windows and contents.
 #include "tova/libwww/browser/tova_browser_capture.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -108,6 +109,18 @@ int32_t TBrowser_WindowDisplayHeight(const TBrowserWindow* window)
 {
     const THeightEntry* e = FindEntry(gHeights, window, &THeightEntry::fWindow, false);
     return e && window ? e->fHeight : 0;
+}
+
+int32_t TBrowserPane_ViewHeight(TBrowser* browser, const TBrowserPane* pane)
+{
+    void* const* display = TBrowser_AWSInterface(browser);
+    void* host = pane ? TBrowserPane_HostPane(pane) : nullptr;
+    using PaneSize = void (*)(void* hostPane, int32_t* width, int32_t* height);
+    PaneSize size = display ? reinterpret_cast<PaneSize>(display[kCoreAWS_GetPaneSize]) : nullptr;
+    int32_t width = 0, height = 0;
+    if (host && size)
+        size(host, &width, &height);
+    return height > 0 ? height : 0;
 }
 
 void TBrowser_InitializePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* record)

@@ -36,6 +36,7 @@ struct PaneRow {
     int32_t fResizes;
     tova_bool fFramesScroll;
     char fFocused[kLinkURLCapacity];
+    void* fFocusTarget;
 };
 PaneRow gPanes[kPaneTableSize];
 
@@ -225,6 +226,44 @@ int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserPane* pane, const TPageElem
         return 0;
     CopyURL(row->fFocused, info->fURL);
     return 1;
+}
+
+int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserWindow* window, TBrowserPane* page, void* target, int32_t,
+                          int32_t)
+{
+    if (!page && window)
+        page = &window->fRootPane;
+    PaneRow* row = PaneRowFor(page);
+    if (!row)
+        return 0;
+    row->fFocusTarget = target;
+    // The focus word may end an inline edit and re-enter here; the row is
+    // read again by whoever asks next, never kept.
+    void* const* display = TBrowser_AWSInterface(browser);
+    if (display && display[kCoreAWS_FocusControl]) {
+        using FocusWord = void (*)(TBrowserPane*, void*);
+        reinterpret_cast<FocusWord>(display[kCoreAWS_FocusControl])(page, target);
+    }
+    return 1;
+}
+
+void* TBrowserPane_FocusTarget(const TBrowserPane* page)
+{
+    const PaneRow* row = Find(gPanes, page, &PaneRow::fPane);
+    return row ? row->fFocusTarget : nullptr;
+}
+
+void TBrowserPane_NoteFocusTarget(const TBrowserPane* page, void* target)
+{
+    if (PaneRow* row = target ? PaneRowFor(page) : Find(gPanes, page, &PaneRow::fPane))
+        row->fFocusTarget = target;
+}
+
+void TBrowser_ForgetFocusTarget(const void* target)
+{
+    for (PaneRow& row : gPanes)
+        if (target && row.fFocusTarget == target)
+            row.fFocusTarget = nullptr;
 }
 
 tova_bool TBrowserPane_SetLinkArea(TBrowserPane* pane, const TRect* area, const char* url)

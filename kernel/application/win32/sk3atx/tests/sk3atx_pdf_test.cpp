@@ -139,4 +139,30 @@ TEST_F(PDFTest, NoSuccessWithoutAChange)
     EXPECT_EQ(PDF_CalcChecksum(1, &checksum), 31);
 }
 
+// Each error kind reaches the host once per document; a local load starts
+// a new document; kinds past the list's room are reported every time.
+TEST_F(PDFTest, ErrorKindsAreReportedOncePerDocument)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    struct Row {
+        int32_t kind;
+        bool report;
+    };
+    for (const Row& row : {Row{3, true}, Row{7, true}, Row{3, false}, Row{-1, true}, Row{7, false}})
+        EXPECT_EQ(PDF_NoteErrorKindReported(glue, row.kind), row.report) << row.kind;
+    EXPECT_TRUE(PDF_ErrorKindReported(glue, -1));
+    EXPECT_FALSE(PDF_ErrorKindReported(glue, 4));
+
+    PDFService_LoadLocal(glue, "file:///docs/none.pdf");
+    EXPECT_FALSE(PDF_ErrorKindReported(glue, 3)) << "emptied by a local load";
+    EXPECT_TRUE(PDF_NoteErrorKindReported(glue, 3));
+
+    for (int32_t kind = 100; kind < 100 + kGluePDF_ReportedErrorCapacity; ++kind)
+        (void)PDF_NoteErrorKindReported(glue, kind);
+    EXPECT_TRUE(PDF_NoteErrorKindReported(glue, 999));
+    EXPECT_TRUE(PDF_NoteErrorKindReported(glue, 999)) << "no room: never silenced";
+    EXPECT_FALSE(PDF_NoteErrorKindReported(glue, 3));
+    PDF_ClearReportedErrorKinds(glue);
+}
+
 }  // namespace

@@ -10,7 +10,36 @@ struct TFlashHostState {
 };
 TFlashHostState gFlashHost{};
 
+TFlashLitePlugin* gInstanceSlots[kFlashInstance_Capacity];
+TFlashInstanceTable gInstances{0, gInstanceSlots};
+
 }  // namespace
+
+TFlashInstanceTable* FlashHost_Instances() { return &gInstances; }
+
+tova_bool FlashHost_AddInstance(TFlashLitePlugin* instance)
+{
+    if (!instance || gInstances.fCount >= kFlashInstance_Capacity)
+        return tova_false;
+    for (int32_t i = 0; i < gInstances.fCount; ++i)
+        if (gInstanceSlots[i] == instance)
+            return tova_false;
+    gInstanceSlots[gInstances.fCount++] = instance;
+    return tova_true;
+}
+
+// Keeps the order of the rest: the host binds windows to instances by their index.
+void FlashHost_RemoveInstance(TFlashLitePlugin* instance)
+{
+    for (int32_t i = 0; i < gInstances.fCount; ++i) {
+        if (gInstanceSlots[i] != instance)
+            continue;
+        for (int32_t j = i + 1; j < gInstances.fCount; ++j)
+            gInstanceSlots[j - 1] = gInstanceSlots[j];
+        gInstanceSlots[--gInstances.fCount] = nullptr;
+        return;
+    }
+}
 
 void FlashHost_Start(int32_t soundLib, uint32_t tick)
 {

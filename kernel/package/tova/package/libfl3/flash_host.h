@@ -1,8 +1,9 @@
 // Vector-animation host services: start and stop, the sound output, and the
 // glue's table of player instances.
 //
-// No player is built yet: the services start and stop, the table stays empty,
-// and everything that would reach a player finds none.
+// No player is built yet: the services start and stop, and the instance
+// table holds the instances that the plug-in host registers (none until a
+// page plays a vector animation).
 #pragma once
 
 #include "tova/libwww/browser/tova_browser.h"
@@ -14,6 +15,14 @@ struct TFlashInstanceTable {
     int32_t fCount;
     TFlashLitePlugin** fInstances;
 };
+
+inline constexpr int32_t kFlashInstance_Capacity = 8;
+// The library's instance table, which the operator glue's start hands to the
+// glue; an instance is registered while its player exists.
+TFlashInstanceTable* FlashHost_Instances();
+// False when the table is full or the instance is registered already.
+tova_bool FlashHost_AddInstance(TFlashLitePlugin* instance);
+void FlashHost_RemoveInstance(TFlashLitePlugin* instance);
 
 // Starts the host services with the sound-library setting; remembers the tick.
 void FlashHost_Start(int32_t soundLib, uint32_t tick);

@@ -100,6 +100,8 @@ TEST_F(CaptureTest, APageTwiceAsTallAsTheScreenIsOneBitmap)
     EXPECT_EQ(GetContentsCapture(&other, "http://pages.test/x", &otherTask), 23);
     // The first load lays the page out twice as tall as the screen.
     ASSERT_NE(Capture_Tasks(), nullptr);
+    EXPECT_EQ(Capture_Tasks()->fCountdown, kCapture_Countdown);
+    EXPECT_EQ(Capture_Tasks()->fRendered, 0);
     Capture_Tasks()->fWindow->fCoreWindow->fRootPane.fScrollExtentY = 2 * kScreenHeight;
     for (int32_t i = 0; i < 20 && Capture_Tasks(); ++i) {
         BrowserTest_RunUntilIdle();
@@ -115,6 +117,7 @@ TEST_F(CaptureTest, APageTwiceAsTallAsTheScreenIsOneBitmap)
     EXPECT_EQ(picture->pixel(10, 10), gfx::RgbFromColorRef(kRed));
     EXPECT_EQ(picture->pixel(10, 2 * kScreenHeight - 1), gfx::RgbFromColorRef(kBlue));
     CaptureBitmap_Delete(bitmap);
+    EXPECT_EQ(CaptureBitmap_Surface(bitmap), nullptr) << "a freed handle finds nothing";
     // The next request gets the next id.
     ASSERT_EQ(GetContentsCapture(&bitmap, "http://pages.test/short", &task), 0);
     EXPECT_EQ(task, 1);
@@ -183,6 +186,16 @@ TEST_F(CaptureTest, APageCopyScrollsOnlyAsFarAsItMoves)
         EXPECT_EQ(ScrollContent(row.dy, &moved), 0);
         EXPECT_EQ(moved.fVt, TABI_VT_I4);
         EXPECT_EQ(moved.fLong, row.moved) << row.dy;
+    }
+    // Once the page height is known the scroll stops at its end.
+    TBrowserPane* pane = TBrowser_WindowRootPane(GetGlueBrowser(), state->fWindow->fCoreWindow);
+    const int32_t view = TBrowserPane_ViewHeight(GetGlueBrowser(), pane);
+    ASSERT_GT(view, 0);
+    pane->fScrollExtentY = view + 100;
+    for (const Row& row : {Row{60, 60}, Row{60, 40}, Row{10, 0}, Row{-30, -30}}) {
+        TAbiVariant moved{};
+        EXPECT_EQ(ScrollContent(row.dy, &moved), 0);
+        EXPECT_EQ(moved.fLong, row.moved) << "past the end " << row.dy;
     }
     TAbiVariant none{};
     EXPECT_EQ(StartCapture(&none), 0);
@@ -277,6 +290,53 @@ TEST_F(CaptureTest, AnHTMLMailIsLoadedFromItsFolder)
         TAbiVariant none{};
         (void)StartCapture(&none);
     }
+    std::error_code ignored;
+    fs::remove_all(documents, ignored);
+    unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+// A downloaded HTML mail is unpacked into its folder, so that its capture
+// shows its body and pictures; names that would leave the folder stay in it.
+TEST_F(CaptureTest, ADownloadedMailIsUnpackedForItsCapture)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "sk3atx_unpack_%d", static_cast<int>(::getpid()));
+    const fs::path documents = fs::temp_directory_path() / name;
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    const fs::path saved = documents / "saved.eml";
+    fs::create_directories(documents);
+    std::ofstream(saved, std::ios::binary)
+        << "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=M\r\n\r\n--M\r\n"
+           "Content-Type: text/html\r\n\r\n<html><img src=\"cid:p\"></html>\r\n--M\r\n"
+           "Content-Type: image/gif\r\nContent-ID: <p>\r\nContent-Disposition: inline; filename=\"../../up.gif\"\r\n"
+           "\r\nGIF89a-data\r\n--M--\r\n";
+    CHTMLMailBox* box = &GetBrowserGlue()->fMailBox;
+    ASSERT_TRUE(HTMLMailBox_ShowMail(box, "http://mail.test/m.eml", saved.c_str(), nullptr));
+    const fs::path folder = documents / kMailBox_FolderName / HTMLMailBox_CurrentFolder(box);
+    EXPECT_TRUE(fs::exists(folder / "body.html"));
+    EXPECT_TRUE(fs::exists(folder / "up.gif"));
+    EXPECT_FALSE(fs::exists(documents / "up.gif")) << "the name keeps only its last part";
+    GetGlueBrowserWindow()->fPaneKind = 2;
+    TAbiVariant request = Window(HostWindow());
+    ASSERT_EQ(StartCapture(&request), 0);
+    const TMailViewer* viewer = Capture_MailViewer();
+    ASSERT_EQ(viewer->fPartCount, 2);
+    EXPECT_EQ(viewer->fParts[0].fType, 10);
+    EXPECT_EQ(viewer->fParts[0].fLength, 30);
+    EXPECT_STREQ(viewer->fParts[1].fName, "p");
+    EXPECT_EQ(viewer->fParts[1].fLength, 11);
+    TAbiVariant none{};
+    (void)StartCapture(&none);
+
+    // A saved file that is no mail leaves nothing older to show.
+    std::ofstream(saved, std::ios::binary) << "not a mail";
+    std::snprintf(box->fFolderName, sizeof box->fFolderName, "%s", "");
+    box->fIndex = 0;
+    ASSERT_TRUE(HTMLMailBox_ShowMail(box, "http://mail.test/n.eml", saved.c_str(), nullptr));
+    EXPECT_FALSE(fs::exists(folder / "MailInfo.txt"));
+    EXPECT_EQ(StartCapture(&request), 20);
+    GetGlueBrowserWindow()->fPaneKind = 0;
+    HTMLMailBox_CloseView(box);
     std::error_code ignored;
     fs::remove_all(documents, ignored);
     unsetenv("XDG_DOCUMENTS_DIR");

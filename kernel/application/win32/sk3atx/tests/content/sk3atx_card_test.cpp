@@ -121,22 +121,29 @@ TEST_F(CardTest, ASnipIsRenderedWithItsPaddedTextAndDetailsButton)
     ASSERT_EQ(Capture_State()->fKind, kCaptureKind_Card);
     EXPECT_NE(Capture_State()->fOverlay, 0u);
     const TMailViewer* viewer = Capture_MailViewer();
-    ASSERT_EQ(viewer->fPartCount, 7);
+    ASSERT_EQ(viewer->fPartCount, 9);
     EXPECT_EQ(viewer->fParts[0].fIndex, 0);
-    EXPECT_EQ(viewer->fParts[1].fIndex, 2);
+    // The category's icon, on the first page and on the second.
+    for (int32_t i : {1, 2})
+        EXPECT_STREQ(viewer->fParts[i].fName, "clipa-image:0001.gif") << i;
+    EXPECT_EQ(viewer->fParts[1].fIndex, 0);
+    EXPECT_EQ(viewer->fParts[2].fIndex, 2);
+    EXPECT_EQ(viewer->fParts[3].fIndex, 2);
     // Three short lines padded to 100 columns: each break fills its line.
-    EXPECT_EQ(viewer->fParts[1].fLength, 66);
-    const char* decorations[] = {"snip_header.bmp", "snip_body.bmp", "snip_footer.bmp", "snip_button.bmp"};
+    EXPECT_EQ(viewer->fParts[3].fLength, 66);
+    const char* decorations[] = {"clipa-image:snip_header.bmp", "clipa-image:snip_body.bmp",
+                                 "clipa-image:snip_footer.bmp", "clipa-image:snip_button.bmp"};
     for (int32_t i = 0; i < 4; ++i)
-        EXPECT_STREQ(viewer->fParts[2 + i].fName, decorations[i]);
-    EXPECT_EQ(viewer->fParts[5].fWidth, 140);
-    EXPECT_EQ(viewer->fParts[5].fHeight, 44);
-    // A 24-bit bitmap file: 54 header bytes, 44 rows of 140 pixels.
+        EXPECT_STREQ(viewer->fParts[4 + i].fName, decorations[i]);
+    EXPECT_EQ(viewer->fParts[4].fLength, 72776) << "the header picture file";
+    EXPECT_EQ(viewer->fParts[7].fWidth, 140);
+    EXPECT_EQ(viewer->fParts[7].fHeight, 44);
+    // The button file is a 70 x 22 picture, shown at twice its size.
     std::ifstream button(fDir / "snip_button.bmp", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(button)), {});
-    EXPECT_EQ(bytes.size(), 54u + 420u * 44u) << "the button is loaded from the temporary folder";
+    EXPECT_EQ(bytes.size(), 4720u) << "the button is loaded from the temporary folder";
     EXPECT_EQ(bytes.substr(0, 2), "BM");
-    EXPECT_EQ(viewer->fParts[6].fIndex, 1) << "the footer page";
+    EXPECT_EQ(viewer->fParts[8].fIndex, 1) << "the footer page";
     TAbiVariant none{};
     EXPECT_EQ(StartCapture(&none), 0);
     EXPECT_EQ(Capture_State()->fKind, kCaptureKind_None);
@@ -147,12 +154,57 @@ TEST_F(CardTest, ACardShowsItsMailParts)
     Show(kCard);
     ASSERT_EQ(Capture(), 0);
     const TMailViewer* viewer = Capture_MailViewer();
-    ASSERT_EQ(viewer->fPartCount, 4);
-    EXPECT_EQ(viewer->fParts[1].fType, 12) << "no text: an empty text part";
-    EXPECT_STREQ(viewer->fParts[2].fName, "card_body.bmp");
-    EXPECT_STREQ(viewer->fParts[3].fName, "cid:img1");
-    EXPECT_EQ(viewer->fParts[3].fType, 14);
-    EXPECT_EQ(viewer->fParts[3].fLength, 3);
+    ASSERT_EQ(viewer->fPartCount, 5);
+    EXPECT_STREQ(viewer->fParts[1].fName, "clipa-image:zadad") << "its own picture does not decode: the placeholder";
+    EXPECT_EQ(viewer->fParts[1].fLength, 49);
+    EXPECT_EQ(viewer->fParts[2].fType, 12) << "no text: an empty text part";
+    EXPECT_STREQ(viewer->fParts[3].fName, "clipa-image:card_body.bmp");
+    EXPECT_STREQ(viewer->fParts[4].fName, "cid:img1");
+    EXPECT_EQ(viewer->fParts[4].fType, 14);
+    EXPECT_EQ(viewer->fParts[4].fLength, 3);
+}
+
+// The icon: the card's own inline picture when it decodes, else the
+// category's table icon, else the placeholder.
+TEST_F(CardTest, TheIconFollowsTheCategoryOrTheCardsOwnPicture)
+{
+    const std::string gif = "R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=";  // a 1 x 1 GIF, 35 bytes
+    struct Row {
+        const char* name;
+        std::string card;
+        const char* icon;
+        int32_t length;  // -1: any
+    };
+    const auto snip = [](const char* cat) {
+        return std::string("Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nCat: ") + cat + "\r\n\r\n";
+    };
+    const Row rows[] = {
+        {"000A", snip("000A"), "clipa-image:0010.gif", -1},
+        {"000a", snip("000a"), "clipa-image:0010.gif", -1},
+        {"00FF is past the table", snip("00FF"), "clipa-image:zadad", 49},
+        {"0000 is the empty entry", snip("0000"), "clipa-image:zadad", 49},
+        {"a decodable own picture",
+         "Clipa\r\nVersion: 1.0\r\nType: CARD\r\n\r\nCat: 0001\r\n\r\n"
+         "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=B\r\n\r\n--B\r\n"
+         "Content-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <i>\r\n"
+         "Content-Disposition: inline; filename=i.gif\r\n\r\n" + gif + "\r\n--B--\r\n",
+         "clipa-image:zadad", 35},
+    };
+    for (const Row& row : rows) {
+        Show(row.card.c_str());
+        ASSERT_EQ(Capture(), 0) << row.name;
+        const TMailViewer* viewer = Capture_MailViewer();
+        ASSERT_GE(viewer->fPartCount, 2) << row.name;
+        EXPECT_STREQ(viewer->fParts[1].fName, row.icon) << row.name;
+        if (row.length >= 0) {
+            EXPECT_EQ(viewer->fParts[1].fLength, row.length) << row.name;
+        }
+        TAbiVariant none{};
+        EXPECT_EQ(StartCapture(&none), 0);
+        (void)plat::WindowDestroy(fHost);
+        fHost = 0;
+        HostSettings_CloseViewers(GetBrowserGlue());
+    }
 }
 
 TEST_F(CardTest, NoCardNoCapture)

@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_capture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -39,9 +40,12 @@ protected:
         std::snprintf(name, sizeof name, "sk3atx_viewers_%d", static_cast<int>(::getpid()));
         fDir = fs::temp_directory_path() / name;
         fs::create_directories(fDir);
+        // Shown mails are unpacked into the documents folder: the test's own.
+        setenv("XDG_DOCUMENTS_DIR", fDir.c_str(), 1);
     }
     void TearDown() override
     {
+        unsetenv("XDG_DOCUMENTS_DIR");
         (void)TBrowserPane_SetSource(GetGlueBrowserRootPane(), nullptr);
         std::error_code ignored;
         fs::remove_all(fDir, ignored);
@@ -112,7 +116,9 @@ TEST_F(ViewersTest, ADownloadedMailIsShownAndASecondRefused)
 TEST_F(ViewersTest, ASecondCardIsRefusedAndViewersClose)
 {
     CBrowserGlue* glue = GetBrowserGlue();
-    GetBrowserWnd()->fCardShownFlag = 0;
+    // Every started browser shows its first card again, whatever an earlier
+    // browser of the library showed.
+    EXPECT_EQ(GetBrowserWnd()->fCardShownFlag, 0);
     const std::string card = (fDir / "a.txt").string();
     std::ofstream(card, std::ios::binary) << "Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nCat: \r\n\r\n";
     EXPECT_EQ(HostSettings_ShowDownloadedContent(glue, "http://c.test/a", "/x/none", 10015, nullptr), 1);

@@ -17,6 +17,7 @@
 #include "platform/gfx/gfx.h"
 #include "platform/loop/cursor.h"
 #include "platform/loop/window.h"
+#include "sk3atx_display_test.h"
 #include "sk3atx_host_test.h"
 #include "tova/libtova/util/tova_www_frameset.h"
 #include "tova/libwww/browser/tova_browser_display.h"
@@ -44,15 +45,6 @@ TPaneCoreProcs RecordingEvents()
 TPaneCoreProcs gRecording;
 
 intptr_t At(int32_t x, int32_t y) { return static_cast<intptr_t>((static_cast<uint32_t>(y) << 16) | (x & 0xFFFF)); }
-
-void SetMagnification(int32_t value)
-{
-    TBrowserPrefSet set;
-    TBrowserPrefSet_Initialize(&set, 0);
-    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_Magnification, value));
-    TBrowser_SetPref(GetGlueBrowser(), &set);
-    TBrowserPrefSet_Finalize(&set);
-}
 
 class DisplayPathTest : public BrowserTest {
 protected:

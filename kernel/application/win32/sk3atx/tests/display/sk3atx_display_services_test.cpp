@@ -1,0 +1,411 @@
+// Services around the page over a started browser: the inline editor's
+// magnified font and its focus round trip through the core, the end of an
+// upload, the players behind plug-in windows, the virtual pointer's timer,
+// the toolkit's scroll bars and the vacated place of a hidden inline frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "application/win32/sk3atx/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/sk3atx_Display.h"
+#include "application/win32/sk3atx/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/sk3atx_EmbedWindowWnd.h"
+#include "application/win32/sk3atx/sk3atx_Font.h"
+#include "application/win32/sk3atx/sk3atx_InlineEditWnd.h"
+#include "application/win32/sk3atx/sk3atx_UIText.h"
+#include "package/brek/brek_pdf.h"
+#include "package/brek/brek_upload.h"
+#include "package/tova/package/libfl3/flash_host.h"
+#include "package/tova/package/libfl3/flash_plugin.h"
+#include "platform/gfx/gfx.h"
+#include "platform/loop/loop.h"
+#include "platform/loop/window.h"
+#include "platform/text/text.h"
+#include "platform/ui/ui.h"
+#include "sk3atx_display_test.h"
+#include "sk3atx_host_test.h"
+#include "tova/libplate/tova_plate.h"
+#include "tova/libplate/tova_plate_components.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+
+namespace {
+
+template <typename F>
+F ToolkitWord(int32_t index)
+{
+    return reinterpret_cast<F>(TPWSToolkit_DisplayInterface(GetBrowserGlue()->fBrowser)[index]);
+}
+
+class ServicesTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        ASSERT_TRUE(fStarted);
+        SetMagnification(256);
+    }
+    CBrowserGlue* glue() { return GetBrowserGlue(); }
+    TBrowserWindow* core() { return GetGlueBrowserWindow()->fCoreWindow; }
+    TBrowserPane* root() { return &core()->fRootPane; }
+
+    TPLComponent* Make(int32_t type, const char* value, void* font = nullptr)
+    {
+        TPLControlRecord record{};
+        record.fType = type;
+        record.fValue = value;
+        record.fValueLength = value ? static_cast<int32_t>(std::strlen(value)) : 0;
+        record.fPane = root();
+        record.fMaxLength = -1;
+        record.fInputMode = -1;
+        record.fFont = font;
+        return ToolkitWord<TPWSCreateControlProc>(kPWSDisplay_CreateControl)(&record);
+    }
+    void Dispose(TPLComponent* c)
+    {
+        ToolkitWord<TPWSDisposeControlProc>(kPWSDisplay_DisposeControl)(root(), c, c->fType);
+    }
+    void CoreFocus(void* target) { (void)TBrowser_SetFocus(glue()->fBrowser, core(), root(), target, 0, 0); }
+};
+
+// The editor draws with the component's font as the magnified view shows it.
+TEST_F(ServicesTest, TheInlineEditorsFontIsMagnifiedWithThePage)
+{
+    plat::text::FontRequest request;
+    request.height = -16;
+    plat::text::Font* base = plat::text::FontNew(request);
+    if (!base)
+        GTEST_SKIP() << "no font face installed";
+    CSK3Font font{base, nullptr, {}};
+    struct Row {
+        const char* name;
+        int32_t magnification;
+        int32_t height;  // of the editor's font request; 0: the component's own font
+    };
+    const Row rows[] = {{"unmagnified", 256, 0}, {"double", 512, -32}, {"half", 128, -8}, {"one and a half", 384, -24}};
+    for (const Row& row : rows) {
+        SetMagnification(row.magnification);
+        TPLComponent* c = Make(0, "abc", &font);
+        ASSERT_NE(c, nullptr) << row.name;
+        ASSERT_EQ(TPLComponent_BeginEdit(glue()->fWidgetContext, c), 1) << row.name;
+        const plat::text::Font* used = InlineEdit_Font();
+        ASSERT_NE(used, nullptr) << row.name;
+        if (row.height == 0)
+            EXPECT_EQ(used, base) << row.name;
+        else
+            EXPECT_EQ(used->request().height, row.height) << row.name;
+        Dispose(c);  // the magnified font goes with the editor
+        EXPECT_EQ(InlineEdit_Font(), nullptr) << row.name;
+    }
+    plat::text::FontDelete(base);
+}
+
+// Escape sets the core's focus to none and back; the toolkit ends the edit
+// when the focus leaves the edited component, wherever it goes.
+TEST_F(ServicesTest, TheCoresFocusEndsAnInlineEdit)
+{
+    struct Row {
+        const char* name;
+        bool escape;          // else the core's focus moves to the other component
+        bool focusStaysHere;  // afterwards the core's focus target is the edited one
+    };
+    const Row rows[] = {{"escape", true, true}, {"focus elsewhere", false, false}};
+    for (const Row& row : rows) {
+        TPLComponent* edited = Make(0, "abc");
+        TPLComponent* other = Make(0, "xyz");
+        ASSERT_NE(edited, nullptr);
+        ASSERT_NE(other, nullptr);
+        CoreFocus(edited);
+        ASSERT_EQ(TPWSToolkit_FocusedComponent(), edited) << row.name;
+        ASSERT_EQ(TPLComponent_BeginEdit(glue()->fWidgetContext, edited), 1) << row.name;
+        const THostWindow editor = InlineEdit_Editor();
+        plat::MessageSend(editor, plat::msg::KeyDown, plat::ui::vk::End, 0);
+        plat::MessageSend(editor, plat::msg::Char, 'd', 0);
+        if (row.escape)
+            plat::MessageSend(editor, plat::msg::KeyDown, plat::ui::vk::Escape, 0);
+        else
+            CoreFocus(other);
+        EXPECT_EQ(InlineEdit_Editor(), 0u) << row.name;
+        EXPECT_FALSE(TPLComponent_IsEditing(edited)) << row.name;
+        EXPECT_EQ(std::string(edited->fValue, static_cast<size_t>(edited->fValueLength)), "abcd") << row.name;
+        TPLComponent* expected = row.focusStaysHere ? edited : other;
+        TFocusMoveInfo info{};
+        TBrowser_FocusMoveInfo(glue()->fBrowser, root(), &info, 0, 0);
+        EXPECT_EQ(info.fTarget, expected) << row.name;
+        EXPECT_EQ(TPWSToolkit_FocusedComponent(), expected) << row.name;
+        Dispose(edited);
+        Dispose(other);
+        TBrowser_FocusMoveInfo(glue()->fBrowser, root(), &info, 0, 0);
+        EXPECT_EQ(info.fTarget, nullptr) << row.name << ": a component that goes leaves no focus target";
+    }
+}
+
+TEST_F(ServicesTest, AnUploadThatMetAnUnreadableFileReportsItOnceAtItsEnd)
+{
+    const std::string text = UIText_Get(157, glue()->fLanguage);
+    struct Row {
+        const char* name;
+        bool error;
+        size_t messages;
+    };
+    const Row rows[] = {{"a file could not be read", true, 1}, {"nothing went wrong", false, 0}};
+    for (const Row& row : rows) {
+        host.Clear();
+        if (row.error)
+            OperatorUpload_SetError();
+        EXPECT_EQ(OperatorUpload_OnLoadEnd(glue()) != 0, row.error) << row.name;
+        EXPECT_FALSE(OperatorUpload_OnLoadEnd(glue())) << row.name << ": the flag is cleared";
+        const auto shown = host.Of(0);
+        ASSERT_EQ(shown.size(), row.messages) << row.name;
+        if (row.messages) {
+            EXPECT_EQ(shown[0].args[0], text) << row.name;
+            EXPECT_EQ(shown[0].args[1], "Exception") << row.name;
+        }
+    }
+}
+
+// The start hands the plug-in library's player table to the glue: a new
+// plug-in window binds the players there, soft keys reach the living ones,
+// entered text reaches them without carriage returns, and the window's end
+// unbinds them.
+TEST_F(ServicesTest, PlayersOfTheStartsTableServeThePlugInWindows)
+{
+    ASSERT_EQ(glue()->fFlashInstances, FlashHost_Instances());
+    TFlashLitePlugin live{kFlashPlayer_Playing, 1}, gone{kFlashPlayer_Playing, 0};
+    ASSERT_TRUE(FlashHost_AddInstance(&live));
+    ASSERT_TRUE(FlashHost_AddInstance(&gone));
+    EXPECT_FALSE(FlashHost_AddInstance(&live)) << "registered once";
+    CBrowserWnd_ForgetEmbedKeyBindings(0);
+
+    int instance = 0;
+    TEmbedWindowRequest request{};
+    TEmbedWindow* window = EmbedWnd_Create(GetGlueBrowserWindow()->fPane, 40, 30, &instance, nullptr, &request);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->window, 0u);
+    EXPECT_EQ(CBrowserWnd_EmbedKeyBinding(0)->fInstance, &live);
+    EXPECT_EQ(CBrowserWnd_EmbedKeyBinding(0)->fWindow, window->window);
+
+    // Display mode 3 on an animation page: C and D are the players' soft keys.
+    TBrowserPane_SetContentType(root(), 45);
+    GetBrowserWnd()->fTerminal.fFlashDispMode = 3;
+    plat::MessageSend(window->window, plat::msg::KeyDown, 'C', 0);
+    plat::MessageSend(window->window, plat::msg::KeyDown, 'D', 0);
+    EXPECT_EQ(live.fSoftKeyCount, 2);
+    EXPECT_EQ(live.fLastSoftKey, kFlashSoftKey_Left);
+    EXPECT_EQ(gone.fSoftKeyCount, 0) << "a player whose page went gets none";
+    GetBrowserWnd()->fTerminal.fFlashDispMode = 0;
+    TBrowserPane_SetContentType(root(), 0);
+
+    struct Row {
+        const char* name;
+        bool utf8;
+        std::string bytes;
+        std::string handed;
+    };
+    const Row rows[] = {
+        {"carriage returns go", false, "a\r\nb", "a\nb"},
+        {"UTF-8 becomes the ANSI code page", true, "\xE3\x81\x82\r", "\x82\xA0"},
+        {"empty", false, "", ""},
+    };
+    for (const Row& row : rows) {
+        live.fPlayerState = kFlashPlayer_Paused;
+        const int32_t before = live.fInputCount;
+        const auto length = static_cast<int32_t>(row.bytes.size());
+        EXPECT_EQ(row.utf8 ? EndFlashInputTextUTF8(row.bytes.data(), length) : EndFlashInputText(row.bytes.data(), length),
+                  0);
+        EXPECT_EQ(live.fInputCount, before + 1) << row.name;
+        EXPECT_EQ(std::string(live.fInputText, static_cast<size_t>(live.fInputLength)), row.handed) << row.name;
+        EXPECT_EQ(live.fPlayerState, kFlashPlayer_Playing) << row.name << ": resumed";
+        EXPECT_EQ(gone.fInputCount, 0) << row.name;
+    }
+
+    EmbedWnd_Dispose(window);
+    EXPECT_EQ(CBrowserWnd_EmbedKeyBinding(0)->fWindow, 0u) << "the window's players are unbound";
+    FlashHost_RemoveInstance(&live);
+    FlashHost_RemoveInstance(&gone);
+    EXPECT_EQ(FlashHost_Instances()->fCount, 0);
+}
+
+TEST_F(ServicesTest, EnteredTextIsCutAtAWholeCharacter)
+{
+    TFlashLitePlugin player{kFlashPlayer_Playing, 1};
+    struct Row {
+        const char* name;
+        std::string text;
+        int32_t kept;
+    };
+    const Row rows[] = {
+        {"fits", "abc", 3},
+        {"single bytes past the end", std::string(300, 'a'), kFlashInput_Capacity - 1},
+        {"a pair across the end", std::string(kFlashInput_Capacity - 2, 'a') + "\x82\xA0", kFlashInput_Capacity - 2},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(TFlashLitePlugin_SetInputText(&player, row.text.data(), static_cast<int32_t>(row.text.size()), 1));
+        EXPECT_EQ(player.fInputLength, row.kept) << row.name;
+        EXPECT_EQ(player.fInputText[row.kept], 0) << row.name;
+    }
+    EXPECT_FALSE(TFlashLitePlugin_SetInputText(nullptr, "a", 1, 1));
+    EXPECT_FALSE(TFlashLitePlugin_SoftKey(&player, 98)) << "only the two soft keys";
+}
+
+// The host's show word of the embed record is the same procedure as the
+// core's: the toolkit records the visibility and the window follows.
+TEST_F(ServicesTest, TheHostsEmbedShowWordGoesThroughTheToolkit)
+{
+    int instance = 0;
+    TEmbedWindowRequest request{};
+    TEmbedWindow* window = EmbedWnd_Create(GetGlueBrowserWindow()->fPane, 20, 20, &instance, nullptr, &request);
+    ASSERT_NE(window, nullptr);
+    for (const int32_t show : {1, 0}) {
+        Win32GUI_EmbedShowWindow(root(), nullptr, window, show);
+        EXPECT_EQ(TPWSToolkit_EmbedVisible(window) != 0, show != 0) << show;
+        EXPECT_EQ(plat::WindowIsVisible(window->window), show != 0) << show;
+    }
+    EmbedWnd_Dispose(window);
+}
+
+TEST_F(ServicesTest, ThePlugInPaintShowsTheViewersIndicatorsAndSplash)
+{
+    TPDFViewer viewer{};
+    viewer.fReady = 1;
+    viewer.fPageCount = 3;
+    viewer.fPageHeight = 100;
+    viewer.fViewHeight = 80;
+    viewer.fY = 50;
+    OperatorGlue_SetPDFViewer(&viewer);
+    auto splash = plat::gfx::Surface::Create(10, 10, 32);
+    ASSERT_TRUE(splash);
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 10; ++x)
+            splash->setPixel(x, y, 0x00FF00);
+    EmbedWnd_SetSplashImage(splash.get());
+    int instance = 0;
+    TEmbedWindowRequest request{};
+    TEmbedWindow* window = EmbedWnd_Create(GetGlueBrowserWindow()->fPane, 40, 40, &instance, nullptr, &request);
+    ASSERT_NE(window, nullptr);
+    (void)plat::WindowShow(window->window, true);
+    host.Clear();
+    plat::MessageSend(window->window, plat::msg::Paint, 0, 0);
+    EXPECT_EQ(host.Of(41).size(), 1u) << "the splash is reported once per paint";
+    EXPECT_EQ(GetBrowserWnd()->fKeyIndicators[0], 1) << "up: the view is below the top";
+    EXPECT_EQ(GetBrowserWnd()->fKeyIndicators[1], 1) << "down: pages below the view";
+    EmbedWnd_SetSplashImage(nullptr);
+    OperatorGlue_SetPDFViewer(nullptr);
+    EmbedWnd_Dispose(window);
+}
+
+// Timer 8 steps the virtual pointer: each step moves it by its glide and
+// asks for the next while it glides; ending the glide stops the timer.
+TEST_F(ServicesTest, TimerEightStepsTheVirtualPointer)
+{
+    TVirtualPointer* pointer = VirtualPointer_Get(glue()->fBrowser);
+    ASSERT_NE(pointer, nullptr);
+    VirtualPointer_SetTimerProc(pointer, Glue_PointerTimer, glue());
+    static std::vector<std::pair<int32_t, int32_t>> shown;
+    shown.clear();
+    VirtualPointer_SetMoveProc(pointer, [](TBrowser*, TBrowserWindow*, int32_t x, int32_t y, int32_t, int32_t) {
+        shown.emplace_back(x, y);
+    });
+    VirtualPointer_Reset(pointer, core());
+    VirtualPointer_Glide(pointer, core(), 4, -3);
+    EXPECT_EQ(GetGlueBrowserWindow()->fPointerTimerId, kBrowserTimer_Pointer);
+    for (int i = 0; i < 3; ++i)
+        Pointer_TimerProc();
+    EXPECT_EQ(shown, (std::vector<std::pair<int32_t, int32_t>>{{4, 0}, {8, 0}, {12, 0}})) << "never above the page";
+    EXPECT_EQ(GetGlueBrowserWindow()->fPointerTimerId, kBrowserTimer_Pointer) << "a glide asks for the next step";
+    VirtualPointer_Glide(pointer, core(), 0, 0);
+    EXPECT_EQ(GetGlueBrowserWindow()->fPointerTimerId, 0);
+    Pointer_TimerProc();
+    EXPECT_EQ(shown.size(), 4u) << "a step at rest shows the pointer where it is";
+    EXPECT_EQ(GetGlueBrowserWindow()->fPointerTimerId, 0) << "and asks for none";
+    EXPECT_EQ(Glue_PointerTimer(pointer, nullptr, 50), 0) << "no page window without the glue";
+    VirtualPointer_SetTimerProc(pointer, nullptr, nullptr);
+    VirtualPointer_SetMoveProc(pointer, nullptr);
+}
+
+TEST_F(ServicesTest, TheToolkitsScrollMovesThePaneAndItsBars)
+{
+    auto* hostPane = static_cast<CPane*>(TBrowserPane_HostPane(root()));
+    ASSERT_NE(hostPane, nullptr);
+    auto show = ToolkitWord<TPWSShowScrollBarProc>(kPWSDisplay_ShowScrollBar);
+    auto set = ToolkitWord<TPWSSetScrollBarProc>(kPWSDisplay_SetScrollBar);
+    auto scroll = ToolkitWord<TPWSScrollRectProc>(kPWSDisplay_ScrollRect);
+    show(root(), kPWSScrollBar_Vertical, 1);
+    set(root(), kPWSScrollBar_Vertical, 10, 50, 200);
+    set(root(), kPWSScrollBar_Horizontal, 500, 50, 100);
+    TPWSScrollBarState bars{};
+    ASSERT_TRUE(TPWSToolkit_ScrollBars(root(), &bars));
+    EXPECT_EQ(bars.fShown, kPWSScrollBar_Vertical);
+    EXPECT_EQ(bars.fPosition[0], 50) << "a position past the end stops at total - page";
+    struct Row {
+        const char* name;
+        int32_t dy;
+        int32_t position;
+    };
+    const Row rows[] = {{"content up is a scroll down", -30, 40}, {"past the end", -500, 150}, {"back up", 400, 0}};
+    for (const Row& row : rows) {
+        const TRect area{0, 0, 40, 40};
+        scroll(root(), nullptr, &area, 0, row.dy);
+        ASSERT_TRUE(TPWSToolkit_ScrollBars(root(), &bars));
+        EXPECT_EQ(bars.fPosition[1], row.position) << row.name;
+        EXPECT_EQ(bars.fPosition[0], 50) << row.name << ": a hidden bar stays";
+    }
+    show(root(), kPWSScrollBar_Vertical, 0);
+    ASSERT_TRUE(TPWSToolkit_ScrollBars(root(), &bars));
+    EXPECT_EQ(bars.fShown, 0);
+}
+
+TEST_F(ServicesTest, TheToolkitsScrollMovesThePanesPixels)
+{
+    auto* hostPane = static_cast<CPane*>(TBrowserPane_HostPane(root()));
+    ASSERT_NE(hostPane, nullptr);
+    if (!hostPane->fDIB)
+        GTEST_SKIP() << "the pane draws directly";
+    hostPane->fDIB->setPixel(5, 20, 0xFF0000);
+    const TRect area{0, 0, 30, 30};
+    ToolkitWord<TPWSScrollRectProc>(kPWSDisplay_ScrollRect)(root(), nullptr, &area, 0, -10);
+    EXPECT_EQ(hostPane->fDIB->pixel(5, 10), 0xFF0000u);
+}
+
+// Hiding an inline frame marks its place valid in the owner; the owner's
+// other invalid areas keep their paint.
+TEST_F(ServicesTest, HidingAnInlineFrameValidatesItsPlaceInTheOwner)
+{
+    const THostRect rect{0, 0, 120, 80};
+    CPane* pane = CPane_New(GetGlueBrowserWindow()->fFrame, &rect, true, 1, 32);
+    ASSERT_NE(pane, nullptr);
+    const TRect at{10, 10, 30, 20};
+    THostWindow frame = 0;
+    CPane* inner = nullptr;
+    ASSERT_EQ(Win32GUI_CreateSubPane(nullptr, nullptr, pane->fWindow, &at, &frame, &inner), 1);
+    Win32GUI_ShowSubPane(frame, inner, nullptr, 1);
+    const plat::Rect placed = plat::WindowGetRect(frame);
+    struct Row {
+        const char* name;
+        std::vector<plat::Rect> invalid;
+    };
+    const Row rows[] = {
+        {"only the frame's place", {placed}},
+        {"the frame's place and more", {{0, 0, 120, 80}}},
+    };
+    for (const Row& row : rows) {
+        Win32GUI_ShowSubPane(frame, inner, nullptr, 1);
+        (void)plat::WindowValidate(pane->fWindow);
+        for (const plat::Rect& r : row.invalid)
+            ASSERT_TRUE(plat::WindowInvalidateRect(pane->fWindow, r));
+        Win32GUI_ShowSubPane(frame, inner, nullptr, 0);
+        EXPECT_FALSE(plat::WindowIsVisible(frame)) << row.name;
+        const std::vector<plat::Rect> region = plat::WindowInvalidRegion(pane->fWindow);
+        for (const plat::Rect& r : region)
+            EXPECT_FALSE(r.left < placed.right && placed.left < r.right && r.top < placed.bottom &&
+                         placed.top < r.bottom)
+                << row.name << ": the vacated place is valid";
+        EXPECT_EQ(region.empty(), row.invalid[0] == placed) << row.name;
+    }
+    Win32GUI_DisposeSubPane(frame, inner);
+    CPane_Delete(pane);
+}
+
+}  // namespace
