@@ -5,6 +5,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <strings.h>
@@ -407,4 +408,27 @@ int32_t ClipaRecord_RenderHTML(const TClipaRecord* record, char* out, int32_t si
             tova_std_memory_free(url);
     }
     return ok ? n : kClipa_NoMemory;
+}
+
+int32_t ClipaCard_Colour(const char* version, const char* colourId)
+{
+    if (version && strncasecmp(version, "1.0", 3) == 0)
+        return 1;
+    if (!colourId || !colourId[0])
+        return 1;
+    char* end = nullptr;
+    const long value = std::strtol(colourId, &end, 10);
+    return end && *end == 0 && value >= 0 && value <= 0x7FFFFFFF ? static_cast<int32_t>(value) : 1;
+}
+
+int32_t ClipaRecord_Colour(const TClipaRecord* record)
+{
+    const char* version = nullptr;
+    const char* colourId = nullptr;
+    int32_t length = 0;
+    if (ClipaRecord_GetField(record, 0, &version, &length) != 0)
+        version = "";
+    if (ClipaRecord_GetField(record, 10, &colourId, &length) != 0)
+        colourId = "";
+    return ClipaCard_Colour(version, colourId);
 }

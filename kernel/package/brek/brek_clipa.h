@@ -73,6 +73,10 @@ int32_t ClipaRecord_GetField(const TClipaRecord* record, int32_t index, const ch
 // version level does not carry is not stored and answers 0.
 int32_t ClipaRecord_SetField(TClipaRecord* record, const char* value, int32_t length, int32_t index);
 int32_t ClipaRecord_GetType(const TClipaRecord* record);
+// The colour set of a card's pictures: 1 for a version beginning "1.0"
+// (any case), else the Color-ID as a number, 1 when it is none.
+int32_t ClipaCard_Colour(const char* version, const char* colourId);
+int32_t ClipaRecord_Colour(const TClipaRecord* record);
 // The renderer's image procedure (nil: a face without pictures).
 void ClipaRecord_SetImageProc(TClipaRecord* record, TClipaImageProc proc);
 // The card face as HTML (icon, header line, text lines, URL as a link, on

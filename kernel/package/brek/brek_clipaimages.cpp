@@ -1,6 +1,8 @@
 // Snippet cards: the built-in card pictures.
 #include "package/brek/brek_clipaimages.h"
 
+#include "platform/gfx/gfx.h"
+#include "tova/libcodec/tova_decoder_bmp.h"
 #include "tova/libcodec/tova_decoder_gif.h"
 #include "tova/libcodec/tova_decoder_ijgjpeg.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -405,6 +407,56 @@ int32_t ClipaCat_Index(const char* cat, int32_t length)
         value = value * 16 + digit;
     }
     return value;
+}
+
+plat::gfx::Surface* ClipaButton_NewSurface(int32_t colour)
+{
+    uint8_t* bmp = nullptr;
+    int32_t length = 0;
+    if (ClipaDecoration_Render(kClipaDecoration_Button, colour, &bmp, &length) != 0)
+        return nullptr;
+    TWWWPixelMapModule pixmaps{};
+    TWWWImageModule images{};
+    WWWPixelMap_Initialize(&pixmaps);
+    WWWImage_Initialize(&images, &pixmaps);
+    TImageDecoderClass bmpClass{};
+    BMPDecoder_Initialize(&bmpClass);
+    const TWWWImage image = WWWImage_New(&images);
+    const TImageDecoder decoder = image ? ImageDecoder_New(&bmpClass) : TImageDecoder{};
+    // The whole file is at hand, so one call decodes it or fails.
+    const int32_t code = decoder ? TImageDecoder_Progress(decoder, image, bmp, length, length, -1, -1) : TOVA_POLL_ERROR;
+    plat::gfx::Surface* surface = nullptr;
+    if ((code & TOVA_POLL_DONE) && !(code & TOVA_POLL_ERROR) && TWWWImage_Frames(image) > 0) {
+        TWWWPixelMap* map = TWWWImage_LockPixelMap(image, 0);
+        const auto* pixels = map ? static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr)) : nullptr;
+        if (pixels && map->fPixelMapType == TOVA_WWWPIXMAP_RGB32 && map->fWidth * 2 == kClipaButton_Width &&
+            map->fHeight * 2 == kClipaButton_Height) {
+            plat::gfx::DibHeader header;
+            header.width = kClipaButton_Width;
+            header.height = -kClipaButton_Height;
+            header.bitsPerPixel = 32;
+            surface = plat::gfx::SurfaceNew(header);
+            for (int32_t y = 0; surface && y < kClipaButton_Height; ++y)
+                for (int32_t x = 0; x < kClipaButton_Width; ++x) {
+                    uint32_t word = 0;
+                    std::memcpy(&word, pixels + static_cast<size_t>(y / 2) * map->fRowBytes + (x / 2) * 4, 4);
+                    surface->setPixel(x, y, word & 0xFFFFFF);
+                }
+        }
+        if (pixels)
+            TWWWPixelMap_UnlockPixel(map);
+        if (map)
+            TWWWImage_UnlockPixelMap(image, 0);
+    }
+    if (decoder)
+        TImageDecoder_Delete(decoder);
+    if (image)
+        TWWWImage_Delete(image);
+    BMPDecoder_Finalize(&bmpClass);
+    WWWImage_Finalize(&images);
+    WWWPixelMap_Finalize(&pixmaps);
+    tova_std_memory_free(bmp);
+    return surface;
 }
 
 void ClipaPlaceholder_Get(uint8_t (&out)[kClipaPlaceholder_Size])

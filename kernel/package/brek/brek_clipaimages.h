@@ -6,6 +6,10 @@
 
 #include "tova/libtova/tova_base.h"
 
+namespace plat::gfx {
+class Surface;
+}
+
 enum : int32_t {
     kClipaDecoration_CardBody = 0,
     kClipaDecoration_SnipBody = 1,
@@ -26,6 +30,10 @@ void ClipaDecoration_Size(int32_t kind, int32_t* width, int32_t* height);
 // The same picture by the operator package's name: 1 with it, 0 for a kind
 // outside 0-4 or without memory.
 int32_t ClipaBitmaps_Get(int32_t kind, uint8_t** data, int32_t* size, int32_t colour);
+// The details button in a colour set, decoded from its bitmap file and
+// doubled to the size the host shows it at: a new 32-bit surface that the
+// caller frees with plat::gfx::SurfaceDelete; nil without memory.
+plat::gfx::Surface* ClipaButton_NewSurface(int32_t colour);
 
 // ---- Category icons ---------------------------------------------------------------------
 // 253 entries: entry 0 is empty, entries 1-252 are "0001.gif" to

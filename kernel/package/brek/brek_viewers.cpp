@@ -1,22 +1,44 @@
 // Operator extensions: the snippet-card viewer and the HTML-mail box.
 #include "package/brek/brek_viewers.h"
 
+#include "application/win32/sk3atx/sk3atx_SnippetButtonPlate.h"
+#include "package/brek/brek_clipaimages.h"
 #include "package/brek/brek_pdf.h"
+#include "platform/gfx/gfx.h"
 #include "platform/sys/files.h"
 
 #include <cstdio>
 #include <optional>
 #include <string>
 
+namespace {
+
+// Hands the glue's snippet-card data a new button (nil: none) and frees the
+// old one only once the glue and its buttons have let go of it.
+void ShowCardButton(CClipaViewer* viewer, plat::gfx::Surface* button, bool shown)
+{
+    plat::gfx::Surface* old = viewer->fCardButton;
+    viewer->fCardButton = button;
+    SnipButton_SetCardButton(button ? kClipaButton_Width : 0, button ? kClipaButton_Height : 0, button);
+    SnipButton_SetSwitch(shown ? tova_true : tova_false);
+    if (old != button)
+        plat::gfx::SurfaceDelete(old);
+}
+
+}  // namespace
+
 void ClipaViewer_Start(CClipaViewer* viewer)
 {
     *viewer = CClipaViewer{};
     ClipaRecord_Initialize(&viewer->fRecord);
+    // A start shows no card, whatever an earlier start of the library showed.
+    ShowCardButton(viewer, nullptr, false);
     viewer->fStarted = 1;
 }
 
 void ClipaViewer_End(CClipaViewer* viewer)
 {
+    ShowCardButton(viewer, nullptr, false);
     // The record's texts are tank memory: released while the tank lives.
     ClipaRecord_Clear(&viewer->fRecord);
     *viewer = CClipaViewer{};
@@ -35,6 +57,7 @@ tova_bool ClipaViewer_HoldsCard(const CClipaViewer* viewer)
 void ClipaViewer_CloseView(CClipaViewer* viewer)
 {
     viewer->fActive = 0;
+    ShowCardButton(viewer, nullptr, false);
 }
 
 const char* ClipaViewer_Location(const CClipaViewer* viewer)
@@ -90,10 +113,13 @@ void ClipaViewer_OpenFile(CClipaViewer* viewer, const char* path, const char* ur
     std::snprintf(viewer->fCardPath, sizeof viewer->fCardPath, "%s", path);
     std::snprintf(viewer->fLocation, sizeof viewer->fLocation, "%s", url ? url : "");
     viewer->fHoldsCard = 1;
+    // Without memory for the bitmap the card shows without snippet buttons.
+    ShowCardButton(viewer, ClipaButton_NewSurface(ClipaRecord_Colour(&viewer->fRecord)), true);
 }
 
 const char* ClipaViewer_CardPath(const CClipaViewer* viewer) { return viewer->fCardPath; }
 const TClipaRecord* ClipaViewer_Record(const CClipaViewer* viewer) { return &viewer->fRecord; }
+const plat::gfx::Surface* ClipaViewer_CardButton(const CClipaViewer* viewer) { return viewer->fCardButton; }
 
 namespace {
 TPDFViewer* gPDFViewer = nullptr;

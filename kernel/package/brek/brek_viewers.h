@@ -1,13 +1,18 @@
 // Operator extensions: the snippet-card viewer and the HTML-mail box, as the
 // glue holds them.
 //
-// No card or mail is ever loaded yet: both start and end, report that they
-// show nothing, and closing their view changes nothing.
+// A card the viewer shows is the glue's snippet-card data: its details
+// button (a bitmap the viewer owns) and the snippet-button switch, on from
+// the card's showing to the end of its view.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
 
 #include "package/brek/brek_clipa.h"
+
+namespace plat::gfx {
+class Surface;
+}
 
 struct CClipaViewer {
     int32_t fStarted;
@@ -17,21 +22,27 @@ struct CClipaViewer {
     char fCardPath[1024];
     char fLocation[1024];
     TClipaRecord fRecord;
+    // The card's button while its view lasts; the snippet buttons borrow it.
+    plat::gfx::Surface* fCardButton;
 };
 void ClipaViewer_Start(CClipaViewer* viewer);
 void ClipaViewer_End(CClipaViewer* viewer);
 tova_bool ClipaViewer_IsActive(const CClipaViewer* viewer);
 tova_bool ClipaViewer_HoldsCard(const CClipaViewer* viewer);
+// Ends the card's view: the switch goes off and the card's button with it.
 void ClipaViewer_CloseView(CClipaViewer* viewer);
 const char* ClipaViewer_Location(const CClipaViewer* viewer);
 // The viewer's check of a card about to be downloaded (0 refuses it), and
 // the opening of a saved card.
 struct TStreamContent;
 int32_t ClipaViewer_CheckDownload(CClipaViewer* viewer, const TStreamContent* content);
-// The viewer holds the card only when the file is a card's text form.
+// The viewer holds and shows the card only when the file is a card's text
+// form; the card's button is made in its colour and the switch goes on.
 void ClipaViewer_OpenFile(CClipaViewer* viewer, const char* path, const char* url);
 const char* ClipaViewer_CardPath(const CClipaViewer* viewer);
 const TClipaRecord* ClipaViewer_Record(const CClipaViewer* viewer);
+// The button bitmap of the card shown, nil for none.
+const plat::gfx::Surface* ClipaViewer_CardButton(const CClipaViewer* viewer);
 
 struct CHTMLMailBox {
     int32_t fDefaultsSet;

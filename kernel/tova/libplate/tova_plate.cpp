@@ -279,16 +279,45 @@ void TPWSFileParam_Initialize(TPWSFileParam* param, int32_t a, int32_t b, int32_
 
 // ---- Plate viewport and virtual pointer ------------------------------------------------
 
+namespace {
+// The viewport keeps no state of its own beyond the window modes and the
+// option; one browser runs per library.
+TBrowser* gViewportBrowser = nullptr;
+int32_t gViewportOption = 0;
+}  // namespace
+
 tova_bool TBrowser_PlateVP_Start(TBrowser* browser, TUIEventTable* table)
 {
-    (void)browser;
     (void)table;
-    return tova_false;
+    if (!browser)
+        return tova_false;
+    gViewportBrowser = browser;
+    gViewportOption = 0;
+    return tova_true;
 }
 
 void TBrowser_PlateVP_Stop(TBrowser* browser)
 {
-    (void)browser;
+    if (browser != gViewportBrowser)
+        return;
+    gViewportBrowser = nullptr;
+    // The pointer's procedures point into the host that is going.
+    TVirtualPointer* pointer = VirtualPointer_Get(browser);
+    if (pointer) {
+        VirtualPointer_SetTimerProc(pointer, nullptr, nullptr);
+        VirtualPointer_SetMoveProc(pointer, nullptr);
+    }
+}
+
+void TBrowser_PlateVP_SetOption(TBrowser* browser, int32_t option)
+{
+    if (browser && browser == gViewportBrowser)
+        gViewportOption = option;
+}
+
+int32_t TBrowser_PlateVP_Option(TBrowser* browser)
+{
+    return browser && browser == gViewportBrowser ? gViewportOption : 0;
 }
 
 void PlateVP_SetWindowMode(TBrowser* browser, TBrowserWindow* window, int32_t mode)

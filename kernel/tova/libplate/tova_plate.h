@@ -120,10 +120,13 @@ void TPWSGlobalContext_Delete(TPWSGlobalContext* context);
 void TPWSFileParam_Initialize(TPWSFileParam* param, int32_t a, int32_t b, int32_t c);
 
 // ---- Plate viewport and virtual pointer ------------------------------------------------
-// The viewport is not there yet: it does not start, and the host skips what
-// depends on it.
+// The viewport starts for a browser (false without one); stopping it takes
+// the host's procedures out of the virtual pointer.
 tova_bool TBrowser_PlateVP_Start(TBrowser* browser, TUIEventTable* table);
 void TBrowser_PlateVP_Stop(TBrowser* browser);
+// The viewport option (0 at start); 0 for a browser whose viewport does not run.
+void TBrowser_PlateVP_SetOption(TBrowser* browser, int32_t option);
+int32_t TBrowser_PlateVP_Option(TBrowser* browser);
 void PlateVP_SetWindowMode(TBrowser* browser, TBrowserWindow* window, int32_t mode);
 int32_t PlateVP_GetWindowMode(TBrowser* browser, TBrowserWindow* window);
 

@@ -369,10 +369,9 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
             std::memcpy(param.fLabel, label->data(), label->size());
         TPWSGlobalContext_SetFileParam(glue->fWidgetContext, &param);
         // The core draws through the toolkit's record; the host's wrappers stand in ten of its words.
-        if (TPWSToolkit_Build(glue->fWidgetContext)) {
+        // The embed record's show is the operator glue's to patch, at its start.
+        if (TPWSToolkit_Build(glue->fWidgetContext))
             (void)Win32GUI_PatchPlateInterface(browser);
-            (void)Win32GUI_PatchEmbedShow(browser);
-        }
     }
     CBrowserGlue_SetPixelMapTypes(glue, GetBrowserWnd()->fDepth.fDepth);
     TBrowser_SetDefaultImage(browser);
@@ -407,6 +406,13 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     glue->fPDF.fUIMode = 0;
     InitUIEvents(glue);
     glue->fPlateVPStarted = TBrowser_PlateVP_Start(browser, &glue->fUIEventTable) ? 1 : 0;
+    if (glue->fPlateVPStarted) {
+        TBrowser_PlateVP_SetOption(browser, 0);
+        if (TVirtualPointer* pointer = VirtualPointer_Get(browser)) {
+            VirtualPointer_SetMoveProc(pointer, Pointer_MoveProc);
+            VirtualPointer_SetTimerProc(pointer, Glue_PointerTimer, glue);
+        }
+    }
     glue->fPointer = TGluePointerState{};
     glue->fCursors[0] = 1;
     glue->fCursors[1] = 104;

@@ -736,14 +736,7 @@ int32_t LoadCard(CBrowserGlue* glue)
     const int32_t shown = hasText && fieldLength > kCardTextLimit ? kCardTextLimit : fieldLength;
     if (MailViewer_AddBody(&gMailViewer, 2, hasText ? 10 : 12, hasText ? field : "", hasText ? shown : 0) != 0)
         return 19;
-    const char* version = nullptr;
-    const char* colourId = nullptr;
-    int32_t unusedLength2 = 0;
-    if (ClipaRecord_GetField(&gCardRecord, 0, &version, &unusedLength2) != 0)
-        version = "";
-    if (ClipaRecord_GetField(&gCardRecord, 10, &colourId, &unusedLength2) != 0)
-        colourId = "";
-    const int32_t colour = Capture_CardColour(version, colourId);
+    const int32_t colour = ClipaRecord_Colour(&gCardRecord);
     const bool decorated = card ? AddDecoration(kClipaDecoration_CardBody, colour, "card_body.bmp")
                                 : AddDecoration(kClipaDecoration_SnipHeader, colour, "snip_header.bmp") &&
                                       AddDecoration(kClipaDecoration_SnipBody, colour, "snip_body.bmp") &&
@@ -1171,13 +1164,7 @@ bool Capture_HasDetailsButton(const char* url) { return url && strncasecmp(url, 
 
 int32_t Capture_CardColour(const char* version, const char* colourId)
 {
-    if (version && strncasecmp(version, "1.0", 3) == 0)
-        return 1;
-    if (!colourId || !colourId[0])
-        return 1;
-    char* end = nullptr;
-    const long value = std::strtol(colourId, &end, 10);
-    return end && *end == 0 && value >= 0 && value <= 0x7FFFFFFF ? static_cast<int32_t>(value) : 1;
+    return ClipaCard_Colour(version, colourId);
 }
 
 int32_t Capture_ImageType(const char* extension)

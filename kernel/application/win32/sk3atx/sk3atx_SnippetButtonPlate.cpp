@@ -16,7 +16,9 @@
 #include "application/win32/sk3atx/sk3atx_InlineEditWnd.h"
 #include "application/win32/sk3atx/sk3atx_PixelMap.h"
 #include "application/win32/sk3atx/sk3atx_SnippetButtonHooks.h"
+#include "application/win32/sk3atx/sk3atx_SnippetButtonWnd.h"
 #include "package/brek/brek_upload.h"
+#include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/text/text.h"
 #include "platform/ui/ui.h"
@@ -188,6 +190,17 @@ void SnipButton_SetSwitch(tova_bool on) { gSnipSwitch = on != 0; }
 tova_bool SnipButton_Switch() { return gSnipSwitch ? tova_true : tova_false; }
 void SnipButton_SetCardButton(int32_t width, int32_t height, const plat::gfx::Surface* bitmap)
 {
+    // Buttons draw the bitmap they were given: one about to be freed must
+    // leave every recorded button first.
+    if (gCardBitmap && gCardBitmap != bitmap) {
+        for (const TSnipEntry& entry : SnipButton_Table()->entries) {
+            if (!entry.component || !entry.button)
+                continue;
+            const intptr_t image = plat::MessageSend(entry.button, plat::ui::msg::BmGetImage, 0, 0);
+            if (reinterpret_cast<const plat::gfx::Surface*>(image) == gCardBitmap)
+                (void)plat::MessageSend(entry.button, plat::ui::msg::BmSetImage, 0, 0);
+        }
+    }
     gCardWidth = width;
     gCardHeight = height;
     gCardBitmap = bitmap;

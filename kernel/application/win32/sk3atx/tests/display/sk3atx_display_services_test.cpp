@@ -296,13 +296,17 @@ TEST_F(ServicesTest, ThePlugInPaintShowsTheViewersIndicatorsAndSplash)
     EmbedWnd_Dispose(window);
 }
 
-// Timer 8 steps the virtual pointer: each step moves it by its glide and
-// asks for the next while it glides; ending the glide stops the timer.
+// The start hands the virtual pointer the glue's timer and move procedures;
+// timer 8 steps it: each step moves it by its glide and asks for the next
+// while it glides; ending the glide stops the timer.
 TEST_F(ServicesTest, TimerEightStepsTheVirtualPointer)
 {
     TVirtualPointer* pointer = VirtualPointer_Get(glue()->fBrowser);
     ASSERT_NE(pointer, nullptr);
-    VirtualPointer_SetTimerProc(pointer, Glue_PointerTimer, glue());
+    ASSERT_EQ(glue()->fPlateVPStarted, 1);
+    EXPECT_EQ(pointer->fTimerProc, &Glue_PointerTimer);
+    EXPECT_EQ(pointer->fTimerData, glue());
+    EXPECT_EQ(pointer->fMoveProc, &Pointer_MoveProc);
     static std::vector<std::pair<int32_t, int32_t>> shown;
     shown.clear();
     VirtualPointer_SetMoveProc(pointer, [](TBrowser*, TBrowserWindow*, int32_t x, int32_t y, int32_t, int32_t) {
@@ -321,8 +325,11 @@ TEST_F(ServicesTest, TimerEightStepsTheVirtualPointer)
     EXPECT_EQ(shown.size(), 4u) << "a step at rest shows the pointer where it is";
     EXPECT_EQ(GetGlueBrowserWindow()->fPointerTimerId, 0) << "and asks for none";
     EXPECT_EQ(Glue_PointerTimer(pointer, nullptr, 50), 0) << "no page window without the glue";
-    VirtualPointer_SetTimerProc(pointer, nullptr, nullptr);
-    VirtualPointer_SetMoveProc(pointer, nullptr);
+    VirtualPointer_SetMoveProc(pointer, Pointer_MoveProc);
+    EndBrowser();
+    fStarted = false;
+    EXPECT_EQ(pointer->fTimerProc, nullptr) << "the end takes the host's procedures out";
+    EXPECT_EQ(pointer->fMoveProc, nullptr);
 }
 
 TEST_F(ServicesTest, TheToolkitsScrollMovesThePaneAndItsBars)
