@@ -11,6 +11,11 @@ void MailFilter_Initialize(TMailFilter* filter) { *filter = TMailFilter{}; }
 
 int32_t MailFilter_SetSource(TMailFilter* filter, const char* text, int32_t length)
 {
+    // The result buffer is sized for the source it was made for: a new
+    // source needs a new one.
+    if (filter->fResult)
+        tova_std_memory_free(filter->fResult);
+    filter->fResult = nullptr;
     filter->fSource = text;
     filter->fLength = text && length > 0 ? length : 0;
     filter->fOffset = 0;

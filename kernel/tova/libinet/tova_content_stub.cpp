@@ -77,8 +77,8 @@ void TContent_SetCheckDone(TContent* content, int32_t readable, tova_bool comple
 {
     if (readable < 0)
         content->fReadable = -1;
-    else if (content->fReadable >= 0 && readable > content->fReadable)
-        content->fReadable = readable;
+    else if (readable > content->fReadable)
+        content->fReadable = readable;  // from "no limit" (-1) too, or a first mark never takes
     if (complete)
         content->fDone |= TOVA_CONTENT_DONE;
 }

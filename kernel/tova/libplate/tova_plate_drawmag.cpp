@@ -7,9 +7,16 @@ namespace {
 
 constexpr int32_t kUnit = 256;
 
+// Coordinates far out on a page, at a small magnification, would not fit
+// 32 bits: they stop at the range's ends instead of wrapping round.
 int32_t Scale(int32_t value, int32_t numerator, int32_t denominator)
 {
-    return static_cast<int32_t>(static_cast<int64_t>(value) * numerator / denominator);
+    const int64_t scaled = static_cast<int64_t>(value) * numerator / denominator;
+    if (scaled > INT32_MAX)
+        return INT32_MAX;
+    if (scaled < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(scaled);
 }
 
 }  // namespace

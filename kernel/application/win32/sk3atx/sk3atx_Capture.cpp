@@ -718,6 +718,18 @@ int32_t LoadCard(CBrowserGlue* glue)
         !mail.Parse(field, fieldLength))
         return 20;
     ChooseIcon(mail);
+    // The card's own picture lives in `mail`: the icon must not point into it
+    // once this returns.
+    struct ForgetOwnIcon {
+        ~ForgetOwnIcon()
+        {
+            if (gCardIcon.fData && gCardIcon.fData != gCardIcon.fPlaceholder &&
+                std::strcmp(gCardIcon.fName, kInlineIcon) == 0) {
+                gCardIcon.fData = nullptr;
+                gCardIcon.fLength = 0;
+            }
+        }
+    } forgetOwnIcon;
     char page[4096];
     const int32_t html = ClipaRecord_RenderHTML(&gCardRecord, page, sizeof page);
     const bool rendered = html > 0;

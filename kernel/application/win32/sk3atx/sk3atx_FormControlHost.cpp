@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <vector>
 
 #include "application/win32/sk3atx/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/sk3atx_BrowserWnd.h"
@@ -13,6 +12,7 @@
 #include "application/win32/sk3atx/sk3atx_SnippetButtonHooks.h"
 #include "application/win32/sk3atx/sk3atx_SnippetButtonPlate.h"
 #include "package/brek/brek_upload.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_stub_controls.h"
 
@@ -86,23 +86,33 @@ int32_t Native_ReadAndCheck(void*, const char* path, int64_t length)
 {
     if (!path || length < 0 || length > 0x7FFFFFFF)
         return -1;
-    std::vector<char> bytes;
-    bytes.resize(static_cast<size_t>(length));
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
+    const auto size = static_cast<size_t>(length);
+    char* bytes = nullptr;
+    if (size > 0) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TIDE_WND);
+        bytes = static_cast<char*>(tova_std_memory_alloc(static_cast<int32_t>(size)));
+        if (!bytes) {
+            ::close(fd);
+            return -2;
+        }
+    }
     size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    while (got < size) {
+        const ssize_t n = ::read(fd, bytes + got, size - got);
         if (n <= 0)
             break;
         got += static_cast<size_t>(n);
     }
     ::close(fd);
     // A file that changed length since it was measured is not the one that was checked.
-    if (got != bytes.size())
-        return -1;
-    return OperatorUpload_MayBeSent(bytes.data(), static_cast<int32_t>(bytes.size())) ? 1 : 0;
+    const int32_t verdict =
+        got != size ? -1 : (OperatorUpload_MayBeSent(bytes ? bytes : "", static_cast<int32_t>(size)) ? 1 : 0);
+    if (bytes)
+        tova_std_memory_free(bytes);
+    return verdict;
 }
 
 void Inline_SetValue(void*, const void* component, const char* text, int32_t length)

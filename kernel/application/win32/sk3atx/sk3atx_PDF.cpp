@@ -8,6 +8,7 @@
 #include "tova/libinet/tova_inet_scheme.h"
 
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 
 #include <strings.h>
@@ -717,7 +718,11 @@ const char* PDF_LocalPath(const char* location)
     const size_t length = std::strlen(location);
     if (length < 7)
         return location + length;
-    return length > 7 && location[7] == '/' ? location + 8 : location + 7;
+    // "file:///C:/x.pdf" names a drive path after its third slash; on this
+    // platform "file:///tmp/x.pdf" names the absolute path, slash and all.
+    const bool drive = length > 9 && location[7] == '/' && std::isalpha(static_cast<unsigned char>(location[8])) &&
+                       (location[9] == ':' || location[9] == '|');
+    return drive ? location + 8 : location + 7;
 }
 
 bool PDF_ErrorKindReported(const CBrowserGlue* glue, int32_t kind)

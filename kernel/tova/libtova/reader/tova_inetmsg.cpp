@@ -51,13 +51,21 @@ tova_bool Stack_Push(TInetMsgBoundaryStack* stack, TFixedString boundary)
     return tova_true;
 }
 
-void Stack_Pop(TInetMsgBoundaryStack* stack)
+// The top entry, out of the stack but still referenced by the caller.
+TFixedString Stack_Take(TInetMsgBoundaryStack* stack)
 {
-    if (stack->fDepth == 0) return;
+    if (stack->fDepth == 0) return tova_handle_nil;
     TFixedString* slot = StackSlot(stack, stack->fDepth - 1);
-    TFixedString_Delete(*slot);
+    const TFixedString top = *slot;
     *slot = tova_handle_nil;
     --stack->fDepth;
+    return top;
+}
+
+void Stack_Pop(TInetMsgBoundaryStack* stack)
+{
+    const TFixedString top = Stack_Take(stack);
+    if (top) TFixedString_Delete(top);
 }
 
 void SetCurrent(TInetMsgTokenizer* t, TFixedString boundary)
@@ -153,8 +161,9 @@ void SetToken(TInetMsgTokenizer* t, int32_t type, const char* from, const char* 
 void AfterDelimiter(TInetMsgTokenizer* t, int32_t type, bool lead)
 {
     if (t->fState & kStateEpilogue) {
-        // The outer multipart goes on: the inner boundary is done with.
-        Stack_Pop(&t->fStack);
+        // The outer multipart goes on: the inner boundary is done with, but
+        // kept until the line is consumed in case it is cut again.
+        t->fUndo.fPopped = Stack_Take(&t->fStack);
         SetCurrent(t, TInetMsgTokenizer_NthBoundary(&t->fStack, 0));
     }
     t->fBreakLeft = lead ? tova_true : tova_false;
@@ -273,6 +282,38 @@ int32_t ScanHeader(TInetMsgTokenizer* t, const char* p, const char* e, bool eof,
     return TOVA_TKNZ_E_OK;
 }
 
+// ---- Tokens stopped by the handler ------------------------------------------------------
+int32_t ReadOffset(const TReaderInput* input) { return input->fBaseOffset + TReaderInput_Ring(input)->fReadOff; }
+
+// Keeps or takes back what the previous token changed: still unread at the
+// offset it started at, it is about to be cut again from the same state.
+void SettleLastToken(TInetMsgTokenizer* t, int32_t offset)
+{
+    TInetMsgUndo* undo = &t->fUndo;
+    if (!undo->fArmed) return;
+    undo->fArmed = tova_false;
+    const TFixedString popped = undo->fPopped;
+    undo->fPopped = tova_handle_nil;
+    if (offset != undo->fStart) {
+        if (popped) TFixedString_Delete(popped);
+        return;
+    }
+    if (popped) {
+        // Its slot is still allocated, so putting it back allocates nothing.
+        const tova_bool pushed = Stack_Push(&t->fStack, popped);
+        TOVA_ASSERT(pushed);
+        if (!pushed) {
+            TFixedString_Delete(popped);
+            if (undo->fCurrent == popped) undo->fCurrent = TInetMsgTokenizer_NthBoundary(&t->fStack, 0);
+        }
+    }
+    SetCurrent(t, undo->fCurrent);
+    t->fState = undo->fState;
+    t->fBreakLeft = undo->fBreakLeft;
+}
+
+int32_t CutToken(TInetMsgTokenizer* t, TReaderInput* input);
+
 // ---- Class procedures ------------------------------------------------------------------
 TReaderToken* InetMsg_CurrentToken(TTokenizer* tokenizer)
 {
@@ -294,6 +335,9 @@ tova_bool InetMsg_Init(TTokenizer* tokenizer, const TTokenizerClass* cls)
     t->fCurrentBoundary = tova_handle_nil;
     tova_memset(&t->fStack, 0, int32_t(sizeof(t->fStack)));
     t->fBreakLeft = tova_false;
+    tova_memset(&t->fUndo, 0, int32_t(sizeof(t->fUndo)));
+    t->fUndo.fPopped = tova_handle_nil;
+    t->fUndo.fCurrent = tova_handle_nil;
     return tova_true;
 }
 
@@ -301,6 +345,9 @@ void InetMsg_Tidy(TTokenizer* tokenizer)
 {
     auto* t = reinterpret_cast<TInetMsgTokenizer*>(tokenizer);
     SetCurrent(t, tova_handle_nil);
+    if (t->fUndo.fPopped) TFixedString_Delete(t->fUndo.fPopped);
+    t->fUndo.fPopped = tova_handle_nil;
+    t->fUndo.fArmed = tova_false;
     while (t->fStack.fDepth > 0) Stack_Pop(&t->fStack);
     if (t->fStack.fExtraStack) tova_std_memory_free(t->fStack.fExtraStack);
     t->fStack.fExtraStack = nullptr;
@@ -366,6 +413,26 @@ int32_t TInetMsgTokenizer_BoundaryDepth(const TInetMsgTokenizer* tokenizer)
 int32_t TInetMsgTokenizer_NextToken(TTokenizer* tokenizer, TReaderInput* input)
 {
     auto* t = reinterpret_cast<TInetMsgTokenizer*>(tokenizer);
+    const int32_t offset = ReadOffset(input);
+    SettleLastToken(t, offset);
+    const int32_t state = t->fState;
+    const tova_bool breakLeft = t->fBreakLeft;
+    const TFixedString current = t->fCurrentBoundary;
+    const int32_t result = CutToken(t, input);
+    if (result == TOVA_TKNZ_E_OK) {
+        t->fUndo.fArmed = tova_true;
+        t->fUndo.fStart = offset;
+        t->fUndo.fState = state;
+        t->fUndo.fBreakLeft = breakLeft;
+        t->fUndo.fCurrent = current;
+    }
+    return result;
+}
+
+namespace {
+
+int32_t CutToken(TInetMsgTokenizer* t, TReaderInput* input)
+{
     const char* p = TReaderInput_Unread(input);
     const char* e = p + TReaderInput_UnreadLength(input);
     const bool eof = TReaderInput_HasEOF(input) != 0;
@@ -447,3 +514,5 @@ int32_t TInetMsgTokenizer_NextToken(TTokenizer* tokenizer, TReaderInput* input)
         }
     }
 }
+
+}  // namespace

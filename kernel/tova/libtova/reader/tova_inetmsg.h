@@ -143,6 +143,19 @@ struct TInetMsgBoundaryStack {
     TFixedString* fExtraStack;  // fixed memory for the entries from the fifth on
 };
 
+// What the last token changed, held until the next call shows whether the
+// reader consumed it: a token its handler stopped is cut again from the state
+// it was first cut in, so it comes back the same.
+struct TInetMsgUndo {
+    tova_bool fArmed;
+    int32_t fStart;         // stream offset of the token's first byte
+    int32_t fState;         // the state before the token
+    tova_bool fBreakLeft;   // and the flag
+    TFixedString fCurrent;  // and the current boundary: no reference of its own, the
+                            // stack or fPopped keeps it alive while the token is undecided
+    TFixedString fPopped;   // a boundary the token closed, freed once the token is consumed
+};
+
 struct TInetMsgTokenizer {
     TTokenizer fBase;
     uint32_t fFlags;
@@ -153,6 +166,7 @@ struct TInetMsgTokenizer {
     // Set when the last delimiter line left its closing line break unread, so
     // that the next part's header knows the first line break is not its end.
     tova_bool fBreakLeft;
+    TInetMsgUndo fUndo;
 };
 
 void InetMsgTokenizer_Initialize(TInetMsgTokenizerClass* cls);

@@ -587,6 +587,39 @@ constexpr RawElement kRawElements[] = {
     {"textarea", TOVA_XXML_F_RAW_RCDATA},     {"xmp", TOVA_XXML_F_RAW_SCRIPT},
 };
 
+int32_t StreamOffset(const TReaderInput* input) { return input->fBaseOffset + TReaderInput_Ring(input)->fReadOff; }
+
+void ClearPending(TXXMLTokenizer* tz)
+{
+    tz->fPending = tova_false;
+    tz->fPendingRaw = 0;
+    tz->fPendingName = nullptr;
+    tz->fPendingEnd = 0;
+}
+
+// The switch of the tag just cut waits until the reader has consumed the tag.
+void SetPending(TXXMLTokenizer* tz, const TReaderInput* input, uint32_t raw, const char* name)
+{
+    const TTextSlice& whole = tz->fToken.fBase.fWhole;
+    tz->fPending = tova_true;
+    tz->fPendingRaw = raw;
+    tz->fPendingName = name;
+    tz->fPendingEnd = StreamOffset(input) + int32_t(whole.s + whole.len - TReaderInput_Unread(input));
+}
+
+// Anywhere but just past the tag (above all still at it, after a stop) the
+// switch is dropped and the tag, cut again, decides anew.
+void ApplyPending(TXXMLTokenizer* tz, const TReaderInput* input)
+{
+    if (!tz->fPending)
+        return;
+    if (StreamOffset(input) == tz->fPendingEnd) {
+        tz->fFlags = (tz->fFlags & ~TOVA_XXML_F_RAW_MASK) | tz->fPendingRaw;
+        tz->fRawName = tz->fPendingName;
+    }
+    ClearPending(tz);
+}
+
 void BecomeText(TXXMLToken* token)
 {
     token->fBase.fType = TOVA_XXML_TOKEN_TEXT;
@@ -614,6 +647,7 @@ tova_bool XXMLTokenizer_Init(TTokenizer* tokenizer, const TTokenizerClass* cls)
     tz->fFlags |= TOVA_XXML_F_STRICT | TOVA_XXML_F_ERRORS;
     tz->fRawName = nullptr;
     tz->fRawDetect = 0;
+    ClearPending(tz);
     return tova_true;
 }
 
@@ -624,6 +658,7 @@ tova_bool HTMLTokenizer_Init(TTokenizer* tokenizer, const TTokenizerClass* cls)
     tz->fError = 0;
     tz->fRawName = nullptr;
     tz->fRawDetect = 0;
+    ClearPending(tz);
     return tova_true;
 }
 
@@ -645,6 +680,7 @@ int32_t XXMLTokenizer_Tokenize(TTokenizer* tokenizer, TReaderInput* input, TXXML
 int32_t HTMLTokenizer_NextToken(TTokenizer* tokenizer, TReaderInput* input)
 {
     TXXMLTokenizer* tz = XXMLTokenizer_From(tokenizer);
+    ApplyPending(tz, input);
     const int32_t result = XXMLTokenizer_NextToken(tokenizer, input);
     if (result != TOVA_TKNZ_E_OK || !tz->fRawDetect)
         return result;
@@ -654,16 +690,12 @@ int32_t HTMLTokenizer_NextToken(TTokenizer* tokenizer, TReaderInput* input)
     if (kind == TOVA_XXML_TOKEN_START_TAG && !raw) {
         for (const RawElement& element : kRawElements)
             if (tova_ss_istreq_cs(token->fName.s, token->fName.len, element.fName)) {
-                tz->fFlags |= element.fMode;
-                tz->fRawName = element.fName;
+                SetPending(tz, input, element.fMode, element.fName);
                 break;
             }
     } else if (kind == TOVA_XXML_TOKEN_END_TAG && raw && !(raw & TOVA_XXML_F_RAW_PLAINTEXT)) {
-        if (!tz->fRawName) {
-            tz->fFlags &= ~TOVA_XXML_F_RAW_MASK;
-        } else if (tova_ss_istreq_cs(token->fName.s, token->fName.len, tz->fRawName)) {
-            tz->fFlags &= ~TOVA_XXML_F_RAW_MASK;
-            tz->fRawName = nullptr;
+        if (!tz->fRawName || tova_ss_istreq_cs(token->fName.s, token->fName.len, tz->fRawName)) {
+            SetPending(tz, input, 0, nullptr);
         } else {
             BecomeText(token);
         }

@@ -79,6 +79,14 @@ struct TXXMLTokenizer {
     // HTML mode only.
     const char* fRawName;  // the raw-text element in force (a constant text), nil when none
     int32_t fRawDetect;    // raw-text elements are recognised only while nonzero; the owner sets it
+    // A raw-text switch belongs to the tag that makes it and takes effect only
+    // once the reader has read past that tag: a tag the handler stops is cut
+    // again in the old mode and comes back the same. Stream offsets (the input's
+    // base offset plus its read offset), so a re-pointed input still matches.
+    tova_bool fPending;
+    uint32_t fPendingRaw;       // the raw-text bits then in force, 0 none
+    const char* fPendingName;   // the raw-text element then in force, nil none
+    int32_t fPendingEnd;        // stream offset just past the tag
 };
 
 struct TXXMLTokenizerClass {

@@ -183,10 +183,14 @@ void TStyleOutlineInfo_SetTuple(TStyleOutlineInfo* outline, const TStyleTuple* t
 
 void TStyleBoxInfo_FromTuples(TStyleBoxInfo* info, const uint8_t* tuple_list, int32_t border_scale)
 {
-    TStyleBoxInfo_Initialize(info, border_scale);
     // A stored list is terminated and holds each of the names at most once.
-    ForEachTuple(tuple_list, kNames * int32_t(sizeof(TStyleTuple)) + 4,
-                 [&](const TStyleTuple* t) { CaptureTuple(info, t); });
+    TStyleBoxInfo_FromTupleList(info, tuple_list, kNames * int32_t(sizeof(TStyleTuple)) + 4, border_scale);
+}
+
+void TStyleBoxInfo_FromTupleList(TStyleBoxInfo* info, const uint8_t* tuple_list, int32_t length, int32_t border_scale)
+{
+    TStyleBoxInfo_Initialize(info, border_scale);
+    ForEachTuple(tuple_list, length, [&](const TStyleTuple* t) { CaptureTuple(info, t); });
 }
 
 void TStyleBoxInfo_NoteChange(TStyleBoxInfo* info, const TStyleTuple* tuple)

@@ -75,6 +75,9 @@ void TStyleBoxInfo_SetTuple(TStyleBoxInfo* info, const TStyleTuple* tuple);
 void TStyleOutlineInfo_SetTuple(TStyleOutlineInfo* outline, const TStyleTuple* tuple);
 // Reads a box's geometry (outline and position included) from a terminated tuple list.
 void TStyleBoxInfo_FromTuples(TStyleBoxInfo* info, const uint8_t* tuple_list, int32_t border_scale);
+// The same from an unterminated list of `length` bytes (a writer's work
+// buffer); the walk stops at a tuple that does not fit.
+void TStyleBoxInfo_FromTupleList(TStyleBoxInfo* info, const uint8_t* tuple_list, int32_t length, int32_t border_scale);
 void TStyleBoxInfo_NoteChange(TStyleBoxInfo* info, const TStyleTuple* tuple);
 // The level (1 to 3) of the geometry changes noted in the two records; the
 // records' border widths may be set to 0 px where a side has no border.

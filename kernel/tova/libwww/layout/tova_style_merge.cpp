@@ -16,19 +16,7 @@ uint8_t NameFlags(int32_t name) { return cTova_Style_NameInfo[name].fFlags; }
 // The box geometry that the work buffer describes now.
 void FillFromBuffer(const TStyleWriter* writer, TStyleBoxInfo* info, int32_t border_scale)
 {
-    TStyleBoxInfo_Initialize(info, border_scale);
-    const uint8_t* list = TStyleWriter_List(writer);
-    const int32_t length = TStyleWriter_ListLength(writer);
-    for (int32_t at = 0; at + 4 <= length;) {
-        const TStyleTuple* t = reinterpret_cast<const TStyleTuple*>(list + at);
-        if (!ValidTuple(t)) break;
-        const int32_t size = TStyleTuple_Size(t);
-        if (at + size > length) break;
-        TStyleBoxInfo_SetTuple(info, t);
-        TStyleOutlineInfo_SetTuple(&info->fOutline, t);
-        if (t->fName == TOVA_STYLE_NAME_POSITION) info->fPosition = t->fEnum;
-        at += size;
-    }
+    TStyleBoxInfo_FromTupleList(info, TStyleWriter_List(writer), TStyleWriter_ListLength(writer), border_scale);
 }
 
 // The level of writing `t` over `held` (nil when the buffer lacks the name).

@@ -6,6 +6,7 @@
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 
 namespace {
@@ -286,6 +287,23 @@ int32_t TCDataFormatter_FormatText(TCDataFormatter* self, char* out, const char*
         return 0;
     if (!(flags & TOVA_CDATA_RESOLVE))
         return FormatRun(self, out, text, length, text_charset, charset, flags);
+    if (!ByteWise(text_charset)) {
+        // Bytes of a stateful or multi-byte set may be '&' or ';' inside a character
+        // (ISO-2022-JP kana): references are looked for once the text is UTF-8.
+        TTextSlice span{text, length};
+        const int32_t need = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_8, text_charset);
+        if (need <= 0)
+            return need;
+        char* utf8 = static_cast<char*>(tova_std_memory_alloc(need));
+        if (utf8 == nullptr)
+            return TOVA_E_NOMEM;
+        span = TTextSlice{text, length};
+        int32_t result = CharSet_ConvertSS(utf8, &span, TOVA_CHARSET_UTF_8, text_charset);
+        if (result >= 0)
+            result = TCDataFormatter_FormatText(self, out, utf8, result, TOVA_CHARSET_UTF_8, charset, flags);
+        tova_std_memory_free(utf8);
+        return result;
+    }
 
     // Only the reference scan of the tokenizer is used: a less-than sign is
     // ordinary text here, so text runs end at the next ampersand alone.

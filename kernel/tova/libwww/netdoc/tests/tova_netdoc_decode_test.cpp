@@ -54,6 +54,8 @@ TEST_F(DecodeTextTest, References)
         {"beyond the 16-bit plane", "&#x1F600;", kUTF8, kUTF8, "\xF0\x9F\x98\x80"},
         {"into Shift_JIS", "&#x3042;&nbsp;", kSJIS, kUTF8, "\x82\xA0 "},
         {"text converted too", "\x82\xA0&amp;", kUTF8, kSJIS, "\xE3\x81\x82&"},
+        {"an ampersand byte inside a kana", "\x1B$B$&\x1B(B&amp;", kUTF8, TOVA_CHARSET_ISO_2022_JP,
+         "\xE3\x81\x86&"},
         {"no set: bytes copied", "\xFF&lt;", kUTF8, -1, "\xFF<"},
         {"code point 0", "a&#0;b", kUTF8, kUTF8, "<-8>"},
         {"beyond unicode", "&#x110000;", kUTF8, kUTF8, "<-8>"},

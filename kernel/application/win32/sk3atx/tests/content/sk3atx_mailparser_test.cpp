@@ -4,8 +4,10 @@
 #include "sk3atx_host_test.h"
 
 #include "package/brek/brek_mail.h"
+#include "package/brek/brek_mailfilter.h"
 #include "tova/libtova/tank/tova_memory.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,52 @@ TEST_F(BrowserTest, MailParserFailsCleanlyWithoutMemory)
             break;
     }
     tova_std_memory_debug_set_fail_proc(nullptr);
+}
+
+// The usable size of every tank block made while a test watches; the tank's
+// blocks are not guarded by the address checker, so a write past a block's
+// end shows only against its size.
+std::map<const void*, int32_t> gUsable;
+
+void NoteBlock(int32_t event, uintptr_t, void* block, intptr_t, int32_t usable, uint32_t, TTank*, TTank*)
+{
+    if (event == TOVA_MEMORY_EV_ALLOC && block)
+        gUsable[block] = usable;
+}
+
+// The filter takes script elements out a slice at a time, also across a
+// slice's end, and a filter given a new, longer source filters it whole
+// into a result that holds it.
+TEST_F(BrowserTest, MailFilterTakesScriptsOutForEachSource)
+{
+    gUsable.clear();
+    tova_std_memory_debug_set_notify_proc(NoteBlock);
+    const std::string pad(kMailFilter_Slice - 3, 'a');
+    const struct {
+        std::string source;
+        std::string expected;
+    } rows[] = {
+        {"x<script>y</script>z", "xz"},
+        {pad + "<SCRIPT>" + std::string(100, 'b') + "</script>c" + pad, pad + "c" + pad},
+        {"open<script>never closed", "open"},
+    };
+    TMailFilter filter;
+    MailFilter_Initialize(&filter);
+    for (const auto& row : rows) {
+        (void)MailFilter_SetSource(&filter, row.source.data(), static_cast<int32_t>(row.source.size()));
+        int32_t run = -2;
+        while (run == -2)
+            run = MailFilter_Run(&filter);
+        const char* text = nullptr;
+        int32_t length = 0;
+        ASSERT_EQ(run, 0);
+        ASSERT_EQ(MailFilter_Result(&filter, &text, &length), 0);
+        EXPECT_EQ(std::string(text, static_cast<size_t>(length)), row.expected);
+        ASSERT_EQ(gUsable.count(text), 1u);
+        EXPECT_LE(length + 1, gUsable[text]) << "the result outgrew its block";
+    }
+    tova_std_memory_debug_set_notify_proc(nullptr);
+    MailFilter_Finalize(&filter);
 }
 
 }  // namespace

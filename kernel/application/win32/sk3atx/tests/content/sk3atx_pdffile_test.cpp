@@ -289,3 +289,21 @@ TEST(PDFTitles, EscapedForXML)
 }
 
 }  // namespace
+
+// A local document's file path: a drive path after the third slash, and on
+// this platform also an absolute path, which keeps its slash.
+TEST(PDFLocalPath, DrivePathsAndAbsolutePaths)
+{
+    const struct {
+        const char* location;
+        const char* path;
+    } rows[] = {
+        {"file:///C:/docs/a.pdf", "C:/docs/a.pdf"},
+        {"file:///c|/docs/a.pdf", "c|/docs/a.pdf"},
+        {"file:///tmp/a.pdf", "/tmp/a.pdf"},
+        {"file://C:/a.pdf", "C:/a.pdf"},
+        {"file:", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_STREQ(PDF_LocalPath(row.location), row.path) << row.location;
+}

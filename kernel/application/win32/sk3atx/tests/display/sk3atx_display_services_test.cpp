@@ -28,6 +28,7 @@
 #include "sk3atx_host_test.h"
 #include "tova/libplate/tova_plate.h"
 #include "tova/libplate/tova_plate_components.h"
+#include "tova/libplate/tova_plate_drawmag.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 
@@ -416,3 +417,19 @@ TEST_F(ServicesTest, HidingAnInlineFrameValidatesItsPlaceInTheOwner)
 }
 
 }  // namespace
+
+// Page coordinates of far display points at half magnification stop at the
+// 32-bit range instead of wrapping round.
+TEST_F(ServicesTest, MagnifiedCoordinatesStayInRange)
+{
+    SetMagnification(128);
+    int32_t x = 1 << 30, y = -(1 << 30);
+    PLDrawMag_ToPageCoordinates(glue()->fBrowser, core(), &x, &y);
+    EXPECT_EQ(x, INT32_MAX);
+    EXPECT_EQ(y, INT32_MIN);
+    x = 100;
+    y = -7;
+    PLDrawMag_ToPageCoordinates(glue()->fBrowser, core(), &x, &y);
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, -14);
+}
