@@ -61,6 +61,50 @@ bool Attribute(const std::string& line, const char* name, char* out, size_t size
     return true;
 }
 
+constexpr struct {
+    char fChar;
+    const char* fEntity;
+} kAttributeEntities[] = {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\n', "&#10;"}, {'\r', "&#13;"}};
+
+std::string EscapedAttribute(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        const char* entity = nullptr;
+        for (const auto& e : kAttributeEntities)
+            entity = *p == e.fChar ? e.fEntity : entity;
+        if (entity)
+            out += entity;
+        else
+            out += *p;
+    }
+    return out;
+}
+
+// An attribute written by EscapedAttribute, read back as it was.
+bool EscapedAttributeValue(const std::string& line, const char* name, char* out, size_t size)
+{
+    if (!Attribute(line, name, out, size))
+        return false;
+    size_t to = 0;
+    for (size_t from = 0; out[from];) {
+        char c = out[from];
+        size_t used = 1;
+        for (const auto& e : kAttributeEntities) {
+            const size_t n = std::strlen(e.fEntity);
+            if (std::strncmp(out + from, e.fEntity, n) == 0) {
+                c = e.fChar;
+                used = n;
+                break;
+            }
+        }
+        out[to++] = c;
+        from += used;
+    }
+    out[to] = 0;
+    return true;
+}
+
 int32_t IntAttribute(const std::string& line, const char* name)
 {
     char text[32];
@@ -130,10 +174,12 @@ int32_t TPDFUtil_BREK_SaveDDExtFileX(TPDFViewer* viewer, const char* path, int32
 {
     (void)flag;
     std::string xml = kExtHeader;
+    // The media texts come from the host and the document: escaped, so that
+    // a quote or a line break in them cannot end the attribute or the line.
     char line[5 * kPDFViewer_TextCapacity + 256];
-    std::snprintf(line, sizeof line, "<media title=\"%s\" uri=\"%s\" type=\"%s\" checksum=\"%s\"/>\n",
-                  viewer->fMediaTitle, viewer->fObjectURI, viewer->fContentType, viewer->fChecksumNumber);
-    xml += line;
+    xml += "<media title=\"" + EscapedAttribute(viewer->fMediaTitle) + "\" uri=\"" +
+           EscapedAttribute(viewer->fObjectURI) + "\" type=\"" + EscapedAttribute(viewer->fContentType) +
+           "\" checksum=\"" + EscapedAttribute(viewer->fChecksumNumber) + "\"/>\n";
     for (int32_t i = 0; i < viewer->fBookmarkCount; ++i) {
         const TPDFBookmark& b = viewer->fBookmarks[i];
         std::snprintf(line, sizeof line,
@@ -167,10 +213,10 @@ int32_t TPDFUtil_BREK_LoadDDExtFile(TPDFViewer* viewer, const char* path, int32_
         const std::string line = xml->substr(start, end - start);
         start = end + 1;
         if (line.rfind("<media ", 0) == 0) {
-            (void)Attribute(line, "title", viewer->fMediaTitle, sizeof viewer->fMediaTitle);
-            (void)Attribute(line, "uri", viewer->fObjectURI, sizeof viewer->fObjectURI);
-            (void)Attribute(line, "type", viewer->fContentType, sizeof viewer->fContentType);
-            (void)Attribute(line, "checksum", viewer->fChecksumNumber, sizeof viewer->fChecksumNumber);
+            (void)EscapedAttributeValue(line, "title", viewer->fMediaTitle, sizeof viewer->fMediaTitle);
+            (void)EscapedAttributeValue(line, "uri", viewer->fObjectURI, sizeof viewer->fObjectURI);
+            (void)EscapedAttributeValue(line, "type", viewer->fContentType, sizeof viewer->fContentType);
+            (void)EscapedAttributeValue(line, "checksum", viewer->fChecksumNumber, sizeof viewer->fChecksumNumber);
         } else if (line.rfind("<bookmark ", 0) == 0 && viewer->fBookmarkCount < kPDFViewer_ListCapacity) {
             TPDFBookmark& b = viewer->fBookmarks[viewer->fBookmarkCount++];
             b = TPDFBookmark{};

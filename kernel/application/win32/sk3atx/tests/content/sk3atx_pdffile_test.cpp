@@ -158,6 +158,22 @@ TEST_F(PDFFileTest, SavedBesideThePDFAndReadAgain)
     EXPECT_STREQ(fViewer.fObjectURI, "http://docs.test/pdf/doc.pdf");
 }
 
+// Media texts with quotes, markup and line breaks cannot end their attribute
+// or line in the extension file, and read back as they were.
+TEST_F(PDFFileTest, MediaTextsAreEscapedInTheExtensionFile)
+{
+    const char* title = "a \"quoted\" <b>&\r\n page=\"9\"";
+    ASSERT_EQ(PDF_SetMediaTitle(title), 0);
+    ASSERT_EQ(PDF_SaveData(2), 0);
+    const std::string ddf = Read(fDir / "doc.ddf");
+    EXPECT_NE(ddf.find("title=\"a &quot;quoted&quot; &lt;b&gt;&amp;&#13;&#10; page=&quot;9&quot;\""), std::string::npos)
+        << ddf;
+    std::snprintf(fViewer.fMediaTitle, sizeof fViewer.fMediaTitle, "%s", "changed");
+    GetBrowserGlue()->fDDFLoaded = 1;
+    ASSERT_EQ(PDFService_OpenWithExtensionFile(GetBrowserGlue(), fPath.c_str()), 0);
+    EXPECT_STREQ(fViewer.fMediaTitle, title);
+}
+
 TEST_F(PDFFileTest, WhereTheExtensionFileGoes)
 {
     const std::string upper = (fDir / "DOC.PDF").string();
