@@ -184,8 +184,14 @@ void Win32GUI_DrawPixelMap32(void* pane, DrawContext* dc, const TWWWPixelMap* ma
     Draw32Common(pane, dc, map, rect, sx, sy, true);
 }
 
-void Win32GUI_DrawPixelMap16(void* pane, DrawContext* dc, const TWWWPixelMap* map, const TRect* rect, int32_t sx,
-                             int32_t sy)
+namespace {
+
+// The frame both 16-bit-target drawers share: the target under the rectangle
+// is captured into a 16-bit bitmap, `put` writes the map's pixels that show
+// (source pixels outside the map are skipped), and the bitmap goes back.
+template <typename Put>
+void DrawInto16(void* pane, DrawContext* dc, const TWWWPixelMap* map, const TRect* rect, int32_t sx, int32_t sy,
+                Put put)
 {
     if (!map || !Visible(dc, rect))
         return;
@@ -193,33 +199,43 @@ void Win32GUI_DrawPixelMap16(void* pane, DrawContext* dc, const TWWWPixelMap* ma
     if (dib.Ok()) {
         dib.Capture(dc, rect);
         LockedMap m(map);
-        const int32_t type = map->fPixelMapType;
         for (int32_t j = 0; m.fPixels && j < rect->fHeight; ++j)
             for (int32_t i = 0; i < rect->fWidth; ++i) {
                 const int32_t px = sx + i, py = sy + j;
-                if (!m.Inside(px, py))
-                    continue;
-                const uint16_t p = m.Pixel16(px, py);
-                switch (type) {
-                case TOVA_WWWPIXMAP_RGB16: dib.fSurface->setRaw(i, j, p); break;
-                case TOVA_WWWPIXMAP_ARGB16:
-                    if (!(p & 0x8000))
-                        dib.fSurface->setRaw(i, j, static_cast<uint32_t>((p >> 5) << 6 | (p & 0x3F)));
-                    break;
-                case TOVA_WWWPIXMAP_RGB16MASK:
-                    if (m.MaskByte(px, py) == 0)
-                        dib.fSurface->setRaw(i, j, p);
-                    break;
-                case TOVA_WWWPIXMAP_RGAB16:
-                    if (p & 0x20)
-                        dib.fSurface->setRaw(i, j, p);
-                    break;
-                default: break;  // the captured background goes back unchanged
-                }
+                if (m.Inside(px, py))
+                    put(*dib.fSurface, m, i, j, px, py);
             }
         dib.CopyTo(dc, rect);
     }
     Display_AddDirty(pane, rect->fX, rect->fY, rect->fWidth, rect->fHeight);
+}
+
+}  // namespace
+
+void Win32GUI_DrawPixelMap16(void* pane, DrawContext* dc, const TWWWPixelMap* map, const TRect* rect, int32_t sx,
+                             int32_t sy)
+{
+    const int32_t type = map ? map->fPixelMapType : 0;
+    DrawInto16(pane, dc, map, rect, sx, sy,
+               [type](auto& surface, LockedMap& m, int32_t i, int32_t j, int32_t px, int32_t py) {
+        const uint16_t p = m.Pixel16(px, py);
+        switch (type) {
+        case TOVA_WWWPIXMAP_RGB16: surface.setRaw(i, j, p); break;
+        case TOVA_WWWPIXMAP_ARGB16:
+            if (!(p & 0x8000))
+                surface.setRaw(i, j, static_cast<uint32_t>((p >> 5) << 6 | (p & 0x3F)));
+            break;
+        case TOVA_WWWPIXMAP_RGB16MASK:
+            if (m.MaskByte(px, py) == 0)
+                surface.setRaw(i, j, p);
+            break;
+        case TOVA_WWWPIXMAP_RGAB16:
+            if (p & 0x20)
+                surface.setRaw(i, j, p);
+            break;
+        default: break;  // the captured background goes back unchanged
+        }
+    });
 }
 
 void Win32GUI_DrawPixelMap12(void* pane, DrawContext* dc, const TWWWPixelMap* map, const TRect* rect, int32_t sx,
@@ -228,29 +244,15 @@ void Win32GUI_DrawPixelMap12(void* pane, DrawContext* dc, const TWWWPixelMap* ma
     // This platform has no 12-bit surface: 4-4-4 pixels are widened into a
     // 16-bit bitmap (each component's top bits repeated), which the target
     // shows as the same colours.
-    if (!map || !Visible(dc, rect))
-        return;
-    TempDIB dib(rect->fWidth, rect->fHeight, 16);
-    if (dib.Ok()) {
-        dib.Capture(dc, rect);
-        LockedMap m(map);
-        const int32_t type = map->fPixelMapType;
-        for (int32_t j = 0; m.fPixels && j < rect->fHeight; ++j)
-            for (int32_t i = 0; i < rect->fWidth; ++i) {
-                const int32_t px = sx + i, py = sy + j;
-                if (!m.Inside(px, py))
-                    continue;
-                const uint16_t p = m.Pixel16(px, py);
-                const bool write = type == TOVA_WWWPIXMAP_RGB12 ||
-                                   (type == TOVA_WWWPIXMAP_RGB12MASK && m.MaskByte(px, py) == 0);
-                if (write) {
-                    const uint32_t r = (p >> 8) & 0xF, g = (p >> 4) & 0xF, b = p & 0xF;
-                    dib.fSurface->setPixel(i, j, (r * 17) << 16 | (g * 17) << 8 | b * 17);
-                }
-            }
-        dib.CopyTo(dc, rect);
-    }
-    Display_AddDirty(pane, rect->fX, rect->fY, rect->fWidth, rect->fHeight);
+    const int32_t type = map ? map->fPixelMapType : 0;
+    DrawInto16(pane, dc, map, rect, sx, sy,
+               [type](auto& surface, LockedMap& m, int32_t i, int32_t j, int32_t px, int32_t py) {
+        const uint16_t p = m.Pixel16(px, py);
+        if (type == TOVA_WWWPIXMAP_RGB12 || (type == TOVA_WWWPIXMAP_RGB12MASK && m.MaskByte(px, py) == 0)) {
+            const uint32_t r = (p >> 8) & 0xF, g = (p >> 4) & 0xF, b = p & 0xF;
+            surface.setPixel(i, j, (r * 17) << 16 | (g * 17) << 8 | b * 17);
+        }
+    });
 }
 
 void Win32GUI_TilePixelMap(void* pane, DrawContext* dc, const TWWWPixelMap* map, const TRect* rect, int32_t offsetX,
