@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-jobs=$(nproc)
+# NEXASIM_JOBS limits the build and the test run to that many jobs.
+jobs="${NEXASIM_JOBS:-$(nproc)}"
+export NEXASIM_JOBS="$jobs"
 
 scripts/build.sh default
 ctest --preset default -j "$jobs"
