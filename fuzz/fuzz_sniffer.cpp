@@ -12,8 +12,8 @@
 #include <initializer_list>
 
 #include "fuzz/fuzz_peers.h"
-#include "tova/libinet/tova_content_stub.h"
-#include "tova/libinet/tova_mimeinfo_stub.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tank/tova_memory_debug.h"
 #include "tova/libwww/netdoc/tova_outline.h"

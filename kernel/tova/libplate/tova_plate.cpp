@@ -3,8 +3,8 @@
 
 #include "tova/libplate/tova_plate_components.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libwww/browser/tova_browser_capture.h"
-#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_page_save.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 #include <cstring>
 

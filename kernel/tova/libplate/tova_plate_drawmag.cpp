@@ -1,7 +1,7 @@
 // Front end: the magnified view of a page window.
 #include "tova/libplate/tova_plate_drawmag.h"
 
-#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "sk3atx_SnippetButtonPlate.h"
 #include "sk3atx_SnippetButtonWnd.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 #include <cstdlib>
 #include <cstring>

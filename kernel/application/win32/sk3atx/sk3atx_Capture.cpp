@@ -16,8 +16,8 @@
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libwww/browser/tova_browser_capture.h"
-#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_page_save.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -13,7 +13,7 @@
 #include "sk3atx_Font.h"
 #include "sk3atx_PixelMap.h"
 #include "sk3atx_Prefs.h"
-#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 static_assert(kCursor_Arrow == plat::kCursorArrow && kCursor_Wait == plat::kCursorWait);
 

@@ -12,7 +12,7 @@
 #include "sk3atx_KeyInput.h"
 #include "tova/libplate/tova_plate_drawmag.h"
 #include "tova/libtova/util/tova_www_frameset.h"
-#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "platform/gfx/gfx.h"
 #include "platform/ui/ui.h"
-#include "tova/libwww/browser/tova_browser_stub_controls.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 
 namespace {
 

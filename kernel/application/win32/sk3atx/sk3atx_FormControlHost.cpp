@@ -13,8 +13,8 @@
 #include "application/win32/sk3atx/sk3atx_SnippetButtonPlate.h"
 #include "package/brek/brek_upload.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libwww/browser/tova_browser_display.h"
-#include "tova/libwww/browser/tova_browser_stub_controls.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "sk3atx_BrowserWnd.h"
 #include "sk3atx_Display.h"
 #include "sk3atx_DrawingPane.h"
-#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libtova/tank/tova_memory.h"
 

@@ -5,7 +5,7 @@
 #include "sk3atx_BrowserWnd.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libwww/browser/tova_browser_capture.h"
+#include "tova/libwww/browser/tova_page_save.h"
 
 #include <cstring>
 

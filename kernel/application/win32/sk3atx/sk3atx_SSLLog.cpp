@@ -4,7 +4,7 @@
 #include "sk3atx_BrowserWnd.h"
 #include "sk3atx_UIText.h"
 #include "tova/libssl/tova_cert_decode.h"
-#include "tova/libwww/browser/tova_browser_capture.h"
+#include "tova/libwww/browser/tova_page_save.h"
 #include "tova/libtova/clib/tova_clib_time.h"
 
 #include <cstdarg>

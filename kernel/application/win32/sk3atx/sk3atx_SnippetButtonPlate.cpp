@@ -23,8 +23,8 @@
 #include "platform/text/text.h"
 #include "platform/ui/ui.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libwww/browser/tova_browser_display.h"
-#include "tova/libwww/browser/tova_browser_stub_controls.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 
 namespace {
 

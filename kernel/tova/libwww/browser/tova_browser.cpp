@@ -1,7 +1,7 @@
 // Browser core: the browser record, its windows, commands and preferences.
 #include "tova/libwww/browser/tova_browser.h"
-#include "tova/libwww/browser/tova_browser_capture.h"
-#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_page_save.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"

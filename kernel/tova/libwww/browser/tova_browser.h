@@ -7,7 +7,7 @@
 // replaces them without changing the callers.
 #pragma once
 
-#include "tova/libinet/tova_content_stub.h"
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libssl/tova_ssl_hooks.h"
 #include "tova/libtova/tova_base.h"

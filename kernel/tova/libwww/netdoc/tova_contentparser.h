@@ -2,7 +2,7 @@
 // of procedures that a parser kind fills, and the dispatch over it.
 #pragma once
 
-#include "tova/libinet/tova_contentreader_stub.h"
+#include "tova/libinet/content/tova_content_reader.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/netdoc/tova_cdata.h"
 #include "tova/libwww/netdoc/tova_outline.h"

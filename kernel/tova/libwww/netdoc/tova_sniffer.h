@@ -9,8 +9,8 @@
 // locked only inside a state and never held across calls.
 #pragma once
 
-#include "tova/libinet/tova_content_stub.h"
-#include "tova/libinet/tova_mimeinfo_stub.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/i18n/tova_charset.h"
 
 struct TContentSniffer;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tova/libinet/tova_content_stub.h"
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
 

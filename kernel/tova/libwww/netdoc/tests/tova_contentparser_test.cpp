@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "tova/libinet/tova_content_stub.h"
-#include "tova/libinet/tova_mimeinfo_stub.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/netdoc/tova_contentparser.h"
-#include "tova/libwww/netdoc/tova_pagemaker_stub.h"
+#include "tova/libwww/layout/tova_pmaker.h"
 
 extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
 

@@ -9,7 +9,7 @@
 #include "platform/gfx/gfx.h"
 #include "platform/loop/window.h"
 #include "tova/libinet/tova_inet_scheme.h"
-#include "tova/libwww/browser/tova_browser_capture.h"
+#include "tova/libwww/browser/tova_page_save.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -11,7 +11,7 @@
 #include "platform/loop/window.h"
 #include "platform/ui/ui.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libwww/browser/tova_browser_stub_controls.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 
 #include <cstdio>
 #include <cstring>

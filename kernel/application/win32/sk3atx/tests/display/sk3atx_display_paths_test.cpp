@@ -20,7 +20,7 @@
 #include "sk3atx_display_test.h"
 #include "sk3atx_host_test.h"
 #include "tova/libtova/util/tova_www_frameset.h"
-#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
 

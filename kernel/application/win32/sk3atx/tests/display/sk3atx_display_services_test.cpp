@@ -30,7 +30,7 @@
 #include "tova/libplate/tova_plate_components.h"
 #include "tova/libplate/tova_plate_drawmag.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Browser core: the pane operations behind the display interface (stand-in of the page machinery).
-#include "tova/libwww/browser/tova_browser_display.h"
+// Browser pane: the pane operations behind the display interface (least form, without the page machinery).
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 #include <cstring>
 

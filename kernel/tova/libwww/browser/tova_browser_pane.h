@@ -1,11 +1,12 @@
-// Browser core: what the core does with the display interface and its panes.
+// Browser pane: what the core does with the display interface and its panes.
 //
 // The core draws and measures only through the display record the toolkit
 // gives it (index 0). These are the pane operations the host layer's drawing
 // panes call back into: painting, scrolling, re-layout, the element under the
-// pointer and the form inputs of native controls. The page machinery is not
-// there yet: a pane paints its background, links are areas that the page
-// stand-in declares, and each call is counted for whoever inspects it.
+// pointer and the form inputs of native controls. This is their least form:
+// the page machinery is not there yet, so a pane paints its background, links
+// are areas that the page stand-in declares, and each call is counted for
+// whoever inspects it.
 #pragma once
 
 #include "tova/libtova/guibase/tova_rect.h"

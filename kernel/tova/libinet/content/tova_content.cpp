@@ -1,5 +1,5 @@
 // Network contents: body, completion and content spec.
-#include "tova/libinet/tova_content_stub.h"
+#include "tova/libinet/content/tova_content.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Page maker: base start and progress, HTML item sizes and the second HTML kind.
-#include "tova/libwww/netdoc/tova_pagemaker_stub.h"
+#include "tova/libwww/layout/tova_pmaker.h"
 
 #include <cstring>
 

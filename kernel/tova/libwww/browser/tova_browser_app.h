@@ -1,6 +1,7 @@
-// Browser core: what the host's form controls, inline editor and plug-in windows tell the core.
+// Browser application: what the host's form controls, inline editor and plug-in windows tell the core.
 //
-// The page machinery is not there yet: the notices are counted for whoever
+// The least form of the browser's page-input and embedded-object operations:
+// the page machinery is not there yet, so the notices are counted for whoever
 // inspects them, and the attributes of the focused element are what the page
 // stand-in declares.
 #pragma once

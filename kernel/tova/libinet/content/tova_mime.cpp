@@ -1,5 +1,5 @@
 // MIME information: built-in types, Content-Type parsing and type sniffing.
-#include "tova/libinet/tova_mimeinfo_stub.h"
+#include "tova/libinet/content/tova_mime.h"
 
 #include <cstring>
 

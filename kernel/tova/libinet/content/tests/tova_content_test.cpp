@@ -1,7 +1,7 @@
 // Contents: the readable mark of a body that a checker releases bit by bit.
 #include <gtest/gtest.h>
 
-#include "tova/libinet/tova_content_stub.h"
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {

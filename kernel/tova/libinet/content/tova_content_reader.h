@@ -1,9 +1,13 @@
 // Content reader: reads a content's body for a parser, with the parser's
 // character-set state and content sniffer attached, and takes text inserted at
 // its read position (the leftover text of a finished script).
+//
+// The least form of the content module's readers that the markup code reads:
+// the body as it stands with inserted text in front; the network's own reader
+// procedures (progress, finalise, windows over streamed data) replace it.
 #pragma once
 
-#include "tova/libinet/tova_content_stub.h"
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/i18n/tova_charset.h"
 
 struct TContentSniffer;

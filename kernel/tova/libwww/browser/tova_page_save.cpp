@@ -1,7 +1,7 @@
-// Browser core: progress state, page-save records, display height, pane
-// source and server certificates of windows and contents.
-#include "tova/libwww/browser/tova_browser_capture.h"
-#include "tova/libwww/browser/tova_browser_display.h"
+// Page save: progress state, page-save records, display height, pane source
+// and server certificates of windows and contents (least form).
+#include "tova/libwww/browser/tova_page_save.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 #include "tova/libtova/tank/tova_memory.h"
 

@@ -1,6 +1,11 @@
-// Browser core: what the host layer's content capture and page-source
-// queries use of a window: its progress state, page-save records that copy
-// one window's page into another, the display height and the pane source.
+// Page save: what the host layer's content capture and page-source queries
+// use of a window: its progress state, page-save records that copy one
+// window's page into another, the display height and the pane source.
+//
+// The least form: a saved page is the page's type, scroll position and URL
+// in a small record, not the saved-page archive, and the other answers come
+// from side tables beside the core's records; the browser core's own page
+// saving replaces the insides behind these calls.
 #pragma once
 
 #include "tova/libwww/browser/tova_browser.h"

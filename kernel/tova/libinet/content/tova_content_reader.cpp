@@ -1,5 +1,5 @@
 // Content reader: body delivery with inserted text in front.
-#include "tova/libinet/tova_contentreader_stub.h"
+#include "tova/libinet/content/tova_content_reader.h"
 
 #include <cstring>
 

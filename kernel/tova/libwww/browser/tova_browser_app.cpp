@@ -1,5 +1,5 @@
-// Browser core: what the host's form controls, inline editor and plug-in windows tell the core.
-#include "tova/libwww/browser/tova_browser_stub_controls.h"
+// Browser application: what the host's form controls, inline editor and plug-in windows tell the core.
+#include "tova/libwww/browser/tova_browser_app.h"
 
 #include <cstring>
 
