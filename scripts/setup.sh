@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   dnsmasq-base
   unicode-data
+  python3-tinycss2
 )
 
 missing=()

@@ -9,54 +9,6 @@
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/tank/tova_memory.h"
 
-// ---- Token tables -----------------------------------------------------------------------------------
-
-namespace {
-
-const TCSSPropertyRec* gProperties = nullptr;
-int32_t gPropertyCount = 0;
-const TCSSPseudoRec* gPseudos = nullptr;
-int32_t gPseudoCount = 0;
-
-}  // namespace
-
-void CSSToken_SetTables(const TCSSPropertyRec* properties, int32_t property_count, const TCSSPseudoRec* pseudos,
-                        int32_t pseudo_count)
-{
-    gProperties = properties;
-    gPropertyCount = properties ? property_count : 0;
-    gPseudos = pseudos;
-    gPseudoCount = pseudos ? pseudo_count : 0;
-}
-
-const TCSSPropertyRec* CSSToken_FindProperty(const char* name, int32_t length)
-{
-    for (int32_t i = 0; i < gPropertyCount; ++i)
-        if (tova_ss_istreq_cs(name, length, gProperties[i].fName)) return &gProperties[i];
-    return nullptr;
-}
-
-const TCSSPseudoRec* CSSToken_FindPseudo(const char* name, int32_t length)
-{
-    for (int32_t i = 0; i < gPseudoCount; ++i)
-        if (tova_ss_istreq_cs(name, length, gPseudos[i].fName)) return &gPseudos[i];
-    return nullptr;
-}
-
-const TCSSPropertyRec* CSSToken_PropertyById(int32_t id)
-{
-    for (int32_t i = 0; i < gPropertyCount; ++i)
-        if (gProperties[i].fId == id) return &gProperties[i];
-    return nullptr;
-}
-
-const TCSSPseudoRec* CSSToken_PseudoById(int32_t id)
-{
-    for (int32_t i = 0; i < gPseudoCount; ++i)
-        if (gPseudos[i].fId == id) return &gPseudos[i];
-    return nullptr;
-}
-
 // ---- Records -------------------------------------------------------------------------------------------
 
 tova_pix TCSSDict_NewRecord(TCSSDict* dict, int32_t size)
@@ -336,10 +288,10 @@ void TCSSPreciseSelector_Init(TCSSPreciseSelector* compound)
 void TCSSPreciseSelectorInfo_Init(TCSSPreciseSelectorInfo* info) { memset(info, 0, sizeof(*info)); }
 void TCSSDeclList_Init(TCSSDeclList* list) { memset(list, 0, sizeof(*list)); }
 
-void TCSSDecl_Init(TCSSDecl* decl, const TCSSPropertyRec* property)
+void TCSSDecl_Init(TCSSDecl* decl, const TCSSPropertyEntry* property)
 {
     memset(decl, 0, sizeof(*decl));
-    decl->fPropId = property ? uint32_t(uint16_t(property->fId)) : 0;
+    decl->fPropId = property ? uint32_t(uint16_t(property->fToken.fID)) : 0;
     decl->fFlag = TOVA_CSS_DECL_SHORTHAND_DEFAULT;
 }
 
@@ -354,7 +306,7 @@ void TCSSDecl_SetImportant(TCSSDecl* decl, int32_t origin)
 void TCSSValue_Init(TCSSValue* value, const TCSSDecl* decl)
 {
     memset(value, 0, sizeof(*value));
-    const TCSSPropertyRec* property = CSSToken_PropertyById(int32_t(decl->fPropId));
+    const TCSSPropertyEntry* property = CSSToken_PropertyById(int32_t(decl->fPropId));
     TOVA_ASSERT_MSG(property, "value of a declaration without a property");
     value->fTuple.fEnum = TOVA_STYLE_ENUM_ANON;
     value->fTuple.fType = property ? property->fTupleType : uint8_t(TOVA_STYLE_TUPLE_ENUM);
@@ -515,13 +467,15 @@ tova_bool TCSSDict_PoolAppend(TCSSDict* dict, const char* text, int32_t length, 
 {
     if (length < 0) return tova_false;
     TovaMemoryFromScope from(TOVA_MEMFROM_TCSSDICT);
-    const int32_t needed = dict->fStringPoolLength + length + 1;
+    // The pool grows by at least 4096 bytes, or by the text and its terminator.
+    const int32_t step = length + 1 > 4096 ? length + 1 : 4096;
     if (!dict->fStringPool) {
-        dict->fStringPool = tova_std_vhandle_alloc(needed < 256 ? 256 : needed);
+        dict->fStringPool = tova_std_vhandle_alloc(step);
         if (!dict->fStringPool) return tova_false;
         dict->fStringPoolLength = 0;
-    } else if (tova_std_vhandle_size(dict->fStringPool) < needed) {
-        if (!tova_std_vhandle_realloc(dict->fStringPool, needed * 2)) return tova_false;
+    } else if (tova_std_vhandle_size(dict->fStringPool) < dict->fStringPoolLength + length + 1) {
+        if (!tova_std_vhandle_realloc(dict->fStringPool, tova_std_vhandle_size(dict->fStringPool) + step))
+            return tova_false;
     }
     char* pool = static_cast<char*>(tova_std_vhandle_lock(dict->fStringPool));
     memcpy(pool + dict->fStringPoolLength, text, size_t(length));
@@ -922,11 +876,11 @@ private:
             break;
         case TOVA_CSS_SEL_PSEUDO:
         case TOVA_CSS_SEL_PSEUDO_FUNC: {
-            const TCSSPseudoRec* p = CSSToken_PseudoById(int32_t(i.fVal[0]));
+            const TCSSPseudoEntry* p = CSSToken_PseudoById(int32_t(i.fVal[0]));
             if (i.fType == TOVA_CSS_SEL_PSEUDO) {
-                fPrint("  fVal.fPseudo.fPseudoId     = %s (id %p)\n", p ? p->fName : "", static_cast<const void*>(p));
+                fPrint("  fVal.fPseudo.fPseudoId     = %s (id %p)\n", CSSToken_PseudoName(p), static_cast<const void*>(p));
             } else {
-                fPrint("  fVal.fPseudoFunc.fPseudoId = %s (id %p)\n", p ? p->fName : "",
+                fPrint("  fVal.fPseudoFunc.fPseudoId = %s (id %p)\n", CSSToken_PseudoName(p),
                        static_cast<const void*>(p));
                 QuotedPoolLine("  fVal.fPseudoFunc.fArgStr   = ", i.fVal[2], i.fVal[3]);
             }
@@ -955,9 +909,9 @@ private:
     tova_pix Decl(tova_pix pix, bool v)
     {
         const auto d = Get<TCSSDecl>(fDict, pix);
-        const TCSSPropertyRec* p = CSSToken_PropertyById(int32_t(d.fPropId));
+        const TCSSPropertyEntry* p = CSSToken_PropertyById(int32_t(d.fPropId));
         Header("---- Rule Declaration  ----", pix, v);
-        fPrint("  fPropId      = %s (id %p)\n", p ? p->fName : "", static_cast<const void*>(p));
+        fPrint("  fPropId      = %s (id %p)\n", CSSToken_PropertyName(p), static_cast<const void*>(p));
         fPrint("  fSpecificity = %08x\n", d.fSpecificity);
         fPrint("  fFlag        = %04x\n", d.fFlag);
         if (d.fFlag & TOVA_CSS_DECL_SHORTHAND_DEFAULT)

@@ -10,29 +10,8 @@
 #include "tova/libtova/coll/tova_coll_vbag.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tova_base.h"
+#include "tova/libwww/css/tova_cssprops.h"
 #include "tova/libwww/css/tova_style.h"
-
-// ---- Property and pseudo-class records ----------------------------------------------------------
-// The CSS property and pseudo-class token tables belong to the style lookup; a
-// record is named in dictionary records by its 16-bit id.
-struct TCSSPropertyRec {
-    const char* fName;
-    int16_t fId;
-    uint8_t fStyleName;  // TOVA_STYLE_NAME_ANON for shorthands
-    uint8_t fTupleType;  // the tuple type of its values
-};
-struct TCSSPseudoRec {
-    const char* fName;
-    int16_t fId;
-};
-// Installs the tables the lookups below search (ids index them). The tables
-// must outlive every dictionary.
-void CSSToken_SetTables(const TCSSPropertyRec* properties, int32_t property_count, const TCSSPseudoRec* pseudos,
-                        int32_t pseudo_count);
-const TCSSPropertyRec* CSSToken_FindProperty(const char* name, int32_t length);
-const TCSSPseudoRec* CSSToken_FindPseudo(const char* name, int32_t length);
-const TCSSPropertyRec* CSSToken_PropertyById(int32_t id);
-const TCSSPseudoRec* CSSToken_PseudoById(int32_t id);
 
 // ---- Records --------------------------------------------------------------------------------------
 enum : uint32_t {
@@ -162,6 +141,12 @@ enum : int32_t {
 
 using TCSSDictPrintProc = int (*)(const char* format, ...);
 struct TCSSParser;
+struct TPageOutline;
+struct TCSSDict;
+// Whether a declaration applies to an element: the dictionary, the declaration,
+// the state mask it was matched with, the element's document tree and item.
+using TCSSDeclFilterProc = tova_bool (*)(TCSSDict* dict, tova_pix decl, uint32_t state_mask, TPageOutline* tree,
+                                         tova_pix item);
 
 struct TCSSDict {
     TVarBag fBag;
@@ -187,6 +172,7 @@ struct TCSSDict {
     tova_vhandle fWork2;
     tova_vhandle fWork3;
     TCSSDictPrintProc fDictPrint;
+    TCSSDeclFilterProc fDeclFilter;  // nil: every declaration applies
     // The element token record of a token number, for the dump only; may be nil.
     const void* (*fElementTokenRecord)(uint32_t token);
 };
@@ -209,7 +195,7 @@ void TCSSSelector_Init(TCSSSelector* selector);
 void TCSSPreciseSelector_Init(TCSSPreciseSelector* compound);
 void TCSSPreciseSelectorInfo_Init(TCSSPreciseSelectorInfo* info);
 void TCSSDeclList_Init(TCSSDeclList* list);
-void TCSSDecl_Init(TCSSDecl* decl, const TCSSPropertyRec* property);
+void TCSSDecl_Init(TCSSDecl* decl, const TCSSPropertyEntry* property);
 void TCSSDecl_SetImportant(TCSSDecl* decl, int32_t origin);
 void TCSSValue_Init(TCSSValue* value, const TCSSDecl* decl);
 

@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr TCSSPropertyRec kProperties[] = {
-    {"color", 1, TOVA_STYLE_NAME_COLOR, TOVA_STYLE_TUPLE_COLOR},
-    {"margin-top", 2, TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_TUPLE_INTEGER},
-};
-constexpr TCSSPseudoRec kPseudos[] = {{"hover", 3}};
+// The two properties the rules below set, by index.
+const TCSSPropertyEntry* Property(int32_t index)
+{
+    return CSSToken_PropertyById(index == 0 ? TOVA_TKID_CSSP_color : TOVA_TKID_CSSP_margin_top);
+}
 
 constexpr uint32_t kTokenP = 80, kTokenH1 = 40, kTokenH2 = 41;
 
@@ -54,14 +54,12 @@ protected:
     {
         TovaTankTest::SetUp();
         FixedString_Initialize();
-        CSSToken_SetTables(kProperties, 2, kPseudos, 1);
         ASSERT_TRUE(TCSSDict_Initialize(&fDict, nullptr, tova_false));
         gPrinted.clear();
     }
     void TearDown() override
     {
         TCSSDict_Finalize(&fDict);
-        CSSToken_SetTables(nullptr, 0, nullptr, 0);
         TovaTankTest::TearDown();
     }
 
@@ -111,7 +109,7 @@ protected:
     tova_pix Decl(int32_t property, const TStyleTuple& value, uint32_t specificity, tova_pix next = 0)
     {
         TCSSDecl decl;
-        TCSSDecl_Init(&decl, &kProperties[property]);
+        TCSSDecl_Init(&decl, Property(property));
         decl.fSpecificity = specificity;
         TCSSValue v;
         TCSSValue_Init(&v, &decl);
@@ -207,7 +205,7 @@ TEST_F(CssDictTest, ImportanceRanksAboveSpecificity)
     uint32_t previous = UINT32_MAX;
     for (const Row& row : rows) {
         TCSSDecl decl;
-        TCSSDecl_Init(&decl, &kProperties[0]);
+        TCSSDecl_Init(&decl, Property(0));
         EXPECT_EQ(decl.fFlag, TOVA_CSS_DECL_SHORTHAND_DEFAULT);
         decl.fSpecificity = row.specificity;
         if (row.important) TCSSDecl_SetImportant(&decl, row.origin);
@@ -260,7 +258,7 @@ TEST_F(CssDictTest, DumpFormat)
     fDict.fElementTokenRecord = [](uint32_t) -> const void* { return &kTokenRecord; };
     const std::string token_line = Format("  fSelId.fTK   = 80 (%p)\n", static_cast<const void*>(&kTokenRecord));
     TCSSDecl decl;
-    TCSSDecl_Init(&decl, &kProperties[0]);
+    TCSSDecl_Init(&decl, Property(0));
     decl.fSpecificity = 0x02000101;
     TCSSDecl_SetImportant(&decl, TOVA_CSS_ORIGIN_AUTHOR_SHEET);
     TCSSValue v;
@@ -294,7 +292,7 @@ TEST_F(CssDictTest, DumpFormat)
         "  fNextPrecSelInfo            = 0\n" +
         Format("---- Rule Declaration List ---- (%x)\n", list) + Format("  fDecl        = %08x\n", d) +
         Format("---- Rule Declaration  ---- (%x)\n", d) +
-        Format("  fPropId      = color (id %p)\n", static_cast<const void*>(&kProperties[0])) +
+        Format("  fPropId      = color (id %p)\n", static_cast<const void*>(Property(0))) +
         "  fSpecificity = 52000101\n"
         "  fFlag        = 0001\n" +
         Format("---- Rule Value ---- (%x)\n", decl.fValue) +
@@ -340,7 +338,7 @@ TEST_F(CssDictTest, DumpedValueLines)
         v.fTuple.fName = TOVA_STYLE_NAME_COLOR;
         v.fTuple.fType = row.type;
         TCSSDecl decl;
-        TCSSDecl_Init(&decl, &kProperties[0]);
+        TCSSDecl_Init(&decl, Property(0));
         decl.fFlag = 0;
         decl.fValue = TCSSDict_InternValue(&fDict, &v);
         tova_pix list;

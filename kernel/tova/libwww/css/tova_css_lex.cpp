@@ -1,0 +1,681 @@
+// Style-sheet lexer: names, strings, URLs, hashes, numbers with units, the
+// important marker, keyword lookups and the value makers.
+#include "tova/libwww/css/tova_css_lex.h"
+
+#include <cstring>
+
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/i18n/tova_charset_decode.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/util/tova_www_url.h"
+#include "tova/libtova/util/tova_www_util.h"
+
+namespace {
+
+// ---- Character classes at an offset from the cursor -----------------------------------------------
+
+uint8_t At(const TCSSParser* p, int32_t off) { return off < p->fRest ? uint8_t(p->fCursor[off]) : 0; }
+bool Has(const TCSSParser* p, int32_t off) { return off < p->fRest; }
+uint32_t Class(uint8_t b) { return tova_ctype_table[b]; }
+bool IsHex(uint8_t b) { return (Class(b) & TOVA_CTYPE_XDIGIT) != 0; }
+bool IsLetter(uint8_t b) { return (Class(b) & (TOVA_CTYPE_UPPER | TOVA_CTYPE_LOWER)) != 0; }
+bool IsDigit(uint8_t b) { return (Class(b) & TOVA_CTYPE_DIGIT) != 0; }
+bool IsSpace(uint8_t b) { return (Class(b) & TOVA_CTYPE_SPACE) != 0; }
+bool IsLineBreak(uint8_t b) { return b == '\n' || b == '\r'; }
+
+int32_t CharLengthIn(const char* text, int32_t length, int32_t charset)
+{
+    if (length <= 0) return 0;
+    const uint8_t b = uint8_t(text[0]);
+    if (b < 0x80 && charset != TOVA_CHARSET_ISO_2022_JP) return 1;
+    const int32_t n = CharSet_CharByteLength(text, length, charset);
+    if (n <= 1) return 1;
+    return n < length ? n : length;
+}
+
+int32_t CharLengthAt(const TCSSParser* p, int32_t off)
+{
+    return CharLengthIn(p->fCursor + off, p->fRest - off, p->fCharset);
+}
+
+// The length of an escape at the offset, 0 when the backslash starts none.
+int32_t EscapeLength(const TCSSParser* p, int32_t off)
+{
+    if (At(p, off) != '\\' || !Has(p, off + 1)) return 0;
+    const uint8_t next = At(p, off + 1);
+    if (IsLineBreak(next)) return 2;
+    if (IsHex(next)) {
+        int32_t n = 1;
+        while (n <= 6 && Has(p, off + n) && IsHex(At(p, off + n))) ++n;
+        if (Has(p, off + n) && IsSpace(At(p, off + n))) ++n;
+        return n;
+    }
+    const int32_t m = CharLengthAt(p, off + 1);
+    if (m > 1 || next >= 0x80 || next == ' ' || (Class(next) & (TOVA_CTYPE_UPPER | TOVA_CTYPE_LOWER |
+                                                                   TOVA_CTYPE_DIGIT | TOVA_CTYPE_PUNCT)))
+        return 1 + m;
+    return 0;
+}
+
+// The length of a name character (or, with `start`, a name start) at the offset; 0 for none.
+int32_t NameCharLength(const TCSSParser* p, int32_t off, bool start, bool* io_escaped)
+{
+    if (!Has(p, off)) return 0;
+    const uint8_t b = At(p, off);
+    if (b == '\\') {
+        const int32_t n = EscapeLength(p, off);
+        if (n) *io_escaped = true;
+        return n;
+    }
+    const int32_t m = CharLengthAt(p, off);
+    if (m > 1 || b >= 0x80 || IsLetter(b) || b == '_') return m;
+    if (!start && (IsDigit(b) || b == '-')) return 1;
+    return 0;
+}
+
+// The length of a name at the cursor: an optional "-", then a name start (or,
+// with `any_start`, any name character) and name characters.
+int32_t NameLength(const TCSSParser* p, bool any_start, bool* out_escaped)
+{
+    *out_escaped = false;
+    int32_t off = At(p, 0) == '-' ? 1 : 0;
+    int32_t n = NameCharLength(p, off, !any_start, out_escaped);
+    if (!n) return 0;
+    off += n;
+    while ((n = NameCharLength(p, off, false, out_escaped)) > 0) off += n;
+    return off;
+}
+
+void Report(TCSSParser* p, const char* token_name, const char* message)
+{
+    TCSSParser_ReportError(p, "Lex", token_name, message);
+}
+
+// Takes a name token's text: in place, or unescaped into the scratch block.
+bool TakeName(TCSSParser* p, int32_t length, bool escaped, TCSSToken* out)
+{
+    if (!escaped) {
+        out->fText = p->fCursor;
+        out->fLength = length;
+        TCSSParser_Advance(p, length);
+        return true;
+    }
+    char* text = nullptr;
+    int32_t text_length = 0;
+    if (CSSLex_Unescape(p->fCursor, length, p->fCharset, &text, &text_length) != 1) return false;
+    if (p->fIdentBuf) tova_std_memory_free(p->fIdentBuf);
+    p->fIdentBuf = text;
+    out->fText = text;
+    out->fLength = text_length;
+    TCSSParser_Advance(p, length);
+    return true;
+}
+
+struct Saved {
+    const char* fCursor;
+    int32_t fRest;
+};
+Saved Save(const TCSSParser* p) { return {p->fCursor, p->fRest}; }
+void Restore(TCSSParser* p, const Saved& s)
+{
+    p->fCursor = s.fCursor;
+    p->fRest = s.fRest;
+}
+
+void SkipSpace(TCSSParser* p)
+{
+    while (p->fRest > 0 && IsSpace(At(p, 0))) TCSSParser_Advance(p, 1);
+}
+
+int32_t Origin(const TCSSParser* p) { return int32_t((p->fCurSpecificity >> 24) & 15); }
+
+// Unescaped copy of a token for the value makers; `owned` tells whether to free it.
+struct Plain {
+    const char* fText;
+    int32_t fLength;
+    char* fOwned;
+};
+bool MakePlain(TCSSParser* p, const TCSSToken* token, Plain* out)
+{
+    out->fOwned = nullptr;
+    char* text = nullptr;
+    int32_t length = 0;
+    const int32_t r = CSSLex_Unescape(token->fText, token->fLength, p->fCharset, &text, &length);
+    if (r < 0) return false;
+    if (r == 0) {
+        out->fText = token->fText;
+        out->fLength = token->fLength;
+    } else {
+        out->fText = out->fOwned = text;
+        out->fLength = length;
+    }
+    return true;
+}
+void FreePlain(Plain* plain)
+{
+    if (plain->fOwned) tova_std_memory_free(plain->fOwned);
+    plain->fOwned = nullptr;
+}
+
+}  // namespace
+
+// ---- Unescaping ---------------------------------------------------------------------------------------
+
+int32_t CSSLex_Unescape(const char* text, int32_t length, int32_t charset, char** out_text, int32_t* out_length)
+{
+    *out_text = const_cast<char*>(text);
+    *out_length = length;
+    bool any = false;
+    for (int32_t i = 0; i < length;) {
+        const int32_t n = CharLengthIn(text + i, length - i, charset);
+        if (n == 1 && text[i] == '\\') {
+            any = true;
+            break;
+        }
+        i += n;
+    }
+    if (!any) return 0;
+    char* out;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TCSSDICT);
+        // An escape never grows: a code of three bytes takes at least four.
+        out = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    }
+    if (!out) {
+        *out_text = nullptr;
+        *out_length = 0;
+        return TOVA_E_NOMEM;
+    }
+    int32_t o = 0;
+    for (int32_t i = 0; i < length;) {
+        const int32_t n = CharLengthIn(text + i, length - i, charset);
+        if (n > 1 || text[i] != '\\') {
+            memcpy(out + o, text + i, size_t(n));
+            o += n;
+            i += n;
+            continue;
+        }
+        ++i;  // the backslash
+        if (i >= length) break;
+        const uint8_t next = uint8_t(text[i]);
+        if (IsLineBreak(next)) {
+            ++i;
+            continue;
+        }
+        if (IsHex(next)) {
+            uint32_t code = 0;
+            int32_t digits = 0;
+            while (digits < 6 && i < length && IsHex(uint8_t(text[i]))) {
+                const uint8_t d = uint8_t(text[i]);
+                code = code * 16 + uint32_t(IsDigit(d) ? d - '0' : (d | 0x20) - 'a' + 10);
+                ++digits;
+                ++i;
+            }
+            // The code's own bytes, most significant first: never converted.
+            if (code >= 65536) out[o++] = char(code >> 16);
+            if (code >= 256) out[o++] = char(code >> 8);
+            out[o++] = char(code);
+            if (i < length && IsSpace(uint8_t(text[i]))) ++i;
+            continue;
+        }
+        const int32_t m = CharLengthIn(text + i, length - i, charset);
+        memcpy(out + o, text + i, size_t(m));
+        o += m;
+        i += m;
+    }
+    out[o] = 0;
+    *out_text = out;
+    *out_length = int32_t(strlen(out));
+    return 1;
+}
+
+// ---- Position-level operations ----------------------------------------------------------------------
+
+uint8_t TCSSParser_LexPeekChar(TCSSParser* parser)
+{
+    if (parser->fRest <= 0 || CharLengthAt(parser, 0) > 1) return 0;
+    return At(parser, 0);
+}
+
+tova_bool TCSSParser_LexChar(TCSSParser* parser, uint8_t c)
+{
+    if (TCSSParser_LexPeekChar(parser) != c || c == 0) return tova_false;
+    TCSSParser_Advance(parser, 1);
+    return tova_true;
+}
+
+tova_bool TCSSParser_LexPrefix(TCSSParser* parser, const char* text, int32_t length)
+{
+    if (parser->fRest < length || memcmp(parser->fCursor, text, size_t(length)) != 0) return tova_false;
+    TCSSParser_Advance(parser, length);
+    return tova_true;
+}
+
+tova_bool TCSSParser_LexPrefixI(TCSSParser* parser, const char* text, int32_t length)
+{
+    if (parser->fRest < length || !tova_ss_iprefix_ss(parser->fCursor, parser->fRest, text, length))
+        return tova_false;
+    TCSSParser_Advance(parser, length);
+    return tova_true;
+}
+
+void TCSSParser_LexSkipMarkers(TCSSParser* parser)
+{
+    static constexpr struct {
+        const char* fText;
+        int32_t fLength;
+    } kMarkers[] = {{"<!--", 4}, {"-->", 3}, {"<![CDATA[", 9}, {"]]>", 3}};
+    for (;;) {
+        TCSSParser_SkipSpace(parser);
+        bool any = false;
+        for (const auto& m : kMarkers)
+            if (TCSSParser_LexPrefix(parser, m.fText, m.fLength)) {
+                any = true;
+                break;
+            }
+        if (!any) return;
+    }
+}
+
+// ---- Token operations ---------------------------------------------------------------------------------
+
+tova_bool TCSSParser_LexTokenIdent(TCSSParser* parser, TCSSToken* out)
+{
+    bool escaped = false;
+    const int32_t n = NameLength(parser, (parser->fLeniency & TOVA_CSS_LENIENT_ANY_NAME_START) != 0, &escaped);
+    if (n > 0 && TakeName(parser, n, escaped, out)) return tova_true;
+    const uint8_t b = At(parser, 0);
+    if ((parser->fLeniency & TOVA_CSS_LENIENT_STRING_AS_IDENT) && (b == '"' || b == '\'')) {
+        const Saved s = Save(parser);
+        TCSSToken string;
+        if (TCSSParser_LexTokenString(parser, &string)) {
+            char* text = nullptr;
+            int32_t length = 0;
+            const int32_t r = CSSLex_Unescape(string.fText, string.fLength, parser->fCharset, &text, &length);
+            if (r == 0) {
+                *out = string;
+                return tova_true;
+            }
+            if (r == 1) {
+                if (parser->fIdentBuf) tova_std_memory_free(parser->fIdentBuf);
+                parser->fIdentBuf = text;
+                *out = {text, length};
+                return tova_true;
+            }
+        }
+        Restore(parser, s);
+    }
+    return tova_false;
+}
+
+const TToken* TCSSParser_LexKeyword(TCSSParser* parser, int32_t kind)
+{
+    if (kind < TOVA_CSS_LEX_PROPERTY || kind > TOVA_CSS_LEX_FONT_FUNCTION) {
+        TOVA_ASSERT_MSG(false, "keyword table kind outside 1-13");
+        return nullptr;
+    }
+    TCSSToken name;
+    if (!TCSSParser_LexTokenIdent(parser, &name)) return nullptr;
+    const char* t = name.fText;
+    const int32_t n = name.fLength;
+    switch (kind) {
+    case TOVA_CSS_LEX_PROPERTY: {
+        const TCSSPropertyEntry* e = CSSToken_FindProperty(t, n);
+        return e ? &e->fToken : nullptr;
+    }
+    case TOVA_CSS_LEX_VALUE:
+    case TOVA_CSS_LEX_FONT_VALUE: {
+        const TCSSValueKeyword* e = CSSKeyword_FindValue(t, n);
+        const uint8_t usage = kind == TOVA_CSS_LEX_VALUE ? TOVA_CSS_KEYWORD_VALUE : TOVA_CSS_KEYWORD_FONT_FACE;
+        return e && (e->fUsage & usage) ? &e->fToken : nullptr;
+    }
+    case TOVA_CSS_LEX_FUNCTION:
+    case TOVA_CSS_LEX_FONT_FUNCTION: {
+        const TCSSFunctionKeyword* e = CSSKeyword_FindFunction(t, n);
+        const uint8_t usage = kind == TOVA_CSS_LEX_FUNCTION ? TOVA_CSS_FUNCTION_VALUE : TOVA_CSS_FUNCTION_FONT_FACE;
+        return e && (e->fUsage & usage) ? &e->fToken : nullptr;
+    }
+    case TOVA_CSS_LEX_SYSTEM_COLOR: {
+        const TCSSColorKeyword* e = CSSKeyword_FindSystemColor(t, n);
+        return e ? &e->fToken : nullptr;
+    }
+    case TOVA_CSS_LEX_PSEUDO: {
+        const TCSSPseudoEntry* e = CSSToken_FindPseudo(t, n);
+        return e ? &e->fToken : nullptr;
+    }
+    case TOVA_CSS_LEX_COLOR: {
+        const TCSSColorKeyword* e = CSSKeyword_FindColor(t, n);
+        return e ? &e->fToken : nullptr;
+    }
+    case TOVA_CSS_LEX_UNIT: {
+        const TCSSUnitKeyword* e = CSSKeyword_FindUnit(t, n);
+        return e ? &e->fToken : nullptr;
+    }
+    case TOVA_CSS_LEX_EXTENSION:
+        return CSSKeyword_FindExtension(t, n);
+    case TOVA_CSS_LEX_AT_RULE:
+        return CSSKeyword_FindAtRule(t, n);
+    case TOVA_CSS_LEX_MEDIA: {
+        const TCSSMediaKeyword* e = CSSKeyword_FindMedia(t, n);
+        return e ? &e->fToken : nullptr;
+    }
+    default:
+        return CSSKeyword_FindFontDescriptor(t, n);
+    }
+}
+
+tova_bool TCSSParser_LexTokenString(TCSSParser* parser, TCSSToken* out)
+{
+    const uint8_t quote = At(parser, 0);
+    if (parser->fRest <= 0 || (quote != '"' && quote != '\'')) return tova_false;
+    int32_t i = 1;
+    while (Has(parser, i)) {
+        const int32_t n = CharLengthAt(parser, i);
+        const uint8_t b = At(parser, i);
+        if (n == 1 && b == quote) {
+            out->fText = parser->fCursor + 1;
+            out->fLength = i - 1;
+            TCSSParser_Advance(parser, i + 1);
+            return tova_true;
+        }
+        // A backslash keeps the character after it from closing the string.
+        i += n == 1 && b == '\\' && Has(parser, i + 1) ? 1 + CharLengthAt(parser, i + 1) : n;
+    }
+    TCSSParser_Advance(parser, parser->fRest);
+    Report(parser, "TokenString", "Close quotation \" or ' is required");
+    return tova_false;
+}
+
+tova_bool TCSSParser_LexTokenURL(TCSSParser* parser, TCSSToken* out)
+{
+    const Saved start = Save(parser);
+    if (!TCSSParser_LexPrefixI(parser, "url(", 4)) return tova_false;
+    SkipSpace(parser);
+    const uint8_t b = At(parser, 0);
+    if (parser->fRest > 0 && (b == '"' || b == '\'')) {
+        if (!TCSSParser_LexTokenString(parser, out)) return tova_false;
+        SkipSpace(parser);
+        if (!TCSSParser_LexChar(parser, ')')) {
+            Report(parser, "TokenURL", "URI string shold be closed by ')'");
+            return tova_false;
+        }
+        return tova_true;
+    }
+    int32_t i = 0;
+    while (Has(parser, i)) {
+        const int32_t n = CharLengthAt(parser, i);
+        const uint8_t c = At(parser, i);
+        if (n == 1 && c == ')') {
+            const char* text = parser->fCursor;
+            int32_t length = i;
+            tova_ss_trim(&text, &length);
+            out->fText = text;
+            out->fLength = length;
+            TCSSParser_Advance(parser, i + 1);
+            return tova_true;
+        }
+        i += n == 1 && c == '\\' && Has(parser, i + 1) ? 1 + CharLengthAt(parser, i + 1) : n;
+    }
+    (void)start;
+    TCSSParser_Advance(parser, parser->fRest);
+    Report(parser, "TokenURL", "URI string shold be closed by ')'");
+    return tova_false;
+}
+
+tova_bool TCSSParser_LexTokenHash(TCSSParser* parser, TCSSToken* out)
+{
+    if (!TCSSParser_LexChar(parser, '#')) return tova_false;
+    bool escaped = false;
+    int32_t off = At(parser, 0) == '-' ? 1 : 0;
+    int32_t n = NameCharLength(parser, off, false, &escaped);
+    if (!n) {
+        Report(parser, "TokenHash", "nmchar is required");
+        return tova_false;
+    }
+    off += n;
+    while ((n = NameCharLength(parser, off, false, &escaped)) > 0) off += n;
+    out->fText = parser->fCursor;
+    out->fLength = off;
+    TCSSParser_Advance(parser, off);
+    return tova_true;
+}
+
+tova_bool TCSSParser_LexTokenImportant(TCSSParser* parser, tova_bool peek)
+{
+    if (TCSSParser_LexPeekChar(parser) != '!') return tova_false;
+    const Saved start = Save(parser);
+    TCSSParser_Advance(parser, 1);
+    while (parser->fRest > 0 && (Class(At(parser, 0)) & TOVA_CTYPE_WHITE)) TCSSParser_Advance(parser, 1);
+    const bool found = TCSSParser_LexPrefix(parser, "important", 9) != 0;
+    if (!found) Report(parser, "TokenImportant", "no \"important\" after '!'");
+    if (peek) Restore(parser, start);
+    return found;
+}
+
+tova_bool TCSSParser_LexAtKeyword(TCSSParser* parser, const TToken* at_rule)
+{
+    const Saved start = Save(parser);
+    if (TCSSParser_LexChar(parser, '@') && at_rule && TCSSParser_LexKeyword(parser, TOVA_CSS_LEX_AT_RULE) == at_rule)
+        return tova_true;
+    Restore(parser, start);
+    return tova_false;
+}
+
+tova_bool TCSSParser_LexNumber(TCSSParser* parser, TCSSNumber* out)
+{
+    bool negative = false;
+    const uint8_t sign = TCSSParser_LexPeekChar(parser);
+    if (sign == '+' || sign == '-') {
+        negative = sign == '-';
+        TCSSParser_Advance(parser, 1);
+        if (parser->fRest <= 0) return tova_false;
+    }
+    int32_t integer = 0;
+    int32_t digits = 0;
+    while (parser->fRest > 0 && IsDigit(At(parser, 0))) {
+        const int32_t d = At(parser, 0) - '0';
+        integer = integer > (134217727 - d) / 10 ? 134217727 : integer * 10 + d;
+        ++digits;
+        TCSSParser_Advance(parser, 1);
+    }
+    int32_t kind = TOVA_CSS_KIND_INTEGER;
+    int32_t fraction = 0;
+    if (TCSSParser_LexPeekChar(parser) == '.') {
+        TCSSParser_Advance(parser, 1);
+        kind = TOVA_CSS_KIND_REAL;
+        int32_t places = 0;
+        while (parser->fRest > 0 && IsDigit(At(parser, 0))) {
+            if (places < 3) {
+                fraction = fraction * 10 + (At(parser, 0) - '0');
+                ++places;
+            }
+            TCSSParser_Advance(parser, 1);
+        }
+        for (; places < 3; ++places) fraction *= 10;
+    } else if (digits == 0) {
+        return tova_false;
+    }
+    int32_t thousandths = integer >= 2147483 ? 2147482000 : integer * 1000;
+    thousandths += fraction;
+    out->fKind = kind;
+    out->fInteger = negative ? -integer : integer;
+    out->fThousandths = negative ? -thousandths : thousandths;
+    out->fUnit = TOVA_CSS_UNIT_PX;
+    return tova_true;
+}
+
+tova_bool TCSSParser_LexDimension(TCSSParser* parser, TCSSNumber* out)
+{
+    if (!TCSSParser_LexNumber(parser, out)) return tova_false;
+    const Saved after_number = Save(parser);
+    bool skipped = false;
+    if (parser->fLeniency & TOVA_CSS_LENIENT_SPACE_BEFORE_UNIT) {
+        SkipSpace(parser);
+        skipped = parser->fCursor != after_number.fCursor;
+    }
+    if (TCSSParser_LexChar(parser, '%')) {
+        out->fKind = TOVA_CSS_KIND_PERCENT;
+        out->fUnit = TOVA_CSS_UNIT_NONE;
+        return tova_true;
+    }
+    if (parser->fRest <= 0 || !IsLetter(At(parser, 0))) {
+        if (skipped) Restore(parser, after_number);
+        return tova_true;  // a number alone is a px value of its own kind
+    }
+    int32_t n = 0;
+    while (Has(parser, n) && IsLetter(At(parser, n))) ++n;
+    const TCSSUnitKeyword* unit = CSSKeyword_FindUnit(parser->fCursor, n);
+    if (!unit) {
+        if (!skipped) return tova_false;
+        Restore(parser, after_number);
+        return tova_true;
+    }
+    const int32_t id = unit->fToken.fID;
+    const int32_t origin = Origin(parser);
+    if (parser->fClass && parser->fClass->fUnitDenied[id] &&
+        (origin == TOVA_CSS_ORIGIN_AUTHOR_SHEET || origin == TOVA_CSS_ORIGIN_STYLE_ATTR))
+        return tova_false;
+    TCSSParser_Advance(parser, n);
+    out->fKind = unit->fClass;
+    const int32_t th = out->fThousandths;
+    struct Conversion {
+        int32_t fUnit;
+        int32_t fMultiplier;
+        int32_t fDivisor;
+    };
+    static constexpr Conversion kConversions[TOVA_CSS_UNIT_COUNT] = {
+        {TOVA_CSS_UNIT_EM, 1, 1},   {TOVA_CSS_UNIT_EX, 1, 1},     {TOVA_CSS_UNIT_PX, 1, 1},
+        {TOVA_CSS_UNIT_PT, 72, 1},  {TOVA_CSS_UNIT_PT, 7200, 254}, {TOVA_CSS_UNIT_PT, 720, 254},
+        {TOVA_CSS_UNIT_PT, 1, 1},   {TOVA_CSS_UNIT_PT, 12, 1},    {TOVA_CSS_UNIT_DEG, 1, 1},
+        {TOVA_CSS_UNIT_DEG, 573, 10}, {TOVA_CSS_UNIT_DEG, 9, 10}, {TOVA_CSS_UNIT_MS, 1, 1},
+        {TOVA_CSS_UNIT_MS, 1000, 1}, {TOVA_CSS_UNIT_HZ, 1, 1},    {TOVA_CSS_UNIT_HZ, 1000, 1},
+    };
+    const Conversion& c = kConversions[id];
+    out->fUnit = c.fUnit;
+    if (id == TOVA_CSS_UNIT_PX) {
+        out->fThousandths = 0;
+        return tova_true;
+    }
+    if (c.fMultiplier != 1 || c.fDivisor != 1) {
+        out->fThousandths = WWWUtil_MulDiv(th, c.fMultiplier, c.fDivisor);
+        out->fInteger = out->fThousandths / 1000;
+    }
+    return tova_true;
+}
+
+tova_bool TCSSParser_LexHashColor(TCSSParser* parser, const TCSSToken* text, uint8_t* out_kind, uint32_t* out_value)
+{
+    const bool bare = (parser->fLeniency & TOVA_CSS_LENIENT_BARE_HEX) != 0;
+    uint32_t value = 0;
+    int32_t count = 0;
+    auto digit = [&](uint8_t d) {
+        value = value * 16 + uint32_t(IsDigit(d) ? d - '0' : (d | 0x20) - 'a' + 10);
+        ++count;
+    };
+    if (text) {
+        int32_t i = 0;
+        while (i < text->fLength) {
+            const uint8_t b = uint8_t(text->fText[i]);
+            if (IsHex(b)) {
+                digit(b);
+                ++i;
+            } else if (b == '\\' && i + 1 < text->fLength && IsLineBreak(uint8_t(text->fText[i + 1]))) {
+                i += 2;
+            } else {
+                return tova_false;
+            }
+        }
+    } else {
+        if (!TCSSParser_LexChar(parser, '#') && !bare) return tova_false;
+        for (;;) {
+            const uint8_t b = At(parser, 0);
+            if (parser->fRest > 0 && IsHex(b)) {
+                digit(b);
+                TCSSParser_Advance(parser, 1);
+            } else if (b == '\\' && Has(parser, 1) && IsLineBreak(At(parser, 1))) {
+                TCSSParser_Advance(parser, 2);
+            } else {
+                break;
+            }
+        }
+    }
+    if (count == 3) {
+        const uint32_t r = (value >> 8) & 15, g = (value >> 4) & 15, b = value & 15;
+        *out_kind = TOVA_STYLE_COLOR_HEX3;
+        *out_value = (r * 17) << 16 | (g * 17) << 8 | (b * 17);
+        return tova_true;
+    }
+    if (count == 6 || (count > 0 && bare)) {
+        *out_kind = TOVA_STYLE_COLOR_HEX6;
+        *out_value = value & 0xFFFFFF;
+        return tova_true;
+    }
+    return tova_false;
+}
+
+// ---- Value makers ---------------------------------------------------------------------------------------
+
+tova_bool TCSSParser_LexStoreString(TCSSParser* parser, const TCSSToken* text, uint32_t* out_offset,
+                                    uint32_t* out_length)
+{
+    Plain plain;
+    if (!MakePlain(parser, text, &plain)) return tova_false;
+    const tova_bool ok = TCSSDict_PoolAppend(&parser->fDict, plain.fText, plain.fLength, out_offset);
+    *out_length = ok ? uint32_t(plain.fLength) : 0;
+    FreePlain(&plain);
+    return ok;
+}
+
+TFixedString TCSSParser_LexFixedString(TCSSParser* parser, const TCSSToken* text)
+{
+    Plain plain;
+    if (!MakePlain(parser, text, &plain)) return tova_handle_nil;
+    TFixedString fs;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TCSSDICT);
+        fs = FixedString_NewSS(plain.fText, plain.fLength);
+    }
+    FreePlain(&plain);
+    return fs ? TCSSDict_KeepString(&parser->fDict, fs, 0) : tova_handle_nil;
+}
+
+TURLString TCSSParser_LexURLValue(TCSSParser* parser, const TCSSToken* text)
+{
+    Plain plain;
+    if (!MakePlain(parser, text, &plain)) return tova_handle_nil;
+    TURLString url = tova_handle_nil;
+    int32_t url_charset = 0;
+    const TCSSParserOwner* owner = parser->fOwner;
+    int32_t r;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TCSSDICT);
+        r = WWWUtil_MakeURL(&url, plain.fText, plain.fLength, parser->fCharset, parser->fCharset, parser->fBaseURL,
+                            owner ? owner->fSchemes : nullptr, &url_charset);
+    }
+    FreePlain(&plain);
+    if (r != TOVA_E_OK || !url) {
+        if (url) TFixedString_AddRefCount(url, -1);
+        return tova_handle_nil;
+    }
+    return TCSSDict_KeepString(&parser->fDict, url, 1);
+}
+
+TFixedString TCSSParser_LexStoreName(TCSSParser* parser, const TCSSToken* text, uint32_t* out_offset,
+                                     uint32_t* out_length)
+{
+    Plain plain;
+    if (!MakePlain(parser, text, &plain)) return tova_handle_nil;
+    TFixedString fs = tova_handle_nil;
+    const int32_t pool_length = parser->fDict.fStringPoolLength;
+    if (TCSSDict_PoolAppend(&parser->fDict, plain.fText, plain.fLength, out_offset)) {
+        *out_length = uint32_t(plain.fLength);
+        TovaMemoryFromScope from(TOVA_MEMFROM_TCSSDICT);
+        fs = FixedString_NewSSCase(plain.fText, plain.fLength,
+                                   (parser->fLeniency & TOVA_CSS_LENIENT_FOLD_NAMES) ? tova_true : tova_false);
+        if (fs) fs = TCSSDict_KeepString(&parser->fDict, fs, 0);
+        // A name that could not be made takes its text back out of the pool.
+        if (!fs) parser->fDict.fStringPoolLength = pool_length;
+    }
+    FreePlain(&plain);
+    return fs;
+}

@@ -1,0 +1,175 @@
+// CSS parser: the parser object with its embedded dictionary, its class
+// record, and the grammar that the lexer, the value readers and the style
+// lookup share.
+//
+// The parser reads one text at a time, in one call, at fCursor/fRest; nothing
+// it hands out points into the text after the reading. A syntax error never
+// stops it: it reports, skips a known stretch and goes on.
+#pragma once
+
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/clib/tova_clib_ctype.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/css/tova_cssdict.h"
+
+struct TCSSParser;
+struct TCSSParserClass;
+struct URLSchemeInfo;
+
+// ---- The owner -------------------------------------------------------------------------------
+// What the parser reads of its owner (the page depot). The owner embeds one of
+// these and keeps it current; the parser never writes it.
+enum : uint32_t {
+    TOVA_CSS_OWNER_NO_DEFAULT_SHEET = 0x20,
+    TOVA_CSS_OWNER_NO_USER_SHEET = 0x40,
+    TOVA_CSS_OWNER_AUTHOR_STYLES_OFF = 0x1000,
+    TOVA_CSS_OWNER_IGNORE_DISPLAY_NONE = 0x2000,
+    TOVA_CSS_OWNER_LENIENT_MODE = 0x4000,  // the document renders in quirks mode
+    TOVA_CSS_OWNER_NO_STYLE_ATTRIBUTES = 0x8000,
+};
+
+struct TCSSParserOwner {
+    uint32_t fSettings;     // TOVA_CSS_OWNER_*
+    uint32_t fMediaTypes;   // bit n: media type n of the media table
+    uint32_t fMediaGroups;  // the groups of those types
+    int32_t fDocumentCharset;
+    const URLSchemeInfo* fSchemes;
+    const uint32_t* fSystemColors;  // by system-colour id; nil: the built-in values
+    int32_t fMarqueeSpeedFast;
+    int32_t fMarqueeSpeedNormal;
+    int32_t fMarqueeSpeedSlow;
+    TCSSParser* fOwnParser;  // the owner's own parser (its dictionary is filtered)
+    // Loads a sheet that an @import names: the position of the URL text in the
+    // importing text, the importing inclusion, the absolute URL, the media mask
+    // and the inclusion flags. 0, -8 for a loop, -6 without memory. May be nil.
+    int32_t (*fRequestImport)(TCSSParserOwner* owner, int32_t position, void* inclusion, TURLString url,
+                              uint32_t media, uint32_t flags);
+};
+
+// ---- Class record --------------------------------------------------------------------------------
+enum : uint32_t {
+    TOVA_CSS_CLASS_PRIVATE_VALUES = 0x1,
+    TOVA_CSS_CLASS_START_STRICT = 0x2,
+    TOVA_CSS_CLASS_NO_SYSTEM_COLORS = 0x4,
+    TOVA_CSS_CLASS_STRICT_FONT_SCALE = 0x8,
+};
+
+// Leniency flags (fLeniency); the lexer's flags are the same bits.
+enum : uint32_t {
+    TOVA_CSS_LENIENT_UNITLESS = 0x1,
+    TOVA_CSS_LENIENT_SPACE_BEFORE_UNIT = 0x2,
+    TOVA_CSS_LENIENT_ANY_NAME_START = 0x4,
+    TOVA_CSS_LENIENT_FOLD_NAMES = 0x8,
+    TOVA_CSS_LENIENT_STRING_AS_IDENT = 0x10,
+    TOVA_CSS_LENIENT_BARE_HEX = 0x20,
+    TOVA_CSS_LENIENT_SKIP_UNKNOWN = 0x40,
+    TOVA_CSS_LENIENT_COMMAS = 0x80,
+    TOVA_CSS_LENIENT_TRAILING_TEXT = 0x100,
+};
+
+// fFlags of the parser.
+enum : uint32_t {
+    TOVA_CSS_PARSER_ERROR = 0x1,
+    TOVA_CSS_PARSER_LENIENT = 0x4,
+};
+
+// Notify codes.
+enum : int32_t {
+    TOVA_CSS_NOTIFY_INITIALIZED = 0,
+    TOVA_CSS_NOTIFY_SHEET_BEGIN = 1,
+    TOVA_CSS_NOTIFY_SHEET_END = 2,
+    TOVA_CSS_NOTIFY_STYLE_ATTRIBUTE = 3,
+    TOVA_CSS_NOTIFY_LOOKUP_RESULT = 4,
+    TOVA_CSS_NOTIFY_FINALIZE = 5,
+    TOVA_CSS_NOTIFY_RESTARTED = 6,
+};
+
+inline constexpr int32_t TOVA_CSS_PROPERTY_COUNT = 109;
+inline constexpr int32_t TOVA_CSS_UNIT_COUNT = 15;
+
+struct TCSSPropertyEntry;
+using TCSSPropertyLookupProc = const TCSSPropertyEntry* (*)(TCSSParser* parser);
+// A value reader: reads at the cursor and stores its declarations into the list.
+using TCSSValueParserProc = tova_bool (*)(TCSSParser* parser, int32_t property, tova_pix* io_list);
+using TCSSDeclarationFilterProc = tova_bool (*)(TCSSDict* dict, const TCSSDecl* decl, const TCSSValue* value);
+using TCSSElementFilterProc = tova_bool (*)(TCSSParser* parser, const char* name, int32_t length);
+using TCSSSelectorFilterProc = tova_bool (*)(TCSSDict* dict, int32_t origin, tova_pix compounds);
+using TCSSNotifyProc = void (*)(TCSSParser* parser, int32_t code, uintptr_t a, uintptr_t b);
+
+struct TCSSParserClass {
+    TString fDefaultSheet;  // copies of the sheet texts, or nil
+    TString fUserSheet;
+    int16_t fDictParam;
+    int16_t fThickWidth;
+    int16_t fMediumWidth;
+    int16_t fThinWidth;
+    TCSSPropertyLookupProc PropertyLookup;
+    const TCSSValueParserProc* fValueParsers;  // TOVA_CSS_PROPERTY_COUNT slots; nil slot: the generic reader
+    uint32_t fClassFlags;
+    uint32_t fStrictLeniency;
+    uint32_t fLenientLeniency;
+    int32_t fLookupWords[4];
+    int32_t fUnitDenied[TOVA_CSS_UNIT_COUNT];
+    TCSSDeclarationFilterProc DeclarationFilter;
+    TCSSDeclFilterProc RuleFilter;
+    TCSSElementFilterProc ElementFilter;
+    TCSSSelectorFilterProc SelectorFilter;
+    int32_t fUnused;
+    TCSSDictPrintProc DebugPrint;
+    TCSSNotifyProc Notify;
+};
+
+// ---- Parser object ---------------------------------------------------------------------------------
+struct TCSSParser {
+    const TCSSParserClass* fClass;
+    TCSSParserOwner* fOwner;
+    int16_t fDictParam;
+    int16_t fThickWidth;
+    int16_t fMediumWidth;
+    int16_t fThinWidth;
+    TCSSDict fDict;
+    TCSSDictPrintProc fDebugPrint;
+    uint32_t fLeniency;
+    char* fIdentBuf;  // a fixed block: the unescaped text of the last name token
+    TURLString fBaseURL;
+    const char* fTextStart;  // the start of the text being read, for the error context
+    const char* fCursor;
+    int32_t fRest;
+    int32_t fCharset;
+    int32_t fOrigin;
+    uint32_t fFlags;
+    int32_t fDeclCount;
+    uint32_t fCurSpecificity;
+    uint32_t fPseudoMask;
+};
+
+// ---- Specificity --------------------------------------------------------------------------------------
+// Each count byte saturates at 255, so that a selector of many parts never
+// carries into the count above it or into the origin.
+void TCSSParser_SetOrigin(uint32_t* io_specificity, int32_t origin);
+void TCSSParser_AddSpecificity(uint32_t* io_specificity, int32_t ids, int32_t classes, int32_t elements);
+
+// ---- Scanning -----------------------------------------------------------------------------------------
+enum : int32_t {
+    TOVA_CSS_SCAN_PEEK = 0,
+    TOVA_CSS_SCAN_MORE = 1,
+    TOVA_CSS_SCAN_PEEK_INTO = 2,
+    TOVA_CSS_SCAN_TEST = 3,
+    TOVA_CSS_SCAN_EXPECT = 4,
+    TOVA_CSS_SCAN_SKIP = 5,
+};
+int32_t TCSSParser_ParseChar(TCSSParser* parser, int32_t mode, uint8_t* out, uint8_t c, uint32_t class_mask);
+inline void TCSSParser_SkipSpace(TCSSParser* parser)
+{
+    TCSSParser_ParseChar(parser, TOVA_CSS_SCAN_SKIP, nullptr, 0, TOVA_CTYPE_SPACE);
+}
+tova_bool TCSSParser_NextSignificantChar(TCSSParser* parser, tova_bool skip_strings, uint8_t* out);
+// Steps over one character of the text's character set (at least one byte).
+void TCSSParser_Advance(TCSSParser* parser, int32_t bytes);
+int32_t TCSSParser_CharLength(const TCSSParser* parser);
+
+// ---- Reports -------------------------------------------------------------------------------------------
+// "Syntax Error" lines of the grammar ("Parse") and of the lexer ("Lex").
+void TCSSParser_ReportError(TCSSParser* parser, const char* family, const char* construct, const char* message);
+void TCSSParser_ReportContext(TCSSParser* parser);
+void TCSSParser_Trace(TCSSParser* parser, const char* construct, const char* what, const char* text, int32_t length);
