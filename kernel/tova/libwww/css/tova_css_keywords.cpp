@@ -49,13 +49,14 @@ constexpr uint8_t EnumOf(const char* keyword)
     return TOVA_STYLE_ENUM_UNDEFINED;  // caught below: every other keyword has its enum
 }
 
+constexpr int32_t kAllId = CSSKeyword_ValueId("all", 3);
+constexpr int32_t kBoldId = CSSKeyword_ValueId("bold", 4);
+constexpr int32_t kNineHundredId = CSSKeyword_ValueId("900", 3);
+
 constexpr uint8_t UsageOf(int32_t id)
 {
-    const int32_t all = CSSKeyword_ValueId("all", 3);
-    const int32_t bold = CSSKeyword_ValueId("bold", 4);
-    const int32_t nine = CSSKeyword_ValueId("900", 3);
-    if (id == all) return TOVA_CSS_KEYWORD_FONT_FACE;
-    if (id >= bold && id <= nine) return TOVA_CSS_KEYWORD_VALUE | TOVA_CSS_KEYWORD_FONT_FACE;
+    if (id == kAllId) return TOVA_CSS_KEYWORD_FONT_FACE;
+    if (id >= kBoldId && id <= kNineHundredId) return TOVA_CSS_KEYWORD_VALUE | TOVA_CSS_KEYWORD_FONT_FACE;
     return TOVA_CSS_KEYWORD_VALUE;
 }
 
