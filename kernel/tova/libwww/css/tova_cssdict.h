@@ -104,7 +104,7 @@ struct TCSSDecl {
     uint32_t fPropId;
     uint32_t fSpecificity;
     uint16_t fFlag;
-    uint16_t fPad;
+    int16_t fOrder;  // the running declaration number; presentational rules lie 32767 below
     tova_pix fNextDecl;
     tova_pix fValue;
 };

@@ -141,7 +141,79 @@ struct TCSSParser {
     int32_t fDeclCount;
     uint32_t fCurSpecificity;
     uint32_t fPseudoMask;
+    int32_t fNesting;  // @media blocks being read, bounded so no sheet can exhaust the stack
 };
+
+// The sheet descriptor of TCSSParser_ParseDocumentSheet.
+struct TCSSSheetSource {
+    void* fInclusion;
+    TURLString fBaseURL;
+    const char* fText;
+    int32_t fLength;
+    int32_t fCharset;
+    uint32_t fInclusionFlags;
+    tova_bool fImportPass;
+    uint32_t fMediaSeen;  // out: the media bits of every @media rule with a valid list
+};
+
+inline constexpr int32_t TOVA_CSS_MAX_NESTING = 16;
+
+// ---- Life cycle and driving ------------------------------------------------------------------------
+void TCSSParserClass_InitializeForDepot(TCSSParserClass* klass, TCSSPropertyLookupProc lookup);
+[[nodiscard]] tova_bool TCSSParserClass_SetDefaultSheet(TCSSParserClass* klass, const char* text, int32_t length);
+[[nodiscard]] tova_bool TCSSParserClass_SetUserSheet(TCSSParserClass* klass, const char* text, int32_t length);
+void TCSSParserClass_FreeSheets(TCSSParserClass* klass);
+void TCSSParserClass_SetHooks(TCSSParserClass* klass, TCSSDictPrintProc debug_print, TCSSNotifyProc notify);
+void TCSSParserClass_SetDictParams(TCSSParserClass* klass, const uint8_t params[8]);
+tova_bool TCSSParserClass_DepotRuleFilter(TCSSDict* dict, tova_pix decl, uint32_t state_mask, TPageOutline* tree,
+                                          tova_pix item);
+// The property lookup of the depot's class: the property name at the cursor.
+const TCSSPropertyEntry* TCSSParser_LookupProperty(TCSSParser* parser);
+
+[[nodiscard]] tova_bool TCSSParser_Initialize(TCSSParser* parser, const TCSSParserClass* klass,
+                                              TCSSParserOwner* owner);
+void TCSSParser_Finalize(TCSSParser* parser);
+[[nodiscard]] tova_bool TCSSParser_Restart(TCSSParser* parser);
+[[nodiscard]] tova_bool TCSSParser_LoadDefaultSheets(TCSSParser* parser);
+void TCSSParser_SelectLeniency(TCSSParser* parser, tova_bool lenient);
+void TCSSParser_ParseDocumentSheet(TCSSParser* parser, TCSSSheetSource* sheet);
+void TCSSParser_ParseStyleSheet(TCSSParser* parser, TCSSSheetSource* sheet);
+// Points the parser at a text (none: the cursor is cleared).
+void TCSSParser_SetText(TCSSParser* parser, const char* text, int32_t length, int32_t charset);
+tova_bool TCSSParser_MediaMatches(const TCSSParser* parser, uint32_t media_types);
+
+// ---- Grammar ----------------------------------------------------------------------------------------
+// A declaration list is a chain of TCSSDecl items, the newest first.
+void TCSSParser_ParseDeclarationList(TCSSParser* parser, tova_pix* io_list);
+tova_bool TCSSParser_ParseDeclaration(TCSSParser* parser, tova_pix* io_list);
+void TCSSParser_FreeDeclList(TCSSParser* parser, tova_pix list);
+
+// ---- Property values --------------------------------------------------------------------------------
+tova_bool TCSSParser_ParseGenericProperty(TCSSParser* parser, int32_t property, tova_pix* io_list);
+tova_bool TCSSParser_ParseValue(TCSSParser* parser, TCSSValue* value, int32_t property, tova_bool in_shorthand);
+struct TCSSToken;
+tova_bool TCSSParser_ParseColor(TCSSParser* parser, const TCSSToken* ident, TCSSValue* value);
+void TCSSParser_ParseRGBFunc(TCSSParser* parser, TCSSValue* value);
+int32_t TCSSParser_ParseRGBComponent(TCSSParser* parser);
+void TCSSParser_MakeNumberValue(int32_t kind, int32_t unit, int32_t integer, int32_t thousandths, TStyleTuple* tuple);
+tova_bool TCSSParser_MatchKeyword(TCSSParser* parser, TCSSValue* value, int32_t keyword);
+tova_bool TCSSParser_ParseImportant(TCSSParser* parser);
+// A declaration and a fresh value of a property, ready to be read and committed.
+void TCSSParser_InitDeclaration(TCSSDecl* decl, TCSSValue* value, int32_t property);
+tova_bool TCSSParser_CommitDeclarations(TCSSParser* parser, int32_t count, TCSSDecl* decls, TCSSValue* values,
+                                        tova_pix* io_list);
+tova_bool TCSSParser_AddDeclaration(TCSSParser* parser, TCSSDecl* decl, TCSSValue* value, tova_pix* io_list);
+tova_bool TCSSParser_AddDefaultDeclaration(TCSSParser* parser, int32_t property, tova_pix* io_list);
+// A rule of one declaration; `element` is an element key (0 none), `simple` one
+// simple selector (kind 0: no condition), `specificity` negative to compute it.
+tova_bool TCSSParser_AddPresentationalRule(TCSSParser* parser, uint32_t element, const TCSSPreciseSelectorInfo* simple,
+                                           const TCSSPropertyEntry* property, const TStyleTuple* tuple,
+                                           int32_t specificity);
+// The value readers of the page depot's class, by property id (nil slots: the generic reader).
+const TCSSValueParserProc* CSSParser_DepotValueParsers();
+
+// The element key of an HTML element token (0 is no key: the universal selector).
+inline uint32_t TCSSParser_ElementKey(int32_t token) { return token < 0 ? 0u : uint32_t(token) + 1u; }
 
 // ---- Specificity --------------------------------------------------------------------------------------
 // Each count byte saturates at 255, so that a selector of many parts never

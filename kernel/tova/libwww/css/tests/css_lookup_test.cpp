@@ -1,0 +1,293 @@
+// Rule lookup and cascade over a small document tree: order, states, the style
+// attribute, importance, first-child and lang, the lookup context's locking.
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/css/tova_css_lex.h"
+#include "tova/libwww/css/tova_css_lookup.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+
+namespace {
+
+using Attrs = std::initializer_list<std::pair<const char*, const char*>>;
+
+class CSSLookupTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        FixedString_Initialize();
+        TxxMLSchema_Initialize(&fSchema);
+        ASSERT_TRUE(TxxMLSchema_RegisterBuiltins(&fSchema));
+        TOutlineEnv_Init(&fEnv, &fSchema);
+        TPageOutline_SetEnv(&fTree, &fEnv);
+        ASSERT_TRUE(TPageOutline_Initialize(&fTree, nullptr));
+        fRoot = TPageOutline_Reset(&fTree, 10);
+        TCSSParserClass_InitializeForDepot(&fClass, nullptr);
+        fOwner.fMediaTypes = 1u << 7;  // screen
+        fOwner.fMediaGroups = CSSMedia_GroupsOfTypes(fOwner.fMediaTypes);
+        fOwner.fOwnParser = &fParser;
+        ASSERT_TRUE(TCSSParser_Initialize(&fParser, &fClass, &fOwner));
+        TCSSParser_SelectLeniency(&fParser, tova_false);
+    }
+    void TearDown() override
+    {
+        TCSSParser_Finalize(&fParser);
+        TPageOutline_Tidy(&fTree);
+        TOutlineEnv_Finalize(&fEnv);
+        TovaTankTest::TearDown();
+    }
+
+    tova_pix El(tova_pix parent, const char* tag, Attrs attrs = {})
+    {
+        tova_pix list = 0;
+        if (attrs.size()) {
+            TOutlineAttrBuilder b;
+            EXPECT_TRUE(TOutlineAttrBuilder_Begin(&b, &fTree, int32_t(attrs.size())));
+            for (const auto& [name, value] : attrs) {
+                const THTMLAttrInfo* info = HTMLAttrInfo_Get(name, int32_t(strlen(name)));
+                EXPECT_TRUE(TOutlineAttrBuilder_AddHTML(&b, info ? info : HTMLAttrInfo_Unknown(), name,
+                                                        int32_t(strlen(name)), value, int32_t(strlen(value))));
+            }
+            TOutlineAttrBuilder_End(&b, &list);
+        }
+        const THTMLElementInfo* info = HTMLElementInfo_Get(tag, int32_t(strlen(tag)));
+        const tova_pix pix = TPageOutline_NewHTMLElement(&fTree, info, nullptr, 0, list, 0);
+        EXPECT_NE(pix, 0u);
+        TTree_ChainChildBefore(&fTree.fTree, parent ? parent : fRoot, 0, pix);
+        return pix;
+    }
+    void Text(tova_pix parent) { TPageOutline_AddText(&fTree, parent, "t", 1, TOVA_OUTLINE_STORE_KEEPSPACE, 0); }
+
+    void Sheet(const std::string& text)
+    {
+        TCSSSheetSource sheet{};
+        sheet.fText = text.data();
+        sheet.fLength = int32_t(text.size());
+        sheet.fCharset = TOVA_CHARSET_US_ASCII;
+        TCSSParser_ParseDocumentSheet(&fParser, &sheet);
+    }
+
+    tova_pix Result(tova_pix element)
+    {
+        tova_pix result = 0;
+        EXPECT_TRUE(TCSSLookup_LookUpElement(&fParser, &fTree, tova_handle_nil, element, 0, &result));
+        return result;
+    }
+
+    // What a writer would end with for colour: the word of the last colour handed out.
+    struct Applied {
+        int32_t fCount = 0;       // colour values handed out
+        int32_t fColor = -1;      // the last one's word
+    };
+    Applied ApplyColor(tova_pix result, uint32_t state = 0, int32_t origin = -1)
+    {
+        Applied a;
+        if (!result) return a;
+        TCSSLookup lookup;
+        TCSSLookup_Begin(&fParser.fDict, result, state, &lookup);
+        while (const TStyleTuple* t = TCSSLookup_NextDeclaration(&lookup, tova_false, origin)) {
+            if (t->fName == TOVA_STYLE_NAME_COLOR) {
+                ++a.fCount;
+                a.fColor = TStyleTuple_Word(t, 0);
+            }
+        }
+        TCSSLookup_End(&lookup);
+        return a;
+    }
+    static int32_t Named(const char* name) { return CSSKeyword_FindColor(name, int32_t(strlen(name)))->fToken.fID; }
+
+    TxxMLSchema fSchema{};
+    TOutlineEnv fEnv{};
+    TPageOutline fTree{};
+    tova_pix fRoot = 0;
+    TCSSParserClass fClass{};
+    TCSSParserOwner fOwner{};
+    TCSSParser fParser{};
+};
+
+TEST_F(CSSLookupTest, EqualSpecificityTheLaterWins)
+{
+    const tova_pix body = El(0, "body");
+    const tova_pix p = El(body, "p");
+    Sheet("p { color: red } p { color: blue } body p { margin-top: 1px }");
+    const Applied a = ApplyColor(Result(p));
+    EXPECT_EQ(a.fCount, 1) << "one entry per style name and state survives";
+    EXPECT_EQ(a.fColor, Named("blue"));
+}
+
+TEST_F(CSSLookupTest, HoverEntriesSurviveAndApplyOnlyInTheirState)
+{
+    const tova_pix a = El(0, "a", {{"href", "x"}});
+    Sheet("a { color: red } a:hover { color: blue }");
+    const tova_pix result = Result(a);
+    EXPECT_TRUE(TCSSLookup_DependsOnState(&fParser.fDict, result, TOVA_CSS_PSEUDO_HOVER));
+    EXPECT_FALSE(TCSSLookup_DependsOnState(&fParser.fDict, result, TOVA_CSS_PSEUDO_FOCUS));
+    EXPECT_TRUE(TCSSLookup_HasStateEntry(&fParser.fDict, result, 1u << TOVA_CSS_PSEUDO_HOVER));
+    const Applied plain = ApplyColor(result);
+    EXPECT_EQ(plain.fCount, 1);
+    EXPECT_EQ(plain.fColor, Named("red"));
+    const Applied hover = ApplyColor(result, 1u << TOVA_CSS_PSEUDO_HOVER);
+    EXPECT_EQ(hover.fCount, 2);
+    EXPECT_EQ(hover.fColor, Named("blue"));
+}
+
+TEST_F(CSSLookupTest, ImportanceAndTheStyleAttribute)
+{
+    struct Row {
+        const char* name;
+        const char* sheet;
+        const char* style;
+        const char* wins;
+    } rows[] = {
+        {"important author rule beats the style attribute", "p { color: red !important }", "color: blue", "red"},
+        {"style attribute beats several ids", "#x#x#x { color: red }", "color: blue", "blue"},
+        {"important style attribute beats an important rule", "p { color: red !important }",
+         "color: blue !important", "blue"},
+        {"a block of the style attribute waits for its state", "", "color: red; :hover { color: blue }", "red"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(TCSSParser_Restart(&fParser));
+        const tova_pix p = El(0, "p", {{"id", "x"}, {"style", r.style}});
+        Sheet(r.sheet);
+        EXPECT_EQ(ApplyColor(Result(p)).fColor, Named(r.wins));
+    }
+    const tova_pix q = El(0, "p", {{"style", "color: red; :hover { color: blue }"}});
+    EXPECT_EQ(ApplyColor(Result(q), 1u << TOVA_CSS_PSEUDO_HOVER).fColor, Named("blue"));
+}
+
+TEST_F(CSSLookupTest, FirstChildAndLang)
+{
+    const tova_pix div = El(0, "div");
+    Text(div);
+    const tova_pix first = El(div, "p", {{"lang", "en-US"}});
+    const tova_pix second = El(div, "p", {{"lang", "eng"}});
+    const tova_pix span = El(first, "span");
+    Sheet("p:first-child { color: red } :lang(en) { margin-top: 2px } div:first-child { color: blue }");
+    EXPECT_EQ(ApplyColor(Result(first)).fColor, Named("red")) << "a text before it does not count";
+    EXPECT_EQ(ApplyColor(Result(second)).fCount, 0);
+    EXPECT_EQ(ApplyColor(Result(div)).fCount, 0) << "the root element is no first child";
+    const auto margin = [&](tova_pix e) {
+        const tova_pix result = Result(e);
+        bool found = false;
+        if (!result) return found;
+        TCSSLookup lookup;
+        TCSSLookup_Begin(&fParser.fDict, result, 0, &lookup);
+        while (const TStyleTuple* t = TCSSLookup_NextDeclaration(&lookup, tova_false, -1))
+            found = found || t->fName == TOVA_STYLE_NAME_MARGIN_TOP;
+        TCSSLookup_End(&lookup);
+        return found;
+    };
+    EXPECT_TRUE(margin(first)) << "en matches en-US";
+    EXPECT_FALSE(margin(second)) << "en does not match eng";
+    EXPECT_TRUE(margin(span)) << "the nearest lang attribute above decides";
+}
+
+TEST_F(CSSLookupTest, CombinatorsAndNoMatch)
+{
+    const tova_pix div = El(0, "div", {{"class", "menu"}});
+    const tova_pix ul = El(div, "ul");
+    const tova_pix li1 = El(ul, "li");
+    const tova_pix li2 = El(ul, "li");
+    Sheet("div.menu > ul li + li { color: red } div > li { color: blue }");
+    EXPECT_EQ(ApplyColor(Result(li2)).fColor, Named("red"));
+    EXPECT_EQ(Result(li1), 0u) << "no rule and no style attribute: no result";
+    EXPECT_FALSE(TCSSLookup_DependsOnState(&fParser.fDict, 0, TOVA_CSS_PSEUDO_HOVER));
+    EXPECT_EQ(Result(li2), Result(li2)) << "equal results are stored once";
+}
+
+TEST_F(CSSLookupTest, OriginFiltersOfTheRunningLookup)
+{
+    const tova_pix p = El(0, "p", {{"style", "color: blue"}});
+    Sheet("p { color: red }");
+    const tova_pix result = Result(p);
+    EXPECT_EQ(ApplyColor(result, 0, TOVA_CSS_ORIGIN_AUTHOR_SHEET).fCount, 0)
+        << "the lighter colour of the same state was dropped while collecting";
+    EXPECT_EQ(ApplyColor(result, 0, TOVA_CSS_ORIGIN_STYLE_ATTR).fColor, Named("blue"));
+    EXPECT_EQ(ApplyColor(result, 0, 16).fCount, 0) << "no origin nibble is 16";
+    TCSSLookup lookup;
+    TCSSLookup_Begin(&fParser.fDict, result, 0, &lookup);
+    int32_t origin = -1;
+    const TStyleTuple* t = TCSSLookup_NextDeclarationInRange(&lookup, 3, 3, &origin);
+    ASSERT_NE(t, nullptr) << "the whole top byte of a normal style attribute is 3";
+    EXPECT_EQ(origin, TOVA_CSS_ORIGIN_STYLE_ATTR);
+    EXPECT_EQ(TCSSLookup_NextDeclarationInRange(&lookup, 0x50, 0x7F, &origin), nullptr);
+    TCSSLookup_End(&lookup);
+}
+
+TEST_F(CSSLookupTest, LookupFailsCleanlyWithoutMemory)
+{
+    const tova_pix p = El(0, "p", {{"style", "color: blue; margin-top: 1px"}});
+    Sheet("p { color: red }");
+    const TTankUsage before = TovaTankUsage();
+    (void)before;
+    TovaFailEachAllocation(
+        [&] {
+            tova_pix result = 0;
+            return TCSSLookup_LookUpElement(&fParser, &fTree, tova_handle_nil, p, 0, &result) && result != 0;
+        },
+        [&] {}, [&] {});
+}
+
+// ---- The lookup context -------------------------------------------------------------------------
+
+class CSSLookupContextTest : public CSSLookupTest {
+protected:
+    tova_pix Declarations(const char* text)
+    {
+        fText = text;
+        TCSSParser_SetText(&fParser, fText.data(), int32_t(fText.size()), TOVA_CHARSET_US_ASCII);
+        fParser.fOrigin = TOVA_CSS_ORIGIN_AUTHOR_SHEET;
+        fParser.fCurSpecificity = 0x02000001;
+        tova_pix list = 0;
+        TCSSParser_ParseDeclarationList(&fParser, &list);
+        return list;
+    }
+    std::string fText;
+};
+
+TEST_F(CSSLookupContextTest, LocksOnceAndKeepsTheHeavierOfOneProperty)
+{
+    TCSSLookupContext c;
+    TCSSLookupContext_Initialize(&c, &fParser.fDict);
+    TCSSLookupContext_Tidy(&c);
+    EXPECT_EQ(c.fCascade, nullptr) << "no collection: nothing locked, nothing unlocked";
+
+    const tova_pix light = Declarations("{ color: red; margin-top: 1px }");
+    const tova_pix heavy = Declarations("{ color: blue }");
+    TCSSLookupContext_Initialize(&c, &fParser.fDict);
+    EXPECT_EQ(TCSSLookupContext_Collect(&c, light, 0, 0x02000001, &fTree, 0), 1);
+    TCSSCascade* locked = c.fCascade;
+    EXPECT_EQ(TCSSLookupContext_Collect(&c, heavy, 0, 0x02000100, &fTree, 0), 1);
+    EXPECT_EQ(c.fCascade, locked) << "the second collection reuses the locked blocks";
+    EXPECT_EQ(c.fCascade->fCount, 2);
+    TCSSLookupContext_Sort(&c);
+    EXPECT_EQ(c.fCascade->fEntries[1].fWeight, 0x02000100) << "the heavier colour is kept, sorted last";
+    TCSSLookupContext_Tidy(&c);
+    EXPECT_TRUE(fParser.fDict.fCascade);
+    // Locked once, unlocked once: the block can move again.
+    EXPECT_TRUE(tova_std_vhandle_realloc(fParser.fDict.fCascade, tova_std_vhandle_size(fParser.fDict.fCascade)));
+    TCSSParser_FreeDeclList(&fParser, light);
+    TCSSParser_FreeDeclList(&fParser, heavy);
+}
+
+TEST_F(CSSLookupContextTest, StyleNamesOutsideTheTableAreNeverCollected)
+{
+    TCSSDecl decl;
+    TCSSDecl_Init(&decl, CSSToken_PropertyById(TOVA_TKID_CSSP_margin));  // a shorthand: no style name
+    const tova_pix pix = TCSSDict_NewRecord(&fParser.fDict, int32_t(sizeof(decl)));
+    TCSSDict_Write(&fParser.fDict, pix, &decl, int32_t(sizeof(decl)));
+    TCSSLookupContext c;
+    TCSSLookupContext_Initialize(&c, &fParser.fDict);
+    TCSSLookupContext_Collect(&c, pix, 0, -1, &fTree, 0);
+    EXPECT_EQ(c.fCascade->fCount, 0);
+    TCSSLookupContext_Tidy(&c);
+    TCSSDict_FreeDecls(&fParser.fDict, pix);
+}
+
+}  // namespace

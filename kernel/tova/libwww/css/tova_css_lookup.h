@@ -1,0 +1,88 @@
+// Style-sheet rule lookup: the declarations of the page's dictionary that
+// match one element, with its style attribute, in cascade order, stored as a
+// shared lookup result; the running lookup that hands them out; the lookup
+// context that collects them.
+//
+// The context locks the dictionary's four lookup blocks from its first
+// collection to its tidy, so one dictionary serves one lookup at a time. A
+// running lookup keeps its result locked from Begin to End, and the value it
+// handed out last until that is released.
+#pragma once
+
+#include "tova/libwww/css/tova_cssparser.h"
+
+struct TPageOutline;
+
+// ---- Lookup context ------------------------------------------------------------------------------
+struct TCSSCascadeEntry {
+    tova_pix fDecl;
+    uint32_t fOrigin;  // the state mask the declaration was matched with
+    int32_t fWeight;   // its specificity word
+    int32_t fOrder;    // its order number
+};
+static_assert(sizeof(TCSSCascadeEntry) == 16);
+
+struct TCSSCascade {
+    int32_t fCount;
+    uint32_t fOriginMask;  // the union of the entries' state masks
+    TCSSCascadeEntry fEntries[1];
+};
+
+struct TCSSLookupContext {
+    TCSSDict* fDict;
+    TCSSCascade* fCascade;  // nil until the first collection: the blocks are not locked
+    TCSSCascadeEntry* fWork1;
+    TCSSCascadeEntry* fWork2;
+    int32_t* fChain;
+    int32_t fStartIndex[TOVA_STYLE_NAME_COUNT];
+};
+
+void TCSSLookupContext_Initialize(TCSSLookupContext* context, TCSSDict* dict);
+void TCSSLookupContext_Tidy(TCSSLookupContext* context);
+// Collects a declaration chain with a state mask and a weight (-1: each
+// declaration's own); the element goes to the dictionary's filter. Always 1.
+int32_t TCSSLookupContext_Collect(TCSSLookupContext* context, tova_pix first, uint32_t origin, int32_t weight,
+                                  TPageOutline* tree, tova_pix item);
+void TCSSLookupContext_Sort(TCSSLookupContext* context);
+
+// ---- Looking up an element ---------------------------------------------------------------------------
+// False when memory ran out; else true with the result (0 when nothing matched).
+[[nodiscard]] tova_bool TCSSLookup_LookUpElement(TCSSParser* parser, TPageOutline* tree, TURLString base,
+                                                 tova_pix element, tova_pix attributes, tova_pix* out_result);
+// Reads a style attribute's text into a declaration chain, its blocks scoped to
+// pseudo-classes collected as they are read when a context is given.
+tova_bool TCSSLookup_ParseStyleAttr(TCSSParser* parser, const char* text, int32_t length, TURLString base,
+                                    TCSSLookupContext* context, TPageOutline* tree, tova_pix element,
+                                    tova_pix* io_lists, int32_t* io_list_count, int32_t max_lists);
+
+// ---- Running lookup -----------------------------------------------------------------------------------
+enum : uint32_t {
+    TOVA_CSS_STATE_AFTER = 1u << 7,
+    TOVA_CSS_STATE_BEFORE = 1u << 8,
+};
+
+struct TCSSLookup {
+    TCSSDict* fDict;
+    uint32_t fState;
+    tova_pix fResult;
+    const uint32_t* fLocated;  // the result's triples while it is locked
+    int32_t fCount;
+    int32_t fIndex;
+    tova_pix fValue;  // the value item handed out last, pinned until released
+    uint32_t fSpecificity;
+    uint32_t fBest[TOVA_STYLE_NAME_COUNT];
+};
+
+void TCSSLookup_Begin(TCSSDict* dict, tova_pix result, uint32_t state, TCSSLookup* lookup);
+// The next value to apply: origin nibble `origin` (all when negative). A value
+// whose enum is TOVA_STYLE_ENUM_UNDEFINED comes from a shorthand default and
+// asks for the name's initial value.
+const TStyleTuple* TCSSLookup_NextDeclaration(TCSSLookup* lookup, tova_bool lock, int32_t origin);
+const TStyleTuple* TCSSLookup_NextDeclarationInRange(TCSSLookup* lookup, int32_t low, int32_t high,
+                                                     int32_t* out_origin);
+void TCSSLookup_UnlocateDeclaration(TCSSLookup* lookup);
+void TCSSLookup_UnlockDeclaration(TCSSLookup* lookup);
+void TCSSLookup_End(TCSSLookup* lookup);
+
+tova_bool TCSSLookup_DependsOnState(TCSSDict* dict, tova_pix result, int32_t state);
+tova_bool TCSSLookup_HasStateEntry(TCSSDict* dict, tova_pix result, uint32_t mask);
