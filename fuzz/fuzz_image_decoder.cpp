@@ -1,0 +1,178 @@
+// Fuzz targets of the image decoders: content fed in random-sized pieces as a page's bytes arrive.
+//
+// Built once per decoder (FUZZ_DECODER_GIF, _BMP, _PNG or _JPEG). Input: four
+// option bytes, then the image. Option 0 seeds the piece sizes; option 1 picks
+// the total (bit 0: -1, "until done"; bit 1: the length known only at the end),
+// option 2 the output size (0 the image's own) and option 3 a clip rectangle
+// (GIF). After every call each frame's valid rows and update band must lie
+// inside its map; the decoder must finish once everything is given and known;
+// a failed check, a leak or a pixel read past the map aborts.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "fuzz/fuzz_peers.h"
+#include "tova/libcodec/tova_decoder.h"
+#include "tova/libcodec/tova_decoder_bmp.h"
+#include "tova/libcodec/tova_decoder_gif.h"
+#include "tova/libcodec/tova_decoder_ijgjpeg.h"
+#include "tova/libcodec/tova_decoder_libpng.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+namespace {
+
+alignas(16) uint8_t gArea[48 * 1024 * 1024];
+
+TWWWPixelMapModule gPixmaps;
+TWWWImageModule gImages;
+
+#if defined(FUZZ_DECODER_GIF)
+TGIFDecoderClass gGif;
+TImageDecoderClass* StartClass()
+{
+    GIFDecoder_Initialize(&gGif);
+    return &gGif.fBase;
+}
+#elif defined(FUZZ_DECODER_JPEG)
+TIJGJPEGDecoderClass gJpeg;
+TImageDecoderClass* StartClass()
+{
+    IJGJPEGDecoder_Initialize(&gJpeg);
+    return &gJpeg.fBase;
+}
+#else
+TImageDecoderClass gClass;
+TImageDecoderClass* StartClass()
+{
+#if defined(FUZZ_DECODER_PNG)
+    LIBPNGDecoder_Initialize(&gClass);
+#else
+    BMPDecoder_Initialize(&gClass);
+#endif
+    return &gClass;
+}
+#endif
+
+[[noreturn]] void Fail(const char* what, int32_t a, int32_t b)
+{
+    fprintf(stderr, "%s (%d, %d)\n", what, a, b);
+    abort();
+}
+
+// Every frame's rows and band inside its map; the pixels are read whole so a
+// map smaller than its record says is caught.
+void CheckFrames(TWWWImage image)
+{
+    const int32_t frames = TWWWImage_Frames(image);
+    for (int32_t i = 0; i < frames; ++i) {
+        TWWWPixelMap* map = TWWWImage_LockPixelMap(image, i);
+        if (!map)
+            Fail("frame without a map", i, frames);
+        if (map->fValidRows < 0 || map->fValidRows > map->fHeight)
+            Fail("valid rows outside the frame", map->fValidRows, map->fHeight);
+        if (map->fUpdateRows < 0 || (map->fUpdateRows > 0 && (map->fUpdateTop < 0 ||
+                                                              map->fUpdateTop + map->fUpdateRows > map->fHeight)))
+            Fail("update band outside the frame", map->fUpdateTop, map->fUpdateRows);
+        if ((map->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_DATAMASK) != TOVA_WWWPIXMAP_FLAG_NODATA && map->fHeight > 0) {
+            const uint8_t* p = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
+            if (p) {
+                volatile uint8_t sum = 0;
+                const size_t bytes = size_t(map->fRowBytes) * size_t(map->fHeight);
+                sum = sum + p[0] + p[bytes - 1];
+                TWWWPixelMap_UnlockPixel(map);
+            }
+        }
+        TWWWImage_UnlockPixelMap(image, i);
+    }
+}
+
+// A small deterministic generator for the piece sizes.
+struct Pieces {
+    uint32_t fState;
+    int32_t Next()
+    {
+        fState = fState * 1103515245u + 12345u;
+        const uint32_t r = fState >> 16;
+        // Mostly small pieces, now and then a large one.
+        return (r & 7) == 0 ? int32_t(r % 4096) + 1 : int32_t(r % 97) + 1;
+    }
+};
+
+}  // namespace
+
+// ---- Peers -----------------------------------------------------------------------------
+// The rest are in fuzz_peers.cpp. A fixed tick: frame delays must not make runs differ.
+extern "C" uint32_t tovaGetTickCountPeer() { return 5000; }
+extern "C" int32_t tovaPixelMapOptimizePeer(int32_t, int32_t, int32_t, void*, uint8_t*, int32_t, int32_t) { return 0; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static TImageDecoderClass* cls = [] {
+        if (!tova_std_memory_initialize(gArea, sizeof gArea))
+            return static_cast<TImageDecoderClass*>(nullptr);
+        WWWPixelMap_Initialize(&gPixmaps);
+        WWWImage_Initialize(&gImages, &gPixmaps);
+        return StartClass();
+    }();
+    if (!cls || size < 4 || size > 256 * 1024)
+        return 0;
+    Pieces pieces{data[0] * 2654435761u + 1};
+    const bool untilDone = data[1] & 1;
+    const bool knownAtEnd = data[1] & 2;
+    const int32_t outSide = data[2] == 0 ? -1 : data[2];
+    const uint8_t clip = data[3];
+    const uint8_t* image_data = data + 4;
+    const int32_t length = int32_t(size - 4);
+
+    TTankUsage before;
+    tova_std_memory_debug_usage(&before);
+    const TWWWImage image = WWWImage_New(&gImages);
+    const TImageDecoder decoder = ImageDecoder_New(cls);
+    if (!image || !decoder)
+        Fail("no decoder", 0, 0);
+    if (clip & 0x80) {
+        const TRect r{clip & 7, (clip >> 3) & 7, (clip & 7) + 1 + ((clip >> 2) & 15), ((clip >> 3) & 7) + 1 + (clip & 15)};
+        TImageDecoder_SetClipRect(decoder, &r);
+    }
+
+    // Each call sees a fresh copy of exactly the bytes received so far, at a new address.
+    int32_t avail = pieces.Next();
+    if (avail > length)
+        avail = length;
+    int32_t code = 0;
+    int32_t calls = 0;
+    int32_t waitsAtEnd = 0;
+    const int32_t limit = 8 * length + 20000;
+    for (; calls < limit; ++calls) {
+        const int32_t total = untilDone ? -1 : (knownAtEnd && avail < length) ? 0 : length;
+        std::unique_ptr<uint8_t[]> copy(new uint8_t[size_t(avail > 0 ? avail : 1)]);
+        memcpy(copy.get(), image_data, size_t(avail));
+        code = TImageDecoder_Progress(decoder, image, copy.get(), avail, total, outSide, outSide);
+        if (code < 0 || (code & ~(TOVA_POLL_DONE | TOVA_POLL_ERROR | TOVA_POLL_WAIT | TOVA_POLL_FRAME)) != 0)
+            Fail("progress code", code, calls);
+        CheckFrames(image);
+        if (code & (TOVA_POLL_DONE | TOVA_POLL_ERROR))
+            break;
+        if (avail == length) {
+            if (code == TOVA_POLL_WAIT && ++waitsAtEnd > 2) {
+                // With the whole content given and its length known the decoder must end.
+                if (!untilDone)
+                    Fail("waits for more than the known total", avail, length);
+                break;
+            }
+        } else if (code == TOVA_POLL_WAIT || (pieces.Next() & 3) == 0) {
+            const int32_t more = pieces.Next();
+            avail = more < length - avail ? avail + more : length;
+        }
+    }
+    if (calls == limit)
+        Fail("never ends", length, calls);
+    TImageDecoder_Delete(decoder);
+    TWWWImage_Delete(image);
+    TTankUsage after;
+    tova_std_memory_debug_usage(&after);
+    if (memcmp(&before, &after, sizeof before) != 0)
+        Fail("tank usage changed", 0, 0);
+    return 0;
+}
