@@ -99,6 +99,24 @@ void ImageDecoder_FitSize(int32_t* io_w, int32_t* io_h, int32_t in_max_w, int32_
     *io_h = static_cast<int32_t>(h);
 }
 
+void ImageDecoder_AddUpdateRows(TWWWPixelMap* frame, int32_t top, int32_t bottom)
+{
+    const int32_t h = frame->fHeight;
+    top = top < 0 ? 0 : top > h ? h : top;
+    bottom = bottom < 0 ? 0 : bottom > h ? h : bottom;
+    if (bottom <= top)
+        return;
+    if (frame->fUpdateRows > 0) {
+        const int32_t oldBottom = frame->fUpdateTop + frame->fUpdateRows;
+        if (frame->fUpdateTop < top)
+            top = frame->fUpdateTop < 0 ? 0 : frame->fUpdateTop;
+        if (oldBottom > bottom)
+            bottom = oldBottom > h ? h : oldBottom;
+    }
+    frame->fUpdateTop = top;
+    frame->fUpdateRows = bottom - top;
+}
+
 // ---- Module --------------------------------------------------------------------------
 
 void WWWImage_Initialize(TWWWImageModule* module, TWWWPixelMapModule* in_pixmap_module)

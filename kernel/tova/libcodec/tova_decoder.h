@@ -101,6 +101,10 @@ void TImageDecoder_Delete(TImageDecoder self);
 int32_t TImageDecoder_SetClipRect(TImageDecoder self, const TRect* in_rect);
 void TImageDecoder_TidyFrame(TImageDecoder self, TWWWImage in_image, int32_t in_frame);
 void ImageDecoder_FitSize(int32_t* io_w, int32_t* io_h, int32_t in_max_w, int32_t in_max_h);
+// Adds rows [in_top, in_bottom) to a frame's update band: the band becomes the
+// least run of rows holding both, cut to the frame, so that a consumer which
+// repaints the band never misses a written row nor reads past the map.
+void ImageDecoder_AddUpdateRows(TWWWPixelMap* io_frame, int32_t in_top, int32_t in_bottom);
 
 // ---- Module --------------------------------------------------------------------------
 void WWWImage_Initialize(TWWWImageModule* module, TWWWPixelMapModule* in_pixmap_module);

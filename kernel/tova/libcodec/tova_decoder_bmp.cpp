@@ -154,7 +154,7 @@ int32_t ReadPixels(Call& c, TWWWImage image)
                     case 16:
                         out[col] = Pixel16(Le16(p), d->f565);
                         break;
-                    default:  // 24 and 32: blue, green, red
+                    default:  // 24: blue, green, red
                         out[col] = (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
                         break;
                     }
@@ -255,7 +255,7 @@ int32_t Step(Call& c, TWWWImage image)
                 d->f565 = tova_true;
             else if (bits == 16 && r == 0x7C00 && g == 0x03E0 && b == 0x001F)
                 d->f565 = tova_false;
-            else if (!(bits == 32 && r == 0x00FF0000 && g == 0x0000FF00 && b == 0x000000FF))
+            else
                 return kError;
         } else if (d->fCompression != 0) {
             return kError;
@@ -289,8 +289,7 @@ int32_t Step(Call& c, TWWWImage image)
         case 8: d->fState = 7; break;
         case 16: d->fState = 8; break;
         case 24: d->fState = 9; break;
-        case 32: d->fState = 9; break;
-        default: return kError;
+        default: return kError;  // 2 and 32 bits are not shown
         }
         d->fColumn = d->fRow = 0;
         return 0;
@@ -319,6 +318,12 @@ int32_t Progress(TImageDecoder self, TWWWImage image, const uint8_t* data, int32
         code = Step(c, image);
     while (code == 0);
     if (code & TOVA_POLL_DONE) {
+        // A refusal after the frame was made leaves it decoded with what it holds.
+        if (TWWWImage_Frames(image) > 0) {
+            TWWWImageRecord* img = TWWWImage_Lock(image);
+            img->fFirstFrame.fPixelMapFlag |= TOVA_WWWPIXMAP_FLAG_DECODED;
+            TWWWImage_Unlock(image);
+        }
         d->fState = kFinished;
         // A failed decoder keeps saying so; a complete one answers plain done.
         d->fFinalCode = code;

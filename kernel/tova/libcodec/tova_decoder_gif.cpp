@@ -24,7 +24,7 @@ struct TGIFDecoderRecord {
     TRect fClip;
     int32_t fConsumed, fWindowEnd;
     tova_bool fAllData;
-    TRect fPrevRect;
+    TRect fPrevArea;  // where the row writer put the previous image, in frame coordinates
     int32_t fPrevDisposal;
     TWWWPixelMap fSavedFrame;
     int32_t fRestoreFrame;
@@ -49,6 +49,40 @@ uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8
 int32_t Scale(int32_t v, int32_t to, int32_t from)
 {
     return to == from ? v : static_cast<int32_t>(int64_t{v} * to / from);
+}
+
+int32_t Clamp(int32_t v, int32_t hi) { return v < 0 ? 0 : v > hi ? hi : v; }
+
+int32_t OutRow(const TGIFDecoderRecord* d, int32_t y) { return Scale(y, d->fOutH, d->fScreenH) - d->fClip.fY; }
+int32_t OutColumn(const TGIFDecoderRecord* d, int32_t x) { return Scale(x, d->fOutW, d->fScreenW) - d->fClip.fX; }
+
+void ClearArea(TWWWPixelMap* map, const TRect& area)
+{
+    const TRect all{0, 0, map->fWidth, map->fHeight};
+    TRect cut;
+    if (TRect_IntersectRect(&area, &all, &cut))
+        TWWWPixelMap_ClearRect(map, &cut);
+}
+
+// An end code before the last pixel completes the first frame: the rows it
+// never reached would show whatever the pixel block held, so they are cleared
+// (later frames start as a copy of the one before and need nothing).
+void ClearUnreached(const TGIFDecoderRecord* d, TWWWPixelMap* map)
+{
+    if (d->fPass > 0)
+        return;  // the first interlace pass has filled every row
+    const int32_t bottom = d->fTop + d->fHeight;
+    const int32_t row = OutRow(d, d->fY);
+    int32_t reached = d->fY <= d->fTop ? OutRow(d, d->fTop) : d->fInterlace ? row : OutRow(d, d->fY - 1) + 1;
+    if (d->fX > d->fLeft && row >= reached) {
+        int32_t rowEnd = d->fInterlace ? OutRow(d, d->fY + 8 < bottom ? d->fY + 8 : bottom) : row + 1;
+        if (rowEnd <= row)
+            rowEnd = row + 1;
+        const int32_t x0 = OutColumn(d, d->fX - 1) + 1;
+        ClearArea(map, TRect{x0, row, map->fWidth - x0, rowEnd - row});
+        reached = rowEnd;
+    }
+    ClearArea(map, TRect{0, reached, map->fWidth, map->fHeight - reached});
 }
 
 // ---- Size probe, new, delete -----------------------------------------------------------
@@ -209,7 +243,8 @@ int32_t SetUpFrame(TGIFDecoderRecord* d, TWWWImage image, int32_t minCodeSize)
         if (!covers)
             ClearWhole(image, 0);
         TWWWPixelMap* map = TWWWImage_LockPixelMap(image, 0);
-        map->fValidRows = map->fUpdateRows = Scale(d->fTop, fh, H);
+        // An image whose top lies below the screen has nothing above it but the frame.
+        map->fValidRows = map->fUpdateRows = Clamp(Scale(d->fTop, fh, H), fh);
         map->fUpdateTop = 0;
         TWWWImage_UnlockPixelMap(image, 0);
         d->fRestoreFrame = 0;
@@ -220,30 +255,15 @@ int32_t SetUpFrame(TGIFDecoderRecord* d, TWWWImage image, int32_t minCodeSize)
             ComposeFrom(d, image, d->fRestoreFrame, n);
         } else {
             ComposeFrom(d, image, n - 1, n);
-            if (d->fPrevDisposal == 2 && d->fPrevRect.fWidth > 0 && d->fPrevRect.fHeight > 0) {
-                int32_t x0 = d->fPrevRect.fX, x1 = d->fPrevRect.fX + d->fPrevRect.fWidth;
-                int32_t y0 = d->fPrevRect.fY, y1 = d->fPrevRect.fY + d->fPrevRect.fHeight;
-                if (fw != W) {
-                    x0 = Scale(x0, fw, W);
-                    x1 = Scale(x1 - 1, fw, W) + 1;
-                }
-                if (fh != H) {
-                    y0 = Scale(y0, fh, H);
-                    y1 = Scale(y1 - 1, fh, H) + 1;
-                }
-                const TRect prev{x0 - d->fClip.fX, y0 - d->fClip.fY, x1 - x0, y1 - y0};
-                const TRect all{0, 0, fw, fh};
-                TRect cut;
-                if (TRect_IntersectRect(&prev, &all, &cut)) {
-                    TWWWPixelMap* map = TWWWImage_LockPixelMap(image, n);
-                    TWWWPixelMap_ClearRect(map, &cut);
-                    TWWWImage_UnlockPixelMap(image, n);
-                }
+            if (d->fPrevDisposal == 2) {
+                TWWWPixelMap* map = TWWWImage_LockPixelMap(image, n);
+                ClearArea(map, d->fPrevArea);
+                TWWWImage_UnlockPixelMap(image, n);
             }
         }
         TWWWPixelMap* map = TWWWImage_LockPixelMap(image, n);
         map->fUpdateTop = 0;
-        map->fUpdateRows = Scale(d->fTop, fh, H);
+        map->fUpdateRows = Clamp(Scale(d->fTop, fh, H), map->fHeight);
         TWWWImage_UnlockPixelMap(image, n);
         if (d->fDisposal != 3) {
             if (d->fRestoreFrame == -1)
@@ -264,12 +284,20 @@ int32_t SetUpFrame(TGIFDecoderRecord* d, TWWWImage image, int32_t minCodeSize)
     TWWWPixelMap* map = TWWWImage_LockPixelMap(image, n);
     map->fDelay = d->fDelay ? d->fDelay * d->fClass->fDelayUnit : d->fClass->fDefaultDelay;
     TWWWImage_UnlockPixelMap(image, n);
-    d->fPrevRect = TRect{d->fLeft, d->fTop, d->fWidth, d->fHeight};
     d->fPrevDisposal = d->fDisposal;
     d->fX = d->fLeft;
     d->fY = d->fTop;
     d->fPass = 0;
     d->fFrame = n;
+    // Disposal 2 clears what the row writer covers: screen pixels mapped by
+    // the output size before clipping, less the clip origin.
+    if (d->fWidth > 0 && d->fHeight > 0) {
+        const int32_t x0 = OutColumn(d, d->fLeft), x1 = OutColumn(d, d->fLeft + d->fWidth - 1) + 1;
+        const int32_t y0 = OutRow(d, d->fTop), y1 = OutRow(d, d->fTop + d->fHeight - 1) + 1;
+        d->fPrevArea = TRect{x0, y0, x1 - x0, y1 - y0};
+    } else {
+        d->fPrevArea = TRect{0, 0, 0, 0};
+    }
     if (d->fTransFlag) {
         d->fSavedColour = d->fActiveTable[d->fTransIndex];
         d->fActiveTable[d->fTransIndex] = kTransparentMarker;
@@ -298,9 +326,6 @@ bool Advance(TGIFDecoderRecord* d)
     return false;
 }
 
-int32_t OutRow(const TGIFDecoderRecord* d, int32_t y) { return Scale(y, d->fOutH, d->fScreenH) - d->fClip.fY; }
-
-int32_t Clamp(int32_t v, int32_t hi) { return v < 0 ? 0 : v > hi ? hi : v; }
 
 int32_t WriteRows(Call& c, TWWWImage image)
 {
@@ -315,8 +340,6 @@ int32_t WriteRows(Call& c, TWWWImage image)
     const bool firstFrame = d->fFrame == 0;
     const int32_t u0 = Clamp(OutRow(d, d->fY), fh);
     const int32_t p0 = d->fPass;
-    if (map->fUpdateRows == 0)
-        map->fUpdateTop = OutRow(d, d->fY);
     const int32_t bottom = d->fTop + d->fHeight;
     const uint8_t* head = c.At();
     const uint8_t* tail = c.data + d->fWindowEnd;
@@ -335,6 +358,8 @@ int32_t WriteRows(Call& c, TWWWImage image)
         }
         if (r == TOVA_LZW_END) {
             complete = true;  // an early end code completes the frame
+            if (firstFrame)
+                ClearUnreached(d, map);
             break;
         }
         for (int32_t i = count - 1; i >= 0 && !complete; --i) {
@@ -366,27 +391,27 @@ int32_t WriteRows(Call& c, TWWWImage image)
     }
     d->fConsumed = static_cast<int32_t>(head - c.data);
     int32_t u1, p1 = d->fPass;
+    int32_t written;  // below the last row touched, the row in progress included
     if (complete) {
-        u1 = fh;
+        u1 = written = fh;
         p1 = d->fInterlace ? 3 : 0;
     } else {
-        u1 = Clamp(OutRow(d, d->fY), fh);
+        u1 = written = Clamp(OutRow(d, d->fY), fh);
+        if (d->fX > d->fLeft) {
+            const int32_t fill = d->fInterlace ? (!firstFrame && d->fTransFlag ? 1 : kPassFill[d->fPass]) : 1;
+            const int32_t rowEnd = OutRow(d, d->fY + fill < bottom ? d->fY + fill : bottom);
+            written = Clamp(rowEnd > u1 ? rowEnd : u1 + 1, fh);
+        }
     }
-    int32_t grow = d->fInterlace ? u1 - u0 + fh * (p1 - p0) : u1 - u0;
-    if (grow > 0)
-        map->fUpdateRows += grow;
+    // A pass that wraps within the call wrote rows above u0 too.
+    if (d->fInterlace && p1 > p0)
+        ImageDecoder_AddUpdateRows(map, 0, fh);
+    else
+        ImageDecoder_AddUpdateRows(map, u0, written);
     if (d->fInterlace && (p1 > 0 || complete))
         map->fValidRows = fh;
     else if (u1 > map->fValidRows)
         map->fValidRows = u1;
-    if (map->fUpdateRows > 0 && map->fUpdateTop < 0) {
-        map->fUpdateRows += map->fUpdateTop;
-        map->fUpdateTop = 0;
-        if (map->fUpdateRows < 0)
-            map->fUpdateRows = 0;
-    }
-    if (map->fUpdateTop + map->fUpdateRows > fh)
-        map->fUpdateRows = fh - map->fUpdateTop > 0 ? fh - map->fUpdateTop : 0;
     if (result != TOVA_POLL_WAIT)
         map->fPixelMapFlag |= TOVA_WWWPIXMAP_FLAG_DECODED;
     if (pixels)

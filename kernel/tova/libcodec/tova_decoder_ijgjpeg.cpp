@@ -326,8 +326,10 @@ int32_t Feed(TIJGJPEGDecoderRecord* d)
     }
     TJPEGSource* src = Source(d->fBlock);
     const size_t unused = src->fPub.bytes_in_buffer;
-    // Bytes libjpeg has not asked beyond yet are worth a try first.
-    if (!d->fWanted && unused > 0)
+    // Bytes libjpeg has not asked beyond yet are worth a try first; so is
+    // the work left when everything is consumed and libjpeg asked for
+    // nothing more (the end marker read, a total of -1 never says so).
+    if (!d->fWanted && (unused > 0 || d->fConsumed >= d->fAvail))
         return 0;
     if (d->fConsumed >= d->fAvail && MoreToCome(d))
         return TOVA_POLL_WAIT;
@@ -383,8 +385,6 @@ int32_t ReadScanlines(TIJGJPEGDecoderRecord* d)
 {
     j_decompress_ptr cinfo = &d->fBlock->fInfo;
     TWWWPixelMap* f = d->fFrame;
-    if (f->fUpdateRows == 0)
-        f->fUpdateTop = static_cast<int32_t>(cinfo->output_scanline);
     const int32_t height = static_cast<int32_t>(cinfo->output_height);
     const int32_t width = static_cast<int32_t>(cinfo->output_width) < f->fWidth ? static_cast<int32_t>(cinfo->output_width)
                                                                                  : f->fWidth;
@@ -396,7 +396,9 @@ int32_t ReadScanlines(TIJGJPEGDecoderRecord* d)
             return 1;
         if (y < f->fHeight) {
             WriteRow(d, y, d->fRowBuf[0], width);
-            f->fUpdateRows++;
+            // A new output pass starts again from the top, below a band a
+            // consumer may not have taken yet.
+            ImageDecoder_AddUpdateRows(f, y, y + 1);
             if (y + 1 > f->fValidRows)
                 f->fValidRows = y + 1;
         }

@@ -112,8 +112,6 @@ TEST_F(BMPDecoderTest, PixelFormatsAndHeaderSizes)
               return p;
           }(), 0},
          {{0x2F}}, {0x0A0B0C, 0x0D0E0F}},
-        {"32-bit by masks", {124, 2, 1, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF}, {}, 0},
-         {{1, 2, 3, 0xFF, 4, 5, 6, 0}}, {0x030201, 0x060504}},
     };
     for (const PixelCase& c : cases) {
         const Bytes bmp = MakeBmp(c.layout, c.rows);
@@ -144,12 +142,20 @@ TEST_F(BMPDecoderTest, Refusals)
         {"other masks", {40, 2, 2, 16, 3, {0xF00, 0xF0, 0xF}, {}, 0}},
         {"too many colours", {40, 2, 2, 8, 0, {}, {}, 257}},
         {"short header", {20, 2, 2, 8, 0, {}, {}, 0}},
+        {"32-bit", {40, 2, 2, 32, 0, {}, {}, 0}},
+        {"32-bit by masks", {124, 2, 2, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF}, {}, 0}},
     };
     for (const Refusal& c : cases) {
-        const Decoded d = Run(&fClass, MakeBmp(c.layout, {{0, 0, 0, 0}, {0, 0, 0, 0}}), 0);
+        const Decoded d = Run(&fClass, MakeBmp(c.layout, {Bytes(8, 0), Bytes(8, 0)}), 0);
         EXPECT_EQ(d.code, TOVA_POLL_DONE | TOVA_POLL_ERROR) << c.name;
         // The failure is not forgotten by the next call.
         EXPECT_EQ(fAgain, TOVA_POLL_DONE | TOVA_POLL_ERROR) << c.name;
+        // A frame made before the refusal is left decoded with nothing valid in it.
+        if (c.layout.headerSize >= 40) {
+            ASSERT_EQ(d.frames.size(), 1u) << c.name;
+            EXPECT_TRUE(d.frames[0].flag & TOVA_WWWPIXMAP_FLAG_DECODED) << c.name;
+            EXPECT_EQ(d.frames[0].validRows, 0) << c.name;
+        }
     }
     Bytes notBmp = MakeBmp({40, 2, 2, 24, 0, {}, {}, 0}, {{0}, {0}});
     notBmp[0] = 'X';

@@ -284,7 +284,8 @@ TEST_F(GIFDecoderTest, CodeStreams)
     const CodeCase cases[] = {
         {"KwKwK: a code equal to the next code", {4, 1, 6, 5}, TOVA_POLL_DONE, {kPalette[1], kPalette[1], kPalette[1]}},
         {"a code above the next code is corrupt", {4, 1, 7, 5}, TOVA_POLL_DONE | TOVA_POLL_ERROR, {kPalette[1]}},
-        {"end code before the frame is full", {4, 2, 5}, TOVA_POLL_DONE, {kPalette[2]}},
+        // The pixels never reached are cleared, not left as the block held them.
+        {"end code before the frame is full", {4, 2, 5}, TOVA_POLL_DONE, {kPalette[2], kT, kT}},
     };
     for (const CodeCase& c : cases) {
         GifImage im;
@@ -410,6 +411,55 @@ TEST_F(GIFDecoderTest, ClipRectangleKeepsOnlyItsPixels)
         for (int32_t x = 0; x < 3; ++x)
             EXPECT_EQ(d.frames[0].At(x, y), kPalette[static_cast<size_t>((x + 2 + y + 1) % 4)]) << x << "," << y;
     EXPECT_EQ(d.frames[0].validRows, 2);
+}
+
+TEST_F(GIFDecoderTest, ClipRectangleWithDisposal2ClearsWhatWasWritten)
+{
+    // Screen 8 x 8 shown at 4 x 4, clipped to the 2 x 2 at (1, 1): the
+    // 4 x 4 image at the screen's corner lands on frame pixel (0, 0) only.
+    GifImage back = Whole(8, 8, 1);
+    GifImage corner = Whole(4, 4, 2, 2);
+    GifImage dot = Whole(1, 1, 3, 0);
+    dot.left = dot.top = 7;
+    const TRect clip{1, 1, 2, 2};
+    const Decoded d = Run(Cls(), MakeGif(8, 8, {back, corner, dot}), 0, 4, 4, -2, nullptr,
+                          [&](TImageDecoder dec) { TImageDecoder_SetClipRect(dec, &clip); });
+    ASSERT_EQ(d.frames.size(), 3u);
+    EXPECT_EQ(d.frames[1].At(0, 0), kPalette[2]);
+    EXPECT_EQ(d.frames[1].At(1, 1), kPalette[1]);
+    EXPECT_EQ(d.frames[2].At(0, 0), kT);
+    EXPECT_EQ(d.frames[2].At(1, 0), kPalette[1]);
+    EXPECT_EQ(d.frames[2].At(1, 1), kPalette[1]);
+}
+
+TEST_F(GIFDecoderTest, BandAndValidRowsStayInsideTheFrame)
+{
+    // Interlaced passes that wrap within one call, and an image whose top
+    // lies below the screen; the consumer takes the band after each call or
+    // lets it grow.
+    GifImage tall;
+    tall.w = 6;
+    tall.h = 200;
+    tall.interlace = true;
+    tall.firstBlock = 100;  // sub-blocks end inside passes
+    // Every row differs from the rows that the coarser passes filled it with.
+    for (int32_t y = 0; y < 200; ++y)
+        for (int32_t x = 0; x < 6; ++x)
+            tall.indices.push_back(static_cast<uint8_t>((y + y / 4 + x) % 4));
+    GifImage below = Whole(4, 4, 2, 1);
+    below.top = 40;
+    const Bytes interlaced = MakeGif(6, 200, {tall});
+    const Bytes offScreen = MakeGif(6, 29, {below, Whole(6, 29, 3, 1), below});
+    for (const Bytes* gif : {&interlaced, &offScreen})
+        for (bool take : {true, false})
+            for (int32_t step : {7, 23, 40}) {
+                SCOPED_TRACE(std::string(gif == &interlaced ? "interlaced" : "below the screen") +
+                             (take ? " band taken" : " band kept") + " step " + std::to_string(step));
+                int32_t faults = 0;
+                const Decoded d = Run(Cls(), *gif, step, -1, -1, -2, BandWatcher(&faults, take));
+                EXPECT_EQ(d.code, TOVA_POLL_DONE);
+                EXPECT_EQ(faults, 0);
+            }
 }
 
 TEST_F(GIFDecoderTest, OptimizedFramesTakeTheNativeType)

@@ -157,6 +157,38 @@ TEST_F(JPEGDecoderTest, ProgressiveInChunksRefinesAndEndsAsLibjpeg)
     ExpectSamePixels(chunks.frames[0], reference, "buffered");
 }
 
+TEST_F(JPEGDecoderTest, WithoutATotalTheDecodeEnds)
+{
+    // In-memory pictures are decoded with the total -1, "until done".
+    for (bool progressive : {false, true}) {
+        const Bytes jpeg = MakeJpeg(48, 40, progressive);
+        Frame reference;
+        ASSERT_TRUE(ReferenceDecode(jpeg, 1, true, false, &reference));
+        for (int32_t step : {0, 61}) {
+            SCOPED_TRACE(std::string(progressive ? "progressive" : "baseline") + " step " + std::to_string(step));
+            const Decoded d = Run(Cls(), jpeg, step, -1, -1, -1);
+            EXPECT_EQ(d.code, TOVA_POLL_DONE | TOVA_POLL_FRAME);
+            ASSERT_EQ(d.frames.size(), 1u);
+            ExpectSamePixels(d.frames[0], reference, "until done");
+            EXPECT_EQ(fAgain, TOVA_POLL_DONE);
+        }
+    }
+}
+
+TEST_F(JPEGDecoderTest, ProgressiveBandHoldsEveryRowOfEveryScan)
+{
+    // Small pieces make output passes begin and end inside one call.
+    const Bytes jpeg = MakeJpeg(40, 200, true);
+    for (bool take : {true, false})
+        for (int32_t step : {211, 1500}) {
+            SCOPED_TRACE(std::string(take ? "band taken" : "band kept") + " step " + std::to_string(step));
+            int32_t faults = 0;
+            const Decoded d = Run(Cls(), jpeg, step, -1, -1, -2, BandWatcher(&faults, take));
+            EXPECT_EQ(d.code, TOVA_POLL_DONE | TOVA_POLL_FRAME);
+            EXPECT_EQ(faults, 0);
+        }
+}
+
 TEST_F(JPEGDecoderTest, TruncatedProgressiveStartsOverOnce)
 {
     const Bytes jpeg = MakeJpeg(96, 64, true);
@@ -206,8 +238,7 @@ TEST_F(JPEGDecoderTest, OutsideImagesMatchLibjpegWholeAndBytewise)
 {
     const std::string dir = CorpusDir() + "/jpeg";
     Bytes probe;
-    if (!ReadFile(dir + "/testorig.jpg", &probe))
-        GTEST_SKIP() << "no outside images in " << dir;
+    TOVA_SKIP_WITHOUT_DATA(!ReadFile(dir + "/testorig.jpg", &probe), dir);
     struct Case {
         const char* file;
         int32_t fastDct, fancy, rw, denom;

@@ -49,7 +49,7 @@ TEST_F(DecoderMemoryTest, EveryAllocationMayFail)
     };
     const Case cases[] = {
         {"GIF", &gif.fBase, nullptr},
-        {"BMP", &bmp, "pngsuite-bmp/basn3p08.bmp"},
+        {"BMP", &bmp, "pngsuite-bmp24/basn3p04-pal.bmp"},
         {"PNG", &png, "pngsuite/basi3p08.png"},
         {"JPEG", &jpeg.fBase, "jpeg/testimgint.jpg"},
     };
@@ -59,8 +59,7 @@ TEST_F(DecoderMemoryTest, EveryAllocationMayFail)
                              0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0, 0x3B};
     for (const Case& c : cases) {
         Bytes data = twoFrames;
-        if (c.file && !ReadFile(CorpusDir() + "/" + c.file, &data))
-            continue;
+        TOVA_SKIP_WITHOUT_DATA(c.file && !ReadFile(CorpusDir() + "/" + c.file, &data), c.file);
         const int runs = TovaFailEachAllocation([&] { return DecodeOnce(c.cls, data); }, [] {});
         EXPECT_GT(runs, 0) << c.name;
         EXPECT_TRUE(DecodeOnce(c.cls, data)) << c.name;

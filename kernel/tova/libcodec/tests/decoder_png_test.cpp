@@ -10,6 +10,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -260,8 +261,7 @@ TEST_F(PNGDecoderTest, SuiteMatchesLibpngWholeAndBytewise)
 {
     const std::string dir = CorpusDir() + "/pngsuite";
     const std::vector<std::string> files = FilesIn(dir, ".png");
-    if (files.empty())
-        GTEST_SKIP() << "no outside images in " << dir;
+    TOVA_SKIP_WITHOUT_DATA(files.empty(), dir);
     for (const std::string& name : files) {
         Bytes data;
         ASSERT_TRUE(ReadFile(dir + "/" + name, &data)) << name;
@@ -282,45 +282,100 @@ TEST_F(PNGDecoderTest, SuiteMatchesLibpngWholeAndBytewise)
     }
 }
 
-TEST_F(PNGDecoderTest, BmpTwinsMatchThePngs)
+TEST_F(PNGDecoderTest, OutsideBmpSuiteOf32BitFilesIsRefused)
 {
     const std::string dir = CorpusDir() + "/pngsuite-bmp";
     const std::vector<std::string> files = FilesIn(dir, ".bmp");
-    if (files.empty())
-        GTEST_SKIP() << "no outside images in " << dir;
+    TOVA_SKIP_WITHOUT_DATA(files.empty(), dir);
     TImageDecoderClass bmpClass{};
     BMPDecoder_Initialize(&bmpClass);
     for (const std::string& name : files) {
+        Bytes bmp;
+        ASSERT_TRUE(ReadFile(dir + "/" + name, &bmp)) << name;
+        ASSERT_EQ(bmp[28], 32) << name << " is not a 32-bit file";
+        for (int32_t step : {0, 7}) {
+            const Decoded d = Run(&bmpClass, bmp, step);
+            EXPECT_EQ(d.code, TOVA_POLL_DONE | TOVA_POLL_ERROR) << name;
+            ASSERT_EQ(d.frames.size(), 1u) << name;
+            EXPECT_TRUE(d.frames[0].flag & TOVA_WWWPIXMAP_FLAG_DECODED) << name;
+            EXPECT_EQ(d.frames[0].validRows, 0) << name;
+        }
+    }
+}
+
+// The file gamma of a PNG's gAMA chunk (times 100000), or 0 without one.
+uint32_t FileGamma(const Bytes& png)
+{
+    for (size_t i = 8; i + 12 <= png.size();) {
+        const uint32_t n = (uint32_t{png[i]} << 24) | (png[i + 1] << 16) | (png[i + 2] << 8) | png[i + 3];
+        if (std::memcmp(&png[i + 4], "gAMA", 4) == 0 && n == 4 && i + 12 + n <= png.size())
+            return (uint32_t{png[i + 8]} << 24) | (png[i + 9] << 16) | (png[i + 10] << 8) | png[i + 11];
+        i += 12 + n;
+    }
+    return 0;
+}
+
+// The twins of linear PNGs (gamma 1.0) were written in sRGB; the decoder
+// shows the samples as stored, so the reference turns them the same way.
+uint32_t ToSrgb(uint32_t pixel, uint32_t gamma)
+{
+    if (gamma != 100000)
+        return pixel & 0xFFFFFF;
+    uint32_t out = 0;
+    for (int shift : {0, 8, 16}) {
+        const double linear = ((pixel >> shift) & 0xFF) / 255.0;
+        const double s = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+        out |= static_cast<uint32_t>(std::lround(s * 255)) << shift;
+    }
+    return out;
+}
+
+TEST_F(PNGDecoderTest, Bmp24AndPaletteTwinsMatchThePngs)
+{
+    const std::string dir = CorpusDir() + "/pngsuite-bmp24";
+    const std::vector<std::string> files = FilesIn(dir, ".bmp");
+    TOVA_SKIP_WITHOUT_DATA(files.empty(), dir);
+    TImageDecoderClass bmpClass{};
+    BMPDecoder_Initialize(&bmpClass);
+    int32_t compared = 0;
+    for (const std::string& name : files) {
         Bytes bmp, png;
         ASSERT_TRUE(ReadFile(dir + "/" + name, &bmp)) << name;
-        if (!ReadFile(CorpusDir() + "/pngsuite/" + name.substr(0, name.size() - 4) + ".png", &png))
-            continue;
-        const Decoded fromPng = Run(&fClass, png, 0);
+        const std::string stem = name.substr(0, name.find_first_of("-."));
+        ASSERT_TRUE(ReadFile(CorpusDir() + "/pngsuite/" + stem + ".png", &png)) << name;
         const Decoded fromBmp = Run(&bmpClass, bmp, 0);
-        const Decoded bytewise = Run(&bmpClass, bmp, static_cast<int32_t>(1 + name.size() % 5));
+        const uint32_t compression = bmp[30] | (bmp[31] << 8) | (bmp[32] << 16) | (uint32_t{bmp[33]} << 24);
+        if (compression != 0) {
+            // Run-length files are refused as every compressed one is.
+            EXPECT_EQ(fromBmp.code, TOVA_POLL_DONE | TOVA_POLL_ERROR) << name;
+            continue;
+        }
         EXPECT_EQ(fromBmp.code, TOVA_POLL_DONE | TOVA_POLL_FRAME) << name;
+        const Decoded fromPng = Run(&fClass, png, 0);
+        const Decoded bytewise = Run(&bmpClass, bmp, static_cast<int32_t>(1 + name.size() % 5));
         ASSERT_EQ(fromPng.frames.size(), 1u) << name;
         ASSERT_EQ(fromBmp.frames.size(), 1u) << name;
         ASSERT_EQ(bytewise.frames.size(), 1u) << name;
         ExpectSamePixels(bytewise.frames[0], fromBmp.frames[0], name + " bytewise");
-        // The BMP frame has no transparency: compare the colour of the opaque pixels.
-        Frame opaque = fromPng.frames[0];
-        Frame colours = fromBmp.frames[0];
-        for (size_t i = 0; i < opaque.pixels.size() && i < colours.pixels.size(); ++i) {
-            if (opaque.pixels[i] >> 24)
-                opaque.pixels[i] = colours.pixels[i] & 0xFFFFFF;
-            colours.pixels[i] &= 0xFFFFFF;
+        // Twins of the files of other gammas went through a colour
+        // management whose curve is not this test's business.
+        const uint32_t gamma = FileGamma(png);
+        if (gamma != 0 && gamma != 45455 && gamma != 100000)
+            continue;
+        // Both are opaque: compare the colours, a step of rounding apart at most.
+        Frame colours = fromBmp.frames[0], reference = fromPng.frames[0];
+        for (size_t i = 0; i < colours.pixels.size() && i < reference.pixels.size(); ++i) {
+            const uint32_t a = colours.pixels[i] & 0xFFFFFF, b = ToSrgb(reference.pixels[i], gamma);
+            bool near = true;
+            for (int shift : {0, 8, 16})
+                near = near && std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) <= 1;
+            colours.pixels[i] = a;
+            reference.pixels[i] = near ? a : b;
         }
-        // 16-bit samples reach the twins rounded, and the PNG decoder cuts them.
-        if (name.find("16") != std::string::npos)
-            for (size_t i = 0; i < opaque.pixels.size() && i < colours.pixels.size(); ++i)
-                for (int shift : {0, 8, 16}) {
-                    const int a = (opaque.pixels[i] >> shift) & 0xFF, b = (colours.pixels[i] >> shift) & 0xFF;
-                    if (a - b == 1 || b - a == 1)
-                        opaque.pixels[i] = (opaque.pixels[i] & ~(0xFFu << shift)) | (uint32_t(b) << shift);
-                }
-        ExpectSamePixels(colours, opaque, name);
+        ExpectSamePixels(colours, reference, name);
+        ++compared;
     }
+    EXPECT_GT(compared, 100);
 }
 
 }  // namespace

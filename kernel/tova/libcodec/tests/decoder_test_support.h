@@ -141,6 +141,39 @@ protected:
         return out;
     }
 
+    // A consumer that checks the update band after every call: it lies inside
+    // the frame and holds every row whose pixels changed since the last look.
+    // With `take` it empties the band as a painting consumer does; without,
+    // the band only grows. Valid rows stay inside the frame too. Counts faults.
+    std::function<void(TWWWImage, int32_t)> BandWatcher(int32_t* faults, bool take)
+    {
+        auto last = std::make_shared<std::vector<Frame>>();
+        return [this, faults, take, last](TWWWImage image, int32_t) {
+            for (int32_t i = 0; i < TWWWImage_Frames(image); ++i) {
+                Frame now = ReadFrame(image, i);
+                const int32_t top = now.updateTop, bottom = now.updateTop + now.updateRows;
+                if (now.updateRows < 0 || (now.updateRows > 0 && (top < 0 || bottom > now.height)))
+                    ++*faults;
+                if (now.validRows < 0 || now.validRows > now.height)
+                    ++*faults;
+                if (static_cast<size_t>(i) < last->size() && (*last)[i].pixels.size() == now.pixels.size())
+                    for (int32_t y = 0; y < now.height; ++y)
+                        for (int32_t x = 0; x < now.width; ++x)
+                            if (now.At(x, y) != (*last)[i].At(x, y) && (now.updateRows == 0 || y < top || y >= bottom)) {
+                                ++*faults;
+                                x = now.width;
+                            }
+                if (take) {
+                    TWWWImage_LockPixelMap(image, i)->fUpdateRows = 0;
+                    TWWWImage_UnlockPixelMap(image, i);
+                }
+                if (last->size() <= static_cast<size_t>(i))
+                    last->resize(static_cast<size_t>(i) + 1);
+                (*last)[i] = std::move(now);
+            }
+        };
+    }
+
     TWWWPixelMapModule fPixmaps{};
     TWWWImageModule fImages{};
     int32_t fAgain = -100;  // what the decoder answered after it was done

@@ -242,3 +242,9 @@ void TovaTankTest::TearDown()
     delete fTank;
     fTank = nullptr;
 }
+
+bool TovaRunsUnderCI()
+{
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && *ci != '\0' && std::strcmp(ci, "0") != 0 && std::strcmp(ci, "false") != 0;
+}

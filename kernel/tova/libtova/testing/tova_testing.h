@@ -145,3 +145,16 @@ protected:
 
     ScopedTovaTank* fTank = nullptr;
 };
+
+// ---- Outside test data ---------------------------------------------------------------
+// A test whose outside data is missing skips, except under CI (CI set in the
+// environment), where a wrong path must not pass unseen: there it fails.
+bool TovaRunsUnderCI();
+#define TOVA_SKIP_WITHOUT_DATA(missing, what)                                       \
+    do {                                                                            \
+        if (missing) {                                                              \
+            if (TovaRunsUnderCI())                                                  \
+                FAIL() << "outside test data missing under CI: " << (what);         \
+            GTEST_SKIP() << "outside test data missing: " << (what);                \
+        }                                                                           \
+    } while (0)

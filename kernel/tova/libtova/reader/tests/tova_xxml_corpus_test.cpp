@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "reader_test_support.h"
+#include "tova/libtova/testing/tova_testing.h"
 
 namespace {
 
@@ -230,8 +231,7 @@ std::vector<std::filesystem::path> CorpusFiles()
 TEST(XXMLTokenizerCorpus, WholeAndByteAtATimeAgree)
 {
     const auto files = CorpusFiles();
-    if (files.empty())
-        GTEST_SKIP() << "no tokenizer corpus under " << TOVA_TEST_CORPUS_DIR;
+    TOVA_SKIP_WITHOUT_DATA(files.empty(), TOVA_TEST_CORPUS_DIR);
     size_t inputs = 0;
     for (const auto& file : files) {
         SCOPED_TRACE(file.filename().string());
