@@ -5,6 +5,7 @@
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/i18n/tova_i18n_mbtext.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace {
@@ -20,11 +21,19 @@ struct TCodeRange {
     uint32_t fLast;
 };
 
-// Invisible code points dropped before anything else.
+// Invisible code points dropped before anything else. The zero-width space
+// and joiners go here too, before kana composition: removed after it, they
+// would keep a mark from composing, and the label written could not be read
+// back by ToUnicode's check.
 constexpr TCodeRange kDropped[] = {
     {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x1806, 0x1806}, {0x180B, 0x180D},
-    {0x2060, 0x2060}, {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF},
+    {0x200B, 0x200D}, {0x2060, 0x2060}, {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF},
 };
+
+// What a host character that converts to nothing (an invalid sequence, a
+// byte-order mark) stands as: invisible and dropped by name preparation, it
+// still keeps its label from vanishing, so a label of nothing else fails.
+constexpr uint32_t kNothing = 0xFEFF;
 
 // Code points removed after mapping (the plane ends are tested apart).
 constexpr TCodeRange kProhibited[] = {
@@ -251,6 +260,38 @@ tova_bool AppendConverted(TString string, TStringCookie* cookie, const char* tex
     return ok;
 }
 
+// The host in UCS-4, character by character, every character that converts
+// to nothing standing as kNothing. ISO-2022 text converts whole (its
+// characters mean nothing without the shifts before them).
+char* HostToUCS4(const char* host, int32_t length, int32_t charset, int32_t* out_length)
+{
+    if (TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(charset)))
+        return ConvertCopy(host, length, kUCS4, charset, out_length);
+    *out_length = 0;
+    uint8_t* out = static_cast<uint8_t*>(tova_std_memory_alloc(length * 4 + 4));
+    if (!out) {
+        *out_length = TOVA_E_NOMEM;
+        return nullptr;
+    }
+    TCharSetScan scan;
+    TCharSetScan_Initialize(&scan, host, length, charset);
+    TCharSetIterator it;
+    TCharSetIterator_Initialize(&scan, &it);
+    int32_t n = 0;
+    while (it.fByteOffset < length) {
+        TCharSetIterator_DecodeCurrent(&it);
+        TCharSetChar ch = it.fChar;
+        uint32_t c = kNothing;
+        if (ch.fBytes > 0 && CharSetChar_Convert(&ch, kUCS4) && ch.fBytes == 4)
+            c = ReadUCS4(ch.fData);
+        WriteUCS4(out + 4 * n++, c);
+        if (TCharSetIterator_Next(&it, tova_false) != TOVA_E_OK)
+            break;  // the host ends inside a character: it stood as kNothing
+    }
+    *out_length = n * 4;
+    return reinterpret_cast<char*>(out);
+}
+
 using TLabelProc = int32_t (*)(const uint8_t* label, int32_t length, TString string, TStringCookie* cookie,
                                int32_t charset);
 
@@ -417,6 +458,9 @@ int32_t tova_idn_punycode_decode(const uint32_t* cp, int32_t count, int32_t limi
             return TOVA_E_GENERIC;
         n += i / (o + 1);
         i %= o + 1;
+        // No code point lies above U+10FFFF; the display form could not carry it.
+        if (n > 0x10FFFF)
+            return TOVA_E_GENERIC;
         if (o >= uint32_t(limit))
             return TOVA_E_INVAL;
         tova_memmove(out + i + 1, out + i, (o - i) * sizeof(uint32_t));
@@ -550,7 +594,7 @@ int32_t tova_idn_host_to_ascii(const char* host, int32_t length, int32_t charset
         decoded[d++] = host[i];
     }
     int32_t n = 0;
-    char* ucs4 = ConvertCopy(decoded, d, kUCS4, charset, &n);
+    char* ucs4 = HostToUCS4(decoded, d, charset, &n);
     tova_std_memory_free(decoded);
     if (!ucs4)
         return TOVA_E_NOMEM;
@@ -567,7 +611,7 @@ int32_t tova_idn_host_to_unicode(const char* host, int32_t length, int32_t chars
     if (length <= 0)
         return TOVA_E_INVAL;
     int32_t n = 0;
-    char* ucs4 = ConvertCopy(host, length, kUCS4, charset, &n);
+    char* ucs4 = HostToUCS4(host, length, charset, &n);
     if (!ucs4)
         return TOVA_E_NOMEM;
     int32_t r = TOVA_E_INVAL;

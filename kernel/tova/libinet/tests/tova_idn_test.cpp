@@ -129,6 +129,7 @@ TEST(IDNPunycode, LimitsAndInvalidInput)
         {"not a digit", "bcher-k!a", 63, TOVA_E_GENERIC},
         {"output past the limit", "bcher-kva", 5, TOVA_E_INVAL},
         {"code point overflow", "a-99999999999", 63, TOVA_E_GENERIC},
+        {"code point above U+10FFFF", "g693k", 63, TOVA_E_GENERIC},
         {"plain", "bcher-kva", 63, 6},
     };
     for (const Row& r : rows) {
@@ -160,6 +161,8 @@ TEST_F(IDNTest, NamePreparation)
         {"second mark stays", {0x304B, 0x3099, 0x3099}, {0x304C, 0x3099}},
         {"mark after other code point stays", {'a', 0x3099}, {'a', 0x3099}},
         {"invisible code points dropped", {'a', 0xAD, 0xFE0F, 'b', 0x200B}, {'a', 'b'}},
+        {"zero widths go before composing", {0x30AB, 0x200B, 0x3099, 0x304B, 0x200C, 0x3099, 0x30CF, 0x200D, 0x309A},
+         {0x30AC, 0x304C, 0x30D1}},
         {"prohibited code points removed", {0x3000, 'x', 0xFFFE, 0x1FFFF, 0xD800, 0xE0041, 0x1D173}, {'x'}},
         {"private use stays", {0xE000}, {0xE000}},
         {"full-width digits and hyphen", {0xFF11, 0xFF0D, 0xFF5A}, {'1', '-', 'z'}},
@@ -210,6 +213,18 @@ TEST_F(IDNTest, LabelToASCII)
             EXPECT_EQ(out, r.out) << r.name;
         }
     }
+    // Every label written reads back.
+    for (const CodePoints& in : {CodePoints{0x30AB, 0x200B, 0x3099}, CodePoints{0x304B, 0x200D, 0x3099, 'x'},
+                                 CodePoints{0xFF77, 0xFF9E, 0xFEFF, 0xFF76, 0xFF9E}}) {
+        int32_t result = 0;
+        const std::string ace = LabelToASCII(in, &result);
+        ASSERT_GT(result, 4) << ace;
+        const std::string bytes = UCS4(FromASCII(ace));
+        uint32_t back[TOVA_IDN_LABEL_MAX];
+        EXPECT_GT(tova_idn_label_to_unicode(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()), back),
+                  0)
+            << ace;
+    }
     // ギガ: the half-width form gives the same label as the composed one.
     int32_t a = 0, b = 0;
     EXPECT_EQ(LabelToASCII({0xFF77, 0xFF9E, 0xFF76, 0xFF9E}, &a), LabelToASCII({0x30AE, 0x30AC}, &b));
@@ -253,6 +268,11 @@ TEST_F(IDNTest, Hosts)
         {"labels", "b\xC3\xBC" "cher.Example", true, 20, "xn--bcher-kva.example"},
         {"escapes ending the host", "a.%E4%B8%AD", true, 0, "a.xn--fiq"},
         {"empty labels keep their dots", "a..b.", true, 0, "a..b."},
+        {"a label of a byte-order mark fails", "a.\xEF\xBB\xBF.b", true, TOVA_E_INVAL, nullptr},
+        {"a label of an invalid byte fails", "a.\xFF.b", true, TOVA_E_INVAL, nullptr},
+        {"a label of U+200B fails", "a.\xE2\x80\x8B.b", true, TOVA_E_INVAL, nullptr},
+        {"both fail back to Unicode too", "a.\xFF.b", false, TOVA_E_INVAL, nullptr},
+        {"a mark inside a label is dropped", "b\xEF\xBB\xBF" "c.d", true, 0, "bc.d"},
         {"ideographic full stop", "a\xE3\x80\x82" "b", true, 0, "a.b"},
         {"empty host", "", true, TOVA_E_INVAL, nullptr},
         {"one bad label fails the host", "a." + std::string(64, 'x'), true, TOVA_E_INVAL, nullptr},
