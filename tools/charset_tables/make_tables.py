@@ -215,7 +215,9 @@ def gbk_tables():
             if s2 != 0x7F:
                 gbk.setdefault((s1 << 8) | s2, pua); pua += 1
     pua = 0xE766
+    # GB 18030 numbers the last gaps in this order: rows A1-A9, D7FA-D7FE, FE50-FEA0.
     rest = [(s1 << 8) | s2 for s1 in range(0xA1, 0xAA) for s2 in GBK_TRAILS]
+    rest += [0xD7FA + i for i in range(5)]
     rest += [(0xFE << 8) | s2 for s2 in range(0x50, 0xA1) if s2 != 0x7F]
     for code in rest:
         if code not in gbk:
@@ -228,6 +230,8 @@ def gbk_tables():
             gbk[code] = value
     assert len(gbk) == 126 * 190
     assert gbk[0xA2E3] == 0xE76C and gbk[0xFEA0] == 0xE864, (hex(gbk[0xA2E3]), hex(gbk[0xFEA0]))
+    assert gbk[0xD7FA] == 0xE810 and gbk[0xFE50] == 0xE815, (hex(gbk[0xD7FA]), hex(gbk[0xFE50]))
+    assert len(set(gbk.values())) == len(gbk), "two GBK codes share a value"
     forward = [gbk.get((s1 << 8) | s2, 0) for s1 in range(0x81, 0xFF) for s2 in GBK_TRAILS]
     diffs = sorted((c, v) for c, v in gb18030.items() if v <= 0xFFFF and gbk.get(c) != v)
     return forward, gbk, gb18030, diffs

@@ -10,6 +10,10 @@
 
 namespace {
 
+// True when converting from the one set to the other copies the bytes: the
+// write then has every given byte, however the characters are counted.
+bool CopiesBytes(int32_t s_set, int32_t t_set);
+
 int32_t CopyAll(char* buffer, TTextSlice* span)
 {
     if (buffer != nullptr && span->len > 0) std::memcpy(buffer, span->s, size_t(span->len));
@@ -26,6 +30,14 @@ constexpr TLangSetProcs kLangSets[16] = {
     {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr},
     {Unicode_ConvertSS, CharSet_GuessUnicode},
 };
+
+bool CopiesBytes(int32_t s_set, int32_t t_set)
+{
+    if (s_set == TOVA_I18N_LANGSET_ANON || s_set != t_set) return false;
+    const TLangSetProcs* procs = LangSet_Procs(s_set);
+    return procs == nullptr || procs->fConvert == nullptr || procs->fConvert == Chinese_CopySS ||
+           procs->fConvert == Big5_CopySS;
+}
 
 }  // namespace
 
@@ -99,7 +111,12 @@ int32_t tovaI18NConvertCustom(char* buffer, const char* text, int32_t length, in
     const TCharSetInfo* t_info = CharSetInfo_IDToInfo(target_id);
     if (buffer == nullptr && !TCharSetInfo_DoesUseISO2022(s_info) && t_info->fMaxBytes > 0) {
         *out_consumed = scan.fLength;
-        return int32_t(t_info->fMaxBytes) * TCharSetScan_CharCount(&scan);
+        const int32_t estimate = int32_t(t_info->fMaxBytes) * TCharSetScan_CharCount(&scan);
+        // A copying route writes four-byte characters and a cut-off last one
+        // whole, which the target's longest character times the count misses.
+        if (CopiesBytes(TCharSetInfo_LangSet(s_info), TCharSetInfo_LangSet(t_info)) && scan.fLength > estimate)
+            return scan.fLength;
+        return estimate;
     }
     if (target_id == source_id) return CharSet_CopyReplacingInvalid(&scan, out_consumed, buffer);
     const int32_t s_set = TCharSetInfo_LangSet(s_info), t_set = TCharSetInfo_LangSet(t_info);

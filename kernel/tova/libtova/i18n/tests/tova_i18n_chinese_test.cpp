@@ -79,6 +79,41 @@ TEST(ChineseTables, TwoByteCellsAgreeWithIconv)
     }
 }
 
+TEST(ChineseTables, GBKCellsHoldGB18030sTwoByteValues)
+{
+    // GBK and GB 18030's two-byte table differ only in A2E3, A8BF, A989-A995
+    // and the FE50-FE9F cells that GB 18030 gives real characters; no two
+    // GBK cells share a value, and every private-use value has its cell back.
+    std::vector<int32_t> cell_of(0x10000, -1);
+    int32_t differ = 0, shared = 0;
+    for (uint32_t lead = 0x81; lead <= 0xFE; ++lead)
+        for (uint32_t trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            const uint8_t bytes[2] = {uint8_t(lead), uint8_t(trail)};
+            const uint32_t code = lead << 8 | trail;
+            const int32_t gbk = GBK_ToUnicode(bytes, 2), gb = GB18030_ToUnicode(bytes, 2);
+            ASSERT_GE(gbk, 0) << std::hex << code;
+            const bool exempt = code == 0xA2E3 || code == 0xA8BF || (code >= 0xA989 && code <= 0xA995) ||
+                                (code >= 0xFE50 && code <= 0xFE9F && (gb < 0xE000 || gb > 0xF8FF));
+            if (!exempt && gbk != gb && differ++ < 5)
+                ADD_FAILURE() << std::hex << code << ": GBK " << gbk << ", GB 18030 " << gb;
+            if (cell_of[size_t(gbk)] >= 0 && shared++ < 5)
+                ADD_FAILURE() << std::hex << code << " and " << cell_of[size_t(gbk)] << " share " << gbk;
+            cell_of[size_t(gbk)] = int32_t(code);
+            if (gbk >= 0xE000 && gbk <= 0xF8FF) {
+                uint8_t back[4];
+                EXPECT_EQ(Unicode_ToGBK(gbk, back), 2) << std::hex << gbk;
+                EXPECT_EQ(uint32_t(back[0] << 8 | back[1]), code) << std::hex << gbk;
+            }
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(shared, 0);
+    const uint8_t d7fa[2] = {0xD7, 0xFA}, fe50[2] = {0xFE, 0x50};
+    EXPECT_EQ(GBK_ToUnicode(d7fa, 2), 0xE810);
+    EXPECT_EQ(GBK_ToUnicode(fe50, 2), 0xE815);
+}
+
 TEST(ChineseTables, EdgesOfTheMappings)
 {
     const struct {
