@@ -3,8 +3,9 @@
 // fuzz_peers.cpp defines the assertion report (a failed check aborts), the
 // debug prints (silent), the memory mutex (one thread, nothing to lock), the
 // date and the time zone (fixed). Each target defines its own tick,
-// tovaGetTickCountPeer: a real clock where a time limit is under test, a
-// fixed one where a moving clock would make runs differ.
+// tovaGetTickCountPeer: the stepping test clock where a time limit is under
+// test (so the limit comes after a fixed amount of work), a fixed one where a
+// moving clock would make runs differ.
 #pragma once
 
 #include <cstdint>

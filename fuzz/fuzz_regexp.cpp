@@ -4,11 +4,14 @@
 // Options: bits 0-3 the flags word, bits 4-5 the character set, bit 6 compile as
 // a script literal ending at '/', bit 7 a global search from the middle.
 // Any failed consistency check, leak, or call that overruns the time limit aborts.
+// The clock is the stepping test clock (a millisecond per read): the limit
+// comes after a fixed amount of work, so runs are fast and repeatable.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "fuzz/fuzz_peers.h"
+#include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/regexp/tova_re_charset.h"
 #include "tova/libtova/regexp/tova_regexp.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -17,14 +20,15 @@ namespace {
 
 alignas(16) uint8_t gArea[4 * 1024 * 1024];
 
-// A call may overrun the limit by what happens between two clock reads.
-constexpr uint32_t kSlackMs = 1500;
+// A call is bounded by one limit, whatever its attempts; the clock moves at
+// every read, so a call may pass it by the reads around its last check.
+constexpr uint32_t kSlackReads = 4;
 
-void CheckTime(uint32_t start, uint32_t attempts, const char* what)
+void CheckTime(const char* what)
 {
-    uint32_t spent = FuzzNowMs() - start;
-    if (spent > attempts * kTovaRegExpTimeLimit + kSlackMs) {
-        fprintf(stderr, "%s ran %u ms over %u attempts\n", what, spent, attempts);
+    const uint32_t reads = TovaTestClock::Reads();
+    if (reads > kTovaRegExpTimeLimit + kSlackReads) {
+        fprintf(stderr, "%s read the clock %u times\n", what, reads);
         abort();
     }
 }
@@ -43,8 +47,7 @@ bool CountAboveMax(const char* expression)
 }  // namespace
 
 // ---- Peers -----------------------------------------------------------------------------
-// The rest are in fuzz_peers.cpp.
-extern "C" uint32_t tovaGetTickCountPeer() { return FuzzNowMs(); }
+// In fuzz_peers.cpp; the tick is the test clock's.
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -87,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gCountAboveMax = false;
 
         int32_t last_index = (options & 0x80) ? subject_length / 2 : 0;
-        uint32_t start = FuzzNowMs();
+        TovaTestClock::Set(1);
         int32_t found = TRegExp_Search(&tree, root, subject, subject_length, &last_index, charset, &result);
-        CheckTime(start, uint32_t(subject_length) + 1, "search");
+        CheckTime("search");
         if (found >= 0) {
             if (found > subject_length || last_index < found || last_index > subject_length)
                 abort();
@@ -102,9 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Anchored matches at the first few character starts.
         int32_t at = 0;
         for (int k = 0; k < 3 && at <= subject_length; ++k) {
-            start = FuzzNowMs();
+            TovaTestClock::Set(1);
             int32_t end = TRegExp_MatchAt(&tree, root, subject, subject_length, at, charset, &result);
-            CheckTime(start, 1, "anchored match");
+            CheckTime("anchored match");
             if (end >= 0 && (end < at || end > subject_length))
                 abort();
             at = TRegExp_NextCharOffset(subject, subject_length, at, charset);

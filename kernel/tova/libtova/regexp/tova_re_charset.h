@@ -8,18 +8,8 @@
 // Japanese sets.
 #pragma once
 
+#include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/tova_base.h"
-
-enum : int32_t {
-    TOVA_CHARSET_UNKNOWN = -1,
-    TOVA_CHARSET_US_ASCII = 0,
-    TOVA_CHARSET_SHIFT_JIS = 1,
-    TOVA_CHARSET_EUC_JP = 2,
-    TOVA_CHARSET_ISO_8859_1 = 4,
-    TOVA_CHARSET_ISO_8859_15 = 5,
-    TOVA_CHARSET_WINDOWS_1252 = 6,
-    TOVA_CHARSET_UTF_8 = 32,
-};
 
 // A character code: the character's bytes joined big-endian; -1 is no character.
 using tova_re_code = int64_t;

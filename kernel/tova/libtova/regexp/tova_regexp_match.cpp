@@ -52,6 +52,8 @@ struct TREMatch {
     int32_t fIndex;
     TRECapture* fParens;
     uint32_t fStartTick;
+    uint32_t fSearchTick;  // when the first attempt of the search began
+    bool fSearchStarted;
     int64_t fSteps;
     int64_t fNextCheck;
 };
@@ -105,7 +107,9 @@ bool Step(TREMatch* m, int64_t work = 1)
     if (m->fSteps < m->fNextCheck)
         return false;
     m->fNextCheck = m->fSteps + 1000;
-    return tovaGetTickCountPeer() - m->fStartTick > kTovaRegExpTimeLimit;
+    // The search began no later than the attempt: its limit bounds both, so
+    // that many short attempts cannot freeze the page's script either.
+    return tovaGetTickCountPeer() - m->fSearchTick > kTovaRegExpTimeLimit;
 }
 
 bool IsSimple(int32_t type)
@@ -517,6 +521,11 @@ TREMode Backtrack(TREMatch* m)
                     t->fCntType = TOVA_RETYPE_QUANTIFIER2;
                     t->fCount = b;
                     m->fIndex = t->fSavedIndex;
+                    // The operand holds no group, so the entry's captures are
+                    // those of every iteration: what the rest of the expression
+                    // captured after the loop is undone with the position.
+                    if (m->fParenCount)
+                        memcpy(m->fParens, EntryCaptures(t), CaptureBytes(m));
                 }
                 return TREMode::kAct;
             }
@@ -543,6 +552,12 @@ int32_t Attempt(TREMatch* m, int32_t p)
     m->fMatched = 0;
     m->fiTree = m->fRoot->fFirstChild;
     m->fStartTick = tovaGetTickCountPeer();
+    if (!m->fSearchStarted) {
+        m->fSearchTick = m->fStartTick;
+        m->fSearchStarted = true;
+    } else if (m->fStartTick - m->fSearchTick > kTovaRegExpTimeLimit) {
+        return TOVA_REGEXP_TIMEOUT;  // the search has used its time
+    }
     m->fSteps = 0;
     m->fNextCheck = 1000;
     if (!m->fiTree)

@@ -67,6 +67,9 @@ const MatchRow kMatchRows[] = {
     {"AnchoredOutsideText", "a*"sv, ""sv, "aa"sv, kUTF8, 3, TOVA_E_NOTFOUND, {}},
     {"FixedLengthGivesBack", "(?:ab)*ab"sv, ""sv, "ababab"sv, kUTF8, kSearch, 0, {"ababab"sv}},
     {"FixedLengthGivesBackToMin", "\\d{2,}5"sv, ""sv, "12345"sv, kUTF8, kSearch, 0, {"12345"sv}},
+    {"FixedLengthGiveBackUndoesLaterCaptures", "(a+\\1)a"sv, ""sv, "aa"sv, kUTF8, kSearch, 0, {"aa"sv, "a"sv}},
+    {"FixedLengthGiveBackUndoesDigitCaptures", "(\\d+\\1)5"sv, ""sv, "12345"sv, kUTF8, kSearch, 0,
+     {"12345"sv, "1234"sv}},
     {"FixedLengthLazy", "\\d*?5"sv, ""sv, "12345"sv, kUTF8, kSearch, 0, {"12345"sv}},
     {"FixedLengthBelowMin", "(?:ab){3}"sv, ""sv, "ababxababab"sv, kUTF8, kSearch, 5, {"ababab"sv}},
     {"FixedLengthZeroWidth", "(?:\\b)*a"sv, ""sv, "a"sv, kUTF8, kSearch, 0, {"a"sv}},
@@ -166,6 +169,21 @@ TEST_F(RegExpTest, PathologicalPatternEndsAtTimeLimit)
     EXPECT_EQ(m.fResult, TOVA_E_NOTFOUND);
     EXPECT_EQ(m.fLastIndex, 0);
     EXPECT_EQ(RegExpTestClock::Reads(), 3u) << "the search stops after the first attempt that ran out";
+    TRegExp_Release(&fTree, root);
+}
+
+TEST_F(RegExpTest, WholeSearchEndsAtTimeLimit)
+{
+    // Each attempt runs the text to its end and fails well inside the limit;
+    // the search as a whole must not run one attempt per character.
+    tova_re_node root = Compile("a.*x"sv);
+    ASSERT_NE(root, nullptr);
+    const std::string text = std::string(20000, 'a') + "\nx";
+    RegExpTestClock::Set(1);
+    RegExpOutcome m = Search(root, text);
+    EXPECT_EQ(m.fResult, TOVA_E_NOTFOUND);
+    EXPECT_EQ(m.fLastIndex, 0);
+    EXPECT_LT(RegExpTestClock::Reads(), kTovaRegExpTimeLimit + 100) << "the search ran past its limit";
     TRegExp_Release(&fTree, root);
 }
 
