@@ -1,11 +1,9 @@
 // Regular expressions: the character reading, case forms and Unicode escapes they need.
 //
 // The expressions read patterns and texts character by character in one of the
-// kernel's character-set ids. Only the sets whose characters the expressions
-// must keep whole are decoded here (Shift_JIS, EUC-JP, UTF-8); every other set
-// is read byte by byte. Case forms and Unicode escapes cover ASCII, the Latin,
-// Greek and Cyrillic letters, and the full-width letters, digits and kana of the
-// Japanese sets.
+// kernel's character-set ids, through the character sets' own decoders; Unicode
+// escapes and case forms go through the character sets' conversions and case
+// change, so every set that converts to and from Unicode takes part whole.
 #pragma once
 
 #include "tova/libtova/i18n/tova_charset.h"

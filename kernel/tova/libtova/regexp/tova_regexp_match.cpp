@@ -7,6 +7,7 @@
 // Entry addresses change when the stack grows: take them again after a push.
 #include <cstring>
 
+#include "tova/libtova/i18n/tova_i18n_mbtext.h"
 #include "tova/libtova/regexp/tova_re_tree.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -675,8 +676,7 @@ int32_t TRegExp_NextCharOffset(const uint8_t* text, int32_t length, int32_t offs
 {
     if (offset >= length - 1)
         return offset + 1;
-    tova_re_code code;
-    int32_t n = TRECharSet_WideRead(&code, text + offset, length - offset, charset);
+    int32_t n = CharSet_CharByteLength(reinterpret_cast<const char*>(text) + offset, length - offset, charset);
     if (n < 0)
         n = -n;
     if (n == 0)
@@ -686,12 +686,11 @@ int32_t TRegExp_NextCharOffset(const uint8_t* text, int32_t length, int32_t offs
 
 int32_t TRegExp_CharsToBytes(const uint8_t* text, int32_t length, int32_t n, int32_t charset)
 {
-    int32_t pos = 0;
-    for (int32_t i = 0; i < n && pos < length; ++i) {
-        tova_re_code code;
-        pos += TRECharSet_ReadChar(&code, text + pos, length - pos, charset);
-    }
-    return pos;
+    if (n <= 0 || length <= 0)
+        return 0;
+    TSplitCursor cursor{{reinterpret_cast<const char*>(text), length}, {nullptr, 0}};
+    CharSet_SplitChars(&cursor, n, charset);
+    return cursor.fToken.len;
 }
 
 tova_bool TRegExp_CanMatch(TRegExpTree*, tova_re_node root, const uint8_t* text, int32_t length, int32_t charset)

@@ -3,7 +3,7 @@
 
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_split.h"
-#include "tova/libtova/util/tova_util_charset.h"
+#include "tova/libtova/i18n/tova_i18n_mbtext.h"
 
 tova_bool TelURL_IsDialChar(uint8_t byte) { return tova_isdigit(byte) || byte == '#' || byte == '*'; }
 
@@ -119,21 +119,24 @@ struct TTelURLAsciiCheck {
     tova_bool fAscii;
 };
 
-static tova_bool TelURL_CheckChar(void* user, int32_t kind, uint32_t /*code*/)
+// Invalid sequences never reach here: the walk passes over them.
+static int32_t TelURL_CheckChar(const TCharSetChar* ch, void* user)
 {
     auto* check = static_cast<TTelURLAsciiCheck*>(user);
-    if (kind == TOVA_UTIL_CHAR_INVALID)
-        return tova_true;  // passed over
-    if (kind != TOVA_UTIL_CHAR_CONTROL && kind != TOVA_UTIL_CHAR_ASCII) {
+    if (ch->fKind != TOVA_CHARKIND_CONTROL && ch->fKind != TOVA_CHARKIND_ASCII) {
         check->fAscii = tova_false;
-        return tova_false;
+        return 1;
     }
-    return tova_true;
+    return 0;
 }
 
 tova_bool TelURL_IsAsciiText(const char* text, int32_t length, int32_t charset)
 {
     TTelURLAsciiCheck check{tova_true};
-    TovaUtil_ForEachChar(text, length, charset, TelURL_CheckChar, &check);
+    if (text == nullptr || length <= 0)
+        return check.fAscii;
+    TCharSetScan scan;
+    TCharSetScan_Initialize(&scan, text, length, charset);
+    CharSet_ForEachChar(&scan, TelURL_CheckChar, &check, tova_false);
     return check.fAscii;
 }

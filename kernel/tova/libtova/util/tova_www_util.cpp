@@ -7,7 +7,7 @@
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/clib/tova_clib_split.h"
 #include "tova/libtova/i18n/tova_charset.h"
-#include "tova/libtova/util/tova_util_charset.h"
+#include "tova/libtova/i18n/tova_i18n_mbtext.h"
 #include "tova/libtova/util/tova_www_cssnames.h"
 #include "tova/libwww/netdoc/tova_netdoc_decode.h"
 
@@ -678,10 +678,28 @@ tova_bool WWWUtil_CheckInputFormat(TString text, const char* mask, int32_t lengt
         return tova_true;
     int32_t text_length = text ? TString_Length(text) : 0;
     const char* chars = text ? static_cast<const char*>(tova_std_vhandle_lock(text)) : nullptr;
+    TCharSetScan scan;
+    TCharSetScan_Initialize(&scan, chars, chars ? text_length : 0, charset);
+    TCharSetIterator it;
+    TCharSetIterator_Initialize(&scan, &it);
     int32_t offset = 0;
+    // The next character as its 16-bit Unicode code; one that cannot be
+    // converted (an invalid sequence among them) counts as 0xFFFF.
     auto next = [&](uint32_t* out_code) {
-        int32_t kind;
-        return TovaUtil_NextChar(chars, text_length, charset, &offset, &kind, out_code) != 0;
+        if (it.fByteOffset >= scan.fLength)
+            return false;
+        TCharSetIterator_DecodeCurrent(&it);
+        TCharSetChar ch = it.fChar;
+        if (ch.fBytes == 0) {
+            offset = it.fByteOffset;
+            return false;  // the text ends inside a character: no further character
+        }
+        *out_code = 0xFFFF;
+        if (ch.fBytes > 0 && CharSetChar_Convert(&ch, TOVA_CHARSET_UCS_2) && ch.fBytes == 2)
+            *out_code = uint32_t(ch.fData[0] << 8 | ch.fData[1]);
+        TCharSetIterator_Next(&it, tova_false);
+        offset = it.fByteOffset;
+        return true;
     };
     tova_bool result = tova_true;
     int32_t at = 0;

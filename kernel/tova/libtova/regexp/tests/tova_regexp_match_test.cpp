@@ -2,6 +2,7 @@
 #include <string>
 
 #include "regexp_test_support.h"
+#include "tova/libtova/i18n/tova_i18n_mbtext.h"
 
 using namespace std::literals;
 
@@ -10,6 +11,7 @@ namespace {
 constexpr int32_t kUTF8 = TOVA_CHARSET_UTF_8;
 constexpr int32_t kSJIS = TOVA_CHARSET_SHIFT_JIS;
 constexpr int32_t kLatin1 = TOVA_CHARSET_ISO_8859_1;
+constexpr int32_t kEUCJP = TOVA_CHARSET_EUC_JP;
 constexpr int32_t kSearch = -1;  // fStart of a row that searches
 
 struct MatchRow {
@@ -76,6 +78,17 @@ const MatchRow kMatchRows[] = {
     {"NestedSequenceInLoop", "(?:(?:a\\d)b)+c"sv, ""sv, "a1ba2bc"sv, kUTF8, kSearch, 0, {"a1ba2bc"sv}},
     {"CountAboveMax", "a{3,2}"sv, ""sv, "aaaa"sv, kUTF8, kSearch, 0, {"aa"sv}},
     {"UnicodeEscapeMatchesShiftJIS", "\\u3042"sv, ""sv, "x\x82\xa0"sv, kSJIS, kSearch, 1, {"\x82\xa0"sv}},
+    // Escapes and case forms reach every character the set converts, not only kana and full-width forms.
+    {"UnicodeRangeOfIdeographsShiftJIS", "[\\u4e00-\\u9fa0]"sv, ""sv, "a\x93\xfa"sv, kSJIS, kSearch, 1, {"\x93\xfa"sv}},
+    {"UnicodeRangeOfIdeographsEUCJP", "[\\u4e00-\\u9fa0]"sv, ""sv, "a\xc6\xfc"sv, kEUCJP, kSearch, 1, {"\xc6\xfc"sv}},
+    {"UnicodeEscapeOfLongVowelMark", "\\u30fc"sv, ""sv, "\x81\x5b"sv, kSJIS, kSearch, 0, {"\x81\x5b"sv}},
+    {"UnicodeEscapeWithoutCharacterIsLetter", "\\u00e9"sv, ""sv, "\x81\x40u00e9"sv, kSJIS, kSearch, 2, {"u00e9"sv}},
+    {"IgnoreCaseAccentedGreek", "\xce\xac"sv, "i"sv, "\xce\x86"sv, kUTF8, kSearch, 0, {"\xce\x86"sv}},
+    {"IgnoreCaseCyrillicPast45F", "\xd1\xa3"sv, "i"sv, "\xd1\xa2"sv, kUTF8, kSearch, 0, {"\xd1\xa2"sv}},
+    {"IgnoreCaseLatinExtendedAdditional", "\xe1\xb8\x81"sv, "i"sv, "\xe1\xb8\x80"sv, kUTF8, kSearch, 0,
+     {"\xe1\xb8\x80"sv}},
+    {"IgnoreCaseJISGreekRow", "\x83\xbf"sv, "i"sv, "\x83\x9f"sv, kSJIS, kSearch, 0, {"\x83\x9f"sv}},
+    {"IgnoreCaseJISCyrillicRow", "[\x84\x70-\x84\x71]"sv, "i"sv, "\x84\x40"sv, kSJIS, kSearch, 0, {"\x84\x40"sv}},
     {"ClassOfHalfWidthKana", "[\xb1-\xb3]+"sv, ""sv, "\x82\xa0\xb1\xb2"sv, kSJIS, kSearch, 2, {"\xb1\xb2"sv}},
 };
 
@@ -150,6 +163,44 @@ TEST_F(RegExpTest, AgreesWithScriptEngineOnAsciiPatterns)
         }
         TRegExp_Release(&fTree, root);
     }
+}
+
+// Every pair of case forms of the character sets' case change folds, in UTF-8 and both ways.
+TEST_F(RegExpTest, IgnoreCaseFoldsEveryPairOfTheCaseChange)
+{
+    auto utf8 = [](uint32_t u) {
+        std::string s;
+        if (u < 0x800) {
+            s += char(0xC0 | (u >> 6));
+        } else {
+            s += char(0xE0 | (u >> 12));
+            s += char(0x80 | ((u >> 6) & 0x3F));
+        }
+        s += char(0x80 | (u & 0x3F));
+        return s;
+    };
+    int32_t pairs = 0, missed = 0;
+    for (uint32_t u = 0x80; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF)
+            continue;
+        for (tova_bool upper : {tova_false, tova_true}) {
+            const int32_t other = WChar_ChangeCaseUnicode(int32_t(u), upper);
+            // A pair: each is the other's case form (not the one-way forms of µ or ς).
+            if (other == int32_t(u) || other < 0x80 || WChar_ChangeCaseUnicode(other, !upper) != int32_t(u))
+                continue;
+            ++pairs;
+            const std::string a = utf8(u), b = utf8(uint32_t(other));
+            for (const auto& [pattern, text] : {std::pair{a, b}, std::pair{b, a}}) {
+                tova_re_node root = Compile(pattern, TOVA_REGEXP_IGNORECASE);
+                ASSERT_NE(root, nullptr);
+                if (Search(root, text).fResult != 0 && missed++ < 5)
+                    ADD_FAILURE() << std::hex << "U+" << u << " and U+" << other << " do not fold";
+                TRegExp_Release(&fTree, root);
+            }
+        }
+    }
+    EXPECT_GT(pairs, 1500);
+    EXPECT_EQ(missed, 0);
 }
 
 // ---- Limits -------------------------------------------------------------------------------------

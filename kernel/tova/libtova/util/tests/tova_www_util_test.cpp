@@ -273,6 +273,7 @@ TEST_F(WWWUtilTankTest, InputFormatMasks)
         const char* mask;
         const char* text;
         bool fits;
+        int32_t charset = 32;
     };
     const CheckRow rows[] = {
         {"NNN", "123", true},   {"NNN", "12a", false},   {"NNN", "12", false},     {"NNN", "1234", false},
@@ -280,11 +281,13 @@ TEST_F(WWWUtilTankTest, InputFormatMasks)
         {"*N", "12a", false},   {"A\\-N", "Q-7", true},  {"A\\-N", "q-7", false},  {"A\\-N", "Q+7", false},
         {"3N*A", "anything", true}, {"", "x", true},     {"*M", "any thing", true}, {"x", "\xE3\x81\x82", true},
         {"N*a", "1abc", true},  {"N*a", "1aBc", false},  {"NQ", "1zz", true},
+        // A Shift_JIS character is one character of its set, not two bytes.
+        {"x", "\x82\xA0", true, 1}, {"2x", "\x82\xA0", false, 1}, {"N", "\x82", false, 1},
     };
     for (const CheckRow& r : rows) {
         TString text = String_NewCS(r.text);
         ASSERT_TRUE(text);
-        EXPECT_EQ(WWWUtil_CheckInputFormat(text, r.mask, Len(r.mask), 32) != 0, r.fits)
+        EXPECT_EQ(WWWUtil_CheckInputFormat(text, r.mask, Len(r.mask), r.charset) != 0, r.fits)
             << r.mask << " '" << r.text << "'";
         tova_std_vhandle_free(text);
     }
