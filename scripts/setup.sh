@@ -11,7 +11,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   clang libclang-rt-14-dev
   dnsmasq-base
-  unicode-data
+  unicode-data libicu-dev
   python3-tinycss2
 )
 

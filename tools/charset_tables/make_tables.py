@@ -18,7 +18,7 @@ kernel's own rules applied on top where the two differ:
   kernel/tova/libtova/i18n/tova_i18n_chinese_tables.inc
       GBK by the Windows table with GB 18030's private-use cells in its gaps,
       GB 18030-2000's two-byte differences from it, the reverse tables (GBK
-      with best fits for accented letters and compatibility ideographs), and
+      with the code page's best fits, from the machine's ICU), and
       Big5 by the Windows table with the extension block C6A1-C8FE.
 
   make_tables.py [--out DIR]   write under DIR (default: the repository root)
@@ -237,27 +237,68 @@ def gbk_tables():
     return forward, gbk, gb18030, diffs
 
 
+def icu_fallbacks(name):
+    """The one-way (fallback) mappings from Unicode of one of ICU's converters,
+    through the machine's ICU library (Debian's libicu-dev): {value: bytes}."""
+    import ctypes
+    import glob
+    found = sorted(glob.glob("/usr/lib/*/libicuuc.so")) + sorted(glob.glob("/usr/lib/libicuuc.so"))
+    if not found:
+        raise SystemExit("make_tables.py: ICU (libicuuc.so, package libicu-dev) is not installed")
+    path = os.path.realpath(found[0])
+    version = path.rsplit(".so.", 1)[1].split(".")[0]
+    lib = ctypes.CDLL(path)
+
+    def fn(name, restype, *argtypes):
+        f = getattr(lib, "%s_%s" % (name, version))
+        f.restype, f.argtypes = restype, list(argtypes)
+        return f
+
+    p, i = ctypes.c_void_p, ctypes.c_int
+    err = ctypes.c_int(0)
+    cnv = fn("ucnv_open", p, ctypes.c_char_p, ctypes.POINTER(i))(name.encode(), ctypes.byref(err))
+    if not cnv or err.value > 0:
+        raise SystemExit("make_tables.py: ICU has no converter %s" % name)
+    open_set = fn("uset_openEmpty", p)
+    get_set = fn("ucnv_getUnicodeSet", None, p, p, i, ctypes.POINTER(i))
+    contains = fn("uset_contains", ctypes.c_byte, p, i)
+    roundtrip, with_fallbacks = open_set(), open_set()
+    get_set(cnv, roundtrip, 0, ctypes.byref(err))       # UCNV_ROUNDTRIP_SET
+    get_set(cnv, with_fallbacks, 1, ctypes.byref(err))  # UCNV_ROUNDTRIP_AND_FALLBACK_SET
+    fn("ucnv_setFallback", None, p, ctypes.c_byte)(cnv, 1)
+    from_u = fn("ucnv_fromUChars", i, p, ctypes.c_char_p, i, p, i, ctypes.POINTER(i))
+    out = {}
+    for cp in range(0x80, 0x10000):
+        if 0xD800 <= cp <= 0xDFFF or not contains(with_fallbacks, cp) or contains(roundtrip, cp):
+            continue
+        src = (ctypes.c_uint16 * 1)(cp)
+        buf = ctypes.create_string_buffer(8)
+        err = ctypes.c_int(0)
+        n = from_u(cnv, buf, 8, src, 1, ctypes.byref(err))
+        if err.value <= 0 and n > 0:
+            out[cp] = buf.raw[:n]
+    fn("ucnv_close", None, p)(cnv)
+    return out
+
+
 def gbk_best_fit(gbk_back):
-    """Characters outside GBK that Windows writes as a near GBK character."""
-    fits = {0xA2: 0xA1E9, 0xA5: 0xA3A4, 0x223C: 0xA1AB}
-    for cp in list(range(0xA0, 0x180)):
-        if cp in gbk_back or cp in fits:
-            continue
-        ch = chr(cp)
-        low = unicodedata.normalize("NFC", ch.lower())
-        if len(low) == 1 and ord(low) in gbk_back and ord(low) >= 0x80:
-            fits[cp] = gbk_back[ord(low)]
-            continue
-        base = unicodedata.normalize("NFKD", ch)
-        if base and base[0].isascii() and base[0].isalnum():
-            fits[cp] = ord(base[0])
-    for cp in list(range(0x3192, 0x31A0)) + list(range(0x322A, 0x32B1)) + list(range(0xF900, 0xFB00)):
+    """Characters outside GBK that code page 936 writes as a near GBK character:
+    the code page's own fallback table as ICU has it (windows-936-2000), less
+    the five half-width arrows and circle it writes as control bytes
+    (U+FFE9-FFEC, U+FFEE to 1B, 18, 1A, 19, 09): text converted to GBK must not
+    grow escape and tab bytes."""
+    fits = {}
+    for cp, raw in icu_fallbacks("windows-936-2000").items():
         if cp in gbk_back:
             continue
-        base = unicodedata.normalize("NFKC", chr(cp))
-        base = base.strip("()")
-        if len(base) == 1 and ord(base) in gbk_back:
-            fits[cp] = gbk_back[ord(base)]
+        code = raw[0] if len(raw) == 1 else (raw[0] << 8) | raw[1]
+        if len(raw) > 2 or code < 0x20:
+            continue
+        fits[cp] = code
+    # The rows that fix the choices.
+    quoted = {0xC0: 0xA8A4, 0xAA: 0x61, 0xB2: 0x32, 0xA2: 0xA1E9, 0xA5: 0xA3A4, 0x223C: 0xA1AB, 0x3192: 0xD2BB}
+    assert all(fits.get(cp) == code for cp, code in quoted.items()), "ICU's table lost a quoted row"
+    assert len(fits) == 412, len(fits)
     return fits
 
 

@@ -170,6 +170,9 @@ TEST(ChineseTables, EdgesOfTheMappings)
         {"gbk_fit_ordinal", Unicode_ToGBK, 0xAA, 0x61},  {"gbk_fit_superscript", Unicode_ToGBK, 0xB2, 0x32},
         {"gbk_fit_cent", Unicode_ToGBK, 0xA2, 0xA1E9},   {"gbk_fit_yen", Unicode_ToGBK, 0xA5, 0xA3A4},
         {"gbk_fit_tilde", Unicode_ToGBK, 0x223C, 0xA1AB}, {"gbk_fit_kanbun", Unicode_ToGBK, 0x3192, 0xD2BB},
+        // The code page's own table: a broken bar is a bar; arrows are never written as control bytes.
+        {"gbk_fit_broken_bar", Unicode_ToGBK, 0xA6, 0x7C}, {"gbk_no_fit_to_escape", Unicode_ToGBK, 0xFFE9, -1},
+        {"gbk_no_fit_to_tab", Unicode_ToGBK, 0xFFEE, -1},
         {"gb18030_euro", Unicode_ToGB18030, 0x20AC, 0xA2E3},
         {"gb18030_four_byte_only", Unicode_ToGB18030, 0x1E3F, -1},
         {"gb18030_four_byte_dot", Unicode_ToGB18030, 0x30FB, -1},
