@@ -5,6 +5,7 @@
 #include "common/kernel_exports.h"
 #include "common/sk3atx_interface.h"
 #include "platform/com/ansi.h"
+#include "platform/com/class_registry.h"
 #include "platform/com/connection.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/server.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -142,17 +144,77 @@ std::optional<int32_t> OwnVersionId(const std::string& kernel)
     return getVersion();
 }
 
-plat::HResult CreateControl(plat::ComPtr<plat::IDispatch>& control)
+std::string Canonical(const std::string& path)
 {
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : canonical.string();
+}
+
+// The control this program runs with: the one in its own folder, registered
+// for the run when the class has no library yet. `registered` tells whether
+// the registration is this run's, to be removed at the end.
+bool CreateControl(plat::ComPtr<plat::IDispatch>& control, bool& registered)
+{
+    registered = false;
+    const std::string ours = Canonical(plat::ProgramFolder() + "/libsk3atx.so");
+    const std::optional<std::string> listed =
+        plat::ClassRegistryRead().value(plat::ClassKeyPath(kClassId) + "\\InprocServer32", "");
+    if (listed && !listed->empty() && Canonical(*listed) != ours) {
+        std::fprintf(stderr,
+                     "kernelhost: the control's class is registered to %s, not to %s beside this program;\n"
+                     "kernelhost: unregister that one, or give this run a registry of its own with "
+                     "NEXASIM_CLASS_REGISTRY=FILE (now %s)\n",
+                     listed->c_str(), ours.c_str(), plat::ClassRegistryPath().c_str());
+        return false;
+    }
+    if (!listed || listed->empty()) {
+        const plat::HResult hr = plat::RegisterServer(ours);
+        if (plat::Failed(hr)) {
+            std::fprintf(stderr, "kernelhost: cannot register %s (0x%08X)\n", ours.c_str(), static_cast<uint32_t>(hr));
+            return false;
+        }
+        registered = true;
+    }
     plat::HResult hr = plat::CreateInstance(kClassId, plat::IID_IDispatch, control.putVoid());
-    if (hr != plat::REGDB_E_CLASSNOTREG)
-        return hr;
-    const std::string library = plat::ProgramFolder() + "/libsk3atx.so";
-    hr = plat::RegisterServer(library);
-    std::fprintf(stderr, "kernelhost: registered %s (0x%08X)\n", library.c_str(), static_cast<uint32_t>(hr));
-    if (plat::Failed(hr))
-        return hr;
-    return plat::CreateInstance(kClassId, plat::IID_IDispatch, control.putVoid());
+    if (hr == plat::REGDB_E_CLASSNOTREG && !registered && plat::Succeeded(plat::RegisterServer(ours))) {
+        // Another run of the same control ended its registration in between.
+        registered = true;
+        hr = plat::CreateInstance(kClassId, plat::IID_IDispatch, control.putVoid());
+    }
+    if (plat::Failed(hr) || !control) {
+        std::fprintf(stderr, "kernelhost: cannot create the control from %s (0x%08X)\n", ours.c_str(),
+                     static_cast<uint32_t>(hr));
+        return false;
+    }
+    std::fprintf(stderr, "kernelhost: control %s%s\n", ours.c_str(), registered ? " (registered for this run)" : "");
+    return true;
+}
+
+// Why LoadKernel failed, as far as the host can tell by looking at the kernel itself.
+void ExplainLoadFailure(const std::string& kernel, const std::optional<int32_t>& id, int32_t code)
+{
+    plat::Library lib;
+    if (!lib.load(kernel)) {
+        std::fprintf(stderr, "kernelhost: LoadKernel %d: cannot load %s: %s\n", code, kernel.c_str(),
+                     lib.error().c_str());
+        return;
+    }
+    auto getVersion = lib.function<TKernel_GetActiveXVersion>(kExport_GetActiveXVersion);
+    if (!getVersion) {
+        std::fprintf(stderr, "kernelhost: LoadKernel %d: %s is no kernel (no %s)\n", code, lib.path().c_str(),
+                     kExport_GetActiveXVersion);
+        return;
+    }
+    const int32_t own = getVersion();
+    if (id && *id != own) {
+        std::fprintf(stderr, "kernelhost: LoadKernel %d: %s is version %d, not %d\n", code, lib.path().c_str(), own,
+                     *id);
+        return;
+    }
+    std::fprintf(stderr, "kernelhost: LoadKernel %d: the control refused %s (version %d); a function it needs for "
+                         "that version may be missing\n",
+                 code, lib.path().c_str(), own);
 }
 
 constexpr char kFrameClass[] = "KernelHostFrame";
@@ -161,15 +223,12 @@ constexpr char kFrameClass[] = "KernelHostFrame";
 
 int RunThroughControl(const ControlHostOptions& options)
 {
-    int width = 240, height = 320;
-    if (!options.size.empty() && std::sscanf(options.size.c_str(), "%dx%d", &width, &height) != 2) {
-        std::fprintf(stderr, "kernelhost: --size takes WxH\n");
-        return 2;
-    }
-
+    const int width = options.width, height = options.height;
     plat::ComPtr<plat::IDispatch> control;
-    if (const plat::HResult hr = CreateControl(control); plat::Failed(hr) || !control) {
-        std::fprintf(stderr, "kernelhost: cannot create the control (0x%08X)\n", static_cast<uint32_t>(hr));
+    bool registered = false;
+    if (!CreateControl(control, registered)) {
+        if (registered)
+            (void)plat::UnregisterServer(Canonical(plat::ProgramFolder() + "/libsk3atx.so"));
         return 1;
     }
     auto* sink = new PrintingSink(options.untilSlot);
@@ -189,7 +248,12 @@ int RunThroughControl(const ControlHostOptions& options)
     bool ok = true;
     const std::optional<int32_t> id = options.id ? options.id : OwnVersionId(options.kernel);
     const std::u16string kernel = Wide(options.kernel);
-    ok &= Method(control.get(), "LoadKernel", {plat::VariantText(kernel), plat::VariantLong(id.value_or(0))}) == 0;
+    const int32_t loaded = Method(control.get(), "LoadKernel", {plat::VariantText(kernel), plat::VariantLong(id.value_or(0))});
+    if (loaded != 0)
+        ExplainLoadFailure(options.kernel, options.id, loaded);
+    ok &= loaded == 0;
+    if (ok)
+        Method(control.get(), "NXHTMLExt_SetZoomRate", {plat::VariantLong(options.zoom)});
 
     for (const std::string& pref : options.prefs) {
         const size_t eq = pref.find('=');
@@ -217,19 +281,17 @@ int RunThroughControl(const ControlHostOptions& options)
         std::printf("result %s %d\n", name.c_str(), LastError(control.get()));
     }
 
-    const bool started = Method(control.get(), "StartBrowser") == 0;
+    const int32_t startCode = loaded == 0 ? Method(control.get(), "StartBrowser") : -1;
+    const bool started = startCode == 0;
+    if (loaded == 0 && !started)
+        std::fprintf(stderr, "kernelhost: StartBrowser %d: the kernel did not start a browser%s\n", startCode,
+                     options.url.empty() && options.keys.empty() ? "" : "; --url and --keys cannot be done");
     ok &= started;
     if (started) {
         if (!options.url.empty())
             Method(control.get(), "SetLocation", {plat::VariantText(Wide(options.url))});
-        std::string_view keys = options.keys;
-        while (!keys.empty()) {
-            const size_t comma = std::min(keys.find(','), keys.size());
-            int32_t key = 0;
-            if (ParseInt(keys.substr(0, comma), key))
-                Method(control.get(), "SendButtonAction", {plat::VariantLong(key)});
-            keys.remove_prefix(std::min(comma + 1, keys.size()));
-        }
+        for (const int32_t key : options.keys)
+            Method(control.get(), "SendButtonAction", {plat::VariantLong(key)});
         // Runs the loop for the time asked, in slices so that the slot to
         // wait for can end it early.
         const uint32_t start = plat::TickCount();
@@ -241,7 +303,8 @@ int RunThroughControl(const ControlHostOptions& options)
             plat::LoopRunFor(std::min<uint32_t>(10, runMs - (plat::TickCount() - start)));
         } while (!sink->seen() && plat::TickCount() - start < runMs);
     }
-    ok &= Method(control.get(), "EndBrowser") == 0;
+    if (loaded == 0)
+        ok &= Method(control.get(), "EndBrowser") == 0;
 
     plat::ConnectionUnadvise(control.get(), kEventsId, cookie);
     sink->Release();
@@ -252,5 +315,7 @@ int RunThroughControl(const ControlHostOptions& options)
         plat::WindowDestroy(parent);
     plat::WindowClassRemove(kFrameClass);
     plat::FreeUnusedServers();
+    if (registered)
+        (void)plat::UnregisterServer(Canonical(plat::ProgramFolder() + "/libsk3atx.so"));
     return ok ? 0 : 1;
 }

@@ -12,15 +12,19 @@ struct ControlHostOptions {
     std::string url;                      // opened after the start when not empty
     int runMs = 0;                        // how long the loop runs after the start
     std::optional<int> untilSlot;         // stop running at the event of this callback slot
-    std::string keys;                     // handset key codes, comma-separated
-    std::string size;                     // WxH of the browser window, 240x320 when empty
+    std::vector<int32_t> keys;            // handset key codes
+    int width = 240, height = 320;        // the browser window
+    int zoom = 3;                         // zoom rate index
     std::vector<std::string> prefs;       // NAME=VALUE preference puts
 };
 
-// Creates the control through the class registry (registering the control
-// library beside the program when the class is not registered yet), connects
-// a sink that prints "event DISPID NAME ARGS..." for every event, and runs
-// LoadKernel, the preference puts, StartBrowser, the URL and keys, the loop
-// and EndBrowser, printing "result NAME CODE" for each. Returns 0 when the
-// browser started and ended, 1 when it did not, 2 for a bad option.
+// Creates the control beside the program through the class registry: when
+// the class is not registered it registers that control for the run (and
+// removes the registration at the end); when another library is registered
+// for it, it refuses, since it would drive another checkout's control. It
+// says on stderr which control it loaded, connects a sink that prints
+// "event DISPID NAME ARGS..." for every event, and runs LoadKernel, the zoom
+// rate, the preference puts, StartBrowser, the URL and keys, the loop and
+// EndBrowser, printing "result NAME CODE" for each; a failure says why on
+// stderr. Returns 0 when the browser started and ended, 1 when it did not.
 int RunThroughControl(const ControlHostOptions& options);

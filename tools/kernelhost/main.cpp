@@ -1,17 +1,15 @@
 // kernelhost: loads a kernel, directly or through the control, and reports what it does.
 //
 //   kernelhost KERNEL [--id N] [--direct] [--url URL] [--run-ms N]
-//              [--until-slot K] [--keys CODES] [--size WxH]
+//              [--until-slot K] [--keys CODES] [--size WxH] [--zoom INDEX]
 //              [--capture FILE.png] [--pref NAME=VALUE]... [--cycles N]
 //
-// Every line it prints is one fact a test can match: "version N" after
-// loading, "slot K NAME ARGS..." for each callback of the kernel, "result
-// NAME CODE" for each call that returns a code. --keys takes handset key
-// codes separated by commas (SendButtonAction); --url may be given more
-// than once, and the loop runs for --run-ms after each page that is followed
-// by another page or by keys; --cycles starts and ends the
-// browser N times in a row (default 1). The exit status is 0 when the
-// browser started and ended every time.
+// Every line it prints on stdout is one fact a test can match: "version N"
+// after loading, "slot K NAME ARGS..." for each callback of the kernel,
+// "result NAME CODE" for each call that returns a code; reasons for failures
+// go to stderr. Every option is checked before anything is loaded (--help
+// lists them). The exit status is 0 when the browser started and ended every
+// time, 1 when it did not, 2 for a bad command line.
 #include "capture.h"
 #include "control_host.h"
 #include "common/kernel_abi.h"
@@ -32,6 +30,9 @@
 
 namespace {
 
+// The main program's default zoom rate: index 3, 100 %.
+constexpr int kDefaultZoom = 3;
+
 struct Options {
     std::string kernel;
     std::optional<int32_t> id;
@@ -39,28 +40,71 @@ struct Options {
     std::vector<std::string> urls;
     int runMs = 0;
     std::optional<int> untilSlot;
-    std::string keys;
-    std::string size;
+    std::vector<int32_t> keys;
+    int width = 240;
+    int height = 320;
+    int zoom = kDefaultZoom;
     std::string capture;
     std::vector<std::string> prefs;
     int cycles = 1;
+    bool help = false;
 };
+
+constexpr char kUsage[] =
+    "usage: kernelhost KERNEL [--id N] [--direct] [--url URL]... [--run-ms N] [--until-slot K]\n"
+    "                  [--keys CODES] [--size WxH] [--zoom INDEX] [--capture FILE.png]\n"
+    "                  [--pref NAME=VALUE]... [--cycles N]\n";
+
+constexpr char kHelp[] =
+    "Loads a browser kernel (a name such as nexasim_0901.dll, or a path), starts a browser in a\n"
+    "headless window, runs it and ends it, printing every callback or event as one line.\n"
+    "\n"
+    "  KERNEL              the kernel library to load\n"
+    "  --id N              the version id to load it as (default: the kernel's own)\n"
+    "  --direct            load the kernel itself instead of through the control beside this program\n"
+    "  --url URL           open URL after the start (several only with --direct, one after another)\n"
+    "  --run-ms N          run the message loop N ms after the start (and after each page but the last)\n"
+    "  --until-slot K      stop running at the first call of callback slot K (0 to 47)\n"
+    "  --keys CODES        send handset key codes, comma-separated numbers, after the pages\n"
+    "  --size WxH          the browser window's size in pixels (default 240x320)\n"
+    "  --zoom INDEX        the zoom rate, 0 to 6 for 800% to 25% (default 3, 100%)\n"
+    "  --capture FILE.png  write the kernel window as a PNG before the end (--direct only)\n"
+    "  --pref NAME=VALUE   set a preference before the start (a number or a text)\n"
+    "  --cycles N          start and end the browser N times in a row (--direct only)\n"
+    "  --help              print this text\n";
 
 int Usage(const char* why)
 {
-    std::fprintf(stderr,
-                 "kernelhost: %s\n"
-                 "usage: kernelhost KERNEL [--id N] [--direct] [--url URL] [--run-ms N] [--until-slot K]\n"
-                 "                  [--keys CODES] [--size WxH] [--capture FILE.png] [--pref NAME=VALUE]...\n"
-                 "                  [--cycles N]\n",
-                 why);
+    std::fprintf(stderr, "kernelhost: %s\n%s", why, kUsage);
     return 2;
 }
 
 bool ParseInt(std::string_view text, int& out)
 {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseSize(std::string_view text, int& width, int& height)
+{
+    const auto x = text.find('x');
+    return x != std::string_view::npos && ParseInt(text.substr(0, x), width) && ParseInt(text.substr(x + 1), height) &&
+           width > 0 && height > 0;
+}
+
+// Comma-separated numbers, none of them empty.
+bool ParseKeys(std::string_view text, std::vector<int32_t>& keys)
+{
+    for (;;) {
+        const auto comma = text.find(',');
+        int code = 0;
+        if (!ParseInt(text.substr(0, comma), code))
+            return false;
+        keys.push_back(code);
+        if (comma == std::string_view::npos)
+            return true;
+        text.remove_prefix(comma + 1);
+    }
 }
 
 // Returns an error text, or empty when the command line is good.
@@ -76,7 +120,9 @@ std::string Parse(int argc, char** argv, Options& o)
         };
         std::string v;
         int n = 0;
-        if (a == "--direct") {
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--direct") {
             o.direct = true;
         } else if (a == "--id") {
             if (!value(v) || !ParseInt(v, n))
@@ -95,11 +141,15 @@ std::string Parse(int argc, char** argv, Options& o)
                 return "--until-slot takes a slot number from 0 to 47";
             o.untilSlot = n;
         } else if (a == "--keys") {
-            if (!value(o.keys))
-                return "--keys takes key codes";
+            if (!value(v) || !ParseKeys(v, o.keys))
+                return "--keys takes key codes, numbers separated by commas";
         } else if (a == "--size") {
-            if (!value(o.size))
-                return "--size takes WxH";
+            if (!value(v) || !ParseSize(v, o.width, o.height))
+                return "--size takes WxH, two numbers of at least 1";
+        } else if (a == "--zoom") {
+            if (!value(v) || !ParseInt(v, n) || n < 0 || n > 6)
+                return "--zoom takes an index from 0 (800%) to 6 (25%)";
+            o.zoom = n;
         } else if (a == "--capture") {
             if (!value(o.capture))
                 return "--capture takes a file name";
@@ -119,8 +169,12 @@ std::string Parse(int argc, char** argv, Options& o)
             return "more than one kernel named";
         }
     }
+    if (o.help)
+        return {};
     if (o.kernel.empty())
         return "no kernel named";
+    if (!o.direct && (o.urls.size() > 1 || o.cycles != 1 || !o.capture.empty()))
+        return "several --url, --cycles and --capture need --direct";
     return {};
 }
 
@@ -216,6 +270,15 @@ TCallbackProcs ReportingCallbacks()
 }
 #undef KERNELHOST_SLOT
 
+// A command-line text (UTF-8) as the kernel takes it (CP932), converted as
+// the control converts its texts; a text that does not convert goes as it is.
+std::string KernelText(const std::string& utf8)
+{
+    if (auto ansi = plat::Utf8ToAnsi(utf8))
+        return *ansi;
+    return utf8;
+}
+
 // ---- The kernel's exports ---------------------------------------------------------------
 
 struct Kernel {
@@ -256,17 +319,11 @@ bool ApplyPref(const plat::Library& library, const std::string& pref)
         const int32_t v = number;
         reinterpret_cast<void (*)(const int32_t*)>(symbol)(&v);
     } else {
-        const char* text = value.c_str();
+        const std::string ansi = KernelText(value);
+        const char* text = ansi.c_str();
         reinterpret_cast<void (*)(const char* const*)>(symbol)(&text);
     }
     return true;
-}
-
-bool ParseSize(const std::string& text, int& width, int& height)
-{
-    const auto x = text.find('x');
-    return x != std::string::npos && ParseInt(std::string_view(text).substr(0, x), width) &&
-           ParseInt(std::string_view(text).substr(x + 1), height) && width > 0 && height > 0;
 }
 
 plat::LResult HostWindowProc(plat::WindowHandle window, plat::MessageId message, plat::WParam wParam,
@@ -288,10 +345,7 @@ void RunLoop(const Options& options)
 
 int RunDirect(const Options& options, const plat::Library& library, const Kernel& k)
 {
-    int width = 240;
-    int height = 320;
-    if (!options.size.empty() && !ParseSize(options.size, width, height))
-        return Usage("--size takes WxH");
+    const int width = options.width, height = options.height;
     for (const std::string& pref : options.prefs) {
         if (!ApplyPref(library, pref))
             return 1;
@@ -312,6 +366,7 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
 
     const TCallbackProcs procs = ReportingCallbacks();
     k.SetCallbackProcs(&procs, 0);
+    std::printf("result SetZoomRate %d\n", k.SetZoomRate(options.zoom));
     int status = 0;
     for (int cycle = 0; cycle < options.cycles && status == 0; ++cycle) {
         gUntilSlotSeen = false;
@@ -319,31 +374,27 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
         std::printf("result StartBrowser %d\n", started);
         std::fflush(stdout);
         if (started != 0) {
+            // A kernel without a browser (the second line so far) cannot open
+            // pages, take keys or be captured: say so rather than pretend.
+            std::fprintf(stderr, "kernelhost: %s did not start a browser (%d%s)%s\n", library.path().c_str(), started,
+                         started == SK3ATX_ERROR_FUNCTION_NOT_AVAILABLE ? ", not available in this kernel" : "",
+                         options.urls.empty() && options.keys.empty() && options.capture.empty()
+                             ? ""
+                             : "; --url, --keys and --capture cannot be done");
             status = 1;
             break;
         }
         // Each page is let run before the next page or the keys, so that the
         // pages build up the window's history and the keys find them shown.
+        // The command line is UTF-8; the kernel's texts are CP932.
         for (size_t u = 0; u < options.urls.size(); ++u) {
-            k.SetLocation(options.urls[u].c_str());
+            k.SetLocation(KernelText(options.urls[u]).c_str());
             if (u + 1 < options.urls.size() || !options.keys.empty())
                 RunLoop(options);
         }
-        if (!options.keys.empty()) {
-            std::string_view rest = options.keys;
-            while (!rest.empty()) {
-                const auto comma = rest.find(',');
-                const std::string_view item = rest.substr(0, comma);
-                int code = 0;
-                if (!ParseInt(item, code)) {
-                    std::fprintf(stderr, "kernelhost: --keys takes numbers separated by commas\n");
-                    status = 2;
-                    break;
-                }
-                std::printf("result SendButtonAction %d\n", k.SendButtonAction(code));
-                std::fflush(stdout);
-                rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-            }
+        for (const int32_t code : options.keys) {
+            std::printf("result SendButtonAction %d\n", k.SendButtonAction(code));
+            std::fflush(stdout);
         }
         RunLoop(options);
         if (!options.capture.empty() && cycle + 1 == options.cycles && !kernelhost::CaptureKernelWindow(host, options.capture))
@@ -377,13 +428,14 @@ int main(int argc, char** argv)
     Options options;
     if (auto why = Parse(argc, argv, options); !why.empty())
         return Usage(why.c_str());
+    if (options.help) {
+        std::printf("%s\n%s", kUsage, kHelp);
+        return 0;
+    }
     if (!options.direct) {
-        if (options.urls.size() > 1 || options.cycles != 1 || !options.capture.empty()) {
-            std::fprintf(stderr, "kernelhost: several --url, --cycles and --capture need --direct\n");
-            return 2;
-        }
         return RunThroughControl({options.kernel, options.id, options.urls.empty() ? std::string() : options.urls.front(),
-                                  options.runMs, options.untilSlot, options.keys, options.size, options.prefs});
+                                  options.runMs, options.untilSlot, options.keys, options.width, options.height,
+                                  options.zoom, options.prefs});
     }
 
     plat::Library kernel;
@@ -403,10 +455,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kernelhost: %s is version %d, not %d\n", kernel.path().c_str(), version, *options.id);
         return 1;
     }
-    // A kernel that has no browser yet (the second line so far) has only its
-    // version to tell.
-    if (!kernel.symbol("StartBrowser"))
-        return 0;
     Kernel k;
     if (!Resolve(kernel, k))
         return 1;
