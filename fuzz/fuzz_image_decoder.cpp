@@ -3,7 +3,7 @@
 // Built once per decoder (FUZZ_DECODER_GIF, _BMP, _PNG or _JPEG). Input: four
 // option bytes, then the image. Option 0 seeds the piece sizes; option 1 picks
 // the total (bit 0: -1, "until done"; bit 1: the length known only at the end),
-// option 2 the output size (0 the image's own) and option 3 a clip rectangle
+// option 2 the output size (1 to 255 pixels a side, 0xFF the image's own) and option 3 a clip rectangle
 // (GIF). After every call each frame's valid rows and update band must lie
 // inside its map; the decoder must finish once everything is given and known;
 // a failed check, a leak or a pixel read past the map aborts.
@@ -90,12 +90,15 @@ void CheckFrames(TWWWImage image)
 // A small deterministic generator for the piece sizes.
 struct Pieces {
     uint32_t fState;
+    int32_t fLength;
     int32_t Next()
     {
         fState = fState * 1103515245u + 12345u;
         const uint32_t r = fState >> 16;
-        // Mostly small pieces, now and then a large one.
-        return (r & 7) == 0 ? int32_t(r % 4096) + 1 : int32_t(r % 97) + 1;
+        // Mostly small pieces, now and then a large one; a large image comes
+        // in about a hundred pieces, so that copying it stays cheap.
+        const uint32_t small = 97 + uint32_t(fLength) / 64;
+        return (r & 7) == 0 ? int32_t(r % 4096) + 1 : int32_t(r % small) + 1;
     }
 };
 
@@ -117,10 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     if (!cls || size < 4 || size > 256 * 1024)
         return 0;
-    Pieces pieces{data[0] * 2654435761u + 1};
+    Pieces pieces{data[0] * 2654435761u + 1, int32_t(size - 4)};
     const bool untilDone = data[1] & 1;
     const bool knownAtEnd = data[1] & 2;
-    const int32_t outSide = data[2] == 0 ? -1 : data[2];
+    // Consumers mostly ask for a bounded size; 0xFF asks for the image's own.
+    const int32_t outSide = data[2] == 0xFF ? -1 : data[2] + 1;
     const uint8_t clip = data[3];
     const uint8_t* image_data = data + 4;
     const int32_t length = int32_t(size - 4);

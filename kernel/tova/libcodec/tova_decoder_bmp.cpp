@@ -110,6 +110,14 @@ int32_t DestRow(const TBMPDecoderRecord* d, int32_t i)
     return d->fOutHeight == d->fHeight ? i : static_cast<int32_t>(int64_t{i} * d->fOutHeight / d->fHeight);
 }
 
+// The first source index (of `source` in all) that maps to a destination
+// index after `dest` (of `out`): skipped sources are passed in one step, so
+// that a huge image shown small costs its destination pixels, not its source.
+int32_t FirstOfNext(int32_t dest, int32_t source, int32_t out)
+{
+    return static_cast<int32_t>((int64_t{dest + 1} * source + out - 1) / out);
+}
+
 // Reads pixel rows from the saved position as far as the data goes.
 int32_t ReadPixels(Call& c, TWWWImage image)
 {
@@ -126,45 +134,57 @@ int32_t ReadPixels(Call& c, TWWWImage image)
         const int32_t i = d->fRow;
         const int32_t dest = DestRow(d, i);
         const bool decodeRow = i == 0 || DestRow(d, i - 1) != dest;
-        const int64_t rowStart = int64_t{d->fPixelOffset} + i * rowBytes;
-        if (decodeRow) {
-            uint32_t* out = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(h - 1 - dest) * map->fRowBytes);
-            while (d->fColumn < W) {
-                const int32_t x = d->fColumn;
-                const int64_t at = rowStart + int64_t{x / unitPixels} * unitBytes;
-                const int32_t col = Col(d, x);
-                const bool fresh = x == 0 || Col(d, x - 1) != col;
-                if (fresh) {
-                    if (!c.Has(at, unitBytes)) {
-                        result = c.Short();
-                        break;
-                    }
-                    const uint8_t* p = c.data + at;
-                    switch (bits) {
-                    case 1:
-                    case 4:
-                        for (int32_t k = 0; k < unitPixels && x + k < W && col + k < w; ++k) {
-                            const int32_t index = bits == 1 ? (p[0] >> (7 - k)) & 1 : (p[0] >> (4 - 4 * k)) & 15;
-                            out[col + k] = d->fColourTable[index];
-                        }
-                        break;
-                    case 8:
-                        out[col] = d->fColourTable[p[0]];
-                        break;
-                    case 16:
-                        out[col] = Pixel16(Le16(p), d->f565);
-                        break;
-                    default:  // 24: blue, green, red
-                        out[col] = (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
-                        break;
-                    }
-                }
-                d->fColumn = x + unitPixels < W ? x + unitPixels : W;
-            }
-            if (d->fColumn < W)
-                break;
-            d->fRowsDone++;
+        if (!decodeRow) {
+            d->fColumn = 0;
+            d->fRow = FirstOfNext(dest, H, h) < H ? FirstOfNext(dest, H, h) : H;
+            continue;
         }
+        const int64_t rowStart = int64_t{d->fPixelOffset} + i * rowBytes;
+        uint32_t* out = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(h - 1 - dest) * map->fRowBytes);
+        while (d->fColumn < W) {
+            const int32_t x = d->fColumn;
+            const int64_t at = rowStart + int64_t{x / unitPixels} * unitBytes;
+            const int32_t col = Col(d, x);
+            const bool fresh = x == 0 || Col(d, x - 1) != col;
+            if (fresh) {
+                if (!c.Has(at, unitBytes)) {
+                    result = c.Short();
+                    break;
+                }
+                const uint8_t* p = c.data + at;
+                switch (bits) {
+                case 1:
+                case 4:
+                    for (int32_t k = 0; k < unitPixels && x + k < W && col + k < w; ++k) {
+                        const int32_t index = bits == 1 ? (p[0] >> (7 - k)) & 1 : (p[0] >> (4 - 4 * k)) & 15;
+                        out[col + k] = d->fColourTable[index];
+                    }
+                    break;
+                case 8:
+                    out[col] = d->fColourTable[p[0]];
+                    break;
+                case 16:
+                    out[col] = Pixel16(Le16(p), d->f565);
+                    break;
+                default:  // 24: blue, green, red
+                    out[col] = (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+                    break;
+                }
+            }
+            int32_t next = x + unitPixels;
+            if (!fresh && col + 1 >= w) {
+                next = W;  // the rest of the row maps to the last column
+            } else if (!fresh) {
+                // Straight to the unit of the next destination column.
+                const int32_t first = FirstOfNext(col, W, w);
+                if (first - first % unitPixels > next)
+                    next = first - first % unitPixels;
+            }
+            d->fColumn = next < W ? next : W;
+        }
+        if (d->fColumn < W)
+            break;
+        d->fRowsDone++;
         d->fColumn = 0;
         d->fRow++;
     }

@@ -232,4 +232,20 @@ TEST_F(BMPDecoderTest, ScalingTakesTheFirstSourceOfEachDestination)
         }
 }
 
+TEST_F(BMPDecoderTest, HugeSidesShownSmallPassTheSkippedPixelsAtOnce)
+{
+    // A header of 2^30 columns or 2^31 - 1 rows shown at 4 x 1: only the
+    // destination's pixels are visited, not every skipped source pixel.
+    const Bytes row = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const Decoded wide = Run(&fClass, MakeBmp({40, 1 << 30, 1, 24, 0, {}, {}, 0}, {row}), 0, 4, 1);
+    EXPECT_EQ(wide.code, TOVA_POLL_DONE | TOVA_POLL_ERROR);  // the later columns never come
+    ASSERT_EQ(wide.frames.size(), 1u);
+    EXPECT_EQ(wide.frames[0].width, 4);
+    EXPECT_EQ(wide.frames[0].At(0, 0), 0x030201u);
+    const Decoded tall = Run(&fClass, MakeBmp({40, 4, 0x7FFFFFFF, 24, 0, {}, {}, 0}, {row}), 0, 4, 1);
+    EXPECT_EQ(tall.code, TOVA_POLL_DONE | TOVA_POLL_FRAME);  // row 0 alone fills the frame
+    ASSERT_EQ(tall.frames.size(), 1u);
+    EXPECT_EQ(tall.frames[0].pixels, (std::vector<uint32_t>{0x030201, 0x060504, 0x090807, 0x0C0B0A}));
+}
+
 }  // namespace
