@@ -136,6 +136,9 @@ const std::vector<DecisionCase>& DecisionCases()
          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-16\"><p>x", 10, kSJIS},
         {"PlainLatin1WithControlByteIsBinary", {12, kLatin1}, std::string("ab\x01" "cd", 5), 62, -1},
         {"PlainWithoutCharsetAndControlByteIsBinary", {12}, std::string("\x02hello", 6), 62, -1},
+        {"RecordSeparatorIsBinary", {12, kLatin1}, "ab\x1E" "cd", 62, -1},
+        {"EscapeIsNoBinaryByte", {12, kLatin1}, "ab\x1B" "cd", 12, kLatin1},
+        {"UnitSeparatorIsNoBinaryByte", {12, kLatin1}, "ab\x1F" "cd", 12, kLatin1},
         {"PlainLatin1TextStaysText", {12, kLatin1}, "hello world", 12, kLatin1},
         {"RSSRootWithoutHeadersIsRSS", {}, kRSS, 30, kUTF8},
         {"RSSRootWithNameTypeTakesNameType", {-1, -1, 12}, kRSS, 12, kSJIS},
@@ -237,6 +240,66 @@ TEST_F(SnifferTest, ExplicitCharSetWinsAndCharsetFallsBack)
     TContentSniffer_Start(&sniffer, &fConfig, content.fContent, nullptr);
     EXPECT_EQ(TContentSniffer_Progress(&sniffer), 1);
     EXPECT_EQ(sniffer.fCharSet, kEUCJP);
+}
+
+// A guesser and a declaration finder of the test's choosing, so that the
+// confidences meet the thresholds exactly.
+struct FakeGuess {
+    int32_t fDeclared = -1;
+    int32_t fCharSet = -1;
+    int32_t fConfidence = 0;
+    int32_t fAskedLangSet = -2;
+};
+FakeGuess gFake;
+
+int32_t FakeGuessCharSet(TContentSniffer*, int32_t langset, const char*, int32_t, int32_t* out_confidence)
+{
+    gFake.fAskedLangSet = langset;
+    *out_confidence = gFake.fConfidence;
+    return gFake.fCharSet;
+}
+int32_t FakeFindDeclaration(TContentSniffer*, const char*, int32_t) { return gFake.fDeclared; }
+
+TEST_F(SnifferTest, ConfidenceThresholds)
+{
+    fConfig.fGuessCharSet = FakeGuessCharSet;
+    fConfig.fFindDeclaration = FakeFindDeclaration;
+    // The body is ASCII: the universal guess finds nothing in it, so a
+    // Unicode guess set before the run stands as a sure or an unsure one.
+    struct Row {
+        const char* fName;
+        int32_t fDeclared;
+        int32_t fUnicode, fUnicodeConfidence;
+        int32_t fGuess, fConfidence;
+        int32_t fCharSet;
+        int32_t fAskedLangSet;
+    };
+    constexpr int32_t kJapanese = TOVA_I18N_LANGSET_JAPANESE, kUniversal = TOVA_I18N_LANGSET_UNIVERSAL;
+    constexpr int32_t kUTF16BE = TOVA_CHARSET_UTF_16BE;
+    const Row rows[] = {
+        {"a same-set guess of 96 keeps the declaration", kSJIS, -1, 0, kEUCJP, 96, kSJIS, kJapanese},
+        {"a same-set guess above 96 overrules it", kSJIS, -1, 0, kEUCJP, 97, kEUCJP, kJapanese},
+        {"a guess of 96 leaves a sure Unicode guess", -1, kUTF16BE, 100, kSJIS, 96, kUTF16BE, kJapanese},
+        {"a guess above 96 beats it", -1, kUTF16BE, 100, kSJIS, 97, kSJIS, kJapanese},
+        {"a declared Unicode set confirmed at 90 is not", kUTF16LE, kUTF16LE, 90, -1, 0, -2, kJapanese},
+        {"confirmed above 90 it chooses the language set", kUTF16LE, kUTF16LE, 91, -1, 0, -2, kUniversal},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        gFake = FakeGuess{r.fDeclared, r.fGuess, r.fConfidence};
+        ContentFixture content({10});
+        TContent_WriteData(content.fContent, "<p>x", 4);
+        TContent_EndWrite(content.fContent);
+        TContentSniffer sniffer;
+        TContentSniffer_Start(&sniffer, &fConfig, content.fContent, nullptr);
+        sniffer.fUnicodeCharSet = r.fUnicode;
+        sniffer.fUnicodeConfidence = r.fUnicodeConfidence;
+        EXPECT_EQ(TContentSniffer_Progress(&sniffer), 1);
+        EXPECT_EQ(gFake.fAskedLangSet, r.fAskedLangSet);
+        if (r.fCharSet != -2) {
+            EXPECT_EQ(sniffer.fCharSet, r.fCharSet);
+        }
+    }
 }
 
 TEST_F(SnifferTest, FailedConversionFailsTheSniffer)
