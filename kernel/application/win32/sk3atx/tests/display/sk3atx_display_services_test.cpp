@@ -416,6 +416,27 @@ TEST_F(ServicesTest, HidingAnInlineFrameValidatesItsPlaceInTheOwner)
     CPane_Delete(pane);
 }
 
+// Key indicators 0 to 4 are stored and marked for the host; any other index
+// changes nothing and marks nothing.
+TEST_F(ServicesTest, KeyIndicatorsOutsideZeroToFourAreIgnored)
+{
+    CBrowserWnd* wnd = GetBrowserWnd();
+    struct Row {
+        int32_t index;
+        bool stored;
+    };
+    for (const Row& r : {Row{5, false}, Row{6, false}, Row{-1, false}, Row{0, true}, Row{4, true}}) {
+        SCOPED_TRACE(r.index);
+        int32_t before[5];
+        std::memcpy(before, wnd->fKeyIndicators, sizeof before);
+        wnd->fKeyIndicatorDirty = 0;
+        CBrowserWnd_SetKeyIndicator(r.index, 7);
+        EXPECT_EQ(wnd->fKeyIndicatorDirty != 0, r.stored);
+        for (int32_t i = 0; i < 5; ++i)
+            EXPECT_EQ(wnd->fKeyIndicators[i], i == r.index ? 7 : before[i]) << i;
+    }
+}
+
 }  // namespace
 
 // Page coordinates of far display points at half magnification stop at the
