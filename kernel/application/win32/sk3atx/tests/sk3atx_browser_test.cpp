@@ -154,6 +154,25 @@ TEST_F(CallbackTest, LoadIsReported)
     EXPECT_EQ(seen, (std::vector<std::string>{"9 0", "6 http://a.example/", "9 1"}));
 }
 
+// The end of one load while another load of the window still runs is
+// reported, but the browser stays loading until the last one ends.
+TEST_F(CallbackTest, ALoadEndingWhileAnotherRunsKeepsTheLoadingState)
+{
+    CBrowserWnd* wnd = GetBrowserWnd();
+    TBrowserWindow* core = GetGlueBrowserWindow()->fCoreWindow;
+    host.Clear();
+    CBrowserWnd_NotifyContentsProgressState(1);
+    ASSERT_EQ(wnd->fLoading, 1);
+    core->fLoading = 1;
+    CBrowserWnd_NotifyContentsProgressState(0);
+    EXPECT_EQ(wnd->fLoading, 1);
+    core->fLoading = 0;
+    CBrowserWnd_NotifyContentsProgressState(0);
+    EXPECT_EQ(wnd->fLoading, 0);
+    ASSERT_EQ(host.Of(9).size(), 3u);
+    EXPECT_EQ(host.Of(9)[1].args[0], "1");
+}
+
 // A host may end the browser from inside a callback of a core step; the
 // end then completes once the step has returned.
 TEST_F(CallbackTest, EndFromInsideACallback)
