@@ -103,11 +103,19 @@ TEST_F(CaptureTest, APageTwiceAsTallAsTheScreenIsOneBitmap)
     EXPECT_EQ(Capture_Tasks()->fCountdown, kCapture_Countdown);
     EXPECT_EQ(Capture_Tasks()->fRendered, 0);
     Capture_Tasks()->fWindow->fCoreWindow->fRootPane.fScrollExtentY = 2 * kScreenHeight;
+    // The picture is copied on the eighth step after the one that rendered it.
+    int32_t rendered = -1, copied = -1;
     for (int32_t i = 0; i < 20 && Capture_Tasks(); ++i) {
         BrowserTest_RunUntilIdle();
         Step();
+        if (rendered < 0 && Capture_Tasks() && Capture_Tasks()->fRendered)
+            rendered = i;
+        if (!Capture_Tasks())
+            copied = i;
     }
     ASSERT_EQ(Capture_Tasks(), nullptr);
+    ASSERT_GE(rendered, 0);
+    EXPECT_EQ(copied - rendered, 8);
     ASSERT_EQ(host.Of(16).size(), 1u);
     EXPECT_EQ(host.Of(16)[0].args, (std::vector<std::string>{"0", "0"}));
     gfx::Surface* picture = CaptureBitmap_Surface(bitmap);
