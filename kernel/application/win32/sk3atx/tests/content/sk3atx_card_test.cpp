@@ -112,6 +112,21 @@ TEST_F(CardTest, FieldsOfTheHeldCard)
     }
 }
 
+// The footer page of a snip as the viewer is given it, with or without the details form.
+std::string SnipFooter(bool details)
+{
+    std::string form;
+    if (details) {
+        TKernelText label{};
+        GetGlueText(133, &label);
+        form = std::string("<form method=\"GET\" action=\"substantiate:\"><input type=\"submit\" value=\"") +
+               KernelText_Get(&label) + "\"></form>";
+        KernelText_Free(&label);
+    }
+    return "<html><body background=\"clipa-image:snip_footer.bmp\"><table width=\"240\"><tr><td>" + form +
+           "</td></tr></table></body></html>";
+}
+
 TEST_F(CardTest, ASnipIsRenderedWithItsPaddedTextAndDetailsButton)
 {
     Show(kSnip);
@@ -144,9 +159,19 @@ TEST_F(CardTest, ASnipIsRenderedWithItsPaddedTextAndDetailsButton)
     EXPECT_EQ(bytes.size(), 4720u) << "the button is loaded from the temporary folder";
     EXPECT_EQ(bytes.substr(0, 2), "BM");
     EXPECT_EQ(viewer->fParts[8].fIndex, 1) << "the footer page";
+    // A page on the web gets the details form, its button labelled with the
+    // glue's text; any other URL a footer without it.
+    EXPECT_EQ(viewer->fParts[8].fLength, int32_t(SnipFooter(true).size()));
     TAbiVariant none{};
     EXPECT_EQ(StartCapture(&none), 0);
     EXPECT_EQ(Capture_State()->fKind, kCaptureKind_None);
+    std::string ftp = kSnip;
+    ftp.replace(ftp.find("HTTP://"), 7, "ftp://");
+    Show(ftp.c_str());
+    ASSERT_EQ(Capture(), 0);
+    ASSERT_EQ(Capture_MailViewer()->fPartCount, 9);
+    EXPECT_EQ(Capture_MailViewer()->fParts[8].fLength, int32_t(SnipFooter(false).size()));
+    EXPECT_EQ(StartCapture(&none), 0);
 }
 
 TEST_F(CardTest, ACardShowsItsMailParts)
