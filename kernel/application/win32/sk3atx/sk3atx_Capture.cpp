@@ -1045,6 +1045,7 @@ int32_t Capture_GetContentsCapture(CBrowserGlue* glue, int32_t* bitmap, const ch
 
 const TCaptureState* Capture_State() { return &gState; }
 const TMailViewer* Capture_MailViewer() { return &gMailViewer; }
+const TClipaRecord* Capture_CardRecord() { return &gCardRecord; }
 
 int32_t Capture_Start(CBrowserGlue* glue, THostWindow host)
 {

@@ -70,6 +70,9 @@ const TCaptureState* Capture_State();
 struct TMailViewer;
 // The mail viewer of an HTML-mail capture (kind 4).
 const TMailViewer* Capture_MailViewer();
+struct TClipaRecord;
+// The card record of a snippet-card capture (kind 2).
+const TClipaRecord* Capture_CardRecord();
 
 // ---- The bitmaps handed to the host -------------------------------------------------------
 // A bitmap handle is the 32-bit id of the surface; the host resolves and

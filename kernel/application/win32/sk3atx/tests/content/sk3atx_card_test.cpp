@@ -4,11 +4,13 @@
 
 #include "application/win32/sk3atx/sk3atx_Capture.h"
 #include "application/win32/sk3atx/sk3atx_HostSettings.h"
+#include "package/brek/brek_clipa.h"
 #include "package/brek/brek_mailbox.h"
 #include "platform/loop/window.h"
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -112,6 +114,17 @@ TEST_F(CardTest, FieldsOfTheHeldCard)
     }
 }
 
+std::string LocalMinute()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    (void)localtime_r(&now, &local);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d", local.tm_year % 100, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min);
+    return text;
+}
+
 // The footer page of a snip as the viewer is given it, with or without the details form.
 std::string SnipFooter(bool details)
 {
@@ -132,7 +145,11 @@ TEST_F(CardTest, ASnipIsRenderedWithItsPaddedTextAndDetailsButton)
     Show(kSnip);
     const std::string temp = fDir.string();
     host.texts[42] = std::u16string(temp.begin(), temp.end());
+    // The minute may turn during the capture: either side of it is the time shown.
+    std::pair<std::string, std::string> shownAt;
+    shownAt.first = LocalMinute();
     ASSERT_EQ(Capture(), 0);
+    shownAt.second = LocalMinute();
     ASSERT_EQ(Capture_State()->fKind, kCaptureKind_Card);
     EXPECT_NE(Capture_State()->fOverlay, 0u);
     const TMailViewer* viewer = Capture_MailViewer();
@@ -162,6 +179,12 @@ TEST_F(CardTest, ASnipIsRenderedWithItsPaddedTextAndDetailsButton)
     // A page on the web gets the details form, its button labelled with the
     // glue's text; any other URL a footer without it.
     EXPECT_EQ(viewer->fParts[8].fLength, int32_t(SnipFooter(true).size()));
+    // The record's date is the moment it was shown, "YY/MM/DD hh:mm".
+    const char* date = nullptr;
+    int32_t dateLength = 0;
+    ASSERT_EQ(ClipaRecord_GetField(Capture_CardRecord(), 14, &date, &dateLength), 0);
+    const std::string shown(date, size_t(dateLength));
+    EXPECT_TRUE(shown == shownAt.first || shown == shownAt.second) << shown;
     TAbiVariant none{};
     EXPECT_EQ(StartCapture(&none), 0);
     EXPECT_EQ(Capture_State()->fKind, kCaptureKind_None);
