@@ -14,6 +14,7 @@
 #include "platform/loop/window.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/library.h"
+#include "platform/sys/path.h"
 #include "platform/sys/time.h"
 
 #include <algorithm>
@@ -144,11 +145,14 @@ std::optional<int32_t> OwnVersionId(const std::string& kernel)
     return getVersion();
 }
 
+// A path as this machine names it, also when the registry holds the system's
+// own form ("C:\\dir\\libsk3atx.so").
 std::string Canonical(const std::string& path)
 {
+    const std::string native = plat::NativePath(path).value_or(path);
     std::error_code ec;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : canonical.string();
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(native, ec);
+    return ec ? native : canonical.string();
 }
 
 // The control this program runs with: the one in its own folder, registered
@@ -157,9 +161,12 @@ std::string Canonical(const std::string& path)
 bool CreateControl(plat::ComPtr<plat::IDispatch>& control, bool& registered)
 {
     registered = false;
-    const std::string ours = Canonical(plat::ProgramFolder() + "/libsk3atx.so");
+    const std::string beside = Canonical(plat::ProgramFolder() + "/libsk3atx.so");
     const std::optional<std::string> listed =
         plat::ClassRegistryRead().value(plat::ClassKeyPath(kClassId) + "\\InprocServer32", "");
+    std::error_code ec;
+    // A program without a control beside it (a test program) takes the registered one.
+    const std::string ours = std::filesystem::exists(beside, ec) || !listed || listed->empty() ? beside : Canonical(*listed);
     if (listed && !listed->empty() && Canonical(*listed) != ours) {
         std::fprintf(stderr,
                      "kernelhost: the control's class is registered to %s, not to %s beside this program;\n"
@@ -281,7 +288,8 @@ int RunThroughControl(const ControlHostOptions& options)
         std::printf("result %s %d\n", name.c_str(), LastError(control.get()));
     }
 
-    const int32_t startCode = loaded == 0 ? Method(control.get(), "StartBrowser") : -1;
+    // The control answers for itself when no kernel is loaded.
+    const int32_t startCode = Method(control.get(), "StartBrowser");
     const bool started = startCode == 0;
     if (loaded == 0 && !started)
         std::fprintf(stderr, "kernelhost: StartBrowser %d: the kernel did not start a browser%s\n", startCode,
@@ -303,8 +311,7 @@ int RunThroughControl(const ControlHostOptions& options)
             plat::LoopRunFor(std::min<uint32_t>(10, runMs - (plat::TickCount() - start)));
         } while (!sink->seen() && plat::TickCount() - start < runMs);
     }
-    if (loaded == 0)
-        ok &= Method(control.get(), "EndBrowser") == 0;
+    ok &= Method(control.get(), "EndBrowser") == 0;
 
     plat::ConnectionUnadvise(control.get(), kEventsId, cookie);
     sink->Release();
