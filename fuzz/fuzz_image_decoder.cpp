@@ -3,10 +3,11 @@
 // Built once per decoder (FUZZ_DECODER_GIF, _BMP, _PNG or _JPEG). Input: four
 // option bytes, then the image. Option 0 seeds the piece sizes; option 1 picks
 // the total (bit 0: -1, "until done"; bit 1: the length known only at the end),
-// option 2 the output size (1 to 255 pixels a side, 0xFF the image's own) and option 3 a clip rectangle
-// (GIF). After every call each frame's valid rows and update band must lie
-// inside its map; the decoder must finish once everything is given and known;
-// a failed check, a leak or a pixel read past the map aborts.
+// option 2 the output size (1 to 255 pixels a side, 0xFF the image's own) and
+// option 3 a clip rectangle (GIF). After every call each frame's valid rows
+// and update band must lie inside its map; the decoder must finish once
+// everything is given and known; a failed check, a leak or a pixel read past
+// the map aborts.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
