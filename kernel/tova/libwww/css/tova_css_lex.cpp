@@ -111,17 +111,6 @@ bool TakeName(TCSSParser* p, int32_t length, bool escaped, TCSSToken* out)
     return true;
 }
 
-struct Saved {
-    const char* fCursor;
-    int32_t fRest;
-};
-Saved Save(const TCSSParser* p) { return {p->fCursor, p->fRest}; }
-void Restore(TCSSParser* p, const Saved& s)
-{
-    p->fCursor = s.fCursor;
-    p->fRest = s.fRest;
-}
-
 void SkipSpace(TCSSParser* p)
 {
     while (p->fRest > 0 && IsSpace(At(p, 0))) TCSSParser_Advance(p, 1);
@@ -286,7 +275,7 @@ tova_bool TCSSParser_LexTokenIdent(TCSSParser* parser, TCSSToken* out)
     if (n > 0 && TakeName(parser, n, escaped, out)) return tova_true;
     const uint8_t b = At(parser, 0);
     if ((parser->fLeniency & TOVA_CSS_LENIENT_STRING_AS_IDENT) && (b == '"' || b == '\'')) {
-        const Saved s = Save(parser);
+        const TCSSParserMark s = TCSSParser_Mark(parser);
         TCSSToken string;
         if (TCSSParser_LexTokenString(parser, &string)) {
             char* text = nullptr;
@@ -303,7 +292,7 @@ tova_bool TCSSParser_LexTokenIdent(TCSSParser* parser, TCSSToken* out)
                 return tova_true;
             }
         }
-        Restore(parser, s);
+        TCSSParser_Rewind(parser, s);
     }
     return tova_false;
 }
@@ -388,7 +377,7 @@ tova_bool TCSSParser_LexTokenString(TCSSParser* parser, TCSSToken* out)
 
 tova_bool TCSSParser_LexTokenURL(TCSSParser* parser, TCSSToken* out)
 {
-    const Saved start = Save(parser);
+    const TCSSParserMark start = TCSSParser_Mark(parser);
     if (!TCSSParser_LexPrefixI(parser, "url(", 4)) return tova_false;
     SkipSpace(parser);
     const uint8_t b = At(parser, 0);
@@ -443,21 +432,21 @@ tova_bool TCSSParser_LexTokenHash(TCSSParser* parser, TCSSToken* out)
 tova_bool TCSSParser_LexTokenImportant(TCSSParser* parser, tova_bool peek)
 {
     if (TCSSParser_LexPeekChar(parser) != '!') return tova_false;
-    const Saved start = Save(parser);
+    const TCSSParserMark start = TCSSParser_Mark(parser);
     TCSSParser_Advance(parser, 1);
     while (parser->fRest > 0 && (Class(At(parser, 0)) & TOVA_CTYPE_WHITE)) TCSSParser_Advance(parser, 1);
     const bool found = TCSSParser_LexPrefix(parser, "important", 9) != 0;
     if (!found) Report(parser, "TokenImportant", "no \"important\" after '!'");
-    if (peek) Restore(parser, start);
+    if (peek) TCSSParser_Rewind(parser, start);
     return found;
 }
 
 tova_bool TCSSParser_LexAtKeyword(TCSSParser* parser, const TToken* at_rule)
 {
-    const Saved start = Save(parser);
+    const TCSSParserMark start = TCSSParser_Mark(parser);
     if (TCSSParser_LexChar(parser, '@') && at_rule && TCSSParser_LexKeyword(parser, TOVA_CSS_LEX_AT_RULE) == at_rule)
         return tova_true;
-    Restore(parser, start);
+    TCSSParser_Rewind(parser, start);
     return tova_false;
 }
 
@@ -507,7 +496,7 @@ tova_bool TCSSParser_LexNumber(TCSSParser* parser, TCSSNumber* out)
 tova_bool TCSSParser_LexDimension(TCSSParser* parser, TCSSNumber* out)
 {
     if (!TCSSParser_LexNumber(parser, out)) return tova_false;
-    const Saved after_number = Save(parser);
+    const TCSSParserMark after_number = TCSSParser_Mark(parser);
     bool skipped = false;
     if (parser->fLeniency & TOVA_CSS_LENIENT_SPACE_BEFORE_UNIT) {
         SkipSpace(parser);
@@ -519,7 +508,7 @@ tova_bool TCSSParser_LexDimension(TCSSParser* parser, TCSSNumber* out)
         return tova_true;
     }
     if (parser->fRest <= 0 || !IsLetter(At(parser, 0))) {
-        if (skipped) Restore(parser, after_number);
+        if (skipped) TCSSParser_Rewind(parser, after_number);
         return tova_true;  // a number alone is a px value of its own kind
     }
     int32_t n = 0;
@@ -527,7 +516,7 @@ tova_bool TCSSParser_LexDimension(TCSSParser* parser, TCSSNumber* out)
     const TCSSUnitKeyword* unit = CSSKeyword_FindUnit(parser->fCursor, n);
     if (!unit) {
         if (!skipped) return tova_false;
-        Restore(parser, after_number);
+        TCSSParser_Rewind(parser, after_number);
         return tova_true;
     }
     const int32_t id = unit->fToken.fID;

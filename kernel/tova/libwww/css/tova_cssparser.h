@@ -212,6 +212,44 @@ tova_bool TCSSParser_AddPresentationalRule(TCSSParser* parser, uint32_t element,
 // The value readers of the page depot's class, by property id (nil slots: the generic reader).
 const TCSSValueParserProc* CSSParser_DepotValueParsers();
 
+// ---- Shorthand and special properties ------------------------------------------------------------
+// Readers of the depot's table; each stores its declarations, or nothing and false.
+tova_bool TCSSParser_ParsePropBackground(TCSSParser* parser, int32_t property, tova_pix* io_list);
+tova_bool TCSSParser_ParsePropBackgroundPosition(TCSSParser* parser, int32_t property, tova_pix* io_list);
+tova_bool TCSSParser_ParsePropBorder(TCSSParser* parser, int32_t property, tova_pix* io_list);
+tova_bool TCSSParser_ParsePropBorderSide(TCSSParser* parser, int32_t property, tova_pix* io_list);
+tova_bool TCSSParser_ParsePropBorderColor(TCSSParser* parser, int32_t property, tova_pix* io_list);
+tova_bool TCSSParser_ParsePropFourSides(TCSSParser* parser, int32_t property, tova_pix* io_list);
+tova_bool TCSSParser_ParsePropFont(TCSSParser* parser, int32_t property, tova_pix* io_list);
+tova_bool TCSSParser_ParsePropFontFamily(TCSSParser* parser, int32_t property, tova_pix* io_list);
+tova_bool TCSSParser_ParsePropListStyle(TCSSParser* parser, int32_t property, tova_pix* io_list);
+tova_bool TCSSParser_ParseOutlineCommon(TCSSParser* parser, int32_t property, tova_pix* io_list);
+tova_bool TCSSParser_ParsePropTextDecoration(TCSSParser* parser, int32_t property, tova_pix* io_list);
+tova_bool TCSSParser_ParsePropClip(TCSSParser* parser, int32_t property, tova_pix* io_list);
+tova_bool TCSSParser_ParsePropBorderSpacing(TCSSParser* parser, int32_t property, tova_pix* io_list);
+tova_bool TCSSParser_ParsePropCursor(TCSSParser* parser, int32_t property, tova_pix* io_list);
+tova_bool TCSSParser_ParsePropContent(TCSSParser* parser, int32_t property, tova_pix* io_list);
+tova_bool TCSSParser_ParsePropAccesskey(TCSSParser* parser, int32_t property, tova_pix* io_list);
+tova_bool TCSSParser_RefuseProperty(TCSSParser* parser, int32_t property, tova_pix* io_list);
+
+// Reads one part's value (TCSSParser_ParseValue's form).
+using TCSSPartReaderProc = tova_bool (*)(TCSSParser* parser, TCSSValue* value, int32_t property,
+                                         tova_bool in_shorthand);
+// Up to four side values, top, right, bottom, left, expanded to four: the
+// number of declarations to store, 0 when the value is refused.
+int32_t TCSSParser_ParseFourSides(TCSSParser* parser, TCSSValue values[4], const int32_t parts[4],
+                                  TCSSPartReaderProc read);
+// `parts` holds the widths, then the styles, then the colours, `sides` of each.
+tova_bool TCSSParser_ParseBorderCommon(TCSSParser* parser, int32_t sides, const int32_t* parts, TCSSDecl* decls,
+                                       TCSSValue* values, tova_pix* io_list);
+// One value for a group's first side, copied to the others.
+tova_bool TCSSParser_ParseBorderGroup(TCSSParser* parser, int32_t sides, TCSSDecl* decls, TCSSValue* values);
+tova_bool TCSSParser_ParseOutlinePart(TCSSParser* parser, TCSSDecl* decl, TCSSValue* value);
+// One or two position tokens as a scalar pair; false leaves the cursor.
+tova_bool TCSSParser_ParsePosition(TCSSParser* parser, TCSSValue* value);
+// The raw text up to the next value terminator as a string value.
+tova_bool TCSSParser_ParseFamilyText(TCSSParser* parser, TCSSValue* value);
+
 // The element key of an HTML element token (0 is no key: the universal selector).
 inline uint32_t TCSSParser_ElementKey(int32_t token) { return token < 0 ? 0u : uint32_t(token) + 1u; }
 
@@ -236,6 +274,17 @@ inline void TCSSParser_SkipSpace(TCSSParser* parser)
     TCSSParser_ParseChar(parser, TOVA_CSS_SCAN_SKIP, nullptr, 0, TOVA_CTYPE_SPACE);
 }
 tova_bool TCSSParser_NextSignificantChar(TCSSParser* parser, tova_bool skip_strings, uint8_t* out);
+// A place in the text to come back to when a token or value does not fit.
+struct TCSSParserMark {
+    const char* fCursor;
+    int32_t fRest;
+};
+inline TCSSParserMark TCSSParser_Mark(const TCSSParser* parser) { return {parser->fCursor, parser->fRest}; }
+inline void TCSSParser_Rewind(TCSSParser* parser, const TCSSParserMark& mark)
+{
+    parser->fCursor = mark.fCursor;
+    parser->fRest = mark.fRest;
+}
 // Steps over one character of the text's character set (at least one byte).
 void TCSSParser_Advance(TCSSParser* parser, int32_t bytes);
 int32_t TCSSParser_CharLength(const TCSSParser* parser);

@@ -10,17 +10,6 @@
 
 namespace {
 
-struct Saved {
-    const char* fCursor;
-    int32_t fRest;
-};
-Saved Save(const TCSSParser* p) { return {p->fCursor, p->fRest}; }
-void Restore(TCSSParser* p, const Saved& s)
-{
-    p->fCursor = s.fCursor;
-    p->fRest = s.fRest;
-}
-
 void Error(TCSSParser* p, const char* construct, const char* message)
 {
     TCSSParser_ReportError(p, "Parse", construct, message);
@@ -136,7 +125,7 @@ bool ParseValueAt(TCSSParser* p, TCSSValue* value, int32_t property, bool in_sho
     if (p->fRest <= 0) return false;
     const TCSSPropertyEntry* prop = CSSToken_PropertyById(property);
     if (!prop) return false;
-    const Saved start = Save(p);
+    const TCSSParserMark start = TCSSParser_Mark(p);
     const uint8_t b = uint8_t(p->fCursor[0]);
     TCSSToken text{};
     if (Accepts(prop, TOVA_CSSV_STRING) && (b == '"' || b == '\'')) {
@@ -145,7 +134,7 @@ bool ParseValueAt(TCSSParser* p, TCSSValue* value, int32_t property, bool in_sho
         return Ends(p, in_shorthand);
     }
     if (Accepts(prop, TOVA_CSSV_URL) && (b == 'u' || b == 'U') && TCSSParser_LexPrefixI(p, "url(", 4)) {
-        Restore(p, start);
+        TCSSParser_Rewind(p, start);
         if (!TCSSParser_LexTokenURL(p, &text)) return false;
         StringValue(p, &text, true, value);
         return Ends(p, in_shorthand);
@@ -195,11 +184,11 @@ bool ParseValueAt(TCSSParser* p, TCSSValue* value, int32_t property, bool in_sho
         }
     }
     // Step 5: a name.
-    Restore(p, start);
+    TCSSParser_Rewind(p, start);
     TCSSToken ident{};
     const bool have_ident = TCSSParser_LexTokenIdent(p, &ident) != 0;
     if (Accepts(prop, TOVA_CSSV_COLOR | TOVA_CSSV_RGB)) {
-        const Saved after_ident = Save(p);
+        const TCSSParserMark after_ident = TCSSParser_Mark(p);
         TCSSValue color = *value;
         if (TCSSParser_ParseColor(p, have_ident ? &ident : nullptr, &color)) {
             const bool transparent = have_ident && color.fTuple.fFlag == TOVA_STYLE_COLOR_HEX6 &&
@@ -209,7 +198,7 @@ bool ParseValueAt(TCSSParser* p, TCSSValue* value, int32_t property, bool in_sho
                 return Ends(p, in_shorthand);
             }
         }
-        Restore(p, after_ident);
+        TCSSParser_Rewind(p, after_ident);
     }
     if (!have_ident) return false;
     if (TCSSParser_LexPeekChar(p) == '(') {
@@ -248,7 +237,7 @@ void FreeValueChain(TCSSDict* dict, tova_pix chain) { TCSSDict_FreeValues(dict, 
 
 tova_bool TCSSParser_ParseValue(TCSSParser* parser, TCSSValue* value, int32_t property, tova_bool in_shorthand)
 {
-    const Saved start = Save(parser);
+    const TCSSParserMark start = TCSSParser_Mark(parser);
     TCSSValue read = *value;
     if (ParseValueAt(parser, &read, property, in_shorthand != 0)) {
         *value = read;
@@ -256,7 +245,7 @@ tova_bool TCSSParser_ParseValue(TCSSParser* parser, TCSSValue* value, int32_t pr
     }
     // A value that does not fit leaves the cursor where it began, so that the
     // shorthands can try the next part there.
-    Restore(parser, start);
+    TCSSParser_Rewind(parser, start);
     return tova_false;
 }
 
@@ -349,7 +338,7 @@ void TCSSParser_ParseRGBFunc(TCSSParser* parser, TCSSValue* value)
 int32_t TCSSParser_ParseRGBComponent(TCSSParser* parser)
 {
     SkipSpace(parser);
-    const Saved start = Save(parser);
+    const TCSSParserMark start = TCSSParser_Mark(parser);
     TCSSNumber n{};
     int32_t v = 0;
     if (TCSSParser_LexDimension(parser, &n)) {
@@ -358,7 +347,7 @@ int32_t TCSSParser_ParseRGBComponent(TCSSParser* parser)
         else if (n.fKind == TOVA_CSS_KIND_INTEGER || n.fKind == TOVA_CSS_KIND_REAL)
             v = n.fInteger < 0 ? 0 : n.fInteger > 255 ? 255 : n.fInteger;
     } else {
-        Restore(parser, start);
+        TCSSParser_Rewind(parser, start);
     }
     SkipSpace(parser);
     return v;
@@ -366,7 +355,7 @@ int32_t TCSSParser_ParseRGBComponent(TCSSParser* parser)
 
 tova_bool TCSSParser_MatchKeyword(TCSSParser* parser, TCSSValue* value, int32_t keyword)
 {
-    const Saved start = Save(parser);
+    const TCSSParserMark start = TCSSParser_Mark(parser);
     TCSSToken ident{};
     if (TCSSParser_LexTokenIdent(parser, &ident)) {
         const TCSSValueKeyword* k = CSSKeyword_FindValue(ident.fText, ident.fLength);
@@ -375,7 +364,7 @@ tova_bool TCSSParser_MatchKeyword(TCSSParser* parser, TCSSValue* value, int32_t 
             return tova_true;
         }
     }
-    Restore(parser, start);
+    TCSSParser_Rewind(parser, start);
     return tova_false;
 }
 

@@ -9,6 +9,7 @@
 
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/css/tests/css_parser_test_support.h"
 #include "tova/libwww/css/tova_cssdict.h"
 
 namespace {
@@ -20,18 +21,6 @@ const TCSSPropertyEntry* Property(int32_t index)
 }
 
 constexpr uint32_t kTokenP = 80, kTokenH1 = 40, kTokenH2 = 41;
-
-std::string gPrinted;
-int Capture(const char* format, ...)
-{
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    const int n = vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    gPrinted += text;
-    return n;
-}
 
 std::string Format(const char* format, ...)
 {
@@ -55,7 +44,7 @@ protected:
         TovaTankTest::SetUp();
         FixedString_Initialize();
         ASSERT_TRUE(TCSSDict_Initialize(&fDict, nullptr, tova_false));
-        gPrinted.clear();
+        CSSPrinted().clear();
     }
     void TearDown() override
     {
@@ -251,9 +240,9 @@ TEST_F(CssDictTest, DumpFormat)
     TovaClearDebugText();
     TCSSDict_Dump(&fDict, tova_false);  // no print procedure: nothing anywhere
     EXPECT_EQ(TovaDebugText(), "");
-    EXPECT_EQ(gPrinted, "");
+    EXPECT_EQ(CSSPrinted(), "");
 
-    fDict.fDictPrint = Capture;
+    fDict.fDictPrint = CSSCapturePrint;
     static const int kTokenRecord = 0;
     fDict.fElementTokenRecord = [](uint32_t) -> const void* { return &kTokenRecord; };
     const std::string token_line = Format("  fSelId.fTK   = 80 (%p)\n", static_cast<const void*>(&kTokenRecord));
@@ -300,12 +289,12 @@ TEST_F(CssDictTest, DumpFormat)
         "  fColor       = #ff0000\n"
         "  fNextDecl   = 0\n"
         "  fNextDeclList= 0\n";
-    EXPECT_EQ(gPrinted, expected);
+    EXPECT_EQ(CSSPrinted(), expected);
 }
 
 TEST_F(CssDictTest, DumpedValueLines)
 {
-    fDict.fDictPrint = Capture;
+    fDict.fDictPrint = CSSCapturePrint;
     const TFixedString text = FixedString_NewCS("Arial");
     TStyleTuple pair = Value(0, 207, 0);
     TStyleTuple_SetPair(&pair, -500, 10, TOVA_STYLE_UNIT_PERCENT | TOVA_STYLE_SCALARPAIR_FLOAT, TOVA_STYLE_UNIT_EM);
@@ -343,10 +332,10 @@ TEST_F(CssDictTest, DumpedValueLines)
         decl.fValue = TCSSDict_InternValue(&fDict, &v);
         tova_pix list;
         ASSERT_TRUE(TCSSDict_AddRule(&fDict, Selector(0, {}, 0), New(decl), 0, &list));
-        gPrinted.clear();
+        CSSPrinted().clear();
         TCSSDict_Dump(&fDict, tova_true);
-        EXPECT_NE(gPrinted.find(row.line), std::string::npos) << row.name << "\n" << gPrinted;
-        EXPECT_NE(gPrinted.find("  fSelId.fTK   = *\n"), std::string::npos) << row.name;
+        EXPECT_NE(CSSPrinted().find(row.line), std::string::npos) << row.name << "\n" << CSSPrinted();
+        EXPECT_NE(CSSPrinted().find("  fSelId.fTK   = *\n"), std::string::npos) << row.name;
     }
     TFixedString_AddRefCount(text, -1);
 }

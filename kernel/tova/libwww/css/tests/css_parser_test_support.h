@@ -1,15 +1,18 @@
-// Shared fixture of the lexer, parser and lookup tests: a tank and a parser
-// whose debug prints are captured.
+// Shared fixtures of the lexer, parser, lookup and dictionary tests: a tank
+// and a bare parser, or a parser of the page depot's class; debug prints and
+// import requests are captured.
 #pragma once
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/css/tova_css_lex.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
 
 inline std::string& CSSPrinted()
 {
@@ -62,4 +65,126 @@ protected:
 
     TCSSParser fParser;
     std::string fText;
+};
+
+struct CSSImport {
+    uint32_t fMedia;
+    std::string fURL;
+};
+inline std::vector<CSSImport>& CSSImports()
+{
+    static std::vector<CSSImport> imports;
+    return imports;
+}
+inline int32_t CSSRecordImport(TCSSParserOwner*, int32_t, void*, TURLString url, uint32_t media, uint32_t)
+{
+    const char* text = static_cast<const char*>(tova_std_handle_lock(url)) + TOVA_FIXEDSTRING_TEXT;
+    CSSImports().push_back({media, text});
+    tova_std_handle_unlock(url);
+    return 0;
+}
+
+// A stored declaration with a copy of its value.
+struct CSSStoredDecl {
+    TCSSDecl fDecl;
+    TStyleTuple fTuple;  // zero for a shorthand default
+};
+
+class CSSParserValueTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        FixedString_Initialize();
+        TCSSParserClass_InitializeForDepot(&fClass, nullptr);
+        TCSSParserClass_SetHooks(&fClass, CSSCapturePrint, nullptr);
+        fOwner.fMediaTypes = 1u << 7;
+        fOwner.fMediaGroups = CSSMedia_GroupsOfTypes(fOwner.fMediaTypes);
+        fOwner.fRequestImport = CSSRecordImport;
+        ASSERT_TRUE(TCSSParser_Initialize(&fParser, &fClass, &fOwner));
+        CSSPrinted().clear();
+        CSSImports().clear();
+    }
+    void TearDown() override
+    {
+        TCSSParser_Finalize(&fParser);
+        TovaTankTest::TearDown();
+    }
+
+    // Reads a declaration block at the parser's current leniency; the
+    // declarations in the order they were stored. With `out_list` the caller
+    // takes the list, else it is freed.
+    std::vector<CSSStoredDecl> Block(const std::string& block, tova_pix* out_list = nullptr)
+    {
+        fText = "{ " + block + " }";
+        TCSSParser_SetText(&fParser, fText.data(), int32_t(fText.size()), TOVA_CHARSET_US_ASCII);
+        fParser.fOrigin = TOVA_CSS_ORIGIN_AUTHOR_SHEET;
+        fParser.fCurSpecificity = 0x02000001;
+        tova_pix list = 0;
+        TCSSParser_ParseDeclarationList(&fParser, &list);
+        std::vector<CSSStoredDecl> stored;
+        for (tova_pix d = list; d;) {
+            CSSStoredDecl s{};
+            TCSSDict_Read(&fParser.fDict, d, &s.fDecl, int32_t(sizeof(s.fDecl)));
+            if (!(s.fDecl.fFlag & TOVA_CSS_DECL_SHORTHAND_DEFAULT) && s.fDecl.fValue) {
+                TCSSValue value;
+                TCSSDict_Read(&fParser.fDict, s.fDecl.fValue, &value, int32_t(sizeof(value)));
+                s.fTuple = value.fTuple;
+            }
+            stored.insert(stored.begin(), s);
+            d = s.fDecl.fNextDecl;
+        }
+        if (out_list)
+            *out_list = list;
+        else
+            TCSSParser_FreeDeclList(&fParser, list);
+        return stored;
+    }
+    // The tuple a declaration block stores for its newest declaration; false when none.
+    bool Declare(const std::string& block, bool lenient, TStyleTuple* out, uint16_t* out_flag = nullptr)
+    {
+        TCSSParser_SelectLeniency(&fParser, lenient ? tova_true : tova_false);
+        const std::vector<CSSStoredDecl> stored = Block(block);
+        if (stored.empty()) return false;
+        if (out_flag) *out_flag = stored.back().fDecl.fFlag;
+        *out = stored.back().fTuple;
+        return true;
+    }
+    int32_t Rules(uint32_t element_key)
+    {
+        TCSSRuleEntry probe{element_key, TOVA_CSS_SELKIND_TOKEN, 0, 0};
+        int32_t bucket = 0;
+        const tova_pix entry = tova_pix(THashTable_Find(&fParser.fDict.fRuleTable, &probe, &bucket));
+        if (!entry) return 0;
+        TCSSRuleEntry r;
+        TCSSDict_Read(&fParser.fDict, entry, &r, int32_t(sizeof(r)));
+        int32_t n = 0;
+        for (tova_pix s = r.fSel; s; ++n) {
+            TCSSSelector sel;
+            TCSSDict_Read(&fParser.fDict, s, &sel, int32_t(sizeof(sel)));
+            fLastSpecificity = sel.fSpecificity;
+            s = sel.fNextSel;
+        }
+        return n;
+    }
+    void Sheet(const std::string& text, bool import_pass = false)
+    {
+        fText = text;
+        TCSSSheetSource sheet{};
+        sheet.fText = fText.data();
+        sheet.fLength = int32_t(fText.size());
+        sheet.fCharset = TOVA_CHARSET_US_ASCII;
+        sheet.fImportPass = import_pass;
+        const TURLString base = FixedString_NewCS("http://h/s/");
+        sheet.fBaseURL = base;
+        TCSSParser_ParseDocumentSheet(&fParser, &sheet);
+        TFixedString_AddRefCount(base, -1);
+    }
+    static uint32_t Key(const char* tag) { return TCSSParser_ElementKey(HTMLElementInfo_Get(tag, int32_t(strlen(tag)))->fToken.fID); }
+
+    TCSSParserClass fClass{};
+    TCSSParserOwner fOwner{};
+    TCSSParser fParser{};
+    std::string fText;
+    uint32_t fLastSpecificity = 0;
 };
