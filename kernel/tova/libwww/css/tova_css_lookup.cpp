@@ -537,6 +537,28 @@ tova_bool TCSSLookup_ParseStyleAttr(TCSSParser* parser, const char* text, int32_
     return tova_true;
 }
 
+tova_bool TCSSLookup_ReadStyleAttribute(TCSSParser* parser, TPageOutline* tree, TURLString base, tova_pix element,
+                                        TCSSLookupContext* context, tova_pix* io_lists, int32_t* io_list_count,
+                                        int32_t max_lists)
+{
+    int32_t offset = 0, length = 0;
+    if (!TPageOutline_GetAttribute(tree, element, "style", 5, -1, &offset, &length) || offset < 0 || length <= 0)
+        return tova_true;
+    // The value is copied out of the tree first: reading it allocates.
+    const char* content = TPageOutline_LockContent(tree);
+    TString decoded =
+        WWWUtil_DecodeToString(content + offset, length, nullptr, parser->fCharset, parser->fCharset, 11);
+    if (!decoded) decoded = String_NewSS(content + offset, length);
+    TPageOutline_UnlockContent(tree);
+    if (!decoded) return tova_false;
+    const char* text = static_cast<const char*>(tova_std_vhandle_lock(decoded));
+    TCSSLookup_ParseStyleAttr(parser, text, TString_Length(decoded), base, context, tree, element, io_lists,
+                              io_list_count, max_lists);
+    tova_std_vhandle_unlock(decoded);
+    tova_std_vhandle_free(decoded);
+    return tova_true;
+}
+
 // ---- Looking up an element ---------------------------------------------------------------------------
 
 tova_bool TCSSLookup_LookUpElement(TCSSParser* parser, TPageOutline* tree, TURLString base, tova_pix element,
@@ -568,25 +590,8 @@ tova_bool TCSSLookup_LookUpElement(TCSSParser* parser, TPageOutline* tree, TURLS
     const TCSSParserOwner* owner = parser->fOwner;
     bool ok = true;
     if (!(owner && (owner->fSettings & TOVA_CSS_OWNER_NO_STYLE_ATTRIBUTES))) {
-        int32_t offset = 0, length = 0;
-        if (TPageOutline_GetAttribute(tree, element, "style", 5, -1, &offset, &length) && offset >= 0 && length > 0) {
-            // The value is copied out of the tree first: reading it allocates.
-            const char* content = TPageOutline_LockContent(tree);
-            TString decoded = WWWUtil_DecodeToString(content + offset, length, nullptr, parser->fCharset,
-                                                     parser->fCharset, 11);
-            if (!decoded) decoded = String_NewSS(content + offset, length);
-            TPageOutline_UnlockContent(tree);
-            if (!decoded) {
-                ok = false;
-            } else {
-                const char* text = static_cast<const char*>(tova_std_vhandle_lock(decoded));
-                TCSSLookup_ParseStyleAttr(parser, text, TString_Length(decoded), base, &context, tree, element, lists,
-                                          &list_count, kMaxLists);
-                tova_std_vhandle_unlock(decoded);
-                tova_std_vhandle_free(decoded);
-                TCSSLookupContext_Collect(&context, lists[0], 0, -1, tree, element);
-            }
-        }
+        ok = TCSSLookup_ReadStyleAttribute(parser, tree, base, element, &context, lists, &list_count, kMaxLists) != 0;
+        if (ok && list_count > 0) TCSSLookupContext_Collect(&context, lists[0], 0, -1, tree, element);
     }
     if (ok) {
         TCSSLookupContext_Sort(&context);

@@ -54,6 +54,11 @@ void TCSSLookupContext_Sort(TCSSLookupContext* context);
 tova_bool TCSSLookup_ParseStyleAttr(TCSSParser* parser, const char* text, int32_t length, TURLString base,
                                     TCSSLookupContext* context, TPageOutline* tree, tova_pix element,
                                     tova_pix* io_lists, int32_t* io_list_count, int32_t max_lists);
+// Reads an element's style attribute (when it has one) as ParseStyleAttr
+// does; false when memory ran out.
+tova_bool TCSSLookup_ReadStyleAttribute(TCSSParser* parser, TPageOutline* tree, TURLString base, tova_pix element,
+                                        TCSSLookupContext* context, tova_pix* io_lists, int32_t* io_list_count,
+                                        int32_t max_lists);
 
 // ---- Running lookup -----------------------------------------------------------------------------------
 enum : uint32_t {

@@ -38,7 +38,9 @@ struct TCSSParserOwner {
     int32_t fMarqueeSpeedFast;
     int32_t fMarqueeSpeedNormal;
     int32_t fMarqueeSpeedSlow;
-    TCSSParser* fOwnParser;  // the owner's own parser (its dictionary is filtered)
+    TCSSParser* fOwnParser;  // the owner's own parser (its dictionary is filtered); its class is the owner's
+    // The browser's spare parser, lent for one style-attribute operation at a time.
+    TCSSParser* fSpareParser;
     // Loads a sheet that an @import names: the position of the URL text in the
     // importing text, the importing inclusion, the absolute URL, the media mask
     // and the inclusion flags. 0, -8 for a loop, -6 without memory. May be nil.
@@ -193,6 +195,9 @@ tova_bool TCSSParser_ParseGenericProperty(TCSSParser* parser, int32_t property, 
 tova_bool TCSSParser_ParseValue(TCSSParser* parser, TCSSValue* value, int32_t property, tova_bool in_shorthand);
 struct TCSSToken;
 tova_bool TCSSParser_ParseColor(TCSSParser* parser, const TCSSToken* ident, TCSSValue* value);
+// Whether the font-size keywords are read and written on the lenient scale
+// of size steps: the parser is lenient and its class does not ask for the strict one.
+tova_bool TCSSParser_LenientFontScale(const TCSSParser* parser);
 void TCSSParser_ParseRGBFunc(TCSSParser* parser, TCSSValue* value);
 int32_t TCSSParser_ParseRGBComponent(TCSSParser* parser);
 void TCSSParser_MakeNumberValue(int32_t kind, int32_t unit, int32_t integer, int32_t thousandths, TStyleTuple* tuple);

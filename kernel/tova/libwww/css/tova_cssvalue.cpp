@@ -57,12 +57,6 @@ bool IsBorderWidth(int32_t property)
            property == TOVA_TKID_CSSP_outline_width;
 }
 
-bool StrictFontScale(const TCSSParser* p)
-{
-    return !(p->fFlags & TOVA_CSS_PARSER_LENIENT) ||
-           (p->fClass && (p->fClass->fClassFlags & TOVA_CSS_CLASS_STRICT_FONT_SCALE));
-}
-
 // Step 8's keyword: its enum, with the size and width keywords as numbers.
 bool TakeKeyword(TCSSParser* p, const TCSSValueKeyword* k, int32_t property, TCSSValue* value)
 {
@@ -71,7 +65,7 @@ bool TakeKeyword(TCSSParser* p, const TCSSValueKeyword* k, int32_t property, TCS
     const int32_t id = k->fToken.fID;
     int32_t step = 0;
     if (property == TOVA_TKID_CSSP_font_size) {
-        if (FontSizeStep(id, StrictFontScale(p), &step)) {
+        if (FontSizeStep(id, !TCSSParser_LenientFontScale(p), &step)) {
             t.fType = TOVA_STYLE_TUPLE_INTEGER;
             t.fEnum = TOVA_STYLE_ENUM_ANON;
             t.fFlag = TOVA_STYLE_UNIT_PX;
@@ -234,6 +228,12 @@ void FreeValueChain(TCSSDict* dict, tova_pix chain) { TCSSDict_FreeValues(dict, 
 }  // namespace
 
 // ---- Reading values -------------------------------------------------------------------------------
+
+tova_bool TCSSParser_LenientFontScale(const TCSSParser* parser)
+{
+    return (parser->fFlags & TOVA_CSS_PARSER_LENIENT) &&
+           !(parser->fClass && (parser->fClass->fClassFlags & TOVA_CSS_CLASS_STRICT_FONT_SCALE));
+}
 
 tova_bool TCSSParser_ParseValue(TCSSParser* parser, TCSSValue* value, int32_t property, tova_bool in_shorthand)
 {

@@ -329,14 +329,10 @@ struct TElementStyleDefaults {
 void ElementStyle_CopyDefaults(TElementStyleDefaults* out_defaults);
 
 // ---- Store ----------------------------------------------------------------------------------------
-// What the store needs of its owner (the page's CSS parser and its page).
-struct TElementStyleOwner {
-    uint16_t fMediumBorderWidth;      // pixels
-    const uint32_t* fSystemColors;    // the host's table by system-colour id, or nil
-    int32_t fMarqueeSpeedFast;
-    int32_t fMarqueeSpeedNormal;
-    int32_t fMarqueeSpeedSlow;
-};
+// The store's owner is the page's CSS parser: it gives the medium border
+// width and, through its page, the host's system colours and the browser's
+// marquee speeds.
+struct TCSSParser;
 
 // The stored style's header; its tuple list follows.
 struct TElementStyle {
@@ -364,14 +360,14 @@ struct TElementStyleStore {
     // is used where it was initialised and never copied.
     THashTable fStyleHash;
     THashEntry fStyleBuckets[TOVA_STYLE_HASH_BUCKETS];
-    const TElementStyleOwner* fStyleOwner;
+    const TCSSParser* fStyleOwner;  // may be nil: the built-in values
     TElementStyleDefaults fDefaults;
     TElementStyleInitialValueProc fInitialValueProc;
     uint32_t fStoreFlags;
 };
 enum : uint32_t { TOVA_STYLE_STORE_BORDER_COLOR_DEFAULT = 1 };
 
-tova_bool ElementStyle_InitializeStore(TElementStyleStore* store, const TElementStyleOwner* owner,
+tova_bool ElementStyle_InitializeStore(TElementStyleStore* store, const TCSSParser* owner,
                                        const TElementStyleDefaults* defaults);
 void ElementStyle_FinalizeStore(TElementStyleStore* store);
 // Number of stored styles and the count of one (tests and diagnostics).

@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstring>
 
+#include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/css/tova_style.h"
 
 namespace {
@@ -11,7 +12,7 @@ constexpr int32_t kFallbackMediumBorder = 3;
 
 int32_t MediumBorder(const TElementStyleStore* store)
 {
-    return store->fStyleOwner ? store->fStyleOwner->fMediumBorderWidth : kFallbackMediumBorder;
+    return store->fStyleOwner ? store->fStyleOwner->fMediumWidth : kFallbackMediumBorder;
 }
 
 const TElementStyleDefaults& Defaults(const TStyleReader* r) { return r->fStore->fDefaults; }
@@ -404,7 +405,7 @@ int32_t TStyleReader_MarqueeDirection(const TStyleReader* r)
 
 int32_t TStyleReader_MarqueeSpeed(const TStyleReader* r)
 {
-    const TElementStyleOwner* owner = r->fStore->fStyleOwner;
+    const TCSSParserOwner* owner = r->fStore->fStyleOwner ? r->fStore->fStyleOwner->fOwner : nullptr;
     const int32_t normal = owner ? owner->fMarqueeSpeedNormal : 0;
     const TStyleTuple* t = TStyleReader_FindTuple(r, TOVA_STYLE_NAME_WAP_MARQUEE_SPEED);
     if (!t) return normal;

@@ -4,6 +4,7 @@
 
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/css/tova_style.h"
 
 namespace {
@@ -111,7 +112,7 @@ void CopyInherited(TStyleWriter* w, const TStyleTuple* parent)
 
 // ---- Store and references ------------------------------------------------------------------------
 
-tova_bool ElementStyle_InitializeStore(TElementStyleStore* store, const TElementStyleOwner* owner,
+tova_bool ElementStyle_InitializeStore(TElementStyleStore* store, const TCSSParser* owner,
                                        const TElementStyleDefaults* defaults)
 {
     memset(store, 0, sizeof(*store));
@@ -330,9 +331,9 @@ uint32_t ElementStyle_ResolveColor(const TElementStyleStore* store, const TStyle
     case TOVA_STYLE_COLOR_HTML:
         return ElementStyle_HTMLColorValue(int32_t(word));
     case TOVA_STYLE_COLOR_SYSTEM: {
-        const TElementStyleOwner* owner = store ? store->fStyleOwner : nullptr;
-        if (owner && owner->fSystemColors && word < uint32_t(TOVA_STYLE_SYSTEM_COLORS))
-            return owner->fSystemColors[word];
+        const TCSSParserOwner* page = store && store->fStyleOwner ? store->fStyleOwner->fOwner : nullptr;
+        if (page && page->fSystemColors && word < uint32_t(TOVA_STYLE_SYSTEM_COLORS))
+            return page->fSystemColors[word];
         return ElementStyle_SystemColorValue(int32_t(word));
     }
     default:

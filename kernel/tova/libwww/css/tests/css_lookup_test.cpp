@@ -9,6 +9,7 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/css/tova_css_lookup.h"
+#include "tova/libwww/css/tova_csstext.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 
 namespace {
@@ -232,6 +233,51 @@ TEST_F(CSSLookupTest, LookupFailsCleanlyWithoutMemory)
             return TCSSLookup_LookUpElement(&fParser, &fTree, tova_handle_nil, p, 0, &result) && result != 0;
         },
         [&] {}, [&] {});
+}
+
+TEST_F(CSSLookupTest, OnePropertyOfTheStyleAttributeAsText)
+{
+    const tova_pix p = El(0, "p", {{"style", "margin: 1px 2px; color: #f00 !important; font-size: small; "
+                                             ":hover { color: blue }"}});
+    const tova_pix bare = El(0, "div");
+    TCSSParser spare{};
+    fOwner.fSpareParser = &spare;
+    struct Row {
+        tova_pix element;
+        int32_t property;
+        bool lenient;
+        const char* text;
+    } rows[] = {
+        {p, TOVA_TKID_CSSP_margin, false, "1px 2px"},
+        {p, TOVA_TKID_CSSP_color, false, "#ff0000"},  // the state block is not the element's own value
+        {p, TOVA_TKID_CSSP_font_size, false, "small"},
+        {p, TOVA_TKID_CSSP_font_size, true, "small"},
+        {p, TOVA_TKID_CSSP_padding, false, ""},
+        {bare, TOVA_TKID_CSSP_color, false, ""},
+    };
+    const auto text_of = [&](const Row& r, int32_t* out_result) {
+        const TCSSStyleDocument document{&fTree, tova_handle_nil, tova_handle_nil, r.lenient};
+        TString text = tova_vhandle_nil;
+        *out_result = TCSSParser_GetStyleAttributeProperty(&fOwner, &document, r.element, r.property, &text);
+        if (!text) return std::string("(nil)");
+        std::string s(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
+        tova_std_vhandle_unlock(text);
+        tova_std_vhandle_free(text);
+        return s;
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        int32_t result = -1;
+        EXPECT_EQ(text_of(r, &result), r.text);
+        EXPECT_EQ(result, TOVA_E_OK);
+    }
+    // Without memory the text is not made, or the declaration that could not
+    // be stored is missing from it; where decoding the attribute fails, its
+    // raw text is read and the run still succeeds.
+    int32_t result = 0;
+    std::string text;
+    TovaFailEachAllocation([&] { return (text = text_of(rows[0], &result)) == "1px 2px"; },
+                           [&] { EXPECT_EQ(text, result == TOVA_E_NOMEM ? "(nil)" : ""); }, [&] {});
 }
 
 // ---- The lookup context -------------------------------------------------------------------------

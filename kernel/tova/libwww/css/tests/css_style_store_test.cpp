@@ -179,9 +179,9 @@ TEST_F(StyleStoreTest, SystemColoursComeFromTheHost)
     {
         ScopedReader r(&ref, &fStore);
         EXPECT_EQ(TStyleReader_Color(r.get()), 0xFFFFE7u);  // the built-in value
-        fOwner.fSystemColors = host;
+        fPage.fSystemColors = host;
         EXPECT_EQ(TStyleReader_Color(r.get()), 0x445566u);
-        fOwner.fSystemColors = nullptr;
+        fPage.fSystemColors = nullptr;
     }
     TElementStyleRef_Release(&ref, &fStore);
 }

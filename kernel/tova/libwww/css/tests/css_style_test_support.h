@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/css/tova_style.h"
 
 // One value to write: a typed setter picked by the tuple type.
@@ -50,6 +51,11 @@ protected:
     {
         TovaTankTest::SetUp();
         FixedString_Initialize();
+        fPage.fMarqueeSpeedFast = 10;
+        fPage.fMarqueeSpeedNormal = 20;
+        fPage.fMarqueeSpeedSlow = 30;
+        fOwner.fOwner = &fPage;
+        fOwner.fMediumWidth = 3;
         ASSERT_TRUE(ElementStyle_InitializeStore(&fStore, &fOwner, nullptr));
     }
     void TearDown() override
@@ -69,7 +75,9 @@ protected:
         return TStyleWriter_End(&w);
     }
 
-    TElementStyleOwner fOwner{3, nullptr, 10, 20, 30};
+    // The store's owner: a parser with its page, holding only what the store reads.
+    TCSSParserOwner fPage{};
+    TCSSParser fOwner{};
     TElementStyleStore fStore;
 };
 
