@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tova/libwww/css/tests/css_parser_test_support.h"
 #include "tova/libwww/css/tests/css_style_test_support.h"
 #include "tova/libwww/layout/tova_style_change.h"
 
@@ -308,3 +309,72 @@ TEST_F(StyleChangeTest, MergedStyleSurvivesEachFailedAllocation)
 }
 
 }  // namespace
+
+// ---- Parsed declarations --------------------------------------------------------------------
+
+// Styles made from what the page's parser stores for declaration blocks, in a
+// store whose owner is that parser.
+class ParsedStyleChangeTest : public CSSParserValueTest {
+protected:
+    void SetUp() override
+    {
+        CSSParserValueTest::SetUp();
+        ASSERT_TRUE(ElementStyle_InitializeStore(&fStore, &fParser, nullptr));
+    }
+    void TearDown() override
+    {
+        ElementStyle_FinalizeStore(&fStore);
+        CSSParserValueTest::TearDown();
+    }
+    bool StyleOf(const char* block, TElementStyleRef* ref)
+    {
+        const TElementStyleRef none = 0;
+        TStyleWriter w;
+        if (!TStyleWriter_Begin(&w, &fStore, ref, &none, TOVA_STYLE_ORIGIN_AUTHOR)) return false;
+        for (const CSSStoredDecl& d : Block(block)) TStyleWriter_CopyTuple(&w, &d.fTuple, TOVA_STYLE_ORIGIN_AUTHOR);
+        return TStyleWriter_End(&w);
+    }
+    TElementStyleStore fStore;
+};
+
+TEST_F(ParsedStyleChangeTest, LevelsOfParsedDeclarations)
+{
+    TCSSParser_SelectLeniency(&fParser, tova_false);
+    struct Row {
+        const char* before;
+        const char* after;
+        int32_t level;
+    } rows[] = {
+        {"color: red", "color: blue", 1},
+        {"color: red", "color: #f00", 1},  // another form of the same colour is another value
+        {"font-size: 12px", "font-size: 14px", 3},
+        {"font-size: small", "font-size: medium", 3},
+        {"display: block", "display: inline", 4},
+        {"position: relative; left: 1px", "position: relative; left: 2px", 2},
+        {"position: absolute; left: 1px", "position: absolute; left: 2px", 3},
+        {"position: absolute; width: 5em; left: 1px", "position: absolute; width: 5em; left: 2px", 2},
+        {"border: 1px solid red", "border: 1px solid blue", 1},
+        {"color: red", "border-top-style: solid", 3},  // the owner's medium width against none
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.before) + " -> " + row.after);
+        TElementStyleRef before = 0, after = 0;
+        ASSERT_TRUE(StyleOf(row.before, &before));
+        ASSERT_TRUE(StyleOf(row.after, &after));
+        uint32_t flags = 0;
+        EXPECT_EQ(TElementStyle_CompareStyles(&before, &after, &fStore, tova_false, &flags, kScale), row.level);
+        TElementStyleRef_Release(&before, &fStore);
+        TElementStyleRef_Release(&after, &fStore);
+    }
+    // A border without width is as wide as the parser's medium keyword.
+    TElementStyleRef solid = 0;
+    ASSERT_TRUE(StyleOf("border-style: solid", &solid));
+    int32_t widths[4] = {};
+    {
+        ScopedReader r(&solid, &fStore);
+        TStyleReader_BorderWidths(r.get(), widths, kScale);
+    }
+    for (const int32_t w : widths) EXPECT_EQ(w, fParser.fMediumWidth);
+    EXPECT_EQ(fParser.fMediumWidth, 4);
+    TElementStyleRef_Release(&solid, &fStore);
+}
