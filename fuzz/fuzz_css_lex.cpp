@@ -6,30 +6,15 @@
 // position, what the grammar would ask; each step must consume something and
 // stay inside the text, and the tank must be as before when the dictionary is
 // gone. A failure or a leak aborts.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "fuzz/fuzz_peers.h"
-#include "tova/libtova/i18n/tova_charset.h"
+#include "fuzz/fuzz_css_common.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libtova/tank/tova_memory_debug.h"
-#include "tova/libtova/util/tova_www_url.h"
 #include "tova/libwww/css/tova_css_lex.h"
-#include "tova/libwww/netdoc/tova_netdoc_decode.h"
-#include "tova/libxml/tova_xml_tokenizer.h"
 
 namespace {
 
-alignas(16) uint8_t gArea[8 * 1024 * 1024];
-
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        fprintf(stderr, "css lexer: %s\n", what);
-        abort();
-    }
-}
+void Check(bool ok, const char* what) { CSSFuzz_Check(ok, "css lexer", what); }
 
 // Runs the value makers over a token; what they make belongs to the dictionary.
 void Make(TCSSParser* p, const TCSSToken& t)
@@ -95,42 +80,19 @@ void Walk(TCSSParser* p, const char* end)
 
 }  // namespace
 
-// The value makers resolve URLs through the markup utilities; here a URL is its text.
-int32_t WWWUtil_MakeURL(TURLString* out_url, const char* text, int32_t length, int32_t, int32_t, TURLString,
-                        const URLSchemeInfo*, int32_t* out_charset)
-{
-    *out_charset = 0;
-    *out_url = FixedString_NewSS(text, length);
-    return *out_url ? TOVA_E_OK : TOVA_E_NOMEM;
-}
-
-// The attribute scanner and the reference decoder live beside the markup
-// utilities that the lexer's multiply-divide comes with; it never reaches them.
-int32_t XMLTokenizer_ReadAttr(TXMLAttrCursor*, tova_bool, int32_t, int32_t*, int32_t*) { abort(); }
-int32_t TContentParser_DecodeText(void*, char*, const char*, int32_t, int32_t, int32_t, int32_t) { abort(); }
-
-// ---- Peers -----------------------------------------------------------------------------
-extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool started = tova_std_memory_initialize(gArea, sizeof gArea) != 0;
-    if (!started || size < 1 || size > 16384) return 0;
-    static bool strings = (FixedString_Initialize(), true);
-    (void)strings;
-    static constexpr int32_t kCharSets[] = {TOVA_CHARSET_US_ASCII, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_8,
-                                            TOVA_CHARSET_US_ASCII};
+    if (!CSSFuzz_Start() || size < 1 || size > 16384) return 0;
     const char* text = reinterpret_cast<const char*>(data + 1);
     const int32_t length = int32_t(size - 1);
 
-    TTankUsage before;
-    tova_std_memory_debug_usage(&before);
+    const TTankUsage before = CSSFuzz_Usage();
     {
         TCSSParser parser;
         memset(&parser, 0, sizeof parser);
         Check(TCSSDict_Initialize(&parser.fDict, &parser, tova_false), "dictionary");
         parser.fLeniency = data[0] & 0x3F;
-        parser.fCharset = kCharSets[data[0] >> 6];
+        parser.fCharset = CSSFuzz_CharSet(data[0]);
         parser.fCurSpecificity = uint32_t(data[0] & 3) << 24;
         parser.fTextStart = parser.fCursor = text;
         parser.fRest = length;
@@ -138,11 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (parser.fIdentBuf) tova_std_memory_free(parser.fIdentBuf);
         TCSSDict_Finalize(&parser.fDict);
     }
-    TTankUsage after;
-    tova_std_memory_debug_usage(&after);
-    if (memcmp(&before, &after, sizeof before) != 0) {
-        fprintf(stderr, "tank usage changed\n");
-        abort();
-    }
+    CSSFuzz_CheckUsage(before);
     return 0;
 }

@@ -770,6 +770,13 @@ public:
         for (uint32_t head : fDict->fRuleBuckets)
             for (tova_pix e = head; e;) e = Entry(e, verbose);
     }
+    void Declarations(tova_pix first, bool chain)
+    {
+        for (tova_pix d = first; d;) {
+            d = Decl(d, true);
+            if (!chain) break;
+        }
+    }
 
 private:
     void Header(const char* title, tova_pix pix, bool verbose)
@@ -1039,4 +1046,14 @@ void TCSSDict_Dump(TCSSDict* dict, tova_bool verbose)
 {
     if (!dict->fDictPrint) return;
     Dumper(dict).Run(verbose != 0);
+}
+
+void TCSSDict_DumpDeclaration(TCSSDict* dict, tova_pix decl)
+{
+    if (dict->fDictPrint) Dumper(dict).Declarations(decl, false);
+}
+
+void TCSSDict_DumpDeclarationList(TCSSDict* dict, tova_pix list)
+{
+    if (dict->fDictPrint) Dumper(dict).Declarations(list, true);
 }

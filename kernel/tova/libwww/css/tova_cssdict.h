@@ -227,3 +227,6 @@ void TCSSDict_FreeDecls(TCSSDict* dict, tova_pix chain);
 void TCSSDict_FreeValues(TCSSDict* dict, tova_pix chain);
 
 void TCSSDict_Dump(TCSSDict* dict, tova_bool verbose);
+// One declaration with its value, or every declaration of a chain, as the dump writes them.
+void TCSSDict_DumpDeclaration(TCSSDict* dict, tova_pix decl);
+void TCSSDict_DumpDeclarationList(TCSSDict* dict, tova_pix list);

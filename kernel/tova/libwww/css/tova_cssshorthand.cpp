@@ -19,7 +19,7 @@ constexpr int32_t Keyword(const char* name)
 }
 
 constexpr int32_t kInherit = Keyword("inherit"), kNone = Keyword("none"), kNormal = Keyword("normal"),
-                  kAuto = Keyword("auto"), kLeft = Keyword("left"), kRight = Keyword("right"),
+                  kLeft = Keyword("left"), kRight = Keyword("right"),
                   kTop = Keyword("top"), kBottom = Keyword("bottom"), kCenter = Keyword("center");
 
 constexpr uint16_t kPercentThousandths = TOVA_STYLE_UNIT_PERCENT | TOVA_STYLE_SCALARPAIR_FLOAT;
@@ -47,13 +47,18 @@ void InitParts(TCSSDecl* decls, TCSSValue* values, const int32_t* parts, int32_t
     for (int32_t i = 0; i < count; ++i) TCSSParser_InitDeclaration(&decls[i], &values[i], parts[i]);
 }
 
-// `inherit` for every part: the parts are stored as ordinary values.
-void InheritAll(TCSSDecl* decls, TCSSValue* values, int32_t count)
+// `inherit` for every part, the parts stored as ordinary values: true when
+// the text is `inherit`, with what the store answered.
+bool CommitInherit(TCSSParser* p, TCSSDecl* decls, TCSSValue* values, int32_t count, tova_pix* io_list,
+                   tova_bool* out_stored)
 {
+    if (!TCSSParser_MatchKeyword(p, nullptr, kInherit)) return false;
     for (int32_t i = 0; i < count; ++i) {
         values[i].fTuple.fEnum = TOVA_STYLE_ENUM_INHERIT;
         ClearDefault(&decls[i]);
     }
+    *out_stored = TCSSParser_CommitDeclarations(p, count, decls, values, io_list);
+    return true;
 }
 
 const TCSSValueKeyword* KeywordAt(TCSSParser* p)
@@ -276,10 +281,8 @@ tova_bool TCSSParser_ParseBorderCommon(TCSSParser* parser, int32_t sides, const 
     TCSSParser* p = parser;
     const int32_t count = 3 * sides;
     InitParts(decls, values, parts, count);
-    if (TCSSParser_MatchKeyword(p, nullptr, kInherit)) {
-        InheritAll(decls, values, count);
-        return TCSSParser_CommitDeclarations(p, count, decls, values, io_list);
-    }
+    tova_bool stored = tova_false;
+    if (CommitInherit(p, decls, values, count, io_list, &stored)) return stored;
     p->fFlags &= ~TOVA_CSS_PARSER_ERROR;
     bool given[3] = {false, false, false};
     while (!AtTerminator(p)) {
@@ -419,10 +422,8 @@ tova_bool TCSSParser_ParseOutlineCommon(TCSSParser* parser, int32_t, tova_pix* i
     TCSSDecl decls[3];
     TCSSValue values[3];
     InitParts(decls, values, kParts, 3);
-    if (TCSSParser_MatchKeyword(p, nullptr, kInherit)) {
-        InheritAll(decls, values, 3);
-        return TCSSParser_CommitDeclarations(p, 3, decls, values, io_list);
-    }
+    tova_bool stored = tova_false;
+    if (CommitInherit(p, decls, values, 3, io_list, &stored)) return stored;
     p->fFlags &= ~TOVA_CSS_PARSER_ERROR;
     bool given[3] = {false, false, false};
     while (!AtTerminator(p)) {
@@ -450,10 +451,8 @@ tova_bool TCSSParser_ParsePropBackground(TCSSParser* parser, int32_t, tova_pix* 
     TCSSDecl decls[kParts];
     TCSSValue values[kParts];
     InitParts(decls, values, kIds, kParts);
-    if (TCSSParser_MatchKeyword(p, nullptr, kInherit)) {
-        InheritAll(decls, values, kParts);
-        return TCSSParser_CommitDeclarations(p, kParts, decls, values, io_list);
-    }
+    tova_bool stored = tova_false;
+    if (CommitInherit(p, decls, values, kParts, io_list, &stored)) return stored;
     bool given[kParts] = {};
     while (!AtTerminator(p)) {
         bool read = false;
@@ -516,12 +515,10 @@ tova_bool TCSSParser_ParsePropFont(TCSSParser* parser, int32_t, tova_pix* io_lis
     TCSSValue values[kParts];
     InitParts(decls, values, kIds, kParts);
 
+    tova_bool stored = tova_false;
+    if (CommitInherit(p, decls, values, kParts, io_list, &stored)) return stored;
     const TCSSParserMark start = TCSSParser_Mark(p);
     if (const TCSSValueKeyword* k = KeywordAt(p)) {
-        if (k->fToken.fID == kInherit) {
-            InheritAll(decls, values, kParts);
-            return TCSSParser_CommitDeclarations(p, kParts, decls, values, io_list);
-        }
         // A system font puts every font property back to its initial value.
         for (int32_t id : kSystemFonts)
             if (k->fToken.fID == id) return TCSSParser_CommitDeclarations(p, kParts, decls, values, io_list);
@@ -581,10 +578,8 @@ tova_bool TCSSParser_ParsePropListStyle(TCSSParser* parser, int32_t, tova_pix* i
     TCSSDecl decls[kParts];
     TCSSValue values[kParts];
     InitParts(decls, values, kIds, kParts);
-    if (TCSSParser_MatchKeyword(p, nullptr, kInherit)) {
-        InheritAll(decls, values, kParts);
-        return TCSSParser_CommitDeclarations(p, kParts, decls, values, io_list);
-    }
+    tova_bool stored = tova_false;
+    if (CommitInherit(p, decls, values, kParts, io_list, &stored)) return stored;
     bool given[kParts] = {};
     bool none = false, any = false;
     while (!AtTerminator(p)) {

@@ -340,6 +340,27 @@ TEST_F(CssDictTest, DumpedValueLines)
     TFixedString_AddRefCount(text, -1);
 }
 
+TEST_F(CssDictTest, DeclarationDumps)
+{
+    fDict.fDictPrint = CSSCapturePrint;
+    TCSSDecl reset;
+    TCSSDecl_Init(&reset, Property(1));
+    const tova_pix second = New(reset);
+    const tova_pix first = Decl(0, Value(TOVA_STYLE_COLOR_HEX6, 207, 0x123456), 0x02000001, second);
+    TCSSDict_DumpDeclaration(&fDict, first);
+    const std::string one = CSSPrinted();
+    EXPECT_NE(one.find(Format("---- Rule Declaration  ---- (%x)\n  fPropId      = color", first)), std::string::npos)
+        << one;
+    EXPECT_NE(one.find("  fColor       = #123456\n"), std::string::npos) << one;
+    EXPECT_EQ(one.find("margin-top"), std::string::npos) << "one declaration only";
+    CSSPrinted().clear();
+    TCSSDict_DumpDeclarationList(&fDict, first);
+    EXPECT_EQ(CSSPrinted().substr(0, one.size()), one);
+    EXPECT_NE(CSSPrinted().find("  fPropId      = margin-top"), std::string::npos);
+    EXPECT_NE(CSSPrinted().find("  CSS SHORTHAND DEFAULT VALUE\n"), std::string::npos);
+    TCSSDict_FreeDecls(&fDict, first);
+}
+
 TEST_F(CssDictTest, EqualValuesAreInternedOnce)
 {
     const tova_pix a = Decl(0, Value(TOVA_STYLE_COLOR_HEX6, 207, 0x123456), 0);

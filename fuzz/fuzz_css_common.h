@@ -1,0 +1,20 @@
+// Fuzz targets of the style sheets: what the lexer's and the parser's targets share.
+//
+// fuzz_css_common.cpp also stands in for the URL maker (a URL is its text) and
+// for the markup utilities the lexer's sources bring along but never call.
+#pragma once
+
+#include <cstdint>
+
+#include "tova/libtova/tank/tova_memory_debug.h"
+
+// Starts the tank over the targets' area and the fixed strings, once; false
+// when the tank cannot start.
+bool CSSFuzz_Start();
+// The character set that bits 6-7 of an option byte choose: US-ASCII, Shift_JIS, UTF-8.
+int32_t CSSFuzz_CharSet(uint8_t options);
+// Aborts with the text when `ok` is false.
+void CSSFuzz_Check(bool ok, const char* target, const char* what);
+TTankUsage CSSFuzz_Usage();
+// Aborts when the tank is not as it was: something leaked or was freed twice.
+void CSSFuzz_CheckUsage(const TTankUsage& before);
