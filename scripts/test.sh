@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: all of them in the
-# normal build, the unit tests again under the sanitizers.
+# normal build, the unit tests again under the sanitizers, and each fuzz
+# target briefly over its seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -16,3 +17,6 @@ scripts/build.sh asan
 # allocation, so that a pointer kept across an allocating call is caught.
 TOVA_TEST_COMPACT_EVERY_ALLOC=1 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --preset asan -j "$jobs"
+
+# Every fuzz target builds and runs over its seeds.
+scripts/fuzz-smoke.sh
