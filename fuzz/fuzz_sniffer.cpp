@@ -48,15 +48,26 @@ Outcome Run(const uint8_t* options, const char* body, int32_t length, int32_t pi
         for (int32_t state : {2, 3, 5, 10, 12, 15})
             TContentSnifferConfig_SetLimit(&config, state, limit);
 
-    TContent* content = Content_NewForWriting("http://h/", 9, -1, 0);
-    if (content == nullptr)
+    // The response as a spec carries it: the URL's file name, a Content-Type
+    // header and, for a local file, its progress stage.
+    static constexpr const char* kNames[] = {"http://h/", "http://h/a.html", "http://h/a.txt", "http://h/a.xml",
+                                             "http://h/a.gif", "http://h/a.svg", "http://h/a.bin", "http://h/a.wml"};
+    const TFixedString url = FixedString_NewCS(Pick(kNames, options[2] & 0x1F));
+    TContent* content = nullptr;
+    const int32_t type = Pick(kTypes, options[0]);
+    if (!url || Content_NewForWriting(nullptr, url, type, -2, 0, &content) != TOVA_E_OK)
         abort();
-    content->fSpec.fHeaderType = Pick(kTypes, options[0]);
-    content->fType = content->fSpec.fHeaderType;
-    content->fSpec.fHeaderCharSet = Pick(kCharSets, options[1]);
-    content->fSpec.fNameType = Pick(kTypes, options[2] & 0x1F);
-    content->fSpec.fSource = (options[2] >> 5) & 0x3;
-    content->fSpec.fSourceIsText = (options[2] & 0x80) != 0;
+    TFixedString_Delete(url);
+    if (type >= 0) {
+        char header[160];
+        const int32_t charset = Pick(kCharSets, options[1]);
+        const TCharSetInfo* info = charset >= 0 ? CharSetInfo_IDToInfo(charset) : nullptr;
+        snprintf(header, sizeof header, "Content-Type: %s%s%s\r\n\r\n", MIMEInfo_IDToCS(nullptr, type),
+                 info ? "; charset=" : "", info ? TCharSetInfo_Name(info) : "");
+        TContentCoreSpec_SetHeader(content->fContentSpec->fCoreSpec, String_NewCS(header));
+    }
+    if ((options[2] >> 5) & 0x3)
+        content->fContentSpec->fProgressStage = 8;
 
     int32_t pair[2] = {-1, -1};
     if (options[3] & 0x40)
@@ -66,7 +77,6 @@ Outcome Run(const uint8_t* options, const char* body, int32_t length, int32_t pi
     TContentSniffer sniffer;
     TContentSniffer_Start(&sniffer, &config, content, pair[1] >= 0 ? pair : nullptr);
     if (piece > 0) {
-        content->fSpec.fFlag |= TOVA_CONTENTSPEC_EXAMINE_WHILE_LOADING;
         for (int32_t at = 0; at < length; at += piece) {
             const int32_t n = length - at < piece ? length - at : piece;
             if (!TContent_WriteData(content, body + at, n))
@@ -99,7 +109,7 @@ extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool started = tova_std_memory_initialize(gArea, sizeof gArea) != 0;
+    static bool started = tova_std_memory_initialize(gArea, sizeof gArea) != 0 && (FixedString_Initialize(), true);
     if (!started || size < 4 || size > 20000)
         return 0;
     const char* body = reinterpret_cast<const char*>(data + 4);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "tova/libtova/tank/tova_memory.h"
+
 void SSL_SetDebugProc(TSSLClass* ssl, TSSLDebugFormatProc format, TSSLDebugSocketProc socket,
                       TSSLDebugSessionProc session, TSSLDebugAlertProc alert)
 {
@@ -33,4 +35,27 @@ int32_t TCertList_ImportCert(TCertList* list, const TCertDescriptor* cert, int32
 int32_t TCertList_Length(const TCertList* list)
 {
     return list->fCount;
+}
+
+TCertList* CertList_New(int32_t)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_SSL);
+    auto* list = static_cast<TCertList*>(tova_std_memory_zeroalloc(int32_t(sizeof(TCertList))));
+    return list;
+}
+
+void TCertList_Delete(TCertList* list)
+{
+    if (list)
+        tova_std_memory_free(list);
+}
+
+int32_t TCertList_SerializedSize(const TCertList* list)
+{
+    if (list == nullptr || list->fCount == 0)
+        return 0;
+    int32_t size = 4;
+    for (int32_t i = 0; i < list->fCount; ++i)
+        size += 12 + list->fCerts[i]->fDerLength;
+    return size;
 }

@@ -47,3 +47,10 @@ void TCertList_Initialize(TCertList* list);
 // descriptor without bytes.
 int32_t TCertList_ImportCert(TCertList* list, const TCertDescriptor* cert, int32_t trusted);
 int32_t TCertList_Length(const TCertList* list);
+// A new empty list in tank memory (nil when memory runs out); kind 1 is a
+// server chain. TCertList_Delete frees it (nil is ignored).
+TCertList* CertList_New(int32_t kind);
+void TCertList_Delete(TCertList* list);
+// The bytes of the list's serialised form: 4, then 12 and the DER bytes per
+// certificate; 0 for none or an empty list.
+int32_t TCertList_SerializedSize(const TCertList* list);

@@ -106,7 +106,8 @@ void URLPathPart(const char* url, const char** path, int32_t* length)
 
 bool AskPath(TDownloadRecord* state, const TStreamContent* content)
 {
-    const char* url = content->fURL ? content->fURL : "";
+    const TURLStringText urlText(TStreamContent_URL(content));
+    const char* url = urlText.Text();
     const char* path = nullptr;
     int32_t pathLength = 0;
     URLPathPart(url, &path, &pathLength);
@@ -195,10 +196,10 @@ void DownloadToFile_Step(TDownloadRecord* state)
         return;
     }
     const char* name = ReportedName(state->fPath.fText);
-    const int32_t done = content->fReceived;
-    const int32_t total = content->fTotal;
+    const int32_t done = TStreamContent_CurrentLength(content);
+    const int32_t total = TStreamContent_EntityLength(content);
     CBrowserWnd_NotifyFileDownloadStatus(name, done, total);
-    if (!(content->fFlags & kStreamContent_Finished)) {
+    if (!TStreamContent_CheckDone(content)) {
         state->fDone = done;
         state->fTotal = total;
         return;
@@ -214,12 +215,13 @@ void DownloadToFile_Step(TDownloadRecord* state)
         StopTimer();
         return;
     }
-    const bool written = DownloadToFile_WriteFile(state->fPath.fText, content->fData, total);
+    const bool written = DownloadToFile_WriteFile(state->fPath.fText, TStreamContent_LockData(content), total);
+    TStreamContent_UnlockData(content);
     TGlueFixedText path;
     TGlueFixedText url;
     TGlueFixedText reported;
     GlueFixedText_Set(&path, state->fPath.fText);
-    GlueFixedText_Set(&url, content->fURL ? content->fURL : "");
+    GlueFixedText_Set(&url, TURLStringText(TStreamContent_URL(content)).Text());
     GlueFixedText_Set(&reported, name);
     THelperApp_DeleteStream(browser, state->fHelperStream);
     state->fHelperStream = 0;

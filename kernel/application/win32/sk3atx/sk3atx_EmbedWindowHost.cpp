@@ -67,7 +67,7 @@ void Embed_Key(void* user, TEmbedWindow* window, int32_t code, tova_bool press)
 int32_t Embed_ContentType(void* user, TEmbedWindow*)
 {
     CGlueWindow* current = GlueOf(user)->fActiveWindow;
-    return current && current->fCoreWindow ? current->fCoreWindow->fRootPane.fContent.fType : 0;
+    return current && current->fCoreWindow ? current->fCoreWindow->fRootPane.fContent.fRequestedType : 0;
 }
 
 int32_t Embed_DisplayMode(void*)

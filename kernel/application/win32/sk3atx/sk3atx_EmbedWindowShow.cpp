@@ -20,7 +20,7 @@ void EmbedWnd_ShowProc(TBrowserPane* pane, void* dc, TEmbedWindow* window, int32
     const auto* host = root ? static_cast<const CGlueWindow*>(TPLPlate_GetHostWindow(root)) : nullptr;
     if (!current || !host || host->fPane != current->fPane || !current->fCoreWindow)
         return;
-    if (current->fCoreWindow->fRootPane.fContent.fType == kVectorAnimationType)
+    if (current->fCoreWindow->fRootPane.fContent.fRequestedType == kVectorAnimationType)
         TPWSToolkit_FocusEmbed(glue->fBrowser, window);
 }
 

@@ -483,7 +483,7 @@ SK3ATX_EXPORT int32_t GetSizeOfContents(int32_t* size)
     TContent* content = root ? TBrowser_PaneContent(GetGlueBrowser(), root) : nullptr;
     if (!content)
         return kResult_NoDocumentDone;
-    SetOut(size, content->fLength);
+    SetOut(size, TContent_CurrentLength(content));
     return kResult_OK;
 }
 

@@ -394,8 +394,10 @@ int32_t GildnoteTemplate_Load(const TStreamContent* content, GildnoteTemplate* s
 {
     (void)flag;
     GildnoteTemplate_FreeParts(self);
-    if (!content || !content->fData)
+    const char* data = content ? TStreamContent_LockData(content) : nullptr;
+    if (!data)
         return 0;
-    const int32_t length = content->fReceived < content->fCapacity ? content->fReceived : content->fCapacity;
-    return GildnoteTemplate_Parse(self, content->fData, length);
+    const int32_t result = GildnoteTemplate_Parse(self, data, TStreamContent_AvailLength(content));
+    TStreamContent_UnlockData(content);
+    return result;
 }

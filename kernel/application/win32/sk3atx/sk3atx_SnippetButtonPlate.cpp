@@ -208,7 +208,7 @@ void SnipButton_SetCardButton(int32_t width, int32_t height, const plat::gfx::Su
 
 tova_bool SnipButton_ModeFor(const TBrowserPane* rootPane)
 {
-    return gSnipSwitch && rootPane && rootPane->fContent.fType == kSnippetCardType ? tova_true : tova_false;
+    return gSnipSwitch && rootPane && rootPane->fContent.fRequestedType == kSnippetCardType ? tova_true : tova_false;
 }
 
 uint32_t PlateHook_HostWindowOf(const TPLComponent* component)

@@ -1,79 +1,112 @@
-// Network contents in the least form that the markup code reads: a body that
-// grows as data arrives, its completion state and the response's content spec.
-//
-// A content is fixed memory; its body is a vhandle, so callers lock it around
-// every read and never keep its address across an allocating call.
+// Contents: one user's handle on a loaded or loading resource, standing on a
+// spec it shares with the other users of the same load, with what belongs to
+// this user alone (request flags, referer, URL charset, fragment, requested
+// type and charset, abort mark, multi-content, completion override); and the
+// contents whose body the program writes itself.
 #pragma once
 
-#include "tova/libtova/tank/tova_memory.h"
-#include "tova/libtova/tova_base.h"
+#include "tova/libinet/content/tova_contentclass.h"
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/content/tova_contentspec.h"
+#include "tova/libtova/i18n/tova_charset.h"
 
-// Content-spec flags.
+struct TMultiContent;
+struct TContentSniffer;
+
 enum : uint32_t {
-    TOVA_CONTENTSPEC_EXAMINE_WHILE_LOADING = 0x8,  // the data may be sniffed before the content is complete
-    TOVA_CONTENTSPEC_WRITING = 0x80,               // open for writing
+    TOVA_CONTENT_FLAG_DOCREADING = 0x1,
+    TOVA_CONTENT_FLAG_ABORTED = 0x2,
+    // Set by whoever made a content for writing (the pane's generated pages).
+    TOVA_CONTENT_FLAG_PROGRAM_WRITTEN = 0x100000,
 };
 
-// Where a content came from; the sniffer reads the data as text when nothing is declared
-// for every source but the opaque kind, and for a local file only when its source says text.
-enum : int32_t {
-    TOVA_CONTENT_SOURCE_NETWORK = 0,
-    TOVA_CONTENT_SOURCE_LOCAL_FILE = 1,
-    TOVA_CONTENT_SOURCE_OPAQUE = 2,
-};
-
-// Completion bits of TContent_CheckDone.
+// Completion bits of TContent_CheckDone as the markup code reads them.
 enum : uint32_t { TOVA_CONTENT_DONE = 0x1, TOVA_CONTENT_FAILED = 0x2 };
 
-enum : uint32_t { TOVA_CONTENT_FLAG_PROGRAM_WRITTEN = 0x100000 };
-
-struct TContentSpec {
-    uint32_t fFlag;
-    int32_t fHeaderType;     // the Content-Type header's type id, -1 absent or unknown
-    int32_t fHeaderCharSet;  // the Content-Type header's charset id, -1 absent or unknown
-    int32_t fNameType;       // suggested by the file name (header, else URL), -1 none
-    int32_t fSource;         // TOVA_CONTENT_SOURCE_*
-    tova_bool fSourceIsText; // a local file's source flags say text
-};
-
-// A zero-filled record reads as an empty content of type 0.
 struct TContent {
-    int32_t fType;    // the MIME type id of the content spec
-    int32_t fLength;  // bytes written into the body
-    TContentSpec fSpec;
+    TContentSpec* fContentSpec;
+    uint32_t fRequestFlag;
+    TURLString fReferer;
+    int32_t fURLCharSet;
+    int32_t fRequestedType;
+    TString fFragment;
+    int32_t fFragmentCharSet;
+    int32_t fCharSet;
     uint32_t fFlag;
-    int32_t fRequestedType;     // the type the request asked for, -1 none
-    int32_t fRequestedCharSet;  // the charset the request asked for, -1 none
-    uint32_t fDone;             // TOVA_CONTENT_DONE / TOVA_CONTENT_FAILED
-    int32_t fReadable;          // the readable length of the body, -1 no limit
-    tova_vhandle fBody;
-    char fURL[128];             // the request's URL (cut to fit)
-    int32_t fURLLength;
+    TMultiContent* fMultiContent;
+    int32_t fDoneLength;
+    int32_t fDoneFlag;
 };
 
-// A program-written content for the URL and type (content-spec flag 0x80 set); nil when
-// memory runs out.
-TContent* Content_NewForWriting(const char* url, int32_t url_length, int32_t type, uint32_t flags);
-void TContent_Delete(TContent* content);
+TContent* Content_New(TContentClass* klass, const TContentRequest* request);
+void TContent_SetContentSpec(TContent* self, TContentSpec* spec);
+TContent* TContent_Clone(TContent* self);
+void TContent_Delete(TContent* self);
+void TContent_Abort(TContent* self);
+int32_t Content_NewForWriting(TContentClass* klass, TURLString url, int32_t type, int32_t charset, uint32_t flags,
+                              TContent** out_content);
+tova_bool TContent_WriteData(TContent* self, const void* bytes, int32_t count);
+void TContent_EndWrite(TContent* self);
 
-// False when memory runs out (the content is then marked failed).
-tova_bool TContent_WriteData(TContent* content, const void* bytes, int32_t length);
-void TContent_EndWrite(TContent* content);
-// Raises the readable length (negative: no limit) and, when asked, marks it complete.
-void TContent_SetCheckDone(TContent* content, int32_t readable, tova_bool complete);
+tova_bool TContent_SetReferer(TContent* self, TURLString url);
+tova_bool TContent_SetFragment(TContent* self, TString fragment, int32_t charset);
+tova_bool TContent_SetFragmentSS(TContent* self, const char* text, int32_t length, int32_t charset);
+// `only` true: the type is this content's own; false: the spec's, now settled.
+void TContent_SetContentType(TContent* self, int32_t type, tova_bool only);
+void TContent_SetCacheMode(TContent* self, uint32_t flag_word);
+void TContent_SetMultiContent(TContent* self, TMultiContent* multi);
+void TContent_ChangeFlag(TContent* self, uint32_t bits, tova_bool clear);
+// Raises the readable length (a negative one lifts it) and, once given true,
+// marks the content done for its readers.
+void TContent_SetCheckDone(TContent* self, int32_t length, tova_bool done);
 
-// The content spec's type; -1 without a content.
-int32_t TContent_ContentType(const TContent* content);
-// With `own` 0 sets the content spec's type, else only the content's requested type.
-void TContent_SetContentType(TContent* content, int32_t type, tova_bool own);
-uint32_t TContent_CheckDone(const TContent* content);
-int32_t TContent_CurrentLength(const TContent* content);
-tova_vhandle TContent_Content(const TContent* content);
-inline TContentSpec* TContent_Spec(TContent* content) { return &content->fSpec; }
-inline const TContentSpec* TContent_Spec(const TContent* content) { return &content->fSpec; }
-// Whether the data of a content without a declared type is read as text.
-tova_bool TContent_SourceSuggestsText(const TContent* content);
+inline TContentSpec* TContent_ContentSpec(const TContent* self) { return self->fContentSpec; }
+inline uint32_t TContent_By(const TContent* self) { return self->fRequestFlag & TOVA_CONTENT_BY_MASK; }
+TURLString TContent_URL(const TContent* self);
+inline int32_t TContent_URLCharSet(const TContent* self) { return self->fURLCharSet; }
+inline TString TContent_Fragment(const TContent* self) { return self->fFragment; }
+inline int32_t TContent_FragmentCharSet(const TContent* self) { return self->fFragmentCharSet; }
+inline TMultiContent* TContent_MultiContent(const TContent* self) { return self->fMultiContent; }
+TURLString TContent_Referer(TContent* self);
+uint32_t TContent_CheckDone(const TContent* self);
+tova_bool TContent_IsComplete(const TContent* self);
+tova_bool TContent_IsError(const TContent* self);
+tova_bool TContent_IsAbort(const TContent* self);
+int32_t TContent_ErrorCode(const TContent* self);
+int32_t TContent_StatusCode(const TContent* self);
+void TContent_Time(const TContent* self, TTime* out_time);
+TString TContent_HTTPHeader(const TContent* self);
+int32_t TContent_HeaderCharSet(const TContent* self);
+tova_bool TContent_IsHTTPS(const TContent* self);
+TCertList* TContent_CertList(const TContent* self);
+inline tova_bool TContent_IsSecure(const TContent* self) { return TContent_CertList(self) ? tova_true : tova_false; }
+int32_t TContent_MakeDispositionFileName(const TContent* self, TString* out_string);
+int32_t TContent_MakeFileName(const TContent* self, TString* out_string);
+int32_t TContent_ContentType(const TContent* self);
+int32_t TContent_ContentLength(const TContent* self);
+int32_t TContent_CurrentLength(const TContent* self);
+int32_t TContent_EntityLength(const TContent* self);
+tova_vhandle TContent_Content(const TContent* self);
+void TContent_DoNotCache(TContent* self);
+tova_bool TContent_IsMultiContentType(const TContent* self, int32_t kind);
+int32_t TContent_Progress(TContent* self, int32_t* out_sleep);
 
-int32_t TContentSpec_HeaderType(const TContentSpec* spec);
-int32_t TContentSpec_HeaderCharSet(const TContentSpec* spec);
-int32_t TContentSpec_NameType(const TContent* content);
+TString TContent_MakeTextString(TContent* self, TCharSetState* charset_state, TContentSniffer* sniffer);
+TURLString TContent_URLWithFragment(const TContent* self);
+TURLString TContent_MakeUnescapedURL(const TContent* self, int32_t* out_fragment_charset);
+TString TContent_UnescapedFragment(const TContent* self);
+int32_t TContent_MakeDisplayString(const TContent* self, int32_t target_charset, tova_bool idn, TString* out_string);
+void TContent_Dump(const TContent* self, tova_bool full);
+// The class's scratch content through which the sniffer looks at a spec:
+// emptied and pointed at the spec without taking a reference (nil: at none).
+void TContent_ResetForSniffing(TContent* self, TContentSpec* spec);
+
+// The names the markup code reads the same things by.
+inline TContentSpec* TContent_Spec(const TContent* self) { return self->fContentSpec; }
+inline int32_t TContentSpec_NameType(const TContent* self)
+{
+    return TContentSpec_FileNameContentType(self->fContentSpec);
+}
+// Whether the data of a content without a declared type is read as text: a
+// local file's is not (its name already told nothing), any other source's is.
+tova_bool TContent_SourceSuggestsText(const TContent* self);

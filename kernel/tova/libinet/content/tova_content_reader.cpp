@@ -1,4 +1,4 @@
-// Content reader: body delivery with inserted text in front.
+// Content reader: inserted text in front, then the body through a raw content input.
 #include "tova/libinet/content/tova_content_reader.h"
 
 #include <cstring>
@@ -7,6 +7,24 @@
 
 namespace {
 
+struct ReadTarget {
+    char* fBuffer;
+    int32_t fRoom;
+};
+
+// The raw input's consumer: copies what fits into the caller's buffer.
+int32_t CopyOut(TContent*, const char* data, int32_t* io_length, int32_t, int32_t, tova_bool, void* user)
+{
+    auto* target = static_cast<ReadTarget*>(user);
+    if (*io_length > target->fRoom)
+        *io_length = target->fRoom;
+    if (*io_length > 0)
+        memcpy(target->fBuffer, data, size_t(*io_length));
+    target->fBuffer += *io_length;
+    target->fRoom -= *io_length;
+    return 0;
+}
+
 void CloseReader(TContentReader* reader)
 {
     if (reader->fInserted)
@@ -14,6 +32,7 @@ void CloseReader(TContentReader* reader)
     reader->fInserted = tova_vhandle_nil;
     reader->fInsertedOff = 0;
     reader->fInsertedLength = 0;
+    TContentInput_Tidy(&reader->fInput);
 }
 
 // The new text goes in front of what is still unread.
@@ -34,10 +53,9 @@ tova_bool InsertText(TContentReader* reader, const char* text, int32_t length)
                !tova_std_vhandle_realloc(reader->fInserted, size)) {
         return tova_false;
     }
-    auto* buffer = static_cast<char*>(tova_std_vhandle_lock(reader->fInserted));
-    memmove(buffer + length, buffer + reader->fInsertedOff, size_t(unread));
-    memcpy(buffer, text, size_t(length));
-    tova_std_vhandle_unlock(reader->fInserted);
+    TovaLocked<char, tova_vhandle> buffer(reader->fInserted);
+    memmove(buffer.get() + length, buffer.get() + reader->fInsertedOff, size_t(unread));
+    memcpy(buffer.get(), text, size_t(length));
     reader->fInsertedOff = 0;
     reader->fInsertedLength = size;
     return tova_true;
@@ -51,16 +69,17 @@ tova_bool TContentReader_Open(TContentReader* reader, TContent* content, int32_t
     memset(reader, 0, sizeof(*reader));
     if (content == nullptr)
         return tova_false;
+    TContentInput_InitRaw(&reader->fInput, content, CopyOut, nullptr);
+    reader->fInput.fReadPosition = offset > 0 ? offset : 0;
     reader->fContent = content;
     reader->fCharSetState = charset_state;
     reader->fSniffer = sniffer;
     reader->fClose = CloseReader;
     reader->fInsert = InsertText;
-    reader->fReadOff = offset > 0 ? offset : 0;
     if (sniffer) {
         TContentSniffer_CheckContentType(sniffer);
-        if (content->fRequestedCharSet >= 0)
-            TContentSniffer_SetExplicitCharSet(sniffer, content->fRequestedCharSet);
+        if (content->fCharSet >= 0)
+            TContentSniffer_SetExplicitCharSet(sniffer, content->fCharSet);
     }
     return tova_true;
 }
@@ -83,24 +102,19 @@ int32_t TContentReader_Read(TContentReader* reader, char* buffer, int32_t max)
         int32_t n = reader->fInsertedLength - reader->fInsertedOff;
         if (n > max)
             n = max;
-        const auto* text = static_cast<const char*>(tova_std_vhandle_lock(reader->fInserted));
-        memcpy(buffer, text + reader->fInsertedOff, size_t(n));
-        tova_std_vhandle_unlock(reader->fInserted);
+        TovaLocked<const char, tova_vhandle> text(reader->fInserted);
+        memcpy(buffer, text.get() + reader->fInsertedOff, size_t(n));
         reader->fInsertedOff += n;
         written = n;
     }
     if (reader->fContent && written < max) {
-        int32_t n = TContent_CurrentLength(reader->fContent) - reader->fReadOff;
-        if (n > max - written)
-            n = max - written;
-        if (n > 0) {
-            const tova_vhandle body = TContent_Content(reader->fContent);
-            const auto* data = static_cast<const char*>(tova_std_vhandle_lock(body));
-            memcpy(buffer + written, data + reader->fReadOff, size_t(n));
-            tova_std_vhandle_unlock(body);
-            reader->fReadOff += n;
-            written += n;
-        }
+        ReadTarget target{buffer + written, max - written};
+        reader->fInput.fConsumerData = &target;
+        // The reader pulls: only the bytes that are there, never the end-of-input call.
+        if (TContent_CurrentLength(reader->fContent) > reader->fInput.fReadPosition)
+            (void)reader->fInput.fFeedProc(&reader->fInput);
+        reader->fInput.fConsumerData = nullptr;
+        written = max - target.fRoom;
     }
     return written;
 }

@@ -1,13 +1,10 @@
-// Content reader: reads a content's body for a parser, with the parser's
-// character-set state and content sniffer attached, and takes text inserted at
-// its read position (the leftover text of a finished script).
-//
-// The least form of the content module's readers that the markup code reads:
-// the body as it stands with inserted text in front; the network's own reader
-// procedures (progress, finalise, windows over streamed data) replace it.
+// Content reader: the parsers' pull reader over a content input. It hands out
+// the body as it arrives, with the parser's character-set state and content
+// sniffer attached, and takes text inserted at its read position (the
+// leftover text of a finished script), which it hands out first.
 #pragma once
 
-#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_streamcontent.h"
 #include "tova/libtova/i18n/tova_charset.h"
 
 struct TContentSniffer;
@@ -17,19 +14,20 @@ using TContentReaderCloseProc = void (*)(TContentReader* reader);
 using TContentReaderInsertProc = tova_bool (*)(TContentReader* reader, const char* text, int32_t length);
 
 struct TContentReader {
+    TContentInput fInput;       // raw: its read position counts the body bytes delivered
     TContent* fContent;
     TCharSetState* fCharSetState;
     TContentSniffer* fSniffer;
     TContentReaderCloseProc fClose;
     TContentReaderInsertProc fInsert;
-    int32_t fReadOff;           // body bytes delivered
     tova_vhandle fInserted;     // inserted text not yet delivered, from fInsertedOff on
     int32_t fInsertedOff;
     int32_t fInsertedLength;
 };
 
-// Opens the reader over the content's body, runs the sniffer's content-type check
-// and hands it the content's requested character set; false on failure.
+// Opens the reader over the content's body from `offset`, runs the sniffer's
+// content-type check and hands it the content's forced character set; false
+// without a content.
 tova_bool TContentReader_Open(TContentReader* reader, TContent* content, int32_t offset, int32_t flags,
                               TCharSetState* charset_state, TContentSniffer* sniffer);
 void TContentReader_Close(TContentReader* reader);

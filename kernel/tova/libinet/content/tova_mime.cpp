@@ -1,4 +1,6 @@
-// MIME information: built-in types, Content-Type parsing and type sniffing.
+// MIME type registry: the built-in types and extensions, registrations in
+// the node store, lookups by name and extension, Content-Type values and
+// type sniffing.
 #include "tova/libinet/content/tova_mime.h"
 
 #include <cstring>
@@ -212,15 +214,162 @@ constexpr MIMEExtension kExtensions[] = {
     {"dcf", 59},
 };
 
+
+// Items of the node store. A major-type node is a child of the major list,
+// its type items are its children; an extension node is a child of the
+// suffix list, its bindings are its children.
+struct MajorNode {
+    const char* fName;
+    int32_t fNameLength;
+    tova_pix fDefault;  // the major type's wildcard item, nil when none
+};
+struct TypeItem {
+    uint32_t fFlag;
+    int32_t fID;
+    const char* fName;
+};
+struct ExtensionNode {
+    const char* fName;
+    int32_t fNameLength;
+};
+struct Binding {
+    int32_t fKey;
+    int32_t fID;
+};
+
+template <typename T>
+T Get(TTree* store, tova_pix item)
+{
+    T record{};
+    if (const void* data = TTree_LockItem(store, item)) {
+        memcpy(&record, data, sizeof(T));
+        TTree_UnlockItem(store, item);
+    }
+    return record;
+}
+
+template <typename T>
+void Put(TTree* store, tova_pix item, const T& record)
+{
+    if (void* data = TTree_LockItem(store, item)) {
+        memcpy(data, &record, sizeof(T));
+        TTree_UnlockItem(store, item);
+    }
+}
+
+template <typename T>
+tova_pix NewChild(TTree* store, tova_pix parent, const T& record, bool in_front)
+{
+    const tova_pix item = TTree_NewZeroItem(store, int32_t(sizeof(T)));
+    if (item == tova_pix_nil)
+        return item;
+    Put(store, item, record);
+    if (in_front)
+        TTree_ChainChildAfter(store, parent, tova_pix_nil, item);
+    else
+        TTree_ChainChildBefore(store, parent, tova_pix_nil, item);
+    return item;
+}
+
 bool IsSpaceOrControl(uint8_t b) { return b <= 0x20 || b == 0x7F; }
 bool IsLetter(uint8_t b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
 
-bool StartsWith(const char* data, int32_t length, const void* prefix, int32_t prefix_length)
+int32_t MajorLength(const char* text, int32_t length)
 {
-    return length >= prefix_length && memcmp(data, prefix, size_t(prefix_length)) == 0;
+    for (int32_t i = 0; i < length; ++i)
+        if (text[i] == '/')
+            return i;
+    return -1;
 }
 
-// The markup answer of a tag or document type name; 0 for none.
+tova_pix FindMajor(const TMIMEInfo* info, const char* name, int32_t length)
+{
+    for (tova_pix node = TTree_FirstChild(info->fNodeStore, info->fMajorList); node;
+         node = TTree_Next(info->fNodeStore, node)) {
+        const MajorNode major = Get<MajorNode>(info->fNodeStore, node);
+        if (tova_ss_istreq_ss(major.fName, major.fNameLength, name, length))
+            return node;
+    }
+    return tova_pix_nil;
+}
+
+tova_pix FindExtension(const TMIMEInfo* info, const char* name, int32_t length)
+{
+    for (tova_pix node = TTree_FirstChild(info->fNodeStore, info->fSuffixList); node;
+         node = TTree_Next(info->fNodeStore, node)) {
+        const ExtensionNode ext = Get<ExtensionNode>(info->fNodeStore, node);
+        if (tova_ss_istreq_ss(ext.fName, ext.fNameLength, name, length))
+            return node;
+    }
+    return tova_pix_nil;
+}
+
+// The first type item with the id under any major node, nil when none.
+tova_pix FindTypeItem(const TMIMEInfo* info, int32_t id)
+{
+    TTree* store = info->fNodeStore;
+    for (tova_pix major = TTree_FirstChild(store, info->fMajorList); major; major = TTree_Next(store, major))
+        for (tova_pix item = TTree_FirstChild(store, major); item; item = TTree_Next(store, item))
+            if (Get<TypeItem>(store, item).fID == id)
+                return item;
+    return tova_pix_nil;
+}
+
+// By name among the built-in rows, for a registry without a store.
+int32_t FindBuiltInByName(const char* text, int32_t length, uint32_t mode)
+{
+    const int32_t major_length = MajorLength(text, length);
+    int32_t fallback = 0;
+    for (int32_t id = 0; id < TOVA_MIMEID_BUILTIN_COUNT; ++id) {
+        const char* name = kTypes[id].fName;
+        const int32_t name_length = int32_t(strlen(name));
+        if (tova_ss_istreq_ss(text, length, name, name_length))
+            return (kTypes[id].fFlags & TOVA_MIMEFLAG_WILDCARD) ? (mode & TOVA_MIMEFIND_FALLBACK ? id : -1) : id;
+        if (major_length >= 0 && name_length == major_length + 2 && name[major_length + 1] == '*' &&
+            tova_ss_iprefix_ss(name, name_length, text, major_length + 1)) {
+            fallback = id;
+        }
+    }
+    return (mode & TOVA_MIMEFIND_FALLBACK) ? fallback : -1;
+}
+
+int32_t FindBuiltInByExtension(const char* text, int32_t length)
+{
+    int32_t found = -1;
+    for (const MIMEExtension& ext : kExtensions)
+        if (tova_ss_istreq_cs(text, length, ext.fName))
+            found = ext.fID;
+    return found;
+}
+
+int32_t FindByName(const TMIMEInfo* info, const char* text, int32_t length, uint32_t mode)
+{
+    if (info == nullptr || info->fNodeStore == nullptr)
+        return FindBuiltInByName(text, length, mode);
+    TTree* store = info->fNodeStore;
+    const int32_t major_length = MajorLength(text, length);
+    const tova_pix major = major_length < 0 ? info->fAnyMajor : FindMajor(info, text, major_length);
+    if (major) {
+        for (tova_pix item = TTree_FirstChild(store, major); item; item = TTree_Next(store, item)) {
+            const TypeItem type = Get<TypeItem>(store, item);
+            if (tova_ss_istreq_cs(text, length, type.fName)) {
+                if (type.fFlag & TOVA_MIMEFLAG_WILDCARD)
+                    break;  // a wildcard is found by name only as the fallback
+                return type.fID;
+            }
+        }
+    }
+    if (!(mode & TOVA_MIMEFIND_FALLBACK))
+        return -1;
+    if (major) {
+        const tova_pix fallback = Get<MajorNode>(store, major).fDefault;
+        if (fallback)
+            return Get<TypeItem>(store, fallback).fID;
+    }
+    return TOVA_MIMEID_ANY;
+}
+
+// The answer of a tag or document type name; 0 for none.
 int32_t MarkupNameType(const char* name, int32_t length)
 {
     if (tova_ss_iprefix_cs(name, length, "html") || tova_ss_iprefix_cs(name, length, "body"))
@@ -230,37 +379,153 @@ int32_t MarkupNameType(const char* name, int32_t length)
     return 0;
 }
 
+bool StartsWith(const char* data, int32_t length, const void* prefix, int32_t prefix_length)
+{
+    return length >= prefix_length && memcmp(data, prefix, size_t(prefix_length)) == 0;
+}
+
+void RemoveLists(TMIMEInfo* info)
+{
+    if (info->fNodeStore) {
+        if (info->fMajorList)
+            TTree_Remove(info->fNodeStore, info->fMajorList);
+        if (info->fSuffixList)
+            TTree_Remove(info->fNodeStore, info->fSuffixList);
+    }
+    TTree* store = info->fNodeStore;
+    memset(info, 0, sizeof(*info));
+    info->fNodeStore = store;
+    info->fNextAllocID = TOVA_MIME_USER_EXTEND_ID_END + 1;
+}
+
 }  // namespace
 
-void MIMEInfo_Initialize(TMIMEInfo* info) { info->fNextAllocID = 20001; }
+tova_bool MIMEInfo_Initialize(TMIMEInfo* info, TTree* node_store)
+{
+    memset(info, 0, sizeof(*info));
+    info->fNodeStore = node_store;
+    info->fNextAllocID = TOVA_MIME_USER_EXTEND_ID_END + 1;
+    if (node_store == nullptr)
+        return tova_true;
+    // The two list roots carry no data; the store takes no empty items.
+    info->fMajorList = TTree_NewZeroItem(node_store, int32_t(sizeof(int32_t)));
+    info->fSuffixList = TTree_NewZeroItem(node_store, int32_t(sizeof(int32_t)));
+    bool ok = info->fMajorList && info->fSuffixList;
+    if (ok) {
+        static constexpr char kAny[] = "*/*";
+        info->fAnyMajor = NewChild(node_store, info->fMajorList, MajorNode{kAny, 1, tova_pix_nil}, false);
+        if (info->fAnyMajor)
+            info->fDefaultType =
+                NewChild(node_store, info->fAnyMajor, TypeItem{0, TOVA_MIMEID_ANY, kTypes[0].fName}, false);
+        ok = info->fDefaultType != tova_pix_nil;
+    }
+    if (ok) {
+        MajorNode any = Get<MajorNode>(node_store, info->fAnyMajor);
+        any.fDefault = info->fDefaultType;
+        Put(node_store, info->fAnyMajor, any);
+        for (int32_t id = 1; ok && id < TOVA_MIMEID_BUILTIN_COUNT; ++id)
+            ok = MIMEInfo_RegisterX(info, kTypes[id].fName, nullptr, id, kTypes[id].fFlags, tova_false) == id;
+        for (const MIMEExtension& ext : kExtensions)
+            ok = ok && MIMEInfo_BindSuffix(info, ext.fName, ext.fID);
+    }
+    if (!ok) {
+        RemoveLists(info);
+        return tova_false;
+    }
+    return tova_true;
+}
 
-int32_t MIMEInfo_IDFindByX(const TMIMEInfo*, const char* text, int32_t length, uint32_t mode)
+void MIMEInfo_Finalize(TMIMEInfo* info)
+{
+    RemoveLists(info);
+    memset(info, 0, sizeof(*info));
+}
+
+int32_t MIMEInfo_RegisterX(TMIMEInfo* info, const char* name, const char* extensions, int32_t id, uint32_t flags,
+                           tova_bool in_front)
+{
+    TTree* store = info->fNodeStore;
+    if (store == nullptr)
+        return -1;
+    const int32_t length = name ? int32_t(strlen(name)) : 0;
+    const int32_t major_length = name ? MajorLength(name, length) : -1;
+    tova_pix major = info->fAnyMajor;
+    if (major_length >= 0) {
+        major = FindMajor(info, name, major_length);
+        if (major == tova_pix_nil)
+            major = NewChild(store, info->fMajorList, MajorNode{name, major_length, tova_pix_nil}, false);
+        if (major == tova_pix_nil)
+            return -1;
+    }
+    if (id == -1) {
+        TOVA_ASSERT(info->fNextAllocID > TOVA_MIME_USER_EXTEND_ID_END);
+        id = info->fNextAllocID++;
+    }
+    const tova_pix item = NewChild(store, major, TypeItem{flags, id, name}, in_front != 0);
+    if (item == tova_pix_nil)
+        return -1;
+    if (major_length >= 0 && length - major_length - 1 == 1 && name[major_length + 1] == '*') {
+        MajorNode node = Get<MajorNode>(store, major);
+        node.fDefault = item;
+        Put(store, major, node);
+    }
+    if (extensions)
+        (void)MIMEInfo_BindSuffix(info, extensions, id);
+    return id;
+}
+
+tova_bool MIMEInfo_BindSuffix(TMIMEInfo* info, const char* extensions, int32_t id)
+{
+    TTree* store = info->fNodeStore;
+    if (store == nullptr || extensions == nullptr)
+        return store != nullptr;
+    const char* p = extensions;
+    for (;;) {
+        while (*p && IsSpaceOrControl(uint8_t(*p)))
+            ++p;
+        if (*p == '\0')
+            return tova_true;
+        const char* word = p;
+        while (*p && !IsSpaceOrControl(uint8_t(*p)))
+            ++p;
+        const int32_t length = int32_t(p - word);
+        tova_pix node = FindExtension(info, word, length);
+        if (node == tova_pix_nil)
+            node = NewChild(store, info->fSuffixList, ExtensionNode{word, length}, false);
+        if (node == tova_pix_nil)
+            return tova_false;
+        tova_pix binding = TTree_FirstChild(store, node);
+        while (binding && Get<Binding>(store, binding).fKey != 0)
+            binding = TTree_Next(store, binding);
+        if (binding)
+            Put(store, binding, Binding{0, id});
+        else if (NewChild(store, node, Binding{0, id}, false) == tova_pix_nil)
+            return tova_false;
+    }
+}
+
+int32_t MIMEInfo_IDFindByX(const TMIMEInfo* info, const char* text, int32_t length, uint32_t mode)
 {
     switch (mode & 0xF) {
-    case TOVA_MIMEFIND_NAME: {
+    case TOVA_MIMEFIND_NAME:
         if (text == nullptr || length < 0)
             return -1;
-        int32_t major_length = 0;
-        while (major_length < length && text[major_length] != '/')
-            ++major_length;
-        int32_t fallback = 0;
-        for (int32_t id = 0; id < TOVA_MIMEID_BUILTIN_COUNT; ++id) {
-            const char* name = kTypes[id].fName;
-            if (tova_ss_istreq_cs(text, length, name) && !(kTypes[id].fFlags & TOVA_MIMEFLAG_WILDCARD))
-                return id;
-            const int32_t name_length = int32_t(strlen(name));
-            if (major_length < length && name_length == major_length + 2 &&
-                tova_ss_iprefix_ss(name, name_length, text, major_length) && name[major_length + 1] == '*')
-                fallback = id;
-        }
-        return (mode & TOVA_MIMEFIND_FALLBACK) ? fallback : -1;
-    }
+        return FindByName(info, text, length, mode);
     case TOVA_MIMEFIND_EXTENSION: {
-        int32_t found = -1;
-        for (const MIMEExtension& ext : kExtensions)
-            if (tova_ss_istreq_cs(text, length, ext.fName))
-                found = ext.fID;
-        return ((mode >> 16) & 0xFF) == 0 ? found : -1;
+        if (text == nullptr || length < 0)
+            return -1;
+        const int32_t key = int32_t((mode >> 16) & 0xFF);
+        if (info == nullptr || info->fNodeStore == nullptr)
+            return key == 0 ? FindBuiltInByExtension(text, length) : -1;
+        const tova_pix node = FindExtension(info, text, length);
+        if (node == tova_pix_nil)
+            return -1;
+        for (tova_pix b = TTree_FirstChild(info->fNodeStore, node); b; b = TTree_Next(info->fNodeStore, b)) {
+            const Binding binding = Get<Binding>(info->fNodeStore, b);
+            if (binding.fKey == key)
+                return binding.fID;
+        }
+        return -1;
     }
     case TOVA_MIMEFIND_ID:
         return length;
@@ -270,14 +535,34 @@ int32_t MIMEInfo_IDFindByX(const TMIMEInfo*, const char* text, int32_t length, u
     }
 }
 
-const char* MIMEInfo_IDToCS(const TMIMEInfo*, int32_t id)
+const char* MIMEInfo_IDToCS(const TMIMEInfo* info, int32_t id)
 {
-    return (id >= 0 && id < TOVA_MIMEID_BUILTIN_COUNT) ? kTypes[id].fName : kTypes[0].fName;
+    if (id >= 0 && id < TOVA_MIMEID_BUILTIN_COUNT)
+        return kTypes[id].fName;
+    if (info && info->fNodeStore) {
+        const tova_pix item = FindTypeItem(info, id);
+        if (item)
+            return Get<TypeItem>(info->fNodeStore, item).fName;
+    }
+    return kTypes[0].fName;
 }
 
-uint32_t MIMEInfo_IDTestFlags(const TMIMEInfo*, int32_t id, uint32_t mask)
+uint32_t MIMEInfo_IDTestFlags(const TMIMEInfo* info, int32_t id, uint32_t mask)
 {
-    return (id >= 0 && id < TOVA_MIMEID_BUILTIN_COUNT) ? (kTypes[id].fFlags & mask) : 0;
+    if (id >= 0 && id < TOVA_MIMEID_BUILTIN_COUNT)
+        return kTypes[id].fFlags & mask;
+    if (info && info->fNodeStore) {
+        const tova_pix item = FindTypeItem(info, id);
+        if (item)
+            return Get<TypeItem>(info->fNodeStore, item).fFlag & mask;
+    }
+    return 0;
+}
+
+uint32_t MIMEInfo_NameTestFlags(const TMIMEInfo* info, const char* name, int32_t length, uint32_t mask)
+{
+    const int32_t id = MIMEInfo_IDFindByX(info, name, length, TOVA_MIMEFIND_NAME);
+    return id < 0 ? 0 : MIMEInfo_IDTestFlags(info, id, mask);
 }
 
 tova_bool MIMEInfo_ParseContentType(const TMIMEInfo* info, const char* text, int32_t length, int32_t* out_id,
@@ -287,13 +572,18 @@ tova_bool MIMEInfo_ParseContentType(const TMIMEInfo* info, const char* text, int
         return tova_false;
     const char* p = text;
     int32_t n = length;
-    while (n > 0 && IsSpaceOrControl(uint8_t(*p))) { ++p; --n; }
-    while (n > 0 && IsSpaceOrControl(uint8_t(p[n - 1]))) --n;
+    while (n > 0 && IsSpaceOrControl(uint8_t(*p))) {
+        ++p;
+        --n;
+    }
+    while (n > 0 && IsSpaceOrControl(uint8_t(p[n - 1])))
+        --n;
     int32_t type_length = 0;
     while (type_length < n && p[type_length] != ';')
         ++type_length;
     int32_t t = type_length;
-    while (t > 0 && IsSpaceOrControl(uint8_t(p[t - 1]))) --t;
+    while (t > 0 && IsSpaceOrControl(uint8_t(p[t - 1])))
+        --t;
     if (out_id)
         *out_id = MIMEInfo_IDFindByX(info, p, t, TOVA_MIMEFIND_NAME);
     if (out_charset) {
@@ -328,37 +618,37 @@ tova_bool MIMEInfo_ParseContentType(const TMIMEInfo* info, const char* text, int
     return tova_true;
 }
 
-int32_t MIMEInfo_GuessIDByData(const TMIMEInfo*, const char* data, int32_t length)
+int32_t MIMEInfo_GuessIDByData(const char* data, int32_t length)
 {
     if (data == nullptr || length <= 8)
         return -2;
     const auto* b = reinterpret_cast<const uint8_t*>(data);
     if (StartsWith(data, length, "GIF89a", 6) || StartsWith(data, length, "GIF87a", 6))
-        return 14;
+        return TOVA_MIMEID_GIF;
     if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF && b[3] >= 0xC0)
-        return 15;
+        return TOVA_MIMEID_JPEG;
     if (StartsWith(data, length, "\x89PNG\r\n\x1A\n", 8))
-        return 17;
+        return TOVA_MIMEID_PNG;
     if (StartsWith(data, length, "BM", 2))
-        return 18;
+        return TOVA_MIMEID_BMP;
     if (StartsWith(data, length, "\x8AMNG\r\n\x1A\n", 8))
-        return 19;
+        return TOVA_MIMEID_MNG;
     if (b[0] == 0 && b[1] == 0 && b[2] == 1 && (b[3] == 0xBA || b[3] == 0xB3))
-        return 54;
+        return TOVA_MIMEID_MPEG;
     if (StartsWith(data, length, "/* XPM */", 9))
-        return 83;
+        return TOVA_MIMEID_XPIXMAP;
     if (b[0] == 0 && b[1] == 0 && b[2] == 1 && b[3] == 0)
-        return 82;
+        return TOVA_MIMEID_ICON;
     if (StartsWith(data, length, "FWS", 3))
-        return 45;
+        return TOVA_MIMEID_FLASH;
     if (StartsWith(data, length, ".RMF", 4))
-        return 48;
+        return TOVA_MIMEID_REALAUDIO;
     if (StartsWith(data, length, "%PDF-", 5))
-        return 44;
+        return TOVA_MIMEID_PDF;
     if (b[0] == 0x1F && b[1] == 0x8B)
         return TOVA_MIMEID_GZIP;
     if (StartsWith(data, length, "PK\x03\x04", 4))
-        return 65;
+        return TOVA_MIMEID_ZIP;
     if (length < 16)
         return -2;
     static constexpr const char* kAtoms[] = {"ftyp", "moov", "mdat", "free", "junk", "pnot", "skip", "wide", "pict"};
@@ -366,7 +656,7 @@ int32_t MIMEInfo_GuessIDByData(const TMIMEInfo*, const char* data, int32_t lengt
         if (memcmp(data + 4, atom, 4) == 0) {
             if (atom == kAtoms[0] && memcmp(data + 8, "qt  ", 4) != 0)
                 break;
-            return 67;
+            return TOVA_MIMEID_QUICKTIME;
         }
     }
     static constexpr uint8_t kASF[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
@@ -376,7 +666,7 @@ int32_t MIMEInfo_GuessIDByData(const TMIMEInfo*, const char* data, int32_t lengt
     return -1;
 }
 
-int32_t MIMEInfo_GuessIDByDoctype(const char* text, int32_t length)
+int32_t MIMEInfo_GuessMarkupIDByData(const char* text, int32_t length)
 {
     if (text == nullptr || length <= 0)
         return -2;
@@ -409,4 +699,30 @@ int32_t MIMEInfo_GuessIDByDoctype(const char* text, int32_t length)
     if (answer == 0)
         return -2;
     return (answer == TOVA_MIMEID_TEXT_HTML && xml_decl) ? TOVA_MIMEID_XHTML : answer;
+}
+
+int32_t MIMEInfo_GuessID(const char* data, int32_t length, uint32_t flags, int32_t declared)
+{
+    if ((flags & TOVA_MIMEGUESS_MODE_MASK) == TOVA_MIMEGUESS_BINARY_ONLY) {
+        const int32_t binary = MIMEInfo_GuessIDByData(data, length);
+        if (binary != -2)
+            return binary;
+        return declared >= 0 ? declared : -1;
+    }
+    if (declared < 0) {
+        const int32_t markup = MIMEInfo_GuessMarkupIDByData(data, length);
+        if (markup != -2)
+            return markup;
+        const int32_t binary = MIMEInfo_GuessIDByData(data, length);
+        return binary != -2 ? binary : -1;
+    }
+    if (declared >= TOVA_MIMEID_BUILTIN_COUNT)
+        return declared;
+    const char* name = kTypes[declared].fName;
+    if (tova_ss_iprefix_cs(name, int32_t(strlen(name)), "image/")) {
+        const int32_t binary = MIMEInfo_GuessIDByData(data, length);
+        if (binary != -2 && binary != -1)
+            return binary;
+    }
+    return declared;
 }

@@ -78,7 +78,7 @@ TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane)
 
 void TBrowserPane_SetContentType(TBrowserPane* pane, int32_t type)
 {
-    pane->fContent.fType = type;
+    pane->fContent.fRequestedType = type;
     pane->fHasContent = 1;
 }
 
@@ -197,7 +197,7 @@ int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, c
     window->fHistory[window->fHistoryCount++] = copy;
     window->fHistoryIndex = window->fHistoryCount - 1;
     window->fRootPane.fHasContent = 1;
-    window->fRootPane.fContent.fType = 0;
+    window->fRootPane.fContent.fRequestedType = 0;
     window->fLoading = 1;
     PostDocumentState(browser, window, 1);
     return 1;
@@ -762,58 +762,58 @@ int32_t THelperApp_NewStream(TBrowser* browser, int32_t type, const char* url, i
     }
     if (!slot || total < 0)
         return 0;
-    char* copy = CopyText(url ? url : "");
-    if (!copy)
-        return 0;
     TovaMemoryFromScope from(kMemoryFrom_Browser);
-    auto* data = static_cast<uint8_t*>(tova_std_memory_alloc(total > 0 ? total : 1));
-    if (!data) {
-        tova_std_memory_free(copy);
+    const TFixedString fixed = FixedString_NewCS(url ? url : "");
+    TContent* content = nullptr;
+    if (!fixed || Content_NewForWriting(nullptr, fixed, type, -2, 0, &content) != TOVA_E_OK) {
+        if (fixed)
+            TFixedString_Delete(fixed);
+        return 0;
+    }
+    TFixedString_Delete(fixed);
+    content->fContentSpec->fCoreSpec->fEntityLength = total;
+    content->fContentSpec->fFlag |= TOVA_CONTENTSPEC_FLAG_TYPE;
+    TStreamContent* stream = nullptr;
+    if (TContent_NewStreamContent(nullptr, content, &stream) != TOVA_E_OK) {
+        TContent_EndWrite(content);
+        TContent_Delete(content);
         return 0;
     }
     // Ids grow and never come back as 0.
     if (++browser->fNextHelperStream <= 0)
         browser->fNextHelperStream = 1;
-    slot->fId = browser->fNextHelperStream;
-    slot->fContent = TStreamContent{type, copy, 0, 0, total, data, total};
+    *slot = THelperAppStream{browser->fNextHelperStream, content, stream};
     return slot->fId;
 }
 
 tova_bool THelperApp_StreamReceive(TBrowser* browser, int32_t stream, const void* data, int32_t length)
 {
     THelperAppStream* found = FindStream(browser, stream);
-    if (!found || length < 0)
+    if (!found || length < 0 || !TContentSpec_IsWriteOpen(found->fContent->fContentSpec))
         return tova_false;
-    TStreamContent& content = found->fContent;
-    // More than was announced is counted but not kept.
-    const int32_t room = content.fCapacity - content.fReceived;
-    const int32_t kept = length < room ? length : room;
-    if (kept > 0)
-        std::memcpy(content.fData + content.fReceived, data, static_cast<size_t>(kept));
-    content.fReceived += length;
-    return tova_true;
+    return TContent_WriteData(found->fContent, data, length);
 }
 
 void THelperApp_StreamFinish(TBrowser* browser, int32_t stream)
 {
     if (THelperAppStream* found = FindStream(browser, stream))
-        found->fContent.fFlags |= kStreamContent_Finished;
+        TContent_EndWrite(found->fContent);
 }
 
 TStreamContent* THelperApp_StreamContent(TBrowser* browser, int32_t stream)
 {
     THelperAppStream* found = FindStream(browser, stream);
-    return found ? &found->fContent : nullptr;
+    return found ? found->fStream : nullptr;
 }
-
-int32_t TStreamContent_ContentType(const TStreamContent* content) { return content ? content->fType : 0; }
 
 void THelperApp_DeleteStream(TBrowser* browser, int32_t stream)
 {
     THelperAppStream* found = FindStream(browser, stream);
     if (!found)
         return;
-    tova_std_memory_free(found->fContent.fURL);
-    tova_std_memory_free(found->fContent.fData);
+    if (TContentSpec_IsWriteOpen(found->fContent->fContentSpec))
+        TContent_EndWrite(found->fContent);
+    TStreamContent_Delete(found->fStream);
+    TContent_Delete(found->fContent);
     *found = THelperAppStream{};
 }

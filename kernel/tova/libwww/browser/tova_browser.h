@@ -7,7 +7,7 @@
 // replaces them without changing the callers.
 #pragma once
 
-#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_streamcontent.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libssl/tova_ssl_hooks.h"
 #include "tova/libtova/tova_base.h"
@@ -16,7 +16,8 @@ struct TBrowser;
 struct TBrowserWindow;
 
 // ---- Panes and contents ------------------------------------------------------------
-// TContent is the network's record (fType: the MIME type id, 0 for an ordinary page).
+// The pane's content record stands for what the page machinery shows: its
+// requested type is the pane's MIME type id (0, an ordinary page, when zeroed).
 
 struct TBrowserPane {
     TBrowserWindow* fWindow;
@@ -220,22 +221,14 @@ struct TBrowserChannel {
 };
 
 // ---- Helper-application streams ------------------------------------------------------
-// A content handed to a helper application: its type, URL and the bytes
-// received so far, in fixed memory of the tank.
-enum : uint32_t { kStreamContent_Finished = 1 };
-struct TStreamContent {
-    int32_t fType;
-    char* fURL;
-    uint32_t fFlags;    // kStreamContent_Finished once the transfer ended
-    int32_t fReceived;  // bytes received
-    int32_t fTotal;     // the announced length
-    uint8_t* fData;
-    int32_t fCapacity;
-};
+// A content handed to a helper application: a program-written content of its
+// type and URL that receives the bytes, read through a stream content. The
+// announced length is the spec's entity length.
 inline constexpr int32_t kHelperApp_StreamCapacity = 4;
 struct THelperAppStream {
     int32_t fId;  // 0: the slot is free
-    TStreamContent fContent;
+    TContent* fContent;
+    TStreamContent* fStream;
 };
 
 using TBrowserNewWindowProc = TBrowserPane* (*)(void* data, TBrowserPane* opener);
@@ -294,7 +287,6 @@ tova_bool THelperApp_StreamReceive(TBrowser* browser, int32_t stream, const void
 void THelperApp_StreamFinish(TBrowser* browser, int32_t stream);
 // The content of a stream, none for an unknown one.
 TStreamContent* THelperApp_StreamContent(TBrowser* browser, int32_t stream);
-int32_t TStreamContent_ContentType(const TStreamContent* content);
 void THelperApp_DeleteStream(TBrowser* browser, int32_t stream);
 void TBrowser_ClearL2Cache(TBrowser* browser);
 void TBrowser_ClearCookieEntries(TBrowser* browser);

@@ -150,7 +150,7 @@ int32_t TBrowser_WritePageSaveInfo(TBrowser* browser, TBrowserPane* root, TBrows
     if (!Reserve(record, kPageSave_HeaderBytes + urlLength))
         return TOVA_E_NOMEM;
     uint8_t* at = record->fData;
-    PutWord(at, root->fContent.fType);
+    PutWord(at, root->fContent.fRequestedType);
     PutWord(at + 4, root->fScrollY);
     PutWord(at + 8, root->fScrollExtentY);
     PutWord(at + 12, urlLength);
@@ -208,7 +208,7 @@ int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* windo
     window->fHistory[window->fHistoryCount++] = url;
     window->fHistoryIndex = window->fHistoryCount - 1;
     window->fRootPane.fHasContent = 1;
-    window->fRootPane.fContent.fType = GetWord(at);
+    window->fRootPane.fContent.fRequestedType = GetWord(at);
     window->fRootPane.fScrollY = GetWord(at + 4);
     window->fRootPane.fScrollExtentY = GetWord(at + 8);
     return TOVA_E_OK;

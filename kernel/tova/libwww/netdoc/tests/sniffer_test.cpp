@@ -37,8 +37,8 @@ const std::string kRSS = "<rss version=\"0.91\"><channel><title>t</title></chann
 struct Response {
     int32_t fHeaderType = -1;
     int32_t fHeaderCharSet = -1;
-    int32_t fNameType = -1;
-    int32_t fSource = TOVA_CONTENT_SOURCE_NETWORK;
+    int32_t fNameType = -1;  // 12 (a .txt file name) or none
+    bool fLocalFile = false;
 };
 
 struct DecisionCase {
@@ -55,12 +55,22 @@ struct ContentFixture {
     TContent* fContent = nullptr;
     explicit ContentFixture(const Response& r)
     {
-        fContent = Content_NewForWriting("http://h/", 9, -1, 0);
-        fContent->fSpec.fHeaderType = r.fHeaderType;
-        fContent->fSpec.fHeaderCharSet = r.fHeaderCharSet;
-        fContent->fSpec.fNameType = r.fNameType;
-        fContent->fSpec.fSource = r.fSource;
-        fContent->fType = r.fHeaderType;
+        const TURLString url = FixedString_NewCS(r.fNameType == 12 ? "http://h/f.txt" : "http://h/");
+        EXPECT_EQ(Content_NewForWriting(nullptr, url, r.fHeaderType, -2, 0, &fContent), TOVA_E_OK);
+        TFixedString_Delete(url);
+        // The response as a spec carries it: a Content-Type header and where it came from.
+        std::string header;
+        if (r.fHeaderType >= 0) {
+            header = std::string("Content-Type: ") + MIMEInfo_IDToCS(nullptr, r.fHeaderType);
+            if (r.fHeaderCharSet >= 0)
+                header += std::string("; charset=") + TCharSetInfo_Name(CharSetInfo_IDToInfo(r.fHeaderCharSet));
+            header += "\r\n\r\n";
+        }
+        TContentSpec* spec = TContent_ContentSpec(fContent);
+        if (!header.empty())
+            TContentCoreSpec_SetHeader(spec->fCoreSpec, String_NewSS(header.data(), int32_t(header.size())));
+        if (r.fLocalFile)
+            spec->fProgressStage = 8;
     }
     ~ContentFixture() { TContent_Delete(fContent); }
 };
@@ -96,7 +106,6 @@ protected:
         const int32_t pair[2] = {-1, c.fExplicitLangSet};
         TContentSniffer_Start(&sniffer, &fConfig, content.fContent, c.fExplicitLangSet >= 0 ? pair : nullptr);
         if (byte_by_byte) {
-            content.fContent->fSpec.fFlag |= TOVA_CONTENTSPEC_EXAMINE_WHILE_LOADING;
             for (char b : c.fBody) {
                 EXPECT_TRUE(TContent_WriteData(content.fContent, &b, 1));
                 const int32_t p = TContentSniffer_Progress(&sniffer);
@@ -157,7 +166,7 @@ const std::vector<DecisionCase>& DecisionCases()
         {"BodyTagWithoutHeadersIsHTML", {}, "hello <BODY>text</BODY>", 10, kSJIS},
         {"GIFWithoutHeaders", {}, kGIF, 14, -1},
         {"DeclaredImageKeepsImage", {14}, kGIF, 14, -1},
-        {"OpaqueSourceWithoutTypeUsesMagic", {-1, -1, -1, TOVA_CONTENT_SOURCE_OPAQUE}, "%PDF-1.4 ....", 44, -1},
+        {"LocalFileWithoutTypeUsesMagic", {-1, -1, -1, true}, "%PDF-1.4 ....", 44, -1},
         {"EmptyBodyTakesPreferenceDefault", {10}, "", 10, kSJIS},
         {"ExplicitLangSetIgnoresMarkAndHeader", {10, kEUCJP}, UTF16LE("<p>x</p>"), 10, kLatin1, 0},
     };

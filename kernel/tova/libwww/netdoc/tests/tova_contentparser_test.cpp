@@ -79,9 +79,15 @@ protected:
     }
     TContent* NewContent(int32_t type, int32_t header_charset, const std::string& body, bool complete = true)
     {
-        TContent* c = Content_NewForWriting("http://h/", 9, type, 0);
-        c->fSpec.fHeaderType = type;
-        c->fSpec.fHeaderCharSet = header_charset;
+        const TURLString url = FixedString_NewCS("http://h/");
+        TContent* c = nullptr;
+        EXPECT_EQ(Content_NewForWriting(nullptr, url, type, -2, 0, &c), TOVA_E_OK);
+        TFixedString_Delete(url);
+        std::string header = std::string("Content-Type: ") + MIMEInfo_IDToCS(nullptr, type);
+        if (header_charset >= 0)
+            header += std::string("; charset=") + TCharSetInfo_Name(CharSetInfo_IDToInfo(header_charset));
+        header += "\r\n\r\n";
+        TContentCoreSpec_SetHeader(c->fContentSpec->fCoreSpec, String_NewSS(header.data(), int32_t(header.size())));
         TContent_WriteData(c, body.data(), int32_t(body.size()));
         if (complete)
             TContent_EndWrite(c);
@@ -150,7 +156,7 @@ TEST_F(ContentParserTest, LifeCycleCallsTheClassWordsInOrder)
 TEST_F(ContentParserTest, BindReadsTheContentAndItsRequestedCharSet)
 {
     TContent* content = NewContent(TOVA_MIMEID_TEXT_HTML, -1, "<p>x");
-    content->fRequestedCharSet = kEUCJP;
+    content->fCharSet = kEUCJP;
     TContentParser parser{};
     ASSERT_TRUE(TContentParser_Bind(&parser, &fClass, content, nullptr, nullptr));
     EXPECT_EQ(parser.fContentMIMEType, TOVA_MIMEID_TEXT_HTML);

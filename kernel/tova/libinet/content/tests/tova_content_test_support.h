@@ -1,0 +1,79 @@
+// Test support of the content layer: a browser-like set-up (tank, URL schemes,
+// MIME registry, content class with the about: and file: channels) and a
+// scripted channel whose loads the tests steer.
+#pragma once
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "tova/libinet/channel/tova_localchannel.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_multicontent.h"
+#include "tova/libinet/tova_urlops.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+// A channel that writes what its script says: after `fRounds` progress
+// calls it writes the body, sets the status and ends (or reopens at
+// `fRedirect`). Every call is counted.
+struct ScriptedChannelClass {
+    TContentChannelClass fBase;
+    int32_t fOpens = 0;
+    int32_t fCloses = 0;
+    int32_t fAborts = 0;
+    int32_t fHints = 0;
+    int32_t fIdles = 0;
+    int32_t fRounds = 0;      // progress calls that answer "work left" first
+    int32_t fSleep = -1;      // >= 0: those calls sleep this long instead
+    int32_t fStatus = 200;
+    std::string fBody;
+    std::string fRedirect;    // reopen at this URL once, when set
+};
+
+struct ScriptedChannel {
+    ScriptedChannelClass* fClass;
+    int32_t fCalls;
+    int32_t fRounds;  // the class's script when the channel was opened
+    int32_t fSleep;
+};
+
+inline std::string Text(TURLString url)
+{
+    if (!url)
+        return "<nil>";
+    TURLStringText text(url);
+    return std::string(text.Text(), size_t(text.Length()));
+}
+
+inline std::string Text(TString string)
+{
+    if (!string)
+        return "<nil>";
+    TovaLocked<const char, TString> text(string);
+    return std::string(text.get(), size_t(TString_Length(string)));
+}
+
+void ScriptedChannelClass_Initialize(ScriptedChannelClass* klass, const TMIMEInfo* mime, const URLSchemeInfo* schemes);
+
+class ContentTest : public TovaTankTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TURLString URL(const std::string& text) { return FixedString_NewSS(text.data(), int32_t(text.size())); }
+    // Opens a GET (or POST with the body) for the URL; nil on failure (the code in fLastResult).
+    TContent* Open(const std::string& url, int32_t method = TOVA_CONTENT_METHOD_GET, uint32_t flags = 0,
+                   const char* post = nullptr, uint32_t options = 0);
+    // Runs the progress loop until no spec is active (at most `cycles` times).
+    void RunUntilIdle(int cycles = 100);
+    static std::string Body(const TContent* content);
+
+    TTree fStore;
+    URLSchemeInfo fSchemes;
+    TMIMEInfo fMIME;
+    TContentClass fClass;
+    ScriptedChannelClass fScripted;
+    TAboutChannelClass fAbout;
+    TFilepChannelClass fFile;
+    int32_t fLastResult = 0;
+};

@@ -1,0 +1,281 @@
+// Content class: sharing, aborts, the progress loop, reopening, and the
+// about: and file: channels driven end to end.
+#include <gtest/gtest.h>
+
+#include "tova/libinet/content/tests/tova_content_test_peers.h"
+#include "tova/libinet/content/tests/tova_content_test_support.h"
+
+namespace {
+
+class ContentClassTest : public ContentTest {};
+
+TEST_F(ContentClassTest, EqualGetsShareOneSpecAndAbortOnlyOnceAllOwnersAsked)
+{
+    fScripted.fRounds = 3;
+    TContent* a = Open("http://h/p");
+    TContent* b = Open("http://h/p");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->fContentSpec, b->fContentSpec);
+    EXPECT_EQ(fScripted.fOpens, 1);
+
+    TContent_Abort(a);
+    TContent_Abort(a);  // counted once
+    EXPECT_EQ(fScripted.fAborts, 0);
+    EXPECT_TRUE(TContent_IsAbort(a));
+    EXPECT_FALSE(TContent_IsAbort(b));
+    TContent_Abort(b);
+    EXPECT_EQ(fScripted.fAborts, 1);
+    EXPECT_TRUE(TContent_IsAbort(b));
+    TContent_Delete(a);
+    TContent_Delete(b);
+    EXPECT_EQ(fScripted.fCloses, 1);
+
+    // A completed load is not shared: a later request loads again.
+    fScripted.fRounds = 0;
+    fScripted.fBody = "x";
+    TContent* c = Open("http://h/q");
+    RunUntilIdle();
+    TContent* d = Open("http://h/q");
+    EXPECT_NE(c->fContentSpec, d->fContentSpec);
+    EXPECT_EQ(fScripted.fOpens, 3);
+    TContent_Delete(c);
+    TContent_Delete(d);
+}
+
+TEST_F(ContentClassTest, RequestsThatNeverShare)
+{
+    fScripted.fRounds = 3;
+    struct Row {
+        const char* name;
+        int32_t method;
+        uint32_t flags;
+        const char* post;
+        uint32_t options;
+    } rows[] = {
+        {"POST", TOVA_CONTENT_METHOD_POST, 0, "a=1", 0},
+        {"cache bypass 0x200", TOVA_CONTENT_METHOD_GET, TOVA_CONTENT_CACHEMODE_BYPASS, nullptr, 0},
+        {"cache bypass 0x700", TOVA_CONTENT_METHOD_GET, TOVA_CONTENT_CACHEMODE_BYPASS2, nullptr, 0},
+        {"no-share option", TOVA_CONTENT_METHOD_GET, 0, nullptr, TOVA_CONTENTREQUEST_OPT_NOSHARE},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TContent* first = Open("http://h/s", r.method, r.flags, r.post, r.options);
+        TContent* second = Open("http://h/s", r.method, r.flags, r.post, r.options);
+        ASSERT_TRUE(first && second);
+        EXPECT_NE(first->fContentSpec, second->fContentSpec);
+        TContent_Delete(first);
+        TContent_Delete(second);
+    }
+    // A stream reader that consumed makes its spec unsharable.
+    TContent* read = Open("http://h/t");
+    read->fContentSpec->fConsumedLength = 1;
+    TContent* later = Open("http://h/t");
+    EXPECT_NE(read->fContentSpec, later->fContentSpec);
+    TContent_Delete(read);
+    TContent_Delete(later);
+}
+
+TEST_F(ContentClassTest, EmptyBodiesOfErrorStatusesAreErrors)
+{
+    struct Row {
+        int32_t status;
+        const char* body;
+        int32_t error;
+    } rows[] = {{404, "", TOVA_CONTENT_E_EMPTYSTATUS}, {404, "not found", 0}, {200, "", 0}, {304, "", 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.status);
+        fScripted.fStatus = r.status;
+        fScripted.fBody = r.body;
+        TContent* content = Open("http://h/e");
+        RunUntilIdle();
+        EXPECT_TRUE(TContent_CheckDone(content));
+        EXPECT_EQ(TContent_ErrorCode(content), r.error);
+        EXPECT_EQ(TContent_IsError(content) != 0, r.error != 0);
+        TContent_Delete(content);
+    }
+}
+
+TEST_F(ContentClassTest, RedirectIsProgressedInTheSamePass)
+{
+    fScripted.fRedirect = "http://h/next#frag";
+    fScripted.fBody = "moved here";
+    TContent* content = Open("http://h/first");
+    int32_t count;
+    TContentClass_Progress(&fClass, &count);
+    EXPECT_TRUE(TContent_IsComplete(content));
+    EXPECT_EQ(Body(content), "moved here");
+    EXPECT_EQ(Text(TContent_URL(content)), "http://h/next");
+    EXPECT_EQ(Text(content->fContentSpec->fInitialURL), "http://h/first");
+    EXPECT_EQ(fScripted.fOpens, 2);
+    EXPECT_EQ(fScripted.fCloses, 1);
+    TContent_Delete(content);
+}
+
+TEST_F(ContentClassTest, RemoteLoadNeverRedirectsOntoALocalFile)
+{
+    TestTempFile secret("secret");
+    fScripted.fRedirect = "file://" + secret.Path();
+    TContent* content = Open("http://h/evil");
+    RunUntilIdle();
+    EXPECT_TRUE(TContent_CheckDone(content));
+    EXPECT_TRUE(TContent_IsError(content));
+    EXPECT_EQ(TContent_ErrorCode(content), TOVA_E_NOTSUPPORTED);
+    EXPECT_EQ(fFile.fOpens, 0);
+    EXPECT_EQ(TestPeers_OpenFiles(), 0);
+    EXPECT_EQ(Body(content), "<none>");
+    TContent_Delete(content);
+}
+
+TEST_F(ContentClassTest, CacheModesSleepIdleAndLimits)
+{
+    // The class default 0x600 forces cache-only on every request.
+    fClass.fDefaultCacheMode = TOVA_CONTENT_CACHEMODE_CACHEONLY;
+    fScripted.fRounds = 2;
+    TContent* forced = Open("http://h/c", TOVA_CONTENT_METHOD_GET, TOVA_CONTENT_CACHEMODE_BYPASS);
+    EXPECT_EQ(forced->fContentSpec->fFlag & TOVA_CONTENT_CACHEMODE_MASK, uint32_t(TOVA_CONTENT_CACHEMODE_CACHEONLY));
+    TContent_Delete(forced);
+    fClass.fDefaultCacheMode = TOVA_CONTENT_CACHEMODE_DEFAULT;
+
+    // One channel with work left makes the sleep 0; sleeping ones give their least wait.
+    fScripted.fRounds = 2;
+    fScripted.fSleep = 250;
+    TContent* sleeping = Open("http://h/sleep");
+    int32_t count;
+    EXPECT_EQ(TContentClass_Progress(&fClass, &count), 250);
+    fScripted.fSleep = -1;
+    TContent* busy = Open("http://h/busy");
+    fScripted.fSleep = 250;
+    EXPECT_EQ(TContentClass_Progress(&fClass, &count), 0);
+    RunUntilIdle();
+    TContent_Delete(sleeping);
+    TContent_Delete(busy);
+
+    // With nothing active every registered entry idles: http and https both.
+    fScripted.fIdles = 0;
+    EXPECT_EQ(TContentClass_Progress(&fClass, &count), INT_MAX);
+    EXPECT_EQ(fScripted.fIdles, 2);
+
+    // A body over its type's limit fails with -600.
+    ASSERT_TRUE(TContentClass_SetSizeLimit(&fClass, 12, 4));
+    fScripted.fRounds = 0;
+    fScripted.fSleep = -1;
+    fScripted.fBody = "longer than four";
+    TContent* big = Open("http://h/big.txt");
+    big->fContentSpec->fCoreSpec->fContentType = 12;
+    big->fContentSpec->fFlag |= TOVA_CONTENTSPEC_FLAG_TYPE;
+    RunUntilIdle();
+    EXPECT_EQ(TContent_ErrorCode(big), TOVA_CONTENT_E_TOOLARGE);
+    TContent_Delete(big);
+
+    // A scheme without a channel is not found and leaves nothing behind.
+    EXPECT_EQ(Open("mailto:someone"), nullptr);
+    EXPECT_EQ(fLastResult, TOVA_E_NOTFOUND);
+}
+
+TEST_F(ContentClassTest, DeferredPersistRunsInAQuietCycle)
+{
+    fScripted.fBody = "x";
+    TContent* content = Open("http://h/persist");
+    RunUntilIdle();
+    EXPECT_EQ(fClass.fPersistPending, 1);
+    EXPECT_EQ(fScripted.fHints, 0);
+    int32_t count;
+    TContentClass_Progress(&fClass, &count);
+    EXPECT_EQ(fClass.fPersistPending, 0);
+    EXPECT_EQ(fScripted.fHints, 1);
+    TContent_Delete(content);
+}
+
+TEST_F(ContentClassTest, OpeningUnderMemoryExhaustionLeavesNothing)
+{
+    fScripted.fRounds = 1;
+    TContent* content = nullptr;
+    TovaFailEachAllocation([&] { return (content = Open("http://h/oom#f")) != nullptr; },
+                           [&] { EXPECT_EQ(fLastResult, TOVA_E_NOMEM); });
+    ASSERT_NE(content, nullptr);
+    TContent_Delete(content);
+}
+
+// ---- about: and file: ----------------------------------------------------------------------
+TEST_F(ContentClassTest, AboutPagesAreTheEmptyDocument)
+{
+    for (const char* url : {"about:blank", "ABOUT:BLANK", "about:anything"}) {
+        SCOPED_TRACE(url);
+        TContent* content = Open(url);
+        ASSERT_NE(content, nullptr);
+        RunUntilIdle();
+        EXPECT_TRUE(TContent_IsComplete(content));
+        EXPECT_EQ(Body(content), "<HTML></HTML>");
+        EXPECT_EQ(TContent_ContentType(content), 10);
+        TContent_Delete(content);
+    }
+    struct Row {
+        const char* url;
+        bool blank;
+    } rows[] = {{"about:blank", true}, {"About:blank", true}, {"about:Blank", false}, {"about:blanks", false},
+                {"about:", false}};
+    for (const Row& r : rows) {
+        const TURLString url = URL(r.url);
+        EXPECT_EQ(TURLString_IsAboutBlank(url) != 0, r.blank) << r.url;
+        TFixedString_Delete(url);
+    }
+}
+
+TEST_F(ContentClassTest, LocalFilesLoadThroughTheFileChannel)
+{
+    std::string big(70000, 'b');
+    TestTempFile page("<html>hi</html>", " page.html");
+    TestTempFile plain(big, "");
+    TestTempFile empty("", ".txt");
+    struct Row {
+        std::string url;
+        std::string body;
+        bool header;
+    } rows[] = {
+        {"file://" + page.Path().substr(0, page.Path().size() - 10) + "%20page.html", "<html>hi</html>", true},
+        {"file://" + plain.Path(), big, false},
+        {"file://" + empty.Path(), "", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.url);
+        TContent* content = Open(r.url);
+        ASSERT_NE(content, nullptr);
+        RunUntilIdle();
+        EXPECT_TRUE(TContent_IsComplete(content));
+        EXPECT_EQ(TContent_CurrentLength(content), int32_t(r.body.size()));
+        if (!r.body.empty()) {
+            EXPECT_EQ(Body(content), r.body);
+        }
+        EXPECT_EQ(TContent_HTTPHeader(content) != tova_vhandle_nil, r.header);
+        EXPECT_EQ(content->fContentSpec->fProgressStage, 8);
+        TContent_Delete(content);
+    }
+    EXPECT_EQ(TestPeers_OpenFiles(), 0);
+    EXPECT_EQ(fFile.fOpens, 0);
+
+    TContent* missing = Open("file:///nonexistent/dir/file.html");
+    RunUntilIdle();
+    EXPECT_TRUE(TContent_CheckDone(missing));
+    EXPECT_EQ(TContent_ErrorCode(missing), TOVA_FILEP_E_OPEN);
+    TContent_Delete(missing);
+}
+
+TEST_F(ContentClassTest, AtMostFiveFilesAreOpenAtATime)
+{
+    TestTempFile file("data");
+    std::vector<TContent*> contents;
+    for (int i = 0; i < 6; ++i)
+        contents.push_back(Open("file://" + file.Path() + "?" + std::to_string(i)));
+    int32_t count;
+    TContentClass_Progress(&fClass, &count);  // five open, the sixth waits
+    EXPECT_EQ(fFile.fOpens, 5);
+    EXPECT_EQ(TestPeers_OpenFiles(), 5);
+    RunUntilIdle();
+    for (TContent* content : contents) {
+        EXPECT_EQ(Body(content), "data");
+        TContent_Delete(content);
+    }
+    EXPECT_EQ(TestPeers_OpenFiles(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+// Stream contents, content inputs, multi-contents and user contents.
+#include <gtest/gtest.h>
+
+#include "tova/libinet/content/tests/tova_content_test_support.h"
+#include "tova/libinet/content/tova_streamcontent.h"
+#include "tova/libinet/content/tova_usercontent.h"
+
+namespace {
+
+class StreamContentTest : public ContentTest {
+protected:
+    // A program-written content holding the bytes, complete when `done`.
+    TContent* Written(const std::string& bytes, bool done = true)
+    {
+        const TURLString url = URL("http://h/w");
+        TContent* content = nullptr;
+        EXPECT_EQ(Content_NewForWriting(&fClass, url, 12, -2, 0, &content), TOVA_E_OK);
+        TFixedString_Delete(url);
+        EXPECT_TRUE(TContent_WriteData(content, bytes.data(), int32_t(bytes.size())));
+        if (done)
+            TContent_EndWrite(content);
+        return content;
+    }
+};
+
+TEST_F(StreamContentTest, ConsumingFromTheFront)
+{
+    TContent* content = Written("0123456789");
+    TStreamContent* stream = nullptr;
+    ASSERT_EQ(TContent_NewStreamContent(&fClass, content, &stream), TOVA_E_OK);
+    EXPECT_EQ(TStreamContent_AvailLength(stream), 10);
+    EXPECT_EQ(TStreamContent_Consume(stream, 4), 4);
+    EXPECT_EQ(TStreamContent_AvailLength(stream), 6);
+    EXPECT_EQ(std::string(TStreamContent_LockData(stream), 6), "456789");
+    TStreamContent_UnlockData(stream);
+    EXPECT_EQ(TStreamContent_Consume(stream, 100), 6);  // cut to what is there
+    EXPECT_EQ(TStreamContent_Consume(stream, 1), 0);
+    EXPECT_EQ(TStreamContent_ContentType(stream), 12);
+    TStreamContent_Delete(stream);
+    TContent_Delete(content);
+
+    // Letting the only stream go aborts the load.
+    fScripted.fRounds = 5;
+    TContent* loading = Open("http://h/stream");
+    ASSERT_EQ(TContent_NewStreamContent(&fClass, loading, &stream), TOVA_E_OK);
+    TContent_Delete(loading);
+    EXPECT_EQ(fScripted.fAborts, 0);
+    TStreamContent_Delete(stream);
+    EXPECT_EQ(fScripted.fAborts, 1);
+}
+
+struct Collected {
+    std::string fText;
+    int32_t fTake = -1;    // take at most this much per call (-1: all)
+    bool fRestartOnce = false;
+    int32_t fCalls = 0;
+    bool fLast = false;
+};
+
+int32_t Collect(TContent*, const char* data, int32_t* io_length, int32_t, int32_t, tova_bool last, void* user)
+{
+    auto* c = static_cast<Collected*>(user);
+    ++c->fCalls;
+    if (c->fRestartOnce && *io_length > 0) {
+        c->fRestartOnce = false;
+        *io_length = 0;
+        return TOVA_CONTENTINPUT_RESTART;
+    }
+    const int32_t available = *io_length;
+    if (c->fTake >= 0 && *io_length > c->fTake)
+        *io_length = c->fTake;
+    c->fText.append(data ? data : "", size_t(*io_length));
+    c->fLast = last != 0;
+    return last && *io_length == available ? TOVA_CONTENTINPUT_DONE : 0;
+}
+
+TEST_F(StreamContentTest, ConvertingInputSkipsAByteOrderMarkOnlyAboveThreeBytes)
+{
+    struct Row {
+        const char* name;
+        std::string body;
+        std::string text;
+    } rows[] = {
+        {"mark and text", "\xEF\xBB\xBF" "abc", "abc"},
+        // Not skipped: the mark reaches the conversion, which writes a lone
+        // mark as the replacement character.
+        {"mark alone is kept", "\xEF\xBB\xBF", "\xEF\xBF\xBD"},
+        {"no mark", "abc", "abc"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TContent* content = Written(r.body);
+        int32_t universal = TOVA_I18N_LANGSET_UNIVERSAL;
+        TCharSetState state;
+        TCharSetState_Initialize(&universal, &state);
+        TCharSetState_SetCharSet(&state, TOVA_CHARSET_UTF_8);
+        Collected collected;
+        TContentInput input;
+        ASSERT_TRUE(TContentInput_InitConverting(&input, content, Collect, &collected, &state, nullptr));
+        EXPECT_EQ(TContentInput_CheckDone(&input), TOVA_CONTENTINPUT_DONE);
+        EXPECT_EQ(collected.fText, r.text);
+        TContentInput_Tidy(&input);
+        TCharSetState_Finalize(&state);
+        TContent_Delete(content);
+    }
+}
+
+TEST_F(StreamContentTest, ConvertingInputPushBackRestartAndCutCharacters)
+{
+    TContent* content = Written("hello world");
+    int32_t universal = TOVA_I18N_LANGSET_UNIVERSAL;
+    TCharSetState state;
+    TCharSetState_Initialize(&universal, &state);
+    TCharSetState_SetCharSet(&state, TOVA_CHARSET_UTF_8);
+    Collected collected;
+    collected.fTake = 5;
+    TContentInput input;
+    ASSERT_TRUE(TContentInput_InitConverting(&input, content, Collect, &collected, &state, nullptr));
+    EXPECT_EQ(TContentInput_CheckDone(&input), 0);
+    EXPECT_EQ(collected.fText, "hello");
+    EXPECT_EQ(input.fReadPosition, 5);
+    // Pushed-back text comes first and does not move the read position.
+    ASSERT_TRUE(TContentInput_PushBack(&input, "XY", 2));
+    collected.fTake = 2;
+    EXPECT_EQ(TContentInput_CheckDone(&input), 0);
+    EXPECT_EQ(collected.fText, "helloXY");
+    EXPECT_EQ(input.fReadPosition, 5);
+    collected.fTake = -1;
+    EXPECT_EQ(TContentInput_CheckDone(&input), TOVA_CONTENTINPUT_DONE);
+    EXPECT_EQ(collected.fText, "helloXY world");
+    // A restart hands the whole text again from the given position.
+    ASSERT_TRUE(TContentInput_Restart(&input, 6));
+    EXPECT_EQ(input.fReadPosition, 6);
+    input.fStatus = 0;
+    collected.fText.clear();
+    EXPECT_EQ(TContentInput_CheckDone(&input), TOVA_CONTENTINPUT_DONE);
+    EXPECT_EQ(collected.fText, "world");
+    TContentInput_Tidy(&input);
+    TContent_Delete(content);
+
+    // A consumer's restart answer starts again from the beginning of the body.
+    content = Written("again");
+    Collected restarting;
+    restarting.fRestartOnce = true;
+    ASSERT_TRUE(TContentInput_InitConverting(&input, content, Collect, &restarting, &state, nullptr));
+    EXPECT_EQ(TContentInput_CheckDone(&input), 0);
+    EXPECT_EQ(TContentInput_CheckDone(&input), TOVA_CONTENTINPUT_DONE);
+    EXPECT_EQ(restarting.fText, "again");
+    TContentInput_Tidy(&input);
+    TContent_Delete(content);
+
+    // A body that ends inside a character reports the bytes it skips.
+    content = Written("ab\xE3\x81");
+    Collected cut;
+    ASSERT_TRUE(TContentInput_InitConverting(&input, content, Collect, &cut, &state, nullptr));
+    TovaClearDebugText();
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(TContentInput_CheckDone(&input), TOVA_CONTENTINPUT_DONE);
+    }
+    EXPECT_NE(TovaDebugText().find("2 characters are skipped"), std::string::npos);
+    EXPECT_EQ(cut.fText, "ab");
+    TContentInput_Tidy(&input);
+    TContent_Delete(content);
+    TCharSetState_Finalize(&state);
+}
+
+TEST_F(StreamContentTest, RawInputHandsBytesAsTheyArrive)
+{
+    TContent* content = Written("abc", false);
+    Collected collected;
+    TContentInput input;
+    TContentInput_InitRaw(&input, content, Collect, &collected);
+    EXPECT_EQ(TContentInput_CheckDone(&input), 0);
+    EXPECT_EQ(collected.fText, "abc");
+    EXPECT_FALSE(collected.fLast);
+    EXPECT_TRUE(TContent_WriteData(content, "de", 2));
+    TContent_EndWrite(content);
+    EXPECT_EQ(TContentInput_CheckDone(&input), TOVA_CONTENTINPUT_DONE);
+    EXPECT_EQ(collected.fText, "abcde");
+    EXPECT_TRUE(collected.fLast);
+    TContentInput_Tidy(&input);
+    TContent_Delete(content);
+}
+
+// ---- Multi-contents ------------------------------------------------------------------------
+// A kind whose query answer the test sets.
+struct TestKind {
+    TMultiContentClass fClass;
+    int32_t fQuery = TOVA_E_WOULDBLOCK;
+};
+TestKind* gKind = nullptr;
+
+void TidyKind(TMultiContent* self) { TMultiContent_Tidy(self); }
+int32_t QueryKind(TMultiContent*, TContentSpec*) { return gKind->fQuery; }
+
+class MultiContentTest : public ContentTest {
+protected:
+    void SetUp() override
+    {
+        ContentTest::SetUp();
+        MultiContentChannelClass_Initialize(&fChannel, &fMIME, &fSchemes);
+        MultiContentClass_Initialize(&fKind.fClass, &fClass, &fStore, &fChannel);
+        fKind.fClass.fType = TOVA_MULTICONTENT_VIEWER;
+        fKind.fClass.fTidyProc = TidyKind;
+        fKind.fClass.fQueryProc = QueryKind;
+        gKind = &fKind;
+        UserContent_Initialize(&fUserClass, &fClass, &fStore, &fChannel);
+    }
+
+    TMultiContent* NewMulti()
+    {
+        auto* multi = static_cast<TMultiContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TMultiContent))));
+        EXPECT_TRUE(TMultiContent_Initialize(multi, &fKind.fClass));
+        return multi;
+    }
+
+    TContentChannelClass fChannel;
+    TestKind fKind;
+    TUserContentClass fUserClass;
+};
+
+TEST_F(MultiContentTest, PendingSpecsAreServedByTheMultiContentChannel)
+{
+    TMultiContent* multi = NewMulti();
+    TContentSpec* spec = nullptr;
+    ASSERT_EQ(TMultiContent_NewPendingSpec(multi, nullptr, &spec), TOVA_E_OK);
+    EXPECT_EQ(Text(spec->fURL), "");
+    EXPECT_FALSE(TContentSpec_IsSharable(spec));
+    const TMultiContentItem pending_data{spec};
+    const tova_pix pending = TMultiContent_AddItem(multi, &pending_data, int32_t(sizeof(pending_data)), tova_true);
+    EXPECT_EQ(TMultiContent_ItemIndex(multi, pending), -1);
+    EXPECT_EQ(TMultiContent_NthItem(multi, 0), tova_pix_nil);
+
+    struct Row {
+        int32_t query;
+        bool complete;
+        uint32_t redirect;
+        int32_t result;
+    } rows[] = {
+        {TOVA_E_WOULDBLOCK, false, 0, 0},
+        {TOVA_E_OK, false, 0, 0},
+        {TOVA_E_OK, true, 0, TOVA_CONTENT_SIGDONE},
+        {TOVA_E_NOTFOUND, false, TOVA_CONTENTSPEC_ATTR_REDIRECT, TOVA_CONTENT_SIGREOPEN | TOVA_CONTENT_SIGERROR},
+        {TOVA_E_NOTFOUND, false, 0, TOVA_CONTENT_SIGDONE | TOVA_CONTENT_SIGERROR},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.query);
+        fKind.fQuery = r.query;
+        spec->fFlag = r.complete ? uint32_t(TOVA_CONTENTSPEC_FLAG_COMPLETE) : 0u;
+        spec->fAttrFlag = r.redirect;
+        spec->fErrorCode = 0;
+        int32_t sleep = 99;
+        EXPECT_EQ(fChannel.fProgress(spec->fChannel, spec, &sleep), r.result);
+        EXPECT_EQ(sleep, 0);
+    }
+    EXPECT_EQ(spec->fErrorCode, TOVA_E_NOTFOUND);
+
+    // Settling hands the spec to the real item: one reference leaves, one arrives.
+    const TMultiContentItem empty{nullptr};
+    const tova_pix item = TMultiContent_AddItem(multi, &empty, int32_t(sizeof(empty)), tova_false);
+    const int32_t refs = spec->fRefCount;
+    TMultiContent_SettlePendingItem(multi, pending, item);
+    EXPECT_EQ(spec->fRefCount, refs);
+    EXPECT_EQ(multi->fPendingItemListLength, 0);
+    EXPECT_EQ(TMultiContent_NthItem(multi, 0), item);
+    EXPECT_EQ(TMultiContent_NthItem(multi, 1), tova_pix_nil);
+
+    // The placeholder is made once.
+    const tova_pix placeholder = TMultiContent_MakePendingPlaceholder(multi);
+    ASSERT_NE(placeholder, tova_pix_nil);
+    EXPECT_EQ(TMultiContent_MakePendingPlaceholder(multi), placeholder);
+    EXPECT_EQ(multi->fPendingItemListLength, 1);
+    TMultiContent_Delete(multi);
+}
+
+TEST_F(MultiContentTest, OpeningWithinAMultiContent)
+{
+    TMultiContent* multi = NewMulti();
+    const TMultiContentItem empty{nullptr};
+    const tova_pix bare = TMultiContent_AddItem(multi, &empty, int32_t(sizeof(empty)), tova_false);
+    TContent* content = nullptr;
+    EXPECT_EQ(TMultiContent_OpenContent(multi, nullptr, bare, &content), TOVA_E_NOTFOUND);
+    EXPECT_EQ(content, nullptr);
+
+    // A start item limits the search to it and the items after it.
+    TMultiContentReviverClass reviver_class;
+    MultiContentReviverClass_Initialize(&reviver_class, &fKind.fClass);
+    TMultiContentReviverClass other_class;
+    MultiContentReviverClass_Initialize(&other_class, &fKind.fClass);
+    auto* a = static_cast<TMultiContentReviver*>(tova_std_memory_zeroalloc(int32_t(sizeof(TMultiContentReviver))));
+    auto* b = static_cast<TMultiContentReviver*>(tova_std_memory_zeroalloc(int32_t(sizeof(TMultiContentReviver))));
+    TMultiContentReviver_Initialize(a, &reviver_class);
+    TMultiContentReviver_Initialize(b, &other_class);
+    EXPECT_TRUE(TMultiContentReviver_Equals(a, a));
+    EXPECT_FALSE(TMultiContentReviver_Equals(a, b));
+    TMultiContentReviver_Delete(a);
+    TMultiContentReviver_Delete(b);
+    TMultiContentRootInfo info;
+    EXPECT_EQ(TMultiContent_RootInfo(multi, &info), TOVA_E_INVAL);
+    TMultiContent_Delete(multi);
+}
+
+TEST_F(MultiContentTest, UserContentsServeTheProgramsPieces)
+{
+    TUserContent* user = UserContent_New(&fUserClass);
+    ASSERT_NE(user, nullptr);
+    TContent* content = nullptr;
+    EXPECT_EQ(TUserContent_OpenContentX(user, nullptr, 0, tova_pix_nil, &content), TOVA_E_NOTFOUND);
+    EXPECT_EQ(TMultiContent_OpenContent(&user->fBase, nullptr, tova_pix_nil, &content), TOVA_E_NOTFOUND);
+
+    const tova_pix first = TUserContent_AddDataX(user, "http://v/a", 10, 12, "one", 3, tova_pix_nil);
+    const tova_pix second = TUserContent_AddDataX(user, "http://v/a", 10, 12, "two", 3, tova_pix_nil);
+    const tova_pix empty = TUserContent_AddDataX(user, "http://v/e", 10, 14, nullptr, 0, tova_pix_nil);
+    ASSERT_TRUE(first && second && empty);
+    EXPECT_EQ(TUserContent_ListLength(user), 3);
+    EXPECT_EQ(TUserContent_FindItemByURL(user, "http://v/a", 10), first);
+
+    // Without a request and a root item the first piece opens.
+    ASSERT_EQ(TMultiContent_OpenContent(&user->fBase, nullptr, tova_pix_nil, &content), TOVA_E_OK);
+    EXPECT_EQ(Body(content), "one");
+    EXPECT_TRUE(TContent_IsMultiContentType(content, TOVA_MULTICONTENT_USER));
+    TContent_Delete(content);
+
+    // A replaced piece keeps its place.
+    EXPECT_EQ(TUserContent_AddDataX(user, "http://v/b", 10, 12, "new", 3, first), first);
+    EXPECT_EQ(TMultiContent_ItemIndex(&user->fBase, first), 0);
+    EXPECT_EQ(Text(TMultiContent_ItemSpec(&user->fBase, first)->fURL), "http://v/b");
+
+    // An empty piece is a complete, empty content of its type; pages opened
+    // within the user content find pieces by URL.
+    ASSERT_EQ(TUserContent_OpenContentX(user, "http://v/e", 10, tova_pix_nil, &content), TOVA_E_OK);
+    EXPECT_TRUE(TContent_IsComplete(content));
+    EXPECT_EQ(TContent_CurrentLength(content), 0);
+    EXPECT_EQ(TContent_ContentType(content), 14);
+    TContentRequest request;
+    const TURLString url = URL("http://v/a");
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, &fClass, 0, 1, tova_handle_nil, url, 0, content), TOVA_E_OK);
+    TContent* within = nullptr;
+    ASSERT_EQ(TContent_OpenRequest(&fClass, &request, &within), TOVA_E_OK);
+    EXPECT_EQ(Body(within), "two");
+    EXPECT_EQ(fScripted.fOpens, 0);  // served from memory
+    TContentRequest_Tidy(&request);
+    TFixedString_Delete(url);
+    TContent_Delete(within);
+    TContent_Delete(content);
+    TUserContent_Close(user);
+}
+
+}  // namespace

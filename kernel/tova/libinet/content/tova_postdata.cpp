@@ -1,0 +1,195 @@
+// POST data: the items of on-demand data, actual data, references and equality.
+#include "tova/libinet/content/tova_postdata.h"
+
+#include <cstring>
+
+
+namespace {
+
+void PutBE32(uint8_t* at, uint32_t value)
+{
+    at[0] = uint8_t(value >> 24);
+    at[1] = uint8_t(value >> 16);
+    at[2] = uint8_t(value >> 8);
+    at[3] = uint8_t(value);
+}
+
+// Appends `size` bytes at the end of the data block through the writer; -6
+// with nothing changed when the block cannot grow.
+template <typename Writer>
+int32_t GrowAndWrite(TPostData* self, int32_t size, Writer write)
+{
+    if (size > INT32_MAX - self->fDataLength)
+        return TOVA_E_NOMEM;
+    const int32_t old = self->fDataLength;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
+        if (!tova_std_vhandle_realloc(self->fData, old + size))
+            return TOVA_E_NOMEM;
+    }
+    TovaLocked<uint8_t, tova_vhandle> block(self->fData);
+    write(block.get() + old);
+    self->fDataLength = old + size;
+    return TOVA_E_OK;
+}
+
+// Writes a length and the bytes.
+uint8_t* PutText(uint8_t* at, const char* text, int32_t length)
+{
+    PutBE32(at, uint32_t(length));
+    if (length > 0)
+        memcpy(at + 4, text, size_t(length));
+    return at + 4 + length;
+}
+
+bool Check(TPostData* self)
+{
+    TOVA_ASSERT_MSG(self->fRefCount == 1, "iself->fRefCount == 1");
+    return (self->fType & TOVA_POSTDATA_TYPE_MASK) == TOVA_POSTDATA_TYPE_ONDEMAND;
+}
+
+}  // namespace
+
+TPostData* PostData_New(uint32_t type, int32_t encoding)
+{
+    TOVA_ASSERT_MSG(type == TOVA_POSTDATA_TYPE_ONDEMAND || type == TOVA_POSTDATA_TYPE_ACTUAL,
+                    "in_type == TOVA_POSTDATA_TYPE_ONDEMAND || in_type == TOVA_POSTDATA_TYPE_ACTUAL");
+    TOVA_ASSERT_MSG(encoding == TOVA_CONTENT_POST_URLENCODED || encoding == TOVA_CONTENT_POST_PLAINTEXT ||
+                        encoding == TOVA_CONTENT_POST_MULTIPART || encoding == TOVA_CONTENT_POST_RAW,
+                    "in_encoding is one of the POST encodings");
+    TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
+    auto* self = static_cast<TPostData*>(tova_std_memory_zeroalloc(int32_t(sizeof(TPostData))));
+    if (self == nullptr)
+        return nullptr;
+    self->fData = tova_std_vhandle_alloc(0);
+    if (!self->fData) {
+        tova_std_memory_free(self);
+        return nullptr;
+    }
+    self->fType = type;
+    self->fEncoding = encoding;
+    self->fRefCount = 1;
+    return self;
+}
+
+TPostData* TPostData_Ref(TPostData* self)
+{
+    TOVA_ASSERT_MSG(self->fRefCount > 0, "iself->fRefCount > 0");
+    ++self->fRefCount;
+    return self;
+}
+
+void TPostData_Delete(TPostData* self)
+{
+    if (self == nullptr || --self->fRefCount > 0)
+        return;
+    tova_std_vhandle_free(self->fData);
+    tova_std_memory_free(self);
+}
+
+tova_bool TPostData_IsEqual(const TPostData* a, const TPostData* b)
+{
+    if (a == b)
+        return tova_true;
+    if (a == nullptr || b == nullptr)
+        return tova_false;
+    if ((a->fType & TOVA_POSTDATA_HAS_FILES) || (b->fType & TOVA_POSTDATA_HAS_FILES))
+        return tova_false;
+    if (a->fType != b->fType || a->fEncoding != b->fEncoding || a->fDataLength != b->fDataLength)
+        return tova_false;
+    if (a->fDataLength == 0)
+        return tova_true;
+    TovaLocked<uint8_t, tova_vhandle> x(a->fData);
+    TovaLocked<uint8_t, tova_vhandle> y(b->fData);
+    return memcmp(x.get(), y.get(), size_t(a->fDataLength)) == 0 ? tova_true : tova_false;
+}
+
+int32_t TPostData_AppendData(TPostData* self, const char* name, int32_t name_length, const char* value,
+                             int32_t value_length)
+{
+    if (!Check(self))
+        return TOVA_E_GENERIC;
+    if (name_length < 0 || value_length < 0 || value_length > INT32_MAX - 9 - name_length)
+        return TOVA_E_INVAL;
+    return GrowAndWrite(self, name_length + value_length + 9, [&](uint8_t* at) {
+        at = PutText(at, name, name_length);
+        *at++ = TOVA_POSTDATA_IS_VALUE;
+        PutText(at, value, value_length);
+    });
+}
+
+int32_t TPostData_AppendFileData(TPostData* self, const char* name, int32_t name_length, const char* file_name,
+                                 int32_t file_name_length, const char* content_type, int32_t content_type_length,
+                                 const char* path, int32_t path_length)
+{
+    if (!Check(self) ||
+        (self->fEncoding != TOVA_CONTENT_POST_MULTIPART && self->fEncoding != TOVA_CONTENT_POST_RAW))
+        return TOVA_E_GENERIC;
+    if (name_length < 0 || file_name_length < 0 || content_type_length < 0 || path_length < 0)
+        return TOVA_E_INVAL;
+    const int64_t size = int64_t(name_length) + file_name_length + content_type_length + path_length + 18;
+    if (size > INT32_MAX)
+        return TOVA_E_NOMEM;
+    const int32_t result = GrowAndWrite(self, int32_t(size), [&](uint8_t* at) {
+        at = PutText(at, name, name_length);
+        *at++ = TOVA_POSTDATA_IS_FILE;
+        at = PutText(at, file_name, file_name_length);
+        at = PutText(at, content_type, content_type_length);
+        PutBE32(at, uint32_t(path_length + 1));
+        if (path_length > 0)
+            memcpy(at + 4, path, size_t(path_length));
+        at[4 + path_length] = 0;
+    });
+    if (result == TOVA_E_OK && path_length > 0)
+        self->fType |= TOVA_POSTDATA_HAS_FILES;
+    return result;
+}
+
+int32_t TPostData_AppendSpecialFileData(TPostData* self, const char* name, int32_t name_length,
+                                        const char* file_name, int32_t file_name_length, const char* content_type,
+                                        int32_t content_type_length, uint32_t token, TPostDataFetchProc fetch,
+                                        TPostDataDeleteProc del)
+{
+    TOVA_ASSERT_MSG(fetch && del, "in_fetch && in_delete");
+    TOVA_ASSERT_MSG((self->fFetchSpecialFileProc == nullptr && self->fDeleteSpecialFileProc == nullptr) ||
+                        (self->fFetchSpecialFileProc == fetch && self->fDeleteSpecialFileProc == del),
+                    "all special files of one object share one pair of procedures");
+    if (!Check(self) ||
+        (self->fEncoding != TOVA_CONTENT_POST_MULTIPART && self->fEncoding != TOVA_CONTENT_POST_RAW))
+        return TOVA_E_GENERIC;
+    if (name_length < 0 || file_name_length < 0 || content_type_length < 0)
+        return TOVA_E_INVAL;
+    const int64_t size = int64_t(name_length) + file_name_length + content_type_length + 17;
+    if (size > INT32_MAX)
+        return TOVA_E_NOMEM;
+    const int32_t result = GrowAndWrite(self, int32_t(size), [&](uint8_t* at) {
+        at = PutText(at, name, name_length);
+        *at++ = TOVA_POSTDATA_IS_SPECIALFILE;
+        at = PutText(at, file_name, file_name_length);
+        at = PutText(at, content_type, content_type_length);
+        PutBE32(at, token);
+    });
+    if (result == TOVA_E_OK) {
+        self->fType |= TOVA_POSTDATA_HAS_FILES | TOVA_POSTDATA_HAS_SPECIALFILES;
+        self->fFetchSpecialFileProc = fetch;
+        self->fDeleteSpecialFileProc = del;
+    }
+    return result;
+}
+
+int32_t TPostData_SetActualData(TPostData* self, const char* bytes, int32_t length)
+{
+    TOVA_ASSERT_MSG(self->fRefCount == 1, "iself->fRefCount == 1");
+    if ((self->fType & TOVA_POSTDATA_TYPE_MASK) != TOVA_POSTDATA_TYPE_ACTUAL || self->fDataLength != 0 || length < 0)
+        return TOVA_E_GENERIC;
+    if (self->fEncoding == TOVA_CONTENT_POST_MULTIPART) {
+        if (bytes == nullptr || (!memchr(bytes, '\n', size_t(length)) && !memchr(bytes, '\r', size_t(length))))
+            return TOVA_E_GENERIC;
+        if (length < 2 || bytes[0] != '-' || bytes[1] != '-')
+            return TOVA_E_INVAL;
+    }
+    if (length == 0)
+        return TOVA_E_OK;
+    return GrowAndWrite(self, length, [&](uint8_t* at) { memcpy(at, bytes, size_t(length)); });
+}
+
