@@ -39,7 +39,7 @@ void DefaultIdle(TContentChannelClass*) {}
 // ---- The share table over the spec list's items ---------------------------------------------
 const void* ItemKey(const void* located)
 {
-    return &static_cast<const TContentSpecItem*>(located)->fKey;
+    return static_cast<const uint8_t*>(located) + offsetof(TContentSpecItem, fKey);
 }
 
 uint32_t URLHash(TURLString url)
@@ -48,18 +48,33 @@ uint32_t URLHash(TURLString url)
     return header.get() ? uint32_t(header->fHash) : 0;
 }
 
-uint32_t KeyHash(const void* key) { return URLHash(static_cast<const TContentSpecListKey*>(key)->fURL); }
+// Items lie on 4-byte boundaries only: keys and items are copied out and in bytewise.
+TContentSpecListKey KeyAt(const void* key)
+{
+    TContentSpecListKey copy;
+    memcpy(&copy, key, sizeof(copy));
+    return copy;
+}
+
+TContentSpecItem ItemAt(const void* data)
+{
+    TContentSpecItem copy;
+    memcpy(&copy, data, sizeof(copy));
+    return copy;
+}
+
+uint32_t KeyHash(const void* key) { return URLHash(KeyAt(key).fURL); }
 uint32_t EntryHash(void*, const void* key) { return KeyHash(key); }
 
 tova_bool KeyEqual(void*, const void* stored, const void* sought, uint32_t)
 {
-    const auto* a = static_cast<const TContentSpecListKey*>(stored);
-    const auto* b = static_cast<const TContentSpecListKey*>(sought);
-    if (a->fURL != b->fURL || a->fMethod != b->fMethod)
+    const TContentSpecListKey a = KeyAt(stored);
+    const TContentSpecListKey b = KeyAt(sought);
+    if (a.fURL != b.fURL || a.fMethod != b.fMethod)
         return tova_false;
-    if (a->fPostData == nullptr || b->fPostData == nullptr)
-        return a->fPostData == b->fPostData ? tova_true : tova_false;
-    return TPostData_IsEqual(a->fPostData, b->fPostData);
+    if (a.fPostData == nullptr || b.fPostData == nullptr)
+        return a.fPostData == b.fPostData ? tova_true : tova_false;
+    return TPostData_IsEqual(a.fPostData, b.fPostData);
 }
 
 void* LocateItem(void* context, THashEntry entry)
@@ -74,19 +89,20 @@ void UnlocateItem(void* context, THashEntry entry)
 
 TContentSpec* SpecOf(TContentSpecList* list, tova_pix item)
 {
-    TContentSpecItem* data = static_cast<TContentSpecItem*>(TTree_LockItem(&list->fTree, item));
-    TContentSpec* spec = data ? data->fSpec : nullptr;
+    const void* data = TTree_LockItem(&list->fTree, item);
+    TContentSpec* spec = data ? ItemAt(data).fSpec : nullptr;
     TTree_UnlockItem(&list->fTree, item);
     return spec;
 }
 
 void ShareSpec(TContentSpecList* list, TContentSpec* spec)
 {
-    TContentSpecItem* data = static_cast<TContentSpecItem*>(TTree_LockItem(&list->fTree, spec->fPix));
-    data->fKey = TContentSpecListKey{spec->fURL, spec->fMethod, spec->fPostData};
+    void* data = TTree_LockItem(&list->fTree, spec->fPix);
+    const TContentSpecListKey key{spec->fURL, spec->fMethod, spec->fPostData};
+    memcpy(static_cast<uint8_t*>(data) + offsetof(TContentSpecItem, fKey), &key, sizeof(key));
     int32_t bucket = 0;
     // An equal spec may already be listed (a done one): the newest comes first.
-    (void)THashTable_Find(&list->fTable, &data->fKey, &bucket);
+    (void)THashTable_Find(&list->fTable, &key, &bucket);
     THashTable_InsertAt(&list->fTable, spec->fPix, data, bucket);
     TTree_UnlockItem(&list->fTree, spec->fPix);
     spec->fAttrFlag |= TOVA_CONTENTSPEC_ATTR_SHARABLE;
@@ -297,8 +313,8 @@ tova_pix TContentSpecList_Insert(TContentSpecList* list, TContentSpec* spec, uin
     if (item == tova_pix_nil)
         return item;
     {
-        TContentSpecItem* data = static_cast<TContentSpecItem*>(TTree_LockItem(&list->fTree, item));
-        data->fSpec = spec;
+        const TContentSpecItem data{spec, 0, {}};
+        memcpy(TTree_LockItem(&list->fTree, item), &data, sizeof(data));
         TTree_UnlockItem(&list->fTree, item);
     }
     spec->fPix = item;

@@ -14,17 +14,16 @@ constexpr int32_t kListItemSize = int32_t(sizeof(int32_t));
 
 TContentSpec* SpecAt(TTree* tree, tova_pix item)
 {
-    const auto* data = static_cast<const TMultiContentItem*>(TTree_LockItem(tree, item));
-    TContentSpec* spec = data ? data->fContentSpec : nullptr;
+    const void* data = TTree_LockItem(tree, item);
+    TContentSpec* spec = data ? TMultiContentItem_Spec(data) : nullptr;
     TTree_UnlockItem(tree, item);
     return spec;
 }
 
 void SetSpecAt(TTree* tree, tova_pix item, TContentSpec* spec)
 {
-    auto* data = static_cast<TMultiContentItem*>(TTree_LockItem(tree, item));
-    if (data)
-        data->fContentSpec = spec;
+    if (void* data = TTree_LockItem(tree, item))
+        TMultiContentItem_SetSpec(data, spec);
     TTree_UnlockItem(tree, item);
 }
 
@@ -84,16 +83,16 @@ struct URLMatch {
 
 int32_t MatchURL(tova_pix, void* data, void* user)
 {
-    const auto* item = static_cast<const TMultiContentItem*>(data);
+    const TContentSpec* spec = TMultiContentItem_Spec(data);
     const auto* match = static_cast<const URLMatch*>(user);
-    if (item->fContentSpec == nullptr || !item->fContentSpec->fURL)
+    if (spec == nullptr || !spec->fURL)
         return 0;
-    return TURLString_CompareUU(match->fRegistry, item->fContentSpec->fURL, match->fURL, 0x7F) ? 1 : 0;
+    return TURLString_CompareUU(match->fRegistry, spec->fURL, match->fURL, 0x7F) ? 1 : 0;
 }
 
 int32_t MatchSpec(tova_pix, void* data, void* user)
 {
-    return static_cast<const TMultiContentItem*>(data)->fContentSpec == user ? 1 : 0;
+    return TMultiContentItem_Spec(data) == user ? 1 : 0;
 }
 
 }  // namespace
@@ -228,7 +227,7 @@ tova_pix TMultiContent_AddItem(TMultiContent* self, const void* data, int32_t si
 
 void TMultiContentItem_Initialize(TMultiContent*, void* item_data)
 {
-    static_cast<TMultiContentItem*>(item_data)->fContentSpec = nullptr;
+    TMultiContentItem_SetSpec(item_data, nullptr);
 }
 
 void TMultiContent_RemoveItem(TMultiContent* self, tova_pix item)
@@ -245,7 +244,7 @@ void TMultiContent_RemoveItem(TMultiContent* self, tova_pix item)
         void* data = TTree_LockItem(tree, item);
         if (self->fClass->fItemTidyProc)
             self->fClass->fItemTidyProc(self, data, pending);
-        spec = static_cast<TMultiContentItem*>(data)->fContentSpec;
+        spec = TMultiContentItem_Spec(data);
         TTree_UnlockItem(tree, item);
     }
     if (spec)

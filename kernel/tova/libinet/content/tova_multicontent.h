@@ -6,6 +6,8 @@
 // multi-content again later.
 #pragma once
 
+#include <cstring>
+
 #include "tova/libinet/content/tova_contentclass.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
 
@@ -58,6 +60,15 @@ struct TMultiContent {
 struct TMultiContentItem {
     TContentSpec* fContentSpec;  // one reference, or none
 };
+
+// Item data lies on 4-byte boundaries only: its spec word is read and written bytewise.
+inline TContentSpec* TMultiContentItem_Spec(const void* item_data)
+{
+    TContentSpec* spec;
+    memcpy(&spec, item_data, sizeof(spec));
+    return spec;
+}
+inline void TMultiContentItem_SetSpec(void* item_data, TContentSpec* spec) { memcpy(item_data, &spec, sizeof(spec)); }
 
 struct TMultiContentChannel {
     TContentChannelClass* fChannelClass;

@@ -11,7 +11,7 @@ TUserContentClass* ClassOf(TMultiContent* self) { return reinterpret_cast<TUserC
 
 tova_bool ItemInit(TMultiContent*, void* item_data)
 {
-    static_cast<TMultiContentItem*>(item_data)->fContentSpec = nullptr;
+    TMultiContentItem_SetSpec(item_data, nullptr);
     return tova_true;
 }
 
@@ -123,7 +123,7 @@ tova_pix TUserContent_AddDataX(TUserContent* self, const char* url, int32_t url_
     const int32_t size = klass->fItemSize < int32_t(sizeof(item_data)) ? klass->fItemSize : int32_t(sizeof(item_data));
     {
         void* data = TTree_LockItem(tree, scratch);
-        static_cast<TMultiContentItem*>(data)->fContentSpec = spec;
+        TMultiContentItem_SetSpec(data, spec);
         memcpy(item_data, data, size_t(size));
         TTree_UnlockItem(tree, scratch);
     }
