@@ -5,32 +5,12 @@
 #include <climits>
 #include <cstring>
 
+#include "tova/libinet/content/tova_content_refs.h"
 #include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libinet/tova_urlops.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
 
 namespace {
-
-void Release(TFixedString* s)
-{
-    if (*s)
-        TFixedString_Delete(*s);
-    *s = tova_handle_nil;
-}
-
-void Release(TString* s)
-{
-    if (*s)
-        tova_std_vhandle_free(*s);
-    *s = tova_vhandle_nil;
-}
-
-void CheckCharSet(int32_t charset)
-{
-    TOVA_ASSERT(charset >= 0);
-    TOVA_ASSERT(charset < 0 || CharSetInfo_GetLangSet(charset) != TOVA_I18N_LANGSET_UNIVERSAL ||
-                charset == TOVA_CHARSET_UTF_8);
-}
 
 void SetInitial(TContent* self)
 {
@@ -81,7 +61,7 @@ TContent* Content_New(TContentClass*, const TContentRequest* request)
         if (request->fReferer)
             self->fReferer = FixedString_NewFS(request->fReferer);
         if (request->fFragment && !TContent_SetFragment(self, request->fFragment, request->fFragmentCharSet)) {
-            Release(&self->fReferer);
+            ContentRefs_Release(&self->fReferer);
             tova_std_memory_free(self);
             return nullptr;
         }
@@ -134,8 +114,8 @@ void TContent_Delete(TContent* self)
         return;
     if (self->fContentSpec)
         TContentSpec_Unref(self->fContentSpec, (self->fFlag & TOVA_CONTENT_FLAG_ABORTED) ? tova_true : tova_false);
-    Release(&self->fReferer);
-    Release(&self->fFragment);
+    ContentRefs_Release(&self->fReferer);
+    ContentRefs_Release(&self->fFragment);
     TMultiContent_Delete(self->fMultiContent);
     tova_std_memory_free(self);
 }
@@ -215,14 +195,14 @@ tova_bool TContent_SetReferer(TContent* self, TURLString url)
     const TURLString kept = url ? FixedString_NewFS(url) : tova_handle_nil;
     if (url && !kept)
         return tova_false;
-    Release(&self->fReferer);
+    ContentRefs_Release(&self->fReferer);
     self->fReferer = kept;
     return tova_true;
 }
 
 tova_bool TContent_SetFragmentSS(TContent* self, const char* text, int32_t length, int32_t charset)
 {
-    CheckCharSet(charset);
+    ContentRefs_CheckURLCharSet(charset);
     TString fragment = tova_vhandle_nil;
     if (text && length > 0) {
         if (length > (INT32_MAX - 1) / 3)
@@ -238,7 +218,7 @@ tova_bool TContent_SetFragmentSS(TContent* self, const char* text, int32_t lengt
         if (!fragment)
             return tova_false;
     }
-    Release(&self->fFragment);
+    ContentRefs_Release(&self->fFragment);
     self->fFragment = fragment;
     self->fFragmentCharSet = charset;
     return tova_true;
@@ -248,7 +228,7 @@ tova_bool TContent_SetFragment(TContent* self, TString fragment, int32_t charset
 {
     TOVA_ASSERT_MSG(!fragment || charset >= 0, "!in_url || in_charset >= 0");
     if (!fragment) {
-        Release(&self->fFragment);
+        ContentRefs_Release(&self->fFragment);
         self->fFragmentCharSet = charset;
         return tova_true;
     }
@@ -530,7 +510,7 @@ TString TContent_UnescapedFragment(const TContent* self)
 
 TURLString TContent_MakeUnescapedURL(const TContent* self, int32_t* out_fragment_charset)
 {
-    CheckCharSet(self->fFragmentCharSet);
+    ContentRefs_CheckURLCharSet(self->fFragmentCharSet);
     if (out_fragment_charset)
         *out_fragment_charset = self->fFragmentCharSet;
     const TURLString url = TContent_URL(self);

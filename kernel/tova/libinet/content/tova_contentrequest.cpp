@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "tova/libinet/content/tova_content_refs.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentclass.h"
 #include "tova/libinet/content/tova_multicontent.h"
@@ -12,27 +13,6 @@
 #include "tova/libtova/clib/tova_clib_slice.h"
 
 namespace {
-
-void Release(TFixedString* s)
-{
-    if (*s)
-        TFixedString_Delete(*s);
-    *s = tova_handle_nil;
-}
-
-void Release(TString* s)
-{
-    if (*s)
-        tova_std_vhandle_free(*s);
-    *s = tova_vhandle_nil;
-}
-
-void CheckCharSet(int32_t charset)
-{
-    TOVA_ASSERT(charset >= 0);
-    TOVA_ASSERT(charset < 0 || CharSetInfo_GetLangSet(charset) != TOVA_I18N_LANGSET_UNIVERSAL ||
-                charset == TOVA_CHARSET_UTF_8);
-}
 
 bool HasLineBreak(const char* text, int32_t length)
 {
@@ -66,7 +46,7 @@ int32_t TContentRequest_InitWithURL(TContentRequest* self, TContentClass* klass,
         self->fFlag |= TOVA_CONTENT_FLAG_CLASSOPT2;
     else
         self->fFlag &= ~TOVA_CONTENT_FLAG_CLASSOPT2;
-    CheckCharSet(url_charset);
+    ContentRefs_CheckURLCharSet(url_charset);
     self->fURLCharSet = url_charset;
     self->fFragmentCharSet = url_charset;
     auto fail = [&] {
@@ -141,7 +121,7 @@ int32_t TContentRequest_InitFromContent(TContentRequest* self, uint32_t flags, T
     if (result != TOVA_E_OK)
         return result;
     if (content->fFragment) {
-        Release(&self->fFragment);
+        ContentRefs_Release(&self->fFragment);
         self->fFragment = String_NewTS(content->fFragment);
         if (!self->fFragment) {
             TContentRequest_Tidy(self);
@@ -165,7 +145,7 @@ tova_bool TContentRequest_SetQuery(TContentRequest* self, TString text, tova_boo
     }
     if (!url)
         return tova_false;
-    Release(&self->fURL);
+    ContentRefs_Release(&self->fURL);
     self->fURL = url;
     return tova_true;
 }
@@ -178,7 +158,7 @@ tova_bool TContentRequest_SetFragment(TContentRequest* self, const char* text, i
         if (!fragment)
             return tova_false;
     }
-    Release(&self->fFragment);
+    ContentRefs_Release(&self->fFragment);
     self->fFragment = fragment;
     self->fFragmentCharSet = charset;
     return tova_true;
@@ -331,7 +311,7 @@ TURLString TContentRequest_Referer(TContentRequest* self)
 int32_t TContentRequest_MakeDisplayString(const TContentRequest* self, int32_t target_charset, tova_bool idn,
                                           TString* out_string)
 {
-    CheckCharSet(self->fFragmentCharSet);
+    ContentRefs_CheckURLCharSet(self->fFragmentCharSet);
     TovaLocked<const char, TString> fragment(self->fFragment);
     return TURLString_MakeDisplayStringX(self->fClass ? self->fClass->fURLSchemeInfo : nullptr, self->fURL,
                                          self->fURLCharSet, fragment.get(),
@@ -370,12 +350,12 @@ tova_bool TContentRequest_IsNetworkConnectionRequired(const TContentRequest* sel
 
 void TContentRequest_Tidy(TContentRequest* self)
 {
-    Release(&self->fURL);
-    Release(&self->fFragment);
-    Release(&self->fReferer);
+    ContentRefs_Release(&self->fURL);
+    ContentRefs_Release(&self->fFragment);
+    ContentRefs_Release(&self->fReferer);
     TPostData_Delete(self->fPostData);
     self->fPostData = nullptr;
-    Release(&self->fHeaders);
+    ContentRefs_Release(&self->fHeaders);
     if (self->fSrcContent)
         TContent_Delete(self->fSrcContent);
     self->fSrcContent = nullptr;
@@ -383,5 +363,5 @@ void TContentRequest_Tidy(TContentRequest* self)
     TCredentialRecord_Delete(self->fProxyAuth);
     self->fServerAuth = nullptr;
     self->fProxyAuth = nullptr;
-    Release(&self->fSOPURL);
+    ContentRefs_Release(&self->fSOPURL);
 }

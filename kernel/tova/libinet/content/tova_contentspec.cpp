@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "tova/libinet/content/tova_content_refs.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentclass.h"
 #include "tova/libinet/content/tova_contentrequest.h"
@@ -11,22 +12,6 @@
 #include "tova/libinet/util/tova_inet_util.h"
 
 namespace {
-
-void Release(TFixedString* s)
-{
-    if (*s)
-        TFixedString_Delete(*s);
-    *s = tova_handle_nil;
-}
-
-void Release(TString* s)
-{
-    if (*s)
-        tova_std_vhandle_free(*s);
-    *s = tova_vhandle_nil;
-}
-
-TFixedString Ref(TFixedString s) { return s ? FixedString_NewFS(s) : s; }
 
 // Sets a string field from bytes; false with the field unchanged when memory runs out.
 bool SetText(TString* field, const char* text, int32_t length, bool store)
@@ -37,7 +22,7 @@ bool SetText(TString* field, const char* text, int32_t length, bool store)
         if (!made)
             return false;
     }
-    Release(field);
+    ContentRefs_Release(field);
     *field = made;
     return true;
 }
@@ -79,11 +64,11 @@ void TCredentialRecord_Delete(TCredentialRecord* self)
 {
     if (self == nullptr)
         return;
-    Release(&self->fChallenge);
-    Release(&self->fRealm);
-    Release(&self->fUser);
-    Release(&self->fPassword);
-    Release(&self->fProxyHost);
+    ContentRefs_Release(&self->fChallenge);
+    ContentRefs_Release(&self->fRealm);
+    ContentRefs_Release(&self->fUser);
+    ContentRefs_Release(&self->fPassword);
+    ContentRefs_Release(&self->fProxyHost);
     tova_std_memory_free(self);
 }
 
@@ -124,7 +109,7 @@ void TCredentialRecord_SetHost(TCredentialRecord* self, TFixedString host, int32
     if (!host)
         return;
     const TFixedString kept = FixedString_NewFS(host);
-    Release(&self->fProxyHost);
+    ContentRefs_Release(&self->fProxyHost);
     self->fProxyHost = kept;
     self->fProxyPort = port;
 }
@@ -152,8 +137,8 @@ TContentSpec* ContentSpec_New(TContentClass* klass, TContentRequest* request)
         self->fFlag = request->fFlag & ~uint32_t(0x1F);
         self->fMethod = request->fMethod;
         TOVA_ASSERT_MSG(request->fURL, "TContentRequest_URL(in_req) != tova_nil");
-        self->fURL = Ref(request->fURL);
-        self->fReferer = Ref(request->fReferer);
+        self->fURL = ContentRefs_Ref(request->fURL);
+        self->fReferer = ContentRefs_Ref(request->fReferer);
         self->fPostData = request->fPostData;
         self->fHeaders = request->fHeaders;
         self->fServerAuth = request->fServerAuth;
@@ -164,7 +149,7 @@ TContentSpec* ContentSpec_New(TContentClass* klass, TContentRequest* request)
         request->fProxyAuth = nullptr;
         if (request->fOption & TOVA_CONTENTREQUEST_OPT_XHR) {
             self->fAttrFlag |= TOVA_CONTENTSPEC_ATTR_XHR;
-            self->fSOPURL = Ref(request->fSOPURL);
+            self->fSOPURL = ContentRefs_Ref(request->fSOPURL);
         }
         self->fRequestID = request->fRequestID;
     } else if (klass && klass->fRequestIDProc) {
@@ -214,13 +199,13 @@ int32_t TContentSpec_Unref(TContentSpec* self, tova_bool aborted)
     if (self->fPix && self->fClass)
         TContentSpecList_Remove(&self->fClass->fContentSpecList, self);
     TContentSpec_CloseChannel(self);
-    Release(&self->fSOPURL);
-    Release(&self->fURL);
-    Release(&self->fReferer);
+    ContentRefs_Release(&self->fSOPURL);
+    ContentRefs_Release(&self->fURL);
+    ContentRefs_Release(&self->fReferer);
     TPostData_Delete(self->fPostData);
-    Release(&self->fRedirectURL);
-    Release(&self->fInitialURL);
-    Release(&self->fHeaders);
+    ContentRefs_Release(&self->fRedirectURL);
+    ContentRefs_Release(&self->fInitialURL);
+    ContentRefs_Release(&self->fHeaders);
     TContentCoreSpec_Unref(self->fCoreSpec);
     TCredentialRecord_Delete(self->fServerAuth);
     TCredentialRecord_Delete(self->fProxyAuth);
@@ -379,7 +364,7 @@ void TContentSpec_SetPostData(TContentSpec* self, TPostData* data)
 void TContentSpec_SetURL(TContentSpec* self, TURLString url)
 {
     TOVA_ASSERT(!TContentSpec_IsSharable(self));
-    Release(&self->fURL);
+    ContentRefs_Release(&self->fURL);
     self->fURL = url;
 }
 
@@ -390,16 +375,16 @@ void TContentSpec_ReplaceURL(TContentSpec* self, TURLString url)
     if (self->fInitialURL == tova_handle_nil)
         self->fInitialURL = self->fURL;
     else
-        Release(&self->fURL);
+        ContentRefs_Release(&self->fURL);
     self->fURL = url;
     if (self->fInitialURL == url)
-        Release(&self->fInitialURL);
+        ContentRefs_Release(&self->fInitialURL);
 }
 
 void TContentSpec_SetRedirectURL(TContentSpec* self, TURLString url)
 {
     TOVA_ASSERT_MSG(self->fRedirectURL == tova_handle_nil, "iself->fRedirectURL == tova_nil");
-    Release(&self->fRedirectURL);
+    ContentRefs_Release(&self->fRedirectURL);
     self->fRedirectURL = url;
     self->fAttrFlag |= TOVA_CONTENTSPEC_ATTR_REDIRECT;
 }

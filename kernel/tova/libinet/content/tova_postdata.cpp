@@ -118,28 +118,49 @@ int32_t TPostData_AppendData(TPostData* self, const char* name, int32_t name_len
     });
 }
 
-int32_t TPostData_AppendFileData(TPostData* self, const char* name, int32_t name_length, const char* file_name,
-                                 int32_t file_name_length, const char* content_type, int32_t content_type_length,
-                                 const char* path, int32_t path_length)
+namespace {
+
+// A file or special-file item: name, kind, file name, content type, then
+// `tail` bytes that `write_tail` fills. Only multipart and raw data carry files.
+template <typename Tail>
+int32_t AppendFileItem(TPostData* self, uint8_t kind, const char* name, int32_t name_length, const char* file_name,
+                       int32_t file_name_length, const char* content_type, int32_t content_type_length, int32_t tail,
+                       Tail write_tail)
 {
     if (!Check(self) ||
         (self->fEncoding != TOVA_CONTENT_POST_MULTIPART && self->fEncoding != TOVA_CONTENT_POST_RAW))
         return TOVA_E_GENERIC;
-    if (name_length < 0 || file_name_length < 0 || content_type_length < 0 || path_length < 0)
+    if (name_length < 0 || file_name_length < 0 || content_type_length < 0 || tail < 0)
         return TOVA_E_INVAL;
-    const int64_t size = int64_t(name_length) + file_name_length + content_type_length + path_length + 18;
+    const int64_t size = int64_t(name_length) + file_name_length + content_type_length + 13 + tail;
     if (size > INT32_MAX)
         return TOVA_E_NOMEM;
-    const int32_t result = GrowAndWrite(self, int32_t(size), [&](uint8_t* at) {
+    return GrowAndWrite(self, int32_t(size), [&](uint8_t* at) {
         at = PutText(at, name, name_length);
-        *at++ = TOVA_POSTDATA_IS_FILE;
+        *at++ = kind;
         at = PutText(at, file_name, file_name_length);
         at = PutText(at, content_type, content_type_length);
-        PutBE32(at, uint32_t(path_length + 1));
-        if (path_length > 0)
-            memcpy(at + 4, path, size_t(path_length));
-        at[4 + path_length] = 0;
+        write_tail(at);
     });
+}
+
+}  // namespace
+
+int32_t TPostData_AppendFileData(TPostData* self, const char* name, int32_t name_length, const char* file_name,
+                                 int32_t file_name_length, const char* content_type, int32_t content_type_length,
+                                 const char* path, int32_t path_length)
+{
+    if (path_length < 0)
+        return TOVA_E_INVAL;
+    // The path with its length + 1 and a terminating 0, so that it opens as it lies.
+    const int32_t result = AppendFileItem(self, TOVA_POSTDATA_IS_FILE, name, name_length, file_name,
+                                          file_name_length, content_type, content_type_length, path_length + 5,
+                                          [&](uint8_t* at) {
+                                              PutBE32(at, uint32_t(path_length + 1));
+                                              if (path_length > 0)
+                                                  memcpy(at + 4, path, size_t(path_length));
+                                              at[4 + path_length] = 0;
+                                          });
     if (result == TOVA_E_OK && path_length > 0)
         self->fType |= TOVA_POSTDATA_HAS_FILES;
     return result;
@@ -154,21 +175,9 @@ int32_t TPostData_AppendSpecialFileData(TPostData* self, const char* name, int32
     TOVA_ASSERT_MSG((self->fFetchSpecialFileProc == nullptr && self->fDeleteSpecialFileProc == nullptr) ||
                         (self->fFetchSpecialFileProc == fetch && self->fDeleteSpecialFileProc == del),
                     "all special files of one object share one pair of procedures");
-    if (!Check(self) ||
-        (self->fEncoding != TOVA_CONTENT_POST_MULTIPART && self->fEncoding != TOVA_CONTENT_POST_RAW))
-        return TOVA_E_GENERIC;
-    if (name_length < 0 || file_name_length < 0 || content_type_length < 0)
-        return TOVA_E_INVAL;
-    const int64_t size = int64_t(name_length) + file_name_length + content_type_length + 17;
-    if (size > INT32_MAX)
-        return TOVA_E_NOMEM;
-    const int32_t result = GrowAndWrite(self, int32_t(size), [&](uint8_t* at) {
-        at = PutText(at, name, name_length);
-        *at++ = TOVA_POSTDATA_IS_SPECIALFILE;
-        at = PutText(at, file_name, file_name_length);
-        at = PutText(at, content_type, content_type_length);
-        PutBE32(at, token);
-    });
+    const int32_t result = AppendFileItem(self, TOVA_POSTDATA_IS_SPECIALFILE, name, name_length, file_name,
+                                          file_name_length, content_type, content_type_length, 4,
+                                          [&](uint8_t* at) { PutBE32(at, token); });
     if (result == TOVA_E_OK) {
         self->fType |= TOVA_POSTDATA_HAS_FILES | TOVA_POSTDATA_HAS_SPECIALFILES;
         self->fFetchSpecialFileProc = fetch;

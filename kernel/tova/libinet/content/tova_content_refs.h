@@ -1,0 +1,31 @@
+// Content layer: releasing the strings its records own, and the check on
+// the charsets URLs and fragments are given in.
+#pragma once
+
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/string/tova_string.h"
+
+inline void ContentRefs_Release(TFixedString* s)
+{
+    if (*s)
+        TFixedString_Delete(*s);
+    *s = tova_handle_nil;
+}
+
+inline void ContentRefs_Release(TString* s)
+{
+    if (*s)
+        tova_std_vhandle_free(*s);
+    *s = tova_vhandle_nil;
+}
+
+// One more reference, none for none.
+inline TFixedString ContentRefs_Ref(TFixedString s) { return s ? FixedString_NewFS(s) : s; }
+
+// A URL's charset is never negative, and of the universal set only UTF-8.
+inline void ContentRefs_CheckURLCharSet(int32_t charset)
+{
+    TOVA_ASSERT(charset >= 0);
+    TOVA_ASSERT(charset < 0 || CharSetInfo_GetLangSet(charset) != TOVA_I18N_LANGSET_UNIVERSAL ||
+                charset == TOVA_CHARSET_UTF_8);
+}
