@@ -1,4 +1,5 @@
-// Secure connections: debug procedures of the SSL class and the certificate list.
+// Secure connections: the SSL class record with its debug and host
+// procedures, and the certificate list with its serialised form.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -11,12 +12,42 @@ using TSSLDebugSocketProc = void (*)(const TSSLSocketEvent* event);
 using TSSLDebugSessionProc = void (*)(const TSSLSessionEvent* event);
 using TSSLDebugAlertProc = void (*)(const TSSLAlertEvent* event);
 
+struct TSSL;
+struct TCertList;
+
+// The host confirms a server certificate whose verification bits are not 0:
+// 1 accept, 0 refuse, TOVA_E_WOULDBLOCK or TOVA_E_IOSLEEP answer later
+// through TSSL_ServerCertConfirm.
+using TSSLServerCertConfirmProc = int32_t (*)(TSSL* ssl, uint32_t verification, int32_t value, void* user);
+using TSSLClientCertSelectProc = int32_t (*)(TSSL* ssl, int32_t value, void* user);
+using TSSLPrivateKeyEncryptProc = int32_t (*)(TSSL* ssl, int32_t a, int32_t b, int32_t c, int32_t d, void* user);
+using TSSLNotifyProc = void (*)(TSSL* ssl, void* user);
+
+// A zero-filled record is a valid class that has not been initialised; the
+// browser holds it by value.
 struct TSSLClass {
     TSSLDebugFormatProc fFormatProc;
     TSSLDebugSocketProc fSocketProc;
     TSSLDebugSessionProc fSessionProc;
     TSSLDebugAlertProc fAlertProc;
+    int32_t fLock;                  // taken by the setters (0 free)
+    void* fContext;                 // the TLS library's client context, nil before SSL_Initialize
+    uint32_t fFlag;
+    const TCertList* fCertStore;    // the registered roots, or nil
+    const void* fSessionDB;
+    TSSLServerCertConfirmProc fConfirmProc;
+    void* fConfirmUser;
+    TSSLClientCertSelectProc fClientCertProc;
+    void* fClientCertUser;
+    TSSLPrivateKeyEncryptProc fPrivateKeyProc;
+    void* fPrivateKeyUser;
+    TSSLNotifyProc fNotifyProc;
+    void* fNotifyUser;
+    TSSL* fConnections;             // every live connection, for SSL_Timeout
 };
+
+void TSSLClass_Lock(TSSLClass* ssl);
+void TSSLClass_Unlock(TSSLClass* ssl);
 
 void SSL_SetDebugProc(TSSLClass* ssl, TSSLDebugFormatProc format, TSSLDebugSocketProc socket,
                       TSSLDebugSessionProc session, TSSLDebugAlertProc alert);
@@ -35,22 +66,50 @@ struct TCertDescriptor {
 
 inline constexpr int32_t kCertList_Capacity = 16;
 
-// The certificate list keeps the descriptors it was given; their bytes stay
-// the caller's (the built-in roots are static data).
+// Verification result bits of a certificate (OR-ed over a chain).
+enum : uint32_t {
+    TOVA_CERT_VERIFY_UNTRUSTED = 0x1,  // no trusted root vouches for it (self-signed, unknown issuer)
+    TOVA_CERT_VERIFY_TIME = 0x2,       // expired or not yet valid
+    TOVA_CERT_VERIFY_HOST = 0x4,       // not issued for the host connected to
+    TOVA_CERT_VERIFY_FAILED = 0x40000, // any other failure (signature, format, purpose)
+};
+
+// A list keeps the descriptors it was given (the built-in roots are static
+// data); the certificates it copies itself (a server's chain, imported
+// lists) it owns and frees with the list.
 struct TCertList {
     int32_t fCount;
     const TCertDescriptor* fCerts[kCertList_Capacity];
+    uint32_t fVerification[kCertList_Capacity];
+    uint8_t fOwned[kCertList_Capacity];
+    int32_t fType;
 };
 
 void TCertList_Initialize(TCertList* list);
 // 0 when imported, TOVA_E_NOMEM when the list is full, TOVA_E_INVAL for a
 // descriptor without bytes.
 int32_t TCertList_ImportCert(TCertList* list, const TCertDescriptor* cert, int32_t trusted);
+// Copies DER bytes in as a certificate of the list's own, with its verification bits.
+int32_t TCertList_AddDER(TCertList* list, const uint8_t* der, int32_t length, uint32_t verification);
 int32_t TCertList_Length(const TCertList* list);
+uint32_t TCertList_VerificationResult(const TCertList* list, int32_t index);
 // A new empty list in tank memory (nil when memory runs out); kind 1 is a
-// server chain. TCertList_Delete frees it (nil is ignored).
+// server chain. TCertList_Delete frees it and the certificates it owns (nil is ignored).
 TCertList* CertList_New(int32_t kind);
 void TCertList_Delete(TCertList* list);
-// The bytes of the list's serialised form: 4, then 12 and the DER bytes per
-// certificate; 0 for none or an empty list.
+// A new list holding copies of the certificates; nil when memory runs out.
+TCertList* TCertList_Clone(const TCertList* list);
+// The bytes of the serialised form: a 4-byte count, then per certificate a
+// 12-byte head (DER length, verification bits, flags) and the DER bytes;
+// 0 for none or an empty list.
 int32_t TCertList_SerializedSize(const TCertList* list);
+inline int32_t TCertList_ExportSize(const TCertList* list) { return TCertList_SerializedSize(list); }
+// A new handle holding the serialised form, nil for an empty list or no memory.
+tova_handle TCertList_Export(const TCertList* list);
+// True when every certificate of the serialised form was added.
+tova_bool TCertList_ImportAll(TCertList* list, tova_handle serialised);
+inline tova_handle TCertList_Serialize(const TCertList* list) { return TCertList_Export(list); }
+inline tova_bool TCertList_Deserialize(TCertList* list, tova_handle serialised)
+{
+    return TCertList_ImportAll(list, serialised);
+}

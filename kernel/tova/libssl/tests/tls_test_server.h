@@ -1,0 +1,55 @@
+// A TLS server on loopback for the tests of secure connections: a thread of
+// its own with blocking sockets and a certificate made at start (for
+// "localhost" and 127.0.0.1), behaving as the test asks, or a plain proxy
+// that answers CONNECT before it turns into that server.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+class TlsTestServer {
+public:
+    enum class Mode {
+        Echo,         // handshake, then echo until the client closes
+        CloseNotify,  // handshake, then the close-notify at once
+        Reset,        // accept and reset the connection
+        Stall,        // accept and never answer
+        Truncate,     // answer the hello with a cut record, then close
+        Garbage,      // answer the hello with bytes that are no TLS
+    };
+    struct Options {
+        Mode fMode = Mode::Echo;
+        bool fExpired = false;        // the certificate's validity ended yesterday
+        std::string fProxyAnswer;     // not empty: read a CONNECT head first and answer with this
+    };
+
+    explicit TlsTestServer(const Options& options);
+    ~TlsTestServer();
+    TlsTestServer(const TlsTestServer&) = delete;
+    TlsTestServer& operator=(const TlsTestServer&) = delete;
+
+    uint16_t Port() const { return fPort; }
+    // The certificate as a PEM file, for a client that is to trust it.
+    const std::string& CertFile() const { return fCertFile; }
+    // The head of the last CONNECT request received.
+    std::string ConnectHead() const;
+    int Connections() const { return fConnections.load(); }
+
+private:
+    void Run();
+    void Serve(int fd);
+
+    Options fOptions;
+    int fListener = -1;
+    uint16_t fPort = 0;
+    std::string fCertFile;
+    void* fContext = nullptr;  // the server's TLS context
+    std::atomic<bool> fStop{false};
+    std::atomic<int> fConnections{0};
+    std::atomic<int> fClient{-1};
+    mutable std::atomic<int> fHeadLock{0};
+    std::string fConnectHead;
+    std::thread fThread;
+};

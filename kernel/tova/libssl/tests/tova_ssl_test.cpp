@@ -1,0 +1,334 @@
+// Secure connections: MD5, certificate lists, and TLS connections on
+// loopback against an in-test server (handshake, data, the negotiated
+// values, certificate confirmation, close-notify, and faults).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tova/libssl/tests/tls_test_server.h"
+#include "tova/libssl/tova_md5.h"
+#include "tova/libssl/tova_ssl.h"
+#include "tova/libssl/tova_tcp_peer.h"
+#include "tova/libtova/testing/tova_test_tcp.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+std::string Hex(const uint8_t* bytes, int n)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        out.push_back(kDigits[bytes[i] >> 4]);
+        out.push_back(kDigits[bytes[i] & 15]);
+    }
+    return out;
+}
+
+TEST(MD5, PassesTheSuiteOfRFC1321)
+{
+    struct Row {
+        const char* text;
+        const char* digest;
+    } rows[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        // Whole, and one byte at a time (block boundaries fall anywhere).
+        uint8_t whole[16], bytewise[16];
+        TMD5 md5;
+        TMD5_Initialize(&md5);
+        TMD5_Update(&md5, r.text, int32_t(strlen(r.text)));
+        TMD5_Finish(&md5, whole);
+        TMD5_Initialize(&md5);
+        for (const char* p = r.text; *p; ++p)
+            TMD5_Update(&md5, p, 1);
+        TMD5_Finish(&md5, bytewise);
+        EXPECT_EQ(Hex(whole, 16), r.digest);
+        EXPECT_EQ(Hex(bytewise, 16), r.digest);
+    }
+    TMD digest;
+    ASSERT_TRUE(TMD_Initialize(&digest, TOVA_MD_SHA1));
+    TMD_Generate(&digest, "abc", 3);
+    uint8_t sha1[20];
+    EXPECT_EQ(TMD_Finalize(&digest, sha1), 20);
+    EXPECT_EQ(Hex(sha1, 20), "a9993e364706816aba3e25717850c26c9cd0d89d");
+}
+
+class SSLTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        ASSERT_TRUE(SSL_Initialize(&fClass, 1));
+    }
+    void TearDown() override
+    {
+        SSL_Finalize(&fClass);
+        EXPECT_EQ(TovaTestTCP::OpenSockets(), 0);
+        TovaTankTest::TearDown();
+    }
+
+    // A connection to the server, its TCP connect finished.
+    TSSL* Connect(const TlsTestServer& server, const char* host = "localhost")
+    {
+        fSocket = tovaTCPOpenPeer();
+        TTCPPeerAddress address{4, {127, 0, 0, 1}};
+        const int32_t connect = tovaTCPConnectPeer(fSocket, &address, server.Port());
+        EXPECT_TRUE(connect == 0 || connect == TOVA_E_IOSLEEP);
+        int32_t ready = 0;
+        for (int i = 0; i < 2000 && (ready = tovaTCPIsConnectedPeer(fSocket)) == TOVA_E_IOSLEEP; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(ready, 1);
+        TSSL* ssl = SSL_New(&fClass, 0, host, server.Port());
+        EXPECT_NE(ssl, nullptr);
+        TSSL_SetFd(ssl, fSocket);
+        return ssl;
+    }
+
+    void Close(TSSL* ssl)
+    {
+        TSSL_Delete(ssl);
+        tovaTCPClosePeer(fSocket);
+    }
+
+    // Steps the operation until it stops answering "under way", for at most `ms`.
+    template <typename Step>
+    static int32_t Until(Step step, int ms = 5000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        int32_t result;
+        while ((result = step()) == TOVA_E_IOSLEEP || result == TOVA_E_WOULDBLOCK) {
+            if (std::chrono::steady_clock::now() > deadline)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return result;
+    }
+
+    TSSLClass fClass{};
+    int32_t fSocket = -1;
+};
+
+TEST_F(SSLTest, HandshakeDataAndTheNegotiatedValues)
+{
+    TlsTestServer server({TlsTestServer::Mode::Echo});
+    ASSERT_EQ(SSL_AddTrustPaths(&fClass, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+    TSSL* ssl = Connect(server);
+    EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_OK);
+    EXPECT_EQ(TSSL_VerificationResult(ssl), 0u);
+
+    // Data both ways, drained from the library's buffer before the socket is waited on.
+    const std::string message(20000, 'm');
+    int32_t written = 0;
+    while (written < int32_t(message.size())) {
+        const int32_t n = Until([&] {
+            return TSSL_Write(ssl, message.data() + written, int32_t(message.size()) - written);
+        });
+        ASSERT_GT(n, 0);
+        written += n;
+    }
+    std::string echoed;
+    char buffer[1000];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (echoed.size() < message.size() && std::chrono::steady_clock::now() < deadline) {
+        const int32_t n = TSSL_Read(ssl, buffer, sizeof(buffer));
+        if (n > 0) {
+            echoed.append(buffer, size_t(n));
+        } else {
+            ASSERT_EQ(n, TOVA_E_IOSLEEP);
+        }
+        if (n == int32_t(sizeof(buffer))) {
+            EXPECT_EQ(SSL_Timeout(&fClass), 0) << "plaintext held: no socket event will come";
+        }
+    }
+    EXPECT_EQ(echoed, message);
+
+    uint16_t major = 0, minor = 0;
+    ASSERT_TRUE(TSSL_Version(ssl, &major, &minor));
+    EXPECT_EQ(major, 3);
+    EXPECT_GE(minor, 3);  // TLS 1.2 or 1.3
+    int32_t suite = 0;
+    ASSERT_TRUE(TSSL_CipherSuite(ssl, &suite));
+    EXPECT_GT(suite, 0);
+    TCertList* chain = TSSL_MakeServerCertList(ssl);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(TCertList_Length(chain), 1);
+    EXPECT_EQ(TCertList_VerificationResult(chain, 0), 0u);
+    // The chain survives its serialised form.
+    const tova_handle exported = TCertList_Export(chain);
+    EXPECT_GE(tova_std_handle_size(exported), TCertList_SerializedSize(chain));
+    TCertList* imported = CertList_New(1);
+    EXPECT_TRUE(TCertList_ImportAll(imported, exported));
+    EXPECT_EQ(TCertList_Length(imported), 1);
+    EXPECT_EQ(imported->fCerts[0]->fDerLength, chain->fCerts[0]->fDerLength);
+    tova_std_handle_free(exported);
+    TCertList_Delete(imported);
+    TCertList_Delete(chain);
+    EXPECT_EQ(TSSL_Write(ssl, nullptr, 0), 0);
+    EXPECT_TRUE(TSSL_StateFlags(ssl) & TOVA_SSL_STATE_CLOSE_NOTIFY_SENT);
+    Close(ssl);
+}
+
+struct Confirmation {
+    int fCalls = 0;
+    uint32_t fBits = 0;
+    int32_t fAnswer = TOVA_E_IOSLEEP;
+    static int32_t Proc(TSSL*, uint32_t bits, int32_t, void* user)
+    {
+        auto* c = static_cast<Confirmation*>(user);
+        ++c->fCalls;
+        c->fBits = bits;
+        return c->fAnswer;
+    }
+};
+
+TEST_F(SSLTest, CertificatesThatDoNotVerifyWaitForTheHost)
+{
+    // Self-signed and not trusted: the handshake waits for the answer.
+    TlsTestServer server({TlsTestServer::Mode::Echo});
+    Confirmation confirm;
+    SSL_SetServerCertConfirmProc(&fClass, Confirmation::Proc, &confirm);
+    for (int32_t answer : {1, 0}) {
+        SCOPED_TRACE(answer);
+        confirm = Confirmation{};
+        TSSL* ssl = Connect(server);
+        EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }, 300), TOVA_E_IOSLEEP);
+        EXPECT_TRUE(TSSL_IsAwaitingConfirm(ssl));
+        EXPECT_EQ(confirm.fCalls, 1);
+        EXPECT_TRUE(confirm.fBits & TOVA_CERT_VERIFY_UNTRUSTED);
+        char byte;
+        EXPECT_EQ(TSSL_Read(ssl, &byte, 1), TOVA_E_IOSLEEP) << "no data before the answer";
+        TSSL_ServerCertConfirm(ssl, 0, answer);
+        if (answer) {
+            EXPECT_EQ(TSSL_ConnectProgress(ssl), TOVA_E_OK);
+            EXPECT_EQ(Until([&] { return TSSL_Write(ssl, "x", 1); }), 1);
+            EXPECT_EQ(Until([&] { return TSSL_Read(ssl, &byte, 1); }), 1);
+        } else {
+            EXPECT_EQ(TSSL_ConnectProgress(ssl), TOVA_E_SSL_CERT_REFUSED);
+            EXPECT_EQ(TSSL_Write(ssl, "x", 1), TOVA_E_SSL_CERT_REFUSED);
+        }
+        Close(ssl);
+    }
+
+    // Trusted but for another host, or expired: the bits say why.
+    struct Row {
+        const char* name;
+        bool expired;
+        const char* host;
+        uint32_t bit;
+    } rows[] = {{"wrong host", false, "other.invalid", TOVA_CERT_VERIFY_HOST},
+                {"expired", true, "localhost", TOVA_CERT_VERIFY_TIME}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TlsTestServer trusted({TlsTestServer::Mode::Echo, r.expired});
+        ASSERT_EQ(SSL_AddTrustPaths(&fClass, trusted.CertFile().c_str(), nullptr), TOVA_E_OK);
+        confirm = Confirmation{};
+        confirm.fAnswer = 0;  // answered at once: refused
+        TSSL* ssl = Connect(trusted, r.host);
+        EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_SSL_CERT_REFUSED);
+        EXPECT_TRUE(confirm.fBits & r.bit) << confirm.fBits;
+        Close(ssl);
+    }
+
+    // Without a confirmation procedure nothing that fails to verify is accepted.
+    SSL_SetServerCertConfirmProc(&fClass, nullptr, nullptr);
+    TSSL* ssl = Connect(server);
+    EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_SSL_CERT_REFUSED);
+    Close(ssl);
+}
+
+TEST_F(SSLTest, ACloseNotifyIsSeenByTheCloseCheck)
+{
+    TlsTestServer server({TlsTestServer::Mode::CloseNotify});
+    ASSERT_EQ(SSL_AddTrustPaths(&fClass, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+    TSSL* ssl = Connect(server);
+    ASSERT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_OK);
+    EXPECT_EQ(Until([&] { return TSSL_CheckClosed(ssl); }), TOVA_E_EOF);
+    EXPECT_TRUE(TSSL_StateFlags(ssl) & TOVA_SSL_STATE_CLOSE_NOTIFY_RECEIVED);
+    char byte;
+    EXPECT_EQ(TSSL_Read(ssl, &byte, 1), TOVA_E_SSL_CLOSED);
+    Close(ssl);
+
+    // An echo server's idle connection is alive: nothing arrived.
+    TlsTestServer echo({TlsTestServer::Mode::Echo});
+    ASSERT_EQ(SSL_AddTrustPaths(&fClass, echo.CertFile().c_str(), nullptr), TOVA_E_OK);
+    ssl = Connect(echo);
+    ASSERT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_OK);
+    EXPECT_EQ(TSSL_CheckClosed(ssl), TOVA_E_IOSLEEP);
+    Close(ssl);
+}
+
+TEST_F(SSLTest, ServerFaultsEndInAnErrorWithinTheirTime)
+{
+    struct Row {
+        const char* name;
+        TlsTestServer::Mode mode;
+    } rows[] = {
+        {"reset", TlsTestServer::Mode::Reset},
+        {"truncated handshake", TlsTestServer::Mode::Truncate},
+        {"garbage", TlsTestServer::Mode::Garbage},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TlsTestServer server({r.mode});
+        TSSL* ssl = Connect(server);
+        const auto start = std::chrono::steady_clock::now();
+        const int32_t result = Until([&] { return TSSL_ConnectProgress(ssl); }, 3000);
+        EXPECT_LT(result, 0);
+        EXPECT_NE(result, TOVA_E_IOSLEEP);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        char byte;
+        EXPECT_EQ(TSSL_Read(ssl, &byte, 1), result) << "the failure stays";
+        Close(ssl);
+    }
+    // A server that never answers leaves the handshake under way; the caller's
+    // time-out gives it up and nothing blocks meanwhile.
+    TlsTestServer stall({TlsTestServer::Mode::Stall});
+    TSSL* ssl = Connect(stall);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }, 200), TOVA_E_IOSLEEP);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    Close(ssl);
+}
+
+TEST_F(SSLTest, CertificateListsAndTheSessionStore)
+{
+    static const uint8_t kDer[] = {0x30, 0x03, 0x02, 0x01, 0x01};
+    TCertList* list = CertList_New(1);
+    ASSERT_EQ(TCertList_AddDER(list, kDer, sizeof(kDer), TOVA_CERT_VERIFY_UNTRUSTED), TOVA_E_OK);
+    ASSERT_EQ(TCertList_AddDER(list, kDer, sizeof(kDer), 0), TOVA_E_OK);
+    EXPECT_EQ(TCertList_SerializedSize(list), 4 + 2 * (12 + 5));
+    EXPECT_EQ(TCertList_SerializedSize(nullptr), 0);
+    TCertList* clone = TCertList_Clone(list);
+    EXPECT_EQ(TCertList_VerificationResult(clone, 0), TOVA_CERT_VERIFY_UNTRUSTED);
+    // A cut serialised form is refused.
+    const tova_handle exported = TCertList_Export(list);
+    {
+        TovaLocked<uint8_t, tova_handle> bytes(exported);
+        bytes[4] = 200;  // the first length runs past the end
+    }
+    TCertList* bad = CertList_New(1);
+    EXPECT_FALSE(TCertList_ImportAll(bad, exported));
+    tova_std_handle_free(exported);
+    for (TCertList* l : {list, clone, bad})
+        TCertList_Delete(l);
+
+    void* procedures[3] = {reinterpret_cast<void*>(1), reinterpret_cast<void*>(2), nullptr};
+    EXPECT_EQ(SSL_RegisterSessionDB(&fClass, procedures, 3), TOVA_E_INVAL);
+    procedures[2] = reinterpret_cast<void*>(3);
+    EXPECT_EQ(SSL_RegisterSessionDB(&fClass, procedures, 3), TOVA_E_OK);
+}
+
+}  // namespace

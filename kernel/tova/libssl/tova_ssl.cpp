@@ -1,0 +1,501 @@
+// Secure connections over the TLS library: the class's context and roots,
+// the BIO over the host's TCP peers, stepwise handshakes with certificate
+// confirmation, reads, writes, close checks and the negotiated values.
+#include "tova/libssl/tova_ssl.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <climits>
+#include <cstring>
+
+#include "tova/libssl/tova_tcp_peer.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+enum : int32_t {
+    kPhaseStart = 0,
+    kPhaseConfirm = 1,  // handshake done, the host's answer awaited
+    kPhaseDone = 2,
+    kPhaseFailed = 3,
+};
+
+enum : int32_t { kSocketOK = 0, kSocketReadError = 1, kSocketWriteError = 2, kSocketEnd = 3 };
+
+struct TSSL {
+    TSSLClass* fClass;
+    TSSL* fNext;                 // in the class's list of connections
+    SSL* fSSL;
+    int32_t fSocket;
+    int32_t fPhase;
+    int32_t fFailure;            // the code a failed handshake keeps answering
+    int32_t fSocketState;        // what the BIO last met on the socket
+    uint32_t fStateFlags;
+    uint32_t fTLSFlags;
+    int32_t fPort;
+    uint32_t fVerification;      // OR over the chain
+    uint32_t fDepthBits[kCertList_Capacity];
+};
+
+namespace {
+
+int gExIndex = -1;
+BIO_METHOD* gPeerMethod = nullptr;
+
+TSSL* ConnectionOf(BIO* bio) { return static_cast<TSSL*>(BIO_get_data(bio)); }
+
+int PeerWrite(BIO* bio, const char* data, int length)
+{
+    BIO_clear_retry_flags(bio);
+    TSSL* self = ConnectionOf(bio);
+    const int32_t n = tovaTCPWritePeer(self->fSocket, data, length);
+    if (n >= 0)
+        return n;
+    if (n == TOVA_E_WOULDBLOCK || n == TOVA_E_IOSLEEP) {
+        BIO_set_retry_write(bio);
+        return -1;
+    }
+    self->fSocketState = kSocketWriteError;
+    return -1;
+}
+
+int PeerRead(BIO* bio, char* buffer, int length)
+{
+    BIO_clear_retry_flags(bio);
+    TSSL* self = ConnectionOf(bio);
+    const int32_t n = tovaTCPReadPeer(self->fSocket, buffer, length);
+    if (n > 0)
+        return n;
+    if (n == 0) {
+        self->fSocketState = kSocketEnd;
+        return 0;
+    }
+    if (n == TOVA_E_WOULDBLOCK || n == TOVA_E_IOSLEEP) {
+        BIO_set_retry_read(bio);
+        return -1;
+    }
+    self->fSocketState = kSocketReadError;
+    return -1;
+}
+
+long PeerControl(BIO*, int command, long, void*)
+{
+    return command == BIO_CTRL_FLUSH ? 1 : 0;
+}
+
+bool EnsureStatics()
+{
+    if (gExIndex < 0)
+        gExIndex = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    if (!gPeerMethod) {
+        gPeerMethod = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "host TCP peer");
+        if (gPeerMethod) {
+            BIO_meth_set_write(gPeerMethod, PeerWrite);
+            BIO_meth_set_read(gPeerMethod, PeerRead);
+            BIO_meth_set_ctrl(gPeerMethod, PeerControl);
+        }
+    }
+    return gExIndex >= 0 && gPeerMethod;
+}
+
+uint32_t BitsOf(int error)
+{
+    switch (error) {
+    case X509_V_OK:
+        return 0;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+    case X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD:
+    case X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD:
+        return TOVA_CERT_VERIFY_TIME;
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+        return TOVA_CERT_VERIFY_UNTRUSTED;
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+        return TOVA_CERT_VERIFY_HOST;
+    default:
+        return TOVA_CERT_VERIFY_FAILED;
+    }
+}
+
+// Every problem is recorded and the handshake goes on: the host decides
+// once it is done.
+int VerifyCallback(int, X509_STORE_CTX* store)
+{
+    SSL* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    TSSL* self = ssl ? static_cast<TSSL*>(SSL_get_ex_data(ssl, gExIndex)) : nullptr;
+    if (self) {
+        const uint32_t bits = BitsOf(X509_STORE_CTX_get_error(store));
+        int depth = X509_STORE_CTX_get_error_depth(store);
+        if (depth < 0 || depth >= kCertList_Capacity)
+            depth = kCertList_Capacity - 1;
+        self->fDepthBits[depth] |= bits;
+        self->fVerification |= bits;
+    }
+    return 1;
+}
+
+// What a failed TLS call means for the caller.
+int32_t Failure(TSSL* self, int result)
+{
+    const int error = SSL_get_error(self->fSSL, result);
+    switch (error) {
+    case SSL_ERROR_WANT_READ:
+    case SSL_ERROR_WANT_WRITE:
+        return TOVA_E_IOSLEEP;
+    case SSL_ERROR_ZERO_RETURN:
+        self->fStateFlags |= TOVA_SSL_STATE_CLOSE_NOTIFY_RECEIVED;
+        return TOVA_E_SSL_CLOSED;
+    default:
+        break;
+    }
+    if (self->fSocketState == kSocketReadError)
+        return TOVA_E_SSL_SOCKET_READ;
+    if (self->fSocketState == kSocketWriteError)
+        return TOVA_E_SSL_SOCKET_WRITE;
+    const unsigned long reason = ERR_GET_REASON(ERR_peek_error());
+    if (self->fSocketState == kSocketEnd || reason == SSL_R_UNEXPECTED_EOF_WHILE_READING)
+        return TOVA_E_SSL_CLOSED;
+    if (reason == SSL_R_TLSV1_ALERT_PROTOCOL_VERSION || reason == SSL_R_UNSUPPORTED_PROTOCOL)
+        return TOVA_E_SSL_HELLO_REFUSED;
+    return error == SSL_ERROR_SSL ? TOVA_E_SSL_PROTOCOL : TOVA_E_SSL_CLOSED;
+}
+
+int32_t Fail(TSSL* self, int32_t code)
+{
+    self->fPhase = kPhaseFailed;
+    self->fFailure = code;
+    return code;
+}
+
+// The handshake is done: the chain decides, or the host does.
+int32_t Judge(TSSL* self)
+{
+    TSSLClass* klass = self->fClass;
+    if (klass->fNotifyProc)
+        klass->fNotifyProc(self, klass->fNotifyUser);
+    if (self->fVerification == 0) {
+        self->fPhase = kPhaseDone;
+        return TOVA_E_OK;
+    }
+    if (!klass->fConfirmProc)
+        return Fail(self, TOVA_E_SSL_CERT_REFUSED);
+    self->fPhase = kPhaseConfirm;
+    const int32_t answer = klass->fConfirmProc(self, self->fVerification, 0, klass->fConfirmUser);
+    if (answer == TOVA_E_WOULDBLOCK || answer == TOVA_E_IOSLEEP)
+        return TOVA_E_IOSLEEP;  // answered later through TSSL_ServerCertConfirm
+    TSSL_ServerCertConfirm(self, 0, answer);
+    return self->fPhase == kPhaseDone ? int32_t(TOVA_E_OK) : self->fFailure;
+}
+
+bool Idle(const TSSL* self) { return self->fPhase == kPhaseDone; }
+
+}  // namespace
+
+tova_bool SSL_Initialize(TSSLClass* klass, uint32_t)
+{
+    if (klass->fContext)
+        return tova_true;
+    if (!EnsureStatics())
+        return tova_false;
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    if (!context)
+        return tova_false;
+    SSL_CTX_set_min_proto_version(context, TLS1_VERSION);
+    SSL_CTX_set_default_verify_paths(context);
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, VerifyCallback);
+    SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_CLIENT);
+    klass->fContext = context;
+    if (klass->fCertStore)
+        (void)SSL_RegisterCertStore(klass, klass->fCertStore);
+    return tova_true;
+}
+
+void SSL_Finalize(TSSLClass* klass)
+{
+    TOVA_ASSERT(klass->fConnections == nullptr);
+    if (klass->fContext)
+        SSL_CTX_free(static_cast<SSL_CTX*>(klass->fContext));
+    klass->fContext = nullptr;
+}
+
+int32_t SSL_Timeout(TSSLClass* klass)
+{
+    for (const TSSL* c = klass->fConnections; c; c = c->fNext)
+        if (c->fSSL && SSL_pending(c->fSSL) > 0)
+            return 0;
+    return INT32_MAX;
+}
+
+void SSL_SetFlag(TSSLClass* klass, uint32_t flags, tova_bool on)
+{
+    TSSLClass_Lock(klass);
+    klass->fFlag = on ? (klass->fFlag | flags) : (klass->fFlag & ~flags);
+    TSSLClass_Unlock(klass);
+}
+
+int32_t SSL_RegisterCertStore(TSSLClass* klass, const TCertList* roots)
+{
+    klass->fCertStore = roots;
+    if (!klass->fContext || !roots)
+        return TOVA_E_OK;
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(klass->fContext));
+    for (int32_t i = 0; i < roots->fCount; ++i) {
+        const unsigned char* der = roots->fCerts[i]->fDer;
+        X509* cert = d2i_X509(nullptr, &der, roots->fCerts[i]->fDerLength);
+        if (!cert)
+            continue;  // a root the library cannot read vouches for nothing
+        const int added = X509_STORE_add_cert(store, cert);
+        X509_free(cert);
+        if (!added && ERR_GET_REASON(ERR_peek_last_error()) != X509_R_CERT_ALREADY_IN_HASH_TABLE)
+            return TOVA_E_NOMEM;
+        ERR_clear_error();
+    }
+    return TOVA_E_OK;
+}
+
+int32_t SSL_RegisterSessionDB(TSSLClass* klass, void* const* procedures, int32_t count)
+{
+    if (!procedures || count < 3 || !procedures[0] || !procedures[1] || !procedures[2])
+        return TOVA_E_INVAL;
+    klass->fSessionDB = procedures;
+    return TOVA_E_OK;
+}
+
+void SSL_SetServerCertConfirmProc(TSSLClass* klass, TSSLServerCertConfirmProc proc, void* user)
+{
+    TSSLClass_Lock(klass);
+    klass->fConfirmProc = proc;
+    klass->fConfirmUser = user;
+    TSSLClass_Unlock(klass);
+}
+
+void SSL_SetClientCertSelectProc(TSSLClass* klass, TSSLClientCertSelectProc proc, void* user)
+{
+    TSSLClass_Lock(klass);
+    klass->fClientCertProc = proc;
+    klass->fClientCertUser = user;
+    TSSLClass_Unlock(klass);
+}
+
+void SSL_SetPrivateKeyEncryptProc(TSSLClass* klass, TSSLPrivateKeyEncryptProc proc, void* user)
+{
+    TSSLClass_Lock(klass);
+    klass->fPrivateKeyProc = proc;
+    klass->fPrivateKeyUser = user;
+    TSSLClass_Unlock(klass);
+}
+
+void SSL_SetNotifyProc(TSSLClass* klass, TSSLNotifyProc proc, void* user)
+{
+    TSSLClass_Lock(klass);
+    klass->fNotifyProc = proc;
+    klass->fNotifyUser = user;
+    TSSLClass_Unlock(klass);
+}
+
+int32_t SSL_AddTrustPaths(TSSLClass* klass, const char* file, const char* folder)
+{
+    if (!klass->fContext)
+        return TOVA_E_NOTFOUND;
+    return SSL_CTX_load_verify_locations(static_cast<SSL_CTX*>(klass->fContext), file, folder) == 1
+               ? int32_t(TOVA_E_OK)
+               : int32_t(TOVA_E_NOTFOUND);
+}
+
+TSSL* SSL_New(TSSLClass* klass, uint32_t tls_flags, const char* host, int32_t port)
+{
+    if (!klass->fContext || !host)
+        return nullptr;
+    TovaMemoryFromScope from(TOVA_MEMFROM_SSL);
+    auto* self = static_cast<TSSL*>(tova_std_memory_zeroalloc(int32_t(sizeof(TSSL))));
+    if (!self)
+        return nullptr;
+    self->fClass = klass;
+    self->fSocket = -1;
+    self->fTLSFlags = tls_flags;
+    self->fPort = port;
+    self->fSSL = SSL_new(static_cast<SSL_CTX*>(klass->fContext));
+    bool ok = self->fSSL && SSL_set_ex_data(self->fSSL, gExIndex, self) == 1;
+    if (ok) {
+        X509_VERIFY_PARAM* param = SSL_get0_param(self->fSSL);
+        if (X509_VERIFY_PARAM_set1_ip_asc(param, host) != 1) {
+            ERR_clear_error();
+            // A name: asked for by SNI and checked against the certificate.
+            ok = SSL_set_tlsext_host_name(self->fSSL, host) == 1 && SSL_set1_host(self->fSSL, host) == 1;
+        }
+    }
+    if (!ok) {
+        if (self->fSSL)
+            SSL_free(self->fSSL);
+        tova_std_memory_free(self);
+        ERR_clear_error();
+        return nullptr;
+    }
+    self->fNext = klass->fConnections;
+    klass->fConnections = self;
+    return self;
+}
+
+void TSSL_SetFd(TSSL* self, int32_t socket)
+{
+    self->fSocket = socket;
+    BIO* bio = BIO_new(gPeerMethod);
+    if (!bio)
+        return;  // the handshake then fails with a protocol error
+    BIO_set_data(bio, self);
+    BIO_set_init(bio, 1);
+    SSL_set_bio(self->fSSL, bio, bio);
+}
+
+void TSSL_Delete(TSSL* self)
+{
+    if (!self)
+        return;
+    TOVA_ASSERT(self->fPhase != kPhaseConfirm);
+    for (TSSL** at = &self->fClass->fConnections; *at; at = &(*at)->fNext) {
+        if (*at == self) {
+            *at = self->fNext;
+            break;
+        }
+    }
+    SSL_free(self->fSSL);
+    tova_std_memory_free(self);
+}
+
+int32_t TSSL_ConnectProgress(TSSL* self)
+{
+    switch (self->fPhase) {
+    case kPhaseDone:
+        return TOVA_E_OK;
+    case kPhaseFailed:
+        return self->fFailure;
+    case kPhaseConfirm:
+        return TOVA_E_IOSLEEP;
+    default:
+        break;
+    }
+    ERR_clear_error();
+    const int result = SSL_connect(self->fSSL);
+    if (result == 1)
+        return Judge(self);
+    const int32_t code = Failure(self, result);
+    return code == TOVA_E_IOSLEEP ? code : Fail(self, code);
+}
+
+void TSSL_ServerCertConfirm(TSSL* self, int32_t, int32_t answer)
+{
+    if (self->fPhase != kPhaseConfirm)
+        return;
+    if (answer != 0)
+        self->fPhase = kPhaseDone;
+    else
+        Fail(self, TOVA_E_SSL_CERT_REFUSED);
+}
+
+tova_bool TSSL_IsAwaitingConfirm(const TSSL* self) { return self->fPhase == kPhaseConfirm; }
+
+int32_t TSSL_Read(TSSL* self, void* buffer, int32_t length)
+{
+    if (!Idle(self)) {
+        const int32_t progress = TSSL_ConnectProgress(self);
+        if (progress != TOVA_E_OK)
+            return progress;
+    }
+    if (length <= 0)
+        return 0;
+    ERR_clear_error();
+    const int n = SSL_read(self->fSSL, buffer, length);
+    return n > 0 ? n : Failure(self, n);
+}
+
+int32_t TSSL_Write(TSSL* self, const void* bytes, int32_t length)
+{
+    if (bytes == nullptr && length == 0) {
+        if (Idle(self) && !(self->fStateFlags & TOVA_SSL_STATE_CLOSE_NOTIFY_SENT)) {
+            ERR_clear_error();
+            (void)SSL_shutdown(self->fSSL);
+            self->fStateFlags |= TOVA_SSL_STATE_CLOSE_NOTIFY_SENT;
+        }
+        return 0;
+    }
+    if (!Idle(self)) {
+        const int32_t progress = TSSL_ConnectProgress(self);
+        if (progress != TOVA_E_OK)
+            return progress;
+    }
+    if (length <= 0)
+        return 0;
+    ERR_clear_error();
+    const int n = SSL_write(self->fSSL, bytes, length);
+    return n > 0 ? n : Failure(self, n);
+}
+
+int32_t TSSL_CheckClosed(TSSL* self)
+{
+    if (!Idle(self) ||
+        (self->fStateFlags & (TOVA_SSL_STATE_CLOSE_NOTIFY_RECEIVED | TOVA_SSL_STATE_CLOSE_NOTIFY_SENT)))
+        return TOVA_E_EOF;
+    char byte;
+    ERR_clear_error();
+    const int n = SSL_peek(self->fSSL, &byte, 1);
+    if (n > 0)
+        return TOVA_E_GENERIC;  // bytes nobody asked for
+    const int32_t code = Failure(self, n);
+    if (code == TOVA_E_IOSLEEP)
+        return code;
+    return code == TOVA_E_SSL_CLOSED || code == TOVA_E_SSL_PROTOCOL ? int32_t(TOVA_E_EOF) : int32_t(TOVA_E_GENERIC);
+}
+
+uint32_t TSSL_StateFlags(const TSSL* self) { return self->fStateFlags; }
+
+uint32_t TSSL_VerificationResult(const TSSL* self) { return self->fPhase == kPhaseStart ? 0 : self->fVerification; }
+
+tova_bool TSSL_Version(const TSSL* self, uint16_t* out_major, uint16_t* out_minor)
+{
+    TOVA_ASSERT(Idle(self));
+    if (!Idle(self))
+        return tova_false;
+    const int version = SSL_version(self->fSSL);
+    *out_major = uint16_t(version >> 8);
+    *out_minor = uint16_t(version & 0xFF);
+    return tova_true;
+}
+
+tova_bool TSSL_CipherSuite(const TSSL* self, int32_t* out_suite)
+{
+    TOVA_ASSERT(Idle(self));
+    const SSL_CIPHER* cipher = Idle(self) ? SSL_get_current_cipher(self->fSSL) : nullptr;
+    if (!cipher)
+        return tova_false;
+    *out_suite = int32_t(SSL_CIPHER_get_protocol_id(cipher));
+    return tova_true;
+}
+
+TCertList* TSSL_MakeServerCertList(const TSSL* self)
+{
+    STACK_OF(X509)* chain = SSL_get_peer_cert_chain(self->fSSL);
+    if (!chain)
+        return nullptr;
+    TCertList* list = CertList_New(1);
+    if (!list)
+        return nullptr;
+    const int count = sk_X509_num(chain);
+    for (int i = 0; i < count && i < kCertList_Capacity; ++i) {
+        unsigned char* der = nullptr;
+        const int length = i2d_X509(sk_X509_value(chain, i), &der);
+        const int32_t added = length > 0 ? TCertList_AddDER(list, der, length, self->fDepthBits[i]) : TOVA_E_NOMEM;
+        OPENSSL_free(der);
+        if (added != TOVA_E_OK) {
+            TCertList_Delete(list);
+            return nullptr;
+        }
+    }
+    return list;
+}

@@ -1,0 +1,76 @@
+// Secure connections over the TLS library: the SSL class's set-up, roots and
+// host procedures, and TLS client connections on the host's non-blocking TCP
+// peers whose handshake, reads and writes go on in steps without blocking.
+//
+// A handshake whose server certificate does not verify (untrusted, expired,
+// another host) waits for the host's confirmation; without a confirmation
+// procedure it is refused. Plaintext the TLS library holds is reported by
+// SSL_Timeout, because no socket event will announce it.
+#pragma once
+
+#include "tova/libssl/tova_ssl_hooks.h"
+
+// Result codes of the connections.
+enum : int32_t {
+    TOVA_E_SSL_SOCKET_READ = -101,
+    TOVA_E_SSL_SOCKET_WRITE = -102,
+    TOVA_E_SSL_CLOSED = -110,
+    TOVA_E_SSL_HELLO_REFUSED = -112,
+    TOVA_E_SSL_PROTOCOL = -120,
+    TOVA_E_SSL_CERT_REFUSED = -121,
+};
+
+// Connection state flags.
+enum : uint32_t {
+    TOVA_SSL_STATE_CLOSE_NOTIFY_RECEIVED = 0x10000,
+    TOVA_SSL_STATE_CLOSE_NOTIFY_SENT = 0x20000,
+};
+
+// 1, or 0 when the TLS library cannot make its context. The system's trust
+// store and the registered roots verify servers.
+tova_bool SSL_Initialize(TSSLClass* klass, uint32_t seed);
+void SSL_Finalize(TSSLClass* klass);
+// 0 while a connection holds plaintext not yet read, else INT32_MAX.
+int32_t SSL_Timeout(TSSLClass* klass);
+void SSL_SetFlag(TSSLClass* klass, uint32_t flags, tova_bool on);
+// Adds the list's certificates to the roots; 0, or TOVA_E_NOMEM.
+int32_t SSL_RegisterCertStore(TSSLClass* klass, const TCertList* roots);
+// A table of session-store procedures (find, store, remove first); -8 when
+// one of those three is missing. The TLS library keeps the sessions itself.
+int32_t SSL_RegisterSessionDB(TSSLClass* klass, void* const* procedures, int32_t count);
+void SSL_SetServerCertConfirmProc(TSSLClass* klass, TSSLServerCertConfirmProc proc, void* user);
+void SSL_SetClientCertSelectProc(TSSLClass* klass, TSSLClientCertSelectProc proc, void* user);
+void SSL_SetPrivateKeyEncryptProc(TSSLClass* klass, TSSLPrivateKeyEncryptProc proc, void* user);
+void SSL_SetNotifyProc(TSSLClass* klass, TSSLNotifyProc proc, void* user);
+// Adds the certificates of a PEM file or of every file of a folder to the
+// roots (the test servers' own certificates); 0 or TOVA_E_NOTFOUND.
+int32_t SSL_AddTrustPaths(TSSLClass* klass, const char* file, const char* folder);
+
+// A new client connection for the host (verified against it, sent as SNI)
+// and port; nil without memory or before SSL_Initialize.
+TSSL* SSL_New(TSSLClass* klass, uint32_t tls_flags, const char* host, int32_t port);
+void TSSL_SetFd(TSSL* self, int32_t socket);
+void TSSL_Delete(TSSL* self);
+// 0 finished; -3 under way (also while the host's confirmation is awaited);
+// -6, -110, -101, -102, -112, -120 or -121 when it failed.
+int32_t TSSL_ConnectProgress(TSSL* self);
+// The host's answer to a confirmation asked for: non-zero accepts.
+void TSSL_ServerCertConfirm(TSSL* self, int32_t value, int32_t answer);
+// True while the handshake waits for the host's confirmation.
+tova_bool TSSL_IsAwaitingConfirm(const TSSL* self);
+int32_t TSSL_Read(TSSL* self, void* buffer, int32_t length);
+// With no bytes (nil, 0): the close-notify, once the handshake is done.
+int32_t TSSL_Write(TSSL* self, const void* bytes, int32_t length);
+// -9 closed (not idle, a close-notify either way, the peer gone, an ending
+// alert), -3 nothing arrived, -1 bytes arrived or an error.
+int32_t TSSL_CheckClosed(TSSL* self);
+inline int32_t TSSL_ProbeIdle(TSSL* self) { return TSSL_CheckClosed(self); }
+uint32_t TSSL_StateFlags(const TSSL* self);
+// The verification bits of the server's chain (0 before the handshake ended).
+uint32_t TSSL_VerificationResult(const TSSL* self);
+// Major 3 and minor 1 (TLS 1.0) to 4 (TLS 1.3); false while not idle.
+tova_bool TSSL_Version(const TSSL* self, uint16_t* out_major, uint16_t* out_minor);
+// The two-byte registry number of the suite; false while not idle.
+tova_bool TSSL_CipherSuite(const TSSL* self, int32_t* out_suite);
+// The server's chain with each certificate's verification bits, owned by the caller.
+TCertList* TSSL_MakeServerCertList(const TSSL* self);
