@@ -197,34 +197,6 @@ bool Idle(const TSSL* self) { return self->fPhase == kPhaseDone; }
 
 }  // namespace
 
-tova_bool SSL_Initialize(TSSLClass* klass, uint32_t)
-{
-    if (klass->fContext)
-        return tova_true;
-    if (!EnsureStatics())
-        return tova_false;
-    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
-    if (!context)
-        return tova_false;
-    SSL_CTX_set_min_proto_version(context, TLS1_VERSION);
-    SSL_CTX_set_default_verify_paths(context);
-    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, VerifyCallback);
-    SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-    SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_CLIENT);
-    klass->fContext = context;
-    if (klass->fCertStore)
-        (void)SSL_RegisterCertStore(klass, klass->fCertStore);
-    return tova_true;
-}
-
-void SSL_Finalize(TSSLClass* klass)
-{
-    TOVA_ASSERT(klass->fConnections == nullptr);
-    if (klass->fContext)
-        SSL_CTX_free(static_cast<SSL_CTX*>(klass->fContext));
-    klass->fContext = nullptr;
-}
-
 int32_t SSL_Timeout(TSSLClass* klass)
 {
     for (const TSSL* c = klass->fConnections; c; c = c->fNext)
@@ -233,85 +205,9 @@ int32_t SSL_Timeout(TSSLClass* klass)
     return INT32_MAX;
 }
 
-void SSL_SetFlag(TSSLClass* klass, uint32_t flags, tova_bool on)
-{
-    TSSLClass_Lock(klass);
-    klass->fFlag = on ? (klass->fFlag | flags) : (klass->fFlag & ~flags);
-    TSSLClass_Unlock(klass);
-}
-
-int32_t SSL_RegisterCertStore(TSSLClass* klass, const TCertList* roots)
-{
-    klass->fCertStore = roots;
-    if (!klass->fContext || !roots)
-        return TOVA_E_OK;
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(klass->fContext));
-    for (int32_t i = 0; i < roots->fCount; ++i) {
-        const unsigned char* der = roots->fCerts[i]->fDer;
-        X509* cert = d2i_X509(nullptr, &der, roots->fCerts[i]->fDerLength);
-        if (!cert)
-            continue;  // a root the library cannot read vouches for nothing
-        const int added = X509_STORE_add_cert(store, cert);
-        X509_free(cert);
-        if (!added && ERR_GET_REASON(ERR_peek_last_error()) != X509_R_CERT_ALREADY_IN_HASH_TABLE)
-            return TOVA_E_NOMEM;
-        ERR_clear_error();
-    }
-    return TOVA_E_OK;
-}
-
-int32_t SSL_RegisterSessionDB(TSSLClass* klass, void* const* procedures, int32_t count)
-{
-    if (!procedures || count < 3 || !procedures[0] || !procedures[1] || !procedures[2])
-        return TOVA_E_INVAL;
-    klass->fSessionDB = procedures;
-    return TOVA_E_OK;
-}
-
-void SSL_SetServerCertConfirmProc(TSSLClass* klass, TSSLServerCertConfirmProc proc, void* user)
-{
-    TSSLClass_Lock(klass);
-    klass->fConfirmProc = proc;
-    klass->fConfirmUser = user;
-    TSSLClass_Unlock(klass);
-}
-
-void SSL_SetClientCertSelectProc(TSSLClass* klass, TSSLClientCertSelectProc proc, void* user)
-{
-    TSSLClass_Lock(klass);
-    klass->fClientCertProc = proc;
-    klass->fClientCertUser = user;
-    TSSLClass_Unlock(klass);
-}
-
-void SSL_SetPrivateKeyEncryptProc(TSSLClass* klass, TSSLPrivateKeyEncryptProc proc, void* user)
-{
-    TSSLClass_Lock(klass);
-    klass->fPrivateKeyProc = proc;
-    klass->fPrivateKeyUser = user;
-    TSSLClass_Unlock(klass);
-}
-
-void SSL_SetNotifyProc(TSSLClass* klass, TSSLNotifyProc proc, void* user)
-{
-    TSSLClass_Lock(klass);
-    klass->fNotifyProc = proc;
-    klass->fNotifyUser = user;
-    TSSLClass_Unlock(klass);
-}
-
-int32_t SSL_AddTrustPaths(TSSLClass* klass, const char* file, const char* folder)
-{
-    if (!klass->fContext)
-        return TOVA_E_NOTFOUND;
-    return SSL_CTX_load_verify_locations(static_cast<SSL_CTX*>(klass->fContext), file, folder) == 1
-               ? int32_t(TOVA_E_OK)
-               : int32_t(TOVA_E_NOTFOUND);
-}
-
 TSSL* SSL_New(TSSLClass* klass, uint32_t tls_flags, const char* host, int32_t port)
 {
-    if (!klass->fContext || !host)
+    if (!klass->fContext || !host || !EnsureStatics())
         return nullptr;
     TovaMemoryFromScope from(TOVA_MEMFROM_SSL);
     auto* self = static_cast<TSSL*>(tova_std_memory_zeroalloc(int32_t(sizeof(TSSL))));
@@ -323,6 +219,8 @@ TSSL* SSL_New(TSSLClass* klass, uint32_t tls_flags, const char* host, int32_t po
     self->fPort = port;
     self->fSSL = SSL_new(static_cast<SSL_CTX*>(klass->fContext));
     bool ok = self->fSSL && SSL_set_ex_data(self->fSSL, gExIndex, self) == 1;
+    if (ok)
+        SSL_set_verify(self->fSSL, SSL_VERIFY_PEER, VerifyCallback);
     if (ok) {
         X509_VERIFY_PARAM* param = SSL_get0_param(self->fSSL);
         if (X509_VERIFY_PARAM_set1_ip_asc(param, host) != 1) {

@@ -46,6 +46,12 @@ void SSL_SetNotifyProc(TSSLClass* klass, TSSLNotifyProc proc, void* user);
 // roots (the test servers' own certificates); 0 or TOVA_E_NOTFOUND.
 int32_t SSL_AddTrustPaths(TSSLClass* klass, const char* file, const char* folder);
 
+// Adds to the list a copy of each certificate of the system's trust store
+// whose subject holds every "FIELD=value" part of one of the patterns (parts
+// parted by "|"), in pattern order, as a root of the list's own. The number
+// of patterns found.
+int32_t SSL_AddSystemRoots(TCertList* list, const char* const* patterns, int32_t count);
+
 // A new client connection for the host (verified against it, sent as SNI)
 // and port; nil without memory or before SSL_Initialize.
 TSSL* SSL_New(TSSLClass* klass, uint32_t tls_flags, const char* host, int32_t port);

@@ -109,6 +109,16 @@ void TCertList_Delete(TCertList* list)
     tova_std_memory_free(list);
 }
 
+void TCertList_Clear(TCertList* list)
+{
+    for (int32_t i = 0; i < list->fCount; ++i)
+        if (list->fOwned[i])
+            tova_std_memory_free(const_cast<TCertDescriptor*>(list->fCerts[i]));
+    const int32_t type = list->fType;
+    TCertList_Initialize(list);
+    list->fType = type;
+}
+
 TCertList* TCertList_Clone(const TCertList* list)
 {
     TCertList* copy = CertList_New(list ? list->fType : 1);

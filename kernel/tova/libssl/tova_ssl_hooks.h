@@ -97,6 +97,8 @@ uint32_t TCertList_VerificationResult(const TCertList* list, int32_t index);
 // server chain. TCertList_Delete frees it and the certificates it owns (nil is ignored).
 TCertList* CertList_New(int32_t kind);
 void TCertList_Delete(TCertList* list);
+// Empties a list held in place, freeing the certificates it owns.
+void TCertList_Clear(TCertList* list);
 // A new list holding copies of the certificates; nil when memory runs out.
 TCertList* TCertList_Clone(const TCertList* list);
 // The bytes of the serialised form: a 4-byte count, then per certificate a

@@ -25,6 +25,18 @@
 
 namespace {
 
+// The built-in root certificates, in their order, by the subject fields that
+// name them.
+constexpr const char* kBuiltInRootCerts[] = {
+    "O=VeriSign, Inc.|OU=Class 1 Public Primary Certification Authority",
+    "O=VeriSign, Inc.|OU=Class 2 Public Primary Certification Authority",
+    "O=VeriSign, Inc.|OU=Class 3 Public Primary Certification Authority",
+    "O=Entrust.net|CN=Entrust.net Secure Server Certification Authority",
+    "O=Entrust.net|OU=www.entrust.net/GCCA_CPS incorp. by ref. (limits liab.)",
+    "O=Entrust.net|CN=Entrust.net Certification Authority (2048)",
+    "O=RSA Data Security, Inc.|OU=Secure Server Certification Authority",
+};
+
 // The memory mutex the tank takes around every operation; it serialises the
 // tank with the kernel background thread. It outlives every start.
 plat::CriticalSection gMemoryMutex;
@@ -392,8 +404,10 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     FlashHost_Start(glue->fSettings.fSoundLib, HostWnd_TickCount());
     TCertList* list = nullptr;
     if (TBrowser_OpenCertDB(browser, &list) == 0) {
-        // The built-in root certificates are not part of this build: the
-        // database opens and closes with nothing imported.
+        // The built-in roots come from the system's trust store, which still
+        // holds those of them that have not been withdrawn.
+        (void)SSL_AddSystemRoots(list, kBuiltInRootCerts, int32_t(sizeof(kBuiltInRootCerts) / sizeof(kBuiltInRootCerts[0])));
+        (void)SSL_RegisterCertStore(TBrowser_SSLClass(browser), list);
         TBrowser_CloseCertDB(browser, list);
     }
     SSL_SetDebugProc(TBrowser_SSLClass(browser), nullptr, GlueSSLLog_Socket, GlueSSLLog_Session, GlueSSLLog_Alert);

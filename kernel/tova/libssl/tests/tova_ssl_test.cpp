@@ -325,6 +325,20 @@ TEST_F(SSLTest, CertificateListsAndTheSessionStore)
     for (TCertList* l : {list, clone, bad})
         TCertList_Delete(l);
 
+    // Roots named by their subject come from the system's trust store, where
+    // it still holds them.
+    static constexpr const char* kRoots[] = {
+        "O=Entrust.net|CN=Entrust.net Certification Authority (2048)",
+        "O=VeriSign, Inc.|OU=Class 3 Public Primary Certification Authority",  // withdrawn long ago
+    };
+    TCertList* roots = CertList_New(7);
+    EXPECT_EQ(SSL_AddSystemRoots(roots, kRoots, 2), 1);
+    ASSERT_EQ(TCertList_Length(roots), 1);
+    EXPECT_GT(roots->fCerts[0]->fDerLength, 1000);
+    EXPECT_EQ(SSL_RegisterCertStore(&fClass, roots), TOVA_E_OK);
+    TCertList_Delete(roots);
+    fClass.fCertStore = nullptr;
+
     void* procedures[3] = {reinterpret_cast<void*>(1), reinterpret_cast<void*>(2), nullptr};
     EXPECT_EQ(SSL_RegisterSessionDB(&fClass, procedures, 3), TOVA_E_INVAL);
     procedures[2] = reinterpret_cast<void*>(3);

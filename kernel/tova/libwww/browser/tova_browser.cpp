@@ -612,6 +612,10 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     std::memset(browser, 0, sizeof(*browser));
     URLSchemeTable_Initialize(&browser->fSchemes);
     TCertList_Initialize(&browser->fCertDB);
+    // The secure connections verify against the system's trust store and
+    // the roots the glue registers.
+    if (!SSL_Initialize(&browser->fSSL, tovaGetTickCountPeer()))
+        return tova_false;
     browser->fInitialized = 1;
     return tova_true;
 }
@@ -635,6 +639,8 @@ void TBrowser_StandardFinalize(TBrowser* browser)
         browser->fPrefSet[i] = 0;
         browser->fPrefs[i] = 0;
     }
+    SSL_Finalize(&browser->fSSL);
+    TCertList_Clear(&browser->fCertDB);
     browser->fInitialized = 0;
 }
 

@@ -9,7 +9,7 @@
 
 #include "tova/libinet/content/tova_streamcontent.h"
 #include "tova/libinet/tova_inet_scheme.h"
-#include "tova/libssl/tova_ssl_hooks.h"
+#include "tova/libssl/tova_ssl.h"
 #include "tova/libtova/tova_base.h"
 
 struct TBrowser;

@@ -481,7 +481,10 @@ TEST_F(TunnelTest, ServerFaultsEndInAnErrorWithinTheirTime)
         EXPECT_EQ(THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest), 0);
         ASSERT_EQ(THTTPStreamPool_StartSSL(&fPool, desc, 0), 0);
         const int32_t result = Until([&] { return THTTPStreamPool_IsHandshakeFinished(&fPool, desc); }, 3000);
-        EXPECT_TRUE(result == TOVA_E_HTTP_TCP_READ || result == TOVA_E_HTTP_SSL_HANDSHAKE) << result;
+        // A reset may meet the hello being written or the answer being read.
+        EXPECT_TRUE(result == TOVA_E_HTTP_TCP_READ || result == TOVA_E_HTTP_TCP_WRITE ||
+                    result == TOVA_E_HTTP_SSL_HANDSHAKE)
+            << result;
         THTTPStreamPool_Close(&fPool, desc);
     }
     // A proxy that never answers keeps the tunnel waiting: the entry's timer
