@@ -299,7 +299,11 @@ void TSSL_ServerCertConfirm(TSSL* self, int32_t, int32_t answer)
 
 tova_bool TSSL_IsAwaitingConfirm(const TSSL* self) { return self->fPhase == kPhaseConfirm; }
 
-int32_t TSSL_Read(TSSL* self, void* buffer, int32_t length)
+namespace {
+
+// Drives the handshake first when it is not finished, then moves the bytes.
+template <typename Transfer>
+int32_t AfterHandshake(TSSL* self, int32_t length, Transfer transfer)
 {
     if (!Idle(self)) {
         const int32_t progress = TSSL_ConnectProgress(self);
@@ -309,8 +313,15 @@ int32_t TSSL_Read(TSSL* self, void* buffer, int32_t length)
     if (length <= 0)
         return 0;
     ERR_clear_error();
-    const int n = SSL_read(self->fSSL, buffer, length);
+    const int n = transfer();
     return n > 0 ? n : Failure(self, n);
+}
+
+}  // namespace
+
+int32_t TSSL_Read(TSSL* self, void* buffer, int32_t length)
+{
+    return AfterHandshake(self, length, [&] { return SSL_read(self->fSSL, buffer, length); });
 }
 
 int32_t TSSL_Write(TSSL* self, const void* bytes, int32_t length)
@@ -323,16 +334,7 @@ int32_t TSSL_Write(TSSL* self, const void* bytes, int32_t length)
         }
         return 0;
     }
-    if (!Idle(self)) {
-        const int32_t progress = TSSL_ConnectProgress(self);
-        if (progress != TOVA_E_OK)
-            return progress;
-    }
-    if (length <= 0)
-        return 0;
-    ERR_clear_error();
-    const int n = SSL_write(self->fSSL, bytes, length);
-    return n > 0 ? n : Failure(self, n);
+    return AfterHandshake(self, length, [&] { return SSL_write(self->fSSL, bytes, length); });
 }
 
 int32_t TSSL_CheckClosed(TSSL* self)

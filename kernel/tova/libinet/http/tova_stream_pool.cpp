@@ -1,6 +1,7 @@
 // HTTP stream pool: entries, stream choice and attachment, pipelined write
 // and read turns, buffered reads, keep-alive, stalls and entry timers.
 #include "tova/libinet/http/tova_stream_pool.h"
+#include "tova/libinet/http/tova_stream_pool_debug.h"
 
 #include <climits>
 #include <cstring>
@@ -23,18 +24,6 @@ enum : int32_t {
 
 int32_t Now() { return int32_t(tovaGetTickCountPeer()); }
 
-template <typename... Args>
-void Log(const THTTPStreamPool* self, const char* format, Args... args)
-{
-    if (self->fLog)
-        self->fLog(format, args...);
-}
-
-void Observe(const THTTPStreamPool* self, const void* a, const void* b, int32_t event)
-{
-    if (self->fObserver)
-        self->fObserver(a, b, event);
-}
 
 bool ValidDesc(int32_t desc)
 {
@@ -51,7 +40,7 @@ int32_t Index(const THTTPStreamPool* self, const THTTPTCPStream* s) { return int
 // Closes a stream for good: close-notify (when asked), close, reset.
 void CloseStream(THTTPStreamPool* self, THTTPTCPStream* s, bool notify)
 {
-    Observe(self, s, nullptr, kEvStreamClosed);
+    StreamPool_Observe(self, s, nullptr, kEvStreamClosed);
     if (Has(s, TOVA_HTTP_TCPSTREAM_OPENED) && s->fClass) {
         if (notify)
             s->fClass->fCloseNotify(s->fClass->fUser, s->fTCPDesc);
@@ -101,9 +90,9 @@ int32_t CheckKeepAlive(THTTPStreamPool* self, THTTPTCPStream* s)
     if (answer == TOVA_E_WOULDBLOCK || answer == TOVA_E_IOSLEEP)
         return answer;
     if (answer == TOVA_E_EOF)
-        Log(self, "THTTPTCPStream_CheckKeepAlive(): receive FIN/RST or SSL CloseNotify");
+        StreamPool_Log(self, "THTTPTCPStream_CheckKeepAlive(): receive FIN/RST or SSL CloseNotify");
     else
-        Log(self, "THTTPTCPStream_CheckKeepAlive(): receive some garbage or TCP error");
+        StreamPool_Log(self, "THTTPTCPStream_CheckKeepAlive(): receive some garbage or TCP error");
     SetBit(s, TOVA_HTTP_TCPSTREAM_CLOSED_BY_SERVER, true);
     return answer;
 }
@@ -113,8 +102,8 @@ bool Alive(int32_t answer) { return answer == 0 || answer == TOVA_E_WOULDBLOCK |
 void LogAttached(THTTPStreamPool* self, THTTPStreamPoolEntry* entry, const TTCPPeerAddress* address, int32_t port,
                  bool pipeline, bool proxy, bool ssl)
 {
-    Observe(self, entry, nullptr, kEvEntryAttached);
-    Log(self, "\tIP addr = %d.%d.%d.%d, port = %d, pipeline = %d, proxy = %d, SSL = %d", address->fAddress[0],
+    StreamPool_Observe(self, entry, nullptr, kEvEntryAttached);
+    StreamPool_Log(self, "\tIP addr = %d.%d.%d.%d, port = %d, pipeline = %d, proxy = %d, SSL = %d", address->fAddress[0],
         address->fAddress[1], address->fAddress[2], address->fAddress[3], port, pipeline ? 1 : 0, proxy ? 1 : 0,
         ssl ? 1 : 0);
 }
@@ -123,18 +112,18 @@ int32_t AttachFresh(THTTPStreamPool* self, int32_t desc, THTTPTCPStream* s, cons
                     int32_t port, bool ssl, bool proxy, TFixedString host, int32_t host_port)
 {
     THTTPStreamPoolEntry* entry = &self->fEntries[desc];
-    Log(self, "THTTPStreamPool_Connect()\tdesc = %d(%d) use free steam", desc, Index(self, s));
+    StreamPool_Log(self, "THTTPStreamPool_Connect()\tdesc = %d(%d) use free steam", desc, Index(self, s));
     TOVA_ASSERT(!Has(s, TOVA_HTTP_TCPSTREAM_OPENED));
     s->fClass = ssl ? &self->fSSLProcs : &self->fTCPProcs;
     const int32_t opened = s->fClass->fOpen(s->fClass->fUser, address->fKind, &s->fTCPDesc);
     if (opened < 0) {
-        Log(self, "\tTCPOpenPeer() returns error %d", opened);
+        StreamPool_Log(self, "\tTCPOpenPeer() returns error %d", opened);
         return TOVA_E_HTTP_TCP_OPEN;
     }
     SetBit(s, TOVA_HTTP_TCPSTREAM_OPENED, true);
     SetBit(s, TOVA_HTTP_TCPSTREAM_SSL, ssl);
-    Observe(self, s, nullptr, kEvStreamOpened);
-    Log(self, "\tactually open and connect stream %d", Index(self, s));
+    StreamPool_Observe(self, s, nullptr, kEvStreamOpened);
+    StreamPool_Log(self, "\tactually open and connect stream %d", Index(self, s));
     s->fConnectAddr = *address;
     s->fConnectPort = port;
     s->fRefCount = 1;
@@ -147,14 +136,14 @@ int32_t AttachFresh(THTTPStreamPool* self, int32_t desc, THTTPTCPStream* s, cons
     if (result == TOVA_E_WOULDBLOCK)
         result = 0;
     if (result < 0 && result != TOVA_E_IOSLEEP) {
-        Log(self, "\tTCPConnectPeer() returns error %d", result);
+        StreamPool_Log(self, "\tTCPConnectPeer() returns error %d", result);
         CloseStream(self, s, false);
         // The entry lets the freed stream go at once, so that a late release
         // cannot touch a connection another entry took meanwhile.
         entry->fPStream = nullptr;
         return TOVA_E_HTTP_TCP_CONNECT;
     }
-    Observe(self, s, nullptr, kEvStreamConnecting);
+    StreamPool_Observe(self, s, nullptr, kEvStreamConnecting);
     if (entry->fTimer.fEventType != TOVA_HTTP_STREAM_TMEV_CONNECT)
         THTTPStreamTimer_Start(&entry->fTimer, TOVA_HTTP_STREAM_TMEV_CONNECT);
     SetBit(s, TOVA_HTTP_TCPSTREAM_PROXY, proxy);
@@ -176,7 +165,7 @@ int32_t AttachReused(THTTPStreamPool* self, int32_t desc, THTTPTCPStream* s, boo
     THTTPStreamPoolEntry* entry = &self->fEntries[desc];
     int32_t result = 0;
     if (!pipeline) {
-        Log(self, "THTTPStreamPool_Connect()\tdesc = %d(%d) use KeepAlive stream as non pipleine mode", desc,
+        StreamPool_Log(self, "THTTPStreamPool_Connect()\tdesc = %d(%d) use KeepAlive stream as non pipleine mode", desc,
             Index(self, s));
         s->fRefCount = 1;
         entry->fPStream = s;
@@ -187,7 +176,7 @@ int32_t AttachReused(THTTPStreamPool* self, int32_t desc, THTTPTCPStream* s, boo
         s->fWriterNum = 1;
         s->fReaderNum = 1;
     } else {
-        Log(self, "THTTPStreamPool_Connect()\tdesc = %d(%d) use KeepAlive stream as pipleine mode", desc,
+        StreamPool_Log(self, "THTTPStreamPool_Connect()\tdesc = %d(%d) use KeepAlive stream as pipleine mode", desc,
             Index(self, s));
         result = s->fRefCount > 0 ? int32_t(TOVA_E_IOSLEEP) : int32_t(TOVA_E_OK);
         ++s->fRefCount;
@@ -214,7 +203,7 @@ int32_t CheckBeforeWrite(THTTPStreamPool* self, int32_t desc)
         const int32_t n = s->fClass->fRead(s->fClass->fUser, s->fTCPDesc, s->fBuffer, TOVA_HTTP_STREAM_BUFFER);
         if (n == 0) {
             SetBit(s, TOVA_HTTP_TCPSTREAM_CLOSED_BY_SERVER, true);
-            Log(self, "\tReceive FIN/RST/CloseNotify: desc = %d(%d)", desc, Index(self, s));
+            StreamPool_Log(self, "\tReceive FIN/RST/CloseNotify: desc = %d(%d)", desc, Index(self, s));
             --s->fReaderNum;
             --s->fWriterNum;
             THTTPStreamPool_Stall(self, desc);
@@ -297,7 +286,7 @@ tova_bool THTTPStreamPool_Initialize(THTTPStreamPool* self)
     self->fFlags |= 0x2;
     self->fLog = nullptr;
     self->fObserver = nullptr;
-    Log(self, "THTTPStreamPool_Initialize() streams = %d, entries = %d", TOVA_HTTP_STREAM_MAX_STREAMS,
+    StreamPool_Log(self, "THTTPStreamPool_Initialize() streams = %d, entries = %d", TOVA_HTTP_STREAM_MAX_STREAMS,
         TOVA_HTTP_STREAM_MAX_ENTRIES);
     return tova_true;
 }
@@ -305,7 +294,7 @@ tova_bool THTTPStreamPool_Initialize(THTTPStreamPool* self)
 void THTTPStreamPool_Finalize(THTTPStreamPool* self)
 {
     THTTPStreamPool_CloseAll(self);
-    Log(self, "THTTPStreamPool_Finalize()");
+    StreamPool_Log(self, "THTTPStreamPool_Finalize()");
 }
 
 int32_t THTTPStreamPool_Open(THTTPStreamPool* self)
@@ -314,8 +303,8 @@ int32_t THTTPStreamPool_Open(THTTPStreamPool* self)
         THTTPStreamPoolEntry* entry = &self->fEntries[desc];
         if (!(entry->fFlags & TOVA_HTTP_ENTRY_OPEN)) {
             entry->fFlags |= TOVA_HTTP_ENTRY_OPEN;
-            Observe(self, &desc, entry, kEvEntryOpened);
-            Log(self, "THTTPStreamPool_Open()\t\tdesc = %d(-1)", desc);
+            StreamPool_Observe(self, &desc, entry, kEvEntryOpened);
+            StreamPool_Log(self, "THTTPStreamPool_Open()\t\tdesc = %d(-1)", desc);
             return desc;
         }
     }
@@ -418,15 +407,15 @@ int32_t THTTPStreamPool_Write(THTTPStreamPool* self, int32_t desc, const void* b
     const int32_t result = s->fClass->fWrite(s->fClass->fUser, s->fTCPDesc, bytes, length);
     entry->fFlags &= ~TOVA_HTTP_ENTRY_PIPELINED;
     if (result >= 0) {
-        Observe(self, entry, nullptr, kEvWritten);
-        Log(self, "THTTPStreamPool_Write()\t\tdesc = %d(%d) write = %d / %d, cont = %-.50s", desc, Index(self, s),
+        StreamPool_Observe(self, entry, nullptr, kEvWritten);
+        StreamPool_Log(self, "THTTPStreamPool_Write()\t\tdesc = %d(%d) write = %d / %d, cont = %-.50s", desc, Index(self, s),
             result, length, static_cast<const char*>(bytes));
         if (entry->fOrderRead == 0) {
             THTTPStreamTimer_Start(&entry->fTimer, TOVA_HTTP_STREAM_TMEV_REQ);
-            Log(self, "\tSet Timer");
+            StreamPool_Log(self, "\tSet Timer");
         }
     } else if (result != TOVA_E_WOULDBLOCK && result != TOVA_E_IOSLEEP) {
-        Log(self, "THTTPStreamPool_Write()\t\tdesc = %d(%d) error = %d", desc, Index(self, s), result);
+        StreamPool_Log(self, "THTTPStreamPool_Write()\t\tdesc = %d(%d) error = %d", desc, Index(self, s), result);
     }
     return result;
 }
@@ -437,7 +426,7 @@ int32_t THTTPStreamPool_FinishWrite(THTTPStreamPool* self, int32_t desc)
     if (!entry)
         return TOVA_E_GENERIC;
     THTTPTCPStream* s = entry->fPStream;
-    Log(self, "THTTPStreamPool_FinishWrite()\tdesc = %d(%d)", desc, Index(self, s));
+    StreamPool_Log(self, "THTTPStreamPool_FinishWrite()\tdesc = %d(%d)", desc, Index(self, s));
     if (entry->fFlags & TOVA_HTTP_ENTRY_STALL)
         return TOVA_E_HTTP_PIPELINE_STALL;
     TOVA_ASSERT(entry->fOrderWrite == 0);
@@ -446,11 +435,11 @@ int32_t THTTPStreamPool_FinishWrite(THTTPStreamPool* self, int32_t desc)
         THTTPStreamPoolEntry* other = &self->fEntries[i];
         if (other->fPStream != s)
             continue;
-        Log(self, "\tpipelining :\t\tdesc = %d(%d) write order %d -> %d", i, Index(self, s), other->fOrderWrite,
+        StreamPool_Log(self, "\tpipelining :\t\tdesc = %d(%d) write order %d -> %d", i, Index(self, s), other->fOrderWrite,
             other->fOrderWrite - 1);
         --other->fOrderWrite;
     }
-    Observe(self, entry, nullptr, kEvWriteFinished);
+    StreamPool_Observe(self, entry, nullptr, kEvWriteFinished);
     return TOVA_E_OK;
 }
 
@@ -468,11 +457,11 @@ int32_t THTTPStreamPool_Read(THTTPStreamPool* self, int32_t desc, void** io_buff
     if (length < 1)
         return 0;
     const bool direct = (mode & TOVA_HTTP_READ_DIRECT) != 0;
-    Log(self, direct ? "THTTPStreamPool_ReadDirect() desc = %d" : "THTTPStreamPool_Read() desc = %d", desc);
+    StreamPool_Log(self, direct ? "THTTPStreamPool_ReadDirect() desc = %d" : "THTTPStreamPool_Read() desc = %d", desc);
     if (s->fBufLen >= 1 && !(mode & TOVA_HTTP_READ_FROM_NETWORK)) {
         const int32_t n = s->fBufLen < length ? s->fBufLen : length;
-        Observe(self, entry, nullptr, kEvRead);
-        Log(self, "\tbuffer\tdesc = %d(%d) read = %d / %d, cont = %-.50s", desc, Index(self, s), n, length,
+        StreamPool_Observe(self, entry, nullptr, kEvRead);
+        StreamPool_Log(self, "\tbuffer\tdesc = %d(%d) read = %d / %d, cont = %-.50s", desc, Index(self, s), n, length,
             reinterpret_cast<const char*>(s->fBuffer + s->fBufOfs));
         if (direct) {
             memcpy(*io_buffer, s->fBuffer + s->fBufOfs, size_t(n));
@@ -482,7 +471,7 @@ int32_t THTTPStreamPool_Read(THTTPStreamPool* self, int32_t desc, void** io_buff
         }
         return n;
     }
-    Log(self, "\tneed to read more");
+    StreamPool_Log(self, "\tneed to read more");
     uint8_t* target;
     int32_t room;
     if (direct) {
@@ -506,18 +495,18 @@ int32_t THTTPStreamPool_Read(THTTPStreamPool* self, int32_t desc, void** io_buff
             SetBit(s, TOVA_HTTP_TCPSTREAM_CLOSED_BY_SERVER, true);
         if (result >= 0) {
             THTTPStreamTimer_Start(&entry->fTimer, TOVA_HTTP_STREAM_TMEV_RSP);
-            Log(self, "\tSet Timer");
+            StreamPool_Log(self, "\tSet Timer");
         }
-        Log(self, "\tread len = %d, buf = %-.10s, result = %d", room, reinterpret_cast<const char*>(target), result);
+        StreamPool_Log(self, "\tread len = %d, buf = %-.10s, result = %d", room, reinterpret_cast<const char*>(target), result);
     }
     if (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP)
         return result;
     if (result < 0) {
-        Log(self, "\treturns error %d", result);
+        StreamPool_Log(self, "\treturns error %d", result);
         return result;
     }
-    Observe(self, entry, nullptr, kEvRead);
-    Log(self, "\tstream\tdesc = %d(%d) read = %d / %d, cont = %-.50s", desc, Index(self, s), result, length,
+    StreamPool_Observe(self, entry, nullptr, kEvRead);
+    StreamPool_Log(self, "\tstream\tdesc = %d(%d) read = %d / %d, cont = %-.50s", desc, Index(self, s), result, length,
         reinterpret_cast<const char*>(target));
     if (direct)
         return result;
@@ -544,14 +533,14 @@ void THTTPStreamPool_SkipReadBuf(THTTPStreamPool* self, int32_t desc, int32_t co
         count = s->fBufLen;
     s->fBufOfs += count;
     s->fBufLen -= count;
-    Log(self, "THTTPStreamPool_SkipReadBuf()\tdesc = %d(%d) skip = %d, remain = %d", desc, Index(self, s), count,
+    StreamPool_Log(self, "THTTPStreamPool_SkipReadBuf()\tdesc = %d(%d) skip = %d, remain = %d", desc, Index(self, s), count,
         s->fBufLen);
     if (s->fBufLen == 0) {
         s->fBufOfs = 0;
     } else if (s->fBufOfs > TOVA_HTTP_STREAM_COMPACT_AT) {
         memmove(s->fBuffer, s->fBuffer + s->fBufOfs, size_t(s->fBufLen));
         s->fBufOfs = 0;
-        Log(self, "memmove len = %d", s->fBufLen);
+        StreamPool_Log(self, "memmove len = %d", s->fBufLen);
     }
 }
 
@@ -577,23 +566,23 @@ void THTTPStreamPool_FinishRead(THTTPStreamPool* self, int32_t desc)
     if (!entry)
         return;
     THTTPTCPStream* s = entry->fPStream;
-    Log(self, "THTTPStreamPool_FinishRead()\tdesc = %d(%d)", desc, Index(self, s));
+    StreamPool_Log(self, "THTTPStreamPool_FinishRead()\tdesc = %d(%d)", desc, Index(self, s));
     TOVA_ASSERT(entry->fOrderRead == 0);
     --s->fReaderNum;
     for (int32_t i = 0; i < TOVA_HTTP_STREAM_MAX_ENTRIES; ++i) {
         THTTPStreamPoolEntry* other = &self->fEntries[i];
         if (other->fPStream != s)
             continue;
-        Log(self, "\tpipelining :\t\tdesc = %d(%d) read  order %d -> %d", i, Index(self, s), other->fOrderRead,
+        StreamPool_Log(self, "\tpipelining :\t\tdesc = %d(%d) read  order %d -> %d", i, Index(self, s), other->fOrderRead,
             other->fOrderRead - 1);
         if (--other->fOrderRead == 0) {
             // Its response is the next one on the connection.
             THTTPStreamTimer_Start(&other->fTimer, TOVA_HTTP_STREAM_TMEV_REQ);
-            Log(self, "\tSet Timer");
+            StreamPool_Log(self, "\tSet Timer");
         }
     }
     THTTPStreamTimer_Reset(&entry->fTimer);
-    Observe(self, entry, nullptr, kEvReadFinished);
+    StreamPool_Observe(self, entry, nullptr, kEvReadFinished);
 }
 
 void THTTPStreamPool_Close(THTTPStreamPool* self, int32_t desc)
@@ -606,11 +595,11 @@ void THTTPStreamPool_Close(THTTPStreamPool* self, int32_t desc)
         EntryInitialize(entry);
         return;
     }
-    Log(self, "THTTPStreamPool_Close()\t\tdesc = %d(%d)", desc, Index(self, s));
+    StreamPool_Log(self, "THTTPStreamPool_Close()\t\tdesc = %d(%d)", desc, Index(self, s));
     --s->fRefCount;
     if (s->fRefCount < 1 && !Has(s, TOVA_HTTP_TCPSTREAM_KEEPALIVE)) {
-        Observe(self, entry, nullptr, kEvEntryReleased);
-        Log(self, "\tactually close stream %d", Index(self, s));
+        StreamPool_Observe(self, entry, nullptr, kEvEntryReleased);
+        StreamPool_Log(self, "\tactually close stream %d", Index(self, s));
         CloseStream(self, s, true);
     } else {
         if (s->fRefCount < 1) {
@@ -619,10 +608,10 @@ void THTTPStreamPool_Close(THTTPStreamPool* self, int32_t desc)
             s->fBufLen = 0;
         }
         if (entry->fOrderWrite < 0 && entry->fOrderRead < 0) {
-            Observe(self, entry, nullptr, kEvEntryReleased);
-            Log(self, "\tpipelining :\t this entry is finish writing and reading, just remove entry from queue.");
+            StreamPool_Observe(self, entry, nullptr, kEvEntryReleased);
+            StreamPool_Log(self, "\tpipelining :\t this entry is finish writing and reading, just remove entry from queue.");
         } else if (entry->fOrderWrite >= 1 && entry->fOrderRead >= 1) {
-            Log(self,
+            StreamPool_Log(self,
                 "\tpipelining :\t this entry is not written, remove entry from queue. OrderWrite = %d, OrderRead = %d",
                 entry->fOrderWrite, entry->fOrderRead);
             const int16_t write = entry->fOrderWrite, read = entry->fOrderRead;
@@ -631,22 +620,22 @@ void THTTPStreamPool_Close(THTTPStreamPool* self, int32_t desc)
                 if (other->fPStream != s)
                     continue;
                 if (other->fOrderWrite > write) {
-                    Log(self, "\tpipelining :\t\tdesc = %d(%d)  write order %d -> %d", i, Index(self, s),
+                    StreamPool_Log(self, "\tpipelining :\t\tdesc = %d(%d)  write order %d -> %d", i, Index(self, s),
                         other->fOrderWrite, other->fOrderWrite - 1);
                     --other->fOrderWrite;
                 }
                 if (other->fOrderRead > read) {
-                    Log(self, "\tpipelining :\t\tdesc = %d(%d)  read order  %d -> %d", i, Index(self, s),
+                    StreamPool_Log(self, "\tpipelining :\t\tdesc = %d(%d)  read order  %d -> %d", i, Index(self, s),
                         other->fOrderRead, other->fOrderRead - 1);
                     --other->fOrderRead;
                 }
             }
             --s->fWriterNum;
             --s->fReaderNum;
-            Observe(self, entry, nullptr, kEvEntryReleased);
+            StreamPool_Observe(self, entry, nullptr, kEvEntryReleased);
         } else {
-            Observe(self, entry, nullptr, kEvEntryReleased);
-            Observe(self, s, nullptr, kEvStreamClosed);
+            StreamPool_Observe(self, entry, nullptr, kEvEntryReleased);
+            StreamPool_Observe(self, s, nullptr, kEvStreamClosed);
             THTTPStreamPool_Stall(self, desc);
             if (entry->fOrderWrite >= 0)
                 --s->fWriterNum;
@@ -654,7 +643,7 @@ void THTTPStreamPool_Close(THTTPStreamPool* self, int32_t desc)
                 --s->fReaderNum;
             if (s->fRefCount < 1)
                 CloseStream(self, s, true);
-            Log(self, "\tpipelining :\t PIPELINE STALL!!! actually close stream %d and stall other entry",
+            StreamPool_Log(self, "\tpipelining :\t PIPELINE STALL!!! actually close stream %d and stall other entry",
                 Index(self, s));
         }
     }
@@ -673,8 +662,8 @@ void THTTPStreamPool_SetKeepAlive(THTTPStreamPool* self, int32_t desc, tova_bool
         timeout = self->fMaxKeepAliveTimeout;
     s->fKeepAliveTimeout = timeout;
     s->fKeepAliveMax = maximum;
-    Observe(self, entry, nullptr, kEvKeepAlive);
-    Log(self, "THTTPStreamPool_SetKeepAlive()\tdesc = %d(%d) keep alive = %d, timeout =%d, max = %d", desc,
+    StreamPool_Observe(self, entry, nullptr, kEvKeepAlive);
+    StreamPool_Log(self, "THTTPStreamPool_SetKeepAlive()\tdesc = %d(%d) keep alive = %d, timeout =%d, max = %d", desc,
         Index(self, s), keep ? 1 : 0, timeout, maximum);
     if (!keep)
         THTTPStreamPool_Stall(self, desc);
@@ -724,7 +713,7 @@ void THTTPStreamPool_CloseAll(THTTPStreamPool* self)
         CloseStream(self, &self->fStreams[i], false);
     for (THTTPStreamPoolEntry& entry : self->fEntries)
         EntryInitialize(&entry);
-    Log(self, "THTTPStreamPool_CloseAll()");
+    StreamPool_Log(self, "THTTPStreamPool_CloseAll()");
 }
 
 int32_t THTTPStreamPool_KeepAliveTimeout(THTTPStreamPool* self)
@@ -747,7 +736,7 @@ int32_t THTTPStreamPool_KeepAliveTimeout(THTTPStreamPool* self)
             result = 0;
         } else if (answer != 0) {
             TOVA_ASSERT(s->fRefCount < 1);
-            Log(self, "THTTPStreamPool_KeepAliveTimeout() close keep-alive socket");
+            StreamPool_Log(self, "THTTPStreamPool_KeepAliveTimeout() close keep-alive socket");
             CloseStream(self, s, true);
         }
     }
@@ -813,31 +802,31 @@ void THTTPStreamPool_Dump(THTTPStreamPool* self)
 {
     for (int32_t i = 0; i < self->fMaxStreams; ++i) {
         const THTTPTCPStream* s = &self->fStreams[i];
-        Log(self, "--- Stream [%d] ---", i);
+        StreamPool_Log(self, "--- Stream [%d] ---", i);
         if (!Has(s, TOVA_HTTP_TCPSTREAM_OPENED))
             continue;
-        Log(self, "fTCPDesc: %d", s->fTCPDesc);
-        Log(self, "fRefCount: %d", s->fRefCount);
-        Log(self, "fConnectAddr: %d.%d.%d.%d", s->fConnectAddr.fAddress[0], s->fConnectAddr.fAddress[1],
+        StreamPool_Log(self, "fTCPDesc: %d", s->fTCPDesc);
+        StreamPool_Log(self, "fRefCount: %d", s->fRefCount);
+        StreamPool_Log(self, "fConnectAddr: %d.%d.%d.%d", s->fConnectAddr.fAddress[0], s->fConnectAddr.fAddress[1],
             s->fConnectAddr.fAddress[2], s->fConnectAddr.fAddress[3]);
-        Log(self, "fConnectPort: %d", s->fConnectPort);
-        Log(self, "fKeepAliveTimeout: %d", s->fKeepAliveTimeout);
-        Log(self, "fKeepAliveMax: %d", s->fKeepAliveMax);
-        Log(self, "fBufOfs: %d", s->fBufOfs);
-        Log(self, "fBufLen: %d", s->fBufLen);
-        Log(self, "fKeepAlive: %d", Has(s, TOVA_HTTP_TCPSTREAM_KEEPALIVE) ? 1 : 0);
-        Log(self, "fPipeline: %d", Has(s, TOVA_HTTP_TCPSTREAM_PIPELINE) ? 1 : 0);
-        Log(self, "fWriterNum: %d", s->fWriterNum);
-        Log(self, "fReaderNum: %d", s->fReaderNum);
+        StreamPool_Log(self, "fConnectPort: %d", s->fConnectPort);
+        StreamPool_Log(self, "fKeepAliveTimeout: %d", s->fKeepAliveTimeout);
+        StreamPool_Log(self, "fKeepAliveMax: %d", s->fKeepAliveMax);
+        StreamPool_Log(self, "fBufOfs: %d", s->fBufOfs);
+        StreamPool_Log(self, "fBufLen: %d", s->fBufLen);
+        StreamPool_Log(self, "fKeepAlive: %d", Has(s, TOVA_HTTP_TCPSTREAM_KEEPALIVE) ? 1 : 0);
+        StreamPool_Log(self, "fPipeline: %d", Has(s, TOVA_HTTP_TCPSTREAM_PIPELINE) ? 1 : 0);
+        StreamPool_Log(self, "fWriterNum: %d", s->fWriterNum);
+        StreamPool_Log(self, "fReaderNum: %d", s->fReaderNum);
     }
     for (int32_t i = 0; i < TOVA_HTTP_STREAM_MAX_ENTRIES; ++i) {
         const THTTPStreamPoolEntry* entry = &self->fEntries[i];
-        Log(self, "--- Entry [%d] ---", i);
+        StreamPool_Log(self, "--- Entry [%d] ---", i);
         if (!(entry->fFlags & TOVA_HTTP_ENTRY_OPEN))
             continue;
-        Log(self, "fOpen: %d", 1);
-        Log(self, "fOrderWrite: %d", entry->fOrderWrite);
-        Log(self, "fOrderRead: %d", entry->fOrderRead);
+        StreamPool_Log(self, "fOpen: %d", 1);
+        StreamPool_Log(self, "fOrderWrite: %d", entry->fOrderWrite);
+        StreamPool_Log(self, "fOrderRead: %d", entry->fOrderRead);
     }
 }
 

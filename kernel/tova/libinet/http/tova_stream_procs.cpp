@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tova/libinet/http/tova_stream_pool.h"
+#include "tova/libinet/http/tova_stream_pool_debug.h"
 
 namespace {
 
@@ -64,34 +65,38 @@ int32_t SocketIsConnected(THTTPSocketSlot* slots, int32_t slot)
 
 bool Passed(int32_t n) { return n >= 0 || n == TOVA_E_WOULDBLOCK || n == TOVA_E_IOSLEEP; }
 
-int32_t SocketRead(THTTPSocketSlot* slots, int32_t slot, void* buffer, int32_t length)
+// One transfer on a slot, plain or through its TSSL, with the answers
+// translated for the pool: a TLS stream's end reads as 0 bytes, like a socket's.
+template <typename Plain, typename Secure>
+int32_t Transfer(THTTPSocketSlot* slots, int32_t slot, Plain plain, Secure secure, int32_t socket_error,
+                 int32_t tls_error)
 {
     if (!ValidSlot(slot))
         return -1;
     if (!slots[slot].fSSL) {
-        const int32_t n = tovaTCPReadPeer(slots[slot].fSocket, buffer, length);
-        return Passed(n) ? n : TOVA_E_HTTP_TCP_READ;
+        const int32_t n = plain(slots[slot].fSocket);
+        return Passed(n) ? n : socket_error;
     }
-    const int32_t n = TSSL_Read(slots[slot].fSSL, buffer, length);
+    const int32_t n = secure(slots[slot].fSSL);
     if (Passed(n) || n == TOVA_E_NOMEM)
         return n;
-    if (n == TOVA_E_SSL_CLOSED)
+    if (n == TOVA_E_SSL_CLOSED && socket_error == TOVA_E_HTTP_TCP_READ)
         return 0;
-    return n == TOVA_E_SSL_SOCKET_READ ? TOVA_E_HTTP_TCP_READ : TOVA_E_HTTP_SSL_READ;
+    return n == TOVA_E_SSL_SOCKET_READ || n == TOVA_E_SSL_SOCKET_WRITE ? socket_error : tls_error;
+}
+
+int32_t SocketRead(THTTPSocketSlot* slots, int32_t slot, void* buffer, int32_t length)
+{
+    return Transfer(
+        slots, slot, [&](int32_t socket) { return tovaTCPReadPeer(socket, buffer, length); },
+        [&](TSSL* ssl) { return TSSL_Read(ssl, buffer, length); }, TOVA_E_HTTP_TCP_READ, TOVA_E_HTTP_SSL_READ);
 }
 
 int32_t SocketWrite(THTTPSocketSlot* slots, int32_t slot, const void* bytes, int32_t length)
 {
-    if (!ValidSlot(slot))
-        return -1;
-    if (!slots[slot].fSSL) {
-        const int32_t n = tovaTCPWritePeer(slots[slot].fSocket, bytes, length);
-        return Passed(n) ? n : TOVA_E_HTTP_TCP_WRITE;
-    }
-    const int32_t n = TSSL_Write(slots[slot].fSSL, bytes, length);
-    if (Passed(n) || n == TOVA_E_NOMEM)
-        return n;
-    return n == TOVA_E_SSL_SOCKET_WRITE ? TOVA_E_HTTP_TCP_WRITE : TOVA_E_HTTP_SSL_WRITE;
+    return Transfer(
+        slots, slot, [&](int32_t socket) { return tovaTCPWritePeer(socket, bytes, length); },
+        [&](TSSL* ssl) { return TSSL_Write(ssl, bytes, length); }, TOVA_E_HTTP_TCP_WRITE, TOVA_E_HTTP_SSL_WRITE);
 }
 
 int32_t SocketCanReadWrite(THTTPSocketSlot* slots, int32_t slot, int32_t mode)
@@ -215,25 +220,13 @@ THTTPTCPStream* TunnelStream(THTTPStreamPool* self, int32_t desc, int32_t* out_a
     return entry->fPStream;
 }
 
-template <typename... Args>
-void Log(const THTTPStreamPool* self, const char* format, Args... args)
-{
-    if (self->fLog)
-        self->fLog(format, args...);
-}
-
-void Observe(const THTTPStreamPool* self, const void* a, const void* b, int32_t event)
-{
-    if (self->fObserver)
-        self->fObserver(a, b, event);
-}
 
 void GiveUp(THTTPStreamPool* self, THTTPStreamPoolEntry* entry, THTTPTCPStream* s)
 {
     s->fClass->fCloseNotify(s->fClass->fUser, s->fTCPDesc);
     s->fClass->fClose(s->fClass->fUser, s->fTCPDesc);
     THTTPTCPStream_Reset(s);
-    Observe(self, s, nullptr, 5);
+    StreamPool_Observe(self, s, nullptr, 5);
     // The entry lets the freed stream go, so that its late release cannot
     // touch a connection another entry took meanwhile.
     entry->fPStream = nullptr;
@@ -314,18 +307,18 @@ int32_t THTTPStreamPool_ProxyConnect(THTTPStreamPool* self, int32_t desc, TStrin
         return TOVA_E_OK;
     THTTPStreamPoolEntry* entry = &self->fEntries[desc];
     if (s->fTunnelState == TOVA_HTTP_TUNNEL_NONE) {
-        Observe(self, entry, nullptr, 9);
-        Observe(self, s, nullptr, 7);
+        StreamPool_Observe(self, entry, nullptr, 9);
+        StreamPool_Observe(self, s, nullptr, 7);
         if (!(s->fFlags & TOVA_HTTP_TCPSTREAM_PROXY)) {
             s->fTunnelState = TOVA_HTTP_TUNNEL_READY;
-            Observe(self, entry, nullptr, 13);
+            StreamPool_Observe(self, entry, nullptr, 13);
             return TOVA_E_OK;
         }
         s->fTunnelState = TOVA_HTTP_TUNNEL_SENDING;
         s->fBufOfs = 0;
         s->fBufLen = request ? TString_Length(request) : 0;
-        Observe(self, entry, nullptr, 10);
-        Log(self, "THTTPStreamPool_ProxyConnect() SSL: proxy tunneling");
+        StreamPool_Observe(self, entry, nullptr, 10);
+        StreamPool_Log(self, "THTTPStreamPool_ProxyConnect() SSL: proxy tunneling");
     } else if (s->fTunnelState != TOVA_HTTP_TUNNEL_SENDING) {
         TOVA_ASSERT(s->fTunnelState == TOVA_HTTP_TUNNEL_SENDING);
         return TOVA_E_GENERIC;
@@ -337,7 +330,7 @@ int32_t THTTPStreamPool_ProxyConnect(THTTPStreamPool* self, int32_t desc, TStrin
     }
     if (n < 0) {
         if (n != TOVA_E_WOULDBLOCK && n != TOVA_E_IOSLEEP)
-            Log(self, "THTTPStreamPool_ProxyConnect(): SSL Tunneling: returns error %d", n);
+            StreamPool_Log(self, "THTTPStreamPool_ProxyConnect(): SSL Tunneling: returns error %d", n);
         return n;
     }
     s->fBufOfs += n;
@@ -348,8 +341,8 @@ int32_t THTTPStreamPool_ProxyConnect(THTTPStreamPool* self, int32_t desc, TStrin
     s->fTunnelState = TOVA_HTTP_TUNNEL_WAITING;
     s->fBufOfs = 0;
     s->fBufLen = 0;
-    Log(self, "THTTPStreamPool_ProxyConnect(): Set Timer");
-    Observe(self, entry, nullptr, 11);
+    StreamPool_Log(self, "THTTPStreamPool_ProxyConnect(): Set Timer");
+    StreamPool_Observe(self, entry, nullptr, 11);
     return TOVA_E_OK;
 }
 
@@ -382,11 +375,11 @@ int32_t THTTPStreamPool_IsProxyConnected(THTTPStreamPool* self, int32_t desc, co
     if (n == TOVA_E_WOULDBLOCK || n == TOVA_E_IOSLEEP)
         return n;
     if (n < 0) {
-        Log(self, "\tSSL Tunneling: TCPReadPeer() returns error %d", n);
+        StreamPool_Log(self, "\tSSL Tunneling: TCPReadPeer() returns error %d", n);
         return TOVA_E_HTTP_TCP_READ;
     }
     THTTPStreamTimer_Start(&entry->fTimer, TOVA_HTTP_STREAM_TMEV_RSP);
-    Log(self, "THTTPStreamPool_IsProxyConnected(): Set Timer");
+    StreamPool_Log(self, "THTTPStreamPool_IsProxyConnected(): Set Timer");
     s->fBufLen += n;
     const int32_t header = HTTPHeader_FindEnd(s->fBuffer, s->fBufLen);
     if (header < 0)
@@ -395,7 +388,7 @@ int32_t THTTPStreamPool_IsProxyConnected(THTTPStreamPool* self, int32_t desc, co
         *out_length = header;
     if (out_header)
         *out_header = s->fBuffer;
-    Log(self, "THTTPStreamPool_IsProxyConnected() SSL: header %-.20s", reinterpret_cast<const char*>(s->fBuffer));
+    StreamPool_Log(self, "THTTPStreamPool_IsProxyConnected() SSL: header %-.20s", reinterpret_cast<const char*>(s->fBuffer));
     int32_t line = 0;
     while (line < s->fBufLen && s->fBuffer[line] != '\r' && s->fBuffer[line] != '\n')
         ++line;
@@ -411,7 +404,7 @@ int32_t THTTPStreamPool_IsProxyConnected(THTTPStreamPool* self, int32_t desc, co
         s->fBufLen = 0;
         s->fTunnelState = TOVA_HTTP_TUNNEL_READY;
         THTTPStreamTimer_Reset(&entry->fTimer);
-        Observe(self, entry, nullptr, 13);
+        StreamPool_Observe(self, entry, nullptr, 13);
         return TOVA_E_OK;
     }
     if (has_status && memcmp(s->fBuffer + at, "407", 3) == 0) {
@@ -472,18 +465,18 @@ int32_t THTTPStreamPool_IsHandshakeFinished(THTTPStreamPool* self, int32_t desc)
         return answer;
     if (s->fFlags & TOVA_HTTP_TCPSTREAM_KEEPALIVE)
         return TOVA_E_OK;
-    Log(self, "THTTPStreamPool_IsHandshakeFinished()");
+    StreamPool_Log(self, "THTTPStreamPool_IsHandshakeFinished()");
     const int32_t n = s->fClass->fHandshake ? s->fClass->fHandshake(s->fClass->fUser, s->fTCPDesc) : -1;
     if (n < 0) {
         if (n != TOVA_E_WOULDBLOCK && n != TOVA_E_IOSLEEP)
-            Log(self, "THTTPStreamPool_IsHandshakeFinished() desc = %d(%d) error = %d", desc,
+            StreamPool_Log(self, "THTTPStreamPool_IsHandshakeFinished() desc = %d(%d) error = %d", desc,
                 int32_t(s - self->fStreams), n);
         return n;
     }
     s->fTunnelState = TOVA_HTTP_TUNNEL_SECURED;
-    Observe(self, &self->fEntries[desc], nullptr, 14);
-    Observe(self, &self->fEntries[desc], nullptr, 3);
-    Log(self, "THTTPStreamPool_IsHandshakeFinished()\tdesc = %d(%d) connected", desc, int32_t(s - self->fStreams));
+    StreamPool_Observe(self, &self->fEntries[desc], nullptr, 14);
+    StreamPool_Observe(self, &self->fEntries[desc], nullptr, 3);
+    StreamPool_Log(self, "THTTPStreamPool_IsHandshakeFinished()\tdesc = %d(%d) connected", desc, int32_t(s - self->fStreams));
     return TOVA_E_OK;
 }
 
