@@ -8,6 +8,8 @@ set(libinet ${PROJECT_SOURCE_DIR}/kernel/tova/libinet)
 file(GLOB content_sources CONFIGURE_DEPENDS ${libinet}/content/*.cpp ${libinet}/tova_url*.cpp ${libinet}/tova_idn*.cpp
   ${libinet}/util/tova_inet_util*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libssl/tova_ssl_hooks.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libcrypt/*.cpp)
+# The sniffer never sends a POST body: its reader and the file peers it reads stay out.
+list(FILTER content_sources EXCLUDE REGEX "tova_postdata_reader[.]cpp$")
 nx_fuzz_target(fuzz_sniffer fuzz_sniffer.cpp ${sniffer_sources}
   ${netdoc}/tova_sniffer.cpp ${netdoc}/tova_sniffer_detect.cpp ${netdoc}/tova_xxml.cpp
   ${content_sources})
