@@ -31,8 +31,11 @@ for t in "${targets[@]}"; do
   [ -d "fuzz/corpus/$name" ] && dirs+=("fuzz/corpus/$name")
   case $name in decoder_*) [ -d "$seeds/decoder/${name#decoder_}" ] && dirs+=("$seeds/decoder/${name#decoder_}") ;; esac
   work=$(mktemp -d)
+  # libFuzzer writes what it finds into the first folder: a scratch one, so
+  # the committed seeds stay as they are.
+  mkdir "$work/new"
   if ! (cd "$work" && "$OLDPWD/build-fuzz/fuzz/$t" -runs=2000 -max_len=4096 -timeout=25 -rss_limit_mb=2048 \
-        "${dirs[@]/#/$OLDPWD/}" >"$work/log" 2>&1); then
+        "$work/new" "${dirs[@]/#/$OLDPWD/}" >"$work/log" 2>&1); then
     echo "fuzz-smoke: $t failed:" >&2
     tail -40 "$work/log" >&2
     failed=1
