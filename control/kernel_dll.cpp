@@ -1,7 +1,7 @@
 // The kernel library: loading, the export table, the call lock.
 #include "control/kernel_dll.h"
 
-#include "control/text.h"
+#include "common/mbtext.h"
 #include "platform/sys/path.h"
 #include "platform/sys/time.h"
 
@@ -9,6 +9,10 @@
 #include <system_error>
 
 namespace sk3atx {
+
+using mbtext::GetFileTitle;
+using mbtext::HasPathSeparator;
+using mbtext::StrTrimSeparator;
 
 // ---- The call lock -----------------------------------------------------------------
 

@@ -1,12 +1,12 @@
 // Text and path functions of the control: double-byte aware paths, tokens and numbers.
-#include "control/text.h"
+#include "common/mbtext.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-namespace sk3atx {
+namespace mbtext {
 namespace {
 
 // "ソ" is 0x83 0x5C: its trail byte has the value of a backslash.
@@ -204,4 +204,4 @@ TEST(Numbers, ParseAndFormat)
 }
 
 }  // namespace
-}  // namespace sk3atx
+}  // namespace mbtext

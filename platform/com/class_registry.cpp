@@ -40,8 +40,6 @@ struct RegistryTree::Key {
 
 namespace {
 
-constexpr std::string_view kMagic = "NEXASIM CLASS REGISTRY 1";
-
 std::vector<std::string_view> SplitPath(std::string_view path)
 {
     std::vector<std::string_view> parts;
@@ -237,15 +235,15 @@ std::vector<std::string> RegistryTree::subkeys(std::string_view path) const
     return names;
 }
 
-std::string RegistryTree::serialize() const
+std::string RegistryTree::serialize(std::string_view magic) const
 {
-    std::string out(kMagic);
+    std::string out(magic);
     out += '\n';
     Write(*root_, "", out);
     return out;
 }
 
-std::optional<RegistryTree> RegistryTree::parse(std::string_view text)
+std::optional<RegistryTree> RegistryTree::parse(std::string_view text, std::string_view magic)
 {
     RegistryTree tree;
     std::string current;
@@ -255,7 +253,7 @@ std::optional<RegistryTree> RegistryTree::parse(std::string_view text)
         std::string_view line = text.substr(0, eol);
         text.remove_prefix(std::min(eol + 1, text.size()));
         if (first) {
-            if (line != kMagic)
+            if (line != magic)
                 return std::nullopt;
             first = false;
             continue;
@@ -314,14 +312,14 @@ void SetClassRegistryPath(std::string path)
 
 namespace {
 
-RegistryTree ReadFile(const std::string& path)
+RegistryTree ReadFile(const std::string& path, std::string_view magic)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return {};
     std::ostringstream text;
     text << in.rdbuf();
-    auto tree = RegistryTree::parse(text.str());
+    auto tree = RegistryTree::parse(text.str(), magic);
     return tree ? std::move(*tree) : RegistryTree();
 }
 
@@ -352,9 +350,9 @@ bool WriteFile(const std::string& path, const std::string& text)
 // Serialises the read-modify-write of every process of the user.
 class FileLock {
 public:
-    FileLock()
+    explicit FileLock(std::string_view name)
     {
-        if (mutex_.create("nexasim.class-registry", false)) {
+        if (mutex_.create(std::string(name), false)) {
             const WaitResult r = mutex_.wait(10000);
             owned_ = r == WaitResult::Acquired || r == WaitResult::Abandoned;
         }
@@ -372,22 +370,31 @@ private:
     bool owned_ = false;
 };
 
+constexpr std::string_view kClassRegistryLock = "nexasim.class-registry";
+
 }  // namespace
+
+RegistryTree RegistryFileRead(const std::string& path, std::string_view magic) { return ReadFile(path, magic); }
+
+bool RegistryFileUpdate(const std::string& path, std::string_view magic, std::string_view lockName,
+                        const std::function<bool(RegistryTree&)>& change)
+{
+    FileLock lock(lockName);
+    RegistryTree tree = ReadFile(path, magic);
+    if (!change(tree))
+        return false;
+    return WriteFile(path, tree.serialize(magic));
+}
 
 RegistryTree ClassRegistryRead()
 {
-    FileLock lock;
-    return ReadFile(ClassRegistryPath());
+    FileLock lock(kClassRegistryLock);
+    return ReadFile(ClassRegistryPath(), kClassRegistryMagic);
 }
 
 bool ClassRegistryUpdate(const std::function<bool(RegistryTree&)>& change)
 {
-    FileLock lock;
-    const std::string path = ClassRegistryPath();
-    RegistryTree tree = ReadFile(path);
-    if (!change(tree))
-        return false;
-    return WriteFile(path, tree.serialize());
+    return RegistryFileUpdate(ClassRegistryPath(), kClassRegistryMagic, kClassRegistryLock, change);
 }
 
 }  // namespace plat

@@ -20,6 +20,8 @@
 
 namespace plat {
 
+inline constexpr std::string_view kClassRegistryMagic = "NEXASIM CLASS REGISTRY 1";
+
 // A tree of keys in memory.
 class RegistryTree {
 public:
@@ -42,15 +44,25 @@ public:
     // The names of the direct subkeys, in the order they were made.
     [[nodiscard]] std::vector<std::string> subkeys(std::string_view path) const;
 
-    // The file form, and back. parse() gives nothing for a malformed text.
-    [[nodiscard]] std::string serialize() const;
-    [[nodiscard]] static std::optional<RegistryTree> parse(std::string_view text);
+    // The file form, and back; the first line is the magic that names the
+    // kind of store. parse() gives nothing for a malformed text or another magic.
+    [[nodiscard]] std::string serialize(std::string_view magic = kClassRegistryMagic) const;
+    [[nodiscard]] static std::optional<RegistryTree> parse(std::string_view text,
+                                                           std::string_view magic = kClassRegistryMagic);
 
     struct Key;
 
 private:
     std::unique_ptr<Key> root_;
 };
+
+// A tree kept in a file of its own: reading gives an empty tree for a missing
+// or malformed file; an update is a read-modify-write under the named lock
+// `lockName` (shared by every process of the user), and the file is replaced
+// atomically. False when the file could not be written (or `change` declined).
+[[nodiscard]] RegistryTree RegistryFileRead(const std::string& path, std::string_view magic);
+bool RegistryFileUpdate(const std::string& path, std::string_view magic, std::string_view lockName,
+                        const std::function<bool(RegistryTree&)>& change);
 
 // The file that holds this user's class registry: the path set by
 // SetClassRegistryPath, else $NEXASIM_CLASS_REGISTRY, else

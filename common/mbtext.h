@@ -1,4 +1,4 @@
-// Text and path functions of the control for the double-byte ANSI code page (CP932).
+// Text and path functions for the double-byte ANSI code page (CP932), shared by the main program and the control.
 //
 // A character is one byte, or a lead byte and a trail byte; a trail byte may
 // have the value of "\" and never counts as a separator. Character values
@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sk3atx {
+namespace mbtext {
 
 using MbChar = uint32_t;  // a character value, 0 to 0xFFFF
 
@@ -202,4 +202,4 @@ private:
     std::string m_text;
 };
 
-}  // namespace sk3atx
+}  // namespace mbtext

@@ -1,10 +1,10 @@
-// Text and path functions of the control for the double-byte ANSI code page.
-#include "control/text.h"
+// Text and path functions for the double-byte ANSI code page, shared by the main program and the control.
+#include "common/mbtext.h"
 
 #include <cstdio>
 #include <cstring>
 
-namespace sk3atx {
+namespace mbtext {
 
 const MbChar kBlankSet[] = {0x20, 0xA0, 0x09, 0x8140, 0x0A, 0x0D, 0x1A, 0};
 const MbChar kSeparatorSet[] = {'\\', '/', 0};
@@ -1082,4 +1082,4 @@ std::string CSK3PathString::TrimEnd(const MbChar* set)
 std::string CSK3PathString::EnsureBackslash() { return StrAddBackslash(m_text); }
 std::string CSK3PathString::EnsureSlash() { return StrAddSlash(m_text); }
 
-}  // namespace sk3atx
+}  // namespace mbtext

@@ -1,0 +1,105 @@
+// Settings-file library: stores, transactions, roots and typed reads.
+#include "outside/profstore/profstore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/sys/files.h"
+#include "platform/sys/path.h"
+
+namespace {
+
+class ProfStoreTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/profstore-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        native_ = pattern;
+        setenv("XDG_CONFIG_HOME", native_.c_str(), 1);
+        file_ = *plat::SystemPathFromNative(native_ + "/spec.dat");
+    }
+    void TearDown() override { std::filesystem::remove_all(native_); }
+
+    std::string native_;
+    std::string file_;
+};
+
+TEST_F(ProfStoreTest, FileWritesWaitForTheCommit)
+{
+    const int32_t h = ProfStore_OpenFile(file_.c_str());
+    ASSERT_GT(h, 0);
+    ProfStore_SelectRoot(h, "SK3");
+    ASSERT_NE(ProfStore_BeginWrite(h), 0);
+    EXPECT_NE(ProfStore_WriteText(h, "Skin", "Version", "SK3 Skin Version 2"), 0);
+    EXPECT_NE(ProfStore_WriteInt(h, "Property", "SkinSizeCX", -7), 0);
+    // The handle sees its own changes before they reach the file.
+    EXPECT_STREQ(ProfStore_ReadText(h, "skin", "VERSION", "none"), "SK3 Skin Version 2");
+    const int32_t other = ProfStore_OpenFile(file_.c_str());
+    ProfStore_SelectRoot(other, "SK3");
+    EXPECT_STREQ(ProfStore_ReadText(other, "Skin", "Version", "none"), "none");
+    ASSERT_NE(ProfStore_CommitWrite(h), 0);
+    EXPECT_STREQ(ProfStore_ReadText(other, "Skin", "Version", "none"), "SK3 Skin Version 2");
+    EXPECT_EQ(ProfStore_ReadInt(other, "Property", "SkinSizeCX", 0), -7);
+    // Without a transaction a write goes to the file at once.
+    EXPECT_NE(ProfStore_WriteFlag(other, "Property", "PrefFitIntoPane", 1), 0);
+    EXPECT_EQ(ProfStore_ReadFlag(h, "Property", "PrefFitIntoPane", 0), 1);
+    // Another root is another set of sections.
+    ProfStore_SelectRoot(other, "Other");
+    EXPECT_STREQ(ProfStore_ReadText(other, "Skin", "Version", "none"), "none");
+    ProfStore_Close(h);
+    ProfStore_Close(other);
+}
+
+TEST_F(ProfStoreTest, RegistryStoreIsSharedAndKept)
+{
+    const int32_t h = ProfStore_OpenRegistry(kProfStoreCurrentUser);
+    ASSERT_GT(h, 0);
+    ProfStore_SelectRoot(h, "Software\\QarTalvex\\KobiII\\");
+    EXPECT_EQ(ProfStore_BeginWrite(h), 0) << "the registry store writes at once";
+    ASSERT_NE(ProfStore_WriteText(h, "System", "SkinName", "\x83\x5C"), 0);
+    ProfStore_Close(h);
+
+    EXPECT_TRUE(std::filesystem::exists(native_ + "/nexasim/registry/HKEY_CURRENT_USER.reg"));
+    const int32_t again = ProfStore_OpenRegistry(kProfStoreCurrentUser);
+    ProfStore_SelectRoot(again, "Software\\QarTalvex\\KobiII");
+    EXPECT_STREQ(ProfStore_ReadText(again, "System", "SkinName", ""), "\x83\x5C");
+    const int32_t machine = ProfStore_OpenRegistry(kProfStoreLocalMachine);
+    ProfStore_SelectRoot(machine, "Software\\QarTalvex\\KobiII");
+    EXPECT_STREQ(ProfStore_ReadText(machine, "System", "SkinName", "none"), "none");
+    EXPECT_EQ(ProfStore_OpenRegistry(0x80000000), 0) << "an unknown root key";
+    ProfStore_Close(again);
+    ProfStore_Close(machine);
+}
+
+TEST_F(ProfStoreTest, NumbersReadOnlyFromWholeNumbers)
+{
+    const int32_t h = ProfStore_OpenFile(file_.c_str());
+    struct Row {
+        const char* text;
+        int32_t read;
+    } rows[] = {{"12", 12}, {"-5", -5}, {"4294967295", -1}, {"12a", 99}, {"", 99}, {"4294967296", 99}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        ProfStore_WriteText(h, "S", "K", row.text);
+        EXPECT_EQ(ProfStore_ReadInt(h, "S", "K", 99), row.read);
+    }
+    EXPECT_EQ(ProfStore_ReadFlag(h, "S", "missing", 7), 7);
+    EXPECT_EQ(ProfStore_ReadInt(0, "S", "K", 3), 3) << "a closed handle answers the default";
+    EXPECT_EQ(ProfStore_WriteInt(0, "S", "K", 3), 0);
+    ProfStore_Close(h);
+}
+
+TEST_F(ProfStoreTest, RefusesWhatIsNotAStore)
+{
+    ASSERT_TRUE(plat::WriteWholeFile(file_, "[Skin]\nVersion=2\n"));
+    EXPECT_EQ(ProfStore_OpenFile(file_.c_str()), 0);
+    EXPECT_EQ(ProfStore_OpenFile(plat::SystemPathFromNative(native_)->c_str()), 0) << "a folder";
+    EXPECT_EQ(ProfStore_ByOrdinal(44), reinterpret_cast<void*>(&ProfStore_ReadText));
+    EXPECT_EQ(ProfStore_ByOrdinal(20), nullptr);
+}
+
+}  // namespace
