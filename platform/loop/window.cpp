@@ -392,6 +392,14 @@ bool WindowIsVisible(WindowHandle window)
     return true;
 }
 
+bool WindowIsShown(WindowHandle window)
+{
+    State& state = GlobalState();
+    std::lock_guard lock(state.mutex);
+    const WindowRecord* record = FindWindowRecord(state, window);
+    return record && record->visible;
+}
+
 WindowHandle WindowFocusSet(WindowHandle window)
 {
     const std::shared_ptr<Queue> queue = CurrentQueue();

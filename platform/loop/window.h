@@ -108,6 +108,8 @@ bool WindowSetRect(WindowHandle window, const Rect& rect);
 bool WindowShow(WindowHandle window, bool show);
 // True when the window and all its ancestors are shown.
 [[nodiscard]] bool WindowIsVisible(WindowHandle window);
+// True when the window itself is shown, whatever its ancestors are.
+[[nodiscard]] bool WindowIsShown(WindowHandle window);
 
 // ---- keyboard focus, z-order, repainting --------------------------------
 

@@ -59,6 +59,7 @@ bool RegisterControlClasses()
         WindowClassAdd(kListBoxClass, detail::ListBoxProcedure);
         WindowClassAdd(kComboBoxClass, detail::ComboBoxProcedure);
         WindowClassAdd(kComboListClass, detail::ComboListProcedure);
+        WindowClassAdd(kStaticClass, detail::StaticProcedure);
         return true;
     }();
     return registered;

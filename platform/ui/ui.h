@@ -35,19 +35,23 @@ inline constexpr std::string_view kButtonClass = "BUTTON";
 inline constexpr std::string_view kListBoxClass = "LISTBOX";
 inline constexpr std::string_view kComboBoxClass = "COMBOBOX";
 inline constexpr std::string_view kComboListClass = "ComboLBox";
+inline constexpr std::string_view kStaticClass = "STATIC";
 // Registers the control classes once per process; true when they are there.
 bool RegisterControlClasses();
 
 // ---- styles -----------------------------------------------------------------------------
 namespace ws {
+inline constexpr uint32_t Popup = 0x80000000;  // a top-level window; without Caption also without a frame (menus)
 inline constexpr uint32_t Child = 0x40000000;
 inline constexpr uint32_t Visible = 0x10000000;
 inline constexpr uint32_t Disabled = 0x08000000;
 inline constexpr uint32_t ClipSiblings = 0x04000000;
 inline constexpr uint32_t ClipChildren = 0x02000000;
+inline constexpr uint32_t Caption = 0x00C00000;
 inline constexpr uint32_t Border = 0x00800000;
 inline constexpr uint32_t VScroll = 0x00200000;
 inline constexpr uint32_t HScroll = 0x00100000;
+inline constexpr uint32_t SysMenu = 0x00080000;
 inline constexpr uint32_t TabStop = 0x00010000;
 }  // namespace ws
 namespace wsex {
@@ -66,6 +70,13 @@ inline constexpr uint32_t AutoVScroll = 0x0040;
 inline constexpr uint32_t AutoHScroll = 0x0080;
 inline constexpr uint32_t ReadOnly = 0x0800;
 }  // namespace es
+namespace ss {
+inline constexpr uint32_t Left = 0x0000;
+inline constexpr uint32_t Center = 0x0001;
+inline constexpr uint32_t Right = 0x0002;
+inline constexpr uint32_t NoPrefix = 0x0080;  // "&" is a character, not a mnemonic mark
+inline constexpr uint32_t Sunken = 0x1000;
+}  // namespace ss
 namespace bs {
 inline constexpr uint32_t PushButton = 0x0;
 inline constexpr uint32_t DefPushButton = 0x1;

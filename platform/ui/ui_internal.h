@@ -14,6 +14,7 @@ LResult ButtonProcedure(WindowHandle window, MessageId message, WParam wParam, L
 LResult ListBoxProcedure(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
 LResult ComboBoxProcedure(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
 LResult ComboListProcedure(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
+LResult StaticProcedure(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
 
 // Command (id | code << 16, the control) to the parent.
 void Notify(WindowHandle control, uint16_t code);

@@ -1,0 +1,366 @@
+// Application framework: command routing, update handlers, frames with bars, modal loops, menus, message boxes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/bars.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/document.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+namespace ui = plat::ui;
+namespace msg = plat::msg;
+using ui::CmdUI;
+using ui::MessageEntry;
+using ui::MessageMap;
+
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+class TestDocument : public ui::Document {
+public:
+    static const MessageMap* ThisMap()
+    {
+        static constexpr MessageEntry kEntries[] = {ui::MapCommand<TestDocument, &TestDocument::OnDocOnly>(102)};
+        static const MessageMap map{ui::CommandTarget::ThisMap(), kEntries};
+        return &map;
+    }
+    const MessageMap* GetMessageMap() const override { return ThisMap(); }
+    void OnDocOnly() { Calls().push_back("document 102"); }
+};
+
+class TestView : public ui::View {
+public:
+    static const MessageMap* ThisMap()
+    {
+        static constexpr MessageEntry kEntries[] = {
+            ui::MapCommand<TestView, &TestView::OnShared>(100),
+            ui::MapUpdateCommand<TestView, &TestView::OnUpdateShared>(100),
+        };
+        static const MessageMap map{ui::View::ThisMap(), kEntries};
+        return &map;
+    }
+    const MessageMap* GetMessageMap() const override { return ThisMap(); }
+    void OnShared() { Calls().push_back("view 100"); }
+    void OnUpdateShared(CmdUI& ui) { ui.SetCheck(1); }
+    void OnUpdate(ui::View*, intptr_t hint, void*) override { Calls().push_back("hint " + std::to_string(hint)); }
+};
+
+class BaseFrame : public ui::FrameWindow {
+public:
+    static const MessageMap* ThisMap()
+    {
+        static constexpr MessageEntry kEntries[] = {
+            ui::MapCommand<BaseFrame, &BaseFrame::OnShared>(100),
+            ui::MapCommand<BaseFrame, &BaseFrame::OnFrameOnly>(101),
+            ui::MapCommand<BaseFrame, &BaseFrame::OnBaseOnly>(104),
+            ui::MapUpdateCommand<BaseFrame, &BaseFrame::OnUpdateGrey>(104),
+        };
+        static const MessageMap map{ui::FrameWindow::ThisMap(), kEntries};
+        return &map;
+    }
+    const MessageMap* GetMessageMap() const override { return ThisMap(); }
+    void OnShared() { Calls().push_back("frame 100"); }
+    void OnFrameOnly() { Calls().push_back("frame 101"); }
+    void OnBaseOnly() { Calls().push_back("base 104"); }
+    void OnUpdateGrey(CmdUI& ui) { ui.Enable(false); }
+};
+
+// A derived frame's entry hides the base's entry of the same command.
+class DerivedFrame : public BaseFrame {
+public:
+    static const MessageMap* ThisMap()
+    {
+        static constexpr MessageEntry kEntries[] = {
+            ui::MapCommand<DerivedFrame, &DerivedFrame::OnDerived>(104),
+            ui::MapMessage<DerivedFrame, &DerivedFrame::OnCreate>(msg::Create),
+        };
+        static const MessageMap map{BaseFrame::ThisMap(), kEntries};
+        return &map;
+    }
+    const MessageMap* GetMessageMap() const override { return ThisMap(); }
+    void OnDerived() { Calls().push_back("derived 104"); }
+    plat::LResult OnCreate(plat::WParam, plat::LParam)
+    {
+        toolBar.Create(GetSafeHandle());
+        toolBar.SetButtons({100, 0, 101, 105});
+        AddControlBar(&toolBar);
+        statusBar.Create(GetSafeHandle());
+        statusBar.SetPanes({{0, ui::sbps::Stretch, 0, "Ready"}, {1, 0, 40, ""}});
+        AddControlBar(&statusBar);
+        return 0;
+    }
+    ui::ToolBar toolBar;
+    ui::StatusBar statusBar;
+};
+
+class TestApp : public ui::Application {
+public:
+    static const MessageMap* ThisMap()
+    {
+        static constexpr MessageEntry kEntries[] = {ui::MapCommand<TestApp, &TestApp::OnAppOnly>(103)};
+        static const MessageMap map{ui::CommandTarget::ThisMap(), kEntries};
+        return &map;
+    }
+    const MessageMap* GetMessageMap() const override { return ThisMap(); }
+    void OnAppOnly() { Calls().push_back("app 103"); }
+};
+
+class FrameworkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Calls().clear();
+        app_.AddDocTemplate(std::make_unique<ui::DocTemplate>(
+            128, [] { return std::make_unique<TestDocument>(); }, [] { return std::make_unique<DerivedFrame>(); },
+            [] { return std::make_unique<TestView>(); }));
+        ui::CommandLineInfo info;
+        ASSERT_TRUE(app_.ProcessShellCommand(info));
+        frame_ = static_cast<DerivedFrame*>(app_.mainWindow);
+        ASSERT_NE(frame_, nullptr);
+    }
+
+    TestApp app_;
+    DerivedFrame* frame_ = nullptr;
+};
+
+TEST_F(FrameworkTest, CommandsGoToTheViewThenTheFrameThenTheApplication)
+{
+    for (uint32_t id : {100u, 101u, 102u, 103u, 104u, 999u})
+        frame_->SendCommand(id);
+    const std::vector<std::string> expected = {"hint 0", "view 100", "frame 101", "document 102", "app 103",
+                                               "derived 104"};
+    EXPECT_EQ(Calls(), expected);
+
+    CmdUI viewState(100), baseState(104), none(999);
+    EXPECT_TRUE(frame_->OnCmdMsg(100, ui::kUpdateCommandUI, &viewState));
+    EXPECT_EQ(viewState.checked, 1);
+    EXPECT_TRUE(frame_->OnCmdMsg(104, ui::kUpdateCommandUI, &baseState)) << "the base's update handler still counts";
+    EXPECT_FALSE(baseState.enabled);
+    EXPECT_FALSE(frame_->OnCmdMsg(999, ui::kUpdateCommandUI, &none));
+}
+
+TEST_F(FrameworkTest, BarsTakeTheirPlaceAndFollowTheHandlers)
+{
+    frame_->Move({0, 0, 300, 200});
+    const plat::Rect tool = frame_->toolBar.GetRect(), status = frame_->statusBar.GetRect();
+    const plat::Rect view = frame_->GetActiveView()->GetRect();
+    EXPECT_EQ(tool.top, 0);
+    EXPECT_EQ(status.bottom, 200);
+    EXPECT_EQ(view.top, tool.bottom);
+    EXPECT_EQ(view.bottom, status.top);
+
+    // Buttons whose command nobody takes are greyed; the others stay usable.
+    frame_->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(frame_->toolBar.GetButton(0).enabled);
+    EXPECT_TRUE(frame_->toolBar.GetButton(0).checked) << "the view's update handler checks 100";
+    EXPECT_FALSE(frame_->toolBar.GetButton(3).enabled) << "105 has no handler";
+
+    // A click on a button posts its command to the frame.
+    const plat::Rect b = frame_->toolBar.GetItemRect(2);
+    plat::MessageSend(frame_->toolBar.GetSafeHandle(), msg::LButtonDown, 1, plat::MakeLParam(b.left + 2, b.top + 2));
+    plat::MessageSend(frame_->toolBar.GetSafeHandle(), msg::LButtonUp, 0, plat::MakeLParam(b.left + 2, b.top + 2));
+    plat::LoopRunUntilIdle(1000);
+    EXPECT_EQ(Calls().back(), "frame 101");
+
+    // The status-bar command hides it, and the view takes the room.
+    frame_->SendCommand(ui::ID_VIEW_STATUS_BAR);
+    EXPECT_EQ(frame_->GetActiveView()->GetRect().bottom, 200);
+    CmdUI state(ui::ID_VIEW_STATUS_BAR);
+    frame_->OnCmdMsg(ui::ID_VIEW_STATUS_BAR, ui::kUpdateCommandUI, &state);
+    EXPECT_EQ(state.checked, 0);
+}
+
+TEST_F(FrameworkTest, ClosingTheMainFrameEndsTheLoop)
+{
+    app_.GetDocTemplate()->GetDocument()->UpdateAllViews(nullptr, 4);
+    EXPECT_EQ(Calls().back(), "hint 4");
+    frame_->Post(msg::Close);
+    EXPECT_EQ(app_.Run(), 0);
+    EXPECT_EQ(frame_->GetSafeHandle(), plat::kNoWindow);
+}
+
+// ---- Modal loops -----------------------------------------------------------------------
+
+constexpr plat::MessageId kOpenInner = msg::User + 1;
+
+class InnerDialog : public ui::Dialog {
+public:
+    explicit InnerDialog(ui::Window* parent) : Dialog({0, "Inner", 120, 60, {}}, parent) {}
+    bool OnInitDialog() override
+    {
+        ownerEnabledDuring = GetParent() == nullptr && ui::WindowIsEnabled(Owner()->GetSafeHandle());
+        Post(msg::Command, ui::IDNO);
+        return true;
+    }
+    bool OnCmdMsg(uint32_t id, int32_t code, CmdUI* ui) override
+    {
+        if (id == ui::IDNO && code == 0) {
+            EndDialog(static_cast<int>(ui::IDNO));
+            return true;
+        }
+        return Dialog::OnCmdMsg(id, code, ui);
+    }
+    bool ownerEnabledDuring = true;
+};
+
+class OuterDialog : public ui::Dialog {
+public:
+    OuterDialog() : Dialog({0, "Outer", 200, 100, {{ui::kButtonClass, "OK", ui::IDOK, {10, 60, 80, 83}, ui::ws::TabStop}}}) {}
+    bool OnInitDialog() override
+    {
+        Post(kOpenInner);
+        return true;
+    }
+    plat::LResult WindowProc(plat::MessageId m, plat::WParam w, plat::LParam l) override
+    {
+        if (m != kOpenInner)
+            return Dialog::WindowProc(m, w, l);
+        InnerDialog inner(this);
+        innerResult = inner.DoModal();
+        innerSawOwnerDisabled = !inner.ownerEnabledDuring;
+        stillModalAfterInner = IsModal() && GetSafeHandle() != plat::kNoWindow;
+        // Enter on the focused button presses the default one: IDOK.
+        plat::MessageSend(GetItem(ui::IDOK), msg::KeyDown, ui::vk::Return, 0);
+        return 0;
+    }
+    int innerResult = 0;
+    bool innerSawOwnerDisabled = false;
+    bool stillModalAfterInner = false;
+};
+
+TEST(ModalTest, DialogsNestTheirLoopsAndReturnTheirResults)
+{
+    OuterDialog outer;
+    EXPECT_EQ(outer.DoModal(), static_cast<int>(ui::IDOK));
+    EXPECT_EQ(outer.innerResult, static_cast<int>(ui::IDNO));
+    EXPECT_TRUE(outer.innerSawOwnerDisabled);
+    EXPECT_TRUE(outer.stillModalAfterInner) << "the inner loop ended, the outer one went on";
+    EXPECT_EQ(outer.GetSafeHandle(), plat::kNoWindow) << "a modal dialog's window ends with it";
+}
+
+TEST(ModalTest, QuitEndsTheModalLoopAndReachesTheOuterLoop)
+{
+    class Quitter : public ui::Dialog {
+    public:
+        Quitter() : Dialog({0, "Q", 100, 50, {}}) {}
+        bool OnInitDialog() override
+        {
+            plat::QuitPost(3);
+            return true;
+        }
+    } dialog;
+    EXPECT_EQ(dialog.DoModal(), -1);
+    int code = 0;
+    EXPECT_EQ(plat::LoopRunUntilIdle(1000, &code), plat::RunResult::Quit);
+    EXPECT_EQ(code, 3);
+}
+
+TEST(MessageBoxTest, ButtonsAndDefaultsFollowTheStyle)
+{
+    struct Row {
+        uint32_t style;
+        std::vector<uint32_t> buttons;
+        uint32_t byDefault;
+    } rows[] = {
+        {ui::mb::OK, {ui::IDOK}, ui::IDOK},
+        {0x24, {ui::IDYES, ui::IDNO}, ui::IDYES},
+        {0x124, {ui::IDYES, ui::IDNO}, ui::IDNO},
+        {ui::mb::YesNoCancel | ui::mb::DefButton3, {ui::IDYES, ui::IDNO, ui::IDCANCEL}, ui::IDCANCEL},
+        {ui::mb::OKCancel | ui::mb::DefButton3, {ui::IDOK, ui::IDCANCEL}, ui::IDCANCEL},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.style);
+        EXPECT_EQ(ui::MessageBoxButtons(row.style), row.buttons);
+        EXPECT_EQ(ui::MessageBoxDefaultButton(row.style), row.byDefault);
+    }
+}
+
+TEST(MessageBoxTest, EnterChoosesTheDefaultButtonAndEscapeTheCancelAnswer)
+{
+    // A helper window reaches the box from inside its modal loop.
+    static plat::WindowHandle helper = [] {
+        plat::WindowClassAdd("MessageBoxTestHelper", [](plat::WindowHandle w, plat::MessageId m, plat::WParam wp,
+                                                        plat::LParam lp) -> plat::LResult {
+            if (m == msg::User)
+                plat::MessageSend(ui::FocusGet(), msg::KeyDown, wp, 0);
+            return plat::WindowDefaultProcedure(w, m, wp, lp);
+        });
+        plat::CreateInfo info;
+        info.className = "MessageBoxTestHelper";
+        return plat::WindowCreate(info);
+    }();
+    plat::MessagePost(helper, msg::User, ui::vk::Return, 0);
+    EXPECT_EQ(ui::MessageBox(plat::kNoWindow, "Search again?\nFrom the top.", "Title", 0x124), ui::IDNO);
+    plat::MessagePost(helper, msg::User, ui::vk::Escape, 0);
+    EXPECT_EQ(ui::MessageBox(plat::kNoWindow, "Text", "Title", ui::mb::YesNo), ui::IDNO);
+    plat::MessagePost(helper, msg::User, ui::vk::Escape, 0);
+    EXPECT_EQ(ui::MessageBox(plat::kNoWindow, "Text", "Title", ui::mb::OK | ui::mb::IconExclamation), ui::IDOK);
+
+    std::vector<std::string> seen;
+    auto previous = ui::MessageBoxSetHook([&](const ui::MessageBoxRequest& r) -> std::optional<int> {
+        seen.push_back(r.caption + "|" + r.text);
+        return ui::IDYES;
+    });
+    EXPECT_EQ(ui::MessageBox(plat::kNoWindow, "Sure?", "Q", 0x24), ui::IDYES);
+    ui::MessageBoxSetHook(previous);
+    EXPECT_EQ(seen, std::vector<std::string>{"Q|Sure?"});
+}
+
+// ---- Menus ---------------------------------------------------------------------------------
+
+TEST_F(FrameworkTest, PopupMenusShowTheUpdateStateAndReturnTheChoice)
+{
+    ui::Menu menu;
+    menu.Append(ui::mf::String, 104, "&Grey by its handler");
+    menu.AppendSeparator();
+    menu.Append(ui::mf::String, 100, "Checked by the view\tCtrl+C");
+    menu.Append(ui::mf::Grayed, 101, "Grey by its flag");
+
+    // Choosing is driven from a timer inside the menu's loop: a click on the grey
+    // first row does nothing, a click on the third row chooses 100.
+    struct Driver {
+        static plat::LResult Procedure(plat::WindowHandle w, plat::MessageId m, plat::WParam wp, plat::LParam lp)
+        {
+            if (m == msg::Timer) {
+                plat::WindowTimerKill(w, 1);
+                const plat::WindowHandle popup = ui::TrackedPopupWindow();
+                for (int y : {10, 40}) {
+                    plat::MessageSend(popup, msg::LButtonDown, 1, plat::MakeLParam(20, y));
+                    plat::MessageSend(popup, msg::LButtonUp, 0, plat::MakeLParam(20, y));
+                }
+            }
+            return plat::WindowDefaultProcedure(w, m, wp, lp);
+        }
+    };
+    plat::WindowClassAdd("MenuTestDriver", &Driver::Procedure);
+    plat::CreateInfo info;
+    info.className = "MenuTestDriver";
+    const plat::WindowHandle driver = plat::WindowCreate(info);
+    plat::WindowTimerSet(driver, 1, 0);
+    EXPECT_EQ(ui::TrackPopupMenu(menu, 10, 10, *frame_, ui::tpm::ReturnCmd), 100u);
+    EXPECT_NE(menu.items[0].flags & ui::mf::Grayed, 0u);
+    EXPECT_NE(menu.items[2].flags & ui::mf::Checked, 0u);
+    EXPECT_NE(menu.items[3].flags & ui::mf::Grayed, 0u) << "no update handler: the flag stays";
+    EXPECT_EQ(ui::TrackedPopupWindow(), plat::kNoWindow);
+    plat::WindowDestroy(driver);
+
+    ui::Menu radio;
+    radio.Append(0, 1, "a").Append(0, 2, "b").Append(0, 3, "c");
+    radio.CheckRadio(1, 3, 2);
+    EXPECT_EQ(radio.items[1].flags & (ui::mf::Checked | ui::mf::RadioCheck), ui::mf::Checked | ui::mf::RadioCheck);
+    EXPECT_EQ(radio.items[0].flags & ui::mf::Checked, 0u);
+    EXPECT_TRUE(radio.Remove(3));
+    EXPECT_FALSE(radio.Remove(3));
+    EXPECT_EQ(radio.Count(), 2u);
+}
+
+}  // namespace
