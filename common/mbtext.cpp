@@ -834,6 +834,82 @@ std::string JoinSlashPath(std::string_view folder, std::string_view file) { retu
 std::string JoinPaths(std::initializer_list<const char*> components, JoinEnd end) { return JoinList(components, end, '\\'); }
 std::string JoinSlashPaths(std::initializer_list<const char*> components, JoinEnd end) { return JoinList(components, end, '/'); }
 
+std::string StrRemoveBackslash(std::string_view path)
+{
+    std::string out(path);
+    if (out.empty())
+        return out;
+    const size_t last = LastCharStart(out);
+    const bool root = out.size() == 1 || (out.size() == 3 && out[1] == ':');
+    if (IsSeparator(ValueAt(out, last)) && !root)
+        out.erase(last);
+    return out;
+}
+
+bool PathRemoveBackslash(char* path)
+{
+    if (!path)
+        return false;
+    Shrink(path, StrRemoveBackslash(path));
+    return true;
+}
+
+std::string GetFolderPart(std::string_view path)
+{
+    if (const size_t sep = LastSeparator(path); sep != View::npos) {
+        const bool keep = sep == 0 || ValueAt(path, LastCharStart(path.substr(0, sep))) == ':';
+        return std::string(path.substr(0, keep ? sep + 1 : sep));
+    }
+    if (const size_t colon = LastOf(path, ':'); colon != View::npos)
+        return std::string(path.substr(0, colon + 1));
+    return {};
+}
+
+bool ParseUnsigned(std::string_view text, uint32_t& out)
+{
+    out = 0;
+    uint64_t value = 0;
+    bool digits = false;
+    for (char c : text) {
+        if (c == ',')
+            continue;
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+        if (value > 0xFFFFFFFFu)
+            return false;
+        digits = true;
+    }
+    if (!digits)
+        return false;
+    out = static_cast<uint32_t>(value);
+    return true;
+}
+
+bool ParseSigned(std::string_view text, int32_t& out)
+{
+    out = 0;
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+        text.remove_prefix(1);
+    uint32_t value = 0;
+    if (!ParseUnsigned(text, value) || value > (negative ? 0x80000000u : 0x7FFFFFFFu))
+        return false;
+    out = negative ? static_cast<int32_t>(0u - value) : static_cast<int32_t>(value);
+    return true;
+}
+
+std::string StrTrim(std::string& text, const MbChar* set)
+{
+    StrTrimLeft(text, set);
+    return StrTrimRight(text, set);
+}
+
+std::string GetStringAt(const std::vector<std::string>& array, ptrdiff_t index)
+{
+    return index >= 0 && static_cast<size_t>(index) < array.size() ? array[static_cast<size_t>(index)] : std::string();
+}
+
 std::string GetFolderPartBare(std::string_view path)
 {
     if (const size_t sep = LastSeparator(path); sep != View::npos)

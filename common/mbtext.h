@@ -169,7 +169,29 @@ bool ParseDecimal(std::string_view text, double& out);
 [[nodiscard]] ptrdiff_t FindLastChar(std::string_view text, MbChar ch);
 
 // The control's one string resource: 100, "SK3ATX". Empty for other ids.
+// (The main program has its own, over its string tables.)
 [[nodiscard]] std::string LoadResString(uint32_t id);
+
+// ---- The main program's forms ---------------------------------------------------------
+// Where the main program's functions differ from the control's variants above.
+
+// Removes a final "\" or "/" unless the path is only a root (a drive letter,
+// ":" and one separator, or a single separator).
+bool PathRemoveBackslash(char* path);
+[[nodiscard]] std::string StrRemoveBackslash(std::string_view path);
+// The text before the last separator, which stays when it follows a ":" or
+// is the first character; without a separator the text up to and including
+// the last ":", else empty.
+[[nodiscard]] std::string GetFolderPart(std::string_view path);
+// Decimal digits with commas skipped anywhere; the value must stay below
+// 2^32; an empty text or commas only fail. On failure out is 0.
+bool ParseUnsigned(std::string_view text, uint32_t& out);
+// An optional "-" or "+", then ParseUnsigned; within -2^31 .. 2^31 - 1. On failure out is 0.
+bool ParseSigned(std::string_view text, int32_t& out);
+// Removes leading and trailing set characters in place and returns the result.
+std::string StrTrim(std::string& text, const MbChar* set = kBlankSet);
+// A copy of element `index` of a text array; empty outside it.
+[[nodiscard]] std::string GetStringAt(const std::vector<std::string>& array, ptrdiff_t index);
 
 // ---- CSK3PathString -----------------------------------------------------------------------
 

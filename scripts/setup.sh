@@ -11,6 +11,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   clang libclang-rt-14-dev
   dnsmasq-base
+  xvfb xauth python3-pil python3-xlib
   unicode-data libicu-dev
   python3-tinycss2
 )

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The port answered while the desktop names no proxy: the settings' own default.
+constexpr int32_t kNoProxyPort = 8080;
+
 struct Snapshot {
     bool open = false;
     std::vector<std::string> servers;
@@ -156,7 +159,7 @@ const char* HostNetConfig_GetProxyServer()
 int32_t HostNetConfig_GetProxyPort()
 {
     std::lock_guard lock(gMutex);
-    return gSnapshot.proxyPort;
+    return gSnapshot.proxy ? gSnapshot.proxyPort : kNoProxyPort;
 }
 
 int32_t HostNetConfig_GetProxyOverHTTP11()

@@ -21,7 +21,7 @@ HOSTNETCONFIG_API const char* HostNetConfig_GetPrimaryDNS();
 HOSTNETCONFIG_API const char* HostNetConfig_GetSecondaryDNS();
 // Non-zero when the environment names a proxy.
 HOSTNETCONFIG_API int32_t HostNetConfig_GetProxyEnable();
-// The proxy's host, and its port (80 when the proxy names none).
+// The proxy's host, and its port (80 when the proxy names none, 8080 without a proxy).
 HOSTNETCONFIG_API const char* HostNetConfig_GetProxyServer();
 HOSTNETCONFIG_API int32_t HostNetConfig_GetProxyPort();
 // Non-zero when requests go through the proxy as HTTP/1.1: always, when there is a proxy.

@@ -1,9 +1,10 @@
-// The headless back end's window surfaces: one 32-bit surface per top-level window.
+// Window surfaces: one 32-bit surface per top-level window, which a showing back end presents.
 #include <algorithm>
 #include <map>
 #include <mutex>
 
 #include "platform/gfx/gfx.h"
+#include "platform/loop/display.h"
 
 namespace plat::gfx {
 
@@ -38,6 +39,21 @@ WindowHandle TopLevelOf(WindowHandle window, Point* offset)
         *offset = at;
     return w;
 }
+
+// A display back end that shows windows reads their pixels here.
+bool PixelsOf(WindowHandle topLevel, DisplayPixels& out)
+{
+    SurfaceStore& store = Store();
+    std::lock_guard lock(store.mutex);
+    const auto it = store.surfaces.find(topLevel);
+    if (it == store.surfaces.end() || !it->second)
+        return false;
+    const Surface& s = *it->second;
+    out = {s.bits(), s.width(), s.height(), s.stride()};
+    return true;
+}
+
+const bool kPixelSourceSet = (DisplaySetPixelSource(&PixelsOf), true);
 
 }  // namespace
 

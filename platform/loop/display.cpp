@@ -1,5 +1,6 @@
-// The display back end, chosen once per process; the headless back end.
+// The display back end, chosen once per process; the headless back end and the hooks.
 #include "platform/loop/display.h"
+#include "platform/loop/display_sdl.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -52,31 +53,42 @@ private:
     bool woken_ = false;
 };
 
-using Factory = DisplayBackend* (*)();
-
-struct BackendEntry {
-    std::string_view name;
-    Factory make;
-};
-
-// Back ends by the name NEXASIM_DISPLAY gives; the first is the default.
-constexpr BackendEntry kBackends[] = {
-    {"headless", []() -> DisplayBackend* { return new HeadlessDisplay; }},
-};
-
 std::atomic<uint32_t> gDisplayThread{0};
+std::mutex gHooksMutex;
+DisplayInputHooks gInputHooks;
+std::atomic<DisplayPixelSource> gPixelSource{nullptr};
+std::string gDefault = "headless";
+
+bool HaveDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value)
+            return true;
+    return false;
+}
 
 DisplayBackend* SelectBackend()
 {
     const char* wanted = std::getenv("NEXASIM_DISPLAY");
-    if (wanted && *wanted) {
-        for (const auto& entry : kBackends)
-            if (entry.name == wanted)
-                return entry.make();
-        DebugPrintf("display: back end \"%s\" is not available; using %s\n", wanted,
-                    std::string(kBackends[0].name).c_str());
+    std::string name = wanted && *wanted ? wanted : "";
+    if (name.empty()) {
+        std::lock_guard lock(gHooksMutex);
+        name = gDefault;
     }
-    return kBackends[0].make();
+    const bool asked = wanted && *wanted;
+    if (name == "sdl") {
+        if (!HaveDisplay()) {
+            if (asked)
+                DebugPrintf("display: no display for the sdl back end; using headless\n");
+        } else if (DisplayBackend* sdl = detail::MakeSdlDisplay()) {
+            return sdl;
+        } else {
+            DebugPrintf("display: the sdl back end cannot start; using headless\n");
+        }
+    } else if (name != "headless") {
+        DebugPrintf("display: back end \"%s\" is not available; using headless\n", name.c_str());
+    }
+    return new HeadlessDisplay;
 }
 
 }  // namespace
@@ -93,5 +105,26 @@ DisplayBackend& Display()
 }
 
 uint32_t DisplayThreadId() { return gDisplayThread.load(); }
+
+void DisplaySetPixelSource(DisplayPixelSource source) { gPixelSource.store(source); }
+DisplayPixelSource DisplayGetPixelSource() { return gPixelSource.load(); }
+
+void DisplaySetInputHooks(const DisplayInputHooks& hooks)
+{
+    std::lock_guard lock(gHooksMutex);
+    gInputHooks = hooks;
+}
+
+DisplayInputHooks DisplayGetInputHooks()
+{
+    std::lock_guard lock(gHooksMutex);
+    return gInputHooks;
+}
+
+void DisplaySetDefault(std::string_view name)
+{
+    std::lock_guard lock(gHooksMutex);
+    gDefault = std::string(name);
+}
 
 }  // namespace plat

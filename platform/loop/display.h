@@ -1,10 +1,18 @@
 // The display back end, chosen once per process.
 //
-// NEXASIM_DISPLAY=headless|sdl selects it when the layer first needs it.
-// "headless" keeps windows in memory and waits on a condition; it is the only
-// back end built so far, so any other choice falls back to it with a debug
-// note. A back end that shows windows turns its native input into posted
-// messages in pumpEvents() and waits in waitEvents() on the display thread.
+// NEXASIM_DISPLAY=headless|sdl selects it when the layer first needs it;
+// without the variable a program's default applies (headless unless the
+// program asked for "sdl" with DisplaySetDefault), and "sdl" needs a display
+// (DISPLAY or WAYLAND_DISPLAY) and a working SDL video subsystem, else the
+// headless one serves with a debug note. "headless" keeps windows in memory
+// and waits on a condition; "sdl" shows every top-level window in an SDL
+// window, presents its surface, and turns SDL input into posted messages in
+// pumpEvents() and waitEvents() on the display thread.
+//
+// The back end reads pixels and input state through hooks that the layers
+// above register when they are loaded (the loop knows neither surfaces nor
+// focus): the drawing layer hands out a top-level window's pixels, the
+// control layer its focus, capture, key state and window styles.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +42,35 @@ public:
     virtual void windowShown(WindowHandle window, bool shown) = 0;
     virtual void windowMoved(WindowHandle window, const Rect& rect) = 0;
     virtual void windowTextChanged(WindowHandle window) = 0;
+
+    // The size of the screen that top-level windows are placed on.
+    [[nodiscard]] virtual Rect screenRect() const { return {0, 0, 1024, 768}; }
 };
+
+// Pixels of a top-level window's surface: 0x00RRGGBB, top-down rows.
+struct DisplayPixels {
+    const void* bits = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t stride = 0;
+};
+using DisplayPixelSource = bool (*)(WindowHandle topLevel, DisplayPixels& out);
+void DisplaySetPixelSource(DisplayPixelSource source);
+[[nodiscard]] DisplayPixelSource DisplayGetPixelSource();
+
+struct DisplayInputHooks {
+    WindowHandle (*focus)() = nullptr;    // the window that takes keys
+    WindowHandle (*capture)() = nullptr;  // the window that takes the mouse wherever it is
+    void (*keyState)(uint32_t virtualKey, bool down) = nullptr;
+    bool (*enabled)(WindowHandle window) = nullptr;     // a disabled window takes no input
+    bool (*borderless)(WindowHandle window) = nullptr;  // a top-level window without a frame
+};
+void DisplaySetInputHooks(const DisplayInputHooks& hooks);
+[[nodiscard]] DisplayInputHooks DisplayGetInputHooks();
+
+// The back end a program wants when NEXASIM_DISPLAY does not say: "sdl"
+// for a program that users see. Effective only before the first Display().
+void DisplaySetDefault(std::string_view name);
 
 // The process's back end (selected on first use). The thread that first
 // calls it, directly or by creating a window, is the display thread.

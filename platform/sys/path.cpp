@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 
 #include "platform/sys/codepage.h"
 
@@ -178,6 +179,35 @@ std::string DriveFolder(char letter)
     return DrivesBase() + upper;
 }
 
+namespace {
+
+// The folder the user's "user-dirs.dirs" names for a variable (what
+// xdg-user-dir answers): VARIABLE="$HOME/name" or an absolute path.
+std::string UserDirsEntry(std::string_view variable)
+{
+    std::string config = EnvironmentFolder("XDG_CONFIG_HOME");
+    if (config.empty())
+        config = HomeFolder() + "/.config";
+    std::ifstream in(config + "/user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string_view text = line;
+        if (text.substr(0, variable.size()) != variable || text.substr(variable.size(), 2) != "=\"")
+            continue;
+        text.remove_prefix(variable.size() + 2);
+        const size_t end = text.find('"');
+        if (end == std::string_view::npos)
+            return {};
+        text = text.substr(0, end);
+        if (text.substr(0, 5) == "$HOME")
+            return HomeFolder() + std::string(text.substr(5));
+        return text.substr(0, 1) == "/" ? std::string(text) : std::string();
+    }
+    return {};
+}
+
+}  // namespace
+
 std::string SpecialFolderPath(SpecialFolder folder)
 {
     std::string path;
@@ -194,6 +224,8 @@ std::string SpecialFolderPath(SpecialFolder folder)
         break;
     case SpecialFolder::Documents:
         path = EnvironmentFolder("XDG_DOCUMENTS_DIR");
+        if (path.empty())
+            path = UserDirsEntry("XDG_DOCUMENTS_DIR");
         if (path.empty())
             path = HomeFolder() + "/Documents";
         break;

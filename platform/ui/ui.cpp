@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/loop/display.h"
 #include "platform/loop/loop.h"
 #include "platform/text/text.h"
 #include "platform/sys/codepage.h"
@@ -48,6 +49,21 @@ std::optional<Attributes> Find(WindowHandle window)
         return std::nullopt;
     return it->second;
 }
+
+// The display back end routes input by the focus and capture kept here.
+const bool kInputHooksSet = [] {
+    DisplayInputHooks hooks;
+    hooks.focus = &FocusGet;
+    hooks.capture = &CaptureGet;
+    hooks.keyState = &KeyStateSet;
+    hooks.enabled = &WindowIsEnabled;
+    hooks.borderless = [](WindowHandle w) {
+        const uint32_t style = WindowStyle(w);
+        return (style & ws::Popup) != 0 && (style & ws::Caption) != ws::Caption;
+    };
+    DisplaySetInputHooks(hooks);
+    return true;
+}();
 
 }  // namespace
 

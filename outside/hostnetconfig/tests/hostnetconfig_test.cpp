@@ -66,8 +66,8 @@ TEST_F(HostNetConfigTest, ProxyFromTheEnvironment)
         {"http://user:secret@proxy.invalid:3128", 1, "proxy.invalid", 3128},
         {"http://proxy.invalid", 1, "proxy.invalid", 80},
         {"http://[::1]:3128", 1, "[::1]", 3128},
-        {"http://proxy.invalid:99999", 0, "", 0},
-        {"http://:3128", 0, "", 0},
+        {"http://proxy.invalid:99999", 0, "", 8080},
+        {"http://:3128", 0, "", 8080},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.value);

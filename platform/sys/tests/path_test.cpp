@@ -2,6 +2,9 @@
 #include "platform/sys/path.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 #include <stdlib.h>
 
 #include <optional>
@@ -117,6 +120,23 @@ TEST_F(PathTest, SpecialFoldersFollowTheEnvironment)
         else
             unsetenv(row.variable);
     }
+}
+
+TEST_F(PathTest, DocumentsFolderFromTheUserDirsFile)
+{
+    char pattern[] = "/tmp/plat-userdirs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string config = pattern;
+    {
+        std::ofstream out(config + "/user-dirs.dirs");
+        out << "# written by the desktop\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+    }
+    setenv("HOME", "/home/tester", 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    EXPECT_EQ(plat::SpecialFolderPath(plat::SpecialFolder::Documents), "/home/tester/Dokumente");
+    unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(config);
 }
 
 }  // namespace

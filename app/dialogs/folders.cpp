@@ -1,0 +1,63 @@
+// Folders of the desktop for the main program.
+#include "app/dialogs/folders.h"
+
+#include "common/mbtext.h"
+#include "platform/sys/files.h"
+#include "platform/sys/library.h"
+#include "platform/sys/path.h"
+
+namespace sk3 {
+
+namespace {
+
+std::string SystemPath(const std::string& native) { return plat::SystemPathFromNative(native).value_or(""); }
+
+// The installation's system folder, with the hosts file seeded when it has none yet.
+std::string InstallationSystemFolder()
+{
+    const std::string folder = mbtext::JoinPath(SystemPath(plat::ProgramFolder()), kSystemFolderName);
+    const std::string hosts = mbtext::JoinPath(folder, "drivers\\etc\\hosts");
+    if (!plat::FileExists(hosts) && CreateFolderTree(mbtext::JoinPath(folder, "drivers\\etc"))) {
+        const auto seed = plat::ReadWholeFile("C:\\etc\\hosts");
+        (void)plat::WriteWholeFile(hosts, seed.value_or("127.0.0.1\tlocalhost\n"));
+    }
+    return folder;
+}
+
+}  // namespace
+
+std::string GetSpecialFolderPath(int csidl)
+{
+    switch (csidl) {
+    case CSIDL_PERSONAL: return SystemPath(plat::SpecialFolderPath(plat::SpecialFolder::Documents));
+    case CSIDL_APPDATA: return SystemPath(plat::SpecialFolderPath(plat::SpecialFolder::Config));
+    case CSIDL_SYSTEM: return InstallationSystemFolder();
+    default: return {};
+    }
+}
+
+std::string GetMyDocumentsFolder() { return mbtext::StrRemoveBackslash(GetSpecialFolderPath(CSIDL_PERSONAL)); }
+std::string GetAppDataFolder() { return GetSpecialFolderPath(CSIDL_APPDATA); }
+std::string GetSystemFolder() { return GetSpecialFolderPath(CSIDL_SYSTEM); }
+
+bool CreateFolderTree(std::string_view path)
+{
+    // Walk the separators left to right; a root or drive needs no making.
+    const std::string full = mbtext::StrRemoveBackslash(path);
+    if (full.empty())
+        return false;
+    for (size_t i = 1; i <= full.size(); ++i) {
+        if (i < full.size() && full[i] != '\\' && full[i] != '/')
+            continue;
+        if (i < full.size() && mbtext::StrIsTrailByte(full, static_cast<ptrdiff_t>(i)))
+            continue;
+        const std::string prefix = full.substr(0, i);
+        if (prefix.size() == 2 && prefix[1] == ':')
+            continue;
+        if (!plat::FolderExists(prefix) && !plat::CreateFolder(prefix))
+            return false;
+    }
+    return plat::FolderExists(full);
+}
+
+}  // namespace sk3

@@ -1,0 +1,37 @@
+// Folders of the desktop for the main program: documents, application data, the system folder, folder trees.
+//
+// The least form of these dialog-subsystem services over this machine's
+// folders (system path texts, no trailing backslash):
+//   documents         the user's documents folder (XDG_DOCUMENTS_DIR, the
+//                     user-dirs file, else ~/Documents);
+//   application data  $XDG_CONFIG_HOME (else ~/.config);
+//   system folder     the installation's "system" folder, which holds a
+//                     drivers\etc\hosts seeded from this machine's /etc/hosts
+//                     on first use, so that "&System&drivers\etc\hosts"
+//                     leads to a hosts file the user may edit.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sk3 {
+
+// Shell special-folder identifiers.
+inline constexpr int CSIDL_PERSONAL = 0x0005;
+inline constexpr int CSIDL_APPDATA = 0x001A;
+inline constexpr int CSIDL_SYSTEM = 0x0025;
+
+// The folder of an identifier; empty for one this machine has no folder for.
+[[nodiscard]] std::string GetSpecialFolderPath(int csidl);
+[[nodiscard]] std::string GetMyDocumentsFolder();
+[[nodiscard]] std::string GetAppDataFolder();
+[[nodiscard]] std::string GetSystemFolder();
+
+// Creates every missing folder of the path, from the top down; true when
+// the whole path exists afterwards.
+bool CreateFolderTree(std::string_view path);
+
+// The installation's system folder is this folder below the program's folder.
+inline constexpr std::string_view kSystemFolderName = "system";
+
+}  // namespace sk3

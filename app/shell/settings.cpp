@@ -1,0 +1,253 @@
+// The settings object: kept values, their load and save, titles and the installation folder.
+#include "app/shell/settings.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "app/dialogs/folders.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/strings.h"
+#include "common/mbtext.h"
+#include "common/version_info.h"
+#include "platform/sys/path.h"
+#include "platform/ui/document.h"
+
+namespace sk3 {
+
+namespace {
+
+CSK3CNTSettings* gSettings = nullptr;
+
+constexpr char kArrangement[] = "Arrangement";
+constexpr char kProperty[] = "Property";
+constexpr char kSystem[] = "System";
+
+// Named defaults and their built-in values.
+constexpr char kUserSectionName[] = "defBascRegistryUserSection";
+constexpr char kUserSectionBuiltin[] = "QarTalvex\\KobiII";
+constexpr char kInstallSectionName[] = "defBascRegistryInstallSection";
+constexpr char kInstallKeyName[] = "defBascRegistryInstallKey";
+constexpr char kInstallKeyBuiltin[] = "Path";
+constexpr char kApplicationTitleName[] = "defBascApplicationTitle";
+constexpr char kBrowserTitleName[] = "defBascBrowserWindowTitle";
+constexpr char kMessageBoxTitleName[] = "defBascMessageBoxTitle";
+constexpr char kWhoAreYouName[] = "defBascWhoAreTouEntry";
+constexpr char kWhoAreYouBuiltin[] = "QarTalvex nx-HTML Simulator v&ver2&";
+
+constexpr char kHomePageTemplate[] = "file:///&Install&\\TopMenu\\index.html";
+
+int32_t Flag(int32_t value) { return value != 0 ? 1 : 0; }
+int32_t Clamp(int32_t value, int32_t low, int32_t high) { return std::clamp(value, low, high); }
+
+std::string Trimmed(std::string_view value)
+{
+    std::string text(value);
+    return mbtext::StrTrim(text);
+}
+
+}  // namespace
+
+CSK3CNTSettings* GetSettings() { return gSettings; }
+void SetSettingsObject(CSK3CNTSettings* settings) { gSettings = settings; }
+
+// ---- CSK3StdProfile ------------------------------------------------------------------------
+
+CSK3StdProfile::CSK3StdProfile() { m_SettingsFile.OpenRegistry(HKEY_CURRENT_USER); }
+
+CSK3StdProfile::~CSK3StdProfile() { m_SettingsFile.Close(); }
+
+CSK3SettingsFile& CSK3StdProfile::GetSettingsFile() const
+{
+    if (!m_bKeySelected) {
+        // Chosen on the first access, so that a derived class's section counts.
+        m_bKeySelected = true;
+        auto* self = const_cast<CSK3StdProfile*>(this);
+        m_SettingsFile.SelectRoot(mbtext::JoinPath("Software", self->GetRegistryUserSection()));
+    }
+    return m_SettingsFile;
+}
+
+// ---- CSK3StdSettings: life --------------------------------------------------------------------
+
+CSK3StdSettings::CSK3StdSettings()
+{
+    CSK3StdSettings::InitDefaults();
+    // The desktop's network settings feed the preference keys at every start.
+    // When they cannot be read, the stored DNS and proxy values are kept.
+    const bool desktopRead = ReadSystemNetwork();
+    if (desktopRead && GetUseSystemDNS())
+        WriteSystemDNS();
+    if (desktopRead && GetUseSystemProxy())
+        WriteSystemProxy();
+    FillMissingNetworkKeys();
+}
+
+CSK3StdSettings::~CSK3StdSettings() { SaveSettings(); }
+
+void CSK3StdSettings::InitDefaults()
+{
+    defaultBitRate = 0;
+    const std::string documents = GetMyDocumentsFolder();
+    defaultDownloadFolder = documents;
+    defaultOpenFileFolder = documents;
+    defaultImageFolder = documents;
+    defaultLogFolder = documents;
+    defaultLogNewLine = 1;
+    reportMissingInstallation = 1;
+    defaultLogTime = 0;
+}
+
+// ---- CSK3StdSettings: kept values ---------------------------------------------------------
+
+bool CSK3StdSettings::LoadSettings()
+{
+    CSK3SettingsFile& f = GetSettingsFile();
+    homePageURL = f.GetString(kArrangement, "ArngHomePageURL", ExpandPath(kHomePageTemplate));
+    certificateFolder = f.GetString(kArrangement, "ArngCertificateFolder", certificateFolder);
+    skinName = f.GetString(kSystem, "SkinName", skinName);
+    menuBarVisible = Flag(f.GetFlag(kArrangement, "ArngMenubarVisible", menuBarVisible));
+    toolBarVisible = Flag(f.GetFlag(kArrangement, "ArngToolbarVisible", toolBarVisible));
+    urlBarVisible = Flag(f.GetFlag(kArrangement, "ArngURLbarVisible", urlBarVisible));
+    statusBarVisible = Flag(f.GetFlag(kArrangement, "ArngStatusbarVisible", statusBarVisible));
+    displayImages = Flag(f.GetFlag(kProperty, "PrefDisplayImage", displayImages));
+    for (int i = 0; i < 7; ++i) {
+        const std::string key = "PrefFontSize" + std::to_string(i + 1);
+        fontSizes[i] = Clamp(f.GetInt(kProperty, key, fontSizes[i]), 1, 99);
+    }
+    userAgent = f.GetString(kProperty, "PrefUserAgent", userAgent);
+    useProxy = Flag(f.GetFlag(kProperty, "PrefUseProxy", useProxy));
+    proxyHost = f.GetString(kProperty, "PrefProxyHost", proxyHost);
+    noProxyFor = f.GetString(kProperty, "PrefNoProxyFor", noProxyFor);
+    proxyHTTPPort = Clamp(f.GetInt(kProperty, "PrefProxyHTTPPort", proxyHTTPPort), 1, 65535);
+    proxyHTTPSPort = Clamp(f.GetInt(kProperty, "PrefProxyHTTPSPort", proxyHTTPSPort), 1, 65535);
+    useHTTP11OverProxy = Flag(f.GetFlag(kProperty, "PrefUseHTTP11OverProxy", useHTTP11OverProxy));
+    primaryDNS = f.GetString(kProperty, "PrefPrimaryDNS", primaryDNS);
+    secondaryDNS = f.GetString(kProperty, "PrefSecondaryDNS", secondaryDNS);
+    return true;
+}
+
+bool CSK3StdSettings::SaveSettings()
+{
+    CSK3SettingsFile& f = GetSettingsFile();
+    f.SetString(kArrangement, "ArngHomePageURL", homePageURL);
+    f.SetString(kArrangement, "ArngCertificateFolder", certificateFolder);
+    f.SetString(kSystem, "SkinName", skinName);
+    f.SetFlag(kArrangement, "ArngMenubarVisible", menuBarVisible);
+    f.SetFlag(kArrangement, "ArngToolbarVisible", toolBarVisible);
+    f.SetFlag(kArrangement, "ArngURLbarVisible", urlBarVisible);
+    f.SetFlag(kArrangement, "ArngStatusbarVisible", statusBarVisible);
+    f.SetFlag(kProperty, "PrefDisplayImage", displayImages);
+    for (int i = 0; i < 7; ++i)
+        f.SetInt(kProperty, "PrefFontSize" + std::to_string(i + 1), fontSizes[i]);
+    f.SetString(kProperty, "PrefUserAgent", userAgent);
+    f.SetFlag(kProperty, "PrefUseProxy", useProxy);
+    f.SetString(kProperty, "PrefProxyHost", proxyHost);
+    f.SetString(kProperty, "PrefNoProxyFor", noProxyFor);
+    f.SetInt(kProperty, "PrefProxyHTTPPort", proxyHTTPPort);
+    f.SetInt(kProperty, "PrefProxyHTTPSPort", proxyHTTPSPort);
+    f.SetFlag(kProperty, "PrefUseHTTP11OverProxy", useHTTP11OverProxy);
+    f.SetString(kProperty, "PrefPrimaryDNS", primaryDNS);
+    return f.SetString(kProperty, "PrefSecondaryDNS", secondaryDNS);
+}
+
+void CSK3StdSettings::SetHomePageURL(std::string_view value) { homePageURL = Trimmed(value); }
+void CSK3StdSettings::SetKernelName(std::string_view value) { kernelName = Trimmed(value); }
+void CSK3StdSettings::SetUserAgent(std::string_view value) { userAgent = Trimmed(value); }
+void CSK3StdSettings::SetProxyHost(std::string_view value) { proxyHost = Trimmed(value); }
+void CSK3StdSettings::SetNoProxyFor(std::string_view value) { noProxyFor = Trimmed(value); }
+void CSK3StdSettings::SetPrimaryDNS(std::string_view value) { primaryDNS = Trimmed(value); }
+void CSK3StdSettings::SetSecondaryDNS(std::string_view value) { secondaryDNS = Trimmed(value); }
+
+void CSK3StdSettings::SetFontSize(int n, int32_t value)
+{
+    if (n >= 1 && n <= 7)
+        fontSizes[n - 1] = Clamp(value, 1, 99);
+}
+
+// ---- CSK3StdSettings: titles and folders -----------------------------------------------------
+
+std::string CSK3StdSettings::GetDefault(std::string_view, std::string_view builtin) { return std::string(builtin); }
+
+std::string CSK3StdSettings::GetProgramFilePath()
+{
+    if (const plat::ui::Application* app = plat::ui::Application::Get(); app && !app->ProgramPath().empty())
+        return app->ProgramPath();
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : plat::SystemPathFromNative(self.string()).value_or("");
+}
+
+std::string CSK3StdSettings::GetProgramFolder() { return mbtext::GetFolderPart(GetProgramFilePath()); }
+
+std::string CSK3StdSettings::GetInternalName()
+{
+    return CSK3FileVersionInfo(GetProgramFilePath().c_str()).GetInternalName();
+}
+
+std::string CSK3StdSettings::GetRegistryUserSection() { return ExpandText(GetDefault(kUserSectionName, kUserSectionBuiltin)); }
+
+std::string CSK3StdSettings::GetInstallFolder()
+{
+    if (installationMissing)
+        return GetProgramFolder();
+    const std::string section = ExpandText(GetDefault(kInstallSectionName, ""));
+    if (section.empty())
+        return GetProgramFolder();
+    {
+        CSK3SettingsFile machine;
+        if (machine.OpenRegistry(HKEY_LOCAL_MACHINE)) {
+            machine.SelectRoot(mbtext::JoinPath("SOFTWARE", mbtext::GetFolderPart(section)));
+            const std::string key = GetDefault(kInstallKeyName, kInstallKeyBuiltin);
+            const std::string name = mbtext::GetFileName(section);
+            if (machine.HasString(name, key))
+                return machine.GetString(name, key, "");
+        }
+    }
+    installationMissing = 1;
+    if (reportMissingInstallation) {
+        reportMissingInstallation = 0;
+        SK3WarningBox(nullptr, ids::kNoInstallation);
+    }
+    return GetProgramFolder();
+}
+
+std::string CSK3StdSettings::TitleFrom(std::string_view defaultName, std::string_view builtin, uint32_t stringId)
+{
+    std::string title = GetDefault(defaultName, builtin);
+    if (title.empty() && stringId != 0)
+        title = LoadResString(stringId);
+    return ExpandText(title);
+}
+
+std::string CSK3StdSettings::GetApplicationTitle() { return TitleFrom(kApplicationTitleName, "", ids::kApplicationTitle); }
+std::string CSK3StdSettings::GetBrowserWindowTitle() { return TitleFrom(kBrowserTitleName, "", ids::kBrowserWindowTitle); }
+std::string CSK3StdSettings::GetMessageBoxTitle() { return TitleFrom(kMessageBoxTitleName, "", ids::kMessageBoxTitle); }
+std::string CSK3StdSettings::GetWhoAreYouEntry() { return TitleFrom(kWhoAreYouName, kWhoAreYouBuiltin, 0); }
+
+std::string CSK3StdSettings::GetApplicationVersionTitle()
+{
+    return GetApplicationTitle() + " v" + CSK3FileVersionInfo(GetProgramFilePath().c_str()).GetFileVersionShortText();
+}
+
+std::string CSK3StdSettings::GetHostsFilePath() { return ExpandPath("&System&drivers\\etc\\hosts"); }
+std::string CSK3StdSettings::GetUserDataFolder() { return ExpandPath("&ApplicationData&QarTalvex\\KobiVersions"); }
+
+// ---- CSK3CNTSettings ----------------------------------------------------------------------------
+
+CSK3CNTSettings::CSK3CNTSettings() { CSK3CNTSettings::InitDefaults(); }
+
+CSK3CNTSettings::~CSK3CNTSettings()
+{
+    simulationModes.clear();
+    flashModes.clear();
+    SaveSettings();
+}
+
+void CSK3CNTSettings::InitDefaults()
+{
+    defaultBitRate = 384000;
+    defaultTemplateIndex = -1;
+}
+
+}  // namespace sk3

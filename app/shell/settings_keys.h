@@ -1,0 +1,54 @@
+// The settings keys that are read and written straight through: one table, read by the getters and setters.
+//
+// Each row is X(Name, section, default): the settings object has GetName()
+// and SetName(value) for it; the keys with rules of their own are written
+// out in settings.h.
+#pragma once
+
+// Integers.
+#define SK3_SETTINGS_INT_KEYS(X)                        \
+    X(SimulationMode, "System", 1)                      \
+    X(SER, "System", 0)                                 \
+    X(ICC, "System", 0)                                 \
+    X(SkinID, "System", 0)                              \
+    X(WorkMemorySize, "System", 8192)                   \
+    X(TermBatteryMax, "System", 3)                      \
+    X(TermBatteryValue, "System", 3)                    \
+    X(TermElectricWaveMax, "System", 3)                 \
+    X(TermElectricWaveValue, "System", 3)               \
+    X(TermVolumeMax, "System", 6)                       \
+    X(TermVolumeValue, "System", 6)                     \
+    X(PDFScrollbarSize, "System", 10)                   \
+    X(FlashScalableFontSizeMin, "System", 8)            \
+    X(FlashScalableFontSizeMax, "System", 96)           \
+    X(SoundLib, "System", 0)                            \
+    X(GetMovie, "System", 1)                            \
+    X(MoviePlay, "System", 1)                           \
+    X(UseScript, "System", 1)                           \
+    X(UseCookie, "System", 0)                           \
+    X(UseReferer, "System", 1)                          \
+    X(WndAutorun, "System", 1)                          \
+    X(Charcode, "System", 0)                            \
+    X(DefaultMKOption, "System", 0)
+
+// Flags (0 or 1 through the flag functions).
+#define SK3_SETTINGS_FLAG_KEYS(X) \
+    X(LogMode, "System", 1)       \
+    X(DispMode, "System", 0)      \
+    X(StandByFlash, "System", 0)  \
+    X(TermUseRegist, "System", 1) \
+    X(LanguageJapan, "System", 1) \
+    X(PowerBattery, "System", 1)  \
+    X(TimeSetup, "System", 1)     \
+    X(UseHostsFile, "System", 0)  \
+    X(ExeRunOption, "System", 0)  \
+    X(ChangeSizeOption, "System", 0)
+
+// The terminal clock: the default is the matching field of the desktop's local time.
+#define SK3_SETTINGS_CLOCK_KEYS(X) \
+    X(TermTimeYear, tm_year + 1900) \
+    X(TermTimeMonth, tm_mon + 1)    \
+    X(TermTimeDay, tm_mday)         \
+    X(TermTimeHour, tm_hour)        \
+    X(TermTimeMinute, tm_min)       \
+    X(TermTimeSecond, tm_sec)

@@ -1,0 +1,139 @@
+// The desktop's DNS and proxy settings copied into the preference keys, and address texts.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/shell/settings.h"
+#include "common/mbtext.h"
+#include "outside/hostnetconfig/hostnetconfig.h"
+
+namespace sk3 {
+
+namespace {
+
+constexpr char kProperty[] = "Property";
+
+std::string Copy(const char* text) { return text ? text : ""; }
+
+// "host:port": the host, and the port's decimal value (0 without one).
+void SplitHostPort(std::string_view item, std::string& host, int32_t& port)
+{
+    const size_t colon = item.find(':');
+    host = std::string(item.substr(0, colon));
+    port = colon == std::string_view::npos ? 0 : std::atoi(std::string(item.substr(colon + 1)).c_str());
+}
+
+}  // namespace
+
+bool CSK3StdSettings::ReadSystemNetwork()
+{
+    systemPrimaryDNS.clear();
+    systemSecondaryDNS.clear();
+    systemHTTPProxyHost.clear();
+    systemHTTPSProxyHost.clear();
+    systemProxyBypass.clear();
+    systemProxyEnabled = 0;
+    systemHTTPProxyPort = 8080;
+    systemHTTPSProxyPort = 8080;
+    if (!HostNetConfig_Open())
+        return false;
+    systemPrimaryDNS = Copy(HostNetConfig_GetPrimaryDNS());
+    systemSecondaryDNS = Copy(HostNetConfig_GetSecondaryDNS());
+    systemProxyEnabled = HostNetConfig_GetProxyEnable();
+    useProxy = systemProxyEnabled != 0 ? 1 : 0;
+    systemHTTPProxyHost = Copy(HostNetConfig_GetProxyServer());
+    systemHTTPSProxyHost = systemHTTPProxyHost;
+    systemHTTPProxyPort = HostNetConfig_GetProxyPort();
+    systemHTTPSProxyPort = systemHTTPProxyPort;
+    useHTTP11OverProxy = HostNetConfig_GetProxyOverHTTP11() != 0 ? 1 : 0;
+    systemProxyBypass = Copy(HostNetConfig_GetProxyOverrideList(","));
+    std::string bypass = systemProxyBypass;
+    noProxyFor = mbtext::StrTrim(bypass);
+    return HostNetConfig_Close() != 0;
+}
+
+void CSK3StdSettings::WriteSystemDNS()
+{
+    CSK3SettingsFile& f = GetSettingsFile();
+    f.SetString(kProperty, "PrefPrimaryDNS", systemPrimaryDNS);
+    f.SetString(kProperty, "PrefSecondaryDNS", systemSecondaryDNS);
+}
+
+void CSK3StdSettings::WriteSystemProxy()
+{
+    CSK3SettingsFile& f = GetSettingsFile();
+    f.SetFlag(kProperty, "PrefUseProxy", systemProxyEnabled);
+    f.SetString(kProperty, "PrefProxyHost", systemHTTPProxyHost);
+    f.SetInt(kProperty, "PrefProxyHTTPPort", systemHTTPProxyPort);
+    if (systemHTTPProxyHost == systemHTTPSProxyHost)
+        f.SetInt(kProperty, "PrefProxyHTTPSPort", systemHTTPSProxyPort);
+    f.SetString(kProperty, "PrefNoProxyFor", systemProxyBypass);
+}
+
+void CSK3StdSettings::FillMissingNetworkKeys()
+{
+    CSK3SettingsFile& f = GetSettingsFile();
+    if (!f.HasString(kProperty, "PrefPrimaryDNS"))
+        f.SetString(kProperty, "PrefPrimaryDNS", systemPrimaryDNS);
+    if (!f.HasString(kProperty, "PrefSecondaryDNS"))
+        f.SetString(kProperty, "PrefSecondaryDNS", systemSecondaryDNS);
+    if (!f.HasFlag(kProperty, "PrefUseProxy"))
+        f.SetFlag(kProperty, "PrefUseProxy", systemProxyEnabled);
+    if (!f.HasString(kProperty, "PrefProxyHost"))
+        f.SetString(kProperty, "PrefProxyHost", systemHTTPProxyHost);
+    if (!f.HasInt(kProperty, "PrefProxyHTTPPort"))
+        f.SetInt(kProperty, "PrefProxyHTTPPort", systemHTTPProxyPort);
+    if (systemHTTPProxyHost == systemHTTPSProxyHost && !f.HasInt(kProperty, "PrefProxyHTTPSPort"))
+        f.SetInt(kProperty, "PrefProxyHTTPSPort", systemHTTPSProxyPort);
+}
+
+void CSK3StdSettings::ParseProxyServerText(std::string_view text)
+{
+    static const mbtext::MbChar kSemicolon[] = {';', 0};
+    std::string rest(text);
+    for (;;) {
+        const std::string item = mbtext::StrNextToken(rest, kSemicolon);
+        if (item.empty())
+            return;
+        const size_t equals = item.find('=');
+        if (equals == std::string::npos) {
+            SplitHostPort(item, systemHTTPProxyHost, systemHTTPProxyPort);
+            systemHTTPSProxyHost = systemHTTPProxyHost;
+            systemHTTPSProxyPort = systemHTTPProxyPort;
+            return;
+        }
+        const std::string scheme = item.substr(0, equals);
+        const std::string_view value = std::string_view(item).substr(equals + 1);
+        if (scheme == "http")
+            SplitHostPort(value, systemHTTPProxyHost, systemHTTPProxyPort);
+        else if (scheme == "https")
+            SplitHostPort(value, systemHTTPSProxyHost, systemHTTPSProxyPort);
+    }
+}
+
+void CSK3StdSettings::SetIPAddressText(std::string_view text, IPAddressControl& control)
+{
+    if (text.empty()) {
+        control = IPAddressControl{};
+        return;
+    }
+    control.blank = false;
+    std::string_view rest = text;
+    for (int i = 0; i < 4; ++i) {
+        const size_t dot = rest.find('.');
+        control.fields[i] = static_cast<uint8_t>(std::atoi(std::string(rest.substr(0, dot)).c_str()));
+        rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+    }
+}
+
+std::string CSK3StdSettings::GetIPAddressText(const IPAddressControl& control)
+{
+    if (control.blank)
+        return {};
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", control.fields[0], control.fields[1], control.fields[2],
+                  control.fields[3]);
+    return text;
+}
+
+}  // namespace sk3

@@ -1,0 +1,53 @@
+// The main program's string table.
+#include "app/shell/strings.h"
+
+#include "platform/ui/resources.h"
+
+namespace sk3 {
+
+namespace {
+
+// Texts in UTF-8; the resources hand them out as ANSI.
+constexpr plat::ui::StringResource kStrings[] = {
+    {ids::kHelpFile, "nexasim_En.chm", "nexasim.chm"},
+    {ids::kBookmarksFull, "It can't register any further\nRemove an unnecessary thing",
+     "これ以上ブックマークを追加できません。\n不要なブックマークを削除してください。"},
+    {ids::kNoInstallation, "There is no installation information.", "インストール情報が見つかりません。"},
+    {ids::kSkinBroken, "The Skin breaks. let's install it.", "異常な端末情報が有りました。"},
+    {ids::kNoSkins, "There is no skin information.",
+     "使用できる端末が有りませんでしたので標準値で表示します。\n端末情報を再インストールしてください。"},
+    {ids::kSkinBadVersion, "The Skin is illegal version.", "バージョンの異なる端末情報が有りました。"},
+    {ids::kScrollLabel, "Scroll", "ｽｸﾛｰﾙ"},
+    {ids::kNoBitmapResource, "A bitmap resource doesn't exist.", "ビットマップリソースが存在しません。"},
+    {ids::kNoDibFile, "A DIB file doesn't exist.", "DIBファイルが存在しません。"},
+    {ids::kInstallSkinsAgain, "Install skins again.", "端末情報を再インストールしてください。"},
+    {ids::kTemplatesFull, "It can't register any further\nRemove an unnecessary thing",
+     "これ以上テンプレートを追加できません。"},
+    {ids::kTemplateSaveFailed, "It failed in the preservation of the template", "テンプレートの保存に失敗しました。"},
+    {ids::kTemplateReadFailed, "It failed in reading of the template", "テンプレートの読み込みに失敗しました。"},
+    {ids::kNoSkinFile, "A skin file doesn't exist.", "端末情報ファイルが存在しません。"},
+    {ids::kTemplateNameTooLong, "The template name is too long.", "テンプレート名が長すぎます。"},
+    {ids::kApplicationTitle, "Nexa HTML Simulator II", "Nexa HTML シミュレータ II"},
+    {ids::kBrowserWindowTitle, "Nexa HTML Browser", "Nexa HTML ブラウザ"},
+    {ids::kMessageBoxTitle, "Nexa HTML Simulator", "Nexa HTML シミュレータ"},
+    {ids::kSystemMenuControlInfo, "Act&iveX...", nullptr},
+    {ids::kSystemMenuClose, "&Close\tAlt+F4", "閉じる(&C)\tAlt+F4"},
+    {ids::kSimulationModeFile, "&Install&SimulatMode_En.dat", "&Install&SimulatMode.dat"},
+    {ids::kFlashModeFile, "&Install&FlashDispMode_En.dat", "&Install&FlashDispMode.dat"},
+};
+
+}  // namespace
+
+void RegisterStringTable()
+{
+    static const bool registered = (plat::ui::StringResourcesAdd(kStrings), true);
+    (void)registered;
+}
+
+std::string LoadResString(uint32_t id)
+{
+    RegisterStringTable();
+    return plat::ui::LoadString(id);
+}
+
+}  // namespace sk3

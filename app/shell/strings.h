@@ -1,0 +1,40 @@
+// The main program's string table: the numbers of its texts, in English and Japanese.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sk3 {
+
+// Adds the main program's texts to the string resources (once; later calls do nothing).
+void RegisterStringTable();
+
+// The text of a string resource in the interface language (ANSI); empty when missing.
+[[nodiscard]] std::string LoadResString(uint32_t id);
+
+namespace ids {
+inline constexpr uint32_t kHelpFile = 50002;
+inline constexpr uint32_t kBookmarksFull = 50014;
+inline constexpr uint32_t kNoInstallation = 50022;
+inline constexpr uint32_t kSkinBroken = 50023;
+inline constexpr uint32_t kNoSkins = 50024;
+inline constexpr uint32_t kSkinBadVersion = 50025;
+inline constexpr uint32_t kScrollLabel = 50032;
+inline constexpr uint32_t kNoBitmapResource = 50054;
+inline constexpr uint32_t kNoDibFile = 50055;
+inline constexpr uint32_t kInstallSkinsAgain = 50056;
+inline constexpr uint32_t kTemplatesFull = 50057;
+inline constexpr uint32_t kTemplateSaveFailed = 50058;
+inline constexpr uint32_t kTemplateReadFailed = 50059;
+inline constexpr uint32_t kNoSkinFile = 50060;
+inline constexpr uint32_t kTemplateNameTooLong = 50061;
+inline constexpr uint32_t kApplicationTitle = 50100;
+inline constexpr uint32_t kBrowserWindowTitle = 50101;
+inline constexpr uint32_t kMessageBoxTitle = 50102;
+inline constexpr uint32_t kSystemMenuControlInfo = 50802;
+inline constexpr uint32_t kSystemMenuClose = 50803;
+inline constexpr uint32_t kSimulationModeFile = 61505;
+inline constexpr uint32_t kFlashModeFile = 61506;
+}  // namespace ids
+
+}  // namespace sk3

@@ -1,0 +1,138 @@
+#!/usr/bin/python3
+"""End-to-end: the main program opens its main frame where the settings put it and closes cleanly.
+
+    main_window_e2e.py NEXASIM sdl SCREENSHOT.png   (under xvfb-run: a real X window)
+    main_window_e2e.py NEXASIM headless             (no display at all)
+
+The registry store of a scratch user says where the frame goes (WinRect);
+the frame must come up there, in that size, show the frame's face colour,
+close on the window system's close request (sdl) or on SIGTERM (headless),
+exit with 0 and write its place back.
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+WIN_RECT = (40, 30, 360, 510)  # left, top, right, bottom: 320 x 480
+TITLE = "Nexa HTML Simulator II"
+BUTTON_FACE = (0xC0, 0xC0, 0xC0)
+
+
+def seed_registry(config):
+    folder = os.path.join(config, "nexasim", "registry")
+    os.makedirs(folder)
+    left, top, right, bottom = WIN_RECT
+    with open(os.path.join(folder, "HKEY_CURRENT_USER.reg"), "w") as f:
+        f.write("NEXASIM REGISTRY 1\n[Software\\QarTalvex\\KobiII\\System]\n")
+        for name, value in (("Left", left), ("Top", top), ("Right", right), ("Bottom", bottom)):
+            f.write('"WinRect%s"="%d"\n' % (name, value))
+
+
+def saved_rect(config):
+    values = {}
+    with open(os.path.join(config, "nexasim", "registry", "HKEY_CURRENT_USER.reg")) as f:
+        for line in f:
+            for name in ("Left", "Top", "Right", "Bottom"):
+                if line.startswith('"WinRect%s"=' % name):
+                    values[name] = int(line.split("=")[1].strip().strip('"'))
+    return tuple(values.get(n) for n in ("Left", "Top", "Right", "Bottom"))
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def find_window(display, title, timeout):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        for window in display.screen().root.query_tree().children:
+            try:
+                if window.get_wm_name() == title and window.get_attributes().map_state != 0:
+                    return window
+            except Exception:
+                pass
+        time.sleep(0.1)
+    return None
+
+
+def run_sdl(program, env, shot):
+    from Xlib import X, display as xdisplay, protocol
+    from PIL import Image
+
+    proc = subprocess.Popen([program], env=env)
+    disp = xdisplay.Display()
+    window = find_window(disp, TITLE, 15)
+    if window is None:
+        proc.kill()
+        fail("no window titled %r appeared" % TITLE)
+    geometry = window.get_geometry()
+    position = window.translate_coords(disp.screen().root, 0, 0)
+    width, height = WIN_RECT[2] - WIN_RECT[0], WIN_RECT[3] - WIN_RECT[1]
+    if (geometry.width, geometry.height) != (width, height):
+        proc.kill()
+        fail("the window is %dx%d, the settings say %dx%d" % (geometry.width, geometry.height, width, height))
+    # The frame paints itself once it is shown; give the first present a moment.
+    picture = None
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        raw = window.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF)
+        picture = Image.frombytes("RGB", (width, height), raw.data, "raw", "BGRX")
+        if picture.getpixel((width // 2, height // 2)) == BUTTON_FACE:
+            break
+        time.sleep(0.1)
+    picture.save(shot)
+    if picture.getpixel((width // 2, height // 2)) != BUTTON_FACE:
+        proc.kill()
+        fail("the frame's centre is %r, not the face colour" % (picture.getpixel((width // 2, height // 2)),))
+    print("window %dx%d at %d,%d; screenshot %s" % (width, height, -position.x, -position.y, shot))
+
+    # The window system's close request, as a window manager sends it.
+    protocols = disp.intern_atom("WM_PROTOCOLS")
+    delete = disp.intern_atom("WM_DELETE_WINDOW")
+    event = protocol.event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+    window.send_event(event)
+    disp.flush()
+    try:
+        code = proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        fail("the program did not end after the close request")
+    return code
+
+
+def run_headless(program, env):
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    proc = subprocess.Popen([program], env=env)
+    time.sleep(1.0)
+    if proc.poll() is not None:
+        fail("the program ended by itself with %d" % proc.returncode)
+    proc.send_signal(signal.SIGTERM)
+    try:
+        return proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        fail("the program did not end after SIGTERM")
+
+
+def main():
+    program, mode = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory() as home:
+        config = os.path.join(home, "config")
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config, XDG_DOCUMENTS_DIR=os.path.join(home, "docs"),
+                   NEXASIM_DISPLAY=mode, LANG="C")
+        seed_registry(config)
+        code = run_sdl(program, env, sys.argv[3]) if mode == "sdl" else run_headless(program, env)
+        if code != 0:
+            fail("exit code %d" % code)
+        if saved_rect(config) != WIN_RECT:
+            fail("the frame wrote %r back, not %r" % (saved_rect(config), WIN_RECT))
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()

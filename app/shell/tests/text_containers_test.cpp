@@ -1,0 +1,165 @@
+// The main program's text and path functions, numbers, theme bitmaps, arrays and the 24-bit picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+#include "app/shell/containers.h"
+#include "common/mbtext.h"
+#include "platform/sys/files.h"
+#include "platform/ui/resources.h"
+#include "shell_fixture.h"
+
+namespace {
+
+using namespace mbtext;
+using namespace sk3;
+
+// "ソ" is 0x83 0x5C: its trail byte has the value of a backslash.
+const std::string kSo = "\x83\x5C";
+
+struct PathRow {
+    const char* name;
+    std::string (*fn)(std::string_view);
+    std::string in;
+    std::string out;
+    friend void PrintTo(const PathRow& row, std::ostream* os) { *os << row.name; }
+};
+
+std::string AddBackslash(std::string_view p)
+{
+    std::string s(p);
+    return StrAddBackslash(s);
+}
+std::string Trim(std::string_view p)
+{
+    std::string s(p);
+    return StrTrim(s);
+}
+
+class PathTable : public ::testing::TestWithParam<PathRow> {};
+
+TEST_P(PathTable, GivesTheExpectedText)
+{
+    EXPECT_EQ(GetParam().fn(GetParam().in), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainProgram, PathTable,
+    testing::Values(PathRow{"folder_trail_byte", GetFolderPart, "dir" + kSo + "\\file.txt", "dir" + kSo},
+                    PathRow{"folder_plain", GetFolderPart, "dir\\file.txt", "dir"},
+                    PathRow{"folder_drive_root", GetFolderPart, "C:\\file.txt", "C:\\"},
+                    PathRow{"folder_drive_relative", GetFolderPart, "C:file", "C:"},
+                    PathRow{"folder_root", GetFolderPart, "\\file", "\\"},
+                    PathRow{"folder_none", GetFolderPart, "file", ""},
+                    PathRow{"add_drive", AddBackslash, "C:", "C:"},
+                    PathRow{"add_dir", AddBackslash, "dir", "dir\\"},
+                    PathRow{"add_trail_byte", AddBackslash, "dir" + kSo, "dir" + kSo + "\\"},
+                    PathRow{"remove_keeps_root", StrRemoveBackslash, "C:\\", "C:\\"},
+                    PathRow{"remove_keeps_slash_root", StrRemoveBackslash, "/", "/"},
+                    PathRow{"remove_dir", StrRemoveBackslash, "C:\\dir\\", "C:\\dir"},
+                    PathRow{"remove_slash", StrRemoveBackslash, "C:\\dir/", "C:\\dir"},
+                    PathRow{"remove_not_a_trail_byte", StrRemoveBackslash, "dir" + kSo, "dir" + kSo},
+                    PathRow{"extension_in_folder", GetExtension, "dir.old\\file", ""},
+                    PathRow{"file_name", GetFileName, "dir\\archive.tar.gz", "archive.tar.gz"},
+                    PathRow{"trim_ideographic_space_and_eof", Trim, "\x81\x40" "abc\x1A", "abc"}),
+    [](const testing::TestParamInfo<PathRow>& row) { return std::string(row.param.name); });
+
+TEST(MainProgramText, JoinAndMakePaths)
+{
+    EXPECT_EQ(JoinPath("C:\\a\\", "/b/c.txt"), "C:\\a\\b\\c.txt");
+    EXPECT_EQ(MakePath("C:\\a", "x", "txt"), "C:\\a\\x.txt");
+    EXPECT_EQ(MakePath("C:\\a", "x", ".txt"), "C:\\a\\x.txt");
+    EXPECT_EQ(MakePath("", "x", ""), "x");
+}
+
+TEST(MainProgramText, Numbers)
+{
+    struct Unsigned {
+        const char* text;
+        bool ok;
+        uint32_t value;
+    } unsignedRows[] = {{"1,024", true, 1024}, {"4294967295", true, 4294967295u}, {"4294967296", false, 0},
+                        {"12a", false, 0},     {"", false, 0},                    {",,", false, 0},
+                        {"\x82\x4F", false, 0}};
+    for (const auto& row : unsignedRows) {
+        SCOPED_TRACE(row.text);
+        uint32_t out = 77;
+        EXPECT_EQ(ParseUnsigned(row.text, out), row.ok);
+        EXPECT_EQ(out, row.value);
+    }
+    struct Signed {
+        const char* text;
+        bool ok;
+        int32_t value;
+    } signedRows[] = {{"-2147483648", true, INT32_MIN}, {"2147483648", false, 0}, {"+12", true, 12}, {"-", false, 0}};
+    for (const auto& row : signedRows) {
+        SCOPED_TRACE(row.text);
+        int32_t out = 77;
+        EXPECT_EQ(ParseSigned(row.text, out), row.ok);
+        EXPECT_EQ(out, row.value);
+    }
+    // The control's variant wraps instead of failing.
+    uint32_t wrapped = 7;
+    EXPECT_TRUE(ParseUnsignedWrap("4294967296", wrapped));
+    EXPECT_EQ(wrapped, 0u);
+    EXPECT_EQ(ElapsedTicks(0xFFFFFF00u, 256), 512u);
+}
+
+TEST(Containers, ThemeBitmapsAndRectArray)
+{
+    EXPECT_EQ(GetThemeBitmapId(9), 293u);
+    EXPECT_EQ(GetThemeBitmapId(-1), 293u);
+    EXPECT_EQ(GetThemePreviewBitmapId(7, true), 514u);
+    EXPECT_EQ(GetThemePreviewBitmapId(1, false), 354u);
+    CSK3RectArray ranges;
+    ranges.SetAtGrow(9, 1, 2, 3, 4);
+    ASSERT_EQ(ranges.GetSize(), 10);
+    EXPECT_EQ(ranges[0], (CRect{0, 0, 0, 0}));
+    EXPECT_EQ(ranges[9], (CRect{1, 2, 3, 4}));
+}
+
+TEST(Containers, FilterStringsKeepADoubleByteCharacterWhole)
+{
+    // "ポ" is 0x83 0x7C: its trail byte has the value of "|".
+    static const plat::ui::StringResource kTable[] = {{61000, "Pictures\xE3\x83\x9D|*.bmp||", nullptr}};
+    plat::ui::StringResourcesAdd(kTable);
+    char buffer[64];
+    LoadFilterString(61000, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer), "Pictures\x83\x7C");
+    EXPECT_EQ(std::string(buffer + 11), "*.bmp");
+    EXPECT_EQ(buffer[16], '\0');
+    char small[5];
+    LoadStringToBuffer(61000, small, sizeof small);
+    EXPECT_EQ(std::string(small), "Pict");
+}
+
+class DibTest : public shelltest::ShellTest {};
+
+TEST_F(DibTest, A24BitPictureSavesAsABitmapFileThatOthersRead)
+{
+    CSK3DibSection dib;
+    ASSERT_TRUE(dib.CreateDib(101, 7));
+    EXPECT_EQ(dib.BytesPerRow(), 304);
+    dib.SetPixel(0, 0, 0xFF0000);      // top-left red
+    dib.SetPixel(100, 6, 0x0000FF);    // bottom-right blue
+    const std::string path = SystemPath("pic.bmp");
+    ASSERT_TRUE(dib.SaveBMP(path));
+    const std::string bytes = plat::ReadWholeFile(path).value_or("");
+    ASSERT_EQ(bytes.size(), 54u + 304u * 7u);
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(dib.CopyToGlobal().size(), 40u + 304u * 7u);
+
+    // Another reader sees the same picture the same way up.
+    // The system interpreter, where the Debian package put the imaging library.
+    const std::string command = "/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + native_ +
+                                "/pic.bmp'); assert im.size == (101, 7); assert im.getpixel((0, 0)) == (255, 0, 0);"
+                                " assert im.getpixel((100, 6)) == (0, 0, 255)\"";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+
+    EXPECT_FALSE(dib.CreateDib(0, 10));
+    EXPECT_FALSE(dib.SaveBMP(path)) << "nothing made";
+}
+
+}  // namespace

@@ -1,0 +1,450 @@
+// The sdl display back end: top-level windows in SDL windows, SDL input as the loop's messages.
+//
+// Every call into SDL happens on the display thread, except SDL_PushEvent,
+// which wake() uses from any thread. SDL windows are made when a top-level
+// window is first shown (its styles are known by then) and are reconciled
+// with the window tree before each present, so that a window that becomes
+// a child or a top-level window again is followed.
+#include "platform/loop/display_sdl.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/loop/loop.h"
+#include "platform/sys/codepage.h"
+#include "platform/sys/debug.h"
+#include "platform/sys/thread.h"
+
+namespace plat::detail {
+
+namespace {
+
+// Virtual keys of the system for SDL's key symbols.
+struct KeyRow {
+    SDL_Keycode sym;
+    uint32_t vk;
+};
+constexpr KeyRow kKeys[] = {
+    {SDLK_BACKSPACE, 0x08}, {SDLK_TAB, 0x09},    {SDLK_RETURN, 0x0D},   {SDLK_KP_ENTER, 0x0D},
+    {SDLK_LSHIFT, 0x10},    {SDLK_RSHIFT, 0x10}, {SDLK_LCTRL, 0x11},    {SDLK_RCTRL, 0x11},
+    {SDLK_LALT, 0x12},      {SDLK_RALT, 0x12},   {SDLK_PAUSE, 0x13},    {SDLK_CAPSLOCK, 0x14},
+    {SDLK_ESCAPE, 0x1B},    {SDLK_SPACE, 0x20},  {SDLK_PAGEUP, 0x21},   {SDLK_PAGEDOWN, 0x22},
+    {SDLK_END, 0x23},       {SDLK_HOME, 0x24},   {SDLK_LEFT, 0x25},     {SDLK_UP, 0x26},
+    {SDLK_RIGHT, 0x27},     {SDLK_DOWN, 0x28},   {SDLK_INSERT, 0x2D},   {SDLK_DELETE, 0x2E},
+    {SDLK_KP_MULTIPLY, 0x6A}, {SDLK_KP_PLUS, 0x6B}, {SDLK_KP_MINUS, 0x6D}, {SDLK_KP_PERIOD, 0x6E},
+    {SDLK_KP_DIVIDE, 0x6F}, {SDLK_SEMICOLON, 0xBA}, {SDLK_EQUALS, 0xBB}, {SDLK_COMMA, 0xBC},
+    {SDLK_MINUS, 0xBD},     {SDLK_PERIOD, 0xBE}, {SDLK_SLASH, 0xBF},    {SDLK_BACKQUOTE, 0xC0},
+    {SDLK_LEFTBRACKET, 0xDB}, {SDLK_BACKSLASH, 0xDC}, {SDLK_RIGHTBRACKET, 0xDD}, {SDLK_QUOTE, 0xDE},
+};
+
+uint32_t VirtualKey(SDL_Keycode sym)
+{
+    if (sym >= SDLK_a && sym <= SDLK_z)
+        return static_cast<uint32_t>('A' + (sym - SDLK_a));
+    if (sym >= SDLK_0 && sym <= SDLK_9)
+        return static_cast<uint32_t>('0' + (sym - SDLK_0));
+    if (sym >= SDLK_F1 && sym <= SDLK_F12)
+        return static_cast<uint32_t>(0x70 + (sym - SDLK_F1));
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9)
+        return static_cast<uint32_t>(0x61 + (sym - SDLK_KP_1));
+    if (sym == SDLK_KP_0)
+        return 0x60;
+    for (const KeyRow& row : kKeys)
+        if (row.sym == sym)
+            return row.vk;
+    return 0;
+}
+
+// Mouse key flags of the system.
+constexpr WParam kLeftDown = 0x01, kRightDown = 0x02, kShiftDown = 0x04, kControlDown = 0x08, kMiddleDown = 0x10;
+
+struct Shown {
+    SDL_Window* window = nullptr;
+    bool visible = false;
+};
+
+class SdlDisplay final : public DisplayBackend {
+public:
+    SdlDisplay() { wakeEvent_ = SDL_RegisterEvents(1); }
+    ~SdlDisplay() override = default;
+
+    std::string_view name() const override { return "sdl"; }
+
+    void pumpEvents() override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPresent_ >= std::chrono::milliseconds(16))
+            presentAll();
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            handle(e);
+    }
+
+    void waitEvents(uint32_t timeoutMs) override
+    {
+        // Whatever was drawn shows before the thread sleeps.
+        presentAll();
+        if (woken_.exchange(false))
+            return;
+        SDL_Event e;
+        const int got = timeoutMs == 0xFFFFFFFF ? SDL_WaitEvent(&e)
+                                                : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)));
+        woken_.store(false);
+        if (got)
+            handle(e);
+    }
+
+    void wake() override
+    {
+        woken_.store(true);
+        SDL_Event e{};
+        e.type = wakeEvent_;
+        SDL_PushEvent(&e);
+    }
+
+    void windowCreated(WindowHandle) override {}
+
+    void windowDestroyed(WindowHandle window) override
+    {
+        if (!onDisplayThread())
+            return;
+        auto it = windows_.find(window);
+        if (it == windows_.end())
+            return;
+        SDL_DestroyWindow(it->second.window);
+        windows_.erase(it);
+    }
+
+    void windowShown(WindowHandle window, bool shown) override
+    {
+        if (!onDisplayThread() || WindowParent(window) != kNoWindow)
+            return;
+        Shown* s = ensure(window, shown);
+        if (!s)
+            return;
+        s->visible = shown;
+        if (shown) {
+            SDL_ShowWindow(s->window);
+            present(window, *s);
+        } else {
+            SDL_HideWindow(s->window);
+        }
+    }
+
+    void windowMoved(WindowHandle window, const Rect& rect) override
+    {
+        if (!onDisplayThread())
+            return;
+        auto it = windows_.find(window);
+        if (it == windows_.end() || WindowParent(window) != kNoWindow)
+            return;
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(it->second.window, &x, &y);
+        SDL_GetWindowSize(it->second.window, &w, &h);
+        if (x != rect.left || y != rect.top)
+            SDL_SetWindowPosition(it->second.window, rect.left, rect.top);
+        if (w != rect.width() || h != rect.height())
+            SDL_SetWindowSize(it->second.window, std::max(1, rect.width()), std::max(1, rect.height()));
+    }
+
+    void windowTextChanged(WindowHandle window) override
+    {
+        if (!onDisplayThread())
+            return;
+        if (auto it = windows_.find(window); it != windows_.end())
+            SDL_SetWindowTitle(it->second.window, AnsiToUtf8Lossy(WindowGetText(window)).c_str());
+    }
+
+    Rect screenRect() const override
+    {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(0, &bounds) != 0)
+            return DisplayBackend::screenRect();
+        return {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+    }
+
+private:
+    [[nodiscard]] static bool onDisplayThread() { return CurrentThreadId() == DisplayThreadId(); }
+
+    Shown* ensure(WindowHandle window, bool create)
+    {
+        auto it = windows_.find(window);
+        if (it != windows_.end())
+            return &it->second;
+        if (!create)
+            return nullptr;
+        const Rect r = WindowGetRect(window);
+        const DisplayInputHooks hooks = DisplayGetInputHooks();
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (hooks.borderless && hooks.borderless(window))
+            flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+        SDL_Window* w = SDL_CreateWindow(AnsiToUtf8Lossy(WindowGetText(window)).c_str(), r.left, r.top,
+                                         std::max(1, r.width()), std::max(1, r.height()), flags);
+        if (!w) {
+            DebugPrintf("display: SDL_CreateWindow failed: %s\n", SDL_GetError());
+            return nullptr;
+        }
+        return &windows_.emplace(window, Shown{w, false}).first->second;
+    }
+
+    WindowHandle handleOf(Uint32 sdlId) const
+    {
+        for (const auto& [handle, s] : windows_)
+            if (SDL_GetWindowID(s.window) == sdlId)
+                return handle;
+        return kNoWindow;
+    }
+
+    // Follows the tree: top-level windows shown without an SDL window get
+    // one; SDL windows of windows that are no longer shown top-level hide.
+    void reconcile()
+    {
+        for (WindowHandle top : WindowChildren(kNoWindow))
+            if (WindowIsShown(top) && !windows_.count(top))
+                windowShown(top, true);
+        for (auto& [handle, s] : windows_) {
+            const bool show = WindowExists(handle) && WindowParent(handle) == kNoWindow && WindowIsShown(handle);
+            if (show != s.visible) {
+                s.visible = show;
+                if (show)
+                    SDL_ShowWindow(s.window);
+                else
+                    SDL_HideWindow(s.window);
+            }
+        }
+    }
+
+    void present(WindowHandle handle, Shown& s)
+    {
+        DisplayPixelSource source = DisplayGetPixelSource();
+        DisplayPixels pixels;
+        if (!source || !source(handle, pixels) || !pixels.bits)
+            return;
+        SDL_Surface* target = SDL_GetWindowSurface(s.window);
+        if (!target)
+            return;
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<void*>(pixels.bits), pixels.width,
+                                                               pixels.height, 32, pixels.stride, SDL_PIXELFORMAT_RGB888);
+        if (!from)
+            return;
+        SDL_BlitSurface(from, nullptr, target, nullptr);
+        SDL_FreeSurface(from);
+        SDL_UpdateWindowSurface(s.window);
+    }
+
+    void presentAll()
+    {
+        lastPresent_ = std::chrono::steady_clock::now();
+        reconcile();
+        for (auto& [handle, s] : windows_)
+            if (s.visible)
+                present(handle, s);
+    }
+
+    // The shown window deepest under a point of `parent`'s client area.
+    static WindowHandle ChildAt(WindowHandle parent, int32_t x, int32_t y)
+    {
+        for (WindowHandle child : WindowChildrenTopFirst(parent)) {
+            if (!WindowIsShown(child))
+                continue;
+            const Rect r = WindowGetRect(child);
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                return ChildAt(child, x - r.left, y - r.top);
+        }
+        return parent;
+    }
+
+    // A window's place on the screen (top-level rectangles are screen ones).
+    static Rect ScreenRect(WindowHandle window)
+    {
+        Rect r = WindowGetRect(window);
+        for (WindowHandle w = WindowParent(window); w != kNoWindow; w = WindowParent(w)) {
+            const Rect p = WindowGetRect(w);
+            r = {r.left + p.left, r.top + p.top, r.right + p.left, r.bottom + p.top};
+        }
+        return r;
+    }
+
+    static bool TakesInput(WindowHandle window, const DisplayInputHooks& hooks)
+    {
+        if (!hooks.enabled)
+            return true;
+        for (WindowHandle w = window; w != kNoWindow; w = WindowParent(w))
+            if (!hooks.enabled(w))
+                return false;
+        return true;
+    }
+
+    WParam keyFlags() const
+    {
+        const SDL_Keymod mod = SDL_GetModState();
+        const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+        WParam flags = 0;
+        if (buttons & SDL_BUTTON_LMASK)
+            flags |= kLeftDown;
+        if (buttons & SDL_BUTTON_RMASK)
+            flags |= kRightDown;
+        if (buttons & SDL_BUTTON_MMASK)
+            flags |= kMiddleDown;
+        if (mod & KMOD_SHIFT)
+            flags |= kShiftDown;
+        if (mod & KMOD_CTRL)
+            flags |= kControlDown;
+        return flags;
+    }
+
+    void mouse(Uint32 sdlWindow, int32_t x, int32_t y, MessageId message, WParam extra = 0)
+    {
+        const WindowHandle top = handleOf(sdlWindow);
+        if (top == kNoWindow)
+            return;
+        const DisplayInputHooks hooks = DisplayGetInputHooks();
+        const Rect topRect = WindowGetRect(top);
+        const int32_t sx = topRect.left + x, sy = topRect.top + y;
+        WindowHandle target = hooks.capture ? hooks.capture() : kNoWindow;
+        if (target == kNoWindow || !WindowExists(target)) {
+            target = ChildAt(top, x, y);
+            if (!TakesInput(target, hooks))
+                return;
+        }
+        const Rect at = ScreenRect(target);
+        const WParam flags = keyFlags() | extra;
+        if (message == msg::MouseWheel) {
+            MessagePost(keyTarget(hooks, top), message, flags, MakeLParam(sx, sy));
+            return;
+        }
+        MessagePost(target, message, flags, MakeLParam(sx - at.left, sy - at.top));
+    }
+
+    WindowHandle keyTarget(const DisplayInputHooks& hooks, WindowHandle fallback) const
+    {
+        WindowHandle target = hooks.focus ? hooks.focus() : kNoWindow;
+        if (target == kNoWindow || !WindowExists(target))
+            target = WindowFocusGet();
+        if (target == kNoWindow || !WindowExists(target))
+            target = fallback;
+        return target;
+    }
+
+    void key(const SDL_KeyboardEvent& k, bool down)
+    {
+        const DisplayInputHooks hooks = DisplayGetInputHooks();
+        const uint32_t vk = VirtualKey(k.keysym.sym);
+        if (vk == 0x10 || vk == 0x11) {
+            if (hooks.keyState)
+                hooks.keyState(vk, down);
+        }
+        const WindowHandle active = handleOf(k.windowID);
+        const WindowHandle target = keyTarget(hooks, active);
+        if (target == kNoWindow || vk == 0 || !TakesInput(target, hooks))
+            return;
+        const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+        if (down && alt && vk == 0x73) {  // Alt+F4 closes the window
+            if (active != kNoWindow)
+                MessagePost(active, msg::Close, 0, 0);
+            return;
+        }
+        const LParam info = 1 | (static_cast<LParam>(k.keysym.scancode & 0xFF) << 16) |
+                            (k.repeat ? (1 << 30) : 0) | (down ? 0 : (LParam{3} << 30));
+        const MessageId message = alt ? (down ? msg::SysKeyDown : msg::SysKeyUp) : (down ? msg::KeyDown : msg::KeyUp);
+        MessagePost(target, message, vk, info);
+        // Keys that type a control character, as the system's key translation gives them.
+        if (down && !alt && (vk == 0x08 || vk == 0x09 || vk == 0x0D || vk == 0x1B))
+            MessagePost(target, msg::Char, vk, info);
+    }
+
+    void text(const SDL_TextInputEvent& t)
+    {
+        const DisplayInputHooks hooks = DisplayGetInputHooks();
+        const WindowHandle target = keyTarget(hooks, handleOf(t.windowID));
+        if (target == kNoWindow || !TakesInput(target, hooks))
+            return;
+        const auto ansi = Utf8ToAnsi(t.text);
+        if (!ansi)
+            return;
+        // A double-byte character arrives as its two bytes, lead byte first.
+        for (unsigned char c : *ansi)
+            MessagePost(target, msg::Char, c, 1);
+    }
+
+    void handle(const SDL_Event& e)
+    {
+        switch (e.type) {
+        case SDL_WINDOWEVENT: {
+            const WindowHandle window = handleOf(e.window.windowID);
+            if (window == kNoWindow)
+                return;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                MessagePost(window, msg::Close, 0, 0);
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                if (auto it = windows_.find(window); it != windows_.end())
+                    present(window, it->second);
+            } else if (e.window.event == SDL_WINDOWEVENT_MOVED) {
+                // Keep the window's screen place where the window manager put it.
+                const Rect r = WindowGetRect(window);
+                if (r.left != e.window.data1 || r.top != e.window.data2)
+                    WindowSetRect(window, {e.window.data1, e.window.data2, e.window.data1 + r.width(),
+                                           e.window.data2 + r.height()});
+            }
+            return;
+        }
+        case SDL_MOUSEMOTION:
+            mouse(e.motion.windowID, e.motion.x, e.motion.y, msg::MouseMove);
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            MessageId message = 0;
+            if (e.button.button == SDL_BUTTON_LEFT)
+                message = down ? (e.button.clicks == 2 ? msg::LButtonDoubleClick : msg::LButtonDown) : msg::LButtonUp;
+            else if (e.button.button == SDL_BUTTON_RIGHT)
+                message = down ? msg::RButtonDown : msg::RButtonUp;
+            if (message)
+                mouse(e.button.windowID, e.button.x, e.button.y, message);
+            return;
+        }
+        case SDL_MOUSEWHEEL: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const int32_t delta = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * 120;
+            mouse(e.wheel.windowID, x, y, msg::MouseWheel, static_cast<WParam>(static_cast<uint16_t>(delta)) << 16);
+            return;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            key(e.key, e.type == SDL_KEYDOWN);
+            return;
+        case SDL_TEXTINPUT:
+            text(e.text);
+            return;
+        default:
+            return;
+        }
+    }
+
+    std::map<WindowHandle, Shown> windows_;
+    Uint32 wakeEvent_ = 0;
+    std::atomic<bool> woken_{false};
+    std::chrono::steady_clock::time_point lastPresent_{};
+};
+
+}  // namespace
+
+DisplayBackend* MakeSdlDisplay()
+{
+    // The program handles its own signals (a close request, not SDL's quit event).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        DebugPrintf("display: SDL_Init failed: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    return new SdlDisplay;
+}
+
+}  // namespace plat::detail
