@@ -315,6 +315,72 @@ TEST(MessageBoxTest, EnterChoosesTheDefaultButtonAndEscapeTheCancelAnswer)
     EXPECT_EQ(seen, std::vector<std::string>{"Q|Sure?"});
 }
 
+// ---- Property sheets -------------------------------------------------------------------
+
+class RecordingPage : public ui::PropertyPage {
+public:
+    RecordingPage(std::string name, bool keepActive)
+        : PropertyPage({0, name, 160, 80, {{ui::kEditClass, "", 10, {8, 8, 100, 28}, ui::ws::TabStop}}}),
+          name_(std::move(name)), keep_(keepActive)
+    {
+    }
+    bool OnSetActive() override
+    {
+        Calls().push_back(name_ + " shown");
+        return true;
+    }
+    bool OnKillActive() override { return !keep_; }
+    bool OnApply() override
+    {
+        Calls().push_back(name_ + " applied");
+        return true;
+    }
+
+private:
+    std::string name_;
+    bool keep_;
+};
+
+TEST(PropertySheetTest, PagesSwitchAndApplyOnOk)
+{
+    Calls().clear();
+    RecordingPage first("first", false), second("second", false), stubborn("stubborn", true);
+    ui::PropertySheet sheet("Options", nullptr, 0);
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    sheet.AddPage(&stubborn);
+    ASSERT_TRUE(sheet.Create(nullptr));  // modeless
+    EXPECT_TRUE(sheet.IsVisible());
+    EXPECT_TRUE(first.IsVisible());
+    EXPECT_EQ(second.GetSafeHandle(), plat::kNoWindow) << "a page is made when it is first shown";
+    // A click on the second tab shows its page.
+    const plat::Rect tab = sheet.GetTabRect(1);
+    plat::MessageSend(sheet.GetSafeHandle(), msg::LButtonDown, 1, plat::MakeLParam(tab.left + 3, tab.top + 3));
+    EXPECT_EQ(sheet.GetActiveIndex(), 1u);
+    EXPECT_FALSE(first.IsVisible());
+    EXPECT_TRUE(second.IsVisible());
+    EXPECT_TRUE(sheet.SetActivePage(2));
+    EXPECT_FALSE(sheet.SetActivePage(0)) << "the page refuses to be left";
+    EXPECT_EQ(sheet.GetActiveIndex(), 2u);
+    sheet.SendCommand(ui::IDOK);
+    EXPECT_TRUE(sheet.IsVisible()) << "OK waits for the page too";
+    const std::vector<std::string> expected = {"first shown", "second shown", "stubborn shown"};
+    EXPECT_EQ(Calls(), expected);
+    sheet.DestroyWindow();
+
+    Calls().clear();
+    RecordingPage a("a", false), b("b", false);
+    ui::PropertySheet two("Options", nullptr, 1);
+    two.AddPage(&a);
+    two.AddPage(&b);
+    ASSERT_TRUE(two.Create(nullptr));
+    two.SetActivePage(0);
+    two.SendCommand(ui::IDOK);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"b shown", "a shown", "a applied", "b applied"}));
+    EXPECT_FALSE(two.IsVisible()) << "a modeless sheet hides when it ends";
+    two.DestroyWindow();
+}
+
 // ---- Menus ---------------------------------------------------------------------------------
 
 TEST_F(FrameworkTest, PopupMenusShowTheUpdateStateAndReturnTheChoice)
