@@ -7,6 +7,7 @@
 
 #include "app/dialogs/folders.h"
 #include "app/shell/message_boxes.h"
+#include "app/shell/skin.h"
 #include "app/shell/strings.h"
 #include "common/mbtext.h"
 #include "common/version_info.h"
@@ -163,6 +164,21 @@ void CSK3StdSettings::SetFontSize(int n, int32_t value)
 {
     if (n >= 1 && n <= 7)
         fontSizes[n - 1] = Clamp(value, 1, 99);
+}
+
+void CSK3StdSettings::TakeOverSkin(const CSK3StdSkin& skin, bool withPreferences)
+{
+    SetKernelName(skin.GetKernelName());
+    kernelVersion = skin.GetKernelVersion();
+    if (!withPreferences)
+        return;
+    displayImages = Flag(skin.GetPrefDisplayImage());
+    const int32_t sizes[7] = {skin.GetPrefFontSize1(), skin.GetPrefFontSize2(), skin.GetPrefFontSize3(),
+                              skin.GetPrefFontSize4(), skin.GetPrefFontSize5(), skin.GetPrefFontSize6(),
+                              skin.GetPrefFontSize7()};
+    for (int i = 0; i < 7; ++i)
+        fontSizes[i] = Clamp(sizes[i], 1, 99);
+    SetUserAgent(skin.GetPrefUserAgent());
 }
 
 // ---- CSK3StdSettings: titles and folders -----------------------------------------------------

@@ -21,6 +21,8 @@
 
 namespace sk3 {
 
+class CSK3StdSkin;
+
 struct SimulationModeEntry {
     int32_t number = 0;
     std::string name;
@@ -79,6 +81,9 @@ public:
     virtual std::string GetDefault(std::string_view name, std::string_view builtin);
     virtual std::string ExpandText(std::string_view text);
     virtual std::string ExpandPath(std::string_view text);
+    // The skin's kernel (and, with its preferences, the display-image flag,
+    // font sizes and user agent) become the kept values; nothing is stored yet.
+    virtual void TakeOverSkin(const CSK3StdSkin& skin, bool withPreferences);
     virtual bool LoadSettings();
     virtual bool SaveSettings();
     virtual bool ReadSystemNetwork();

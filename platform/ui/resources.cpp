@@ -7,8 +7,11 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
+#include "platform/gfx/region.h"
 #include "platform/sys/codepage.h"
+#include "platform/sys/library.h"
 
 namespace plat::ui {
 
@@ -42,7 +45,42 @@ std::string LocaleLanguageCode()
 
 std::atomic<int> gLanguage{-1};  // -1: from the locale; 0 English; 1 Japanese
 
+std::mutex gFolderMutex;
+std::string gResourceFolder;
+
 }  // namespace
+
+void ResourceFolderSet(std::string nativeFolder)
+{
+    std::lock_guard lock(gFolderMutex);
+    gResourceFolder = std::move(nativeFolder);
+}
+
+std::string ResourceFolder()
+{
+    std::lock_guard lock(gFolderMutex);
+    return gResourceFolder.empty() ? ProgramFolder() + "/res" : gResourceFolder;
+}
+
+std::unique_ptr<gfx::Surface> LoadBitmapResource(uint32_t id)
+{
+    FILE* f = std::fopen((ResourceFolder() + "/bitmap" + std::to_string(id) + ".bmp").c_str(), "rb");
+    if (!f)
+        return nullptr;
+    std::vector<uint8_t> data;
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        data.insert(data.end(), buffer, buffer + n);
+    std::fclose(f);
+    // A bitmap file: the 14-byte file header, then the picture as the drawing call takes it.
+    if (data.size() < 54 || data[0] != 'B' || data[1] != 'M')
+        return nullptr;
+    const size_t offset = data[10] | (size_t{data[11]} << 8) | (size_t{data[12]} << 16) | (size_t{data[13]} << 24);
+    if (offset > data.size() || offset < 54)
+        return nullptr;
+    return gfx::DibDecode(data.data() + 14, offset - 14, data.data() + offset, data.size() - offset);
+}
 
 void StringResourcesAdd(std::span<const StringResource> table)
 {

@@ -1,4 +1,4 @@
-// Resources of a program: its string tables in English and Japanese, text formatting for ANSI strings.
+// Resources of a program: its string tables in English and Japanese, its bitmaps, text formatting for ANSI strings.
 //
 // A program registers its string tables once at start; every text is kept
 // in both languages (UTF-8 in the source) and handed out as ANSI (CP932)
@@ -9,9 +9,14 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+
+namespace plat::gfx {
+class Surface;
+}
 
 namespace plat::ui {
 
@@ -28,6 +33,13 @@ void StringResourcesAdd(std::span<const StringResource> table);
 [[nodiscard]] std::string LoadString(uint32_t id);
 // True when a string resource of that id exists.
 [[nodiscard]] bool HasString(uint32_t id);
+
+// Bitmap resources are ".bmp" files named by their number
+// ("bitmap<id>.bmp") in the program's resource folder: "res" in the
+// program's folder unless a program (or test) names another (native path).
+[[nodiscard]] std::unique_ptr<gfx::Surface> LoadBitmapResource(uint32_t id);
+void ResourceFolderSet(std::string nativeFolder);
+[[nodiscard]] std::string ResourceFolder();
 
 // The interface language: from the locale, until a program (or a test) sets it.
 [[nodiscard]] bool UiLanguageIsJapanese();

@@ -135,9 +135,9 @@ TEST(Containers, FilterStringsKeepADoubleByteCharacterWhole)
     EXPECT_EQ(std::string(small), "Pict");
 }
 
-class DibTest : public shelltest::ShellTest {};
+class DibSectionTest : public shelltest::ShellTest {};
 
-TEST_F(DibTest, A24BitPictureSavesAsABitmapFileThatOthersRead)
+TEST_F(DibSectionTest, A24BitPictureSavesAsABitmapFileThatOthersRead)
 {
     CSK3DibSection dib;
     ASSERT_TRUE(dib.CreateDib(101, 7));

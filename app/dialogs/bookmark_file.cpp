@@ -1,0 +1,106 @@
+// The bookmark file.
+#include "app/dialogs/bookmark_file.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/dialogs/folders.h"
+#include "app/shell/bookmarks.h"
+#include "app/shell/settings.h"
+#include "common/mbtext.h"
+#include "platform/sys/files.h"
+
+namespace sk3 {
+
+namespace {
+
+constexpr std::string_view kMagic = "NEXASIM BOOKMARKS 1";
+
+std::string Escape(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> Unescape(std::string_view line)
+{
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\') {
+            out += line[i];
+            continue;
+        }
+        if (++i >= line.size())
+            return std::nullopt;
+        switch (line[i]) {
+        case '\\': out += '\\'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string BookmarkFilePath()
+{
+    CSK3CNTSettings* settings = GetSettings();
+    if (!settings)
+        return {};
+    return mbtext::JoinPath(settings->GetBookmarkPath(), settings->GetBookmarkName());
+}
+
+void LoadBookmarks(CSK3StdBookmarkList& list)
+{
+    list.titles.clear();
+    list.urls.clear();
+    const std::string path = BookmarkFilePath();
+    const auto content = path.empty() ? std::nullopt : plat::ReadWholeFile(path);
+    if (!content)
+        return;
+    std::vector<std::string> lines;
+    std::string_view rest = *content;
+    while (!rest.empty()) {
+        const size_t eol = std::min(rest.find('\n'), rest.size());
+        lines.emplace_back(rest.substr(0, eol));
+        rest.remove_prefix(std::min(eol + 1, rest.size()));
+    }
+    if (lines.empty() || lines[0] != kMagic || lines.size() % 2 == 0)
+        return;
+    std::vector<std::string> titles, urls;
+    for (size_t i = 1; i + 1 < lines.size(); i += 2) {
+        auto title = Unescape(lines[i]), url = Unescape(lines[i + 1]);
+        if (!title || !url)
+            return;  // a damaged file counts as empty
+        titles.push_back(std::move(*title));
+        urls.push_back(std::move(*url));
+    }
+    list.titles = std::move(titles);
+    list.urls = std::move(urls);
+}
+
+void SaveBookmarks(const CSK3StdBookmarkList& list)
+{
+    const std::string path = BookmarkFilePath();
+    if (path.empty())
+        return;
+    CreateFolderTree(mbtext::GetFolderPart(path));
+    std::string text(kMagic);
+    text += '\n';
+    for (size_t i = 0; i < list.titles.size() && i < list.urls.size(); ++i)
+        text += Escape(list.titles[i]) + "\n" + Escape(list.urls[i]) + "\n";
+    (void)plat::WriteWholeFile(path, text);
+}
+
+}  // namespace sk3

@@ -1,0 +1,180 @@
+// Bookmarks and their file, display templates and "Template.dat", the work folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/dialogs/bookmark_file.h"
+#include "app/shell/bookmarks.h"
+#include "app/shell/disp_template.h"
+#include "app/shell/settings.h"
+#include "app/shell/strings.h"
+#include "app/shell/work_folder.h"
+#include "platform/sys/files.h"
+#include "platform/ui/archive.h"
+#include "platform/ui/resources.h"
+#include "shell_fixture.h"
+
+namespace {
+
+class ListsTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        plat::ui::UiLanguageSet(false);
+        sk3::RegisterStringTable();
+        settings_ = std::make_unique<sk3::CSK3CNTSettings>();
+        sk3::SetSettingsObject(settings_.get());
+    }
+    void TearDown() override
+    {
+        sk3::SetSettingsObject(nullptr);
+        settings_.reset();
+        ShellTest::TearDown();
+    }
+    std::unique_ptr<sk3::CSK3CNTSettings> settings_;
+};
+
+TEST_F(ListsTest, BookmarksKeepPairsOnceAndAtMostAHundred)
+{
+    sk3::CSK3StdBookmarkList list;
+    EXPECT_EQ(list.GetCount(), 0) << "no file yet";
+    EXPECT_TRUE(list.AddBookmark("T", "http://a/"));
+    EXPECT_TRUE(list.AddBookmark("T", "http://a/"));
+    EXPECT_TRUE(list.AddBookmark("U", "http://a/"));
+    EXPECT_FALSE(list.AddBookmark("V", ""));
+    EXPECT_EQ(list.GetCount(), 2);
+    std::string title = "kept", url = "kept";
+    EXPECT_FALSE(list.GetBookmark(2, title, url));
+    EXPECT_EQ(title, "kept");
+    list.RemoveBookmark(-1);
+    EXPECT_EQ(list.GetCount(), 2);
+    for (int i = 2; i < 100; ++i)
+        list.AddBookmark("t" + std::to_string(i), "http://b/");
+    EXPECT_FALSE(list.AddBookmark("T", "http://a/")) << "full, even for a pair already there";
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"It can't register any further\nRemove an unnecessary thing"}));
+}
+
+TEST_F(ListsTest, TheBookmarkFileKeepsTitlesAndURLsInOrder)
+{
+    {
+        sk3::CSK3StdBookmarkList list;
+        list.AddBookmark("\x83\x5C line\nbreak \\", "http://a/");
+        list.AddBookmark("second", "file:///C:\\x.html");
+        sk3::SaveBookmarks(list);  // makes the user data folder
+    }
+    sk3::CSK3StdBookmarkList back;
+    ASSERT_EQ(back.GetCount(), 2);
+    EXPECT_EQ(back.titles[0], "\x83\x5C line\nbreak \\");
+    EXPECT_EQ(back.urls[1], "file:///C:\\x.html");
+
+    for (const char* damaged : {"NEXASIM BOOKMARKS 1\nonly a title\n", "another file\n", "NEXASIM BOOKMARKS 1\nt\nbad \\x escape\n"}) {
+        SCOPED_TRACE(damaged);
+        ASSERT_TRUE(plat::WriteWholeFile(sk3::BookmarkFilePath(), damaged));
+        sk3::CSK3StdBookmarkList list;
+        EXPECT_EQ(list.GetCount(), 0);
+        EXPECT_EQ(list.titles.size(), list.urls.size());
+    }
+}
+
+TEST_F(ListsTest, TemplatesReplaceByNameAndRoundTrip)
+{
+    sk3::CSK3StdDispTemplateList list;
+    EXPECT_EQ(list.GetTemplateCount(), 0);
+    EXPECT_EQ(settings_->GetSelectDispTemplateIndex(), 0) << "no file: the index is reset";
+    sk3::CSK3StdDispTemplate a{"A", 1, 10, 20, 20};
+    sk3::CSK3StdDispTemplate a2{"A", 0, 240, 320, 24};
+    sk3::CSK3StdDispTemplate b{"B\x83\x5C", 0, 480, 640, 16};
+    EXPECT_TRUE(list.AddTemplate(a));
+    EXPECT_TRUE(list.AddTemplate(b));
+    EXPECT_TRUE(list.AddTemplate(a2));
+    ASSERT_EQ(list.GetTemplateCount(), 2);
+    sk3::CSK3StdDispTemplate got;
+    ASSERT_TRUE(list.GetTemplate(0, got));
+    EXPECT_EQ(got.width, 240) << "the second A at the first one's place";
+    EXPECT_FALSE(list.GetTemplate(-1, got));
+    EXPECT_FALSE(list.GetTemplate(2, got));
+    list.RemoveTemplate(2);
+    EXPECT_EQ(list.GetTemplateCount(), 2);
+    list.WriteTemplateFile();
+
+    sk3::CSK3StdDispTemplateList back;
+    ASSERT_EQ(back.GetTemplateCount(), 2);
+    ASSERT_TRUE(back.GetTemplate(1, got));
+    EXPECT_EQ(got.name, "B\x83\x5C");
+    EXPECT_EQ(got.byCharacter, 0);
+    EXPECT_EQ(got.height, 640);
+    EXPECT_EQ(got.fontSize, 16);
+    EXPECT_EQ(back.FindTemplate("A"), 0);
+    EXPECT_EQ(back.FindTemplate("a"), -1);
+
+    while (list.IsNotFull())
+        list.AddTemplate({"T" + std::to_string(list.GetTemplateCount()), 1, 1, 1, 20});
+    boxes_.clear();
+    EXPECT_FALSE(list.AddTemplate(a)) << "the full check comes first";
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"It can't register any further\nRemove an unnecessary thing"}));
+}
+
+TEST_F(ListsTest, DamagedTemplateFilesGiveAnEmptyListAndAMessage)
+{
+    const std::string path = sk3::CSK3StdDispTemplateList::GetTemplateFilePath();
+    std::filesystem::create_directories(native_ + "/config/QarTalvex/KobiVersions");
+    // Records of the file form: a name, then four integers.
+    const auto record = [](const std::string& name) {
+        return std::string(1, static_cast<char>(name.size())) + name + std::string(16, '\x01');
+    };
+    const auto count = [](int32_t n) { return std::string(reinterpret_cast<const char*>(&n), 4); };
+    struct Row {
+        const char* name;
+        std::string bytes;
+        int loaded;
+        bool message;
+    } rows[] = {
+        {"no templates", "Template" + count(0), 0, false},
+        {"count 5, three records", "Template" + count(5) + record("a") + record("b") + record("c"), 0, true},
+        {"another eighth byte", "TemplatX" + count(0), 0, true},
+        {"negative count", "Template" + count(-1), 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(plat::WriteWholeFile(path, row.bytes));
+        boxes_.clear();
+        sk3::CSK3StdDispTemplateList list;
+        EXPECT_EQ(list.GetTemplateCount(), row.loaded);
+        if (row.message) {
+            EXPECT_EQ(boxes_, (std::vector<std::string>{"It failed in reading of the template\n\"" + path + "\""}));
+        } else {
+            EXPECT_TRUE(boxes_.empty());
+        }
+    }
+    std::string many = "Template" + count(150);
+    for (int i = 0; i < 150; ++i)
+        many += record("n" + std::to_string(i));
+    ASSERT_TRUE(plat::WriteWholeFile(path, many));
+    sk3::CSK3StdDispTemplateList list;
+    EXPECT_EQ(list.GetTemplateCount(), 100) << "at most a hundred are taken";
+}
+
+TEST_F(ListsTest, TheWorkFolderComesAndGoesWithWhatIsInIt)
+{
+    const std::string work = sk3::GetWorkFolderPath();
+    EXPECT_EQ(work, SystemPath("docs") + "\\TVXnxHTLMSimTmp");
+    EXPECT_TRUE(sk3::CreateWorkFolder(work)) << "only the last level had to be made";
+    EXPECT_FALSE(sk3::CreateWorkFolder(work)) << "nothing to make";
+    Write("docs/TVXnxHTLMSimTmp/sub/file.txt", "x");
+    Write("docs/TVXnxHTLMSimTmp/top.txt", "y");
+    EXPECT_TRUE(sk3::DeleteWorkFolder(work));
+    EXPECT_FALSE(plat::FolderExists(work));
+
+    ASSERT_TRUE(sk3::CreateWorkFolder(work));
+    Write("docs/TVXnxHTLMSimTmp/kept.txt", "z");
+    std::filesystem::permissions(native_ + "/docs/TVXnxHTLMSimTmp/kept.txt", std::filesystem::perms::owner_read);
+    EXPECT_FALSE(sk3::DeleteWorkFolder(work)) << "a read-only file stays, and so does its folder";
+    EXPECT_TRUE(plat::FileExists(work + "\\kept.txt"));
+    EXPECT_TRUE(sk3::CreateWorkFolder(SystemPath("docs/new/deeper")));
+    EXPECT_TRUE(plat::FolderExists(SystemPath("docs/new/deeper")));
+}
+
+}  // namespace
