@@ -9,20 +9,7 @@
 
 namespace plat::ui {
 
-namespace {
-
-std::string WithoutMnemonics(std::string_view text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size())
-            ++i;
-        out += text[i];
-    }
-    return out;
-}
-
-}  // namespace
+using detail::WithoutMnemonics;
 
 bool ControlBar::CreateBar(WindowHandle frame, uint32_t id, Dock dock, bool visible)
 {

@@ -125,17 +125,6 @@ constexpr int32_t kTextGap = 24;
 
 WindowHandle gTracked = kNoWindow;
 
-std::string ShownText(std::string_view text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size())
-            ++i;
-        out += text[i];
-    }
-    return out;
-}
-
 class PopupWindow : public Window {
 public:
     explicit PopupWindow(Menu& menu) : menu_(menu)
@@ -147,7 +136,7 @@ public:
             const int32_t h = (item.flags & mf::Separator) ? kMenuSeparatorHeight : kMenuItemHeight;
             rows_.push_back({2, y, 2, y + h});
             y += h;
-            const std::string text = ShownText(item.text);
+            const std::string text = detail::WithoutMnemonics(item.text);
             const size_t tab = text.find('\t');
             int32_t w = TextWidth(font, text.substr(0, tab));
             if (tab != std::string::npos)
@@ -234,7 +223,7 @@ public:
                                       : hot ? SystemColor(SysColor::HighlightText)
                                             : SystemColor(SysColor::ButtonText);
             const int32_t ty = r.top + (r.height() - TextHeight(font)) / 2;
-            const std::string text = ShownText(item.text);
+            const std::string text = detail::WithoutMnemonics(item.text);
             const size_t tab = text.find('\t');
             TextDraw(dc, font, r.left + kCheckColumn, ty, text.substr(0, tab), ink);
             if (tab != std::string::npos) {

@@ -8,13 +8,8 @@
 
 namespace plat::ui::detail {
 
-namespace {
-
-// The text as drawn: "&x" shows x (a mnemonic mark), "&&" shows "&".
-std::string Shown(std::string_view text, bool prefixes)
+std::string WithoutMnemonics(std::string_view text)
 {
-    if (!prefixes)
-        return std::string(text);
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '&' && i + 1 < text.size())
@@ -23,6 +18,8 @@ std::string Shown(std::string_view text, bool prefixes)
     }
     return out;
 }
+
+namespace {
 
 void Paint(WindowHandle w)
 {
@@ -39,7 +36,8 @@ void Paint(WindowHandle w)
     }
     const text::Font* font = ControlFont(w);
     const gfx::ColorRef ink = SystemColor(WindowIsEnabled(w) ? SysColor::ButtonText : SysColor::GrayText);
-    const std::string text = Shown(WindowGetText(w), (style & ss::NoPrefix) == 0);
+    const std::string raw = WindowGetText(w);
+    const std::string text = (style & ss::NoPrefix) ? raw : WithoutMnemonics(raw);
     dc->intersectClip(inside);
     int32_t y = inside.top;
     for (size_t start = 0; start <= text.size();) {

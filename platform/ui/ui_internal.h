@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/ui/ui.h"
@@ -30,6 +32,9 @@ void FontRemember(WindowHandle window, const text::Font* font);
 void AttributesFromCreate(WindowHandle window, LParam lParam);
 // Drops a window's attributes (at NcDestroy of a control).
 void AttributesForget(WindowHandle window);
+
+// A control's text as drawn: "&x" shows x (the mnemonic mark), "&&" shows "&".
+[[nodiscard]] std::string WithoutMnemonics(std::string_view text);
 
 // The sunken client edge (2 pixels) and the raised button edge.
 void DrawSunkenEdge(gfx::DrawContext& dc, const Rect& r);

@@ -18,11 +18,6 @@ namespace {
 
 namespace gfx = plat::gfx;
 
-class InstalledSettings : public sk3::CSK3CNTSettings {
-public:
-    std::string GetInstallFolder() override { return *plat::SystemPathFromNative(NEXASIM_TEST_BIN); }
-};
-
 struct Generation {
     const char* folder;
     const char* kernel;
@@ -60,24 +55,9 @@ std::unique_ptr<gfx::Surface> Composed(sk3::CSK3StdTerminalList& list)
     return out;
 }
 
-class HandsetTest : public shelltest::ShellTest, public ::testing::WithParamInterface<Generation> {
+class HandsetTest : public shelltest::SkinShellTest, public ::testing::WithParamInterface<Generation> {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        plat::ui::UiLanguageSet(false);
-        sk3::RegisterStringTable();
-        plat::ui::ResourceFolderSet(std::string(NEXASIM_TEST_BIN) + "/res");
-        settings_ = std::make_unique<InstalledSettings>();
-        sk3::SetSettingsObject(settings_.get());
-    }
-    void TearDown() override
-    {
-        sk3::SetSettingsObject(nullptr);
-        settings_.reset();
-        ShellTest::TearDown();
-    }
-    std::unique_ptr<InstalledSettings> settings_;
+    std::string installFolder() const override { return *plat::SystemPathFromNative(NEXASIM_TEST_BIN); }
 };
 
 TEST_P(HandsetTest, LoadsFromItsFolderAndLooksAsItsReference)

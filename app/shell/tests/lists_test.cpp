@@ -18,24 +18,7 @@
 
 namespace {
 
-class ListsTest : public shelltest::ShellTest {
-protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        plat::ui::UiLanguageSet(false);
-        sk3::RegisterStringTable();
-        settings_ = std::make_unique<sk3::CSK3CNTSettings>();
-        sk3::SetSettingsObject(settings_.get());
-    }
-    void TearDown() override
-    {
-        sk3::SetSettingsObject(nullptr);
-        settings_.reset();
-        ShellTest::TearDown();
-    }
-    std::unique_ptr<sk3::CSK3CNTSettings> settings_;
-};
+class ListsTest : public shelltest::SkinShellTest {};
 
 TEST_F(ListsTest, BookmarksKeepPairsOnceAndAtMostAHundred)
 {

@@ -6,12 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/shell/settings.h"
+#include "app/shell/strings.h"
 #include "platform/sys/path.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 
 namespace shelltest {
 
@@ -60,6 +64,39 @@ protected:
 
 private:
     plat::ui::MessageBoxHook previousHook_;
+};
+
+// Settings whose installation folder is the test's to say.
+class InstalledSettings : public sk3::CSK3CNTSettings {
+public:
+    std::string install;
+    std::string GetInstallFolder() override { return install; }
+};
+
+// A scratch desktop with the program's texts in English, its bitmap
+// resources from the build's installation, and a settings object whose
+// installation folder is `installFolder` (the program's one while empty).
+class SkinShellTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        plat::ui::UiLanguageSet(false);
+        sk3::RegisterStringTable();
+        plat::ui::ResourceFolderSet(std::string(NEXASIM_TEST_BIN) + "/res");
+        settings_ = std::make_unique<InstalledSettings>();
+        settings_->install = installFolder();
+        sk3::SetSettingsObject(settings_.get());
+    }
+    void TearDown() override
+    {
+        sk3::SetSettingsObject(nullptr);
+        settings_.reset();
+        ShellTest::TearDown();
+    }
+    [[nodiscard]] virtual std::string installFolder() const { return {}; }
+
+    std::unique_ptr<InstalledSettings> settings_;
 };
 
 }  // namespace shelltest

@@ -18,16 +18,8 @@ using sk3::CRect;
 using sk3::CSK3SettingsFile;
 using sk3::CSK3StdSkin;
 
-class SkinTest : public shelltest::ShellTest {
+class SkinTest : public shelltest::SkinShellTest {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        plat::ui::UiLanguageSet(false);
-        sk3::RegisterStringTable();
-        plat::ui::ResourceFolderSet(std::string(NEXASIM_TEST_BIN) + "/res");
-    }
-
     // A terminal folder "Terminals/<name>" whose key file `fill` writes (root SK3).
     std::string KeyFile(const std::string& name, const std::function<void(CSK3SettingsFile&)>& fill)
     {

@@ -19,31 +19,14 @@ namespace {
 using sk3::CRect;
 using sk3::CSK3SettingsFile;
 
-class InstalledSettings : public sk3::CSK3CNTSettings {
-public:
-    std::string install;
-    std::string GetInstallFolder() override { return install; }
-};
-
-class TerminalListTest : public shelltest::ShellTest {
+class TerminalListTest : public shelltest::SkinShellTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        plat::ui::UiLanguageSet(false);
-        sk3::RegisterStringTable();
-        plat::ui::ResourceFolderSet(std::string(NEXASIM_TEST_BIN) + "/res");
-        settings_ = std::make_unique<InstalledSettings>();
-        settings_->install = SystemPath("install");
+        SkinShellTest::SetUp();
         std::filesystem::create_directories(native_ + "/install/Terminals");
-        sk3::SetSettingsObject(settings_.get());
     }
-    void TearDown() override
-    {
-        sk3::SetSettingsObject(nullptr);
-        settings_.reset();
-        ShellTest::TearDown();
-    }
+    std::string installFolder() const override { return SystemPath("install"); }
     std::string Terminal(const std::string& name, const std::function<void(CSK3SettingsFile&)>& fill = {})
     {
         std::filesystem::create_directories(native_ + "/install/Terminals/" + name);
@@ -65,8 +48,6 @@ protected:
             names.push_back(list.GetTerminal(i)->GetSkinName());
         return names;
     }
-
-    std::unique_ptr<InstalledSettings> settings_;
 };
 
 TEST_F(TerminalListTest, HandsetsAreListedInByteOrderOnceEach)

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ostream>
 #include <string>
 
 #include "app/shell/containers.h"
@@ -19,59 +18,40 @@ using namespace sk3;
 // "ソ" is 0x83 0x5C: its trail byte has the value of a backslash.
 const std::string kSo = "\x83\x5C";
 
-struct PathRow {
-    const char* name;
-    std::string (*fn)(std::string_view);
-    std::string in;
-    std::string out;
-    friend void PrintTo(const PathRow& row, std::ostream* os) { *os << row.name; }
-};
+std::string AddBackslash(std::string p) { return StrAddBackslash(p); }
+std::string Trim(std::string p) { return StrTrim(p); }
 
-std::string AddBackslash(std::string_view p)
+TEST(MainProgramText, PathsAndTrimmingWalkCharacters)
 {
-    std::string s(p);
-    return StrAddBackslash(s);
-}
-std::string Trim(std::string_view p)
-{
-    std::string s(p);
-    return StrTrim(s);
-}
-
-class PathTable : public ::testing::TestWithParam<PathRow> {};
-
-TEST_P(PathTable, GivesTheExpectedText)
-{
-    EXPECT_EQ(GetParam().fn(GetParam().in), GetParam().out);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    MainProgram, PathTable,
-    testing::Values(PathRow{"folder_trail_byte", GetFolderPart, "dir" + kSo + "\\file.txt", "dir" + kSo},
-                    PathRow{"folder_plain", GetFolderPart, "dir\\file.txt", "dir"},
-                    PathRow{"folder_drive_root", GetFolderPart, "C:\\file.txt", "C:\\"},
-                    PathRow{"folder_drive_relative", GetFolderPart, "C:file", "C:"},
-                    PathRow{"folder_root", GetFolderPart, "\\file", "\\"},
-                    PathRow{"folder_none", GetFolderPart, "file", ""},
-                    PathRow{"add_drive", AddBackslash, "C:", "C:"},
-                    PathRow{"add_dir", AddBackslash, "dir", "dir\\"},
-                    PathRow{"add_trail_byte", AddBackslash, "dir" + kSo, "dir" + kSo + "\\"},
-                    PathRow{"remove_keeps_root", StrRemoveBackslash, "C:\\", "C:\\"},
-                    PathRow{"remove_keeps_slash_root", StrRemoveBackslash, "/", "/"},
-                    PathRow{"remove_dir", StrRemoveBackslash, "C:\\dir\\", "C:\\dir"},
-                    PathRow{"remove_slash", StrRemoveBackslash, "C:\\dir/", "C:\\dir"},
-                    PathRow{"remove_not_a_trail_byte", StrRemoveBackslash, "dir" + kSo, "dir" + kSo},
-                    PathRow{"extension_in_folder", GetExtension, "dir.old\\file", ""},
-                    PathRow{"file_name", GetFileName, "dir\\archive.tar.gz", "archive.tar.gz"},
-                    PathRow{"trim_ideographic_space_and_eof", Trim, "\x81\x40" "abc\x1A", "abc"}),
-    [](const testing::TestParamInfo<PathRow>& row) { return std::string(row.param.name); });
-
-TEST(MainProgramText, JoinAndMakePaths)
-{
-    EXPECT_EQ(JoinPath("C:\\a\\", "/b/c.txt"), "C:\\a\\b\\c.txt");
-    EXPECT_EQ(MakePath("C:\\a", "x", "txt"), "C:\\a\\x.txt");
-    EXPECT_EQ(MakePath("C:\\a", "x", ".txt"), "C:\\a\\x.txt");
-    EXPECT_EQ(MakePath("", "x", ""), "x");
+    const struct Row {
+        const char* name;
+        std::string got;
+        std::string expected;
+    } rows[] = {
+        {"folder after a trail byte", GetFolderPart("dir" + kSo + "\\file.txt"), "dir" + kSo},
+        {"folder", GetFolderPart("dir\\file.txt"), "dir"},
+        {"folder of a drive root", GetFolderPart("C:\\file.txt"), "C:\\"},
+        {"folder of a drive", GetFolderPart("C:file"), "C:"},
+        {"folder of the root", GetFolderPart("\\file"), "\\"},
+        {"no folder", GetFolderPart("file"), ""},
+        {"drive gets no backslash", AddBackslash("C:"), "C:"},
+        {"folder gets a backslash", AddBackslash("dir"), "dir\\"},
+        {"after a trail byte too", AddBackslash("dir" + kSo), "dir" + kSo + "\\"},
+        {"a root keeps its backslash", StrRemoveBackslash("C:\\"), "C:\\"},
+        {"a slash root stays", StrRemoveBackslash("/"), "/"},
+        {"a folder loses it", StrRemoveBackslash("C:\\dir\\"), "C:\\dir"},
+        {"or its slash", StrRemoveBackslash("C:\\dir/"), "C:\\dir"},
+        {"a trail byte is no backslash", StrRemoveBackslash("dir" + kSo), "dir" + kSo},
+        {"no extension in a folder's name", GetExtension("dir.old\\file"), ""},
+        {"the whole file name", GetFileName("dir\\archive.tar.gz"), "archive.tar.gz"},
+        {"ideographic space and end of file", Trim("\x81\x40" "abc\x1A"), "abc"},
+        {"join", JoinPath("C:\\a\\", "/b/c.txt"), "C:\\a\\b\\c.txt"},
+        {"make", MakePath("C:\\a", "x", "txt"), "C:\\a\\x.txt"},
+        {"make with a dot", MakePath("C:\\a", "x", ".txt"), "C:\\a\\x.txt"},
+        {"make without a folder", MakePath("", "x", ""), "x"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.got, row.expected) << row.name;
 }
 
 TEST(MainProgramText, Numbers)
