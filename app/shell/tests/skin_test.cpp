@@ -351,8 +351,18 @@ TEST_F(SkinArchiveTest, DamagedArchivesAreRefused)
             EXPECT_EQ(skin.GetButtonCount(), row.buttonsLeft) << "what was read stays; the caller drops the skin";
         }
     }
-    CSK3StdSkin empty(plat::kNoWindow, true);
+    // One button record whose range count is negative.
+    const std::string negative = Archive("r.dat", none, "SK3 Skin Version 2", "arch", 1, 0);
+    std::string record(4 + 4 + 1 + 16 + 8, '\0');
+    record += std::string("\xFF\xFF\xFF\xFF", 4);
+    ASSERT_TRUE(plat::WriteWholeFile(negative, plat::ReadWholeFile(negative).value_or("") + record));
+    CSK3StdSkin ranged(plat::kNoWindow, true);
     std::string error;
+    EXPECT_FALSE(Read(negative, ranged, error));
+    EXPECT_EQ(error, broken) << "a negative range count";
+
+    CSK3StdSkin empty(plat::kNoWindow, true);
+    error.clear();
     ASSERT_TRUE(Read(Archive("zero.dat", none, "SK3 Skin Version 2", "arch", 0, 0), empty, error)) << error;
     EXPECT_EQ(empty.GetButtonCount(), 0);
     Write("Terminals/X/short.dat", "SK3Ski");
