@@ -617,6 +617,7 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     if (!SSL_Initialize(&browser->fSSL, tovaGetTickCountPeer()))
         return tova_false;
     browser->fInitialized = 1;
+    browser->fLanguageSet = 1;
     return tova_true;
 }
 

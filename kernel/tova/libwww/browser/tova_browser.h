@@ -14,10 +14,37 @@
 
 struct TBrowser;
 struct TBrowserWindow;
+struct TBrowserPane;
+struct TPageDepot;
+struct TPageLayout;
+struct TBrowserFontProcs;
 
 // ---- Panes and contents ------------------------------------------------------------
 // The pane's content record stands for what the page machinery shows: its
 // requested type is the pane's MIME type id (0, an ordinary page, when zeroed).
+
+// What the page machinery of a pane keeps and reads: the depot and page layout
+// a pane holds, its parent, and the option and flag words the page depot and
+// the layout test. In its least form the words are set by whoever makes the
+// pane (0 reads as "nothing set"); a zeroed record is a pane without a page.
+struct TBrowserPanePage {
+    TBrowserPane* fParent;
+    TPageDepot* fPageDepot;
+    TPageLayout* fPageLayout;
+    uint32_t fOptions;        // 0x200 page styles as sent, 0x800 scripts off, 0x1000 scripts forbidden
+    uint32_t fFlags;          // 0x200 notices done, 0x4000 busy, 0x80000 requests by the pane itself
+    uint32_t fLoadOptions;    // inclusion kinds loaded through the browser's command queue
+    uint32_t fRequestOptions;
+    int32_t fDocContentBy;
+    uint32_t fLayoutOptions;  // 0x20 positions kept static, 0x40 visibility kept visible
+    int32_t fStyleHook;       // 0 none, 1 present but empty, 2 present with procedures
+    tova_bool fVirusExempt;   // the pane's content is not checked for viruses
+    uint32_t fDocURL;         // the document's URL (an interned URL string), 0 none
+    uint32_t fMagFlags;       // bit 0 the first factor applies, bit 1 the second
+    int32_t fMagFactor[2];    // in 256ths
+    int32_t fFontSizeMin;     // pixels, 0 none
+    int32_t fFontSizeMax;     // pixels, 0 none
+};
 
 struct TBrowserPane {
     TBrowserWindow* fWindow;
@@ -31,6 +58,7 @@ struct TBrowserPane {
     // internal one. Read only while fHasCharset is set, so a zeroed pane has none.
     int32_t fHasCharset;
     int32_t fCharset[2];
+    TBrowserPanePage fPage;
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
@@ -71,6 +99,7 @@ struct TBrowserWindow {
     int32_t fFrameIndex;  // the frame with the focus, -1 none
     int32_t fParentFrameMoves;
     TBrowserPane* fSelectedPane;
+    int32_t fDocumentProgress;  // loads counted in the window's document progress
 };
 
 TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* hostWindow, void* frame, void* pane,
@@ -139,7 +168,10 @@ struct TBrowserCommand {
     int32_t fHelperStream;                        // code 19
     int32_t fState;                               // code 26: 1 a load started, 0 it ended
     int32_t fNoticeKind;                          // code 32
-    int32_t fErrorCode;                           // code 29
+    int32_t fErrorCode;                           // code 29; value of codes 32, 36 to 38
+    int32_t fNoticeMode;                          // codes 32, 36 to 38: the target kind
+    TBrowserPane* fPane;                          // codes 32, 36 to 38
+    void* fNoticeObject;                          // codes 36 to 38: the content or check log
     TBrowserCommand* fNext;
 };
 
@@ -257,6 +289,9 @@ struct TBrowser {
     int32_t fNextHelperStream;
     TBrowserAnswer fLastAnswer;  // of the last reply, for whoever inspects it
     int32_t fLastReplyCode;
+    int32_t fLanguageSet;              // 1 (Japanese) at set-up
+    const void* fVirusCheckerFactory;  // none: nothing is checked
+    const TBrowserFontProcs* fFontProcs;
 };
 
 tova_bool TBrowser_StandardInitialize(TBrowser* browser);

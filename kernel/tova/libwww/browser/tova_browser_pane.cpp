@@ -1,8 +1,11 @@
 // Browser pane: the pane operations behind the display interface (least form, without the page machinery).
 #include "tova/libwww/browser/tova_browser_pane.h"
 
+#include <climits>
 #include <cstring>
 
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace {
@@ -369,3 +372,270 @@ void TBrowser_PageInputNotifyMouseUp(TBrowser* browser, uintptr_t input, int32_t
 
 const TPageInputNotices* TBrowser_PageInputNotices() { return &gInputs; }
 void TBrowser_ResetPageInputNotices() { gInputs = TPageInputNotices{}; }
+
+// ---- What the page depot and the layout use of a pane and its browser ---------------
+
+TBrowser* TBrowserPane_Browser(const TBrowserPane* pane)
+{
+    return pane && pane->fWindow ? pane->fWindow->fBrowser : nullptr;
+}
+TBrowserPane* TBrowserPane_ParentPane(const TBrowserPane* pane) { return pane ? pane->fPage.fParent : nullptr; }
+TPageDepot* TBrowserPane_PageDepot(const TBrowserPane* pane) { return pane ? pane->fPage.fPageDepot : nullptr; }
+TPageLayout* TBrowserPane_PageLayout(const TBrowserPane* pane) { return pane ? pane->fPage.fPageLayout : nullptr; }
+uint32_t TBrowserPane_Options(const TBrowserPane* pane) { return pane ? pane->fPage.fOptions : 0; }
+uint32_t TBrowserPane_Flags(const TBrowserPane* pane) { return pane ? pane->fPage.fFlags : 0; }
+uint32_t TBrowserPane_LoadOptions(const TBrowserPane* pane) { return pane ? pane->fPage.fLoadOptions : 0; }
+uint32_t TBrowserPane_RequestOptions(const TBrowserPane* pane) { return pane ? pane->fPage.fRequestOptions : 0; }
+int32_t TBrowserPane_DocContentBy(const TBrowserPane* pane) { return pane ? pane->fPage.fDocContentBy : 0; }
+uint32_t TBrowserPane_LayoutOptions(const TBrowserPane* pane) { return pane ? pane->fPage.fLayoutOptions : 0; }
+int32_t TBrowserPane_StyleHookState(const TBrowserPane* pane) { return pane ? pane->fPage.fStyleHook : 0; }
+tova_bool TBrowserPane_ExemptsVirusCheck(const TBrowserPane* pane) { return pane ? pane->fPage.fVirusExempt : 0; }
+uint32_t TBrowserPane_DocURL(const TBrowserPane* pane) { return pane ? pane->fPage.fDocURL : 0; }
+
+tova_bool TBrowserPane_HasHostWindow(const TBrowserPane* pane)
+{
+    return pane && pane->fWindow && pane->fWindow->fHostWindowObject ? tova_true : tova_false;
+}
+
+void TBrowserPane_SetupContentRequest(TBrowserPane* pane, TContentRequest* request)
+{
+    // A pane without page machinery adds nothing to the request.
+    (void)pane;
+    (void)request;
+}
+
+int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* origin, TContentRequest* request, void* form,
+                                     void* event_data)
+{
+    // Loading a request as a new document belongs to the pane machinery; the
+    // least form reports that the pane cannot load it.
+    (void)origin;
+    (void)request;
+    (void)form;
+    (void)event_data;
+    return pane ? TOVA_E_NOTSUPPORTED : TOVA_E_INVAL;
+}
+
+void TBrowserWindow_CountDocumentProgress(TBrowserWindow* window, int32_t delta, TBrowserPane* pane,
+                                          TContent* content, int32_t flag)
+{
+    (void)pane;
+    (void)content;
+    (void)flag;
+    if (!window) return;
+    window->fDocumentProgress += delta;
+    if (window->fDocumentProgress < 0) window->fDocumentProgress = 0;
+}
+
+int32_t TBrowserWindow_DocumentProgressCount(const TBrowserWindow* window)
+{
+    return window ? window->fDocumentProgress : 0;
+}
+
+int32_t TBrowser_LanguageSet(const TBrowser* browser) { return browser ? browser->fLanguageSet : -1; }
+const void* TBrowser_VirusCheckerFactory(const TBrowser* browser)
+{
+    return browser ? browser->fVirusCheckerFactory : nullptr;
+}
+const void* TBrowser_SetVirusCheckerFactory(TBrowser* browser, const void* factory)
+{
+    const void* previous = browser->fVirusCheckerFactory;
+    browser->fVirusCheckerFactory = factory;
+    return previous;
+}
+
+namespace {
+
+TBrowserCommand NoticeCommand(int32_t code, int32_t mode, TBrowserPane* pane, uint32_t url, int32_t value,
+                              void* object)
+{
+    TBrowserCommand command;
+    std::memset(&command, 0, sizeof(command));
+    command.fCode = code;
+    command.fWindow = pane ? pane->fWindow : nullptr;
+    command.fPane = pane;
+    command.fNoticeMode = mode;
+    command.fErrorCode = value;
+    command.fNoticeObject = object;
+    if (url) {
+        const TFixedString text{url};
+        const auto* bytes = static_cast<const char*>(tova_std_handle_lock(text));
+        const int32_t length = TFixedString_Length(text);
+        const int32_t n = length < kBrowserCommand_TextCapacity - 1 ? length : kBrowserCommand_TextCapacity - 1;
+        if (bytes && n > 0) std::memcpy(command.fMessage, bytes + TOVA_FIXEDSTRING_TEXT, size_t(n));
+        tova_std_handle_unlock(text);
+    }
+    return command;
+}
+
+int32_t Post(TBrowser* browser, const TBrowserCommand& command)
+{
+    return browser && TBrowser_PostCommand(browser, &command) ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t TBrowser_PostErrorNotice(TBrowser* browser, int32_t mode, TBrowserPane* pane, int32_t code, uint32_t url,
+                                 int32_t value)
+{
+    TBrowserCommand command = NoticeCommand(kBrowserCommand_ErrorNotice, mode, pane, url, value, nullptr);
+    command.fNoticeKind = code;
+    return Post(browser, command);
+}
+
+int32_t TBrowser_PostVirusDetected(TBrowser* browser, int32_t mode, TBrowserPane* pane, TContent* content,
+                                   uint32_t url, int32_t level)
+{
+    return Post(browser, NoticeCommand(kBrowserCommand_VirusDetected, mode, pane, url, level, content));
+}
+
+int32_t TBrowser_PostVirusCheckError(TBrowser* browser, int32_t kind, TBrowserPane* pane, TContent* content,
+                                     uint32_t url, int32_t code)
+{
+    return Post(browser, NoticeCommand(kBrowserCommand_VirusCheckError, kind, pane, url, code, content));
+}
+
+int32_t TBrowser_PostVirusCheckLog(TBrowser* browser, int32_t kind, TBrowserPane* pane, TContent* content, void* log)
+{
+    TBrowserCommand command = NoticeCommand(kBrowserCommand_VirusCheckLog, kind, pane, 0, 0, log);
+    command.fContentType = content ? TContent_ContentType(content) : -1;
+    return Post(browser, command);
+}
+
+void TBrowser_SetFontProcs(TBrowser* browser, const TBrowserFontProcs* procs) { browser->fFontProcs = procs; }
+
+namespace {
+
+const TBrowserFontProcs* FontProcs(const TBrowserPane* pane)
+{
+    const TBrowser* browser = TBrowserPane_Browser(pane);
+    return browser ? browser->fFontProcs : nullptr;
+}
+
+}  // namespace
+
+const TPageFontDatabase* TBrowserPane_FontDatabase(const TBrowserPane* pane)
+{
+    const TBrowserFontProcs* procs = FontProcs(pane);
+    return procs ? procs->fDatabase : nullptr;
+}
+
+uintptr_t TBrowserPane_MakeFont(TBrowserPane* pane, const TPageFontEntry* entry, int32_t pixel_size,
+                                const char* family, int32_t family_length, const TStyleFontKey* request,
+                                int32_t charset)
+{
+    const TBrowserFontProcs* procs = FontProcs(pane);
+    return procs && procs->fMake
+               ? procs->fMake(procs->fUser, entry, pixel_size, family, family_length, request, charset)
+               : 0;
+}
+
+void TBrowserPane_ReleaseFont(TBrowserPane* pane, uintptr_t font)
+{
+    const TBrowserFontProcs* procs = FontProcs(pane);
+    if (procs && procs->fRelease) procs->fRelease(procs->fUser, font);
+}
+
+void TBrowserPane_FontMetrics(TBrowserPane* pane, uintptr_t font, int32_t out_metrics[5])
+{
+    std::memset(out_metrics, 0, 5 * sizeof(int32_t));
+    const TBrowserFontProcs* procs = FontProcs(pane);
+    if (procs && procs->fMetrics) procs->fMetrics(procs->fUser, font, out_metrics);
+}
+
+tova_bool TBrowserPane_FontWidthTable(TBrowserPane* pane, uintptr_t font, int32_t charset, int16_t out_table[256])
+{
+    const TBrowserFontProcs* procs = FontProcs(pane);
+    return procs && procs->fWidthTable ? procs->fWidthTable(procs->fUser, font, charset, out_table) : tova_false;
+}
+
+int32_t TBrowserPane_MeasureText(TBrowserPane* pane, uintptr_t font, const char* text, int32_t length,
+                                 int32_t charset)
+{
+    const TBrowserFontProcs* procs = FontProcs(pane);
+    return procs && procs->fMeasure ? procs->fMeasure(procs->fUser, font, text, length, charset) : 0;
+}
+
+uint32_t TBrowserPane_MagFlags(const TBrowserPane* pane) { return pane ? pane->fPage.fMagFlags & 3u : 0; }
+
+namespace {
+
+int32_t Scale(int32_t length, int32_t numerator, int32_t denominator)
+{
+    if (length == 0 || denominator == 0) return length;
+    const int64_t scaled = int64_t(length) * numerator / denominator;
+    if (scaled == 0) return length > 0 ? 1 : -1;
+    if (scaled > INT32_MAX) return INT32_MAX;
+    if (scaled < INT32_MIN) return INT32_MIN;
+    return int32_t(scaled);
+}
+
+int32_t Factor(const TBrowserPane* pane, int32_t which)
+{
+    const int32_t f = pane ? pane->fPage.fMagFactor[which] : 0;
+    return f > 0 ? f : 256;
+}
+
+}  // namespace
+
+int32_t TBrowserPane_ScaleByMag(const TBrowserPane* pane, int32_t length) { return Scale(length, Factor(pane, 0), 256); }
+int32_t TBrowserPane_UnscaleByMag(const TBrowserPane* pane, int32_t length)
+{
+    return Scale(length, 256, Factor(pane, 0));
+}
+int32_t TBrowserPane_ScaleBySecondMag(const TBrowserPane* pane, int32_t length)
+{
+    return Scale(length, Factor(pane, 1), 256);
+}
+int32_t TBrowserPane_UnscaleBySecondMag(const TBrowserPane* pane, int32_t length)
+{
+    return Scale(length, 256, Factor(pane, 1));
+}
+
+void TBrowserPane_FontSizeLimits(const TBrowserPane* pane, int32_t* out_min, int32_t* out_max)
+{
+    *out_min = pane && pane->fPage.fFontSizeMin > 0 ? pane->fPage.fFontSizeMin : 0;
+    *out_max = pane && pane->fPage.fFontSizeMax > 0 ? pane->fPage.fFontSizeMax : INT32_MAX;
+}
+
+TContentClass* TBrowser_ContentClass(const TBrowser* browser)
+{
+    (void)browser;
+    return nullptr;
+}
+
+const URLSchemeInfo* TBrowser_URLSettings(const TBrowser* browser)
+{
+    (void)browser;
+    return nullptr;
+}
+
+int32_t TBrowser_PostInclusionLoad(TBrowser* browser, TBrowserPane* pane, uint32_t inclusion, int32_t type,
+                                   int32_t expected_type, const void* origin)
+{
+    TBrowserCommand command = NoticeCommand(kBrowserCommand_InclusionLoad, 0, pane, 0, expected_type,
+                                            reinterpret_cast<void*>(uintptr_t(inclusion)));
+    command.fContentType = type;
+    command.fState = origin ? 1 : 0;
+    return Post(browser, command);
+}
+
+namespace {
+
+void Cancel(TBrowserCommand* command) { command->fFlags = (command->fFlags & ~0xF00u) | 0x600u; }
+
+}  // namespace
+
+void TBrowser_CancelPaneCommands(TBrowser* browser, const TBrowserPane* pane, int32_t code)
+{
+    for (TBrowserCommand* c = browser ? browser->fCommands : nullptr; c; c = c->fNext)
+        if (c->fCode == code && c->fPane == pane) Cancel(c);
+}
+
+void TBrowser_CancelInclusionCommand(TBrowser* browser, const TBrowserPane* pane, uint32_t inclusion)
+{
+    for (TBrowserCommand* c = browser ? browser->fCommands : nullptr; c; c = c->fNext)
+        if (c->fCode == kBrowserCommand_InclusionLoad && c->fPane == pane &&
+            c->fNoticeObject == reinterpret_cast<void*>(uintptr_t(inclusion)))
+            Cancel(c);
+}

@@ -100,3 +100,112 @@ struct TPageInputNotices {
 };
 const TPageInputNotices* TBrowser_PageInputNotices();
 void TBrowser_ResetPageInputNotices();
+
+// ---- What the page depot and the layout use of a pane and its browser ---------------
+// Least form: the answers come from the pane's page record (tova_browser.h)
+// and a few browser words, set by whoever makes the pane; the browser's pane
+// machinery replaces the insides.
+struct TContent;
+struct TContentRequest;
+struct TPageFontDatabase;
+struct TPageFontEntry;
+struct TStyleFontKey;
+
+TBrowser* TBrowserPane_Browser(const TBrowserPane* pane);
+TBrowserPane* TBrowserPane_ParentPane(const TBrowserPane* pane);
+TPageDepot* TBrowserPane_PageDepot(const TBrowserPane* pane);
+TPageLayout* TBrowserPane_PageLayout(const TBrowserPane* pane);
+uint32_t TBrowserPane_Options(const TBrowserPane* pane);
+uint32_t TBrowserPane_Flags(const TBrowserPane* pane);
+uint32_t TBrowserPane_LoadOptions(const TBrowserPane* pane);
+uint32_t TBrowserPane_RequestOptions(const TBrowserPane* pane);
+int32_t TBrowserPane_DocContentBy(const TBrowserPane* pane);
+uint32_t TBrowserPane_LayoutOptions(const TBrowserPane* pane);
+// 0 without a style hook object, 1 when it is present but empty, 2 otherwise.
+int32_t TBrowserPane_StyleHookState(const TBrowserPane* pane);
+tova_bool TBrowserPane_ExemptsVirusCheck(const TBrowserPane* pane);
+// The URL of the pane's document (an interned URL string, no new reference), 0 none.
+uint32_t TBrowserPane_DocURL(const TBrowserPane* pane);
+// Whether the browser window showing the pane has a host window.
+tova_bool TBrowserPane_HasHostWindow(const TBrowserPane* pane);
+// Completes a request the pane's page makes (its options, the referrer).
+void TBrowserPane_SetupContentRequest(TBrowserPane* pane, TContentRequest* request);
+// Loads a request in the pane as a new document; 0 or an error.
+int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* origin, TContentRequest* request, void* form,
+                                     void* event_data);
+// The loads counted in the window's document progress (+1 or -1).
+void TBrowserWindow_CountDocumentProgress(TBrowserWindow* window, int32_t delta, TBrowserPane* pane,
+                                          TContent* content, int32_t flag);
+int32_t TBrowserWindow_DocumentProgressCount(const TBrowserWindow* window);
+
+// The browser's language set (0 to 15; 1 Japanese at set-up).
+int32_t TBrowser_LanguageSet(const TBrowser* browser);
+// The virus-checker factory, none when nothing is checked.
+const void* TBrowser_VirusCheckerFactory(const TBrowser* browser);
+const void* TBrowser_SetVirusCheckerFactory(TBrowser* browser, const void* factory);
+
+// Notices for the user, posted as browser commands (32 an error notice, 36 a
+// virus found, 37 a check log, 38 a check error); 0 when they cannot be posted.
+enum : int32_t {
+    kBrowserCommand_ErrorNotice = 32,
+    kBrowserCommand_VirusDetected = 36,
+    kBrowserCommand_VirusCheckLog = 37,
+    kBrowserCommand_VirusCheckError = 38,
+};
+int32_t TBrowser_PostErrorNotice(TBrowser* browser, int32_t mode, TBrowserPane* pane, int32_t code, uint32_t url,
+                                 int32_t value);
+int32_t TBrowser_PostVirusDetected(TBrowser* browser, int32_t mode, TBrowserPane* pane, TContent* content,
+                                   uint32_t url, int32_t level);
+int32_t TBrowser_PostVirusCheckError(TBrowser* browser, int32_t kind, TBrowserPane* pane, TContent* content,
+                                     uint32_t url, int32_t code);
+int32_t TBrowser_PostVirusCheckLog(TBrowser* browser, int32_t kind, TBrowserPane* pane, TContent* content, void* log);
+
+// The host's fonts as the page fonts reach them: the handset's font database
+// and the display interface's font procedures, installed on the browser.
+// Without them there is no database and every width is 0.
+struct TBrowserFontProcs {
+    const TPageFontDatabase* fDatabase;
+    uintptr_t (*fMake)(void* user, const TPageFontEntry* entry, int32_t pixel_size, const char* family,
+                       int32_t family_length, const TStyleFontKey* request, int32_t charset);
+    void (*fRelease)(void* user, uintptr_t font);
+    void (*fMetrics)(void* user, uintptr_t font, int32_t out_metrics[5]);
+    tova_bool (*fWidthTable)(void* user, uintptr_t font, int32_t charset, int16_t out_table[256]);
+    int32_t (*fMeasure)(void* user, uintptr_t font, const char* text, int32_t length, int32_t charset);
+    void* fUser;
+};
+void TBrowser_SetFontProcs(TBrowser* browser, const TBrowserFontProcs* procs);
+const TPageFontDatabase* TBrowserPane_FontDatabase(const TBrowserPane* pane);
+uintptr_t TBrowserPane_MakeFont(TBrowserPane* pane, const TPageFontEntry* entry, int32_t pixel_size,
+                                const char* family, int32_t family_length, const TStyleFontKey* request,
+                                int32_t charset);
+void TBrowserPane_ReleaseFont(TBrowserPane* pane, uintptr_t font);
+void TBrowserPane_FontMetrics(TBrowserPane* pane, uintptr_t font, int32_t out_metrics[5]);
+tova_bool TBrowserPane_FontWidthTable(TBrowserPane* pane, uintptr_t font, int32_t charset, int16_t out_table[256]);
+int32_t TBrowserPane_MeasureText(TBrowserPane* pane, uintptr_t font, const char* text, int32_t length,
+                                 int32_t charset);
+// The pane's magnification: its flags (bit 0 the first factor, bit 1 the
+// second) and a length scaled by either factor or back; a non-zero length
+// never becomes 0.
+uint32_t TBrowserPane_MagFlags(const TBrowserPane* pane);
+int32_t TBrowserPane_ScaleByMag(const TBrowserPane* pane, int32_t length);
+int32_t TBrowserPane_UnscaleByMag(const TBrowserPane* pane, int32_t length);
+int32_t TBrowserPane_ScaleBySecondMag(const TBrowserPane* pane, int32_t length);
+int32_t TBrowserPane_UnscaleBySecondMag(const TBrowserPane* pane, int32_t length);
+// The pane's font size limits in pixels: 0 and INT_MAX when it sets none.
+void TBrowserPane_FontSizeLimits(const TBrowserPane* pane, int32_t* out_min, int32_t* out_max);
+
+// The browser's content class and URL settings for the page's requests
+// (none in this least form: requests go by the built-in schemes).
+struct TContentClass;
+struct URLSchemeInfo;
+TContentClass* TBrowser_ContentClass(const TBrowser* browser);
+const URLSchemeInfo* TBrowser_URLSettings(const TBrowser* browser);
+// The queued loads of a pane's inclusions (command 1) and sub-panes (14):
+// posting one (0 without memory), and cancelling them by setting their state
+// nibble (flag bits 8 to 11) to 6, all of a kind for the pane or the one of an
+// inclusion.
+enum : int32_t { kBrowserCommand_InclusionLoad = 1, kBrowserCommand_SubPaneLoad = 14 };
+int32_t TBrowser_PostInclusionLoad(TBrowser* browser, TBrowserPane* pane, uint32_t inclusion, int32_t type,
+                                   int32_t expected_type, const void* origin);
+void TBrowser_CancelPaneCommands(TBrowser* browser, const TBrowserPane* pane, int32_t code);
+void TBrowser_CancelInclusionCommand(TBrowser* browser, const TBrowserPane* pane, uint32_t inclusion);

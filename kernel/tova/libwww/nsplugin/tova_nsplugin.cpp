@@ -8,3 +8,37 @@ tova_bool TBrowser_SetNSPluginClassUserData(TBrowser* browser, int32_t mimeTypeI
     (void)userData;
     return tova_false;  // no plug-in class is registered for any type
 }
+
+uintptr_t TNSPlugin_StartStream(TPageDepot* depot, uint32_t inclusion, TContent* content)
+{
+    (void)depot;
+    (void)inclusion;
+    (void)content;
+    return 0;
+}
+
+int32_t TNSPlugin_StreamStep(TPageDepot* depot, uint32_t inclusion)
+{
+    (void)depot;
+    (void)inclusion;
+    return INT32_MAX;
+}
+
+tova_bool TNSPlugin_StreamFinished(TPageDepot* depot, uint32_t inclusion)
+{
+    (void)depot;
+    (void)inclusion;
+    return tova_true;
+}
+
+void TNSPlugin_DropStreams(TPageDepot* depot, int32_t keep)
+{
+    (void)depot;
+    (void)keep;
+}
+
+void TNSPlugin_ReleasePageEmbeds(TPageDepot* depot, int32_t mode)
+{
+    (void)depot;
+    (void)mode;
+}

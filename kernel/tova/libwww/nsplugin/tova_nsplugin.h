@@ -12,3 +12,16 @@ struct TBrowser;
 // plug-in class registered for the MIME type id. 1 on success; 0 when the id
 // has no name or no class is registered for it.
 tova_bool TBrowser_SetNSPluginClassUserData(TBrowser* browser, int32_t mimeTypeId, uint32_t userData);
+
+// Plug-in streams of a page's inclusions and the page's embeds. No plug-in
+// runs yet, so no stream ever starts: a stream step is idle, a stream counts
+// as finished, and a page has no embeds to release.
+struct TPageDepot;
+struct TContent;
+// The stream started on an inclusion's content, 0 when none starts.
+uintptr_t TNSPlugin_StartStream(TPageDepot* depot, uint32_t inclusion, TContent* content);
+// Milliseconds until the stream wants its next step, INT32_MAX when idle.
+int32_t TNSPlugin_StreamStep(TPageDepot* depot, uint32_t inclusion);
+tova_bool TNSPlugin_StreamFinished(TPageDepot* depot, uint32_t inclusion);
+void TNSPlugin_DropStreams(TPageDepot* depot, int32_t keep);
+void TNSPlugin_ReleasePageEmbeds(TPageDepot* depot, int32_t mode);

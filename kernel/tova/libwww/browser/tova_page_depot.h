@@ -1,0 +1,298 @@
+// Page depot: the run-time store of the page a pane shows, and the class
+// record that the depots of one browser share.
+//
+// The depot is one tree bag: every record it keeps is an item of it, under the
+// root item of its kind, named by pix and pinned only for one access, because
+// the tank moves blocks at any allocating call. The depot owns everything
+// under its roots and frees it at tidy; records that refer into other stores
+// (layout items, document-tree items, panes) hold handles and own nothing.
+#pragma once
+
+#include <climits>
+
+#include "tova/libcodec/tova_decoder.h"
+#include "tova/libcodec/tova_wwwpixmap.h"
+#include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/css/tova_cssdict.h"
+#include "tova/libwww/css/tova_style.h"
+
+struct TPageDepot;
+struct TPageDepotClass;
+struct TPageDepotExtensionSlot;
+struct TVirusChecker;
+
+// ---- Depot flags ------------------------------------------------------------------------------
+enum : uint32_t {
+    TOVA_DEPOT_STARTED = 0x1,
+    TOVA_DEPOT_REFRESH_ARMED = 0x2,
+    TOVA_DEPOT_STOPPED = 0x4,
+    TOVA_DEPOT_BLINK_PHASE = 0x8,
+    TOVA_DEPOT_FORMS_MODIFIED = 0x10,
+    TOVA_DEPOT_NO_AUTO_REFRESH = 0x20,
+    TOVA_DEPOT_SUBRESOURCES_ALLOWED = 0x40,
+    TOVA_DEPOT_IMAGE_EVENTS = 0x80,
+    TOVA_DEPOT_NOFOLLOW = 0x100,
+    TOVA_DEPOT_HAS_IMAGES = 0x200,
+    TOVA_DEPOT_HAS_STYLES = 0x400,
+    TOVA_DEPOT_HAS_SCRIPTS = 0x800,
+    TOVA_DEPOT_HAS_PLUGINS = 0x1000,
+    TOVA_DEPOT_NO_FOCUS = 0x2000,
+    TOVA_DEPOT_NO_LOADING_PLACEHOLDER = 0x4000,
+    TOVA_DEPOT_CAPTURE_LISTENERS = 0x8000,
+    TOVA_DEPOT_REFRESH_AT_ONCE = 0x10000,
+    TOVA_DEPOT_ANIMATIONS_PAUSED = 0x20000,
+    TOVA_DEPOT_BLINK_HELD = 0x40000,
+    TOVA_DEPOT_MARQUEES_HELD = 0x80000,
+    TOVA_DEPOT_RESIZE_IMAGES = 0x100000,
+    TOVA_DEPOT_KEPT = 0x200000,
+    TOVA_DEPOT_LOAD_STATE = 0x400000,
+    TOVA_DEPOT_LOAD_SENT = 0x800000,
+    TOVA_DEPOT_DROP_IDLE_SCRIPTS = 0x1000000,
+    TOVA_DEPOT_PAGE_STYLES_OFF = 0x2000000,
+    TOVA_DEPOT_FORCE_STYLE_CHANGES = 0x4000000,
+    TOVA_DEPOT_FOCUS_STALE = 0x8000000,
+    TOVA_DEPOT_FOCUS_BOUNDS_PENDING = 0x10000000,
+    TOVA_DEPOT_NO_HOST_WINDOW = 0x20000000,
+};
+
+// Stop flags of TPageDepot_Stop.
+enum : uint32_t {
+    TOVA_DEPOT_STOP_RESTART = 0x40000,
+    TOVA_DEPOT_STOP_LOADS = 0x80000,
+    TOVA_DEPOT_STOP_VIRUS_CHECKS = 0x40000000,
+};
+
+// Class options (fFlag of the class).
+enum : uint32_t {
+    TOVA_DEPOTCLASS_NO_AUTO_REFRESH = 0x1,
+    TOVA_DEPOTCLASS_NO_INPUT_RECALL = 0x2,
+    TOVA_DEPOTCLASS_DEFAULT_OPTIONS = 0x40,
+    TOVA_DEPOTCLASS_STILL_HIDDEN_MARQUEES = 0x80,
+    TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK = 0x400,
+    TOVA_DEPOTCLASS_FIXED_FONT_SIZES = 0x4000,
+    TOVA_DEPOTCLASS_CSS_TYPES_ONLY = 0x8000,
+};
+
+// ---- Class record -----------------------------------------------------------------------------
+inline constexpr int32_t TOVA_DEPOTCLASS_DECODERS = 16;
+inline constexpr int32_t TOVA_DEPOTCLASS_FREE_DECODER = -2;
+inline constexpr int32_t TOVA_DEPOT_EXTENSION_STATE = 268;
+
+struct TPageDepotDecoderEntry {
+    int32_t fMimeType;  // -2 free
+    TImageDecoderClass* fDecoderClass;
+};
+
+// The style dictionaries' class: the procedure the browser passes, and the
+// dictionaries' name mode.
+using TPageDepotDictProc = void (*)(TCSSDict* dict);
+struct TPageDepotDictClass {
+    TPageDepotDictProc fProc;
+    tova_bool fNamesAsStrings;
+};
+
+struct TContentRequest;
+struct TContent;
+// Checks an inclusion URL against the page URL: 1 allows the request.
+using TPageDepotURLCheckProc = int32_t (*)(TBrowserPane* pane, uint32_t request_url, uint32_t document_url);
+// Opens the content of an inclusion in place of the network; 0 or an error.
+using TPageDepotContentRequestProc = int32_t (*)(TPageDepot* depot, TContentRequest* request, TContent** out_content);
+// Supplies the content of an inclusion in place of its own, nil for none.
+using TPageDepotInclusionContentProc = TContent* (*)(TPageDepot* depot, tova_pix inclusion);
+using TPageDepotClassProc = void (*)();
+
+// The extension's procedures; a procedure left nil does nothing (wake
+// procedures then count as INT_MAX, checks and attributes as allowed).
+struct TPageDepotExtension {
+    tova_bool (*fSetUp)(const TPageDepotExtension* extension, void* argument);
+    void (*fEnd)(const TPageDepotExtension* extension);
+    void (*fFinalize)(const TPageDepotExtension* extension);
+    void (*fPaneGone)(TBrowserPane* pane, tova_bool dropping);
+    void (*fCheckNetDoc)(void* net_document, int32_t value, int32_t* out_allow);
+    void (*fNetDocChanged)(void* net_document, tova_pix item, void* argument);
+    int32_t (*fAllowAttribute)(const void* attribute, tova_pix item);
+    int32_t (*fNextWake)();
+    int32_t (*fNextIdleWake)();
+    int32_t (*fProgress)(TPageDepot* depot, TPageDepotExtensionSlot* slot, void* argument);
+    void (*fReset)(TPageDepot* depot, TPageDepotExtensionSlot* slot);
+    tova_bool (*fActivate)(TPageDepot* depot, TPageDepotExtensionSlot* slot);
+    void (*fTidy)(TPageDepot* depot, TPageDepotExtensionSlot* slot);
+};
+
+struct TPageDepotClassExtension {
+    const TPageDepotExtension* fProcs;
+    int32_t fEnabled;
+};
+
+// Fields in the order of the class record.
+struct TPageDepotClass {
+    TWWWPixelMapModule fPixelMapModule;  // the shared pixel map
+    TWWWImageModule fImageModule;        // the shared image
+    TPageDepotDecoderEntry fDecoders[TOVA_DEPOTCLASS_DECODERS];
+    TPageDepotDictClass fDictClass;
+    void* fOwner;
+    int32_t fDecoderCount;
+    int32_t fImageValues[7];
+    int32_t fImageDecodeBudget;  // ms of decoding per progress step
+    int32_t fActiveDecoders;
+    int32_t fActiveAnimeDecoders;
+    int32_t fFocusRingWidths[5];
+    uint32_t fFlag;
+    TWWWImage fSpecialImages[3];
+    TPageDepotURLCheckProc fURLCheckProc;
+    // The seven words the browser and the operator extensions set. The first
+    // is the depot flags the operator set-up gives every page.
+    uint32_t fOperatorDepotFlags;
+    uintptr_t fWords[6];
+    TPageDepotContentRequestProc fContentRequestProc;
+    uintptr_t fAfterEventProcs[2];
+    TPageDepotClassProc fScriptProc;
+    int32_t fExtensionCount;
+    TPageDepotClassExtension fExtension;
+    TPageDepotClassProc fStyleCompareProc;
+    uint32_t fStyleOption;
+    uintptr_t fFormProcs[2];
+    TPageDepotClassProc fStyleStepProc;
+    uintptr_t fWords2[2];
+    TPageDepotInclusionContentProc fInclusionContentProc;
+};
+
+void TPageDepotClass_Initialize(TPageDepotClass* klass, void* owner, TPageDepotDictProc dict_proc);
+int32_t TPageDepotClass_RegisterDecoder(TPageDepotClass* klass, int32_t mime_type, TImageDecoderClass* decoder_class);
+const TPageDepotDecoderEntry* ImageDecoderTable_Find(const TPageDepotClass* klass, int32_t mime_type);
+// off non-zero removes the URL check, zero restores the built-in one.
+void TPageDepotClass_SetURLCheck(TPageDepotClass* klass, int32_t off);
+int32_t TPageDepot_BuiltInURLCheck(TBrowserPane* pane, uint32_t request_url, uint32_t document_url);
+int32_t TPageDepotClass_AddExtension(TPageDepotClass* klass, const TPageDepotExtension* extension, void* argument);
+void TPageDepotClass_EnableExtension(TPageDepotClass* klass, const TPageDepotExtension* extension, int32_t on);
+void TPageDepotClass_EndExtensions(TPageDepotClass* klass);
+void TPageDepotClass_Finalize(TPageDepotClass* klass);
+
+void TPageDepotClass_PaneGone(TPageDepotClass* klass, TBrowserPane* pane, tova_bool dropping);
+void TPageDepotClass_CheckNetDoc(TPageDepotClass* klass, void* net_document, int32_t value, int32_t* out_allow);
+void TPageDepotClass_NetDocChanged(TPageDepotClass* klass, void* net_document, tova_pix item, void* argument);
+int32_t TPageDepotClass_AllowAttribute(TPageDepotClass* klass, const void* attribute, tova_pix item);
+int32_t TPageDepotClass_NextWake(TPageDepotClass* klass);
+int32_t TPageDepotClass_NextIdleWake(TPageDepotClass* klass);
+
+// ---- Depot ----------------------------------------------------------------------------------------
+struct TPageDepotExtensionSlot {
+    const TPageDepotExtension* fProcs;
+    int32_t fActive;
+    uint8_t fState[TOVA_DEPOT_EXTENSION_STATE];  // the extension's own
+};
+
+// What caused the requests of the page, copied into every inclusion request.
+struct TRequestOrigin {
+    uint16_t fKind;  // non-zero: set
+    uint16_t fWord;
+    uint32_t fWords[3];
+};
+void TRequestOrigin_Clear(TRequestOrigin* origin);
+void TRequestOrigin_Copy(TRequestOrigin* to, const TRequestOrigin* from);
+
+// Virus-check flags (fVirusCheckFlag).
+enum : uint32_t {
+    TOVA_DEPOT_VIRUS_NO_MORE_NOTICES = 0x1,
+    TOVA_DEPOT_VIRUS_URLS_HELD = 0x2,
+    TOVA_DEPOT_VIRUS_NOTICE_PENDING = 0x4,
+    TOVA_DEPOT_VIRUS_CHECK_ENDED = 0x8,
+    TOVA_DEPOT_VIRUS_NOTICES_DONE = 0x10,
+    TOVA_DEPOT_VIRUS_CHECK_FAILED = 0x20,
+    TOVA_DEPOT_VIRUS_IN_PROGRESS = 0x40,
+    TOVA_DEPOT_VIRUS_STOPPED = 0x80,
+};
+
+struct TPageDepot {
+    TTree fTree;  // first: the depot is its item bag
+    TPageDepotClass* fClass;
+    uint32_t fFlag;
+    uint32_t fStyleFlag;
+    TBrowserPane* fPane;
+    tova_pix fStringPoolRoot;
+    tova_pix fFontRoot;
+    tova_pix fInclusionRoot;  // kept across a restart
+    tova_pix fFocusTargetRoot;
+    tova_pix fLabelRoot;
+    tova_pix fFormRoot;
+    tova_pix fEmbedRoot;
+    tova_pix fFrameRoot;
+    tova_pix fPageStyleRoot;
+    tova_pix fLooseStyleRoot;
+    tova_pix fImageEntryRoot;
+    tova_pix fCurrentImageEntry;  // not a root
+    tova_pix fEventQueueRoot;
+    tova_pix fScriptRoot;
+    tova_pix fTimerQueueRoot;
+    tova_pix fTimedTextRoot;
+    tova_pix fMarqueeRoot;
+    // Both find their tables at a fixed distance from themselves: a depot is
+    // used where it was bound and never copied.
+    TCSSDict fStyleDict;
+    TElementStyleStore fElementStyle;
+    int32_t fRefreshStart;  // tick
+    int32_t fRefreshDelay;  // ms, -1 none
+    TFixedString fRefreshURL;
+    tova_pix fSavedFocusTargets[4];
+    int32_t fDecodeCount;
+    int32_t fImageState[3];
+    TPageDepotExtensionSlot fExtension;
+    TRequestOrigin fRequestOrigin;
+    uint32_t fVirusCheckFlag;
+    TVirusChecker* fVirusChecker;
+    tova_pix fVirusNoticeCursor;
+    tova_pix fDefaultFontPix;
+    uintptr_t fDefaultFontMetrics;  // the default font's host font, for fast measuring
+    tova_pix fSubPaneRoot;
+    // Which of the initialised stores the next tidy must finalise.
+    uint8_t fDictUp;
+    uint8_t fStoreUp;
+};
+
+// Page string pool kinds.
+enum : int32_t {
+    TOVA_DEPOT_POOL_FREE = 0,
+    TOVA_DEPOT_POOL_HANDLE = 1,
+    TOVA_DEPOT_POOL_STRING = 2,
+    TOVA_DEPOT_POOL_URL = 3,
+};
+
+void TPageDepot_BindClass(TPageDepot* depot, TPageDepotClass* klass, TBrowserPane* pane);
+[[nodiscard]] int32_t TPageDepot_Initialize(TPageDepot* depot, int32_t restart);
+void TPageDepot_Tidy(TPageDepot* depot, int32_t keep);
+void TPageDepot_Stop(TPageDepot* depot, uint32_t stop_flags);
+int32_t TPageDepot_Progress(TPageDepot* depot, int32_t quick);
+void TPageDepot_AbortInclusions(TPageDepot* depot, uint32_t type_mask);
+void TPageDepot_AbortSubPaneLoads(TPageDepot* depot);
+int32_t TPageDepot_KeepValue(TPageDepot* depot, int32_t kind, uint32_t value);
+TFixedString TPageDepot_KeepString(TPageDepot* depot, const char* text, int32_t length);
+int32_t TPageDepot_KeepResolvedURL(TPageDepot* depot, uint32_t base_url, const char* text, int32_t length,
+                                   uint32_t* out_url);
+void TPageDepot_StartRefresh(TPageDepot* depot);
+void TPageDepot_SetRequestOrigin(TPageDepot* depot, const TRequestOrigin* origin);
+void TPageDepot_NoOp(TPageDepot* depot);
+// After a format pass: form inputs, inclusion positions and plug-in windows
+// follow the layout (none of them exists before the depot's frames, forms and
+// plug-ins are built).
+void TPageDepot_UpdateAfterFormat(TPageDepot* depot);
+// A link from the depot to a child pane whose content it may abort; nil when no memory.
+tova_pix TPageDepot_AddSubPane(TPageDepot* depot, TFixedString name, TBrowserPane* child);
+
+// The character-set id of a browser language set (-1 outside 0 to 15).
+int32_t TPageDepot_LanguageSetCharset(int32_t language_set);
+// The character set of the pane's document (which: 0 as received, 1 internal);
+// without a document the browser's default one, so that requests always name one.
+int32_t TPageDepot_DocumentCharset(const TPageDepot* depot, int32_t which);
+// The character set of the page's request URLs: the document's as received,
+// the Unicode sets sent as UTF-8.
+int32_t TPageDepot_RequestCharset(const TPageDepot* depot);
+
+// The extension slot.
+int32_t TPageDepot_ExtensionProgress(TPageDepot* depot, void* argument);
+TPageDepotExtensionSlot* TPageDepot_FindExtension(TPageDepot* depot, int32_t script_type, tova_bool activate);
+void TPageDepot_ExtensionReset(TPageDepot* depot);
+
+// Tick differences are signed 32-bit: the tick may wrap.
+inline int32_t TPageDepot_TickDiff(uint32_t later, uint32_t earlier) { return int32_t(later - earlier); }

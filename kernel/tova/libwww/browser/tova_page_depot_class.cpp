@@ -1,0 +1,133 @@
+// Page depot: the class record the depots of one browser share, its image
+// decoder registry, URL check and page extension.
+#include <cstring>
+
+#include "tova/libinet/tova_urlops.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+
+namespace {
+
+bool Enabled(const TPageDepotClass* klass)
+{
+    return klass->fExtensionCount > 0 && klass->fExtension.fEnabled && klass->fExtension.fProcs;
+}
+
+}  // namespace
+
+void TPageDepotClass_Initialize(TPageDepotClass* klass, void* owner, TPageDepotDictProc dict_proc)
+{
+    // The browser sets the content-request procedure before this call.
+    const TPageDepotContentRequestProc content_request = klass->fContentRequestProc;
+    memset(klass, 0, sizeof(*klass));
+    WWWPixelMap_Initialize(&klass->fPixelMapModule);
+    WWWImage_Initialize(&klass->fImageModule, &klass->fPixelMapModule);
+    for (TPageDepotDecoderEntry& entry : klass->fDecoders) entry = {TOVA_DEPOTCLASS_FREE_DECODER, nullptr};
+    klass->fDictClass.fProc = dict_proc;
+    klass->fOwner = owner;
+    const int32_t image_values[7] = {-1, -1, 0, 0, -1, -1, -1};
+    memcpy(klass->fImageValues, image_values, sizeof(image_values));
+    klass->fImageDecodeBudget = INT_MAX;
+    for (int32_t& width : klass->fFocusRingWidths) width = 1;
+    klass->fFlag = 0x40;
+    klass->fURLCheckProc = TPageDepot_BuiltInURLCheck;
+    klass->fContentRequestProc = content_request;
+}
+
+int32_t TPageDepotClass_RegisterDecoder(TPageDepotClass* klass, int32_t mime_type, TImageDecoderClass* decoder_class)
+{
+    if (klass->fDecoderCount >= TOVA_DEPOTCLASS_DECODERS) return 0;
+    klass->fDecoders[klass->fDecoderCount++] = {mime_type, decoder_class};
+    return 1;
+}
+
+const TPageDepotDecoderEntry* ImageDecoderTable_Find(const TPageDepotClass* klass, int32_t mime_type)
+{
+    for (int32_t i = 0; i < klass->fDecoderCount; ++i)
+        if (klass->fDecoders[i].fMimeType == mime_type) return &klass->fDecoders[i];
+    return nullptr;
+}
+
+void TPageDepotClass_SetURLCheck(TPageDepotClass* klass, int32_t off)
+{
+    klass->fURLCheckProc = off ? nullptr : TPageDepot_BuiltInURLCheck;
+}
+
+int32_t TPageDepot_BuiltInURLCheck(TBrowserPane* pane, uint32_t request_url, uint32_t document_url)
+{
+    // An insecure sub-resource of a secure page is refused and the user told.
+    if (!document_url || !TURLString_IsHTTPS(TURLString{document_url}) ||
+        (request_url && TURLString_IsHTTPS(TURLString{request_url})))
+        return 1;
+    return TBrowser_PostErrorNotice(TBrowserPane_Browser(pane), 3, pane, 7, request_url, 0) ? -2 : -1;
+}
+
+int32_t TPageDepotClass_AddExtension(TPageDepotClass* klass, const TPageDepotExtension* extension, void* argument)
+{
+    if (klass->fExtensionCount > 0 || !extension) return 0;
+    if (extension->fSetUp && !extension->fSetUp(extension, argument)) return 0;
+    klass->fExtension = {extension, 1};
+    klass->fExtensionCount = 1;
+    return 1;
+}
+
+void TPageDepotClass_EnableExtension(TPageDepotClass* klass, const TPageDepotExtension* extension, int32_t on)
+{
+    if (klass->fExtensionCount > 0 && klass->fExtension.fProcs == extension) klass->fExtension.fEnabled = on ? 1 : 0;
+}
+
+void TPageDepotClass_EndExtensions(TPageDepotClass* klass)
+{
+    if (klass->fExtensionCount > 0 && klass->fExtension.fProcs->fEnd)
+        klass->fExtension.fProcs->fEnd(klass->fExtension.fProcs);
+}
+
+void TPageDepotClass_Finalize(TPageDepotClass* klass)
+{
+    for (TWWWImage& image : klass->fSpecialImages) {
+        if (image) TWWWImage_Delete(image);
+        image = tova_handle_nil;
+    }
+    WWWImage_Finalize(&klass->fImageModule);
+    WWWPixelMap_Finalize(&klass->fPixelMapModule);
+    if (klass->fExtensionCount > 0 && klass->fExtension.fProcs->fFinalize)
+        klass->fExtension.fProcs->fFinalize(klass->fExtension.fProcs);
+    TOVA_ASSERT_MSG(klass->fActiveDecoders == 0 && klass->fActiveAnimeDecoders == 0,
+                    "image decoders still running at the end of the depot class");
+}
+
+// ---- Class-wide extension calls -------------------------------------------------------------
+
+void TPageDepotClass_PaneGone(TPageDepotClass* klass, TBrowserPane* pane, tova_bool dropping)
+{
+    if (Enabled(klass) && klass->fExtension.fProcs->fPaneGone) klass->fExtension.fProcs->fPaneGone(pane, dropping);
+}
+
+void TPageDepotClass_CheckNetDoc(TPageDepotClass* klass, void* net_document, int32_t value, int32_t* out_allow)
+{
+    *out_allow = 1;
+    if (Enabled(klass) && klass->fExtension.fProcs->fCheckNetDoc)
+        klass->fExtension.fProcs->fCheckNetDoc(net_document, value, out_allow);
+}
+
+void TPageDepotClass_NetDocChanged(TPageDepotClass* klass, void* net_document, tova_pix item, void* argument)
+{
+    if (Enabled(klass) && klass->fExtension.fProcs->fNetDocChanged)
+        klass->fExtension.fProcs->fNetDocChanged(net_document, item, argument);
+}
+
+int32_t TPageDepotClass_AllowAttribute(TPageDepotClass* klass, const void* attribute, tova_pix item)
+{
+    if (!Enabled(klass) || !klass->fExtension.fProcs->fAllowAttribute) return 1;
+    return klass->fExtension.fProcs->fAllowAttribute(attribute, item) ? 1 : 0;
+}
+
+int32_t TPageDepotClass_NextWake(TPageDepotClass* klass)
+{
+    return Enabled(klass) && klass->fExtension.fProcs->fNextWake ? klass->fExtension.fProcs->fNextWake() : INT_MAX;
+}
+
+int32_t TPageDepotClass_NextIdleWake(TPageDepotClass* klass)
+{
+    return Enabled(klass) && klass->fExtension.fProcs->fNextIdleWake ? klass->fExtension.fProcs->fNextIdleWake()
+                                                                     : INT_MAX;
+}

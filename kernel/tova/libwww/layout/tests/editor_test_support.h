@@ -1,0 +1,101 @@
+// Shared fixture of the layout editor tests: a layout class with its defaults,
+// a pane, and an editor initialised on a page whose depot has a style store.
+#pragma once
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+
+class EditorTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        FixedString_Initialize();
+        TPageEditor_InitClass(&fClass);
+        // The editor reads the pane's depot only for its element style store.
+        ASSERT_TRUE(ElementStyle_InitializeStore(&fDepot.fElementStyle, nullptr, nullptr));
+        fPane.fPage.fPageDepot = &fDepot;
+        TPageEditor_Construct(&fEditor, &fClass, &fPane);
+        ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
+    }
+    void TearDown() override
+    {
+        ReleaseElementStyles();
+        for (TElementStyleRef& ref : fStyles) TElementStyleRef_Release(&ref, &fDepot.fElementStyle);
+        TPageEditor_Finalize(&fEditor);
+        TPageEditor_Destruct(&fEditor);
+        ElementStyle_FinalizeStore(&fDepot.fElementStyle);
+        TovaTankTest::TearDown();
+    }
+
+    template <typename Record>
+    Record Get(tova_pix pix)
+    {
+        Record copy;
+        auto* r = TPageEditor_LockAs<Record>(&fEditor, pix);
+        memcpy(&copy, r, sizeof(copy));
+        TPageEditor_Unlock(&fEditor, pix);
+        return copy;
+    }
+    template <typename Record, typename Edit>
+    void Change(tova_pix pix, Edit change)
+    {
+        auto* r = TPageEditor_LockAs<Record>(&fEditor, pix);
+        change(r);
+        TPageEditor_Unlock(&fEditor, pix);
+    }
+
+    // A stored style of enum values (name, enum pairs), one reference for the caller.
+    TElementStyleRef Style(std::initializer_list<std::pair<int32_t, int32_t>> values)
+    {
+        TElementStyleRef ref = 0;
+        const TElementStyleRef no_parent = 0;
+        TStyleWriter w;
+        EXPECT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
+        for (const auto& v : values) TStyleWriter_SetEnum(&w, v.first, 0, v.second);
+        EXPECT_TRUE(TStyleWriter_End(&w));
+        fStyles.push_back(ref);
+        return ref;
+    }
+    // An element item under the parent, its computed style the given one.
+    tova_pix Element(tova_pix parent, TElementStyleRef style = 0)
+    {
+        tova_pix element = tova_pix_nil;
+        EXPECT_TRUE(TPageEditor_NewElementItem(&fEditor, parent, tova_pix_nil, &style, &style, &element));
+        return element;
+    }
+    // An element whose box is a new block under `parent_box`, with its content inline.
+    tova_pix BlockElement(tova_pix parent_element, tova_pix parent_box, tova_pix* out_block, int32_t type = 0x10)
+    {
+        const tova_pix element = Element(parent_element);
+        const tova_pix block = TPageEditor_NewBlock(&fEditor, parent_box, tova_pix_nil, type);
+        TPageEditor_BindElementBlock(&fEditor, element, TOVA_EDITOR_BIND_BLOCK, block, TEditorItem_NewInline(&fEditor));
+        if (out_block) *out_block = block;
+        return element;
+    }
+    // Releases the style references that element items hold.
+    void ReleaseElementStyles()
+    {
+        TPageEditor_WalkDown(&fEditor, TTree_Root(&fEditor.fTree), [this](tova_pix pix) {
+            if (TPageEditor_ItemTypeID(&fEditor, pix) != TOVA_EDITOR_TYPEID_ELEMENT) return 0;
+            Change<TEditorElement>(pix, [&](TEditorElement* e) {
+                TElementStyleRef_Release(&e->fDeclaredStyle, &fDepot.fElementStyle);
+                TElementStyleRef_Release(&e->fComputedStyle, &fDepot.fElementStyle);
+            });
+            return 0;
+        });
+    }
+
+    TPageEditorClass fClass{};
+    TPageDepot fDepot{};
+    TBrowserPane fPane{};
+    TPageEditor fEditor{};
+    std::vector<TElementStyleRef> fStyles;
+};

@@ -1,0 +1,178 @@
+// Layout editor: the layout tree of one page in one pane, and the layout class
+// record that the browser keeps for the editors of all its panes.
+//
+// The editor is embedded in its pane's page layout and never allocated on its
+// own. Items are pix of the editor's tree; they are pinned only for one test or
+// update and never across a call that may allocate, because the tank moves
+// blocks. Formatting, drawing and events live in the modules that name them;
+// this one holds the record, its life per page, the class defaults and the
+// display fix-up.
+#pragma once
+
+#include <climits>
+
+#include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libtova/tova_base.h"
+#include "tova/libwww/layout/tova_editor_style.h"
+
+struct TBrowserPane;
+struct TPageDepot;
+struct TPageLayout;
+struct TNetDoc;
+struct TPageEditor;
+struct TStyleReader;
+struct TElementStyleStore;
+
+// ---- Layout class record -------------------------------------------------------------------
+// The display fix-up may change display, position and float (style enum tokens).
+using TPageEditorFixDisplayProc = void (*)(TPageEditor* editor, int32_t* io_display, int32_t* io_position,
+                                           int32_t* io_float, int32_t overflow);
+using TPageEditorVisibilityProc = int32_t (*)(TPageEditor* editor, tova_pix item, const TStyleReader* reader);
+using TPageEditorClassProc = void (*)();
+
+enum : uint32_t {
+    TOVA_EDITORCLASS_FLAG_PREF_MASK = 0x0F,  // from a browser preference
+    TOVA_EDITORCLASS_FLAG_10 = 0x10,         // from another preference
+    TOVA_EDITORCLASS_FLAG_20 = 0x20,         // operator mode
+    TOVA_EDITORCLASS_FLAG_200 = 0x200,       // operator mode
+    TOVA_EDITORCLASS_FLAG_FULL_RELAYOUT = 0x80000000,
+};
+
+// Fields in order, with the defaults that TPageEditor_InitClass gives them.
+// Words that only the layout styles, the front end and the operator
+// extensions read keep the names of what they default to.
+struct TPageEditorClass {
+    void* fOwner;                // the browser's layout service, set right after the defaults
+    const void* fLayoutTable;    // handed to the layout styles, which install it with their procedures
+    uint32_t fFlags;
+    int32_t fDistance;           // compared squared with the squared pointer movement
+    TPageEditorClassProc fStyleProcs[6];  // set by the layout styles' initialiser
+    TPageEditorClassProc fOperatorProc;   // set by the operator extensions
+    int32_t fWords1[2];
+    TPageEditorClassProc fPointerProc;    // set by the front end, which keeps the previous one
+    int32_t fWord2;
+    TPageEditorFixDisplayProc fFixDisplay;
+    TPageEditorVisibilityProc fVisibilityOf;
+    int32_t fWords3[2];
+    int32_t fEditorMaxStayTimeFG;  // ms of one formatting slice in the foreground; never negative
+    int32_t fEditorMaxStayTimeBG;
+    tova_handle fHandles[2];
+    int32_t fMarqueeDefault;  // 6: the fifth word of a marquee made without a template
+    int32_t fReplacedWidth;   // 300
+    int32_t fReplacedHeight;  // 150
+    int32_t fOperatorSizes[2];  // 192, 192; 0, 0 in one operator mode
+    int32_t fWord70;
+    // The shared default box style records, by kind.
+    const TEditorStyleExHeader* fDefaultStyleEx[TOVA_EDITOR_STYLEEX_KINDS];
+};
+
+// Fills the class with its defaults (the browser's start-up).
+void TPageEditor_InitClass(TPageEditorClass* klass);
+
+// The handset's display fix-up and visibility answer, the class's defaults.
+void TPageEditor_FixDisplay(TPageEditor* editor, int32_t* io_display, int32_t* io_position, int32_t* io_float,
+                            int32_t overflow);
+int32_t TPageEditor_VisibilityOf(TPageEditor* editor, tova_pix item, const TStyleReader* reader);
+
+// ---- Format state of a context --------------------------------------------------------------
+enum : uint32_t {
+    TOVA_EDITOR_FORMATCTX_ROWMARK = 0x01,
+    TOVA_EDITOR_FORMATCTX_DIRTY = 0x02,
+    TOVA_EDITOR_FORMATCTX_NEEDFORMAT = 0x04,
+    TOVA_EDITOR_FORMATCTX_APPENDED = 0x08,
+    TOVA_EDITOR_FORMATCTX_APPENDED_IN_TOPTABLE = 0x10,
+};
+
+struct TPageEditorFormatCtx {
+    uint32_t fFlag;
+    TTreeTraverse fWalk;  // over the float base; nil pix when not started or finished
+    tova_pix fNextPixInParagraph;
+    int32_t fWrapState[10];
+    int32_t fDirtyFromY;  // INT_MAX none
+    tova_pix fTopTablePix;
+    TTreeTraverse fWidthWalk;
+    int32_t fRowMarks[2];
+    int32_t fRowMarkValue;
+    tova_pix fPendingFloatBase;
+};
+
+// ---- Editor ---------------------------------------------------------------------------------
+enum : uint32_t {
+    TOVA_EDITOR_CONTEXTINSERTED = 0x2,
+    TOVA_EDITOR_PAGEFINISHED = 0x20,
+    TOVA_EDITOR_FORMATAPPENDEDDONE = 0x40,
+    TOVA_EDITOR_DRAWING = 0x100,
+    TOVA_EDITOR_FORMAT_BLOCKED = 0x200,
+    TOVA_EDITOR_TOPTABLE_WIDTHPASS = 0x400,
+    TOVA_EDITOR_MARKDIRTYONAPPEND = 0x800,
+    TOVA_EDITOR_ROOTBOXCREATED = 0x2000,
+    TOVA_EDITOR_LAYOUTMODE_A = 0x4000,
+    TOVA_EDITOR_LAYOUTMODE_B = 0x8000,
+    TOVA_EDITOR_BLOCKINSERTED = 0x10000,
+    TOVA_EDITOR_FULL_RELAYOUT = 0x80000000,
+};
+
+inline constexpr int32_t TOVA_EDITOR_ITEM_COUNTS = 45;  // item types 0-43 and the overhang records
+
+struct TPageEditorSelectionEnd {
+    tova_pix fItem;
+    int32_t fOffsets[2];
+};
+
+struct TPageEditor {
+    TTree fTree;  // first: the editor is the tree
+    const TPageEditorClass* fClass;
+    uint32_t fEditorFlag;
+    TNetDoc* fNetDoc;  // the page maker's network document
+    TBrowserPane* fPane;
+    void* fPaneWord;     // taken from the pane for the style and wrapping code
+    void* fBrowserWord;  // taken from the pane's browser
+    tova_pix fContextRoot;
+    tova_pix fElementRoot;
+    TPageLayout* fPageLayout;
+    TPageDepot* fPageDepot;
+    tova_pix fPointerElement;
+    int32_t fPointerPress;
+    TPageEditorSelectionEnd fSelection[2];  // anchor, focus
+    tova_pix fCursorPageInputPix;
+    int32_t fCursorCount;
+    int32_t fCursorPosition;  // -2 unset
+    uint32_t fCursorRef;
+    tova_pix fFormattingContext;
+    int32_t fDirtyContexts;
+    TPageEditorFormatCtx fFormatCtx;
+    TPageEditorStyleEx fStyleEx;
+    int32_t fFitWidth;  // -1 none
+    uint32_t* fItemCounts;  // TOVA_EDITOR_ITEM_COUNTS, nil when statistics are not kept
+};
+
+// Once with the pane's page layout.
+void TPageEditor_Construct(TPageEditor* editor, const TPageEditorClass* klass, TBrowserPane* pane);
+// For each page: an empty tree with its ROOT item; false when memory runs out
+// (nothing is left set up then).
+[[nodiscard]] tova_bool TPageEditor_Initialize(TPageEditor* editor);
+void TPageEditor_Finalize(TPageEditor* editor);
+void TPageEditor_Destruct(TPageEditor* editor);
+
+// ---- Queries and dirty marking ----------------------------------------------------------------
+// The nearest proper ancestor of that type (never the item itself); nil when none.
+tova_pix TPageEditor_AncestorOfType(TPageEditor* editor, tova_pix pix, int32_t type);
+tova_pix TPageEditor_SelfOrAncestorOfType(TPageEditor* editor, tova_pix pix, int32_t type);
+// True when the ancestor is the item or lies on its parent chain.
+tova_bool TPageEditor_IsAncestorOf(TPageEditor* editor, tova_pix ancestor, tova_pix pix);
+tova_bool TPageEditor_IsElementLaidOut(TPageEditor* editor, tova_pix element);
+// Marks the context that an item about to be linked under `parent` makes dirty.
+void TPageEditor_MarkAppendDirty(TPageEditor* editor, tova_pix parent);
+// The end of the document: formatted at once when nothing waits, then the
+// positioning step, and the check that every paragraph was closed.
+void TPageEditor_FinishPage(TPageEditor* editor);
+
+void TPageEditor_SetLayoutModeA(TPageEditor* editor, tova_bool on);
+void TPageEditor_SetLayoutModeB(TPageEditor* editor, tova_bool on);
+
+// The editor's style-extension records (the kind's default for nil).
+void* TPageEditor_CopyStyleEx(TPageEditor* editor, tova_pix record, void* buffer, int32_t kind);
+tova_bool TPageEditor_StoreStyleEx(TPageEditor* editor, tova_pix* io_field, const void* buffer);
+
+// The style store of the page's element styles (the pane's depot's), nil without a depot.
+TElementStyleStore* TPageEditor_StyleStore(TPageEditor* editor);

@@ -1,0 +1,1057 @@
+// Layout tree building: containing contexts and offsets, the insertion
+// primitives, element items, box kinds and the root and body boxes.
+#include "tova/libwww/layout/tova_editor_append.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_layout.h"
+
+namespace {
+
+int32_t TypeOf(TPageEditor* e, tova_pix pix) { return TPageEditor_ItemTypeID(e, pix); }
+tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
+bool IsContextType(int32_t id) { return id >= TOVA_EDITOR_TYPEID_CONTEXT && id <= TOVA_EDITOR_TYPEID_INLINECONTEXT; }
+bool IsAnonymous(TPageEditor* e, tova_pix pix)
+{
+    return (TPageEditor_ItemVariantFlag(e, pix) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS) != 0;
+}
+
+// The fields of the context records that every context type shares.
+TEditorContextHead ContextHead(TPageEditor* e, tova_pix context)
+{
+    TEditorContextHead head;
+    const auto* c = TPageEditor_LockAs<TEditorContextHead>(e, context);
+    memcpy(&head, c, sizeof(head));
+    TPageEditor_Unlock(e, context);
+    return head;
+}
+
+void SetFlag(TPageEditor* e, uint32_t flag) { e->fEditorFlag |= flag; }
+
+void AssertParent(TPageEditor* e, tova_pix parent, std::initializer_list<int32_t> types, const char* message)
+{
+    const int32_t id = TypeOf(e, parent);
+    for (int32_t t : types)
+        if (t == id) return;
+    TOVA_ASSERT_MSG(false, message);
+}
+
+void MarkDirtyIfAsked(TPageEditor* e, tova_pix parent)
+{
+    if (e->fEditorFlag & TOVA_EDITOR_MARKDIRTYONAPPEND) TPageEditor_MarkAppendDirty(e, parent);
+}
+
+void Link(TPageEditor* e, tova_pix parent, tova_pix before, tova_pix item)
+{
+    TTree_ChainChildBefore(&e->fTree, parent, before, item);
+}
+
+// Links a block-level item and closes the paragraph before it.
+void LinkBlock(TPageEditor* e, tova_pix parent, tova_pix before, tova_pix block)
+{
+    Link(e, parent, before, block);
+    const tova_pix previous = TTree_Prev(&e->fTree, block);
+    if (!previous || TypeOf(e, previous) != TOVA_EDITOR_TYPEID_PARAGRAPH) return;
+    auto* p = TPageEditor_LockAs<TEditorParagraph>(e, previous);
+    TOVA_ASSERT_MSG(before || !(p->fParaFlag & TOVA_EDITOR_PARA_CLOSED), "a block appended after a closed paragraph");
+    p->fParaFlag |= TOVA_EDITOR_PARA_CLOSED;
+    TPageEditor_Unlock(e, previous);
+}
+
+// The element's document order against another element: true when `a` comes before `b`.
+bool Precedes(TPageEditor* e, tova_pix a, tova_pix b)
+{
+    return a && b && TTree_CompareOrder(&e->fTree, a, 1, b, 1) == TOVA_TREE_ORDER_FIRST;
+}
+
+}  // namespace
+
+// ---- Containing contexts, blocks and offsets -----------------------------------------------------
+
+tova_pix TPageEditor_FindContainerBlock(TPageEditor* editor, tova_pix element, tova_pix* out_inline)
+{
+    tova_pix found_inline = tova_pix_nil;
+    tova_pix container = tova_pix_nil;
+    tova_pix stop = element;
+    for (tova_pix el = element; el; el = Parent(editor, el)) {
+        stop = el;
+        if (TypeOf(editor, el) != TOVA_EDITOR_TYPEID_ELEMENT) break;
+        const tova_pix box = TPageEditor_Read(editor, el, &TEditorElement::fBox);
+        if (!box) break;
+        const int32_t id = TypeOf(editor, box);
+        if (id == TOVA_EDITOR_TYPEID_BLOCK) {
+            const auto b = TPageEditor_LockAs<TEditorBlock>(editor, box);
+            const int32_t kind = b->fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK;
+            const tova_pix content = b->fInline;
+            TPageEditor_Unlock(editor, box);
+            container = box;
+            if (kind == TOVA_EDITOR_BOX_DISPLAY_TABLE) {
+                container = TTree_LastChild(&editor->fTree, box);
+                TOVA_ASSERT_MSG(TypeOf(editor, container) == TOVA_EDITOR_TYPEID_TABLE, "a table wrapper without its table");
+            }
+            if (!found_inline) found_inline = content;
+            break;
+        }
+        if (id == TOVA_EDITOR_TYPEID_TBODY || id == TOVA_EDITOR_TYPEID_TROW || id == TOVA_EDITOR_TYPEID_TCOL ||
+            id == TOVA_EDITOR_TYPEID_TCOLGROUP) {
+            container = box;
+            break;
+        }
+        if (id == TOVA_EDITOR_TYPEID_INLINE) {
+            if (!found_inline) found_inline = box;
+            continue;
+        }
+        if (id == TOVA_EDITOR_TYPEID_LINEBREAK) continue;
+        TOVA_ASSERT_MSG(false, "an element's box of an unexpected type");
+        break;
+    }
+    if (out_inline) {
+        if (!found_inline && container) {
+            for (tova_pix el = Parent(editor, stop); el && TypeOf(editor, el) == TOVA_EDITOR_TYPEID_ELEMENT;
+                 el = Parent(editor, el)) {
+                const tova_pix box = TPageEditor_Read(editor, el, &TEditorElement::fBox);
+                const int32_t id = TypeOf(editor, box);
+                if (id == TOVA_EDITOR_TYPEID_BLOCK) {
+                    found_inline = TPageEditor_Read(editor, box, &TEditorBlock::fInline);
+                    break;
+                }
+                if (id == TOVA_EDITOR_TYPEID_INLINE) {
+                    found_inline = box;
+                    break;
+                }
+            }
+        }
+        *out_inline = container ? found_inline : tova_pix_nil;
+    }
+    return container;
+}
+
+tova_pix TPageEditor_BlockElementAncestor(TPageEditor* editor, tova_pix element)
+{
+    for (tova_pix el = Parent(editor, element); el && TypeOf(editor, el) == TOVA_EDITOR_TYPEID_ELEMENT;
+         el = Parent(editor, el)) {
+        const tova_pix box = TPageEditor_Read(editor, el, &TEditorElement::fBox);
+        if (box && TypeOf(editor, box) == TOVA_EDITOR_TYPEID_BLOCK) return el;
+    }
+    return tova_pix_nil;
+}
+
+tova_pix TPageEditor_EnclosingElementOfBlock(TPageEditor* editor, tova_pix item)
+{
+    for (tova_pix p = item; p; p = Parent(editor, p))
+        if (TypeOf(editor, p) == TOVA_EDITOR_TYPEID_BLOCK && !IsAnonymous(editor, p))
+            return TPageEditor_Read(editor, p, &TEditorBlock::fElement);
+    return tova_pix_nil;
+}
+
+tova_pix TPageEditor_ListItemMarker(TPageEditor* editor, tova_pix block, tova_pix* out_marker_inline)
+{
+    if (out_marker_inline) *out_marker_inline = tova_pix_nil;
+    const uint32_t flag = TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag);
+    const tova_pix content = TPageEditor_Read(editor, block, &TEditorBlock::fInline);
+    if (!(flag & TOVA_EDITOR_BLOCK_HAS_MARKER) || !content) return tova_pix_nil;
+    const tova_pix marker = TTree_FirstChild(&editor->fTree, content);
+    if (!marker) return tova_pix_nil;
+    if (out_marker_inline) *out_marker_inline = marker;
+    return TPageEditor_Read(editor, marker, &TEditorInline::fContent);
+}
+
+tova_pix TPageEditor_BlockContextOf(TPageEditor* editor, tova_pix block)
+{
+    // Contexts only: the boxes below a float base hold none of the context tree.
+    const tova_pix found = TPageEditor_WalkDown(editor, editor->fContextRoot, [editor, block](tova_pix pix) {
+        const int32_t id = TypeOf(editor, pix);
+        if (id == TOVA_EDITOR_TYPEID_FLOATBASE) return 2;
+        return id == TOVA_EDITOR_TYPEID_BLOCKCONTEXT && TPageEditor_Read(editor, pix, &TEditorBlockContext::fBlock) == block
+                   ? 1
+                   : 0;
+    });
+    TOVA_ASSERT_MSG(found, "a block that has a context is missing from the context tree");
+    return found;
+}
+
+tova_pix TPageEditor_ContextOfItem(TPageEditor* editor, tova_pix item)
+{
+    tova_pix from = item;
+    if (TypeOf(editor, item) == TOVA_EDITOR_TYPEID_INLINE) {
+        for (tova_pix i = item; i; i = Parent(editor, i)) {
+            if (TypeOf(editor, i) != TOVA_EDITOR_TYPEID_INLINE) break;
+            if (TPageEditor_ItemVariantFlag(editor, i) & TOVA_EDITOR_INLINEVARIANT_RELATIVE)
+                return TPageEditor_Read(editor, i, &TEditorInline::fInlineContext);
+        }
+        // From the paragraph that holds the inline's open mark.
+        from = Parent(editor, TPageEditor_Read(editor, item, &TEditorInline::fContent));
+        if (!from) return tova_pix_nil;
+    }
+    for (tova_pix p = Parent(editor, from); p; p = Parent(editor, p)) {
+        const int32_t id = TypeOf(editor, p);
+        if (id == TOVA_EDITOR_TYPEID_FLOATBASE) {
+            const tova_pix context = TPageEditor_Read(editor, p, &TEditorFloatBase::fContext);
+            if (context) return context;
+        } else if (id == TOVA_EDITOR_TYPEID_BLOCK &&
+                   (TPageEditor_Read(editor, p, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_HASCONTEXT)) {
+            return TPageEditor_BlockContextOf(editor, p);
+        }
+    }
+    return tova_pix_nil;
+}
+
+tova_pix TPageEditor_StackingContextOf(TPageEditor* editor, tova_pix item)
+{
+    for (tova_pix c = TPageEditor_ContextOfItem(editor, item); c; c = Parent(editor, c)) {
+        if (!IsContextType(TypeOf(editor, c))) return tova_pix_nil;
+        if (ContextHead(editor, c).fZKind == TOVA_EDITOR_ZKIND_INDEX) return c;
+    }
+    return tova_pix_nil;
+}
+
+tova_pix TPageEditor_ParagraphStackingContext(TPageEditor* editor, tova_pix paragraph, tova_pix* out_containing)
+{
+    tova_pix context = tova_pix_nil, containing = tova_pix_nil;
+    for (tova_pix p = Parent(editor, paragraph); p && !(context && containing); p = Parent(editor, p)) {
+        const int32_t id = TypeOf(editor, p);
+        if (id == TOVA_EDITOR_TYPEID_FLOATBASE) {
+            const tova_pix c = TPageEditor_Read(editor, p, &TEditorFloatBase::fContext);
+            if (!context && c) context = c;
+            const uint32_t kind = TPageEditor_Read(editor, p, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK;
+            if (!containing && (kind == TOVA_EDITOR_FLOATBASE_ISABSOLUTE || kind == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS))
+                containing = TTree_FirstChild(&editor->fTree, p);
+        } else if (id == TOVA_EDITOR_TYPEID_BLOCK) {
+            const uint32_t flag = TPageEditor_Read(editor, p, &TEditorBlock::fBlockFlag);
+            if (!context && (flag & TOVA_EDITOR_BLOCK_HASCONTEXT)) context = TPageEditor_BlockContextOf(editor, p);
+            if (!containing && (flag & TOVA_EDITOR_BLOCK_RELATIVE)) containing = p;
+        }
+    }
+    while (context && IsContextType(TypeOf(editor, context)) && ContextHead(editor, context).fZKind != TOVA_EDITOR_ZKIND_INDEX)
+        context = Parent(editor, context);
+    if (context && !IsContextType(TypeOf(editor, context))) context = tova_pix_nil;
+    if (!containing && context) {
+        const tova_pix base = TypeOf(editor, context) == TOVA_EDITOR_TYPEID_CONTEXT
+                                  ? TPageEditor_Read(editor, context, &TEditorContext::fFloatBase)
+                                  : tova_pix_nil;
+        containing = base ? TTree_FirstChild(&editor->fTree, base) : tova_pix_nil;
+    }
+    if (out_containing) *out_containing = containing;
+    return context;
+}
+
+namespace {
+
+tova_pix Up(TPageEditor* e, tova_pix p, int32_t levels)
+{
+    while (p && levels-- > 0) p = Parent(e, p);
+    return p;
+}
+
+// The context of the float base at P unless it is an unpositioned float's.
+tova_pix FloatBaseContext(TPageEditor* e, tova_pix p, bool drop_float_kind)
+{
+    if (!p || TypeOf(e, p) != TOVA_EDITOR_TYPEID_FLOATBASE) return tova_pix_nil;
+    const tova_pix context = TPageEditor_Read(e, p, &TEditorFloatBase::fContext);
+    if (drop_float_kind && context && ContextHead(e, context).fZKind == TOVA_EDITOR_ZKIND_FLOAT) return tova_pix_nil;
+    return context;
+}
+
+tova_pix BlockOwnContext(TPageEditor* e, tova_pix p)
+{
+    if (!p || TypeOf(e, p) != TOVA_EDITOR_TYPEID_BLOCK) return tova_pix_nil;
+    if (!(TPageEditor_Read(e, p, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_HASCONTEXT)) return tova_pix_nil;
+    const tova_pix context = TPageEditor_BlockContextOf(e, p);
+    TOVA_ASSERT(context);
+    return context;
+}
+
+bool In(int32_t v, std::initializer_list<int32_t> set)
+{
+    for (int32_t s : set)
+        if (s == v) return true;
+    return false;
+}
+
+}  // namespace
+
+tova_pix TPageEditor_ElementContext(TPageEditor* editor, tova_pix element, int32_t bind_type, int32_t* out_skip)
+{
+    tova_pix p = TPageEditor_Read(editor, element, &TEditorElement::fBox);
+    const bool replaced_block = In(bind_type, {8, 9, 10, 22, 23, 24, 26, 27, 28, 30, 31, 32, 34, 35, 36});
+    if (replaced_block && p) {
+        const tova_pix open = TPageEditor_Read(editor, p, &TEditorInline::fContent);
+        p = Parent(editor, Parent(editor, open));  // the block that holds the paragraph of the open mark
+    }
+    if (out_skip) {
+        const bool skip = bind_type == 0 || (bind_type >= 7 && bind_type <= 10) ||
+                          (bind_type >= 19 && bind_type <= 36) || bind_type >= 40;
+        *out_skip = skip ? 1 : 0;
+    }
+    if (bind_type < 2 || bind_type >= 40 || !p) return tova_pix_nil;
+    if (In(bind_type, {6, 7, 21, 25, 29, 33})) {
+        if (!(TPageEditor_ItemVariantFlag(editor, p) & TOVA_EDITOR_INLINEVARIANT_RELATIVE)) return tova_pix_nil;
+        const tova_pix context = TPageEditor_Read(editor, p, &TEditorInline::fInlineContext);
+        TOVA_ASSERT(context);
+        return context;
+    }
+    if (In(bind_type, {12, 13})) return FloatBaseContext(editor, Up(editor, p, 2), true);
+    if (In(bind_type, {3, 5, 8, 22, 26, 30, 34})) return FloatBaseContext(editor, Up(editor, p, 1), true);
+    if (bind_type >= 15 && bind_type <= 20) return tova_pix_nil;
+    if (In(bind_type, {37, 39})) return BlockOwnContext(editor, Up(editor, p, 3));
+    if (bind_type == 38) return FloatBaseContext(editor, Up(editor, p, 4), false);
+    if (bind_type == 14) return FloatBaseContext(editor, Up(editor, p, 2), false);
+    if (In(bind_type, {4, 9, 23, 27, 31, 35})) return FloatBaseContext(editor, Up(editor, p, 1), false);
+    return BlockOwnContext(editor, p);
+}
+
+void TPageEditor_InlineOffsets(TPageEditor* editor, tova_pix item, int32_t* out_dx, int32_t* out_dy)
+{
+    int64_t dx = 0, dy = 0;
+    for (tova_pix p = item; p; p = Parent(editor, p)) {
+        if (TypeOf(editor, p) != TOVA_EDITOR_TYPEID_INLINE ||
+            !(TPageEditor_ItemVariantFlag(editor, p) & TOVA_EDITOR_INLINEVARIANT_RELATIVE))
+            continue;
+        if (!TPageEditor_Read(editor, p, &TEditorInline::fInlineStyle)) continue;
+        const TEditorInlineStyle* style = TPageEditor_LocateInlineStyle(editor, p);
+        dx += style->fOffsetX;
+        dy += style->fOffsetY;
+        TPageEditor_UnlocateInlineStyle(editor, p);
+    }
+    *out_dx = int32_t(dx);
+    *out_dy = int32_t(dy);
+}
+
+void TPageEditor_OffsetByInlines(TPageEditor* editor, tova_pix item, TRect* rect)
+{
+    int32_t dx, dy;
+    TPageEditor_InlineOffsets(editor, item, &dx, &dy);
+    TRect_Offset(rect, dx, dy);
+}
+
+// ---- Insertion primitives --------------------------------------------------------------------------
+
+void TPageEditor_ChainContext(TPageEditor* editor, tova_pix parent, tova_pix context, tova_bool append)
+{
+    TTree* tree = &editor->fTree;
+    const TEditorContextHead self = ContextHead(editor, context);
+    const int32_t z = self.fZIndex;
+    auto is_base = [&](tova_pix c) { return TypeOf(editor, c) == TOVA_EDITOR_TYPEID_FLOATBASE; };
+
+    if (z > 0) {
+        tova_pix after = tova_pix_nil;
+        for (tova_pix c = TTree_LastChild(tree, parent); c; c = TTree_Prev(tree, c)) {
+            if (is_base(c)) {
+                after = c;
+                break;
+            }
+            const TEditorContextHead h = ContextHead(editor, c);
+            // An appended context's element comes last: every equal one precedes it.
+            if (h.fZIndex < z || (h.fZIndex == z && (append || Precedes(editor, h.fElement, self.fElement)))) {
+                after = c;
+                break;
+            }
+        }
+        TTree_ChainChildAfter(tree, parent, after, context);
+        return;
+    }
+    if (z < 0) {
+        tova_pix before = tova_pix_nil;
+        for (tova_pix c = TTree_FirstChild(tree, parent); c; c = TTree_Next(tree, c)) {
+            if (is_base(c)) {
+                before = c;
+                break;
+            }
+            const TEditorContextHead h = ContextHead(editor, c);
+            if (h.fZIndex > z || (!append && h.fZIndex == z && Precedes(editor, self.fElement, h.fElement))) {
+                before = c;
+                break;
+            }
+        }
+        TTree_ChainChildBefore(tree, parent, before, context);
+        return;
+    }
+    // z = 0: past the negative ones and the float base, then past the equals.
+    tova_pix c = TTree_FirstChild(tree, parent);
+    while (c && !is_base(c) && ContextHead(editor, c).fZIndex < 0) c = TTree_Next(tree, c);
+    if (c && is_base(c)) c = TTree_Next(tree, c);
+    for (; c && !is_base(c); c = TTree_Next(tree, c)) {
+        const TEditorContextHead h = ContextHead(editor, c);
+        if (h.fZIndex > 0) break;
+        if (self.fZKind == TOVA_EDITOR_ZKIND_FLOAT) {
+            if (h.fZKind != TOVA_EDITOR_ZKIND_FLOAT) break;
+            if (!append && Precedes(editor, self.fElement, h.fElement)) break;
+        } else if (!append && h.fZKind != TOVA_EDITOR_ZKIND_FLOAT && Precedes(editor, self.fElement, h.fElement)) {
+            break;
+        }
+    }
+    TTree_ChainChildBefore(tree, parent, c, context);
+}
+
+namespace {
+
+tova_pix PlaceContext(TPageEditor* e, tova_pix parent, tova_pix context, tova_bool append)
+{
+    if (!context || !parent) return context;
+    if (!IsContextType(TypeOf(e, parent))) TOVA_ASSERT_MSG(false, "a context under an item that is no context");
+    TPageEditor_ChainContext(e, parent, context, append);
+    return context;
+}
+
+}  // namespace
+
+tova_pix TPageEditor_NewContext(TPageEditor* editor, tova_pix parent, int32_t z_index, int32_t z_kind,
+                                tova_pix element, tova_bool append)
+{
+    const tova_pix context = TEditorItem_NewContext(editor, z_kind, z_index, element);
+    if (context && parent) SetFlag(editor, TOVA_EDITOR_CONTEXTINSERTED);
+    return PlaceContext(editor, parent, context, append);
+}
+
+tova_pix TPageEditor_NewFloatContext(TPageEditor* editor, tova_pix parent, int32_t z_index, int32_t z_kind,
+                                     tova_pix element, tova_bool append)
+{
+    return PlaceContext(editor, parent, TEditorItem_NewFloatContext(editor, z_kind, z_index, element), append);
+}
+
+tova_pix TPageEditor_NewBlockContext(TPageEditor* editor, tova_pix parent, int32_t z_index, int32_t z_kind,
+                                     tova_pix element, tova_bool append, tova_pix block)
+{
+    return PlaceContext(editor, parent, TEditorItem_NewBlockContext(editor, z_kind, z_index, element, block), append);
+}
+
+tova_pix TPageEditor_NewInlineContext(TPageEditor* editor, tova_pix parent, int32_t z_index, int32_t z_kind,
+                                      tova_pix element, tova_bool append, tova_pix block, tova_pix inline_item)
+{
+    return PlaceContext(editor, parent,
+                        TEditorItem_NewInlineContext(editor, z_kind, z_index, element, block, inline_item), append);
+}
+
+namespace {
+
+// A float base with its float root and first band: the float root stays out of the tree.
+tova_pix MakeFloatBase(TPageEditor* e, uint32_t variant, uint32_t kind)
+{
+    const tova_pix root = TEditorItem_NewFloatRoot(e);
+    if (!root) return tova_pix_nil;
+    const tova_pix band = TEditorItem_NewFloatBand(e);
+    if (!band) return tova_pix_nil;
+    Link(e, root, tova_pix_nil, band);
+    return TEditorItem_NewFloatBase(e, root, variant, kind);
+}
+
+}  // namespace
+
+tova_pix TPageEditor_NewFloatBase(TPageEditor* editor, tova_pix parent, uint32_t kind)
+{
+    AssertParent(editor, parent,
+                 {TOVA_EDITOR_TYPEID_CONTEXT, TOVA_EDITOR_TYPEID_FLOATCONTEXT, TOVA_EDITOR_TYPEID_TCELL,
+                  TOVA_EDITOR_TYPEID_TCAPTION, TOVA_EDITOR_TYPEID_MARQUEE, TOVA_EDITOR_TYPEID_SCROLL},
+                 "a float base under an item that cannot hold one");
+    const tova_pix base = MakeFloatBase(editor, 0, kind);
+    if (!base) return tova_pix_nil;
+    Link(editor, parent, tova_pix_nil, base);
+    const int32_t id = TypeOf(editor, parent);
+    if (id == TOVA_EDITOR_TYPEID_CONTEXT || id == TOVA_EDITOR_TYPEID_FLOATCONTEXT) {
+        TPageEditor_LockAs<TEditorFloatBase>(editor, base)->fContext = parent;
+        TPageEditor_Unlock(editor, base);
+        // Both context records name their float base in the same place.
+        if (id == TOVA_EDITOR_TYPEID_CONTEXT)
+            TPageEditor_LockAs<TEditorContext>(editor, parent)->fFloatBase = base;
+        else
+            TPageEditor_LockAs<TEditorFloatContext>(editor, parent)->fFloatBase = base;
+        TPageEditor_Unlock(editor, parent);
+    }
+    return base;
+}
+
+tova_pix TPageEditor_NewCellFloatBase(TPageEditor* editor, tova_pix cell)
+{
+    AssertParent(editor, cell, {TOVA_EDITOR_TYPEID_TCELL}, "a cell float base outside a cell");
+    const tova_pix base = MakeFloatBase(editor, TOVA_EDITOR_COMMONVARIANT_ANONYMOUS,
+                                        TOVA_EDITOR_FLOATBASE_ISTABLECELL | TOVA_EDITOR_FLOATBASE_ISNORMALFLOW);
+    if (base) Link(editor, cell, tova_pix_nil, base);
+    return base;
+}
+
+tova_pix TPageEditor_NewBlockFloatBase(TPageEditor* editor, tova_pix block, tova_pix before, uint32_t kind)
+{
+    AssertParent(editor, block, {TOVA_EDITOR_TYPEID_BLOCK}, "a block float base outside a block");
+    const tova_pix base = MakeFloatBase(editor, 0, kind);
+    if (!base) return tova_pix_nil;
+    Link(editor, block, before, base);
+    SetFlag(editor, TOVA_EDITOR_BLOCKINSERTED);
+    return base;
+}
+
+namespace {
+
+tova_pix NewBlockOfVariant(TPageEditor* e, tova_pix parent, tova_pix before, int32_t block_type, uint32_t variant)
+{
+    AssertParent(e, parent, {TOVA_EDITOR_TYPEID_FLOATBASE, TOVA_EDITOR_TYPEID_BLOCK, TOVA_EDITOR_TYPEID_TCELL},
+                 "a block under an item that cannot hold one");
+    const tova_pix block = TEditorItem_NewBlock(e, block_type, variant);
+    if (!block) return tova_pix_nil;
+    MarkDirtyIfAsked(e, parent);
+    LinkBlock(e, parent, before, block);
+    return block;
+}
+
+}  // namespace
+
+tova_pix TPageEditor_NewBlock(TPageEditor* editor, tova_pix parent, tova_pix before, int32_t block_type)
+{
+    return NewBlockOfVariant(editor, parent, before, block_type, 0);
+}
+
+tova_pix TPageEditor_NewAnonymousBlock(TPageEditor* editor, tova_pix parent, tova_pix before, int32_t block_type)
+{
+    return NewBlockOfVariant(editor, parent, before, block_type, TOVA_EDITOR_COMMONVARIANT_ANONYMOUS);
+}
+
+tova_pix TPageEditor_NewTable(TPageEditor* editor, tova_pix block, tova_pix before, uint32_t variant)
+{
+    AssertParent(editor, block, {TOVA_EDITOR_TYPEID_BLOCK}, "a table outside a block");
+    const tova_pix table = TEditorItem_NewTable(editor, variant);
+    if (!table) return tova_pix_nil;
+    MarkDirtyIfAsked(editor, block);
+    Link(editor, block, before, table);
+    SetFlag(editor, TOVA_EDITOR_BLOCKINSERTED);
+    return table;
+}
+
+tova_pix TPageEditor_NewAnonymousTableBox(TPageEditor* editor, tova_pix parent, tova_pix before, tova_pix* out_table)
+{
+    if (out_table) *out_table = tova_pix_nil;
+    const tova_pix block = TPageEditor_NewAnonymousBlock(editor, parent, before, TOVA_EDITOR_BOX_DISPLAY_TABLE);
+    if (!block) return tova_pix_nil;
+    const tova_pix content = TEditorItem_NewInline(editor);
+    if (!content) return tova_pix_nil;
+    TPageEditor_LockAs<TEditorBlock>(editor, block)->fInline = content;
+    TPageEditor_Unlock(editor, block);
+    const tova_pix table = TEditorItem_NewTable(editor, TOVA_EDITOR_COMMONVARIANT_ANONYMOUS);
+    if (!table) return tova_pix_nil;
+    // The style words of an anonymous table, from its eleventh word on.
+    const int32_t style[] = {0, 1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, TOVA_STYLE_ENUM_SEPARATE, TOVA_STYLE_ENUM_LEFT,
+                             0, 0, TOVA_STYLE_ENUM_AUTO, TOVA_STYLE_ENUM_SCROLL, 0, 0, 0, 0, 0,
+                             TOVA_STYLE_ENUM_REPEAT, 0, 0, 0, 0, TOVA_STYLE_ENUM_NONE, TOVA_STYLE_ENUM_NONE,
+                             TOVA_STYLE_ENUM_NONE, TOVA_STYLE_ENUM_NONE, int32_t(TOVA_STYLE_COLOR_TRANSPARENT),
+                             TOVA_STYLE_ENUM_VISIBLE};
+    static_assert(sizeof(style) / sizeof(style[0]) == TOVA_EDITOR_TABLE_OVERHANG - TOVA_EDITOR_TABLE_STYLE);
+    auto* t = TPageEditor_LockAs<TEditorTable>(editor, table);
+    for (int32_t i = 0; i < int32_t(sizeof(style) / sizeof(style[0])); ++i)
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_STYLE + i, style[i]);
+    TPageEditor_Unlock(editor, table);
+    Link(editor, block, tova_pix_nil, table);
+    SetFlag(editor, TOVA_EDITOR_BLOCKINSERTED);
+    if (out_table) *out_table = table;
+    return block;
+}
+
+namespace {
+
+// A table part under the parent type it needs: made, dirty-marked and linked.
+tova_pix LinkTablePart(TPageEditor* e, tova_pix parent, tova_pix before, tova_pix item, bool block_inserted)
+{
+    if (!item) return tova_pix_nil;
+    MarkDirtyIfAsked(e, parent);
+    Link(e, parent, before, item);
+    if (block_inserted) SetFlag(e, TOVA_EDITOR_BLOCKINSERTED);
+    return item;
+}
+
+}  // namespace
+
+tova_pix TPageEditor_NewTableCaption(TPageEditor* editor, tova_pix table, tova_pix before)
+{
+    AssertParent(editor, table, {TOVA_EDITOR_TYPEID_TABLE}, "a caption outside a table");
+    return LinkTablePart(editor, table, before, TEditorItem_NewTCaption(editor), true);
+}
+
+tova_pix TPageEditor_NewTableBody(TPageEditor* editor, tova_pix table, tova_pix before, uint32_t variant)
+{
+    AssertParent(editor, table, {TOVA_EDITOR_TYPEID_TABLE}, "a row group outside a table");
+    return LinkTablePart(editor, table, before, TEditorItem_NewTBody(editor, variant), false);
+}
+
+tova_pix TPageEditor_NewTableRow(TPageEditor* editor, tova_pix body, tova_pix before, uint32_t variant)
+{
+    AssertParent(editor, body, {TOVA_EDITOR_TYPEID_TBODY}, "a row outside a row group");
+    return LinkTablePart(editor, body, before, TEditorItem_NewTRow(editor, variant), false);
+}
+
+tova_pix TPageEditor_NewTableCell(TPageEditor* editor, tova_pix row, tova_pix before, uint32_t variant)
+{
+    AssertParent(editor, row, {TOVA_EDITOR_TYPEID_TROW}, "a cell outside a row");
+    return LinkTablePart(editor, row, before, TEditorItem_NewTCell(editor, variant), true);
+}
+
+tova_pix TPageEditor_NewAnonymousTableCell(TPageEditor* editor, tova_pix row, tova_pix before, tova_pix* out_block)
+{
+    if (out_block) *out_block = tova_pix_nil;
+    const tova_pix cell = TPageEditor_NewTableCell(editor, row, before, TOVA_EDITOR_COMMONVARIANT_ANONYMOUS);
+    if (!cell) return tova_pix_nil;
+    auto* c = TPageEditor_LockAs<TEditorTCell>(editor, cell);
+    TEditorTCell_SetWord(c, TOVA_EDITOR_TCELL_COLSPAN, 1);
+    TEditorTCell_SetWord(c, TOVA_EDITOR_TCELL_ROWSPAN, 1);
+    TEditorTCell_SetWord(c, TOVA_EDITOR_TCELL_COLUMN, -1);
+    TEditorTCell_SetWord(c, TOVA_EDITOR_TCELL_ROW, -1);
+    TPageEditor_Unlock(editor, cell);
+    const tova_pix base = TPageEditor_NewCellFloatBase(editor, cell);
+    if (!base) return tova_pix_nil;
+    const tova_pix block = TPageEditor_NewAnonymousBlock(editor, base, tova_pix_nil, TOVA_EDITOR_BOX_DISPLAY_TCELL);
+    if (!block) return tova_pix_nil;
+    const tova_pix content = TEditorItem_NewInline(editor);
+    if (!content) return tova_pix_nil;
+    auto* b = TPageEditor_LockAs<TEditorBlock>(editor, block);
+    b->fInline = content;
+    b->fBlockFlag |= TOVA_EDITOR_BLOCK_BFCROOT;
+    TPageEditor_Unlock(editor, block);
+    if (out_block) *out_block = block;
+    return cell;
+}
+
+tova_pix TPageEditor_NewColumnGroup(TPageEditor* editor, tova_pix table, tova_pix before,
+                                    const TEditorColumnRecord* templ, uint32_t variant)
+{
+    AssertParent(editor, table, {TOVA_EDITOR_TYPEID_TABLE}, "a column group outside a table");
+    return LinkTablePart(editor, table, before, TEditorItem_NewTColGroup(editor, templ, variant), false);
+}
+
+tova_pix TPageEditor_NewColumn(TPageEditor* editor, tova_pix group, tova_pix before, const TEditorColumnRecord* templ)
+{
+    AssertParent(editor, group, {TOVA_EDITOR_TYPEID_TCOLGROUP}, "a column outside a column group");
+    return LinkTablePart(editor, group, before, TEditorItem_NewTCol(editor, templ), false);
+}
+
+tova_pix TPageEditor_NewParagraph(TPageEditor* editor, tova_pix block, tova_pix before)
+{
+    AssertParent(editor, block, {TOVA_EDITOR_TYPEID_BLOCK}, "a paragraph outside a block");
+    const tova_pix lines = TEditorItem_NewLineRoot(editor);
+    if (!lines) return tova_pix_nil;
+    const tova_pix paragraph = TEditorItem_NewParagraph(editor, lines);
+    if (!paragraph) return tova_pix_nil;
+    MarkDirtyIfAsked(editor, block);
+    Link(editor, block, before, paragraph);
+    return paragraph;
+}
+
+namespace {
+
+tova_pix LinkInline(TPageEditor* e, tova_pix parent, tova_pix before, tova_pix item)
+{
+    if (!item || !parent) return item;
+    AssertParent(e, parent, {TOVA_EDITOR_TYPEID_INLINE}, "an inline under an item that is no inline");
+    const tova_pix shared = TPageEditor_Read(e, parent, &TEditorInline::fInlineContext);
+    TPageEditor_LockAs<TEditorInline>(e, item)->fInlineContext = shared;
+    TPageEditor_Unlock(e, item);
+    Link(e, parent, before, item);
+    return item;
+}
+
+// An item of a paragraph's inline content: dirty-marked and linked.
+tova_pix LinkInParagraph(TPageEditor* e, tova_pix paragraph, tova_pix before, tova_pix item, bool dirty)
+{
+    if (!item) return tova_pix_nil;
+    AssertParent(e, paragraph, {TOVA_EDITOR_TYPEID_PARAGRAPH}, "inline content outside a paragraph");
+    if (dirty) MarkDirtyIfAsked(e, paragraph);
+    Link(e, paragraph, before, item);
+    return item;
+}
+
+tova_pix NewTextItem(TPageEditor* e, tova_pix paragraph, tova_pix before, uint32_t variant, tova_pix inline_item,
+                     int32_t start, int32_t length)
+{
+    const tova_pix fragment = TEditorItem_NewTextFragment(e, start, length);
+    if (!fragment) return tova_pix_nil;
+    const tova_pix text = variant == 1   ? TEditorItem_NewTextVariant1(e, inline_item, start, length)
+                          : variant == 2 ? TEditorItem_NewTextVariant2(e, inline_item, start, length)
+                                         : TEditorItem_NewText(e, inline_item, start, length);
+    if (!text) {
+        TPageEditor_UncountItem(e, fragment);
+        TTree_Remove(&e->fTree, fragment);
+        return tova_pix_nil;
+    }
+    LinkInParagraph(e, paragraph, before, text, true);
+    Link(e, text, tova_pix_nil, fragment);
+    return text;
+}
+
+}  // namespace
+
+tova_pix TPageEditor_NewInline(TPageEditor* editor, tova_pix parent_inline, tova_pix before)
+{
+    return LinkInline(editor, parent_inline, before, TEditorItem_NewInline(editor));
+}
+
+tova_pix TPageEditor_NewRelativeInline(TPageEditor* editor, tova_pix parent_inline, tova_pix before)
+{
+    return LinkInline(editor, parent_inline, before, TEditorItem_NewRelativeInline(editor));
+}
+
+tova_pix TPageEditor_NewText(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                             int32_t start, int32_t length)
+{
+    return NewTextItem(editor, paragraph, before, 0, inline_item, start, length);
+}
+
+tova_pix TPageEditor_NewTextVariant1(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                                     int32_t start, int32_t length)
+{
+    return NewTextItem(editor, paragraph, before, 1, inline_item, start, length);
+}
+
+tova_pix TPageEditor_NewTextVariant2(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                                     int32_t start, int32_t length)
+{
+    return NewTextItem(editor, paragraph, before, 2, inline_item, start, length);
+}
+
+tova_pix TPageEditor_NewLineBreak(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                                  int32_t clear)
+{
+    return LinkInParagraph(editor, paragraph, before, TEditorItem_NewLineBreak(editor, inline_item, clear), true);
+}
+
+tova_pix TPageEditor_NewOpenInline(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item)
+{
+    return LinkInParagraph(editor, paragraph, before, TEditorItem_NewOpenInline(editor, inline_item), true);
+}
+
+tova_pix TPageEditor_NewCloseInline(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item)
+{
+    const tova_pix close =
+        LinkInParagraph(editor, paragraph, before, TEditorItem_NewCloseInline(editor, inline_item), true);
+    if (!close) return close;
+    const tova_pix open = TPageEditor_Read(editor, inline_item, &TEditorInline::fContent);
+    if (open && TypeOf(editor, open) == TOVA_EDITOR_TYPEID_OPENINLINE) {
+        TPageEditor_LockAs<TEditorOpenInline>(editor, open)->fCloseInline = close;
+        TPageEditor_Unlock(editor, open);
+    }
+    return close;
+}
+
+tova_pix TPageEditor_NewInlineBlockMark(TPageEditor* editor, tova_pix paragraph, tova_pix before)
+{
+    return LinkInParagraph(editor, paragraph, before, TEditorItem_NewInlineBlockMark(editor), true);
+}
+
+tova_pix TPageEditor_NewMarker(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                               int32_t ordinal, tova_pix page_image)
+{
+    return LinkInParagraph(editor, paragraph, before, TEditorItem_NewMarker(editor, inline_item, ordinal, page_image),
+                           false);
+}
+
+tova_pix TPageEditor_NewImageItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                                  tova_pix page_image)
+{
+    return LinkInParagraph(editor, paragraph, before, TEditorItem_NewImage(editor, inline_item, page_image), true);
+}
+
+tova_pix TPageEditor_NewFloatMark(TPageEditor* editor, tova_pix parent, tova_pix before, int32_t side)
+{
+    const tova_pix mark = TEditorItem_NewFloatMark(editor, side);
+    if (!mark) return mark;
+    MarkDirtyIfAsked(editor, parent);
+    Link(editor, parent, before, mark);
+    return mark;
+}
+
+tova_pix TPageEditor_NewAbsoluteMark(TPageEditor* editor, tova_pix parent, tova_pix before)
+{
+    const tova_pix mark = TEditorItem_NewAbsoluteMark(editor);
+    if (!mark) return mark;
+    MarkDirtyIfAsked(editor, parent);
+    Link(editor, parent, before, mark);
+    return mark;
+}
+
+tova_pix TPageEditor_NewMarquee(TPageEditor* editor, tova_pix parent, tova_pix before,
+                                const TEditorMarqueeRecord* marquee)
+{
+    const tova_pix item = TEditorItem_NewMarquee(editor, marquee);
+    if (!item) return item;
+    Link(editor, parent, before, item);
+    SetFlag(editor, TOVA_EDITOR_BLOCKINSERTED);
+    return item;
+}
+
+tova_pix TPageEditor_NewScroll(TPageEditor* editor, tova_pix block, tova_pix before)
+{
+    AssertParent(editor, block, {TOVA_EDITOR_TYPEID_BLOCK}, "a scroll box outside its block");
+    const tova_pix item = TEditorItem_NewScroll(editor);
+    if (item) Link(editor, block, before, item);
+    return item;
+}
+
+void TPageEditor_BindElementBlock(TPageEditor* editor, tova_pix element, int32_t bind_type, tova_pix block,
+                                  tova_pix inline_item)
+{
+    auto* e = TPageEditor_LockAs<TEditorElement>(editor, element);
+    e->fBindType = uint8_t(bind_type);
+    e->fBox = block;
+    TPageEditor_Unlock(editor, element);
+    auto* b = TPageEditor_LockAs<TEditorBlock>(editor, block);
+    b->fElement = element;
+    b->fInline = inline_item;
+    TPageEditor_Unlock(editor, block);
+    if (!inline_item) return;
+    TPageEditor_LockAs<TEditorInline>(editor, inline_item)->fElement = element;
+    TPageEditor_Unlock(editor, inline_item);
+}
+
+void TPageEditor_BindElementInline(TPageEditor* editor, tova_pix element, int32_t bind_type, tova_pix inline_item)
+{
+    auto* e = TPageEditor_LockAs<TEditorElement>(editor, element);
+    e->fBindType = uint8_t(bind_type);
+    e->fBox = inline_item;
+    TPageEditor_Unlock(editor, element);
+    TPageEditor_LockAs<TEditorInline>(editor, inline_item)->fElement = element;
+    TPageEditor_Unlock(editor, inline_item);
+}
+
+void TPageEditor_SetTextRange(TPageEditor* editor, tova_pix text, int32_t start, int32_t length, int32_t delta,
+                              int32_t* io_y)
+{
+    auto* t = TPageEditor_LockAs<TEditorText>(editor, text);
+    t->fStart = start;
+    t->fLength = length;
+    t->fHead.fType = TEditorItem_Type(TOVA_EDITOR_TYPEID_TEXT, 0);  // a marked text becomes plain
+    TPageEditor_Unlock(editor, text);
+    int32_t lowest = INT_MAX;
+    for (tova_pix f = TTree_FirstChild(&editor->fTree, text); f; f = TTree_Next(&editor->fTree, f)) {
+        auto* fragment = TPageEditor_LockAs<TEditorTextFragment>(editor, f);
+        fragment->fStart += delta;
+        if (fragment->fLineY < lowest) lowest = fragment->fLineY;
+        TPageEditor_Unlock(editor, f);
+    }
+    if (io_y && lowest < *io_y) *io_y = lowest;
+}
+
+// ---- Element items, box kinds, root and body boxes ------------------------------------------------
+
+namespace {
+
+tova_bool PlaceElement(TPageEditor* e, tova_pix parent, tova_pix before, const TElementStyleRef* specified,
+                       const TElementStyleRef* computed, tova_pix* io_element, uint32_t variant, int32_t pseudo_id)
+{
+    AssertParent(e, parent, {TOVA_EDITOR_TYPEID_ROOT, TOVA_EDITOR_TYPEID_ELEMENT},
+                 "an element item under an item that is neither the root nor an element");
+    if (*io_element) {
+        TElementStyleStore* store = TPageEditor_StyleStore(e);
+        auto* el = TPageEditor_LockAs<TEditorElement>(e, *io_element);
+        if (specified) TElementStyleRef_Assign(&el->fDeclaredStyle, specified, store);
+        if (computed) TElementStyleRef_Assign(&el->fComputedStyle, computed, store);
+        TPageEditor_Unlock(e, *io_element);
+    } else {
+        const tova_pix made = variant ? TEditorItem_NewGeneratedElement(e, specified, computed, pseudo_id)
+                                      : TEditorItem_NewElement(e, specified, computed);
+        if (!made) return tova_false;
+        *io_element = made;
+    }
+    Link(e, parent, before, *io_element);
+    return tova_true;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_NewElementItem(TPageEditor* editor, tova_pix parent, tova_pix before,
+                                     const TElementStyleRef* specified, const TElementStyleRef* computed,
+                                     tova_pix* io_element)
+{
+    return PlaceElement(editor, parent, before, specified, computed, io_element, 0, 0);
+}
+
+tova_bool TPageEditor_NewGeneratedElementItem(TPageEditor* editor, tova_pix parent, tova_pix before,
+                                              const TElementStyleRef* specified, const TElementStyleRef* computed,
+                                              int32_t pseudo_id, tova_pix* io_element)
+{
+    return PlaceElement(editor, parent, before, specified, computed, io_element, 1, pseudo_id);
+}
+
+tova_bool TPageEditor_NewTextNodeItem(TPageEditor* editor, tova_pix parent, tova_pix before, tova_pix* io_item)
+{
+    if (!*io_item) {
+        *io_item = TEditorItem_NewTextNode(editor);
+        if (!*io_item) return tova_false;
+    }
+    Link(editor, parent, before, *io_item);
+    return tova_true;
+}
+
+tova_bool TPageEditor_NewRootElementItem(TPageEditor* editor, const TElementStyleRef* root_style)
+{
+    return TPageEditor_NewElementItem(editor, TTree_Root(&editor->fTree), tova_pix_nil, root_style, nullptr,
+                                      &editor->fElementRoot);
+}
+
+namespace {
+
+struct BoxKindRow {
+    int32_t fDisplay;
+    int32_t fKind;
+};
+constexpr BoxKindRow kBoxKinds[] = {
+    {TOVA_STYLE_ENUM_BLOCK, TOVA_EDITOR_BOX_DISPLAY_BLOCK},
+    {TOVA_STYLE_ENUM_INLINE_BLOCK, TOVA_EDITOR_BOX_DISPLAY_INLINEBLOCK},
+    {TOVA_STYLE_ENUM_LIST_ITEM, TOVA_EDITOR_BOX_DISPLAY_LISTITEM},
+    {TOVA_STYLE_ENUM_TABLE, TOVA_EDITOR_BOX_DISPLAY_TABLE},
+    {TOVA_STYLE_ENUM_INLINE_TABLE, TOVA_EDITOR_BOX_DISPLAY_INLINETABLE},
+    {TOVA_STYLE_ENUM_TABLE_CAPTION, TOVA_EDITOR_BOX_DISPLAY_TCAPTION},
+    {TOVA_STYLE_ENUM_TABLE_HEADER_GROUP, TOVA_EDITOR_BOX_DISPLAY_THEADERGROUP},
+    {TOVA_STYLE_ENUM_TABLE_FOOTER_GROUP, TOVA_EDITOR_BOX_DISPLAY_TFOOTERGROUP},
+    {TOVA_STYLE_ENUM_TABLE_ROW_GROUP, TOVA_EDITOR_BOX_DISPLAY_TROWGROUP},
+    {TOVA_STYLE_ENUM_TABLE_ROW, TOVA_EDITOR_BOX_DISPLAY_TROW},
+    {TOVA_STYLE_ENUM_TABLE_COLUMN_GROUP, TOVA_EDITOR_BOX_DISPLAY_TCOLGROUP},
+    {TOVA_STYLE_ENUM_TABLE_COLUMN, TOVA_EDITOR_BOX_DISPLAY_TCOL},
+    {TOVA_STYLE_ENUM_TABLE_CELL, TOVA_EDITOR_BOX_DISPLAY_TCELL},
+    {TOVA_STYLE_ENUM_WAP_MARQUEE, TOVA_EDITOR_BOX_DISPLAY_MARQUEE},
+    {TOVA_STYLE_ENUM_SCROLL, TOVA_EDITOR_BOX_DISPLAY_SCROLL},
+};
+
+int32_t DisplayKind(int32_t display)
+{
+    for (const BoxKindRow& row : kBoxKinds)
+        if (row.fDisplay == display) return row.fKind;
+    return TOVA_EDITOR_BOX_DISPLAY_INLINE;
+}
+
+}  // namespace
+
+int32_t TPageEditor_ElementBoxKind(TPageEditor* editor, tova_pix element)
+{
+    TElementStyleStore* store = TPageEditor_StyleStore(editor);
+    const TElementStyleRef computed = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
+    int32_t display = TOVA_STYLE_ENUM_INLINE, floating = TOVA_STYLE_ENUM_NONE, position = TOVA_STYLE_ENUM_STATIC,
+            overflow = TOVA_STYLE_ENUM_VISIBLE;
+    if (store) {
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &computed, store);
+        display = TStyleReader_Display(&reader);
+        floating = TStyleReader_Float(&reader);
+        position = TStyleReader_Position(&reader);
+        overflow = TStyleReader_Overflow(&reader);
+        TStyleReader_Close(&reader);
+    }
+    if (editor->fClass && editor->fClass->fFixDisplay)
+        editor->fClass->fFixDisplay(editor, &display, &position, &floating, overflow);
+    if (display == TOVA_STYLE_ENUM_NONE) return TOVA_EDITOR_BOX_DISPLAY_NONE;
+    int32_t kind = DisplayKind(display);
+    if (floating == TOVA_STYLE_ENUM_LEFT) kind |= TOVA_EDITOR_BOX_FLOAT_LEFT;
+    if (floating == TOVA_STYLE_ENUM_RIGHT) kind |= TOVA_EDITOR_BOX_FLOAT_RIGHT;
+    if (position == TOVA_STYLE_ENUM_RELATIVE) kind |= TOVA_EDITOR_BOX_POSITION_RELATIVE;
+    if (position == TOVA_STYLE_ENUM_ABSOLUTE) kind |= TOVA_EDITOR_BOX_POSITION_ABSOLUTE;
+    if (position == TOVA_STYLE_ENUM_FIXED) kind |= TOVA_EDITOR_BOX_POSITION_FIXED;
+    return kind;
+}
+
+tova_bool TPageEditor_RegisterBlinkTimer(TPageEditor* editor, tova_pix element)
+{
+    // The depot's blink timer comes with the depot's timers, which are not
+    // built yet: a blinking page asks nothing more of the layout.
+    (void)editor;
+    (void)element;
+    return tova_true;
+}
+
+void TPageEditor_SetCanvasBackground(TPageEditor* editor, tova_pix block)
+{
+    const TEditorBlockExStyle* ex = TPageEditor_LocateBlockExStyle(editor, block);
+    const uint32_t color = ex->fBack.fColor;
+    const tova_pix image = ex->fBack.fImage;
+    TPageEditor_UnlocateBlockExStyle(editor, block);
+    if (editor->fPageLayout) TPageLayout_SetCanvasBackground(editor->fPageLayout, color, image);
+    TPageEditor_LockAs<TEditorBlock>(editor, block)->fBlockFlag |= TOVA_EDITOR_BLOCK_CANVAS_BACKGROUND;
+    TPageEditor_Unlock(editor, block);
+}
+
+tova_pix TPageEditor_AppendRootElement(TPageEditor* editor, const TElementStyleRef* root_style)
+{
+    if (!TPageEditor_NewRootElementItem(editor, root_style)) return tova_pix_nil;
+    const tova_pix root = editor->fElementRoot;
+
+    tova_pix base;
+    if (editor->fContextRoot) {
+        base = TPageEditor_Read(editor, editor->fContextRoot, &TEditorContext::fFloatBase);
+        TOVA_ASSERT_MSG(base, "the root context has no float base");
+        if (!base) return tova_pix_nil;
+    } else {
+        const tova_pix context = TPageEditor_NewContext(editor, tova_pix_nil, 0, TOVA_EDITOR_ZKIND_INDEX, root, tova_true);
+        if (!context) return tova_pix_nil;
+        editor->fContextRoot = context;
+        base = TPageEditor_NewFloatBase(editor, context, TOVA_EDITOR_FLOATBASE_ISNORMALFLOW);
+        if (!base) return tova_pix_nil;
+    }
+
+    tova_pix block = TPageEditor_Read(editor, root, &TEditorElement::fBox);
+    tova_pix content;
+    if (!block) {
+        block = TPageEditor_NewBlock(editor, base, tova_pix_nil, TOVA_EDITOR_BOX_DISPLAY_ROOT);
+        if (!block) return tova_pix_nil;
+        content = TEditorItem_NewInline(editor);
+        if (!content) return tova_pix_nil;
+        TPageEditor_BindElementBlock(editor, root, TOVA_EDITOR_BIND_ROOT, block, content);
+        TPageEditor_LockAs<TEditorBlock>(editor, block)->fBlockFlag |=
+            TOVA_EDITOR_BLOCK_ROOTORBODY | TOVA_EDITOR_BLOCK_BFCROOT;
+        TPageEditor_Unlock(editor, block);
+        TPageEditor_SetItemLabel(editor, block, "ROOT");
+    } else {
+        content = TPageEditor_Read(editor, block, &TEditorBlock::fInline);
+    }
+
+    if (!TPageEditor_ComputeRootElementStyle(editor, root) || !TPageEditor_ComputeBlockBoxStyle(editor, root) ||
+        !TPageEditor_ComputeInlineStyle(editor, root, content))
+        return tova_pix_nil;
+    TPageEditor_InitBlockGeometry(editor, block);
+    TPageEditor_SetCanvasBackground(editor, block);
+    SetFlag(editor, TOVA_EDITOR_ROOTBOXCREATED);
+    return root;
+}
+
+namespace {
+
+// The body's box at the end of the root block: a table wrapper with its table
+// for a table, a block otherwise (the tree building's append of an element's box).
+tova_bool AppendBodyBox(TPageEditor* e, tova_pix body, int32_t kind)
+{
+    const tova_pix root_block = TPageEditor_Read(e, e->fElementRoot, &TEditorElement::fBox);
+    const tova_pix block = TPageEditor_NewBlock(e, root_block, tova_pix_nil, kind);
+    if (!block) return tova_false;
+    const tova_pix content = TEditorItem_NewInline(e);
+    if (!content) return tova_false;
+    int32_t bind = TOVA_EDITOR_BIND_BLOCK;
+    if ((kind & TOVA_EDITOR_BOX_DISPLAYMASK) == TOVA_EDITOR_BOX_DISPLAY_TABLE) {
+        if (!TPageEditor_NewTable(e, block, tova_pix_nil, 0)) return tova_false;
+        bind = TOVA_EDITOR_BIND_TABLE;
+    }
+    TPageEditor_BindElementBlock(e, body, bind, block, content);
+    TPageEditor_LockAs<TEditorBlock>(e, block)->fBlockFlag |= TOVA_EDITOR_BLOCK_ROOTORBODY;
+    TPageEditor_Unlock(e, block);
+    TPageEditor_SetItemLabel(e, block, "BODY");
+    return tova_true;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_AppendBodyElement(TPageEditor* editor, const TElementStyleRef* root_style,
+                                        const TElementStyleRef* body_style, tova_pix* io_body)
+{
+    const tova_pix root = TPageEditor_AppendRootElement(editor, root_style);
+    if (!root || !TPageEditor_RegisterBlinkTimer(editor, root)) return tova_false;
+    if (!TPageEditor_NewElementItem(editor, root, tova_pix_nil, body_style, nullptr, io_body)) return tova_false;
+
+    TElementStyleStore* store = TPageEditor_StyleStore(editor);
+    if (store) {
+        const TElementStyleRef computed = TPageEditor_Read(editor, root, &TEditorElement::fComputedStyle);
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &computed, store);
+        const int32_t display = TStyleReader_Display(&reader);
+        TStyleReader_Close(&reader);
+        if (display == TOVA_STYLE_ENUM_NONE) return tova_true;  // the body gets no box
+    }
+    if (!TPageEditor_ComputeElementStyle(editor, *io_body)) return tova_false;
+    const int32_t kind = TPageEditor_ElementBoxKind(editor, *io_body);
+    if (kind == TOVA_EDITOR_BOX_DISPLAY_NONE) return tova_true;
+    if (TPageEditor_Read(editor, *io_body, &TEditorElement::fBox)) return tova_true;  // restyled, its box stands
+    return AppendBodyBox(editor, *io_body, kind);
+}

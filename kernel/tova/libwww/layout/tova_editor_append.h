@@ -1,0 +1,156 @@
+// Layout tree building: the queries between elements, boxes and formatting
+// contexts; the insertion primitives that make and link every formatting
+// item; element items, box kinds and the root and body boxes; and the
+// insertion points with the anonymous table objects they generate.
+//
+// Primitives return the new item (nil when the tank has no room; items made
+// before in the same call stay unlinked in the bag until the page goes).
+// Queries pin items only for one test.
+#pragma once
+
+#include "tova/libwww/layout/tova_editor_item.h"
+
+// ---- Containing contexts, blocks and offsets ---------------------------------------------------
+tova_pix TPageEditor_FindContainerBlock(TPageEditor* editor, tova_pix element, tova_pix* out_inline);
+tova_pix TPageEditor_BlockElementAncestor(TPageEditor* editor, tova_pix element);
+tova_pix TPageEditor_EnclosingElementOfBlock(TPageEditor* editor, tova_pix item);
+tova_pix TPageEditor_ListItemMarker(TPageEditor* editor, tova_pix block, tova_pix* out_marker_inline);
+tova_pix TPageEditor_BlockContextOf(TPageEditor* editor, tova_pix block);
+tova_pix TPageEditor_ContextOfItem(TPageEditor* editor, tova_pix item);
+tova_pix TPageEditor_StackingContextOf(TPageEditor* editor, tova_pix item);
+tova_pix TPageEditor_ParagraphStackingContext(TPageEditor* editor, tova_pix paragraph, tova_pix* out_containing);
+tova_pix TPageEditor_ElementContext(TPageEditor* editor, tova_pix element, int32_t bind_type, int32_t* out_skip);
+void TPageEditor_InlineOffsets(TPageEditor* editor, tova_pix item, int32_t* out_dx, int32_t* out_dy);
+void TPageEditor_OffsetByInlines(TPageEditor* editor, tova_pix item, TRect* rect);
+
+// ---- Insertion primitives ------------------------------------------------------------------------
+// "before" is the sibling the item goes before; nil appends it last.
+tova_pix TPageEditor_NewContext(TPageEditor* editor, tova_pix parent, int32_t z_index, int32_t z_kind,
+                                tova_pix element, tova_bool append);
+tova_pix TPageEditor_NewFloatContext(TPageEditor* editor, tova_pix parent, int32_t z_index, int32_t z_kind,
+                                     tova_pix element, tova_bool append);
+tova_pix TPageEditor_NewBlockContext(TPageEditor* editor, tova_pix parent, int32_t z_index, int32_t z_kind,
+                                     tova_pix element, tova_bool append, tova_pix block);
+tova_pix TPageEditor_NewInlineContext(TPageEditor* editor, tova_pix parent, int32_t z_index, int32_t z_kind,
+                                      tova_pix element, tova_bool append, tova_pix block, tova_pix inline_item);
+// Links a context among the children of its parent context in painting order.
+void TPageEditor_ChainContext(TPageEditor* editor, tova_pix parent, tova_pix context, tova_bool append);
+
+tova_pix TPageEditor_NewFloatBase(TPageEditor* editor, tova_pix parent, uint32_t kind);
+tova_pix TPageEditor_NewCellFloatBase(TPageEditor* editor, tova_pix cell);
+tova_pix TPageEditor_NewBlockFloatBase(TPageEditor* editor, tova_pix block, tova_pix before, uint32_t kind);
+tova_pix TPageEditor_NewBlock(TPageEditor* editor, tova_pix parent, tova_pix before, int32_t block_type);
+tova_pix TPageEditor_NewAnonymousBlock(TPageEditor* editor, tova_pix parent, tova_pix before, int32_t block_type);
+tova_pix TPageEditor_NewTable(TPageEditor* editor, tova_pix block, tova_pix before, uint32_t variant);
+tova_pix TPageEditor_NewAnonymousTableBox(TPageEditor* editor, tova_pix parent, tova_pix before, tova_pix* out_table);
+tova_pix TPageEditor_NewTableCaption(TPageEditor* editor, tova_pix table, tova_pix before);
+tova_pix TPageEditor_NewTableBody(TPageEditor* editor, tova_pix table, tova_pix before, uint32_t variant);
+tova_pix TPageEditor_NewTableRow(TPageEditor* editor, tova_pix body, tova_pix before, uint32_t variant);
+tova_pix TPageEditor_NewTableCell(TPageEditor* editor, tova_pix row, tova_pix before, uint32_t variant);
+tova_pix TPageEditor_NewAnonymousTableCell(TPageEditor* editor, tova_pix row, tova_pix before, tova_pix* out_block);
+tova_pix TPageEditor_NewColumnGroup(TPageEditor* editor, tova_pix table, tova_pix before,
+                                    const TEditorColumnRecord* templ, uint32_t variant);
+tova_pix TPageEditor_NewColumn(TPageEditor* editor, tova_pix group, tova_pix before, const TEditorColumnRecord* templ);
+tova_pix TPageEditor_NewParagraph(TPageEditor* editor, tova_pix block, tova_pix before);
+tova_pix TPageEditor_NewInline(TPageEditor* editor, tova_pix parent_inline, tova_pix before);
+tova_pix TPageEditor_NewRelativeInline(TPageEditor* editor, tova_pix parent_inline, tova_pix before);
+tova_pix TPageEditor_NewText(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                             int32_t start, int32_t length);
+tova_pix TPageEditor_NewTextVariant1(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                                     int32_t start, int32_t length);
+tova_pix TPageEditor_NewTextVariant2(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                                     int32_t start, int32_t length);
+tova_pix TPageEditor_NewLineBreak(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                                  int32_t clear);
+tova_pix TPageEditor_NewOpenInline(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item);
+tova_pix TPageEditor_NewCloseInline(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item);
+tova_pix TPageEditor_NewInlineBlockMark(TPageEditor* editor, tova_pix paragraph, tova_pix before);
+tova_pix TPageEditor_NewMarker(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                               int32_t ordinal, tova_pix page_image);
+tova_pix TPageEditor_NewImageItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                                  tova_pix page_image);
+tova_pix TPageEditor_NewFloatMark(TPageEditor* editor, tova_pix parent, tova_pix before, int32_t side);
+tova_pix TPageEditor_NewAbsoluteMark(TPageEditor* editor, tova_pix parent, tova_pix before);
+tova_pix TPageEditor_NewMarquee(TPageEditor* editor, tova_pix parent, tova_pix before,
+                                const TEditorMarqueeRecord* marquee);
+tova_pix TPageEditor_NewScroll(TPageEditor* editor, tova_pix block, tova_pix before);
+
+void TPageEditor_BindElementBlock(TPageEditor* editor, tova_pix element, int32_t bind_type, tova_pix block,
+                                  tova_pix inline_item);
+void TPageEditor_BindElementInline(TPageEditor* editor, tova_pix element, int32_t bind_type, tova_pix inline_item);
+// New characters of a text: its fragments move by delta, and the smallest line
+// position among them (INT_MAX when none) lowers io_y.
+void TPageEditor_SetTextRange(TPageEditor* editor, tova_pix text, int32_t start, int32_t length, int32_t delta,
+                              int32_t* io_y);
+
+// ---- Element items, box kinds, root and body boxes -------------------------------------------------
+tova_bool TPageEditor_NewElementItem(TPageEditor* editor, tova_pix parent, tova_pix before,
+                                     const TElementStyleRef* specified, const TElementStyleRef* computed,
+                                     tova_pix* io_element);
+tova_bool TPageEditor_NewGeneratedElementItem(TPageEditor* editor, tova_pix parent, tova_pix before,
+                                              const TElementStyleRef* specified, const TElementStyleRef* computed,
+                                              int32_t pseudo_id, tova_pix* io_element);
+tova_bool TPageEditor_NewTextNodeItem(TPageEditor* editor, tova_pix parent, tova_pix before, tova_pix* io_item);
+tova_bool TPageEditor_NewRootElementItem(TPageEditor* editor, const TElementStyleRef* root_style);
+tova_pix TPageEditor_AppendRootElement(TPageEditor* editor, const TElementStyleRef* root_style);
+tova_bool TPageEditor_AppendBodyElement(TPageEditor* editor, const TElementStyleRef* root_style,
+                                        const TElementStyleRef* body_style, tova_pix* io_body);
+int32_t TPageEditor_ElementBoxKind(TPageEditor* editor, tova_pix element);
+tova_bool TPageEditor_RegisterBlinkTimer(TPageEditor* editor, tova_pix element);
+void TPageEditor_SetCanvasBackground(TPageEditor* editor, tova_pix block);
+
+// ---- Insertion points and anonymous table objects ------------------------------------------------
+// Where the caller wants the box: the container (the block-level item of the
+// element's parent box) and the sibling it goes before, nil at the end.
+struct TPageEditorInsertRef {
+    tova_pix fContainer;
+    tova_pix fBefore;
+};
+
+// The result of every step: the parent, the item after which the box goes
+// and the one before which it goes (nil at the end).
+struct TPageEditorInsertPoint {
+    tova_pix fParent;
+    tova_pix fPrevious;
+    tova_pix fBefore;
+};
+
+int32_t TPageEditor_TablePartInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
+                                         tova_pix* out_parent, tova_pix* out_before);
+int32_t TPageEditor_RowInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
+                                   tova_pix* out_parent, tova_pix* out_before);
+int32_t TPageEditor_CellInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
+                                    tova_pix* out_parent, tova_pix* out_before);
+int32_t TPageEditor_ColumnInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
+                                      tova_pix* out_parent, tova_pix* out_before);
+int32_t TPageEditor_BlockInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
+                                     tova_pix* out_parent, tova_pix* out_before);
+tova_bool TPageEditor_InlineInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
+                                        tova_pix* out_paragraph, tova_pix* out_inline, tova_pix* out_spare,
+                                        tova_pix* out_before);
+
+// The steps, each from the current point to the next; 0 or TOVA_E_NOMEM.
+int32_t TPageEditor_EnsureTableIn(TPageEditor* editor, TPageEditorInsertPoint* io_point);
+int32_t TPageEditor_EnsureBodyIn(TPageEditor* editor, TPageEditorInsertPoint* io_point);
+int32_t TPageEditor_EnsureRowIn(TPageEditor* editor, TPageEditorInsertPoint* io_point);
+int32_t TPageEditor_EnsureCellIn(TPageEditor* editor, TPageEditorInsertPoint* io_point);
+int32_t TPageEditor_EnsureColumnGroupIn(TPageEditor* editor, TPageEditorInsertPoint* io_point);
+int32_t TPageEditor_SplitAnonymousBody(TPageEditor* editor, TPageEditorInsertPoint* io_point);
+int32_t TPageEditor_SplitAnonymousRow(TPageEditor* editor, TPageEditorInsertPoint* io_point);
+int32_t TPageEditor_SplitAnonymousCell(TPageEditor* editor, TPageEditorInsertPoint* io_point);
+int32_t TPageEditor_SplitAnonymousColumnGroup(TPageEditor* editor, TPageEditorInsertPoint* io_point);
+int32_t TPageEditor_SplitAnonymousTableBox(TPageEditor* editor, TPageEditorInsertPoint* io_point);
+int32_t TPageEditor_SplitParagraphAt(TPageEditor* editor, TPageEditorInsertPoint* io_point);
+tova_pix TPageEditor_SplitParagraph(TPageEditor* editor, tova_pix paragraph, tova_pix first_moved);
+tova_bool TPageEditor_HasAncestorTypeBelow(TPageEditor* editor, tova_pix container, tova_pix item, int32_t type);
+
+void TPageEditor_MoveTableChildren(TPageEditor* editor, tova_pix source, tova_pix source_before, tova_pix target,
+                                   tova_pix target_before);
+void TPageEditor_MoveBodyChildren(TPageEditor* editor, tova_pix source, tova_pix source_before, tova_pix target,
+                                  tova_pix target_before);
+void TPageEditor_MoveRowChildren(TPageEditor* editor, tova_pix source, tova_pix source_before, tova_pix target,
+                                 tova_pix target_before);
+void TPageEditor_MoveBlockChildren(TPageEditor* editor, tova_pix source, tova_pix source_before, tova_pix target,
+                                   tova_pix target_before);
+void TPageEditor_MoveColumnGroupChildren(TPageEditor* editor, tova_pix source, tova_pix source_before,
+                                         tova_pix target, tova_pix target_before);

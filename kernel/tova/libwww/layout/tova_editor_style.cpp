@@ -1,0 +1,274 @@
+// Layout styles: the style-extension store and the default box style records.
+#include "tova/libwww/layout/tova_editor_style.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+
+namespace {
+
+constexpr uint32_t kNoColor = TOVA_STYLE_COLOR_TRANSPARENT;
+
+constexpr TEditorStyleExHeader HeaderOf(int32_t kind) { return {0, 0, 0, kind}; }
+
+constexpr TEditorBackgroundStyle kDefaultBack = {
+    TOVA_STYLE_ENUM_SCROLL, tova_pix_nil, {0, 0}, {TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_UNIT_PERCENT},
+    TOVA_STYLE_ENUM_REPEAT, kNoColor,     {0, 0, 0, 0},
+    {TOVA_STYLE_ENUM_NONE, TOVA_STYLE_ENUM_NONE, TOVA_STYLE_ENUM_NONE, TOVA_STYLE_ENUM_NONE}};
+
+constexpr TEditorBlockBoxStyle kDefaultBlockBox = {
+    HeaderOf(TOVA_EDITOR_STYLEEX_BLOCKBOX),
+    {0, 0, 0, 0}, {0, 0, 0, 0}, TOVA_STYLE_ENUM_NONE, TOVA_STYLE_ENUM_LEFT, 0, -1, INT_MAX, 0, INT_MAX, 0, 0, 0};
+
+constexpr TEditorBlockExStyle kDefaultBlockEx = {
+    HeaderOf(TOVA_EDITOR_STYLEEX_BLOCKEX), kDefaultBack, {0, 0, 0, 0}, TOVA_STYLE_ENUM_VISIBLE,
+    TOVA_STYLE_ENUM_VISIBLE, 0, TOVA_STYLE_ENUM_NONE, 0, 0};
+
+constexpr TEditorInlineStyle kDefaultInline = {HeaderOf(TOVA_EDITOR_STYLEEX_INLINE),
+                                               0,
+                                               0,
+                                               tova_pix_nil,
+                                               0,
+                                               0,
+                                               0,
+                                               TOVA_STYLE_ENUM_BASELINE,
+                                               0,
+                                               {0, 0, 0, 0},
+                                               {0, 0, 0, 0},
+                                               {0, 0, 0, 0},
+                                               TOVA_STYLE_ENUM_NORMAL,
+                                               0,
+                                               0,
+                                               -1,
+                                               -1,
+                                               0,
+                                               0,
+                                               TOVA_STYLE_ENUM_LTR,
+                                               TOVA_STYLE_ENUM_NORMAL};
+
+constexpr TEditorInlineBoxStyle kDefaultInlineBox = {
+    HeaderOf(TOVA_EDITOR_STYLEEX_INLINEBOX), kDefaultBack, kNoColor, kNoColor, 0xFFFFFF,
+    TOVA_STYLE_ENUM_VISIBLE, 0, TOVA_STYLE_ENUM_NONE, 0, 0};
+
+constexpr TEditorCellBoxStyle kDefaultCellBox = {HeaderOf(TOVA_EDITOR_STYLEEX_CELLBOX),
+                                                 TOVA_STYLE_ENUM_MIDDLE, {0, 0, 0, 0}, {0, 0, 0, 0}};
+
+constexpr TEditorCellExStyle kDefaultCellEx = {HeaderOf(TOVA_EDITOR_STYLEEX_CELLEX), kDefaultBack,
+                                               TOVA_STYLE_ENUM_VISIBLE, 0, TOVA_STYLE_ENUM_NONE, 0, 0};
+
+struct KindRecord {
+    const TEditorStyleExHeader* fDefault;
+    int32_t fSize;
+};
+const KindRecord kKinds[TOVA_EDITOR_STYLEEX_KINDS] = {
+    {&kDefaultBlockBox.fHeader, int32_t(sizeof(TEditorBlockBoxStyle))},
+    {&kDefaultBlockEx.fHeader, int32_t(sizeof(TEditorBlockExStyle))},
+    {&kDefaultInline.fHeader, int32_t(sizeof(TEditorInlineStyle))},
+    {&kDefaultInlineBox.fHeader, int32_t(sizeof(TEditorInlineBoxStyle))},
+    {&kDefaultCellBox.fHeader, int32_t(sizeof(TEditorCellBoxStyle))},
+    {&kDefaultCellEx.fHeader, int32_t(sizeof(TEditorCellExStyle))},
+};
+
+constexpr int32_t kHeaderSize = int32_t(sizeof(TEditorStyleExHeader));
+
+const uint8_t* DataOf(const TEditorStyleExHeader* h) { return reinterpret_cast<const uint8_t*>(h) + kHeaderSize; }
+
+uint32_t DataHash(const TEditorStyleExHeader* h, int32_t size)
+{
+    return uint32_t(tova_ss_hash(reinterpret_cast<const char*>(DataOf(h)), size - kHeaderSize));
+}
+
+void* LocateRecord(void* context, THashEntry entry)
+{
+    return TVarBag_LockItem(static_cast<TVarBag*>(context), tova_pix(entry));
+}
+void UnlocateRecord(void* context, THashEntry entry) { TVarBag_UnlockItem(static_cast<TVarBag*>(context), tova_pix(entry)); }
+const void* RecordKey(const void* located) { return located; }
+uint32_t KeyHash(const void* key) { return static_cast<const TEditorStyleExHeader*>(key)->fHash; }
+uint32_t StoredHash(void*, const void* key) { return KeyHash(key); }
+tova_bool RecordEqual(void*, const void* stored, const void* key, uint32_t)
+{
+    const auto* a = static_cast<const TEditorStyleExHeader*>(stored);
+    const auto* b = static_cast<const TEditorStyleExHeader*>(key);
+    if (a->fKind != b->fKind || a->fHash != b->fHash) return tova_false;
+    const int32_t size = TPageEditor_StyleExSize(a->fKind);
+    return memcmp(DataOf(a), DataOf(b), size_t(size - kHeaderSize)) == 0;
+}
+
+}  // namespace
+
+int32_t TPageEditor_StyleExSize(int32_t kind)
+{
+    return kind >= 0 && kind < TOVA_EDITOR_STYLEEX_KINDS ? kKinds[kind].fSize : 0;
+}
+
+const TEditorStyleExHeader* TPageEditor_DefaultStyleEx(int32_t kind)
+{
+    return kind >= 0 && kind < TOVA_EDITOR_STYLEEX_KINDS ? kKinds[kind].fDefault : nullptr;
+}
+
+tova_bool TPageEditorStyleEx_Initialize(TPageEditorStyleEx* store)
+{
+    memset(store, 0, sizeof(*store));
+    const tova_bool made = TVarBag_Initialize(&store->fBag);
+    THashTable_Initialize(&store->fHash, TOVA_EDITOR_STYLEEX_BUCKETS, int32_t(offsetof(TEditorStyleExHeader, fLink)),
+                          &store->fBag, store, RecordKey, StoredHash, KeyHash, RecordEqual, LocateRecord,
+                          UnlocateRecord, store->fBuckets);
+    return made;
+}
+
+void TPageEditorStyleEx_Finalize(TPageEditorStyleEx* store)
+{
+    THashTable_Finalize(&store->fHash);
+    memset(store->fBuckets, 0, sizeof(store->fBuckets));
+    TVarBag_Finalize(&store->fBag);
+}
+
+int32_t TPageEditorStyleEx_StoredCount(const TPageEditorStyleEx* store) { return store->fBag.fItems; }
+
+int32_t TPageEditorStyleEx_RefCount(TPageEditorStyleEx* store, tova_pix record)
+{
+    if (!record) return 0;
+    const auto* h = static_cast<const TEditorStyleExHeader*>(TVarBag_LockItem(&store->fBag, record));
+    const int32_t count = h ? h->fRefCount : 0;
+    TVarBag_UnlockItem(&store->fBag, record);
+    return count;
+}
+
+void* TPageEditorStyleEx_Copy(TPageEditorStyleEx* store, tova_pix record, void* buffer, int32_t kind)
+{
+    const int32_t size = TPageEditor_StyleExSize(kind);
+    TOVA_ASSERT_MSG(size > 0, "unknown style record kind");
+    if (size <= 0) return buffer;
+    if (!record) {
+        memcpy(buffer, kKinds[kind].fDefault, size_t(size));
+        return buffer;
+    }
+    const auto* h = static_cast<const TEditorStyleExHeader*>(TVarBag_LockItem(&store->fBag, record));
+    if (h) {
+        TOVA_ASSERT_MSG(h->fKind == kind, "style record of another kind");
+        memcpy(buffer, h, size_t(size));
+    } else {
+        memcpy(buffer, kKinds[kind].fDefault, size_t(size));
+    }
+    TVarBag_UnlockItem(&store->fBag, record);
+    auto* copy = static_cast<TEditorStyleExHeader*>(buffer);
+    copy->fLink = 0;
+    copy->fRefCount = 0;
+    copy->fHash = 0;
+    copy->fKind = kind;
+    return buffer;
+}
+
+void TPageEditorStyleEx_Release(TPageEditorStyleEx* store, tova_pix* io_field)
+{
+    const tova_pix pix = *io_field;
+    *io_field = tova_pix_nil;
+    if (!pix) return;
+    auto* h = static_cast<TEditorStyleExHeader*>(TVarBag_LockItem(&store->fBag, pix));
+    if (!h) return;
+    TOVA_ASSERT(h->fRefCount > 0);
+    const int32_t count = --h->fRefCount;
+    TVarBag_UnlockItem(&store->fBag, pix);
+    if (count > 0) return;
+    const tova_bool linked = THashTable_Remove(&store->fHash, pix);
+    TOVA_ASSERT_MSG(linked, "stored style record missing from its hash chain");
+    TVarBag_DeleteItem(&store->fBag, pix);
+}
+
+tova_bool TPageEditorStyleEx_Store(TPageEditorStyleEx* store, tova_pix* io_field, const void* buffer)
+{
+    const auto* in = static_cast<const TEditorStyleExHeader*>(buffer);
+    const int32_t size = TPageEditor_StyleExSize(in->fKind);
+    TOVA_ASSERT_MSG(size > 0, "unknown style record kind");
+    if (size <= 0) return tova_false;
+
+    // The data decide; a caller's header may carry what its copy came with.
+    if (memcmp(DataOf(in), DataOf(kKinds[in->fKind].fDefault), size_t(size - kHeaderSize)) == 0) {
+        TPageEditorStyleEx_Release(store, io_field);
+        return tova_true;
+    }
+
+    uint8_t scratch[sizeof(TEditorInlineStyle) > sizeof(TEditorBlockExStyle) ? sizeof(TEditorInlineStyle)
+                                                                               : sizeof(TEditorBlockExStyle)];
+    static_assert(sizeof(TEditorInlineStyle) >= sizeof(TEditorInlineBoxStyle) &&
+                  sizeof(TEditorInlineStyle) >= sizeof(TEditorCellExStyle));
+    memcpy(scratch, buffer, size_t(size));
+    auto* probe = reinterpret_cast<TEditorStyleExHeader*>(scratch);
+    probe->fLink = 0;
+    probe->fRefCount = 0;
+    probe->fHash = DataHash(probe, size);
+
+    int32_t bucket = 0;
+    tova_pix found = tova_pix(THashTable_Find(&store->fHash, probe, &bucket));
+    if (found && found == *io_field) return tova_true;
+    if (found) {
+        auto* h = static_cast<TEditorStyleExHeader*>(TVarBag_LockItem(&store->fBag, found));
+        if (h) ++h->fRefCount;
+        TVarBag_UnlockItem(&store->fBag, found);
+    } else {
+        found = TVarBag_NewItem(&store->fBag, size);
+        if (!found) {
+            TPageEditorStyleEx_Release(store, io_field);
+            tovaDebugPrintfPeer("[Trace] %s:%d\n", __FILE__, __LINE__);
+            return tova_false;
+        }
+        auto* h = static_cast<TEditorStyleExHeader*>(TVarBag_LockItem(&store->fBag, found));
+        memcpy(h, scratch, size_t(size));
+        h->fRefCount = 1;
+        THashTable_InsertAt(&store->fHash, found, h, bucket);
+        TVarBag_UnlockItem(&store->fBag, found);
+    }
+    TPageEditorStyleEx_Release(store, io_field);
+    *io_field = found;
+    return tova_true;
+}
+
+const void* TPageEditorStyleEx_Lock(TPageEditorStyleEx* store, tova_pix record)
+{
+    return record ? TVarBag_LockItem(&store->fBag, record) : nullptr;
+}
+
+void TPageEditorStyleEx_Unlock(TPageEditorStyleEx* store, tova_pix record)
+{
+    if (record) TVarBag_UnlockItem(&store->fBag, record);
+}
+
+// ---- Computed styles of elements ----------------------------------------------------------------
+
+tova_bool TPageEditor_ComputeElementStyle(TPageEditor* editor, tova_pix element)
+{
+    TElementStyleStore* store = TPageEditor_StyleStore(editor);
+    if (!store) return tova_false;
+    auto* e = TPageEditor_LockAs<TEditorElement>(editor, element);
+    const TElementStyleRef declared = e->fDeclaredStyle;
+    (void)TElementStyleRef_Assign(&e->fComputedStyle, &declared, store);
+    const TElementStyleRef computed = e->fComputedStyle;
+    TPageEditor_Unlock(editor, element);
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &computed, store);
+    const int32_t cursor = TStyleReader_Cursor(&reader);
+    TStyleReader_Close(&reader);
+    TPageEditor_LockAs<TEditorElement>(editor, element)->fCursor = uint8_t(cursor);
+    TPageEditor_Unlock(editor, element);
+    return tova_true;
+}
+
+tova_bool TPageEditor_ComputeRootElementStyle(TPageEditor* editor, tova_pix element)
+{
+    return TPageEditor_ComputeElementStyle(editor, element);
+}
+
+tova_bool TPageEditor_ComputeBlockBoxStyle(TPageEditor* editor, tova_pix element)
+{
+    return TPageEditor_StyleStore(editor) && element ? tova_true : tova_false;
+}
+
+tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline_item)
+{
+    return TPageEditor_StyleStore(editor) && element && inline_item ? tova_true : tova_false;
+}

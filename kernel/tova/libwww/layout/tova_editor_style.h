@@ -1,0 +1,183 @@
+// Layout styles: the style-extension store of the layout tree, the shared box
+// style records that blocks, inlines and table cells point to.
+//
+// A record is stored once however many items use it and counted by
+// reference; an item field of nil reads the kind's constant default record,
+// and a record equal to its default is never stored. Records are items of
+// the store's own bag and move when the tank allocates: copy one out
+// (TPageEditor_CopyStyleEx), change the copy, store it back.
+#pragma once
+
+#include <climits>
+
+#include "tova/libtova/coll/tova_coll_hash.h"
+#include "tova/libtova/coll/tova_coll_vbag.h"
+#include "tova/libtova/tova_base.h"
+
+// ---- Kinds ---------------------------------------------------------------------------------
+enum : int32_t {
+    TOVA_EDITOR_STYLEEX_BLOCKBOX = 0,
+    TOVA_EDITOR_STYLEEX_BLOCKEX = 1,
+    TOVA_EDITOR_STYLEEX_INLINE = 2,
+    TOVA_EDITOR_STYLEEX_INLINEBOX = 3,
+    TOVA_EDITOR_STYLEEX_CELLBOX = 4,
+    TOVA_EDITOR_STYLEEX_CELLEX = 5,
+    TOVA_EDITOR_STYLEEX_KINDS = 6,
+};
+
+inline constexpr int32_t TOVA_EDITOR_STYLEEX_BUCKETS = 23;
+
+// Sides of the four-word groups.
+enum : int32_t { TOVA_EDITOR_SIDE_TOP = 0, TOVA_EDITOR_SIDE_RIGHT = 1, TOVA_EDITOR_SIDE_BOTTOM = 2, TOVA_EDITOR_SIDE_LEFT = 3 };
+
+// Every record begins with this header; the kind's data follow. A stored
+// record keeps the next record of its hash bucket in the first word; a copy
+// handed to a caller has it 0, as the default records do.
+struct TEditorStyleExHeader {
+    uint32_t fLink;
+    int32_t fRefCount;
+    uint32_t fHash;  // of the data bytes
+    int32_t fKind;
+};
+static_assert(sizeof(TEditorStyleExHeader) == 16);
+
+// Lengths are pixels, keywords style enum tokens, colours 0xRRGGBB with
+// 0xFF000000 for none; every field is a 32-bit word, so that records hash
+// and compare byte by byte.
+struct TEditorBlockBoxStyle {
+    TEditorStyleExHeader fHeader;
+    int32_t fBorderWidth[4];
+    int32_t fPadding[4];
+    int32_t fClear;
+    int32_t fTextAlign;
+    int32_t fTextIndent;
+    int32_t fHeight;  // -1 auto
+    int32_t fMaxWidth;  // INT_MAX none
+    int32_t fMinWidth;
+    int32_t fMaxHeight;  // INT_MAX none
+    int32_t fMinHeight;
+    int32_t fOffsetX;  // of a relatively positioned block
+    int32_t fOffsetY;
+};
+
+// The background and border part that the block, inline box and cell
+// extended records share, in this order.
+struct TEditorBackgroundStyle {
+    int32_t fAttachment;
+    tova_pix fImage;  // a page image of the depot, nil none
+    int32_t fPosition[2];
+    int32_t fPositionUnit[2];
+    int32_t fRepeat;
+    uint32_t fColor;
+    uint32_t fBorderColor[4];
+    int32_t fBorderStyle[4];
+};
+
+struct TEditorBlockExStyle {
+    TEditorStyleExHeader fHeader;
+    TEditorBackgroundStyle fBack;
+    int32_t fClip[4];  // an auto side is INT_MIN (top, left) or INT_MAX (right, bottom)
+    int32_t fOverflow;
+    int32_t fVisibility;
+    uint32_t fOutlineColor;
+    int32_t fOutlineStyle;
+    int32_t fOutlineWidth;
+    int32_t fOutlineOffset;
+};
+
+struct TEditorInlineStyle {
+    TEditorStyleExHeader fHeader;
+    uint32_t fFont;       // the host font of the element's page font
+    int32_t fLineHeight;  // negative: derived from the font
+    tova_pix fPageFont;   // the depot's page font record
+    int32_t fAscent;
+    int32_t fDescent;
+    int32_t fBaselineOffset;
+    int32_t fVerticalAlign;
+    int32_t fVerticalAlignLength;
+    int32_t fMargin[4];
+    int32_t fBorderWidth[4];
+    int32_t fPadding[4];
+    int32_t fWhiteSpace;
+    int32_t fLetterSpacing;
+    int32_t fWordSpacing;
+    int32_t fAtomicWidth;  // -1 none
+    int32_t fAtomicHeight;
+    int32_t fOffsetX;
+    int32_t fOffsetY;
+    int32_t fDirection;
+    int32_t fUnicodeBidi;
+};
+
+struct TEditorInlineBoxStyle {
+    TEditorStyleExHeader fHeader;
+    TEditorBackgroundStyle fBack;
+    uint32_t fOverlineColor;
+    uint32_t fLineThroughColor;
+    uint32_t fBackdropColor;  // the colour behind the text
+    int32_t fVisibility;
+    uint32_t fOutlineColor;
+    int32_t fOutlineStyle;
+    int32_t fOutlineWidth;
+    int32_t fOutlineOffset;
+};
+
+struct TEditorCellBoxStyle {
+    TEditorStyleExHeader fHeader;
+    int32_t fVerticalAlign;
+    int32_t fBorderWidth[4];
+    int32_t fPadding[4];
+};
+
+struct TEditorCellExStyle {
+    TEditorStyleExHeader fHeader;
+    TEditorBackgroundStyle fBack;
+    int32_t fVisibility;
+    uint32_t fOutlineColor;
+    int32_t fOutlineStyle;
+    int32_t fOutlineWidth;
+    int32_t fOutlineOffset;
+};
+
+// The size of a kind's record, header included; 0 for an unknown kind.
+int32_t TPageEditor_StyleExSize(int32_t kind);
+// The constant default record of a kind; nil for an unknown kind.
+const TEditorStyleExHeader* TPageEditor_DefaultStyleEx(int32_t kind);
+
+// ---- Store ----------------------------------------------------------------------------------
+struct TPageEditorStyleEx {
+    TVarBag fBag;
+    // Finds its buckets at a fixed distance from itself: used where initialised, never copied.
+    THashTable fHash;
+    THashEntry fBuckets[TOVA_EDITOR_STYLEEX_BUCKETS];
+};
+
+// Under the caller's allocation category; false when the bag cannot be made.
+[[nodiscard]] tova_bool TPageEditorStyleEx_Initialize(TPageEditorStyleEx* store);
+void TPageEditorStyleEx_Finalize(TPageEditorStyleEx* store);
+int32_t TPageEditorStyleEx_StoredCount(const TPageEditorStyleEx* store);
+int32_t TPageEditorStyleEx_RefCount(TPageEditorStyleEx* store, tova_pix record);
+
+// Copies the record (the kind's default for nil) into a buffer of the kind's
+// size, with a clean header, and returns the buffer.
+void* TPageEditorStyleEx_Copy(TPageEditorStyleEx* store, tova_pix record, void* buffer, int32_t kind);
+// Makes the field name a stored record equal to the buffer (nil when it equals
+// the default), taking a reference on it and dropping the old one. Out of
+// memory leaves the field nil, which reads the default; false then.
+tova_bool TPageEditorStyleEx_Store(TPageEditorStyleEx* store, tova_pix* io_field, const void* buffer);
+// Drops the field's reference; the field becomes nil.
+void TPageEditorStyleEx_Release(TPageEditorStyleEx* store, tova_pix* io_field);
+
+// Pins a stored record for reading; nil for nil.
+const void* TPageEditorStyleEx_Lock(TPageEditorStyleEx* store, tova_pix record);
+void TPageEditorStyleEx_Unlock(TPageEditorStyleEx* store, tova_pix record);
+
+// ---- Computed styles of elements ----------------------------------------------------------------
+// Least form until the layout styles are built: an element's computed style
+// is its declared style (no inheritance, no resolved lengths), and the box and
+// inline records keep their defaults. False without a style store.
+struct TPageEditor;
+tova_bool TPageEditor_ComputeElementStyle(TPageEditor* editor, tova_pix element);
+tova_bool TPageEditor_ComputeRootElementStyle(TPageEditor* editor, tova_pix element);
+tova_bool TPageEditor_ComputeBlockBoxStyle(TPageEditor* editor, tova_pix element);
+tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline_item);
