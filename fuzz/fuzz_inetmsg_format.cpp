@@ -10,7 +10,6 @@
 // text. Any difference, failed check, leak or sanitizer report aborts.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -133,8 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* message = reinterpret_cast<const char*>(data + 1);
     const int32_t length = int32_t(size - 1);
 
-    TTankUsage before;
-    tova_std_memory_debug_usage(&before);
+    const TTankUsage before = FuzzTankUsage();
     {
         TInetMsgTokenizerClass cls;
         InetMsgTokenizer_Initialize(&cls);
@@ -174,9 +172,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 Fail("unchecked tokens were refused");
         }
     }
-    TTankUsage after;
-    tova_std_memory_debug_usage(&after);
-    if (memcmp(&before, &after, sizeof before) != 0)
-        Fail("tank usage changed");
+    FuzzAbortUnlessTankUsage(before);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_base.h"
@@ -36,3 +37,19 @@ extern "C" int32_t tovaGetCurrentDatePeer(int32_t*, int32_t*, int32_t*, int32_t*
     return 0;
 }
 extern "C" int32_t tovaGetTZOffsetPeer() { return 0; }
+
+TTankUsage FuzzTankUsage()
+{
+    TTankUsage usage;
+    tova_std_memory_debug_usage(&usage);
+    return usage;
+}
+
+void FuzzAbortUnlessTankUsage(const TTankUsage& before)
+{
+    const TTankUsage after = FuzzTankUsage();
+    if (memcmp(&before, &after, sizeof before) != 0) {
+        fprintf(stderr, "tank usage changed\n");
+        abort();
+    }
+}

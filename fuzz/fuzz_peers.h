@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "tova/libtova/tank/tova_memory_debug.h"
+
 // Milliseconds of a monotonic clock.
 uint32_t FuzzNowMs();
 
@@ -17,3 +19,8 @@ uint32_t FuzzNowMs();
 // execution goes on; without a filter every assertion aborts.
 using FuzzAssertFilter = bool (*)(const char* expression);
 void FuzzSetAssertFilter(FuzzAssertFilter filter);
+
+// The tank's usage now, and an abort (with a line saying so) when it is no
+// longer what it was before a run: the run leaked or kept something.
+TTankUsage FuzzTankUsage();
+void FuzzAbortUnlessTankUsage(const TTankUsage& before);

@@ -8,14 +8,12 @@
 // same type and character set; a failure, a changed result or a leak aborts.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 
 #include "fuzz/fuzz_peers.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libtova/tank/tova_memory_debug.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
 
@@ -115,8 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* body = reinterpret_cast<const char*>(data + 4);
     const int32_t length = int32_t(size - 4);
 
-    TTankUsage before;
-    tova_std_memory_debug_usage(&before);
+    const TTankUsage before = FuzzTankUsage();
     const Outcome whole = Run(data, body, length, 0);
     for (int32_t piece : {1, 3, 64}) {
         const Outcome pieces = Run(data, body, length, piece);
@@ -126,11 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         }
     }
-    TTankUsage after;
-    tova_std_memory_debug_usage(&after);
-    if (memcmp(&before, &after, sizeof before) != 0) {
-        fprintf(stderr, "tank usage changed\n");
-        abort();
-    }
+    FuzzAbortUnlessTankUsage(before);
     return 0;
 }

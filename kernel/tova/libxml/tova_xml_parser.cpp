@@ -3,7 +3,7 @@
 
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
-#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_netdoc_scratch.h"
 
 namespace {
 
@@ -16,9 +16,9 @@ constexpr TContentParserMLInfo kInfo[24] = {
     {18, "ml18"},  {19, "ml19"},  {20, "ml20"},  {21, "ml21"},  {22, "ml22"},  {23, "ml23"},
 };
 
-int32_t DefaultDocStart(TXMLContentParser* parser, TNetDoc*) { return TXMLContentParser_BeginXML(parser, -1) ? 0 : 3; }
+int32_t DefaultDocStart(TXMLContentParser* parser, TScratchNetDoc*) { return TXMLContentParser_BeginXML(parser, -1) ? 0 : 3; }
 
-int32_t DefaultNodeCreate(TXMLContentParser* parser, TNetDoc*, TNetDocNode* parent, const char* name, int32_t length)
+int32_t DefaultNodeCreate(TXMLContentParser* parser, TScratchNetDoc*, TNetDocNode* parent, const char* name, int32_t length)
 {
     TNetDocNode* node = TDOMNode_New(name, length);
     if (node == nullptr)
@@ -29,9 +29,9 @@ int32_t DefaultNodeCreate(TXMLContentParser* parser, TNetDoc*, TNetDocNode* pare
     return 0;
 }
 
-int32_t DefaultDocEnd(TXMLContentParser*, TNetDoc* doc)
+int32_t DefaultDocEnd(TXMLContentParser*, TScratchNetDoc* doc)
 {
-    TNetDoc_OwnerEnd(doc);
+    TScratchNetDoc_OwnerEnd(doc);
     return 0;
 }
 
@@ -77,7 +77,7 @@ const TContentParserMLInfo* TContentParser_MLInfo(TXMLContentParser*, int32_t ml
     return nullptr;
 }
 
-int32_t TXMLContentParser_Parse(TXMLContentParser* parser, TNetDoc* doc, const char* text, int32_t length)
+int32_t TXMLContentParser_Parse(TXMLContentParser* parser, TScratchNetDoc* doc, const char* text, int32_t length)
 {
     if (int32_t r = parser->fHooks.fDocStart(parser, doc))
         return r;

@@ -5,7 +5,7 @@
 
 #include "tova/libtova/tova_base.h"
 
-struct TNetDoc;
+struct TScratchNetDoc;
 struct TNetDocNode;
 struct TXMLContentParser;
 
@@ -15,13 +15,13 @@ struct TContentParserMLInfo {
     const char* fName;
 };
 
-using TXMLDocStartHook = int32_t (*)(TXMLContentParser* parser, TNetDoc* doc);
+using TXMLDocStartHook = int32_t (*)(TXMLContentParser* parser, TScratchNetDoc* doc);
 using TXMLMLInfoHook = const TContentParserMLInfo* (*)(TXMLContentParser* parser, int32_t ml);
 // Makes the node for a start tag under `parent`, keeps it as the parser's last
 // node; 0, or 3 when it cannot be made.
-using TXMLNodeCreateHook = int32_t (*)(TXMLContentParser* parser, TNetDoc* doc, TNetDocNode* parent,
+using TXMLNodeCreateHook = int32_t (*)(TXMLContentParser* parser, TScratchNetDoc* doc, TNetDocNode* parent,
                                        const char* name, int32_t length);
-using TXMLDocEndHook = int32_t (*)(TXMLContentParser* parser, TNetDoc* doc);
+using TXMLDocEndHook = int32_t (*)(TXMLContentParser* parser, TScratchNetDoc* doc);
 
 struct TXMLContentParserHooks {
     TXMLDocStartHook fDocStart;
@@ -50,4 +50,4 @@ const TContentParserMLInfo* TContentParser_MLInfo(TXMLContentParser* parser, int
 // Runs the document-start hook, a node-creation hook per start tag, and the
 // document-end hook; 0, or the first non-zero hook result (or TOVA_E_INVAL
 // for a tag that is not closed).
-int32_t TXMLContentParser_Parse(TXMLContentParser* parser, TNetDoc* doc, const char* text, int32_t length);
+int32_t TXMLContentParser_Parse(TXMLContentParser* parser, TScratchNetDoc* doc, const char* text, int32_t length);

@@ -51,6 +51,31 @@ int32_t Carve(TVarBag* self, uint8_t* page, int32_t prev, int32_t off, int32_t n
     return off;
 }
 
+void ResetScanLevels(TVarBag* self)
+{
+    for (int16_t& from : self->fScanFrom)
+        from = 0;
+}
+
+// The first page that may hold a free block of `n` bytes.
+int32_t ScanStart(const TVarBag* self, int32_t n)
+{
+    int32_t start = 0;
+    for (int32_t c = 1; c < TOVA_VARBAG_SCAN_CLASSES && c * 32 <= n; ++c)
+        if (self->fScanFrom[c] > start)
+            start = self->fScanFrom[c];
+    return start;
+}
+
+// No page below `index` has a free block of `n` bytes or more, so none has one
+// of the next 32-byte step either.
+void NoteNoRoomBelow(TVarBag* self, int32_t n, int32_t index)
+{
+    const int32_t c = (n + 31) / 32;
+    if (c < TOVA_VARBAG_SCAN_CLASSES && self->fScanFrom[c] < index)
+        self->fScanFrom[c] = int16_t(index);
+}
+
 }  // namespace
 
 tova_bool TVarBag_InitializeX(TVarBag* self, int32_t in_header_size)
@@ -61,6 +86,7 @@ tova_bool TVarBag_InitializeX(TVarBag* self, int32_t in_header_size)
     self->fSearchPage = 0;
     self->fLastPage = 0;
     self->fAllocatedBytes = 0;
+    ResetScanLevels(self);
     return tova_true;
 }
 
@@ -79,6 +105,7 @@ void TVarBag_Clear(TVarBag* self)
     self->fSearchPage = 0;
     self->fLastPage = 0;
     self->fAllocatedBytes = 0;
+    ResetScanLevels(self);
 }
 
 tova_pix TVarBag_AllocHolder(TVarBag* self, int32_t in_size, void** out_holder)
@@ -105,7 +132,10 @@ tova_pix TVarBag_AllocHolder(TVarBag* self, int32_t in_size, void** out_holder)
     if (self->fItems > 0) {
         int32_t empty_slot = -1;
         const int32_t last_index = self->fLastPage / 1024;
+        const int32_t first_index = ScanStart(self, n);
         for (int32_t k = -1; k <= last_index && found == 0; ++k) {
+            if (k >= 0 && k < first_index)
+                k = first_index;
             const int32_t index = k < 0 ? self->fSearchPage : k;
             if (index > last_index) continue;
             const int32_t off = index * 1024;
@@ -129,11 +159,19 @@ tova_pix TVarBag_AllocHolder(TVarBag* self, int32_t in_size, void** out_holder)
             if (found) {
                 page = p;
                 page_off = off;
+                // The pages searched before this one lacked room (an empty page
+                // among them would still be taken before a new one is made).
+                if (k >= 0 && empty_slot < 0)
+                    NoteNoRoomBelow(self, n, index);
             } else {
                 UnlockPage(self, off);
             }
         }
-        if (!found) page_off = empty_slot >= 0 ? empty_slot : self->fLastPage + 1024;
+        if (!found) {
+            page_off = empty_slot >= 0 ? empty_slot : self->fLastPage + 1024;
+            // Every page searched lacked room; the one made now is the first that may have it.
+            NoteNoRoomBelow(self, n, page_off / 1024);
+        }
     } else {
         page_off = 0;
     }
@@ -247,6 +285,8 @@ void TVarBag_FreeHolder(TVarBag* self, tova_pix in_pix)
         UnlockPage(self, page_off);
         if (page_off / 1024 < self->fSearchPage) self->fSearchPage = int16_t(page_off / 1024);
     }
+    for (int16_t& from : self->fScanFrom)
+        if (page_off / 1024 < from) from = int16_t(page_off / 1024);
 }
 
 void TVarBag_DeleteItem(TVarBag* self, tova_pix in_pix) { TVarBag_FreeHolder(self, in_pix); }

@@ -6,6 +6,8 @@
 
 #include "tova/libtova/coll/tova_coll_page.h"
 
+inline constexpr int32_t TOVA_VARBAG_SCAN_CLASSES = 33;  // 32-byte steps up to a page's room
+
 struct TVarBag {
     TMemNode fNode;  // first, so that a bag is passed wherever a node is expected
     int32_t fItems;
@@ -13,6 +15,10 @@ struct TVarBag {
     int16_t fSearchPage;   // page index where the next search starts
     int32_t fLastPage;     // offset of the highest page used since the last clear
     int32_t fAllocatedBytes;
+    // The pages below fScanFrom[c] have no free block of c * 32 bytes or more,
+    // so a search for such a block starts there and a growing bag stays linear
+    // to fill.
+    int16_t fScanFrom[TOVA_VARBAG_SCAN_CLASSES];
 };
 
 enum : int32_t {

@@ -12,7 +12,7 @@ int32_t AnswerOne(void*, void*, int32_t) { return 1; }
 int32_t AnswerThird(void*, void*, int32_t c) { return c; }
 int32_t ContentComplete(TWritingContent*) { return 1; }
 
-int32_t DummyDocStart(TXMLContentParser* parser, TNetDoc* doc)
+int32_t DummyDocStart(TXMLContentParser* parser, TScratchNetDoc* doc)
 {
     doc->fState |= TOVA_NETDOC_STATE_XML;
     if (!TXMLContentParser_BeginXML(parser, -1))
@@ -27,7 +27,7 @@ const TContentParserMLInfo* DummyMLInfo(TXMLContentParser* parser, int32_t ml)
     return TContentParser_MLInfo(parser, ml);
 }
 
-int32_t DummyNodeCreate(TXMLContentParser* parser, TNetDoc*, TNetDocNode* parent, const char* name, int32_t length)
+int32_t DummyNodeCreate(TXMLContentParser* parser, TScratchNetDoc*, TNetDocNode* parent, const char* name, int32_t length)
 {
     TNetDocNode* node = TDOMNode_New(name, length);
     if (node == nullptr)
@@ -38,9 +38,9 @@ int32_t DummyNodeCreate(TXMLContentParser* parser, TNetDoc*, TNetDocNode* parent
     return 0;
 }
 
-int32_t DummyDocEnd(TXMLContentParser*, TNetDoc* doc)
+int32_t DummyDocEnd(TXMLContentParser*, TScratchNetDoc* doc)
 {
-    TNetDoc_OwnerEnd(doc);
+    TScratchNetDoc_OwnerEnd(doc);
     doc->fFlags |= TOVA_NETDOC_FLAG_ENDED;
     return 0;
 }
@@ -130,7 +130,7 @@ int32_t TDummyDocument_Open(TDummyDocument* holder, const void* element_args, co
     holder->fContent = content;
     content->fCompleteHook = ContentComplete;
     TPageDepot_StopNetDocs(&holder->fDepot);
-    TNetDoc* doc = holder->fDepot.fNetDocs;
+    TScratchNetDoc* doc = holder->fDepot.fNetDocs;
     if (doc->fStepState == 3) {
         // The fixed text cannot fail to parse; a failed parse means its nodes
         // could not be made, and a document without its element is no success.
@@ -143,7 +143,7 @@ int32_t TDummyDocument_Open(TDummyDocument* holder, const void* element_args, co
     if (name == nullptr || length <= 0)
         return TOVA_E_OK;
     TNetDocNode* element = nullptr;
-    int32_t result = TNetDoc_NewElement(doc, element_args, name, length, &element);
+    int32_t result = TScratchNetDoc_NewElement(doc, element_args, name, length, &element);
     if (result != TOVA_E_OK)
         return result;
     TNetDocNode_AppendChild(doc->fTop, element);

@@ -59,7 +59,7 @@ void TPageDepot_Initialize(TPageDepot* depot, TPageEnv** env_ref, TXMLContentPar
 
 int32_t TPageDepot_StartNetDoc(TPageDepot* depot, TWritingContent* content, TPageEnv** /*env_link*/)
 {
-    TNetDoc* doc = TNetDoc_New(depot->fParser, content->fBytes, content->fLength);
+    TScratchNetDoc* doc = TScratchNetDoc_New(depot->fParser, content->fBytes, content->fLength);
     if (doc == nullptr)
         return 0;
     doc->fNext = depot->fNetDocs;
@@ -70,8 +70,8 @@ int32_t TPageDepot_StartNetDoc(TPageDepot* depot, TWritingContent* content, TPag
 void TPageDepot_StopNetDocs(TPageDepot* depot)
 {
     depot->fStopping = tova_true;
-    for (TNetDoc* doc = depot->fNetDocs; doc; doc = doc->fNext)
-        TNetDoc_Parse(doc);
+    for (TScratchNetDoc* doc = depot->fNetDocs; doc; doc = doc->fNext)
+        TScratchNetDoc_Parse(doc);
 }
 
 int32_t TPageDepot_StepNetDocs(TPageDepot* depot, int32_t* /*io_delay*/)
@@ -79,8 +79,8 @@ int32_t TPageDepot_StepNetDocs(TPageDepot* depot, int32_t* /*io_delay*/)
     if (depot->fNetDocs == nullptr)
         return 1;
     int32_t state = 3;
-    for (TNetDoc* doc = depot->fNetDocs; doc; doc = doc->fNext) {
-        TNetDoc_Parse(doc);
+    for (TScratchNetDoc* doc = depot->fNetDocs; doc; doc = doc->fNext) {
+        TScratchNetDoc_Parse(doc);
         state &= doc->fStepState;
     }
     return state;
@@ -88,10 +88,10 @@ int32_t TPageDepot_StepNetDocs(TPageDepot* depot, int32_t* /*io_delay*/)
 
 void TPageDepot_FinalizeNetDocs(TPageDepot* depot)
 {
-    TNetDoc* doc = depot->fNetDocs;
+    TScratchNetDoc* doc = depot->fNetDocs;
     while (doc) {
-        TNetDoc* next = doc->fNext;
-        TNetDoc_Delete(doc);
+        TScratchNetDoc* next = doc->fNext;
+        TScratchNetDoc_Delete(doc);
         doc = next;
     }
     depot->fNetDocs = nullptr;

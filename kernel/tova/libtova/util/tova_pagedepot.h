@@ -4,7 +4,7 @@
 #pragma once
 
 #include "tova/libtova/string/tova_fixedstring.h"
-#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_netdoc_scratch.h"
 
 struct TPageEnv;
 
@@ -37,7 +37,7 @@ void TWritingContent_Delete(TWritingContent* content);
 struct TPageDepot {
     TPageEnv** fEnvRef;  // the environment's reference cell
     TXMLContentParser* fParser;
-    TNetDoc* fNetDocs;   // chain, newest first
+    TScratchNetDoc* fNetDocs;   // chain, newest first
     tova_bool fStopping; // the script context is stopping
 };
 

@@ -151,6 +151,7 @@ void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
             link = &command->fNext;
         }
     }
+    TBrowserPane_Tidy(&window->fRootPane);
     for (int32_t i = 0; i < window->fHistoryCount; ++i)
         tova_std_memory_free(window->fHistory[i]);
     tova_std_memory_free(window);

@@ -18,6 +18,10 @@ struct TBrowserPane;
 struct TPageDepot;
 struct TPageLayout;
 struct TBrowserFontProcs;
+struct TPageMaker;
+struct TPageScriptContext;
+struct TPageItemReleaseTable;
+struct TPageStyleSheets;
 
 // ---- Panes and contents ------------------------------------------------------------
 // The pane's content record stands for what the page machinery shows: its
@@ -32,7 +36,8 @@ struct TBrowserPanePage {
     TPageDepot* fPageDepot;
     TPageLayout* fPageLayout;
     uint32_t fOptions;        // 0x200 page styles as sent, 0x800 scripts off, 0x1000 scripts forbidden
-    uint32_t fFlags;          // 0x200 notices done, 0x4000 busy, 0x80000 requests by the pane itself
+    uint32_t fFlags;          // 0x200 notices done, 0x4000 busy, 0x80000 requests by the pane itself,
+                              // 0x2000000 title changes refused
     uint32_t fLoadOptions;    // inclusion kinds loaded through the browser's command queue
     uint32_t fRequestOptions;
     int32_t fDocContentBy;
@@ -59,6 +64,17 @@ struct TBrowserPane {
     int32_t fHasCharset;
     int32_t fCharset[2];
     TBrowserPanePage fPage;
+    // What the documents of the pane keep in it (tova_browser_pane.h).
+    TContent* fPageContent;  // the document's content, owned; none before a load
+    TPageMaker* fPageMaker;
+    TPageScriptContext* fScriptContext;
+    uint32_t fOptionWords[14];
+    TPageStyleSheets* fStyleSheets;
+    uint32_t fMediaSet;  // bit n for media token n (bit 0 all)
+    char* fTitle;        // the pane's copy, NUL-terminated; nil before a title is set
+    int32_t fTitleCharSet;
+    int32_t fFrameMode;   // 0 not told yet, 1 no frameset, 2 a frameset document
+    char* fRequestedURL;  // the last location asked of the pane
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
@@ -292,7 +308,11 @@ struct TBrowser {
     int32_t fLanguageSet;              // 1 (Japanese) at set-up
     const void* fVirusCheckerFactory;  // none: nothing is checked
     const TBrowserFontProcs* fFontProcs;
+    uint32_t fFlag;  // TOVA_BROWSER_*
+    const TPageItemReleaseTable* fItemReleaseListeners;
 };
+
+enum : uint32_t { TOVA_BROWSER_IN_SCRIPTPROGRESS = 0x1 };
 
 tova_bool TBrowser_StandardInitialize(TBrowser* browser);
 void TBrowser_StandardFinalize(TBrowser* browser);

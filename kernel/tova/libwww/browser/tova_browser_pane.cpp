@@ -1,11 +1,14 @@
-// Browser pane: the pane operations behind the display interface (least form, without the page machinery).
+// Browser pane: the pane operations behind the display interface, and the pane's
+// contents, title, frame mode and requests (least forms, without the page machinery).
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 #include <climits>
 #include <cstring>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace {
@@ -639,3 +642,85 @@ void TBrowser_CancelInclusionCommand(TBrowser* browser, const TBrowserPane* pane
             c->fNoticeObject == reinterpret_cast<void*>(uintptr_t(inclusion)))
             Cancel(c);
 }
+
+// ---- Contents, titles and requests ----------------------------------------------------------
+
+tova_bool TBrowserPane_LoadString(TBrowserPane* pane, TFixedString url, int32_t mime_type, tova_vhandle text,
+                                  int32_t charset, uint32_t content_flags)
+{
+    TContent* content = nullptr;
+    if (Content_NewForWriting(nullptr, url, mime_type, charset, 0, &content) != TOVA_E_OK)
+        return tova_false;
+    content->fFlag |= content_flags;
+    if (text) {
+        const int32_t length = TString_Length(text);
+        const void* bytes = tova_std_vhandle_lock(text);
+        const tova_bool written = TContent_WriteData(content, bytes, length);
+        tova_std_vhandle_unlock(text);
+        if (!written) {
+            TContent_Delete(content);
+            return tova_false;
+        }
+    }
+    TBrowserPane_SetContent(pane, content);
+    return tova_true;
+}
+
+void TBrowserPane_SetContent(TBrowserPane* pane, TContent* content)
+{
+    if (pane->fPageContent && pane->fPageContent != content)
+        TContent_Delete(pane->fPageContent);
+    pane->fPageContent = content;
+}
+
+void TBrowserPane_Tidy(TBrowserPane* pane)
+{
+    TBrowserPane_SetContent(pane, nullptr);
+    tova_std_memory_free(pane->fTitle);
+    pane->fTitle = nullptr;
+    tova_std_memory_free(pane->fRequestedURL);
+    pane->fRequestedURL = nullptr;
+}
+
+namespace {
+
+char* CopyText(const char* text, int32_t length)
+{
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (copy == nullptr)
+        return nullptr;
+    memcpy(copy, text, size_t(length));
+    copy[length] = 0;
+    return copy;
+}
+
+}  // namespace
+
+void TBrowserPane_SetTitle(TBrowserPane* pane, const char* title, int32_t length, int32_t charset)
+{
+    if (pane->fPage.fFlags & TOVA_BROWSERPANE_KEEP_TITLE)
+        return;
+    char* copy = title ? CopyText(title, length) : nullptr;
+    if (title && copy == nullptr)
+        return;
+    tova_std_memory_free(pane->fTitle);
+    pane->fTitle = copy;
+    pane->fTitleCharSet = charset;
+}
+
+tova_bool TBrowserPane_SetFrameMode(TBrowserPane* pane, int32_t frameset)
+{
+    pane->fFrameMode = frameset ? 2 : 1;
+    return tova_true;
+}
+
+tova_bool TBrowserPane_RequestLocation(TBrowserPane* pane, const char* url, int32_t length)
+{
+    char* copy = CopyText(url, length);
+    if (copy == nullptr)
+        return tova_false;
+    tova_std_memory_free(pane->fRequestedURL);
+    pane->fRequestedURL = copy;
+    return tova_true;
+}
+

@@ -1,4 +1,5 @@
-// Browser pane: what the core does with the display interface and its panes.
+// Browser pane: what the core does with the display interface and its panes,
+// and what the documents of a pane ask of it.
 //
 // The core draws and measures only through the display record the toolkit
 // gives it (index 0). These are the pane operations the host layer's drawing
@@ -10,6 +11,7 @@
 #pragma once
 
 #include "tova/libtova/guibase/tova_rect.h"
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/browser/tova_browser.h"
 
 // The display record's words that the core calls here.
@@ -209,3 +211,25 @@ int32_t TBrowser_PostInclusionLoad(TBrowser* browser, TBrowserPane* pane, uint32
                                    int32_t expected_type, const void* origin);
 void TBrowser_CancelPaneCommands(TBrowser* browser, const TBrowserPane* pane, int32_t code);
 void TBrowser_CancelInclusionCommand(TBrowser* browser, const TBrowserPane* pane, uint32_t inclusion);
+
+// ---- What the documents of a pane ask of it ---------------------------------------------
+// The least form: the pane keeps the content it was given (a program-written
+// content made here replaces the one before), and the page machinery's parts
+// are plain fields of the pane record.
+
+// A new program-written content for the URL and type, with the text (none: empty)
+// written into it, made the pane's content; false on failure (nothing changes).
+tova_bool TBrowserPane_LoadString(TBrowserPane* pane, TFixedString url, int32_t mime_type, tova_vhandle text,
+                                  int32_t charset, uint32_t content_flags);
+// Makes the content the pane's current content; the pane owns it from now on.
+void TBrowserPane_SetContent(TBrowserPane* pane, TContent* content);
+// Releases what the pane owns.
+void TBrowserPane_Tidy(TBrowserPane* pane);
+
+enum : uint32_t { TOVA_BROWSERPANE_KEEP_TITLE = 0x2000000 };
+// Sets (nil clears) the pane's title; ignored while the pane refuses title changes.
+void TBrowserPane_SetTitle(TBrowserPane* pane, const char* title, int32_t length, int32_t charset);
+// 1: a frameset document, 0: none; false on failure.
+tova_bool TBrowserPane_SetFrameMode(TBrowserPane* pane, int32_t frameset);
+// Asks the pane to load a URL; false when out of memory.
+tova_bool TBrowserPane_RequestLocation(TBrowserPane* pane, const char* url, int32_t length);

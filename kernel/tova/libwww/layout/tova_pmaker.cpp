@@ -76,6 +76,29 @@ int32_t TPageMaker_Progress(TPageMaker* self)
     return result;
 }
 
+int32_t TPageMaker_ItemDeleted(TPageMaker* self, tova_pix item)
+{
+    if (self->fClass == nullptr || self->fClass->fItemDeleted == nullptr)
+        return TOVA_E_GENERIC;
+    return self->fClass->fItemDeleted(self, item);
+}
+
+int32_t TPageMaker_RangeParsed(TPageMaker* self, tova_pix item, int32_t mode, tova_pix last_new, void* owner,
+                               const TRequestOrigin* origin, tova_bool in_script_progress)
+{
+    if (!TPageMaker_HasRangeParsed(self))
+        return TOVA_E_GENERIC;
+    const int32_t result = self->fClass->fRangeParsed(self, item, mode, last_new, owner, origin);
+    if (result == 0 && in_script_progress)
+        (void)TPageMaker_Progress(self);
+    return result;
+}
+
+tova_bool TPageMaker_HasRangeParsed(const TPageMaker* self)
+{
+    return self->fClass != nullptr && self->fClass->fRangeParsed != nullptr;
+}
+
 int32_t THTMLPageMaker_ItemDataSize(int32_t type_id, const TMarkupName* name, int32_t base_size)
 {
     switch (type_id) {

@@ -1,50 +1,210 @@
-// The network document in the least form that scratch XML documents need: a
-// document node tree, the element factory and the owner's end operation.
+// Network document: drives the parsing of one content for one pane in time
+// slices, owns the document tree and the parser instance, and keeps the
+// document.write script stack, the page written after loading, the parsing of
+// fragments into a range of the tree and the virus-check gate on the content.
+//
+// A slice may run a script whose document.write parses text at once inside the
+// same call: the parser is re-entered then, with fExternalParsingContents above
+// 0, and any state read before the script ran must be read again after it.
 #pragma once
 
 #include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_page_depot.h"  // the request origin
+#include "tova/libwww/netdoc/tova_contentparser.h"
+#include "tova/libwww/layout/tova_pmaker.h"
 
-struct TXMLContentParser;
+struct TNetDoc;
+struct TNetDocHolder;
+struct TPageThread;
+struct TVirusChecker;
 
-// A node of the document tree; nodes are fixed blocks from the tank.
-struct TNetDocNode {
-    TNetDocNode* fParent;
-    TNetDocNode* fFirstChild;
-    TNetDocNode* fLastChild;
-    TNetDocNode* fNext;
-    TFixedString fName;  // nil for the document node
+inline constexpr int32_t TOVA_NETDOC_MAX_SCRIPT = 4;
+inline constexpr int32_t TOVA_NETDOC_RESERVED_RECORDS = 4;
+// Milliseconds of quiet after the last write before a page written after
+// loading replaces the pane's page.
+inline constexpr uint32_t TOVA_NETDOC_WRITE_DELAY_MS = 1000;
+
+// The parse state in the two low bits of the flag word.
+enum : uint32_t {
+    TOVA_NETDOC_STATE_MORE = 0,
+    TOVA_NETDOC_STATE_DONE = 1,
+    TOVA_NETDOC_STATE_WAITING = 2,
+    TOVA_NETDOC_STATE_FAILED = 3,
+    TOVA_NETDOC_STATE_MASK = 3,
 };
-
-// The document object model's node factory: an element node named `name`,
-// nil when memory runs out.
-TNetDocNode* TDOMNode_New(const char* name, int32_t length);
-void TNetDocNode_AppendChild(TNetDocNode* parent, TNetDocNode* child);
-// Deletes the node and everything under it.
-void TNetDocNode_DeleteTree(TNetDocNode* node);
 
 enum : uint32_t {
-    TOVA_NETDOC_FLAG_ENDED = 2,  // the owner's end operation ran
+    TOVA_NETDOC_USED = 0x4,
+    TOVA_NETDOC_ALLOCATED = 0x8,
+    TOVA_NETDOC_SCRIPT_RUNNING = 0x10,
+    TOVA_NETDOC_WRITING = 0x20,
+    TOVA_NETDOC_WRITE_PENDING = 0x40,
+    TOVA_NETDOC_PARTIALPARSE = 0x100,
+    TOVA_NETDOC_WAIT_RESTART = 0x400,
+    TOVA_NETDOC_SPECULATIVE_PARSE = 0x800,
+    TOVA_NETDOC_HTML_TREE = 0x3000,  // both set by the HTML parser when it starts
+    TOVA_NETDOC_REWIND = 0x4000,
+    TOVA_NETDOC_DOCWRITE_SUPPORTED = 0x8000,
 };
+
+enum : uint32_t {
+    TOVA_NETDOC_VIRUS_FOUND = 0x1,
+    TOVA_NETDOC_VIRUS_SHOW_ANYWAY = 0x2,
+    TOVA_NETDOC_VIRUS_WAIT_ANSWER = 0x4,
+    TOVA_NETDOC_VIRUS_DELIVERED = 0x8,
+    TOVA_NETDOC_VIRUS_CHECK_DONE = 0x10,
+    TOVA_NETDOC_VIRUS_CHARSET_GIVEN = 0x20,
+};
+
+// The user's answer to a virus notice that shows the content anyway.
+inline constexpr int32_t TOVA_NETDOC_VIRUS_ANSWER_SHOW = 11;
+
+// Listener events: an item notification type (0 to 15) plus the item's kind, or
+// one of the document events.
+enum : int32_t {
+    TOVA_NETDOC_NTFY_TYPE_MASK = 0xF,
+    TOVA_NETDOC_NTFY_INSERTED = 3,
+    TOVA_NETDOC_NTFY_REMOVED = 4,
+    TOVA_NETDOC_NTFY_ELEMENT = 0x10,
+    TOVA_NETDOC_NTFY_CHARDATA = 0x20,
+    TOVA_NETDOC_NTFY_PI = 0x30,
+    TOVA_NETDOC_EVENT_START = 0,
+    TOVA_NETDOC_EVENT_END = 1,
+    TOVA_NETDOC_EVENT_TEXT_CHANGED = 37,
+    TOVA_NETDOC_EVENT_ATTR_SET = 69,
+    TOVA_NETDOC_EVENT_ATTR_REMOVED = 70,
+};
+
+// Range-parse modes (low four bits).
+enum : int32_t {
+    TOVA_NETDOC_RANGE_CHILDREN = 0,
+    TOVA_NETDOC_RANGE_ITEM = 1,
+    TOVA_NETDOC_RANGE_BEFORE = 2,
+    TOVA_NETDOC_RANGE_FIRST_CHILD = 3,
+    TOVA_NETDOC_RANGE_LAST_CHILD = 4,
+    TOVA_NETDOC_RANGE_AFTER = 5,
+    TOVA_NETDOC_RANGE_MODE_MASK = 0xF,
+};
+
+// ---- Content handlers ------------------------------------------------------------------------
+// What a pane runs for a content type: the parser class and the page-maker binding.
+struct TContentHandler {
+    const TContentParserClass* fParserClass;
+    const TPageMakerKind* fBinding;
+};
+
+// ---- The class, one per browser --------------------------------------------------------------
+struct TNetDocClass {
+    int32_t fRecordCount;
+    TNetDoc* fRecords;  // reserved records, taken before any comes from the heap
+    TBrowser* fBrowser;
+    void* (*fAllocProc)(int32_t size);
+    void (*fFreeProc)(void* record);
+    TOutlineEnv* fOutlineEnv;
+};
+
+void TNetDocClass_Initialize(TNetDocClass* cls, TBrowser* browser, TNetDoc* records, int32_t record_count,
+                             TOutlineEnv* outline_env);
+
+// ---- The holder in a pane --------------------------------------------------------------------
+struct TNetDocHolder;
+
+// ---- The document ----------------------------------------------------------------------------
+struct TNetDocScriptEntry {
+    TPageThread* fPageThread;
+    TString fWriteBuffer;  // written by the script and not parsed yet; nil when none
+};
+
+// Space for the instance of any content-parser kind; each lays its record over
+// this one with the common part first.
+inline constexpr int32_t TOVA_NETDOC_PARSER_STORE_BYTES = 16384;
+union uContentParser {
+    TContentParser fBase;
+    alignas(8) uint8_t fSpace[TOVA_NETDOC_PARSER_STORE_BYTES];
+};
+
+using TNetDocMetainfoProc = tova_bool (*)(void* pool, TNetDoc* doc, int32_t event, tova_pix item);
 
 struct TNetDoc {
-    uint32_t fState;       // bit 0x2000: parsing as XML
-    uint32_t fFlags;       // TOVA_NETDOC_FLAG_*
-    int32_t fStepState;    // 0 running, 1 finished, 3 failed
-    TNetDocNode* fTop;     // the document node
-    TXMLContentParser* fParser;
-    const char* fText;     // the content's bytes, parsed by fParser
-    int32_t fTextLength;
-    TNetDoc* fNext;        // the depot's chain
-    int32_t fEndCount;     // how often the owner's end operation ran
+    TNetDocClass* fClass;
+    TNetDocHolder* fHolder;
+    uint32_t fFlag;
+    TContent* fContent;
+    const TContentHandler* fHandler;
+    TFixedString fBaseURL;
+    TFixedString fBaseTarget;
+    uContentParser fContentParserStore;
+    TPageOutline fOutline;
+    TNetDoc* fNext;
+    TNetDoc* fPrev;
+    int32_t fScriptDepth;
+    TNetDocScriptEntry fScriptStack[TOVA_NETDOC_MAX_SCRIPT];
+    TString fPendingWrite;
+    int32_t fWriteCharSet;
+    uint32_t fWriteDeadline;
+    TFixedString fWriteURL;
+    int32_t fWriteMIMEType;
+    TString fRangeInput;
+    tova_pix fRangeParent;
+    tova_pix fRangeOwner;
+    int32_t fRangeMode;
+    void* fMetainfoPool;
+    TNetDocMetainfoProc fMetainfoProc;
+    TRequestOrigin fRangeOrigin;
+    uint32_t fVirusCheckFlag;
+    TVirusChecker* fVirusCheck;
+    tova_pix fRangeItem;  // the item the range parse was given
 };
 
-// A net document with an empty document node; nil when memory runs out.
-TNetDoc* TNetDoc_New(TXMLContentParser* parser, const char* text, int32_t length);
-void TNetDoc_Delete(TNetDoc* doc);
-// Runs the whole parse of the document's text once; the step state follows.
-void TNetDoc_Parse(TNetDoc* doc);
-// The owner's end operation, run when the parser reaches the end of the document.
-void TNetDoc_OwnerEnd(TNetDoc* doc);
-// The element factory: 0 with the new element, or TOVA_E_NOMEM.
-int32_t TNetDoc_NewElement(TNetDoc* doc, const void* element_args, const char* name, int32_t length,
-                           TNetDocNode** out_node);
+inline TContentParser* TNetDoc_Parser(TNetDoc* doc) { return &doc->fContentParserStore.fBase; }
+inline uint32_t TNetDoc_State(const TNetDoc* doc) { return doc->fFlag & TOVA_NETDOC_STATE_MASK; }
+// The pane the document belongs to; none for documents built without one.
+TBrowserPane* TNetDoc_Pane(const TNetDoc* doc);
+
+// ---- Record and chain ------------------------------------------------------------------------
+void TNetDoc_Construct(TNetDoc* doc, TNetDocClass* cls, TNetDoc* previous);
+TNetDoc* TNetDoc_New(TNetDocClass* cls, TNetDoc* previous);
+void TNetDoc_Release(TNetDoc* doc);
+void TNetDoc_ReleaseFirst(TNetDoc* doc);
+tova_bool TNetDoc_Initialize(TNetDoc* doc, TContent* content, const TContentHandler* handler);
+tova_bool TNetDoc_Restart(TNetDoc* doc, tova_bool restart);
+void TNetDoc_PrepareRestart(TNetDoc* doc);
+void TNetDoc_Stop(TNetDoc* doc);
+void TNetDoc_Tidy(TNetDoc* doc);
+void TNetDoc_SetCharSet(TNetDoc* doc, const TCharSetState* state);
+// One slice; returns the parse state and may lower *io_wake to the milliseconds
+// until the document wants to run again.
+uint32_t TNetDoc_Progress(TNetDoc* doc, int32_t* io_wake);
+void TNetDoc_PruneDetached(TNetDoc* doc);
+
+// ---- Scripts and document.write --------------------------------------------------------------
+int32_t TNetDoc_PushScript(TNetDoc* doc, tova_pix script);
+tova_bool TNetDoc_PopScript(TNetDoc* doc);
+void TNetDoc_ClearScripts(TNetDoc* doc);
+int32_t TNetDoc_FindScript(TNetDoc* doc, void* script_thread);
+int32_t TNetDoc_DocumentWrite(TNetDoc* doc, const char* text, int32_t length, int32_t charset, void* script_thread,
+                              TFixedString url);
+int32_t TNetDoc_ContinueWrite(TNetDoc* doc, void* script_thread);
+int32_t TNetDoc_DocumentOpen(TNetDoc* doc, void* script_thread, int32_t mime_type);
+int32_t TNetDoc_DocumentClose(TNetDoc* doc, void* script_thread, TContent** out_content);
+
+// ---- Parsing support -------------------------------------------------------------------------
+int32_t TNetDoc_ParseRange(TNetDoc* doc, tova_pix item, const char* text, int32_t length, int32_t mode,
+                           uint32_t parser_flags, tova_pix owner, const TRequestOrigin* origin);
+int32_t TNetDoc_RewindSpeculation(TNetDoc* doc, tova_pix stop_item, tova_bool stop_is_parent);
+tova_bool TNetDoc_BeginMetainfo(TNetDoc* doc);
+void TNetDoc_EndMetainfo(TNetDoc* doc);
+tova_bool TNetDoc_NotifyItem(TNetDoc* doc, tova_pix item, int32_t type);
+void TNetDoc_NotifyVirusCheckResult(TNetDoc* doc, int32_t code);
+
+// ---- The pane's holder -----------------------------------------------------------------------
+struct TNetDocHolder {
+    TNetDocClass* fClassRef;
+    TNetDoc fFirst;
+    TNetDoc* fCurrent;  // the most recently started document; none before the first start
+    TBrowserPane* fPane;
+};
+
+void TNetDocHolder_Initialize(TNetDocHolder* holder, TNetDocClass* cls, TBrowserPane* pane);

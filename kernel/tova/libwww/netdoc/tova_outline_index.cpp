@@ -229,8 +229,12 @@ bool AddUse(TPageOutline* self, tova_pix value, const IndexUse& use)
         const IndexUse old = ReadUse(self, at);
         if (old.fElement == use.fElement && old.fAttrList == use.fAttrList && old.fEntry == use.fEntry)
             return true;
-        if (after == tova_pix_nil && Precedes(self, old, use))
+        // Uses are in document order: from the first one before the new use on,
+        // every earlier one is before it too and none can be the same.
+        if (Precedes(self, old, use)) {
             after = at;
+            break;
+        }
     }
     tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
     const tova_pix pix = TTree_NewItem(&self->fTree, sizeof(IndexUse));

@@ -42,7 +42,7 @@ TEST_F(DummyDocTest, OpensWithAndWithoutName)
         EXPECT_EQ(doc->fContent->fFlags, TOVA_DUMMYDOC_CONTENT_FLAGS);
         EXPECT_TRUE(TFixedString_IsEqualSS(doc->fContent->fURL, "about:blank", 11));
         EXPECT_EQ(doc->fContent->fCompleteHook(doc->fContent), 1);
-        TNetDoc* net = doc->fDepot.fNetDocs;
+        TScratchNetDoc* net = doc->fDepot.fNetDocs;
         ASSERT_NE(net, nullptr);
         EXPECT_NE(net->fState & TOVA_NETDOC_STATE_XML, 0u);
         EXPECT_NE(net->fFlags & TOVA_NETDOC_FLAG_ENDED, 0u);

@@ -1,0 +1,167 @@
+// The HTML parser on generated handset pages of 10 KB to 1 MB, in Shift_JIS
+// and UTF-8, parsed into document trees, beside libxml2's HTML parser on the
+// same bytes. Each pair reports MB/s; the Ratio benchmarks time both parsers
+// in turn in one loop and report the kernel's speed over libxml2's.
+#include <benchmark/benchmark.h>
+#include <iconv.h>
+#include <libxml/HTMLparser.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "htmlparse_support.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+// A page of the kind handset sites serve: a head with a title, a meta charset
+// and a style sheet, then sections of headings, paragraphs of mixed Japanese
+// and Latin text with links, references and breaks, a table and a small form.
+std::string MakePage(size_t bytes, const char* charset_name)
+{
+    std::string page = std::string("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head>") +
+                       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset_name + "\">" +
+                       "<title>\xE3\x83\x8B\xE3\x83\xA5\xE3\x83\xBC\xE3\x82\xB9 News</title>" +
+                       "<style type=\"text/css\">p { color: #333 } .n { font-size: small }</style></head>\n"
+                       "<body bgcolor=\"#ffffff\" text=\"#000000\" link=\"#0000ff\">\n";
+    const std::string japanese = "\xE4\xBB\x8A\xE6\x97\xA5\xE3\x81\xAE\xE5\xA4\xA9\xE6\xB0\x97\xE3\x81\xAF\xE6\x99\xB4"
+                                 "\xE3\x82\x8C\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82";
+    for (int section = 0; page.size() < bytes; ++section) {
+        const std::string n = std::to_string(section);
+        page += "<h2 id=\"s" + n + "\">\xE7\xAC\xAC" + n + " Section</h2>\n";
+        page += "<p class=\"n\">" + japanese + " Item " + n + " &amp; more &copy; <a href=\"/item/" + n +
+                ".html\" accesskey=\"" + std::to_string(section % 10) + "\">" + japanese + "</a><br>\n" +
+                "Price: 1,000&yen; <font color=\"red\">" + japanese + "</font><br>\n</p>\n";
+        if (section % 4 == 0)
+            page += "<table border=\"1\" width=\"100%\"><tr><th>A</th><th>B</th></tr><tr><td>" + japanese +
+                    "</td><td><img src=\"/i/" + n + ".gif\" width=\"12\" height=\"12\" alt=\"*\"></td></tr></table>\n";
+        if (section % 8 == 0)
+            page += "<form action=\"/search\" method=\"get\"><input type=\"text\" name=\"q\" size=\"10\">"
+                    "<select name=\"c\"><option value=\"1\">One<option value=\"2\" selected>Two</select>"
+                    "<input type=\"submit\" value=\"Go\"></form>\n<hr>\n";
+    }
+    page += "</body></html>\n";
+    return page;
+}
+
+std::string ToShiftJIS(const std::string& utf8)
+{
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    std::string out(utf8.size() * 2, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t in_left = utf8.size();
+    char* dst = out.data();
+    size_t out_left = out.size();
+    iconv(cd, &in, &in_left, &dst, &out_left);
+    iconv_close(cd);
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+struct Page {
+    std::string fBytes;
+    int32_t fCharSet;
+    const char* fEncoding;
+};
+
+Page MakeBenchPage(int64_t kilobytes, bool shift_jis)
+{
+    const size_t bytes = size_t(kilobytes) * 1024;
+    if (shift_jis)
+        return {ToShiftJIS(MakePage(bytes, "Shift_JIS")), TOVA_CHARSET_SHIFT_JIS, "SHIFT_JIS"};
+    return {MakePage(bytes, "UTF-8"), TOVA_CHARSET_UTF_8, "UTF-8"};
+}
+
+// One tank and one browser set-up for every run of a benchmark.
+struct Kernel {
+    ScopedTovaTank fTank;
+    HTMLParseHarness fPage;
+    bool Parse(const Page& page)
+    {
+        HTMLParseOptions options;
+        options.fCharSet = page.fCharSet;
+        return fPage.Parse(page.fBytes, options);
+    }
+};
+
+bool ParseWithLibxml2(const Page& page)
+{
+    htmlDocPtr doc = htmlReadMemory(page.fBytes.data(), int(page.fBytes.size()), "http://h/page.html", page.fEncoding,
+                                    HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    if (doc == nullptr)
+        return false;
+    xmlFreeDoc(doc);
+    return true;
+}
+
+void SetRate(benchmark::State& state, const Page& page)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.fBytes.size()));
+    state.counters["MB/s"] = benchmark::Counter(double(state.iterations()) * double(page.fBytes.size()) / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+
+void BM_Kernel(benchmark::State& state)
+{
+    const Page page = MakeBenchPage(state.range(0), state.range(1) != 0);
+    Kernel kernel;
+    for (auto _ : state)
+        if (!kernel.Parse(page))
+            state.SkipWithError("the kernel's parse failed");
+    kernel.fPage.Clear();
+    SetRate(state, page);
+}
+
+void BM_Libxml2(benchmark::State& state)
+{
+    const Page page = MakeBenchPage(state.range(0), state.range(1) != 0);
+    xmlInitParser();
+    for (auto _ : state)
+        if (!ParseWithLibxml2(page))
+            state.SkipWithError("libxml2's parse failed");
+    SetRate(state, page);
+}
+
+// Both parsers in turn on the same bytes; the counter "ratio" is the kernel's
+// MB/s over libxml2's (at least 1 meets the target).
+void BM_Ratio(benchmark::State& state)
+{
+    const Page page = MakeBenchPage(state.range(0), state.range(1) != 0);
+    Kernel kernel;
+    xmlInitParser();
+    std::chrono::nanoseconds kernel_time{0};
+    std::chrono::nanoseconds libxml2_time{0};
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ours = kernel.Parse(page);
+        const auto t1 = std::chrono::steady_clock::now();
+        const bool theirs = ParseWithLibxml2(page);
+        const auto t2 = std::chrono::steady_clock::now();
+        if (!ours || !theirs)
+            state.SkipWithError("a parse failed");
+        kernel_time += t1 - t0;
+        libxml2_time += t2 - t1;
+    }
+    kernel.fPage.Clear();
+    const double mb = double(state.iterations()) * double(page.fBytes.size()) / 1e6;
+    state.counters["kernel_MB/s"] = mb / std::chrono::duration<double>(kernel_time).count();
+    state.counters["libxml2_MB/s"] = mb / std::chrono::duration<double>(libxml2_time).count();
+    state.counters["ratio"] = std::chrono::duration<double>(libxml2_time).count() /
+                              std::chrono::duration<double>(kernel_time).count();
+}
+
+void Pages(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"KB", "sjis"});
+    for (int64_t kb : {10, 100, 1024})
+        for (int64_t sjis : {1, 0})
+            b->Args({kb, sjis});
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Kernel)->Apply(Pages);
+BENCHMARK(BM_Libxml2)->Apply(Pages);
+BENCHMARK(BM_Ratio)->Apply(Pages);
+
+}  // namespace

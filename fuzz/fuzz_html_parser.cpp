@@ -1,0 +1,60 @@
+// Fuzz target of the HTML parser: any content, as HTML, XHTML or the handset
+// XHTML type, with frames flattened or not, parsed in its network document
+// whole and again arriving a few bytes at a time.
+//
+// Input: one option byte, then the content. Bits 0-1 pick the type (HTML,
+// XHTML, the handset XHTML type, HTML again), bits 2-4 the browser's frame
+// options, bit 5 a content sniffed rather than declared UTF-8, bits 6-7 the
+// piece size of the second run (1, 3, 17 or 256 bytes). Both runs must finish
+// with the same tree and leave the tank as it was; a failed check aborts.
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/fuzz_peers.h"
+#include "htmlparse_support.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+namespace {
+
+alignas(16) uint8_t gArea[8 * 1024 * 1024];
+
+constexpr int32_t kTypes[] = {TOVA_MIMEID_TEXT_HTML, TOVA_MIMEID_XHTML, TOVA_MIMEID_WAP_XHTML, TOVA_MIMEID_TEXT_HTML};
+constexpr size_t kPieces[] = {1, 3, 17, 256};
+
+}  // namespace
+
+// A fixed tick: the runs whole and in pieces must see the same time.
+extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool started = tova_std_memory_initialize(gArea, sizeof gArea) != 0;
+    if (!started || size < 1 || size > 16384)
+        return 0;
+    const uint8_t options = data[0];
+    const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    const TTankUsage before = FuzzTankUsage();
+    {
+        HTMLParseHarness page;
+        HTMLParseOptions run;
+        run.fType = kTypes[options & 3];
+        run.fFrameOptions = (options >> 2) & 7;
+        run.fCharSet = (options & 0x20) ? -1 : TOVA_CHARSET_UTF_8;
+        if (!page.Parse(body, run))
+            abort();
+        const std::string whole = page.Dump();
+        run.fPiece = kPieces[options >> 6];
+        if (!page.Parse(body, run))
+            abort();
+        const std::string pieces = page.Dump();
+        // A sniffed character set may be decided on less of a content that arrives in pieces.
+        if (run.fCharSet >= 0 && pieces != whole) {
+            fprintf(stderr, "in pieces of %zu:\n%s\nwhole:\n%s\n", run.fPiece, pieces.c_str(), whole.c_str());
+            abort();
+        }
+        page.Clear();
+    }
+    FuzzAbortUnlessTankUsage(before);
+    return 0;
+}

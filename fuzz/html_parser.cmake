@@ -1,0 +1,21 @@
+# The HTML parser in its network document, over the core library, the reader
+# framework, the document tree and the least forms of its neighbours:
+#   build-fuzz/fuzz/fuzz_html_parser -max_len=4096 -jobs=1 fuzz/corpus/html_parser
+set(kernel ${PROJECT_SOURCE_DIR}/kernel/tova)
+file(GLOB html_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp ${libtova}/coll/*.cpp
+  ${libtova}/i18n/*.cpp ${libtova}/reader/*.cpp ${libtova}/util/*.cpp ${kernel}/libwww/netdoc/*.cpp
+  ${kernel}/libwww/browser/*.cpp ${kernel}/libwww/layout/tova_pmaker.cpp ${kernel}/libinet/*.cpp ${kernel}/libinet/content/*.cpp
+  ${kernel}/libinet/util/*.cpp ${kernel}/libxml/*.cpp
+  ${kernel}/libssl/*.cpp ${kernel}/libcrypt/*.cpp)
+# Programs without TCP peers link the SSL class without its connections.
+list(FILTER html_sources EXCLUDE REGEX "libssl/tova_ssl[.]cpp$")
+list(FILTER html_sources EXCLUDE REGEX "tova_postdata_reader[.]cpp$")
+# The page depot proper (styles, plug-ins, pictures) is not the parser's: it
+# reaches the depot through the least forms beside the browser core.
+list(FILTER html_sources EXCLUDE REGEX "browser/tova_(page_depot[a-z_]*|depot_image)[.]cpp$")
+nx_fuzz_target(fuzz_html_parser fuzz_html_parser.cpp ${html_sources}
+  ${kernel}/libwww/netdoc/tests/htmlparse_support.cpp)
+target_include_directories(fuzz_html_parser PRIVATE ${kernel}/libwww/netdoc/tests)
+# The browser starts its SSL class, which stands on the TLS library.
+find_package(OpenSSL REQUIRED)
+target_link_libraries(fuzz_html_parser PRIVATE OpenSSL::SSL OpenSSL::Crypto)

@@ -1,0 +1,162 @@
+// HTML tree builder: the trees of parsed strings: implied table parts, tables
+// in cells, paragraphs, forms, anchors, framesets and their flattening,
+// select and unknown elements.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "htmlparse_support.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+class HTMLBuilderTest : public TovaTankTest {
+protected:
+    std::string Tree(const std::string& html, HTMLParseOptions options = {}, bool attributes = false)
+    {
+        options.fCharSet = TOVA_CHARSET_UTF_8;
+        EXPECT_TRUE(fPage.Parse(html, options));
+        return fPage.Dump(attributes);
+    }
+    static std::string Body(const std::string& children) { return "html(head,body(" + children + "))"; }
+    void TearDown() override
+    {
+        fPage.Clear();
+        TovaTankTest::TearDown();
+    }
+    HTMLParseHarness fPage;
+};
+
+struct BodyRow {
+    const char* fName;
+    const char* fHTML;
+    const char* fBody;
+};
+
+TEST_F(HTMLBuilderTest, BodyContent)
+{
+    const BodyRow rows[] = {
+        {"text in a table gets a caption", "<table>t</table>", "table(_x_caption(\"t\"))"},
+        {"text in a tbody gets a row", "<table><tbody>t</table>", "table(tbody(_x_tr(\"t\")))"},
+        {"text in a row gets a cell", "<table><tr>t</table>", "table(tbody(tr(_x_td(\"t\"))))"},
+        {"a cell in a table gets tbody and tr", "<table><td>c</table>", "table(tbody(tr(td(\"c\"))))"},
+        {"cells and rows close their siblings", "<table><tr><td>a<td>b<tr><td>c</table>",
+         "table(tbody(tr(td(\"a\"),td(\"b\")),tr(td(\"c\"))))"},
+        {"a table in an implied cell ends the outer one", "<table><tr>t<table><td>i</table></table>",
+         "table(tbody(tr(_x_td(\"t\")))),table(tbody(tr(td(\"i\"))))"},
+        {"a table in a real cell nests", "<table><td><table><td>i</table>o</table>",
+         "table(tbody(tr(td(table(tbody(tr(td(\"i\")))),\"o\"))))"},
+        {"cells outside tables are ignored", "<td>a</td><tr>b</tr><caption>c</caption>", "\"abc\""},
+        {"a second form start tag is ignored", "<form>a<form>b</form>c", "form(\"ab\",_end-form),\"c\""},
+        {"a form end in a row leaves a marker there", "<table><tr><form><td>x</td></form><td>y</table>",
+         "table(tbody(tr(_x_td(form),td(\"x\"),_end-form,td(\"y\"))))"},
+        {"and closes nothing", "<form><table><tr><td>x</td></form><td>y</table>z",
+         "form(table(tbody(tr(td(\"x\"),_end-form,td(\"y\")))),\"z\")"},
+        {"an a closes an open a", "<a>1<a>2", "a(\"1\"),a(\"2\")"},
+        {"unless a block lies between", "<a>1<div><a>2</div>", "a(\"1\",div(a(\"2\")))"},
+        {"a p end tag without p is ignored", "x</p>y", "\"xy\""},
+        {"blocks close the current p", "<p>a<div>b</div>", "p(\"a\"),div(\"b\")"},
+        {"an unknown end tag closes any unknown element", "<foo>a<bar>b</baz>c", "foo(\"a\",bar(\"b\"),\"c\")"},
+        {"select keeps options only", "<select><b>x</b><option>1<option>2</select>",
+         "select(option(\"1\"),option(\"2\"))"},
+        {"list items close their siblings", "<ul><li>a<li>b</ul>", "ul(li(\"a\"),li(\"b\"))"},
+        {"q gets quotation marks", "<q>x</q>", "q(\"\\\"x\\\"\")"},
+        {"image is stored as img", "<image src=a>", "img"},
+    };
+    for (const BodyRow& row : rows) {
+        SCOPED_TRACE(row.fName);
+        EXPECT_EQ(Tree(row.fHTML), Body(row.fBody));
+    }
+}
+
+TEST_F(HTMLBuilderTest, ATableClosesAnOpenParagraphOnlyInStandardsMode)
+{
+    const std::string strict = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">";
+    EXPECT_EQ(Tree(strict + "<p>a<table><td>b</table>"), Body("p(\"a\"),table(tbody(tr(td(\"b\"))))"));
+    EXPECT_EQ(Tree("<p>a<table><td>b</table>"), Body("p(\"a\",table(tbody(tr(td(\"b\")))))"));
+}
+
+TEST_F(HTMLBuilderTest, HeadElementsAndImpliedElements)
+{
+    EXPECT_EQ(Tree("<title>t</title><meta name=a>x"), "html(head(title(\"t\"),meta),body(\"x\"))");
+    EXPECT_EQ(Tree("  <html lang=ja> <body bgcolor=red>x<body text=blue>", {}, true),
+              "html[lang=ja](head,body[bgcolor=red,text=blue](\"x\"))");
+}
+
+TEST_F(HTMLBuilderTest, AFramesetReplacesABodyWithoutVisibleContent)
+{
+    EXPECT_EQ(Tree("<frameset rows=\"*,*\"><frame src=a><frame src=b></frameset><p>never"),
+              "html(head,frameset(frame,frame))");
+    EXPECT_EQ(fPage.Pane()->fFrameMode, 2);
+    EXPECT_NE(fPage.Doc()->fOutline.fFlag & TOVA_OUTLINE_FRAMESET, 0u);
+    // A body implied by an invisible element becomes the frameset.
+    EXPECT_EQ(Tree("<span></span><frameset><frame src=a></frameset>"), "html(head,frameset(span,frame))");
+    EXPECT_EQ(Tree("text<frameset><frame src=a></frameset>"), Body("\"text\""));
+    EXPECT_EQ(fPage.Pane()->fFrameMode, 1);
+}
+
+TEST_F(HTMLBuilderTest, FlattenedFramesetsBecomeTablesOfLinks)
+{
+    const std::string frames = "<frameset cols=\"50%,50%\"><frame name=a src=1><frame name=b src=2>"
+                               "<frame src=3><frame name=\"\" src=4></frameset>";
+    struct Row {
+        const char* fName;
+        uint32_t fOptions;
+        const char* fBody;
+    };
+    const Row rows[] = {
+        {"two columns of two", TOVA_BROWSER_FRAMES_FLATTEN | TOVA_BROWSER_FRAMES_BY_COLS,
+         "table(tbody(tr(td(a(\"a\")),td(a(\"b\"))),tr(td(a(\"3\")),td(a(\"4\")))))"},
+        {"a row for each frame", TOVA_BROWSER_FRAMES_FLATTEN,
+         "table(tbody(tr,tr(td(a(\"a\"))),tr(td(a(\"b\"))),tr(td(a(\"3\"))),tr(td(a(\"4\")))))"},
+        {"inline frames", TOVA_BROWSER_FRAMES_FLATTEN | TOVA_BROWSER_FRAMES_INLINE | TOVA_BROWSER_FRAMES_BY_COLS,
+         "table(tbody(tr(td(iframe),td(iframe)),tr(td(iframe),td(iframe))))"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        HTMLParseOptions options;
+        options.fFrameOptions = row.fOptions;
+        EXPECT_EQ(Tree(frames, options), Body(row.fBody));
+    }
+    // The flattening attributes go after the frame's own, which win.
+    HTMLParseOptions options;
+    options.fFrameOptions = TOVA_BROWSER_FRAMES_FLATTEN;
+    EXPECT_EQ(Tree("<frameset border=7><frame name=a src=x.html></frameset>", options, true),
+              Body("table[border=7,width=100%,frame=void,rules=all,cellspacing=0](tbody(tr,tr(td[style=background-color: "
+                   "#ccf0ff; border-width: 1; border-color: white;](a[name=a,src=x.html,href=x.html](\"a\")))))"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HTMLBuilderTest, AnImageOrObjectContentMakesADocumentOfItsOwn)
+{
+    HTMLParseOptions options;
+    options.fObjectDocument = true;
+    options.fType = 15;  // image/jpeg
+    EXPECT_EQ(Tree("\xFF\xD8\xFF", options, true), Body("img[src=http://h/page.html]"));
+    options.fType = TOVA_MIMEID_PDF;
+    EXPECT_EQ(Tree("%PDF-1.4", options, true),
+              "html(head,body[scroll=no,marginwidth=0,marginheight=0](object[width=100%,height=100%,"
+              "type=application/pdf,data=http://h/page.html]))");
+}
+
+TEST_F(HTMLBuilderTest, EveryFailedAllocationLeavesNothingBehind)
+{
+    const std::string html = "<title>t</title><style>p{}</style><p id=a class=\"b c\">x &amp; y<table><tr>z<td>"
+                             "<form><input name=q></form></table><script>w()</script><frameset></frameset>";
+    HTMLParseOptions options;
+    options.fCharSet = TOVA_CHARSET_UTF_8;
+    fPage.Clear();
+    const int failures = TovaFailEachAllocation(
+        [&] {
+            const bool parsed = fPage.Parse(html, options);
+            fPage.Clear();
+            return parsed;
+        },
+        [] {}, [] {});
+    EXPECT_GT(failures, 20);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// HTML head and resource elements: base, meta, link and style sheets, title,
+// scripts and the comment trimming of their source.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "htmlparse_support.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+class HTMLHeadTest : public TovaTankTest {
+protected:
+    void Parse(const std::string& html, HTMLParseOptions options = {})
+    {
+        options.fCharSet = TOVA_CHARSET_UTF_8;
+        ASSERT_TRUE(fPage.Parse(html, options));
+    }
+    static std::string Text(TFixedString fixed)
+    {
+        if (!fixed)
+            return "(none)";
+        TURLStringText text(fixed);
+        return std::string(text.Text(), size_t(text.Length()));
+    }
+    std::string Sheets()
+    {
+        std::string out;
+        for (const TPageInclusion* i = fPage.StyleSheets()->fFirst; i; i = i->fNext) {
+            out += out.empty() ? "" : " ";
+            out += std::to_string(i->fKind) + ":" + (i->fURL ? i->fURL : "") + (i->fText ? i->fText : "");
+            if (i->fTitle)
+                out += std::string("/") + i->fTitle;
+            out += "@" + std::to_string(i->fMedia);
+        }
+        return out;
+    }
+    void TearDown() override
+    {
+        fPage.Clear();
+        TovaTankTest::TearDown();
+    }
+    HTMLParseHarness fPage;
+};
+
+TEST_F(HTMLHeadTest, TheFirstBaseHrefAndTheLastTargetCount)
+{
+    Parse("<base href=\"http://a/x/\"><base href=\"http://b/\" target=one><base target=two><p>x");
+    EXPECT_EQ(Text(fPage.Doc()->fBaseURL), "http://a/x/");
+    EXPECT_EQ(Text(fPage.Doc()->fBaseTarget), "two");
+    // Relative URLs later resolve against it.
+    Parse("<base href=\"http://a/x/\"><link rel=stylesheet href=s.css>");
+    EXPECT_EQ(Sheets(), "1:http://a/x/s.css@1");
+}
+
+TEST_F(HTMLHeadTest, StyleSheetsOfLinksStyleElementsAndInstructions)
+{
+    struct Row {
+        const char* fName;
+        const char* fHTML;
+        int32_t fType;
+        const char* fSheets;
+    };
+    const Row rows[] = {
+        {"a link", "<link rel=stylesheet href=a.css media=\"screen, print\" title=T>", 10,
+         "1:http://h/a.css/T@160"},
+        {"alternate stylesheet in any case is kind 65", "<link rel=\"Alternate  STYLESHEET\" href=a.css>", 10,
+         "65:http://h/a.css@1"},
+        {"a text/plain link is no style sheet", "<link rel=stylesheet type=text/plain href=a.css>", 10, ""},
+        {"an unreadable type is accepted", "<link rel=stylesheet type=\"???\" href=a.css>", 10,
+         "1:http://h/a.css@1"},
+        {"found after the body began", "<p>x<link rel=stylesheet href=a.css>", 10, "129:http://h/a.css@1"},
+        {"a style element", "<style media=handheld>p { color: red }</style>", 10, "0:p { color: red }@16"},
+        {"an instruction does nothing in HTML", "<?xml-stylesheet href=\"a.css\" type=\"text/css\"?><p>x", 10, ""},
+        {"but loads in XHTML", "<?xml-stylesheet href=\"a.css\" alternate=\"yes\"?><p>x</p>", 11,
+         "65:http://h/a.css@1"},
+        {"a repeated pseudo-attribute loads nothing", "<?xml-stylesheet href=\"a.css\" href=\"b.css\"?><p>x</p>",
+         11, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        HTMLParseOptions options;
+        options.fType = row.fType;
+        Parse(row.fHTML, options);
+        EXPECT_EQ(Sheets(), row.fSheets);
+    }
+}
+
+TEST_F(HTMLHeadTest, AnAlternateDocumentLinkSendsAPaneOfThatMedia)
+{
+    const std::string link = "<link rel=alternate type=text/html media=handheld href=";
+    struct Row {
+        const char* fName;
+        uint32_t fPaneMedia;
+        const char* fHref;
+        const char* fRequested;
+    };
+    const Row rows[] = {
+        {"a handheld pane goes", 1u << 4 | 1u << 7, "m.html", "http://h/m.html"},
+        {"a pane for all media stays", 1, "m.html", "(none)"},
+        {"a screen pane stays", 1u << 7, "m.html", "(none)"},
+        {"the document itself is not loaded again", 1u << 4, "page.html", "(none)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TBrowserPane_Tidy(fPage.Pane());
+        fPage.Pane()->fMediaSet = row.fPaneMedia;
+        Parse(link + row.fHref + ">");
+        const char* requested = fPage.Pane()->fRequestedURL;
+        EXPECT_EQ(std::string(requested ? requested : "(none)"), row.fRequested);
+    }
+    fPage.Pane()->fMediaSet = 1;
+}
+
+TEST_F(HTMLHeadTest, TheFirstTitleNamesThePane)
+{
+    Parse("<title>  One \n two </title><title>Three</title><p>x");
+    ASSERT_NE(fPage.Pane()->fTitle, nullptr);
+    EXPECT_EQ(std::string(fPage.Pane()->fTitle), "One two");
+    // A document that ends inside its title reads the rest as markup.
+    Parse("<title>Lost<p>shown");
+    EXPECT_EQ(fPage.Dump(), "html(head(title),body(\"Lost\",p(\"shown\")))");
+    ASSERT_NE(fPage.Pane()->fTitle, nullptr);
+    EXPECT_EQ(std::string(fPage.Pane()->fTitle), "");
+}
+
+TEST_F(HTMLHeadTest, AMetaInTheBodyChangesNothing)
+{
+    Parse("<p>x<meta http-equiv=content-language content=fr>");
+    EXPECT_FALSE(fPage.Doc()->fOutline.fContentLanguage);
+    // (The sniffer decides the character set here: a fixed one would close the meta for any kind.)
+    ASSERT_TRUE(fPage.Parse("<meta http-equiv=Content-Language content=fr><p>x"));
+    EXPECT_EQ(Text(fPage.Doc()->fOutline.fContentLanguage), "fr");
+}
+
+TEST_F(HTMLHeadTest, ScriptsAreRunAtTheirEndTagUnlessDeferred)
+{
+    Parse("<p>a<script>one()</script><script defer>two()</script><script src=x.js></script>b");
+    TPageScriptContext* scripts = fPage.Scripts();
+    int32_t inline_scripts = 0;
+    int32_t deferred = 0;
+    int32_t external = 0;
+    for (const TPageScript* s = scripts->fScripts; s; s = s->fNext) {
+        inline_scripts += (s->fState & 3u) == 1;
+        external += (s->fState & 3u) == 2;
+        deferred += s->fDeferred != 0;
+    }
+    EXPECT_EQ(inline_scripts, 2);
+    EXPECT_EQ(external, 1);
+    EXPECT_EQ(deferred, 1);
+    EXPECT_EQ(fPage.Parser()->fStartedScripts, 2) << "the inline and the external script, not the deferred one";
+    EXPECT_EQ(fPage.Dump(false), "html(head,body(p(\"a\",script(\"one()\"),script(\"two()\"),script,\"b\")))");
+}
+
+TEST_F(HTMLHeadTest, ScriptSourcesLoseAClosingCommentLine)
+{
+    struct Row {
+        const char* fName;
+        const char* fSource;
+        const char* fKept;
+    };
+    const Row rows[] = {
+        {"a last line of only -->", "<!--\na();\n-->\n", "<!--\na();\n"},
+        {"two slashes keep it", "<!--\na();\n// -->", "<!--\na();\n// -->"},
+        {"one line that begins with <!-- is handed over empty", "<!-- a(); -->", ""},
+        {"the same after a line break stays whole", "\n<!-- a(); -->", "\n<!-- a(); -->"},
+        {"no comment", "a();\nb();", "a();\nb();"},
+        {"too short to end with -->", "->", "->"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const std::string source = row.fSource;
+        const int32_t kept = HTMLHead_TrimComment(source.data(), int32_t(source.size()));
+        EXPECT_EQ(source.substr(0, size_t(kept)), row.fKept);
+    }
+    // The parser hands the trimmed source and the script's line to the depot.
+    Parse("<p>\n\n<script>\nrun();\n-->\n</script>");
+    TPageScript* script = fPage.Scripts()->fScripts;
+    ASSERT_NE(script, nullptr);
+    ASSERT_EQ(HTMLHead_ScriptSource(TNetDoc_Parser(fPage.Doc()), script, nullptr, nullptr), 0);
+    EXPECT_EQ(std::string(fPage.Scripts()->fLastSource, size_t(fPage.Scripts()->fLastSourceLength)), "\nrun();\n");
+    EXPECT_EQ(fPage.Scripts()->fLastSourceLine, 3);
+}
+
+}  // namespace

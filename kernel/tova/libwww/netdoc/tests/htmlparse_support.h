@@ -1,0 +1,77 @@
+// HTML parser tests: a browser's worth of set-up around one network document
+// (schema, tokenizer, formatter and parser classes, a pane with its scripts and
+// style sheets) and a compact dump of the document tree.
+//
+// The dump writes elements as name(children) with [attr=value] lists, texts in
+// quotes, no-break spaces as &nbsp;, soft hyphens as &shy;, comments as
+// <!--text-->, CDATA as <![CDATA[text]]> and processing instructions as <?target?>.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tova/libtova/reader/tova_xxmltokenizer.h"
+#include "tova/libwww/browser/tova_depot_netdoc.h"
+#include "tova/libwww/browser/tova_depot_script.h"
+#include "tova/libwww/browser/tova_depot_style.h"
+#include "tova/libwww/netdoc/tova_html_parser.h"
+
+struct HTMLParseOptions {
+    int32_t fType = 10;              // the content's MIME type id
+    int32_t fCharSet = -1;           // the charset the content arrives in, -1 sniffed
+    int32_t fHeaderCharSet = -1;     // the Content-Type header's charset
+    size_t fPiece = 0;               // 0: the content arrives whole, N: N bytes at a time
+    uint32_t fFrameOptions = 0;      // the browser's frame display options
+    uint32_t fOptionWords[14] = {};  // the pane's option words
+    bool fAttributes = true;         // dump attributes
+    bool fObjectDocument = false;    // the content is one image or object, not markup
+};
+
+class HTMLParseHarness {
+public:
+    HTMLParseHarness();
+    ~HTMLParseHarness();
+    HTMLParseHarness(const HTMLParseHarness&) = delete;
+    HTMLParseHarness& operator=(const HTMLParseHarness&) = delete;
+
+    // Parses the bytes into a document and keeps it until the next parse or
+    // Clear; false when parsing failed or did not finish.
+    bool Parse(const std::string& bytes, const HTMLParseOptions& options = {});
+    // The document tree of the last parse.
+    std::string Dump(bool attributes = true);
+    void Clear();
+
+    TNetDoc* Doc() { return fHolder.fCurrent; }
+    TTextHTMLParser* Parser() { return TextHTMLParser_From(TNetDoc_Parser(Doc())); }
+    TBrowserPane* Pane() { return &fPane; }
+    TPageScriptContext* Scripts() { return &fScripts; }
+    TPageStyleSheets* StyleSheets() { return &fSheets; }
+    int32_t Slices() const { return fSlices; }
+
+private:
+    TBrowser fBrowser;
+    TMIMEInfo fMIME;
+    int32_t fLangPref = 1;
+    int32_t fTimeSlice = -1;
+    uint32_t fFrameOptions = 0;
+    TContentSnifferConfig fSnifferConfig;
+    TxxMLSchema fSchema;
+    TOutlineEnv fEnv;
+    TCDataFormatterClass fFormatterClass;
+    TXXMLTokenizerClass fTokenizerClass;
+    THTMLParserClass fParserClass;
+    THTMLParserClass fObjectClass;
+    TPageMakerClass fMakerClass;
+    TPageMakerKind fBinding;
+    TContentHandler fHandler;
+    TContentHandler fObjectHandler;
+    TPageScriptContext fScripts;
+    TPageStyleSheets fSheets;
+    TPageMaker fPageMaker;
+    TBrowserPane fPane;
+    TNetDoc fRecords[TOVA_NETDOC_RESERVED_RECORDS];
+    TNetDocClass fDocClass;
+    TNetDocHolder fHolder;
+    TContent* fContent = nullptr;
+    int32_t fSlices = 0;
+};

@@ -1,0 +1,143 @@
+// HTML parser: token handling seen in the trees of parsed strings: references,
+// no-break spaces and soft hyphens, skipped line breaks, attributes, raw text,
+// processing instructions, the content types, DOCTYPE modes and the charset
+// switch.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "htmlparse_support.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+class HTMLTokensTest : public TovaTankTest {
+protected:
+    std::string Tree(const std::string& html, HTMLParseOptions options = {})
+    {
+        if (options.fCharSet < 0)
+            options.fCharSet = TOVA_CHARSET_UTF_8;
+        EXPECT_TRUE(fPage.Parse(html, options));
+        return fPage.Dump();
+    }
+    void TearDown() override
+    {
+        fPage.Clear();
+        TovaTankTest::TearDown();
+    }
+    HTMLParseHarness fPage;
+};
+
+TEST_F(HTMLTokensTest, TextAndReferences)
+{
+    struct Row {
+        const char* fName;
+        const char* fHTML;
+        const char* fBody;
+    };
+    const Row rows[] = {
+        {"amp without semicolon", "<p>a &amp b", "p(\"a & b\")"},
+        {"euro needs its semicolon", "<p>&euro x &euro;", "p(\"&euro x \xE2\x82\xAC\")"},
+        {"names match case (AMP is an alias)", "<p>&Amp; &AMP;", "p(\"&Amp; &\")"},
+        {"numeric references", "<p>&#65;&#x42;&#X43;", "p(\"ABC\")"},
+        {"nbsp and shy are items", "<p>a&nbsp;b&#160;&shy;c", "p(\"a\",&nbsp;,\"b\",&nbsp;,&shy;,\"c\")"},
+        {"pre drops its first line break", "<pre>\nx\n</pre>", "pre(\"x\\n\")"},
+        {"and only one", "<pre>\r\n\nx</pre>", "pre(\"\\nx\")"},
+        {"textarea too", "<textarea>\nx</textarea>", "textarea(\"x\")"},
+        {"first id wins", "<p id=a id=b class=c>x", "p[id=a,class=c](\"x\")"},
+        {"unknown names repeat", "<p foo=1 FOO=2>x", "p[foo=1,FOO=2](\"x\")"},
+        {"unknown elements keep their name", "<blah x=1>y</blah>z", "blah[x=1](\"y\"),\"z\""},
+        {"raw text holds tags and comments", "<p><script>a<b>&amp;<!--c--></p></script>",
+         "p(script(\"a<b>&amp;<!--c--></p>\"))"},
+        {"title text is text", "<title>a<b>&amp;</title>x", "x"},
+        {"comments", "<p>a<!-- c -->b", "p(\"a\",<!-- c -->,\"b\")"},
+        {"processing instructions are dropped in HTML", "<p>a<?php x ?>b", "p(\"ab\")"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const std::string tree = Tree(row.fHTML);
+        if (std::string(row.fName) == "title text is text") {
+            EXPECT_EQ(tree, "html(head(title(\"a<b>&\")),body(\"x\"))");
+            continue;
+        }
+        EXPECT_EQ(tree, std::string("html(head,body(") + row.fBody + "))");
+    }
+}
+
+TEST_F(HTMLTokensTest, WAPXHTMLIsParsedAsHTMLAndXHTMLAsXHTML)
+{
+    struct Row {
+        int32_t fType;
+        bool fXHTML;
+        bool fWrite;
+    };
+    const Row rows[] = {{TOVA_MIMEID_TEXT_HTML, false, true},
+                        {TOVA_MIMEID_WAP_XHTML, false, true},
+                        {TOVA_MIMEID_XHTML, true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fType);
+        HTMLParseOptions options;
+        options.fType = row.fType;
+        Tree("<p>a<br/>b</p>", options);
+        EXPECT_EQ((fPage.Parser()->fFlag & TOVA_HTML_PARSER_FLAG_IS_XHTML) != 0, row.fXHTML);
+        EXPECT_EQ((fPage.Doc()->fFlag & TOVA_NETDOC_DOCWRITE_SUPPORTED) != 0, row.fWrite);
+        EXPECT_EQ(fPage.Doc()->fFlag & TOVA_NETDOC_HTML_TREE, uint32_t(TOVA_NETDOC_HTML_TREE));
+    }
+}
+
+TEST_F(HTMLTokensTest, DoctypeDecidesTheDocumentMode)
+{
+    struct Row {
+        const char* fName;
+        const char* fDoctype;
+        int32_t fMode;  // 0 quirks, 1 almost standards, 2 standards
+    };
+    const Row rows[] = {
+        {"none", "", 0},
+        {"4.01 transitional", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">", 0},
+        {"4.01 transitional with system id",
+         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">", 1},
+        {"4.01 strict", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", 2},
+        {"no quoted strings", "<!DOCTYPE html>", 2},
+        {"3.2", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">", 0},
+        {"nothing after html", "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">", 0},
+        {"html without a version number", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML Draft//EN\">", 2},
+        {"xhtml strict", "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\">", 2},
+        {"xhtml transitional", "<!doctype html public '-//W3C//DTD XHTML 1.0 Transitional//EN'>", 1},
+        {"after a start tag", "<p><!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Tree(std::string(row.fDoctype) + "<p>x");
+        const uint32_t flags = fPage.Doc()->fOutline.fFlag;
+        EXPECT_EQ(fPage.Parser()->fDocMode, row.fMode);
+        EXPECT_EQ((flags & TOVA_OUTLINE_QUIRKSMODE) != 0, row.fMode == 0);
+        EXPECT_EQ((flags & TOVA_OUTLINE_STANDARDSMODE) != 0, row.fMode == 2);
+        EXPECT_EQ((fPage.Parser()->fFlag & TOVA_HTML_PARSER_FLAG_QUIRKS) != 0, row.fMode == 0);
+    }
+    // The pane can force a mode.
+    HTMLParseOptions options;
+    options.fOptionWords[13] = 3;
+    Tree("<p>x", options);
+    EXPECT_EQ(fPage.Parser()->fDocMode, 2);
+}
+
+TEST_F(HTMLTokensTest, AMetaCharsetRestartsTheParseOnce)
+{
+    // Past the sniffer's window, so that only the parser sees the declarations.
+    const std::string padding = "<!--" + std::string(5000, '-') + "-->";
+    HTMLParseOptions options;
+    options.fCharSet = -1;
+    const std::string html = padding +
+                             "<meta http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\">"
+                             "<meta http-equiv=Content-Type content=\"text/html; charset=euc-jp\">"
+                             "<p>caf\xE9";
+    ASSERT_TRUE(fPage.Parse(html, options));
+    EXPECT_EQ(fPage.Parser()->fBase.fCharSetState.fCharSet, TOVA_CHARSET_ISO_8859_1);
+    EXPECT_NE(fPage.Parser()->fFlag & TOVA_HTML_PARSER_FLAG_CHARSETFIXED, 0u);
+    const std::string tree = fPage.Dump(false);
+    EXPECT_EQ(tree.substr(tree.find("body")), "body(p(\"caf\xE9\")))");
+    EXPECT_EQ(tree.find("<!--"), tree.rfind("<!--")) << "the tree was built once more from the start, not twice";
+}
+
+}  // namespace

@@ -1,0 +1,612 @@
+// HTML head and resource elements: base, meta, link, style, title, script and
+// the style-sheet processing instruction, and the source of a script when the
+// page depot runs it.
+#include <cstring>
+#include <initializer_list>
+
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libtova/clib/tova_clib_ctype.h"
+#include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/util/tova_www_url.h"
+#include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_depot_script.h"
+#include "tova/libwww/browser/tova_depot_style.h"
+#include "tova/libwww/netdoc/tova_html_parser.h"
+
+namespace {
+
+TPageOutline* Outline(TTextHTMLParser* parser) { return parser->fBase.fOutline; }
+
+bool Partial(const TTextHTMLParser* parser) { return (parser->fFlag & TOVA_HTML_PARSER_FLAG_PARTIAL) != 0; }
+
+// A string's text while it is held; nil strings read as empty.
+class StringText {
+public:
+    explicit StringText(TString string) : fString(string)
+    {
+        fText = string ? static_cast<const char*>(tova_std_vhandle_lock(string)) : "";
+        fLength = string ? TString_Length(string) : 0;
+    }
+    ~StringText()
+    {
+        if (fString)
+            tova_std_vhandle_unlock(fString);
+    }
+    StringText(const StringText&) = delete;
+    StringText& operator=(const StringText&) = delete;
+    const char* Text() const { return fText; }
+    int32_t Length() const { return fLength; }
+
+private:
+    TString fString;
+    const char* fText;
+    int32_t fLength;
+};
+
+// Owns the strings it is given.
+struct Values {
+    TString fHref = tova_vhandle_nil;
+    TString fMedia = tova_vhandle_nil;
+    TString fRel = tova_vhandle_nil;
+    TString fTitle = tova_vhandle_nil;
+    TString fType = tova_vhandle_nil;
+    TString fContent = tova_vhandle_nil;
+    TString fHttpEquiv = tova_vhandle_nil;
+    TString fTarget = tova_vhandle_nil;
+    TString fSrc = tova_vhandle_nil;
+    TString fCharset = tova_vhandle_nil;
+    ~Values()
+    {
+        for (TString s : {fHref, fMedia, fRel, fTitle, fType, fContent, fHttpEquiv, fTarget, fSrc, fCharset})
+            if (s)
+                tova_std_vhandle_free(s);
+    }
+};
+
+// False only on lack of memory.
+bool Read(TTextHTMLParser* parser, tova_pix element, int32_t token, TString* out)
+{
+    tova_bool nomem = tova_false;
+    (void)TextHTMLParser_AttrValue(parser, element, token, out, &nomem);
+    return !nomem;
+}
+
+const TMIMEInfo* MIMEInfo(TTextHTMLParser* parser)
+{
+    return parser->fBase.fClass ? parser->fBase.fClass->fMIMEInfo : nullptr;
+}
+
+const URLSchemeInfo* Registry(TTextHTMLParser* parser)
+{
+    return parser->fBase.fClass ? static_cast<const URLSchemeInfo*>(parser->fBase.fClass->fURLModule) : nullptr;
+}
+
+// A type is acceptable for a style sheet unless it names a known type other than text/css.
+bool StyleTypeAcceptable(TTextHTMLParser* parser, TString type)
+{
+    if (!type)
+        return true;
+    StringText text(type);
+    int32_t id = -1;
+    int32_t charset = -1;
+    const TMIMEInfo* info = MIMEInfo(parser);
+    if (info == nullptr || !MIMEInfo_ParseContentType(info, text.Text(), text.Length(), &id, &charset) || id < 0)
+        return true;
+    const int32_t css = MIMEInfo_IDFindByX(info, "text/css", 8, TOVA_MIMEFIND_NAME);
+    return id == css;
+}
+
+uint32_t MediaSet(TTextHTMLParser* parser, TString media)
+{
+    if (media) {
+        StringText text(media);
+        if (text.Length() > 0)
+            return WWWUtil_ParseKeywordSet(text.Text(), text.Length());
+    }
+    const TBrowserPane* pane = TextHTMLParser_Pane(parser);
+    return pane && pane->fStyleSheets ? pane->fStyleSheets->fDefaultMedia : 1;
+}
+
+TPageStyleSheets* StyleSheets(TTextHTMLParser* parser)
+{
+    const TBrowserPane* pane = TextHTMLParser_Pane(parser);
+    return pane ? pane->fStyleSheets : nullptr;
+}
+
+bool InBody(const TTextHTMLParser* parser) { return (parser->fFlag & TOVA_HTML_PARSER_FLAG_INBODY) != 0; }
+
+// The absolute URL of a value against the document's base; -6 on lack of memory,
+// another error when the value gives no URL.
+int32_t MakeURL(TTextHTMLParser* parser, TString value, TURLString* out_url)
+{
+    *out_url = tova_handle_nil;
+    TNetDoc* doc = TextHTMLParser_NetDoc(parser);
+    StringText text(value);
+    int32_t charset = -1;
+    const int32_t document_charset = TextHTMLParser_CharSet(parser);
+    return WWWUtil_MakeURL(out_url, text.Text(), text.Length(), document_charset, document_charset,
+                           doc ? doc->fBaseURL : tova_handle_nil, Registry(parser), &charset);
+}
+
+bool ContainsWord(TString list, const char* word)
+{
+    if (!list)
+        return false;
+    StringText text(list);
+    const char* p = text.Text();
+    const char* e = p + text.Length();
+    while (p < e) {
+        while (p < e && (tova_ctype_table[uint8_t(*p)] & (TOVA_CTYPE_SPACE | TOVA_CTYPE_NEWLINE | TOVA_CTYPE_TAB)))
+            ++p;
+        const char* w = p;
+        while (p < e && !(tova_ctype_table[uint8_t(*p)] & (TOVA_CTYPE_SPACE | TOVA_CTYPE_NEWLINE | TOVA_CTYPE_TAB)))
+            ++p;
+        if (p > w && tova_ss_istreq_cs(w, int32_t(p - w), word))
+            return true;
+    }
+    return false;
+}
+
+void StoreInclusion(TTextHTMLParser* parser, tova_pix element, TPageInclusion* inclusion)
+{
+    THTMLElementWords words;
+    TextHTMLParser_ReadWords(parser, element, &words);
+    words.fWord1 = reinterpret_cast<uintptr_t>(inclusion);
+    TextHTMLParser_WriteWords(parser, element, &words);
+    if (Partial(parser) && inclusion)
+        TPageDepot_ChainStyleSheet(StyleSheets(parser), inclusion);
+}
+
+}  // namespace
+
+// ---- base -------------------------------------------------------------------------------------
+
+tova_bool HTMLHead_Base(TTextHTMLParser* parser, tova_pix element)
+{
+    TNetDoc* doc = TextHTMLParser_NetDoc(parser);
+    if (doc == nullptr)
+        return tova_true;
+    Values values;
+    if (!Read(parser, element, TOVA_HTML_ATTR_HREF, &values.fHref) ||
+        !Read(parser, element, TOVA_HTML_ATTR_TARGET, &values.fTarget))
+        return tova_false;
+    if (values.fHref && !(parser->fFlag & TOVA_HTML_PARSER_FLAG_HASBASE)) {
+        TURLString url = tova_handle_nil;
+        const int32_t made = MakeURL(parser, values.fHref, &url);
+        if (made == TOVA_E_NOMEM)
+            return tova_false;
+        if (made == 0 && url) {
+            if (doc->fBaseURL)
+                TFixedString_AddRefCount(doc->fBaseURL, -1);
+            doc->fBaseURL = url;
+            parser->fFlag |= TOVA_HTML_PARSER_FLAG_HASBASE;
+        }
+    }
+    if (values.fTarget) {
+        StringText text(values.fTarget);
+        TFixedString target = FixedString_NewSS(text.Text(), text.Length());
+        if (!target)
+            return tova_false;
+        if (doc->fBaseTarget)
+            TFixedString_AddRefCount(doc->fBaseTarget, -1);
+        doc->fBaseTarget = target;
+    }
+    return tova_true;
+}
+
+// ---- meta -------------------------------------------------------------------------------------
+
+tova_bool HTMLHead_Meta(TTextHTMLParser* parser, tova_pix element)
+{
+    TPageOutline* outline = Outline(parser);
+    if (Partial(parser) || TextHTMLParser_TreeReady(parser))
+        return tova_true;
+    const TContentSniffer* sniffer = &parser->fBase.fSniffer;
+    if (sniffer->fExplicitCharSet >= 0)
+        return tova_true;
+    Values values;
+    if (!Read(parser, element, TOVA_HTML_ATTR_HTTP_EQUIV, &values.fHttpEquiv) ||
+        !Read(parser, element, TOVA_HTML_ATTR_CONTENT, &values.fContent))
+        return tova_false;
+    if (!values.fHttpEquiv || !values.fContent)
+        return tova_true;
+    StringText kind(values.fHttpEquiv);
+    StringText content(values.fContent);
+    if (tova_ss_istreq_cs(kind.Text(), kind.Length(), "content-type")) {
+        int32_t type = -1;
+        int32_t charset = -1;
+        const TMIMEInfo* info = MIMEInfo(parser);
+        if (info && MIMEInfo_ParseContentType(info, content.Text(), content.Length(), &type, &charset) && charset >= 0)
+            (void)TextHTMLParser_SwitchCharSet(parser, charset);
+        return tova_true;
+    }
+    if (tova_ss_istreq_cs(kind.Text(), kind.Length(), "content-language")) {
+        TFixedString language = FixedString_NewSS(content.Text(), content.Length());
+        if (!language)
+            return tova_false;
+        if (outline->fContentLanguage)
+            TFixedString_AddRefCount(outline->fContentLanguage, -1);
+        outline->fContentLanguage = language;
+    }
+    return tova_true;
+}
+
+// ---- link -------------------------------------------------------------------------------------
+
+namespace {
+
+// A link's style sheet or alternate document; false on lack of memory.
+bool LinkTo(TTextHTMLParser* parser, tova_pix element, const Values& values, const char* url, int32_t url_length)
+{
+    const bool stylesheet = ContainsWord(values.fRel, "stylesheet");
+    const bool alternate = ContainsWord(values.fRel, "alternate");
+    bool ok = true;
+    if (stylesheet && StyleTypeAcceptable(parser, values.fType)) {
+        if (TPageStyleSheets* sheets = StyleSheets(parser)) {
+            uint32_t kind = TOVA_PAGEDEPOT_STYLE_SHEET;
+            if (alternate)
+                kind |= TOVA_PAGEDEPOT_STYLE_ALTERNATE;
+            if (InBody(parser))
+                kind |= TOVA_PAGEDEPOT_STYLE_IN_BODY;
+            StringText title(values.fTitle);
+            TPageInclusion* inclusion = nullptr;
+            if (TPageDepot_AddStyleLink(sheets, element, url, url_length, MediaSet(parser, values.fMedia),
+                                        values.fTitle ? title.Text() : nullptr, title.Length(), kind,
+                                        &inclusion) != 0)
+                ok = false;
+            else
+                StoreInclusion(parser, element, inclusion);
+        }
+    } else if (alternate && !stylesheet && values.fType) {
+        // An alternate document for the pane's media, unless it is the page itself.
+        StringText type(values.fType);
+        int32_t id = -1;
+        int32_t charset = -1;
+        const TMIMEInfo* info = MIMEInfo(parser);
+        TBrowserPane* pane = TextHTMLParser_Pane(parser);
+        const bool document = info && MIMEInfo_ParseContentType(info, type.Text(), type.Length(), &id, &charset) &&
+                              id >= 0 && MIMEInfo_IDTestFlags(info, id, TOVA_MIMEFLAG_HTML) != 0;
+        const uint32_t media = MediaSet(parser, values.fMedia);
+        if (document && pane && pane->fMediaSet != 1 && (pane->fMediaSet & media) != 0) {
+            bool same = false;
+            if (const TContent* content = parser->fBase.fContent; content && TContent_URL(content)) {
+                TURLStringText current(TContent_URL(content));
+                same = tova_ss_streq_ss(url, url_length, current.Text(), current.Length()) != 0;
+            }
+            if (!same && !TBrowserPane_RequestLocation(pane, url, url_length))
+                ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+tova_bool HTMLHead_Link(TTextHTMLParser* parser, tova_pix element)
+{
+    Values values;
+    if (!Read(parser, element, TOVA_HTML_ATTR_HREF, &values.fHref) ||
+        !Read(parser, element, TOVA_HTML_ATTR_MEDIA, &values.fMedia) ||
+        !Read(parser, element, TOVA_HTML_ATTR_REL, &values.fRel) ||
+        !Read(parser, element, TOVA_HTML_ATTR_TITLE, &values.fTitle) ||
+        !Read(parser, element, TOVA_HTML_ATTR_TYPE, &values.fType))
+        return tova_false;
+    if (!values.fHref)
+        return tova_true;
+    TURLString url = tova_handle_nil;
+    const int32_t made = MakeURL(parser, values.fHref, &url);
+    if (made == TOVA_E_NOMEM)
+        return tova_false;
+    if (made != 0 || !url)
+        return tova_true;
+    bool ok;
+    {
+        TURLStringText url_text(url);
+        ok = LinkTo(parser, element, values, url_text.Text(), url_text.Length());
+    }
+    TFixedString_AddRefCount(url, -1);
+    return ok ? tova_true : tova_false;
+}
+
+// ---- style, title, the style-sheet instruction ------------------------------------------------
+
+tova_bool HTMLHead_StyleEnd(TTextHTMLParser* parser, tova_pix element)
+{
+    TPageOutline* outline = Outline(parser);
+    TPageOutline_MergeTexts(outline, element);
+    Values values;
+    if (!Read(parser, element, TOVA_HTML_ATTR_MEDIA, &values.fMedia) ||
+        !Read(parser, element, TOVA_HTML_ATTR_TITLE, &values.fTitle) ||
+        !Read(parser, element, TOVA_HTML_ATTR_TYPE, &values.fType))
+        return tova_false;
+    TPageStyleSheets* sheets = StyleSheets(parser);
+    if (sheets == nullptr || !StyleTypeAcceptable(parser, values.fType))
+        return tova_true;
+    TString text = tova_vhandle_nil;
+    const int32_t got = TPageOutline_GetText(outline, element, &text, 0);
+    if (got == TOVA_E_NOMEM)
+        return tova_false;
+    TPageInclusion* inclusion = nullptr;
+    int32_t added;
+    {
+        StringText sheet(text);
+        StringText title(values.fTitle);
+        added = TPageDepot_AddStyleElement(sheets, element, sheet.Text(), sheet.Length(),
+                                           MediaSet(parser, values.fMedia), values.fTitle ? title.Text() : nullptr,
+                                           title.Length(),
+                                           InBody(parser) ? uint32_t(TOVA_PAGEDEPOT_STYLE_IN_BODY) : 0u, &inclusion);
+    }
+    if (text)
+        tova_std_vhandle_free(text);
+    if (added != 0)
+        return tova_false;
+    StoreInclusion(parser, element, inclusion);
+    return tova_true;
+}
+
+void HTMLHead_TitleEnd(TTextHTMLParser* parser, tova_pix element)
+{
+    TBrowserPane* pane = TextHTMLParser_Pane(parser);
+    if (pane == nullptr || pane->fTitle != nullptr)
+        return;
+    TPageOutline* outline = Outline(parser);
+    TPageOutline_MergeTexts(outline, element);
+    TString text = tova_vhandle_nil;
+    (void)TPageOutline_GetText(outline, element, &text, TOVA_OUTLINE_TEXT_TRIM | TOVA_OUTLINE_TEXT_COLLAPSE);
+    {
+        StringText title(text);
+        TBrowserPane_SetTitle(pane, title.Text(), title.Length(), outline->fCharSet);
+    }
+    if (text)
+        tova_std_vhandle_free(text);
+}
+
+namespace {
+
+// One pseudo-attribute of a style-sheet instruction's data.
+bool NextPseudoAttribute(const char** io_text, int32_t* io_length, TTextSlice* out_name, TTextSlice* out_value)
+{
+    const char* p = *io_text;
+    const char* e = p + *io_length;
+    while (p < e && (tova_ctype_table[uint8_t(*p)] & (TOVA_CTYPE_SPACE | TOVA_CTYPE_NEWLINE | TOVA_CTYPE_TAB)))
+        ++p;
+    if (p >= e)
+        return false;
+    const char* name = p;
+    while (p < e && *p != '=' && !(tova_ctype_table[uint8_t(*p)] & (TOVA_CTYPE_SPACE | TOVA_CTYPE_NEWLINE | TOVA_CTYPE_TAB)))
+        ++p;
+    *out_name = {name, int32_t(p - name)};
+    while (p < e && (tova_ctype_table[uint8_t(*p)] & (TOVA_CTYPE_SPACE | TOVA_CTYPE_NEWLINE | TOVA_CTYPE_TAB)))
+        ++p;
+    if (p >= e || *p != '=')
+        return false;
+    ++p;
+    while (p < e && (tova_ctype_table[uint8_t(*p)] & (TOVA_CTYPE_SPACE | TOVA_CTYPE_NEWLINE | TOVA_CTYPE_TAB)))
+        ++p;
+    if (p >= e || (*p != '"' && *p != '\''))
+        return false;
+    const char quote = *p++;
+    const char* value = p;
+    while (p < e && *p != quote)
+        ++p;
+    if (p >= e)
+        return false;
+    *out_value = {value, int32_t(p - value)};
+    ++p;
+    *io_text = p;
+    *io_length = int32_t(e - p);
+    return true;
+}
+
+}  // namespace
+
+tova_bool HTMLHead_StyleSheetPI(TTextHTMLParser* parser, tova_pix item, const char* data, int32_t length)
+{
+    (void)item;
+    static constexpr const char* kNames[] = {"href", "media", "type", "alternate", "title"};
+    TTextSlice found[5] = {};
+    bool seen[5] = {};
+    const char* p = data;
+    int32_t n = length;
+    TTextSlice name;
+    TTextSlice value;
+    const bool exact = (parser->fFlag & TOVA_HTML_PARSER_FLAG_IS_XHTML) != 0;
+    while (n > 0) {
+        const char* before = p;
+        if (!NextPseudoAttribute(&p, &n, &name, &value)) {
+            // Trailing white space ends the data; anything else is malformed.
+            bool blank = true;
+            for (const char* q = before; q < data + length; ++q)
+                if (!(tova_ctype_table[uint8_t(*q)] & (TOVA_CTYPE_SPACE | TOVA_CTYPE_NEWLINE | TOVA_CTYPE_TAB)))
+                    blank = false;
+            if (!blank)
+                return tova_true;
+            break;
+        }
+        for (int32_t i = 0; i < 5; ++i) {
+            const bool same = exact ? tova_ss_streq_cs(name.s, name.len, kNames[i]) != 0
+                                    : tova_ss_istreq_cs(name.s, name.len, kNames[i]) != 0;
+            if (!same)
+                continue;
+            if (seen[i])
+                return tova_true;
+            seen[i] = true;
+            found[i] = value;
+        }
+    }
+    if (!seen[0])
+        return tova_true;
+    if (seen[2]) {
+        int32_t id = -1;
+        int32_t charset = -1;
+        const TMIMEInfo* info = MIMEInfo(parser);
+        if (info && MIMEInfo_ParseContentType(info, found[2].s, found[2].len, &id, &charset) && id >= 0 &&
+            id != MIMEInfo_IDFindByX(info, "text/css", 8, TOVA_MIMEFIND_NAME))
+            return tova_true;
+    }
+    TPageStyleSheets* sheets = StyleSheets(parser);
+    if (sheets == nullptr)
+        return tova_true;
+    TString href = String_NewSS(found[0].s, found[0].len);
+    if (!href)
+        return tova_false;
+    TURLString url = tova_handle_nil;
+    const int32_t made = MakeURL(parser, href, &url);
+    tova_std_vhandle_free(href);
+    if (made == TOVA_E_NOMEM)
+        return tova_false;
+    if (made != 0 || !url)
+        return tova_true;
+    uint32_t kind = TOVA_PAGEDEPOT_STYLE_SHEET;
+    if (seen[3] && tova_ss_istreq_cs(found[3].s, found[3].len, "yes"))
+        kind |= TOVA_PAGEDEPOT_STYLE_ALTERNATE;
+    if (InBody(parser))
+        kind |= TOVA_PAGEDEPOT_STYLE_IN_BODY;
+    uint32_t media = sheets->fDefaultMedia;
+    if (seen[1] && found[1].len > 0)
+        media = WWWUtil_ParseKeywordSet(found[1].s, found[1].len);
+    TPageInclusion* inclusion = nullptr;
+    int32_t added;
+    {
+        TURLStringText url_text(url);
+        added = TPageDepot_AddStyleLink(sheets, item, url_text.Text(), url_text.Length(), media,
+                                        seen[4] ? found[4].s : nullptr, found[4].len, kind, &inclusion);
+    }
+    TFixedString_AddRefCount(url, -1);
+    return added == 0 ? tova_true : tova_false;
+}
+
+// ---- script -----------------------------------------------------------------------------------
+
+tova_bool HTMLHead_ScriptSetUp(TTextHTMLParser* parser, tova_pix element, int32_t offset)
+{
+    TPageScriptContext* scripts = TextHTMLParser_Scripts(parser);
+    if (scripts == nullptr)
+        return tova_true;
+    TPageScript* script = TPageDepot_NewScript(scripts, element);
+    if (script == nullptr)
+        return tova_false;
+    THTMLElementWords words;
+    TextHTMLParser_ReadWords(parser, element, &words);
+    words.fWord1 = reinterpret_cast<uintptr_t>(script);
+    words.fWord2 |= TOVA_HTML_SCRIPT_HAS_RECORD;
+    TextHTMLParser_WriteWords(parser, element, &words);
+    const TNetDoc* doc = TextHTMLParser_NetDoc(parser);
+    if (Partial(parser) || (doc && doc->fScriptDepth > 3) || scripts->fScriptsOff)
+        return tova_true;
+    Values values;
+    if (!Read(parser, element, TOVA_HTML_ATTR_SRC, &values.fSrc))
+        return tova_false;
+    if (values.fSrc && TString_Length(values.fSrc) > 0) {
+        TURLString url = tova_handle_nil;
+        const int32_t made = MakeURL(parser, values.fSrc, &url);
+        if (made == TOVA_E_NOMEM)
+            return tova_false;
+        if (made != 0 || !url)
+            return tova_true;
+        void* inclusion = nullptr;
+        int32_t requested;
+        {
+            TURLStringText url_text(url);
+            requested = TPageDepot_RequestScript(scripts, url_text.Text(), url_text.Length(), &inclusion);
+        }
+        TFixedString_AddRefCount(url, -1);
+        if (requested == TOVA_E_NOMEM)
+            return tova_false;
+        if (requested != 0)
+            return tova_true;
+        TPageDepot_SetScriptSource(scripts, script, 2, inclusion);
+    } else {
+        TPageDepot_SetScriptLine(scripts, script, TextHTMLParser_LineNumber(parser, parser->fTokenAt));
+        TPageDepot_SetScriptSource(scripts, script, 1, nullptr);
+    }
+    if ((parser->fFlag & TOVA_HTML_PARSER_FLAG_SPECULATIVE) && offset >= 0) {
+        TextHTMLParser_ReadWords(parser, element, &words);
+        words.fWord2 |= TOVA_HTML_SCRIPT_RUN_LATER;
+        TextHTMLParser_WriteWords(parser, element, &words);
+    }
+    return tova_true;
+}
+
+tova_bool HTMLHead_ScriptEnd(TTextHTMLParser* parser, tova_pix element)
+{
+    THTMLElementWords words;
+    if (!TextHTMLParser_ReadWords(parser, element, &words) || !(words.fWord2 & TOVA_HTML_SCRIPT_HAS_RECORD))
+        return tova_true;
+    auto* script = reinterpret_cast<TPageScript*>(words.fWord1);
+    if (script == nullptr)
+        return tova_true;
+    Values values;
+    if (!Read(parser, element, TOVA_HTML_ATTR_DEFER, &values.fSrc))
+        return tova_false;
+    if (values.fSrc) {
+        script->fDeferred = tova_true;
+        return tova_true;
+    }
+    TNetDoc* doc = TextHTMLParser_NetDoc(parser);
+    if (doc == nullptr)
+        return tova_true;
+    const int32_t pushed = TNetDoc_PushScript(doc, element);
+    if (pushed == TOVA_E_NOMEM)
+        return tova_false;
+    if (pushed == 0) {
+        doc->fScriptStack[doc->fScriptDepth - 1].fPageThread->fScriptThread = script;
+        ++parser->fStartedScripts;
+    }
+    return tova_true;
+}
+
+int32_t HTMLHead_TrimComment(const char* text, int32_t length)
+{
+    int32_t end = length;
+    while (end > 0 && (tova_ctype_table[uint8_t(text[end - 1])] & (TOVA_CTYPE_SPACE | TOVA_CTYPE_NEWLINE | TOVA_CTYPE_TAB)))
+        --end;
+    if (end < 3 || memcmp(text + end - 3, "-->", 3) != 0)
+        return length;
+    for (int32_t i = end - 4; i >= 0; --i) {
+        if (text[i] == '\n' || text[i] == '\r')
+            return i + 1;
+        if (i + 1 < end - 3 && text[i] == '/' && text[i + 1] == '/')
+            return length;
+        if (i > 0 && i + 4 <= end - 3 && memcmp(text + i, "<!--", 4) == 0)
+            return length;
+    }
+    return 0;
+}
+
+int32_t HTMLHead_ScriptSource(TContentParser* base, void* script_record, TString* out_text, void** out_thread)
+{
+    TTextHTMLParser* parser = TextHTMLParser_From(base);
+    if (out_text)
+        *out_text = tova_vhandle_nil;
+    if (out_thread)
+        *out_thread = nullptr;
+    auto* script = static_cast<TPageScript*>(script_record);
+    if (script == nullptr || script->fFailed)
+        return TOVA_E_INVAL;
+    TPageScriptContext* scripts = TextHTMLParser_Scripts(parser);
+    if ((script->fState & 3u) == 2) {
+        // The least-form depot never has an external source ready.
+        return TOVA_E_IOSLEEP;
+    }
+    TPageOutline* outline = Outline(parser);
+    const tova_pix element = script->fElement;
+    TPageOutline_MergeTexts(outline, element);
+    TString text = tova_vhandle_nil;
+    const int32_t got = TPageOutline_GetText(outline, element, &text, 0);
+    if (got == TOVA_E_NOMEM)
+        return TOVA_E_NOMEM;
+    if (!text)
+        return TOVA_E_NOTFOUND;
+    int32_t result;
+    {
+        StringText source(text);
+        const int32_t kept = HTMLHead_TrimComment(source.Text(), source.Length());
+        result = scripts ? TPageDepot_RunScriptSource(scripts, source.Text(), kept, 1, TextHTMLParser_CharSet(parser),
+                                                      script->fLine)
+                         : 0;
+    }
+    tova_std_vhandle_free(text);
+    return result;
+}
