@@ -4,6 +4,7 @@
 #include "application/win32/sk3atx/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/sk3atx_CorePeers.h"
 #include "application/win32/sk3atx/sk3atx_EmbedWindowWnd.h"
+#include "package/brek/brek_focus_move.h"
 #include "package/brek/brek_upload.h"
 #include "package/tova/package/libfl3/flash_host.h"
 
@@ -14,7 +15,6 @@ namespace {
 COperatorGlue gOperatorGlue;
 bool gOperatorGlueMade = false;
 
-constexpr int32_t kScrollStep = 16;
 
 // ---- Glue operations -----------------------------------------------------------------------
 
@@ -177,14 +177,8 @@ tova_bool OperatorKey_OnKeyDown(CGlueKeyListener* listener, void* target, void* 
     (void)target2;
     (void)word;
     (void)modifiers;
-    int32_t dx = 0;
-    int32_t dy = 0;
-    if (!OperatorKey_ScrollFor(key, &dx, &dy))
-        return tova_false;
-    auto* window = static_cast<TBrowserWindow*>(target);
-    if (window)
-        TBrowser_PaneScrollBy(listener->fBrowser, TBrowser_WindowRootPane(listener->fBrowser, window), dx, dy);
-    return tova_true;
+    return OperatorGlue_MoveFocusForKey(listener->fGlue, static_cast<TBrowserWindow*>(target), key) ? tova_true
+                                                                                                   : tova_false;
 }
 
 tova_bool OperatorKey_OnKeyChar(CGlueKeyListener* listener, void* target, void* target2, int32_t word,
@@ -232,17 +226,6 @@ int32_t OperatorKey_HandsetKeyFor(int32_t character)
     if (character == 'S' || character == 's')
         return 11;
     return -1;
-}
-
-bool OperatorKey_ScrollFor(int32_t code, int32_t* dx, int32_t* dy)
-{
-    switch (code) {
-    case 0x10025: *dx = -kScrollStep; *dy = 0; return true;
-    case 0x10026: *dx = 0; *dy = -kScrollStep; return true;
-    case 0x10027: *dx = kScrollStep; *dy = 0; return true;
-    case 0x10028: *dx = 0; *dy = kScrollStep; return true;
-    default: return false;
-    }
 }
 
 CBrowserGlue* OperatorGlue_Create()

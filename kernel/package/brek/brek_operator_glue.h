@@ -30,6 +30,3 @@ int32_t OperatorGlue_ClearSharedObjects(CBrowserGlue* glue);
 // The handset key a typed character stands for (digits 0 to 9, A the
 // asterisk 10, S the hash 11), -1 for any other character.
 int32_t OperatorKey_HandsetKeyFor(int32_t character);
-// The scroll of the page for an arrow key code of the toolkit (0x10025 to
-// 0x10028): false for any other code.
-bool OperatorKey_ScrollFor(int32_t code, int32_t* dx, int32_t* dy);

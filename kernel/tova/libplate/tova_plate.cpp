@@ -1,4 +1,4 @@
-// Front end: main loop, focus handlers, UI event table, widget context.
+// Front end: the widget context, the plate viewport and the virtual pointer (least form).
 #include "tova/libplate/tova_plate.h"
 
 #include "tova/libplate/tova_plate_components.h"
@@ -9,213 +9,8 @@
 #include <cstring>
 
 namespace {
-
 constexpr uint32_t kMemoryFrom_Plate = TOVA_MEMFROM_TIDE_WND;
-
-void TBrowserMain_Step(void* argument)
-{
-    auto* main = static_cast<TBrowserMain*>(argument);
-    // The step's core timer fires once; forget it before anything can ask
-    // for the next step.
-    const int32_t id = main->fTimerId;
-    main->fTimerId = 0;
-    if (id != 0)
-        main->fTimer->fKill(main->fTimer->fData, id);
-    ++main->fSteps;
-    if (main->fFlags & kBrowserMain_Stopped)
-        return;
-    TBrowser_DispatchCommands(main->fBrowser, main->fHandler);
-    // A command handler may have ended the loop (the host ended the browser).
-    if (main->fFlags & kBrowserMain_Stopped)
-        return;
-    if (TBrowser_Progress(main->fBrowser))
-        (void)TBrowserMain_WakeUp(main);
-}
-
 }  // namespace
-
-// ---- Main loop -----------------------------------------------------------------------
-
-tova_bool TBrowserMain_Initialize(TBrowserMain* main, TBrowser* browser, TBrowserTimerImpl* timer, void* glue)
-{
-    if (!browser || !timer || !timer->fSet)
-        return tova_false;
-    std::memset(main, 0, sizeof(*main));
-    main->fBrowser = browser;
-    main->fTimer = timer;
-    main->fGlue = glue;
-    main->fFlags = kBrowserMain_Stopped;
-    return tova_true;
-}
-
-void TBrowserMain_Finalize(TBrowserMain* main)
-{
-    main->fFlags |= kBrowserMain_Stopped;
-    if (main->fTimerId != 0 && main->fTimer)
-        main->fTimer->fKill(main->fTimer->fData, main->fTimerId);
-    main->fTimerId = 0;
-}
-
-tova_bool TBrowserMain_Run(TBrowserMain* main)
-{
-    main->fFlags &= ~kBrowserMain_Stopped;
-    return TBrowserMain_WakeUp(main);
-}
-
-tova_bool TBrowserMain_WakeUp(TBrowserMain* main)
-{
-    if (!main->fTimer || (main->fFlags & kBrowserMain_Stopped) || main->fTimerId != 0)
-        return tova_true;
-    const int32_t id = main->fTimer->fSet(main->fTimer->fData, 0, TBrowserMain_Step, main);
-    if (id == 0)
-        return tova_false;
-    main->fTimerId = id;
-    return tova_true;
-}
-
-TBrowserCommandHandler* TBrowserMain_SetDefaultCommandHandler(TBrowserMain* main, TBrowserCommandHandler* handler)
-{
-    TBrowserCommandHandler* previous = main->fHandler;
-    main->fHandler = handler;
-    return previous;
-}
-
-void TBrowserMain_SwitchToLimitedProcess(TBrowserMain* main)
-{
-    main->fFlags |= kBrowserMain_Limited;
-}
-
-void TBrowserMain_SwitchToNormalProcess(TBrowserMain* main)
-{
-    main->fFlags &= ~kBrowserMain_Limited;
-}
-
-int32_t TBrowserMain_IsMemoryCrisis(const TBrowserMain* main)
-{
-    (void)main;
-    return 0;
-}
-
-// ---- Focus handlers -------------------------------------------------------------------
-
-void TFocusHandler_Initialize(TFocusHandler* handler, TBrowser* browser)
-{
-    std::memset(handler, 0, sizeof(*handler));
-    handler->fBrowser = browser;
-    for (int axis = 0; axis < 2; ++axis) {
-        handler->fBasicAmount[axis] = 16;
-        handler->fAdjustAmount[axis] = 16;
-    }
-}
-
-void TFocusHandler_SetBasicScrollAmount(TFocusHandler* handler, int32_t axis, int32_t amount, int32_t unit)
-{
-    if (axis == 0 || axis == 1) {
-        handler->fBasicAmount[axis] = amount;
-        handler->fBasicUnit[axis] = unit;
-    }
-}
-
-void TFocusHandler_SetAdjustScrollAmount(TFocusHandler* handler, int32_t axis, int32_t amount, int32_t unit)
-{
-    if (axis == 0 || axis == 1) {
-        handler->fAdjustAmount[axis] = amount;
-        handler->fAdjustUnit[axis] = unit;
-    }
-}
-
-void TFocusHandler_Finalize(TFocusHandler* handler)
-{
-    (void)handler;
-}
-
-// ---- UI event table ------------------------------------------------------------------------
-
-tova_bool UIEvent_DefaultFilter(void* data, const TUIEvent* event)
-{
-    (void)data;
-    return (event->fFlags & 1u) ? tova_false : tova_true;
-}
-
-tova_bool UIEvent_HandlerPreCheck(void* data, const TUIEvent* event)
-{
-    (void)data;
-    return (event->fFlags & 2u) == 0 && event->fWords[0] >= 0 && event->fWords[0] <= 2;
-}
-
-void TUIEventTable_Initialize(TUIEventTable* table, TBrowser* browser)
-{
-    std::memset(table, 0, sizeof(*table));
-    table->fBrowser = browser;
-    for (TUIEventFilter& filter : table->fFilters)
-        filter = UIEvent_DefaultFilter;
-}
-
-tova_bool TUIEventTable_SetFilter(TUIEventTable* table, int32_t kind, TUIEventFilter filter)
-{
-    if (kind < 0 || kind >= kUIEvent_KindCount)
-        return tova_false;
-    table->fFilters[kind] = filter;
-    return tova_true;
-}
-
-tova_bool TUIEventTable_SetHandler(TUIEventTable* table, int32_t kind, TUIEventFilter preCheck,
-                                   TUIEventHandler handler, void* data)
-{
-    if (kind < 0 || kind >= kUIEvent_KindCount)
-        return tova_false;
-    table->fPreChecks[kind] = preCheck;
-    table->fHandlers[kind] = handler;
-    table->fData[kind] = data;
-    return tova_true;
-}
-
-tova_bool TUIEventTable_Post(TUIEventTable* table, const TUIEvent* event)
-{
-    const int32_t kind = event->fKind;
-    if (kind < 0 || kind >= kUIEvent_KindCount)
-        return tova_false;
-    void* data = table->fData[kind];
-    if (table->fFilters[kind] && !table->fFilters[kind](data, event))
-        return tova_false;
-    if (!table->fHandlers[kind])
-        return tova_false;
-    if (table->fPreChecks[kind] && !table->fPreChecks[kind](data, event))
-        return tova_false;
-    return table->fHandlers[kind](data, event);
-}
-
-static tova_bool PostKey(TUIEventTable* table, int32_t kind, void* target, int32_t key, int32_t character,
-                         uint32_t modifiers)
-{
-    TUIEvent event{};
-    event.fKind = kind;
-    event.fTarget = target;
-    event.fKeyCode = key;
-    event.fChar = character;
-    event.fModifiers = modifiers;
-    return TUIEventTable_Post(table, &event);
-}
-
-tova_bool TUIEventTable_PostKeyDown(TUIEventTable* table, void* target, int32_t key, uint32_t modifiers)
-{
-    return PostKey(table, kUIEvent_KeyDown, target, key, 0xFFFF, modifiers);
-}
-
-tova_bool TUIEventTable_PostKeyChar(TUIEventTable* table, void* target, int32_t character, uint32_t modifiers)
-{
-    return PostKey(table, kUIEvent_KeyChar, target, 0x10000, character, modifiers);
-}
-
-tova_bool TUIEventTable_PostKeyUp(TUIEventTable* table, void* target, int32_t key, uint32_t modifiers)
-{
-    return PostKey(table, kUIEvent_KeyUp, target, key, 0xFFFF, modifiers);
-}
-
-void TUIEventTable_Finalize(TUIEventTable* table)
-{
-    std::memset(table, 0, sizeof(*table));
-}
 
 // ---- Widget global context -------------------------------------------------------------
 
@@ -286,9 +81,9 @@ TBrowser* gViewportBrowser = nullptr;
 int32_t gViewportOption = 0;
 }  // namespace
 
-tova_bool TBrowser_PlateVP_Start(TBrowser* browser, TUIEventTable* table)
+tova_bool TBrowser_PlateVP_Start(TBrowser* browser, TUIEventHandler* router)
 {
-    (void)table;
+    (void)router;
     if (!browser)
         return tova_false;
     gViewportBrowser = browser;

@@ -1,92 +1,15 @@
-// Front end: the browser main loop, focus handlers, the UI event table, the
-// widget global context, the plate viewport and the virtual pointer.
+// Front end: the widget global context, the plate viewport and the virtual
+// pointer as the host layer uses them (their least form).
 //
-// The main loop runs one step at a time on a core timer that the host gives
-// the core (the host's window timers 100 to 109); a step hands the core's
-// queued commands to the host and lets the windows progress, and schedules
-// the next step only while work remains.
+// The main loop, focus navigation and the UI event router are the front
+// end's own (tova/libsk); these records stand in for the widget toolkit's
+// context, the viewport and the pointer until the host moves over.
 #pragma once
 
+#include "tova/libsk/sk_browser_aux.h"
+#include "tova/libsk/sk_browser_focus.h"
+#include "tova/libsk/sk_browser_uievent.h"
 #include "tova/libwww/browser/tova_browser.h"
-
-// ---- Main loop -----------------------------------------------------------------------
-enum : uint32_t { kBrowserMain_Stopped = 1, kBrowserMain_Limited = 2 };
-
-struct TBrowserMain {
-    TBrowser* fBrowser;
-    TBrowserTimerImpl* fTimer;
-    void* fGlue;
-    uint32_t fFlags;
-    int32_t fTimerId;  // the scheduled step's core timer, 0 when none
-    TBrowserCommandHandler* fHandler;
-    int32_t fSteps;  // steps run so far
-};
-
-tova_bool TBrowserMain_Initialize(TBrowserMain* main, TBrowser* browser, TBrowserTimerImpl* timer, void* glue);
-void TBrowserMain_Finalize(TBrowserMain* main);
-// Clears the stopped flag and wakes the loop; 1, or 0 when no step could be
-// scheduled.
-tova_bool TBrowserMain_Run(TBrowserMain* main);
-// Schedules the next step unless the loop is stopped or a step is already
-// scheduled; 1, or 0 when the timer could not be set.
-tova_bool TBrowserMain_WakeUp(TBrowserMain* main);
-TBrowserCommandHandler* TBrowserMain_SetDefaultCommandHandler(TBrowserMain* main, TBrowserCommandHandler* handler);
-void TBrowserMain_SwitchToLimitedProcess(TBrowserMain* main);
-void TBrowserMain_SwitchToNormalProcess(TBrowserMain* main);
-int32_t TBrowserMain_IsMemoryCrisis(const TBrowserMain* main);
-
-// ---- Focus handlers -------------------------------------------------------------------
-struct TFocusHandler {
-    TBrowser* fBrowser;
-    int32_t fType;
-    uint32_t fFlags;
-    int32_t fBasicAmount[2];
-    int32_t fBasicUnit[2];
-    int32_t fAdjustAmount[2];
-    int32_t fAdjustUnit[2];
-};
-void TFocusHandler_Initialize(TFocusHandler* handler, TBrowser* browser);
-void TFocusHandler_SetBasicScrollAmount(TFocusHandler* handler, int32_t axis, int32_t amount, int32_t unit);
-void TFocusHandler_SetAdjustScrollAmount(TFocusHandler* handler, int32_t axis, int32_t amount, int32_t unit);
-void TFocusHandler_Finalize(TFocusHandler* handler);
-
-// ---- UI event table ------------------------------------------------------------------------
-enum : int32_t { kUIEvent_KindCount = 10 };
-enum : int32_t { kUIEvent_KeyDown = 0, kUIEvent_KeyChar = 1, kUIEvent_KeyUp = 2 };
-
-struct TUIEvent {
-    int32_t fKind;
-    int32_t fWords[3];  // the first word is the target's kind: 0, 1 or 2
-    uint32_t fFlags;
-    int32_t fKeyCode;
-    int32_t fChar;
-    uint32_t fModifiers;
-    void* fTarget;
-};
-using TUIEventFilter = tova_bool (*)(void* data, const TUIEvent* event);
-using TUIEventHandler = tova_bool (*)(void* data, const TUIEvent* event);
-
-struct TUIEventTable {
-    TBrowser* fBrowser;
-    TUIEventFilter fFilters[kUIEvent_KindCount];
-    TUIEventFilter fPreChecks[kUIEvent_KindCount];
-    TUIEventHandler fHandlers[kUIEvent_KindCount];
-    void* fData[kUIEvent_KindCount];
-};
-// Accepts unless bit 0 of the event flags is set.
-tova_bool UIEvent_DefaultFilter(void* data, const TUIEvent* event);
-// Accepts when bit 1 of the flags is clear and the first word is 0, 1 or 2.
-tova_bool UIEvent_HandlerPreCheck(void* data, const TUIEvent* event);
-void TUIEventTable_Initialize(TUIEventTable* table, TBrowser* browser);
-tova_bool TUIEventTable_SetFilter(TUIEventTable* table, int32_t kind, TUIEventFilter filter);
-tova_bool TUIEventTable_SetHandler(TUIEventTable* table, int32_t kind, TUIEventFilter preCheck,
-                                   TUIEventHandler handler, void* data);
-// Runs the filter and the handler of the event's kind; 1 when handled.
-tova_bool TUIEventTable_Post(TUIEventTable* table, const TUIEvent* event);
-tova_bool TUIEventTable_PostKeyDown(TUIEventTable* table, void* target, int32_t key, uint32_t modifiers);
-tova_bool TUIEventTable_PostKeyChar(TUIEventTable* table, void* target, int32_t character, uint32_t modifiers);
-tova_bool TUIEventTable_PostKeyUp(TUIEventTable* table, void* target, int32_t key, uint32_t modifiers);
-void TUIEventTable_Finalize(TUIEventTable* table);
 
 // ---- Widget global context -------------------------------------------------------------
 using TPWSNotifyProc = void (*)(void* data, void* plate, void* widget);
@@ -122,7 +45,7 @@ void TPWSFileParam_Initialize(TPWSFileParam* param, int32_t a, int32_t b, int32_
 // ---- Plate viewport and virtual pointer ------------------------------------------------
 // The viewport starts for a browser (false without one); stopping it takes
 // the host's procedures out of the virtual pointer.
-tova_bool TBrowser_PlateVP_Start(TBrowser* browser, TUIEventTable* table);
+tova_bool TBrowser_PlateVP_Start(TBrowser* browser, TUIEventHandler* router);
 void TBrowser_PlateVP_Stop(TBrowser* browser);
 // The viewport option (0 at start); 0 for a browser whose viewport does not run.
 void TBrowser_PlateVP_SetOption(TBrowser* browser, int32_t option);

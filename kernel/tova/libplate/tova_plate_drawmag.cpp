@@ -1,6 +1,7 @@
 // Front end: the magnified view of a page window.
 #include "tova/libplate/tova_plate_drawmag.h"
 
+#include "tova/libplate/pldrawmag.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
@@ -19,10 +20,31 @@ int32_t Scale(int32_t value, int32_t numerator, int32_t denominator)
     return static_cast<int32_t>(scaled);
 }
 
+// A window with a plate context is magnified by the context's factor; the
+// magnification preference stands in for the others.
+bool ByContext(const TBrowserWindow* window, bool toPage, int32_t* x, int32_t* y)
+{
+    const TPL* pl = TBrowserWindow_PL(window);
+    if (!pl)
+        return false;
+    int32_t px = x ? *x : 0, py = y ? *y : 0;
+    if (toPage)
+        TPL_PointToLogical(pl, &px, &py);
+    else
+        TPL_PointToDevice(pl, &px, &py);
+    if (x)
+        *x = px;
+    if (y)
+        *y = py;
+    return true;
+}
+
 }  // namespace
 
 void PLDrawMag_ToPageCoordinates(TBrowser* browser, const TBrowserWindow* window, int32_t* x, int32_t* y)
 {
+    if (ByContext(window, true, x, y))
+        return;
     const int32_t m = window ? TBrowser_WindowMagnification(browser, window) : kUnit;
     if (m == kUnit || m <= 0)
         return;
@@ -34,6 +56,8 @@ void PLDrawMag_ToPageCoordinates(TBrowser* browser, const TBrowserWindow* window
 
 void PLDrawMag_ToDisplayCoordinates(TBrowser* browser, const TBrowserWindow* window, int32_t* x, int32_t* y)
 {
+    if (ByContext(window, false, x, y))
+        return;
     const int32_t m = window ? TBrowser_WindowMagnification(browser, window) : kUnit;
     if (m == kUnit || m <= 0)
         return;

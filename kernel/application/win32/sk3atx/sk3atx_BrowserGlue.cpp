@@ -7,6 +7,7 @@
 #include "platform/sys/sync.h"
 #include "sk3atx_BrowserWnd.h"
 #include "sk3atx_CorePeers.h"
+#include "platform/loop/cursor.h"
 #include "platform/ui/ui.h"
 #include "sk3atx_Download.h"
 #include "sk3atx_DrawingPane.h"
@@ -184,66 +185,78 @@ TBrowserPane* Glue_NewWindowRequest(void* data, TBrowserPane* opener)
     return CGlueWindow_RootPane(glue, window);
 }
 
-void Glue_PlateFocusNotify(void* data, void* plate, void* widget)
+// The glue's key handling for the router: the key listener works on the core
+// window the event is aimed at. Each reports the event handled but not
+// consumed.
+int32_t GlueUIEvent_KeyOp(TUIEvent* event, TGlueKeyOp TGlueKeyListenerClass::*which)
 {
-    (void)data;
-    (void)plate;
-    (void)widget;
-}
-
-tova_bool GlueUIEvent_Key(void* data, const TUIEvent* event)
-{
-    auto* glue = static_cast<CBrowserGlue*>(data);
-    CGlueKeyListener* listener = glue->fKeyListener;
-    if (!listener)
-        return tova_true;
-    const int32_t key = event->fKind == kUIEvent_KeyChar ? event->fChar : event->fKeyCode;
-    TGlueKeyOp op = event->fKind == kUIEvent_KeyDown ? listener->fClass->fOnKeyDown
-                    : event->fKind == kUIEvent_KeyUp ? listener->fClass->fOnKeyUp
-                                                     : listener->fClass->fOnKeyChar;
-    // Key events are aimed at a window's event listener; the key listener
-    // works on the core window behind it.
-    auto* target = static_cast<TAWSWindowEventListener*>(event->fTarget);
-    TBrowserWindow* window = target ? target->fWindow : nullptr;
+    CGlueKeyListener* listener = GetBrowserGlue() ? GetBrowserGlue()->fKeyListener : nullptr;
+    const TGlueKeyOp op = listener ? listener->fClass->*which : nullptr;
+    const int32_t key = event->fKind == kUIEvent_KeyPress ? event->fChar : event->fKey;
     if (op)
-        (void)op(listener, window, window, event->fWords[2], key, event->fModifiers);
-    return tova_true;
+        (void)op(listener, event->fWindow, event->fWindow, event->fDetail, key,
+                 static_cast<uint32_t>(event->fModifiers));
+    return 1;
 }
 
-tova_bool GlueUIEvent_Capture(void* data, const TUIEvent* event)
+int32_t GlueUIEvent_KeyDown(TUIEventHandler*, TUIEvent* event)
 {
-    (void)data;
-    (void)event;
-    return tova_true;
+    return GlueUIEvent_KeyOp(event, &TGlueKeyListenerClass::fOnKeyDown);
+}
+int32_t GlueUIEvent_KeyUp(TUIEventHandler*, TUIEvent* event)
+{
+    return GlueUIEvent_KeyOp(event, &TGlueKeyListenerClass::fOnKeyUp);
+}
+int32_t GlueUIEvent_KeyChar(TUIEventHandler*, TUIEvent* event)
+{
+    return GlueUIEvent_KeyOp(event, &TGlueKeyListenerClass::fOnKeyChar);
 }
 
-tova_bool GlueUIEvent_Accept(void* data, const TUIEvent* event)
+// The host window of the event's pane (its drawing pane), none without one.
+THostWindow PaneWindowOf(const TUIEvent* event)
 {
-    (void)data;
-    (void)event;
-    return tova_true;
+    const auto* pane = static_cast<const CPane*>(TBrowserPane_HostPane(event->fPane));
+    return pane ? pane->fWindow : THostWindow{};
 }
 
-tova_bool UIEvent_AlwaysAccept(void* data, const TUIEvent* event)
+// A press of the first button on the page itself takes the pointer for the
+// pane's host window (unless the window that got the press holds it
+// already); the release gives it back.
+int32_t GlueUIEvent_Capture(TUIEventHandler*, TUIEvent* event)
 {
-    (void)data;
-    (void)event;
-    return tova_true;
+    const THostWindow window = PaneWindowOf(event);
+    if (!(event->fFlags & kUIEvent_Prevented) && !event->fItem && event->fKey == 0 && window &&
+        plat::PointerCaptureGet() == plat::kNoWindow)
+        (void)plat::PointerCaptureSet(window);
+    return 1;
 }
+
+int32_t GlueUIEvent_Release(TUIEventHandler*, TUIEvent* event)
+{
+    const THostWindow window = PaneWindowOf(event);
+    if (window && plat::PointerCaptureGet() == window)
+        plat::PointerCaptureRelease();
+    return 1;
+}
+
+int32_t GlueUIEvent_Accept(TUIEventHandler*, TUIEvent*) { return 1; }
 
 void InitUIEvents(CBrowserGlue* glue)
 {
-    TUIEventTable* table = &glue->fUIEventTable;
-    TUIEventTable_Initialize(table, glue->fBrowser);
-    for (int32_t kind = 0; kind <= 5; ++kind)
-        (void)TUIEventTable_SetFilter(table, kind, UIEvent_DefaultFilter);
-    (void)TUIEventTable_SetHandler(table, kUIEvent_KeyDown, UIEvent_HandlerPreCheck, GlueUIEvent_Key, glue);
-    (void)TUIEventTable_SetHandler(table, kUIEvent_KeyUp, UIEvent_HandlerPreCheck, GlueUIEvent_Key, glue);
-    (void)TUIEventTable_SetHandler(table, kUIEvent_KeyChar, UIEvent_HandlerPreCheck, GlueUIEvent_Key, glue);
-    (void)TUIEventTable_SetHandler(table, 3, UIEvent_HandlerPreCheck, GlueUIEvent_Capture, glue);
-    (void)TUIEventTable_SetHandler(table, 4, UIEvent_HandlerPreCheck, GlueUIEvent_Capture, glue);
-    (void)TUIEventTable_SetFilter(table, 5, UIEvent_AlwaysAccept);
-    (void)TUIEventTable_SetHandler(table, 5, UIEvent_AlwaysAccept, GlueUIEvent_Accept, glue);
+    TUIEventHandler* router = &glue->fUIEventHandler;
+    (void)TUIEventHandler_Initialize(router, glue->fBrowser);
+    (void)TUIEventHandler_SetAcceptHandleProcs(router, kUIEvent_KeyDown, TUIEventHandler_DefaultAccept,
+                                               GlueUIEvent_KeyDown);
+    (void)TUIEventHandler_SetAcceptHandleProcs(router, kUIEvent_KeyUp, TUIEventHandler_DefaultAccept,
+                                               GlueUIEvent_KeyUp);
+    (void)TUIEventHandler_SetAcceptHandleProcs(router, kUIEvent_KeyPress, TUIEventHandler_DefaultAccept,
+                                               GlueUIEvent_KeyChar);
+    (void)TUIEventHandler_SetAcceptHandleProcs(router, kUIEvent_PointerDown, TUIEventHandler_DefaultAccept,
+                                               GlueUIEvent_Capture);
+    (void)TUIEventHandler_SetAcceptHandleProcs(router, kUIEvent_PointerUp, TUIEventHandler_DefaultAccept,
+                                               GlueUIEvent_Release);
+    (void)TUIEventHandler_SetAcceptHandleProcs(router, kUIEvent_PointerMove, TUIEventHandler_AcceptAlways,
+                                               GlueUIEvent_Accept);
 }
 
 // The label of the file-selection widget's button.
@@ -419,7 +432,7 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     glue->fCaptureKind = 0;
     glue->fPDF.fUIMode = 0;
     InitUIEvents(glue);
-    glue->fPlateVPStarted = TBrowser_PlateVP_Start(browser, &glue->fUIEventTable) ? 1 : 0;
+    glue->fPlateVPStarted = TBrowser_PlateVP_Start(browser, &glue->fUIEventHandler) ? 1 : 0;
     if (glue->fPlateVPStarted) {
         TBrowser_PlateVP_SetOption(browser, 0);
         if (TVirtualPointer* pointer = VirtualPointer_Get(browser)) {
@@ -439,7 +452,7 @@ void CBrowserGlue_Finalize(CBrowserGlue* glue)
     if (glue->fPlateVPStarted)
         TBrowser_PlateVP_Stop(glue->fBrowser);
     glue->fPlateVPStarted = 0;
-    TUIEventTable_Finalize(&glue->fUIEventTable);
+    TUIEventHandler_Finalize(&glue->fUIEventHandler);
     ClipaViewer_End(&glue->fClipaViewer);
     glue->fDownload = TDownloadRecord{};
     FlashHost_Stop();
@@ -488,6 +501,29 @@ void CBrowserGlue_SetPixelMapTypes(CBrowserGlue* glue, int32_t depth)
         TBrowser_SetNativePixelMapType(browser, 1, 1);
         TBrowser_SetNativePixelMapType(browser, 2, 2);
     }
+}
+
+void Glue_PlateFocusNotify(void* data, void* plate, void* widget)
+{
+    (void)data;
+    auto* pane = static_cast<TBrowserPane*>(plate);
+    TBrowserWindow* window = pane ? pane->fWindow : nullptr;
+    auto* host = window ? static_cast<CGlueWindow*>(TPLPlate_GetHostWindow(&window->fRootPane)) : nullptr;
+    if (host)
+        host->fWidgetFocused = widget ? 1 : 0;
+}
+
+void CBrowserGlue_UpdatePointerEdges(TBrowser* browser, TBrowserWindow* window)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    TVirtualPointer* pointer = VirtualPointer_Get(browser);
+    uint32_t flags = 0;
+    if (pointer)
+        VirtualPointer_EdgeFlags(pointer, window, &flags);
+    else
+        tovaDebugAssertFailPeer("tova_false", __FILE__, __LINE__, nullptr, nullptr);
+    if (glue)
+        glue->fPointer.fEdges = flags & kGluePointer_EdgeMask;
 }
 
 void CBrowserGlue_InitFocusHandlers(CBrowserGlue* glue)

@@ -15,6 +15,7 @@
 #include "sk3atx_Text.h"
 #include "tova/libplate/tova_plate.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 
 struct CBrowserGlue;
 struct CBrowserWnd;
@@ -27,12 +28,6 @@ inline constexpr int32_t kGlueWindow_IdTableSize = 16;
 // ---- Display interface records ---------------------------------------------------------
 // The host fills both at start; the widget toolkit builds the record the core
 // draws through over them.
-struct TAWSInterface {
-    void* fWords[69];
-};
-struct TAWSEmbedInterface {
-    void* fWords[17];
-};
 void Win32GUI_InitAWSInterfaces(TAWSInterface* display, TAWSEmbedInterface* embed);
 void Win32GUI_CreateSharedDIBHeader();
 void Win32GUI_Finalize();
@@ -45,13 +40,9 @@ enum : int32_t {
     kGlueWindow_HiddenViewer = 17,
 };
 
-struct TAWSWindowEventListener {
-    TBrowserWindow* fWindow;
-};
-
 struct CGlueWindow {
     TBrowserWindow* fCoreWindow;
-    TAWSWindowEventListener fListener;
+    TAWSEventListener fListener;  // the window's listener, cleared while no core window is bound
     THostWindow fFrame;
     THostWindow fPane;
     int32_t fPaneKind;  // 1 snippet card, 2 HTML mail, else a page
@@ -62,6 +53,7 @@ struct CGlueWindow {
     TKernelText fLocation;
     int32_t fPointerTimerId;
     int32_t fId;  // the window id the host knows it by; never an address
+    int32_t fWidgetFocused;  // 1 while a widget of the toolkit has the focus in the window's page
 };
 
 // The window id of a window (0 for none) and the window of an id (none when
@@ -265,7 +257,11 @@ struct TGluePointerState {
     int32_t fScreenX;       // where the cursor was moved to last
     int32_t fScreenY;
     int32_t fMoves;         // cursor moves so far
+    uint32_t fEdges;        // the pointer edge flags of the page window (kGluePointer_EdgeMask)
 };
+// The virtual pointer's edge flags the glue keeps: bit 0 scrolled right, bit 1
+// scrolled down from the top, bit 3 more content below.
+inline constexpr uint32_t kGluePointer_EdgeMask = 0x0B;
 
 struct TGlueWindowIdEntry {
     int32_t fId;
@@ -307,7 +303,7 @@ struct CBrowserGlue {
     int32_t fCaptureKind;
     int32_t fSSLLogTarget;
     int32_t fOperatorFields[5];
-    TUIEventTable fUIEventTable;
+    TUIEventHandler fUIEventHandler;
     int32_t fPlateVPStarted;
     int32_t fVPMode;
     TFocusHandler fFocusHandler1;
@@ -332,6 +328,12 @@ void CBrowserGlue_FinalizeMain(CBrowserGlue* glue);
 void CBrowserGlue_OnCoreTimer(CBrowserGlue* glue);
 void CBrowserGlue_SetPixelMapTypes(CBrowserGlue* glue, int32_t depth);
 void CBrowserGlue_InitFocusHandlers(CBrowserGlue* glue);
+// The widget context's notice that the focus entered a widget of a plate
+// (none: left the widgets): the flag of the host window of the plate's root pane.
+void Glue_PlateFocusNotify(void* data, void* plate, void* widget);
+// Reads the virtual pointer's edge flags for the page window into the glue
+// (0 without a virtual pointer, which is reported).
+void CBrowserGlue_UpdatePointerEdges(TBrowser* browser, TBrowserWindow* window);
 int32_t Glue_CharFallback(int32_t codePoint, int32_t charset, const char** text, int32_t* length);
 // The host allocator handed to the tank: the platform's allocator.
 void* HostMem_Alloc(int32_t size);

@@ -91,7 +91,7 @@ void UndoStart(CBrowserWnd& wnd, bool glueStarted)
     // background thread's stop serves the loop meanwhile).
     glue->fMain.fFlags |= kBrowserMain_Stopped;
     ClearCoreTimers(wnd);
-    glue->fMain.fTimerId = 0;
+    glue->fMain.fTimer = 0;
     if (glue->fStarted) {
         // The dialog is anchored to the window that goes.
         OperatorGlue_HideTimedMessage(glue);

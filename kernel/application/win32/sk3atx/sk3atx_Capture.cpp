@@ -133,7 +133,7 @@ CGlueWindow* NewCaptureWindow(CBrowserGlue* glue, int32_t kind, THostWindow pare
         return nullptr;
     }
     window->fCoreWindow = core;
-    window->fListener.fWindow = core;
+    (void)TAWSWindowEventListener_Initialize(&window->fListener, core);
     // The core asks the pane for its view size (where a scroll must stop)
     // and draws into it, as for every other glue window.
     TBrowserPane_AttachHostPane(glue->fBrowser, &core->fRootPane, pane);

@@ -290,10 +290,9 @@ void Win32GUI_AttachWindow(CPane* pane, void* pageWindow)
     if (!pane)
         return;
     pane->fPageWindow = pageWindow;
-    std::memset(&pane->fListener, 0, sizeof(pane->fListener));
-    // The core's pane listener names its target by handle; the page window
-    // itself stays in the pane until the core hands one out.
-    pane->fListener.fBrowser = GetGlueBrowser();
+    // The pane's input goes to the core pane it shows.
+    if (!TAWSPaneEventListener_Initialize(&pane->fListener, static_cast<TBrowserPane*>(pageWindow)))
+        pane->fListener = TAWSEventListener{};
     HostWnd_SetUserData(pane->fWindow, reinterpret_cast<uintptr_t>(&pane->fListener));
 }
 

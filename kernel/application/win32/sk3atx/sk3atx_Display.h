@@ -109,14 +109,6 @@ struct TSharedDIBHeader {
     uint32_t fMasks[3];
 };
 
-// The cursor request of the core: first word the shape (-1 none), second
-// the fallback, sixth nonzero: use the fallback.
-struct TAWSCursorRequest {
-    int32_t fShape;
-    int32_t fFallback;
-    int32_t fReserved[3];
-    int32_t fUseFallback;
-};
 // The cursors this host shows.
 enum : int32_t {
     kCursor_Arrow = 1,

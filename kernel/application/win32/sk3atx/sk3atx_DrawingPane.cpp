@@ -139,7 +139,7 @@ void CorePaneEvent(CPane* pane, int32_t kind, int32_t x, int32_t y, int32_t butt
                    int32_t clicks)
 {
     TAWSEventListener* l = &pane->fListener;
-    if (!l->fTarget)
+    if (!TAWSEventListener_Pane(l))
         return;  // no page window attached yet
     switch (kind) {
     case kPaneEvent_MouseDown: TAWSEventListener_OnMouseDown(l, x, y, button, modifiers, clicks, nullptr); break;

@@ -99,7 +99,7 @@ THostRect PageRect(CBrowserGlue* glue)
 void BindCoreWindow(CGlueWindow* window, TBrowserWindow* core)
 {
     window->fCoreWindow = core;
-    window->fListener.fWindow = core;
+    (void)TAWSWindowEventListener_Initialize(&window->fListener, core);
     HostWnd_SetUserData(window->fFrame, reinterpret_cast<uintptr_t>(&window->fListener));
     TPLPlate_SetHostWindow(&core->fRootPane, window);
     if (CPane* pane = CPane_FromWindow(window->fPane))
@@ -281,7 +281,7 @@ void CBrowserGlue_CloseWindow(CBrowserGlue* glue, CGlueWindow* window)
     }
     if (glue->fActiveWindow == window)
         glue->fActiveWindow = nullptr;
-    window->fListener.fWindow = nullptr;
+    window->fListener = TAWSEventListener{};
     if (window->fCoreWindow)
         TBrowser_WindowDelete(glue->fBrowser, window->fCoreWindow);
     window->fCoreWindow = nullptr;

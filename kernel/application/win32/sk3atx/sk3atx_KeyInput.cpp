@@ -4,8 +4,10 @@
 #include "platform/loop/cursor.h"
 #include "package/brek/brek_focus_keys.h"
 #include "sk3atx_BrowserWnd.h"
+#include "sk3atx_DrawingPane.h"
 #include "sk3atx_InlineEditWnd.h"
 #include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
 
@@ -58,9 +60,9 @@ bool IsPdfType(int32_t type)
 
 // The event target of a window: its frame's window event listener, none
 // while no core window is bound to it.
-TAWSWindowEventListener* ListenerOf(CGlueWindow* window)
+TAWSEventListener* ListenerOf(CGlueWindow* window)
 {
-    return window && window->fListener.fWindow ? &window->fListener : nullptr;
+    return window && TAWSEventListener_Window(&window->fListener) ? &window->fListener : nullptr;
 }
 
 // The pane keys go to: the focused pane, or else the root pane.
@@ -240,8 +242,8 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
     } else if (type == TOVA_MIME_FLASH && key != 117 && key != 118) {
         if (IsFlashDispMode2())
             return kGlueKey_NoScroll;
-        if (TAWSWindowEventListener* listener = ListenerOf(active))
-            (void)TUIEventTable_PostKeyDown(&glue->fUIEventTable, listener, Glue_AnimationKeyCode(key),
+        if (TAWSEventListener* listener = ListenerOf(active))
+            (void)TUIEventHandler_KeyDown(&glue->fUIEventHandler, listener, Glue_AnimationKeyCode(key),
                                             Glue_KeyModifiers(keyFlags));
         return kGlueKey_NoScroll;
     }
@@ -267,9 +269,9 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
         break;
     }
     const int32_t result = adjusted == 38 ? 0 : adjusted == 40 ? 1 : kGlueKey_NoScroll;
-    if (TAWSWindowEventListener* listener = ListenerOf(active)) {
+    if (TAWSEventListener* listener = ListenerOf(active)) {
         const bool editingBefore = InlineEditActive(glue);
-        (void)TUIEventTable_PostKeyDown(&glue->fUIEventTable, listener, Glue_KeyCode(adjusted),
+        (void)TUIEventHandler_KeyDown(&glue->fUIEventHandler, listener, Glue_KeyCode(adjusted),
                                         Glue_KeyModifiers(keyFlags));
         if (editingBefore && InlineEditActive(glue))
             PassToInlineEdit(kWM_KeyDown, key, repeat, keyFlags);
@@ -284,11 +286,11 @@ void CBrowserGlue_KeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t
     CGlueWindow* active = glue->fStarted ? glue->fActiveWindow : nullptr;
     if (!active || !active->fCoreWindow)
         return;
-    TAWSWindowEventListener* listener = ListenerOf(active);
+    TAWSEventListener* listener = ListenerOf(active);
     const uint32_t modifiers = Glue_KeyModifiers(keyFlags);
     if (ContentTypeOf(glue, KeyPane(glue, active)) == TOVA_MIME_FLASH) {
         if (listener && !IsFlashDispMode2())
-            (void)TUIEventTable_PostKeyUp(&glue->fUIEventTable, listener, Glue_AnimationKeyCode(key), modifiers);
+            (void)TUIEventHandler_KeyUp(&glue->fUIEventHandler, listener, Glue_AnimationKeyCode(key), modifiers);
         return;
     }
     switch (key) {
@@ -305,11 +307,11 @@ void CBrowserGlue_KeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t
     case 39:
     case 40:
         if (listener && !KeyState_IsShiftDown())
-            (void)TUIEventTable_PostKeyUp(&glue->fUIEventTable, listener, Glue_KeyCode(key), modifiers);
+            (void)TUIEventHandler_KeyUp(&glue->fUIEventHandler, listener, Glue_KeyCode(key), modifiers);
         return;
     default:
         if (listener) {
-            (void)TUIEventTable_PostKeyUp(&glue->fUIEventTable, listener, Glue_KeyCode(key), modifiers);
+            (void)TUIEventHandler_KeyUp(&glue->fUIEventHandler, listener, Glue_KeyCode(key), modifiers);
             if (InlineEditActive(glue))
                 PassToInlineEdit(kWM_KeyUp, key, repeat, keyFlags);
         }
@@ -320,10 +322,10 @@ void CBrowserGlue_KeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t
 void CBrowserGlue_KeyChar(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags)
 {
     CGlueWindow* active = glue->fStarted ? glue->fActiveWindow : nullptr;
-    TAWSWindowEventListener* listener = ListenerOf(active);
+    TAWSEventListener* listener = ListenerOf(active);
     if (!listener)
         return;
-    (void)TUIEventTable_PostKeyChar(&glue->fUIEventTable, listener, key, Glue_KeyModifiers(keyFlags));
+    (void)TUIEventHandler_KeyPress(&glue->fUIEventHandler, listener, key, Glue_KeyModifiers(keyFlags));
     if (InlineEditActive(glue))
         PassToInlineEdit(kWM_Char, key, repeat, keyFlags);
 }
@@ -337,10 +339,12 @@ void CBrowserGlue_PointerToFocus(CBrowserGlue* glue, TBrowserWindow* window, TBr
     CGlueWindow* host = CBrowserGlue_FindByCoreWindow(glue, window);
     if (!host || !host->fPane)
         return;
-    // Panes are not laid out inside their window yet: the pane is the whole
-    // page window, and its visible part is the window's client area.
-    const THostRect screen = HostWnd_ScreenRect(host->fPane);
-    const THostRect visible = HostWnd_ClientRect(host->fPane);
+    // The focused pane's own drawing window (a frame's), or the page
+    // window's pane; the pointer aims at the centre of its visible part.
+    const auto* drawing = static_cast<const CPane*>(TBrowserPane_HostPane(pane));
+    const THostWindow target = drawing && drawing->fWindow ? drawing->fWindow : host->fPane;
+    const THostRect screen = HostWnd_ScreenRect(target);
+    const THostRect visible = HostWnd_ClientRect(target);
     TGluePointerState& pointer = glue->fPointer;
     pointer.fCursor = glue->fCursors[0];
     pointer.fCursorHidden = 0;

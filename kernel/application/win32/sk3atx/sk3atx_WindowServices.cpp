@@ -9,6 +9,7 @@
 #include "sk3atx_Text.h"
 #include "sk3atx_BrowserWnd.h"
 #include "tova/libplate/tova_plate_drawmag.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
 
@@ -200,6 +201,11 @@ int32_t Pointer_CursorFor(int32_t shape, const char** name)
     return 0;
 }
 
+// The root pane's state for the edge flags: shown (bit 1), and none of
+// bits 17 to 19 set.
+constexpr uint32_t kPointerEdges_Shown = 0x2;
+constexpr uint32_t kPointerEdges_Busy = 0xE0000;
+
 void Pointer_MoveProc(TBrowser* browser, TBrowserWindow* window, int32_t x, int32_t y, int32_t shape,
                       int32_t visible)
 {
@@ -233,6 +239,9 @@ void Pointer_MoveProc(TBrowser* browser, TBrowserWindow* window, int32_t x, int3
     last.fScreenY = pane.fTop + mappedY;
     plat::CursorMoveTo({last.fScreenX, last.fScreenY});
     ++last.fMoves;
+    const uint32_t state = TBrowserPane_Flags(&window->fRootPane);
+    if ((state & kPointerEdges_Shown) && !(state & kPointerEdges_Busy))
+        CBrowserGlue_UpdatePointerEdges(browser, window);
     last.fShape = shape;
     last.fX = x;
     last.fY = y;

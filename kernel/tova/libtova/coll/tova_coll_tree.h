@@ -85,6 +85,26 @@ tova_bool TTree_Walk(TTree* self, int32_t in_mode, tova_pix in_start, TTreeWalkP
                      tova_pix* out_found);
 inline void* TTree_LockItem(TTree* self, tova_pix in_pix) { return TVarBag_LockItem(&self->fBag, in_pix); }
 inline void TTree_UnlockItem(TTree* self, tova_pix in_pix) { TVarBag_UnlockItem(&self->fBag, in_pix); }
+// A record copied out of an item or into it, under one lock; a value-initialised
+// record when the item cannot be reached.
+template <typename T>
+T TTree_ReadItem(TTree* self, tova_pix in_pix)
+{
+    T value{};
+    if (void* data = TTree_LockItem(self, in_pix)) {
+        __builtin_memcpy(&value, data, sizeof(T));
+        TTree_UnlockItem(self, in_pix);
+    }
+    return value;
+}
+template <typename T>
+void TTree_WriteItem(TTree* self, tova_pix in_pix, const T& in_value)
+{
+    if (void* data = TTree_LockItem(self, in_pix)) {
+        __builtin_memcpy(data, &in_value, sizeof(T));
+        TTree_UnlockItem(self, in_pix);
+    }
+}
 
 tova_bool TTree_BeginVisit(TTree* self, tova_pix in_pix, TTreeVisit* io_visit);
 void TTree_EndVisit(TTree* self, TTreeVisit* io_visit);

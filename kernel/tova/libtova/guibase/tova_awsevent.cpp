@@ -15,11 +15,14 @@ constexpr uint32_t kPane = 1u << TOVA_AWSEVL_TYPE_PANE;
 constexpr uint32_t kPageInput = 1u << TOVA_AWSEVL_TYPE_PAGEINPUT;
 constexpr uint32_t kEmbed = 1u << TOVA_AWSEVL_TYPE_EMBEDWINDOW;
 
-void Forward(const TAWSEventListener* listener, uint32_t takers, const TAWSNotice* notice)
+void Forward(const TAWSEventListener* listener, uint32_t takers, const TAWSNotice* in_notice)
 {
     if (listener->fType < 0 || listener->fType > TOVA_AWSEVL_TYPE_EMBEDWINDOW ||
         !(takers & (1u << listener->fType)))
         return;
+    TAWSNotice forwarded = *in_notice;
+    forwarded.fListener = listener;
+    const TAWSNotice* notice = &forwarded;
     const TAWSBrowserNotifyProcs& p = gBrowserProcs;
     switch (listener->fType) {
     case TOVA_AWSEVL_TYPE_WINDOW:

@@ -31,6 +31,7 @@ struct TAWSEventListener {
     uintptr_t fValue;     // page input: the input's item; embedded window: its instance
     int32_t fSubKind;     // page input: input, option or option group
     uintptr_t fOption;    // the option index or the option group
+    void* fRecord;        // the target's record where the browser keeps it in fixed memory, else nil
 };
 
 // AWS event types.
@@ -89,6 +90,7 @@ struct TAWSNotice {
     int32_t fCharacter;
     const TRect* fRect;
     void* fUserData;
+    const TAWSEventListener* fListener;  // the listener that forwards it
 };
 
 // The browser's notification procedures, one per kind of target.

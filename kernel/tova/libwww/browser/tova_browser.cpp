@@ -2,6 +2,10 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_page_save.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -154,6 +158,7 @@ void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
     TBrowserPane_Tidy(&window->fRootPane);
     for (int32_t i = 0; i < window->fHistoryCount; ++i)
         tova_std_memory_free(window->fHistory[i]);
+    TPageDepot_ForgetFocusState(&window->fRootPane);
     tova_std_memory_free(window);
 }
 
@@ -401,6 +406,7 @@ tova_bool TBrowser_PostCommand(TBrowser* browser, const TBrowserCommand* command
     while (*link)
         link = &(*link)->fNext;
     *link = copy;
+    TBrowser_WakeUpHost(browser);
     return tova_true;
 }
 
@@ -611,12 +617,17 @@ int32_t TBrowser_PrefText(const TBrowser* browser, int32_t index, char* buffer, 
 tova_bool TBrowser_StandardInitialize(TBrowser* browser)
 {
     std::memset(browser, 0, sizeof(*browser));
+    if (!TBrowser_InitItems(browser))
+        return tova_false;
     URLSchemeTable_Initialize(&browser->fSchemes);
     TCertList_Initialize(&browser->fCertDB);
     // The secure connections verify against the system's trust store and
     // the roots the glue registers.
-    if (!SSL_Initialize(&browser->fSSL, tovaGetTickCountPeer()))
+    if (!SSL_Initialize(&browser->fSSL, tovaGetTickCountPeer())) {
+        TBrowser_FinalizeItems(browser);
         return tova_false;
+    }
+    TBrowser_InstallListenerProcs();
     browser->fInitialized = 1;
     browser->fLanguageSet = 1;
     return tova_true;
@@ -635,6 +646,9 @@ void TBrowser_StandardFinalize(TBrowser* browser)
         browser->fCommands = command->fNext;
         tova_std_memory_free(command);
     }
+    TBrowser_FreeCommandHolders(browser);
+    TBrowser_FinalizeItems(browser);
+    TBrowser_RemoveListenerProcs();
     for (int32_t i = 0; i < kBrowserPrefSet_Count; ++i) {
         if (browser->fPrefSet[i])
             ReleasePrefValue(TBrowserPref_Kind(i), browser->fPrefs[i]);

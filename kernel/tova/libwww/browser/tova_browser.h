@@ -10,6 +10,8 @@
 #include "tova/libinet/content/tova_streamcontent.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libssl/tova_ssl.h"
+#include "tova/libssl/tova_ssl_hooks.h"
+#include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/tova_base.h"
 
 struct TBrowser;
@@ -22,6 +24,9 @@ struct TPageMaker;
 struct TPageScriptContext;
 struct TPageItemReleaseTable;
 struct TPageStyleSheets;
+struct TPL;
+struct TPLToolkit;
+struct TWWWPixelMapModule;
 
 // ---- Panes and contents ------------------------------------------------------------
 // The pane's content record stands for what the page machinery shows: its
@@ -75,6 +80,12 @@ struct TBrowserPane {
     int32_t fTitleCharSet;
     int32_t fFrameMode;   // 0 not told yet, 1 no frameset, 2 a frameset document
     char* fRequestedURL;  // the last location asked of the pane
+    // What the front end reads and writes of a pane (tova_browser_pane.h);
+    // the pane's flags and parent are in its page record.
+    tova_handle fPlate;  // the toolkit's pane plate, nil until the toolkit makes one
+    int32_t fWantedViewWidth;  // the view size the pane asks for; -1 none
+    int32_t fWantedViewHeight;
+    tova_bool fViewChangePending;
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
@@ -116,6 +127,8 @@ struct TBrowserWindow {
     int32_t fParentFrameMoves;
     TBrowserPane* fSelectedPane;
     int32_t fDocumentProgress;  // loads counted in the window's document progress
+    TBrowserPane* fFocusedPane;  // none: the root pane has the focus
+    TPL* fPL;                    // the window's plate context, none without the toolkit
 };
 
 TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* hostWindow, void* frame, void* pane,
@@ -188,6 +201,7 @@ struct TBrowserCommand {
     int32_t fNoticeMode;                          // codes 32, 36 to 38: the target kind
     TBrowserPane* fPane;                          // codes 32, 36 to 38
     void* fNoticeObject;                          // codes 36 to 38: the content or check log
+    void (*fFreeProc)(TBrowserCommand* command);  // the poster's own release, none
     TBrowserCommand* fNext;
 };
 
@@ -310,6 +324,21 @@ struct TBrowser {
     const TBrowserFontProcs* fFontProcs;
     uint32_t fFlag;  // TOVA_BROWSER_*
     const TPageItemReleaseTable* fItemReleaseListeners;
+    TPLToolkit** fToolkitHolder;             // the widget toolkit's holder, none before it starts
+    TWWWPixelMapModule* fPixelMapModule;     // the decoded-image module's pixel maps
+    const struct TAWSInterface* fAWSDisplay[3];  // the display interface of each device
+    const struct TAWSEmbedInterface* fAWSEmbed[3];
+    TTree fItems;  // the browser's own small records (tova_browser_cmd.h)
+    tova_bool fItemsReady;
+    tova_pix fLocalParamRoot;   // the browser's own local parameters
+    tova_pix fParamHolderRoot;  // parent of the parameter holders
+    struct TBrowserCommandHolder* fHolders;  // fetched commands until they are tidied
+    void (*fWakeUp)(void* argument);
+    void* fWakeUpArgument;
+    // The page editor class's default-action hook for page events (tova_depot_event.h).
+    int32_t (*fPageEventHook)(void* user, struct TPageEventBag* bag, struct TPageEvent* event, uintptr_t element,
+                              uintptr_t embed);
+    void* fPageEventHookUser;
 };
 
 enum : uint32_t { TOVA_BROWSER_IN_SCRIPTPROGRESS = 0x1 };

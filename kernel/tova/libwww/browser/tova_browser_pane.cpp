@@ -146,6 +146,9 @@ void TBrowserPane_AttachHostPane(TBrowser* browser, TBrowserPane* pane, void* ho
     if (!row)
         return;
     row->fHostPane = hostPane;
+    // A pane with a host pane is shown.
+    const uint32_t shown = TOVA_PANE_SHOWN;
+    TBrowserPane_ChangeFlags(pane, hostPane ? shown : 0u, hostPane ? 0u : shown);
     using Attach = void (*)(void* hostPane, void* pageWindow);
     if (Attach attach = Word<Attach>(TBrowser_AWSInterface(browser), kCoreAWS_AttachWindow); attach && hostPane)
         attach(hostPane, pane);
@@ -724,3 +727,32 @@ tova_bool TBrowserPane_RequestLocation(TBrowserPane* pane, const char* url, int3
     return tova_true;
 }
 
+void TBrowserPane_DrawRect(TBrowserPane* pane, void* dc, const TRect* rect)
+{
+    TBrowser_PanePaint(TBrowserPane_Browser(pane), pane, dc, rect);
+}
+
+int32_t TBrowser_NativePixelMapType(const TBrowser* browser, int32_t type)
+{
+    if (!browser || type < 1 || type > 2)
+        return type;
+    const int32_t native = browser->fPixelMapTypes[type];
+    return native ? native : type;
+}
+
+int32_t TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t device, const TAWSInterface* display,
+                                  const TAWSEmbedInterface* embed)
+{
+    if (!browser || device < 0 || device > 2)
+        return 0;
+    browser->fAWSDisplay[device] = display;
+    browser->fAWSEmbed[device] = embed;
+    if (device == 0)
+        TBrowser_SetAWSInterfaceX(browser, 0, display ? static_cast<void* const*>(display->fWords) : nullptr);
+    return 1;
+}
+
+const TAWSInterface* TBrowser_DisplayInterfaceOf(const TBrowser* browser, int32_t device)
+{
+    return browser && device >= 0 && device <= 2 ? browser->fAWSDisplay[device] : nullptr;
+}

@@ -13,6 +13,7 @@
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 
 // The display record's words that the core calls here.
 enum : int32_t {
@@ -233,3 +234,80 @@ void TBrowserPane_SetTitle(TBrowserPane* pane, const char* title, int32_t length
 tova_bool TBrowserPane_SetFrameMode(TBrowserPane* pane, int32_t frameset);
 // Asks the pane to load a URL; false when out of memory.
 tova_bool TBrowserPane_RequestLocation(TBrowserPane* pane, const char* url, int32_t length);
+// ---- What the front end reads and writes of windows, panes and the browser ----
+
+// Pane flags the front end touches.
+enum : uint32_t {
+    TOVA_PANE_SHOWN = 0x2,                  // the pane is shown (it has a host pane)
+    TOVA_PANE_PAINT_HOLD = 0x100,           // updates are skipped while set
+    TOVA_PANE_NEEDS_UPDATE = 0x200000,      // set by invalidation
+    TOVA_PANE_FRAMESET_APPLIED = 0x4000000, // a frameset schema is applied
+};
+
+// ---- Windows --------------------------------------------------------------------------------
+inline TBrowser* TBrowserWindow_Browser(const TBrowserWindow* window) { return window ? window->fBrowser : nullptr; }
+inline TBrowserPane* TBrowserWindow_RootPane(TBrowserWindow* window) { return window ? &window->fRootPane : nullptr; }
+// The focused pane; the root pane when no other pane has the focus.
+inline TBrowserPane* TBrowserWindow_FocusedPane(TBrowserWindow* window)
+{
+    return !window ? nullptr : window->fFocusedPane ? window->fFocusedPane : &window->fRootPane;
+}
+inline TBrowserPane* TBrowserWindow_SelectedPane(TBrowserWindow* window)
+{
+    return window ? window->fSelectedPane : nullptr;
+}
+inline TPL* TBrowserWindow_PL(const TBrowserWindow* window) { return window ? window->fPL : nullptr; }
+inline void TBrowserWindow_SetPL(TBrowserWindow* window, TPL* pl)
+{
+    if (window)
+        window->fPL = pl;
+}
+
+// ---- Panes -------------------------------------------------------------------------------------
+inline TBrowserWindow* TBrowserPane_Window(const TBrowserPane* pane) { return pane ? pane->fWindow : nullptr; }
+inline tova_handle TBrowserPane_Plate(const TBrowserPane* pane) { return pane ? pane->fPlate : tova_handle_nil; }
+inline void TBrowserPane_SetPlate(TBrowserPane* pane, tova_handle plate)
+{
+    if (pane)
+        pane->fPlate = plate;
+}
+// Sets and clears bits of the pane's flags (TBrowserPane_Flags).
+inline void TBrowserPane_ChangeFlags(TBrowserPane* pane, uint32_t set, uint32_t clear)
+{
+    if (pane)
+        pane->fPage.fFlags = (pane->fPage.fFlags & ~clear) | set;
+}
+// The view size the pane asks for (-1 for a side it leaves to the display).
+inline void TBrowserPane_WantedViewSize(const TBrowserPane* pane, int32_t* outWidth, int32_t* outHeight)
+{
+    *outWidth = pane ? pane->fWantedViewWidth : -1;
+    *outHeight = pane ? pane->fWantedViewHeight : -1;
+}
+inline tova_bool TBrowserPane_IsViewChangePending(const TBrowserPane* pane)
+{
+    return pane ? pane->fViewChangePending : tova_false;
+}
+
+// Paints the rectangle of the pane's page (pane coordinates) into a drawing context.
+void TBrowserPane_DrawRect(TBrowserPane* pane, void* dc, const TRect* rect);
+
+// ---- The browser ---------------------------------------------------------------------------------
+inline TPLToolkit** TBrowser_ToolkitHolder(const TBrowser* browser)
+{
+    return browser ? browser->fToolkitHolder : nullptr;
+}
+inline void TBrowser_SetToolkitHolder(TBrowser* browser, TPLToolkit** holder)
+{
+    if (browser)
+        browser->fToolkitHolder = holder;
+}
+inline TWWWPixelMapModule* TBrowser_PixelMapModule(const TBrowser* browser)
+{
+    return browser ? browser->fPixelMapModule : nullptr;
+}
+// The native pixel type that stands for a pixel type (1 or 2), or the type itself.
+int32_t TBrowser_NativePixelMapType(const TBrowser* browser, int32_t type);
+// Stores the display and embed interfaces of a device; 1, or 0 for a device outside 0 to 2.
+int32_t TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t device, const TAWSInterface* display,
+                                  const TAWSEmbedInterface* embed);
+const TAWSInterface* TBrowser_DisplayInterfaceOf(const TBrowser* browser, int32_t device);

@@ -196,7 +196,7 @@ void BrowserTest::TearDown()
 void BrowserTest_RunUntilIdle()
 {
     for (int round = 0; round < 50; ++round) {
-        if (plat::LoopRunUntilIdle(200) == plat::RunResult::Idle && GetGlueBrowserMain()->fTimerId == 0)
+        if (plat::LoopRunUntilIdle(200) == plat::RunResult::Idle && GetGlueBrowserMain()->fTimer == 0)
             return;
     }
 }

@@ -30,13 +30,12 @@ constexpr KeyEvent Up(int32_t code, uint32_t modifiers = 0) { return {2, code, 0
 std::vector<KeyEvent> gEvents;
 std::vector<uintptr_t> gPaneScrolls;
 
-tova_bool RecordEvent(void* data, const TUIEvent* event)
+int32_t RecordEvent(TUIEventHandler*, TUIEvent* event)
 {
-    (void)data;
-    // Every key event is aimed at the active window's listener.
-    EXPECT_EQ(event->fTarget, &GetGlueBrowserWindow()->fListener);
-    gEvents.push_back({event->fKind, event->fKeyCode, event->fChar, event->fModifiers});
-    return tova_true;
+    // Every key event is aimed at the active window.
+    EXPECT_EQ(event->fWindow, GetGlueBrowserWindow()->fCoreWindow);
+    gEvents.push_back({event->fKind, event->fKey, event->fChar, static_cast<uint32_t>(event->fModifiers)});
+    return 1;
 }
 
 plat::WindowProcedure gPaneProc;  // the pane's own procedure, which the recorder passes everything on to
@@ -48,7 +47,7 @@ plat::LResult RecordPane(plat::WindowHandle w, plat::MessageId m, plat::WParam w
     return gPaneProc ? gPaneProc(w, m, wp, lp) : plat::WindowDefaultProcedure(w, m, wp, lp);
 }
 
-// Records the key events the glue posts (in place of the core's handling)
+// Records the key events that reach the glue's handling through the router
 // and the scrolls the browser window sends to the active page.
 class KeyInputTest : public BrowserTest {
 protected:
@@ -56,9 +55,9 @@ protected:
     {
         BrowserTest::SetUp();
         KeyState_Reset();
-        TUIEventTable* table = &GetBrowserGlue()->fUIEventTable;
-        for (int32_t kind : {kUIEvent_KeyDown, kUIEvent_KeyChar, kUIEvent_KeyUp})
-            (void)TUIEventTable_SetHandler(table, kind, nullptr, RecordEvent, nullptr);
+        TUIEventHandler* router = &GetBrowserGlue()->fUIEventHandler;
+        for (int32_t kind : {kUIEvent_KeyDown, kUIEvent_KeyPress, kUIEvent_KeyUp})
+            (void)TUIEventHandler_SetAcceptHandleProcs(router, kind, TUIEventHandler_DefaultAccept, RecordEvent);
         gPaneProc = plat::WindowSetProcedure(GetGlueBrowserWindow()->fPane, RecordPane);
         Clear();
     }

@@ -1,0 +1,170 @@
+// The host's side of the front end: pointer capture through the router, the widget focus flag, the pointer's
+// edge flags and its aim at the focused pane, arrow keys through focus navigation, and core steps inside a modal loop.
+#include <gtest/gtest.h>
+
+#include "application/win32/sk3atx/sk3atx_Display.h"
+#include "application/win32/sk3atx/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/sk3atx_KeyInput.h"
+#include "platform/loop/cursor.h"
+#include "platform/loop/loop.h"
+#include "sk3atx_host_test.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+
+namespace {
+
+constexpr uint32_t kTickerTimer = 0x7A11;
+
+class FrontEndGlueTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        ASSERT_TRUE(fStarted);
+        glue_ = GetBrowserGlue();
+        core_ = GetGlueBrowserWindow()->fCoreWindow;
+        page_ = &core_->fRootPane;
+        root_ = static_cast<CPane*>(TBrowserPane_HostPane(page_));
+        ASSERT_NE(root_, nullptr);
+    }
+    void TearDown() override
+    {
+        plat::PointerCaptureRelease();
+        PlateVP_SetWindowMode(glue_->fBrowser, core_, 0);
+        TPageDepot_ForgetFocusState(page_);
+        BrowserTest::TearDown();
+    }
+    CBrowserGlue* glue_ = nullptr;
+    TBrowserWindow* core_ = nullptr;
+    TBrowserPane* page_ = nullptr;
+    CPane* root_ = nullptr;
+};
+
+TEST_F(FrontEndGlueTest, APressOfTheFirstButtonOnThePageTakesThePointerAndTheReleaseGivesItBack)
+{
+    TAWSEventListener_OnMouseDown(&root_->fListener, 5, 5, 1, 0, 1, nullptr);
+    EXPECT_EQ(plat::PointerCaptureGet(), plat::kNoWindow);  // another button takes nothing
+    TAWSEventListener_OnMouseDown(&root_->fListener, 5, 5, 0, 0, 1, nullptr);
+    EXPECT_EQ(plat::PointerCaptureGet(), root_->fWindow);
+    TAWSEventListener_OnMouseUp(&root_->fListener, 5, 5, 0, 0, 1, nullptr);
+    EXPECT_EQ(plat::PointerCaptureGet(), plat::kNoWindow);
+}
+
+TEST_F(FrontEndGlueTest, TheWidgetFocusNoticeSetsTheFlagOfTheRootPanesHostWindow)
+{
+    CGlueWindow* window = GetGlueBrowserWindow();
+    int widget = 0;
+    Glue_PlateFocusNotify(glue_, page_, &widget);
+    EXPECT_EQ(window->fWidgetFocused, 1);
+    Glue_PlateFocusNotify(glue_, page_, nullptr);
+    EXPECT_EQ(window->fWidgetFocused, 0);
+    Glue_PlateFocusNotify(glue_, nullptr, &widget);  // no plate: nothing
+    EXPECT_EQ(window->fWidgetFocused, 0);
+}
+
+TEST_F(FrontEndGlueTest, PointerMovesOfAShownPaneKeepThePointersEdgeFlags)
+{
+    PlateVP_SetWindowMode(glue_->fBrowser, core_, 1);
+    ASSERT_TRUE(TBrowserPane_Flags(page_) & TOVA_PANE_SHOWN);
+    page_->fScrollY = 10;
+    page_->fScrollExtentY = 10000;
+    uint32_t expected = 0;
+    VirtualPointer_EdgeFlags(VirtualPointer_Get(glue_->fBrowser), core_, &expected);
+    ASSERT_NE(expected & kGluePointer_EdgeMask, 0u);
+    glue_->fPointer.fEdges = 0;
+    Pointer_MoveProc(glue_->fBrowser, core_, 7, 9, 0, 1);
+    EXPECT_EQ(glue_->fPointer.fEdges, expected & kGluePointer_EdgeMask);
+
+    // A pane in one of the busy states keeps the flags it had.
+    glue_->fPointer.fEdges = 0;
+    TBrowserPane_ChangeFlags(page_, 0x20000, 0);
+    Pointer_MoveProc(glue_->fBrowser, core_, 8, 9, 0, 1);
+    EXPECT_EQ(glue_->fPointer.fEdges, 0u);
+    TBrowserPane_ChangeFlags(page_, 0, 0x20000);
+    page_->fScrollY = 0;
+    page_->fScrollExtentY = 0;
+}
+
+TEST_F(FrontEndGlueTest, ThePointerGoesToTheCentreOfTheFocusedPanesOwnWindow)
+{
+    PlateVP_SetWindowMode(glue_->fBrowser, core_, 1);
+    const THostRect rect{20, 10, 120, 70};
+    CPane* frame = CPane_New(GetGlueBrowserWindow()->fPane, &rect, true, 1, 32);
+    ASSERT_NE(frame, nullptr);
+    TBrowserPane framePage{};
+    framePage.fWindow = core_;
+    TBrowserPane_AttachHostPane(glue_->fBrowser, &framePage, frame);
+    TPLPlate_SetHostWindow(&framePage, GetGlueBrowserWindow());
+
+    CBrowserGlue_PointerToFocus(glue_, core_, &framePage);
+    const THostRect screen = HostWnd_ScreenRect(frame->fWindow);
+    const THostRect client = HostWnd_ClientRect(frame->fWindow);
+    EXPECT_EQ(glue_->fPointer.fScreenX, screen.fLeft + client.fLeft + (client.fRight - client.fLeft) / 2);
+    EXPECT_EQ(glue_->fPointer.fScreenY, screen.fTop + client.fTop + (client.fBottom - client.fTop) / 2);
+
+    TPLPlate_SetHostWindow(&framePage, nullptr);
+    TBrowserPane_ForgetHostPane(frame);
+    CPane_Delete(frame);
+}
+
+TEST_F(FrontEndGlueTest, TheDownArrowMovesTheFocusToTheNextTargetBelow)
+{
+    TBrowserPane_SetPageGeometry(page_, 240, 100, 240, 1000);
+    TPageFocusTarget targets[2]{};
+    for (int i = 0; i < 2; ++i) {
+        targets[i].fStateFlags = kPageFocusTarget_Participates;
+        targets[i].fRect = TRect{0, 10 + 40 * i, 100, 20};
+        targets[i].fAnchorX = 0;
+        targets[i].fAnchorY = 30 + 40 * i;
+        targets[i].fInputType = -1;
+    }
+    targets[0].fNeighbor[TOVA_EVT_NEXT] = &targets[1];
+    targets[1].fNeighbor[TOVA_EVT_PREV] = &targets[0];
+    TPageFocusState* state = TPageDepot_FocusState(page_);
+    state->fHead[TOVA_EVT_NEXT] = &targets[0];
+    state->fHead[TOVA_EVT_PREV] = &targets[1];
+    state->fFocused = &targets[0];
+
+    (void)CBrowserGlue_KeyDown(glue_, 40, 1, 0);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(page_), &targets[1]);
+    (void)CBrowserGlue_KeyDown(glue_, 38, 1, 0);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(page_), &targets[0]);
+}
+
+TEST_F(FrontEndGlueTest, CoreStepsGoOnInsideAModalLoopOfACommandHandler)
+{
+    static bool modalDone;
+    static bool limited;
+    // The post-progress procedure stands for a command handler that shows a
+    // modal dialog, with limited processing as the host does, and without:
+    // the load of the window must still end inside the dialog's loop.
+    for (const bool mode : {true, false}) {
+        SCOPED_TRACE(mode ? "limited processing" : "normal processing");
+        modalDone = false;
+        limited = mode;
+        (void)TBrowserMain_SetPostProgressProc(&glue_->fMain, [](TBrowserMain* main) {
+            (void)TBrowserMain_SetPostProgressProc(main, nullptr);
+            TBrowserWindow* core = GetGlueBrowserWindow()->fCoreWindow;
+            core->fLoading = 1;
+            if (limited)
+                TBrowserMain_SwitchToLimitedProcess(main);
+            (void)TBrowserMain_WakeUp(main);
+            // A timer of the test's own keeps messages coming, so that a
+            // dialog whose core steps stopped still ends after two seconds.
+            const THostWindow ticker = GetGlueBrowserWindow()->fPane;
+            (void)HostWnd_SetTimer(ticker, kTickerTimer, 50);
+            const uint32_t start = HostWnd_TickCount();
+            plat::ModalLoop modal;
+            (void)modal.run([&] { return core->fLoading == 0 || HostWnd_TickCount() - start > 2000; });
+            HostWnd_KillTimer(ticker, kTickerTimer);
+            modalDone = core->fLoading == 0;
+            TBrowserMain_SwitchToNormalProcess(main);
+            return kBrowserMain_IdleDelay;
+        });
+        ASSERT_TRUE(TBrowserMain_WakeUp(&glue_->fMain));
+        BrowserTest_RunUntilIdle();
+        EXPECT_TRUE(modalDone);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// Operator glue: arrow keys to focus moves.
+#include "package/brek/brek_focus_move.h"
+
+#include "application/win32/sk3atx/sk3atx_BrowserGlue.h"
+
+int32_t OperatorKey_FocusDirectionFor(int32_t code)
+{
+    switch (code) {
+    case 0x10025: return kFocusMove_Left;
+    case 0x10026: return kFocusMove_Up;
+    case 0x10027: return kFocusMove_Right;
+    case 0x10028: return kFocusMove_Down;
+    default: return -1;
+    }
+}
+
+bool OperatorGlue_MoveFocusForKey(CBrowserGlue* glue, TBrowserWindow* window, int32_t code)
+{
+    const int32_t direction = OperatorKey_FocusDirectionFor(code);
+    if (direction < 0 || !glue || !window)
+        return false;
+    int32_t value = 0;
+    (void)TBrowser_WindowMoveFocus(glue->fBrowser, window, &glue->fFocusHandler1, direction, &value);
+    return true;
+}

@@ -1,0 +1,13 @@
+// Operator glue: the arrow keys move the focus of a page window through the front end's focus navigation.
+#pragma once
+
+#include "tova/libwww/browser/tova_browser.h"
+
+struct CBrowserGlue;
+
+// The focus direction of an arrow key code of the toolkit (0x10025 left,
+// 0x10026 up, 0x10027 right, 0x10028 down), -1 for any other code.
+int32_t OperatorKey_FocusDirectionFor(int32_t code);
+// Moves the window's focus for an arrow key with the glue's key handler
+// (type 1); false for any other key or without a window.
+bool OperatorGlue_MoveFocusForKey(CBrowserGlue* glue, TBrowserWindow* window, int32_t code);

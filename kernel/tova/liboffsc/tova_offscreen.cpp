@@ -1,0 +1,323 @@
+// Off-screen drawing: the class record, the off-screen record and the 32-bit back end (least form).
+#include "tova/liboffsc/tova_offscreen.h"
+
+#include <cstring>
+
+#include "tova/libtova/tank/tova_memory.h"
+
+struct TOffScreen {
+    TOffScreenClass* fClass;
+    int32_t fColorType;
+    int32_t fBytesPerPixel;
+    int32_t fBytesPerLine;
+    int32_t fLinesPerPage;
+    int32_t fLogicalWidth;
+    int32_t fLogicalHeight;
+    int32_t fPixelWidth;
+    int32_t fPixelHeight;
+    TRect fLogicalClip;
+    TRect fPixelClip;
+    int32_t fPageCount;
+    tova_handle fPage;
+};
+
+namespace {
+
+// Scaling of a logical coordinate, in thousandths.
+int32_t Ratio(int32_t pixel, int32_t logical) { return logical > 0 ? static_cast<int32_t>(int64_t{pixel} * 1000 / logical) : 0; }
+int32_t Down(int64_t v, int32_t r) { return static_cast<int32_t>(v * r / 1000); }
+int32_t Up(int64_t v, int32_t r) { return static_cast<int32_t>((v * r + 999) / 1000); }
+
+TRect Convert(const TOffScreen* o, const TRect& r, bool nearUp, bool farUp)
+{
+    const int32_t rx = Ratio(o->fPixelWidth, o->fLogicalWidth), ry = Ratio(o->fPixelHeight, o->fLogicalHeight);
+    const int64_t x1 = int64_t{r.fX} + r.fWidth, y1 = int64_t{r.fY} + r.fHeight;
+    const int32_t l = nearUp ? Up(r.fX, rx) : Down(r.fX, rx), t = nearUp ? Up(r.fY, ry) : Down(r.fY, ry);
+    const int32_t rt = farUp ? Up(x1, rx) : Down(x1, rx), b = farUp ? Up(y1, ry) : Down(y1, ry);
+    return TRect{l, t, rt - l, b - t};
+}
+
+bool Drawable(const TOffScreen* o) { return o && o->fLogicalWidth > 0 && o->fLogicalHeight > 0; }
+
+// Fills a pixel rectangle, clipped; the colour word is stored unchanged.
+void FillPixels(TOffScreen* o, const TRect& r, uint32_t color)
+{
+    if ((color >> 24) == 0xFF)
+        return;
+    TRect c;
+    if (!TRect_IntersectRect(&r, &o->fPixelClip, &c) || TRect_IsEmpty(&c))
+        return;
+    auto* base = static_cast<uint8_t*>(tova_std_handle_lock(o->fPage));
+    if (!base)
+        return;
+    for (int32_t y = c.fY; y < c.fY + c.fHeight; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(o->fBytesPerLine));
+        for (int32_t x = c.fX; x < c.fX + c.fWidth; ++x)
+            row[x] = color;
+    }
+    tova_std_handle_unlock(o->fPage);
+}
+
+// The half of a w × h box at (bx, by) whose right angle is at corner `kind`
+// (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left).
+void FillCorner(TOffScreen* o, int32_t bx, int32_t by, int32_t w, int32_t h, int32_t kind, uint32_t color)
+{
+    if (w <= 0 || h <= 0 || (color >> 24) == 0xFF)
+        return;
+    const int64_t slope = int64_t{w} * 1000 / h;
+    for (int32_t k = 0; k < h; ++k) {
+        const int64_t a = k * slope, b = int64_t{w} * 1000 - k * slope;
+        const int32_t ap = static_cast<int32_t>((a + 500) / 1000), bp = static_cast<int32_t>((b + 500) / 1000);
+        int32_t from = 0, to = 0;
+        switch (kind) {
+        case 0: from = 0; to = bp; break;
+        case 1: from = ap; to = w; break;
+        case 2: from = bp; to = w; break;
+        case 3: from = 0; to = ap; break;
+        default: return;
+        }
+        if (to > from)
+            FillPixels(o, TRect{bx + from, by + k, to - from, 1}, color);
+    }
+}
+
+// ---- Class procedures ------------------------------------------------------------------------------------
+
+TOffScreen* Create(TOffScreenClass* cls, int32_t lw, int32_t lh, int32_t pw, int32_t ph)
+{
+    const int64_t bytes = int64_t{pw} * 4 * ph;
+    if (bytes <= 0 || bytes > INT32_MAX)
+        return nullptr;
+    auto* o = static_cast<TOffScreen*>(tova_std_memory_zeroalloc(sizeof(TOffScreen)));
+    if (!o)
+        return nullptr;
+    o->fPage = tova_std_handle_zeroalloc(static_cast<int32_t>(bytes));
+    if (!o->fPage) {
+        tova_std_memory_free(o);
+        return nullptr;
+    }
+    o->fClass = cls;
+    o->fColorType = cls->fColorType;
+    o->fBytesPerPixel = 4;
+    o->fBytesPerLine = pw * 4;
+    o->fLinesPerPage = ph;
+    o->fLogicalWidth = lw;
+    o->fLogicalHeight = lh;
+    o->fPixelWidth = pw;
+    o->fPixelHeight = ph;
+    o->fLogicalClip = TRect{0, 0, pw, ph};
+    o->fPixelClip = TRect{0, 0, pw, ph};
+    o->fPageCount = 1;
+    return o;
+}
+
+void Dispose(TOffScreen* o)
+{
+    if (!o)
+        return;
+    if (o->fPage)
+        tova_std_handle_free(o->fPage);
+    tova_std_memory_free(o);
+}
+
+void SetLogicalClip(TOffScreen* o, const TRect* rect)
+{
+    TOVA_ASSERT(rect != nullptr);
+    if (!o || !rect)
+        return;
+    o->fLogicalClip = *rect;
+    const TRect pixel = Convert(o, *rect, false, true);
+    const TRect buffer = {0, 0, o->fPixelWidth, o->fPixelHeight};
+    if (!TRect_IntersectRect(&pixel, &buffer, &o->fPixelClip))
+        o->fPixelClip = TRect{};
+}
+
+void GetLogicalClip(TOffScreen* o, TRect* out) { *out = o ? o->fLogicalClip : TRect{}; }
+
+void SetLogicalSize(TOffScreen* o, int32_t width, int32_t height)
+{
+    o->fLogicalWidth = width;
+    o->fLogicalHeight = height;
+    const TRect clip = {0, 0, width, height};
+    SetLogicalClip(o, &clip);
+}
+
+void GetLogicalSize(TOffScreen* o, int32_t* w, int32_t* h)
+{
+    if (w)
+        *w = o->fLogicalWidth;
+    if (h)
+        *h = o->fLogicalHeight;
+}
+
+void GetPixelSize(TOffScreen* o, int32_t* w, int32_t* h)
+{
+    if (w)
+        *w = o->fPixelWidth;
+    if (h)
+        *h = o->fPixelHeight;
+}
+
+void Fill(TOffScreen* o, const TRect* rect, uint32_t color, int32_t edge)
+{
+    if (!Drawable(o) || !rect)
+        return;
+    if (edge != TOVA_OFFSCREEN_REDUCE_EDGE && edge != TOVA_OFFSCREEN_STRETCH_EDGE) {
+        TOVA_ASSERT(edge == TOVA_OFFSCREEN_REDUCE_EDGE || edge == TOVA_OFFSCREEN_STRETCH_EDGE);
+        return;
+    }
+    FillPixels(o, Convert(o, *rect, false, edge == TOVA_OFFSCREEN_STRETCH_EDGE), color);
+}
+
+void Nothing(TOffScreen*) {}
+
+void Blit(TOffScreen* o, int32_t x, int32_t y, const TWWWPixelMap* map, const TRect* s)
+{
+    if (!Drawable(o) || !map || !s)
+        return;
+    TOVA_ASSERT(map->fPixelMapType == TOVA_WWWPIXMAP_ARGB32 || map->fPixelMapType == TOVA_WWWPIXMAP_RGB32);
+    if (map->fPixelMapType != TOVA_WWWPIXMAP_ARGB32 && map->fPixelMapType != TOVA_WWWPIXMAP_RGB32)
+        return;
+    const TRect D = Convert(o, TRect{x, y, s->fWidth, s->fHeight}, false, true);
+    TRect C;
+    if (TRect_IsEmpty(&D) || !TRect_IntersectRect(&D, &o->fPixelClip, &C) || TRect_IsEmpty(&C))
+        return;
+    const int32_t ox = C.fX - D.fX, oy = C.fY - D.fY;
+    TOVA_ASSERT(ox >= 0 && oy >= 0);
+    const auto* src = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
+    auto* base = src ? static_cast<uint8_t*>(tova_std_handle_lock(o->fPage)) : nullptr;
+    if (base) {
+        const bool same = s->fWidth == D.fWidth && s->fHeight == D.fHeight;
+        const int64_t f = D.fHeight > 0 ? int64_t{s->fHeight} * 1000 / D.fHeight : 0;
+        for (int32_t j = oy; j < oy + C.fHeight; ++j) {
+            const int32_t sy = same ? s->fY + j : s->fY + static_cast<int32_t>((f * j + 500) / 1000);
+            if (sy < 0 || sy >= map->fHeight)
+                continue;
+            const auto* srow = reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(sy) * map->fRowBytes);
+            auto* drow = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(D.fY + j) * o->fBytesPerLine);
+            for (int32_t i = ox; i < ox + C.fWidth; ++i) {
+                const int32_t sx = same ? s->fX + i : s->fX + static_cast<int32_t>(int64_t{i} * s->fWidth / D.fWidth);
+                if (sx < 0 || sx >= map->fWidth)
+                    continue;
+                const uint32_t pixel = srow[sx];
+                if (map->fPixelMapType == TOVA_WWWPIXMAP_ARGB32 && (pixel >> 24) == 0xFF)
+                    continue;
+                drow[D.fX + i] = pixel;
+            }
+        }
+        tova_std_handle_unlock(o->fPage);
+    }
+    if (src)
+        TWWWPixelMap_UnlockPixel(map);
+}
+
+void Frame(TOffScreen* o, const TRect* rect, uint32_t color, int32_t thickness)
+{
+    if (!Drawable(o) || !rect)
+        return;
+    const TRect r = Convert(o, *rect, false, true);
+    const int32_t tx = Down(thickness, Ratio(o->fPixelWidth, o->fLogicalWidth));
+    const int32_t ty = Down(thickness, Ratio(o->fPixelHeight, o->fLogicalHeight));
+    FillPixels(o, TRect{r.fX - tx, r.fY - ty, r.fWidth + 2 * tx, ty}, color);
+    FillPixels(o, TRect{r.fX - tx, r.fY + r.fHeight, r.fWidth + 2 * tx, ty}, color);
+    FillPixels(o, TRect{r.fX - tx, r.fY, tx, r.fHeight}, color);
+    FillPixels(o, TRect{r.fX + r.fWidth, r.fY, tx, r.fHeight}, color);
+}
+
+void Border(TOffScreen* o, const TRect* outer, const TRect* inner, const uint32_t colors[4])
+{
+    TOVA_ASSERT(outer != nullptr);
+    TOVA_ASSERT(inner != nullptr);
+    if (!Drawable(o) || !outer || !inner)
+        return;
+    const TRect O = Convert(o, *outer, false, false), I = Convert(o, *inner, false, false);
+    const int32_t ol = O.fX, ot = O.fY, orr = O.fX + O.fWidth, ob = O.fY + O.fHeight;
+    const int32_t il = I.fX, it = I.fY, ir = I.fX + I.fWidth, ib = I.fY + I.fHeight;
+    // Top, bottom, left, right: the band between the inner corners, then the
+    // two corner halves that touch the side's outer edge.
+    FillPixels(o, TRect{il, ot, ir - il, it - ot}, colors[0]);
+    FillCorner(o, ol, ot, il - ol, it - ot, 1, colors[0]);
+    FillCorner(o, ir, ot, orr - ir, it - ot, 0, colors[0]);
+    FillPixels(o, TRect{il, ib, ir - il, ob - ib}, colors[2]);
+    FillCorner(o, ol, ib, il - ol, ob - ib, 2, colors[2]);
+    FillCorner(o, ir, ib, orr - ir, ob - ib, 3, colors[2]);
+    FillPixels(o, TRect{ol, it, il - ol, ib - it}, colors[3]);
+    FillCorner(o, ol, ot, il - ol, it - ot, 3, colors[3]);
+    FillCorner(o, ol, ib, il - ol, ob - ib, 0, colors[3]);
+    FillPixels(o, TRect{ir, it, orr - ir, ib - it}, colors[1]);
+    FillCorner(o, ir, ot, orr - ir, it - ot, 2, colors[1]);
+    FillCorner(o, ir, ib, orr - ir, ob - ib, 1, colors[1]);
+}
+
+void DrawThrough(TOffScreen* o, TWWWPixelMapModule* module, intptr_t v0, intptr_t v1, intptr_t v2, intptr_t v3,
+                 intptr_t v4, intptr_t v5, intptr_t v6, intptr_t v7, intptr_t v8, intptr_t v9, intptr_t v10,
+                 intptr_t v11)
+{
+    if (!o)
+        return;
+    auto proc = reinterpret_cast<TOffScreenDrawThrough>(o->fClass->fData);
+    TOVA_ASSERT(proc != nullptr);
+    if (!proc)
+        return;
+    TWWWPixelMap map;
+    std::memset(&map, 0, sizeof(map));
+    TWWWPixelMap_Initialize(&map, module);
+    TWWWPixelMap_SetType(&map, o->fColorType);
+    TWWWPixelMap_SetSize(&map, o->fPixelWidth, o->fPixelHeight);
+    TOVA_ASSERT(o->fBytesPerLine == map.fRowBytes);
+    void* pixels = tova_std_handle_lock(o->fPage);
+    TWWWPixelMap_SetStaticPixels(&map, pixels, nullptr, nullptr);
+    map.fValidRows = o->fPixelHeight;
+    proc(v0, &map, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, &o->fPixelClip);
+    tova_std_handle_unlock(o->fPage);
+    TWWWPixelMap_Finalize(&map);
+}
+
+}  // namespace
+
+tova_bool TOffScreenClass_Initialize(TOffScreenClass* cls, intptr_t data, int32_t colorType)
+{
+    std::memset(cls, 0, sizeof(*cls));
+    cls->fColorType = colorType;
+    if (colorType < 1 || colorType > 30) {
+        tovaDebugPrintfPeer("Illigal Color Type!: 0x%x", static_cast<unsigned>(colorType));
+        TOVA_ASSERT(colorType >= 1 && colorType <= 30);
+        return tova_false;
+    }
+    if (colorType != TOVA_WWWPIXMAP_RGB32 && colorType != TOVA_WWWPIXMAP_ARGB32) {
+        tovaDebugPrintfPeer("TOffScreenClass_Initialize: Not Implemented Color Type!: %x",
+                            static_cast<unsigned>(colorType));
+        return tova_false;
+    }
+    cls->fData = data;
+    cls->fCreateProc = Create;
+    cls->fDisposeProc = Dispose;
+    cls->fSetLogicalSizeProc = SetLogicalSize;
+    cls->fGetLogicalSizeProc = GetLogicalSize;
+    cls->fGetPixelSizeProc = GetPixelSize;
+    cls->fFillProc = Fill;
+    cls->fSlot8 = Nothing;
+    cls->fBlitProc = Blit;
+    cls->fSlot10 = Nothing;
+    cls->fFrameProc = Frame;
+    cls->fBorderProc = Border;
+    cls->fSetLogicalClipProc = SetLogicalClip;
+    cls->fGetLogicalClipProc = GetLogicalClip;
+    cls->fDrawThroughProc = DrawThrough;
+    cls->fDrawThroughEnabled = nullptr;
+    return tova_true;
+}
+
+void TOffScreenClass_Finalize(TOffScreenClass*) {}
+
+uint32_t TOffScreen_PixelAt(TOffScreen* self, int32_t x, int32_t y)
+{
+    if (!self || x < 0 || y < 0 || x >= self->fPixelWidth || y >= self->fPixelHeight)
+        return 0;
+    const auto* base = static_cast<const uint8_t*>(tova_std_handle_lock(self->fPage));
+    if (!base)
+        return 0;
+    const uint32_t v = reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * self->fBytesPerLine)[x];
+    tova_std_handle_unlock(self->fPage);
+    return v;
+}

@@ -1,0 +1,54 @@
+// Widget toolkit: the form components the toolkit registers (border, button, check box, text, list, choice, file select).
+//
+// These are the least forms the toolkit base needs: each class registers
+// with its context, kind, control type and forwarders, and the components
+// that take keys keep their editing state and ask the host's hooks to enter
+// and leave it. Each component's own issue fills in the rest of its
+// behaviour behind these names.
+#pragma once
+
+#include "tova/libplate/plplate.h"
+
+tova_bool TPLBorder_RegisterClass(TPLToolkit* toolkit);
+tova_bool TPLButton_RegisterClass(TPLToolkit* toolkit);
+tova_bool TPLCheck_RegisterClass(TPLToolkit* toolkit);
+tova_bool TPLText_RegisterClass(TPLToolkit* toolkit);
+tova_bool TPLList_RegisterClass(TPLToolkit* toolkit);
+tova_bool TPLChoice_RegisterClass(TPLToolkit* toolkit);
+tova_bool TPLFileSelect_RegisterClass(TPLToolkit* toolkit);
+
+// ---- Text field -----------------------------------------------------------------------------
+inline constexpr uint32_t PLTEXT_FLAG_EDITING = 0x01;
+inline constexpr uint32_t PLTEXT_FLAG_READONLY = 0x08;
+tova_bool TPLText_IsEditing(TPLPlate text);
+// Entering asks the begin-editing hook (the host opens its editor), leaving
+// the end-editing hook; the state changes only when the hook agrees.
+void TPLText_SetEditing(TPLPlate text, tova_bool editing);
+
+// ---- List ----------------------------------------------------------------------------------------
+inline constexpr uint32_t PLLIST_FLAG_EDITING = 0x01;
+inline constexpr uint32_t PLLIST_FLAG_MULTIPLE = 0x02;
+inline constexpr uint32_t PLLIST_FLAG_DROPDOWN = 0x04;
+inline constexpr uint32_t PLLIST_FLAG_PRESSED = 0x08;
+tova_bool TPLList_Common_IsEditing(TPLPlate list);
+void TPLList_Common_SetEditing(TPLPlate list, tova_bool editing);
+tova_bool TPLList_Common_IsDropDownList(TPLPlate list);
+void TPLList_Common_SetDropDownList(TPLPlate list, tova_bool dropDown);
+TPLPlate TPLList_Common_GetOwnerChoice(TPLPlate list);
+void TPLList_Common_SetOwnerChoice(TPLPlate list, TPLPlate choice);
+TPLPlate TPLList_Common_GetScrollBar(TPLPlate list);
+
+// ---- Choice ------------------------------------------------------------------------------------------
+tova_bool TPLChoice_IsEditing(TPLPlate choice);
+// Opens (the list becomes the context's drop-down list) or closes the list.
+void TPLChoice_SetEditing(TPLPlate choice, tova_bool editing);
+TPLPlate TPLChoice_GetDropDownList(TPLPlate choice);
+void TPLChoice_CloseList(TPLPlate choice, int32_t reserved);
+
+// ---- File select ----------------------------------------------------------------------------------------
+tova_bool TPLFileSelect_IsEditing(TPLPlate select);
+void TPLFileSelect_SetEditing(TPLPlate select, tova_bool editing);
+
+// The host's answer to a component entering (begin hook) or leaving (end
+// hook) its editing state; entering needs a hook, leaving without one is agreed.
+tova_bool PLCompo_AskEditing(TPLPlate plate, int32_t beginHook, int32_t endHook, tova_bool entering);

@@ -1,0 +1,461 @@
+// Widget toolkit: graphics of the components: fills, pixel maps, skins by drawing type, discs, colour rules.
+#include "tova/libplate/plgraph.h"
+
+#include <cstring>
+
+#include "tova/libplate/plpws.h"
+
+namespace {
+
+// 1024 × sqrt(i) rounded to the nearest; the last entry is 16351, not 16352.
+constexpr int32_t RoundedRoot(int64_t x)
+{
+    int64_t lo = 0, hi = 1 << 16;
+    while (lo < hi) {
+        const int64_t mid = (lo + hi + 1) / 2;
+        if (mid * mid <= x)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const int64_t s = lo;
+    return static_cast<int32_t>(s * s + s < x ? s + 1 : s);
+}
+
+struct RootTable {
+    int32_t fEntry[256];
+};
+
+constexpr RootTable MakeRootTable()
+{
+    RootTable t{};
+    for (int32_t i = 0; i < 256; ++i)
+        t.fEntry[i] = RoundedRoot(int64_t{1048576} * i);
+    t.fEntry[255] = 16351;
+    return t;
+}
+constexpr RootTable kRootTable = MakeRootTable();
+static_assert(kRootTable.fEntry[2] == 1448 && kRootTable.fEntry[254] == 16320);
+
+uint32_t Channel(uint32_t color, int32_t shift, int32_t delta)
+{
+    int32_t v = static_cast<int32_t>((color >> shift) & 0xFF) + delta;
+    v = v < 0 ? 0 : (v > 255 ? 255 : v);
+    return static_cast<uint32_t>(v) << shift;
+}
+
+int32_t Luminance(uint32_t c)
+{
+    const int32_t r = static_cast<int32_t>((c >> 16) & 0xFF), g = static_cast<int32_t>((c >> 8) & 0xFF);
+    const int32_t b = static_cast<int32_t>(c & 0xFF);
+    return (299 * r + 587 * g + 114 * b) / 1000;
+}
+
+// Draws the part of a picture that fits a rectangle, from a source position.
+void Blit(TPLPlate plate, void* dc, const TWWWPixelMap* pixmap, const TRect& dest, int32_t sx, int32_t sy)
+{
+    if (TRect_IsEmpty(&dest) || dest.fWidth < 0 || dest.fHeight < 0)
+        return;
+    PWS_DrawPixelMap(plate, dc, pixmap, &dest, sx, sy);
+}
+
+// Draws a picture from the cache when it holds the partial copy, else tiles the source part.
+void TilePart(TPLPlate plate, void* dc, TPLSkin* skin, const TRect& dest, const TRect& source, bool cache,
+              bool repeatX, bool repeatY)
+{
+    if (TRect_IsEmpty(&dest) || dest.fWidth < 0 || dest.fHeight < 0 || TRect_IsEmpty(&source))
+        return;
+    if (cache) {
+        if (TWWWPixelMap* copy = PLPlate_GetPartialSkinCopy(skin, &source)) {
+            PLPlate_TilePixelMap(plate, dc, copy, &dest, 0, 0, repeatX, repeatY);
+            return;
+        }
+    }
+    PLPlate_TileSourceRect(plate, dc, TPLSkin_GetPixelMap(skin), &dest, &source, repeatX, repeatY);
+}
+
+}  // namespace
+
+void PLPlate_FillRect(TPLPlate plate, void* dc, const TRect* rect, uint32_t color)
+{
+    if (!TRect_IsEmpty(rect) && rect->fWidth > 0 && rect->fHeight > 0)
+        PWS_FillRect(plate, dc, rect, color);
+}
+
+void PLPlate_DrawStretched(TPLPlate plate, void* dc, const TWWWPixelMap* pixmap, const TRect* rect)
+{
+    if (!pixmap || TRect_IsEmpty(rect) || rect->fWidth <= 0 || rect->fHeight <= 0)
+        return;
+    if (rect->fWidth == pixmap->fWidth && rect->fHeight == pixmap->fHeight) {
+        Blit(plate, dc, pixmap, *rect, 0, 0);
+        return;
+    }
+    TWWWPixelMap temporary;
+    std::memset(&temporary, 0, sizeof(temporary));
+    TWWWPixelMap_Initialize(&temporary, pixmap->fModule);
+    TWWWPixelMap_SetType(&temporary, pixmap->fPixelMapType);
+    if (TWWWPixelMap_Resize(pixmap, rect->fWidth, rect->fHeight, &temporary))
+        Blit(plate, dc, &temporary, *rect, 0, 0);
+    TWWWPixelMap_Finalize(&temporary);
+}
+
+void PLPlate_DrawCentered(TPLPlate plate, void* dc, const TWWWPixelMap* pixmap, const TRect* rect)
+{
+    if (!pixmap)
+        return;
+    const TRect placed = {rect->fX + (rect->fWidth - pixmap->fWidth) / 2, rect->fY + (rect->fHeight - pixmap->fHeight) / 2,
+                          pixmap->fWidth, pixmap->fHeight};
+    TRect part;
+    if (!TRect_IntersectRect(&placed, rect, &part))
+        return;
+    Blit(plate, dc, pixmap, part, part.fX - placed.fX, part.fY - placed.fY);
+}
+
+void PLPlate_DrawSkin(TPLPlate plate, void* dc, TPLSkin* skin, const TRect* rect)
+{
+    TOVA_ASSERT(skin);
+    TOVA_ASSERT(rect);
+    if (!skin || !rect)
+        return;
+    TWWWPixelMap* picture = TPLSkin_GetPixelMap(skin);
+    switch (TPLSkin_GetType(skin)) {
+    case PLATE_SKIN_TYPE_NORMAL:
+        if (picture) {
+            TRect part = {rect->fX, rect->fY, picture->fWidth, picture->fHeight};
+            if (TRect_IntersectRect(&part, rect, &part))
+                Blit(plate, dc, picture, part, 0, 0);
+        }
+        break;
+    case PLATE_SKIN_TYPE_SEPARATE:
+        PLPlate_DrawSeparateSkin(plate, dc, skin, rect);
+        break;
+    case PLATE_SKIN_TYPE_TILE:
+        if (picture)
+            PLPlate_TilePixelMap(plate, dc, picture, rect, 0, 0, tova_true, tova_true);
+        break;
+    case PLATE_SKIN_TYPE_STRETCH:
+        if (TPLSkin_Cache_GetEnabled(skin)) {
+            if (TWWWPixelMap* scaled = PLPlate_GetScaledSkinCopy(skin, rect->fWidth, rect->fHeight)) {
+                Blit(plate, dc, scaled, *rect, 0, 0);
+                break;
+            }
+        }
+        PLPlate_DrawStretched(plate, dc, picture, rect);
+        break;
+    case PLATE_SKIN_TYPE_CENTER:
+        PLPlate_DrawCentered(plate, dc, picture, rect);
+        break;
+    default:
+        tovaDebugAssertFailPeer("skin_type == PLATE_SKIN_TYPE_NORMAL || skin_type == PLATE_SKIN_TYPE_SEPARATE || "
+                                "skin_type == PLATE_SKIN_TYPE_TILE || skin_type == PLATE_SKIN_TYPE_STRETCH || "
+                                "skin_type == PLATE_SKIN_TYPE_CENTER",
+                                __FILE__, __LINE__, nullptr, nullptr);
+        break;
+    }
+}
+
+void PLPlate_DrawSeparateSkin(TPLPlate plate, void* dc, TPLSkin* skin, const TRect* rect)
+{
+    TOVA_ASSERT(dc != nullptr);
+    TOVA_ASSERT(skin != nullptr);
+    TOVA_ASSERT(rect != nullptr);
+    TWWWPixelMap* picture = skin ? TPLSkin_GetPixelMap(skin) : nullptr;
+    if (!picture || !rect)
+        return;
+    TRect p0, p2, p5;
+    TPLSkin_GetPartSourceRect(skin, 0, &p0);
+    TPLSkin_GetPartSourceRect(skin, 2, &p2);
+    TPLSkin_GetPartSourceRect(skin, 5, &p5);
+    const int32_t L = p0.fWidth, T = p0.fHeight, B = p5.fY, R = p2.fX;
+    const int32_t rm = p2.fWidth, bm = p5.fHeight;
+    const int32_t DW = rect->fWidth, DH = rect->fHeight;
+
+    if (L == 0 && R == 0 && T == 0 && B == 0) {
+        PLPlate_DrawCentered(plate, dc, picture, rect);
+        return;
+    }
+    bool cache = TPLSkin_Cache_GetEnabled(skin) != 0;
+    if (L == R || T == B) {
+        switch (TPLSkin_GetCenterType(skin)) {
+        case PLATE_SKIN_CENTER_FILL:
+            PLPlate_FillRect(plate, dc, rect, TPLSkin_GetCenterColor(skin));
+            break;
+        case PLATE_SKIN_CENTER_NONE:
+            break;
+        default:
+            if (cache) {
+                if (TWWWPixelMap* scaled = PLPlate_GetScaledSkinCopy(skin, DW, DH)) {
+                    Blit(plate, dc, scaled, *rect, 0, 0);
+                    break;
+                }
+            }
+            PLPlate_DrawStretched(plate, dc, picture, rect);
+            break;
+        }
+        return;
+    }
+    int32_t xs = L + rm - DW, ys = T + bm - DH;
+    const bool middleColumn = xs < 0, middleRow = ys < 0;
+    if (xs < 0)
+        xs = 0;
+    if (ys < 0)
+        ys = 0;
+    const int32_t half = xs / 2, halfy = ys / 2;
+    if (xs > 0 || ys > 0)
+        cache = false;
+
+    auto src = [&](int32_t part) {
+        TRect r;
+        TPLSkin_GetPartSourceRect(skin, part, &r);
+        return r;
+    };
+    auto dst = [&](int32_t part) {
+        TRect r;
+        TPLSkin_GetPartDestRect(skin, part, rect, &r);
+        return r;
+    };
+
+    if (middleColumn && middleRow) {
+        const TRect d = dst(8);
+        switch (TPLSkin_GetCenterType(skin)) {
+        case PLATE_SKIN_CENTER_TILE: TilePart(plate, dc, skin, d, src(8), cache, true, true); break;
+        case PLATE_SKIN_CENTER_FILL: PLPlate_FillRect(plate, dc, &d, TPLSkin_GetCenterColor(skin)); break;
+        case PLATE_SKIN_CENTER_NONE: break;
+        default: tovaDebugAssertFailPeer("tova_false", __FILE__, __LINE__, nullptr, "centre type"); break;
+        }
+    }
+    // Top-left corner.
+    {
+        TRect d = dst(0);
+        d.fWidth -= half;
+        d.fHeight -= halfy;
+        const TRect s = src(0);
+        Blit(plate, dc, picture, d, s.fX, s.fY);
+    }
+    if (middleColumn) {
+        TRect d = dst(1);
+        d.fHeight -= halfy;
+        TilePart(plate, dc, skin, d, src(1), cache, true, true);
+    }
+    if (middleRow) {
+        TRect d = dst(3);
+        d.fWidth -= half;
+        TilePart(plate, dc, skin, d, src(3), cache, true, true);
+    }
+    // Top-right corner: loses its leftmost xs - half columns.
+    {
+        TRect d = dst(2), s = src(2);
+        const int32_t cut = xs - half;
+        d.fX += cut;
+        d.fWidth -= cut;
+        s.fX += cut;
+        d.fHeight -= halfy;
+        Blit(plate, dc, picture, d, s.fX, s.fY);
+    }
+    // Bottom-left corner: loses its topmost ys - halfy rows.
+    {
+        TRect d = dst(5), s = src(5);
+        const int32_t cut = ys - halfy;
+        d.fWidth -= half;
+        d.fY += cut;
+        d.fHeight -= cut;
+        s.fY += cut;
+        Blit(plate, dc, picture, d, s.fX, s.fY);
+    }
+    if (middleRow) {
+        TRect d = dst(4), s = src(4);
+        const int32_t cut = xs - half;
+        d.fX += cut;
+        d.fWidth -= cut;
+        s.fX += cut;
+        s.fWidth -= cut;
+        TilePart(plate, dc, skin, d, s, cache, true, true);
+    }
+    if (middleColumn) {
+        TRect d = dst(6), s = src(6);
+        const int32_t cut = ys - halfy;
+        d.fY += cut;
+        d.fHeight -= cut;
+        s.fY += cut;
+        s.fHeight -= cut;
+        TilePart(plate, dc, skin, d, s, cache, true, true);
+    }
+    // Bottom-right corner, with both adjustments.
+    {
+        TRect d = dst(7), s = src(7);
+        const int32_t cutX = xs - half, cutY = ys - halfy;
+        d.fX += cutX;
+        d.fWidth -= cutX;
+        s.fX += cutX;
+        d.fY += cutY;
+        d.fHeight -= cutY;
+        s.fY += cutY;
+        Blit(plate, dc, picture, d, s.fX, s.fY);
+    }
+}
+
+void PLPlate_TilePixelMap(TPLPlate plate, void* dc, const TWWWPixelMap* pixmap, const TRect* rect, int32_t originX,
+                          int32_t originY, tova_bool repeatX, tova_bool repeatY)
+{
+    PWS_TilePixelMap(plate, dc, pixmap, rect, originX, originY, repeatX, repeatY);
+}
+
+void PLPlate_TileSourceRect(TPLPlate plate, void* dc, const TWWWPixelMap* pixmap, const TRect* dest,
+                            const TRect* source, tova_bool repeatX, tova_bool repeatY)
+{
+    TOVA_ASSERT(pixmap && pixmap->fWidth > 0 && pixmap->fHeight > 0);
+    if (!pixmap || TRect_IsEmpty(dest) || TRect_IsEmpty(source) || dest->fWidth < 0 || dest->fHeight < 0)
+        return;
+    for (int32_t y = dest->fY; y < dest->fY + dest->fHeight; y += source->fHeight) {
+        for (int32_t x = dest->fX; x < dest->fX + dest->fWidth; x += source->fWidth) {
+            const TRect cell = {x, y, source->fWidth, source->fHeight};
+            TRect clipped;
+            if (TRect_IntersectRect(&cell, dest, &clipped)) {
+                TOVA_ASSERT(clipped.fX == cell.fX && clipped.fY == cell.fY);
+                Blit(plate, dc, pixmap, clipped, source->fX, source->fY);
+            }
+            if (!repeatX)
+                break;
+        }
+        if (!repeatY)
+            break;
+    }
+}
+
+void PLPlate_TileIntoPixelMap(TWWWPixelMap* target, const TWWWPixelMap* source, const TRect* dest,
+                              const TRect* sourceRect, tova_bool repeatX, tova_bool repeatY)
+{
+    TOVA_ASSERT(source && source->fWidth > 0 && source->fHeight > 0);
+    TOVA_ASSERT(sourceRect->fWidth > 0 && sourceRect->fHeight > 0);
+    if (!source || TRect_IsEmpty(dest) || TRect_IsEmpty(sourceRect))
+        return;
+    for (int32_t y = dest->fY; y < dest->fY + dest->fHeight; y += sourceRect->fHeight) {
+        for (int32_t x = dest->fX; x < dest->fX + dest->fWidth; x += sourceRect->fWidth) {
+            const TRect cell = {x, y, sourceRect->fWidth, sourceRect->fHeight};
+            TRect clipped;
+            if (TRect_IntersectRect(&cell, dest, &clipped))
+                TWWWPixelMap_BitBltToSameType(source, sourceRect->fX, sourceRect->fY, target, &clipped);
+            if (!repeatX)
+                break;
+        }
+        if (!repeatY)
+            break;
+    }
+}
+
+void PLPlate_DrawFrame(TPLPlate plate, void* dc, const TRect* outer, const TRect* inner, int32_t a, int32_t b)
+{
+    const int32_t as[4] = {a, a, a, a};
+    const int32_t bs[4] = {b, b, b, b};
+    PWS_DrawFrame(plate, dc, outer, inner, as, bs);
+}
+
+void PLPlate_FillDisc(TPLPlate plate, void* dc, int32_t centerX, int32_t centerY, int32_t radius, int32_t rowHeight,
+                      uint32_t color)
+{
+    if (radius <= 0 || rowHeight <= 0)
+        return;
+    TRect clip;
+    PWS_GetClip(plate, dc, &clip);
+    for (int32_t dy = -radius; dy < radius; dy += rowHeight) {
+        const TRect strip = {centerX - radius, centerY + dy, 2 * radius, rowHeight};
+        if (clip.fY + clip.fHeight < centerY + dy)
+            break;
+        TRect unused;
+        if (!TRect_IntersectRect(&strip, &clip, &unused))
+            continue;
+        const int32_t s = PLPlate_ISqrt(radius * radius - dy * dy);
+        const TRect row = {centerX - s, centerY + dy, 2 * s, rowHeight};
+        PLPlate_FillRect(plate, dc, &row, color);
+    }
+}
+
+int32_t PLPlate_ISqrt(int32_t n)
+{
+    if (n < 0) {
+        TOVA_ASSERT(n >= 0);
+        return 0;
+    }
+    if (n < 256)
+        return kRootTable.fEntry[n] / 1024;
+    int64_t r = 1, b = n;
+    while (r < b) {
+        r *= 2;
+        b /= 2;
+    }
+    int64_t p = r;
+    for (int32_t i = 0; i < 10; ++i) {
+        p = r;
+        r = (p + n / p) / 2;
+        if (r >= p)
+            break;
+    }
+    return static_cast<int32_t>(p);
+}
+
+int32_t PLPlate_PixelTypeSameType(int32_t type)
+{
+    switch (type) {
+    case 1:
+    case 2: return 1;
+    case 4:
+    case 8: return 4;
+    case 5:
+    case 9: return 5;
+    case 6: return 6;
+    case 10: return 10;
+    case 11:
+    case 13: return 11;
+    case 25:
+    case 26: return 25;
+    case 27:
+    case 28: return 27;
+    default:
+        tovaDebugAssertFailPeer("tova_false", __FILE__, __LINE__, nullptr, "Invalid PixelMapType!");
+        return type;
+    }
+}
+
+int32_t PLPlate_GetPixelMapSameType(const TWWWPixelMap* pixmap) { return PLPlate_PixelTypeSameType(pixmap->fPixelMapType); }
+
+TWWWPixelMap* PLPlate_GetScaledSkinCopy(TPLSkin* skin, int32_t width, int32_t height)
+{
+    TOVA_ASSERT(TPLSkin_Cache_GetEnabled(skin));
+    if (TWWWPixelMap* found = TPLSkin_Cache_FindScaled(skin, width, height))
+        return found;
+    return TPLSkin_Cache_AddScaled(skin, width, height) ? TPLSkin_Cache_FindScaled(skin, width, height) : nullptr;
+}
+
+TWWWPixelMap* PLPlate_GetPartialSkinCopy(TPLSkin* skin, const TRect* rect)
+{
+    TOVA_ASSERT(TPLSkin_Cache_GetEnabled(skin));
+    if (TWWWPixelMap* found = TPLSkin_Cache_FindPartial(skin, rect))
+        return found;
+    return TPLSkin_Cache_AddPartial(skin, rect) ? TPLSkin_Cache_FindPartial(skin, rect) : nullptr;
+}
+
+uint32_t PLPlate_AddColor(uint32_t color, int32_t dr, int32_t dg, int32_t db)
+{
+    return Channel(color, 16, dr) | Channel(color, 8, dg) | Channel(color, 0, db);
+}
+
+uint32_t PLPlate_AddGray(uint32_t color, int32_t d) { return PLPlate_AddColor(color, d, d, d); }
+uint32_t PLPlate_DarkenColor(uint32_t color) { return PLPlate_AddGray(color, -40); }
+uint32_t PLPlate_SelectionColor(uint32_t color) { return PLPlate_AddColor(color, -60, -60, 40); }
+
+uint32_t PLPlate_ContrastTextColor(uint32_t text, uint32_t background)
+{
+    if (text == kPL_NoColor)
+        return text;
+    TOVA_ASSERT((text >> 24) == 0);
+    const int32_t lt = Luminance(text), lb = Luminance(background);
+    const int32_t diff = lt > lb ? lt - lb : lb - lt;
+    if (diff < 70)
+        return lb < 125 ? 0xFFFFFF : 0x000000;
+    return text;
+}
+
+uint32_t PLPlate_SelectionTextColor(uint32_t color)
+{
+    return PLPlate_ContrastTextColor(0xFFFFFF, PLPlate_SelectionColor(color));
+}

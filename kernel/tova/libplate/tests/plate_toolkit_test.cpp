@@ -1,0 +1,378 @@
+// Tests of the toolkit's own parts: the built-in style resource, skin look-up, nine-part skins, graphics,
+// the scroll bar, pane invalidation, off-screen mirrors and the cursor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "plate_test_support.h"
+#include "tova/libplate/plcompo_scrollbar.h"
+#include "tova/libplate/plevent.h"
+#include "tova/libplate/plgraph.h"
+#include "tova/libplate/ploffscreen.h"
+#include "tova/libplate/plskin.h"
+#include "tova/libplate/plstyle.h"
+#include "tova/liboffsc/tova_offscreen.h"
+
+namespace {
+
+using Box = std::tuple<int32_t, int32_t, int32_t, int32_t>;
+Box BoxOf(const TRect& r) { return {r.fX, r.fY, r.fWidth, r.fHeight}; }
+
+class ToolkitTest : public PlateTest {
+protected:
+    void TearDown() override
+    {
+        for (TPLStyleManager* m : fStyles) {
+            (void)TPLStyleManager_Detach(m);
+            TPLStyleManager_Delete(m);
+        }
+        PlateTest::TearDown();
+    }
+    // A picture of the toolkit's first native type, every pixel `color`.
+    TWWWPixelMap* NewMap(int32_t width, int32_t height, uint32_t color = 0xFF808080)
+    {
+        TWWWPixelMap* map = PLPixelMap_New();
+        TWWWPixelMap_Initialize(map, &fModule);
+        TWWWPixelMap_SetType(map, TPLToolkit_GetNativePixelType(fGlobal, 1));
+        TWWWPixelMap_SetSize(map, width, height);
+        EXPECT_TRUE(TWWWPixelMap_AllocPixels(map));
+        map->fValidRows = height;
+        auto* pixels = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                std::memcpy(pixels + y * map->fRowBytes + 4 * x, &color, 4);
+        TWWWPixelMap_UnlockPixel(map);
+        return map;
+    }
+    TPLSkin* Register(int32_t classId, int32_t state, int32_t part, int32_t smallest, int32_t largest,
+                      TWWWPixelMap* map)
+    {
+        TPLSkin* skin = TPLToolkit_RegisterSkin(fGlobal, TPLToolkit_GetClass(fGlobal, classId), state, part,
+                                                smallest, largest, map);
+        EXPECT_NE(skin, nullptr);
+        if (skin)
+            TPLSkin_SetPixelMapReleaseProc(skin, PLPixelMap_Delete);
+        return skin;
+    }
+    // Reads a copy of the built-in resource, changed by `edit`, of `size` bytes.
+    tova_bool ReadStyle(int32_t size, void (*edit)(uint8_t* bytes) = nullptr)
+    {
+        fCopy.assign(kPLStyle_DefaultBytes / 4 + 1, 0);
+        std::memcpy(fCopy.data(), cTova_DefaultStyle, kPLStyle_DefaultBytes);
+        if (edit)
+            edit(reinterpret_cast<uint8_t*>(fCopy.data()));
+        TPLStyleManager* m = TPLStyleManager_New(fGlobal);
+        fStyles.push_back(m);
+        EXPECT_TRUE(TPLStyleManager_Attach(m, fCopy.data(), size));
+        return TPLStyleManager_Read(m);
+    }
+    int32_t Skins() { return TPLSkinManager_SkinCount(fGlobal->fSkinManager); }
+    std::set<Box> Draws()
+    {
+        std::set<Box> out;
+        for (const HostCall& c : gRecorder.fHost)
+            if (c.fSlot == kAWSSlot_DrawPixelMap || c.fSlot == kAWSSlot_DrawPixelMapAt)
+                out.insert(BoxOf(c.fRect));
+        return out;
+    }
+
+    std::vector<Box> Tiles(int32_t x, int32_t y, int32_t w, int32_t h)
+    {
+        std::vector<Box> out;
+        for (const HostCall& c : gRecorder.fHost) {
+            const TRect& r = c.fRect;
+            if ((c.fSlot == kAWSSlot_DrawPixelMap || c.fSlot == kAWSSlot_DrawPixelMapAt) && r.fX >= x &&
+                r.fY >= y && r.fX + r.fWidth <= x + w && r.fY + r.fHeight <= y + h)
+                out.push_back(BoxOf(r));
+        }
+        return out;
+    }
+    // The bounding box of the draws that lie inside an area.
+    Box Bounds(int32_t x, int32_t y, int32_t w, int32_t h)
+    {
+        int32_t l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
+        for (const auto& [bx, by, bw, bh] : Tiles(x, y, w, h)) {
+            l = std::min(l, bx);
+            t = std::min(t, by);
+            r = std::max(r, bx + bw);
+            b = std::max(b, by + bh);
+        }
+        return l > r ? Box{} : Box{l, t, r - l, b - t};
+    }
+    int64_t Area()
+    {
+        int64_t area = 0;
+        for (const HostCall& c : gRecorder.fHost)
+            if (c.fSlot == kAWSSlot_DrawPixelMap || c.fSlot == kAWSSlot_DrawPixelMapAt)
+                area += int64_t{c.fRect.fWidth} * c.fRect.fHeight;
+        return area;
+    }
+
+    std::vector<uint32_t> fCopy;  // word-aligned, as a resource must be
+    std::vector<TPLStyleManager*> fStyles;
+};
+
+constexpr int32_t kScrollSectionStart = 2904;
+
+TEST_F(ToolkitTest, TheBuiltInResourceReadsToItsPixelBaseWithSeventySkinsAndSkinnedDrawing)
+{
+    ASSERT_EQ(TPLToolkit_ResetSkins(fGlobal), tova_true);
+    ASSERT_TRUE(ReadStyle(kPLStyle_DefaultBytes));
+    EXPECT_EQ(fStyles.back()->fPixelBase, 3632);
+    EXPECT_EQ(fStyles.back()->fReadHead.fOffset, 3632);
+    EXPECT_EQ(Skins(), 70);
+    for (int32_t id : {PLATE_CLASSID_BUTTON, PLATE_CLASSID_TEXT, PLATE_CLASSID_CHECK, PLATE_CLASSID_LIST,
+                       PLATE_CLASSID_CHOICE, PLATE_CLASSID_SCROLLBAR})
+        EXPECT_EQ(TPLClass_GetDrawType(TPLToolkit_GetClass(fGlobal, id)), PWS_CONTROL_DRAWTYPE_SKIN) << id;
+    // A picture already in the native type is drawn from the resource's own bytes.
+    TPLSkin* button = TPLToolkit_GetSkin(fGlobal, TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_BUTTON), 0, 0, 0);
+    ASSERT_NE(button, nullptr);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(fCopy.data());
+    const TWWWPixelMap* picture = TPLSkin_GetPixelMap(button);
+    const auto* pixels = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(picture, nullptr, nullptr));
+    EXPECT_TRUE(pixels >= bytes && pixels < bytes + kPLStyle_DefaultBytes);
+    TWWWPixelMap_UnlockPixel(picture);
+    EXPECT_EQ(fGlobal->fClassNum, 13);
+}
+
+TEST_F(ToolkitTest, AResourceIsRefusedForItsVersionAndAbsentOrCutEntriesAreHandled)
+{
+    ASSERT_EQ(TPLToolkit_ResetSkins(fGlobal), tova_true);
+    EXPECT_FALSE(ReadStyle(kPLStyle_DefaultBytes, [](uint8_t* b) {
+        const uint32_t v = 257;
+        std::memcpy(b + 4, &v, 4);
+    }));
+    EXPECT_EQ(Skins(), 0);
+
+    // The first button entry is absent: its 36 bytes are passed over.
+    ASSERT_TRUE(ReadStyle(kPLStyle_DefaultBytes, [](uint8_t* b) { std::memset(b + 128, 0, 4); }));
+    const TPLClass* button = TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_BUTTON);
+    EXPECT_EQ(TPLToolkit_GetSkin(fGlobal, button, 0, 0, 0), nullptr);
+    EXPECT_NE(TPLToolkit_GetSkin(fGlobal, button, 2, 0, 0), nullptr);
+    EXPECT_EQ(Skins(), 69);
+    (void)TPLStyleManager_Detach(fStyles.back());
+
+    // Cut in the scroll-bar section: the sections before it are read (their
+    // pictures, which the cut resource no longer holds, left out), then false.
+    ASSERT_EQ(Skins(), 0);
+    TPLToolkit_SetClassDrawType(fGlobal, TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHOICE), 1);
+    TovaExpectAsserts asserts;
+    EXPECT_FALSE(ReadStyle(kScrollSectionStart + 40));
+    EXPECT_TRUE(asserts.Saw("the skin's picture lies inside the resource"));
+    EXPECT_EQ(TPLClass_GetDrawType(TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHOICE)), PWS_CONTROL_DRAWTYPE_SKIN);
+    EXPECT_EQ(Skins(), 0);
+}
+
+TEST_F(ToolkitTest, ALookUpTakesTheSkinWhoseRangeIsNearestAndTheEarlierOnATie)
+{
+    TPLSkin* small = Register(PLATE_CLASSID_SCROLLBAR, 0, 1, 0, 0, NewMap(4, 4));
+    TPLSkin* large = Register(PLATE_CLASSID_SCROLLBAR, 0, 1, 20, 40, NewMap(4, 4));
+    const TPLClass* bar = TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_SCROLLBAR);
+    EXPECT_EQ(TPLToolkit_GetSkin(fGlobal, bar, 0, 1, 10), small);
+    EXPECT_EQ(TPLToolkit_GetSkin(fGlobal, bar, 0, 1, 25), large);
+    EXPECT_EQ(TPLToolkit_GetSkin(fGlobal, bar, 0, 1, 60), large);
+    EXPECT_EQ(TPLToolkit_GetSkin(fGlobal, bar, 0, 2, 10), nullptr);  // a part never registered
+    EXPECT_EQ(TPLToolkit_GetSkin(fGlobal, bar, 1, 1, 10), nullptr);
+}
+
+TEST_F(ToolkitTest, NinePartSkinsKeepTheirCornersAndDropTheMiddleWhenThereIsNoRoom)
+{
+    TPLSkin* skin = Register(PLATE_CLASSID_BUTTON, 0, 0, 0, 0, NewMap(26, 26));
+    TPLSkin_SetType(skin, PLATE_SKIN_TYPE_SEPARATE);
+    ASSERT_TRUE(TPLSkin_SetSeparate(skin, 4, 4, 4, 4));
+    TRect centre;
+    TPLSkin_GetPartSourceRect(skin, 8, &centre);
+    EXPECT_EQ(BoxOf(centre), Box(4, 4, 18, 18));
+
+    // Every pixel of the rectangle is drawn once; the corners are the
+    // picture's, the edges and centre tiled from its parts.
+    void* dc = reinterpret_cast<void*>(uintptr_t{0xDC});
+    const TRect wide = {0, 0, 100, 30};
+    PLPlate_DrawSeparateSkin(fRoot, dc, skin, &wide);
+    EXPECT_EQ(Area(), 100 * 30);
+    for (const Box& corner : {Box{0, 0, 4, 4}, Box{96, 0, 4, 4}, Box{0, 26, 4, 4}, Box{96, 26, 4, 4}})
+        EXPECT_TRUE(Draws().count(corner));
+    EXPECT_EQ(Bounds(4, 4, 92, 22), Box(4, 4, 92, 22));  // the centre
+    EXPECT_EQ(Bounds(4, 0, 92, 4), Box(4, 0, 92, 4));    // the top edge
+    EXPECT_EQ(Bounds(0, 4, 4, 22), Box(0, 4, 4, 22));    // the left edge
+    const auto centreTiles = Tiles(4, 4, 92, 22);
+    EXPECT_TRUE(std::all_of(centreTiles.begin(), centreTiles.end(),
+                            [](const Box& b) { return std::get<2>(b) <= 18 && std::get<3>(b) <= 18; }));
+
+    gRecorder.Clear();
+    const TRect narrow = {0, 0, 6, 30};
+    PLPlate_DrawSeparateSkin(fRoot, dc, skin, &narrow);
+    EXPECT_EQ(Area(), 6 * 30);
+    for (const Box& corner : {Box{0, 0, 3, 4}, Box{3, 0, 3, 4}, Box{0, 26, 3, 4}, Box{3, 26, 3, 4}})
+        EXPECT_TRUE(Draws().count(corner));
+    EXPECT_EQ(Bounds(0, 4, 3, 22), Box(0, 4, 3, 22));  // the left edge, 3 wide
+    EXPECT_EQ(Bounds(3, 4, 3, 22), Box(3, 4, 3, 22));  // the right edge from x + 3
+}
+
+TEST_F(ToolkitTest, IntegerRootsAndDiscRows)
+{
+    for (const auto& [n, root] : std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {255, 15}, {256, 16}, {1000000, 1000}})
+        EXPECT_EQ(PLPlate_ISqrt(n), root) << n;
+
+    PLPlate_FillDisc(fRoot, reinterpret_cast<void*>(uintptr_t{0xDC}), 50, 50, 5, 1, 0xFF0000);
+    std::vector<int32_t> widths;
+    for (const HostCall* c : gRecorder.Slot(kAWSSlot_FillRect)) {
+        EXPECT_EQ(c->fRect.fHeight, 1);
+        widths.push_back(c->fRect.fWidth);
+    }
+    EXPECT_EQ(widths, (std::vector<int32_t>{6, 8, 8, 8, 10, 8, 8, 8, 6}));  // the row at dy = -5 is empty
+}
+
+// ---- The scroll bar ------------------------------------------------------------------------------------------
+
+class ScrollBarTest : public ToolkitTest {
+protected:
+    void Range(TPLPlate bar, int32_t position, int32_t page, int32_t total)
+    {
+        TPWSAttribute a{PWS_ATTR_SCROLL_RANGE, {position, page, total}};
+        EXPECT_EQ(TPLPlate_SetProperty(bar, &a), 1);
+    }
+};
+
+TEST_F(ScrollBarTest, TheKnobTakesItsShareOfTheTrackAndNeverLessThanItsMinimum)
+{
+    const TPLPlate bar = NewControl(14, {0, 0, 10, 100});
+    struct Row {
+        int32_t fPosition, fPage, fTotal, fMinimum, fOffset, fLength;
+    };
+    for (const Row& r : {Row{0, 100, 300, 0, 0, 33}, Row{200, 100, 300, 0, 67, 33}, Row{0, 10, 10000, 5, 0, 5},
+                         Row{9990, 10, 10000, 5, 96, 5}}) {
+        Range(bar, r.fPosition, r.fPage, r.fTotal);
+        TPLScrollBar_SetKnobMinSize(bar, r.fMinimum);
+        int32_t offset = -1, length = -1;
+        ASSERT_TRUE(TPLScrollBar_GetKnob(bar, 100, &offset, &length)) << r.fPosition;
+        EXPECT_EQ(offset, r.fOffset) << r.fPosition;
+        EXPECT_EQ(length, r.fLength) << r.fPosition;
+    }
+    Range(bar, 0, 300, 300);  // everything visible: no knob
+    int32_t offset = 0, length = 0;
+    EXPECT_FALSE(TPLScrollBar_GetKnob(bar, 100, &offset, &length));
+}
+
+TEST_F(ScrollBarTest, ShortBarsShareTheirLengthBetweenTheArrows)
+{
+    const TPLPlate bar = NewControl(14, {0, 0, 9, 12}, kPLPlate_Nil, 0x400, 1);
+    TPLScrollBar_SetBarWidth(bar, 9);
+    TPLScrollBar_SetArrows(bar, tova_true);
+    TRect first, second, track, corner;
+    TPLScrollBar_Layout(bar, &first, &second, &track, &corner);
+    EXPECT_EQ(first.fHeight, 6);
+    EXPECT_EQ(second.fHeight, 6);
+    EXPECT_EQ(track.fHeight, 0);
+}
+
+TEST_F(ScrollBarTest, APressAboveTheKnobPagesBackAndAMoveWithoutAPressIsNotHandled)
+{
+    static std::vector<int32_t> positions;
+    positions.clear();
+    const TPLPlate bar = NewControl(14, {0, 0, 10, 100}, kPLPlate_Nil, 0x400, 1);
+    TPLScrollBar_SetBarWidth(bar, 10);
+    TPLScrollBar_SetArrows(bar, tova_false);
+    Range(bar, 20, 50, 200);
+    TPLScrollBar_SetScrollProc(bar, [](TPLPlate, intptr_t, int32_t position) -> tova_bool {
+        positions.push_back(position);
+        return tova_true;
+    }, 0);
+    TRect first, second, track, corner;
+    TPLScrollBar_Layout(bar, &first, &second, &track, &corner);
+    int32_t offset = 0, length = 0;
+    ASSERT_TRUE(TPLScrollBar_GetKnob(bar, track.fHeight, &offset, &length));
+    ASSERT_GT(offset, 2);
+    TPLEvent down;
+    TPLEvent_InitMouseDown(&down, bar, 5, track.fY + offset - 2, 0, 0, 1, 0);
+    EXPECT_TRUE(TPLEvent_Dispatch(&down));
+    EXPECT_EQ(positions, (std::vector<int32_t>{-30}));  // the position less the page, even below 0
+    TPLEvent move;
+    TPLEvent_InitMouseDrag(&move, bar, 5, 50, 0, 0);
+    EXPECT_FALSE(TPLEvent_Dispatch(&move));
+}
+
+// ---- Panes, mirrors and the cursor ---------------------------------------------------------------------------
+
+TEST_F(ToolkitTest, AFifthInvalidationFoldsThePendingOnesIntoOneContentRecord)
+{
+    TPLPane_Update(fRoot);  // nothing pending
+    for (int32_t i = 0; i < 4; ++i) {
+        const TRect r = {10 * i, 0, 5, 5};
+        TPLPane_AddInvalRect(fRoot, PLATE_INVAL_CONTENT, kPLPlate_Nil, &r);
+    }
+    ASSERT_EQ(TPLPane_GetInvalRectNum(fRoot), 4);
+    const TRect fifth = {0, 100, 5, 5};
+    TPLPane_AddInvalRect(fRoot, PLATE_INVAL_CONTENT, kPLPlate_Nil, &fifth);
+    ASSERT_EQ(TPLPane_GetInvalRectNum(fRoot), 2);
+    TPLInvalRecord first, second;
+    TPLPane_GetInvalRecord(fRoot, 0, &first);
+    TPLPane_GetInvalRecord(fRoot, 1, &second);
+    EXPECT_EQ(first.fInvalKind, PLATE_INVAL_CONTENT);
+    EXPECT_EQ(BoxOf(first.fRect), Box(0, 0, 35, 5));
+    EXPECT_EQ(BoxOf(second.fRect), Box(0, 100, 5, 5));
+    // A rectangle inside a pending content record adds nothing.
+    const TRect inside = {1, 1, 2, 2};
+    TPLPane_AddInvalRect(fRoot, PLATE_INVAL_CONTENT, kPLPlate_Nil, &inside);
+    EXPECT_EQ(TPLPane_GetInvalRectNum(fRoot), 2);
+}
+
+TEST_F(ToolkitTest, MirrorTilesStartFromTheOriginAndAreCutToTheRectangle)
+{
+    TPLOffScreenMirror* mirror = TPLMirror_New(fGlobal, 240, 20);
+    ASSERT_NE(mirror, nullptr);
+    TPLMirror_SetEnabled(mirror, tova_true);
+    TPLToolkit_AddMirror(fGlobal, mirror);
+    TPLMirror_Clear(mirror, 0x000000);
+    // A 10 × 1 picture whose first column alone is red.
+    TWWWPixelMap* map = NewMap(10, 1, 0xFF000000);
+    const uint32_t red = 0xFFFF0000;
+    std::memcpy(TWWWPixelMap_LockPixel(map, nullptr, nullptr), &red, 4);
+    TWWWPixelMap_UnlockPixel(map);
+    const TRect rect = {100, 0, 30, 1};
+    TPLToolkit_MirrorTilePixelMap(fGlobal, map, &rect, 13, 0, tova_true, tova_false);
+    TOffScreen* surface = TPLMirror_OffScreen(mirror);
+    for (int32_t x : {103, 113, 123})
+        EXPECT_EQ(TOffScreen_PixelAt(surface, x, 0) & 0xFFFFFF, 0xFF0000u) << x;
+    for (int32_t x : {99, 100, 102, 104, 130})
+        EXPECT_EQ(TOffScreen_PixelAt(surface, x, 0) & 0xFFFFFF, 0u) << x;
+    TPLToolkit_RemoveMirror(fGlobal, mirror);
+    TPLMirror_Delete(mirror);
+    PLPixelMap_Delete(map);
+}
+
+TEST_F(ToolkitTest, ACursorOfShapeSixteenDrawsNothingAndTheSameShapeDoesNotRedraw)
+{
+    Register(PLATE_CLASSID_CURSOR, 0, 16, 0, 0, NewMap(4, 4));
+    Register(PLATE_CLASSID_CURSOR, 0, 2, 0, 0, NewMap(4, 4));
+    const TRect size = {0, 0, 4, 4};
+    TPLPlate_SetBounds(fPL->fCursor, &size);
+    TPL_SetCursorShape(fPL, 16);
+    TPL_ShowCursor(fPL, tova_true);
+    TPL_MoveCursor(fPL, 10, 10);
+    // The cursor is drawn with the root pane's chrome, over the page.
+    void* dc = reinterpret_cast<void*>(uintptr_t{0xDC});
+    gRecorder.Clear();
+    TPLPane_DrawChrome(fRoot, dc);
+    EXPECT_TRUE(Draws().empty());
+    int32_t hx = 0, hy = 0;
+    EXPECT_FALSE(TPLCursor_GetHotSpot(fPL->fCursor, &hx, &hy));
+    EXPECT_EQ(hx, -1);
+    EXPECT_EQ(hy, -1);
+
+    TPL_SetCursorShape(fPL, 2);
+    EXPECT_FALSE(gRecorder.Slot(kAWSSlot_InvalidateRect).empty());
+    gRecorder.Clear();
+    TPLPane_DrawChrome(fRoot, dc);
+    EXPECT_EQ(Draws(), (std::set<Box>{{11, 11, 4, 4}}));  // at the point less the unknown hot spot (-1, -1)
+    gRecorder.Clear();
+    TPL_SetCursorShape(fPL, 2);
+    EXPECT_TRUE(gRecorder.Slot(kAWSSlot_InvalidateRect).empty());
+    TPL_ShowCursor(fPL, tova_false);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Browser core: display-interface records and the event listeners of windows, panes, page inputs and embedded windows.
+#include "tova/libwww/browser/tova_browser_aws.h"
+
+#include <cstring>
+
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_depot_event.h"
+
+void TAWSInterface_Init(TAWSInterface* self) { std::memset(self, 0, sizeof(*self)); }
+void TAWSEmbedInterface_Init(TAWSEmbedInterface* self) { std::memset(self, 0, sizeof(*self)); }
+
+namespace {
+
+void Fill(TAWSEventListener* listener, int32_t type, TBrowser* browser, void* record, uintptr_t value)
+{
+    std::memset(listener, 0, sizeof(*listener));
+    listener->fType = type;
+    listener->fBrowser = browser;
+    listener->fRecord = record;
+    listener->fValue = value;
+}
+
+}  // namespace
+
+tova_bool TAWSWindowEventListener_Initialize(TAWSEventListener* listener, TBrowserWindow* window)
+{
+    if (!window)
+        return tova_false;
+    Fill(listener, TOVA_AWSEVL_TYPE_WINDOW, TBrowserWindow_Browser(window), window, 0);
+    return tova_true;
+}
+
+tova_bool TAWSPaneEventListener_Initialize(TAWSEventListener* listener, TBrowserPane* pane)
+{
+    if (!pane)
+        return tova_false;
+    Fill(listener, TOVA_AWSEVL_TYPE_PANE, TBrowserPane_Browser(pane), pane, 0);
+    return tova_true;
+}
+
+tova_bool TAWSPageInputEventListener_Initialize(TAWSEventListener* listener, TBrowserPane* pane, tova_pix control)
+{
+    if (!pane || control == tova_pix_nil)
+        return tova_false;
+    Fill(listener, TOVA_AWSEVL_TYPE_PAGEINPUT, TBrowserPane_Browser(pane), pane, control);
+    listener->fSubKind = TOVA_AWSEVL_PAGEINPUT_INPUT;
+    return tova_true;
+}
+
+void TAWSPageInputEventListener_SetOptionIndex(TAWSEventListener* listener, int32_t index)
+{
+    TOVA_ASSERT(listener->fType == TOVA_AWSEVL_TYPE_PAGEINPUT);
+    listener->fSubKind = index < 0 ? TOVA_AWSEVL_PAGEINPUT_INPUT : TOVA_AWSEVL_PAGEINPUT_OPTION;
+    listener->fOption = index < 0 ? 0 : static_cast<uintptr_t>(index);
+}
+
+void TAWSPageInputEventListener_SetOptGroup(TAWSEventListener* listener, uintptr_t group)
+{
+    TOVA_ASSERT(listener->fType == TOVA_AWSEVL_TYPE_PAGEINPUT);
+    listener->fSubKind = group ? TOVA_AWSEVL_PAGEINPUT_OPTGROUP : TOVA_AWSEVL_PAGEINPUT_INPUT;
+    listener->fOption = group;
+}
+
+tova_bool TAWSEmbedWindowEventListener_Initialize(TAWSEventListener* listener, TAWSEmbedInterface* embed,
+                                                  intptr_t user)
+{
+    if (!embed || !user)
+        return tova_false;
+    Fill(listener, TOVA_AWSEVL_TYPE_EMBEDWINDOW, nullptr, embed, static_cast<uintptr_t>(user));
+    return tova_true;
+}
+
+TBrowserWindow* TAWSEventListener_Window(const TAWSEventListener* listener)
+{
+    if (!listener || !listener->fRecord)
+        return nullptr;
+    switch (listener->fType) {
+    case TOVA_AWSEVL_TYPE_WINDOW:
+        return static_cast<TBrowserWindow*>(listener->fRecord);
+    case TOVA_AWSEVL_TYPE_PANE:
+    case TOVA_AWSEVL_TYPE_PAGEINPUT:
+        return TBrowserPane_Window(static_cast<TBrowserPane*>(listener->fRecord));
+    default:
+        return nullptr;
+    }
+}
+
+TBrowserPane* TAWSEventListener_Pane(const TAWSEventListener* listener)
+{
+    if (!listener || !listener->fRecord)
+        return nullptr;
+    switch (listener->fType) {
+    case TOVA_AWSEVL_TYPE_WINDOW:
+        return TBrowserWindow_FocusedPane(static_cast<TBrowserWindow*>(listener->fRecord));
+    case TOVA_AWSEVL_TYPE_PANE:
+    case TOVA_AWSEVL_TYPE_PAGEINPUT:
+        return static_cast<TBrowserPane*>(listener->fRecord);
+    default:
+        return nullptr;
+    }
+}
+
+uintptr_t TAWSEventListener_Item(const TAWSEventListener* listener)
+{
+    if (!listener)
+        return 0;
+    return listener->fType == TOVA_AWSEVL_TYPE_PAGEINPUT || listener->fType == TOVA_AWSEVL_TYPE_EMBEDWINDOW
+               ? listener->fValue
+               : 0;
+}
+
+// ---- The browser's side of the listeners ----------------------------------------------------
+
+namespace {
+
+tova_pix HolderOf(const TAWSNotice* n) { return static_cast<tova_pix>(reinterpret_cast<uintptr_t>(n->fUserData)); }
+
+void DispatchPageEvent(TBrowserPane* pane, TPageEvent* event)
+{
+    TPageEventBag bag{pane};
+    (void)TPageDepot_CallDefaultAction(&bag, event, 0, 0);
+}
+
+void OnWindowNotice(void*, tova_handle, const TAWSNotice* n)
+{
+    TBrowserWindow* window = TAWSEventListener_Window(n->fListener);
+    if (!window || (n->fEvent != TOVA_AWSEVENT_KEY_PRESS && n->fEvent != TOVA_AWSEVENT_KEY_RELEASE))
+        return;
+    TPageEvent event{};
+    event.fType = n->fEvent == TOVA_AWSEVENT_KEY_RELEASE ? TOVA_PAGEEVENT_KEYUP
+                  : n->fCharacter == 0xFFFF             ? TOVA_PAGEEVENT_KEYDOWN
+                                                        : TOVA_PAGEEVENT_KEYPRESS;
+    event.fKeyCode = n->fKeyCode;
+    event.fChar = n->fCharacter;
+    event.fModifiers = n->fModifiers;
+    event.fParamHolderPix = HolderOf(n);
+    DispatchPageEvent(TBrowserWindow_FocusedPane(window), &event);
+}
+
+int32_t PageTypeOfPointer(int32_t awsEvent)
+{
+    switch (awsEvent) {
+    case TOVA_AWSEVENT_MOUSE_DOWN: return TOVA_PAGEEVENT_MOUSEDOWN;
+    case TOVA_AWSEVENT_MOUSE_UP: return TOVA_PAGEEVENT_MOUSEUP;
+    case TOVA_AWSEVENT_MOUSE_MOVE: return TOVA_PAGEEVENT_MOUSEMOVE;
+    case TOVA_AWSEVENT_MOUSE_TYPE6: return TOVA_PAGEEVENT_MOUSEWHEEL;
+    case TOVA_AWSEVENT_MOUSE_TYPE7: return TOVA_PAGEEVENT_CLICK;
+    case TOVA_AWSEVENT_MOUSE_DOUBLECLICK: return TOVA_PAGEEVENT_DBLCLICK;
+    case TOVA_AWSEVENT_MOUSE_TYPE9: return TOVA_PAGEEVENT_CONTEXTMENU;
+    default: return -1;
+    }
+}
+
+void OnPaneNotice(void*, tova_handle, const TAWSNotice* n)
+{
+    TBrowserPane* pane = TAWSEventListener_Pane(n->fListener);
+    const int32_t type = PageTypeOfPointer(n->fEvent);
+    if (!pane || type < 0)
+        return;
+    TPageEvent event{};
+    event.fType = type;
+    event.fX = n->fX;
+    event.fY = n->fY;
+    event.fButton = n->fButton;
+    event.fModifiers = n->fModifiers;
+    event.fDetail = n->fCount;
+    event.fData = n->fValue1;
+    event.fParamHolderPix = HolderOf(n);
+    DispatchPageEvent(pane, &event);
+}
+
+}  // namespace
+
+void TBrowser_InstallListenerProcs()
+{
+    const TAWSBrowserNotifyProcs procs{OnWindowNotice, OnPaneNotice, nullptr, nullptr, nullptr, nullptr};
+    TAWSEventListener_SetBrowserProcs(&procs);
+}
+
+void TBrowser_RemoveListenerProcs() { TAWSEventListener_SetBrowserProcs(nullptr); }

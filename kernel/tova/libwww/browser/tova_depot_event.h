@@ -1,0 +1,124 @@
+// Page depot: focus targets with their navigation orders, and the page events that come back to the browser, the least form.
+//
+// The depot keeps every focusable element of a pane's page as a focus target
+// linked into navigation orders, and hands every page event, once the page's
+// scripts have seen it, to the default-action hook of the browser's page
+// editor class. In this least form the targets are records that whoever
+// builds the page (a test, the page stand-in) links and hands to the pane's
+// depot record, and a page event is dispatched to the hook as it is; the page
+// depot's own issue gives them their real insides behind these names.
+#pragma once
+
+#include "tova/libtova/guibase/tova_rect.h"
+#include "tova/libwww/browser/tova_browser.h"
+
+// The neighbour links of a focus target, by navigation order.
+enum : int32_t {
+    TOVA_EVT_PREV_ALT = 0,
+    TOVA_EVT_NEXT_ALT = 1,
+    TOVA_EVT_PREV = 2,
+    TOVA_EVT_NEXT = 3,
+};
+
+// State flags of a focus target: it takes part in navigation when the flags
+// masked with the participation mask equal 1; focus moves never scroll for
+// a target with the no-scroll flag.
+enum : uint32_t {
+    kPageFocusTarget_ParticipationMask = 0x1028003,
+    kPageFocusTarget_Participates = 0x1,
+    kPageFocusTarget_NoScroll = 0x40000,
+};
+
+struct TPageFocusTarget {
+    uint32_t fStateFlags;
+    TRect fRect;       // page coordinates
+    int32_t fAnchorX;  // the left of its first box
+    int32_t fAnchorY;  // the bottom of its first box
+    TPageFocusTarget* fNeighbor[4];
+    tova_bool fHidden;    // its element is not shown
+    uintptr_t fItem;      // the page item behind it
+    int32_t fInputType;   // a page input's type, -1 for other targets
+    uint32_t fInputFlags;
+    void* fControl;       // a page input's host control, none
+};
+
+// What a pane's depot keeps of its focus targets: the head of each order,
+// the focused target and the last one focused, a target reserved for the
+// pane (focus moves then only scroll), a pending one, and the selectable
+// images (linked through TOVA_EVT_NEXT and TOVA_EVT_PREV) with the page
+// editor's image-select mode.
+struct TPageFocusState {
+    TPageFocusTarget* fHead[4];
+    TPageFocusTarget* fFocused;
+    TPageFocusTarget* fLastFocused;
+    TPageFocusTarget* fReserved;
+    TPageFocusTarget* fPending;
+    TPageFocusTarget* fImages;
+    tova_bool fSelectImageMode;
+    // Stand-in of the page layout's sizes (tova_browser_window.h), 0 unset.
+    int32_t fViewWidth;
+    int32_t fViewHeight;
+    int32_t fPageWidth;
+    int32_t fPageHeight;
+};
+// The pane's record, made when first asked for; nil without memory.
+TPageFocusState* TPageDepot_FocusState(TBrowserPane* pane);
+// The pane's record goes with the pane.
+void TPageDepot_ForgetFocusState(const TBrowserPane* pane);
+
+// Whether the target's element is shown.
+tova_bool TPageDepot_IsFocusTargetVisible(TBrowserPane* pane, const TPageFocusTarget* target);
+// Whether the target is shown and meets the pane's view moved by (dx, dy);
+// its rectangle in page coordinates.
+tova_bool TPageDepot_IsFocusTargetInView(TBrowserPane* pane, const TPageFocusTarget* target, int32_t dx, int32_t dy,
+                                         TRect* outRect);
+tova_bool TPageFocusTarget_Participates(const TPageFocusTarget* target);
+
+// ---- Page events -------------------------------------------------------------------------------
+// Indices of the page event names that reach the browser.
+enum : int32_t {
+    TOVA_PAGEEVENT_CLICK = 3,
+    TOVA_PAGEEVENT_DBLCLICK = 4,
+    TOVA_PAGEEVENT_MOUSEDOWN = 5,
+    TOVA_PAGEEVENT_MOUSEUP = 6,
+    TOVA_PAGEEVENT_MOUSEMOVE = 8,
+    TOVA_PAGEEVENT_MOUSEWHEEL = 10,
+    TOVA_PAGEEVENT_CONTEXTMENU = 11,
+    TOVA_PAGEEVENT_KEYPRESS = 26,
+    TOVA_PAGEEVENT_KEYDOWN = 27,
+    TOVA_PAGEEVENT_KEYUP = 28,
+};
+// Page event flags: both of the prevented pair mean the default action is
+// prevented; the element flag says the element item stands for the target.
+enum : uint32_t {
+    kPageEvent_PreventedA = 0x2,
+    kPageEvent_PreventedB = 0x8,
+    kPageEvent_ElementIsTarget = 0x100,
+};
+
+struct TPageEvent {
+    int32_t fType;
+    TPageFocusTarget* fTarget;  // the event target, none
+    uint32_t fFlags;
+    tova_pix fParamHolderPix;
+    int32_t fKeyCode;
+    int32_t fChar;
+    int32_t fModifiers;
+    int32_t fX;
+    int32_t fY;
+    int32_t fButton;
+    int32_t fData;
+    int32_t fDetail;
+};
+// The page's event dispatch state: the pane whose page dispatches.
+struct TPageEventBag {
+    TBrowserPane* fPane;
+};
+
+using TPageEventHookProc = int32_t (*)(void* user, TPageEventBag* bag, TPageEvent* event, uintptr_t element,
+                                       uintptr_t embed);
+// The page editor class's default-action hook of the browser (none: nil).
+void TBrowser_SetPageEventHook(TBrowser* browser, TPageEventHookProc proc, void* user);
+TPageEventHookProc TBrowser_PageEventHook(const TBrowser* browser, void** outUser);
+// The end of a page event's dispatch: the hook's answer, 0 without a hook.
+int32_t TPageDepot_CallDefaultAction(TPageEventBag* bag, TPageEvent* event, uintptr_t element, uintptr_t embed);
