@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "application/win32/sk3atx/sk3atx_CommSpeed.h"
-#include "application/win32/sk3atx/sk3atx_Socket.h"
+#include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
+#include "application/win32/sk3atx/net/sk3atx_Socket.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Operator glue: arrow keys to focus moves.
 #include "package/brek/brek_focus_move.h"
 
-#include "application/win32/sk3atx/sk3atx_BrowserGlue.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 
 int32_t OperatorKey_FocusDirectionFor(int32_t code)
 {

@@ -1,7 +1,7 @@
 // Operator extensions: the HTML-mail box's current mail and the mail viewer.
 #include "package/brek/brek_mailbox.h"
 
-#include "application/win32/sk3atx/sk3atx_MailTemplate.h"
+#include "application/win32/sk3atx/services/sk3atx_MailTemplate.h"
 #include "platform/sys/files.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "platform/sys/path.h"

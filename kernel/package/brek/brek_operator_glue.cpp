@@ -1,9 +1,9 @@
 // Operator extensions: the operator glue, its browser client and key listener.
 #include "package/brek/brek_operator_glue.h"
 
-#include "application/win32/sk3atx/sk3atx_BrowserWnd.h"
-#include "application/win32/sk3atx/sk3atx_CorePeers.h"
-#include "application/win32/sk3atx/sk3atx_EmbedWindowWnd.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/startup/sk3atx_CorePeers.h"
+#include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
 #include "package/brek/brek_focus_move.h"
 #include "package/brek/brek_upload.h"
 #include "package/tova/package/libfl3/flash_host.h"

@@ -5,7 +5,7 @@
 // owns, and turns keys into page scrolls and handset keys.
 #pragma once
 
-#include "application/win32/sk3atx/sk3atx_BrowserGlue.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 
 struct COperatorKeyListener {
     CGlueKeyListener fBase;

@@ -1,8 +1,8 @@
 // Operator glue: the timed message window.
 #include "package/brek/brek_timed_message.h"
 
-#include "application/win32/sk3atx/sk3atx_BrowserGlue.h"
-#include "application/win32/sk3atx/sk3atx_TimedMessage.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
+#include "application/win32/sk3atx/startup/sk3atx_TimedMessage.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "application/win32/sk3atx/sk3atx_BrowserGlue.h"
-#include "application/win32/sk3atx/sk3atx_BrowserWnd.h"
-#include "application/win32/sk3atx/sk3atx_UIText.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Operator extensions: the snippet-card viewer and the HTML-mail box.
 #include "package/brek/brek_viewers.h"
 
-#include "application/win32/sk3atx/sk3atx_SnippetButtonPlate.h"
+#include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
 #include "package/brek/brek_clipaimages.h"
 #include "package/brek/brek_pdf.h"
 #include "platform/gfx/gfx.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "application/win32/sk3atx/sk3atx_CommLog.h"
+#include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "application/win32/sk3atx/sk3atx_CommSpeed.h"
+#include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
 
 namespace {
 

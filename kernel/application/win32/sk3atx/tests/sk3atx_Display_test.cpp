@@ -1,6 +1,6 @@
 // The display interface: its record, borders, cursors, dirty rectangles, scrolling and windows.
-#include "application/win32/sk3atx/sk3atx_Display.h"
-#include "application/win32/sk3atx/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/display/sk3atx_Display.h"
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The drawing pane: its canvas, flushes, scroll steps, mouse input and a drawn reference image.
-#include "application/win32/sk3atx/sk3atx_DrawingPane.h"
-#include "application/win32/sk3atx/sk3atx_Display.h"
-#include "application/win32/sk3atx/sk3atx_Font.h"
-#include "application/win32/sk3atx/sk3atx_PixelMap.h"
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/display/sk3atx_Display.h"
+#include "application/win32/sk3atx/display/sk3atx_Font.h"
+#include "application/win32/sk3atx/display/sk3atx_PixelMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The plug-in window: creation and registration, keys, mouse moves, paint with splash and indicators.
-#include "application/win32/sk3atx/sk3atx_EmbedWindowWnd.h"
+#include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The plug-in embed window: key mapping and remaps, soft keys, moves, indicators, splash, temporary files.
-#include "application/win32/sk3atx/sk3atx_EmbedWindow.h"
+#include "application/win32/sk3atx/display/sk3atx_EmbedWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The font registry, font objects, width tables and pictogram colours.
-#include "application/win32/sk3atx/sk3atx_Font.h"
+#include "application/win32/sk3atx/display/sk3atx_Font.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "platform/gfx/gfx.h"
 #include "platform/text/text.h"
-#include "application/win32/sk3atx/sk3atx_Prefs.h"
+#include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
 #include "sk3atx_host_test.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Native form-control windows: creation, properties, options, show/move/dispose, keys, file choice.
-#include "application/win32/sk3atx/sk3atx_FormControlWnd.h"
+#include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Native form controls: modes and limits, rectangles, captions, preferred sizes, the file input's filter and budget.
-#include "application/win32/sk3atx/sk3atx_FormControl.h"
+#include "application/win32/sk3atx/controls/sk3atx_FormControl.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "application/win32/sk3atx/sk3atx_UIText.h"
+#include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 
 namespace {
 

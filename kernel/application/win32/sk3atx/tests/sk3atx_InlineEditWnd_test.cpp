@@ -1,6 +1,6 @@
 // The inline editor's windows and the snippet-button windows.
-#include "application/win32/sk3atx/sk3atx_InlineEditWnd.h"
-#include "application/win32/sk3atx/sk3atx_SnippetButtonWnd.h"
+#include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
+#include "application/win32/sk3atx/controls/sk3atx_SnippetButtonWnd.h"
 
 #include <gtest/gtest.h>
 
@@ -192,7 +192,7 @@ TEST_F(InlineEditWnd, SnippetButtonPressFocusesTheElementAndSendsEnter)
 
 }  // namespace
 
-#include "application/win32/sk3atx/sk3atx_SnippetButtonHooks.h"
+#include "application/win32/sk3atx/controls/sk3atx_SnippetButtonHooks.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Inline editing and snippet buttons: styles, the limit, value texts, the table and the reported size.
-#include "application/win32/sk3atx/sk3atx_InlineEdit.h"
+#include "application/win32/sk3atx/controls/sk3atx_InlineEdit.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "application/win32/sk3atx/sk3atx_SnippetButton.h"
+#include "application/win32/sk3atx/controls/sk3atx_SnippetButton.h"
 
 namespace {
 

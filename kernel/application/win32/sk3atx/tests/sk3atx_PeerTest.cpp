@@ -1,5 +1,5 @@
 // Host layer peers: debug output, assertion reports, files, time, pixel order, background thread.
-#include "application/win32/sk3atx/sk3atx_Peer.h"
+#include "application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "platform/sys/sync.h"
 #include "platform/sys/time.h"
 #include "tova/libtova/tank/tova_memory.h"

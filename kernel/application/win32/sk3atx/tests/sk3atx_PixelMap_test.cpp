@@ -1,7 +1,7 @@
 // Pixel maps drawn at every depth: blends, conversions, tiling and text into maps.
-#include "application/win32/sk3atx/sk3atx_Display.h"
-#include "application/win32/sk3atx/sk3atx_Font.h"
-#include "application/win32/sk3atx/sk3atx_PixelMap.h"
+#include "application/win32/sk3atx/display/sk3atx_Display.h"
+#include "application/win32/sk3atx/display/sk3atx_Font.h"
+#include "application/win32/sk3atx/display/sk3atx_PixelMap.h"
 
 #include <gtest/gtest.h>
 

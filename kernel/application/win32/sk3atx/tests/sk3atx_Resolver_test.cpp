@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "application/win32/sk3atx/sk3atx_Resolver.h"
+#include "application/win32/sk3atx/net/sk3atx_Resolver.h"
 #include "application/win32/sk3atx/tests/sk3atx_Socket_test_support.h"
 #include "tova/libtova/testing/tova_testing.h"
 

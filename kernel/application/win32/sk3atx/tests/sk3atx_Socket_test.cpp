@@ -2,7 +2,7 @@
 // the speed simulation, the two close modes, UDP.
 #include <cerrno>
 
-#include "application/win32/sk3atx/sk3atx_CommSpeed.h"
+#include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
 #include "application/win32/sk3atx/tests/sk3atx_Socket_test_support.h"
 #include "platform/loop/window.h"
 #include "platform/net/net.h"

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "application/win32/sk3atx/sk3atx_Socket.h"
+#include "application/win32/sk3atx/net/sk3atx_Socket.h"
 #include "platform/loop/loop.h"
 #include "platform/sys/time.h"
 

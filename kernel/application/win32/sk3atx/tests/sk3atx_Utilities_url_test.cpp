@@ -1,7 +1,7 @@
 // The host utilities over URLs and header dates.
 #include "sk3atx_host_test.h"
 
-#include "application/win32/sk3atx/sk3atx_Utilities.h"
+#include "application/win32/sk3atx/texts/sk3atx_Utilities.h"
 
 #include <cstring>
 #include <string>

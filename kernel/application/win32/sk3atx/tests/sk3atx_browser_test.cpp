@@ -2,7 +2,7 @@
 // table and the request URLs of a started kernel.
 #include "sk3atx_host_test.h"
 
-#include "application/win32/sk3atx/sk3atx_Text.h"
+#include "application/win32/sk3atx/texts/sk3atx_Text.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/time.h"

@@ -2,7 +2,7 @@
 // the end, and the saved bytes are in the file.
 #include "sk3atx_host_test.h"
 
-#include "application/win32/sk3atx/sk3atx_Download.h"
+#include "application/win32/sk3atx/content/sk3atx_Download.h"
 #include "package/brek/brek_viewers.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "application/win32/sk3atx/sk3atx_FormControlWnd.h"
+#include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
 #include "package/brek/brek_upload.h"
 #include "sk3atx_FormControl_test_tank.h"
 

@@ -2,7 +2,7 @@
 // complete callback table that records every call and answers as told.
 #pragma once
 
-#include "application/win32/sk3atx/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "common/kernel_exports.h"
 
 #include <gtest/gtest.h>

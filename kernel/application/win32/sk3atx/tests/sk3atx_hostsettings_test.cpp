@@ -2,8 +2,8 @@
 // fields without a card.
 #include "sk3atx_host_test.h"
 
-#include "application/win32/sk3atx/sk3atx_HostSettings.h"
-#include "application/win32/sk3atx/sk3atx_Text.h"
+#include "application/win32/sk3atx/texts/sk3atx_HostSettings.h"
+#include "application/win32/sk3atx/texts/sk3atx_Text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and templates whose names would leave the mail box.
 #include "sk3atx_host_test.h"
 
-#include "application/win32/sk3atx/sk3atx_MailTemplate.h"
+#include "application/win32/sk3atx/services/sk3atx_MailTemplate.h"
 
 #include <cstdio>
 #include <filesystem>

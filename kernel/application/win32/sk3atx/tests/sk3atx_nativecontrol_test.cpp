@@ -4,14 +4,14 @@
 #include <cstring>
 #include <string>
 
-#include "application/win32/sk3atx/sk3atx_BrowserWnd.h"
-#include "application/win32/sk3atx/sk3atx_Display.h"
-#include "application/win32/sk3atx/sk3atx_DrawingPane.h"
-#include "application/win32/sk3atx/sk3atx_FormControlWnd.h"
-#include "application/win32/sk3atx/sk3atx_EmbedWindowWnd.h"
-#include "application/win32/sk3atx/sk3atx_InlineEditWnd.h"
-#include "application/win32/sk3atx/sk3atx_SnippetButtonPlate.h"
-#include "application/win32/sk3atx/sk3atx_SnippetButtonWnd.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/display/sk3atx_Display.h"
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
+#include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
+#include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
+#include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
+#include "application/win32/sk3atx/controls/sk3atx_SnippetButtonWnd.h"
 #include "package/brek/brek_upload.h"
 #include "platform/gfx/gfx.h"
 #include "platform/loop/loop.h"

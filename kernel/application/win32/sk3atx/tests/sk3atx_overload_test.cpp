@@ -2,9 +2,9 @@
 // window's controller, and every end reaches the host through slot 14.
 #include "sk3atx_host_test.h"
 
-#include "application/win32/sk3atx/sk3atx_CommLog.h"
-#include "application/win32/sk3atx/sk3atx_CommSpeed.h"
-#include "application/win32/sk3atx/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/net/sk3atx_CommLog.h"
+#include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 
 #include <cstring>
 #include <string>

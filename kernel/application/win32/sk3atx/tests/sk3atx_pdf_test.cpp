@@ -2,7 +2,7 @@
 // two notices (slot 37 view, slot 38 data).
 #include "sk3atx_host_test.h"
 
-#include "application/win32/sk3atx/sk3atx_PDF.h"
+#include "application/win32/sk3atx/services/sk3atx_PDF.h"
 #include "package/brek/brek_pdf.h"
 #include "tova/libinet/tova_inet_scheme.h"
 

@@ -2,8 +2,8 @@
 // the text utilities and the timed message window.
 #include "sk3atx_host_test.h"
 
-#include "application/win32/sk3atx/sk3atx_TimedMessage.h"
-#include "application/win32/sk3atx/sk3atx_UIText.h"
+#include "application/win32/sk3atx/startup/sk3atx_TimedMessage.h"
+#include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "platform/sys/codepage.h"
 
 #include <cstdio>

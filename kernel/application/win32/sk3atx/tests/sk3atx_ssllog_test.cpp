@@ -1,7 +1,7 @@
 // SSL log lines as the host receives them, and the certificate field texts.
 #include "sk3atx_host_test.h"
 
-#include "application/win32/sk3atx/sk3atx_SSLLog.h"
+#include "application/win32/sk3atx/net/sk3atx_SSLLog.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The Shift_JIS character helpers, paths, decimals and telephone links.
 #include "sk3atx_host_test.h"
 
-#include "application/win32/sk3atx/sk3atx_Utilities.h"
+#include "application/win32/sk3atx/texts/sk3atx_Utilities.h"
 
 #include <string>
 

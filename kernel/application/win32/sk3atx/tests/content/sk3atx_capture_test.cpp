@@ -3,7 +3,7 @@
 // pieces the renderers use.
 #include "sk3atx_host_test.h"
 
-#include "application/win32/sk3atx/sk3atx_Capture.h"
+#include "application/win32/sk3atx/content/sk3atx_Capture.h"
 #include "package/brek/brek_mailbox.h"
 #include "package/brek/brek_pdf.h"
 #include "platform/gfx/gfx.h"

@@ -2,8 +2,8 @@
 // and the card rendered again inside the host's capture window.
 #include "sk3atx_host_test.h"
 
-#include "application/win32/sk3atx/sk3atx_Capture.h"
-#include "application/win32/sk3atx/sk3atx_HostSettings.h"
+#include "application/win32/sk3atx/content/sk3atx_Capture.h"
+#include "application/win32/sk3atx/texts/sk3atx_HostSettings.h"
 #include "package/brek/brek_clipa.h"
 #include "package/brek/brek_mailbox.h"
 #include "platform/loop/window.h"

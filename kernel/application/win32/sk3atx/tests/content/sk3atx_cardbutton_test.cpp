@@ -2,9 +2,9 @@
 // page: made in the card's colour while the card's view lasts, gone after.
 #include "sk3atx_host_test.h"
 
-#include "application/win32/sk3atx/sk3atx_HostSettings.h"
-#include "application/win32/sk3atx/sk3atx_SnippetButtonPlate.h"
-#include "application/win32/sk3atx/sk3atx_SnippetButtonWnd.h"
+#include "application/win32/sk3atx/texts/sk3atx_HostSettings.h"
+#include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
+#include "application/win32/sk3atx/controls/sk3atx_SnippetButtonWnd.h"
 #include "package/brek/brek_clipaimages.h"
 #include "platform/gfx/gfx.h"
 #include "platform/loop/loop.h"

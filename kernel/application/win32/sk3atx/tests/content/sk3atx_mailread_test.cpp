@@ -3,7 +3,7 @@
 // template written into a mail box.
 #include "sk3atx_host_test.h"
 
-#include "application/win32/sk3atx/sk3atx_MailTemplate.h"
+#include "application/win32/sk3atx/services/sk3atx_MailTemplate.h"
 
 #include <cstdio>
 #include <cstring>

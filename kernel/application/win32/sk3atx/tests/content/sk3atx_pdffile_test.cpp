@@ -4,7 +4,7 @@
 // layout and the link mode.
 #include "sk3atx_host_test.h"
 
-#include "application/win32/sk3atx/sk3atx_PDF.h"
+#include "application/win32/sk3atx/services/sk3atx_PDF.h"
 #include "package/brek/brek_pdf.h"
 #include "tova/libinet/tova_inet_scheme.h"
 

@@ -2,9 +2,9 @@
 // shown in its viewer (and a second one refused), and the viewers closed.
 #include "sk3atx_host_test.h"
 
-#include "application/win32/sk3atx/sk3atx_HostSettings.h"
-#include "application/win32/sk3atx/sk3atx_Text.h"
-#include "application/win32/sk3atx/sk3atx_UIText.h"
+#include "application/win32/sk3atx/texts/sk3atx_HostSettings.h"
+#include "application/win32/sk3atx/texts/sk3atx_Text.h"
+#include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/brek_mailbox.h"
 #include "tova/libwww/browser/tova_page_save.h"
 

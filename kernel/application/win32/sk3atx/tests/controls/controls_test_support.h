@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "application/win32/sk3atx/sk3atx_FormControlWnd.h"
+#include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
 #include "platform/gfx/gfx.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "application/win32/sk3atx/sk3atx_InlineEditWnd.h"
-#include "application/win32/sk3atx/sk3atx_KeyInput.h"
-#include "application/win32/sk3atx/sk3atx_TimedMessage.h"
+#include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
+#include "application/win32/sk3atx/input/sk3atx_KeyInput.h"
+#include "application/win32/sk3atx/startup/sk3atx_TimedMessage.h"
 #include "package/brek/brek_focus_keys.h"
 #include "package/brek/brek_timed_message.h"
 #include "package/tova/package/libfl3/flash_host.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "application/win32/sk3atx/sk3atx_Display.h"
-#include "application/win32/sk3atx/sk3atx_DrawingPane.h"
-#include "application/win32/sk3atx/sk3atx_Capture.h"
-#include "application/win32/sk3atx/sk3atx_Font.h"
-#include "application/win32/sk3atx/sk3atx_TerminalClock.h"
+#include "application/win32/sk3atx/display/sk3atx_Display.h"
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/content/sk3atx_Capture.h"
+#include "application/win32/sk3atx/display/sk3atx_Font.h"
+#include "application/win32/sk3atx/startup/sk3atx_TerminalClock.h"
 #include "platform/text/text.h"
 #include "platform/gfx/gfx.h"
 #include "platform/loop/cursor.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "application/win32/sk3atx/sk3atx_BrowserWnd.h"
-#include "application/win32/sk3atx/sk3atx_Display.h"
-#include "application/win32/sk3atx/sk3atx_DrawingPane.h"
-#include "application/win32/sk3atx/sk3atx_EmbedWindowWnd.h"
-#include "application/win32/sk3atx/sk3atx_Font.h"
-#include "application/win32/sk3atx/sk3atx_InlineEditWnd.h"
-#include "application/win32/sk3atx/sk3atx_UIText.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/display/sk3atx_Display.h"
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
+#include "application/win32/sk3atx/display/sk3atx_Font.h"
+#include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
+#include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/brek_pdf.h"
 #include "package/brek/brek_upload.h"
 #include "package/tova/package/libfl3/flash_host.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "application/win32/sk3atx/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "sk3atx_host_test.h"
 #include "tova/libwww/browser/tova_browser.h"
 

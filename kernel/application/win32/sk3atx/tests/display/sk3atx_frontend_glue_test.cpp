@@ -2,9 +2,9 @@
 // edge flags and its aim at the focused pane, arrow keys through focus navigation, and core steps inside a modal loop.
 #include <gtest/gtest.h>
 
-#include "application/win32/sk3atx/sk3atx_Display.h"
-#include "application/win32/sk3atx/sk3atx_DrawingPane.h"
-#include "application/win32/sk3atx/sk3atx_KeyInput.h"
+#include "application/win32/sk3atx/display/sk3atx_Display.h"
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/input/sk3atx_KeyInput.h"
 #include "platform/loop/cursor.h"
 #include "platform/loop/loop.h"
 #include "sk3atx_host_test.h"

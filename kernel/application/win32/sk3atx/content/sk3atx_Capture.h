@@ -1,0 +1,97 @@
+// Host layer: content capture. A page loaded again into a hidden window as
+// tall as the page and copied into one bitmap for the host, and a copy of
+// the shown content inside a capture window of the host's own, which the
+// host scrolls step by step.
+#pragma once
+
+#include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+
+namespace plat::gfx {
+class Surface;
+}
+
+enum : int32_t {
+    kCaptureKind_None = 0,
+    kCaptureKind_Page = 1,
+    kCaptureKind_Card = 2,
+    kCaptureKind_PDF = 3,
+    kCaptureKind_Mail = 4,
+};
+enum : int32_t { kCapture_OK = 0, kCapture_NoBitmap = 5 };
+inline constexpr int32_t kCapture_Countdown = 8;
+inline constexpr int32_t kCapture_RenderOffset = 2000;
+
+// One GetContentsCapture request; tank memory, in the capture list.
+struct TCaptureTask {
+    CGlueWindow* fWindow;  // the window that loads the page (in viewer mode, the card)
+    CPane* fPane;          // its drawing pane
+    int32_t* fBitmap;      // the host's bitmap handle variable
+    int32_t fId;
+    int32_t fRendered;
+    TKernelText fURL;
+    uint32_t fStartTick;
+    int32_t fCountdown;
+    int32_t fViewerMode;
+    TCaptureTask* fNext;
+};
+
+// The capture inside the host's window.
+struct TCaptureState {
+    int32_t fKind;
+    CGlueWindow* fWindow;  // kinds 1, 2, 4
+    CPane* fPane;
+    THostWindow fPDFWindow;  // kind 3
+    THostWindow fOverlay;
+    THostWindow fHost;
+    int32_t fLastY;
+    int32_t fPDFPage;  // the viewer's drawing state saved for kind 3
+    int32_t fPDFScale;
+};
+
+// ---- Background capture ----------------------------------------------------------------
+// GetContentsCapture: 0 with the task id, 23 while a task runs, 30 for a
+// PDF content that is not shown.
+int32_t Capture_GetContentsCapture(CBrowserGlue* glue, int32_t* bitmap, const char* url, int32_t* taskId);
+// The task id, or -1 when a task exists or nothing can be made.
+int32_t Capture_NewTask(CBrowserGlue* glue, int32_t* bitmap, const char* url);
+// One tick of timer 4: whether tasks remain.
+bool Capture_Step(CBrowserGlue* glue);
+void Capture_DeleteAllTasks(CBrowserGlue* glue);
+const TCaptureTask* Capture_Tasks();
+
+// ---- Capture inside the host's window ---------------------------------------------------
+// A window starts a capture (0, 1 without PDF viewer, 19, 20); none ends it (0).
+int32_t Capture_Start(CBrowserGlue* glue, THostWindow host);
+int32_t Capture_End(CBrowserGlue* glue);
+// The distance really moved.
+int32_t Capture_ScrollContent(CBrowserGlue* glue, int32_t dy, int32_t* moved);
+const TCaptureState* Capture_State();
+struct TMailViewer;
+// The mail viewer of an HTML-mail capture (kind 4).
+const TMailViewer* Capture_MailViewer();
+struct TClipaRecord;
+// The card record of a snippet-card capture (kind 2).
+const TClipaRecord* Capture_CardRecord();
+
+// ---- The bitmaps handed to the host -------------------------------------------------------
+// A bitmap handle is the 32-bit id of the surface; the host resolves and
+// deletes it.
+plat::gfx::Surface* CaptureBitmap_Surface(int32_t id);
+void CaptureBitmap_Delete(int32_t id);
+
+// ---- Pieces of the card and mail renderers ---------------------------------------------
+// A snip text padded with spaces to 100 display columns (five lines of 20;
+// a line break fills its line, a pictogram at the end of a line takes one
+// column more). False without room.
+bool Capture_PadSnipText(const char* text, char* out, int32_t size);
+// A details URL gets the details button when it begins with "http://" in any case.
+bool Capture_HasDetailsButton(const char* url);
+// 1 for a version beginning "1.0" (any case), else the colour id as a
+// number, 1 when it is none.
+int32_t Capture_CardColour(const char* version, const char* colourId);
+// Image type of a file extension: gif 14, png 17, ifm 10010, bmp 18, else 15.
+int32_t Capture_ImageType(const char* extension);
+// The frame of a vector animation in pixels (-1 when the player library
+// is missing or refuses it), narrowed to the window width.
+void Capture_MovieSize(const void* data, int32_t length, int32_t windowWidth, int32_t* width, int32_t* height);

@@ -1,0 +1,351 @@
+// Host layer: native form-control windows: geometry, modes, values and the file input's checks.
+#include "application/win32/sk3atx/controls/sk3atx_FormControl.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+
+namespace {
+
+// Appends to a caller's buffer, counting what does not fit: measuring
+// and writing go through the same code, so they cannot disagree.
+struct TextSink {
+    char* out;
+    int32_t size;
+    int32_t used;
+};
+
+void Sink_Put(TextSink* sink, const char* text, int32_t length)
+{
+    for (int32_t i = 0; i < length; ++i) {
+        if (sink->out && sink->used + 1 < sink->size)
+            sink->out[sink->used] = text[i];
+        ++sink->used;
+    }
+}
+
+void Sink_PutCS(TextSink* sink, const char* text) { Sink_Put(sink, text, static_cast<int32_t>(std::strlen(text))); }
+
+int32_t Sink_Finish(TextSink* sink)
+{
+    // A buffer too small for the whole text gets none of it: a cut filter
+    // or message would be read as a complete one.
+    if (sink->out && sink->size > 0)
+        sink->out[sink->used < sink->size ? sink->used : 0] = 0;
+    return sink->used;
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool EqualNoCase(const char* a, int32_t aLength, const char* b)
+{
+    const int32_t bLength = static_cast<int32_t>(std::strlen(b));
+    if (aLength != bLength)
+        return false;
+    for (int32_t i = 0; i < aLength; ++i)
+        if (Upper(a[i]) != Upper(b[i]))
+            return false;
+    return true;
+}
+
+struct FileKind {
+    const char* mime;
+    const char* patterns;  // in the first part of the filter
+    int32_t labelText;     // UI text of its own filter entry
+    const char* labelPatterns;
+};
+
+// The 3GP video and audio kinds share one pattern and one entry.
+constexpr FileKind kKinds[] = {
+    {"image/gif", "*.gif", 150, "(*.gif)|*.gif|"},
+    {"image/jpeg", "*.jpg;*.jpeg", 151, "(*.jpg;*.jpeg)|*.jpg;*.jpeg|"},
+    {"video/3gpp", "*.3gp", 152, "(*.3gp)|*.3gp|"},
+    {"audio/3gpp", "*.3gp", 152, "(*.3gp)|*.3gp|"},
+};
+
+}  // namespace
+
+void NativeControl_InputMode(const NativeControlRecord* record, int32_t* outMode, const char** outFormat)
+{
+    *outMode = record->inputMode;
+    *outFormat = record->format;
+    if (record->type == static_cast<int32_t>(NativeControlType::Password)) {
+        *outMode = kNative_PasswordInputMode;
+        if (record->format)
+            *outFormat = kNative_PasswordFormat;
+    }
+}
+
+int32_t NativeControl_CreateLimit(int32_t maxLength) { return maxLength == -1 ? 0x7FFF : maxLength; }
+
+int32_t NativeControl_PropertyLimit(int32_t value, int32_t current)
+{
+    if (value == -1)
+        return 0x7FFFFFFF;
+    return value < 0 ? current : value;
+}
+
+tova_bool NativeControl_CreateRect(const NativeControlRecord* record, int32_t h, int32_t paneClientHeight,
+                                   NativeRect* out)
+{
+    const int32_t half = (h + 1) / 2;
+    const auto cut = [&](NativeRect r) {
+        if (r.bottom > paneClientHeight)
+            r.bottom = paneClientHeight;
+        return r;
+    };
+    switch (static_cast<NativeControlType>(record->type)) {
+    case NativeControlType::Text:
+    case NativeControlType::Password:
+        *out = cut({0, 0, half * record->size + 11, h + 8});
+        return 1;
+    case NativeControlType::TextArea:
+        *out = cut({0, 0, kNative_VScrollWidth + half * record->columns + 11, record->rows * h + 8});
+        return 1;
+    case NativeControlType::CheckBox:
+    case NativeControlType::Radio:
+        *out = {2, 2, h + 2, h + 2};
+        return 1;
+    case NativeControlType::Submit:
+    case NativeControlType::Reset:
+    case NativeControlType::Push:
+        if (record->type == static_cast<int32_t>(NativeControlType::Push) && record->size > 0)
+            *out = {4, 4, record->size + 4, h + 8};
+        else if (record->value)
+            *out = {0, 0, (record->valueLength + 2) * half + 8, h + 9};
+        else
+            *out = {4, 4, 2 * h / 3 + 4, h + 12};
+        return 1;
+    case NativeControlType::File:
+        *out = {0, 0, half * record->size + 11, h + 8};
+        return 1;
+    case NativeControlType::Select:
+        // The drop-down takes the pane's client area; only the list has its own size.
+        if (record->size <= 1 && !record->multiple)
+            return 0;
+        *out = cut({0, 0, half * record->columns + 30, record->size * h + 7});
+        return 1;
+    }
+    return 0;
+}
+
+int32_t NativeButton_Caption(const char* value, int32_t length, char* out, int32_t outSize)
+{
+    TextSink sink{out, outSize, 0};
+    for (int32_t i = 0; value && i < length; ++i) {
+        const char c = value[i];
+        if (c == '&')
+            Sink_Put(&sink, "&&", 2);
+        else if (c == '\n' || c == '\t')
+            Sink_Put(&sink, " ", 1);
+        else
+            Sink_Put(&sink, &c, 1);
+    }
+    return Sink_Finish(&sink);
+}
+
+const char* NativeControl_MimeTypeOfPath(const char* path)
+{
+    if (!path)
+        return nullptr;
+    // Chosen files are native paths; the page's are the system's: either separator ends a folder.
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/')
+            name = p + 1;
+    const char* dot = std::strrchr(name, '.');
+    if (!dot || dot == name)
+        return nullptr;
+    const int32_t length = static_cast<int32_t>(std::strlen(dot));
+    if (EqualNoCase(dot, length, ".gif"))
+        return "image/gif";
+    if (EqualNoCase(dot, length, ".jpg") || EqualNoCase(dot, length, ".jpeg"))
+        return "image/jpeg";
+    if (EqualNoCase(dot, length, ".3gp"))
+        return "audio/3gpp";
+    return nullptr;
+}
+
+int32_t NativeControl_PreferredSize(const NativeControlRecord* record, const NativeFontMetrics* metrics,
+                                    int32_t captionWidth, int32_t widestItem, int32_t currentHeight,
+                                    int32_t* outWidth, int32_t* outHeight)
+{
+    const int32_t b = metrics->ascent + metrics->descent;
+    switch (static_cast<NativeControlType>(record->type)) {
+    case NativeControlType::Text:
+    case NativeControlType::Password:
+        *outWidth = metrics->maxWidth + record->size * metrics->averageWidth;
+        *outHeight = b + 8;
+        return 1;
+    case NativeControlType::CheckBox:
+    case NativeControlType::Radio:
+        *outWidth = *outHeight = b;
+        return 1;
+    case NativeControlType::Submit:
+    case NativeControlType::Reset:
+    case NativeControlType::Push:
+        if (record->value) {
+            *outWidth = captionWidth + b + 9;
+            *outHeight = b + 9;
+        } else {
+            *outWidth = 2 * b / 3;
+            *outHeight = b + 8;
+        }
+        return 1;
+    case NativeControlType::File:
+        *outWidth = ((b + 1) / 2) * (record->size + 12);
+        *outHeight = b + 8;
+        return 1;
+    case NativeControlType::TextArea:
+        *outWidth = metrics->maxWidth + record->columns * metrics->averageWidth + kNative_VScrollWidth;
+        *outHeight = record->rows * b + 8 + kNative_HScrollArrow;
+        return 1;
+    case NativeControlType::Select:
+        *outWidth = widestItem + kNative_VScrollWidth + 8;
+        *outHeight = (record->size <= 1 && !record->multiple) ? currentHeight : record->size * b + 7;
+        return 1;
+    }
+    return 0;
+}
+
+tova_bool FileInput_Accepts(const char* acceptList, const char* type)
+{
+    if (!acceptList || !type)
+        return 0;
+    const char* p = acceptList;
+    for (;;) {
+        const char* end = std::strchr(p, ',');
+        const char* stop = end ? end : p + std::strlen(p);
+        const char* a = p;
+        const char* z = stop;
+        while (a < z && Blank(*a))
+            ++a;
+        while (z > a && Blank(z[-1]))
+            --z;
+        if (EqualNoCase(a, static_cast<int32_t>(z - a), type))
+            return 1;
+        if (!end)
+            return 0;
+        p = end + 1;
+    }
+}
+
+int32_t FileInput_Filter(const char* accept, int32_t language, char* out, int32_t outSize)
+{
+    bool offered[4] = {};
+    bool any = false;
+    for (int32_t k = 0; k < 4; ++k) {
+        offered[k] = !accept || FileInput_Accepts(accept, kKinds[k].mime);
+        any = any || offered[k];
+    }
+    if (!any) {
+        if (out && outSize > 0)
+            out[0] = 0;
+        return 0;
+    }
+    // The two 3GP kinds are one entry.
+    const bool threeGp = offered[2] || offered[3];
+    const bool entry[3] = {offered[0], offered[1], threeGp};
+    TextSink sink{out, outSize, 0};
+    Sink_PutCS(&sink, UIText_Get(149, language));
+    Sink_PutCS(&sink, "(");
+    bool first = true;
+    for (int32_t k = 0; k < 3; ++k) {
+        if (!entry[k])
+            continue;
+        if (!first)
+            Sink_PutCS(&sink, ";");
+        Sink_PutCS(&sink, kKinds[k].patterns);
+        first = false;
+    }
+    Sink_PutCS(&sink, ")|");
+    for (int32_t k = 0; k < 3; ++k) {
+        if (!entry[k])
+            continue;
+        Sink_PutCS(&sink, kKinds[k].patterns);
+        if (k != 2)
+            Sink_PutCS(&sink, ";");
+    }
+    Sink_PutCS(&sink, "|");
+    for (int32_t k = 0; k < 3; ++k) {
+        if (!entry[k])
+            continue;
+        Sink_PutCS(&sink, UIText_Get(kKinds[k].labelText, language));
+        Sink_PutCS(&sink, kKinds[k].labelPatterns);
+    }
+    return Sink_Finish(&sink);
+}
+
+tova_bool FileInput_SizeAllowed(int32_t budget, int64_t length)
+{
+    // 64-bit sum: a length near the 32-bit limit must not wrap into "small".
+    return budget >= 0 && length >= 0 && static_cast<int64_t>(budget) + length <= kFileInput_MaxUpload;
+}
+
+int32_t FileInput_SizeMessage(int32_t language, int64_t length, char* out, int32_t outSize)
+{
+    char number[32];
+    std::snprintf(number, sizeof number, "%lld", static_cast<long long>(length));
+    TextSink sink{out, outSize, 0};
+    Sink_PutCS(&sink, UIText_Get(155, language));
+    Sink_PutCS(&sink, "\n(");
+    Sink_PutCS(&sink, number);
+    Sink_PutCS(&sink, "\x83o\x83" "C\x83g)");  // "バイト)" in CP932
+    return Sink_Finish(&sink);
+}
+
+FileInputOutcome FileInput_Choose(const TFileInputHost* host, tova_bool plate)
+{
+    constexpr char kTitle[] = "Exception";
+    int64_t budget = host->budget(host->user);
+    if (budget < 0)
+        return FileInputOutcome::NoBudget;
+    // The input's own file is counted in the form's total: it is the one replaced.
+    const char* current = host->currentPath(host->user);
+    if (current && current[0]) {
+        const int64_t length = host->fileLength(host->user, current);
+        if (length >= 0)
+            budget -= length;
+        else if (plate)
+            return FileInputOutcome::CurrentUnreadable;
+    }
+    char filter[1024];
+    const int32_t need = FileInput_Filter(host->accept(host->user), host->language, filter, sizeof filter);
+    if (need == 0 || need >= static_cast<int32_t>(sizeof filter)) {
+        host->message(host->user, UIText_Get(154, host->language), kTitle, 1);
+        return FileInputOutcome::NoAcceptedType;
+    }
+    char path[1024];
+    if (!host->runDialog(host->user, filter, path, sizeof path))
+        return FileInputOutcome::Cancelled;
+    const int64_t length = host->fileLength(host->user, path);
+    if (length < 0) {
+        if (!plate)
+            host->message(host->user, "File Exception!!", kTitle, 1025);
+        return FileInputOutcome::FileError;
+    }
+    if (budget < 0 || !FileInput_SizeAllowed(static_cast<int32_t>(budget), length)) {
+        char text[512];
+        FileInput_SizeMessage(host->language, length, text, sizeof text);
+        host->message(host->user, text, kTitle, 1);
+        return FileInputOutcome::TooLarge;
+    }
+    switch (host->readAndCheck(host->user, path, length)) {
+    case 1:
+        host->setPath(host->user, path);
+        return FileInputOutcome::Chosen;
+    case 0:
+        host->message(host->user, UIText_Get(156, host->language), kTitle, 1);
+        return FileInputOutcome::Restricted;
+    case -2:
+        if (!plate)
+            host->message(host->user, "Memory Exception!!", kTitle, 1025);
+        return FileInputOutcome::MemoryError;
+    default:
+        if (!plate)
+            host->message(host->user, "File Exception!!", kTitle, 1025);
+        return FileInputOutcome::FileError;
+    }
+}

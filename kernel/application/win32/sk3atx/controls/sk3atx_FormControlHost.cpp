@@ -1,0 +1,190 @@
+// Host layer: where the native controls, the inline editor and the snippet buttons get what they ask of the glue and the core.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
+#include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
+#include "application/win32/sk3atx/controls/sk3atx_SnippetButtonHooks.h"
+#include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
+#include "package/brek/brek_upload.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+
+namespace {
+
+CBrowserGlue* GlueOf(void* user) { return static_cast<CBrowserGlue*>(user); }
+
+TBrowserPane* CurrentPage(CBrowserGlue* glue)
+{
+    CGlueWindow* window = glue ? glue->fActiveWindow : nullptr;
+    return window && window->fCoreWindow ? &window->fCoreWindow->fRootPane : nullptr;
+}
+
+TBrowserPane* PageOfPaneWindow(THostWindow paneWindow)
+{
+    CPane* pane = CPane_FromWindow(paneWindow);
+    return pane ? static_cast<TBrowserPane*>(pane->fPageWindow) : nullptr;
+}
+
+void FocusAtPoint(CBrowserGlue* glue, TBrowserPane* page, int32_t x, int32_t y)
+{
+    if (!glue->fBrowser || !page)
+        return;
+    TPageElementInfo info{};
+    if (TBrowser_PanePageElementInfo(glue->fBrowser, page, x, y, &info)) {
+        (void)TBrowser_SetFocus(glue->fBrowser, page, &info);
+        TPageElementInfo_Tidy(&info);
+    }
+}
+
+tova_bool Native_SnippetMode(void* user) { return SnipButton_ModeFor(CurrentPage(GlueOf(user))); }
+void Native_SetUploadError(void*) { OperatorUpload_SetError(); }
+
+void Native_PageInput(void* user, THostWindow, int32_t controlId, int32_t event)
+{
+    TBrowser* browser = GlueOf(user)->fBrowser;
+    if (!browser)
+        return;
+    const auto input = static_cast<uintptr_t>(static_cast<uint32_t>(controlId));
+    switch (event) {
+    case 0: TBrowser_PageInputNotifyMouseDown(browser, input, 0x1000A, 10, 0, 0); break;
+    case 1: TBrowser_PageInputNotifyMouseUp(browser, input, 0x1000A, 10, 0, 0); break;
+    case 2: TBrowser_PageInputNotifyKeyPress(browser, 0, 0x1000A, 13, 0, 0); break;
+    case 3: TBrowser_PageInputNotifyKeyRelease(browser, 0, 0x1000A, 13, 0, 0); break;
+    default: break;
+    }
+}
+
+void Native_FocusAt(void* user, THostWindow pane, int32_t x, int32_t y)
+{
+    FocusAtPoint(GlueOf(user), PageOfPaneWindow(pane), x, y);
+}
+
+int32_t Native_Budget(void* user)
+{
+    CBrowserGlue* glue = GlueOf(user);
+    return OperatorUpload_FormFilesTotal(glue->fBrowser, CurrentPage(glue));
+}
+
+char gAccept[256];
+const char* Native_Accept(void* user)
+{
+    CBrowserGlue* glue = GlueOf(user);
+    const int32_t n = TBrowser_PaneElementAttrValToStringX(glue->fBrowser, CurrentPage(glue), "accept", gAccept,
+                                                           static_cast<int32_t>(sizeof(gAccept)));
+    return n < 0 ? nullptr : gAccept;
+}
+
+// Reads the whole file and asks the operator: 1 passes, 0 restricted, -1 a file error, -2 out of memory.
+int32_t Native_ReadAndCheck(void*, const char* path, int64_t length)
+{
+    if (!path || length < 0 || length > 0x7FFFFFFF)
+        return -1;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const auto size = static_cast<size_t>(length);
+    char* bytes = nullptr;
+    if (size > 0) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TIDE_WND);
+        bytes = static_cast<char*>(tova_std_memory_alloc(static_cast<int32_t>(size)));
+        if (!bytes) {
+            ::close(fd);
+            return -2;
+        }
+    }
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, bytes + got, size - got);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    // A file that changed length since it was measured is not the one that was checked.
+    const int32_t verdict =
+        got != size ? -1 : (OperatorUpload_MayBeSent(bytes ? bytes : "", static_cast<int32_t>(size)) ? 1 : 0);
+    if (bytes)
+        tova_std_memory_free(bytes);
+    return verdict;
+}
+
+void Inline_SetValue(void*, const void* component, const char* text, int32_t length)
+{
+    (void)TPLComponent_SetValue(static_cast<TPLComponent*>(const_cast<void*>(component)), text, length);
+}
+
+// The toolkit ends an edit when the core's focus leaves the component and
+// comes back: the focus is set to none and back to the same component.
+void Inline_RetargetFocus(void* user)
+{
+    CBrowserGlue* glue = GlueOf(user);
+    TBrowserPane* page = CurrentPage(glue);
+    if (!glue->fBrowser || !page)
+        return;
+    TFocusMoveInfo info{};
+    TBrowser_FocusMoveInfo(glue->fBrowser, page, &info, 0, 0);
+    (void)TBrowser_SetFocus(glue->fBrowser, page->fWindow, page, nullptr, 0, 0);
+    (void)TBrowser_SetFocus(glue->fBrowser, page->fWindow, page, info.fTarget, 0, 0);
+}
+
+void Snip_FocusAt(void* user, const void* component, int32_t x, int32_t y)
+{
+    const auto* c = static_cast<const TPLComponent*>(component);
+    if (c)
+        FocusAtPoint(GlueOf(user), c->fPane, c->fX + x, c->fY + y);
+}
+
+void Snip_EnterKey(void*) { CBrowserWnd_HandleKeyDown(13, 1, 0); }
+
+void Plate_SetIndicator(void*, THostWindow hostWindow, int32_t which, tova_bool on)
+{
+    if (CPane* pane = CPane_FromWindow(hostWindow))
+        CPane_SetScrollIndicator(pane, which, on ? 1 : 0);
+}
+
+void Plate_Recompute(void*) { CBrowserWnd_UpdateScrollIndicators(); }
+
+tova_bool Plate_SnippetMode(void*, const void* component)
+{
+    return SnipButton_ModeFor(TPLComponent_RootPane(static_cast<const TPLComponent*>(component)));
+}
+
+}  // namespace
+
+void FormControl_FillHosts(CBrowserGlue* glue, TNativeControlHost* native, TInlineHost* inlineHost, TSnipHost* snip,
+                           TPlateHookHost* plate)
+{
+    if (native) {
+        native->user = glue;
+        native->snippetMode = Native_SnippetMode;
+        native->setUploadError = Native_SetUploadError;
+        native->pageInput = Native_PageInput;
+        native->focusAt = Native_FocusAt;
+        native->budget = Native_Budget;
+        native->accept = Native_Accept;
+        native->readAndCheck = Native_ReadAndCheck;
+    }
+    if (inlineHost) {
+        inlineHost->user = glue;
+        inlineHost->setValue = Inline_SetValue;
+        inlineHost->retargetFocus = Inline_RetargetFocus;
+    }
+    if (snip) {
+        snip->user = glue;
+        snip->focusAt = Snip_FocusAt;
+        snip->enterKey = Snip_EnterKey;
+    }
+    if (plate) {
+        plate->user = glue;
+        plate->setIndicator = Plate_SetIndicator;
+        plate->recomputeIndicators = Plate_Recompute;
+        plate->snippetMode = Plate_SnippetMode;
+    }
+}

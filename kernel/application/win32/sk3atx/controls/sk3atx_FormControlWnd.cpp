@@ -1,0 +1,1231 @@
+// Host layer: the native form-control windows over the platform's drawn controls.
+#include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+#include "platform/gfx/gfx.h"
+#include "platform/loop/loop.h"
+#include "platform/loop/window.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/ui.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+namespace ui = plat::ui;
+
+namespace {
+
+const TNativeControlHost* gNative_Host = nullptr;
+constexpr char kFileClass[] = "NativeFileWnd";
+uint32_t gNative_NextId = 0x4000;
+
+uint32_t NextId() { return gNative_NextId++ & 0xFFFF; }
+
+// A tank block of `length` bytes and a zero; nil when the tank refuses.
+char* TankBlock(size_t length)
+{
+    if (length > 0x7FFFFFF0u)
+        return nullptr;
+    tova_memory_push_from(TOVA_MEMFROM_TIDE_WND);
+    auto* block = static_cast<char*>(tova_std_memory_alloc(static_cast<int32_t>(length + 1)));
+    tova_memory_pop_from();
+    if (block)
+        block[length] = 0;
+    return block;
+}
+
+// A tank copy of `length` bytes with a zero after them; nil when the tank refuses.
+char* TankCopy(const char* text, size_t length)
+{
+    char* copy = TankBlock(length);
+    if (!copy)
+        return nullptr;
+    if (length)
+        std::memcpy(copy, text, length);
+    copy[length] = 0;
+    return copy;
+}
+
+// The text as the core gets it: CR LF as LF, in a new tank block.
+char* TankValueText(const std::string& text, int32_t* outLength)
+{
+    char* out = TankCopy(text.data(), text.size());
+    if (!out)
+        return nullptr;
+    size_t used = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        out[used++] = text[i];
+    }
+    out[used] = 0;
+    *outLength = static_cast<int32_t>(used);
+    return out;
+}
+
+// The controls made and not yet disposed: the window's user word is the
+// core's handle (the pane reports it back), so the record is found here.
+TNativeControl* gNative_List = nullptr;
+
+std::string ItemText(const TNativeControl* c, int32_t index);
+void DrawListItem(TNativeControl* c, const ui::DrawItemInfo* info);
+void DrawComboItem(TNativeControl* c, const ui::DrawItemInfo* info);
+void MeasureComboItem(TNativeControl* c, ui::MeasureItemInfo* info);
+
+TNativeControl* Record(THostWindow window)
+{
+    if (!window)
+        return nullptr;
+    for (TNativeControl* c = gNative_List; c; c = c->next)
+        if (c->window == window || c->edit == window || c->button == window)
+            return c;
+    return nullptr;
+}
+
+void Unlink(TNativeControl* control)
+{
+    for (TNativeControl** at = &gNative_List; *at; at = &(*at)->next)
+        if (*at == control) {
+            *at = control->next;
+            return;
+        }
+}
+
+plat::Rect Placement(THostWindow window) { return plat::WindowGetRect(window); }
+
+intptr_t Base(TNativeControl* c, THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
+{
+    return c && c->classProc ? c->classProc(w, m, wp, lp) : plat::WindowDefaultProcedure(w, m, wp, lp);
+}
+
+void FocusMainWindow()
+{
+    if (gNative_Host && gNative_Host->mainWindow)
+        (void)ui::FocusSet(gNative_Host->mainWindow(gNative_Host->user));
+}
+
+void PaneScroll(TNativeControl* c, int32_t lineTop)
+{
+    if (!gNative_Host || !gNative_Host->scrollPane || !c->pane)
+        return;
+    const int32_t amount = Native_ScrollAmount(lineTop, c->fontHeight, plat::WindowClientRect(c->pane).height());
+    if (amount)
+        gNative_Host->scrollPane(gNative_Host->user, c->pane, amount);
+}
+
+void TextScrollCaretIntoView(TNativeControl* c)
+{
+    const auto sel = static_cast<uint32_t>(plat::MessageSend(c->window, ui::msg::EmGetSel, 0, 0));
+    const auto pos = static_cast<uint32_t>(plat::MessageSend(c->window, ui::msg::EmPosFromChar, sel >> 16, 0));
+    const int32_t y = static_cast<int16_t>(pos >> 16);
+    PaneScroll(c, Placement(c->window).top + y);
+}
+
+void ListScrollCaretIntoView(TNativeControl* c)
+{
+    const auto height = static_cast<int32_t>(plat::MessageSend(c->window, ui::msg::LbGetItemHeight, 0, 0));
+    const auto anchor = static_cast<int32_t>(plat::MessageSend(c->window, ui::msg::LbGetAnchorIndex, 0, 0));
+    const auto top = static_cast<int32_t>(plat::MessageSend(c->window, ui::msg::LbGetTopIndex, 0, 0));
+    PaneScroll(c, Placement(c->window).top + height * (anchor - top));
+}
+
+void PageInput(TNativeControl* c, int32_t event)
+{
+    if (gNative_Host && gNative_Host->pageInput)
+        gNative_Host->pageInput(gNative_Host->user, c->pane, c->controlId, event);
+}
+
+intptr_t TextProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
+{
+    TNativeControl* c = Record(w);
+    const TNativeControlHost* h = gNative_Host;
+    switch (m) {
+    case plat::msg::KeyDown:
+        if (h && h->feedbackKey)
+            h->feedbackKey(h->user, static_cast<int32_t>(wp), 1);
+        if (wp == ui::vk::Return && c && c->controlId) {
+            PageInput(c, 0);
+            return 0;
+        }
+        if (c && (wp == ui::vk::Up || wp == ui::vk::Down)) {
+            const intptr_t r = Base(c, w, m, wp, lp);
+            TextScrollCaretIntoView(c);
+            return r;
+        }
+        break;
+    case plat::msg::KeyUp:
+        if (h && h->feedbackKey)
+            h->feedbackKey(h->user, static_cast<int32_t>(wp), 0);
+        if (wp == ui::vk::Escape)
+            FocusMainWindow();
+        break;
+    case plat::msg::SetFocus:
+        if (h && h->styleState && c)
+            h->styleState(h->user, (c->inputMode >= 1 && c->inputMode <= 4) ? c->inputMode - 1 : -1);
+        if (h && h->focusedControl)
+            h->focusedControl(h->user, w);
+        break;
+    case plat::msg::KillFocus: {
+        if (h && h->feedbackKey)
+            h->feedbackKey(h->user, -1, 0);
+        const auto next = static_cast<THostWindow>(wp);
+        const TNativeControl* other = next ? Record(next) : nullptr;
+        const bool nextIsText = other && other->kind == NativeWndKind::Edit && other->window == next;
+        if (h && h->styleState && !nextIsText)
+            h->styleState(h->user, -1);
+        if (h && h->focusedControl && next)
+            h->focusedControl(h->user, 0);
+        break;
+    }
+    case plat::msg::Command + ui::msg::Reflect:
+        if ((wp >> 16) == ui::en::Change)
+            return 0;
+        break;
+    default:
+        break;
+    }
+    return Base(c, w, m, wp, lp);
+}
+
+intptr_t ListProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
+{
+    TNativeControl* c = Record(w);
+    if (m == ui::msg::Reflect + ui::msg::DrawItem && c) {
+        DrawListItem(c, reinterpret_cast<const ui::DrawItemInfo*>(lp));
+        return 1;
+    }
+    if (m == ui::msg::Reflect + ui::msg::MeasureItem && c) {
+        reinterpret_cast<ui::MeasureItemInfo*>(lp)->height = c->itemHeight;
+        return 1;
+    }
+    if (m == plat::msg::KeyDown && c) {
+        if (wp == ui::vk::Return) {
+            const auto caret = static_cast<int32_t>(plat::MessageSend(w, ui::msg::LbGetCaretIndex, 0, 0));
+            if (ui::WindowStyle(w) & ui::lbs::MultipleSel) {
+                const bool on = plat::MessageSend(w, ui::msg::LbGetSel, static_cast<uintptr_t>(caret), 0) > 0;
+                plat::MessageSend(w, ui::msg::LbSetSel, on ? 0 : 1, caret);
+            } else {
+                plat::MessageSend(w, ui::msg::LbSetCurSel, static_cast<uintptr_t>(caret), 0);
+            }
+            return 0;
+        }
+        if (wp == ui::vk::Escape) {
+            FocusMainWindow();
+            return 0;
+        }
+        if (wp == ui::vk::Space)
+            return 0;
+        if (wp == ui::vk::Up || wp == ui::vk::Down) {
+            const intptr_t r = Base(c, w, m, wp, lp);
+            ListScrollCaretIntoView(c);
+            return r;
+        }
+    }
+    if (m == plat::msg::Command + ui::msg::Reflect && (wp >> 16) == ui::lbn::SetFocus)
+        return 0;
+    return Base(c, w, m, wp, lp);
+}
+
+intptr_t ComboProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
+{
+    TNativeControl* c = Record(w);
+    if (m == ui::msg::Reflect + ui::msg::DrawItem && c) {
+        DrawComboItem(c, reinterpret_cast<const ui::DrawItemInfo*>(lp));
+        return 1;
+    }
+    if (m == ui::msg::Reflect + ui::msg::MeasureItem && c) {
+        MeasureComboItem(c, reinterpret_cast<ui::MeasureItemInfo*>(lp));
+        return 1;
+    }
+    if ((m == plat::msg::KeyDown && wp == ui::vk::Tab) || (m == plat::msg::KeyUp && wp == ui::vk::Escape)) {
+        FocusMainWindow();
+        return 0;
+    }
+    return Base(c, w, m, wp, lp);
+}
+
+intptr_t FileProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
+{
+    TNativeControl* c = Record(w);
+    if (m == plat::msg::Command && c && c->controlId) {
+        const auto from = static_cast<THostWindow>(lp);
+        const auto code = static_cast<uint16_t>(wp >> 16);
+        if ((from == c->button && code == ui::bn::Clicked) || (from == c->edit && code == ui::en::SetFocus)) {
+            PageInput(c, 0);
+            PageInput(c, 1);
+        }
+    }
+    return plat::WindowDefaultProcedure(w, m, wp, lp);
+}
+
+intptr_t FileButtonProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
+{
+    TNativeControl* c = Record(w);
+    if (m == plat::msg::LButtonDown && c) {
+        // The press point in the pane: the button's place in the container, the container's in the pane.
+        const plat::Rect button = Placement(w), container = Placement(c->window);
+        const int32_t x = static_cast<int16_t>(lp & 0xFFFF) + button.left + container.left;
+        const int32_t y = static_cast<int16_t>((lp >> 16) & 0xFFFF) + button.top + container.top;
+        if (gNative_Host && gNative_Host->focusAt)
+            gNative_Host->focusAt(gNative_Host->user, c->pane, x, y);
+        const intptr_t r = Base(c, w, m, wp, lp);
+        (void)ui::CaptureSet(w);
+        return r;
+    }
+    if (m == plat::msg::LButtonUp && c) {
+        const intptr_t r = Base(c, w, m, wp, lp);
+        PageInput(c, 2);
+        PageInput(c, 3);
+        if (ui::CaptureGet() == w)
+            ui::CaptureRelease();
+        return r;
+    }
+    return Base(c, w, m, wp, lp);
+}
+
+
+// ---- CJpnButton's label -------------------------------------------------------------
+
+constexpr char kLabelClass[] = "NativeButtonLabel";
+
+bool CheckStyle(uint32_t style) { return (style & 6) != 0; }
+
+void PlaceLabel(THostWindow button, THostWindow label)
+{
+    if (!label)
+        return;
+    const plat::Rect r = plat::WindowClientRect(button);
+    const NativeRect at = NativeLabel_Placement(ui::WindowStyle(button), r.width(), r.height());
+    (void)plat::WindowSetRect(label, {at.left, at.top, at.right, at.bottom});
+}
+
+void LabelPaint(THostWindow w)
+{
+    auto dcOpt = plat::gfx::WindowDrawContext(w);
+    if (!dcOpt)
+        return;
+    plat::gfx::DrawContext& dc = *dcOpt;
+    const plat::Rect client = plat::WindowClientRect(w);
+    plat::gfx::FillRect(dc, client, ui::SystemColor(ui::SysColor::ButtonFace));
+    const int32_t stored = NativeLabel_FontHeight(w);
+    const plat::text::Font* font = ui::GothicFont(stored ? stored : -client.height());
+    const std::string caption = plat::WindowGetText(w);
+    const THostWindow button = plat::WindowParent(w);
+    const bool push = !CheckStyle(ui::WindowStyle(button));
+    const bool pressed = push && (plat::MessageSend(button, ui::msg::BmGetState, 0, 0) & ui::kPushed) != 0;
+    const int32_t th = ui::TextHeight(font), tw = ui::TextWidth(font, caption);
+    int32_t x = client.left, y = client.top + (client.height() - th) / 2;
+    if (push)
+        x = client.left + (client.width() - tw) / 2;
+    if (pressed) {
+        ++x;
+        ++y;
+    }
+    dc.intersectClip(client);
+    ui::TextDraw(dc, font, x, y, caption, ui::SystemColor(ui::SysColor::ButtonText));
+    dc.removeClip();
+}
+
+intptr_t LabelProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
+{
+    switch (m) {
+    case plat::msg::Paint:
+        LabelPaint(w);
+        return 0;
+    case plat::msg::SetText: {
+        const intptr_t r = plat::WindowDefaultProcedure(w, m, wp, lp);
+        ui::Invalidate(w);
+        return r;
+    }
+    // The label is part of the button's face: what it is given, the button gets.
+    case plat::msg::Char:
+    case plat::msg::KeyDown:
+    case plat::msg::KeyUp:
+    case plat::msg::LButtonDoubleClick:
+    case plat::msg::LButtonDown:
+    case plat::msg::LButtonUp:
+        if (const THostWindow button = plat::WindowParent(w))
+            return plat::MessageSend(button, m, wp, lp);
+        return 0;
+    default:
+        return plat::WindowDefaultProcedure(w, m, wp, lp);
+    }
+}
+
+intptr_t ButtonProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
+{
+    TNativeControl* c = Record(w);
+    if (m == plat::msg::Destroy && c && c->label) {
+        const THostWindow label = c->label;
+        c->label = 0;
+        if (plat::WindowExists(label))
+            (void)plat::WindowDestroy(label);
+    }
+    const intptr_t r = Base(c, w, m, wp, lp);
+    if (!c || !c->label)
+        return r;
+    switch (m) {
+    case plat::msg::Size:
+        PlaceLabel(w, c->label);
+        ui::Invalidate(c->label);
+        break;
+    case plat::msg::Char: case plat::msg::KeyDown: case plat::msg::KeyUp: case plat::msg::LButtonDoubleClick:
+    case plat::msg::LButtonDown: case plat::msg::LButtonUp: case plat::msg::MouseMove: case plat::msg::Paint:
+    case ui::msg::BmSetState: case ui::msg::BmSetCheck: case plat::msg::SetFocus: case plat::msg::KillFocus:
+    case plat::msg::Enable:
+        // The button's own face was drawn over it.
+        ui::Invalidate(c->label);
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+// ---- owner-drawn items ----------------------------------------------------------------
+
+int32_t MeasureChar(void* user, const char* ch, int32_t bytes)
+{
+    return ui::TextWidth(static_cast<const plat::text::Font*>(user), std::string_view(ch, static_cast<size_t>(bytes)));
+}
+
+void DrawListItem(TNativeControl* c, const ui::DrawItemInfo* info)
+{
+    plat::gfx::DrawContext& dc = *info->dc;
+    const bool selected = (info->state & ui::ods::Selected) != 0;
+    if (info->item >= 0) {
+        plat::gfx::FillRect(dc, info->rect, ui::SystemColor(selected ? ui::SysColor::Highlight : ui::SysColor::Window));
+        const plat::text::Font* font = c->ownFont ? c->ownFont : ui::ControlFont(c->window);
+        const std::string text = ItemText(c, info->item);
+        const int32_t y = info->rect.top + (info->rect.height() - ui::TextHeight(font)) / 2;
+        dc.intersectClip(info->rect);
+        ui::TextDraw(dc, font, info->rect.left + 2, y, text,
+                     ui::SystemColor(selected ? ui::SysColor::HighlightText : ui::SysColor::WindowText));
+        dc.removeClip();
+    }
+    if (info->state & ui::ods::Focus)
+        plat::gfx::DrawFocusRect(dc, info->rect);
+}
+
+int32_t ComboLineWidth(const TNativeControl* c)
+{
+    return plat::WindowClientRect(c->window).width() - ui::kVScrollWidth - 2;
+}
+
+void DrawComboItem(TNativeControl* c, const ui::DrawItemInfo* info)
+{
+    plat::gfx::DrawContext& dc = *info->dc;
+    const bool selected = (info->state & ui::ods::Selected) != 0;
+    plat::gfx::FillRect(dc, info->rect, selected ? kNative_ComboSelectedFill : 0xFFFFFF);
+    if (info->item >= 0) {
+        const std::string text = ItemText(c, info->item);
+        const plat::text::Font* measure = ui::ControlFont(c->window);
+        const plat::text::Font* font = c->ownFont ? c->ownFont : measure;
+        const bool field = (info->state & ui::ods::ComboBoxEdit) != 0;
+        int32_t starts[256];
+        const int32_t lines = NativeCombo_LayoutLines(text.data(), static_cast<int32_t>(text.size()),
+                                                      info->rect.width(), field ? 0 : 1, MeasureChar,
+                                                      const_cast<plat::text::Font*>(measure), starts, 256);
+        const int32_t lineHeight = ui::TextHeight(measure);
+        const uint32_t ink = selected ? 0xFFFFFF : 0x000000;
+        dc.intersectClip(info->rect);
+        for (int32_t i = 0; i < lines; ++i) {
+            const int32_t from = starts[i];
+            const int32_t to = i + 1 < lines ? starts[i + 1] : static_cast<int32_t>(text.size());
+            plat::Rect line{info->rect.left, info->rect.top + i * lineHeight, info->rect.right,
+                            info->rect.top + (i + 1) * lineHeight};
+            if (field || i + 1 == lines)
+                line.bottom = info->rect.bottom;  // the last line takes the rest of the item
+            if (field)
+                line.top = info->rect.top;
+            const int32_t y = line.top + (line.height() - ui::TextHeight(font)) / 2;
+            ui::TextDraw(dc, font, line.left + 2, y,
+                         std::string_view(text).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)),
+                         ink);
+        }
+        dc.removeClip();
+    }
+    if (info->state & ui::ods::Focus)
+        plat::gfx::DrawFocusRect(dc, info->rect);
+}
+
+void MeasureComboItem(TNativeControl* c, ui::MeasureItemInfo* info)
+{
+    if (info->item < 0) {
+        info->height = c->itemHeight > 0 ? c->itemHeight : info->height;
+        return;
+    }
+    std::string text = ItemText(c, info->item);
+    if (text.empty())
+        text = "A";
+    const plat::text::Font* measure = ui::ControlFont(c->window);
+    int32_t starts[256];
+    const int32_t lines = NativeCombo_LayoutLines(text.data(), static_cast<int32_t>(text.size()), ComboLineWidth(c),
+                                                  1, MeasureChar, const_cast<plat::text::Font*>(measure), starts, 256);
+    info->height = (lines > 0 ? lines : 1) * ui::TextHeight(measure);
+}
+
+bool RegisterClasses()
+{
+    static const bool registered = [] {
+        if (!ui::RegisterControlClasses())
+            return false;
+        // A second registration (another load of the library) finds the class there.
+        (void)plat::WindowClassAdd(kFileClass, &FileProc);
+        (void)plat::WindowClassAdd(kLabelClass, &LabelProc);
+        return true;
+    }();
+    return registered;
+}
+
+THostWindow Make(std::string_view className, std::string_view text, uint32_t style, uint32_t exStyle,
+                 THostWindow parent, const plat::Rect& rect, uint32_t id)
+{
+    ui::ControlParams p;
+    p.className = className;
+    p.text = text;
+    p.style = style;
+    p.exStyle = exStyle;
+    p.parent = parent;
+    p.rect = rect;
+    p.id = id;
+    return ui::ControlCreate(p);
+}
+
+void SetFont(THostWindow w, const plat::text::Font* font)
+{
+    if (w && font)
+        plat::MessageSend(w, ui::msg::SetFont, reinterpret_cast<uintptr_t>(font), 0);
+}
+
+// A single-line edit's text cut to its limit, a text area's with CR LF line ends.
+void SetEditText(THostWindow edit, const char* text, int32_t length, bool multiline, int32_t limit)
+{
+    std::string shown;
+    for (int32_t i = 0; text && i < length; ++i) {
+        if (multiline && text[i] == '\n')
+            shown += '\r';
+        shown += text[i];
+    }
+    if (limit >= 0 && shown.size() > static_cast<size_t>(limit))
+        shown.resize(ui::CharFit(shown, static_cast<size_t>(limit)));
+    (void)ui::ControlSetText(edit, shown);
+}
+
+void SetSize(THostWindow w, int32_t width, int32_t height)
+{
+    const plat::Rect r = Placement(w);
+    (void)plat::WindowSetRect(w, {r.left, r.top, r.left + width, r.top + height});
+}
+
+void Free(TNativeControl* c)
+{
+    if (c->format)
+        tova_std_memory_free(c->format);
+    tova_std_memory_free(c);
+}
+
+// The label window over a button's face; false when it cannot be made.
+bool MakeLabel(TNativeControl* c, const char* caption)
+{
+    const plat::Rect r = plat::WindowClientRect(c->window);
+    const NativeRect at = NativeLabel_Placement(ui::WindowStyle(c->window), r.width(), r.height());
+    c->label = Make(kLabelClass, kNative_LabelText, ui::ws::Child | ui::ws::Visible, 0, c->window,
+                    {at.left, at.top, at.right, at.bottom}, 0);
+    if (!c->label)
+        return false;
+    (void)ui::ControlSetText(c->label, caption);
+    return true;
+}
+
+// A list's or drop-down's own Gothic font at the core font's height.
+void OwnFont(TNativeControl* c, int32_t h)
+{
+    c->itemHeight = NativeList_ItemHeight(h);
+    c->ownFont = ui::GothicFont(3 - c->itemHeight);
+}
+
+THostWindow MakeWindow(TNativeControl* c, const NativeControlRecord* r, const TNativeCreate* k)
+{
+    const int32_t h = k->fontHeight;
+    const uint32_t base = ui::ws::Child | ui::ws::ClipSiblings | ui::ws::ClipChildren |
+                          (r->disabled ? ui::ws::Disabled : 0);
+    NativeRect nr{};
+    const bool hasRect = NativeControl_CreateRect(r, h, k->paneClientHeight, &nr);
+    const plat::Rect rect{nr.left, nr.top, nr.right, nr.bottom};
+    const int32_t length = r->value ? r->valueLength : 0;
+    switch (static_cast<NativeControlType>(r->type)) {
+    case NativeControlType::Text:
+    case NativeControlType::Password:
+    case NativeControlType::TextArea: {
+        const bool area = r->type == static_cast<int32_t>(NativeControlType::TextArea);
+        uint32_t style = base | ui::ws::Border | (r->readOnly ? ui::es::ReadOnly : 0);
+        style |= area ? (ui::es::Multiline | ui::ws::VScroll) : ui::es::AutoHScroll;
+        if (r->type == static_cast<int32_t>(NativeControlType::Password))
+            style |= ui::es::Password;
+        c->kind = NativeWndKind::Edit;
+        c->window = Make(ui::kEditClass, "", style, ui::wsex::ClientEdge, k->pane, rect, 0);
+        if (!c->window)
+            return 0;
+        SetFont(c->window, k->font);
+        c->maxLength = NativeControl_CreateLimit(r->maxLength);
+        if (c->maxLength >= 0)
+            plat::MessageSend(c->window, ui::msg::EmSetLimitText, static_cast<uintptr_t>(c->maxLength), 0);
+        SetEditText(c->window, r->value, length, area, area ? -1 : c->maxLength);
+        const char* format = nullptr;
+        NativeControl_InputMode(r, &c->inputMode, &format);
+        if (format && !(c->format = TankCopy(format, std::strlen(format))))
+            return 0;
+        return c->window;
+    }
+    case NativeControlType::CheckBox:
+    case NativeControlType::Radio: {
+        const bool box = r->type == static_cast<int32_t>(NativeControlType::CheckBox);
+        c->kind = NativeWndKind::Button;
+        c->window = Make(ui::kButtonClass, "", base | (box ? ui::bs::AutoCheckBox : ui::bs::RadioButton), 0, k->pane,
+                         rect, NextId());
+        if (!c->window || !MakeLabel(c, ""))
+            return 0;
+        if (!box)
+            (void)ui::ButtonSetOval(c->window, true);
+        if (r->check)
+            plat::MessageSend(c->window, ui::msg::BmSetCheck, 1, 0);
+        return c->window;
+    }
+    case NativeControlType::Submit:
+    case NativeControlType::Reset:
+    case NativeControlType::Push: {
+        const int32_t need = NativeButton_Caption(r->value, length, nullptr, 0);
+        char* caption = TankBlock(static_cast<size_t>(need));
+        if (!caption)
+            return 0;
+        NativeButton_Caption(r->value, length, caption, need + 1);
+        c->kind = NativeWndKind::Button;
+        c->window = Make(ui::kButtonClass, caption, base | ui::bs::PushButton, 0, k->pane, rect, NextId());
+        const bool labelled = c->window && MakeLabel(c, caption);
+        tova_std_memory_free(caption);
+        if (!labelled)
+            return 0;
+        SetFont(c->window, k->font);
+        NativeLabel_SetFontHeight(c->label, h);
+        return c->window;
+    }
+    case NativeControlType::File: {
+        c->kind = NativeWndKind::File;
+        c->window = Make(kFileClass, "", base, 0, k->pane, rect, 0);
+        if (!c->window)
+            return 0;
+        const char* caption = UIText_Get(148, gNative_Host ? gNative_Host->language : 0);
+        const int32_t half = (h + 1) / 2;
+        const int32_t left = rect.width() - (static_cast<int32_t>(std::strlen(caption)) + 2) * half - 8;
+        c->button = Make(ui::kButtonClass, caption, ui::ws::Child | ui::ws::Visible | ui::bs::PushButton, 0,
+                         c->window, {left, 0, rect.width(), h + 8}, NextId());
+        c->edit = Make(ui::kEditClass, "",
+                       ui::ws::Child | ui::ws::Visible | ui::ws::Border | ui::es::AutoHScroll |
+                           (r->readOnly ? ui::es::ReadOnly : 0),
+                       ui::wsex::WindowEdge | ui::wsex::ClientEdge, c->window, {0, 0, left > 0 ? left : 0, h + 8},
+                       0);
+        if (!c->button || !c->edit)
+            return 0;
+        SetFont(c->button, k->font);
+        SetFont(c->edit, k->font);
+        c->maxLength = 0x7FFF;
+        return c->window;
+    }
+    case NativeControlType::Select: {
+        const uint32_t style = base | ui::ws::VScroll | ui::ws::Border;
+        if (!hasRect) {
+            c->kind = NativeWndKind::Combo;
+            c->window = Make(ui::kComboBoxClass, "",
+                             style | ui::cbs::DropDownList | ui::cbs::OwnerDrawVariable | ui::cbs::HasStrings |
+                                 ui::cbs::NoIntegralHeight | ui::cbs::DisableNoScroll,
+                             0, k->pane, {0, 0, k->paneClientWidth, k->paneClientHeight}, NextId());
+            if (!c->window)
+                return 0;
+            SetFont(c->window, k->font);
+            OwnFont(c, h);
+            c->itemHeight = h;
+            plat::MessageSend(c->window, ui::msg::CbSetItemHeight, static_cast<uintptr_t>(-1), h);
+            plat::MessageSend(c->window, ui::msg::CbInitStorage, 10, 2048);
+            plat::MessageSend(c->window, ui::msg::CbSetDroppedWidth, static_cast<uintptr_t>(k->paneClientWidth), 0);
+            return c->window;
+        }
+        c->kind = NativeWndKind::List;
+        c->window = Make(ui::kListBoxClass, "",
+                         style | ui::lbs::OwnerDrawFixed | ui::lbs::HasStrings | ui::lbs::Notify |
+                             ui::lbs::NoIntegralHeight | (r->multiple ? ui::lbs::MultipleSel : 0),
+                         ui::wsex::ClientEdge, k->pane, rect, NextId());
+        if (!c->window)
+            return 0;
+        SetFont(c->window, k->font);
+        OwnFont(c, h);
+        plat::MessageSend(c->window, ui::msg::LbSetItemHeight, 0, c->itemHeight);
+        return c->window;
+    }
+    }
+    return 0;
+}
+
+bool IsMultiple(const TNativeControl* c) { return (ui::WindowStyle(c->window) & ui::lbs::MultipleSel) != 0; }
+
+std::string ItemText(const TNativeControl* c, int32_t index)
+{
+    std::string text;
+    plat::MessageSend(c->window, c->kind == NativeWndKind::Combo ? ui::msg::CbGetLbText : ui::msg::LbGetText,
+                      static_cast<uintptr_t>(index), reinterpret_cast<intptr_t>(&text));
+    return text;
+}
+
+int32_t ItemCount(const TNativeControl* c)
+{
+    const auto n = plat::MessageSend(c->window, c->kind == NativeWndKind::Combo ? ui::msg::CbGetCount
+                                                                                 : ui::msg::LbGetCount, 0, 0);
+    return n < 0 ? 0 : static_cast<int32_t>(n);
+}
+
+std::string Doubled(const char* text, int32_t length)
+{
+    std::string out;
+    for (int32_t i = 0; text && i < length; ++i) {
+        out += text[i];
+        if (text[i] == '&')
+            out += '&';
+    }
+    return out;
+}
+
+// The read-test of a chosen path: a file that cannot be read now will not be
+// uploaded, and the glue is told so.
+void UploadTest(const std::string& path)
+{
+    if (path.empty())
+        return;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (gNative_Host && gNative_Host->setUploadError)
+        gNative_Host->setUploadError(gNative_Host->user);
+}
+
+}  // namespace
+
+void NativeControl_SetHost(const TNativeControlHost* host) { gNative_Host = host; }
+const TNativeControlHost* NativeControl_Host() { return gNative_Host; }
+
+TNativeControl* NativeControl_FromWindow(THostWindow window)
+{
+    return Record(window);
+}
+
+TNativeControl* NativeControl_Create(const NativeControlRecord* record, const TNativeCreate* create)
+{
+    switch (static_cast<NativeControlType>(record->type)) {
+    case NativeControlType::Text: case NativeControlType::Password: case NativeControlType::CheckBox:
+    case NativeControlType::Radio: case NativeControlType::Submit: case NativeControlType::Reset:
+    case NativeControlType::File: case NativeControlType::Push: case NativeControlType::TextArea:
+    case NativeControlType::Select:
+        break;
+    default:
+        return nullptr;
+    }
+    if (!RegisterClasses())
+        return nullptr;
+    tova_memory_push_from(TOVA_MEMFROM_TIDE_WND);
+    auto* c = static_cast<TNativeControl*>(tova_std_memory_alloc(sizeof(TNativeControl)));
+    tova_memory_pop_from();
+    if (!c)
+        return nullptr;
+    *c = TNativeControl{};
+    c->type = record->type;
+    c->pane = create->pane;
+    c->controlId = record->controlId;
+    c->fontHeight = create->fontHeight;
+    c->maxLength = -1;
+    c->inputMode = -1;
+    if (!MakeWindow(c, record, create)) {
+        // Half-made windows go with the record: nothing the core never got may stay.
+        if (c->window)
+            (void)plat::WindowDestroy(c->window);
+        Free(c);
+        return nullptr;
+    }
+    (void)plat::WindowSetUserData(c->window, static_cast<uintptr_t>(static_cast<uint32_t>(c->controlId)));
+    c->next = gNative_List;
+    gNative_List = c;
+    switch (c->kind) {
+    case NativeWndKind::Edit:
+        c->classProc = plat::WindowSetProcedure(c->window, &TextProc);
+        break;
+    case NativeWndKind::List:
+        c->classProc = plat::WindowSetProcedure(c->window, &ListProc);
+        break;
+    case NativeWndKind::Combo:
+        c->classProc = plat::WindowSetProcedure(c->window, &ComboProc);
+        break;
+    case NativeWndKind::File:
+        c->classProc = plat::WindowSetProcedure(c->button, &FileButtonProc);
+        break;
+    case NativeWndKind::Button:
+        c->classProc = plat::WindowSetProcedure(c->window, &ButtonProc);
+        break;
+    }
+    return c;
+}
+
+int32_t NativeControl_SetValue(TNativeControl* c, const TNativeValue* v)
+{
+    if (!c)
+        return 0;
+    const THostWindow edit = c->kind == NativeWndKind::File ? c->edit : c->window;
+    int32_t result = 1;
+    switch (v->property) {
+    case 0:
+        if (c->kind == NativeWndKind::File) {
+            // A page cannot choose a file for the user.
+            if (v->text)
+                (void)ui::ControlSetText(edit, "");
+        } else if (c->kind == NativeWndKind::Edit) {
+            const bool area = (ui::WindowStyle(edit) & ui::es::Multiline) != 0;
+            SetEditText(edit, v->text, v->text ? v->textLength : 0, area, c->maxLength);
+        }
+        break;
+    case 1:
+        plat::MessageSend(c->window, ui::msg::BmSetCheck, v->number ? 1 : 0, 0);
+        break;
+    case 2:
+        if (c->kind == NativeWndKind::Combo) {
+            if (v->number)
+                plat::MessageSend(c->window, ui::msg::CbSetCurSel, static_cast<uintptr_t>(v->index), 0);
+        } else if (c->kind == NativeWndKind::List) {
+            if (IsMultiple(c))
+                plat::MessageSend(c->window, ui::msg::LbSetSel, v->number ? 1 : 0, v->index);
+            else
+                plat::MessageSend(c->window, ui::msg::LbSetCurSel, static_cast<uintptr_t>(v->number ? v->index : 0),
+                                  0);
+        }
+        break;
+    case 3: {
+        if (c->kind != NativeWndKind::Combo && c->kind != NativeWndKind::List)
+            break;
+        const std::string text = Doubled(v->text, v->text ? v->textLength : 0);
+        const auto at = static_cast<uintptr_t>(v->secondIndex);
+        if (c->kind == NativeWndKind::Combo) {
+            const auto current = plat::MessageSend(c->window, ui::msg::CbGetCurSel, 0, 0);
+            plat::MessageSend(c->window, ui::msg::CbDeleteString, at, 0);
+            plat::MessageSend(c->window, ui::msg::CbInsertString, at, reinterpret_cast<intptr_t>(text.c_str()));
+            plat::MessageSend(c->window, ui::msg::CbSetCurSel, static_cast<uintptr_t>(current), 0);
+        } else {
+            const bool selected = plat::MessageSend(c->window, ui::msg::LbGetSel, at, 0) > 0;
+            plat::MessageSend(c->window, ui::msg::LbDeleteString, at, 0);
+            plat::MessageSend(c->window, ui::msg::LbInsertString, at, reinterpret_cast<intptr_t>(text.c_str()));
+            if (selected) {
+                if (IsMultiple(c))
+                    plat::MessageSend(c->window, ui::msg::LbSetSel, 1, v->secondIndex);
+                else
+                    plat::MessageSend(c->window, ui::msg::LbSetCurSel, at, 0);
+            }
+        }
+        c->widest = -1;
+        break;
+    }
+    case 8:
+        (void)ui::WindowEnable(c->window, !v->number);
+        if (c->kind == NativeWndKind::File) {
+            (void)ui::WindowEnable(c->edit, !v->number);
+            (void)ui::WindowEnable(c->button, !v->number);
+        }
+        break;
+    case 9:
+        break;
+    case 11:
+        if (c->kind == NativeWndKind::Edit || c->kind == NativeWndKind::File)
+            plat::MessageSend(edit, ui::msg::EmSetReadOnly, v->number ? 1 : 0, 0);
+        break;
+    case 12:
+        if (c->kind == NativeWndKind::Edit || c->kind == NativeWndKind::File) {
+            const int32_t limit = NativeControl_PropertyLimit(v->number, c->maxLength);
+            if (v->number >= -1) {
+                c->maxLength = limit;
+                plat::MessageSend(edit, ui::msg::EmSetLimitText, static_cast<uint32_t>(limit), 0);
+            }
+        }
+        break;
+    case 13:
+        if (c->kind == NativeWndKind::Edit || c->kind == NativeWndKind::File) {
+            plat::MessageSend(edit, ui::msg::EmSetSel, 0, -1);
+            plat::MessageSend(edit, ui::msg::EmScrollCaret, 0, 0);
+        }
+        break;
+    case 17: {
+        const int32_t width = v->number, height = v->index;
+        if (c->kind == NativeWndKind::Combo) {
+            SetSize(c->window, width < 1 ? 1 : width, Placement(c->window).height());
+            plat::MessageSend(c->window, ui::msg::CbSetItemHeight, static_cast<uintptr_t>(-1),
+                              height - 2 * ui::kEdgeHeight);
+        } else if (c->kind == NativeWndKind::File) {
+            SetSize(c->window, width, height);
+            const int32_t buttonWidth = ((c->fontHeight + 1) / 2) * 12;
+            (void)plat::WindowSetRect(c->button, {width - buttonWidth, 0, width, height});
+            (void)plat::WindowSetRect(c->edit, {0, 0, width - buttonWidth > 0 ? width - buttonWidth : 0, height});
+        } else {
+            SetSize(c->window, width, height);
+        }
+        break;
+    }
+    default:
+        result = 0;
+        break;
+    }
+    ui::Invalidate(c->window);
+    return result;
+}
+
+int32_t NativeControl_GetValue(TNativeControl* c, TNativeValue* v)
+{
+    if (!c)
+        return 0;
+    v->outText = nullptr;
+    v->outLength = 0;
+    const THostWindow edit = c->kind == NativeWndKind::File ? c->edit : c->window;
+    switch (v->property) {
+    case 0:
+        v->outText = TankValueText(plat::WindowGetText(edit), &v->outLength);
+        return v->outText != nullptr;
+    case 1:
+        v->number = plat::MessageSend(c->window, ui::msg::BmGetCheck, 0, 0) == ui::kChecked;
+        return 1;
+    case 2:
+        if (c->kind == NativeWndKind::Combo)
+            v->number = plat::MessageSend(c->window, ui::msg::CbGetCurSel, 0, 0) == v->index;
+        else
+            v->number = plat::MessageSend(c->window, ui::msg::LbGetSel, static_cast<uintptr_t>(v->index), 0) > 0;
+        return 1;
+    case 3:
+        if (c->kind != NativeWndKind::Combo && c->kind != NativeWndKind::List)
+            return 0;
+        v->outText = TankValueText(ItemText(c, v->secondIndex), &v->outLength);
+        return v->outText != nullptr;
+    case 5:
+    case 6: {
+        if (c->kind != NativeWndKind::File)
+            return 0;
+        const std::string path = plat::WindowGetText(c->edit);
+        UploadTest(path);
+        if (v->property == 5) {
+            v->outText = TankValueText(path, &v->outLength);
+            return v->outText != nullptr;
+        }
+        const char* mime = NativeControl_MimeTypeOfPath(path.c_str());
+        if (!mime)
+            return 0;
+        v->outText = TankCopy(mime, std::strlen(mime));
+        v->outLength = static_cast<int32_t>(std::strlen(mime));
+        return v->outText != nullptr;
+    }
+    case 16: {
+        if (!v->record)
+            return 0;
+        const int32_t widest =
+            (c->kind == NativeWndKind::Combo || c->kind == NativeWndKind::List) ? NativeControl_Widest(c) : 0;
+        return NativeControl_PreferredSize(v->record, &v->metrics, v->captionWidth, widest,
+                                           Placement(c->window).height(), &v->index, &v->secondIndex);
+    }
+    case 17: {
+        const plat::Rect r = Placement(c->window);
+        v->number = r.width();
+        v->index = r.height();
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+NativeRect NativeLabel_Placement(uint32_t buttonStyle, int32_t width, int32_t height)
+{
+    if (CheckStyle(buttonStyle))
+        return {18, 0, width, height};
+    return {3, 4, width - 3, height - 5};
+}
+
+void NativeLabel_SetFontHeight(THostWindow label, int32_t height)
+{
+    if (!label)
+        return;
+    (void)plat::WindowSetUserData(label, static_cast<uintptr_t>(static_cast<uint32_t>(height)));
+    ui::Invalidate(label);
+}
+
+int32_t NativeLabel_FontHeight(THostWindow label)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(plat::WindowGetUserData(label)));
+}
+
+int32_t NativeList_ItemHeight(int32_t fontHeight) { return (fontHeight < 0 ? -fontHeight : fontHeight) + 3; }
+
+int32_t NativeCombo_LayoutLines(const char* text, int32_t length, int32_t width, tova_bool wrap,
+                                int32_t (*measure)(void* user, const char* ch, int32_t bytes), void* user,
+                                int32_t* starts, int32_t maxLines)
+{
+    if (maxLines < 1 || !starts)
+        return 0;
+    int32_t count = 1;
+    starts[0] = 0;
+    int32_t x = 2;
+    const std::string_view all(text ? text : "", text ? static_cast<size_t>(length) : 0);
+    for (size_t at = 0; at < all.size();) {
+        const size_t next = ui::CharNext(all, at);
+        const int32_t w = measure(user, all.data() + at, static_cast<int32_t>(next - at));
+        // A line holds at least one character, however narrow the item.
+        if (wrap && x + w >= width && static_cast<int32_t>(at) > starts[count - 1]) {
+            if (count == maxLines)
+                break;
+            starts[count++] = static_cast<int32_t>(at);
+            x = 2;
+        }
+        x += w;
+        at = next;
+    }
+    return count;
+}
+
+int32_t NativeControl_Widest(TNativeControl* c)
+{
+    if (c->widest != -1)
+        return c->widest;
+    const plat::text::Font* font = ui::ControlFont(c->window);
+    int32_t widest = 0;
+    for (int32_t i = 0, n = ItemCount(c); i < n; ++i) {
+        const int32_t w = ui::TextWidth(font, ItemText(c, i));
+        widest = w > widest ? w : widest;
+    }
+    c->widest = widest;
+    return widest;
+}
+
+int32_t NativeControl_AddOption(TNativeControl* c, const char* text, int32_t length, tova_bool selected,
+                                uintptr_t data, int32_t position)
+{
+    if (!c || (c->kind != NativeWndKind::Combo && c->kind != NativeWndKind::List))
+        return 1;
+    const std::string shown = Doubled(text, length);
+    const bool combo = c->kind == NativeWndKind::Combo;
+    const auto at = plat::MessageSend(c->window, combo ? ui::msg::CbInsertString : ui::msg::LbInsertString,
+                                      static_cast<uintptr_t>(position), reinterpret_cast<intptr_t>(shown.c_str()));
+    if (c->widest != -1) {
+        const int32_t w = ui::TextWidth(ui::ControlFont(c->window), shown);
+        c->widest = w > c->widest ? w : c->widest;
+    }
+    const int32_t last = ItemCount(c) - 1;
+    if (combo) {
+        plat::MessageSend(c->window, ui::msg::CbSetItemData, static_cast<uintptr_t>(at < 0 ? last : at),
+                          static_cast<intptr_t>(data));
+        if (last == 0 || selected)
+            plat::MessageSend(c->window, ui::msg::CbSetCurSel, static_cast<uintptr_t>(last), 0);
+    } else if (IsMultiple(c)) {
+        if (selected)
+            plat::MessageSend(c->window, ui::msg::LbSetSel, 1, last);
+        for (int32_t i = 0; i <= last; ++i)
+            if (plat::MessageSend(c->window, ui::msg::LbGetSel, static_cast<uintptr_t>(i), 0) > 0) {
+                plat::MessageSend(c->window, ui::msg::LbSetCaretIndex, static_cast<uintptr_t>(i), 0);
+                break;
+            }
+    } else {
+        if (selected)
+            plat::MessageSend(c->window, ui::msg::LbSetCurSel, static_cast<uintptr_t>(last), 0);
+        if (plat::MessageSend(c->window, ui::msg::LbGetCurSel, 0, 0) < 0)
+            plat::MessageSend(c->window, ui::msg::LbSetCurSel, 0, 0);
+    }
+    return 1;
+}
+
+int32_t NativeControl_RemoveOption(TNativeControl* c, int32_t index)
+{
+    if (!c || (c->kind != NativeWndKind::Combo && c->kind != NativeWndKind::List))
+        return 1;
+    if (c->widest > 0 && ui::TextWidth(ui::ControlFont(c->window), ItemText(c, index)) >= c->widest)
+        c->widest = -1;
+    plat::MessageSend(c->window, c->kind == NativeWndKind::Combo ? ui::msg::CbDeleteString : ui::msg::LbDeleteString,
+                      static_cast<uintptr_t>(index), 0);
+    return 1;
+}
+
+tova_bool NativeControl_Show(TNativeControl* c, tova_bool show)
+{
+    if (!c || !c->window)
+        return 0;
+    const bool visible = plat::WindowIsVisible(c->window);
+    if (show && !visible) {
+        (void)plat::WindowShow(c->window, true);
+        // The container's children paint themselves: they show with it.
+        if (c->kind == NativeWndKind::File) {
+            ui::Invalidate(c->edit);
+            ui::Invalidate(c->button);
+        }
+    } else if (!show && visible) {
+        (void)plat::WindowShow(c->window, false);
+        if (const THostWindow parent = plat::WindowParent(c->window))
+            ui::Invalidate(parent);
+    }
+    return plat::WindowIsVisible(c->window);
+}
+
+void NativeControl_Move(TNativeControl* c, int32_t type, int32_t x, int32_t y)
+{
+    if (!c || !c->window)
+        return;
+    if (type == static_cast<int32_t>(NativeControlType::Submit) && gNative_Host && gNative_Host->snippetMode &&
+        gNative_Host->snippetMode(gNative_Host->user))
+        --y;
+    const plat::Rect r = Placement(c->window);
+    (void)plat::WindowSetRect(c->window, {x, y, x + r.width(), y + r.height()});
+}
+
+void NativeControl_Dispose(TNativeControl* c)
+{
+    if (!c)
+        return;
+    if (c->window && plat::WindowExists(c->window)) {
+        (void)plat::WindowSetUserData(c->window, 0);
+        (void)NativeControl_Show(c, 0);
+        if (c->label && plat::WindowExists(c->label))
+            (void)plat::WindowDestroy(c->label);
+        c->label = 0;
+        // The control classes keep state per window until their own end
+        // messages: they get them, not the host's procedures.
+        if (c->classProc)
+            (void)plat::WindowSetProcedure(c->kind == NativeWndKind::File ? c->button : c->window, c->classProc);
+        Unlink(c);
+        (void)plat::WindowDestroy(c->window);
+    }
+    Unlink(c);
+    Free(c);
+}
+
+void NativeControl_Focus(THostWindow pageWindow, TNativeControl* c)
+{
+    (void)pageWindow;
+    const TNativeControlHost* h = gNative_Host;
+    if (h && h->progressingWindows && h->progressingWindows(h->user) != 0)
+        return;
+    if (!c || c->kind == NativeWndKind::Button) {
+        if (h && h->focusBrowser)
+            h->focusBrowser(h->user);
+        return;
+    }
+    if (c->kind == NativeWndKind::File) {
+        (void)FileInput_Browse(c);
+        return;
+    }
+    (void)ui::FocusSet(c->window);
+}
+
+int32_t Native_ScrollAmount(int32_t lineTop, int32_t lineHeight, int32_t paneHeight)
+{
+    if (lineTop < 0)
+        return lineTop;
+    if (lineTop + lineHeight > paneHeight)
+        return lineTop + lineHeight - paneHeight + 6;
+    return 0;
+}
+
+namespace {
+
+struct BrowseContext {
+    TNativeControl* control;
+    const TNativeControlHost* host;
+    std::string current;
+};
+
+int32_t Browse_Budget(void* user)
+{
+    auto* b = static_cast<BrowseContext*>(user);
+    return b->host->budget ? b->host->budget(b->host->user) : 0;
+}
+const char* Browse_CurrentPath(void* user)
+{
+    auto* b = static_cast<BrowseContext*>(user);
+    b->current = plat::WindowGetText(b->control->edit);
+    return b->current.c_str();
+}
+int64_t Browse_FileLength(void*, const char* path)
+{
+    struct stat info;
+    if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+const char* Browse_Accept(void* user)
+{
+    auto* b = static_cast<BrowseContext*>(user);
+    return b->host->accept ? b->host->accept(b->host->user) : nullptr;
+}
+tova_bool Browse_RunDialog(void* user, const char* filter, char* path, int32_t pathSize)
+{
+    auto* b = static_cast<BrowseContext*>(user);
+    const THostWindow main = b->host->mainWindow ? b->host->mainWindow(b->host->user) : 0;
+    // The main window takes no input while the dialog runs; enabled again whatever the outcome.
+    if (main)
+        (void)ui::WindowEnable(main, false);
+    const tova_bool chosen = b->host->runDialog ? b->host->runDialog(b->host->user, main, filter, path, pathSize)
+                                                : NativeFile_RunDialog(b->host->user, main, filter, path, pathSize);
+    if (main)
+        (void)ui::WindowEnable(main, true);
+    return chosen;
+}
+int32_t Browse_ReadAndCheck(void* user, const char* path, int64_t length)
+{
+    auto* b = static_cast<BrowseContext*>(user);
+    return b->host->readAndCheck ? b->host->readAndCheck(b->host->user, path, length) : -1;
+}
+void Browse_SetPath(void* user, const char* path)
+{
+    auto* b = static_cast<BrowseContext*>(user);
+    (void)ui::ControlSetText(b->control->edit, path);
+}
+void Browse_Message(void* user, const char* text, const char* title, int32_t flags)
+{
+    auto* b = static_cast<BrowseContext*>(user);
+    if (b->host->message)
+        b->host->message(b->host->user, text, title, flags);
+}
+
+}  // namespace
+
+FileInputOutcome FileInput_Browse(TNativeControl* control)
+{
+    const TNativeControlHost* h = gNative_Host;
+    if (!control || control->kind != NativeWndKind::File || !h || !h->hasBrowser || !h->hasBrowser(h->user))
+        return FileInputOutcome::Cancelled;
+    if (h->limitedProcess)
+        h->limitedProcess(h->user, 1);
+    (void)ui::FocusSet(control->edit);
+    BrowseContext context{control, h, {}};
+    TFileInputHost fileHost{&context,          h->language,       Browse_Budget,      Browse_CurrentPath,
+                            Browse_FileLength, Browse_Accept,     Browse_RunDialog,   Browse_ReadAndCheck,
+                            Browse_SetPath,    Browse_Message};
+    const FileInputOutcome outcome = FileInput_Choose(&fileHost, 0);
+    if (h->limitedProcess)
+        h->limitedProcess(h->user, 0);
+    return outcome;
+}
+
+tova_bool NativeFile_RunDialog(void*, THostWindow owner, const char* filter, char* path, int32_t pathSize)
+{
+    ui::OpenFileRequest request;
+    request.owner = owner;
+    request.filter = filter ? filter : "";
+    ui::OpenFileDialog dialog(request);
+    const auto chosen = dialog.run();
+    if (!chosen || pathSize <= 0 || chosen->size() + 1 > static_cast<size_t>(pathSize))
+        return 0;
+    std::memcpy(path, chosen->c_str(), chosen->size() + 1);
+    return 1;
+}

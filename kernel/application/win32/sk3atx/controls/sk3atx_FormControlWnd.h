@@ -1,0 +1,180 @@
+// Host layer: the native form-control windows over the platform's drawn controls.
+//
+// One record per control the core made: the window (a file control's
+// container with its edit and browse button), the pane it lives in, and what
+// the host keeps for it (limit, input mode, format, widest option). The
+// window's user data is the core's handle of the input (controlId), which
+// the pane hands back to the core; the record is found by its windows.
+// What the controls need from the glue and the core goes through the
+// procedures of TNativeControlHost, set once by the glue.
+#pragma once
+
+#include <cstdint>
+
+#include "application/win32/sk3atx/controls/sk3atx_FormControl.h"
+#include "application/win32/sk3atx/startup/sk3atx_HostWindow.h"
+#include "tova/libtova/tova_base.h"
+
+namespace plat::text {
+class Font;
+}
+
+enum class NativeWndKind : int32_t { Edit, Button, File, List, Combo };
+
+struct TNativeControl {
+    NativeWndKind kind;
+    int32_t type;
+    THostWindow window;  // the control; a file control's container
+    THostWindow edit;    // a file control's edit
+    THostWindow button;  // a file control's browse button
+    THostWindow label;   // a button's label window (CJpnButton)
+    THostWindow pane;
+    int32_t controlId;
+    int32_t fontHeight;
+    int32_t maxLength;
+    int32_t inputMode;
+    char* format;    // owned, nil for none
+    int32_t widest;  // widest option text; -1: measure again
+    // Lists and drop-downs draw their items in a Gothic face of their own.
+    const plat::text::Font* ownFont;  // borrowed from the platform's cache
+    int32_t itemHeight;
+    THostWndProc classProc;  // the control class's procedure under the host's
+    TNativeControl* next;    // the library's list of controls
+};
+
+// What the creation procedure needs besides the core's record.
+struct TNativeCreate {
+    THostWindow pane;
+    int32_t fontHeight;  // ascent + descent of the core's font
+    const plat::text::Font* font;  // borrowed; nil: the control's default
+    int32_t paneClientWidth;
+    int32_t paneClientHeight;
+};
+
+// A property exchange. Set reads text (textLength bytes; nil for none) or
+// number; get writes number, or outText (a new zero-terminated tank block of
+// outLength bytes that the caller frees with tova_std_memory_free).
+// Property 16 reads record, metrics and captionWidth and writes index and
+// secondIndex.
+struct TNativeValue {
+    int32_t property;
+    const char* text;
+    int32_t textLength;
+    int32_t number;
+    int32_t index;
+    int32_t secondIndex;
+    char* outText;
+    int32_t outLength;
+    const NativeControlRecord* record;
+    NativeFontMetrics metrics;
+    int32_t captionWidth;
+};
+
+// What the glue and the core provide (every procedure may be nil: that part
+// is then left out). Each gets `user`.
+struct TNativeControlHost {
+    void* user;
+    int32_t language;
+    int32_t (*progressingWindows)(void* user);
+    void (*focusBrowser)(void* user);
+    THostWindow (*mainWindow)(void* user);
+    tova_bool (*snippetMode)(void* user);
+    void (*setUploadError)(void* user);
+    // Host callbacks: feedback key (key, down), style state, focused control.
+    void (*feedbackKey)(void* user, int32_t key, int32_t down);
+    void (*styleState)(void* user, int32_t mode);
+    void (*focusedControl)(void* user, THostWindow window);
+    // The core's page input: the select key as mouse down (0) or up (1) on a
+    // control, or as key press (2) or release (3).
+    void (*pageInput)(void* user, THostWindow pane, int32_t controlId, int32_t event);
+    // Gives the core's focus to the element at (x, y) of a pane, when there is one.
+    void (*focusAt)(void* user, THostWindow pane, int32_t x, int32_t y);
+    // Scrolls the page of a pane by `amount` pixels vertically.
+    void (*scrollPane)(void* user, THostWindow pane, int32_t amount);
+    // File selection: whether the glue has a current browser window, the
+    // limited processing switch, and the choice's own procedures (as in
+    // TFileInputHost).
+    tova_bool (*hasBrowser)(void* user);
+    void (*limitedProcess)(void* user, tova_bool on);
+    int32_t (*budget)(void* user);
+    const char* (*accept)(void* user);
+    int32_t (*readAndCheck)(void* user, const char* path, int64_t length);
+    void (*message)(void* user, const char* text, const char* title, int32_t flags);
+    // The open-file dialog; nil runs the platform's (NativeFile_RunDialog).
+    tova_bool (*runDialog)(void* user, THostWindow owner, const char* filter, char* path, int32_t pathSize);
+};
+
+void NativeControl_SetHost(const TNativeControlHost* host);  // nil: none
+const TNativeControlHost* NativeControl_Host();
+
+// The control a window stands for (its container for a file control's
+// children), nil for none.
+TNativeControl* NativeControl_FromWindow(THostWindow window);
+
+// fCreateControlProc: nil for types that make no window here, when the
+// record cannot be allocated or the window cannot be made.
+TNativeControl* NativeControl_Create(const NativeControlRecord* record, const TNativeCreate* create);
+// fSetControlValueProc and fGetControlValueProc: 1 for the properties they know.
+int32_t NativeControl_SetValue(TNativeControl* control, const TNativeValue* value);
+int32_t NativeControl_GetValue(TNativeControl* control, TNativeValue* value);
+// fAddOptionProc and fRemoveOptionProc.
+int32_t NativeControl_AddOption(TNativeControl* control, const char* text, int32_t length, tova_bool selected,
+                                uintptr_t data, int32_t position);
+int32_t NativeControl_RemoveOption(TNativeControl* control, int32_t index);
+// fShowControlProc: the visibility after the call.
+tova_bool NativeControl_Show(TNativeControl* control, tova_bool show);
+// fMoveControlProc: keeps the size.
+void NativeControl_Move(TNativeControl* control, int32_t type, int32_t x, int32_t y);
+// fDisposeControlProc (takes nil).
+void NativeControl_Dispose(TNativeControl* control);
+// fFocusControlProc.
+void NativeControl_Focus(THostWindow pageWindow, TNativeControl* control);
+
+// The label window of a button (CJpnButton): the window text it is made with,
+// its place for check and radio styles and for push buttons, and its font
+// height (0 until the button's font is set: then minus the label's height).
+inline constexpr char kNative_LabelText[] = "CJpnLabel";
+NativeRect NativeLabel_Placement(uint32_t buttonStyle, int32_t width, int32_t height);
+void NativeLabel_SetFontHeight(THostWindow label, int32_t height);
+int32_t NativeLabel_FontHeight(THostWindow label);
+
+// A list's or drop-down's item height and its own font height for the core
+// font's height h: |h| + 3 and 3 - that.
+int32_t NativeList_ItemHeight(int32_t fontHeight);
+
+// A drop-down item's text laid out character by character from 2 pixels in
+// (a lead byte and its trail byte are one character): in the list it wraps
+// to a new line before a character that would reach `width`; in the
+// selection field it stays on one line. Returns the lines' start offsets
+// (at most `maxLines`, the count in *outCount) through `starts`; the widths
+// come from `measure`.
+int32_t NativeCombo_LayoutLines(const char* text, int32_t length, int32_t width, tova_bool wrap,
+                                int32_t (*measure)(void* user, const char* ch, int32_t bytes), void* user,
+                                int32_t* starts, int32_t maxLines);
+// The colours of a drop-down item: selected 0x642000 (GDI form) with white, else white with black.
+inline constexpr uint32_t kNative_ComboSelectedFill = 0x642000;
+
+// The widest option text, measured again when the cache says so.
+int32_t NativeControl_Widest(TNativeControl* control);
+
+// The page scroll that brings a line into a pane of `paneHeight` (the
+// line's top relative to the pane's top); 0 when it shows already.
+int32_t Native_ScrollAmount(int32_t lineTop, int32_t lineHeight, int32_t paneHeight);
+
+// Chooses a file for a file control through the host's dialog.
+FileInputOutcome FileInput_Browse(TNativeControl* control);
+// The platform's modal open-file dialog with a filter; false when cancelled
+// or the path does not fit.
+tova_bool NativeFile_RunDialog(void* user, THostWindow owner, const char* filter, char* path, int32_t pathSize);
+
+// The glue's and the core's sources of what the control records ask for
+// (snippet mode, upload error, page input, focus at a point, budget, accept,
+// read-and-check; the inline editor's set-value and focus retarget; the
+// snippet button's press; the scroll indicators), filled into records that
+// the glue installs. Parts the records already have are left as they are.
+struct CBrowserGlue;
+struct TInlineHost;
+struct TSnipHost;
+struct TPlateHookHost;
+void FormControl_FillHosts(CBrowserGlue* glue, TNativeControlHost* native, TInlineHost* inlineHost, TSnipHost* snip,
+                           TPlateHookHost* plate);

@@ -1,0 +1,289 @@
+// Host layer: the inline editor laid over a toolkit text component while it is edited.
+#include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/loop/loop.h"
+#include "platform/loop/window.h"
+#include "platform/text/text.h"
+#include "platform/ui/ui.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+namespace ui = plat::ui;
+
+namespace {
+
+constexpr char kHolderClass[] = "InlineEditHolder";
+
+struct TInlineState {
+    THostWindow container;
+    THostWindow editor;
+    const void* component;
+    int32_t maxLength;
+    int32_t inputMode;
+    plat::WindowProcedure classProc;
+    plat::text::Font* magnified;  // owned: goes with the editor
+    const plat::text::Font* font;
+};
+
+TInlineState gInline = {0, 0, nullptr, 0, -1, nullptr, nullptr, nullptr};
+const TInlineHost* gInline_Host = nullptr;
+
+char* TankBlock(int32_t size)
+{
+    tova_memory_push_from(TOVA_MEMFROM_TIDE_WND);
+    auto* block = static_cast<char*>(tova_std_memory_alloc(size));
+    tova_memory_pop_from();
+    return block;
+}
+
+int32_t TextWide(THostWindow editor)
+{
+    const std::string text = plat::WindowGetText(editor);
+    return InlineEdit_WideLength(text.data(), static_cast<int32_t>(text.size()));
+}
+
+intptr_t EditorProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
+{
+    const TInlineHost* h = gInline_Host;
+    const auto key = static_cast<uint32_t>(wp);
+    switch (m) {
+    case plat::msg::KeyDown:
+        if (key == ui::vk::Escape) {
+            // The toolkit ends the edit when the core's focus leaves and comes back.
+            if (h && h->retargetFocus)
+                h->retargetFocus(h->user);
+            return 0;
+        }
+        if (!InlineEdit_TakesKey(key, TextWide(w), gInline.maxLength))
+            return 0;
+        break;
+    case plat::msg::Char:
+        if (!InlineEdit_TakesChar(key, TextWide(w), gInline.maxLength))
+            return 0;
+        break;
+    case plat::msg::KeyUp:
+        if (h && h->feedbackKey)
+            h->feedbackKey(h->user, static_cast<int32_t>(key), 0);
+        if (key == ui::vk::Tab)
+            return 0;
+        break;
+    case plat::msg::SetFocus:
+        if (h && h->styleState)
+            h->styleState(h->user, (gInline.inputMode >= 1 && gInline.inputMode <= 4) ? gInline.inputMode - 1 : -1);
+        if (h && h->focusedControl)
+            h->focusedControl(h->user, w);
+        break;
+    case plat::msg::KillFocus: {
+        const auto next = static_cast<THostWindow>(wp);
+        if (h && h->feedbackKey)
+            h->feedbackKey(h->user, -1, 0);
+        if (h && h->styleState && next != w)
+            h->styleState(h->user, -1);
+        if (h && h->focusedControl && next)
+            h->focusedControl(h->user, 0);
+        break;
+    }
+    default:
+        break;
+    }
+    plat::WindowProcedure base = gInline.editor == w ? gInline.classProc : nullptr;
+    return base ? base(w, m, wp, lp) : plat::WindowDefaultProcedure(w, m, wp, lp);
+}
+
+plat::Rect ToRect(const THostRect& r) { return {r.fLeft, r.fTop, r.fRight, r.fBottom}; }
+
+void DestroyWindows()
+{
+    const THostWindow container = gInline.container;
+    plat::text::Font* magnified = gInline.magnified;
+    gInline = TInlineState{0, 0, nullptr, 0, -1, nullptr, nullptr, nullptr};
+    if (container && plat::WindowExists(container))
+        (void)plat::WindowDestroy(container);
+    // After the editor: it draws with the font until it goes.
+    plat::text::FontDelete(magnified);
+}
+
+THostRect Intersect(const THostRect& a, const THostRect& b)
+{
+    THostRect r{a.fLeft > b.fLeft ? a.fLeft : b.fLeft, a.fTop > b.fTop ? a.fTop : b.fTop,
+                a.fRight < b.fRight ? a.fRight : b.fRight, a.fBottom < b.fBottom ? a.fBottom : b.fBottom};
+    if (r.fRight < r.fLeft)
+        r.fRight = r.fLeft;
+    if (r.fBottom < r.fTop)
+        r.fBottom = r.fTop;
+    return r;
+}
+
+}  // namespace
+
+void InlineEdit_SetHost(const TInlineHost* host) { gInline_Host = host; }
+
+void InlineEdit_Clear() { gInline = TInlineState{0, 0, nullptr, 0, -1, nullptr, nullptr, nullptr}; }
+
+plat::text::Font* InlineEdit_MapFont(const plat::text::Font* font, int32_t magnification)
+{
+    if (!font || magnification <= 0 || magnification == 256)
+        return nullptr;
+    plat::text::FontRequest request = font->request();
+    // The request's sign tells cell from em height; the scale keeps it.
+    const int64_t base = request.height != 0 ? request.height : font->metrics().height;
+    int64_t scaled = base * magnification / 256;
+    if (scaled == 0)
+        scaled = base < 0 ? -1 : 1;
+    request.height = static_cast<int32_t>(scaled);
+    return plat::text::FontNew(request);
+}
+
+const plat::text::Font* InlineEdit_Font() { return gInline.editor ? gInline.font : nullptr; }
+
+const void* InlineEdit_Component() { return gInline.component; }
+THostWindow InlineEdit_Container() { return gInline.container; }
+THostWindow InlineEdit_Editor() { return gInline.editor; }
+
+int32_t InlineEdit_Begin(const TInlineComponent* info, TInlineOut* out)
+{
+    THostRect rect = info->rect;
+    const int32_t least = InlineEdit_MinHeight(info->fontAscent, info->fontDescent);
+    if (rect.fBottom - rect.fTop < least)
+        rect.fBottom = rect.fTop + least;
+    const int32_t width = rect.fRight - rect.fLeft, height = rect.fBottom - rect.fTop;
+    if (gInline.editor) {
+        (void)plat::WindowSetRect(gInline.container, ToRect(rect));
+        (void)plat::WindowSetRect(gInline.editor, {0, 0, width, height});
+        return 0;
+    }
+    static const bool registered = ui::RegisterControlClasses() &&
+                                   (plat::WindowClassAdd(kHolderClass, plat::WindowDefaultProcedure), true);
+    if (!registered)
+        return 0;
+    uint32_t exStyle = 0;
+    const uint32_t style = InlineEdit_Style(info->type, info->flags, info->disabled, info->readOnly, &exStyle);
+    plat::CreateInfo holder;
+    holder.className = kHolderClass;
+    holder.parent = info->hostWindow;
+    holder.rect = ToRect(rect);
+    holder.visible = false;
+    const THostWindow container = plat::WindowCreate(holder);
+    if (!container)
+        return 0;
+    ui::ControlParams p;
+    p.className = ui::kEditClass;
+    p.style = style | ui::ws::Child | ui::ws::ClipSiblings | ui::ws::ClipChildren | ui::ws::Border;
+    p.exStyle = exStyle;
+    p.parent = container;
+    p.rect = {0, 0, width, height};
+    const THostWindow editor = ui::ControlCreate(p);
+    if (!editor) {
+        (void)plat::WindowDestroy(container);
+        return 0;
+    }
+    plat::text::Font* magnified = InlineEdit_MapFont(info->font, info->magnification);
+    const plat::text::Font* font = magnified ? magnified : info->font;
+    if (font)
+        plat::MessageSend(editor, ui::msg::SetFont, reinterpret_cast<uintptr_t>(font), 0);
+    plat::MessageSend(editor, ui::msg::EmSetLimitText, 0, 0);  // the host's own limit decides
+    if (info->type == 10) {
+        const int32_t need = InlineEdit_TextAreaText(info->value, info->valueLength, nullptr, 0);
+        char* text = TankBlock(need + 1);
+        if (!text) {
+            (void)plat::WindowDestroy(container);
+            plat::text::FontDelete(magnified);
+            return 0;
+        }
+        InlineEdit_TextAreaText(info->value, info->valueLength, text, need + 1);
+        (void)ui::ControlSetText(editor, std::string_view(text, static_cast<size_t>(need)));
+        tova_std_memory_free(text);
+    } else if (info->value) {
+        (void)ui::ControlSetText(editor, std::string_view(info->value, static_cast<size_t>(info->valueLength)));
+    }
+    gInline.container = container;
+    gInline.editor = editor;
+    gInline.component = info->component;
+    gInline.maxLength = InlineEdit_MaxLength(info->maxLength);
+    gInline.inputMode = info->type == 1 ? 4 : info->inputMode;
+    gInline.classProc = plat::WindowSetProcedure(editor, &EditorProc);
+    gInline.magnified = magnified;
+    gInline.font = font;
+    if (!plat::WindowIsVisible(container)) {
+        (void)plat::WindowShow(container, true);
+        (void)plat::WindowShow(editor, true);
+    }
+    out->handled = 1;
+    out->window = editor;
+    (void)ui::FocusSet(editor);
+    return 1;
+}
+
+char* InlineEdit_ValueCopy(const void* component, int32_t* outLength)
+{
+    *outLength = 0;
+    if (!gInline.editor || component != gInline.component)
+        return nullptr;
+    const std::string text = plat::WindowGetText(gInline.editor);
+    const int32_t length = static_cast<int32_t>(text.size());
+    char* value = TankBlock(length + 1);
+    if (!value)
+        return nullptr;
+    *outLength = InlineEdit_ValueText(text.data(), length, value, length + 1);
+    return value;
+}
+
+int32_t InlineEdit_End(const void* component, TInlineOut* out)
+{
+    (void)component;  // the running edit ends whoever asks: there is only one
+    if (!gInline.editor)
+        return 0;
+    const TInlineHost* h = gInline_Host;
+    if (h && h->focusBrowser)
+        h->focusBrowser(h->user);
+    const std::string text = plat::WindowGetText(gInline.editor);
+    const int32_t cut = InlineEdit_CutLength(text.data(), static_cast<int32_t>(text.size()), gInline.maxLength);
+    char* value = TankBlock(cut + 1);
+    if (value) {
+        const int32_t length = InlineEdit_ValueText(text.data(), cut, value, cut + 1);
+        if (h && h->setValue)
+            h->setValue(h->user, gInline.component, value, length);
+        tova_std_memory_free(value);
+    }
+    DestroyWindows();
+    if (out) {
+        out->handled = 0;
+        out->window = 0;
+    }
+    return 1;
+}
+
+void InlineEdit_Reposition(const void* component, const THostRect* rect, const THostRect* visible,
+                           const THostRect* view)
+{
+    if (!gInline.editor || component != gInline.component)
+        return;
+    const THostRect inset{visible->fLeft + 2, visible->fTop + 2, visible->fRight - 2, visible->fBottom - 2};
+    const THostRect area = Intersect(inset, *view);
+    const int32_t width = rect->fRight - rect->fLeft, height = rect->fBottom - rect->fTop;
+    const bool inside = rect->fLeft >= area.fLeft && rect->fTop >= area.fTop && rect->fRight <= area.fRight &&
+                        rect->fBottom <= area.fBottom;
+    if (inside) {
+        (void)plat::WindowSetRect(gInline.container, ToRect(*rect));
+        (void)plat::WindowSetRect(gInline.editor, {0, 0, width, height});
+        return;
+    }
+    const THostRect shown = Intersect(*rect, area);
+    (void)plat::WindowSetRect(gInline.container, ToRect(shown));
+    const int32_t dx = rect->fLeft - shown.fLeft, dy = rect->fTop - shown.fTop;
+    (void)plat::WindowSetRect(gInline.editor, {dx, dy, dx + width, dy + height});
+}
+
+void InlineEdit_Show(const void* component, tova_bool show)
+{
+    if (gInline.container && component == gInline.component)
+        (void)plat::WindowShow(gInline.container, show != 0);
+}
+
+void InlineEdit_Dispose(const void* component)
+{
+    if (gInline.editor && component == gInline.component)
+        DestroyWindows();
+}

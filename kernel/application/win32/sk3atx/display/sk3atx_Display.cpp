@@ -1,0 +1,903 @@
+// Host layer: the display interface, the record of procedures through which the core draws.
+#include "application/win32/sk3atx/display/sk3atx_Display.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/gfx/gfx.h"
+#include "platform/loop/cursor.h"
+#include "platform/loop/window.h"
+#include "platform/text/text.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/display/sk3atx_Font.h"
+#include "application/win32/sk3atx/display/sk3atx_PixelMap.h"
+#include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+
+static_assert(kCursor_Arrow == plat::kCursorArrow && kCursor_Wait == plat::kCursorWait);
+
+namespace {
+
+using plat::gfx::DrawContext;
+
+struct DisplayState {
+    int32_t fOffscreen;
+    int32_t fDepth;
+    int32_t fModeSet;  // a test chose the mode before the record was filled
+    TDrawPixelMapProc fDrawPixelMap;
+    TSharedDIBHeader* fSharedHeader;
+    int32_t fCursor;
+};
+DisplayState gDisplay = {1, 32, 0, Win32GUI_DrawPixelMap32, nullptr, kCursor_Arrow};
+
+constexpr char kFrameClass[] = "SK3PaneFrame";
+bool gFrameClassRegistered;
+
+// A desktop of this size stands in for the screen the headless back end lacks.
+constexpr plat::Rect kDesktop{0, 0, 1024, 768};
+
+plat::Rect ToPlat(const TRect& r) { return {r.fX, r.fY, r.fX + r.fWidth, r.fY + r.fHeight}; }
+
+// GDI's colour form of a core colour: 0x02BBGGRR.
+plat::gfx::ColorRef GdiColor(TColor c)
+{
+    return 0x02000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+template <typename F>
+void* Word(F* proc)
+{
+    return reinterpret_cast<void*>(proc);
+}
+void* Value(uintptr_t v) { return reinterpret_cast<void*>(v); }
+
+plat::Rect ScreenRect(THostWindow window)
+{
+    if (!window)
+        return kDesktop;
+    // Top-level rectangles are screen positions; children add their places.
+    plat::Rect r = plat::WindowGetRect(window);
+    for (THostWindow p = plat::WindowParent(window); p; p = plat::WindowParent(p)) {
+        const plat::Rect pr = plat::WindowGetRect(p);
+        r.left += pr.left;
+        r.right += pr.left;
+        r.top += pr.top;
+        r.bottom += pr.top;
+    }
+    return r;
+}
+
+CPane* PaneOf(void* pane) { return static_cast<CPane*>(pane); }
+
+void Line(DrawContext* dc, plat::gfx::ColorRef color, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    const auto pen = dc->pen;
+    dc->pen = color;
+    plat::gfx::Line(*dc, x0, y0, x1, y1);
+    dc->pen = pen;
+}
+
+intptr_t FrameProc(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    return HostWnd_DefaultProc(window, message, wParam, lParam);
+}
+
+THostWindow NewFrame(THostWindow parent, const THostRect* rect, bool visible)
+{
+    if (!gFrameClassRegistered)
+        gFrameClassRegistered = HostWnd_RegisterClass(kFrameClass, FrameProc);
+    return HostWnd_CreateChild(kFrameClass, parent, rect, visible);
+}
+
+// Moves the pixels of `source` by (dx, dy), writing only inside `within`.
+void MoveWithin(DrawContext* dc, const TRect* source, const TRect* within, int32_t dx, int32_t dy)
+{
+    DrawContext clipped = *dc;
+    clipped.intersectClip(ToPlat(*within));
+    plat::gfx::BitBlt(clipped, source->fX + dx, source->fY + dy, source->fWidth, source->fHeight, *dc, source->fX,
+                      source->fY);
+}
+
+void ScrollBoth(CPane* pane, const TRect* source, const TRect* within, int32_t dx, int32_t dy)
+{
+    if (!pane)
+        return;
+    if (DrawContext* w = plat::gfx::ContextNewForWindow(pane->fWindow)) {
+        MoveWithin(w, source, within, dx, dy);
+        plat::gfx::ContextDelete(w);
+    }
+    if (gDisplay.fOffscreen && pane->fMemoryDC)
+        MoveWithin(pane->fMemoryDC, source, within, dx, dy);
+}
+
+}  // namespace
+
+// ---- Start and end ----------------------------------------------------------------------------
+
+void Win32GUI_CreateSharedDIBHeader()
+{
+    if (gDisplay.fSharedHeader)
+        return;
+    auto* h = static_cast<TSharedDIBHeader*>(HostMem_Alloc(sizeof(TSharedDIBHeader)));
+    if (!h)
+        return;
+    std::memset(h, 0, sizeof(*h));
+    h->fSize = 40;
+    h->fPlanes = 1;
+    h->fBitCount = 32;
+    h->fCompression = 3;
+    h->fMasks[0] = 0xFF0000;
+    h->fMasks[1] = 0x00FF00;
+    h->fMasks[2] = 0x0000FF;
+    gDisplay.fSharedHeader = h;
+}
+
+const TSharedDIBHeader* Win32GUI_SharedDIBHeader() { return gDisplay.fSharedHeader; }
+
+void Win32GUI_Finalize()
+{
+    FontRegistry_Free();
+    HostMem_Free(gDisplay.fSharedHeader);
+    gDisplay.fSharedHeader = nullptr;
+    CPane_UnregisterClasses();
+}
+
+void Display_SetMode(int32_t offscreen, int32_t depth)
+{
+    gDisplay.fOffscreen = offscreen;
+    gDisplay.fDepth = depth;
+    gDisplay.fModeSet = 1;
+    gDisplay.fDrawPixelMap = PixelMap_ProcFor(offscreen, depth);
+}
+int32_t Display_Offscreen() { return gDisplay.fOffscreen; }
+int32_t Display_Depth() { return gDisplay.fDepth; }
+TDrawPixelMapProc Display_DrawPixelMapProc() { return gDisplay.fDrawPixelMap; }
+int32_t Display_CurrentCursor() { return gDisplay.fCursor; }
+
+void Display_AddDirty(void* pane, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (!gDisplay.fOffscreen || !pane)
+        return;
+    const TRect r{x, y, width, height};
+    CPane_AddDrawnRect(PaneOf(pane), &r);
+}
+
+void Win32GUI_InitAWSInterfaces(TAWSInterface* display, TAWSEmbedInterface* embed)
+{
+    std::memset(display, 0, sizeof(*display));
+    std::memset(embed, 0, sizeof(*embed));
+    CBrowserWnd* wnd = GetBrowserWnd();
+    if (!gDisplay.fModeSet) {
+        // The browser window keeps its off-screen switch on; the depth comes
+        // from the colour-mode preference.
+        const int32_t depth = wnd && wnd->fDepth.fDepth ? wnd->fDepth.fDepth : 32;
+        gDisplay.fOffscreen = 1;
+        gDisplay.fDepth = depth;
+        gDisplay.fDrawPixelMap = PixelMap_ProcFor(1, depth);
+    }
+    int32_t width = 0, height = 0;
+    if (wnd && wnd->fWindow) {
+        const THostRect c = HostWnd_ClientRect(wnd->fWindow);
+        width = c.fRight - c.fLeft;
+        height = c.fBottom - c.fTop;
+    }
+    void** w = display->fWords;
+    w[kAWS_ScreenWidth] = Value(static_cast<uint32_t>(width));
+    w[kAWS_ScreenHeight] = Value(static_cast<uint32_t>(height));
+    w[kAWS_DisplayX] = Value(0);
+    w[kAWS_DisplayY] = Value(0);
+    w[kAWS_DisplayWidth] = Value(static_cast<uint32_t>(width));
+    w[kAWS_DisplayHeight] = Value(static_cast<uint32_t>(height));
+    w[kAWS_ColorDepth] = Value(32u | 32u << 8);
+    w[kAWS_FontInfo] = TAWSFontInfo_Build();
+    w[kAWS_GetDefaultLabelProc] = Word(Win32GUI_GetDefaultLabel);
+    w[kAWS_CreateFontProc] = Word(Win32GUI_CreateFont);
+    w[kAWS_DisposeFontProc] = Word(Win32GUI_DisposeFont);
+    w[kAWS_GetFontMetricsProc] = Word(Win32GUI_GetFontMetrics);
+    w[kAWS_GetCharWidthsProc] = Word(Win32GUI_GetCharWidths);
+    w[kAWS_GetTextWidthProc] = Word(Win32GUI_GetTextWidth);
+    w[kAWS_GetDCProc] = Word(Win32GUI_GetDC);
+    w[kAWS_ReleaseDCProc] = Word(Win32GUI_ReleaseDC);
+    w[kAWS_DrawTextProc] = Word(Win32GUI_DrawText);
+    w[kAWS_AttachWindowProc] = Word(Win32GUI_AttachWindow);
+    w[kAWS_GetPaneSizeProc] = Word(Win32GUI_GetPaneSize);
+    w[kAWS_GetViewSizeProc] = Word(Win32GUI_GetViewSize);
+    w[kAWS_GetOriginProc] = Word(Win32GUI_GetOrigin);
+    w[kAWS_GetRelativePositionProc] = Word(Win32GUI_GetRelativePosition);
+    w[kAWS_FillRectProc] = Word(Win32GUI_FillRect);
+    w[kAWS_DrawPixelMapProc] = Word(gDisplay.fDrawPixelMap);
+    w[kAWS_TilePixelMapProc] = Word(Win32GUI_TilePixelMap);
+    w[kAWS_InvalidateRectProc] = Word(Win32GUI_InvalidateRect);
+    w[kAWS_UpdateProc] = Word(Win32GUI_Update);
+    w[kAWS_NewWindowProc] = Word(Win32GUI_NewWindow);
+    w[kAWS_CloseWindowProc] = Word(Win32GUI_CloseWindow);
+    w[kAWS_SetTitleProc] = Word(Win32GUI_SetTitle);
+    w[kAWS_ShowScrollBarProc] = Word(Win32GUI_ShowScrollBar);
+    w[kAWS_SetScrollBarProc] = Word(Win32GUI_SetScrollBar);
+    w[kAWS_CreatePaneProc] = Word(Win32GUI_CreatePane);
+    w[kAWS_ApplyFrameSetSchemaProc] = Word(Win32GUI_ApplyFrameSetSchema);
+    w[kAWS_CancelFrameSetSchemaProc] = Word(Win32GUI_CancelFrameSetSchema);
+    w[kAWS_DisposePaneProc] = Word(Win32GUI_DisposePane);
+    w[kAWS_CreateSubPaneProc] = Word(Win32GUI_CreateSubPane);
+    w[kAWS_DisposeSubPaneProc] = Word(Win32GUI_DisposeSubPane);
+    w[kAWS_ShowSubPaneProc] = Word(Win32GUI_ShowSubPane);
+    w[kAWS_MoveSubPaneProc] = Word(Win32GUI_MoveSubPane);
+    w[kAWS_ResizeSubPaneProc] = Word(Win32GUI_ResizeSubPane);
+    w[kAWS_SetPaneParentProc] = Word(Win32GUI_SetPaneParent);
+    w[kAWS_CreateControlProc] = Word(Win32GUI_CreateControl);
+    w[kAWS_SetControlValueProc] = Word(Win32GUI_SetControlValue);
+    w[kAWS_GetControlValueProc] = Word(Win32GUI_GetControlValue);
+    w[kAWS_AddOptionProc] = Word(Win32GUI_AddOption);
+    w[kAWS_RemoveOptionProc] = Word(Win32GUI_RemoveOption);
+    w[kAWS_ShowControlProc] = Word(Win32GUI_ShowControl);
+    w[kAWS_MoveControlProc] = Word(Win32GUI_MoveControl);
+    w[kAWS_DisposeControlProc] = Word(Win32GUI_DisposeControl);
+    w[kAWS_FocusControlProc] = Word(Win32GUI_FocusControl);
+    // 36, 48, 49 and 64-66 stay unset.
+    w[kAWS_DrawBorderProc] = Word(Win32GUI_DrawBorder);
+    w[kAWS_GetClipRectProc] = Word(Win32GUI_GetClipRect);
+    w[kAWS_SetClipRectProc] = Word(Win32GUI_SetClipRect);
+    w[kAWS_SetCursorProc] = Word(Win32GUI_SetCursor);
+    w[kAWS_DrawFocusRectProc] = Word(Win32GUI_DrawFocusRect);
+    w[kAWS_FocusChangedProc] = Word(Win32GUI_FocusChanged);
+    w[kAWS_GetTextOffsetsProc] = Word(Win32GUI_GetTextOffsets);
+    w[kAWS_DrawListMarkerProc] = Word(Win32GUI_DrawListMarker);
+    w[kAWS_ScrollWindowProc] = Word(Win32GUI_ScrollWindow);
+    w[kAWS_ScrollRectProc] = Word(Win32GUI_ScrollRect);
+    w[kAWS_DrawFrameProc] = Word(Win32GUI_DrawFrame);
+    w[kAWS_FlushProc] = Word(Win32GUI_Flush);
+    // The embed record: the display record and its font information first.
+    embed->fWords[0] = display;
+    embed->fWords[1] = w[kAWS_FontInfo];
+    embed->fWords[2] = Word(EmbedWnd_Create);
+    embed->fWords[3] = Word(Win32GUI_EmbedMoveWindow);
+    embed->fWords[4] = Word(Win32GUI_EmbedShowWindow);
+    embed->fWords[5] = Word(Win32GUI_EmbedResizeWindow);
+    embed->fWords[6] = Word(Win32GUI_EmbedDisposeWindow);
+    embed->fWords[7] = Word(Win32GUI_EmbedFocusWindow);
+    embed->fWords[12] = Word(Win32GUI_EmbedDrawPixelMap);
+    embed->fWords[13] = Word(Win32GUI_EmbedInvalidateRect);
+}
+
+// ---- Procedures ----------------------------------------------------------------------------------
+
+DrawContext* Win32GUI_GetDC(CPane* pane)
+{
+    if (!pane)
+        return nullptr;
+    if (gDisplay.fOffscreen)
+        return pane->fMemoryDC;
+    return plat::gfx::ContextNewForWindow(pane->fWindow);
+}
+
+void Win32GUI_ReleaseDC(CPane* pane, DrawContext* dc)
+{
+    if (!pane)
+        return;
+    if (!gDisplay.fOffscreen) {
+        if (dc != pane->fMemoryDC)
+            plat::gfx::ContextDelete(dc);
+        return;
+    }
+    const TRect dirty = pane->fDirty;
+    CPane_Blit(pane, nullptr, &dirty);
+    pane->fDirty = TRect{0, 0, 0, 0};
+}
+
+void Win32GUI_AttachWindow(CPane* pane, void* pageWindow)
+{
+    if (!pane)
+        return;
+    pane->fPageWindow = pageWindow;
+    // The pane's input goes to the core pane it shows.
+    if (!TAWSPaneEventListener_Initialize(&pane->fListener, static_cast<TBrowserPane*>(pageWindow)))
+        pane->fListener = TAWSEventListener{};
+    HostWnd_SetUserData(pane->fWindow, reinterpret_cast<uintptr_t>(&pane->fListener));
+}
+
+void Win32GUI_GetPaneSize(CPane* pane, int32_t* width, int32_t* height)
+{
+    if (!pane)
+        return;
+    if (pane->fPageWindow) {
+        const THostRect c = HostWnd_ClientRect(pane->fWindow);
+        *width = c.fRight - c.fLeft;
+        *height = c.fBottom - c.fTop;
+    } else {
+        *width = pane->fClientWidth;
+        *height = pane->fClientHeight;
+    }
+}
+
+void Win32GUI_GetViewSize(CPane* pane, int32_t* width, int32_t* height)
+{
+    if (!pane)
+        return;
+    if (pane->fPageWindow) {
+        // The toolkit's view size (the one recorded for the pane) stands only
+        // when the owning window asks for it (flag 4); otherwise the client size.
+        const auto* page = static_cast<const TBrowserPane*>(pane->fPageWindow);
+        TBrowser* browser = GetGlueBrowser();
+        const bool own = browser && (TBrowser_WindowViewFlags(browser, page->fWindow) & 4) != 0;
+        const THostRect c = HostWnd_ClientRect(pane->fWindow);
+        *width = own && pane->fViewWidth >= 0 ? pane->fViewWidth : c.fRight - c.fLeft;
+        *height = own && pane->fViewHeight >= 0 ? pane->fViewHeight : c.fBottom - c.fTop;
+    } else {
+        *width = pane->fViewWidth;
+        *height = pane->fViewHeight;
+    }
+}
+
+void Win32GUI_GetOrigin(CPane* pane, int32_t* x, int32_t* y)
+{
+    (void)pane;
+    *x = 0;
+    *y = 0;
+}
+
+int32_t Win32GUI_GetRelativePosition(CPane* window, CPane* reference, int32_t flags, int32_t* dx, int32_t* dy)
+{
+    // The headless windows have no frame: window and client rectangles coincide.
+    const plat::Rect a = ScreenRect(window ? window->fWindow : 0);
+    const plat::Rect b = reference ? ScreenRect(reference->fWindow) : kDesktop;
+    const int32_t pax = (flags & 2) ? a.right : a.left;
+    const int32_t pay = (flags & 4) ? a.bottom : a.top;
+    const int32_t pbx = (flags & 0x10) ? b.right : b.left;
+    const int32_t pby = (flags & 0x20) ? b.bottom : b.top;
+    *dx = pax - pbx;
+    *dy = pay - pby;
+    return 1;
+}
+
+void Win32GUI_FillRect(CPane* pane, DrawContext* dc, const TRect* rect, TColor color)
+{
+    if (!dc || !rect)
+        return;
+    plat::gfx::FillRect(*dc, ToPlat(*rect), GdiColor(color));
+    Display_AddDirty(pane, rect->fX, rect->fY, rect->fWidth, rect->fHeight);
+}
+
+void Win32GUI_InvalidateRect(CPane* pane, const TRect* rect)
+{
+    if (!pane || !rect)
+        return;
+    if (gDisplay.fOffscreen)
+        CPane_Invalidate(pane, rect);
+    // Direct mode repaints on the next update; the headless window keeps no update area.
+}
+
+void Win32GUI_Update(CPane* pane)
+{
+    if (!pane)
+        return;
+    HostWnd_Send(pane->fWindow, gDisplay.fOffscreen ? 0x0400 : 0x000F, 0, 0);
+}
+
+CGlueWindow* Win32GUI_NewWindow(void* ignored, void* parameter)
+{
+    (void)ignored;
+    CBrowserGlue* glue = GetBrowserGlue();
+    if (!glue || glue->fWindowCount >= kGlueWindow_MaxListed)
+        return nullptr;
+    CGlueWindow* window = CBrowserGlue_CreatePageWindow(glue, static_cast<TBrowserWindow**>(parameter));
+    if (!window)
+        return nullptr;
+    if (CBrowserGlue_AddWindow(glue, window) < 0) {
+        CGlueWindow_Delete(glue, window);
+        return nullptr;
+    }
+    return window;
+}
+
+void Win32GUI_CloseWindow(CGlueWindow* window)
+{
+    if (CBrowserGlue* glue = GetBrowserGlue(); glue && window)
+        CBrowserGlue_CloseWindow(glue, window);
+}
+
+void Win32GUI_SetTitle(CPane* pane, const char* title)
+{
+    if (!pane || !title)
+        return;
+    CBrowserGlue* glue = GetBrowserGlue();
+    CGlueWindow* current = glue ? glue->fActiveWindow : nullptr;
+    if (!current || current->fPane != pane->fWindow)
+        return;  // titles of other windows are dropped
+    CBrowserWnd_NotifyPageTitle(title);
+}
+
+void Win32GUI_ShowScrollBar(CPane*, int32_t, int32_t) {}
+void Win32GUI_SetScrollBar(CPane*, int32_t, int32_t, int32_t, int32_t) {}
+
+int32_t Win32GUI_CreatePane(CGlueWindow* glueWindow, THostWindow parent, void* ignored, THostWindow* frame,
+                            CPane** pane)
+{
+    (void)glueWindow;
+    (void)ignored;
+    if (pane)
+        *pane = nullptr;
+    THostWindow frameWindow = 0;
+    const THostRect empty{0, 0, 0, 0};
+    if (frame) {
+        *frame = 0;
+        frameWindow = NewFrame(parent, &empty, false);
+        if (!frameWindow)
+            return 0;
+    }
+    CPane* made = CPane_New(frame ? frameWindow : parent, &empty, frame != nullptr, gDisplay.fOffscreen,
+                            gDisplay.fDepth);
+    if (!made) {
+        HostWnd_Destroy(frameWindow);
+        return 0;
+    }
+    made->fOwner = 0;
+    made->fKind = frame ? kPaneKind_TopInFrame : kPaneKind_Top;
+    if (frame)
+        *frame = frameWindow;
+    if (pane)
+        *pane = made;
+    return 1;
+}
+
+int32_t Win32GUI_ApplyFrameSetSchema(void* ignored, void* ignored2, CPane* pane, const void* schema, void* ignored3,
+                                     CPane** children)
+{
+    (void)ignored;
+    (void)ignored2;
+    (void)ignored3;
+    if (!pane || !schema)
+        return 1;
+    if (!CPane_ApplyFrameSetSchema(pane, static_cast<const TFrameSetSchema*>(schema), children))
+        return 1;  // without the copy the pane goes on showing its own page
+    const plat::Rect r = plat::WindowGetRect(pane->fWindow);
+    CPane_LayoutFrames(pane, r.width(), r.height(), 1);
+    if (HostWnd_IsVisible(pane->fWindow))
+        HostWnd_Show(pane->fWindow, false);  // the child panes show the frames
+    if (gDisplay.fOffscreen)
+        (void)CPane_ResizeDIB(pane, r.width(), r.height());
+    return 1;
+}
+
+void Win32GUI_CancelFrameSetSchema(void* ignored, void* ignored2, CPane* pane)
+{
+    (void)ignored;
+    (void)ignored2;
+    if (!pane)
+        return;
+    CPane_CancelFrameSetSchema(pane);
+    if (!HostWnd_IsVisible(pane->fWindow))
+        HostWnd_Show(pane->fWindow, true);
+    // The pane's own page comes back through the core's drawing: no repaint is queued.
+    (void)plat::WindowValidate(pane->fWindow);
+}
+
+void Win32GUI_DisposePane(THostWindow frame, CPane* pane)
+{
+    CPane_Delete(pane);
+    HostWnd_Destroy(frame);
+}
+
+int32_t Win32GUI_CreateSubPane(CGlueWindow* glueWindow, void* ignored, THostWindow parent, const TRect* rect,
+                               THostWindow* frame, CPane** pane)
+{
+    (void)glueWindow;
+    (void)ignored;
+    if (!rect || !frame || !pane)
+        return 0;
+    *frame = 0;
+    *pane = nullptr;
+    const THostRect at{rect->fX, rect->fY, rect->fX + rect->fWidth, rect->fY + rect->fHeight};
+    const THostWindow frameWindow = NewFrame(parent, &at, false);
+    if (!frameWindow)
+        return 0;
+    const THostRect inner{0, 0, rect->fWidth, rect->fHeight};
+    CPane* made = CPane_New(frameWindow, &inner, true, gDisplay.fOffscreen, gDisplay.fDepth);
+    if (!made) {
+        HostWnd_Destroy(frameWindow);
+        return 0;
+    }
+    made->fOwner = parent;
+    made->fKind = kPaneKind_InlineFrame;
+    made->fViewWidth = -1;
+    made->fViewHeight = -1;
+    // The pane that shows the inline frame keeps it in its inline list; without
+    // memory for the list the frame is simply not listed.
+    if (CPane* holder = CPane_FromWindow(parent))
+        (void)CPane_AddInlineChild(holder, made);
+    *frame = frameWindow;
+    *pane = made;
+    return 1;
+}
+
+void Win32GUI_DisposeSubPane(THostWindow frame, CPane* pane)
+{
+    Win32GUI_ShowSubPane(frame, pane, nullptr, 0);
+    CPane_Delete(pane);
+    HostWnd_Destroy(frame);
+}
+
+void Win32GUI_ShowSubPane(THostWindow frame, CPane* pane, void* ignored, int32_t show)
+{
+    (void)pane;
+    (void)ignored;
+    if (!frame)
+        return;
+    if (show) {
+        if (!HostWnd_IsVisible(frame))
+            HostWnd_Show(frame, true);
+        return;
+    }
+    if (!HostWnd_IsVisible(frame)) {
+        HostWnd_Show(frame, false);
+        return;
+    }
+    // The owner does not repaint the vacated place: the core draws what
+    // shows there next. Its other invalid areas keep their paint.
+    const plat::Rect placed = plat::WindowGetRect(frame);
+    HostWnd_Show(frame, false);
+    if (const THostWindow owner = HostWnd_Parent(frame))
+        (void)plat::WindowValidateRect(owner, placed);
+}
+
+void Win32GUI_MoveSubPane(THostWindow frame, void* ignored, int32_t x, int32_t y)
+{
+    (void)ignored;
+    if (!frame)
+        return;
+    const plat::Rect r = plat::WindowGetRect(frame);
+    const THostRect to{x, y, x + r.width(), y + r.height()};
+    HostWnd_SetRect(frame, &to);
+}
+
+void Win32GUI_ResizeSubPane(THostWindow frame, THostWindow paneWindow, int32_t width, int32_t height)
+{
+    if (!frame)
+        return;
+    const plat::Rect r = plat::WindowGetRect(frame);
+    const THostRect to{r.left, r.top, r.left + width, r.top + height};
+    HostWnd_SetRect(frame, &to);
+    const THostRect inner{0, 0, width, height};
+    if (paneWindow)
+        HostWnd_SetRect(paneWindow, &inner);
+}
+
+int32_t Win32GUI_SetPaneParent(THostWindow a, THostWindow b, THostWindow paneWindow, CPane* pane, int32_t toB)
+{
+    if (!pane)
+        return 1;
+    const THostWindow window = paneWindow ? paneWindow : pane->fWindow;
+    if (toB) {
+        pane->fKind = kPaneKind_InlineFrame;
+        pane->fViewWidth = -1;
+        pane->fViewHeight = -1;
+        pane->fOwner = b;
+        if (b)
+            (void)plat::WindowSetParent(window, b);
+    } else {
+        pane->fKind = kPaneKind_TopInFrame;
+        pane->fOwner = 0;
+        if (a)
+            (void)plat::WindowSetParent(window, a);
+    }
+    return 1;
+}
+
+TColor Display_BorderShade(TColor color, int32_t style, int32_t side)
+{
+    // Sides: 0 top, 1 right, 2 bottom, 3 left.
+    if (style != 104 && style != 65)
+        return color;
+    const bool topLeft = side == 0 || side == 3;
+    const bool lighter = style == 104 ? topLeft : !topLeft;
+    int32_t h = 0, s = 0, v = 0;
+    TColor_ToHSV(color, &h, &s, &v);
+    if (lighter)
+        return Color_FromHSV(h, s / 4, (v + 255) / 2);
+    return Color_FromHSV(h, s, v / 2);
+}
+
+void Win32GUI_DrawBorder(CPane* pane, DrawContext* dc, const TRect* outer, const TRect* inner, const TColor colors[4],
+                         const int32_t styles[4])
+{
+    if (!dc || !outer || !inner || !colors || !styles || !dc->rectVisible(ToPlat(*outer)))
+        return;
+    const int32_t ol = outer->fX, ot = outer->fY, orr = outer->fX + outer->fWidth, ob = outer->fY + outer->fHeight;
+    const int32_t il = inner->fX, it = inner->fY, ir = inner->fX + inner->fWidth, ib = inner->fY + inner->fHeight;
+    const plat::gfx::Point sides[4][4] = {
+        {{ol, ot}, {orr, ot}, {ir, it}, {il, it}},
+        {{orr, ot}, {orr, ob}, {ir, ib}, {ir, it}},
+        {{orr, ob}, {ol, ob}, {il, ib}, {ir, ib}},
+        {{ol, ob}, {ol, ot}, {il, it}, {il, ib}},
+    };
+    const auto pen = dc->pen;
+    const auto brush = dc->brush;
+    dc->pen.reset();
+    for (int32_t i = 0; i < 4; ++i) {
+        if (colors[i] == kTColorNone)
+            continue;
+        dc->brush = GdiColor(Display_BorderShade(colors[i], styles[i], i));
+        plat::gfx::Polygon(*dc, sides[i], 4);
+    }
+    dc->pen = pen;
+    dc->brush = brush;
+    Display_AddDirty(pane, outer->fX, outer->fY, outer->fWidth, outer->fHeight);
+}
+
+void Win32GUI_GetClipRect(void* ignored, DrawContext* dc, TRect* rect)
+{
+    (void)ignored;
+    if (!dc || !rect)
+        return;
+    const plat::Rect c = dc->clipBox();
+    TRect_SetXYXY(rect, c.left, c.top, c.right, c.bottom);
+}
+
+void Win32GUI_SetClipRect(void* ignored, DrawContext* dc, const TRect* rect)
+{
+    (void)ignored;
+    if (!dc || !rect)
+        return;
+    dc->removeClip();
+    dc->intersectClip(ToPlat(*rect));
+}
+
+int32_t Win32GUI_SetCursor(void* ignored, void* ignored2, const TAWSCursorRequest* request)
+{
+    (void)ignored;
+    (void)ignored2;
+    const int32_t previous = gDisplay.fCursor;
+    if (!request)
+        return previous;
+    const int32_t shape = (request->fUseFallback != 0 || request->fShape == -1) ? request->fFallback : request->fShape;
+    switch (shape) {
+    case -2: return kCursor_Arrow;  // changes nothing
+    case 2:
+    case 31: gDisplay.fCursor = kCursor_Link; break;
+    case 13: gDisplay.fCursor = kCursor_Wait; break;
+    case 16: gDisplay.fCursor = kCursor_Hidden; break;
+    default: gDisplay.fCursor = kCursor_Arrow; break;
+    }
+    // The host's cursor ids are the platform's (104 the library's hand).
+    if (gDisplay.fCursor == kCursor_Hidden) {
+        (void)plat::CursorShow(false);
+    } else {
+        (void)plat::CursorSet(gDisplay.fCursor);
+        (void)plat::CursorShow(true);
+    }
+    return previous;
+}
+
+void Win32GUI_DrawFocusRect(void* ignored, DrawContext* dc, const TRect* rect)
+{
+    (void)ignored;
+    if (!dc || !rect)
+        return;
+    const auto text = dc->textColor;
+    const auto background = dc->backgroundColor;
+    dc->textColor = 0x000000;
+    dc->backgroundColor = 0xC0C0C0;
+    plat::gfx::DrawFocusRect(*dc, {rect->fX - 1, rect->fY - 1, rect->fX + rect->fWidth + 1, rect->fY + rect->fHeight + 1});
+    dc->textColor = text;
+    dc->backgroundColor = background;
+}
+
+void Win32GUI_FocusChanged() { CBrowserWnd_NotifyCurrentFocusedControl(0); }
+
+void Win32GUI_GetTextOffsets(CPane* pane, void* ignored, void* ignored2, int32_t* first, int32_t* second,
+                             int32_t* third)
+{
+    (void)ignored;
+    (void)ignored2;
+    CBrowserGlue* glue = GetBrowserGlue();
+    const auto* page = pane ? static_cast<const TBrowserPane*>(pane->fPageWindow) : nullptr;
+    const int32_t magnification =
+        glue && glue->fBrowser && page ? TBrowser_WindowMagnification(glue->fBrowser, page->fWindow) : 256;
+    const int32_t s = (glue ? glue->fPrefs.fFontSize[3] : 0) * magnification / 256;
+    const int32_t a = s / 3, c = -(s / 4);
+    if (first)
+        *first = a;
+    if (third)
+        *third = c;
+    if (second)
+        *second = a - c;
+}
+
+void Win32GUI_DrawListMarker(CPane* pane, DrawContext* dc, void* ignored, int32_t kind, const TRect* rect,
+                             TColor color)
+{
+    (void)ignored;
+    if (!dc || !rect)
+        return;
+    const int32_t x0 = rect->fX + rect->fWidth / 2 - 2, y0 = rect->fY + rect->fHeight / 2 - 2;
+    const auto pen = dc->pen;
+    const auto brush = dc->brush;
+    if (kind == 26) {
+        dc->pen = GdiColor(color);
+        dc->brush.reset();
+        plat::gfx::Ellipse(*dc, {x0 - 1, y0 - 1, x0 + 5, y0 + 5});
+    } else if (kind == 42) {
+        dc->pen = GdiColor(color);
+        dc->brush = GdiColor(color);
+        plat::gfx::Ellipse(*dc, {x0, y0, x0 + 5, y0 + 5});
+    } else {
+        plat::gfx::FillRect(*dc, {x0, y0, x0 + 5, y0 + 5}, GdiColor(color));
+    }
+    dc->pen = pen;
+    dc->brush = brush;
+    Display_AddDirty(pane, rect->fX, rect->fY, rect->fWidth, rect->fHeight);
+}
+
+void Win32GUI_ScrollWindow(CPane* pane, DrawContext* dc, const TRect* rect, int32_t dx, int32_t dy)
+{
+    (void)dc;
+    if (!pane || !rect)
+        return;
+    const THostRect c = HostWnd_ClientRect(pane->fWindow);
+    const TRect whole{0, 0, c.fRight - c.fLeft, c.fBottom - c.fTop};
+    if (DrawContext* w = plat::gfx::ContextNewForWindow(pane->fWindow)) {
+        plat::gfx::ScrollSurface(*w, ToPlat(whole), dx, dy);
+        plat::gfx::ContextDelete(w);
+    }
+    if (gDisplay.fOffscreen && pane->fMemoryDC)
+        plat::gfx::ScrollSurface(*pane->fMemoryDC, ToPlat(*rect), dx, dy);
+}
+
+TRect Display_ScrollSource(const TRect* rect, int32_t dx, int32_t dy)
+{
+    int32_t left = rect->fX, top = rect->fY, right = rect->fX + rect->fWidth, bottom = rect->fY + rect->fHeight;
+    if (dx <= 0)
+        left = rect->fX - dx;
+    else
+        right = rect->fX + rect->fWidth - dx;
+    if (dy <= 0)
+        top = rect->fY - dy;
+    else
+        bottom = rect->fY + rect->fHeight - dy;
+    TRect r;
+    TRect_SetXYXY(&r, left, top, right, bottom);
+    return r;
+}
+
+void Win32GUI_ScrollRect(CPane* pane, DrawContext* dc, const TRect* rect, int32_t dx, int32_t dy)
+{
+    (void)dc;
+    if (!pane || !rect)
+        return;
+    const TRect source = Display_ScrollSource(rect, dx, dy);
+    if (source.fWidth <= 0 || source.fHeight <= 0)
+        return;  // nothing stays visible
+    ScrollBoth(pane, &source, rect, dx, dy);
+}
+
+void Win32GUI_DrawFrame(CPane* pane, DrawContext* dc, const TRect* rect)
+{
+    if (!dc || !rect)
+        return;
+    const int32_t x = rect->fX, y = rect->fY, r = rect->fX + rect->fWidth, b = rect->fY + rect->fHeight;
+    constexpr plat::gfx::ColorRef kRed = 0x020000FF, kBlue = 0x02FF0000;
+    Line(dc, kRed, x, y, r, y);
+    Line(dc, kRed, x, y + 1, x, b);
+    Line(dc, kBlue, r - 1, y + 1, r - 1, b - 1);
+    Line(dc, kBlue, x + 1, b - 1, r, b - 1);
+    Display_AddDirty(pane, rect->fX, rect->fY, rect->fWidth, rect->fHeight);
+}
+
+void Win32GUI_Flush() {}
+
+// ---- Native form controls ------------------------------------------------------------------------
+
+TNativeControl* Win32GUI_CreateControl(CPane* pane, const NativeControlRecord* record, int32_t fontHeight)
+{
+    if (!pane || !record || !pane->fWindow)
+        return nullptr;
+    const plat::Rect c = plat::WindowClientRect(pane->fWindow);
+    const TNativeCreate create{pane->fWindow, fontHeight, nullptr, c.width(), c.height()};
+    return NativeControl_Create(record, &create);
+}
+
+int32_t Win32GUI_SetControlValue(TNativeControl* control, const TAWSControlValue* value)
+{
+    if (!control || !value)
+        return 0;
+    TNativeValue v{};
+    v.property = value->fProperty;
+    v.text = value->fText;
+    v.textLength = value->fText ? static_cast<int32_t>(std::strlen(value->fText)) : 0;
+    v.number = value->fNumber;
+    v.index = value->fIndex;
+    v.secondIndex = value->fSecondIndex;
+    v.record = value->fRecord;
+    return NativeControl_SetValue(control, &v);
+}
+
+int32_t Win32GUI_GetControlValue(TNativeControl* control, TAWSControlValue* value)
+{
+    if (!control || !value)
+        return 0;
+    TNativeValue v{};
+    v.property = value->fProperty;
+    v.number = value->fNumber;
+    v.index = value->fIndex;
+    v.secondIndex = value->fSecondIndex;
+    v.record = value->fRecord;
+    if (v.property == 16 && value->fFont) {
+        // The preferred size is measured in the component's own font.
+        if (const plat::text::Font* font = Font_Platform(value->fFont)) {
+            const plat::text::FontMetrics& m = font->metrics();
+            v.metrics = NativeFontMetrics{m.ascent, m.descent, m.averageCharWidth, m.maxCharWidth};
+        }
+        if (v.record && v.record->value)
+            v.captionWidth = Win32GUI_GetTextWidth(nullptr, value->fFont, v.record->value, v.record->valueLength,
+                                                   v.record->charsetId);
+    }
+    const int32_t result = NativeControl_GetValue(control, &v);
+    value->fNumber = v.number;
+    value->fIndex = v.index;
+    value->fSecondIndex = v.secondIndex;
+    // The control's block is the core's string: the tank allocated it and
+    // the core frees it. The out record was cleared, so a property that
+    // makes no text leaves nil here.
+    value->fText = v.outText;
+    return result;
+}
+
+int32_t Win32GUI_AddOption(TNativeControl* control, const TAWSControlOption* option, int32_t position)
+{
+    if (!control || !option)
+        return 0;
+    const char* text = option->fText ? option->fText : "";
+    return NativeControl_AddOption(control, text, static_cast<int32_t>(std::strlen(text)), option->fSelected,
+                                   option->fData, position);
+}
+
+int32_t Win32GUI_RemoveOption(TNativeControl* control, void*, int32_t index)
+{
+    return control ? NativeControl_RemoveOption(control, index) : 0;
+}
+
+int32_t Win32GUI_ShowControl(void*, void*, TNativeControl* control, void*, int32_t show)
+{
+    return control ? NativeControl_Show(control, show ? 1 : 0) : 0;
+}
+
+void Win32GUI_MoveControl(void*, TNativeControl* control, int32_t type, int32_t x, int32_t y)
+{
+    if (control)
+        NativeControl_Move(control, type, x, y);
+}
+
+void Win32GUI_DisposeControl(void*, TNativeControl* control, int32_t) { NativeControl_Dispose(control); }
+
+void Win32GUI_FocusControl(void*, TNativeControl* control)
+{
+    // The core's page window is its pane record, not a host window; the
+    // control finds its own windows.
+    NativeControl_Focus(0, control);
+}
+
+// ---- Plug-in windows -----------------------------------------------------------------------------
+
+void Win32GUI_EmbedMoveWindow(void*, TEmbedWindow* window, int32_t x, int32_t y) { EmbedWnd_Move(window, x, y); }
+
+// The same procedure as the one patched into the core's embed record: the
+// toolkit records the visibility and paints first.
+void Win32GUI_EmbedShowWindow(void* pane, DrawContext* dc, TEmbedWindow* window, int32_t show)
+{
+    EmbedWnd_ShowProc(static_cast<TBrowserPane*>(pane), dc, window, show);
+}
+
+void Win32GUI_EmbedResizeWindow(THostWindow, TEmbedWindow* window, int32_t width, int32_t height)
+{
+    EmbedWnd_Resize(window, width, height);
+}
+
+void Win32GUI_EmbedDisposeWindow(TEmbedWindow* window) { EmbedWnd_Dispose(window); }
+
+void Win32GUI_EmbedFocusWindow(void*, TEmbedWindow* window) { EmbedWnd_Focus(window); }
+
+void Win32GUI_EmbedInvalidateRect(TEmbedWindow* window, const TRect*)
+{
+    // The whole window: a part of it would save little on a plug-in's frame.
+    EmbedWnd_Invalidate(window);
+}

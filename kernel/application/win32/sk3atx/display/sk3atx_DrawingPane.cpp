@@ -1,0 +1,983 @@
+// Host layer: the drawing pane, the host window of one pane of the core browser.
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/gfx/gfx.h"
+#include "platform/loop/cursor.h"
+#include "platform/loop/window.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/net/sk3atx_CommLog.h"
+#include "application/win32/sk3atx/input/sk3atx_KeyInput.h"
+#include "tova/libplate/tova_plate_drawmag.h"
+#include "tova/libtova/util/tova_www_frameset.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+
+namespace {
+
+// Each loaded copy of the library registers classes of its own name: two
+// kernels in one process must not reach each other's procedures.
+char gPaneClass[48];
+const char* PaneClass()
+{
+    if (!gPaneClass[0])
+        std::snprintf(gPaneClass, sizeof(gPaneClass), "CPane:%p", static_cast<const void*>(gPaneClass));
+    return gPaneClass;
+}
+constexpr uint32_t kWM_Create = 0x0001;
+constexpr uint32_t kWM_Size = 0x0005;
+constexpr uint32_t kWM_Paint = 0x000F;
+constexpr uint32_t kWM_HScroll = 0x0114;
+constexpr uint32_t kWM_MouseMove = 0x0200;
+constexpr uint32_t kWM_LButtonUp = 0x0202;
+constexpr uint32_t kWM_LButtonDblClk = 0x0203;
+constexpr uint32_t kWM_User = 0x0400;
+constexpr uint32_t kWM_Command = 0x0111;
+constexpr int32_t kClickDistanceSquared = 100;  // under 10 pixels apart is a click
+
+// Windows to panes: a small table, never a pointer in a window word (that
+// word holds the listener's address).
+constexpr int32_t kPaneTableSize = 64;
+struct PaneSlot {
+    THostWindow fWindow;
+    CPane* fPane;
+};
+PaneSlot gPanes[kPaneTableSize];
+CPane* gCreating;  // the pane whose window is being created (one UI thread)
+bool gClassRegistered;
+void DeleteBar(CFrameBar** slot);
+
+bool TableAdd(THostWindow window, CPane* pane)
+{
+    for (PaneSlot& s : gPanes)
+        if (!s.fWindow) {
+            s = {window, pane};
+            return true;
+        }
+    return false;
+}
+
+// A pane that goes takes itself out of every frame list that holds it, so
+// that no layout walks a freed pane; an emptied list frees its schema.
+void UnlinkFromFrameLists(CPane* pane)
+{
+    if (pane->fNotInFrameList)
+        return;
+    for (PaneSlot& s : gPanes) {
+        CPane* holder = s.fPane;
+        if (!holder || holder == pane || !holder->fFrames)
+            continue;
+        int32_t kept = 0;
+        for (int32_t i = 0; i < holder->fFrameCount; ++i)
+            if (holder->fFrames[i] != pane)
+                holder->fFrames[kept++] = holder->fFrames[i];
+        if (kept == holder->fFrameCount)
+            continue;
+        holder->fFrameCount = kept;
+        if (kept == 0) {
+            HostMem_Free(holder->fFrames);
+            holder->fFrames = nullptr;
+            HostMem_Free(holder->fSchema);
+            holder->fSchema = nullptr;
+        }
+    }
+}
+
+// An inline-frame pane that goes leaves every inline list that holds it
+// (the pane two levels up, whether or not it shows a page), so that no list
+// keeps a freed pane.
+void UnlinkFromInlineList(CPane* pane)
+{
+    if (!pane->fInlineChild)
+        return;
+    for (PaneSlot& s : gPanes) {
+        CPane* holder = s.fPane;
+        if (!holder || holder == pane)
+            continue;
+        int32_t kept = 0;
+        for (int32_t i = 0; i < holder->fInlineCount; ++i)
+            if (holder->fInlines[i] != pane)
+                holder->fInlines[kept++] = holder->fInlines[i];
+        holder->fInlineCount = kept;
+    }
+}
+
+void TableRemove(THostWindow window)
+{
+    for (PaneSlot& s : gPanes)
+        if (s.fWindow == window)
+            s = {0, nullptr};
+}
+
+// ---- The core's procedures ----------------------------------------------------------------------
+
+TBrowserPane* PageOf(const CPane* pane) { return static_cast<TBrowserPane*>(pane->fPageWindow); }
+
+void CorePaint(CPane* pane, plat::gfx::DrawContext* dc, const TRect* rect)
+{
+    if (TBrowser* browser = GetGlueBrowser(); browser && pane->fPageWindow)
+        TBrowser_PanePaint(browser, PageOf(pane), dc, rect);
+}
+void CoreScrollBy(CPane* pane, int32_t dx, int32_t dy)
+{
+    if (TBrowser* browser = GetGlueBrowser(); browser && pane->fPageWindow)
+        TBrowser_PaneScrollBy(browser, PageOf(pane), dx, dy);
+}
+void CoreScrollTo(CPane* pane, int32_t x, int32_t y)
+{
+    if (TBrowser* browser = GetGlueBrowser(); browser && pane->fPageWindow)
+        TBrowser_PaneScrollTo(browser, PageOf(pane), x, y);
+}
+void CoreScrollPosition(CPane* pane, int32_t* x, int32_t* y)
+{
+    const TBrowserPane* page = PageOf(pane);
+    *x = page ? page->fScrollX : 0;
+    *y = page ? page->fScrollY : 0;
+}
+void CorePaneEvent(CPane* pane, int32_t kind, int32_t x, int32_t y, int32_t button, int32_t modifiers,
+                   int32_t clicks)
+{
+    TAWSEventListener* l = &pane->fListener;
+    if (!TAWSEventListener_Pane(l))
+        return;  // no page window attached yet
+    switch (kind) {
+    case kPaneEvent_MouseDown: TAWSEventListener_OnMouseDown(l, x, y, button, modifiers, clicks, nullptr); break;
+    case kPaneEvent_MouseUp: TAWSEventListener_OnMouseUp(l, x, y, button, modifiers, clicks, nullptr); break;
+    case kPaneEvent_MouseMove: TAWSEventListener_OnMouseMove(l, x, y, modifiers, nullptr); break;
+    case kPaneEvent_Click: TAWSEventListener_OnMouseType7(l, x, y, button, modifiers, clicks, nullptr); break;
+    default: break;
+    }
+}
+
+void CoreInputPick(CPane*, uintptr_t input)
+{
+    if (TBrowser* browser = GetGlueBrowser())
+        TBrowser_PageInputNotifyPick(browser, input);
+}
+void CoreInputMouse(CPane*, uintptr_t input, int32_t down)
+{
+    TBrowser* browser = GetGlueBrowser();
+    if (!browser)
+        return;
+    if (down)
+        TBrowser_PageInputNotifyMouseDown(browser, input, 0x1000A, 10, 0, 0);
+    else
+        TBrowser_PageInputNotifyMouseUp(browser, input, 0x1000A, 10, 0, 0);
+}
+
+constexpr TPaneCoreProcs kCoreProcs = {
+    .fPaint = CorePaint,
+    .fScrollBy = CoreScrollBy,
+    .fScrollTo = CoreScrollTo,
+    .fScrollPosition = CoreScrollPosition,
+    .fPaneEvent = CorePaneEvent,
+    .fInputPick = CoreInputPick,
+    .fInputMouse = CoreInputMouse,
+};
+const TPaneCoreProcs* gCore = &kCoreProcs;
+
+TRect EmptyRect() { return TRect{0, 0, 0, 0}; }
+
+// The bounding union, an empty side ignored.
+void Unite(TRect* into, const TRect* r)
+{
+    if (TRect_IsEmpty(r))
+        return;
+    if (TRect_IsEmpty(into)) {
+        *into = *r;
+        return;
+    }
+    TRect united;
+    TRect_BoundRect(into, r, &united);
+    *into = united;
+}
+
+plat::Rect ToPlat(const TRect& r) { return {r.fX, r.fY, r.fX + r.fWidth, r.fY + r.fHeight}; }
+
+void FreeDIB(CPane* pane)
+{
+    if (pane->fMemoryDC) {
+        pane->fMemoryDC->select(nullptr);
+        plat::gfx::ContextDelete(pane->fMemoryDC);
+        pane->fMemoryDC = nullptr;
+    }
+    plat::gfx::SurfaceDelete(pane->fDIB);
+    pane->fDIB = nullptr;
+}
+
+// The modifier word of pane events from the mouse message's key state.
+int32_t Modifiers(uintptr_t keys)
+{
+    int32_t m = 0;
+    if (keys & kMK_Shift)
+        m |= 1;
+    if (keys & kMK_Control)
+        m |= 2;
+    if (keys & kMK_LButton)
+        m |= 0x10;
+    if (keys & kMK_RButton)
+        m |= 0x20;
+    if (keys & kMK_MButton)
+        m |= 0x40;
+    // The mouse message carries no Alt: the held keys tell it.
+    if (Glue_Modifiers() & kGlueModifier_Alt)
+        m |= 0x08;
+    return m;
+}
+
+void PaintRect(CPane* pane, const TRect* r)
+{
+    if (TRect_IsEmpty(r))
+        return;
+    pane->fMemoryDC->setClip(ToPlat(*r));
+    pane->fRepainting = 1;
+    gCore->fPaint(pane, pane->fMemoryDC, r);
+    pane->fRepainting = 0;
+    pane->fMemoryDC->removeClip();
+    CPane_Blit(pane, nullptr, r);
+}
+
+void OnScroll(CPane* pane, bool vertical, uintptr_t wParam)
+{
+    const int32_t request = static_cast<int32_t>(wParam & 0xFFFF);
+    const int32_t track = static_cast<int32_t>((wParam >> 16) & 0xFFFF);
+    int32_t x = 0, y = 0;
+    switch (request) {
+    case kSB_PageUp:
+    case kSB_PageDown: {
+        const int32_t step = vertical ? pane->fClientHeight - 12 : pane->fClientWidth * 90 / 100;
+        const int32_t by = request == kSB_PageUp ? -step : step;
+        gCore->fScrollBy(pane, vertical ? 0 : by, vertical ? by : 0);
+        break;
+    }
+    case kSB_LineUp:
+    case kSB_LineDown:
+        if (!vertical) {
+            const int32_t step = pane->fClientWidth * 10 / 100;
+            gCore->fScrollBy(pane, request == kSB_LineUp ? -step : step, 0);
+        }
+        break;  // vertical lines do nothing
+    case kSB_ThumbTrack:
+    case kSB_ThumbPosition:
+        gCore->fScrollPosition(pane, &x, &y);
+        if (vertical)
+            gCore->fScrollTo(pane, x, track);
+        else
+            gCore->fScrollTo(pane, track, y);
+        break;
+    default: break;  // top, bottom, end of scroll
+    }
+}
+
+// While a vector animation fills the page in display mode 2 the plug-in
+// window has the mouse to itself.
+bool IgnoresMouse(const CPane* pane)
+{
+    TBrowser* browser = GetGlueBrowser();
+    TBrowserPane* page = PageOf(pane);
+    if (!browser || !page)
+        return false;
+    const TContent* content = TBrowser_PaneContent(browser, page);
+    return content && TContent_ContentType(content) == TOVA_MIME_FLASH && IsFlashDispMode2();
+}
+
+// True when closing `victim` would take this pane with it.
+bool HoldsPane(const CGlueWindow* victim, const CPane* pane)
+{
+    for (THostWindow w = pane->fWindow; w; w = HostWnd_Parent(w))
+        if (w == victim->fFrame || w == victim->fPane)
+            return true;
+    return false;
+}
+
+void OpenInNewWindow(CBrowserGlue* glue, const char* url)
+{
+    CGlueWindow* window = CBrowserGlue_CreatePageWindow(glue, nullptr);
+    if (!window)
+        return;
+    if (CBrowserGlue_AddWindow(glue, window) < 0) {
+        CGlueWindow_Delete(glue, window);
+        return;
+    }
+    (void)CBrowserGlue_ActivateWindow(glue, window);
+    CBrowserWnd_SetLocationInWindow(url, 0, window);
+}
+
+// Ctrl+click on a link opens it in a new browser window. True when the
+// press was taken by that (or stopped by the host), false when it goes on
+// as an ordinary press.
+bool CtrlClick(CPane* pane, int32_t x, int32_t y)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    TBrowser* browser = GetGlueBrowser();
+    TBrowserPane* page = PageOf(pane);
+    if (!glue || !browser || !page)
+        return false;
+    int32_t action = -2, id = 0;
+    const bool asked = glue->fWindowCount > 4;
+    if (asked) {
+        CBrowserWnd_NotifyWindowCountOver(&action, &id);
+        if (action != 1)
+            return true;
+    }
+    TPageElementInfo info{};
+    if (!TBrowser_PanePageElementInfo(browser, page, x, y, &info) || !(info.fFlags & 2) || !info.fURL ||
+        !info.fURL[0]) {
+        TPageElementInfo_Tidy(&info);
+        return false;
+    }
+    (void)TBrowser_SetFocus(browser, page, &info);
+    if (asked) {
+        // The host may name the window this pane belongs to: closing it
+        // would free the pane inside its own handler, so that stops here.
+        CGlueWindow* victim = CBrowserGlue_WindowFromId(glue, id);
+        if (!victim || CBrowserGlue_ListIndexOf(glue, victim) < 0 || HoldsPane(victim, pane)) {
+            TPageElementInfo_Tidy(&info);
+            return true;
+        }
+        CBrowserGlue_CloseWindow(glue, victim);
+    }
+    OpenInNewWindow(glue, info.fURL);
+    TPageElementInfo_Tidy(&info);
+    return true;
+}
+
+void OnButtonDown(CPane* pane, uintptr_t keys, int32_t x, int32_t y)
+{
+    (void)plat::PointerCaptureSet(pane->fWindow);
+    if ((keys & kMK_Control) && CtrlClick(pane, x, y))
+        return;
+    gCore->fPaneEvent(pane, kPaneEvent_MouseDown, x, y, 0, Modifiers(keys), 1);
+    pane->fDownX = x;
+    pane->fDownY = y;
+}
+
+void OnButtonUp(CPane* pane, uintptr_t keys, int32_t x, int32_t y)
+{
+    if (plat::PointerCaptureGet() == pane->fWindow)
+        plat::PointerCaptureRelease();
+    if (pane->fDoubleClick) {
+        pane->fDoubleClick = 0;  // the button-up of a double click is swallowed
+        return;
+    }
+    gCore->fPaneEvent(pane, kPaneEvent_MouseUp, x, y, 0, Modifiers(keys), 1);
+    const int64_t dx = x - pane->fDownX, dy = y - pane->fDownY;
+    if (dx * dx + dy * dy < kClickDistanceSquared)
+        gCore->fPaneEvent(pane, kPaneEvent_Click, x, y, 0, Modifiers(keys), 1);
+}
+
+}  // namespace
+
+const TPaneCoreProcs* CPane_SetCoreProcs(const TPaneCoreProcs* procs)
+{
+    const TPaneCoreProcs* previous = gCore;
+    gCore = procs ? procs : &kCoreProcs;
+    return previous;
+}
+
+CPane* CPane_FromWindow(THostWindow window)
+{
+    if (!window)
+        return nullptr;
+    for (const PaneSlot& s : gPanes)
+        if (s.fWindow == window)
+            return s.fPane;
+    return nullptr;
+}
+
+CPane* CPane_New(THostWindow parent, const THostRect* rect, bool visible, int32_t dibMode, int32_t depth)
+{
+    if (!gClassRegistered)
+        gClassRegistered = HostWnd_RegisterClass(PaneClass(), CPane_WindowProc);
+    auto* pane = static_cast<CPane*>(HostMem_Alloc(sizeof(CPane)));
+    if (!pane)
+        return nullptr;
+    std::memset(pane, 0, sizeof(*pane));
+    pane->fDIBMode = dibMode;
+    pane->fDepth = depth == 16 ? 16 : 32;
+    pane->fViewWidth = -1;
+    pane->fViewHeight = -1;
+    pane->fClientWidth = 240;
+    pane->fClientHeight = 320;
+    pane->fLastMoveX = -1;
+    pane->fLastMoveY = -1;
+    gCreating = pane;
+    const THostWindow window = HostWnd_CreateChild(PaneClass(), parent, rect, visible);
+    gCreating = nullptr;
+    if (!window) {
+        HostMem_Free(pane);
+        return nullptr;
+    }
+    return pane;
+}
+
+void CPane_Delete(CPane* pane)
+{
+    if (!pane)
+        return;
+    if (const THostWindow window = pane->fWindow) {
+        HostWnd_Destroy(window);
+        // A window whose procedure was replaced never told the pane it went:
+        // nothing may keep reaching the pane through the tables.
+        if (pane->fWindow) {
+            UnlinkFromFrameLists(pane);
+            UnlinkFromInlineList(pane);
+            TBrowserPane_ForgetHostPane(pane);
+            TableRemove(window);
+            pane->fWindow = 0;
+        }
+    }
+    FreeDIB(pane);  // in case the window was already gone
+    if (pane->fInvalid)
+        TRegion_Delete(pane->fInvalid);
+    DeleteBar(&pane->fRightBar);
+    DeleteBar(&pane->fLowerBar);
+    PaneLog_Cancel(&pane->fCommLog);
+    HostMem_Free(pane->fFrames);
+    HostMem_Free(pane->fSchema);
+    HostMem_Free(pane->fInlines);
+    HostMem_Free(pane);
+}
+
+int32_t CPane_AddInlineChild(CPane* pane, CPane* child)
+{
+    if (!pane || !child)
+        return 0;
+    // The list grows ten entries at a time.
+    if (pane->fInlineCount == pane->fInlineCapacity) {
+        const int32_t capacity = pane->fInlineCapacity + 10;
+        auto* grown = static_cast<CPane**>(HostMem_Realloc(pane->fInlines, capacity * static_cast<int32_t>(sizeof(CPane*))));
+        if (!grown)
+            return 0;
+        pane->fInlines = grown;
+        pane->fInlineCapacity = capacity;
+    }
+    pane->fInlines[pane->fInlineCount++] = child;
+    child->fInlineChild = 1;
+    return 1;
+}
+
+void CPane_ToPageCoordinates(const CPane* pane, int32_t* x, int32_t* y)
+{
+    const TBrowserPane* page = pane ? PageOf(pane) : nullptr;
+    if (TBrowser* browser = GetGlueBrowser(); browser && page)
+        PLDrawMag_ToPageCoordinates(browser, page->fWindow, x, y);
+}
+
+
+int32_t CPane_ResizeDIB(CPane* pane, int32_t width, int32_t height)
+{
+    if (!pane->fDIBMode)
+        return 1;
+    pane->fDirty = EmptyRect();
+    pane->fDrawn = EmptyRect();
+    FreeDIB(pane);
+    if (width <= 0)
+        width = 16;
+    if (height <= 0)
+        height = 16;
+    plat::gfx::DibHeader header;
+    header.width = width;
+    header.height = -height;
+    header.bitsPerPixel = pane->fDepth;
+    if (pane->fDepth == 16) {
+        header.redMask = 0xF800;
+        header.greenMask = 0x07E0;
+        header.blueMask = 0x001F;
+    }
+    pane->fDIB = plat::gfx::SurfaceNew(header);
+    pane->fMemoryDC = pane->fDIB ? plat::gfx::ContextNew() : nullptr;
+    if (!pane->fDIB || !pane->fMemoryDC) {
+        FreeDIB(pane);
+        return 0;
+    }
+    pane->fMemoryDC->select(pane->fDIB);
+    plat::gfx::FillRect(*pane->fMemoryDC, pane->fDIB->bounds(), 0x02FFFFFF);
+    return 1;
+}
+
+void CPane_Blit(CPane* pane, plat::gfx::DrawContext* dc, const TRect* rect)
+{
+    if (!pane->fMemoryDC || !rect || TRect_IsEmpty(rect))
+        return;
+    plat::gfx::DrawContext* target = dc;
+    plat::gfx::DrawContext* own = nullptr;
+    if (!target) {
+        own = plat::gfx::ContextNewForWindow(pane->fWindow);
+        target = own;
+    }
+    if (target)
+        plat::gfx::BitBlt(*target, rect->fX, rect->fY, rect->fWidth, rect->fHeight, *pane->fMemoryDC, rect->fX,
+                          rect->fY);
+    plat::gfx::ContextDelete(own);
+}
+
+void CPane_AddDrawnRect(CPane* pane, const TRect* rect)
+{
+    if (!pane || !rect || pane->fHold || pane->fRepainting)
+        return;
+    Unite(&pane->fDirty, rect);
+    Unite(&pane->fDrawn, rect);
+}
+
+void CPane_Invalidate(CPane* pane, const TRect* rect)
+{
+    if (!pane || !rect)
+        return;
+    if (!pane->fInvalid)
+        pane->fInvalid = Region_New();
+    if (pane->fInvalid && !TRegion_AddRect(pane->fInvalid, rect)) {
+        // Without memory for the region the flush falls back to the dirty rectangle.
+        TRegion_Delete(pane->fInvalid);
+        pane->fInvalid = tova_handle_nil;
+    }
+    Unite(&pane->fDirty, rect);
+}
+
+void CPane_Flush(CPane* pane)
+{
+    if (!pane->fMemoryDC)
+        return;
+    if (pane->fInvalid && !TRegion_IsEmpty(pane->fInvalid)) {
+        // Painting may allocate: copy each rectangle out before using it.
+        const int32_t count = TRegion_Length(pane->fInvalid);
+        for (int32_t i = 0; i < count; ++i) {
+            TRegionVisit visit{};
+            TRect r = EmptyRect();
+            if (TRegion_BeginVisit(pane->fInvalid, &visit)) {
+                TRect* at = TRegion_VisitFirst(pane->fInvalid, &visit);
+                for (int32_t k = 0; at && k < i; ++k)
+                    at = TRegion_VisitNext(pane->fInvalid, &visit);
+                if (at)
+                    r = *at;
+                TRegion_EndVisit(pane->fInvalid, &visit);
+            }
+            PaintRect(pane, &r);
+        }
+        TRegion_MakeEmpty(pane->fInvalid);
+        pane->fDirty = EmptyRect();
+        return;
+    }
+    const TRect r = pane->fDirty;
+    pane->fDirty = EmptyRect();
+    PaintRect(pane, &r);
+}
+
+void CPane_SetScrollIndicator(CPane* pane, int32_t kind, int32_t value)
+{
+    if (kind == 0 || kind == 1)
+        pane->fScrollIndicators[kind] = value;
+}
+
+int32_t CPane_GetScrollIndicator(const CPane* pane, int32_t kind)
+{
+    return kind == 0 || kind == 1 ? pane->fScrollIndicators[kind] : 0;
+}
+
+bool CPane_TestWindowFlag0(const CPane* pane) { return pane && (pane->fWindowFlags & 1) != 0; }
+void CPane_SetWindowRole(CPane* pane, int32_t role)
+{
+    if (pane)
+        pane->fWindowRole = role;
+}
+
+intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (message == kWM_Create) {
+        CPane* pane = gCreating;
+        if (!pane || !TableAdd(window, pane))
+            return -1;
+        pane->fWindow = window;
+        const auto* info = reinterpret_cast<const plat::CreateInfo*>(lParam);
+        const int32_t width = info ? info->rect.width() : 0, height = info ? info->rect.height() : 0;
+        if (!CPane_ResizeDIB(pane, width, height)) {
+            TableRemove(window);
+            pane->fWindow = 0;
+            return -1;  // without a canvas the window is not made
+        }
+        if (width > 0 && height > 0) {
+            pane->fClientWidth = width;
+            pane->fClientHeight = height;
+        }
+        return 0;
+    }
+    CPane* pane = CPane_FromWindow(window);
+    if (!pane)
+        return HostWnd_DefaultProc(window, message, wParam, lParam);
+    int32_t x = static_cast<int16_t>(lParam & 0xFFFF), y = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
+    const bool mouse = message == kWM_LButtonDown || message == kWM_LButtonUp || message == kWM_LButtonDblClk ||
+                       message == kWM_MouseMove;
+    if (mouse) {
+        if (IgnoresMouse(pane))
+            return 0;
+        CPane_ToPageCoordinates(pane, &x, &y);
+    }
+    switch (message) {
+    case kWM_Size: {
+        const int32_t width = static_cast<int32_t>(lParam & 0xFFFF), height = static_cast<int32_t>((lParam >> 16) & 0xFFFF);
+        (void)CPane_ResizeDIB(pane, width, height);
+        pane->fClientWidth = width;
+        pane->fClientHeight = height;
+        pane->fViewWidth = width;
+        pane->fViewHeight = height;
+        return 0;
+    }
+    case kWM_Paint: {
+        const THostRect c = HostWnd_ClientRect(window);
+        const TRect all{0, 0, c.fRight - c.fLeft, c.fBottom - c.fTop};
+        if (pane->fMemoryDC)
+            CPane_Blit(pane, nullptr, &all);
+        else if (plat::gfx::DrawContext* dc = plat::gfx::ContextNewForWindow(window)) {
+            gCore->fPaint(pane, dc, &all);
+            plat::gfx::ContextDelete(dc);
+        }
+        return 0;
+    }
+    case kWM_User: CPane_Flush(pane); return 0;
+    case kWM_Command: {
+        // Native form controls keep the core's form-input object in their user word.
+        const auto control = static_cast<THostWindow>(lParam);
+        const uint32_t code = static_cast<uint32_t>((wParam >> 16) & 0xFFFF);
+        const uintptr_t input = control ? HostWnd_GetUserData(control) : 0;
+        if (control && (code == 1 || code == 0x100)) {
+            if (input)
+                gCore->fInputPick(pane, input);
+            return HostWnd_DefaultProc(window, message, wParam, lParam);
+        }
+        if (control && code == 0) {
+            if (input) {
+                gCore->fInputMouse(pane, input, 1);
+                gCore->fInputMouse(pane, input, 0);
+            }
+            return 1;  // handled, with or without an object
+        }
+        return HostWnd_DefaultProc(window, message, wParam, lParam);
+    }
+    case kWM_VScroll: OnScroll(pane, true, wParam); return 0;
+    case kWM_HScroll: OnScroll(pane, false, wParam); return 0;
+    case kWM_LButtonDown: OnButtonDown(pane, wParam, x, y); return 0;
+    case kWM_LButtonUp: OnButtonUp(pane, wParam, x, y); return 0;
+    case kWM_LButtonDblClk: pane->fDoubleClick = 1; return 0;
+    case kWM_MouseMove:
+        if (x != pane->fLastMoveX || y != pane->fLastMoveY) {
+            gCore->fPaneEvent(pane, kPaneEvent_MouseMove, x, y, 0, Modifiers(wParam), 0);
+            pane->fLastMoveX = x;
+            pane->fLastMoveY = y;
+        }
+        return 0;
+    case kWM_Destroy:
+        if (plat::PointerCaptureGet() == window)
+            plat::PointerCaptureRelease();
+        UnlinkFromFrameLists(pane);
+        UnlinkFromInlineList(pane);
+        TBrowserPane_ForgetHostPane(pane);
+        FreeDIB(pane);
+        if (pane->fInvalid) {
+            TRegion_Delete(pane->fInvalid);
+            pane->fInvalid = tova_handle_nil;
+        }
+        TableRemove(window);
+        pane->fWindow = 0;
+        return 0;
+    default: return HostWnd_DefaultProc(window, message, wParam, lParam);
+    }
+}
+
+// ---- Frame sets and splitter bars -----------------------------------------------------------
+
+namespace {
+
+char gFrameBarClass[48];
+const char* FrameBarClass()
+{
+    if (!gFrameBarClass[0])
+        std::snprintf(gFrameBarClass, sizeof(gFrameBarClass), "CFrameBar:%p", static_cast<const void*>(gFrameBarClass));
+    return gFrameBarClass;
+}
+bool gFrameBarClassRegistered;
+
+constexpr int32_t kBarTableSize = 64;
+struct BarSlot {
+    THostWindow fWindow;
+    CFrameBar* fBar;
+};
+BarSlot gBars[kBarTableSize];
+
+CFrameBar* BarFromWindow(THostWindow window)
+{
+    for (const BarSlot& s : gBars)
+        if (window && s.fWindow == window)
+            return s.fBar;
+    return nullptr;
+}
+
+TFrameSetSchemaEntry* EntryOf(CPane* pane, bool column, int32_t index)
+{
+    return TFrameSetSchema_Entries(pane->fSchema) + (column ? 0 : pane->fSchema->fCols) + index;
+}
+
+// GDI's colour form 0x02BBGGRR of an entry colour.
+uint32_t Gdi(uint32_t rgb) { return 0x02000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
+
+void PaintBar(CFrameBar* bar)
+{
+    plat::gfx::DrawContext* dc = plat::gfx::ContextNewForWindow(bar->fWindow);
+    if (!dc)
+        return;
+    const THostRect c = HostWnd_ClientRect(bar->fWindow);
+    const int32_t w = c.fRight - c.fLeft, h = c.fBottom - c.fTop;
+    plat::gfx::FillRect(*dc, {0, 0, w, h}, Gdi(bar->fColor));
+    if (bar->fBorder) {
+        // A raised edge: light grey and white on the leading side, dark grey
+        // and black on the trailing one.
+        const uint32_t lines[4] = {0x02C0C0C0, 0x02FFFFFF, 0x02808080, 0x02000000};
+        const int32_t extent = bar->fVertical ? w : h;
+        const int32_t at[4] = {0, 1, extent - 2, extent - 1};
+        for (int32_t i = 0; i < 4; ++i) {
+            if (at[i] < 0 || at[i] >= extent)
+                continue;
+            const plat::Rect line = bar->fVertical ? plat::Rect{at[i], 0, at[i] + 1, h} : plat::Rect{0, at[i], w, at[i] + 1};
+            plat::gfx::FillRect(*dc, line, lines[i]);
+        }
+    }
+    plat::gfx::ContextDelete(dc);
+}
+
+CFrameBar* NewBar(THostWindow container, CPane* owner, bool vertical, int32_t index, const TFrameSetSchemaEntry* a,
+                  const TFrameSetSchemaEntry* b)
+{
+    if (!gFrameBarClassRegistered)
+        gFrameBarClassRegistered = HostWnd_RegisterClass(FrameBarClass(), CFrameBar_WindowProc);
+    auto* bar = static_cast<CFrameBar*>(HostMem_Alloc(sizeof(CFrameBar)));
+    if (!bar)
+        return nullptr;
+    std::memset(bar, 0, sizeof(*bar));
+    bar->fVertical = vertical ? 1 : 0;
+    bar->fIndex = index;
+    bar->fBorder = (a->fFrameBorder || b->fFrameBorder) ? 1 : 0;
+    bar->fColor = bar->fBorder ? static_cast<uint32_t>(a->fBorderColor) & 0xFFFFFF : 0xFFFFFF;
+    bar->fNoResize = (a->fNoResize || b->fNoResize) ? 1 : 0;
+    bar->fOwner = owner;
+    const THostRect none{0, 0, 0, 0};
+    bar->fWindow = HostWnd_CreateChild(FrameBarClass(), container, &none, true);
+    bool listed = false;
+    for (BarSlot& s : gBars)
+        if (!s.fWindow && bar->fWindow) {
+            s = {bar->fWindow, bar};
+            listed = true;
+            break;
+        }
+    if (!listed) {
+        HostWnd_Destroy(bar->fWindow);
+        HostMem_Free(bar);
+        return nullptr;
+    }
+    return bar;
+}
+
+void DeleteBar(CFrameBar** slot)
+{
+    CFrameBar* bar = *slot;
+    if (!bar)
+        return;
+    for (BarSlot& s : gBars)
+        if (s.fBar == bar)
+            s = {0, nullptr};
+    HostWnd_Destroy(bar->fWindow);
+    HostMem_Free(bar);
+    *slot = nullptr;
+}
+
+void MoveBar(CFrameBar* bar, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const THostRect r{x, y, x + w, y + h};
+    HostWnd_SetRect(bar->fWindow, &r);
+    PaintBar(bar);
+}
+
+// The pane's place: its frame window for kind 2, else its own window.
+THostWindow PlaceOf(const CPane* pane) { return pane->fKind == kPaneKind_TopInFrame && pane->fOwner ? pane->fOwner : pane->fWindow; }
+
+int32_t ScreenCoordinate(THostWindow window, bool x)
+{
+    int32_t v = 0;
+    for (THostWindow w = window; w; w = plat::WindowParent(w)) {
+        const plat::Rect r = plat::WindowGetRect(w);
+        v += x ? r.left : r.top;
+    }
+    return v;
+}
+
+}  // namespace
+
+int32_t CPane_ApplyFrameSetSchema(CPane* pane, const TFrameSetSchema* schema, CPane** children)
+{
+    if (!pane || !schema)
+        return 0;
+    const int32_t size = TFrameSetSchema_StructSize(schema);
+    const int32_t count = schema->fCols * schema->fRows;
+    if (size <= 0 || count <= 0)
+        return 0;
+    auto* copy = static_cast<TFrameSetSchema*>(HostMem_Alloc(size));
+    auto** frames = static_cast<CPane**>(HostMem_Alloc(count * static_cast<int32_t>(sizeof(CPane*))));
+    if (!copy || !frames) {
+        HostMem_Free(copy);
+        HostMem_Free(frames);
+        return 0;
+    }
+    std::memcpy(copy, schema, static_cast<size_t>(size));
+    for (int32_t i = 0; i < count; ++i)
+        frames[i] = children ? children[i] : nullptr;
+    HostMem_Free(pane->fSchema);
+    HostMem_Free(pane->fFrames);
+    pane->fSchema = copy;
+    pane->fFrames = frames;
+    pane->fFrameCount = count;
+    return 1;
+}
+
+void CPane_LayoutFrames(CPane* pane, int32_t width, int32_t height, int32_t full)
+{
+    if (!pane)
+        return;
+    TBrowser* browser = GetGlueBrowser();
+    TBrowserPane* page = PageOf(pane);
+    if (!full && browser && page)
+        TBrowser_PaneResize(browser, page);
+    if (!pane->fSchema)
+        return;
+    TFrameSetSchema* schema = pane->fSchema;
+    // Frames that scroll share the view, not the window.
+    if (pane->fViewWidth >= 0 && pane->fViewHeight >= 0 && browser && page &&
+        TBrowser_PaneFramesScroll(browser, page)) {
+        width = pane->fViewWidth;
+        height = pane->fViewHeight;
+    }
+    TFrameSetSchema_ToPixelSizeX(schema, width, height, width, height);
+    const THostWindow place = PlaceOf(pane);
+    const THostWindow container = plat::WindowParent(place);
+    const plat::Rect at = plat::WindowGetRect(place);
+    const TBrowserPane* current = browser && page ? TBrowser_WindowCurrentFrame(browser, page->fWindow) : nullptr;
+    const int32_t border = schema->fBorder;
+    int32_t y = at.top;
+    int32_t k = 0;
+    for (int32_t row = 0; row < schema->fRows; ++row) {
+        const int32_t rowHeight = EntryOf(pane, false, row)->fSize;
+        int32_t x = at.left;
+        for (int32_t col = 0; col < schema->fCols; ++col, ++k) {
+            const int32_t colWidth = EntryOf(pane, true, col)->fSize;
+            CPane* child = k < pane->fFrameCount ? pane->fFrames[k] : nullptr;
+            if (child) {
+                // The current frame keeps its place unless all is laid out anew.
+                const bool move = full || !current || PageOf(child) != current;
+                if (move) {
+                    // A frame that would start just past the edge is kept one pixel inside.
+                    const int32_t cx = x == width ? x - 1 : x, cy = y == height ? y - 1 : y;
+                    const THostRect r{cx, cy, cx + (colWidth > 1 ? colWidth : 1), cy + (rowHeight > 1 ? rowHeight : 1)};
+                    if (child->fKind == kPaneKind_TopInFrame && child->fOwner) {
+                        HostWnd_SetRect(child->fOwner, &r);
+                        const THostRect inner{0, 0, r.fRight - r.fLeft, r.fBottom - r.fTop};
+                        HostWnd_SetRect(child->fWindow, &inner);
+                    } else {
+                        HostWnd_SetRect(child->fWindow, &r);
+                    }
+                }
+                if (border > 0 && col + 1 < schema->fCols) {
+                    if (!child->fRightBar)
+                        child->fRightBar = NewBar(container, pane, true, col, EntryOf(pane, true, col), EntryOf(pane, true, col + 1));
+                    if (child->fRightBar)
+                        MoveBar(child->fRightBar, x + colWidth, y, border, rowHeight + border);
+                }
+                if (border > 0 && row + 1 < schema->fRows) {
+                    if (!child->fLowerBar)
+                        child->fLowerBar = NewBar(container, pane, false, row, EntryOf(pane, false, row), EntryOf(pane, false, row + 1));
+                    if (child->fLowerBar)
+                        MoveBar(child->fLowerBar, x, y + rowHeight, colWidth, border);
+                }
+                if (move)
+                    CPane_LayoutFrames(child, colWidth, rowHeight, full);
+            }
+            x += colWidth + border;
+        }
+        y += rowHeight + border;
+    }
+}
+
+void CPane_CancelFrameSetSchema(CPane* pane)
+{
+    if (!pane)
+        return;
+    for (int32_t i = 0; i < pane->fFrameCount; ++i) {
+        CPane* child = pane->fFrames[i];
+        if (!child)
+            continue;
+        DeleteBar(&child->fRightBar);
+        DeleteBar(&child->fLowerBar);
+        HostWnd_Show(PlaceOf(child), false);
+        child->fOwner = 0;
+    }
+    HostMem_Free(pane->fFrames);
+    pane->fFrames = nullptr;
+    pane->fFrameCount = 0;
+    HostMem_Free(pane->fSchema);
+    pane->fSchema = nullptr;
+}
+
+intptr_t CFrameBar_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    CFrameBar* bar = BarFromWindow(window);
+    if (!bar)
+        return HostWnd_DefaultProc(window, message, wParam, lParam);
+    const int32_t local = bar->fVertical ? static_cast<int16_t>(lParam & 0xFFFF) : static_cast<int16_t>((lParam >> 16) & 0xFFFF);
+    const int32_t screen = local + ScreenCoordinate(window, bar->fVertical != 0);
+    CPane* owner = bar->fOwner;
+    switch (message) {
+    case kWM_Paint: PaintBar(bar); return 0;
+    case kWM_LButtonDown:
+        if (bar->fNoResize || !owner || !owner->fSchema)
+            return 0;
+        bar->fDragging = 1;
+        bar->fLastDrag = screen;
+        owner->fSchema->fResizing = 1;
+        return 0;
+    case kWM_MouseMove: {
+        if (!bar->fDragging || !owner || !owner->fSchema)
+            return 0;
+        const int32_t delta = screen - bar->fLastDrag;
+        if (delta == 0)
+            return 0;
+        TFrameSetSchemaEntry* a = EntryOf(owner, bar->fVertical != 0, bar->fIndex);
+        TFrameSetSchemaEntry* b = EntryOf(owner, bar->fVertical != 0, bar->fIndex + 1);
+        // Both frames keep at least one pixel; a move past that is ignored.
+        if (a->fSize + delta > 0 && b->fSize - delta > 0) {
+            a->fSize += delta;
+            b->fSize -= delta;
+            bar->fLastDrag = screen;
+            const THostRect c = HostWnd_ClientRect(PlaceOf(owner));
+            CPane_LayoutFrames(owner, c.fRight - c.fLeft, c.fBottom - c.fTop, 0);
+        }
+        return 0;
+    }
+    case kWM_LButtonUp:
+        if (!bar->fDragging || !owner || !owner->fSchema)
+            return 0;
+        bar->fDragging = 0;
+        owner->fSchema->fResizing = 0;
+        TFrameSetSchema_ToAbstractSizeX(owner->fSchema, owner->fClientWidth, owner->fClientHeight, bar->fVertical);
+        return 0;
+    default: return HostWnd_DefaultProc(window, message, wParam, lParam);
+    }
+}
+
+void CPane_UnregisterClasses()
+{
+    if (gClassRegistered) {
+        HostWnd_UnregisterClass(PaneClass());
+        gClassRegistered = false;
+    }
+    if (gFrameBarClassRegistered) {
+        HostWnd_UnregisterClass(FrameBarClass());
+        gFrameBarClassRegistered = false;
+    }
+}

@@ -1,0 +1,202 @@
+// Host layer: the plug-in embed window: handset keys, scroll indicators, splash placement, temporary files.
+#include "application/win32/sk3atx/display/sk3atx_EmbedWindow.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/sys/path.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+namespace {
+
+struct KeyRow {
+    uint32_t virtualKey;
+    int32_t code;
+};
+
+constexpr KeyRow kKeys[] = {
+    {0x0D, kEmbedKey_Select}, {0x23, kEmbedKey_Hash}, {0x53, kEmbedKey_Hash},  {0x26, kEmbedKey_Up},
+    {0x28, kEmbedKey_Down},   {0x2A, kEmbedKey_Star}, {0x41, kEmbedKey_Star},  {0x6A, kEmbedKey_Star},
+};
+
+struct LastMove {
+    bool seen;
+    int32_t x;
+    int32_t y;
+};
+LastMove gEmbed_LastMove = {false, 0, 0};
+
+constexpr uint32_t kVkShiftEight = 0x38, kVkOem1 = 0xBA, kVkThree = 0x33, kVkHash = 0x23, kVkStar = 0x2A;
+
+}  // namespace
+
+tova_bool EmbedKey_Map(uint32_t virtualKey, int32_t* code, int32_t contentType, int32_t displayMode)
+{
+    for (const KeyRow& row : kKeys)
+        if (row.virtualKey == virtualKey) {
+            *code = row.code;
+            return 1;
+        }
+    if (virtualKey >= 0x30 && virtualKey <= 0x39) {
+        *code = static_cast<int32_t>(0x10000 + virtualKey);
+        return 1;
+    }
+    if (virtualKey >= 0x60 && virtualKey <= 0x69) {
+        *code = static_cast<int32_t>(kEmbedKey_Digit0 + (virtualKey - 0x60));
+        return 1;
+    }
+    if ((virtualKey == 0x43 || virtualKey == 0x44) && (displayMode == 3 || contentType == kEmbed_AnimationType)) {
+        *code = virtualKey == 0x43 ? kEmbedKey_SoftC : kEmbedKey_SoftD;
+        return 1;
+    }
+    return 0;
+}
+
+uint32_t EmbedKey_Remap(uint32_t virtualKey, tova_bool shift, int32_t osLocale, int32_t contentType,
+                        int32_t displayMode, tova_bool forPress)
+{
+    uint32_t key = virtualKey;
+    if (osLocale != 0 && shift && key == kVkShiftEight)
+        key = kVkOem1;
+    if (forPress && shift && contentType == kEmbed_AnimationType && displayMode != 2) {
+        if (key == kVkThree)
+            key = kVkHash;
+        else if (key == kVkOem1)
+            key = kVkStar;
+    }
+    return key;
+}
+
+int32_t EmbedKey_SoftKeyEvent(uint32_t virtualKey, int32_t displayMode)
+{
+    if (displayMode != 3)
+        return 0;
+    return virtualKey == 0x44 ? 97 : virtualKey == 0x43 ? 99 : 0;
+}
+
+tova_bool EmbedMouse_AnimationMoveIsNew(int32_t x, int32_t y)
+{
+    const bool repeat = gEmbed_LastMove.seen && gEmbed_LastMove.x == x && gEmbed_LastMove.y == y;
+    gEmbed_LastMove = {true, x, y};
+    return !repeat;
+}
+
+void EmbedPaint_ScrollIndicators(int32_t viewLeft, int32_t viewTop, int32_t viewRight, int32_t viewBottom,
+                                 int32_t documentWidth, int32_t documentHeight, int32_t pageWidth,
+                                 int32_t pageHeight, uint32_t flags, tova_bool out[4])
+{
+    const int32_t height = (flags & 0x100) ? pageHeight : documentHeight;
+    const int32_t width = (flags & 0x200) ? pageWidth : documentWidth;
+    out[0] = viewTop > 0;
+    out[1] = viewBottom < height;
+    out[2] = viewLeft > 0;
+    out[3] = viewRight < width;
+}
+
+tova_bool EmbedPaint_SplashPlace(int32_t updateLeft, int32_t updateTop, int32_t updateRight, int32_t updateBottom,
+                                 int32_t imageWidth, int32_t imageHeight, int32_t outRect[4], int32_t* sourceX,
+                                 int32_t* sourceY)
+{
+    const int32_t x = (updateRight - updateLeft - imageWidth) / 2;
+    const int32_t y = (updateBottom - updateTop - imageHeight) / 2;
+    const int32_t left = x > updateLeft ? x : updateLeft;
+    const int32_t top = y > updateTop ? y : updateTop;
+    const int32_t right = x + imageWidth < updateRight ? x + imageWidth : updateRight;
+    const int32_t bottom = y + imageHeight < updateBottom ? y + imageHeight : updateBottom;
+    if (right <= left || bottom <= top)
+        return 0;
+    outRect[0] = left;
+    outRect[1] = top;
+    outRect[2] = right;
+    outRect[3] = bottom;
+    *sourceX = left - x;
+    *sourceY = top - y;
+    return 1;
+}
+
+namespace {
+
+// A folder only this user can enter: made 0700 when missing, refused when it
+// is a link, someone else's, or open to others.
+bool Embed_PrivateFolder(const char* path)
+{
+    if (::mkdir(path, 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info;
+    if (::lstat(path, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return false;
+    return (info.st_mode & 0077) == 0;
+}
+
+bool Embed_TempFolder(char* out, size_t size)
+{
+    // The session's runtime folder is private by definition; the shared
+    // temporary folder gets a per-user folder of its own.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') {
+        const int n = std::snprintf(out, size, "%s/nexasim", runtime);
+        if (n > 0 && static_cast<size_t>(n) < size && Embed_PrivateFolder(out))
+            return true;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    if (!tmp || tmp[0] != '/')
+        tmp = "/tmp";
+    const int n = std::snprintf(out, size, "%s/nexasim-%u", tmp, static_cast<unsigned>(::getuid()));
+    return n > 0 && static_cast<size_t>(n) < size && Embed_PrivateFolder(out);
+}
+
+}  // namespace
+
+tova_bool Embed_MakeTempFile(char* out, int32_t outSize)
+{
+    if (!out || outSize <= 0)
+        return 0;
+    out[0] = 0;
+    char folder[512];
+    if (!Embed_TempFolder(folder, sizeof folder))
+        return 0;
+    char name[600];
+    const int n = std::snprintf(name, sizeof name, "%s/npXXXXXX", folder);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof name)
+        return 0;
+    // mkstemp makes the file exclusively (0600): nobody can have placed it
+    // there first or guess it for a link.
+    const int fd = ::mkstemp(name);
+    if (fd < 0)
+        return 0;
+    ::close(fd);
+    const auto system = plat::SystemPathFromNative(name);
+    const char* chosen = system ? system->c_str() : name;
+    const size_t length = std::strlen(chosen);
+    if (length + 1 > static_cast<size_t>(outSize)) {
+        ::unlink(name);
+        return 0;
+    }
+    std::memcpy(out, chosen, length + 1);
+    return 1;
+}
+
+char* Embed_TempFileNameProc()
+{
+    char path[1024];
+    if (!Embed_MakeTempFile(path, sizeof path))
+        return nullptr;
+    const int32_t length = static_cast<int32_t>(std::strlen(path)) + 1;
+    tova_memory_push_from(TOVA_MEMFROM_NSPLUGIN_BROWSER);
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(length));
+    tova_memory_pop_from();
+    if (copy)
+        std::memcpy(copy, path, static_cast<size_t>(length));
+    return copy;
+}
+
+void Embed_FreeProc(void* memory)
+{
+    if (memory)
+        tova_std_memory_free(memory);
+}

@@ -1,0 +1,202 @@
+// Host layer: the communication-speed simulation.
+#include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
+
+#include <cmath>
+#include <ctime>
+
+namespace {
+
+struct TCommOverloadState {
+    TCommOverloadHookProc fHook;
+    int32_t fTotal;
+    double fByteDelay;
+    int32_t fMode;
+};
+TCommOverloadState gCommOverload = {nullptr, 0, 0.0, 0};
+
+CCommOverloadAdjust* gCommOverloadTarget = nullptr;
+TCommOverloadCounterProc gCounterProc = nullptr;
+
+int64_t RealCounter()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void Report(CCommOverloadAdjust* self, int32_t status)
+{
+    if (self->fHost.fNotifyEnd)
+        self->fHost.fNotifyEnd(self->fHost.fArgument, status);
+}
+
+}  // namespace
+
+// ---- Counter module -------------------------------------------------------------------
+
+void CommOverload_Initialize() { gCommOverload = {nullptr, 0, 0.0, 0}; }
+int32_t CommOverload_IsActive() { return gCommOverload.fHook ? 1 : 0; }
+void CommOverload_SetHook(TCommOverloadHookProc procedure) { gCommOverload.fHook = procedure; }
+void CommOverload_ResetCounters() { gCommOverload.fTotal = 0; }
+
+void CommOverload_Notify(int32_t event, int32_t argument)
+{
+    if (gCommOverload.fHook)
+        gCommOverload.fHook(event, argument);
+}
+
+void CommOverload_CountBytes(int32_t n)
+{
+    if (gCommOverload.fHook)
+        gCommOverload.fTotal += n;
+}
+
+int32_t CommOverload_GetTotal() { return gCommOverload.fTotal; }
+int32_t CommOverload_GetMode() { return gCommOverload.fMode; }
+int32_t CommOverload_SetMode(int32_t flag)
+{
+    gCommOverload.fMode = flag;
+    return flag;
+}
+double CommOverload_GetByteDelay() { return gCommOverload.fByteDelay; }
+void CommOverload_SetByteDelay(double delay) { gCommOverload.fByteDelay = delay; }
+
+// The whole transfer must take total * 8 / rate seconds; the measured read
+// already took `elapsedSeconds` of that, so the rest is spread over its bytes.
+// Both terms are in milliseconds here.
+double CommOverload_ComputeByteDelay(double elapsedSeconds, int32_t rate)
+{
+    const double total = gCommOverload.fTotal;
+    return (8.0 * total / rate * 1000.0 - elapsedSeconds * 1000.0) / total;
+}
+
+uint32_t CommOverload_ReadDelayMs(int32_t n)
+{
+    const double ms = gCommOverload.fByteDelay * n;
+    if (!(ms > 0.0))
+        return 0;
+    return ms >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(ms);
+}
+
+int64_t CommOverload_PerformanceCounter() { return gCounterProc ? gCounterProc() : RealCounter(); }
+int64_t CommOverload_PerformanceFrequency() { return 1000000000; }
+void CommOverload_SetCounterProc(TCommOverloadCounterProc procedure) { gCounterProc = procedure; }
+
+// ---- Controller -----------------------------------------------------------------------
+
+void CCommOverloadAdjust_Construct(CCommOverloadAdjust* self, const TCommOverloadHost* host)
+{
+    self->fStartCounter = 0;
+    self->fElapsed = 0.0;
+    self->fComputedDelay = 0.0;
+    self->fTargetRate = 0;
+    self->fAdjusted = 0;
+    self->fHost = host ? *host : TCommOverloadHost{nullptr, nullptr, nullptr, nullptr};
+    gCommOverloadTarget = self;
+}
+
+void CCommOverloadAdjust_Destruct(CCommOverloadAdjust* self)
+{
+    if (gCommOverloadTarget == self) {
+        if (gCommOverload.fHook == CommOverload_HookProc)
+            CommOverload_SetHook(nullptr);
+        gCommOverloadTarget = nullptr;
+    }
+}
+
+int32_t CCommOverloadAdjust_Adjust(CCommOverloadAdjust* self, const char* url, int32_t rate)
+{
+    if (CommOverload_IsActive())
+        return kCommOverload_AlreadyAdjusting;
+    if (self->fHost.fIsBrowserBusy && self->fHost.fIsBrowserBusy(self->fHost.fArgument))
+        return kCommOverload_BrowserBusy;
+    self->fTargetRate = rate;
+    gCommOverload.fTotal = 0;
+    gCommOverload.fByteDelay = 0.0;
+    gCommOverload.fMode = 0;
+    CommOverload_SetHook(CommOverload_HookProc);
+    if (self->fHost.fOpenURL)
+        self->fHost.fOpenURL(self->fHost.fArgument, url);
+    return kCommOverload_S_OK;
+}
+
+void CCommOverloadAdjust_Abort(CCommOverloadAdjust* self)
+{
+    if (!CommOverload_IsActive())
+        return;
+    CommOverload_SetHook(nullptr);
+    Report(self, SK3ATX_COMM_OVL_ABORTED);
+    gCommOverload.fMode = 0;
+}
+
+int32_t CCommOverloadAdjust_Reset(CCommOverloadAdjust*)
+{
+    if (CommOverload_IsActive())
+        return kCommOverload_AlreadyAdjusting;
+    gCommOverload.fByteDelay = 0.0;
+    gCommOverload.fMode = 0;
+    return kCommOverload_S_OK;
+}
+
+int32_t CCommOverloadAdjust_SetMode(CCommOverloadAdjust* self, int32_t flag)
+{
+    if (CommOverload_IsActive())
+        return kCommOverload_AlreadyAdjusting;
+    if (!self->fAdjusted)
+        return kCommOverload_NotCalculated;
+    gCommOverload.fMode = flag ? 1 : 0;
+    return kCommOverload_S_OK;
+}
+
+int32_t CCommOverloadAdjust_GetMode(CCommOverloadAdjust* self, int32_t* out)
+{
+    if (CommOverload_IsActive())
+        return kCommOverload_AlreadyAdjusting;
+    if (!self->fAdjusted)
+        return kCommOverload_NotCalculated;
+    if (out)
+        *out = gCommOverload.fMode ? 1 : 0;
+    return kCommOverload_S_OK;
+}
+
+void CCommOverloadAdjust_OnStartBrowser(CCommOverloadAdjust*) { CommOverload_Initialize(); }
+void CCommOverloadAdjust_OnEndBrowser(CCommOverloadAdjust*) {}
+
+void CCommOverloadAdjust_OnHookEvent(CCommOverloadAdjust* self, int32_t event)
+{
+    switch (event) {
+    case kCommOverload_EventReadStart:
+        self->fStartCounter = CommOverload_PerformanceCounter();
+        break;
+    case kCommOverload_EventReadEnd: {
+        const int64_t now = CommOverload_PerformanceCounter();
+        self->fElapsed = static_cast<double>(now - self->fStartCounter) / CommOverload_PerformanceFrequency();
+        CommOverload_SetHook(nullptr);
+        self->fComputedDelay = CommOverload_ComputeByteDelay(self->fElapsed, self->fTargetRate);
+        // A read of 0 bytes gives no number (0 / 0) or an infinity; neither is a delay.
+        if (std::isfinite(self->fComputedDelay) && self->fComputedDelay >= 0.0) {
+            gCommOverload.fByteDelay = self->fComputedDelay;
+            gCommOverload.fMode = 0;
+            self->fAdjusted = 1;
+            Report(self, SK3ATX_COMM_OVL_OK);
+        } else {
+            Report(self, SK3ATX_COMM_OVL_INVALID_RESULT);
+        }
+        break;
+    }
+    case kCommOverload_EventNavigation:
+        CommOverload_SetHook(nullptr);
+        Report(self, SK3ATX_COMM_OVL_BROWSER_BUSY);
+        break;
+    default:
+        CommOverload_SetHook(nullptr);
+        Report(self, SK3ATX_COMM_OVL_COM_ERROR);
+        break;
+    }
+}
+
+void CommOverload_HookProc(int32_t event, int32_t)
+{
+    if (gCommOverloadTarget)
+        CCommOverloadAdjust_OnHookEvent(gCommOverloadTarget, event);
+}

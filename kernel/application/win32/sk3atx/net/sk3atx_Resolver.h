@@ -1,0 +1,96 @@
+// Host layer: the kernel's own name resolver (DNS over UDP to at most two
+// servers, driven by polling) and the hosts file it consults first.
+#pragma once
+
+#include "application/win32/sk3atx/net/sk3atx_Socket.h"
+
+inline constexpr int32_t kDNSRequestCount = 8;
+inline constexpr int32_t kDNSDatagramBytes = 512;
+
+enum : int32_t {
+    kDNSSlot_Free = 0,
+    kDNSSlot_ToSend = 1,
+    kDNSSlot_Waiting = 3,
+    kDNSSlot_Answered = 4,
+    kDNSSlot_FromHostsFile = 5,
+    kDNSSlot_Failed = 6,
+};
+enum : int32_t { kDNSType_A = 1, kDNSType_AAAA = 28 };
+
+struct tova_dns_request {
+    int32_t fState;
+    char fName[256];
+    uint32_t fQueryId;   // the query counter's value at the latest send
+    uint16_t fWireId;    // the id the latest query carried (random)
+    int32_t fServer;     // the server the latest query went to
+    uint8_t fAnswer[kDNSDatagramBytes];
+    int32_t fAnswerLength;
+    uint32_t fSendTime;
+    int32_t fAttempts;
+    int32_t fQueryType;
+};
+
+using TDNSNotifyProc = void (*)(void* argument, int32_t request);
+
+struct tova_dns_resolver {
+    int32_t fPort;
+    int32_t fRetries;
+    int32_t fRetryInterval;
+    tova_dns_request fRequests[kDNSRequestCount];
+    uint32_t fQueryCounter;
+    int32_t fSocket;
+    uint8_t fDatagram[kDNSDatagramBytes];
+    tova_net_addr fServers[2];
+    int32_t fServerCount;
+    int32_t fCurrentServer;
+    int32_t fMode;
+    TDNSNotifyProc fNotify;
+    void* fNotifyArgument;
+};
+
+TOVA_PEER int32_t tovaDNSInitializePeer(TDNSNotifyProc notify, void* argument, tova_dns_resolver** out);
+TOVA_PEER void tovaDNSFinalizePeer(tova_dns_resolver* resolver);
+TOVA_PEER tova_dns_resolver* tovaDNSSetServerPeer(tova_dns_resolver* resolver, const tova_net_addr* server1,
+                                                  const tova_net_addr* server2);
+TOVA_PEER int32_t tovaDNSSetModePeer(tova_dns_resolver* resolver, int32_t mode);
+TOVA_PEER int32_t tovaDNSSetDNSPortPeer(tova_dns_resolver* resolver, int32_t port);
+TOVA_PEER int32_t tovaDNSSetMaxRetryPeer(tova_dns_resolver* resolver, int32_t retries);
+TOVA_PEER int32_t tovaDNSSetRetryIntervalPeer(tova_dns_resolver* resolver, int32_t milliseconds);
+TOVA_PEER int32_t tovaDNSRequestResolvePeer(tova_dns_resolver* resolver, const char* name, int32_t length);
+TOVA_PEER int32_t tovaDNSIsResolvedPeer(tova_dns_resolver* resolver, int32_t request);
+TOVA_PEER int32_t tovaDNSGetAddressPeer(tova_dns_resolver* resolver, int32_t request, tova_net_addr* addresses,
+                                        int32_t max, uint32_t* ttls);
+TOVA_PEER void tovaDNSRequestCancelPeer(tova_dns_resolver* resolver, int32_t request);
+
+// Steps over a name at `offset` of the message; the offset after it, or -1.
+int32_t DNSPeer_SkipName(const uint8_t* message, int32_t length, int32_t offset);
+// Writes `name` as labels at `out`; the bytes written, or -1 when a label is
+// empty or longer than 63 bytes or the name does not fit `capacity`.
+int32_t DNSPeer_EncodeName(const char* name, uint8_t* out, int32_t capacity);
+
+// ---- Hosts file -----------------------------------------------------------------------
+struct CHostsEntry {
+    const char* fName;  // inside the table's text
+    int32_t fOctets[4];
+};
+struct CHostsFile {
+    char fPath[260];
+    char* fText;  // the file's bytes, cut into NUL-terminated names in place
+    CHostsEntry* fEntries;
+    int32_t fCount;
+    int32_t fCapacity;
+};
+
+void CHostsFile_Construct(CHostsFile* self);
+void CHostsFile_Destruct(CHostsFile* self);
+// Loads the file at a system path ("&System&" stands for the system folder).
+bool CHostsFile_Load(CHostsFile* self, const char* path);
+// Parses `length` bytes of hosts-file text (copied).
+bool CHostsFile_Parse(CHostsFile* self, const char* text, int32_t length);
+// True with the address when an entry names `name` (case ignored).
+bool CHostsFile_Lookup(const CHostsFile* self, const char* name, int32_t octets[4]);
+
+// Where the resolver learns whether to use the hosts file and its path; by
+// default from the browser glue's settings. Test aid: nil restores that.
+using THostsFileSettingsProc = bool (*)(const char** path);
+void DNSPeer_SetHostsFileSettingsProc(THostsFileSettingsProc procedure);

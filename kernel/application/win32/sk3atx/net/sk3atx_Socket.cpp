@@ -1,0 +1,314 @@
+// Host layer: the socket peers.
+#include "application/win32/sk3atx/net/sk3atx_Socket.h"
+
+#include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
+#include "platform/loop/messages.h"
+#include "platform/loop/window.h"
+#include "platform/net/net.h"
+#include "platform/sys/thread.h"
+
+namespace {
+
+constexpr const char kListenerClass[] = "TCPPeerEventListenerClass";
+constexpr const char kListenerName[] = "TCPPeerEventListener";
+constexpr int32_t kWaitMs = 100;
+constexpr uint32_t kNcCalcSize = 0x0083;
+
+// Whether the last read of a socket returned 0 decides how that socket is
+// closed, so it is kept per socket. A socket missing from the table (the
+// table full) closes as one whose peer did not close.
+constexpr int32_t kClosedTableSize = 256;
+struct TPeerClosedEntry {
+    int32_t fSocket;  // -1: free
+    bool fClosed;
+};
+
+struct TSocketPeerState {
+    int32_t fReceiveSize;
+    int32_t fSendSize;
+    TTCPWakeUpProc fWakeUp;
+    void* fWakeUpArgument;
+    TTCPConnectCheckProc fConnectCheck;
+    uint32_t fListener;
+    bool fClassRegistered;
+    int32_t fGrantedReceive;
+    int32_t fGrantedSend;
+    int32_t fLastReadRequest;
+    TTCPSleepProc fSleep;
+    TPeerClosedEntry fClosed[kClosedTableSize];
+};
+
+TSocketPeerState gSocketPeer = [] {
+    TSocketPeerState state{};
+    state.fReceiveSize = 65536;
+    state.fSendSize = 65536;
+    for (TPeerClosedEntry& entry : state.fClosed)
+        entry = {-1, false};
+    return state;
+}();
+
+int32_t WouldBlockResult() { return gSocketPeer.fWakeUp ? TOVA_E_IOSLEEP : TOVA_E_WOULDBLOCK; }
+
+int32_t MapResult(int result)
+{
+    if (result >= 0)
+        return result;
+    return result == plat::net::kWouldBlock ? WouldBlockResult() : TOVA_E_GENERIC;
+}
+
+TPeerClosedEntry* FindClosedEntry(int32_t socket)
+{
+    for (TPeerClosedEntry& entry : gSocketPeer.fClosed)
+        if (entry.fSocket == socket)
+            return &entry;
+    return nullptr;
+}
+
+void SetPeerClosed(int32_t socket, bool closed)
+{
+    TPeerClosedEntry* entry = FindClosedEntry(socket);
+    if (!entry && closed)
+        entry = FindClosedEntry(-1);
+    if (!entry)
+        return;
+    entry->fSocket = closed ? socket : -1;
+    entry->fClosed = closed;
+}
+
+plat::net::Endpoint ToEndpoint(const tova_net_addr* address, int32_t port)
+{
+    plat::net::Endpoint endpoint;
+    if (address)
+        for (int i = 0; i < 4; ++i)
+            endpoint.address[i] = address->fAddress[i];
+    endpoint.port = port;
+    return endpoint;
+}
+
+int32_t ReadWriteTest(int32_t socket, int32_t what)
+{
+    using namespace plat::net;
+    const int asked = what == 1 ? kReadable : what == 2 ? kWritable : (kReadable | kWritable);
+    const int ready = WaitReady(socket, asked, kWaitMs);
+    if (ready < 0)
+        return TOVA_E_GENERIC;
+    // A hang-up or error makes the socket readable: the next read reports it.
+    const bool readable = (asked & kReadable) && (ready & (kReadable | kFailed));
+    const bool writable = (asked & kWritable) && (ready & kWritable);
+    return (readable ? 1 : 0) | (writable ? 2 : 0);
+}
+
+}  // namespace
+
+// ---- Set-up ---------------------------------------------------------------------------
+
+int32_t tovaNetInitializePeer()
+{
+    if (!gSocketPeer.fClassRegistered)
+        gSocketPeer.fClassRegistered = plat::WindowClassAdd(kListenerClass, TCPPeerEventListener_WindowProc);
+    if (!gSocketPeer.fListener) {
+        plat::CreateInfo info;
+        info.className = kListenerClass;
+        info.text = kListenerName;
+        gSocketPeer.fListener = plat::WindowCreate(info);
+    }
+    return 0;
+}
+
+int32_t tovaNetFinalizePeer()
+{
+    if (gSocketPeer.fListener) {
+        (void)plat::WindowDestroy(gSocketPeer.fListener);
+        gSocketPeer.fListener = 0;
+    }
+    if (gSocketPeer.fClassRegistered && plat::WindowClassRemove(kListenerClass))
+        gSocketPeer.fClassRegistered = false;
+    return 0;
+}
+
+TTCPWakeUpProc tovaTCPSetWakeUpCallbackPeer(TTCPWakeUpProc procedure, void* argument)
+{
+    gSocketPeer.fWakeUp = procedure;
+    gSocketPeer.fWakeUpArgument = argument;
+    return procedure;
+}
+
+void tovaTCPSetBuffSizePeer(int32_t receive, int32_t send)
+{
+    gSocketPeer.fReceiveSize = receive;
+    gSocketPeer.fSendSize = send;
+}
+
+TTCPConnectCheckProc sk3_tcppeer_set_CPlaneIsCnnectProc(TTCPConnectCheckProc procedure)
+{
+    gSocketPeer.fConnectCheck = procedure;
+    return procedure;
+}
+
+intptr_t TCPPeerEventListener_WindowProc(uint32_t window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    switch (message) {
+    case plat::msg::NcCreate:
+        return 1;
+    case plat::msg::Create:
+    case plat::msg::Destroy:
+    case plat::msg::Size:
+    case plat::msg::Paint:
+    case kNcCalcSize:
+        return 0;
+    case plat::msg::SocketNotify:
+        if (gSocketPeer.fWakeUp)
+            gSocketPeer.fWakeUp(gSocketPeer.fWakeUpArgument, static_cast<int32_t>(wParam));
+        return 0;
+    default:
+        return plat::WindowDefaultProcedure(window, message, wParam, lParam);
+    }
+}
+
+// ---- TCP ------------------------------------------------------------------------------
+
+int32_t tovaTCPOpenPeer()
+{
+    const plat::net::Socket socket = plat::net::TcpOpen();
+    if (socket < 0)
+        return -1;
+    int receive = 0;
+    int send = 0;
+    plat::net::SetBufferSizes(socket, gSocketPeer.fReceiveSize, gSocketPeer.fSendSize, &receive, &send);
+    gSocketPeer.fGrantedReceive = receive;
+    gSocketPeer.fGrantedSend = send;
+    SetPeerClosed(socket, false);
+    if (gSocketPeer.fWakeUp && gSocketPeer.fListener)
+        (void)plat::net::SelectStart(socket, gSocketPeer.fListener, plat::msg::SocketNotify);
+    return socket;
+}
+
+int32_t tovaTCPConnectPeer(int32_t socket, const tova_net_addr* address, int32_t port)
+{
+    return MapResult(plat::net::TcpConnect(socket, ToEndpoint(address, port)));
+}
+
+int32_t tovaTCPIsConnectedPeer(int32_t socket)
+{
+    using namespace plat::net;
+    if (gSocketPeer.fConnectCheck && gSocketPeer.fConnectCheck() != 0)
+        return 0;
+    if (!gSocketPeer.fWakeUp) {
+        const int ready = WaitReady(socket, kWritable, kWaitMs);
+        if (ready < 0)
+            return -1;
+        if (ready == 0)
+            return 0;
+        return (ready & kFailed) || PendingError(socket) != 0 ? -1 : 1;
+    }
+    const int ready = WaitReady(socket, kWritable, 0);
+    if (ready < 0 || (ready & kFailed) || PendingError(socket) != 0)
+        return -1;
+    return (ready & kWritable) ? 1 : TOVA_E_IOSLEEP;
+}
+
+int32_t tovaTCPCanReadWritePeer(int32_t socket, int32_t what) { return ReadWriteTest(socket, what); }
+
+int32_t tovaTCPReadPeer(int32_t socket, void* buffer, int32_t size)
+{
+    const bool measuring = CommOverload_IsActive() != 0;
+    if (measuring)
+        CommOverload_NotifyReadStart();
+    const bool simulating = CommOverload_GetMode() != 0;
+    if (simulating && size > kTCPPeer_ReadCap)
+        size = kTCPPeer_ReadCap;
+    gSocketPeer.fLastReadRequest = size;
+    const int received = plat::net::TcpReceive(socket, buffer, size);
+    if (received == plat::net::kWouldBlock)
+        return WouldBlockResult();
+    if (received < 0) {
+        SetPeerClosed(socket, false);
+        return TOVA_E_GENERIC;
+    }
+    if (measuring) {
+        CommOverload_CountBytes(received);
+        CommOverload_NotifyReadEnd();
+    }
+    if (simulating) {
+        const uint32_t delay = CommOverload_ReadDelayMs(received);
+        if (delay > 0) {
+            if (gSocketPeer.fSleep)
+                gSocketPeer.fSleep(delay);
+            else
+                plat::SleepMs(delay);
+        }
+    }
+    SetPeerClosed(socket, received == 0);
+    return received;
+}
+
+int32_t tovaTCPWritePeer(int32_t socket, const void* data, int32_t length)
+{
+    return MapResult(plat::net::TcpSend(socket, data, length));
+}
+
+int32_t tovaTCPClosePeer(int32_t socket)
+{
+    const bool closed = TCPPeer_PeerClosed(socket);
+    SetPeerClosed(socket, false);
+    return plat::net::TcpClose(socket, closed) == 0 ? 0 : -1;
+}
+
+// ---- UDP ------------------------------------------------------------------------------
+
+int32_t tovaUDPOpenPeer()
+{
+    const plat::net::Socket socket = plat::net::UdpOpen();
+    return socket < 0 ? -1 : socket;
+}
+
+int32_t tovaUDPCanReadWritePeer(int32_t socket, int32_t what) { return ReadWriteTest(socket, what); }
+
+int32_t tovaUDPSendToPeer(int32_t socket, const void* data, int32_t length, const tova_net_addr* address, int32_t port)
+{
+    return MapResult(plat::net::UdpSendTo(socket, data, length, ToEndpoint(address, port)));
+}
+
+int32_t tovaUDPRecvFromPeer(int32_t socket, void* buffer, int32_t size, tova_net_addr* address, int32_t* port)
+{
+    plat::net::Endpoint from;
+    const int received = plat::net::UdpReceiveFrom(socket, buffer, size, &from);
+    if (received < 0)
+        return MapResult(received);
+    if (address) {
+        address->fKind = 4;
+        for (int i = 0; i < 4; ++i)
+            address->fAddress[i] = from.address[i];
+    }
+    if (port)
+        *port = from.port;
+    return received;
+}
+
+int32_t tovaUDPClosePeer(int32_t socket)
+{
+    (void)plat::net::UdpClose(socket);
+    return 0;
+}
+
+// ---- Introspection --------------------------------------------------------------------
+
+uint32_t TCPPeer_ListenerWindow() { return gSocketPeer.fListener; }
+
+void TCPPeer_GrantedBufferSizes(int32_t* receive, int32_t* send)
+{
+    if (receive)
+        *receive = gSocketPeer.fGrantedReceive;
+    if (send)
+        *send = gSocketPeer.fGrantedSend;
+}
+
+int32_t TCPPeer_LastReadRequest() { return gSocketPeer.fLastReadRequest; }
+
+bool TCPPeer_PeerClosed(int32_t socket)
+{
+    const TPeerClosedEntry* entry = FindClosedEntry(socket);
+    return entry && entry->fClosed;
+}
+
+void TCPPeer_SetSleepProc(TTCPSleepProc procedure) { gSocketPeer.fSleep = procedure; }

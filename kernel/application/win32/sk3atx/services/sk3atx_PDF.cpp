@@ -1,0 +1,841 @@
+// Host layer: the PDF services.
+#include "application/win32/sk3atx/services/sk3atx_PDF.h"
+
+#include "package/brek/brek_pdf.h"
+#include "platform/sys/files.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/texts/sk3atx_Utilities.h"
+#include "tova/libinet/tova_inet_scheme.h"
+
+#include <cstdio>
+#include <cctype>
+#include <cstring>
+
+#include <strings.h>
+
+namespace {
+
+TPDFViewer* Viewer() { return OperatorGlue_PDFViewer(); }
+bool Editing(const CBrowserGlue* glue) { return glue->fPDF.fMode == 1; }
+
+void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
+
+TPDFBookmark CurrentView(const TPDFViewer* viewer, const char* title)
+{
+    TPDFBookmark bookmark{};
+    CopyText(bookmark.fTitle, sizeof bookmark.fTitle, title);
+    bookmark.fPage = viewer->fPage;
+    bookmark.fX = viewer->fX;
+    bookmark.fY = viewer->fY;
+    bookmark.fRate = viewer->fScale;
+    bookmark.fRotation = viewer->fRotation;
+    return bookmark;
+}
+
+TPDFMark CurrentMark(const TPDFViewer* viewer) { return TPDFMark{viewer->fPage, viewer->fX, viewer->fY, 0}; }
+
+void GoToPage(TPDFViewer* viewer, int32_t page)
+{
+    viewer->fPage = page;
+    viewer->fX = 0;
+    viewer->fY = 0;
+}
+
+// After a change of scale or rotation a viewer that keeps its page goes
+// back to the page it showed.
+void RestorePage(TPDFViewer* viewer, int32_t page)
+{
+    if ((viewer->fLayoutFlags & kPDFLayout_Third) && viewer->fPage != page)
+        viewer->fPage = page;
+}
+
+}  // namespace
+
+bool PDF_Check(CBrowserGlue* glue)
+{
+    if (!glue)
+        return false;
+    const int32_t kind = CBrowserGlue_ActiveContentKind(glue);
+    bool shown = kind == TOVA_MIME_PDF || kind == TOVA_MIME_PDF_VIEWER_1 || kind == TOVA_MIME_PDF_VIEWER_2;
+    TPDFViewer* viewer = Viewer();
+    if (shown && (!viewer || !viewer->fReady)) {
+        // A viewer that is not ready is asked to get ready; not yet shown.
+        if (viewer)
+            viewer->fReady = 1;
+        shown = false;
+    }
+    const TOperatorPDFState* op = OperatorGlue_PDFState();
+    if (op->fOpenAfterBlank || op->fShowSplash)
+        shown = false;
+    glue->fPDF.fActive = shown ? 1 : 0;
+    return shown;
+}
+
+#define PDF_REQUIRE(glue)        \
+    if (!PDF_Check(glue))        \
+        return kPDF_NoPDF;       \
+    TPDFViewer* viewer = Viewer()
+
+int32_t PDFService_Scroll(CBrowserGlue* glue, int32_t dx, int32_t dy)
+{
+    PDF_REQUIRE(glue);
+    viewer->fX += dx;
+    viewer->fY += dy;
+    return kPDF_OK;
+}
+
+int32_t PDFService_PagesNum(CBrowserGlue* glue, int32_t* count)
+{
+    PDF_REQUIRE(glue);
+    if (viewer->fPageCount < 0)
+        return kPDF_NoPDF;
+    *count = viewer->fPageCount;
+    return kPDF_OK;
+}
+
+int32_t PDFService_CurrentPage(CBrowserGlue* glue, int32_t* page)
+{
+    PDF_REQUIRE(glue);
+    if (viewer->fPage < 0)
+        return kPDF_NoPDF;
+    *page = viewer->fPage + 1;
+    return kPDF_OK;
+}
+
+int32_t PDFService_StepPage(CBrowserGlue* glue, int32_t step)
+{
+    PDF_REQUIRE(glue);
+    const int32_t page = viewer->fPage;
+    TPDFViewer_PageStep(viewer, step);
+    if (viewer->fPage == page && (viewer->fLayoutFlags & kPDFLayout_Continuous)) {
+        // The continuous view did not reach another page: step in the
+        // single-page layout, then go back.
+        viewer->fLayoutFlags &= ~kPDFLayout_Continuous;
+        TPDFViewer_PageStep(viewer, step);
+        viewer->fLayoutFlags |= kPDFLayout_Continuous;
+    }
+    return kPDF_OK;
+}
+
+int32_t PDFService_SetCurrentPage(CBrowserGlue* glue, int32_t page)
+{
+    PDF_REQUIRE(glue);
+    if (page < 1 || page > viewer->fPageCount)
+        return kPDF_OutOfRange;
+    GoToPage(viewer, page - 1);
+    return kPDF_OK;
+}
+
+int32_t PDFService_BookmarksNum(CBrowserGlue* glue, int32_t* count)
+{
+    PDF_REQUIRE(glue);
+    *count = viewer->fBookmarkCount;
+    return kPDF_OK;
+}
+
+int32_t PDFService_BookmarkData(CBrowserGlue* glue, int32_t index, TKernelText* title, int32_t* values)
+{
+    PDF_REQUIRE(glue);
+    if (index < 0 || index >= viewer->fBookmarkCount)
+        return kPDF_BadIndex;
+    const TPDFBookmark& b = viewer->fBookmarks[index];
+    KernelText_Free(title);
+    (void)KernelText_Set(title, b.fTitle, static_cast<int32_t>(std::strlen(b.fTitle)));
+    const int32_t out[6] = {b.fPage + 1, b.fX, b.fY, b.fRate, b.fRotation, b.fOrigin};
+    std::memcpy(values, out, sizeof out);
+    return kPDF_OK;
+}
+
+int32_t PDFService_AppendBookmark(CBrowserGlue* glue, const char* title)
+{
+    PDF_REQUIRE(glue);
+    if (!Editing(glue))
+        return kPDF_NotEditing;
+    if (viewer->fBookmarkCount >= kPDFViewer_ListCapacity)
+        return kPDF_ListFull;
+    viewer->fBookmarks[viewer->fBookmarkCount++] = CurrentView(viewer, title);
+    glue->fPDF.fMarksDirty = 1;
+    return kPDF_OK;
+}
+
+int32_t PDFService_DeleteBookmark(CBrowserGlue* glue, int32_t index)
+{
+    PDF_REQUIRE(glue);
+    if (!Editing(glue))
+        return kPDF_NotEditing;
+    if (index < 0 || index >= viewer->fBookmarkCount)
+        return kPDF_BadIndex;
+    for (int32_t i = index; i + 1 < viewer->fBookmarkCount; ++i)
+        viewer->fBookmarks[i] = viewer->fBookmarks[i + 1];
+    --viewer->fBookmarkCount;
+    glue->fPDF.fMarksDirty = 1;
+    return kPDF_OK;
+}
+
+int32_t PDFService_ReplaceBookmark(CBrowserGlue* glue, int32_t index)
+{
+    PDF_REQUIRE(glue);
+    if (!Editing(glue))
+        return kPDF_NotEditing;
+    if (index < 0 || index >= viewer->fBookmarkCount)
+        return kPDF_BadIndex;
+    TPDFBookmark& b = viewer->fBookmarks[index];
+    b = CurrentView(viewer, b.fTitle);
+    glue->fPDF.fMarksDirty = 1;
+    return kPDF_OK;
+}
+
+int32_t PDFService_SetBookmarkTitle(CBrowserGlue* glue, int32_t index, const char* title)
+{
+    PDF_REQUIRE(glue);
+    if (!Editing(glue))
+        return kPDF_NotEditing;
+    if (index < 0 || index >= viewer->fBookmarkCount)
+        return kPDF_BadIndex;
+    CopyText(viewer->fBookmarks[index].fTitle, sizeof viewer->fBookmarks[index].fTitle, title);
+    glue->fPDF.fMarksDirty = 1;
+    return kPDF_OK;
+}
+
+int32_t PDFService_JumpBookmark(CBrowserGlue* glue, int32_t index)
+{
+    PDF_REQUIRE(glue);
+    if (index < 0 || index >= viewer->fBookmarkCount)
+        return kPDF_BadIndex;
+    const TPDFBookmark& b = viewer->fBookmarks[index];
+    if (b.fPage + 1 < 1 || b.fPage + 1 > viewer->fPageCount)
+        return kPDF_OutOfRange;
+    GoToPage(viewer, b.fPage);
+    viewer->fX = b.fX;
+    viewer->fY = b.fY;
+    return kPDF_OK;
+}
+
+int32_t PDFService_MarksNum(CBrowserGlue* glue, int32_t* count)
+{
+    PDF_REQUIRE(glue);
+    *count = viewer->fMarkCount;
+    return kPDF_OK;
+}
+
+int32_t PDFService_MarkData(CBrowserGlue* glue, int32_t index, int32_t* values)
+{
+    PDF_REQUIRE(glue);
+    if (index < 0 || index >= viewer->fMarkCount)
+        return kPDF_BadIndex;
+    const TPDFMark& m = viewer->fMarks[index];
+    const int32_t out[4] = {m.fPage + 1, m.fX, m.fY, m.fKind};
+    std::memcpy(values, out, sizeof out);
+    return kPDF_OK;
+}
+
+int32_t PDFService_AppendMark(CBrowserGlue* glue)
+{
+    PDF_REQUIRE(glue);
+    if (!Editing(glue))
+        return kPDF_NotEditing;
+    if (viewer->fMarkCount >= kPDFViewer_ListCapacity)
+        return kPDF_ListFull;
+    viewer->fMarks[viewer->fMarkCount++] = CurrentMark(viewer);
+    glue->fPDF.fMarksDirty = 1;
+    return kPDF_OK;
+}
+
+int32_t PDFService_DeleteMark(CBrowserGlue* glue, int32_t index)
+{
+    PDF_REQUIRE(glue);
+    if (!Editing(glue))
+        return kPDF_NotEditing;
+    if (index < 0 || index >= viewer->fMarkCount)
+        return kPDF_BadIndex;
+    for (int32_t i = index; i + 1 < viewer->fMarkCount; ++i)
+        viewer->fMarks[i] = viewer->fMarks[i + 1];
+    --viewer->fMarkCount;
+    glue->fPDF.fMarksDirty = 1;
+    return kPDF_OK;
+}
+
+int32_t PDFService_ReplaceMark(CBrowserGlue* glue, int32_t index)
+{
+    PDF_REQUIRE(glue);
+    if (!Editing(glue))
+        return kPDF_NotEditing;
+    if (index < 0 || index >= viewer->fMarkCount)
+        return kPDF_BadIndex;
+    viewer->fMarks[index] = CurrentMark(viewer);
+    glue->fPDF.fMarksDirty = 1;
+    return kPDF_OK;
+}
+
+int32_t PDFService_SetScrollbarSize(CBrowserGlue* glue, int32_t size)
+{
+    // Kept also while no PDF is shown, for the next one.
+    glue->fPDF.fScrollbarSize = size;
+    PDF_REQUIRE(glue);
+    viewer->fScrollbarSize = size;
+    return kPDF_OK;
+}
+
+int32_t PDFService_GetScrollbarSize(CBrowserGlue* glue, int32_t* size)
+{
+    PDF_REQUIRE(glue);
+    *size = viewer->fScrollbarSize;
+    return kPDF_OK;
+}
+
+int32_t PDFService_GetScale(CBrowserGlue* glue, int32_t* scale)
+{
+    PDF_REQUIRE(glue);
+    *scale = viewer->fScale;
+    return kPDF_OK;
+}
+
+int32_t PDFService_SetScale(CBrowserGlue* glue, int32_t scale)
+{
+    PDF_REQUIRE(glue);
+    const int32_t page = viewer->fPage;
+    viewer->fScale = scale;
+    RestorePage(viewer, page);
+    return kPDF_OK;
+}
+
+int32_t PDFService_SetScaleByState(CBrowserGlue* glue, int32_t state)
+{
+    PDF_REQUIRE(glue);
+    if (state != 0 && state != 1)
+        return kPDF_OutOfRange;
+    const int32_t page = viewer->fPage;
+    // Zoom type 3 fits the page, type 1 its width: the stand-in has no
+    // page size, so both keep the scale, held in range.
+    viewer->fScale = viewer->fScale < 10 ? 10 : viewer->fScale > 999 ? 999 : viewer->fScale;
+    RestorePage(viewer, page);
+    return kPDF_OK;
+}
+
+int32_t PDFService_Rotate(CBrowserGlue* glue, int32_t direction)
+{
+    PDF_REQUIRE(glue);
+    if (direction != 0 && direction != 1)
+        return kPDF_OutOfRange;
+    const int32_t page = viewer->fPage;
+    viewer->fRotation = (viewer->fRotation + (direction == 0 ? 90 : 270)) % 360;
+    RestorePage(viewer, page);
+    return kPDF_OK;
+}
+
+int32_t PDFService_GetRotation(CBrowserGlue* glue, int32_t* rotation)
+{
+    PDF_REQUIRE(glue);
+    *rotation = viewer->fRotation;
+    return kPDF_OK;
+}
+
+int32_t PDFService_GetLayoutMode(CBrowserGlue* glue, int32_t* mode)
+{
+    PDF_REQUIRE(glue);
+    *mode = (viewer->fLayoutFlags & kPDFLayout_Continuous) ? 2 : (viewer->fLayoutFlags & kPDFLayout_Third) ? 1 : 0;
+    return kPDF_OK;
+}
+
+int32_t PDFService_SetLayoutMode(CBrowserGlue* glue, int32_t mode)
+{
+    PDF_REQUIRE(glue);
+    static constexpr uint32_t kFlags[] = {0, kPDFLayout_Third, kPDFLayout_Continuous};
+    if (mode < 0 || mode > 2)
+        return kPDF_OutOfRange;
+    viewer->fLayoutFlags = (viewer->fLayoutFlags & ~(kPDFLayout_Third | kPDFLayout_Continuous)) | kFlags[mode];
+    return kPDF_OK;
+}
+
+int32_t PDFService_Search(CBrowserGlue* glue, const char* text, int32_t flags)
+{
+    PDF_REQUIRE(glue);
+    (void)flags;
+    if (viewer->fSearchState < 0)
+        return kPDF_SearchRefused;
+    if (viewer->fSearchState == 0)
+        viewer->fSearchState = 1;
+    const char* t = text ? text : "";
+    if (!viewer->fFullyLoaded && !viewer->fSearching && std::strcmp(t, viewer->fSearchText) != 0) {
+        TKernelText notice{};
+        GetGlueText(110, &notice);
+        (void)CBrowserWnd_ShowMessage(KernelText_Get(&notice), 0x101);
+        KernelText_Free(&notice);
+    }
+    viewer->fSearching = 1;
+    if (std::strlen(t) > static_cast<size_t>(kPDF_MaxSearchBytes))
+        return kPDF_SearchRefused;
+    CopyText(viewer->fSearchText, sizeof viewer->fSearchText, t);
+    return kPDF_OK;
+}
+
+int32_t PDFService_ClearSearch(CBrowserGlue* glue)
+{
+    PDF_REQUIRE(glue);
+    viewer->fSearching = 0;
+    return kPDF_OK;
+}
+
+int32_t PDFService_MediaText(CBrowserGlue* glue, int32_t which, TKernelText* out)
+{
+    PDF_REQUIRE(glue);
+    const char* texts[] = {viewer->fMediaTitle, viewer->fContentType, viewer->fObjectURI};
+    if (which < 0 || which > 2)
+        return kPDF_NoPDF;
+    KernelText_Free(out);
+    return KernelText_Set(out, texts[which], static_cast<int32_t>(std::strlen(texts[which]))) ? kPDF_OK : kPDF_NoPDF;
+}
+
+// The text becomes the extension file's media information (written with the
+// next save), so that a success really changed it.
+int32_t PDFService_SetMediaText(CBrowserGlue* glue, int32_t which, const char* text)
+{
+    PDF_REQUIRE(glue);
+    if (!Editing(glue))
+        return kPDF_NotEditing;
+    if (which == 0)
+        CopyText(viewer->fMediaTitle, sizeof viewer->fMediaTitle, text);
+    else if (which == 2)
+        CopyText(viewer->fObjectURI, sizeof viewer->fObjectURI, text);
+    else
+        return kPDF_NoPDF;
+    glue->fPDF.fMarksDirty = 1;
+    return kPDF_OK;
+}
+
+int32_t PDFService_GetRedistributionFlag(CBrowserGlue* glue, int32_t* flag)
+{
+    PDF_REQUIRE(glue);
+    if (!glue->fPDF.fRedistributionAsked) {
+        glue->fPDF.fRedistribution = viewer->fMayRedistribute ? 1 : 0;
+        glue->fPDF.fRedistributionAsked = 1;
+    }
+    *flag = glue->fPDF.fRedistribution;
+    return kPDF_OK;
+}
+
+int32_t PDFService_SetRedistributionFlag(CBrowserGlue* glue, int32_t flag)
+{
+    int32_t cached = 0;
+    const int32_t result = PDFService_GetRedistributionFlag(glue, &cached);
+    if (result != kPDF_OK)
+        return result;
+    if (!Editing(glue))
+        return kPDF_NotEditing;
+    const int32_t value = flag ? 1 : 0;
+    if (value != cached) {
+        glue->fPDF.fRedistribution = value;
+        glue->fPDF.fDataDirty = 1;
+        glue->fPDF.fMarksDirty = 1;
+    }
+    return kPDF_OK;
+}
+
+int32_t PDFService_IsDataDirty(CBrowserGlue* glue, int32_t* flags)
+{
+    PDF_REQUIRE(glue);
+    (void)viewer;
+    *flags = (glue->fPDF.fDataDirty & 1) | ((glue->fPDF.fMarksDirty & 1) << 1);
+    return kPDF_OK;
+}
+
+int32_t PDFService_DocumentPath(CBrowserGlue* glue, TKernelText* out)
+{
+    PDF_REQUIRE(glue);
+    if (!viewer->fPath[0])
+        return kPDF_NoPDF;
+    KernelText_Free(out);
+    return KernelText_Set(out, viewer->fPath, static_cast<int32_t>(std::strlen(viewer->fPath))) ? kPDF_OK : kPDF_NoPDF;
+}
+
+// The checksum texts and the marked size are gathered, but no checksum is
+// computed from them and none reaches the host: a success would be read as
+// one, so the host hears 30.
+int32_t PDFService_CalcChecksum(CBrowserGlue* glue, int32_t flags)
+{
+    PDF_REQUIRE(glue);
+    if (!viewer->fPath[0])
+        return kPDF_NoPDF;
+    if (flags != 0 && !Editing(glue))
+        return kPDF_NotEditing;
+    if (flags & 1) {
+        int32_t flag = 0;
+        (void)PDFService_GetRedistributionFlag(glue, &flag);
+        if (PDFMarking_FileSize(viewer->fPath, flag == 0 ? 1 : 0) < 0)
+            return kPDF_NoPDF;
+    }
+    return kPDF_NoPDF;
+}
+
+int32_t PDFService_Reset(CBrowserGlue* glue)
+{
+    PDF_REQUIRE(glue);
+    (void)TPDFUtil_CallRedrawProc(viewer);
+    glue->fPDF.fActive = 0;
+    glue->fPDF.fDataDirty = 0;
+    glue->fPDF.fMarksDirty = 0;
+    glue->fPDF.fRedistributionAsked = 0;
+    return kPDF_OK;
+}
+
+// ---- Saving, opening and the marking of files -------------------------------------------------
+
+namespace {
+
+TPDFChecksumState gChecksum;
+
+bool EndsWithNoCase(const char* text, const char* ending)
+{
+    const size_t n = std::strlen(text), m = std::strlen(ending);
+    return n >= m && strcasecmp(text + n - m, ending) == 0;
+}
+
+// The path with its extension (after the last '.' of the file name)
+// replaced; false without room.
+bool ReplaceExtension(const char* path, const char* extension, char* out, size_t size)
+{
+    const char* name = path;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '/' || *p == '\\')
+            name = p + 1;
+    }
+    const char* dot = std::strrchr(name, '.');
+    const size_t keep = dot ? static_cast<size_t>(dot - path) : std::strlen(path);
+    const int written = std::snprintf(out, size, "%.*s%s", static_cast<int>(keep), path, extension);
+    return written > 0 && static_cast<size_t>(written) < size;
+}
+
+const char* FileNameOf(const char* path)
+{
+    const char* name = path;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '/' || *p == '\\')
+            name = p + 1;
+    }
+    return name;
+}
+
+void ClearState(CBrowserGlue* glue)
+{
+    glue->fPDF.fActive = 0;
+    glue->fPDF.fDataDirty = 0;
+    glue->fPDF.fMarksDirty = 0;
+    glue->fPDF.fRedistributionAsked = 0;
+}
+
+// The extension file's reference in the download page: its name after the
+// folder part of the object URI (unless that is "ext:" or has no folder),
+// with "%", "#" and "'" escaped.
+bool DownloadReference(const char* objectURI, const char* extName, char* out, size_t size)
+{
+    char raw[2048];
+    const char* slash = std::strrchr(objectURI, '/');
+    const bool folder = slash && strncasecmp(objectURI, "ext:", 4) != 0;
+    const int n = folder ? std::snprintf(raw, sizeof raw, "%.*s%s", static_cast<int>(slash + 1 - objectURI), objectURI,
+                                         extName)
+                         : std::snprintf(raw, sizeof raw, "%s", extName);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof raw)
+        return false;
+    size_t k = 0;
+    for (const char* p = raw; *p; ++p) {
+        const char* escaped = *p == '%' ? "%25" : *p == '#' ? "%23" : *p == '\'' ? "%27" : nullptr;
+        const size_t need = escaped ? 3 : 1;
+        if (k + need >= size)
+            return false;
+        if (escaped) {
+            std::memcpy(out + k, escaped, 3);
+        } else {
+            out[k] = *p;
+        }
+        k += need;
+    }
+    out[k] = 0;
+    return true;
+}
+
+bool WriteDownloadPage(const char* pdfPath, const char* objectURI, const char* extPath)
+{
+    char htmlPath[2048];
+    char reference[2048];
+    if (!ReplaceExtension(pdfPath, ".html", htmlPath, sizeof htmlPath) ||
+        !DownloadReference(objectURI, FileNameOf(extPath), reference, sizeof reference))
+        return false;
+    const char* name = FileNameOf(pdfPath);
+    char page[8192];
+    const int n = std::snprintf(
+        page, sizeof page,
+        "<HTML>\n\t<HEAD>\n\t\t<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\"/>\n"
+        "\t\t<TITLE>Download of %s</TITLE>\n\t</HEAD>\n\t<BODY>\n\t\t<OBJECT type=\"application/x-dd+ext\" "
+        "declare id =\"ddf\" data=\"%s\">\n\t\t</OBJECT>\n\t\t<A href=\"#ddf\">Download %s</A><BR/>\n\t</BODY>\n"
+        "</HTML>\n",
+        name, reference, name);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof page)
+        return false;
+    const plat::FileHandle file = plat::FileOpen(htmlPath, plat::FileAccess::Write, plat::FileCreation::CreateAlways);
+    if (file == plat::kNoFile)
+        return false;
+    const bool written = plat::FileWrite(file, page, static_cast<size_t>(n)) == n;
+    return plat::FileClose(file) && written;
+}
+
+}  // namespace
+
+const TPDFChecksumState* PDF_ChecksumState() { return &gChecksum; }
+
+bool PDF_EscapeTitle(const char* title, char* out, size_t size)
+{
+    static constexpr const char* kEntities[] = {"&amp;", "&lt;", "&gt;", "&quot;"};
+    size_t n = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(title ? title : ""); *p;) {
+        const char* put = nullptr;
+        size_t length = 1;
+        if (*p == '&') {
+            put = "&amp;";
+            for (const char* entity : kEntities) {
+                if (std::strncmp(reinterpret_cast<const char*>(p), entity, std::strlen(entity)) == 0)
+                    put = nullptr;  // already an entity: kept
+            }
+        } else if (*p == '<') {
+            put = "&lt;";
+        } else if (*p == '>') {
+            put = "&gt;";
+        } else if (*p == '"') {
+            put = "&quot;";
+        } else if (((*p >= 0x81 && *p <= 0x9F) || (*p >= 0xE0 && *p <= 0xFC)) &&
+                   ((p[1] >= 0x40 && p[1] <= 0x7E) || (p[1] >= 0x80 && p[1] <= 0xFC))) {
+            // A double-byte character, its trail byte included; a lead byte
+            // before any other byte is copied alone, so that the byte after
+            // it is still escaped.
+            length = 2;
+        }
+        const size_t need = put ? std::strlen(put) : length;
+        if (n + need >= size)
+            return false;
+        std::memcpy(out + n, put ? put : reinterpret_cast<const char*>(p), need);
+        n += need;
+        p += length;
+    }
+    out[n] = 0;
+    return true;
+}
+
+int32_t PDFService_SetUIMode(CBrowserGlue* glue, int32_t mode)
+{
+    glue->fPDF.fUIMode = mode == 1 || mode == 2 ? mode : 0;
+    if (!PDF_Check(glue))
+        return 0;
+    return TPDFUtil_SetLinkMode(Viewer(), glue->fPDF.fUIMode);
+}
+
+int32_t PDFService_CalcFileSize(CBrowserGlue* glue, int32_t flag, int32_t* size)
+{
+    PDF_REQUIRE(glue);
+    if (flag != 0 && !Editing(glue))
+        return kPDF_NotEditing;
+    if (flag == 0) {
+        *size = static_cast<int32_t>(gChecksum.fFileSize);
+        return kPDF_OK;
+    }
+    int32_t redistribute = 0;
+    (void)PDFService_GetRedistributionFlag(glue, &redistribute);
+    const int64_t marked = PDFMarking_FileSize(viewer->fPath, redistribute == 0 ? 1 : 0);
+    if (marked < 0 || marked > 0x7FFFFFFF)
+        return kPDF_FileError;
+    *size = static_cast<int32_t>(marked);
+    return kPDF_OK;
+}
+
+void PDFService_SetShowSplash(CBrowserGlue* glue)
+{
+    (void)glue;
+    OperatorGlue_PDFState()->fShowSplash = 1;
+}
+
+int32_t PDFService_RedistributionFlagByFileName(const char* path, int32_t* flag)
+{
+    int32_t marked = 0;
+    const int32_t read = PDFMarking_Read(path, &marked);
+    if (read == kPDFMarking_NotOpened)
+        return kPDF_FileError;
+    if (read == kPDFMarking_Empty)
+        return kPDF_NotPDF;
+    *flag = marked ? 0 : 1;
+    return kPDF_OK;
+}
+
+int32_t PDFService_SetRedistributionFlagByFileName(const char* path, int32_t flag)
+{
+    return PDFMarking_Write(path, flag ? 0 : 1) == kPDFMarking_OK ? kPDF_OK : kPDF_FileError;
+}
+
+int32_t PDFService_VersionByFileName(const char* path, TKernelText* version)
+{
+    char text[64];
+    const int32_t read = PDFMarking_Version(path, text, sizeof text);
+    if (read == kPDFMarking_NotOpened)
+        return kPDF_FileError;
+    if (read != kPDFMarking_OK)
+        return kPDF_NotPDF;
+    KernelText_Free(version);
+    return KernelText_Set(version, text, static_cast<int32_t>(std::strlen(text))) ? kPDF_OK : kPDF_FileError;
+}
+
+int32_t PDFService_OpenWithExtensionFile(CBrowserGlue* glue, const char* path)
+{
+    TPDFViewer* viewer = Viewer();
+    if (!viewer || !path)
+        return kPDF_NoPDF;
+    ClearState(glue);
+    char copy[sizeof viewer->fPath];
+    CopyText(copy, sizeof copy, path);
+    char ext[sizeof viewer->fPath + 8];
+    const bool named = ReplaceExtension(copy, ".ddf", ext, sizeof ext);
+    int32_t opened = -1;
+    if (EndsWithNoCase(copy, ".pAf"))
+        opened = TPDFUtil_BREK_OpenPackedDoc(viewer, copy);
+    else if (EndsWithNoCase(copy, ".pdf"))
+        opened = TPDFUtil_BREK_OpenDocByFilename(viewer, copy, '\\', 1);
+    if (opened != 0)
+        return kPDF_NotPDF;
+    TPDFViewer_SetDefaults(viewer);
+    if (glue->fDDFLoaded && named && TPDFUtil_BREK_LoadDDExtFile(viewer, ext, 0) == 0 && viewer->fBookmarkCount > 0) {
+        const TPDFBookmark& first = viewer->fBookmarks[0];
+        if (first.fPage >= 0 && first.fPage < viewer->fPageCount)
+            GoToPage(viewer, first.fPage);
+        viewer->fX = first.fX;
+        viewer->fY = first.fY;
+    }
+    glue->fPDF.fActive = 1;
+    CopyText(gChecksum.fTitle, sizeof gChecksum.fTitle, viewer->fMediaTitle);
+    CopyText(gChecksum.fURI, sizeof gChecksum.fURI, viewer->fObjectURI);
+    CopyText(gChecksum.fNumber, sizeof gChecksum.fNumber, viewer->fChecksumNumber);
+    gChecksum.fFileSize = PDFMarking_FileSize(copy, viewer->fMayRedistribute ? 0 : 1);
+    return kPDF_OK;
+}
+
+const char* PDF_LocalPath(const char* location)
+{
+    const size_t length = std::strlen(location);
+    if (length < 7)
+        return location + length;
+    // "file:///C:/x.pdf" names a drive path after its third slash; on this
+    // platform "file:///tmp/x.pdf" names the absolute path, slash and all.
+    const bool drive = length > 9 && location[7] == '/' && std::isalpha(static_cast<unsigned char>(location[8])) &&
+                       (location[9] == ':' || location[9] == '|');
+    return drive ? location + 8 : location + 7;
+}
+
+bool PDF_ErrorKindReported(const CBrowserGlue* glue, int32_t kind)
+{
+    const TGluePDFState& pdf = glue->fPDF;
+    for (int32_t i = 0; i < pdf.fReportedErrorCount && i < kGluePDF_ReportedErrorCapacity; ++i) {
+        if (pdf.fReportedErrors[i] == kind)
+            return true;
+    }
+    return false;
+}
+
+bool PDF_NoteErrorKindReported(CBrowserGlue* glue, int32_t kind)
+{
+    if (PDF_ErrorKindReported(glue, kind))
+        return false;
+    TGluePDFState& pdf = glue->fPDF;
+    if (pdf.fReportedErrorCount < kGluePDF_ReportedErrorCapacity)
+        pdf.fReportedErrors[pdf.fReportedErrorCount++] = kind;
+    return true;
+}
+
+void PDF_ClearReportedErrorKinds(CBrowserGlue* glue) { glue->fPDF.fReportedErrorCount = 0; }
+
+void PDFService_LoadLocal(CBrowserGlue* glue, const char* location)
+{
+    if (TBrowser_NumOfProgressingWindows(CBrowserGlue_Browser(glue)) > 0)
+        return;  // a window is loading: the request waits for the user
+    // A new document: its errors are news to the host again.
+    PDF_ClearReportedErrorKinds(glue);
+    const char* path = PDF_LocalPath(location);
+    char ext[2048];
+    glue->fDDFLoaded = 0;
+    if (ReplaceExtension(path, ".ddf", ext, sizeof ext) && plat::FileExists(ext)) {
+        TKernelText format{};
+        GetGlueText(102, &format);
+        char question[4096];
+        std::snprintf(question, sizeof question, "%s", KernelText_Get(&format));
+        // The text holds one "%s" for the path; anything else is shown as it is.
+        const char* at = std::strstr(question, "%s");
+        if (at && !std::strchr(at + 2, '%')) {
+            char formatted[4096];
+            std::snprintf(formatted, sizeof formatted, "%.*s%s%s", static_cast<int>(at - question), question, ext,
+                          at + 2);
+            std::snprintf(question, sizeof question, "%s", formatted);
+        }
+        KernelText_Free(&format);
+        glue->fDDFLoaded = CBrowserWnd_ShowMessage(question, 4) == kIDYES ? 1 : 0;
+    }
+    TPDFViewer* viewer = Viewer();
+    if (viewer && TPDFUtil_CallRedrawProc(viewer) == 0) {
+        (void)PDFService_OpenWithExtensionFile(glue, path);
+        return;
+    }
+    // Without a viewer the document opens once a blank page is shown.
+    TOperatorPDFState* op = OperatorGlue_PDFState();
+    op->fOpenAfterBlank = 1;
+    CopyText(op->fOpenPath, sizeof op->fOpenPath, path);
+    if (CGlueWindow* active = glue->fActiveWindow; active && active->fCoreWindow)
+        (void)TBrowser_WindowSetLocationX(CBrowserGlue_Browser(glue), active->fCoreWindow, "about:blank", 0, 0x2000, -1);
+    (void)TBrowserMain_WakeUp(&glue->fMain);
+}
+
+int32_t PDFService_SaveData(CBrowserGlue* glue, int32_t flags)
+{
+    PDF_REQUIRE(glue);
+    if (!Editing(glue))
+        return kPDF_NotEditing;
+    char path[sizeof viewer->fPath];
+    CopyText(path, sizeof path, viewer->fPath);
+    if (!path[0])
+        return kPDF_FileError;
+    char ext[sizeof viewer->fPath + 512];
+    if (flags & 2) {
+        if (!EndsWithNoCase(path, ".pdf") || !ReplaceExtension(path, ".ddf", ext, sizeof ext))
+            return kPDF_FileError;
+    } else {
+        TKernelText folder{};
+        TKernelText title{};
+        CBrowserWnd_NotifyPDFGetTemporaryPath(&folder);
+        const bool named = PathTitle(path, &title);
+        const bool hasFolder = folder.fLength > 0;
+        const int n = std::snprintf(ext, sizeof ext, "%s\\%s.ddf", KernelText_Get(&folder), KernelText_Get(&title));
+        KernelText_Free(&folder);
+        KernelText_Free(&title);
+        if (!named || !hasFolder || n < 0 || static_cast<size_t>(n) >= sizeof ext)
+            return kPDF_FileError;
+    }
+    if (flags & 1) {
+        int32_t redistribute = 1;
+        (void)PDFService_GetRedistributionFlag(glue, &redistribute);
+        if (PDFMarking_Write(path, redistribute ? 0 : 1) != kPDFMarking_OK)
+            return kPDF_FileError;
+    }
+    for (int32_t i = 0; i < viewer->fBookmarkCount; ++i) {
+        char escaped[kPDFViewer_TextCapacity];
+        if (PDF_EscapeTitle(viewer->fBookmarks[i].fTitle, escaped, sizeof escaped))
+            CopyText(viewer->fBookmarks[i].fTitle, sizeof viewer->fBookmarks[i].fTitle, escaped);
+    }
+    if (TPDFUtil_BREK_SaveDDExtFileX(viewer, ext, 1) != 0)
+        return kPDF_FileError;
+    char objectURI[kPDFViewer_TextCapacity];
+    CopyText(objectURI, sizeof objectURI, viewer->fObjectURI);
+    if (flags & 1) {
+        // The document is opened again with its new marking and the file just saved.
+        const int32_t loaded = glue->fDDFLoaded;
+        glue->fDDFLoaded = 1;
+        (void)PDFService_OpenWithExtensionFile(glue, path);
+        glue->fDDFLoaded = loaded;
+    }
+    if ((flags & 4) && !WriteDownloadPage(path, objectURI, ext))
+        return kPDF_FileError;
+    glue->fPDF.fDataDirty = 0;
+    glue->fPDF.fMarksDirty = 0;
+    return kPDF_OK;
+}

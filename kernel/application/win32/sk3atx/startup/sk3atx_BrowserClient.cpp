@@ -1,0 +1,371 @@
+// Host layer: the browser client and the dispatch of the core's commands.
+//
+// The core posts a command and waits for the host's answer. Every command
+// that needs an answer gets one, also when the host cancels. A client
+// operation may ask the host through a slot, and the host may call exports
+// from there: the command record stays the core's until the reply.
+#include "package/brek/brek_operator_glue.h"
+#include "platform/sys/codepage.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "tova/libinet/tova_inet_scheme.h"
+
+#include <cstring>
+
+namespace {
+
+// The client slot each command code goes to; -1 for codes that go by the
+// command's user-command flags.
+constexpr int8_t kCommandSlots[] = {
+    kClient_OnLoadRequest,       // 0
+    kClient_OnInclusionQuery,    // 1
+    kClient_OnHistoryMove,       // 2
+    kClient_OnCookieConfirm,     // 3
+    -1,                          // 4
+    kClient_OnRedirectConfirm,   // 5
+    kClient_OnPostConfirm,       // 6
+    kClient_OnAuthentication,    // 7
+    kClient_OnServerCertificate, // 8
+    kClient_OnClientCertificate, // 9
+    -1,                          // 10
+    kClient_OnAlert,             // 11
+    kClient_OnConfirm,           // 12
+    kClient_OnPrompt,            // 13
+    -1,                          // 14
+    kClient_OnOpenWindow,        // 15
+    kClient_OnCloseWindow,       // 16
+    kClient_OnPlugin,            // 17
+    -1,                          // 18
+    kClient_StartFileDownload,   // 19
+    kClient_OnCommand20,         // 20
+    -1,                          // 21
+    kClient_OnWindowClosed,      // 22
+    kClient_OnMessage,           // 23
+    kClient_OnSecureState,       // 24
+    kClient_OnContentChanged,    // 25
+    kClient_OnDocumentState,     // 26 (after kClient_BeforeDocumentState)
+    kClient_OnFocusChange,       // 27
+    kClient_OnProgress,          // 28
+    kClient_OnLoadError,         // 29
+    kClient_OnCommand30,         // 30
+    -1,                          // 31
+    kClient_OnErrorNotice,       // 32
+    -1,                          // 33
+    kClient_OnDeferredLocation,  // 34
+    kClient_OnPageMaker,         // 35
+};
+constexpr int32_t kCommandCodeCount = sizeof(kCommandSlots) / sizeof(kCommandSlots[0]);
+static_assert(kCommandCodeCount == 36);
+
+int32_t CallOp(CBrowserClient* client, int32_t slot, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    TClientOp op = client->fClass->fOps[slot];
+    return op ? op(client, command, answer) : 0;
+}
+
+int32_t Reply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    return TBrowser_ReplyToCommand(client->fBrowser, command, answer);
+}
+
+int32_t OnInclusionQuery(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    answer->fAnswer = 1;
+    TNuvoInclusionItem item{};
+    if (NuvoViewer_GetInclusionItem(client->fBrowser, command, &item) == 0 && item.fId != -1 && item.fSize != 0) {
+        switch (client->fGlue->fSettings.fGetMovie) {
+        case 0:
+            break;
+        case 1: {
+            TKernelText text{};
+            GetGlueText(167, &text);
+            answer->fAnswer = CBrowserWnd_ShowMessage(KernelText_Get(&text), 0x804) == kIDYES ? 1 : 0;
+            KernelText_Free(&text);
+            break;
+        }
+        default:
+            answer->fAnswer = 0;
+            break;
+        }
+    }
+    return Reply(client, command, answer);
+}
+
+int32_t OnPageMaker(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    (void)client;
+    (void)command;
+    (void)answer;
+    return 0;
+}
+
+int32_t OnCookieConfirm(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    switch (client->fGlue->fSettings.fUseCookie) {
+    case 0:
+        answer->fAnswer = 1;
+        break;
+    case 1:
+        answer->fAnswer = CBrowserWnd_NotifyCookieRecieveConfirm(command->fMessage) != 0 ? 1 : 0;
+        break;
+    default:
+        answer->fAnswer = 0;
+        break;
+    }
+    return Reply(client, command, answer);
+}
+
+int32_t OnPostConfirm(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    answer->fAnswer = 1;
+    return Reply(client, command, answer);
+}
+
+// Script dialogs: the main loop runs limited while the host's dialog is up.
+int32_t ScriptDialog(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    answer->fAnswer = 0;
+    if (!client->fHostDialogs)
+        return Reply(client, command, answer);
+    TBrowserMain* main = &client->fGlue->fMain;
+    TBrowserMain_SwitchToLimitedProcess(main);
+    (void)TBrowserMain_WakeUp(main);
+    if (command->fCode == 11) {
+        CBrowserWnd_NotifyJavaScriptAlert(command->fMessage);
+    } else if (command->fCode == 12) {
+        answer->fAnswer = CBrowserWnd_NotifyJavaScriptConfirm(command->fMessage) == kIDOK ? 1 : 0;
+    } else {
+        TKernelText* text = &client->fAnswerText1;
+        KernelText_Free(text);
+        const int32_t result = CBrowserWnd_NotifyJavaScriptPrompt(command->fMessage, command->fDefault, text);
+        answer->fAnswer = result == kIDOK ? 1 : 0;
+        if (!text->fText)
+            (void)KernelText_Set(text, command->fDefault, static_cast<int32_t>(std::strlen(command->fDefault)));
+        answer->fWord2 = KernelText_Get(text);
+    }
+    TBrowserMain_SwitchToNormalProcess(main);
+    return Reply(client, command, answer);
+}
+
+void NewWindowPane(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    CGlueWindow* requester = CBrowserGlue_FindByCoreWindow(client->fGlue, command->fWindow);
+    TBrowserPane* opener = requester ? CGlueWindow_RootPane(client->fGlue, requester) : GetGlueBrowserRootPane();
+    TBrowserPane* pane = TBrowserPane_NewWindow(opener, "", "", 0);
+    answer->fWord2 = pane;
+    answer->fAnswer = pane ? 1 : 0;
+}
+
+int32_t OnOpenWindow(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    CBrowserGlue* glue = client->fGlue;
+    answer->fWord2 = nullptr;
+    answer->fAnswer = 0;
+    if (glue->fSettings.fUseWndAutorun == 0 && TBrowserCommand_IsAutoOpen(command))
+        return Reply(client, command, answer);
+    if (glue->fWindowCount < kGlueWindow_MaxListed) {
+        NewWindowPane(client, command, answer);
+    } else {
+        int32_t action = -2;
+        int32_t id = 0;
+        CBrowserWnd_NotifyWindowCountOver(&action, &id);
+        CGlueWindow* requester = CBrowserGlue_FindByCoreWindow(glue, command->fWindow);
+        if (action == 1) {
+            CGlueWindow* victim = CBrowserGlue_WindowFromId(glue, id);
+            if (victim && victim == requester) {
+                TKernelText text{};
+                GetGlueText(179, &text);
+                (void)CBrowserWnd_ShowMessage(KernelText_Get(&text), 0x101);
+                KernelText_Free(&text);
+            } else if (victim && CBrowserGlue_ListIndexOf(glue, victim) >= 0) {
+                CBrowserGlue_CloseWindow(glue, victim);
+                if (glue->fWindowCount < kGlueWindow_MaxListed)
+                    NewWindowPane(client, command, answer);
+            }
+        }
+    }
+    return Reply(client, command, answer);
+}
+
+int32_t OnCloseWindow(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    answer->fAnswer = 0;
+    if (client->fGlue->fWindowCount > 1) {
+        TKernelText text{};
+        GetGlueText(163, &text);
+        answer->fAnswer = CBrowserWnd_ShowMessage(KernelText_Get(&text), 0x804) == kIDYES ? 1 : 0;
+        KernelText_Free(&text);
+    }
+    return Reply(client, command, answer);
+}
+
+int32_t OnWindowClosed(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    (void)answer;
+    CGlueWindow* window = CBrowserGlue_FindByCoreWindow(client->fGlue, command->fWindow);
+    if (window)
+        CBrowserGlue_CloseWindow(client->fGlue, window);
+    return 0;
+}
+
+int32_t ReplyZero(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    (void)Reply(client, command, answer);
+    return 0;
+}
+
+}  // namespace
+
+// ---- Base operations the operator client calls --------------------------------------------
+
+int32_t CBrowserClient_BaseReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    return Reply(client, command, answer);
+}
+
+int32_t CBrowserClient_BaseAuthentication(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    KernelText_Free(&client->fAnswerText1);
+    KernelText_Free(&client->fAnswerText2);
+    const int32_t result = CBrowserWnd_NotifyHTTPAuthentication(&client->fAnswerText1, &client->fAnswerText2);
+    answer->fAnswer = result == kIDOK ? 1 : 0;
+    answer->fWord2 = KernelText_Get(&client->fAnswerText1);
+    answer->fWord3 = KernelText_Get(&client->fAnswerText2);
+    return Reply(client, command, answer);
+}
+
+int32_t CBrowserClient_BasePlugin(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    const int32_t type = command->fContentType;
+    if ((type == TOVA_MIME_PDF || type == TOVA_MIME_PDF_VIEWER_1) && client->fGlue->fPDF.fActive) {
+        TKernelText text{};
+        GetGlueText(166, &text);
+        (void)CBrowserWnd_ShowMessage(KernelText_Get(&text), 0x101);
+        KernelText_Free(&text);
+        answer->fAnswer = 0;
+    } else {
+        answer->fAnswer = 1;
+    }
+    return Reply(client, command, answer);
+}
+
+int32_t CBrowserClient_BaseStartFileDownload(CBrowserClient* client, TBrowserCommand* command,
+                                             TBrowserAnswer* answer)
+{
+    CBrowserGlue* glue = client->fGlue;
+    TDownloadRecord& download = glue->fDownload;
+    if (download.fHelperStream != 0) {
+        const char* name = download.fFileName.fText;
+        const char* slash = std::strrchr(name, '/');
+        TGlueFixedText bare;
+        GlueFixedText_Set(&bare, slash ? slash + 1 : name);
+        THelperApp_DeleteStream(CBrowserGlue_Browser(glue), download.fHelperStream);
+        download = TDownloadRecord{};
+        CBrowserWnd_NotifyFileDownloadEnd(bare.fText, 2);
+    }
+    download.fHelperStream = command->fHelperStream;
+    GlueFixedText_Set(&download.fFileName, command->fMessage);
+    CGlueWindow* window = CBrowserGlue_FindByCoreWindow(glue, command->fWindow);
+    download.fWindow = window ? window : glue->fActiveWindow;
+    CBrowserWnd* wnd = GetBrowserWnd();
+    if (wnd->fWindow)
+        (void)HostWnd_SetTimer(wnd->fWindow, kBrowserTimer_Download, 100);
+    return Reply(client, command, answer);
+}
+
+int32_t CBrowserClient_BaseErrorNotice(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    const bool suppressed = command->fWindow && (command->fWindow->fState & 1u);
+    if (!suppressed && command->fNoticeKind != 0 && command->fNoticeKind != 1) {
+        int32_t code = 49;
+        switch (command->fNoticeKind) {
+        case 4: code = 42; break;
+        case 5: code = 43; break;
+        case 6: code = 44; break;
+        case 7: code = 45; break;
+        case 8: code = 46; break;
+        default: break;
+        }
+        CommOverload_NotifyError();
+        CBrowserWnd_NotifyBrowserError(2, code, "");
+    }
+    (void)Reply(client, command, answer);
+    return 0;
+}
+
+const TBrowserClientClass kBrowserClient_Base = {{
+    nullptr,                                // destructor
+    nullptr,                                // OnLoadRequest: operator
+    OnInclusionQuery,                       //
+    nullptr,                                // OnDeferredLocation: operator
+    OnPageMaker,                            //
+    nullptr,                                // OnHistoryMove: operator
+    OnCookieConfirm,                        //
+    nullptr,                                // OnRedirectConfirm: operator
+    OnPostConfirm,                          //
+    CBrowserClient_BaseAuthentication,      //
+    nullptr,                                // OnServerCertificate: operator
+    nullptr,                                // OnClientCertificate: operator
+    ScriptDialog,                           // alert
+    ScriptDialog,                           // confirm
+    ScriptDialog,                           // prompt
+    OnOpenWindow,                           //
+    OnCloseWindow,                          //
+    CBrowserClient_BasePlugin,              //
+    OnWindowClosed,                         //
+    CBrowserClient_BaseStartFileDownload,   //
+    ReplyZero,                              // command 20
+    nullptr,                                // OnMessage: operator
+    nullptr,                                // OnSecureState: operator
+    nullptr,                                // OnContentChanged: operator
+    nullptr,                                // OnDocumentState: operator
+    nullptr,                                // OnFocusChange: operator
+    ReplyZero,                              // progress
+    nullptr,                                // OnLoadError: operator
+    nullptr,                                // command 30: operator
+    CBrowserClient_BaseReply,               // unused command
+    CBrowserClient_BaseErrorNotice,         //
+    nullptr,                                // user command reply: operator
+    nullptr,                                // user command: operator
+    nullptr,                                // before document state: operator
+}};
+
+void CBrowserClient_Construct(CBrowserClient* client, const TBrowserClientClass* cls)
+{
+    std::memset(client, 0, sizeof(*client));
+    client->fClass = cls;
+    client->fHostDialogs = 1;
+}
+
+void CBrowserClient_Attach(CBrowserClient* client, CBrowserGlue* glue)
+{
+    client->fBrowser = CBrowserGlue_Browser(glue);
+    client->fWnd = GetBrowserWnd();
+    client->fGlue = glue;
+}
+
+void CBrowserClient_ReleaseTexts(CBrowserClient* client)
+{
+    KernelText_Free(&client->fAnswerText1);
+    KernelText_Free(&client->fAnswerText2);
+}
+
+int32_t Glue_CommandProc(void* data, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    auto* glue = static_cast<CBrowserGlue*>(data);
+    CBrowserClient* client = glue->fClient;
+    if (!client)
+        return 0;
+    const int32_t code = command->fCode;
+    const int32_t slot = code >= 0 && code < kCommandCodeCount ? kCommandSlots[code] : -1;
+    if (slot < 0) {
+        if (command->fFlags & kBrowserCommand_User)
+            (void)CallOp(client, kClient_OnUserCommand, command, answer);
+        else if (command->fFlags & kBrowserCommand_UserReply)
+            (void)CallOp(client, kClient_OnUserCommandReply, command, answer);
+        return 0;
+    }
+    if (code == 26)
+        (void)CallOp(client, kClient_BeforeDocumentState, command, answer);
+    const int32_t result = CallOp(client, slot, command, answer);
+    return code == 20 || code == 28 ? result : 0;
+}

@@ -1,0 +1,355 @@
+// Host layer: texts that cross the boundary and the export layer's utilities.
+#include "application/win32/sk3atx/texts/sk3atx_Text.h"
+
+#include "platform/com/ansi.h"
+#include "platform/com/bstr.h"
+#include "platform/sys/codepage.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+#include <cstring>
+
+namespace {
+
+// Allocation category of the host layer's own texts.
+constexpr uint32_t kMemoryFrom_HostLayer = TOVA_MEMFROM_ANONYMOUS;
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool KernelText_Set(TKernelText* text, const char* bytes, int32_t length)
+{
+    TovaMemoryFromScope from(kMemoryFrom_HostLayer);
+    char* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (!copy)
+        return false;
+    if (length > 0)
+        std::memcpy(copy, bytes, static_cast<size_t>(length));
+    copy[length] = 0;
+    KernelText_Free(text);
+    text->fText = copy;
+    text->fLength = length;
+    return true;
+}
+
+void KernelText_Free(TKernelText* text)
+{
+    if (text->fText)
+        tova_std_memory_free(text->fText);
+    text->fText = nullptr;
+    text->fLength = 0;
+}
+
+// ---- BSTRs ----------------------------------------------------------------------------
+// BSTRs are owned across the boundary (the host frees the kernel's, the
+// kernel frees the host's), so they come from the platform's text allocator
+// that every library of the process shares, never from the tank.
+
+TAbiBstr KernelBstr_Alloc(const char16_t* units, int32_t count)
+{
+    if (count < 0)
+        return nullptr;
+    return plat::BstrAllocLen(units, static_cast<uint32_t>(count));
+}
+
+void KernelBstr_Free(TAbiBstr bstr)
+{
+    plat::BstrFree(bstr);
+}
+
+int32_t KernelBstr_Length(TAbiBstr bstr)
+{
+    return static_cast<int32_t>(plat::BstrLen(bstr));
+}
+
+TAbiBstr KernelBstr_FromAnsi(const char* text)
+{
+    return plat::AnsiToBstr(text ? text : "");
+}
+
+void KernelText_TakeBstr(TKernelText* out, TAbiBstr* bstr)
+{
+    if (!*bstr)
+        return;
+    // Characters without a CP932 form become the code page's default
+    // character, as the system's own conversion does.
+    const std::string ansi = plat::BstrToAnsi(*bstr);
+    if (!KernelText_Set(out, ansi.data(), static_cast<int32_t>(ansi.size())))
+        (void)KernelText_Set(out, "", 0);
+    plat::BstrFree(*bstr);
+    *bstr = nullptr;
+}
+
+void KernelVariant_SetText(TAbiVariant* variant, const char* text)
+{
+    if (!variant)
+        return;
+    variant->fVt = TABI_VT_BSTR;
+    variant->fBstr = KernelBstr_FromAnsi(text);
+}
+
+// ---- Text utilities ------------------------------------------------------------------
+
+bool IsTrailByteAt(const char* text, int32_t length, int32_t index)
+{
+    if (index <= 0 || index >= length)
+        return false;
+    int32_t leads = 0;
+    for (int32_t i = index - 1; i >= 0 && plat::IsAnsiLeadByte(static_cast<unsigned char>(text[i])); --i)
+        ++leads;
+    return (leads & 1) != 0;
+}
+
+bool IsLeadByteAt(const char* text, int32_t length, int32_t index)
+{
+    return length > 0 && IsTrailByteAt(text, length, index + 1);
+}
+
+bool EncodeDoubleByteURL(const char* text, TKernelText* out)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const int32_t length = static_cast<int32_t>(std::strlen(text));
+    TovaMemoryFromScope from(kMemoryFrom_HostLayer);
+    // Each encoded pair grows from two bytes to six: at most three times.
+    char* buffer = static_cast<char*>(tova_std_memory_alloc(length * 3 + 1));
+    if (!buffer)
+        return false;
+    int32_t n = 0;
+    for (int32_t i = 0; i < length;) {
+        if (IsLeadByteAt(text, length, i)) {
+            for (int k = 0; k < 2; ++k) {
+                const auto b = static_cast<unsigned char>(text[i + k]);
+                buffer[n++] = '%';
+                buffer[n++] = kHex[b >> 4];
+                buffer[n++] = kHex[b & 15];
+            }
+            i += 2;
+        } else {
+            buffer[n++] = text[i++];
+        }
+    }
+    const bool ok = KernelText_Set(out, buffer, n);
+    tova_std_memory_free(buffer);
+    return ok;
+}
+
+bool RemoveCarriageReturns(const char* text, int32_t length, TKernelText* out)
+{
+    TovaMemoryFromScope from(kMemoryFrom_HostLayer);
+    char* buffer = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (!buffer)
+        return false;
+    int32_t n = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        if (text[i] != '\r')
+            buffer[n++] = text[i];
+    }
+    const bool ok = KernelText_Set(out, buffer, n);
+    tova_std_memory_free(buffer);
+    return ok;
+}
+
+bool TextStartsWithNoCase(const char* text, const char* prefix)
+{
+    for (; *prefix; ++text, ++prefix) {
+        if (!*text || LowerAscii(*text) != LowerAscii(*prefix))
+            return false;
+    }
+    return true;
+}
+
+bool TextEndsWithNoCase(const char* text, const char* suffix)
+{
+    const size_t a = std::strlen(text);
+    const size_t b = std::strlen(suffix);
+    return a >= b && TextStartsWithNoCase(text + (a - b), suffix);
+}
+
+// ---- Cutting texts into pieces -------------------------------------------------------
+
+namespace {
+
+char LowerSingle(char c) { return LowerAscii(c); }
+
+bool IsLead(const char* text, int32_t i)
+{
+    return plat::IsAnsiLeadByte(static_cast<unsigned char>(text[i])) && text[i + 1] != 0;
+}
+
+// Whether the pattern matches at `text` (a character boundary), case
+// ignored for single-byte characters.
+bool MatchesNoCase(const char* text, const char* pattern)
+{
+    int32_t i = 0;
+    while (pattern[i]) {
+        if (!text[i])
+            return false;
+        if (IsLead(text, i)) {
+            if (text[i] != pattern[i] || text[i + 1] != pattern[i + 1])
+                return false;
+            i += 2;
+            continue;
+        }
+        if (LowerSingle(text[i]) != LowerSingle(pattern[i]))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+void NotFound(TextCut* cursor)
+{
+    cursor->Piece = cursor->Text;
+    cursor->PieceLength = cursor->Length;
+    cursor->Length = 0;
+}
+
+int32_t CutFront(TextCut* cursor, int32_t offset, int32_t patternLength, int32_t kind)
+{
+    if (offset < 0 || offset > cursor->Length) {
+        NotFound(cursor);
+        return 0;
+    }
+    const char* text = cursor->Text;
+    const int32_t length = cursor->Length;
+    cursor->Piece = text;
+    if (kind == 1 || kind == 2) {
+        cursor->PieceLength = kind == 1 ? offset : offset + patternLength;
+        cursor->Text = text + offset + patternLength;
+        // A pattern that runs past the searchable part leaves nothing.
+        cursor->Length = length - offset - patternLength > 0 ? length - offset - patternLength : 0;
+    } else {
+        cursor->PieceLength = offset;
+        cursor->Text = text + offset;
+        cursor->Length = length - offset;
+    }
+    return 1;
+}
+
+int32_t HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+int32_t FindNoCase(const char* text, const char* pattern)
+{
+    for (int32_t i = 0;; i += IsLead(text, i) ? 2 : 1) {
+        if (MatchesNoCase(text + i, pattern))
+            return i;
+        if (!text[i])
+            return -1;
+    }
+}
+
+int32_t FindCharNoCase(const char* text, char character)
+{
+    const char lowered = LowerSingle(character);
+    for (int32_t i = 0; text[i]; i += IsLead(text, i) ? 2 : 1) {
+        if (!IsLead(text, i) && LowerSingle(text[i]) == lowered)
+            return i;
+    }
+    return -1;
+}
+
+int32_t FindLastCharNoCase(const char* text, char character)
+{
+    const char lowered = LowerSingle(character);
+    int32_t found = -1;
+    for (int32_t i = 0; text[i]; i += IsLead(text, i) ? 2 : 1) {
+        if (!IsLead(text, i) && LowerSingle(text[i]) == lowered)
+            found = i;
+    }
+    return found;
+}
+
+int32_t TextCut_AtString(TextCut* cursor, const char* pattern, int32_t kind, int32_t exact)
+{
+    int32_t offset = -1;
+    if (exact == 1) {
+        const char* at = std::strstr(cursor->Text, pattern);
+        offset = at ? static_cast<int32_t>(at - cursor->Text) : -1;
+    } else {
+        offset = FindNoCase(cursor->Text, pattern);
+    }
+    return CutFront(cursor, offset, static_cast<int32_t>(std::strlen(pattern)), kind);
+}
+
+int32_t TextCut_AtChar(TextCut* cursor, char character, int32_t kind, int32_t exact)
+{
+    int32_t offset = -1;
+    if (exact == 1) {
+        const char* at = character ? std::strchr(cursor->Text, character) : nullptr;
+        offset = at ? static_cast<int32_t>(at - cursor->Text) : -1;
+    } else {
+        offset = FindCharNoCase(cursor->Text, character);
+    }
+    return CutFront(cursor, offset, 1, kind);
+}
+
+int32_t TextCut_AtLastChar(TextCut* cursor, char character, int32_t kind, int32_t exact)
+{
+    int32_t offset = -1;
+    if (exact == 1) {
+        const char* at = character ? std::strrchr(cursor->Text, character) : nullptr;
+        offset = at ? static_cast<int32_t>(at - cursor->Text) : -1;
+    } else {
+        offset = FindLastCharNoCase(cursor->Text, character);
+    }
+    // The character itself must lie within the searchable part.
+    if (offset < 0 || offset >= cursor->Length) {
+        NotFound(cursor);
+        return 0;
+    }
+    const int32_t length = cursor->Length;
+    cursor->Piece = kind == 1 || kind == 3 ? cursor->Text + offset + 1 : cursor->Text + offset;
+    cursor->PieceLength = kind == 1 || kind == 3 ? length - offset - 1 : length - offset;
+    cursor->Length = kind == 3 ? offset + 1 : offset;
+    return 1;
+}
+
+const char* DecodePercentText(const char* text, TKernelText* out)
+{
+    const int32_t length = static_cast<int32_t>(std::strlen(text));
+    TovaMemoryFromScope from(kMemoryFrom_HostLayer);
+    char* buffer = static_cast<char*>(tova_std_memory_zeroalloc(length + 1));
+    if (!buffer)
+        return text;
+    int32_t n = 0;
+    for (int32_t i = 0; i < length;) {
+        if (text[i] != '%') {
+            buffer[n++] = text[i++];
+            continue;
+        }
+        if (i + 1 < length && text[i + 1] == '%') {
+            buffer[n++] = '%';
+            i += 2;
+            continue;
+        }
+        if (i + 2 >= length) {
+            // No complete escape is left: the rest is kept as it is.
+            buffer[n++] = text[i++];
+            continue;
+        }
+        const int32_t high = HexDigit(text[i + 1]);
+        const int32_t low = HexDigit(text[i + 2]);
+        const int32_t byte = (high < 0 ? 0 : high) * 16 + (low < 0 ? 0 : low);
+        if (byte != 0) {
+            buffer[n++] = static_cast<char>(byte);
+            i += 3;
+        } else {
+            buffer[n++] = text[i + 1];
+            i += 2;
+        }
+    }
+    const bool ok = KernelText_Set(out, buffer, n);
+    tova_std_memory_free(buffer);
+    return ok ? out->fText : text;
+}
