@@ -99,6 +99,109 @@ tova_bool TPageMaker_HasRangeParsed(const TPageMaker* self)
     return self->fClass != nullptr && self->fClass->fRangeParsed != nullptr;
 }
 
+namespace {
+
+// After a structural change the page maker catches up at once.
+int32_t ThenProgress(TPageMaker* self, int32_t result)
+{
+    if (result == 0)
+        (void)TPageMaker_Progress(self);
+    return result;
+}
+
+}  // namespace
+
+// A missing structural operation is an error; a missing notice or query is no objection.
+#define TOVA_PAGEMAKER_CALL(slot, missing, ...) \
+    (self->fClass == nullptr || self->fClass->slot == nullptr ? (missing) : self->fClass->slot(self, __VA_ARGS__))
+
+int32_t TPageMaker_ItemMoved(TPageMaker* self, tova_pix parent, tova_pix before, tova_pix item)
+{
+    return TOVA_PAGEMAKER_CALL(fItemMoved, TOVA_E_GENERIC, parent, before, item);
+}
+
+int32_t TPageMaker_ItemDetached(TPageMaker* self, tova_pix item)
+{
+    return TOVA_PAGEMAKER_CALL(fItemDetached, TOVA_E_GENERIC, item);
+}
+
+int32_t TPageMaker_NodesInserted(TPageMaker* self, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
+                                 int32_t origin)
+{
+    return ThenProgress(self, TOVA_PAGEMAKER_CALL(fNodesInserted, TOVA_E_GENERIC, parent, before, first, last, origin));
+}
+
+int32_t TPageMaker_NodesReplaced(TPageMaker* self, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
+                                 int32_t origin)
+{
+    return ThenProgress(self, TOVA_PAGEMAKER_CALL(fNodesReplaced, TOVA_E_GENERIC, parent, first, last, old_item, origin));
+}
+
+int32_t TPageMaker_AdjacentInserted(TPageMaker* self, tova_pix item, int32_t position, tova_pix first, tova_pix last,
+                                    int32_t origin)
+{
+    return ThenProgress(self,
+                        TOVA_PAGEMAKER_CALL(fAdjacentInserted, TOVA_E_GENERIC, item, position, first, last, origin));
+}
+
+int32_t TPageMaker_NodesRemoved(TPageMaker* self, tova_pix parent, tova_pix first, tova_pix last, int32_t origin)
+{
+    return ThenProgress(self, TOVA_PAGEMAKER_CALL(fNodesRemoved, TOVA_E_GENERIC, parent, first, last, origin));
+}
+
+int32_t TPageMaker_AttrWillChange(TPageMaker* self, tova_pix element, const TMarkupName* attribute,
+                                  uint32_t* out_category)
+{
+    return TOVA_PAGEMAKER_CALL(fAttrWillChange, TOVA_E_NOTSUPPORTED, element, attribute, out_category);
+}
+
+int32_t TPageMaker_AttrChanged(TPageMaker* self, tova_pix element, const TMarkupName* attribute, const char* value,
+                               int32_t length, int32_t origin)
+{
+    return TOVA_PAGEMAKER_CALL(fAttrChanged, 0, element, attribute, value, length, origin);
+}
+
+int32_t TPageMaker_ElementCreated(TPageMaker* self, tova_pix element)
+{
+    return TOVA_PAGEMAKER_CALL(fElementCreated, 0, element);
+}
+
+int32_t TPageMaker_TextReplaced(TPageMaker* self, tova_pix item, int32_t offset, int32_t length, int32_t shift,
+                                int32_t origin)
+{
+    return TOVA_PAGEMAKER_CALL(fTextReplaced, 0, item, offset, length, shift, origin);
+}
+
+int32_t TPageMaker_TextAppended(TPageMaker* self, tova_pix item, int32_t offset, int32_t length,
+                                int32_t previous_offset, int32_t previous_length)
+{
+    return TOVA_PAGEMAKER_CALL(fTextAppended, 0, item, offset, length, previous_offset, previous_length);
+}
+
+tova_bool TPageMaker_IsMutationPending(TPageMaker* self, tova_pix item)
+{
+    return TOVA_PAGEMAKER_CALL(fIsMutationPending, tova_false, item);
+}
+
+tova_bool TPageMaker_IsInMutationRange(TPageMaker* self, tova_pix item)
+{
+    return TOVA_PAGEMAKER_CALL(fIsInMutationRange, tova_false, item);
+}
+
+tova_bool TPageMaker_IsInPartialRange(TPageMaker* self, tova_pix item)
+{
+    return TOVA_PAGEMAKER_CALL(fIsInPartialRange, tova_false, item);
+}
+
+int32_t THTMLPageMaker_RewindState2(TPageMaker* self, uint32_t tree_flags, tova_pix last_kept,
+                                    tova_bool kept_is_parent)
+{
+    tovaDebugPrintfPeer("THTMLPageMaker_RewindState2 %x %d\n", uint32_t(last_kept), int32_t(kept_is_parent));
+    return TOVA_PAGEMAKER_CALL(fRewindState, 0, tree_flags, last_kept, kept_is_parent);
+}
+
+#undef TOVA_PAGEMAKER_CALL
+
 int32_t THTMLPageMaker_ItemDataSize(int32_t type_id, const TMarkupName* name, int32_t base_size)
 {
     switch (type_id) {

@@ -11,13 +11,41 @@
 struct TPageMaker;
 struct TRequestOrigin;
 
+// The operations that the network document's tree changes call stand in the
+// record in the order the documents ask them: progress, item moved, detached and
+// deleted, the four structural changes with the range parse among them, the two
+// attribute operations, three busy queries and element created; then the two
+// text operations and the undo of a rewound speculative parse.
 struct TPageMakerClass {
     tova_bool (*fStart)(TPageMaker* self);
     void (*fReset)(TPageMaker* self);
     int32_t (*fProgress)(TPageMaker* self);
+    int32_t (*fItemMoved)(TPageMaker* self, tova_pix parent, tova_pix before, tova_pix item);
+    int32_t (*fItemDetached)(TPageMaker* self, tova_pix item);
     int32_t (*fItemDeleted)(TPageMaker* self, tova_pix item);
+    int32_t (*fNodesInserted)(TPageMaker* self, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
+                              int32_t origin);
+    int32_t (*fNodesReplaced)(TPageMaker* self, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
+                              int32_t origin);
     int32_t (*fRangeParsed)(TPageMaker* self, tova_pix item, int32_t mode, tova_pix last_new, void* owner,
                             const TRequestOrigin* origin);
+    int32_t (*fAdjacentInserted)(TPageMaker* self, tova_pix item, int32_t position, tova_pix first, tova_pix last,
+                                 int32_t origin);
+    int32_t (*fNodesRemoved)(TPageMaker* self, tova_pix parent, tova_pix first, tova_pix last, int32_t origin);
+    int32_t (*fAttrWillChange)(TPageMaker* self, tova_pix element, const TMarkupName* attribute,
+                               uint32_t* out_category);
+    int32_t (*fAttrChanged)(TPageMaker* self, tova_pix element, const TMarkupName* attribute, const char* value,
+                            int32_t length, int32_t origin);
+    tova_bool (*fIsMutationPending)(TPageMaker* self, tova_pix item);
+    tova_bool (*fIsInMutationRange)(TPageMaker* self, tova_pix item);
+    tova_bool (*fIsInPartialRange)(TPageMaker* self, tova_pix item);
+    int32_t (*fElementCreated)(TPageMaker* self, tova_pix element);
+    int32_t (*fTextReplaced)(TPageMaker* self, tova_pix item, int32_t offset, int32_t length, int32_t shift,
+                             int32_t origin);
+    int32_t (*fTextAppended)(TPageMaker* self, tova_pix item, int32_t offset, int32_t length, int32_t previous_offset,
+                             int32_t previous_length);
+    // Undoes the page making done after the last kept item of a rewound speculation.
+    int32_t (*fRewindState)(TPageMaker* self, uint32_t tree_flags, tova_pix last_kept, tova_bool kept_is_parent);
 };
 
 enum : uint32_t { TOVA_PAGEMAKER_IN_PROGRESS = 0x8 };
@@ -44,6 +72,38 @@ int32_t TPageMaker_RangeParsed(TPageMaker* self, tova_pix item, int32_t mode, to
                                const TRequestOrigin* origin, tova_bool in_script_progress);
 // Whether the bound class offers the range-parsed operation.
 tova_bool TPageMaker_HasRangeParsed(const TPageMaker* self);
+
+// The class's answer; TOVA_E_GENERIC when it lacks the operation.
+int32_t TPageMaker_ItemMoved(TPageMaker* self, tova_pix parent, tova_pix before, tova_pix item);
+int32_t TPageMaker_ItemDetached(TPageMaker* self, tova_pix item);
+// The class's answer, TOVA_E_GENERIC when it lacks the operation; a progress
+// step follows a result of 0 at once.
+int32_t TPageMaker_NodesInserted(TPageMaker* self, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
+                                 int32_t origin);
+int32_t TPageMaker_NodesReplaced(TPageMaker* self, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
+                                 int32_t origin);
+int32_t TPageMaker_AdjacentInserted(TPageMaker* self, tova_pix item, int32_t position, tova_pix first, tova_pix last,
+                                    int32_t origin);
+int32_t TPageMaker_NodesRemoved(TPageMaker* self, tova_pix parent, tova_pix first, tova_pix last, int32_t origin);
+// TOVA_E_NOTSUPPORTED when the class lacks it.
+int32_t TPageMaker_AttrWillChange(TPageMaker* self, tova_pix element, const TMarkupName* attribute,
+                                  uint32_t* out_category);
+// 0 when the class lacks them.
+int32_t TPageMaker_AttrChanged(TPageMaker* self, tova_pix element, const TMarkupName* attribute, const char* value,
+                               int32_t length, int32_t origin);
+int32_t TPageMaker_ElementCreated(TPageMaker* self, tova_pix element);
+int32_t TPageMaker_TextReplaced(TPageMaker* self, tova_pix item, int32_t offset, int32_t length, int32_t shift,
+                                int32_t origin);
+int32_t TPageMaker_TextAppended(TPageMaker* self, tova_pix item, int32_t offset, int32_t length,
+                                int32_t previous_offset, int32_t previous_length);
+// False when the class lacks the query.
+tova_bool TPageMaker_IsMutationPending(TPageMaker* self, tova_pix item);
+tova_bool TPageMaker_IsInMutationRange(TPageMaker* self, tova_pix item);
+tova_bool TPageMaker_IsInPartialRange(TPageMaker* self, tova_pix item);
+// Undoes the page making after the last kept item of a speculative parse that is
+// rewound; 0 when the class keeps nothing to undo.
+int32_t THTMLPageMaker_RewindState2(TPageMaker* self, uint32_t tree_flags, tova_pix last_kept,
+                                    tova_bool kept_is_parent);
 
 // Bytes of a document-tree item: the tree's base size plus the page maker's words.
 int32_t THTMLPageMaker_ItemDataSize(int32_t type_id, const TMarkupName* name, int32_t base_size);

@@ -374,6 +374,12 @@ bool ContentHidden(TTextHTMLParser* parser, int32_t token)
     }
 }
 
+}  // namespace
+
+bool TTextHTMLParser_ContentHidden(TTextHTMLParser* parser, int32_t token) { return ContentHidden(parser, token); }
+
+namespace {
+
 // ---- End work of closed elements ------------------------------------------------------------
 
 void EndWork(TTextHTMLParser* parser, const THTMLElementInfo* info)
@@ -1047,6 +1053,30 @@ tova_bool TTextHTMLParser_TextInsert(TTextHTMLParser* parser, const char* text, 
             return tova_false;
     }
     return TextHTMLParser_InsertText(parser, text, length, offset, white_only, variant);
+}
+
+// ---- Undo of a speculative frameset -------------------------------------------------------------
+
+void TTextHTMLParser_RenameFramesetToBody(TTextHTMLParser* parser)
+{
+    TPageOutline* outline = Outline(parser);
+    const tova_pix html = TPageOutline_HTMLElement(outline);
+    if (html == tova_pix_nil)
+        return;
+    tova_pix frameset = tova_pix_nil;
+    for (tova_pix at = TTree_FirstChild(Tree(parser), html); at; at = TTree_Next(Tree(parser), at))
+        if (TPageOutline_HTMLToken(outline, at) == TOVA_HTML_TAG_FRAMESET)
+            frameset = at;
+    TMarkupName name{};
+    if (frameset == tova_pix_nil ||
+        !TMarkupName_Init(&name, TPageOutline_HTMLInfo(outline), &Record(TOVA_HTML_TAG_BODY)->fToken))
+        return;
+    auto* item = static_cast<TOutlineItem*>(TTree_LockItem(Tree(parser), frameset));
+    TMarkupName old = item->uSimpleElement.fName;
+    item->uSimpleElement.fName = name;
+    TTree_UnlockItem(Tree(parser), frameset);
+    TMarkupName_Tidy(&old);
+    outline->fFlag &= ~TOVA_OUTLINE_FRAMESET;
 }
 
 // ---- End of the document ----------------------------------------------------------------------

@@ -544,8 +544,19 @@ tova_bool HTMLHead_ScriptEnd(TTextHTMLParser* parser, tova_pix element)
         script->fDeferred = tova_true;
         return tova_true;
     }
+    if ((words.fWord2 & TOVA_HTML_SCRIPT_RUN_LATER) && !Partial(parser))
+        return TextHTMLParser_PassScript(parser, element);
+    return HTMLHead_StartScript(parser, element);
+}
+
+tova_bool HTMLHead_StartScript(TTextHTMLParser* parser, tova_pix element)
+{
+    THTMLElementWords words;
+    if (!TextHTMLParser_ReadWords(parser, element, &words) || !(words.fWord2 & TOVA_HTML_SCRIPT_HAS_RECORD))
+        return tova_true;
+    auto* script = reinterpret_cast<TPageScript*>(words.fWord1);
     TNetDoc* doc = TextHTMLParser_NetDoc(parser);
-    if (doc == nullptr)
+    if (doc == nullptr || script == nullptr)
         return tova_true;
     const int32_t pushed = TNetDoc_PushScript(doc, element);
     if (pushed == TOVA_E_NOMEM)

@@ -1131,6 +1131,8 @@ bool DefaultEndTag(TTextHTMLParser* parser, TXXMLToken* token)
         return true;
     }
     parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_TREECHANGED;
+    const int32_t tag_offset = TextHTMLParser_Offset(parser, token->fBase.fWhole.s);
+    parser->fTagEndOffset = tag_offset >= 0 ? tag_offset + token->fBase.fWhole.len : -1;
     if (!TTextHTMLParser_EndTag(parser, element))
         return false;
     if (parser->fFlag & TOVA_HTML_PARSER_FLAG_TREECHANGED) {
@@ -1458,6 +1460,11 @@ int32_t FeedContent(TTextHTMLParser* parser)
             parser->fContentOffset += consumed;
         }
     }
+    if (!TextHTMLParser_CheckSpeculation(parser)) {
+        TTextHTMLParser_DoCloseAll(parser);
+        parser->fClosed = tova_true;
+        return TOVA_NETDOC_STATE_FAILED;
+    }
     const bool all_consumed = parser->fPendingStart >= parser->fPendingLength;
     const TNetDoc* doc = TextHTMLParser_NetDoc(parser);
     const bool speculative = doc && (doc->fFlag & TOVA_NETDOC_SPECULATIVE_PARSE);
@@ -1487,6 +1494,7 @@ void ResetFields(TTextHTMLParser* parser)
     parser->fPreNests = 0;
     parser->fFormPix = tova_pix_nil;
     parser->fPartialRoot = tova_pix_nil;
+    parser->fScriptStatePix = tova_pix_nil;
 }
 
 // Steps of the start that a restart repeats: the tree's root and progress position.
@@ -1649,6 +1657,7 @@ int32_t ClassRewind(TContentParser* self)
     TPageOutline* outline = Outline(parser);
     if (parser->fFlag & TOVA_HTML_PARSER_FLAG_RESTART) {
         parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_RESTART;
+        TextHTMLParser_EndSpeculation(parser);
         if (doc) {
             TNetDoc_ClearScripts(doc);
             TNetDoc_EndMetainfo(doc);
@@ -1672,8 +1681,11 @@ int32_t ClassRewind(TContentParser* self)
         parser->fBase.fContentReader.fInput.fReadPosition = 0;
         return 0;
     }
-    if (parser->fRewindOffset < 0)
+    if (parser->fRewindOffset < 0) {
+        if (doc && (doc->fFlag & TOVA_NETDOC_SPECULATIVE_PARSE))
+            return TextHTMLParser_UndoSpeculation(parser);
         return TOVA_E_GENERIC;
+    }
     // An unterminated title: its text is dropped and what followed its start tag
     // is read again as markup.
     const int32_t offset = parser->fRewindOffset;
@@ -1688,15 +1700,20 @@ int32_t ClassRewind(TContentParser* self)
     }
     HTMLHead_TitleEnd(parser, title);
     TTextHTMLParser_Close(parser, 1);
-    FreePending(parser);
-    parser->fContentOffset = offset;
-    outline->fSourceOffset = offset;
-    parser->fInputEnded = tova_false;
-    parser->fBase.fContentReader.fInput.fReadPosition = offset;
+    TextHTMLParser_ReadAgainFrom(parser, offset);
     return 0;
 }
 
 }  // namespace
+
+void TextHTMLParser_ReadAgainFrom(TTextHTMLParser* parser, int32_t offset)
+{
+    FreePending(parser);
+    parser->fContentOffset = offset;
+    Outline(parser)->fSourceOffset = offset;
+    parser->fInputEnded = tova_false;
+    parser->fBase.fContentReader.fInput.fReadPosition = offset;
+}
 
 void TextHTMLParser_Initialize(THTMLParserClass* cls, const TXXMLTokenizerClass* tokenizer_class, void* url_module,
                                const TCDataFormatterClass* formatter_class,
@@ -1719,6 +1736,7 @@ void TextHTMLParser_Initialize(THTMLParserClass* cls, const TXXMLTokenizerClass*
     cls->fTokenizerClass = tokenizer_class;
     TReaderHandlerClass_Init(&cls->fHandlerClass, HandleToken);
     cls->fFlags = TOVA_HTML_CLASS_XHTML_WRITE;
+    TextHTMLParser_InitializeRange(cls);
 }
 
 void TextHTMLParser_Finalize(THTMLParserClass* cls) { TReaderHandlerClass_Finalize(&cls->fHandlerClass); }

@@ -152,6 +152,30 @@ void TextHTMLParser_Finalize(THTMLParserClass* cls);
 void TextHTMLParser_InitializeObjectDocument(THTMLParserClass* cls, const THTMLParserClass* html_class);
 
 // ---- The parser ---------------------------------------------------------------------------------
+// The parser state saved around a range parse and at a passed-over script.
+struct THTMLSavedState {
+    uint32_t fFlag;
+    tova_pix fWriterPix;
+    uint32_t fRawKind;
+    int16_t fRawTextToken;
+    int16_t fTableNests;
+    int32_t fPreNests;
+    tova_pix fFormPix;
+    int32_t fRewindOffset;
+};
+
+// A script passed over by a speculative parse: the state after its end tag,
+// the content offset there and the tree's flags then. Kept as a tree item.
+struct THTMLScriptState {
+    THTMLSavedState fState;
+    int32_t fOffset;
+    uint32_t fTreeFlag;
+};
+static_assert(sizeof(THTMLScriptState) == 36);
+
+// Range-begin flags: the whole fragment is plain text.
+enum : uint32_t { TOVA_HTML_RANGE_PLAINTEXT = 0x1 };
+
 struct THTMLReaderHandler {
     TReaderHandler fBase;
     TTextHTMLParser* fParser;
@@ -196,6 +220,8 @@ struct TTextHTMLParser {
     int32_t fTagEndOffset;  // content offset just after the tag being handled, -1 none
     const char* fTokenAt;   // the first byte of the token being handled
     tova_bool fTreeReady;   // the head is complete: visible content, a frameset or the end came
+    THTMLSavedState fSaveStorage;  // the document's state while a range parse runs
+    tova_pix fScriptStatePix;      // the record of the started script a speculative undo returns to
 };
 static_assert(sizeof(TTextHTMLParser) <= sizeof(uContentParser));
 
@@ -263,6 +289,26 @@ int32_t TTextHTMLParser_Search(TTextHTMLParser* parser, int32_t mode, const THTM
                                const THTMLElementInfo** out_found, tova_pix* out_item);
 void TTextHTMLParser_Close(TTextHTMLParser* parser, int32_t count);
 
+// Whether a noembed, noframes or noscript element's content is hidden.
+bool TTextHTMLParser_ContentHidden(TTextHTMLParser* parser, int32_t token);
+// The frameset that replaced an implied body is named body again.
+void TTextHTMLParser_RenameFramesetToBody(TTextHTMLParser* parser);
+
+// ---- Range parse, tree-change hooks, speculation (tova_html_range.cpp) ---------------------------
+void TextHTMLParser_InitializeRange(THTMLParserClass* cls);
+// 0 allowed; TOVA_E_INVAL refused; TOVA_E_WOULDBLOCK when a speculative parse must be undone first.
+int32_t TTextHTMLParser_QueryUnchain(TContentParser* self, int32_t origin, tova_pix item);
+// A script marked to run later reached its end tag: its state is saved and a
+// speculative parse begins unless one runs; false when memory runs out.
+tova_bool TextHTMLParser_PassScript(TTextHTMLParser* parser, tova_pix script);
+// After a parse step: starts the passed-over scripts in order; false on failure.
+tova_bool TextHTMLParser_CheckSpeculation(TTextHTMLParser* parser);
+void TextHTMLParser_EndSpeculation(TTextHTMLParser* parser);
+// Takes back everything parsed after the started script and reads on from its end tag.
+int32_t TextHTMLParser_UndoSpeculation(TTextHTMLParser* parser);
+// Points the content input and the tree's read position back at a content offset.
+void TextHTMLParser_ReadAgainFrom(TTextHTMLParser* parser, int32_t offset);
+
 // ---- Head and resource elements (tova_html_head.cpp) --------------------------------------------
 tova_bool HTMLHead_Base(TTextHTMLParser* parser, tova_pix element);
 tova_bool HTMLHead_Meta(TTextHTMLParser* parser, tova_pix element);
@@ -271,6 +317,8 @@ tova_bool HTMLHead_StyleEnd(TTextHTMLParser* parser, tova_pix element);
 void HTMLHead_TitleEnd(TTextHTMLParser* parser, tova_pix element);
 tova_bool HTMLHead_ScriptSetUp(TTextHTMLParser* parser, tova_pix element, int32_t offset);
 tova_bool HTMLHead_ScriptEnd(TTextHTMLParser* parser, tova_pix element);
+// Hands a script element to the network document to run; false when memory runs out.
+tova_bool HTMLHead_StartScript(TTextHTMLParser* parser, tova_pix element);
 tova_bool HTMLHead_StyleSheetPI(TTextHTMLParser* parser, tova_pix item, const char* data, int32_t length);
 // The class's script-source procedure.
 int32_t HTMLHead_ScriptSource(TContentParser* base, void* script, TString* out_text, void** out_thread);

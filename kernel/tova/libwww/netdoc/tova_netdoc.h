@@ -199,6 +199,74 @@ void TNetDoc_EndMetainfo(TNetDoc* doc);
 tova_bool TNetDoc_NotifyItem(TNetDoc* doc, tova_pix item, int32_t type);
 void TNetDoc_NotifyVirusCheckResult(TNetDoc* doc, int32_t code);
 
+// ---- Tree operations (tova_netdoc_tree.cpp) --------------------------------------------------
+// Items outside the document live under the outline's kept-items holder (made
+// by scripts, imported, still referenced) or its removed-items holder (pruned
+// after each step). Results are 0 or a negative code; TOVA_E_WOULDBLOCK from a
+// script-facing operation asks the script to call again later.
+
+// Primitives of the parsers and the page maker's mutations; first and last of
+// a run share their parent.
+int32_t TNetDoc_MoveNodes(TNetDoc* doc, tova_pix parent, tova_pix before, tova_pix first, tova_pix last);
+int32_t TNetDoc_DetachNodes(TNetDoc* doc, tova_pix first, tova_pix last);
+int32_t TNetDoc_DetachNode(TNetDoc* doc, TPageMaker* page_maker, tova_pix item);
+int32_t TNetDoc_ReplaceRange(TNetDoc* doc, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
+                             tova_pix old_first, tova_pix old_last);
+// Places a run by range-parse mode (TOVA_NETDOC_RANGE_*; others count as children).
+int32_t TNetDoc_InsertByMode(TNetDoc* doc, tova_pix item, int32_t mode, tova_pix first, tova_pix last);
+void TNetDoc_DropOrphan(TNetDoc* doc, tova_pix item);
+// TOVA_E_INVAL when the change is not allowed; a refusal of the parser's
+// query unchain is passed on.
+int32_t TNetDoc_CheckInsert(TNetDoc* doc, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
+                            int32_t origin);
+int32_t TNetDoc_CheckRemove(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, int32_t origin);
+int32_t TNetDoc_CheckReplace(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
+                             int32_t origin);
+
+// Script changes: the page maker does them with a pane, the parser class without;
+// TOVA_E_GENERIC when neither offers the operation.
+int32_t TNetDoc_InsertNodes(TNetDoc* doc, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
+                            int32_t origin);
+int32_t TNetDoc_RemoveNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, int32_t origin);
+int32_t TNetDoc_ReplaceNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
+                             int32_t origin);
+int32_t TNetDoc_InsertAdjacent(TNetDoc* doc, tova_pix item, int32_t position, tova_pix first, tova_pix last,
+                               int32_t origin);
+
+// New items go under the kept-items holder.
+int32_t TNetDoc_CreateElement(TNetDoc* doc, const char* name, int32_t length, uint32_t flags, tova_pix* out_item);
+int32_t TNetDoc_CreateElementNS(TNetDoc* doc, const char* ns, int32_t ns_length, const char* prefix,
+                                int32_t prefix_length, const char* local, int32_t local_length, tova_pix* out_item);
+tova_pix TNetDoc_CreateText(TNetDoc* doc, const char* text, int32_t length, uint32_t flags);
+tova_pix TNetDoc_CreateComment(TNetDoc* doc, const char* text, int32_t length);
+tova_pix TNetDoc_CreateCDATA(TNetDoc* doc, const char* text, int32_t length);
+int32_t TNetDoc_ImportNode(TNetDoc* doc, TNetDoc* source, tova_pix item, tova_bool deep, tova_pix* out_item);
+
+// A nil namespace looks the attribute up by name.
+int32_t TNetDoc_SetAttribute(TNetDoc* doc, tova_pix element, const char* ns, int32_t ns_length, const char* prefix,
+                             int32_t prefix_length, const char* name, int32_t length, const char* value,
+                             int32_t value_length, int32_t origin);
+int32_t TNetDoc_RemoveAttribute(TNetDoc* doc, tova_pix element, const char* ns, int32_t ns_length, const char* name,
+                                int32_t length, int32_t origin);
+
+int32_t TNetDoc_SetText(TNetDoc* doc, tova_pix item, const char* text, int32_t length, int32_t origin);
+int32_t TNetDoc_AppendText(TNetDoc* doc, tova_pix item, const char* text, int32_t length, uint32_t flags);
+int32_t TNetDoc_SplitText(TNetDoc* doc, tova_pix item, int32_t char_offset, tova_pix* out_item, int32_t origin);
+// One run of adjacent texts per call: TOVA_E_WOULDBLOCK after a merge, 0 when none is left.
+int32_t TNetDoc_NormalizeText(TNetDoc* doc, tova_pix element, int32_t origin);
+
+tova_bool TNetDoc_IsMutationPending(TNetDoc* doc, tova_pix item);
+tova_bool TNetDoc_IsInMutationRange(TNetDoc* doc, tova_pix item);
+tova_bool TNetDoc_IsInPartialRange(TNetDoc* doc, tova_pix item);
+int32_t TNetDoc_QueryUnchain(TNetDoc* doc, int32_t origin, tova_pix item);
+int32_t TNetDoc_NotifyDetach(TNetDoc* doc, tova_pix item);
+
+// Byte offsets of character offsets; the outputs are -1 on failure.
+int32_t TNetDoc_CharOffsetToBytes(TNetDoc* doc, const char* text, int32_t length, int32_t charset,
+                                  int32_t char_offset, int32_t* out_bytes);
+int32_t TNetDoc_TextRangeBytes(TNetDoc* doc, tova_pix item, int32_t char_start, int32_t char_count,
+                               int32_t* out_offset, int32_t* out_count);
+
 // ---- The pane's holder -----------------------------------------------------------------------
 struct TNetDocHolder {
     TNetDocClass* fClassRef;
