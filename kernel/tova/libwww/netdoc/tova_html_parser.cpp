@@ -1349,12 +1349,44 @@ void FreePending(TTextHTMLParser* parser)
     parser->fPending = tova_vhandle_nil;
     parser->fPendingStart = 0;
     parser->fPendingLength = 0;
+    parser->fPendingWritten = 0;
+}
+
+// Text inserted into the content input (what a finished script wrote and the
+// parser could not take yet) goes before the content bytes already taken.
+bool TakeWritten(TTextHTMLParser* parser)
+{
+    TContentReader* reader = &parser->fBase.fContentReader;
+    const int32_t inserted = reader->fInserted ? reader->fInsertedLength - reader->fInsertedOff : 0;
+    if (inserted <= 0)
+        return true;
+    const int32_t unread = parser->fPendingLength - parser->fPendingStart;
+    const int32_t size = unread + inserted;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TDOCTREE);
+    if (!parser->fPending) {
+        parser->fPending = tova_std_vhandle_alloc(size);
+        if (!parser->fPending)
+            return false;
+    } else if (tova_std_vhandle_size(parser->fPending) < size && !tova_std_vhandle_realloc(parser->fPending, size)) {
+        return false;
+    }
+    auto* buffer = static_cast<char*>(tova_std_vhandle_lock(parser->fPending));
+    memmove(buffer + inserted, buffer + parser->fPendingStart, size_t(unread));
+    const int32_t got = TContentReader_Read(reader, buffer, inserted);
+    tova_std_vhandle_unlock(parser->fPending);
+    TOVA_ASSERT(got == inserted);
+    parser->fPendingStart = 0;
+    parser->fPendingLength = got + unread;
+    parser->fPendingWritten += got;
+    return true;
 }
 
 // Takes what the content reader has; false when memory runs out.
 bool TakeInput(TTextHTMLParser* parser)
 {
     TContentReader* reader = &parser->fBase.fContentReader;
+    if (!TakeWritten(parser))
+        return false;
     for (;;) {
         const int32_t unread = parser->fPendingLength - parser->fPendingStart;
         if (parser->fPendingStart > 0 && parser->fPendingStart >= unread) {
@@ -1444,8 +1476,9 @@ int32_t FeedContent(TTextHTMLParser* parser)
         const char* buffer = parser->fPending ? static_cast<const char*>(tova_std_vhandle_lock(parser->fPending)) : "";
         const char* data = buffer + parser->fPendingStart;
         int32_t consumed = 0;
-        const int32_t result = TContentParser_Parse(&parser->fBase, data, unread, data, TextHTMLParser_CharSet(parser),
-                                                    tova_false, &consumed);
+        const int32_t written = parser->fPendingWritten < unread ? parser->fPendingWritten : unread;
+        const int32_t result = TContentParser_Parse(&parser->fBase, data, unread, data + written,
+                                                    TextHTMLParser_CharSet(parser), tova_false, &consumed);
         if (parser->fPending)
             tova_std_vhandle_unlock(parser->fPending);
         if (result == TOVA_E_NOMEM || result == TOVA_E_GENERIC) {
@@ -1456,8 +1489,10 @@ int32_t FeedContent(TTextHTMLParser* parser)
         if (parser->fFlag & TOVA_HTML_PARSER_FLAG_RESTART)
             return TOVA_NETDOC_STATE_MORE;
         if (consumed > 0) {
+            const int32_t from_script = consumed < parser->fPendingWritten ? consumed : parser->fPendingWritten;
+            parser->fPendingWritten -= from_script;
             parser->fPendingStart += consumed;
-            parser->fContentOffset += consumed;
+            parser->fContentOffset += consumed - from_script;
         }
     }
     if (!TextHTMLParser_CheckSpeculation(parser)) {
@@ -1495,6 +1530,7 @@ void ResetFields(TTextHTMLParser* parser)
     parser->fFormPix = tova_pix_nil;
     parser->fPartialRoot = tova_pix_nil;
     parser->fScriptStatePix = tova_pix_nil;
+    parser->fSpeculationMarker = tova_pix_nil;
 }
 
 // Steps of the start that a restart repeats: the tree's root and progress position.
@@ -1524,6 +1560,7 @@ tova_bool ClassStart(TContentParser* self, const TContentParserClass* base_cls, 
     parser->fNamespaces = nullptr;
     parser->fPending = tova_vhandle_nil;
     parser->fPendingStart = parser->fPendingLength = 0;
+    parser->fPendingWritten = 0;
     parser->fContentOffset = 0;
     parser->fInputEnded = tova_false;
     parser->fClosed = tova_false;

@@ -212,7 +212,10 @@ struct TTextHTMLParser {
     tova_vhandle fPending;
     int32_t fPendingStart;
     int32_t fPendingLength;
-    int32_t fContentOffset;  // content offset of the first pending byte
+    int32_t fContentOffset;  // content offset of the first pending byte taken from the content
+    // Bytes at the front of the pending ones that a finished script wrote: they
+    // are read before the content bytes already taken and have no content offset.
+    int32_t fPendingWritten;
     tova_bool fInputEnded;
     tova_bool fClosed;
     const char* fLineMark;  // the counting mark in the current chunk
@@ -222,6 +225,7 @@ struct TTextHTMLParser {
     tova_bool fTreeReady;   // the head is complete: visible content, a frameset or the end came
     THTMLSavedState fSaveStorage;  // the document's state while a range parse runs
     tova_pix fScriptStatePix;      // the record of the started script a speculative undo returns to
+    tova_pix fSpeculationMarker;   // the empty comment that holds the speculation point, nil none
 };
 static_assert(sizeof(TTextHTMLParser) <= sizeof(uContentParser));
 

@@ -344,8 +344,17 @@ void DeleteRecord(TTextHTMLParser* parser, tova_pix* record)
     *record = tova_pix_nil;
 }
 
+// The marker comment was never visible to scripts; it goes once the point moves on.
+void DropMarker(TTextHTMLParser* parser)
+{
+    if (parser->fSpeculationMarker != tova_pix_nil)
+        TPageOutline_DeleteItem(Outline(parser), parser->fSpeculationMarker);
+    parser->fSpeculationMarker = tova_pix_nil;
+}
+
 void EndSpeculation(TTextHTMLParser* parser)
 {
+    DropMarker(parser);
     TNetDoc* doc = TextHTMLParser_NetDoc(parser);
     TPageOutline* outline = Outline(parser);
     outline->fDOMReadableLimit = INT_MAX;
@@ -381,6 +390,7 @@ bool MovePointAfter(TTextHTMLParser* parser, tova_pix script)
     if (record == tova_pix_nil)
         return true;
     const THTMLScriptState state = ReadRecord(parser, record);
+    DropMarker(parser);
     tova_pix boundary = TTree_Next(Tree(parser), script);
     if (boundary == tova_pix_nil) {
         // The marker carries the saved offset as its serial, so that an undo takes it away too.
@@ -388,6 +398,7 @@ bool MovePointAfter(TTextHTMLParser* parser, tova_pix script)
         if (boundary == tova_pix_nil)
             return false;
         tovaDebugPrintfPeer("new dummy CommentNode %x\n", uint32_t(boundary));
+        parser->fSpeculationMarker = boundary;
     }
     SetRecordOf(parser, script, tova_pix_nil);
     parser->fScriptStatePix = record;
@@ -483,6 +494,8 @@ int32_t TextHTMLParser_UndoSpeculation(TTextHTMLParser* parser)
         if (THTMLPageMaker_RewindState2(pane->fPageMaker, state.fTreeFlag, kept, kept_is_parent) == TOVA_E_NOMEM)
             return TOVA_E_NOMEM;
     }
+    // The rewind takes the marker away with everything after the point.
+    parser->fSpeculationMarker = tova_pix_nil;
     const int32_t removed = TNetDoc_RewindSpeculation(doc, kept, kept_is_parent);
     if (removed != 0)
         return removed;

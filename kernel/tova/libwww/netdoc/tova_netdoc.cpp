@@ -977,7 +977,10 @@ int32_t TNetDoc_RewindSpeculation(TNetDoc* doc, tova_pix stop_item, tova_bool st
             break;
         const tova_pix prev = TTree_Prev(Tree(doc), item);
         const tova_pix parent = TTree_Parent(Tree(doc), item);
-        if (item != root && TPageOutline_ItemSerial(outline, item) >= mark) {
+        // Items without a source position (implied, generated or written) that lie
+        // after the stop were made while speculating, as were those at or after the mark.
+        const int32_t serial = item != root ? TPageOutline_ItemSerial(outline, item) : 0;
+        if (item != root && (serial >= mark || serial < 0)) {
             if (!TNetDoc_NotifyItem(doc, item, TOVA_NETDOC_NTFY_REMOVED))
                 return TOVA_E_NOMEM;
             DeleteSubtree(doc, item);

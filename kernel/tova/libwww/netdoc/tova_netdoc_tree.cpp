@@ -617,9 +617,14 @@ int32_t TNetDoc_SetAttribute(TNetDoc* doc, tova_pix element, const char* ns, int
         if (result == 0 && !hold.Take())
             result = TOVA_E_NOMEM;
         if (result == 0) {
+            // The list records which index categories its names belong to.
+            const TOutlineItem data = ReadItem(doc, element);
+            TOutlineAttr probe = {told_name, -1, 0, tova_pix_nil};
+            int32_t extra = 0;
+            const uint32_t kind = TMarkupName_Category(&data.uSimpleElement.fName, &probe, &extra);
             const tova_bool added =
                 TPageOutline_AddAttribute(Outline(doc), element, list, ns, ns ? ns_length : 0, prefix,
-                                          prefix ? prefix_length : 0, &told_name, value, value_length, 0);
+                                          prefix ? prefix_length : 0, &told_name, value, value_length, kind);
             if (!hold.Put() || !added)
                 result = TOVA_E_NOMEM;
         }

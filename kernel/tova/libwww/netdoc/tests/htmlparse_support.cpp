@@ -71,6 +71,12 @@ bool HTMLParseHarness::Parse(const std::string& bytes, const HTMLParseOptions& o
 {
     Clear();
     memcpy(fPane.fOptionWords, options.fOptionWords, sizeof(fPane.fOptionWords));
+    fScripts.fStepProc = options.fScriptStep;
+    fScripts.fUser = options.fScriptUser;
+    if (options.fSpeculative)
+        fParserClass.fFlags |= TOVA_HTML_CLASS_SPECULATIVE;
+    else
+        fParserClass.fFlags &= ~TOVA_HTML_CLASS_SPECULATIVE;
     fFrameOptions = options.fFrameOptions;
     const TURLString url = FixedString_NewCS("http://h/page.html");
     const int32_t made = url ? Content_NewForWriting(nullptr, url, options.fType, options.fCharSet >= 0 ? options.fCharSet : -2,
@@ -255,7 +261,15 @@ std::string HTMLParseHarness::Dump(bool attributes)
     for (tova_pix child = TTree_FirstChild(&outline->fTree, root); child; child = TTree_Next(&outline->fTree, child)) {
         if (!out.empty())
             out += ',';
-        DumpItem(outline, child, attributes, &out);
+        ::DumpItem(outline, child, attributes, &out);
     }
+    return out;
+}
+
+std::string HTMLParseHarness::DumpItem(tova_pix item, bool attributes)
+{
+    std::string out;
+    if (TNetDoc* doc = Doc())
+        ::DumpItem(&doc->fOutline, item, attributes, &out);
     return out;
 }

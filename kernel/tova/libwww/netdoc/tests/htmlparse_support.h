@@ -25,6 +25,9 @@ struct HTMLParseOptions {
     uint32_t fOptionWords[14] = {};  // the pane's option words
     bool fAttributes = true;         // dump attributes
     bool fObjectDocument = false;    // the content is one image or object, not markup
+    bool fSpeculative = false;       // scripts are passed over and run afterwards
+    TPageThreadStepProc fScriptStep = nullptr;  // runs a script's page thread; nil: done at once
+    void* fScriptUser = nullptr;
 };
 
 class HTMLParseHarness {
@@ -39,6 +42,8 @@ public:
     bool Parse(const std::string& bytes, const HTMLParseOptions& options = {});
     // The document tree of the last parse.
     std::string Dump(bool attributes = true);
+    // One item and its subtree.
+    std::string DumpItem(tova_pix item, bool attributes = true);
     void Clear();
 
     TNetDoc* Doc() { return fHolder.fCurrent; }
@@ -47,6 +52,8 @@ public:
     TPageScriptContext* Scripts() { return &fScripts; }
     TPageStyleSheets* StyleSheets() { return &fSheets; }
     int32_t Slices() const { return fSlices; }
+    // The page-maker class the pane's page maker runs on; tests fill its slots.
+    TPageMakerClass* MakerClass() { return &fMakerClass; }
 
 private:
     TBrowser fBrowser;

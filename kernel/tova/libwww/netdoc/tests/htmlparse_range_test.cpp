@@ -1,0 +1,242 @@
+// HTML range parsing and speculative parsing: fragments parsed into a partial
+// root and put in place, refused range starts, and scripts passed over and
+// run afterwards, with the undo when one of them writes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "htmlparse_support.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+// The page maker puts a parsed fragment in place through the parser's own placement.
+int32_t PlaceFragment(TPageMaker* self, tova_pix item, int32_t mode, tova_pix root, void* owner,
+                      const TRequestOrigin*)
+{
+    auto* doc = static_cast<TNetDoc*>(self->fNetDoc);
+    TContentParser* parser = TNetDoc_Parser(doc);
+    return parser->fClass->fRangeParsed(parser, item, mode, root, owner, 0);
+}
+
+class HTMLRangeTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        fPage.MakerClass()->fRangeParsed = PlaceFragment;
+    }
+    void TearDown() override
+    {
+        fPage.Clear();
+        TovaTankTest::TearDown();
+    }
+    void Parse(const std::string& html)
+    {
+        HTMLParseOptions options;
+        options.fCharSet = TOVA_CHARSET_UTF_8;
+        ASSERT_TRUE(fPage.Parse(html, options));
+    }
+    TNetDoc* Doc() { return fPage.Doc(); }
+    TPageOutline* Outline() { return &Doc()->fOutline; }
+    TTree* Tree() { return &Outline()->fTree; }
+    // The first element of a token in document order.
+    tova_pix Find(int32_t token)
+    {
+        for (tova_pix at = TPageOutline_Root(Outline()); at;) {
+            if (at != TPageOutline_Root(Outline()) && TPageOutline_HTMLToken(Outline(), at) == token)
+                return at;
+            tova_pix next = TTree_FirstChild(Tree(), at);
+            for (tova_pix up = at; !next && up; up = TTree_Parent(Tree(), up))
+                next = TTree_Next(Tree(), up);
+            at = next;
+        }
+        return tova_pix_nil;
+    }
+    int32_t Range(tova_pix item, const std::string& text, int32_t mode, uint32_t flags = 0)
+    {
+        return TNetDoc_ParseRange(Doc(), item, text.data(), int32_t(text.size()), mode, flags, item, nullptr);
+    }
+    HTMLParseHarness fPage;
+};
+
+TEST_F(HTMLRangeTest, FragmentsGoInPlaceAsBodyContentOfTheirParent)
+{
+    struct Row {
+        const char* fName;
+        int32_t fParent;
+        const char* fFragment;
+        int32_t fMode;
+        uint32_t fFlags;
+        const char* fBody;
+    };
+    const char* page = "<div>d</div><table><tr><td>c</td></tr></table><textarea>t</textarea>";
+    const Row rows[] = {
+        {"inner HTML", TOVA_HTML_TAG_DIV, "<b>x</b>y", TOVA_NETDOC_RANGE_CHILDREN, 0,
+         "body(div(b(\"x\"),\"y\"),table(tbody(tr(td(\"c\")))),textarea(\"t\"))"},
+        {"outer HTML", TOVA_HTML_TAG_DIV, "<p>x</p>", TOVA_NETDOC_RANGE_ITEM, 0,
+         "body(p(\"x\"),table(tbody(tr(td(\"c\")))),textarea(\"t\"))"},
+        {"a cell in a row's inner HTML has no table open", TOVA_HTML_TAG_TR, "<td>x</td>",
+         TOVA_NETDOC_RANGE_CHILDREN, 0, "body(div(\"d\"),table(tbody(tr(\"x\"))),textarea(\"t\"))"},
+        {"a body start tag leaves the body alone", TOVA_HTML_TAG_DIV, "<body onload=go()>x",
+         TOVA_NETDOC_RANGE_CHILDREN, 0, "body(div(\"x\"),table(tbody(tr(td(\"c\")))),textarea(\"t\"))"},
+        {"a textarea's fragment is text", TOVA_HTML_TAG_TEXTAREA, "<b>x</b>", TOVA_NETDOC_RANGE_CHILDREN, 0,
+         "body(div(\"d\"),table(tbody(tr(td(\"c\")))),textarea(\"<b>x</b>\"))"},
+        {"plain text when asked", TOVA_HTML_TAG_DIV, "<b>x</b>", TOVA_NETDOC_RANGE_AFTER, TOVA_HTML_RANGE_PLAINTEXT,
+         "body(div(\"d\"),\"<b>x</b>\",table(tbody(tr(td(\"c\")))),textarea(\"t\"))"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Parse(page);
+        ASSERT_EQ(Range(Find(row.fParent), row.fFragment, row.fMode, row.fFlags), 0);
+        EXPECT_EQ(fPage.DumpItem(TPageOutline_BodyElement(Outline())), row.fBody);
+        EXPECT_FALSE(Doc()->fFlag & TOVA_NETDOC_PARTIALPARSE);
+        // Nothing is left under the detached items.
+        EXPECT_EQ(TTree_FirstChild(Tree(), Outline()->fUnchainRoot), tova_pix_nil);
+    }
+}
+
+TEST_F(HTMLRangeTest, AFragmentsElementsEnterTheIndexWhenPlaced)
+{
+    Parse("<div>d</div>");
+    ASSERT_EQ(Range(Find(TOVA_HTML_TAG_DIV), "<i id=n>z</i>", TOVA_NETDOC_RANGE_CHILDREN), 0);
+    EXPECT_NE(TPageOutline_FindIdClassList(Outline(), &Outline()->fIdTable, "n", 1), tova_pix_nil);
+}
+
+TEST_F(HTMLRangeTest, ARangeCannotStartAtTheRootOrHtmlOrInsideAnother)
+{
+    Parse("<div>d</div>");
+    TContentParser* parser = TNetDoc_Parser(Doc());
+    const TContentParserClass* cls = parser->fClass;
+    EXPECT_EQ(cls->fBeginRange(parser, TPageOutline_Root(Outline()), 0), TOVA_E_INVAL);
+    EXPECT_EQ(cls->fBeginRange(parser, Find(TOVA_HTML_TAG_HTML), 0), TOVA_E_INVAL);
+    ASSERT_EQ(cls->fBeginRange(parser, Find(TOVA_HTML_TAG_DIV), 0), 0);
+    EXPECT_EQ(cls->fBeginRange(parser, Find(TOVA_HTML_TAG_DIV), 0), TOVA_E_WOULDBLOCK);
+    tova_pix root = tova_pix_nil;
+    cls->fEndRange(parser, 0, &root);
+    ASSERT_NE(root, tova_pix_nil);
+    TPageOutline_DeleteItem(Outline(), root);
+    // The document's own state is back.
+    EXPECT_EQ(TextHTMLParser_From(parser)->fPartialRoot, tova_pix_nil);
+    EXPECT_FALSE(TextHTMLParser_From(parser)->fFlag & TOVA_HTML_PARSER_FLAG_PARTIAL);
+}
+
+// ---- Speculative parsing ----------------------------------------------------------------------
+
+// A script whose text starts with "w:" writes the rest; a write that would block
+// is finished at the thread's next step.
+struct Writer {
+    HTMLParseHarness* fPage;
+    std::vector<int32_t> fResults;
+    std::vector<std::string> fRuns;  // the texts of the scripts in the order they ran
+};
+
+void WriteStep(TPageScriptContext* context, TPageThread* thread, int32_t*)
+{
+    auto* writer = static_cast<Writer*>(context->fUser);
+    TNetDoc* doc = writer->fPage->Doc();
+    if (thread->fValue == 1) {
+        writer->fResults.push_back(TNetDoc_ContinueWrite(doc, thread->fScriptThread));
+        thread->fDone = tova_true;
+        return;
+    }
+    const auto* script = static_cast<TPageScript*>(thread->fScriptThread);
+    TString text = tova_vhandle_nil;
+    ASSERT_EQ(TPageOutline_GetText(&doc->fOutline, script->fElement, &text, 0), 0);
+    std::string source;
+    if (text) {
+        source.assign(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
+        tova_std_vhandle_unlock(text);
+        tova_std_vhandle_free(text);
+    }
+    writer->fRuns.push_back(source);
+    thread->fDone = tova_true;
+    if (source.rfind("w:", 0) != 0)
+        return;
+    const int32_t result = TNetDoc_DocumentWrite(doc, source.data() + 2, int32_t(source.size() - 2),
+                                                 doc->fOutline.fCharSet, thread->fScriptThread, tova_handle_nil);
+    writer->fResults.push_back(result);
+    if (result == TOVA_E_WOULDBLOCK) {
+        thread->fValue = 1;
+        thread->fDone = tova_false;
+    }
+}
+
+class HTMLSpeculationTest : public TovaTankTest {
+protected:
+    void TearDown() override
+    {
+        fPage.Clear();
+        TovaTankTest::TearDown();
+    }
+    std::string Tree(const std::string& html, bool speculative, size_t piece = 0)
+    {
+        fWriter = Writer{&fPage, {}, {}};
+        HTMLParseOptions options;
+        options.fCharSet = TOVA_CHARSET_UTF_8;
+        options.fSpeculative = speculative;
+        options.fScriptStep = WriteStep;
+        options.fScriptUser = &fWriter;
+        options.fPiece = piece;
+        EXPECT_TRUE(fPage.Parse(html, options));
+        EXPECT_FALSE(fPage.Doc()->fFlag & TOVA_NETDOC_SPECULATIVE_PARSE);
+        EXPECT_EQ(fPage.Doc()->fOutline.fDOMReadableLimit, INT32_MAX);
+        return fPage.Dump();
+    }
+    HTMLParseHarness fPage;
+    Writer fWriter;
+};
+
+TEST_F(HTMLSpeculationTest, AWriteWhileSpeculatingWouldBlocksThenTheRestIsParsedAgain)
+{
+    const std::string page = "<p>a<script>w:<b>w</b></script>c<i>d</i></p>";
+    const std::string plain = Tree(page, false);
+    EXPECT_EQ(fWriter.fResults, std::vector<int32_t>({0}));
+    const std::string speculative = Tree(page, true);
+    EXPECT_EQ(fWriter.fResults, std::vector<int32_t>({TOVA_E_WOULDBLOCK, 0}));
+    EXPECT_EQ(speculative, plain);
+    EXPECT_EQ(plain, "html(head,body(p(\"a\",script(\"w:<b>w</b>\"),b(\"w\"),\"c\",i(\"d\"))))");
+}
+
+TEST_F(HTMLSpeculationTest, WrittenTextThatEndsInPlainTextStaysWhereTheScriptStood)
+{
+    const std::string page = "<p><script>w:<u>W</u>x</script>z<i>e</i></p>";
+    const std::string expected = "html(head,body(p(script(\"w:<u>W</u>x\"),u(\"W\"),\"xz\",i(\"e\"))))";
+    EXPECT_EQ(Tree(page, false), expected);
+    EXPECT_EQ(Tree(page, true), expected);
+}
+
+TEST_F(HTMLSpeculationTest, PassedScriptsRunInDocumentOrderAndLeaveNoMarker)
+{
+    const std::string page = "<head><script>one</script></head><body><p><script>two</script></p>x";
+    const std::string plain = Tree(page, false);
+    EXPECT_EQ(Tree(page, true), plain);
+    EXPECT_EQ(fWriter.fRuns, std::vector<std::string>({"one", "two"}));
+}
+
+// A writing script at every token boundary of a sample page: the speculative
+// parse, undone at that point, ends with the tree of a plain parse.
+TEST_F(HTMLSpeculationTest, AnUndoAtEveryTokenLeavesThePlainTree)
+{
+    const std::vector<std::string> tokens = {
+        "<html>", "<head>", "<title>", "T", "</title>", "</head>", "<body>", "<p>", "a", "<table>", "<tr>", "<td>",
+        "c", "</td>", "</tr>", "</table>", "<ul>", "<li>", "i", "<li>", "j", "</ul>", "<q>", "q", "</q>", "z"};
+    const std::string script = "<script>w:<u>W</u>x</script>";
+    for (size_t at = 0; at <= tokens.size(); ++at) {
+        std::string page;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            if (i == at)
+                page += script;
+            page += tokens[i];
+        }
+        if (at == tokens.size())
+            page += script;
+        SCOPED_TRACE(page);
+        const std::string plain = Tree(page, false);
+        EXPECT_EQ(Tree(page, true), plain);
+        EXPECT_EQ(Tree(page, true, 7), plain);
+    }
+}
+
+}  // namespace
