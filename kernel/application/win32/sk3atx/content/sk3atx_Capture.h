@@ -70,28 +70,9 @@ const TCaptureState* Capture_State();
 struct TMailViewer;
 // The mail viewer of an HTML-mail capture (kind 4).
 const TMailViewer* Capture_MailViewer();
-struct TClipaRecord;
-// The card record of a snippet-card capture (kind 2).
-const TClipaRecord* Capture_CardRecord();
 
 // ---- The bitmaps handed to the host -------------------------------------------------------
 // A bitmap handle is the 32-bit id of the surface; the host resolves and
 // deletes it.
 plat::gfx::Surface* CaptureBitmap_Surface(int32_t id);
 void CaptureBitmap_Delete(int32_t id);
-
-// ---- Pieces of the card and mail renderers ---------------------------------------------
-// A snip text padded with spaces to 100 display columns (five lines of 20;
-// a line break fills its line, a pictogram at the end of a line takes one
-// column more). False without room.
-bool Capture_PadSnipText(const char* text, char* out, int32_t size);
-// A details URL gets the details button when it begins with "http://" in any case.
-bool Capture_HasDetailsButton(const char* url);
-// 1 for a version beginning "1.0" (any case), else the colour id as a
-// number, 1 when it is none.
-int32_t Capture_CardColour(const char* version, const char* colourId);
-// Image type of a file extension: gif 14, png 17, ifm 10010, bmp 18, else 15.
-int32_t Capture_ImageType(const char* extension);
-// The frame of a vector animation in pixels (-1 when the player library
-// is missing or refuses it), narrowed to the window width.
-void Capture_MovieSize(const void* data, int32_t length, int32_t windowWidth, int32_t* width, int32_t* height);

@@ -4,6 +4,8 @@
 #include "sk3atx_host_test.h"
 
 #include "application/win32/sk3atx/content/sk3atx_Capture.h"
+#include "application/win32/sk3atx/content/sk3atx_CardRender.h"
+#include "application/win32/sk3atx/content/sk3atx_MailRender.h"
 #include "package/brek/brek_mailbox.h"
 #include "package/brek/brek_pdf.h"
 #include "platform/gfx/gfx.h"
@@ -366,18 +368,18 @@ TEST(CapturePieces, SnipTextIsPaddedToAHundredColumns)
     };
     char out[256];
     for (const Row& row : rows) {
-        ASSERT_TRUE(Capture_PadSnipText(row.text, out, sizeof out)) << row.name;
+        ASSERT_TRUE(CardRender_PadSnipText(row.text, out, sizeof out)) << row.name;
         EXPECT_EQ(std::string(out), row.padded) << row.name;
     }
-    EXPECT_FALSE(Capture_PadSnipText("x", out, 50)) << "no room";
+    EXPECT_FALSE(CardRender_PadSnipText("x", out, 50)) << "no room";
 }
 
 TEST(CapturePieces, ButtonColourAndImageType)
 {
-    EXPECT_TRUE(Capture_HasDetailsButton("HTTP://cards.test/d"));
-    EXPECT_TRUE(Capture_HasDetailsButton("http://cards.test/d"));
-    EXPECT_FALSE(Capture_HasDetailsButton("https://cards.test/d"));
-    EXPECT_FALSE(Capture_HasDetailsButton(nullptr));
+    EXPECT_TRUE(CardRender_HasDetailsButton("HTTP://cards.test/d"));
+    EXPECT_TRUE(CardRender_HasDetailsButton("http://cards.test/d"));
+    EXPECT_FALSE(CardRender_HasDetailsButton("https://cards.test/d"));
+    EXPECT_FALSE(CardRender_HasDetailsButton(nullptr));
     struct Colour {
         const char* version;
         const char* id;
@@ -385,16 +387,16 @@ TEST(CapturePieces, ButtonColourAndImageType)
     };
     for (const Colour& c : {Colour{"1.0", "7", 1}, Colour{"1.0b", "7", 1}, Colour{"2.0", "7", 7},
                             Colour{"2.0", "x", 1}, Colour{"2.0", "", 1}}) {
-        EXPECT_EQ(Capture_CardColour(c.version, c.id), c.colour) << c.version << " " << c.id;
+        EXPECT_EQ(CardRender_Colour(c.version, c.id), c.colour) << c.version << " " << c.id;
     }
     struct Type {
         const char* extension;
         int32_t type;
     };
     for (const Type& t : {Type{"gif", 14}, Type{"PNG", 17}, Type{"ifm", 10010}, Type{"bmp", 18}, Type{"jpg", 15}})
-        EXPECT_EQ(Capture_ImageType(t.extension), t.type) << t.extension;
+        EXPECT_EQ(MailRender_ImageType(t.extension), t.type) << t.extension;
     int32_t w = 0, h = 0;
-    Capture_MovieSize("FWS", 3, 240, &w, &h);
+    MailRender_MovieSize("FWS", 3, 240, &w, &h);
     EXPECT_EQ(w, -1) << "without the player library the size is unknown";
     EXPECT_EQ(h, -1);
 }

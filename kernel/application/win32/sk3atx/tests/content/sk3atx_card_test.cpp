@@ -3,6 +3,7 @@
 #include "sk3atx_host_test.h"
 
 #include "application/win32/sk3atx/content/sk3atx_Capture.h"
+#include "application/win32/sk3atx/content/sk3atx_CardRender.h"
 #include "application/win32/sk3atx/texts/sk3atx_HostSettings.h"
 #include "package/brek/brek_clipa.h"
 #include "package/brek/brek_mailbox.h"
@@ -182,7 +183,7 @@ TEST_F(CardTest, ASnipIsRenderedWithItsPaddedTextAndDetailsButton)
     // The record's date is the moment it was shown, "YY/MM/DD hh:mm".
     const char* date = nullptr;
     int32_t dateLength = 0;
-    ASSERT_EQ(ClipaRecord_GetField(Capture_CardRecord(), 14, &date, &dateLength), 0);
+    ASSERT_EQ(ClipaRecord_GetField(CardRender_Record(), 14, &date, &dateLength), 0);
     const std::string shown(date, size_t(dateLength));
     EXPECT_TRUE(shown == shownAt.first || shown == shownAt.second) << shown;
     TAbiVariant none{};
