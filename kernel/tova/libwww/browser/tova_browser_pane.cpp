@@ -676,13 +676,24 @@ void TBrowserPane_SetContent(TBrowserPane* pane, TContent* content)
     pane->fPageContent = content;
 }
 
+namespace {
+
+// Puts a new copy in the place of a text; the old one is freed only when
+// there is one, since the tank reports a free of nil as a caller error.
+void ReplaceText(char** text, char* copy)
+{
+    if (*text)
+        tova_std_memory_free(*text);
+    *text = copy;
+}
+
+}  // namespace
+
 void TBrowserPane_Tidy(TBrowserPane* pane)
 {
     TBrowserPane_SetContent(pane, nullptr);
-    tova_std_memory_free(pane->fTitle);
-    pane->fTitle = nullptr;
-    tova_std_memory_free(pane->fRequestedURL);
-    pane->fRequestedURL = nullptr;
+    ReplaceText(&pane->fTitle, nullptr);
+    ReplaceText(&pane->fRequestedURL, nullptr);
 }
 
 namespace {
@@ -706,8 +717,7 @@ void TBrowserPane_SetTitle(TBrowserPane* pane, const char* title, int32_t length
     char* copy = title ? CopyText(title, length) : nullptr;
     if (title && copy == nullptr)
         return;
-    tova_std_memory_free(pane->fTitle);
-    pane->fTitle = copy;
+    ReplaceText(&pane->fTitle, copy);
     pane->fTitleCharSet = charset;
 }
 
@@ -722,8 +732,7 @@ tova_bool TBrowserPane_RequestLocation(TBrowserPane* pane, const char* url, int3
     char* copy = CopyText(url, length);
     if (copy == nullptr)
         return tova_false;
-    tova_std_memory_free(pane->fRequestedURL);
-    pane->fRequestedURL = copy;
+    ReplaceText(&pane->fRequestedURL, copy);
     return tova_true;
 }
 
