@@ -443,85 +443,50 @@ void FillMptr(uint32_t id, uint32_t* mptr, TTank* tank, void* block, bool zero)
     Mptr_Set(mptr, tank, block);
 }
 
-uint32_t HandleAlloc(Kind kind, int64_t size, bool zero)
+// Handles come from the bottom. Each try holds a master pointer; a plain walk
+// gives it back after a try that found nothing and makes room for one once
+// when none can be had, a keep walk holds one master pointer throughout.
+// Only the walk's end is reported, with a nil handle when it failed.
+uint32_t HandleAlloc(Kind kind, int64_t size, bool zero, int32_t keepBlocks)
 {
     TTank* main_tank = Tank_Main();
-    TOVA_ASSERT(main_tank);
     if (!main_tank || size < 0 || size > INT32_MAX)
         return 0;
-    TTank* tank = main_tank;
-    bool subTankTried = false;
-    bool mptrCompactTried = false;
-    bool handlersCalled = false;
-    for (;;) {
-        uint32_t id = 0;
-        uint32_t* mptr = TakeMptr(&id);
-        if (mptr) {
-            void* block = Tank_AllocInTank(tank, int32_t(size), false, false);
-            if (block) {
-                FillMptr(id, mptr, tank, block, zero);
-                TTankBlock b;
-                Tank_Describe(tank, block, &b);
-                Tank_Notify(Events(kind).fAlloc, id, block, intptr_t(size), TTankBlock_Usable(b), gTova_MemoryFrom,
-                            kind == Kind::VHandle ? tank : nullptr, nullptr);
-                return id;
-            }
-            GiveBackMptr(id);
-            if (!handlersCalled) {
-                tank = tank->fNext;
-                if (tank != main_tank)
-                    continue;
-                if (!subTankTried) {
-                    subTankTried = true;
-                    TTank* sub = Tank_MakeSubTank(size);
-                    if (sub) {
-                        tank = sub;
-                        continue;
-                    }
-                }
-                tank = main_tank;
-            }
-        } else if (!mptrCompactTried) {
-            mptrCompactTried = true;
-            if (Tank_DeCompactForMptrEntry())
-                continue;
-        }
-        if (!Tank_CallNewHandlers(int32_t(size))) {
-            Tank_Notify(Events(kind).fAlloc, 0, nullptr, intptr_t(size), 0, 0, nullptr, nullptr);
-            return 0;
-        }
-        handlersCalled = true;
-        tank = main_tank;
+    TTankWalk walk{int32_t(size), false};
+    if (keepBlocks >= 0) {
+        walk.fKeepBlocks = keepBlocks;
+        walk.fKeepFill = TOVA_MEMORY_FILL_HANDLE_KEEP;
     }
-}
-
-uint32_t HandleAllocKeep(Kind kind, int32_t size, int32_t blocks)
-{
-    TTank* main_tank = Tank_Main();
-    if (!main_tank || size < 0)
-        return 0;
+    const bool keep = keepBlocks >= 0;
     uint32_t id = 0;
-    uint32_t* mptr = TakeMptr(&id);
-    if (!mptr)
-        return 0;
-    TTank* tank = main_tank;
-    do {
-        void* block = Tank_AllocInTank(tank, size, false, false);
-        if (block) {
-            if (tank->fRemainingBlocks >= blocks) {
-                FillMptr(id, mptr, tank, block, false);
-                TTankBlock b;
-                Tank_Describe(tank, block, &b);
-                Tank_Notify(Events(kind).fAlloc, id, block, size, TTankBlock_Usable(b), gTova_MemoryFrom,
-                            kind == Kind::VHandle ? tank : nullptr, nullptr);
-                return id;
+    uint32_t* mptr = nullptr;
+    TTank* tank = nullptr;
+    void* block = Tank_AllocWalk(
+        walk, &tank,
+        [&] {
+            if (!mptr)
+                mptr = TakeMptr(&id);
+            return mptr != nullptr;
+        },
+        [] { return Tank_DeCompactForMptrEntry(); },
+        [&] {
+            if (!keep) {
+                GiveBackMptr(id);
+                mptr = nullptr;
             }
-            Tank_Release(tank, block, TOVA_MEMORY_FILL_HANDLE_KEEP);
-        }
-        tank = tank->fNext;
-    } while (tank != main_tank);
-    GiveBackMptr(id);
-    return 0;
+        });
+    if (!block) {
+        if (mptr)
+            GiveBackMptr(id);
+        Tank_Notify(Events(kind).fAlloc, 0, nullptr, intptr_t(size), 0, 0, nullptr, nullptr);
+        return 0;
+    }
+    FillMptr(id, mptr, tank, block, zero);
+    TTankBlock b;
+    Tank_Describe(tank, block, &b);
+    Tank_Notify(Events(kind).fAlloc, id, block, intptr_t(size), TTankBlock_Usable(b), gTova_MemoryFrom,
+                kind == Kind::VHandle ? tank : nullptr, nullptr);
+    return id;
 }
 
 uint32_t PublicAlloc(Kind kind, int64_t size, bool zero)
@@ -529,7 +494,7 @@ uint32_t PublicAlloc(Kind kind, int64_t size, bool zero)
     Tank_Lock();
     Tank_CheckLocateCount();
     Tank_CompactBeforeAlloc();
-    uint32_t id = HandleAlloc(kind, size, zero);
+    uint32_t id = HandleAlloc(kind, size, zero, -1);
     if (Tank_Main())
         Tank_ReleaseEmptySubTanks();
     Tank_Unlock();
@@ -541,7 +506,7 @@ uint32_t PublicAllocKeep(Kind kind, int32_t size, int32_t blocks)
     Tank_Lock();
     Tank_CheckLocateCount();
     Tank_CompactBeforeAlloc();
-    uint32_t id = HandleAllocKeep(kind, size, blocks);
+    uint32_t id = HandleAlloc(kind, size, false, blocks < 0 ? 0 : blocks);
     if (Tank_Main())
         Tank_ReleaseEmptySubTanks();
     Tank_Unlock();

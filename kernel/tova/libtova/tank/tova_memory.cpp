@@ -334,44 +334,26 @@ void ClearGlobals()
 }
 
 // ---- Fixed memory ----------------------------------------------------------------------
-void* FixedAlloc(int32_t size)
+// Fixed memory comes from the top; each try that finds nothing is reported.
+void* FixedAlloc(int32_t size, int32_t keepBlocks)
 {
-    TTank* main_tank = Tank_Main();
-    TOVA_ASSERT(main_tank);
-    if (!main_tank || size < 0)
-        return nullptr;
-    TTank* tank = main_tank;
-    bool subTankTried = false;
-    bool handlersCalled = false;
-    for (;;) {
-        void* block = Tank_AllocInTank(tank, size, true, false);
-        if (block) {
-            TTankBlock b;
-            Tank_Describe(tank, block, &b);
-            TTankBlock_LockCount(b) = 1;
-            TTankBlock_From(b) = gTova_MemoryFrom;
-            Tank_Notify(TOVA_MEMORY_EV_ALLOC, 0, block, size, TTankBlock_Usable(b), gTova_MemoryFrom, nullptr, nullptr);
-            return block;
-        }
-        Tank_Notify(TOVA_MEMORY_EV_ALLOC, 0, nullptr, size, 0, 0, nullptr, nullptr);
-        if (!handlersCalled) {
-            tank = tank->fNext;
-            if (tank != main_tank)
-                continue;
-            if (!subTankTried) {
-                subTankTried = true;
-                TTank* sub = Tank_MakeSubTank(size);
-                if (sub) {
-                    tank = sub;
-                    continue;
-                }
-            }
-        }
-        if (!Tank_CallNewHandlers(size))
-            return nullptr;
-        handlersCalled = true;
-        tank = main_tank;
+    TTankWalk walk{size, true};
+    if (keepBlocks >= 0) {
+        walk.fKeepBlocks = keepBlocks;
+        walk.fKeepFill = TOVA_MEMORY_FILL_MEMORY_KEEP;
     }
+    TTank* tank = nullptr;
+    void* block = Tank_AllocWalk(
+        walk, &tank, [] { return true; }, [] { return false; },
+        [&] { Tank_Notify(TOVA_MEMORY_EV_ALLOC, 0, nullptr, size, 0, 0, nullptr, nullptr); });
+    if (!block)
+        return nullptr;
+    TTankBlock b;
+    Tank_Describe(tank, block, &b);
+    TTankBlock_LockCount(b) = 1;
+    TTankBlock_From(b) = gTova_MemoryFrom;
+    Tank_Notify(TOVA_MEMORY_EV_ALLOC, 0, block, size, TTankBlock_Usable(b), gTova_MemoryFrom, nullptr, nullptr);
+    return block;
 }
 
 }  // namespace
@@ -832,7 +814,8 @@ void* tova_std_memory_alloc(int32_t size)
     Tank_Lock();
     Tank_CheckLocateCount();
     Tank_CompactBeforeAlloc();
-    void* block = FixedAlloc(size);
+    TOVA_ASSERT(Tank_Main());
+    void* block = FixedAlloc(size, -1);
     Tank_ReleaseEmptySubTanks();
     Tank_Unlock();
     return block;
@@ -843,7 +826,8 @@ void* tova_std_memory_zeroalloc(int32_t size)
     Tank_Lock();
     Tank_CheckLocateCount();
     Tank_CompactBeforeAlloc();
-    void* block = FixedAlloc(size);
+    TOVA_ASSERT(Tank_Main());
+    void* block = FixedAlloc(size, -1);
     if (block) {
         TTankBlock b;
         Tank_Describe(Tank_Find(block), block, &b);
@@ -857,33 +841,15 @@ void* tova_std_memory_zeroalloc(int32_t size)
 void* tova_std_memory_alloc_keep(int32_t size, int32_t blocks)
 {
     Tank_Lock();
-    void* result = nullptr;
-    TTank* main_tank = Tank_Main();
     Tank_CheckLocateCount();
-    if (main_tank && size >= 0) {
+    void* block = nullptr;
+    if (Tank_Main() && size >= 0) {
         Tank_CompactBeforeAlloc();
-        TTank* tank = main_tank;
-        do {
-            void* block = Tank_AllocInTank(tank, size, true, false);
-            if (block) {
-                TTankBlock b;
-                Tank_Describe(tank, block, &b);
-                if (tank->fRemainingBlocks >= blocks) {
-                    TTankBlock_LockCount(b) = 1;
-                    TTankBlock_From(b) = gTova_MemoryFrom;
-                    Tank_Notify(TOVA_MEMORY_EV_ALLOC, 0, block, size, TTankBlock_Usable(b), gTova_MemoryFrom,
-                                nullptr, nullptr);
-                    result = block;
-                    break;
-                }
-                Tank_Release(tank, block, TOVA_MEMORY_FILL_MEMORY_KEEP);
-            }
-            tank = tank->fNext;
-        } while (tank != main_tank);
+        block = FixedAlloc(size, blocks < 0 ? 0 : blocks);
         Tank_ReleaseEmptySubTanks();
     }
     Tank_Unlock();
-    return result;
+    return block;
 }
 
 void tova_std_memory_free(void* address)

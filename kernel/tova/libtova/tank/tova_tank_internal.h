@@ -226,6 +226,78 @@ void Tank_ReleaseEmptySubTanks();
 tova_bool Tank_CallNewHandlers(int32_t size);
 void Tank_CompactAll();
 void Tank_CompactBeforeAlloc();
+
+// ---- The allocation walk ---------------------------------------------------------------
+// Every allocating operation looks for memory the same way: the main tank,
+// then the other tanks in ring order, then once a new sub-tank made for the
+// size, then the new handlers and the main tank again, for as long as a
+// handler frees something. The keep operations try the ring once and nothing
+// else. What differs between fixed memory and handles are the hooks:
+//   prepare()  before each try; false when there is nothing to try with
+//              (a handle walk that has no master pointer);
+//   recover()  once, when prepare failed; true to try again;
+//   missed()   after each try that found no memory.
+struct TTankWalk {
+    int32_t fSize;
+    bool fFromTop;
+    // At least 0: take only from a tank that keeps this many free blocks
+    // afterwards; a block that breaks the margin goes back with fKeepFill.
+    int32_t fKeepBlocks = -1;
+    uint8_t fKeepFill = TOVA_MEMORY_FILL_NONE;
+};
+
+template <typename Prepare, typename Recover, typename Missed>
+void* Tank_AllocWalk(const TTankWalk& walk, TTank** out_tank, Prepare prepare, Recover recover, Missed missed)
+{
+    TTank* main_tank = Tank_Main();
+    if (!main_tank || walk.fSize < 0)
+        return nullptr;
+    const bool keep = walk.fKeepBlocks >= 0;
+    TTank* tank = main_tank;
+    bool subTankTried = false;
+    bool recoverTried = false;
+    bool handlersCalled = false;
+    for (;;) {
+        if (prepare()) {
+            void* block = Tank_AllocInTank(tank, walk.fSize, walk.fFromTop, false);
+            if (block && keep && tank->fRemainingBlocks < walk.fKeepBlocks) {
+                Tank_Release(tank, block, walk.fKeepFill);
+                block = nullptr;
+            }
+            if (block) {
+                *out_tank = tank;
+                return block;
+            }
+            missed();
+            if (!handlersCalled) {
+                tank = tank->fNext;
+                if (tank != main_tank)
+                    continue;
+                if (keep)
+                    return nullptr;
+                if (!subTankTried) {
+                    subTankTried = true;
+                    if (TTank* sub = Tank_MakeSubTank(walk.fSize)) {
+                        tank = sub;
+                        continue;
+                    }
+                }
+            }
+        } else {
+            if (keep)
+                return nullptr;
+            if (!recoverTried) {
+                recoverTried = true;
+                if (recover())
+                    continue;
+            }
+        }
+        if (!Tank_CallNewHandlers(walk.fSize))
+            return nullptr;
+        handlersCalled = true;
+        tank = main_tank;
+    }
+}
 // Builds the main tank's master-pointer blocks; false when they do not fit.
 bool Tank_MakeDefaultMptrBlocks(TTank* main);
 void Tank_CheckMptrBlocksFree(TTank* main);

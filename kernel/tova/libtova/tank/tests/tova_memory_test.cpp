@@ -411,17 +411,27 @@ TEST_F(SmallTankTest, AttachedTanks)
 
 TEST_F(SmallTankTest, AllocKeepLeavesTheMargin)
 {
+    // A try that breaks the margin is a failed try: reported with a nil block,
+    // and a handle walk that fails reports a nil handle once.
+    static std::vector<std::pair<int32_t, bool>> events;  // event, nil block
+    events.clear();
+    tova_std_memory_debug_set_notify_proc([](int32_t event, uintptr_t, void* block, intptr_t, int32_t, uint32_t,
+                                             TTank*, TTank*) { events.emplace_back(event, block == nullptr); });
     TTank* tank = MainTank();
     const int32_t free = tank->fRemainingBlocks;
     EXPECT_EQ(tova_std_memory_alloc_keep(2048, free - 1), nullptr);  // would leave free - 2
     EXPECT_EQ(tank->fRemainingBlocks, free);
+    EXPECT_EQ(events, (std::vector<std::pair<int32_t, bool>>{{3, true}}));
+    events.clear();
     void* p = tova_std_memory_alloc_keep(2048, free - 2);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(tank->fRemainingBlocks, free - 2);
     tova_handle h = tova_std_handle_alloc_keep(1024, free);
     EXPECT_FALSE(h);
+    EXPECT_EQ(events, (std::vector<std::pair<int32_t, bool>>{{3, false}, {6, true}}));
     h = tova_std_handle_alloc_keep(1024, 0);
     EXPECT_TRUE(h);
+    tova_std_memory_debug_set_notify_proc(nullptr);
     tova_std_handle_free(h);
     tova_std_memory_free(p);
 }
