@@ -6,6 +6,7 @@
 // and replayed by both allocators.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -82,48 +83,66 @@ struct TankObject {
     uint32_t id;
 };
 
+void ReplayOnTank(const std::vector<Op>& ops, std::vector<TankObject>& objects)
+{
+    for (const Op& op : ops) {
+        TankObject& o = objects[op.slot];
+        switch (op.act) {
+        case Act::Alloc:
+            if (op.kind == Kind::Fixed)
+                o.fixed = tova_std_memory_alloc(op.size);
+            else if (op.kind == Kind::Handle)
+                o.id = tova_std_handle_alloc(op.size).fId;
+            else
+                o.id = tova_std_vhandle_alloc(op.size).fId;
+            break;
+        case Act::Free:
+            if (op.kind == Kind::Fixed)
+                tova_std_memory_free(o.fixed);
+            else if (op.kind == Kind::Handle)
+                tova_std_handle_free(tova_handle{o.id});
+            else
+                tova_std_vhandle_free(tova_vhandle{o.id});
+            break;
+        case Act::Resize:
+            benchmark::DoNotOptimize(tova_std_vhandle_realloc(tova_vhandle{o.id}, op.size));
+            break;
+        case Act::Touch:
+            if (op.kind == Kind::Fixed) {
+                static_cast<volatile uint8_t*>(o.fixed)[0] = 1;
+            } else if (op.kind == Kind::Handle) {
+                static_cast<volatile uint8_t*>(tova_std_handle_lock(tova_handle{o.id}))[0] = 1;
+                tova_std_handle_unlock(tova_handle{o.id});
+            } else {
+                static_cast<volatile uint8_t*>(tova_std_vhandle_lock(tova_vhandle{o.id}))[0] = 1;
+                tova_std_vhandle_unlock(tova_vhandle{o.id});
+            }
+            break;
+        }
+    }
+}
+
+void ReplayOnMalloc(const std::vector<Op>& ops, std::vector<void*>& objects)
+{
+    for (const Op& op : ops) {
+        void*& p = objects[op.slot];
+        switch (op.act) {
+        case Act::Alloc: p = std::malloc(size_t(op.size)); break;
+        case Act::Free: std::free(p); break;
+        case Act::Resize: p = std::realloc(p, size_t(op.size)); break;
+        case Act::Touch: static_cast<volatile uint8_t*>(p)[0] = 1; break;
+        }
+        benchmark::DoNotOptimize(p);
+    }
+}
+
 void BM_Tank(benchmark::State& state)
 {
     ScopedTovaTank tank;
     const std::vector<Op>& ops = Ops();
     std::vector<TankObject> objects(kSlots);
-    for (auto _ : state) {
-        for (const Op& op : ops) {
-            TankObject& o = objects[op.slot];
-            switch (op.act) {
-            case Act::Alloc:
-                if (op.kind == Kind::Fixed)
-                    o.fixed = tova_std_memory_alloc(op.size);
-                else if (op.kind == Kind::Handle)
-                    o.id = tova_std_handle_alloc(op.size).fId;
-                else
-                    o.id = tova_std_vhandle_alloc(op.size).fId;
-                break;
-            case Act::Free:
-                if (op.kind == Kind::Fixed)
-                    tova_std_memory_free(o.fixed);
-                else if (op.kind == Kind::Handle)
-                    tova_std_handle_free(tova_handle{o.id});
-                else
-                    tova_std_vhandle_free(tova_vhandle{o.id});
-                break;
-            case Act::Resize:
-                benchmark::DoNotOptimize(tova_std_vhandle_realloc(tova_vhandle{o.id}, op.size));
-                break;
-            case Act::Touch:
-                if (op.kind == Kind::Fixed) {
-                    static_cast<volatile uint8_t*>(o.fixed)[0] = 1;
-                } else if (op.kind == Kind::Handle) {
-                    static_cast<volatile uint8_t*>(tova_std_handle_lock(tova_handle{o.id}))[0] = 1;
-                    tova_std_handle_unlock(tova_handle{o.id});
-                } else {
-                    static_cast<volatile uint8_t*>(tova_std_vhandle_lock(tova_vhandle{o.id}))[0] = 1;
-                    tova_std_vhandle_unlock(tova_vhandle{o.id});
-                }
-                break;
-            }
-        }
-    }
+    for (auto _ : state)
+        ReplayOnTank(ops, objects);
     state.counters["ops"] = benchmark::Counter(double(ops.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -131,22 +150,36 @@ void BM_Malloc(benchmark::State& state)
 {
     const std::vector<Op>& ops = Ops();
     std::vector<void*> objects(kSlots);
-    for (auto _ : state) {
-        for (const Op& op : ops) {
-            void*& p = objects[op.slot];
-            switch (op.act) {
-            case Act::Alloc: p = std::malloc(size_t(op.size)); break;
-            case Act::Free: std::free(p); break;
-            case Act::Resize: p = std::realloc(p, size_t(op.size)); break;
-            case Act::Touch: static_cast<volatile uint8_t*>(p)[0] = 1; break;
-            }
-            benchmark::DoNotOptimize(p);
-        }
-    }
+    for (auto _ : state)
+        ReplayOnMalloc(ops, objects);
     state.counters["ops"] = benchmark::Counter(double(ops.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Both in turn on the same op list, so that the machine's load falls on
+// both alike; "ratio" is the tank's speed over malloc's (0.5 is the target).
+void BM_Ratio(benchmark::State& state)
+{
+    ScopedTovaTank tank;
+    const std::vector<Op>& ops = Ops();
+    std::vector<TankObject> tankObjects(kSlots);
+    std::vector<void*> mallocObjects(kSlots);
+    std::chrono::nanoseconds tankTime{0};
+    std::chrono::nanoseconds mallocTime{0};
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ReplayOnTank(ops, tankObjects);
+        const auto t1 = std::chrono::steady_clock::now();
+        ReplayOnMalloc(ops, mallocObjects);
+        const auto t2 = std::chrono::steady_clock::now();
+        tankTime += t1 - t0;
+        mallocTime += t2 - t1;
+    }
+    state.counters["ratio"] = std::chrono::duration<double>(mallocTime).count() /
+                              std::chrono::duration<double>(tankTime).count();
 }
 
 BENCHMARK(BM_Tank)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Malloc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond);
 
 }  // namespace
