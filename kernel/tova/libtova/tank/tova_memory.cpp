@@ -5,6 +5,8 @@
 // can slide the relocatable runs down into one free area. Every public
 // operation holds the memory mutex; the new handlers run with it released and
 // may call back into the tank.
+#include <new>
+
 #include "tova/libtova/tank/tova_tank_internal.h"
 
 TTankGlobals gTank;
@@ -34,6 +36,7 @@ void FreeList_Unlink(TTank* tank, int32_t index)
         Map(tank, next).uFree.fPrev = prev;
     else
         Sentinel(tank).uFree.fPrev = prev;
+    Tank_Index(tank).fFreeRuns.Clear(index);
 }
 
 // Links the free-run head `index` after `prev` (-1: first).
@@ -51,6 +54,7 @@ void FreeList_InsertAfter(TTank* tank, int32_t prev, int32_t index)
         Map(tank, next).uFree.fPrev = index;
     else
         Sentinel(tank).uFree.fPrev = index;
+    Tank_Index(tank).fFreeRuns.Set(index);
 }
 
 void MarkFree(TTank* tank, int32_t index, int32_t blocks)
@@ -78,10 +82,9 @@ void MarkRun(TTank* tank, int32_t index, int32_t blocks)
 // Takes the blocks [index, index + blocks) out of the free run that holds them.
 bool CarveBlocks(TTank* tank, int32_t index, int32_t blocks)
 {
-    int32_t f = Sentinel(tank).uFree.fNext;
-    while (f >= 0 && f + Map(tank, f).uFree.fSize <= index)
-        f = Map(tank, f).uFree.fNext;
-    if (f < 0 || f > index || index + blocks > f + Map(tank, f).uFree.fSize)
+    // The only run that can hold them is the last one starting at or below them.
+    int32_t f = Tank_Index(tank).fFreeRuns.HighestBelow(index + 1);
+    if (f < 0 || index + blocks > f + Map(tank, f).uFree.fSize)
         return false;
     int32_t end = f + Map(tank, f).uFree.fSize;
     int32_t tail = end - (index + blocks);
@@ -105,43 +108,42 @@ bool CarveBlocks(TTank* tank, int32_t index, int32_t blocks)
 }
 
 // ---- Fragments -------------------------------------------------------------------------
+// The class list runs in descending block order: a block's predecessor is the
+// lowest listed block above it.
 void FragList_Link(TTank* tank, int32_t log2, int32_t index)
 {
-    int32_t prev = -1;
-    int32_t cur = tank->fFragBlocks[log2];
-    while (cur >= 0 && cur > index) {
-        prev = cur;
-        cur = Map(tank, cur).uAllocFrag.fNext;
-    }
+    TBlockBits& listed = Tank_Index(tank).fFragBlocks[log2];
+    const int32_t prev = listed.LowestAbove(index);
+    const int32_t cur = prev >= 0 ? Map(tank, prev).uAllocFrag.fNext : tank->fFragBlocks[log2];
     Map(tank, index).uAllocFrag.fNext = cur;
     if (prev >= 0)
         Map(tank, prev).uAllocFrag.fNext = index;
     else
         tank->fFragBlocks[log2] = index;
+    listed.Set(index);
 }
 
 void FragList_Unlink(TTank* tank, int32_t log2, int32_t index)
 {
-    int32_t prev = -1;
-    int32_t cur = tank->fFragBlocks[log2];
-    while (cur >= 0 && cur != index) {
-        prev = cur;
-        cur = Map(tank, cur).uAllocFrag.fNext;
-    }
-    if (cur < 0)
+    TBlockBits& listed = Tank_Index(tank).fFragBlocks[log2];
+    if (!listed.Test(index))
         return;
-    int32_t next = Map(tank, index).uAllocFrag.fNext;
+    const int32_t prev = listed.LowestAbove(index);
+    const int32_t next = Map(tank, index).uAllocFrag.fNext;
     if (prev >= 0)
         Map(tank, prev).uAllocFrag.fNext = next;
     else
         tank->fFragBlocks[log2] = next;
+    listed.Clear(index);
 }
 
 void* AllocFrag(TTank* tank, int32_t log2, bool noCompaction)
 {
     const int32_t fragSize = 1 << log2;
-    int32_t b = tank->fFragHint[log2] >= 0 ? tank->fFragHint[log2] : tank->fFragBlocks[log2];
-    for (; b >= 0; b = Map(tank, b).uAllocFrag.fNext) {
+    // Every listed block before the hint is full, so the search from the hint
+    // down the list ends at the highest block with a free fragment.
+    TBlockBits& room = Tank_Index(tank).fFragRoom[log2];
+    for (int32_t b; (b = room.HighestBelow(TTank_TotalBlocks(tank))) >= 0;) {
         TMemMapEntry& frag_block_mp = Map(tank, b);
         uint8_t* frag_block = TTank_BlockAddress(tank, b);
         int32_t offset;
@@ -155,10 +157,12 @@ void* AllocFrag(TTank* tank, int32_t log2, bool noCompaction)
             TOVA_ASSERT(free_frag->fFragType == TOVA_MEMORY_FRAGTYPE_FREE);
             frag_block_mp.uAllocFrag.fFreeList = free_frag->fNext;
         } else {
+            room.Clear(b);  // counted free but holding none: the search passes it
             continue;
         }
         TOVA_ASSERT(frag_block_mp.uAllocFrag.fFree != 0);
-        frag_block_mp.uAllocFrag.fFree--;
+        if (--frag_block_mp.uAllocFrag.fFree <= 0)
+            room.Clear(b);
         TMemFragSpec* spec = reinterpret_cast<TMemFragSpec*>(frag_block + offset);
         spec->fLockCount = 0;
         spec->fFrom = TOVA_MEMFROM_ANONYMOUS;
@@ -179,6 +183,7 @@ void* AllocFrag(TTank* tank, int32_t log2, bool noCompaction)
     e.uAllocFrag.fFreeList = -1;
     e.uAllocFrag.fUnused = 0;
     FragList_Link(tank, log2, index);
+    room.Set(index);
     tank->fFragHint[log2] = index;
     uint8_t* block = TTank_BlockAddress(tank, index);
     TMemFragSpec* spec = reinterpret_cast<TMemFragSpec*>(block);
@@ -197,8 +202,11 @@ void ReleaseFrag(TTank* tank, const TTankBlock& block, uint8_t fill)
     if (fill != TOVA_MEMORY_FILL_NONE)
         memset(frag, fill, size_t(fragSize));
     block.fSpec->fFrom = TOVA_MEMORY_FROM_FREED;
-    frag_block_mp.uAllocFrag.fFree++;
+    TBlockBits& room = Tank_Index(tank).fFragRoom[log2];
+    if (frag_block_mp.uAllocFrag.fFree++ <= 0)
+        room.Set(block.fIndex);
     if (frag_block_mp.uAllocFrag.fFree == TOVA_MEMORY_BSIZE / fragSize) {
+        room.Clear(block.fIndex);
         FragList_Unlink(tank, log2, block.fIndex);
         MarkRun(tank, block.fIndex, 1);
         Tank_ReleaseBlocks(tank, block.fIndex, TOVA_MEMORY_FILL_FRAG_BLOCK_EMPTIED);
@@ -214,6 +222,85 @@ void ReleaseFrag(TTank* tank, const TTankBlock& block, uint8_t fill)
 }
 
 // ---- Tank set-up and destruction -------------------------------------------------------
+constexpr int32_t cTova_IndexSets = 1 + 2 * (TOVA_MEMORY_FRAG_MAX_LOG2 - TOVA_MEMORY_FRAG_MIN_LOG2 + 1);
+
+}  // namespace
+
+TTankIndex* Tank_OpenIndex(int32_t slot, int32_t blocks)
+{
+    const int32_t words = TBlockBits::WordsFor(blocks);
+    TTankIndex*& index = gTankKept.fIndexes[slot];
+    if (index && index->fWords != words)
+        Tank_CloseIndex(slot);
+    if (!index) {
+        index = new (std::nothrow) TTankIndex{};
+        if (!index)
+            return nullptr;
+        index->fStorage = new (std::nothrow) uint64_t[size_t(words) * cTova_IndexSets];
+        if (!index->fStorage) {
+            delete index;
+            index = nullptr;
+            return nullptr;
+        }
+        index->fWords = words;
+    }
+    uint64_t* storage = index->fStorage;
+    index->fFreeRuns.Reset(storage, words);
+    for (int32_t k = TOVA_MEMORY_FRAG_MIN_LOG2; k <= TOVA_MEMORY_FRAG_MAX_LOG2; ++k) {
+        index->fFragBlocks[k].Reset(storage += words, words);
+        index->fFragRoom[k].Reset(storage += words, words);
+    }
+    return index;
+}
+
+void Tank_CloseIndex(int32_t slot)
+{
+    TTankIndex*& index = gTankKept.fIndexes[slot];
+    if (!index)
+        return;
+    delete[] index->fStorage;
+    delete index;
+    index = nullptr;
+}
+
+const char* Tank_CheckIndex(TTank* tank)
+{
+    if (!gTankKept.fIndexes[tank->fSlot])
+        return "the tank has no index";
+    const TTankIndex& index = Tank_Index(tank);
+    const int32_t total = TTank_TotalBlocks(tank);
+    int32_t f = Sentinel(tank).uFree.fNext;
+    for (int32_t i = 0; i < total; ++i) {
+        const bool head = i == f;
+        if (head)
+            f = Map(tank, f).uFree.fNext;
+        if (index.fFreeRuns.Test(i) != head)
+            return "the free-run index and the free list differ";
+    }
+    for (int32_t k = TOVA_MEMORY_FRAG_MIN_LOG2; k <= TOVA_MEMORY_FRAG_MAX_LOG2; ++k) {
+        int32_t b = tank->fFragBlocks[k];
+        bool beforeHint = tank->fFragHint[k] >= 0;
+        for (int32_t i = total - 1; i >= 0; --i) {
+            const bool listed = i == b;
+            const bool room = listed && Map(tank, i).uAllocFrag.fFree > 0;
+            if (listed) {
+                if (i == tank->fFragHint[k])
+                    beforeHint = false;
+                if (beforeHint && room)
+                    return "a block before the class hint has a free fragment";
+                b = Map(tank, b).uAllocFrag.fNext;
+            }
+            if (index.fFragBlocks[k].Test(i) != listed)
+                return "the fragment index and the class list differ";
+            if (index.fFragRoom[k].Test(i) != room)
+                return "the fragment index and the free counts differ";
+        }
+    }
+    return "";
+}
+
+namespace {
+
 int32_t TakeTankSlot(TTank* tank, bool main)
 {
     if (main) {
@@ -280,6 +367,11 @@ TTank* Tank_Setup(void* in_area, int32_t in_len, bool main, bool ownsArea)
     }
     tank->fSlot = slot;
     const int32_t blocks = int32_t((end - start) / TOVA_MEMORY_BSIZE);
+    if (!Tank_OpenIndex(slot, blocks)) {
+        gTank.fTanks[slot] = nullptr;
+        Tank_Notify(TOVA_MEMORY_EV_TANK_DESTROYED, 0, nullptr, 0, 0, 0, tank, nullptr);
+        return nullptr;
+    }
     const int32_t m = (16 * (blocks + 1) + TOVA_MEMORY_BSIZE - 1) / TOVA_MEMORY_BSIZE;
     tank->fHeapMap = reinterpret_cast<TMemMapEntry*>(tank->fHeapStart + sizeof(TMemMapEntry));
     TMemMapEntry& sentinel = Sentinel(tank);
@@ -295,6 +387,7 @@ TTank* Tank_Setup(void* in_area, int32_t in_len, bool main, bool ownsArea)
     MarkFree(tank, m, blocks - m);
     Map(tank, m).uFree.fNext = -1;
     Map(tank, m).uFree.fPrev = -1;
+    Tank_Index(tank).fFreeRuns.Set(m);
     for (int32_t k = 0; k < 10; ++k) {
         tank->fFragBlocks[k] = -1;
         tank->fFragHint[k] = -1;
@@ -309,6 +402,7 @@ TTank* Tank_Setup(void* in_area, int32_t in_len, bool main, bool ownsArea)
         tank->fNext = tank;
         if (!Tank_MakeDefaultMptrBlocks(tank)) {
             gTank.fTanks[0] = nullptr;
+            Tank_CloseIndex(0);
             Tank_Notify(TOVA_MEMORY_EV_TANK_DESTROYED, 0, nullptr, 0, 0, 0, tank, nullptr);
             return nullptr;
         }
@@ -474,9 +568,7 @@ void Tank_ReleaseBlocks(TTank* tank, int32_t index, uint8_t fill)
     const int32_t n = Map(tank, index).uAllocBlock.fSize;
     tank->fRemainingBlocks += n;
     MarkFree(tank, index, n);
-    int32_t prev = -1;
-    for (int32_t f = Sentinel(tank).uFree.fNext; f >= 0 && f < index; f = Map(tank, f).uFree.fNext)
-        prev = f;
+    const int32_t prev = Tank_Index(tank).fFreeRuns.HighestBelow(index);
     int32_t run;
     if (prev >= 0 && prev + Map(tank, prev).uFree.fSize == index) {
         Map(tank, prev).uFree.fSize = int16_t(Map(tank, prev).uFree.fSize + n);
@@ -662,6 +754,7 @@ void Tank_Destroy(TTank* self)
     if (self == main_tank)
         Tank_CheckMptrBlocksFree(self);
     gTank.fTanks[self->fSlot] = nullptr;
+    Tank_CloseIndex(self->fSlot);
     if (self->fFreeHeapOnDestroy) {
         // The record lies inside the area: take what is needed before giving it back.
         void (*freeProc)(void*) = gTankKept.fPeerProcs.fFreeProc;

@@ -123,6 +123,108 @@ struct TTank {
     int32_t fSlot;  // this tank's slot in the tank table
 };
 
+// ---- Block sets ------------------------------------------------------------------------
+// A set of block indexes of one tank with the neighbour searches that the
+// free-run list and the fragment classes need, in a few word operations
+// instead of a walk along a list: a bit per block and a summary bit per
+// word (32,767 blocks at most: 512 words, 8 summary words).
+class TBlockBits {
+public:
+    static constexpr int32_t kMaxWords = 512;
+    static constexpr int32_t WordsFor(int32_t blocks) { return (blocks + 63) / 64; }
+
+    void Reset(uint64_t* words, int32_t count)
+    {
+        fWords = words;
+        fCount = count;
+        memset(fWords, 0, sizeof(uint64_t) * size_t(count));
+        memset(fSummary, 0, sizeof fSummary);
+    }
+    bool Test(int32_t i) const { return (fWords[i >> 6] >> (i & 63)) & 1; }
+    void Set(int32_t i)
+    {
+        fWords[i >> 6] |= uint64_t(1) << (i & 63);
+        fSummary[i >> 12] |= uint64_t(1) << ((i >> 6) & 63);
+    }
+    void Clear(int32_t i)
+    {
+        uint64_t& word = fWords[i >> 6];
+        word &= ~(uint64_t(1) << (i & 63));
+        if (!word)
+            fSummary[i >> 12] &= ~(uint64_t(1) << ((i >> 6) & 63));
+    }
+    // The highest member below `limit`, -1 when none.
+    int32_t HighestBelow(int32_t limit) const
+    {
+        if (limit <= 0)
+            return -1;
+        const int32_t i = limit - 1;
+        int32_t w = i >> 6;
+        uint64_t bits = fWords[w] & ((uint64_t(2) << (i & 63)) - 1);
+        if (bits)
+            return w * 64 + 63 - __builtin_clzll(bits);
+        if (--w < 0)
+            return -1;
+        int32_t s = w >> 6;
+        uint64_t summary = fSummary[s] & ((uint64_t(2) << (w & 63)) - 1);
+        for (;;) {
+            if (summary) {
+                w = s * 64 + 63 - __builtin_clzll(summary);
+                return w * 64 + 63 - __builtin_clzll(fWords[w]);
+            }
+            if (--s < 0)
+                return -1;
+            summary = fSummary[s];
+        }
+    }
+    // The lowest member above `from`, -1 when none.
+    int32_t LowestAbove(int32_t from) const
+    {
+        const int32_t i = from + 1;
+        int32_t w = i >> 6;
+        if (i < 0 || w >= fCount)
+            return -1;
+        uint64_t bits = fWords[w] & (~uint64_t(0) << (i & 63));
+        if (bits)
+            return w * 64 + __builtin_ctzll(bits);
+        if (++w >= fCount)
+            return -1;
+        int32_t s = w >> 6;
+        uint64_t summary = fSummary[s] & (~uint64_t(0) << (w & 63));
+        for (;;) {
+            if (summary) {
+                w = s * 64 + __builtin_ctzll(summary);
+                return w * 64 + __builtin_ctzll(fWords[w]);
+            }
+            if (++s >= kMaxWords / 64)
+                return -1;
+            summary = fSummary[s];
+        }
+    }
+
+private:
+    uint64_t* fWords = nullptr;
+    int32_t fCount = 0;
+    uint64_t fSummary[kMaxWords / 64] = {};
+};
+
+// What a tank's map says, indexed: the heads of the free runs, and for each
+// fragment class the blocks on the class list and those with a free fragment.
+// Kept beside the tank (the map's layout is fixed), one per tank-table slot.
+struct TTankIndex {
+    TBlockBits fFreeRuns;
+    TBlockBits fFragBlocks[TOVA_MEMORY_FRAG_MAX_LOG2 + 1];
+    TBlockBits fFragRoom[TOVA_MEMORY_FRAG_MAX_LOG2 + 1];
+    uint64_t* fStorage;
+    int32_t fWords;  // words of each set
+};
+// The index of a tank, made or emptied for `blocks` blocks; nil when the host
+// has no memory for it.
+TTankIndex* Tank_OpenIndex(int32_t slot, int32_t blocks);
+void Tank_CloseIndex(int32_t slot);
+// "" when the index agrees with the map and lists of the tank, else what differs.
+const char* Tank_CheckIndex(TTank* tank);
+
 // ---- Globals (one set per process) ----------------------------------------------------
 struct TTankNewHandler {
     tova_memory_new_handler fProc;
@@ -147,6 +249,9 @@ struct TTankKeptGlobals {
     tova_memory_notify_proc fNotifyProc;
     tova_memory_fail_proc fFailProc;
     tova_bool fCompactEveryAlloc;
+    // Slot -> the tank's index; kept, so that a start over a tank that was
+    // never finalized reuses the memory instead of losing it.
+    TTankIndex* fIndexes[TOVA_MEMORY_MAX_TANKS];
 };
 extern TTankKeptGlobals gTankKept;
 
@@ -154,6 +259,7 @@ extern "C" int32_t gTova_TotalBytes;
 extern "C" int32_t gTova_MemoryLocateCount;
 
 // ---- Small helpers ---------------------------------------------------------------------
+inline TTankIndex& Tank_Index(const TTank* tank) { return *gTankKept.fIndexes[tank->fSlot]; }
 inline TTank* Tank_Main() { return gTank.fInitialized ? &gTank.fMainTank : nullptr; }
 
 inline void Tank_Lock() { tovaMemoryMutexLockPeer(gTankKept.fMutex); }

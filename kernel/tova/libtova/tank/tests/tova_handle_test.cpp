@@ -38,7 +38,10 @@ struct HostHeap {
     }
     static void AllowSubTanks()
     {
-        const TTankInfo policy{0, 0, 1};
+        // A sub-tank sized for a request of a few KB alone can come out below
+        // the eight blocks a tank needs, depending on where the host heap puts
+        // it; a minimum keeps the workloads independent of the host heap.
+        const TTankInfo policy{0, 16384, 1};
         tova_std_memory_set_tank_info(&policy);
         TTankPeerProcs procs{Alloc, nullptr, Free};
         tova_std_memory_set_peer_procs(&procs);

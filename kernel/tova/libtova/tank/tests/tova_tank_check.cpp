@@ -106,7 +106,7 @@ std::string CheckTank(TTank* tank)
         return "free list and map disagree";
     if (freeBlocks != tank->fRemainingBlocks)
         return (why << "free blocks " << freeBlocks << " but fRemainingBlocks " << tank->fRemainingBlocks, why.str());
-    return "";
+    return Tank_CheckIndex(tank);
 }
 
 }  // namespace
