@@ -109,11 +109,34 @@ int32_t MakeMptrBlock(TTank* main_tank, bool atSetUp)
     TMptrBlock* mptrblk = MptrBlock(main_tank, index);
     memset(static_cast<void*>(mptrblk), 0, TOVA_MEMORY_BSIZE);
     mptrblk->fFree = TOVA_MEMORY_MPTRS_PER_BLK;
+    mptrblk->fFreeGroups = ~uint32_t(0);
     MptrChain_Link(main_tank, index);
     uint8_t* address = TTank_BlockAddress(main_tank, index);
     Tank_Notify(TOVA_MEMORY_EV_MPTR_BLOCK_MADE, uintptr_t(address), address, TOVA_MEMORY_BSIZE, TOVA_MEMORY_BSIZE,
                 TOVA_MEMFROM_MASTER_POINTER_BLOCK, main_tank, nullptr);
     return index;
+}
+
+// The first free entry in [from, to) of a master-pointer block, -1 when none;
+// groups found wholly taken on the way are marked so.
+int32_t FindFreeEntry(TMptrBlock* mptrblk, int32_t from, int32_t to)
+{
+    for (int32_t g = from >> 2; g * 4 < to; ++g) {
+        const uint32_t groups = g < 32 ? mptrblk->fFreeGroups >> g : 0;
+        if (!groups)
+            return -1;
+        g += __builtin_ctz(groups);
+        const int32_t first = g * 4;
+        const int32_t last = first + 4 < TOVA_MEMORY_MPTR_ENTRIES ? first + 4 : TOVA_MEMORY_MPTR_ENTRIES;
+        const int32_t lo = from > first ? from : first;
+        const int32_t hi = to < last ? to : last;
+        for (int32_t e = lo; e < hi; ++e)
+            if (mptrblk->fWords[2 * e] == 0 && mptrblk->fWords[2 * e + 1] == 0)
+                return e;
+        if (lo == first && hi == last)
+            mptrblk->fFreeGroups &= ~(uint32_t(1) << g);
+    }
+    return -1;
 }
 
 // Takes a free master pointer; nil when none can be had.
@@ -124,14 +147,12 @@ uint32_t* TakeMptr(uint32_t* out_id)
     for (;;) {
         TMptrBlock* mptrblk = MptrBlock(main_tank, b);
         if (mptrblk->fFree > 0) {
-            int32_t found = -1;
-            int32_t start = main_tank->fMptrSearchIndex & ~1;
-            for (int32_t w = start; w < TOVA_MEMORY_MPTRS_PER_BLK && found < 0; w += 2)
-                if (mptrblk->fWords[w] == 0 && mptrblk->fWords[w + 1] == 0)
-                    found = w;
-            for (int32_t w = 0; w < start && found < 0; w += 2)
-                if (mptrblk->fWords[w] == 0 && mptrblk->fWords[w + 1] == 0)
-                    found = w;
+            const int32_t start = (main_tank->fMptrSearchIndex & ~1) / 2;
+            int32_t found = FindFreeEntry(mptrblk, start, TOVA_MEMORY_MPTR_ENTRIES);
+            if (found < 0)
+                found = FindFreeEntry(mptrblk, 0, start);
+            if (found >= 0)
+                found *= 2;
             bool q = found >= 0;
             TOVA_ASSERT_MSG(q, "a master-pointer block with free words has no free entry");
             if (q) {
@@ -167,6 +188,7 @@ void GiveBackMptr(uint32_t id)
     TMptrBlock* mptrblk = MptrBlock(main_tank, b);
     mptrblk->fWords[w] = 0;
     mptrblk->fWords[w + 1] = 0;
+    mptrblk->fFreeGroups |= uint32_t(1) << (w / 8);
     mptrblk->fFree = int16_t(mptrblk->fFree + 2);
     if (mptrblk->fFree == TOVA_MEMORY_MPTRS_PER_BLK && b < main_tank->fMptrBlockLastDefault) {
         MptrChain_Unlink(main_tank, b);

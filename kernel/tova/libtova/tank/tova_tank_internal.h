@@ -99,6 +99,9 @@ struct TMptrBlock {
     int16_t fLink;   // block index of the next master-pointer block, -1 at the end
     int16_t fFree;   // free words: 254 when empty
     uint32_t fWords[TOVA_MEMORY_MPTRS_PER_BLK];
+    // Bit g: entries 4g to 4g + 3 may hold a free one (clear: all four are
+    // taken), so that a search passes a full stretch with one bit test.
+    uint32_t fFreeGroups;
 };
 static_assert(sizeof(TMptrBlock) <= TOVA_MEMORY_BSIZE);
 static_assert(TOVA_MEMORY_MPTRS_PER_BLK == 2 * TOVA_MEMORY_MPTR_ENTRIES);

@@ -128,8 +128,11 @@ std::string TankCheck()
         TMptrBlock* blk = reinterpret_cast<TMptrBlock*>(TTank_BlockAddress(main, b));
         int32_t used = 0;
         for (int32_t w = 0; w < TOVA_MEMORY_MPTRS_PER_BLK; w += 2) {
-            if (blk->fWords[w] == 0 && blk->fWords[w + 1] == 0)
+            if (blk->fWords[w] == 0 && blk->fWords[w + 1] == 0) {
+                if (!(blk->fFreeGroups >> (w / 8) & 1))
+                    return "master-pointer block " + std::to_string(b) + " marks a group with a free entry taken";
                 continue;
+            }
             ++used;
             TTank* t = gTank.fTanks[blk->fWords[w + 1]];
             TTankBlock desc;
