@@ -38,3 +38,48 @@ void TPageEditor_InitBlockGeometry(TPageEditor* editor, tova_pix block)
                  (style.fHeight >= 0 ? style.fHeight : 0);
     TPageEditor_Unlock(editor, block);
 }
+
+void TPageEditor_OffsetInFloatBase(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y)
+{
+    int32_t dx = 0, dy = 0;
+    for (tova_pix p = pix; p; p = TTree_Parent(&editor->fTree, p)) {
+        int32_t x = 0, y = 0;
+        switch (TPageEditor_ItemTypeID(editor, p)) {
+        case TOVA_EDITOR_TYPEID_FLOATBASE: p = tova_pix_nil; break;
+        case TOVA_EDITOR_TYPEID_BLOCK:
+            x = TPageEditor_Read(editor, p, &TEditorBlock::fX);
+            y = TPageEditor_Read(editor, p, &TEditorBlock::fY);
+            break;
+        case TOVA_EDITOR_TYPEID_PARAGRAPH:
+            x = TPageEditor_Read(editor, p, &TEditorParagraph::fX);
+            y = TPageEditor_Read(editor, p, &TEditorParagraph::fY);
+            break;
+        case TOVA_EDITOR_TYPEID_TCAPTION:
+            x = TPageEditor_Read(editor, p, &TEditorTCaption::fX);
+            y = TPageEditor_Read(editor, p, &TEditorTCaption::fY);
+            break;
+        case TOVA_EDITOR_TYPEID_TABLE: {
+            const auto* t = TPageEditor_LockAs<TEditorTable>(editor, p);
+            x = TEditorTable_Word(t, TOVA_EDITOR_TABLE_X);
+            y = TEditorTable_Word(t, TOVA_EDITOR_TABLE_Y);
+            TPageEditor_Unlock(editor, p);
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_TCELL: {
+            const auto* c = TPageEditor_LockAs<TEditorTCell>(editor, p);
+            x = TEditorTCell_Word(c, TOVA_EDITOR_TCELL_X);
+            y = TEditorTCell_Word(c, TOVA_EDITOR_TCELL_Y);
+            TPageEditor_Unlock(editor, p);
+            break;
+        }
+        default: break;
+        }
+        // A block not placed yet keeps INT_MIN as its y: it counts as 0.
+        if (y == INT_MIN) y = 0;
+        dx += x;
+        dy += y;
+        if (!p) break;
+    }
+    if (io_x) *io_x += dx;
+    if (io_y) *io_y += dy;
+}

@@ -15,3 +15,6 @@ void TPageEditor_SetFormatAppendedDone(TPageEditor* editor);
 // x and y from the left and top margins, width and height from the borders
 // and paddings plus the specified sizes when they are not negative.
 void TPageEditor_InitBlockGeometry(TPageEditor* editor, tova_pix block);
+// Adds the offsets of the item and its ancestors up to, not including, the
+// nearest float base; either pointer may be nil.
+void TPageEditor_OffsetInFloatBase(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y);

@@ -854,6 +854,17 @@ tova_bool TPageEditor_RaiseParagraphLineHangs(TPageEditor* editor, tova_pix para
     return tova_true;
 }
 
+tova_bool TPageEditor_SetTableOverhangs(TPageEditor* editor, tova_pix table, const TPageEditorBlockInfoEx* hangs)
+{
+    const bool any = hangs->fOverhangWidth || hangs->fUnderhangWidth || hangs->fOverhangHeight || hangs->fUnderhangHeight;
+    const tova_pix record = EnsureOverhangRecord(editor, table, TOVA_EDITOR_TYPEID_TABLE, any);
+    if (!record) return any ? tova_false : tova_true;
+    auto* stored = TPageEditor_LockAs<TPageEditorBlockInfoEx>(editor, record);
+    *stored = *hangs;
+    TPageEditor_Unlock(editor, record);
+    return tova_true;
+}
+
 void TPageEditor_ItemOverhangs(TPageEditor* editor, tova_pix item, TPageEditorBlockInfoEx* out_hangs)
 {
     *out_hangs = {0, 0, 0, 0};

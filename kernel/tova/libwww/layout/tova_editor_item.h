@@ -177,16 +177,27 @@ enum : uint32_t {
 
 enum : uint32_t {
     TOVA_EDITOR_BLOCK_AUTOWIDTH = 0x1,
+    TOVA_EDITOR_BLOCK_REPEATBOX = 0x2,       // its box computation runs on entry and exit
+    TOVA_EDITOR_BLOCK_SCROLLING = 0x4,       // marquee or scroll box content
+    TOVA_EDITOR_BLOCK_FORM = 0x8,            // a form element's box
+    TOVA_EDITOR_BLOCK_CLEARED = 0x20,        // moved down past floats
+    TOVA_EDITOR_BLOCK_FORMATTED = 0x40,
     TOVA_EDITOR_BLOCK_RELATIVE = 0x200,
     TOVA_EDITOR_BLOCK_CONTAIN_ABSOLUTE = 0x400,
     TOVA_EDITOR_BLOCK_CANVAS_BACKGROUND = 0x1800,
     TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED = 0x2000,
+    TOVA_EDITOR_BLOCK_OVERFLOWMASK = 0x3000,
+    TOVA_EDITOR_BLOCK_SOFTMARGINTOP = 0x8000,
+    TOVA_EDITOR_BLOCK_SOFTMARGINBOTTOM = 0x10000,
+    TOVA_EDITOR_BLOCK_HEIGHTPENDING = 0x20000,  // became shorter during a top table's width pass
     TOVA_EDITOR_BLOCK_BFCROOT = 0x100000,
     TOVA_EDITOR_BLOCK_HAS_CLIP = 0x200000,
+    TOVA_EDITOR_BLOCK_LISTITEM = 0x400000,
     TOVA_EDITOR_BLOCK_HAS_MARKER = 0x800000,
     TOVA_EDITOR_BLOCK_HASCONTEXT = 0x1000000,
     TOVA_EDITOR_BLOCK_BORDERBOX = 0x2000000,
     TOVA_EDITOR_BLOCK_ROOTORBODY = 0x4000000,
+    TOVA_EDITOR_BLOCK_SCROLLBOX = 0x8000000,
 };
 
 enum : uint32_t {
@@ -331,6 +342,8 @@ enum : int32_t {
     TOVA_EDITOR_TABLE_WIDTH = 7,
     TOVA_EDITOR_TABLE_HEIGHT = 8,
     TOVA_EDITOR_TABLE_STYLE = 11,  // the style words start here
+    TOVA_EDITOR_TABLE_AVAILWIDTH = 11,  // the width it may take; the word after it says it is given
+    TOVA_EDITOR_TABLE_ALIGN = 26,       // the alignment keyword that the table styles write
     TOVA_EDITOR_TABLE_PARAM1 = 24,
     TOVA_EDITOR_TABLE_PARAM2 = 25,
     TOVA_EDITOR_TABLE_OVERHANG = 46,
@@ -361,10 +374,16 @@ enum : int32_t {
     TOVA_EDITOR_TCELL_COLSPAN = 2,
     TOVA_EDITOR_TCELL_COLUMN = 3,
     TOVA_EDITOR_TCELL_ROW = 4,
+    TOVA_EDITOR_TCELL_FLAGWORD = 6,
+    TOVA_EDITOR_TCELL_WIDTH = 10,  // the width the table layout gives it
     TOVA_EDITOR_TCELL_X = 8,
     TOVA_EDITOR_TCELL_Y = 9,
     TOVA_EDITOR_TCELL_BOXSTYLE = 14,
     TOVA_EDITOR_TCELL_EXSTYLE = 15,
+};
+enum : uint32_t {
+    TOVA_EDITOR_TCELL_FLAG_NOWRAP = 0x1,          // nowrap together with a fixed width
+    TOVA_EDITOR_TCELL_FLAG_HEIGHTPENDING = 0x40,  // its content block's height waits for the row
 };
 inline int32_t TEditorTCell_Word(const TEditorTCell* c, int32_t n) { return c->fWords[n - 1]; }
 inline void TEditorTCell_SetWord(TEditorTCell* c, int32_t n, int32_t value) { c->fWords[n - 1] = value; }
@@ -563,6 +582,26 @@ Field TPageEditor_Read(TPageEditor* editor, tova_pix pix, Field Record::*field, 
     return value;
 }
 
+// A copy of an item's whole record (zeros for nil), and an edit of it under one pin.
+template <typename Record>
+Record TPageEditor_CopyOf(TPageEditor* editor, tova_pix pix)
+{
+    Record copy{};
+    if (!pix) return copy;
+    auto* r = TPageEditor_LockAs<Record>(editor, pix);
+    if (r) memcpy(&copy, r, sizeof(copy));
+    TPageEditor_Unlock(editor, pix);
+    return copy;
+}
+template <typename Record, typename Change>
+void TPageEditor_EditAs(TPageEditor* editor, tova_pix pix, Change change)
+{
+    if (!pix) return;
+    auto* r = TPageEditor_LockAs<Record>(editor, pix);
+    if (r) change(r);
+    TPageEditor_Unlock(editor, pix);
+}
+
 // Visits the items of a subtree in document order as they are entered; the
 // visit answers 0 to go on, 1 to stop there (that item is returned), 2 to
 // skip the item's children. Nothing is pinned while the visit runs.
@@ -698,6 +737,9 @@ tova_bool TPageEditor_AddBlockOverhangHeight(TPageEditor* editor, tova_pix block
 tova_bool TPageEditor_RaiseParagraphLineHangs(TPageEditor* editor, tova_pix paragraph, int32_t underhang,
                                               int32_t overhang);
 tova_bool TPageEditor_RecomputeBlockOverhangs(TPageEditor* editor, tova_pix block, TPageEditorHangChange* change);
+// A table's whole record at once (made on the first non-zero value); false
+// when it cannot be made.
+tova_bool TPageEditor_SetTableOverhangs(TPageEditor* editor, tova_pix table, const TPageEditorBlockInfoEx* hangs);
 // The four overhangs of a BLOCK, PARAGRAPH or TABLE (zeros when it has no record).
 void TPageEditor_ItemOverhangs(TPageEditor* editor, tova_pix item, TPageEditorBlockInfoEx* out_hangs);
 

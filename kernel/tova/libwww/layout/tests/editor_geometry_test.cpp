@@ -1,0 +1,401 @@
+// Float bands and block geometry: bands under floats, clearance, float placement, margin collapsing,
+// automatic heights, overhangs and tables beside floats.
+#include <climits>
+#include <functional>
+#include <vector>
+
+#include "tova/libwww/layout/tests/editor_test_support.h"
+#include "tova/libwww/layout/tova_editor_floatband.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_geometry.h"
+
+namespace {
+
+class EditorGeometryTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        fContext = TPageEditor_NewContext(&fEditor, tova_pix_nil, 0, TOVA_EDITOR_ZKIND_INDEX, tova_pix_nil, tova_true);
+        ASSERT_NE(fContext, tova_pix_nil);
+        fEditor.fContextRoot = fContext;
+        fBase = TPageEditor_NewFloatBase(&fEditor, fContext, TOVA_EDITOR_FLOATBASE_ISNORMALFLOW);
+        ASSERT_NE(fBase, tova_pix_nil);
+        fRoot = TPageEditor_NewBlock(&fEditor, fBase, tova_pix_nil, TOVA_EDITOR_BOX_DISPLAY_ROOT);
+        ASSERT_NE(fRoot, tova_pix_nil);
+        Change<TEditorBlock>(fRoot, [](TEditorBlock* b) {
+            b->fX = 0;
+            b->fY = 0;
+            b->fWidth = 300;
+            b->fSpecifiedWidth = 300;
+            b->fBlockFlag |= TOVA_EDITOR_BLOCK_BFCROOT;
+        });
+    }
+
+    struct Band {
+        uint32_t fFlag;
+        int32_t fLeft, fRight, fTop, fHeight;
+        bool operator==(const Band&) const = default;
+    };
+    std::vector<Band> Bands(tova_pix base)
+    {
+        std::vector<Band> out;
+        const tova_pix root = Get<TEditorFloatBase>(base).fFloatRoot;
+        for (tova_pix b = TTree_FirstChild(&fEditor.fTree, root); b; b = TTree_Next(&fEditor.fTree, b)) {
+            const TEditorFloatBand r = Get<TEditorFloatBand>(b);
+            out.push_back({r.fBandFlag, r.fLeft, r.fRight, r.fTop, r.fHeight});
+        }
+        return out;
+    }
+    void AddFloat(int32_t x, int32_t y, int32_t w, int32_t h, int32_t side = TOVA_EDITOR_FLOAT_SIDE_LEFT)
+    {
+        const TRect r{x, y, w, h};
+        ASSERT_TRUE(TPageEditor_AddFloat(&fEditor, fBase, &r, side));
+    }
+
+    void SetBox(tova_pix block, const std::function<void(TEditorBlockBoxStyle*)>& edit)
+    {
+        TEditorBlockBoxStyle box;
+        tova_pix field = Get<TEditorBlock>(block).fBoxStyle;
+        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        edit(&box);
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
+        Change<TEditorBlock>(block, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+    }
+    // A block in `parent` with the given margins (top, bottom) and a 1-px
+    // border on both edges unless `edges` is false.
+    tova_pix Block(tova_pix parent, int32_t top, int32_t bottom, bool edges = true, int32_t height = -1)
+    {
+        const tova_pix b = TPageEditor_NewBlock(&fEditor, parent, tova_pix_nil, 0x10);
+        EXPECT_NE(b, tova_pix_nil);
+        Change<TEditorBlock>(b, [&](TEditorBlock* r) {
+            r->fMargin[TOVA_EDITOR_SIDE_TOP] = top;
+            r->fMargin[TOVA_EDITOR_SIDE_BOTTOM] = bottom;
+        });
+        SetBox(b, [&](TEditorBlockBoxStyle* s) {
+            if (edges) s->fBorderWidth[TOVA_EDITOR_SIDE_TOP] = s->fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM] = 1;
+            s->fHeight = height;
+        });
+        return b;
+    }
+    int32_t Y(tova_pix block) { return Get<TEditorBlock>(block).fY; }
+    int32_t Bottom(tova_pix block) { return Y(block) + Get<TEditorBlock>(block).fHeight; }
+
+    tova_pix fContext = tova_pix_nil, fBase = tova_pix_nil, fRoot = tova_pix_nil;
+};
+
+// ---- Float bands -------------------------------------------------------------------------------
+
+TEST_F(EditorGeometryTest, ALeftFloatMakesThreeBandsWithoutOverflow)
+{
+    AddFloat(10, 100, 50, 30);
+    const std::vector<Band> expected = {
+        {TOVA_EDITOR_BAND_ABOVE, INT_MIN, INT_MAX, 100 - INT_MAX, INT_MAX},  // the split first band keeps its height
+        {TOVA_EDITOR_BAND_LEFT, 60, INT_MAX, 100, 30},
+        {0, INT_MIN, INT_MAX, 130, -1},
+    };
+    EXPECT_EQ(Bands(fBase), expected);
+    int32_t left = 0, right = 0;
+    TPageEditor_BandEdgesAt(&fEditor, fBase, 129, &left, &right);
+    EXPECT_EQ(left, 60);
+    TPageEditor_BandEdgesAt(&fEditor, fBase, 130, &left, &right);
+    EXPECT_EQ(left, INT_MIN);
+}
+
+TEST_F(EditorGeometryTest, ClearanceCountsOnlyTheClearedSide)
+{
+    AddFloat(0, 100, 50, 30);
+    struct Row {
+        const char* fName;
+        int32_t fY, fClear, fExpected;
+    } rows[] = {
+        {"left above", 90, TOVA_STYLE_ENUM_LEFT, 40},
+        {"left inside", 120, TOVA_STYLE_ENUM_LEFT, 10},
+        {"left below", 130, TOVA_STYLE_ENUM_LEFT, 0},
+        {"both", 0, TOVA_STYLE_ENUM_BOTH, 130},
+        {"right without right floats", 90, TOVA_STYLE_ENUM_RIGHT, 0},
+        {"none", 90, TOVA_STYLE_ENUM_NONE, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        EXPECT_EQ(TPageEditor_Clearance(&fEditor, fBase, r.fY, r.fClear), r.fExpected);
+    }
+}
+
+TEST_F(EditorGeometryTest, AFloatMovesDownPastNarrowBandsButNeverAboveALaterFloat)
+{
+    AddFloat(0, 100, 200, 30);                                    // leaves 100 of 300 at [100, 130)
+    AddFloat(250, 100, 50, 10, 3);                                // a right float narrows [100, 110) to 50
+    struct Row {
+        const char* fName;
+        int32_t fY, fWidth, fSide, fX, fExpectedY;
+        bool fFills;
+    } rows[] = {
+        {"fits beside at once", 112, 80, TOVA_EDITOR_FLOAT_SIDE_LEFT, 200, 112, false},
+        {"too wide beside the two: below the right float", 100, 80, TOVA_EDITOR_FLOAT_SIDE_LEFT, 200, 110, false},
+        {"too wide for any: the last band", 100, 120, 3, 180, 130, false},
+        {"asked above the floats: not into a closed band", 0, 40, TOVA_EDITOR_FLOAT_SIDE_LEFT, 200, 100, false},
+        {"exactly the interval", 115, 100, 3, 200, 115, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        TRect rect{0, r.fY, r.fWidth, 5};
+        tova_bool fills = tova_false;
+        TPageEditor_FindFloatPosition(&fEditor, fBase, 0, 300, &rect, r.fSide, TOVA_STYLE_ENUM_NONE, &fills);
+        EXPECT_EQ(rect.fX, r.fX);
+        EXPECT_EQ(rect.fY, r.fExpectedY);
+        EXPECT_EQ(bool(fills), r.fFills);
+    }
+    // Clear moves the start below the floats first.
+    TRect rect{0, 0, 10, 5};
+    TPageEditor_FindFloatPosition(&fEditor, fBase, 0, 300, &rect, TOVA_EDITOR_FLOAT_SIDE_LEFT, TOVA_STYLE_ENUM_LEFT,
+                                  nullptr);
+    EXPECT_EQ(rect.fY, 130);
+    EXPECT_EQ(rect.fX, 0);
+}
+
+TEST_F(EditorGeometryTest, LineIntervalsAndBandChangesStayInsideTheContentBox)
+{
+    SetBox(fRoot, [](TEditorBlockBoxStyle* s) { s->fPadding[TOVA_EDITOR_SIDE_LEFT] = s->fPadding[TOVA_EDITOR_SIDE_RIGHT] = 5; });
+    int32_t left = 0, right = 0;
+    TPageEditor_LineInterval(&fEditor, fRoot, 0, &left, &right);
+    EXPECT_EQ(left, 5);
+    EXPECT_EQ(right, 295);
+    EXPECT_EQ(TPageEditor_NextBandChange(&fEditor, fBase, 0, 5, 295, &left, &right), 0);
+    EXPECT_EQ(left, 5);
+
+    AddFloat(0, 10, 320, 20);  // wider than the block
+    TPageEditor_LineInterval(&fEditor, fRoot, 15, &left, &right);
+    EXPECT_EQ(left, 320);
+    EXPECT_EQ(right, 320);  // never below left
+    EXPECT_EQ(TPageEditor_NextBandChange(&fEditor, fBase, 15, 5, 295, &left, &right), 15);
+    EXPECT_EQ(left, 5);
+    EXPECT_EQ(right, 295);
+
+    // A block inside, moved right: the float's edge comes back by its offset.
+    const tova_pix inner = Block(fRoot, 0, 0, false);
+    Change<TEditorBlock>(inner, [](TEditorBlock* b) { b->fX = 100, b->fY = 0, b->fWidth = 150; });
+    AddFloat(0, 40, 130, 10);
+    TPageEditor_LineInterval(&fEditor, inner, 45, &left, &right);
+    EXPECT_EQ(left, 30);
+    EXPECT_EQ(right, 150);
+}
+
+TEST_F(EditorGeometryTest, OnlyFloatBasesMayPrecedeTheFirstInFlow)
+{
+    const tova_pix base = TPageEditor_NewBlockFloatBase(&fEditor, fRoot, tova_pix_nil, TOVA_EDITOR_FLOATBASE_ISFLOAT);
+    const tova_pix first = Block(fRoot, 0, 0);
+    const tova_pix second = Block(fRoot, 0, 0);
+    EXPECT_NE(base, tova_pix_nil);
+    EXPECT_EQ(TPageEditor_ParentIfFirstInFlow(&fEditor, first), fRoot);
+    EXPECT_EQ(TPageEditor_ParentIfFirstInFlow(&fEditor, second), tova_pix_nil);
+}
+
+TEST_F(EditorGeometryTest, BandsFailCleanlyWhenTheTankIsFull)
+{
+    TovaFailEachAllocation([&] {
+        const TRect r{0, 100, 50, 30};
+        return TPageEditor_AddFloat(&fEditor, fBase, &r, TOVA_EDITOR_FLOAT_SIDE_LEFT) == tova_true;
+    }, [] {});
+    EXPECT_EQ(Bands(fBase).size(), 3u);
+}
+
+// ---- Margins -------------------------------------------------------------------------------------
+
+TEST_F(EditorGeometryTest, AdjacentMarginsCollapse)
+{
+    struct Row {
+        const char* fName;
+        int32_t fBottom, fTop, fGap;
+    } rows[] = {
+        {"both positive: the larger", 20, 30, 30},
+        {"negative and positive: their sum", -10, 30, 20},
+        {"both negative: the most negative", -10, -20, -20},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        const tova_pix first = Block(fRoot, 0, r.fBottom, true, 10);
+        const tova_pix second = Block(fRoot, r.fTop, 0, true, 10);
+        ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, first));
+        ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, second));
+        EXPECT_EQ(Y(second) - Bottom(first), r.fGap);
+        TTree_Remove(&fEditor.fTree, first);
+        TTree_Remove(&fEditor.fTree, second);
+    }
+}
+
+TEST_F(EditorGeometryTest, EdgesStopCollapsingAndEmptyBoxesPassItOn)
+{
+    // A parent with a top border keeps its child's margin inside.
+    const tova_pix parent = Block(fRoot, 10, 0);
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, parent));
+    const tova_pix child = Block(parent, 25, 0);
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, child));
+    EXPECT_EQ(Y(parent), 10);
+    EXPECT_EQ(Y(child), 1 + 25);
+    EXPECT_EQ(Get<TEditorBlock>(parent).fHeight, 1 + 25 + 2 + 1);  // the child's box and the parent's borders
+
+    // Without edges the child's margin collapses through its parent's top.
+    const tova_pix open = Block(fRoot, 5, 0, false);
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, open));
+    const tova_pix inner = Block(open, 15, 0);
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, inner));
+    EXPECT_EQ(Y(open), Bottom(parent) + 15);
+    EXPECT_EQ(Y(inner), 0);
+
+    // An empty paragraph between two blocks lets their margins meet.
+    const tova_pix above = Block(fRoot, 0, 20, true, 10);
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, above));
+    const tova_pix paragraph = TPageEditor_NewParagraph(&fEditor, fRoot, tova_pix_nil);
+    ASSERT_TRUE(TPageEditor_PlaceParagraph(&fEditor, paragraph));
+    const tova_pix below = Block(fRoot, 30, 0, true, 10);
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, below));
+    EXPECT_EQ(Y(below) - Bottom(above), 30);
+}
+
+TEST_F(EditorGeometryTest, SoftMarginsGiveWayAtAFormattingRoot)
+{
+    // The root holds a first child with a soft top margin: a container top ignores it.
+    const tova_pix child = Block(fRoot, 12, 0);
+    Change<TEditorBlock>(child, [](TEditorBlock* b) { b->fBlockFlag |= TOVA_EDITOR_BLOCK_SOFTMARGINTOP; });
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, child));
+    EXPECT_EQ(Y(child), 0);
+    // Between siblings a larger soft margin wins over a smaller ordinary one.
+    const tova_pix next = Block(fRoot, 18, 0);
+    Change<TEditorBlock>(next, [](TEditorBlock* b) { b->fBlockFlag |= TOVA_EDITOR_BLOCK_SOFTMARGINTOP; });
+    Change<TEditorBlock>(child, [](TEditorBlock* b) { b->fMargin[TOVA_EDITOR_SIDE_BOTTOM] = 6; });
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, next));
+    EXPECT_EQ(Y(next) - Bottom(child), 18);
+}
+
+TEST_F(EditorGeometryTest, ClearanceMovesABlockBelowTheFloatWithoutCollapsing)
+{
+    const tova_pix first = Block(fRoot, 0, 20, true, 28);
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, first));  // 0 to 30
+    AddFloat(0, 0, 50, 60);
+    const tova_pix cleared = Block(fRoot, 10, 0, true, 10);
+    SetBox(cleared, [](TEditorBlockBoxStyle* s) {
+        s->fBorderWidth[TOVA_EDITOR_SIDE_TOP] = s->fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM] = 1;
+        s->fHeight = 10;
+        s->fClear = TOVA_STYLE_ENUM_LEFT;
+    });
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, cleared));
+    EXPECT_TRUE(Get<TEditorBlock>(cleared).fBlockFlag & TOVA_EDITOR_BLOCK_CLEARED);
+    EXPECT_EQ(Y(cleared), 60 + 10);  // the margin below the float, the 20 above not collapsed in
+
+    // Clear on the other side changes nothing.
+    const tova_pix beside = Block(fRoot, 10, 0, true, 10);
+    SetBox(beside, [](TEditorBlockBoxStyle* s) {
+        s->fBorderWidth[TOVA_EDITOR_SIDE_TOP] = 1;
+        s->fHeight = 10;
+        s->fClear = TOVA_STYLE_ENUM_RIGHT;
+    });
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, beside));
+    EXPECT_FALSE(Get<TEditorBlock>(beside).fBlockFlag & TOVA_EDITOR_BLOCK_CLEARED);
+    EXPECT_EQ(Y(beside), Bottom(cleared) + 10);
+}
+
+// ---- Heights and overhangs ---------------------------------------------------------------------
+
+TEST_F(EditorGeometryTest, MinAndMaxHeightBoundTheAutomaticHeight)
+{
+    struct Row {
+        const char* fName;
+        int32_t fMin, fMax, fChild, fHeight;
+    } rows[] = {
+        {"content", 0, INT_MAX, 40, 1 + 40 + 1 + 1},
+        {"max clamps", 0, 20, 40, 1 + 20 + 1},
+        {"min raises", 80, INT_MAX, 40, 1 + 80 + 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        const tova_pix parent = Block(fRoot, 0, 0);
+        SetBox(parent, [&](TEditorBlockBoxStyle* s) {
+            s->fBorderWidth[TOVA_EDITOR_SIDE_TOP] = s->fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM] = 1;
+            s->fMinHeight = r.fMin;
+            s->fMaxHeight = r.fMax;
+        });
+        ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, parent));
+        const tova_pix child = Block(parent, 0, 0, false, r.fChild);
+        SetBox(child, [&](TEditorBlockBoxStyle* s) {
+            s->fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM] = 1;
+            s->fHeight = r.fChild;
+        });
+        ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, child));
+        EXPECT_EQ(Get<TEditorBlock>(parent).fHeight, r.fHeight);
+        TTree_Remove(&fEditor.fTree, parent);
+    }
+}
+
+TEST_F(EditorGeometryTest, OverhangsReachUpAndAClippedBlockKeepsOnlyItsOutline)
+{
+    const tova_pix parent = Block(fRoot, 0, 0);
+    Change<TEditorBlock>(parent, [](TEditorBlock* b) { b->fSpecifiedWidth = 100; });
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, parent));
+    const tova_pix child = Block(parent, 0, 0);
+    Change<TEditorBlock>(child, [](TEditorBlock* b) { b->fSpecifiedWidth = 110; });
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, child));
+    TPageEditorBlockInfoEx hangs;
+    TPageEditor_ItemOverhangs(&fEditor, parent, &hangs);
+    EXPECT_EQ(hangs.fOverhangWidth, 10);
+
+    // Clipped overflow: the content's 10 pixels do not count, the outline does.
+    const tova_pix clipped = Block(fRoot, 0, 0);
+    Change<TEditorBlock>(clipped, [](TEditorBlock* b) {
+        b->fSpecifiedWidth = 100;
+        b->fBlockFlag |= TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED;
+    });
+    TEditorBlockExStyle ex;
+    tova_pix field = tova_pix_nil;
+    TPageEditor_CopyStyleEx(&fEditor, field, &ex, TOVA_EDITOR_STYLEEX_BLOCKEX);
+    ex.fOutlineWidth = 2;
+    ex.fOutlineOffset = 1;
+    ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &ex));
+    Change<TEditorBlock>(clipped, [&](TEditorBlock* b) { b->fExStyle = field; });
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, clipped));
+    const tova_pix wide = Block(clipped, 0, 0);
+    Change<TEditorBlock>(wide, [](TEditorBlock* b) { b->fSpecifiedWidth = 110; });
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, wide));
+    TPageEditor_ItemOverhangs(&fEditor, clipped, &hangs);
+    EXPECT_EQ(hangs.fOverhangWidth, 3);
+    EXPECT_EQ(TPageEditor_OutlineReach(&fEditor, clipped), 3);
+}
+
+// ---- Tables beside floats ------------------------------------------------------------------------
+
+TEST_F(EditorGeometryTest, ATableIsAlignedInItsFreeInterval)
+{
+    struct Row {
+        const char* fName;
+        int32_t fAlign, fFloat, fX;
+    } rows[] = {
+        {"centred in 301", TOVA_STYLE_ENUM_CENTER, 0, 100},
+        {"right in 301", TOVA_STYLE_ENUM_RIGHT, 0, 201},
+        {"left", TOVA_STYLE_ENUM_LEFT, 0, 0},
+        {"centred beside a 101-px float", TOVA_STYLE_ENUM_CENTER, 101, 151},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        const tova_pix parent = Block(fRoot, 0, 0, false);
+        Change<TEditorBlock>(parent, [](TEditorBlock* b) {
+            b->fX = 0;
+            b->fY = 0;
+            b->fWidth = 301;
+            b->fSpecifiedWidth = 301;
+        });
+        const tova_pix wrapper = TPageEditor_NewBlock(&fEditor, parent, tova_pix_nil, TOVA_EDITOR_BOX_DISPLAY_TABLE);
+        const tova_pix table = TPageEditor_NewTable(&fEditor, wrapper, tova_pix_nil, 0);
+        Change<TEditorBlock>(wrapper, [](TEditorBlock* b) { b->fY = 0; });
+        Change<TEditorTable>(table, [&](TEditorTable* t) {
+            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_WIDTH, 100);
+            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_ALIGN, r.fAlign);
+        });
+        if (r.fFloat) AddFloat(0, 0, r.fFloat, 50);  // the last row: the float stays
+        TPageEditor_PlaceTableInWrapper(&fEditor, wrapper);
+        EXPECT_EQ(Get<TEditorBlock>(wrapper).fX, r.fX);
+        EXPECT_EQ(Get<TEditorBlock>(wrapper).fWidth, 100);
+        TTree_Remove(&fEditor.fTree, parent);
+    }
+}
+
+}  // namespace
