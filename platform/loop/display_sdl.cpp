@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/loop/keys.h"
 #include "platform/loop/loop.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/debug.h"
@@ -28,36 +29,40 @@ namespace {
 // Virtual keys of the system for SDL's key symbols.
 struct KeyRow {
     SDL_Keycode sym;
-    uint32_t vk;
+    uint32_t key;
 };
 constexpr KeyRow kKeys[] = {
-    {SDLK_BACKSPACE, 0x08}, {SDLK_TAB, 0x09},    {SDLK_RETURN, 0x0D},   {SDLK_KP_ENTER, 0x0D},
-    {SDLK_LSHIFT, 0x10},    {SDLK_RSHIFT, 0x10}, {SDLK_LCTRL, 0x11},    {SDLK_RCTRL, 0x11},
-    {SDLK_LALT, 0x12},      {SDLK_RALT, 0x12},   {SDLK_PAUSE, 0x13},    {SDLK_CAPSLOCK, 0x14},
-    {SDLK_ESCAPE, 0x1B},    {SDLK_SPACE, 0x20},  {SDLK_PAGEUP, 0x21},   {SDLK_PAGEDOWN, 0x22},
-    {SDLK_END, 0x23},       {SDLK_HOME, 0x24},   {SDLK_LEFT, 0x25},     {SDLK_UP, 0x26},
-    {SDLK_RIGHT, 0x27},     {SDLK_DOWN, 0x28},   {SDLK_INSERT, 0x2D},   {SDLK_DELETE, 0x2E},
-    {SDLK_KP_MULTIPLY, 0x6A}, {SDLK_KP_PLUS, 0x6B}, {SDLK_KP_MINUS, 0x6D}, {SDLK_KP_PERIOD, 0x6E},
-    {SDLK_KP_DIVIDE, 0x6F}, {SDLK_SEMICOLON, 0xBA}, {SDLK_EQUALS, 0xBB}, {SDLK_COMMA, 0xBC},
-    {SDLK_MINUS, 0xBD},     {SDLK_PERIOD, 0xBE}, {SDLK_SLASH, 0xBF},    {SDLK_BACKQUOTE, 0xC0},
-    {SDLK_LEFTBRACKET, 0xDB}, {SDLK_BACKSLASH, 0xDC}, {SDLK_RIGHTBRACKET, 0xDD}, {SDLK_QUOTE, 0xDE},
+    {SDLK_BACKSPACE, vk::Back},      {SDLK_TAB, vk::Tab},          {SDLK_RETURN, vk::Return},
+    {SDLK_KP_ENTER, vk::Return},     {SDLK_LSHIFT, vk::Shift},     {SDLK_RSHIFT, vk::Shift},
+    {SDLK_LCTRL, vk::Control},       {SDLK_RCTRL, vk::Control},    {SDLK_LALT, vk::Menu},
+    {SDLK_RALT, vk::Menu},           {SDLK_PAUSE, vk::Pause},      {SDLK_CAPSLOCK, vk::Capital},
+    {SDLK_ESCAPE, vk::Escape},       {SDLK_SPACE, vk::Space},      {SDLK_PAGEUP, vk::Prior},
+    {SDLK_PAGEDOWN, vk::Next},       {SDLK_END, vk::End},          {SDLK_HOME, vk::Home},
+    {SDLK_LEFT, vk::Left},           {SDLK_UP, vk::Up},            {SDLK_RIGHT, vk::Right},
+    {SDLK_DOWN, vk::Down},           {SDLK_INSERT, vk::Insert},    {SDLK_DELETE, vk::Delete},
+    {SDLK_KP_MULTIPLY, vk::Multiply}, {SDLK_KP_PLUS, vk::Add},     {SDLK_KP_MINUS, vk::Subtract},
+    {SDLK_KP_PERIOD, vk::Decimal},   {SDLK_KP_DIVIDE, vk::Divide}, {SDLK_SEMICOLON, vk::Oem1},
+    {SDLK_EQUALS, vk::OemPlus},      {SDLK_COMMA, vk::OemComma},   {SDLK_MINUS, vk::OemMinus},
+    {SDLK_PERIOD, vk::OemPeriod},    {SDLK_SLASH, vk::Oem2},       {SDLK_BACKQUOTE, vk::Oem3},
+    {SDLK_LEFTBRACKET, vk::Oem4},    {SDLK_BACKSLASH, vk::Oem5},   {SDLK_RIGHTBRACKET, vk::Oem6},
+    {SDLK_QUOTE, vk::Oem7},
 };
 
 uint32_t VirtualKey(SDL_Keycode sym)
 {
     if (sym >= SDLK_a && sym <= SDLK_z)
-        return static_cast<uint32_t>('A' + (sym - SDLK_a));
+        return static_cast<uint32_t>(vk::A + (sym - SDLK_a));
     if (sym >= SDLK_0 && sym <= SDLK_9)
-        return static_cast<uint32_t>('0' + (sym - SDLK_0));
+        return static_cast<uint32_t>(vk::Digit0 + (sym - SDLK_0));
     if (sym >= SDLK_F1 && sym <= SDLK_F12)
-        return static_cast<uint32_t>(0x70 + (sym - SDLK_F1));
+        return static_cast<uint32_t>(vk::F1 + (sym - SDLK_F1));
     if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9)
-        return static_cast<uint32_t>(0x61 + (sym - SDLK_KP_1));
+        return static_cast<uint32_t>(vk::Numpad1 + (sym - SDLK_KP_1));
     if (sym == SDLK_KP_0)
-        return 0x60;
+        return vk::Numpad0;
     for (const KeyRow& row : kKeys)
         if (row.sym == sym)
-            return row.vk;
+            return row.key;
     return 0;
 }
 
@@ -335,17 +340,17 @@ private:
     void key(const SDL_KeyboardEvent& k, bool down)
     {
         const DisplayInputHooks hooks = DisplayGetInputHooks();
-        const uint32_t vk = VirtualKey(k.keysym.sym);
-        if (vk == 0x10 || vk == 0x11) {
+        const uint32_t key = VirtualKey(k.keysym.sym);
+        if (key == vk::Shift || key == vk::Control) {
             if (hooks.keyState)
-                hooks.keyState(vk, down);
+                hooks.keyState(key, down);
         }
         const WindowHandle active = handleOf(k.windowID);
         const WindowHandle target = keyTarget(hooks, active);
-        if (target == kNoWindow || vk == 0 || !TakesInput(target, hooks))
+        if (target == kNoWindow || key == 0 || !TakesInput(target, hooks))
             return;
         const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
-        if (down && alt && vk == 0x73) {  // Alt+F4 closes the window
+        if (down && alt && key == vk::F4) {  // Alt+F4 closes the window
             if (active != kNoWindow)
                 MessagePost(active, msg::Close, 0, 0);
             return;
@@ -353,10 +358,10 @@ private:
         const LParam info = 1 | (static_cast<LParam>(k.keysym.scancode & 0xFF) << 16) |
                             (k.repeat ? (1 << 30) : 0) | (down ? 0 : (LParam{3} << 30));
         const MessageId message = alt ? (down ? msg::SysKeyDown : msg::SysKeyUp) : (down ? msg::KeyDown : msg::KeyUp);
-        MessagePost(target, message, vk, info);
+        MessagePost(target, message, key, info);
         // Keys that type a control character, as the system's key translation gives them.
-        if (down && !alt && (vk == 0x08 || vk == 0x09 || vk == 0x0D || vk == 0x1B))
-            MessagePost(target, msg::Char, vk, info);
+        if (down && !alt && (key == vk::Back || key == vk::Tab || key == vk::Return || key == vk::Escape))
+            MessagePost(target, msg::Char, key, info);
     }
 
     void text(const SDL_TextInputEvent& t)

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/gfx/gfx.h"
+#include "platform/loop/keys.h"
 #include "platform/loop/messages.h"
 #include "platform/loop/window.h"
 
@@ -207,12 +208,8 @@ inline constexpr LResult kChecked = 1;
 inline constexpr LResult kPushed = 4;
 inline constexpr LResult kFocused = 8;
 
-// Virtual keys the controls answer.
-namespace vk {
-inline constexpr uint32_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11, Escape = 0x1B,
-                          Space = 0x20, Prior = 0x21, Next = 0x22, End = 0x23, Home = 0x24, Left = 0x25, Up = 0x26,
-                          Right = 0x27, Down = 0x28, Insert = 0x2D, Delete = 0x2E, F4 = 0x73;
-}
+// The virtual keys the controls answer are the loop's.
+namespace vk = ::plat::vk;
 
 // ---- owner draw -------------------------------------------------------------------------
 enum class ItemKind : uint32_t { ListBox = 2, ComboBox = 3, Button = 4 };

@@ -1,12 +1,12 @@
 // Operator glue: PDF viewer keys and focus notices.
 #include "package/brek/brek_focus_keys.h"
 
+#include "platform/loop/keys.h"
+
 namespace {
 
 TBrowserPane* gFocusPane;
 int32_t gFocusNotices;
-
-enum : int32_t { kVK_Prior = 33, kVK_Next = 34, kVK_Left = 37, kVK_Up = 38, kVK_Right = 39, kVK_Down = 40 };
 
 int32_t Clamp0(int32_t v) { return v < 0 ? 0 : v; }
 
@@ -19,15 +19,15 @@ int32_t OperatorGlue_PDFViewerKey(TPDFViewer* viewer, int32_t key, int32_t repea
     if (!viewer || !viewer->fReady)
         return 0;
     switch (key) {
-    case kVK_Up: viewer->fY = Clamp0(viewer->fY - kPDFViewer_ScrollStep); return 1;
-    case kVK_Down: viewer->fY += kPDFViewer_ScrollStep; return 1;
-    case kVK_Left: viewer->fX = Clamp0(viewer->fX - kPDFViewer_ScrollStep); return 1;
-    case kVK_Right: viewer->fX += kPDFViewer_ScrollStep; return 1;
-    case kVK_Prior:
+    case plat::vk::Up: viewer->fY = Clamp0(viewer->fY - kPDFViewer_ScrollStep); return 1;
+    case plat::vk::Down: viewer->fY += kPDFViewer_ScrollStep; return 1;
+    case plat::vk::Left: viewer->fX = Clamp0(viewer->fX - kPDFViewer_ScrollStep); return 1;
+    case plat::vk::Right: viewer->fX += kPDFViewer_ScrollStep; return 1;
+    case plat::vk::Prior:
         if (viewer->fPage > 0)
             --viewer->fPage;
         return 1;
-    case kVK_Next:
+    case plat::vk::Next:
         if (viewer->fPage + 1 < viewer->fPageCount)
             ++viewer->fPage;
         return 1;

@@ -35,7 +35,6 @@ constexpr int32_t kProgressRounds = 100;
 constexpr char kCaptureClass[] = "Sk3AtxCaptureWindow";
 constexpr char kOverlayClass[] = "Sk3AtxCaptureOverlay";
 constexpr char kPDFClass[] = "Sk3AtxCapturePDF";
-constexpr uint32_t kWM_Paint = 0x000F;
 
 TCaptureTask* gTasks;
 int32_t gNextTaskId;
@@ -46,7 +45,7 @@ TMailViewer gMailViewer;  // the mail viewer (kind 4) or the card's viewer (kind
 intptr_t OverlayProc(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     // The host's clicks stop here and never reach the content below.
-    if (message == kWM_LButtonDown)
+    if (message == plat::msg::LButtonDown)
         return 0;
     return HostWnd_DefaultProc(window, message, wParam, lParam);
 }
@@ -64,7 +63,7 @@ void PaintPDFPage(THostWindow window)
 
 intptr_t PDFWindowProc(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    if (message == kWM_Paint) {
+    if (message == plat::msg::Paint) {
         PaintPDFPage(window);
         return 0;
     }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/loop/keys.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
@@ -141,7 +142,7 @@ void Snip_FocusAt(void* user, const void* component, int32_t x, int32_t y)
         FocusAtPoint(GlueOf(user), c->fPane, c->fX + x, c->fY + y);
 }
 
-void Snip_EnterKey(void*) { CBrowserWnd_HandleKeyDown(13, 1, 0); }
+void Snip_EnterKey(void*) { CBrowserWnd_HandleKeyDown(static_cast<int32_t>(plat::vk::Return), 1, 0); }
 
 void Plate_SetIndicator(void*, THostWindow hostWindow, int32_t which, tova_bool on)
 {

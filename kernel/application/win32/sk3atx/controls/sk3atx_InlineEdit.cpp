@@ -1,6 +1,8 @@
 // Host layer: inline editing of the toolkit's text components: styles, limits and value texts.
 #include "application/win32/sk3atx/controls/sk3atx_InlineEdit.h"
 
+#include "platform/loop/keys.h"
+
 namespace {
 
 bool LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
@@ -19,9 +21,6 @@ void Put(char* out, int32_t outSize, int32_t* used, char c)
         out[*used] = c;
     ++*used;
 }
-
-constexpr uint32_t kVkBack = 0x08, kVkTab = 0x09, kVkEnd = 0x23, kVkHome = 0x24, kVkLeft = 0x25, kVkUp = 0x26,
-                   kVkRight = 0x27, kVkDown = 0x28, kVkInsert = 0x2D, kVkDelete = 0x2E;
 
 }  // namespace
 
@@ -64,17 +63,17 @@ int32_t InlineEdit_WideLength(const char* text, int32_t length)
 tova_bool InlineEdit_TakesKey(uint32_t virtualKey, int32_t wideLength, int32_t maxLength)
 {
     switch (virtualKey) {
-    case kVkTab:
+    case plat::vk::Tab:
         return 0;
-    case kVkBack:
-    case kVkEnd:
-    case kVkHome:
-    case kVkLeft:
-    case kVkUp:
-    case kVkRight:
-    case kVkDown:
-    case kVkInsert:
-    case kVkDelete:
+    case plat::vk::Back:
+    case plat::vk::End:
+    case plat::vk::Home:
+    case plat::vk::Left:
+    case plat::vk::Up:
+    case plat::vk::Right:
+    case plat::vk::Down:
+    case plat::vk::Insert:
+    case plat::vk::Delete:
         return 1;
     default:
         return wideLength < maxLength;
@@ -83,10 +82,10 @@ tova_bool InlineEdit_TakesKey(uint32_t virtualKey, int32_t wideLength, int32_t m
 
 tova_bool InlineEdit_TakesChar(uint32_t code, int32_t wideLength, int32_t maxLength)
 {
-    if (code == kVkTab)
+    if (code == plat::vk::Tab)
         return 0;
     // Backspace arrives as a character too and must work at the limit.
-    if (code == kVkBack)
+    if (code == plat::vk::Back)
         return 1;
     return wideLength < maxLength;
 }

@@ -25,15 +25,6 @@ const char* PaneClass()
         std::snprintf(gPaneClass, sizeof(gPaneClass), "CPane:%p", static_cast<const void*>(gPaneClass));
     return gPaneClass;
 }
-constexpr uint32_t kWM_Create = 0x0001;
-constexpr uint32_t kWM_Size = 0x0005;
-constexpr uint32_t kWM_Paint = 0x000F;
-constexpr uint32_t kWM_HScroll = 0x0114;
-constexpr uint32_t kWM_MouseMove = 0x0200;
-constexpr uint32_t kWM_LButtonUp = 0x0202;
-constexpr uint32_t kWM_LButtonDblClk = 0x0203;
-constexpr uint32_t kWM_User = 0x0400;
-constexpr uint32_t kWM_Command = 0x0111;
 constexpr int32_t kClickDistanceSquared = 100;  // under 10 pixels apart is a click
 
 // Windows to panes: a small table, never a pointer in a window word (that
@@ -584,7 +575,7 @@ void CPane_SetWindowRole(CPane* pane, int32_t role)
 
 intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    if (message == kWM_Create) {
+    if (message == plat::msg::Create) {
         CPane* pane = gCreating;
         if (!pane || !TableAdd(window, pane))
             return -1;
@@ -606,15 +597,15 @@ intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam
     if (!pane)
         return HostWnd_DefaultProc(window, message, wParam, lParam);
     int32_t x = static_cast<int16_t>(lParam & 0xFFFF), y = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
-    const bool mouse = message == kWM_LButtonDown || message == kWM_LButtonUp || message == kWM_LButtonDblClk ||
-                       message == kWM_MouseMove;
+    const bool mouse = message == plat::msg::LButtonDown || message == plat::msg::LButtonUp ||
+                       message == plat::msg::LButtonDoubleClick || message == plat::msg::MouseMove;
     if (mouse) {
         if (IgnoresMouse(pane))
             return 0;
         CPane_ToPageCoordinates(pane, &x, &y);
     }
     switch (message) {
-    case kWM_Size: {
+    case plat::msg::Size: {
         const int32_t width = static_cast<int32_t>(lParam & 0xFFFF), height = static_cast<int32_t>((lParam >> 16) & 0xFFFF);
         (void)CPane_ResizeDIB(pane, width, height);
         pane->fClientWidth = width;
@@ -623,7 +614,7 @@ intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam
         pane->fViewHeight = height;
         return 0;
     }
-    case kWM_Paint: {
+    case plat::msg::Paint: {
         const THostRect c = HostWnd_ClientRect(window);
         const TRect all{0, 0, c.fRight - c.fLeft, c.fBottom - c.fTop};
         if (pane->fMemoryDC)
@@ -634,8 +625,8 @@ intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam
         }
         return 0;
     }
-    case kWM_User: CPane_Flush(pane); return 0;
-    case kWM_Command: {
+    case plat::msg::User: CPane_Flush(pane); return 0;
+    case plat::msg::Command: {
         // Native form controls keep the core's form-input object in their user word.
         const auto control = static_cast<THostWindow>(lParam);
         const uint32_t code = static_cast<uint32_t>((wParam >> 16) & 0xFFFF);
@@ -654,19 +645,19 @@ intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam
         }
         return HostWnd_DefaultProc(window, message, wParam, lParam);
     }
-    case kWM_VScroll: OnScroll(pane, true, wParam); return 0;
-    case kWM_HScroll: OnScroll(pane, false, wParam); return 0;
-    case kWM_LButtonDown: OnButtonDown(pane, wParam, x, y); return 0;
-    case kWM_LButtonUp: OnButtonUp(pane, wParam, x, y); return 0;
-    case kWM_LButtonDblClk: pane->fDoubleClick = 1; return 0;
-    case kWM_MouseMove:
+    case plat::msg::VScroll: OnScroll(pane, true, wParam); return 0;
+    case plat::msg::HScroll: OnScroll(pane, false, wParam); return 0;
+    case plat::msg::LButtonDown: OnButtonDown(pane, wParam, x, y); return 0;
+    case plat::msg::LButtonUp: OnButtonUp(pane, wParam, x, y); return 0;
+    case plat::msg::LButtonDoubleClick: pane->fDoubleClick = 1; return 0;
+    case plat::msg::MouseMove:
         if (x != pane->fLastMoveX || y != pane->fLastMoveY) {
             gCore->fPaneEvent(pane, kPaneEvent_MouseMove, x, y, 0, Modifiers(wParam), 0);
             pane->fLastMoveX = x;
             pane->fLastMoveY = y;
         }
         return 0;
-    case kWM_Destroy:
+    case plat::msg::Destroy:
         if (plat::PointerCaptureGet() == window)
             plat::PointerCaptureRelease();
         UnlinkFromFrameLists(pane);
@@ -933,15 +924,15 @@ intptr_t CFrameBar_WindowProc(THostWindow window, uint32_t message, uintptr_t wP
     const int32_t screen = local + ScreenCoordinate(window, bar->fVertical != 0);
     CPane* owner = bar->fOwner;
     switch (message) {
-    case kWM_Paint: PaintBar(bar); return 0;
-    case kWM_LButtonDown:
+    case plat::msg::Paint: PaintBar(bar); return 0;
+    case plat::msg::LButtonDown:
         if (bar->fNoResize || !owner || !owner->fSchema)
             return 0;
         bar->fDragging = 1;
         bar->fLastDrag = screen;
         owner->fSchema->fResizing = 1;
         return 0;
-    case kWM_MouseMove: {
+    case plat::msg::MouseMove: {
         if (!bar->fDragging || !owner || !owner->fSchema)
             return 0;
         const int32_t delta = screen - bar->fLastDrag;
@@ -959,7 +950,7 @@ intptr_t CFrameBar_WindowProc(THostWindow window, uint32_t message, uintptr_t wP
         }
         return 0;
     }
-    case kWM_LButtonUp:
+    case plat::msg::LButtonUp:
         if (!bar->fDragging || !owner || !owner->fSchema)
             return 0;
         bar->fDragging = 0;

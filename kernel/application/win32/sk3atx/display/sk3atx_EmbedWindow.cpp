@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "package/tova/package/libfl3/flash_plugin.h"
+#include "platform/loop/keys.h"
 #include "platform/sys/path.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -19,9 +21,15 @@ struct KeyRow {
     int32_t code;
 };
 
+// The desktop keys that stand for the handset's hash and star keys: the
+// handset's own codes, which the key remap below produces, and the letters
+// and number-pad key the keyboard offers for them.
+constexpr uint32_t kVkHash = plat::vk::End, kVkStar = plat::vk::Print;
+
 constexpr KeyRow kKeys[] = {
-    {0x0D, kEmbedKey_Select}, {0x23, kEmbedKey_Hash}, {0x53, kEmbedKey_Hash},  {0x26, kEmbedKey_Up},
-    {0x28, kEmbedKey_Down},   {0x2A, kEmbedKey_Star}, {0x41, kEmbedKey_Star},  {0x6A, kEmbedKey_Star},
+    {plat::vk::Return, kEmbedKey_Select}, {kVkHash, kEmbedKey_Hash},   {plat::vk::S, kEmbedKey_Hash},
+    {plat::vk::Up, kEmbedKey_Up},         {plat::vk::Down, kEmbedKey_Down}, {kVkStar, kEmbedKey_Star},
+    {plat::vk::A, kEmbedKey_Star},        {plat::vk::Multiply, kEmbedKey_Star},
 };
 
 struct LastMove {
@@ -30,8 +38,6 @@ struct LastMove {
     int32_t y;
 };
 LastMove gEmbed_LastMove = {false, 0, 0};
-
-constexpr uint32_t kVkShiftEight = 0x38, kVkOem1 = 0xBA, kVkThree = 0x33, kVkHash = 0x23, kVkStar = 0x2A;
 
 }  // namespace
 
@@ -42,16 +48,17 @@ tova_bool EmbedKey_Map(uint32_t virtualKey, int32_t* code, int32_t contentType, 
             *code = row.code;
             return 1;
         }
-    if (virtualKey >= 0x30 && virtualKey <= 0x39) {
+    if (virtualKey >= plat::vk::Digit0 && virtualKey <= plat::vk::Digit9) {
         *code = static_cast<int32_t>(0x10000 + virtualKey);
         return 1;
     }
-    if (virtualKey >= 0x60 && virtualKey <= 0x69) {
-        *code = static_cast<int32_t>(kEmbedKey_Digit0 + (virtualKey - 0x60));
+    if (virtualKey >= plat::vk::Numpad0 && virtualKey <= plat::vk::Numpad9) {
+        *code = static_cast<int32_t>(kEmbedKey_Digit0 + (virtualKey - plat::vk::Numpad0));
         return 1;
     }
-    if ((virtualKey == 0x43 || virtualKey == 0x44) && (displayMode == 3 || contentType == kEmbed_AnimationType)) {
-        *code = virtualKey == 0x43 ? kEmbedKey_SoftC : kEmbedKey_SoftD;
+    if ((virtualKey == plat::vk::C || virtualKey == plat::vk::D) &&
+        (displayMode == 3 || contentType == kEmbed_AnimationType)) {
+        *code = virtualKey == plat::vk::C ? kEmbedKey_SoftC : kEmbedKey_SoftD;
         return 1;
     }
     return 0;
@@ -61,12 +68,12 @@ uint32_t EmbedKey_Remap(uint32_t virtualKey, tova_bool shift, int32_t osLocale, 
                         int32_t displayMode, tova_bool forPress)
 {
     uint32_t key = virtualKey;
-    if (osLocale != 0 && shift && key == kVkShiftEight)
-        key = kVkOem1;
+    if (osLocale != 0 && shift && key == plat::vk::Digit8)
+        key = plat::vk::Oem1;
     if (forPress && shift && contentType == kEmbed_AnimationType && displayMode != 2) {
-        if (key == kVkThree)
+        if (key == plat::vk::Digit3)
             key = kVkHash;
-        else if (key == kVkOem1)
+        else if (key == plat::vk::Oem1)
             key = kVkStar;
     }
     return key;
@@ -76,7 +83,7 @@ int32_t EmbedKey_SoftKeyEvent(uint32_t virtualKey, int32_t displayMode)
 {
     if (displayMode != 3)
         return 0;
-    return virtualKey == 0x44 ? 97 : virtualKey == 0x43 ? 99 : 0;
+    return virtualKey == plat::vk::D ? kFlashSoftKey_Left : virtualKey == plat::vk::C ? kFlashSoftKey_Right : 0;
 }
 
 tova_bool EmbedMouse_AnimationMoveIsNew(int32_t x, int32_t y)

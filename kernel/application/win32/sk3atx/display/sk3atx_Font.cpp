@@ -90,7 +90,9 @@ FontRecord* WalkTo(CharsetList* list, const char* name, FontRecord** previous)
     return r;
 }
 
-// The faces the Parts prefer, in CP932.
+// The faces the registry puts first for each character set (Japanese,
+// Traditional and Simplified Chinese, Latin) and the alias under which they
+// serve monospace text; names in CP932.
 constexpr const char kFaceMSGothic[] = "MS Gothic";
 constexpr const char kFaceMSGothicJa[] = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
 constexpr const char kFaceMingLiU[] = "MingLiU";

@@ -2,6 +2,7 @@
 #include "application/win32/sk3atx/input/sk3atx_KeyInput.h"
 
 #include "platform/loop/cursor.h"
+#include "platform/loop/keys.h"
 #include "package/brek/brek_focus_keys.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
@@ -11,18 +12,15 @@
 
 namespace {
 
-// Virtual keys of the modifiers.
-enum : int32_t {
-    kVK_Shift = 16,
-    kVK_Control = 17,
-    kVK_Alt = 18,
-    kVK_LeftShift = 160,
-    kVK_RightShift = 161,
-    kVK_LeftControl = 162,
-    kVK_RightControl = 163,
-    kVK_LeftAlt = 164,
-    kVK_RightAlt = 165,
-};
+// A virtual key as the key messages' signed parameter carries it.
+constexpr int32_t Vk(uint32_t key) { return static_cast<int32_t>(key); }
+
+// The desktop keys that stand for the handset's star and hash keys.
+constexpr int32_t kKey_Star = Vk(plat::vk::A);
+constexpr int32_t kKey_Hash = Vk(plat::vk::S);
+// The keys of history back and forward.
+constexpr int32_t kKey_Back = Vk(plat::vk::F6);
+constexpr int32_t kKey_Forward = Vk(plat::vk::F7);
 
 // Held keys, one bit per virtual key 0 to 255, and the mouse buttons.
 uint32_t gHeldKeys[8];
@@ -33,7 +31,7 @@ bool Held(int32_t key)
     return key >= 0 && key < 256 && (gHeldKeys[key >> 5] & (1u << (key & 31))) != 0;
 }
 
-bool AnyHeld(int32_t a, int32_t b, int32_t c) { return Held(a) || Held(b) || Held(c); }
+bool AnyHeld(uint32_t a, uint32_t b, uint32_t c) { return Held(Vk(a)) || Held(Vk(b)) || Held(Vk(c)); }
 
 // Key codes with a mapping of their own; every other key is 0x10000 plus the
 // key for the ranges below, else 0x10000.
@@ -42,16 +40,27 @@ struct TKeyCodeRow {
     int32_t fCode;
 };
 constexpr TKeyCodeRow kKeyCodes[] = {
-    {13, 0x1000A},  {44, 0x1009A},  {45, 0x1009B},  {46, 0x1007F},  {47, 0x1009C},  {65, 0x10097},
-    {83, 0x10208},  {160, 0x10010}, {161, 0x10010}, {162, 0x10011}, {163, 0x10011}, {164, 0x10012},
-    {165, 0x10012},
+    {Vk(plat::vk::Return), 0x1000A},      {Vk(plat::vk::Snapshot), 0x1009A},    {Vk(plat::vk::Insert), 0x1009B},
+    {Vk(plat::vk::Delete), 0x1007F},      {Vk(plat::vk::Help), 0x1009C},        {kKey_Star, 0x10097},
+    {kKey_Hash, 0x10208},                 {Vk(plat::vk::LeftShift), 0x10010},   {Vk(plat::vk::RightShift), 0x10010},
+    {Vk(plat::vk::LeftControl), 0x10011}, {Vk(plat::vk::RightControl), 0x10011}, {Vk(plat::vk::LeftMenu), 0x10012},
+    {Vk(plat::vk::RightMenu), 0x10012},
 };
 struct TKeyRange {
     int32_t fFirst;
     int32_t fLast;
 };
-constexpr TKeyRange kPlainKeys[] = {{3, 3},   {8, 9},   {12, 12},  {16, 40},   {48, 57},
-                                    {66, 82}, {84, 90}, {96, 123}, {144, 145}};
+constexpr TKeyRange kPlainKeys[] = {
+    {Vk(plat::vk::Cancel), Vk(plat::vk::Cancel)},   {Vk(plat::vk::Back), Vk(plat::vk::Tab)},
+    {Vk(plat::vk::Clear), Vk(plat::vk::Clear)},     {Vk(plat::vk::Shift), Vk(plat::vk::Down)},
+    {Vk(plat::vk::Digit0), Vk(plat::vk::Digit9)},   {kKey_Star + 1, kKey_Hash - 1},
+    {kKey_Hash + 1, Vk(plat::vk::Z)},               {Vk(plat::vk::Numpad0), Vk(plat::vk::F12)},
+    {Vk(plat::vk::NumLock), Vk(plat::vk::Scroll)},
+};
+
+// A digit of the number pad as the digit key of the main block.
+constexpr bool IsNumpadDigit(int32_t key) { return key >= Vk(plat::vk::Numpad0) && key <= Vk(plat::vk::Numpad9); }
+constexpr int32_t MainDigit(int32_t key) { return key - Vk(plat::vk::Numpad0) + Vk(plat::vk::Digit0); }
 
 bool IsPdfType(int32_t type)
 {
@@ -101,8 +110,6 @@ void PassToInlineEdit(uint32_t message, int32_t key, int32_t repeat, int32_t key
     (void)HostWnd_Send(editor, message, static_cast<uintptr_t>(key), lParam);
 }
 
-constexpr uint32_t kWM_Char = 0x0102;
-
 }  // namespace
 
 // ---- Key state ------------------------------------------------------------------------
@@ -137,7 +144,7 @@ void KeyState_Reset()
 
 bool KeyState_IsShiftDown()
 {
-    return AnyHeld(kVK_Shift, kVK_LeftShift, kVK_RightShift);
+    return AnyHeld(plat::vk::Shift, plat::vk::LeftShift, plat::vk::RightShift);
 }
 
 // ---- Tables -----------------------------------------------------------------------------
@@ -158,25 +165,25 @@ int32_t Glue_KeyCode(int32_t virtualKey)
 int32_t Glue_AdjustKey(int32_t virtualKey)
 {
     const bool shift = KeyState_IsShiftDown();
-    if (virtualKey == 51 && shift)
-        return 83;
-    if (virtualKey == 186 && shift)
-        return 65;
-    if (virtualKey >= 96 && virtualKey <= 105)
-        return virtualKey - 48;
-    if (virtualKey == 106)
-        return 65;
+    if (virtualKey == Vk(plat::vk::Digit3) && shift)
+        return kKey_Hash;
+    if (virtualKey == Vk(plat::vk::Oem1) && shift)
+        return kKey_Star;
+    if (IsNumpadDigit(virtualKey))
+        return MainDigit(virtualKey);
+    if (virtualKey == Vk(plat::vk::Multiply))
+        return kKey_Star;
     return virtualKey;
 }
 
 int32_t Glue_AnimationKeyCode(int32_t virtualKey)
 {
-    const int32_t key = virtualKey >= 96 && virtualKey <= 105 ? virtualKey - 48 : virtualKey;
-    if (KeyState_IsShiftDown() && (key == 51 || key == 65 || key == 186))
-        return key == 51 ? 0x10208 : 0x10097;
-    if (key == 65 || key == 106)
+    const int32_t key = IsNumpadDigit(virtualKey) ? MainDigit(virtualKey) : virtualKey;
+    if (KeyState_IsShiftDown() && (key == Vk(plat::vk::Digit3) || key == kKey_Star || key == Vk(plat::vk::Oem1)))
+        return key == Vk(plat::vk::Digit3) ? 0x10208 : 0x10097;
+    if (key == kKey_Star || key == Vk(plat::vk::Multiply))
         return 0x10097;
-    if (key == 83)
+    if (key == kKey_Hash)
         return 0x10208;
     return Glue_KeyCode(key);
 }
@@ -186,9 +193,9 @@ uint32_t Glue_Modifiers()
     uint32_t modifiers = 0;
     if (KeyState_IsShiftDown())
         modifiers |= kGlueModifier_Shift;
-    if (AnyHeld(kVK_Control, kVK_LeftControl, kVK_RightControl))
+    if (AnyHeld(plat::vk::Control, plat::vk::LeftControl, plat::vk::RightControl))
         modifiers |= kGlueModifier_Control;
-    if (AnyHeld(kVK_Alt, kVK_LeftAlt, kVK_RightAlt))
+    if (AnyHeld(plat::vk::Menu, plat::vk::LeftMenu, plat::vk::RightMenu))
         modifiers |= kGlueModifier_Alt;
     if (gHeldButtons & 1u)
         modifiers |= kGlueModifier_LeftButton;
@@ -221,15 +228,15 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
 
     // A window of split frames without a chosen frame: the arrows choose one.
     if (!selected && TBrowser_WindowHasNextSplitFrame(browser, core) &&
-        (key == 13 || (key >= 37 && key <= 40))) {
-        if (key == 37 || key == 38)
+        (key == Vk(plat::vk::Return) || (key >= Vk(plat::vk::Left) && key <= Vk(plat::vk::Down)))) {
+        if (key == Vk(plat::vk::Left) || key == Vk(plat::vk::Up))
             TBrowser_WindowPrevFrame(browser, core);
-        else if (key == 39 || key == 40)
+        else if (key == Vk(plat::vk::Right) || key == Vk(plat::vk::Down))
             TBrowser_WindowNextFrame(browser, core);
         TFocusMoveInfo info{};
         TBrowser_FocusMoveInfo(browser, CGlueWindow_RootPane(glue, active), &info, 0, 0);
         CBrowserGlue_PointerToFocus(glue, core, info.fPane);
-        if (key == 13)
+        if (key == Vk(plat::vk::Return))
             TBrowser_WindowSelectPane(browser, core, info.fPane);
         return kGlueKey_NoScroll;
     }
@@ -239,7 +246,7 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
         // The operator glue's PDF viewer takes the key first; it then goes on as on a page.
         if (TPDFViewer* viewer = OperatorGlue_PDFViewer())
             (void)OperatorGlue_PDFViewerKey(viewer, key, repeat, keyFlags);
-    } else if (type == TOVA_MIME_FLASH && key != 117 && key != 118) {
+    } else if (type == TOVA_MIME_FLASH && key != kKey_Back && key != kKey_Forward) {
         if (IsFlashDispMode2())
             return kGlueKey_NoScroll;
         if (TAWSEventListener* listener = ListenerOf(active))
@@ -250,17 +257,17 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
 
     const int32_t adjusted = Glue_AdjustKey(key);
     switch (adjusted) {
-    case 27:
+    case Vk(plat::vk::Escape):
         if (!(keyFlags & kKeyFlag_WasDown))
             TBrowser_WindowParentFrame(browser, core);
         return kGlueKey_NoScroll;
-    case 117:
+    case kKey_Back:
         if (selected)
             TBrowser_WindowSelectPane(browser, core, nullptr);
         else
             TBrowser_WindowHistoryBackForw(browser, core, -1);
         return kGlueKey_NoScroll;
-    case 118:
+    case kKey_Forward:
         if (selected)
             TBrowser_WindowSelectPane(browser, core, nullptr);
         TBrowser_WindowHistoryBackForw(browser, core, 1);
@@ -268,15 +275,16 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
     default:
         break;
     }
-    const int32_t result = adjusted == 38 ? 0 : adjusted == 40 ? 1 : kGlueKey_NoScroll;
+    const int32_t result = adjusted == Vk(plat::vk::Up) ? 0 : adjusted == Vk(plat::vk::Down) ? 1 : kGlueKey_NoScroll;
     if (TAWSEventListener* listener = ListenerOf(active)) {
         const bool editingBefore = InlineEditActive(glue);
         (void)TUIEventHandler_KeyDown(&glue->fUIEventHandler, listener, Glue_KeyCode(adjusted),
                                         Glue_KeyModifiers(keyFlags));
         if (editingBefore && InlineEditActive(glue))
-            PassToInlineEdit(kWM_KeyDown, key, repeat, keyFlags);
+            PassToInlineEdit(plat::msg::KeyDown, key, repeat, keyFlags);
     }
-    if (adjusted == 13 || (adjusted >= 48 && adjusted <= 57) || adjusted == 65 || adjusted == 83)
+    if (adjusted == Vk(plat::vk::Return) || (adjusted >= Vk(plat::vk::Digit0) && adjusted <= Vk(plat::vk::Digit9)) ||
+        adjusted == kKey_Star || adjusted == kKey_Hash)
         CBrowserGlue_KeyChar(glue, adjusted, repeat, keyFlags);
     return result;
 }
@@ -294,18 +302,18 @@ void CBrowserGlue_KeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t
         return;
     }
     switch (key) {
-    case 9:
-    case 27:
-    case 33:
-    case 34:
-    case 35:
-    case 36:
+    case Vk(plat::vk::Tab):
+    case Vk(plat::vk::Escape):
+    case Vk(plat::vk::Prior):
+    case Vk(plat::vk::Next):
+    case Vk(plat::vk::End):
+    case Vk(plat::vk::Home):
         return;
-    case 13:
-    case 37:
-    case 38:
-    case 39:
-    case 40:
+    case Vk(plat::vk::Return):
+    case Vk(plat::vk::Left):
+    case Vk(plat::vk::Up):
+    case Vk(plat::vk::Right):
+    case Vk(plat::vk::Down):
         if (listener && !KeyState_IsShiftDown())
             (void)TUIEventHandler_KeyUp(&glue->fUIEventHandler, listener, Glue_KeyCode(key), modifiers);
         return;
@@ -313,7 +321,7 @@ void CBrowserGlue_KeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t
         if (listener) {
             (void)TUIEventHandler_KeyUp(&glue->fUIEventHandler, listener, Glue_KeyCode(key), modifiers);
             if (InlineEditActive(glue))
-                PassToInlineEdit(kWM_KeyUp, key, repeat, keyFlags);
+                PassToInlineEdit(plat::msg::KeyUp, key, repeat, keyFlags);
         }
         return;
     }
@@ -327,7 +335,7 @@ void CBrowserGlue_KeyChar(CBrowserGlue* glue, int32_t key, int32_t repeat, int32
         return;
     (void)TUIEventHandler_KeyPress(&glue->fUIEventHandler, listener, key, Glue_KeyModifiers(keyFlags));
     if (InlineEditActive(glue))
-        PassToInlineEdit(kWM_Char, key, repeat, keyFlags);
+        PassToInlineEdit(plat::msg::Char, key, repeat, keyFlags);
 }
 
 void CBrowserGlue_PointerToFocus(CBrowserGlue* glue, TBrowserWindow* window, TBrowserPane* pane)

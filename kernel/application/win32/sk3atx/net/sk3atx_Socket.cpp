@@ -12,7 +12,6 @@ namespace {
 constexpr const char kListenerClass[] = "TCPPeerEventListenerClass";
 constexpr const char kListenerName[] = "TCPPeerEventListener";
 constexpr int32_t kWaitMs = 100;
-constexpr uint32_t kNcCalcSize = 0x0083;
 
 // Whether the last read of a socket returned 0 decides how that socket is
 // closed, so it is kept per socket. A socket missing from the table (the
@@ -154,7 +153,7 @@ intptr_t TCPPeerEventListener_WindowProc(uint32_t window, uint32_t message, uint
     case plat::msg::Destroy:
     case plat::msg::Size:
     case plat::msg::Paint:
-    case kNcCalcSize:
+    case plat::msg::NcCalcSize:
         return 0;
     case plat::msg::SocketNotify:
         if (gSocketPeer.fWakeUp)

@@ -351,7 +351,7 @@ void CBrowserWnd_HandleKeyDown(int32_t key, int32_t repeat, int32_t flags)
         return;
     CGlueWindow* active = GetGlueBrowserWindow();
     if (active && active->fPane)
-        (void)HostWnd_Send(active->fPane, kWM_VScroll, static_cast<uintptr_t>(code), 0);
+        (void)HostWnd_Send(active->fPane, plat::msg::VScroll, static_cast<uintptr_t>(code), 0);
 }
 
 intptr_t CBrowserWnd_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
@@ -359,13 +359,13 @@ intptr_t CBrowserWnd_WindowProc(THostWindow window, uint32_t message, uintptr_t 
     ModuleStateScope state;
     CBrowserWnd& wnd = Wnd();
     switch (message) {
-    case kWM_KeyDown:
+    case plat::msg::KeyDown:
         KeyState_OnKey(static_cast<int32_t>(wParam), true);
         CBrowserWnd_NotifyFeedbackKeyEvent(static_cast<int32_t>(wParam), 1);
         CBrowserWnd_HandleKeyDown(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam & 0xFFFF),
                                   static_cast<int32_t>(lParam >> 16));
         return 0;
-    case kWM_KeyUp:
+    case plat::msg::KeyUp:
         KeyState_OnKey(static_cast<int32_t>(wParam), false);
         CBrowserWnd_NotifyFeedbackKeyEvent(static_cast<int32_t>(wParam), 0);
         CBrowserGlue_KeyUp(wnd.fGlue, static_cast<int32_t>(wParam), static_cast<int32_t>(lParam & 0xFFFF),
@@ -373,21 +373,21 @@ intptr_t CBrowserWnd_WindowProc(THostWindow window, uint32_t message, uintptr_t 
         if (wnd.fGlue->fStarted)
             (void)TBrowserMain_WakeUp(&wnd.fGlue->fMain);
         return HostWnd_DefaultProc(window, message, wParam, lParam);
-    case kWM_LButtonDown:
+    case plat::msg::LButtonDown:
         // A click in the page gives it the keys, whoever had them.
         (void)HostWnd_SetFocus(window);
         return HostWnd_DefaultProc(window, message, wParam, lParam);
-    case kWM_KillFocus:
+    case plat::msg::KillFocus:
         // Keys released while another window has the focus never reach us.
         KeyState_Reset();
         CBrowserWnd_NotifyFeedbackKeyEvent(-1, 0);
         return 0;
-    case kWM_SetFocus: {
+    case plat::msg::SetFocus: {
         const intptr_t result = HostWnd_DefaultProc(window, message, wParam, lParam);
         CBrowserWnd_NotifyCurrentFocusedControl(0);
         return result;
     }
-    case kWM_Timer: {
+    case plat::msg::Timer: {
         const auto id = static_cast<uint32_t>(wParam);
         if (id >= kCoreTimer_FirstId && id < kCoreTimer_FirstId + kCoreTimer_Count) {
             CoreTimer_Proc(id);
@@ -421,7 +421,7 @@ intptr_t CBrowserWnd_WindowProc(THostWindow window, uint32_t message, uintptr_t 
             KernelText_Free(&copy);
         }
         return 0;
-    case kWM_MMWomDone:
+    case plat::msg::WaveOutDone:
         FlashSound_OnBlockDone(wParam, lParam);
         return 0;
     default:

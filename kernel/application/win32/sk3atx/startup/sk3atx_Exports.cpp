@@ -8,6 +8,7 @@
 #include "common/kernel_exports.h"
 #include "generation.h"
 #include "package/brek/brek_operator_glue.h"
+#include "platform/loop/keys.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/content/sk3atx_Capture.h"
 #include "application/win32/sk3atx/texts/sk3atx_HostSettings.h"
@@ -119,13 +120,16 @@ int32_t PDFText(int32_t (*service)(CBrowserGlue*, TKernelText*), TAbiVariant* ou
 // The handset keys and the virtual keys they are sent as.
 struct TButtonKey {
     int32_t fCode;
-    int32_t fVirtualKey;
+    uint32_t fVirtualKey;
 };
 constexpr TButtonKey kButtonKeys[] = {
-    {0, 0x30},  {1, 0x31},  {2, 0x32},  {3, 0x33},  {4, 0x34},   {5, 0x35},   {6, 0x36},   {7, 0x37},
-    {8, 0x38},  {9, 0x39},  {10, 0x41}, {11, 0x53}, {12, 0x0D},  {13, 0x1B},  {14, 0x26},  {15, 0x28},
-    {16, 0x25}, {17, 0x27}, {18, 0x21}, {19, 0x22}, {20, 0x75},  {21, 0x76},  {261, 0x46}, {523, 0x24},
-    {524, 0x23},
+    {0, plat::vk::Digit0}, {1, plat::vk::Digit1},  {2, plat::vk::Digit2},  {3, plat::vk::Digit3},
+    {4, plat::vk::Digit4}, {5, plat::vk::Digit5},  {6, plat::vk::Digit6},  {7, plat::vk::Digit7},
+    {8, plat::vk::Digit8}, {9, plat::vk::Digit9},  {10, plat::vk::A},      {11, plat::vk::S},
+    {12, plat::vk::Return}, {13, plat::vk::Escape}, {14, plat::vk::Up},    {15, plat::vk::Down},
+    {16, plat::vk::Left},  {17, plat::vk::Right},  {18, plat::vk::Prior},  {19, plat::vk::Next},
+    {20, plat::vk::F6},    {21, plat::vk::F7},     {261, plat::vk::F},     {523, plat::vk::Home},
+    {524, plat::vk::End},
 };
 
 // The character-set ids that SetCharcode's selections 1 to 7 force.
@@ -311,12 +315,12 @@ SK3ATX_EXPORT int32_t SendButtonAction(int32_t code)
     if (wnd->fKeyTarget) {
         if (!HostWnd_Exists(wnd->fKeyTarget))
             return 0;
-        (void)HostWnd_Send(wnd->fKeyTarget, kWM_KeyDown, vk, 0);
-        return static_cast<int32_t>(HostWnd_Send(wnd->fKeyTarget, kWM_KeyUp, vk, 0));
+        (void)HostWnd_Send(wnd->fKeyTarget, plat::msg::KeyDown, vk, 0);
+        return static_cast<int32_t>(HostWnd_Send(wnd->fKeyTarget, plat::msg::KeyUp, vk, 0));
     }
     if (!wnd->fWindow)
         return 0;
-    return static_cast<int32_t>(HostWnd_Send(wnd->fWindow, kWM_KeyDown, vk, 0));
+    return static_cast<int32_t>(HostWnd_Send(wnd->fWindow, plat::msg::KeyDown, vk, 0));
 }
 
 SK3ATX_EXPORT void GetKeyIndicatorState(int32_t* up, int32_t* down, int32_t* left, int32_t* right, int32_t* enter)

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/loop/messages.h"
+
 using THostWindow = uint32_t;  // a platform window handle, 0 for none
 using THostWndProc = intptr_t (*)(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
@@ -16,20 +18,11 @@ struct THostRect {
     int32_t fBottom;
 };
 
-// Window messages the host layer handles or sends, with their system values.
+// The host layer's own window messages; the system's are plat::msg.
 enum : uint32_t {
-    kWM_Destroy = 0x0002,
-    kWM_SetFocus = 0x0007,
-    kWM_KillFocus = 0x0008,
-    kWM_KeyDown = 0x0100,
-    kWM_KeyUp = 0x0101,
-    kWM_Timer = 0x0113,
-    kWM_VScroll = 0x0115,
-    kWM_LButtonDown = 0x0201,
     kWM_BrowserMainWakeUp = 0x0373,
-    kWM_MMWomDone = 0x03BD,
-    kWM_FlashInputSJIS = 0x0401,
-    kWM_FlashInputUTF8 = 0x0402,
+    kWM_FlashInputSJIS = plat::msg::User + 1,
+    kWM_FlashInputUTF8 = plat::msg::User + 2,
 };
 
 // Registers a class once per library load; true when it is registered now.

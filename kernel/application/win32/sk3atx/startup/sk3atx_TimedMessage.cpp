@@ -9,9 +9,6 @@
 namespace {
 
 // The messages of the dialog and its button, with their system values.
-constexpr uint32_t kMsg_Command = 0x0111;
-constexpr uint32_t kMsg_ButtonUp = 0x0202;
-constexpr uint32_t kMsg_Activate = 0x0006;
 constexpr uintptr_t kWA_Active = 1;
 
 // The dialog's font has base units of 6 by 12 pixels: a dialog unit is a
@@ -48,16 +45,16 @@ intptr_t DialogProc(THostWindow window, uint32_t message, uintptr_t wParam, intp
 {
     CTimedMessageDlg* dialog = DialogOf(window);
     if (dialog) {
-        if (message == kWM_Timer && wParam == kTimedMessage_Timer) {
+        if (message == plat::msg::Timer && wParam == kTimedMessage_Timer) {
             CTimedMessageDlg_Hide(dialog);
             return 0;
         }
-        if (message == kMsg_Command && (wParam & 0xFFFF) == kTimedMessage_OKId) {
+        if (message == plat::msg::Command && (wParam & 0xFFFF) == kTimedMessage_OKId) {
             CTimedMessageDlg_Hide(dialog);
             return 0;
         }
         // The message never keeps the keyboard from the main window.
-        if (message == kMsg_Activate && (wParam & 0xFFFF) == kWA_Active && dialog->fOwner &&
+        if (message == plat::msg::Activate && (wParam & 0xFFFF) == kWA_Active && dialog->fOwner &&
             HostWnd_Exists(dialog->fOwner)) {
             (void)HostWnd_SetFocus(dialog->fOwner);
             return 0;
@@ -69,8 +66,8 @@ intptr_t DialogProc(THostWindow window, uint32_t message, uintptr_t wParam, intp
 // The OK button tells its dialog when it is clicked.
 intptr_t ItemProc(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    if (message == kMsg_ButtonUp && HostWnd_GetUserData(window) == kTimedMessage_OKId)
-        (void)HostWnd_Send(HostWnd_Parent(window), kMsg_Command, kTimedMessage_OKId, 0);
+    if (message == plat::msg::LButtonUp && HostWnd_GetUserData(window) == kTimedMessage_OKId)
+        (void)HostWnd_Send(HostWnd_Parent(window), plat::msg::Command, kTimedMessage_OKId, 0);
     return HostWnd_DefaultProc(window, message, wParam, lParam);
 }
 

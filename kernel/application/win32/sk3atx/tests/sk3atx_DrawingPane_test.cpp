@@ -105,15 +105,15 @@ struct ScrollRow {
 TEST_F(DrawingPaneTest, ScrollBarSteps)
 {
     const ScrollRow rows[] = {
-        {"vertical line down does nothing", kWM_VScroll, kSB_LineDown, {}},
-        {"vertical page down by height - 12", kWM_VScroll, kSB_PageDown, {{"by", 0, 308}}},
-        {"vertical page up", kWM_VScroll, kSB_PageUp, {{"by", 0, -308}}},
-        {"vertical thumb keeps x", kWM_VScroll, kSB_ThumbTrack | 77 << 16, {{"to", 11, 77}}},
+        {"vertical line down does nothing", plat::msg::VScroll, kSB_LineDown, {}},
+        {"vertical page down by height - 12", plat::msg::VScroll, kSB_PageDown, {{"by", 0, 308}}},
+        {"vertical page up", plat::msg::VScroll, kSB_PageUp, {{"by", 0, -308}}},
+        {"vertical thumb keeps x", plat::msg::VScroll, kSB_ThumbTrack | 77 << 16, {{"to", 11, 77}}},
         {"horizontal line right by a tenth", 0x0114, kSB_LineDown, {{"by", 24, 0}}},
         {"horizontal line left", 0x0114, kSB_LineUp, {{"by", -24, 0}}},
         {"horizontal page right by nine tenths", 0x0114, kSB_PageDown, {{"by", 216, 0}}},
         {"horizontal thumb keeps y", 0x0114, kSB_ThumbPosition | 5 << 16, {{"to", 5, 22}}},
-        {"end of scroll does nothing", kWM_VScroll, kSB_EndScroll, {}},
+        {"end of scroll does nothing", plat::msg::VScroll, kSB_EndScroll, {}},
     };
     CPane* pane = NewPane(240, 320);
     ASSERT_NE(pane, nullptr);
@@ -149,7 +149,7 @@ TEST_F(DrawingPaneTest, ClicksNeedLessThanTenPixelsOfTravel)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         gCalls.clear();
-        Send(pane, kWM_LButtonDown, kMK_LButton, At(20, 20));
+        Send(pane, plat::msg::LButtonDown, kMK_LButton, At(20, 20));
         Send(pane, 0x0202, 0, At(row.upX, 20));
         ASSERT_EQ(gCalls.size(), row.click ? 3u : 2u);
         EXPECT_EQ(gCalls[0].what, "down");
@@ -161,7 +161,7 @@ TEST_F(DrawingPaneTest, ClicksNeedLessThanTenPixelsOfTravel)
     // A double click: down, up and click for the first press, then the second
     // button-up is swallowed.
     gCalls.clear();
-    Send(pane, kWM_LButtonDown, kMK_LButton, At(5, 5));
+    Send(pane, plat::msg::LButtonDown, kMK_LButton, At(5, 5));
     Send(pane, 0x0202, 0, At(5, 5));
     Send(pane, 0x0203, kMK_LButton, At(5, 5));
     Send(pane, 0x0202, 0, At(5, 5));
@@ -267,7 +267,7 @@ TEST_F(DrawingPaneTest, FrameSetsLayOutTheirChildrenAndBarsStopAtOnePixel)
     // Dragging the bar so far left that the left frame would vanish is ignored;
     // a drag to one pixel is taken.
     const int32_t leftWidth = l.width();
-    CFrameBar_WindowProc(bar, kWM_LButtonDown, kMK_LButton, At(0, 0));
+    CFrameBar_WindowProc(bar, plat::msg::LButtonDown, kMK_LButton, At(0, 0));
     CFrameBar_WindowProc(bar, 0x0200, kMK_LButton, At(-leftWidth, 0));
     EXPECT_EQ(plat::WindowGetRect(left->fWindow).width(), leftWidth);
     CFrameBar_WindowProc(bar, 0x0200, kMK_LButton, At(-(leftWidth - 1), 0));

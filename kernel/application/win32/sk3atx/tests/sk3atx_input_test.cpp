@@ -42,7 +42,7 @@ plat::WindowProcedure gPaneProc;  // the pane's own procedure, which the recorde
 
 plat::LResult RecordPane(plat::WindowHandle w, plat::MessageId m, plat::WParam wp, plat::LParam lp)
 {
-    if (m == kWM_VScroll)
+    if (m == plat::msg::VScroll)
         gPaneScrolls.push_back(wp);
     return gPaneProc ? gPaneProc(w, m, wp, lp) : plat::WindowDefaultProcedure(w, m, wp, lp);
 }
@@ -300,7 +300,7 @@ protected:
         return out;
     }
     // One tick of timer 3, as the window gets it.
-    void Tick() { (void)HostWnd_Send(GetBrowserWnd()->fWindow, kWM_Timer, kBrowserTimer_Vibration, 0); }
+    void Tick() { (void)HostWnd_Send(GetBrowserWnd()->fWindow, plat::msg::Timer, kBrowserTimer_Vibration, 0); }
 };
 
 TEST_F(VibrationTest, OnAndOffPhases)

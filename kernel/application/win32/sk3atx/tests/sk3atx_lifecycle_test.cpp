@@ -58,7 +58,7 @@ TEST_F(StartTest, ClickTakesTheFocus)
     BrowserTest_RunUntilIdle();
 
     host.Clear();
-    (void)plat::MessageSend(kernel, kWM_LButtonDown, 0, 0);
+    (void)plat::MessageSend(kernel, plat::msg::LButtonDown, 0, 0);
     EXPECT_EQ(plat::WindowFocusGet(), kernel);
     ASSERT_EQ(host.Of(22).size(), 1u);
     EXPECT_EQ(host.Of(22)[0].args, std::vector<std::string>{"0"});

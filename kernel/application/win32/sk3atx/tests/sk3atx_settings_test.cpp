@@ -505,7 +505,7 @@ TEST_F(TimedMessageTest, ShowsOverTheAnchorUntilTimeOrOK)
     CTimedMessageDlg_Show(&fDialog, "done", 500, Anchor());
     EXPECT_EQ(fDialog.fTimerRunning, 1);
     EXPECT_TRUE(HostWnd_IsVisible(fDialog.fOK));
-    (void)HostWnd_Send(fDialog.fWindow, kWM_Timer, kTimedMessage_Timer, 0);
+    (void)HostWnd_Send(fDialog.fWindow, plat::msg::Timer, kTimedMessage_Timer, 0);
     EXPECT_FALSE(CTimedMessageDlg_IsVisible(&fDialog));
     EXPECT_EQ(fDialog.fTimerRunning, 0);
 

@@ -74,7 +74,7 @@ protected:
         CPane_SetCoreProcs(nullptr);
         BrowserTest::TearDown();
     }
-    void Press(uintptr_t keys, int32_t x, int32_t y) { CPane_WindowProc(pane_->fWindow, kWM_LButtonDown, keys, At(x, y)); }
+    void Press(uintptr_t keys, int32_t x, int32_t y) { CPane_WindowProc(pane_->fWindow, plat::msg::LButtonDown, keys, At(x, y)); }
     void Release(int32_t x, int32_t y) { CPane_WindowProc(pane_->fWindow, 0x0202, 0, At(x, y)); }
 
     TBrowserWindow* core_ = nullptr;
@@ -299,7 +299,7 @@ TEST_F(DisplayPathTest, ScrollToRepaintsFromThePage)
     ASSERT_NE(TBrowser_AWSInterface(GetGlueBrowser()), nullptr);
     TBrowserPane_AttachHostPane(GetGlueBrowser(), page_, pane_);
     plat::gfx::FillRect(*pane_->fMemoryDC, {0, 0, 120, 80}, 0x02000000);
-    CPane_WindowProc(pane_->fWindow, kWM_VScroll, (static_cast<uintptr_t>(30) << 16) | kSB_ThumbPosition, 0);
+    CPane_WindowProc(pane_->fWindow, plat::msg::VScroll, (static_cast<uintptr_t>(30) << 16) | kSB_ThumbPosition, 0);
     EXPECT_EQ(page_->fScrollY, 30);
     EXPECT_EQ(pane_->fDIB->pixel(60, 40) & 0xFFFFFF, 0xFFFFFFu);
     page_->fScrollY = 0;
@@ -315,7 +315,7 @@ TEST_F(DisplayPathTest, GlueWindowsDrawInPanesOfTheirPage)
     EXPECT_EQ(own->fPageWindow, page_);
     EXPECT_EQ(TBrowserPane_HostPane(page_), own);
     page_->fScrollY = 0;
-    (void)HostWnd_Send(own->fWindow, kWM_VScroll, kSB_PageDown, 0);
+    (void)HostWnd_Send(own->fWindow, plat::msg::VScroll, kSB_PageDown, 0);
     EXPECT_EQ(page_->fScrollY, own->fClientHeight - 12);
     page_->fScrollY = 0;
 }
