@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -159,6 +160,15 @@ bool FolderExists(std::string_view path)
     return native && ::stat(native->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+int64_t FileLength(std::string_view path)
+{
+    const auto native = NativePath(path);
+    struct stat info {};
+    if (!native || ::stat(native->c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
 bool CreateFolder(std::string_view path)
 {
     const auto native = NativePath(path);
@@ -195,6 +205,24 @@ bool WriteWholeFile(std::string_view path, std::string_view content)
     if (FileWrite(file.handle(), content.data(), content.size()) != static_cast<int64_t>(content.size()))
         return false;
     return FileClose(file.release());
+}
+
+std::optional<std::string> CreatePrivateTempFile(std::string_view prefix)
+{
+    const std::string folder = RuntimeFolder();
+    if (folder.empty())
+        return std::nullopt;
+    std::string name = folder + "/" + std::string(prefix) + "XXXXXX";
+    // The file is made exclusively (0600): nobody can have placed it there
+    // first, or guess its name for a link.
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    ::close(fd);
+    auto system = SystemPathFromNative(name);
+    if (!system)
+        ::unlink(name.c_str());
+    return system;
 }
 
 File& File::operator=(File&& other) noexcept

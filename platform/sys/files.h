@@ -54,6 +54,9 @@ bool FileDelete(std::string_view path);
 [[nodiscard]] bool FileExists(std::string_view path);
 // True when the path names an existing folder.
 [[nodiscard]] bool FolderExists(std::string_view path);
+// The size of the ordinary file the path names; -1 when it is missing or
+// not an ordinary file (a folder, a device).
+[[nodiscard]] int64_t FileLength(std::string_view path);
 // Creates the folder and any missing parents; true when it exists afterwards.
 bool CreateFolder(std::string_view path);
 
@@ -61,6 +64,12 @@ bool CreateFolder(std::string_view path);
 [[nodiscard]] std::optional<std::string> ReadWholeFile(std::string_view path);
 // Replaces the file's content; true when all of it was written.
 bool WriteWholeFile(std::string_view path, std::string_view content);
+
+// Makes a new empty file that only this user may read or write, under a
+// name nobody can foresee, in this user's private folder (RuntimeFolder()):
+// `prefix` and six chosen characters. Its system path, or nothing when no
+// file could be made.
+[[nodiscard]] std::optional<std::string> CreatePrivateTempFile(std::string_view prefix);
 
 // An open file that closes itself.
 class File {

@@ -149,4 +149,45 @@ TEST_F(FilesTest, NamesAndFolders)
         << "a name that is not CP932";
 }
 
+TEST_F(FilesTest, LengthOfOrdinaryFilesOnly)
+{
+    put("seven.txt", "1234567");
+    put("empty.txt", "");
+    ASSERT_TRUE(plat::CreateFolder(path("sub")));
+    const struct {
+        const char* name;
+        std::string path;
+        int64_t length;
+    } rows[] = {
+        {"a file", path("seven.txt"), 7},
+        {"an empty file", path("empty.txt"), 0},
+        {"the other separator", folder_.substr(0, folder_.size() - 1) + "/seven.txt", 7},
+        {"a folder", path("sub"), -1},
+        {"a missing file", path("none.txt"), -1},
+        {"a name that is not CP932", path("\x81"), -1},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(plat::FileLength(row.path), row.length) << row.name;
+}
+
+TEST(PrivateTempFile, OwnFileUnderAFreshNameInThePrivateFolder)
+{
+    const auto first = plat::CreatePrivateTempFile("np");
+    const auto second = plat::CreatePrivateTempFile("np");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    for (const std::string& name : {*first, *second}) {
+        const auto native = plat::NativePath(name);
+        ASSERT_TRUE(native) << name;
+        struct stat info {};
+        ASSERT_EQ(::lstat(native->c_str(), &info), 0) << *native;
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0077, 0u) << "the file is the user's alone";
+        EXPECT_EQ(native->substr(0, native->rfind('/')), plat::RuntimeFolder());
+        EXPECT_EQ(native->substr(native->rfind('/') + 1, 2), "np");
+        EXPECT_EQ(plat::FileLength(name), 0);
+        EXPECT_TRUE(plat::FileDelete(name));
+    }
+}
+
 }  // namespace

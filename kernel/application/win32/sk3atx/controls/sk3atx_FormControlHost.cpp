@@ -1,10 +1,8 @@
 // Host layer: where the native controls, the inline editor and the snippet buttons get what they ask of the glue and the core.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "platform/loop/keys.h"
+#include "platform/sys/files.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
@@ -87,8 +85,9 @@ int32_t Native_ReadAndCheck(void*, const char* path, int64_t length)
 {
     if (!path || length < 0 || length > 0x7FFFFFFF)
         return -1;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const plat::FileHandle file =
+        plat::FileOpen(path, plat::FileAccess::Read, plat::FileCreation::OpenExisting, plat::FileShare::Read);
+    if (file == plat::kNoFile)
         return -1;
     const auto size = static_cast<size_t>(length);
     char* bytes = nullptr;
@@ -96,21 +95,15 @@ int32_t Native_ReadAndCheck(void*, const char* path, int64_t length)
         TovaMemoryFromScope from(TOVA_MEMFROM_TIDE_WND);
         bytes = static_cast<char*>(tova_std_memory_alloc(static_cast<int32_t>(size)));
         if (!bytes) {
-            ::close(fd);
+            (void)plat::FileClose(file);
             return -2;
         }
     }
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, bytes + got, size - got);
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
+    const int64_t got = size > 0 ? plat::FileRead(file, bytes, size) : 0;
+    (void)plat::FileClose(file);
     // A file that changed length since it was measured is not the one that was checked.
     const int32_t verdict =
-        got != size ? -1 : (OperatorUpload_MayBeSent(bytes ? bytes : "", static_cast<int32_t>(size)) ? 1 : 0);
+        got != static_cast<int64_t>(size) ? -1 : (OperatorUpload_MayBeSent(bytes ? bytes : "", static_cast<int32_t>(size)) ? 1 : 0);
     if (bytes)
         tova_std_memory_free(bytes);
     return verdict;

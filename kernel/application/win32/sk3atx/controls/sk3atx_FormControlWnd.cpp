@@ -1,10 +1,6 @@
 // Host layer: the native form-control windows over the platform's drawn controls.
 #include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 
@@ -12,6 +8,7 @@
 #include "platform/gfx/gfx.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
+#include "platform/sys/files.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/ui.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -705,9 +702,10 @@ void UploadTest(const std::string& path)
 {
     if (path.empty())
         return;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
+    const plat::FileHandle file =
+        plat::FileOpen(path, plat::FileAccess::Read, plat::FileCreation::OpenExisting, plat::FileShare::Read);
+    if (file != plat::kNoFile) {
+        (void)plat::FileClose(file);
         return;
     }
     if (gNative_Host && gNative_Host->setUploadError)
@@ -1155,13 +1153,7 @@ const char* Browse_CurrentPath(void* user)
     b->current = plat::WindowGetText(b->control->edit);
     return b->current.c_str();
 }
-int64_t Browse_FileLength(void*, const char* path)
-{
-    struct stat info;
-    if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode))
-        return -1;
-    return static_cast<int64_t>(info.st_size);
-}
+int64_t Browse_FileLength(void*, const char* path) { return path ? plat::FileLength(path) : -1; }
 const char* Browse_Accept(void* user)
 {
     auto* b = static_cast<BrowseContext*>(user);

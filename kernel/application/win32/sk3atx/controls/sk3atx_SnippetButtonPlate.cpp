@@ -1,8 +1,6 @@
 // Host layer: the toolkit hooks and the wrappers of the toolkit's display words.
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +18,7 @@
 #include "package/brek/brek_upload.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
+#include "platform/sys/files.h"
 #include "platform/text/text.h"
 #include "platform/ui/ui.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -119,13 +118,7 @@ int32_t Browse_Budget(void* user)
     return OperatorUpload_FormFilesTotal(b->glue->fBrowser, b->component->fPane);
 }
 const char* Browse_CurrentPath(void* user) { return static_cast<PlateBrowse*>(user)->component->fPath; }
-int64_t Browse_FileLength(void*, const char* path)
-{
-    struct stat info;
-    if (!path || ::stat(path, &info) != 0 || !S_ISREG(info.st_mode))
-        return -1;
-    return static_cast<int64_t>(info.st_size);
-}
+int64_t Browse_FileLength(void*, const char* path) { return path ? plat::FileLength(path) : -1; }
 const char* Browse_Accept(void* user)
 {
     auto* b = static_cast<PlateBrowse*>(user);

@@ -1,17 +1,11 @@
 // Host layer: the plug-in embed window: handset keys, scroll indicators, splash placement, temporary files.
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindow.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "platform/loop/keys.h"
-#include "platform/sys/path.h"
+#include "platform/sys/files.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace {
@@ -126,65 +120,19 @@ tova_bool EmbedPaint_SplashPlace(int32_t updateLeft, int32_t updateTop, int32_t 
     return 1;
 }
 
-namespace {
-
-// A folder only this user can enter: made 0700 when missing, refused when it
-// is a link, someone else's, or open to others.
-bool Embed_PrivateFolder(const char* path)
-{
-    if (::mkdir(path, 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info;
-    if (::lstat(path, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-        return false;
-    return (info.st_mode & 0077) == 0;
-}
-
-bool Embed_TempFolder(char* out, size_t size)
-{
-    // The session's runtime folder is private by definition; the shared
-    // temporary folder gets a per-user folder of its own.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') {
-        const int n = std::snprintf(out, size, "%s/nexasim", runtime);
-        if (n > 0 && static_cast<size_t>(n) < size && Embed_PrivateFolder(out))
-            return true;
-    }
-    const char* tmp = std::getenv("TMPDIR");
-    if (!tmp || tmp[0] != '/')
-        tmp = "/tmp";
-    const int n = std::snprintf(out, size, "%s/nexasim-%u", tmp, static_cast<unsigned>(::getuid()));
-    return n > 0 && static_cast<size_t>(n) < size && Embed_PrivateFolder(out);
-}
-
-}  // namespace
-
 tova_bool Embed_MakeTempFile(char* out, int32_t outSize)
 {
     if (!out || outSize <= 0)
         return 0;
     out[0] = 0;
-    char folder[512];
-    if (!Embed_TempFolder(folder, sizeof folder))
+    const auto name = plat::CreatePrivateTempFile("np");
+    if (!name)
         return 0;
-    char name[600];
-    const int n = std::snprintf(name, sizeof name, "%s/npXXXXXX", folder);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof name)
-        return 0;
-    // mkstemp makes the file exclusively (0600): nobody can have placed it
-    // there first or guess it for a link.
-    const int fd = ::mkstemp(name);
-    if (fd < 0)
-        return 0;
-    ::close(fd);
-    const auto system = plat::SystemPathFromNative(name);
-    const char* chosen = system ? system->c_str() : name;
-    const size_t length = std::strlen(chosen);
-    if (length + 1 > static_cast<size_t>(outSize)) {
-        ::unlink(name);
+    if (name->size() + 1 > static_cast<size_t>(outSize)) {
+        (void)plat::FileDelete(*name);
         return 0;
     }
-    std::memcpy(out, chosen, length + 1);
+    std::memcpy(out, name->c_str(), name->size() + 1);
     return 1;
 }
 

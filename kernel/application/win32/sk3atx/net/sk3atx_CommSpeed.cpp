@@ -1,8 +1,8 @@
 // Host layer: the communication-speed simulation.
 #include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
 
+#include <chrono>
 #include <cmath>
-#include <ctime>
 
 namespace {
 
@@ -19,9 +19,9 @@ TCommOverloadCounterProc gCounterProc = nullptr;
 
 int64_t RealCounter()
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return static_cast<int64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 void Report(CCommOverloadAdjust* self, int32_t status)
