@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/sys/codepage.h"
+
 namespace mbtext {
 
 const MbChar kBlankSet[] = {0x20, 0xA0, 0x09, 0x8140, 0x0A, 0x0D, 0x1A, 0};
@@ -13,17 +15,7 @@ namespace {
 
 using View = std::string_view;
 
-bool IsLeadClass(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
-bool TrailAt(View s, ptrdiff_t pos)
-{
-    if (pos <= 0 || pos >= static_cast<ptrdiff_t>(s.size()))
-        return false;
-    size_t leads = 0;
-    for (ptrdiff_t i = pos - 1; i >= 0 && IsLeadClass(static_cast<unsigned char>(s[i])); --i)
-        ++leads;
-    return leads % 2 == 1;
-}
+bool TrailAt(View s, ptrdiff_t pos) { return plat::IsAnsiTrailByteAt(s, pos); }
 
 bool LeadAt(View s, ptrdiff_t pos) { return pos >= 0 && TrailAt(s, pos + 1); }
 

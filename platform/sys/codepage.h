@@ -1,6 +1,7 @@
 // The system's ANSI code page (CP932, Shift_JIS) where it meets the operating system's UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,30 @@ namespace plat {
 [[nodiscard]] constexpr bool IsAnsiLeadByte(unsigned char byte)
 {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// True when the byte at `index` is the trail byte of a double-byte
+// character. Decided by parity alone: the count of lead-class bytes directly
+// before it, going back to the first byte that is not of the lead class. No
+// position at or past the end (nor the first) is a trail byte, so a lead byte
+// in the last position is a character of its own.
+[[nodiscard]] constexpr bool IsAnsiTrailByteAt(std::string_view text, std::ptrdiff_t index)
+{
+    if (index <= 0 || index >= static_cast<std::ptrdiff_t>(text.size()))
+        return false;
+    std::ptrdiff_t leads = 0;
+    for (std::ptrdiff_t i = index - 1; i >= 0 && IsAnsiLeadByte(static_cast<unsigned char>(text[i])); --i)
+        ++leads;
+    return (leads & 1) != 0;
+}
+
+// True when `lead` and `trail` make one Shift_JIS character as the kernel's
+// names and texts use them: a lead byte 0x81-0x9F or 0xE0-0xEF and a trail
+// byte 0x40-0xFC other than 0x7F.
+[[nodiscard]] constexpr bool IsShiftJisPair(unsigned char lead, unsigned char trail)
+{
+    const bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF);
+    return isLead && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
 }
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 #include "package/brek/brek_clipaimages.h"
 #include "package/brek/brek_mail.h"
 #include "package/brek/brek_mailbox.h"
+#include "platform/sys/codepage.h"
 #include "platform/sys/files.h"
 #include "application/win32/sk3atx/content/sk3atx_MailRender.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
@@ -407,7 +408,7 @@ bool CardRender_PadSnipText(const char* text, char* out, int32_t size)
             p += (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
             continue;
         }
-        const bool lead = (*p >= 0x81 && *p <= 0x9F) || (*p >= 0xE0 && *p <= 0xFC);
+        const bool lead = plat::IsAnsiLeadByte(*p);
         const bool pictogram = lead && (*p == 0xF8 || *p == 0xF9);
         const int32_t width = lead ? 2 : 1;
         const int32_t bytes = lead && p[1] ? 2 : 1;

@@ -2,10 +2,9 @@
 #include "application/win32/sk3atx/controls/sk3atx_InlineEdit.h"
 
 #include "platform/loop/keys.h"
+#include "platform/sys/codepage.h"
 
 namespace {
-
-bool LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // Writes or measures; a text that does not fit leaves an empty buffer.
 int32_t Finish(char* out, int32_t outSize, int32_t used)
@@ -56,7 +55,7 @@ int32_t InlineEdit_WideLength(const char* text, int32_t length)
 {
     int32_t count = 0;
     for (int32_t i = 0; i < length; ++count)
-        i += (LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < length) ? 2 : 1;
+        i += (plat::IsAnsiLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < length) ? 2 : 1;
     return count;
 }
 
@@ -96,7 +95,7 @@ int32_t InlineEdit_CutLength(const char* text, int32_t length, int32_t maxLength
         return length;
     int32_t at = 0;
     while (at < maxLength) {
-        const int32_t step = LeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+        const int32_t step = plat::IsAnsiLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
         if (at + step > maxLength)
             return maxLength - 1;  // the cut would split this character
         at += step;

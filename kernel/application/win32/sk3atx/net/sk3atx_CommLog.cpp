@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "application/win32/sk3atx/texts/sk3atx_UITextTable.h"
+#include "platform/sys/codepage.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace {
@@ -92,12 +93,6 @@ bool AppendPair(TLogPair** items, int32_t* count, int32_t* capacity, const char*
     return true;
 }
 
-bool IsDoubleBytePair(uint8_t lead, uint8_t trail)
-{
-    const bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF);
-    return isLead && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
-}
-
 // Case ignored for A-Z; a double-byte character compares whole.
 bool SameNameIgnoringCase(const char* a, const char* b)
 {
@@ -105,7 +100,7 @@ bool SameNameIgnoringCase(const char* a, const char* b)
     const auto* q = reinterpret_cast<const uint8_t*>(b);
     auto fold = [](uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c; };
     while (*p && *q) {
-        if (p[1] && IsDoubleBytePair(p[0], p[1])) {
+        if (p[1] && plat::IsShiftJisPair(p[0], p[1])) {
             if (p[0] != q[0] || p[1] != q[1])
                 return false;
             p += 2;

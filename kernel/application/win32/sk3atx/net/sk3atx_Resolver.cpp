@@ -8,6 +8,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "platform/net/net.h"
+#include "platform/sys/codepage.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "tova/libcrypt/tova_random.h"
@@ -26,12 +27,6 @@ void PutWord16(uint8_t* p, uint32_t value)
     p[1] = static_cast<uint8_t>(value);
 }
 
-bool IsDoubleBytePair(uint8_t lead, uint8_t trail)
-{
-    const bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF);
-    return isLead && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
-}
-
 uint8_t FoldAscii(uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c; }
 
 bool SameTextIgnoringCase(const char* a, const char* b)
@@ -42,7 +37,7 @@ bool SameTextIgnoringCase(const char* a, const char* b)
         if (*p == 0 || *q == 0)
             return *p == *q;
         // A double-byte character compares whole and unfolded.
-        if (p[1] != 0 && IsDoubleBytePair(p[0], p[1])) {
+        if (p[1] != 0 && plat::IsShiftJisPair(p[0], p[1])) {
             if (p[0] != q[0] || p[1] != q[1])
                 return false;
             p += 2;

@@ -2,6 +2,7 @@
 #include "application/win32/sk3atx/services/sk3atx_PDF.h"
 
 #include "package/brek/brek_pdf.h"
+#include "platform/sys/codepage.h"
 #include "platform/sys/files.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/texts/sk3atx_Utilities.h"
@@ -601,7 +602,7 @@ bool PDF_EscapeTitle(const char* title, char* out, size_t size)
             put = "&gt;";
         } else if (*p == '"') {
             put = "&quot;";
-        } else if (((*p >= 0x81 && *p <= 0x9F) || (*p >= 0xE0 && *p <= 0xFC)) &&
+        } else if (plat::IsAnsiLeadByte(*p) &&
                    ((p[1] >= 0x40 && p[1] <= 0x7E) || (p[1] >= 0x80 && p[1] <= 0xFC))) {
             // A double-byte character, its trail byte included; a lead byte
             // before any other byte is copied alone, so that the byte after

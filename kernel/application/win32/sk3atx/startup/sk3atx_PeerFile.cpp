@@ -1,4 +1,5 @@
 // Host layer: file peers over the platform layer's files, with the kernel path mapping.
+#include "platform/sys/codepage.h"
 #include "platform/sys/files.h"
 #include "application/win32/sk3atx/startup/sk3atx_Peer.h"
 
@@ -47,12 +48,7 @@ plat::FileAccess Access(int32_t mode, plat::FileCreation creation)
 
 }  // namespace
 
-bool FilePeer_IsDoubleBytePair(uint8_t lead, uint8_t trail)
-{
-    const bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF);
-    const bool isTrail = trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
-    return isLead && isTrail;
-}
+bool FilePeer_IsDoubleBytePair(uint8_t lead, uint8_t trail) { return plat::IsShiftJisPair(lead, trail); }
 
 bool FilePeer_NativePath(const char* path, char* out, int32_t capacity)
 {

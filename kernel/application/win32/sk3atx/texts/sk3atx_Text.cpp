@@ -92,12 +92,7 @@ void KernelVariant_SetText(TAbiVariant* variant, const char* text)
 
 bool IsTrailByteAt(const char* text, int32_t length, int32_t index)
 {
-    if (index <= 0 || index >= length)
-        return false;
-    int32_t leads = 0;
-    for (int32_t i = index - 1; i >= 0 && plat::IsAnsiLeadByte(static_cast<unsigned char>(text[i])); --i)
-        ++leads;
-    return (leads & 1) != 0;
+    return text && length > 0 && plat::IsAnsiTrailByteAt(std::string_view(text, static_cast<size_t>(length)), index);
 }
 
 bool IsLeadByteAt(const char* text, int32_t length, int32_t index)
