@@ -50,4 +50,32 @@ namespace plat {
     return isLead && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
 }
 
+// A conversion from one of iconv's encodings to another. Its state is not
+// shareable between threads: keep one per thread and direction.
+class CodeConverter {
+public:
+    CodeConverter(const char* to, const char* from);
+    ~CodeConverter();
+    CodeConverter(const CodeConverter&) = delete;
+    CodeConverter& operator=(const CodeConverter&) = delete;
+
+    // The whole text converted; nothing at the first unit that does not
+    // convert, or when the conversion is not available.
+    [[nodiscard]] std::optional<std::string> convert(std::string_view in);
+
+    // How many input bytes the unit at `unit` that does not convert takes,
+    // with `left` bytes left from there.
+    using SkipProc = size_t (*)(const char* unit, size_t left);
+    // The text converted with `fallback` in place of every unit that does not
+    // convert; a unit cut off at the end takes the rest. Empty when the
+    // conversion is not available.
+    [[nodiscard]] std::string convertWithFallback(std::string_view in, std::string_view fallback, SkipProc skip);
+
+private:
+    // `skip` nil: strict.
+    std::optional<std::string> run(std::string_view in, std::string_view fallback, SkipProc skip);
+
+    void* cd_;  // the iconv descriptor
+};
+
 }  // namespace plat
