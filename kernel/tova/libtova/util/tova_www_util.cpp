@@ -8,7 +8,7 @@
 #include "tova/libtova/clib/tova_clib_split.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
-#include "tova/libtova/util/tova_www_cssnames.h"
+#include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/netdoc/tova_netdoc_decode.h"
 
 namespace {
@@ -218,7 +218,7 @@ uint32_t WWWUtil_ParseColor(const char* text, int32_t length)
     Trim(&text, &length);
     if (text == nullptr || length == 0)
         return TOVA_NO_COLOR;
-    if (const TCSSColorName* named = CSSColorName_Lookup(text, length))
+    if (const TCSSColorKeyword* named = CSSKeyword_FindColor(text, length))
         return named->fColor;
     if (*text == '#')
         ++text, --length;
@@ -283,8 +283,8 @@ uint32_t WWWUtil_ParseKeywordSet(const char* text, int32_t length)
         int32_t word = 0;
         while (word < n && !IsWhite(p[word]))
             ++word;
-        if (const TCSSMediaType* type = CSSMediaType_Lookup(p, word))
-            bits |= 1u << type->fNumber;
+        if (const TCSSMediaKeyword* type = word > 0 ? CSSKeyword_FindMedia(p, word) : nullptr)
+            bits |= 1u << type->fToken.fID;
         if (!more)
             break;
     }

@@ -95,7 +95,9 @@ TEST(WWWUtilTest, Colors)
     };
     for (const Row& r : {Row{"#fff", 0}, Row{"#ffffff", 0xFFFFFF}, Row{"12345", 0x123450}, Row{"#abcdefgh", 0xABDE00},
                          Row{"Red", 0xFF0000}, Row{" aliceBlue ", 0xF0F8FF}, Row{"", 0xFF000000}, Row{"  ", 0xFF000000},
-                         Row{"#1234", 0x123400}, Row{"#123456789", 0x124578}}) {
+                         Row{"#1234", 0x123400}, Row{"#123456789", 0x124578},
+                         // The names are the style sheets' own list.
+                         Row{"CornFlower", 0xC0F0E0}, Row{"cornflowerblue", 0x6495ED}}) {
         EXPECT_EQ(WWWUtil_ParseColor(r.text, Len(r.text)), r.color) << r.text;
     }
     EXPECT_EQ(WWWUtil_ParseColor(nullptr, 0), 0xFF000000u);
