@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ int32_t TPageMaker_Progress(TPageMaker* self)
     self->fState |= TOVA_PAGEMAKER_IN_PROGRESS;
     const int32_t result = self->fClass->fProgress(self);
     self->fState &= ~uint32_t(TOVA_PAGEMAKER_IN_PROGRESS);
+    const auto* doc = static_cast<const TNetDoc*>(self->fNetDoc);
+    if (!(result & 1) && doc && TNetDoc_State(doc) == TOVA_NETDOC_STATE_FAILED)
+        return TOVA_NETDOC_STATE_FAILED;
     return result;
 }
 

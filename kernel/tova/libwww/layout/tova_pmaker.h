@@ -46,15 +46,29 @@ struct TPageMakerClass {
                              int32_t previous_length);
     // Undoes the page making done after the last kept item of a rewound speculation.
     int32_t (*fRewindState)(TPageMaker* self, uint32_t tree_flags, tova_pix last_kept, tova_bool kept_is_parent);
+    // Takes a page's refresh (URL text or nil, delay in ms) itself; non-zero when handled.
+    tova_bool (*fRefreshHandler)(TPageMaker* self, const char* url, int32_t length, int32_t delay);
 };
 
 enum : uint32_t { TOVA_PAGEMAKER_IN_PROGRESS = 0x8 };
+
+// The two browser preferences the meta handling reads, both off by default:
+// response headers take precedence over meta data of the same name; a Refresh
+// response header applies even when the page set a refresh.
+enum : uint32_t {
+    TOVA_PAGEMAKER_PREF_HEADERS_FIRST = 0x1,
+    TOVA_PAGEMAKER_PREF_REFRESH_HEADER_ALWAYS = 0x2,
+};
+
+// The pane's page flag that turns the handling of meta http-equiv off.
+inline constexpr uint32_t TOVA_PANE_FLAG_NO_HTTP_EQUIV = 0x800;
 
 struct TPageMaker {
     const TPageMakerClass* fClass;
     void* fNetDoc;
     void* fPane;
     uint32_t fState;
+    uint32_t fPrefs;  // TOVA_PAGEMAKER_PREF_*, kept across starts
 };
 
 // Clears a page-maker class record before a derived class fills its slots.
@@ -62,7 +76,8 @@ void PageMaker_Initialize(TPageMakerClass* cls);
 // Binds the instance to the class, network document and pane and calls the class's
 // start slot; false when it fails (the reset slot is then called and the binding dropped).
 tova_bool TPageMaker_Start(TPageMaker* self, const TPageMakerClass* cls, void* netdoc, void* pane);
-// The class's progress; 1 without a class or progress slot, 0 when called from inside itself.
+// The class's progress; 1 without a class or progress slot, 0 when called from
+// inside itself; an unfinished step of a document whose parsing failed is 3.
 int32_t TPageMaker_Progress(TPageMaker* self);
 // The class's answer; TOVA_E_GENERIC when it lacks the operation.
 int32_t TPageMaker_ItemDeleted(TPageMaker* self, tova_pix item);
@@ -104,6 +119,22 @@ tova_bool TPageMaker_IsInPartialRange(TPageMaker* self, tova_pix item);
 // rewound; 0 when the class keeps nothing to undo.
 int32_t THTMLPageMaker_RewindState2(TPageMaker* self, uint32_t tree_flags, tova_pix last_kept,
                                     tova_bool kept_is_parent);
+
+// ---- Meta data of a page (tova_pmaker_meta.cpp) -------------------------------------------------
+// 1, or 0 when memory ran out. A meta element's http-equiv: refresh (the first
+// of a page wins), expires, pragma and cache-control.
+tova_bool TPageMaker_HandleHTTPEquiv(TPageMaker* self, tova_pix meta);
+// name="robots" whose content lists nofollow or none: the page's links are not followed.
+tova_bool TPageMaker_HandleRobotsMeta(TPageMaker* self, tova_pix meta);
+// At page completion: the response's Refresh header, unless the page set a refresh.
+tova_bool TPageMaker_ApplyRefreshHeader(TPageMaker* self);
+tova_bool TPageMaker_HandleRefresh(TPageMaker* self, const char* text, int32_t length);
+// A nil URL refreshes the page's own URL.
+tova_bool TPageMaker_SetRefresh(TPageMaker* self, const char* url, int32_t length, int32_t delay);
+struct TTime;
+// `header` names the response header whose presence wins under the precedence preference.
+void TPageMaker_ApplyCacheDirectives(TPageMaker* self, const char* header, const TTime* expiry, tova_bool from_max_age,
+                                     tova_bool no_cache, tova_bool no_store);
 
 // Bytes of a document-tree item: the tree's base size plus the page maker's words.
 int32_t THTMLPageMaker_ItemDataSize(int32_t type_id, const TMarkupName* name, int32_t base_size);

@@ -90,7 +90,7 @@ bool HTMLParseHarness::Parse(const std::string& bytes, const HTMLParseOptions& o
     std::string header = std::string("Content-Type: ") + MIMEInfo_IDToCS(nullptr, options.fType);
     if (options.fHeaderCharSet >= 0)
         header += std::string("; charset=") + TCharSetInfo_Name(CharSetInfo_IDToInfo(options.fHeaderCharSet));
-    header += "\r\n\r\n";
+    header += "\r\n" + options.fHeaderFields + "\r\n";
     const TString header_text = String_NewSS(header.data(), int32_t(header.size()));
     if (!header_text)
         return false;

@@ -26,6 +26,7 @@ struct HTMLParseOptions {
     bool fAttributes = true;         // dump attributes
     bool fObjectDocument = false;    // the content is one image or object, not markup
     bool fSpeculative = false;       // scripts are passed over and run afterwards
+    std::string fHeaderFields;       // further response header lines, each ending in CRLF
     TPageThreadStepProc fScriptStep = nullptr;  // runs a script's page thread; nil: done at once
     void* fScriptUser = nullptr;
 };

@@ -1,0 +1,216 @@
+// Page-maker base on parsed pages: meta refresh, the Refresh header, expiry
+// and cache directives, robots, and the progress step's guards.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "htmlparse_support.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+constexpr TTime kReceipt = {20000, 3600000};
+
+class PageMakerMetaTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        fDepotSpace.reset(new uint8_t[sizeof(TPageDepot)]());
+        fDepot = reinterpret_cast<TPageDepot*>(fDepotSpace.get());
+    }
+    void DropRefresh()
+    {
+        if (fDepot->fRefreshURL)
+            TFixedString_AddRefCount(fDepot->fRefreshURL, -1);
+        fDepot->fRefreshURL = tova_handle_nil;
+    }
+    void TearDown() override
+    {
+        DropRefresh();
+        fPage.Pane()->fPage.fPageDepot = nullptr;
+        fPage.Clear();
+        TovaTankTest::TearDown();
+    }
+    // Parses the page and runs the meta handling of each meta element in order.
+    void Load(const std::string& head, const std::string& header_fields = "", uint32_t prefs = 0)
+    {
+        DropRefresh();
+        memset(static_cast<void*>(fDepot), 0, sizeof(TPageDepot));
+        fDepot->fRefreshDelay = -1;
+        HTMLParseOptions options;
+        options.fCharSet = TOVA_CHARSET_UTF_8;
+        options.fHeaderFields = header_fields;
+        ASSERT_TRUE(fPage.Parse("<head>" + head + "</head><body>x", options));
+        fPage.Pane()->fPage.fPageDepot = fDepot;
+        Maker()->fPrefs = prefs;
+        Spec()->fCoreSpec->fTime = kReceipt;
+        TPageOutline* outline = &fPage.Doc()->fOutline;
+        const tova_pix head_item = TPageOutline_HeadElement(outline);
+        for (tova_pix at = TTree_FirstChild(&outline->fTree, head_item); at; at = TTree_Next(&outline->fTree, at)) {
+            if (TPageOutline_HTMLToken(outline, at) != TOVA_HTML_TAG_META)
+                continue;
+            ASSERT_TRUE(TPageMaker_HandleRobotsMeta(Maker(), at));
+            ASSERT_TRUE(TPageMaker_HandleHTTPEquiv(Maker(), at));
+        }
+    }
+    TPageMaker* Maker() { return fPage.Pane()->fPageMaker; }
+    TContentSpec* Spec() { return TContent_ContentSpec(fPage.Doc()->fContent); }
+    std::string RefreshURL()
+    {
+        if (!fDepot->fRefreshURL)
+            return "";
+        const char* text = static_cast<const char*>(tova_std_handle_lock(fDepot->fRefreshURL)) + TOVA_FIXEDSTRING_TEXT;
+        std::string url(text, size_t(TFixedString_Length(fDepot->fRefreshURL)));
+        tova_std_handle_unlock(fDepot->fRefreshURL);
+        return url;
+    }
+    static std::string Meta(const char* equiv, const char* content)
+    {
+        return std::string("<meta http-equiv=\"") + equiv + "\" content=\"" + content + "\">";
+    }
+    HTMLParseHarness fPage;
+    std::unique_ptr<uint8_t[]> fDepotSpace;
+    TPageDepot* fDepot = nullptr;
+};
+
+TEST_F(PageMakerMetaTest, RefreshValues)
+{
+    struct Row {
+        const char* fContent;
+        int32_t fDelay;
+        const char* fURL;
+    };
+    const Row rows[] = {
+        {"0", 0, "http://h/page.html"},
+        {"5;URL='a.html'", 5000, "http://h/a.html"},
+        {"1.5; url=b", 1000, "http://h/b"},
+        {"3; url=", 3000, "http://h/page.html"},
+        {"9999999999; url=big", 2147483 * 1000, "http://h/big"},
+        {"soon", -1, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fContent);
+        Load(Meta("Refresh", row.fContent));
+        EXPECT_EQ(fDepot->fRefreshDelay, row.fDelay);
+        EXPECT_EQ(RefreshURL(), row.fURL);
+        EXPECT_EQ((fDepot->fFlag & TOVA_DEPOT_REFRESH_AT_ONCE) != 0, row.fDelay == 0);
+    }
+}
+
+TEST_F(PageMakerMetaTest, TheFirstRefreshWinsAndTheHeaderOnlyFillsIn)
+{
+    Load(Meta("refresh", "2; url=one") + Meta("refresh", "4; url=two"), "Refresh: 7; url=three\r\n");
+    EXPECT_EQ(fDepot->fRefreshDelay, 2000);
+    EXPECT_EQ(RefreshURL(), "http://h/one");
+    ASSERT_TRUE(TPageMaker_ApplyRefreshHeader(Maker()));
+    EXPECT_EQ(RefreshURL(), "http://h/one");
+
+    Load("", "Refresh: 7; url=three\r\n");
+    ASSERT_TRUE(TPageMaker_ApplyRefreshHeader(Maker()));
+    EXPECT_EQ(fDepot->fRefreshDelay, 7000);
+    EXPECT_EQ(RefreshURL(), "http://h/three");
+
+    Load(Meta("refresh", "2; url=one"), "Refresh: 7; url=three\r\n", TOVA_PAGEMAKER_PREF_REFRESH_HEADER_ALWAYS);
+    ASSERT_TRUE(TPageMaker_ApplyRefreshHeader(Maker()));
+    EXPECT_EQ(RefreshURL(), "http://h/three");
+}
+
+TEST_F(PageMakerMetaTest, ExpiryFromMetaData)
+{
+    const char* date = "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\n";
+    struct Row {
+        const char* fName;
+        std::string fHead;
+        std::string fHeader;
+        uint32_t fPrefs;
+        int32_t fSeconds;  // after the receipt; INT32_MIN: no expiry set
+        uint32_t fFrom;    // 4 from a max-age, 8 from an Expires
+    };
+    const Row rows[] = {
+        {"Expires counts from the Date header", Meta("Expires", "Sun, 06 Nov 1994 08:50:37 GMT"), date, 0, 60, 8},
+        {"an Expires before the Date counts as 0", Meta("Expires", "Sun, 06 Nov 1994 08:00:00 GMT"), date, 0, 0, 8},
+        {"an unparsable Expires is the receipt time", Meta("Expires", "0"), "", 0, 0, 8},
+        {"max-age counts from the receipt", Meta("Cache-Control", "max-age=120"), "", 0, 120, 4},
+        {"an Expires after a max-age is ignored",
+         Meta("Cache-Control", "max-age=120") + Meta("Expires", "Sun, 06 Nov 1994 08:50:37 GMT"), date, 0, 120, 4},
+        {"a max-age after an Expires replaces it",
+         Meta("Expires", "Sun, 06 Nov 1994 08:50:37 GMT") + Meta("Pragma", "max-age=30"), date, 0, 30, 0xC},
+        {"the first Expires wins", Meta("Expires", "0") + Meta("Expires", "Sun, 06 Nov 1994 08:50:37 GMT"), date, 0,
+         0, 8},
+        {"a header of the same name takes precedence when asked", Meta("Cache-Control", "max-age=120"),
+         "Cache-Control: private\r\n", TOVA_PAGEMAKER_PREF_HEADERS_FIRST, INT32_MIN, 0},
+        {"without the preference the meta applies", Meta("Cache-Control", "max-age=120"),
+         "Cache-Control: private\r\n", 0, 120, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Load(row.fHead, row.fHeader, row.fPrefs);
+        const TContentCoreSpec* core = Spec()->fCoreSpec;
+        EXPECT_EQ(Spec()->fAttrFlag & 0xCu, row.fFrom);
+        if (row.fSeconds == INT32_MIN) {
+            EXPECT_EQ(core->fExpiresType, TOVA_CONTENT_EXPIRE_NONE);
+            continue;
+        }
+        EXPECT_EQ(core->fExpiresType, TOVA_CONTENT_EXPIRE_TIME);
+        EXPECT_EQ(tova_time_diff_seconds(&core->fExpires, &kReceipt), row.fSeconds);
+    }
+}
+
+TEST_F(PageMakerMetaTest, CacheFlagsAndRobots)
+{
+    Load(Meta("pragma", "no-cache") + Meta("Cache-Control", "no-store"));
+    EXPECT_EQ(Spec()->fCoreSpec->fFlag & (TOVA_CORESPEC_FLAG_NOCACHE | TOVA_CORESPEC_FLAG_NOSTORE),
+              TOVA_CORESPEC_FLAG_NOCACHE | TOVA_CORESPEC_FLAG_NOSTORE);
+    struct Row {
+        const char* fMeta;
+        bool fNoFollow;
+    };
+    const Row rows[] = {
+        {"<meta name=ROBOTS content=\"index, NoFollow\">", true},
+        {"<meta name=robots content=\" none \">", true},
+        {"<meta name=robots content=noindex>", false},
+        {"<meta name=author content=nofollow>", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fMeta);
+        Load(row.fMeta);
+        EXPECT_EQ((fDepot->fFlag & TOVA_DEPOT_NOFOLLOW) != 0, row.fNoFollow);
+    }
+}
+
+// ---- Progress ---------------------------------------------------------------------------------
+
+int32_t gInnerProgress = -1;
+
+int32_t ReenteringProgress(TPageMaker* self)
+{
+    gInnerProgress = TPageMaker_Progress(self);
+    return 0;
+}
+
+TEST_F(PageMakerMetaTest, ProgressGuards)
+{
+    Load("");
+    TPageMakerClass cls;
+    PageMaker_Initialize(&cls);
+    TPageMaker maker{};
+    maker.fNetDoc = fPage.Doc();
+    maker.fClass = &cls;
+    // No progress slot: finished at once.
+    EXPECT_EQ(TPageMaker_Progress(&maker), 1);
+    cls.fProgress = ReenteringProgress;
+    EXPECT_EQ(TPageMaker_Progress(&maker), 0);
+    EXPECT_EQ(gInnerProgress, 0);
+    // An unfinished step of a document whose parsing failed is a failure.
+    const uint32_t kept = fPage.Doc()->fFlag;
+    fPage.Doc()->fFlag = (kept & ~TOVA_NETDOC_STATE_MASK) | TOVA_NETDOC_STATE_FAILED;
+    EXPECT_EQ(TPageMaker_Progress(&maker), 3);
+    fPage.Doc()->fFlag = kept;
+}
+
+}  // namespace
