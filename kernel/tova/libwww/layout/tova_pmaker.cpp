@@ -80,6 +80,12 @@ int32_t TPageMaker_Progress(TPageMaker* self)
     return result;
 }
 
+void TPageMaker_Stop(TPageMaker* self)
+{
+    if (self->fClass && self->fClass->fStop)
+        self->fClass->fStop(self);
+}
+
 int32_t TPageMaker_ItemDeleted(TPageMaker* self, tova_pix item)
 {
     if (self->fClass == nullptr || self->fClass->fItemDeleted == nullptr)

@@ -20,6 +20,8 @@ struct TPageMakerClass {
     tova_bool (*fStart)(TPageMaker* self);
     void (*fReset)(TPageMaker* self);
     int32_t (*fProgress)(TPageMaker* self);
+    // Page making ends where it stands (the pane stops or re-makes its page).
+    void (*fStop)(TPageMaker* self);
     int32_t (*fItemMoved)(TPageMaker* self, tova_pix parent, tova_pix before, tova_pix item);
     int32_t (*fItemDetached)(TPageMaker* self, tova_pix item);
     int32_t (*fItemDeleted)(TPageMaker* self, tova_pix item);
@@ -79,6 +81,7 @@ tova_bool TPageMaker_Start(TPageMaker* self, const TPageMakerClass* cls, void* n
 // The class's progress; 1 without a class or progress slot, 0 when called from
 // inside itself; an unfinished step of a document whose parsing failed is 3.
 int32_t TPageMaker_Progress(TPageMaker* self);
+void TPageMaker_Stop(TPageMaker* self);
 // The class's answer; TOVA_E_GENERIC when it lacks the operation.
 int32_t TPageMaker_ItemDeleted(TPageMaker* self, tova_pix item);
 // The class's answer, TOVA_E_GENERIC when it lacks the operation; after 0 a

@@ -1,0 +1,364 @@
+// HTML page maker: class record, start, the progress state machine with its
+// three walks and frontiers, the element-style slot and the page's done step.
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+
+#include <cstring>
+
+#include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+
+namespace {
+
+// Built-in length defaults: dd margin 40 px, list padding 40 px, the rest as listed.
+constexpr int32_t kLengths1[TOVA_HTMLPMAKER_LENGTHS1] = {
+    40, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
+    1,  1, 1, 1, 1, 1, 40, 0, 0, 40, 0, 0, 19, 19, 19, 19, 19, 19, 19, 19, 19, 19, 19, 19};
+constexpr int32_t kLengths2[TOVA_HTMLPMAKER_LENGTHS2] = {4, 0, 0, 3, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                         1, 2, 1, 1, 2, 1, 1, 2, 1, 1, 2, 1, 3, 2, 1, 3, 2, 1,
+                                                         1, 2, 1, 1, 2, 1, 1, 2, 1, 1, 2, 1, 1, 2, 1, 1, 2, 1};
+
+constexpr int32_t kWord = int32_t(sizeof(uintptr_t));
+
+THTMLPageMakerState* State(THTMLPageMaker* self) { return self->fCurrentState; }
+
+bool SliceOver(uint32_t start, int32_t slice) { return slice >= 0 && int32_t(tovaGetTickCountPeer() - start) >= slice; }
+
+int32_t CallHook(THTMLPageMaker* self, const THTMLHookTable* table, tova_pix item, int32_t direction)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    THTMLPageMakerHook hook = nullptr;
+    switch (TPageOutline_ItemTypeID(outline, item)) {
+    case TOVA_OUTLINE_TYPEID_ROOT:
+        hook = direction == TOVA_DOWN ? table->fRootStart : table->fRootEnd;
+        break;
+    case TOVA_OUTLINE_TYPEID_TEXT:
+    case TOVA_OUTLINE_TYPEID_CDATASECTION:
+        hook = direction == TOVA_DOWN ? table->fTextStart : table->fTextEnd;
+        break;
+    case TOVA_OUTLINE_TYPEID_ELEMENT:
+    case TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT:
+        hook = direction == TOVA_DOWN ? table->fElementStart : table->fElementEnd;
+        break;
+    default:
+        break;
+    }
+    return hook ? hook(self, item) : 0;
+}
+
+bool AtPosition(const TTreeTraverse& walk, tova_pix item, int32_t direction)
+{
+    tova_pix at = tova_pix_nil;
+    int32_t dir = TOVA_DOWN;
+    TTreeTraverse_LastVisited(&walk, &at, &dir);
+    return at != tova_pix_nil && at == item && dir == direction;
+}
+
+bool Ended(const TTreeTraverse& walk, tova_pix root) { return AtPosition(walk, root, TOVA_UP); }
+
+enum class WalkEnd { kDone, kFailed };
+
+// One walk up to its limit: the frontier it advances and the hold that stops it.
+WalkEnd Walk(THTMLPageMaker* self, TTreeTraverse* walk, const THTMLHookTable* table, const THTMLFrontier& limit,
+             THTMLFrontier* frontier, const int32_t* hold, bool layout, uint32_t start, int32_t slice)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    TTree* tree = &outline->fTree;
+    const tova_pix root = TPageOutline_Root(outline);
+    while (!Ended(*walk, root) && !AtPosition(*walk, limit.fItem, limit.fDirection)) {
+        const TTreeTraverse before = *walk;
+        tova_pix item = tova_pix_nil;
+        int32_t direction = TOVA_DOWN;
+        (void)TTreeTraverse_Next(walk, tree, &item, &direction);
+        if (item == tova_pix_nil)
+            return WalkEnd::kFailed;
+        const int32_t answer = CallHook(self, table, item, direction);
+        if (answer == TOVA_E_WOULDBLOCK) {
+            *walk = before;
+            return WalkEnd::kDone;
+        }
+        if (answer == TOVA_E_NOMEM || answer == TOVA_E_GENERIC || (layout && answer != 0))
+            return WalkEnd::kFailed;
+        if (frontier && *hold <= 0)
+            *frontier = THTMLFrontier{item, direction};
+        if (SliceOver(start, slice))
+            break;
+    }
+    return WalkEnd::kDone;
+}
+
+bool BeginPage(THTMLPageMaker* self, THTMLPageMakerState* state)
+{
+    if (state->fStateFlag & TOVA_HTMLSTATE_BEGUN)
+        return true;
+    TNetDoc* doc = THTMLPageMaker_NetDoc(self);
+    if (doc == nullptr)
+        return false;
+    TPageOutline* outline = &doc->fOutline;
+    if (!(outline->fFlag & TOVA_OUTLINE_DOCTREEREADY)) {
+        if (TNetDoc_State(doc) & TOVA_NETDOC_STATE_DONE)
+            state->fStateFlag |= TOVA_HTMLSTATE_DONE;
+        return false;
+    }
+    state->fStateFlag |= TOVA_HTMLSTATE_BEGUN | TOVA_HTMLSTATE_NO_TEXT;
+    if (outline->fFlag & TOVA_OUTLINE_QUIRKSMODE)
+        self->fFlag |= TOVA_HTMLPMAKER_QUIRKS;
+    self->fLastFormatTime = tovaGetTickCountPeer();
+    return true;
+}
+
+bool Done(THTMLPageMaker* self)
+{
+    if (!TPageMaker_ApplyRefreshHeader(&self->fBase))
+        return false;
+    tovaDebugPrintfPeer("HTMLPageMaker Done.\n");
+    THTMLPageMakerState* state = &self->fPrimaryState;
+    if (state->fStateFlag & TOVA_HTMLSTATE_DONE)
+        return true;
+    state->fStateFlag |= TOVA_HTMLSTATE_DONE;
+    const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
+    if (cls && cls->fDoneHook)
+        cls->fDoneHook(self);
+    return true;
+}
+
+// One step: 0 more work, 1 done, 3 failed.
+int32_t Step(THTMLPageMaker* self)
+{
+    THTMLPageMakerState* state = State(self);
+    if (state->fStateFlag & TOVA_HTMLSTATE_DONE)
+        return 1;
+    const int32_t slice = self->fTimeSlice ? *self->fTimeSlice : -1;
+    const uint32_t start = tovaGetTickCountPeer();
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    const tova_pix root = TPageOutline_Root(outline);
+    const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
+    bool laid_out = false;
+    for (;;) {
+        switch (state->fPhase) {
+        case TOVA_HTMLPHASE_BEGIN:
+            if (!BeginPage(self, state))
+                return (state->fStateFlag & TOVA_HTMLSTATE_DONE) ? 1 : 0;
+            state->fPhase = TOVA_HTMLPHASE_SCAN;
+            break;
+        case TOVA_HTMLPHASE_SCAN:
+            if (!(state->fStateFlag & TOVA_HTMLSTATE_SCAN_COMPLETE)) {
+                THTMLFrontier limit = {tova_pix_nil, TOVA_DOWN};
+                TPageOutline_LastReadable(outline, &limit.fItem, &limit.fDirection);
+                if (Walk(self, &state->fScanWalk, &cls->fScan, limit, &state->fScanFrontier, &state->fScanHold, false,
+                         start, slice) == WalkEnd::kFailed)
+                    return 3;
+                if (Ended(state->fScanWalk, root))
+                    state->fStateFlag |= TOVA_HTMLSTATE_SCAN_COMPLETE;
+            }
+            if (state->fScanFrontier.fItem == tova_pix_nil)
+                return 0;
+            state->fPhase = TOVA_HTMLPHASE_STYLE;
+            break;
+        case TOVA_HTMLPHASE_STYLE:
+            if (Walk(self, &state->fStyleWalk, &cls->fStyle, state->fScanFrontier, &state->fStyleFrontier,
+                     &state->fStyleHold, false, start, slice) == WalkEnd::kFailed)
+                return 3;
+            state->fPhase = TOVA_HTMLPHASE_LAYOUT;
+            break;
+        case TOVA_HTMLPHASE_LAYOUT:
+            if (state->fStyleFrontier.fItem != tova_pix_nil &&
+                Walk(self, &state->fLayoutWalk, &cls->fLayout, state->fStyleFrontier, nullptr, nullptr, true, start,
+                     slice) == WalkEnd::kFailed)
+                return 3;
+            laid_out = true;
+            state->fPhase = TOVA_HTMLPHASE_CHECK;
+            break;
+        case TOVA_HTMLPHASE_CHECK:
+            if (Ended(state->fLayoutWalk, root))
+                return Done(self) ? 1 : 3;
+            state->fPhase = TOVA_HTMLPHASE_SCAN;
+            // A pass that laid out yields, so that the view can be formatted between passes.
+            if (laid_out)
+                return 0;
+            break;
+        default:
+            state->fPhase = TOVA_HTMLPHASE_SCAN;
+            return 0;
+        }
+        if (SliceOver(start, slice))
+            return 0;
+    }
+}
+
+int32_t ClassProgress(TPageMaker* base)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    if (self->fFlag & TOVA_HTMLPMAKER_FAILED)
+        return 3;
+    const int32_t answer = Step(self);
+    if (answer == 3)
+        self->fFlag |= TOVA_HTMLPMAKER_FAILED;
+    return answer;
+}
+
+tova_bool ClassStart(TPageMaker* base)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    self->fFlag = 0;
+    THTMLPageMaker_InitState(self, &self->fPrimaryState);
+    self->fCurrentState = &self->fPrimaryState;
+    return tova_true;
+}
+
+void ClassStop(TPageMaker* base) { HTMLPageMaker_From(base)->fPrimaryState.fStateFlag |= TOVA_HTMLSTATE_DONE; }
+
+// The page maker's words start after the tree's element fields.
+int32_t WordOffset(THTMLPageMaker* self, tova_pix element, int32_t index)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (TPageOutline_ItemTypeID(outline, element) != TOVA_OUTLINE_TYPEID_ELEMENT)
+        return -1;
+    const TOutlineItem head = TTree_ReadItem<TOutlineItem>(&outline->fTree, element);
+    const int32_t size = outline->fItemSize
+                             ? outline->fItemSize(TOVA_OUTLINE_TYPEID_ELEMENT, &head.uElement.fName,
+                                                  TOVA_OUTLINE_SIZE_ELEMENT)
+                             : TOVA_OUTLINE_SIZE_ELEMENT;
+    const int32_t offset = TOVA_OUTLINE_SIZE_ELEMENT + index * kWord;
+    return offset + kWord <= size ? offset : -1;
+}
+
+}  // namespace
+
+void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths)
+{
+    memset(cls, 0, sizeof(*cls));
+    PageMaker_Initialize(&cls->fBase);
+    cls->fBase.fStart = ClassStart;
+    cls->fBase.fProgress = ClassProgress;
+    cls->fBase.fStop = ClassStop;
+    memcpy(cls->fLengths1, lengths ? lengths : kLengths1, sizeof(cls->fLengths1));
+    memcpy(cls->fLengths2, kLengths2, sizeof(cls->fLengths2));
+    cls->fStyle.fElementStart = THTMLPageMaker_StyleElementStart;
+    cls->fStyle.fElementEnd = THTMLPageMaker_StyleElementEnd;
+    cls->fLayout.fTextStart = THTMLPageMaker_LayoutText;
+    cls->fLayout.fElementStart = THTMLPageMaker_LayoutElementStart;
+    cls->fLayout.fElementEnd = THTMLPageMaker_LayoutElementEnd;
+    cls->fPageMakerType = TOVA_PAGEMAKER_HTML_CSS;
+}
+
+TNetDoc* THTMLPageMaker_NetDoc(const THTMLPageMaker* self) { return static_cast<TNetDoc*>(self->fBase.fNetDoc); }
+
+TPageOutline* THTMLPageMaker_Outline(const THTMLPageMaker* self)
+{
+    TNetDoc* doc = THTMLPageMaker_NetDoc(self);
+    return doc ? &doc->fOutline : nullptr;
+}
+
+void THTMLPageMaker_InitState(THTMLPageMaker* self, THTMLPageMakerState* state)
+{
+    memset(state, 0, sizeof(*state));
+    const tova_pix root = TPageOutline_Root(THTMLPageMaker_Outline(self));
+    TTreeTraverse_Initialize(&state->fScanWalk, root, TOVA_DOWN);
+    TTreeTraverse_Initialize(&state->fStyleWalk, root, TOVA_DOWN);
+    TTreeTraverse_Initialize(&state->fLayoutWalk, root, TOVA_DOWN);
+    state->fScanFrontier = THTMLFrontier{tova_pix_nil, TOVA_DOWN};
+    state->fStyleFrontier = THTMLFrontier{tova_pix_nil, TOVA_DOWN};
+    state->fBaseFontColor = TOVA_STYLE_COLOR_TRANSPARENT;
+    const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
+    state->fPageMakerType = cls ? cls->fPageMakerType : TOVA_PAGEMAKER_HTML_CSS;
+}
+
+uintptr_t THTMLPageMaker_ElementWord(THTMLPageMaker* self, tova_pix element, int32_t index)
+{
+    const int32_t offset = WordOffset(self, element, index);
+    if (offset < 0)
+        return 0;
+    TTree* tree = &THTMLPageMaker_Outline(self)->fTree;
+    uintptr_t word = 0;
+    const auto* data = static_cast<const uint8_t*>(TTree_LockItem(tree, element));
+    memcpy(&word, data + offset, sizeof(word));
+    TTree_UnlockItem(tree, element);
+    return word;
+}
+
+void THTMLPageMaker_SetElementWord(THTMLPageMaker* self, tova_pix element, int32_t index, uintptr_t value)
+{
+    const int32_t offset = WordOffset(self, element, index);
+    if (offset < 0)
+        return;
+    TTree* tree = &THTMLPageMaker_Outline(self)->fTree;
+    auto* data = static_cast<uint8_t*>(TTree_LockItem(tree, element));
+    memcpy(data + offset, &value, sizeof(value));
+    TTree_UnlockItem(tree, element);
+}
+
+tova_pix THTMLPageMaker_LayoutItemOf(THTMLPageMaker* self, tova_pix element)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (TPageOutline_ItemTypeID(outline, element) != TOVA_OUTLINE_TYPEID_ELEMENT)
+        return tova_pix_nil;
+    return TTree_ReadItem<TOutlineItem>(&outline->fTree, element).uElement.fEditorElement;
+}
+
+tova_pix THTMLPageMaker_AncestorBox(THTMLPageMaker* self, tova_pix item)
+{
+    TTree* tree = &THTMLPageMaker_Outline(self)->fTree;
+    for (tova_pix at = TTree_Parent(tree, item); at != tova_pix_nil; at = TTree_Parent(tree, at)) {
+        const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at);
+        if (layout != tova_pix_nil)
+            return layout;
+    }
+    return tova_pix_nil;
+}
+
+void THTMLPageMaker_HoldScanFrontier(THTMLPageMaker* self, tova_bool raise)
+{
+    int32_t* hold = &State(self)->fScanHold;
+    *hold = raise ? *hold + 1 : (*hold > 0 ? *hold - 1 : 0);
+}
+
+void THTMLPageMaker_HoldStyleFrontier(THTMLPageMaker* self, tova_bool raise)
+{
+    int32_t* hold = &State(self)->fStyleHold;
+    *hold = raise ? *hold + 1 : (*hold > 0 ? *hold - 1 : 0);
+}
+
+tova_bool THTMLPageMaker_ElementStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer)
+{
+    const THTMLStyleOps* ops = self->fStyles;
+    void* user = ops ? ops->fUser : nullptr;
+    const uint32_t match = uint32_t(THTMLPageMaker_ElementWord(self, element, 0));
+    auto apply = [&](int32_t low, int32_t high) {
+        return !(ops && ops->fApplyByLevel) || ops->fApplyByLevel(user, writer, match, low, high);
+    };
+    writer->fOrigin = TOVA_STYLE_ORIGIN_DEFAULT;
+    if (ops && ops->fElementDefaults && !ops->fElementDefaults(user, self, element, writer))
+        return tova_false;
+    // The normal declarations of the default and the user sheet.
+    if (!apply(0, 1))
+        return tova_false;
+    writer->fOrigin = TOVA_STYLE_ORIGIN_PRESENTATION;
+    if (ops && ops->fAttributeStyle && !ops->fAttributeStyle(user, self, element, writer))
+        return tova_false;
+    if (!(ops && ops->fStylesPending)) {
+        // The author sheets, the style attribute and every important declaration.
+        if (!apply(2, 113))
+            return tova_false;
+    } else if (!apply(64, 64) || !apply(113, 113)) {
+        // While the page's sheets load, the important declarations of the default and
+        // the user sheet still apply: they are asked for by their own levels.
+        return tova_false;
+    }
+    writer->fOrigin = TOVA_STYLE_ORIGIN_CODE;
+    THTMLPageMaker_LateDefaults(self, element, writer);
+    return tova_true;
+}
+
+tova_bool TPageMaker_BuildElementStyle(THTMLPageMaker* self, tova_pix element, TElementStyleRef parent,
+                                       TElementStyleRef* out_ref)
+{
+    TStyleWriter writer;
+    if (self->fStore == nullptr || !TStyleWriter_Begin(&writer, self->fStore, out_ref, &parent, TOVA_STYLE_ORIGIN_CODE))
+        return tova_false;
+    writer.fUser = State(self)->fLinkState;
+    if (!THTMLPageMaker_ElementStyle(self, element, &writer)) {
+        TStyleWriter_Abort(&writer);
+        return tova_false;
+    }
+    return TStyleWriter_End(&writer);
+}

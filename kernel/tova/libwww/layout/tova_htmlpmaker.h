@@ -1,0 +1,190 @@
+// HTML page maker: the page maker of HTML/CSS documents. It works behind the
+// parser in three walks over the document tree in document order (scan, style,
+// layout), each held back by the frontier of the one before, in time slices.
+//
+// The layout tree's appends and the page's style sheets are reached through
+// two operation records that whoever starts the page maker fills: the page
+// maker decides what each element becomes, the layout editor and the page
+// depot do it. A hook answer -2 makes its walk visit the same item again later.
+#pragma once
+
+#include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_pmaker.h"
+
+struct THTMLPageMaker;
+struct TNetDoc;
+
+// ---- Hook tables ----------------------------------------------------------------------------------
+// A start visit comes before the item's children, an end visit after them.
+using THTMLPageMakerHook = int32_t (*)(THTMLPageMaker* self, tova_pix item);
+struct THTMLHookTable {
+    THTMLPageMakerHook fRootStart;
+    THTMLPageMakerHook fRootEnd;
+    THTMLPageMakerHook fTextStart;
+    THTMLPageMakerHook fTextEnd;
+    THTMLPageMakerHook fElementStart;
+    THTMLPageMakerHook fElementEnd;
+};
+
+// ---- What the page maker asks of the layout tree and the page's styles ------------------------------
+struct THTMLLayoutOps {
+    void* fUser;
+    // Each makes a layout item under the parent's layout item (nil: the root) and answers false without memory.
+    tova_bool (*fAppendElementBox)(void* user, tova_pix parent_layout, tova_pix element, TElementStyleRef style,
+                                   tova_pix* out_layout);
+    tova_bool (*fAppendBody)(void* user, tova_pix element, TElementStyleRef canvas, TElementStyleRef body,
+                             tova_pix* out_layout);
+    tova_bool (*fAppendListItem)(void* user, tova_pix parent_layout, tova_pix element, TElementStyleRef style,
+                                 int32_t number, tova_pix* out_layout);
+    // variant: TOVA_OUTLINE_VARIANT_NBSP, _SHY or 0 for plain text.
+    tova_bool (*fAppendText)(void* user, tova_pix parent_layout, uint32_t variant, int32_t offset, int32_t length,
+                             tova_pix* out_layout);
+    tova_bool (*fCloseElement)(void* user, tova_pix layout);
+    // The body box's flags 0x800 (background from the body) and 0x1000 (overflow from the body).
+    void (*fSetBodyBoxFlags)(void* user, tova_pix layout, uint32_t flags);
+    // The computed style of a layout item, for its children to inherit.
+    TElementStyleRef (*fStyleOf)(void* user, tova_pix layout);
+};
+
+struct THTMLStyleOps {
+    void* fUser;
+    // The element's default styles (origin 32); nil writes none.
+    tova_bool (*fElementDefaults)(void* user, THTMLPageMaker* maker, tova_pix element, TStyleWriter* writer);
+    // The presentational attributes (origin 96); nil writes none.
+    tova_bool (*fAttributeStyle)(void* user, THTMLPageMaker* maker, tova_pix element, TStyleWriter* writer);
+    // The page's matching declarations whose specificity top byte lies in [low, high].
+    tova_bool (*fApplyByLevel)(void* user, TStyleWriter* writer, uint32_t match, int32_t low, int32_t high);
+    // The handle of the style-sheet rules that match an element; 0 none.
+    tova_bool (*fMatch)(void* user, tova_pix element, uint32_t* out_match);
+    // 0 when the page's style sheets and sub-resources are ready, -2 while they load.
+    int32_t (*fSheetsReady)(void* user);
+    // While set the page is laid out without its own style sheets.
+    tova_bool fStylesPending;
+};
+
+// ---- Class record ---------------------------------------------------------------------------------
+enum : uint32_t {
+    TOVA_HTMLPMAKER_OBJECT_DOCUMENTS = 0x02,
+    TOVA_HTMLPMAKER_BGSOUND = 0x04,
+    TOVA_HTMLPMAKER_WAP_ACCESSKEY = 0x08,
+};
+inline constexpr int32_t TOVA_PAGEMAKER_HTML_CSS = 3;
+inline constexpr int32_t TOVA_HTMLPMAKER_LENGTHS1 = 48;
+inline constexpr int32_t TOVA_HTMLPMAKER_LENGTHS2 = 54;
+
+struct THTMLPageMakerClass {
+    TPageMakerClass fBase;
+    uint32_t fMakerFlag;
+    // Length constants as (value, divisor, unit) triples.
+    int32_t fLengths1[TOVA_HTMLPMAKER_LENGTHS1];
+    int32_t fLengths2[TOVA_HTMLPMAKER_LENGTHS2];
+    THTMLHookTable fScan;
+    THTMLHookTable fStyle;
+    THTMLHookTable fLayout;
+    int32_t fPageMakerType;
+    void (*fDoneHook)(THTMLPageMaker* self);
+};
+
+// `lengths` is a first length-default block of 48 words, nil for the built-in one.
+void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths);
+
+// ---- Walk state and instance ----------------------------------------------------------------------
+enum : uint32_t {
+    TOVA_HTMLSTATE_DONE = 0x01,
+    TOVA_HTMLSTATE_BEGUN = 0x04,
+    TOVA_HTMLSTATE_SCAN_COMPLETE = 0x08,
+    TOVA_HTMLSTATE_IN_BODY = 0x80,
+    TOVA_HTMLSTATE_NO_TEXT = 0x100,
+    TOVA_HTMLSTATE_KEEP_NO_TEXT = 0x800,
+    TOVA_HTMLSTATE_IN_HEAD = 0x8000,
+};
+
+enum : int32_t {
+    TOVA_HTMLPHASE_BEGIN = 0,
+    TOVA_HTMLPHASE_SCAN = 1,
+    TOVA_HTMLPHASE_STYLE = 2,
+    TOVA_HTMLPHASE_LAYOUT = 3,
+    TOVA_HTMLPHASE_CHECK = 4,
+};
+
+struct THTMLFrontier {
+    tova_pix fItem;  // nil: not set
+    int32_t fDirection;
+};
+
+struct THTMLPageMakerState {
+    uint32_t fStateFlag;
+    int32_t fPhase;
+    TTreeTraverse fScanWalk;
+    TTreeTraverse fStyleWalk;
+    TTreeTraverse fLayoutWalk;
+    THTMLFrontier fScanFrontier;
+    THTMLFrontier fStyleFrontier;
+    int32_t fStyleHold;
+    int32_t fScanHold;
+    uint32_t fLinkState;
+    uint32_t fBaseFontColor;
+    int32_t fPageMakerType;
+    uint32_t fRootTextColor;
+};
+
+enum : uint32_t {
+    TOVA_HTMLPMAKER_FAILED = 0x02,
+    TOVA_HTMLPMAKER_FRAMESET = 0x10,
+    TOVA_HTMLPMAKER_QUIRKS = 0x2000,
+};
+
+// The body box's flags.
+enum : uint32_t {
+    TOVA_BODYBOX_BACKGROUND_FROM_BODY = 0x800,
+    TOVA_BODYBOX_OVERFLOW_FROM_BODY = 0x1000,
+};
+
+struct THTMLPageMaker {
+    TPageMaker fBase;
+    uint32_t fFlag;
+    uint32_t fLastFormatTime;
+    THTMLPageMakerState* fCurrentState;
+    THTMLPageMakerState fPrimaryState;
+    const THTMLLayoutOps* fLayout;
+    const THTMLStyleOps* fStyles;
+    TElementStyleStore* fStore;
+    int32_t* fTimeSlice;  // the browser's page-making slice in ms; nil or negative: no limit
+};
+
+inline THTMLPageMaker* HTMLPageMaker_From(TPageMaker* base) { return reinterpret_cast<THTMLPageMaker*>(base); }
+inline const THTMLPageMakerClass* THTMLPageMaker_Class(const THTMLPageMaker* self)
+{
+    return reinterpret_cast<const THTMLPageMakerClass*>(self->fBase.fClass);
+}
+TNetDoc* THTMLPageMaker_NetDoc(const THTMLPageMaker* self);
+TPageOutline* THTMLPageMaker_Outline(const THTMLPageMaker* self);
+
+void THTMLPageMaker_InitState(THTMLPageMaker* self, THTMLPageMakerState* state);
+// Builds an element's style into `out_ref` on its parent's: origin 192, the class's element-style slot.
+tova_bool TPageMaker_BuildElementStyle(THTMLPageMaker* self, tova_pix element, TElementStyleRef parent,
+                                       TElementStyleRef* out_ref);
+// The element-style slot: defaults, the default and user sheets, presentational
+// attributes, the author sheets and important declarations, the late defaults.
+tova_bool THTMLPageMaker_ElementStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
+// The layout item of the nearest ancestor element that has one, nil none.
+tova_pix THTMLPageMaker_AncestorBox(THTMLPageMaker* self, tova_pix item);
+tova_pix THTMLPageMaker_LayoutItemOf(THTMLPageMaker* self, tova_pix element);
+void THTMLPageMaker_HoldScanFrontier(THTMLPageMaker* self, tova_bool raise);
+void THTMLPageMaker_HoldStyleFrontier(THTMLPageMaker* self, tova_bool raise);
+// The page maker's word of an element item by index (0 the style match, 1 the next
+// list-item number of a list), 0 when the item carries no such word.
+uintptr_t THTMLPageMaker_ElementWord(THTMLPageMaker* self, tova_pix element, int32_t index);
+void THTMLPageMaker_SetElementWord(THTMLPageMaker* self, tova_pix element, int32_t index, uintptr_t value);
+
+// ---- Layout items of elements (tova_htmlpmaker_items.cpp) ------------------------------------------
+int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item);
+int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item);
+int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* self, tova_pix item);
+int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item);
+int32_t THTMLPageMaker_StyleElementEnd(THTMLPageMaker* self, tova_pix item);
+// The late defaults (origin 192): list and dd indents, table alignment, narrow-screen paddings.
+void THTMLPageMaker_LateDefaults(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
+// The canvas style of the page: the html style with the body's background and overflow where html has none.
+tova_bool THTMLPageMaker_MergeRootStyles(THTMLPageMaker* self, TElementStyleRef html, TElementStyleRef body,
+                                         TElementStyleRef* out_canvas, uint32_t* out_body_flags);
