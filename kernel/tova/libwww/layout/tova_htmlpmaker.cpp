@@ -101,7 +101,7 @@ bool BeginPage(THTMLPageMaker* self, THTMLPageMakerState* state)
     }
     state->fStateFlag |= TOVA_HTMLSTATE_BEGUN | TOVA_HTMLSTATE_NO_TEXT;
     if (outline->fFlag & TOVA_OUTLINE_QUIRKSMODE)
-        self->fFlag |= TOVA_HTMLPMAKER_QUIRKS;
+        self->fFlag |= TOVA_HTMLPMAKER_LAYOUT_MODE_A;
     self->fLastFormatTime = tovaGetTickCountPeer();
     return true;
 }
@@ -200,6 +200,10 @@ tova_bool ClassStart(TPageMaker* base)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     self->fFlag = 0;
+    // Without the page's fonts the size steps keep the handset's usual heights.
+    constexpr int32_t kHeights[8] = {0, 10, 12, 14, 16, 20, 24, 30};
+    if (self->fFontHeights[3] <= 0)
+        memcpy(self->fFontHeights, kHeights, sizeof(kHeights));
     THTMLPageMaker_InitState(self, &self->fPrimaryState);
     self->fCurrentState = &self->fPrimaryState;
     return tova_true;
@@ -259,6 +263,7 @@ void THTMLPageMaker_InitState(THTMLPageMaker* self, THTMLPageMakerState* state)
     state->fScanFrontier = THTMLFrontier{tova_pix_nil, TOVA_DOWN};
     state->fStyleFrontier = THTMLFrontier{tova_pix_nil, TOVA_DOWN};
     state->fBaseFontColor = TOVA_STYLE_COLOR_TRANSPARENT;
+    state->fBaseFontSize = 3;
     const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
     state->fPageMakerType = cls ? cls->fPageMakerType : TOVA_PAGEMAKER_HTML_CSS;
 }
@@ -327,12 +332,16 @@ tova_bool THTMLPageMaker_ElementStyle(THTMLPageMaker* self, tova_pix element, TS
         return !(ops && ops->fApplyByLevel) || ops->fApplyByLevel(user, writer, match, low, high);
     };
     writer->fOrigin = TOVA_STYLE_ORIGIN_DEFAULT;
+    if (!HTMLPageMaker_ApplyDefaultStyle(self, element, writer))
+        return tova_false;
     if (ops && ops->fElementDefaults && !ops->fElementDefaults(user, self, element, writer))
         return tova_false;
     // The normal declarations of the default and the user sheet.
     if (!apply(0, 1))
         return tova_false;
     writer->fOrigin = TOVA_STYLE_ORIGIN_PRESENTATION;
+    if (!HTMLPageMaker_ApplyAttributeStyle(self, element, writer))
+        return tova_false;
     if (ops && ops->fAttributeStyle && !ops->fAttributeStyle(user, self, element, writer))
         return tova_false;
     if (!(ops && ops->fStylesPending)) {

@@ -126,12 +126,13 @@ struct THTMLPageMakerState {
     uint32_t fBaseFontColor;
     int32_t fPageMakerType;
     uint32_t fRootTextColor;
+    int32_t fBaseFontSize;  // 1 to 7, from basefont
 };
 
 enum : uint32_t {
     TOVA_HTMLPMAKER_FAILED = 0x02,
     TOVA_HTMLPMAKER_FRAMESET = 0x10,
-    TOVA_HTMLPMAKER_QUIRKS = 0x2000,
+    TOVA_HTMLPMAKER_LAYOUT_MODE_A = 0x2000,  // the document tree's quirks mode
 };
 
 // The body box's flags.
@@ -150,6 +151,8 @@ struct THTMLPageMaker {
     const THTMLStyleOps* fStyles;
     TElementStyleStore* fStore;
     int32_t* fTimeSlice;  // the browser's page-making slice in ms; nil or negative: no limit
+    int32_t fFontHeights[8];  // pixel heights of the page's size steps 1 to 7 (index 0 unused)
+    tova_pix fAttrElement;    // the element whose attributes are being written
 };
 
 inline THTMLPageMaker* HTMLPageMaker_From(TPageMaker* base) { return reinterpret_cast<THTMLPageMaker*>(base); }
@@ -176,6 +179,14 @@ void THTMLPageMaker_HoldStyleFrontier(THTMLPageMaker* self, tova_bool raise);
 // list-item number of a list), 0 when the item carries no such word.
 uintptr_t THTMLPageMaker_ElementWord(THTMLPageMaker* self, tova_pix element, int32_t index);
 void THTMLPageMaker_SetElementWord(THTMLPageMaker* self, tova_pix element, int32_t index, uintptr_t value);
+
+// ---- Element default styles and presentational attributes (tova_htmlpmaker_styles.cpp) -------------
+// The built-in look of the element's type; true unless memory ran out.
+tova_bool HTMLPageMaker_ApplyDefaultStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
+// What the element's presentational attributes mean.
+tova_bool HTMLPageMaker_ApplyAttributeStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
+// A length constant (value, divisor, unit): a float of value × 1000 / divisor, or the integer value.
+void THTMLPageMaker_WriteLength(TStyleWriter* writer, int32_t name, const int32_t* triple);
 
 // ---- Layout items of elements (tova_htmlpmaker_items.cpp) ------------------------------------------
 int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item);

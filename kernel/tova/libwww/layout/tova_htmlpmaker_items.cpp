@@ -378,22 +378,10 @@ tova_bool THTMLPageMaker_MergeRootStyles(THTMLPageMaker* self, TElementStyleRef 
 
 namespace {
 
-// A length constant of a block: (value, divisor, unit).
-void SetLength(TStyleWriter* writer, int32_t name, const int32_t* constant)
-{
-    const int32_t value = constant[0];
-    const int32_t divisor = constant[1];
-    const int32_t unit = constant[2];
-    if (divisor != 0)
-        TStyleWriter_SetFloat(writer, name, unit, TOVA_STYLE_ENUM_ANON, int32_t(int64_t(value) * 1000 / divisor));
-    else
-        TStyleWriter_SetInteger(writer, name, unit, TOVA_STYLE_ENUM_ANON, value);
-}
-
 void SetUnlessSet(TStyleWriter* writer, int32_t name, const int32_t* constant)
 {
     if (TStyleWriter_FindTuple(writer, name) == nullptr)
-        SetLength(writer, name, constant);
+        THTMLPageMaker_WriteLength(writer, name, constant);
 }
 
 // Pane page options the late defaults read.
@@ -421,8 +409,8 @@ void THTMLPageMaker_LateDefaults(THTMLPageMaker* self, tova_pix element, TStyleW
         SetUnlessSet(writer, start_margin, &cls->fLengths1[first]);
         SetUnlessSet(writer, start_padding, &cls->fLengths1[first + 3]);
         if (narrow) {
-            SetLength(writer, narrow_margin, &cls->fLengths2[second]);
-            SetLength(writer, narrow_padding, &cls->fLengths2[second + 3]);
+            THTMLPageMaker_WriteLength(writer, narrow_margin, &cls->fLengths2[second]);
+            THTMLPageMaker_WriteLength(writer, narrow_padding, &cls->fLengths2[second + 3]);
         }
     };
     switch (TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), element)) {

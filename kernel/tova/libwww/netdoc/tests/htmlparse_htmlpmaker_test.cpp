@@ -159,6 +159,35 @@ protected:
             answer = TPageMaker_Progress(&fMaker.fBase);
         return answer;
     }
+    // The style of the nth element of that name that was laid out.
+    TElementStyleRef StyleNamed(const std::string& name, int32_t nth = 0)
+    {
+        for (const auto& entry : fRecording.fNames)
+            if (entry.second == name && nth-- == 0)
+                return fRecording.fStyles[entry.first];
+        ADD_FAILURE() << "no " << name;
+        return 0;
+    }
+    struct Value {
+        bool fFound = false;
+        int32_t fEnum = -1, fValue = 0, fUnit = -1;
+        uint8_t fOrigin = 0;
+        bool fLocked = false;
+    };
+    Value Read(TElementStyleRef ref, int32_t name)
+    {
+        Value v;
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &ref, &fStore);
+        if (const TStyleTuple* tuple = TStyleReader_FindTuple(&reader, name)) {
+            v.fFound = true;
+            (void)TStyleReader_GetValue(&reader, name, &v.fEnum, &v.fValue, &v.fUnit);
+            v.fOrigin = tuple->fFlag & TOVA_STYLE_ORIGINMASK;
+            v.fLocked = (tuple->fFlag & TOVA_STYLE_FLAG_FINAL) != 0;
+        }
+        TStyleReader_Close(&reader);
+        return v;
+    }
     std::vector<std::string> Laid(const char* prefix)
     {
         std::vector<std::string> out;
@@ -290,6 +319,120 @@ TEST_F(HTMLPageMakerTest, ListsGetTheirIndentUnlessAStyleGaveOne)
     EXPECT_TRUE(TStyleReader_GetWord(&reader, TOVA_STYLE_NAME_PADDING_LEFT, &padding, &unit));
     EXPECT_EQ(padding, 10);
     TStyleReader_Close(&reader);
+}
+
+// ---- Default styles and presentational attributes ---------------------------------------------
+
+const std::string kStandards = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">";
+
+TEST_F(HTMLPageMakerTest, FontSizesAreSizeStepsFromTheBaseFont)
+{
+    struct Row {
+        const char* fPage;
+        int32_t fStep;  // INT32_MIN: no font-size written
+    };
+    const Row rows[] = {
+        {"<body><basefont size=5><font size=+2>x</font>", -1},
+        {"<font size=+2>x</font>", -3},
+        {"<body><basefont size=12><font size=-1>x</font>", -2},
+        {"<body><basefont size=0><font size=-3>x</font>", -8},
+        {"<font size=0>x</font>", -8},
+        {"<font size=9>x</font>", -1},
+        {"<font size=4>x</font>", -4},
+        {"<font size=big>x</font>", INT32_MIN},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fPage);
+        fRecording.Release();
+        fRecording.fNames.clear();
+        ASSERT_EQ(Make(row.fPage), 1);
+        const Value size = Read(StyleNamed("font"), TOVA_STYLE_NAME_FONT_SIZE);
+        if (row.fStep == INT32_MIN) {
+            EXPECT_FALSE(size.fFound);
+            continue;
+        }
+        EXPECT_EQ(size.fValue, row.fStep);
+        EXPECT_EQ(size.fUnit, TOVA_STYLE_UNIT_PX);
+        EXPECT_EQ(size.fOrigin, TOVA_STYLE_ORIGIN_PRESENTATION);
+    }
+}
+
+TEST_F(HTMLPageMakerTest, TableFrameSidesWithoutABorder)
+{
+    ASSERT_EQ(Make("<table frame=hsides><td>x</table>"), 1);
+    const TElementStyleRef table = StyleNamed("table");
+    struct Row {
+        int32_t fWidth, fStyle, fPixels, fKind;
+    };
+    const int32_t outset = Read(table, TOVA_STYLE_NAME_BORDER_TOP_STYLE).fEnum;
+    EXPECT_NE(outset, TOVA_STYLE_ENUM_NONE);
+    const Row rows[] = {
+        {TOVA_STYLE_NAME_BORDER_TOP_WIDTH, TOVA_STYLE_NAME_BORDER_TOP_STYLE, 1, outset},
+        {TOVA_STYLE_NAME_BORDER_BOTTOM_WIDTH, TOVA_STYLE_NAME_BORDER_BOTTOM_STYLE, 1, outset},
+        {TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, TOVA_STYLE_NAME_BORDER_LEFT_STYLE, 0, TOVA_STYLE_ENUM_NONE},
+        {TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, TOVA_STYLE_NAME_BORDER_RIGHT_STYLE, 0, TOVA_STYLE_ENUM_NONE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fWidth);
+        EXPECT_EQ(Read(table, row.fWidth).fValue, row.fPixels);
+        EXPECT_EQ(Read(table, row.fStyle).fEnum, row.fKind);
+    }
+}
+
+TEST_F(HTMLPageMakerTest, HeadingsUseSizeStepsOnlyInLayoutModeA)
+{
+    ASSERT_EQ(Make(kStandards + "<h4>x</h4><h1>y</h1>"), 1);
+    const Value h4 = Read(StyleNamed("h4"), TOVA_STYLE_NAME_FONT_SIZE);
+    EXPECT_EQ(h4.fValue, 1000);
+    EXPECT_EQ(h4.fUnit, TOVA_STYLE_UNIT_EM);
+    EXPECT_EQ(h4.fOrigin, TOVA_STYLE_ORIGIN_DEFAULT);
+    EXPECT_GT(Read(StyleNamed("h1"), TOVA_STYLE_NAME_FONT_SIZE).fValue, 1000);
+    EXPECT_EQ(Read(StyleNamed("h4"), TOVA_STYLE_NAME_FONT_WEIGHT).fFound, true);
+
+    fRecording.Release();
+    fRecording.fNames.clear();
+    ASSERT_EQ(Make("<h4>x</h4>"), 1);
+    const Value quirks = Read(StyleNamed("h4"), TOVA_STYLE_NAME_FONT_SIZE);
+    EXPECT_EQ(quirks.fValue, -5);
+    EXPECT_EQ(quirks.fUnit, TOVA_STYLE_UNIT_PX);
+    EXPECT_EQ(Read(StyleNamed("h4"), TOVA_STYLE_NAME_MARGIN_TOP).fValue, 19);
+}
+
+TEST_F(HTMLPageMakerTest, ListBulletsAndMarginsFollowTheNesting)
+{
+    ASSERT_EQ(Make("<ul><li>a<ul><li>b<ul><li>c</ul></ul></ul><ol><li>d</ol><dl><dd><ul><li>e</ul></dl>"), 1);
+    struct Row {
+        const char* fName;
+        int32_t fNth;
+        int32_t fType;
+        bool fMargins;
+    };
+    const Row rows[] = {
+        {"ul", 0, TOVA_STYLE_ENUM_DISC, true},    {"ul", 1, TOVA_STYLE_ENUM_CIRCLE, false},
+        {"ul", 2, TOVA_STYLE_ENUM_SQUARE, false}, {"ol", 0, TOVA_STYLE_ENUM_DECIMAL, true},
+        {"ul", 3, TOVA_STYLE_ENUM_DISC, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.fName) + std::to_string(row.fNth));
+        const TElementStyleRef list = StyleNamed(row.fName, row.fNth);
+        EXPECT_EQ(Read(list, TOVA_STYLE_NAME_LIST_STYLE_TYPE).fEnum, row.fType);
+        EXPECT_EQ(Read(list, TOVA_STYLE_NAME_MARGIN_TOP).fFound, row.fMargins);
+    }
+}
+
+TEST_F(HTMLPageMakerTest, LockedAndWeakDefaults)
+{
+    ASSERT_EQ(Make("<table><tr><th>h</th></tr></table>"), 1);
+    const Value align = Read(StyleNamed("th"), TOVA_STYLE_NAME_TEXT_ALIGN);
+    EXPECT_EQ(align.fOrigin, TOVA_STYLE_ORIGIN_WEAK_DEFAULT);
+    EXPECT_EQ(Read(StyleNamed("th"), TOVA_STYLE_NAME_FONT_WEIGHT).fOrigin, TOVA_STYLE_ORIGIN_DEFAULT);
+    // The html element's display cannot be changed by a sheet.
+    TElementStyleRef html = 0;
+    ASSERT_TRUE(TPageMaker_BuildElementStyle(&fMaker, TPageOutline_HTMLElement(&fPage.Doc()->fOutline), 0, &html));
+    const Value display = Read(html, TOVA_STYLE_NAME_DISPLAY);
+    TElementStyleRef_Release(&html, &fStore);
+    EXPECT_TRUE(display.fLocked);
+    EXPECT_EQ(display.fEnum, TOVA_STYLE_ENUM_BLOCK);
 }
 
 TEST_F(HTMLPageMakerTest, StopEndsPageMaking)

@@ -1,0 +1,1244 @@
+// HTML page maker: the built-in look of each element type (its default style,
+// written at origin 32) and what presentational attributes such as align,
+// bgcolor, size, border and frame mean (written at origin 96).
+//
+// Attribute values are copied out of the document tree before they are
+// written: storing a font family may move the tree's content string.
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_depot_script.h"
+#include "tova/libwww/css/tova_style_enum_texts.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/netdoc/tova_html_parser.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+
+namespace {
+
+// A style enum by its name in the store's list.
+constexpr int32_t E(const char* name)
+{
+    for (int32_t i = 0; i <= TOVA_STYLE_ENUM_UNDEFINED; ++i) {
+        const char* text = cTova_StyleEnumTexts[i];
+        int32_t k = 0;
+        while (text[k] != '\0' && text[k] == name[k])
+            ++k;
+        if (text[k] == '\0' && name[k] == '\0')
+            return i;
+    }
+    return -1;
+}
+
+constexpr uint8_t kLock = TOVA_STYLE_FLAG_FINAL;
+constexpr uint32_t kBorderGrey = 0xC0C0C0;
+
+// Page flags of the pane the styles read.
+enum : uint32_t {
+    kPageMaxSides = 0x2,
+    kPageMaxTopBottom = 0x4,
+    kPageShowNoembed = 0x10,
+    kPageShowNoframes = 0x20,
+    kPageFramesAsTable = 0x400,
+};
+
+const TBrowserPane* Pane(THTMLPageMaker* self) { return static_cast<const TBrowserPane*>(self->fBase.fPane); }
+uint32_t PageFlags(THTMLPageMaker* self) { return Pane(self) ? Pane(self)->fPage.fFlags : 0; }
+bool ModeA(THTMLPageMaker* self) { return (self->fFlag & TOVA_HTMLPMAKER_LAYOUT_MODE_A) != 0; }
+TPageOutline* Outline(THTMLPageMaker* self) { return THTMLPageMaker_Outline(self); }
+const THTMLPageMakerClass* Cls(THTMLPageMaker* self) { return THTMLPageMaker_Class(self); }
+
+void Enum(TStyleWriter* w, int32_t name, int32_t value, uint8_t flag = 0) { TStyleWriter_SetEnum(w, name, flag, value); }
+void Px(TStyleWriter* w, int32_t name, int32_t value, uint8_t flag = 0)
+{
+    TStyleWriter_SetInteger(w, name, TOVA_STYLE_UNIT_PX | flag, TOVA_STYLE_ENUM_ANON, value);
+}
+void Em(TStyleWriter* w, int32_t name, int32_t thousandths)
+{
+    TStyleWriter_SetFloat(w, name, TOVA_STYLE_UNIT_EM, TOVA_STYLE_ENUM_ANON, thousandths);
+}
+void Color(TStyleWriter* w, int32_t name, uint32_t rgb) { TStyleWriter_SetColor(w, name, 0, TOVA_STYLE_ENUM_ANON, rgb); }
+// Keyword values of sizes are written as integers carrying the keyword.
+void Keyword(TStyleWriter* w, int32_t name, int32_t value, uint8_t flag = 0)
+{
+    TStyleWriter_SetInteger(w, name, flag, value, 0);
+}
+void Block(TStyleWriter* w) { Enum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK); }
+void Hide(TStyleWriter* w) { Enum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_NONE, kLock); }
+void Decoration(TStyleWriter* w, uint32_t bit)
+{
+    TStyleWriter_SetBitFlags(w, TOVA_STYLE_NAME_TEXT_DECORATION, 0, bit, tova_true);
+}
+void Inherit(TStyleWriter* w, int32_t name) { Enum(w, name, TOVA_STYLE_ENUM_INHERIT); }
+
+constexpr int32_t kSides[4][3] = {
+    {TOVA_STYLE_NAME_BORDER_TOP_WIDTH, TOVA_STYLE_NAME_BORDER_TOP_STYLE, TOVA_STYLE_NAME_BORDER_TOP_COLOR},
+    {TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, TOVA_STYLE_NAME_BORDER_RIGHT_STYLE, TOVA_STYLE_NAME_BORDER_RIGHT_COLOR},
+    {TOVA_STYLE_NAME_BORDER_BOTTOM_WIDTH, TOVA_STYLE_NAME_BORDER_BOTTOM_STYLE, TOVA_STYLE_NAME_BORDER_BOTTOM_COLOR},
+    {TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, TOVA_STYLE_NAME_BORDER_LEFT_STYLE, TOVA_STYLE_NAME_BORDER_LEFT_COLOR},
+};
+
+void BorderWidthsAndStyle(TStyleWriter* w, int32_t style, int32_t width)
+{
+    for (const auto& side : kSides) {
+        Px(w, side[0], width);
+        Enum(w, side[1], style);
+    }
+}
+
+void AllBorders(TStyleWriter* w, int32_t style, int32_t width)
+{
+    BorderWidthsAndStyle(w, style, width);
+    for (const auto& side : kSides)
+        Color(w, side[2], kBorderGrey);
+}
+
+void BorderColors(TStyleWriter* w, uint32_t rgb)
+{
+    for (const auto& side : kSides)
+        Color(w, side[2], rgb);
+}
+
+// Every side not kept loses its border.
+void TableFrameSides(TStyleWriter* w, bool top, bool right, bool bottom, bool left)
+{
+    const bool keep[4] = {top, right, bottom, left};
+    for (int32_t i = 0; i < 4; ++i) {
+        if (keep[i])
+            continue;
+        Px(w, kSides[i][0], 0);
+        Enum(w, kSides[i][1], TOVA_STYLE_ENUM_NONE);
+    }
+}
+
+// ---- Default styles -----------------------------------------------------------------------------
+
+using TStyleProc = tova_bool (*)(THTMLPageMaker* self, tova_pix element, TStyleWriter* w);
+
+// The class's margin settings: (value, divisor, unit) triples.
+void Triple(THTMLPageMaker* self, TStyleWriter* w, int32_t name, bool second, int32_t index)
+{
+    const int32_t* block = second ? Cls(self)->fLengths2 : Cls(self)->fLengths1;
+    THTMLPageMaker_WriteLength(w, name, &block[index]);
+}
+
+// Vertical margins of a block from two words of the first block that share one divisor and unit.
+void VerticalMargins(THTMLPageMaker* self, TStyleWriter* w, int32_t index)
+{
+    const int32_t* b = Cls(self)->fLengths1;
+    const int32_t top[3] = {b[index], b[index + 2], b[index + 3]};
+    const int32_t bottom[3] = {b[index + 1], b[index + 2], b[index + 3]};
+    THTMLPageMaker_WriteLength(w, TOVA_STYLE_NAME_MARGIN_TOP, top);
+    THTMLPageMaker_WriteLength(w, TOVA_STYLE_NAME_MARGIN_BOTTOM, bottom);
+}
+
+void MaxTopBottom(THTMLPageMaker* self, TStyleWriter* w, int32_t index)
+{
+    if (!(PageFlags(self) & kPageMaxTopBottom))
+        return;
+    Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_TOP, true, index);
+    Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_BOTTOM, true, index);
+}
+
+tova_bool BlockOnly(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Block(w);
+    return tova_true;
+}
+
+tova_bool HideAlways(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Hide(w);
+    return tova_true;
+}
+
+tova_bool Bold(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Enum(w, TOVA_STYLE_NAME_FONT_WEIGHT, E("700"));
+    return tova_true;
+}
+
+tova_bool Italic(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Enum(w, TOVA_STYLE_NAME_FONT_STYLE, TOVA_STYLE_ENUM_ITALIC);
+    return tova_true;
+}
+
+tova_bool Address(THTMLPageMaker* self, tova_pix e, TStyleWriter* w)
+{
+    Block(w);
+    return Italic(self, e, w);
+}
+
+tova_bool LineThrough(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Decoration(w, TOVA_STYLE_TEXTDECOR_LINETHROUGH);
+    return tova_true;
+}
+
+tova_bool Underline(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Decoration(w, TOVA_STYLE_TEXTDECOR_UNDERLINE);
+    return tova_true;
+}
+
+tova_bool Blink(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Decoration(w, TOVA_STYLE_TEXTDECOR_BLINK);
+    return tova_true;
+}
+
+tova_bool Big(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Keyword(w, TOVA_STYLE_NAME_FONT_SIZE, E("x_larger"));
+    return tova_true;
+}
+
+tova_bool Small(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Keyword(w, TOVA_STYLE_NAME_FONT_SIZE, E("x_smaller"));
+    return tova_true;
+}
+
+tova_bool Sub(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_ENUM_SUB);
+    Keyword(w, TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_ENUM_SMALLER);
+    return tova_true;
+}
+
+tova_bool Sup(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_ENUM_SUPER);
+    Keyword(w, TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_ENUM_SMALLER);
+    return tova_true;
+}
+
+tova_bool Center(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Block(w);
+    Enum(w, TOVA_STYLE_NAME_TEXT_ALIGN, E("x_center"));
+    return tova_true;
+}
+
+tova_bool Monospace(TStyleWriter* w)
+{
+    const TFixedString family = FixedString_NewCS("monospace");
+    if (!family)
+        return tova_false;
+    TStyleWriter_SetString(w, TOVA_STYLE_NAME_FONT_FAMILY, 0, TOVA_STYLE_ENUM_ANON, family);
+    TFixedString_AddRefCount(family, -1);
+    return tova_true;
+}
+
+tova_bool Code(THTMLPageMaker*, tova_pix, TStyleWriter* w) { return Monospace(w); }
+
+tova_bool Preformatted(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
+{
+    Block(w);
+    Enum(w, TOVA_STYLE_NAME_WHITE_SPACE, E("pre"), kLock);
+    VerticalMargins(self, w, 20);
+    MaxTopBottom(self, w, 24);
+    (void)Monospace(w);  // the family is a nicety here
+    return tova_true;
+}
+
+tova_bool Paragraph(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
+{
+    Block(w);
+    VerticalMargins(self, w, 16);
+    MaxTopBottom(self, w, 21);
+    return tova_true;
+}
+
+tova_bool Blockquote(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
+{
+    Block(w);
+    Triple(self, w, TOVA_STYLE_NAME_MARGIN_TOP, false, 24);
+    Triple(self, w, TOVA_STYLE_NAME_MARGIN_BOTTOM, false, 27);
+    Triple(self, w, TOVA_STYLE_NAME_MARGIN_LEFT, false, 30);
+    Triple(self, w, TOVA_STYLE_NAME_MARGIN_RIGHT, false, 33);
+    if (PageFlags(self) & kPageMaxSides) {
+        Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_LEFT, true, 30);
+        Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_RIGHT, true, 33);
+    }
+    MaxTopBottom(self, w, 27);
+    return tova_true;
+}
+
+tova_bool DefinitionList(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
+{
+    Block(w);
+    VerticalMargins(self, w, 12);
+    MaxTopBottom(self, w, 18);
+    return tova_true;
+}
+
+bool IsList(int32_t token)
+{
+    return token == TOVA_HTML_TAG_UL || token == TOVA_HTML_TAG_OL || token == TOVA_HTML_TAG_DIR ||
+           token == TOVA_HTML_TAG_MENU;
+}
+
+tova_bool List(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
+{
+    TPageOutline* outline = Outline(self);
+    int32_t lists = 0, dls = 0;
+    for (tova_pix at = element; at != tova_pix_nil; at = TTree_Parent(&outline->fTree, at)) {
+        const int32_t token = TPageOutline_HTMLToken(outline, at);
+        lists += IsList(token) ? 1 : 0;
+        dls += token == TOVA_HTML_TAG_DL ? 1 : 0;
+    }
+    Block(w);
+    if (lists + dls == 1) {
+        VerticalMargins(self, w, 12);
+        MaxTopBottom(self, w, 18);
+    }
+    int32_t type = TOVA_STYLE_ENUM_DECIMAL;
+    if (TPageOutline_HTMLToken(outline, element) != TOVA_HTML_TAG_OL)
+        type = lists == 1 ? TOVA_STYLE_ENUM_DISC : lists == 2 ? TOVA_STYLE_ENUM_CIRCLE : TOVA_STYLE_ENUM_SQUARE;
+    Enum(w, TOVA_STYLE_NAME_LIST_STYLE_TYPE, type);
+    return tova_true;
+}
+
+tova_bool ListItem(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
+{
+    Enum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_LIST_ITEM);
+    TPageOutline* outline = Outline(self);
+    for (tova_pix at = TTree_Parent(&outline->fTree, element); at != tova_pix_nil; at = TTree_Parent(&outline->fTree, at))
+        if (IsList(TPageOutline_HTMLToken(outline, at)))
+            return tova_true;
+    Enum(w, TOVA_STYLE_NAME_LIST_STYLE_POSITION, TOVA_STYLE_ENUM_INSIDE);
+    return tova_true;
+}
+
+tova_bool Heading(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
+{
+    const int32_t n = TPageOutline_HTMLToken(Outline(self), element) - TOVA_HTML_TAG_H1 + 1;
+    const int32_t step = 7 - n;
+    const int32_t* b = Cls(self)->fLengths1;
+    const int32_t top = b[36 + 2 * (n - 1)];
+    const int32_t bottom = b[37 + 2 * (n - 1)];
+    Block(w);
+    Enum(w, TOVA_STYLE_NAME_FONT_WEIGHT, E("700"));
+    if (ModeA(self)) {
+        Px(w, TOVA_STYLE_NAME_FONT_SIZE, step - 8);
+        Px(w, TOVA_STYLE_NAME_MARGIN_TOP, top);
+        Px(w, TOVA_STYLE_NAME_MARGIN_BOTTOM, bottom);
+    } else {
+        // Sizes relative to the page's default size step 3.
+        const int32_t base = self->fFontHeights[3] > 0 ? self->fFontHeights[3] : 1;
+        const int32_t own = self->fFontHeights[step] > 0 ? self->fFontHeights[step] : base;
+        Em(w, TOVA_STYLE_NAME_FONT_SIZE, int32_t(int64_t(own) * 1000 / base));
+        Em(w, TOVA_STYLE_NAME_MARGIN_TOP, int32_t(int64_t(top) * 1000 / own));
+        Em(w, TOVA_STYLE_NAME_MARGIN_BOTTOM, int32_t(int64_t(bottom) * 1000 / own));
+    }
+    if (PageFlags(self) & kPageMaxTopBottom) {
+        Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_TOP, true, 36 + 3 * (n - 1));
+        Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_BOTTOM, true, 36 + 3 * (n - 1));
+    }
+    return tova_true;
+}
+
+tova_bool Html(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Enum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK, kLock);
+    return tova_true;
+}
+
+tova_bool Rule(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
+{
+    Block(w);
+    Px(w, TOVA_STYLE_NAME_HEIGHT, 0);
+    AllBorders(w, TOVA_STYLE_ENUM_INSET, 1);
+    Em(w, TOVA_STYLE_NAME_MARGIN_TOP, 500);
+    Em(w, TOVA_STYLE_NAME_MARGIN_BOTTOM, 500);
+    if (PageFlags(self) & kPageMaxTopBottom) {
+        Em(w, TOVA_STYLE_NAME_X_MAX_MARGIN_TOP, 500);
+        Em(w, TOVA_STYLE_NAME_X_MAX_MARGIN_BOTTOM, 500);
+    }
+    return tova_true;
+}
+
+tova_bool Fieldset(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Block(w);
+    AllBorders(w, TOVA_STYLE_ENUM_INSET, 1);
+    return tova_true;
+}
+
+tova_bool FormControlFont(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Color(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, TOVA_STYLE_COLOR_TRANSPARENT);
+    Px(w, TOVA_STYLE_NAME_FONT_SIZE, 2 - 8);
+    Enum(w, TOVA_STYLE_NAME_FONT_STYLE, TOVA_STYLE_ENUM_NORMAL);
+    Enum(w, TOVA_STYLE_NAME_FONT_WEIGHT, TOVA_STYLE_ENUM_400);
+    Enum(w, TOVA_STYLE_NAME_FONT_VARIANT, TOVA_STYLE_ENUM_NORMAL);
+    Enum(w, TOVA_STYLE_NAME_FONT_FAMILY, TOVA_STYLE_ENUM_NONE);
+    return tova_true;
+}
+
+tova_bool Textarea(THTMLPageMaker* self, tova_pix e, TStyleWriter* w)
+{
+    (void)FormControlFont(self, e, w);
+    Enum(w, TOVA_STYLE_NAME_OVERFLOW, TOVA_STYLE_ENUM_AUTO);
+    (void)Monospace(w);
+    return tova_true;
+}
+
+tova_bool Nobr(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Enum(w, TOVA_STYLE_NAME_WHITE_SPACE, E("nowrap"));
+    return tova_true;
+}
+
+tova_bool Marquee(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Enum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_WAP_MARQUEE);
+    return tova_true;
+}
+
+tova_bool Option(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Enum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_NONE);
+    return tova_true;
+}
+
+tova_bool Noembed(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
+{
+    if (!(PageFlags(self) & kPageShowNoembed))
+        Hide(w);
+    return tova_true;
+}
+
+tova_bool Noframes(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
+{
+    if (!(PageFlags(self) & kPageShowNoframes))
+        Hide(w);
+    return tova_true;
+}
+
+tova_bool Noscript(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
+{
+    const TBrowserPane* pane = Pane(self);
+    const bool scripts = pane && TPageDepot_ScriptsUsable(pane->fScriptContext) == 0;
+    const bool hidden = pane && (pane->fOptionWords[3] & TOVA_PANE_OPT3_HIDE_NOSCRIPT);
+    if (scripts || hidden)
+        Hide(w);
+    return tova_true;
+}
+
+tova_bool Frameset(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
+{
+    if (PageFlags(self) & kPageFramesAsTable) {
+        Enum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE, kLock);
+        TStyleWriter_SetFloat(w, TOVA_STYLE_NAME_WIDTH, TOVA_STYLE_UNIT_PERCENT | kLock, TOVA_STYLE_ENUM_ANON, 100000);
+    } else {
+        Hide(w);
+    }
+    return tova_true;
+}
+
+tova_bool Frame(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
+{
+    if (PageFlags(self) & kPageFramesAsTable) {
+        Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, E("top"), kLock);
+        Keyword(w, TOVA_STYLE_NAME_WIDTH, TOVA_STYLE_ENUM_INHERIT, kLock);
+        Keyword(w, TOVA_STYLE_NAME_HEIGHT, TOVA_STYLE_ENUM_INHERIT, kLock);
+    }
+    return tova_true;
+}
+
+tova_bool Table(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
+{
+    Enum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE);
+    if (ModeA(self)) {
+        // Tables of this mode start their text afresh.
+        Color(w, TOVA_STYLE_NAME_COLOR, self->fCurrentState->fRootTextColor);
+        Enum(w, TOVA_STYLE_NAME_FONT_STYLE, TOVA_STYLE_ENUM_NORMAL);
+        Enum(w, TOVA_STYLE_NAME_FONT_WEIGHT, TOVA_STYLE_ENUM_400);
+        Enum(w, TOVA_STYLE_NAME_FONT_VARIANT, TOVA_STYLE_ENUM_NORMAL);
+        Keyword(w, TOVA_STYLE_NAME_LINE_HEIGHT, TOVA_STYLE_ENUM_NORMAL);
+        Enum(w, TOVA_STYLE_NAME_EMPTY_CELLS, E("hide"));
+    }
+    TStyleWriter_SetPair(w, TOVA_STYLE_NAME_BORDER_SPACING, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 2, 2,
+                         TOVA_STYLE_UNIT_PX, TOVA_STYLE_UNIT_PX);
+    return tova_true;
+}
+
+tova_bool Display(TStyleWriter* w, const char* display)
+{
+    Enum(w, TOVA_STYLE_NAME_DISPLAY, E(display));
+    return tova_true;
+}
+
+tova_bool TBody(THTMLPageMaker*, tova_pix, TStyleWriter* w) { return Display(w, "table_row_group"); }
+tova_bool THead(THTMLPageMaker*, tova_pix, TStyleWriter* w) { return Display(w, "table_header_group"); }
+tova_bool TFoot(THTMLPageMaker*, tova_pix, TStyleWriter* w) { return Display(w, "table_footer_group"); }
+tova_bool ColGroup(THTMLPageMaker*, tova_pix, TStyleWriter* w) { return Display(w, "table_column_group"); }
+
+tova_bool Col(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Display(w, "table_column");
+    Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_ENUM_INHERIT);
+    Inherit(w, TOVA_STYLE_NAME_BACKGROUND_COLOR);
+    return tova_true;
+}
+
+tova_bool Caption(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Display(w, "table_caption");
+    Enum(w, TOVA_STYLE_NAME_TEXT_ALIGN, TOVA_STYLE_ENUM_CENTER);
+    return tova_true;
+}
+
+tova_bool ImpliedPart(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Enum(w, TOVA_STYLE_NAME_DISPLAY, E("table_caption"), kLock);
+    Enum(w, TOVA_STYLE_NAME_TEXT_ALIGN, TOVA_STYLE_ENUM_LEFT);
+    return tova_true;
+}
+
+void InheritBackground(TStyleWriter* w)
+{
+    Inherit(w, TOVA_STYLE_NAME_BACKGROUND_COLOR);
+    Inherit(w, TOVA_STYLE_NAME_BACKGROUND_IMAGE);
+    Inherit(w, TOVA_STYLE_NAME_BACKGROUND_REPEAT);
+    Inherit(w, TOVA_STYLE_NAME_BACKGROUND_ATTACHMENT);
+    TStyleWriter_SetPair(w, TOVA_STYLE_NAME_BACKGROUND_POSITION, 0, TOVA_STYLE_ENUM_INHERIT, 0, 0, 0, 0);
+    Keyword(w, TOVA_STYLE_NAME_HEIGHT, TOVA_STYLE_ENUM_INHERIT);
+    Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_ENUM_INHERIT);
+}
+
+tova_bool Row(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Display(w, "table_row");
+    InheritBackground(w);
+    return tova_true;
+}
+
+tova_bool Cell(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Display(w, "table_cell");
+    Px(w, TOVA_STYLE_NAME_PADDING_TOP, 1);
+    Px(w, TOVA_STYLE_NAME_PADDING_RIGHT, 1);
+    Px(w, TOVA_STYLE_NAME_PADDING_BOTTOM, 1);
+    Px(w, TOVA_STYLE_NAME_PADDING_LEFT, 1);
+    InheritBackground(w);
+    return tova_true;
+}
+
+tova_bool HeaderCell(THTMLPageMaker* self, tova_pix e, TStyleWriter* w)
+{
+    // The centring is weaker than every other default: it is stamped 224.
+    const uint8_t origin = w->fOrigin;
+    w->fOrigin = TOVA_STYLE_ORIGIN_WEAK_DEFAULT;
+    Enum(w, TOVA_STYLE_NAME_TEXT_ALIGN, E("x_center"));
+    w->fOrigin = origin;
+    Enum(w, TOVA_STYLE_NAME_FONT_WEIGHT, E("700"));
+    return Cell(self, e, w);
+}
+
+tova_bool WordBreak(THTMLPageMaker*, tova_pix, TStyleWriter* w)
+{
+    Enum(w, TOVA_STYLE_NAME_WHITE_SPACE, TOVA_STYLE_ENUM_NORMAL);
+    Px(w, TOVA_STYLE_NAME_WIDTH, 0);
+    Px(w, TOVA_STYLE_NAME_HEIGHT, 0);
+    return tova_true;
+}
+
+tova_bool Body(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
+{
+    if (PageFlags(self) & kPageMaxSides) {
+        Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_LEFT, true, 3);
+        Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_RIGHT, true, 3);
+    }
+    if (PageFlags(self) & kPageMaxTopBottom) {
+        Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_TOP, true, 0);
+        Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_BOTTOM, true, 0);
+    }
+    return tova_true;
+}
+
+constexpr TStyleProc DefaultProc(int32_t token)
+{
+    switch (token) {
+    case TOVA_HTML_TAG_ADDRESS: return Address;
+    case TOVA_HTML_TAG_B: case TOVA_HTML_TAG_STRONG: return Bold;
+    case TOVA_HTML_TAG_BIG: return Big;
+    case TOVA_HTML_TAG_BLINK: return Blink;
+    case TOVA_HTML_TAG_BLOCKQUOTE: return Blockquote;
+    case TOVA_HTML_TAG_BODY: return Body;
+    case TOVA_HTML_TAG_CAPTION: return Caption;
+    case TOVA_HTML_TAG_X_CAPTION: case TOVA_HTML_TAG_X_TD: case TOVA_HTML_TAG_X_TR: return ImpliedPart;
+    case TOVA_HTML_TAG_CENTER: return Center;
+    case TOVA_HTML_TAG_CITE: case TOVA_HTML_TAG_DFN: case TOVA_HTML_TAG_EM: case TOVA_HTML_TAG_I:
+    case TOVA_HTML_TAG_VAR: return Italic;
+    case TOVA_HTML_TAG_CODE: case TOVA_HTML_TAG_KBD: case TOVA_HTML_TAG_SAMP: case TOVA_HTML_TAG_TT: return Code;
+    case TOVA_HTML_TAG_COL: return Col;
+    case TOVA_HTML_TAG_COLGROUP: return ColGroup;
+    case TOVA_HTML_TAG_DD: case TOVA_HTML_TAG_DIV: case TOVA_HTML_TAG_DT: case TOVA_HTML_TAG_FORM: return BlockOnly;
+    case TOVA_HTML_TAG_DEL: case TOVA_HTML_TAG_S: case TOVA_HTML_TAG_STRIKE: return LineThrough;
+    case TOVA_HTML_TAG_DIR: case TOVA_HTML_TAG_MENU: case TOVA_HTML_TAG_OL: case TOVA_HTML_TAG_UL: return List;
+    case TOVA_HTML_TAG_DL: return DefinitionList;
+    case TOVA_HTML_TAG_FIELDSET: return Fieldset;
+    case TOVA_HTML_TAG_FRAME: return Frame;
+    case TOVA_HTML_TAG_FRAMESET: return Frameset;
+    case TOVA_HTML_TAG_H1: case TOVA_HTML_TAG_H2: case TOVA_HTML_TAG_H3: case TOVA_HTML_TAG_H4:
+    case TOVA_HTML_TAG_H5: case TOVA_HTML_TAG_H6: return Heading;
+    case TOVA_HTML_TAG_HEAD: case TOVA_HTML_TAG_META: case TOVA_HTML_TAG_SCRIPT: case TOVA_HTML_TAG_STYLE:
+    case TOVA_HTML_TAG_TITLE: case TOVA_HTML_TAG_XML: return HideAlways;
+    case TOVA_HTML_TAG_HR: return Rule;
+    case TOVA_HTML_TAG_HTML: return Html;
+    case TOVA_HTML_TAG_INPUT: case TOVA_HTML_TAG_SELECT: return FormControlFont;
+    case TOVA_HTML_TAG_INS: case TOVA_HTML_TAG_U: return Underline;
+    case TOVA_HTML_TAG_LI: return ListItem;
+    case TOVA_HTML_TAG_MARQUEE: return Marquee;
+    case TOVA_HTML_TAG_NOBR: return Nobr;
+    case TOVA_HTML_TAG_NOEMBED: return Noembed;
+    case TOVA_HTML_TAG_NOFRAMES: return Noframes;
+    case TOVA_HTML_TAG_NOSCRIPT: return Noscript;
+    case TOVA_HTML_TAG_OPTION: return Option;
+    case TOVA_HTML_TAG_P: return Paragraph;
+    case TOVA_HTML_TAG_PLAINTEXT: case TOVA_HTML_TAG_PRE: case TOVA_HTML_TAG_XMP: return Preformatted;
+    case TOVA_HTML_TAG_SMALL: return Small;
+    case TOVA_HTML_TAG_SUB: return Sub;
+    case TOVA_HTML_TAG_SUP: return Sup;
+    case TOVA_HTML_TAG_TABLE: return Table;
+    case TOVA_HTML_TAG_TBODY: return TBody;
+    case TOVA_HTML_TAG_TD: return Cell;
+    case TOVA_HTML_TAG_TEXTAREA: return Textarea;
+    case TOVA_HTML_TAG_TFOOT: return TFoot;
+    case TOVA_HTML_TAG_TH: return HeaderCell;
+    case TOVA_HTML_TAG_THEAD: return THead;
+    case TOVA_HTML_TAG_TR: return Row;
+    case TOVA_HTML_TAG_WBR: return WordBreak;
+    default: return nullptr;
+    }
+}
+
+// ---- Presentational attributes ------------------------------------------------------------------
+
+constexpr int32_t kMaxAttrs = 32;
+constexpr int32_t kMaxValue = 256;
+
+struct Attr {
+    int32_t fToken;
+    bool fHasValue;
+    int32_t fLength;
+    char fValue[kMaxValue];
+};
+
+// The element's HTML attributes in document order, values copied (cut at 255 bytes).
+struct Attrs {
+    Attr fList[kMaxAttrs];
+    int32_t fCount = 0;
+    void Read(TPageOutline* outline, tova_pix element)
+    {
+        TOutlineAttrIter iter;
+        if (!TOutlineAttrIter_Begin(&iter, outline, TPageOutline_AttrListPix(outline, element)))
+            return;
+        TOutlineAttr* entry = nullptr;
+        const char* value = nullptr;
+        int32_t length = 0;
+        while (fCount < kMaxAttrs && TOutlineAttrIter_Next(&iter, &entry, &value, &length)) {
+            const THTMLAttrInfo* info = TOutlineAttr_GetHTMLAttrInfo(entry);
+            if (info == nullptr || info->fToken.fID < 0)
+                continue;
+            Attr& a = fList[fCount++];
+            a.fToken = info->fToken.fID;
+            a.fHasValue = value != nullptr;
+            a.fLength = value ? (length < kMaxValue - 1 ? length : kMaxValue - 1) : 0;
+            if (value)
+                memcpy(a.fValue, value, size_t(a.fLength));
+            a.fValue[a.fLength] = '\0';
+        }
+        TOutlineAttrIter_End(&iter);
+    }
+    const Attr* Last(int32_t token) const
+    {
+        for (int32_t i = fCount - 1; i >= 0; --i)
+            if (fList[i].fToken == token)
+                return &fList[i];
+        return nullptr;
+    }
+};
+
+bool Is(const Attr& a, const char* word) { return tova_ss_istreq_cs(a.fValue, a.fLength, word) != 0; }
+
+bool Number(const Attr& a, int32_t* out)
+{
+    const char* p = a.fValue;
+    const char* end = p + a.fLength;
+    while (p < end && uint8_t(*p) <= 0x20)
+        ++p;
+    const char* rest = nullptr;
+    int32_t rest_length = 0;
+    const int32_t value = WWWUtil_ParseNonNegative(p, int32_t(end - p), &rest, &rest_length);
+    if (rest == p)
+        return false;
+    *out = value;
+    return true;
+}
+
+void Length(TStyleWriter* w, int32_t name, const Attr& a, bool refuse_star = false)
+{
+    int32_t value = 0, kind = 0;
+    if (!WWWUtil_ParseLength(a.fValue, a.fLength, refuse_star, &value, &kind))
+        return;
+    if (kind == TOVA_LENGTH_PERCENT)
+        TStyleWriter_SetFloat(w, name, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, value);
+    else
+        Px(w, name, value);
+}
+
+bool ColorOf(const Attr& a, uint32_t* out)
+{
+    const uint32_t rgb = WWWUtil_ParseColor(a.fValue, a.fLength);
+    if (rgb == TOVA_NO_COLOR)
+        return false;
+    *out = rgb;
+    return true;
+}
+
+void ColorAttr(TStyleWriter* w, int32_t name, const Attr& a)
+{
+    uint32_t rgb = 0;
+    if (ColorOf(a, &rgb))
+        Color(w, name, rgb);
+}
+
+int32_t TextAlign(const Attr& a)
+{
+    if (Is(a, "left"))
+        return E("x_left");
+    if (Is(a, "right"))
+        return E("x_right");
+    if (Is(a, "center"))
+        return E("x_center");
+    if (Is(a, "justify"))
+        return E("justify");
+    return -1;
+}
+
+int32_t VerticalAlign(const Attr& a)
+{
+    if (Is(a, "middle") || Is(a, "absmiddle"))
+        return TOVA_STYLE_ENUM_MIDDLE;
+    if (Is(a, "top"))
+        return E("top");
+    if (Is(a, "texttop"))
+        return E("text_top");
+    if (Is(a, "bottom"))
+        return TOVA_STYLE_ENUM_BOTTOM;
+    if (Is(a, "absbottom"))
+        return E("text_bottom");
+    if (Is(a, "baseline"))
+        return TOVA_STYLE_ENUM_BASELINE;
+    return -1;
+}
+
+void Margins(TStyleWriter* w, const Attr& a, int32_t first, int32_t second)
+{
+    int32_t n = 0;
+    if (!Number(a, &n))
+        return;
+    Px(w, first, n);
+    Px(w, second, n);
+}
+
+tova_bool BaseFontAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter*)
+{
+    if (const Attr* size = attrs.Last(TOVA_HTML_ATTR_SIZE)) {
+        int32_t n = 0;
+        if (Number(*size, &n))
+            self->fCurrentState->fBaseFontSize = n <= 0 ? 1 : (n > 7 ? 7 : n);
+    }
+    return tova_true;
+}
+
+tova_bool FontAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
+{
+    for (int32_t i = 0; i < attrs.fCount; ++i) {
+        const Attr& a = attrs.fList[i];
+        switch (a.fToken) {
+        case TOVA_HTML_ATTR_COLOR: {
+            uint32_t rgb = 0;
+            if (ColorOf(a, &rgb)) {
+                Color(w, TOVA_STYLE_NAME_COLOR, rgb);
+                if (ModeA(self))
+                    Color(w, TOVA_STYLE_NAME_X_LINE_COLOR, rgb);
+            }
+            break;
+        }
+        case TOVA_HTML_ATTR_FACE: {
+            const TFixedString family = FixedString_NewSS(a.fValue, a.fLength);
+            if (!family)
+                return tova_false;
+            TStyleWriter_SetString(w, TOVA_STYLE_NAME_FONT_FAMILY, 0, TOVA_STYLE_ENUM_ANON, family);
+            TFixedString_AddRefCount(family, -1);
+            break;
+        }
+        case TOVA_HTML_ATTR_SIZE: {
+            const char* p = a.fValue;
+            const char* end = p + a.fLength;
+            while (p < end && uint8_t(*p) <= 0x20)
+                ++p;
+            const bool relative = p < end && (*p == '+' || *p == '-');
+            const char* digits = relative ? p + 1 : p;
+            const char* rest = nullptr;
+            int32_t rest_length = 0;
+            int32_t n = WWWUtil_ParseNonNegative(digits, int32_t(end - digits), &rest, &rest_length);
+            if (rest == digits)
+                break;
+            if (relative)
+                n = *p == '+' ? self->fCurrentState->fBaseFontSize + n : self->fCurrentState->fBaseFontSize - n;
+            // Seven handset sizes: size n is step n - 8, clamped to -8 .. -1.
+            const int32_t step = n <= 0 ? -8 : (n >= 7 ? -1 : n - 8);
+            Px(w, TOVA_STYLE_NAME_FONT_SIZE, step);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return tova_true;
+}
+
+tova_bool BlockAlignAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
+{
+    if (const Attr* align = attrs.Last(TOVA_HTML_ATTR_ALIGN)) {
+        const int32_t value = TextAlign(*align);
+        if (value >= 0)
+            Enum(w, TOVA_STYLE_NAME_TEXT_ALIGN, value);
+    }
+    return tova_true;
+}
+
+tova_bool BodyAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
+{
+    for (int32_t i = 0; i < attrs.fCount; ++i) {
+        const Attr& a = attrs.fList[i];
+        switch (a.fToken) {
+        case TOVA_HTML_ATTR_BGCOLOR: ColorAttr(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, a); break;
+        case TOVA_HTML_ATTR_TEXT: ColorAttr(w, TOVA_STYLE_NAME_COLOR, a); break;
+        case TOVA_HTML_ATTR_BOTTOMMARGIN: Margins(w, a, TOVA_STYLE_NAME_MARGIN_BOTTOM, TOVA_STYLE_NAME_MARGIN_BOTTOM); break;
+        case TOVA_HTML_ATTR_TOPMARGIN: Margins(w, a, TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_NAME_MARGIN_TOP); break;
+        case TOVA_HTML_ATTR_LEFTMARGIN: Margins(w, a, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_NAME_MARGIN_LEFT); break;
+        case TOVA_HTML_ATTR_RIGHTMARGIN: Margins(w, a, TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_NAME_MARGIN_RIGHT); break;
+        case TOVA_HTML_ATTR_SCROLL:
+            Enum(w, TOVA_STYLE_NAME_OVERFLOW,
+                 Is(a, "yes") ? TOVA_STYLE_ENUM_SCROLL : Is(a, "no") ? TOVA_STYLE_ENUM_HIDDEN : TOVA_STYLE_ENUM_AUTO);
+            break;
+        default: break;
+        }
+    }
+    // The second pass: margin pairs.
+    if (const Attr* height = attrs.Last(TOVA_HTML_ATTR_MARGINHEIGHT))
+        Margins(w, *height, TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_NAME_MARGIN_BOTTOM);
+    if (const Attr* width = attrs.Last(TOVA_HTML_ATTR_MARGINWIDTH))
+        Margins(w, *width, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_NAME_MARGIN_RIGHT);
+    return tova_true;
+}
+
+tova_bool BreakAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
+{
+    if (const Attr* clear = attrs.Last(TOVA_HTML_ATTR_CLEAR)) {
+        int32_t value = -1;
+        if (Is(*clear, "left"))
+            value = TOVA_STYLE_ENUM_LEFT;
+        else if (Is(*clear, "right"))
+            value = TOVA_STYLE_ENUM_RIGHT;
+        else if (Is(*clear, "all") || Is(*clear, "both"))
+            value = TOVA_STYLE_ENUM_BOTH;
+        else if (Is(*clear, "none"))
+            value = TOVA_STYLE_ENUM_NONE;
+        if (value >= 0)
+            Enum(w, TOVA_STYLE_NAME_CLEAR, value);
+    }
+    return tova_true;
+}
+
+tova_bool RuleAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
+{
+    bool left = false, right = false, aligned = false, shaded = false, has_color = false;
+    uint32_t rgb = kBorderGrey;
+    for (int32_t i = 0; i < attrs.fCount; ++i) {
+        const Attr& a = attrs.fList[i];
+        switch (a.fToken) {
+        case TOVA_HTML_ATTR_ALIGN:
+            aligned = true;
+            left = left || Is(a, "left");
+            right = right || Is(a, "right");
+            break;
+        case TOVA_HTML_ATTR_COLOR:
+            has_color = ColorOf(a, &rgb) || has_color;
+            break;
+        case TOVA_HTML_ATTR_NOSHADE: shaded = true; break;
+        case TOVA_HTML_ATTR_SIZE: Length(w, TOVA_STYLE_NAME_HEIGHT, a); break;
+        case TOVA_HTML_ATTR_WIDTH: Length(w, TOVA_STYLE_NAME_WIDTH, a); break;
+        default: break;
+        }
+    }
+    if (aligned) {
+        if (left)
+            Keyword(w, TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_ENUM_AUTO);
+        if (right)
+            Keyword(w, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_ENUM_AUTO);
+        if (!left && !right) {
+            Keyword(w, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_ENUM_AUTO);
+            Keyword(w, TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_ENUM_AUTO);
+        }
+    }
+    if (has_color || shaded) {
+        Color(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, rgb);
+        for (const auto& side : kSides) {
+            Color(w, side[2], rgb);
+            Enum(w, side[1], TOVA_STYLE_ENUM_SOLID);
+        }
+    }
+    return tova_true;
+}
+
+tova_bool ListTypeAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
+{
+    const Attr* type = attrs.Last(TOVA_HTML_ATTR_TYPE);
+    if (type == nullptr)
+        return tova_true;
+    int32_t value = -1;
+    if (Is(*type, "square"))
+        value = TOVA_STYLE_ENUM_SQUARE;
+    else if (Is(*type, "circle"))
+        value = TOVA_STYLE_ENUM_CIRCLE;
+    else if (Is(*type, "disc"))
+        value = TOVA_STYLE_ENUM_DISC;
+    else if (type->fLength == 1) {
+        switch (type->fValue[0]) {
+        case '1': value = TOVA_STYLE_ENUM_DECIMAL; break;
+        case 'a': value = TOVA_STYLE_ENUM_LOWER_ALPHA; break;
+        case 'A': value = E("upper_alpha"); break;
+        case 'i': value = TOVA_STYLE_ENUM_LOWER_ROMAN; break;
+        case 'I': value = E("upper_roman"); break;
+        default: break;
+        }
+    }
+    if (value >= 0)
+        Enum(w, TOVA_STYLE_NAME_LIST_STYLE_TYPE, value);
+    return tova_true;
+}
+
+tova_bool TableAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
+{
+    bool bordered = false;
+    for (int32_t i = 0; i < attrs.fCount; ++i) {
+        const Attr& a = attrs.fList[i];
+        switch (a.fToken) {
+        case TOVA_HTML_ATTR_ALIGN:
+            if (Is(a, "center")) {
+                Keyword(w, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_ENUM_AUTO);
+                Keyword(w, TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_ENUM_AUTO);
+            } else if (Is(a, "left")) {
+                Enum(w, TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT);
+            } else if (Is(a, "right")) {
+                Enum(w, TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_RIGHT);
+            }
+            break;
+        case TOVA_HTML_ATTR_BGCOLOR: ColorAttr(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, a); break;
+        case TOVA_HTML_ATTR_BORDER: {
+            int32_t n = 1;
+            (void)Number(a, &n);
+            BorderWidthsAndStyle(w, E("outset"), n);
+            BorderColors(w, kBorderGrey);
+            bordered = true;
+            break;
+        }
+        case TOVA_HTML_ATTR_CELLSPACING: {
+            int32_t n = 2;
+            (void)Number(a, &n);
+            TStyleWriter_SetPair(w, TOVA_STYLE_NAME_BORDER_SPACING, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, n, n,
+                                 TOVA_STYLE_UNIT_PX, TOVA_STYLE_UNIT_PX);
+            break;
+        }
+        case TOVA_HTML_ATTR_HEIGHT: Length(w, TOVA_STYLE_NAME_HEIGHT, a); break;
+        case TOVA_HTML_ATTR_WIDTH: {
+            int32_t value = 0, kind = 0;
+            if (WWWUtil_ParseLength(a.fValue, a.fLength, tova_false, &value, &kind) && value > 0)
+                Length(w, TOVA_STYLE_NAME_WIDTH, a);
+            break;
+        }
+        default: break;
+        }
+    }
+    // The second pass: border colour and frame.
+    if (const Attr* color = attrs.Last(TOVA_HTML_ATTR_BORDERCOLOR)) {
+        uint32_t rgb = 0;
+        if (ColorOf(*color, &rgb))
+            BorderColors(w, rgb);
+    }
+    if (const Attr* frame = attrs.Last(TOVA_HTML_ATTR_FRAME)) {
+        if (!bordered)
+            AllBorders(w, E("outset"), 1);
+        if (Is(*frame, "void"))
+            TableFrameSides(w, false, false, false, false);
+        else if (Is(*frame, "above"))
+            TableFrameSides(w, true, false, false, false);
+        else if (Is(*frame, "below"))
+            TableFrameSides(w, false, false, true, false);
+        else if (Is(*frame, "hsides"))
+            TableFrameSides(w, true, false, true, false);
+        else if (Is(*frame, "lhs"))
+            TableFrameSides(w, false, false, false, true);
+        else if (Is(*frame, "rhs"))
+            TableFrameSides(w, false, true, false, false);
+        else if (Is(*frame, "vsides"))
+            TableFrameSides(w, false, true, false, true);
+    }
+    return tova_true;
+}
+
+void PartAttr(TStyleWriter* w, const Attr& a)
+{
+    switch (a.fToken) {
+    case TOVA_HTML_ATTR_ALIGN: {
+        int32_t value = TextAlign(a);
+        if (value < 0) {
+            value = VerticalAlign(a);
+            if (value == TOVA_STYLE_ENUM_MIDDLE)
+                value = TOVA_STYLE_ENUM_CENTER;
+        }
+        if (value >= 0)
+            Enum(w, TOVA_STYLE_NAME_TEXT_ALIGN, value);
+        break;
+    }
+    case TOVA_HTML_ATTR_BGCOLOR: ColorAttr(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, a); break;
+    case TOVA_HTML_ATTR_HEIGHT: Length(w, TOVA_STYLE_NAME_HEIGHT, a); break;
+    case TOVA_HTML_ATTR_VALIGN: {
+        const int32_t value = VerticalAlign(a);
+        if (value == TOVA_STYLE_ENUM_BASELINE || value == TOVA_STYLE_ENUM_BOTTOM || value == TOVA_STYLE_ENUM_MIDDLE ||
+            value == E("top"))
+            Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, value);
+        break;
+    }
+    default: break;
+    }
+}
+
+tova_bool RowAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
+{
+    for (int32_t i = 0; i < attrs.fCount; ++i)
+        PartAttr(w, attrs.fList[i]);
+    return tova_true;
+}
+
+tova_bool CellAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
+{
+    // What the table and the row give their cells.
+    TPageOutline* outline = Outline(self);
+    TTree* tree = &outline->fTree;
+    const tova_pix element = self->fAttrElement;
+    const tova_pix row = TTree_Parent(tree, element);
+    const tova_pix group = row ? TTree_Parent(tree, row) : tova_pix_nil;
+    const tova_pix table = group ? TTree_Parent(tree, group) : tova_pix_nil;
+    if (table && TPageOutline_HTMLToken(outline, table) == TOVA_HTML_TAG_TABLE) {
+        Attrs of_table;
+        of_table.Read(outline, table);
+        if (const Attr* color = of_table.Last(TOVA_HTML_ATTR_BORDERCOLOR)) {
+            uint32_t rgb = 0;
+            if (ColorOf(*color, &rgb))
+                BorderColors(w, rgb);
+        }
+        if (const Attr* padding = of_table.Last(TOVA_HTML_ATTR_CELLPADDING)) {
+            int32_t n = 0;
+            (void)Number(*padding, &n);
+            Px(w, TOVA_STYLE_NAME_PADDING_TOP, n);
+            Px(w, TOVA_STYLE_NAME_PADDING_RIGHT, n);
+            Px(w, TOVA_STYLE_NAME_PADDING_BOTTOM, n);
+            Px(w, TOVA_STYLE_NAME_PADDING_LEFT, n);
+        }
+    }
+    if (row && TPageOutline_HTMLToken(outline, row) == TOVA_HTML_TAG_TR) {
+        Attrs of_row;
+        of_row.Read(outline, row);
+        if (const Attr* color = of_row.Last(TOVA_HTML_ATTR_BORDERCOLOR)) {
+            uint32_t rgb = 0;
+            if (ColorOf(*color, &rgb))
+                BorderColors(w, rgb);
+        }
+    }
+    bool pixel_width = false;
+    for (int32_t i = 0; i < attrs.fCount; ++i) {
+        const Attr& a = attrs.fList[i];
+        switch (a.fToken) {
+        case TOVA_HTML_ATTR_BORDERCOLOR: {
+            uint32_t rgb = 0;
+            if (ColorOf(a, &rgb))
+                BorderColors(w, rgb);
+            break;
+        }
+        case TOVA_HTML_ATTR_WIDTH: {
+            int32_t value = 0, kind = 0;
+            if (WWWUtil_ParseLength(a.fValue, a.fLength, tova_false, &value, &kind)) {
+                Length(w, TOVA_STYLE_NAME_WIDTH, a);
+                pixel_width = kind == TOVA_LENGTH_PIXELS;
+            }
+            break;
+        }
+        default: PartAttr(w, a); break;
+        }
+    }
+    if (attrs.Last(TOVA_HTML_ATTR_NOWRAP) && !pixel_width)
+        Enum(w, TOVA_STYLE_NAME_WHITE_SPACE, E("nowrap"));
+    return tova_true;
+}
+
+tova_bool ImageAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
+{
+    int32_t side = -1;
+    for (int32_t i = 0; i < attrs.fCount; ++i) {
+        const Attr& a = attrs.fList[i];
+        switch (a.fToken) {
+        case TOVA_HTML_ATTR_ALIGN:
+            if (Is(a, "center")) {
+                Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_ENUM_MIDDLE);
+            } else if (Is(a, "left") || Is(a, "right")) {
+                side = Is(a, "left") ? TOVA_STYLE_ENUM_LEFT : TOVA_STYLE_ENUM_RIGHT;
+                Enum(w, TOVA_STYLE_NAME_FLOAT, side);
+            } else {
+                int32_t value = VerticalAlign(a);
+                if (value == TOVA_STYLE_ENUM_BOTTOM)
+                    value = TOVA_STYLE_ENUM_BASELINE;
+                if (value >= 0)
+                    Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, value);
+            }
+            break;
+        case TOVA_HTML_ATTR_BORDER: {
+            int32_t n = 0;
+            if (Number(a, &n))
+                BorderWidthsAndStyle(w, TOVA_STYLE_ENUM_SOLID, n);
+            break;
+        }
+        case TOVA_HTML_ATTR_HEIGHT: Length(w, TOVA_STYLE_NAME_HEIGHT, a); break;
+        case TOVA_HTML_ATTR_WIDTH: Length(w, TOVA_STYLE_NAME_WIDTH, a); break;
+        default: break;
+        }
+    }
+    if (side >= 0 && ModeA(self))
+        Px(w, side == TOVA_STYLE_ENUM_LEFT ? TOVA_STYLE_NAME_MARGIN_RIGHT : TOVA_STYLE_NAME_MARGIN_LEFT, 3);
+    if (const Attr* h = attrs.Last(TOVA_HTML_ATTR_HSPACE))
+        Margins(w, *h, TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_NAME_MARGIN_LEFT);
+    if (const Attr* v = attrs.Last(TOVA_HTML_ATTR_VSPACE))
+        Margins(w, *v, TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_NAME_MARGIN_BOTTOM);
+    return tova_true;
+}
+
+tova_bool MarqueeAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
+{
+    for (int32_t i = 0; i < attrs.fCount; ++i) {
+        const Attr& a = attrs.fList[i];
+        int32_t n = 0;
+        switch (a.fToken) {
+        case TOVA_HTML_ATTR_BGCOLOR: ColorAttr(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, a); break;
+        case TOVA_HTML_ATTR_HEIGHT: Length(w, TOVA_STYLE_NAME_HEIGHT, a); break;
+        case TOVA_HTML_ATTR_WIDTH: Length(w, TOVA_STYLE_NAME_WIDTH, a); break;
+        case TOVA_HTML_ATTR_HSPACE: Margins(w, a, TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_NAME_MARGIN_LEFT); break;
+        case TOVA_HTML_ATTR_VSPACE: Margins(w, a, TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_NAME_MARGIN_BOTTOM); break;
+        case TOVA_HTML_ATTR_BEHAVIOR:
+            if (Is(a, "slide") || Is(a, "alternate"))
+                Enum(w, TOVA_STYLE_NAME_WAP_MARQUEE_STYLE, E(Is(a, "slide") ? "slide" : "alternate"));
+            break;
+        case TOVA_HTML_ATTR_DIRECTION:
+            if (Is(a, "right"))
+                Enum(w, TOVA_STYLE_NAME_WAP_MARQUEE_DIR, TOVA_STYLE_ENUM_LTR);
+            else if (Is(a, "down") || Is(a, "up"))
+                Enum(w, TOVA_STYLE_NAME_WAP_MARQUEE_DIR, E(Is(a, "down") ? "down" : "up"));
+            break;
+        case TOVA_HTML_ATTR_LOOP:
+            if (Number(a, &n) && n > 0)
+                TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, TOVA_STYLE_UNIT_NONE,
+                                        TOVA_STYLE_ENUM_ANON, n);
+            break;
+        case TOVA_HTML_ATTR_SCROLLDELAY:
+            if (Number(a, &n) && n > 0)
+                TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_WAP_MARQUEE_SPEED, TOVA_STYLE_UNIT_NONE,
+                                        TOVA_STYLE_ENUM_ANON, n);
+            break;
+        default: break;
+        }
+    }
+    return tova_true;
+}
+
+using TAttrProc = tova_bool (*)(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w);
+
+constexpr TAttrProc AttributeProc(int32_t token)
+{
+    switch (token) {
+    case TOVA_HTML_TAG_BASEFONT: return BaseFontAttrs;
+    case TOVA_HTML_TAG_BODY: return BodyAttrs;
+    case TOVA_HTML_TAG_BR: return BreakAttrs;
+    case TOVA_HTML_TAG_DIV: case TOVA_HTML_TAG_P: case TOVA_HTML_TAG_H1: case TOVA_HTML_TAG_H2:
+    case TOVA_HTML_TAG_H3: case TOVA_HTML_TAG_H4: case TOVA_HTML_TAG_H5: case TOVA_HTML_TAG_H6: return BlockAlignAttrs;
+    case TOVA_HTML_TAG_FONT: return FontAttrs;
+    case TOVA_HTML_TAG_HR: return RuleAttrs;
+    case TOVA_HTML_TAG_IMG: return ImageAttrs;
+    case TOVA_HTML_TAG_LI: case TOVA_HTML_TAG_OL: case TOVA_HTML_TAG_UL: case TOVA_HTML_TAG_DIR:
+    case TOVA_HTML_TAG_MENU: return ListTypeAttrs;
+    case TOVA_HTML_TAG_MARQUEE: return MarqueeAttrs;
+    case TOVA_HTML_TAG_TABLE: return TableAttrs;
+    case TOVA_HTML_TAG_TBODY: case TOVA_HTML_TAG_TFOOT: case TOVA_HTML_TAG_THEAD: case TOVA_HTML_TAG_TR: return RowAttrs;
+    case TOVA_HTML_TAG_TD: case TOVA_HTML_TAG_TH: return CellAttrs;
+    default: return nullptr;
+    }
+}
+
+template <typename Proc, typename Make, size_t... I>
+constexpr auto MakeTable(Make make, std::index_sequence<I...>)
+{
+    return std::array<Proc, sizeof...(I)>{make(int32_t(I))...};
+}
+
+constexpr auto kDefaultProcs =
+    MakeTable<TStyleProc>(DefaultProc, std::make_index_sequence<TOVA_HTML_ELEMENT_COUNT>{});
+constexpr auto kAttributeProcs =
+    MakeTable<TAttrProc>(AttributeProc, std::make_index_sequence<TOVA_HTML_ELEMENT_COUNT>{});
+
+}  // namespace
+
+void THTMLPageMaker_WriteLength(TStyleWriter* writer, int32_t name, const int32_t* triple)
+{
+    if (triple[1] != 0)
+        TStyleWriter_SetFloat(writer, name, triple[2], TOVA_STYLE_ENUM_ANON,
+                              int32_t(int64_t(triple[0]) * 1000 / triple[1]));
+    else
+        TStyleWriter_SetInteger(writer, name, triple[2], TOVA_STYLE_ENUM_ANON, triple[0]);
+}
+
+tova_bool HTMLPageMaker_ApplyDefaultStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer)
+{
+    const int32_t token = TPageOutline_HTMLToken(Outline(self), element);
+    if (token < 0 || token >= TOVA_HTML_ELEMENT_COUNT || kDefaultProcs[size_t(token)] == nullptr)
+        return tova_true;
+    return kDefaultProcs[size_t(token)](self, element, writer);
+}
+
+tova_bool HTMLPageMaker_ApplyAttributeStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer)
+{
+    const int32_t token = TPageOutline_HTMLToken(Outline(self), element);
+    if (token < 0 || token >= TOVA_HTML_ELEMENT_COUNT || kAttributeProcs[size_t(token)] == nullptr)
+        return tova_true;
+    // The list is large: it lives in the tank, not on the kernel's stack.
+    auto* attrs = static_cast<Attrs*>(tova_std_memory_alloc(int32_t(sizeof(Attrs))));
+    if (attrs == nullptr)
+        return tova_false;
+    attrs->fCount = 0;
+    attrs->Read(Outline(self), element);
+    self->fAttrElement = element;
+    const tova_bool done = kAttributeProcs[size_t(token)](self, *attrs, writer);
+    self->fAttrElement = tova_pix_nil;
+    tova_std_memory_free(attrs);
+    return done;
+}
