@@ -128,6 +128,11 @@ int32_t TPageEditor_BlockInsertPoint(TPageEditor* editor, tova_pix element, cons
 tova_bool TPageEditor_InlineInsertPoint(TPageEditor* editor, tova_pix element, const TPageEditorInsertRef* ref,
                                         tova_pix* out_paragraph, tova_pix* out_inline, tova_pix* out_spare,
                                         tova_pix* out_before);
+// The same for content of `parent_element` itself (a list item's marker, a
+// block image's inline).
+tova_bool TPageEditor_InlineInsertPointIn(TPageEditor* editor, tova_pix parent_element,
+                                          const TPageEditorInsertRef* ref, tova_pix* out_paragraph,
+                                          tova_pix* out_inline, tova_pix* out_spare, tova_pix* out_before);
 
 // The steps, each from the current point to the next; 0 or TOVA_E_NOMEM.
 int32_t TPageEditor_EnsureTableIn(TPageEditor* editor, TPageEditorInsertPoint* io_point);
@@ -154,3 +159,185 @@ void TPageEditor_MoveBlockChildren(TPageEditor* editor, tova_pix source, tova_pi
                                    tova_pix target_before);
 void TPageEditor_MoveColumnGroupChildren(TPageEditor* editor, tova_pix source, tova_pix source_before,
                                          tova_pix target, tova_pix target_before);
+
+// ---- Tree building: the boxes of elements and text nodes ------------------------------------------
+// Every entry point answers true on success (also when the element gets no
+// box) and false when an item cannot be made or a style cannot be computed.
+
+// The list-item parameters of the page maker: the start number is the ninth word.
+struct TPageEditorListItemParams {
+    int32_t fWords[8];
+    int32_t fStartNumber;
+};
+// Table parameters: the two words the table page maker keeps in the TABLE.
+struct TPageEditorTableParams {
+    int32_t fWords[2];
+};
+// Cell parameters: spans and the nowrap-with-fixed-width flag.
+struct TPageEditorCellParams {
+    int32_t fRowSpan;
+    int32_t fColSpan;
+    int32_t fFlag;
+};
+// Caption parameters: a non-zero first word places the caption in the parent's table.
+struct TPageEditorCaptionParams {
+    int32_t fPlaceInTable;
+};
+// The nine optional members of the box parameters, in this order.
+struct TPageEditorBoxParams {
+    const TPageEditorTableParams* fTable;
+    const void* fRowGroup;
+    const void* fRow;
+    const TPageEditorCellParams* fCell;
+    const TPageEditorCaptionParams* fCaption;
+    const TEditorColumnRecord* fColumnGroup;
+    const TEditorColumnRecord* fColumn;
+    const TPageEditorListItemParams* fListItem;
+    const TEditorMarqueeRecord* fMarquee;
+};
+
+tova_bool TPageEditor_AppendElementBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                       tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element);
+tova_bool TPageEditor_AppendElementBoxEx(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                         tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element,
+                                         const TPageEditorBoxParams* params);
+tova_bool TPageEditor_AppendListItemBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                        tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element,
+                                        int32_t start_number);
+tova_bool TPageEditor_AppendTableBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                     tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element,
+                                     const TPageEditorTableParams* table);
+tova_bool TPageEditor_AppendCaptionBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                       tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element,
+                                       const TPageEditorCaptionParams* caption);
+tova_bool TPageEditor_AppendRowGroupBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                        tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element,
+                                        const void* row_group);
+tova_bool TPageEditor_AppendRowBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                   tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element,
+                                   const void* row);
+tova_bool TPageEditor_AppendCellBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                    tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element,
+                                    const TPageEditorCellParams* cell);
+tova_bool TPageEditor_AppendColumnGroupBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                           tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element,
+                                           const TEditorColumnRecord* group);
+tova_bool TPageEditor_AppendColumnBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                      tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element,
+                                      const TEditorColumnRecord* column);
+// Pseudo-element ids: 7 after, 8 before.
+tova_bool TPageEditor_AppendGeneratedBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                         const TElementStyleRef* declared, int32_t pseudo_id, tova_pix* io_element);
+tova_bool TPageEditor_AppendReplacedBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                        const TElementStyleRef* declared, tova_pix page_image, tova_pix* io_element);
+tova_bool TPageEditor_AppendLineBreak(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                      const TElementStyleRef* declared, tova_pix* io_element);
+tova_bool TPageEditor_AppendInlineBlockBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                           tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element);
+tova_bool TPageEditor_AppendForcedBlockBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                           tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element);
+tova_bool TPageEditor_AppendForcedInlineBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                            tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element);
+tova_bool TPageEditor_AppendFormElementBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                           tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element);
+tova_bool TPageEditor_AppendScrollingBlockBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                              tova_pix doc_node, const TElementStyleRef* declared,
+                                              tova_pix* io_element);
+tova_bool TPageEditor_AppendMarqueeBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                       tova_pix doc_node, const TElementStyleRef* declared,
+                                       const TEditorMarqueeRecord* marquee, tova_pix* io_element);
+tova_bool TPageEditor_AppendElementOnly(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                        tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element);
+tova_bool TPageEditor_AppendTextNodeBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                        int32_t start, int32_t length, tova_pix* io_text_node);
+tova_bool TPageEditor_AppendTextNodeBoxVariant1(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                                int32_t start, int32_t length, tova_pix* io_text_node);
+tova_bool TPageEditor_AppendTextNodeBoxVariant2(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                                int32_t start, int32_t length, tova_pix* io_text_node);
+// At the element's end tag.
+tova_bool TPageEditor_CloseElementBox(TPageEditor* editor, const TPageEditorInsertRef* ref, tova_pix element);
+
+// Building blocks (also of the frame, embedded-object and form layouts).
+tova_bool TPageEditor_ChildrenHaveNoBox(TPageEditor* editor, tova_pix element);
+void TPageEditor_ReadZIndex(TPageEditor* editor, tova_pix element, int32_t* out_z_index, int32_t* out_z_kind);
+tova_pix TPageEditor_AppendFlowBlock(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                     tova_pix element, int32_t box_type, int32_t bind_type);
+tova_pix TPageEditor_AppendFloatBlock(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                      tova_pix element, int32_t box_type, int32_t bind_type);
+tova_pix TPageEditor_AppendPositionedBlock(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                           tova_pix element, int32_t box_type, int32_t bind_type);
+tova_pix TPageEditor_AppendInlineBlock(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                       tova_pix element, int32_t box_type, int32_t bind_type);
+tova_bool TPageEditor_MakeRelativeBlockContext(TPageEditor* editor, tova_pix element, tova_pix block,
+                                               const TPageEditorInsertRef* ref);
+tova_bool TPageEditor_MakeRelativeInlineContext(TPageEditor* editor, tova_pix element, tova_pix paragraph,
+                                                tova_pix inline_item, const TPageEditorInsertRef* ref);
+tova_bool TPageEditor_AppendBlockBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                     tova_pix element, int32_t box_type);
+tova_bool TPageEditor_AppendFloatBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                     tova_pix element, int32_t box_type);
+tova_bool TPageEditor_AppendPositionedBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                          tova_pix element, int32_t box_type);
+tova_bool TPageEditor_AppendInlineBlockBoxOf(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                             tova_pix element, int32_t box_type);
+tova_bool TPageEditor_AppendInlineBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                      tova_pix element, int32_t box_type);
+tova_bool TPageEditor_AppendInlineImage(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                        tova_pix element, tova_pix page_image, int32_t box_type);
+tova_bool TPageEditor_AppendBlockImage(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                       tova_pix element, tova_pix page_image, int32_t box_type, int32_t bind_type);
+tova_bool TPageEditor_AppendMarquee(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                    tova_pix element, tova_pix doc_node, const TEditorMarqueeRecord* marquee,
+                                    int32_t box_type);
+tova_bool TPageEditor_AppendPositionedMarquee(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                              tova_pix element, tova_pix doc_node,
+                                              const TEditorMarqueeRecord* marquee, int32_t box_type);
+tova_bool TPageEditor_AppendScrollBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                      tova_pix element, int32_t box_type);
+// Edge sizes of the marks around an inline's content (called by line wrapping).
+void TPageEditor_SetOpenInlineEdges(TPageEditor* editor, tova_pix open_mark);
+void TPageEditor_SetCloseInlineEdges(TPageEditor* editor, tova_pix close_mark);
+
+// ---- Table boxes -----------------------------------------------------------------------------------
+tova_bool TPageEditor_AppendTable(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                  tova_pix element, int32_t box_type, const TPageEditorTableParams* params);
+tova_bool TPageEditor_AppendInlineTable(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                        tova_pix element, int32_t box_type, const TPageEditorTableParams* params);
+tova_bool TPageEditor_AppendFloatTable(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                       tova_pix element, int32_t box_type, const TPageEditorTableParams* params);
+tova_bool TPageEditor_AppendPositionedTable(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                            tova_pix element, int32_t box_type, const TPageEditorTableParams* params);
+tova_pix TPageEditor_AppendTableWrapper(TPageEditor* editor, tova_pix parent_block, tova_pix before, tova_pix element,
+                                        int32_t bind_type, const TPageEditorTableParams* params);
+tova_bool TPageEditor_AppendCaption(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                    tova_pix element, const TPageEditorCaptionParams* params);
+tova_bool TPageEditor_AppendRowGroup(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                     tova_pix element, int32_t box_type);
+tova_bool TPageEditor_AppendRow(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref, tova_pix element);
+tova_bool TPageEditor_AppendCell(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                 tova_pix element, int32_t box_type, const TPageEditorCellParams* params);
+tova_bool TPageEditor_AppendColumnGroup(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                        tova_pix element, const TEditorColumnRecord* group);
+tova_bool TPageEditor_AppendColumn(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                   tova_pix element, const TEditorColumnRecord* column);
+
+// ---- List markers ----------------------------------------------------------------------------------
+inline constexpr int32_t TOVA_EDITOR_MARKER_TEXT_SIZE = 16;  // the longest marker text and its full stop fit
+
+tova_bool TPageEditor_AppendListMarker(TPageEditor* editor, tova_pix parent, tova_pix element, int32_t start_number);
+// True when the number changed.
+tova_bool TPageEditor_SetMarkerOrdinal(TPageEditor* editor, tova_pix element, int32_t number);
+// The number text and its full stop (before it for right-to-left) into a
+// buffer of TOVA_EDITOR_MARKER_TEXT_SIZE; the length in characters.
+void TPageEditor_MarkerText(TPageEditor* editor, int32_t list_style_type, int32_t number, int32_t direction,
+                            char* out_text, int32_t* out_length);
+// The marker's size in the marker font (a host font of the pane); 1 when it
+// is the list-style image's size, else 0.
+int32_t TPageEditor_MarkerMetrics(TPageEditor* editor, int32_t list_style_type, int32_t number, uintptr_t font,
+                                  int32_t direction, tova_pix page_image, int32_t* out_width, int32_t* out_height,
+                                  int32_t* out_baseline);
+// Number writers: the length in characters; a nil buffer only measures.
+int32_t TPageEditor_LowerAlphaText(char* buffer, int32_t number);
+int32_t TPageEditor_UpperAlphaText(char* buffer, int32_t number);
+int32_t TPageEditor_LowerRomanText(char* buffer, int32_t number);
+int32_t TPageEditor_UpperRomanText(char* buffer, int32_t number);

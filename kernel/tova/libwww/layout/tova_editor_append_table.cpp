@@ -246,11 +246,12 @@ int32_t RowCount(const StepRow* rows)
     return n;
 }
 
-// The two phases every insertion-point operation shares.
-int32_t FindPoint(TPageEditor* e, const Operation& op, tova_pix element, const TPageEditorInsertRef* ref, Point* p,
-                  tova_pix* out_inline)
+// The two phases every insertion-point operation shares, for a box whose
+// element lies under `parent_element`.
+int32_t FindPointIn(TPageEditor* e, const Operation& op, tova_pix parent_element, const TPageEditorInsertRef* ref,
+                    Point* p, tova_pix* out_inline)
 {
-    const tova_pix container = TPageEditor_FindContainerBlock(e, Parent(e, element), out_inline);
+    const tova_pix container = TPageEditor_FindContainerBlock(e, parent_element, out_inline);
     if (!container) return TOVA_E_NOTSUPPORTED;
     const bool applies = ref && ref->fBefore && ref->fContainer == container;
     if (applies) {
@@ -280,10 +281,16 @@ int32_t FindPoint(TPageEditor* e, const Operation& op, tova_pix element, const T
     return RunAll(e, StepsFor(op.fChains, RowCount(op.fChains), TypeOf(e, p->fParent)), p);
 }
 
+int32_t FindPoint(TPageEditor* e, const Operation& op, tova_pix element, const TPageEditorInsertRef* ref, Point* p,
+                  tova_pix* out_inline)
+{
+    return FindPointIn(e, op, Parent(e, element), ref, p, out_inline);
+}
+
 int32_t PointResult(int32_t result, const Point& p, tova_pix* out_parent, tova_pix* out_before)
 {
-    *out_parent = result == TOVA_E_OK ? p.fParent : tova_pix_nil;
-    *out_before = result == TOVA_E_OK ? p.fBefore : tova_pix_nil;
+    if (out_parent) *out_parent = result == TOVA_E_OK ? p.fParent : tova_pix_nil;
+    if (out_before) *out_before = result == TOVA_E_OK ? p.fBefore : tova_pix_nil;
     return result;
 }
 
@@ -330,9 +337,17 @@ tova_bool TPageEditor_InlineInsertPoint(TPageEditor* editor, tova_pix element, c
                                         tova_pix* out_paragraph, tova_pix* out_inline, tova_pix* out_spare,
                                         tova_pix* out_before)
 {
+    return TPageEditor_InlineInsertPointIn(editor, Parent(editor, element), ref, out_paragraph, out_inline, out_spare,
+                                           out_before);
+}
+
+tova_bool TPageEditor_InlineInsertPointIn(TPageEditor* editor, tova_pix parent_element,
+                                          const TPageEditorInsertRef* ref, tova_pix* out_paragraph,
+                                          tova_pix* out_inline, tova_pix* out_spare, tova_pix* out_before)
+{
     Point p{};
     tova_pix found_inline = tova_pix_nil;
-    const int32_t result = FindPoint(editor, kInlineOperation, element, ref, &p, &found_inline);
+    const int32_t result = FindPointIn(editor, kInlineOperation, parent_element, ref, &p, &found_inline);
     if (result == TOVA_E_NOTSUPPORTED) TOVA_ASSERT_MSG(false, "inline content under an item that cannot hold it");
     if (out_spare) *out_spare = tova_pix_nil;
     if (out_inline) *out_inline = result == TOVA_E_OK ? found_inline : tova_pix_nil;

@@ -272,3 +272,28 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
 {
     return TPageEditor_StyleStore(editor) && element && inline_item ? tova_true : tova_false;
 }
+
+tova_bool TPageEditor_ApplyBoxStyle(TPageEditor* editor, tova_pix element, int32_t kind, tova_pix box)
+{
+    TElementStyleStore* store = TPageEditor_StyleStore(editor);
+    if (!store || !element) return tova_false;
+    if (kind != TOVA_EDITOR_APPLY_MARKER && kind != TOVA_EDITOR_APPLY_LINEBREAK) return tova_true;
+    const TElementStyleRef computed = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &computed, store);
+    const int32_t value = kind == TOVA_EDITOR_APPLY_MARKER ? TStyleReader_ListStyleType(&reader) : TStyleReader_Clear(&reader);
+    const int32_t position = TStyleReader_ListStylePosition(&reader);
+    TStyleReader_Close(&reader);
+    if (!box) box = TPageEditor_Read(editor, element, &TEditorElement::fBox);
+    if (!box) return tova_true;
+    if (kind == TOVA_EDITOR_APPLY_MARKER) {
+        TPageEditor_EditAs<TEditorMarker>(editor, box, [&](TEditorMarker* m) {
+            m->fListStyleType = uint16_t(value);
+            // Bit 0 of the position word: the marker stands inside the content.
+            m->fWord = uint16_t((m->fWord & ~1u) | (position == TOVA_STYLE_ENUM_INSIDE ? 1u : 0u));
+        });
+    } else {
+        TPageEditor_EditAs<TEditorLineBreak>(editor, box, [&](TEditorLineBreak* b) { b->fClear = uint16_t(value); });
+    }
+    return tova_true;
+}

@@ -181,3 +181,24 @@ tova_bool TPageEditor_ComputeElementStyle(TPageEditor* editor, tova_pix element)
 tova_bool TPageEditor_ComputeRootElementStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ComputeBlockBoxStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline_item);
+
+// The style applications by box kind: each fills the box style records of
+// the element's box (`box`, nil for the element's own) from its computed
+// style. Least form: a marker takes its list style type and a line break its
+// clear keyword; the others keep their defaults. False without a style store.
+enum : int32_t {
+    TOVA_EDITOR_APPLY_BLOCK = 0,
+    TOVA_EDITOR_APPLY_FLOAT = 1,
+    TOVA_EDITOR_APPLY_POSITIONED = 2,
+    TOVA_EDITOR_APPLY_INLINEBLOCK = 3,
+    TOVA_EDITOR_APPLY_IMAGE = 4,
+    TOVA_EDITOR_APPLY_TABLE = 5,
+    TOVA_EDITOR_APPLY_CAPTION = 6,
+    TOVA_EDITOR_APPLY_CELL = 7,
+    TOVA_EDITOR_APPLY_COLUMN = 8,
+    TOVA_EDITOR_APPLY_MARQUEE = 9,
+    TOVA_EDITOR_APPLY_SCROLL = 10,
+    TOVA_EDITOR_APPLY_LINEBREAK = 11,
+    TOVA_EDITOR_APPLY_MARKER = 12,
+};
+tova_bool TPageEditor_ApplyBoxStyle(TPageEditor* editor, tova_pix element, int32_t kind, tova_pix box);

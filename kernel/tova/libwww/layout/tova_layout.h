@@ -12,6 +12,7 @@ struct TPageLayout {
     uint32_t fCanvasColor;        // 0xFF000000 none
     uint32_t fCanvasBackgroundImage;  // a page image of the depot, 0 none
     tova_bool fHasCanvasBackground;
+    int32_t fFixedPosLayers;  // fixed-position boxes of the page: each forces full redraws
 };
 
 // The positioning step after formatting (pending position, fragment,

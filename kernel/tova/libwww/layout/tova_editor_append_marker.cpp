@@ -1,0 +1,159 @@
+// Layout tree building: list markers, their numbers, texts and sizes.
+#include <climits>
+#include <initializer_list>
+
+#include "tova/libtova/clib/tova_clib_format.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_style.h"
+
+namespace {
+
+// Bijective base 26: 1 a, 26 z, 27 aa; nothing for 0 and below.
+int32_t AlphaText(char* buffer, int32_t number, char first)
+{
+    if (number <= 0) return 0;
+    char digits[8];
+    int32_t count = 0;
+    for (int32_t n = number; n > 0 && count < int32_t(sizeof(digits));) {
+        const int32_t r = n % 26;
+        digits[count++] = char(r == 0 ? first + 25 : first + r - 1);
+        n = n / 26 - (r == 0 ? 1 : 0);
+    }
+    if (buffer)
+        for (int32_t i = 0; i < count; ++i) buffer[i] = digits[count - 1 - i];
+    return count;
+}
+
+constexpr const char* kHundreds[] = {"", "c", "cc", "ccc"};
+constexpr const char* kTens[] = {"", "x", "xx", "xxx", "xl", "l", "lx", "lxx", "lxxx", "xc"};
+constexpr const char* kUnits[] = {"", "i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
+
+// Roman digits below 400; from 400 on the number is written in decimal.
+int32_t RomanText(char* buffer, int32_t number, bool upper)
+{
+    if (number <= 0) return 0;
+    char text[TOVA_EDITOR_MARKER_TEXT_SIZE];
+    int32_t length = 0;
+    if (number >= 400) {
+        length = tova_format_int(text, number);
+    } else {
+        for (const char* part : {kHundreds[number / 100], kTens[number / 10 % 10], kUnits[number % 10]})
+            for (; *part; ++part) text[length++] = upper ? char(*part - 'a' + 'A') : *part;
+    }
+    TOVA_ASSERT_MSG(length < 12, "a roman number text too long");
+    if (buffer) memcpy(buffer, text, size_t(length));
+    return length;
+}
+
+int32_t NumberText(int32_t type, int32_t number, char* out)
+{
+    switch (type) {
+    case TOVA_STYLE_ENUM_DECIMAL_LEADING_ZERO:
+        if (number >= 0 && number <= 9) {
+            out[0] = '0';
+            return 1 + tova_format_int(out + 1, number);
+        }
+        return tova_format_int(out, number);
+    case TOVA_STYLE_ENUM_LOWER_ALPHA:
+    case TOVA_STYLE_ENUM_LOWER_LATIN: return TPageEditor_LowerAlphaText(out, number);
+    case TOVA_STYLE_ENUM_UPPER_ALPHA:
+    case TOVA_STYLE_ENUM_UPPER_LATIN: return TPageEditor_UpperAlphaText(out, number);
+    case TOVA_STYLE_ENUM_LOWER_ROMAN: return TPageEditor_LowerRomanText(out, number);
+    case TOVA_STYLE_ENUM_UPPER_ROMAN: return TPageEditor_UpperRomanText(out, number);
+    default: return tova_format_int(out, number);
+    }
+}
+
+}  // namespace
+
+int32_t TPageEditor_LowerAlphaText(char* buffer, int32_t number) { return AlphaText(buffer, number, 'a'); }
+int32_t TPageEditor_UpperAlphaText(char* buffer, int32_t number) { return AlphaText(buffer, number, 'A'); }
+int32_t TPageEditor_LowerRomanText(char* buffer, int32_t number) { return RomanText(buffer, number, false); }
+int32_t TPageEditor_UpperRomanText(char* buffer, int32_t number) { return RomanText(buffer, number, true); }
+
+void TPageEditor_MarkerText(TPageEditor* editor, int32_t list_style_type, int32_t number, int32_t direction,
+                            char* out_text, int32_t* out_length)
+{
+    (void)editor;
+    char digits[TOVA_EDITOR_MARKER_TEXT_SIZE];
+    const int32_t count = NumberText(list_style_type, number, digits);
+    int32_t at = 0;
+    if (direction == TOVA_STYLE_ENUM_RTL) out_text[at++] = '.';
+    memcpy(out_text + at, digits, size_t(count));
+    at += count;
+    if (direction != TOVA_STYLE_ENUM_RTL) out_text[at++] = '.';
+    *out_length = at;
+}
+
+int32_t TPageEditor_MarkerMetrics(TPageEditor* editor, int32_t list_style_type, int32_t number, uintptr_t font,
+                                  int32_t direction, tova_pix page_image, int32_t* out_width, int32_t* out_height,
+                                  int32_t* out_baseline)
+{
+    // A list-style image is measured only once it has arrived, which the
+    // depot's page images report; until then the glyph or text stands in.
+    (void)page_image;
+    *out_width = *out_height = *out_baseline = 0;
+    if (list_style_type == TOVA_STYLE_ENUM_NONE) return 0;
+    TBrowserPane* pane = editor->fPane;
+    int32_t metrics[5] = {};
+    if (pane) TBrowserPane_FontMetrics(pane, font, metrics);
+    const int32_t ascent = metrics[0], descent = metrics[1];
+    if (list_style_type == TOVA_STYLE_ENUM_DISC || list_style_type == TOVA_STYLE_ENUM_CIRCLE ||
+        list_style_type == TOVA_STYLE_ENUM_SQUARE) {
+        // The glyph: a square of half the font's height, standing on the baseline.
+        const int32_t side = (ascent + descent) / 2;
+        *out_width = side;
+        *out_height = side;
+        *out_baseline = side;
+        return 0;
+    }
+    char text[TOVA_EDITOR_MARKER_TEXT_SIZE];
+    int32_t length = 0;
+    TPageEditor_MarkerText(editor, list_style_type, number, direction, text, &length);
+    *out_width = pane ? TBrowserPane_MeasureText(pane, font, text, length, 0) : 0;
+    *out_height = ascent + descent;
+    *out_baseline = ascent;
+    return 0;
+}
+
+tova_bool TPageEditor_AppendListMarker(TPageEditor* editor, tova_pix parent, tova_pix element, int32_t start_number)
+{
+    if (TPageEditor_ChildrenHaveNoBox(editor, parent)) return tova_true;
+    tova_pix paragraph = tova_pix_nil, content = tova_pix_nil;
+    if (!TPageEditor_InlineInsertPointIn(editor, element, nullptr, &paragraph, &content, nullptr, nullptr))
+        return tova_false;
+    const tova_pix marker_inline = TPageEditor_NewInline(editor, content, tova_pix_nil);
+    if (!marker_inline) return tova_false;
+    TPageEditor_EditAs<TEditorBlock>(editor, TTree_Parent(&editor->fTree, paragraph), [](TEditorBlock* b) {
+        b->fBlockFlag |= TOVA_EDITOR_BLOCK_LISTITEM | TOVA_EDITOR_BLOCK_HAS_MARKER;
+    });
+    // The list-style image comes with the depot's page images; until then the
+    // marker is a glyph or a number.
+    const tova_pix marker =
+        TPageEditor_NewMarker(editor, paragraph, tova_pix_nil, marker_inline, start_number, tova_pix_nil);
+    if (!marker) return tova_false;
+    TPageEditor_EditAs<TEditorInline>(editor, marker_inline, [&](TEditorInline* i) {
+        i->fElement = element;
+        i->fContent = marker;
+    });
+    return TPageEditor_ApplyBoxStyle(editor, element, TOVA_EDITOR_APPLY_MARKER, marker);
+}
+
+tova_bool TPageEditor_SetMarkerOrdinal(TPageEditor* editor, tova_pix element, int32_t number)
+{
+    const int32_t bind = TPageEditor_ElementBindType(editor, element);
+    if (bind < TOVA_EDITOR_BIND_BLOCK || bind > TOVA_EDITOR_BIND_INLINEBLOCK) return tova_false;
+    const tova_pix marker =
+        TPageEditor_ListItemMarker(editor, TPageEditor_Read(editor, element, &TEditorElement::fBox), nullptr);
+    if (!marker) return tova_false;
+    TOVA_ASSERT_MSG(TPageEditor_ItemTypeID(editor, marker) == TOVA_EDITOR_TYPEID_MARKER, "a list marker that is no MARKER");
+    if (TPageEditor_ItemTypeID(editor, marker) != TOVA_EDITOR_TYPEID_MARKER) return tova_false;
+    bool changed = false;
+    TPageEditor_EditAs<TEditorMarker>(editor, marker, [&](TEditorMarker* m) {
+        changed = m->fOrdinal != number;
+        m->fOrdinal = number;
+    });
+    return changed ? tova_true : tova_false;
+}
