@@ -240,29 +240,6 @@ void TPageEditorStyleEx_Unlock(TPageEditorStyleEx* store, tova_pix record)
 
 // ---- Computed styles of elements ----------------------------------------------------------------
 
-tova_bool TPageEditor_ComputeElementStyle(TPageEditor* editor, tova_pix element)
-{
-    TElementStyleStore* store = TPageEditor_StyleStore(editor);
-    if (!store) return tova_false;
-    auto* e = TPageEditor_LockAs<TEditorElement>(editor, element);
-    const TElementStyleRef declared = e->fDeclaredStyle;
-    (void)TElementStyleRef_Assign(&e->fComputedStyle, &declared, store);
-    const TElementStyleRef computed = e->fComputedStyle;
-    TPageEditor_Unlock(editor, element);
-    TStyleReader reader;
-    TStyleReader_Open(&reader, &computed, store);
-    const int32_t cursor = TStyleReader_Cursor(&reader);
-    TStyleReader_Close(&reader);
-    TPageEditor_LockAs<TEditorElement>(editor, element)->fCursor = uint8_t(cursor);
-    TPageEditor_Unlock(editor, element);
-    return tova_true;
-}
-
-tova_bool TPageEditor_ComputeRootElementStyle(TPageEditor* editor, tova_pix element)
-{
-    return TPageEditor_ComputeElementStyle(editor, element);
-}
-
 tova_bool TPageEditor_ComputeBlockBoxStyle(TPageEditor* editor, tova_pix element)
 {
     return TPageEditor_StyleStore(editor) && element ? tova_true : tova_false;

@@ -173,10 +173,53 @@ const void* TPageEditorStyleEx_Lock(TPageEditorStyleEx* store, tova_pix record);
 void TPageEditorStyleEx_Unlock(TPageEditorStyleEx* store, tova_pix record);
 
 // ---- Computed styles of elements ----------------------------------------------------------------
-// Least form until the layout styles are built: an element's computed style
-// is its declared style (no inheritance, no resolved lengths), and the box and
-// inline records keep their defaults. False without a style store.
+// An element's computed style: the parent's inherited values, the element's
+// own declarations on top, font size and weight resolved against the
+// parent's font, every length in pixels against the element's own font (a
+// percentage stays one, except in line-height). False without a style store
+// or when memory runs out. The box and inline records are filled by the
+// style applications.
 struct TPageEditor;
+struct TStyleTuple;
+
+// What the resolution of sizes reads of the pane and the style store.
+struct TPageEditorLengthContext {
+    uint32_t fMagFlags;   // 0x1 lengths are magnified, 0x2 line heights by the second factor
+    int32_t fMag;         // 1/256 units
+    int32_t fSecondMag;   // 1/256 units
+    int32_t fDpi;         // pt to px
+    int32_t fMinFontSize;  // 0: none
+    int32_t fMaxFontSize;  // INT_MAX: none
+    int32_t fLargerNum, fLargerDen, fSmallerNum, fSmallerDen;
+    int32_t fSizes[8];    // the keyword sizes in px, -1 at index 0 to -8 at index 7
+};
+// A font the sizes are resolved against: its size in px (thousandths when
+// fMilli), or a keyword index -8 to -1; its em and ex sizes (negative:
+// unknown) and its weight token.
+struct TPageEditorFontBasis {
+    int32_t fSize;
+    tova_bool fMilli;
+    int32_t fEm;
+    int32_t fEx;
+    int32_t fWeight;
+};
+
+// Float-tuple arithmetic: the value (an integer tuple counts as whole
+// pixels) times a / x, rounded; a whole result becomes an integer tuple, else
+// a float tuple of thousandths; the unit becomes px.
+void TStyleTuple_ScaleByRatio(TStyleTuple* tuple, int32_t a, int32_t x);
+// l * m / 256; a non-zero length never becomes 0.
+int32_t TPageEditor_Magnify(int32_t length, int32_t mag);
+// The keyword index of a size in px: the smallest keyword whose size is at least it, 0 above the table.
+int32_t TPageEditor_FontSizeKeyword(const TPageEditorLengthContext* context, const TPageEditorFontBasis* basis);
+void TPageEditor_ResolveFontSize(const TPageEditorLengthContext* context, const TPageEditorFontBasis* parent,
+                                 TStyleTuple* tuple);
+void TPageEditor_ResolveFontWeight(int32_t parent_weight, TStyleTuple* tuple);
+// One length tuple of `name` against the element's own font.
+void TPageEditor_ResolveLength(const TPageEditorLengthContext* context, const TPageEditorFontBasis* font,
+                               int32_t name, TStyleTuple* tuple);
+// The context of the editor's pane (defaults without one).
+void TPageEditor_LengthContext(TPageEditor* editor, TPageEditorLengthContext* out_context);
 tova_bool TPageEditor_ComputeElementStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ComputeRootElementStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ComputeBlockBoxStyle(TPageEditor* editor, tova_pix element);
