@@ -8,6 +8,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
 
 namespace {
 
@@ -254,6 +255,12 @@ tova_bool TPageEditor_ApplyBoxStyle(TPageEditor* editor, tova_pix element, int32
 {
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
     if (!store || !element) return tova_false;
+    if (kind == TOVA_EDITOR_APPLY_BLOCK)
+        return TPageEditor_ApplyBlockStyle(editor, element, box) && TPageEditor_ApplyBlockWidth(editor, element, box)
+                   ? tova_true
+                   : tova_false;
+    if (kind == TOVA_EDITOR_APPLY_FLOAT || kind == TOVA_EDITOR_APPLY_POSITIONED || kind == TOVA_EDITOR_APPLY_INLINEBLOCK)
+        return TPageEditor_ApplyBlockStyle(editor, element, box);
     if (kind != TOVA_EDITOR_APPLY_MARKER && kind != TOVA_EDITOR_APPLY_LINEBREAK) return tova_true;
     const TElementStyleRef computed = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
     TStyleReader reader;

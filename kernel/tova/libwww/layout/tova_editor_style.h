@@ -227,8 +227,10 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
 
 // The style applications by box kind: each fills the box style records of
 // the element's box (`box`, nil for the element's own) from its computed
-// style. Least form: a marker takes its list style type and a line break its
-// clear keyword; the others keep their defaults. False without a style store.
+// style: a block its box basics and widths, floats, positioned boxes and
+// inline blocks their box basics, a marker its list style type and a line
+// break its clear keyword; the others keep their defaults so far. False
+// without a style store or when memory runs out.
 enum : int32_t {
     TOVA_EDITOR_APPLY_BLOCK = 0,
     TOVA_EDITOR_APPLY_FLOAT = 1,

@@ -252,6 +252,8 @@ void TPageEditor_LengthContext(TPageEditor* editor, TPageEditorLengthContext* ou
     }
     const TBrowserPane* pane = editor->fPane;
     if (!pane) return;
+    if (pane->fPage.fFontSizeMin > 0) out->fMinFontSize = pane->fPage.fFontSizeMin;
+    if (pane->fPage.fFontSizeMax > 0) out->fMaxFontSize = pane->fPage.fFontSizeMax;
     out->fMagFlags = TBrowserPane_MagFlags(pane);
     // The pane's factors in 1/256 units, as its own scaling applies them.
     if (out->fMagFlags & 0x1) out->fMag = TBrowserPane_ScaleByMag(pane, 256);

@@ -4,6 +4,7 @@
 
 #include "tova/libwww/layout/tests/editor_test_support.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
 
 namespace {
 
@@ -204,6 +205,155 @@ TEST_F(EditorStyleTest, EqualBoxRecordsAreSharedAndDefaultsStoreNothing)
     ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &second, &box));
     EXPECT_EQ(second, first);
     EXPECT_EQ(TPageEditorStyleEx_RefCount(&fEditor.fStyleEx, first), 2);
+}
+
+// ---- Block widths --------------------------------------------------------------------------------
+
+TPageEditorBoxDesc Box(int32_t width, int32_t margin_left, int32_t margin_right, int32_t padding_left = 0,
+                       int32_t border_left = 0, bool border_box = false)
+{
+    TPageEditorBoxDesc d{};
+    auto px = [](int32_t v) { return TPageEditorBoxValue{v, TOVA_STYLE_UNIT_PX, 0, 0, 0}; };
+    auto value = [&](int32_t v) { return v == -1 ? TPageEditorBoxValue{-1, TOVA_STYLE_UNIT_PX, 1, 0, 0} : px(v); };
+    d.fSlot[TOVA_EDITOR_BOXDESC_WIDTH] = value(width);
+    d.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + TOVA_EDITOR_SIDE_LEFT] = value(margin_left);
+    d.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + TOVA_EDITOR_SIDE_RIGHT] = value(margin_right);
+    d.fSlot[TOVA_EDITOR_BOXDESC_PADDING + TOVA_EDITOR_SIDE_LEFT] = px(padding_left);
+    d.fSlot[TOVA_EDITOR_BOXDESC_BORDER + TOVA_EDITOR_SIDE_LEFT] = px(border_left);
+    d.fBorderBox = border_box ? tova_true : tova_false;
+    return d;
+}
+
+TEST_F(EditorStyleTest, BlockWidthsFillTheirContainer)
+{
+    struct Row {
+        const char* fName;
+        TPageEditorBoxDesc fBox;
+        int32_t fAlign, fWidth, fLeft, fRight;
+        bool fWasAuto;
+    } rows[] = {
+        {"x_center", Box(200, 0, 0), TOVA_STYLE_ENUM_X_CENTER, 200, 50, 50, false},
+        {"left by the store's default", Box(200, 0, 0), TOVA_STYLE_ENUM_LEFT, 200, 0, 100, false},
+        {"x_right", Box(200, 0, 0), TOVA_STYLE_ENUM_X_RIGHT, 200, 100, 0, false},
+        {"over-constrained aligns left", Box(400, 0, 0), TOVA_STYLE_ENUM_X_CENTER, 400, 0, -100, false},
+        {"auto margins around 101", Box(101, -1, -1), TOVA_STYLE_ENUM_LEFT, 101, 99, 100, false},
+        {"auto width inside padding and border", Box(-1, 0, 0, 10, 2), TOVA_STYLE_ENUM_LEFT, 288, 0, 0, true},
+        {"auto width, auto margins become 0", Box(-1, -1, 20), TOVA_STYLE_ENUM_LEFT, 280, 0, 20, true},
+        {"one auto margin", Box(100, -1, 50), TOVA_STYLE_ENUM_LEFT, 100, 150, 50, false},
+        {"border box", Box(100, 0, 0, 10, 2, true), TOVA_STYLE_ENUM_X_CENTER, 88, 100, 100, false},
+        {"margins wider than the box", Box(-1, 200, 200), TOVA_STYLE_ENUM_LEFT, 0, 200, 200, true},
+    };
+    for (Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        tova_bool was_auto = tova_false;
+        EXPECT_EQ(TPageEditor_ResolveBlockWidth(&fEditor, 300, r.fAlign, &r.fBox, &was_auto), r.fWidth);
+        EXPECT_EQ(r.fBox.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + TOVA_EDITOR_SIDE_LEFT].fValue, r.fLeft);
+        EXPECT_EQ(r.fBox.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + TOVA_EDITOR_SIDE_RIGHT].fValue, r.fRight);
+        EXPECT_EQ(bool(was_auto), r.fWasAuto);
+    }
+}
+
+TEST_F(EditorStyleTest, CompactingShrinksBordersThenPaddingsThenMargins)
+{
+    struct Row {
+        const char* fName;
+        int32_t fWanted, fAllowed;
+        int32_t fBorders[2], fPaddings[2], fMargins[2];
+        int32_t fWidth;
+        int32_t fNewBorders[2], fNewPaddings[2], fNewMargins[2];
+    } rows[] = {
+        {"borders 10 and 10 into 10", 90, 20, {10, 10}, {0, 0}, {0, 0}, 90, {5, 5}, {0, 0}, {0, 0}},
+        {"paddings after whole borders", 80, 30, {2, 2}, {10, 10}, {4, 4}, 80, {2, 2}, {8, 8}, {0, 0}},
+        {"margins last", 70, 40, {2, 2}, {4, 4}, {20, 20}, 70, {2, 2}, {4, 4}, {9, 9}},
+        {"nothing to shrink", 50, 20, {2, 2}, {3, 3}, {4, 4}, 50, {2, 2}, {3, 3}, {4, 4}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        int32_t borders[4] = {0, r.fBorders[1], 0, r.fBorders[0]};
+        int32_t paddings[4] = {0, r.fPaddings[1], 0, r.fPaddings[0]};
+        int32_t margins[4] = {0, r.fMargins[1], 0, r.fMargins[0]};
+        EXPECT_EQ(TPageEditor_ShrinkBoxSpacing(&fEditor, 100, tova_false, r.fWanted, r.fAllowed, borders, paddings, margins),
+                  r.fWidth);
+        EXPECT_EQ(borders[TOVA_EDITOR_SIDE_LEFT], r.fNewBorders[0]);
+        EXPECT_EQ(borders[TOVA_EDITOR_SIDE_RIGHT], r.fNewBorders[1]);
+        EXPECT_EQ(paddings[TOVA_EDITOR_SIDE_LEFT], r.fNewPaddings[0]);
+        EXPECT_EQ(paddings[TOVA_EDITOR_SIDE_RIGHT], r.fNewPaddings[1]);
+        EXPECT_EQ(margins[TOVA_EDITOR_SIDE_LEFT], r.fNewMargins[0]);
+        EXPECT_EQ(margins[TOVA_EDITOR_SIDE_RIGHT], r.fNewMargins[1]);
+    }
+}
+
+TEST_F(EditorStyleTest, WidthAndHeightModesTurnSizesIntoMinimums)
+{
+    int32_t width = 80, min_width = 0, max_width = 500;
+    TPageEditor_ApplyWidthMode(1, &width, &min_width, &max_width);
+    EXPECT_EQ(width, -1);
+    EXPECT_EQ(min_width, 80);
+    EXPECT_EQ(max_width, INT_MAX);
+    struct Row {
+        const char* fName;
+        int32_t fMode;
+        bool fImage;
+        int32_t fHeight, fMin;
+    } rows[] = {
+        {"mode 2 keeps a minimum", 2, false, -1, 50},
+        {"mode 1 drops it", 1, false, -1, 0},
+        {"mode 3 with an image keeps it", 3, true, -1, 50},
+        {"mode 3 without one drops it", 3, false, -1, 0},
+        {"mode 0 leaves it", 0, false, 50, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        int32_t h = 50, n = 0, x = INT_MAX;
+        TPageEditor_ApplyHeightMode(r.fMode, r.fImage ? tova_true : tova_false, &h, &n, &x);
+        EXPECT_EQ(h, r.fHeight);
+        EXPECT_EQ(n, r.fMin);
+    }
+}
+
+TEST_F(EditorStyleTest, ABlockTakesItsWidthAndMarginsFromItsStyle)
+{
+    // A 300-px parent block centring its children, and a 200-px child with a border.
+    const tova_pix base = TPageEditor_NewFloatBase(
+        &fEditor, TPageEditor_NewContext(&fEditor, tova_pix_nil, 0, 0, tova_pix_nil, tova_true), 0x20);
+    tova_pix parent = tova_pix_nil;
+    const tova_pix parent_element = BlockElement(TTree_Root(&fEditor.fTree), base, &parent);
+    TEditorBlockBoxStyle box;
+    TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    box.fTextAlign = TOVA_STYLE_ENUM_X_CENTER;
+    tova_pix field = tova_pix_nil;
+    ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
+    Change<TEditorBlock>(parent, [&](TEditorBlock* b) {
+        b->fBoxStyle = field;
+        b->fSpecifiedWidth = 300;
+    });
+
+    TElementStyleRef style = 0;
+    const TElementStyleRef no_parent = 0;
+    TStyleWriter w;
+    ASSERT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &style, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
+    TStyleWriter_SetInteger(&w, TOVA_STYLE_NAME_WIDTH, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 190);
+    TStyleWriter_SetInteger(&w, TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 5);
+    TStyleWriter_SetEnum(&w, TOVA_STYLE_NAME_BORDER_LEFT_STYLE, 0, TOVA_STYLE_ENUM_SOLID);
+    TStyleWriter_SetInteger(&w, TOVA_STYLE_NAME_PADDING_RIGHT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 5);
+    TStyleWriter_SetFloat(&w, TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, 10000);
+    ASSERT_TRUE(TStyleWriter_End(&w));
+    fStyles.push_back(style);
+    const tova_pix element = Element(parent_element, style);
+    const tova_pix block = TPageEditor_NewBlock(&fEditor, parent, tova_pix_nil, 0x10);
+    TPageEditor_BindElementBlock(&fEditor, element, TOVA_EDITOR_BIND_BLOCK, block, TEditorItem_NewInline(&fEditor));
+    ASSERT_TRUE(TPageEditor_ApplyBoxStyle(&fEditor, element, TOVA_EDITOR_APPLY_BLOCK, block));
+
+    const TEditorBlock b = Get<TEditorBlock>(block);
+    EXPECT_EQ(b.fSpecifiedWidth, 190);
+    EXPECT_EQ(b.fMargin[TOVA_EDITOR_SIDE_LEFT], 50);
+    EXPECT_EQ(b.fMargin[TOVA_EDITOR_SIDE_RIGHT], 50);
+    EXPECT_EQ(b.fMargin[TOVA_EDITOR_SIDE_TOP], 30);  // 10% of the parent's width
+    const TEditorBlockBoxStyle* stored = TPageEditor_LocateBlockBoxStyle(&fEditor, block);
+    EXPECT_EQ(stored->fBorderWidth[TOVA_EDITOR_SIDE_LEFT], 5);
+    EXPECT_EQ(stored->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT], 0);  // no border style: none
+    EXPECT_EQ(stored->fPadding[TOVA_EDITOR_SIDE_RIGHT], 5);
+    TPageEditor_UnlocateBlockBoxStyle(&fEditor, block);
 }
 
 }  // namespace

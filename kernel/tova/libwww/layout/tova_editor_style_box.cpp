@@ -1,0 +1,389 @@
+// Layout styles: block widths, margins, borders, paddings and heights from the computed style.
+#include "tova/libwww/layout/tova_editor_style_box.h"
+
+#include <climits>
+#include <initializer_list>
+
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_style.h"
+
+namespace {
+
+constexpr int32_t kSideLeft = TOVA_EDITOR_SIDE_LEFT, kSideRight = TOVA_EDITOR_SIDE_RIGHT;
+// The medium border width before magnification.
+constexpr int32_t kMediumBorder = 4;
+
+int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
+int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+int32_t Percent(int32_t base, int32_t thousandths) { return int32_t(int64_t(base) * thousandths / 100000); }
+
+TPageEditorBoxValue& Slot(TPageEditorBoxDesc* d, int32_t i) { return d->fSlot[i]; }
+TPageEditorBoxValue Px(int32_t v) { return {v, TOVA_STYLE_UNIT_PX, 0, 0, 0}; }
+TPageEditorBoxValue Auto() { return {-1, TOVA_STYLE_UNIT_PX, 1, 0, 0}; }
+
+// One tuple of the style as a box value: a number (percentages in
+// thousandths), "auto" or "none", or the fallback.
+TPageEditorBoxValue Read(const TStyleReader* r, int32_t name, TPageEditorBoxValue fallback)
+{
+    const TStyleTuple* t = TStyleReader_FindTuple(r, name);
+    if (!t) return fallback;
+    if (t->fEnum == TOVA_STYLE_ENUM_AUTO || t->fEnum == TOVA_STYLE_ENUM_NONE) {
+        TPageEditorBoxValue v = Auto();
+        v.fOrigin = t->fFlag & TOVA_STYLE_ORIGINMASK;
+        return v;
+    }
+    if (t->fEnum != TOVA_STYLE_ENUM_ANON || (t->fType != TOVA_STYLE_TUPLE_INTEGER && t->fType != TOVA_STYLE_TUPLE_FLOAT))
+        return fallback;
+    const uint8_t unit = t->fFlag & TOVA_STYLE_UNITMASK;
+    int32_t value = TStyleTuple_Word(t, 0);
+    if (unit == TOVA_STYLE_UNIT_PERCENT) {
+        if (t->fType == TOVA_STYLE_TUPLE_INTEGER) value *= 1000;
+    } else if (t->fType == TOVA_STYLE_TUPLE_FLOAT) {
+        value /= 1000;
+    }
+    return {value, uint8_t(unit == TOVA_STYLE_UNIT_PERCENT ? TOVA_STYLE_UNIT_PERCENT : TOVA_STYLE_UNIT_PX), 0,
+            uint8_t(t->fFlag & TOVA_STYLE_ORIGINMASK), 0};
+}
+
+bool IsPercent(const TPageEditorBoxValue& v) { return !v.fAuto && v.fUnit == TOVA_STYLE_UNIT_PERCENT; }
+
+}  // namespace
+
+void TPageEditor_ReadBoxDescription(const TStyleReader* reader, int32_t medium, TPageEditorBoxDesc* d)
+{
+    for (int32_t side = 0; side < 4; ++side) {
+        Slot(d, TOVA_EDITOR_BOXDESC_MARGIN + side) = Read(reader, TOVA_STYLE_NAME_MARGIN_TOP + side, Px(0));
+        Slot(d, TOVA_EDITOR_BOXDESC_PADDING + side) = Read(reader, TOVA_STYLE_NAME_PADDING_TOP + side, Px(0));
+        // A keyword width (thin, medium, thick) counts as medium.
+        Slot(d, TOVA_EDITOR_BOXDESC_BORDER + side) = Read(reader, TOVA_STYLE_NAME_BORDER_TOP_WIDTH + side, Px(medium));
+        int32_t style = TOVA_STYLE_ENUM_NONE;
+        (void)TStyleReader_FindEnum(reader, TOVA_STYLE_NAME_BORDER_TOP_STYLE + side, &style);
+        Slot(d, TOVA_EDITOR_BOXDESC_BORDERSTYLE + side) = {style, 0, 0, 0, 0};
+    }
+    Slot(d, TOVA_EDITOR_BOXDESC_WIDTH) = Read(reader, TOVA_STYLE_NAME_WIDTH, Auto());
+    Slot(d, TOVA_EDITOR_BOXDESC_HEIGHT) = Read(reader, TOVA_STYLE_NAME_HEIGHT, Auto());
+    Slot(d, TOVA_EDITOR_BOXDESC_MAXWIDTH) = Read(reader, TOVA_STYLE_NAME_MAX_WIDTH, Auto());
+    Slot(d, TOVA_EDITOR_BOXDESC_MINWIDTH) = Read(reader, TOVA_STYLE_NAME_MIN_WIDTH, Px(0));
+    Slot(d, TOVA_EDITOR_BOXDESC_MAXHEIGHT) = Read(reader, TOVA_STYLE_NAME_MAX_HEIGHT, Auto());
+    Slot(d, TOVA_EDITOR_BOXDESC_MINHEIGHT) = Read(reader, TOVA_STYLE_NAME_MIN_HEIGHT, Px(0));
+    Slot(d, TOVA_EDITOR_BOXDESC_LEFT) = Read(reader, TOVA_STYLE_NAME_LEFT, Auto());
+    Slot(d, TOVA_EDITOR_BOXDESC_RIGHT) = Read(reader, TOVA_STYLE_NAME_RIGHT, Auto());
+    Slot(d, TOVA_EDITOR_BOXDESC_TOP) = Read(reader, TOVA_STYLE_NAME_TOP, Auto());
+    Slot(d, TOVA_EDITOR_BOXDESC_BOTTOM) = Read(reader, TOVA_STYLE_NAME_BOTTOM, Auto());
+    d->fBorderBox = TStyleReader_BoxSizing(reader, TOVA_STYLE_ENUM_CONTENT_BOX) == TOVA_STYLE_ENUM_BORDER_BOX
+                        ? tova_true
+                        : tova_false;
+}
+
+tova_bool TPageEditor_ResolveBoxPercentages(TPageEditorBoxDesc* d, int32_t W, int32_t H)
+{
+    bool any = false;
+    for (int32_t side = 0; side < 4; ++side) {
+        const int32_t style = Slot(d, TOVA_EDITOR_BOXDESC_BORDERSTYLE + side).fValue;
+        if (style == TOVA_STYLE_ENUM_NONE || style == TOVA_STYLE_ENUM_HIDDEN)
+            Slot(d, TOVA_EDITOR_BOXDESC_BORDER + side) = Px(0);
+        for (int32_t group : {TOVA_EDITOR_BOXDESC_MARGIN, TOVA_EDITOR_BOXDESC_PADDING}) {
+            TPageEditorBoxValue& v = Slot(d, group + side);
+            if (!IsPercent(v)) continue;
+            v = Px(Percent(W, v.fValue));
+            any = true;
+        }
+    }
+    TPageEditorBoxValue& min_w = Slot(d, TOVA_EDITOR_BOXDESC_MINWIDTH);
+    TPageEditorBoxValue& max_w = Slot(d, TOVA_EDITOR_BOXDESC_MAXWIDTH);
+    TPageEditorBoxValue& min_h = Slot(d, TOVA_EDITOR_BOXDESC_MINHEIGHT);
+    TPageEditorBoxValue& max_h = Slot(d, TOVA_EDITOR_BOXDESC_MAXHEIGHT);
+    if (IsPercent(min_w)) min_w = Px(Percent(W, min_w.fValue)), any = true;
+    if (IsPercent(max_w)) max_w = Px(Percent(W, max_w.fValue)), any = true;
+    if (max_w.fAuto) max_w = Px(INT_MAX);
+    if (IsPercent(min_h)) min_h = Px(H >= 0 ? Percent(H, min_h.fValue) : 0), any = true;
+    if (IsPercent(max_h)) max_h = Px(H >= 0 ? Percent(H, max_h.fValue) : INT_MAX), any = true;
+    if (max_h.fAuto) max_h = Px(INT_MAX);
+    max_w.fValue = Max(max_w.fValue, min_w.fValue);
+    max_h.fValue = Max(max_h.fValue, min_h.fValue);
+    return any ? tova_true : tova_false;
+}
+
+int32_t TPageEditor_ResolveBlockWidth(TPageEditor* editor, int32_t W, int32_t align, TPageEditorBoxDesc* d,
+                                      tova_bool* out_width_was_auto)
+{
+    TOVA_ASSERT_MSG(W >= 0, "in_parent_width >= 0");
+    if (W < 0) W = 0;
+    TPageEditorBoxValue& ml = Slot(d, TOVA_EDITOR_BOXDESC_MARGIN + kSideLeft);
+    TPageEditorBoxValue& mr = Slot(d, TOVA_EDITOR_BOXDESC_MARGIN + kSideRight);
+    TPageEditorBoxValue& w = Slot(d, TOVA_EDITOR_BOXDESC_WIDTH);
+    const bool left_auto = ml.fAuto, right_auto = mr.fAuto, width_auto = w.fAuto || w.fValue == -1;
+    if (width_auto && out_width_was_auto) *out_width_was_auto = tova_true;
+    const int32_t bp = Slot(d, TOVA_EDITOR_BOXDESC_BORDER + kSideLeft).fValue +
+                       Slot(d, TOVA_EDITOR_BOXDESC_BORDER + kSideRight).fValue +
+                       Slot(d, TOVA_EDITOR_BOXDESC_PADDING + kSideLeft).fValue +
+                       Slot(d, TOVA_EDITOR_BOXDESC_PADDING + kSideRight).fValue;
+    const int32_t available = d->fBorderBox ? W : W - bp;
+    int32_t left = left_auto ? 0 : ml.fValue, right = right_auto ? 0 : mr.fValue, width = width_auto ? 0 : w.fValue;
+    const int32_t autos = int32_t(left_auto) + int32_t(right_auto) + int32_t(width_auto);
+
+    if (autos == 0) {
+        const int32_t rest = available - (width + left + right);
+        int32_t side = TOVA_STYLE_ENUM_LEFT;
+        if (rest >= 0) {
+            if (align == TOVA_STYLE_ENUM_X_CENTER)
+                side = TOVA_STYLE_ENUM_CENTER;
+            else if (align == TOVA_STYLE_ENUM_X_RIGHT)
+                side = TOVA_STYLE_ENUM_RIGHT;
+            else if (align != TOVA_STYLE_ENUM_X_LEFT) {
+                const TElementStyleStore* store = TPageEditor_StyleStore(editor);
+                side = store ? store->fDefaults.fTextAlign : TOVA_STYLE_ENUM_LEFT;
+            }
+        }
+        if (side == TOVA_STYLE_ENUM_CENTER) {
+            left += rest / 2;
+            right += rest - rest / 2;
+        } else if (side == TOVA_STYLE_ENUM_RIGHT) {
+            left += rest;
+        } else {
+            right += rest;
+        }
+    } else if (autos == 1) {
+        if (width_auto) width = available - left - right;
+        else if (left_auto) left = available - width - right;
+        else right = available - width - left;
+    } else if (width_auto) {
+        width = available - left - right;
+    } else {
+        const int32_t rest = available - width;
+        left = Max(rest / 2, 0);
+        right = Max(rest - rest / 2, 0);
+    }
+    if (d->fBorderBox) width -= bp;
+    if (width < 0) width = 0;
+    ml = Px(left);
+    mr = Px(right);
+    w = Px(width);
+    return width;
+}
+
+int32_t TPageEditor_ShrinkBoxSpacing(TPageEditor* editor, int32_t W, tova_bool width_is_auto, int32_t wanted,
+                                     int32_t allowed, int32_t borders[4], int32_t paddings[4], int32_t margins[4])
+{
+    (void)editor;
+    int32_t s = Max(Min(W - wanted, allowed), 0);
+    auto split = [&](int32_t sides[4], int32_t total) {
+        const int32_t left = int32_t(int64_t(s) * sides[kSideLeft] / total);
+        sides[kSideLeft] = left;
+        sides[kSideRight] = s - left;
+    };
+    auto clear = [](int32_t sides[4]) { sides[kSideLeft] = sides[kSideRight] = 0; };
+    const int32_t b = borders[kSideLeft] + borders[kSideRight];
+    const int32_t p = paddings[kSideLeft] + paddings[kSideRight];
+    const int32_t m = margins[kSideLeft] + margins[kSideRight];
+    if (b >= 1 && s < b) {
+        // Each side keeps a border it had.
+        if (s < 2) s = borders[kSideLeft] > 0 && borders[kSideRight] > 0 ? 2 : 1;
+        int32_t left = int32_t(int64_t(s) * borders[kSideLeft] / b);
+        if (left < 2 && borders[kSideLeft] > 0) left = Max(left, 1);
+        borders[kSideLeft] = left;
+        borders[kSideRight] = s - left;
+        clear(paddings);
+        clear(margins);
+    } else {
+        s -= b;
+        if (p >= 1 && s < p) {
+            split(paddings, p);
+            clear(margins);
+        } else {
+            s -= p;
+            if (m >= 1 && s < m) split(margins, m);
+        }
+    }
+    const int32_t sides = borders[kSideLeft] + borders[kSideRight] + paddings[kSideLeft] + paddings[kSideRight] +
+                          margins[kSideLeft] + margins[kSideRight];
+    const int32_t width = W - sides;
+    return !width_is_auto && wanted < width ? wanted : width;
+}
+
+void TPageEditor_ApplyWidthMode(int32_t mode, int32_t* io_width, int32_t* io_min_width, int32_t* io_max_width)
+{
+    if (mode != 1) return;
+    *io_min_width = Max(*io_min_width, *io_width);
+    *io_width = -1;
+    *io_max_width = INT_MAX;
+}
+
+void TPageEditor_ApplyHeightMode(int32_t mode, tova_bool background_image, int32_t* h, int32_t* n, int32_t* x)
+{
+    const bool drop = mode == 1 || (mode == 3 && !background_image);
+    const bool keep_minimum = mode == 2 || (mode == 3 && background_image);
+    if (!drop && !keep_minimum) return;
+    if (*n > 0 || (*h > 0 && *x > 0)) {
+        *n = keep_minimum ? Max(*n, *h) : 0;
+        *h = -1;
+        *x = INT_MAX;
+    } else if (*x > 0) {
+        *x = INT_MAX;
+    }
+}
+
+namespace {
+
+TElementStyleRef ComputedOf(TPageEditor* e, tova_pix element)
+{
+    return TPageEditor_Read(e, element, &TEditorElement::fComputedStyle);
+}
+
+int32_t MediumBorder(TPageEditor* e)
+{
+    const TBrowserPane* pane = e->fPane;
+    if (pane && (pane->fPage.fMagFlags & 0x1) && pane->fPage.fMagFactor[0] > 0)
+        return TPageEditor_Magnify(kMediumBorder, pane->fPage.fMagFactor[0]);
+    return kMediumBorder;
+}
+
+tova_pix ParentBlock(TPageEditor* e, tova_pix block)
+{
+    for (tova_pix p = TTree_Parent(&e->fTree, block); p; p = TTree_Parent(&e->fTree, p)) {
+        const int32_t id = TPageEditor_ItemTypeID(e, p);
+        if (id == TOVA_EDITOR_TYPEID_BLOCK) return p;
+        if (id == TOVA_EDITOR_TYPEID_FLOATBASE) {
+            // The content block of a float base lies in the block that holds its float base.
+            const tova_pix holder = TTree_Parent(&e->fTree, p);
+            if (TPageEditor_ItemTypeID(e, holder) == TOVA_EDITOR_TYPEID_BLOCK) return holder;
+            return tova_pix_nil;
+        }
+    }
+    return tova_pix_nil;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_ApplyBlockStyle(TPageEditor* editor, tova_pix element, tova_pix block)
+{
+    TElementStyleStore* store = TPageEditor_StyleStore(editor);
+    if (!store || !block) return store ? tova_true : tova_false;
+    const TElementStyleRef computed = ComputedOf(editor, element);
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &computed, store);
+    TPageEditorBoxDesc desc;
+    TPageEditor_ReadBoxDescription(&reader, MediumBorder(editor), &desc);
+    (void)TPageEditor_ResolveBoxPercentages(&desc, 0, -1);
+    const int32_t clear = TStyleReader_Clear(&reader);
+    const int32_t align = TStyleReader_TextAlign(&reader);
+    const int32_t overflow = TStyleReader_Overflow(&reader);
+    TStyleReader_Close(&reader);
+
+    TEditorBlockBoxStyle box;
+    const tova_pix held = TPageEditor_Read(editor, block, &TEditorBlock::fBoxStyle);
+    TPageEditor_CopyStyleEx(editor, held, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    for (int32_t side = 0; side < 4; ++side) box.fBorderWidth[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + side].fValue;
+    box.fClear = clear;
+    box.fTextAlign = align;
+    box.fOffsetX = box.fOffsetY = 0;
+    tova_pix field = held;
+    const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &box);
+    TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
+        b->fBoxStyle = field;
+        if (desc.fBorderBox) b->fBlockFlag |= TOVA_EDITOR_BLOCK_BORDERBOX;
+        else b->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_BORDERBOX);
+        if (overflow == TOVA_STYLE_ENUM_VISIBLE) b->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED);
+        else b->fBlockFlag |= TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED;
+    });
+    return stored;
+}
+
+tova_bool TPageEditor_ApplyBlockWidth(TPageEditor* editor, tova_pix element, tova_pix block)
+{
+    TElementStyleStore* store = TPageEditor_StyleStore(editor);
+    if (!store || !block) return store ? tova_true : tova_false;
+    const tova_pix parent = ParentBlock(editor, block);
+    int32_t W = 0, H = -1, align = TOVA_STYLE_ENUM_LEFT;
+    if (parent) {
+        TOVA_ASSERT_MSG(!(TPageEditor_Read(editor, parent, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_AUTOWIDTH),
+                        "!(in_parent->fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH)");
+        W = Max(TPageEditor_Read(editor, parent, &TEditorBlock::fSpecifiedWidth), 0);
+        const TEditorBlockBoxStyle* pbox = TPageEditor_LocateBlockBoxStyle(editor, parent);
+        H = pbox->fHeight;
+        align = pbox->fTextAlign;
+        TPageEditor_UnlocateBlockBoxStyle(editor, parent);
+    }
+    const TElementStyleRef computed = ComputedOf(editor, element);
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &computed, store);
+    TPageEditorBoxDesc desc;
+    TPageEditor_ReadBoxDescription(&reader, MediumBorder(editor), &desc);
+    int32_t indent_unit = TOVA_STYLE_UNIT_PX;
+    const int32_t indent = TStyleReader_TextIndent(&reader, &indent_unit);
+    TStyleReader_Close(&reader);
+    (void)TPageEditor_ResolveBoxPercentages(&desc, W, H);
+
+    TPageEditorBoxValue& width = desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH];
+    if (IsPercent(width)) width = Px(Percent(W, width.fValue));
+    int32_t min_w = desc.fSlot[TOVA_EDITOR_BOXDESC_MINWIDTH].fValue;
+    int32_t max_w = desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH].fValue;
+    // The pane keeps no width mode of its own yet: widths stay widths.
+    const TPageEditorBoxValue margin_left = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kSideLeft];
+    const TPageEditorBoxValue margin_right = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kSideRight];
+    tova_bool was_auto = tova_false;
+    int32_t content = TPageEditor_ResolveBlockWidth(editor, W, align, &desc, &was_auto);
+    if (content < min_w || content > max_w) {
+        desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kSideLeft] = margin_left;
+        desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kSideRight] = margin_right;
+        width = Px(content < min_w ? min_w : max_w);
+        was_auto = tova_false;
+        content = TPageEditor_ResolveBlockWidth(editor, W, align, &desc, &was_auto);
+    }
+    for (int32_t side : {TOVA_EDITOR_SIDE_TOP, TOVA_EDITOR_SIDE_BOTTOM})
+        if (desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side].fAuto) desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side] = Px(0);
+
+    // Heights: percentages of the parent's height when it is known.
+    auto height_of = [&](int32_t slot, int32_t unknown) {
+        const TPageEditorBoxValue& v = desc.fSlot[slot];
+        if (v.fAuto) return unknown;
+        if (v.fUnit == TOVA_STYLE_UNIT_PERCENT) return H >= 0 ? Percent(H, v.fValue) : unknown;
+        return v.fValue;
+    };
+    int32_t height = height_of(TOVA_EDITOR_BOXDESC_HEIGHT, -1);
+    int32_t min_h = desc.fSlot[TOVA_EDITOR_BOXDESC_MINHEIGHT].fValue;
+    int32_t max_h = desc.fSlot[TOVA_EDITOR_BOXDESC_MAXHEIGHT].fValue;
+    if (desc.fBorderBox) {
+        const int32_t v = desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER].fValue + desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING].fValue +
+                          desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + 2].fValue +
+                          desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + 2].fValue;
+        if (height > 0) height = Max(height - v, 0);
+        if (min_h > 0) min_h = Max(min_h - v, 0);
+        if (max_h > 0 && max_h != INT_MAX) max_h = Max(max_h - v, 0);
+    }
+
+    TEditorBlockBoxStyle box;
+    const tova_pix held = TPageEditor_Read(editor, block, &TEditorBlock::fBoxStyle);
+    TPageEditor_CopyStyleEx(editor, held, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    for (int32_t side = 0; side < 4; ++side) {
+        box.fBorderWidth[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + side].fValue;
+        box.fPadding[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + side].fValue;
+    }
+    box.fMaxWidth = max_w;
+    box.fMinWidth = min_w;
+    box.fHeight = height;
+    box.fMinHeight = min_h;
+    box.fMaxHeight = max_h;
+    box.fTextIndent = indent_unit == TOVA_STYLE_UNIT_PERCENT ? Percent(W, indent) : indent;
+    const bool relative = TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_RELATIVE;
+    auto offset = [&](int32_t first, int32_t second, int32_t base) {
+        const TPageEditorBoxValue* v = &desc.fSlot[first];
+        int32_t sign = 1;
+        if (v->fAuto) v = &desc.fSlot[second], sign = -1;
+        if (v->fAuto) return 0;
+        if (v->fUnit == TOVA_STYLE_UNIT_PERCENT) return base >= 0 ? sign * Percent(base, v->fValue) : 0;
+        return sign * v->fValue;
+    };
+    box.fOffsetX = relative ? offset(TOVA_EDITOR_BOXDESC_LEFT, TOVA_EDITOR_BOXDESC_RIGHT, W) : 0;
+    box.fOffsetY = relative ? offset(TOVA_EDITOR_BOXDESC_TOP, TOVA_EDITOR_BOXDESC_BOTTOM, H) : 0;
+    tova_pix field = held;
+    const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &box);
+    TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
+        b->fBoxStyle = field;
+        for (int32_t side = 0; side < 4; ++side) b->fMargin[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side].fValue;
+        b->fSpecifiedWidth = content;
+    });
+    return stored;
+}

@@ -1,0 +1,70 @@
+// Layout styles: block widths and heights, the used margins, borders,
+// paddings, content width and heights of blocks from their computed style,
+// with the handset's width and height modes, spacing limits and compacting.
+//
+// A box description holds what a block's computed style says of its box;
+// lengths are pixels, percentages thousandths of a percent until resolved.
+#pragma once
+
+#include "tova/libwww/layout/tova_editor.h"
+
+struct TStyleReader;
+
+struct TPageEditorBoxValue {
+    int32_t fValue;
+    uint8_t fUnit;    // style unit code: px or percent
+    uint8_t fAuto;    // "auto", or "none" for the maxima
+    uint8_t fOrigin;  // the origin bits of the tuple's flag
+    uint8_t fWord;
+};
+
+inline constexpr int32_t TOVA_EDITOR_BOXDESC_MARGIN = 0;    // four sides from here: top, right, bottom, left
+inline constexpr int32_t TOVA_EDITOR_BOXDESC_BORDER = 4;
+inline constexpr int32_t TOVA_EDITOR_BOXDESC_PADDING = 8;
+inline constexpr int32_t TOVA_EDITOR_BOXDESC_BORDERSTYLE = 12;
+inline constexpr int32_t TOVA_EDITOR_BOXDESC_WIDTH = 16;
+inline constexpr int32_t TOVA_EDITOR_BOXDESC_HEIGHT = 17;
+inline constexpr int32_t TOVA_EDITOR_BOXDESC_MAXWIDTH = 18;
+inline constexpr int32_t TOVA_EDITOR_BOXDESC_MINWIDTH = 19;
+inline constexpr int32_t TOVA_EDITOR_BOXDESC_MAXHEIGHT = 20;
+inline constexpr int32_t TOVA_EDITOR_BOXDESC_MINHEIGHT = 21;
+inline constexpr int32_t TOVA_EDITOR_BOXDESC_LEFT = 22;
+inline constexpr int32_t TOVA_EDITOR_BOXDESC_RIGHT = 23;
+inline constexpr int32_t TOVA_EDITOR_BOXDESC_TOP = 24;
+inline constexpr int32_t TOVA_EDITOR_BOXDESC_BOTTOM = 25;
+inline constexpr int32_t TOVA_EDITOR_BOXDESC_SLOTS = 26;
+
+struct TPageEditorBoxDesc {
+    TPageEditorBoxValue fSlot[TOVA_EDITOR_BOXDESC_SLOTS];
+    tova_bool fBorderBox;
+};
+
+// The description of a computed style; `medium` is the magnified medium border width.
+void TPageEditor_ReadBoxDescription(const TStyleReader* reader, int32_t medium, TPageEditorBoxDesc* out_desc);
+// Percentage margins, paddings and limits of the containing width W and
+// height H; border widths of "none" and "hidden" sides become 0. True when a
+// percentage was resolved.
+tova_bool TPageEditor_ResolveBoxPercentages(TPageEditorBoxDesc* desc, int32_t containing_width,
+                                            int32_t containing_height);
+// The side margins and content width in the containing width W (0 or
+// more), over-constrained blocks aligned by `align` (x_center, x_left,
+// x_right; any other token the store's default). The results replace the
+// description's values; the content width is returned.
+int32_t TPageEditor_ResolveBlockWidth(TPageEditor* editor, int32_t containing_width, int32_t align,
+                                      TPageEditorBoxDesc* desc, tova_bool* out_width_was_auto);
+// Shrinks borders, then paddings, then margins of both sides into the
+// allowed spacing; the content width.
+int32_t TPageEditor_ShrinkBoxSpacing(TPageEditor* editor, int32_t containing_width, tova_bool width_is_auto,
+                                     int32_t wanted_width, int32_t allowed_spacing, int32_t borders[4],
+                                     int32_t paddings[4], int32_t margins[4]);
+// Width mode 1: a width becomes a minimum. Height modes 1 to 3 drop or
+// lower heights (mode 3 by whether the block has a background image).
+void TPageEditor_ApplyWidthMode(int32_t mode, int32_t* io_width, int32_t* io_min_width, int32_t* io_max_width);
+void TPageEditor_ApplyHeightMode(int32_t mode, tova_bool background_image, int32_t* io_height, int32_t* io_min_height,
+                                 int32_t* io_max_height);
+
+// The restyle steps of a block: its box basics (box sizing, borders, clear,
+// text-align, overflow) and its widths, margins, heights, text indent and
+// relative offsets in its parent block.
+tova_bool TPageEditor_ApplyBlockStyle(TPageEditor* editor, tova_pix element, tova_pix block);
+tova_bool TPageEditor_ApplyBlockWidth(TPageEditor* editor, tova_pix element, tova_pix block);
