@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tova/libinet/http/tests/tova_http_test_server.h"
 #include "tova/libinet/http/tova_stream_pool.h"
 #include "tova/libssl/tests/tls_test_server.h"
 #include "tova/libtova/testing/tova_test_clock.h"
@@ -22,51 +23,8 @@ namespace {
 
 const TTCPPeerAddress kLoopback{4, {127, 0, 0, 1}};
 
-// Steps an operation while it answers "under way", for at most `ms`.
-template <typename Step>
-int32_t Until(Step step, int ms = 5000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    int32_t result;
-    while ((result = step()) == TOVA_E_IOSLEEP || result == TOVA_E_WOULDBLOCK) {
-        if (std::chrono::steady_clock::now() > deadline)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return result;
-}
-
-// A plain server the test drives by hand: it accepts and holds connections.
-struct PlainServer {
-    PlainServer() { fListener = TovaTestTCP::Listen(&fPort); }
-    ~PlainServer()
-    {
-        for (int fd : fClients)
-            close(fd);
-        close(fListener);
-    }
-    int Accept()
-    {
-        const int fd = TovaTestTCP::Accept(fListener, 2000);
-        if (fd >= 0)
-            fClients.push_back(fd);
-        return fd;
-    }
-    std::string ReadSome(int fd)
-    {
-        char buffer[4096];
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 2000) <= 0)
-            return "";
-        const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
-        return n > 0 ? std::string(buffer, size_t(n)) : std::string();
-    }
-    void Send(int fd, const std::string& bytes) { send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-
-    int fListener = -1;
-    uint16_t fPort = 0;
-    std::vector<int> fClients;
-};
+using httptest::PlainServer;
+using httptest::Until;
 
 class StreamPoolTest : public TovaTankTest {
 protected:

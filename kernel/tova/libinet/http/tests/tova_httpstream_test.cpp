@@ -1,0 +1,649 @@
+// HTTP stream library on loopback: request heads as the server receives them,
+// refused ports, the no-proxy list, the name cache, and scripted replies
+// (keep-alive, framing, interim responses, trailers, content codings, bounds).
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tova/libinet/http/tests/tova_fake_dns.h"
+#include "tova/libinet/http/tests/tova_http_test_server.h"
+#include "tova/libinet/content/tova_postdata.h"
+#include "tova/libinet/http/tova_httpstream.h"
+#include "tova/libinet/http/tova_inflate.h"
+#include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libtova/testing/tova_test_date.h"
+#include "tova/libtova/testing/tova_test_tcp.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+using httptest::PlainServer;
+using httptest::Until;
+
+const std::string kAccept = "Accept: image/png, image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n";
+const std::string kAgent = "User-Agent: TOVA HTTP Stream Library\r\n";
+
+class HTTPStreamTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        FixedString_Initialize();
+        TovaTestClock::Set(1);
+        TovaTestDate::Set(2009, 4, 1, 12, 0, 0);
+        FakeDNS::Reset();
+        ASSERT_TRUE(HTTPStream_Initialize(&fClass));
+    }
+    void TearDown() override
+    {
+        for (THTTPStream* s : fStreams)
+            THTTPStream_Delete(s);
+        fStreams.clear();
+        HTTPStream_CloseAllKeepAlive(&fClass);
+        // Senders blocked on a full socket return once the client side closed.
+        for (std::thread& t : fSenders)
+            t.join();
+        fServers.clear();
+        for (TFixedString f : fFixed)
+            TFixedString_Delete(f);
+        HTTPStream_Finalize(&fClass);
+        EXPECT_EQ(TovaTestTCP::OpenSockets(), 0);
+        EXPECT_EQ(FakeDNS::Held(), 0);
+        TovaTestClock::Set(0);
+        TovaTankTest::TearDown();
+    }
+
+    TFixedString Fixed(const std::string& text)
+    {
+        fFixed.push_back(FixedString_NewSS(text.data(), int32_t(text.size())));
+        return fFixed.back();
+    }
+    THTTPStream* Stream()
+    {
+        fStreams.push_back(HTTPStream_New(&fClass));
+        return fStreams.back();
+    }
+    void Drop(THTTPStream* s)
+    {
+        THTTPStream_Delete(s);
+        fStreams.erase(std::find(fStreams.begin(), fStreams.end(), s));
+    }
+    std::string Local(uint16_t port, const std::string& path = "/") { return "http://127.0.0.1:" + std::to_string(port) + path; }
+
+    // A GET of the URL, sent completely.
+    THTTPStream* Sent(const std::string& url, int32_t version = TOVA_HTTP_VERSION_1_1, int32_t cache_mode = 0)
+    {
+        THTTPStream* s = Stream();
+        EXPECT_EQ(THTTPStream_CreateRequest(s, TOVA_HTTP_METHOD_GET, Fixed(url), tova_vhandle_nil, tova_handle_nil,
+                      version, cache_mode, tova_false, 0),
+            TOVA_E_OK);
+        EXPECT_EQ(Until([&] { return THTTPStream_SendRequest(s, nullptr); }), TOVA_E_OK);
+        return s;
+    }
+    // The response read to its end in pieces of `piece` bytes (the test
+    // waits only when a call brought nothing).
+    int32_t Receive(THTTPStream* s, std::string* body, int32_t piece = 4096)
+    {
+        std::vector<char> buffer(static_cast<size_t>(piece));
+        int32_t r = TOVA_E_WOULDBLOCK;
+        for (int idle = 0; idle < 5000 && (r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP);) {
+            int32_t n = 0;
+            r = THTTPStream_ReceiveResponse(s, buffer.data(), piece, &n, nullptr);
+            body->append(buffer.data(), size_t(n));
+            if (n == 0) {
+                ++idle;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return r;
+    }
+    std::string Header(THTTPStream* s)
+    {
+        TString header = THTTPStream_GetResponseHeader(s);
+        if (!header)
+            return "";
+        TovaLocked<const char, TString> text(header);
+        return std::string(text.get(), size_t(THTTPStream_GetResponseHeaderLength(s)));
+    }
+    // The pool's connection behind the stream.
+    const THTTPTCPStream* Connection(THTTPStream* s) { return fClass.fPool.fEntries[s->fDesc].fPStream; }
+
+    // A reply scripted on a fresh connection: the request is sent, the server
+    // answers with `reply` (closing after it when asked), the body is read.
+    struct Exchange {
+        THTTPStream* fStream;
+        int32_t fResult;
+        std::string fBody;
+    };
+    Exchange Scripted(const std::string& reply, bool hangup = false, int32_t piece = 4096)
+    {
+        fServers.push_back(std::make_unique<PlainServer>());
+        PlainServer* server = fServers.back().get();
+        THTTPStream* s = Sent(Local(server->fPort));
+        const int fd = server->Accept();
+        server->ReadUntil(fd, "\r\n\r\n");
+        // Sent from a thread of its own: a long reply fills the socket
+        // while the stream has not begun to read.
+        fSenders.emplace_back([server, fd, reply, hangup] {
+            server->Send(fd, reply);
+            if (hangup)
+                server->Hangup(fd);
+        });
+        Exchange e{s, 0, ""};
+        e.fResult = Receive(s, &e.fBody, piece);
+        return e;
+    }
+
+    HTTPStreamClass fClass{};
+    std::vector<THTTPStream*> fStreams;
+    std::vector<TFixedString> fFixed;
+    std::vector<std::unique_ptr<PlainServer>> fServers;
+    std::vector<std::thread> fSenders;
+};
+
+// ---- Requests ---------------------------------------------------------------------------------
+TEST_F(HTTPStreamTest, RequestHeadsReachTheServerByteForByte)
+{
+    PlainServer server;
+    const std::string port = std::to_string(server.fPort);
+    struct Row {
+        const char* name;
+        bool proxy;
+        std::string url;
+        int32_t cache_mode;
+        std::string expect;
+    };
+    const Row rows[] = {
+        {"direct, port named", false, Local(server.fPort, "/a/b?q=1#frag"), 0,
+         "GET /a/b?q=1 HTTP/1.1\r\n" + kAccept + "Host: 127.0.0.1:" + port + "\r\n" + kAgent +
+             "Connection: Keep-Alive\r\nAccept-Encoding: deflate, gzip\r\n\r\n"},
+        {"direct, revalidating", false, Local(server.fPort, "/"), 1,
+         "GET / HTTP/1.1\r\n" + kAccept + "Host: 127.0.0.1:" + port + "\r\n" + kAgent +
+             "Cache-Control: max-age=0\r\nConnection: Keep-Alive\r\nAccept-Encoding: deflate, gzip\r\n\r\n"},
+        // Through a proxy without HTTP/1.1: absolute request line, HTTP/1.0,
+        // Pragma in place of Cache-Control, Proxy-Connection.
+        {"through the proxy", true, "http://www.example.test/p?x", 1,
+         "GET http://www.example.test/p?x HTTP/1.0\r\n" + kAccept + "Host: www.example.test\r\n" + kAgent +
+             "Pragma: no-cache\r\nProxy-Connection: Keep-Alive\r\nAccept-Encoding: deflate, gzip\r\n\r\n"},
+        {"through the proxy, port named", true, "http://www.example.test:8000/", 2,
+         "GET http://www.example.test:8000/ HTTP/1.0\r\n" + kAccept + "Host: www.example.test:8000\r\n" + kAgent +
+             "Pragma: no-cache\r\nProxy-Connection: Keep-Alive\r\nAccept-Encoding: deflate, gzip\r\n\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fClass.fFlags &= ~TOVA_HTTP_CLASS_USE_PROXY;
+        if (row.proxy) {
+            ASSERT_TRUE(HTTPStream_SetProxy(&fClass, Fixed("127.0.0.1"), server.fPort, server.fPort, tova_vhandle_nil));
+            fClass.fFlags |= TOVA_HTTP_CLASS_USE_PROXY;
+        }
+        THTTPStream* s = Sent(row.url, TOVA_HTTP_VERSION_1_1, row.cache_mode);
+        const int fd = server.Accept();
+        EXPECT_EQ(server.ReadUntil(fd, "\r\n\r\n"), row.expect);
+        Drop(s);
+    }
+    EXPECT_TRUE(FakeDNS::Asked().empty()) << "address literals never reach the name service";
+}
+
+TEST_F(HTTPStreamTest, PostBodyFollowsItsTypeAndLength)
+{
+    PlainServer server;
+    THTTPStream* s = Stream();
+    ASSERT_EQ(THTTPStream_CreateRequest(s, TOVA_HTTP_METHOD_POST, Fixed(Local(server.fPort, "/f")), tova_vhandle_nil,
+                  Fixed("http://ref.test/"), TOVA_HTTP_VERSION_1_1, 0, tova_true, 0),
+        TOVA_E_OK);
+    EXPECT_FALSE(THTTPStream_GetFlags(s) & TOVA_HTTP_STREAM_PIPELINE) << "a POST is never pipelined";
+    ASSERT_EQ(THTTPStream_SetPostDataSS(s, TOVA_CONTENT_POST_URLENCODED, "a=1&b=2", 7), TOVA_E_OK);
+    ASSERT_EQ(Until([&] { return THTTPStream_SendRequest(s, nullptr); }), TOVA_E_OK);
+    const int fd = server.Accept();
+    const std::string port = std::to_string(server.fPort);
+    EXPECT_EQ(server.ReadUntil(fd, "a=1&b=2"),
+        "POST /f HTTP/1.1\r\n" + kAccept + "Host: 127.0.0.1:" + port + "\r\n" + kAgent +
+            "Connection: Keep-Alive\r\nAccept-Encoding: deflate, gzip\r\nReferer: http://ref.test/\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n\r\na=1&b=2");
+}
+
+TEST_F(HTTPStreamTest, SecureRequestThroughTheProxyHasAConnectRequest)
+{
+    ASSERT_TRUE(HTTPStream_SetProxy(&fClass, Fixed("proxy.test"), 8080, 8443, tova_vhandle_nil));
+    fClass.fFlags |= TOVA_HTTP_CLASS_USE_PROXY | TOVA_HTTP_CLASS_PROXY_HTTP11;
+    THTTPStream* s = Stream();
+    ASSERT_EQ(THTTPStream_CreateRequest(s, TOVA_HTTP_METHOD_GET, Fixed("https://secure.test/login"), tova_vhandle_nil,
+                  tova_handle_nil, TOVA_HTTP_VERSION_1_1, 0, tova_true, 0),
+        TOVA_E_OK);
+    auto text = [](TString string) {
+        TovaLocked<const char, TString> t(string);
+        return std::string(t.get(), size_t(TString_Length(string)));
+    };
+    EXPECT_EQ(text(s->fConnectRequest), "CONNECT secure.test:443 HTTP/1.1\r\nHost: secure.test:443\r\n" + kAgent + "\r\n");
+    EXPECT_EQ(text(s->fRequest), "GET /login HTTP/1.1\r\n" + kAccept + "Host: secure.test\r\n" + kAgent +
+                                     "Connection: Keep-Alive\r\nAccept-Encoding: deflate, gzip\r\n");
+    EXPECT_EQ(s->fConnectPort, 8443);
+    EXPECT_FALSE(THTTPStream_GetFlags(s) & TOVA_HTTP_STREAM_PIPELINE) << "https is never pipelined";
+}
+
+TEST_F(HTTPStreamTest, HeaderReplacementMasksAndAgentSuppression)
+{
+    THTTPStream* s = Stream();
+    TString extra = String_NewCS("user-agent: Mine\r\n");
+    HTTPStream_SetHeaderMaskBit(&fClass.fRequestHeaderMask, TOVA_HPHDR_ACCEPT_ENCODING, tova_false);
+    ASSERT_EQ(THTTPStream_CreateSimpleRequest(s, TOVA_HTTP_METHOD_GET, Fixed("http://h.test/"), extra,
+                  TOVA_HTTP_VERSION_1_1, 0, tova_false, 0),
+        TOVA_E_OK);
+    tova_std_vhandle_free(extra);
+    EXPECT_TRUE(THTTPStream_AddHeaderCS(s, TOVA_HPHDR_HOST, "other.test"));
+    EXPECT_TRUE(THTTPStream_AddHeaderLineSS(s, "X-Extra: 1", 10));
+    EXPECT_TRUE(THTTPStream_AddHeaderLineSS(s, "X-Extra: 2", 10));
+    TovaLocked<const char, TString> text(s->fRequest);
+    EXPECT_EQ(std::string(text.get()), "GET / HTTP/1.1\r\n" + kAccept +
+                                           "Connection: Keep-Alive\r\nuser-agent: Mine\r\nHost: other.test\r\n"
+                                           "X-Extra: 2\r\n");
+}
+
+TEST_F(HTTPStreamTest, PortsOfOtherServicesAreRefused)
+{
+    struct Row {
+        int port;
+        int32_t expect;
+    };
+    const Row rows[] = {{25, TOVA_E_HTTP_TCP_OPEN}, {2049, TOVA_E_HTTP_TCP_OPEN}, {4045, TOVA_E_HTTP_TCP_OPEN},
+                        {6000, TOVA_E_HTTP_TCP_OPEN}, {1023, TOVA_E_HTTP_TCP_OPEN}, {80, TOVA_E_OK},
+                        {443, TOVA_E_OK}, {1024, TOVA_E_OK}, {8080, TOVA_E_OK}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.port);
+        THTTPStream* s = Stream();
+        EXPECT_EQ(THTTPStream_CreateSimpleRequest(s, TOVA_HTTP_METHOD_GET,
+                      Fixed("http://h.test:" + std::to_string(row.port) + "/"), tova_vhandle_nil,
+                      TOVA_HTTP_VERSION_1_1, 0, tova_false, 0),
+            row.expect);
+        Drop(s);
+    }
+}
+
+TEST_F(HTTPStreamTest, NoProxyListDecidesWhatGoesDirect)
+{
+    TString list = String_NewCS("10.0.0.0/8, d.test:8080, [::1], 192.168.1.7/0, bad entry!");
+    ASSERT_TRUE(HTTPStream_SetProxy(&fClass, Fixed("proxy.test"), 8080, 8080, list));
+    tova_std_vhandle_free(list);
+    fClass.fFlags |= TOVA_HTTP_CLASS_USE_PROXY;
+    EXPECT_EQ(fClass.fNoProxyAddrCount, 2) << "the IPv6 entry is not kept";
+    EXPECT_EQ(fClass.fNoProxyDomainCount, 1);
+    struct Row {
+        const char* host;
+        const char* port;
+        bool proxy;
+    };
+    const Row rows[] = {
+        {"10.1.2.3", nullptr, false}, {"10.255.0.1", "81", false}, {"11.0.0.1", nullptr, true},
+        {"a.d.test", nullptr, true},  // the entry names a port, the URL none
+        {"a.d.test", "8080", false},   {"D.TEST", "8080", false},  {"a.d.test", "80", true},
+        {"bad.test", "8080", true},   // "d.test" ends "bad.test" but is no label of it
+        {"192.168.1.7", nullptr, false}, {"192.168.1.8", nullptr, true},  // "/0" keeps 32 bits
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.host) + ":" + (row.port ? row.port : "-"));
+        EXPECT_EQ(HTTPStream_UsesProxy(&fClass, row.host, int32_t(strlen(row.host)), row.port,
+                      row.port ? int32_t(strlen(row.port)) : 0) != 0,
+            row.proxy);
+    }
+    EXPECT_FALSE(HTTPStream_SetProxy(&fClass, Fixed("x.test"), 0, 80, tova_vhandle_nil));
+    TFixedString url = tova_handle_nil;
+    EXPECT_EQ(HTTPStream_MakeProxyURL(&fClass, tova_true, &url), TOVA_E_OK);
+    EXPECT_TRUE(TFixedString_IsEqualSS(url, "http://proxy.test:8080", 22));
+    TFixedString_Delete(url);
+}
+
+// ---- Name cache --------------------------------------------------------------------------------
+TEST_F(HTTPStreamTest, NameCacheKeepsTheTenLatestForTheirTimeToLive)
+{
+    const TInetAddress address{4, {10, 0, 0, 1}};
+    std::vector<TFixedString> names;
+    for (int i = 0; i < 11; ++i) {
+        names.push_back(Fixed("host" + std::to_string(i) + ".test"));
+        if (i < 10) {
+            ASSERT_EQ(iTDNSCache_Add(&fClass, names.back(), &address, 60), TOVA_E_OK);
+        }
+    }
+    TInetAddress out{};
+    ASSERT_EQ(iTDNSCache_Lookup(&fClass, names[0], &out), TOVA_E_OK) << "host0 becomes the latest used";
+    ASSERT_EQ(iTDNSCache_Add(&fClass, names[10], &address, 60), TOVA_E_OK);
+    EXPECT_EQ(fClass.fDNSCache.fCount, 10);
+    EXPECT_EQ(iTDNSCache_Lookup(&fClass, names[1], &out), TOVA_E_NOTFOUND) << "the least used went";
+    EXPECT_EQ(iTDNSCache_Lookup(&fClass, names[0], &out), TOVA_E_OK);
+    EXPECT_EQ(iTDNSCache_Lookup(&fClass, Fixed("HOST0.test"), &out), TOVA_E_NOTFOUND) << "letter case counts";
+
+    EXPECT_EQ(iTDNSCache_Add(&fClass, Fixed("zero.test"), &address, 0), TOVA_E_INVAL);
+    EXPECT_EQ(iTDNSCache_Lookup(&fClass, Fixed("zero.test"), &out), TOVA_E_NOTFOUND);
+    ASSERT_EQ(iTDNSCache_Add(&fClass, Fixed("forever.test"), &address, 0xFFFFFFFFu), TOVA_E_OK);
+    ASSERT_EQ(iTDNSCache_Add(&fClass, Fixed("brief.test"), &address, 30), TOVA_E_OK);
+    TovaTestDate::Set(2030, 0, 1, 0, 0, 0);
+    EXPECT_EQ(iTDNSCache_Lookup(&fClass, Fixed("brief.test"), &out), TOVA_E_INVAL) << "expired, and removed";
+    EXPECT_EQ(iTDNSCache_Lookup(&fClass, Fixed("brief.test"), &out), TOVA_E_NOTFOUND);
+    EXPECT_EQ(iTDNSCache_Lookup(&fClass, Fixed("forever.test"), &out), TOVA_E_OK);
+    HTTPStream_ClearDNSCache(&fClass);
+    EXPECT_EQ(fClass.fDNSCache.fCount, 0);
+}
+
+TEST_F(HTTPStreamTest, StreamsResolveThroughTheServiceOnceAndThenFromTheCache)
+{
+    PlainServer server;
+    FakeDNS::Script("named.test", 127, 0, 0, 1, 300);
+    FakeDNS::Script("uncached.test", 127, 0, 0, 1, 0);
+    FakeDNS::Script("missing.test", 0, 0, 0, 0, 0, -5);
+    FakeDNS::Script("slow.test", 0, 0, 0, 0, 0, -4);
+    const std::string port = ":" + std::to_string(server.fPort) + "/";
+    for (const char* host : {"named.test", "named.test", "uncached.test", "uncached.test"}) {
+        Drop(Sent(std::string("http://") + host + port));
+        server.Accept();
+    }
+    EXPECT_EQ(FakeDNS::Asked(), (std::vector<std::string>{"named.test", "uncached.test", "uncached.test"}));
+    struct Row {
+        const char* host;
+        int32_t expect;
+    };
+    for (const Row& row : {Row{"missing.test", TOVA_E_HTTP_DNS_NOTFOUND}, Row{"slow.test", TOVA_E_HTTP_DNS_TIMEDOUT}}) {
+        SCOPED_TRACE(row.host);
+        THTTPStream* s = Stream();
+        ASSERT_EQ(THTTPStream_CreateSimpleRequest(s, TOVA_HTTP_METHOD_GET, Fixed(std::string("http://") + row.host + port),
+                      tova_vhandle_nil, TOVA_HTTP_VERSION_1_1, 0, tova_false, 0),
+            TOVA_E_OK);
+        EXPECT_EQ(Until([&] { return THTTPStream_SendRequest(s, nullptr); }), row.expect);
+        Drop(s);
+    }
+}
+
+// ---- Responses ---------------------------------------------------------------------------------
+TEST_F(HTTPStreamTest, KeepAliveItemsAndBodiesToTheEnd)
+{
+    struct Row {
+        const char* name;
+        std::string reply;
+        bool hangup;
+        bool keep;
+        int32_t timeout;
+        int32_t maximum;
+    };
+    const Row rows[] = {
+        {"Keep-Alive after Connection", "HTTP/1.0 200 OK\r\nConnection: Keep-Alive\r\nKeep-Alive: timeout=15, maxreq=100\r\n"
+                                        "Content-Length: 2\r\n\r\nok",
+         false, true, 14500, 100},
+        {"Keep-Alive before Connection", "HTTP/1.0 200 OK\r\nKeep-Alive: timeout=15, maxreq=100\r\nConnection: Keep-Alive\r\n"
+                                         "Content-Length: 2\r\n\r\nok",
+         false, true, 14500, 100},
+        {"HTTP/1.1 keeps by default", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false, true, -1, -1},
+        {"timeout=0 keeps nothing long", "HTTP/1.1 200 OK\r\nKeep-Alive: timeout=0\r\nConnection: keep-alive\r\n"
+                                         "Content-Length: 2\r\n\r\nok",
+         false, true, 0, -1},
+        {"close", "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok", false, false, -1, -1},
+        {"body to the end", "HTTP/1.1 200 OK\r\n\r\nok", true, false, -1, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Exchange e = Scripted(row.reply, row.hangup);
+        EXPECT_EQ(e.fResult, TOVA_E_OK);
+        EXPECT_EQ(e.fBody, "ok");
+        EXPECT_EQ(THTTPStream_GetContentLength(e.fStream), 2);
+        const THTTPTCPStream* c = Connection(e.fStream);
+        EXPECT_EQ((c->fFlags & TOVA_HTTP_TCPSTREAM_KEEPALIVE) != 0, row.keep);
+        if (row.keep) {
+            EXPECT_EQ(c->fKeepAliveTimeout, row.timeout);
+            EXPECT_EQ(c->fKeepAliveMax, row.maximum);
+        }
+        Drop(e.fStream);
+    }
+}
+
+TEST_F(HTTPStreamTest, ChunkedBodiesInterimResponsesAndTrailers)
+{
+    {
+        SCOPED_TRACE("chunks and trailers, read into a 3-byte buffer");
+        const Exchange e = Scripted("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 99\r\n\r\n"
+                                    "5;ext=1\r\nhello\r\n1\r\n \r\n5\r\nworld\r\n0\r\nX-Trailer: yes\r\n\r\n",
+            false, 3);
+        EXPECT_EQ(e.fResult, TOVA_E_OK);
+        EXPECT_EQ(e.fBody, "hello world");
+        EXPECT_EQ(THTTPStream_GetStatusCode(e.fStream), 200);
+        const std::string header = Header(e.fStream);
+        EXPECT_EQ(header.substr(header.size() - 16), "X-Trailer: yes\r\n") << header;
+        int32_t offset = 0, length = 0;
+        EXPECT_TRUE(THTTPStream_GetHeaderSSWithOffset(e.fStream, TOVA_HPHDR_CONTENT_LENGTH, 0, &offset, &length));
+        EXPECT_EQ(header.substr(size_t(offset), size_t(length)), "99");
+        Drop(e.fStream);
+    }
+    {
+        SCOPED_TRACE("304 with the empty chunked body buffered");
+        const Exchange e = Scripted("HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\nNEXT");
+        EXPECT_EQ(e.fResult, TOVA_E_OK);
+        EXPECT_EQ(Connection(e.fStream)->fBufLen, 4) << "exactly five bytes were eaten";
+        EXPECT_TRUE(Connection(e.fStream)->fFlags & TOVA_HTTP_TCPSTREAM_KEEPALIVE);
+        Drop(e.fStream);
+    }
+    {
+        SCOPED_TRACE("interim responses are passed over");
+        const Exchange e = Scripted("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 100 Continue\r\n\r\n"
+                                    "\r\nHTTP/1.1 201 Created\r\nContent-Length: 1\r\n\r\nx");
+        EXPECT_EQ(e.fResult, TOVA_E_OK);
+        EXPECT_EQ(e.fBody, "x");
+        EXPECT_EQ(THTTPStream_GetStatusCode(e.fStream), 201);
+        Drop(e.fStream);
+    }
+    fClass.fMaxContinue = 2;
+    const Exchange e = Scripted("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 100 Continue\r\n\r\n"
+                                "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(e.fResult, TOVA_E_HTTP_REQ_TOOMANYCONTINUE);
+    EXPECT_EQ(THTTPStream_GetStatusCode(e.fStream), -1);
+}
+
+TEST_F(HTTPStreamTest, MalformedAndEndlessRepliesFailWithinBounds)
+{
+    struct Row {
+        const char* name;
+        std::string reply;
+        bool hangup;
+        int32_t expect;
+    };
+    const std::string endless(300000, 'a');
+    const Row rows[] = {
+        {"endless header line", "HTTP/1.1 200 OK\r\nX: " + endless, false, TOVA_E_HTTP_RSP_HEADER_SIZEOVER},
+        {"endless chunk-size line", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + endless, false,
+         TOVA_E_GENERIC},
+        {"chunk size past 31 bits", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n100000000\r\n", false,
+         TOVA_E_GENERIC},
+        {"chunk size not a number", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false,
+         TOVA_E_GENERIC},
+        {"body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", true, TOVA_E_HTTP_TCP_READ},
+        {"chunk cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nabc", true, TOVA_E_HTTP_TCP_READ},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Exchange e = Scripted(row.reply, row.hangup);
+        EXPECT_EQ(e.fResult, row.expect);
+        Drop(e.fStream);
+    }
+    fClass.fMaxResponseHeaderLen = 64;
+    const Exchange e = Scripted("HTTP/1.1 200 OK\r\nX-Long: " + std::string(100, 'b') + "\r\n\r\n");
+    EXPECT_EQ(e.fResult, TOVA_E_HTTP_RSP_HEADER_SIZEOVER);
+}
+
+TEST_F(HTTPStreamTest, ResponseWithoutStatusLineIsAllBody)
+{
+    const Exchange e = Scripted("\r\n\r\nplain text body", true);
+    EXPECT_EQ(e.fResult, TOVA_E_OK);
+    EXPECT_EQ(e.fBody, "\r\n\r\nplain text body");
+    EXPECT_EQ(e.fStream->fHTTPVersion, 0);
+}
+
+// ---- Content codings ----------------------------------------------------------------------------
+std::string Deflated(const std::string& text, int window_bits)
+{
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
+    std::string out(text.size() + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = uInt(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::string Gzipped(const std::string& text, uint8_t flags, const std::string& fields)
+{
+    std::string out = {'\x1f', '\x8b', '\x08', char(flags), 0, 0, 0, 0, 0, 3};
+    out += fields + Deflated(text, -15);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size()));
+    for (int i = 0; i < 4; ++i)
+        out += char(crc >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out += char(text.size() >> (8 * i));
+    return out;
+}
+
+TEST_F(HTTPStreamTest, CodedBodiesDecodeIntoSmallBuffers)
+{
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += "line " + std::to_string(i) + " of the decoded body\n";
+    // Raw deflate opening with a stored block whose first two bytes pass the
+    // zlib header check: its length and complement tell it apart.
+    const std::string payload = "twenty-nine bytes of payload.";
+    const std::string stored = std::string("\x08\x1d\x00\xe2\xff", 5) + payload + std::string("\x03\x00", 2);
+    struct Row {
+        const char* name;
+        const char* coding;
+        std::string body;
+        std::string expect;
+    };
+    const Row rows[] = {
+        {"raw deflate", "deflate", Deflated(text, -15), text},
+        {"zlib-wrapped deflate", "deflate", Deflated(text, 15), text},
+        {"raw stored block", "deflate", stored, payload},
+        {"gzip", "gzip", Gzipped(text, 0, ""), text},
+        {"x-gzip with name and comment", "x-gzip", Gzipped(text, 0x18, std::string("name.txt\0comment\0", 17)), text},
+        {"gzip with extra field", "gzip", Gzipped(text, 0x04, std::string("\x03\x00xyz", 5)), text},
+        {"gzip with empty extra field and header CRC", "gzip", Gzipped(text, 0x06, std::string("\x00\x00\x12\x34", 4)),
+         text},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool chunked : {false, true}) {
+            SCOPED_TRACE(chunked ? "chunked" : "with length");
+            std::string reply = std::string("HTTP/1.1 200 OK\r\nContent-Encoding: ") + row.coding + "\r\n";
+            if (chunked)
+                reply += "Transfer-Encoding: chunked\r\n\r\n" + [&] {
+                    std::string framed;
+                    for (size_t at = 0; at < row.body.size(); at += 7) {
+                        const std::string piece = row.body.substr(at, 7);
+                        char size[16];
+                        snprintf(size, sizeof(size), "%zx\r\n", piece.size());
+                        framed += size + piece + "\r\n";
+                    }
+                    return framed + "0\r\n\r\n";
+                }();
+            else
+                reply += "Content-Length: " + std::to_string(row.body.size()) + "\r\n\r\n" + row.body;
+            const Exchange e = Scripted(reply, false, 5);
+            EXPECT_EQ(e.fResult, TOVA_E_OK);
+            EXPECT_EQ(e.fBody, row.expect);
+            EXPECT_TRUE(THTTPStream_GetFlags(e.fStream) & TOVA_HTTP_STREAM_CODED);
+            Drop(e.fStream);
+        }
+    }
+}
+
+TEST_F(HTTPStreamTest, GzipHeaderSplitAcrossReadsAndUndecodedBodies)
+{
+    const std::string text = "split across two reads";
+    const std::string body = Gzipped(text, 0x08, std::string("file\0", 5));
+    PlainServer server;
+    THTTPStream* s = Sent(Local(server.fPort));
+    const int fd = server.Accept();
+    server.ReadUntil(fd, "\r\n\r\n");
+    server.Send(fd, "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(body.size()) +
+                        "\r\n\r\n" + body.substr(0, 12));
+    std::string got;
+    char buffer[64];
+    for (int i = 0; i < 20; ++i) {
+        int32_t n = 0;
+        const int32_t r = THTTPStream_ReceiveResponse(s, buffer, sizeof(buffer), &n, nullptr);
+        ASSERT_TRUE(r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP) << r;
+        got.append(buffer, size_t(n));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(s->fInflate->fPhase, 9) << "inside the file name";
+    server.Send(fd, body.substr(12));
+    EXPECT_EQ(Receive(s, &got), TOVA_E_OK);
+    EXPECT_EQ(got, text);
+
+    // With decoding switched off the coded bytes come as they are.
+    THTTPStream* raw = Stream();
+    ASSERT_EQ(THTTPStream_CreateSimpleRequest(raw, TOVA_HTTP_METHOD_GET, Fixed(Local(server.fPort)), tova_vhandle_nil,
+                  TOVA_HTTP_VERSION_1_1, 0, tova_false, 0),
+        TOVA_E_OK);
+    THTTPStream_SetFlags(raw, TOVA_HTTP_STREAM_NO_DECODE, tova_true);
+    ASSERT_EQ(Until([&] { return THTTPStream_SendRequest(raw, nullptr); }), TOVA_E_OK);
+    const int fd2 = server.Accept();
+    server.ReadUntil(fd2, "\r\n\r\n");
+    server.Send(fd2, "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(body.size()) +
+                         "\r\n\r\n" + body);
+    std::string coded;
+    EXPECT_EQ(Receive(raw, &coded), TOVA_E_OK);
+    EXPECT_EQ(coded, body);
+    EXPECT_TRUE(THTTPStream_GetFlags(raw) & TOVA_HTTP_STREAM_CODED);
+}
+
+TEST_F(HTTPStreamTest, CorruptCodedBodiesFail)
+{
+    struct Row {
+        const char* name;
+        std::string reply;
+        int32_t expect;
+    };
+    const Row rows[] = {
+        {"bad gzip magic", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 4\r\n\r\nabcd", TOVA_E_GENERIC},
+        {"reserved gzip flags", std::string("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 4\r\n\r\n") +
+                                    "\x1f\x8b\x08\xe0",
+         TOVA_E_GENERIC},
+        {"corrupt deflate data", "HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: 6\r\n\r\n\xff\xff\xff\xff\xff\xff",
+         TOVA_E_HTTP_INFLATE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Exchange e = Scripted(row.reply);
+        EXPECT_EQ(e.fResult, row.expect);
+        Drop(e.fStream);
+    }
+}
+
+TEST_F(HTTPStreamTest, KeptAliveConnectionIsReusedAndTimeOutsExpire)
+{
+    PlainServer server;
+    THTTPStream* first = Sent(Local(server.fPort));
+    const int fd = server.Accept();
+    server.ReadUntil(fd, "\r\n\r\n");
+    server.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\na");
+    std::string body;
+    ASSERT_EQ(Receive(first, &body), TOVA_E_OK);
+    Drop(first);
+    THTTPStream* second = Sent(Local(server.fPort, "/2"));
+    EXPECT_NE(server.ReadUntil(fd, "\r\n\r\n").find("GET /2 HTTP/1.1"), std::string::npos)
+        << "the second request came over the kept connection";
+    // No answer: the response time-out runs out.
+    THTTPStream_SetTimeout(second, 1, 50);
+    THTTPStream_SetTimeout(second, 2, 50);
+    TovaTestClock::Set(10);
+    int32_t left = 0;
+    EXPECT_EQ(Until([&] { return THTTPStream_ReceiveResponse(second, nullptr, 0, nullptr, &left); }),
+        TOVA_E_HTTP_REQTIMEDOUT);
+    EXPECT_EQ(left, 0);
+}
+
+}  // namespace
