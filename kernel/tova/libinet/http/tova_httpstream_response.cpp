@@ -111,8 +111,8 @@ void ReadKeepAliveItems(THTTPStream* stream, const char* value, int32_t length)
         if (which == 0) {
             // Half a second early, so that the server's close comes after
             // ours; a time-out of 0 keeps nothing rather than forever.
-            const int32_t ms = number * 1000 - 500;
-            stream->fKeepAliveTimeout = ms < 0 ? 0 : ms;
+            const int64_t ms = int64_t(number) * 1000 - 500;
+            stream->fKeepAliveTimeout = ms < 0 ? 0 : ms > INT32_MAX ? INT32_MAX : int32_t(ms);
         } else {
             stream->fKeepAliveMax = number;
         }
@@ -725,6 +725,10 @@ int32_t THTTPStream_ReceiveResponse(THTTPStream* stream, void* buffer, int32_t l
     if (out_time_left)
         *out_time_left = INT_MAX;
     HTTPStreamClass* self = stream->fClass;
+    // A request sent again after a retry is not answered yet: no success
+    // before the owner has sent it.
+    if (stream->fState < TOVA_HTTP_STREAM_ST_RSP_HEADER_WAITING)
+        return TOVA_E_WOULDBLOCK;
     int32_t result = TOVA_E_OK;
     while (stream->fState >= TOVA_HTTP_STREAM_ST_RSP_HEADER_WAITING &&
            stream->fState <= TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVED) {

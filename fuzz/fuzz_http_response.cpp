@@ -1,0 +1,206 @@
+// Fuzz target of the HTTP response parser: one GET whose connection answers
+// with the input, cut into pieces, read through the stream to its end.
+//
+// Input: one byte of options, one byte seeding the piece sizes, then the
+// bytes the server sends before it closes. Options: bits 0-1 the reading
+// buffer (1, 7, 64 or 4096 bytes, or none for bit pattern 3 with bit 7),
+// bit 2 content codings left undecoded, bit 3 a response header limit of 200
+// bytes, bits 4-6 the most interim responses (7: no limit). Every run must
+// end, keep its bytes within the buffers, and give back all it took.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "fuzz/fuzz_peers.h"
+#include "tova/libinet/http/tova_httpstream.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+namespace {
+
+alignas(16) uint8_t gArea[8 * 1024 * 1024];
+
+[[noreturn]] void Fail(const char* why)
+{
+    fprintf(stderr, "%s\n", why);
+    abort();
+}
+
+// The scripted connection: the input in pieces, "would block" between them.
+struct Script {
+    const uint8_t* fBytes;
+    size_t fLength;
+    size_t fAt;
+    uint32_t fSeed;
+    bool fPause;
+} gScript;
+
+uint32_t Next()
+{
+    gScript.fSeed = gScript.fSeed * 1103515245u + 12345u;
+    return gScript.fSeed >> 16;
+}
+
+int32_t Open(THTTPSocketSlot* slots, int32_t, int32_t* out_slot)
+{
+    slots[0].fSocket = 3;
+    *out_slot = 0;
+    return 0;
+}
+void Close(THTTPSocketSlot* slots, int32_t) { slots[0].fSocket = -1; }
+int32_t Connect(THTTPSocketSlot*, int32_t, const TTCPPeerAddress*, int32_t) { return 0; }
+int32_t IsConnected(THTTPSocketSlot*, int32_t) { return 0; }
+int32_t Read(THTTPSocketSlot*, int32_t, void* buffer, int32_t length)
+{
+    if (length <= 0)
+        Fail("read of no bytes");
+    gScript.fPause = !gScript.fPause;
+    if (gScript.fPause && (Next() & 3) == 0)
+        return TOVA_E_IOSLEEP;
+    const size_t left = gScript.fLength - gScript.fAt;
+    if (left == 0)
+        return 0;
+    size_t n = 1 + Next() % 600;
+    if (n > left)
+        n = left;
+    if (n > size_t(length))
+        n = size_t(length);
+    memcpy(buffer, gScript.fBytes + gScript.fAt, n);
+    gScript.fAt += n;
+    return int32_t(n);
+}
+int32_t Write(THTTPSocketSlot*, int32_t, const void*, int32_t length) { return length; }
+int32_t CanReadWrite(THTTPSocketSlot*, int32_t, int32_t) { return 0; }
+int32_t CheckClosed(THTTPSocketSlot*, int32_t) { return TOVA_E_IOSLEEP; }
+void CloseNotify(THTTPSocketSlot*, int32_t) {}
+
+const THTTPTCPStreamClass kScripted = {nullptr, Open, Close, Connect, IsConnected, Read, Write, CanReadWrite,
+                                       CheckClosed, CloseNotify, nullptr, nullptr, nullptr};
+
+bool ExpectedAssert(const char*) { return false; }
+
+}  // namespace
+
+// No name is ever asked: the URL's host is an address.
+struct TDNSPeerService {
+    int fUnused;
+};
+extern "C" {
+uint32_t tovaGetTickCountPeer() { return 1000; }
+int32_t tovaDNSInitializePeer(TDNSPeerNotifyProc, void*, TDNSPeerService** out)
+{
+    static TDNSPeerService service;
+    *out = &service;
+    return 0;
+}
+void tovaDNSFinalizePeer(TDNSPeerService*) {}
+TDNSPeerService* tovaDNSSetServerPeer(TDNSPeerService* s, const TTCPPeerAddress*, const TTCPPeerAddress*) { return s; }
+int32_t tovaDNSSetModePeer(TDNSPeerService*, int32_t) { return 0; }
+int32_t tovaDNSSetDNSPortPeer(TDNSPeerService*, int32_t) { return 0; }
+int32_t tovaDNSSetMaxRetryPeer(TDNSPeerService*, int32_t) { return 0; }
+int32_t tovaDNSSetRetryIntervalPeer(TDNSPeerService*, int32_t) { return 0; }
+int32_t tovaDNSRequestResolvePeer(TDNSPeerService*, const char*, int32_t) { Fail("a name was asked"); }
+int32_t tovaDNSIsResolvedPeer(TDNSPeerService*, int32_t) { return -1; }
+int32_t tovaDNSGetAddressPeer(TDNSPeerService*, int32_t, TTCPPeerAddress*, int32_t, uint32_t*) { return -5; }
+void tovaDNSRequestCancelPeer(TDNSPeerService*, int32_t) {}
+// The pool's own socket procedures are replaced; these are never reached.
+int32_t tovaTCPOpenPeer() { Fail("socket peer reached"); }
+int32_t tovaTCPConnectPeer(int32_t, const TTCPPeerAddress*, int32_t) { Fail("socket peer reached"); }
+int32_t tovaTCPIsConnectedPeer(int32_t) { Fail("socket peer reached"); }
+int32_t tovaTCPCanReadWritePeer(int32_t, int32_t) { Fail("socket peer reached"); }
+int32_t tovaTCPReadPeer(int32_t, void*, int32_t) { Fail("socket peer reached"); }
+int32_t tovaTCPWritePeer(int32_t, const void*, int32_t) { Fail("socket peer reached"); }
+int32_t tovaTCPClosePeer(int32_t) { return 0; }
+tova_file tovaFileOpenPeer(const char*, int32_t) { return tova_file_nil; }
+int32_t tovaFileClosePeer(tova_file) { return 0; }
+int32_t tovaFileReadPeer(tova_file, void*, int32_t) { return -1; }
+int32_t tovaFileSeekPeer(tova_file, int32_t, int32_t) { return -1; }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool started = false;
+    if (!started) {
+        if (!tova_std_memory_initialize(gArea, sizeof gArea))
+            Fail("no tank");
+        FixedString_Initialize();
+        FuzzSetAssertFilter(ExpectedAssert);
+        started = true;
+    }
+    if (size < 2)
+        return 0;
+    const uint8_t options = data[0];
+    gScript = Script{data + 2, size - 2, 0, data[1], false};
+    const TTankUsage before = FuzzTankUsage();
+    {
+        HTTPStreamClass http{};
+        if (!HTTPStream_Initialize(&http))
+            Fail("no class");
+        THTTPStreamPool_SetTCPProcs(&http.fPool, &kScripted);
+        http.fPool.fTCPProcs.fUser = http.fPool.fSlots;
+        if (options & 0x08)
+            http.fMaxResponseHeaderLen = 200;
+        const int32_t most = (options >> 4) & 7;
+        http.fMaxContinue = most == 7 ? -1 : most;
+        THTTPStream* stream = HTTPStream_New(&http);
+        TFixedString url = FixedString_NewCS("http://127.0.0.1/fuzz");
+        if (!stream || !url)
+            Fail("no stream");
+        if (THTTPStream_CreateSimpleRequest(stream, TOVA_HTTP_METHOD_GET, url, tova_vhandle_nil,
+                TOVA_HTTP_VERSION_1_1, 0, tova_false, 0) != TOVA_E_OK)
+            Fail("request not made");
+        if (options & 0x04)
+            THTTPStream_SetFlags(stream, TOVA_HTTP_STREAM_NO_DECODE, tova_true);
+        int32_t r = TOVA_E_WOULDBLOCK;
+        for (int i = 0; i < 100 && r != TOVA_E_OK; ++i)
+            r = THTTPStream_SendRequest(stream, nullptr);
+        if (r != TOVA_E_OK)
+            Fail("request not sent");
+        static const int32_t kSizes[] = {1, 7, 64, 4096};
+        const bool drop = (options & 0x83) == 0x83;
+        const int32_t piece = kSizes[options & 3];
+        uint8_t* buffer = static_cast<uint8_t*>(malloc(size_t(piece) + 16));
+        memset(buffer + piece, 0xA5, 16);
+        int64_t delivered = 0;
+        int idle = 0;
+        r = TOVA_E_WOULDBLOCK;
+        while (r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP) {
+            int32_t n = -1;
+            if (THTTPStream_GetState(stream) < TOVA_HTTP_STREAM_ST_RSP_HEADER_WAITING) {
+                // Retried on a new connection: the request goes out again.
+                n = 0;
+                r = THTTPStream_SendRequest(stream, nullptr);
+                if (r == TOVA_E_OK)
+                    r = TOVA_E_WOULDBLOCK;
+            } else {
+                r = THTTPStream_ReceiveResponse(stream, drop ? nullptr : buffer, piece, &n, nullptr);
+            }
+            if (n < 0 || n > piece)
+                Fail("count out of the buffer");
+            delivered += n;
+            idle = n > 0 ? 0 : idle + 1;
+            // Every call either delivers, moves the input on or ends; a
+            // run of idle calls after the input ran out is a hang.
+            if (idle > 64 && gScript.fAt == gScript.fLength)
+                Fail("no progress after the input ended");
+            if (idle > 100000)
+                Fail("no progress");
+        }
+        for (int i = 0; i < 16; ++i)
+            if (buffer[piece + i] != 0xA5)
+                Fail("write past the buffer");
+        free(buffer);
+        if (r == TOVA_E_OK) {
+            if (THTTPStream_GetState(stream) != TOVA_HTTP_STREAM_ST_OBSOLETE)
+                Fail("done but not obsolete");
+            if (!(THTTPStream_GetFlags(stream) & TOVA_HTTP_STREAM_CODED) &&
+                THTTPStream_GetEntityLength(stream) >= 0 && delivered > THTTPStream_GetEntityLength(stream) &&
+                !drop)
+                Fail("more body delivered than counted");
+        }
+        THTTPStream_Delete(stream);
+        TFixedString_Delete(url);
+        HTTPStream_Finalize(&http);
+    }
+    FuzzAbortUnlessTankUsage(before);
+    return 0;
+}

@@ -1,0 +1,15 @@
+# The HTTP response parser: a stream of the HTTP stream library reading a
+# scripted connection (status line, header, framing, content codings), over
+# the pool, the header utilities, POST data, URL strings, the TLS layer it
+# links and zlib:
+#   build-fuzz/fuzz/fuzz_http_response -max_len=8192 fuzz/corpus/http_response
+find_package(ZLIB REQUIRED)
+find_package(OpenSSL REQUIRED)
+set(libinet ${PROJECT_SOURCE_DIR}/kernel/tova/libinet)
+file(GLOB http_response_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp
+  ${libtova}/coll/*.cpp ${libtova}/i18n/*.cpp ${libtova}/reader/*.cpp
+  ${libinet}/tova_url*.cpp ${libinet}/tova_idn*.cpp ${libinet}/util/tova_inet_util*.cpp
+  ${libinet}/content/tova_postdata*.cpp ${libinet}/http/*.cpp
+  ${PROJECT_SOURCE_DIR}/kernel/tova/libssl/*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libcrypt/*.cpp)
+nx_fuzz_target(fuzz_http_response fuzz_http_response.cpp ${http_response_sources})
+target_link_libraries(fuzz_http_response PRIVATE ZLIB::ZLIB OpenSSL::SSL OpenSSL::Crypto)
