@@ -1,17 +1,11 @@
 // Name resolver peers against a stand-in name server on loopback (and a
 // real one, dnsmasq, when it is installed), and the hosts file.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <fstream>
 
 #include "application/win32/sk3atx/net/sk3atx_Resolver.h"
 #include "application/win32/sk3atx/tests/sk3atx_Socket_test_support.h"
+#include "tova/libtova/testing/tova_test_dnsmasq.h"
 #include "tova/libtova/testing/tova_testing.h"
-
-extern char** environ;
 
 namespace {
 
@@ -446,67 +440,10 @@ TEST_F(ResolverTest, DefaultHostsPathFindsThisMachinesHostsFile)
 
 // ---- dnsmasq on a free loopback port ---------------------------------------------------
 
-class Dnsmasq {
-public:
-    Dnsmasq()
-    {
-        if (access(kPath, X_OK) != 0)
-            return;
-        {
-            UdpEndpoint probe;
-            port_ = probe.port();
-        }
-        const std::string port = "--port=" + std::to_string(port_);
-        std::vector<std::string> args = {kPath,
-                                         "--keep-in-foreground",
-                                         "--conf-file=/dev/null",
-                                         "--no-resolv",
-                                         "--no-hosts",
-                                         "--local=/test/",
-                                         "--no-poll",
-                                         "--listen-address=127.0.0.1",
-                                         "--bind-interfaces",
-                                         "--pid-file=",
-                                         "--log-facility=/dev/null",
-                                         port,
-                                         "--host-record=plain.test,10.20.30.40",
-                                         "--host-record=dual.test,10.20.30.41,fd00::41",
-                                         "--host-record=target.test,10.20.30.42",
-                                         "--cname=alias.test,target.test"};
-        if (geteuid() == 0)
-            args.emplace_back("--user=root");  // no account switch in a bare container
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, kPath, &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Dnsmasq()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool installed() const { return access(kPath, X_OK) == 0; }
-    bool running() const { return pid_ > 0; }
-    int port() const { return port_; }
-
-private:
-    static constexpr const char* kPath = "/usr/sbin/dnsmasq";
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
-
 TEST_F(ResolverTest, RealServerOnLoopback)
 {
-    Dnsmasq dnsmasq;
+    TovaTestDnsmasq dnsmasq({"--host-record=plain.test,10.20.30.40", "--host-record=dual.test,10.20.30.41,fd00::41",
+                             "--host-record=target.test,10.20.30.42", "--cname=alias.test,target.test"});
     if (!dnsmasq.installed())
         GTEST_SKIP() << "dnsmasq is not installed";
     ASSERT_TRUE(dnsmasq.running());

@@ -3,85 +3,19 @@
 // to live, an answer with none is used once, a missing name fails.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
 #include "tova/libinet/http/tova_httpstream.h"
+#include "tova/libtova/testing/tova_test_dnsmasq.h"
 #include "tova/libtova/testing/tova_testing.h"
-
-extern char** environ;
 
 // The resolver's hosts-file switch (host layer); the test keeps the file out.
 using THostsFileSettingsProc = bool (*)(const char** path);
 void DNSPeer_SetHostsFileSettingsProc(THostsFileSettingsProc procedure);
 
 namespace {
-
-constexpr const char* kDnsmasq = "/usr/sbin/dnsmasq";
-
-int FreeUdpPort()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
-class Dnsmasq {
-public:
-    Dnsmasq()
-    {
-        if (access(kDnsmasq, X_OK) != 0)
-            return;
-        port_ = FreeUdpPort();
-        std::vector<std::string> args = {kDnsmasq, "--keep-in-foreground", "--conf-file=/dev/null", "--no-resolv",
-                                         "--no-hosts", "--local=/test/", "--no-poll", "--listen-address=127.0.0.1",
-                                         "--bind-interfaces", "--pid-file=", "--log-facility=/dev/null",
-                                         "--port=" + std::to_string(port_),
-                                         "--host-record=kept.test,127.0.0.11,600",
-                                         "--host-record=brief.test,127.0.0.12"};
-        if (geteuid() == 0)
-            args.emplace_back("--user=root");
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, kDnsmasq, &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Dnsmasq()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool installed() const { return access(kDnsmasq, X_OK) == 0; }
-    bool running() const { return pid_ > 0; }
-    int port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
 
 class ResolverTest : public TovaTankTest {
 protected:
@@ -129,7 +63,7 @@ protected:
 
 TEST_F(ResolverTest, AnswersAreCachedForTheirTimeToLive)
 {
-    Dnsmasq dnsmasq;
+    TovaTestDnsmasq dnsmasq({"--host-record=kept.test,127.0.0.11,600", "--host-record=brief.test,127.0.0.12"});
     if (!dnsmasq.installed())
         GTEST_SKIP() << "dnsmasq is not installed";
     ASSERT_TRUE(dnsmasq.running());

@@ -1,0 +1,76 @@
+// dnsmasq as the tests' name server: started on a free loopback UDP port
+// with only the records a test gives (no upstream, no hosts file), answering
+// for the "test" domain; stopped when the object goes.
+#pragma once
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+class TovaTestDnsmasq {
+public:
+    // `records` are further options, such as "--host-record=a.test,10.0.0.1".
+    explicit TovaTestDnsmasq(const std::vector<std::string>& records)
+    {
+        if (!installed())
+            return;
+        port_ = FreePort();
+        std::vector<std::string> args = {kPath, "--keep-in-foreground", "--conf-file=/dev/null", "--no-resolv",
+                                         "--no-hosts", "--local=/test/", "--no-poll", "--listen-address=127.0.0.1",
+                                         "--bind-interfaces", "--pid-file=", "--log-facility=/dev/null",
+                                         "--port=" + std::to_string(port_)};
+        args.insert(args.end(), records.begin(), records.end());
+        if (geteuid() == 0)
+            args.emplace_back("--user=root");  // no account switch in a bare container
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, kPath, &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~TovaTestDnsmasq()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    TovaTestDnsmasq(const TovaTestDnsmasq&) = delete;
+    TovaTestDnsmasq& operator=(const TovaTestDnsmasq&) = delete;
+
+    static bool installed() { return access(kPath, X_OK) == 0; }
+    bool running() const { return pid_ > 0; }
+    int port() const { return port_; }
+
+private:
+    static int FreePort()
+    {
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        socklen_t length = sizeof(address);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        close(fd);
+        return ntohs(address.sin_port);
+    }
+    static constexpr const char* kPath = "/usr/sbin/dnsmasq";
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
