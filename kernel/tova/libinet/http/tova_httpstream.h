@@ -9,7 +9,7 @@
 // wake-up procedure fires.
 #pragma once
 
-#include "tova/libinet/http/tova_cookiestore.h"
+#include "tova/libinet/http/tova_http_cookie.h"
 #include "tova/libinet/http/tova_dns_peer.h"
 #include "tova/libinet/http/tova_httpauth.h"
 #include "tova/libinet/http/tova_stream_pool.h"

@@ -647,3 +647,39 @@ TEST_F(HTTPStreamTest, KeptAliveConnectionIsReusedAndTimeOutsExpire)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HTTPStreamTest, ReceivedCookiesGoBackToTheirServerOnly)
+{
+    PlainServer server;
+    THTTPStream* first = Sent(Local(server.fPort, "/dir/page"));
+    const int fd = server.Accept();
+    server.ReadUntil(fd, "\r\n\r\n");
+    server.Send(fd, "HTTP/1.1 200 OK\r\nSet-Cookie: id=42\r\nSet-Cookie: top=1; path=/\r\nContent-Length: 0\r\n\r\n");
+    std::string body;
+    ASSERT_EQ(Receive(first, &body), TOVA_E_OK);
+    Drop(first);
+    struct Row {
+        std::string url;
+        std::string cookie_line;
+    };
+    const Row rows[] = {
+        {Local(server.fPort, "/dir/next"), "Cookie: id=42; top=1\r\n"},
+        {Local(server.fPort, "/other"), "Cookie: top=1\r\n"},
+        {"http://127.0.0.2:" + std::to_string(server.fPort) + "/dir/next", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        THTTPStream* s = Stream();
+        ASSERT_EQ(THTTPStream_CreateRequest(s, TOVA_HTTP_METHOD_GET, Fixed(row.url), tova_vhandle_nil, tova_handle_nil,
+                      TOVA_HTTP_VERSION_1_1, 0, tova_false, 0),
+            TOVA_E_OK);
+        TovaLocked<const char, TString> text(s->fRequest);
+        const std::string head(text.get());
+        const size_t at = head.find("Cookie: ");
+        EXPECT_EQ(at == std::string::npos ? "" : head.substr(at), row.cookie_line);
+    }
+}
+
+}  // namespace

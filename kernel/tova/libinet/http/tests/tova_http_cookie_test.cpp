@@ -1,0 +1,227 @@
+// Cookie store and public domain-name table: what is stored from Set-Cookie
+// values, what each request is sent, eviction, and the saved text lines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tova/libinet/http/tova_http_cookie.h"
+#include "tova/libtova/testing/tova_test_date.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+class CookieTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        TovaTestDate::Set(2009, 4, 1, 12, 0, 0);
+        ASSERT_TRUE(PublicDomainTable_Initialize(&fTable));
+        for (const char* name : {"co.jp", "ne.jp", "or.jp"})
+            ASSERT_EQ(PublicDomainTable_Add(&fTable, name, int32_t(strlen(name)), TOVA_PUBLICDOMAIN_EXACT), 0);
+        ASSERT_EQ(PublicDomainTable_Add(&fTable, "tokyo.jp", 8, TOVA_PUBLICDOMAIN_WILDCARD), 0);
+        ASSERT_EQ(PublicDomainTable_Add(&fTable, "metro.tokyo.jp", 14, TOVA_PUBLICDOMAIN_EXCEPTION), 0);
+        for (const char* name : {"jp", "com", "net", "org"})
+            ASSERT_EQ(PublicDomainTable_Add(&fTable, name, int32_t(strlen(name)), TOVA_PUBLICDOMAIN_TOPLEVEL), 0);
+        ASSERT_TRUE(THTTPCookieStore_Initialize(&fStore, 1000, 20, 4096, &fTable));
+        fStore.fCookieMode = TOVA_HTTP_COOKIE_MODE_ACCEPT;
+    }
+    void TearDown() override
+    {
+        THTTPCookieStore_Finalize(&fStore);
+        PublicDomainTable_Finalize(&fTable);
+        TovaTankTest::TearDown();
+    }
+    int32_t Set(const std::string& url, const std::string& value)
+    {
+        return THTTPCookieStore_HandleSetCookie(&fStore, url.data(), int32_t(url.size()), value.data(),
+            int32_t(value.size()));
+    }
+    std::string Sent(const std::string& url, bool secure = false)
+    {
+        int32_t length = 0;
+        TString s = THTTPCookieStore_MakeCookiesString(&fStore, url.data(), int32_t(url.size()), secure, &length);
+        if (!s)
+            return "(none)";
+        std::string out;
+        {
+            TovaLocked<const char, TString> text(s);
+            out.assign(text.get(), size_t(length));
+        }
+        tova_std_vhandle_free(s);
+        return out;
+    }
+    int Count() const
+    {
+        int n = 0;
+        for (const THTTPCookieEntry* e = fStore.fHead; e; e = e->fNext)
+            ++n;
+        return n;
+    }
+    const THTTPCookieEntry* Find(const std::string& name) const
+    {
+        for (const THTTPCookieEntry* e = fStore.fHead; e; e = e->fNext)
+            if (name == e->fName)
+                return e;
+        return nullptr;
+    }
+
+    PublicDomainTable fTable{};
+    THTTPCookieStore fStore{};
+};
+
+TEST_F(CookieTest, PublicDomainsCannotCarryCookies)
+{
+    struct Row {
+        const char* domain;
+        int32_t expect;
+    };
+    const Row rows[] = {{"example.co.jp", 1}, {"co.jp", 0},        {".co.jp", 0},           {"jp", 0},
+                        {"example.de", 0},    {"example.com", 1},  {"Example.CO.JP", 1},    {"x.tokyo.jp", 0},
+                        {"tokyo.jp", 0},      {"metro.tokyo.jp", 1}, {"a.metro.tokyo.jp", 1}, {"a..b.jp", 0},
+                        {"..a.jp", 0},        {"", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.domain);
+        EXPECT_EQ(PublicDomainTable_IsCookieDomain(&fTable, row.domain, int32_t(strlen(row.domain))), row.expect);
+    }
+    EXPECT_EQ(PublicDomainTable_Add(&fTable, "co.jp", 5, TOVA_PUBLICDOMAIN_EXACT), 0) << "a duplicate is kept once";
+    EXPECT_EQ(PublicDomainTable_Add(&fTable, "x.jp", 4, 4), TOVA_E_INVAL);
+}
+
+TEST_F(CookieTest, WhatIsStoredFromASetCookieValue)
+{
+    struct Row {
+        const char* name;
+        std::string url;
+        std::string value;
+        const char* cookie;  // name to look up, nil: nothing stored
+        const char* expect_value;
+        const char* domain;
+        const char* path;
+        uint32_t flags;
+    };
+    const Row rows[] = {
+        {"a 0x80 byte", "http://h.com/", "a=1\x80", nullptr},
+        {"a control byte", "http://h.com/", "a=1\x01", nullptr},
+        {"another scheme", "ftp://h.com/", "a=1", nullptr},
+        {"Max-Age is ignored", "http://h.com/", "a=1; max-age=0", "a", "1", "h.com", "/", 0},
+        {"the 29-character Expires", "http://h.com/", "a=1; Expires=Fri, 31-Dec-2037 23:59:59 GMT", "a", "1", "h.com",
+         "/", TOVA_HTTPCOOKIE_VALID_EXPIRES},
+        {"Expires with the weekday written out", "http://h.com/", "a=1; expires=Friday, 31-Dec-2037 23:59:59 GMT", "a",
+         "1", "h.com", "/", 0},
+        {"no equals sign", "http://h.com/", "abc", "", "abc", "h.com", "/", 0},
+        {"version-0 Path is not compared", "http://h.com/y/z", "p=1; path=/x", "p", "1", "h.com", "/x",
+         TOVA_HTTPCOOKIE_PATH},
+        {"default path", "http://h.com/y/z", "q=1", "q", "1", "h.com", "/y/", 0},
+        {"Domain above the host", "http://w.example.com/", "d=1; domain=.example.com; secure", "d", "1",
+         ".example.com", "/", TOVA_HTTPCOOKIE_DOMAIN | TOVA_HTTPCOOKIE_SECURE},
+        {"Domain of another site", "http://w.example.com/", "e=1; domain=example.org", nullptr},
+        {"Domain of a public name", "http://w.example.co.jp/", "f=1; domain=.co.jp", nullptr},
+        {"Domain equal to the host", "http://w.example.de/", "g=1; domain=w.example.de", "g", "1", "w.example.de",
+         "/", TOVA_HTTPCOOKIE_DOMAIN},
+        {"Domain ending the host without a label", "http://bad.com/", "h=1; domain=ad.com", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        THTTPCookieStore_ClearEntries(&fStore);
+        EXPECT_EQ(Set(row.url, row.value), 0);
+        const THTTPCookieEntry* e = row.cookie ? Find(row.cookie) : nullptr;
+        if (!row.cookie) {
+            EXPECT_EQ(Count(), 0);
+            continue;
+        }
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->fValue, row.expect_value);
+        EXPECT_STREQ(e->fDomain, row.domain);
+        EXPECT_STREQ(e->fPath, row.path);
+        EXPECT_EQ(e->fFlag, row.flags);
+    }
+}
+
+TEST_F(CookieTest, CookiesGoOnlyToTheirDomainsAndPaths)
+{
+    Set("http://w.example.com/a/b/c", "short=1; path=/a");
+    Set("http://w.example.com/a/b/c", "long=2; path=/a/b");
+    Set("http://w.example.com/", "wide=3; domain=.example.com");
+    Set("http://w.example.com/", "safe=4; secure");
+    EXPECT_EQ(Sent("http://w.example.com/a/b/x"), "long=2; short=1; wide=3");
+    EXPECT_EQ(Sent("https://w.example.com/", true), "safe=4; wide=3") << "equal paths in the order of use";
+    EXPECT_EQ(Sent("http://other.example.com/a/b"), "wide=3");
+    EXPECT_EQ(Sent("http://w.example.com/ab"), "wide=3") << "/a does not take /ab";
+    EXPECT_EQ(Sent("http://xw.example.com.evil.test/a/b"), "(none)");
+    EXPECT_EQ(Sent("http://ample.com/"), "(none)");
+    EXPECT_EQ(fStore.fTail, Find("wide")) << "sending counts as use";
+}
+
+TEST_F(CookieTest, LimitsEvictTheLeastRecentlyUsed)
+{
+    for (int i = 1; i <= 21; ++i)
+        Set("http://d.com/", "c" + std::to_string(i) + "=v");
+    EXPECT_EQ(Count(), 20);
+    EXPECT_EQ(Find("c1"), nullptr) << "the 21st cookie of a domain evicts its least recently used";
+    EXPECT_NE(Find("c2"), nullptr);
+
+    THTTPCookieStore_ClearEntries(&fStore);
+    THTTPCookieStore_SetLimits(&fStore, 3, 20, 16);
+    for (const char* host : {"a.com", "b.com", "c.com", "d.com"})
+        Set(std::string("http://") + host + "/", std::string("n=") + host);
+    EXPECT_EQ(Count(), 3);
+    EXPECT_STREQ(fStore.fHead->fValue, "b.com") << "the overall least recently used went";
+    EXPECT_EQ(Set("http://b.com/", "n=" + std::string(20, 'x')), 0);
+    EXPECT_STREQ(fStore.fHead->fValue, "b.com") << "an overlong cookie leaves its twin untouched";
+    EXPECT_EQ(Set("http://b.com/", "n=gone; expires=Thu, 01-Jan-2004 00:00:00 GMT"), 0);
+    EXPECT_EQ(Count(), 2) << "an expired twin deletes the stored cookie";
+    EXPECT_EQ(fStore.fTotalCookiesLen, 12);
+    THTTPCookieStore_SetMaxTotalLen(&fStore, 6);
+    EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(CookieTest, SavedLinesLoadBackAndKeepTheirTail)
+{
+    Set("http://h.com/p/q", "kept=yes; expires=Tue, 05-Jan-2010 11:03:44 GMT");
+    Set("http://h.com/", "paths=1; path=/x; expires=Wed, 06-Jan-2010 00:00:00 GMT");
+    Set("http://h.com/", "session=1");
+    int32_t length = 0;
+    TString saved = THTTPCookieStore_SaveEntries(&fStore, &length);
+    std::string text;
+    {
+        TovaLocked<const char, TString> t(saved);
+        text.assign(t.get(), size_t(length));
+    }
+    tova_std_vhandle_free(saved);
+    EXPECT_EQ(text, "h.com\t/p/\t1\t05 Jan 2010 11:03:44 GMT\tkept\tyes\n"
+                    "h.com\t/x\t9\t06 Jan 2010 00:00:00 GMT\tpaths\t1\n");
+
+    THTTPCookieStore_ClearEntries(&fStore);
+    const std::string with_tab = text + "h.com\t/\t1\t06 Jan 2010 00:00:00 GMT\ttab\ta\tb\nh.com\t/\t1\t06 Jan 2010";
+    EXPECT_TRUE(THTTPCookieStore_LoadEntries(&fStore, with_tab.data(), int32_t(with_tab.size())));
+    EXPECT_EQ(Count(), 3) << "the last line without its end is not read";
+    EXPECT_STREQ(Find("kept")->fPath, "/p/");
+    EXPECT_STREQ(Find("tab")->fValue, "a\tb");
+    EXPECT_EQ(Sent("http://h.com/x"), "paths=1; tab=a\tb");
+    EXPECT_FALSE(THTTPCookieStore_LoadEntries(&fStore, "h.com\t/\tno tabs\n", 16));
+
+    const char* p = text.data();
+    int32_t n = int32_t(text.size());
+    EXPECT_FALSE(HTTPCookie_KeepTail(-1, &p, &n));
+    EXPECT_TRUE(HTTPCookie_KeepTail(int32_t(text.size()) - 1, &p, &n));
+    EXPECT_EQ(std::string(p, size_t(n)), "h.com\t/x\t9\t06 Jan 2010 00:00:00 GMT\tpaths\t1\n");
+    EXPECT_TRUE(HTTPCookie_KeepTail(0, &p, &n));
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(CookieTest, ConfirmModeAsksTheBrowser)
+{
+    fStore.fCookieMode = TOVA_HTTP_COOKIE_MODE_CONFIRM;
+    static int asked = 0;
+    fStore.fReceiveProc = [](THTTPCookieStore*, const char*, const char*, int32_t, void*) -> tova_bool {
+        ++asked;
+        return tova_false;
+    };
+    EXPECT_EQ(Set("http://h.com/", "a=1"), TOVA_E_GENERIC);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Count(), 0) << "stored only once the user accepts";
+}
+
+}  // namespace
