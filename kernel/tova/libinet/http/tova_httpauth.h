@@ -1,20 +1,76 @@
-// Authentication cache of the HTTP stream library: the credentials kept per
-// host, port and directory for servers and proxies. Least form: it holds no
-// entries, so no request carries credentials and nothing is invalidated.
+// Authentication cache of the HTTP stream library and its credential
+// makers: per host, port and target the realms the user gave a user name and
+// password for, each realm's last challenge, Digest nonce and count, and the
+// paths under which the credentials are sent without waiting for a
+// challenge; Basic and Digest (MD5, MD5-sess, qop auth and auth-int) values.
 #pragma once
 
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tova_base.h"
 
-struct THTTPAuthNode;
-
-struct THTTPAuthCache {
-    int32_t fCurEntries;
-    int32_t fMaxEntries;
+enum : int32_t { TOVA_HTTP_AUTH_TYPE_BASIC = 0, TOVA_HTTP_AUTH_TYPE_DIGEST = 1 };
+enum : int32_t { TOVA_HTTP_AUTH_TARGET_SERVER = 0, TOVA_HTTP_AUTH_TARGET_PROXY = 1 };
+enum : uint32_t {
+    TOVA_HTTP_AUTH_USABLE = 0x01,
+    TOVA_HTTP_AUTH_KEEP_USER = 0x02,
+    TOVA_HTTP_AUTH_KEEP_PASS = 0x04,
+    TOVA_HTTP_AUTH_AUTOMATIC = 0x08,
 };
 
-// The key of a lookup: host, port and directory (none for a proxy).
+// A text owned by its record (kernel allocator), without terminator needs.
+struct TAuthText {
+    char* s;  // NUL-terminated, or nil
+    int32_t len;
+};
+
+struct THTTPAuthInfo {
+    uint32_t fFlags;
+    TAuthText fUser;
+    TAuthText fPass;
+    TAuthText fRealm;
+    TAuthText fChallenge;
+    TAuthText fNonce;
+    int32_t fNC;
+};
+
+struct THTTPAuthEntry;
+struct THTTPAuthInfoItem;
+
+struct THTTPAuthNode {
+    THTTPAuthNode* fNext;
+    THTTPAuthInfoItem* fInfo;
+    int32_t fScheme;
+    TAuthText fPath;  // nil: no path (a proxy)
+};
+
+struct THTTPAuthInfoItem {
+    THTTPAuthInfoItem* fNext;
+    THTTPAuthEntry* fEntry;
+    THTTPAuthInfo fInfo;
+    THTTPAuthNode* fNodes;
+};
+
+struct THTTPAuthEntry {
+    THTTPAuthEntry* fNext;
+    TFixedString fHost;
+    int32_t fPort;
+    int32_t fTarget;
+    THTTPAuthInfoItem* fInfos;
+};
+
+struct THTTPAuthCache;
+// Writes the client nonce of a Digest value (32 characters and a NUL).
+using THTTPAuthCNonceProc = void (*)(THTTPAuthCache* cache, char out[33]);
+
+struct THTTPAuthCache {
+    THTTPAuthEntry* fEntries;  // most recently used first
+    int32_t fMaxEntries;
+    int32_t fCurEntries;
+    THTTPAuthCNonceProc fCNonceProc;  // nil: MD5 of the time and a fixed text
+};
+
+// The key of a lookup: host, port and the request's directory (a proxy has none).
 struct THTTPAuthKey {
     TFixedString fHost;
     int32_t fPort;
@@ -23,16 +79,36 @@ struct THTTPAuthKey {
     tova_bool fProxy;
 };
 
+void THTTPAuthInfo_Tidy(THTTPAuthInfo* info, tova_bool fresh);
+tova_bool THTTPAuthInfo_Copy(THTTPAuthInfo* out, const THTTPAuthInfo* source);
+
 tova_bool THTTPAuthCache_Initialize(THTTPAuthCache* cache, int32_t entries);
 void THTTPAuthCache_Finalize(THTTPAuthCache* cache);
+// Credentials for the realm under the key's directory; the info, or nil
+// when memory ran out or an argument is missing.
+THTTPAuthInfoItem* THTTPAuthCache_Store(THTTPAuthCache* cache, const THTTPAuthKey* key, int32_t scheme,
+                                        const char* user, const char* password, const char* realm,
+                                        const char* challenge, tova_bool keep_user, tova_bool keep_password);
 // The node whose credentials apply to the key, or nil.
 THTTPAuthNode* THTTPAuthCache_FindForURL(THTTPAuthCache* cache, const THTTPAuthKey* key);
-// The credentials value for the method and URL; nil when memory runs out.
+THTTPAuthInfoItem* THTTPAuthCache_FindRealm(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm);
+// The credentials value for the method and URL; nil when none can be made.
 TString THTTPAuthCache_MakeCredentials(THTTPAuthCache* cache, THTTPAuthNode* node, const char* method,
                                        TFixedString url);
-// 0 Basic, 1 Digest.
 int32_t THTTPAuthCache_NodeScheme(const THTTPAuthNode* node);
 void THTTPAuthCache_InvalidateInfo(THTTPAuthCache* cache, THTTPAuthNode* node);
 // An Authentication-Info value for the node: 0, or TOVA_E_GENERIC.
 int32_t THTTPAuthCache_TakeNextNonce(THTTPAuthCache* cache, THTTPAuthNode* node, const char* value, int32_t length);
 void THTTPAuthCache_RemoveEntries(THTTPAuthCache* cache);
+
+// Challenge parsing: 0 Basic, 1 Digest, -1 other; the rest after the name.
+int32_t THTTPAuth_ParseScheme(const char* text, int32_t length, const char** out_rest, int32_t* out_rest_length);
+// The value of "name=" among comma-separated items (quotes removed).
+tova_bool THTTPAuth_FindParam(const char* text, int32_t length, const char* name, const char** out_value,
+                              int32_t* out_length);
+tova_bool THTTPAuth_ChooseQop(const char* list, int32_t length, const char* token);
+
+TString THTTPAuth_MakeBasicCredentials(const THTTPAuthInfo* info);
+// `uri` is the URL from its path on; `entity_hash` (hex) or nil.
+TString THTTPAuth_MakeDigestCredentials(THTTPAuthCache* cache, THTTPAuthInfo* info, const char* method,
+                                        const char* uri, int32_t uri_length, const char* entity_hash);

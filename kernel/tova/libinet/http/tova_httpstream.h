@@ -277,6 +277,11 @@ int32_t HTTPStream_SetCookieSS(HTTPStreamClass* self, const char* url, int32_t u
                                int32_t length);
 TString HTTPStream_MakeCookiesString(HTTPStreamClass* self, TFixedString url, tova_bool secure);
 void HTTPStream_ClearAuthCache(HTTPStreamClass* self);
+// Stores a user name and password for the realm (scheme 0 Basic, 1 Digest
+// with its challenge) under the URL's key, or the proxy's with the flag.
+tova_bool HTTPStream_SetUserPassX(HTTPStreamClass* self, int32_t scheme, tova_bool proxy, const char* challenge,
+                                  const char* realm, const char* user, const char* password, TFixedString url,
+                                  TFixedString proxy_host, int32_t proxy_port);
 
 int32_t HTTPStream_KeepAliveTimeout(HTTPStreamClass* self);
 void HTTPStream_CloseAllKeepAlive(HTTPStreamClass* self);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tova/libinet/http/tova_httpstream.h"
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 
 namespace {
@@ -471,6 +472,62 @@ TString HTTPStream_MakeCookiesString(HTTPStreamClass* self, TFixedString url, to
 }
 
 void HTTPStream_ClearAuthCache(HTTPStreamClass* self) { THTTPAuthCache_RemoveEntries(&self->fAuthCache); }
+
+tova_bool HTTPStream_SetUserPassX(HTTPStreamClass* self, int32_t scheme, tova_bool proxy, const char* challenge,
+                                  const char* realm, const char* user, const char* password, TFixedString url,
+                                  TFixedString proxy_host, int32_t proxy_port)
+{
+    if (!realm || !user || !password)
+        return tova_false;
+    if (scheme != TOVA_HTTP_AUTH_TYPE_DIGEST)
+        challenge = nullptr;
+    if (proxy) {
+        const THTTPAuthKey key{proxy_host, proxy_port, nullptr, 0, tova_true};
+        return THTTPAuthCache_Store(&self->fAuthCache, &key, scheme, user, password, realm, challenge, tova_true,
+                   tova_false) != nullptr;
+    }
+    if (!url)
+        return tova_false;
+    TFixedString host = tova_handle_nil;
+    int32_t port = 0, directory_offset = 0, directory = 0;
+    {
+        const HTTPFixedText text(url);
+        TURLStringParts parts;
+        URLString_Parse(text.text(), text.length(), &parts);
+        const TURLRange scheme_part = parts.fPart[TOVA_URLPART_SCHEME];
+        const bool https = tova_ss_istreq_cs(scheme_part.fText, scheme_part.fLength, "https:") != 0;
+        if (!https && !tova_ss_istreq_cs(scheme_part.fText, scheme_part.fLength, "http:"))
+            return tova_false;
+        const TURLRange port_part = parts.fPart[TOVA_URLPART_PORT];
+        port = https ? self->fHTTPSPort : self->fHTTPPort;
+        if (port_part.fLength > 0) {
+            port = 0;
+            for (int32_t i = 0; i < port_part.fLength && port <= 65535; ++i) {
+                if (port_part.fText[i] < '0' || port_part.fText[i] > '9')
+                    return tova_false;
+                port = port * 10 + (port_part.fText[i] - '0');
+            }
+        }
+        const TURLRange path = parts.fPart[TOVA_URLPART_PATH];
+        directory_offset = int32_t(path.fText - text.text());
+        directory = path.fLength;
+        while (directory > 0 && path.fText[directory - 1] != '/')
+            --directory;
+        host = FixedString_NewSS(parts.fPart[TOVA_URLPART_HOST].fText, parts.fPart[TOVA_URLPART_HOST].fLength);
+    }
+    if (!host)
+        return tova_false;
+    tova_bool stored;
+    {
+        const HTTPFixedText text(url);
+        const THTTPAuthKey key{host, port, directory > 0 ? text.text() + directory_offset : "/",
+                               directory > 0 ? directory : 1, tova_false};
+        stored = THTTPAuthCache_Store(&self->fAuthCache, &key, scheme, user, password, realm, challenge, tova_true,
+                     tova_false) != nullptr;
+    }
+    TFixedString_Delete(host);
+    return stored;
+}
 
 // ---- Connections -----------------------------------------------------------------------------
 int32_t HTTPStream_KeepAliveTimeout(HTTPStreamClass* self) { return THTTPStreamPool_KeepAliveTimeout(&self->fPool); }

@@ -401,7 +401,8 @@ int32_t THTTPStream_CreateSimpleRequest(THTTPStream* stream, int32_t method, TFi
         int32_t directory = path.fLength;
         while (directory > 0 && path.fText[directory - 1] != '/')
             --directory;
-        const THTTPAuthKey key{stream->fHost, stream->fPort, path.fText, directory, tova_false};
+        const THTTPAuthKey key{stream->fHost, stream->fPort, directory > 0 ? path.fText : "/",
+                               directory > 0 ? directory : 1, tova_false};
         THTTPAuthNode* node = THTTPAuthCache_FindForURL(&self->fAuthCache, &key);
         if (node) {
             TString value = THTTPAuthCache_MakeCredentials(&self->fAuthCache, node, kMethods[method].fText, url);

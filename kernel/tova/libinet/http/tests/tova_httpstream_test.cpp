@@ -683,3 +683,36 @@ TEST_F(HTTPStreamTest, ReceivedCookiesGoBackToTheirServerOnly)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HTTPStreamTest, StoredCredentialsGoWithTheNextRequestUntilRefused)
+{
+    PlainServer server;
+    THTTPStream* first = Sent(Local(server.fPort, "/private/page"));
+    int fd = server.Accept();
+    EXPECT_EQ(server.ReadUntil(fd, "\r\n\r\n").find("Authorization:"), std::string::npos);
+    server.Send(fd, "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\nContent-Length: 0\r\n\r\n");
+    std::string body;
+    ASSERT_EQ(Receive(first, &body), TOVA_E_OK);
+    EXPECT_EQ(THTTPStream_GetStatusCode(first), 401);
+    Drop(first);
+    // The user's answer, as the channel passes it on.
+    ASSERT_TRUE(HTTPStream_SetUserPassX(&fClass, TOVA_HTTP_AUTH_TYPE_BASIC, tova_false, nullptr, "r", "Aladdin",
+        "open sesame", Fixed(Local(server.fPort, "/private/page")), tova_handle_nil, 0));
+    THTTPStream* second = Sent(Local(server.fPort, "/private/other"));
+    const std::string head = server.ReadUntil(fd, "\r\n\r\n");
+    EXPECT_NE(head.find("\r\nAuthorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"), std::string::npos) << head;
+    server.Send(fd, "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n");
+    ASSERT_EQ(Receive(second, &body), TOVA_E_OK);
+    Drop(second);
+    THTTPStream* third = Sent(Local(server.fPort, "/private/again"));
+    EXPECT_EQ(server.ReadUntil(fd, "\r\n\r\n").find("Authorization:"), std::string::npos)
+        << "refused credentials are not sent again";
+    Drop(third);
+    THTTPStream* elsewhere = Sent(Local(server.fPort, "/public/"));
+    EXPECT_EQ(server.ReadUntil(fd, "\r\n\r\n").find("Authorization:"), std::string::npos);
+    Drop(elsewhere);
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// Authentication cache and credential values: RFC 2617's Digest example with
+// a given client nonce, nonce counts, Basic, and which requests carry what.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tova/libinet/http/tova_httpauth.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+std::string Text(TString s)
+{
+    if (!s)
+        return "(none)";
+    std::string out;
+    {
+        TovaLocked<const char, TString> t(s);
+        out = t.get();
+    }
+    tova_std_vhandle_free(s);
+    return out;
+}
+
+class AuthTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        FixedString_Initialize();
+        ASSERT_TRUE(THTTPAuthCache_Initialize(&fCache, 1));
+        fCache.fCNonceProc = [](THTTPAuthCache*, char out[33]) { strcpy(out, "0a4f113b"); };
+        fHost = FixedString_NewCS("host.com");
+        fOther = FixedString_NewCS("other.com");
+    }
+    void TearDown() override
+    {
+        THTTPAuthCache_Finalize(&fCache);
+        TFixedString_Delete(fHost);
+        TFixedString_Delete(fOther);
+        TovaTankTest::TearDown();
+    }
+    THTTPAuthKey Key(TFixedString host, int32_t port, const char* directory)
+    {
+        return THTTPAuthKey{host, port, directory, int32_t(strlen(directory)), tova_false};
+    }
+    THTTPAuthCache fCache{};
+    TFixedString fHost = tova_handle_nil;
+    TFixedString fOther = tova_handle_nil;
+};
+
+constexpr const char* kChallenge = "realm=\"testrealm@host.com\", qop=\"auth,auth-int\", "
+                                   "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", "
+                                   "opaque=\"5ccc069c403ebaf9f0171e9517f40e41\"";
+
+TEST_F(AuthTest, DigestFollowsTheRFCExampleAndCountsItsNonce)
+{
+    const THTTPAuthKey key = Key(fHost, 80, "/dir/");
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &key, TOVA_HTTP_AUTH_TYPE_DIGEST, "Mufasa", "Circle Of Life",
+                  "testrealm@host.com", kChallenge, tova_true, tova_false),
+        nullptr);
+    THTTPAuthNode* node = THTTPAuthCache_FindForURL(&fCache, &key);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(THTTPAuthCache_NodeScheme(node), TOVA_HTTP_AUTH_TYPE_DIGEST);
+    TFixedString url = FixedString_NewCS("http://host.com/dir/index.html");
+    EXPECT_EQ(Text(THTTPAuthCache_MakeCredentials(&fCache, node, "GET", url)),
+        "Digest username=\"Mufasa\", realm=\"testrealm@host.com\", nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", "
+        "uri=\"/dir/index.html\", response=\"6629fae49393a05397450978507c4ef1\", algorithm=MD5, "
+        "opaque=\"5ccc069c403ebaf9f0171e9517f40e41\", qop=auth, cnonce=\"0a4f113b\", nc=00000001");
+    const std::string second = Text(THTTPAuthCache_MakeCredentials(&fCache, node, "GET", url));
+    EXPECT_NE(second.find("nc=00000002"), std::string::npos) << second;
+    EXPECT_EQ(second.find("6629fae49393a05397450978507c4ef1"), std::string::npos);
+    const char info[] = "qop=auth, nextnonce=\"fresh\"";
+    EXPECT_EQ(THTTPAuthCache_TakeNextNonce(&fCache, node, info, int32_t(sizeof(info) - 1)), TOVA_E_OK);
+    const std::string third = Text(THTTPAuthCache_MakeCredentials(&fCache, node, "GET", url));
+    EXPECT_NE(third.find("nonce=\"fresh\""), std::string::npos) << third;
+    EXPECT_NE(third.find("nc=00000001"), std::string::npos) << third;
+    TFixedString_Delete(url);
+}
+
+TEST_F(AuthTest, DigestVariantsAndBasic)
+{
+    THTTPAuthInfo info;
+    THTTPAuthInfo_Tidy(&info, tova_true);
+    info.fUser = {const_cast<char*>("Mufasa"), 6};
+    info.fPass = {const_cast<char*>("Circle Of Life"), 14};
+    info.fRealm = {const_cast<char*>("testrealm@host.com"), 18};
+    // Without qop: no cnonce and no nc.
+    info.fChallenge = {const_cast<char*>("nonce=\"n1\", algorithm=MD5-SESS"), 30};
+    const std::string plain = Text(THTTPAuth_MakeDigestCredentials(&fCache, &info, "GET", "/", 1, nullptr));
+    EXPECT_NE(plain.find("algorithm=MD5-sess"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("cnonce"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("nc="), std::string::npos) << plain;
+    info.fChallenge = {const_cast<char*>("qop=\"auth-int\", nonce=\"n1\""), 26};
+    EXPECT_NE(Text(THTTPAuth_MakeDigestCredentials(&fCache, &info, "POST", "/", 1, "d41d8cd98f00b204e9800998ecf8427e"))
+                  .find("qop=auth-int"),
+        std::string::npos);
+    EXPECT_EQ(Text(THTTPAuth_MakeDigestCredentials(&fCache, &info, "GET", "/", 1, nullptr)).find("qop="),
+        std::string::npos)
+        << "auth-int without an entity hash and no auth offered: no qop";
+    info.fUser = {const_cast<char*>("Aladdin"), 7};
+    info.fPass = {const_cast<char*>("open sesame"), 11};
+    EXPECT_EQ(Text(THTTPAuth_MakeBasicCredentials(&info)), "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
+    const char* rest = nullptr;
+    int32_t rest_length = 0;
+    EXPECT_EQ(THTTPAuth_ParseScheme("  digest realm=\"r\"", 18, &rest, &rest_length), TOVA_HTTP_AUTH_TYPE_DIGEST);
+    EXPECT_EQ(std::string(rest, size_t(rest_length)), "realm=\"r\"");
+    EXPECT_EQ(THTTPAuth_ParseScheme("NTLM", 4, nullptr, nullptr), -1);
+}
+
+TEST_F(AuthTest, CredentialsApplyToTheirHostPortAndPathsOnly)
+{
+    const THTTPAuthKey dir = Key(fHost, 80, "/dir/");
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &dir, TOVA_HTTP_AUTH_TYPE_BASIC, "u", "p", "r", nullptr, tova_true,
+                  tova_false),
+        nullptr);
+    struct Row {
+        const char* name;
+        THTTPAuthKey key;
+        bool found;
+    };
+    const Row rows[] = {
+        {"same directory", Key(fHost, 80, "/dir/"), true},
+        {"below it", Key(fHost, 80, "/dir/sub/"), true},
+        {"beside it", Key(fHost, 80, "/other/"), false},
+        {"the root above it", Key(fHost, 80, "/"), false},
+        {"another port", Key(fHost, 8080, "/dir/"), false},
+        {"port 65535", Key(fHost, 65535, "/dir/"), false},
+        {"another host", Key(fOther, 80, "/dir/"), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(THTTPAuthCache_FindForURL(&fCache, &row.key) != nullptr, row.found);
+    }
+    // A wider path of the same scheme replaces the narrower node.
+    const THTTPAuthKey root = Key(fHost, 80, "/");
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &root, TOVA_HTTP_AUTH_TYPE_BASIC, "u", "p", "r", nullptr, tova_true,
+                  tova_false),
+        nullptr);
+    THTTPAuthNode* node = THTTPAuthCache_FindForURL(&fCache, &rows[2].key);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->fNext, nullptr) << "one node left";
+    // A rejected credential is asked anew.
+    THTTPAuthCache_InvalidateInfo(&fCache, node);
+    EXPECT_EQ(THTTPAuthCache_FindForURL(&fCache, &dir), nullptr);
+    // With room for one host, the second host's credentials evict the first's.
+    const THTTPAuthKey other = Key(fOther, 80, "/");
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &other, TOVA_HTTP_AUTH_TYPE_BASIC, "v", "q", "s", nullptr, tova_true,
+                  tova_false),
+        nullptr);
+    EXPECT_EQ(fCache.fCurEntries, 1);
+    EXPECT_EQ(THTTPAuthCache_FindRealm(&fCache, &dir, "r"), nullptr);
+    EXPECT_NE(THTTPAuthCache_FindForURL(&fCache, &other), nullptr);
+}
+
+}  // namespace
