@@ -162,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         memset(buffer + piece, 0xA5, 16);
         int64_t delivered = 0;
         int idle = 0;
+        uint64_t last = 0;
         r = TOVA_E_WOULDBLOCK;
         while (r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP) {
             int32_t n = -1;
@@ -177,12 +178,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (n < 0 || n > piece)
                 Fail("count out of the buffer");
             delivered += n;
-            idle = n > 0 ? 0 : idle + 1;
-            // Every call either delivers, moves the input on or ends; a
-            // run of idle calls after the input ran out is a hang.
-            if (idle > 64 && gScript.fAt == gScript.fLength)
-                Fail("no progress after the input ended");
-            if (idle > 100000)
+            // Every call delivers, consumes input or moves the stream on; a
+            // long run of calls that change nothing is a hang.
+            const THTTPTCPStream* c = stream->fDesc >= 0 ? http.fPool.fEntries[stream->fDesc].fPStream : nullptr;
+            const uint64_t mark = (uint64_t(stream->fState) << 56) ^ (uint64_t(stream->fContinueCount) << 40) ^
+                                  (uint64_t(uint32_t(stream->fHeaderBufLen)) << 20) ^ uint64_t(gScript.fAt) ^
+                                  (c ? (uint64_t(c->fBufOfs) << 32) ^ (uint64_t(c->fBufLen) << 8) : 0);
+            idle = (n > 0 || mark != last) ? 0 : idle + 1;
+            last = mark;
+            if (idle > 1000)
                 Fail("no progress");
         }
         for (int i = 0; i < 16; ++i)
