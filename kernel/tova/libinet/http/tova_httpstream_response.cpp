@@ -457,7 +457,7 @@ int32_t StepHeaderReceiving(THTTPStream* stream)
             TovaLocked<char, TString> block(stream->fHeader);
             block.get()[end] = 0;
         }
-        tova_std_vhandle_realloc(stream->fHeader, end + 1);
+        (void)tova_std_vhandle_realloc(stream->fHeader, end + 1);  // shrinking keeps the header either way
         if (stream->fHeaderBufLen > Limit(self))
             return TOVA_E_HTTP_RSP_HEADER_SIZEOVER;
         THTTPStream_SetState(stream, TOVA_HTTP_STREAM_ST_RSP_HEADER_RECEIVED);

@@ -40,11 +40,11 @@ tova_bool TSpecArray_Initialize(TSpecArray* self, int32_t in_item_size);
 void TSpecArray_Finalize(TSpecArray* self);
 inline int32_t TSpecArray_Count(const TSpecArray* self) { return self->fItems; }
 int32_t TSpecArray_ItemOffset(const TSpecArray* self, int32_t in_index);
-void* TSpecArray_AppendSlot(TSpecArray* self);
+[[nodiscard]] void* TSpecArray_AppendSlot(TSpecArray* self);
 // Releases the page that TSpecArray_AppendSlot left located.
 void TSpecArray_UnlockSlot(TSpecArray* self, int32_t in_index);
-int32_t TSpecArray_Append(TSpecArray* self, const void* in_record);
-int32_t TSpecArray_AppendOpaque(TSpecArray* self, uint32_t in_word);
+[[nodiscard]] int32_t TSpecArray_Append(TSpecArray* self, const void* in_record);
+[[nodiscard]] int32_t TSpecArray_AppendOpaque(TSpecArray* self, uint32_t in_word);
 void TSpecArray_RemoveLast(TSpecArray* self);
 void TSpecArray_GetItem(TSpecArray* self, int32_t in_index, void* out_record);
 void TSpecArray_SetItem(TSpecArray* self, int32_t in_index, const void* in_record);
@@ -58,10 +58,10 @@ void TSpecArray_EndVisit(TSpecArray* self, TArrayVisit* io_visit);
 tova_bool TFastArray_Initialize(TFastArray* self, int32_t in_item_size);
 void TFastArray_Finalize(TFastArray* self);
 inline int32_t TFastArray_Count(const TFastArray* self) { return self->fItems; }
-void* TFastArray_AppendSlot(TFastArray* self);
+[[nodiscard]] void* TFastArray_AppendSlot(TFastArray* self);
 void TFastArray_UnlockSlot(TFastArray* self, int32_t in_index);
-int32_t TFastArray_Append(TFastArray* self, const void* in_record);
-int32_t TFastArray_AppendOpaque(TFastArray* self, uint32_t in_word);
+[[nodiscard]] int32_t TFastArray_Append(TFastArray* self, const void* in_record);
+[[nodiscard]] int32_t TFastArray_AppendOpaque(TFastArray* self, uint32_t in_word);
 void TFastArray_RemoveLast(TFastArray* self);
 void TFastArray_GetItem(TFastArray* self, int32_t in_index, void* out_record);
 void TFastArray_SetItem(TFastArray* self, int32_t in_index, const void* in_record);
@@ -95,7 +95,7 @@ void TLinearArray_Clear(TLinearArray* self);
 inline int32_t TLinearArray_Length(const TLinearArray* self) { return self->fLength; }
 void TLinearArray_SetRoundUp(TLinearArray* self, int32_t in_roundup);
 tova_bool TLinearArray_SetLength(TLinearArray* self, int32_t in_length);
-int32_t TLinearArray_Append(TLinearArray* self, const void* in_records, int32_t in_count);
+[[nodiscard]] int32_t TLinearArray_Append(TLinearArray* self, const void* in_records, int32_t in_count);
 void TLinearArray_GetItem(TLinearArray* self, int32_t in_i, void* out_record);
 void TLinearArray_SetItem(TLinearArray* self, int32_t in_i, const void* in_record);
 // Locks the block; the caller releases it with tova_std_vhandle_unlock on fHandle.

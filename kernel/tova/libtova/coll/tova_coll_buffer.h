@@ -44,7 +44,7 @@ tova_bool TGrowBuffer_Initialize(TGrowBuffer* self, void* in_owner, TGrowBufferL
                                  TGrowBufferResizeProc in_resize, int32_t in_capacity, int32_t in_block_size);
 tova_bool TGrowBuffer_InitializeFixed(TGrowBuffer* self, void** in_cell, int32_t in_capacity, int32_t in_block_size);
 tova_bool TGrowBuffer_InitializeVHandle(TGrowBuffer* self, tova_vhandle in_vhandle, int32_t in_block_size);
-tova_bool TGrowBuffer_Reserve(TGrowBuffer* self, int32_t in_need);
+[[nodiscard]] tova_bool TGrowBuffer_Reserve(TGrowBuffer* self, int32_t in_need);
 void TGrowBuffer_Finalize(TGrowBuffer* self);
 inline void* TGrowBuffer_Lock(TGrowBuffer* self) { return self->fLock(self->fOwner, tova_true); }
 inline void TGrowBuffer_Unlock(TGrowBuffer* self) { self->fLock(self->fOwner, tova_false); }

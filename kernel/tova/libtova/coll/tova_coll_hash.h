@@ -42,7 +42,7 @@ void THashTable_Initialize(THashTable* self, int32_t in_bucket_count, int32_t in
 void THashTable_Finalize(THashTable* self);
 THashEntry THashTable_Find(THashTable* self, const void* in_key, int32_t* out_bucket);
 void THashTable_InsertAt(THashTable* self, THashEntry in_entry, void* in_located, int32_t in_bucket);
-tova_bool THashTable_Insert(THashTable* self, THashEntry in_entry, THashEntry* out_replaced, uint32_t in_flags);
+[[nodiscard]] tova_bool THashTable_Insert(THashTable* self, THashEntry in_entry, THashEntry* out_replaced, uint32_t in_flags);
 tova_bool THashTable_Remove(THashTable* self, THashEntry in_entry);
 
 // ---- Token tables ----------------------------------------------------------------------------

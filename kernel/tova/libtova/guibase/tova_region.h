@@ -37,7 +37,7 @@ TRegion TRegion_Duplicate(TRegion region);
 void TRegion_Offset(TRegion region, int32_t dx, int32_t dy);
 
 // False only when memory runs out; the region is then unchanged.
-tova_bool TRegion_AddRect(TRegion region, const TRect* r);
+[[nodiscard]] tova_bool TRegion_AddRect(TRegion region, const TRect* r);
 tova_bool TRegion_SubRect(TRegion region, const TRect* r);
 tova_bool TRegion_IntersectRect(TRegion region, const TRect* r);
 tova_bool TRegion_IntersectRegion(TRegion region, TRegion other);

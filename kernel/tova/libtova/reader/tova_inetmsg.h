@@ -179,7 +179,7 @@ int32_t TInetMsgTokenizer_NextToken(TTokenizer* tokenizer, TReaderInput* input);
 // For an owner that knows the boundary from outside the message. True, with
 // nothing pushed, when this header block already declared one; false when
 // memory is short.
-tova_bool TInetMsgTokenizer_PushBoundary(TInetMsgTokenizer* tokenizer, const char* boundary, int32_t length);
+[[nodiscard]] tova_bool TInetMsgTokenizer_PushBoundary(TInetMsgTokenizer* tokenizer, const char* boundary, int32_t length);
 // In the initial state: read the input as a body without a message header
 // (as a multipart when a boundary was pushed, else as one single-part body).
 void TInetMsgTokenizer_StartBody(TInetMsgTokenizer* tokenizer);

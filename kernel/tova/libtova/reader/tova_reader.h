@@ -108,7 +108,7 @@ tova_bool TTokenizer_Init(TTokenizer* tokenizer, const TTokenizerClass* cls);
 void TTokenizer_Tidy(TTokenizer* tokenizer);
 // A zero-filled object of the class's size from fixed memory, initialised; nil
 // when memory is out or the class's initialise procedure fails.
-TTokenizer* TTokenizer_New(const TTokenizerClass* cls);
+[[nodiscard]] TTokenizer* TTokenizer_New(const TTokenizerClass* cls);
 void TTokenizer_Delete(TTokenizer* tokenizer);
 
 TReaderToken* TTokenizer_CurrentToken(TTokenizer* tokenizer);

@@ -65,7 +65,7 @@ void TWriterBuffer_Tidy(TWriterBuffer* buffer);
 // offset plus what it will add), lock, write at TWriterBuffer_Ptr, then commit
 // exactly the bytes written, which unlocks. Reserving may move the block, so
 // it is never called while the buffer is locked.
-tova_bool TWriterBuffer_Reserve(TWriterBuffer* buffer, int32_t need);
+[[nodiscard]] tova_bool TWriterBuffer_Reserve(TWriterBuffer* buffer, int32_t need);
 // Locks the block and re-points the ring buffer at it (capacity as length,
 // offsets kept); answers the block's address.
 uint8_t* TWriterBuffer_Lock(TWriterBuffer* buffer);

@@ -15,7 +15,7 @@ struct TREBytes {
     int32_t fCapacity;
 };
 
-tova_bool TREBytes_Append(TREBytes* bytes, const uint8_t* data, int32_t length);
+[[nodiscard]] tova_bool TREBytes_Append(TREBytes* bytes, const uint8_t* data, int32_t length);
 void TREBytes_Free(TREBytes* bytes);
 
 // A class: ranges are (low, high) code pairs, each code as 4 bytes big-endian.
@@ -27,7 +27,7 @@ struct TRegExpClass {
 };
 inline constexpr int32_t kTRERangeBytes = 8;
 
-tova_bool TRegExpClass_AddRange(TRegExpClass* cls, tova_re_code low, tova_re_code high);
+[[nodiscard]] tova_bool TRegExpClass_AddRange(TRegExpClass* cls, tova_re_code low, tova_re_code high);
 int32_t TRegExpClass_RangeCount(const TRegExpClass* cls);
 void TRegExpClass_Range(const TRegExpClass* cls, int32_t index, tova_re_code* low, tova_re_code* high);
 
@@ -60,7 +60,7 @@ struct TRENode {
 
 inline constexpr int32_t kTREUnbounded = 0x7FFFFFFF;
 
-TRENode* TRENode_New(TRegExpTree* container, int32_t type);
+[[nodiscard]] TRENode* TRENode_New(TRegExpTree* container, int32_t type);
 // Chains the child first under the parent.
 void TRENode_AddFirst(TRENode* parent, TRENode* child);
 // Takes the node out of its parent's chain.
@@ -89,7 +89,7 @@ void TREArray_Init(TREArray* array, int32_t item_size);
 void TREArray_Free(TREArray* array);
 // Room for one more entry at the top; nil when memory runs out. Addresses of
 // entries are valid until the next push.
-void* TREArray_Push(TREArray* array);
+[[nodiscard]] void* TREArray_Push(TREArray* array);
 inline void* TREArray_At(TREArray* array, int32_t index)
 {
     return array->fData + int64_t(index) * array->fItemSize;

@@ -203,7 +203,7 @@ int32_t TString_Delete(TString string, int32_t position, int32_t count)
         }
         remaining = length - removed;
     }
-    tova_std_vhandle_realloc(string, remaining + 1);  // shrinking keeps the text either way
+    (void)tova_std_vhandle_realloc(string, remaining + 1);  // shrinking keeps the text either way
     return removed;
 }
 
@@ -243,7 +243,7 @@ int32_t TString_RemoveChar(TString string, uint8_t byte)
         }
         text[kept] = 0;
     }
-    tova_std_vhandle_realloc(string, kept + 1);
+    (void)tova_std_vhandle_realloc(string, kept + 1);  // shrinking keeps the text either way
     return removed;
 }
 
@@ -294,7 +294,7 @@ int32_t TStringCookie_Close(TString string, TStringCookie* cookie)
     cookie->fText[cookie->fOffset] = 0;
     tova_std_vhandle_unlock(string);
     cookie->fText = nullptr;
-    tova_std_vhandle_realloc(string, cookie->fOffset + 1);  // shrink to fit
+    (void)tova_std_vhandle_realloc(string, cookie->fOffset + 1);  // shrink to fit; the text stays either way
     return cookie->fOffset;
 }
 

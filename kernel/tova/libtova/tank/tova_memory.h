@@ -109,7 +109,7 @@ public:
 };
 
 // ---- Library start and end ----------------------------------------------------------
-tova_bool tova_lib_initialize(void* area, int32_t length);
+[[nodiscard]] tova_bool tova_lib_initialize(void* area, int32_t length);
 void tova_lib_finalize();
 
 // ---- Set-up ---------------------------------------------------------------------------
@@ -125,7 +125,7 @@ struct TTankPeerProcs {
 };
 using tova_memory_new_handler = tova_bool (*)(void* argument, int32_t requested);
 
-tova_bool tova_std_memory_initialize(void* area, int32_t length);
+[[nodiscard]] tova_bool tova_std_memory_initialize(void* area, int32_t length);
 void tova_std_memory_finalize();
 void tova_std_memory_set_mutex(void* mutex);
 void tova_std_memory_set_peer_procs(const TTankPeerProcs* procs);
@@ -135,14 +135,14 @@ tova_bool tova_std_memory_set_new_handler(tova_memory_new_handler proc, void* ar
 tova_bool tova_std_memory_clear_new_handler(tova_memory_new_handler proc, void* argument);
 
 // ---- Fixed memory ---------------------------------------------------------------------
-void* tova_std_memory_alloc(int32_t size);
-void* tova_std_memory_zeroalloc(int32_t size);
-void* tova_std_memory_alloc_keep(int32_t size, int32_t blocks);
+[[nodiscard]] void* tova_std_memory_alloc(int32_t size);
+[[nodiscard]] void* tova_std_memory_zeroalloc(int32_t size);
+[[nodiscard]] void* tova_std_memory_alloc_keep(int32_t size, int32_t blocks);
 void tova_std_memory_free(void* address);
-void* tova_std_memory_realloc(void* address, int32_t size);
+[[nodiscard]] void* tova_std_memory_realloc(void* address, int32_t size);
 
 // ---- Sub-tanks over caller memory -----------------------------------------------------
-TTank* tova_tank_attach(void* address, int32_t length);
+[[nodiscard]] TTank* tova_tank_attach(void* address, int32_t length);
 tova_bool tova_tank_detach(TTank* tank);
 TTank* tova_tank_next(TTank* tank);
 
@@ -151,10 +151,10 @@ void tova_std_memory_disable_compact(tova_bool flag);
 void tova_std_memory_compact();
 
 // ---- Handles --------------------------------------------------------------------------
-tova_handle tova_std_handle_alloc(int32_t size);
-tova_handle tova_std_handle_zeroalloc(int32_t size);
-tova_handle tova_std_handle_calloc(int32_t count, int32_t size);
-tova_handle tova_std_handle_alloc_keep(int32_t size, int32_t blocks);
+[[nodiscard]] tova_handle tova_std_handle_alloc(int32_t size);
+[[nodiscard]] tova_handle tova_std_handle_zeroalloc(int32_t size);
+[[nodiscard]] tova_handle tova_std_handle_calloc(int32_t count, int32_t size);
+[[nodiscard]] tova_handle tova_std_handle_alloc_keep(int32_t size, int32_t blocks);
 void tova_std_handle_free(tova_handle handle);
 int32_t tova_std_handle_size(tova_handle handle);
 void* tova_std_handle_lock(tova_handle handle);
@@ -168,13 +168,13 @@ tova_handle tova_std_handle_peek_handle(tova_handle handle, int32_t offset);
 void* tova_std_handle_peek_pointer(tova_handle handle, int32_t offset);
 
 // ---- Vhandles (resizable handles) -----------------------------------------------------
-tova_vhandle tova_std_vhandle_alloc(int32_t size);
-tova_vhandle tova_std_vhandle_zeroalloc(int32_t size);
-tova_vhandle tova_std_vhandle_calloc(int32_t count, int32_t size);
-tova_vhandle tova_std_vhandle_alloc_keep(int32_t size, int32_t blocks);
+[[nodiscard]] tova_vhandle tova_std_vhandle_alloc(int32_t size);
+[[nodiscard]] tova_vhandle tova_std_vhandle_zeroalloc(int32_t size);
+[[nodiscard]] tova_vhandle tova_std_vhandle_calloc(int32_t count, int32_t size);
+[[nodiscard]] tova_vhandle tova_std_vhandle_alloc_keep(int32_t size, int32_t blocks);
 void tova_std_vhandle_free(tova_vhandle handle);
 int32_t tova_std_vhandle_size(tova_vhandle handle);
-tova_bool tova_std_vhandle_realloc(tova_vhandle handle, int32_t size);
+[[nodiscard]] tova_bool tova_std_vhandle_realloc(tova_vhandle handle, int32_t size);
 void* tova_std_vhandle_lock(tova_vhandle handle);
 void tova_std_vhandle_unlock(tova_vhandle handle);
 void* tova_std_vhandle_locate_d(tova_vhandle handle);

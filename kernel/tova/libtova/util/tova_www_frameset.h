@@ -63,7 +63,7 @@ tova_bool TFrameSetSpec_Copy(TFrameSetSpec* target, const TFrameSetSpec* source)
 int32_t TFrameSetSchema_SizeFor(int32_t rows, int32_t cols);
 int32_t TFrameSetSchema_StructSize(const TFrameSetSchema* schema);
 // A new layout record (free it with tova_std_memory_free), nil when memory runs out.
-TFrameSetSchema* TFrameSetSchema_New(const TFrameSetSpec* spec);
+[[nodiscard]] TFrameSetSchema* TFrameSetSchema_New(const TFrameSetSpec* spec);
 void TFrameSetSchema_ToPixelSizeX(TFrameSetSchema* schema, int32_t width, int32_t height, int32_t virtual_width,
                                   int32_t virtual_height);
 tova_bool TFrameSetSchema_RepartitionX(TFrameSetSchema* schema, int32_t index, int32_t delta, int32_t real_extent,

@@ -59,7 +59,7 @@ TEST_F(ArrayTest, RangedArrayReleasesPagesBehindItsStart)
 {
     TRangedFastArray r;
     ASSERT_TRUE(TRangedFastArray_Initialize(&r, 512));
-    for (int i = 0; i < 5; ++i) TFastArray_AppendOpaque(&r.fArray, uint32_t(100 + i));
+    for (int i = 0; i < 5; ++i) ASSERT_GE(TFastArray_AppendOpaque(&r.fArray, uint32_t(100 + i)), 0);
     EXPECT_EQ(r.fArray.fNode.fUsedPages, 3);
     TRangedFastArray_RemoveFirst(&r);
     EXPECT_EQ(r.fArray.fNode.fUsedPages, 3);
@@ -119,7 +119,7 @@ TEST_F(ArrayTest, OutOfMemoryOnANewPageChangesNothing)
 {
     TFastArray a;
     ASSERT_TRUE(TFastArray_Initialize(&a, 256));
-    for (int i = 0; i < 4; ++i) TFastArray_AppendOpaque(&a, 1);
+    for (int i = 0; i < 4; ++i) ASSERT_GE(TFastArray_AppendOpaque(&a, 1), 0);
     TovaFailEachAllocation(
         [&] {
             if (TFastArray_AppendOpaque(&a, 9) < 0) return false;
