@@ -1,6 +1,7 @@
 // Host layer: content capture.
 #include "application/win32/sk3atx/content/sk3atx_Capture.h"
 
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "package/brek/brek_clipa.h"
 #include "package/brek/brek_mailbox.h"
 #include "package/brek/brek_pdf.h"
@@ -36,11 +37,7 @@ constexpr char kCaptureClass[] = "Sk3AtxCaptureWindow";
 constexpr char kOverlayClass[] = "Sk3AtxCaptureOverlay";
 constexpr char kPDFClass[] = "Sk3AtxCapturePDF";
 
-TCaptureTask* gTasks;
-int32_t gNextTaskId;
-int32_t gStepping;  // a step runs (a host callback may re-enter)
-TCaptureState gState;
-TMailViewer gMailViewer;  // the mail viewer (kind 4) or the card's viewer (kind 2)
+TContentArea& Area() { return HostAreas().fContent; }
 
 intptr_t OverlayProc(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
@@ -217,7 +214,7 @@ void CopyTaskPicture(TCaptureTask* task)
 
 void RemoveTask(TCaptureTask* task)
 {
-    for (TCaptureTask** link = &gTasks; *link; link = &(*link)->fNext) {
+    for (TCaptureTask** link = &Area().fTasks; *link; link = &(*link)->fNext) {
         if (*link == task) {
             *link = task->fNext;
             break;
@@ -272,8 +269,8 @@ void RenderTask(CBrowserGlue* glue, TCaptureTask* task)
 
 void ReleaseMailViewer()
 {
-    if (gMailViewer.fStarted)
-        MailViewer_End(&gMailViewer);
+    if (Area().fMailViewer.fStarted)
+        MailViewer_End(&Area().fMailViewer);
 }
 
 // ---- The capture window ------------------------------------------------------------------------
@@ -281,22 +278,22 @@ void ReleaseMailViewer()
 void LayOverlay(THostWindow host)
 {
     const THostRect r = PaneSize(host);
-    gState.fOverlay = HostWnd_CreateChild(kOverlayClass, host, &r, true);
-    if (gState.fOverlay)
-        HostWnd_BringToTop(gState.fOverlay);
+    Area().fCapture.fOverlay = HostWnd_CreateChild(kOverlayClass, host, &r, true);
+    if (Area().fCapture.fOverlay)
+        HostWnd_BringToTop(Area().fCapture.fOverlay);
 }
 
 void ShowCaptureWindow(CBrowserGlue* glue, THostWindow host)
 {
     const THostRect r = PaneSize(host);
-    HostWnd_SetRect(gState.fWindow->fFrame, &r);
-    HostWnd_SetRect(gState.fWindow->fPane, &r);
-    (void)CPane_ResizeDIB(gState.fPane, r.fRight, r.fBottom);
-    HostWnd_Show(gState.fWindow->fFrame, true);
-    HostWnd_Show(gState.fWindow->fPane, true);
-    TBrowser_WindowSetDisplayHeight(glue->fBrowser, gState.fWindow->fCoreWindow, 2147483647);
-    RepaintPane(gState.fPane);
-    HostWnd_Invalidate(gState.fWindow->fFrame);
+    HostWnd_SetRect(Area().fCapture.fWindow->fFrame, &r);
+    HostWnd_SetRect(Area().fCapture.fWindow->fPane, &r);
+    (void)CPane_ResizeDIB(Area().fCapture.fPane, r.fRight, r.fBottom);
+    HostWnd_Show(Area().fCapture.fWindow->fFrame, true);
+    HostWnd_Show(Area().fCapture.fWindow->fPane, true);
+    TBrowser_WindowSetDisplayHeight(glue->fBrowser, Area().fCapture.fWindow->fCoreWindow, 2147483647);
+    RepaintPane(Area().fCapture.fPane);
+    HostWnd_Invalidate(Area().fCapture.fWindow->fFrame);
 }
 
 // Copies the active page into the capture window through two page-save
@@ -333,15 +330,15 @@ bool CopyPage(CBrowserGlue* glue, TBrowserWindow* target)
 int32_t StartPage(CBrowserGlue* glue, THostWindow host, int32_t activeKind)
 {
     const THostRect r = PaneSize(host);
-    gState.fWindow = NewCaptureWindow(glue, kGlueWindow_HiddenPage, host, &r, false, &gState.fPane);
-    if (!gState.fWindow)
+    Area().fCapture.fWindow = NewCaptureWindow(glue, kGlueWindow_HiddenPage, host, &r, false, &Area().fCapture.fPane);
+    if (!Area().fCapture.fWindow)
         return 19;
-    if (!CopyPage(glue, gState.fWindow->fCoreWindow)) {
-        DeleteCaptureWindow(glue, gState.fWindow, gState.fPane);
-        gState = TCaptureState{};
+    if (!CopyPage(glue, Area().fCapture.fWindow->fCoreWindow)) {
+        DeleteCaptureWindow(glue, Area().fCapture.fWindow, Area().fCapture.fPane);
+        Area().fCapture = TCaptureState{};
         return 20;
     }
-    gState.fKind = kCaptureKind_Page;
+    Area().fCapture.fKind = kCaptureKind_Page;
     ShowCaptureWindow(glue, host);
     if (activeKind != TOVA_MIME_FLASH)
         LayOverlay(host);
@@ -351,23 +348,23 @@ int32_t StartPage(CBrowserGlue* glue, THostWindow host, int32_t activeKind)
 int32_t StartViewer(CBrowserGlue* glue, THostWindow host, int32_t kind)
 {
     const THostRect r = PaneSize(host);
-    gState.fWindow = NewCaptureWindow(glue, kGlueWindow_HiddenViewer, host, &r, false, &gState.fPane);
-    if (!gState.fWindow)
+    Area().fCapture.fWindow = NewCaptureWindow(glue, kGlueWindow_HiddenViewer, host, &r, false, &Area().fCapture.fPane);
+    if (!Area().fCapture.fWindow)
         return 19;
     int32_t result = 0;
     if (kind == kCaptureKind_Mail) {
-        gState.fWindow->fPaneKind = 2;
-        result = MailViewer_Setup(&gMailViewer) ? 0 : 19;
+        Area().fCapture.fWindow->fPaneKind = 2;
+        result = MailViewer_Setup(&Area().fMailViewer) ? 0 : 19;
         if (result == 0) {
-            MailViewer_Start(&gMailViewer);
-            result = MailRender_Load(glue, &gMailViewer, r.fRight);
+            MailViewer_Start(&Area().fMailViewer);
+            result = MailRender_Load(glue, &Area().fMailViewer, r.fRight);
         }
         if (result == 0) {
-            MailViewer_SetSize(&gMailViewer, r.fRight, r.fBottom);
-            MailViewer_Layout(&gMailViewer);
+            MailViewer_SetSize(&Area().fMailViewer, r.fRight, r.fBottom);
+            MailViewer_Layout(&Area().fMailViewer);
         }
     } else {
-        gState.fWindow->fPaneKind = 1;
+        Area().fCapture.fWindow->fPaneKind = 1;
         // The card's display preferences: images shown.
         TBrowserPrefSet prefs;
         TBrowserPrefSet_Initialize(&prefs, 0);
@@ -377,24 +374,24 @@ int32_t StartViewer(CBrowserGlue* glue, THostWindow host, int32_t kind)
         TBrowserPrefSet_Finalize(&prefs);
         result = set ? 0 : 19;
         if (result == 0)
-            result = MailViewer_Setup(&gMailViewer) ? 0 : 19;
+            result = MailViewer_Setup(&Area().fMailViewer) ? 0 : 19;
         if (result == 0) {
-            MailViewer_Start(&gMailViewer);
-            result = CardRender_Load(glue, &gMailViewer);
+            MailViewer_Start(&Area().fMailViewer);
+            result = CardRender_Load(glue, &Area().fMailViewer);
         }
         if (result == 0) {
-            MailViewer_SetSize(&gMailViewer, r.fRight, r.fBottom);
-            MailViewer_Layout(&gMailViewer);
+            MailViewer_SetSize(&Area().fMailViewer, r.fRight, r.fBottom);
+            MailViewer_Layout(&Area().fMailViewer);
         }
     }
     if (result != 0) {
         CardRender_Clear();
         ReleaseMailViewer();
-        DeleteCaptureWindow(glue, gState.fWindow, gState.fPane);
-        gState = TCaptureState{};
+        DeleteCaptureWindow(glue, Area().fCapture.fWindow, Area().fCapture.fPane);
+        Area().fCapture = TCaptureState{};
         return result;
     }
-    gState.fKind = kind;
+    Area().fCapture.fKind = kind;
     ShowCaptureWindow(glue, host);
     LayOverlay(host);
     return 0;
@@ -406,15 +403,15 @@ int32_t StartPDF(THostWindow host)
     if (!viewer)
         return 1;
     RegisterClasses();
-    gState.fPDFPage = viewer->fPage;
-    gState.fPDFScale = viewer->fScale;
+    Area().fCapture.fPDFPage = viewer->fPage;
+    Area().fCapture.fPDFScale = viewer->fScale;
     const THostRect r = PaneSize(host);
-    gState.fPDFWindow = HostWnd_CreateChild(kPDFClass, host, &r, true);
-    if (!gState.fPDFWindow)
+    Area().fCapture.fPDFWindow = HostWnd_CreateChild(kPDFClass, host, &r, true);
+    if (!Area().fCapture.fPDFWindow)
         return 19;
-    HostWnd_BringToTop(gState.fPDFWindow);
-    HostWnd_Invalidate(gState.fPDFWindow);
-    gState.fKind = kCaptureKind_PDF;
+    HostWnd_BringToTop(Area().fCapture.fPDFWindow);
+    HostWnd_Invalidate(Area().fCapture.fPDFWindow);
+    Area().fCapture.fKind = kCaptureKind_PDF;
     return 0;
 }
 
@@ -422,11 +419,11 @@ int32_t StartPDF(THostWindow host)
 
 // ---- Background capture ----------------------------------------------------------------
 
-const TCaptureTask* Capture_Tasks() { return gTasks; }
+const TCaptureTask* Capture_Tasks() { return Area().fTasks; }
 
 int32_t Capture_NewTask(CBrowserGlue* glue, int32_t* bitmap, const char* url)
 {
-    if (gTasks)
+    if (Area().fTasks)
         return -1;
     TKernelText encoded{};
     if (!EncodeDoubleByteURL(url ? url : "", &encoded))
@@ -457,26 +454,26 @@ int32_t Capture_NewTask(CBrowserGlue* glue, int32_t* bitmap, const char* url)
         return -1;
     }
     Load(glue, task->fWindow, KernelText_Get(&task->fURL));
-    task->fId = gNextTaskId++;
+    task->fId = Area().fNextTaskId++;
     task->fBitmap = bitmap;
     task->fStartTick = HostWnd_TickCount();
-    gTasks = task;
+    Area().fTasks = task;
     return task->fId;
 }
 
 bool Capture_Step(CBrowserGlue* glue)
 {
-    if (!gTasks)
+    if (!Area().fTasks)
         return false;
-    if (gStepping)
+    if (Area().fStepping)
         return true;
     if (glue->fCloseRequest) {
         glue->fCloseRequest = 0;
         Capture_DeleteAllTasks(glue);
         return false;
     }
-    gStepping = 1;
-    for (TCaptureTask* task = gTasks; task;) {
+    Area().fStepping = 1;
+    for (TCaptureTask* task = Area().fTasks; task;) {
         TCaptureTask* next = task->fNext;
         if (Loaded(glue, task)) {
             if (!task->fRendered) {
@@ -494,17 +491,17 @@ bool Capture_Step(CBrowserGlue* glue)
         }
         task = next;
     }
-    gStepping = 0;
-    return gTasks != nullptr;
+    Area().fStepping = 0;
+    return Area().fTasks != nullptr;
 }
 
 void Capture_DeleteAllTasks(CBrowserGlue* glue)
 {
-    while (TCaptureTask* task = gTasks) {
-        gTasks = task->fNext;
+    while (TCaptureTask* task = Area().fTasks) {
+        Area().fTasks = task->fNext;
         DeleteTask(glue, task);
     }
-    if (gState.fKind != kCaptureKind_None)
+    if (Area().fCapture.fKind != kCaptureKind_None)
         (void)Capture_End(glue);
     UnregisterClasses();
 }
@@ -542,8 +539,8 @@ int32_t Capture_GetContentsCapture(CBrowserGlue* glue, int32_t* bitmap, const ch
 
 // ---- Capture inside the host's window ---------------------------------------------------
 
-const TCaptureState* Capture_State() { return &gState; }
-const TMailViewer* Capture_MailViewer() { return &gMailViewer; }
+const TCaptureState* Capture_State() { return &Area().fCapture; }
+const TMailViewer* Capture_MailViewer() { return &Area().fMailViewer; }
 
 int32_t Capture_Start(CBrowserGlue* glue, THostWindow host)
 {
@@ -551,11 +548,11 @@ int32_t Capture_Start(CBrowserGlue* glue, THostWindow host)
         return Capture_End(glue);
     // A capture still shown ends first, so that its windows and viewers do
     // not outlive the state that knows them.
-    if (gState.fKind != kCaptureKind_None)
+    if (Area().fCapture.fKind != kCaptureKind_None)
         (void)Capture_End(glue);
     RegisterClasses();
-    gState = TCaptureState{};
-    gState.fHost = host;
+    Area().fCapture = TCaptureState{};
+    Area().fCapture.fHost = host;
     const int32_t kind = CBrowserGlue_ActiveContentKind(glue);
     if (kind == TOVA_MIME_PDF || kind == TOVA_MIME_PDF_VIEWER_1)
         return StartPDF(host);
@@ -568,47 +565,47 @@ int32_t Capture_Start(CBrowserGlue* glue, THostWindow host)
 
 int32_t Capture_End(CBrowserGlue* glue)
 {
-    switch (gState.fKind) {
-    case kCaptureKind_Page: DeleteCaptureWindow(glue, gState.fWindow, gState.fPane); break;
+    switch (Area().fCapture.fKind) {
+    case kCaptureKind_Page: DeleteCaptureWindow(glue, Area().fCapture.fWindow, Area().fCapture.fPane); break;
     case kCaptureKind_Card:
-        DeleteCaptureWindow(glue, gState.fWindow, gState.fPane);
+        DeleteCaptureWindow(glue, Area().fCapture.fWindow, Area().fCapture.fPane);
         ReleaseMailViewer();
         CardRender_Clear();
         break;
     case kCaptureKind_Mail:
-        DeleteCaptureWindow(glue, gState.fWindow, gState.fPane);
+        DeleteCaptureWindow(glue, Area().fCapture.fWindow, Area().fCapture.fPane);
         ReleaseMailViewer();
         break;
-    case kCaptureKind_PDF: HostWnd_Destroy(gState.fPDFWindow); break;
+    case kCaptureKind_PDF: HostWnd_Destroy(Area().fCapture.fPDFWindow); break;
     default: break;
     }
-    if (gState.fOverlay)
-        HostWnd_Destroy(gState.fOverlay);
-    gState = TCaptureState{};
+    if (Area().fCapture.fOverlay)
+        HostWnd_Destroy(Area().fCapture.fOverlay);
+    Area().fCapture = TCaptureState{};
     return 0;
 }
 
 int32_t Capture_ScrollContent(CBrowserGlue* glue, int32_t dy, int32_t* moved)
 {
     *moved = 0;
-    if (gState.fKind == kCaptureKind_PDF) {
-        gState.fLastY = 0;
+    if (Area().fCapture.fKind == kCaptureKind_PDF) {
+        Area().fCapture.fLastY = 0;
         return 0;
     }
-    if (!gState.fWindow || !gState.fWindow->fCoreWindow)
+    if (!Area().fCapture.fWindow || !Area().fCapture.fWindow->fCoreWindow)
         return 0;
     TBrowser* browser = glue->fBrowser;
-    TBrowserWindow* core = gState.fWindow->fCoreWindow;
+    TBrowserWindow* core = Area().fCapture.fWindow->fCoreWindow;
     TBrowserPane* pane = TBrowser_WindowRootPane(browser, core);
     TBrowser_PaneScrollBy(browser, pane, 0, dy);
-    *moved = pane->fScrollY - gState.fLastY;
-    gState.fLastY = pane->fScrollY;
+    *moved = pane->fScrollY - Area().fCapture.fLastY;
+    Area().fCapture.fLastY = pane->fScrollY;
     for (int32_t round = 0; round < kProgressRounds; ++round) {
         if (TBrowser_WindowProgress(browser, core) == kProgressIdle)
             break;
     }
-    RepaintPane(gState.fPane);
-    HostWnd_Invalidate(gState.fWindow->fFrame);
+    RepaintPane(Area().fCapture.fPane);
+    HostWnd_Invalidate(Area().fCapture.fWindow->fFrame);
     return 0;
 }
 

@@ -4,50 +4,13 @@
 // host scrolls step by step.
 #pragma once
 
+#include "application/win32/sk3atx/content/sk3atx_ContentArea.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 
 namespace plat::gfx {
 class Surface;
 }
-
-enum : int32_t {
-    kCaptureKind_None = 0,
-    kCaptureKind_Page = 1,
-    kCaptureKind_Card = 2,
-    kCaptureKind_PDF = 3,
-    kCaptureKind_Mail = 4,
-};
-enum : int32_t { kCapture_OK = 0, kCapture_NoBitmap = 5 };
-inline constexpr int32_t kCapture_Countdown = 8;
-inline constexpr int32_t kCapture_RenderOffset = 2000;
-
-// One GetContentsCapture request; tank memory, in the capture list.
-struct TCaptureTask {
-    CGlueWindow* fWindow;  // the window that loads the page (in viewer mode, the card)
-    CPane* fPane;          // its drawing pane
-    int32_t* fBitmap;      // the host's bitmap handle variable
-    int32_t fId;
-    int32_t fRendered;
-    TKernelText fURL;
-    uint32_t fStartTick;
-    int32_t fCountdown;
-    int32_t fViewerMode;
-    TCaptureTask* fNext;
-};
-
-// The capture inside the host's window.
-struct TCaptureState {
-    int32_t fKind;
-    CGlueWindow* fWindow;  // kinds 1, 2, 4
-    CPane* fPane;
-    THostWindow fPDFWindow;  // kind 3
-    THostWindow fOverlay;
-    THostWindow fHost;
-    int32_t fLastY;
-    int32_t fPDFPage;  // the viewer's drawing state saved for kind 3
-    int32_t fPDFScale;
-};
 
 // ---- Background capture ----------------------------------------------------------------
 // GetContentsCapture: 0 with the task id, 23 while a task runs, 30 for a

@@ -1,6 +1,7 @@
 // Host layer: the snippet-card renderer, which hands the card the viewer holds to the mail viewer.
 #include "application/win32/sk3atx/content/sk3atx_CardRender.h"
 
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "package/brek/brek_clipa.h"
 #include "package/brek/brek_clipaimages.h"
 #include "package/brek/brek_mail.h"
@@ -23,14 +24,14 @@ namespace {
 constexpr uint32_t kMemoryFrom_Card = TOVA_MEMFROM_TIDE_WND;
 constexpr int32_t kPathCapacity = 2048;
 
-TClipaRecord gCardRecord;
+TContentArea& Area() { return HostAreas().fContent; }
 
 constexpr int32_t kCardTextLimit = 102400;
 constexpr char kEmptyCardPage[] = "<html><head><title></title></head><body><hr></body></html>";
 
 bool SetCardField(int32_t index, const char* text)
 {
-    return ClipaRecord_SetField(&gCardRecord, text, static_cast<int32_t>(std::strlen(text)), index) == 0;
+    return ClipaRecord_SetField(&Area().fCardRecord, text, static_cast<int32_t>(std::strlen(text)), index) == 0;
 }
 
 // A card's MIME data, parsed into the mail object for the time of the
@@ -106,14 +107,6 @@ int32_t AddCardAttachments(TMailViewer* viewer, const TCardMail& card)
 constexpr char kImageScheme[] = "clipa-image:";
 constexpr char kInlineIcon[] = "zadad";
 
-struct TCardIcon {
-    char fName[32];  // "" when the card shows no icon
-    const uint8_t* fData;
-    int32_t fLength;
-    uint8_t fPlaceholder[kClipaPlaceholder_Size];
-};
-TClipaImageTable gIconTable;
-TCardIcon gCardIcon;
 
 bool AddImageNamed(TMailViewer* viewer, const char* name, int32_t type, const void* data, int32_t length, int32_t width, int32_t height)
 {
@@ -127,29 +120,29 @@ bool AddImageNamed(TMailViewer* viewer, const char* name, int32_t type, const vo
 // JPEG, else the table's icon of its category, else the placeholder.
 void ChooseIcon(const TCardMail& card)
 {
-    gCardIcon = TCardIcon{};
+    Area().fCardIcon = TCardIcon{};
     if (const TBREKMailPart* own = card.InlineImage(); own && ClipaImage_IsDecodable(own->fData, own->fLength)) {
-        std::snprintf(gCardIcon.fName, sizeof gCardIcon.fName, "%s", kInlineIcon);
-        gCardIcon.fData = reinterpret_cast<const uint8_t*>(own->fData);
-        gCardIcon.fLength = own->fLength;
+        std::snprintf(Area().fCardIcon.fName, sizeof Area().fCardIcon.fName, "%s", kInlineIcon);
+        Area().fCardIcon.fData = reinterpret_cast<const uint8_t*>(own->fData);
+        Area().fCardIcon.fLength = own->fLength;
         return;
     }
     const char* cat = nullptr;
     int32_t catLength = 0;
     const char* name = nullptr;
-    const int32_t index = ClipaRecord_GetField(&gCardRecord, 16, &cat, &catLength) == 0 && ClipaCat_Index(cat, catLength) > 0
+    const int32_t index = ClipaRecord_GetField(&Area().fCardRecord, 16, &cat, &catLength) == 0 && ClipaCat_Index(cat, catLength) > 0
                               ? ClipaCat_Index(cat, catLength)
-                          : ClipaRecord_GetField(&gCardRecord, 6, &cat, &catLength) == 0 ? ClipaCat_Index(cat, catLength)
+                          : ClipaRecord_GetField(&Area().fCardRecord, 6, &cat, &catLength) == 0 ? ClipaCat_Index(cat, catLength)
                                                                                          : -1;
-    if (ClipaImageTable_GetName(&gIconTable, index, &name) &&
-        ClipaImageTable_GetData(&gIconTable, index, &gCardIcon.fData, &gCardIcon.fLength)) {
-        std::snprintf(gCardIcon.fName, sizeof gCardIcon.fName, "%s", name);
+    if (ClipaImageTable_GetName(&Area().fIconTable, index, &name) &&
+        ClipaImageTable_GetData(&Area().fIconTable, index, &Area().fCardIcon.fData, &Area().fCardIcon.fLength)) {
+        std::snprintf(Area().fCardIcon.fName, sizeof Area().fCardIcon.fName, "%s", name);
         return;
     }
-    ClipaPlaceholder_Get(gCardIcon.fPlaceholder);
-    std::snprintf(gCardIcon.fName, sizeof gCardIcon.fName, "%s", kInlineIcon);
-    gCardIcon.fData = gCardIcon.fPlaceholder;
-    gCardIcon.fLength = kClipaPlaceholder_Size;
+    ClipaPlaceholder_Get(Area().fCardIcon.fPlaceholder);
+    std::snprintf(Area().fCardIcon.fName, sizeof Area().fCardIcon.fName, "%s", kInlineIcon);
+    Area().fCardIcon.fData = Area().fCardIcon.fPlaceholder;
+    Area().fCardIcon.fLength = kClipaPlaceholder_Size;
 }
 
 char* ImageURL(const char* name)
@@ -175,8 +168,8 @@ int32_t CardImageProc(const TClipaRecord* record, TClipaImageResult* result)
     result->fViewerWord = 1;
     const bool card = ClipaRecord_GetType(record) == kClipaType_Card;
     bool ok = true;
-    if (gCardIcon.fName[0])
-        ok = (result->fURL[1] = ImageURL(gCardIcon.fName)) != nullptr;
+    if (Area().fCardIcon.fName[0])
+        ok = (result->fURL[1] = ImageURL(Area().fCardIcon.fName)) != nullptr;
     ok = ok && (result->fURL[3] = ImageURL(card ? "card_body.bmp" : "snip_header.bmp")) != nullptr;
     if (ok && !card)
         ok = (result->fURL[5] = ImageURL("snip_body.bmp")) != nullptr;
@@ -272,13 +265,13 @@ int32_t CardRender_Load(CBrowserGlue* glue, TMailViewer* viewer)
     }
     if (!text)
         return 20;
-    ClipaRecord_Initialize(&gCardRecord);
-    ClipaRecord_SetImageProc(&gCardRecord, CardImageProc);
-    if (!gIconTable.fBlock && !ClipaImageTable_Build(&gIconTable)) {
+    ClipaRecord_Initialize(&Area().fCardRecord);
+    ClipaRecord_SetImageProc(&Area().fCardRecord, CardImageProc);
+    if (!Area().fIconTable.fBlock && !ClipaImageTable_Build(&Area().fIconTable)) {
         tova_std_memory_free(text);
         return 19;
     }
-    const int32_t parsed = ClipaRecord_Parse(&gCardRecord, text, length);
+    const int32_t parsed = ClipaRecord_Parse(&Area().fCardRecord, text, length);
     tova_std_memory_free(text);
     if (parsed != 0)
         return parsed == kClipa_NoMemory ? 19 : 20;
@@ -292,9 +285,9 @@ int32_t CardRender_Load(CBrowserGlue* glue, TMailViewer* viewer)
     const char* unused = nullptr;
     int32_t unusedLength = 0;
     if (!SetCardField(14, date) ||
-        (ClipaRecord_GetField(&gCardRecord, 3, &unused, &unusedLength) != 0 && !SetCardField(3, "")))
+        (ClipaRecord_GetField(&Area().fCardRecord, 3, &unused, &unusedLength) != 0 && !SetCardField(3, "")))
         return 19;
-    const bool card = ClipaRecord_GetType(&gCardRecord) == kClipaType_Card;
+    const bool card = ClipaRecord_GetType(&Area().fCardRecord) == kClipaType_Card;
     const char* field = nullptr;
     int32_t fieldLength = 0;
     if (!card) {
@@ -302,19 +295,19 @@ int32_t CardRender_Load(CBrowserGlue* glue, TMailViewer* viewer)
         // The record takes its text fields as base64.
         char padded[512];
         char encoded[700];
-        const bool has = ClipaRecord_GetField(&gCardRecord, 4, &field, &fieldLength) == 0;
+        const bool has = ClipaRecord_GetField(&Area().fCardRecord, 4, &field, &fieldLength) == 0;
         if (!CardRender_PadSnipText(has ? field : "", padded, sizeof padded))
             return 19;
         const int32_t plain = static_cast<int32_t>(std::strlen(padded));
         if (tova_format_base64(nullptr, padded, plain, nullptr, 0, nullptr) >= static_cast<int32_t>(sizeof encoded))
             return 19;
         const int32_t n = tova_format_base64(encoded, padded, plain, nullptr, 0, nullptr);
-        if (ClipaRecord_SetField(&gCardRecord, encoded, n, 4) != 0)
+        if (ClipaRecord_SetField(&Area().fCardRecord, encoded, n, 4) != 0)
             return 19;
     }
     // A card's own pictures come with its MIME data.
     TCardMail mail;
-    if (card && ClipaRecord_GetField(&gCardRecord, 13, &field, &fieldLength) == 0 && fieldLength > 0 &&
+    if (card && ClipaRecord_GetField(&Area().fCardRecord, 13, &field, &fieldLength) == 0 && fieldLength > 0 &&
         !mail.Parse(field, fieldLength))
         return 20;
     ChooseIcon(mail);
@@ -323,32 +316,32 @@ int32_t CardRender_Load(CBrowserGlue* glue, TMailViewer* viewer)
     struct ForgetOwnIcon {
         ~ForgetOwnIcon()
         {
-            if (gCardIcon.fData && gCardIcon.fData != gCardIcon.fPlaceholder &&
-                std::strcmp(gCardIcon.fName, kInlineIcon) == 0) {
-                gCardIcon.fData = nullptr;
-                gCardIcon.fLength = 0;
+            if (Area().fCardIcon.fData && Area().fCardIcon.fData != Area().fCardIcon.fPlaceholder &&
+                std::strcmp(Area().fCardIcon.fName, kInlineIcon) == 0) {
+                Area().fCardIcon.fData = nullptr;
+                Area().fCardIcon.fLength = 0;
             }
         }
     } forgetOwnIcon;
     char page[4096];
-    const int32_t html = ClipaRecord_RenderHTML(&gCardRecord, page, sizeof page);
+    const int32_t html = ClipaRecord_RenderHTML(&Area().fCardRecord, page, sizeof page);
     const bool rendered = html > 0;
     if (MailViewer_AddBody(viewer, 0, 10, rendered ? page : kEmptyCardPage,
                            rendered ? html : static_cast<int32_t>(sizeof kEmptyCardPage - 1)) != 0)
         return 19;
     // The icon is a picture of the first page and, for a snip, of the second.
-    const int32_t iconType = gCardIcon.fLength > 0 && gCardIcon.fData[0] == 0xFF ? MailRender_ImageType("jpg")
+    const int32_t iconType = Area().fCardIcon.fLength > 0 && Area().fCardIcon.fData[0] == 0xFF ? MailRender_ImageType("jpg")
                                                                                  : MailRender_ImageType("gif");
     for (int32_t copy = 0; copy < (card ? 1 : 2); ++copy) {
-        if (!AddImageNamed(viewer, gCardIcon.fName, iconType, gCardIcon.fData, gCardIcon.fLength, -1, -1))
+        if (!AddImageNamed(viewer, Area().fCardIcon.fName, iconType, Area().fCardIcon.fData, Area().fCardIcon.fLength, -1, -1))
             return 19;
         viewer->fParts[viewer->fPartCount - 1].fIndex = copy == 0 ? 0 : 2;
     }
-    const bool hasText = ClipaRecord_GetField(&gCardRecord, 4, &field, &fieldLength) == 0;
+    const bool hasText = ClipaRecord_GetField(&Area().fCardRecord, 4, &field, &fieldLength) == 0;
     const int32_t shown = hasText && fieldLength > kCardTextLimit ? kCardTextLimit : fieldLength;
     if (MailViewer_AddBody(viewer, 2, hasText ? 10 : 12, hasText ? field : "", hasText ? shown : 0) != 0)
         return 19;
-    const int32_t colour = ClipaRecord_Colour(&gCardRecord);
+    const int32_t colour = ClipaRecord_Colour(&Area().fCardRecord);
     const bool decorated = card ? AddDecoration(viewer, kClipaDecoration_CardBody, colour, "card_body.bmp")
                                 : AddDecoration(viewer, kClipaDecoration_SnipHeader, colour, "snip_header.bmp") &&
                                       AddDecoration(viewer, kClipaDecoration_SnipBody, colour, "snip_body.bmp") &&
@@ -359,7 +352,7 @@ int32_t CardRender_Load(CBrowserGlue* glue, TMailViewer* viewer)
     if (card)
         return mail.fParsed ? AddCardAttachments(viewer, mail) : 0;
     // A snip's footer page, with the details button for a page on the web.
-    const bool hasURL = ClipaRecord_GetField(&gCardRecord, 2, &field, &fieldLength) == 0;
+    const bool hasURL = ClipaRecord_GetField(&Area().fCardRecord, 2, &field, &fieldLength) == 0;
     TKernelText label{};
     GetGlueText(133, &label);
     char footer[1024];
@@ -377,12 +370,12 @@ int32_t CardRender_Load(CBrowserGlue* glue, TMailViewer* viewer)
 
 void CardRender_Clear()
 {
-    ClipaRecord_Clear(&gCardRecord);
-    ClipaImageTable_Clear(&gIconTable);
-    gCardIcon = TCardIcon{};
+    ClipaRecord_Clear(&Area().fCardRecord);
+    ClipaImageTable_Clear(&Area().fIconTable);
+    Area().fCardIcon = TCardIcon{};
 }
 
-const TClipaRecord* CardRender_Record() { return &gCardRecord; }
+const TClipaRecord* CardRender_Record() { return &Area().fCardRecord; }
 
 bool CardRender_PadSnipText(const char* text, char* out, int32_t size)
 {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/loop/keys.h"
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "platform/sys/files.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
@@ -71,13 +72,13 @@ int32_t Native_Budget(void* user)
     return OperatorUpload_FormFilesTotal(glue->fBrowser, CurrentPage(glue));
 }
 
-char gAccept[256];
+TControlsArea& Area() { return HostAreas().fControls; }
 const char* Native_Accept(void* user)
 {
     CBrowserGlue* glue = GlueOf(user);
-    const int32_t n = TBrowser_PaneElementAttrValToStringX(glue->fBrowser, CurrentPage(glue), "accept", gAccept,
-                                                           static_cast<int32_t>(sizeof(gAccept)));
-    return n < 0 ? nullptr : gAccept;
+    const int32_t n = TBrowser_PaneElementAttrValToStringX(glue->fBrowser, CurrentPage(glue), "accept", Area().fAccept,
+                                                           static_cast<int32_t>(sizeof(Area().fAccept)));
+    return n < 0 ? nullptr : Area().fAccept;
 }
 
 // Reads the whole file and asks the operator: 1 passes, 0 restricted, -1 a file error, -2 out of memory.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "platform/gfx/gfx.h"
 #include "platform/loop/loop.h"
@@ -17,11 +18,10 @@ namespace ui = plat::ui;
 
 namespace {
 
-const TNativeControlHost* gNative_Host = nullptr;
+TControlsArea& Area() { return HostAreas().fControls; }
 constexpr char kFileClass[] = "NativeFileWnd";
-uint32_t gNative_NextId = 0x4000;
 
-uint32_t NextId() { return gNative_NextId++ & 0xFFFF; }
+uint32_t NextId() { return Area().fNativeNextId++ & 0xFFFF; }
 
 // A tank block of `length` bytes and a zero; nil when the tank refuses.
 char* TankBlock(size_t length)
@@ -65,9 +65,6 @@ char* TankValueText(const std::string& text, int32_t* outLength)
     return out;
 }
 
-// The controls made and not yet disposed: the window's user word is the
-// core's handle (the pane reports it back), so the record is found here.
-TNativeControl* gNative_List = nullptr;
 
 std::string ItemText(const TNativeControl* c, int32_t index);
 void DrawListItem(TNativeControl* c, const ui::DrawItemInfo* info);
@@ -78,7 +75,7 @@ TNativeControl* Record(THostWindow window)
 {
     if (!window)
         return nullptr;
-    for (TNativeControl* c = gNative_List; c; c = c->next)
+    for (TNativeControl* c = Area().fNativeList; c; c = c->next)
         if (c->window == window || c->edit == window || c->button == window)
             return c;
     return nullptr;
@@ -86,7 +83,7 @@ TNativeControl* Record(THostWindow window)
 
 void Unlink(TNativeControl* control)
 {
-    for (TNativeControl** at = &gNative_List; *at; at = &(*at)->next)
+    for (TNativeControl** at = &Area().fNativeList; *at; at = &(*at)->next)
         if (*at == control) {
             *at = control->next;
             return;
@@ -102,17 +99,17 @@ intptr_t Base(TNativeControl* c, THostWindow w, uint32_t m, uintptr_t wp, intptr
 
 void FocusMainWindow()
 {
-    if (gNative_Host && gNative_Host->mainWindow)
-        (void)ui::FocusSet(gNative_Host->mainWindow(gNative_Host->user));
+    if (Area().fNativeHost && Area().fNativeHost->mainWindow)
+        (void)ui::FocusSet(Area().fNativeHost->mainWindow(Area().fNativeHost->user));
 }
 
 void PaneScroll(TNativeControl* c, int32_t lineTop)
 {
-    if (!gNative_Host || !gNative_Host->scrollPane || !c->pane)
+    if (!Area().fNativeHost || !Area().fNativeHost->scrollPane || !c->pane)
         return;
     const int32_t amount = Native_ScrollAmount(lineTop, c->fontHeight, plat::WindowClientRect(c->pane).height());
     if (amount)
-        gNative_Host->scrollPane(gNative_Host->user, c->pane, amount);
+        Area().fNativeHost->scrollPane(Area().fNativeHost->user, c->pane, amount);
 }
 
 void TextScrollCaretIntoView(TNativeControl* c)
@@ -133,14 +130,14 @@ void ListScrollCaretIntoView(TNativeControl* c)
 
 void PageInput(TNativeControl* c, int32_t event)
 {
-    if (gNative_Host && gNative_Host->pageInput)
-        gNative_Host->pageInput(gNative_Host->user, c->pane, c->controlId, event);
+    if (Area().fNativeHost && Area().fNativeHost->pageInput)
+        Area().fNativeHost->pageInput(Area().fNativeHost->user, c->pane, c->controlId, event);
 }
 
 intptr_t TextProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 {
     TNativeControl* c = Record(w);
-    const TNativeControlHost* h = gNative_Host;
+    const TNativeControlHost* h = Area().fNativeHost;
     switch (m) {
     case plat::msg::KeyDown:
         if (h && h->feedbackKey)
@@ -268,8 +265,8 @@ intptr_t FileButtonProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
         const plat::Rect button = Placement(w), container = Placement(c->window);
         const int32_t x = static_cast<int16_t>(lp & 0xFFFF) + button.left + container.left;
         const int32_t y = static_cast<int16_t>((lp >> 16) & 0xFFFF) + button.top + container.top;
-        if (gNative_Host && gNative_Host->focusAt)
-            gNative_Host->focusAt(gNative_Host->user, c->pane, x, y);
+        if (Area().fNativeHost && Area().fNativeHost->focusAt)
+            Area().fNativeHost->focusAt(Area().fNativeHost->user, c->pane, x, y);
         const intptr_t r = Base(c, w, m, wp, lp);
         (void)ui::CaptureSet(w);
         return r;
@@ -617,7 +614,7 @@ THostWindow MakeWindow(TNativeControl* c, const NativeControlRecord* r, const TN
         c->window = Make(kFileClass, "", base, 0, k->pane, rect, 0);
         if (!c->window)
             return 0;
-        const char* caption = UIText_Get(148, gNative_Host ? gNative_Host->language : 0);
+        const char* caption = UIText_Get(148, Area().fNativeHost ? Area().fNativeHost->language : 0);
         const int32_t half = (h + 1) / 2;
         const int32_t left = rect.width() - (static_cast<int32_t>(std::strlen(caption)) + 2) * half - 8;
         c->button = Make(ui::kButtonClass, caption, ui::ws::Child | ui::ws::Visible | ui::bs::PushButton, 0,
@@ -708,14 +705,14 @@ void UploadTest(const std::string& path)
         (void)plat::FileClose(file);
         return;
     }
-    if (gNative_Host && gNative_Host->setUploadError)
-        gNative_Host->setUploadError(gNative_Host->user);
+    if (Area().fNativeHost && Area().fNativeHost->setUploadError)
+        Area().fNativeHost->setUploadError(Area().fNativeHost->user);
 }
 
 }  // namespace
 
-void NativeControl_SetHost(const TNativeControlHost* host) { gNative_Host = host; }
-const TNativeControlHost* NativeControl_Host() { return gNative_Host; }
+void NativeControl_SetHost(const TNativeControlHost* host) { Area().fNativeHost = host; }
+const TNativeControlHost* NativeControl_Host() { return Area().fNativeHost; }
 
 TNativeControl* NativeControl_FromWindow(THostWindow window)
 {
@@ -755,8 +752,8 @@ TNativeControl* NativeControl_Create(const NativeControlRecord* record, const TN
         return nullptr;
     }
     (void)plat::WindowSetUserData(c->window, static_cast<uintptr_t>(static_cast<uint32_t>(c->controlId)));
-    c->next = gNative_List;
-    gNative_List = c;
+    c->next = Area().fNativeList;
+    Area().fNativeList = c;
     switch (c->kind) {
     case NativeWndKind::Edit:
         c->classProc = plat::WindowSetProcedure(c->window, &TextProc);
@@ -1079,8 +1076,8 @@ void NativeControl_Move(TNativeControl* c, int32_t type, int32_t x, int32_t y)
 {
     if (!c || !c->window)
         return;
-    if (type == static_cast<int32_t>(NativeControlType::Submit) && gNative_Host && gNative_Host->snippetMode &&
-        gNative_Host->snippetMode(gNative_Host->user))
+    if (type == static_cast<int32_t>(NativeControlType::Submit) && Area().fNativeHost && Area().fNativeHost->snippetMode &&
+        Area().fNativeHost->snippetMode(Area().fNativeHost->user))
         --y;
     const plat::Rect r = Placement(c->window);
     (void)plat::WindowSetRect(c->window, {x, y, x + r.width(), y + r.height()});
@@ -1110,7 +1107,7 @@ void NativeControl_Dispose(TNativeControl* c)
 void NativeControl_Focus(THostWindow pageWindow, TNativeControl* c)
 {
     (void)pageWindow;
-    const TNativeControlHost* h = gNative_Host;
+    const TNativeControlHost* h = Area().fNativeHost;
     if (h && h->progressingWindows && h->progressingWindows(h->user) != 0)
         return;
     if (!c || c->kind == NativeWndKind::Button) {
@@ -1193,7 +1190,7 @@ void Browse_Message(void* user, const char* text, const char* title, int32_t fla
 
 FileInputOutcome FileInput_Browse(TNativeControl* control)
 {
-    const TNativeControlHost* h = gNative_Host;
+    const TNativeControlHost* h = Area().fNativeHost;
     if (!control || control->kind != NativeWndKind::File || !h || !h->hasBrowser || !h->hasBrowser(h->user))
         return FileInputOutcome::Cancelled;
     if (h->limitedProcess)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/text/text.h"
@@ -16,19 +17,7 @@ namespace {
 
 constexpr char kHolderClass[] = "InlineEditHolder";
 
-struct TInlineState {
-    THostWindow container;
-    THostWindow editor;
-    const void* component;
-    int32_t maxLength;
-    int32_t inputMode;
-    plat::WindowProcedure classProc;
-    plat::text::Font* magnified;  // owned: goes with the editor
-    const plat::text::Font* font;
-};
-
-TInlineState gInline = {0, 0, nullptr, 0, -1, nullptr, nullptr, nullptr};
-const TInlineHost* gInline_Host = nullptr;
+TControlsArea& Area() { return HostAreas().fControls; }
 
 char* TankBlock(int32_t size)
 {
@@ -46,7 +35,7 @@ int32_t TextWide(THostWindow editor)
 
 intptr_t EditorProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 {
-    const TInlineHost* h = gInline_Host;
+    const TInlineHost* h = Area().fInlineHost;
     const auto key = static_cast<uint32_t>(wp);
     switch (m) {
     case plat::msg::KeyDown:
@@ -56,11 +45,11 @@ intptr_t EditorProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
                 h->retargetFocus(h->user);
             return 0;
         }
-        if (!InlineEdit_TakesKey(key, TextWide(w), gInline.maxLength))
+        if (!InlineEdit_TakesKey(key, TextWide(w), Area().fInline.maxLength))
             return 0;
         break;
     case plat::msg::Char:
-        if (!InlineEdit_TakesChar(key, TextWide(w), gInline.maxLength))
+        if (!InlineEdit_TakesChar(key, TextWide(w), Area().fInline.maxLength))
             return 0;
         break;
     case plat::msg::KeyUp:
@@ -71,7 +60,7 @@ intptr_t EditorProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
         break;
     case plat::msg::SetFocus:
         if (h && h->styleState)
-            h->styleState(h->user, (gInline.inputMode >= 1 && gInline.inputMode <= 4) ? gInline.inputMode - 1 : -1);
+            h->styleState(h->user, (Area().fInline.inputMode >= 1 && Area().fInline.inputMode <= 4) ? Area().fInline.inputMode - 1 : -1);
         if (h && h->focusedControl)
             h->focusedControl(h->user, w);
         break;
@@ -88,7 +77,7 @@ intptr_t EditorProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
     default:
         break;
     }
-    plat::WindowProcedure base = gInline.editor == w ? gInline.classProc : nullptr;
+    plat::WindowProcedure base = Area().fInline.editor == w ? Area().fInline.classProc : nullptr;
     return base ? base(w, m, wp, lp) : plat::WindowDefaultProcedure(w, m, wp, lp);
 }
 
@@ -96,9 +85,9 @@ plat::Rect ToRect(const THostRect& r) { return {r.fLeft, r.fTop, r.fRight, r.fBo
 
 void DestroyWindows()
 {
-    const THostWindow container = gInline.container;
-    plat::text::Font* magnified = gInline.magnified;
-    gInline = TInlineState{0, 0, nullptr, 0, -1, nullptr, nullptr, nullptr};
+    const THostWindow container = Area().fInline.container;
+    plat::text::Font* magnified = Area().fInline.magnified;
+    Area().fInline = TInlineState{};
     if (container && plat::WindowExists(container))
         (void)plat::WindowDestroy(container);
     // After the editor: it draws with the font until it goes.
@@ -118,9 +107,9 @@ THostRect Intersect(const THostRect& a, const THostRect& b)
 
 }  // namespace
 
-void InlineEdit_SetHost(const TInlineHost* host) { gInline_Host = host; }
+void InlineEdit_SetHost(const TInlineHost* host) { Area().fInlineHost = host; }
 
-void InlineEdit_Clear() { gInline = TInlineState{0, 0, nullptr, 0, -1, nullptr, nullptr, nullptr}; }
+void InlineEdit_Clear() { Area().fInline = TInlineState{}; }
 
 plat::text::Font* InlineEdit_MapFont(const plat::text::Font* font, int32_t magnification)
 {
@@ -136,11 +125,11 @@ plat::text::Font* InlineEdit_MapFont(const plat::text::Font* font, int32_t magni
     return plat::text::FontNew(request);
 }
 
-const plat::text::Font* InlineEdit_Font() { return gInline.editor ? gInline.font : nullptr; }
+const plat::text::Font* InlineEdit_Font() { return Area().fInline.editor ? Area().fInline.font : nullptr; }
 
-const void* InlineEdit_Component() { return gInline.component; }
-THostWindow InlineEdit_Container() { return gInline.container; }
-THostWindow InlineEdit_Editor() { return gInline.editor; }
+const void* InlineEdit_Component() { return Area().fInline.component; }
+THostWindow InlineEdit_Container() { return Area().fInline.container; }
+THostWindow InlineEdit_Editor() { return Area().fInline.editor; }
 
 int32_t InlineEdit_Begin(const TInlineComponent* info, TInlineOut* out)
 {
@@ -149,9 +138,9 @@ int32_t InlineEdit_Begin(const TInlineComponent* info, TInlineOut* out)
     if (rect.fBottom - rect.fTop < least)
         rect.fBottom = rect.fTop + least;
     const int32_t width = rect.fRight - rect.fLeft, height = rect.fBottom - rect.fTop;
-    if (gInline.editor) {
-        (void)plat::WindowSetRect(gInline.container, ToRect(rect));
-        (void)plat::WindowSetRect(gInline.editor, {0, 0, width, height});
+    if (Area().fInline.editor) {
+        (void)plat::WindowSetRect(Area().fInline.container, ToRect(rect));
+        (void)plat::WindowSetRect(Area().fInline.editor, {0, 0, width, height});
         return 0;
     }
     static const bool registered = ui::RegisterControlClasses() &&
@@ -198,14 +187,14 @@ int32_t InlineEdit_Begin(const TInlineComponent* info, TInlineOut* out)
     } else if (info->value) {
         (void)ui::ControlSetText(editor, std::string_view(info->value, static_cast<size_t>(info->valueLength)));
     }
-    gInline.container = container;
-    gInline.editor = editor;
-    gInline.component = info->component;
-    gInline.maxLength = InlineEdit_MaxLength(info->maxLength);
-    gInline.inputMode = info->type == 1 ? 4 : info->inputMode;
-    gInline.classProc = plat::WindowSetProcedure(editor, &EditorProc);
-    gInline.magnified = magnified;
-    gInline.font = font;
+    Area().fInline.container = container;
+    Area().fInline.editor = editor;
+    Area().fInline.component = info->component;
+    Area().fInline.maxLength = InlineEdit_MaxLength(info->maxLength);
+    Area().fInline.inputMode = info->type == 1 ? 4 : info->inputMode;
+    Area().fInline.classProc = plat::WindowSetProcedure(editor, &EditorProc);
+    Area().fInline.magnified = magnified;
+    Area().fInline.font = font;
     if (!plat::WindowIsVisible(container)) {
         (void)plat::WindowShow(container, true);
         (void)plat::WindowShow(editor, true);
@@ -219,9 +208,9 @@ int32_t InlineEdit_Begin(const TInlineComponent* info, TInlineOut* out)
 char* InlineEdit_ValueCopy(const void* component, int32_t* outLength)
 {
     *outLength = 0;
-    if (!gInline.editor || component != gInline.component)
+    if (!Area().fInline.editor || component != Area().fInline.component)
         return nullptr;
-    const std::string text = plat::WindowGetText(gInline.editor);
+    const std::string text = plat::WindowGetText(Area().fInline.editor);
     const int32_t length = static_cast<int32_t>(text.size());
     char* value = TankBlock(length + 1);
     if (!value)
@@ -233,18 +222,18 @@ char* InlineEdit_ValueCopy(const void* component, int32_t* outLength)
 int32_t InlineEdit_End(const void* component, TInlineOut* out)
 {
     (void)component;  // the running edit ends whoever asks: there is only one
-    if (!gInline.editor)
+    if (!Area().fInline.editor)
         return 0;
-    const TInlineHost* h = gInline_Host;
+    const TInlineHost* h = Area().fInlineHost;
     if (h && h->focusBrowser)
         h->focusBrowser(h->user);
-    const std::string text = plat::WindowGetText(gInline.editor);
-    const int32_t cut = InlineEdit_CutLength(text.data(), static_cast<int32_t>(text.size()), gInline.maxLength);
+    const std::string text = plat::WindowGetText(Area().fInline.editor);
+    const int32_t cut = InlineEdit_CutLength(text.data(), static_cast<int32_t>(text.size()), Area().fInline.maxLength);
     char* value = TankBlock(cut + 1);
     if (value) {
         const int32_t length = InlineEdit_ValueText(text.data(), cut, value, cut + 1);
         if (h && h->setValue)
-            h->setValue(h->user, gInline.component, value, length);
+            h->setValue(h->user, Area().fInline.component, value, length);
         tova_std_memory_free(value);
     }
     DestroyWindows();
@@ -258,7 +247,7 @@ int32_t InlineEdit_End(const void* component, TInlineOut* out)
 void InlineEdit_Reposition(const void* component, const THostRect* rect, const THostRect* visible,
                            const THostRect* view)
 {
-    if (!gInline.editor || component != gInline.component)
+    if (!Area().fInline.editor || component != Area().fInline.component)
         return;
     const THostRect inset{visible->fLeft + 2, visible->fTop + 2, visible->fRight - 2, visible->fBottom - 2};
     const THostRect area = Intersect(inset, *view);
@@ -266,24 +255,24 @@ void InlineEdit_Reposition(const void* component, const THostRect* rect, const T
     const bool inside = rect->fLeft >= area.fLeft && rect->fTop >= area.fTop && rect->fRight <= area.fRight &&
                         rect->fBottom <= area.fBottom;
     if (inside) {
-        (void)plat::WindowSetRect(gInline.container, ToRect(*rect));
-        (void)plat::WindowSetRect(gInline.editor, {0, 0, width, height});
+        (void)plat::WindowSetRect(Area().fInline.container, ToRect(*rect));
+        (void)plat::WindowSetRect(Area().fInline.editor, {0, 0, width, height});
         return;
     }
     const THostRect shown = Intersect(*rect, area);
-    (void)plat::WindowSetRect(gInline.container, ToRect(shown));
+    (void)plat::WindowSetRect(Area().fInline.container, ToRect(shown));
     const int32_t dx = rect->fLeft - shown.fLeft, dy = rect->fTop - shown.fTop;
-    (void)plat::WindowSetRect(gInline.editor, {dx, dy, dx + width, dy + height});
+    (void)plat::WindowSetRect(Area().fInline.editor, {dx, dy, dx + width, dy + height});
 }
 
 void InlineEdit_Show(const void* component, tova_bool show)
 {
-    if (gInline.container && component == gInline.component)
-        (void)plat::WindowShow(gInline.container, show != 0);
+    if (Area().fInline.container && component == Area().fInline.component)
+        (void)plat::WindowShow(Area().fInline.container, show != 0);
 }
 
 void InlineEdit_Dispose(const void* component)
 {
-    if (gInline.editor && component == gInline.component)
+    if (Area().fInline.editor && component == Area().fInline.component)
         DestroyWindows();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
@@ -29,17 +30,13 @@ namespace {
 
 constexpr int32_t kSnippetCardType = 10015;
 
-bool gSnipSwitch = false;
-int32_t gCardWidth = 0, gCardHeight = 0;
-const plat::gfx::Surface* gCardBitmap = nullptr;
+TControlsArea& Area() { return HostAreas().fControls; }
 
-// The toolkit's procedures of the patched words, kept at the patch.
-void* gSaved[kPWSDisplay_WordCount];
 
 template <typename T>
 T Saved(int32_t word)
 {
-    void* p = gSaved[word] ? gSaved[word] : TPWSToolkit_Procedure(word);
+    void* p = Area().fSavedWords[word] ? Area().fSavedWords[word] : TPWSToolkit_Procedure(word);
     return reinterpret_cast<T>(p);
 }
 
@@ -179,29 +176,29 @@ const TPWSHooks kHooks = {
 
 }  // namespace
 
-void SnipButton_SetSwitch(tova_bool on) { gSnipSwitch = on != 0; }
-tova_bool SnipButton_Switch() { return gSnipSwitch ? tova_true : tova_false; }
+void SnipButton_SetSwitch(tova_bool on) { Area().fSnipSwitch = on != 0; }
+tova_bool SnipButton_Switch() { return Area().fSnipSwitch ? tova_true : tova_false; }
 void SnipButton_SetCardButton(int32_t width, int32_t height, const plat::gfx::Surface* bitmap)
 {
     // Buttons draw the bitmap they were given: one about to be freed must
     // leave every recorded button first.
-    if (gCardBitmap && gCardBitmap != bitmap) {
+    if (Area().fCardBitmap && Area().fCardBitmap != bitmap) {
         for (const TSnipEntry& entry : SnipButton_Table()->entries) {
             if (!entry.component || !entry.button)
                 continue;
             const intptr_t image = plat::MessageSend(entry.button, plat::ui::msg::BmGetImage, 0, 0);
-            if (reinterpret_cast<const plat::gfx::Surface*>(image) == gCardBitmap)
+            if (reinterpret_cast<const plat::gfx::Surface*>(image) == Area().fCardBitmap)
                 (void)plat::MessageSend(entry.button, plat::ui::msg::BmSetImage, 0, 0);
         }
     }
-    gCardWidth = width;
-    gCardHeight = height;
-    gCardBitmap = bitmap;
+    Area().fCardWidth = width;
+    Area().fCardHeight = height;
+    Area().fCardBitmap = bitmap;
 }
 
 tova_bool SnipButton_ModeFor(const TBrowserPane* rootPane)
 {
-    return gSnipSwitch && rootPane && rootPane->fContent.fRequestedType == kSnippetCardType ? tova_true : tova_false;
+    return Area().fSnipSwitch && rootPane && rootPane->fContent.fRequestedType == kSnippetCardType ? tova_true : tova_false;
 }
 
 uint32_t PlateHook_HostWindowOf(const TPLComponent* component)
@@ -240,7 +237,7 @@ tova_bool Win32GUI_PatchPlateInterface(TBrowser* browser)
         void* wrapper = patch.wrapper();
         // A second patch must not keep the wrapper as the toolkit's procedure.
         if (words[patch.word] != wrapper)
-            gSaved[patch.word] = words[patch.word];
+            Area().fSavedWords[patch.word] = words[patch.word];
         words[patch.word] = wrapper;
     }
     return tova_true;
@@ -274,8 +271,8 @@ TPLComponent* PlateHook_CreateControl(const TPLControlRecord* record)
     auto toolkit = Saved<TPWSCreateControlProc>(kPWSDisplay_CreateControl);
     TPLComponent* component = toolkit ? toolkit(record) : nullptr;
     if (component) {
-        TSnipCreate create{component, component->fControlId, PlateHook_HostWindowOf(component), gCardWidth,
-                           gCardHeight, gCardBitmap};
+        TSnipCreate create{component, component->fControlId, PlateHook_HostWindowOf(component), Area().fCardWidth,
+                           Area().fCardHeight, Area().fCardBitmap};
         (void)PlateHook_AfterCreateControl(&create);
     }
     return component;

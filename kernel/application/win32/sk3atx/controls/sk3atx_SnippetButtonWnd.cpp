@@ -1,6 +1,7 @@
 // Host layer: the snippet-button windows that stand for form components on snippet-card pages.
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonWnd.h"
 
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/ui/ui.h"
@@ -9,10 +10,7 @@ namespace ui = plat::ui;
 
 namespace {
 
-TSnipTable gSnip_Table = {};
-const TSnipHost* gSnip_Host = nullptr;
-plat::WindowProcedure gSnip_ButtonProc = nullptr;
-uint32_t gSnip_NextId = 0x5000;
+TControlsArea& Area() { return HostAreas().fControls; }
 
 bool InClient(THostWindow w, intptr_t lp)
 {
@@ -23,7 +21,7 @@ bool InClient(THostWindow w, intptr_t lp)
 
 intptr_t SnipProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 {
-    const TSnipHost* h = gSnip_Host;
+    const TSnipHost* h = Area().fSnipHost;
     if (m == plat::msg::LButtonDown && InClient(w, lp)) {
         const void* component = SnipButton_Component(w);
         if (h && h->focusAt && component) {
@@ -35,22 +33,22 @@ intptr_t SnipProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
         if (h && h->enterKey)
             h->enterKey(h->user);
     } else if (m == plat::msg::LButtonUp && InClient(w, lp)) {
-        const intptr_t r = gSnip_ButtonProc ? gSnip_ButtonProc(w, m, wp, lp) : 0;
+        const intptr_t r = Area().fSnipButtonProc ? Area().fSnipButtonProc(w, m, wp, lp) : 0;
         if (ui::CaptureGet() == w)
             ui::CaptureRelease();
         return r;
     }
-    return gSnip_ButtonProc ? gSnip_ButtonProc(w, m, wp, lp) : plat::WindowDefaultProcedure(w, m, wp, lp);
+    return Area().fSnipButtonProc ? Area().fSnipButtonProc(w, m, wp, lp) : plat::WindowDefaultProcedure(w, m, wp, lp);
 }
 
 }  // namespace
 
-void SnipButton_SetHost(const TSnipHost* host) { gSnip_Host = host; }
-TSnipTable* SnipButton_Table() { return &gSnip_Table; }
+void SnipButton_SetHost(const TSnipHost* host) { Area().fSnipHost = host; }
+TSnipTable* SnipButton_Table() { return &Area().fSnipTable; }
 
 const void* SnipButton_Component(THostWindow button)
 {
-    for (const TSnipEntry& e : gSnip_Table.entries)
+    for (const TSnipEntry& e : Area().fSnipTable.entries)
         if (e.component && e.button == button)
             return e.component;
     return nullptr;
@@ -65,7 +63,7 @@ THostWindow SnipButton_Create(const TSnipCreate* create, int32_t* outWidth, int3
     p.style = ui::ws::Child | ui::ws::ClipSiblings | ui::ws::ClipChildren | ui::bs::PushButton | ui::bs::Bitmap;
     p.parent = create->hostWindow;
     p.rect = {0, 0, create->width, create->height};
-    p.id = gSnip_NextId++ & 0xFFFF;
+    p.id = Area().fSnipNextId++ & 0xFFFF;
     const THostWindow button = ui::ControlCreate(p);
     if (!button)
         return 0;
@@ -73,7 +71,7 @@ THostWindow SnipButton_Create(const TSnipCreate* create, int32_t* outWidth, int3
     (void)plat::WindowSetUserData(button, static_cast<uintptr_t>(static_cast<uint32_t>(create->controlId)));
     plat::WindowProcedure base = plat::WindowSetProcedure(button, &SnipProc);
     if (base != &SnipProc)
-        gSnip_ButtonProc = base;
+        Area().fSnipButtonProc = base;
     *outWidth = create->width;
     *outHeight = create->height;
     return button;

@@ -1,6 +1,7 @@
 // Host layer: key input, from platform virtual keys to the core's key events.
 #include "application/win32/sk3atx/input/sk3atx_KeyInput.h"
 
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "platform/loop/cursor.h"
 #include "platform/loop/keys.h"
 #include "package/brek/brek_focus_keys.h"
@@ -22,13 +23,11 @@ constexpr int32_t kKey_Hash = Vk(plat::vk::S);
 constexpr int32_t kKey_Back = Vk(plat::vk::F6);
 constexpr int32_t kKey_Forward = Vk(plat::vk::F7);
 
-// Held keys, one bit per virtual key 0 to 255, and the mouse buttons.
-uint32_t gHeldKeys[8];
-uint32_t gHeldButtons;
+TInputArea& Area() { return HostAreas().fInput; }
 
 bool Held(int32_t key)
 {
-    return key >= 0 && key < 256 && (gHeldKeys[key >> 5] & (1u << (key & 31))) != 0;
+    return key >= 0 && key < 256 && (Area().fHeldKeys[key >> 5] & (1u << (key & 31))) != 0;
 }
 
 bool AnyHeld(uint32_t a, uint32_t b, uint32_t c) { return Held(Vk(a)) || Held(Vk(b)) || Held(Vk(c)); }
@@ -120,9 +119,9 @@ void KeyState_OnKey(int32_t virtualKey, bool down)
         return;
     const uint32_t bit = 1u << (virtualKey & 31);
     if (down)
-        gHeldKeys[virtualKey >> 5] |= bit;
+        Area().fHeldKeys[virtualKey >> 5] |= bit;
     else
-        gHeldKeys[virtualKey >> 5] &= ~bit;
+        Area().fHeldKeys[virtualKey >> 5] &= ~bit;
 }
 
 void KeyState_OnButton(int32_t button, bool down)
@@ -130,16 +129,16 @@ void KeyState_OnButton(int32_t button, bool down)
     if (button < 0 || button > 2)
         return;
     if (down)
-        gHeldButtons |= 1u << button;
+        Area().fHeldButtons |= 1u << button;
     else
-        gHeldButtons &= ~(1u << button);
+        Area().fHeldButtons &= ~(1u << button);
 }
 
 void KeyState_Reset()
 {
-    for (uint32_t& word : gHeldKeys)
+    for (uint32_t& word : Area().fHeldKeys)
         word = 0;
-    gHeldButtons = 0;
+    Area().fHeldButtons = 0;
 }
 
 bool KeyState_IsShiftDown()
@@ -197,11 +196,11 @@ uint32_t Glue_Modifiers()
         modifiers |= kGlueModifier_Control;
     if (AnyHeld(plat::vk::Menu, plat::vk::LeftMenu, plat::vk::RightMenu))
         modifiers |= kGlueModifier_Alt;
-    if (gHeldButtons & 1u)
+    if (Area().fHeldButtons & 1u)
         modifiers |= kGlueModifier_LeftButton;
-    if (gHeldButtons & 2u)
+    if (Area().fHeldButtons & 2u)
         modifiers |= kGlueModifier_RightButton;
-    if (gHeldButtons & 4u)
+    if (Area().fHeldButtons & 4u)
         modifiers |= kGlueModifier_MiddleButton;
     return modifiers;
 }

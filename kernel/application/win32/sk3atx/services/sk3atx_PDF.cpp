@@ -1,6 +1,7 @@
 // Host layer: the PDF services.
 #include "application/win32/sk3atx/services/sk3atx_PDF.h"
 
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "package/brek/brek_pdf.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/files.h"
@@ -483,7 +484,7 @@ int32_t PDFService_Reset(CBrowserGlue* glue)
 
 namespace {
 
-TPDFChecksumState gChecksum;
+TPDFChecksumState& Checksum() { return HostAreas().fServices.fChecksum; }
 
 bool EndsWithNoCase(const char* text, const char* ending)
 {
@@ -581,7 +582,7 @@ bool WriteDownloadPage(const char* pdfPath, const char* objectURI, const char* e
 
 }  // namespace
 
-const TPDFChecksumState* PDF_ChecksumState() { return &gChecksum; }
+const TPDFChecksumState* PDF_ChecksumState() { return &Checksum(); }
 
 bool PDF_EscapeTitle(const char* title, char* out, size_t size)
 {
@@ -634,7 +635,7 @@ int32_t PDFService_CalcFileSize(CBrowserGlue* glue, int32_t flag, int32_t* size)
     if (flag != 0 && !Editing(glue))
         return kPDF_NotEditing;
     if (flag == 0) {
-        *size = static_cast<int32_t>(gChecksum.fFileSize);
+        *size = static_cast<int32_t>(Checksum().fFileSize);
         return kPDF_OK;
     }
     int32_t redistribute = 0;
@@ -707,10 +708,10 @@ int32_t PDFService_OpenWithExtensionFile(CBrowserGlue* glue, const char* path)
         viewer->fY = first.fY;
     }
     glue->fPDF.fActive = 1;
-    CopyText(gChecksum.fTitle, sizeof gChecksum.fTitle, viewer->fMediaTitle);
-    CopyText(gChecksum.fURI, sizeof gChecksum.fURI, viewer->fObjectURI);
-    CopyText(gChecksum.fNumber, sizeof gChecksum.fNumber, viewer->fChecksumNumber);
-    gChecksum.fFileSize = PDFMarking_FileSize(copy, viewer->fMayRedistribute ? 0 : 1);
+    CopyText(Checksum().fTitle, sizeof Checksum().fTitle, viewer->fMediaTitle);
+    CopyText(Checksum().fURI, sizeof Checksum().fURI, viewer->fObjectURI);
+    CopyText(Checksum().fNumber, sizeof Checksum().fNumber, viewer->fChecksumNumber);
+    Checksum().fFileSize = PDFMarking_FileSize(copy, viewer->fMayRedistribute ? 0 : 1);
     return kPDF_OK;
 }
 

@@ -87,11 +87,4 @@ const char* PDF_LocalPath(const char* location);
 // "&gt;" or "&quot;"), "<", ">" and '"'; double-byte characters copied
 // whole. False without room.
 bool PDF_EscapeTitle(const char* title, char* out, size_t size);
-// The document's saved checksum texts and file size, read when it was opened.
-struct TPDFChecksumState {
-    char fTitle[kPDFViewer_TextCapacity];
-    char fURI[kPDFViewer_TextCapacity];
-    char fNumber[kPDFViewer_TextCapacity];
-    int64_t fFileSize;
-};
 const TPDFChecksumState* PDF_ChecksumState();

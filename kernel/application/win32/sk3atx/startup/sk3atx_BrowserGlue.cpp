@@ -296,7 +296,9 @@ void HostMem_SetRefusal(int32_t minimumSize)
 
 void CBrowserGlue_Construct(CBrowserGlue* glue, const TBrowserGlueClass* cls)
 {
-    std::memset(glue, 0, sizeof(*glue));
+    // Every field zero but the areas' record, which has starting values of its own.
+    std::memset(static_cast<void*>(glue), 0, sizeof(*glue));
+    HostAreas_Reset(&glue->fAreas);
     glue->fClass = cls;
     glue->fBrowser = &glue->fOwnBrowser;
     glue->fOperatorFields[2] = -1;
@@ -328,6 +330,7 @@ void CBrowserGlue_OnCoreTimer(CBrowserGlue* glue)
 
 int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
 {
+    HostAreas_Reset(&glue->fAreas);
     glue->fStarted = 1;
     glue->fCoreHeap = HostMem_Alloc(kCoreHeapBytes);
     if (!glue->fCoreHeap) {
@@ -484,7 +487,10 @@ void CBrowserGlue_Finalize(CBrowserGlue* glue)
     glue->fCommandHandler = TBrowserCommandHandler{};
     glue->fLoading = 0;
     glue->fStarted = 0;
+    HostAreas_Reset(&glue->fAreas);
 }
+
+void HostAreas_Reset(THostAreas* areas) { *areas = THostAreas{}; }
 
 // ---- Procedures and settings ------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include "package/brek/brek_viewers.h"
 #include "package/tova/package/libfl3/flash_host.h"
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
@@ -316,6 +317,7 @@ struct CBrowserGlue {
     int32_t fNextWindowId;
     // What the start has set up, so that a failed start undoes exactly that.
     uint32_t fStartSteps;
+    THostAreas fAreas;
 };
 
 void CBrowserGlue_Construct(CBrowserGlue* glue, const TBrowserGlueClass* cls);

@@ -167,6 +167,8 @@ TModuleState* ModuleState_Get()
 CBrowserWnd* GetBrowserWnd() { return &Wnd(); }
 CBrowserGlue* GetBrowserGlue() { return Wnd().fGlue; }
 
+THostAreas& HostAreas() { return Wnd().fGlue->fAreas; }
+
 TBrowser* GetGlueBrowser()
 {
     CBrowserGlue* glue = Wnd().fGlue;

@@ -2,6 +2,9 @@
 // before the browser starts.
 #include "sk3atx_host_test.h"
 
+#include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
+
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/library.h"
@@ -40,6 +43,22 @@ TEST_F(StartTest, StartsEndsAndStartsAgain)
         EXPECT_EQ(GetBrowserGlue()->fCoreHeap, nullptr);
         EXPECT_EQ(GetBrowserGlue()->fStarted, 0);
     }
+}
+
+// What an area learnt during a run (here the snippet-card page's switch and
+// details button, which only a card viewer sets) is gone in the next run.
+TEST_F(StartTest, ARestartSeesNoneOfThePreviousRunsAreaState)
+{
+    ASSERT_EQ(StartRecordedBrowser(), 0);
+    SnipButton_SetSwitch(tova_true);
+    SnipButton_SetCardButton(140, 44, nullptr);
+    ASSERT_TRUE(SnipButton_Switch());
+    EndBrowser();
+    EXPECT_FALSE(SnipButton_Switch()) << "reset when the run ends";
+    SnipButton_SetSwitch(tova_true);
+    ASSERT_EQ(StartRecordedBrowser(), 0);
+    EXPECT_FALSE(SnipButton_Switch()) << "reset when the next run starts";
+    EXPECT_EQ(HostAreas().fControls.fCardWidth, 0);
 }
 
 // A click in the kernel window takes the keys from whoever had them, and

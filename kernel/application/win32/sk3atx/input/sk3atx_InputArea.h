@@ -1,0 +1,10 @@
+// Host layer: what the input area keeps during one run of the core.
+#pragma once
+
+#include <cstdint>
+
+struct TInputArea {
+    // Held keys, one bit per virtual key 0 to 255, and the mouse buttons.
+    uint32_t fHeldKeys[8];
+    uint32_t fHeldButtons;
+};

@@ -1,0 +1,24 @@
+// Host layer: what each area of the host layer keeps during one run of the
+// core, in one record that the browser glue holds.
+//
+// The areas keep their run's state here rather than in variables of their
+// own files: the glue resets the whole record when the core starts and once
+// it has ended, so that a restart never sees what a previous run left.
+#pragma once
+
+#include "application/win32/sk3atx/content/sk3atx_ContentArea.h"
+#include "application/win32/sk3atx/controls/sk3atx_ControlsArea.h"
+#include "application/win32/sk3atx/input/sk3atx_InputArea.h"
+#include "application/win32/sk3atx/services/sk3atx_ServicesArea.h"
+
+struct THostAreas {
+    TContentArea fContent;
+    TControlsArea fControls;
+    TInputArea fInput;
+    TServicesArea fServices;
+};
+
+// The record of the browser glue (which exists from the library's load).
+THostAreas& HostAreas();
+// Every area as it is before a run.
+void HostAreas_Reset(THostAreas* areas);
