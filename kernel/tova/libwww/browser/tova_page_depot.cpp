@@ -294,6 +294,7 @@ void TPageDepot_Tidy(TPageDepot* depot, int32_t keep)
             }
         }
         CloseVirusChecker(depot, keep);
+        TPageDepot_TidyPageStyles(depot);
         TPageDepot_TidyInclusions(depot, keep);
         TNSPlugin_ReleasePageEmbeds(depot, keep);
         ReleaseSubPanes(depot);

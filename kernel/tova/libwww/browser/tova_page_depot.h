@@ -15,6 +15,7 @@
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_depot_pagestyle.h"
 #include "tova/libwww/css/tova_cssdict.h"
 #include "tova/libwww/css/tova_style.h"
 
@@ -249,6 +250,7 @@ struct TPageDepot {
     // Which of the initialised stores the next tidy must finalise.
     uint8_t fDictUp;
     uint8_t fStoreUp;
+    TPageStyleSelection fStyleSelection;  // what the pane decides about the page's styles
 };
 
 // Page string pool kinds.

@@ -1,0 +1,194 @@
+// Page styles: sheets parsed in page order behind a sheet that still loads,
+// title selection, imports and their cycles, and the step's time budget.
+#include <string>
+#include <vector>
+
+#include "tova/libwww/browser/tests/depot_test_support.h"
+#include "tova/libwww/browser/tova_depot_pagestyle.h"
+
+namespace {
+
+struct ParseLog {
+    std::vector<std::string> fCalls;  // "<name> 1" first call, "<name> 2" second
+    std::vector<std::pair<tova_pix, std::string>> fNames;
+    std::vector<std::string> fImports;  // URLs that a sheet's first call imports
+    tova_pix fImporter = tova_pix_nil;
+    std::vector<int32_t> fImportResults;
+    std::string NameOf(tova_pix style)
+    {
+        for (const auto& entry : fNames)
+            if (entry.first == style)
+                return entry.second;
+        return "?";
+    }
+};
+
+ParseLog* gParses = nullptr;
+
+int32_t RecordParse(void*, TPageDepot* depot, tova_pix style, const char*, int32_t, tova_bool first_part, uint32_t*)
+{
+    gParses->fCalls.push_back(gParses->NameOf(style) + (first_part ? " 1" : " 2"));
+    if (first_part && style == gParses->fImporter) {
+        for (const std::string& url : gParses->fImports) {
+            const TFixedString u = FixedString_NewCS(url.c_str());
+            tova_pix made = tova_pix_nil;
+            gParses->fImportResults.push_back(TPageDepot_AddImportedStyle(
+                depot, style, tova_pix(gParses->fImportResults.size() + 1), u, 1, TOVA_PAGESTYLE_APPLIES, &made));
+            TFixedString_AddRefCount(u, -1);
+            if (made)
+                gParses->fNames.push_back({made, url});
+        }
+    }
+    return 0;
+}
+
+tova_bool EmbeddedText(void*, TPageDepot*, tova_pix, const char** out_text, int32_t* out_length)
+{
+    *out_text = "p{}";
+    *out_length = 3;
+    return tova_true;
+}
+
+class PageStyleTest : public DepotTest {
+protected:
+    void SetUp() override
+    {
+        DepotTest::SetUp();
+        Start();
+        SetDocURL("http://example.test/page.html");
+        gParses = &fParses;
+        TPageStyleSelection& pane = fDepot.fStyleSelection;
+        pane = TPageStyleSelection{};
+        pane.fTitleBits = 0x1 | 0x40;  // untitled linked and embedded sheets apply
+        pane.fBudget = -1;
+        pane.fParse = RecordParse;
+        pane.fText = EmbeddedText;
+    }
+    void TearDown() override
+    {
+        for (TFixedString* title : {&fDepot.fStyleSelection.fPreferred, &fDepot.fStyleSelection.fSelected})
+            if (*title)
+                TFixedString_AddRefCount(*title, -1);
+        fDepot.fStyleSelection = TPageStyleSelection{};
+        gParses = nullptr;
+        DepotTest::TearDown();
+    }
+    tova_pix Linked(const char* name, const char* title = nullptr, uint32_t flags = 0)
+    {
+        const TFixedString url = FixedString_NewCS(name);
+        const TFixedString t = title ? FixedString_NewCS(title) : tova_handle_nil;
+        tova_pix made = tova_pix_nil;
+        EXPECT_EQ(TPageDepot_AddLinkedStyle(&fDepot, 1, url, 1, t, flags, &made), 0);
+        TFixedString_AddRefCount(url, -1);
+        if (t)
+            TFixedString_AddRefCount(t, -1);
+        fParses.fNames.push_back({made, name});
+        return made;
+    }
+    tova_pix Embedded(const char* name)
+    {
+        tova_pix made = tova_pix_nil;
+        EXPECT_EQ(TPageDepot_AddEmbeddedStyle(&fDepot, 2, 1, tova_handle_nil, 0, &made), 0);
+        fParses.fNames.push_back({made, name});
+        return made;
+    }
+    // The sheet's inclusion receives its whole text.
+    void Arrive(tova_pix style)
+    {
+        const TPageStyle s = TPageDepot_ReadPageStyle(&fDepot, style);
+        ASSERT_NE(s.fInclusion, tova_pix_nil);
+        TContent* content = TPageDepot_InclusionContent(&fDepot, s.fInclusion);
+        ASSERT_NE(content, nullptr);
+        ASSERT_TRUE(TContent_WriteData(content, "a{}", 3));
+        TContent_EndWrite(content);
+    }
+    bool Applies(tova_pix style)
+    {
+        return (TPageDepot_ReadPageStyle(&fDepot, style).fPageStyleFlag & TOVA_PAGESTYLE_APPLIES) != 0;
+    }
+    ParseLog fParses;
+};
+
+TEST_F(PageStyleTest, ALinkedSheetStillLoadingHoldsBackALaterEmbeddedOne)
+{
+    const tova_pix linked = Linked("a.css");
+    Embedded("inline");
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+    EXPECT_TRUE(fParses.fCalls.empty());
+    EXPECT_EQ(fOpenLog.fURLs, std::vector<std::string>({"http://example.test/a.css"}));
+    // The embedded sheet has its text and waits to be parsed.
+    EXPECT_EQ(TPageDepot_AllStylesReady(&fDepot, tova_true), TOVA_E_IOSLEEP);
+    Arrive(linked);
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
+    EXPECT_EQ(fParses.fCalls, std::vector<std::string>({"a.css 1", "inline 1", "a.css 2", "inline 2"}));
+    EXPECT_EQ(TPageDepot_AllStylesReady(&fDepot, tova_true), 0);
+}
+
+TEST_F(PageStyleTest, TitledSheetsApplyByTheSelection)
+{
+    struct Row {
+        const char* fName;
+        uint32_t fBits;
+        const char* fSelected;
+        bool fFirst, fSecond, fUntitled;
+    };
+    const Row rows[] = {
+        {"both titled bits: every titled sheet", 0x1 | 0x2 | 0x4, nullptr, true, true, true},
+        {"selected only: the first title becomes the preferred one", 0x1 | 0x2, nullptr, true, false, true},
+        {"not selected only: the others", 0x4, "Two", true, false, false},
+        {"the user's selection wins over the preferred title", 0x2, "Two", false, true, false},
+        {"no bits: nothing", 0, nullptr, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TPageStyleSelection& pane = fDepot.fStyleSelection;
+        for (TFixedString* title : {&pane.fPreferred, &pane.fSelected})
+            if (*title)
+                TFixedString_AddRefCount(*title, -1);
+        pane.fPreferred = tova_handle_nil;
+        pane.fSelected = row.fSelected ? FixedString_NewCS(row.fSelected) : tova_handle_nil;
+        pane.fTitleBits = row.fBits;
+        const tova_pix one = Linked("1.css", "One");
+        const tova_pix two = Linked("2.css", "Two");
+        const tova_pix plain = Linked("3.css");
+        EXPECT_EQ(Applies(one), row.fFirst);
+        EXPECT_EQ(Applies(two), row.fSecond);
+        EXPECT_EQ(Applies(plain), row.fUntitled);
+    }
+}
+
+TEST_F(PageStyleTest, ImportsAreParsedBeforeTheirSheetsSecondCallAndCyclesAreRefused)
+{
+    // Linked sheets carry the URL the parser resolved.
+    const tova_pix sheet = Linked("http://example.test/a.css");
+    fParses.fImporter = sheet;
+    fParses.fImports = {"http://example.test/a.css", "http://example.test/b.css"};
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+    Arrive(sheet);
+    // The next step parses a.css's first part, whose imports then load: b.css holds the step.
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+    EXPECT_EQ(fParses.fImportResults, std::vector<int32_t>({TOVA_E_INVAL, 0}));
+    EXPECT_EQ(fOpenLog.fURLs,
+              std::vector<std::string>({"http://example.test/a.css", "http://example.test/b.css"}));
+    tova_pix import = TTree_FirstChild(&fDepot.fTree, sheet);
+    ASSERT_NE(import, tova_pix_nil);
+    Arrive(import);
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
+    EXPECT_EQ(fParses.fCalls, std::vector<std::string>({"http://example.test/a.css 1", "http://example.test/b.css 1",
+                                                         "http://example.test/b.css 2", "http://example.test/a.css 2"}));
+}
+
+TEST_F(PageStyleTest, AStepEndsWhenItsBudgetIsSpent)
+{
+    Embedded("one");
+    Embedded("two");
+    fDepot.fStyleSelection.fBudget = 0;
+    int32_t steps = 0;
+    while (TPageDepot_StyleStep(&fDepot) == 0 && steps < 10)
+        ++steps;
+    // Each of the four parser calls spends a step's whole budget.
+    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(fParses.fCalls, std::vector<std::string>({"one 1", "two 1", "one 2", "two 2"}));
+}
+
+}  // namespace

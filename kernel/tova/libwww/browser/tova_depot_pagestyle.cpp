@@ -1,0 +1,452 @@
+// Page styles: the records, their title and media selection, loading and the
+// two-pass step that parses the page's sheets in document order.
+#include "tova/libwww/browser/tova_depot_pagestyle.h"
+
+#include <cstring>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_inclusion.h"
+
+namespace {
+
+TTree* Tree(TPageDepot* depot) { return &depot->fTree; }
+const TPageStyleSelection& Selection(const TPageDepot* depot) { return depot->fStyleSelection; }
+
+TPageStyle Read(TPageDepot* depot, tova_pix style) { return TTree_ReadItem<TPageStyle>(Tree(depot), style); }
+void Write(TPageDepot* depot, tova_pix style, const TPageStyle& record) { TTree_WriteItem(Tree(depot), style, record); }
+
+uint32_t Source(const TPageStyle& s) { return s.fPageStyleFlag & TOVA_PAGESTYLE_SRC_MASK; }
+
+bool SameTitle(TFixedString a, TFixedString b)
+{
+    if (!a || !b)
+        return !a && !b;
+    if (a == b)
+        return true;
+    const int32_t length = TFixedString_Length(b);
+    const char* text = static_cast<const char*>(tova_std_handle_lock(b)) + TOVA_FIXEDSTRING_TEXT;
+    const bool same = TFixedString_IsEqualSS(a, text, length) != 0;
+    tova_std_handle_unlock(b);
+    return same;
+}
+
+void Keep(TFixedString* slot, TFixedString value)
+{
+    if (*slot)
+        TFixedString_AddRefCount(*slot, -1);
+    *slot = value ? FixedString_NewFS(value) : tova_handle_nil;
+}
+
+// Whether a style applies by its title and the pane's selection bits.
+bool AppliesByTitle(TPageDepot* depot, const TPageStyle& s)
+{
+    uint32_t untitled = 0x40, selected = 0x80, other = 0x100;
+    if (Source(s) == TOVA_PAGESTYLE_SRC_LINKED) {
+        const bool alternate = (s.fPageStyleFlag & TOVA_PAGESTYLE_ALTERNATE) != 0;
+        untitled = alternate ? 0x8 : 0x1;
+        selected = alternate ? 0x10 : 0x2;
+        other = alternate ? 0x20 : 0x4;
+    }
+    TPageStyleSelection& pane = depot->fStyleSelection;
+    if (!s.fTitle)
+        return (pane.fTitleBits & untitled) != 0;
+    const bool may_prefer = Source(s) == TOVA_PAGESTYLE_SRC_EMBEDDED || !(s.fPageStyleFlag & TOVA_PAGESTYLE_ALTERNATE);
+    const uint32_t titled = pane.fTitleBits & (selected | other);
+    if (may_prefer && !pane.fPreferred && (titled == selected || titled == other))
+        Keep(&pane.fPreferred, s.fTitle);
+    if (titled == (selected | other))
+        return true;
+    const TFixedString chosen = pane.fSelected ? pane.fSelected : pane.fPreferred;
+    return SameTitle(s.fTitle, chosen) ? (pane.fTitleBits & selected) != 0 : (pane.fTitleBits & other) != 0;
+}
+
+bool MediaAccepted(TPageDepot* depot, uint32_t media)
+{
+    const uint32_t pane = Selection(depot).fMedia;
+    return (media & 1) || pane == 0 || (pane & 1) || (media & pane) != 0;
+}
+
+bool SourceOff(TPageDepot* depot, const TPageStyle& s)
+{
+    const uint32_t options = Selection(depot).fOptions;
+    switch (Source(s)) {
+    case TOVA_PAGESTYLE_SRC_LINKED: return (options & TOVA_PAGESTYLE_OPT_LINKED_OFF) != 0;
+    case TOVA_PAGESTYLE_SRC_IMPORTED: return (options & TOVA_PAGESTYLE_OPT_IMPORTED_OFF) != 0;
+    default: return (options & TOVA_PAGESTYLE_OPT_EMBEDDED_OFF) != 0;
+    }
+}
+
+tova_pix NewStyle(TPageDepot* depot, uint32_t flags, tova_pix element, TFixedString url, uint32_t media,
+                  TFixedString title)
+{
+    const tova_pix pix = TTree_NewZeroItem(Tree(depot), int32_t(sizeof(TPageStyle)));
+    if (pix == tova_pix_nil)
+        return tova_pix_nil;
+    TPageStyle s{};
+    s.fPageStyleFlag = flags;
+    s.fElement = element;
+    s.fMedia = media;
+    s.fURL = url ? FixedString_NewFS(url) : tova_handle_nil;
+    s.fTitle = title ? FixedString_NewFS(title) : tova_handle_nil;
+    Write(depot, pix, s);
+    return pix;
+}
+
+// The item after `item` in document order inside the style tree under `root`.
+tova_pix NextStyle(TTree* tree, tova_pix item, tova_pix root)
+{
+    const tova_pix child = TTree_FirstChild(tree, item);
+    if (child != tova_pix_nil)
+        return child;
+    for (; item != tova_pix_nil && item != root; item = TTree_Parent(tree, item)) {
+        const tova_pix next = TTree_Next(tree, item);
+        if (next != tova_pix_nil)
+            return next;
+    }
+    return tova_pix_nil;
+}
+
+// Whether a style's sheet is still to be loaded or still loads.
+bool Loading(TPageDepot* depot, const TPageStyle& s)
+{
+    if (!(s.fPageStyleFlag & TOVA_PAGESTYLE_APPLIES) || (s.fPageStyleFlag & TOVA_PAGESTYLE_DISABLED))
+        return false;
+    if (s.fStyleState == TOVA_PAGESTYLE_STATE_LOAD)
+        return Source(s) != TOVA_PAGESTYLE_SRC_EMBEDDED;
+    if (s.fStyleState != TOVA_PAGESTYLE_STATE_WAIT_IMPORT || Source(s) == TOVA_PAGESTYLE_SRC_EMBEDDED)
+        return false;
+    return s.fInclusion != tova_pix_nil && !TPageDepot_IsInclusionReady(depot, s.fInclusion);
+}
+
+// 0, or -6 out of memory.
+int32_t Load(TPageDepot* depot, tova_pix pix)
+{
+    TPageStyle s = Read(depot, pix);
+    tova_pix inclusion = tova_pix_nil;
+    const int32_t requested = TPageDepot_RequestStyleOrScript(depot, s.fURL, 20, &inclusion);
+    s = Read(depot, pix);
+    if (requested == 0 && inclusion != tova_pix_nil) {
+        s.fInclusion = inclusion;
+        s.fStyleState = TOVA_PAGESTYLE_STATE_WAIT_IMPORT;
+    } else {
+        s.fInclusion = tova_pix_nil;
+        s.fStyleState = TOVA_PAGESTYLE_STATE_NONE;
+    }
+    Write(depot, pix, s);
+    return requested == TOVA_E_NOMEM ? TOVA_E_NOMEM : 0;
+}
+
+// A loaded sheet's text, copied out: the parser may allocate. -5 when there is none.
+int32_t SheetText(TPageDepot* depot, const TPageStyle& s, char** out_text, int32_t* out_length)
+{
+    *out_text = nullptr;
+    *out_length = 0;
+    const char* text = nullptr;
+    int32_t length = 0;
+    TContent* content = nullptr;
+    if (Source(s) == TOVA_PAGESTYLE_SRC_EMBEDDED) {
+        const TPageStyleSelection& pane = Selection(depot);
+        if (!pane.fText || !pane.fText(pane.fUser, depot, s.fElement, &text, &length))
+            return TOVA_E_NOTFOUND;
+    } else {
+        content = s.fInclusion ? TPageDepot_InclusionContent(depot, s.fInclusion) : nullptr;
+        const TContentSpec* spec = content ? TContent_ContentSpec(content) : nullptr;
+        const TContentCoreSpec* core = spec ? spec->fCoreSpec : nullptr;
+        if (core == nullptr || !core->fContent)
+            return TOVA_E_NOTFOUND;
+        length = core->fCurrentLength;
+        text = static_cast<const char*>(tova_std_vhandle_lock(core->fContent));
+    }
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (copy)
+        memcpy(copy, text, size_t(length));
+    if (content)
+        tova_std_vhandle_unlock(TContent_ContentSpec(content)->fCoreSpec->fContent);
+    if (copy == nullptr)
+        return TOVA_E_NOMEM;
+    *out_text = copy;
+    *out_length = length;
+    return 0;
+}
+
+// One of a sheet's two parser calls.
+int32_t Parse(TPageDepot* depot, tova_pix pix, bool first_part)
+{
+    TPageStyle s = Read(depot, pix);
+    if (!first_part && (s.fPageStyleFlag & TOVA_PAGESTYLE_COMPLETE) && Source(s) == TOVA_PAGESTYLE_SRC_EMBEDDED) {
+        s.fStyleState = TOVA_PAGESTYLE_STATE_DONE;
+        Write(depot, pix, s);
+        return 0;
+    }
+    char* text = nullptr;
+    int32_t length = 0;
+    const int32_t got = SheetText(depot, s, &text, &length);
+    if (got == TOVA_E_NOMEM) {
+        s.fStyleState = TOVA_PAGESTYLE_STATE_NONE;
+        Write(depot, pix, s);
+        return TOVA_E_NOMEM;
+    }
+    int32_t result = 0;
+    uint32_t rule_media = 0;
+    const TPageStyleSelection& pane = Selection(depot);
+    if (got == 0 && pane.fParse)
+        result = pane.fParse(pane.fUser, depot, pix, text, length, first_part ? tova_true : tova_false, &rule_media);
+    if (text)
+        tova_std_memory_free(text);
+    s = Read(depot, pix);
+    s.fRuleMedia |= rule_media;
+    s.fStyleState = first_part ? TOVA_PAGESTYLE_STATE_IMPORTS_OPEN : TOVA_PAGESTYLE_STATE_DONE;
+    Write(depot, pix, s);
+    return result == TOVA_E_WOULDBLOCK ? 0 : result;
+}
+
+bool BudgetOver(TPageDepot* depot, uint32_t start)
+{
+    const int32_t budget = Selection(depot).fBudget;
+    return budget >= 0 && TPageDepot_TickDiff(tovaGetTickCountPeer(), start) >= budget;
+}
+
+bool Applying(const TPageStyle& s)
+{
+    return (s.fPageStyleFlag & TOVA_PAGESTYLE_APPLIES) && !(s.fPageStyleFlag & TOVA_PAGESTYLE_DISABLED);
+}
+
+// The plain step: -2 when blocked or out of time, 0 when every applying sheet is parsed, or an error.
+int32_t PlainStep(TPageDepot* depot)
+{
+    const uint32_t start = tovaGetTickCountPeer();
+    TTree* tree = Tree(depot);
+    const tova_pix root = depot->fPageStyleRoot;
+    bool noted = false;
+    // First pass: load, and give each ready sheet its first parse, in order.
+    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = NextStyle(tree, at, root)) {
+        TPageStyle s = Read(depot, at);
+        s.fPageStyleFlag |= TOVA_PAGESTYLE_VISITED;
+        Write(depot, at, s);
+        if (!Applying(s))
+            continue;
+        if (s.fStyleState == TOVA_PAGESTYLE_STATE_LOAD && Source(s) != TOVA_PAGESTYLE_SRC_EMBEDDED) {
+            if (Load(depot, at) == TOVA_E_NOMEM)
+                return TOVA_E_NOMEM;
+            s = Read(depot, at);
+        }
+        if (Loading(depot, s))
+            return TOVA_E_WOULDBLOCK;  // a later sheet never goes before this one
+        if (s.fStyleState == TOVA_PAGESTYLE_STATE_WAIT_IMPORT) {
+            const int32_t parsed = Parse(depot, at, true);
+            if (parsed != 0)
+                return parsed;
+            if (BudgetOver(depot, start))
+                return TOVA_E_WOULDBLOCK;
+        }
+        noted = noted || Read(depot, at).fStyleState == TOVA_PAGESTYLE_STATE_IMPORTS_OPEN;
+    }
+    if (!noted)
+        return 0;
+    // Second pass: a sheet's second call comes after its imports are done.
+    tova_pix at = TTree_FirstChild(tree, root);
+    while (at != tova_pix_nil) {
+        tova_pix child = TTree_FirstChild(tree, at);
+        if (child != tova_pix_nil) {
+            at = child;
+            continue;
+        }
+        // Leave items until one has a next sibling.
+        for (;;) {
+            const TPageStyle s = Read(depot, at);
+            if (Applying(s)) {
+                if (Loading(depot, s))
+                    return TOVA_E_WOULDBLOCK;
+                if (s.fStyleState == TOVA_PAGESTYLE_STATE_IMPORTS_OPEN) {
+                    const int32_t parsed = Parse(depot, at, false);
+                    if (parsed != 0)
+                        return parsed;
+                    if (BudgetOver(depot, start))
+                        return TOVA_E_WOULDBLOCK;
+                }
+            }
+            const tova_pix next = TTree_Next(tree, at);
+            if (next != tova_pix_nil) {
+                at = next;
+                break;
+            }
+            at = TTree_Parent(tree, at);
+            if (at == root || at == tova_pix_nil)
+                return 0;
+        }
+    }
+    return 0;
+}
+
+void EvaluateAll(TPageDepot* depot, tova_pix root)
+{
+    TTree* tree = Tree(depot);
+    for (tova_pix top = TTree_FirstChild(tree, root); top != tova_pix_nil; top = TTree_Next(tree, top)) {
+        TPageDepot_RefreshPageStyle(depot, top, tova_true);
+        for (tova_pix at = TTree_FirstChild(tree, top); at != tova_pix_nil; at = NextStyle(tree, at, top))
+            TPageDepot_RefreshPageStyle(depot, at, tova_false);
+    }
+}
+
+void ReleaseNames(TPageDepot* depot, tova_pix root)
+{
+    if (root == tova_pix_nil)
+        return;
+    TTree* tree = Tree(depot);
+    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = NextStyle(tree, at, root)) {
+        TPageStyle s = Read(depot, at);
+        if (s.fURL)
+            TFixedString_AddRefCount(s.fURL, -1);
+        if (s.fTitle)
+            TFixedString_AddRefCount(s.fTitle, -1);
+        s.fURL = s.fTitle = tova_handle_nil;
+        Write(depot, at, s);
+    }
+}
+
+}  // namespace
+
+TPageStyle TPageDepot_ReadPageStyle(TPageDepot* depot, tova_pix style) { return Read(depot, style); }
+
+void TPageDepot_RefreshPageStyle(TPageDepot* depot, tova_pix style, tova_bool recompute)
+{
+    TPageStyle s = Read(depot, style);
+    s.fStyleState = TOVA_PAGESTYLE_STATE_NONE;
+    s.fPageStyleFlag &= ~(TOVA_PAGESTYLE_VISITED | TOVA_PAGESTYLE_COMPLETE);
+    if (!recompute) {
+        s.fPageStyleFlag &= ~TOVA_PAGESTYLE_APPLIES;
+        Write(depot, style, s);
+        return;
+    }
+    if (Source(s) != TOVA_PAGESTYLE_SRC_IMPORTED) {
+        if (AppliesByTitle(depot, s))
+            s.fPageStyleFlag |= TOVA_PAGESTYLE_APPLIES;
+        else
+            s.fPageStyleFlag &= ~TOVA_PAGESTYLE_APPLIES;
+    }
+    if ((s.fPageStyleFlag & TOVA_PAGESTYLE_APPLIES) && MediaAccepted(depot, s.fMedia) && !SourceOff(depot, s))
+        s.fStyleState = Source(s) == TOVA_PAGESTYLE_SRC_EMBEDDED ? TOVA_PAGESTYLE_STATE_WAIT_IMPORT
+                                                                 : TOVA_PAGESTYLE_STATE_LOAD;
+    Write(depot, style, s);
+}
+
+int32_t TPageDepot_AddEmbeddedStyle(TPageDepot* depot, tova_pix element, uint32_t media, TFixedString title,
+                                    uint32_t flags, tova_pix* out_style)
+{
+    *out_style = NewStyle(depot, (flags & ~TOVA_PAGESTYLE_SRC_MASK) | TOVA_PAGESTYLE_SRC_EMBEDDED, element,
+                          tova_handle_nil, media, title);
+    if (*out_style == tova_pix_nil)
+        return TOVA_E_NOMEM;
+    TPageDepot_RefreshPageStyle(depot, *out_style, tova_true);
+    TTree_ChainChildBefore(Tree(depot), depot->fPageStyleRoot, tova_pix_nil, *out_style);
+    return 0;
+}
+
+int32_t TPageDepot_AddLinkedStyle(TPageDepot* depot, tova_pix element, TFixedString url, uint32_t media,
+                                  TFixedString title, uint32_t flags, tova_pix* out_style)
+{
+    *out_style = NewStyle(depot, (flags & ~TOVA_PAGESTYLE_SRC_MASK) | TOVA_PAGESTYLE_SRC_LINKED, element, url, media,
+                          title);
+    if (*out_style == tova_pix_nil)
+        return TOVA_E_NOMEM;
+    TPageDepot_RefreshPageStyle(depot, *out_style, tova_true);
+    TTree_ChainChildBefore(Tree(depot), depot->fPageStyleRoot, tova_pix_nil, *out_style);
+    return 0;
+}
+
+int32_t TPageDepot_AddImportedStyle(TPageDepot* depot, tova_pix parent, tova_pix position, TFixedString url,
+                                    uint32_t media, uint32_t flags, tova_pix* out_style)
+{
+    *out_style = tova_pix_nil;
+    TTree* tree = Tree(depot);
+    // An import of the sheet itself or of a sheet that imports it would never end.
+    for (tova_pix at = parent; at != tova_pix_nil && at != depot->fPageStyleRoot; at = TTree_Parent(tree, at))
+        if (SameTitle(Read(depot, at).fURL, url))
+            return TOVA_E_INVAL;
+    for (tova_pix child = TTree_FirstChild(tree, parent); child != tova_pix_nil; child = TTree_Next(tree, child)) {
+        const TPageStyle s = Read(depot, child);
+        if (Source(s) == TOVA_PAGESTYLE_SRC_IMPORTED && s.fElement == position &&
+            s.fStyleState == TOVA_PAGESTYLE_STATE_NONE) {
+            TPageStyle again = s;
+            again.fPageStyleFlag = (flags & ~TOVA_PAGESTYLE_SRC_MASK) | TOVA_PAGESTYLE_SRC_IMPORTED;
+            Write(depot, child, again);
+            TPageDepot_RefreshPageStyle(depot, child, tova_true);
+            *out_style = child;
+            return 0;
+        }
+    }
+    const tova_pix made =
+        NewStyle(depot, (flags & ~TOVA_PAGESTYLE_SRC_MASK) | TOVA_PAGESTYLE_SRC_IMPORTED, position, url, media,
+                 tova_handle_nil);
+    if (made == tova_pix_nil)
+        return TOVA_E_NOMEM;
+    TPageDepot_RefreshPageStyle(depot, made, tova_true);
+    TTree_ChainChildBefore(tree, parent, tova_pix_nil, made);
+    *out_style = made;
+    return 0;
+}
+
+void TPageDepot_MarkStyleComplete(TPageDepot* depot, tova_pix style)
+{
+    TPageStyle s = Read(depot, style);
+    s.fPageStyleFlag |= TOVA_PAGESTYLE_COMPLETE;
+    Write(depot, style, s);
+}
+
+int32_t TPageDepot_StyleReady(TPageDepot* depot, tova_pix style)
+{
+    const TPageStyle s = Read(depot, style);
+    if (!Applying(s))
+        return 0;
+    if (Loading(depot, s) || s.fStyleState == TOVA_PAGESTYLE_STATE_IMPORTS_OPEN)
+        return TOVA_E_WOULDBLOCK;
+    if (s.fStyleState == TOVA_PAGESTYLE_STATE_WAIT_IMPORT)
+        return TOVA_E_IOSLEEP;
+    return 0;
+}
+
+int32_t TPageDepot_AllStylesReady(TPageDepot* depot, tova_bool skip_disabled)
+{
+    TTree* tree = Tree(depot);
+    const tova_pix root = depot->fPageStyleRoot;
+    int32_t answer = 0;
+    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = NextStyle(tree, at, root)) {
+        if (!skip_disabled && (Read(depot, at).fPageStyleFlag & TOVA_PAGESTYLE_DISABLED))
+            continue;
+        const int32_t ready = TPageDepot_StyleReady(depot, at);
+        if (ready == TOVA_E_IOSLEEP)
+            return ready;
+        if (ready != 0)
+            answer = ready;
+    }
+    return answer;
+}
+
+int32_t TPageDepot_StyleStep(TPageDepot* depot)
+{
+    if (depot->fPageStyleRoot == tova_pix_nil)
+        return 1;
+    const int32_t result = PlainStep(depot);
+    if (result == TOVA_E_NOMEM)
+        return 3;
+    if (result == TOVA_E_WOULDBLOCK)
+        return 0;
+    return TPageDepot_AllStylesReady(depot, tova_true) == 0 ? 1 : 0;
+}
+
+int32_t TPageDepot_ReevaluatePageStyles(TPageDepot* depot)
+{
+    EvaluateAll(depot, depot->fPageStyleRoot);
+    const int32_t step = TPageDepot_StyleStep(depot);
+    return step == 3 ? TOVA_E_NOMEM : step;
+}
+
+void TPageDepot_TidyPageStyles(TPageDepot* depot)
+{
+    ReleaseNames(depot, depot->fPageStyleRoot);
+    ReleaseNames(depot, depot->fLooseStyleRoot);
+    // The preferred title is the page's; the user's selection stays with the pane.
+    Keep(&depot->fStyleSelection.fPreferred, tova_handle_nil);
+}

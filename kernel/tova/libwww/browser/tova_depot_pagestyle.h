@@ -1,0 +1,94 @@
+// Page styles: the page's style sheets as the page depot keeps them, one item
+// per style element (embedded), linked sheet and @import (imported), which of
+// them apply by media and title, and the sliced step that loads linked and
+// imported sheets and parses every applying sheet in document order.
+//
+// A sheet is parsed in two calls: the first may add imports below it, which
+// are loaded and parsed before the second. A later sheet never goes before an
+// earlier one that still loads, so the cascade sees the sheets in page order.
+#pragma once
+
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/tova_base.h"
+
+struct TPageDepot;
+
+enum : uint32_t {
+    TOVA_PAGESTYLE_SRC_EMBEDDED = 0,
+    TOVA_PAGESTYLE_SRC_LINKED = 1,
+    TOVA_PAGESTYLE_SRC_IMPORTED = 2,
+    TOVA_PAGESTYLE_SRC_MASK = 0xF,
+    TOVA_PAGESTYLE_VISITED = 0x10,
+    TOVA_PAGESTYLE_APPLIES = 0x20,
+    TOVA_PAGESTYLE_ALTERNATE = 0x40,
+    TOVA_PAGESTYLE_DISABLED = 0x80,
+    TOVA_PAGESTYLE_COMPLETE = 0x100,
+};
+
+enum : int32_t {
+    TOVA_PAGESTYLE_STATE_NONE = 0,
+    TOVA_PAGESTYLE_STATE_LOAD = 1,
+    TOVA_PAGESTYLE_STATE_WAIT_IMPORT = 2,
+    TOVA_PAGESTYLE_STATE_IMPORTS_OPEN = 3,
+    TOVA_PAGESTYLE_STATE_DONE = 4,
+};
+
+struct TPageStyle {
+    uint32_t fPageStyleFlag;
+    int32_t fStyleState;
+    tova_pix fElement;  // the style or link element; an imported style's rule position
+    uint32_t fMedia;    // bit 0: all media
+    TFixedString fURL;
+    TFixedString fTitle;  // nil when untitled
+    tova_pix fInclusion;  // a linked or imported style's inclusion, nil none
+    uint32_t fRuleMedia;
+};
+
+// One call of the style-sheet parser over a sheet's text; the rule media it
+// reports are added to the style's. A nonzero answer other than -2 stops the step.
+using TPageStyleParseProc = int32_t (*)(void* user, TPageDepot* depot, tova_pix style, const char* text,
+                                        int32_t length, tova_bool first_part, uint32_t* out_rule_media);
+// The text of an embedded style's element; false when it has none.
+using TPageStyleTextProc = tova_bool (*)(void* user, TPageDepot* depot, tova_pix element, const char** out_text,
+                                         int32_t* out_length);
+
+// Pane options that turn sources off.
+enum : uint32_t {
+    TOVA_PAGESTYLE_OPT_LINKED_OFF = 0x80,
+    TOVA_PAGESTYLE_OPT_IMPORTED_OFF = 0x100,
+    TOVA_PAGESTYLE_OPT_EMBEDDED_OFF = 0x200,
+};
+
+// What the pane decides about its page's styles, and how sheets are parsed.
+struct TPageStyleSelection {
+    uint32_t fOptions;       // TOVA_PAGESTYLE_OPT_*
+    uint32_t fTitleBits;     // which untitled, selected and not-selected sheets apply
+    TFixedString fPreferred;  // the preferred title, nil none
+    TFixedString fSelected;   // the user's selection, nil none
+    uint32_t fMedia;          // the pane's current media bits, bit 0 all
+    int32_t fBudget;          // milliseconds per step; negative: no limit
+    TPageStyleParseProc fParse;
+    TPageStyleTextProc fText;
+    void* fUser;
+};
+
+// 0 with the new style, -6 out of memory.
+int32_t TPageDepot_AddEmbeddedStyle(TPageDepot* depot, tova_pix element, uint32_t media, TFixedString title,
+                                    uint32_t flags, tova_pix* out_style);
+int32_t TPageDepot_AddLinkedStyle(TPageDepot* depot, tova_pix element, TFixedString url, uint32_t media,
+                                  TFixedString title, uint32_t flags, tova_pix* out_style);
+// -8 when the URL is the parent's or one of its ancestors' (an import cycle).
+int32_t TPageDepot_AddImportedStyle(TPageDepot* depot, tova_pix parent, tova_pix position, TFixedString url,
+                                    uint32_t media, uint32_t flags, tova_pix* out_style);
+void TPageDepot_RefreshPageStyle(TPageDepot* depot, tova_pix style, tova_bool recompute);
+void TPageDepot_MarkStyleComplete(TPageDepot* depot, tova_pix style);
+// 0 nothing pending, -2 while an applying sheet loads or waits for its imports, -3 a loaded sheet waits to be parsed.
+int32_t TPageDepot_StyleReady(TPageDepot* depot, tova_pix style);
+int32_t TPageDepot_AllStylesReady(TPageDepot* depot, tova_bool skip_disabled);
+// One step of the page-style work: 1 finished, 0 more to do, 3 out of memory.
+int32_t TPageDepot_StyleStep(TPageDepot* depot);
+// Every style evaluated again and the step run; -6 when memory runs out.
+int32_t TPageDepot_ReevaluatePageStyles(TPageDepot* depot);
+TPageStyle TPageDepot_ReadPageStyle(TPageDepot* depot, tova_pix style);
+// Releases the names every page style holds (the items go with the depot's tree).
+void TPageDepot_TidyPageStyles(TPageDepot* depot);
