@@ -8,6 +8,7 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_inclusion.h"
+#include "tova/libwww/css/tova_css_lookup.h"
 
 namespace {
 
@@ -449,4 +450,15 @@ void TPageDepot_TidyPageStyles(TPageDepot* depot)
     ReleaseNames(depot, depot->fLooseStyleRoot);
     // The preferred title is the page's; the user's selection stays with the pane.
     Keep(&depot->fStyleSelection.fPreferred, tova_handle_nil);
+}
+
+void TPageDepot_ApplyPageStyles(TPageDepot* depot, TStyleWriter* writer, tova_pix result, int32_t origin)
+{
+    TCSSLookup_ApplyOrigin(&depot->fStyleDict, result, 0, writer, origin);
+}
+
+void TPageDepot_ApplyPageStylesInRange(TPageDepot* depot, TStyleWriter* writer, tova_pix result, int32_t low,
+                                       int32_t high)
+{
+    TCSSLookup_ApplyInRange(&depot->fStyleDict, result, 0, writer, low, high);
 }

@@ -90,5 +90,12 @@ int32_t TPageDepot_StyleStep(TPageDepot* depot);
 // Every style evaluated again and the step run; -6 when memory runs out.
 int32_t TPageDepot_ReevaluatePageStyles(TPageDepot* depot);
 TPageStyle TPageDepot_ReadPageStyle(TPageDepot* depot, tova_pix style);
+struct TStyleWriter;
+// The page style dictionary's declarations of a match result into a style writer:
+// of one sheet origin (all for -1) with the writer's origin, or by specificity
+// level with the style origin of each declaration's sheet.
+void TPageDepot_ApplyPageStyles(TPageDepot* depot, TStyleWriter* writer, tova_pix result, int32_t origin);
+void TPageDepot_ApplyPageStylesInRange(TPageDepot* depot, TStyleWriter* writer, tova_pix result, int32_t low,
+                                       int32_t high);
 // Releases the names every page style holds (the items go with the depot's tree).
 void TPageDepot_TidyPageStyles(TPageDepot* depot);

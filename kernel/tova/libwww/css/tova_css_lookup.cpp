@@ -691,6 +691,33 @@ void TCSSLookup_End(TCSSLookup* lookup)
     lookup->fLocated = nullptr;
 }
 
+void TCSSLookup_ApplyInRange(TCSSDict* dict, tova_pix result, uint32_t state, TStyleWriter* writer, int32_t low,
+                             int32_t high)
+{
+    constexpr uint8_t kStyleOrigins[4] = {TOVA_STYLE_ORIGIN_DEFAULT, TOVA_STYLE_ORIGIN_USER, TOVA_STYLE_ORIGIN_AUTHOR,
+                                          TOVA_STYLE_ORIGIN_STYLE_ATTR};
+    if (!result) return;
+    TCSSLookup lookup;
+    TCSSLookup_Begin(dict, result, state, &lookup);
+    int32_t origin = 0;
+    while (const TStyleTuple* tuple = TCSSLookup_NextDeclarationInRange(&lookup, low, high, &origin)) {
+        TOVA_ASSERT_MSG(origin >= 0 && origin < 4, "a sheet origin of the origin table");
+        if (tuple->fName != TOVA_STYLE_NAME_ANON && origin >= 0 && origin < 4)
+            (void)TStyleWriter_CopyTuple(writer, tuple, kStyleOrigins[origin]);
+    }
+    TCSSLookup_End(&lookup);
+}
+
+void TCSSLookup_ApplyOrigin(TCSSDict* dict, tova_pix result, uint32_t state, TStyleWriter* writer, int32_t origin)
+{
+    if (!result) return;
+    TCSSLookup lookup;
+    TCSSLookup_Begin(dict, result, state, &lookup);
+    while (const TStyleTuple* tuple = TCSSLookup_NextDeclaration(&lookup, tova_true, origin))
+        if (tuple->fName != TOVA_STYLE_NAME_ANON) (void)TStyleWriter_CopyTuple(writer, tuple, writer->fOrigin);
+    TCSSLookup_End(&lookup);
+}
+
 tova_bool TCSSLookup_HasStateEntry(TCSSDict* dict, tova_pix result, uint32_t mask)
 {
     if (!result) return tova_false;

@@ -90,4 +90,13 @@ void TCSSLookup_UnlockDeclaration(TCSSLookup* lookup);
 void TCSSLookup_End(TCSSLookup* lookup);
 
 tova_bool TCSSLookup_DependsOnState(TCSSDict* dict, tova_pix result, int32_t state);
+
+// Writing a match result into a style writer; nothing for a nil result, and never
+// a value of the anonymous name. By range: the declarations whose specificity top
+// byte lies in [low, high], each stamped with the style origin of its sheet origin
+// (32 default sheet, 64 user sheet, 128 author sheet, 160 style attribute). By origin:
+// the declarations of one sheet origin (all when negative) with the writer's origin.
+void TCSSLookup_ApplyInRange(TCSSDict* dict, tova_pix result, uint32_t state, TStyleWriter* writer, int32_t low,
+                             int32_t high);
+void TCSSLookup_ApplyOrigin(TCSSDict* dict, tova_pix result, uint32_t state, TStyleWriter* writer, int32_t origin);
 tova_bool TCSSLookup_HasStateEntry(TCSSDict* dict, tova_pix result, uint32_t mask);

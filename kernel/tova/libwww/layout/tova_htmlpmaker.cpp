@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
@@ -370,4 +371,11 @@ tova_bool TPageMaker_BuildElementStyle(THTMLPageMaker* self, tova_pix element, T
         return tova_false;
     }
     return TStyleWriter_End(&writer);
+}
+
+tova_bool HTMLPageMaker_DepotApplyByLevel(void* depot, TStyleWriter* writer, uint32_t match, int32_t low,
+                                          int32_t high)
+{
+    TPageDepot_ApplyPageStylesInRange(static_cast<TPageDepot*>(depot), writer, match, low, high);
+    return tova_true;
 }

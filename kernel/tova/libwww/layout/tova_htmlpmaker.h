@@ -62,6 +62,11 @@ struct THTMLStyleOps {
     tova_bool fStylesPending;
 };
 
+struct TPageDepot;
+// The by-level operation over a page depot's style dictionary (the user word is the depot).
+tova_bool HTMLPageMaker_DepotApplyByLevel(void* depot, TStyleWriter* writer, uint32_t match, int32_t low,
+                                          int32_t high);
+
 // ---- Class record ---------------------------------------------------------------------------------
 enum : uint32_t {
     TOVA_HTMLPMAKER_OBJECT_DOCUMENTS = 0x02,

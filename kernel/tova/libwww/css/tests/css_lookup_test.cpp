@@ -337,3 +337,52 @@ TEST_F(CSSLookupContextTest, StyleNamesOutsideTheTableAreNeverCollected)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CSSLookupTest, AppliedDeclarationsCarryTheOriginOfTheirSheet)
+{
+    const tova_pix body = El(0, "body");
+    const tova_pix p = El(body, "p", {{"style", "margin-top: 3px"}});
+    Sheet("p { color: red; margin-left: 1px !important }");
+    const tova_pix result = Result(p);
+    ASSERT_NE(result, 0u);
+    TElementStyleStore store;
+    ASSERT_TRUE(ElementStyle_InitializeStore(&store, nullptr, nullptr));
+    auto write = [&](auto apply) {
+        TElementStyleRef ref = 0;
+        const TElementStyleRef none = 0;
+        TStyleWriter writer;
+        EXPECT_TRUE(TStyleWriter_Begin(&writer, &store, &ref, &none, TOVA_STYLE_ORIGIN_PRESENTATION));
+        apply(&writer);
+        EXPECT_TRUE(TStyleWriter_End(&writer));
+        return ref;
+    };
+    auto origin_of = [&](TElementStyleRef ref, int32_t name) {
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &ref, &store);
+        const TStyleTuple* tuple = TStyleReader_FindTuple(&reader, name);
+        const int32_t origin = tuple ? tuple->fFlag & TOVA_STYLE_ORIGINMASK : -1;
+        TStyleReader_Close(&reader);
+        return origin;
+    };
+    TElementStyleRef by_level =
+        write([&](TStyleWriter* w) { TCSSLookup_ApplyInRange(&fParser.fDict, result, 0, w, 2, 113); });
+    EXPECT_EQ(origin_of(by_level, TOVA_STYLE_NAME_COLOR), TOVA_STYLE_ORIGIN_AUTHOR);
+    EXPECT_EQ(origin_of(by_level, TOVA_STYLE_NAME_MARGIN_LEFT), TOVA_STYLE_ORIGIN_AUTHOR);
+    EXPECT_EQ(origin_of(by_level, TOVA_STYLE_NAME_MARGIN_TOP), TOVA_STYLE_ORIGIN_STYLE_ATTR);
+    // Only the important declaration lies above the normal levels.
+    TElementStyleRef important =
+        write([&](TStyleWriter* w) { TCSSLookup_ApplyInRange(&fParser.fDict, result, 0, w, 4, 113); });
+    EXPECT_EQ(origin_of(important, TOVA_STYLE_NAME_COLOR), -1);
+    EXPECT_EQ(origin_of(important, TOVA_STYLE_NAME_MARGIN_LEFT), TOVA_STYLE_ORIGIN_AUTHOR);
+    // By origin the writer's own origin is stamped.
+    TElementStyleRef all = write([&](TStyleWriter* w) { TCSSLookup_ApplyOrigin(&fParser.fDict, result, 0, w, -1); });
+    EXPECT_EQ(origin_of(all, TOVA_STYLE_NAME_COLOR), TOVA_STYLE_ORIGIN_PRESENTATION);
+    EXPECT_EQ(origin_of(all, TOVA_STYLE_NAME_MARGIN_TOP), TOVA_STYLE_ORIGIN_PRESENTATION);
+    for (TElementStyleRef* ref : {&by_level, &important, &all})
+        TElementStyleRef_Release(ref, &store);
+    ElementStyle_FinalizeStore(&store);
+}
+
+}  // namespace
