@@ -425,10 +425,65 @@ int32_t TPageDepot_AllStylesReady(TPageDepot* depot, tova_bool skip_disabled)
     return answer;
 }
 
+namespace {
+
+// The media a style narrows to, walking up to its top-level sheet.
+uint32_t EffectiveMedia(TPageDepot* depot, tova_pix style)
+{
+    uint32_t media = 1;
+    for (tova_pix at = style; at != tova_pix_nil && at != depot->fPageStyleRoot; at = TTree_Parent(Tree(depot), at)) {
+        const uint32_t own = Read(depot, at).fMedia;
+        if (own & 1)
+            continue;
+        media = (media & 1) ? own : (media & own);
+    }
+    return media;
+}
+
+// The media every applying style asks for, with the media of the rules parsed so far.
+uint32_t CollectMedia(TPageDepot* depot)
+{
+    TTree* tree = Tree(depot);
+    const tova_pix root = depot->fPageStyleRoot;
+    uint32_t media = 0;
+    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = NextStyle(tree, at, root)) {
+        TPageStyle s = Read(depot, at);
+        s.fPageStyleFlag |= TOVA_PAGESTYLE_VISITED;
+        Write(depot, at, s);
+        if (!Applying(s) && Source(s) != TOVA_PAGESTYLE_SRC_IMPORTED)
+            continue;
+        if (SourceOff(depot, s))
+            continue;
+        media |= EffectiveMedia(depot, at);
+        if (s.fStyleState == TOVA_PAGESTYLE_STATE_DONE)
+            media |= s.fRuleMedia;
+    }
+    return media;
+}
+
+// A change of the pane's media re-evaluates the styles when a sheet asks for a medium
+// that is newly current; true when it did.
+bool ApplyMediaChange(TPageDepot* depot)
+{
+    TPageStyleSelection& pane = depot->fStyleSelection;
+    const uint32_t fresh = pane.fMedia & ~pane.fEvaluatedMedia;
+    const uint32_t wanted = CollectMedia(depot);
+    pane.fEvaluatedMedia = pane.fMedia;
+    if (!(wanted & fresh))
+        return false;
+    EvaluateAll(depot, depot->fPageStyleRoot);
+    return true;
+}
+
+}  // namespace
+
 int32_t TPageDepot_StyleStep(TPageDepot* depot)
 {
     if (depot->fPageStyleRoot == tova_pix_nil)
         return 1;
+    const TPageStyleSelection& pane = Selection(depot);
+    if (pane.fMedia && pane.fMedia != pane.fEvaluatedMedia && ApplyMediaChange(depot))
+        return 0;
     const int32_t result = PlainStep(depot);
     if (result == TOVA_E_NOMEM)
         return 3;

@@ -66,6 +66,7 @@ struct TPageStyleSelection {
     TFixedString fPreferred;  // the preferred title, nil none
     TFixedString fSelected;   // the user's selection, nil none
     uint32_t fMedia;          // the pane's current media bits, bit 0 all
+    uint32_t fEvaluatedMedia;  // the media the styles were last evaluated for
     int32_t fBudget;          // milliseconds per step; negative: no limit
     TPageStyleParseProc fParse;
     TPageStyleTextProc fText;

@@ -85,10 +85,10 @@ protected:
         fParses.fNames.push_back({made, name});
         return made;
     }
-    tova_pix Embedded(const char* name)
+    tova_pix Embedded(const char* name, uint32_t media = 1)
     {
         tova_pix made = tova_pix_nil;
-        EXPECT_EQ(TPageDepot_AddEmbeddedStyle(&fDepot, 2, 1, tova_handle_nil, 0, &made), 0);
+        EXPECT_EQ(TPageDepot_AddEmbeddedStyle(&fDepot, 2, media, tova_handle_nil, 0, &made), 0);
         fParses.fNames.push_back({made, name});
         return made;
     }
@@ -189,6 +189,28 @@ TEST_F(PageStyleTest, AStepEndsWhenItsBudgetIsSpent)
     // Each of the four parser calls spends a step's whole budget.
     EXPECT_EQ(steps, 4);
     EXPECT_EQ(fParses.fCalls, std::vector<std::string>({"one 1", "two 1", "one 2", "two 2"}));
+}
+
+TEST_F(PageStyleTest, ANewMediumThatASheetAsksForReevaluatesTheSheets)
+{
+    constexpr uint32_t kScreen = 1u << 7, kPrint = 1u << 5;
+    fDepot.fStyleSelection.fMedia = kScreen;
+    Embedded("all");
+    Embedded("print", kPrint);
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
+    EXPECT_EQ(fParses.fCalls, std::vector<std::string>({"all 1", "all 2"}));
+    // The print sheet applies once the pane shows print: everything is evaluated and parsed again.
+    fParses.fCalls.clear();
+    fDepot.fStyleSelection.fMedia = kPrint;
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+    EXPECT_TRUE(fParses.fCalls.empty());
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
+    EXPECT_EQ(fParses.fCalls, std::vector<std::string>({"all 1", "print 1", "all 2", "print 2"}));
+    // A medium no sheet asks for changes nothing.
+    fParses.fCalls.clear();
+    fDepot.fStyleSelection.fMedia = kPrint | 0x2;
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
+    EXPECT_TRUE(fParses.fCalls.empty());
 }
 
 }  // namespace
