@@ -396,6 +396,31 @@ void TPageDepot_MarkStyleComplete(TPageDepot* depot, tova_pix style)
     Write(depot, style, s);
 }
 
+void TPageDepot_ChainLooseStyle(TPageDepot* depot, tova_pix style)
+{
+    if (TTree_Parent(Tree(depot), style) != tova_pix_nil)
+        TTree_Unchain(Tree(depot), style);
+    TTree_ChainChildBefore(Tree(depot), depot->fLooseStyleRoot, tova_pix_nil, style);
+}
+
+void TPageDepot_DetachPageStyle(TPageDepot* depot, tova_pix style)
+{
+    TPageStyle s = Read(depot, style);
+    s.fElement = tova_pix_nil;
+    Write(depot, style, s);
+    TPageDepot_ChainLooseStyle(depot, style);
+}
+
+tova_bool TPageDepot_PageStyleEquals(TPageDepot* depot, tova_pix style, tova_pix element, TFixedString url,
+                                     uint32_t media, TFixedString title, uint32_t flags)
+{
+    constexpr uint32_t kIgnored = TOVA_PAGESTYLE_VISITED | TOVA_PAGESTYLE_APPLIES;
+    const TPageStyle s = Read(depot, style);
+    const bool same = (s.fPageStyleFlag & ~kIgnored) == (flags & ~kIgnored) && s.fElement == element &&
+                      SameTitle(s.fURL, url) && s.fMedia == media && SameTitle(s.fTitle, title);
+    return same ? tova_true : tova_false;
+}
+
 int32_t TPageDepot_StyleReady(TPageDepot* depot, tova_pix style)
 {
     const TPageStyle s = Read(depot, style);

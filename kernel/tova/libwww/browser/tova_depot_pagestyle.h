@@ -83,6 +83,12 @@ int32_t TPageDepot_AddImportedStyle(TPageDepot* depot, tova_pix parent, tova_pix
                                     uint32_t media, uint32_t flags, tova_pix* out_style);
 void TPageDepot_RefreshPageStyle(TPageDepot* depot, tova_pix style, tova_bool recompute);
 void TPageDepot_MarkStyleComplete(TPageDepot* depot, tova_pix style);
+// A style whose element left the document: it keeps its sheet under the loose styles.
+void TPageDepot_DetachPageStyle(TPageDepot* depot, tova_pix style);
+void TPageDepot_ChainLooseStyle(TPageDepot* depot, tova_pix style);
+// Whether the style was made from these values (the visited and applies bits aside).
+tova_bool TPageDepot_PageStyleEquals(TPageDepot* depot, tova_pix style, tova_pix element, TFixedString url,
+                                     uint32_t media, TFixedString title, uint32_t flags);
 // 0 nothing pending, -2 while an applying sheet loads or waits for its imports, -3 a loaded sheet waits to be parsed.
 int32_t TPageDepot_StyleReady(TPageDepot* depot, tova_pix style);
 int32_t TPageDepot_AllStylesReady(TPageDepot* depot, tova_bool skip_disabled);

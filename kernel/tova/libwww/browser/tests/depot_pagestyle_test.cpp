@@ -191,6 +191,26 @@ TEST_F(PageStyleTest, AStepEndsWhenItsBudgetIsSpent)
     EXPECT_EQ(fParses.fCalls, std::vector<std::string>({"one 1", "two 1", "one 2", "two 2"}));
 }
 
+TEST_F(PageStyleTest, AStyleIsKnownByItsValuesAndLeavesWithItsElement)
+{
+    const tova_pix sheet = Linked("http://example.test/a.css", "T");
+    const TFixedString url = FixedString_NewCS("http://example.test/a.css");
+    const TFixedString title = FixedString_NewCS("T");
+    const TFixedString other = FixedString_NewCS("U");
+    EXPECT_TRUE(TPageDepot_PageStyleEquals(&fDepot, sheet, 1, url, 1, title, TOVA_PAGESTYLE_SRC_LINKED));
+    EXPECT_FALSE(TPageDepot_PageStyleEquals(&fDepot, sheet, 1, url, 1, other, TOVA_PAGESTYLE_SRC_LINKED));
+    EXPECT_FALSE(TPageDepot_PageStyleEquals(&fDepot, sheet, 1, url, 2, title, TOVA_PAGESTYLE_SRC_LINKED));
+    EXPECT_FALSE(TPageDepot_PageStyleEquals(&fDepot, sheet, 2, url, 1, title, TOVA_PAGESTYLE_SRC_LINKED));
+    TPageDepot_DetachPageStyle(&fDepot, sheet);
+    EXPECT_EQ(TTree_Parent(&fDepot.fTree, sheet), fDepot.fLooseStyleRoot);
+    EXPECT_EQ(TPageDepot_ReadPageStyle(&fDepot, sheet).fElement, tova_pix_nil);
+    // A loose sheet takes no part in the page's step.
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
+    EXPECT_TRUE(fOpenLog.fURLs.empty());
+    for (TFixedString s : {url, title, other})
+        TFixedString_AddRefCount(s, -1);
+}
+
 TEST_F(PageStyleTest, ANewMediumThatASheetAsksForReevaluatesTheSheets)
 {
     constexpr uint32_t kScreen = 1u << 7, kPrint = 1u << 5;
