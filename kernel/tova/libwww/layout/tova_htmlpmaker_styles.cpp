@@ -1095,6 +1095,165 @@ tova_bool CellAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
     return tova_true;
 }
 
+
+tova_bool SizeAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
+{
+    if (const Attr* height = attrs.Last(TOVA_HTML_ATTR_HEIGHT))
+        Length(w, TOVA_STYLE_NAME_HEIGHT, *height);
+    if (const Attr* width = attrs.Last(TOVA_HTML_ATTR_WIDTH))
+        Length(w, TOVA_STYLE_NAME_WIDTH, *width);
+    return tova_true;
+}
+
+tova_bool EmbedAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
+{
+    (void)SizeAttrs(self, attrs, w);
+    if (const Attr* h = attrs.Last(TOVA_HTML_ATTR_HSPACE))
+        Margins(w, *h, TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_NAME_MARGIN_LEFT);
+    if (const Attr* v = attrs.Last(TOVA_HTML_ATTR_VSPACE))
+        Margins(w, *v, TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_NAME_MARGIN_BOTTOM);
+    return tova_true;
+}
+
+// The built-in values of the system colours the attributes use.
+constexpr uint32_t kButtonText = 0x000000;
+constexpr uint32_t kGrayText = 0x848284;
+
+tova_bool ButtonAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
+{
+    Color(w, TOVA_STYLE_NAME_COLOR, attrs.Last(TOVA_HTML_ATTR_DISABLED) ? kGrayText : kButtonText);
+    return tova_true;
+}
+
+int32_t HorizontalAlign(const Attr& a)
+{
+    if (Is(a, "left"))
+        return TOVA_STYLE_ENUM_LEFT;
+    if (Is(a, "right"))
+        return TOVA_STYLE_ENUM_RIGHT;
+    if (Is(a, "center"))
+        return TOVA_STYLE_ENUM_CENTER;
+    if (Is(a, "justify"))
+        return E("justify");
+    return -1;
+}
+
+tova_bool CaptionAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
+{
+    const Attr* align = attrs.Last(TOVA_HTML_ATTR_ALIGN);
+    if (align == nullptr)
+        return tova_true;
+    const int32_t vertical = VerticalAlign(*align);
+    if (vertical == E("top") || vertical == TOVA_STYLE_ENUM_BOTTOM) {
+        Enum(w, TOVA_STYLE_NAME_CAPTION_SIDE, vertical);
+    } else if (vertical == TOVA_STYLE_ENUM_MIDDLE) {
+        Enum(w, TOVA_STYLE_NAME_TEXT_ALIGN, TOVA_STYLE_ENUM_CENTER);
+    } else {
+        const int32_t horizontal = HorizontalAlign(*align);
+        if (horizontal >= 0)
+            Enum(w, TOVA_STYLE_NAME_TEXT_ALIGN, horizontal);
+    }
+    return tova_true;
+}
+
+void ColumnAttr(TStyleWriter* w, const Attr& a)
+{
+    switch (a.fToken) {
+    case TOVA_HTML_ATTR_BGCOLOR: ColorAttr(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, a); break;
+    case TOVA_HTML_ATTR_VALIGN: PartAttr(w, a); break;
+    case TOVA_HTML_ATTR_WIDTH: Length(w, TOVA_STYLE_NAME_WIDTH, a, true); break;
+    default: break;
+    }
+}
+
+tova_bool ColumnAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
+{
+    for (int32_t i = 0; i < attrs.fCount; ++i) {
+        const Attr& a = attrs.fList[i];
+        if (a.fToken == TOVA_HTML_ATTR_ALIGN) {
+            const int32_t value = TextAlign(a);
+            if (value >= 0)
+                Enum(w, TOVA_STYLE_NAME_TEXT_ALIGN, value);
+        } else {
+            ColumnAttr(w, a);
+        }
+    }
+    // A col without a width takes the width of its colgroup.
+    TPageOutline* outline = Outline(self);
+    const tova_pix parent = TTree_Parent(&outline->fTree, self->fAttrElement);
+    const bool col = TPageOutline_HTMLToken(outline, self->fAttrElement) == TOVA_HTML_TAG_COL;
+    if (col && attrs.Last(TOVA_HTML_ATTR_WIDTH) == nullptr && parent &&
+        TPageOutline_HTMLToken(outline, parent) == TOVA_HTML_TAG_COLGROUP) {
+        auto* group = static_cast<Attrs*>(tova_std_memory_alloc(int32_t(sizeof(Attrs))));
+        if (group == nullptr)
+            return tova_false;
+        group->fCount = 0;
+        group->Read(outline, parent);
+        if (const Attr* width = group->Last(TOVA_HTML_ATTR_WIDTH))
+            Length(w, TOVA_STYLE_NAME_WIDTH, *width, true);
+        tova_std_memory_free(group);
+    }
+    return tova_true;
+}
+
+tova_bool ColumnGroupAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
+{
+    for (int32_t i = 0; i < attrs.fCount; ++i)
+        ColumnAttr(w, attrs.fList[i]);
+    return tova_true;
+}
+
+tova_bool InlineFrameAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
+{
+    int32_t side = -1;
+    bool border = true;
+    for (int32_t i = 0; i < attrs.fCount; ++i) {
+        const Attr& a = attrs.fList[i];
+        switch (a.fToken) {
+        case TOVA_HTML_ATTR_ALIGN:
+            if (Is(a, "center")) {
+                Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_ENUM_MIDDLE);
+            } else if (Is(a, "left") || Is(a, "right")) {
+                side = Is(a, "left") ? TOVA_STYLE_ENUM_LEFT : TOVA_STYLE_ENUM_RIGHT;
+                Enum(w, TOVA_STYLE_NAME_FLOAT, side);
+            } else {
+                int32_t value = VerticalAlign(a);
+                if (value == TOVA_STYLE_ENUM_BOTTOM)
+                    value = TOVA_STYLE_ENUM_BASELINE;
+                if (value >= 0)
+                    Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, value);
+            }
+            break;
+        case TOVA_HTML_ATTR_FRAMEBORDER: border = WWWUtil_ParseBool(a.fValue, a.fLength) != 0; break;
+        case TOVA_HTML_ATTR_HEIGHT: Length(w, TOVA_STYLE_NAME_HEIGHT, a); break;
+        case TOVA_HTML_ATTR_WIDTH: Length(w, TOVA_STYLE_NAME_WIDTH, a); break;
+        default: break;
+        }
+    }
+    if (border)
+        AllBorders(w, TOVA_STYLE_ENUM_INSET, 1);
+    if (side >= 0)
+        Px(w, side == TOVA_STYLE_ENUM_LEFT ? TOVA_STYLE_NAME_MARGIN_RIGHT : TOVA_STYLE_NAME_MARGIN_LEFT, 3);
+    return tova_true;
+}
+
+// Input types by the ids the markup utilities give them.
+enum : int32_t { kInputSubmit = 4, kInputReset = 5, kInputImage = 8, kInputButton = 9 };
+
+
+tova_bool ImageAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w);
+
+tova_bool InputAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
+{
+    const Attr* type = attrs.Last(TOVA_HTML_ATTR_TYPE);
+    const int32_t id = type ? WWWUtil_InputTypeID(type->fValue, type->fLength) : -1;
+    if (id == kInputImage)
+        return ImageAttrs(self, attrs, w);
+    if (id == kInputSubmit || id == kInputReset || id == kInputButton)
+        Enum(w, TOVA_STYLE_NAME_TEXT_ALIGN, TOVA_STYLE_ENUM_CENTER);
+    return tova_true;
+}
+
 tova_bool ImageAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
 {
     int32_t side = -1;
@@ -1177,7 +1336,16 @@ using TAttrProc = tova_bool (*)(THTMLPageMaker* self, const Attrs& attrs, TStyle
 constexpr TAttrProc AttributeProc(int32_t token)
 {
     switch (token) {
+    case TOVA_HTML_TAG_APPLET: return SizeAttrs;
     case TOVA_HTML_TAG_BASEFONT: return BaseFontAttrs;
+    case TOVA_HTML_TAG_BUTTON: return ButtonAttrs;
+    case TOVA_HTML_TAG_CAPTION: return CaptionAttrs;
+    case TOVA_HTML_TAG_COL: return ColumnAttrs;
+    case TOVA_HTML_TAG_COLGROUP: return ColumnGroupAttrs;
+    case TOVA_HTML_TAG_EMBED: return EmbedAttrs;
+    case TOVA_HTML_TAG_IFRAME: return InlineFrameAttrs;
+    case TOVA_HTML_TAG_INPUT: return InputAttrs;
+    case TOVA_HTML_TAG_OBJECT: return ImageAttrs;
     case TOVA_HTML_TAG_BODY: return BodyAttrs;
     case TOVA_HTML_TAG_BR: return BreakAttrs;
     case TOVA_HTML_TAG_DIV: case TOVA_HTML_TAG_P: case TOVA_HTML_TAG_H1: case TOVA_HTML_TAG_H2:

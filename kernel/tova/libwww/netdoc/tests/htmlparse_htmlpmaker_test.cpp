@@ -9,6 +9,7 @@
 
 #include "htmlparse_support.h"
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/css/tova_style_enum_texts.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 
 namespace {
@@ -323,6 +324,17 @@ TEST_F(HTMLPageMakerTest, ListsGetTheirIndentUnlessAStyleGaveOne)
 
 // ---- Default styles and presentational attributes ---------------------------------------------
 
+// Style enums by their place in the store's list.
+int32_t EnumNamed(const char* name)
+{
+    for (int32_t i = 0; i <= TOVA_STYLE_ENUM_UNDEFINED; ++i)
+        if (std::string(cTova_StyleEnumTexts[i]) == name)
+            return i;
+    return -1;
+}
+const int32_t E_NOWRAP = EnumNamed("nowrap");
+const int32_t E_UPPER_ALPHA = EnumNamed("upper_alpha");
+
 const std::string kStandards = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">";
 
 TEST_F(HTMLPageMakerTest, FontSizesAreSizeStepsFromTheBaseFont)
@@ -433,6 +445,67 @@ TEST_F(HTMLPageMakerTest, LockedAndWeakDefaults)
     TElementStyleRef_Release(&html, &fStore);
     EXPECT_TRUE(display.fLocked);
     EXPECT_EQ(display.fEnum, TOVA_STYLE_ENUM_BLOCK);
+}
+
+TEST_F(HTMLPageMakerTest, AttributesOfTablePartsFramesAndControls)
+{
+    enum Kind { kEnum, kWord, kAbsent };
+    struct Row {
+        const char* fName;
+        const char* fPage;
+        const char* fElement;
+        int32_t fNth;
+        int32_t fStyle;
+        Kind fKind;
+        int32_t fExpected;
+    };
+    const Row rows[] = {
+        {"caption at the bottom", "<table><caption align=bottom>c</caption><td>x</table>", "caption", 0,
+         TOVA_STYLE_NAME_CAPTION_SIDE, kEnum, TOVA_STYLE_ENUM_BOTTOM},
+        {"caption centred", "<table><caption align=middle>c</caption><td>x</table>", "caption", 0,
+         TOVA_STYLE_NAME_TEXT_ALIGN, kEnum, TOVA_STYLE_ENUM_CENTER},
+        {"a col takes its colgroup's width", "<table><colgroup width=30><col><col width=3*></colgroup><td>x</table>",
+         "col", 0, TOVA_STYLE_NAME_WIDTH, kWord, 30},
+        {"a relative col width is refused", "<table><colgroup width=30><col><col width=3*></colgroup><td>x</table>",
+         "col", 1, TOVA_STYLE_NAME_WIDTH, kAbsent, 0},
+        {"a cell width in percent", "<table><td width=50.25%>x</table>", "td", 0, TOVA_STYLE_NAME_WIDTH, kWord, 50250},
+        {"a pixel width suppresses nowrap", "<table><td width=120 nowrap>x</table>", "td", 0,
+         TOVA_STYLE_NAME_WHITE_SPACE, kAbsent, 0},
+        {"nowrap without a pixel width", "<table><td nowrap>x</table>", "td", 0, TOVA_STYLE_NAME_WHITE_SPACE, kEnum,
+         E_NOWRAP},
+        {"cellpadding reaches the cells", "<table cellpadding=5><td>x</table>", "td", 0, TOVA_STYLE_NAME_PADDING_LEFT,
+         kWord, 5},
+        {"border without digits", "<table border><td>x</table>", "table", 0, TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, kWord,
+         1},
+        {"a left iframe floats with a 3 px margin", "<iframe align=left frameborder=0></iframe>", "iframe", 0,
+         TOVA_STYLE_NAME_MARGIN_RIGHT, kWord, 3},
+        {"frameborder 0 draws no border", "<iframe frameborder=0></iframe>", "iframe", 0,
+         TOVA_STYLE_NAME_BORDER_TOP_WIDTH, kAbsent, 0},
+        {"a frameborder by default", "<iframe></iframe>", "iframe", 0, TOVA_STYLE_NAME_BORDER_TOP_WIDTH, kWord, 1},
+        {"submit buttons are centred", "<form><input type=submit></form>", "input", 0, TOVA_STYLE_NAME_TEXT_ALIGN,
+         kEnum, TOVA_STYLE_ENUM_CENTER},
+        {"a disabled button is grey", "<button disabled>b</button>", "button", 0, TOVA_STYLE_NAME_COLOR, kWord,
+         0x848284},
+        {"embed spaces", "<embed hspace=4>", "embed", 0, TOVA_STYLE_NAME_MARGIN_LEFT, kWord, 4},
+        {"hr noshade alone is solid grey", "<hr noshade>", "hr", 0, TOVA_STYLE_NAME_BORDER_TOP_COLOR, kWord, 0xC0C0C0},
+        {"hr left sets only margin-right", "<hr align=left>", "hr", 0, TOVA_STYLE_NAME_MARGIN_LEFT, kAbsent, 0},
+        {"marquee loop 0 writes nothing", "<marquee loop=0>m</marquee>", "marquee", 0,
+         TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, kAbsent, 0},
+        {"list type A", "<ol type=A><li>a</ol>", "ol", 0, TOVA_STYLE_NAME_LIST_STYLE_TYPE, kEnum, E_UPPER_ALPHA},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fRecording.Release();
+        fRecording.fNames.clear();
+        ASSERT_EQ(Make(row.fPage), 1);
+        const Value v = Read(StyleNamed(row.fElement, row.fNth), row.fStyle);
+        if (row.fKind == kAbsent) {
+            EXPECT_FALSE(v.fFound && v.fOrigin == TOVA_STYLE_ORIGIN_PRESENTATION);
+            continue;
+        }
+        ASSERT_TRUE(v.fFound);
+        EXPECT_EQ(row.fKind == kEnum ? v.fEnum : v.fValue, row.fExpected);
+    }
 }
 
 TEST_F(HTMLPageMakerTest, StopEndsPageMaking)
