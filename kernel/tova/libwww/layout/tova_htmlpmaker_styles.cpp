@@ -1203,6 +1203,24 @@ tova_bool ColumnGroupAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
     return tova_true;
 }
 
+// The align of replaced elements: centred, floated (the answer is the side) or vertical.
+int32_t ReplacedAlign(TStyleWriter* w, const Attr& a, int32_t side)
+{
+    if (Is(a, "center")) {
+        Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_ENUM_MIDDLE);
+    } else if (Is(a, "left") || Is(a, "right")) {
+        side = Is(a, "left") ? TOVA_STYLE_ENUM_LEFT : TOVA_STYLE_ENUM_RIGHT;
+        Enum(w, TOVA_STYLE_NAME_FLOAT, side);
+    } else {
+        int32_t value = VerticalAlign(a);
+        if (value == TOVA_STYLE_ENUM_BOTTOM)
+            value = TOVA_STYLE_ENUM_BASELINE;
+        if (value >= 0)
+            Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, value);
+    }
+    return side;
+}
+
 tova_bool InlineFrameAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
 {
     int32_t side = -1;
@@ -1211,18 +1229,7 @@ tova_bool InlineFrameAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
         const Attr& a = attrs.fList[i];
         switch (a.fToken) {
         case TOVA_HTML_ATTR_ALIGN:
-            if (Is(a, "center")) {
-                Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_ENUM_MIDDLE);
-            } else if (Is(a, "left") || Is(a, "right")) {
-                side = Is(a, "left") ? TOVA_STYLE_ENUM_LEFT : TOVA_STYLE_ENUM_RIGHT;
-                Enum(w, TOVA_STYLE_NAME_FLOAT, side);
-            } else {
-                int32_t value = VerticalAlign(a);
-                if (value == TOVA_STYLE_ENUM_BOTTOM)
-                    value = TOVA_STYLE_ENUM_BASELINE;
-                if (value >= 0)
-                    Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, value);
-            }
+            side = ReplacedAlign(w, a, side);
             break;
         case TOVA_HTML_ATTR_FRAMEBORDER: border = WWWUtil_ParseBool(a.fValue, a.fLength) != 0; break;
         case TOVA_HTML_ATTR_HEIGHT: Length(w, TOVA_STYLE_NAME_HEIGHT, a); break;
@@ -1261,18 +1268,7 @@ tova_bool ImageAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
         const Attr& a = attrs.fList[i];
         switch (a.fToken) {
         case TOVA_HTML_ATTR_ALIGN:
-            if (Is(a, "center")) {
-                Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_ENUM_MIDDLE);
-            } else if (Is(a, "left") || Is(a, "right")) {
-                side = Is(a, "left") ? TOVA_STYLE_ENUM_LEFT : TOVA_STYLE_ENUM_RIGHT;
-                Enum(w, TOVA_STYLE_NAME_FLOAT, side);
-            } else {
-                int32_t value = VerticalAlign(a);
-                if (value == TOVA_STYLE_ENUM_BOTTOM)
-                    value = TOVA_STYLE_ENUM_BASELINE;
-                if (value >= 0)
-                    Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, value);
-            }
+            side = ReplacedAlign(w, a, side);
             break;
         case TOVA_HTML_ATTR_BORDER: {
             int32_t n = 0;
