@@ -144,6 +144,7 @@ struct TPageEditor {
     TPageEditorStyleEx fStyleEx;
     int32_t fFitWidth;  // -1 none
     uint32_t* fItemCounts;  // TOVA_EDITOR_ITEM_COUNTS, nil when statistics are not kept
+    const struct TPageEditorTextSource* fTextSource;  // what line wrapping reads and measures text with
 };
 
 // Once with the pane's page layout.

@@ -1,7 +1,437 @@
-// Line wrapping: releasing the lines of a paragraph (least form).
+// Line wrapping: the paragraph loop, the line loop over the flow, breaks and their records, lines,
+// resumption under a time budget, width measurement and unwrapping.
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
+#include <climits>
+#include <initializer_list>
+
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_editor_floatband.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_linebreak.h"
+
+namespace {
+
+int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
+int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
+int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+
+// The resume record of the paragraph that a budget stopped, in the editor's
+// wrapping words: the paragraph, the item the next line starts at, its y.
+enum : int32_t { kResumeParagraph = 0, kResumeItem = 1, kResumeY = 2 };
+
+enum : int32_t { kBreakBefore = 0, kBreakAfter = 1, kBreakInside = 2, kBreakAtSeparator = 3 };
+
+// The state of one wrap or measure run, reset per line where the line loop says so.
+struct Wrap {
+    TPageEditor* fEditor;
+    const TPageEditorTextSource* fSource;
+    const char* fText;
+    bool fMeasure;
+    TPageEditorBreakRules fRules;
+    tova_pix fParagraph;
+    tova_pix fBase;
+    int32_t fOriginX, fOriginY;  // the paragraph in its float base
+    int32_t fWidth;              // INT_MAX when automatic
+    int32_t fLeft, fAvailable, fLineY;
+    // The line being filled.
+    tova_pix fStart, fItem;
+    int32_t fPen, fPending, fPrevClass;
+    bool fTextHead, fHasContent, fForced;
+    tova_pix fWordItem;
+    int32_t fWordStart, fWordChars;
+    tova_pix fBreakItem;
+    int32_t fBreakOffset, fBreakKind, fBreakPen;
+    tova_pix fSpaceItem, fTailItem;
+    int32_t fSpaceOffset, fSpaceWidth, fTailOffset, fTailWidth;
+    int32_t fLineHeight;
+    int32_t fResumeOffset;  // measure runs: where in the first fragment the line starts
+    // The current text's font data.
+    tova_pix fCachedText, fInline;
+    int32_t fSpaceW, fTextHeight;
+    // Measures.
+    int32_t fLongestWord, fWidestLine;
+};
+
+int32_t Measure(Wrap* w, const char* text, int32_t length)
+{
+    return length > 0 ? w->fSource->fTextWidth(w->fSource->fUser, w->fInline, text, length) : 0;
+}
+
+int32_t CharLength(int32_t charset, const uint8_t* b, int32_t remaining)
+{
+    if (remaining <= 0) return 0;
+    if (b[0] < 0x80) return 1;
+    int32_t length = 1;
+    switch (charset) {
+    case TOVA_CHARSET_SHIFT_JIS: length = (b[0] >= 0x81 && b[0] <= 0x9F) || (b[0] >= 0xE0 && b[0] <= 0xFC) ? 2 : 1; break;
+    case TOVA_CHARSET_EUC_JP: length = b[0] == 0x8F ? 3 : 2; break;
+    case TOVA_CHARSET_UTF_8: length = b[0] >= 0xF0 ? 4 : b[0] >= 0xE0 ? 3 : b[0] >= 0xC0 ? 2 : 1; break;
+    default: break;
+    }
+    return length <= remaining ? length : 0;  // a character cut off is undecodable
+}
+
+void RecordBreak(Wrap* w, tova_pix item, int32_t offset, int32_t kind, int32_t pen)
+{
+    w->fBreakItem = item;
+    w->fBreakOffset = offset;
+    w->fBreakKind = kind;
+    w->fBreakPen = pen;
+    w->fTailItem = w->fSpaceItem;
+    w->fTailOffset = w->fSpaceOffset;
+    w->fTailWidth = w->fSpaceWidth;
+    w->fRules.fBreakAnywhere = tova_false;
+}
+
+void FlushWord(Wrap* w, int32_t end)
+{
+    if (!w->fWordItem) return;
+    w->fPending += Measure(w, w->fText + w->fWordStart, end - w->fWordStart);
+    w->fWordItem = tova_pix_nil;
+    // The word follows the last space: that space is no longer trailing.
+    w->fSpaceItem = tova_pix_nil;
+    w->fSpaceWidth = 0;
+    w->fLineHeight = Max(w->fLineHeight, w->fTextHeight);
+}
+
+// A break opportunity before the character at `at` (a new word, or a
+// separator of `separator` width); true when the line ends.
+bool BreakBefore(Wrap* w, tova_pix fragment, int32_t fragment_start, int32_t at, bool word, int32_t separator)
+{
+    FlushWord(w, at);
+    const int32_t kind = word ? kBreakInside : kBreakAtSeparator;
+    if (!w->fRules.fNowrap && int64_t(w->fPen) + w->fPending > w->fAvailable) {
+        // What came since the last break does not fit: an overlong word keeps a line of its own.
+        if (!w->fBreakItem) RecordBreak(w, fragment, at - fragment_start, kind, w->fPen + w->fPending);
+        return true;
+    }
+    w->fLongestWord = Max(w->fLongestWord, w->fPending);
+    RecordBreak(w, fragment, at - fragment_start, kind, w->fPen + w->fPending);
+    w->fPen += w->fPending;
+    w->fPending = 0;
+    if (!w->fRules.fNowrap && int64_t(w->fPen) + separator >= w->fAvailable) return true;
+    // A separator is paid for only when more content follows it on the line.
+    if (w->fMeasure) w->fPen += separator;
+    else w->fPending = separator;
+    return false;
+}
+
+void TakeFont(Wrap* w, tova_pix text)
+{
+    if (w->fCachedText == text) return;
+    w->fCachedText = text;
+    w->fInline = TPageEditor_Read(w->fEditor, text, &TEditorText::fInline);
+    const uint32_t variant = TPageEditor_ItemVariantFlag(w->fEditor, text);
+    w->fRules.fNoBreakText = (variant & 1u) ? tova_true : tova_false;
+    w->fSpaceW = Measure(w, " ", 1);
+    w->fTextHeight = w->fSource->fTextHeight(w->fSource->fUser, w->fInline);
+}
+
+// Scans one fragment; true when the line ends inside or after it.
+bool ScanFragment(Wrap* w, tova_pix fragment)
+{
+    TakeFont(w, TTree_Parent(&w->fEditor->fTree, fragment));
+    const TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(w->fEditor, fragment);
+    const int32_t first = f.fStart + (fragment == w->fStart ? w->fResumeOffset : 0);
+    const int32_t end = f.fStart + f.fLength;
+    const int32_t x = w->fPen + w->fPending;
+    if (w->fSpaceItem) w->fTextHead = true;
+    w->fWordItem = tova_pix_nil;
+    bool ended = false;
+    int32_t at = first;
+    while (at < end) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(w->fText + at);
+        const int32_t length = CharLength(w->fRules.fCharset, bytes, end - at);
+        if (length == 0) {
+            // Undecodable bytes end the line before them.
+            if (!w->fBreakItem) RecordBreak(w, fragment, at - f.fStart, kBreakInside, w->fPen + w->fPending);
+            ended = true;
+            break;
+        }
+        if (length == 1 && bytes[0] == '\n' && !w->fRules.fNoBreakText) {
+            FlushWord(w, at);
+            RecordBreak(w, fragment, at - f.fStart, kBreakAtSeparator, w->fPen + w->fPending);
+            w->fForced = true;
+            ended = true;
+            break;
+        }
+        const int32_t cls = TPageEditor_CharacterBreakClass(&w->fRules, bytes, length);
+        if (cls == TOVA_EDITOR_BREAKCLASS_SPACE) {
+            const int32_t previous = w->fPrevClass;
+            if (w->fTextHead || previous == TOVA_EDITOR_BREAKCLASS_START || previous == TOVA_EDITOR_BREAKCLASS_SPACE) {
+                at += length;  // spaces collapse
+                continue;
+            }
+            if (TPageEditor_BreaksAtSpace(&w->fRules, previous)) {
+                if (BreakBefore(w, fragment, f.fStart, at, false, w->fSpaceW)) {
+                    ended = true;
+                    break;
+                }
+            } else {
+                FlushWord(w, at);
+                w->fPending += w->fSpaceW;  // the space belongs to the word after it
+            }
+            w->fSpaceItem = fragment;
+            w->fSpaceOffset = at - f.fStart;
+            w->fSpaceWidth = w->fSpaceW;
+            w->fPrevClass = TOVA_EDITOR_BREAKCLASS_SPACE;
+            at += length;
+            continue;
+        }
+        if (TPageEditor_BreakBetween(&w->fRules, w->fPrevClass, cls) &&
+            BreakBefore(w, fragment, f.fStart, at, true, 0)) {
+            ended = true;
+            break;
+        }
+        if (!w->fWordItem) {
+            w->fWordItem = fragment;
+            w->fWordStart = at;
+        }
+        ++w->fWordChars;
+        w->fPrevClass = cls;
+        w->fHasContent = true;
+        w->fTextHead = false;
+        at += length;
+    }
+    if (!ended) {
+        FlushWord(w, end);
+        if (!w->fRules.fNowrap && w->fBreakItem && int64_t(w->fPen) + w->fPending - w->fSpaceWidth > w->fAvailable)
+            ended = true;
+    } else if (!w->fBreakItem) {
+        RecordBreak(w, fragment, at - f.fStart, kBreakInside, w->fPen + w->fPending);
+    }
+    if (!w->fMeasure)
+        TPageEditor_EditAs<TEditorTextFragment>(w->fEditor, fragment, [&](TEditorTextFragment* r) {
+            r->fWord = x;
+            r->fWidth = Max(0, (ended ? w->fBreakPen : w->fPen + w->fPending) - x);
+        });
+    return ended;
+}
+
+// An atomic inline: its width from its inline's style; true when the line ends before it.
+bool PlaceAtomic(Wrap* w, tova_pix item)
+{
+    const tova_pix inline_item = TPageEditor_Read(w->fEditor, item, &TEditorReplaced::fInline);
+    const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(w->fEditor, inline_item);
+    int32_t width = Max(s->fAtomicWidth, 0), height = Max(s->fAtomicHeight, 0);
+    for (int32_t side : {TOVA_EDITOR_SIDE_LEFT, TOVA_EDITOR_SIDE_RIGHT})
+        width += s->fMargin[side] + s->fBorderWidth[side] + s->fPadding[side];
+    for (int32_t side : {TOVA_EDITOR_SIDE_TOP, TOVA_EDITOR_SIDE_BOTTOM})
+        height += s->fMargin[side] + s->fBorderWidth[side] + s->fPadding[side];
+    TPageEditor_UnlocateInlineStyle(w->fEditor, inline_item);
+    w->fLongestWord = Max(w->fLongestWord, w->fPending);
+    if (!w->fRules.fNowrap) {
+        const bool first = item == w->fStart;
+        if (int64_t(w->fPen) + w->fPending + width > w->fAvailable && !first) {
+            if (!w->fBreakItem) RecordBreak(w, item, 0, kBreakBefore, w->fPen + w->fPending);
+            return true;
+        }
+    }
+    if (!w->fMeasure)
+        TPageEditor_EditAs<TEditorReplaced>(w->fEditor, item, [&](TEditorReplaced* r) {
+            r->fRect.fX = w->fPen + w->fPending;
+            r->fRect.fWidth = width;
+            r->fRect.fHeight = height;
+        });
+    // An image that grows the line grows its height.
+    w->fLineHeight = Max(w->fLineHeight, height);
+    w->fLongestWord = Max(w->fLongestWord, width);
+    RecordBreak(w, item, 0, kBreakAfter, w->fPen + w->fPending + width);
+    w->fPen += w->fPending + width;
+    w->fPending = 0;
+    w->fTextHead = false;
+    w->fSpaceItem = tova_pix_nil;
+    w->fPrevClass = TOVA_EDITOR_BREAKCLASS_ATOMIC;
+    w->fHasContent = true;
+    return false;
+}
+
+// Fills one line from w->fItem; true when the flow ran out with everything fitting.
+bool FillLine(Wrap* w, int32_t indent)
+{
+    w->fPen = indent;
+    w->fPending = 0;
+    w->fPrevClass = TOVA_EDITOR_BREAKCLASS_START;
+    w->fTextHead = true;
+    w->fSpaceItem = w->fTailItem = tova_pix_nil;
+    w->fSpaceWidth = w->fTailWidth = 0;
+    w->fBreakItem = tova_pix_nil;
+    w->fStart = w->fItem;
+    w->fHasContent = w->fForced = false;
+    w->fLineHeight = 0;
+    tova_pix last = tova_pix_nil;
+    for (tova_pix item = w->fItem; item; item = TPageEditor_NextFlowItem(w->fEditor, item)) {
+        last = item;
+        bool ends = false;
+        switch (TypeOf(w->fEditor, item)) {
+        case TOVA_EDITOR_TYPEID_TEXTFRAGMENT: ends = ScanFragment(w, item); break;
+        case TOVA_EDITOR_TYPEID_IMAGE:
+        case TOVA_EDITOR_TYPEID_INPUT:
+        case TOVA_EDITOR_TYPEID_EMBED:
+        case TOVA_EDITOR_TYPEID_IFRAME: ends = PlaceAtomic(w, item); break;
+        case TOVA_EDITOR_TYPEID_LINEBREAK:
+            FlushWord(w, 0);
+            w->fLongestWord = Max(w->fLongestWord, w->fPending);
+            RecordBreak(w, item, 0, kBreakAfter, w->fPen + w->fPending);
+            w->fForced = true;
+            ends = true;
+            break;
+        default:
+            // Marks of inline boxes, floats and positioned boxes take no room here yet.
+            if (!w->fMeasure && TypeOf(w->fEditor, item) == TOVA_EDITOR_TYPEID_OPENINLINE)
+                TPageEditor_EditAs<TEditorOpenInline>(w->fEditor, item,
+                                                      [&](TEditorOpenInline* m) { m->fRect.fX = w->fPen + w->fPending; });
+            break;
+        }
+        if (ends) return false;
+    }
+    // The end of the flow.
+    w->fLongestWord = Max(w->fLongestWord, w->fPending);
+    if (!w->fRules.fNowrap && w->fBreakItem && int64_t(w->fPen) + w->fPending - w->fSpaceWidth > w->fAvailable)
+        return false;
+    w->fPen += w->fPending;
+    w->fPending = 0;
+    if (last) {
+        const bool fragment = TypeOf(w->fEditor, last) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT;
+        const int32_t length = fragment ? TPageEditor_Read(w->fEditor, last, &TEditorTextFragment::fLength) : 0;
+        RecordBreak(w, last, length, fragment ? kBreakInside : kBreakAfter, w->fPen);
+        w->fTailItem = w->fSpaceItem;
+    }
+    return true;
+}
+
+// Closes the line at its break: splits the fragment there, trims the tail
+// space and hangs the LINE; the item the next line starts at (nil at the end).
+bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
+{
+    TPageEditor* e = w->fEditor;
+    tova_pix last = w->fBreakItem;
+    tova_pix next = tova_pix_nil;
+    int32_t pen = w->fBreakPen;
+    if (TypeOf(e, last) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {
+        const TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(e, last);
+        const int32_t cut = w->fBreakOffset + (w->fBreakKind == kBreakAtSeparator ? 1 : 0);
+        if (cut < f.fLength && !exhausted) {
+            const tova_pix rest = TEditorItem_NewTextFragment(e, f.fStart + cut, f.fLength - cut);
+            if (!rest) return false;
+            TTree_ChainChildAfter(&e->fTree, TTree_Parent(&e->fTree, last), last, rest);
+            next = rest;
+        } else if (!exhausted) {
+            next = TPageEditor_NextFlowItem(e, last);
+        }
+        TPageEditor_EditAs<TEditorTextFragment>(e, last, [&](TEditorTextFragment* r) {
+            r->fLength = w->fBreakOffset;
+            r->fWidth = Max(0, pen - r->fWord);
+        });
+    } else if (w->fBreakKind == kBreakBefore) {
+        next = last;
+        last = tova_pix_nil;  // the line ends before the item
+    } else if (!exhausted) {
+        next = TPageEditor_NextFlowItem(e, last);
+    }
+    // The trailing space is no part of the line.
+    if (w->fTailItem && w->fTailWidth > 0) {
+        TPageEditor_EditAs<TEditorTextFragment>(e, w->fTailItem, [&](TEditorTextFragment* r) {
+            if (r->fLength > w->fTailOffset) r->fLength = w->fTailOffset;
+            r->fWidth = Max(0, r->fWidth - w->fTailWidth);
+        });
+        pen -= w->fTailWidth;
+    }
+    if (w->fLineHeight == 0) w->fLineHeight = w->fTextHeight;
+    // Place the line's items at its y.
+    for (tova_pix i = w->fStart; i && i != next; i = TPageEditor_NextFlowItem(e, i)) {
+        if (TypeOf(e, i) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
+            TPageEditor_EditAs<TEditorTextFragment>(e, i, [&](TEditorTextFragment* r) { r->fLineY = w->fLineY; });
+        if (i == last) break;
+    }
+    TEditorLineRecord record{w->fLeft, w->fLineY, Max(pen, 0), w->fLineHeight, w->fTextHeight, w->fStart,
+                             last ? last : w->fStart, w->fForced ? 1u : 0u};
+    const tova_pix line = TEditorItem_NewLine(e, &record);
+    if (!line) return false;
+    const tova_pix root = TPageEditor_Read(e, w->fParagraph, &TEditorParagraph::fLineRoot);
+    TTree_ChainChildBefore(&e->fTree, root, tova_pix_nil, line);
+    w->fWidestLine = Max(w->fWidestLine, w->fLeft + Max(pen, 0));
+    *out_next = next;
+    return true;
+}
+
+// The free interval at the line's y, in the paragraph's coordinates.
+void LineSpace(Wrap* w)
+{
+    int32_t left = INT_MIN, right = INT_MAX;
+    if (w->fBase) TPageEditor_BandEdgesAt(w->fEditor, w->fBase, w->fOriginY + w->fLineY, &left, &right);
+    w->fLeft = left == INT_MIN ? 0 : Max(0, left - w->fOriginX);
+    const int32_t limit = right == INT_MAX ? w->fWidth : Min(right - w->fOriginX, w->fWidth);
+    w->fAvailable = Max(0, limit - w->fLeft);
+}
+
+bool SetUp(TPageEditor* e, tova_pix paragraph, Wrap* w, bool measure)
+{
+    *w = Wrap{};
+    w->fEditor = e;
+    w->fSource = e->fTextSource;
+    if (!w->fSource || !w->fSource->fLockText) return false;
+    w->fText = w->fSource->fLockText(w->fSource->fUser);
+    if (!w->fText) return false;
+    w->fMeasure = measure;
+    w->fParagraph = paragraph;
+    const uint32_t options = e->fPane ? e->fPane->fOptionWords[0] : 0;
+    w->fRules.fCharset = w->fSource->fCharset;
+    w->fRules.fKinsoku = (options & TOVA_EDITOR_WRAP_NOKINSOKU) ? tova_false : tova_true;
+    w->fRules.fWordWrap = (options & TOVA_EDITOR_WRAP_NOWORDWRAP) ? tova_false : tova_true;
+    const tova_pix block = TTree_Parent(&e->fTree, paragraph);
+    TOVA_ASSERT_MSG(TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK, "a paragraph outside a block");
+    const tova_pix root_inline = TPageEditor_Read(e, block, &TEditorBlock::fInline);
+    const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, root_inline);
+    const int32_t white_space = s->fWhiteSpace;
+    TPageEditor_UnlocateInlineStyle(e, root_inline);
+    w->fRules.fNowrap = white_space == TOVA_STYLE_ENUM_NOWRAP || white_space == TOVA_STYLE_ENUM_PRE ? tova_true : tova_false;
+    w->fRules.fPreserveSpaces = white_space == TOVA_STYLE_ENUM_PRE ? tova_true : tova_false;
+    w->fBase = measure ? tova_pix_nil : TPageEditor_AncestorOfType(e, paragraph, TOVA_EDITOR_TYPEID_FLOATBASE);
+    TPageEditor_OffsetInFloatBase(e, paragraph, &w->fOriginX, &w->fOriginY);
+    const int32_t width = TPageEditor_Read(e, paragraph, &TEditorParagraph::fWidth);
+    w->fWidth = measure || width < 0 ? INT_MAX : width;
+    return true;
+}
+
+void TearDown(Wrap* w)
+{
+    if (w->fSource && w->fSource->fUnlockText) w->fSource->fUnlockText(w->fSource->fUser);
+}
+
+int32_t* ResumeWords(TPageEditor* e) { return e->fFormatCtx.fWrapState; }
+
+}  // namespace
+
+void TPageEditor_SetTextSource(TPageEditor* editor, const TPageEditorTextSource* source)
+{
+    editor->fTextSource = source;
+}
+
+tova_pix TPageEditor_NextFlowItem(TPageEditor* editor, tova_pix item)
+{
+    TTree* tree = &editor->fTree;
+    const int32_t type = TypeOf(editor, item);
+    if (type == TOVA_EDITOR_TYPEID_PARAGRAPH || type == TOVA_EDITOR_TYPEID_TEXT) {
+        const tova_pix first = TTree_FirstChild(tree, item);
+        if (type == TOVA_EDITOR_TYPEID_PARAGRAPH && TypeOf(editor, first) == TOVA_EDITOR_TYPEID_TEXT)
+            return TTree_FirstChild(tree, first);
+        if (first) return first;
+        if (type == TOVA_EDITOR_TYPEID_PARAGRAPH) return tova_pix_nil;
+    }
+    tova_pix at = item;
+    tova_pix next = TTree_Next(tree, at);
+    if (!next && type == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {
+        at = TTree_Parent(tree, at);
+        next = TTree_Next(tree, at);
+    }
+    if (TypeOf(editor, next) == TOVA_EDITOR_TYPEID_TEXT) return TTree_FirstChild(tree, next);
+    return next;
+}
 
 void TPageEditor_ReleaseParagraphLines(TPageEditor* editor, tova_pix paragraph, int32_t mode)
 {
@@ -16,4 +446,136 @@ void TPageEditor_ReleaseParagraphLines(TPageEditor* editor, tova_pix paragraph, 
         TPageEditor_UncountItem(editor, line);
         TTree_Remove(&editor->fTree, line);
     }
+}
+
+void TPageEditor_UnwrapParagraph(TPageEditor* editor, tova_pix paragraph)
+{
+    TTree* tree = &editor->fTree;
+    for (tova_pix child = TTree_FirstChild(tree, paragraph); child; child = TTree_Next(tree, child)) {
+        if (TypeOf(editor, child) != TOVA_EDITOR_TYPEID_TEXT) continue;
+        // One fragment covers the whole text again.
+        tova_pix fragment;
+        while ((fragment = TTree_FirstChild(tree, child)) && TTree_Next(tree, fragment)) {
+            TPageEditor_UncountItem(editor, fragment);
+            TTree_Remove(tree, fragment);
+        }
+        const TEditorText t = TPageEditor_CopyOf<TEditorText>(editor, child);
+        TPageEditor_EditAs<TEditorTextFragment>(editor, fragment, [&](TEditorTextFragment* f) {
+            f->fStart = t.fStart;
+            f->fLength = t.fLength;
+            f->fLineY = INT_MIN;
+        });
+    }
+    TPageEditor_ReleaseParagraphLines(editor, paragraph, 0);
+    int32_t* resume = ResumeWords(editor);
+    if (tova_pix(resume[kResumeParagraph]) == paragraph) resume[kResumeParagraph] = 0;
+}
+
+tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPageEditorWrapRequest* request)
+{
+    Wrap w;
+    if (!SetUp(editor, paragraph, &w, false)) return tova_false;
+    request->fSuspended = tova_false;
+    int32_t* resume = ResumeWords(editor);
+    const bool resuming = request->fBudget >= 0 && tova_pix(resume[kResumeParagraph]) == paragraph;
+    if (resuming) {
+        w.fItem = tova_pix(resume[kResumeItem]);
+        w.fLineY = resume[kResumeY];
+    } else {
+        TPageEditor_UnwrapParagraph(editor, paragraph);
+        w.fItem = TPageEditor_NextFlowItem(editor, paragraph);
+    }
+    resume[kResumeParagraph] = 0;
+    const uint32_t started = tovaGetTickCountPeer();
+    int32_t smallest_left = INT_MAX;
+    bool ok = true;
+    int32_t moved = 0;
+    while (w.fItem) {
+        LineSpace(&w);
+        const tova_pix line_start = w.fItem;
+        const bool exhausted = FillLine(&w, 0);
+        if (exhausted && request->fBudget >= 0 &&
+            !(TPageEditor_Read(editor, paragraph, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_CLOSED) &&
+            !(editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED)) {
+            // The last line stays open for content that comes later.
+            resume[kResumeParagraph] = int32_t(paragraph);
+            resume[kResumeItem] = int32_t(line_start);
+            resume[kResumeY] = w.fLineY;
+            request->fSuspended = tova_true;
+            break;
+        }
+        // A line too wide beside floats moves down to where they leave room.
+        if (!exhausted || w.fBreakPen > w.fAvailable) {
+            int32_t l = 0, r = 0;
+            const int32_t down = w.fBase && w.fBreakPen > w.fAvailable && moved < 64
+                                     ? TPageEditor_NextBandChange(editor, w.fBase, w.fOriginY + w.fLineY, 0, INT_MAX, &l, &r)
+                                     : 0;
+            if (down > 0) {
+                w.fLineY += down;
+                w.fItem = line_start;
+                ++moved;
+                continue;
+            }
+        }
+        moved = 0;
+        tova_pix next = tova_pix_nil;
+        if (!CloseLine(&w, &next, exhausted)) {
+            ok = false;
+            break;
+        }
+        smallest_left = Min(smallest_left, w.fLeft);
+        w.fLineY += w.fLineHeight;
+        if (exhausted || !next) break;
+        w.fItem = next;
+        if (request->fBudget >= 0 && int32_t(tovaGetTickCountPeer() - started) >= request->fBudget) {
+            // Every call makes at least one line: the next begins where this one ended.
+            resume[kResumeParagraph] = int32_t(paragraph);
+            resume[kResumeItem] = int32_t(next);
+            resume[kResumeY] = w.fLineY;
+            request->fSuspended = tova_true;
+            break;
+        }
+    }
+    const int32_t x = TPageEditor_Read(editor, paragraph, &TEditorParagraph::fX);
+    request->fLeft = x + (smallest_left == INT_MAX ? 0 : smallest_left);
+    request->fRight = x + w.fWidestLine;
+    TPageEditor_EditAs<TEditorParagraph>(editor, paragraph, [&](TEditorParagraph* p) {
+        p->fHeight = w.fLineY;
+        if (p->fWidth < 0) p->fWidth = w.fWidestLine;
+        if (!request->fSuspended) p->fParaFlag |= TOVA_EDITOR_PARA_WRAPPED;
+    });
+    TearDown(&w);
+    return ok ? tova_true : tova_false;
+}
+
+tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix paragraph, int32_t* out_minimum,
+                                             int32_t* out_maximum)
+{
+    Wrap w;
+    if (!SetUp(editor, paragraph, &w, true)) return tova_false;
+    w.fAvailable = INT_MAX;
+    w.fItem = TPageEditor_NextFlowItem(editor, paragraph);
+    while (w.fItem) {
+        const bool exhausted = FillLine(&w, 0);
+        w.fWidestLine = Max(w.fWidestLine, w.fBreakPen - w.fTailWidth);
+        if (exhausted) break;
+        // The next line starts after the forced break.
+        if (TypeOf(editor, w.fBreakItem) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {
+            const int32_t cut = w.fBreakOffset + (w.fBreakKind == kBreakAtSeparator ? 1 : 0);
+            w.fItem = w.fBreakItem;
+            w.fResumeOffset = cut;
+            const int32_t length = TPageEditor_Read(editor, w.fBreakItem, &TEditorTextFragment::fLength);
+            if (cut >= length) {
+                w.fItem = TPageEditor_NextFlowItem(editor, w.fBreakItem);
+                w.fResumeOffset = 0;
+            }
+        } else {
+            w.fItem = TPageEditor_NextFlowItem(editor, w.fBreakItem);
+            w.fResumeOffset = 0;
+        }
+    }
+    if (out_minimum) *out_minimum = w.fLongestWord;
+    if (out_maximum) *out_maximum = w.fWidestLine;
+    TearDown(&w);
+    return tova_true;
 }

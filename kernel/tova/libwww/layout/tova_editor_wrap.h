@@ -1,9 +1,53 @@
-// Line wrapping: what the layout tree asks of it before it moves a paragraph's items.
+// Line wrapping: a paragraph's flow of text, inline box marks, atomic
+// inlines and line breaks turned into lines beside the floats of its float
+// base, resumable under a time budget; the widths of a paragraph for table
+// layout; the release of a paragraph's lines before its items move.
 //
-// Least form: line wrapping is not built yet; releasing a paragraph's lines
-// discards whatever lines its line root holds and marks it unwrapped.
+// Text is read and measured through the editor's text source: the page's
+// text store in the character set of the page, and the width and height of
+// text in an inline's font. Items are pinned only for one access.
 #pragma once
 
 #include "tova/libwww/layout/tova_editor.h"
+
+struct TPageEditorTextSource {
+    // The page's text store, pinned for one wrap; nil when the page has none.
+    const char* (*fLockText)(void* user);
+    void (*fUnlockText)(void* user);
+    // Width of the bytes in the font of the inline (the page's default font for nil).
+    int32_t (*fTextWidth)(void* user, tova_pix inline_item, const char* text, int32_t length);
+    // Ascent plus descent of the inline's font.
+    int32_t (*fTextHeight)(void* user, tova_pix inline_item);
+    void* fUser;
+    int32_t fCharset;
+};
+// The source lives as long as the editor uses it.
+void TPageEditor_SetTextSource(TPageEditor* editor, const TPageEditorTextSource* source);
+
+// The caller's record for one paragraph.
+struct TPageEditorWrapRequest {
+    int32_t fLeft;    // out: the lines' smallest left, in the paragraph's block
+    int32_t fRight;   // out: the lines' largest right
+    int32_t fBudget;  // ms; negative: unbounded
+    tova_bool fSuspended;  // out: the paragraph waits for more time or more content
+};
+
+enum : uint32_t {
+    TOVA_EDITOR_WRAP_NOWORDWRAP = 0x80,  // first option word of the pane: narrow characters break anywhere
+    TOVA_EDITOR_WRAP_NOKINSOKU = 0x100,  // the Japanese rules are off
+};
+
+// Wraps the paragraph, whole or on from where a budget stopped it; false
+// without a text source or when an item cannot be made (the paragraph is then
+// marked wrapped as far as it got).
+tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPageEditorWrapRequest* request);
+// Takes a wrapped paragraph apart: one fragment per text again, no lines.
+void TPageEditor_UnwrapParagraph(TPageEditor* editor, tova_pix paragraph);
+// The longest unbreakable run and the widest line with unbounded width;
+// either out may be nil. False without a text source.
+tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix paragraph, int32_t* out_minimum,
+                                             int32_t* out_maximum);
+// The flow of a paragraph as one flat sequence (texts entered at their fragments).
+tova_pix TPageEditor_NextFlowItem(TPageEditor* editor, tova_pix item);
 
 void TPageEditor_ReleaseParagraphLines(TPageEditor* editor, tova_pix paragraph, int32_t mode);

@@ -1,0 +1,207 @@
+// Line wrapping: lines of text beside floats, exact fits, forced breaks, images, time budgets and
+// resumption, width measurement, the Japanese rules at a line's end.
+#include <string>
+#include <vector>
+
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libwww/layout/tests/editor_test_support.h"
+#include "tova/libwww/layout/tova_editor_floatband.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
+
+namespace {
+
+class EditorWrapTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        fSource = {[](void* user) { return static_cast<EditorWrapTest*>(user)->fText.c_str(); }, [](void*) {},
+                   [](void*, tova_pix, const char*, int32_t length) { return 10 * length; },
+                   [](void*, tova_pix) { return 12; }, this, TOVA_CHARSET_SHIFT_JIS};
+        TPageEditor_SetTextSource(&fEditor, &fSource);
+        const tova_pix context =
+            TPageEditor_NewContext(&fEditor, tova_pix_nil, 0, TOVA_EDITOR_ZKIND_INDEX, tova_pix_nil, tova_true);
+        fBase = TPageEditor_NewFloatBase(&fEditor, context, TOVA_EDITOR_FLOATBASE_ISNORMALFLOW);
+        fBlock = TPageEditor_NewBlock(&fEditor, fBase, tova_pix_nil, 0x10);
+        fInline = TEditorItem_NewInline(&fEditor);
+        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) {
+            b->fX = b->fY = 0;
+            b->fInline = fInline;
+        });
+        fParagraph = TPageEditor_NewParagraph(&fEditor, fBlock, tova_pix_nil);
+        Change<TEditorParagraph>(fParagraph, [](TEditorParagraph* p) { p->fX = p->fY = 0; });
+    }
+    void SetWidth(int32_t width)
+    {
+        Change<TEditorParagraph>(fParagraph, [&](TEditorParagraph* p) { p->fWidth = width; });
+    }
+    tova_pix AddText(const std::string& text)
+    {
+        const int32_t start = int32_t(fText.size());
+        fText += text;
+        return TPageEditor_NewText(&fEditor, fParagraph, tova_pix_nil, fInline, start, int32_t(text.size()));
+    }
+    void Close()
+    {
+        Change<TEditorParagraph>(fParagraph, [](TEditorParagraph* p) { p->fParaFlag |= TOVA_EDITOR_PARA_CLOSED; });
+    }
+    struct Line {
+        int32_t fY, fWidth, fHeight;
+        std::string fText;
+    };
+    // The lines with the text of their fragments.
+    std::vector<Line> Lines()
+    {
+        std::vector<Line> out;
+        const tova_pix root = Get<TEditorParagraph>(fParagraph).fLineRoot;
+        for (tova_pix l = TTree_FirstChild(&fEditor.fTree, root); l; l = TTree_Next(&fEditor.fTree, l)) {
+            const TEditorLineRecord r = Get<TEditorLine>(l).fLine;
+            std::string text;
+            for (tova_pix i = r.fFirst; i; i = TPageEditor_NextFlowItem(&fEditor, i)) {
+                if (TPageEditor_ItemTypeID(&fEditor, i) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {
+                    const TEditorTextFragment f = Get<TEditorTextFragment>(i);
+                    text += fText.substr(size_t(f.fStart), size_t(f.fLength));
+                }
+                if (i == r.fLast) break;
+            }
+            out.push_back({r.fY, r.fWidth, r.fHeight, text});
+        }
+        return out;
+    }
+    std::string Texts()
+    {
+        std::string out;
+        for (const Line& l : Lines()) out += (out.empty() ? "" : "|") + l.fText;
+        return out;
+    }
+    TPageEditorWrapRequest Wrap(int32_t budget = -1)
+    {
+        TPageEditorWrapRequest request{0, 0, budget, tova_false};
+        EXPECT_TRUE(TPageEditor_WrapParagraph(&fEditor, fParagraph, &request));
+        return request;
+    }
+
+    std::string fText;
+    TPageEditorTextSource fSource{};
+    tova_pix fBase = tova_pix_nil, fBlock = tova_pix_nil, fInline = tova_pix_nil, fParagraph = tova_pix_nil;
+};
+
+TEST_F(EditorWrapTest, TwoWordsMeasureTheWiderWordAndTheWholeText)
+{
+    AddText("ab cdef");
+    int32_t minimum = 0, maximum = 0;
+    ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, &minimum, &maximum));
+    EXPECT_EQ(minimum, 40);
+    EXPECT_EQ(maximum, 70);
+    // Measuring changes no fragment.
+    EXPECT_EQ(Lines().size(), 0u);
+}
+
+TEST_F(EditorWrapTest, LinesBreakAtSpacesAndAnExactFitEndsTheLine)
+{
+    struct Row {
+        const char* fName;
+        int32_t fWidth;
+        std::string fText, fLines;
+        int32_t fFirstWidth;
+    } rows[] = {
+        {"an exact fit at a space", 50, "abcd efg", "abcd|efg", 40},
+        {"words fill the line", 70, "ab cd ef gh", "ab cd|ef gh", 50},
+        {"an overlong word keeps its own line", 30, "abcdef gh", "abcdef|gh", 60},
+        {"spaces collapse to one space's width", 100, "ab   cd", "ab   cd", 50},
+        {"a newline in the text ends the line", 100, "ab\ncd", "ab|cd", 20},
+        {"a trailing space is no part of the line", 100, "ab ", "ab", 20},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        TPageEditor_UnwrapParagraph(&fEditor, fParagraph);
+        for (tova_pix c; (c = TTree_FirstChild(&fEditor.fTree, fParagraph));) TTree_Remove(&fEditor.fTree, c);
+        fText.clear();
+        SetWidth(r.fWidth);
+        AddText(r.fText);
+        Close();
+        Wrap();
+        EXPECT_EQ(Texts(), r.fLines);
+        EXPECT_EQ(Lines()[0].fWidth, r.fFirstWidth);
+    }
+}
+
+TEST_F(EditorWrapTest, ALineBesideAFloatMovesDownWhenItDoesNotFit)
+{
+    const TRect floated{0, 0, 60, 20};
+    ASSERT_TRUE(TPageEditor_AddFloat(&fEditor, fBase, &floated, TOVA_EDITOR_FLOAT_SIDE_LEFT));
+    SetWidth(100);
+    AddText("abcdefgh ij");
+    Close();
+    Wrap();
+    const std::vector<Line> lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].fText, "abcdefgh");
+    EXPECT_EQ(lines[0].fY, 20);  // below the float, where the word fits
+    EXPECT_EQ(lines[1].fY, 32);
+    EXPECT_EQ(Get<TEditorParagraph>(fParagraph).fHeight, 44);
+}
+
+TEST_F(EditorWrapTest, ATimeBudgetOfNothingStillMakesALinePerCall)
+{
+    SetWidth(25);
+    AddText("aa bb cc");
+    Close();
+    for (size_t expected = 1; expected <= 3; ++expected) {
+        SCOPED_TRACE(expected);
+        const TPageEditorWrapRequest request = Wrap(0);
+        EXPECT_EQ(Lines().size(), expected);
+        EXPECT_EQ(bool(request.fSuspended), expected < 3);
+    }
+    EXPECT_EQ(Texts(), "aa|bb|cc");
+    EXPECT_TRUE(Get<TEditorParagraph>(fParagraph).fParaFlag & TOVA_EDITOR_PARA_WRAPPED);
+}
+
+TEST_F(EditorWrapTest, AnOpenParagraphResumesAtItsLastLine)
+{
+    SetWidth(25);
+    AddText("aa bb");
+    TPageEditorWrapRequest request = Wrap(1000);
+    EXPECT_TRUE(request.fSuspended);
+    EXPECT_EQ(Texts(), "aa");  // the last line waits for more content
+    AddText(" cc");
+    Close();
+    request = Wrap(1000);
+    EXPECT_FALSE(request.fSuspended);
+    EXPECT_EQ(Texts(), "aa|bb|cc");
+}
+
+TEST_F(EditorWrapTest, AnImageTallerThanTheTextGrowsItsLine)
+{
+    SetWidth(200);
+    AddText("ab ");
+    const tova_pix image_inline = TEditorItem_NewInline(&fEditor);
+    TEditorInlineStyle style;
+    TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &style, TOVA_EDITOR_STYLEEX_INLINE);
+    style.fAtomicWidth = 40;
+    style.fAtomicHeight = 30;
+    tova_pix field = tova_pix_nil;
+    ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &style));
+    Change<TEditorInline>(image_inline, [&](TEditorInline* i) { i->fInlineStyle = field; });
+    const tova_pix image = TPageEditor_NewImageItem(&fEditor, fParagraph, tova_pix_nil, image_inline, tova_pix_nil);
+    Close();
+    Wrap();
+    const std::vector<Line> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].fHeight, 30);
+    EXPECT_EQ(lines[0].fWidth, 70);
+    EXPECT_EQ(Get<TEditorReplaced>(image).fRect.fX, 30);
+}
+
+TEST_F(EditorWrapTest, NoLineBeginsWithAFullStop)
+{
+    // Hiragana a, i and the ideographic full stop, 20 px each: the stop does
+    // not fit, may not begin a line, so "i" goes down with it.
+    SetWidth(50);
+    AddText("\x82\xA0\x82\xA2\x81\x42");
+    Close();
+    Wrap();
+    EXPECT_EQ(Texts(), "\x82\xA0|\x82\xA2\x81\x42");
+}
+
+}  // namespace
