@@ -285,6 +285,9 @@ bool FillLine(Wrap* w, int32_t indent)
             if (!w->fMeasure && TypeOf(w->fEditor, item) == TOVA_EDITOR_TYPEID_OPENINLINE)
                 TPageEditor_EditAs<TEditorOpenInline>(w->fEditor, item,
                                                       [&](TEditorOpenInline* m) { m->fRect.fX = w->fPen + w->fPending; });
+            if (!w->fMeasure && TypeOf(w->fEditor, item) == TOVA_EDITOR_TYPEID_CLOSEINLINE)
+                TPageEditor_EditAs<TEditorCloseInline>(w->fEditor, item,
+                                                       [&](TEditorCloseInline* m) { m->fRect.fX = w->fPen + w->fPending; });
             break;
         }
         if (ends) return false;
@@ -300,6 +303,90 @@ bool FillLine(Wrap* w, int32_t indent)
         const int32_t length = fragment ? TPageEditor_Read(w->fEditor, last, &TEditorTextFragment::fLength) : 0;
         RecordBreak(w, last, length, fragment ? kBreakInside : kBreakAfter, w->fPen);
         w->fTailItem = w->fSpaceItem;
+    }
+    return true;
+}
+
+// The INLINE a flow item lies in: a fragment its text's, a mark its own
+// (an OPENINLINE the one around its own), an atomic inline the one around its inline.
+tova_pix InlineOf(TPageEditor* e, tova_pix item)
+{
+    switch (TypeOf(e, item)) {
+    case TOVA_EDITOR_TYPEID_TEXTFRAGMENT:
+        return TPageEditor_Read(e, TTree_Parent(&e->fTree, item), &TEditorText::fInline);
+    case TOVA_EDITOR_TYPEID_CLOSEINLINE: return TPageEditor_Read(e, item, &TEditorCloseInline::fInline);
+    case TOVA_EDITOR_TYPEID_LINEBREAK: return TPageEditor_Read(e, item, &TEditorLineBreak::fInline);
+    case TOVA_EDITOR_TYPEID_OPENINLINE:
+        return TTree_Parent(&e->fTree, TPageEditor_Read(e, item, &TEditorOpenInline::fInline));
+    case TOVA_EDITOR_TYPEID_IMAGE:
+    case TOVA_EDITOR_TYPEID_INPUT:
+    case TOVA_EDITOR_TYPEID_EMBED:
+    case TOVA_EDITOR_TYPEID_IFRAME:
+        return TTree_Parent(&e->fTree, TPageEditor_Read(e, item, &TEditorReplaced::fInline));
+    default: return tova_pix_nil;
+    }
+}
+
+// The CLOSEINLINE of the inline among the line's items, nil when it does not close on the line.
+tova_pix CloseOnLine(TPageEditor* e, tova_pix first, tova_pix last, tova_pix inline_item)
+{
+    for (tova_pix i = first; i; i = TPageEditor_NextFlowItem(e, i)) {
+        if (TypeOf(e, i) == TOVA_EDITOR_TYPEID_CLOSEINLINE &&
+            TPageEditor_Read(e, i, &TEditorCloseInline::fInline) == inline_item)
+            return i;
+        if (i == last) break;
+    }
+    return tova_pix_nil;
+}
+
+// Marks where the inline boxes that began on earlier lines go on at the
+// start of this one: a LINEBGMARK for each that stays open, a
+// CLOSEINLINEBGMARK for each that ends here; the line's new first item.
+bool ReopenBackgrounds(Wrap* w, tova_pix* io_first, tova_pix last)
+{
+    TPageEditor* e = w->fEditor;
+    tova_pix first = *io_first;
+    tova_pix search = first;
+    while (search && !InlineOf(e, search)) {
+        if (search == last) return true;
+        search = TPageEditor_NextFlowItem(e, search);
+    }
+    if (!search) return true;
+    tova_pix inline_item = InlineOf(e, search);
+    if (TypeOf(e, search) == TOVA_EDITOR_TYPEID_OPENINLINE) return true;  // it opens here
+    const tova_pix holder = TTree_Parent(&e->fTree, first);
+    for (; inline_item && TypeOf(e, TTree_Parent(&e->fTree, inline_item)) == TOVA_EDITOR_TYPEID_INLINE;
+         inline_item = TTree_Parent(&e->fTree, inline_item)) {
+        // An inline that opened on this line needs no mark.
+        const tova_pix open = TPageEditor_Read(e, inline_item, &TEditorInline::fContent);
+        bool opens_here = false;
+        for (tova_pix i = first; i; i = TPageEditor_NextFlowItem(e, i)) {
+            if (i == open) opens_here = true;
+            if (i == last || opens_here) break;
+        }
+        if (opens_here) continue;
+        const tova_pix close = CloseOnLine(e, first, last, inline_item);
+        tova_pix mark;
+        if (close) {
+            mark = TEditorItem_NewCloseInlineBGMark(e, uint32_t(close));
+            if (!mark) return false;
+            TPageEditor_EditAs<TEditorCloseInline>(e, close, [](TEditorCloseInline* c) { c->fBackgroundStart = 0; });
+        } else {
+            mark = TEditorItem_NewLineBGMark(e, uint32_t(inline_item));
+            if (!mark) return false;
+            const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, inline_item);
+            const int32_t edges = s->fBorderWidth[TOVA_EDITOR_SIDE_TOP] + s->fPadding[TOVA_EDITOR_SIDE_TOP] +
+                                  s->fPadding[TOVA_EDITOR_SIDE_BOTTOM] + s->fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM];
+            const int32_t height = edges > 0 ? s->fAscent + s->fDescent + edges : edges;
+            TPageEditor_UnlocateInlineStyle(e, inline_item);
+            TPageEditor_EditAs<TEditorLineBGMark>(e, mark, [&](TEditorLineBGMark* m) {
+                m->fWords[1] = w->fLineY;
+                m->fWords[2] = height;
+            });
+        }
+        // Outermost first: each new mark goes before the ones made for inner inlines.
+        TTree_ChainChildBefore(&e->fTree, holder, *io_first, mark);
+        *io_first = mark;
     }
     return true;
 }
@@ -342,16 +429,37 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
         pen -= w->fTailWidth;
     }
     if (w->fLineHeight == 0) w->fLineHeight = w->fTextHeight;
+    tova_pix first = w->fStart;
+    if (!w->fMeasure && !ReopenBackgrounds(w, &first, last ? last : w->fStart)) return false;
+    // Each inline box that opens here has its background up to its close, or to the line's end.
+    for (tova_pix i = first; i && i != next; i = TPageEditor_NextFlowItem(e, i)) {
+        if (TypeOf(e, i) == TOVA_EDITOR_TYPEID_OPENINLINE) {
+            const TEditorOpenInline open = TPageEditor_CopyOf<TEditorOpenInline>(e, i);
+            const tova_pix close = CloseOnLine(e, i, last ? last : w->fStart, open.fInline);
+            int32_t end = Max(pen, 0);
+            if (close) {
+                const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, open.fInline);
+                end = TPageEditor_Read(e, close, &TEditorCloseInline::fRect).fX + s->fPadding[TOVA_EDITOR_SIDE_RIGHT] +
+                      s->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT];
+                TPageEditor_UnlocateInlineStyle(e, open.fInline);
+            }
+            TPageEditor_EditAs<TEditorOpenInline>(e, i, [&](TEditorOpenInline* m) { m->fBackgroundEnd = end; });
+        }
+        if (i == last) break;
+    }
     // Place the line's items at its y.
     for (tova_pix i = w->fStart; i && i != next; i = TPageEditor_NextFlowItem(e, i)) {
         if (TypeOf(e, i) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
             TPageEditor_EditAs<TEditorTextFragment>(e, i, [&](TEditorTextFragment* r) { r->fLineY = w->fLineY; });
         if (i == last) break;
     }
-    TEditorLineRecord record{w->fLeft, w->fLineY, Max(pen, 0), w->fLineHeight, w->fTextHeight, w->fStart,
+    TEditorLineRecord record{w->fLeft, w->fLineY, Max(pen, 0), w->fLineHeight, w->fTextHeight, first,
                              last ? last : w->fStart, w->fForced ? 1u : 0u};
     const tova_pix line = TEditorItem_NewLine(e, &record);
     if (!line) return false;
+    for (tova_pix i = first; i && i != w->fStart; i = TPageEditor_NextFlowItem(e, i))
+        if (TypeOf(e, i) == TOVA_EDITOR_TYPEID_LINEBGMARK)
+            TPageEditor_EditAs<TEditorLineBGMark>(e, i, [&](TEditorLineBGMark* m) { m->fWords[0] = int32_t(line); });
     const tova_pix root = TPageEditor_Read(e, w->fParagraph, &TEditorParagraph::fLineRoot);
     TTree_ChainChildBefore(&e->fTree, root, tova_pix_nil, line);
     w->fWidestLine = Max(w->fWidestLine, w->fLeft + Max(pen, 0));
@@ -425,7 +533,9 @@ tova_pix TPageEditor_NextFlowItem(TPageEditor* editor, tova_pix item)
     }
     tova_pix at = item;
     tova_pix next = TTree_Next(tree, at);
-    if (!next && type == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {
+    if (!next && (type == TOVA_EDITOR_TYPEID_TEXTFRAGMENT || type == TOVA_EDITOR_TYPEID_LINEBGMARK ||
+                  type == TOVA_EDITOR_TYPEID_CLOSEINLINEBGMARK) &&
+        TypeOf(editor, TTree_Parent(tree, at)) == TOVA_EDITOR_TYPEID_TEXT) {
         at = TTree_Parent(tree, at);
         next = TTree_Next(tree, at);
     }
@@ -451,8 +561,20 @@ void TPageEditor_ReleaseParagraphLines(TPageEditor* editor, tova_pix paragraph, 
 void TPageEditor_UnwrapParagraph(TPageEditor* editor, tova_pix paragraph)
 {
     TTree* tree = &editor->fTree;
-    for (tova_pix child = TTree_FirstChild(tree, paragraph); child; child = TTree_Next(tree, child)) {
-        if (TypeOf(editor, child) != TOVA_EDITOR_TYPEID_TEXT) continue;
+    for (tova_pix child = TTree_FirstChild(tree, paragraph), next; child; child = next) {
+        next = TTree_Next(tree, child);
+        const int32_t type = TypeOf(editor, child);
+        if (type == TOVA_EDITOR_TYPEID_LINEBGMARK || type == TOVA_EDITOR_TYPEID_CLOSEINLINEBGMARK) {
+            TPageEditor_UncountItem(editor, child);
+            TTree_Remove(tree, child);
+            continue;
+        }
+        if (type == TOVA_EDITOR_TYPEID_OPENINLINE)
+            TPageEditor_EditAs<TEditorOpenInline>(editor, child, [](TEditorOpenInline* m) { m->fBackgroundEnd = INT_MIN; });
+        if (type == TOVA_EDITOR_TYPEID_CLOSEINLINE)
+            TPageEditor_EditAs<TEditorCloseInline>(editor, child,
+                                                   [](TEditorCloseInline* m) { m->fBackgroundStart = INT_MAX; });
+        if (type != TOVA_EDITOR_TYPEID_TEXT) continue;
         // One fragment covers the whole text again.
         tova_pix fragment;
         while ((fragment = TTree_FirstChild(tree, child)) && TTree_Next(tree, fragment)) {

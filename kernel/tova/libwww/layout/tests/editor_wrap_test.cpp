@@ -193,6 +193,39 @@ TEST_F(EditorWrapTest, AnImageTallerThanTheTextGrowsItsLine)
     EXPECT_EQ(Get<TEditorReplaced>(image).fRect.fX, 30);
 }
 
+TEST_F(EditorWrapTest, AnInlineOverThreeLinesMarksWhereItsBackgroundGoesOn)
+{
+    SetWidth(25);
+    const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+    const tova_pix open = TPageEditor_NewOpenInline(&fEditor, fParagraph, tova_pix_nil, span);
+    Change<TEditorInline>(span, [&](TEditorInline* i) { i->fContent = open; });
+    const int32_t start = int32_t(fText.size());
+    fText += "bb cc dd";
+    ASSERT_NE(TPageEditor_NewText(&fEditor, fParagraph, tova_pix_nil, span, start, 8), tova_pix_nil);
+    const tova_pix close = TPageEditor_NewCloseInline(&fEditor, fParagraph, tova_pix_nil, span);
+    Close();
+    Wrap();
+    EXPECT_EQ(Texts(), "bb|cc|dd");
+    // The first item of each line: the open mark, a background mark, a close background mark.
+    std::vector<int32_t> firsts;
+    const tova_pix root = Get<TEditorParagraph>(fParagraph).fLineRoot;
+    for (tova_pix l = TTree_FirstChild(&fEditor.fTree, root); l; l = TTree_Next(&fEditor.fTree, l))
+        firsts.push_back(TPageEditor_ItemTypeID(&fEditor, Get<TEditorLine>(l).fLine.fFirst));
+    EXPECT_EQ(firsts, (std::vector<int32_t>{TOVA_EDITOR_TYPEID_OPENINLINE, TOVA_EDITOR_TYPEID_LINEBGMARK,
+                                            TOVA_EDITOR_TYPEID_CLOSEINLINEBGMARK}));
+    EXPECT_EQ(Get<TEditorOpenInline>(open).fBackgroundEnd, 20);  // to the first line's end
+    EXPECT_EQ(Get<TEditorCloseInline>(close).fBackgroundStart, 0);
+    // Unwrapping takes the marks away again.
+    TPageEditor_UnwrapParagraph(&fEditor, fParagraph);
+    int32_t marks = 0;
+    TPageEditor_WalkDown(&fEditor, fParagraph, [&](tova_pix pix) {
+        const int32_t id = TPageEditor_ItemTypeID(&fEditor, pix);
+        if (id == TOVA_EDITOR_TYPEID_LINEBGMARK || id == TOVA_EDITOR_TYPEID_CLOSEINLINEBGMARK) ++marks;
+        return 0;
+    });
+    EXPECT_EQ(marks, 0);
+}
+
 TEST_F(EditorWrapTest, NoLineBeginsWithAFullStop)
 {
     // Hiragana a, i and the ideographic full stop, 20 px each: the stop does
