@@ -1,9 +1,11 @@
-// Formatting contexts: what the layout tree asks of the formatting pass.
+// Formatting contexts: the formatting of a page's layout tree, context by
+// context in document order, each context walking its float base (entering
+// and leaving every item) from a position it keeps, so that a slice can stop
+// when its time is used and the next one goes on; dirty marks rewind a
+// context's walk, unless the change lies ahead of it.
 //
-// Least form: the formatting pass itself (slices, restart points, the walk
-// over float bases) is not built yet. These are the operations the editor and
-// tree building call: the reset of context format states, the report that all
-// appended content is formatted, and a block's initial geometry.
+// Only one context is formatted at a time (fFormattingContext); its state
+// lives in the editor's fFormatCtx while it is. Nothing is pinned between steps.
 #pragma once
 
 #include "tova/libwww/layout/tova_editor.h"
@@ -18,3 +20,26 @@ void TPageEditor_InitBlockGeometry(TPageEditor* editor, tova_pix block);
 // Adds the offsets of the item and its ancestors up to, not including, the
 // nearest float base; either pointer may be nil.
 void TPageEditor_OffsetInFloatBase(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y);
+
+// ---- Formatting ---------------------------------------------------------------------------------
+enum : int32_t {
+    TOVA_EDITOR_POSITION_FIXED = 0x1,
+    TOVA_EDITOR_POSITION_OUTOFFLOW = 0x2,  // does not count for the canvas
+    TOVA_EDITOR_POSITION_SCROLLX = 0x4,
+    TOVA_EDITOR_POSITION_SCROLLY = 0x8,
+};
+
+// Formats every context completely; false when memory ran out.
+tova_bool TPageEditor_FormatAll(TPageEditor* editor);
+// One context completely.
+tova_bool TPageEditor_FormatContext(TPageEditor* editor, tova_pix context);
+// One time slice of the class's foreground time (at least one item); 1 idle, 0 more to do.
+int32_t TPageEditor_FormatSlice(TPageEditor* editor);
+// The contexts above the item become dirty from y on.
+void TPageEditor_MarkDirty(TPageEditor* editor, tova_pix pix, int32_t y);
+// Every CONTEXT of the context walk from `context` needs format.
+void TPageEditor_InvalidateContextTree(TPageEditor* editor, tova_pix context);
+// Adds the item's page position; the position flags above.
+int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y);
+// The canvas of the formatted page into the page layout; true when it changed.
+tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor);

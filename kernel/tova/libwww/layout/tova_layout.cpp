@@ -1,11 +1,74 @@
-// Pane page layout: the canvas background and the positioning step (least form).
+// Pane page layout: view and canvas, scroll bars and their modes, scrolling, the fragment's place, resizing.
 #include "tova/libwww/layout/tova_layout.h"
+
+#include <climits>
+
+#include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+
+namespace {
+
+constexpr uint32_t kVerticalBar = 0x100, kHorizontalBar = 0x80;
+
+int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
+
+const TPageLayoutDisplay* Display(const TPageLayout* l) { return l->fDisplay; }
+
+void ShowBars(TPageLayout* l, uint32_t bars, bool show)
+{
+    if (Display(l) && Display(l)->fShowBars) Display(l)->fShowBars(Display(l)->fUser, bars, show ? tova_true : tova_false);
+}
+
+// One bar after formatting; true when its shown state changed.
+bool UpdateBar(TPageLayout* l, bool vertical, bool hide_allowed)
+{
+    const uint32_t shown_bit = vertical ? TOVA_LAYOUT_VBAR_SHOWN : TOVA_LAYOUT_HBAR_SHOWN;
+    const uint32_t bar = vertical ? kVerticalBar : kHorizontalBar;
+    const int32_t view = vertical ? l->fViewHeight : l->fViewWidth;
+    const int32_t canvas = vertical ? l->fCanvasHeight : l->fCanvasWidth;
+    const int32_t mode = TPageLayout_EffectiveMode(l);
+    const bool was = (l->fFlags & shown_bit) != 0;
+    if (mode == TOVA_LAYOUT_MODE_ALWAYS || (view < canvas && mode != TOVA_LAYOUT_MODE_NEVER && mode != TOVA_LAYOUT_MODE_NONE)) {
+        if (!was) ShowBars(l, bar, true);
+        l->fFlags |= shown_bit;
+    } else if (was && (mode == TOVA_LAYOUT_MODE_NEVER || mode == TOVA_LAYOUT_MODE_NONE || hide_allowed)) {
+        ShowBars(l, bar, false);
+        l->fFlags &= ~shown_bit;
+    }
+    const bool is = (l->fFlags & shown_bit) != 0;
+    if (is && Display(l) && Display(l)->fSetBar)
+        Display(l)->fSetBar(Display(l)->fUser, bar, vertical ? l->fScrollY : l->fScrollX, view, canvas);
+    return is != was;
+}
+
+void Update(TPageLayout* l, bool vertical_first, bool hide_allowed)
+{
+    if (!UpdateBar(l, vertical_first, hide_allowed)) {
+        UpdateBar(l, !vertical_first, hide_allowed);
+        return;
+    }
+    if (UpdateBar(l, !vertical_first, hide_allowed)) UpdateBar(l, vertical_first, hide_allowed);
+}
+
+// A clamped coordinate: a positive delta never overflows, a negative one stops at 0.
+int32_t Clamp(int32_t position, int32_t delta, int32_t canvas, int32_t view)
+{
+    if (delta == 0) return position;
+    int64_t value = int64_t(position) + delta;
+    if (value < 0) value = 0;
+    if (value > INT_MAX) value = INT_MAX;
+    const int32_t limit = Max(canvas - view, 0);
+    return int32_t(value > limit ? limit : value);
+}
+
+}  // namespace
 
 int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw)
 {
     (void)layout;
     (void)redraw;
-    return 0;  // without a view there is no position to keep
+    return 0;  // pending positions and tracking targets come with the history and the depot's focus
 }
 
 void TPageLayout_SetCanvasBackground(TPageLayout* layout, uint32_t color, uint32_t image)
@@ -15,16 +78,166 @@ void TPageLayout_SetCanvasBackground(TPageLayout* layout, uint32_t color, uint32
     layout->fHasCanvasBackground = tova_true;
 }
 
-void TPageLayout_UpdateScrollbarsV(TPageLayout* layout, tova_bool hide_allowed)
+int32_t TPageLayout_EffectiveMode(const TPageLayout* layout)
 {
-    (void)layout;
-    (void)hide_allowed;
+    switch (layout->fFlags & TOVA_LAYOUT_OVERRIDEMASK) {
+    case 0x08: return TOVA_LAYOUT_MODE_AUTO;
+    case 0x10: return TOVA_LAYOUT_MODE_ALWAYS;
+    case 0x18: return TOVA_LAYOUT_MODE_NEVER;
+    default: return int32_t(layout->fFlags & TOVA_LAYOUT_MODEMASK);
+    }
 }
 
-void TPageLayout_UpdateScrollbarsH(TPageLayout* layout, tova_bool hide_allowed)
+void TPageLayout_SetHostSize(TPageLayout* layout, int32_t width, int32_t height)
 {
-    (void)layout;
-    (void)hide_allowed;
+    layout->fHostWidth = Max(width, 0);
+    layout->fHostHeight = Max(height, 0);
+    int32_t view_w = layout->fHostWidth, view_h = layout->fHostHeight;
+    if (TPageLayout_EffectiveMode(layout) == TOVA_LAYOUT_MODE_AUTO && Display(layout)) {
+        if (!(layout->fFlags & TOVA_LAYOUT_VBAR_SHOWN)) view_w = Max(view_w - Display(layout)->fBarWidth, 0);
+        if (!(layout->fFlags & TOVA_LAYOUT_HBAR_SHOWN)) view_h = Max(view_h - Display(layout)->fBarHeight, 0);
+    }
+    layout->fViewWidth = layout->fContentWidth = view_w;
+    layout->fViewHeight = layout->fContentHeight = view_h;
+    layout->fFormatWidth = view_w;
 }
 
-void TPageLayout_RefreshVisible(TPageLayout* layout) { (void)layout; }
+void TPageLayout_SetPaneScrolling(TPageLayout* layout, int32_t mode)
+{
+    layout->fFlags = (layout->fFlags & ~TOVA_LAYOUT_MODEMASK) | (uint32_t(mode) & TOVA_LAYOUT_MODEMASK);
+}
+
+void TPageLayout_SetScrolling(TPageLayout* layout, int32_t token)
+{
+    uint32_t override = 0;
+    if (token == TOVA_STYLE_ENUM_AUTO) override = 0x08;
+    else if (token == TOVA_STYLE_ENUM_HIDDEN) override = 0x18;
+    else if (token == TOVA_STYLE_ENUM_SCROLL) override = 0x10;
+    layout->fFlags = (layout->fFlags & ~TOVA_LAYOUT_OVERRIDEMASK) | override;
+    const bool always = TPageLayout_EffectiveMode(layout) == TOVA_LAYOUT_MODE_ALWAYS;
+    const uint32_t shown = layout->fFlags & (TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN);
+    if (always) {
+        ShowBars(layout, kVerticalBar | kHorizontalBar, true);
+        layout->fFlags |= TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN;
+    } else if (shown) {
+        ShowBars(layout, kVerticalBar | kHorizontalBar, false);
+        layout->fFlags &= ~(TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN);
+    }
+    TPageLayout_SetHostSize(layout, layout->fHostWidth, layout->fHostHeight);
+}
+
+void TPageLayout_UpdateScrollbarsV(TPageLayout* layout, tova_bool hide_allowed) { Update(layout, true, hide_allowed); }
+void TPageLayout_UpdateScrollbarsH(TPageLayout* layout, tova_bool hide_allowed) { Update(layout, false, hide_allowed); }
+
+tova_bool TPageLayout_ScrollbarsStale(const TPageLayout* layout)
+{
+    const int32_t mode = TPageLayout_EffectiveMode(layout);
+    if (mode == TOVA_LAYOUT_MODE_ALWAYS) return tova_false;
+    if (layout->fFlags & TOVA_LAYOUT_VBAR_SHOWN)
+        return mode == TOVA_LAYOUT_MODE_NEVER || mode == TOVA_LAYOUT_MODE_NONE || layout->fViewHeight >= layout->fCanvasHeight
+                   ? tova_true
+                   : tova_false;
+    if (layout->fFlags & TOVA_LAYOUT_HBAR_SHOWN)
+        return mode != TOVA_LAYOUT_MODE_AUTO || layout->fViewWidth >= layout->fCanvasWidth ? tova_true : tova_false;
+    return tova_false;
+}
+
+void TPageLayout_ClampScrollBy(const TPageLayout* layout, int32_t dx, int32_t dy, int32_t* out_x, int32_t* out_y)
+{
+    TOVA_ASSERT_MSG(layout->fScrollX >= 0 && layout->fScrollY >= 0, "a negative scroll position");
+    *out_x = Clamp(layout->fScrollX, dx, layout->fCanvasWidth, layout->fViewWidth);
+    *out_y = Clamp(layout->fScrollY, dy, layout->fCanvasHeight, layout->fViewHeight);
+}
+
+int32_t TPageLayout_ScrollBy(TPageLayout* layout, int32_t dx, int32_t dy, tova_bool redraw)
+{
+    if (!(layout->fFlags & TOVA_LAYOUT_STARTED) || (layout->fFlags & TOVA_LAYOUT_MODEMASK) == TOVA_LAYOUT_MODE_NONE)
+        return 0;
+    int32_t x = 0, y = 0;
+    TPageLayout_ClampScrollBy(layout, dx, dy, &x, &y);
+    if (x == layout->fScrollX && y == layout->fScrollY) return 0;
+    const int32_t mx = x - layout->fScrollX, my = y - layout->fScrollY;
+    layout->fScrollX = x;
+    layout->fScrollY = y;
+    if (!redraw) return 1;
+    const TPageLayoutDisplay* d = Display(layout);
+    // Copying the pixels serves only when nothing on the page stays fixed in the view.
+    const bool copy = layout->fFixedPosLayers == 0 && layout->fFixedPosBGImages == 0 &&
+                      !(layout->fFlags & TOVA_LAYOUT_FULL_REDRAW) && (mx < 0 ? -mx : mx) < layout->fViewWidth &&
+                      (my < 0 ? -my : my) < layout->fViewHeight && !TPageLayout_ScrollbarsStale(layout) && d &&
+                      d->fScrollCopy && d->fScrollCopy(d->fUser, -mx, -my);
+    TPageLayout_UpdateScrollbarsV(layout, tova_true);
+    TPageLayout_UpdateScrollbarsH(layout, tova_true);
+    if (copy) {
+        // The strips that the moved view uncovers.
+        const int32_t w = layout->fViewWidth, h = layout->fViewHeight;
+        TRect strips[2] = {{mx > 0 ? w - mx : 0, 0, mx < 0 ? -mx : mx, h}, {0, my > 0 ? h - my : 0, w, my < 0 ? -my : my}};
+        for (const TRect& r : strips)
+            if (r.fWidth > 0 && r.fHeight > 0 && d->fInvalidate) d->fInvalidate(d->fUser, &r);
+    } else if (d && d->fRedrawAll) {
+        d->fRedrawAll(d->fUser);
+    }
+    TPageLayout_RefreshVisible(layout);
+    return 1;
+}
+
+int32_t TPageLayout_ScrollTo(TPageLayout* layout, int32_t x, int32_t y, tova_bool redraw)
+{
+    if (!(layout->fFlags & TOVA_LAYOUT_STARTED) || (x == layout->fScrollX && y == layout->fScrollY)) return 0;
+    return TPageLayout_ScrollBy(layout, x - layout->fScrollX, y - layout->fScrollY, redraw);
+}
+
+int32_t TPageLayout_ScrollToElement(TPageLayout* layout, tova_pix element, tova_bool redraw)
+{
+    TPageEditor* editor = &layout->fEditor;
+    if (!(editor->fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE)) {
+        layout->fFlags |= TOVA_LAYOUT_POSITION_PENDING;
+        return 0;
+    }
+    layout->fFlags &= ~TOVA_LAYOUT_POSITION_PENDING;
+    if (!element) return TPageLayout_ScrollTo(layout, 0, 0, redraw);  // a fragment that names nothing: the top
+    const tova_pix box = TPageEditor_ElementBoxPix(editor, element);
+    if (!box) return 0;
+    const int32_t type = TPageEditor_ItemTypeID(editor, box);
+    if (type != TOVA_EDITOR_TYPEID_BLOCK ||
+        !(TPageEditor_Read(editor, box, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_FORMATTED)) {
+        layout->fFlags |= TOVA_LAYOUT_POSITION_PENDING;  // not placed yet
+        return 0;
+    }
+    int32_t x = 0, y = 0;
+    const int32_t flags = TPageEditor_ItemPosition(editor, box, &x, &y);
+    if ((flags & TOVA_EDITOR_POSITION_FIXED) || y == layout->fScrollY) return 0;
+    return TPageLayout_ScrollTo(layout, layout->fScrollX, y, redraw);
+}
+
+int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)
+{
+    if (!(layout->fFlags & TOVA_LAYOUT_STARTED)) {
+        TPageLayout_SetHostSize(layout, width, height);
+        return 0;
+    }
+    const int32_t old_view_w = layout->fViewWidth, old_view_h = layout->fViewHeight;
+    const int32_t old_content_w = layout->fContentWidth, old_content_h = layout->fContentHeight;
+    const int32_t old_format = layout->fFormatWidth;
+    TPageLayout_SetHostSize(layout, width, height);
+    TPageEditor* editor = &layout->fEditor;
+    editor->fFitWidth = -1;
+    const bool same_content = layout->fContentWidth == old_content_w && layout->fContentHeight == old_content_h &&
+                              layout->fFormatWidth == old_format;
+    const bool same_view = layout->fViewWidth == old_view_w && layout->fViewHeight == old_view_h;
+    if (same_content && (layout->fFixedPosLayers == 0 || same_view)) {
+        // Nothing the page depends on changed: its formatting stands.
+        int32_t x = 0, y = 0;
+        TPageLayout_ClampScrollBy(layout, 0, 0, &x, &y);
+        layout->fScrollX = x;
+        layout->fScrollY = y;
+        TPageLayout_UpdateScrollbarsV(layout, tova_true);
+        TPageLayout_UpdateScrollbarsH(layout, tova_true);
+        return 0;
+    }
+    if (editor->fContextRoot) TPageEditor_InvalidateContextTree(editor, editor->fContextRoot);
+    layout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING | TOVA_LAYOUT_CANVAS_PENDING;
+    return 1;
+}
+
+void TPageLayout_RefreshVisible(TPageLayout* layout) { layout->fFlags &= ~TOVA_LAYOUT_FULL_REDRAW; }

@@ -1,11 +1,40 @@
-// Pane page layout: the page layout of a pane, which holds its layout editor.
+// Pane page layout: the page layout of a pane, which holds its layout editor:
+// the view, the canvas of the formatted page and the scroll position, the
+// scroll bars and their modes, scrolling with the copy fast path, the
+// fragment's place, and resizing.
 //
-// Least form: scrolling, the view and the positioning step are not built yet.
-// The page layout keeps the canvas background the root block hands it, and
-// its positioning step after a format pass reports no change.
+// What the layout asks of the pane's display (host size, scroll bars, the
+// scroll copy, invalidation) goes through its display record; without one
+// the operations only keep the layout's own state.
 #pragma once
 
+#include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libwww/layout/tova_editor.h"
+
+struct TPageLayoutDisplay {
+    void (*fShowBars)(void* user, uint32_t bars, tova_bool show);  // bars: 0x100 vertical, 0x80 horizontal
+    void (*fSetBar)(void* user, uint32_t bar, int32_t position, int32_t page, int32_t total);
+    tova_bool (*fScrollCopy)(void* user, int32_t dx, int32_t dy);  // false: no copy was possible
+    void (*fInvalidate)(void* user, const TRect* rect);
+    void (*fRedrawAll)(void* user);
+    void* fUser;
+    int32_t fBarWidth;   // of the vertical bar
+    int32_t fBarHeight;  // of the horizontal bar
+};
+
+enum : uint32_t {
+    TOVA_LAYOUT_STARTED = 0x01,
+    TOVA_LAYOUT_MODEMASK = 0x06,  // the pane's mode: 0 automatic, 2 always, 4 never, 6 no scrolling
+    TOVA_LAYOUT_OVERRIDEMASK = 0x18,  // from a scrolling keyword: 0x08 automatic, 0x10 always, 0x18 never
+    TOVA_LAYOUT_VBAR_SHOWN = 0x20,
+    TOVA_LAYOUT_HBAR_SHOWN = 0x40,
+    TOVA_LAYOUT_FULL_REDRAW = 0x80,
+    TOVA_LAYOUT_CANVAS_PENDING = 0x100,
+    TOVA_LAYOUT_POSITION_PENDING = 0x200,
+    TOVA_LAYOUT_FORMAT_PENDING = 0x400,
+    TOVA_LAYOUT_POSITIONED = 0x800,
+};
+enum : int32_t { TOVA_LAYOUT_MODE_AUTO = 0, TOVA_LAYOUT_MODE_ALWAYS = 2, TOVA_LAYOUT_MODE_NEVER = 4, TOVA_LAYOUT_MODE_NONE = 6 };
 
 struct TPageLayout {
     TPageEditor fEditor;
@@ -13,15 +42,49 @@ struct TPageLayout {
     uint32_t fCanvasBackgroundImage;  // a page image of the depot, 0 none
     tova_bool fHasCanvasBackground;
     int32_t fFixedPosLayers;  // fixed-position boxes of the page: each forces full redraws
+    int32_t fFixedPosBGImages;
+    uint32_t fFlags;
+    int32_t fHostWidth, fHostHeight;
+    int32_t fViewWidth, fViewHeight;  // the host less the room of bars that may appear
+    int32_t fContentWidth, fContentHeight;
+    int32_t fCanvasWidth, fCanvasHeight;
+    int32_t fScrollX, fScrollY;  // never below 0
+    int32_t fFormatWidth;
+    const TPageLayoutDisplay* fDisplay;
 };
 
 // The positioning step after formatting (pending position, fragment,
 // tracking target); non-zero when the view changed.
 int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw);
 void TPageLayout_SetCanvasBackground(TPageLayout* layout, uint32_t color, uint32_t image);
-// The scroll bars after formatting, vertical or horizontal first; nothing to
-// update without a view.
+
+// The view for a host size: in automatic mode a bar not shown leaves its
+// room, so that a bar appearing never re-formats the page.
+void TPageLayout_SetHostSize(TPageLayout* layout, int32_t width, int32_t height);
+int32_t TPageLayout_EffectiveMode(const TPageLayout* layout);
+void TPageLayout_SetPaneScrolling(TPageLayout* layout, int32_t mode);
+// A scrolling keyword of the page (auto, hidden, scroll; others clear it).
+void TPageLayout_SetScrolling(TPageLayout* layout, int32_t token);
+
+// The scroll bars after formatting, vertical or horizontal first; a bar that
+// changed makes the other one update again.
 void TPageLayout_UpdateScrollbarsV(TPageLayout* layout, tova_bool hide_allowed);
 void TPageLayout_UpdateScrollbarsH(TPageLayout* layout, tova_bool hide_allowed);
-// Timers, marquees and images of the visible parts of the pane tree.
+tova_bool TPageLayout_ScrollbarsStale(const TPageLayout* layout);
+
+// The position a move reaches: never below 0, never past canvas less view, never overflowing.
+void TPageLayout_ClampScrollBy(const TPageLayout* layout, int32_t dx, int32_t dy, int32_t* out_x, int32_t* out_y);
+// 1 when the view moved.
+int32_t TPageLayout_ScrollBy(TPageLayout* layout, int32_t dx, int32_t dy, tova_bool redraw);
+int32_t TPageLayout_ScrollTo(TPageLayout* layout, int32_t x, int32_t y, tova_bool redraw);
+// The view to the element a fragment names (nil: it names none, which
+// scrolls to the top); 1 when the view moved. Unformatted boxes stay pending.
+int32_t TPageLayout_ScrollToElement(TPageLayout* layout, tova_pix element, tova_bool redraw);
+// A new host size: a resize that changes nothing the page depends on keeps
+// the formatting; any other marks the page for formatting again. 1 when the
+// page must be formatted again.
+int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height);
+
+// Timers, marquees and images of the visible parts of the pane tree; it
+// ends a pending full redraw.
 void TPageLayout_RefreshVisible(TPageLayout* layout);

@@ -1,0 +1,273 @@
+// Formatting contexts and the pane page layout: a parsed page formatted whole and in time slices,
+// restarts by dirty marks, the canvas, scroll bars, scrolling and resizing.
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "tova/libwww/layout/tests/editor_document_support.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+
+namespace {
+
+const char kPage[] =
+    "<html><body>"
+    "<p>The quick brown fox jumps over the lazy dog and runs far away</p>"
+    "<div>left<aside>floating words here</aside>and text that flows beside the float and below it</div>"
+    "<ul><li>one item<li>two items here</ul>"
+    "<p>a last paragraph</p>"
+    "</body></html>";
+
+class EditorFormatTest : public EditorDocumentTest {
+protected:
+    void SetUp() override
+    {
+        EditorDocumentTest::SetUp();
+        fLayout.fFlags |= TOVA_LAYOUT_STARTED;
+        TPageLayout_SetHostSize(&fLayout, 240, 160);
+    }
+    // Every block's, paragraph's and line's box, in tree order.
+    std::string Geometry()
+    {
+        std::string out;
+        TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            const int32_t id = TPageEditor_ItemTypeID(&fEditor, pix);
+            if (id == TOVA_EDITOR_TYPEID_BLOCK) {
+                const TEditorBlock b = Get<TEditorBlock>(pix);
+                out += "B" + std::to_string(b.fX) + "," + std::to_string(b.fY) + "," + std::to_string(b.fWidth) + "," +
+                       std::to_string(b.fHeight) + " ";
+            } else if (id == TOVA_EDITOR_TYPEID_PARAGRAPH) {
+                const TEditorParagraph p = Get<TEditorParagraph>(pix);
+                out += "P" + std::to_string(p.fY) + "," + std::to_string(p.fHeight) + "[";
+                for (tova_pix l = TTree_FirstChild(&fEditor.fTree, p.fLineRoot); l; l = TTree_Next(&fEditor.fTree, l)) {
+                    const TEditorLineRecord r = Get<TEditorLine>(l).fLine;
+                    out += std::to_string(r.fX) + ":" + std::to_string(r.fY) + ":" + std::to_string(r.fWidth) + " ";
+                }
+                out += "] ";
+            }
+            return 0;
+        });
+        return out;
+    }
+    tova_pix RootContext() { return fEditor.fContextRoot; }
+    TPageEditorFormatCtx StateOf(tova_pix context) { return Get<TEditorContext>(context).fFormatCtx; }
+    // Slices with the class's time until idle; the number of slices.
+    int Slices(int limit = 10000)
+    {
+        int n = 0;
+        while (n < limit && TPageEditor_FormatSlice(&fEditor) == 0) ++n;
+        return n + 1;
+    }
+    void Finish() { fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED; }
+};
+
+TEST_F(EditorFormatTest, SlicesOfNoTimeGiveTheGeometryOfOneWholeFormat)
+{
+    Lay(kPage);
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const std::string whole = Geometry();
+    EXPECT_NE(whole.find("P"), std::string::npos);
+    EXPECT_GT(fLayout.fCanvasHeight, 40);
+
+    TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+    fClass.fEditorMaxStayTimeFG = 0;  // every slice still handles one item
+    EXPECT_GT(Slices(), 20);
+    EXPECT_EQ(Geometry(), whole);
+    EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
+}
+
+TEST_F(EditorFormatTest, DirtyContextsCountDownOnlyWhenAllTheirContentIsFormatted)
+{
+    Lay(kPage);
+    Finish();
+    EXPECT_GT(fEditor.fDirtyContexts, 0);
+    fClass.fEditorMaxStayTimeFG = 0;
+    int slices = 0;
+    while (TPageEditor_FormatSlice(&fEditor) == 0) {
+        ++slices;
+        // Before the last slice something appended still waits.
+        EXPECT_FALSE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
+        ASSERT_LT(slices, 10000);
+    }
+    EXPECT_EQ(fEditor.fDirtyContexts, 0);
+    EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
+}
+
+TEST_F(EditorFormatTest, AMarkAheadOfTheWalkLeavesItAloneAndOneBehindRewindsIt)
+{
+    Lay(kPage);
+    Finish();
+    fClass.fEditorMaxStayTimeFG = 0;
+    for (int i = 0; i < 12; ++i) ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    const tova_pix walked = StateOf(RootContext()).fWalk.fPix;
+    ASSERT_NE(walked, tova_pix_nil);
+
+    // The last paragraph lies ahead of the walk.
+    tova_pix last_paragraph = tova_pix_nil;
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH) last_paragraph = pix;
+        return 0;
+    });
+    TPageEditor_MarkDirty(&fEditor, last_paragraph, 0);
+    EXPECT_TRUE(StateOf(RootContext()).fFlag & TOVA_EDITOR_FORMATCTX_DIRTY);
+    ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    // It went on from where it stood, and the mark is taken.
+    const tova_pix root_block = Get<TEditorElement>(fEditor.fElementRoot).fBox;
+    const tova_pix after = StateOf(RootContext()).fWalk.fPix;
+    EXPECT_NE(after, root_block);
+    EXPECT_NE(after, Get<TEditorContext>(RootContext()).fFloatBase);
+    EXPECT_FALSE(StateOf(RootContext()).fFlag & TOVA_EDITOR_FORMATCTX_DIRTY);
+
+    // The first paragraph lies behind it: the walk starts again at the float base.
+    const tova_pix first_paragraph = TPageEditor_WalkDown(&fEditor, root_block, [&](tova_pix pix) {
+        return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH ? 1 : 0;
+    });
+    TPageEditor_MarkDirty(&fEditor, first_paragraph, 0);
+    ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, root_block);  // one step after the float base
+    EXPECT_EQ(Slices() > 1, true);
+}
+
+TEST_F(EditorFormatTest, AnInvalidatedContextStartsAgainAtItsFloatBase)
+{
+    Lay(kPage);
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, tova_pix_nil);
+    TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+    EXPECT_TRUE(StateOf(RootContext()).fFlag & TOVA_EDITOR_FORMATCTX_NEEDFORMAT);
+    fClass.fEditorMaxStayTimeFG = 0;
+    ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    // The float base was entered: the walk stands at its principal block.
+    EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, Get<TEditorElement>(fEditor.fElementRoot).fBox);
+    EXPECT_FALSE(StateOf(RootContext()).fFlag & TOVA_EDITOR_FORMATCTX_NEEDFORMAT);
+}
+
+TEST_F(EditorFormatTest, AFixedBoxNeverWidensTheCanvas)
+{
+    Lay("<html><body><p>short</p><header>fixed</header></body></html>");
+    Finish();
+    // The fixed box is far wider than the view.
+    tova_pix fixed_block = tova_pix_nil;
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_BLOCK &&
+            Get<TEditorBlock>(pix).fBlockType == 0x18 && !fixed_block)
+            fixed_block = pix;
+        return 0;
+    });
+    ASSERT_NE(fixed_block, tova_pix_nil);
+    Change<TEditorBlock>(fixed_block, [](TEditorBlock* b) { b->fSpecifiedWidth = 1000; });
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    EXPECT_EQ(Get<TEditorBlock>(fixed_block).fWidth, 1000);
+    EXPECT_LE(fLayout.fCanvasWidth, fLayout.fViewWidth);
+    EXPECT_EQ(fLayout.fFixedPosLayers, 1);
+}
+
+TEST_F(EditorFormatTest, APageWithoutContextsIsIdleOnceItIsFinished)
+{
+    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    Finish();
+    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 1);
+}
+
+// ---- Pane page layout -----------------------------------------------------------------------------
+
+struct DisplayLog {
+    int fShown = 0, fHidden = 0, fRedraws = 0, fCopies = 0, fInvalidated = 0;
+};
+
+class PageLayoutTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        fDisplay = {[](void* u, uint32_t, tova_bool show) { ++(show ? Log(u).fShown : Log(u).fHidden); },
+                    [](void*, uint32_t, int32_t, int32_t, int32_t) {},
+                    [](void* u, int32_t, int32_t) -> tova_bool {
+                        ++Log(u).fCopies;
+                        return tova_true;
+                    },
+                    [](void* u, const TRect*) { ++Log(u).fInvalidated; }, [](void* u) { ++Log(u).fRedraws; }, &fLog, 10,
+                    10};
+        fLayout.fDisplay = &fDisplay;
+        fLayout.fFlags = TOVA_LAYOUT_STARTED;
+        TPageLayout_SetHostSize(&fLayout, 210, 110);
+        fLayout.fCanvasWidth = 500;
+        fLayout.fCanvasHeight = 1000;
+    }
+    static DisplayLog& Log(void* user) { return *static_cast<DisplayLog*>(user); }
+
+    DisplayLog fLog;
+    TPageLayoutDisplay fDisplay{};
+    TPageLayout fLayout{};
+};
+
+TEST_F(PageLayoutTest, ScrollBarModesAlwaysAndNever)
+{
+    EXPECT_EQ(fLayout.fViewWidth, 200);  // room kept for a vertical bar
+    fLayout.fCanvasWidth = 100;
+    fLayout.fCanvasHeight = 50;  // fits the view
+    TPageLayout_SetScrolling(&fLayout, TOVA_STYLE_ENUM_SCROLL);  // always
+    TPageLayout_UpdateScrollbarsV(&fLayout, tova_true);
+    EXPECT_EQ(fLayout.fFlags & (TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN),
+              uint32_t(TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN));
+    fLayout.fCanvasHeight = 5000;
+    TPageLayout_SetScrolling(&fLayout, TOVA_STYLE_ENUM_HIDDEN);  // never
+    TPageLayout_UpdateScrollbarsV(&fLayout, tova_false);
+    EXPECT_EQ(fLayout.fFlags & (TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN), 0u);
+    // Automatic: shown when needed, hidden only when hiding is allowed.
+    TPageLayout_SetScrolling(&fLayout, TOVA_STYLE_ENUM_AUTO);
+    TPageLayout_UpdateScrollbarsV(&fLayout, tova_false);
+    EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_VBAR_SHOWN);
+    EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_HBAR_SHOWN);
+    fLayout.fCanvasHeight = 10;
+    TPageLayout_UpdateScrollbarsV(&fLayout, tova_false);
+    EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_VBAR_SHOWN);
+    TPageLayout_UpdateScrollbarsV(&fLayout, tova_true);
+    EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_VBAR_SHOWN);
+}
+
+TEST_F(PageLayoutTest, AHugeScrollStopsAtTheCanvasEnd)
+{
+    EXPECT_EQ(TPageLayout_ScrollBy(&fLayout, INT_MAX, INT_MAX, tova_false), 1);
+    EXPECT_EQ(fLayout.fScrollX, 500 - fLayout.fViewWidth);
+    EXPECT_EQ(fLayout.fScrollY, 1000 - fLayout.fViewHeight);
+    EXPECT_EQ(TPageLayout_ScrollBy(&fLayout, INT_MAX, 1, tova_false), 0);  // already there
+    EXPECT_EQ(TPageLayout_ScrollBy(&fLayout, INT_MIN, INT_MIN, tova_false), 1);
+    EXPECT_EQ(fLayout.fScrollX, 0);
+    EXPECT_EQ(fLayout.fScrollY, 0);
+}
+
+TEST_F(PageLayoutTest, AFixedLayerForcesFullRedraws)
+{
+    EXPECT_EQ(TPageLayout_ScrollBy(&fLayout, 0, 20, tova_true), 1);
+    EXPECT_EQ(fLog.fCopies, 1);
+    EXPECT_EQ(fLog.fRedraws, 0);
+    EXPECT_EQ(fLog.fInvalidated, 1);  // only the uncovered strip
+    fLayout.fFixedPosLayers = 1;
+    EXPECT_EQ(TPageLayout_ScrollBy(&fLayout, 0, 20, tova_true), 1);
+    EXPECT_EQ(fLog.fCopies, 1);
+    EXPECT_EQ(fLog.fRedraws, 1);
+}
+
+TEST_F(PageLayoutTest, AMissingFragmentScrollsToTheTop)
+{
+    fLayout.fScrollY = 300;
+    EXPECT_EQ(TPageLayout_ScrollToElement(&fLayout, tova_pix_nil, tova_false), 0);  // not formatted yet: pending
+    EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_POSITION_PENDING);
+    fLayout.fEditor.fEditorFlag |= TOVA_EDITOR_FORMATAPPENDEDDONE;
+    EXPECT_EQ(TPageLayout_ScrollToElement(&fLayout, tova_pix_nil, tova_false), 1);
+    EXPECT_EQ(fLayout.fScrollY, 0);
+    EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_POSITION_PENDING);
+}
+
+TEST_F(PageLayoutTest, ANoOpResizeKeepsTheFormatting)
+{
+    EXPECT_EQ(TPageLayout_Resize(&fLayout, 210, 110), 0);
+    EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_FORMAT_PENDING);
+    EXPECT_EQ(TPageLayout_Resize(&fLayout, 300, 110), 1);
+    EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_FORMAT_PENDING);
+    EXPECT_EQ(fLayout.fViewWidth, 300);  // the vertical bar is shown: no room kept for it
+}
+
+}  // namespace

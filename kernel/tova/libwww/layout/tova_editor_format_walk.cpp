@@ -1,0 +1,527 @@
+// Formatting contexts: the context search, the resumable walk over a float base with the steps of
+// blocks, paragraphs and floats, dirty marks, page positions and the canvas.
+#include <climits>
+
+#include "tova/libwww/layout/tova_editor_floatband.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_geometry.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/layout/tova_layout.h"
+
+namespace {
+
+int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
+tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
+bool IsContext(int32_t id) { return id >= TOVA_EDITOR_TYPEID_CONTEXT && id <= TOVA_EDITOR_TYPEID_INLINECONTEXT; }
+int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
+int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+
+enum : int16_t { kEnter = 0, kLeave = 1 };
+enum class Step { kGoOn, kSuspend, kFailed };
+
+tova_pix FloatBaseOfContext(TPageEditor* e, tova_pix context)
+{
+    return TPageEditor_Read(e, context, &TEditorContext::fFloatBase);
+}
+
+// The float base back to one band without floats.
+void ResetBands(TPageEditor* e, tova_pix base)
+{
+    const tova_pix root = TPageEditor_Read(e, base, &TEditorFloatBase::fFloatRoot);
+    if (!root) return;
+    tova_pix band;
+    while ((band = TTree_FirstChild(&e->fTree, root)) && TTree_Next(&e->fTree, band)) {
+        TPageEditor_UncountItem(e, band);
+        TTree_Remove(&e->fTree, band);
+    }
+    TPageEditor_EditAs<TEditorFloatBand>(e, band, [](TEditorFloatBand* b) {
+        b->fBandFlag = 0;
+        b->fLeft = INT_MIN;
+        b->fRight = INT_MAX;
+        b->fTop = INT_MIN;
+        b->fHeight = -1;
+    });
+}
+
+uint32_t KindOf(TPageEditor* e, tova_pix base)
+{
+    return TPageEditor_Read(e, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK;
+}
+
+// The floats anchored at a paragraph take their place at its top, beside
+// what stands there already.
+bool PlaceFloats(TPageEditor* e, tova_pix paragraph)
+{
+    const tova_pix block = Parent(e, paragraph);
+    const tova_pix outer = TPageEditor_AncestorOfType(e, paragraph, TOVA_EDITOR_TYPEID_FLOATBASE);
+    if (!outer) return true;
+    int32_t px = 0, py = 0;
+    TPageEditor_OffsetInFloatBase(e, paragraph, &px, &py);
+    int32_t bx = 0;
+    TPageEditor_OffsetInFloatBase(e, block, &bx, nullptr);
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, block);
+    const int32_t left = bx + box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_LEFT];
+    const int32_t right = bx + TPageEditor_Read(e, block, &TEditorBlock::fWidth) -
+                          box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] - box->fPadding[TOVA_EDITOR_SIDE_RIGHT];
+    TPageEditor_UnlocateBlockBoxStyle(e, block);
+    for (tova_pix c = TTree_FirstChild(&e->fTree, block); c && c != paragraph; c = TTree_Next(&e->fTree, c)) {
+        if (TypeOf(e, c) != TOVA_EDITOR_TYPEID_FLOATBASE || KindOf(e, c) != TOVA_EDITOR_FLOATBASE_ISFLOAT) continue;
+        if (TPageEditor_Read(e, c, &TEditorFloatBase::fCoordRelativeTo) != paragraph) continue;
+        const tova_pix floated = TTree_FirstChild(&e->fTree, c);
+        if (TypeOf(e, floated) != TOVA_EDITOR_TYPEID_BLOCK) continue;
+        const TEditorBlock fb = TPageEditor_CopyOf<TEditorBlock>(e, floated);
+        const int32_t outer_w = fb.fWidth + fb.fMargin[TOVA_EDITOR_SIDE_LEFT] + fb.fMargin[TOVA_EDITOR_SIDE_RIGHT];
+        const int32_t outer_h = fb.fHeight + fb.fMargin[TOVA_EDITOR_SIDE_TOP] + fb.fMargin[TOVA_EDITOR_SIDE_BOTTOM];
+        const int32_t side = (fb.fBlockType & TOVA_EDITOR_BOX_FLOATMASK) == TOVA_EDITOR_BOX_FLOAT_LEFT ? 2 : 3;
+        const TEditorBlockBoxStyle* fbox = TPageEditor_LocateBlockBoxStyle(e, floated);
+        const int32_t clear = fbox->fClear;
+        TPageEditor_UnlocateBlockBoxStyle(e, floated);
+        TRect rect{0, py, outer_w, outer_h};
+        TPageEditor_FindFloatPosition(e, outer, left, right, &rect, side, clear, nullptr);
+        if (!TPageEditor_AddFloat(e, outer, &rect, side)) return false;
+        // The float base lies relative to its paragraph.
+        TPageEditor_EditAs<TEditorFloatBase>(e, c, [&](TEditorFloatBase* f) {
+            f->fX = rect.fX - px;
+            f->fY = rect.fY - py;
+        });
+    }
+    return true;
+}
+
+// The preferred width of a float's content (its paragraphs' widest lines),
+// within the content box of the block that holds its float base.
+int32_t ShrinkToFit(TPageEditor* e, tova_pix block, tova_pix base)
+{
+    int32_t preferred = 0;
+    for (tova_pix c = TTree_FirstChild(&e->fTree, block); c; c = TTree_Next(&e->fTree, c)) {
+        int32_t maximum = 0;
+        if (TypeOf(e, c) == TOVA_EDITOR_TYPEID_PARAGRAPH && TPageEditor_MeasureParagraphWidths(e, c, nullptr, &maximum))
+            preferred = Max(preferred, maximum);
+    }
+    const tova_pix holder = Parent(e, base);
+    if (TypeOf(e, holder) != TOVA_EDITOR_TYPEID_BLOCK) return preferred;
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, holder);
+    const int32_t inset = box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] +
+                          box->fPadding[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_RIGHT];
+    TPageEditor_UnlocateBlockBoxStyle(e, holder);
+    const int32_t available = TPageEditor_Read(e, holder, &TEditorBlock::fWidth) - inset;
+    return Max(0, Min(preferred, available));
+}
+
+bool HasBottomEdge(TPageEditor* e, tova_pix block)
+{
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, block);
+    const bool edge = box->fHeight < 0 &&
+                      (box->fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM] > 0 || box->fPadding[TOVA_EDITOR_SIDE_BOTTOM] > 0);
+    TPageEditor_UnlocateBlockBoxStyle(e, block);
+    return edge;
+}
+
+// Entering an item; `skip` leaves its children out.
+Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
+{
+    *skip = false;
+    switch (TypeOf(e, pix)) {
+    case TOVA_EDITOR_TYPEID_FLOATBASE:
+        ResetBands(e, pix);
+        TPageEditor_EditAs<TEditorFloatBase>(e, pix, [](TEditorFloatBase* f) { f->fFlag |= 0x100; });
+        return Step::kGoOn;
+    case TOVA_EDITOR_TYPEID_BLOCK: {
+        TPageEditor_EditAs<TEditorBlock>(e, pix, [](TEditorBlock* b) { b->fBlockFlag |= TOVA_EDITOR_BLOCK_FORMATTED; });
+        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, pix);
+        if ((b.fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK) == TOVA_EDITOR_BOX_DISPLAY_ROOT && e->fPageLayout &&
+            e->fPageLayout->fFormatWidth > 0)
+            TPageEditor_EditAs<TEditorBlock>(e, pix, [&](TEditorBlock* r) { r->fSpecifiedWidth = e->fPageLayout->fFormatWidth; });
+        if (TypeOf(e, Parent(e, pix)) == TOVA_EDITOR_TYPEID_BLOCK) {
+            // The containing width is known now: the block's widths follow it.
+            if (b.fElement && TPageEditor_ElementBindType(e, b.fElement) == TOVA_EDITOR_BIND_BLOCK &&
+                TPageEditor_ElementBoxPix(e, b.fElement) == pix && !TPageEditor_ApplyBlockWidth(e, b.fElement, pix))
+                return Step::kFailed;
+            return TPageEditor_PlaceBlock(e, pix) ? Step::kGoOn : Step::kFailed;
+        }
+        // The principal block of a float base stands at its margins; a float or
+        // inline block of automatic width shrinks to its content.
+        const tova_pix base = Parent(e, pix);
+        const uint32_t kind = KindOf(e, base);
+        if (b.fSpecifiedWidth < 0 && (kind == TOVA_EDITOR_FLOATBASE_ISFLOAT || kind == TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK))
+            TPageEditor_EditAs<TEditorBlock>(e, pix, [&](TEditorBlock* r) { r->fSpecifiedWidth = ShrinkToFit(e, pix, base); });
+        TPageEditor_InitBlockGeometry(e, pix);
+        return Step::kGoOn;
+    }
+    case TOVA_EDITOR_TYPEID_PARAGRAPH: {
+        *skip = true;
+        const bool resumed = e->fFormatCtx.fNextPixInParagraph == pix;
+        if (!resumed && (!TPageEditor_PlaceParagraph(e, pix) || !PlaceFloats(e, pix))) return Step::kFailed;
+        const int32_t old = TPageEditor_Read(e, pix, &TEditorParagraph::fHeight);
+        TPageEditorWrapRequest request{0, 0, budget, tova_false};
+        if (e->fTextSource && !TPageEditor_WrapParagraph(e, pix, &request)) return Step::kFailed;
+        const int32_t height = TPageEditor_Read(e, pix, &TEditorParagraph::fHeight);
+        if (!TPageEditor_PropagateOverhang(e, pix, height - old + 1, TOVA_EDITOR_REACH_NONE_LEFT,
+                                           TOVA_EDITOR_REACH_NONE_RIGHT, 0, TOVA_EDITOR_REACH_NONE_LEFT,
+                                           TOVA_EDITOR_REACH_NONE_RIGHT))
+            return Step::kFailed;
+        if (request.fSuspended) {
+            e->fFormatCtx.fNextPixInParagraph = pix;
+            return Step::kSuspend;
+        }
+        e->fFormatCtx.fNextPixInParagraph = tova_pix_nil;
+        return Step::kGoOn;
+    }
+    case TOVA_EDITOR_TYPEID_TABLE:
+    case TOVA_EDITOR_TYPEID_MARQUEE:
+    case TOVA_EDITOR_TYPEID_SCROLL:
+        // Tables and scrolling content are laid out by their own passes.
+        *skip = true;
+        return Step::kGoOn;
+    default: return Step::kGoOn;
+    }
+}
+
+Step Leave(TPageEditor* e, tova_pix pix)
+{
+    if (TypeOf(e, pix) != TOVA_EDITOR_TYPEID_BLOCK || !HasBottomEdge(e, pix)) return Step::kGoOn;
+    return TPageEditor_CollapseMargins(e, pix, tova_true) ? Step::kGoOn : Step::kFailed;
+}
+
+// One step of the walk kept in the editor's format state; false when the walk ended.
+bool WalkStep(TPageEditor* e, tova_pix root, int32_t budget, Step* out)
+{
+    TTreeTraverse& walk = e->fFormatCtx.fWalk;
+    const tova_pix pix = walk.fPix;
+    if (!pix) return false;
+    if (walk.fDirection == kEnter) {
+        bool skip = false;
+        *out = Enter(e, pix, budget, &skip);
+        if (*out == Step::kSuspend) return true;  // the paragraph goes on next time
+        const tova_pix first = skip ? tova_pix_nil : TTree_FirstChild(&e->fTree, pix);
+        if (first) walk = {first, kEnter, 0};
+        else walk.fDirection = kLeave;
+        return true;
+    }
+    *out = Leave(e, pix);
+    if (pix == root) {
+        walk = {tova_pix_nil, kEnter, 0};
+        return true;
+    }
+    const tova_pix next = TTree_Next(&e->fTree, pix);
+    if (next) walk = {next, kEnter, 0};
+    else walk = {Parent(e, pix), kLeave, 0};
+    return true;
+}
+
+void BeginContext(TPageEditor* e, tova_pix context)
+{
+    TOVA_ASSERT_MSG(!e->fFormattingContext, "a second context begun");
+    e->fFormattingContext = context;
+    e->fFormatCtx = TPageEditor_Read(e, context, &TEditorContext::fFormatCtx);
+}
+
+void EndContext(TPageEditor* e, tova_pix context)
+{
+    TOVA_ASSERT_MSG(e->fFormattingContext == context, "another context ended");
+    const TPageEditorFormatCtx state = e->fFormatCtx;
+    TPageEditor_EditAs<TEditorContext>(e, context, [&](TEditorContext* c) { c->fFormatCtx = state; });
+    e->fFormatCtx = TPageEditorFormatCtx{};
+    e->fFormatCtx.fDirtyFromY = INT_MAX;
+    e->fFormattingContext = tova_pix_nil;
+}
+
+// Starts the walk again at the float base; what was appended now counts as taken.
+void Restart(TPageEditor* e, tova_pix context)
+{
+    TPageEditorFormatCtx& s = e->fFormatCtx;
+    if (s.fFlag & TOVA_EDITOR_FORMATCTX_APPENDED) {
+        TOVA_ASSERT_MSG(e->fDirtyContexts > 0, "fDirtyContexts below 0");
+        if (e->fDirtyContexts > 0) --e->fDirtyContexts;
+    }
+    s.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT | TOVA_EDITOR_FORMATCTX_APPENDED);
+    s.fWalk = {FloatBaseOfContext(e, context), kEnter, 0};
+    s.fNextPixInParagraph = tova_pix_nil;
+    s.fDirtyFromY = INT_MAX;
+    s.fRestartPix = tova_pix_nil;
+}
+
+// Whether the context's state asks for a restart: invalidated, appended to
+// or dirty with the change at or before the running walk.
+bool NeedsRestart(TPageEditor* e)
+{
+    const TPageEditorFormatCtx& s = e->fFormatCtx;
+    if (s.fFlag & TOVA_EDITOR_FORMATCTX_NEEDFORMAT) return true;
+    if (!s.fWalk.fPix) return (s.fFlag & (TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_APPENDED)) != 0;
+    if (!(s.fFlag & TOVA_EDITOR_FORMATCTX_DIRTY)) return false;
+    // A change ahead of the walk is reached by the walk itself.
+    if (s.fRestartPix && TTree_CompareOrder(&e->fTree, s.fRestartPix, 1, s.fWalk.fPix, 1) == TOVA_TREE_ORDER_SECOND)
+        return false;
+    return true;
+}
+
+bool NeedsWork(TPageEditor* e, tova_pix context)
+{
+    const TPageEditorFormatCtx s = TPageEditor_Read(e, context, &TEditorContext::fFormatCtx);
+    return s.fWalk.fPix || (s.fFlag & (TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT |
+                                       TOVA_EDITOR_FORMATCTX_APPENDED));
+}
+
+// The CONTEXTs in document order while the visit answers true; false when it stopped.
+template <typename Visit>
+bool ForEachContext(TPageEditor* e, tova_pix context, Visit& visit)
+{
+    if (!context) return true;
+    if (TypeOf(e, context) == TOVA_EDITOR_TYPEID_CONTEXT && !visit(context)) return false;
+    for (tova_pix c = TTree_FirstChild(&e->fTree, context); c; c = TTree_Next(&e->fTree, c))
+        if (IsContext(TypeOf(e, c)) && !ForEachContext(e, c, visit)) return false;
+    return true;
+}
+template <typename Visit>
+bool ForEachContext(TPageEditor* e, tova_pix context, Visit&& visit)
+{
+    return ForEachContext(e, context, visit);
+}
+
+// Runs the walk of the context begun until it ends or the deadline passes;
+// false on failure.
+bool Run(TPageEditor* e, tova_pix context, int32_t budget, uint32_t started, bool* out_done)
+{
+    const tova_pix base = FloatBaseOfContext(e, context);
+    Step step = Step::kGoOn;
+    *out_done = false;
+    for (;;) {
+        const int32_t left = budget < 0 ? -1 : Max(0, budget - int32_t(tovaGetTickCountPeer() - started));
+        if (!WalkStep(e, base, left, &step)) {
+            *out_done = true;
+            break;
+        }
+        if (step == Step::kFailed) return false;
+        if (step == Step::kSuspend) break;
+        if (budget >= 0 && int32_t(tovaGetTickCountPeer() - started) >= budget) break;
+    }
+    if (*out_done && (e->fFormatCtx.fFlag & TOVA_EDITOR_FORMATCTX_APPENDED)) {
+        // Content appended while the walk ran lay ahead of it.
+        e->fFormatCtx.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_APPENDED);
+        if (e->fDirtyContexts > 0) --e->fDirtyContexts;
+    }
+    return true;
+}
+
+void AfterFormat(TPageEditor* e)
+{
+    (void)TPageEditor_UpdateCanvasSize(e);
+    if (TPageLayout* layout = e->fPageLayout) {
+        TPageLayout_UpdateScrollbarsV(layout, tova_true);
+        TPageLayout_UpdateScrollbarsH(layout, tova_true);
+    }
+}
+
+}  // namespace
+
+tova_bool TPageEditor_FormatContext(TPageEditor* editor, tova_pix context)
+{
+    BeginContext(editor, context);
+    Restart(editor, context);
+    bool done = false;
+    // The page's finished content has nothing to wait for: wrapping takes no budget.
+    const bool ok = Run(editor, context, -1, tovaGetTickCountPeer(), &done);
+    if (!ok) editor->fFormatCtx.fWalk = {tova_pix_nil, kEnter, 0};
+    EndContext(editor, context);
+    return ok ? tova_true : tova_false;
+}
+
+tova_bool TPageEditor_FormatAll(TPageEditor* editor)
+{
+    if (!editor->fContextRoot || TypeOf(editor, editor->fContextRoot) != TOVA_EDITOR_TYPEID_CONTEXT) return tova_true;
+    bool ok = true;
+    ForEachContext(editor, editor->fContextRoot, [&](tova_pix context) {
+        ok = TPageEditor_FormatContext(editor, context) != 0;
+        return ok;
+    });
+    AfterFormat(editor);
+    if ((editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED) && editor->fDirtyContexts <= 0)
+        TPageEditor_SetFormatAppendedDone(editor);
+    return ok ? tova_true : tova_false;
+}
+
+int32_t TPageEditor_FormatSlice(TPageEditor* editor)
+{
+    const bool finished = (editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED) != 0;
+    if (!editor->fContextRoot) return finished ? 1 : 0;
+    if (editor->fEditorFlag & TOVA_EDITOR_FORMAT_BLOCKED) return 1;
+    const int32_t budget = editor->fClass ? editor->fClass->fEditorMaxStayTimeFG : 0;
+    const uint32_t started = tovaGetTickCountPeer();
+    bool more = false, failed = false;
+    ForEachContext(editor, editor->fContextRoot, [&](tova_pix context) {
+        if (!NeedsWork(editor, context)) return true;
+        BeginContext(editor, context);
+        if (NeedsRestart(editor)) {
+            Restart(editor, context);
+        } else if (editor->fFormatCtx.fFlag & TOVA_EDITOR_FORMATCTX_DIRTY) {
+            // The change lies ahead of the running walk, which comes to it anyway.
+            editor->fFormatCtx.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_DIRTY);
+            editor->fFormatCtx.fRestartPix = tova_pix_nil;
+            editor->fFormatCtx.fDirtyFromY = INT_MAX;
+        }
+        bool done = false;
+        if (!Run(editor, context, budget, started, &done)) {
+            failed = true;
+            editor->fFormatCtx.fWalk = {tova_pix_nil, kEnter, 0};
+        }
+        EndContext(editor, context);
+        if (failed) return false;
+        if (!done) {
+            more = true;
+            return false;
+        }
+        // Time left: the next context that needs it.
+        return budget < 0 || int32_t(tovaGetTickCountPeer() - started) < budget;
+    });
+    if (failed) {
+        // What failed stays as far as it got until it is marked again.
+        TPageEditor_SetFormatAppendedDone(editor);
+        AfterFormat(editor);
+        return 1;
+    }
+    if (!more) {
+        bool pending = false;
+        ForEachContext(editor, editor->fContextRoot, [&](tova_pix context) {
+            pending = NeedsWork(editor, context);
+            return !pending;
+        });
+        more = pending;
+    }
+    AfterFormat(editor);
+    if (more) return 0;
+    if (finished && editor->fDirtyContexts <= 0) TPageEditor_SetFormatAppendedDone(editor);
+    return 1;
+}
+
+void TPageEditor_MarkDirty(TPageEditor* editor, tova_pix pix, int32_t y)
+{
+    TOVA_ASSERT_MSG(TypeOf(editor, pix) != TOVA_EDITOR_TYPEID_CONTEXT, "a context marked dirty itself");
+    for (tova_pix p = pix; p; p = Parent(editor, p)) {
+        const int32_t id = TypeOf(editor, p);
+        if (id == TOVA_EDITOR_TYPEID_FLOATBASE) {
+            TPageEditor_EditAs<TEditorFloatBase>(editor, p, [](TEditorFloatBase* f) {
+                f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT);
+            });
+        } else if (id == TOVA_EDITOR_TYPEID_BLOCK) {
+            TPageEditor_EditAs<TEditorBlock>(editor, p, [](TEditorBlock* b) {
+                if (b->fBlockFlag & (TOVA_EDITOR_BLOCK_AUTOWIDTH | TOVA_EDITOR_BLOCK_REPEATBOX))
+                    b->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_FORMATTED);
+            });
+        } else if (id == TOVA_EDITOR_TYPEID_PARAGRAPH) {
+            TPageEditor_EditAs<TEditorParagraph>(editor, p,
+                                                 [](TEditorParagraph* para) { para->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_WRAPPED); });
+        } else if (id == TOVA_EDITOR_TYPEID_CONTEXT && p != pix) {
+            auto mark = [&](TPageEditorFormatCtx* s) {
+                s->fFlag |= TOVA_EDITOR_FORMATCTX_DIRTY;
+                if (y < s->fDirtyFromY) s->fDirtyFromY = y;
+                if (!s->fRestartPix || TTree_CompareOrder(&editor->fTree, pix, 1, s->fRestartPix, 1) == TOVA_TREE_ORDER_FIRST)
+                    s->fRestartPix = pix;
+            };
+            if (p == editor->fFormattingContext) mark(&editor->fFormatCtx);
+            TPageEditor_EditAs<TEditorContext>(editor, p, [&](TEditorContext* c) { mark(&c->fFormatCtx); });
+            if (editor->fPageLayout) editor->fPageLayout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING;
+            return;
+        }
+    }
+}
+
+void TPageEditor_InvalidateContextTree(TPageEditor* editor, tova_pix context)
+{
+    ForEachContext(editor, context, [&](tova_pix c) {
+        TPageEditor_EditAs<TEditorContext>(editor, c,
+                                           [](TEditorContext* r) { r->fFormatCtx.fFlag |= TOVA_EDITOR_FORMATCTX_NEEDFORMAT; });
+        return true;
+    });
+    if (editor->fPageLayout) editor->fPageLayout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING;
+}
+
+int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y)
+{
+    int32_t flags = 0;
+    int64_t x = 0, y = 0;
+    for (tova_pix p = pix; p;) {
+        const int32_t id = TypeOf(editor, p);
+        tova_pix next = Parent(editor, p);
+        if (id == TOVA_EDITOR_TYPEID_CONTEXT || id == TOVA_EDITOR_TYPEID_FLOATCONTEXT) break;
+        if (id == TOVA_EDITOR_TYPEID_BLOCK) {
+            const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, p);
+            x += b.fX;
+            y += b.fY == INT_MIN ? 0 : b.fY;
+            if (b.fBlockFlag & TOVA_EDITOR_BLOCK_RELATIVE) {
+                const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(editor, p);
+                x += box->fOffsetX;
+                y += box->fOffsetY;
+                TPageEditor_UnlocateBlockBoxStyle(editor, p);
+            }
+            if (p != pix && (b.fBlockFlag & TOVA_EDITOR_BLOCK_OVERFLOWMASK) == TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED)
+                flags |= TOVA_EDITOR_POSITION_OUTOFFLOW;
+        } else if (id == TOVA_EDITOR_TYPEID_FLOATBASE) {
+            const TEditorFloatBase f = TPageEditor_CopyOf<TEditorFloatBase>(editor, p);
+            x += f.fX;
+            y += f.fY;
+            const uint32_t kind = f.fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK;
+            if (kind == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS) {
+                flags |= TOVA_EDITOR_POSITION_FIXED | TOVA_EDITOR_POSITION_SCROLLX | TOVA_EDITOR_POSITION_SCROLLY;
+                break;  // fixed boxes stand in the view
+            }
+            if (kind == TOVA_EDITOR_FLOATBASE_ISMARQUEE) flags |= TOVA_EDITOR_POSITION_OUTOFFLOW;
+            if (f.fCoordRelativeTo) next = f.fCoordRelativeTo;
+        } else {
+            int32_t ox = 0, oy = 0;
+            if (id == TOVA_EDITOR_TYPEID_PARAGRAPH || id == TOVA_EDITOR_TYPEID_TABLE || id == TOVA_EDITOR_TYPEID_TCAPTION ||
+                id == TOVA_EDITOR_TYPEID_TCELL) {
+                // Their own offsets, as the offsets in a float base count them.
+                TPageEditor_OffsetInFloatBase(editor, p, &ox, &oy);
+                int32_t px = 0, py = 0;
+                TPageEditor_OffsetInFloatBase(editor, Parent(editor, p), &px, &py);
+                x += ox - px;
+                y += oy - py;
+            }
+        }
+        p = next;
+    }
+    const TPageLayout* layout = editor->fPageLayout;
+    if (layout && (flags & TOVA_EDITOR_POSITION_SCROLLX)) x += layout->fScrollX;
+    if (layout && (flags & TOVA_EDITOR_POSITION_SCROLLY)) y += layout->fScrollY;
+    *io_x += int32_t(x);
+    *io_y += int32_t(y);
+    return flags;
+}
+
+tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor)
+{
+    TPageLayout* layout = editor->fPageLayout;
+    if (!layout || !editor->fContextRoot) return tova_false;
+    int32_t width = 0, height = 0;
+    ForEachContext(editor, editor->fContextRoot, [&](tova_pix context) {
+        const tova_pix base = FloatBaseOfContext(editor, context);
+        const tova_pix block = base ? TTree_FirstChild(&editor->fTree, base) : tova_pix_nil;
+        if (TypeOf(editor, block) != TOVA_EDITOR_TYPEID_BLOCK) return true;
+        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, block);
+        TPageEditorBlockInfoEx hangs;
+        TPageEditor_ItemOverhangs(editor, block, &hangs);
+        int32_t x = 0, y = 0;
+        const int32_t flags = TPageEditor_ItemPosition(editor, block, &x, &y);
+        if (flags & TOVA_EDITOR_POSITION_OUTOFFLOW) return true;
+        int64_t right = int64_t(x) + b.fWidth + hangs.fOverhangWidth;
+        int64_t bottom = int64_t(y) + b.fHeight + hangs.fOverhangHeight;
+        if (flags & TOVA_EDITOR_POSITION_FIXED) {
+            // A fixed box never widens the canvas past what the view shows.
+            const int64_t view_w = Min(layout->fViewWidth, layout->fContentWidth);
+            const int64_t view_h = Min(layout->fViewHeight, layout->fContentHeight);
+            if (right > view_w) right = view_w;
+            if (bottom > view_h) bottom = view_h;
+        }
+        width = Max(width, int32_t(right > INT_MAX ? INT_MAX : right));
+        height = Max(height, int32_t(bottom > INT_MAX ? INT_MAX : bottom));
+        return true;
+    });
+    const bool changed = (layout->fFlags & TOVA_LAYOUT_CANVAS_PENDING) || width != layout->fCanvasWidth ||
+                         height != layout->fCanvasHeight;
+    layout->fFlags &= ~TOVA_LAYOUT_CANVAS_PENDING;
+    layout->fCanvasWidth = width;
+    layout->fCanvasHeight = height;
+    return changed ? tova_true : tova_false;
+}
