@@ -1,0 +1,194 @@
+// Memory level and the HTTP cache front: overwrite and stuck entries, sizes
+// and purges, where a key is found, contents in use going back to the memory
+// level, aliases and limits.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tova/libinet/content/tova_postdata.h"
+#include "tova/libinet/http/tova_httpcache.h"
+#include "tova/libtova/testing/tova_test_date.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+class CacheTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        FixedString_Initialize();
+        TovaTestDate::Set(2009, 4, 1, 12, 0, 0);
+        ASSERT_TRUE(THTTPCache_Initialize(&fCache));
+        int32_t l1[3] = {10, 1 << 20, 1 << 20};
+        int32_t l2[3] = {10, 1 << 20, 1 << 20};
+        THTTPCache_SetLimitSize(&fCache, &l1[0], &l1[1], &l1[2], &l2[0], &l2[1], &l2[2]);
+    }
+    void TearDown() override
+    {
+        THTTPCache_Finalize(&fCache);
+        for (TFixedString f : fURLs)
+            TFixedString_Delete(f);
+        if (!fDir.empty()) {
+            const std::string command = "rm -rf " + fDir;
+            EXPECT_EQ(system(command.c_str()), 0);
+        }
+        TovaTankTest::TearDown();
+    }
+    TFixedString URL(const std::string& text)
+    {
+        fURLs.push_back(FixedString_NewCS(text.c_str()));
+        return fURLs.back();
+    }
+    THTTPCacheKey Key(const std::string& url) { return THTTPCacheKey{URL(url), 1, nullptr, -1}; }
+    TContentCoreSpec* Spec(const std::string& body, int32_t type = 3)
+    {
+        TContentCoreSpec* spec = ContentCoreSpec_New();
+        tova_vhandle block = tova_std_vhandle_alloc(int32_t(body.size()) + 1);
+        {
+            TovaLocked<char, tova_vhandle> b(block);
+            memcpy(b.get(), body.data(), body.size());
+        }
+        TContentCoreSpec_SetContent(spec, block);
+        spec->fCurrentLength = int32_t(body.size());
+        spec->fContentType = type;
+        return spec;
+    }
+    bool WriteL1(const THTTPCacheKey& key, const std::string& body, int32_t type = 3)
+    {
+        TContentCoreSpec* spec = Spec(body, type);
+        const bool ok = THTTPL1Cache_Write(&fCache.fL1, &key, spec) != 0;
+        TContentCoreSpec_Unref(spec);
+        return ok;
+    }
+    THTTPCache fCache{};
+    std::vector<TFixedString> fURLs;
+    std::string fDir;
+};
+
+TEST_F(CacheTest, MemoryLevelOverwritesUnlessHeld)
+{
+    const THTTPCacheKey key = Key("http://a.test/");
+    ASSERT_TRUE(WriteL1(key, "old"));
+    ASSERT_TRUE(WriteL1(key, "newer"));
+    EXPECT_EQ(fCache.fL1.fBase.fCount, 1);
+    THTTPCacheItem* item = THTTPL1Cache_Find(&fCache.fL1, &key);
+    EXPECT_EQ(THTTPL1Cache_Entry(item)->fCoreSpec->fCurrentLength, 5);
+    EXPECT_EQ(THTTPL1Cache_Stick(&fCache.fL1, item, +1), 1);
+    EXPECT_FALSE(WriteL1(key, "third")) << "a held copy stays";
+    EXPECT_EQ(THTTPL1Cache_Entry(THTTPL1Cache_Find(&fCache.fL1, &key))->fCoreSpec->fCurrentLength, 5);
+    EXPECT_EQ(THTTPL1Cache_PurgeOne(&fCache.fL1), 0) << "only held entries left";
+    EXPECT_EQ(THTTPL1Cache_GetTotalSize(&fCache.fL1, tova_true, tova_true),
+        THTTPL1Cache_GetTotalSize(&fCache.fL1, tova_true, tova_false));
+    THTTPL1Cache_Stick(&fCache.fL1, item, -1);
+    EXPECT_FALSE(WriteL1(Key("http://a.test/untyped"), "x", -2)) << "no type, no copy";
+    // POST keys: equal only with equal bodies.
+    THTTPCacheKey post1 = Key("http://a.test/form"), post2 = post1;
+    post1.fMethod = post2.fMethod = 3;
+    post1.fPostData = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_URLENCODED);
+    post2.fPostData = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_URLENCODED);
+    TPostData_SetActualData(post1.fPostData, "a=1", 3);
+    TPostData_SetActualData(post2.fPostData, "a=2", 3);
+    ASSERT_TRUE(WriteL1(post1, "one"));
+    EXPECT_EQ(THTTPL1Cache_Find(&fCache.fL1, &post2), nullptr);
+    THTTPCacheKey bare = post1;
+    bare.fPostData = nullptr;
+    EXPECT_EQ(THTTPL1Cache_Find(&fCache.fL1, &bare), nullptr) << "a POST key without data matches nothing";
+    TPostData_Delete(post1.fPostData);
+    TPostData_Delete(post2.fPostData);
+}
+
+TEST_F(CacheTest, MemoryLevelMakesRoomAndMarksExpiredCopies)
+{
+    int32_t entries = 2, total = -1, content = -1, none = -1;
+    THTTPCache_SetLimitSize(&fCache, &entries, &total, &content, &none, &none, &none);
+    ASSERT_TRUE(WriteL1(Key("http://a.test/1"), "1"));
+    ASSERT_TRUE(WriteL1(Key("http://a.test/2"), "2"));
+    ASSERT_TRUE(WriteL1(Key("http://a.test/3"), "3"));
+    EXPECT_EQ(fCache.fL1.fBase.fCount, 2);
+    THTTPCacheKey first = Key("http://a.test/1");
+    EXPECT_EQ(THTTPL1Cache_Find(&fCache.fL1, &first), nullptr) << "the least recently used went";
+    // A copy whose expiry passed stays, marked for revalidation.
+    THTTPCacheItem* item = fCache.fL1.fBase.fHead;
+    TTime past{14000, 0};
+    TContentCoreSpec_SetExpires(THTTPL1Cache_Entry(item)->fCoreSpec, TOVA_CONTENT_EXPIRE_TIME, &past);
+    THTTPL1Cache_PurgeByExpires(&fCache.fL1);
+    EXPECT_TRUE(THTTPL1Cache_Entry(item)->fCoreSpec->fFlag & 0x80);
+    EXPECT_FALSE(THTTPL1Cache_Entry(fCache.fL1.fBase.fTail)->fCoreSpec->fFlag & 0x80);
+    // No room even after every unheld copy went: nothing is removed.
+    THTTPL1Cache_Stick(&fCache.fL1, fCache.fL1.fBase.fHead, +1);
+    THTTPL1Cache_Stick(&fCache.fL1, fCache.fL1.fBase.fTail, +1);
+    int32_t small = THTTPL1Cache_GetTotalSize(&fCache.fL1, tova_false, tova_false) + 10;
+    THTTPCache_SetLimitSize(&fCache, &none, &small, &none, &none, &none, &none);
+    EXPECT_FALSE(WriteL1(Key("http://a.test/big"), std::string(4000, 'b')));
+    EXPECT_EQ(fCache.fL1.fBase.fCount, 2);
+    THTTPL1Cache_Stick(&fCache.fL1, fCache.fL1.fBase.fHead, -1);
+    THTTPL1Cache_Stick(&fCache.fL1, fCache.fL1.fBase.fTail, -1);
+}
+
+TEST_F(CacheTest, ContentsInUseLeaveTheMemoryLevelAndComeBack)
+{
+    THTTPCacheKey key = Key("http://a.test/page");
+    ASSERT_TRUE(WriteL1(key, "page"));
+    int32_t type = 0;
+    ASSERT_NE(THTTPCache_Find(&fCache, tova_false, &key, &type), nullptr);
+    EXPECT_EQ(type, TOVA_HTTP_CACHE_TYPE_L1);
+    THTTPCacheItem* used = THTTPCache_Acquire(&fCache, &key);
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(THTTPL1Cache_Find(&fCache.fL1, &key), nullptr);
+    EXPECT_EQ(THTTPCache_Find(&fCache, tova_false, &key, &type), used);
+    EXPECT_EQ(type, TOVA_HTTP_CACHE_TYPE_MEMORY);
+    EXPECT_EQ(THTTPCache_Acquire(&fCache, &key), used) << "the same item, one use more";
+    EXPECT_EQ(THTTPCache_Use(&fCache, used, -1), 1);
+    EXPECT_EQ(THTTPCache_Use(&fCache, used, -1), 0);
+    EXPECT_NE(THTTPL1Cache_Find(&fCache.fL1, &key), nullptr) << "written back when the last use ended";
+}
+
+TEST_F(CacheTest, AliasesAndLimits)
+{
+    THTTPCacheKey cached = Key("http://a.test/final");
+    ASSERT_TRUE(WriteL1(cached, "x"));
+    THTTPCache_AddAlias(&fCache, cached.fURL, URL("http://a.test/asked"));
+    THTTPCacheKey asked = Key("http://a.test/asked");
+    int32_t type = 0;
+    EXPECT_EQ(THTTPCache_Find(&fCache, tova_false, &asked, &type), nullptr);
+    EXPECT_NE(THTTPCache_Find(&fCache, tova_true, &asked, &type), nullptr);
+    EXPECT_EQ(asked.fURL, cached.fURL) << "the key now names the cached URL";
+    for (int i = 0; i < 200; ++i)
+        THTTPCache_AddAlias(&fCache, cached.fURL, URL("http://a.test/other" + std::to_string(i)));
+    EXPECT_EQ(fCache.fAliases.fCount, 200);
+    THTTPCacheKey first = Key("http://a.test/asked");
+    EXPECT_EQ(THTTPCache_Find(&fCache, tova_true, &first, &type), nullptr) << "the 201st alias pushed it out";
+
+    int32_t limits[6] = {-1, -1, -1, -1, -1, -1};
+    const int32_t count = fCache.fL1.fBase.fCount;
+    THTTPCache_SetLimitSize(&fCache, &limits[0], &limits[1], &limits[2], &limits[3], &limits[4], &limits[5]);
+    EXPECT_EQ(std::vector<int32_t>(limits, limits + 6),
+        (std::vector<int32_t>{10, 1 << 20, 1 << 20, 10, 1 << 20, 1 << 20}));
+    EXPECT_EQ(fCache.fL1.fBase.fCount, count);
+}
+
+TEST_F(CacheTest, FileLevelCopyWhoseFileIsGoneIsDropped)
+{
+    char dir[] = "/tmp/nexasim-cache-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    fDir = dir;
+    ASSERT_EQ(THTTPL2Cache_ChangeDir(&fCache.fL2, dir, int32_t(strlen(dir))), TOVA_E_OK);
+    THTTPCacheKey key = Key("http://a.test/kept");
+    TContentCoreSpec* spec = Spec("kept");
+    ASSERT_TRUE(THTTPL2Cache_Write(&fCache.fL2, &key, spec));
+    TContentCoreSpec_Unref(spec);
+    int32_t type = 0;
+    ASSERT_NE(THTTPCache_Find(&fCache, tova_false, &key, &type), nullptr);
+    EXPECT_EQ(type, TOVA_HTTP_CACHE_TYPE_L2);
+    ASSERT_EQ(unlink((fDir + "/00000001.dcf").c_str()), 0);
+    EXPECT_FALSE(THTTPCache_Stick(&fCache, &key, +1, tova_false));
+    EXPECT_EQ(THTTPCache_Find(&fCache, tova_false, &key, &type), nullptr);
+}
+
+}  // namespace
