@@ -588,3 +588,192 @@ TString THTTPAuth_MakeDigestCredentials(THTTPAuthCache* cache, THTTPAuthInfo* in
     ++info->fNC;
     return value;
 }
+
+// ---- Saved block ------------------------------------------------------------------------------------------
+namespace {
+
+constexpr char kBlockMagic[8] = {'S', 'K', '3', '0', 'P', 'W', 'D', 'B'};
+
+struct Writer {
+    uint8_t* fOut;  // nil: count only
+    int32_t fSize;
+    int32_t fAt;
+    bool Fits(int32_t n) const { return !fOut || fAt + n <= fSize; }
+    void Word(int32_t v)
+    {
+        if (fOut)
+            for (int i = 0; i < 4; ++i)
+                fOut[fAt + i] = uint8_t(uint32_t(v) >> (8 * i));
+        fAt += 4;
+    }
+    void Bytes(const void* p, int32_t n)
+    {
+        if (fOut && n > 0)
+            memcpy(fOut + fAt, p, size_t(n));
+        fAt += n;
+    }
+};
+
+// Infos of an entry are written from the last to the first, so that reading
+// them back (each new one at the front) restores their order.
+void WriteInfos(Writer* w, THTTPAuthInfoItem* info)
+{
+    if (!info)
+        return;
+    WriteInfos(w, info->fNext);
+    const THTTPAuthInfo& i = info->fInfo;
+    const bool user = (i.fFlags & TOVA_HTTP_AUTH_KEEP_USER) && i.fUser.len > 0;
+    if (!user)
+        return;  // passwords are never written: nothing of this info is kept
+    const int32_t encoded = tova_format_base64(nullptr, i.fUser.s, i.fUser.len, tova_base64_alphabet, 0, nullptr);
+    const int32_t length = 4 * 3 + i.fRealm.len + encoded + 4;
+    if (!w->Fits(length))
+        return;
+    w->Word(int32_t(TOVA_HTTP_AUTH_USABLE | TOVA_HTTP_AUTH_KEEP_USER | (i.fFlags & TOVA_HTTP_AUTH_AUTOMATIC)));
+    w->Word(i.fRealm.len);
+    w->Word(encoded);
+    w->Bytes(i.fRealm.s, i.fRealm.len);
+    if (w->fOut)
+        tova_format_base64(reinterpret_cast<char*>(w->fOut + w->fAt), i.fUser.s, i.fUser.len, tova_base64_alphabet, 0,
+            nullptr);
+    w->fAt += encoded;
+    w->Word(0);
+}
+
+void WriteEntries(Writer* w, THTTPAuthEntry* entry, bool* full)
+{
+    if (!entry)
+        return;
+    WriteEntries(w, entry->fNext, full);  // least recently used first
+    if (*full)
+        return;
+    TovaLocked<const char, tova_handle> host(entry->fHost);
+    const int32_t e = TFixedString_Length(entry->fHost);
+    if (!w->Fits(4 + e + 8 + 4)) {
+        *full = true;
+        return;
+    }
+    w->Word(e);
+    w->Bytes(host.get() + TOVA_FIXEDSTRING_TEXT, e);
+    w->Word(entry->fPort);
+    w->Word(entry->fTarget);
+    w->fSize -= 4;  // room for this entry's end word
+    WriteInfos(w, entry->fInfos);
+    w->fSize += 4;
+    w->Word(0);
+}
+
+struct Reader {
+    const uint8_t* fIn;
+    int32_t fSize;
+    int32_t fAt;
+    bool Word(int32_t* out)
+    {
+        if (fSize - fAt < 4)
+            return false;
+        *out = int32_t(uint32_t(fIn[fAt]) | (uint32_t(fIn[fAt + 1]) << 8) | (uint32_t(fIn[fAt + 2]) << 16) |
+                       (uint32_t(fIn[fAt + 3]) << 24));
+        fAt += 4;
+        return true;
+    }
+    const uint8_t* Take(int32_t n)
+    {
+        if (n < 0 || fSize - fAt < n)
+            return nullptr;
+        fAt += n;
+        return fIn + fAt - n;
+    }
+};
+
+}  // namespace
+
+int32_t THTTPAuthCache_Serialize(THTTPAuthCache* cache, uint8_t* block, int32_t size)
+{
+    if (block && size < 12)
+        return 0;
+    Writer w{block, block ? size - 4 : 0, 0};  // the final end word is kept room for
+    w.Bytes(kBlockMagic, 8);
+    w.Word(0);  // no check block
+    bool full = false;
+    WriteEntries(&w, cache->fEntries, &full);
+    w.fSize += 4;
+    w.Word(0);
+    return w.fAt;
+}
+
+int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, int32_t size)
+{
+    if (!block || size < 12 || memcmp(block, kBlockMagic, 8) != 0)
+        return TOVA_E_GENERIC;
+    THTTPAuthCache_RemoveEntries(cache);
+    Reader r{block, size, 8};
+    int32_t check = 0;
+    if (!r.Word(&check) || check < 0 || check > size - 12)
+        return TOVA_E_GENERIC;
+    if (check > 0)
+        return TOVA_E_INVAL;
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
+    THTTPAuthEntry* last = nullptr;
+    for (;;) {
+        int32_t e = 0;
+        if (!r.Word(&e) || e == 0)
+            return TOVA_E_OK;
+        int32_t port = 0, target = 0;
+        const uint8_t* host = r.Take(e);
+        if (e < 0 || !host || !r.Word(&port) || !r.Word(&target) || port < 0 || port > 65535)
+            return TOVA_E_GENERIC;
+        auto* entry = static_cast<THTTPAuthEntry*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPAuthEntry))));
+        if (!entry)
+            return TOVA_E_NOMEM;
+        entry->fHost = FixedString_NewSS(reinterpret_cast<const char*>(host), e);
+        if (!entry->fHost) {
+            tova_std_memory_free(entry);
+            return TOVA_E_NOMEM;
+        }
+        entry->fPort = port;
+        entry->fTarget = target == TOVA_HTTP_AUTH_TARGET_PROXY ? TOVA_HTTP_AUTH_TARGET_PROXY : TOVA_HTTP_AUTH_TARGET_SERVER;
+        // Appended behind the ones read before: the block runs from least to most recently used.
+        if (last)
+            last->fNext = entry;
+        else
+            cache->fEntries = entry;
+        last = entry;
+        ++cache->fCurEntries;
+        for (;;) {
+            int32_t flags = 0;
+            if (!r.Word(&flags))
+                return TOVA_E_GENERIC;
+            if (!(flags & TOVA_HTTP_AUTH_USABLE))
+                break;
+            int32_t realm_length = 0, user_length = 0, pass_length = 0;
+            if (!r.Word(&realm_length) || ((flags & TOVA_HTTP_AUTH_KEEP_USER) && !r.Word(&user_length)) ||
+                ((flags & TOVA_HTTP_AUTH_KEEP_PASS) && !r.Word(&pass_length)))
+                return TOVA_E_GENERIC;
+            const uint8_t* realm = r.Take(realm_length);
+            const uint8_t* user = r.Take(user_length);
+            // A password a block may carry is passed over, never taken in.
+            const uint8_t* pass = r.Take(pass_length);
+            int32_t end = -1;
+            if (!realm || !user || !pass || !r.Word(&end) || end != 0)
+                return TOVA_E_GENERIC;
+            auto* info = static_cast<THTTPAuthInfoItem*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPAuthInfoItem))));
+            if (!info)
+                return TOVA_E_NOMEM;
+            THTTPAuthInfo_Tidy(&info->fInfo, tova_true);
+            info->fEntry = entry;
+            info->fNext = entry->fInfos;
+            entry->fInfos = info;
+            char decoded[512];
+            int32_t n = 0;
+            if (user_length > 0)
+                n = tova_base64_decode(reinterpret_cast<const char*>(user), user_length, decoded,
+                    int32_t(sizeof(decoded)), nullptr, nullptr);
+            if (n < 0)
+                n = 0;
+            if (!SetText(&info->fInfo.fRealm, reinterpret_cast<const char*>(realm), realm_length) ||
+                !SetText(&info->fInfo.fUser, decoded, n) || !SetText(&info->fInfo.fPass, "", 0))
+                return TOVA_E_NOMEM;
+            info->fInfo.fFlags = uint32_t(flags) & (TOVA_HTTP_AUTH_KEEP_USER | TOVA_HTTP_AUTH_AUTOMATIC);
+        }
+    }
+}

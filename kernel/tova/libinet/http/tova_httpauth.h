@@ -101,6 +101,14 @@ void THTTPAuthCache_InvalidateInfo(THTTPAuthCache* cache, THTTPAuthNode* node);
 int32_t THTTPAuthCache_TakeNextNonce(THTTPAuthCache* cache, THTTPAuthNode* node, const char* value, int32_t length);
 void THTTPAuthCache_RemoveEntries(THTTPAuthCache* cache);
 
+// The saved block ("SK30PWDB"): hosts, realms and the user names kept; never
+// a password. Without a block, the size it needs; else the bytes written.
+int32_t THTTPAuthCache_Serialize(THTTPAuthCache* cache, uint8_t* block, int32_t size);
+// 0 read; -1 malformed (what was read stays), -6 no memory, -8 a check block
+// this cache cannot verify. Every entry is removed first; infos read back are
+// not usable until their credentials are confirmed again.
+int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, int32_t size);
+
 // Challenge parsing: 0 Basic, 1 Digest, -1 other; the rest after the name.
 int32_t THTTPAuth_ParseScheme(const char* text, int32_t length, const char** out_rest, int32_t* out_rest_length);
 // The value of "name=" among comma-separated items (quotes removed).

@@ -154,4 +154,47 @@ TEST_F(AuthTest, CredentialsApplyToTheirHostPortAndPathsOnly)
     EXPECT_NE(THTTPAuthCache_FindForURL(&fCache, &other), nullptr);
 }
 
+TEST_F(AuthTest, SavedBlockKeepsUserNamesButNeverPasswords)
+{
+    fCache.fMaxEntries = 0;
+    const THTTPAuthKey a = Key(fHost, 80, "/"), b = Key(fOther, 8080, "/");
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &a, TOVA_HTTP_AUTH_TYPE_BASIC, "alice", "pa55word", "first", nullptr,
+                  tova_true, tova_true),
+        nullptr);
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &a, TOVA_HTTP_AUTH_TYPE_DIGEST, "al", "second-secret", "second",
+                  "nonce=\"n\"", tova_true, tova_false),
+        nullptr);
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &b, TOVA_HTTP_AUTH_TYPE_BASIC, "bob", "hunter2", "r", nullptr, tova_false,
+                  tova_true),
+        nullptr);
+    const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
+    std::string block(size_t(size), '\0');
+    ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size), size);
+    EXPECT_EQ(block.substr(0, 8), "SK30PWDB");
+    for (const char* secret : {"pa55word", "cGE1NXdvcmQ", "second-secret", "hunter2", "bob"})
+        EXPECT_EQ(block.find(secret), std::string::npos) << secret;
+
+    THTTPAuthCache read{};
+    ASSERT_TRUE(THTTPAuthCache_Initialize(&read, 0));
+    ASSERT_EQ(THTTPAuthCache_Deserialize(&read, reinterpret_cast<const uint8_t*>(block.data()), size), TOVA_E_OK);
+    EXPECT_EQ(read.fCurEntries, 2);
+    ASSERT_NE(read.fEntries, nullptr);
+    EXPECT_EQ(read.fEntries->fHost, fHost) << "the most recently used host first, as before";
+    const THTTPAuthInfoItem* first = read.fEntries->fInfos;
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->fInfo.fRealm.s, "second");
+    EXPECT_STREQ(first->fInfo.fUser.s, "al");
+    EXPECT_STREQ(first->fInfo.fPass.s, "");
+    EXPECT_FALSE(first->fInfo.fFlags & TOVA_HTTP_AUTH_USABLE) << "to be confirmed before use";
+    ASSERT_NE(first->fNext, nullptr);
+    EXPECT_STREQ(first->fNext->fInfo.fUser.s, "alice");
+    EXPECT_EQ(read.fEntries->fNext->fInfos, nullptr) << "nothing of bob's was kept";
+    EXPECT_EQ(THTTPAuthCache_FindForURL(&read, &a), nullptr);
+    std::string bad = block;
+    bad[0] = 'X';
+    EXPECT_EQ(THTTPAuthCache_Deserialize(&read, reinterpret_cast<const uint8_t*>(bad.data()), size), TOVA_E_GENERIC);
+    EXPECT_EQ(read.fCurEntries, 2) << "a wrong magic leaves the cache as it was";
+    THTTPAuthCache_Finalize(&read);
+}
+
 }  // namespace
