@@ -17,6 +17,7 @@
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libinet/http/tova_inflate.h"
+#include "tova/libssl/tests/tls_test_server.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/testing/tova_test_date.h"
 #include "tova/libtova/testing/tova_test_tcp.h"
@@ -713,6 +714,61 @@ TEST_F(HTTPStreamTest, StoredCredentialsGoWithTheNextRequestUntilRefused)
     THTTPStream* elsewhere = Sent(Local(server.fPort, "/public/"));
     EXPECT_EQ(server.ReadUntil(fd, "\r\n\r\n").find("Authorization:"), std::string::npos);
     Drop(elsewhere);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HTTPStreamTest, SecureRequestsGoOverTLSDirectAndThroughTheProxy)
+{
+    TSSLClass ssl{};
+    ASSERT_TRUE(SSL_Initialize(&ssl, 1));
+    fClass.fPool.fSSLClass = &ssl;
+    for (const bool proxy : {false, true}) {
+        SCOPED_TRACE(proxy ? "through the proxy" : "direct");
+        TlsTestServer::Options options;
+        if (proxy)
+            options.fProxyAnswer = "HTTP/1.0 200 Connection established\r\n\r\n";
+        TlsTestServer server(options);  // echoes what it is sent
+        ASSERT_EQ(SSL_AddTrustPaths(&ssl, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+        const std::string port = std::to_string(server.Port());
+        fClass.fFlags &= ~TOVA_HTTP_CLASS_USE_PROXY;
+        if (proxy) {
+            ASSERT_TRUE(HTTPStream_SetProxy(&fClass, Fixed("127.0.0.1"), server.Port(), server.Port(), tova_vhandle_nil));
+            fClass.fFlags |= TOVA_HTTP_CLASS_USE_PROXY;
+        }
+        THTTPStream* s = Stream();
+        ASSERT_EQ(THTTPStream_CreateSimpleRequest(s, TOVA_HTTP_METHOD_GET,
+                      Fixed(proxy ? "https://localhost/secure" : "https://localhost:" + port + "/secure"),
+                      tova_vhandle_nil, TOVA_HTTP_VERSION_1_1, 0, tova_true, TOVA_SSL_FLAG_CONN_TLS),
+            TOVA_E_OK);
+        FakeDNS::Script("localhost", 127, 0, 0, 1, 60);
+        EXPECT_EQ(Until([&] { return THTTPStream_SendRequest(s, nullptr); }), TOVA_E_OK);
+        if (proxy) {
+            EXPECT_NE(server.ConnectHead().find("CONNECT localhost:443 HTTP/1.0\r\nHost: localhost:443\r\n"),
+                std::string::npos);
+        }
+        // The echo of the head comes back through the secure connection.
+        std::string echoed;
+        char buffer[256];
+        for (int i = 0; i < 2000 && echoed.find("\r\n\r\n") == std::string::npos; ++i) {
+            int32_t n = 0;
+            THTTPStream_ReceiveResponse(s, buffer, sizeof(buffer), &n, nullptr);
+            echoed.append(buffer, size_t(n));
+            if (n == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // Without the proxy's HTTP/1.1 flag requests through it go out as HTTP/1.0.
+        EXPECT_EQ(echoed.substr(0, 23), proxy ? "GET /secure HTTP/1.0\r\nA" : "GET /secure HTTP/1.1\r\nA");
+        EXPECT_NE(echoed.find("Connection: Keep-Alive\r\n"), std::string::npos);
+        uint16_t major = 0, minor = 0;
+        EXPECT_TRUE(THTTPStreamPool_SSLVersion(&fClass.fPool, s->fDesc, &major, &minor));
+        Drop(s);
+        HTTPStream_CloseAllKeepAlive(&fClass);
+    }
+    fClass.fPool.fSSLClass = nullptr;
+    SSL_Finalize(&ssl);
 }
 
 }  // namespace
