@@ -343,6 +343,16 @@ THTTPAuthNode* THTTPAuthCache_FindForURL(THTTPAuthCache* cache, const THTTPAuthK
     return nullptr;
 }
 
+THTTPAuthInfoItem* THTTPAuthCache_FindUserPass(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm)
+{
+    THTTPAuthEntry* entry = FindEntry(cache, key);
+    for (THTTPAuthInfoItem* info = entry ? entry->fInfos : nullptr; info && realm; info = info->fNext)
+        if (info->fInfo.fRealm.s && strcmp(info->fInfo.fRealm.s, realm) == 0 && info->fInfo.fUser.s &&
+            info->fInfo.fPass.s)
+            return info;
+    return nullptr;
+}
+
 THTTPAuthInfoItem* THTTPAuthCache_FindRealm(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm)
 {
     THTTPAuthEntry* entry = FindEntry(cache, key);

@@ -91,6 +91,8 @@ THTTPAuthInfoItem* THTTPAuthCache_Store(THTTPAuthCache* cache, const THTTPAuthKe
                                         const char* challenge, tova_bool keep_user, tova_bool keep_password);
 // The node whose credentials apply to the key, or nil.
 THTTPAuthNode* THTTPAuthCache_FindForURL(THTTPAuthCache* cache, const THTTPAuthKey* key);
+// The first info of the realm that has both a user name and a password, usable or not.
+THTTPAuthInfoItem* THTTPAuthCache_FindUserPass(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm);
 THTTPAuthInfoItem* THTTPAuthCache_FindRealm(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm);
 // The credentials value for the method and URL; nil when none can be made.
 TString THTTPAuthCache_MakeCredentials(THTTPAuthCache* cache, THTTPAuthNode* node, const char* method,

@@ -13,6 +13,7 @@
 #include "tova/libinet/http/tova_dns_peer.h"
 #include "tova/libinet/http/tova_httpauth.h"
 #include "tova/libinet/http/tova_stream_pool.h"
+#include "tova/libssl/tova_ssl.h"
 #include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/clib/tova_clib_time.h"
 
@@ -244,6 +245,14 @@ struct HTTPStreamClass {
     void* fWakeUpUser;
     THTTPStreamNotifyProc fNotifyStateProc;
     void* fNotifyStateUser;
+    TSSLServerCertConfirmProc fServerCertConfirmProc;
+    void* fServerCertConfirmUser;
+    TSSLClientCertSelectProc fClientCertSelectProc;
+    void* fClientCertSelectUser;
+    TSSLNotifyProc fSSLNotifyProc;
+    void* fSSLNotifyUser;
+    TSSLPrivateKeyEncryptProc fPrivateKeyEncryptProc;
+    void* fPrivateKeyEncryptUser;
     THTTPStreamDebugProc fDebugProc;
     THTTPStreamStateProc fStateProc;
 };
@@ -277,6 +286,25 @@ int32_t HTTPStream_SetCookieSS(HTTPStreamClass* self, const char* url, int32_t u
                                int32_t length);
 TString HTTPStream_MakeCookiesString(HTTPStreamClass* self, TFixedString url, tova_bool secure);
 void HTTPStream_ClearAuthCache(HTTPStreamClass* self);
+// Copies of the user name and password kept for the realm under the URL's
+// key (the proxy's with the flag) and the keep flags; false with every output
+// cleared when none is kept. The caller frees the two strings.
+tova_bool HTTPStream_GetUserPass(HTTPStreamClass* self, TFixedString url, tova_bool proxy, TFixedString proxy_host,
+                                 int32_t proxy_port, const char* realm, TString* out_user, TString* out_password,
+                                 tova_bool* out_keep_user, tova_bool* out_keep_password);
+tova_bool HTTPStream_GetRealmFlag(HTTPStreamClass* self, TFixedString url, tova_bool proxy, TFixedString proxy_host,
+                                  int32_t proxy_port, const char* realm);
+// Invalidates the credentials that apply to the URL; 0.
+int32_t HTTPStream_RemoveAuth(HTTPStreamClass* self, TFixedString url);
+
+// The SSL layer's host procedures, called only for connections of this
+// class's streams; each returns true.
+tova_bool HTTPStream_SetSSLServerCertConfirmProc(HTTPStreamClass* self, TSSLServerCertConfirmProc proc, void* user);
+tova_bool HTTPStream_SetSSLClientCertSelectProc(HTTPStreamClass* self, TSSLClientCertSelectProc proc, void* user);
+tova_bool HTTPStream_SetSSLNotifyProc(HTTPStreamClass* self, TSSLNotifyProc proc, void* user);
+tova_bool HTTPStream_SetSSLPrivateKeyEncryptProc(HTTPStreamClass* self, TSSLPrivateKeyEncryptProc proc, void* user);
+int32_t HTTPStream_RegisterSSLSessionDB(HTTPStreamClass* self, void* const* procedures, int32_t count);
+int32_t HTTPStream_RegisterCertStore(HTTPStreamClass* self, const TCertList* store);
 // Stores a user name and password for the realm (scheme 0 Basic, 1 Digest
 // with its challenge) under the URL's key, or the proxy's with the flag.
 tova_bool HTTPStream_SetUserPassX(HTTPStreamClass* self, int32_t scheme, tova_bool proxy, const char* challenge,

@@ -261,6 +261,10 @@ tova_bool HTTPStream_Initialize(HTTPStreamClass* self)
     self->fWakeUpUser = nullptr;
     self->fNotifyStateProc = nullptr;
     self->fNotifyStateUser = nullptr;
+    self->fServerCertConfirmProc = nullptr;
+    self->fClientCertSelectProc = nullptr;
+    self->fSSLNotifyProc = nullptr;
+    self->fPrivateKeyEncryptProc = nullptr;
     PublicDomainTable_Initialize(&self->fDomainTable);
     THTTPCookieStore_Initialize(&self->fCookieStore, 1000, 20, 4096, &self->fDomainTable);
     self->fCookieStore.fCookieMode = TOVA_HTTP_COOKIE_MODE_ACCEPT;
@@ -473,6 +477,69 @@ TString HTTPStream_MakeCookiesString(HTTPStreamClass* self, TFixedString url, to
 
 void HTTPStream_ClearAuthCache(HTTPStreamClass* self) { THTTPAuthCache_RemoveEntries(&self->fAuthCache); }
 
+namespace {
+
+// The key of a URL: its host, its port (the scheme's default when none is
+// named) and its directory. The host is a new reference for the caller.
+bool URLKey(HTTPStreamClass* self, TFixedString url, THTTPAuthKey* key, int32_t* out_directory_offset)
+{
+    const HTTPFixedText text(url);
+    TURLStringParts parts;
+    URLString_Parse(text.text(), text.length(), &parts);
+    const TURLRange scheme = parts.fPart[TOVA_URLPART_SCHEME];
+    const bool https = tova_ss_istreq_cs(scheme.fText, scheme.fLength, "https:") != 0;
+    if (!https && !tova_ss_istreq_cs(scheme.fText, scheme.fLength, "http:"))
+        return false;
+    const TURLRange port_part = parts.fPart[TOVA_URLPART_PORT];
+    int32_t port = https ? self->fHTTPSPort : self->fHTTPPort;
+    if (port_part.fLength > 0) {
+        port = 0;
+        for (int32_t i = 0; i < port_part.fLength; ++i) {
+            if (port_part.fText[i] < '0' || port_part.fText[i] > '9' || port > 65535)
+                return false;
+            port = port * 10 + (port_part.fText[i] - '0');
+        }
+    }
+    const TURLRange path = parts.fPart[TOVA_URLPART_PATH];
+    int32_t directory = path.fLength;
+    while (directory > 0 && path.fText[directory - 1] != '/')
+        --directory;
+    *out_directory_offset = directory > 0 ? int32_t(path.fText - text.text()) : -1;
+    key->fDirectoryLen = directory > 0 ? directory : 1;
+    key->fPort = port;
+    key->fProxy = tova_false;
+    key->fHost = FixedString_NewSS(parts.fPart[TOVA_URLPART_HOST].fText, parts.fPart[TOVA_URLPART_HOST].fLength);
+    return key->fHost != tova_handle_nil;
+}
+
+// Runs `use` with the key of the URL, or of the proxy with the flag; false
+// when there is none.
+template <typename Use>
+bool WithKey(HTTPStreamClass* self, TFixedString url, tova_bool proxy, TFixedString proxy_host, int32_t proxy_port,
+             Use use)
+{
+    if (proxy) {
+        const THTTPAuthKey key{proxy_host, proxy_port, nullptr, 0, tova_true};
+        return proxy_host && use(key);
+    }
+    if (!url)
+        return false;
+    THTTPAuthKey key{};
+    int32_t offset = -1;
+    if (!URLKey(self, url, &key, &offset))
+        return false;
+    bool result;
+    {
+        const HTTPFixedText text(url);
+        key.fDirectory = offset >= 0 ? text.text() + offset : "/";
+        result = use(key);
+    }
+    TFixedString_Delete(key.fHost);
+    return result;
+}
+
+}  // namespace
+
 tova_bool HTTPStream_SetUserPassX(HTTPStreamClass* self, int32_t scheme, tova_bool proxy, const char* challenge,
                                   const char* realm, const char* user, const char* password, TFixedString url,
                                   TFixedString proxy_host, int32_t proxy_port)
@@ -481,52 +548,142 @@ tova_bool HTTPStream_SetUserPassX(HTTPStreamClass* self, int32_t scheme, tova_bo
         return tova_false;
     if (scheme != TOVA_HTTP_AUTH_TYPE_DIGEST)
         challenge = nullptr;
-    if (proxy) {
-        const THTTPAuthKey key{proxy_host, proxy_port, nullptr, 0, tova_true};
+    return WithKey(self, url, proxy, proxy_host, proxy_port, [&](const THTTPAuthKey& key) {
         return THTTPAuthCache_Store(&self->fAuthCache, &key, scheme, user, password, realm, challenge, tova_true,
                    tova_false) != nullptr;
-    }
-    if (!url)
-        return tova_false;
-    TFixedString host = tova_handle_nil;
-    int32_t port = 0, directory_offset = 0, directory = 0;
-    {
-        const HTTPFixedText text(url);
-        TURLStringParts parts;
-        URLString_Parse(text.text(), text.length(), &parts);
-        const TURLRange scheme_part = parts.fPart[TOVA_URLPART_SCHEME];
-        const bool https = tova_ss_istreq_cs(scheme_part.fText, scheme_part.fLength, "https:") != 0;
-        if (!https && !tova_ss_istreq_cs(scheme_part.fText, scheme_part.fLength, "http:"))
-            return tova_false;
-        const TURLRange port_part = parts.fPart[TOVA_URLPART_PORT];
-        port = https ? self->fHTTPSPort : self->fHTTPPort;
-        if (port_part.fLength > 0) {
-            port = 0;
-            for (int32_t i = 0; i < port_part.fLength && port <= 65535; ++i) {
-                if (port_part.fText[i] < '0' || port_part.fText[i] > '9')
-                    return tova_false;
-                port = port * 10 + (port_part.fText[i] - '0');
-            }
+    }) ? tova_true : tova_false;
+}
+
+tova_bool HTTPStream_GetUserPass(HTTPStreamClass* self, TFixedString url, tova_bool proxy, TFixedString proxy_host,
+                                 int32_t proxy_port, const char* realm, TString* out_user, TString* out_password,
+                                 tova_bool* out_keep_user, tova_bool* out_keep_password)
+{
+    *out_user = *out_password = tova_vhandle_nil;
+    *out_keep_user = *out_keep_password = tova_false;
+    return WithKey(self, url, proxy, proxy_host, proxy_port, [&](const THTTPAuthKey& key) {
+        const THTTPAuthInfoItem* info = THTTPAuthCache_FindUserPass(&self->fAuthCache, &key, realm);
+        if (!info)
+            return false;
+        *out_user = String_NewSS(info->fInfo.fUser.s, info->fInfo.fUser.len);
+        *out_password = String_NewSS(info->fInfo.fPass.s, info->fInfo.fPass.len);
+        if (!*out_user || !*out_password) {
+            HTTPStream_ReleaseTS(out_user);
+            HTTPStream_ReleaseTS(out_password);
+            return false;
         }
-        const TURLRange path = parts.fPart[TOVA_URLPART_PATH];
-        directory_offset = int32_t(path.fText - text.text());
-        directory = path.fLength;
-        while (directory > 0 && path.fText[directory - 1] != '/')
-            --directory;
-        host = FixedString_NewSS(parts.fPart[TOVA_URLPART_HOST].fText, parts.fPart[TOVA_URLPART_HOST].fLength);
-    }
-    if (!host)
-        return tova_false;
-    tova_bool stored;
-    {
-        const HTTPFixedText text(url);
-        const THTTPAuthKey key{host, port, directory > 0 ? text.text() + directory_offset : "/",
-                               directory > 0 ? directory : 1, tova_false};
-        stored = THTTPAuthCache_Store(&self->fAuthCache, &key, scheme, user, password, realm, challenge, tova_true,
-                     tova_false) != nullptr;
-    }
-    TFixedString_Delete(host);
-    return stored;
+        *out_keep_user = (info->fInfo.fFlags & TOVA_HTTP_AUTH_KEEP_USER) ? tova_true : tova_false;
+        *out_keep_password = (info->fInfo.fFlags & TOVA_HTTP_AUTH_KEEP_PASS) ? tova_true : tova_false;
+        return true;
+    }) ? tova_true : tova_false;
+}
+
+tova_bool HTTPStream_GetRealmFlag(HTTPStreamClass* self, TFixedString url, tova_bool proxy, TFixedString proxy_host,
+                                  int32_t proxy_port, const char* realm)
+{
+    return WithKey(self, url, proxy, proxy_host, proxy_port, [&](const THTTPAuthKey& key) {
+        const THTTPAuthInfoItem* info = THTTPAuthCache_FindUserPass(&self->fAuthCache, &key, realm);
+        return info && (info->fInfo.fFlags & TOVA_HTTP_AUTH_AUTOMATIC);
+    }) ? tova_true : tova_false;
+}
+
+int32_t HTTPStream_RemoveAuth(HTTPStreamClass* self, TFixedString url)
+{
+    WithKey(self, url, tova_false, tova_handle_nil, 0, [&](const THTTPAuthKey& key) {
+        THTTPAuthCache_InvalidateInfo(&self->fAuthCache, THTTPAuthCache_FindForURL(&self->fAuthCache, &key));
+        return true;
+    });
+    return TOVA_E_OK;
+}
+
+// ---- SSL hooks ---------------------------------------------------------------------------------
+namespace {
+
+// Whether the connection belongs to one of the class's live streams.
+bool OwnsSSL(HTTPStreamClass* self, const TSSL* ssl)
+{
+    for (THTTPStream* s = self->fStreams; s; s = s->fNext)
+        if (s->fDesc >= 0 && THTTPStreamPool_HasSSL(&self->fPool, s->fDesc, ssl))
+            return true;
+    return false;
+}
+
+int32_t ConfirmTrampoline(TSSL* ssl, uint32_t verification, int32_t value, void* user)
+{
+    auto* self = static_cast<HTTPStreamClass*>(user);
+    return self->fServerCertConfirmProc && OwnsSSL(self, ssl)
+               ? self->fServerCertConfirmProc(ssl, verification, value, self->fServerCertConfirmUser)
+               : 0;
+}
+
+int32_t SelectTrampoline(TSSL* ssl, int32_t value, void* user)
+{
+    auto* self = static_cast<HTTPStreamClass*>(user);
+    return self->fClientCertSelectProc && OwnsSSL(self, ssl)
+               ? self->fClientCertSelectProc(ssl, value, self->fClientCertSelectUser)
+               : 0;
+}
+
+void NotifyTrampoline(TSSL* ssl, void* user)
+{
+    auto* self = static_cast<HTTPStreamClass*>(user);
+    if (self->fSSLNotifyProc && OwnsSSL(self, ssl))
+        self->fSSLNotifyProc(ssl, self->fSSLNotifyUser);
+}
+
+int32_t EncryptTrampoline(TSSL* ssl, int32_t a, int32_t b, int32_t c, int32_t d, void* user)
+{
+    auto* self = static_cast<HTTPStreamClass*>(user);
+    return self->fPrivateKeyEncryptProc && OwnsSSL(self, ssl)
+               ? self->fPrivateKeyEncryptProc(ssl, a, b, c, d, self->fPrivateKeyEncryptUser)
+               : 0;
+}
+
+}  // namespace
+
+tova_bool HTTPStream_SetSSLServerCertConfirmProc(HTTPStreamClass* self, TSSLServerCertConfirmProc proc, void* user)
+{
+    self->fServerCertConfirmProc = proc;
+    self->fServerCertConfirmUser = user;
+    if (self->fPool.fSSLClass)
+        SSL_SetServerCertConfirmProc(self->fPool.fSSLClass, ConfirmTrampoline, self);
+    return tova_true;
+}
+
+tova_bool HTTPStream_SetSSLClientCertSelectProc(HTTPStreamClass* self, TSSLClientCertSelectProc proc, void* user)
+{
+    self->fClientCertSelectProc = proc;
+    self->fClientCertSelectUser = user;
+    if (self->fPool.fSSLClass)
+        SSL_SetClientCertSelectProc(self->fPool.fSSLClass, SelectTrampoline, self);
+    return tova_true;
+}
+
+tova_bool HTTPStream_SetSSLNotifyProc(HTTPStreamClass* self, TSSLNotifyProc proc, void* user)
+{
+    self->fSSLNotifyProc = proc;
+    self->fSSLNotifyUser = user;
+    if (self->fPool.fSSLClass)
+        SSL_SetNotifyProc(self->fPool.fSSLClass, NotifyTrampoline, self);
+    return tova_true;
+}
+
+tova_bool HTTPStream_SetSSLPrivateKeyEncryptProc(HTTPStreamClass* self, TSSLPrivateKeyEncryptProc proc, void* user)
+{
+    self->fPrivateKeyEncryptProc = proc;
+    self->fPrivateKeyEncryptUser = user;
+    if (self->fPool.fSSLClass)
+        SSL_SetPrivateKeyEncryptProc(self->fPool.fSSLClass, EncryptTrampoline, self);
+    return tova_true;
+}
+
+int32_t HTTPStream_RegisterSSLSessionDB(HTTPStreamClass* self, void* const* procedures, int32_t count)
+{
+    return self->fPool.fSSLClass ? SSL_RegisterSessionDB(self->fPool.fSSLClass, procedures, count) : TOVA_E_GENERIC;
+}
+
+int32_t HTTPStream_RegisterCertStore(HTTPStreamClass* self, const TCertList* store)
+{
+    return self->fPool.fSSLClass ? SSL_RegisterCertStore(self->fPool.fSSLClass, store) : TOVA_E_GENERIC;
 }
 
 // ---- Connections -----------------------------------------------------------------------------

@@ -701,6 +701,17 @@ TEST_F(HTTPStreamTest, StoredCredentialsGoWithTheNextRequestUntilRefused)
     // The user's answer, as the channel passes it on.
     ASSERT_TRUE(HTTPStream_SetUserPassX(&fClass, TOVA_HTTP_AUTH_TYPE_BASIC, tova_false, nullptr, "r", "Aladdin",
         "open sesame", Fixed(Local(server.fPort, "/private/page")), tova_handle_nil, 0));
+    TString user = tova_vhandle_nil, password = tova_vhandle_nil;
+    tova_bool keep_user = tova_false, keep_password = tova_true;
+    ASSERT_TRUE(HTTPStream_GetUserPass(&fClass, Fixed(Local(server.fPort, "/private/x")), tova_false, tova_handle_nil,
+        0, "r", &user, &password, &keep_user, &keep_password));
+    EXPECT_TRUE(TString_IsEqualCS(user, "Aladdin"));
+    EXPECT_TRUE(keep_user);
+    EXPECT_FALSE(keep_password);
+    tova_std_vhandle_free(user);
+    tova_std_vhandle_free(password);
+    EXPECT_FALSE(HTTPStream_GetUserPass(&fClass, Fixed(Local(server.fPort, "/private/x")), tova_false, tova_handle_nil,
+        0, "other realm", &user, &password, &keep_user, &keep_password));
     THTTPStream* second = Sent(Local(server.fPort, "/private/other"));
     const std::string head = server.ReadUntil(fd, "\r\n\r\n");
     EXPECT_NE(head.find("\r\nAuthorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"), std::string::npos) << head;
