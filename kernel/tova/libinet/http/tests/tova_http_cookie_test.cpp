@@ -214,7 +214,8 @@ TEST_F(CookieTest, SavedLinesLoadBackAndKeepTheirTail)
 TEST_F(CookieTest, ConfirmModeAsksTheBrowser)
 {
     fStore.fCookieMode = TOVA_HTTP_COOKIE_MODE_CONFIRM;
-    static int asked = 0;
+    static int asked;
+    asked = 0;
     fStore.fReceiveProc = [](THTTPCookieStore*, const char*, const char*, int32_t, void*) -> tova_bool {
         ++asked;
         return tova_false;

@@ -435,7 +435,18 @@ TEST_F(TunnelTest, ServerFaultsEndInAnErrorWithinTheirTime)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         TlsTestServer server({r.mode});
-        const int32_t desc = TLSEntry(server.Port(), false);
+        const int32_t desc = THTTPStreamPool_Open(&fPool);
+        const int32_t attached =
+            THTTPStreamPool_Connect(&fPool, desc, &kLoopback, server.Port(), tova_false, tova_true, tova_false, fHost, 443);
+        EXPECT_TRUE(attached == 0 || attached == TOVA_E_IOSLEEP) << attached;
+        const int32_t connected = Until([&] { return THTTPStreamPool_IsConnected(&fPool, desc); });
+        if (connected != 0) {
+            // A reset may come before the connection is seen made.
+            EXPECT_EQ(r.mode, TlsTestServer::Mode::Reset);
+            EXPECT_EQ(connected, TOVA_E_HTTP_TCP_CONNECT);
+            THTTPStreamPool_Close(&fPool, desc);
+            continue;
+        }
         EXPECT_EQ(THTTPStreamPool_ProxyConnect(&fPool, desc, fRequest), 0);
         ASSERT_EQ(THTTPStreamPool_StartSSL(&fPool, desc, 0), 0);
         const int32_t result = Until([&] { return THTTPStreamPool_IsHandshakeFinished(&fPool, desc); }, 3000);
