@@ -5,12 +5,12 @@
 // challenge; Basic and Digest (MD5, MD5-sess, qop auth and auth-int) values.
 #pragma once
 
+#include "tova/libinet/content/tova_contentspec.h"  // the two authentication targets
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tova_base.h"
 
 enum : int32_t { TOVA_HTTP_AUTH_TYPE_BASIC = 0, TOVA_HTTP_AUTH_TYPE_DIGEST = 1 };
-enum : int32_t { TOVA_HTTP_AUTH_TARGET_SERVER = 0, TOVA_HTTP_AUTH_TARGET_PROXY = 1 };
 enum : uint32_t {
     TOVA_HTTP_AUTH_USABLE = 0x01,
     TOVA_HTTP_AUTH_KEEP_USER = 0x02,

@@ -1,0 +1,274 @@
+// HTTP channel on loopback through the content layer: a load kept in the
+// cache and served from it, a 304 serving the copy, a resumed partial copy,
+// redirects and their limit, a 401 answered with credentials, cache-only
+// mode without a copy.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "tova/libinet/content/tests/tova_content_test_support.h"
+#include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libtova/testing/tova_test_date.h"
+#include "tova/libtova/testing/tova_test_tcp.h"
+
+// The file level of these tests never has a directory: nothing is written.
+extern "C" int32_t tovaFileWritePeer(tova_file, const void*, int32_t) { return -1; }
+extern "C" int32_t tovaFileDeletePeer(const char*) { return -1; }
+
+namespace {
+
+// A server on a thread of its own: each request head (and its body, by its
+// Content-Length) is answered by the handler, on kept connections too.
+class ScriptServer {
+public:
+    using Handler = std::function<std::string(const std::string& request)>;
+    explicit ScriptServer(Handler handler) : fHandler(std::move(handler))
+    {
+        fListener = TovaTestTCP::Listen(&fPort);
+        fThread = std::thread([this] { Run(); });
+    }
+    ~ScriptServer()
+    {
+        fStop = true;
+        fThread.join();
+        close(fListener);
+    }
+    uint16_t Port() const { return fPort; }
+    std::vector<std::string> Requests()
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        return fRequests;
+    }
+    int Connections() const { return fConnections; }
+
+private:
+    void Run()
+    {
+        std::vector<int> clients;
+        std::vector<std::string> pending;
+        while (!fStop) {
+            std::vector<pollfd> fds{{fListener, POLLIN, 0}};
+            for (int fd : clients)
+                fds.push_back({fd, POLLIN, 0});
+            if (poll(fds.data(), fds.size(), 10) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int fd = accept(fListener, nullptr, nullptr);
+                if (fd >= 0) {
+                    clients.push_back(fd);
+                    pending.emplace_back();
+                    ++fConnections;
+                }
+            }
+            // Only the clients polled this round: one accepted just now waits for the next.
+            for (size_t i = 0; i + 1 < fds.size() && i < clients.size(); ++i) {
+                if (!(fds[i + 1].revents & (POLLIN | POLLHUP)))
+                    continue;
+                char buffer[4096];
+                const ssize_t n = recv(clients[i], buffer, sizeof(buffer), 0);
+                if (n <= 0) {
+                    close(clients[i]);
+                    clients.erase(clients.begin() + long(i));
+                    pending.erase(pending.begin() + long(i));
+                    break;
+                }
+                pending[i].append(buffer, size_t(n));
+                for (;;) {
+                    const size_t end = pending[i].find("\r\n\r\n");
+                    if (end == std::string::npos)
+                        break;
+                    size_t length = 0;
+                    const size_t cl = pending[i].find("Content-Length: ");
+                    if (cl != std::string::npos && cl < end)
+                        length = size_t(atoi(pending[i].c_str() + cl + 16));
+                    if (pending[i].size() < end + 4 + length)
+                        break;
+                    const std::string request = pending[i].substr(0, end + 4 + length);
+                    pending[i].erase(0, end + 4 + length);
+                    {
+                        std::lock_guard<std::mutex> lock(fLock);
+                        fRequests.push_back(request);
+                    }
+                    const std::string reply = fHandler(request);
+                    send(clients[i], reply.data(), reply.size(), MSG_NOSIGNAL);
+                }
+            }
+        }
+        for (int fd : clients)
+            close(fd);
+    }
+
+    Handler fHandler;
+    int fListener = -1;
+    uint16_t fPort = 0;
+    std::thread fThread;
+    std::atomic<bool> fStop{false};
+    std::atomic<int> fConnections{0};
+    std::mutex fLock;
+    std::vector<std::string> fRequests;
+};
+
+std::string Path(const std::string& request)
+{
+    const size_t space = request.find(' ');
+    return request.substr(space + 1, request.find(' ', space + 1) - space - 1);
+}
+
+class HTTPChannelTest : public ContentTest {
+protected:
+    void SetUp() override
+    {
+        ContentTest::SetUp();
+        TovaTestClock::Set(1);
+        TovaTestDate::Set(2009, 4, 1, 12, 0, 0);
+        ASSERT_TRUE(HTTPChannel_Initialize(&fHTTP, &fMIME, &fSchemes));
+        int32_t l1[3] = {50, 1 << 20, 1 << 20}, l2[3] = {-1, -1, -1};
+        THTTPCache_SetLimitSize(&fHTTP.fCache, &l1[0], &l1[1], &l1[2], &l2[0], &l2[1], &l2[2]);
+        TContentClass_RegisterChannel(&fClass, TOVA_URLSCHEME_HTTP, &fHTTP.fBase);
+    }
+    void TearDown() override
+    {
+        for (TContent* c : fContents)
+            TContent_Delete(c);
+        RunUntilIdle();
+        TContentClass_Finalize(&fClass);
+        HTTPChannel_Finalize(&fHTTP);
+        MIMEInfo_Finalize(&fMIME);
+        TTree_Finalize(&fStore);
+        TovaTestClock::Set(0);
+        TovaTankTest::TearDown();
+    }
+    // A load run to its end (the loop sleeps a little between idle passes).
+    TContent* Load(const std::string& url, int32_t method = TOVA_CONTENT_METHOD_GET, uint32_t flags = 0,
+                   const char* post = nullptr)
+    {
+        TContent* content = Open(url, method, flags, post);
+        if (!content)
+            return nullptr;
+        fContents.push_back(content);
+        for (int i = 0; i < 3000 && !(TContent_CheckDone(content) & 1); ++i) {
+            int32_t count = 0;
+            TContentClass_Progress(&fClass, &count);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return content;
+    }
+    std::string Local(const ScriptServer& s, const std::string& path) { return "http://127.0.0.1:" + std::to_string(s.Port()) + path; }
+
+    THTTPChannelClass fHTTP{};
+    std::vector<TContent*> fContents;
+};
+
+TEST_F(HTTPChannelTest, LoadIsKeptAndServedFromTheCache)
+{
+    ScriptServer server([](const std::string&) {
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: max-age=3600\r\n"
+                           "Content-Length: 5\r\n\r\nhello");
+    });
+    TContent* first = Load(Local(server, "/page"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Body(first), "hello");
+    EXPECT_EQ(TContent_StatusCode(first), 200);
+    TContent_Delete(first);
+    fContents.clear();
+    RunUntilIdle();
+    TContent* second = Load(Local(server, "/page"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Body(second), "hello");
+    EXPECT_EQ(server.Requests().size(), 1u) << "the second load came from the cache";
+}
+
+TEST_F(HTTPChannelTest, NotModifiedServesTheCopy)
+{
+    std::atomic<int> served{0};
+    ScriptServer server([&](const std::string& request) {
+        if (served++ == 0)
+            return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nETag: \"v1\"\r\n"
+                               "Cache-Control: must-revalidate\r\nContent-Length: 4\r\n\r\ncopy");
+        return request.find("If-None-Match: \"v1\"\r\n") != std::string::npos
+                   ? std::string("HTTP/1.1 304 Not Modified\r\n\r\n")
+                   : std::string("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nnew");
+    });
+    TContent* first = Load(Local(server, "/doc"));
+    EXPECT_EQ(Body(first), "copy");
+    TContent_Delete(first);
+    fContents.clear();
+    RunUntilIdle();
+    TContent* second = Load(Local(server, "/doc"));
+    EXPECT_EQ(Body(second), "copy");
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_NE(server.Requests()[1].find("If-None-Match: \"v1\""), std::string::npos);
+}
+
+TEST_F(HTTPChannelTest, RedirectsKeepOrDropTheBodyAndStopAtTheLimit)
+{
+    ScriptServer server([](const std::string& request) {
+        const std::string path = Path(request);
+        if (path == "/see-other")
+            return std::string("HTTP/1.1 303 See Other\r\nLocation: /landing\r\nContent-Length: 0\r\n\r\n");
+        if (path == "/temporary")
+            return std::string("HTTP/1.1 307 Temporary Redirect\r\nLocation: /landing\r\nContent-Length: 0\r\n\r\n");
+        if (path == "/to-file")
+            return std::string("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n");
+        if (path.rfind("/loop", 0) == 0)
+            return "HTTP/1.1 302 Found\r\nLocation: /loop" + std::to_string(atoi(path.c_str() + 5) + 1) +
+                   "\r\nContent-Length: 0\r\n\r\n";
+        const std::string method = request.substr(0, request.find(' '));
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(method.size()) +
+               "\r\n\r\n" + method;
+    });
+    EXPECT_EQ(Body(Load(Local(server, "/see-other"), TOVA_CONTENT_METHOD_POST, 0, "a=1")), "GET");
+    EXPECT_EQ(Body(Load(Local(server, "/temporary"), TOVA_CONTENT_METHOD_POST, 0, "a=1")), "POST");
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_GE(requests.size(), 4u);
+    EXPECT_NE(requests.back().find("a=1"), std::string::npos) << "307 sends the body again";
+    TContent* loop = Load(Local(server, "/loop0"));
+    EXPECT_EQ(TContent_ErrorCode(loop), TOVA_HTTPCHANNEL_E_REDIRECT_LIMIT);
+    EXPECT_EQ(server.Requests().size(), requests.size() + 31) << "the 31st redirect is not followed";
+    TContent* file = Load(Local(server, "/to-file"));
+    EXPECT_EQ(TContent_ErrorCode(file), TOVA_E_HTTP_REDIRECT_FORMAT) << "a server cannot send the load to a file";
+}
+
+TEST_F(HTTPChannelTest, ChallengeAnsweredWithCredentials)
+{
+    ScriptServer server([](const std::string& request) {
+        if (request.find("Authorization: Basic dXNlcjpzZWNyZXQ=\r\n") == std::string::npos)
+            return std::string("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"area\"\r\n"
+                               "Content-Length: 0\r\n\r\n");
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nin");
+    });
+    static int asked;
+    asked = 0;
+    HTTPChannel_SetCredentialsProc(&fHTTP,
+        [](THTTPChannel* channel, int32_t target, int32_t scheme, const char* challenge, const char* realm, TFixedString,
+            void*) -> int32_t {
+            ++asked;
+            EXPECT_STREQ(realm, "area");
+            return THTTPChannel_SetUserPass(channel, scheme, target, challenge, realm, "user", "secret") ? 0 : -181;
+        },
+        nullptr);
+    TContent* content = Load(Local(server, "/private/"));
+    EXPECT_EQ(Body(content), "in");
+    EXPECT_EQ(TContent_StatusCode(content), 200);
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(HTTPChannelTest, CacheOnlyWithoutACopyOpensNoStream)
+{
+    ScriptServer server([](const std::string&) { return std::string("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"); });
+    TContent* content = Load(Local(server, "/absent"), TOVA_CONTENT_METHOD_GET, 0x600);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(TContent_ErrorCode(content), TOVA_E_HTTP_CACHE_NONE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(server.Connections(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,477 @@
+// HTTP channel (least form): cache decision, one stream per exchange,
+// validators, redirects, credentials, and the result kept in the cache.
+#include "tova/libinet/http/tova_httpchannel.h"
+
+#include <climits>
+#include <cstring>
+
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/content/tova_contentspec.h"
+#include "tova/libinet/content/tova_postdata.h"
+#include "tova/libinet/tova_urlscheme.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+namespace {
+
+enum : uint32_t {
+    kModeReload = 0x200,
+    kModePreferCache = 0x500,
+    kModeCacheOnly = 0x600,
+    kModeNeverCached = 0x700,
+    kModeRevalidate = 0x900,
+};
+enum : int32_t { kIfRange = 0, kRange = 1, kIfNoneMatch = 2, kIfModifiedSince = 3 };
+constexpr int32_t kHeaderTokens[4] = {22, 26, 21, 20};
+
+uint32_t CacheMode(const THTTPChannel* c) { return c->fRequestFlag & 0x0F00; }
+
+THTTPCacheKey KeyOf(const THTTPChannel* c)
+{
+    return THTTPCacheKey{c->fURL, c->fMethod, c->fSpec->fPostData, c->fSpec->fRequestID};
+}
+
+void Fail(THTTPChannel* c, int32_t code)
+{
+    TContentSpec_SetErrorCode(c->fSpec, code);
+    if (c->fWriting) {
+        TContentSpec_EndWrite(c->fSpec);
+        c->fWriting = tova_false;
+    }
+    c->fResult = TOVA_CONTENT_SIGDONE | TOVA_CONTENT_SIGERROR;
+}
+
+void CloseStream(THTTPChannel* c)
+{
+    if (c->fStream)
+        THTTPStream_Delete(c->fStream);
+    c->fStream = nullptr;
+}
+
+void Unbind(THTTPChannel* c)
+{
+    if (c->fValidating) {
+        THTTPCacheKey key = KeyOf(c);
+        THTTPCache_Stick(&c->fClass->fCache, &key, -1, tova_false);
+    }
+    c->fValidating = tova_false;
+    c->fCacheType = 0;
+    for (TString& v : c->fValidators)
+        HTTPStream_ReleaseTS(&v);
+}
+
+// Hands the cached copy to the spec; true when it was used.
+bool UseCached(THTTPChannel* c, int32_t type, bool stuck)
+{
+    THTTPCache* cache = &c->fClass->fCache;
+    THTTPCacheKey key = KeyOf(c);
+    int32_t found_type = type;
+    THTTPCacheItem* item = THTTPCache_Find(cache, tova_false, &key, &found_type);
+    if (!item)
+        return false;
+    if (found_type == TOVA_HTTP_CACHE_TYPE_MEMORY) {
+        if (stuck)
+            THTTPCache_Stick(cache, &key, -1, tova_false);
+        THTTPCache_ShareContent(cache, item, c->fSpec, tova_false);
+    } else {
+        if (!stuck && !THTTPCache_Stick(cache, &key, +1, tova_false))
+            return false;
+        THTTPCacheItem* used = nullptr;
+        if (THTTPCache_Realize(cache, &key, &used, c->fSpec, tova_false) != TOVA_E_OK)
+            return false;
+        THTTPCache_Use(cache, used, -1);
+    }
+    c->fValidating = tova_false;
+    TContentCoreSpec* core = c->fSpec->fCoreSpec;
+    int32_t status = -1;
+    if (core && core->fHeader)
+        status = tova_inet_parse_status_line(core->fHeader, nullptr, nullptr, nullptr, nullptr);
+    c->fStatusCode = status;
+    TContentSpec_SetStatusCode(c->fSpec, status);
+    TContentSpec_SetCacheType(c->fSpec, found_type);
+    TContentSpec_SetProgressStage(c->fSpec, 7);
+    c->fResult = TOVA_CONTENT_SIGDONE;
+    return true;
+}
+
+// Validators from the copy's information: a byte range for a partial copy,
+// else its entity tag and date; true when the copy is stuck for them.
+bool SetValidators(THTTPChannel* c, int32_t type, THTTPCacheItem* item)
+{
+    THTTPCache* cache = &c->fClass->fCache;
+    TContentCoreSpecInfo info;
+    TContentCoreSpecInfo_Initialize(&info);
+    THTTPCache_GetInfo(cache, type, item, &info);
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPCHANNEL);
+    bool any = false;
+    if (info.fFlag & TOVA_CORESPEC_FLAG_PARTIAL) {
+        TString validator = info.fETag ? info.fETag : info.fLastModified;
+        if (validator)
+            c->fValidators[kIfRange] = String_NewTS(validator);
+        c->fValidators[kRange] = String_NewCS("bytes=");
+        if (c->fValidators[kRange]) {
+            TStringCookie cookie;
+            TStringCookie_Open(c->fValidators[kRange], &cookie);
+            TStringCookie_AppendInt(c->fValidators[kRange], &cookie, info.fContentLength);
+            TStringCookie_AppendChar(c->fValidators[kRange], &cookie, '-');
+            TStringCookie_Close(c->fValidators[kRange], &cookie);
+        }
+        any = true;
+    } else {
+        if (info.fETag)
+            c->fValidators[kIfNoneMatch] = String_NewTS(info.fETag);
+        if (info.fLastModified)
+            c->fValidators[kIfModifiedSince] = String_NewTS(info.fLastModified);
+        any = info.fETag || info.fLastModified;
+    }
+    if (!any)
+        return false;
+    THTTPCacheKey key = KeyOf(c);
+    if (!THTTPCache_Stick(cache, &key, +1, tova_false)) {
+        for (TString& v : c->fValidators)
+            HTTPStream_ReleaseTS(&v);
+        return false;
+    }
+    c->fValidating = tova_true;
+    c->fCacheType = type;
+    return true;
+}
+
+// The cache decision when the channel opens.
+void CheckCache(THTTPChannel* c)
+{
+    const uint32_t mode = CacheMode(c);
+    if (mode == kModeReload || mode == kModeNeverCached)
+        return;
+    THTTPCache* cache = &c->fClass->fCache;
+    THTTPCacheKey key = KeyOf(c);
+    int32_t type = 0;
+    THTTPCacheItem* item = THTTPCache_Find(cache, mode == kModeCacheOnly ? tova_true : tova_false, &key, &type);
+    if (!item) {
+        if (mode == kModeCacheOnly) {
+            // Cache only, and no copy: no stream is opened.
+            TContentSpec_SetCacheType(c->fSpec, 1);
+            Fail(c, TOVA_E_HTTP_CACHE_NONE);
+        }
+        return;
+    }
+    TContentCoreSpecInfo info;
+    TContentCoreSpecInfo_Initialize(&info);
+    THTTPCache_GetInfo(cache, type, item, &info);
+    bool use = mode == kModeCacheOnly || mode == kModePreferCache;
+    if (!use && mode != kModeRevalidate && !(info.fFlag & (TOVA_CORESPEC_FLAG_PARTIAL | 0x80)) &&
+        info.fExpiresType == TOVA_CONTENT_EXPIRE_TIME) {
+        TTime now{};
+        use = tova_time_now(&now) && tova_time_compare(&now, &info.fExpires, TOVA_TIME_LE);
+    }
+    if (use && UseCached(c, type, false))
+        return;
+    if (c->fMethod != TOVA_CONTENT_METHOD_POST)
+        SetValidators(c, type, item);
+}
+
+int32_t OpenStream(THTTPChannel* c)
+{
+    THTTPChannelClass* klass = c->fClass;
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPCHANNEL);
+    c->fStream = HTTPStream_New(&klass->fStreamClass);
+    if (!c->fStream)
+        return TOVA_E_NOMEM;
+    TContentSpec_SetProgressStage(c->fSpec, 1);
+    const uint32_t mode = CacheMode(c);
+    const int32_t cache_control = mode == kModeReload ? 2 : mode == kModeRevalidate ? 1 : 0;
+    const int32_t method = c->fMethod == TOVA_CONTENT_METHOD_POST ? TOVA_HTTP_METHOD_POST : TOVA_HTTP_METHOD_GET;
+    int32_t r = THTTPStream_CreateRequest(c->fStream, method, c->fURL, tova_vhandle_nil, tova_handle_nil,
+        klass->fVersion, cache_control, tova_false, klass->fSSLFlags);
+    for (int32_t i = 0; r == TOVA_E_OK && i < 4; ++i)
+        if (c->fValidators[i] && !THTTPStream_AddHeaderTS(c->fStream, kHeaderTokens[i], c->fValidators[i]))
+            r = TOVA_E_NOMEM;
+    if (r == TOVA_E_OK && method == TOVA_HTTP_METHOD_POST && c->fSpec->fPostData)
+        r = THTTPStream_SetPostData(c->fStream, c->fSpec->fPostData);
+    if (r != TOVA_E_OK)
+        CloseStream(c);
+    return r;
+}
+
+// The Location of a redirect as an absolute http or https URL, or nil.
+TFixedString RedirectTarget(THTTPChannel* c)
+{
+    int32_t offset = 0, length = 0;
+    if (!THTTPStream_GetHeaderSSWithOffset(c->fStream, TOVA_HPHDR_LOCATION, 0, &offset, &length) || length <= 0)
+        return tova_handle_nil;
+    TString header = THTTPStream_GetResponseHeader(c->fStream);
+    TFixedString url = tova_handle_nil;
+    int32_t scheme = -1;
+    {
+        TovaLocked<const char, TString> text(header);
+        URLString_MakeAbsoluteURL(c->fURL, text.get() + offset, length, c->fClass->fBase.fURLSchemeInfo, &url, &scheme);
+    }
+    // A server may send the load on only to http and https: never to a
+    // local file or any other scheme.
+    if (url && scheme != TOVA_URLSCHEME_HTTP && scheme != TOVA_URLSCHEME_HTTPS) {
+        TFixedString_Delete(url);
+        url = tova_handle_nil;
+    }
+    return url;
+}
+
+// A 401 or 407 with a challenge the credentials procedure answered: true
+// when the request is to go out again.
+bool AnswerChallenge(THTTPChannel* c, int32_t status)
+{
+    THTTPChannelClass* klass = c->fClass;
+    const int32_t target = status == 407 ? TOVA_HTTP_AUTH_TARGET_PROXY : TOVA_HTTP_AUTH_TARGET_SERVER;
+    if (!klass->fCredentialsProc || !TContentSpec_AddAuthTry(c->fSpec, target))
+        return false;
+    int32_t offset = 0, length = 0;
+    const int32_t token = status == 407 ? 35 : 39;  // Proxy-Authenticate, WWW-Authenticate
+    if (!THTTPStream_GetHeaderSSWithOffset(c->fStream, token, 0, &offset, &length))
+        return false;
+    char challenge[1024], realm[256];
+    int32_t scheme;
+    {
+        TovaLocked<const char, TString> text(THTTPStream_GetResponseHeader(c->fStream));
+        const char* rest = nullptr;
+        int32_t rest_length = 0;
+        scheme = THTTPAuth_ParseScheme(text.get() + offset, length, &rest, &rest_length);
+        const char* r = nullptr;
+        int32_t r_length = 0;
+        if (scheme < 0 || rest_length >= int32_t(sizeof(challenge)) ||
+            !THTTPAuth_FindParam(rest, rest_length, "realm=", &r, &r_length) || r_length >= int32_t(sizeof(realm)))
+            return false;
+        memcpy(challenge, rest, size_t(rest_length));
+        challenge[rest_length] = 0;
+        memcpy(realm, r, size_t(r_length));
+        realm[r_length] = 0;
+    }
+    return klass->fCredentialsProc(c, target, scheme, challenge, realm, c->fURL, klass->fCredentialsUser) == 0;
+}
+
+// The response header: what the channel does with the answer.
+void HandleHeader(THTTPChannel* c)
+{
+    const int32_t status = THTTPStream_GetStatusCode(c->fStream);
+    c->fStatusCode = status;
+    if (status == 304 && c->fValidating) {
+        CloseStream(c);
+        if (!UseCached(c, c->fCacheType, true))
+            Fail(c, TOVA_E_HTTP_CACHE_NONE);
+        Unbind(c);
+        return;
+    }
+    if (status == 301 || status == 302 || status == 303 || status == 307) {
+        TFixedString target = RedirectTarget(c);
+        if (!target) {
+            Fail(c, TOVA_E_HTTP_REDIRECT_FORMAT);
+            return;
+        }
+        CloseStream(c);
+        if (!TContentSpec_AddRedirect(c->fSpec)) {
+            TFixedString_Delete(target);
+            Fail(c, TOVA_HTTPCHANNEL_E_REDIRECT_LIMIT);
+            return;
+        }
+        // 301 to 303 go on with a GET; 307 repeats the method and its body.
+        if (status != 307 && c->fMethod == TOVA_CONTENT_METHOD_POST) {
+            TContentSpec_SetMethod(c->fSpec, TOVA_CONTENT_METHOD_GET);
+            TContentSpec_SetPostData(c->fSpec, nullptr);
+        }
+        TContentSpec_SetRedirectURL(c->fSpec, target);
+        c->fResult = TOVA_CONTENT_SIGREOPEN | TOVA_CONTENT_SIGERROR;
+        return;
+    }
+    if ((status == 401 || status == 407) && AnswerChallenge(c, status)) {
+        CloseStream(c);  // the next progress sends the request again, with credentials
+        return;
+    }
+    if (status == 206 && c->fValidating) {
+        // The rest of a partial copy: the copy's body comes first.
+        Unbind(c);
+    }
+    // A fresh body: its header and cache values go into the core spec.
+    TContentCoreSpec* core = c->fSpec->fCoreSpec;
+    TString header = THTTPStream_GetResponseHeader(c->fStream);
+    TString copy = header ? String_NewTS(header) : tova_vhandle_nil;
+    if (header && !copy) {
+        Fail(c, TOVA_E_NOMEM);
+        return;
+    }
+    TContentCoreSpec_SetHeader(core, copy);
+    TContentCoreSpecInfo info;
+    TContentCoreSpecInfo_Initialize(&info);
+    TTime now{};
+    tova_time_now(&now);
+    if (copy && TContentCoreSpecInfo_ParseHeaderTS(&info, copy, &now, -1, 0) == TOVA_E_OK)
+        TContentCoreSpec_ApplyInfo(core, &info);
+    TContentCoreSpecInfo_Tidy(&info);
+    TContentSpec_SetStatusCode(c->fSpec, status);
+    const int32_t type = TContentSpec_HeaderContentType(c->fSpec);
+    if (type >= 0) {
+        TContentCoreSpec_SetContentType(core, type);
+        TContentSpec_SetFlag(c->fSpec, TOVA_CONTENTSPEC_FLAG_TYPE, tova_true);
+    }
+    Unbind(c);
+    TContentSpec_BeginWrite(c->fSpec, THTTPStream_GetContentLength(c->fStream));
+    c->fWriting = tova_true;
+}
+
+// The loaded content is kept: in use now, in the memory level when its use ends.
+void KeepInCache(THTTPChannel* c)
+{
+    if (c->fStatusCode != 200 || CacheMode(c) == kModeNeverCached ||
+        (c->fSpec->fCoreSpec->fFlag & TOVA_CORESPEC_FLAG_NOSTORE))
+        return;
+    THTTPCache* cache = &c->fClass->fCache;
+    THTTPCacheItem* item = THTTPCache_Write(cache, c->fSpec);
+    if (item)
+        THTTPCache_Use(cache, item, -1);
+}
+
+int32_t Transfer(THTTPChannel* c)
+{
+    if (!c->fStream) {
+        const int32_t r = OpenStream(c);
+        if (r != TOVA_E_OK) {
+            Fail(c, r);
+            return c->fResult;
+        }
+    }
+    THTTPStream* s = c->fStream;
+    if (THTTPStream_GetState(s) < TOVA_HTTP_STREAM_ST_RSP_HEADER_WAITING) {
+        const int32_t r = THTTPStream_SendRequest(s, nullptr);
+        if (r != TOVA_E_OK) {
+            if (r != TOVA_E_WOULDBLOCK && r != TOVA_E_IOSLEEP)
+                Fail(c, r);
+            return c->fResult;
+        }
+    }
+    if (!c->fWriting) {
+        const int32_t r = THTTPStream_ReceiveResponse(s, nullptr, 0, nullptr, nullptr);
+        if (THTTPStream_IsHeaderReceived(s)) {
+            HandleHeader(c);
+            return c->fResult;
+        }
+        if (r != TOVA_E_WOULDBLOCK && r != TOVA_E_IOSLEEP && r != TOVA_E_OK)
+            Fail(c, r);
+        return c->fResult;
+    }
+    int32_t room = 0;
+    void* buffer = TContentSpec_GetWriteBuffer(c->fSpec, c->fClass->fReadSize, &room);
+    int32_t got = 0;
+    const int32_t r = buffer ? THTTPStream_ReceiveResponse(s, buffer, room, &got, nullptr) : int32_t(TOVA_E_NOMEM);
+    TContentSpec_CommitWrite(c->fSpec, got);
+    if (r == TOVA_E_OK) {
+        TContentSpec_EndWrite(c->fSpec);
+        c->fWriting = tova_false;
+        KeepInCache(c);
+        CloseStream(c);
+        c->fResult = TOVA_CONTENT_SIGDONE;
+    } else if (r != TOVA_E_WOULDBLOCK && r != TOVA_E_IOSLEEP) {
+        Fail(c, r);
+    }
+    return c->fResult;
+}
+
+void* ChannelOpen(TContentChannelClass* base, TContentSpec* spec, uint32_t flags)
+{
+    auto* klass = reinterpret_cast<THTTPChannelClass*>(base);
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPCHANNEL);
+    auto* c = static_cast<THTTPChannel*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPChannel))));
+    if (!c)
+        return nullptr;
+    c->fClass = klass;
+    c->fSpec = spec;
+    c->fRequestFlag = flags;
+    c->fMethod = spec->fMethod;
+    c->fStatusCode = -1;
+    c->fURL = FixedString_NewFS(spec->fURL);
+    if (!c->fURL) {
+        tova_std_memory_free(c);
+        return nullptr;
+    }
+    CheckCache(c);
+    if (c->fResult == 0)
+        TContentSpec_SetAttrFlag(spec, TOVA_CONTENTSPEC_ATTR_NETWORK, tova_true);
+    return c;
+}
+
+void ChannelClose(void* instance, TContentSpec*)
+{
+    auto* c = static_cast<THTTPChannel*>(instance);
+    CloseStream(c);
+    Unbind(c);
+    if (c->fWriting)
+        TContentSpec_EndWrite(c->fSpec);
+    TFixedString_Delete(c->fURL);
+    tova_std_memory_free(c);
+}
+
+int32_t ChannelProgress(void* instance, TContentSpec*, int32_t* out_sleep)
+{
+    auto* c = static_cast<THTTPChannel*>(instance);
+    *out_sleep = 0;
+    if (c->fResult == 0)
+        Transfer(c);
+    if (c->fResult & (TOVA_CONTENT_SIGDONE | TOVA_CONTENT_SIGERROR))
+        CloseStream(c);
+    return c->fResult;
+}
+
+void ChannelAbort(void* instance, TContentSpec*)
+{
+    auto* c = static_cast<THTTPChannel*>(instance);
+    CloseStream(c);
+    if (c->fWriting) {
+        TContentSpec_EndWrite(c->fSpec);
+        c->fWriting = tova_false;
+    }
+}
+
+}  // namespace
+
+tova_bool HTTPChannel_Initialize(THTTPChannelClass* klass, const TMIMEInfo* mime, const URLSchemeInfo* schemes)
+{
+    memset(klass, 0, sizeof(*klass));
+    TContentChannelClass_Initialize(&klass->fBase, mime, schemes);
+    klass->fBase.fOpen = ChannelOpen;
+    klass->fBase.fClose = ChannelClose;
+    klass->fBase.fProgress = ChannelProgress;
+    klass->fBase.fAbort = ChannelAbort;
+    klass->fReadSize = 16384;
+    klass->fVersion = TOVA_HTTP_VERSION_1_1;
+    klass->fSSLFlags = 6;
+    if (!THTTPCache_Initialize(&klass->fCache))
+        return tova_false;
+    if (!HTTPStream_Initialize(&klass->fStreamClass)) {
+        THTTPCache_Finalize(&klass->fCache);
+        return tova_false;
+    }
+    return tova_true;
+}
+
+void HTTPChannel_Finalize(THTTPChannelClass* klass)
+{
+    THTTPCache_Finalize(&klass->fCache);
+    HTTPStream_Finalize(&klass->fStreamClass);
+    TContentChannelClass_Finalize(&klass->fBase);
+}
+
+void HTTPChannel_SetCredentialsProc(THTTPChannelClass* klass, THTTPChannelCredentialsProc proc, void* user)
+{
+    klass->fCredentialsProc = proc;
+    klass->fCredentialsUser = user;
+}
+
+tova_bool THTTPChannel_SetUserPass(THTTPChannel* channel, int32_t scheme, int32_t target, const char* challenge,
+                                   const char* realm, const char* user, const char* password)
+{
+    HTTPStreamClass* streams = &channel->fClass->fStreamClass;
+    TFixedString proxy_host = tova_handle_nil;
+    int32_t proxy_port = 0;
+    if (target == TOVA_HTTP_AUTH_TARGET_PROXY) {
+        proxy_host = streams->fProxyHost;
+        proxy_port = channel->fStream ? channel->fStream->fConnectPort : streams->fProxyPort;
+    }
+    return HTTPStream_SetUserPassX(streams, scheme, target == TOVA_HTTP_AUTH_TARGET_PROXY ? tova_true : tova_false,
+        challenge, realm, user, password, channel->fURL, proxy_host, proxy_port);
+}

@@ -1,0 +1,59 @@
+// HTTP channel in its least form: loads one content spec of the http or https
+// scheme through the HTTP cache and an HTTP stream: a cached copy used as it
+// is or revalidated with its validators (a partial one resumed with a byte
+// range), redirects (301 to 303 turn a POST into a GET, 307 keeps it; only
+// to http and https), a 401 or 407 answered through the class's credentials
+// procedure, and the result kept in the HTTP cache.
+//
+// Not yet here: the connect, redirect and authentication dialogs that wait
+// for the browser, per-phase statistics, the operator's cache procedures.
+#pragma once
+
+#include "tova/libinet/content/tova_contentclass.h"
+#include "tova/libinet/http/tova_httpcache.h"
+#include "tova/libinet/http/tova_httpstream.h"
+
+enum : int32_t {
+    TOVA_HTTPCHANNEL_E_REDIRECT_LIMIT = -598,
+};
+
+struct THTTPChannel;
+// Asked for credentials after a 401 or 407: answers by storing them with
+// THTTPChannel_SetUserPass and returning 0, or returns -181 to deliver the
+// refusal as the content.
+using THTTPChannelCredentialsProc = int32_t (*)(THTTPChannel* channel, int32_t target, int32_t scheme,
+                                                const char* challenge, const char* realm, TFixedString url,
+                                                void* user);
+
+struct THTTPChannelClass {
+    TContentChannelClass fBase;
+    HTTPStreamClass fStreamClass;
+    THTTPCache fCache;
+    int32_t fReadSize;
+    int32_t fVersion;
+    uint32_t fSSLFlags;
+    THTTPChannelCredentialsProc fCredentialsProc;
+    void* fCredentialsUser;
+};
+
+struct THTTPChannel {
+    THTTPChannelClass* fClass;
+    TContentSpec* fSpec;
+    TFixedString fURL;
+    int32_t fMethod;
+    uint32_t fRequestFlag;
+    THTTPStream* fStream;
+    int32_t fResult;
+    int32_t fStatusCode;
+    int32_t fCacheType;      // where the bound cached copy lies, 0 none
+    TString fValidators[4];  // If-Range, Range, If-None-Match, If-Modified-Since
+    tova_bool fValidating;
+    tova_bool fWriting;
+};
+
+tova_bool HTTPChannel_Initialize(THTTPChannelClass* klass, const TMIMEInfo* mime, const URLSchemeInfo* schemes);
+void HTTPChannel_Finalize(THTTPChannelClass* klass);
+void HTTPChannel_SetCredentialsProc(THTTPChannelClass* klass, THTTPChannelCredentialsProc proc, void* user);
+// Stores a user name and password for the realm (Basic 0 or Digest 1).
+tova_bool THTTPChannel_SetUserPass(THTTPChannel* channel, int32_t scheme, int32_t target, const char* challenge,
+                                   const char* realm, const char* user, const char* password);
