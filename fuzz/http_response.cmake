@@ -9,7 +9,9 @@ set(libinet ${PROJECT_SOURCE_DIR}/kernel/tova/libinet)
 file(GLOB http_response_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp
   ${libtova}/coll/*.cpp ${libtova}/i18n/*.cpp ${libtova}/reader/*.cpp
   ${libinet}/tova_url*.cpp ${libinet}/tova_idn*.cpp ${libinet}/util/tova_inet_util*.cpp
-  ${libinet}/content/tova_postdata*.cpp ${libinet}/http/*.cpp
+  ${libinet}/content/tova_postdata*.cpp ${libinet}/http/tova_stream_*.cpp ${libinet}/http/tova_httpstream*.cpp
+  ${libinet}/http/tova_inflate.cpp ${libinet}/http/tova_http_cookie.cpp ${libinet}/http/tova_publicdomain.cpp
+  ${libinet}/http/tova_httpauth.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libssl/*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libcrypt/*.cpp)
 nx_fuzz_target(fuzz_http_response fuzz_http_response.cpp ${http_response_sources})
 target_link_libraries(fuzz_http_response PRIVATE ZLIB::ZLIB OpenSSL::SSL OpenSSL::Crypto)
