@@ -15,6 +15,7 @@
 
 #include "tova/libinet/content/tests/tova_content_test_support.h"
 #include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libssl/tests/tls_test_server.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/testing/tova_test_date.h"
 #include "tova/libtova/testing/tova_test_tcp.h"
@@ -138,9 +139,12 @@ protected:
     {
         for (TContent* c : fContents)
             TContent_Delete(c);
-        RunUntilIdle();
-        TContentClass_Finalize(&fClass);
-        HTTPChannel_Finalize(&fHTTP);
+        if (!fClassFinalized) {
+            RunUntilIdle();
+            TContentClass_Finalize(&fClass);
+        }
+        if (!fHTTPFinalized)
+            HTTPChannel_Finalize(&fHTTP);
         MIMEInfo_Finalize(&fMIME);
         TTree_Finalize(&fStore);
         TovaTestClock::Set(0);
@@ -165,6 +169,8 @@ protected:
 
     THTTPChannelClass fHTTP{};
     std::vector<TContent*> fContents;
+    bool fClassFinalized = false;
+    bool fHTTPFinalized = false;
 };
 
 TEST_F(HTTPChannelTest, LoadIsKeptAndServedFromTheCache)
@@ -269,6 +275,39 @@ TEST_F(HTTPChannelTest, CacheOnlyWithoutACopyOpensNoStream)
     EXPECT_EQ(TContent_ErrorCode(content), TOVA_E_HTTP_CACHE_NONE);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(server.Connections(), 0);
+}
+
+TEST_F(HTTPChannelTest, SecurePageLoadsOverTLS)
+{
+    TSSLClass ssl{};
+    ASSERT_TRUE(SSL_Initialize(&ssl, 1));
+    fHTTP.fStreamClass.fPool.fSSLClass = &ssl;
+    TContentClass_RegisterChannel(&fClass, TOVA_URLSCHEME_HTTPS, &fHTTP.fBase);
+    {
+        TlsTestServer server({});  // answers with what it is sent
+        ASSERT_EQ(SSL_AddTrustPaths(&ssl, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+        TContent* content = Open("https://127.0.0.1:" + std::to_string(server.Port()) + "/secure");
+        ASSERT_NE(content, nullptr);
+        fContents.push_back(content);
+        std::string body;
+        for (int i = 0; i < 3000 && body.find("\r\n\r\n") == std::string::npos; ++i) {
+            int32_t count = 0;
+            TContentClass_Progress(&fClass, &count);
+            body = Body(content);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        EXPECT_EQ(body.substr(0, 22), "GET /secure HTTP/1.1\r\n") << "the request came back over TLS";
+        for (TContent* c : fContents)
+            TContent_Delete(c);
+        fContents.clear();
+        RunUntilIdle();
+    }
+    fHTTP.fStreamClass.fPool.fSSLClass = nullptr;
+    TContentClass_Finalize(&fClass);
+    fClassFinalized = true;
+    HTTPChannel_Finalize(&fHTTP);
+    fHTTPFinalized = true;
+    SSL_Finalize(&ssl);
 }
 
 }  // namespace
