@@ -60,8 +60,9 @@ void Unbind(THTTPChannel* c)
         HTTPStream_ReleaseTS(&v);
 }
 
-// Hands the cached copy to the spec; true when it was used.
-bool UseCached(THTTPChannel* c, int32_t type, bool stuck)
+// Gives the spec the cached copy's core spec (realizing a copy of a level);
+// true when it did. A copy the channel holds stuck is unstuck on the way.
+bool TakeCopy(THTTPChannel* c, int32_t type, bool stuck, int32_t* out_type)
 {
     THTTPCache* cache = &c->fClass->fCache;
     THTTPCacheKey key = KeyOf(c);
@@ -82,6 +83,16 @@ bool UseCached(THTTPChannel* c, int32_t type, bool stuck)
         THTTPCache_Use(cache, used, -1);
     }
     c->fValidating = tova_false;
+    *out_type = found_type;
+    return true;
+}
+
+// Hands the cached copy to the spec as the content; true when it was used.
+bool UseCached(THTTPChannel* c, int32_t type, bool stuck)
+{
+    int32_t found_type = 0;
+    if (!TakeCopy(c, type, stuck, &found_type))
+        return false;
     TContentCoreSpec* core = c->fSpec->fCoreSpec;
     int32_t status = -1;
     if (core && core->fHeader)
@@ -285,8 +296,21 @@ void HandleHeader(THTTPChannel* c)
         return;
     }
     if (status == 206 && c->fValidating) {
-        // The rest of a partial copy: the copy's body comes first.
-        Unbind(c);
+        // The rest of a partial copy: its bytes come after the copy's.
+        int32_t type = 0;
+        for (TString& v : c->fValidators)
+            HTTPStream_ReleaseTS(&v);
+        if (!TakeCopy(c, c->fCacheType, true, &type) || !(c->fSpec->fCoreSpec->fFlag & TOVA_CORESPEC_FLAG_PARTIAL)) {
+            Fail(c, TOVA_E_HTTP_CACHE_NONE);
+            return;
+        }
+        c->fCacheType = 0;
+        c->fStatusCode = 200;
+        TContentSpec_SetStatusCode(c->fSpec, 200);
+        TContentSpec_BeginWrite(c->fSpec, THTTPStream_GetContentLength(c->fStream));
+        c->fWriting = tova_true;
+        c->fResuming = tova_true;
+        return;
     }
     // A fresh body: its header and cache values go into the core spec.
     TContentCoreSpec* core = c->fSpec->fCoreSpec;
@@ -327,6 +351,30 @@ void KeepInCache(THTTPChannel* c)
         THTTPCache_Use(cache, item, -1);
 }
 
+// A body cut short by the connection, from a server that takes byte ranges
+// and names the version: what came is kept as a partial copy, so that a later
+// load asks only for the rest.
+void KeepPartial(THTTPChannel* c, int32_t result)
+{
+    if (result != TOVA_E_HTTP_TCP_READ || c->fStatusCode != 200 || c->fResuming)
+        return;
+    int32_t offset = 0, length = 0;
+    THTTPStream* s = c->fStream;
+    const bool ranges = THTTPStream_GetHeaderSSWithOffset(s, 31, 0, &offset, &length);
+    bool bytes = false;
+    if (ranges) {
+        TovaLocked<const char, TString> text(THTTPStream_GetResponseHeader(s));
+        bytes = tova_ss_istreq_cs(text.get() + offset, length, "bytes") != 0;
+    }
+    TContentCoreSpec* core = c->fSpec->fCoreSpec;
+    if (!bytes || !(core->fETag || core->fLastModified) || (THTTPStream_GetFlags(s) & TOVA_HTTP_STREAM_CODED))
+        return;
+    core->fFlag |= TOVA_CORESPEC_FLAG_PARTIAL;
+    TContentSpec_EndWrite(c->fSpec);
+    c->fWriting = tova_false;
+    KeepInCache(c);
+}
+
 int32_t Transfer(THTTPChannel* c)
 {
     if (!c->fStream) {
@@ -363,10 +411,13 @@ int32_t Transfer(THTTPChannel* c)
     if (r == TOVA_E_OK) {
         TContentSpec_EndWrite(c->fSpec);
         c->fWriting = tova_false;
+        if (c->fResuming)
+            c->fSpec->fCoreSpec->fFlag &= ~uint32_t(TOVA_CORESPEC_FLAG_PARTIAL);
         KeepInCache(c);
         CloseStream(c);
         c->fResult = TOVA_CONTENT_SIGDONE;
     } else if (r != TOVA_E_WOULDBLOCK && r != TOVA_E_IOSLEEP) {
+        KeepPartial(c, r);
         Fail(c, r);
     }
     return c->fResult;

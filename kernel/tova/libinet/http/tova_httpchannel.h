@@ -5,6 +5,9 @@
 // to http and https), a 401 or 407 answered through the class's credentials
 // procedure, and the result kept in the HTTP cache.
 //
+// A body cut short by a server that takes byte ranges is kept as a partial
+// copy and resumed with Range and If-Range; a 206 appends to it.
+//
 // Not yet here: the connect, redirect and authentication dialogs that wait
 // for the browser, per-phase statistics, the operator's cache procedures.
 #pragma once
@@ -49,6 +52,7 @@ struct THTTPChannel {
     TString fValidators[4];  // If-Range, Range, If-None-Match, If-Modified-Since
     tova_bool fValidating;
     tova_bool fWriting;
+    tova_bool fResuming;  // appending the rest of a partial copy
 };
 
 tova_bool HTTPChannel_Initialize(THTTPChannelClass* klass, const TMIMEInfo* mime, const URLSchemeInfo* schemes);

@@ -98,8 +98,16 @@ private:
                         std::lock_guard<std::mutex> lock(fLock);
                         fRequests.push_back(request);
                     }
-                    const std::string reply = fHandler(request);
+                    std::string reply = fHandler(request);
+                    // A reply that begins with "\x01" is sent without it, then the connection ends.
+                    const bool hangup = !reply.empty() && reply[0] == '\x01';
+                    if (hangup)
+                        reply.erase(0, 1);
                     send(clients[i], reply.data(), reply.size(), MSG_NOSIGNAL);
+                    if (hangup) {
+                        shutdown(clients[i], SHUT_WR);
+                        break;
+                    }
                 }
             }
         }
@@ -212,6 +220,29 @@ TEST_F(HTTPChannelTest, NotModifiedServesTheCopy)
     EXPECT_EQ(Body(second), "copy");
     ASSERT_EQ(server.Requests().size(), 2u);
     EXPECT_NE(server.Requests()[1].find("If-None-Match: \"v1\""), std::string::npos);
+}
+
+TEST_F(HTTPChannelTest, PartialCopyIsResumedWithARange)
+{
+    ScriptServer server([](const std::string& request) {
+        if (request.find("Range: ") == std::string::npos)
+            return std::string("\x01HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nETag: \"p1\"\r\n"
+                               "Content-Type: text/plain\r\nContent-Length: 10\r\n\r\nhello");
+        return std::string("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-9/10\r\nContent-Length: 5\r\n\r\n"
+                           "world");
+    });
+    TContent* cut = Load(Local(server, "/big"));
+    EXPECT_EQ(TContent_ErrorCode(cut), TOVA_E_HTTP_TCP_READ);
+    TContent_Delete(cut);
+    fContents.clear();
+    RunUntilIdle();
+    TContent* resumed = Load(Local(server, "/big"));
+    EXPECT_EQ(Body(resumed), "helloworld");
+    EXPECT_EQ(TContent_StatusCode(resumed), 200);
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].find("\r\nRange: bytes=5-\r\n"), std::string::npos) << requests[1];
+    EXPECT_NE(requests[1].find("\r\nIf-Range: \"p1\"\r\n"), std::string::npos) << requests[1];
 }
 
 TEST_F(HTTPChannelTest, RedirectsKeepOrDropTheBodyAndStopAtTheLimit)
