@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
-# Builds and starts the simulator on a URL (a bundled sample page by default).
+# Builds and starts the simulator with the default handset on a URL (a bundled sample page by default).
+#
+#   scripts/run.sh [URL] [options of nexasim...]
+#
+# NEXASIM_HANDSET names the handset (default NX901). Without a display, run
+# it headless with a picture of the window:
+#   NEXASIM_DISPLAY=headless scripts/run.sh [URL] --capture out.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
+url="file://$PWD/tools/kernelhost/sample.html"
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  url="$1"
+  shift
+fi
+handset="${NEXASIM_HANDSET:-NX901}"
+if [ "${NEXASIM_DISPLAY:-}" != "headless" ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: no display here (DISPLAY is not set); run it headless with a picture of the window instead:" \
+       "NEXASIM_DISPLAY=headless scripts/run.sh '$url' --capture out.png" >&2
+  exit 1
+fi
 scripts/setup.sh
 scripts/build.sh default
-url="${1:-file://$PWD/tools/kernelhost/sample.html}"
-if [ -x build/bin/nexasim ]; then
-  exec build/bin/nexasim "$url"
-fi
-echo "run.sh: the main program is not built yet; the test host runs the BREK09-1st kernel on $url instead." >&2
-exec build/bin/kernelhost nexasim_0901.dll --direct --url "$url" --run-ms 2000
+exec build/bin/nexasim --handset "$handset" "$@" "$url"

@@ -1,9 +1,13 @@
 // The main program's application object.
 #include "app/shell/application.h"
 
+#include <strings.h>
+
 #include "app/shell/main_frame.h"
 #include "app/shell/strings.h"
 #include "app/views/view.h"
+#include "platform/loop/loop.h"
+#include "platform/sys/thread.h"
 #include "platform/ui/resources.h"
 
 namespace sk3 {
@@ -18,6 +22,12 @@ CSK3StdApp::~CSK3StdApp()
     settings.reset();
 }
 
+std::unique_ptr<CSK3CNTSettings> CSK3StdApp::MakeSettings() { return std::make_unique<CSK3CNTSettings>(); }
+
+bool CSK3StdApp::IsAnotherInstanceRunning() { return false; }
+
+bool CSK3StdApp::SendToRunningInstance(std::string_view, std::string_view) { return true; }
+
 void CSK3StdApp::SelectLanguage()
 {
     const std::string name = ui::LocaleLanguageName();
@@ -30,6 +40,12 @@ void CSK3StdApp::SelectLanguage()
 bool CSK3StdApp::PreTranslateMessage(const plat::Message& message)
 {
     if (message.window == plat::kNoWindow && message.message == plat::msg::Close) {
+        // Closing while the frame and the browser are being set up would
+        // tear them down under the code that builds them.
+        if (m_bStarting) {
+            m_bCloseRequested = true;
+            return true;
+        }
         if (mainWindow && mainWindow->GetSafeHandle() != plat::kNoWindow)
             mainWindow->Post(plat::msg::Close);
         else
@@ -39,18 +55,79 @@ bool CSK3StdApp::PreTranslateMessage(const plat::Message& message)
     return ui::Application::PreTranslateMessage(message);
 }
 
+void CSK3StdApp::EndStartUp()
+{
+    m_bStarting = false;
+    if (m_bCloseRequested)
+        plat::MessagePostToThread(plat::CurrentThreadId(), plat::msg::Close, 0, 0);
+}
+
+bool CSK3CNTApp::IsValidFlashMode(int32_t n) const
+{
+    return settings && static_cast<uint32_t>(n) < static_cast<uint32_t>(settings->GetFlashModeCount());
+}
+
+int32_t CSK3CNTApp::AdjustSimulationMode(int32_t mode, int32_t flash) const
+{
+    const int32_t n = settings ? settings->GetSimulationModeCount() : 0;
+    switch (flash) {
+    case 0:
+    case 1: return mode == 0 || mode > n ? n : mode;
+    case 2: return 4;
+    case 3: return mode >= 6 ? mode : n;
+    default: return mode;
+    }
+}
+
+bool CSK3CNTApp::CloseForeignDialogs(bool) { return false; }
+bool CSK3CNTApp::HasForeignDialogs() { return false; }
+
+void CSK3CNTApp::PostURLToRunningInstance(std::string_view, std::string_view, int32_t, int32_t, int32_t) {}
+
 bool CSK3CNTApp::InitInstance()
 {
     RegisterStringTable();
-    settings = std::make_unique<CSK3CNTSettings>();
+    settings = MakeSettings();
     SetSettingsObject(settings.get());
     SelectLanguage();
-    ui::CommandLineInfo commandLine;
+    commandLine = CSK3CNTCommandLineInfo();
     ParseCommandLine(commandLine);
+    if (!settings)
+        return false;
+    if (commandLine.noInstall)
+        settings->reportMissingInstallation = 0;
     settings->LoadSettings();
     settings->LoadSimulationModes();
     settings->LoadFlashModes();
-    simulationMode = settings->GetSimulationMode();
+    OnSettingsLoaded();
+
+    buttonFlag = commandLine.button;
+    abortFlag = commandLine.abort;
+    diserrFlag = commandLine.diserr;
+    previewFlag = commandLine.preview;
+    simulationMode = commandLine.simulationMode;
+    if (commandLine.flashMode == -1) {
+        flashMode = -1;
+    } else if (IsValidFlashMode(commandLine.flashMode)) {
+        flashMode = commandLine.flashMode;
+        if (simulationMode == 0)
+            simulationMode = settings->GetSimulationMode();
+        simulationMode = AdjustSimulationMode(simulationMode, flashMode);
+    } else {
+        // An invalid Flash mode is ignored: the stored one keeps its first value.
+        flashMode = 0;
+    }
+    startWidth = commandLine.width;
+    startHeight = commandLine.height;
+    fontLetter = commandLine.font;
+    settings->SetChangeSizeOption(0);
+
+    if (IsAnotherInstanceRunning()) {
+        HandOver();
+        return false;
+    }
+    if (simulationMode == 0)
+        simulationMode = settings->GetSimulationMode();
 
     // The frame is made hidden and shows itself once its start arguments are applied.
     showFirstFrame = false;
@@ -60,9 +137,57 @@ bool CSK3CNTApp::InitInstance()
     commandLine.shellCommand = ui::CommandLineInfo::ShellCommand::FileNew;
     if (!ProcessShellCommand(commandLine))
         return false;
+    std::string startUrl = commandLine.url;
+    if (view) {
+        view->m_bShowOnlyFirstError = diserrFlag;
+        view->m_bAbortOnError = abortFlag;
+        if (!startUrl.empty())
+            view->GetTerminalList().CheckLocation(startUrl);
+    }
     if (auto* frame = dynamic_cast<CSK3StdMainFrame*>(mainWindow))
-        frame->OnStartArguments(settings->GetSkinName(), commandLine.fileName);
+        frame->OnStartArguments(commandLine.skin, startUrl);
+    if (commandLine.info)
+        ShowVersionInfo();
+    EndStartUp();
     return true;
+}
+
+void CSK3CNTApp::HandOver()
+{
+    CloseForeignDialogs(false);
+    if (!fontLetter.empty()) {
+        int32_t size = settings->GetDispFontSize();
+        bool keptCurrent = false;
+        switch (fontLetter[0] & ~0x20) {
+        case 'S': size = 16; break;
+        case 'M': size = 20; break;
+        case 'L': size = 24; break;
+        case 'X':
+            if (simulationMode >= 1 && simulationMode <= 4)
+                keptCurrent = true;
+            else
+                size = 30;
+            break;
+        default: break;
+        }
+        settings->SetDispFontSize(size);
+        settings->SetChangeSizeOption(1);
+        if (!keptCurrent)
+            settings->SetExeRunOption(1);
+    }
+    if (startWidth >= 1 && startHeight >= 1) {
+        if (startWidth >= 220 && startWidth <= 1000 && startHeight >= 240 && startHeight <= 920) {
+            settings->SetDispDotSize({startWidth, startHeight});
+            settings->SetExeRunOption(1);
+        } else {
+            settings->SetDispDotSize(settings->GetDispDotSize());
+        }
+        settings->SetChangeSizeOption(1);
+    }
+    if (simulationMode == 0)
+        simulationMode = settings->GetSimulationMode();
+    SendToRunningInstance("SK3PagescopeSkinMessage", commandLine.skin);
+    PostURLToRunningInstance("SK3PagescopeSendURLMessage", commandLine.url, previewFlag, simulationMode, flashMode);
 }
 
 int CSK3CNTApp::ExitInstance() { return ui::Application::ExitInstance(); }

@@ -1,32 +1,54 @@
-// The main program's application object: settings, language, the document template and the first frame.
+// The main program's application object: settings, language, start arguments, the document template and the first frame.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "app/shell/command_line.h"
 #include "app/shell/settings.h"
 #include "platform/ui/document.h"
 
 namespace sk3 {
+
+class CSK3StdView;
 
 class CSK3StdApp : public plat::ui::Application {
 public:
     CSK3StdApp();
     ~CSK3StdApp() override;
 
+    // Whether another copy of the program runs; it keeps that copy's frame.
+    virtual bool IsAnotherInstanceRunning();
+    // Hands a text to the running copy in the registered message of that name.
+    virtual bool SendToRunningInstance(std::string_view messageName, std::string_view text);
     // The system's default language, upper-cased English name; Japanese flag.
     virtual void SelectLanguage();
     // A close request from outside the program (a signal) arrives as a
     // thread message Close; it closes the main frame like its close box.
+    // One that comes while the program starts waits until the start is done.
     bool PreTranslateMessage(const plat::Message& message) override;
 
+    // The browser view, once it exists.
+    CSK3StdView* view = nullptr;
     std::unique_ptr<CSK3CNTSettings> settings;
+    uint32_t runningFrame = 0;
     std::string languageName;
     int32_t japanese = 1;
     int32_t buttonFlag = 0;
     int32_t abortFlag = 1;
     int32_t diserrFlag = 1;
     int32_t previewFlag = 0;
+
+protected:
+    // Start-up is done: a close request kept back meanwhile is carried out.
+    void EndStartUp();
+
+    bool m_bStarting = true;
+    bool m_bCloseRequested = false;
+
+    // The settings object the program runs with (tests give their own).
+    [[nodiscard]] virtual std::unique_ptr<CSK3CNTSettings> MakeSettings();
 };
 
 class CSK3CNTApp : public CSK3StdApp {
@@ -34,11 +56,33 @@ public:
     bool InitInstance() override;
     int ExitInstance() override;
 
+    void PostURLToRunningInstance(std::string_view messageName, std::string_view url, int32_t preview, int32_t mode,
+                                  int32_t flashMode);
+    // True when n names an entry of the Flash-mode list (n read unsigned).
+    [[nodiscard]] bool IsValidFlashMode(int32_t n) const;
+    [[nodiscard]] int32_t AdjustSimulationMode(int32_t mode, int32_t flashMode) const;
+    // Dialogs of another copy's windows (a snippet card's, a box of the
+    // browser window) are closed or pushed down; none exist in this
+    // desktop build, which has no foreign top-level dialogs to find.
+    bool CloseForeignDialogs(bool destroy);
+    [[nodiscard]] bool HasForeignDialogs();
+
+    // After the settings are read, before anything uses them.
+    virtual void OnSettingsLoaded() {}
+    // The version dialog once the frame is up ("info" on the command line).
+    virtual void ShowVersionInfo() {}
+
     int32_t simulationMode = 0;
     int32_t flashMode = -1;
     int32_t startWidth = 0;
     int32_t startHeight = 0;
     std::string fontLetter;
+    // What the command line gave, for the hand-over and the view.
+    CSK3CNTCommandLineInfo commandLine;
+
+private:
+    // Steps 13 to 19 of a copy that is not the first: the start values go to the running copy.
+    void HandOver();
 };
 
 // The resource id of the single document template.

@@ -4,7 +4,13 @@
 
 #include <thread>
 
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "app/shell/application.h"
+#include "app/shell/capture_option.h"
 #include "common/version_record.h"
 #include "platform/loop/display.h"
 #include "platform/loop/loop.h"
@@ -47,12 +53,65 @@ void CloseOnSignals()
     }).detach();
 }
 
+// The program, with the unattended picture when it was asked for.
+class CNexaSimApp : public sk3::CSK3CNTApp {
+public:
+    explicit CNexaSimApp(const sk3::CaptureOption& capture) : handset_(capture.handset)
+    {
+        if (!capture.path.empty())
+            capture_ = std::make_unique<sk3::CCaptureRun>(capture);
+    }
+    bool InitInstance() override
+    {
+        const bool ok = sk3::CSK3CNTApp::InitInstance();
+        if (ok && capture_ && mainWindow)
+            capture_->Start(*mainWindow);
+        return ok;
+    }
+    void OnSettingsLoaded() override
+    {
+        // As choosing the handset in the tool bar would: it stays the one in use.
+        if (!handset_.empty())
+            settings->skinName = handset_;
+    }
+    bool OnIdle(uint32_t count) override
+    {
+        const bool more = sk3::CSK3CNTApp::OnIdle(count);
+        if (capture_ && mainWindow)
+            capture_->OnIdle(*mainWindow);
+        return more;
+    }
+    int ExitInstance() override
+    {
+        const int code = sk3::CSK3CNTApp::ExitInstance();
+        return capture_ && !capture_->Succeeded() ? 1 : code;
+    }
+
+private:
+    std::string handset_;
+    std::unique_ptr<sk3::CCaptureRun> capture_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    plat::DisplaySetDefault("sdl");
+    std::vector<std::string> arguments(argv, argv + argc);
+    sk3::CaptureOption capture;
+    std::string error;
+    if (!sk3::TakeCaptureOption(arguments, capture, error)) {
+        std::fprintf(stderr, "nexasim: %s\nusage: nexasim [/skin:FILE] [/url:URL | URL] [--handset NAME] "
+                             "[--capture FILE.png [--capture-timeout MS]] [other options]\n",
+                     error.c_str());
+        return 2;
+    }
+    // A picture is taken of the window in memory unless a display was asked for.
+    plat::DisplaySetDefault(capture.path.empty() ? "sdl" : "headless");
     CloseOnSignals();
-    sk3::CSK3CNTApp app;
-    return app.Main(argc, argv);
+    std::vector<char*> args;
+    for (std::string& a : arguments)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    CNexaSimApp app(capture);
+    return app.Main(static_cast<int>(arguments.size()), args.data());
 }

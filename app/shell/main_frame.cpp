@@ -1,13 +1,26 @@
-// The main frame of the main program: its window style, title, place and close.
+// The main frame of the main program: its window style, title, size, place and close.
 #include "app/shell/main_frame.h"
 
+#include "app/shell/application.h"
 #include "app/shell/settings.h"
+#include "app/shell/work_folder.h"
+#include "app/views/view.h"
 #include "platform/loop/display.h"
 #include "platform/ui/ui.h"
 
 namespace sk3 {
 
 namespace ui = plat::ui;
+
+namespace {
+
+CSK3StdView* AppView()
+{
+    auto* app = dynamic_cast<CSK3StdApp*>(ui::Application::Get());
+    return app ? app->view : nullptr;
+}
+
+}  // namespace
 
 const ui::MessageMap* CSK3StdMainFrame::ThisMap()
 {
@@ -27,6 +40,12 @@ bool CSK3StdMainFrame::PreCreateWindow(CreateParams& params)
 
 plat::LResult CSK3StdMainFrame::OnCreateMessage(plat::WParam, plat::LParam)
 {
+    CSK3CNTSettings* settings = GetSettings();
+    if (!m_StatusBar.Create(GetSafeHandle()))
+        return -1;
+    m_StatusBar.SetPanes({{0, 0, 0, {}}});
+    AddControlBar(&m_StatusBar);
+    ShowControlBar(&m_StatusBar, settings && settings->statusBarVisible != 0);
     RestoreWindowPosition();
     return 0;
 }
@@ -35,6 +54,53 @@ void CSK3StdMainFrame::UpdateTitle()
 {
     if (CSK3CNTSettings* settings = GetSettings())
         SetText(settings->GetApplicationTitle());
+}
+
+int CSK3StdMainFrame::GetViewHeight()
+{
+    plat::ui::View* view = GetActiveView();
+    return view && view->GetSafeHandle() != plat::kNoWindow ? view->GetClientRect().height() : 0;
+}
+
+int CSK3StdMainFrame::RecalcFrameSize()
+{
+    if (m_nScreenWidth == 0 || m_nScreenHeight == 0)
+        return 0;
+    RecalcLayout();
+    // The view fills what the bars leave of the client area, so the change
+    // of the view's size is the change the window needs.
+    const plat::Rect view = GetActiveView() ? GetActiveView()->GetClientRect() : plat::Rect{};
+    const int dx = m_nScreenWidth - view.width();
+    const int dy = m_nScreenHeight - view.height();
+    plat::Rect r = GetRect();
+    if (dx != 0 || dy != 0) {
+        r.right += dx;
+        r.bottom += dy;
+        Move(r);
+        RecalcLayout();
+    }
+    return r.height();
+}
+
+int CSK3StdMainFrame::SetScreenSize(int width, int height)
+{
+    m_nScreenWidth = width;
+    m_nScreenHeight = height;
+    for (int pass = 0; pass < 3; ++pass)
+        RecalcFrameSize();
+    return GetViewHeight();
+}
+
+void CSK3StdMainFrame::SetStatusText(std::string_view text)
+{
+    if (m_StatusBar.GetSafeHandle() != plat::kNoWindow && m_StatusBar.GetCount() > 0)
+        m_StatusBar.SetPaneText(0, text);
+}
+
+void CSK3StdMainFrame::SetStatusText2(std::string_view text)
+{
+    if (m_StatusBar.GetSafeHandle() != plat::kNoWindow && m_StatusBar.GetCount() > 1)
+        m_StatusBar.SetPaneText(1, text);
 }
 
 void CSK3StdMainFrame::SaveWindowPosition()
@@ -64,9 +130,16 @@ void CSK3StdMainFrame::OnStartArguments(std::string_view skin, std::string_view 
         document->UpdateAllViews(nullptr, kHintStartSkin, &skinName);
         document->UpdateAllViews(nullptr, kHintStartURL, &startUrl);
     }
-    UpdateTitle();
-    Show(true);
-    UpdateWindow();
+    if (CSK3CNTSettings* settings = GetSettings())
+        ShowControlBar(&m_StatusBar, settings->statusBarVisible != 0);
+    RecalcFrameSize();
+    CSK3StdView* view = AppView();
+    if (!view || view->IsBrowserSetUp()) {
+        UpdateTitle();
+        Show(true);
+        UpdateWindow();
+    }
+    CreateWorkFolder(GetWorkFolderPath());
 }
 
 void CSK3StdMainFrame::PrepareClose()
@@ -75,10 +148,17 @@ void CSK3StdMainFrame::PrepareClose()
     Show(false);
     if (plat::ui::Document* document = GetActiveDocument())
         document->UpdateAllViews(nullptr, kHintClosing);
+    DeleteWorkFolder(GetWorkFolderPath());
 }
 
 void CSK3StdMainFrame::OnClose()
 {
+    if (CSK3StdView* view = AppView()) {
+        // A close asked for while the kernel starts, or while input is
+        // locked, would tear the browser down under its own call.
+        if (!view->IsIdle() || view->IsInputLocked())
+            return;
+    }
     PrepareClose();
     ui::FrameWindow::OnClose();
 }

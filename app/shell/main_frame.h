@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/bars.h"
 #include "platform/ui/document.h"
 
 namespace sk3 {
@@ -11,6 +12,9 @@ namespace sk3 {
 // The document holds nothing; the views keep everything.
 class CSK3CNTDoc : public plat::ui::Document {};
 
+// The main window: sized to the handset's screen area and the bars that are
+// shown, never by the user; it keeps its place across runs and tells the
+// views of start arguments and hand-overs through document hints.
 class CSK3StdMainFrame : public plat::ui::FrameWindow {
 public:
     static const plat::ui::MessageMap* ThisMap();
@@ -18,16 +22,37 @@ public:
 
     bool PreCreateWindow(CreateParams& params) override;
     virtual void UpdateTitle();
+    // Grows or shrinks the window so that the view is the skin's screen
+    // size; the new window height (0 while no size is known).
+    virtual int RecalcFrameSize();
+    [[nodiscard]] virtual int GetViewHeight();
     virtual void SaveWindowPosition();
     virtual void RestoreWindowPosition();
     // Applies the start arguments: the views hear of them, the frame shows itself.
     virtual void OnStartArguments(std::string_view skin, std::string_view url);
+
+    // The views tell the frame the size of the skin's screen area; the view height.
+    int SetScreenSize(int width, int height);
+    void SetStatusText(std::string_view text);
+    void SetStatusText2(std::string_view text);
+    void SetStatusMark(bool on) { m_bStatusMark = on; }
+    [[nodiscard]] bool GetStatusMark() const { return m_bStatusMark; }
+    // The text of the URL bar.
+    void SetURLText(std::string_view text) { m_strURLText = std::string(text); }
+    [[nodiscard]] const std::string& GetURLText() const { return m_strURLText; }
+    [[nodiscard]] plat::ui::StatusBar& GetStatusBar() { return m_StatusBar; }
     // The work done before the window closes.
     void PrepareClose();
     void OnClose() override;
 
 protected:
     plat::LResult OnCreateMessage(plat::WParam wParam, plat::LParam lParam);
+
+    int m_nScreenWidth = 0;
+    int m_nScreenHeight = 0;
+    plat::ui::StatusBar m_StatusBar;
+    bool m_bStatusMark = false;
+    std::string m_strURLText;
 };
 
 class CMainFrame : public CSK3StdMainFrame {};
@@ -35,6 +60,11 @@ class CMainFrame : public CSK3StdMainFrame {};
 // Document update hints of the frame.
 inline constexpr intptr_t kHintStartURL = 1;
 inline constexpr intptr_t kHintClosing = 2;
+inline constexpr intptr_t kHintHandOverURL = 3;
 inline constexpr intptr_t kHintStartSkin = 4;
+inline constexpr intptr_t kHintHandOverSkin = 5;
+inline constexpr intptr_t kHintActivation = 6;
+inline constexpr intptr_t kHintPreview = 7;
+inline constexpr intptr_t kHintStartValues = 8;
 
 }  // namespace sk3

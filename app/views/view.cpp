@@ -1,10 +1,537 @@
-// The browser view of the main program.
+// The browser view: creating the browser, the start sequence, preferences, document hints and skin set-up.
 #include "app/views/view.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/dialogs/bookmark_file.h"
+#include "app/shell/application.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/settings.h"
+#include "app/shell/strings.h"
+#include "app/shell/work_folder.h"
+#include "common/mbtext.h"
+#include "platform/com/address_table.h"
+#include "platform/loop/cursor.h"
+#include "platform/sys/path.h"
 #include "platform/ui/ui.h"
 
 namespace sk3 {
 
-CSK3StdView::CSK3StdView() { background = plat::ui::SystemColor(plat::ui::SysColor::ButtonFace); }
+namespace ui = plat::ui;
+
+namespace {
+
+constexpr uint32_t kBoxWarningSystemModal = 0x1030;
+
+// The wait cursor for the life of a scope.
+class WaitCursor {
+public:
+    WaitCursor() : m_previous(plat::CursorSet(plat::kCursorWait)) {}
+    ~WaitCursor() { plat::CursorSet(m_previous); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    plat::CursorId m_previous;
+};
+
+CSK3StdMainFrame* MainFrame()
+{
+    ui::Application* app = ui::Application::Get();
+    return app ? dynamic_cast<CSK3StdMainFrame*>(app->mainWindow) : nullptr;
+}
+
+CSK3StdApp* App()
+{
+    return dynamic_cast<CSK3StdApp*>(ui::Application::Get());
+}
+
+}  // namespace
+
+CSK3StdView* GetBrowserView()
+{
+    CSK3StdApp* app = App();
+    return app ? app->view : nullptr;
+}
+
+// ---- construction ---------------------------------------------------------------------------
+
+CSK3StdView::CSK3StdView() { background = ui::SystemColor(ui::SysColor::ButtonFace); }
+
+CSK3StdView::~CSK3StdView()
+{
+    m_BrowserWnd.DestroyBrowser();
+    if (CSK3StdApp* app = App(); app && app->view == this)
+        app->view = nullptr;
+}
+
+CSK3CNTView::CSK3CNTView()
+{
+    if (CSK3StdApp* app = App())
+        app->view = this;
+}
+
+CSK3CNTView::~CSK3CNTView() = default;
+
+const ui::MessageMap* CSK3StdView::ThisMap()
+{
+    static constexpr ui::MessageEntry kEntries[] = {
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnStartBrowser1>(IDC_START_BROWSER1),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnStartBrowser2>(IDC_START_BROWSER2),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnStartBrowser3>(IDC_START_BROWSER3),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnAbortLoading>(IDC_ABORT_LOADING),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnActiveXInfo>(IDM_ACTIVEXINFO),
+        ui::MapMessage<CSK3StdView, &CSK3StdView::OnTimerMessage>(plat::msg::Timer),
+    };
+    static const ui::MessageMap map{ui::View::ThisMap(), kEntries};
+    return &map;
+}
+
+void CSK3StdView::OnInitialUpdate()
+{
+    ui::View::OnInitialUpdate();
+    CreateBrowser();
+}
+
+ui::Window* CSK3StdView::BoxOwner() { return &m_BrowserWnd; }
+
+void CSK3StdView::SetStatusText(const std::string& text)
+{
+    if (CSK3StdMainFrame* frame = MainFrame())
+        frame->SetStatusText(text);
+}
+
+void CSK3StdView::RefreshView()
+{
+    Invalidate();
+    UpdateWindow();
+}
+
+// ---- creating the browser ------------------------------------------------------------------------
+
+bool CSK3StdView::CreateBrowser()
+{
+    if (!m_BrowserWnd.Create(this)) {
+        SK3MessageBox(nullptr, ids::kControlUnknown, kBoxWarningSystemModal);
+        if (CSK3StdMainFrame* frame = MainFrame())
+            frame->Post(plat::msg::Close);
+        return false;
+    }
+    m_bInitialised = true;
+    if (CSK3StdApp* app = App())
+        m_TerminalList.showRanges = app->buttonFlag != 0;
+    for (int theme = 0; theme < 8; ++theme) {
+        if (!m_TerminalList.Build(GetSafeHandle(), theme) || !m_TerminalList.Rebuild(true, theme))
+            SK3MessageBox(this, m_TerminalList.GetErrorText(), kBoxWarningSystemModal);
+    }
+    LoadBookmarks(m_BookmarkList);
+    return true;
+}
+
+// ---- the start sequence ----------------------------------------------------------------------------
+
+void CSK3StdView::RestartBrowser(const std::string& url)
+{
+    KillTimer(5);
+    if (CSK3StdMainFrame* frame = MainFrame())
+        frame->SetStatusMark(false);
+    m_nOverloadMode = 0;
+    m_bOverloadAdjustable = false;
+    m_bAdjusting = false;
+    m_BrowserWnd.EndBrowser();
+    m_bCanGoBack = m_bCanGoForward = false;
+    m_strKernelName.clear();
+    m_nKernelVersion = 0;
+    m_bErrorsSuppressed = false;
+    m_bStarted = false;
+    m_bStartFailed = false;
+    SetPageTitle("");
+    SetCurrentURL("");
+    m_strPendingURL = url;
+    RefreshView();
+    PostCommand(IDC_START_BROWSER1);
+}
+
+void CSK3StdView::OnStartBrowser1()
+{
+    WaitCursor wait;
+    CSK3CNTSettings* settings = GetSettings();
+    const std::string name = settings ? settings->GetKernelName() : std::string();
+    const int version = settings ? settings->kernelVersion : 0;
+    long result = SK3ATX_ERROR_DLL_LOAD;
+    if (CheckKernel(name, version))
+        result = GetControl().LoadKernel(name.c_str(), version);
+    if (CheckResult(result)) {
+        m_strKernelName = name;
+        m_nKernelVersion = version;
+        RefreshView();
+        PostCommand(IDC_START_BROWSER2);
+        return;
+    }
+    m_bStartFailed = true;
+    char versionText[32];
+    std::snprintf(versionText, sizeof versionText, "   Ver.%d.%02d", version / 100, version % 100);
+    SK3MessageBox(this, LoadResString(ids::kCannotAccessDll) + "\n\"" + name + versionText + "\"",
+                  kBoxWarningSystemModal);
+}
+
+void CSK3StdView::OnStartBrowser2()
+{
+    PushPreferences();
+    m_bStartIdle = false;
+    long result;
+    {
+        WaitCursor wait;
+        result = m_BrowserWnd.StartBrowser();
+    }
+    CheckResult(result);
+    m_bStartIdle = true;
+    if (result == SK3ATX_S_OK) {
+        LoadRootCertificates();
+        RefreshView();
+        PostCommand(IDC_START_BROWSER3);
+        return;
+    }
+    m_bStartFailed = true;
+    SK3MessageBox(this, ids::kCannotStartBrowser, kBoxWarningSystemModal);
+}
+
+void CSK3StdView::OnStartBrowser3()
+{
+    if (!m_strPendingURL.empty()) {
+        const std::string url = m_strPendingURL;
+        m_strPendingURL.clear();
+        Navigate(url);
+    }
+    if (GetControl().GetSafeHandle() != plat::kNoWindow)
+        ui::FocusSet(GetControl().GetSafeHandle());
+    m_bStarted = true;
+    plat::CursorSet(plat::kCursorArrow);
+    CSK3StdApp* app = App();
+    if (app && app->abortFlag)
+        PostCommand(IDC_ABORT_LOADING);
+}
+
+void CSK3StdView::OnAbortLoading()
+{
+    if (IsBrowserUsable())
+        GetControl().AbortLoadingContents();
+}
+
+void CSK3StdView::OnActiveXInfo() {}
+
+int CSK3StdView::CheckKernel(const std::string&, int) { return 1; }
+
+void CSK3StdView::ShutDownBrowser()
+{
+    if (!m_bInitialised)
+        return;
+    m_bSetUp = false;
+    m_bStartIdle = false;
+    m_bEnded = true;
+    SaveBookmarks(m_BookmarkList);
+    KillTimer(1);
+    KillTimer(3);
+    KillTimer(5);
+    OnBrowserShutDown();
+    if (CSK3StdMainFrame* frame = MainFrame())
+        frame->SetStatusMark(false);
+    m_BrowserWnd.EndBrowser();
+    m_LogStore.Clear();
+    m_bStartIdle = true;
+}
+
+void CSK3StdView::PushPreferences()
+{
+    CSK3ATXCtrl_NXHTML& c = GetControl();
+    if (CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin()) {
+#define SK3_PUSH(name) c.SetPref(#name, skin->Get##name())
+#define SK3_PUSH_TEXT(name) c.SetPref(#name, skin->Get##name().c_str())
+        SK3_PUSH(PrefFitIntoPane);
+        SK3_PUSH(PrefEnableWordwrap);
+        SK3_PUSH(PrefProgressiveDisplayContent);
+        SK3_PUSH(PrefEnableTabIndex);
+        SK3_PUSH(PrefAnimateImage);
+        SK3_PUSH(PrefEnableKinsoku);
+        SK3_PUSH(PrefDisplayTable);
+        SK3_PUSH(PrefEnableJavaScript);
+        SK3_PUSH(PrefEnableScrollbar);
+        SK3_PUSH(PrefBaseLineGap);
+        SK3_PUSH(PrefCanvasMarginWidth);
+        SK3_PUSH(PrefCanvasMarginHeight);
+        SK3_PUSH(PrefBlinkOnPeriod);
+        SK3_PUSH(PrefBlinkOffPeriod);
+        SK3_PUSH(PrefSingleSelectDefaultSize);
+        SK3_PUSH(PrefMultipleSelectDefaultSize);
+        SK3_PUSH(PrefTextAreaDefaultRows);
+        SK3_PUSH(PrefTextAreaDefaultCols);
+        SK3_PUSH(PrefUseBoldFont);
+        SK3_PUSH(PrefUseItalicFont);
+        SK3_PUSH(PrefUseUnderlinedFont);
+        SK3_PUSH(PrefEnableMarquee);
+        SK3_PUSH(PrefEnableBlink);
+        SK3_PUSH(PrefEnableSup);
+        SK3_PUSH(PrefEnableSub);
+        SK3_PUSH(PrefUseStrikedFont);
+        SK3_PUSH(PrefEnableFrameSet);
+        SK3_PUSH(PrefEnableIFrame);
+        SK3_PUSH(PrefCSSMode);
+        SK3_PUSH_TEXT(PrefDefaultStyleSheet);
+        SK3_PUSH(PrefMaxPageSize);
+        SK3_PUSH(PrefHeapSize);
+        SK3_PUSH(PrefMaxHistories);
+        SK3_PUSH(PrefCacheMode);
+        SK3_PUSH(PrefL1CacheEntries);
+        SK3_PUSH(PrefL1CacheTotalSize);
+        SK3_PUSH(PrefL1CacheContentSize);
+        SK3_PUSH(PrefL2CacheEntries);
+        SK3_PUSH(PrefL2CacheTotalSize);
+        SK3_PUSH(PrefL2CacheContentSize);
+        SK3_PUSH_TEXT(PrefFontFaceFixed);
+        SK3_PUSH_TEXT(PrefFontFaceProportional);
+        SK3_PUSH(PrefGrayScaleTransparency);
+        SK3_PUSH(PrefColorMode);
+        SK3_PUSH(PrefHTTPConnectTimeout);
+        SK3_PUSH(PrefCookieMode);
+        SK3_PUSH(PrefMaxTotalCookies);
+        SK3_PUSH(PrefMaxCookiesPerDomain);
+        SK3_PUSH(PrefMaxLengthPerCookie);
+        SK3_PUSH(PrefMaxVisits);
+        SK3_PUSH(PrefDaysToExpireVisits);
+        SK3_PUSH(PrefEnableMouseEvent);
+        SK3_PUSH(PrefLangset);
+#undef SK3_PUSH
+#undef SK3_PUSH_TEXT
+    }
+    CSK3CNTSettings* s = GetSettings();
+    if (!s)
+        return;
+    c.SetPref("PrefDisplayImage", s->displayImages);
+    static constexpr const char* kFontSizes[] = {"PrefFontSize1", "PrefFontSize2", "PrefFontSize3", "PrefFontSize4",
+                                                 "PrefFontSize5", "PrefFontSize6", "PrefFontSize7"};
+    for (int n = 1; n <= 7; ++n)
+        c.SetPref(kFontSizes[n - 1], s->GetFontSize(n));
+    c.SetPref("PrefUserAgent", s->GetUserAgent().c_str());
+    c.SetPref("PrefUseProxy", s->useProxy);
+    c.SetPref("PrefProxyHost", s->GetProxyHost().c_str());
+    c.SetPref("PrefNoProxyFor", s->GetNoProxyFor().c_str());
+    c.SetPref("PrefProxyHTTPPort", s->proxyHTTPPort);
+    c.SetPref("PrefProxyHTTPSPort", s->proxyHTTPSPort);
+    c.SetPref("PrefUseHTTP11OverProxy", s->useHTTP11OverProxy);
+    c.SetPref("PrefPrimaryDNS", s->GetPrimaryDNS().c_str());
+    c.SetPref("PrefSecondaryDNS", s->GetSecondaryDNS().c_str());
+}
+
+bool CSK3StdView::ReadFileData(const std::string& path, std::string& buffer)
+{
+    const auto native = plat::NativePath(path);
+    if (!native)
+        return false;
+    std::ifstream in(*native, std::ios::binary);
+    if (!in)
+        return false;
+    buffer.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+void CSK3StdView::LoadRootCertificates()
+{
+    CSK3CNTSettings* settings = GetSettings();
+    if (!settings || settings->GetCertificateFolder().empty())
+        return;
+    const auto folder = plat::NativePath(settings->GetCertificateFolder());
+    std::error_code ec;
+    if (!folder || !std::filesystem::is_directory(*folder, ec))
+        return;
+    for (const auto& entry : std::filesystem::directory_iterator(*folder, ec)) {
+        if (entry.is_directory(ec))
+            continue;
+        const std::string path =
+            mbtext::JoinPath(settings->GetCertificateFolder(),
+                             plat::SystemPathFromNative(entry.path().filename().string()).value_or(""));
+        std::string data;
+        if (!ReadFileData(path, data))
+            continue;
+        // The handle the kernel reads the data through is the buffer's address id.
+        plat::ScopedAddress handle(data.data());
+        GetControl().AppendRootCert(handle.id(), static_cast<long>(data.size()));
+    }
+}
+
+// ---- document hints and skin set-up --------------------------------------------------------------
+
+void CSK3StdView::OnUpdate(ui::View*, intptr_t hint, void* object)
+{
+    const std::string text = object ? *static_cast<const std::string*>(object) : std::string();
+    switch (hint) {
+    case 1: SetUpSkin(text); break;
+    case 2: ShutDownBrowser(); break;
+    case 3: {
+        OpenURLIfSupported(text);
+        std::string location = text;
+        if (m_TerminalList.CheckLocation(location))
+            SetCurrentURL(location);
+        break;
+    }
+    case 4: m_strSkinFile = text; break;
+    case 5: {
+        std::string url = m_strCurrentURL;
+        if (url.empty())
+            if (CSK3CNTSettings* s = GetSettings())
+                url = s->GetHomePageURL();
+        OpenSkinFile(text, url);
+        break;
+    }
+    case 6: OnDocumentHint6(text); break;
+    case 8: PostCommand(IDC_NOTIFY_START_BROWSER); break;
+    default: break;
+    }
+}
+
+void CSK3StdView::SetUpSkin(const std::string& url)
+{
+    if (!m_bInitialised)
+        return;
+    m_TerminalList.visibleHeight = GetClientRect().height();
+    CSK3CNTSettings* settings = GetSettings();
+    const bool firstRun = settings && !settings->HasSkinName();
+    const bool applied = m_strSkinFile.empty()
+                             ? SelectTerminal(settings ? settings->GetSkinName() : std::string(), url, firstRun)
+                             : OpenSkinFile(m_strSkinFile, url);
+    SetTimer(1, kPollPeriod);
+    SetTimer(3, kHoverPeriod);
+    if (!applied) {
+        std::string start = url;
+        if (start.empty())
+            start = m_strCurrentURL;
+        if (start.empty() && settings)
+            start = settings->GetHomePageURL();
+        ApplySkin(start, firstRun);
+    }
+    m_bSetUp = true;
+}
+
+bool CSK3StdView::SelectTerminal(const std::string& name, const std::string& url, bool firstRun)
+{
+    if (name.empty())
+        return false;
+    CSK3CNTSettings* settings = GetSettings();
+    if (!m_TerminalList.SelectByName(name)) {
+        CSK3StdSkin* current = m_TerminalList.GetCurrentSkin();
+        const std::string retry = current ? current->GetSkinName() : std::string();
+        if (settings)
+            settings->skinName = retry;
+        m_TerminalList.SelectByName(retry);
+    }
+    std::string start = url;
+    if (start.empty() || !m_TerminalList.CheckLocation(start)) {
+        start = m_strCurrentURL;
+        if (start.empty() && settings)
+            start = settings->GetHomePageURL();
+    }
+    ApplySkin(start, firstRun);
+    return true;
+}
+
+bool CSK3StdView::OpenSkinFile(const std::string& path, const std::string& url)
+{
+    if (path.empty())
+        return false;
+    if (m_TerminalList.LoadSkinFile(path) && m_TerminalList.SelectByName(path)) {
+        ApplySkin(url, true);
+        return true;
+    }
+    std::string text = m_TerminalList.GetErrorText();
+    if (text.empty())
+        text = LoadResString(ids::kSkinFileUnreadable);
+    SK3WarningBox(this, text + "\n\"" + path + "\"");
+    return false;
+}
+
+void CSK3StdView::ApplySkin(const std::string& url, bool firstRun)
+{
+    CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin();
+    CSK3CNTSettings* settings = GetSettings();
+    if (skin && settings)
+        settings->TakeOverSkin(*skin, firstRun);
+    LayoutFrame();
+    m_BrowserWnd.Show(false);
+    m_TerminalList.RefreshPictures();
+    if (skin && m_bInitialised) {
+        if (auto dc = plat::gfx::WindowDrawContext(GetSafeHandle()))
+            DrawSkin(*dc, 0, 0, skin->GetSkinSize().cx, skin->GetSkinSize().cy);
+    }
+    Invalidate();
+    OnSkinApplied();
+    OnSkinApplied2();
+    RestartBrowser(url);
+}
+
+void CSK3StdView::LayoutFrame()
+{
+    CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin();
+    CSK3StdMainFrame* frame = MainFrame();
+    if (!skin || !frame)
+        return;
+    const int reduction = m_bCompactSize ? skin->GetSkinWindowReduction() : 0;
+    frame->SetScreenSize(skin->GetSkinSize().cx - reduction, skin->GetSkinSize().cy);
+    m_TerminalList.visibleHeight = GetClientRect().height();
+}
+
+void CSK3StdView::DrawSkin(plat::gfx::DrawContext& dc, int left, int top, int right, int bottom)
+{
+    if (!m_bInitialised)
+        return;
+    const plat::gfx::Surface* picture = m_TerminalList.GetSkinPicture();
+    if (!picture)
+        return;
+    plat::gfx::DrawContext memory;
+    memory.select(const_cast<plat::gfx::Surface*>(picture));
+    plat::gfx::BitBlt(dc, left, top, right - left, bottom - top, memory, left, top);
+}
+
+void CSK3StdView::OnPaint(plat::gfx::DrawContext& dc)
+{
+    ui::View::OnPaint(dc);
+    if (CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin())
+        DrawSkin(dc, 0, 0, skin->GetSkinSize().cx, skin->GetSkinSize().cy);
+}
+
+plat::LResult CSK3StdView::OnTimerMessage(plat::WParam wParam, plat::LParam)
+{
+    OnViewTimer(static_cast<uintptr_t>(wParam));
+    return Default();
+}
+
+void CSK3StdView::OnViewTimer(uintptr_t id)
+{
+    if (id == 4) {
+        KillTimer(4);
+        if (CSK3StdMainFrame* frame = MainFrame())
+            frame->SetStatusMark(m_bLockMark);
+    }
+}
+
+// ---- navigation ------------------------------------------------------------------------------------
+
+bool CSK3StdView::OpenURLIfSupported(const std::string& url)
+{
+    std::string location = url;
+    if (!m_TerminalList.CheckLocation(location))
+        return false;
+    Navigate(location);
+    return true;
+}
+
+void CSK3StdView::Navigate(const std::string& url)
+{
+    m_bErrorsSuppressed = false;
+    if (!IsBrowserRunning())
+        return;
+    GetControl().SetLocation(PrepareLocation(url).c_str());
+}
 
 }  // namespace sk3

@@ -1,15 +1,237 @@
-// The browser view of the main program: the client area of the main frame.
+// The browser view of the main program: the handset skin with the browser control in its screen area.
+//
+// CSK3StdView draws the skin, hosts the browser window (which owns the
+// control and its event sink) over the skin's screen area and drives the
+// control: it loads the skin's kernel, pushes the preferences, starts the
+// browser and opens the first page in three steps posted to itself
+// (IDC_START_BROWSER1, 2 and 3), each from the message loop after the
+// previous one's window updates. It answers the control's events (the
+// sink calls the On... handlers) and names failing result codes in the
+// status bar. CSK3CNTView is the application layer's view, the one object
+// that exists; the application keeps a pointer to it.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/dialogs/log_store.h"
+#include "app/shell/bookmarks.h"
+#include "app/shell/terminal_list.h"
+#include "app/views/browser_window.h"
+#include "platform/com/variant.h"
 #include "platform/ui/document.h"
 
 namespace sk3 {
 
+// Commands the view posts to itself.
+inline constexpr uint32_t IDC_START_BROWSER1 = 32827;
+inline constexpr uint32_t IDC_START_BROWSER2 = 32828;
+inline constexpr uint32_t IDC_START_BROWSER3 = 32803;
+inline constexpr uint32_t IDC_ABORT_LOADING = 32831;
+inline constexpr uint32_t IDC_NOTIFY_START_BROWSER = 32886;
+inline constexpr uint32_t IDM_ACTIVEXINFO = 32;
+
+
 class CSK3StdView : public plat::ui::View {
 public:
     CSK3StdView();
+    ~CSK3StdView() override;
+    static const plat::ui::MessageMap* ThisMap();
+    [[nodiscard]] const plat::ui::MessageMap* GetMessageMap() const override { return ThisMap(); }
+
+    void OnInitialUpdate() override;
+    void OnUpdate(plat::ui::View* sender, intptr_t hint, void* object) override;
+    void OnPaint(plat::gfx::DrawContext& dc) override;
+
+    // ---- state queries -----------------------------------------------------------
+    [[nodiscard]] virtual bool IsIdle() const { return m_bStartIdle && m_bInputEnabled; }
+    [[nodiscard]] virtual bool IsBrowserSetUp() const { return m_bSetUp; }
+    [[nodiscard]] virtual bool IsBrowserEnded() const { return m_bEnded; }
+    [[nodiscard]] virtual bool IsBrowserActive() const { return m_bSetUp && !m_bEnded && m_bStartIdle; }
+    [[nodiscard]] virtual bool IsBrowserRunning() const { return m_BrowserWnd.IsRunning(); }
+    [[nodiscard]] virtual bool IsBrowserUsable() const
+    {
+        return IsBrowserActive() && IsBrowserRunning() && !m_bCapturing && m_bInputEnabled;
+    }
+    virtual void SetModalState(bool modal) { m_bInputEnabled = !modal; }
+    virtual void SetInputLock(bool locked) { m_bInputLocked = locked; }
+    [[nodiscard]] virtual bool IsInputLocked() const { return m_bInputLocked; }
+
+    // ---- texts and results -------------------------------------------------------------
+    [[nodiscard]] virtual long ToWindowsBoxStyle(long flags);
+    [[nodiscard]] virtual long ToKernelBoxResult(int result);
+    [[nodiscard]] virtual std::string DecodeDisplayURL(const std::string& url);
+    virtual void TruncateForDisplay(std::string& text, int limit);
+    virtual void SetCurrentURL(const std::string& url);
+    virtual void SetPageTitle(const std::string& title);
+    virtual int CheckResult(long result);
+    virtual void GetResultText(std::string& out, long code);
+    virtual void BuildErrorText(std::string& out, long type, long id, const std::string& url);
+    [[nodiscard]] virtual std::string GetResultName(long code);
+    [[nodiscard]] virtual std::string GetCommOverloadResultName(long code);
+    [[nodiscard]] virtual std::string GetCaptureResultName(long code);
+    [[nodiscard]] virtual std::string GetProgressStateName(long code);
+    [[nodiscard]] virtual std::string GetSSLStateName(long code);
+    [[nodiscard]] virtual std::string GetDownloadResultName(long code);
+    [[nodiscard]] virtual std::string GetInternalErrorName(long code);
+
+    // ---- the browser ---------------------------------------------------------------------
+    virtual bool CreateBrowser();
+    virtual void RestartBrowser(const std::string& url);
+    virtual void ShutDownBrowser();
+    virtual void PushPreferences();
+    virtual int CheckKernel(const std::string& name, int version);
+    virtual void LoadRootCertificates();
+    static bool ReadFileData(const std::string& path, std::string& buffer);
+    virtual void RefreshView();
+
+    // ---- skin set-up -----------------------------------------------------------------------
+    virtual void SetUpSkin(const std::string& url);
+    virtual bool SelectTerminal(const std::string& name, const std::string& url, bool firstRun);
+    virtual bool OpenSkinFile(const std::string& path, const std::string& url);
+    virtual void ApplySkin(const std::string& url, bool firstRun);
+    virtual void LayoutFrame();
+    virtual void DrawSkin(plat::gfx::DrawContext& dc, int left, int top, int right, int bottom);
+    virtual void OnSkinApplied() {}
+    virtual void OnSkinApplied2() {}
+    virtual void OnBrowserShutDown() {}
+    virtual void OnDocumentHint6(const std::string&) {}
+
+    // ---- navigation --------------------------------------------------------------------------
+    virtual bool OpenURLIfSupported(const std::string& url);
+    virtual void Navigate(const std::string& url);
+    [[nodiscard]] virtual std::string PrepareLocation(const std::string& url) { return url; }
+
+    // ---- event handlers (the sink calls them) ---------------------------------------------------
+    virtual long OnShowMessageBox(const std::string& message, const std::string& title, long flags);
+    virtual long OnJavaScriptConfirm(const std::string& message);
+    virtual void OnJavaScriptAlert(const std::string& message);
+    // The answer text is a new BSTR for the kernel; null when cancelled.
+    virtual long OnJavaScriptPrompt(const std::string& message, const std::string& def, plat::BSTR* answer);
+    virtual long OnCookieReceiveConfirm(const std::string& url);
+    virtual void OnKeyIndicatorUpdate() {}
+    virtual void OnCurrentURL(const std::string& url);
+    virtual void OnPageTitle(const std::string& title);
+    virtual void OnAddHTTPLog(const std::string& text, long type);
+    virtual void OnContentsProgressState(long state);
+    virtual void OnBrowserError(long type, long id, const std::string& url);
+    virtual void OnSSLState(long state);
+    virtual void OnTelTo(const std::string& number);
+    virtual void OnMailTo(const std::string& to, const std::string& cc, const std::string& subject,
+                          const std::string& body);
+    virtual long OnServerCertificationConfirm(long handle);
+    virtual void OnAdjustCommOverloadEnd(long status);
+    virtual void OnCommOverloadAdjustEnd(long status);
+    virtual long OnHTTPAuthentication(plat::BSTR* user, plat::BSTR* password);
+    virtual void OnSoftkeyCaption(long id, const std::string& caption) { SetSoftkeyCaption(id, caption); }
+    virtual void SetSoftkeyCaption(long, const std::string&) {}
+    virtual void OnCaptureFinished(long status, long task);
+    virtual void OnFileDownloadStatus(const std::string& name, long done, long total);
+    virtual void OnFileDownloadEnd(const std::string& name, long state);
+    // The application layer's events (the sink routes them; nothing here).
+    virtual void OnAddLog(const std::string& url, const std::string& text);
+    virtual void OnVibrateMode(long) {}
+    virtual void OnNxStyleState(long) {}
+
+    // The path a download is saved to: the server's suggested name, reduced
+    // to its base name, in the work folder.
+    [[nodiscard]] virtual std::string GetDownloadPath(const std::string& suggested);
+
+    // ---- keys and skin buttons -------------------------------------------------------------------
+    virtual void SetKeyVisual(uint32_t virtualKey, bool pressed);
+    virtual void ReleaseKeyVisuals();
+    // The kernel's feedback of a handset key it took (the sink's key event).
+    virtual void OnFeedbackKey(uint32_t virtualKey, bool pressed);
+
+    // ---- members other parts read -----------------------------------------------------------------
+    [[nodiscard]] CSK3StdBrowserWnd& GetBrowserWnd() { return m_BrowserWnd; }
+    [[nodiscard]] CSK3ATXCtrl_NXHTML& GetControl() { return m_BrowserWnd.GetControl(); }
+    [[nodiscard]] CSK3CNTTerminalList& GetTerminalList() { return m_TerminalList; }
+    [[nodiscard]] CHTTPLogStore& GetLogStore() { return m_LogStore; }
+    [[nodiscard]] const std::string& GetCurrentURL() const { return m_strCurrentURL; }
+    [[nodiscard]] const std::string& GetPageTitle() const { return m_strPageTitle; }
+    [[nodiscard]] bool IsStarted() const { return m_bStarted; }
+    // The last start has ended: the first page was asked for, or a step failed.
+    [[nodiscard]] bool IsStartFinished() const { return m_bStarted || m_bStartFailed; }
+    [[nodiscard]] bool IsLoading() const { return m_bLoading; }
+    [[nodiscard]] bool CanGoBack() const { return m_bCanGoBack; }
+    [[nodiscard]] bool CanGoForward() const { return m_bCanGoForward; }
+    [[nodiscard]] const std::string& GetKernelName() const { return m_strKernelName; }
+    [[nodiscard]] int GetKernelVersion() const { return m_nKernelVersion; }
+
+    // Command-line values the application copies in.
+    int32_t m_bShowOnlyFirstError = 1;  // diserr
+    int32_t m_bAbortOnError = 1;        // abort
+
+protected:
+    void OnStartBrowser1();
+    void OnStartBrowser2();
+    void OnStartBrowser3();
+    void OnAbortLoading();
+    void OnActiveXInfo();
+    plat::LResult OnTimerMessage(plat::WParam wParam, plat::LParam lParam);
+    virtual void OnViewTimer(uintptr_t id);
+    // The text of the status bar's first pane.
+    void SetStatusText(const std::string& text);
+    // The box owner for boxes raised on the kernel's behalf.
+    [[nodiscard]] plat::ui::Window* BoxOwner();
+
+    CSK3CNTTerminalList m_TerminalList;
+    CSK3StdBookmarkList m_BookmarkList;
+    CSK3StdBrowserWnd m_BrowserWnd;
+    std::string m_strCurrentURL;
+    std::string m_strPageTitle;
+    std::string m_strPendingURL;
+    std::string m_strSkinFile;
+    bool m_bStartIdle = true;
+    bool m_bInitialised = false;
+    bool m_bSetUp = false;
+    bool m_bEnded = false;
+    bool m_bCanGoForward = false;
+    bool m_bCanGoBack = false;
+    bool m_bCompactSize = false;
+    bool m_bInputEnabled = true;
+    bool m_bInputLocked = false;
+    std::string m_strKernelName;
+    int m_nKernelVersion = 0;
+    bool m_bLoading = false;
+    int m_nProgressCounter = 0;
+    int m_nProgressSteps = 0;
+    bool m_bErrorsSuppressed = false;
+    bool m_bLockMark = false;
+    bool m_bCapturing = false;
+    long m_nCaptureStatus = -99;
+    long m_nCaptureTask = 0;
+    bool m_bStarted = false;
+    bool m_bStartFailed = false;
+    bool m_bOverloadAdjustable = false;
+    bool m_bAdjusting = false;
+    int m_nOverloadMode = 0;
+    CHTTPLogStore m_LogStore;
+
+    // Periods and limits.
+    static constexpr uint32_t kPollPeriod = 500;
+    static constexpr uint32_t kButtonTick = 50;
+    static constexpr uint32_t kHoverPeriod = 1000;
+    static constexpr int kProgressDivisor = 200;
+    static constexpr uint32_t kLockMarkDelay = 500;
+    static constexpr int kProgressPeriod = 600;
+    static constexpr int kMailHeaderLimit = 500;
+    static constexpr int kMailBodyLimit = 1000;
+    static constexpr int kMessageLimit = 500;
+    static constexpr int kCookieURLLimit = 2048;
 };
 
-class CSK3CNTView : public CSK3StdView {};
+// The application layer's view: the one view object of the program.
+class CSK3CNTView : public CSK3StdView {
+public:
+    CSK3CNTView();
+    ~CSK3CNTView() override;
+};
+
+// The view of the running program, nullptr while there is none.
+[[nodiscard]] CSK3StdView* GetBrowserView();
 
 }  // namespace sk3

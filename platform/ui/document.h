@@ -117,6 +117,8 @@ public:
     [[nodiscard]] DocTemplate* GetDocTemplate(size_t index = 0) const;
 
     [[nodiscard]] const std::vector<std::string>& Arguments() const { return arguments_; }
+    // The arguments InitInstance parses, for a program that starts it without Main (tests).
+    void SetArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
     // The program file's system path (ANSI, Windows form).
     [[nodiscard]] const std::string& ProgramPath() const { return programPath_; }
 

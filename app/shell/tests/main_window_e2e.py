@@ -1,13 +1,13 @@
 #!/usr/bin/python3
-"""End-to-end: the main program opens its main frame where the settings put it and closes cleanly.
+"""End-to-end: the main program opens its main frame where the settings put it, sized to the handset, and closes cleanly.
 
     main_window_e2e.py NEXASIM sdl SCREENSHOT.png   (under xvfb-run: a real X window)
     main_window_e2e.py NEXASIM headless             (no display at all)
 
 The registry store of a scratch user says where the frame goes (WinRect);
-the frame must come up there, in that size, show the frame's face colour,
-close on the window system's close request (sdl) or on SIGTERM (headless),
-exit with 0 and write its place back.
+the frame must come up there with the size of the handset's skin, close on
+the window system's close request (sdl) or on SIGTERM (headless), exit
+with 0 and write its place back.
 """
 import os
 import signal
@@ -16,9 +16,11 @@ import sys
 import tempfile
 import time
 
-WIN_RECT = (40, 30, 360, 510)  # left, top, right, bottom: 320 x 480
+WIN_RECT = (40, 30, 360, 510)  # left, top, right, bottom: 320 x 480 as stored
+HANDSET = "NX901"
+HANDSET_SIZE = (256, 392)      # its skin, which the frame takes
+PLACED = (WIN_RECT[0], WIN_RECT[1], WIN_RECT[0] + HANDSET_SIZE[0], WIN_RECT[1] + HANDSET_SIZE[1])
 TITLE = "Nexa HTML Simulator II"
-BUTTON_FACE = (0xC0, 0xC0, 0xC0)
 
 
 def seed_registry(config):
@@ -59,11 +61,27 @@ def find_window(display, title, timeout):
     return None
 
 
+def close_window(disp, window, proc):
+    """The window system's close request, as a window manager sends it; the program's exit code."""
+    from Xlib import X, protocol
+
+    protocols = disp.intern_atom("WM_PROTOCOLS")
+    delete = disp.intern_atom("WM_DELETE_WINDOW")
+    event = protocol.event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+    window.send_event(event)
+    disp.flush()
+    try:
+        return proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        fail("the program did not end after the close request")
+
+
 def run_sdl(program, env, shot):
-    from Xlib import X, display as xdisplay, protocol
+    from Xlib import X, display as xdisplay
     from PIL import Image
 
-    proc = subprocess.Popen([program], env=env)
+    proc = subprocess.Popen([program, "--handset", HANDSET], env=env)
     disp = xdisplay.Display()
     window = find_window(disp, TITLE, 15)
     if window is None:
@@ -71,43 +89,22 @@ def run_sdl(program, env, shot):
         fail("no window titled %r appeared" % TITLE)
     geometry = window.get_geometry()
     position = window.translate_coords(disp.screen().root, 0, 0)
-    width, height = WIN_RECT[2] - WIN_RECT[0], WIN_RECT[3] - WIN_RECT[1]
+    width, height = HANDSET_SIZE
     if (geometry.width, geometry.height) != (width, height):
         proc.kill()
-        fail("the window is %dx%d, the settings say %dx%d" % (geometry.width, geometry.height, width, height))
-    # The frame paints itself once it is shown; give the first present a moment.
-    picture = None
-    deadline = time.time() + 10
-    while time.time() < deadline:
-        raw = window.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF)
-        picture = Image.frombytes("RGB", (width, height), raw.data, "raw", "BGRX")
-        if picture.getpixel((width // 2, height // 2)) == BUTTON_FACE:
-            break
-        time.sleep(0.1)
-    picture.save(shot)
-    if picture.getpixel((width // 2, height // 2)) != BUTTON_FACE:
-        proc.kill()
-        fail("the frame's centre is %r, not the face colour" % (picture.getpixel((width // 2, height // 2)),))
+        fail("the window is %dx%d, the handset is %dx%d" % (geometry.width, geometry.height, width, height))
+    time.sleep(0.5)
+    raw = window.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF)
+    Image.frombytes("RGB", (width, height), raw.data, "raw", "BGRX").save(shot)
     print("window %dx%d at %d,%d; screenshot %s" % (width, height, -position.x, -position.y, shot))
 
-    # The window system's close request, as a window manager sends it.
-    protocols = disp.intern_atom("WM_PROTOCOLS")
-    delete = disp.intern_atom("WM_DELETE_WINDOW")
-    event = protocol.event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-    window.send_event(event)
-    disp.flush()
-    try:
-        code = proc.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        fail("the program did not end after the close request")
-    return code
+    return close_window(disp, window, proc)
 
 
 def run_headless(program, env):
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
-    proc = subprocess.Popen([program], env=env)
+    proc = subprocess.Popen([program, "--handset", HANDSET], env=env)
     time.sleep(1.0)
     if proc.poll() is not None:
         fail("the program ended by itself with %d" % proc.returncode)
@@ -129,8 +126,8 @@ def main():
         code = run_sdl(program, env, sys.argv[3]) if mode == "sdl" else run_headless(program, env)
         if code != 0:
             fail("exit code %d" % code)
-        if saved_rect(config) != WIN_RECT:
-            fail("the frame wrote %r back, not %r" % (saved_rect(config), WIN_RECT))
+        if saved_rect(config) != PLACED:
+            fail("the frame wrote %r back, not %r" % (saved_rect(config), PLACED))
     print("ok")
 
 

@@ -1,0 +1,31 @@
+// The communication log store: the lines the log window shows.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sk3 {
+
+struct CHTTPLogLine {
+    std::string text;
+};
+
+class CHTTPLogStore {
+public:
+    // Splits the text into lines (CR LF, LF or CR end a line) and appends
+    // each; at the maximum the oldest line goes first.
+    void AddLogText(std::string_view text);
+    void Clear() { m_Lines.clear(); }
+    // 0 means no limit.
+    void SetMaxLines(size_t count) { m_nMaxLines = count; }
+    [[nodiscard]] size_t GetCount() const { return m_Lines.size(); }
+    [[nodiscard]] const std::vector<CHTTPLogLine>& Lines() const { return m_Lines; }
+
+private:
+    std::vector<CHTTPLogLine> m_Lines;
+    size_t m_nMaxLines = 0;
+};
+
+}  // namespace sk3

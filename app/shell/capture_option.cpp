@@ -1,0 +1,143 @@
+// The program's unattended picture.
+#include "app/shell/capture_option.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "app/views/view.h"
+#include "platform/gfx/gfx.h"
+#include "platform/sys/codepage.h"
+#include "platform/sys/time.h"
+#include "platform/ui/message_box.h"
+
+namespace sk3 {
+
+namespace {
+
+constexpr uintptr_t kCaptureTimer = 0x4E58;
+constexpr uint32_t kCheckPeriodMs = 100;
+// How long the program stays idle with the page done before the picture is taken.
+constexpr uint32_t kSettleMs = 400;
+
+// The pixels of a top-level window as its surface holds them.
+bool Blit(plat::gfx::DrawContext& to, int32_t y, plat::WindowHandle window)
+{
+    plat::gfx::Surface* surface = plat::gfx::WindowSurface(window);
+    if (!surface)
+        return false;
+    const plat::Rect r = plat::gfx::WindowSurfaceRect(window);
+    const plat::gfx::DrawContext from(surface, {}, surface->bounds());
+    plat::gfx::BitBlt(to, 0, y, r.width(), r.height(), from, r.left, r.top);
+    return true;
+}
+
+// The main window, with a floating screen window stacked above it.
+std::unique_ptr<plat::gfx::Surface> ComposeHandset(plat::ui::Window& frame, CSK3StdView* view)
+{
+    const plat::WindowHandle main = frame.GetSafeHandle();
+    plat::WindowHandle screen = plat::kNoWindow;
+    if (view) {
+        const plat::WindowHandle browser = view->GetBrowserWnd().GetSafeHandle();
+        if (browser != plat::kNoWindow && plat::WindowParent(browser) == plat::kNoWindow && plat::WindowIsVisible(browser))
+            screen = browser;
+    }
+    const plat::Rect m = plat::WindowGetRect(main);
+    const plat::Rect s = screen != plat::kNoWindow ? plat::WindowGetRect(screen) : plat::Rect{};
+    const int32_t width = std::max(m.width(), s.width());
+    auto picture = plat::gfx::Surface::Create(width, m.height() + s.height(), 32);
+    if (!picture)
+        return nullptr;
+    plat::gfx::DrawContext dc(picture.get(), {}, picture->bounds());
+    plat::gfx::FillRect(dc, picture->bounds(), 0xFFFFFF);
+    if (screen != plat::kNoWindow && !Blit(dc, 0, screen))
+        return nullptr;
+    if (!Blit(dc, s.height(), main))
+        return nullptr;
+    return picture;
+}
+
+}  // namespace
+
+bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& option, std::string& error)
+{
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a != "--capture" && a != "--capture-timeout" && a != "--handset") {
+            kept.push_back(a);
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            error = a + " needs a value";
+            return false;
+        }
+        const std::string& value = arguments[++i];
+        if (a == "--capture") {
+            option.path = value;
+            continue;
+        }
+        if (a == "--handset") {
+            option.handset = value;
+            continue;
+        }
+        uint32_t ms = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
+        if (ec != std::errc() || end != value.data() + value.size() || ms == 0) {
+            error = "--capture-timeout takes a number of milliseconds above 0";
+            return false;
+        }
+        option.timeoutMs = ms;
+    }
+    arguments = std::move(kept);
+    return true;
+}
+
+CCaptureRun::CCaptureRun(CaptureOption option) : m_Option(std::move(option))
+{
+    m_nStart = plat::TickCount();
+    plat::ui::MessageBoxSetHook([](const plat::ui::MessageBoxRequest& r) -> std::optional<int> {
+        std::fprintf(stderr, "nexasim: box: %s\n", plat::AnsiToUtf8Lossy(r.text).c_str());
+        return static_cast<int>(plat::ui::MessageBoxDefaultButton(r.style));
+    });
+}
+
+CCaptureRun::~CCaptureRun() { plat::ui::MessageBoxSetHook(nullptr); }
+
+void CCaptureRun::Start(plat::ui::Window& frame) { frame.SetTimer(kCaptureTimer, kCheckPeriodMs); }
+
+void CCaptureRun::OnIdle(plat::ui::Window& frame)
+{
+    if (m_bDone || frame.GetSafeHandle() == plat::kNoWindow)
+        return;
+    const uint32_t now = plat::TickCount();
+    CSK3StdView* view = GetBrowserView();
+    const bool pageDone = view && view->IsStartFinished() && !view->IsLoading() && frame.IsVisible();
+    if (!pageDone) {
+        m_bSettling = false;
+    } else if (!m_bSettling) {
+        m_bSettling = true;
+        m_nSettleFrom = now;
+    }
+    const bool settled = m_bSettling && now - m_nSettleFrom >= kSettleMs;
+    const bool timedOut = now - m_nStart >= m_Option.timeoutMs;
+    if (!settled && !timedOut)
+        return;
+    if (timedOut && !settled)
+        std::fprintf(stderr, "nexasim: --capture: the page was not done after %u ms; the window is written as it is\n",
+                     m_Option.timeoutMs);
+    m_bDone = true;
+    std::string error;
+    const std::unique_ptr<plat::gfx::Surface> picture = ComposeHandset(frame, view);
+    if (!picture) {
+        std::fprintf(stderr, "nexasim: --capture: the window has no picture\n");
+    } else if (!plat::gfx::WritePng(*picture, picture->bounds(), m_Option.path, &error)) {
+        std::fprintf(stderr, "nexasim: --capture: cannot write %s: %s\n", m_Option.path.c_str(), error.c_str());
+    } else {
+        m_bWritten = true;
+    }
+    frame.KillTimer(kCaptureTimer);
+    frame.Post(plat::msg::Close);
+}
+
+}  // namespace sk3

@@ -1,0 +1,58 @@
+// The program's unattended picture: "--capture FILE.png" writes the whole main window once the first page is done.
+//
+// The option belongs to this desktop build, not to the handset's command
+// line: it is taken out of the arguments before they are parsed. While it
+// is set, message boxes are answered with their default button (and their
+// text goes to standard error), so that nothing waits for a user; the
+// window is written once the first page has loaded and the program has
+// been idle for a moment, or when the time-out passes, and then the frame
+// closes as its close box would. A handset whose screen is a window of its
+// own is written as the user sees it stacked: the screen window above the
+// main window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/framework.h"
+
+namespace sk3 {
+
+// The options of this desktop build.
+struct CaptureOption {
+    std::string path;            // --capture FILE.png
+    uint32_t timeoutMs = 15000;  // --capture-timeout MS
+    std::string handset;         // --handset NAME: the installed handset to start with
+};
+
+// Takes "--capture FILE", "--capture-timeout MS" and "--handset NAME" out
+// of the arguments (the rest kept in order). False when a value is missing
+// or bad; `error` says which.
+bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& option, std::string& error);
+
+// Drives one capture run inside the program's loop.
+class CCaptureRun {
+public:
+    explicit CCaptureRun(CaptureOption option);
+    ~CCaptureRun();
+    CCaptureRun(const CCaptureRun&) = delete;
+    CCaptureRun& operator=(const CCaptureRun&) = delete;
+
+    // Once the frame exists: a timer on it keeps the idle checks coming.
+    void Start(plat::ui::Window& frame);
+    // Called when the loop is idle; writes and closes when it is time.
+    void OnIdle(plat::ui::Window& frame);
+    [[nodiscard]] bool Done() const { return m_bDone; }
+    [[nodiscard]] bool Succeeded() const { return m_bWritten; }
+
+private:
+    CaptureOption m_Option;
+    uint32_t m_nStart = 0;
+    uint32_t m_nSettleFrom = 0;
+    bool m_bSettling = false;
+    bool m_bDone = false;
+    bool m_bWritten = false;
+};
+
+}  // namespace sk3

@@ -1,0 +1,82 @@
+// The main program's command line: options by name with colon values, the first plain argument as URL.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/shell/command_line.h"
+
+namespace {
+
+sk3::CSK3CNTCommandLineInfo Parse(const std::vector<std::string>& arguments)
+{
+    sk3::CSK3CNTCommandLineInfo info;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view a = arguments[i];
+        const bool flag = !a.empty() && (a[0] == '/' || a[0] == '-');
+        if (flag)
+            a.remove_prefix(1);
+        info.ParseParam(a, flag, i + 1 == arguments.size());
+    }
+    return info;
+}
+
+TEST(CommandLine, TheFirstURLAndSkinWin)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string url, skin;
+    } cases[] = {
+        {{"/skin:A", "/skin:B"}, "", "A"},
+        {{"page1.html", "page2.html"}, "page1.html", ""},
+        {{"/url:file:///C:/a.html", "b.html"}, "file:///C:/a.html", ""},
+        {{"b.html", "/url:file:///C:/a.html"}, "b.html", ""},
+        {{"/SKIN:foo"}, "", "foo"},
+        {{"-skin::foo"}, "", "foo"},
+        {{"-url:x"}, "x", ""},
+    };
+    for (const auto& c : cases) {
+        const auto info = Parse(c.args);
+        EXPECT_EQ(info.url, c.url) << c.args[0];
+        EXPECT_EQ(info.skin, c.skin) << c.args[0];
+        EXPECT_TRUE(info.fileName.empty());  // the shell command stays "new"
+    }
+}
+
+TEST(CommandLine, NumbersSizesAndSwitches)
+{
+    const struct {
+        std::string arg;
+        int mode, width, height;
+    } sizes[] = {
+        {"/size:240:320", 0, 240, 320}, {"/size:320", 0, 0, 320},    {"/size:1,024:768", 0, 1024, 768},
+        {"/size:240:x", 0, 0, 0},       {"/size::768", 0, 0, 768},   {"/size:4294967296:1", 0, 0, 0},
+        {"/mode:9", 0, 0, 0},           {"/mode:-1", 0, 0, 0},       {"/mode:8", 8, 0, 0},
+        {"/mode:3x", 3, 0, 0},
+    };
+    for (const auto& c : sizes) {
+        const auto info = Parse({c.arg});
+        EXPECT_EQ(info.simulationMode, c.mode) << c.arg;
+        EXPECT_EQ(info.width, c.width) << c.arg;
+        EXPECT_EQ(info.height, c.height) << c.arg;
+    }
+    EXPECT_EQ(Parse({"/font:small"}).font, "small");
+    EXPECT_EQ(Parse({"/font:big"}).font, "");
+    EXPECT_EQ(Parse({"/flmode:2"}).flashMode, 2);
+    EXPECT_EQ(Parse({}).flashMode, -1);
+
+    const auto defaults = Parse({});
+    EXPECT_EQ(defaults.abort, 1);
+    EXPECT_EQ(defaults.diserr, 1);
+    const auto off = Parse({"/abort", "/diserr:0", "/button", "/info", "/preview", "/noinstall", "/nosplash"});
+    EXPECT_EQ(off.abort, 0);
+    EXPECT_EQ(off.diserr, 0);
+    EXPECT_EQ(off.button, 1);
+    EXPECT_EQ(off.info, 1);
+    EXPECT_EQ(off.preview, 1);
+    EXPECT_EQ(off.noInstall, 1);
+    EXPECT_EQ(off.noSplash, 1);
+    EXPECT_EQ(Parse({"/abort:2"}).abort, 1);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// The browser window: the child window over the skin's screen area that owns the control and its event sink.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/shell/settings_file.h"
+#include "app/views/control_wrapper.h"
+#include "platform/ui/framework.h"
+
+namespace sk3 {
+
+class CSK3StdView;
+class CSK3ATXSink;
+
+class CSK3StdBrowserWnd : public plat::ui::Window {
+public:
+    CSK3StdBrowserWnd();
+    ~CSK3StdBrowserWnd() override;
+    static const plat::ui::MessageMap* ThisMap();
+    [[nodiscard]] const plat::ui::MessageMap* GetMessageMap() const override { return ThisMap(); }
+
+    // Creates the window as a child of the view, the control in it (id 100)
+    // and the event sink connected to the control. False when the window
+    // has a parent already, there is no view, or the control or the sink
+    // cannot be made.
+    bool Create(CSK3StdView* view);
+    // Ends the control and the sink with the window.
+    void DestroyBrowser();
+    // The control's result code; the running flag is set on success.
+    long StartBrowser();
+    void EndBrowser();
+
+    virtual void EnableBrowserInput(bool) {}
+    virtual void DockToSkin();
+    virtual void ShowFloating();
+    virtual void SaveFloatingPosition();
+    [[nodiscard]] virtual CPoint GetFloatingPosition();
+    virtual void RedrawScreen();
+    virtual void DrawScreen(plat::gfx::DrawContext& dc, const plat::Rect& rect);
+    void BringToFront();
+
+    void OnPaint(plat::gfx::DrawContext& dc) override;
+    // Keys, the wheel and dropped files go to the view.
+    plat::LResult WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam) override;
+
+    [[nodiscard]] bool IsRunning() const { return m_bRunning; }
+    [[nodiscard]] CSK3ATXCtrl_NXHTML& GetControl() { return m_Control; }
+    [[nodiscard]] CSK3ATXSink* GetSink() const { return m_pSink; }
+
+private:
+    CSK3ATXCtrl_NXHTML m_Control;
+    CSK3StdView* m_pView = nullptr;
+    CSK3ATXSink* m_pSink = nullptr;
+    uint32_t m_nSinkCookie = 0;
+    bool m_bRunning = false;
+    std::string m_strPositionName;
+};
+
+}  // namespace sk3

@@ -1,0 +1,175 @@
+// The main program's typed front to the browser control.
+#include "app/views/control_wrapper.h"
+
+#include <filesystem>
+
+#include "platform/com/ansi.h"
+#include "platform/com/bstr.h"
+#include "platform/com/server.h"
+#include "platform/com/windowed.h"
+#include "platform/sys/debug.h"
+#include "platform/sys/library.h"
+
+namespace sk3 {
+
+namespace {
+
+constexpr plat::Guid kControlClassId = plat::MakeGuid(kSk3ClassIdText);
+
+plat::Variant Text(const char* ansi) { return plat::VariantText(plat::AnsiToWide(ansi ? ansi : "")); }
+plat::Variant Long(long value) { return plat::VariantLong(static_cast<int32_t>(value)); }
+
+}  // namespace
+
+CSK3ATXCtrl_NXHTML::~CSK3ATXCtrl_NXHTML() { Destroy(); }
+
+bool CSK3ATXCtrl_NXHTML::Create(std::string_view, const plat::Rect& rect, plat::WindowHandle parent, uint32_t)
+{
+    if (m_control || parent == plat::kNoWindow)
+        return false;
+    plat::HResult hr = plat::CreateInstance(kControlClassId, plat::IID_IDispatch, m_control.putVoid());
+    if (hr == plat::REGDB_E_CLASSNOTREG || hr == plat::CO_E_DLLNOTFOUND) {
+        // Not registered yet (a first run), or registered to a library that
+        // is gone: the control installed beside the program serves the class.
+        std::error_code ec;
+        const std::string beside = plat::ProgramFolder() + "/libsk3atx.so";
+        if (std::filesystem::exists(beside, ec) && plat::Succeeded(plat::RegisterServer(beside)))
+            hr = plat::CreateInstance(kControlClassId, plat::IID_IDispatch, m_control.putVoid());
+    }
+    if (plat::Failed(hr) || !m_control)
+        return false;
+    auto windowed = m_control.as<plat::IWindowedControl>(plat::IID_IWindowedControl);
+    uint32_t window = 0;
+    if (!windowed || plat::Failed(windowed->ActivateInPlace(parent, rect.left, rect.top, rect.right, rect.bottom)) ||
+        plat::Failed(windowed->GetControlWindow(&window)) || window == 0) {
+        m_control.reset();
+        return false;
+    }
+    m_window = window;
+    return true;
+}
+
+void CSK3ATXCtrl_NXHTML::Destroy()
+{
+    if (!m_control)
+        return;
+    if (auto windowed = m_control.as<plat::IWindowedControl>(plat::IID_IWindowedControl))
+        windowed->DeactivateInPlace();
+    m_window = plat::kNoWindow;
+    m_control.reset();
+}
+
+void CSK3ATXCtrl_NXHTML::Move(const plat::Rect& rect)
+{
+    if (auto windowed = m_control ? m_control.as<plat::IWindowedControl>(plat::IID_IWindowedControl)
+                                  : plat::ComPtr<plat::IWindowedControl>())
+        windowed->ActivateInPlace(plat::WindowParent(m_window), rect.left, rect.top, rect.right, rect.bottom);
+}
+
+void CSK3ATXCtrl_NXHTML::Show(bool show)
+{
+    if (m_window != plat::kNoWindow)
+        plat::WindowShow(m_window, show);
+}
+
+long CSK3ATXCtrl_NXHTML::CallMethod(int32_t dispid, std::initializer_list<plat::Variant> args)
+{
+    if (!m_control)
+        return SK3ATX_ERROR_UNKNOWN;
+    plat::DispatchArgs call(args);
+    plat::Variant result;
+    const plat::HResult hr = call.invokeMethod(m_control.get(), dispid, &result);
+    if (plat::Failed(hr) || result.vt != plat::VT_I4) {
+        plat::DebugPrintf("nexasim: control member %d failed (0x%08X)\n", dispid, static_cast<uint32_t>(hr));
+        plat::VariantClear(result);
+        return SK3ATX_ERROR_UNKNOWN;
+    }
+    return result.lVal;
+}
+
+void CSK3ATXCtrl_NXHTML::SetPref(std::string_view property, long value)
+{
+    if (!m_control)
+        return;
+    plat::DispatchArgs put{Long(value)};
+    put.invokePut(m_control.get(), Sk3DispIdOf(property));
+}
+
+void CSK3ATXCtrl_NXHTML::SetPref(std::string_view property, const char* text)
+{
+    if (!m_control)
+        return;
+    plat::DispatchArgs put{Text(text)};
+    put.invokePut(m_control.get(), Sk3DispIdOf(property));
+}
+
+#define SK3_METHOD(name, ...) CallMethod(Sk3DispIdOf(#name), {__VA_ARGS__})
+
+long CSK3ATXCtrl_NXHTML::LoadKernel(const char* name, long id) { return SK3_METHOD(LoadKernel, Text(name), Long(id)); }
+long CSK3ATXCtrl_NXHTML::StartBrowser() { return SK3_METHOD(StartBrowser); }
+long CSK3ATXCtrl_NXHTML::EndBrowser() { return SK3_METHOD(EndBrowser); }
+long CSK3ATXCtrl_NXHTML::SetLocation(const char* url) { return SK3_METHOD(SetLocation, Text(url)); }
+long CSK3ATXCtrl_NXHTML::GetHistoryCount(plat::Variant* back, plat::Variant* forward)
+{
+    return SK3_METHOD(GetHistoryCount, plat::VariantRef(back), plat::VariantRef(forward));
+}
+long CSK3ATXCtrl_NXHTML::GetHistory(long index, plat::Variant* url, plat::Variant* title)
+{
+    return SK3_METHOD(GetHistory, Long(index), plat::VariantRef(url), plat::VariantRef(title));
+}
+long CSK3ATXCtrl_NXHTML::JumpHistory(long index) { return SK3_METHOD(JumpHistory, Long(index)); }
+long CSK3ATXCtrl_NXHTML::ReloadContents() { return SK3_METHOD(ReloadContents); }
+long CSK3ATXCtrl_NXHTML::AbortLoadingContents() { return SK3_METHOD(AbortLoadingContents); }
+long CSK3ATXCtrl_NXHTML::SendButtonAction(long id) { return SK3_METHOD(SendButtonAction, Long(id)); }
+long CSK3ATXCtrl_NXHTML::AppendRootCert(long handle, long length)
+{
+    return SK3_METHOD(AppendRootCert, Long(handle), Long(length));
+}
+long CSK3ATXCtrl_NXHTML::GetCertHandle(long type, long index, plat::Variant* handle)
+{
+    return SK3_METHOD(GetCertHandle, Long(type), Long(index), plat::VariantRef(handle));
+}
+long CSK3ATXCtrl_NXHTML::GetCertAuthenticationPathNumber(long handle, plat::Variant* number)
+{
+    return SK3_METHOD(GetCertAuthenticationPathNumber, Long(handle), plat::VariantRef(number));
+}
+long CSK3ATXCtrl_NXHTML::GetCertAuthenticationName(long handle, long level, plat::Variant* name)
+{
+    return SK3_METHOD(GetCertAuthenticationName, Long(handle), Long(level), plat::VariantRef(name));
+}
+long CSK3ATXCtrl_NXHTML::GetCertFieldNumber(long handle, plat::Variant* number)
+{
+    return SK3_METHOD(GetCertFieldNumber, Long(handle), plat::VariantRef(number));
+}
+long CSK3ATXCtrl_NXHTML::GetCertFieldInfo(long handle, long field, plat::Variant* name, plat::Variant* value)
+{
+    return SK3_METHOD(GetCertFieldInfo, Long(handle), Long(field), plat::VariantRef(name), plat::VariantRef(value));
+}
+long CSK3ATXCtrl_NXHTML::AdjustCommOverload(const char* url, long bitRate)
+{
+    return SK3_METHOD(AdjustCommOverload, Text(url), Long(bitRate));
+}
+long CSK3ATXCtrl_NXHTML::AbortAdjustCommOverload() { return SK3_METHOD(AbortAdjustCommOverload); }
+long CSK3ATXCtrl_NXHTML::SetCharcode(long charset) { return SK3_METHOD(SetCharcode, Long(charset)); }
+long CSK3ATXCtrl_NXHTML::AbortDownload() { return SK3_METHOD(AbortDownload); }
+long CSK3ATXCtrl_NXHTML::SetCommOverloadMode(long mode) { return SK3_METHOD(SetCommOverloadMode, Long(mode)); }
+long CSK3ATXCtrl_NXHTML::GetActiveXVersionInfo(plat::Variant* path, plat::Variant* product, plat::Variant* v1,
+                                               plat::Variant* v2, plat::Variant* v3, plat::Variant* v4)
+{
+    return SK3_METHOD(GetActiveXVersionInfo, plat::VariantRef(path), plat::VariantRef(product), plat::VariantRef(v1),
+                      plat::VariantRef(v2), plat::VariantRef(v3), plat::VariantRef(v4));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_StartSSLLogMode(long mode) { return SK3_METHOD(NXHTMLExt_StartSSLLogMode, Long(mode)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetScroll(long h, long v) { return SK3_METHOD(NXHTMLExt_SetScroll, Long(h), Long(v)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetZoomRate(long rate) { return SK3_METHOD(NXHTMLExt_SetZoomRate, Long(rate)); }
+
+#undef SK3_METHOD
+
+std::string OutText(const plat::Variant& value)
+{
+    return value.vt == plat::VT_BSTR && value.bstrVal ? plat::WideToAnsi(plat::BstrView(value.bstrVal)) : std::string();
+}
+
+int32_t OutLong(const plat::Variant& value) { return value.vt == plat::VT_I4 ? value.lVal : 0; }
+
+}  // namespace sk3

@@ -1,0 +1,89 @@
+// The main program's typed front to the browser control: one member per control member it calls.
+//
+// The wrapper creates the control by its class id, lets it make its window
+// inside a window of the program, and calls it by late binding (member
+// numbers of the control's interface table). Methods answer the control's
+// result code; property puts answer nothing. Text parameters are ANSI and
+// travel as BSTRs; out values are the caller's VARIANTs (the caller frees a
+// text it gets back). A dispatch call that itself fails (no control, a
+// refused call) answers SK3ATX_ERROR_UNKNOWN, so a caller never reads a
+// failure as success.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/kernel_abi.h"
+#include "common/sk3atx_interface.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/unknown.h"
+#include "platform/com/variant.h"
+#include "platform/loop/window.h"
+
+namespace sk3 {
+
+class CSK3ATXCtrl_NXHTML {
+public:
+    CSK3ATXCtrl_NXHTML() = default;
+    ~CSK3ATXCtrl_NXHTML();
+    CSK3ATXCtrl_NXHTML(const CSK3ATXCtrl_NXHTML&) = delete;
+    CSK3ATXCtrl_NXHTML& operator=(const CSK3ATXCtrl_NXHTML&) = delete;
+
+    // Creates the control and its window in `parent` (client coordinates).
+    // False when the class cannot be created or makes no window.
+    bool Create(std::string_view windowName, const plat::Rect& rect, plat::WindowHandle parent, uint32_t id);
+    // Releases the control after its window.
+    void Destroy();
+    [[nodiscard]] plat::IDispatch* GetDispatch() const { return m_control.get(); }
+    [[nodiscard]] plat::WindowHandle GetSafeHandle() const { return m_window; }
+    void Move(const plat::Rect& rect);
+    void Show(bool show);
+
+    // ---- methods --------------------------------------------------------------
+    long LoadKernel(const char* strKernelDLLName, long lSK3DllVerID);
+    long StartBrowser();
+    long EndBrowser();
+    long SetLocation(const char* strURL);
+    long GetHistoryCount(plat::Variant* vlBackCnt, plat::Variant* vlForwardCnt);
+    long GetHistory(long lIndex, plat::Variant* vstrURL, plat::Variant* vstrTitle);
+    long JumpHistory(long lIndex);
+    long ReloadContents();
+    long AbortLoadingContents();
+    long SendButtonAction(long lButtonActionID);
+    long AppendRootCert(long lHandle, long lDataLength);
+    long GetCertHandle(long lCertType, long lIndex, plat::Variant* vlHandle);
+    long GetCertAuthenticationPathNumber(long lHandle, plat::Variant* vlNumber);
+    long GetCertAuthenticationName(long lHandle, long lLevel, plat::Variant* vstrCAName);
+    long GetCertFieldNumber(long lHandle, plat::Variant* vlNumber);
+    long GetCertFieldInfo(long lHandle, long lFieldID, plat::Variant* vstrFieldName, plat::Variant* vstrValue);
+    long AdjustCommOverload(const char* strContentsURL, long lBitRate);
+    long AbortAdjustCommOverload();
+    long SetCharcode(long lCharset);
+    long AbortDownload();
+    long SetCommOverloadMode(long lMode);
+    long GetActiveXVersionInfo(plat::Variant* path, plat::Variant* product, plat::Variant* v1, plat::Variant* v2,
+                               plat::Variant* v3, plat::Variant* v4);
+    long NXHTMLExt_StartSSLLogMode(long lMode);
+    long NXHTMLExt_SetScroll(long lHorizontal, long lVertical);
+    long NXHTMLExt_SetZoomRate(long lRate);
+
+    // ---- property puts ------------------------------------------------------------
+    // A long or text preference by its property name (PrefFitIntoPane, ...).
+    void SetPref(std::string_view property, long value);
+    void SetPref(std::string_view property, const char* text);
+
+    // Any method by number with its arguments in declared order; for the
+    // members the list above does not name.
+    long CallMethod(int32_t dispid, std::initializer_list<plat::Variant> args);
+
+private:
+    plat::ComPtr<plat::IDispatch> m_control;
+    plat::WindowHandle m_window = plat::kNoWindow;
+};
+
+// The text of an out value (ANSI) and the long of one.
+[[nodiscard]] std::string OutText(const plat::Variant& value);
+[[nodiscard]] int32_t OutLong(const plat::Variant& value);
+
+}  // namespace sk3

@@ -1,0 +1,169 @@
+// The event sink: the control's events by number, each to its receiver.
+#include "app/views/event_sink.h"
+
+#include <string>
+
+#include "app/shell/work_folder.h"
+#include "app/views/view.h"
+#include "platform/com/address_table.h"
+#include "platform/com/ansi.h"
+#include "platform/com/bstr.h"
+#include "platform/loop/loop.h"
+#include "platform/loop/messages.h"
+
+namespace sk3 {
+
+namespace {
+
+constexpr plat::Guid kEventInterfaceId = plat::MakeGuid(kSk3EventInterfaceIdText);
+
+// The event's arguments in declared order.
+class EventArgs {
+public:
+    explicit EventArgs(const plat::DispParams* params) : m_params(params) {}
+    [[nodiscard]] const plat::Variant* At(uint32_t i) const
+    {
+        return m_params && i < m_params->argCount ? &m_params->args[m_params->argCount - 1 - i] : nullptr;
+    }
+    [[nodiscard]] std::string Text(uint32_t i) const
+    {
+        const plat::Variant* v = At(i);
+        return v && v->vt == plat::VT_BSTR && v->bstrVal ? plat::WideToAnsi(plat::BstrView(v->bstrVal)) : std::string();
+    }
+    [[nodiscard]] long Long(uint32_t i) const
+    {
+        const plat::Variant* v = At(i);
+        return v && v->vt == plat::VT_I4 ? v->lVal : 0;
+    }
+
+private:
+    const plat::DispParams* m_params;
+};
+
+void AnswerLong(plat::Variant* result, long value)
+{
+    if (result)
+        *result = plat::VariantLong(static_cast<int32_t>(value));
+}
+
+void AnswerBool(plat::Variant* result, bool value)
+{
+    if (result)
+        *result = plat::VariantBoolean(value);
+}
+
+void AnswerText(plat::Variant* result, plat::BSTR text)
+{
+    if (result)
+        *result = plat::VariantAdoptText(text);
+    else
+        plat::BstrFree(text);
+}
+
+// Writes a new BSTR of the ANSI text through an address id the kernel passed.
+void WriteTextThrough(long id, const std::string& ansi)
+{
+    if (auto* slot = plat::AddressResolveAs<plat::BSTR>(static_cast<int32_t>(id)))
+        *slot = plat::BstrAlloc(plat::AnsiToWide(ansi));
+}
+
+void PostToView(CSK3StdView& view, uint32_t command) { view.PostCommand(command); }
+
+}  // namespace
+
+std::string GetTemporaryPDFFolder() { return GetWorkFolderPath(); }
+
+plat::HResult CSK3ATXSink::QueryInterface(const plat::Guid& iid, void** out)
+{
+    if (iid == plat::IID_IUnknown || iid == plat::IID_IDispatch || iid == kEventInterfaceId) {
+        *out = static_cast<plat::IDispatch*>(this);
+        AddRef();
+        return plat::S_OK;
+    }
+    *out = nullptr;
+    return plat::E_NOINTERFACE;
+}
+
+uint32_t CSK3ATXSink::Release()
+{
+    const uint32_t n = m_refs.drop();
+    if (n == 0)
+        delete this;
+    return n;
+}
+
+plat::HResult CSK3ATXSink::GetIDOfName(const char16_t*, plat::DispId*) { return plat::DISP_E_UNKNOWNNAME; }
+
+plat::HResult CSK3ATXSink::Invoke(plat::DispId id, const plat::Guid&, uint32_t, uint16_t, plat::DispParams* params,
+                                  plat::Variant* result, uint32_t*)
+{
+    CSK3StdView* view = GetBrowserView();
+    if (!view)
+        return plat::S_OK;
+    const EventArgs a(params);
+    switch (id) {
+    case 1: AnswerLong(result, view->OnShowMessageBox(a.Text(0), a.Text(1), a.Long(2))); break;
+    case 2: AnswerLong(result, view->OnJavaScriptConfirm(a.Text(0))); break;
+    case 3: view->OnJavaScriptAlert(a.Text(0)); break;
+    case 4: {
+        plat::BSTR answer = nullptr;
+        view->OnJavaScriptPrompt(a.Text(0), a.Text(1), &answer);
+        AnswerText(result, answer);
+        break;
+    }
+    case 5: AnswerBool(result, view->OnCookieReceiveConfirm(a.Text(0)) != 0); break;
+    case 6: view->OnKeyIndicatorUpdate(); break;
+    case 7: view->OnCurrentURL(a.Text(0)); break;
+    case 8: view->OnAddHTTPLog(a.Text(0), a.Long(1)); break;
+    case 9: view->OnContentsProgressState(a.Long(0)); break;
+    case 10: view->OnBrowserError(a.Long(0), a.Long(1), a.Text(2)); break;
+    case 11: view->OnSSLState(a.Long(0)); break;
+    case 12: view->OnTelTo(a.Text(0)); break;
+    case 13: view->OnMailTo(a.Text(0), a.Text(1), a.Text(2), a.Text(3)); break;
+    case 14: AnswerLong(result, view->OnServerCertificationConfirm(a.Long(0))); break;
+    case 15: view->OnAdjustCommOverloadEnd(a.Long(0)); break;
+    case 16: view->OnCaptureFinished(a.Long(0), a.Long(1)); break;
+    case 17: view->OnPageTitle(a.Text(0)); break;
+    case 18: {
+        auto* user = plat::AddressResolveAs<plat::BSTR>(static_cast<int32_t>(a.Long(0)));
+        auto* password = plat::AddressResolveAs<plat::BSTR>(static_cast<int32_t>(a.Long(1)));
+        plat::BSTR u = nullptr, p = nullptr;
+        const long answer = view->OnHTTPAuthentication(&u, &p);
+        // The kernel's slots keep their own value unless there is an answer.
+        if (u && user)
+            *user = u;
+        else
+            plat::BstrFree(u);
+        if (p && password)
+            *password = p;
+        else
+            plat::BstrFree(p);
+        AnswerLong(result, answer);
+        break;
+    }
+    case 19: view->OnSoftkeyCaption(a.Long(0), a.Text(1)); break;
+    case 20: AnswerText(result, plat::BstrAlloc(plat::AnsiToWide(view->GetDownloadPath(a.Text(0))))); break;
+    case 21: view->OnFileDownloadStatus(a.Text(0), a.Long(1), a.Long(2)); break;
+    case 22: view->OnFileDownloadEnd(a.Text(0), a.Long(1)); break;
+    case 24: view->OnVibrateMode(a.Long(0)); break;
+    case 25: view->OnNxStyleState(a.Long(0)); break;
+    case 27: view->OnAddLog(a.Text(0), a.Text(1)); break;
+    case 31: PostToView(*view, IDC_NOTIFY_DISP_STATE_CHANGED); break;
+    case 33: PostToView(*view, IDC_NOTIFY_NEED_SEARCH); break;
+    case 35: PostToView(*view, IDC_NOTIFY_SPLASH_DISPLAYED); break;
+    case 36: WriteTextThrough(a.Long(0), GetTemporaryPDFFolder()); break;
+    case 38:
+        if (a.Long(0) == -1)
+            view->ReleaseKeyVisuals();
+        else
+            view->OnFeedbackKey(static_cast<uint32_t>(a.Long(0)), a.Long(1) != 0);
+        break;
+    default:
+        // 32 and 43 are received and change nothing; the others reach
+        // handlers of the application layer that are not there yet.
+        break;
+    }
+    return plat::S_OK;
+}
+
+}  // namespace sk3

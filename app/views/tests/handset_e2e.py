@@ -1,0 +1,127 @@
+#!/usr/bin/python3
+"""End-to-end: the program shows a handset with its screen drawn by the kernel, as the reference picture shows it.
+
+    handset_e2e.py NEXASIM HANDSET REFERENCE.png OUT.png headless
+        nexasim --handset HANDSET --capture OUT.png about:blank, without a display
+    handset_e2e.py NEXASIM HANDSET REFERENCE.png OUT.png sdl
+        under xvfb-run: the real windows of nexasim --handset HANDSET about:blank,
+        grabbed from the X server (a floating screen window stacked above the
+        main window, as the capture writes them), then closed
+
+The picture must have the reference's size and differ from it by at most a
+small mean per channel (the skins are drawn by our own generator, the
+kernel's white page is exact; the allowance covers anti-aliased text).
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shell", "tests"))
+from main_window_e2e import close_window, fail  # noqa: E402
+
+TITLE = "Nexa HTML Simulator II"
+SCREEN_TITLE = "Nexa HTML Browser"
+MAX_MEAN_DIFFERENCE = 2.0
+
+
+def compare(picture_path, reference_path):
+    from PIL import Image, ImageChops, ImageStat
+
+    picture = Image.open(picture_path).convert("RGB")
+    reference = Image.open(reference_path).convert("RGB")
+    if picture.size != reference.size:
+        fail("the picture is %dx%d, the reference %dx%d" % (picture.size + reference.size))
+    mean = sum(ImageStat.Stat(ImageChops.difference(picture, reference)).mean) / 3
+    if mean > MAX_MEAN_DIFFERENCE:
+        fail("the picture differs from %s by %.2f per channel on average" % (reference_path, mean))
+    print("picture %dx%d matches %s (mean difference %.3f)" % (picture.size + (reference_path, mean)))
+
+
+def run_headless(program, handset, out, env):
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    proc = subprocess.run([program, "--handset", handset, "--capture", out, "about:blank"], env=env, timeout=60,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    print(proc.stdout.strip())
+    if proc.returncode != 0:
+        fail("exit code %d" % proc.returncode)
+
+
+def top_windows(display, title):
+    found = []
+    for window in display.screen().root.query_tree().children:
+        try:
+            if window.get_wm_name() == title and window.get_attributes().map_state != 0:
+                found.append(window)
+        except Exception:
+            pass
+    return found
+
+
+def grab(display, window):
+    from PIL import Image
+    from Xlib import X
+
+    g = window.get_geometry()
+    raw = window.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF)
+    return Image.frombytes("RGB", (g.width, g.height), raw.data, "raw", "BGRX")
+
+
+def run_sdl(program, handset, out, env, reference):
+    from PIL import Image, ImageChops, ImageStat
+    from Xlib import display as xdisplay
+
+    proc = subprocess.Popen([program, "--handset", handset, "about:blank"], env=env)
+    disp = xdisplay.Display()
+    want = Image.open(reference).convert("RGB")
+    picture = None
+    deadline = time.time() + 20
+    main = None
+    while time.time() < deadline:
+        mains = top_windows(disp, TITLE)
+        screens = top_windows(disp, SCREEN_TITLE)
+        if mains:
+            main = mains[0]
+            # The screen window floats over the main window where the
+            # program puts it; moved beside it, neither hides the other.
+            for w in screens[:1]:
+                w.configure(x=400, y=0)
+            disp.sync()
+            parts = [grab(disp, w) for w in screens[:1]] + [grab(disp, main)]
+            width = max(p.size[0] for p in parts)
+            picture = Image.new("RGB", (width, sum(p.size[1] for p in parts)), (255, 255, 255))
+            y = 0
+            for p in parts:
+                picture.paste(p, (0, y))
+                y += p.size[1]
+            # The windows paint once they are shown: wait for the picture to settle.
+            if picture.size == want.size and \
+                    sum(ImageStat.Stat(ImageChops.difference(picture, want)).mean) / 3 <= MAX_MEAN_DIFFERENCE:
+                break
+        time.sleep(0.2)
+    if picture is None:
+        proc.kill()
+        fail("no window titled %r appeared" % TITLE)
+    picture.save(out)
+    code = close_window(disp, main, proc)
+    if code != 0:
+        fail("exit code %d" % code)
+
+
+def main():
+    program, handset, reference, out, mode = sys.argv[1:6]
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_DOCUMENTS_DIR=os.path.join(home, "docs"), NEXASIM_DISPLAY=mode, LANG="C")
+        if mode == "sdl":
+            run_sdl(program, handset, out, env, reference)
+        else:
+            run_headless(program, handset, out, env)
+    compare(out, reference)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,177 @@
+// Test aids for the views: the program started in the test with a fake kernel behind the control.
+//
+// The installation is a scratch folder with handsets copied from the
+// build's and pointed at kernels of the test's choice; the control comes
+// from a class registry of the test's own. Message boxes are answered from
+// a queue (IDOK when it is empty) and recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/application.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/skin.h"
+#include "app/views/view.h"
+#include "app/shell/tests/shell_fixture.h"
+#include "control/tests/fake_kernel_state.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/server.h"
+#include "platform/loop/loop.h"
+#include "platform/ui/message_box.h"
+
+namespace viewtest {
+
+struct Box {
+    std::string text;
+    uint32_t style = 0;
+};
+
+// Settings with the test's installation and an application title that shows the page title.
+class TestSettings : public shelltest::InstalledSettings {
+public:
+    std::string GetDefault(std::string_view name, std::string_view builtin) override
+    {
+        if (name == "defBascApplicationTitle")
+            return "&pagetitle-&Sim";
+        return sk3::CSK3CNTSettings::GetDefault(name, builtin);
+    }
+};
+
+class TestApp : public sk3::CSK3CNTApp {
+public:
+    std::string install;
+    std::string handset;
+
+protected:
+    void OnSettingsLoaded() override { settings->skinName = handset; }
+    std::unique_ptr<sk3::CSK3CNTSettings> MakeSettings() override
+    {
+        auto s = std::make_unique<TestSettings>();
+        s->install = install;
+        return s;
+    }
+};
+
+class ViewTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        plat::ui::UiLanguageSet(false);
+        plat::ui::ResourceFolderSet(std::string(NEXASIM_TEST_BIN) + "/res");
+        plat::SetClassRegistryPath(native_ + "/classes.reg");
+        ASSERT_EQ(plat::RegisterServer(NEXASIM_TEST_CONTROL_LIBRARY), plat::S_OK);
+        FakeKernel().Reset();
+        std::filesystem::create_directories(native_ + "/install/Terminals");
+        for (const char* data : {"SimulatMode_En.dat", "FlashDispMode_En.dat"})
+            std::filesystem::copy_file(std::string(NEXASIM_TEST_BIN) + "/" + data, native_ + "/install/" + data);
+        AddHandset("FAKE", "fake_kernel_172.dll", 172, 0);
+        AddHandset("MISSING", "missing_kernel.dll", 172, 0);
+        plat::ui::MessageBoxSetHook([this](const plat::ui::MessageBoxRequest& r) -> std::optional<int> {
+            shown.push_back({r.text, r.style});
+            if (answers.empty())
+                return plat::ui::IDOK;
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+    }
+    void TearDown() override
+    {
+        app.reset();
+        plat::ui::MessageBoxSetHook(nullptr);
+        FakeKernel().Reset();
+        plat::SetClassRegistryPath({});
+        ShellTest::TearDown();
+    }
+
+    // A handset of the build's drawings (NX702's), named and pointed at a kernel;
+    // arrangement 0 docks the browser into the skin, 5 floats it.
+    void AddHandset(const std::string& name, const std::string& kernel, int version, int arrangement)
+    {
+        const std::string from = std::string(NEXASIM_TEST_BIN) + "/Terminals/NX702";
+        const std::string to = native_ + "/install/Terminals/" + name;
+        std::filesystem::create_directories(to);
+        for (const char* file : {"keypad.bmp", "screen.bmp"})
+            std::filesystem::copy_file(from + "/" + file, to + "/" + file,
+                                       std::filesystem::copy_options::overwrite_existing);
+        sk3::CSK3StdSkin skin(plat::kNoWindow, true);
+        std::string distinction, error;
+        ASSERT_TRUE(skin.Load(*plat::SystemPathFromNative(from + "/specification.dat"), nullptr, distinction, error))
+            << error;
+        skin.SetSkinName(name);
+        skin.SetSkinKernelName(kernel);
+        skin.SetSkinKernelVersion(version);
+        skin.SetSkinBrowserArrang(arrangement);
+        ASSERT_TRUE(skin.WriteKeyFile(*plat::SystemPathFromNative(to + "/specification.dat"), distinction, false,
+                                      nullptr));
+    }
+
+    // Starts the program with these arguments and runs its loop until it is idle.
+    void Start(std::vector<std::string> arguments, const std::string& handset = "FAKE")
+    {
+        app = std::make_unique<TestApp>();
+        app->install = SystemPath("install");
+        app->handset = handset;
+        app->SetArguments(std::move(arguments));
+        // A page load is reported from the kernel's own loop, after the
+        // call that asked for it (as the kernels do), not inside it.
+        FakeKernel().handlers["SetLocation"] = [this](FakeKernelCall& call) {
+            pendingLoads.push_back(call.args[0].text);
+            return 0;
+        };
+        ASSERT_TRUE(app->InitInstance());
+        Run();
+    }
+    void Run()
+    {
+        plat::LoopRunUntilIdle(5000);
+        while (!pendingLoads.empty()) {
+            const std::string url = pendingLoads.front();
+            pendingLoads.pop_front();
+            const FakeKernelState& k = FakeKernel();
+            k.procs.NotifyContentsProgressState(k.user, 0);
+            k.procs.NotifyCurrentURL(k.user, url.c_str());
+            k.procs.NotifyPageTitle(k.user, "Fake page");
+            k.procs.NotifyContentsProgressState(k.user, 1);
+            plat::LoopRunUntilIdle(5000);
+        }
+    }
+
+    [[nodiscard]] sk3::CSK3StdView& View() const { return *app->view; }
+    [[nodiscard]] sk3::CSK3StdMainFrame& Frame() const
+    {
+        return *dynamic_cast<sk3::CSK3StdMainFrame*>(app->mainWindow);
+    }
+    // The index of the first call of an export, -1 when it was not called.
+    [[nodiscard]] static int FirstCall(const std::string& name)
+    {
+        const auto& calls = FakeKernel().calls;
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].name == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    [[nodiscard]] static int LastCall(const std::string& name)
+    {
+        const auto& calls = FakeKernel().calls;
+        for (size_t i = calls.size(); i-- > 0;)
+            if (calls[i].name == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    std::unique_ptr<TestApp> app;
+    std::vector<Box> shown;
+    std::deque<int> answers;
+    std::deque<std::string> pendingLoads;
+};
+
+}  // namespace viewtest

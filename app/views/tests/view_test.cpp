@@ -1,0 +1,199 @@
+// The browser view: the start sequence against a fake kernel, failed starts, events, result names.
+#include "app/views/tests/view_fixture.h"
+
+#include "app/views/event_sink.h"
+#include "app/shell/work_folder.h"
+#include "platform/com/ansi.h"
+#include "platform/com/bstr.h"
+
+namespace viewtest {
+namespace {
+
+using sk3::CSK3StdView;
+
+TEST_F(ViewTest, StartsTheSkinsKernelInThreeStepsAndOpensTheFirstPage)
+{
+    Start({"http://example.test/a%20b.html"});
+    ASSERT_TRUE(View().IsBrowserRunning());
+    const int load = FirstCall("GetActiveXVersion");
+    const int firstPushed = LastCall("SetPrefFitIntoPane");
+    const int lastPushed = LastCall("SetPrefSecondaryDNS");
+    const int start = FirstCall("StartBrowser");
+    const int open = FirstCall("SetLocation");
+    // Loading (32827), then the preferences and the start (32828), then the page (32803).
+    ASSERT_GE(load, 0);
+    EXPECT_LT(load, firstPushed);
+    EXPECT_LT(firstPushed, lastPushed);
+    EXPECT_LT(lastPushed, start);
+    EXPECT_LT(start, open);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/a%20b.html");
+    EXPECT_EQ(View().GetKernelName(), "fake_kernel_172.dll");
+    EXPECT_EQ(View().GetKernelVersion(), 172);
+    EXPECT_TRUE(View().IsStarted());
+    EXPECT_TRUE(shown.empty()) << shown.front().text;
+
+    // The events of the page load reached the view: URL (shown decoded),
+    // title in the frame's caption, history state, progress ended.
+    EXPECT_EQ(View().GetCurrentURL(), "http://example.test/a b.html");
+    EXPECT_EQ(Frame().GetURLText(), "http://example.test/a b.html");
+    EXPECT_EQ(View().GetPageTitle(), "Fake page");
+    EXPECT_EQ(Frame().GetText(), "Fake page - Sim");
+    EXPECT_FALSE(View().IsLoading());
+}
+
+TEST_F(ViewTest, TheBrowserWindowDocksIntoTheScreenAreaOfTheSkin)
+{
+    Start({});
+    sk3::CSK3StdSkin* skin = View().GetTerminalList().GetCurrentSkin();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->GetSkinName(), "FAKE");
+    const sk3::CRect area = skin->GetSkinBrowserArea();
+    EXPECT_EQ(View().GetBrowserWnd().GetRect(), (plat::Rect{area.left, area.top, area.right, area.bottom}));
+    EXPECT_EQ(View().GetBrowserWnd().GetParentHandle(), View().GetSafeHandle());
+    EXPECT_EQ(plat::WindowParent(View().GetControl().GetSafeHandle()), View().GetBrowserWnd().GetSafeHandle());
+    EXPECT_EQ(View().GetClientRect().width(), skin->GetSkinSize().cx);
+    EXPECT_EQ(View().GetClientRect().height(), skin->GetSkinSize().cy);
+    // Without a URL the home page opens.
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, sk3::GetSettings()->GetHomePageURL());
+}
+
+TEST_F(ViewTest, AMissingKernelIsNamedWithItsVersionAndASecondStartStillWorks)
+{
+    Start({}, "MISSING");
+    EXPECT_FALSE(View().IsBrowserRunning());
+    EXPECT_FALSE(View().GetBrowserWnd().IsVisible());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "It can't access DLL\n\"missing_kernel.dll   Ver.1.72\"");
+    EXPECT_EQ(shown[0].style, 0x1030u);
+    EXPECT_EQ(Frame().GetStatusBar().GetPaneText(0), "SK3ATX_ERROR_DLL_LOAD");
+    EXPECT_EQ(FakeKernel().Count("StartBrowser"), 0);
+
+    // The failed start leaves nothing behind: the next handset starts, and
+    // the success clears the failure's name from the status bar.
+    View().SelectTerminal("FAKE", "http://example.test/", false);
+    Run();
+    EXPECT_TRUE(View().IsBrowserRunning());
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/");
+    EXPECT_EQ(Frame().GetStatusBar().GetPaneText(0), "");
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(ViewTest, ABrowserThatDoesNotStartIsReportedAndHidden)
+{
+    FakeKernel().startResult = 7;
+    Start({"http://example.test/"});
+    EXPECT_FALSE(View().IsBrowserRunning());
+    EXPECT_FALSE(View().GetBrowserWnd().IsVisible());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "It can't start browser");
+    EXPECT_EQ(Frame().GetStatusBar().GetPaneText(0), "SK3ATX_ERROR_BROWSER_BOOT_FAILED");
+    EXPECT_EQ(FakeKernel().Count("SetLocation"), 0);
+}
+
+TEST_F(ViewTest, ASkinSwitchRestartsTheBrowserOnTheCurrentPage)
+{
+    AddHandset("OTHER", "fake_kernel_172.dll", 172, 0);
+    Start({"http://example.test/page.html"});
+    ASSERT_EQ(View().GetCurrentURL(), "http://example.test/page.html");
+    FakeKernel().calls.clear();
+    // A hand-over of a skin file selects it and reopens the current page.
+    std::string file = SystemPath("install/Terminals/OTHER/specification.dat");
+    app->mainWindow->GetActiveDocument()->UpdateAllViews(nullptr, sk3::kHintHandOverSkin, &file);
+    Run();
+    EXPECT_EQ(FakeKernel().Count("EndBrowser"), 1);
+    EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/page.html");
+}
+
+TEST_F(ViewTest, CommunicationLogLinesReachTheLogStore)
+{
+    Start({});
+    const FakeKernelState& k = FakeKernel();
+    k.procs.NotifyAddHTTPLog(k.user, "GET / HTTP/1.1\r\nHost: a.test\r\n", 0);
+    k.procs.NotifyAddHTTPLog(k.user, "HTTP/1.1 200 OK", 1);
+    k.procs.NXHTMLExt_NotifyAddLog(k.user, "http://a.test/", "script line");
+    std::vector<std::string> lines;
+    for (const auto& line : View().GetLogStore().Lines())
+        lines.push_back(line.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"===== Request =====", "GET / HTTP/1.1", "Host: a.test",
+                                               "===== Responce =====", "HTTP/1.1 200 OK", "script line"}));
+}
+
+TEST_F(ViewTest, KernelBoxesAreConvertedBothWays)
+{
+    Start({});
+    const FakeKernelState& k = FakeKernel();
+    answers = {plat::ui::IDNO};
+    EXPECT_EQ(k.procs.NotifyShowMessageBox(k.user, "Go on?", "ignored", 0x204), 3);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].style, 0x34u);  // Yes/No with the exclamation mark
+    EXPECT_EQ(shown[0].text, "Go on?");
+    EXPECT_EQ(k.procs.NotifyShowMessageBox(k.user, std::string(600, 'x').c_str(), "", 0x300), 0);
+    EXPECT_EQ(shown[1].style, 0x0u);  // OK only, no icon
+    EXPECT_EQ(shown[1].text, std::string(500, 'x') + "...");
+    // A double-byte character is not split at the limit.
+    const std::string wide = std::string(499, 'x') + "\x82\xA0" + "yy";
+    k.procs.NotifyShowMessageBox(k.user, wide.c_str(), "", 0);
+    EXPECT_EQ(shown[2].text, std::string(499, 'x') + "...");
+
+    const struct {
+        long flags;
+        int answer;
+        int32_t kernel;
+    } cases[] = {{0x2, plat::ui::IDCANCEL, 1}, {0x4, plat::ui::IDYES, 2}, {0x8, plat::ui::IDNO, 3}, {0x0, plat::ui::IDOK, 0}};
+    for (const auto& c : cases) {
+        answers = {c.answer};
+        EXPECT_EQ(k.procs.NotifyShowMessageBox(k.user, "m", "", c.flags), c.kernel) << c.flags;
+    }
+}
+
+TEST_F(ViewTest, ErrorsAreNamedOnceAndAbortTheLoad)
+{
+    Start({"http://example.test/"});
+    const FakeKernelState& k = FakeKernel();
+    k.procs.NotifyBrowserError(k.user, 1, 5, "");
+    k.procs.NotifyBrowserError(k.user, 1, 6, "http://x/");
+    Run();
+    ASSERT_EQ(shown.size(), 1u);  // only the first error is shown
+    EXPECT_EQ(shown[0].text, "SK3ATX_INTERNAL_ERR_HTTP_DNS_NOTFOUND\nurl: ");
+    EXPECT_GE(FakeKernel().Count("AbortLoadingContents"), 1);
+}
+
+TEST_F(ViewTest, TheSuggestedDownloadNameStaysInTheWorkFolder)
+{
+    Start({});
+    const std::string folder = sk3::GetWorkFolderPath();
+    for (const char* suggested : {"../../x", "..\\..\\x", "/etc/x", "C:x", "x"})
+        EXPECT_EQ(View().GetDownloadPath(suggested), folder + "\\x") << suggested;
+    EXPECT_EQ(View().GetDownloadPath(".."), folder + "\\download");
+    // Through the event: the kernel gets the path as its answer.
+    const FakeKernelState& k = FakeKernel();
+    TAbiBstr answer = nullptr;
+    k.procs.NotifyFileDownload(k.user, "../../x", &answer);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(plat::WideToAnsi(plat::BstrView(answer)), folder + "\\x");
+    plat::BstrFree(answer);
+}
+
+TEST(ResultNames, CodesHaveTheirNamesAndUnknownCodesNone)
+{
+    CSK3StdView view;
+    EXPECT_EQ(view.GetResultName(0), "SK3ATX_S_OK");
+    EXPECT_EQ(view.GetResultName(26), "SK3ATX_ERROR_FUNCTION_NOT_AVAILABLE");
+    EXPECT_EQ(view.GetResultName(27), "");
+    EXPECT_EQ(view.GetResultName(-1), "");
+    EXPECT_EQ(view.GetInternalErrorName(0), "SK3ATX_INTERNAL_ERR_GENERIC");
+    EXPECT_EQ(view.GetInternalErrorName(49), "SK3ATX_INTERNAL_ERR_UNKNOWN");
+    EXPECT_EQ(view.GetInternalErrorName(50), "");
+    EXPECT_EQ(view.GetCommOverloadResultName(4), "SK3ATX_COMM_OVL_COM_ERROR");
+    EXPECT_EQ(view.GetCommOverloadResultName(5), "");
+    EXPECT_EQ(view.GetCommOverloadResultName(9), "SK3ATX_ERROR_BROWSER_NOT_STARTED");
+    EXPECT_EQ(view.GetCaptureResultName(5), "SK3ATX_CAPTURE_UNKNOWN");
+    EXPECT_EQ(view.GetProgressStateName(1), "SK3ATX_CONTENTS_PROGRESS_END");
+    EXPECT_EQ(view.GetSSLStateName(0), "SK3ATX_SSL_START");
+    EXPECT_EQ(view.GetDownloadResultName(2), "SK3ATX_FILE_DOWNLOAD_ABORTED");
+    EXPECT_EQ(view.GetDownloadResultName(3), "");
+}
+
+}  // namespace
+}  // namespace viewtest
