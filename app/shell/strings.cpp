@@ -40,6 +40,8 @@ constexpr plat::ui::StringResource kStrings[] = {
     {ids::kDownloadFailed, "%s Downloading was failed.", nullptr},
     {ids::kDownloadCancelled, "%s Downloading was Cancellation.", nullptr},
     {ids::kSystemMenuClose, "&Close\tAlt+F4", "閉じる(&C)\tAlt+F4"},
+    {ids::kIllegalScheme, "Scheme is illegal.", "対応していないスキームです。"},
+    {ids::kMultipleFiles, "Multiple files cannot be opened.", "複数のファイルを開くことはできません。"},
     {ids::kSimulationModeFile, "&Install&SimulatMode_En.dat", "&Install&SimulatMode.dat"},
     {ids::kFlashModeFile, "&Install&FlashDispMode_En.dat", "&Install&FlashDispMode.dat"},
 };

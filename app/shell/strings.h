@@ -41,6 +41,8 @@ inline constexpr uint32_t kDownloadDone = 50701;
 inline constexpr uint32_t kDownloadFailed = 50702;
 inline constexpr uint32_t kDownloadCancelled = 50703;
 inline constexpr uint32_t kSystemMenuClose = 50803;
+inline constexpr uint32_t kIllegalScheme = 50602;
+inline constexpr uint32_t kMultipleFiles = 61449;
 inline constexpr uint32_t kSimulationModeFile = 61505;
 inline constexpr uint32_t kFlashModeFile = 61506;
 }  // namespace ids

@@ -42,8 +42,7 @@ bool CSK3StdBrowserWnd::Create(CSK3StdView* view)
         return false;
     if (!m_Control.Create("", {}, GetSafeHandle(), kControlId))
         return false;
-    m_pSink = new CSK3ATXSink;
-    m_pSink->AddRef();
+    m_pSink = new CSK3ATXSink;  // the one reference this window holds
     plat::ConnectionAdvise(m_Control.GetDispatch(), kEventInterfaceId, m_pSink, &m_nSinkCookie);
     return true;
 }
@@ -199,6 +198,7 @@ plat::LResult CSK3StdBrowserWnd::WindowProc(plat::MessageId message, plat::WPara
             return m_pView->Send(message, wParam, lParam);
         case plat::msg::Char:
         case plat::msg::MouseWheel:
+        case kMsgDropFiles:
             return m_pView->Send(message, wParam, lParam);
         case plat::msg::KillFocus:
             m_pView->ReleaseKeyVisuals();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/dialogs/bookmark_file.h"
 #include "app/shell/application.h"
@@ -59,10 +60,15 @@ CSK3StdView* GetBrowserView()
 
 // ---- construction ---------------------------------------------------------------------------
 
-CSK3StdView::CSK3StdView() { background = ui::SystemColor(ui::SysColor::ButtonFace); }
+CSK3StdView::CSK3StdView()
+{
+    background = ui::SystemColor(ui::SysColor::ButtonFace);
+    LoadURLHistory();
+}
 
 CSK3StdView::~CSK3StdView()
 {
+    SaveURLHistory();
     m_BrowserWnd.DestroyBrowser();
     if (CSK3StdApp* app = App(); app && app->view == this)
         app->view = nullptr;
@@ -85,6 +91,35 @@ const ui::MessageMap* CSK3StdView::ThisMap()
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnAbortLoading>(IDC_ABORT_LOADING),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnActiveXInfo>(IDM_ACTIVEXINFO),
         ui::MapMessage<CSK3StdView, &CSK3StdView::OnTimerMessage>(plat::msg::Timer),
+        ui::MapMessage<CSK3StdView, &CSK3StdView::OnKeyDownMessage>(plat::msg::KeyDown),
+        ui::MapMessage<CSK3StdView, &CSK3StdView::OnKeyUpMessage>(plat::msg::KeyUp),
+        ui::MapMessage<CSK3StdView, &CSK3StdView::OnCharMessage>(plat::msg::Char),
+        ui::MapMessage<CSK3StdView, &CSK3StdView::OnMouseWheelMessage>(plat::msg::MouseWheel),
+        ui::MapMessage<CSK3StdView, &CSK3StdView::OnLButtonDownMessage>(plat::msg::LButtonDown),
+        ui::MapMessage<CSK3StdView, &CSK3StdView::OnLButtonDownMessage>(plat::msg::LButtonDoubleClick),
+        ui::MapMessage<CSK3StdView, &CSK3StdView::OnLButtonUpMessage>(plat::msg::LButtonUp),
+        ui::MapMessage<CSK3StdView, &CSK3StdView::OnMouseMoveMessage>(plat::msg::MouseMove),
+        ui::MapMessage<CSK3StdView, &CSK3StdView::OnDropFilesMessage>(kMsgDropFiles),
+        ui::MapMessage<CSK3StdView, &CSK3StdView::OnKillFocusMessage>(plat::msg::KillFocus),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnExit>(ui::ID_APP_EXIT),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateExit>(ui::ID_APP_EXIT),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnWindowSize>(ID_WINDOW_SIZE),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateWindowSize>(ID_WINDOW_SIZE),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnStop>(ID_STOP),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateUsable>(ID_STOP),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnReload>(ID_RELOAD),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateUsableUnlocked>(ID_RELOAD),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnHome>(ID_HOME),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateHome>(ID_HOME),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnURLBarJump>(ID_URLBAR_JUMP),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnHistoryBack>(ID_HISTORY_BACK),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateHistoryBack>(ID_HISTORY_BACK),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnHistoryForward>(ID_HISTORY_FORWARD),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateHistoryForward>(ID_HISTORY_FORWARD),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnAddBookmark>(ID_ADD_BOOKMARK),
+        ui::MapCommandRange<CSK3StdView, &CSK3StdView::OnEncoding>(ID_ENCODING_FIRST, ID_ENCODING_LAST),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateEncoding>(ID_ENCODING_FIRST, ID_ENCODING_LAST),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnOverload>(ID_OVERLOAD),
     };
     static const ui::MessageMap map{ui::View::ThisMap(), kEntries};
     return &map;
@@ -127,7 +162,6 @@ bool CSK3StdView::CreateBrowser()
         if (!m_TerminalList.Build(GetSafeHandle(), theme) || !m_TerminalList.Rebuild(true, theme))
             SK3MessageBox(this, m_TerminalList.GetErrorText(), kBoxWarningSystemModal);
     }
-    LoadBookmarks(m_BookmarkList);
     return true;
 }
 
@@ -506,8 +540,31 @@ plat::LResult CSK3StdView::OnTimerMessage(plat::WParam wParam, plat::LParam)
     return Default();
 }
 
+plat::LResult CSK3StdView::OnDropFilesMessage(plat::WParam, plat::LParam lParam)
+{
+    if (m_bInputLocked)
+        return 0;
+    if (const auto* files = reinterpret_cast<const std::vector<std::string>*>(lParam))
+        OnDropFiles(*files);
+    return Default();
+}
+
+plat::LResult CSK3StdView::OnKillFocusMessage(plat::WParam, plat::LParam)
+{
+    ReleaseKeyVisuals();
+    return Default();
+}
+
 void CSK3StdView::OnViewTimer(uintptr_t id)
 {
+    if (id == 2) {
+        OnSkinButtonTick(static_cast<int>(kButtonTick));
+        return;
+    }
+    if (id == 3) {
+        OnHoverTimer();
+        return;
+    }
     if (id == 4) {
         KillTimer(4);
         if (CSK3StdMainFrame* frame = MainFrame())

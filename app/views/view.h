@@ -15,12 +15,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/dialogs/log_store.h"
 #include "app/shell/bookmarks.h"
 #include "app/shell/terminal_list.h"
 #include "app/views/browser_window.h"
 #include "platform/com/variant.h"
+#include "platform/ui/collections.h"
 #include "platform/ui/document.h"
 
 namespace sk3 {
@@ -32,6 +34,28 @@ inline constexpr uint32_t IDC_START_BROWSER3 = 32803;
 inline constexpr uint32_t IDC_ABORT_LOADING = 32831;
 inline constexpr uint32_t IDC_NOTIFY_START_BROWSER = 32886;
 inline constexpr uint32_t IDM_ACTIVEXINFO = 32;
+// Menu, tool-bar and skin-button commands of the view.
+inline constexpr uint32_t ID_LOG_SCREEN = 32771;
+inline constexpr uint32_t ID_WINDOW_SIZE = 32772;
+inline constexpr uint32_t ID_ENCODING_FIRST = 32773;  // automatic, then UTF-8 ... Big5 to 32780
+inline constexpr uint32_t ID_ENCODING_LAST = 32780;
+inline constexpr uint32_t ID_STOP = 32781;
+inline constexpr uint32_t ID_RELOAD = 32782;
+inline constexpr uint32_t ID_HOME = 32783;
+inline constexpr uint32_t ID_JUMP_URL = 32784;
+inline constexpr uint32_t ID_HISTORY_BACK = 32785;
+inline constexpr uint32_t ID_HISTORY_FORWARD = 32786;
+inline constexpr uint32_t ID_HISTORY = 32787;
+inline constexpr uint32_t ID_ADD_BOOKMARK = 32788;
+inline constexpr uint32_t ID_BOOKMARKS = 32789;
+inline constexpr uint32_t ID_OVERLOAD = 32796;
+inline constexpr uint32_t ID_COMM_SPEED = 32797;
+inline constexpr uint32_t IDC_COMBO_TELEPHONE = 32837;
+inline constexpr uint32_t ID_SCREEN_SHOTS = 32849;
+inline constexpr uint32_t ID_URLBAR_JUMP = 32850;
+inline constexpr uint32_t ID_SCREEN_SHOT = 32855;
+// Files dropped on the view or the browser window: lParam points at their names.
+inline constexpr plat::MessageId kMsgDropFiles = 0x0233;
 
 
 class CSK3StdView : public plat::ui::View {
@@ -145,6 +169,51 @@ public:
     // The kernel's feedback of a handset key it took (the sink's key event).
     virtual void OnFeedbackKey(uint32_t virtualKey, bool pressed);
 
+    // ---- input (keys, wheel, skin buttons) --------------------------------------------------------
+    virtual long SendHandsetKey(int code);
+    virtual bool TranslateChar(uint32_t ch);
+    virtual bool TranslateKeyDown(uint32_t vk);
+    virtual bool TranslateKeyUp(uint32_t vk);
+    virtual bool TranslateWheel(uint32_t flags, short delta);
+    virtual bool OnSkinButtonDown(int x, int y);
+    // One tick of the pressed button's timer; elapsedMs is the tick period.
+    virtual void OnSkinButtonTick(int elapsedMs);
+    virtual void OnSkinButtonUp();
+    virtual void OnSkinMouseMove(int x, int y);
+    virtual void DoButtonAction(int code);
+    virtual int DoCommandAction(int code);
+    void CheckKeyWord(uint32_t vk);
+    virtual void OnDropFiles(const std::vector<std::string>& files);
+    [[nodiscard]] virtual bool HasLogWindow() const { return false; }
+
+    // ---- commands and services ---------------------------------------------------------------------
+    virtual void OnBeforeStop() {}
+    virtual void StopLoading();
+    virtual void SetCommOverload(int mode);
+    virtual bool StartCommOverloadAdjust(const std::string& url, int bitRate);
+    virtual void AbortCommOverloadAdjust();
+    [[nodiscard]] std::string GetTypedURL(int index) const;
+    void AddTypedURL(const std::string& url);
+    virtual void LoadURLHistory();
+    virtual void SaveURLHistory();
+    bool GetHistoryCounts(int& back, int& forward);
+    int GetHistoryEntry(int index, std::string& url, std::string& title);
+    void GetVersionTexts(std::string& controlPath, std::string& productName, std::string& fileVersion,
+                         std::string& kernelPath, std::string& kernelVersion);
+
+    // The pressed skin button.
+    struct ButtonState {
+        int state = 0;  // 0 none, 1 pressed, 2 long action done
+        int action = -1;
+        int longAction = -1;
+        bool repeat = false;
+        CRect rect;
+        int elapsed = 0;
+        int nextRepeat = 0;
+    };
+    [[nodiscard]] const ButtonState& GetButtonState() const { return m_Button; }
+    [[nodiscard]] int GetOverloadMode() const { return m_nOverloadMode; }
+
     // ---- members other parts read -----------------------------------------------------------------
     [[nodiscard]] CSK3StdBrowserWnd& GetBrowserWnd() { return m_BrowserWnd; }
     [[nodiscard]] CSK3ATXCtrl_NXHTML& GetControl() { return m_BrowserWnd.GetControl(); }
@@ -166,6 +235,36 @@ public:
     int32_t m_bAbortOnError = 1;        // abort
 
 protected:
+    plat::LResult OnKeyDownMessage(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnKeyUpMessage(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnCharMessage(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnMouseWheelMessage(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnLButtonDownMessage(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnLButtonUpMessage(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnMouseMoveMessage(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnDropFilesMessage(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnKillFocusMessage(plat::WParam wParam, plat::LParam lParam);
+    void OnHoverTimer();
+    void RedrawSkin(const CRect& rect);
+    void OnExit();
+    void OnUpdateExit(plat::ui::CmdUI& cmd);
+    void OnWindowSize();
+    void OnUpdateWindowSize(plat::ui::CmdUI& cmd);
+    void OnStop();
+    void OnReload();
+    void OnHome();
+    void OnUpdateHome(plat::ui::CmdUI& cmd);
+    void OnURLBarJump();
+    void OnHistoryBack();
+    void OnHistoryForward();
+    void OnUpdateHistoryBack(plat::ui::CmdUI& cmd);
+    void OnUpdateHistoryForward(plat::ui::CmdUI& cmd);
+    void OnUpdateUsable(plat::ui::CmdUI& cmd);
+    void OnUpdateUsableUnlocked(plat::ui::CmdUI& cmd);
+    void OnAddBookmark();
+    void OnEncoding(uint32_t id);
+    void OnUpdateEncoding(plat::ui::CmdUI& cmd);
+    void OnOverload();
     void OnStartBrowser1();
     void OnStartBrowser2();
     void OnStartBrowser3();
@@ -210,6 +309,12 @@ protected:
     bool m_bAdjusting = false;
     int m_nOverloadMode = 0;
     CHTTPLogStore m_LogStore;
+    ButtonState m_Button;
+    bool m_bOverButton = false;
+    bool m_bInKeyDown = false;
+    bool m_bSSLLogStarted = false;
+    std::string m_strCtrlLetters;
+    plat::ui::StringList m_TypedURLs;
 
     // Periods and limits.
     static constexpr uint32_t kPollPeriod = 500;

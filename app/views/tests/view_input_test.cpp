@@ -1,0 +1,171 @@
+// The view's input: desktop keys, the wheel and skin buttons become handset keys and commands.
+#include "app/views/tests/view_fixture.h"
+
+#include "app/shell/strings.h"
+#include "platform/ui/ui.h"
+
+namespace viewtest {
+namespace {
+
+// The handset keys the kernel was sent, in order.
+std::vector<int> SentKeys()
+{
+    std::vector<int> keys;
+    for (const auto& call : FakeKernel().calls)
+        if (call.name == "SendButtonAction")
+            keys.push_back(call.args[0].Int());
+    return keys;
+}
+
+class InputTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        Start({});
+        FakeKernel().calls.clear();
+    }
+    // Gives the first button with this action the long action and returns a point on it.
+    plat::gfx::Point Button(int action, int longAction)
+    {
+        sk3::CSK3StdSkin* skin = View().GetTerminalList().GetCurrentSkin();
+        for (int32_t i = 0; i < skin->GetButtonCount(); ++i) {
+            sk3::CSK3StdSkinButton& b = skin->Buttons()[i];
+            if (b.action == action && b.ranges.GetSize() > 0) {
+                b.longAction = longAction;
+                const sk3::CRect r = b.ranges.GetAt(0);
+                return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            }
+        }
+        ADD_FAILURE() << "no button with action " << action;
+        return {};
+    }
+    // Holds the pressed button for `ms` in ticks of the view's button timer;
+    // the keys sent at each tick.
+    std::vector<size_t> Hold(int ms)
+    {
+        std::vector<size_t> counts;
+        for (int t = 50; t <= ms; t += 50) {
+            View().OnSkinButtonTick(50);
+            counts.push_back(SentKeys().size());
+        }
+        return counts;
+    }
+};
+
+TEST_F(InputTest, ARepeatingButtonSendsAt500AndThenEvery50Milliseconds)
+{
+    const auto at = Button(15, -2);  // down, repeating
+    ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
+    EXPECT_EQ(View().GetButtonState().state, 1);
+    const std::vector<size_t> counts = Hold(1000);
+    // Nothing for the first 450 ms, the first key at 500 ms, then one per 50 ms.
+    for (size_t tick = 0; tick < counts.size(); ++tick)
+        EXPECT_EQ(counts[tick], tick < 9 ? 0u : tick - 8) << "at " << (tick + 1) * 50 << " ms";
+    View().OnSkinButtonUp();
+    EXPECT_EQ(SentKeys(), std::vector<int>(counts.back() + 1, 15));  // one more on release
+    EXPECT_EQ(View().GetButtonState().state, 0);
+}
+
+TEST_F(InputTest, OtherButtonsSendOnReleaseOrAtTheLongPush)
+{
+    auto at = Button(5, 100004);  // digit 5, reload on a long push
+    ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
+    Hold(1000);
+    View().OnSkinButtonUp();
+    EXPECT_EQ(SentKeys(), (std::vector<int>{5}));
+    EXPECT_EQ(FakeKernel().Count("ReloadContents"), 0);
+
+    FakeKernel().calls.clear();
+    ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
+    const std::vector<size_t> counts = Hold(2500);  // the handset's long push is 2000 ms
+    EXPECT_EQ(counts[38], 0u);
+    EXPECT_EQ(counts[39], 1u);
+    EXPECT_EQ(View().GetButtonState().state, 2);
+    View().OnSkinButtonUp();
+    // The long action's command ran and the button's own key went once.
+    EXPECT_EQ(FakeKernel().Count("ReloadContents"), 1);
+    EXPECT_EQ(SentKeys(), (std::vector<int>{5}));
+}
+
+TEST_F(InputTest, ACommandActionRunsTheCommandAndSendsItsCode)
+{
+    auto at = Button(12, -1);
+    sk3::CSK3StdSkin* skin = View().GetTerminalList().GetCurrentSkin();
+    for (int32_t i = 0; i < skin->GetButtonCount(); ++i)
+        if (skin->Buttons()[i].action == 12)
+            skin->Buttons()[i].action = 100004;
+    ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
+    View().OnSkinButtonUp();
+    EXPECT_EQ(FakeKernel().Count("ReloadContents"), 1);
+    EXPECT_EQ(SentKeys(), (std::vector<int>{100004}));
+}
+
+TEST_F(InputTest, DesktopKeysMapToHandsetKeys)
+{
+    const struct {
+        plat::MessageId message;
+        uint32_t key;
+        int code;  // -1: nothing is sent
+    } cases[] = {
+        {plat::msg::Char, '0', 0},        {plat::msg::Char, '9', 9},        {plat::msg::Char, 'a', 256},
+        {plat::msg::Char, 'Z', 281},      {plat::msg::Char, '\r', 12},      {plat::msg::Char, 27, 13},
+        {plat::msg::Char, '#', 11},       {plat::msg::Char, '*', 10},       {plat::msg::Char, '!', -1},
+        {plat::msg::KeyDown, 0x26, 14},   {plat::msg::KeyDown, 0x28, 15},   {plat::msg::KeyDown, 0x25, 16},
+        {plat::msg::KeyDown, 0x27, 17},   {plat::msg::KeyDown, 0x21, 18},   {plat::msg::KeyDown, 0x22, 19},
+        {plat::msg::KeyDown, 0x70, 20},   {plat::msg::KeyDown, 0x7B, 31},   {plat::msg::KeyDown, 0x41, -1},
+        {plat::msg::KeyUp, 0x26, -1},
+    };
+    for (const auto& c : cases) {
+        FakeKernel().calls.clear();
+        View().Send(c.message, c.key, 0);
+        EXPECT_EQ(SentKeys(), c.code < 0 ? std::vector<int>{} : std::vector<int>{c.code}) << c.key;
+    }
+    // While a box for the kernel is up, keys reach the view but not the kernel.
+    FakeKernel().calls.clear();
+    View().SetModalState(true);
+    View().Send(plat::msg::Char, '5', 0);
+    View().SetModalState(false);
+    EXPECT_TRUE(SentKeys().empty());
+}
+
+TEST_F(InputTest, TheWheelSendsOneKeyPerNotch)
+{
+    View().Send(plat::msg::MouseWheel, static_cast<plat::WParam>(240) << 16, 0);
+    EXPECT_EQ(SentKeys(), (std::vector<int>{14, 14}));
+    FakeKernel().calls.clear();
+    View().Send(plat::msg::MouseWheel, static_cast<plat::WParam>(static_cast<uint16_t>(-120)) << 16, 0);
+    EXPECT_EQ(SentKeys(), (std::vector<int>{15}));
+    FakeKernel().calls.clear();
+    View().Send(plat::msg::MouseWheel, static_cast<plat::WParam>(100) << 16, 0);
+    EXPECT_TRUE(SentKeys().empty());
+}
+
+TEST_F(InputTest, DroppedFiles)
+{
+    std::vector<std::string> two{"C:\\a.html", "C:\\b.html"};
+    View().Send(sk3::kMsgDropFiles, 0, reinterpret_cast<plat::LParam>(&two));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Multiple files cannot be opened.");
+    EXPECT_EQ(FakeKernel().Count("SetLocation"), 0);
+
+    std::vector<std::string> one{SystemPath("page.html")};
+    View().Send(sk3::kMsgDropFiles, 0, reinterpret_cast<plat::LParam>(&one));
+    ASSERT_EQ(FakeKernel().Count("SetLocation"), 1);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text.rfind("file:///", 0), 0u);
+}
+
+TEST_F(InputTest, TheTypedURLListKeepsTenDistinctNewestFirst)
+{
+    for (int i = 0; i < 12; ++i)
+        View().AddTypedURL("http://u" + std::to_string(i) + "/");
+    View().AddTypedURL("http://u5/");
+    EXPECT_EQ(View().GetTypedURL(0), "http://u5/");
+    EXPECT_EQ(View().GetTypedURL(1), "http://u11/");
+    EXPECT_EQ(View().GetTypedURL(8), "http://u3/");
+    EXPECT_EQ(View().GetTypedURL(9), "http://u2/");
+    EXPECT_EQ(View().GetTypedURL(10), "");
+}
+
+}  // namespace
+}  // namespace viewtest
