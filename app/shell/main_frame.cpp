@@ -22,6 +22,12 @@ CSK3StdView* AppView()
 
 }  // namespace
 
+CSK3StdMainFrame* GetMainFrame()
+{
+    ui::Application* app = ui::Application::Get();
+    return app ? dynamic_cast<CSK3StdMainFrame*>(app->mainWindow) : nullptr;
+}
+
 const ui::MessageMap* CSK3StdMainFrame::ThisMap()
 {
     static constexpr ui::MessageEntry kEntries[] = {

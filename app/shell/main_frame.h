@@ -57,6 +57,9 @@ protected:
 
 class CMainFrame : public CSK3StdMainFrame {};
 
+// The program's main frame, nullptr while there is none.
+[[nodiscard]] CSK3StdMainFrame* GetMainFrame();
+
 // Document update hints of the frame.
 inline constexpr intptr_t kHintStartURL = 1;
 inline constexpr intptr_t kHintClosing = 2;

@@ -39,11 +39,6 @@ private:
     plat::CursorId m_previous;
 };
 
-CSK3StdMainFrame* MainFrame()
-{
-    ui::Application* app = ui::Application::Get();
-    return app ? dynamic_cast<CSK3StdMainFrame*>(app->mainWindow) : nullptr;
-}
 
 CSK3StdApp* App()
 {
@@ -135,7 +130,7 @@ ui::Window* CSK3StdView::BoxOwner() { return &m_BrowserWnd; }
 
 void CSK3StdView::SetStatusText(const std::string& text)
 {
-    if (CSK3StdMainFrame* frame = MainFrame())
+    if (CSK3StdMainFrame* frame = GetMainFrame())
         frame->SetStatusText(text);
 }
 
@@ -151,7 +146,7 @@ bool CSK3StdView::CreateBrowser()
 {
     if (!m_BrowserWnd.Create(this)) {
         SK3MessageBox(nullptr, ids::kControlUnknown, kBoxWarningSystemModal);
-        if (CSK3StdMainFrame* frame = MainFrame())
+        if (CSK3StdMainFrame* frame = GetMainFrame())
             frame->Post(plat::msg::Close);
         return false;
     }
@@ -170,7 +165,7 @@ bool CSK3StdView::CreateBrowser()
 void CSK3StdView::RestartBrowser(const std::string& url)
 {
     KillTimer(5);
-    if (CSK3StdMainFrame* frame = MainFrame())
+    if (CSK3StdMainFrame* frame = GetMainFrame())
         frame->SetStatusMark(false);
     m_nOverloadMode = 0;
     m_bOverloadAdjustable = false;
@@ -271,7 +266,7 @@ void CSK3StdView::ShutDownBrowser()
     KillTimer(3);
     KillTimer(5);
     OnBrowserShutDown();
-    if (CSK3StdMainFrame* frame = MainFrame())
+    if (CSK3StdMainFrame* frame = GetMainFrame())
         frame->SetStatusMark(false);
     m_BrowserWnd.EndBrowser();
     m_LogStore.Clear();
@@ -507,7 +502,7 @@ void CSK3StdView::ApplySkin(const std::string& url, bool firstRun)
 void CSK3StdView::LayoutFrame()
 {
     CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin();
-    CSK3StdMainFrame* frame = MainFrame();
+    CSK3StdMainFrame* frame = GetMainFrame();
     if (!skin || !frame)
         return;
     const int reduction = m_bCompactSize ? skin->GetSkinWindowReduction() : 0;
@@ -567,7 +562,7 @@ void CSK3StdView::OnViewTimer(uintptr_t id)
     }
     if (id == 4) {
         KillTimer(4);
-        if (CSK3StdMainFrame* frame = MainFrame())
+        if (CSK3StdMainFrame* frame = GetMainFrame())
             frame->SetStatusMark(m_bLockMark);
     }
 }

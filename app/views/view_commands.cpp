@@ -17,12 +17,6 @@ namespace ui = plat::ui;
 
 namespace {
 
-CSK3StdMainFrame* MainFrame()
-{
-    ui::Application* app = ui::Application::Get();
-    return app ? dynamic_cast<CSK3StdMainFrame*>(app->mainWindow) : nullptr;
-}
-
 constexpr size_t kTypedURLs = 10;
 constexpr size_t kDroppedNameLimit = 260;
 
@@ -33,7 +27,7 @@ constexpr size_t kDroppedNameLimit = 260;
 void CSK3StdView::OnExit()
 {
     if (IsIdle() && !IsInputLocked())
-        if (CSK3StdMainFrame* frame = MainFrame())
+        if (CSK3StdMainFrame* frame = GetMainFrame())
             frame->Post(plat::msg::Close);
 }
 
@@ -93,7 +87,7 @@ void CSK3StdView::OnUpdateHome(ui::CmdUI& cmd)
 void CSK3StdView::OnURLBarJump()
 {
     m_bErrorsSuppressed = false;
-    CSK3StdMainFrame* frame = MainFrame();
+    CSK3StdMainFrame* frame = GetMainFrame();
     std::string url = frame ? frame->GetURLText() : std::string();
     if (!m_TerminalList.IsAcceptedURL(url))
         url.clear();

@@ -19,12 +19,6 @@ namespace ui = plat::ui;
 
 namespace {
 
-CSK3StdMainFrame* MainFrame()
-{
-    ui::Application* app = ui::Application::Get();
-    return app ? dynamic_cast<CSK3StdMainFrame*>(app->mainWindow) : nullptr;
-}
-
 // Message-box styles.
 constexpr long kOk = 0x0, kOkCancel = 0x1, kYesNoCancel = 0x3, kYesNo = 0x4;
 constexpr long kIconHand = 0x10, kIconQuestion = 0x20, kIconExclamation = 0x30, kIconInformation = 0x40;
@@ -117,7 +111,7 @@ void CSK3StdView::SetCurrentURL(const std::string& url)
     CSK3CNTSettings* settings = GetSettings();
     if (settings)
         settings->SetCurrentPageURL(url);
-    if (CSK3StdMainFrame* frame = MainFrame()) {
+    if (CSK3StdMainFrame* frame = GetMainFrame()) {
         frame->UpdateTitle();
         frame->SetURLText(url);
     }
@@ -131,7 +125,7 @@ void CSK3StdView::SetPageTitle(const std::string& title)
     CSK3CNTSettings* settings = GetSettings();
     if (settings)
         settings->SetCurrentPageTitle(title);
-    if (CSK3StdMainFrame* frame = MainFrame())
+    if (CSK3StdMainFrame* frame = GetMainFrame())
         frame->UpdateTitle();
     if (settings && m_BrowserWnd.GetSafeHandle() != plat::kNoWindow)
         m_BrowserWnd.SetText(settings->GetBrowserWindowTitle());
@@ -242,7 +236,7 @@ void CSK3StdView::OnBrowserError(long type, long id, const std::string& url)
 void CSK3StdView::OnSSLState(long state)
 {
     m_bLockMark = state == 0;
-    if (CSK3StdMainFrame* frame = MainFrame())
+    if (CSK3StdMainFrame* frame = GetMainFrame())
         frame->SetStatusMark(m_bLockMark);
     SetTimer(4, kLockMarkDelay);
 }
