@@ -3,7 +3,10 @@
 
 #include <strings.h>
 
+#include "app/shell/instance.h"
 #include "app/shell/main_frame.h"
+#include "platform/loop/cross_process.h"
+#include "platform/sys/time.h"
 #include "app/shell/strings.h"
 #include "app/views/view.h"
 #include "platform/loop/loop.h"
@@ -24,9 +27,35 @@ CSK3StdApp::~CSK3StdApp()
 
 std::unique_ptr<CSK3CNTSettings> CSK3StdApp::MakeSettings() { return std::make_unique<CSK3CNTSettings>(); }
 
-bool CSK3StdApp::IsAnotherInstanceRunning() { return false; }
+bool CSK3StdApp::IsAnotherInstanceRunning()
+{
+    if (!m_InstanceMutex.create(kSingleInstanceMutex, true) || !m_InstanceMutex.alreadyExisted())
+        return false;
+    CWhoAreYou search;
+    CWhoAreYouEntryArray found;
+    const uint32_t start = plat::TickCount();
+    // The running copy is found only once its frame has registered.
+    while (plat::TickCount() - start < 2000) {
+        const std::string name = settings ? settings->GetWhoAreYouEntry() : std::string();
+        if (search.FindByName(found, name) > 0) {
+            runningFrame = found.GetAt(0).value;
+            return true;
+        }
+        plat::MessageWait(50);
+    }
+    return false;
+}
 
-bool CSK3StdApp::SendToRunningInstance(std::string_view, std::string_view) { return true; }
+bool CSK3StdApp::SendToRunningInstance(std::string_view messageName, std::string_view text)
+{
+    if (!text.empty()) {
+        const plat::GlobalAtom atom = plat::GlobalAtomAdd(text);
+        if (atom != 0 && !plat::GlobalWindowPost(runningFrame, messageName, atom, static_cast<plat::LParam>(text.size())))
+            plat::GlobalAtomDelete(atom);
+    }
+    plat::GlobalWindowToForeground(runningFrame);
+    return true;
+}
 
 void CSK3StdApp::SelectLanguage()
 {
@@ -82,7 +111,16 @@ int32_t CSK3CNTApp::AdjustSimulationMode(int32_t mode, int32_t flash) const
 bool CSK3CNTApp::CloseForeignDialogs(bool) { return false; }
 bool CSK3CNTApp::HasForeignDialogs() { return false; }
 
-void CSK3CNTApp::PostURLToRunningInstance(std::string_view, std::string_view, int32_t, int32_t, int32_t) {}
+void CSK3CNTApp::PostURLToRunningInstance(std::string_view messageName, std::string_view url, int32_t preview,
+                                          int32_t mode, int32_t flash)
+{
+    // A URL that cannot be an atom (longer than 255 bytes) still carries the start values.
+    const plat::GlobalAtom atom = url.empty() ? 0 : plat::GlobalAtomAdd(url);
+    const uint32_t bits = MakeURLMessageParam(url.size(), preview, mode, flash);
+    if (!plat::GlobalWindowPost(runningFrame, messageName, atom, static_cast<plat::LParam>(bits)) && atom != 0)
+        plat::GlobalAtomDelete(atom);
+    plat::GlobalWindowToForeground(runningFrame);
+}
 
 bool CSK3CNTApp::InitInstance()
 {
@@ -186,8 +224,8 @@ void CSK3CNTApp::HandOver()
     }
     if (simulationMode == 0)
         simulationMode = settings->GetSimulationMode();
-    SendToRunningInstance("SK3PagescopeSkinMessage", commandLine.skin);
-    PostURLToRunningInstance("SK3PagescopeSendURLMessage", commandLine.url, previewFlag, simulationMode, flashMode);
+    SendToRunningInstance(kSkinMessage, commandLine.skin);
+    PostURLToRunningInstance(kSendURLMessage, commandLine.url, previewFlag, simulationMode, flashMode);
 }
 
 int CSK3CNTApp::ExitInstance() { return ui::Application::ExitInstance(); }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/shell/command_line.h"
+#include "platform/sys/ipc.h"
 #include "app/shell/settings.h"
 #include "platform/ui/document.h"
 
@@ -44,6 +45,7 @@ protected:
     // Start-up is done: a close request kept back meanwhile is carried out.
     void EndStartUp();
 
+    plat::NamedMutex m_InstanceMutex;
     bool m_bStarting = true;
     bool m_bCloseRequested = false;
 

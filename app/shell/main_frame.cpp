@@ -5,7 +5,9 @@
 #include "app/shell/settings.h"
 #include "app/shell/work_folder.h"
 #include "app/views/view.h"
+#include "platform/loop/cross_process.h"
 #include "platform/loop/display.h"
+#include "platform/sys/debug.h"
 #include "platform/ui/ui.h"
 
 namespace sk3 {
@@ -32,9 +34,84 @@ const ui::MessageMap* CSK3StdMainFrame::ThisMap()
 {
     static constexpr ui::MessageEntry kEntries[] = {
         ui::MapMessage<CSK3StdMainFrame, &CSK3StdMainFrame::OnCreateMessage>(plat::msg::Create),
+        ui::MapRegisteredMessage<CSK3StdMainFrame, &CSK3StdMainFrame::OnSkinMessage>(kSkinMessage),
+        ui::MapRegisteredMessage<CSK3StdMainFrame, &CSK3StdMainFrame::OnSendURLMessage>(kSendURLMessage),
+        ui::MapRegisteredMessage<CSK3StdMainFrame, &CSK3StdMainFrame::OnForegroundRequest>(plat::kForegroundRequest),
     };
     static const ui::MessageMap map{ui::FrameWindow::ThisMap(), kEntries};
     return &map;
+}
+
+const ui::MessageMap* CMainFrame::ThisMap()
+{
+    static constexpr ui::MessageEntry kEntries[] = {
+        ui::MapRegisteredMessage<CMainFrame, &CMainFrame::OnSendURLMessageWithValues>(kSendURLMessage),
+    };
+    static const ui::MessageMap map{CSK3StdMainFrame::ThisMap(), kEntries};
+    return &map;
+}
+
+plat::LResult CSK3StdMainFrame::OnSkinMessage(plat::WParam wParam, plat::LParam)
+{
+    const auto atom = static_cast<plat::GlobalAtom>(wParam & 0xFFFF);
+    CSK3StdView* view = AppView();
+    if (atom != 0 && view && view->IsBrowserActive()) {
+        std::string skin = plat::GlobalAtomName(atom);
+        plat::DebugPrintf("nexasim: hand-over: skin \"%s\"\n", skin.c_str());
+        if (plat::ui::Document* document = GetActiveDocument())
+            document->UpdateAllViews(nullptr, kHintHandOverSkin, &skin);
+    }
+    // The atom was made for this message: it goes also when the message is ignored.
+    plat::GlobalAtomDelete(atom);
+    return 0;
+}
+
+bool CSK3StdMainFrame::HandOverURL(plat::WParam wParam)
+{
+    const auto atom = static_cast<plat::GlobalAtom>(wParam & 0xFFFF);
+    CSK3StdView* view = AppView();
+    const bool ready = view && view->IsBrowserActive();
+    if (ready && atom != 0) {
+        std::string url = plat::GlobalAtomName(atom);
+        plat::DebugPrintf("nexasim: hand-over: URL \"%s\"\n", url.c_str());
+        if (plat::ui::Document* document = GetActiveDocument())
+            document->UpdateAllViews(nullptr, kHintHandOverURL, &url);
+    }
+    plat::GlobalAtomDelete(atom);
+    return ready;
+}
+
+plat::LResult CSK3StdMainFrame::OnSendURLMessage(plat::WParam wParam, plat::LParam)
+{
+    HandOverURL(wParam);
+    return 0;
+}
+
+plat::LResult CMainFrame::OnSendURLMessageWithValues(plat::WParam wParam, plat::LParam lParam)
+{
+    if (!HandOverURL(wParam))
+        return 0;
+    const auto bits = static_cast<uint32_t>(lParam);
+    plat::DebugPrintf("nexasim: hand-over: start values 0x%08X\n", bits);
+    plat::ui::Document* document = GetActiveDocument();
+    if ((bits & 0x80000000u) && document)
+        document->UpdateAllViews(nullptr, kHintPreview);
+    auto* app = dynamic_cast<CSK3CNTApp*>(ui::Application::Get());
+    const uint32_t mode = (bits >> 20) & 0xFF, flash = (bits >> 16) & 0xF;
+    if (app && mode != 0)
+        app->simulationMode = static_cast<int32_t>(mode);
+    if (app && flash != 0)
+        app->flashMode = static_cast<int32_t>(flash) - 1;
+    if ((mode != 0 || flash != 0) && document)
+        document->UpdateAllViews(nullptr, kHintStartValues);
+    return 0;
+}
+
+plat::LResult CSK3StdMainFrame::OnForegroundRequest(plat::WParam, plat::LParam)
+{
+    Show(true);
+    plat::WindowBringToTop(GetSafeHandle());
+    return 0;
 }
 
 bool CSK3StdMainFrame::PreCreateWindow(CreateParams& params)
@@ -47,6 +124,8 @@ bool CSK3StdMainFrame::PreCreateWindow(CreateParams& params)
 plat::LResult CSK3StdMainFrame::OnCreateMessage(plat::WParam, plat::LParam)
 {
     CSK3CNTSettings* settings = GetSettings();
+    if (settings)
+        m_WhoAreYou.Register(plat::GlobalWindowPublish(GetSafeHandle()), settings->GetWhoAreYouEntry(), "");
     if (!m_StatusBar.Create(GetSafeHandle()))
         return -1;
     m_StatusBar.SetPanes({{0, 0, 0, {}}});
@@ -150,6 +229,7 @@ void CSK3StdMainFrame::OnStartArguments(std::string_view skin, std::string_view 
 
 void CSK3StdMainFrame::PrepareClose()
 {
+    m_WhoAreYou.UnregisterAll();
     SaveWindowPosition();
     Show(false);
     if (plat::ui::Document* document = GetActiveDocument())

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/shell/instance.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/document.h"
 
@@ -47,7 +48,15 @@ public:
 
 protected:
     plat::LResult OnCreateMessage(plat::WParam wParam, plat::LParam lParam);
+    // The hand-over messages of a second copy.
+    plat::LResult OnSkinMessage(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnSendURLMessage(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnForegroundRequest(plat::WParam wParam, plat::LParam lParam);
+    // The URL a hand-over brings, as hint 3; false when the view is not ready for it.
+    bool HandOverURL(plat::WParam wParam);
 
+    // Made before the frame's own window, so that it can register it.
+    CWhoAreYou m_WhoAreYou;
     int m_nScreenWidth = 0;
     int m_nScreenHeight = 0;
     plat::ui::StatusBar m_StatusBar;
@@ -55,7 +64,15 @@ protected:
     std::string m_strURLText;
 };
 
-class CMainFrame : public CSK3StdMainFrame {};
+// The application layer's frame: the URL hand-over carries the start values too.
+class CMainFrame : public CSK3StdMainFrame {
+public:
+    static const plat::ui::MessageMap* ThisMap();
+    const plat::ui::MessageMap* GetMessageMap() const override { return ThisMap(); }
+
+protected:
+    plat::LResult OnSendURLMessageWithValues(plat::WParam wParam, plat::LParam lParam);
+};
 
 // The program's main frame, nullptr while there is none.
 [[nodiscard]] CSK3StdMainFrame* GetMainFrame();

@@ -16,6 +16,7 @@
 #include "common/mbtext.h"
 #include "platform/com/address_table.h"
 #include "platform/loop/cursor.h"
+#include "platform/sys/debug.h"
 #include "platform/sys/path.h"
 #include "platform/ui/ui.h"
 
@@ -239,6 +240,8 @@ void CSK3StdView::OnStartBrowser3()
         ui::FocusSet(GetControl().GetSafeHandle());
     m_bStarted = true;
     plat::CursorSet(plat::kCursorArrow);
+    if (CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin())
+        plat::DebugPrintf("nexasim: %s started (%s)\n", skin->GetSkinName().c_str(), m_strKernelName.c_str());
     CSK3StdApp* app = App();
     if (app && app->abortFlag)
         PostCommand(IDC_ABORT_LOADING);

@@ -120,7 +120,7 @@ def main():
     program, mode = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as home:
         config = os.path.join(home, "config")
-        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config, XDG_DOCUMENTS_DIR=os.path.join(home, "docs"),
+        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home, XDG_CONFIG_HOME=config, XDG_DOCUMENTS_DIR=os.path.join(home, "docs"),
                    NEXASIM_DISPLAY=mode, LANG="C")
         seed_registry(config)
         code = run_sdl(program, env, sys.argv[3]) if mode == "sdl" else run_headless(program, env)

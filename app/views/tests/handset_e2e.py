@@ -113,7 +113,7 @@ def run_sdl(program, handset, out, env, reference):
 def main():
     program, handset, reference, out, mode = sys.argv[1:6]
     with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                    XDG_DOCUMENTS_DIR=os.path.join(home, "docs"), NEXASIM_DISPLAY=mode, LANG="C")
         if mode == "sdl":
             run_sdl(program, handset, out, env, reference)

@@ -63,6 +63,11 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        // The named objects of the single-instance check are this test's own:
+        // tests that run at the same time are no copies of each other.
+        std::filesystem::create_directories(native_ + "/run");
+        std::filesystem::permissions(native_ + "/run", std::filesystem::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", (native_ + "/run").c_str(), 1);
         plat::ui::UiLanguageSet(false);
         plat::ui::ResourceFolderSet(std::string(NEXASIM_TEST_BIN) + "/res");
         plat::SetClassRegistryPath(native_ + "/classes.reg");

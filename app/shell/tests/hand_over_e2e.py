@@ -1,0 +1,93 @@
+#!/usr/bin/python3
+"""End-to-end: a second copy of the program hands its start arguments to the copy that runs, and ends.
+
+    hand_over_e2e.py NEXASIM PAGE.html
+
+Both copies run headless as the same user with the same private runtime
+folder. The first shows a handset; the second, started with /url: and start
+values, must end by itself with 0 while the first reports the hand-over:
+the URL (hint 3) and the start values in the bits of the URL message. A
+third copy with a URL too long for an atom hands over the start values only.
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from main_window_e2e import fail  # noqa: E402
+
+
+def url_bits(length, preview, mode, flash):
+    bits = length % 65536
+    if preview:
+        bits |= 0x80000000
+    if 1 <= mode <= 255:
+        bits |= mode << 20
+    if flash != -1:
+        bits |= ((flash + 1) % 16) << 16
+    return bits
+
+
+def main():
+    program, page = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_DOCUMENTS_DIR=os.path.join(home, "docs"), NEXASIM_DISPLAY="headless", LANG="C")
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        first = subprocess.Popen([program, "--handset", "NX901", "about:blank"], env=env, stderr=subprocess.PIPE,
+                                 text=True, errors="replace")
+        lines = []
+        started = threading.Event()
+
+        def read():
+            for line in first.stderr:
+                lines.append(line.rstrip("\n"))
+                if line.startswith("nexasim: NX901 started"):
+                    started.set()
+        threading.Thread(target=read, daemon=True).start()
+        if not started.wait(30):
+            first.kill()
+            fail("the first copy did not start its browser:\n" + "\n".join(lines))
+
+        url = "file://" + page
+        second = subprocess.run([program, "/url:" + url, "/mode:3", "/flmode:0", "/preview"], env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        if second.returncode != 0:
+            first.kill()
+            fail("the second copy ended with %d" % second.returncode)
+        long_url = "http://example.invalid/" + "x" * 300
+        third = subprocess.run([program, long_url], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               timeout=30)
+        if third.returncode != 0:
+            first.kill()
+            fail("the third copy ended with %d" % third.returncode)
+
+        want = ['nexasim: hand-over: URL "%s"' % url,
+                "nexasim: hand-over: start values 0x%08X" % url_bits(len(url), 1, 3, 0),
+                "nexasim: hand-over: start values 0x%08X" % url_bits(len(long_url), 0, 1, -1)]
+        deadline = time.time() + 10
+        while time.time() < deadline and not all(w in lines for w in want):
+            time.sleep(0.1)
+        first.send_signal(signal.SIGTERM)
+        try:
+            code = first.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            first.kill()
+            fail("the first copy did not end after SIGTERM")
+        for w in want:
+            if w not in lines:
+                fail("the first copy did not report %r; it said:\n%s" % (w, "\n".join(l for l in lines if l.startswith("nexasim"))))
+        if sum(1 for l in lines if l.startswith("nexasim: hand-over: URL")) != 1:
+            fail("a URL too long for an atom was handed over")
+        if code != 0:
+            fail("the first copy ended with %d" % code)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
