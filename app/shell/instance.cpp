@@ -67,10 +67,16 @@ CWhoAreYou::~CWhoAreYou()
     UnregisterAll();
     m_Memory.close();
     m_Mutex.close();
-    if (GetSafeHandle() != plat::kNoWindow) {
-        plat::GlobalWindowWithdraw(GetSafeHandle());
+    if (GetSafeHandle() != plat::kNoWindow)
         DestroyWindow();
-    }
+}
+
+plat::LResult CWhoAreYou::WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam)
+{
+    // Other copies must not reach a later window that gets this handle.
+    if (message == plat::msg::Destroy)
+        plat::GlobalWindowWithdraw(GetSafeHandle());
+    return ui::Window::WindowProc(message, wParam, lParam);
 }
 
 const ui::MessageMap* CWhoAreYou::ThisMap()

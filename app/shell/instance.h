@@ -53,6 +53,8 @@ public:
     // This window as the other copies name it.
     [[nodiscard]] uint32_t GetGlobalWindow() const { return m_nGlobalWindow; }
 
+    plat::LResult WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam) override;
+
 private:
     struct Registration {
         uint32_t value;

@@ -227,6 +227,13 @@ void CSK3StdMainFrame::OnStartArguments(std::string_view skin, std::string_view 
     CreateWorkFolder(GetWorkFolderPath());
 }
 
+plat::LResult CSK3StdMainFrame::WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam)
+{
+    if (message == plat::msg::Destroy)
+        plat::GlobalWindowWithdraw(GetSafeHandle());
+    return ui::FrameWindow::WindowProc(message, wParam, lParam);
+}
+
 void CSK3StdMainFrame::PrepareClose()
 {
     m_WhoAreYou.UnregisterAll();

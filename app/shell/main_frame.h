@@ -44,6 +44,7 @@ public:
     [[nodiscard]] plat::ui::StatusBar& GetStatusBar() { return m_StatusBar; }
     // The work done before the window closes.
     void PrepareClose();
+    plat::LResult WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam) override;
     void OnClose() override;
 
 protected:

@@ -196,6 +196,10 @@ public:
     void AddTypedURL(const std::string& url);
     virtual void LoadURLHistory();
     virtual void SaveURLHistory();
+    int GetCertPathCount(long handle);
+    int GetCertFieldCount(long handle);
+    int GetCertPathName(long handle, long level, std::string& name);
+    int GetCertField(long handle, long field, std::string& name, std::string& value);
     bool GetHistoryCounts(int& back, int& forward);
     int GetHistoryEntry(int index, std::string& url, std::string& title);
     void GetVersionTexts(std::string& controlPath, std::string& productName, std::string& fileVersion,

@@ -223,6 +223,51 @@ void CSK3StdView::SaveURLHistory()
 
 // ---- services for the dialogs --------------------------------------------------------------------------
 
+int CSK3StdView::GetCertPathCount(long handle)
+{
+    if (!IsBrowserRunning())
+        return 0;
+    plat::Variant n;
+    const bool ok = GetControl().GetCertAuthenticationPathNumber(handle, &n) == 0;
+    return ok ? OutLong(n) : 0;
+}
+
+int CSK3StdView::GetCertFieldCount(long handle)
+{
+    if (!IsBrowserRunning())
+        return 0;
+    plat::Variant n;
+    const bool ok = GetControl().GetCertFieldNumber(handle, &n) == 0;
+    return ok ? OutLong(n) : 0;
+}
+
+int CSK3StdView::GetCertPathName(long handle, long level, std::string& name)
+{
+    name.clear();
+    if (!IsBrowserRunning())
+        return 0;
+    plat::Variant text;
+    const long result = GetControl().GetCertAuthenticationName(handle, level, &text);
+    name = OutText(text);
+    plat::VariantClear(text);
+    return result == 0 ? CheckResult(0) : 0;
+}
+
+int CSK3StdView::GetCertField(long handle, long field, std::string& name, std::string& value)
+{
+    name.clear();
+    value.clear();
+    if (!IsBrowserRunning())
+        return 0;
+    plat::Variant n, v;
+    const long result = GetControl().GetCertFieldInfo(handle, field, &n, &v);
+    name = OutText(n);
+    value = OutText(v);
+    plat::VariantClear(n);
+    plat::VariantClear(v);
+    return CheckResult(result);
+}
+
 bool CSK3StdView::GetHistoryCounts(int& back, int& forward)
 {
     if (!IsBrowserRunning())

@@ -1,6 +1,7 @@
 // The browser view's answers to the control's events, the texts they share, and the result-code names.
 #include <cstdio>
 
+#include "app/dialogs/kernel_dialogs.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/settings.h"
@@ -12,6 +13,7 @@
 #include "platform/com/bstr.h"
 #include "platform/ui/framework.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/ui.h"
 
 namespace sk3 {
 
@@ -33,6 +35,30 @@ public:
 
 private:
     CSK3StdView& m_view;
+};
+
+// A dialog for the kernel: the browser window takes no input while it is up,
+// and the focus goes back where it was.
+class InputHold {
+public:
+    explicit InputHold(CSK3StdView& view) : m_view(view), m_focus(ui::FocusGet())
+    {
+        m_view.GetBrowserWnd().EnableBrowserInput(false);
+        m_view.SetModalState(true);
+    }
+    ~InputHold()
+    {
+        m_view.SetModalState(false);
+        m_view.GetBrowserWnd().EnableBrowserInput(true);
+        if (m_focus != plat::kNoWindow && plat::WindowExists(m_focus))
+            ui::FocusSet(m_focus);
+    }
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+
+private:
+    CSK3StdView& m_view;
+    plat::WindowHandle m_focus;
 };
 
 std::string Format(const char* format, std::initializer_list<std::string> values)
@@ -150,29 +176,34 @@ long CSK3StdView::OnJavaScriptConfirm(const std::string& message)
 {
     std::string text = message;
     TruncateForDisplay(text, kMessageLimit);
-    m_BrowserWnd.EnableBrowserInput(false);
-    ModalState modal(*this);
-    const int answer = SK3MessageBox(this, text, kOkCancel | kIconQuestion);
-    m_BrowserWnd.EnableBrowserInput(true);
-    return answer == ui::IDOK ? 0 : 1;
+    InputHold hold(*this);
+    CDlgJavaScriptConfirm dialog(text, this);
+    return dialog.DoModal() == ui::IDOK ? 0 : 1;
 }
 
 void CSK3StdView::OnJavaScriptAlert(const std::string& message)
 {
     std::string text = message;
     TruncateForDisplay(text, kMessageLimit);
-    m_BrowserWnd.EnableBrowserInput(false);
-    ModalState modal(*this);
-    SK3MessageBox(this, text, kOk | kIconExclamation);
-    m_BrowserWnd.EnableBrowserInput(true);
+    InputHold hold(*this);
+    CDlgJavaScriptAlert dialog(text, this);
+    dialog.DoModal();
 }
 
-long CSK3StdView::OnJavaScriptPrompt(const std::string&, const std::string&, plat::BSTR* answer)
+long CSK3StdView::OnJavaScriptPrompt(const std::string& message, const std::string& def, plat::BSTR* answer)
 {
-    // No prompt dialog yet: the kernel is told the user cancelled.
+    std::string text = message, value = def;
+    TruncateForDisplay(text, kMessageLimit);
+    TruncateForDisplay(value, kMessageLimit);
     if (answer)
         *answer = nullptr;
-    return 1;
+    InputHold hold(*this);
+    CDlgJavaScriptPrompt dialog(text, value, this);
+    if (dialog.DoModal() != ui::IDOK)
+        return 1;
+    if (answer)
+        *answer = plat::BstrAlloc(plat::AnsiToWide(dialog.GetText()));
+    return 0;
 }
 
 long CSK3StdView::OnCookieReceiveConfirm(const std::string& url)
@@ -261,10 +292,11 @@ void CSK3StdView::OnMailTo(const std::string& to, const std::string& cc, const s
     SK3InfoBox(BoxOwner(), Format("[MailTo]\nTo:%s\nCc:%s\nSubject:%s\nBody:%s\n", {t, c, s, b}));
 }
 
-long CSK3StdView::OnServerCertificationConfirm(long)
+long CSK3StdView::OnServerCertificationConfirm(long handle)
 {
-    // No certificate dialog yet: the certificate is refused.
-    return 3;
+    ModalState modal(*this);
+    CDlgServerCert dialog(handle, this);
+    return dialog.DoModal() == ui::IDOK ? 2 : 3;
 }
 
 void CSK3StdView::OnAdjustCommOverloadEnd(long status) { OnCommOverloadAdjustEnd(status); }
@@ -277,12 +309,19 @@ void CSK3StdView::OnCommOverloadAdjustEnd(long status)
 
 long CSK3StdView::OnHTTPAuthentication(plat::BSTR* user, plat::BSTR* password)
 {
-    // No authentication dialog yet: the kernel is told the user cancelled.
     if (user)
         *user = nullptr;
     if (password)
         *password = nullptr;
-    return 1;
+    InputHold hold(*this);
+    CDlgAuthentication dialog(this);
+    if (dialog.DoModal() != ui::IDOK)
+        return 1;
+    if (user)
+        *user = plat::BstrAlloc(plat::AnsiToWide(dialog.GetUser()));
+    if (password)
+        *password = plat::BstrAlloc(plat::AnsiToWide(dialog.GetPassword()));
+    return 0;
 }
 
 void CSK3StdView::OnCaptureFinished(long status, long task)

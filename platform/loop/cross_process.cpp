@@ -77,16 +77,18 @@ private:
     NamedMutex lock_;
 };
 
+// The tables stay open until the process ends: closing them in static
+// destruction would reach the named-object bookkeeping after it is gone.
 SharedTable<WindowSlot, kWindowSlots>& Windows()
 {
-    static SharedTable<WindowSlot, kWindowSlots> table("NexasimGlobalWindows", "NexasimGlobalWindowsLock");
-    return table;
+    static auto* table = new SharedTable<WindowSlot, kWindowSlots>("NexasimGlobalWindows", "NexasimGlobalWindowsLock");
+    return *table;
 }
 
 SharedTable<AtomSlot, kAtomSlots>& Atoms()
 {
-    static SharedTable<AtomSlot, kAtomSlots> table("NexasimGlobalAtoms", "NexasimGlobalAtomsLock");
-    return table;
+    static auto* table = new SharedTable<AtomSlot, kAtomSlots>("NexasimGlobalAtoms", "NexasimGlobalAtomsLock");
+    return *table;
 }
 
 bool ProcessRuns(uint32_t pid) { return pid != 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }

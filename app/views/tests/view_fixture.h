@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,6 +26,7 @@
 #include "platform/com/server.h"
 #include "platform/loop/loop.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/ui.h"
 
 namespace viewtest {
 
@@ -56,6 +59,39 @@ protected:
         s->install = install;
         return s;
     }
+};
+
+// Answers the next dialog with this caption from another thread, as a user
+// would: types the texts into its controls, then presses the button.
+class DialogAnswer {
+public:
+    DialogAnswer(std::string caption, std::vector<std::pair<uint32_t, std::string>> typed, uint32_t button)
+        : m_thread([caption, typed, button] {
+              plat::WindowHandle dialog = plat::kNoWindow;
+              const auto item = [&dialog](uint32_t id) {
+                  for (plat::WindowHandle child : plat::WindowChildren(dialog))
+                      if (plat::ui::WindowControlId(child) == id)
+                          return child;
+                  return plat::kNoWindow;
+              };
+              // The dialog is there for the user once it is shown with its controls.
+              for (int i = 0; i < 500; ++i) {
+                  dialog = plat::WindowFind("", caption);
+                  if (dialog != plat::kNoWindow && plat::WindowIsVisible(dialog) && item(button) != plat::kNoWindow)
+                      break;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+              for (const auto& [id, text] : typed)
+                  for (char c : text)
+                      plat::MessageSend(item(id), plat::msg::Char, static_cast<unsigned char>(c), 0);
+              plat::MessageSend(item(button), plat::ui::msg::BmClick, 0, 0);
+          })
+    {
+    }
+    ~DialogAnswer() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
 };
 
 class ViewTest : public shelltest::ShellTest {

@@ -2,6 +2,7 @@
 #include "app/views/tests/view_fixture.h"
 
 #include "app/views/event_sink.h"
+#include "app/dialogs/kernel_dialogs.h"
 #include "app/shell/work_folder.h"
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
@@ -145,6 +146,65 @@ TEST_F(ViewTest, KernelBoxesAreConvertedBothWays)
         answers = {c.answer};
         EXPECT_EQ(k.procs.NotifyShowMessageBox(k.user, "m", "", c.flags), c.kernel) << c.flags;
     }
+}
+
+TEST_F(ViewTest, ScriptAndAuthenticationDialogsAnswerTheKernel)
+{
+    Start({});
+    const FakeKernelState& k = FakeKernel();
+    TAbiBstr text = nullptr;
+    {
+        DialogAnswer typed("JavaScript Prompt", {{sk3::IDC_DIALOG_INPUT, "yes"}}, plat::ui::IDOK);
+        EXPECT_EQ(k.procs.NotifyJavaScriptPrompt(k.user, "Name?", "it ", &text), 0);
+    }
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(plat::WideToAnsi(plat::BstrView(text)), "yes");  // typing replaced the default
+    plat::BstrFree(text);
+    {
+        DialogAnswer kept("JavaScript Prompt", {}, plat::ui::IDOK);
+        text = nullptr;
+        EXPECT_EQ(k.procs.NotifyJavaScriptPrompt(k.user, "Name?", "it", &text), 0);
+    }
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(plat::WideToAnsi(plat::BstrView(text)), "it");
+    plat::BstrFree(text);
+    {
+        DialogAnswer cancelled("JavaScript Prompt", {}, plat::ui::IDCANCEL);
+        text = nullptr;
+        EXPECT_EQ(k.procs.NotifyJavaScriptPrompt(k.user, "Name?", "", &text), 1);
+        EXPECT_EQ(text, nullptr);
+    }
+    {
+        DialogAnswer accepted("JavaScript Confirm", {}, plat::ui::IDOK);
+        EXPECT_EQ(k.procs.NotifyJavaScriptConfirm(k.user, "Sure?"), 0);
+    }
+    {
+        DialogAnswer refused("JavaScript Confirm", {}, plat::ui::IDCANCEL);
+        EXPECT_EQ(k.procs.NotifyJavaScriptConfirm(k.user, "Sure?"), 1);
+    }
+    TAbiBstr user = nullptr, password = nullptr;
+    {
+        DialogAnswer login("Authentication", {{sk3::IDC_DIALOG_USER, "ann"}, {sk3::IDC_DIALOG_PASSWORD, "pw"}},
+                           plat::ui::IDOK);
+        EXPECT_EQ(k.procs.NotifyHTTPAuthentication(k.user, &user, &password), 0);
+    }
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(plat::WideToAnsi(plat::BstrView(user)), "ann");
+    EXPECT_EQ(plat::WideToAnsi(plat::BstrView(password)), "pw");
+    plat::BstrFree(user);
+    plat::BstrFree(password);
+    {
+        DialogAnswer accepted("Server Certification Confirm", {}, plat::ui::IDOK);
+        EXPECT_EQ(k.procs.NotifyServerCertificationConfirm(k.user, 7), 2);
+    }
+    {
+        DialogAnswer refused("Server Certification Confirm", {}, plat::ui::IDCANCEL);
+        EXPECT_EQ(k.procs.NotifyServerCertificationConfirm(k.user, 7), 3);
+    }
+    // Nothing went to the kernel as a handset key while the dialogs were up, and input is back.
+    EXPECT_EQ(FakeKernel().Count("SendButtonAction"), 0);
+    EXPECT_TRUE(View().IsIdle());
 }
 
 TEST_F(ViewTest, ErrorsAreNamedOnceAndAbortTheLoad)

@@ -1,0 +1,67 @@
+// The dialogs the browser view opens on the kernel's behalf: script alert, confirm and prompt, the
+// HTTP authentication and the server certificate's confirmation.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/dialog.h"
+
+namespace sk3 {
+
+class CSK3StdView;
+
+// Control ids of these dialogs.
+inline constexpr uint32_t IDC_DIALOG_MESSAGE = 1000;
+inline constexpr uint32_t IDC_DIALOG_INPUT = 1001;
+inline constexpr uint32_t IDC_DIALOG_USER = 1002;
+inline constexpr uint32_t IDC_DIALOG_PASSWORD = 1003;
+
+class CDlgJavaScriptAlert : public plat::ui::Dialog {
+public:
+    CDlgJavaScriptAlert(const std::string& message, plat::ui::Window* parent);
+};
+
+// Ends with IDOK when the user accepts.
+class CDlgJavaScriptConfirm : public plat::ui::Dialog {
+public:
+    CDlgJavaScriptConfirm(const std::string& message, plat::ui::Window* parent);
+};
+
+// After IDOK the entered text is GetText().
+class CDlgJavaScriptPrompt : public plat::ui::Dialog {
+public:
+    CDlgJavaScriptPrompt(const std::string& message, const std::string& defaultValue, plat::ui::Window* parent);
+    bool OnInitDialog() override;
+    void OnOK() override;
+    [[nodiscard]] const std::string& GetText() const { return m_strText; }
+
+private:
+    std::string m_strDefault;
+    std::string m_strText;
+};
+
+// After IDOK the user name and the password are there.
+class CDlgAuthentication : public plat::ui::Dialog {
+public:
+    explicit CDlgAuthentication(plat::ui::Window* parent);
+    void OnOK() override;
+    [[nodiscard]] const std::string& GetUser() const { return m_strUser; }
+    [[nodiscard]] const std::string& GetPassword() const { return m_strPassword; }
+
+private:
+    std::string m_strUser;
+    std::string m_strPassword;
+};
+
+// Shows who vouches for the server's certificate; ends with IDOK when the user accepts it.
+class CDlgServerCert : public plat::ui::Dialog {
+public:
+    CDlgServerCert(long certificate, CSK3StdView* view);
+    bool OnInitDialog() override;
+
+private:
+    long m_nCertificate;
+    CSK3StdView* m_pView;
+};
+
+}  // namespace sk3
