@@ -65,6 +65,7 @@ CSK3StdView::CSK3StdView()
 CSK3StdView::~CSK3StdView()
 {
     SaveURLHistory();
+    m_pLogWindow.reset();
     m_BrowserWnd.DestroyBrowser();
     if (CSK3StdApp* app = App(); app && app->view == this)
         app->view = nullptr;
@@ -116,6 +117,8 @@ const ui::MessageMap* CSK3StdView::ThisMap()
         ui::MapCommandRange<CSK3StdView, &CSK3StdView::OnEncoding>(ID_ENCODING_FIRST, ID_ENCODING_LAST),
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateEncoding>(ID_ENCODING_FIRST, ID_ENCODING_LAST),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnOverload>(ID_OVERLOAD),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnLogScreen>(ID_LOG_SCREEN),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateLogScreen>(ID_LOG_SCREEN),
     };
     static const ui::MessageMap map{ui::View::ThisMap(), kEntries};
     return &map;
@@ -158,6 +161,9 @@ bool CSK3StdView::CreateBrowser()
         if (!m_TerminalList.Build(GetSafeHandle(), theme) || !m_TerminalList.Rebuild(true, theme))
             SK3MessageBox(this, m_TerminalList.GetErrorText(), kBoxWarningSystemModal);
     }
+    m_pLogWindow = std::make_unique<CDlgViewLog>(m_LogStore, this);
+    if (!m_pLogWindow->Create(this, false))
+        m_pLogWindow.reset();
     return true;
 }
 
@@ -273,6 +279,7 @@ void CSK3StdView::ShutDownBrowser()
         frame->SetStatusMark(false);
     m_BrowserWnd.EndBrowser();
     m_LogStore.Clear();
+    RefreshLogWindow();
     m_bStartIdle = true;
 }
 
@@ -418,6 +425,10 @@ void CSK3StdView::OnUpdate(ui::View*, intptr_t hint, void* object)
         break;
     }
     case 6: OnDocumentHint6(text); break;
+    case 7:
+        if (m_pLogWindow)
+            m_pLogWindow->Show(false);
+        break;
     case 8: PostCommand(IDC_NOTIFY_START_BROWSER); break;
     default: break;
     }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/dialogs/log_store.h"
+#include "app/dialogs/view_log.h"
 #include "app/shell/bookmarks.h"
 #include "app/shell/terminal_list.h"
 #include "app/views/browser_window.h"
@@ -184,7 +185,8 @@ public:
     virtual int DoCommandAction(int code);
     void CheckKeyWord(uint32_t vk);
     virtual void OnDropFiles(const std::vector<std::string>& files);
-    [[nodiscard]] virtual bool HasLogWindow() const { return false; }
+    [[nodiscard]] virtual bool HasLogWindow() const { return m_pLogWindow != nullptr; }
+    [[nodiscard]] CDlgViewLog* GetLogWindow() const { return m_pLogWindow.get(); }
 
     // ---- commands and services ---------------------------------------------------------------------
     virtual void OnBeforeStop() {}
@@ -269,6 +271,9 @@ protected:
     void OnEncoding(uint32_t id);
     void OnUpdateEncoding(plat::ui::CmdUI& cmd);
     void OnOverload();
+    void OnLogScreen();
+    void OnUpdateLogScreen(plat::ui::CmdUI& cmd);
+    void RefreshLogWindow();
     void OnStartBrowser1();
     void OnStartBrowser2();
     void OnStartBrowser3();
@@ -313,6 +318,7 @@ protected:
     bool m_bAdjusting = false;
     int m_nOverloadMode = 0;
     CHTTPLogStore m_LogStore;
+    std::unique_ptr<CDlgViewLog> m_pLogWindow;
     ButtonState m_Button;
     bool m_bOverButton = false;
     bool m_bInKeyDown = false;

@@ -31,6 +31,21 @@ void CSK3StdView::OnExit()
             frame->Post(plat::msg::Close);
 }
 
+void CSK3StdView::OnLogScreen()
+{
+    if (!IsBrowserActive() || !m_pLogWindow)
+        return;
+    m_pLogWindow->Show(!m_pLogWindow->IsVisible());
+    if (m_pLogWindow->IsVisible())
+        m_pLogWindow->RefreshLogList();
+}
+
+void CSK3StdView::OnUpdateLogScreen(ui::CmdUI& cmd)
+{
+    cmd.Enable(IsBrowserActive() && m_pLogWindow);
+    cmd.SetCheck(m_pLogWindow && m_pLogWindow->IsVisible() ? 1 : 0);
+}
+
 void CSK3StdView::OnUpdateExit(ui::CmdUI& cmd) { cmd.Enable(IsIdle() && !IsInputLocked()); }
 
 void CSK3StdView::OnWindowSize()

@@ -233,9 +233,20 @@ void CSK3StdView::OnPageTitle(const std::string& title) { SetPageTitle(title); }
 void CSK3StdView::OnAddHTTPLog(const std::string& text, long type)
 {
     m_LogStore.AddLogText((type != 0 ? "===== Responce =====\r\n" : "===== Request =====\r\n") + text);
+    RefreshLogWindow();
 }
 
-void CSK3StdView::OnAddLog(const std::string&, const std::string& text) { m_LogStore.AddLogText(text); }
+void CSK3StdView::RefreshLogWindow()
+{
+    if (m_pLogWindow)
+        m_pLogWindow->RefreshLogList();
+}
+
+void CSK3StdView::OnAddLog(const std::string&, const std::string& text)
+{
+    m_LogStore.AddLogText(text);
+    RefreshLogWindow();
+}
 
 void CSK3StdView::OnContentsProgressState(long state)
 {

@@ -102,9 +102,15 @@ void CSK3StdView::CheckKeyWord(uint32_t vk)
         m_strCtrlLetters.clear();
         // The SSL log starts once, with the log window open on it.
         if (IsBrowserActive() && HasLogWindow() && !m_bSSLLogStarted) {
+            if (m_pLogWindow->IsVisible())
+                m_pLogWindow->SendCommand(plat::ui::IDCANCEL);
+            m_pLogWindow->SendCommand(IDC_LOG_CLEAR);
             GetControl().NXHTMLExt_StartSSLLogMode(1);
             m_bSSLLogStarted = true;
             PostCommand(ID_LOG_SCREEN);
+            m_pLogWindow->RefreshLogList();
+            if (GetControl().GetSafeHandle() != plat::kNoWindow)
+                ui::FocusSet(GetControl().GetSafeHandle());
         }
     }
     if (m_strCtrlLetters.size() > 3)

@@ -129,6 +129,29 @@ TEST_F(InputTest, DesktopKeysMapToHandsetKeys)
     EXPECT_TRUE(SentKeys().empty());
 }
 
+TEST_F(InputTest, TheWordLvsvWithCtrlStartsTheSSLLogOnce)
+{
+    const auto type = [this](const char* word) {
+        plat::ui::KeyStateSet(plat::ui::vk::Control, true);
+        for (const char* c = word; *c; ++c)
+            View().Send(plat::msg::KeyDown, static_cast<unsigned char>(*c), 0);
+        plat::ui::KeyStateSet(plat::ui::vk::Control, false);
+        Run();
+    };
+    const FakeKernelState& k = FakeKernel();
+    k.procs.NotifyAddHTTPLog(k.user, "old line", 0);
+    type("LVS");
+    EXPECT_EQ(FakeKernel().Count("StartSSLLogMode"), 0);
+    type("V");
+    EXPECT_EQ(FakeKernel().Count("StartSSLLogMode"), 1);
+    EXPECT_EQ(FakeKernel().Last("StartSSLLogMode")->args[0].Int(), 1);
+    // The log starts empty and its window opens on it.
+    EXPECT_EQ(View().GetLogStore().GetCount(), 0u);
+    EXPECT_TRUE(View().GetLogWindow()->IsVisible());
+    type("LVSV");
+    EXPECT_EQ(FakeKernel().Count("StartSSLLogMode"), 1);
+}
+
 TEST_F(InputTest, TheWheelSendsOneKeyPerNotch)
 {
     View().Send(plat::msg::MouseWheel, static_cast<plat::WParam>(240) << 16, 0);

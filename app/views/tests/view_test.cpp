@@ -118,6 +118,15 @@ TEST_F(ViewTest, CommunicationLogLinesReachTheLogStore)
         lines.push_back(line.text);
     EXPECT_EQ(lines, (std::vector<std::string>{"===== Request =====", "GET / HTTP/1.1", "Host: a.test",
                                                "===== Responce =====", "HTTP/1.1 200 OK", "script line"}));
+    // The log window shows them as they come, and the Log Screen command shows and hides it.
+    sk3::CDlgViewLog* window = View().GetLogWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetShownCount(), 6u);
+    EXPECT_FALSE(window->IsVisible());
+    View().SendCommand(sk3::ID_LOG_SCREEN);
+    EXPECT_TRUE(window->IsVisible());
+    View().SendCommand(sk3::ID_LOG_SCREEN);
+    EXPECT_FALSE(window->IsVisible());
 }
 
 TEST_F(ViewTest, KernelBoxesAreConvertedBothWays)
