@@ -123,9 +123,12 @@ bool SetValidators(THTTPChannel* c, int32_t type, THTTPCacheItem* item)
         if (c->fValidators[kRange]) {
             TStringCookie cookie;
             TStringCookie_Open(c->fValidators[kRange], &cookie);
-            TStringCookie_AppendInt(c->fValidators[kRange], &cookie, info.fContentLength);
-            TStringCookie_AppendChar(c->fValidators[kRange], &cookie, '-');
+            const bool whole = TStringCookie_AppendInt(c->fValidators[kRange], &cookie, info.fContentLength) &&
+                               TStringCookie_AppendChar(c->fValidators[kRange], &cookie, '-');
             TStringCookie_Close(c->fValidators[kRange], &cookie);
+            // "bytes=" without its offset would ask for the wrong part.
+            if (!whole)
+                HTTPStream_ReleaseTS(&c->fValidators[kRange]);
         }
         any = true;
     } else {
