@@ -199,7 +199,7 @@ void ReleaseFrag(TTank* tank, const TTankBlock& block, uint8_t fill)
     uint8_t* frag = reinterpret_cast<uint8_t*>(block.fSpec);
     uint8_t* frag_block = TTank_BlockAddress(tank, block.fIndex);
     TMemMapEntry& frag_block_mp = *block.fEntry;
-    if (fill != TOVA_MEMORY_FILL_NONE)
+    if (fill != TOVA_MEMORY_FILL_NONE && gTankKept.fFillFreed)
         memset(frag, fill, size_t(fragSize));
     block.fSpec->fFrom = TOVA_MEMORY_FROM_FREED;
     TBlockBits& room = Tank_Index(tank).fFragRoom[log2];
@@ -584,7 +584,7 @@ void Tank_ReleaseBlocks(TTank* tank, int32_t index, uint8_t fill)
     }
     // The space that changed may now take a run that did not fit before.
     Map(tank, run).uFree.fScratch = 0;
-    if (fill != TOVA_MEMORY_FILL_NONE)
+    if (fill != TOVA_MEMORY_FILL_NONE && gTankKept.fFillFreed)
         memset(TTank_BlockAddress(tank, index), fill, TOVA_MEMORY_BSIZE);
 }
 
@@ -1110,5 +1110,7 @@ TTank* tova_tank_next(TTank* tank) { return tank ? tank->fNext : nullptr; }
 void tova_std_memory_debug_set_notify_proc(tova_memory_notify_proc proc) { gTankKept.fNotifyProc = proc; }
 void tova_std_memory_debug_set_fail_proc(tova_memory_fail_proc proc) { gTankKept.fFailProc = proc; }
 void tova_std_memory_debug_set_compact_every_alloc(tova_bool flag) { gTankKept.fCompactEveryAlloc = flag; }
+void tova_std_memory_debug_set_fill_freed(tova_bool flag) { gTankKept.fFillFreed = flag ? tova_true : tova_false; }
+tova_bool tova_std_memory_debug_fill_freed() { return gTankKept.fFillFreed; }
 
 tova_bool tova_std_memory_alloc_should_fail() { return Tank_AllocShouldFail(); }

@@ -248,6 +248,11 @@ enum tova_memory_event : int32_t {
 // Compact every tank at the start of every allocating or resizing call, so that
 // an address kept across such a call is caught at once. Survives initialize.
 void tova_std_memory_debug_set_compact_every_alloc(tova_bool flag);
+// Write the fill byte of the freeing operation over freed memory. On from the
+// start in debug and sanitizer builds, off in release builds, where the bytes
+// cost every release and nobody reads them. Survives initialize.
+void tova_std_memory_debug_set_fill_freed(tova_bool flag);
+tova_bool tova_std_memory_debug_fill_freed();
 
 // What is in use across all tanks, for leak checks.
 struct TTankUsage {

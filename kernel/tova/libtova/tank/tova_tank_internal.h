@@ -19,6 +19,12 @@ inline constexpr int16_t TOVA_MEMORY_FRAGTYPE_FREE = int16_t(0xCDCD);
 inline constexpr uint32_t TOVA_MEMORY_FROM_FREED = 0xFEFEFEFEu;
 
 // Fill bytes: the byte written over freed memory tells which operation freed it.
+// Written by default only where someone looks at freed memory.
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TOVA_MEMORY_FILL_BY_DEFAULT tova_true
+#else
+#define TOVA_MEMORY_FILL_BY_DEFAULT tova_false
+#endif
 enum : uint8_t {
     TOVA_MEMORY_FILL_NONE = 0,
     TOVA_MEMORY_FILL_FRAG_BLOCK_EMPTIED = 0xE1,
@@ -252,6 +258,7 @@ struct TTankKeptGlobals {
     tova_memory_notify_proc fNotifyProc;
     tova_memory_fail_proc fFailProc;
     tova_bool fCompactEveryAlloc;
+    tova_bool fFillFreed = TOVA_MEMORY_FILL_BY_DEFAULT;
     // Slot -> the tank's index; kept, so that a start over a tank that was
     // never finalized reuses the memory instead of losing it.
     TTankIndex* fIndexes[TOVA_MEMORY_MAX_TANKS];

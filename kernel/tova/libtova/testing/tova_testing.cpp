@@ -209,6 +209,9 @@ ScopedTovaTank::ScopedTovaTank(int32_t bytes, int32_t misalign) : fStarted(false
     tova_std_memory_debug_set_notify_proc(nullptr);
     tova_std_memory_debug_set_fail_proc(TestFailProc);
     tova_std_memory_debug_set_compact_every_alloc(TovaCompactEveryAllocRequested() ? tova_true : tova_false);
+    fFillFreed = tova_std_memory_debug_fill_freed() != 0;
+    if (const char* fill = std::getenv("TOVA_TEST_FILL_FREED"); fill && fill[0] == '1')
+        tova_std_memory_debug_set_fill_freed(tova_true);
     TovaFailAllocationAt(0);
     if (bytes + misalign > kAreaBytes || misalign < 0) {
         ADD_FAILURE() << "test tank of " << bytes << " bytes does not fit the test area";
@@ -222,6 +225,7 @@ ScopedTovaTank::ScopedTovaTank(int32_t bytes, int32_t misalign) : fStarted(false
 
 ScopedTovaTank::~ScopedTovaTank()
 {
+    tova_std_memory_debug_set_fill_freed(fFillFreed ? tova_true : tova_false);
     if (!fStarted)
         return;
     TovaFailAllocationAt(0);

@@ -35,7 +35,9 @@
 //
 // With TOVA_TEST_COMPACT_EVERY_ALLOC=1 in the environment the tank compacts
 // before every allocating call, so an address of an unlocked block kept across
-// such a call is caught at once. CI runs the kernel tests both ways.
+// such a call is caught at once. CI runs the kernel tests both ways. With
+// TOVA_TEST_FILL_FREED=1 a release build writes the fill bytes over freed
+// memory too, as debug and sanitizer builds always do.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -133,6 +135,7 @@ public:
 
 private:
     bool fStarted;
+    bool fFillFreed;  // the fill switch as it was before
     TTankUsage fBaseline;
 };
 

@@ -1,4 +1,5 @@
 // Memory tank: sizing, tank set-up, fragments, runs, sub-tanks, new handlers, fixed realloc.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -436,6 +437,57 @@ TEST_F(SmallTankTest, AllocKeepLeavesTheMargin)
     tova_std_memory_free(p);
 }
 
+TEST_F(SmallTankTest, FreedMemoryCarriesTheFillByteOfItsRelease)
+{
+    enum class Kind { Fixed, Handle, VHandle };
+    struct Row {
+        const char* name;
+        Kind kind;
+        int32_t size;
+        uint8_t fill;
+    } rows[] = {
+        {"fixed fragment", Kind::Fixed, 100, 0xE8},
+        {"fixed run (its first block)", Kind::Fixed, 2000, 0xE8},
+        {"handle fragment", Kind::Handle, 300, 0xEB},
+        {"vhandle run", Kind::VHandle, 3000, 0xEC},
+    };
+    const tova_bool before = tova_std_memory_debug_fill_freed();
+    for (bool on : {true, false}) {
+        tova_std_memory_debug_set_fill_freed(on ? tova_true : tova_false);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (on ? ", filling" : ", not filling"));
+            // A neighbour keeps a fragment's block in use, else the emptied block's fill covers it.
+            void* neighbour = tova_std_memory_alloc(row.size);
+            uint8_t* p = nullptr;
+            if (row.kind == Kind::Fixed) {
+                p = static_cast<uint8_t*>(tova_std_memory_alloc(row.size));
+                std::memset(p, 0x5A, size_t(row.size));
+                tova_std_memory_free(p);
+            } else if (row.kind == Kind::Handle) {
+                tova_handle h = tova_std_handle_alloc(row.size);
+                p = static_cast<uint8_t*>(tova_std_handle_lock(h));
+                std::memset(p, 0x5A, size_t(row.size));
+                tova_std_handle_unlock(h);
+                tova_std_handle_free(h);
+            } else {
+                tova_vhandle v = tova_std_vhandle_alloc(row.size);
+                p = static_cast<uint8_t*>(tova_std_vhandle_lock(v));
+                std::memset(p, 0x5A, size_t(row.size));
+                tova_std_vhandle_unlock(v);
+                tova_std_vhandle_free(v);
+            }
+            ASSERT_NE(p, nullptr);
+            const uint8_t expected = on ? row.fill : 0x5A;
+            int32_t wrong = 0;
+            for (int32_t i = 0; i < std::min(row.size, int32_t(TOVA_MEMORY_BSIZE)); ++i)
+                wrong += p[i] != expected;
+            EXPECT_EQ(wrong, 0);
+            tova_std_memory_free(neighbour);
+        }
+    }
+    tova_std_memory_debug_set_fill_freed(before);
+}
+
 // ---- Fixed realloc ------------------------------------------------------------------------
 TEST_F(SmallTankTest, FixedRealloc)
 {
@@ -501,6 +553,7 @@ TEST_F(SmallTankTest, FixedReallocGrowsInPlaceOrMovesWithinTheTank)
 
 TEST_F(SmallTankTest, FixedReallocFallsBackToASubTank)
 {
+    tova_std_memory_debug_set_fill_freed(tova_true);
     const TTankInfo policy{0, 0, 1};
     tova_std_memory_set_tank_info(&policy);
     TTankPeerProcs procs{HostHeap::Alloc, HostHeap::Realloc, HostHeap::Free};
