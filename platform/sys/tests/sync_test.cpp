@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/sys/debug.h"
 #include "platform/sys/sync.h"
@@ -31,6 +33,32 @@ TEST(CriticalSectionTest, HolderMayReenterAndOthersWaitForTheLastLeave)
     EXPECT_FALSE(tryFromOtherThread()) << "one enter is still held";
     section.leave();
     EXPECT_TRUE(tryFromOtherThread());
+}
+
+TEST(CriticalSectionTest, ContendedEntersLoseNoUpdateAndWakeEveryWaiter)
+{
+    plat::CriticalSection section;
+    int64_t counter = 0;  // plain: only the section guards it
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                section.enter();
+                section.enter();  // nested, as the tank's new handlers re-enter
+                ++counter;
+                section.leave();
+                if (i % 64 == 0)
+                    std::this_thread::yield();  // hold it across a reschedule now and then
+                section.leave();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(counter, int64_t(kThreads) * kRounds);
+    EXPECT_TRUE(section.tryEnter());
+    section.leave();
 }
 
 void CountUp(void* argument) { static_cast<std::atomic<int>*>(argument)->fetch_add(1); }

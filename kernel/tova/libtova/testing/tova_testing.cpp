@@ -8,9 +8,13 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/sys/sync.h"
+
 namespace {
 
-std::recursive_mutex gTestMemoryMutex;
+// The same lock as the host's memory mutex, so that benchmarks over the test
+// peers pay what the browser pays.
+plat::CriticalSection gTestMemoryMutex;
 std::mutex gReportLock;
 TovaExpectAsserts* gExpectAsserts = nullptr;
 std::string gDebugText;
@@ -74,11 +78,11 @@ extern "C" int tovaDebugPrintfWPeer(const char* format, ...)
     return 0;
 }
 
-extern "C" void tovaMemoryMutexLockPeer(void*) { gTestMemoryMutex.lock(); }
+extern "C" void tovaMemoryMutexLockPeer(void*) { gTestMemoryMutex.enter(); }
 
 extern "C" int32_t tovaMemoryMutexUnlockPeer(void*)
 {
-    gTestMemoryMutex.unlock();
+    gTestMemoryMutex.leave();
     return 0;
 }
 
@@ -86,9 +90,9 @@ bool TovaMemoryMutexIsFree()
 {
     bool free = false;
     std::thread probe([&] {
-        free = gTestMemoryMutex.try_lock();
+        free = gTestMemoryMutex.tryEnter();
         if (free)
-            gTestMemoryMutex.unlock();
+            gTestMemoryMutex.leave();
     });
     probe.join();
     return free;
