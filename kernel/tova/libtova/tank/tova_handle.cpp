@@ -452,8 +452,8 @@ constexpr TKindEvents cTova_KindEvents[2] = {
 };
 const TKindEvents& Events(Kind kind) { return cTova_KindEvents[kind == Kind::Handle ? 0 : 1]; }
 
-// Stores a fresh block in a taken master pointer.
-void FillMptr(uint32_t id, uint32_t* mptr, TTank* tank, void* block, bool zero)
+// Stores a fresh block in a taken master pointer; returns its usable size.
+int32_t FillMptr(uint32_t id, uint32_t* mptr, TTank* tank, void* block, bool zero)
 {
     TTankBlock b;
     Tank_Describe(tank, block, &b);
@@ -463,6 +463,7 @@ void FillMptr(uint32_t id, uint32_t* mptr, TTank* tank, void* block, bool zero)
         memset(block, 0, size_t(TTankBlock_Usable(b)));
     TTankBlock_From(b) = gTova_MemoryFrom;
     Mptr_Set(mptr, tank, block);
+    return TTankBlock_Usable(b);
 }
 
 // Handles come from the bottom. Each try holds a master pointer; a plain walk
@@ -503,10 +504,8 @@ uint32_t HandleAlloc(Kind kind, int64_t size, bool zero, int32_t keepBlocks)
         Tank_Notify(Events(kind).fAlloc, 0, nullptr, intptr_t(size), 0, 0, nullptr, nullptr);
         return 0;
     }
-    FillMptr(id, mptr, tank, block, zero);
-    TTankBlock b;
-    Tank_Describe(tank, block, &b);
-    Tank_Notify(Events(kind).fAlloc, id, block, intptr_t(size), TTankBlock_Usable(b), gTova_MemoryFrom,
+    const int32_t usable = FillMptr(id, mptr, tank, block, zero);
+    Tank_Notify(Events(kind).fAlloc, id, block, intptr_t(size), usable, gTova_MemoryFrom,
                 kind == Kind::VHandle ? tank : nullptr, nullptr);
     return id;
 }
@@ -559,7 +558,7 @@ void PublicFree(Kind kind, uint32_t in_handle)
         uint8_t* address = Mptr_Address(mptr);
         Tank_Notify(Events(kind).fFree, in_handle, address, 0, 0, 0, tank, nullptr);
         // A locked block stays, and so does its master pointer.
-        if (Tank_Release(tank, address, Events(kind).fFreeFill))
+        if (Tank_ReleaseBlock(block, Events(kind).fFreeFill))
             GiveBackMptr(in_handle);
     }
     Tank_Unlock();

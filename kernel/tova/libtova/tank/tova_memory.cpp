@@ -487,7 +487,7 @@ bool Tank_Describe(TTank* tank, const void* address, TTankBlock* out_block)
     int32_t type = mp->uAllocBlock.fType;
     if (type >= TOVA_MEMORY_FRAG_MIN_LOG2 && type <= TOVA_MEMORY_FRAG_MAX_LOG2) {
         uintptr_t offset = uintptr_t(static_cast<const uint8_t*>(address) - TTank_BlockAddress(tank, index));
-        if (offset < uintptr_t(TOVA_MEMORY_HEADER) || (offset - TOVA_MEMORY_HEADER) % (uintptr_t(1) << type) != 0)
+        if (offset < uintptr_t(TOVA_MEMORY_HEADER) || ((offset - TOVA_MEMORY_HEADER) & ((uintptr_t(1) << type) - 1)) != 0)
             return false;
         out_block->fLog2 = type;
         out_block->fSpec = reinterpret_cast<TMemFragSpec*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(address)) -
@@ -596,6 +596,11 @@ bool Tank_Release(TTank* tank, void* address, uint8_t fill)
         TOVA_ASSERT(type >= 0);
         return false;
     }
+    return Tank_ReleaseBlock(block, fill);
+}
+
+bool Tank_ReleaseBlock(const TTankBlock& block, uint8_t fill)
+{
     if (block.fSpec) {
         TMemFragSpec* mspec = block.fSpec;
         TOVA_ASSERT(mspec->fFrom != TOVA_MEMORY_FROM_FREED);
@@ -604,14 +609,14 @@ bool Tank_Release(TTank* tank, void* address, uint8_t fill)
         TOVA_ASSERT(((TMemFragSpec*)mspec)->fLockCount == 0);
         if (mspec->fLockCount != 0)
             return false;
-        ReleaseFrag(tank, block, fill);
+        ReleaseFrag(block.fTank, block, fill);
         return true;
     }
     TMemMapEntry* mp = block.fEntry;
     TOVA_ASSERT(mp->uAllocBlock.fLockCount == 0);
     if (mp->uAllocBlock.fLockCount != 0)
         return false;
-    Tank_ReleaseBlocks(tank, block.fIndex, fill);
+    Tank_ReleaseBlocks(block.fTank, block.fIndex, fill);
     return true;
 }
 
@@ -975,7 +980,7 @@ void tova_std_memory_free(void* address)
     int32_t& lockCount = TTankBlock_LockCount(block);
     if (lockCount == 1) {
         lockCount = 0;
-        Tank_Release(tank, address, TOVA_MEMORY_FILL_MEMORY_FREE);
+        Tank_ReleaseBlock(block, TOVA_MEMORY_FILL_MEMORY_FREE);
     } else {
         TOVA_ASSERT(lockCount - 1 == 0);
     }

@@ -335,6 +335,8 @@ int32_t Tank_AllocBlocks(TTank* tank, int32_t blocks, bool fromTop);
 void Tank_ReleaseBlocks(TTank* tank, int32_t index, uint8_t fill);
 // Releases any block in use; false (and a failed check) when it may not be released.
 bool Tank_Release(TTank* tank, void* address, uint8_t fill);
+// The same for a block already described.
+bool Tank_ReleaseBlock(const TTankBlock& block, uint8_t fill);
 void* Tank_ResizeInPlace(TTank* tank, void* address, int32_t size, bool fromTop);
 TTank* Tank_MakeSubTank(int64_t size);
 void Tank_Destroy(TTank* tank);
