@@ -29,8 +29,7 @@ uint32_t* Handle_Mptr(uint32_t id)
     int32_t entry = int32_t(id & 127) - 1;
     if (entry < 0 || entry >= TOVA_MEMORY_MPTR_ENTRIES || block <= 0 || block >= TTank_TotalBlocks(main_tank))
         return nullptr;
-    const TMemMapEntry& e = Map(main_tank, block);
-    if (e.uAllocBlock.fType != 0 || e.uAllocBlock.fSize != 1 || e.uAllocBlock.fFrom != TOVA_MEMFROM_MASTER_POINTER_BLOCK)
+    if (!Tank_Index(main_tank).fMptrBlocks.Test(block))
         return nullptr;
     return &MptrBlock(main_tank, block)->fWords[2 * entry];
 }
@@ -111,6 +110,7 @@ int32_t MakeMptrBlock(TTank* main_tank, bool atSetUp)
     mptrblk->fFree = TOVA_MEMORY_MPTRS_PER_BLK;
     mptrblk->fFreeGroups = ~uint32_t(0);
     MptrChain_Link(main_tank, index);
+    Tank_Index(main_tank).fMptrBlocks.Set(index);
     uint8_t* address = TTank_BlockAddress(main_tank, index);
     Tank_Notify(TOVA_MEMORY_EV_MPTR_BLOCK_MADE, uintptr_t(address), address, TOVA_MEMORY_BSIZE, TOVA_MEMORY_BSIZE,
                 TOVA_MEMFROM_MASTER_POINTER_BLOCK, main_tank, nullptr);
@@ -192,6 +192,7 @@ void GiveBackMptr(uint32_t id)
     mptrblk->fFree = int16_t(mptrblk->fFree + 2);
     if (mptrblk->fFree == TOVA_MEMORY_MPTRS_PER_BLK && b < main_tank->fMptrBlockLastDefault) {
         MptrChain_Unlink(main_tank, b);
+        Tank_Index(main_tank).fMptrBlocks.Clear(b);
         Map(main_tank, b).uAllocBlock.fLockCount = 0;
         Tank_ReleaseBlocks(main_tank, b, TOVA_MEMORY_FILL_MPTR_BLOCK);
         main_tank->fMptrBlockCurrent = main_tank->fMptrBlockFirst;

@@ -222,7 +222,7 @@ void ReleaseFrag(TTank* tank, const TTankBlock& block, uint8_t fill)
 }
 
 // ---- Tank set-up and destruction -------------------------------------------------------
-constexpr int32_t cTova_IndexSets = 1 + 2 * (TOVA_MEMORY_FRAG_MAX_LOG2 - TOVA_MEMORY_FRAG_MIN_LOG2 + 1);
+constexpr int32_t cTova_IndexSets = 2 + 2 * (TOVA_MEMORY_FRAG_MAX_LOG2 - TOVA_MEMORY_FRAG_MIN_LOG2 + 1);
 
 }  // namespace
 
@@ -246,6 +246,7 @@ TTankIndex* Tank_OpenIndex(int32_t slot, int32_t blocks)
     }
     uint64_t* storage = index->fStorage;
     index->fFreeRuns.Reset(storage, words);
+    index->fMptrBlocks.Reset(storage += words, words);
     for (int32_t k = TOVA_MEMORY_FRAG_MIN_LOG2; k <= TOVA_MEMORY_FRAG_MAX_LOG2; ++k) {
         index->fFragBlocks[k].Reset(storage += words, words);
         index->fFragRoom[k].Reset(storage += words, words);
@@ -277,6 +278,17 @@ const char* Tank_CheckIndex(TTank* tank)
         if (index.fFreeRuns.Test(i) != head)
             return "the free-run index and the free list differ";
     }
+    int32_t chained = 0;
+    if (tank == Tank_Main()) {
+        for (int32_t b = tank->fMptrBlockFirst; b >= 0;
+             b = reinterpret_cast<TMptrBlock*>(TTank_BlockAddress(tank, b))->fLink, ++chained)
+            if (!index.fMptrBlocks.Test(b))
+                return "a master-pointer block is missing from the index";
+    }
+    for (int32_t i = 0; i < total; ++i)
+        chained -= index.fMptrBlocks.Test(i);
+    if (chained != 0)
+        return "the index names a block that is not a master-pointer block";
     for (int32_t k = TOVA_MEMORY_FRAG_MIN_LOG2; k <= TOVA_MEMORY_FRAG_MAX_LOG2; ++k) {
         int32_t b = tank->fFragBlocks[k];
         bool beforeHint = tank->fFragHint[k] >= 0;

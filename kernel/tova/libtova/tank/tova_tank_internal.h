@@ -217,11 +217,13 @@ private:
     uint64_t fSummary[kMaxWords / 64] = {};
 };
 
-// What a tank's map says, indexed: the heads of the free runs, and for each
-// fragment class the blocks on the class list and those with a free fragment.
-// Kept beside the tank (the map's layout is fixed), one per tank-table slot.
+// What a tank's map says, indexed: the heads of the free runs, for each
+// fragment class the blocks on the class list and those with a free fragment,
+// and in the main tank the master-pointer blocks. Kept beside the tank (the
+// map's layout is fixed), one per tank-table slot.
 struct TTankIndex {
     TBlockBits fFreeRuns;
+    TBlockBits fMptrBlocks;
     TBlockBits fFragBlocks[TOVA_MEMORY_FRAG_MAX_LOG2 + 1];
     TBlockBits fFragRoom[TOVA_MEMORY_FRAG_MAX_LOG2 + 1];
     uint64_t* fStorage;
