@@ -1,7 +1,9 @@
 // The communication-speed simulation on a loopback connection: after an
-// adjustment to 9,600 bit/s, 20,000 bytes should take 20,000 x 8 / 9,600 =
-// 16.67 s of wall time. Reported as counters: the wall time, the target and
-// the deviation in percent (within 3 % is the goal).
+// adjustment to a rate, a transfer of n bytes should take n x 8 / rate of
+// wall time. Rates of 9.6k, 64k, 384k and 1M bit/s; transfers of 2,000 bytes,
+// of 14,600 bytes read 1,460 at a time (one segment per read), and of 20,000
+// bytes. Reported as counters: the wall time, the target and the deviation
+// in percent (within 3 % is the goal).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -18,9 +21,7 @@
 
 namespace {
 
-constexpr int kRate = 9600;
 constexpr int kMeasuredBytes = 1000;
-constexpr int kTransferBytes = 20000;
 
 struct Connection {
     int server = -1;
@@ -52,14 +53,14 @@ struct Connection {
         close(peer);
         close(server);
     }
-    // Reads exactly `bytes` through the read peer.
-    void ReadAll(int bytes)
+    // Reads exactly `bytes` through the read peer, at most `most` per read.
+    void ReadAll(int bytes, int most = 65536)
     {
         char buffer[65536];
         for (int got = 0; got < bytes;) {
             if (tovaTCPCanReadWritePeer(client, 1) != 1)
                 continue;
-            const int32_t n = tovaTCPReadPeer(client, buffer, sizeof buffer);
+            const int32_t n = tovaTCPReadPeer(client, buffer, most < bytes - got ? most : bytes - got);
             if (n <= 0)
                 return;
             got += n;
@@ -67,35 +68,58 @@ struct Connection {
     }
 };
 
+struct Transfer {
+    int fBytes;
+    int fReadSize;
+};
+constexpr Transfer kTransfers[] = {{2000, 65536}, {14600, 1460}, {20000, 65536}};
+
 void BM_SimulatedTransfer(benchmark::State& state)
 {
+    const int rate = int(state.range(0));
+    const Transfer transfer = kTransfers[state.range(1)];
     CCommOverloadAdjust adjust;
     CCommOverloadAdjust_Construct(&adjust, nullptr);
     CCommOverloadAdjust_OnStartBrowser(&adjust);
     Connection connection;
-    const std::string data(kTransferBytes, 'd');
+    const std::string data(size_t(transfer.fBytes), 'd');
     double seconds = 0;
     for (auto _ : state) {
         // Adjust on the first block of a page, then simulate.
-        (void)CCommOverloadAdjust_Adjust(&adjust, "http://127.0.0.1/", kRate);
+        (void)CCommOverloadAdjust_Adjust(&adjust, "http://127.0.0.1/", rate);
         (void)!send(connection.peer, data.data(), kMeasuredBytes, 0);
         connection.ReadAll(kMeasuredBytes);
         (void)CCommOverloadAdjust_SetMode(&adjust, 1);
 
         const auto start = std::chrono::steady_clock::now();
-        std::thread sender([&] { (void)!send(connection.peer, data.data(), data.size(), 0); });
-        connection.ReadAll(kTransferBytes);
+        std::thread sender([&] {
+            // A read of 1,460 bytes stands for one segment: the sender sends
+            // them one by one, as a link of that rate would deliver them.
+            for (int sent = 0; sent < transfer.fBytes; sent += transfer.fReadSize)
+                (void)!send(connection.peer, data.data() + sent,
+                            size_t(std::min(transfer.fReadSize, transfer.fBytes - sent)), 0);
+        });
+        connection.ReadAll(transfer.fBytes, transfer.fReadSize);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         sender.join();
         state.SetIterationTime(seconds);
         (void)CCommOverloadAdjust_SetMode(&adjust, 0);
     }
-    const double target = kTransferBytes * 8.0 / kRate;
+    const double target = transfer.fBytes * 8.0 / rate;
     state.counters["wall_s"] = seconds;
     state.counters["target_s"] = target;
     state.counters["deviation_pct"] = (seconds - target) / target * 100.0;
     CCommOverloadAdjust_Destruct(&adjust);
 }
-BENCHMARK(BM_SimulatedTransfer)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void Transfers(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"bit_s", "transfer"});
+    for (int64_t rate : {9600, 64000, 384000, 1000000})
+        for (int64_t transfer = 0; transfer < 3; ++transfer)
+            b->Args({rate, transfer});
+    b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_SimulatedTransfer)->Apply(Transfers);
 
 }  // namespace

@@ -78,6 +78,20 @@ uint32_t CommOverload_ReadDelayMs(int32_t n)
     return ms >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(ms);
 }
 
+// To the nearest whole millisecond, so that even a stream of one short read
+// is off by half a millisecond at most; what is over or under is carried.
+uint32_t CommOverload_ReadDelayMsCarried(int32_t n, double* carryMs)
+{
+    const double ms = gCommOverload.fByteDelay * n + *carryMs;
+    if (!(ms > 0.0) || ms >= 4294967295.0) {
+        *carryMs = 0.0;
+        return ms > 0.0 ? 0xFFFFFFFFu : 0;
+    }
+    const uint32_t whole = static_cast<uint32_t>(ms + 0.5);
+    *carryMs = ms - whole;
+    return whole;
+}
+
 int64_t CommOverload_PerformanceCounter() { return gCounterProc ? gCounterProc() : RealCounter(); }
 int64_t CommOverload_PerformanceFrequency() { return 1000000000; }
 void CommOverload_SetCounterProc(TCommOverloadCounterProc procedure) { gCounterProc = procedure; }

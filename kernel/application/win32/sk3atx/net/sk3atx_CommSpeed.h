@@ -34,6 +34,11 @@ void CommOverload_SetByteDelay(double delay);
 double CommOverload_ComputeByteDelay(double elapsedSeconds, int32_t rate);
 // Whole milliseconds a read of `n` bytes waits while the simulation is on.
 uint32_t CommOverload_ReadDelayMs(int32_t n);
+// The same for a read of a stream whose earlier sleeps left `*carryMs` out
+// (or slept it too early, when negative): that is owed too, the sleep is the
+// nearest whole number of milliseconds, and what it leaves goes back to
+// `*carryMs`, so that a stream's sleeps add up to its bytes times the delay.
+uint32_t CommOverload_ReadDelayMsCarried(int32_t n, double* carryMs);
 
 // ---- Controller -----------------------------------------------------------------------
 enum : int32_t {

@@ -22,6 +22,15 @@ struct TPeerClosedEntry {
     bool fClosed;
 };
 
+// The simulation's sleeps are whole milliseconds; the fraction a read's sleep
+// leaves out is owed by the next read of the same socket, else every read of
+// a fast stream would arrive early by up to a millisecond. A socket missing
+// from the table (the table full) sleeps without a carry.
+struct TPeerCarry {
+    int32_t fSocket;  // -1: free
+    double fMs;
+};
+
 struct TSocketPeerState {
     int32_t fReceiveSize;
     int32_t fSendSize;
@@ -35,6 +44,7 @@ struct TSocketPeerState {
     int32_t fLastReadRequest;
     TTCPSleepProc fSleep;
     TPeerClosedEntry fClosed[kClosedTableSize];
+    TPeerCarry fCarries[kClosedTableSize];
 };
 
 TSocketPeerState gSocketPeer = [] {
@@ -43,6 +53,8 @@ TSocketPeerState gSocketPeer = [] {
     state.fSendSize = 65536;
     for (TPeerClosedEntry& entry : state.fClosed)
         entry = {-1, false};
+    for (TPeerCarry& entry : state.fCarries)
+        entry = {-1, 0.0};
     return state;
 }();
 
@@ -55,12 +67,32 @@ int32_t MapResult(int result)
     return result == plat::net::kWouldBlock ? WouldBlockResult() : TOVA_E_GENERIC;
 }
 
-TPeerClosedEntry* FindClosedEntry(int32_t socket)
+template <typename Entry>
+Entry* FindEntry(Entry (&table)[kClosedTableSize], int32_t socket)
 {
-    for (TPeerClosedEntry& entry : gSocketPeer.fClosed)
+    for (Entry& entry : table)
         if (entry.fSocket == socket)
             return &entry;
     return nullptr;
+}
+
+TPeerClosedEntry* FindClosedEntry(int32_t socket) { return FindEntry(gSocketPeer.fClosed, socket); }
+
+// The simulated sleep after `received` bytes of `socket`, with its carry.
+uint32_t SimulatedDelay(int32_t socket, int32_t received)
+{
+    TPeerCarry* carry = FindEntry(gSocketPeer.fCarries, socket);
+    if (!carry && (carry = FindEntry(gSocketPeer.fCarries, -1)) != nullptr)
+        *carry = {socket, 0.0};
+    if (!carry)
+        return CommOverload_ReadDelayMs(received);
+    return CommOverload_ReadDelayMsCarried(received, &carry->fMs);
+}
+
+void ForgetCarry(int32_t socket)
+{
+    if (TPeerCarry* carry = FindEntry(gSocketPeer.fCarries, socket))
+        *carry = {-1, 0.0};
 }
 
 void SetPeerClosed(int32_t socket, bool closed)
@@ -229,7 +261,7 @@ int32_t tovaTCPReadPeer(int32_t socket, void* buffer, int32_t size)
         CommOverload_NotifyReadEnd();
     }
     if (simulating) {
-        const uint32_t delay = CommOverload_ReadDelayMs(received);
+        const uint32_t delay = SimulatedDelay(socket, received);
         if (delay > 0) {
             if (gSocketPeer.fSleep)
                 gSocketPeer.fSleep(delay);
@@ -250,6 +282,7 @@ int32_t tovaTCPClosePeer(int32_t socket)
 {
     const bool closed = TCPPeer_PeerClosed(socket);
     SetPeerClosed(socket, false);
+    ForgetCarry(socket);
     return plat::net::TcpClose(socket, closed) == 0 ? 0 : -1;
 }
 

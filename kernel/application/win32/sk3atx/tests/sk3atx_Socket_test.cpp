@@ -1,6 +1,7 @@
 // Socket peers against a loopback server: connect and wake-up, reads under
 // the speed simulation, the two close modes, UDP.
 #include <cerrno>
+#include <cmath>
 
 #include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
 #include "application/win32/sk3atx/tests/sk3atx_Socket_test_support.h"
@@ -168,6 +169,46 @@ TEST_F(SocketPeerTest, ReadSizeAndDelayFollowTheSimulation)
         EXPECT_EQ(tovaTCPReadPeer(s, buffer.data(), row.asked), 1000);
         EXPECT_EQ(TCPPeer_LastReadRequest(), row.expectRequest);
         EXPECT_EQ(gSleeps, row.expectSleeps);
+    }
+}
+
+TEST_F(SocketPeerTest, SleepsOfAStreamAddUpToItsBytesTimesTheDelay)
+{
+    // Ten reads of 1,460 bytes at each rate: each sleep is whole milliseconds,
+    // and together they are off the exact time by half a millisecond at most.
+    struct Row {
+        const char* name;
+        int32_t rate;
+    };
+    const Row rows[] = {{"9.6 kbit/s", 9600}, {"64 kbit/s", 64000}, {"384 kbit/s", 384000}, {"1 Mbit/s", 1000000}};
+    TcpServer server;
+    std::vector<char> data(1460, 'x');
+    std::vector<char> buffer(65536);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int peer = -1;
+        const int32_t s = ConnectedPair(server, &peer);
+        const double byteDelay = 8000.0 / row.rate;
+        CommOverload_SetMode(1);
+        CommOverload_SetByteDelay(byteDelay);
+        gSleeps.clear();
+        int32_t bytes = 0;
+        for (int read = 0; read < 10; ++read) {
+            ASSERT_EQ(send(peer, data.data(), data.size(), 0), 1460);
+            ASSERT_TRUE(nettest::Readable(s, 2000));
+            bytes += tovaTCPReadPeer(s, buffer.data(), int32_t(buffer.size()));
+        }
+        ASSERT_EQ(bytes, 14600);
+        uint64_t slept = 0;
+        for (uint32_t ms : gSleeps)
+            slept += ms;
+        const double exact = byteDelay * bytes;
+        EXPECT_LE(std::abs(double(slept) - exact), 0.5);
+        CommOverload_SetMode(0);
+        // The next row's socket may get the same number: it starts without a carry.
+        Forget(s);
+        EXPECT_EQ(tovaTCPClosePeer(s), 0);
+        close(peer);
     }
 }
 
