@@ -1,6 +1,7 @@
 // Text conversion on a megabyte of page text: the kernel's converters beside
 // the C library's iconv on the same bytes, in one run. Japanese among its own
-// sets and through Unicode, and GB 18030 to and from UTF-8.
+// sets and through Unicode, and GB 18030 (with four-byte characters) to and
+// from UTF-8, each pair both ways.
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/i18n/tova_i18n_japanese.h"
 #include "tova/libtova/testing/tova_testing.h"
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,37 +55,6 @@ const std::string& SjisText()
     return text;
 }
 
-void Rate(benchmark::State& state, size_t bytes)
-{
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-}
-
-void BM_Kernel_SJIS_to_EUCJP(benchmark::State& state)
-{
-    const std::string& in = SjisText();
-    TTextSlice span = {in.data(), int32_t(in.size())};
-    std::vector<char> out(size_t(Japanese_ConvertSS(nullptr, &span, 2, 1)));
-    for (auto _ : state) {
-        span = {in.data(), int32_t(in.size())};
-        benchmark::DoNotOptimize(Japanese_ConvertSS(out.data(), &span, 2, 1));
-    }
-    Rate(state, in.size());
-}
-BENCHMARK(BM_Kernel_SJIS_to_EUCJP)->Unit(benchmark::kMillisecond);
-
-void BM_Kernel_SJIS_to_ISO2022JP(benchmark::State& state)
-{
-    const std::string& in = SjisText();
-    TTextSlice span = {in.data(), int32_t(in.size())};
-    std::vector<char> out(size_t(Japanese_ConvertSS(nullptr, &span, 3, 1)));
-    for (auto _ : state) {
-        span = {in.data(), int32_t(in.size())};
-        benchmark::DoNotOptimize(Japanese_ConvertSS(out.data(), &span, 3, 1));
-    }
-    Rate(state, in.size());
-}
-BENCHMARK(BM_Kernel_SJIS_to_ISO2022JP)->Unit(benchmark::kMillisecond);
-
 // About 1 MB of simplified Chinese page text: markup and ASCII with the
 // hanzi of GB2312 in lines.
 const std::string& GBText()
@@ -119,6 +90,55 @@ std::string KernelConverted(const std::string& in, int32_t target, int32_t sourc
     return std::string(out.data(), size_t(n > 0 ? n : 0));
 }
 
+std::string IconvConverted(const std::string& in, const char* from, const char* to)
+{
+    iconv_t cd = iconv_open(to, from);
+    std::string out(in.size() * 4 + 16, '\0');
+    char* src = const_cast<char*>(in.data());
+    size_t src_left = in.size();
+    char* dst = out.data();
+    size_t dst_left = out.size();
+    iconv(cd, &src, &src_left, &dst, &dst_left);
+    iconv_close(cd);
+    out.resize(out.size() - dst_left);
+    return out;
+}
+
+// The Chinese text with characters beyond GBK, which GB 18030 writes in
+// four bytes: CJK extension A and a few symbols, one in every line.
+const std::string& GB18030Text()
+{
+    static const std::string text = [] {
+        std::string utf8 = IconvConverted(GBText(), "GB18030", "UTF-8");
+        std::string mixed;
+        mixed.reserve(utf8.size() + utf8.size() / 16);
+        int32_t extension = 0;
+        for (char c : utf8) {
+            mixed += c;
+            if (c == '\n') {
+                const uint32_t u = 0x3400 + uint32_t(extension++ % 0x19B0);
+                mixed += char(0xE0 | (u >> 12));
+                mixed += char(0x80 | ((u >> 6) & 0x3F));
+                mixed += char(0x80 | (u & 0x3F));
+            }
+        }
+        return IconvConverted(mixed, "UTF-8", "GB18030");
+    }();
+    return text;
+}
+
+const std::string& EucJpText()
+{
+    static const std::string text = KernelConverted(SjisText(), 2, 1);
+    return text;
+}
+
+const std::string& Utf16Text()
+{
+    static const std::string text = KernelConverted(SjisText(), 34, 1);
+    return text;
+}
+
 const std::string& Utf8JapaneseText()
 {
     static const std::string text = KernelConverted(SjisText(), 32, 1);
@@ -127,67 +147,94 @@ const std::string& Utf8JapaneseText()
 
 const std::string& Utf8ChineseText()
 {
-    static const std::string text = KernelConverted(GBText(), 32, 11);
+    static const std::string text = KernelConverted(GB18030Text(), 32, 11);
     return text;
 }
 
-void Kernel(benchmark::State& state, const std::string& in, int32_t target, int32_t source)
+// One pair: the kernel's ids and iconv's names for the same direction.
+struct Pair {
+    const char* fName;
+    const std::string& (*fText)();
+    int32_t fKernelSource;
+    int32_t fKernelTarget;
+    const char* fIconvFrom;
+    const char* fIconvTo;
+};
+const Pair kPairs[] = {
+    {"SJIS_to_EUCJP", SjisText, 1, 2, "SHIFT_JIS", "EUC-JP"},
+    {"EUCJP_to_SJIS", EucJpText, 2, 1, "EUC-JP", "SHIFT_JIS"},
+    {"SJIS_to_ISO2022JP", SjisText, 1, 3, "SHIFT_JIS", "ISO-2022-JP-3"},  // with half-width kana
+    {"SJIS_to_UTF16LE", SjisText, 1, 34, "SHIFT_JIS", "UTF-16LE"},
+    {"UTF16LE_to_SJIS", Utf16Text, 34, 1, "UTF-16LE", "SHIFT_JIS"},
+    {"SJIS_to_UTF8", SjisText, 1, 32, "SHIFT_JIS", "UTF-8"},
+    {"UTF8_to_SJIS", Utf8JapaneseText, 32, 1, "UTF-8", "SHIFT_JIS"},
+    {"GB18030_to_UTF8", GB18030Text, 11, 32, "GB18030", "UTF-8"},
+    {"UTF8_to_GB18030", Utf8ChineseText, 32, 11, "UTF-8", "GB18030"},
+};
+
+// What every caller of the kernel does: size the output, then convert.
+int32_t KernelConvert(const std::string& in, std::vector<char>& out, const Pair& pair)
 {
     TTextSlice span = {in.data(), int32_t(in.size())};
-    std::vector<char> out(size_t(CharSet_ConvertSS(nullptr, &span, target, source)));
-    for (auto _ : state) {
-        span = {in.data(), int32_t(in.size())};
-        benchmark::DoNotOptimize(CharSet_ConvertSS(out.data(), &span, target, source));
-    }
-    Rate(state, in.size());
+    const int32_t needed = CharSet_ConvertSS(nullptr, &span, pair.fKernelTarget, pair.fKernelSource);
+    if (out.size() < size_t(needed))
+        out.resize(size_t(needed));
+    span = {in.data(), int32_t(in.size())};
+    return CharSet_ConvertSS(out.data(), &span, pair.fKernelTarget, pair.fKernelSource);
 }
 
-void BM_Kernel_SJIS_to_UTF16LE(benchmark::State& state) { Kernel(state, SjisText(), 34, 1); }
-BENCHMARK(BM_Kernel_SJIS_to_UTF16LE)->Unit(benchmark::kMillisecond);
-void BM_Kernel_SJIS_to_UTF8(benchmark::State& state) { Kernel(state, SjisText(), 32, 1); }
-BENCHMARK(BM_Kernel_SJIS_to_UTF8)->Unit(benchmark::kMillisecond);
-void BM_Kernel_UTF8_to_SJIS(benchmark::State& state) { Kernel(state, Utf8JapaneseText(), 1, 32); }
-BENCHMARK(BM_Kernel_UTF8_to_SJIS)->Unit(benchmark::kMillisecond);
-void BM_Kernel_GB18030_to_UTF8(benchmark::State& state) { Kernel(state, GBText(), 32, 11); }
-BENCHMARK(BM_Kernel_GB18030_to_UTF8)->Unit(benchmark::kMillisecond);
-void BM_Kernel_UTF8_to_GB18030(benchmark::State& state) { Kernel(state, Utf8ChineseText(), 11, 32); }
-BENCHMARK(BM_Kernel_UTF8_to_GB18030)->Unit(benchmark::kMillisecond);
-
-void Iconv(benchmark::State& state, const std::string& in, const char* from, const char* to)
+bool IconvConvert(iconv_t cd, const std::string& in, std::vector<char>& out)
 {
-    iconv_t cd = iconv_open(to, from);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    size_t src_left = in.size();
+    char* dst = out.data();
+    size_t dst_left = out.size();
+    return iconv(cd, &src, &src_left, &dst, &dst_left) != size_t(-1);
+}
+
+// Both converters in turn on the same bytes; "ratio" is the kernel's speed
+// over iconv's (at least 1 meets the target). The kernel's time includes the
+// sizing call that every caller makes first.
+void BM_Ratio(benchmark::State& state, const Pair& pair)
+{
+    const std::string& in = pair.fText();
+    iconv_t cd = iconv_open(pair.fIconvTo, pair.fIconvFrom);
     if (cd == iconv_t(-1)) {
         state.SkipWithError("iconv_open failed");
         return;
     }
-    std::vector<char> out(in.size() * 4);
+    std::vector<char> kernelOut;
+    std::vector<char> iconvOut(in.size() * 4 + 16);
+    std::chrono::nanoseconds kernelTime{0};
+    std::chrono::nanoseconds iconvTime{0};
     for (auto _ : state) {
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        char* src = const_cast<char*>(in.data());
-        size_t src_left = in.size();
-        char* dst = out.data();
-        size_t dst_left = out.size();
-        if (iconv(cd, &src, &src_left, &dst, &dst_left) == size_t(-1)) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(KernelConvert(in, kernelOut, pair));
+        const auto t1 = std::chrono::steady_clock::now();
+        const bool ok = IconvConvert(cd, in, iconvOut);
+        const auto t2 = std::chrono::steady_clock::now();
+        if (!ok) {
             state.SkipWithError("iconv failed on the text");
             break;
         }
-        benchmark::DoNotOptimize(dst);
+        kernelTime += t1 - t0;
+        iconvTime += t2 - t1;
     }
     iconv_close(cd);
-    Rate(state, in.size());
+    const double mb = double(state.iterations()) * double(in.size()) / 1e6;
+    state.counters["kernel_MB/s"] = mb / std::chrono::duration<double>(kernelTime).count();
+    state.counters["iconv_MB/s"] = mb / std::chrono::duration<double>(iconvTime).count();
+    state.counters["ratio"] =
+        std::chrono::duration<double>(iconvTime).count() / std::chrono::duration<double>(kernelTime).count();
 }
 
-void BM_Iconv_SJIS_to_EUCJP(benchmark::State& state) { Iconv(state, SjisText(), "SHIFT_JIS", "EUC-JP"); }
-BENCHMARK(BM_Iconv_SJIS_to_EUCJP)->Unit(benchmark::kMillisecond);
-void BM_Iconv_SJIS_to_UTF16LE(benchmark::State& state) { Iconv(state, SjisText(), "SHIFT_JIS", "UTF-16LE"); }
-BENCHMARK(BM_Iconv_SJIS_to_UTF16LE)->Unit(benchmark::kMillisecond);
-void BM_Iconv_SJIS_to_UTF8(benchmark::State& state) { Iconv(state, SjisText(), "SHIFT_JIS", "UTF-8"); }
-BENCHMARK(BM_Iconv_SJIS_to_UTF8)->Unit(benchmark::kMillisecond);
-void BM_Iconv_UTF8_to_SJIS(benchmark::State& state) { Iconv(state, Utf8JapaneseText(), "UTF-8", "SHIFT_JIS"); }
-BENCHMARK(BM_Iconv_UTF8_to_SJIS)->Unit(benchmark::kMillisecond);
-void BM_Iconv_GB18030_to_UTF8(benchmark::State& state) { Iconv(state, GBText(), "GB18030", "UTF-8"); }
-BENCHMARK(BM_Iconv_GB18030_to_UTF8)->Unit(benchmark::kMillisecond);
-void BM_Iconv_UTF8_to_GB18030(benchmark::State& state) { Iconv(state, Utf8ChineseText(), "UTF-8", "GB18030"); }
-BENCHMARK(BM_Iconv_UTF8_to_GB18030)->Unit(benchmark::kMillisecond);
+const bool kRegistered = [] {
+    for (const Pair& pair : kPairs)
+        benchmark::RegisterBenchmark((std::string("BM_Ratio/") + pair.fName).c_str(),
+                                     [&pair](benchmark::State& state) { BM_Ratio(state, pair); })
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 }  // namespace
