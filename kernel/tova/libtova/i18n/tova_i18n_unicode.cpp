@@ -1,6 +1,8 @@
 // Unicode conversions: the character converters, the Unicode text converter and case.
 #include "tova/libtova/i18n/tova_i18n_unicode.h"
 
+#include <iterator>
+
 #include <cstring>
 
 #include "tova/libtova/i18n/tova_i18n_japanese.h"
@@ -520,6 +522,43 @@ int32_t SJIS_ToUnicode(const uint8_t* bytes, int32_t count)
     return v ? int32_t(v) : -1;
 }
 
+// kUnicodeToSJIS as a direct table: a page of 256 codes for each high byte
+// that has any, so that a character costs two loads instead of a search.
+constexpr bool AscendingKeys()
+{
+    for (size_t i = 1; i < std::size(kUnicodeToSJIS); ++i)
+        if (kUnicodeToSJIS[i - 1][0] >= kUnicodeToSJIS[i][0]) return false;
+    return true;
+}
+static_assert(AscendingKeys(), "one Shift_JIS code per Unicode value");
+
+constexpr int32_t UsedPages()
+{
+    bool used[256] = {};
+    int32_t count = 0;
+    for (const auto& pair : kUnicodeToSJIS)
+        if (!used[pair[0] >> 8]) used[pair[0] >> 8] = true, ++count;
+    return count;
+}
+
+struct TUnicodePages {
+    uint8_t fPage[256];                   // high byte -> page, 0: none
+    uint16_t fCode[UsedPages() + 1][256];  // page 0 is empty; 0: no code
+};
+
+constexpr TUnicodePages MakeUnicodeToSJISPages()
+{
+    TUnicodePages pages = {};
+    int32_t next = 1;
+    for (const auto& pair : kUnicodeToSJIS) {
+        const uint32_t high = pair[0] >> 8;
+        if (pages.fPage[high] == 0) pages.fPage[high] = uint8_t(next++);
+        pages.fCode[pages.fPage[high]][pair[0] & 0xFF] = pair[1];
+    }
+    return pages;
+}
+constexpr TUnicodePages kUnicodeToSJISPages = MakeUnicodeToSJISPages();
+
 int32_t Unicode_ToSJIS(int32_t value, uint8_t* out_bytes)
 {
     if (value < 0 || value > 0xFFFF) return -1;
@@ -527,7 +566,10 @@ int32_t Unicode_ToSJIS(int32_t value, uint8_t* out_bytes)
     if (value < 0x80) code = value;
     else if (In(uint32_t(value), 0xFF61, 0xFF9F)) code = 0xA1 + value - 0xFF61;
     else if (In(uint32_t(value), 0xE000, 0xE8FF)) code = Pictogram_UnicodeToSJIS(value);
-    else code = Lookup(kUnicodeToSJIS, uint32_t(value));
+    else {
+        const uint16_t direct = kUnicodeToSJISPages.fCode[kUnicodeToSJISPages.fPage[value >> 8]][value & 0xFF];
+        code = direct ? int32_t(direct) : -1;
+    }
     if (code < 0) return -1;
     if (code < 0x100) {
         out_bytes[0] = uint8_t(code);
