@@ -11,6 +11,22 @@ namespace {
 
 inline int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 
+// The signed length of the character at `p` of a plain set (negative: an
+// invalid sequence of that many bytes, 0: not complete), as `it` measures.
+inline int32_t PlainLength(const TCharSetIterator* it, const char* p, int32_t left)
+{
+    const uint8_t b0 = uint8_t(p[0]);
+    if (it->fAsciiSafe && b0 < 0x80) return 1;
+    if (it->fLeadClass && it->fTrailClass && left >= 2 && CharSet_ByteIs(b0, it->fLeadClass) &&
+        CharSet_ByteIs(uint8_t(p[1]), it->fTrailClass))
+        return 2;
+    if (it->fLengthProc != nullptr) {
+        int32_t kind = 0;
+        return it->fLengthProc(p, left, &kind);
+    }
+    return 1;
+}
+
 // Measures the current character of a plain set (fCurBytes, fCurInvalid).
 void MeasureCurrent(TCharSetIterator* it)
 {
@@ -20,27 +36,42 @@ void MeasureCurrent(TCharSetIterator* it)
     }
     const TCharSetScan* scan = it->fString;
     const int32_t left = scan->fLength - it->fByteOffset;
-    const char* p = scan->fText + it->fByteOffset;
     it->fCurInvalid = false;
     if (left <= 0) {
         it->fCurBytes = 0;
         return;
     }
-    const uint8_t b0 = uint8_t(p[0]);
-    int32_t r;
-    if (it->fAsciiSafe && b0 < 0x80) {
-        r = 1;
-    } else if (it->fLeadClass && it->fTrailClass && left >= 2 && CharSet_ByteIs(b0, it->fLeadClass) &&
-               CharSet_ByteIs(uint8_t(p[1]), it->fTrailClass)) {
-        r = 2;
-    } else if (it->fLengthProc != nullptr) {
-        int32_t kind = 0;
-        r = it->fLengthProc(p, left, &kind);
-    } else {
-        r = 1;
-    }
+    const int32_t r = PlainLength(it, scan->fText + it->fByteOffset, left);
     it->fCurInvalid = r < 0;
     it->fCurBytes = Abs(r);
+}
+
+// Steps a plain set's iterator over every character up to the first that is
+// not complete or the end, as Next would one at a time (invalid sequences
+// are stepped over), with the runs of ASCII bytes taken in one loop.
+void WalkPlain(TCharSetIterator* it)
+{
+    const char* text = it->fString->fText;
+    const int32_t length = it->fString->fLength;
+    int32_t offset = it->fByteOffset;
+    int32_t count = it->fCharIndex;
+    while (offset < length) {
+        if (it->fAsciiSafe && uint8_t(text[offset]) < 0x80) {
+            const int32_t start = offset;
+            while (offset < length && uint8_t(text[offset]) < 0x80)
+                ++offset;
+            count += offset - start;
+            continue;
+        }
+        const int32_t r = PlainLength(it, text + offset, length - offset);
+        if (r == 0) break;
+        offset += Abs(r);
+        ++count;
+    }
+    it->fByteOffset = offset;
+    it->fCharIndex = count;
+    it->fCurBytes = -1;
+    it->fCurInvalid = false;
 }
 
 inline void StepOver(TCharSetIterator* it)
@@ -138,6 +169,20 @@ int32_t TCharSetIterator_Advance(TCharSetIterator* it, int32_t n, int32_t* out_p
         }
         return TOVA_E_OK;
     }
+    const int32_t left = it->fString->fLength - it->fByteOffset;
+    if (it->fPlain && !stop_on_invalid && n >= left) {
+        // Every remaining character is passed (each takes a byte at least).
+        const int32_t start_offset = it->fByteOffset;
+        const int32_t start_index = it->fCharIndex;
+        WalkPlain(it);
+        const int32_t passed = by_chars ? it->fCharIndex - start_index : it->fByteOffset - start_offset;
+        if (out_passed != nullptr) *out_passed = passed;
+        if (passed < n) {
+            it->fCurBytes = 0;  // the end, or a character that is not complete
+            return TOVA_E_WOULDBLOCK;
+        }
+        return TOVA_E_OK;
+    }
     int32_t passed = 0;
     int32_t result = TOVA_E_OK;
     while (passed < n) {
@@ -185,7 +230,11 @@ int32_t TCharSetScan_CharCount(TCharSetScan* scan)
         scan->fCount = scan->fLength / w;
         return scan->fCount;
     }
-    while (TCharSetIterator_Next(&it, tova_false) == TOVA_E_OK) {
+    if (it.fPlain) {
+        WalkPlain(&it);
+    } else {
+        while (TCharSetIterator_Next(&it, tova_false) == TOVA_E_OK) {
+        }
     }
     scan->fCount = it.fCharIndex;
     return scan->fCount;

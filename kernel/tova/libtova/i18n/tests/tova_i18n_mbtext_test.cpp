@@ -67,6 +67,47 @@ TEST(CharSetText, IteratorStopsAtInvalidAndAtTheEnd)
     EXPECT_EQ(it.fCharIndex, 2);
 }
 
+TEST(CharSetText, WholeTextWalksStepAsNextDoesOneByOne)
+{
+    // Counting and advancing over a whole text take ASCII runs in one loop;
+    // on random bytes of every kind of plain set they end where stepping one
+    // character at a time ends.
+    const int32_t ids[] = {1, 2, 9, 10, 11, 12, 32};  // the sets measured character by character
+    uint32_t seed = 7;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int32_t id : ids) {
+        for (int round = 0; round < 300; ++round) {
+            std::string text(size_t(next(40)), '\0');
+            for (char& c : text)
+                c = char(next(3) == 0 ? next(0x80) : 0x80 + next(0x80));
+            SCOPED_TRACE("set " + std::to_string(id) + " round " + std::to_string(round));
+            TCharSetScan scan;
+            TCharSetScan_Initialize(&scan, text.data(), Len(text), id);
+            TCharSetIterator one;
+            TCharSetIterator_Initialize(&scan, &one);
+            while (TCharSetIterator_Next(&one, tova_false) == TOVA_E_OK) {
+            }
+            EXPECT_EQ(TCharSetScan_CharCount(&scan), one.fCharIndex);
+            for (tova_bool by_chars : {tova_false, tova_true}) {
+                for (int32_t extra : {0, 1}) {
+                    TCharSetIterator all;
+                    TCharSetIterator_Initialize(&scan, &all);
+                    int32_t passed = -1;
+                    const int32_t n = Len(text) + extra;
+                    const int32_t r = TCharSetIterator_Advance(&all, n, &passed, by_chars, tova_false);
+                    EXPECT_EQ(all.fByteOffset, one.fByteOffset);
+                    EXPECT_EQ(all.fCharIndex, one.fCharIndex);
+                    EXPECT_EQ(passed, by_chars ? one.fCharIndex : one.fByteOffset);
+                    EXPECT_EQ(r, passed < n ? TOVA_E_WOULDBLOCK : TOVA_E_OK);
+                }
+            }
+        }
+    }
+}
+
 TEST(CharSetText, AdvanceFixedWidth)
 {
     const std::string text("\x00\x41\x00\x42\x00", 5);  // two and a half UCS-2 units
