@@ -176,7 +176,16 @@ int32_t UCSConv_Text(const char* text, int32_t length, int32_t source_id, char* 
     TCharSetIterator_Initialize(&scan, &it);
     char* out = buffer;
     int32_t total = 0;
+    const TUCSPlainRunProc plain = it.fPlain ? UCSConv_PlainRun(source_id, target_id) : nullptr;
     while (it.fByteOffset < scan.fLength) {
+        if (plain != nullptr) {
+            int32_t written = 0;
+            it.fByteOffset += plain(reinterpret_cast<const uint8_t*>(scan.fText) + it.fByteOffset,
+                                    scan.fLength - it.fByteOffset, reinterpret_cast<uint8_t*>(out), &written);
+            if (out != nullptr) out += written;
+            total += written;
+            if (it.fByteOffset >= scan.fLength) break;
+        }
         TCharSetIterator_DecodeCurrent(&it);
         const TCharSetChar* ch = &it.fChar;
         if (ch->fBytes == 0) break;

@@ -44,6 +44,14 @@ int32_t tovaUCSConvFromUCSCustom(const char* text, int32_t length, int32_t sourc
 // ---- Steps of the converter -----------------------------------------------------------
 int32_t UCSConv_Text(const char* text, int32_t length, int32_t source_id, char* buffer, int32_t target_id,
                      int32_t* out_consumed);
+// A converter of the plain characters of one pair, nil when the pair has none:
+// converts from the start of the text up to the first character it leaves to
+// the records, returns the bytes consumed and adds the bytes written (into
+// `out` when given) to *io_written.
+using TUCSPlainRunProc = int32_t (*)(const uint8_t* text, int32_t length, uint8_t* out, int32_t* io_written);
+TUCSPlainRunProc UCSConv_PlainRun(int32_t source_id, int32_t target_id);
+// Test aid: off, every character goes through the records.
+void UCSConv_SetPlainRuns(tova_bool on);
 int32_t I18NConv_Step(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id);
 int32_t I18NConv_SameLangSet(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id);
 int32_t I18NConv_ViaUnicode(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id);

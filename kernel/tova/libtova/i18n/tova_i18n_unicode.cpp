@@ -1,10 +1,10 @@
 // Unicode conversions: the character converters, the Unicode text converter and case.
 #include "tova/libtova/i18n/tova_i18n_unicode.h"
 
+#include <cstring>
 #include <iterator>
 
-#include <cstring>
-
+#include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/i18n/tova_i18n_japanese.h"
 
 namespace {
@@ -652,6 +652,176 @@ void CharSetChar_ChangeCaseUnicode(TCharSetChar* io_ch, tova_bool upper)
     TOVA_ASSERT_MSG(one_ch.fBytes > 0, "one_ch.fBytes > 0");
     if (one_ch.fBytes > 0) *io_ch = one_ch;
 }
+
+// ---- Runs of plain characters ------------------------------------------------------------
+// Whole runs of the characters that the record pipeline maps plainly (one
+// code point, no pictogram, mark or stand-in) are converted in one loop; the
+// first character that is anything else ends the run and goes through the
+// records. The pipeline stays the reference: a test holds the two equal on
+// every code of each pair.
+
+namespace {
+
+bool gFastRuns = true;
+
+// A plain character at `p`: its code point and length; false for anything else.
+using TPlainDecode = bool (*)(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t* out_length);
+// A plain code point's bytes (at most 3); 0 for anything else.
+using TPlainEncode = int32_t (*)(uint32_t unit, uint8_t* out_bytes);
+
+// Code points the records give a kind of their own.
+inline bool IsPlainUnit(uint32_t u)
+{
+    return !In(u, 0xD800, 0xDFFF) && !In(u, 0xE000, 0xE8FF) && u != 0xFEFF && u < 0xFFFE;
+}
+
+bool DecodePlainSJIS(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t* out_length)
+{
+    const uint32_t b0 = p[0];
+    if (b0 < 0x80) {
+        *out_unit = b0;
+        *out_length = 1;
+        return true;
+    }
+    if (In(b0, 0xA1, 0xDF)) {
+        *out_unit = 0xFF61 + b0 - 0xA1;
+        *out_length = 1;
+        return true;
+    }
+    int32_t lead;
+    if (In(b0, 0x81, 0x9F)) lead = int32_t(b0 - 0x81);
+    else if (In(b0, 0xE0, 0xEA)) lead = int32_t(b0 - 0xE0 + 31);
+    else return false;
+    if (n < 2) return false;
+    const uint32_t b1 = p[1];
+    if (!In(b1, 0x40, 0xFC) || b1 == 0x7F) return false;
+    const uint32_t v = kSJISToUnicode[lead * 188 + int32_t(b1 - 0x40) - (b1 > 0x7F ? 1 : 0)];
+    if (v < 0x80 || !IsPlainUnit(v)) return false;
+    *out_unit = v;
+    *out_length = 2;
+    return true;
+}
+
+bool DecodePlainUTF8(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t* out_length)
+{
+    const uint32_t b0 = p[0];
+    if (b0 < 0x80) {
+        *out_unit = b0;
+        *out_length = 1;
+        return true;
+    }
+    if (In(b0, 0xC2, 0xDF)) {
+        if (n < 2 || (p[1] & 0xC0) != 0x80) return false;
+        *out_unit = (b0 & 0x1F) << 6 | (p[1] & 0x3Fu);
+        *out_length = 2;
+        return true;
+    }
+    if (In(b0, 0xE0, 0xEF)) {
+        if (n < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return false;
+        const uint32_t v = (b0 & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+        if (v < 0x800 || !IsPlainUnit(v)) return false;
+        *out_unit = v;
+        *out_length = 3;
+        return true;
+    }
+    return false;
+}
+
+bool DecodePlainUTF16LE(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t* out_length)
+{
+    if (n < 2) return false;
+    const uint32_t v = uint32_t(p[1]) << 8 | p[0];
+    if (!IsPlainUnit(v)) return false;
+    *out_unit = v;
+    *out_length = 2;
+    return true;
+}
+
+int32_t EncodePlainUTF8(uint32_t u, uint8_t* out)
+{
+    if (u < 0x80) {
+        out[0] = uint8_t(u);
+        return 1;
+    }
+    if (u < 0x800) {
+        out[0] = uint8_t(0xC0 | u >> 6);
+        out[1] = uint8_t(0x80 | (u & 0x3F));
+        return 2;
+    }
+    out[0] = uint8_t(0xE0 | u >> 12);
+    out[1] = uint8_t(0x80 | ((u >> 6) & 0x3F));
+    out[2] = uint8_t(0x80 | (u & 0x3F));
+    return 3;
+}
+
+int32_t EncodePlainUTF16LE(uint32_t u, uint8_t* out)
+{
+    out[0] = uint8_t(u);
+    out[1] = uint8_t(u >> 8);
+    return 2;
+}
+
+int32_t EncodePlainSJIS(uint32_t u, uint8_t* out)
+{
+    // Without a code the records write a stand-in: not plain.
+    const int32_t n = IsPlainUnit(u) ? Unicode_ToSJIS(int32_t(u), out) : -1;
+    return n > 0 ? n : 0;
+}
+
+// Converts the plain characters from the start of the text; returns the
+// bytes consumed and adds the bytes written to *io_written (written only
+// with an output). `Ascii` copies runs of ASCII bytes that both sets share.
+template <TPlainDecode Decode, TPlainEncode Encode, bool Ascii>
+int32_t PlainRun(const uint8_t* p, int32_t n, uint8_t* out, int32_t* io_written)
+{
+    int32_t i = 0;
+    int32_t w = *io_written;
+    while (i < n) {
+        if (Ascii && p[i] < 0x80) {
+            const int32_t start = i;
+            while (i < n && p[i] < 0x80)
+                ++i;
+            if (out != nullptr) std::memcpy(out + w, p + start, size_t(i - start));
+            w += i - start;
+            continue;
+        }
+        uint32_t unit;
+        int32_t length;
+        if (!Decode(p + i, n - i, &unit, &length)) break;
+        uint8_t bytes[4];
+        const int32_t k = Encode(unit, bytes);
+        if (k <= 0) break;
+        if (out != nullptr) std::memcpy(out + w, bytes, size_t(k));
+        w += k;
+        i += length;
+    }
+    *io_written = w;
+    return i;
+}
+
+struct TPlainRunRow {
+    int32_t fSource;
+    int32_t fTarget;
+    TUCSPlainRunProc fRun;
+};
+constexpr TPlainRunRow kPlainRuns[] = {
+    {TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_8, PlainRun<DecodePlainSJIS, EncodePlainUTF8, true>},
+    {TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_16LE, PlainRun<DecodePlainSJIS, EncodePlainUTF16LE, false>},
+    {TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS, PlainRun<DecodePlainUTF8, EncodePlainSJIS, true>},
+    {TOVA_CHARSET_UTF_16LE, TOVA_CHARSET_SHIFT_JIS, PlainRun<DecodePlainUTF16LE, EncodePlainSJIS, false>},
+};
+
+}  // namespace
+
+TUCSPlainRunProc UCSConv_PlainRun(int32_t source_id, int32_t target_id)
+{
+    if (!gFastRuns) return nullptr;
+    for (const TPlainRunRow& row : kPlainRuns)
+        if (row.fSource == source_id && row.fTarget == target_id) return row.fRun;
+    return nullptr;
+}
+
+void UCSConv_SetPlainRuns(tova_bool on) { gFastRuns = on != 0; }
 
 // ---- Converter rows --------------------------------------------------------------------
 

@@ -316,4 +316,78 @@ TEST_F(UnicodeConvertTest, CaseOfCharactersThroughUnicode)
     EXPECT_EQ(CharSet_CompareSS("\x88\x9F", 2, 1, "\xE4\xBA\x9C", 3, 32, nullptr, TOVA_CHARSET_COMPARE_UNICODE), 0);
 }
 
+// ---- Runs of plain characters ---------------------------------------------------------
+
+struct PlainRunResult {
+    int32_t fResult;
+    int32_t fConsumed;
+    std::string fBytes;
+    bool operator==(const PlainRunResult&) const = default;
+};
+
+PlainRunResult ConvertWith(const std::string& in, int32_t target, int32_t source, bool plainRuns)
+{
+    UCSConv_SetPlainRuns(plainRuns ? tova_true : tova_false);
+    TTextSlice span = {in.data(), Len(in)};
+    std::vector<char> out(size_t(CharSet_ConvertSS(nullptr, &span, target, source)) + 1);
+    span = {in.data(), Len(in)};
+    const int32_t r = CharSet_ConvertSS(out.data(), &span, target, source);
+    UCSConv_SetPlainRuns(tova_true);
+    return {r, span.len, std::string(out.data(), size_t(r > 0 ? r : 0))};
+}
+
+TEST(PlainRuns, EveryCodeConvertsAsThroughTheRecords)
+{
+    ScopedTovaTank tank;  // the sizing and the records may use the tank
+    // Each source's every code, at a character start (after an ASCII byte),
+    // and random byte texts; the runs must give what the records give.
+    std::string sjis, utf8, utf16;
+    for (uint32_t b = 0; b < 0x100; ++b)
+        sjis += {'A', char(b)};
+    for (uint32_t lead = 0x80; lead < 0x100; ++lead)
+        for (uint32_t trail = 0; trail < 0x100; ++trail)
+            sjis += {'A', char(lead), char(trail)};
+    for (uint32_t u = 0; u < 0x10000; ++u) {
+        utf8 += 'A';
+        if (u < 0x80) utf8 += char(u);
+        else if (u < 0x800) utf8 += {char(0xC0 | u >> 6), char(0x80 | (u & 0x3F))};
+        else utf8 += {char(0xE0 | u >> 12), char(0x80 | ((u >> 6) & 0x3F)), char(0x80 | (u & 0x3F))};
+        utf16 += {char(u), char(u >> 8)};
+    }
+    utf8 += "\xC0\xAF\xE0\x80\xAF\xED\xA0\x80\xF0\x9F\x98\x80\xC3";  // overlong, surrogate, four bytes, cut off
+    utf16 += "\x3D\xD8\x00\xDE\x41";                              // a pair and an odd last byte
+    uint32_t seed = 99;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    std::vector<std::string> randoms;
+    for (int i = 0; i < 200; ++i) {
+        std::string text(size_t(next(64)), '\0');
+        for (char& c : text)
+            c = char(next(2) ? next(0x80) : next(0x100));
+        randoms.push_back(text);
+    }
+    const struct {
+        const char* name;
+        int32_t source, target;
+        const std::string* text;
+    } rows[] = {
+        {"Shift_JIS to UTF-8", 1, 32, &sjis},
+        {"Shift_JIS to UTF-16LE", 1, 34, &sjis},
+        {"UTF-8 to Shift_JIS", 32, 1, &utf8},
+        {"UTF-16LE to Shift_JIS", 34, 1, &utf16},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(ConvertWith(*row.text, row.target, row.source, true) ==
+                    ConvertWith(*row.text, row.target, row.source, false));
+        int32_t differing = 0;
+        for (const std::string& text : randoms)
+            differing += !(ConvertWith(text, row.target, row.source, true) ==
+                           ConvertWith(text, row.target, row.source, false));
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 }  // namespace
