@@ -122,6 +122,14 @@ int32_t tovaI18NConvertCustom(char* buffer, const char* text, int32_t length, in
     const int32_t s_set = TCharSetInfo_LangSet(s_info), t_set = TCharSetInfo_LangSet(t_info);
     if (s_set != TOVA_I18N_LANGSET_ANON && s_set == t_set)
         return I18NConv_SameLangSet(&scan, out_consumed, buffer, target_id);
+    if (source_id == TOVA_CHARSET_SHIFT_JIS && UCSConv_PlainRun(source_id, target_id) != nullptr) {
+        // One step through Unicode from a set whose walk and decoding measure
+        // alike: the step itself stops before a last character that is not
+        // complete, so the text need not be walked first. (The UTF walks
+        // measure some invalid sequences otherwise than their decoding does,
+        // and what was walked is what counts as consumed.)
+        return UCSConv_Text(scan.fText, scan.fLength, source_id, buffer, target_id, out_consumed);
+    }
     TCharSetIterator it;
     TCharSetIterator_Initialize(&scan, &it);
     TCharSetIterator_Advance(&it, scan.fLength, nullptr, tova_false, tova_false);

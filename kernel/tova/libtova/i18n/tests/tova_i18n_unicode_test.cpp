@@ -362,7 +362,7 @@ TEST(PlainRuns, EveryCodeConvertsAsThroughTheRecords)
         return (seed >> 8) % n;
     };
     std::vector<std::string> randoms;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         std::string text(size_t(next(64)), '\0');
         for (char& c : text)
             c = char(next(2) ? next(0x80) : next(0x100));
