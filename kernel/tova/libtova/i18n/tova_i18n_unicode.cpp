@@ -559,18 +559,19 @@ constexpr TUnicodePages MakeUnicodeToSJISPages()
 }
 constexpr TUnicodePages kUnicodeToSJISPages = MakeUnicodeToSJISPages();
 
-int32_t Unicode_ToSJIS(int32_t value, uint8_t* out_bytes)
+// The Shift_JIS code of a Unicode value, -1 when it has none.
+inline int32_t SJISCodeOf(uint32_t value)
 {
-    if (value < 0 || value > 0xFFFF) return -1;
-    int32_t code;
-    if (value < 0x80) code = value;
-    else if (In(uint32_t(value), 0xFF61, 0xFF9F)) code = 0xA1 + value - 0xFF61;
-    else if (In(uint32_t(value), 0xE000, 0xE8FF)) code = Pictogram_UnicodeToSJIS(value);
-    else {
-        const uint16_t direct = kUnicodeToSJISPages.fCode[kUnicodeToSJISPages.fPage[value >> 8]][value & 0xFF];
-        code = direct ? int32_t(direct) : -1;
-    }
-    if (code < 0) return -1;
+    if (value < 0x80) return int32_t(value);
+    if (In(value, 0xFF61, 0xFF9F)) return int32_t(0xA1 + value - 0xFF61);
+    if (In(value, 0xE000, 0xE8FF)) return Pictogram_UnicodeToSJIS(int32_t(value));
+    if (value > 0xFFFF) return -1;
+    const uint16_t direct = kUnicodeToSJISPages.fCode[kUnicodeToSJISPages.fPage[value >> 8]][value & 0xFF];
+    return direct ? int32_t(direct) : -1;
+}
+
+inline int32_t PutSJISCode(int32_t code, uint8_t* out_bytes)
+{
     if (code < 0x100) {
         out_bytes[0] = uint8_t(code);
         return 1;
@@ -578,6 +579,13 @@ int32_t Unicode_ToSJIS(int32_t value, uint8_t* out_bytes)
     out_bytes[0] = uint8_t(code >> 8);
     out_bytes[1] = uint8_t(code);
     return 2;
+}
+
+int32_t Unicode_ToSJIS(int32_t value, uint8_t* out_bytes)
+{
+    if (value < 0 || value > 0xFFFF) return -1;
+    const int32_t code = SJISCodeOf(uint32_t(value));
+    return code < 0 ? -1 : PutSJISCode(code, out_bytes);
 }
 
 void SJISChar_ToUCS2(const TCharSetChar* in, TCharSetChar* out)
@@ -764,8 +772,8 @@ int32_t EncodePlainUTF16LE(uint32_t u, uint8_t* out)
 int32_t EncodePlainSJIS(uint32_t u, uint8_t* out)
 {
     // Without a code the records write a stand-in: not plain.
-    const int32_t n = IsPlainUnit(u) ? Unicode_ToSJIS(int32_t(u), out) : -1;
-    return n > 0 ? n : 0;
+    const int32_t code = IsPlainUnit(u) ? SJISCodeOf(u) : -1;
+    return code < 0 ? 0 : PutSJISCode(code, out);
 }
 
 // Converts the plain characters from the start of the text; returns the
@@ -788,10 +796,9 @@ int32_t PlainRun(const uint8_t* p, int32_t n, uint8_t* out, int32_t* io_written)
         uint32_t unit;
         int32_t length;
         if (!Decode(p + i, n - i, &unit, &length)) break;
-        uint8_t bytes[4];
-        const int32_t k = Encode(unit, bytes);
+        uint8_t scratch[4];
+        const int32_t k = Encode(unit, out != nullptr ? out + w : scratch);
         if (k <= 0) break;
-        if (out != nullptr) std::memcpy(out + w, bytes, size_t(k));
         w += k;
         i += length;
     }
