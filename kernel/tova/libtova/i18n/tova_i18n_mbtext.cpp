@@ -55,6 +55,7 @@ void WalkPlain(TCharSetIterator* it)
     const int32_t length = it->fString->fLength;
     int32_t offset = it->fByteOffset;
     int32_t count = it->fCharIndex;
+    const bool utf8 = TCharSetScan_ID(it->fString) == TOVA_CHARSET_UTF_8 && !(it->fLeadClass && it->fTrailClass);
     while (offset < length) {
         if (it->fAsciiSafe && uint8_t(text[offset]) < 0x80) {
             const int32_t start = offset;
@@ -62,6 +63,23 @@ void WalkPlain(TCharSetIterator* it)
                 ++offset;
             count += offset - start;
             continue;
+        }
+        if (utf8) {
+            // The well-formed two- and three-byte forms in line, measured as
+            // the UTF-8 rule measures them; everything else goes to the rule.
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(text) + offset;
+            const int32_t left = length - offset;
+            if (p[0] >= 0xC2 && p[0] <= 0xDF && left >= 2 && (p[1] & 0xC0) == 0x80) {
+                offset += 2;
+                ++count;
+                continue;
+            }
+            if (p[0] >= 0xE0 && p[0] <= 0xEF && left >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80 &&
+                !(p[0] == 0xE0 && p[1] < 0xA0) && !(p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)) {
+                offset += 3;
+                ++count;
+                continue;
+            }
         }
         const int32_t r = PlainLength(it, text + offset, length - offset);
         if (r == 0) break;
