@@ -55,7 +55,7 @@ void WalkPlain(TCharSetIterator* it)
     const int32_t length = it->fString->fLength;
     int32_t offset = it->fByteOffset;
     int32_t count = it->fCharIndex;
-    const bool utf8 = TCharSetScan_ID(it->fString) == TOVA_CHARSET_UTF_8 && !(it->fLeadClass && it->fTrailClass);
+    const bool utf8 = TCharSetScan_ID(it->fString) == TOVA_CHARSET_UTF_8;
     while (offset < length) {
         if (it->fAsciiSafe && uint8_t(text[offset]) < 0x80) {
             const int32_t start = offset;
@@ -65,17 +65,15 @@ void WalkPlain(TCharSetIterator* it)
             continue;
         }
         if (utf8) {
-            // The well-formed two- and three-byte forms in line, measured as
-            // the UTF-8 rule measures them; everything else goes to the rule.
+            // A well-formed three-byte form that the byte classes do not
+            // take, measured in line as the UTF-8 rule measures it.
             const uint8_t* p = reinterpret_cast<const uint8_t*>(text) + offset;
             const int32_t left = length - offset;
-            if (p[0] >= 0xC2 && p[0] <= 0xDF && left >= 2 && (p[1] & 0xC0) == 0x80) {
-                offset += 2;
-                ++count;
-                continue;
-            }
-            if (p[0] >= 0xE0 && p[0] <= 0xEF && left >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80 &&
-                !(p[0] == 0xE0 && p[1] < 0xA0) && !(p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)) {
+            const bool classed = it->fLeadClass && it->fTrailClass && left >= 2 &&
+                                 CharSet_ByteIs(p[0], it->fLeadClass) && CharSet_ByteIs(p[1], it->fTrailClass);
+            if (!classed && p[0] >= 0xE0 && p[0] <= 0xEF && left >= 3 && (p[1] & 0xC0) == 0x80 &&
+                (p[2] & 0xC0) == 0x80 && !(p[0] == 0xE0 && p[1] < 0xA0) &&
+                !(p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)) {
                 offset += 3;
                 ++count;
                 continue;
