@@ -806,6 +806,72 @@ int32_t PlainRun(const uint8_t* p, int32_t n, uint8_t* out, int32_t* io_written)
     return i;
 }
 
+constexpr int32_t kGB18030 = 11;  // the set's id in the character-set table
+
+// GB 18030's plain two-byte characters both ways, taken once from the
+// records themselves (the reverse search there is slow), so the tables agree
+// with them by construction. 0: not plain.
+struct TGBPlainTables {
+    uint16_t fToUnicode[0x8000];    // (lead - 0x80) << 8 | trail
+    uint16_t fFromUnicode[0x10000];  // the two-byte code
+};
+
+const TGBPlainTables& GBPlainTables()
+{
+    static TGBPlainTables tables;
+    static const bool built = [] {
+        for (uint32_t lead = 0x81; lead <= 0xFE; ++lead)
+            for (uint32_t trail = 0x40; trail <= 0xFE; ++trail) {
+                const char bytes[2] = {char(lead), char(trail)};
+                TCharSetChar ch, pivot;
+                CharSet_DecodeChar(&ch, bytes, 2, kGB18030);
+                if (ch.fBytes != 2) continue;
+                GBChar_ToUCS2(&ch, &pivot);
+                if (pivot.fBytes != 2 || pivot.fKind != TOVA_CHARKIND_UCS2) continue;
+                const uint32_t v = UnitOf(&pivot);
+                if (v >= 0x80 && IsPlainUnit(v)) tables.fToUnicode[(lead - 0x80) << 8 | trail] = uint16_t(v);
+            }
+        for (uint32_t v = 0x80; v <= 0xFFFF; ++v) {
+            if (!IsPlainUnit(v)) continue;
+            TCharSetChar pivot, ch;
+            PutPivot(&pivot, v);
+            UCS2Char_ToGB18030(&pivot, &ch);
+            if (ch.fBytes == 2) tables.fFromUnicode[v] = uint16_t(ch.fData[0] << 8 | ch.fData[1]);
+        }
+        return true;
+    }();
+    (void)built;
+    return tables;
+}
+
+bool DecodePlainGB18030(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t* out_length)
+{
+    if (p[0] < 0x80) {
+        *out_unit = p[0];
+        *out_length = 1;
+        return true;
+    }
+    if (n < 2) return false;
+    const uint32_t v = GBPlainTables().fToUnicode[uint32_t(p[0] - 0x80) << 8 | p[1]];
+    if (v == 0) return false;
+    *out_unit = v;
+    *out_length = 2;
+    return true;
+}
+
+int32_t EncodePlainGB18030(uint32_t u, uint8_t* out)
+{
+    if (u < 0x80) {
+        out[0] = uint8_t(u);
+        return 1;
+    }
+    const uint32_t code = GBPlainTables().fFromUnicode[u];
+    if (code == 0) return 0;
+    out[0] = uint8_t(code >> 8);
+    out[1] = uint8_t(code);
+    return 2;
+}
+
 struct TPlainRunRow {
     int32_t fSource;
     int32_t fTarget;
@@ -816,6 +882,8 @@ constexpr TPlainRunRow kPlainRuns[] = {
     {TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_16LE, PlainRun<DecodePlainSJIS, EncodePlainUTF16LE, false>},
     {TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS, PlainRun<DecodePlainUTF8, EncodePlainSJIS, true>},
     {TOVA_CHARSET_UTF_16LE, TOVA_CHARSET_SHIFT_JIS, PlainRun<DecodePlainUTF16LE, EncodePlainSJIS, false>},
+    {kGB18030, TOVA_CHARSET_UTF_8, PlainRun<DecodePlainGB18030, EncodePlainUTF8, true>},
+    {TOVA_CHARSET_UTF_8, kGB18030, PlainRun<DecodePlainUTF8, EncodePlainGB18030, true>},
 };
 
 }  // namespace

@@ -341,12 +341,16 @@ TEST(PlainRuns, EveryCodeConvertsAsThroughTheRecords)
     ScopedTovaTank tank;  // the sizing and the records may use the tank
     // Each source's every code, at a character start (after an ASCII byte),
     // and random byte texts; the runs must give what the records give.
-    std::string sjis, utf8, utf16;
+    std::string sjis, utf8, utf16, gb;
     for (uint32_t b = 0; b < 0x100; ++b)
         sjis += {'A', char(b)};
     for (uint32_t lead = 0x80; lead < 0x100; ++lead)
         for (uint32_t trail = 0; trail < 0x100; ++trail)
             sjis += {'A', char(lead), char(trail)};
+    for (uint32_t lead = 0x80; lead < 0x100; ++lead)
+        for (uint32_t trail = 0x30; trail < 0x100; ++trail)
+            gb += {'A', char(lead), char(trail)};
+    gb += "\x81\x30\x81\x30\x95\x32\x82\x36\x81";  // four-byte forms and a cut-off lead
     for (uint32_t u = 0; u < 0x10000; ++u) {
         utf8 += 'A';
         if (u < 0x80) utf8 += char(u);
@@ -377,6 +381,8 @@ TEST(PlainRuns, EveryCodeConvertsAsThroughTheRecords)
         {"Shift_JIS to UTF-16LE", 1, 34, &sjis},
         {"UTF-8 to Shift_JIS", 32, 1, &utf8},
         {"UTF-16LE to Shift_JIS", 34, 1, &utf16},
+        {"GB 18030 to UTF-8", 11, 32, &gb},
+        {"UTF-8 to GB 18030", 32, 11, &utf8},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
