@@ -55,7 +55,7 @@ void WalkPlain(TCharSetIterator* it)
     const int32_t length = it->fString->fLength;
     int32_t offset = it->fByteOffset;
     int32_t count = it->fCharIndex;
-    const bool utf8 = TCharSetScan_ID(it->fString) == TOVA_CHARSET_UTF_8;
+    const int32_t id = TCharSetScan_ID(it->fString);
     while (offset < length) {
         if (it->fAsciiSafe && uint8_t(text[offset]) < 0x80) {
             const int32_t start = offset;
@@ -64,14 +64,26 @@ void WalkPlain(TCharSetIterator* it)
             count += offset - start;
             continue;
         }
-        if (utf8) {
-            // A well-formed three-byte form that the byte classes do not
-            // take, measured in line as the UTF-8 rule measures it.
-            const uint8_t* p = reinterpret_cast<const uint8_t*>(text) + offset;
-            const int32_t left = length - offset;
-            const bool classed = it->fLeadClass && it->fTrailClass && left >= 2 &&
-                                 CharSet_ByteIs(p[0], it->fLeadClass) && CharSet_ByteIs(p[1], it->fTrailClass);
-            if (!classed && p[0] >= 0xE0 && p[0] <= 0xEF && left >= 3 && (p[1] & 0xC0) == 0x80 &&
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(text) + offset;
+        const int32_t left = length - offset;
+        if (id == TOVA_CHARSET_UTF_16LE) {
+            // A run of units that are neither a surrogate nor the mark: two
+            // bytes each, whether the byte classes or the rule measure them.
+            const uint8_t* q = p;
+            while (q + 2 <= p + left && !(q[1] >= 0xD8 && q[1] <= 0xDB) && !(q[1] == 0xFE && q[0] == 0xFF))
+                q += 2;
+            if (q != p) {
+                offset += int32_t(q - p);
+                count += int32_t(q - p) / 2;
+                continue;
+            }
+        }
+        const bool classed = it->fLeadClass && it->fTrailClass && left >= 2 &&
+                             CharSet_ByteIs(p[0], it->fLeadClass) && CharSet_ByteIs(p[1], it->fTrailClass);
+        if (!classed) {
+            // UTF-8's well-formed three-byte forms (not the mark), which the
+            // byte classes do not take, measured in line as the rule does.
+            if (id == TOVA_CHARSET_UTF_8 && p[0] >= 0xE0 && p[0] <= 0xEF && left >= 3 && (p[1] & 0xC0) == 0x80 &&
                 (p[2] & 0xC0) == 0x80 && !(p[0] == 0xE0 && p[1] < 0xA0) &&
                 !(p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)) {
                 offset += 3;

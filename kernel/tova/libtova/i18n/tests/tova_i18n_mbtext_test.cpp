@@ -72,7 +72,7 @@ TEST(CharSetText, WholeTextWalksStepAsNextDoesOneByOne)
     // Counting and advancing over a whole text take ASCII runs in one loop;
     // on random bytes of every kind of plain set they end where stepping one
     // character at a time ends.
-    const int32_t ids[] = {1, 2, 9, 10, 11, 12, 32};  // the sets measured character by character
+    const int32_t ids[] = {1, 2, 9, 10, 11, 12, 32, 33, 34};  // the sets measured character by character
     uint32_t seed = 7;
     auto next = [&](uint32_t n) {
         seed = seed * 1103515245u + 12345u;
