@@ -66,6 +66,31 @@ void WalkPlain(TCharSetIterator* it)
         }
         const uint8_t* p = reinterpret_cast<const uint8_t*>(text) + offset;
         const int32_t left = length - offset;
+        if (id == TOVA_CHARSET_UTF_8) {
+            // Two-byte forms as the byte classes take them (C0-DF, 80-BF) and
+            // the well-formed three-byte forms but the mark, which the rule
+            // measures as three, in one loop with the ASCII between them.
+            const uint8_t* q = p;
+            const uint8_t* end = p + left;
+            for (;;) {
+                if (q < end && q[0] < 0x80) {
+                    ++q;
+                } else if (q + 2 <= end && q[0] >= 0xC0 && q[0] <= 0xDF && (q[1] & 0xC0) == 0x80) {
+                    q += 2;
+                } else if (q + 3 <= end && q[0] >= 0xE0 && q[0] <= 0xEF && (q[1] & 0xC0) == 0x80 &&
+                           (q[2] & 0xC0) == 0x80 && !(q[0] == 0xE0 && q[1] < 0xA0) &&
+                           !(q[0] == 0xEF && q[1] == 0xBB && q[2] == 0xBF)) {
+                    q += 3;
+                } else {
+                    break;
+                }
+                ++count;
+            }
+            if (q != p) {
+                offset += int32_t(q - p);
+                continue;
+            }
+        }
         if (id == TOVA_CHARSET_UTF_16LE) {
             // A run of units that are neither a surrogate nor the mark: two
             // bytes each, whether the byte classes or the rule measure them.
@@ -75,19 +100,6 @@ void WalkPlain(TCharSetIterator* it)
             if (q != p) {
                 offset += int32_t(q - p);
                 count += int32_t(q - p) / 2;
-                continue;
-            }
-        }
-        const bool classed = it->fLeadClass && it->fTrailClass && left >= 2 &&
-                             CharSet_ByteIs(p[0], it->fLeadClass) && CharSet_ByteIs(p[1], it->fTrailClass);
-        if (!classed) {
-            // UTF-8's well-formed three-byte forms (not the mark), which the
-            // byte classes do not take, measured in line as the rule does.
-            if (id == TOVA_CHARSET_UTF_8 && p[0] >= 0xE0 && p[0] <= 0xEF && left >= 3 && (p[1] & 0xC0) == 0x80 &&
-                (p[2] & 0xC0) == 0x80 && !(p[0] == 0xE0 && p[1] < 0xA0) &&
-                !(p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)) {
-                offset += 3;
-                ++count;
                 continue;
             }
         }
