@@ -57,22 +57,32 @@ void ResetScanLevels(TVarBag* self)
         from = 0;
 }
 
+bool gScanLevels = true;
+
+// The smallest holder size of class c.
+constexpr int32_t ClassSize(int32_t c) { return c < 32 ? 8 * c : 256 + 32 * (c - 32); }
+// The largest class whose smallest size is at most n.
+constexpr int32_t ClassAtMost(int32_t n)
+{
+    const int32_t c = n < 256 ? n / 8 : 32 + (n - 256) / 32;
+    return c < TOVA_VARBAG_SCAN_CLASSES ? c : TOVA_VARBAG_SCAN_CLASSES - 1;
+}
+static_assert(ClassSize(TOVA_VARBAG_SCAN_CLASSES - 1) <= TOVA_VARBAG_PAGE_ROOM &&
+              ClassSize(TOVA_VARBAG_SCAN_CLASSES) > TOVA_VARBAG_PAGE_ROOM);
+
 // The first page that may hold a free block of `n` bytes.
 int32_t ScanStart(const TVarBag* self, int32_t n)
 {
-    int32_t start = 0;
-    for (int32_t c = 1; c < TOVA_VARBAG_SCAN_CLASSES && c * 32 <= n; ++c)
-        if (self->fScanFrom[c] > start)
-            start = self->fScanFrom[c];
-    return start;
+    return gScanLevels ? self->fScanFrom[ClassAtMost(n)] : 0;
 }
 
 // No page below `index` has a free block of `n` bytes or more, so none has one
-// of the next 32-byte step either.
+// of any class whose smallest size is n or more.
 void NoteNoRoomBelow(TVarBag* self, int32_t n, int32_t index)
 {
-    const int32_t c = (n + 31) / 32;
-    if (c < TOVA_VARBAG_SCAN_CLASSES && self->fScanFrom[c] < index)
+    int32_t c = ClassAtMost(n);
+    if (ClassSize(c) < n) ++c;
+    for (; c < TOVA_VARBAG_SCAN_CLASSES && self->fScanFrom[c] < index; ++c)
         self->fScanFrom[c] = int16_t(index);
 }
 
@@ -290,6 +300,8 @@ void TVarBag_FreeHolder(TVarBag* self, tova_pix in_pix)
 }
 
 void TVarBag_DeleteItem(TVarBag* self, tova_pix in_pix) { TVarBag_FreeHolder(self, in_pix); }
+
+void TVarBag_SetScanLevels(tova_bool on) { gScanLevels = on != 0; }
 
 void* TVarBag_Locate(TVarBag* self, tova_pix in_pix)
 {

@@ -6,7 +6,9 @@
 
 #include "tova/libtova/coll/tova_coll_page.h"
 
-inline constexpr int32_t TOVA_VARBAG_SCAN_CLASSES = 33;  // 32-byte steps up to a page's room
+// Holder sizes in 8-byte steps below 256 bytes, 32-byte steps above, up to a
+// page's room.
+inline constexpr int32_t TOVA_VARBAG_SCAN_CLASSES = 56;
 
 struct TVarBag {
     TMemNode fNode;  // first, so that a bag is passed wherever a node is expected
@@ -15,9 +17,9 @@ struct TVarBag {
     int16_t fSearchPage;   // page index where the next search starts
     int32_t fLastPage;     // offset of the highest page used since the last clear
     int32_t fAllocatedBytes;
-    // The pages below fScanFrom[c] have no free block of c * 32 bytes or more,
-    // so a search for such a block starts there and a growing bag stays linear
-    // to fill.
+    // The pages below fScanFrom[c] have no free block of class c's smallest
+    // size or more, so a search for such a block starts there and a growing
+    // bag stays linear to fill. Never lower for a larger class.
     int16_t fScanFrom[TOVA_VARBAG_SCAN_CLASSES];
 };
 
@@ -34,6 +36,8 @@ void TVarBag_Clear(TVarBag* self);
 inline tova_bool TVarBag_IsEmpty(const TVarBag* self) { return self->fItems == 0; }
 
 tova_pix TVarBag_AllocHolder(TVarBag* self, int32_t in_size, void** out_holder);
+// Test aid: off, every search examines every page (the choices are the same).
+void TVarBag_SetScanLevels(tova_bool on);
 tova_pix TVarBag_NewItem(TVarBag* self, int32_t in_size);
 tova_pix TVarBag_NewZeroItem(TVarBag* self, int32_t in_size);
 void TVarBag_FreeHolder(TVarBag* self, tova_pix in_pix);

@@ -32,6 +32,41 @@ protected:
     TVarBag bag;
 };
 
+TEST_F(VarBagTest, ScanLevelsSkipOnlyPagesFirstFitWouldPass)
+{
+    // A random mix of sizes and frees, run once with every page examined and
+    // once with the pages the scan levels skip: the same holders every time.
+    auto run = [&](bool levels) {
+        TVarBag_SetScanLevels(levels ? tova_true : tova_false);
+        TVarBag_Clear(&bag);
+        std::vector<tova_pix> live, chosen;
+        uint32_t seed = 4242;
+        auto next = [&](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        for (int step = 0; step < 6000; ++step) {
+            if (live.empty() || next(100) < 60) {
+                const uint32_t r = next(100);
+                const int32_t size = int32_t(r < 70 ? 1 + next(40) : r < 95 ? 40 + next(300) : 300 + next(700));
+                const tova_pix pix = TVarBag_NewItem(&bag, size);
+                chosen.push_back(pix);
+                if (pix) live.push_back(pix);
+            } else {
+                const size_t i = next(uint32_t(live.size()));
+                TVarBag_DeleteItem(&bag, live[i]);
+                live[i] = live.back();
+                live.pop_back();
+            }
+        }
+        TVarBag_Clear(&bag);
+        TVarBag_SetScanLevels(tova_true);
+        return chosen;
+    };
+    const std::vector<tova_pix> everyPage = run(false);
+    EXPECT_EQ(run(true), everyPage);
+}
+
 TEST_F(VarBagTest, HolderSizesAndLimits)
 {
     struct Row {
