@@ -91,6 +91,27 @@ void WalkPlain(TCharSetIterator* it)
                 continue;
             }
         }
+        if (id == 11) {
+            // GB 18030 (no byte classes): ASCII and the two-byte GBK forms,
+            // which its rule measures as two, in one loop.
+            const uint8_t* q = p;
+            const uint8_t* end = p + left;
+            for (;;) {
+                if (q < end && q[0] < 0x80) {
+                    ++q;
+                } else if (q + 2 <= end && q[0] >= 0x81 && q[0] <= 0xFE && q[1] >= 0x40 && q[1] <= 0xFE &&
+                           q[1] != 0x7F) {
+                    q += 2;
+                } else {
+                    break;
+                }
+                ++count;
+            }
+            if (q != p) {
+                offset += int32_t(q - p);
+                continue;
+            }
+        }
         if (id == TOVA_CHARSET_UTF_16LE) {
             // A run of units that are neither a surrogate nor the mark: two
             // bytes each, whether the byte classes or the rule measure them.
