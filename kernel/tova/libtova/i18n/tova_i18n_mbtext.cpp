@@ -46,6 +46,44 @@ void MeasureCurrent(TCharSetIterator* it)
     it->fCurBytes = Abs(r);
 }
 
+// The length of a character at `q` that a run may take, 0 for anything else.
+// UTF-8: ASCII, the two-byte forms as the byte classes take them (C0-DF,
+// 80-BF) and the well-formed three-byte forms but the mark, which the rule
+// measures as three.
+int32_t UTF8Step(const uint8_t* q, const uint8_t* end)
+{
+    if (q[0] < 0x80) return 1;
+    if (q + 2 <= end && q[0] >= 0xC0 && q[0] <= 0xDF && (q[1] & 0xC0) == 0x80) return 2;
+    if (q + 3 <= end && q[0] >= 0xE0 && q[0] <= 0xEF && (q[1] & 0xC0) == 0x80 && (q[2] & 0xC0) == 0x80 &&
+        !(q[0] == 0xE0 && q[1] < 0xA0) && !(q[0] == 0xEF && q[1] == 0xBB && q[2] == 0xBF))
+        return 3;
+    return 0;
+}
+
+// GB 18030 (no byte classes): ASCII and the two-byte GBK forms.
+int32_t GB18030Step(const uint8_t* q, const uint8_t* end)
+{
+    if (q[0] < 0x80) return 1;
+    if (q + 2 <= end && q[0] >= 0x81 && q[0] <= 0xFE && q[1] >= 0x40 && q[1] <= 0xFE && q[1] != 0x7F) return 2;
+    return 0;
+}
+
+// UTF-16LE: a unit that is neither a surrogate nor the mark.
+int32_t UTF16LEStep(const uint8_t* q, const uint8_t* end)
+{
+    return q + 2 <= end && !(q[1] >= 0xD8 && q[1] <= 0xDB) && !(q[1] == 0xFE && q[0] == 0xFF) ? 2 : 0;
+}
+
+template <typename Step>
+const uint8_t* TakeRun(const uint8_t* q, const uint8_t* end, int32_t* io_count, Step step)
+{
+    for (int32_t n; q < end && (n = step(q, end)) > 0; q += n)
+        ++*io_count;
+    return q;
+}
+
+constexpr int32_t kGB18030 = 11;  // the set's id in the character-set table
+
 // Steps a plain set's iterator over every character up to the first that is
 // not complete or the end, as Next would one at a time (invalid sequences
 // are stepped over), with the runs of ASCII bytes taken in one loop.
@@ -64,65 +102,17 @@ void WalkPlain(TCharSetIterator* it)
             count += offset - start;
             continue;
         }
+        // Runs of the common characters of a few sets, each measured in line
+        // exactly as the set's byte classes or rule measure it.
         const uint8_t* p = reinterpret_cast<const uint8_t*>(text) + offset;
-        const int32_t left = length - offset;
-        if (id == TOVA_CHARSET_UTF_8) {
-            // Two-byte forms as the byte classes take them (C0-DF, 80-BF) and
-            // the well-formed three-byte forms but the mark, which the rule
-            // measures as three, in one loop with the ASCII between them.
-            const uint8_t* q = p;
-            const uint8_t* end = p + left;
-            for (;;) {
-                if (q < end && q[0] < 0x80) {
-                    ++q;
-                } else if (q + 2 <= end && q[0] >= 0xC0 && q[0] <= 0xDF && (q[1] & 0xC0) == 0x80) {
-                    q += 2;
-                } else if (q + 3 <= end && q[0] >= 0xE0 && q[0] <= 0xEF && (q[1] & 0xC0) == 0x80 &&
-                           (q[2] & 0xC0) == 0x80 && !(q[0] == 0xE0 && q[1] < 0xA0) &&
-                           !(q[0] == 0xEF && q[1] == 0xBB && q[2] == 0xBF)) {
-                    q += 3;
-                } else {
-                    break;
-                }
-                ++count;
-            }
-            if (q != p) {
-                offset += int32_t(q - p);
-                continue;
-            }
-        }
-        if (id == 11) {
-            // GB 18030 (no byte classes): ASCII and the two-byte GBK forms,
-            // which its rule measures as two, in one loop.
-            const uint8_t* q = p;
-            const uint8_t* end = p + left;
-            for (;;) {
-                if (q < end && q[0] < 0x80) {
-                    ++q;
-                } else if (q + 2 <= end && q[0] >= 0x81 && q[0] <= 0xFE && q[1] >= 0x40 && q[1] <= 0xFE &&
-                           q[1] != 0x7F) {
-                    q += 2;
-                } else {
-                    break;
-                }
-                ++count;
-            }
-            if (q != p) {
-                offset += int32_t(q - p);
-                continue;
-            }
-        }
-        if (id == TOVA_CHARSET_UTF_16LE) {
-            // A run of units that are neither a surrogate nor the mark: two
-            // bytes each, whether the byte classes or the rule measure them.
-            const uint8_t* q = p;
-            while (q + 2 <= p + left && !(q[1] >= 0xD8 && q[1] <= 0xDB) && !(q[1] == 0xFE && q[0] == 0xFF))
-                q += 2;
-            if (q != p) {
-                offset += int32_t(q - p);
-                count += int32_t(q - p) / 2;
-                continue;
-            }
+        const uint8_t* end = reinterpret_cast<const uint8_t*>(text) + length;
+        const uint8_t* q = p;
+        if (id == TOVA_CHARSET_UTF_8) q = TakeRun(p, end, &count, UTF8Step);
+        else if (id == kGB18030) q = TakeRun(p, end, &count, GB18030Step);
+        else if (id == TOVA_CHARSET_UTF_16LE) q = TakeRun(p, end, &count, UTF16LEStep);
+        if (q != p) {
+            offset += int32_t(q - p);
+            continue;
         }
         const int32_t r = PlainLength(it, text + offset, length - offset);
         if (r == 0) break;
