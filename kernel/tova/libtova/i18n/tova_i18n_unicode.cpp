@@ -672,6 +672,8 @@ namespace {
 
 bool gFastRuns = true;
 
+// The decoders and encoders go in line into each run's loop (a call per
+// character costs as much as the conversion).
 // A plain character at `p`: its code point and length; false for anything else.
 using TPlainDecode = bool (*)(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t* out_length);
 // A plain code point's bytes (at most 3); 0 for anything else.
@@ -683,6 +685,7 @@ inline bool IsPlainUnit(uint32_t u)
     return !In(u, 0xD800, 0xDFFF) && !In(u, 0xE000, 0xE8FF) && u != 0xFEFF && u < 0xFFFE;
 }
 
+[[gnu::always_inline]] inline
 bool DecodePlainSJIS(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t* out_length)
 {
     const uint32_t b0 = p[0];
@@ -710,6 +713,7 @@ bool DecodePlainSJIS(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t* o
     return true;
 }
 
+[[gnu::always_inline]] inline
 bool DecodePlainUTF8(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t* out_length)
 {
     const uint32_t b0 = p[0];
@@ -735,6 +739,7 @@ bool DecodePlainUTF8(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t* o
     return false;
 }
 
+[[gnu::always_inline]] inline
 bool DecodePlainUTF16LE(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t* out_length)
 {
     if (n < 2) return false;
@@ -745,6 +750,7 @@ bool DecodePlainUTF16LE(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t
     return true;
 }
 
+[[gnu::always_inline]] inline
 int32_t EncodePlainUTF8(uint32_t u, uint8_t* out)
 {
     if (u < 0x80) {
@@ -762,6 +768,7 @@ int32_t EncodePlainUTF8(uint32_t u, uint8_t* out)
     return 3;
 }
 
+[[gnu::always_inline]] inline
 int32_t EncodePlainUTF16LE(uint32_t u, uint8_t* out)
 {
     out[0] = uint8_t(u);
@@ -769,6 +776,7 @@ int32_t EncodePlainUTF16LE(uint32_t u, uint8_t* out)
     return 2;
 }
 
+[[gnu::always_inline]] inline
 int32_t EncodePlainSJIS(uint32_t u, uint8_t* out)
 {
     // Without a code the records write a stand-in: not plain.
@@ -844,6 +852,7 @@ const TGBPlainTables& GBPlainTables()
     return tables;
 }
 
+[[gnu::always_inline]] inline
 bool DecodePlainGB18030(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t* out_length)
 {
     if (p[0] < 0x80) {
@@ -859,6 +868,7 @@ bool DecodePlainGB18030(const uint8_t* p, int32_t n, uint32_t* out_unit, int32_t
     return true;
 }
 
+[[gnu::always_inline]] inline
 int32_t EncodePlainGB18030(uint32_t u, uint8_t* out)
 {
     if (u < 0x80) {
