@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "platform/gfx/gfx.h"
 #include "platform/loop/cursor.h"
 #include "platform/loop/window.h"
@@ -27,21 +28,13 @@ const char* PaneClass()
 }
 constexpr int32_t kClickDistanceSquared = 100;  // under 10 pixels apart is a click
 
-// Windows to panes: a small table, never a pointer in a window word (that
-// word holds the listener's address).
-constexpr int32_t kPaneTableSize = 64;
-struct PaneSlot {
-    THostWindow fWindow;
-    CPane* fPane;
-};
-PaneSlot gPanes[kPaneTableSize];
-CPane* gCreating;  // the pane whose window is being created (one UI thread)
+TDisplayArea& Area() { return HostAreas().fDisplay; }
 bool gClassRegistered;
 void DeleteBar(CFrameBar** slot);
 
 bool TableAdd(THostWindow window, CPane* pane)
 {
-    for (PaneSlot& s : gPanes)
+    for (TPaneSlot& s : Area().fPanes)
         if (!s.fWindow) {
             s = {window, pane};
             return true;
@@ -55,7 +48,7 @@ void UnlinkFromFrameLists(CPane* pane)
 {
     if (pane->fNotInFrameList)
         return;
-    for (PaneSlot& s : gPanes) {
+    for (TPaneSlot& s : Area().fPanes) {
         CPane* holder = s.fPane;
         if (!holder || holder == pane || !holder->fFrames)
             continue;
@@ -82,7 +75,7 @@ void UnlinkFromInlineList(CPane* pane)
 {
     if (!pane->fInlineChild)
         return;
-    for (PaneSlot& s : gPanes) {
+    for (TPaneSlot& s : Area().fPanes) {
         CPane* holder = s.fPane;
         if (!holder || holder == pane)
             continue;
@@ -96,7 +89,7 @@ void UnlinkFromInlineList(CPane* pane)
 
 void TableRemove(THostWindow window)
 {
-    for (PaneSlot& s : gPanes)
+    for (TPaneSlot& s : Area().fPanes)
         if (s.fWindow == window)
             s = {0, nullptr};
 }
@@ -371,7 +364,7 @@ CPane* CPane_FromWindow(THostWindow window)
 {
     if (!window)
         return nullptr;
-    for (const PaneSlot& s : gPanes)
+    for (const TPaneSlot& s : Area().fPanes)
         if (s.fWindow == window)
             return s.fPane;
     return nullptr;
@@ -393,9 +386,9 @@ CPane* CPane_New(THostWindow parent, const THostRect* rect, bool visible, int32_
     pane->fClientHeight = 320;
     pane->fLastMoveX = -1;
     pane->fLastMoveY = -1;
-    gCreating = pane;
+    Area().fCreating = pane;
     const THostWindow window = HostWnd_CreateChild(PaneClass(), parent, rect, visible);
-    gCreating = nullptr;
+    Area().fCreating = nullptr;
     if (!window) {
         HostMem_Free(pane);
         return nullptr;
@@ -576,7 +569,7 @@ void CPane_SetWindowRole(CPane* pane, int32_t role)
 intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     if (message == plat::msg::Create) {
-        CPane* pane = gCreating;
+        CPane* pane = Area().fCreating;
         if (!pane || !TableAdd(window, pane))
             return -1;
         pane->fWindow = window;
@@ -688,16 +681,10 @@ const char* FrameBarClass()
 }
 bool gFrameBarClassRegistered;
 
-constexpr int32_t kBarTableSize = 64;
-struct BarSlot {
-    THostWindow fWindow;
-    CFrameBar* fBar;
-};
-BarSlot gBars[kBarTableSize];
 
 CFrameBar* BarFromWindow(THostWindow window)
 {
-    for (const BarSlot& s : gBars)
+    for (const TBarSlot& s : Area().fBars)
         if (window && s.fWindow == window)
             return s.fBar;
     return nullptr;
@@ -753,7 +740,7 @@ CFrameBar* NewBar(THostWindow container, CPane* owner, bool vertical, int32_t in
     const THostRect none{0, 0, 0, 0};
     bar->fWindow = HostWnd_CreateChild(FrameBarClass(), container, &none, true);
     bool listed = false;
-    for (BarSlot& s : gBars)
+    for (TBarSlot& s : Area().fBars)
         if (!s.fWindow && bar->fWindow) {
             s = {bar->fWindow, bar};
             listed = true;
@@ -772,7 +759,7 @@ void DeleteBar(CFrameBar** slot)
     CFrameBar* bar = *slot;
     if (!bar)
         return;
-    for (BarSlot& s : gBars)
+    for (TBarSlot& s : Area().fBars)
         if (s.fBar == bar)
             s = {0, nullptr};
     HostWnd_Destroy(bar->fWindow);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "platform/loop/keys.h"
 #include "platform/sys/files.h"
@@ -26,12 +27,7 @@ constexpr KeyRow kKeys[] = {
     {plat::vk::A, kEmbedKey_Star},        {plat::vk::Multiply, kEmbedKey_Star},
 };
 
-struct LastMove {
-    bool seen;
-    int32_t x;
-    int32_t y;
-};
-LastMove gEmbed_LastMove = {false, 0, 0};
+TDisplayArea& Area() { return HostAreas().fDisplay; }
 
 }  // namespace
 
@@ -82,8 +78,8 @@ int32_t EmbedKey_SoftKeyEvent(uint32_t virtualKey, int32_t displayMode)
 
 tova_bool EmbedMouse_AnimationMoveIsNew(int32_t x, int32_t y)
 {
-    const bool repeat = gEmbed_LastMove.seen && gEmbed_LastMove.x == x && gEmbed_LastMove.y == y;
-    gEmbed_LastMove = {true, x, y};
+    const bool repeat = Area().fEmbedLastMove.seen && Area().fEmbedLastMove.x == x && Area().fEmbedLastMove.y == y;
+    Area().fEmbedLastMove = TEmbedLastMove{true, x, y};
     return !repeat;
 }
 

@@ -1,6 +1,7 @@
 // Host layer: the plug-in window and the embed record's window procedures.
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
 
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "platform/gfx/gfx.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
@@ -15,22 +16,21 @@ constexpr char kEmbedClass[] = "EmbedWnd";
 constexpr char kPlainClass[] = "EmbedPlainWnd";
 constexpr uint32_t kTakesMouse = 0x40000000;
 
-const TEmbedHost* gEmbed_Host = nullptr;
-TEmbedWindow* gEmbed_List = nullptr;
+TDisplayArea& Area() { return HostAreas().fDisplay; }
 
 int32_t ContentType(TEmbedWindow* e)
 {
-    return gEmbed_Host && gEmbed_Host->contentType ? gEmbed_Host->contentType(gEmbed_Host->user, e) : 0;
+    return Area().fEmbedHost && Area().fEmbedHost->contentType ? Area().fEmbedHost->contentType(Area().fEmbedHost->user, e) : 0;
 }
-int32_t DisplayMode() { return gEmbed_Host && gEmbed_Host->displayMode ? gEmbed_Host->displayMode(gEmbed_Host->user) : 0; }
-int32_t OsLocale() { return gEmbed_Host && gEmbed_Host->osLocale ? gEmbed_Host->osLocale(gEmbed_Host->user) : 0; }
-bool Shift() { return gEmbed_Host && gEmbed_Host->shiftDown && gEmbed_Host->shiftDown(gEmbed_Host->user); }
+int32_t DisplayMode() { return Area().fEmbedHost && Area().fEmbedHost->displayMode ? Area().fEmbedHost->displayMode(Area().fEmbedHost->user) : 0; }
+int32_t OsLocale() { return Area().fEmbedHost && Area().fEmbedHost->osLocale ? Area().fEmbedHost->osLocale(Area().fEmbedHost->user) : 0; }
+bool Shift() { return Area().fEmbedHost && Area().fEmbedHost->shiftDown && Area().fEmbedHost->shiftDown(Area().fEmbedHost->user); }
 bool Viewer(TEmbedViewer* out)
 {
     *out = TEmbedViewer{};
-    return gEmbed_Host && gEmbed_Host->viewer && gEmbed_Host->viewer(gEmbed_Host->user, out);
+    return Area().fEmbedHost && Area().fEmbedHost->viewer && Area().fEmbedHost->viewer(Area().fEmbedHost->user, out);
 }
-bool Capturing() { return gEmbed_Host && gEmbed_Host->captureKind && gEmbed_Host->captureKind(gEmbed_Host->user) != 0; }
+bool Capturing() { return Area().fEmbedHost && Area().fEmbedHost->captureKind && Area().fEmbedHost->captureKind(Area().fEmbedHost->user) != 0; }
 
 bool TakesMouse(TEmbedWindow* e)
 {
@@ -42,19 +42,19 @@ bool TakesMouse(TEmbedWindow* e)
 
 void Mouse(TEmbedWindow* e, EmbedMouse event, int32_t x, int32_t y)
 {
-    if (gEmbed_Host && gEmbed_Host->mouse)
-        gEmbed_Host->mouse(gEmbed_Host->user, e, event, x, y);
+    if (Area().fEmbedHost && Area().fEmbedHost->mouse)
+        Area().fEmbedHost->mouse(Area().fEmbedHost->user, e, event, x, y);
 }
 
 void FeedbackKey(int32_t key, int32_t down)
 {
-    if (gEmbed_Host && gEmbed_Host->feedbackKey)
-        gEmbed_Host->feedbackKey(gEmbed_Host->user, key, down);
+    if (Area().fEmbedHost && Area().fEmbedHost->feedbackKey)
+        Area().fEmbedHost->feedbackKey(Area().fEmbedHost->user, key, down);
 }
 
 void Paint(THostWindow w, TEmbedWindow* e)
 {
-    const TEmbedHost* h = gEmbed_Host;
+    const TEmbedHost* h = Area().fEmbedHost;
     const plat::Rect client = plat::WindowClientRect(w);
     if (client.width() <= 0 || client.height() <= 0)
         return;
@@ -96,8 +96,8 @@ void MouseMove(TEmbedWindow* e, int32_t x, int32_t y)
     if (type == kEmbed_PdfType || type == kEmbed_PdfViewerType1 || type == kEmbed_PdfViewerType2) {
         if (!hasViewer)
             return;
-        if ((viewer.mode == 1 || viewer.mode == 4) && gEmbed_Host->viewerMove)
-            gEmbed_Host->viewerMove(gEmbed_Host->user, x, y);
+        if ((viewer.mode == 1 || viewer.mode == 4) && Area().fEmbedHost->viewerMove)
+            Area().fEmbedHost->viewerMove(Area().fEmbedHost->user, x, y);
         if (viewer.flags & kTakesMouse)
             Mouse(e, EmbedMouse::Move, x, y);
         return;
@@ -108,7 +108,7 @@ void MouseMove(TEmbedWindow* e, int32_t x, int32_t y)
 
 void KeyDown(TEmbedWindow* e, uint32_t key, int32_t repeat, uint32_t flags)
 {
-    const TEmbedHost* h = gEmbed_Host;
+    const TEmbedHost* h = Area().fEmbedHost;
     const int32_t type = ContentType(e), mode = DisplayMode(), locale = OsLocale();
     const bool shift = Shift();
     const uint32_t localeKey = EmbedKey_Remap(key, shift, locale, type, mode, 0);
@@ -138,8 +138,8 @@ void KeyUp(TEmbedWindow* e, uint32_t key)
     const uint32_t localeKey = EmbedKey_Remap(key, Shift(), OsLocale(), type, mode, 0);
     FeedbackKey(static_cast<int32_t>(localeKey), 0);
     int32_t code = 0;
-    if (EmbedKey_Map(localeKey, &code, type, mode) && gEmbed_Host && gEmbed_Host->key)
-        gEmbed_Host->key(gEmbed_Host->user, e, code, 0);
+    if (EmbedKey_Map(localeKey, &code, type, mode) && Area().fEmbedHost && Area().fEmbedHost->key)
+        Area().fEmbedHost->key(Area().fEmbedHost->user, e, code, 0);
 }
 
 intptr_t EmbedProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
@@ -196,11 +196,11 @@ bool RegisterClasses()
 
 }  // namespace
 
-void EmbedWnd_SetHost(const TEmbedHost* host) { gEmbed_Host = host; }
+void EmbedWnd_SetHost(const TEmbedHost* host) { Area().fEmbedHost = host; }
 
 TEmbedWindow* EmbedWnd_FromWindow(THostWindow window)
 {
-    for (TEmbedWindow* e = gEmbed_List; e && window; e = e->next)
+    for (TEmbedWindow* e = Area().fEmbedList; e && window; e = e->next)
         if (e->window == window)
             return e;
     return nullptr;
@@ -215,8 +215,8 @@ TEmbedWindow* EmbedWnd_Create(THostWindow parent, int32_t width, int32_t height,
     if (!e)
         return nullptr;
     const bool plain = request && request->fWantsHandle;
-    *e = TEmbedWindow{0, plain ? nullptr : instance, plain ? nullptr : instanceData, plain, gEmbed_List};
-    gEmbed_List = e;
+    *e = TEmbedWindow{0, plain ? nullptr : instance, plain ? nullptr : instanceData, plain, Area().fEmbedList};
+    Area().fEmbedList = e;
     if (RegisterClasses()) {
         ui::ControlParams p;
         p.className = plain ? kPlainClass : kEmbedClass;
@@ -236,8 +236,8 @@ TEmbedWindow* EmbedWnd_Create(THostWindow parent, int32_t width, int32_t height,
             request->fObject = e;
         }
     }
-    if (!Capturing() && gEmbed_Host && gEmbed_Host->windowCreated)
-        gEmbed_Host->windowCreated(gEmbed_Host->user, e);
+    if (!Capturing() && Area().fEmbedHost && Area().fEmbedHost->windowCreated)
+        Area().fEmbedHost->windowCreated(Area().fEmbedHost->user, e);
     return e;
 }
 
@@ -269,9 +269,9 @@ void EmbedWnd_Dispose(TEmbedWindow* e)
 {
     if (!e)
         return;
-    if (!Capturing() && gEmbed_Host && gEmbed_Host->windowDisposed)
-        gEmbed_Host->windowDisposed(gEmbed_Host->user, e);
-    for (TEmbedWindow** at = &gEmbed_List; *at; at = &(*at)->next)
+    if (!Capturing() && Area().fEmbedHost && Area().fEmbedHost->windowDisposed)
+        Area().fEmbedHost->windowDisposed(Area().fEmbedHost->user, e);
+    for (TEmbedWindow** at = &Area().fEmbedList; *at; at = &(*at)->next)
         if (*at == e) {
             *at = e->next;
             break;
@@ -287,8 +287,8 @@ void EmbedWnd_Focus(TEmbedWindow* e)
         (void)ui::FocusSet(e->window);
         return;
     }
-    if (gEmbed_Host && gEmbed_Host->focusBrowser)
-        gEmbed_Host->focusBrowser(gEmbed_Host->user);
+    if (Area().fEmbedHost && Area().fEmbedHost->focusBrowser)
+        Area().fEmbedHost->focusBrowser(Area().fEmbedHost->user);
 }
 
 void EmbedWnd_Invalidate(TEmbedWindow* e)

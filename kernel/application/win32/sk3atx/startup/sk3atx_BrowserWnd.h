@@ -105,11 +105,6 @@ void CBrowserWnd_ClearKeyTarget();
 // The glue's embed-window table: which plug-in window takes the keys of the
 // player instance at the same index of the instance table (empty: none).
 struct TFlashLitePlugin;
-struct TEmbedKeyBinding {
-    TFlashLitePlugin* fInstance;
-    THostWindow fWindow;
-};
-inline constexpr int32_t kEmbedKeyBinding_Capacity = 16;
 const TEmbedKeyBinding* CBrowserWnd_EmbedKeyBinding(int32_t index);
 // Empties the entries of a window that goes (0: every entry).
 void CBrowserWnd_ForgetEmbedKeyBindings(THostWindow window);

@@ -8,14 +8,18 @@
 
 #include "application/win32/sk3atx/content/sk3atx_ContentArea.h"
 #include "application/win32/sk3atx/controls/sk3atx_ControlsArea.h"
+#include "application/win32/sk3atx/display/sk3atx_DisplayArea.h"
 #include "application/win32/sk3atx/input/sk3atx_InputArea.h"
 #include "application/win32/sk3atx/services/sk3atx_ServicesArea.h"
+#include "application/win32/sk3atx/startup/sk3atx_StartupArea.h"
 
 struct THostAreas {
     TContentArea fContent;
     TControlsArea fControls;
+    TDisplayArea fDisplay;
     TInputArea fInput;
     TServicesArea fServices;
+    TStartupArea fStartup;
 };
 
 // The record of the browser glue (which exists from the library's load).

@@ -29,9 +29,7 @@ constexpr TPointerShapeRow kPointerShapes[] = {
     {47, "FLASH_TEXT\n", kGlueCursor_Arrow},
 };
 
-// The glue's embed-window table: entry i binds the player instance of entry
-// i of the instance table to the plug-in window that takes its keys.
-TEmbedKeyBinding gEmbedBindings[kEmbedKeyBinding_Capacity];
+TStartupArea& Area() { return HostAreas().fStartup; }
 
 void StartVibrationPhase(CBrowserWnd* wnd, int32_t on, int32_t periodMs)
 {
@@ -100,19 +98,19 @@ void CBrowserWnd_SetKeyTarget(THostWindow window)
     const int32_t count = table->fCount < kEmbedKeyBinding_Capacity ? table->fCount : kEmbedKeyBinding_Capacity;
     for (int32_t i = 0; i < count; ++i) {
         TFlashLitePlugin* instance = table->fInstances[i];
-        if (instance && TFlashLitePlugin_PlayerState(instance) != kFlashPlayer_None && !gEmbedBindings[i].fWindow)
-            gEmbedBindings[i] = TEmbedKeyBinding{instance, window};
+        if (instance && TFlashLitePlugin_PlayerState(instance) != kFlashPlayer_None && !Area().fEmbedBindings[i].fWindow)
+            Area().fEmbedBindings[i] = TEmbedKeyBinding{instance, window};
     }
 }
 
 const TEmbedKeyBinding* CBrowserWnd_EmbedKeyBinding(int32_t index)
 {
-    return index >= 0 && index < kEmbedKeyBinding_Capacity ? &gEmbedBindings[index] : nullptr;
+    return index >= 0 && index < kEmbedKeyBinding_Capacity ? &Area().fEmbedBindings[index] : nullptr;
 }
 
 void CBrowserWnd_ForgetEmbedKeyBindings(THostWindow window)
 {
-    for (TEmbedKeyBinding& binding : gEmbedBindings)
+    for (TEmbedKeyBinding& binding : Area().fEmbedBindings)
         if (!window || binding.fWindow == window)
             binding = TEmbedKeyBinding{};
 }
