@@ -244,36 +244,22 @@ size_t VisibleLines(WindowHandle w)
     return static_cast<size_t>(std::max(1, TextArea(w).height() / std::max(1, TextHeight(ControlFont(w)))));
 }
 
-// The thumb of the vertical bar while the lines do not all show.
-std::optional<Rect> ScrollThumb(WindowHandle w, const EditState& s)
+// The vertical bar over the lines; a single line never scrolls by it.
+VScrollBar LineBar(WindowHandle w, const EditState& s)
 {
-    if (!IsMultiline(w) || !(WindowStyle(w) & ws::VScroll))
-        return std::nullopt;
-    const Rect bar = ScrollBar(w);
-    const auto n = static_cast<int32_t>(VisualLines(w, WindowGetText(w)).size());
-    const auto visible = static_cast<int32_t>(VisibleLines(w));
-    if (n <= visible)
-        return std::nullopt;
-    const int32_t thumb = std::max(8, bar.height() * visible / n);
-    const int32_t y = bar.top + (bar.height() - thumb) * static_cast<int32_t>(s.topLine) / std::max(1, n - visible);
-    return Rect{bar.left, y, bar.right, y + thumb};
+    const int32_t lines = IsMultiline(w) ? static_cast<int32_t>(VisualLines(w, WindowGetText(w)).size()) : 0;
+    return VScrollBar{ScrollBar(w), lines, static_cast<int32_t>(VisibleLines(w)), static_cast<int32_t>(s.topLine)};
 }
 
 // A click on the bar above or below the thumb scrolls by a page of lines.
 bool ClickScrollBar(WindowHandle w, EditState& s, int32_t x, int32_t y)
 {
-    const Rect bar = ScrollBar(w);
-    if (!(WindowStyle(w) & ws::VScroll) || x < bar.left || x >= bar.right || y < bar.top || y >= bar.bottom)
+    const VScrollBar bar = LineBar(w, s);
+    if (!(WindowStyle(w) & ws::VScroll) || !bar.contains(x, y))
         return false;
-    const auto thumb = ScrollThumb(w, s);
-    if (!thumb)
+    if (!bar.thumb())
         return true;
-    const size_t page = VisibleLines(w);
-    const size_t n = VisualLines(w, WindowGetText(w)).size();
-    if (y < thumb->top)
-        s.topLine = s.topLine > page ? s.topLine - page : 0;
-    else if (y >= thumb->bottom)
-        s.topLine = std::min(s.topLine + page, n - page);
+    s.topLine = static_cast<size_t>(bar.afterPageClick(y, bar.visible));
     Invalidate(w);
     return true;
 }
@@ -495,13 +481,8 @@ void Paint(WindowHandle w, EditState& s)
         gfx::Line(dc, client.right - 1, client.top, client.right - 1, client.bottom);
     }
     const Rect area = TextArea(w);
-    if (WindowStyle(w) & ws::VScroll) {
-        gfx::FillRect(dc, ScrollBar(w), SystemColor(SysColor::ButtonFace));
-        if (const auto thumb = ScrollThumb(w, s)) {
-            gfx::FillRect(dc, *thumb, SystemColor(SysColor::ButtonFace));
-            DrawRaisedEdge(dc, *thumb, false);
-        }
-    }
+    if (WindowStyle(w) & ws::VScroll)
+        LineBar(w, s).paint(dc);
     dc.intersectClip(area);
     const std::string text = WindowGetText(w);
     const auto lines = VisualLines(w, text);

@@ -186,37 +186,22 @@ Rect ListBar(WindowHandle w)
     return Rect{area.right, area.top, area.right + kVScrollWidth, area.bottom};
 }
 
-// The thumb of the vertical bar while the items do not all show.
-std::optional<Rect> ListThumb(WindowHandle w, const ListState& s)
+// The vertical bar over the items.
+VScrollBar ItemBar(WindowHandle w, const ListState& s)
 {
-    if (!(WindowStyle(w) & ws::VScroll))
-        return std::nullopt;
-    const Rect bar = ListBar(w);
-    const int32_t n = static_cast<int32_t>(s.items.size());
-    const int32_t visible = VisibleCount(w, s);
-    if (n <= visible)
-        return std::nullopt;
-    const int32_t thumb = std::max(8, bar.height() * visible / n);
-    const int32_t y = bar.top + (bar.height() - thumb) * s.top / std::max(1, n - visible);
-    return Rect{bar.left, y, bar.right, y + thumb};
+    return VScrollBar{ListBar(w), static_cast<int32_t>(s.items.size()), VisibleCount(w, s), s.top};
 }
 
 // A click on the bar above or below the thumb scrolls by a page of items;
 // true when the click was on the bar.
 bool ListClickBar(WindowHandle w, ListState& s, int32_t x, int32_t y)
 {
-    const Rect bar = ListBar(w);
-    if (!(WindowStyle(w) & ws::VScroll) || x < bar.left || x >= bar.right || y < bar.top || y >= bar.bottom)
+    const VScrollBar bar = ItemBar(w, s);
+    if (!(WindowStyle(w) & ws::VScroll) || !bar.contains(x, y))
         return false;
-    const auto thumb = ListThumb(w, s);
-    if (!thumb)
+    if (!bar.thumb())
         return true;
-    const int32_t page = std::max(1, VisibleCount(w, s));
-    const int32_t last = std::max(0, static_cast<int32_t>(s.items.size()) - page);
-    if (y < thumb->top)
-        s.top = std::max(0, s.top - page);
-    else if (y >= thumb->bottom)
-        s.top = std::min(last, s.top + page);
+    s.top = bar.afterPageClick(y, std::max(1, bar.visible));
     Invalidate(w);
     return true;
 }
@@ -231,13 +216,8 @@ void ListPaint(WindowHandle w, ListState& s)
     gfx::FillRect(dc, client, SystemColor(SysColor::Window));
     DrawFrame(w, dc, client);
     const Rect area = ListArea(w);
-    if (WindowStyle(w) & ws::VScroll) {
-        gfx::FillRect(dc, ListBar(w), SystemColor(SysColor::ButtonFace));
-        if (const auto t = ListThumb(w, s)) {
-            gfx::FillRect(dc, *t, SystemColor(SysColor::ButtonFace));
-            DrawRaisedEdge(dc, *t, false);
-        }
-    }
+    if (WindowStyle(w) & ws::VScroll)
+        ItemBar(w, s).paint(dc);
     dc.intersectClip(area);
     const bool owner = OwnerDraws(WindowStyle(w));
     if (s.items.empty()) {
@@ -945,15 +925,8 @@ LResult ComboListProcedure(WindowHandle w, MessageId message, WParam wParam, LPa
         }
         return std::max(1, count);
     };
-    const auto thumb = [&] {
-        const int32_t visible = visibleFromTop();
-        const int32_t height = std::max(8, bar.height() * visible / std::max(1, n));
-        const int32_t y = bar.top + (bar.height() - height) * s->top / std::max(1, n - visible);
-        return Rect{bar.left, y, bar.right, y + height};
-    };
-    const auto onBar = [&](int32_t x, int32_t y) {
-        return scrolls && x >= bar.left && x < bar.right && y >= bar.top && y < bar.bottom;
-    };
+    const auto scrollBar = [&] { return VScrollBar{bar, n, visibleFromTop(), s->top}; };
+    const auto onBar = [&](int32_t x, int32_t y) { return scrolls && scrollBar().contains(x, y); };
     const auto itemAt = [&](int32_t y) {
         int32_t top = area.top;
         for (int32_t i = s->top; i < static_cast<int32_t>(s->items.size()); ++i) {
@@ -988,9 +961,7 @@ LResult ComboListProcedure(WindowHandle w, MessageId message, WParam wParam, LPa
         }
         if (scrolls) {
             dc.removeClip();
-            gfx::FillRect(dc, bar, SystemColor(SysColor::ButtonFace));
-            const Rect t = thumb();
-            DrawRaisedEdge(dc, t, false);
+            scrollBar().paint(dc);
         }
         return 0;
     }
@@ -1019,12 +990,8 @@ LResult ComboListProcedure(WindowHandle w, MessageId message, WParam wParam, LPa
             ComboClose(combo, *s, false);
         } else if (onBar(x, y)) {
             // Above or below the thumb: a page of items up or down.
-            const int32_t visible = visibleFromTop();
-            const Rect t = thumb();
-            if (y < t.top)
-                s->top = std::max(0, s->top - visible);
-            else if (y >= t.bottom)
-                s->top = std::min(std::max(0, n - visible), s->top + visible);
+            const VScrollBar items = scrollBar();
+            s->top = items.afterPageClick(y, items.visible);
             Invalidate(w);
         }
         return 0;

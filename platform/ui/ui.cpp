@@ -210,6 +210,41 @@ void DrawRaisedEdge(gfx::DrawContext& dc, const Rect& r, bool pushed)
     line(r.right - 2, r.top + 1, r.right - 2, r.bottom - 1, SystemColor(SysColor::ButtonShadow));
 }
 
+bool VScrollBar::contains(int32_t x, int32_t y) const
+{
+    return x >= bar.left && x < bar.right && y >= bar.top && y < bar.bottom;
+}
+
+std::optional<Rect> VScrollBar::thumb() const
+{
+    if (count <= visible)
+        return std::nullopt;
+    const int32_t height = std::max(8, bar.height() * visible / count);
+    const int32_t y = bar.top + (bar.height() - height) * first / std::max(1, count - visible);
+    return Rect{bar.left, y, bar.right, y + height};
+}
+
+int32_t VScrollBar::afterPageClick(int32_t y, int32_t page) const
+{
+    const auto t = thumb();
+    if (!t)
+        return first;
+    if (y < t->top)
+        return std::max(0, first - page);
+    if (y >= t->bottom)
+        return std::min(std::max(0, count - page), first + page);
+    return first;
+}
+
+void VScrollBar::paint(gfx::DrawContext& dc) const
+{
+    gfx::FillRect(dc, bar, SystemColor(SysColor::ButtonFace));
+    if (const auto t = thumb()) {
+        gfx::FillRect(dc, *t, SystemColor(SysColor::ButtonFace));
+        DrawRaisedEdge(dc, *t, false);
+    }
+}
+
 }  // namespace detail
 
 uint32_t WindowStyle(WindowHandle window)

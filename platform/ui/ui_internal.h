@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,6 +40,25 @@ void AttributesForget(WindowHandle window);
 // The sunken client edge (2 pixels) and the raised button edge.
 void DrawSunkenEdge(gfx::DrawContext& dc, const Rect& r);
 void DrawRaisedEdge(gfx::DrawContext& dc, const Rect& r, bool pushed);
+
+// The vertical scroll bar of a control over its rows (lines or items):
+// where it lies, its thumb and what a click on it does.
+struct VScrollBar {
+    Rect bar;
+    int32_t count = 0;    // rows in all
+    int32_t visible = 0;  // rows that show at once
+    int32_t first = 0;    // the first row shown
+
+    [[nodiscard]] bool contains(int32_t x, int32_t y) const;
+    // The thumb, while the rows do not all show.
+    [[nodiscard]] std::optional<Rect> thumb() const;
+    // The first row after a click at `y` on the bar: a page of `page` rows
+    // up above the thumb, down below it (never past the last page), the same
+    // on the thumb or without one.
+    [[nodiscard]] int32_t afterPageClick(int32_t y, int32_t page) const;
+    // The bar's face and the thumb's raised edge.
+    void paint(gfx::DrawContext& dc) const;
+};
 
 // Per-window state of one control class, owned by the class; UI thread only.
 template <typename State>
