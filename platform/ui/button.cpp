@@ -177,19 +177,11 @@ bool Inside(WindowHandle w, LParam lParam)
 LResult ButtonProcedure(WindowHandle w, MessageId message, WParam wParam, LParam lParam)
 {
     namespace m = plat::msg;
-    if (message == m::Create) {
-        AttributesFromCreate(w, lParam);
-        States().make(w);
-        return 0;
-    }
-    ButtonState* s = States().find(w);
+    const auto step = ControlPrologue(States(), w, message, wParam, lParam);
+    ButtonState* s = step.state;
     if (!s)
-        return WindowDefaultProcedure(w, message, wParam, lParam);
+        return step.result;
     switch (message) {
-    case m::NcDestroy:
-        States().drop(w);
-        AttributesForget(w);
-        return 0;
     case m::Paint:
         Paint(w, *s);
         return 0;

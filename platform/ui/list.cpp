@@ -579,26 +579,22 @@ int32_t ComboInsert(WindowHandle w, ComboState& s, int32_t index, LParam lParam)
 LResult ListBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LParam lParam)
 {
     namespace m = plat::msg;
-    if (message == m::Create) {
-        AttributesFromCreate(w, lParam);
-        ListState& s = Lists().make(w);
-        s.itemHeight = TextHeight(ControlFont(w)) + 2;
-        if (OwnerDraws(WindowStyle(w)) && !Variable(WindowStyle(w)))
-            s.itemHeight = Measure(w, ItemKind::ListBox, 0, Item{}, s.itemHeight);
-        return 0;
-    }
-    ListState* s = Lists().find(w);
+    const auto step = ControlPrologue(
+        Lists(), w, message, wParam, lParam,
+        [&](ListState& made) {
+            made.itemHeight = TextHeight(ControlFont(w)) + 2;
+            if (OwnerDraws(WindowStyle(w)) && !Variable(WindowStyle(w)))
+                made.itemHeight = Measure(w, ItemKind::ListBox, 0, Item{}, made.itemHeight);
+        },
+        [](ListState&) {});
+    ListState* s = step.state;
     if (!s)
-        return WindowDefaultProcedure(w, message, wParam, lParam);
+        return step.result;
     bool handled = false;
     const LResult result = ListMessage(w, *s, message, wParam, lParam, handled);
     if (handled)
         return result;
     switch (message) {
-    case m::NcDestroy:
-        Lists().drop(w);
-        AttributesForget(w);
-        return 0;
     case m::Paint:
         ListPaint(w, *s);
         return 0;
@@ -700,35 +696,32 @@ LResult ListBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPara
 LResult ComboBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LParam lParam)
 {
     namespace m = plat::msg;
-    if (message == m::Create) {
-        AttributesFromCreate(w, lParam);
-        ComboState& s = Combos().make(w);
-        const auto* info = reinterpret_cast<const CreateInfo*>(lParam);
-        s.itemHeight = TextHeight(ControlFont(w)) + 2;
-        s.fieldHeight = s.itemHeight;
-        if (OwnerDraws(WindowStyle(w))) {
-            s.fieldHeight = Measure(w, ItemKind::ComboBox, -1, Item{}, s.fieldHeight);
-            if (!Variable(WindowStyle(w)))
-                s.itemHeight = Measure(w, ItemKind::ComboBox, 0, Item{}, s.itemHeight);
-        }
-        // The height asked for is that of the whole control with its list open.
-        if (info)
-            s.dropHeight = std::max(0, info->rect.height() - (s.fieldHeight + 6));
-        return 0;
-    }
-    ComboState* s = Combos().find(w);
+    const auto step = ControlPrologue(
+        Combos(), w, message, wParam, lParam,
+        [&](ComboState& made) {
+            const auto* info = reinterpret_cast<const CreateInfo*>(lParam);
+            made.itemHeight = TextHeight(ControlFont(w)) + 2;
+            made.fieldHeight = made.itemHeight;
+            if (OwnerDraws(WindowStyle(w))) {
+                made.fieldHeight = Measure(w, ItemKind::ComboBox, -1, Item{}, made.fieldHeight);
+                if (!Variable(WindowStyle(w)))
+                    made.itemHeight = Measure(w, ItemKind::ComboBox, 0, Item{}, made.itemHeight);
+            }
+            // The height asked for is that of the whole control with its list open.
+            if (info)
+                made.dropHeight = std::max(0, info->rect.height() - (made.fieldHeight + 6));
+        },
+        [](ComboState& ending) {
+            if (ending.list != kNoWindow)
+                WindowDestroy(ending.list);
+        });
+    ComboState* s = step.state;
     if (!s)
-        return WindowDefaultProcedure(w, message, wParam, lParam);
+        return step.result;
     const int32_t n = static_cast<int32_t>(s->items.size());
     const auto index = static_cast<int32_t>(static_cast<intptr_t>(wParam));
     const auto valid = [&](int32_t i) { return i >= 0 && i < n; };
     switch (message) {
-    case m::NcDestroy:
-        if (s->list != kNoWindow)
-            WindowDestroy(s->list);
-        Combos().drop(w);
-        AttributesForget(w);
-        return 0;
     case m::Show:
         // The first showing fits the window to its selection field.
         if (const Rect r = WindowGetRect(w); r.height() != s->fieldHeight + 6)

@@ -81,4 +81,42 @@ private:
     std::unordered_map<WindowHandle, std::unique_ptr<State>> states_;
 };
 
+// The start that every drawn control's procedure with a state shares. At
+// Create it records the window's attributes and makes the state, which
+// `made` fills; at NcDestroy `ending` runs on the state before the state and
+// the attributes go. Those two, and any message of a window without a state
+// (which goes to the default procedure), come back as the result to return;
+// every other message comes back with the window's state.
+template <typename State>
+struct ControlStep {
+    State* state = nullptr;
+    LResult result = 0;  // what to return when there is no state
+};
+template <typename State, typename Made, typename Ending>
+ControlStep<State> ControlPrologue(StateTable<State>& table, WindowHandle w, MessageId message, WParam wParam,
+                                   LParam lParam, Made made, Ending ending)
+{
+    if (message == plat::msg::Create) {
+        AttributesFromCreate(w, lParam);
+        made(table.make(w));
+        return {};
+    }
+    State* state = table.find(w);
+    if (!state)
+        return {nullptr, WindowDefaultProcedure(w, message, wParam, lParam)};
+    if (message == plat::msg::NcDestroy) {
+        ending(*state);
+        table.drop(w);
+        AttributesForget(w);
+        return {};
+    }
+    return {state, 0};
+}
+template <typename State>
+ControlStep<State> ControlPrologue(StateTable<State>& table, WindowHandle w, MessageId message, WParam wParam,
+                                   LParam lParam)
+{
+    return ControlPrologue(table, w, message, wParam, lParam, [](State&) {}, [](State&) {});
+}
+
 }  // namespace plat::ui::detail
