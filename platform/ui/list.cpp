@@ -278,19 +278,93 @@ void ListToggle(WindowHandle w, ListState& s, int32_t index)
         Notify(w, lbn::SelChange);
 }
 
-int32_t ListInsert(WindowHandle w, ListState& s, int32_t index, LParam lParam)
+// ---- the items of a list box and of a combo box ------------------------------------------
+// Both hold their items in a list state and answer the item messages alike.
+
+// Puts an item at `index` (out of range: at the end); the selection stays on its item.
+int32_t InsertItem(WindowHandle w, ListState& s, ItemKind kind, bool hasStrings, int32_t index, LParam lParam)
 {
     const int32_t n = static_cast<int32_t>(s.items.size());
     if (index < 0 || index > n)
         index = n;
-    Item item = MakeItem(WindowStyle(w), (WindowStyle(w) & lbs::HasStrings) != 0, lParam);
+    Item item = MakeItem(WindowStyle(w), hasStrings, lParam);
     if (Variable(WindowStyle(w)))
-        item.height = Measure(w, ItemKind::ListBox, index, item, s.itemHeight);
+        item.height = Measure(w, kind, index, item, s.itemHeight);
     s.items.insert(s.items.begin() + index, std::move(item));
     if (s.current >= index)
         ++s.current;
     Invalidate(w);
     return index;
+}
+
+bool ValidItem(const ListState& s, int32_t index) { return index >= 0 && index < static_cast<int32_t>(s.items.size()); }
+
+// Takes an item away; the selection stays on its item or goes with it. The
+// count left, or kListError.
+LResult EraseItem(WindowHandle w, ListState& s, int32_t index)
+{
+    if (!ValidItem(s, index))
+        return kListError;
+    s.items.erase(s.items.begin() + index);
+    if (s.current == index)
+        s.current = -1;
+    else if (s.current > index)
+        --s.current;
+    Invalidate(w);
+    return static_cast<LResult>(s.items.size());
+}
+
+void ClearItems(WindowHandle w, ListState& s)
+{
+    s.items.clear();
+    s.current = -1;
+    Invalidate(w);
+}
+
+// The item's text copied to the std::string at `out` (when given): its length, or kListError.
+LResult ItemText(const ListState& s, int32_t index, LParam out)
+{
+    if (!ValidItem(s, index))
+        return kListError;
+    if (out)
+        *reinterpret_cast<std::string*>(out) = s.items[static_cast<size_t>(index)].text;
+    return static_cast<LResult>(s.items[static_cast<size_t>(index)].text.size());
+}
+
+LResult ItemTextLength(const ListState& s, int32_t index)
+{
+    return ValidItem(s, index) ? static_cast<LResult>(s.items[static_cast<size_t>(index)].text.size()) : kListError;
+}
+
+LResult ItemData(const ListState& s, int32_t index)
+{
+    return ValidItem(s, index) ? static_cast<LResult>(s.items[static_cast<size_t>(index)].data) : kListError;
+}
+
+LResult SetItemData(ListState& s, int32_t index, LParam data)
+{
+    if (!ValidItem(s, index))
+        return kListError;
+    s.items[static_cast<size_t>(index)].data = static_cast<uintptr_t>(data);
+    return 0;
+}
+
+// A height of 1 to 255: the item's own in a list of variable heights, else every item's.
+LResult SetItemHeight(WindowHandle w, ListState& s, int32_t index, LParam height)
+{
+    if (height <= 0 || height > 255)
+        return kListError;
+    if (Variable(WindowStyle(w)) && ValidItem(s, index))
+        s.items[static_cast<size_t>(index)].height = static_cast<int32_t>(height);
+    else
+        s.itemHeight = static_cast<int32_t>(height);
+    Invalidate(w);
+    return 0;
+}
+
+int32_t ListInsert(WindowHandle w, ListState& s, int32_t index, LParam lParam)
+{
+    return InsertItem(w, s, ItemKind::ListBox, (WindowStyle(w) & lbs::HasStrings) != 0, index, lParam);
 }
 
 LResult ListMessage(WindowHandle w, ListState& s, MessageId message, WParam wParam, LParam lParam, bool& handled)
@@ -304,23 +378,17 @@ LResult ListMessage(WindowHandle w, ListState& s, MessageId message, WParam wPar
         return ListInsert(w, s, -1, lParam);
     case msg::LbInsertString:
         return ListInsert(w, s, index, lParam);
-    case msg::LbDeleteString:
-        if (!valid(index))
-            return kListError;
-        s.items.erase(s.items.begin() + index);
-        if (s.current == index)
-            s.current = -1;
-        else if (s.current > index)
-            --s.current;
-        s.caret = std::clamp(s.caret, 0, std::max(0, n - 2));
-        s.top = std::clamp(s.top, 0, std::max(0, n - 2));
-        Invalidate(w);
-        return n - 1;
+    case msg::LbDeleteString: {
+        const LResult left = EraseItem(w, s, index);
+        if (left != kListError) {
+            s.caret = std::clamp(s.caret, 0, std::max(0, n - 2));
+            s.top = std::clamp(s.top, 0, std::max(0, n - 2));
+        }
+        return left;
+    }
     case msg::LbResetContent:
-        s.items.clear();
-        s.current = -1;
+        ClearItems(w, s);
         s.caret = s.anchor = s.top = 0;
-        Invalidate(w);
         return 0;
     case msg::LbSetSel: {
         if (!Multi(w))
@@ -352,13 +420,9 @@ LResult ListMessage(WindowHandle w, ListState& s, MessageId message, WParam wPar
     case msg::LbGetCurSel:
         return Multi(w) ? s.caret : s.current;
     case msg::LbGetText:
-        if (!valid(index))
-            return kListError;
-        if (lParam)
-            *reinterpret_cast<std::string*>(lParam) = s.items[static_cast<size_t>(index)].text;
-        return static_cast<LResult>(s.items[static_cast<size_t>(index)].text.size());
+        return ItemText(s, index, lParam);
     case msg::LbGetTextLen:
-        return valid(index) ? static_cast<LResult>(s.items[static_cast<size_t>(index)].text.size()) : kListError;
+        return ItemTextLength(s, index);
     case msg::LbGetCount:
         return n;
     case msg::LbGetTopIndex:
@@ -374,12 +438,9 @@ LResult ListMessage(WindowHandle w, ListState& s, MessageId message, WParam wPar
             return kListError;
         return static_cast<LResult>(std::count_if(s.items.begin(), s.items.end(), [](const Item& i) { return i.selected; }));
     case msg::LbGetItemData:
-        return valid(index) ? static_cast<LResult>(s.items[static_cast<size_t>(index)].data) : kListError;
+        return ItemData(s, index);
     case msg::LbSetItemData:
-        if (!valid(index))
-            return kListError;
-        s.items[static_cast<size_t>(index)].data = static_cast<uintptr_t>(lParam);
-        return 0;
+        return SetItemData(s, index, lParam);
     case msg::LbGetAnchorIndex:
         return s.anchor;
     case msg::LbSetCaretIndex:
@@ -392,14 +453,7 @@ LResult ListMessage(WindowHandle w, ListState& s, MessageId message, WParam wPar
     case msg::LbGetCaretIndex:
         return s.caret;
     case msg::LbSetItemHeight:
-        if (lParam <= 0 || lParam > 255)
-            return kListError;
-        if (Variable(WindowStyle(w)) && valid(index))
-            s.items[static_cast<size_t>(index)].height = static_cast<int32_t>(lParam);
-        else
-            s.itemHeight = static_cast<int32_t>(lParam);
-        Invalidate(w);
-        return 0;
+        return SetItemHeight(w, s, index, lParam);
     case msg::LbGetItemHeight:
         return HeightOf(w, s, index);
     default:
@@ -410,17 +464,14 @@ LResult ListMessage(WindowHandle w, ListState& s, MessageId message, WParam wPar
 
 // ---- combo box ---------------------------------------------------------------------------
 
-struct ComboState {
-    std::vector<Item> items;
-    int32_t current = -1;
+// The items, the selection, the first item shown in the open list and the
+// focus are a list state's; the combo box adds its field and open list.
+struct ComboState : ListState {
     int32_t hot = -1;  // the item under the pointer or the keys while dropped
-    int32_t top = 0;
     int32_t fieldHeight = 16;
-    int32_t itemHeight = 16;
     int32_t dropHeight = 100;
     int32_t droppedWidth = 0;
     WindowHandle list = kNoWindow;
-    bool focused = false;
 };
 
 StateTable<ComboState>& Combos()
@@ -437,12 +488,6 @@ Rect FieldRect(WindowHandle w)
     return Rect{c.left + 2, c.top + 2, c.right - 2 - kArrowWidth, c.bottom - 2};
 }
 
-int32_t ComboHeightOf(WindowHandle w, const ComboState& s, int32_t index)
-{
-    if (Variable(WindowStyle(w)) && index >= 0 && index < static_cast<int32_t>(s.items.size()))
-        return s.items[static_cast<size_t>(index)].height;
-    return s.itemHeight;
-}
 
 void ComboPaint(WindowHandle w, ComboState& s)
 {
@@ -516,15 +561,15 @@ void ComboOpen(WindowHandle w, ComboState& s)
     const int32_t width = std::max(at.width(), s.droppedWidth);
     int32_t total = 2;
     for (int32_t i = 0; i < static_cast<int32_t>(s.items.size()); ++i)
-        total += ComboHeightOf(w, s, i);
+        total += HeightOf(w, s, i);
     const int32_t height = std::clamp(total, s.itemHeight + 2, std::max(s.itemHeight + 2, s.dropHeight));
     s.hot = s.current;
     // Start at the top unless the selected item would then be out of sight.
     s.top = 0;
     for (int32_t used = 2, i = 0; s.current >= 0 && i <= s.current; ++i) {
-        used += ComboHeightOf(w, s, i);
+        used += HeightOf(w, s, i);
         while (used > height && s.top < i)
-            used -= ComboHeightOf(w, s, s.top++);
+            used -= HeightOf(w, s, s.top++);
     }
     ControlParams params;
     params.className = kComboListClass;
@@ -561,17 +606,7 @@ void ComboSetHot(WindowHandle w, ComboState& s, int32_t index)
 
 int32_t ComboInsert(WindowHandle w, ComboState& s, int32_t index, LParam lParam)
 {
-    const int32_t n = static_cast<int32_t>(s.items.size());
-    if (index < 0 || index > n)
-        index = n;
-    Item item = MakeItem(WindowStyle(w), (WindowStyle(w) & cbs::HasStrings) != 0, lParam);
-    if (Variable(WindowStyle(w)))
-        item.height = Measure(w, ItemKind::ComboBox, index, item, s.itemHeight);
-    s.items.insert(s.items.begin() + index, std::move(item));
-    if (s.current >= index)
-        ++s.current;
-    Invalidate(w);
-    return index;
+    return InsertItem(w, s, ItemKind::ComboBox, (WindowStyle(w) & cbs::HasStrings) != 0, index, lParam);
 }
 
 }  // namespace
@@ -802,19 +837,9 @@ LResult ComboBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPar
     case msg::CbInsertString:
         return ComboInsert(w, *s, index, lParam);
     case msg::CbDeleteString:
-        if (!valid(index))
-            return kListError;
-        s->items.erase(s->items.begin() + index);
-        if (s->current == index)
-            s->current = -1;
-        else if (s->current > index)
-            --s->current;
-        Invalidate(w);
-        return n - 1;
+        return EraseItem(w, *s, index);
     case msg::CbResetContent:
-        s->items.clear();
-        s->current = -1;
-        Invalidate(w);
+        ClearItems(w, *s);
         return 0;
     case msg::CbGetCount:
         return n;
@@ -825,36 +850,27 @@ LResult ComboBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPar
         Invalidate(w);
         return valid(index) ? index : kListError;
     case msg::CbGetLbText:
-        if (!valid(index))
-            return kListError;
-        if (lParam)
-            *reinterpret_cast<std::string*>(lParam) = s->items[static_cast<size_t>(index)].text;
-        return static_cast<LResult>(s->items[static_cast<size_t>(index)].text.size());
+        return ItemText(*s, index, lParam);
     case msg::CbGetLbTextLen:
-        return valid(index) ? static_cast<LResult>(s->items[static_cast<size_t>(index)].text.size()) : kListError;
+        return ItemTextLength(*s, index);
     case msg::CbGetItemData:
-        return valid(index) ? static_cast<LResult>(s->items[static_cast<size_t>(index)].data) : kListError;
+        return ItemData(*s, index);
     case msg::CbSetItemData:
-        if (!valid(index))
-            return kListError;
-        s->items[static_cast<size_t>(index)].data = static_cast<uintptr_t>(lParam);
-        return 0;
-    case msg::CbSetItemHeight:
+        return SetItemData(*s, index, lParam);
+    case msg::CbSetItemHeight: {
+        // -1 is the selection field, which the control's height follows.
+        if (index != -1)
+            return SetItemHeight(w, *s, index, lParam);
         if (lParam <= 0 || lParam > 255)
             return kListError;
-        if (index == -1) {
-            s->fieldHeight = static_cast<int32_t>(lParam);
-            const Rect r = WindowGetRect(w);
-            WindowSetRect(w, Rect{r.left, r.top, r.right, r.top + s->fieldHeight + 6});
-        } else if (Variable(WindowStyle(w)) && valid(index)) {
-            s->items[static_cast<size_t>(index)].height = static_cast<int32_t>(lParam);
-        } else {
-            s->itemHeight = static_cast<int32_t>(lParam);
-        }
+        s->fieldHeight = static_cast<int32_t>(lParam);
+        const Rect r = WindowGetRect(w);
+        WindowSetRect(w, Rect{r.left, r.top, r.right, r.top + s->fieldHeight + 6});
         Invalidate(w);
         return 0;
+    }
     case msg::CbGetItemHeight:
-        return index == -1 ? s->fieldHeight : ComboHeightOf(w, *s, index);
+        return index == -1 ? s->fieldHeight : HeightOf(w, *s, index);
     case msg::CbShowDropDown:
         if (wParam)
             ComboOpen(w, *s);
@@ -905,14 +921,14 @@ LResult ComboListProcedure(WindowHandle w, MessageId message, WParam wParam, LPa
     const int32_t n = static_cast<int32_t>(s->items.size());
     int32_t total = 0;
     for (int32_t i = 0; i < n; ++i)
-        total += ComboHeightOf(combo, *s, i);
+        total += HeightOf(combo, *s, i);
     const bool scrolls = total > inner.height();
     const Rect bar{inner.right - kVScrollWidth, inner.top, inner.right, inner.bottom};
     const Rect area{inner.left, inner.top, scrolls ? bar.left : inner.right, inner.bottom};
     const auto visibleFromTop = [&] {
         int32_t count = 0;
         for (int32_t i = s->top, y = 0; i < n; ++i, ++count) {
-            y += ComboHeightOf(combo, *s, i);
+            y += HeightOf(combo, *s, i);
             if (y > area.height())
                 break;
         }
@@ -923,7 +939,7 @@ LResult ComboListProcedure(WindowHandle w, MessageId message, WParam wParam, LPa
     const auto itemAt = [&](int32_t y) {
         int32_t top = area.top;
         for (int32_t i = s->top; i < static_cast<int32_t>(s->items.size()); ++i) {
-            const int32_t h = ComboHeightOf(combo, *s, i);
+            const int32_t h = HeightOf(combo, *s, i);
             if (y >= top && y < top + h)
                 return i;
             top += h;
@@ -945,7 +961,7 @@ LResult ComboListProcedure(WindowHandle w, MessageId message, WParam wParam, LPa
         dc.intersectClip(area);
         int32_t y = area.top;
         for (int32_t i = s->top; i < static_cast<int32_t>(s->items.size()) && y < area.bottom; ++i) {
-            const int32_t h = ComboHeightOf(combo, *s, i);
+            const int32_t h = HeightOf(combo, *s, i);
             const Rect r{area.left, y, area.right, y + h};
             const uint32_t state = i == s->hot ? (ods::Selected | ods::Focus) : 0;
             DrawOne(combo, ItemKind::ComboBox, dc, r, i, &s->items[static_cast<size_t>(i)], state, oda::DrawEntire,
