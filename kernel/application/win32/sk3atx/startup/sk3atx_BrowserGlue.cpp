@@ -94,54 +94,49 @@ void Host_Message(void*, const char* text, const char* title, int32_t flags)
     (void)CBrowserWnd_NotifyShowMessageBox(text, title, flags);
 }
 
-TNativeControlHost gNativeHost;
-TInlineHost gInlineHost;
-TSnipHost gSnipHost;
-TPlateHookHost gPlateHost;
-TEmbedHost gEmbedHost;
-
 void InstallControlHosts(CBrowserGlue* glue)
 {
-    gNativeHost = TNativeControlHost{};
-    gNativeHost.user = glue;
-    gNativeHost.language = glue->fLanguage;
-    gNativeHost.progressingWindows = Host_ProgressingWindows;
-    gNativeHost.focusBrowser = Host_FocusBrowser;
-    gNativeHost.mainWindow = Host_MainWindow;
-    gNativeHost.feedbackKey = Host_FeedbackKey;
-    gNativeHost.styleState = Host_StyleState;
-    gNativeHost.focusedControl = Host_FocusedControl;
-    gNativeHost.scrollPane = Host_ScrollPane;
-    gNativeHost.hasBrowser = Host_HasBrowser;
-    gNativeHost.limitedProcess = Host_LimitedProcess;
-    gNativeHost.message = Host_Message;
-    NativeControl_SetHost(&gNativeHost);
+    TStartupArea& hosts = glue->fAreas.fStartup;
+    hosts.fNativeHost = TNativeControlHost{};
+    hosts.fNativeHost.user = glue;
+    hosts.fNativeHost.language = glue->fLanguage;
+    hosts.fNativeHost.progressingWindows = Host_ProgressingWindows;
+    hosts.fNativeHost.focusBrowser = Host_FocusBrowser;
+    hosts.fNativeHost.mainWindow = Host_MainWindow;
+    hosts.fNativeHost.feedbackKey = Host_FeedbackKey;
+    hosts.fNativeHost.styleState = Host_StyleState;
+    hosts.fNativeHost.focusedControl = Host_FocusedControl;
+    hosts.fNativeHost.scrollPane = Host_ScrollPane;
+    hosts.fNativeHost.hasBrowser = Host_HasBrowser;
+    hosts.fNativeHost.limitedProcess = Host_LimitedProcess;
+    hosts.fNativeHost.message = Host_Message;
+    NativeControl_SetHost(&hosts.fNativeHost);
 
-    gInlineHost = TInlineHost{};
-    gInlineHost.user = glue;
-    gInlineHost.focusBrowser = Host_FocusBrowser;
-    gInlineHost.feedbackKey = Host_FeedbackKey;
-    gInlineHost.styleState = Host_StyleState;
-    gInlineHost.focusedControl = Host_FocusedControl;
-    InlineEdit_SetHost(&gInlineHost);
+    hosts.fInlineHost = TInlineHost{};
+    hosts.fInlineHost.user = glue;
+    hosts.fInlineHost.focusBrowser = Host_FocusBrowser;
+    hosts.fInlineHost.feedbackKey = Host_FeedbackKey;
+    hosts.fInlineHost.styleState = Host_StyleState;
+    hosts.fInlineHost.focusedControl = Host_FocusedControl;
+    InlineEdit_SetHost(&hosts.fInlineHost);
 
-    gSnipHost = TSnipHost{};
-    gSnipHost.user = glue;
-    SnipButton_SetHost(&gSnipHost);
+    hosts.fSnipHost = TSnipHost{};
+    hosts.fSnipHost.user = glue;
+    SnipButton_SetHost(&hosts.fSnipHost);
 
-    gPlateHost = TPlateHookHost{};
-    gPlateHost.user = glue;
-    gPlateHost.focusBrowser = Host_FocusBrowser;
-    PlateHook_SetHost(&gPlateHost);
+    hosts.fPlateHost = TPlateHookHost{};
+    hosts.fPlateHost.user = glue;
+    hosts.fPlateHost.focusBrowser = Host_FocusBrowser;
+    PlateHook_SetHost(&hosts.fPlateHost);
 
-    gEmbedHost = TEmbedHost{};
-    gEmbedHost.user = glue;
-    gEmbedHost.focusBrowser = Host_FocusBrowser;
-    gEmbedHost.feedbackKey = Host_FeedbackKey;
-    EmbedWnd_SetHost(&gEmbedHost);
+    hosts.fEmbedHost = TEmbedHost{};
+    hosts.fEmbedHost.user = glue;
+    hosts.fEmbedHost.focusBrowser = Host_FocusBrowser;
+    hosts.fEmbedHost.feedbackKey = Host_FeedbackKey;
+    EmbedWnd_SetHost(&hosts.fEmbedHost);
 
-    FormControl_FillHosts(glue, &gNativeHost, &gInlineHost, &gSnipHost, &gPlateHost);
-    EmbedWnd_FillHost(glue, &gEmbedHost);
+    FormControl_FillHosts(glue, &hosts.fNativeHost, &hosts.fInlineHost, &hosts.fSnipHost, &hosts.fPlateHost);
+    EmbedWnd_FillHost(glue, &hosts.fEmbedHost);
     PlateHook_Reset();
 }
 
