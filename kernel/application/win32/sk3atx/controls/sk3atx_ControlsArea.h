@@ -19,6 +19,7 @@ struct TNativeControl;
 struct TNativeControlHost;
 struct TInlineHost;
 struct TSnipHost;
+struct TPlateHookHost;
 
 // The inline editor while it is laid over a text component.
 struct TInlineState {
@@ -48,6 +49,7 @@ struct TControlsArea {
     const TSnipHost* fSnipHost = nullptr;
     plat::WindowProcedure fSnipButtonProc = nullptr;
     uint32_t fSnipNextId = 0x5000;
+    const TPlateHookHost* fPlateHost = nullptr;
     // The snippet-card page's switch and details button, and the toolkit's
     // procedures of the display words the hooks wrap, kept at the patch.
     bool fSnipSwitch = false;

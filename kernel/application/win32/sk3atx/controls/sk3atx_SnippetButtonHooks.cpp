@@ -3,34 +3,35 @@
 
 #include "application/win32/sk3atx/controls/sk3atx_FormControl.h"
 #include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "platform/loop/window.h"
 #include "platform/ui/ui.h"
 
 namespace {
 
-const TPlateHookHost* gPlate_Host = nullptr;
+TControlsArea& Area() { return HostAreas().fControls; }
 constexpr int32_t kVerticalBar = 0x100;
 
 bool SnippetMode(const void* component)
 {
-    return gPlate_Host && gPlate_Host->snippetMode && gPlate_Host->snippetMode(gPlate_Host->user, component);
+    return Area().fPlateHost && Area().fPlateHost->snippetMode && Area().fPlateHost->snippetMode(Area().fPlateHost->user, component);
 }
 
 void Indicator(THostWindow window, int32_t which, bool on)
 {
-    if (gPlate_Host && gPlate_Host->setIndicator)
-        gPlate_Host->setIndicator(gPlate_Host->user, window, which, on ? 1 : 0);
+    if (Area().fPlateHost && Area().fPlateHost->setIndicator)
+        Area().fPlateHost->setIndicator(Area().fPlateHost->user, window, which, on ? 1 : 0);
 }
 
 void Recompute()
 {
-    if (gPlate_Host && gPlate_Host->recomputeIndicators)
-        gPlate_Host->recomputeIndicators(gPlate_Host->user);
+    if (Area().fPlateHost && Area().fPlateHost->recomputeIndicators)
+        Area().fPlateHost->recomputeIndicators(Area().fPlateHost->user);
 }
 
 }  // namespace
 
-void PlateHook_SetHost(const TPlateHookHost* host) { gPlate_Host = host; }
+void PlateHook_SetHost(const TPlateHookHost* host) { Area().fPlateHost = host; }
 
 void PlateHook_AfterShowScrollBar(THostWindow rootHostWindow, int32_t bars, tova_bool show)
 {
@@ -133,8 +134,8 @@ void PlateHook_AfterDisposeControl(const void* component)
 
 void PlateHook_AfterFocusControl(const void* component)
 {
-    if (SnipTable_Find(SnipButton_Table(), component) && gPlate_Host && gPlate_Host->focusBrowser)
-        gPlate_Host->focusBrowser(gPlate_Host->user);
+    if (SnipTable_Find(SnipButton_Table(), component) && Area().fPlateHost && Area().fPlateHost->focusBrowser)
+        Area().fPlateHost->focusBrowser(Area().fPlateHost->user);
 }
 
 void PlateHook_Reset()
