@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "tova/libtova/clib/tova_clib_memory.h"
+
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -201,6 +203,7 @@ tova_bool ClassStart(TPageMaker* base)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     self->fFlag = 0;
+    THTMLPageMaker_ReleaseStrings(self);
     // Without the page's fonts the size steps keep the handset's usual heights.
     constexpr int32_t kHeights[8] = {0, 10, 12, 14, 16, 20, 24, 30};
     if (self->fFontHeights[3] <= 0)
@@ -211,6 +214,8 @@ tova_bool ClassStart(TPageMaker* base)
 }
 
 void ClassStop(TPageMaker* base) { HTMLPageMaker_From(base)->fPrimaryState.fStateFlag |= TOVA_HTMLSTATE_DONE; }
+
+void ClassTidy(TPageMaker* base) { THTMLPageMaker_ReleaseStrings(HTMLPageMaker_From(base)); }
 
 // The page maker's words start after the tree's element fields.
 int32_t WordOffset(THTMLPageMaker* self, tova_pix element, int32_t index)
@@ -236,6 +241,7 @@ void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths)
     cls->fBase.fStart = ClassStart;
     cls->fBase.fProgress = ClassProgress;
     cls->fBase.fStop = ClassStop;
+    cls->fBase.fReset = ClassTidy;
     memcpy(cls->fLengths1, lengths ? lengths : kLengths1, sizeof(cls->fLengths1));
     memcpy(cls->fLengths2, kLengths2, sizeof(cls->fLengths2));
     cls->fStyle.fElementStart = THTMLPageMaker_StyleElementStart;
@@ -378,4 +384,33 @@ tova_bool HTMLPageMaker_DepotApplyByLevel(void* depot, TStyleWriter* writer, uin
 {
     TPageDepot_ApplyPageStylesInRange(static_cast<TPageDepot*>(depot), writer, match, low, high);
     return tova_true;
+}
+
+struct THTMLKeptString {
+    THTMLKeptString* fNext;
+    TFixedString fString;
+};
+
+TFixedString THTMLPageMaker_KeepString(THTMLPageMaker* self, const char* text, int32_t length)
+{
+    auto* kept = static_cast<THTMLKeptString*>(tova_std_memory_alloc(int32_t(sizeof(THTMLKeptString))));
+    if (kept == nullptr)
+        return tova_handle_nil;
+    kept->fString = FixedString_NewSS(text, length);
+    if (!kept->fString) {
+        tova_std_memory_free(kept);
+        return tova_handle_nil;
+    }
+    kept->fNext = self->fKept;
+    self->fKept = kept;
+    return kept->fString;
+}
+
+void THTMLPageMaker_ReleaseStrings(THTMLPageMaker* self)
+{
+    while (THTMLKeptString* kept = self->fKept) {
+        self->fKept = kept->fNext;
+        TFixedString_AddRefCount(kept->fString, -1);
+        tova_std_memory_free(kept);
+    }
 }

@@ -158,6 +158,7 @@ struct THTMLPageMaker {
     int32_t* fTimeSlice;  // the browser's page-making slice in ms; nil or negative: no limit
     int32_t fFontHeights[8];  // pixel heights of the page's size steps 1 to 7 (index 0 unused)
     tova_pix fAttrElement;    // the element whose attributes are being written
+    struct THTMLKeptString* fKept;  // names the page's styles refer to, released when page making ends
 };
 
 inline THTMLPageMaker* HTMLPageMaker_From(TPageMaker* base) { return reinterpret_cast<THTMLPageMaker*>(base); }
@@ -175,6 +176,10 @@ tova_bool TPageMaker_BuildElementStyle(THTMLPageMaker* self, tova_pix element, T
 // The element-style slot: defaults, the default and user sheets, presentational
 // attributes, the author sheets and important declarations, the late defaults.
 tova_bool THTMLPageMaker_ElementStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
+// A fixed string that the page's styles may refer to: styles hold string ids without
+// references, so the page maker keeps one until page making ends. Nil without memory.
+TFixedString THTMLPageMaker_KeepString(THTMLPageMaker* self, const char* text, int32_t length);
+void THTMLPageMaker_ReleaseStrings(THTMLPageMaker* self);
 // The layout item of the nearest ancestor element that has one, nil none.
 tova_pix THTMLPageMaker_AncestorBox(THTMLPageMaker* self, tova_pix item);
 tova_pix THTMLPageMaker_LayoutItemOf(THTMLPageMaker* self, tova_pix element);

@@ -378,6 +378,38 @@ tova_bool THTMLPageMaker_MergeRootStyles(THTMLPageMaker* self, TElementStyleRef 
 
 namespace {
 
+constexpr uint8_t kRepeatX = 113;  // repeat_x, after repeat in the store's list
+static_assert(kRepeatX == TOVA_STYLE_ENUM_REPEAT + 1);
+
+// Whether a tuple was set by something else than the element's defaults, the default sheet or the user sheet.
+bool SetByPage(const TStyleTuple* tuple)
+{
+    const uint8_t origin = tuple->fFlag & TOVA_STYLE_ORIGINMASK;
+    return origin != TOVA_STYLE_ORIGIN_DEFAULT && origin != TOVA_STYLE_ORIGIN_USER;
+}
+
+// A page's own non-repeating background image keeps the narrow screen's text clear
+// of it: 2 em on the start side, or on the right when the image sits right of centre.
+void BackgroundPadding(TStyleWriter* writer, bool rtl)
+{
+    const TStyleTuple* image = TStyleWriter_FindTuple(writer, TOVA_STYLE_NAME_BACKGROUND_IMAGE);
+    const TStyleTuple* repeat = TStyleWriter_FindTuple(writer, TOVA_STYLE_NAME_BACKGROUND_REPEAT);
+    if (image == nullptr || repeat == nullptr || !SetByPage(image) || !SetByPage(repeat) ||
+        image->fEnum == TOVA_STYLE_ENUM_NONE || repeat->fEnum == TOVA_STYLE_ENUM_REPEAT ||
+        repeat->fEnum == kRepeatX)
+        return;
+    bool right = rtl;
+    if (const TStyleTuple* position = TStyleWriter_FindTuple(writer, TOVA_STYLE_NAME_BACKGROUND_POSITION)) {
+        const uint16_t flag = TStyleTuple_PairFlag(position, 0);
+        if (position->fType == TOVA_STYLE_TUPLE_SCALARPAIR && (flag & TOVA_STYLE_UNITMASK) == TOVA_STYLE_UNIT_PERCENT) {
+            const int32_t x = TStyleTuple_Word(position, 1);
+            right = x > ((flag & TOVA_STYLE_SCALARPAIR_FLOAT) ? 50000 : 50);
+        }
+    }
+    TStyleWriter_SetFloat(writer, right ? TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT : TOVA_STYLE_NAME_X_MAX_PADDING_LEFT,
+                          TOVA_STYLE_UNIT_EM, TOVA_STYLE_ENUM_ANON, 2000);
+}
+
 void SetUnlessSet(TStyleWriter* writer, int32_t name, const int32_t* constant)
 {
     if (TStyleWriter_FindTuple(writer, name) == nullptr)
@@ -432,6 +464,8 @@ void THTMLPageMaker_LateDefaults(THTMLPageMaker* self, tova_pix element, TStyleW
             TStyleWriter_SetEnum(writer, TOVA_STYLE_NAME_TEXT_ALIGN, 0, rtl ? TOVA_STYLE_ENUM_RIGHT : TOVA_STYLE_ENUM_LEFT);
         return;
     default:
+        if (narrow && !narrow_padding_off)
+            BackgroundPadding(writer, rtl);
         return;
     }
 }

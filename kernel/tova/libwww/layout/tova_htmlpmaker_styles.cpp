@@ -225,17 +225,16 @@ tova_bool Center(THTMLPageMaker*, tova_pix, TStyleWriter* w)
     return tova_true;
 }
 
-tova_bool Monospace(TStyleWriter* w)
+tova_bool Monospace(THTMLPageMaker* self, TStyleWriter* w)
 {
-    const TFixedString family = FixedString_NewCS("monospace");
+    const TFixedString family = THTMLPageMaker_KeepString(self, "monospace", 9);
     if (!family)
         return tova_false;
     TStyleWriter_SetString(w, TOVA_STYLE_NAME_FONT_FAMILY, 0, TOVA_STYLE_ENUM_ANON, family);
-    TFixedString_AddRefCount(family, -1);
     return tova_true;
 }
 
-tova_bool Code(THTMLPageMaker*, tova_pix, TStyleWriter* w) { return Monospace(w); }
+tova_bool Code(THTMLPageMaker* self, tova_pix, TStyleWriter* w) { return Monospace(self, w); }
 
 tova_bool Preformatted(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 {
@@ -243,7 +242,7 @@ tova_bool Preformatted(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
     Enum(w, TOVA_STYLE_NAME_WHITE_SPACE, E("pre"), kLock);
     VerticalMargins(self, w, 20);
     MaxTopBottom(self, w, 24);
-    (void)Monospace(w);  // the family is a nicety here
+    (void)Monospace(self, w);  // the family is a nicety here
     return tova_true;
 }
 
@@ -386,7 +385,7 @@ tova_bool Textarea(THTMLPageMaker* self, tova_pix e, TStyleWriter* w)
 {
     (void)FormControlFont(self, e, w);
     Enum(w, TOVA_STYLE_NAME_OVERFLOW, TOVA_STYLE_ENUM_AUTO);
-    (void)Monospace(w);
+    (void)Monospace(self, w);
     return tova_true;
 }
 
@@ -776,11 +775,10 @@ tova_bool FontAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
             break;
         }
         case TOVA_HTML_ATTR_FACE: {
-            const TFixedString family = FixedString_NewSS(a.fValue, a.fLength);
+            const TFixedString family = THTMLPageMaker_KeepString(self, a.fValue, a.fLength);
             if (!family)
                 return tova_false;
             TStyleWriter_SetString(w, TOVA_STYLE_NAME_FONT_FAMILY, 0, TOVA_STYLE_ENUM_ANON, family);
-            TFixedString_AddRefCount(family, -1);
             break;
         }
         case TOVA_HTML_ATTR_SIZE: {

@@ -92,6 +92,8 @@ struct RecordingStyles {
     std::vector<std::string> fLog;
     std::vector<std::string> fBackgrounds;  // element names whose defaults set a background colour
     bool fAuthorPadding = false;            // the author sheet gives every element padding-left 10 px
+    int32_t fImageAt = -1;                  // the author sheet gives every element a lone image at this % (thousandths)
+    TFixedString fImage = tova_handle_nil;
     HTMLParseHarness* fPage = nullptr;
 };
 
@@ -119,6 +121,13 @@ tova_bool ByLevel(void* user, TStyleWriter* writer, uint32_t, int32_t low, int32
     Styles(user)->fLog.push_back("levels " + std::to_string(low) + "-" + std::to_string(high));
     if (Styles(user)->fAuthorPadding && low == 2)
         TStyleWriter_SetInteger(writer, TOVA_STYLE_NAME_PADDING_LEFT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 10);
+    if (Styles(user)->fImageAt >= 0 && low == 2) {
+        TStyleWriter_SetURL(writer, TOVA_STYLE_NAME_BACKGROUND_IMAGE, 0, TOVA_STYLE_ENUM_ANON, Styles(user)->fImage);
+        TStyleWriter_SetEnum(writer, TOVA_STYLE_NAME_BACKGROUND_REPEAT, 0, TOVA_STYLE_ENUM_NONE - 1);  // no_repeat
+        const int32_t percent = TOVA_STYLE_UNIT_PERCENT | TOVA_STYLE_SCALARPAIR_FLOAT;
+        TStyleWriter_SetPair(writer, TOVA_STYLE_NAME_BACKGROUND_POSITION, 0, TOVA_STYLE_ENUM_ANON,
+                             Styles(user)->fImageAt, 0, percent, percent);
+    }
     return tova_true;
 }
 
@@ -139,6 +148,7 @@ protected:
     void TearDown() override
     {
         fRecording.Release();
+        THTMLPageMaker_ReleaseStrings(&fMaker);
         fPage.Clear();
         ElementStyle_FinalizeStore(&fStore);
         TovaTankTest::TearDown();
@@ -149,6 +159,7 @@ protected:
         HTMLParseOptions options;
         options.fCharSet = TOVA_CHARSET_UTF_8;
         EXPECT_TRUE(fPage.Parse(html, options));
+        THTMLPageMaker_ReleaseStrings(&fMaker);
         fMaker = THTMLPageMaker{};
         fMaker.fLayout = &fLayout;
         fMaker.fStyles = &fStyles;
@@ -506,6 +517,54 @@ TEST_F(HTMLPageMakerTest, AttributesOfTablePartsFramesAndControls)
         ASSERT_TRUE(v.fFound);
         EXPECT_EQ(row.fKind == kEnum ? v.fEnum : v.fValue, row.fExpected);
     }
+}
+
+TEST_F(HTMLPageMakerTest, FamiliesStayAliveWithThePage)
+{
+    ASSERT_EQ(Make("<pre>x</pre><font face=Osaka>y</font>"), 1);
+    struct Row {
+        const char* fElement;
+        const char* fFamily;
+    };
+    for (const Row& row : {Row{"pre", "monospace"}, Row{"font", "Osaka"}}) {
+        SCOPED_TRACE(row.fElement);
+        const Value family = Read(StyleNamed(row.fElement), TOVA_STYLE_NAME_FONT_FAMILY);
+        ASSERT_TRUE(family.fFound);
+        EXPECT_TRUE(TFixedString_IsEqualSS(TFixedString{uint32_t(family.fValue)}, row.fFamily,
+                                           int32_t(strlen(row.fFamily))));
+    }
+}
+
+TEST_F(HTMLPageMakerTest, NarrowScreensKeepTextClearOfALoneBackgroundImage)
+{
+    fStyleLog.fImage = FixedString_NewCS("http://h/i.png");
+    fPage.Pane()->fPage.fLayoutOptions = 0x2;
+    struct Row {
+        int32_t fAt;
+        int32_t fSide;
+    };
+    for (const Row& row : {Row{80000, TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT}, Row{20000, TOVA_STYLE_NAME_X_MAX_PADDING_LEFT}}) {
+        SCOPED_TRACE(row.fAt);
+        fRecording.Release();
+        fRecording.fNames.clear();
+        fStyleLog.fImageAt = row.fAt;
+        ASSERT_EQ(Make("<div>x</div>"), 1);
+        const Value padding = Read(StyleNamed("div"), row.fSide);
+        ASSERT_TRUE(padding.fFound);
+        EXPECT_EQ(padding.fValue, 2000);
+        EXPECT_EQ(padding.fUnit, TOVA_STYLE_UNIT_EM);
+    }
+    fPage.Pane()->fPage.fLayoutOptions = 0;
+    TFixedString_AddRefCount(fStyleLog.fImage, -1);
+}
+
+TEST_F(HTMLPageMakerTest, RightToLeftPagesIndentAndAlignOnTheRight)
+{
+    fStore.fDefaults.fDirection = TOVA_STYLE_ENUM_RTL;
+    ASSERT_EQ(Make("<ul><li>a</ul><table><td>c</table>"), 1);
+    EXPECT_EQ(Read(StyleNamed("ul"), TOVA_STYLE_NAME_PADDING_RIGHT).fValue, 40);
+    EXPECT_FALSE(Read(StyleNamed("ul"), TOVA_STYLE_NAME_PADDING_LEFT).fFound);
+    EXPECT_EQ(Read(StyleNamed("table"), TOVA_STYLE_NAME_TEXT_ALIGN).fEnum, TOVA_STYLE_ENUM_RIGHT);
 }
 
 TEST_F(HTMLPageMakerTest, StopEndsPageMaking)
