@@ -246,10 +246,6 @@ tova_bool TPageEditor_ComputeBlockBoxStyle(TPageEditor* editor, tova_pix element
     return TPageEditor_StyleStore(editor) && element ? tova_true : tova_false;
 }
 
-tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline_item)
-{
-    return TPageEditor_StyleStore(editor) && element && inline_item ? tova_true : tova_false;
-}
 
 tova_bool TPageEditor_ApplyBoxStyle(TPageEditor* editor, tova_pix element, int32_t kind, tova_pix box)
 {

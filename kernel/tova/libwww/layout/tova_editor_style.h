@@ -181,6 +181,7 @@ void TPageEditorStyleEx_Unlock(TPageEditorStyleEx* store, tova_pix record);
 // style applications.
 struct TPageEditor;
 struct TStyleTuple;
+struct TStyleReader;
 
 // What the resolution of sizes reads of the pane and the style store.
 struct TPageEditorLengthContext {
@@ -223,7 +224,14 @@ void TPageEditor_LengthContext(TPageEditor* editor, TPageEditorLengthContext* ou
 tova_bool TPageEditor_ComputeElementStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ComputeRootElementStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ComputeBlockBoxStyle(TPageEditor* editor, tova_pix element);
+// The inline style record of an INLINE from its element's computed style:
+// line height, vertical alignment, white-space, spacing, direction, relative
+// offsets and, for an inline element (not a block's own inline), its margins,
+// borders and paddings; its text colour and decorations.
 tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline_item);
+// The line height of a computed style: its line-height in pixels, or the
+// store's ratio of the font's em height (its size without one).
+int32_t TPageEditor_LineHeight(const TStyleReader* reader, int32_t font_size, int32_t em_height);
 
 // The style applications by box kind: each fills the box style records of
 // the element's box (`box`, nil for the element's own) from its computed

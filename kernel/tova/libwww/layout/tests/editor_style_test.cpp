@@ -34,6 +34,19 @@ protected:
         t.fEnum = uint8_t(token);
         return t;
     }
+    // A stored style written by `write`, one reference kept for the teardown.
+    template <typename Write>
+    TElementStyleRef Written(Write write)
+    {
+        TElementStyleRef ref = 0;
+        const TElementStyleRef no_parent = 0;
+        TStyleWriter w;
+        EXPECT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
+        write(&w);
+        EXPECT_TRUE(TStyleWriter_End(&w));
+        fStyles.push_back(ref);
+        return ref;
+    }
     TPageEditorLengthContext fContext{};
 };
 
@@ -149,20 +162,15 @@ TEST_F(EditorStyleTest, LengthsBecomePixelsAndMagnificationNeverErasesThem)
 TEST_F(EditorStyleTest, AComputedStyleInheritsAndResolvesAgainstItsParent)
 {
     // The parent: 12 px and bold; the child: 150% and lighter, with an em margin.
-    TElementStyleRef parent_style = 0, child_style = 0;
-    const TElementStyleRef no_parent = 0;
-    TStyleWriter w;
-    ASSERT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &parent_style, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
-    TStyleWriter_SetInteger(&w, TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 12);
-    TStyleWriter_SetEnum(&w, TOVA_STYLE_NAME_FONT_WEIGHT, 0, TOVA_STYLE_ENUM_400 + 3);
-    ASSERT_TRUE(TStyleWriter_End(&w));
-    fStyles.push_back(parent_style);
-    ASSERT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &child_style, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
-    TStyleWriter_SetFloat(&w, TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, 150000);
-    TStyleWriter_SetEnum(&w, TOVA_STYLE_NAME_FONT_WEIGHT, 0, TOVA_STYLE_ENUM_LIGHTER);
-    TStyleWriter_SetFloat(&w, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_UNIT_EM, TOVA_STYLE_ENUM_ANON, 2000);
-    ASSERT_TRUE(TStyleWriter_End(&w));
-    fStyles.push_back(child_style);
+    const TElementStyleRef parent_style = Written([](TStyleWriter* w) {
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 12);
+        TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_FONT_WEIGHT, 0, TOVA_STYLE_ENUM_400 + 3);
+    });
+    const TElementStyleRef child_style = Written([](TStyleWriter* w) {
+        TStyleWriter_SetFloat(w, TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, 150000);
+        TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_FONT_WEIGHT, 0, TOVA_STYLE_ENUM_LIGHTER);
+        TStyleWriter_SetFloat(w, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_UNIT_EM, TOVA_STYLE_ENUM_ANON, 2000);
+    });
 
     const tova_pix parent = Element(TTree_Root(&fEditor.fTree), parent_style);
     ASSERT_TRUE(TPageEditor_ComputeRootElementStyle(&fEditor, parent));
@@ -205,6 +213,49 @@ TEST_F(EditorStyleTest, EqualBoxRecordsAreSharedAndDefaultsStoreNothing)
     ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &second, &box));
     EXPECT_EQ(second, first);
     EXPECT_EQ(TPageEditorStyleEx_RefCount(&fEditor.fStyleEx, first), 2);
+}
+
+TEST_F(EditorStyleTest, InlineStylesTakeLineHeightsAlignmentAndEdges)
+{
+    // 12 px text with a line height of 150% and vertical-align 50%; a margin and a border.
+    const TElementStyleRef style = Written([](TStyleWriter* w) {
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 12);
+        TStyleWriter_SetFloat(w, TOVA_STYLE_NAME_LINE_HEIGHT, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, 150000);
+        TStyleWriter_SetFloat(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, 50000);
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 3);
+        TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_WHITE_SPACE, 0, TOVA_STYLE_ENUM_NOWRAP);
+    });
+
+    // As an inline element.
+    const tova_pix span = Element(TTree_Root(&fEditor.fTree), style);
+    ASSERT_TRUE(TPageEditor_ComputeRootElementStyle(&fEditor, span));
+    const tova_pix inline_item = TEditorItem_NewInline(&fEditor);
+    TPageEditor_BindElementInline(&fEditor, span, TOVA_EDITOR_BIND_INLINE, inline_item);
+    ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, span, inline_item));
+    TEditorInlineStyle s;
+    TPageEditor_CopyStyleEx(&fEditor, Get<TEditorInline>(inline_item).fInlineStyle, &s, TOVA_EDITOR_STYLEEX_INLINE);
+    EXPECT_EQ(s.fLineHeight, 18);
+    EXPECT_EQ(s.fVerticalAlign, TOVA_STYLE_ENUM_ANON);
+    EXPECT_EQ(s.fVerticalAlignLength, 9);
+    EXPECT_EQ(s.fMargin[TOVA_EDITOR_SIDE_LEFT], 3);
+    EXPECT_EQ(s.fWhiteSpace, TOVA_STYLE_ENUM_NOWRAP);
+
+    // As a block's own inline: the text's style, not the box's edges.
+    tova_pix block_owner = tova_pix_nil;
+    const tova_pix base = TPageEditor_NewFloatBase(
+        &fEditor, TPageEditor_NewContext(&fEditor, tova_pix_nil, 0, 0, tova_pix_nil, tova_true), 0x20);
+    tova_pix block = tova_pix_nil;
+    block_owner = BlockElement(TTree_Root(&fEditor.fTree), base, &block);
+    Change<TEditorElement>(block_owner, [&](TEditorElement* e) {
+        TElementStyleRef_Assign(&e->fDeclaredStyle, &style, &fDepot.fElementStyle);
+    });
+    ASSERT_TRUE(TPageEditor_ComputeRootElementStyle(&fEditor, block_owner));
+    const tova_pix own = Get<TEditorBlock>(block).fInline;
+    ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, block_owner, own));
+    TPageEditor_CopyStyleEx(&fEditor, Get<TEditorInline>(own).fInlineStyle, &s, TOVA_EDITOR_STYLEEX_INLINE);
+    EXPECT_EQ(s.fMargin[TOVA_EDITOR_SIDE_LEFT], 0);
+    EXPECT_EQ(s.fWhiteSpace, TOVA_STYLE_ENUM_NOWRAP);
+    EXPECT_EQ(s.fLineHeight, 18);
 }
 
 // ---- Block widths --------------------------------------------------------------------------------
@@ -328,17 +379,13 @@ TEST_F(EditorStyleTest, ABlockTakesItsWidthAndMarginsFromItsStyle)
         b->fSpecifiedWidth = 300;
     });
 
-    TElementStyleRef style = 0;
-    const TElementStyleRef no_parent = 0;
-    TStyleWriter w;
-    ASSERT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &style, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
-    TStyleWriter_SetInteger(&w, TOVA_STYLE_NAME_WIDTH, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 190);
-    TStyleWriter_SetInteger(&w, TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 5);
-    TStyleWriter_SetEnum(&w, TOVA_STYLE_NAME_BORDER_LEFT_STYLE, 0, TOVA_STYLE_ENUM_SOLID);
-    TStyleWriter_SetInteger(&w, TOVA_STYLE_NAME_PADDING_RIGHT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 5);
-    TStyleWriter_SetFloat(&w, TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, 10000);
-    ASSERT_TRUE(TStyleWriter_End(&w));
-    fStyles.push_back(style);
+    const TElementStyleRef style = Written([](TStyleWriter* w) {
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_WIDTH, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 190);
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 5);
+        TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_BORDER_LEFT_STYLE, 0, TOVA_STYLE_ENUM_SOLID);
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_PADDING_RIGHT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 5);
+        TStyleWriter_SetFloat(w, TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, 10000);
+    });
     const tova_pix element = Element(parent_element, style);
     const tova_pix block = TPageEditor_NewBlock(&fEditor, parent, tova_pix_nil, 0x10);
     TPageEditor_BindElementBlock(&fEditor, element, TOVA_EDITOR_BIND_BLOCK, block, TEditorItem_NewInline(&fEditor));

@@ -226,6 +226,23 @@ TEST_F(EditorWrapTest, AnInlineOverThreeLinesMarksWhereItsBackgroundGoesOn)
     EXPECT_EQ(marks, 0);
 }
 
+TEST_F(EditorWrapTest, UnderNowrapTheLineOverflows)
+{
+    TEditorInlineStyle style;
+    TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &style, TOVA_EDITOR_STYLEEX_INLINE);
+    style.fWhiteSpace = TOVA_STYLE_ENUM_NOWRAP;
+    tova_pix field = tova_pix_nil;
+    ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &style));
+    Change<TEditorInline>(fInline, [&](TEditorInline* i) { i->fInlineStyle = field; });
+    SetWidth(30);
+    AddText("aa bb cc");
+    Close();
+    Wrap();
+    const std::vector<Line> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].fWidth, 80);
+}
+
 TEST_F(EditorWrapTest, NoLineBeginsWithAFullStop)
 {
     // Hiragana a, i and the ideographic full stop, 20 px each: the stop does
