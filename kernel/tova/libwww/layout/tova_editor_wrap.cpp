@@ -10,6 +10,7 @@
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_floatband.h"
 #include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_linebreak.h"
 
@@ -250,6 +251,54 @@ bool PlaceAtomic(Wrap* w, tova_pix item)
     return false;
 }
 
+// The start or end edge of an inline box: glued to what it touches, or a
+// break opportunity beside it; true when the line ends before it.
+bool PlaceEdge(Wrap* w, tova_pix mark, bool open)
+{
+    TPageEditor* e = w->fEditor;
+    if (open) TPageEditor_SetOpenInlineEdges(e, mark);
+    else TPageEditor_SetCloseInlineEdges(e, mark);
+    const int32_t edge = open ? TPageEditor_Read(e, mark, &TEditorOpenInline::fRect).fWidth
+                              : TPageEditor_Read(e, mark, &TEditorCloseInline::fRect).fWidth;
+    if (edge > 0 && !w->fRules.fNowrap && w->fBreakItem &&
+        int64_t(w->fPen) + w->fPending + edge - w->fSpaceWidth > w->fAvailable)
+        return true;
+    const int32_t x = w->fPen + w->fPending;
+    if (!w->fMeasure) {
+        if (open) TPageEditor_EditAs<TEditorOpenInline>(e, mark, [&](TEditorOpenInline* m) { m->fRect.fX = x; });
+        else TPageEditor_EditAs<TEditorCloseInline>(e, mark, [&](TEditorCloseInline* m) { m->fRect.fX = x; });
+    }
+    if (edge <= 0) return false;
+    w->fHasContent = true;
+    const int32_t previous = w->fPrevClass;
+    const bool glued_before = previous == TOVA_EDITOR_BREAKCLASS_START ||
+                              previous == TOVA_EDITOR_BREAKCLASS_NARROW_NOEND ||
+                              previous == TOVA_EDITOR_BREAKCLASS_WIDE_NOEND;
+    if (open) {
+        if (glued_before || w->fRules.fNowrap) {
+            w->fPending += edge;
+        } else {
+            RecordBreak(w, mark, 0, kBreakBefore, w->fPen + w->fPending);
+            w->fPen += w->fPending;
+            w->fPending = edge;
+        }
+        // Nothing may break between the start edge and the content it opens.
+        w->fPrevClass = TOVA_EDITOR_BREAKCLASS_NARROW_NOEND;
+        return false;
+    }
+    if ((glued_before && previous != TOVA_EDITOR_BREAKCLASS_START) || w->fRules.fNowrap) {
+        w->fPending += edge;
+        w->fPrevClass = TOVA_EDITOR_BREAKCLASS_NARROW_NOSTART;
+        return false;
+    }
+    w->fLongestWord = Max(w->fLongestWord, w->fPending + edge);
+    RecordBreak(w, mark, 0, kBreakAfter, w->fPen + w->fPending + edge);
+    w->fPen += w->fPending + edge;
+    w->fPending = 0;
+    w->fPrevClass = TOVA_EDITOR_BREAKCLASS_ATOMIC;
+    return false;
+}
+
 // Fills one line from w->fItem; true when the flow ran out with everything fitting.
 bool FillLine(Wrap* w, int32_t indent)
 {
@@ -280,15 +329,9 @@ bool FillLine(Wrap* w, int32_t indent)
             w->fForced = true;
             ends = true;
             break;
-        default:
-            // Marks of inline boxes, floats and positioned boxes take no room here yet.
-            if (!w->fMeasure && TypeOf(w->fEditor, item) == TOVA_EDITOR_TYPEID_OPENINLINE)
-                TPageEditor_EditAs<TEditorOpenInline>(w->fEditor, item,
-                                                      [&](TEditorOpenInline* m) { m->fRect.fX = w->fPen + w->fPending; });
-            if (!w->fMeasure && TypeOf(w->fEditor, item) == TOVA_EDITOR_TYPEID_CLOSEINLINE)
-                TPageEditor_EditAs<TEditorCloseInline>(w->fEditor, item,
-                                                       [&](TEditorCloseInline* m) { m->fRect.fX = w->fPen + w->fPending; });
-            break;
+        case TOVA_EDITOR_TYPEID_OPENINLINE: ends = PlaceEdge(w, item, true); break;
+        case TOVA_EDITOR_TYPEID_CLOSEINLINE: ends = PlaceEdge(w, item, false); break;
+        default: break;  // float and positioned marks take no room on the line
         }
         if (ends) return false;
     }
@@ -415,8 +458,10 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
             r->fWidth = Max(0, pen - r->fWord);
         });
     } else if (w->fBreakKind == kBreakBefore) {
+        // The line ends with the item before the break.
         next = last;
-        last = tova_pix_nil;  // the line ends before the item
+        last = tova_pix_nil;
+        for (tova_pix i = w->fStart; i && i != next; i = TPageEditor_NextFlowItem(e, i)) last = i;
     } else if (!exhausted) {
         next = TPageEditor_NextFlowItem(e, last);
     }

@@ -41,6 +41,28 @@ protected:
         fText += text;
         return TPageEditor_NewText(&fEditor, fParagraph, tova_pix_nil, fInline, start, int32_t(text.size()));
     }
+    // The inline's style record, changed by `edit`.
+    template <typename Edit>
+    void StyleInline(tova_pix inline_item, Edit edit)
+    {
+        TEditorInlineStyle style;
+        TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &style, TOVA_EDITOR_STYLEEX_INLINE);
+        edit(&style);
+        tova_pix field = tova_pix_nil;
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &style));
+        Change<TEditorInline>(inline_item, [&](TEditorInline* i) { i->fInlineStyle = field; });
+    }
+    // The span's open mark, its text and its close mark at the paragraph's end.
+    void AddSpan(tova_pix span, const std::string& text, tova_pix* out_open, tova_pix* out_close)
+    {
+        *out_open = TPageEditor_NewOpenInline(&fEditor, fParagraph, tova_pix_nil, span);
+        const tova_pix open = *out_open;
+        Change<TEditorInline>(span, [&](TEditorInline* i) { i->fContent = open; });
+        const int32_t start = int32_t(fText.size());
+        fText += text;
+        ASSERT_NE(TPageEditor_NewText(&fEditor, fParagraph, tova_pix_nil, span, start, int32_t(text.size())), tova_pix_nil);
+        *out_close = TPageEditor_NewCloseInline(&fEditor, fParagraph, tova_pix_nil, span);
+    }
     void Close()
     {
         Change<TEditorParagraph>(fParagraph, [](TEditorParagraph* p) { p->fParaFlag |= TOVA_EDITOR_PARA_CLOSED; });
@@ -176,13 +198,10 @@ TEST_F(EditorWrapTest, AnImageTallerThanTheTextGrowsItsLine)
     SetWidth(200);
     AddText("ab ");
     const tova_pix image_inline = TEditorItem_NewInline(&fEditor);
-    TEditorInlineStyle style;
-    TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &style, TOVA_EDITOR_STYLEEX_INLINE);
-    style.fAtomicWidth = 40;
-    style.fAtomicHeight = 30;
-    tova_pix field = tova_pix_nil;
-    ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &style));
-    Change<TEditorInline>(image_inline, [&](TEditorInline* i) { i->fInlineStyle = field; });
+    StyleInline(image_inline, [](TEditorInlineStyle* s) {
+        s->fAtomicWidth = 40;
+        s->fAtomicHeight = 30;
+    });
     const tova_pix image = TPageEditor_NewImageItem(&fEditor, fParagraph, tova_pix_nil, image_inline, tova_pix_nil);
     Close();
     Wrap();
@@ -197,12 +216,8 @@ TEST_F(EditorWrapTest, AnInlineOverThreeLinesMarksWhereItsBackgroundGoesOn)
 {
     SetWidth(25);
     const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
-    const tova_pix open = TPageEditor_NewOpenInline(&fEditor, fParagraph, tova_pix_nil, span);
-    Change<TEditorInline>(span, [&](TEditorInline* i) { i->fContent = open; });
-    const int32_t start = int32_t(fText.size());
-    fText += "bb cc dd";
-    ASSERT_NE(TPageEditor_NewText(&fEditor, fParagraph, tova_pix_nil, span, start, 8), tova_pix_nil);
-    const tova_pix close = TPageEditor_NewCloseInline(&fEditor, fParagraph, tova_pix_nil, span);
+    tova_pix open = tova_pix_nil, close = tova_pix_nil;
+    AddSpan(span, "bb cc dd", &open, &close);
     Close();
     Wrap();
     EXPECT_EQ(Texts(), "bb|cc|dd");
@@ -226,14 +241,33 @@ TEST_F(EditorWrapTest, AnInlineOverThreeLinesMarksWhereItsBackgroundGoesOn)
     EXPECT_EQ(marks, 0);
 }
 
+TEST_F(EditorWrapTest, InlineBoxEdgesTakeTheirRoomOnTheLine)
+{
+    SetWidth(200);
+    AddText("a ");
+    const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+    StyleInline(span, [](TEditorInlineStyle* s) {
+        s->fMargin[TOVA_EDITOR_SIDE_LEFT] = 4;
+        s->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] = 2;
+        s->fPadding[TOVA_EDITOR_SIDE_RIGHT] = 4;
+    });
+    tova_pix open = tova_pix_nil, close = tova_pix_nil;
+    AddSpan(span, "bb", &open, &close);
+    AddText(" c");
+    Close();
+    Wrap();
+    const std::vector<Line> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].fWidth, 10 + 10 + 6 + 20 + 4 + 10 + 10);
+    EXPECT_EQ(Get<TEditorOpenInline>(open).fRect.fX, 20);
+    EXPECT_EQ(Get<TEditorCloseInline>(close).fRect.fX, 46);
+}
+
 TEST_F(EditorWrapTest, UnderNowrapTheLineOverflows)
 {
-    TEditorInlineStyle style;
-    TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &style, TOVA_EDITOR_STYLEEX_INLINE);
-    style.fWhiteSpace = TOVA_STYLE_ENUM_NOWRAP;
-    tova_pix field = tova_pix_nil;
-    ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &style));
-    Change<TEditorInline>(fInline, [&](TEditorInline* i) { i->fInlineStyle = field; });
+    StyleInline(fInline, [](TEditorInlineStyle* s) {
+        s->fWhiteSpace = TOVA_STYLE_ENUM_NOWRAP;
+    });
     SetWidth(30);
     AddText("aa bb cc");
     Close();
