@@ -43,3 +43,12 @@ void TPageEditor_InvalidateContextTree(TPageEditor* editor, tova_pix context);
 int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y);
 // The canvas of the formatted page into the page layout; true when it changed.
 tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor);
+// The width pass of a float, inline block or self-sizing positioned box (a
+// FLOATBASE): the minimum and maximum widths of its content into the first
+// two width words of its mark. The walk resumes from `io_walk` (a nil item
+// starts at the float base); with a limit of 0 or more it stops once that many
+// milliseconds have passed, having handled at least one item. 1 finished, 0
+// more to do.
+int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tova_pix float_base, int32_t limit_ms);
+// The widths the width pass left in a float base's mark; false when it has no mark.
+tova_bool TPageEditor_FloatWidths(TPageEditor* editor, tova_pix float_base, int32_t* out_minimum, int32_t* out_maximum);

@@ -90,24 +90,47 @@ bool PlaceFloats(TPageEditor* e, tova_pix paragraph)
     return true;
 }
 
+// The two width words of a float base's mark (a FLOATMARK or INLINEBLOCKMARK).
+template <typename Edit>
+bool EditMarkWidths(TPageEditor* e, tova_pix base, Edit edit)
+{
+    const tova_pix mark = TPageEditor_Read(e, base, &TEditorFloatBase::fMark);
+    switch (TypeOf(e, mark)) {
+    case TOVA_EDITOR_TYPEID_FLOATMARK:
+        TPageEditor_EditAs<TEditorFloatMark>(e, mark, [&](TEditorFloatMark* m) { edit(m->fWidths); });
+        return true;
+    case TOVA_EDITOR_TYPEID_INLINEBLOCKMARK:
+        TPageEditor_EditAs<TEditorInlineBlockMark>(e, mark, [&](TEditorInlineBlockMark* m) { edit(m->fWidths); });
+        return true;
+    default: return false;
+    }
+}
+
+void RaiseMarkWidths(TPageEditor* e, tova_pix base, int32_t minimum, int32_t maximum)
+{
+    EditMarkWidths(e, base, [&](int32_t* w) {
+        w[0] = Max(w[0], minimum);
+        w[1] = Max(w[1], maximum);
+    });
+}
+
 // The preferred width of a float's content (its paragraphs' widest lines),
 // within the content box of the block that holds its float base.
 int32_t ShrinkToFit(TPageEditor* e, tova_pix block, tova_pix base)
 {
-    int32_t preferred = 0;
-    for (tova_pix c = TTree_FirstChild(&e->fTree, block); c; c = TTree_Next(&e->fTree, c)) {
-        int32_t maximum = 0;
-        if (TypeOf(e, c) == TOVA_EDITOR_TYPEID_PARAGRAPH && TPageEditor_MeasureParagraphWidths(e, c, nullptr, &maximum))
-            preferred = Max(preferred, maximum);
-    }
+    (void)block;
+    TTreeTraverse walk{tova_pix_nil, 0, 0};
+    (void)TPageEditor_SizeSubtree(e, &walk, base, -1);
+    int32_t minimum = 0, preferred = 0;
+    (void)TPageEditor_FloatWidths(e, base, &minimum, &preferred);
     const tova_pix holder = Parent(e, base);
-    if (TypeOf(e, holder) != TOVA_EDITOR_TYPEID_BLOCK) return preferred;
+    if (TypeOf(e, holder) != TOVA_EDITOR_TYPEID_BLOCK) return Max(preferred, minimum);
     const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, holder);
     const int32_t inset = box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] +
                           box->fPadding[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_RIGHT];
     TPageEditor_UnlocateBlockBoxStyle(e, holder);
     const int32_t available = TPageEditor_Read(e, holder, &TEditorBlock::fWidth) - inset;
-    return Max(0, Min(preferred, available));
+    return Max(0, Max(minimum, Min(preferred, available)));
 }
 
 bool HasBottomEdge(TPageEditor* e, tova_pix block)
@@ -524,4 +547,62 @@ tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor)
     layout->fCanvasWidth = width;
     layout->fCanvasHeight = height;
     return changed ? tova_true : tova_false;
+}
+
+tova_bool TPageEditor_FloatWidths(TPageEditor* editor, tova_pix float_base, int32_t* out_minimum, int32_t* out_maximum)
+{
+    int32_t minimum = 0, maximum = 0;
+    const bool found = EditMarkWidths(editor, float_base, [&](int32_t* w) {
+        minimum = w[0];
+        maximum = w[1];
+    });
+    if (out_minimum) *out_minimum = minimum;
+    if (out_maximum) *out_maximum = maximum;
+    return found ? tova_true : tova_false;
+}
+
+int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tova_pix float_base, int32_t limit_ms)
+{
+    const uint32_t started = tovaGetTickCountPeer();
+    if (!io_walk->fPix) *io_walk = {float_base, kEnter, 0};
+    while (io_walk->fPix) {
+        const tova_pix pix = io_walk->fPix;
+        const int32_t id = TypeOf(editor, pix);
+        if (io_walk->fDirection == kEnter) {
+            bool skip = false;
+            if (id == TOVA_EDITOR_TYPEID_FLOATBASE) {
+                TPageEditor_EditAs<TEditorFloatBase>(editor, pix, [](TEditorFloatBase* f) { f->fFlag |= 0x80; });
+                EditMarkWidths(editor, pix, [](int32_t* w) { w[0] = w[1] = 0; });
+            } else if (id == TOVA_EDITOR_TYPEID_PARAGRAPH) {
+                skip = true;
+                int32_t minimum = 0, maximum = 0;
+                if (TPageEditor_MeasureParagraphWidths(editor, pix, &minimum, &maximum)) {
+                    const tova_pix base = TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE);
+                    RaiseMarkWidths(editor, base, minimum, maximum);
+                }
+            } else if (id == TOVA_EDITOR_TYPEID_TABLE || id == TOVA_EDITOR_TYPEID_MARQUEE) {
+                skip = true;  // their own width passes
+            }
+            const tova_pix first = skip ? tova_pix_nil : TTree_FirstChild(&editor->fTree, pix);
+            if (first) *io_walk = {first, kEnter, 0};
+            else io_walk->fDirection = kLeave;
+        } else {
+            if (id == TOVA_EDITOR_TYPEID_FLOATBASE && pix != float_base) {
+                // A nested float's widths count for the one around it.
+                int32_t minimum = 0, maximum = 0;
+                if (TPageEditor_FloatWidths(editor, pix, &minimum, &maximum))
+                    RaiseMarkWidths(editor, TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE), minimum,
+                                    maximum);
+            }
+            if (pix == float_base) {
+                *io_walk = {tova_pix_nil, kEnter, 0};
+                return 1;
+            }
+            const tova_pix next = TTree_Next(&editor->fTree, pix);
+            if (next) *io_walk = {next, kEnter, 0};
+            else *io_walk = {Parent(editor, pix), kLeave, 0};
+        }
+        if (limit_ms >= 0 && int32_t(tovaGetTickCountPeer() - started) >= limit_ms) return 0;
+    }
+    return 1;
 }

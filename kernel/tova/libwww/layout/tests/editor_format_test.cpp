@@ -163,6 +163,33 @@ TEST_F(EditorFormatTest, AFixedBoxNeverWidensTheCanvas)
     EXPECT_EQ(fLayout.fFixedPosLayers, 1);
 }
 
+TEST_F(EditorFormatTest, AWidthPassOfNoTimeStillHandlesOneItemPerCall)
+{
+    Lay("<html><body><div><aside>one two three</aside>text</div></body></html>");
+    tova_pix base = tova_pix_nil;
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
+            (Get<TEditorFloatBase>(pix).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISFLOAT)
+            base = pix;
+        return 0;
+    });
+    ASSERT_NE(base, tova_pix_nil);
+    TTreeTraverse walk{tova_pix_nil, 0, 0};
+    int32_t calls = 0;
+    while (TPageEditor_SizeSubtree(&fEditor, &walk, base, 0) == 0) {
+        EXPECT_NE(walk.fPix, tova_pix_nil);  // it stands where the next call goes on
+        ASSERT_LT(++calls, 100);
+    }
+    // Enter and leave the float base, its block and its paragraph: one step each.
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(walk.fPix, tova_pix_nil);
+    int32_t minimum = 0, maximum = 0;
+    ASSERT_TRUE(TPageEditor_FloatWidths(&fEditor, base, &minimum, &maximum));
+    EXPECT_EQ(minimum, 40);   // "three"
+    EXPECT_EQ(maximum, 104);  // the whole text
+    EXPECT_TRUE(Get<TEditorFloatBase>(base).fFlag & 0x80);
+}
+
 TEST_F(EditorFormatTest, APageWithoutContextsIsIdleOnceItIsFinished)
 {
     EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
