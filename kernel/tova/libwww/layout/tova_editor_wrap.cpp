@@ -55,6 +55,8 @@ struct Wrap {
     int32_t fSpaceW, fTextHeight;
     // Measures.
     int32_t fLongestWord, fWidestLine;
+    bool fEmergency;     // an overlong line may be filled again breaking anywhere
+    bool fKeepAnywhere;  // the break being recorded lies between two narrow characters
 };
 
 int32_t Measure(Wrap* w, const char* text, int32_t length)
@@ -85,7 +87,8 @@ void RecordBreak(Wrap* w, tova_pix item, int32_t offset, int32_t kind, int32_t p
     w->fTailItem = w->fSpaceItem;
     w->fTailOffset = w->fSpaceOffset;
     w->fTailWidth = w->fSpaceWidth;
-    w->fRules.fBreakAnywhere = tova_false;
+    // A break between two narrow characters keeps the emergency on; any other ends it.
+    if (!w->fKeepAnywhere) w->fRules.fBreakAnywhere = tova_false;
 }
 
 void FlushWord(Wrap* w, int32_t end)
@@ -183,10 +186,15 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
             at += length;
             continue;
         }
-        if (TPageEditor_BreakBetween(&w->fRules, w->fPrevClass, cls) &&
-            BreakBefore(w, fragment, f.fStart, at, true, 0)) {
-            ended = true;
-            break;
+        if (TPageEditor_BreakBetween(&w->fRules, w->fPrevClass, cls)) {
+            w->fKeepAnywhere = w->fRules.fBreakAnywhere && w->fPrevClass == TOVA_EDITOR_BREAKCLASS_NARROW &&
+                               cls == TOVA_EDITOR_BREAKCLASS_NARROW;
+            const bool ends = BreakBefore(w, fragment, f.fStart, at, true, 0);
+            w->fKeepAnywhere = false;
+            if (ends) {
+                ended = true;
+                break;
+            }
         }
         if (!w->fWordItem) {
             w->fWordItem = fragment;
@@ -543,6 +551,12 @@ bool SetUp(TPageEditor* e, tova_pix paragraph, Wrap* w, bool measure)
     const int32_t white_space = s->fWhiteSpace;
     TPageEditor_UnlocateInlineStyle(e, root_inline);
     w->fRules.fNowrap = white_space == TOVA_STYLE_ENUM_NOWRAP || white_space == TOVA_STYLE_ENUM_PRE ? tova_true : tova_false;
+    const bool fit = (options & TOVA_EDITOR_WRAP_FITTOWIDTH) != 0;
+    if (fit) {
+        w->fRules.fNowrap = tova_false;
+        if (white_space == TOVA_STYLE_ENUM_PRE) w->fRules.fWordWrap = tova_false;
+    }
+    w->fEmergency = fit && (w->fRules.fWordWrap || w->fRules.fKinsoku);
     w->fRules.fPreserveSpaces = white_space == TOVA_STYLE_ENUM_PRE ? tova_true : tova_false;
     w->fBase = measure ? tova_pix_nil : TPageEditor_AncestorOfType(e, paragraph, TOVA_EDITOR_TYPEID_FLOATBASE);
     TPageEditor_OffsetInFloatBase(e, paragraph, &w->fOriginX, &w->fOriginY);
@@ -657,6 +671,7 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     int32_t smallest_left = INT_MAX;
     bool ok = true;
     int32_t moved = 0;
+    bool refilled_anywhere = false;
     while (w.fItem) {
         LineSpace(&w);
         const tova_pix line_start = w.fItem;
@@ -683,8 +698,16 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
                 ++moved;
                 continue;
             }
+            // Once per line an overlong word may break between any two characters.
+            if (w.fBreakPen > w.fAvailable && w.fEmergency && !refilled_anywhere) {
+                refilled_anywhere = true;
+                w.fRules.fBreakAnywhere = tova_true;
+                w.fItem = line_start;
+                continue;
+            }
         }
         moved = 0;
+        refilled_anywhere = false;
         tova_pix next = tova_pix_nil;
         if (!CloseLine(&w, &next, exhausted)) {
             ok = false;

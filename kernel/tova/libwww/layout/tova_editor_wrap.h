@@ -33,6 +33,7 @@ struct TPageEditorWrapRequest {
 };
 
 enum : uint32_t {
+    TOVA_EDITOR_WRAP_FITTOWIDTH = 0x4,   // first option word: lines never overflow; nowrap and pre give way
     TOVA_EDITOR_WRAP_NOWORDWRAP = 0x80,  // first option word of the pane: narrow characters break anywhere
     TOVA_EDITOR_WRAP_NOKINSOKU = 0x100,  // the Japanese rules are off
 };

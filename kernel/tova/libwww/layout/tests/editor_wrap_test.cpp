@@ -263,6 +263,18 @@ TEST_F(EditorWrapTest, InlineBoxEdgesTakeTheirRoomOnTheLine)
     EXPECT_EQ(Get<TEditorCloseInline>(close).fRect.fX, 46);
 }
 
+TEST_F(EditorWrapTest, AnOverlongWordBreaksAnywhereOnlyWhenLinesMustFit)
+{
+    SetWidth(30);
+    AddText("abcdefgh ij");
+    Close();
+    Wrap();
+    EXPECT_EQ(Texts(), "abcdefgh|ij");  // it overflows on a line of its own
+    fPane.fOptionWords[0] |= TOVA_EDITOR_WRAP_FITTOWIDTH;
+    Wrap();
+    EXPECT_EQ(Texts(), "abc|def|gh|ij");
+}
+
 TEST_F(EditorWrapTest, UnderNowrapTheLineOverflows)
 {
     StyleInline(fInline, [](TEditorInlineStyle* s) {
