@@ -715,6 +715,11 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
         }
         smallest_left = Min(smallest_left, w.fLeft);
         w.fLineY += w.fLineHeight;
+        // A line break that clears floats moves the next line below them.
+        if (w.fBase && TypeOf(editor, w.fBreakItem) == TOVA_EDITOR_TYPEID_LINEBREAK) {
+            const int32_t clear = TPageEditor_Read(editor, w.fBreakItem, &TEditorLineBreak::fClear);
+            w.fLineY += TPageEditor_Clearance(editor, w.fBase, w.fOriginY + w.fLineY, clear);
+        }
         if (exhausted || !next) break;
         w.fItem = next;
         if (request->fBudget >= 0 && int32_t(tovaGetTickCountPeer() - started) >= request->fBudget) {

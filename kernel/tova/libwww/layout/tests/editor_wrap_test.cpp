@@ -275,6 +275,23 @@ TEST_F(EditorWrapTest, AnOverlongWordBreaksAnywhereOnlyWhenLinesMustFit)
     EXPECT_EQ(Texts(), "abc|def|gh|ij");
 }
 
+TEST_F(EditorWrapTest, ALineBreakThatClearsMovesTheNextLineBelowTheFloats)
+{
+    const TRect floated{0, 0, 20, 50};
+    ASSERT_TRUE(TPageEditor_AddFloat(&fEditor, fBase, &floated, TOVA_EDITOR_FLOAT_SIDE_LEFT));
+    SetWidth(100);
+    AddText("ab");
+    const tova_pix br = TPageEditor_NewLineBreak(&fEditor, fParagraph, tova_pix_nil, fInline, TOVA_STYLE_ENUM_LEFT);
+    ASSERT_NE(br, tova_pix_nil);
+    AddText("cd");
+    Close();
+    Wrap();
+    const std::vector<Line> lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].fY, 0);
+    EXPECT_EQ(lines[1].fY, 50);
+}
+
 TEST_F(EditorWrapTest, UnderNowrapTheLineOverflows)
 {
     StyleInline(fInline, [](TEditorInlineStyle* s) {
