@@ -500,13 +500,54 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
         }
         if (i == last) break;
     }
-    // Place the line's items at its y.
-    for (tova_pix i = w->fStart; i && i != next; i = TPageEditor_NextFlowItem(e, i)) {
-        if (TypeOf(e, i) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
-            TPageEditor_EditAs<TEditorTextFragment>(e, i, [&](TEditorTextFragment* r) { r->fLineY = w->fLineY; });
+    // The line's alignment in its free interval, then its items at their x and y in the paragraph.
+    const int32_t width = Max(pen, 0);
+    int32_t shift = 0;
+    if (!w->fMeasure && width < w->fAvailable && w->fWidth != INT_MAX) {
+        const tova_pix block = TTree_Parent(&e->fTree, w->fParagraph);
+        const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, block);
+        const int32_t align = box->fTextAlign;
+        TPageEditor_UnlocateBlockBoxStyle(e, block);
+        if (align == TOVA_STYLE_ENUM_CENTER || align == TOVA_STYLE_ENUM_X_CENTER) shift = (w->fAvailable - width) / 2;
+        else if (align == TOVA_STYLE_ENUM_RIGHT || align == TOVA_STYLE_ENUM_X_RIGHT) shift = w->fAvailable - width;
+    }
+    const int32_t dx = w->fLeft + shift;
+    for (tova_pix i = first; i && i != next; i = TPageEditor_NextFlowItem(e, i)) {
+        switch (TypeOf(e, i)) {
+        case TOVA_EDITOR_TYPEID_TEXTFRAGMENT:
+            TPageEditor_EditAs<TEditorTextFragment>(e, i, [&](TEditorTextFragment* r) {
+                r->fLineY = w->fLineY;
+                r->fWord += dx;
+            });
+            break;
+        case TOVA_EDITOR_TYPEID_IMAGE:
+        case TOVA_EDITOR_TYPEID_INPUT:
+        case TOVA_EDITOR_TYPEID_EMBED:
+        case TOVA_EDITOR_TYPEID_IFRAME:
+            TPageEditor_EditAs<TEditorReplaced>(e, i, [&](TEditorReplaced* r) {
+                r->fRect.fX += dx;
+                r->fRect.fY = w->fLineY;
+            });
+            break;
+        case TOVA_EDITOR_TYPEID_OPENINLINE:
+            TPageEditor_EditAs<TEditorOpenInline>(e, i, [&](TEditorOpenInline* m) {
+                m->fRect.fX += dx;
+                m->fRect.fY = w->fLineY;
+                if (m->fBackgroundEnd != INT_MIN) m->fBackgroundEnd += dx;
+            });
+            break;
+        case TOVA_EDITOR_TYPEID_CLOSEINLINE:
+            TPageEditor_EditAs<TEditorCloseInline>(e, i, [&](TEditorCloseInline* m) {
+                m->fRect.fX += dx;
+                m->fRect.fY = w->fLineY;
+                if (m->fBackgroundStart != INT_MAX) m->fBackgroundStart += dx;
+            });
+            break;
+        default: break;
+        }
         if (i == last) break;
     }
-    TEditorLineRecord record{w->fLeft, w->fLineY, Max(pen, 0), w->fLineHeight, w->fTextHeight, first,
+    TEditorLineRecord record{dx, w->fLineY, width, w->fLineHeight, w->fTextHeight, first,
                              last ? last : w->fStart, w->fForced ? 1u : 0u};
     const tova_pix line = TEditorItem_NewLine(e, &record);
     if (!line) return false;

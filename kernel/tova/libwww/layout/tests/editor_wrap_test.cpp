@@ -292,6 +292,29 @@ TEST_F(EditorWrapTest, ALineBreakThatClearsMovesTheNextLineBelowTheFloats)
     EXPECT_EQ(lines[1].fY, 50);
 }
 
+TEST_F(EditorWrapTest, LinesAlignByTheBlocksTextAlign)
+{
+    SetWidth(100);
+    const tova_pix text = AddText("ab");
+    Close();
+    struct Row {
+        int32_t fAlign, fX;
+    } rows[] = {{TOVA_STYLE_ENUM_LEFT, 0}, {TOVA_STYLE_ENUM_CENTER, 40}, {TOVA_STYLE_ENUM_X_RIGHT, 80}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fAlign);
+        TEditorBlockBoxStyle box;
+        tova_pix field = Get<TEditorBlock>(fBlock).fBoxStyle;
+        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        box.fTextAlign = r.fAlign;
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
+        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        Wrap();
+        const TEditorLineRecord line = Get<TEditorLine>(TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(fParagraph).fLineRoot)).fLine;
+        EXPECT_EQ(line.fX, r.fX);
+        EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, text)).fWord, r.fX);
+    }
+}
+
 TEST_F(EditorWrapTest, UnderNowrapTheLineOverflows)
 {
     StyleInline(fInline, [](TEditorInlineStyle* s) {
