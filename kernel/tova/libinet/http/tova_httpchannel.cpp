@@ -348,10 +348,16 @@ void KeepInCache(THTTPChannel* c)
     if (c->fStatusCode != 200 || CacheMode(c) == kModeNeverCached ||
         (c->fSpec->fCoreSpec->fFlag & TOVA_CORESPEC_FLAG_NOSTORE))
         return;
+    if (c->fNoCache)
+        return;
     THTTPCache* cache = &c->fClass->fCache;
     THTTPCacheItem* item = THTTPCache_Write(cache, c->fSpec);
-    if (item)
-        THTTPCache_Use(cache, item, -1);
+    if (!item)
+        return;
+    // Asked to keep it: a complete copy goes to the file level too.
+    if (c->fPersist && !(c->fSpec->fCoreSpec->fFlag & TOVA_CORESPEC_FLAG_PARTIAL))
+        THTTPCache_MakePersistent(cache, item);
+    THTTPCache_Use(cache, item, -1);
 }
 
 // A body cut short by the connection, from a server that takes byte ranges
@@ -471,6 +477,15 @@ int32_t ChannelProgress(void* instance, TContentSpec*, int32_t* out_sleep)
     return c->fResult;
 }
 
+void ChannelCacheHint(void* instance, tova_bool keep)
+{
+    auto* c = static_cast<THTTPChannel*>(instance);
+    if (keep)
+        c->fPersist = tova_true;
+    else
+        c->fNoCache = tova_true;
+}
+
 void ChannelAbort(void* instance, TContentSpec*)
 {
     auto* c = static_cast<THTTPChannel*>(instance);
@@ -491,12 +506,15 @@ tova_bool HTTPChannel_Initialize(THTTPChannelClass* klass, const TMIMEInfo* mime
     klass->fBase.fClose = ChannelClose;
     klass->fBase.fProgress = ChannelProgress;
     klass->fBase.fAbort = ChannelAbort;
+    klass->fBase.fCacheHint = ChannelCacheHint;
     klass->fReadSize = 16384;
     klass->fVersion = TOVA_HTTP_VERSION_1_1;
     klass->fSSLFlags = 6;
     if (!THTTPCache_Initialize(&klass->fCache))
         return tova_false;
-    if (!HTTPStream_Initialize(&klass->fStreamClass)) {
+    // The file level's first place; the browser moves it to its preferences'.
+    if (THTTPL2Cache_ChangeDir(&klass->fCache.fL2, "cache", 5) != TOVA_E_OK ||
+        !HTTPStream_Initialize(&klass->fStreamClass)) {
         THTTPCache_Finalize(&klass->fCache);
         return tova_false;
     }

@@ -53,6 +53,8 @@ struct THTTPChannel {
     tova_bool fValidating;
     tova_bool fWriting;
     tova_bool fResuming;  // appending the rest of a partial copy
+    tova_bool fPersist;   // the owner asked to keep the content in the file level
+    tova_bool fNoCache;   // the owner forbade caching it
 };
 
 tova_bool HTTPChannel_Initialize(THTTPChannelClass* klass, const TMIMEInfo* mime, const URLSchemeInfo* schemes);

@@ -20,10 +20,6 @@
 #include "tova/libtova/testing/tova_test_date.h"
 #include "tova/libtova/testing/tova_test_tcp.h"
 
-// The file level of these tests never has a directory: nothing is written.
-extern "C" int32_t tovaFileWritePeer(tova_file, const void*, int32_t) { return -1; }
-extern "C" int32_t tovaFileDeletePeer(const char*) { return -1; }
-
 namespace {
 
 // A server on a thread of its own: each request head (and its body, by its
@@ -198,6 +194,32 @@ TEST_F(HTTPChannelTest, LoadIsKeptAndServedFromTheCache)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(Body(second), "hello");
     EXPECT_EQ(server.Requests().size(), 1u) << "the second load came from the cache";
+}
+
+TEST_F(HTTPChannelTest, KeptLoadReachesTheFileLevel)
+{
+    char dir[] = "/tmp/nexasim-channel-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ASSERT_EQ(THTTPL2Cache_ChangeDir(&fHTTP.fCache.fL2, dir, int32_t(strlen(dir))), TOVA_E_OK);
+    int32_t none = -1, l2[3] = {10, 1 << 20, 1 << 20};
+    THTTPCache_SetLimitSize(&fHTTP.fCache, &none, &none, &none, &l2[0], &l2[1], &l2[2]);
+    ScriptServer server([](const std::string&) {
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 4\r\n\r\nkept");
+    });
+    TContent* content = Open(Local(server, "/keep"));
+    ASSERT_NE(content, nullptr);
+    fContents.push_back(content);
+    TContentSpec_Persist(TContent_ContentSpec(content));
+    for (int i = 0; i < 3000 && !(TContent_CheckDone(content) & 1); ++i) {
+        int32_t count = 0;
+        TContentClass_Progress(&fClass, &count);
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    EXPECT_EQ(Body(content), "kept");
+    EXPECT_EQ(fHTTP.fCache.fL2.fBase.fCount, 1);
+    EXPECT_EQ(access((std::string(dir) + "/00000001.dcf").c_str(), F_OK), 0);
+    THTTPL2Cache_Clear(&fHTTP.fCache.fL2, tova_true);
+    rmdir(dir);
 }
 
 TEST_F(HTTPChannelTest, NotModifiedServesTheCopy)
