@@ -723,6 +723,11 @@ tova_bool THTTPCookieStore_LoadEntries(THTTPCookieStore* store, const char* text
             f = {at, int32_t(tab - at)};
             at = tab + 1;
         }
+        // A saved text comes from outside the kernel: bytes a Set-Cookie value
+        // may not carry (line ends among them) never reach a Cookie header.
+        for (const char* b = p; b < lf; ++b)
+            if (*b != '\t' && (uint8_t(*b) < 0x20 || uint8_t(*b) > 0x7E))
+                return tova_false;
         THTTPCookie cookie;
         THTTPCookie_Initialize(&cookie, fields[0], fields[1]);
         cookie.fDomain = fields[0];

@@ -75,6 +75,12 @@ bool RemoveHeaderLine(TString request, const char* name, int32_t name_length)
     return true;
 }
 
+// A line end inside a value would start a header of the caller's choosing.
+bool HasLineEnd(const char* text, int32_t length)
+{
+    return text && length > 0 && (memchr(text, '\r', size_t(length)) || memchr(text, '\n', size_t(length)));
+}
+
 // The name text (with its colon) of a header id.
 TextEntry TokenName(int32_t token)
 {
@@ -489,7 +495,7 @@ tova_bool THTTPStream_AddHeaderSS(THTTPStream* stream, int32_t token, const char
 {
     const TextEntry name = TokenName(token);
     TOVA_ASSERT(name.fText != nullptr);
-    if (!name.fText || !stream->fRequest)
+    if (!name.fText || !stream->fRequest || HasLineEnd(value, length))
         return tova_false;
     RemoveHeaderLine(stream->fRequest, name.fText, name.fLength - 1);
     if (!value)
@@ -528,6 +534,8 @@ tova_bool THTTPStream_AddHeaderLineSS(THTTPStream* stream, const char* line, int
         return tova_false;
     if (!line)
         return length > 0 ? tova_true : tova_false;
+    if (HasLineEnd(line, length))
+        return tova_false;
     TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM);
     TString req = stream->fRequest;
     for (int32_t i = 0; i + 1 < length; ++i) {

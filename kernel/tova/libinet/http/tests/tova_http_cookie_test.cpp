@@ -201,6 +201,9 @@ TEST_F(CookieTest, SavedLinesLoadBackAndKeepTheirTail)
     EXPECT_STREQ(Find("tab")->fValue, "a\tb");
     EXPECT_EQ(Sent("http://h.com/x"), "paths=1; tab=a\tb");
     EXPECT_FALSE(THTTPCookieStore_LoadEntries(&fStore, "h.com\t/\tno tabs\n", 16));
+    const std::string injected = "h.com\t/\t1\t06 Jan 2010 00:00:00 GMT\tx\t1\rX-Injected: 1\n";
+    EXPECT_FALSE(THTTPCookieStore_LoadEntries(&fStore, injected.data(), int32_t(injected.size())));
+    EXPECT_EQ(Find("x"), nullptr) << "a line end in a saved value is refused";
 
     const char* p = text.data();
     int32_t n = int32_t(text.size());

@@ -239,6 +239,8 @@ TEST_F(HTTPStreamTest, HeaderReplacementMasksAndAgentSuppression)
         TOVA_E_OK);
     tova_std_vhandle_free(extra);
     EXPECT_TRUE(THTTPStream_AddHeaderCS(s, TOVA_HPHDR_HOST, "other.test"));
+    EXPECT_FALSE(THTTPStream_AddHeaderCS(s, TOVA_HPHDR_REFERER, "http://a/\r\nX-Injected: 1"));
+    EXPECT_FALSE(THTTPStream_AddHeaderLineSS(s, "X-Extra: 1\r\nX-Injected: 1", 25));
     EXPECT_TRUE(THTTPStream_AddHeaderLineSS(s, "X-Extra: 1", 10));
     EXPECT_TRUE(THTTPStream_AddHeaderLineSS(s, "X-Extra: 2", 10));
     TovaLocked<const char, TString> text(s->fRequest);
