@@ -320,6 +320,32 @@ TEST_F(HTTPChannelTest, ChallengeAnsweredWithCredentials)
     EXPECT_EQ(asked, 1);
 }
 
+TEST_F(HTTPChannelTest, ProxyChallengeAnsweredWithCredentials)
+{
+    ScriptServer proxy([](const std::string& request) {
+        if (request.find("Proxy-Authorization: Basic cDpxcQ==\r\n") == std::string::npos)
+            return std::string("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                               "Proxy-Authenticate: Basic realm=\"gate\"\r\nContent-Length: 0\r\n\r\n");
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 7\r\n\r\nproxied");
+    });
+    TFixedString host = FixedString_NewCS("127.0.0.1");
+    ASSERT_TRUE(HTTPStream_SetProxy(&fHTTP.fStreamClass, host, proxy.Port(), proxy.Port(), tova_vhandle_nil));
+    TFixedString_Delete(host);
+    fHTTP.fStreamClass.fFlags |= TOVA_HTTP_CLASS_USE_PROXY;
+    HTTPChannel_SetCredentialsProc(&fHTTP,
+        [](THTTPChannel* channel, int32_t target, int32_t scheme, const char* challenge, const char* realm, TFixedString,
+            void*) -> int32_t {
+            EXPECT_EQ(target, TOVA_HTTP_AUTH_TARGET_PROXY);
+            return THTTPChannel_SetUserPass(channel, scheme, target, challenge, realm, "p", "qq") ? 0 : -181;
+        },
+        nullptr);
+    TContent* content = Load("http://www.example.test/page");
+    EXPECT_EQ(Body(content), "proxied");
+    const std::vector<std::string> requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].rfind("GET http://www.example.test/page HTTP/1.0\r\n", 0), 0u) << requests[1];
+}
+
 TEST_F(HTTPChannelTest, CacheOnlyWithoutACopyOpensNoStream)
 {
     ScriptServer server([](const std::string&) { return std::string("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"); });
