@@ -1,29 +1,223 @@
-// Page depot: load states and tidying of image inclusions (least form).
+// Page depot: image inclusions, their page images, decoding and animation.
 #include "tova/libwww/browser/tova_depot_image.h"
+
+#include <climits>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_depot_listener.h"
 
 namespace {
 
-TPageInclusionImage* LockImage(TPageDepot* depot, tova_pix pix)
+constexpr int32_t kLargestSide = 32767;
+// Bytes the header step waits for before asking the decoder for the size.
+constexpr int32_t kHeaderBytes = 32;
+
+uint32_t Now() { return tovaGetTickCountPeer(); }
+
+TPageInclusionImage Read(TPageDepot* depot, tova_pix pix)
 {
-    return static_cast<TPageInclusionImage*>(TTree_LockItem(&depot->fTree, pix));
+    return TTree_ReadItem<TPageInclusionImage>(&depot->fTree, pix);
+}
+
+template <typename Change>
+void Update(TPageDepot* depot, tova_pix pix, Change change)
+{
+    auto* r = static_cast<TPageInclusionImage*>(TTree_LockItem(&depot->fTree, pix));
+    if (r) change(r);
+    TTree_UnlockItem(&depot->fTree, pix);
+}
+
+bool IsImage(const TPageInclusionImage& r)
+{
+    return r.fBase.fInclusionType == TOVA_PAGEINCL_TYPE_IMAGE && r.fBase.fAllocKind != TOVA_PAGEINCL_TYPE_STYLE &&
+           r.fBase.fAllocKind != TOVA_PAGEINCL_TYPE_SCRIPT;
+}
+
+void SetFlags(TPageDepot* depot, tova_pix pix, uint32_t set, uint32_t clear = 0)
+{
+    Update(depot, pix, [&](TPageInclusionImage* r) { r->fImage.fFlag = (r->fImage.fFlag & ~clear) | set; });
+}
+
+void SetState(TPageDepot* depot, tova_pix pix, int32_t state)
+{
+    Update(depot, pix, [&](TPageInclusionImage* r) { r->fImage.fState = state; });
+}
+
+bool ContentFinished(const TContent* content)
+{
+    return content && (TContent_CheckDone(content) & TOVA_CONTENT_DONE) != 0;
+}
+
+// The decoder counts of the browser, shared by its depots: a count never
+// goes below zero, whatever order the depots give their decoders back in.
+void CountDecoder(TPageDepot* depot, bool animation, int32_t delta)
+{
+    int32_t& count = animation ? depot->fClass->fActiveAnimeDecoders : depot->fClass->fActiveDecoders;
+    if (delta < 0 && count <= 0) {
+        TOVA_ASSERT_MSG(false, "a decoder count would go below zero");
+        count = 0;
+        return;
+    }
+    count += delta;
+}
+
+// Deletes the inclusion's running decoder and gives back its count.
+bool DropDecoder(TPageDepot* depot, tova_pix pix)
+{
+    const TPageInclusionImage r = Read(depot, pix);
+    if (!r.fImage.fDecoder) return false;
+    Update(depot, pix, [](TPageInclusionImage* i) {
+        i->fImage.fDecoder = tova_handle_nil;
+        i->fImage.fFlag &= ~TOVA_IMAGEINC_ANIMEDECODER;
+    });
+    TImageDecoder_Delete(r.fImage.fDecoder);
+    CountDecoder(depot, (r.fImage.fFlag & TOVA_IMAGEINC_ANIMEDECODER) != 0, -1);
+    return true;
+}
+
+// The content's bytes so far, pinned for one call of the decoder.
+struct ContentBytes {
+    explicit ContentBytes(TContent* content) : fBody(TContent_Content(content))
+    {
+        fLength = TContent_CurrentLength(content);
+        fData = fBody ? static_cast<const uint8_t*>(tova_std_vhandle_lock(fBody)) : nullptr;
+        if (!fData) fLength = 0;
+        const int32_t announced = TContent_ContentLength(content);
+        if (ContentFinished(content))
+            fTotal = fLength;
+        else
+            fTotal = announced > fLength ? announced : -1;
+    }
+    ~ContentBytes()
+    {
+        if (fData) tova_std_vhandle_unlock(fBody);
+    }
+    ContentBytes(const ContentBytes&) = delete;
+    ContentBytes& operator=(const ContentBytes&) = delete;
+    tova_vhandle fBody;
+    const uint8_t* fData;
+    int32_t fLength;
+    int32_t fTotal;
+};
+
+// Runs the step with the browser's image-step word set.
+struct ImageStepScope {
+    explicit ImageStepScope(TPageDepot* depot) : fDepot(depot), fWas(depot->fImageSettings.fImageStep)
+    {
+        depot->fImageSettings.fImageStep = 1;
+    }
+    ~ImageStepScope() { fDepot->fImageSettings.fImageStep = fWas; }
+    TPageDepot* fDepot;
+    int32_t fWas;
+};
+
+int32_t FrameDelay(TPageDepot* depot, TWWWImage image, int32_t frame)
+{
+    const TWWWPixelMap* map = TWWWImage_LockPixelMap(image, frame);
+    int32_t delay = map ? map->fDelay : 0;
+    TWWWImage_UnlockPixelMap(image, frame);
+    const int32_t max_delay = depot->fClass->fImageValues[TOVA_DEPOTCLASS_IMAGE_MAXDELAY];
+    const int32_t min_delay = depot->fClass->fImageValues[TOVA_DEPOTCLASS_IMAGE_MINDELAY];
+    if (max_delay > 0 && delay > max_delay)
+        delay = max_delay;
+    else if (min_delay > 0 && delay < min_delay)
+        delay = min_delay;
+    return delay;
+}
+
+// What a frame holds: -1 no frame, else its decoded rows, with complete set
+// when all rows are there.
+int32_t FrameRows(TWWWImage image, int32_t frame, bool* out_complete, bool* out_changed)
+{
+    *out_complete = false;
+    if (out_changed) *out_changed = false;
+    if (!image || frame < 0 || frame >= TWWWImage_Frames(image)) return -1;
+    const TWWWPixelMap* map = TWWWImage_LockPixelMap(image, frame);
+    int32_t rows = -1;
+    if (map && (map->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_DATAMASK) != TOVA_WWWPIXMAP_FLAG_NODATA) {
+        rows = map->fValidRows;
+        *out_complete = (map->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_DECODED) != 0 || rows >= map->fHeight;
+        if (out_changed) *out_changed = map->fUpdateRows > 0;
+    }
+    TWWWImage_UnlockPixelMap(image, frame);
+    return rows;
+}
+
+bool FrameDecoded(TWWWImage image, int32_t frame)
+{
+    bool complete = false;
+    return FrameRows(image, frame, &complete, nullptr) >= 0 && complete;
+}
+
+void ClearChangedBand(TWWWImage image, int32_t frame)
+{
+    TWWWPixelMap* map = TWWWImage_LockPixelMap(image, frame);
+    if (map) map->fUpdateRows = 0;
+    TWWWImage_UnlockPixelMap(image, frame);
+}
+
+// The page images of an inclusion lose their scaled copies.
+void DropCopies(TPageDepot* depot, tova_pix inclusion)
+{
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p)) {
+        TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, p);
+        if (!image.fCopy) continue;
+        TWWWImage_Delete(image.fCopy);
+        image.fCopy = tova_handle_nil;
+        TTree_WriteItem(&depot->fTree, p, image);
+    }
 }
 
 }  // namespace
 
+// ---- Inclusions ---------------------------------------------------------------------------------
+
+int32_t TPageDepot_InitImageInclusion(TPageDepot* depot, tova_pix inclusion, uint32_t flags, int32_t state)
+{
+    if (TPageDepot_SetInclusionType(depot, inclusion, TOVA_PAGEINCL_TYPE_IMAGE) < 0) return 0;
+    const TPageDepotImageSettings& settings = depot->fImageSettings;
+    switch (settings.fDecodeMode) {
+    case 0: flags &= ~TOVA_IMAGEINC_WAITDISPLAY; break;
+    case 1: flags |= TOVA_IMAGEINC_WAITDISPLAY; break;
+    default:
+        if (!(depot->fFlag & TOVA_DEPOT_DECODE_REMAINING)) flags |= TOVA_IMAGEINC_WAITDISPLAY;
+        break;
+    }
+    if (depot->fClass->fFlag & TOVA_DEPOTCLASS_ANIME_ON_DISPLAY)
+        flags |= TOVA_IMAGEINC_ANIMEWAITDISPLAY;
+    else
+        flags &= ~TOVA_IMAGEINC_ANIMEWAITDISPLAY;
+    const TWWWImage image = WWWImage_New(&depot->fClass->fImageModule);
+    if (!image) return 0;
+    const uint32_t now = Now();
+    Update(depot, inclusion, [&](TPageInclusionImage* r) {
+        if (r->fImage.fImage) TWWWImage_Delete(r->fImage.fImage);
+        r->fImage = TPageInclusionImagePart{flags, state, nullptr, tova_handle_nil, -1, -1, -1, -1, image,
+                                            int32_t(now), 0, 0, -1, 0};
+    });
+    return 1;
+}
+
+TPageInclusionImagePart TPageDepot_ImagePart(TPageDepot* depot, tova_pix inclusion)
+{
+    return Read(depot, inclusion).fImage;
+}
+
 int32_t TPageDepot_ImageLoadState(TPageDepot* depot, tova_pix inclusion)
 {
-    TPageInclusionImage* image = LockImage(depot, inclusion);
-    const int32_t state = image && image->fBase.fAllocKind == TOVA_PAGEINCL_TYPE_IMAGE ? image->fImage.fState : 0;
-    TTree_UnlockItem(&depot->fTree, inclusion);
-    return state;
+    const TPageInclusionImage r = Read(depot, inclusion);
+    return r.fBase.fAllocKind == TOVA_PAGEINCL_TYPE_IMAGE ? r.fImage.fState : 0;
 }
 
 void TPageDepot_SetImageLoadState(TPageDepot* depot, tova_pix inclusion, int32_t state)
 {
-    TPageInclusionImage* image = LockImage(depot, inclusion);
-    if (image && image->fBase.fAllocKind == TOVA_PAGEINCL_TYPE_IMAGE) image->fImage.fState = state;
-    TTree_UnlockItem(&depot->fTree, inclusion);
+    Update(depot, inclusion, [&](TPageInclusionImage* r) {
+        if (r->fBase.fAllocKind == TOVA_PAGEINCL_TYPE_IMAGE) r->fImage.fState = state;
+    });
 }
+
+uint32_t TPageDepot_ImageFlags(TPageDepot* depot, tova_pix inclusion) { return Read(depot, inclusion).fImage.fFlag; }
 
 tova_bool TPageDepot_ImageInclusionLoaded(TPageDepot* depot, tova_pix inclusion)
 {
@@ -32,11 +226,707 @@ tova_bool TPageDepot_ImageInclusionLoaded(TPageDepot* depot, tova_pix inclusion)
 
 int32_t TPageDepot_TidyImageInclusion(TPageDepot* depot, tova_pix inclusion, int32_t keep, int32_t remove_entries)
 {
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p)) {
+        TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, p);
+        if (image.fCopy) TWWWImage_Delete(image.fCopy);
+        image.fCopy = tova_handle_nil;
+        if (!keep && image.fAltText) {
+            TFixedString_AddRefCount(image.fAltText, -1);
+            image.fAltText = TFixedString{};
+        }
+        image.fSize[0] = image.fSize[1] = -1;
+        TTree_WriteItem(&depot->fTree, p, image);
+    }
+    const TPageInclusionImage r = Read(depot, inclusion);
+    if (r.fBase.fAllocKind == TOVA_PAGEINCL_TYPE_IMAGE || r.fBase.fAllocKind == TOVA_PAGEINCL_TYPE_OBJECT) {
+        (void)DropDecoder(depot, inclusion);
+        if (r.fImage.fImage) {
+            Update(depot, inclusion, [](TPageInclusionImage* i) { i->fImage.fImage = tova_handle_nil; });
+            TWWWImage_Delete(r.fImage.fImage);
+        }
+    }
     (void)TPageDepot_SetInclusionType(depot, inclusion, TOVA_PAGEINCL_UNTYPED);
     if (keep) return 0;
     if (!remove_entries) return 1;
-    const TPageInclusion* record = static_cast<const TPageInclusion*>(TTree_LockItem(&depot->fTree, inclusion));
-    const bool empty = !record || !record->fContent;
-    TTree_UnlockItem(&depot->fTree, inclusion);
-    return empty ? 1 : 0;
+    while (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion)) TPageDepot_RemovePageImage(depot, p);
+    return r.fBase.fContent ? 0 : 1;
+}
+
+// ---- Page images --------------------------------------------------------------------------------
+
+TPageImage TPageDepot_ReadPageImage(TPageDepot* depot, tova_pix page_image)
+{
+    return TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
+}
+
+tova_pix TPageDepot_AddPageImage(TPageDepot* depot, tova_pix inclusion, uintptr_t element, uintptr_t key,
+                                 tova_bool image_button)
+{
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p)) {
+        TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, p);
+        if (image.fKind != TOVA_PAGEIMAGE_INLINE || !key || image.fKey != key) continue;
+        image.fPageImageFlag &= ~TOVA_PAGEIMAGE_DROPPED;
+        image.fElement = element;
+        TTree_WriteItem(&depot->fTree, p, image);
+        return p;
+    }
+    const tova_pix p = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TPageImage)));
+    if (!p) return tova_pix_nil;
+    TPageImage image{};
+    image.fKind = TOVA_PAGEIMAGE_INLINE;
+    image.fPageImageFlag = image_button ? uint32_t(TOVA_PAGEIMAGE_IMAGEINPUT) : 0u;
+    image.fElement = element;
+    image.fSize[0] = image.fSize[1] = -1;
+    image.fKey = key;
+    TTree_WriteItem(&depot->fTree, p, image);
+    TTree_ChainChildAfter(&depot->fTree, inclusion, TTree_LastChild(&depot->fTree, inclusion), p);
+    return p;
+}
+
+void TPageDepot_RemovePageImage(TPageDepot* depot, tova_pix page_image)
+{
+    const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
+    if (image.fCopy) TWWWImage_Delete(image.fCopy);
+    if (image.fAltText) TFixedString_AddRefCount(image.fAltText, -1);
+    TTree_Remove(&depot->fTree, page_image);
+}
+
+// ---- Sizes ------------------------------------------------------------------------------------
+
+void TPageDepot_DefaultImageLimits(TPageDepot* depot, int32_t* out_width, int32_t* out_height)
+{
+    const TPageDepotImageSettings& s = depot->fImageSettings;
+    const int32_t* values = depot->fClass->fImageValues;
+    auto limit = [](int32_t klass, int32_t pane) {
+        const int32_t v = klass < 0 ? pane : klass;
+        return v > 0 ? v : -1;
+    };
+    int32_t w = limit(values[TOVA_DEPOTCLASS_IMAGE_MAXWIDTH], s.fPaneMaxWidth);
+    const int32_t h = limit(values[TOVA_DEPOTCLASS_IMAGE_MAXHEIGHT], s.fPaneMaxHeight);
+    if (s.fFitted && values[TOVA_DEPOTCLASS_IMAGE_MAXWIDTH] == 0 && s.fFittedMaxWidth > 0 &&
+        (w < 0 || w > s.fFittedMaxWidth))
+        w = s.fFittedMaxWidth;
+    *out_width = w;
+    *out_height = h;
+}
+
+void TPageDepot_LayoutImageLimits(TPageDepot* depot, int32_t* out_width, int32_t* out_height)
+{
+    TPageDepot_DefaultImageLimits(depot, out_width, out_height);
+    if (*out_width < 0) *out_width = INT_MAX;
+    if (*out_height < 0) *out_height = INT_MAX;
+}
+
+void TPageDepot_ScaleImageSize(TPageDepot* depot, int32_t* io_width, int32_t* io_height)
+{
+    const TPageDepotImageSettings& s = depot->fImageSettings;
+    auto scale = [&](int32_t side) {
+        if (s.fMagnification == 256 || s.fMagnification <= 0) return side;
+        const int32_t v = WWWUtil_MulDiv(side, s.fMagnification, 256);
+        return side != 0 && v == 0 ? 1 : v;
+    };
+    int32_t w = scale(*io_width), h = scale(*io_height);
+    if (w > s.fLayoutMaxWidth) w = s.fLayoutMaxWidth;
+    if (h > s.fLayoutMaxHeight) h = s.fLayoutMaxHeight;
+    *io_width = w;
+    *io_height = h;
+}
+
+int32_t TPageDepot_ImageDecodeSize(TPageDepot* depot, tova_pix inclusion, int32_t* out_width, int32_t* out_height)
+{
+    const TPageInclusionImage r = Read(depot, inclusion);
+    if (!r.fImage.fDecoderClass || !r.fBase.fContent) return TOVA_IMAGESIZE_BAD;
+    int32_t max_w, max_h;
+    if (r.fImage.fFlag & TOVA_IMAGEINC_NATURALDECODE) {
+        TOVA_ASSERT_MSG(r.fImage.fNaturalWidth > 0 && r.fImage.fNaturalHeight > 0,
+                        "natural-size decoding without a natural size");
+        max_w = r.fImage.fNaturalWidth;
+        max_h = r.fImage.fNaturalHeight;
+        TPageDepot_ScaleImageSize(depot, &max_w, &max_h);
+    } else {
+        TPageDepot_DefaultImageLimits(depot, &max_w, &max_h);
+    }
+    const int32_t pixel_limit = depot->fClass->fImageValues[TOVA_DEPOTCLASS_IMAGE_DECODEPIXELS];
+    const ContentBytes bytes(r.fBase.fContent);
+    int32_t w = 0, h = 0;
+    for (;;) {
+        const int32_t poll = ImageDecoder_GetSize(r.fImage.fDecoderClass, bytes.fData, bytes.fLength, bytes.fTotal,
+                                                  max_w, max_h, &w, &h);
+        if (poll != TOVA_IMAGESIZE_KNOWN) return poll;
+        if (pixel_limit < 0 || int64_t(w) * h <= pixel_limit) break;
+        // Too many pixels for one image: halve the limits and ask again.
+        if (max_w < 0) max_w = w;
+        if (max_h < 0) max_h = h;
+        max_w /= 2;
+        max_h /= 2;
+        if (max_w <= 0 || max_h <= 0) return TOVA_IMAGESIZE_BAD;
+    }
+    if (w <= 0 || h <= 0) return TOVA_IMAGESIZE_BAD;
+    *out_width = w;
+    *out_height = h;
+    return TOVA_IMAGESIZE_KNOWN;
+}
+
+// ---- Failure, reset ----------------------------------------------------------------------------
+
+void TPageDepot_FailImageInclusion(TPageDepot* depot, tova_pix inclusion)
+{
+    const TPageInclusionImage r = Read(depot, inclusion);
+    Update(depot, inclusion, [](TPageInclusionImage* i) {
+        i->fImage.fState = TOVA_IMAGEINC_NONE;
+        i->fImage.fFlag |= TOVA_IMAGEINC_FAILED;
+    });
+    (void)DropDecoder(depot, inclusion);
+    if (r.fBase.fContent && !ContentFinished(r.fBase.fContent)) TContent_Abort(r.fBase.fContent);
+    TPageDepot_SendImageEvent(depot, inclusion, TOVA_IMAGEEVENT_ERROR);
+}
+
+tova_bool TPageDepot_ResetImageDecode(TPageDepot* depot, tova_pix inclusion, tova_bool drop_all)
+{
+    const bool anime_wait = (depot->fClass->fFlag & TOVA_DEPOTCLASS_ANIME_ON_DISPLAY) != 0;
+    const TPageInclusionImage r = Read(depot, inclusion);
+    SetFlags(depot, inclusion, TOVA_IMAGEINC_WAITDISPLAY | (anime_wait ? uint32_t(TOVA_IMAGEINC_ANIMEWAITDISPLAY) : 0u),
+             anime_wait ? 0u : uint32_t(TOVA_IMAGEINC_ANIMEWAITDISPLAY));
+    if (r.fImage.fState != TOVA_IMAGEINC_NONE && r.fImage.fState != TOVA_IMAGEINC_DECODING) return tova_false;
+    Update(depot, inclusion, [&](TPageInclusionImage* i) {
+        uint32_t f = i->fImage.fFlag & ~(TOVA_IMAGEINC_ENDED | TOVA_IMAGEINC_FRAMESDETERMINED);
+        if (drop_all) {
+            f &= ~TOVA_IMAGEINC_EVENTBITS;
+        } else {
+            // Only a load or an error whose event has not gone yet is forgotten.
+            if (!(f & TOVA_IMAGEINC_LOADSENT)) f &= ~TOVA_IMAGEINC_LOADRECORDED;
+            if (!(f & TOVA_IMAGEINC_ERRORSENT)) f &= ~TOVA_IMAGEINC_ERRORRECORDED;
+        }
+        i->fImage.fFlag = f;
+        i->fImage.fState = TOVA_IMAGEINC_OPEN;
+        i->fImage.fAnimationFrame = -1;
+        i->fImage.fFramesAhead = 0;
+        i->fImage.fNextFrameTime = int32_t(Now());
+    });
+    const bool deleted = DropDecoder(depot, inclusion);
+    if (r.fImage.fImage) TWWWImage_Reset(r.fImage.fImage);
+    return deleted ? tova_true : tova_false;
+}
+
+tova_bool TPageDepot_RestartImageDecode(TPageDepot* depot, tova_pix inclusion)
+{
+    return TPageDepot_ResetImageDecode(depot, inclusion, tova_false);
+}
+
+// ---- Header step ------------------------------------------------------------------------------
+
+int32_t TPageDepot_ImageHeaderStep(TPageDepot* depot, tova_pix inclusion)
+{
+    const ImageStepScope scope(depot);
+    TPageInclusionImage r = Read(depot, inclusion);
+    TContent* content = r.fBase.fContent;
+    if (!content) return INT_MAX;
+    if (TContent_CurrentLength(content) <= 0) {
+        if (ContentFinished(content) && r.fImage.fState != TOVA_IMAGEINC_NONE)
+            TPageDepot_FailImageInclusion(depot, inclusion);
+        return INT_MAX;
+    }
+    if (r.fImage.fState == TOVA_IMAGEINC_OPEN) {
+        const int32_t type = TContent_ContentType(content);
+        if (type < 0) {
+            if (ContentFinished(content)) TPageDepot_FailImageInclusion(depot, inclusion);
+            return INT_MAX;
+        }
+        const TPageDepotDecoderEntry* entry = ImageDecoderTable_Find(depot->fClass, type);
+        if (!entry || !entry->fDecoderClass) {
+            TPageDepot_FailImageInclusion(depot, inclusion);
+            return INT_MAX;
+        }
+        Update(depot, inclusion, [&](TPageInclusionImage* i) {
+            i->fImage.fDecoderClass = entry->fDecoderClass;
+            i->fImage.fState = TOVA_IMAGEINC_HEADER;
+        });
+        r = Read(depot, inclusion);
+    }
+    if (r.fImage.fState == TOVA_IMAGEINC_HEADER &&
+        (TContent_CurrentLength(content) >= kHeaderBytes || ContentFinished(content))) {
+        const uint32_t flag = r.fImage.fFlag;
+        if (!(flag & TOVA_IMAGEINC_SIZEKNOWN) || (flag & TOVA_IMAGEINC_REREADHEADER)) {
+            int32_t w = 0, h = 0, poll;
+            {
+                const ContentBytes bytes(content);
+                poll = ImageDecoder_GetSize(r.fImage.fDecoderClass, bytes.fData, bytes.fLength, bytes.fTotal, -1, -1,
+                                            &w, &h);
+            }
+            if (poll == TOVA_IMAGESIZE_NEEDDATA) return INT_MAX;
+            const int32_t header_limit = depot->fClass->fImageValues[TOVA_DEPOTCLASS_IMAGE_HEADERPIXELS];
+            // A header larger than the limits fails here, before any pixel
+            // memory is taken for it.
+            if (poll != TOVA_IMAGESIZE_KNOWN || w < 1 || w > kLargestSide || h < 1 || h > kLargestSide ||
+                (header_limit >= 0 && int64_t(w) * h > header_limit)) {
+                TOVA_ASSERT_MSG(poll == TOVA_IMAGESIZE_KNOWN || poll == TOVA_IMAGESIZE_BAD,
+                                "a size answer outside the poll codes");
+                TPageDepot_FailImageInclusion(depot, inclusion);
+                return INT_MAX;
+            }
+            Update(depot, inclusion, [&](TPageInclusionImage* i) {
+                i->fImage.fNaturalWidth = w;
+                i->fImage.fNaturalHeight = h;
+                i->fImage.fFlag |= TOVA_IMAGEINC_SIZEKNOWN;
+            });
+        }
+        r = Read(depot, inclusion);
+        if (!(r.fImage.fFlag & TOVA_IMAGEINC_DECODESIZEKNOWN) || (r.fImage.fFlag & TOVA_IMAGEINC_REREADHEADER)) {
+            int32_t w = 0, h = 0;
+            const int32_t poll = TPageDepot_ImageDecodeSize(depot, inclusion, &w, &h);
+            if (poll == TOVA_IMAGESIZE_NEEDDATA) return INT_MAX;
+            if (poll != TOVA_IMAGESIZE_KNOWN) {
+                TPageDepot_FailImageInclusion(depot, inclusion);
+                return INT_MAX;
+            }
+            Update(depot, inclusion, [&](TPageInclusionImage* i) {
+                i->fImage.fWidth = w;
+                i->fImage.fHeight = h;
+                i->fImage.fFlag |= TOVA_IMAGEINC_DECODESIZEKNOWN;
+            });
+        }
+        Update(depot, inclusion, [](TPageInclusionImage* i) {
+            i->fImage.fFlag &= ~TOVA_IMAGEINC_REREADHEADER;
+            i->fImage.fState = TOVA_IMAGEINC_READY;
+        });
+    }
+    const int32_t state = Read(depot, inclusion).fImage.fState;
+    return state == TOVA_IMAGEINC_NONE || state == TOVA_IMAGEINC_NEEDOPEN || state == TOVA_IMAGEINC_HEADER ? INT_MAX
+                                                                                                            : 0;
+}
+
+// ---- Decode step ------------------------------------------------------------------------------
+
+namespace {
+
+// Whether the decode size holds: 1 passes, 0 waits, -1 failed.
+int32_t CheckDecodeSize(TPageDepot* depot, tova_pix inclusion)
+{
+    const TPageInclusionImage r = Read(depot, inclusion);
+    const uint32_t pass = TOVA_IMAGEINC_DECODESIZEKNOWN | TOVA_IMAGEINC_DECODEERROR | TOVA_IMAGEINC_NOSOURCE |
+                          TOVA_IMAGEINC_FAILED;
+    if ((r.fImage.fFlag & pass) || (r.fImage.fState >= TOVA_IMAGEINC_NEEDOPEN && r.fImage.fState <= TOVA_IMAGEINC_HEADER))
+        return 1;
+    int32_t w = 0, h = 0;
+    const int32_t poll = TPageDepot_ImageDecodeSize(depot, inclusion, &w, &h);
+    if (poll == TOVA_IMAGESIZE_NEEDDATA) return 0;
+    if (poll != TOVA_IMAGESIZE_KNOWN) {
+        TPageDepot_FailImageInclusion(depot, inclusion);
+        return -1;
+    }
+    if (w > r.fImage.fWidth || h > r.fImage.fHeight) {
+        const bool waited = (r.fImage.fFlag & TOVA_IMAGEINC_WAITDISPLAY) != 0;
+        (void)TPageDepot_RestartImageDecode(depot, inclusion);
+        if (!waited) SetFlags(depot, inclusion, 0, TOVA_IMAGEINC_WAITDISPLAY);
+    }
+    Update(depot, inclusion, [&](TPageInclusionImage* i) {
+        i->fImage.fWidth = w;
+        i->fImage.fHeight = h;
+        i->fImage.fFlag |= TOVA_IMAGEINC_DECODESIZEKNOWN;
+    });
+    return 1;
+}
+
+bool StartDecoder(TPageDepot* depot, tova_pix inclusion, bool animation)
+{
+    const TPageInclusionImage r = Read(depot, inclusion);
+    const TImageDecoder decoder = ImageDecoder_New(r.fImage.fDecoderClass);
+    if (!decoder) return false;
+    CountDecoder(depot, animation, +1);
+    Update(depot, inclusion, [&](TPageInclusionImage* i) {
+        i->fImage.fDecoder = decoder;
+        if (animation)
+            i->fImage.fFlag |= TOVA_IMAGEINC_ANIMEDECODER;
+        else
+            i->fImage.fFlag &= ~TOVA_IMAGEINC_ANIMEDECODER;
+    });
+    return true;
+}
+
+}  // namespace
+
+int32_t TPageDepot_ImageDecodeStep(TPageDepot* depot, tova_pix inclusion, tova_bool* out_progressed)
+{
+    const ImageStepScope scope(depot);
+    if (out_progressed) *out_progressed = tova_false;
+    TPageInclusionImage r = Read(depot, inclusion);
+    TContent* content = r.fBase.fContent;
+    if (!content) {
+        const uint32_t waiting = TOVA_PAGEINCL_FLAG_QUEUED | TOVA_PAGEINCL_FLAG_WAIT_SHARE | TOVA_PAGEINCL_FLAG_RELEASED;
+        if (!(r.fBase.fInclusionFlag & waiting) && r.fImage.fState != TOVA_IMAGEINC_NONE &&
+            r.fImage.fState != TOVA_IMAGEINC_NEEDOPEN)
+            TPageDepot_FailImageInclusion(depot, inclusion);
+        return INT_MAX;
+    }
+    if (TContent_CurrentLength(content) <= 0) {
+        if (ContentFinished(content) && r.fImage.fState != TOVA_IMAGEINC_NONE)
+            TPageDepot_FailImageInclusion(depot, inclusion);
+        return INT_MAX;
+    }
+    const int32_t check = CheckDecodeSize(depot, inclusion);
+    if (check <= 0) return check < 0 ? INT_MAX : 0;
+    r = Read(depot, inclusion);
+    int32_t due_event = 0;
+    int32_t result = 0;
+
+    if (r.fImage.fState == TOVA_IMAGEINC_READY) {
+        if ((r.fImage.fFlag & TOVA_IMAGEINC_WAITDISPLAY) && !(depot->fFlag & TOVA_DEPOT_DECODE_REMAINING) &&
+            !(r.fImage.fFlag & TOVA_IMAGEINC_EVENTBITS) && ContentFinished(content))
+            TPageDepot_SendImageEvent(depot, inclusion,
+                                      TContent_IsError(content) ? TOVA_IMAGEEVENT_ERROR : TOVA_IMAGEEVENT_LOAD);
+        const int32_t max_decoders = depot->fClass->fImageValues[TOVA_DEPOTCLASS_IMAGE_MAXDECODERS];
+        r = Read(depot, inclusion);
+        if ((r.fImage.fFlag & (TOVA_IMAGEINC_HELD | TOVA_IMAGEINC_WAITDISPLAY)) ||
+            (max_decoders > 0 && depot->fClass->fActiveDecoders >= max_decoders))
+            return INT_MAX;
+        if (!StartDecoder(depot, inclusion, (r.fImage.fFlag & TOVA_IMAGEINC_ANIMEDECODER) != 0)) {
+            TPageDepot_FailImageInclusion(depot, inclusion);
+            return INT_MAX;
+        }
+        Update(depot, inclusion, [](TPageInclusionImage* i) {
+            i->fImage.fState = TOVA_IMAGEINC_DECODING;
+            i->fImage.fFramesAhead = 0;
+            i->fImage.fFramesWanted = 2;
+        });
+        r = Read(depot, inclusion);
+    }
+
+    if (r.fImage.fState == TOVA_IMAGEINC_DECODING) {
+        if (r.fImage.fFramesAhead >= r.fImage.fFramesWanted) return INT_MAX;
+        const TWWWImage image = r.fImage.fImage;
+        if ((depot->fFlag & TOVA_DEPOT_ANIMATIONS_PAUSED) && TWWWImage_Frames(image) > 1) {
+            Update(depot, inclusion, [](TPageInclusionImage* i) {
+                i->fImage.fNextFrameTime = int32_t(Now() + 1000);
+                i->fImage.fFlag |= TOVA_IMAGEINC_PAUSED;
+            });
+            return INT_MAX;
+        }
+        int32_t answer;
+        {
+            const ContentBytes bytes(content);
+            TOVA_ASSERT_MSG(bytes.fTotal < 0 || bytes.fTotal >= bytes.fLength, "announced length below the data");
+            answer = TImageDecoder_Progress(r.fImage.fDecoder, image, bytes.fData, bytes.fLength, bytes.fTotal,
+                                            r.fImage.fWidth, r.fImage.fHeight);
+        }
+        const int32_t frames = TWWWImage_Frames(image);
+        if (depot->fImageSettings.fFirstFrameOnly) {
+            if ((answer & TOVA_POLL_FRAME) && frames == 1) answer |= TOVA_POLL_DONE;
+        } else if ((answer & (TOVA_POLL_DONE | TOVA_POLL_FRAME)) && frames > 1 &&
+                   !(r.fImage.fFlag & TOVA_IMAGEINC_ANIMEDECODER)) {
+            CountDecoder(depot, false, -1);
+            CountDecoder(depot, true, +1);
+            SetFlags(depot, inclusion, TOVA_IMAGEINC_ANIMEDECODER);
+        }
+        bool finish = false;
+        if (answer & TOVA_POLL_FRAME) {
+            const uint32_t now = Now();
+            Update(depot, inclusion, [&](TPageInclusionImage* i) {
+                i->fImage.fFlag |= TOVA_IMAGEINC_HASFRAME;
+                ++i->fImage.fFramesAhead;
+                if ((i->fImage.fFlag & TOVA_IMAGEINC_FRAMESDETERMINED) && i->fImage.fFramesAhead >= frames &&
+                    frames > 0) {
+                    i->fImage.fAnimationFrame = 0;
+                    finish = true;
+                }
+                if (i->fImage.fFlag & TOVA_IMAGEINC_PAUSED) {
+                    i->fImage.fFlag &= ~TOVA_IMAGEINC_PAUSED;
+                    i->fImage.fNextFrameTime = int32_t(now);
+                }
+            });
+            due_event = TOVA_IMAGEEVENT_LOAD;
+        }
+        if ((answer & TOVA_POLL_DONE) || finish) {
+            const bool error = (answer & TOVA_POLL_ERROR) != 0;
+            Update(depot, inclusion, [&](TPageInclusionImage* i) {
+                i->fImage.fFlag |= TOVA_IMAGEINC_FRAMESDETERMINED;
+                if (error) {
+                    i->fImage.fFlag |= TOVA_IMAGEINC_DECODEERROR;
+                    i->fImage.fFramesAhead = TWWWImage_DecodedFrames(image);
+                }
+                if (TWWWImage_DecodedFrames(image) > 0) i->fImage.fFlag |= TOVA_IMAGEINC_HASFRAME;
+            });
+            (void)DropDecoder(depot, inclusion);
+            r = Read(depot, inclusion);
+            const int32_t loops = TWWWImage_Loops(image);
+            int32_t loops_done = 0;
+            if (const TWWWImageRecord* rec = TWWWImage_Lock(image)) loops_done = rec->fLoopsDone;
+            TWWWImage_Unlock(image);
+            const bool more_loops = loops > 0 && loops_done < loops - 1;
+            bool all_held = true;
+            for (int32_t i = 0; i < frames && all_held; ++i) {
+                bool complete = false;
+                all_held = FrameRows(image, i, &complete, nullptr) >= 0;
+            }
+            if (!error && more_loops && !all_held && !depot->fImageSettings.fFirstFrameOnly) {
+                // The image does not hold all its frames: the next loop decodes it again.
+                if (!StartDecoder(depot, inclusion, true))
+                    Update(depot, inclusion, [](TPageInclusionImage* i) {
+                        i->fImage.fState = TOVA_IMAGEINC_NONE;
+                        i->fImage.fFlag |= TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_ENDED;
+                    });
+            } else {
+                SetState(depot, inclusion, TOVA_IMAGEINC_NONE);
+                if (!TWWWImage_Optimize(image)) SetFlags(depot, inclusion, TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_ENDED);
+            }
+            result = 0;
+        } else if (answer == TOVA_POLL_WAIT) {
+            result = INT_MAX;
+        } else {
+            if (answer == 0 && out_progressed) *out_progressed = tova_true;
+            result = 0;
+        }
+    }
+    if (due_event) TPageDepot_SendImageEvent(depot, inclusion, due_event);
+    const int32_t state = Read(depot, inclusion).fImage.fState;
+    return state == TOVA_IMAGEINC_NONE || state == TOVA_IMAGEINC_NEEDOPEN ? INT_MAX : result;
+}
+
+// ---- Animation step ---------------------------------------------------------------------------
+
+int32_t TPageDepot_ImageAnimationStep(TPageDepot* depot, tova_pix inclusion)
+{
+    TPageInclusionImage r = Read(depot, inclusion);
+    const uint32_t f = r.fImage.fFlag;
+    if (!r.fBase.fContent || !(f & TOVA_IMAGEINC_LAIDOUT) || (f & (TOVA_IMAGEINC_ANIMEWAITDISPLAY | TOVA_IMAGEINC_ENDED)) ||
+        (r.fImage.fState != TOVA_IMAGEINC_NONE && r.fImage.fState != TOVA_IMAGEINC_DECODING))
+        return INT_MAX;
+    const TWWWImage image = r.fImage.fImage;
+    const int32_t frames = image ? TWWWImage_Frames(image) : 0;
+    if (frames <= 0) return INT_MAX;
+    const uint32_t now = Now();
+    TWWWImageRecord* rec = TWWWImage_Lock(image);
+    int32_t current = rec->fCurrentFrame;
+    const int32_t loops = rec->fLoops;
+    int32_t loops_done = rec->fLoopsDone;
+    TWWWImage_Unlock(image);
+    const bool last_loop = loops > 0 && loops == loops_done + 1;
+
+    if (TPageDepot_TickDiff(now, uint32_t(r.fImage.fNextFrameTime)) >= 0) {
+        bool changed = true;
+        bool ended = false;
+        if (current >= 0) {
+            const int32_t before = current;
+            if (current == frames - 1) {
+                if ((f & TOVA_IMAGEINC_FRAMESDETERMINED) && (last_loop || FrameDecoded(image, 0))) {
+                    loops_done = loops > 0 ? loops_done + 1 : 1;
+                    if (loops > 0 && loops_done >= loops)
+                        ended = true;  // the animation stops on its last frame
+                    else
+                        current = 0;
+                }
+            } else if (FrameDecoded(image, current + 1)) {
+                ++current;
+            }
+            changed = current != before;
+            if (ended) {
+                SetFlags(depot, inclusion, TOVA_IMAGEINC_ENDED);
+                changed = false;
+            }
+            if (!changed) {
+                Update(depot, inclusion, [&](TPageInclusionImage* i) { i->fImage.fNextFrameTime = int32_t(now); });
+            } else {
+                rec = TWWWImage_Lock(image);
+                rec->fCurrentFrame = current;
+                rec->fLoopsDone = loops_done;
+                TWWWImage_Unlock(image);
+                const int32_t delay = FrameDelay(depot, image, current);
+                if (current == 0) DropCopies(depot, inclusion);
+                ClearChangedBand(image, current);
+                Update(depot, inclusion, [&](TPageInclusionImage* i) {
+                    i->fImage.fNextFrameTime = int32_t(now + uint32_t(delay));
+                });
+            }
+            if (ended) {
+                rec = TWWWImage_Lock(image);
+                rec->fLoopsDone = loops_done;
+                TWWWImage_Unlock(image);
+            }
+        } else {
+            bool complete = false, band = false;
+            const int32_t rows = FrameRows(image, 0, &complete, &band);
+            if (rows >= 0) {
+                if (complete) DropCopies(depot, inclusion);
+                ClearChangedBand(image, 0);
+            }
+            if (!complete) {
+                Update(depot, inclusion, [&](TPageInclusionImage* i) { i->fImage.fNextFrameTime = int32_t(now); });
+            } else if (r.fImage.fState == TOVA_IMAGEINC_NONE && frames == 1) {
+                rec = TWWWImage_Lock(image);
+                rec->fCurrentFrame = 0;
+                TWWWImage_Unlock(image);
+                SetFlags(depot, inclusion, TOVA_IMAGEINC_ENDED);
+            } else if (frames == 1) {
+                Update(depot, inclusion, [&](TPageInclusionImage* i) { i->fImage.fNextFrameTime = int32_t(now); });
+            } else {
+                rec = TWWWImage_Lock(image);
+                rec->fCurrentFrame = 0;
+                TWWWImage_Unlock(image);
+                const int32_t delay = FrameDelay(depot, image, 0);
+                Update(depot, inclusion, [&](TPageInclusionImage* i) {
+                    i->fImage.fAnimationFrame = 0;
+                    i->fImage.fFlag &= ~TOVA_IMAGEINC_PAUSED;
+                    i->fImage.fNextFrameTime = int32_t(now + uint32_t(delay));
+                });
+            }
+        }
+    }
+
+    r = Read(depot, inclusion);
+    int32_t result = INT_MAX;
+    if (!(r.fImage.fFlag & TOVA_IMAGEINC_ENDED)) {
+        const int32_t left = TPageDepot_TickDiff(uint32_t(r.fImage.fNextFrameTime), now);
+        result = left > 0 ? left : 0;
+    }
+
+    // Frames behind the current one leave the decoder's lead. Their pixels
+    // are freed only in the last loop: a decoder run again for the next loop
+    // would add its frames after the ones the image holds, so every earlier
+    // loop keeps them.
+    rec = TWWWImage_Lock(image);
+    current = rec->fCurrentFrame;
+    const bool now_last_loop = rec->fLoops > 0 && rec->fLoops == rec->fLoopsDone + 1;
+    TWWWImage_Unlock(image);
+    if (frames > 1 && current >= 0) {
+        const int32_t counter = r.fImage.fAnimationFrame;
+        const bool lead_full = r.fImage.fDecoder && r.fImage.fFramesAhead >= r.fImage.fFramesWanted;
+        if (counter >= 0 && counter != current && (lead_full || (now_last_loop && counter < current))) {
+            if (now_last_loop && counter < current) {
+                if (r.fImage.fDecoder)
+                    TImageDecoder_TidyFrame(r.fImage.fDecoder, image, counter);
+                else
+                    TWWWImage_TidyFrame(image, counter);
+            }
+            int32_t next = counter + 1;
+            if (next >= frames) {
+                TOVA_ASSERT_MSG(r.fImage.fFlag & TOVA_IMAGEINC_FRAMESDETERMINED, "an animation wraps before its end");
+                next = 0;
+            }
+            Update(depot, inclusion, [&](TPageInclusionImage* i) {
+                i->fImage.fAnimationFrame = next;
+                if (i->fImage.fFramesAhead > 0) --i->fImage.fFramesAhead;
+            });
+            if (r.fImage.fDecoder) result = 0;
+        }
+    }
+    if (depot->fFlag & TOVA_DEPOT_ANIMATIONS_PAUSED) result = INT_MAX;
+    return result;
+}
+
+int32_t TPageDepot_StepImages(TPageDepot* depot)
+{
+    int32_t result = INT_MAX;
+    if (!depot->fInclusionRoot) return result;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
+         pix = TTree_Next(&depot->fTree, pix)) {
+        const TPageInclusionImage r = Read(depot, pix);
+        if (!IsImage(r) || !r.fImage.fImage) continue;
+        int32_t delay = INT_MAX;
+        if (r.fImage.fState >= TOVA_IMAGEINC_OPEN && r.fImage.fState <= TOVA_IMAGEINC_HEADER)
+            delay = TPageDepot_ImageHeaderStep(depot, pix);
+        const int32_t state = Read(depot, pix).fImage.fState;
+        if (state == TOVA_IMAGEINC_READY || state == TOVA_IMAGEINC_DECODING) {
+            const int32_t d = TPageDepot_ImageDecodeStep(depot, pix, nullptr);
+            if (d < delay) delay = d;
+        }
+        const int32_t a = TPageDepot_ImageAnimationStep(depot, pix);
+        if (a < delay) delay = a;
+        if (delay < result) result = delay;
+    }
+    return result;
+}
+
+// ---- Events -----------------------------------------------------------------------------------
+
+namespace {
+
+void SendToPageImages(TPageDepot* depot, tova_pix inclusion, int32_t type)
+{
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p)) {
+        const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, p);
+        // Backgrounds and list markers get no events.
+        if (image.fKind == TOVA_PAGEIMAGE_INLINE && image.fElement)
+            (void)TPageDepot_SendElementEvent(depot, image.fElement, type);
+    }
+}
+
+}  // namespace
+
+void TPageDepot_SendImageEvent(TPageDepot* depot, tova_pix inclusion, int32_t type)
+{
+    const bool load = type == TOVA_IMAGEEVENT_LOAD;
+    const uint32_t recorded = load ? TOVA_IMAGEINC_LOADRECORDED : TOVA_IMAGEINC_ERRORRECORDED;
+    const uint32_t sent = load ? TOVA_IMAGEINC_LOADSENT : TOVA_IMAGEINC_ERRORSENT;
+    const uint32_t f = Read(depot, inclusion).fImage.fFlag;
+    if (f & sent) return;
+    if (!(depot->fFlag & TOVA_DEPOT_IMAGE_EVENTS)) {
+        SetFlags(depot, inclusion, recorded);
+        return;
+    }
+    SetFlags(depot, inclusion, recorded | sent);
+    SendToPageImages(depot, inclusion, type);
+}
+
+void TPageDepot_SendPendingImageEvents(TPageDepot* depot)
+{
+    depot->fFlag |= TOVA_DEPOT_IMAGE_EVENTS;
+    if (!depot->fInclusionRoot) return;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
+         pix = TTree_Next(&depot->fTree, pix)) {
+        const TPageInclusionImage r = Read(depot, pix);
+        if (!IsImage(r)) continue;
+        const uint32_t f = r.fImage.fFlag;
+        if ((f & TOVA_IMAGEINC_ERRORRECORDED) && !(f & TOVA_IMAGEINC_ERRORSENT))
+            TPageDepot_SendImageEvent(depot, pix, TOVA_IMAGEEVENT_ERROR);
+        if ((f & TOVA_IMAGEINC_LOADRECORDED) && !(f & TOVA_IMAGEINC_LOADSENT))
+            TPageDepot_SendImageEvent(depot, pix, TOVA_IMAGEEVENT_LOAD);
+    }
+}
+
+void TPageDepot_SendPageImageEvent(TPageDepot* depot, tova_pix page_image, int32_t type)
+{
+    const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
+    if (image.fKind == TOVA_PAGEIMAGE_INLINE && image.fElement)
+        (void)TPageDepot_SendElementEvent(depot, image.fElement, type);
+}
+
+tova_pix TPageDepot_MovePageImage(TPageDepot* depot, tova_pix old_page_image, tova_pix inclusion, uintptr_t element,
+                                  uintptr_t key)
+{
+    TPageImage old{};
+    if (old_page_image) old = TTree_ReadItem<TPageImage>(&depot->fTree, old_page_image);
+    const bool button = (old.fPageImageFlag & TOVA_PAGEIMAGE_IMAGEINPUT) != 0;
+    const tova_pix image = TPageDepot_AddPageImage(depot, inclusion, element, key, button ? tova_true : tova_false);
+    if (!image) return tova_pix_nil;
+    if (old_page_image && image != old_page_image) {
+        TPageImage now = TTree_ReadItem<TPageImage>(&depot->fTree, image);
+        TOVA_ASSERT_MSG(!now.fAltText, "a new page image that already has a text");
+        if (!now.fAltText) {
+            now.fAltText = old.fAltText;
+            old.fAltText = TFixedString{};
+        }
+        if (button && !now.fPageInput) {
+            now.fPageInput = old.fPageInput;
+            old.fPageInput = tova_pix_nil;
+        }
+        TTree_WriteItem(&depot->fTree, image, now);
+        old.fPageImageFlag |= TOVA_PAGEIMAGE_DROPPED;
+        TTree_WriteItem(&depot->fTree, old_page_image, old);
+        SetFlags(depot, TTree_Parent(&depot->fTree, old_page_image), TOVA_IMAGEINC_PRUNE);
+    }
+    // Its element gets the load or error that the others of the image had.
+    const uint32_t f = Read(depot, inclusion).fImage.fFlag;
+    if (f & TOVA_IMAGEINC_ERRORSENT) TPageDepot_SendPageImageEvent(depot, image, TOVA_IMAGEEVENT_ERROR);
+    if (f & TOVA_IMAGEINC_LOADSENT) TPageDepot_SendPageImageEvent(depot, image, TOVA_IMAGEEVENT_LOAD);
+    return image;
+}
+
+void TPageDepot_MarkImageLaidOut(TPageDepot* depot, tova_pix page_image)
+{
+    const tova_pix inclusion = TTree_Parent(&depot->fTree, page_image);
+    if (!inclusion || (Read(depot, inclusion).fImage.fFlag & TOVA_IMAGEINC_LAIDOUT)) return;
+    const uint32_t now = Now();
+    Update(depot, inclusion, [&](TPageInclusionImage* r) {
+        r->fImage.fFlag |= TOVA_IMAGEINC_LAIDOUT;
+        r->fImage.fNextFrameTime = int32_t(now);
+    });
 }

@@ -1,25 +1,154 @@
-// Page depot: the image part of image inclusions.
+// Page depot: the image part of image inclusions, the page images that show
+// them, their decoding and animation, and their load and error events.
 //
-// Least form: the page images, decoding and animation are not built yet, so
-// an image inclusion keeps only its load state; these are the operations the
-// inclusions call on it.
+// An image inclusion is loaded once per URL; every place of the page that
+// shows it is a page image (a child item of the inclusion). The depot's
+// progress drives each inclusion through its states with three steps: the
+// header step finds the decoder and reads the natural and decode sizes, the
+// decode step feeds the decoder under the class's limits two frames ahead of
+// the animation, and the animation step shows frames at their delays and
+// releases the ones behind. Each step answers the delay until it wants to run
+// again (0 soon, INT_MAX not before something else happens).
 #pragma once
 
 #include "tova/libwww/browser/tova_page_depot_inclusion.h"
 
 enum : int32_t {
-    TOVA_IMAGEINC_NONE = 0,
-    TOVA_IMAGEINC_NEEDOPEN = 1,
-    TOVA_IMAGEINC_OPEN = 2,
-    TOVA_IMAGEINC_HEADER = 3,
-    TOVA_IMAGEINC_READY = 4,
+    TOVA_IMAGEINC_NONE = 0,      // finished, failed or never started
+    TOVA_IMAGEINC_NEEDOPEN = 1,  // not requested: fetched on demand
+    TOVA_IMAGEINC_OPEN = 2,      // requested, decoder to be found
+    TOVA_IMAGEINC_HEADER = 3,    // natural size to be read
+    TOVA_IMAGEINC_READY = 4,     // decoder to be started
     TOVA_IMAGEINC_DECODING = 5,
 };
 
+// Flags of an image inclusion (fFlag of its image part).
+enum : uint32_t {
+    TOVA_IMAGEINC_SIZEKNOWN = 0x1,
+    TOVA_IMAGEINC_ENDED = 0x2,
+    TOVA_IMAGEINC_FAILED = 0x4,
+    TOVA_IMAGEINC_NOSOURCE = 0x8,
+    TOVA_IMAGEINC_LAIDOUT = 0x10,
+    TOVA_IMAGEINC_WAITDISPLAY = 0x20,
+    TOVA_IMAGEINC_HASFRAME = 0x40,
+    TOVA_IMAGEINC_NOTSELECTABLE = 0x80,
+    TOVA_IMAGEINC_DECODEERROR = 0x100,
+    TOVA_IMAGEINC_FRAMESDETERMINED = 0x200,
+    TOVA_IMAGEINC_LOADRECORDED = 0x400,
+    TOVA_IMAGEINC_LOADSENT = 0x800,
+    TOVA_IMAGEINC_ERRORRECORDED = 0x1000,
+    TOVA_IMAGEINC_ERRORSENT = 0x2000,
+    TOVA_IMAGEINC_PAUSED = 0x4000,
+    TOVA_IMAGEINC_DECODESIZEKNOWN = 0x8000,
+    TOVA_IMAGEINC_NATURALDECODE = 0x10000,
+    TOVA_IMAGEINC_PRUNE = 0x20000,
+    TOVA_IMAGEINC_HELD = 0x40000,
+    TOVA_IMAGEINC_ANIMEDECODER = 0x80000,
+    TOVA_IMAGEINC_REREADHEADER = 0x100000,
+    TOVA_IMAGEINC_ANIMEWAITDISPLAY = 0x200000,
+    TOVA_IMAGEINC_EVENTBITS = 0x3C00,
+};
+
+// Kinds and flags of a page image.
+enum : int32_t {
+    TOVA_PAGEIMAGE_INLINE = 0,
+    TOVA_PAGEIMAGE_BACKGROUND = 1,
+    TOVA_PAGEIMAGE_LISTSTYLE = 2,
+};
+enum : uint32_t {
+    TOVA_PAGEIMAGE_IMAGEINPUT = 0x1,
+    TOVA_PAGEIMAGE_COPYFAILED = 0x2,
+    TOVA_PAGEIMAGE_DROPPED = 0x4,
+    TOVA_PAGEIMAGE_FIXEDBG = 0x8,
+    TOVA_PAGEIMAGE_RELAYOUT = 0x10,
+};
+
+// A place of the page that shows an image inclusion (a child item of it).
+struct TOVA_DEPOT_RECORD TPageImage {
+    int32_t fKind;
+    uint32_t fPageImageFlag;
+    TWWWImage fCopy;       // the scaled copy or pre-tiled tile, nil none
+    TFixedString fAltText;  // empty: none
+    uintptr_t fElement;    // the layout element (inline), box (background), 0 (marker)
+    int32_t fSize[2];
+    uintptr_t fKey;         // the document-tree element of an inline image
+    tova_pix fPageInput;    // image buttons
+};
+
+// Class image values (fImageValues of the class record), by index.
+enum : int32_t {
+    TOVA_DEPOTCLASS_IMAGE_MAXDELAY = 0,
+    TOVA_DEPOTCLASS_IMAGE_MINDELAY = 1,
+    TOVA_DEPOTCLASS_IMAGE_MAXWIDTH = 2,
+    TOVA_DEPOTCLASS_IMAGE_MAXHEIGHT = 3,
+    TOVA_DEPOTCLASS_IMAGE_HEADERPIXELS = 4,
+    TOVA_DEPOTCLASS_IMAGE_DECODEPIXELS = 5,
+    TOVA_DEPOTCLASS_IMAGE_MAXDECODERS = 6,
+};
+// Class option: animations wait until they are displayed.
+inline constexpr uint32_t TOVA_DEPOTCLASS_ANIME_ON_DISPLAY = 0x1000;
+// The decode-remaining mode of a depot (its page has loaded).
+inline constexpr uint32_t TOVA_DEPOT_DECODE_REMAINING = 0x20000000;
+
+// Event types of images.
+enum : int32_t { TOVA_IMAGEEVENT_LOAD = 12, TOVA_IMAGEEVENT_ERROR = 15 };
+
+// ---- Inclusions ---------------------------------------------------------------------------------
+// Gives an inclusion its image part in the state; 0 when that cannot be made.
+int32_t TPageDepot_InitImageInclusion(TPageDepot* depot, tova_pix inclusion, uint32_t flags, int32_t state);
 int32_t TPageDepot_ImageLoadState(TPageDepot* depot, tova_pix inclusion);
 void TPageDepot_SetImageLoadState(TPageDepot* depot, tova_pix inclusion, int32_t state);
+uint32_t TPageDepot_ImageFlags(TPageDepot* depot, tova_pix inclusion);
 // Loaded: its decoding has ended (finished, failed or never started).
 tova_bool TPageDepot_ImageInclusionLoaded(TPageDepot* depot, tova_pix inclusion);
-// Untypes the inclusion. With keep, 0; otherwise, with remove entries, whether
-// the inclusion holds no content (the caller then removes it), else 1.
+// Copies the image part out (fImage.fImage stays the inclusion's).
+TPageInclusionImagePart TPageDepot_ImagePart(TPageDepot* depot, tova_pix inclusion);
+// Frees the page images' copies and the decoding, and untypes the inclusion.
+// With keep, 0; otherwise, with remove entries, the page images go too and the
+// answer is whether the inclusion holds no content (the caller then removes
+// it), else 1.
 int32_t TPageDepot_TidyImageInclusion(TPageDepot* depot, tova_pix inclusion, int32_t keep, int32_t remove_entries);
+
+// ---- Page images --------------------------------------------------------------------------------
+// An inline page image of the inclusion for the key (one already there is
+// used again); nil without memory.
+tova_pix TPageDepot_AddPageImage(TPageDepot* depot, tova_pix inclusion, uintptr_t element, uintptr_t key,
+                                 tova_bool image_button);
+void TPageDepot_RemovePageImage(TPageDepot* depot, tova_pix page_image);
+TPageImage TPageDepot_ReadPageImage(TPageDepot* depot, tova_pix page_image);
+
+// ---- Sizes ------------------------------------------------------------------------------------
+void TPageDepot_DefaultImageLimits(TPageDepot* depot, int32_t* out_width, int32_t* out_height);
+void TPageDepot_LayoutImageLimits(TPageDepot* depot, int32_t* out_width, int32_t* out_height);
+void TPageDepot_ScaleImageSize(TPageDepot* depot, int32_t* io_width, int32_t* io_height);
+// The decode size: a poll code (0 more data, 1 known, 3 failure).
+int32_t TPageDepot_ImageDecodeSize(TPageDepot* depot, tova_pix inclusion, int32_t* out_width, int32_t* out_height);
+
+// ---- Steps ------------------------------------------------------------------------------------
+int32_t TPageDepot_ImageHeaderStep(TPageDepot* depot, tova_pix inclusion);
+int32_t TPageDepot_ImageDecodeStep(TPageDepot* depot, tova_pix inclusion, tova_bool* out_progressed);
+int32_t TPageDepot_ImageAnimationStep(TPageDepot* depot, tova_pix inclusion);
+// The three steps of every image inclusion; the smallest delay.
+int32_t TPageDepot_StepImages(TPageDepot* depot);
+
+tova_bool TPageDepot_ResetImageDecode(TPageDepot* depot, tova_pix inclusion, tova_bool drop_all);
+tova_bool TPageDepot_RestartImageDecode(TPageDepot* depot, tova_pix inclusion);
+void TPageDepot_FailImageInclusion(TPageDepot* depot, tova_pix inclusion);
+
+// ---- Events -----------------------------------------------------------------------------------
+void TPageDepot_SendImageEvent(TPageDepot* depot, tova_pix inclusion, int32_t type);
+// The page maker has finished the document: image events may go, and those
+// recorded before go now.
+void TPageDepot_SendPendingImageEvents(TPageDepot* depot);
+void TPageDepot_SendPageImageEvent(TPageDepot* depot, tova_pix page_image, int32_t type);
+
+// The element's image gets a new source: its page image moves to the page
+// image of the new inclusion, which takes its alternative text and image
+// button input; the old one is dropped and its inclusion marked for pruning.
+// A load or error already sent for the new inclusion is sent to it again.
+// The new page image, nil without memory (the old one then stays).
+tova_pix TPageDepot_MovePageImage(TPageDepot* depot, tova_pix old_page_image, tova_pix inclusion, uintptr_t element,
+                                  uintptr_t key);
+// A line has placed an inline image of the inclusion: the first time, its
+// animation may start from now.
+void TPageDepot_MarkImageLaidOut(TPageDepot* depot, tova_pix page_image);

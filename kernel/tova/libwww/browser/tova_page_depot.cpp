@@ -1,6 +1,8 @@
 // Page depot: binding, the life cycle of a page, stop, the progress step, the
 // page string pool, the meta refresh and the extension slot.
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_depot_listener.h"
 
 #include <cstring>
 
@@ -210,6 +212,8 @@ void TPageDepot_BindClass(TPageDepot* depot, TPageDepotClass* klass, TBrowserPan
     depot->fExtension.fProcs = klass && klass->fExtensionCount ? klass->fExtension.fProcs : nullptr;
     depot->fExtension.fActive = 0;
     memset(depot->fExtension.fState, 0, sizeof(depot->fExtension.fState));
+    depot->fImageSettings = TPageDepotImageSettings{0, -1, INT_MIN, tova_false, 0, 256, 0, 0, 0, tova_false,
+                                                    INT_MAX, INT_MAX, 0, tova_false, 0};
 }
 
 int32_t TPageDepot_LanguageSetCharset(int32_t language_set) { return CharSet_LangSetArchetype(language_set); }
@@ -298,6 +302,10 @@ void TPageDepot_Tidy(TPageDepot* depot, int32_t keep)
         TPageDepot_TidyInclusions(depot, keep);
         TNSPlugin_ReleasePageEmbeds(depot, keep);
         ReleaseSubPanes(depot);
+        if (!kept) {
+            TPageDepot_TidyEvents(depot);
+            TPageDepot_TidyAllListeners(depot);
+        }
         if (!keep) {
             TTree_Finalize(&depot->fTree);
             for (tova_pix TPageDepot::*root : kKeepRemoved) depot->*root = tova_pix_nil;
@@ -345,7 +353,9 @@ int32_t TPageDepot_Progress(TPageDepot* depot, int32_t quick)
     };
 
     lower(TPageDepot_StepInclusions(depot, quick));
+    if (!quick) lower(TPageDepot_StepImages(depot));
     depot->fDecodeCount = 0;
+    if (!quick) lower(TPageDepot_StepEvents(depot));
     if (!quick) lower(TPageDepot_ExtensionProgress(depot, nullptr));
 
     if (!quick && (depot->fFlag & TOVA_DEPOT_REFRESH_ARMED) && !(depot->fFlag & TOVA_DEPOT_NO_AUTO_REFRESH)) {

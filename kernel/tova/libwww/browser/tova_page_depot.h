@@ -206,6 +206,26 @@ enum : uint32_t {
     TOVA_DEPOT_VIRUS_STOPPED = 0x80,
 };
 
+// What the browser and the pane set for the page's images (their own
+// records hold none of it yet): the depot binding gives the start values.
+struct TPageDepotImageSettings {
+    int32_t fDecodeMode;     // 0 at once, 1 when displayed, 2 displayed or the page loaded
+    int32_t fRequestMargin;  // -1 requested while the page is made, else px around the view
+    int32_t fDecodeMargin;   // INT_MIN none
+    tova_bool fFirstFrameOnly;  // the browser or the pane shows no animations
+    uint32_t fImagesOff;     // 0x1 inline, 0x2 backgrounds, 0x4 list-style images
+    int32_t fMagnification;  // 256ths
+    int32_t fPaneMaxWidth;   // the pane's decode limits (0 none)
+    int32_t fPaneMaxHeight;
+    int32_t fFittedMaxWidth;  // caps the width in the fitted display mode (0 none)
+    tova_bool fFitted;
+    int32_t fLayoutMaxWidth;  // the layout's size limits of images (INT_MAX none)
+    int32_t fLayoutMaxHeight;
+    int32_t fScalingBudget;  // pixels one scaled map may hold, 0 no limit (see the drawing)
+    tova_bool fScaleCopies;  // scaled copies are made at the drawn size before drawing
+    int32_t fImageStep;      // 1 while an image step or draw runs
+};
+
 struct TPageDepot {
     TTree fTree;  // first: the depot is its item bag
     TPageDepotClass* fClass;
@@ -251,6 +271,11 @@ struct TPageDepot {
     uint8_t fDictUp;
     uint8_t fStoreUp;
     TPageStyleSelection fStyleSelection;  // what the pane decides about the page's styles
+    TPageDepotImageSettings fImageSettings;
+    const struct TPageEventTree* fEventTree;  // the layout's, nil none (tova_depot_listener.h)
+    tova_pix fRunningEvent;     // the queue entry being dispatched, nil none
+    tova_pix fRunningListener;  // the listener running, nil once it has gone
+    tova_pix fFocusEnds[4];     // the ends of the focus orders
 };
 
 // Page string pool kinds.

@@ -1,0 +1,64 @@
+// A layout tree for the depot's event tests: numbered nodes with parents,
+// kinds, element states and event targets, that records the default actions
+// it was asked for and fails the test when dispatch touches a removed node.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tova_depot_listener.h"
+
+struct FakeLayoutTree {
+    struct Node {
+        uintptr_t fParent = 0;
+        int32_t fKind = TOVA_EVENTNODE_ELEMENT;
+        uint16_t fState = 0;
+        tova_pix fTarget = tova_pix_nil;
+        bool fRemoved = false;
+    };
+    std::map<uintptr_t, Node> fNodes;
+    uintptr_t fRoot = 0;
+    std::vector<int32_t> fDefaultActions;  // event types
+    int32_t fDefaultAnswer = 1;
+    TPageEventTree fProcs{};
+
+    FakeLayoutTree()
+    {
+        fProcs.fUser = this;
+        fProcs.fElementRoot = [](void* u) { return static_cast<FakeLayoutTree*>(u)->fRoot; };
+        fProcs.fParent = [](void* u, uintptr_t n) { return static_cast<FakeLayoutTree*>(u)->At(n).fParent; };
+        fProcs.fKind = [](void* u, uintptr_t n) { return static_cast<FakeLayoutTree*>(u)->At(n).fKind; };
+        fProcs.fEventTarget = [](void* u, uintptr_t n) { return static_cast<FakeLayoutTree*>(u)->At(n).fTarget; };
+        fProcs.fState = [](void* u, uintptr_t n) { return static_cast<FakeLayoutTree*>(u)->At(n).fState; };
+        fProcs.fSetState = [](void* u, uintptr_t n, uint16_t s) { static_cast<FakeLayoutTree*>(u)->At(n).fState = s; };
+        fProcs.fDefaultAction = [](void* u, TPageDepot*, TPageEventRecord* e) {
+            auto* t = static_cast<FakeLayoutTree*>(u);
+            t->fDefaultActions.push_back(e->fEventType->fID);
+            return t->fDefaultAnswer;
+        };
+    }
+
+    Node& At(uintptr_t n)
+    {
+        Node& node = fNodes[n];
+        EXPECT_FALSE(node.fRemoved) << "dispatch reached removed node " << n;
+        return node;
+    }
+    // Adds a node under the parent (0: the top); the first one is the root.
+    void Add(uintptr_t n, uintptr_t parent, int32_t kind = TOVA_EVENTNODE_ELEMENT)
+    {
+        fNodes[n] = Node{parent, kind, 0, tova_pix_nil, false};
+        if (!fRoot) fRoot = n;
+    }
+    // The layout takes the subtree away and tells the depot first.
+    void Remove(TPageDepot* depot, uintptr_t n)
+    {
+        TPageDepot_DetachEventsUnder(depot, n);
+        for (auto& [id, node] : fNodes) {
+            bool under = false;
+            for (uintptr_t m = id; m && !under; m = fNodes[m].fParent) under = m == n;
+            if (under) node.fRemoved = true;
+        }
+    }
+};

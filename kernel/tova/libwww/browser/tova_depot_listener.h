@@ -1,0 +1,223 @@
+// Page depot: event targets and their listeners, the page's event queue and
+// its dispatch along the layout tree, and the focus orders of the targets.
+//
+// Every element that reacts to input or script has an event target in the
+// depot's focus-target tree; its listeners are its children, in the order
+// they were added. A page event is queued and dispatched from the layout
+// tree's element root (capturing, when the page has a capture listener) or
+// from its target, runs the listeners that accept it, bubbles when its type
+// does, and ends with the layout's default action. A listener may suspend
+// the dispatch: the depot's step resumes it later. The layout tree is the
+// layout's: the depot reaches it only through the procedures it is given.
+#pragma once
+
+#include "tova/libtova/guibase/tova_rect.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+
+// ---- Event types ------------------------------------------------------------------------------
+enum : int32_t {
+    TOVA_PAGEEVENT_TYPEID_NONE = -1,
+    TOVA_PAGEEVENT_TYPEID_DOMACTIVATE = 2,
+    TOVA_PAGEEVENT_TYPEID_CLICK = 3,
+    TOVA_PAGEEVENT_TYPEID_MOUSEDOWN = 5,
+    TOVA_PAGEEVENT_TYPEID_MOUSEUP = 6,
+    TOVA_PAGEEVENT_TYPEID_MOUSEOVER = 7,
+    TOVA_PAGEEVENT_TYPEID_MOUSEOUT = 9,
+    TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL = 10,
+    TOVA_PAGEEVENT_TYPEID_LOAD = 12,
+    TOVA_PAGEEVENT_TYPEID_ERROR = 15,
+    TOVA_PAGEEVENT_TYPEID_FOCUS = 20,
+    TOVA_PAGEEVENT_TYPEID_BLUR = 21,
+    TOVA_PAGEEVENT_TYPEID_SCRIPT_SCHEME = 29,
+    TOVA_PAGEEVENT_TYPEID_DOMMOUSESCROLL = 32,
+    TOVA_PAGEEVENT_TYPEID_USER = 33,
+    TOVA_PAGEEVENT_TYPES = 34,
+};
+enum : uint32_t {
+    TOVA_PAGEEVENT_BUBBLES = 0x1,
+    TOVA_PAGEEVENT_CANCELABLE = 0x2,
+    TOVA_PAGEEVENT_STOPPED = 0x4,
+    TOVA_PAGEEVENT_PREVENTED = 0x8,
+};
+enum : int32_t { TOVA_PAGEEVENT_CAPTURING = 1, TOVA_PAGEEVENT_AT_TARGET = 2, TOVA_PAGEEVENT_BUBBLING = 3 };
+
+struct TPageEventType {
+    int32_t fID;
+    uint32_t fFlags;  // the default flags
+};
+// The type record of an id (nil outside 0 to 33) and the name scripts see.
+const TPageEventType* TPageEventType_Of(int32_t id);
+const char* TPageEventType_Name(int32_t id);
+// The id of a name, -1 when it names no type.
+int32_t TPageEventType_Find(const char* name, int32_t length);
+
+// A queued page event.
+struct TPageEventRecord {
+    const TPageEventType* fEventType;
+    TFixedString fEventTypeName;  // user events only; the queue holds a reference
+    uintptr_t fTarget;            // the layout element aimed at
+    uint32_t fFlags;
+    uintptr_t fCurrentNode;       // 0 once dispatch is over
+    tova_pix fCurrentListener;    // the last listener run at the current node
+    int32_t fPhase;
+    tova_pix fParamHolderPix;
+    int32_t fPositions[8];  // window, item, page and screen x/y pairs
+    int32_t fStateLock;     // non-zero: mouse-down and mouse-up leave element state alone
+    int32_t fKey;
+    int32_t fWords[2];
+    uint32_t fQueueFlags;   // 0x1 prepared
+};
+
+// ---- Event targets --------------------------------------------------------------------------
+inline constexpr int32_t TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET = 2;
+enum : uint32_t {
+    TOVA_EVENTTARGET_FOCUSABLE = 0x1,
+    TOVA_EVENTTARGET_EMPTY = 0x2,
+    TOVA_EVENTTARGET_HASBOX = 0x4,
+    TOVA_EVENTTARGET_LINK = 0x400,
+    TOVA_EVENTTARGET_VISITED = 0x800,
+    TOVA_EVENTTARGET_HOVER = 0x1000,
+    TOVA_EVENTTARGET_ACTIVE = 0x2000,
+    TOVA_EVENTTARGET_FOCUS = 0x4000,
+    TOVA_EVENTTARGET_SILENT = 0x8000,      // its listeners are not run
+    TOVA_EVENTTARGET_NOTFOCUSABLE = 0x20000,
+    TOVA_EVENTTARGET_PRESSED = 0x800000,
+    TOVA_EVENTTARGET_DETACHED = 0x1000000,
+    TOVA_EVENTTARGET_DOMFUNCTION = 0x8000000,
+    TOVA_EVENTTARGET_FOCUSMASK = 0x1020003,
+};
+struct TPageEventTarget {
+    int32_t fType;  // TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET
+    uintptr_t fOutlineElement;
+    uint32_t fFlag;
+    uintptr_t fLayoutElement;
+    int32_t fReserved;
+    int32_t fTabIndex;
+    TRect fBoundRect;
+    int32_t fRefX;
+    int32_t fRefY;
+    tova_pix fNeighbor[4];  // TOVA_EVT_PREV_ALT, NEXT_ALT, PREV, NEXT
+};
+
+tova_pix TPageDepot_NewEventTarget(TPageDepot* depot, uintptr_t layout_element, uintptr_t outline_element,
+                                   uint32_t flags);
+void TPageDepot_RemoveEventTarget(TPageDepot* depot, tova_pix target);
+TPageEventTarget TPageDepot_ReadEventTarget(TPageDepot* depot, tova_pix target);
+void TPageDepot_WriteEventTarget(TPageDepot* depot, tova_pix target, const TPageEventTarget& record);
+tova_bool TPageDepot_EventTargetFocusable(const TPageEventTarget& target);
+
+// ---- Listeners --------------------------------------------------------------------------------
+enum : int16_t {
+    TOVA_PAGEEVENT_LISTENER_TYPE_SRC = 0,
+    TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP = 1,
+    TOVA_PAGEEVENT_LISTENER_TYPE_USEMAP = 2,
+    TOVA_PAGEEVENT_LISTENER_TYPE_RADIO = 3,
+    TOVA_PAGEEVENT_LISTENER_TYPE_CHECKBOX = 4,
+    TOVA_PAGEEVENT_LISTENER_TYPE_LABEL = 5,
+    TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE = 6,
+    TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT = 7,
+    TOVA_PAGEEVENT_LISTENER_TYPE_DOM = 8,
+    TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK = 9,
+    TOVA_PAGEEVENT_LISTENER_TYPE_MARQUEE = 10,
+};
+enum : uint16_t {
+    TOVA_PAGELISTENER_FOCUSABLE = 0x1,
+    TOVA_PAGELISTENER_REMOVED = 0x2,
+    TOVA_PAGELISTENER_COMPILED = 0x4,
+    TOVA_PAGELISTENER_CAPTURE = 0x8,
+    TOVA_PAGELISTENER_STOP = 0x10,
+    TOVA_PAGELISTENER_PREVENT = 0x20,
+    TOVA_PAGELISTENER_SUSPEND = 0x40,
+    TOVA_PAGELISTENER_THREAD = 0x80,
+    TOVA_PAGELISTENER_MARQUEE = 0x200,
+    TOVA_PAGELISTENER_ACCEPTBITS = 0x400,
+};
+inline constexpr uint32_t TOVA_PAGELISTENER_ACCEPT_MASK = 0x1fe00;
+inline constexpr uint32_t TOVA_PAGELISTENER_ACCEPT_ALL = 0x10000;
+
+struct TPageListener {
+    int16_t fEventListenerType;
+    uint16_t fFlags;
+    int32_t fAcceptEventType;  // an id, or accept bits with TOVA_PAGELISTENER_ACCEPTBITS
+    TFixedString fEventName;   // DOM listeners of user events
+    const char* fKindName;
+    uintptr_t fValue;
+    uintptr_t fValue2;
+};
+
+// A callback listener's procedure: it runs with a copy of the listener whose
+// flags it may set (stop, prevent, suspend); the copy's flags go back to the
+// listener when it is still there.
+using TPageListenerProc = void (*)(TPageDepot* depot, tova_pix listener, TPageListener* record,
+                                   TPageEventRecord* event);
+using TPageListenerTidyProc = void (*)(TPageDepot* depot, tova_pix listener);
+
+void TPageDepot_AddListener(TPageDepot* depot, tova_pix target, tova_pix listener);
+// Removes a listener; one removed while an event runs is never visited again.
+void TPageDepot_RemoveListener(TPageDepot* depot, tova_pix listener);
+tova_pix TPageDepot_FindListener(TPageDepot* depot, tova_pix target, tova_pix start, int32_t kind);
+tova_pix TPageDepot_FindListenerByValue(TPageDepot* depot, tova_pix target, int32_t kind, int32_t accepted);
+TPageListener TPageDepot_ReadListener(TPageDepot* depot, tova_pix listener);
+tova_pix TPageDepot_NewCallbackListener(TPageDepot* depot, int32_t accepted, uint16_t flags, TPageListenerProc proc,
+                                        TPageListenerTidyProc tidy, int32_t record_size);
+tova_pix TPageDepot_NewObserveStateListener(TPageDepot* depot, uint32_t accept_bits, uintptr_t value);
+tova_pix TPageDepot_NewDOMListener(TPageDepot* depot, int32_t type, const char* name, int32_t length,
+                                   uintptr_t function, uint16_t flags);
+void TPageDepot_AddAcceptEvents(TPageDepot* depot, tova_pix target, uint32_t accept_bits, uintptr_t value);
+void TPageDepot_TidyListener(TPageDepot* depot, tova_pix listener);
+void TPageDepot_TidyAllListeners(TPageDepot* depot);
+
+// ---- The layout tree as dispatch sees it ---------------------------------------------------
+enum : int32_t { TOVA_EVENTNODE_OTHER = 0, TOVA_EVENTNODE_ELEMENT = 1, TOVA_EVENTNODE_ROOT = 2 };
+// Element state bits of a layout element.
+enum : uint16_t {
+    TOVA_ELEMENTSTATE_FOCUS = 0x1,
+    TOVA_ELEMENTSTATE_HOVER = 0x2,
+    TOVA_ELEMENTSTATE_PRESSED = 0x4,
+    TOVA_ELEMENTSTATE_ACTIVE = 0x8,
+};
+struct TPageEventTree {
+    void* fUser;
+    uintptr_t (*fElementRoot)(void* user);
+    uintptr_t (*fParent)(void* user, uintptr_t node);  // 0 above the top
+    int32_t (*fKind)(void* user, uintptr_t node);
+    tova_pix (*fEventTarget)(void* user, uintptr_t element);  // nil for none
+    uint16_t (*fState)(void* user, uintptr_t element);
+    void (*fSetState)(void* user, uintptr_t element, uint16_t state);
+    // The layout's default action: 1 finished, another value suspends.
+    int32_t (*fDefaultAction)(void* user, TPageDepot* depot, TPageEventRecord* event);
+    // Fills target and positions of an event from a window-system one.
+    void (*fPrepare)(void* user, TPageDepot* depot, TPageEventRecord* event);
+};
+// The page's layout tree (nil: events reach no listener and no default action).
+void TPageDepot_SetEventTree(TPageDepot* depot, const TPageEventTree* tree);
+
+// ---- Events -----------------------------------------------------------------------------------
+// Queues a copy of the event before the entry (nil: last); dispatched at once
+// when it is the head. 1 queued, 0 not started or out of memory.
+int32_t TPageDepot_PostEvent(TPageDepot* depot, const TPageEventRecord* event, tova_pix before);
+// An event of the type with its default flags aimed at the element.
+int32_t TPageDepot_SendElementEvent(TPageDepot* depot, uintptr_t element, int32_t type);
+// Dispatches or resumes one queued event: 1 finished, 0 suspended.
+int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake);
+void TPageDepot_FreeEvent(TPageDepot* depot, tova_pix entry);
+// The queue's part of the depot step: resumes the head and goes on while time
+// allows; the delay until it wants to run again.
+int32_t TPageDepot_StepEvents(TPageDepot* depot);
+void TPageDepot_TidyEvents(TPageDepot* depot);
+void TPageDepot_DropEventsUnder(TPageDepot* depot, uintptr_t element);
+// The layout removes the element's subtree: events aimed into it stop.
+void TPageDepot_DetachEventsUnder(TPageDepot* depot, uintptr_t element);
+TPageEventRecord TPageDepot_ReadEvent(TPageDepot* depot, tova_pix entry);
+
+// ---- Focus orders ---------------------------------------------------------------------------
+// Mode bits of the focus order: document order primary, geometric key by the
+// start point, both orders built.
+enum : uint32_t {
+    TOVA_FOCUSORDER_DOCUMENT = 0x1,
+    TOVA_FOCUSORDER_BYSTART = 0x2,
+    TOVA_FOCUSORDER_BOTH = 0x4,
+};
+// Builds the orders over the focusable targets; the four ends (primary first,
+// last, alternative first, last) are stored in the depot and copied out.
+void TPageDepot_BuildFocusOrders(TPageDepot* depot, uint32_t mode, tova_bool tab_index, tova_pix out_ends[4]);
