@@ -545,7 +545,7 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
                     event = TPageDepot_ReadEvent(depot, entry);
                     if (after & TOVA_PAGELISTENER_STOP) event.fFlags |= TOVA_PAGEEVENT_STOPPED;
                     if (after & TOVA_PAGELISTENER_PREVENT) event.fFlags |= TOVA_PAGEEVENT_PREVENTED;
-                    const bool target_gone = TargetOf(depot, node) != target;
+                    const bool target_gone = !event.fCurrentNode || TargetOf(depot, node) != target;
                     if ((after & TOVA_PAGELISTENER_SUSPEND) && event.fCurrentNode && !target_gone) {
                         // It runs again, from its start, when the event resumes.
                         if (still_there) event.fCurrentListener = TTree_Prev(&depot->fTree, l);

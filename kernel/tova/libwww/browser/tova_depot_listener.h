@@ -12,6 +12,7 @@
 #pragma once
 
 #include "tova/libtova/guibase/tova_rect.h"
+#include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 
 // ---- Event types ------------------------------------------------------------------------------

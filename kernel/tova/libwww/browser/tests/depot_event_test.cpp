@@ -1,0 +1,289 @@
+// Page events: where dispatch starts, which listeners each phase runs, element
+// states, suspension, listeners that change the page while they run, and the
+// tab-index focus order.
+#include <map>
+
+#include "tova/libwww/browser/tests/depot_event_support.h"
+#include "tova/libwww/browser/tests/depot_test_support.h"
+
+namespace {
+
+// What the listeners saw: the tag of each listener run, with its phase.
+struct Ran {
+    int32_t fTag;
+    int32_t fPhase;
+    bool operator==(const Ran&) const = default;
+};
+
+class DepotEventTest : public DepotTest {
+protected:
+    void SetUp() override
+    {
+        DepotTest::SetUp();
+        Start();
+        gTest = this;
+        TPageDepot_SetEventTree(&fDepot, &fTree.fProcs);
+        // html (1) > body (2) > a (3); the layout's root item (9) above them.
+        fTree.Add(9, 0, TOVA_EVENTNODE_ROOT);
+        fTree.fRoot = 1;
+        fTree.Add(1, 9);
+        fTree.Add(2, 1);
+        fTree.Add(3, 2);
+        for (uintptr_t n : {1, 2, 3}) fTargets[n] = Target(n);
+    }
+    void TearDown() override
+    {
+        gTest = nullptr;
+        DepotTest::TearDown();
+    }
+
+    tova_pix Target(uintptr_t node)
+    {
+        const tova_pix t = TPageDepot_NewEventTarget(&fDepot, node, 0, 0);
+        fTree.fNodes[node].fTarget = t;
+        return t;
+    }
+
+    // A listener on the node that records its tag and runs `action` when set.
+    tova_pix Listen(uintptr_t node, int32_t type, int32_t tag, uint16_t flags = 0,
+                    void (*action)(DepotEventTest*, tova_pix, TPageListener*) = nullptr)
+    {
+        const tova_pix l = TPageDepot_NewCallbackListener(
+            &fDepot, type, flags,
+            [](TPageDepot*, tova_pix pix, TPageListener* record, TPageEventRecord* event) {
+                gTest->fRuns.push_back({gTest->fTags[pix], event->fPhase});
+                if (auto* act = gTest->fActions[pix]) act(gTest, pix, record);
+            },
+            nullptr, 0);
+        fTags[l] = tag;
+        fActions[l] = action;
+        TPageDepot_AddListener(&fDepot, fTargets[node], l);
+        return l;
+    }
+
+    void Send(uintptr_t node, int32_t type) { EXPECT_EQ(TPageDepot_SendElementEvent(&fDepot, node, type), 1); }
+
+public:
+    using DepotTest::fDepot;
+    static inline DepotEventTest* gTest = nullptr;
+    FakeLayoutTree fTree;
+    std::map<uintptr_t, tova_pix> fTargets;
+    std::map<tova_pix, int32_t> fTags;
+    std::map<tova_pix, void (*)(DepotEventTest*, tova_pix, TPageListener*)> fActions;
+    std::vector<Ran> fRuns;
+};
+
+TEST_F(DepotEventTest, OneCaptureListenerMakesEventsStartAtTheRoot)
+{
+    for (uintptr_t n : {1, 2, 3}) Listen(n, TOVA_PAGEEVENT_TYPEID_CLICK, int32_t(n));
+    Send(3, TOVA_PAGEEVENT_TYPEID_CLICK);
+    EXPECT_EQ(fRuns, (std::vector<Ran>{{3, 2}, {2, 3}, {1, 3}}));
+    EXPECT_EQ(fTree.fDefaultActions, (std::vector<int32_t>{TOVA_PAGEEVENT_TYPEID_CLICK}));
+
+    fRuns.clear();
+    Listen(1, TOVA_PAGEEVENT_TYPEID_CLICK, 10, TOVA_PAGELISTENER_CAPTURE);
+    Send(3, TOVA_PAGEEVENT_TYPEID_CLICK);
+    EXPECT_EQ(fRuns, (std::vector<Ran>{{10, 1}, {3, 2}, {2, 3}, {1, 3}}));
+
+    // An event that does not bubble stops at its target.
+    fRuns.clear();
+    Listen(3, TOVA_PAGEEVENT_TYPEID_FOCUS, 30);
+    Listen(2, TOVA_PAGEEVENT_TYPEID_FOCUS, 20);
+    Send(3, TOVA_PAGEEVENT_TYPEID_FOCUS);
+    EXPECT_EQ(fRuns, (std::vector<Ran>{{30, 2}}));
+}
+
+TEST_F(DepotEventTest, CaptureListenerAtTheTargetNeverRuns)
+{
+    Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 1, TOVA_PAGELISTENER_CAPTURE);
+    Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 2);
+    Listen(2, TOVA_PAGEEVENT_TYPEID_CLICK, 3, TOVA_PAGELISTENER_CAPTURE);
+    Send(3, TOVA_PAGEEVENT_TYPEID_CLICK);
+    EXPECT_EQ(fRuns, (std::vector<Ran>{{3, 1}, {2, 2}}));
+}
+
+TEST_F(DepotEventTest, StopAndPreventEndTheWalkAndReachTheDefaultAction)
+{
+    Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 1, 0, [](DepotEventTest*, tova_pix, TPageListener* l) {
+        l->fFlags |= TOVA_PAGELISTENER_STOP | TOVA_PAGELISTENER_PREVENT;
+    });
+    Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 2);  // the same node still runs
+    Listen(2, TOVA_PAGEEVENT_TYPEID_CLICK, 3);
+    uint32_t seen = 0;
+    static uint32_t* gSeen;
+    gSeen = &seen;
+    fTree.fProcs.fDefaultAction = [](void*, TPageDepot*, TPageEventRecord* e) {
+        *gSeen = e->fFlags;
+        return 1;
+    };
+    Send(3, TOVA_PAGEEVENT_TYPEID_CLICK);
+    EXPECT_EQ(fRuns, (std::vector<Ran>{{1, 2}, {2, 2}}));
+    EXPECT_TRUE(seen & TOVA_PAGEEVENT_PREVENTED);
+}
+
+struct StateCase {
+    const char* name;
+    int32_t type;
+    uint16_t before, after, parent_after;
+};
+
+TEST_F(DepotEventTest, EventsChangeElementStatesAlongTheTree)
+{
+    constexpr uint16_t F = TOVA_ELEMENTSTATE_FOCUS, H = TOVA_ELEMENTSTATE_HOVER, P = TOVA_ELEMENTSTATE_PRESSED,
+                       A = TOVA_ELEMENTSTATE_ACTIVE;
+    const StateCase cases[] = {
+        {"blur, not pressed: focus and active go", TOVA_PAGEEVENT_TYPEID_BLUR, F | A, 0, 0},
+        {"blur, pressed: only focus goes", TOVA_PAGEEVENT_TYPEID_BLUR, F | A | P, A | P, A},
+        {"mousedown presses up the tree", TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, 0, P | A, P | A},
+        {"mouseup keeps active only with the focus", TOVA_PAGEEVENT_TYPEID_MOUSEUP, F | P | A, F | A, 0},
+        {"focus only on the element", TOVA_PAGEEVENT_TYPEID_FOCUS, 0, F, A},
+        {"mouseover hovers up the tree", TOVA_PAGEEVENT_TYPEID_MOUSEOVER, 0, H, H | A},
+    };
+    for (const StateCase& c : cases) {
+        fTree.fNodes[3].fState = c.before;
+        fTree.fNodes[2].fState = A;
+        Send(3, c.type);
+        EXPECT_EQ(fTree.fNodes[3].fState, c.after) << c.name;
+        EXPECT_EQ(fTree.fNodes[2].fState, c.parent_after) << c.name;
+    }
+    // A locked event leaves the states alone.
+    fTree.fNodes[3].fState = 0;
+    TPageEventRecord event{};
+    event.fEventType = TPageEventType_Of(TOVA_PAGEEVENT_TYPEID_MOUSEDOWN);
+    event.fTarget = 3;
+    event.fStateLock = 1;
+    ASSERT_EQ(TPageDepot_PostEvent(&fDepot, &event, tova_pix_nil), 1);
+    EXPECT_EQ(fTree.fNodes[3].fState, 0);
+}
+
+TEST_F(DepotEventTest, MousewheelListenerHidesDOMMouseScrollOnItsTarget)
+{
+    Listen(3, TOVA_PAGEEVENT_TYPEID_DOMMOUSESCROLL, 1);
+    Listen(2, TOVA_PAGEEVENT_TYPEID_DOMMOUSESCROLL, 2);
+    Listen(2, TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL, 3);
+    Send(3, TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL);
+    EXPECT_EQ(fRuns, (std::vector<Ran>{{1, 2}, {3, 3}}));
+}
+
+TEST_F(DepotEventTest, AcceptBitsSelectTheirEventsAndUserEventsTheirNames)
+{
+    const tova_pix l = TPageDepot_NewCallbackListener(
+        &fDepot, int32_t(0x800 | 0x200), TOVA_PAGELISTENER_ACCEPTBITS,
+        [](TPageDepot*, tova_pix, TPageListener*, TPageEventRecord* e) {
+            gTest->fRuns.push_back({e->fEventType->fID, e->fPhase});
+        },
+        nullptr, 0);
+    TPageDepot_AddListener(&fDepot, fTargets[3], l);
+    for (int32_t type : {TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, TOVA_PAGEEVENT_TYPEID_MOUSEUP, TOVA_PAGEEVENT_TYPEID_FOCUS,
+                         TOVA_PAGEEVENT_TYPEID_CLICK})
+        Send(3, type);
+    EXPECT_EQ(fRuns, (std::vector<Ran>{{TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, 2}, {TOVA_PAGEEVENT_TYPEID_FOCUS, 2}}));
+    EXPECT_EQ(TPageEventType_Find("DOMMouseScroll", 14), TOVA_PAGEEVENT_TYPEID_DOMMOUSESCROLL);
+    EXPECT_STREQ(TPageEventType_Name(TOVA_PAGEEVENT_TYPEID_USER), "user");
+}
+
+TEST_F(DepotEventTest, SuspendedListenerRunsAgainWhenTheEventResumes)
+{
+    static int32_t asks;
+    asks = 0;
+    Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 1);
+    Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 2, 0, [](DepotEventTest*, tova_pix, TPageListener* l) {
+        if (++asks == 1) l->fFlags |= TOVA_PAGELISTENER_SUSPEND;
+    });
+    Listen(2, TOVA_PAGEEVENT_TYPEID_CLICK, 3);
+    Send(3, TOVA_PAGEEVENT_TYPEID_CLICK);
+    Send(3, TOVA_PAGEEVENT_TYPEID_MOUSEUP);  // waits behind the suspended one
+    EXPECT_EQ(fRuns, (std::vector<Ran>{{1, 2}, {2, 2}}));
+    EXPECT_TRUE(fTree.fDefaultActions.empty());
+    EXPECT_EQ(TPageDepot_StepEvents(&fDepot), INT_MAX);
+    EXPECT_EQ(fRuns, (std::vector<Ran>{{1, 2}, {2, 2}, {2, 2}, {3, 3}}));
+    EXPECT_EQ(fTree.fDefaultActions,
+              (std::vector<int32_t>{TOVA_PAGEEVENT_TYPEID_CLICK, TOVA_PAGEEVENT_TYPEID_MOUSEUP}));
+    EXPECT_EQ(TTree_FirstChild(&fDepot.fTree, fDepot.fEventQueueRoot), tova_pix_nil);
+}
+
+TEST_F(DepotEventTest, ListenerThatChangesThePageNeverMakesDispatchVisitWhatWentAway)
+{
+    // A listener that removes itself and the one after it: the walk goes on past both.
+    Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 1, 0, [](DepotEventTest* t, tova_pix self, TPageListener*) {
+        const tova_pix next = TTree_Next(&t->fDepot.fTree, self);
+        TPageDepot_RemoveListener(&t->fDepot, next);
+        TPageDepot_RemoveListener(&t->fDepot, self);
+    });
+    Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 2);
+    Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 3);
+    Send(3, TOVA_PAGEEVENT_TYPEID_CLICK);
+    EXPECT_EQ(fRuns, (std::vector<Ran>{{1, 2}, {3, 2}}));
+
+    // A listener that takes its element's subtree (and the target) away ends
+    // the event there: nothing above runs and no removed node is read.
+    fRuns.clear();
+    Listen(3, TOVA_PAGEEVENT_TYPEID_MOUSEUP, 4, 0, [](DepotEventTest* t, tova_pix, TPageListener*) {
+        TPageDepot_RemoveEventTarget(&t->fDepot, t->fTargets[3]);
+        t->fTree.Remove(&t->fDepot, 2);
+    });
+    Listen(3, TOVA_PAGEEVENT_TYPEID_MOUSEUP, 5);
+    Listen(1, TOVA_PAGEEVENT_TYPEID_MOUSEUP, 6);
+    Send(3, TOVA_PAGEEVENT_TYPEID_MOUSEUP);
+    EXPECT_EQ(fRuns, (std::vector<Ran>{{4, 2}}));
+}
+
+TEST_F(DepotEventTest, EventsOfAnUnstartedDepotAreRefused)
+{
+    TPageDepot other{};
+    TPageDepot_BindClass(&other, &fClass, fPane);
+    EXPECT_EQ(TPageDepot_SendElementEvent(&other, 3, TOVA_PAGEEVENT_TYPEID_CLICK), 0);
+}
+
+TEST_F(DepotEventTest, TabIndexesGoFirstInTheDocumentOrder)
+{
+    // Four links in document order with tab indexes 2, 1, 0, 1, and one that
+    // takes no focus.
+    const int32_t indexes[5] = {2, 1, 0, 1, 5};
+    tova_pix links[5];
+    for (int32_t i = 0; i < 5; ++i) {
+        links[i] = TPageDepot_NewEventTarget(&fDepot, uintptr_t(20 + i), 0, 0);
+        TPageEventTarget t = TPageDepot_ReadEventTarget(&fDepot, links[i]);
+        t.fTabIndex = indexes[i];
+        t.fFlag = i < 4 ? TOVA_EVENTTARGET_FOCUSABLE : TOVA_EVENTTARGET_FOCUSABLE | TOVA_EVENTTARGET_EMPTY;
+        TPageDepot_WriteEventTarget(&fDepot, links[i], t);
+    }
+    tova_pix ends[4];
+    TPageDepot_BuildFocusOrders(&fDepot, TOVA_FOCUSORDER_DOCUMENT, tova_true, ends);
+    std::vector<tova_pix> order;
+    for (tova_pix p = ends[TOVA_EVT_PREV]; p; p = TPageDepot_ReadEventTarget(&fDepot, p).fNeighbor[TOVA_EVT_NEXT])
+        order.push_back(p);
+    EXPECT_EQ(order, (std::vector<tova_pix>{links[1], links[3], links[0], links[2]}));
+    EXPECT_EQ(ends[TOVA_EVT_NEXT], links[2]);
+    EXPECT_EQ(TPageDepot_ReadEventTarget(&fDepot, links[0]).fNeighbor[TOVA_EVT_PREV], links[3]);
+    EXPECT_EQ(ends[TOVA_EVT_PREV_ALT], tova_pix_nil);  // one order only
+
+    // Without the option the document order stands; removing a target links past it.
+    TPageDepot_BuildFocusOrders(&fDepot, TOVA_FOCUSORDER_DOCUMENT, tova_false, ends);
+    TPageDepot_RemoveEventTarget(&fDepot, links[1]);
+    EXPECT_EQ(TPageDepot_ReadEventTarget(&fDepot, links[0]).fNeighbor[TOVA_EVT_NEXT], links[2]);
+    EXPECT_EQ(TPageDepot_ReadEventTarget(&fDepot, links[2]).fNeighbor[TOVA_EVT_PREV], links[0]);
+}
+
+TEST_F(DepotEventTest, GeometricOrderGoesByTopThenLeftAndPutsAnEqualKeyFirst)
+{
+    const TRect rects[4] = {{50, 10, 20, 10}, {5, 10, 20, 10}, {0, 40, 20, 10}, {5, 10, 30, 10}};
+    tova_pix links[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        links[i] = TPageDepot_NewEventTarget(&fDepot, uintptr_t(30 + i), 0, 0);
+        TPageEventTarget t = TPageDepot_ReadEventTarget(&fDepot, links[i]);
+        t.fFlag = TOVA_EVENTTARGET_FOCUSABLE;
+        t.fBoundRect = rects[i];
+        t.fRefX = rects[i].fX;
+        t.fRefY = rects[i].fY + rects[i].fHeight;
+        TPageDepot_WriteEventTarget(&fDepot, links[i], t);
+    }
+    tova_pix ends[4];
+    TPageDepot_BuildFocusOrders(&fDepot, 0, tova_false, ends);
+    std::vector<tova_pix> order;
+    for (tova_pix p = ends[TOVA_EVT_PREV]; p; p = TPageDepot_ReadEventTarget(&fDepot, p).fNeighbor[TOVA_EVT_NEXT])
+        order.push_back(p);
+    EXPECT_EQ(order, (std::vector<tova_pix>{links[3], links[1], links[0], links[2]}));
+}
+
+}  // namespace
