@@ -1,0 +1,139 @@
+// Drawing page images and backgrounds: direct, whole and banded scaling under
+// the budget, pre-tiled small backgrounds, positions and fixed attachment.
+#include "tova/libwww/browser/tests/depot_image_support.h"
+#include "tova/libwww/browser/tova_depot_image_draw.h"
+
+namespace {
+
+// One blit the pane was asked for: the map's size, the source part and where.
+struct Blit {
+    int32_t map_w, map_h, sx, sy, w, h, x, y;
+    bool operator==(const Blit&) const = default;
+};
+
+class DepotImageDrawTest : public DepotImageTest {
+protected:
+    void SetUp() override
+    {
+        DepotImageTest::SetUp();
+        fProcs.fBlit = [](void* user, const TWWWPixelMap* map, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x,
+                          int32_t y) {
+            static_cast<std::vector<Blit>*>(user)->push_back({map->fWidth, map->fHeight, sx, sy, w, h, x, y});
+        };
+        fContext = {&fProcs, &fBlits, {0, 0, 400, 400}, {0, 0, 400, 400}};
+    }
+
+    // A decoded still image of that size, with a page image of the kind.
+    tova_pix Decoded(int32_t w, int32_t h, bool background, const char* url)
+    {
+        const tova_pix inclusion = Image(url, Gif(w, h, 1, -1));
+        const tova_pix page_image = background ? TPageDepot_AddBackgroundPageImage(&fDepot, inclusion, 0x77, tova_false)
+                                               : TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+        Steps();
+        EXPECT_EQ(Part(inclusion).fState, TOVA_IMAGEINC_NONE);
+        EXPECT_TRUE(Part(inclusion).fFlag & TOVA_IMAGEINC_HASFRAME);
+        return page_image;
+    }
+
+    TPageDrawProcs fProcs{};
+    TPageDrawContext fContext{};
+    std::vector<Blit> fBlits;
+};
+
+TEST_F(DepotImageDrawTest, ScalingBudgetChoosesDirectWholeOrBandedDrawing)
+{
+    const tova_pix image = Decoded(100, 100, false, "http://example.test/sq.gif");
+    struct Case {
+        const char* name;
+        int32_t budget;
+        TRect rect;
+        std::vector<int32_t> band_rows;  // the height of each blit
+    };
+    const Case cases[] = {
+        {"no limit: one blit", 0, {0, 0, 100, 100}, {100}},
+        {"positive: direct at its own size", 1000, {0, 0, 100, 100}, {100}},
+        {"negative, area within: direct", -10000, {0, 0, 100, 100}, {100}},
+        {"negative, area above: bands of 10 rows", -1000, {0, 0, 100, 100}, {10, 10, 10, 10, 10, 10, 10, 10, 10, 10}},
+        {"scaled down, bands of 20 rows", -1000, {10, 10, 50, 50}, {20, 20, 10}},
+        {"half out of the clip: bands of the visible part", -1000, {0, 350, 100, 100}, {10, 10, 10, 10, 10}},
+    };
+    for (const Case& c : cases) {
+        fBlits.clear();
+        fDepot.fImageSettings.fScalingBudget = c.budget;
+        EXPECT_EQ(TPageDepot_DrawPageImage(&fDepot, &fContext, image, &c.rect), TOVA_E_OK) << c.name;
+        std::vector<int32_t> rows;
+        int32_t y = c.rect.fY;
+        for (const Blit& b : fBlits) {
+            rows.push_back(b.h);
+            EXPECT_EQ(b.y, y) << c.name;  // bands follow each other down the rectangle
+            EXPECT_EQ(b.x, c.rect.fX) << c.name;
+            EXPECT_LE(int64_t(b.map_w) * b.map_h, c.budget < 0 && c.band_rows.size() > 1 ? -c.budget : INT64_MAX)
+                << c.name;
+            y += b.h;
+        }
+        EXPECT_EQ(rows, c.band_rows) << c.name;
+    }
+}
+
+TEST_F(DepotImageDrawTest, SmallRepeatingBackgroundDrawsFromAPreTiledCopy)
+{
+    TPageBackgroundStyle style{tova_false, Decoded(8, 8, true, "http://example.test/dot.gif"), 0, 0,
+                               TOVA_BGUNIT_PIXELS, TOVA_BGUNIT_PIXELS, TOVA_BGREPEAT_X};
+    const TRect box{0, 20, 200, 8};
+    TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &box, &box, &style);
+    ASSERT_EQ(fBlits.size(), 7u);
+    for (size_t i = 0; i < fBlits.size(); ++i) {
+        EXPECT_EQ(fBlits[i].map_w, 32);  // four copies side by side
+        EXPECT_EQ(fBlits[i].x, int32_t(i) * 32);
+        EXPECT_EQ(fBlits[i].y, 20);
+    }
+    EXPECT_EQ(fBlits.back().w, 200 - 6 * 32);
+    EXPECT_NE(TPageDepot_ReadPageImage(&fDepot, style.fPageImage).fCopy, tova_handle_nil);  // kept for the next draw
+
+    // 17 pixels is not small: the image itself is tiled.
+    fBlits.clear();
+    style.fPageImage = Decoded(17, 8, true, "http://example.test/wide.gif");
+    TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &box, &box, &style);
+    ASSERT_EQ(fBlits.size(), 12u);
+    EXPECT_EQ(fBlits[0].map_w, 17);
+    EXPECT_EQ(fBlits[1].x, 17);
+    EXPECT_EQ(TPageDepot_ReadPageImage(&fDepot, style.fPageImage).fCopy, tova_handle_nil);
+}
+
+TEST_F(DepotImageDrawTest, PositionPlacesTheImageInItsBoxAndFixedInTheView)
+{
+    TPageBackgroundStyle style{tova_false, Decoded(50, 50, true, "http://example.test/p.gif"), 50000, 10,
+                               TOVA_BGUNIT_PERCENT, TOVA_BGUNIT_PIXELS, TOVA_BGREPEAT_NONE};
+    const TRect box{20, 30, 200, 100};
+    TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &box, &box, &style);
+    EXPECT_EQ(fBlits, (std::vector<Blit>{{50, 50, 0, 0, 50, 50, 20 + 75, 30 + 10}}));
+
+    // A fixed background keeps its place in the view wherever the box is.
+    style.fFixed = tova_true;
+    fContext.fView = {0, 0, 200, 300};
+    for (int32_t scrolled : {0, 120}) {
+        fBlits.clear();
+        const TRect moved{0, -scrolled, 200, 1000};
+        TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &moved, &moved, &style);
+        ASSERT_EQ(fBlits.size(), 1u);
+        EXPECT_EQ(fBlits[0].x, 75);
+        EXPECT_EQ(fBlits[0].y, 10);
+    }
+}
+
+TEST_F(DepotImageDrawTest, TilesAlignToTheirOriginAndASingleTileCutsTheArea)
+{
+    int32_t ox = 5, oy = 25;
+    TRect area{40, 30, 100, 100};
+    ASSERT_EQ(TPageDepot_ClipBackgroundTiles(&fContext, 16, 16, tova_true, tova_false, &ox, &oy, &area), 1);
+    EXPECT_EQ(ox, 37);  // the tile that covers the area's left edge
+    EXPECT_EQ(oy, 25);
+    EXPECT_EQ(area.fY, 30);
+    EXPECT_EQ(area.fHeight, 25 + 16 - 30);  // only the single row of tiles
+    ox = 300;
+    oy = 0;
+    area = {0, 0, 100, 100};
+    EXPECT_EQ(TPageDepot_ClipBackgroundTiles(&fContext, 16, 16, tova_false, tova_false, &ox, &oy, &area), 0);
+}
+
+}  // namespace
