@@ -13,7 +13,7 @@
 
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libwww/browser/tova_depot_event.h"
-#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_inclusion.h"
 
 // ---- Event types ------------------------------------------------------------------------------
 enum : int32_t {
@@ -53,7 +53,7 @@ const char* TPageEventType_Name(int32_t id);
 int32_t TPageEventType_Find(const char* name, int32_t length);
 
 // A queued page event.
-struct TPageEventRecord {
+struct TOVA_DEPOT_RECORD TPageEventRecord {
     const TPageEventType* fEventType;
     TFixedString fEventTypeName;  // user events only; the queue holds a reference
     uintptr_t fTarget;            // the layout element aimed at
@@ -87,7 +87,7 @@ enum : uint32_t {
     TOVA_EVENTTARGET_DOMFUNCTION = 0x8000000,
     TOVA_EVENTTARGET_FOCUSMASK = 0x1020003,
 };
-struct TPageEventTarget {
+struct TOVA_DEPOT_RECORD TPageEventTarget {
     int32_t fType;  // TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET
     uintptr_t fOutlineElement;
     uint32_t fFlag;
@@ -136,7 +136,7 @@ enum : uint16_t {
 inline constexpr uint32_t TOVA_PAGELISTENER_ACCEPT_MASK = 0x1fe00;
 inline constexpr uint32_t TOVA_PAGELISTENER_ACCEPT_ALL = 0x10000;
 
-struct TPageListener {
+struct TOVA_DEPOT_RECORD TPageListener {
     int16_t fEventListenerType;
     uint16_t fFlags;
     int32_t fAcceptEventType;  // an id, or accept bits with TOVA_PAGELISTENER_ACCEPTBITS
