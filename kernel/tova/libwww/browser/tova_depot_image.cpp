@@ -4,6 +4,8 @@
 #include <climits>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/tova_urlops.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 
@@ -175,7 +177,7 @@ void DropCopies(TPageDepot* depot, tova_pix inclusion)
 
 int32_t TPageDepot_InitImageInclusion(TPageDepot* depot, tova_pix inclusion, uint32_t flags, int32_t state)
 {
-    if (TPageDepot_SetInclusionType(depot, inclusion, TOVA_PAGEINCL_TYPE_IMAGE) < 0) return 0;
+    if (!TPageDepot_SetInclusionType(depot, inclusion, TOVA_PAGEINCL_TYPE_IMAGE)) return 0;
     const TPageDepotImageSettings& settings = depot->fImageSettings;
     switch (settings.fDecodeMode) {
     case 0: flags &= ~TOVA_IMAGEINC_WAITDISPLAY; break;
@@ -246,9 +248,12 @@ int32_t TPageDepot_TidyImageInclusion(TPageDepot* depot, tova_pix inclusion, int
         }
     }
     (void)TPageDepot_SetInclusionType(depot, inclusion, TOVA_PAGEINCL_UNTYPED);
+    // The page images name layout elements of the page that goes: a kept
+    // inclusion keeps none of them, so that no event reaches an old element.
+    if (keep || remove_entries)
+        while (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion)) TPageDepot_RemovePageImage(depot, p);
     if (keep) return 0;
     if (!remove_entries) return 1;
-    while (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion)) TPageDepot_RemovePageImage(depot, p);
     return r.fBase.fContent ? 0 : 1;
 }
 
@@ -929,4 +934,135 @@ void TPageDepot_MarkImageLaidOut(TPageDepot* depot, tova_pix page_image)
         r->fImage.fFlag |= TOVA_IMAGEINC_LAIDOUT;
         r->fImage.fNextFrameTime = int32_t(now);
     });
+}
+
+// ---- Requests -----------------------------------------------------------------------------------
+
+tova_pix TPageDepot_NewImageInclusion(TPageDepot* depot, TURLString url, TContent* content, uint32_t flags)
+{
+    depot->fFlag |= TOVA_DEPOT_HAS_IMAGES;
+    tova_pix pix = tova_pix_nil;
+    if (TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_IMAGE, content ? TContent_ContentType(content) : -1, url,
+                                content, 0, &pix) != TOVA_E_OK)
+        return tova_pix_nil;
+    const int32_t state = (flags & TOVA_IMAGEINC_FAILED) ? TOVA_IMAGEINC_NONE
+                          : content                      ? TOVA_IMAGEINC_OPEN
+                                                         : TOVA_IMAGEINC_NEEDOPEN;
+    if (!TPageDepot_InitImageInclusion(depot, pix, flags, state)) {
+        TPageDepot_TidyInclusionPix(depot, pix);
+        TTree_Remove(&depot->fTree, pix);
+        return tova_pix_nil;
+    }
+    return pix;
+}
+
+tova_pix TPageDepot_StockImageInclusion(TPageDepot* depot, int32_t kind)
+{
+    tova_pix& stock = depot->fStockImages[kind];
+    // A kept depot's stock inclusions come back untyped after the reload.
+    if (stock && TPageDepot_InclusionType(depot, stock) == TOVA_PAGEINCL_TYPE_IMAGE) return stock;
+    const uint32_t flags[3] = {TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE, TOVA_IMAGEINC_FAILED, 0};
+    if (stock) {
+        if (!TPageDepot_InitImageInclusion(depot, stock, flags[kind], kind == 2 ? TOVA_IMAGEINC_NEEDOPEN : 0))
+            return tova_pix_nil;
+        return stock;
+    }
+    stock = TPageDepot_NewImageInclusion(depot, TURLString{}, nullptr, flags[kind]);
+    return stock;
+}
+
+int32_t TPageDepot_RequestImage(TPageDepot* depot, TURLString url, int32_t url_charset, uint32_t flags,
+                                tova_pix* out_inclusion)
+{
+    *out_inclusion = tova_pix_nil;
+    TOVA_ASSERT_MSG((flags & (TOVA_DEPOT_REQIMG_SHARE | TOVA_DEPOT_REQIMG_NO_SHARE)) !=
+                        (TOVA_DEPOT_REQIMG_SHARE | TOVA_DEPOT_REQIMG_NO_SHARE),
+                    "an image request that both shares and does not");
+    depot->fFlag |= TOVA_DEPOT_HAS_IMAGES;
+    const TPageDepotImageSettings& s = depot->fImageSettings;
+    const uint32_t off_bit = (flags & TOVA_DEPOT_REQIMG_BACKGROUND) ? 0x2u
+                             : (flags & TOVA_DEPOT_REQIMG_LISTSTYLE) ? 0x4u
+                                                                     : 0x1u;
+    const bool wanted = s.fRequestMargin == -1 && !(s.fImagesOff & off_bit);
+    const bool no_url = !url, empty_url = url && TFixedString_Length(url) == 0;
+    tova_pix pix = tova_pix_nil;
+    if (wanted || (flags & TOVA_DEPOT_REQIMG_FORCE)) {
+        if (no_url || empty_url) {
+            pix = TPageDepot_StockImageInclusion(depot, no_url ? TOVA_DEPOT_STOCK_NOSOURCE : TOVA_DEPOT_STOCK_EMPTY);
+            if (!pix) return TOVA_E_NOMEM;
+        } else {
+            if (flags & TOVA_DEPOT_REQIMG_SHARE) pix = TPageDepot_FindInclusionByURL(depot, TOVA_PAGEINCL_TYPE_IMAGE, url, tova_false);
+            const uint32_t document_url = TBrowserPane_DocURL(depot->fPane);
+            const bool own_url = document_url && TURLString_CompareUU(TBrowser_URLSettings(TBrowserPane_Browser(depot->fPane)),
+                                                                      url, TURLString{document_url}, 127);
+            if (pix) {
+                // Shared as it is.
+            } else if (!(depot->fFlag & TOVA_DEPOT_SUBRESOURCES_ALLOWED) && !own_url) {
+                // This page may fetch no other resources: the image has no source.
+                pix = TPageDepot_NewImageInclusion(depot, url, nullptr, TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE);
+                if (!pix) return TOVA_E_NOMEM;
+            } else {
+                TContentRequest request;
+                const int32_t made = TContentRequest_InitWithURL(
+                    &request, TBrowser_ContentClass(TBrowserPane_Browser(depot->fPane)), 0x120, TOVA_CONTENT_METHOD_GET,
+                    tova_handle_nil, url, url_charset, TBrowser_PaneContent(TBrowserPane_Browser(depot->fPane), depot->fPane));
+                if (made != TOVA_E_OK) return made == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
+                const int32_t requested = TPageDepot_RequestInclusion(depot, &request, TOVA_PAGEINCL_TYPE_IMAGE, -1,
+                                                                      TOVA_DEPOT_REQINCL_SHARE_NONE, &pix);
+                TContentRequest_Tidy(&request);
+                if (requested == -1) return TOVA_E_NOMEM;
+                if (requested < 0 || !pix) return TOVA_E_INVAL;
+                if (requested == 1 || TPageDepot_InclusionType(depot, pix) != TOVA_PAGEINCL_TYPE_IMAGE) {
+                    const bool virus = (Read(depot, pix).fBase.fVirusFlag & TOVA_PAGEINCL_VIRUS_LEVEL) != 0;
+                    const int32_t state = !wanted || virus ? TOVA_IMAGEINC_NEEDOPEN : TOVA_IMAGEINC_OPEN;
+                    if (!TPageDepot_InitImageInclusion(depot, pix, 0, state)) {
+                        TPageDepot_TidyInclusionPix(depot, pix);
+                        TTree_Remove(&depot->fTree, pix);
+                        return TOVA_E_NOMEM;
+                    }
+                }
+            }
+        }
+    } else if (no_url || empty_url) {
+        pix = TPageDepot_StockImageInclusion(depot, TOVA_DEPOT_STOCK_NOTLOADED);
+        if (!pix) return TOVA_E_NOMEM;
+    } else {
+        // Not wanted now: one inclusion of the URL waits until it is asked for.
+        for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); p && !pix; p = TTree_Next(&depot->fTree, p)) {
+            const TPageInclusionImage r = Read(depot, p);
+            if (r.fBase.fInclusionType == TOVA_PAGEINCL_TYPE_IMAGE && r.fBase.fURL == url &&
+                r.fImage.fState == TOVA_IMAGEINC_NEEDOPEN && !r.fBase.fContent)
+                pix = p;
+        }
+        if (!pix) pix = TPageDepot_NewImageInclusion(depot, url, nullptr, 0);
+        if (!pix) return TOVA_E_NOMEM;
+    }
+    SetFlags(depot, pix, 0, TOVA_IMAGEINC_HELD);
+    *out_inclusion = pix;
+    return TOVA_E_OK;
+}
+
+tova_bool TPageDepot_ImageDone(TPageDepot* depot, tova_pix inclusion)
+{
+    const TPageInclusionImage r = Read(depot, inclusion);
+    if (!r.fBase.fContent) return tova_true;
+    bool done;
+    if (TContent_IsMultiContentType(r.fBase.fContent, 2))
+        done = (r.fImage.fFlag & (TOVA_IMAGEINC_DECODEERROR | TOVA_IMAGEINC_HASFRAME | TOVA_IMAGEINC_FAILED)) != 0;
+    else
+        done = ContentFinished(r.fBase.fContent);
+    return done || (r.fImage.fFlag & (TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_SIZEKNOWN)) ? tova_true : tova_false;
+}
+
+tova_bool TPageDepot_CanSelectImage(TPageDepot* depot, tova_pix inclusion)
+{
+    const TPageInclusionImage r = Read(depot, inclusion);
+    if (r.fBase.fInclusionType != TOVA_PAGEINCL_TYPE_IMAGE || (r.fImage.fFlag & TOVA_IMAGEINC_NOTSELECTABLE))
+        return tova_false;
+    if (!r.fBase.fContent) return tova_false;
+    if (r.fImage.fFlag & TOVA_IMAGEINC_HASFRAME) return tova_true;
+    return ContentFinished(r.fBase.fContent) && !TContent_IsError(r.fBase.fContent) &&
+                   !(r.fImage.fFlag & TOVA_IMAGEINC_FAILED)
+               ? tova_true
+               : tova_false;
 }

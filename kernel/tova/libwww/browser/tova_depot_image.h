@@ -152,3 +152,27 @@ tova_pix TPageDepot_MovePageImage(TPageDepot* depot, tova_pix old_page_image, to
 // A line has placed an inline image of the inclusion: the first time, its
 // animation may start from now.
 void TPageDepot_MarkImageLaidOut(TPageDepot* depot, tova_pix page_image);
+
+// ---- Requests -----------------------------------------------------------------------------------
+enum : uint32_t {
+    TOVA_DEPOT_REQIMG_SHARE = 0x1,
+    TOVA_DEPOT_REQIMG_NO_SHARE = 0x2,
+    TOVA_DEPOT_REQIMG_FORCE = 0x4,  // even where that kind of image is turned off
+    TOVA_DEPOT_REQIMG_RESOLVED = 0x8,
+    TOVA_DEPOT_REQIMG_BACKGROUND = 0x10,
+    TOVA_DEPOT_REQIMG_LISTSTYLE = 0x20,
+};
+enum : int32_t { TOVA_DEPOT_STOCK_NOSOURCE = 0, TOVA_DEPOT_STOCK_EMPTY = 1, TOVA_DEPOT_STOCK_NOTLOADED = 2 };
+// The image inclusion of a URL (nil: no URL; an empty one: empty source):
+// 0, TOVA_E_NOMEM or TOVA_E_INVAL.
+int32_t TPageDepot_RequestImage(TPageDepot* depot, TURLString url, int32_t url_charset, uint32_t flags,
+                                tova_pix* out_inclusion);
+// An image inclusion without a request: failed (flags with
+// TOVA_IMAGEINC_FAILED), requested (with a content) or not yet requested.
+tova_pix TPageDepot_NewImageInclusion(TPageDepot* depot, TURLString url, TContent* content, uint32_t flags);
+// The depot's stock inclusion of the kind, made when first asked for.
+tova_pix TPageDepot_StockImageInclusion(TPageDepot* depot, int32_t kind);
+// A page image counts as done for the page's load when it has no content,
+// its content or its decoding has ended, it failed, or its size is known.
+tova_bool TPageDepot_ImageDone(TPageDepot* depot, tova_pix inclusion);
+tova_bool TPageDepot_CanSelectImage(TPageDepot* depot, tova_pix inclusion);

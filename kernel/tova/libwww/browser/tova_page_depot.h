@@ -276,6 +276,7 @@ struct TPageDepot {
     tova_pix fRunningEvent;     // the queue entry being dispatched, nil none
     tova_pix fRunningListener;  // the listener running, nil once it has gone
     tova_pix fFocusEnds[4];     // the ends of the focus orders
+    tova_pix fStockImages[3];   // inclusions that never load: no source, empty source, not loaded
 };
 
 // Page string pool kinds.

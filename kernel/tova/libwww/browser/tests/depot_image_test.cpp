@@ -137,4 +137,73 @@ TEST_F(DepotImageTest, LoadEventWaitsForThePageAndComesAgainAfterASourceChange)
     EXPECT_TRUE(Part(broken).fFlag & TOVA_IMAGEINC_PRUNE);
 }
 
+class DepotImageRequestTest : public DepotImageTest {
+protected:
+    tova_pix Request(const char* url, uint32_t flags)
+    {
+        TURLString u{};
+        if (url) u = FixedString_NewCS(url);
+        tova_pix pix = tova_pix_nil;
+        EXPECT_EQ(TPageDepot_RequestImage(&fDepot, u, 1, flags, &pix), TOVA_E_OK) << (url ? url : "(none)");
+        if (u) TFixedString_AddRefCount(u, -1);
+        return pix;
+    }
+};
+
+TEST_F(DepotImageRequestTest, ImagesTurnedOffWaitAsOneInclusionPerURL)
+{
+    fDepot.fFlag |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    fDepot.fImageSettings.fImagesOff = 0x1;
+    const tova_pix first = Request("http://example.test/a.gif", TOVA_DEPOT_REQIMG_SHARE);
+    EXPECT_EQ(Part(first).fState, TOVA_IMAGEINC_NEEDOPEN);
+    EXPECT_EQ(Request("http://example.test/a.gif", TOVA_DEPOT_REQIMG_SHARE), first);
+    EXPECT_TRUE(fOpenLog.fURLs.empty());
+    // Backgrounds are not turned off, and a forced request fetches anyway.
+    const tova_pix background = Request("http://example.test/bg.gif", TOVA_DEPOT_REQIMG_BACKGROUND);
+    EXPECT_EQ(Part(background).fState, TOVA_IMAGEINC_OPEN);
+    const tova_pix forced = Request("http://example.test/b.gif", TOVA_DEPOT_REQIMG_FORCE);
+    EXPECT_EQ(Part(forced).fState, TOVA_IMAGEINC_NEEDOPEN);  // fetched, decoded once asked for
+    EXPECT_EQ(fOpenLog.fURLs, (std::vector<std::string>{"http://example.test/bg.gif", "http://example.test/b.gif"}));
+    // Requested while the page is made: a shared URL is fetched once.
+    fDepot.fImageSettings.fImagesOff = 0;
+    const tova_pix shared = Request("http://example.test/c.gif", TOVA_DEPOT_REQIMG_SHARE);
+    EXPECT_EQ(Request("http://example.test/c.gif", TOVA_DEPOT_REQIMG_SHARE), shared);
+    EXPECT_NE(Request("http://example.test/c.gif", TOVA_DEPOT_REQIMG_NO_SHARE), shared);
+    EXPECT_EQ(fOpenLog.fURLs.size(), 4u);
+}
+
+TEST_F(DepotImageRequestTest, MissingAndForbiddenSourcesGiveInclusionsThatNeverLoad)
+{
+    struct Case {
+        const char* name;
+        const char* url;
+        uint32_t images_off;
+        uint32_t flags;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {"no URL", nullptr, 0, TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE, TOVA_IMAGEINC_NONE},
+        {"empty URL", "", 0, TOVA_IMAGEINC_FAILED, TOVA_IMAGEINC_NONE},
+        {"no URL, images off", nullptr, 0x1, 0, TOVA_IMAGEINC_NEEDOPEN},
+        {"another site's image on a page without sub-resources", "http://other.test/x.gif", 0,
+         TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE, TOVA_IMAGEINC_NONE},
+    };
+    for (const Case& c : cases) {
+        fDepot.fImageSettings.fImagesOff = c.images_off;
+        const tova_pix pix = Request(c.url, TOVA_DEPOT_REQIMG_SHARE);
+        EXPECT_EQ(Part(pix).fFlag, c.flags) << c.name;
+        EXPECT_EQ(Part(pix).fState, c.state) << c.name;
+        EXPECT_EQ(Request(c.url, TOVA_DEPOT_REQIMG_SHARE), pix) << c.name;  // one of each per page
+    }
+    EXPECT_TRUE(fOpenLog.fURLs.empty());
+    // The page's own URL is fetched all the same.
+    const tova_pix own = Request("http://example.test/page.html", TOVA_DEPOT_REQIMG_SHARE);
+    EXPECT_EQ(Part(own).fState, TOVA_IMAGEINC_OPEN);
+    EXPECT_EQ(fOpenLog.fURLs.size(), 1u);
+    // The stock inclusions live until the depot goes; a kept depot makes them again.
+    TPageDepot_Tidy(&fDepot, 1);
+    ASSERT_EQ(TPageDepot_Initialize(&fDepot, 1), 1);
+    EXPECT_EQ(Part(Request(nullptr, 0)).fFlag, TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE);
+}
+
 }  // namespace
