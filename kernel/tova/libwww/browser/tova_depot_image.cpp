@@ -917,6 +917,7 @@ tova_pix TPageDepot_MovePageImage(TPageDepot* depot, tova_pix old_page_image, to
         old.fPageImageFlag |= TOVA_PAGEIMAGE_DROPPED;
         TTree_WriteItem(&depot->fTree, old_page_image, old);
         SetFlags(depot, TTree_Parent(&depot->fTree, old_page_image), TOVA_IMAGEINC_PRUNE);
+        depot->fFlag |= TOVA_DEPOT_PRUNE_IMAGES;
     }
     // Its element gets the load or error that the others of the image had.
     const uint32_t f = Read(depot, inclusion).fImage.fFlag;
@@ -1065,4 +1066,58 @@ tova_bool TPageDepot_CanSelectImage(TPageDepot* depot, tova_pix inclusion)
                    !(r.fImage.fFlag & TOVA_IMAGEINC_FAILED)
                ? tova_true
                : tova_false;
+}
+
+// ---- The page's images as a whole ---------------------------------------------------------------
+
+int32_t TPageDepot_DecodeRemainingImages(TPageDepot* depot)
+{
+    depot->fFlag |= TOVA_DEPOT_DECODE_REMAINING;
+    int32_t let_go = 0;
+    if (!depot->fInclusionRoot) return 0;
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); p; p = TTree_Next(&depot->fTree, p)) {
+        const TPageInclusionImage r = Read(depot, p);
+        if (!IsImage(r) || !(r.fImage.fFlag & TOVA_IMAGEINC_WAITDISPLAY)) continue;
+        SetFlags(depot, p, 0, TOVA_IMAGEINC_WAITDISPLAY);
+        ++let_go;
+    }
+    return let_go;
+}
+
+void TPageDepot_PruneImages(TPageDepot* depot)
+{
+    if (!(depot->fFlag & TOVA_DEPOT_PRUNE_IMAGES)) return;
+    depot->fFlag &= ~TOVA_DEPOT_PRUNE_IMAGES;
+    TOVA_ASSERT_MSG(depot->fInclusionRoot, "pruning without an inclusion list");
+    if (!depot->fInclusionRoot) return;
+    tova_pix next;
+    for (tova_pix inc = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); inc; inc = next) {
+        next = TTree_Next(&depot->fTree, inc);
+        const TPageInclusionImage r = Read(depot, inc);
+        if (!IsImage(r) || !(r.fImage.fFlag & TOVA_IMAGEINC_PRUNE)) continue;
+        SetFlags(depot, inc, 0, TOVA_IMAGEINC_PRUNE);
+        tova_pix after;
+        for (tova_pix p = TTree_FirstChild(&depot->fTree, inc); p; p = after) {
+            after = TTree_Next(&depot->fTree, p);
+            if (TTree_ReadItem<TPageImage>(&depot->fTree, p).fPageImageFlag & TOVA_PAGEIMAGE_DROPPED)
+                TPageDepot_RemovePageImage(depot, p);
+        }
+        if (TTree_FirstChild(&depot->fTree, inc)) continue;
+        bool stock = false;
+        for (tova_pix s : depot->fStockImages) stock = stock || s == inc;
+        if (stock) continue;
+        if (r.fBase.fContent) {
+            // Kept for the page's next use of the URL, decoded again when asked for.
+            (void)TPageDepot_ResetImageDecode(depot, inc, tova_true);
+            Update(depot, inc, [&](TPageInclusionImage* i) {
+                i->fImage.fFlag |= TOVA_IMAGEINC_HELD;
+                if (depot->fImageSettings.fDecodeMode == 0) i->fImage.fFlag &= ~TOVA_IMAGEINC_WAITDISPLAY;
+                i->fImage.fState = TOVA_IMAGEINC_OPEN;
+            });
+        } else {
+            (void)TPageDepot_TidyImageInclusion(depot, inc, 0, 1);
+            TPageDepot_TidyInclusionPix(depot, inc);
+            TTree_Remove(&depot->fTree, inc);
+        }
+    }
 }

@@ -176,3 +176,13 @@ tova_pix TPageDepot_StockImageInclusion(TPageDepot* depot, int32_t kind);
 // its content or its decoding has ended, it failed, or its size is known.
 tova_bool TPageDepot_ImageDone(TPageDepot* depot, tova_pix inclusion);
 tova_bool TPageDepot_CanSelectImage(TPageDepot* depot, tova_pix inclusion);
+
+// ---- The page's images as a whole ---------------------------------------------------------------
+// The page has loaded: images that wait for display decode now; how many.
+int32_t TPageDepot_DecodeRemainingImages(TPageDepot* depot);
+// Removes the page images dropped by source changes; an inclusion left with
+// none is recycled when it has content (held, to decode again when asked),
+// else removed.
+void TPageDepot_PruneImages(TPageDepot* depot);
+// The depot flag that a dropped page image sets for the next prune.
+inline constexpr uint32_t TOVA_DEPOT_PRUNE_IMAGES = TOVA_DEPOT_RESIZE_IMAGES;

@@ -354,7 +354,10 @@ int32_t TPageDepot_Progress(TPageDepot* depot, int32_t quick)
     };
 
     lower(TPageDepot_StepInclusions(depot, quick));
-    if (!quick) lower(TPageDepot_StepImages(depot));
+    if (!quick) {
+        TPageDepot_PruneImages(depot);
+        lower(TPageDepot_StepImages(depot));
+    }
     depot->fDecodeCount = 0;
     if (!quick) lower(TPageDepot_StepEvents(depot));
     if (!quick) lower(TPageDepot_ExtensionProgress(depot, nullptr));

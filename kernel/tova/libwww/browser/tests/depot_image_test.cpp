@@ -135,6 +135,28 @@ TEST_F(DepotImageTest, LoadEventWaitsForThePageAndComesAgainAfterASourceChange)
     EXPECT_EQ(fEvents, (std::vector<int32_t>{312}));
     EXPECT_TRUE(TPageDepot_ReadPageImage(&fDepot, other).fPageImageFlag & TOVA_PAGEIMAGE_DROPPED);
     EXPECT_TRUE(Part(broken).fFlag & TOVA_IMAGEINC_PRUNE);
+
+    // Pruning removes the dropped page image; its inclusion, left with none,
+    // is held for the page's next use of the URL.
+    TPageDepot_PruneImages(&fDepot);
+    EXPECT_EQ(TTree_FirstChild(&fDepot.fTree, broken), tova_pix_nil);
+    EXPECT_TRUE(Part(broken).fFlag & TOVA_IMAGEINC_HELD);
+    EXPECT_EQ(Part(broken).fState, TOVA_IMAGEINC_OPEN);
+    EXPECT_FALSE(Part(broken).fFlag & TOVA_IMAGEINC_EVENTBITS);
+}
+
+TEST_F(DepotImageTest, RemainingImagesDecodeOnceThePageHasLoaded)
+{
+    fDepot.fImageSettings.fDecodeMode = 2;
+    const tova_pix pix = Image("http://example.test/later.gif", Gif(2, 2, 1, -1));
+    Steps();
+    EXPECT_EQ(Part(pix).fState, TOVA_IMAGEINC_READY);  // waits to be displayed
+    EXPECT_TRUE(Part(pix).fFlag & TOVA_IMAGEINC_LOADRECORDED);  // its content is all there
+    EXPECT_EQ(TPageDepot_DecodeRemainingImages(&fDepot), 1);
+    Steps();
+    EXPECT_EQ(Part(pix).fState, TOVA_IMAGEINC_NONE);
+    EXPECT_TRUE(Part(pix).fFlag & TOVA_IMAGEINC_HASFRAME);
+    EXPECT_EQ(TPageDepot_DecodeRemainingImages(&fDepot), 0);
 }
 
 class DepotImageRequestTest : public DepotImageTest {
