@@ -658,14 +658,16 @@ void TPageDepot_BuildFocusOrders(TPageDepot* depot, uint32_t mode, tova_bool tab
     const int32_t primary = TOVA_EVT_PREV, alternative = TOVA_EVT_PREV_ALT;
     const int32_t geometric_slot = document_primary ? alternative : primary;
     const int32_t document_slot = document_primary ? primary : alternative;
+    // The ends by role: primary first and last, then the alternative's.
     auto link = [&](const tova_pix* list, int32_t n, int32_t slot) {
         for (int32_t i = 0; i < n; ++i)
             UpdateTarget(depot, list[i], [&](TPageEventTarget* t) {
                 t->fNeighbor[slot] = i > 0 ? list[i - 1] : tova_pix_nil;
                 t->fNeighbor[slot + 1] = i + 1 < n ? list[i + 1] : tova_pix_nil;
             });
-        ends[slot] = n ? list[0] : tova_pix_nil;
-        ends[slot + 1] = n ? list[n - 1] : tova_pix_nil;
+        const int32_t end = slot == primary ? 0 : 2;
+        ends[end] = n ? list[0] : tova_pix_nil;
+        ends[end + 1] = n ? list[n - 1] : tova_pix_nil;
     };
     int32_t count = 0;
     if (depot->fFocusTargetRoot)
@@ -730,4 +732,92 @@ void TPageDepot_BuildFocusOrders(TPageDepot* depot, uint32_t mode, tova_bool tab
         depot->fFocusEnds[i] = ends[i];
         if (out_ends) out_ends[i] = ends[i];
     }
+}
+
+// ---- Navigation -----------------------------------------------------------------------------
+
+namespace {
+
+bool Reachable(const TPageEventTarget& t)
+{
+    return (t.fFlag & kPageFocusTarget_ParticipationMask) == TOVA_EVENTTARGET_FOCUSABLE;
+}
+
+bool HasBounds(const TPageEventTarget& t) { return t.fBoundRect.fWidth > 0 && t.fBoundRect.fHeight > 0; }
+
+bool MeetsView(const TRect& bounds, const TRect* view)
+{
+    TRect meet;
+    return view && TRect_IntersectRect(&bounds, view, &meet);
+}
+
+bool InView(const TRect& bounds, const TRect* view, int32_t mx, int32_t my)
+{
+    if (!view) return false;
+    const TRect inner{view->fX + mx, view->fY + my, view->fWidth - 2 * mx, view->fHeight - 2 * my};
+    TRect meet;
+    return inner.fWidth > 0 && inner.fHeight > 0 && TRect_IntersectRect(&bounds, &inner, &meet);
+}
+
+}  // namespace
+
+tova_bool TPageDepot_IsEventTargetVisible(TPageDepot* depot, tova_pix target)
+{
+    const TPageEventTree* tree = Tree(depot);
+    if (!tree || !target) return tova_false;
+    const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+    if (!t.fLayoutElement || (t.fFlag & TOVA_EVENTTARGET_DETACHED)) return tova_false;
+    return !tree->fVisible || tree->fVisible(tree->fUser, t.fLayoutElement) ? tova_true : tova_false;
+}
+
+tova_pix TPageDepot_NextFocusTarget(TPageDepot* depot, tova_pix from, int32_t direction, int32_t margin_x,
+                                    int32_t margin_y, const TRect* view, tova_bool* out_in_view, TRect* out_bounds)
+{
+    if (out_in_view) *out_in_view = tova_false;
+    if (direction < 0 || direction > 3) return tova_pix_nil;
+    tova_pix candidate;
+    if (from) {
+        candidate = TPageDepot_ReadEventTarget(depot, from).fNeighbor[direction];
+    } else {
+        // Forwards from the first of that order, backwards from its last.
+        const int32_t order = direction >= TOVA_EVT_PREV ? 0 : 2;
+        candidate = depot->fFocusEnds[order + ((direction & 1) ? 0 : 1)];
+        while (candidate) {
+            const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, candidate);
+            if (Reachable(t) && MeetsView(t.fBoundRect, view)) break;
+            candidate = t.fNeighbor[direction];
+        }
+    }
+    for (; candidate; candidate = TPageDepot_ReadEventTarget(depot, candidate).fNeighbor[direction]) {
+        const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, candidate);
+        if ((t.fFlag & TOVA_EVENTTARGET_SILENT) || !HasBounds(t) || !TPageDepot_IsEventTargetVisible(depot, candidate))
+            continue;
+        if ((t.fFlag & TOVA_EVENTTARGET_VIEWONLY) && !MeetsView(t.fBoundRect, view)) continue;
+        if (out_in_view) *out_in_view = InView(t.fBoundRect, view, margin_x, margin_y) ? tova_true : tova_false;
+        if (out_bounds) *out_bounds = t.fBoundRect;
+        return candidate;
+    }
+    return tova_pix_nil;
+}
+
+tova_pix TPageDepot_FirstTabTarget(TPageDepot* depot, const TRect* view, tova_bool* out_in_view, TRect* out_bounds,
+                                   tova_bool only_one)
+{
+    if (out_in_view) *out_in_view = tova_false;
+    tova_pix best = tova_pix_nil;
+    int32_t best_index = INT_MAX;
+    if (!depot->fFocusTargetRoot) return best;
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); p; p = TTree_Next(&depot->fTree, p)) {
+        const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, p);
+        if (t.fTabIndex <= 0 || (only_one && t.fTabIndex != 1) || t.fTabIndex >= best_index) continue;
+        if (!TPageDepot_EventTargetFocusable(t) || !TPageDepot_IsEventTargetVisible(depot, p)) continue;
+        best = p;
+        best_index = t.fTabIndex;
+    }
+    if (best) {
+        const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, best);
+        if (out_in_view) *out_in_view = InView(t.fBoundRect, view, 0, 0) ? tova_true : tova_false;
+        if (out_bounds) *out_bounds = t.fBoundRect;
+    }
+    return best;
 }

@@ -189,6 +189,8 @@ struct TPageEventTree {
     int32_t (*fDefaultAction)(void* user, TPageDepot* depot, TPageEventRecord* event);
     // Fills target and positions of an event from a window-system one.
     void (*fPrepare)(void* user, TPageDepot* depot, TPageEventRecord* event);
+    // Whether the element has a box whose visibility is "visible"; nil: all are.
+    tova_bool (*fVisible)(void* user, uintptr_t element);
 };
 // The page's layout tree (nil: events reach no listener and no default action).
 void TPageDepot_SetEventTree(TPageDepot* depot, const TPageEventTree* tree);
@@ -222,3 +224,18 @@ enum : uint32_t {
 // Builds the orders over the focusable targets; the four ends (primary first,
 // last, alternative first, last) are stored in the depot and copied out.
 void TPageDepot_BuildFocusOrders(TPageDepot* depot, uint32_t mode, tova_bool tab_index, tova_pix out_ends[4]);
+
+// Event-target bit: the target can be reached only while its bounds meet the view.
+inline constexpr uint32_t TOVA_EVENTTARGET_VIEWONLY = 0x40000;
+// Whether the layout shows the target's element.
+tova_bool TPageDepot_IsEventTargetVisible(TPageDepot* depot, tova_pix target);
+// The next target from `from` (nil: from the end of the order the direction
+// starts at) in the direction (a neighbour index) that can be shown: it runs
+// listeners, is visible and has bounds, within the view when it is reachable
+// only there. In view: its bounds meet the view shrunk by the margins.
+tova_pix TPageDepot_NextFocusTarget(TPageDepot* depot, tova_pix from, int32_t direction, int32_t margin_x,
+                                    int32_t margin_y, const TRect* view, tova_bool* out_in_view, TRect* out_bounds);
+// The visible focusable target with the smallest positive tab index (the
+// first of equals); with only one, only tab index 1 counts. Nil when none.
+tova_pix TPageDepot_FirstTabTarget(TPageDepot* depot, const TRect* view, tova_bool* out_in_view, TRect* out_bounds,
+                                   tova_bool only_one);

@@ -16,6 +16,7 @@ struct FakeLayoutTree {
         uint16_t fState = 0;
         tova_pix fTarget = tova_pix_nil;
         bool fRemoved = false;
+        bool fVisible = true;
     };
     std::map<uintptr_t, Node> fNodes;
     uintptr_t fRoot = 0;
@@ -32,6 +33,9 @@ struct FakeLayoutTree {
         fProcs.fEventTarget = [](void* u, uintptr_t n) { return static_cast<FakeLayoutTree*>(u)->At(n).fTarget; };
         fProcs.fState = [](void* u, uintptr_t n) { return static_cast<FakeLayoutTree*>(u)->At(n).fState; };
         fProcs.fSetState = [](void* u, uintptr_t n, uint16_t s) { static_cast<FakeLayoutTree*>(u)->At(n).fState = s; };
+        fProcs.fVisible = [](void* u, uintptr_t n) -> tova_bool {
+            return static_cast<FakeLayoutTree*>(u)->At(n).fVisible ? tova_true : tova_false;
+        };
         fProcs.fDefaultAction = [](void* u, TPageDepot*, TPageEventRecord* e) {
             auto* t = static_cast<FakeLayoutTree*>(u);
             t->fDefaultActions.push_back(e->fEventType->fID);
@@ -48,7 +52,7 @@ struct FakeLayoutTree {
     // Adds a node under the parent (0: the top); the first one is the root.
     void Add(uintptr_t n, uintptr_t parent, int32_t kind = TOVA_EVENTNODE_ELEMENT)
     {
-        fNodes[n] = Node{parent, kind, 0, tova_pix_nil, false};
+        fNodes[n] = Node{parent, kind, 0, tova_pix_nil, false, true};
         if (!fRoot) fRoot = n;
     }
     // The layout takes the subtree away and tells the depot first.

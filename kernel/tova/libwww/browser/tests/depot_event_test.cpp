@@ -251,12 +251,12 @@ TEST_F(DepotEventTest, TabIndexesGoFirstInTheDocumentOrder)
     tova_pix ends[4];
     TPageDepot_BuildFocusOrders(&fDepot, TOVA_FOCUSORDER_DOCUMENT, tova_true, ends);
     std::vector<tova_pix> order;
-    for (tova_pix p = ends[TOVA_EVT_PREV]; p; p = TPageDepot_ReadEventTarget(&fDepot, p).fNeighbor[TOVA_EVT_NEXT])
+    for (tova_pix p = ends[0]; p; p = TPageDepot_ReadEventTarget(&fDepot, p).fNeighbor[TOVA_EVT_NEXT])
         order.push_back(p);
     EXPECT_EQ(order, (std::vector<tova_pix>{links[1], links[3], links[0], links[2]}));
-    EXPECT_EQ(ends[TOVA_EVT_NEXT], links[2]);
+    EXPECT_EQ(ends[1], links[2]);
     EXPECT_EQ(TPageDepot_ReadEventTarget(&fDepot, links[0]).fNeighbor[TOVA_EVT_PREV], links[3]);
-    EXPECT_EQ(ends[TOVA_EVT_PREV_ALT], tova_pix_nil);  // one order only
+    EXPECT_EQ(ends[2], tova_pix_nil);  // one order only
 
     // Without the option the document order stands; removing a target links past it.
     TPageDepot_BuildFocusOrders(&fDepot, TOVA_FOCUSORDER_DOCUMENT, tova_false, ends);
@@ -281,9 +281,73 @@ TEST_F(DepotEventTest, GeometricOrderGoesByTopThenLeftAndPutsAnEqualKeyFirst)
     tova_pix ends[4];
     TPageDepot_BuildFocusOrders(&fDepot, 0, tova_false, ends);
     std::vector<tova_pix> order;
-    for (tova_pix p = ends[TOVA_EVT_PREV]; p; p = TPageDepot_ReadEventTarget(&fDepot, p).fNeighbor[TOVA_EVT_NEXT])
+    for (tova_pix p = ends[0]; p; p = TPageDepot_ReadEventTarget(&fDepot, p).fNeighbor[TOVA_EVT_NEXT])
         order.push_back(p);
     EXPECT_EQ(order, (std::vector<tova_pix>{links[3], links[1], links[0], links[2]}));
+}
+
+TEST_F(DepotEventTest, NavigationSkipsHiddenTargetsAndViewOnlyOnesOutOfView)
+{
+    tova_pix ends[4];
+    TPageDepot_BuildFocusOrders(&fDepot, 0, tova_false, ends);
+    EXPECT_EQ(TPageDepot_NextFocusTarget(&fDepot, tova_pix_nil, TOVA_EVT_NEXT, 0, 0, nullptr, nullptr, nullptr),
+              tova_pix_nil);  // nothing focusable yet
+    for (tova_pix end : ends) EXPECT_EQ(end, tova_pix_nil);
+
+    // A at the top, B hidden, C reachable only in view, D far down.
+    const int32_t tops[4] = {0, 50, 100, 650};
+    const uint32_t extra[4] = {0, 0, TOVA_EVENTTARGET_VIEWONLY, 0};
+    tova_pix links[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        const uintptr_t node = uintptr_t(40 + i);
+        fTree.Add(node, 2);
+        links[i] = Target(node);
+        TPageEventTarget t = TPageDepot_ReadEventTarget(&fDepot, links[i]);
+        t.fFlag = TOVA_EVENTTARGET_FOCUSABLE | extra[i];
+        t.fBoundRect = {10, tops[i], 50, 20};
+        t.fRefX = 10;
+        TPageDepot_WriteEventTarget(&fDepot, links[i], t);
+    }
+    fTree.fNodes[41].fVisible = false;
+    TPageDepot_BuildFocusOrders(&fDepot, 0, tova_false, ends);
+    TRect view{0, 0, 200, 300};
+    tova_bool in_view = tova_false;
+    TRect bounds{};
+    EXPECT_EQ(TPageDepot_NextFocusTarget(&fDepot, tova_pix_nil, TOVA_EVT_NEXT, 0, 0, &view, &in_view, &bounds),
+              links[0]);
+    EXPECT_TRUE(in_view);
+    EXPECT_EQ(TPageDepot_NextFocusTarget(&fDepot, links[0], TOVA_EVT_NEXT, 0, 0, &view, &in_view, &bounds), links[2]);
+    EXPECT_EQ(TPageDepot_NextFocusTarget(&fDepot, links[2], TOVA_EVT_NEXT, 0, 0, &view, &in_view, &bounds), links[3]);
+    EXPECT_FALSE(in_view);  // reachable, but the view must scroll to it
+    view.fY = 400;
+    EXPECT_EQ(TPageDepot_NextFocusTarget(&fDepot, links[0], TOVA_EVT_NEXT, 0, 0, &view, &in_view, &bounds), links[3]);
+    EXPECT_TRUE(in_view);
+    EXPECT_EQ(bounds.fY, 650);
+    EXPECT_EQ(TPageDepot_NextFocusTarget(&fDepot, tova_pix_nil, TOVA_EVT_PREV, 0, 0, &view, &in_view, &bounds),
+              links[3]);
+    EXPECT_EQ(TPageDepot_NextFocusTarget(&fDepot, links[3], TOVA_EVT_PREV, 0, 0, &view, &in_view, &bounds), links[0]);
+}
+
+TEST_F(DepotEventTest, FirstTabTargetHasTheSmallestPositiveIndexThatIsShown)
+{
+    const int32_t indexes[4] = {3, 2, 2, 0};
+    tova_pix links[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        const uintptr_t node = uintptr_t(50 + i);
+        fTree.Add(node, 2);
+        links[i] = Target(node);
+        TPageEventTarget t = TPageDepot_ReadEventTarget(&fDepot, links[i]);
+        t.fFlag = TOVA_EVENTTARGET_FOCUSABLE;
+        t.fTabIndex = indexes[i];
+        t.fBoundRect = {0, 10 * i, 10, 10};
+        TPageDepot_WriteEventTarget(&fDepot, links[i], t);
+    }
+    fTree.fNodes[51].fVisible = false;
+    const TRect view{0, 0, 100, 100};
+    tova_bool in_view = tova_false;
+    EXPECT_EQ(TPageDepot_FirstTabTarget(&fDepot, &view, &in_view, nullptr, tova_false), links[2]);
+    EXPECT_TRUE(in_view);
+    EXPECT_EQ(TPageDepot_FirstTabTarget(&fDepot, &view, &in_view, nullptr, tova_true), tova_pix_nil);
 }
 
 }  // namespace
