@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/util/tova_www_util.h"
 
 namespace {
@@ -350,4 +352,207 @@ void TPageDepot_DrawBackgroundImage(TPageDepot* depot, TPageDrawContext* context
     }
     TWWWImage_UnlockPixelMap(source, frame);
     depot->fImageSettings.fImageStep = was_step;
+}
+
+// ---- Placeholders -----------------------------------------------------------------------------
+
+namespace {
+
+int32_t Magnified(const TPageDepot* depot, int32_t v)
+{
+    const int32_t mag = depot->fImageSettings.fMagnification;
+    if (mag == 256 || mag <= 0) return v;
+    const int32_t m = WWWUtil_MulDiv(v, mag, 256);
+    return v != 0 && m == 0 ? 1 : m;
+}
+
+void IconSize(const TPageDepot* depot, TWWWImage icon, int32_t* w, int32_t* h)
+{
+    *w = icon ? Magnified(depot, TWWWImage_Width(icon)) : 0;
+    *h = icon ? Magnified(depot, TWWWImage_Height(icon)) : 0;
+}
+
+// The alternative text (in the page's internal set), measured with the
+// depot's default font; -1 width without a text.
+struct AltText {
+    TFixedString fText;
+    int32_t fLength = -1;
+    int32_t fWidth = 0;
+    int32_t fLineHeight = 0;
+};
+
+AltText MeasureAltText(TPageDepot* depot, const TPageImage& image)
+{
+    AltText alt;
+    alt.fText = image.fAltText;
+    if (!depot->fDefaultFontPix) return alt;
+    const TPageFont font = TTree_ReadItem<TPageFont>(&depot->fTree, depot->fDefaultFontPix);
+    alt.fLineHeight = font.fMetrics[0] + font.fMetrics[1];
+    if (!image.fAltText) return alt;
+    alt.fLength = TFixedString_Length(image.fAltText);
+    if (alt.fLength > 0) {
+        const int32_t charset = TPageDepot_DocumentCharset(depot, 1);
+        TPageCharScanner scanner;
+        TPageCharScanner_Init(&scanner, CharSetInfo_IDToInfo(charset));
+        const TURLStringText text(image.fAltText);
+        alt.fWidth = TPageDepot_TextWidth(depot, &font, text.Text(), alt.fLength, charset, &scanner);
+    }
+    return alt;
+}
+
+}  // namespace
+
+uint32_t TPageDepot_ImagePlaceholderSize(TPageDepot* depot, tova_pix page_image, int32_t* out_width,
+                                         int32_t* out_height, tova_bool ignore_known)
+{
+    const TPageImage image = TPageDepot_ReadPageImage(depot, page_image);
+    const TPageInclusionImage inc = ReadInclusion(depot, TTree_Parent(&depot->fTree, page_image));
+    const TPageDepotImageSettings& s = depot->fImageSettings;
+    const int32_t u = Magnified(depot, 1) > 0 ? Magnified(depot, 1) : 1;
+    const TWWWImage loading = depot->fClass->fSpecialImages[0];
+    int32_t iw, ih;
+    IconSize(depot, loading, &iw, &ih);
+    int32_t m = loading ? Magnified(depot, s.fPlaceholderMargin) : u;
+    if (m < u) m = u;
+    const AltText alt = MeasureAltText(depot, image);
+    const uint32_t options = s.fPlaceholderOptions;
+    uint32_t flags = 0;
+    if (alt.fLength > 0) {
+        if (!(options & 0x4)) flags |= TOVA_PLACEHOLDER_ICON;
+        if (!(options & 0x8)) flags |= TOVA_PLACEHOLDER_TEXT;
+    } else if (alt.fLength == 0) {
+        if (!(options & 0x2)) flags |= TOVA_PLACEHOLDER_ICON;
+    } else if (!(options & 0x1)) {
+        flags |= TOVA_PLACEHOLDER_ICON;
+    }
+    if (!loading) flags &= ~TOVA_PLACEHOLDER_ICON;
+    int32_t w, h;
+    if (flags & TOVA_PLACEHOLDER_ICON) {
+        if (flags & TOVA_PLACEHOLDER_TEXT) {
+            w = iw + alt.fWidth + 3 * m;
+            h = (ih > alt.fLineHeight ? ih : alt.fLineHeight) + 2 * m;
+        } else {
+            w = iw + 2 * m;
+            h = ih + 2 * m;
+        }
+    } else {
+        w = 2 * u + ((flags & TOVA_PLACEHOLDER_TEXT) ? alt.fWidth : 0);
+        h = alt.fLineHeight + 2 * u;
+    }
+    if ((inc.fImage.fFlag & TOVA_IMAGEINC_SIZEKNOWN) && !ignore_known) {
+        w = Magnified(depot, inc.fImage.fNaturalWidth);
+        h = Magnified(depot, inc.fImage.fNaturalHeight);
+        flags |= TOVA_PLACEHOLDER_NATURAL;
+    }
+    *out_width = w;
+    *out_height = h;
+    return flags;
+}
+
+void TPageDepot_DrawPlaceholderFrame(TPageDepot*, TPageDrawContext* context, const TRect* box, int32_t unit)
+{
+    if (!context->fProcs->fBorder) return;
+    const TRect inner{box->fX + unit, box->fY + unit, box->fWidth - 2 * unit, box->fHeight - 2 * unit};
+    // Sunken: dark above and left, light below and right.
+    const uint32_t colours[4] = {0x808080, 0xC0C0C0, 0xC0C0C0, 0x808080};
+    context->fProcs->fBorder(context->fUser, box, &inner, colours, &context->fClip);
+}
+
+void TPageDepot_DrawImagePlaceholder(TPageDepot* depot, TPageDrawContext* context, tova_pix page_image,
+                                     const TRect* box, uint32_t item_flags, uint32_t text_colour)
+{
+    const TPageImage image = TPageDepot_ReadPageImage(depot, page_image);
+    const TPageInclusionImage inc = ReadInclusion(depot, TTree_Parent(&depot->fTree, page_image));
+    const TPageDepotImageSettings& s = depot->fImageSettings;
+    const uint32_t f = inc.fImage.fFlag;
+    const bool broken = (f & (TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_DECODEERROR)) ||
+                        (image.fPageImageFlag & TOVA_PAGEIMAGE_COPYFAILED);
+    const bool no_source = (f & TOVA_IMAGEINC_NOSOURCE) != 0;
+    const TWWWImage loading = depot->fClass->fSpecialImages[0], broken_icon = depot->fClass->fSpecialImages[1],
+                    no_source_icon = depot->fClass->fSpecialImages[2];
+    TWWWImage icon = tova_handle_nil;
+    if (no_source && no_source_icon)
+        icon = no_source_icon;
+    else if (!broken)
+        icon = loading;
+    else
+        icon = broken_icon ? broken_icon : loading;
+    int32_t u = Magnified(depot, 1);
+    while (u > 1 && (2 * u > box->fWidth || 2 * u > box->fHeight)) u /= 2;
+    if (u < 1) u = 1;
+    int32_t iw, ih;
+    IconSize(depot, icon, &iw, &ih);
+    int32_t m = icon ? Magnified(depot, s.fPlaceholderMargin) : u;
+    if (m < u) m = u;
+    const AltText alt = MeasureAltText(depot, image);
+
+    // Whether this case shows a placeholder at all.
+    if (icon && icon == loading && (depot->fFlag & TOVA_DEPOT_NO_LOADING_PLACEHOLDER)) return;
+    const uint32_t options = s.fPlaceholderOptions;
+    if (alt.fLength <= 0 && (options & 0x200)) return;
+    if ((no_source && (options & 0x40)) || (broken && !no_source && (options & 0x80)) ||
+        (inc.fImage.fState == TOVA_IMAGEINC_NEEDOPEN && (options & 0x100)) ||
+        (!broken && !no_source && inc.fImage.fState != TOVA_IMAGEINC_NEEDOPEN && (options & 0x10)))
+        return;
+    int32_t min_side = Magnified(depot, s.fPlaceholderMinSize);
+    if (min_side < 2 * u + 1) min_side = 2 * u + 1;
+    if (box->fWidth < 2 * u + 1 || box->fHeight < 2 * u + 1) return;
+    if ((item_flags & TOVA_IMAGEBOX_ICON) && (box->fWidth < min_side || box->fHeight < min_side)) return;
+    if ((item_flags & TOVA_IMAGEBOX_MINWIDTH) && box->fWidth < min_side) return;
+    if ((item_flags & TOVA_IMAGEBOX_MINHEIGHT) && box->fHeight < min_side) return;
+
+    // Only below the rows already decoded.
+    int32_t rows = 0;
+    const TWWWImage decoded = image.fCopy ? image.fCopy : inc.fImage.fImage;
+    if (!broken && decoded && TWWWImage_Frames(decoded) > 0) {
+        const int32_t frame = CurrentFrame(decoded);
+        const TWWWPixelMap* map = TWWWImage_LockPixelMap(decoded, frame);
+        if (HasData(map)) {
+            rows = map->fValidRows;
+            if (map->fHeight > 0 && map->fHeight != box->fHeight)
+                rows = int32_t((int64_t(rows) * box->fHeight + map->fHeight - 1) / map->fHeight);
+        }
+        TWWWImage_UnlockPixelMap(decoded, frame);
+    }
+    if (rows >= box->fHeight) return;
+    TPageDrawContext below = *context;
+    const TRect rest{box->fX, box->fY + rows, box->fWidth, box->fHeight - rows};
+    if (!Meet(rest, context->fClip, &below.fClip)) return;
+    int32_t text_x = box->fX + u, text_y = box->fY + u;
+    if (icon && (item_flags & TOVA_IMAGEBOX_ICON)) {
+        const TRect at{box->fX + m, box->fY + m, iw, ih};
+        (void)TPageDepot_DrawImageFrame(depot, &below, icon, iw, ih, &at);
+        text_x = box->fX + m + iw + m;
+        text_y = box->fY + m;
+    }
+    if (alt.fLength > 0 && text_colour != 0xFF000000u && below.fProcs->fText) {
+        TRect text_clip;
+        const TRect line{text_x, text_y, box->fX + box->fWidth - text_x, alt.fLineHeight};
+        if (Meet(line, below.fClip, &text_clip)) {
+            const TURLStringText text(alt.fText);
+            below.fProcs->fText(below.fUser, text.Text(), alt.fLength, TPageDepot_DocumentCharset(depot, 1), text_x,
+                                text_y, &text_clip, text_colour);
+        }
+    }
+    TPageDepot_DrawPlaceholderFrame(depot, &below, box, u);
+}
+
+int32_t TPageDepot_DrawInlineImage(TPageDepot* depot, TPageDrawContext* context, tova_pix page_image, const TRect* box,
+                                   uint32_t item_flags, uint32_t text_colour)
+{
+    const int32_t was_step = depot->fImageSettings.fImageStep;
+    depot->fImageSettings.fImageStep = 1;
+    TPageDepot_DrawImagePlaceholder(depot, context, page_image, box, item_flags, text_colour);
+    const int32_t result = TPageDepot_DrawPageImage(depot, context, page_image, box);
+    depot->fImageSettings.fImageStep = was_step;
+    return result;
+}
+
+void TPageDepot_SetImageAltText(TPageDepot* depot, tova_pix page_image, const char* text, int32_t length)
+{
+    const TFixedString copy = text ? FixedString_NewSS(text, length) : TFixedString{};
+    TPageImage image = TPageDepot_ReadPageImage(depot, page_image);
+    if (image.fAltText) TFixedString_AddRefCount(image.fAltText, -1);
+    image.fAltText = copy;
+    TTree_WriteItem(&depot->fTree, page_image, image);
 }

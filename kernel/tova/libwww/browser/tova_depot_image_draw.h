@@ -10,6 +10,7 @@
 #pragma once
 
 #include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_page_depot_font.h"
 
 // The pane's drawing operations as the depot uses them.
 struct TPageDrawProcs {
@@ -19,6 +20,12 @@ struct TPageDrawProcs {
     // Tiles the whole map over the area with a tile at the origin; nil: the
     // depot blits tile by tile.
     void (*fTiledBlit)(void* user, const TWWWPixelMap* map, const TRect* area, int32_t origin_x, int32_t origin_y);
+    // Text in the page's internal character set at (x, y), within the clip.
+    void (*fText)(void* user, const char* text, int32_t length, int32_t charset, int32_t x, int32_t y,
+                  const TRect* clip, uint32_t colour);
+    // A solid border between the box and the inner rectangle, its sides in
+    // the pane's order, within the clip.
+    void (*fBorder)(void* user, const TRect* box, const TRect* inner, const uint32_t colours[4], const TRect* clip);
 };
 struct TPageDrawContext {
     const TPageDrawProcs* fProcs;
@@ -73,3 +80,33 @@ int32_t TPageDepot_ClipBackgroundTiles(const TPageDrawContext* context, int32_t 
 // Drawing marks: the page image is on display.
 void TPageDepot_MarkImageDisplayed(TPageDepot* depot, tova_pix page_image);
 void TPageDepot_ReleaseImageAnimation(TPageDepot* depot, tova_pix page_image);
+
+// ---- Placeholders -----------------------------------------------------------------------------
+// Placeholder flags: the natural size is used, an icon is shown, the
+// alternative text is shown.
+enum : uint32_t {
+    TOVA_PLACEHOLDER_NATURAL = 0x8,
+    TOVA_PLACEHOLDER_ICON = 0x10,
+    TOVA_PLACEHOLDER_TEXT = 0x20,
+};
+// Item flags the layout gives the box of an image whose size it does not
+// know: the box must be as wide (0x2) or as tall (0x4) as the placeholder
+// minimum; 0x10 the box shows an icon.
+enum : uint32_t { TOVA_IMAGEBOX_MINWIDTH = 0x2, TOVA_IMAGEBOX_MINHEIGHT = 0x4, TOVA_IMAGEBOX_ICON = 0x10 };
+// Pane placeholder options: no icon without text (0x1), for an empty text
+// (0x2), beside a text (0x4), no text (0x8); no placeholder while loading
+// (0x10, 0x20), for no source (0x40), broken (0x80), not requested (0x100),
+// without text (0x200).
+// The box of an image whose size is not known yet: the placeholder flags.
+uint32_t TPageDepot_ImagePlaceholderSize(TPageDepot* depot, tova_pix page_image, int32_t* out_width,
+                                         int32_t* out_height, tova_bool ignore_known);
+// Draws the placeholder below the decoded rows of the image's box (x, y, w, h):
+// icon, alternative text in the colour (0xFF000000 none) and sunken frame.
+void TPageDepot_DrawImagePlaceholder(TPageDepot* depot, TPageDrawContext* context, tova_pix page_image,
+                                     const TRect* box, uint32_t item_flags, uint32_t text_colour);
+void TPageDepot_DrawPlaceholderFrame(TPageDepot* depot, TPageDrawContext* context, const TRect* box, int32_t unit);
+// The placeholder, then the image, into the image item's box.
+int32_t TPageDepot_DrawInlineImage(TPageDepot* depot, TPageDrawContext* context, tova_pix page_image, const TRect* box,
+                                   uint32_t item_flags, uint32_t text_colour);
+// Stores a copy of the page image's alternative text (nil clears it).
+void TPageDepot_SetImageAltText(TPageDepot* depot, tova_pix page_image, const char* text, int32_t length);

@@ -213,7 +213,7 @@ void TPageDepot_BindClass(TPageDepot* depot, TPageDepotClass* klass, TBrowserPan
     depot->fExtension.fActive = 0;
     memset(depot->fExtension.fState, 0, sizeof(depot->fExtension.fState));
     depot->fImageSettings = TPageDepotImageSettings{0, -1, INT_MIN, tova_false, 0, 256, 0, 0, 0, tova_false,
-                                                    INT_MAX, INT_MAX, 0, tova_false, 0};
+                                                    INT_MAX, INT_MAX, 0, tova_false, 0, 2, 0, 0};
 }
 
 int32_t TPageDepot_LanguageSetCharset(int32_t language_set) { return CharSet_LangSetArchetype(language_set); }

@@ -224,6 +224,9 @@ struct TPageDepotImageSettings {
     int32_t fScalingBudget;  // pixels one scaled map may hold, 0 no limit (see the drawing)
     tova_bool fScaleCopies;  // scaled copies are made at the drawn size before drawing
     int32_t fImageStep;      // 1 while an image step or draw runs
+    int32_t fPlaceholderMargin;   // px around the placeholder icon
+    int32_t fPlaceholderMinSize;  // px a box needs to show a placeholder icon
+    uint32_t fPlaceholderOptions;  // see TPageDepot_ImagePlaceholderSize
 };
 
 struct TPageDepot {

@@ -3,6 +3,8 @@
 #include "tova/libwww/browser/tests/depot_image_support.h"
 #include "tova/libwww/browser/tova_depot_image_draw.h"
 
+#include <cstring>
+
 namespace {
 
 // One blit the pane was asked for: the map's size, the source part and where.
@@ -134,6 +136,128 @@ TEST_F(DepotImageDrawTest, TilesAlignToTheirOriginAndASingleTileCutsTheArea)
     oy = 0;
     area = {0, 0, 100, 100};
     EXPECT_EQ(TPageDepot_ClipBackgroundTiles(&fContext, 16, 16, tova_false, tova_false, &ox, &oy, &area), 0);
+}
+
+class DepotPlaceholderTest : public DepotImageDrawTest {
+protected:
+    void SetUp() override
+    {
+        DepotImageDrawTest::SetUp();
+        fProcs.fText = [](void* user, const char* text, int32_t length, int32_t, int32_t x, int32_t y,
+                          const TRect* clip, uint32_t) {
+            (void)user;
+            gSelf->fTexts.push_back({std::string(text, size_t(length)), x, y, *clip});
+        };
+        fProcs.fBorder = [](void*, const TRect* box, const TRect* inner, const uint32_t colours[4], const TRect* clip) {
+            gSelf->fBorders.push_back({*box, *inner, colours[0], colours[1], *clip});
+        };
+        gSelf = this;
+    }
+    void TearDown() override
+    {
+        gSelf = nullptr;
+        DepotImageDrawTest::TearDown();
+    }
+    // The loading icon of the class: a 16 x 16 image.
+    void GiveLoadingIcon()
+    {
+        const TWWWImage icon = WWWImage_New(&fClass.fImageModule);
+        ASSERT_TRUE(TWWWImage_AppendFirstFrame(icon, TOVA_WWWPIXMAP_RGB32, 16, 16));
+        TWWWPixelMap* map = TWWWImage_LockPixelMap(icon, 0);
+        map->fValidRows = 16;
+        TWWWImage_UnlockPixelMap(icon, 0);
+        fClass.fSpecialImages[0] = icon;
+    }
+    struct Text {
+        std::string fText;
+        int32_t fX, fY;
+        TRect fClip;
+    };
+    struct Border {
+        TRect fBox, fInner;
+        uint32_t fFirst, fSecond;
+        TRect fClip;
+    };
+    static inline DepotPlaceholderTest* gSelf = nullptr;
+    std::vector<Text> fTexts;
+    std::vector<Border> fBorders;
+};
+
+TEST_F(DepotPlaceholderTest, BoxOfAnImageWithoutSizeFitsIconTextAndMargins)
+{
+    const tova_pix inclusion = Image("http://example.test/wait.gif", GifHeader(30, 20), false);
+    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+    struct Case {
+        const char* name;
+        bool icon;
+        const char* alt;
+        int32_t w, h;
+        uint32_t flags;
+    };
+    // The fixture's font: 7 px a byte, 12 px a line.
+    const Case cases[] = {
+        {"no icon, no text", false, nullptr, 2, 14, 0},
+        {"no icon, text", false, "abc", 2 + 21, 14, TOVA_PLACEHOLDER_TEXT},
+        {"icon, no text", true, nullptr, 16 + 4, 16 + 4, TOVA_PLACEHOLDER_ICON},
+        {"icon, empty text", true, "", 16 + 4, 16 + 4, TOVA_PLACEHOLDER_ICON},
+        {"icon and text", true, "abc", 16 + 21 + 6, 16 + 4, TOVA_PLACEHOLDER_ICON | TOVA_PLACEHOLDER_TEXT},
+    };
+    for (const Case& c : cases) {
+        if (c.icon && !fClass.fSpecialImages[0]) GiveLoadingIcon();
+        TPageDepot_SetImageAltText(&fDepot, image, c.alt, c.alt ? int32_t(strlen(c.alt)) : 0);
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(TPageDepot_ImagePlaceholderSize(&fDepot, image, &w, &h, tova_false), c.flags) << c.name;
+        EXPECT_EQ(w, c.w) << c.name;
+        EXPECT_EQ(h, c.h) << c.name;
+    }
+    // Once the header is read, the natural size is the box.
+    Steps(2);
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(TPageDepot_ImagePlaceholderSize(&fDepot, image, &w, &h, tova_false) & TOVA_PLACEHOLDER_NATURAL);
+    EXPECT_EQ(w, 30);
+    EXPECT_EQ(h, 20);
+}
+
+TEST_F(DepotPlaceholderTest, PartlyDecodedImageShowsItsRowsAndThePlaceholderBelow)
+{
+    GiveLoadingIcon();
+    const tova_pix inclusion = Image("http://example.test/slow.gif", GifHeader(40, 40), false);
+    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+    TPageDepot_SetImageAltText(&fDepot, image, "abc", 3);
+    Steps(3);
+    // The decoder has written the first 10 of 40 rows.
+    const TWWWImage decoded = Part(inclusion).fImage;
+    ASSERT_TRUE(TWWWImage_AppendFirstFrame(decoded, TOVA_WWWPIXMAP_RGB32, 40, 40));
+    TWWWPixelMap* map = TWWWImage_LockPixelMap(decoded, 0);
+    map->fValidRows = 10;
+    TWWWImage_UnlockPixelMap(decoded, 0);
+    const TRect box{0, 0, 40, 40};
+    EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, TOVA_IMAGEBOX_ICON, 0x000000), TOVA_E_OK);
+    // The icon's rows below row 10, then the decoded rows of the image.
+    ASSERT_EQ(fBlits.size(), 2u);
+    EXPECT_EQ(fBlits[0], (Blit{16, 16, 0, 8, 16, 8, 2, 10}));
+    EXPECT_EQ(fBlits[1].y, 0);
+    EXPECT_EQ(fBlits[1].h, 10);
+    ASSERT_EQ(fTexts.size(), 1u);
+    EXPECT_EQ(fTexts[0].fText, "abc");
+    EXPECT_EQ(fTexts[0].fX, 2 + 16 + 2);
+    EXPECT_EQ(fTexts[0].fClip.fY, 10);
+    ASSERT_EQ(fBorders.size(), 1u);
+    EXPECT_EQ(fBorders[0].fInner.fX, 1);
+    EXPECT_EQ(fBorders[0].fFirst, 0x808080u);
+    EXPECT_EQ(fBorders[0].fSecond, 0xC0C0C0u);
+    EXPECT_EQ(fBorders[0].fClip.fY, 10);
+    EXPECT_EQ(fBorders[0].fClip.fHeight, 30);
+
+    // Fully decoded, the placeholder is gone; a box too small for it never shows one.
+    fBlits.clear();
+    fBorders.clear();
+    map = TWWWImage_LockPixelMap(decoded, 0);
+    map->fValidRows = 40;
+    TWWWImage_UnlockPixelMap(decoded, 0);
+    EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, TOVA_IMAGEBOX_ICON, 0x000000), TOVA_E_OK);
+    EXPECT_EQ(fBlits.size(), 1u);
+    EXPECT_TRUE(fBorders.empty());
 }
 
 }  // namespace
