@@ -11,9 +11,9 @@ file(GLOB html_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string
 # Programs without TCP peers link the SSL class without its connections.
 list(FILTER html_sources EXCLUDE REGEX "libssl/tova_ssl[.]cpp$")
 list(FILTER html_sources EXCLUDE REGEX "tova_postdata_reader[.]cpp$")
-# The page depot proper (styles, plug-ins, pictures) is not the parser's: it
+# The page depot proper (styles, plug-ins, pictures, listeners) is not the parser's: it
 # reaches the depot through the least forms beside the browser core.
-list(FILTER html_sources EXCLUDE REGEX "browser/tova_(page_depot[a-z_]*|depot_image|depot_pagestyle)[.]cpp$")
+list(FILTER html_sources EXCLUDE REGEX "browser/tova_(page_depot[a-z_]*|depot_image[a-z_]*|depot_pagestyle|depot_listener)[.]cpp$")
 nx_fuzz_target(fuzz_html_parser fuzz_html_parser.cpp ${html_sources}
   ${kernel}/libwww/netdoc/tests/htmlparse_support.cpp)
 target_include_directories(fuzz_html_parser PRIVATE ${kernel}/libwww/netdoc/tests)

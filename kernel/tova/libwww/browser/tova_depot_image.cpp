@@ -6,6 +6,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlops.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 
@@ -1120,4 +1121,75 @@ void TPageDepot_PruneImages(TPageDepot* depot)
             TTree_Remove(&depot->fTree, inc);
         }
     }
+}
+
+// ---- Images and the view ----------------------------------------------------------------------
+
+tova_bool TPageDepot_ImageEntryRect(TPageDepot* depot, tova_pix page_image, TRect* out_rect)
+{
+    *out_rect = TRect{0, 0, 0, 0};
+    const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
+    const TPageEventTree* tree = depot->fEventTree;
+    if (!tree || !tree->fImageRect || !image.fElement) return tova_false;
+    if (!tree->fImageRect(tree->fUser, image.fElement, image.fKind, out_rect)) {
+        *out_rect = TRect{0, 0, 0, 0};
+        return tova_false;
+    }
+    return tova_true;
+}
+
+tova_bool TPageDepot_PageImageOutside(TPageDepot* depot, tova_pix page_image, const TRect* rect)
+{
+    if (!rect) return tova_true;
+    TRect place, meet;
+    if (!TPageDepot_ImageEntryRect(depot, page_image, &place)) return tova_true;
+    return TRect_IntersectRect(&place, rect, &meet) ? tova_false : tova_true;
+}
+
+tova_bool TPageDepot_ImageMeetsRect(TPageDepot* depot, tova_pix inclusion, const TRect* rect)
+{
+    TRect view;
+    if (!rect) {
+        TBrowserPane_PageView(depot->fPane, &view);
+        rect = &view;
+    }
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p))
+        if (!TPageDepot_PageImageOutside(depot, p, rect)) return tova_true;
+    return tova_false;
+}
+
+tova_bool TPageDepot_DropImageOutOfRect(TPageDepot* depot, tova_pix inclusion, const TRect* rect,
+                                        tova_bool animations_only)
+{
+    const TPageInclusionImage r = Read(depot, inclusion);
+    if (!r.fImage.fImage || (r.fImage.fFlag & (TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE | TOVA_IMAGEINC_DECODEERROR)))
+        return tova_false;
+    if (animations_only && TWWWImage_Frames(r.fImage.fImage) <= 1) return tova_false;
+    bool inside = false, any = false;
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p)) {
+        any = true;
+        if (!TPageDepot_PageImageOutside(depot, p, rect)) {
+            inside = true;
+            continue;
+        }
+        TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, p);
+        if (!image.fCopy) continue;
+        TWWWImage_Delete(image.fCopy);
+        image.fCopy = tova_handle_nil;
+        TTree_WriteItem(&depot->fTree, p, image);
+    }
+    if (inside) {
+        SetFlags(depot, inclusion, 0, TOVA_IMAGEINC_WAITDISPLAY);  // decoding may go on
+        return tova_false;
+    }
+    return TPageDepot_ResetImageDecode(depot, inclusion, any ? tova_false : tova_true);
+}
+
+tova_bool TPageDepot_DropImagesOutOfRect(TPageDepot* depot, const TRect* rect, tova_bool animations_only)
+{
+    if (!(depot->fFlag & TOVA_DEPOT_STARTED) || !depot->fInclusionRoot) return tova_false;
+    bool deleted = false;
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); p; p = TTree_Next(&depot->fTree, p))
+        if (IsImage(Read(depot, p)) && TPageDepot_DropImageOutOfRect(depot, p, rect, animations_only)) deleted = true;
+    return deleted ? tova_true : tova_false;
 }

@@ -186,3 +186,19 @@ int32_t TPageDepot_DecodeRemainingImages(TPageDepot* depot);
 void TPageDepot_PruneImages(TPageDepot* depot);
 // The depot flag that a dropped page image sets for the next prune.
 inline constexpr uint32_t TOVA_DEPOT_PRUNE_IMAGES = TOVA_DEPOT_RESIZE_IMAGES;
+
+// ---- Images and the view ----------------------------------------------------------------------
+// Where the page image lies (pane coordinates): 0 and an empty rectangle
+// when its element has no box.
+tova_bool TPageDepot_ImageEntryRect(TPageDepot* depot, tova_pix page_image, TRect* out_rect);
+// Outside: no rectangle to test against is given, or the page image has no
+// place or its place does not meet the rectangle.
+tova_bool TPageDepot_PageImageOutside(TPageDepot* depot, tova_pix page_image, const TRect* rect);
+// Whether some page image of the inclusion meets the rectangle.
+tova_bool TPageDepot_ImageMeetsRect(TPageDepot* depot, tova_pix inclusion, const TRect* rect);
+// Page images outside the rectangle lose their copies; an inclusion none of
+// whose page images is inside gives back its decoded frames (decoded again
+// when it comes back). Whether a decoder was deleted.
+tova_bool TPageDepot_DropImageOutOfRect(TPageDepot* depot, tova_pix inclusion, const TRect* rect,
+                                        tova_bool animations_only);
+tova_bool TPageDepot_DropImagesOutOfRect(TPageDepot* depot, const TRect* rect, tova_bool animations_only);

@@ -191,6 +191,10 @@ struct TPageEventTree {
     void (*fPrepare)(void* user, TPageDepot* depot, TPageEventRecord* event);
     // Whether the element has a box whose visibility is "visible"; nil: all are.
     tova_bool (*fVisible)(void* user, uintptr_t element);
+    // Where a page image of the element lies, relative to the pane's scroll
+    // position (kind: inline image, background, list marker); 0 when it has
+    // no box. Nil: page images have no place.
+    tova_bool (*fImageRect)(void* user, uintptr_t element, int32_t kind, TRect* out_rect);
 };
 // The page's layout tree (nil: events reach no listener and no default action).
 void TPageDepot_SetEventTree(TPageDepot* depot, const TPageEventTree* tree);

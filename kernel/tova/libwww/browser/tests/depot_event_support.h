@@ -19,6 +19,7 @@ struct FakeLayoutTree {
         bool fVisible = true;
     };
     std::map<uintptr_t, Node> fNodes;
+    std::map<uintptr_t, TRect> fImageRects;  // where the page images of an element lie
     uintptr_t fRoot = 0;
     std::vector<int32_t> fDefaultActions;  // event types
     int32_t fDefaultAnswer = 1;
@@ -35,6 +36,13 @@ struct FakeLayoutTree {
         fProcs.fSetState = [](void* u, uintptr_t n, uint16_t s) { static_cast<FakeLayoutTree*>(u)->At(n).fState = s; };
         fProcs.fVisible = [](void* u, uintptr_t n) -> tova_bool {
             return static_cast<FakeLayoutTree*>(u)->At(n).fVisible ? tova_true : tova_false;
+        };
+        fProcs.fImageRect = [](void* u, uintptr_t element, int32_t, TRect* out) -> tova_bool {
+            auto& rects = static_cast<FakeLayoutTree*>(u)->fImageRects;
+            const auto it = rects.find(element);
+            if (it == rects.end()) return tova_false;
+            *out = it->second;
+            return tova_true;
         };
         fProcs.fDefaultAction = [](void* u, TPageDepot*, TPageEventRecord* e) {
             auto* t = static_cast<FakeLayoutTree*>(u);

@@ -228,4 +228,30 @@ TEST_F(DepotImageRequestTest, MissingAndForbiddenSourcesGiveInclusionsThatNeverL
     EXPECT_EQ(Part(Request(nullptr, 0)).fFlag, TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE);
 }
 
+TEST_F(DepotImageTest, ImagesOutOfTheViewGiveBackTheirFramesAndDecodeAgainWhenBack)
+{
+    const tova_pix seen = Image("http://example.test/seen.gif", Gif(4, 4, 1, -1));
+    const tova_pix away = Image("http://example.test/away.gif", Gif(4, 4, 1, -1));
+    ASSERT_NE(TPageDepot_AddPageImage(&fDepot, seen, 60, 0x60, tova_false), tova_pix_nil);
+    ASSERT_NE(TPageDepot_AddPageImage(&fDepot, away, 61, 0x61, tova_false), tova_pix_nil);
+    fTree.fImageRects[60] = {10, 10, 4, 4};
+    fTree.fImageRects[61] = {10, 900, 4, 4};
+    Steps();
+    ASSERT_EQ(TWWWImage_Frames(Part(away).fImage), 1);
+    const TRect view{0, 0, 100, 100};
+    EXPECT_FALSE(TPageDepot_DropImagesOutOfRect(&fDepot, &view, tova_false));  // no decoder was running
+    EXPECT_EQ(TWWWImage_Frames(Part(seen).fImage), 1);
+    EXPECT_FALSE(Part(seen).fFlag & TOVA_IMAGEINC_WAITDISPLAY);
+    EXPECT_EQ(TWWWImage_Frames(Part(away).fImage), 0);
+    EXPECT_EQ(Part(away).fState, TOVA_IMAGEINC_OPEN);
+    Steps();
+    EXPECT_EQ(Part(away).fState, TOVA_IMAGEINC_READY);  // waits to be shown again
+
+    const TRect below{0, 850, 100, 100};
+    (void)TPageDepot_DropImagesOutOfRect(&fDepot, &below, tova_false);
+    Steps();
+    EXPECT_EQ(TWWWImage_Frames(Part(away).fImage), 1);
+    EXPECT_EQ(TWWWImage_Frames(Part(seen).fImage), 0);
+}
+
 }  // namespace
