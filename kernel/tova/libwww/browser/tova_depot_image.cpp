@@ -160,18 +160,6 @@ void ClearChangedBand(TWWWImage image, int32_t frame)
     TWWWImage_UnlockPixelMap(image, frame);
 }
 
-// The page images of an inclusion lose their scaled copies.
-void DropCopies(TPageDepot* depot, tova_pix inclusion)
-{
-    for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p)) {
-        TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, p);
-        if (!image.fCopy) continue;
-        TWWWImage_Delete(image.fCopy);
-        image.fCopy = tova_handle_nil;
-        TTree_WriteItem(&depot->fTree, p, image);
-    }
-}
-
 }  // namespace
 
 // ---- Inclusions ---------------------------------------------------------------------------------
@@ -385,6 +373,8 @@ void TPageDepot_FailImageInclusion(TPageDepot* depot, tova_pix inclusion)
     (void)DropDecoder(depot, inclusion);
     if (r.fBase.fContent && !ContentFinished(r.fBase.fContent)) TContent_Abort(r.fBase.fContent);
     TPageDepot_SendImageEvent(depot, inclusion, TOVA_IMAGEEVENT_ERROR);
+    // Its boxes show the broken placeholder now.
+    TPageDepot_RefreshImageEntries(depot, inclusion, tova_pix_nil, TOVA_IMAGEREFRESH_WHOLE);
 }
 
 tova_bool TPageDepot_ResetImageDecode(TPageDepot* depot, tova_pix inclusion, tova_bool drop_all)
@@ -736,7 +726,8 @@ int32_t TPageDepot_ImageAnimationStep(TPageDepot* depot, tova_pix inclusion)
                 rec->fLoopsDone = loops_done;
                 TWWWImage_Unlock(image);
                 const int32_t delay = FrameDelay(depot, image, current);
-                if (current == 0) DropCopies(depot, inclusion);
+                TPageDepot_RefreshImageEntries(depot, inclusion, tova_pix_nil,
+                                               TOVA_IMAGEREFRESH_WHOLE | (current == 0 ? TOVA_IMAGEREFRESH_DROPCOPIES : 0u));
                 ClearChangedBand(image, current);
                 Update(depot, inclusion, [&](TPageInclusionImage* i) {
                     i->fImage.fNextFrameTime = int32_t(now + uint32_t(delay));
@@ -751,7 +742,12 @@ int32_t TPageDepot_ImageAnimationStep(TPageDepot* depot, tova_pix inclusion)
             bool complete = false, band = false;
             const int32_t rows = FrameRows(image, 0, &complete, &band);
             if (rows >= 0) {
-                if (complete) DropCopies(depot, inclusion);
+                // A whole first frame redraws its boxes; a growing one only its new rows.
+                if (complete)
+                    TPageDepot_RefreshImageEntries(depot, inclusion, tova_pix_nil,
+                                                   TOVA_IMAGEREFRESH_WHOLE | TOVA_IMAGEREFRESH_DROPCOPIES);
+                else if (band)
+                    TPageDepot_RefreshImageEntries(depot, inclusion, tova_pix_nil, 0);
                 ClearChangedBand(image, 0);
             }
             if (!complete) {
@@ -1192,4 +1188,73 @@ tova_bool TPageDepot_DropImagesOutOfRect(TPageDepot* depot, const TRect* rect, t
     for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); p; p = TTree_Next(&depot->fTree, p))
         if (IsImage(Read(depot, p)) && TPageDepot_DropImageOutOfRect(depot, p, rect, animations_only)) deleted = true;
     return deleted ? tova_true : tova_false;
+}
+
+// ---- Refresh ----------------------------------------------------------------------------------
+
+void TPageDepot_RefreshImageEntries(TPageDepot* depot, tova_pix inclusion, tova_pix page_image, uint32_t mode)
+{
+    const TPageEventTree* tree = depot->fEventTree;
+    const TPageInclusionImage r = Read(depot, inclusion);
+    const bool stock_not_loaded = inclusion == depot->fStockImages[TOVA_DEPOT_STOCK_NOTLOADED];
+    const bool no_frame = (r.fImage.fFlag & (TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_DECODEERROR | TOVA_IMAGEINC_NOSOURCE)) ||
+                          stock_not_loaded;
+    const TWWWImage image = r.fImage.fImage;
+    if (!no_frame && !image) return;
+    // The current frame: its height, decoded rows and changed band.
+    int32_t frame_h = 0, band_top = 0, band_rows = 0;
+    bool complete = false, shown = false;
+    if (!no_frame && TWWWImage_Frames(image) > 0) {
+        const TWWWImageRecord* rec = TWWWImage_Lock(image);
+        shown = rec->fCurrentFrame >= 0;
+        const int32_t frame = shown ? rec->fCurrentFrame : 0;
+        TWWWImage_Unlock(image);
+        const TWWWPixelMap* map = TWWWImage_LockPixelMap(image, frame);
+        if (map && (map->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_DATAMASK) != TOVA_WWWPIXMAP_FLAG_NODATA) {
+            frame_h = map->fHeight;
+            band_top = map->fUpdateTop;
+            band_rows = map->fUpdateRows;
+            complete = map->fValidRows >= map->fHeight;
+        }
+        TWWWImage_UnlockPixelMap(image, frame);
+    }
+    auto invalidate = [&](const TRect& rect) {
+        if (rect.fWidth > 0 && rect.fHeight > 0 && tree && tree->fInvalidate) tree->fInvalidate(tree->fUser, &rect);
+    };
+    for (tova_pix p = page_image ? page_image : TTree_FirstChild(&depot->fTree, inclusion); p;
+         p = page_image ? tova_pix_nil : TTree_Next(&depot->fTree, p)) {
+        const TPageImage entry = TTree_ReadItem<TPageImage>(&depot->fTree, p);
+        TRect box;
+        const bool placed = TPageDepot_ImageEntryRect(depot, p, &box) != 0;
+        if (entry.fKind != TOVA_PAGEIMAGE_INLINE) {
+            if (entry.fKind == TOVA_PAGEIMAGE_BACKGROUND && (r.fImage.fFlag & TOVA_IMAGEINC_FAILED)) continue;
+            if (placed && ((mode & TOVA_IMAGEREFRESH_WHOLE) || complete || no_frame)) invalidate(box);
+        } else if (placed && (no_frame || shown || band_rows > 0 || !(mode & TOVA_IMAGEREFRESH_DROPCOPIES))) {
+            if (no_frame || (mode & TOVA_IMAGEREFRESH_WHOLE) || frame_h <= 0 || band_rows >= frame_h) {
+                invalidate(box);
+            } else if (band_rows > 0) {
+                // Only the changed rows, mapped onto the box (rounded outwards);
+                // a band past the last row goes on at the top.
+                auto rows = [&](int32_t top, int32_t count) {
+                    const int32_t y0 = int32_t(int64_t(top) * box.fHeight / frame_h);
+                    const int32_t y1 = int32_t((int64_t(top + count) * box.fHeight + frame_h - 1) / frame_h);
+                    invalidate(TRect{box.fX, box.fY + y0, box.fWidth, y1 - y0});
+                };
+                if (band_top + band_rows > frame_h) {
+                    rows(band_top, frame_h - band_top);
+                    rows(0, band_top + band_rows - frame_h);
+                } else {
+                    rows(band_top, band_rows);
+                }
+            }
+        }
+        if (mode & TOVA_IMAGEREFRESH_DROPCOPIES) {
+            TPageImage now = TTree_ReadItem<TPageImage>(&depot->fTree, p);
+            if (now.fCopy) {
+                TWWWImage_Delete(now.fCopy);
+                now.fCopy = tova_handle_nil;
+                TTree_WriteItem(&depot->fTree, p, now);
+            }
+        }
+    }
 }

@@ -202,3 +202,9 @@ tova_bool TPageDepot_ImageMeetsRect(TPageDepot* depot, tova_pix inclusion, const
 tova_bool TPageDepot_DropImageOutOfRect(TPageDepot* depot, tova_pix inclusion, const TRect* rect,
                                         tova_bool animations_only);
 tova_bool TPageDepot_DropImagesOutOfRect(TPageDepot* depot, const TRect* rect, tova_bool animations_only);
+
+// Refresh modes: whole boxes; drop the scaled copies.
+enum : uint32_t { TOVA_IMAGEREFRESH_WHOLE = 0x1, TOVA_IMAGEREFRESH_DROPCOPIES = 0x2 };
+// Has the pane redraw what changed of the inclusion's page images (nil: all
+// of them): whole boxes, or only the rows its current frame changed.
+void TPageDepot_RefreshImageEntries(TPageDepot* depot, tova_pix inclusion, tova_pix page_image, uint32_t mode);

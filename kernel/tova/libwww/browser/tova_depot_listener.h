@@ -195,6 +195,8 @@ struct TPageEventTree {
     // position (kind: inline image, background, list marker); 0 when it has
     // no box. Nil: page images have no place.
     tova_bool (*fImageRect)(void* user, uintptr_t element, int32_t kind, TRect* out_rect);
+    // The pane redraws the rectangle (pane coordinates) at its next update.
+    void (*fInvalidate)(void* user, const TRect* rect);
 };
 // The page's layout tree (nil: events reach no listener and no default action).
 void TPageDepot_SetEventTree(TPageDepot* depot, const TPageEventTree* tree);

@@ -20,6 +20,7 @@ struct FakeLayoutTree {
     };
     std::map<uintptr_t, Node> fNodes;
     std::map<uintptr_t, TRect> fImageRects;  // where the page images of an element lie
+    std::vector<TRect> fInvalidated;
     uintptr_t fRoot = 0;
     std::vector<int32_t> fDefaultActions;  // event types
     int32_t fDefaultAnswer = 1;
@@ -44,6 +45,7 @@ struct FakeLayoutTree {
             *out = it->second;
             return tova_true;
         };
+        fProcs.fInvalidate = [](void* u, const TRect* r) { static_cast<FakeLayoutTree*>(u)->fInvalidated.push_back(*r); };
         fProcs.fDefaultAction = [](void* u, TPageDepot*, TPageEventRecord* e) {
             auto* t = static_cast<FakeLayoutTree*>(u);
             t->fDefaultActions.push_back(e->fEventType->fID);

@@ -254,4 +254,56 @@ TEST_F(DepotImageTest, ImagesOutOfTheViewGiveBackTheirFramesAndDecodeAgainWhenBa
     EXPECT_EQ(TWWWImage_Frames(Part(seen).fImage), 0);
 }
 
+TEST_F(DepotImageTest, DecodingRedrawsOnlyTheNewRowsOfItsBoxes)
+{
+    const tova_pix inclusion = Image("http://example.test/rows.gif", GifHeader(40, 40), false);
+    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 70, 0x70, tova_false);
+    fTree.fImageRects[70] = {0, 0, 80, 80};  // drawn at twice its size
+    TPageDepot_MarkImageLaidOut(&fDepot, image);
+    Steps(3);
+    const TWWWImage decoded = Part(inclusion).fImage;
+    ASSERT_TRUE(TWWWImage_AppendFirstFrame(decoded, TOVA_WWWPIXMAP_RGB32, 40, 40));
+    auto decode_rows = [&](int32_t top, int32_t rows) {
+        TWWWPixelMap* map = TWWWImage_LockPixelMap(decoded, 0);
+        map->fUpdateTop = top;
+        map->fUpdateRows = rows;
+        map->fValidRows = top + rows < 40 ? top + rows : 40;
+        TWWWImage_UnlockPixelMap(decoded, 0);
+    };
+    struct Case {
+        const char* name;
+        int32_t top, rows;
+        std::vector<TRect> redrawn;
+    };
+    const Case cases[] = {
+        {"first rows", 0, 10, {{0, 0, 80, 20}}},
+        {"next rows", 10, 5, {{0, 20, 80, 10}}},
+        {"nothing new", 15, 0, {}},
+    };
+    for (const Case& c : cases) {
+        fTree.fInvalidated.clear();
+        decode_rows(c.top, c.rows);
+        (void)TPageDepot_ImageAnimationStep(&fDepot, inclusion);
+        ASSERT_EQ(fTree.fInvalidated.size(), c.redrawn.size()) << c.name;
+        for (size_t i = 0; i < c.redrawn.size(); ++i) {
+            EXPECT_EQ(fTree.fInvalidated[i].fY, c.redrawn[i].fY) << c.name;
+            EXPECT_EQ(fTree.fInvalidated[i].fHeight, c.redrawn[i].fHeight) << c.name;
+        }
+    }
+    // A band that runs past the last row goes on at the top: two pieces.
+    fTree.fInvalidated.clear();
+    decode_rows(35, 10);
+    TPageDepot_RefreshImageEntries(&fDepot, inclusion, tova_pix_nil, 0);
+    ASSERT_EQ(fTree.fInvalidated.size(), 2u);
+    EXPECT_EQ(fTree.fInvalidated[0].fY, 70);
+    EXPECT_EQ(fTree.fInvalidated[0].fHeight, 10);
+    EXPECT_EQ(fTree.fInvalidated[1].fY, 0);
+    EXPECT_EQ(fTree.fInvalidated[1].fHeight, 10);
+    // A failed image redraws its whole box as a broken one.
+    fTree.fInvalidated.clear();
+    TPageDepot_FailImageInclusion(&fDepot, inclusion);
+    ASSERT_EQ(fTree.fInvalidated.size(), 1u);
+    EXPECT_EQ(fTree.fInvalidated[0].fHeight, 80);
+}
+
 }  // namespace
