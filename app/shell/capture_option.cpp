@@ -127,6 +127,10 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
         std::fprintf(stderr, "nexasim: --capture: the page was not done after %u ms; the window is written as it is\n",
                      m_Option.timeoutMs);
     m_bDone = true;
+    // The picture is of the windows as they paint themselves now.
+    frame.UpdateWindow();
+    if (view && plat::WindowParent(view->GetBrowserWnd().GetSafeHandle()) == plat::kNoWindow)
+        view->GetBrowserWnd().UpdateWindow();
     std::string error;
     const std::unique_ptr<plat::gfx::Surface> picture = ComposeHandset(frame, view);
     if (!picture) {

@@ -126,11 +126,15 @@ plat::LResult CSK3StdMainFrame::OnCreateMessage(plat::WParam, plat::LParam)
     CSK3CNTSettings* settings = GetSettings();
     if (settings)
         m_WhoAreYou.Register(plat::GlobalWindowPublish(GetSafeHandle()), settings->GetWhoAreYouEntry(), "");
-    if (!m_StatusBar.Create(GetSafeHandle()))
+    // The main tool bar first: the tool-bar command finds it before the URL bar of the same id.
+    if (!m_ToolBar.CreateBar(*this, IDR_MAIN_TOOLBAR) || !m_URLBar.CreateBar(*this, IDR_URL_TOOLBAR) ||
+        !m_StatusBar.Create(GetSafeHandle()))
         return -1;
     m_StatusBar.SetPanes({{0, 0, 0, {}}});
+    AddControlBar(&m_ToolBar);
+    AddControlBar(&m_URLBar);
     AddControlBar(&m_StatusBar);
-    ShowControlBar(&m_StatusBar, settings && settings->statusBarVisible != 0);
+    ShowBars();
     RestoreWindowPosition();
     return 0;
 }
@@ -173,7 +177,32 @@ int CSK3StdMainFrame::SetScreenSize(int width, int height)
     m_nScreenHeight = height;
     for (int pass = 0; pass < 3; ++pass)
         RecalcFrameSize();
+    CSK3StdView* view = AppView();
+    CSK3StdSkin* skin = view ? view->GetTerminalList().GetCurrentSkin() : nullptr;
+    if (skin)
+        m_ToolBar.SetTerminalBoxWidth(skin->GetSkinSelectSkinOnToolbar());
+    m_URLBar.LayoutURLBar(width);
     return GetViewHeight();
+}
+
+void CSK3StdMainFrame::ShowBars()
+{
+    CSK3CNTSettings* settings = GetSettings();
+    ShowControlBar(&m_ToolBar, settings && settings->toolBarVisible != 0);
+    ShowControlBar(&m_URLBar, settings && settings->urlBarVisible != 0);
+    ShowControlBar(&m_StatusBar, settings && settings->statusBarVisible != 0);
+}
+
+void CSK3StdMainFrame::SetURLText(std::string_view text)
+{
+    if (CSK3StdURLDialog* dialog = m_URLBar.GetURLDialog())
+        dialog->SetURL(text);
+}
+
+std::string CSK3StdMainFrame::GetURLText() const
+{
+    CSK3StdURLDialog* dialog = m_URLBar.GetURLDialog();
+    return dialog ? dialog->GetItemText(IDC_COMBO_URLBAR) : std::string();
 }
 
 void CSK3StdMainFrame::SetStatusText(std::string_view text)
@@ -215,8 +244,7 @@ void CSK3StdMainFrame::OnStartArguments(std::string_view skin, std::string_view 
         document->UpdateAllViews(nullptr, kHintStartSkin, &skinName);
         document->UpdateAllViews(nullptr, kHintStartURL, &startUrl);
     }
-    if (CSK3CNTSettings* settings = GetSettings())
-        ShowControlBar(&m_StatusBar, settings->statusBarVisible != 0);
+    ShowBars();
     RecalcFrameSize();
     CSK3StdView* view = AppView();
     if (!view || view->IsBrowserSetUp()) {

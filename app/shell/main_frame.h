@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/shell/bars.h"
 #include "app/shell/instance.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/document.h"
@@ -38,10 +39,14 @@ public:
     void SetStatusText2(std::string_view text);
     void SetStatusMark(bool on) { m_bStatusMark = on; }
     [[nodiscard]] bool GetStatusMark() const { return m_bStatusMark; }
-    // The text of the URL bar.
-    void SetURLText(std::string_view text) { m_strURLText = std::string(text); }
-    [[nodiscard]] const std::string& GetURLText() const { return m_strURLText; }
+    // The text of the URL bar's address box.
+    void SetURLText(std::string_view text);
+    [[nodiscard]] std::string GetURLText() const;
     [[nodiscard]] plat::ui::StatusBar& GetStatusBar() { return m_StatusBar; }
+    [[nodiscard]] CSK3StdToolBar& GetToolBar() { return m_ToolBar; }
+    [[nodiscard]] CSK3StdURLBar& GetURLBar() { return m_URLBar; }
+    // Shows each bar as the settings say.
+    void ShowBars();
     // The work done before the window closes.
     void PrepareClose();
     plat::LResult WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam) override;
@@ -60,9 +65,10 @@ protected:
     CWhoAreYou m_WhoAreYou;
     int m_nScreenWidth = 0;
     int m_nScreenHeight = 0;
+    CSK3StdToolBar m_ToolBar;
+    CSK3StdURLBar m_URLBar;
     plat::ui::StatusBar m_StatusBar;
     bool m_bStatusMark = false;
-    std::string m_strURLText;
 };
 
 // The application layer's frame: the URL hand-over carries the start values too.

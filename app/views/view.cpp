@@ -118,6 +118,7 @@ const ui::MessageMap* CSK3StdView::ThisMap()
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateEncoding>(ID_ENCODING_FIRST, ID_ENCODING_LAST),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnOverload>(ID_OVERLOAD),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnLogScreen>(ID_LOG_SCREEN),
+        ui::MapNotify<CSK3StdView, &CSK3StdView::OnTerminalSelected>(ui::cbn::SelChange, IDC_COMBO_TELEPHONE),
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateLogScreen>(ID_LOG_SCREEN),
     };
     static const ui::MessageMap map{ui::View::ThisMap(), kEntries};
@@ -444,6 +445,8 @@ void CSK3StdView::SetUpSkin(const std::string& url)
     const bool applied = m_strSkinFile.empty()
                              ? SelectTerminal(settings ? settings->GetSkinName() : std::string(), url, firstRun)
                              : OpenSkinFile(m_strSkinFile, url);
+    if (CSK3StdMainFrame* frame = GetMainFrame())
+        frame->GetToolBar().FillTerminalBox();
     SetTimer(1, kPollPeriod);
     SetTimer(3, kHoverPeriod);
     if (!applied) {
@@ -595,8 +598,11 @@ bool CSK3StdView::OpenURLIfSupported(const std::string& url)
 void CSK3StdView::Navigate(const std::string& url)
 {
     m_bErrorsSuppressed = false;
-    if (!IsBrowserRunning())
+    if (url.empty() || !IsBrowserRunning())
         return;
+    m_BrowserWnd.BringToFront();
+    if (GetControl().GetSafeHandle() != plat::kNoWindow)
+        ui::FocusSet(GetControl().GetSafeHandle());
     GetControl().SetLocation(PrepareLocation(url).c_str());
 }
 

@@ -272,6 +272,7 @@ protected:
     void OnUpdateEncoding(plat::ui::CmdUI& cmd);
     void OnOverload();
     void OnLogScreen();
+    void OnTerminalSelected();
     void OnUpdateLogScreen(plat::ui::CmdUI& cmd);
     void RefreshLogWindow();
     void OnStartBrowser1();

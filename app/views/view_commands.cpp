@@ -31,6 +31,17 @@ void CSK3StdView::OnExit()
             frame->Post(plat::msg::Close);
 }
 
+void CSK3StdView::OnTerminalSelected()
+{
+    CSK3StdMainFrame* frame = GetMainFrame();
+    std::string name;
+    if (!frame || !IsBrowserUsable() || !frame->GetToolBar().GetSelectedTerminal(name))
+        return;
+    SelectTerminal(name, "", true);
+    if (CSK3CNTSettings* settings = GetSettings())
+        settings->skinName = name;
+}
+
 void CSK3StdView::OnLogScreen()
 {
     if (!IsBrowserActive() || !m_pLogWindow)

@@ -8,6 +8,11 @@
         grabbed from the X server (a floating screen window stacked above the
         main window, as the capture writes them), then closed
 
+The handsets do not take about: URLs, so the home page opens; the scratch
+user's home page names no folder of the checkout, so that the URL bar and
+with it the picture are the same wherever the tests run. With
+NEXASIM_UPDATE_REFERENCE=1 the picture becomes the new reference.
+
 The picture must have the reference's size and differ from it by at most a
 small mean per channel (the skins are drawn by our own generator, the
 kernel's white page is exact; the allowance covers anti-aliased text).
@@ -24,6 +29,16 @@ from main_window_e2e import close_window, fail  # noqa: E402
 TITLE = "Nexa HTML Simulator II"
 SCREEN_TITLE = "Nexa HTML Browser"
 MAX_MEAN_DIFFERENCE = 2.0
+
+
+HOME_PAGE = "file:///nonexistent.html"
+
+
+def seed_registry(config):
+    folder = os.path.join(config, "nexasim", "registry")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "HKEY_CURRENT_USER.reg"), "w") as f:
+        f.write('NEXASIM REGISTRY 1\n[Software\\QarTalvex\\KobiII\\Arrangement]\n"ArngHomePageURL"="%s"\n' % HOME_PAGE)
 
 
 def compare(picture_path, reference_path):
@@ -115,10 +130,14 @@ def main():
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                    XDG_DOCUMENTS_DIR=os.path.join(home, "docs"), NEXASIM_DISPLAY=mode, LANG="C")
+        seed_registry(env["XDG_CONFIG_HOME"])
         if mode == "sdl":
             run_sdl(program, handset, out, env, reference)
         else:
             run_headless(program, handset, out, env)
+    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
+        import shutil
+        shutil.copyfile(out, reference)
     compare(out, reference)
     print("ok")
 

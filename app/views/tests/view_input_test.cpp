@@ -178,6 +178,23 @@ TEST_F(InputTest, DroppedFiles)
     EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text.rfind("file:///", 0), 0u);
 }
 
+TEST_F(InputTest, EnterInTheURLBarOpensTheTypedAddress)
+{
+    sk3::CSK3StdURLDialog* box = Frame().GetURLBar().GetURLDialog();
+    ASSERT_NE(box, nullptr);
+    box->SetURL("http://example.test/typed.html");
+    View().Send(plat::msg::Char, 'x', 0);  // the view's keys are not the box's
+    FakeKernel().calls.clear();
+    plat::MessageSend(box->GetItem(sk3::IDC_COMBO_URLBAR), plat::msg::KeyDown, plat::ui::vk::Return, 0);
+    ASSERT_EQ(FakeKernel().Count("SetLocation"), 1);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/typed.html");
+    EXPECT_EQ(View().GetTypedURL(0), "http://example.test/typed.html");
+    // A scheme the handset does not take goes nowhere.
+    box->SetURL("gopher://example.test/");
+    plat::MessageSend(box->GetItem(sk3::IDC_COMBO_URLBAR), plat::msg::KeyDown, plat::ui::vk::Return, 0);
+    EXPECT_EQ(FakeKernel().Count("SetLocation"), 1);
+}
+
 TEST_F(InputTest, TheTypedURLListKeepsTenDistinctNewestFirst)
 {
     for (int i = 0; i < 12; ++i)

@@ -1,0 +1,198 @@
+// The main frame's tool bar and URL bar.
+#include "app/shell/bars.h"
+
+#include "app/shell/main_frame.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/strings.h"
+#include "app/views/view.h"
+#include "platform/loop/loop.h"
+#include "platform/ui/ui.h"
+
+namespace sk3 {
+
+namespace ui = plat::ui;
+
+namespace {
+
+constexpr int kBoxLeft = 4;
+constexpr int kBoxGap = 2;
+constexpr int kBarLeft = 4;
+constexpr size_t kAddressLimit = 2048;
+
+CSK3StdView* AppView() { return GetBrowserView(); }
+
+}  // namespace
+
+// ---- the tool bar ----------------------------------------------------------------------------------
+
+bool CSK3StdToolBar::CreateBar(ui::Window& parent, uint32_t)
+{
+    if (!Create(parent.GetSafeHandle()))
+        return false;
+    SetButtons({ID_HISTORY_BACK, ID_HISTORY_FORWARD, ID_STOP, ID_RELOAD, ID_HOME, 32799});
+    m_hBox = ui::ControlCreate({ui::kComboBoxClass, "", ui::ws::Child | ui::ws::VScroll | ui::cbs::DropDownList,
+                                0, GetSafeHandle(), {kBoxLeft, 1, 100, 200}, IDC_COMBO_TELEPHONE});
+    return m_hBox != plat::kNoWindow;
+}
+
+void CSK3StdToolBar::SetTerminalBoxWidth(int width)
+{
+    if (width == m_nBoxWidth)
+        return;
+    m_nBoxWidth = width;
+    if (width > 0) {
+        plat::WindowSetRect(m_hBox, {kBoxLeft, 0, kBoxLeft + width - 4, 200});
+        plat::WindowShow(m_hBox, true);
+        SetIndent(width + kBoxGap + kBoxLeft);
+    } else {
+        plat::WindowShow(m_hBox, false);
+        SetIndent(0);
+    }
+}
+
+void CSK3StdToolBar::FillTerminalBox()
+{
+    CSK3StdView* view = AppView();
+    if (!view || m_hBox == plat::kNoWindow)
+        return;
+    plat::MessageSend(m_hBox, ui::msg::CbResetContent, 0, 0);
+    CSK3CNTTerminalList& list = view->GetTerminalList();
+    const CSK3StdSkin* current = list.GetCurrentSkin();
+    int selected = 0;
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        const std::string name = list.GetTerminal(i)->GetSkinName();
+        const auto at = plat::MessageSend(m_hBox, ui::msg::CbAddString, 0, reinterpret_cast<plat::LParam>(name.c_str()));
+        plat::MessageSend(m_hBox, ui::msg::CbSetItemData, static_cast<plat::WParam>(at), i);
+        if (current && name == current->GetSkinName() && selected == 0)
+            selected = static_cast<int>(at);
+    }
+    plat::MessageSend(m_hBox, ui::msg::CbSetCurSel, static_cast<plat::WParam>(selected), 0);
+}
+
+bool CSK3StdToolBar::GetSelectedTerminal(std::string& name) const
+{
+    const auto index = plat::MessageSend(m_hBox, ui::msg::CbGetCurSel, 0, 0);
+    if (index < 0)
+        return false;
+    plat::MessageSend(m_hBox, ui::msg::CbGetLbText, static_cast<plat::WParam>(index), reinterpret_cast<plat::LParam>(&name));
+    return true;
+}
+
+plat::LResult CSK3StdToolBar::WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam)
+{
+    if (message == plat::msg::Command && (wParam & 0xFFFF) == IDC_COMBO_TELEPHONE)
+        if (ui::Window* frame = GetParent())
+            return frame->Send(message, wParam, lParam);
+    return ui::ToolBar::WindowProc(message, wParam, lParam);
+}
+
+// ---- the URL bar -----------------------------------------------------------------------------------
+
+CSK3StdURLDialog::CSK3StdURLDialog(ui::Window* parent)
+    : Dialog({266,
+              "",
+              200,
+              24,
+              {{ui::kEditClass, "", IDC_COMBO_URLBAR, {0, 0, 200, 22}, ui::ws::Border | ui::ws::TabStop | ui::es::AutoHScroll}},
+              true},
+             parent)
+{
+}
+
+const ui::MessageMap* CSK3StdURLDialog::ThisMap()
+{
+    static constexpr ui::MessageEntry kEntries[] = {
+        ui::MapNotify<CSK3StdURLDialog, &CSK3StdURLDialog::OnEditChange>(ui::en::Change, IDC_COMBO_URLBAR),
+    };
+    static const ui::MessageMap map{ui::Dialog::ThisMap(), kEntries};
+    return &map;
+}
+
+std::string CSK3StdURLDialog::GetURL()
+{
+    m_strCurrent = GetItemText(IDC_COMBO_URLBAR);
+    CSK3StdView* view = AppView();
+    return view && view->GetTerminalList().IsAcceptedURL(m_strCurrent) ? m_strCurrent : std::string();
+}
+
+void CSK3StdURLDialog::SetURL(std::string_view text)
+{
+    m_strCurrent = std::string(text.substr(0, kAddressLimit));
+    SetItemText(IDC_COMBO_URLBAR, m_strCurrent);
+}
+
+void CSK3StdURLDialog::FillURLList()
+{
+    if (CSK3StdView* view = AppView())
+        SetURL(view->GetTypedURL(0));
+}
+
+void CSK3StdURLDialog::OnOK()
+{
+    if (CSK3StdView* view = AppView())
+        view->SendCommand(ID_URLBAR_JUMP);
+}
+
+void CSK3StdURLDialog::OnCancel()
+{
+    CSK3StdView* view = AppView();
+    if (view && view->IsBrowserActive()) {
+        view->GetBrowserWnd().BringToFront();
+        if (view->GetControl().GetSafeHandle() != plat::kNoWindow)
+            ui::FocusSet(view->GetControl().GetSafeHandle());
+    }
+}
+
+void CSK3StdURLDialog::OnEditChange()
+{
+    std::string text = GetItemText(IDC_COMBO_URLBAR);
+    // An address longer than the box takes is cut back.
+    if (text.size() > kAddressLimit) {
+        text.resize(kAddressLimit);
+        SetItemText(IDC_COMBO_URLBAR, text);
+    }
+    m_strCurrent = text;
+}
+
+bool CSK3StdURLBar::CreateBar(ui::Window& parent, uint32_t)
+{
+    if (!Create(parent.GetSafeHandle()))
+        return false;
+    SetButtons({ID_URLBAR_JUMP});
+    m_pDialog = std::make_unique<CSK3StdURLDialog>(this);
+    if (!m_pDialog->Create(this, false))
+        return false;
+    m_pDialog->FillURLList();
+    return true;
+}
+
+plat::LResult CSK3StdURLBar::WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam)
+{
+    if (message == plat::msg::KeyDown && m_pDialog) {
+        if (wParam == ui::vk::Return) {
+            m_pDialog->OnOK();
+            return 0;
+        }
+        if (wParam == ui::vk::Escape) {
+            m_pDialog->OnCancel();
+            return 0;
+        }
+    }
+    return ui::ToolBar::WindowProc(message, wParam, lParam);
+}
+
+void CSK3StdURLBar::LayoutURLBar(int frameWidth)
+{
+    if (!m_pDialog)
+        return;
+    const int width = std::max(1, frameWidth - kBarLeft - GetItemRect(0).width());
+    m_pDialog->Move({kBarLeft, 2, kBarLeft + width, 2 + 22});
+    if (const plat::WindowHandle box = m_pDialog->GetItem(IDC_COMBO_URLBAR); box != plat::kNoWindow)
+        plat::WindowSetRect(box, {0, 0, width, 22});
+    SetIndent(width + kBarLeft);
+    m_pDialog->Show(true);
+    m_pDialog->Invalidate();
+}
+
+}  // namespace sk3
+

@@ -1,0 +1,71 @@
+// The main frame's bars: the tool bar with the browser buttons and the terminal box, the URL bar with
+// its address box and go button.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/bars.h"
+#include "platform/ui/dialog.h"
+
+namespace sk3 {
+
+inline constexpr uint32_t IDC_COMBO_URLBAR = 32838;
+inline constexpr uint32_t IDR_MAIN_TOOLBAR = 128;
+inline constexpr uint32_t IDR_URL_TOOLBAR = 264;
+
+class CSK3StdToolBar : public plat::ui::ToolBar {
+public:
+    bool CreateBar(plat::ui::Window& parent, uint32_t resourceId);
+    // 0 hides the terminal box; the buttons start after a box that is shown.
+    void SetTerminalBoxWidth(int width);
+    [[nodiscard]] int GetTerminalBoxWidth() const { return m_nBoxWidth; }
+    // The view's terminals, the current one selected.
+    void FillTerminalBox();
+    bool GetSelectedTerminal(std::string& name) const;
+    [[nodiscard]] plat::WindowHandle GetTerminalBox() const { return m_hBox; }
+    // The terminal box's notifications go to the frame, which routes them to the view.
+    plat::LResult WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam) override;
+
+private:
+    plat::WindowHandle m_hBox = plat::kNoWindow;
+    int m_nBoxWidth = 0;
+};
+
+// The address box of the URL bar.
+class CSK3StdURLDialog : public plat::ui::Dialog {
+public:
+    explicit CSK3StdURLDialog(plat::ui::Window* parent);
+    static const plat::ui::MessageMap* ThisMap();
+    [[nodiscard]] const plat::ui::MessageMap* GetMessageMap() const override { return ThisMap(); }
+
+    // The box's text when the current handset accepts its scheme, else "".
+    [[nodiscard]] std::string GetURL();
+    void SetURL(std::string_view text);
+    // Shows the newest typed URL (the list of typed URLs is the view's).
+    virtual void FillURLList();
+    void OnOK() override;
+    void OnCancel() override;
+
+protected:
+    void OnEditChange();
+
+private:
+    std::string m_strCurrent;
+};
+
+class CSK3StdURLBar : public plat::ui::ToolBar {
+public:
+    bool CreateBar(plat::ui::Window& parent, uint32_t resourceId);
+    void LayoutURLBar(int frameWidth);
+    [[nodiscard]] CSK3StdURLDialog* GetURLDialog() const { return m_pDialog.get(); }
+    // The address box hands Enter and Escape on to the bar: go, or back to the browser.
+    plat::LResult WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam) override;
+
+private:
+    std::unique_ptr<CSK3StdURLDialog> m_pDialog;
+};
+
+}  // namespace sk3
