@@ -118,6 +118,12 @@ const ui::MessageMap* CSK3StdView::ThisMap()
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateEncoding>(ID_ENCODING_FIRST, ID_ENCODING_LAST),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnOverload>(ID_OVERLOAD),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnLogScreen>(ID_LOG_SCREEN),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnJumpURL>(ID_JUMP_URL),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateUsable>(ID_JUMP_URL),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnHistory>(ID_HISTORY),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateUsable>(ID_HISTORY),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnBookmarks>(ID_BOOKMARKS),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateBookmarks>(ID_BOOKMARKS),
         ui::MapNotify<CSK3StdView, &CSK3StdView::OnTerminalSelected>(ui::cbn::SelChange, IDC_COMBO_TELEPHONE),
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateLogScreen>(ID_LOG_SCREEN),
     };

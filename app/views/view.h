@@ -273,6 +273,10 @@ protected:
     void OnOverload();
     void OnLogScreen();
     void OnTerminalSelected();
+    void OnJumpURL();
+    void OnHistory();
+    void OnBookmarks();
+    void OnUpdateBookmarks(plat::ui::CmdUI& cmd);
     void OnUpdateLogScreen(plat::ui::CmdUI& cmd);
     void RefreshLogWindow();
     void OnStartBrowser1();

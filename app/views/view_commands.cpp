@@ -1,6 +1,7 @@
 // The browser view's commands: navigation, history, bookmarks, encodings, dropped files and the dialogs' services.
 #include <cstdio>
 
+#include "app/dialogs/navigation_dialogs.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/settings.h"
@@ -41,6 +42,53 @@ void CSK3StdView::OnTerminalSelected()
     if (CSK3CNTSettings* settings = GetSettings())
         settings->skinName = name;
 }
+
+void CSK3StdView::OnJumpURL()
+{
+    if (!IsBrowserUsable())
+        return;
+    const plat::WindowHandle focus = ui::FocusGet();
+    CDlgInputURL dialog(this);
+    if (dialog.DoModal() == ui::IDOK) {
+        m_bErrorsSuppressed = false;
+        Navigate(dialog.GetURL());
+        if (!dialog.GetURL().empty())
+            AddTypedURL(dialog.GetURL());
+    } else if (plat::WindowExists(focus)) {
+        ui::FocusSet(focus);
+    }
+}
+
+void CSK3StdView::OnHistory()
+{
+    if (!IsBrowserUsable())
+        return;
+    const plat::WindowHandle focus = ui::FocusGet();
+    CDlgHistory dialog(m_BookmarkList, this);
+    if (dialog.DoModal() == ui::IDOK && IsBrowserUsable())
+        CheckResult(GetControl().JumpHistory(dialog.GetOffset()));
+    if (plat::WindowExists(focus))
+        ui::FocusSet(focus);
+}
+
+void CSK3StdView::OnBookmarks()
+{
+    if (!IsBrowserUsable() || IsInputLocked())
+        return;
+    const plat::WindowHandle focus = ui::FocusGet();
+    m_BrowserWnd.EnableBrowserInput(false);
+    CDlgBookmarks dialog(m_BookmarkList, this);
+    const int result = dialog.DoModal();
+    m_BrowserWnd.EnableBrowserInput(true);
+    if (result == ui::IDOK && IsBrowserUsable() && !IsInputLocked()) {
+        m_bErrorsSuppressed = false;
+        Navigate(dialog.GetURL());
+    } else if (plat::WindowExists(focus)) {
+        ui::FocusSet(focus);
+    }
+}
+
+void CSK3StdView::OnUpdateBookmarks(ui::CmdUI& cmd) { cmd.Enable(IsBrowserUsable() && !IsInputLocked()); }
 
 void CSK3StdView::OnLogScreen()
 {

@@ -1,6 +1,7 @@
 // The view's input: desktop keys, the wheel and skin buttons become handset keys and commands.
 #include "app/views/tests/view_fixture.h"
 
+#include "app/dialogs/navigation_dialogs.h"
 #include "app/shell/strings.h"
 #include "platform/ui/ui.h"
 
@@ -193,6 +194,32 @@ TEST_F(InputTest, EnterInTheURLBarOpensTheTypedAddress)
     box->SetURL("gopher://example.test/");
     plat::MessageSend(box->GetItem(sk3::IDC_COMBO_URLBAR), plat::msg::KeyDown, plat::ui::vk::Return, 0);
     EXPECT_EQ(FakeKernel().Count("SetLocation"), 1);
+}
+
+TEST_F(InputTest, JumpToURLAndBookmarksOpenTheChosenPage)
+{
+    {
+        DialogAnswer typed("Input URL", {{sk3::IDC_INPUT_URL, "http://example.test/jump.html"}}, plat::ui::IDOK);
+        View().SendCommand(sk3::ID_JUMP_URL);
+    }
+    ASSERT_EQ(FakeKernel().Count("SetLocation"), 1);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/jump.html");
+    EXPECT_EQ(View().GetTypedURL(0), "http://example.test/jump.html");
+    Run();  // the page loads: it becomes the current page
+
+    View().SendCommand(sk3::ID_ADD_BOOKMARK);
+    FakeKernel().calls.clear();
+    View().Navigate("http://example.test/elsewhere.html");
+    {
+        DialogAnswer chosen("Bookmarks", {}, plat::ui::IDOK);
+        View().SendCommand(sk3::ID_BOOKMARKS);
+    }
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/jump.html");
+    {
+        DialogAnswer cancelled("Input URL", {}, plat::ui::IDCANCEL);
+        View().SendCommand(sk3::ID_JUMP_URL);
+    }
+    EXPECT_EQ(FakeKernel().Count("SetLocation"), 2);
 }
 
 TEST_F(InputTest, TheTypedURLListKeepsTenDistinctNewestFirst)

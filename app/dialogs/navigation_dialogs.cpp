@@ -1,0 +1,127 @@
+// The dialogs of the view's navigation commands.
+#include "app/dialogs/navigation_dialogs.h"
+
+#include "app/shell/bookmarks.h"
+#include "app/views/view.h"
+#include "platform/loop/loop.h"
+#include "platform/ui/ui.h"
+
+namespace sk3 {
+
+namespace ui = plat::ui;
+
+namespace {
+
+ui::DialogControl List()
+{
+    return {ui::kListBoxClass, "", IDC_NAVIGATION_LIST, {10, 10, 290, 200},
+            ui::ws::Border | ui::ws::VScroll | ui::lbs::Notify | ui::lbs::NoIntegralHeight | ui::ws::TabStop};
+}
+ui::DialogControl Button(const char* text, uint32_t id, int32_t left, int32_t top)
+{
+    return {ui::kButtonClass, text, id, {left, top, left + 80, top + 24},
+            ui::ws::TabStop | (id == ui::IDOK ? ui::bs::DefPushButton : ui::bs::PushButton)};
+}
+
+void AddLine(plat::WindowHandle list, const std::string& text)
+{
+    plat::MessageSend(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(text.c_str()));
+}
+
+}  // namespace
+
+CDlgInputURL::CDlgInputURL(CSK3StdView* view)
+    : Dialog({130,
+              "Input URL",
+              300,
+              90,
+              {{ui::kEditClass, "", IDC_INPUT_URL, {10, 14, 290, 36}, ui::ws::Border | ui::ws::TabStop | ui::es::AutoHScroll},
+               Button("OK", ui::IDOK, 60, 52), Button("Cancel", ui::IDCANCEL, 160, 52)}},
+             view),
+      m_pView(view)
+{
+}
+
+bool CDlgInputURL::OnInitDialog()
+{
+    SetItemText(IDC_INPUT_URL, m_pView ? m_pView->GetTypedURL(0) : std::string());
+    ui::FocusSet(GetItem(IDC_INPUT_URL));
+    plat::MessageSend(GetItem(IDC_INPUT_URL), ui::msg::EmSetSel, 0, static_cast<plat::LParam>(-1));
+    return false;
+}
+
+void CDlgInputURL::OnOK()
+{
+    m_strURL = GetItemText(IDC_INPUT_URL);
+    Dialog::OnOK();
+}
+
+CDlgBookmarks::CDlgBookmarks(CSK3StdBookmarkList& list, CSK3StdView* view)
+    : Dialog({203, "Bookmarks", 300, 250, {List(), Button("OK", ui::IDOK, 60, 214), Button("Cancel", ui::IDCANCEL, 160, 214)}},
+             view),
+      m_List(list)
+{
+}
+
+bool CDlgBookmarks::OnInitDialog()
+{
+    const plat::WindowHandle list = GetItem(IDC_NAVIGATION_LIST);
+    for (int32_t i = 0; i < m_List.GetCount(); ++i) {
+        std::string title, url;
+        m_List.GetBookmark(i, title, url);
+        AddLine(list, title.empty() ? url : title);
+    }
+    if (m_List.GetCount() > 0)
+        plat::MessageSend(list, ui::msg::LbSetCurSel, 0, 0);
+    return true;
+}
+
+void CDlgBookmarks::OnOK()
+{
+    const auto index = plat::MessageSend(GetItem(IDC_NAVIGATION_LIST), ui::msg::LbGetCurSel, 0, 0);
+    std::string title;
+    if (index < 0 || !m_List.GetBookmark(static_cast<int32_t>(index), title, m_strURL)) {
+        Dialog::OnCancel();
+        return;
+    }
+    Dialog::OnOK();
+}
+
+CDlgHistory::CDlgHistory(CSK3StdBookmarkList&, CSK3StdView* view)
+    : Dialog({208, "History", 300, 250, {List(), Button("OK", ui::IDOK, 60, 214), Button("Cancel", ui::IDCANCEL, 160, 214)}},
+             view),
+      m_pView(view)
+{
+}
+
+bool CDlgHistory::OnInitDialog()
+{
+    int back = 0, forward = 0;
+    if (!m_pView || !m_pView->GetHistoryCounts(back, forward))
+        return true;
+    const plat::WindowHandle list = GetItem(IDC_NAVIGATION_LIST);
+    // The newest first: the pages forward, the current one, then the pages back.
+    for (int offset = forward; offset >= -back; --offset) {
+        std::string url, title;
+        if (!m_pView->GetHistoryEntry(offset, url, title))
+            continue;
+        AddLine(list, (offset == 0 ? "* " : "  ") + (title.empty() ? url : title));
+        m_Offsets.push_back(offset);
+    }
+    if (!m_Offsets.empty())
+        plat::MessageSend(list, ui::msg::LbSetCurSel, 0, 0);
+    return true;
+}
+
+void CDlgHistory::OnOK()
+{
+    const auto index = plat::MessageSend(GetItem(IDC_NAVIGATION_LIST), ui::msg::LbGetCurSel, 0, 0);
+    if (index < 0 || static_cast<size_t>(index) >= m_Offsets.size()) {
+        Dialog::OnCancel();
+        return;
+    }
+    m_nOffset = m_Offsets[static_cast<size_t>(index)];
+    Dialog::OnOK();
+}
+
+}  // namespace sk3
