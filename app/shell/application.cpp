@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include "app/dialogs/progress_dialogs.h"
 #include "app/shell/instance.h"
 #include "app/shell/main_frame.h"
 #include "platform/loop/cross_process.h"
@@ -226,6 +227,13 @@ void CSK3CNTApp::HandOver()
         simulationMode = settings->GetSimulationMode();
     SendToRunningInstance(kSkinMessage, commandLine.skin);
     PostURLToRunningInstance(kSendURLMessage, commandLine.url, previewFlag, simulationMode, flashMode);
+}
+
+void CSK3CNTApp::ShowVersionInfo()
+{
+    // At start-up the dialog has no parent: it comes before the window takes input.
+    CDlgVersionInfo dialog(view, nullptr);
+    dialog.DoModal();
 }
 
 int CSK3CNTApp::ExitInstance() { return ui::Application::ExitInstance(); }

@@ -72,7 +72,7 @@ public:
     // After the settings are read, before anything uses them.
     virtual void OnSettingsLoaded() {}
     // The version dialog once the frame is up ("info" on the command line).
-    virtual void ShowVersionInfo() {}
+    virtual void ShowVersionInfo();
 
     int32_t simulationMode = 0;
     int32_t flashMode = -1;

@@ -66,6 +66,7 @@ CSK3StdView::~CSK3StdView()
 {
     SaveURLHistory();
     m_pLogWindow.reset();
+    m_pDownload.reset();
     m_BrowserWnd.DestroyBrowser();
     if (CSK3StdApp* app = App(); app && app->view == this)
         app->view = nullptr;
@@ -168,6 +169,9 @@ bool CSK3StdView::CreateBrowser()
         if (!m_TerminalList.Build(GetSafeHandle(), theme) || !m_TerminalList.Rebuild(true, theme))
             SK3MessageBox(this, m_TerminalList.GetErrorText(), kBoxWarningSystemModal);
     }
+    m_pDownload = std::make_unique<CDlgDownload>(this);
+    if (!m_pDownload->Create(this, false))
+        m_pDownload.reset();
     m_pLogWindow = std::make_unique<CDlgViewLog>(m_LogStore, this);
     if (!m_pLogWindow->Create(this, false))
         m_pLogWindow.reset();
@@ -266,7 +270,14 @@ void CSK3StdView::OnAbortLoading()
         GetControl().AbortLoadingContents();
 }
 
-void CSK3StdView::OnActiveXInfo() {}
+void CSK3StdView::OnActiveXInfo()
+{
+    const plat::WindowHandle focus = ui::FocusGet();
+    CDlgVersionInfo dialog(this, this);
+    dialog.DoModal();
+    if (plat::WindowExists(focus))
+        ui::FocusSet(focus);
+}
 
 int CSK3StdView::CheckKernel(const std::string&, int) { return 1; }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/dialogs/log_store.h"
+#include "app/dialogs/progress_dialogs.h"
 #include "app/dialogs/view_log.h"
 #include "app/shell/bookmarks.h"
 #include "app/shell/terminal_list.h"
@@ -191,6 +192,8 @@ public:
     // ---- commands and services ---------------------------------------------------------------------
     virtual void OnBeforeStop() {}
     virtual void StopLoading();
+    virtual void AbortFileDownload();
+    [[nodiscard]] CDlgDownload* GetDownloadDialog() const { return m_pDownload.get(); }
     virtual void SetCommOverload(int mode);
     virtual bool StartCommOverloadAdjust(const std::string& url, int bitRate);
     virtual void AbortCommOverloadAdjust();
@@ -324,6 +327,7 @@ protected:
     int m_nOverloadMode = 0;
     CHTTPLogStore m_LogStore;
     std::unique_ptr<CDlgViewLog> m_pLogWindow;
+    std::unique_ptr<CDlgDownload> m_pDownload;
     ButtonState m_Button;
     bool m_bOverButton = false;
     bool m_bInKeyDown = false;

@@ -138,6 +138,12 @@ void CSK3StdView::StopLoading()
         GetControl().AbortLoadingContents();
 }
 
+void CSK3StdView::AbortFileDownload()
+{
+    if (IsBrowserRunning())
+        GetControl().AbortDownload();
+}
+
 void CSK3StdView::OnReload()
 {
     m_bErrorsSuppressed = false;

@@ -341,10 +341,19 @@ void CSK3StdView::OnCaptureFinished(long status, long task)
     m_nCaptureTask = task;
 }
 
-void CSK3StdView::OnFileDownloadStatus(const std::string&, long, long) {}
+void CSK3StdView::OnFileDownloadStatus(const std::string& name, long done, long total)
+{
+    if (!m_pDownload)
+        return;
+    m_pDownload->SetFileName(mbtext::GetFileName(name));
+    m_pDownload->SetProgress(done, total);
+    m_pDownload->Show(true);
+}
 
 void CSK3StdView::OnFileDownloadEnd(const std::string& name, long state)
 {
+    if (m_pDownload)
+        m_pDownload->Show(false);
     const std::string file = mbtext::GetFileName(name);
     uint32_t id = 0;
     bool warning = false;
