@@ -19,6 +19,7 @@
 
 #include "app/dialogs/log_store.h"
 #include "app/dialogs/progress_dialogs.h"
+#include "app/dialogs/status_indicator.h"
 #include "app/dialogs/view_log.h"
 #include "app/shell/bookmarks.h"
 #include "app/shell/terminal_list.h"
@@ -348,11 +349,23 @@ protected:
     static constexpr int kCookieURLLimit = 2048;
 };
 
-// The application layer's view: the one view object of the program.
+// The application layer's view: the one view object of the program. It
+// keeps the status indicator of the handset's screen: progress frames while
+// a page loads (timer 7), the SSL mark.
 class CSK3CNTView : public CSK3StdView {
 public:
     CSK3CNTView();
     ~CSK3CNTView() override;
+    void OnContentsProgressState(long state) override;
+    void OnSSLState(long state) override;
+    void ApplySkin(const std::string& url, bool firstRun) override;
+    [[nodiscard]] CStatusIndicator& GetStatusIndicator() { return m_Indicator; }
+
+protected:
+    void OnViewTimer(uintptr_t id) override;
+
+private:
+    CStatusIndicator m_Indicator;
 };
 
 // The view of the running program, nullptr while there is none.

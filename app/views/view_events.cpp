@@ -259,6 +259,37 @@ void CSK3StdView::OnContentsProgressState(long state)
     }
 }
 
+void CSK3CNTView::OnContentsProgressState(long state)
+{
+    CSK3StdView::OnContentsProgressState(state);
+    m_Indicator.StepProgress(m_bLoading, GetSafeHandle());
+}
+
+void CSK3CNTView::OnViewTimer(uintptr_t id)
+{
+    if (id != CStatusIndicator::kProgressTimer) {
+        CSK3StdView::OnViewTimer(id);
+        return;
+    }
+    // The frames turn while the page loads and stop with it.
+    m_Indicator.StepProgress(m_bLoading, GetSafeHandle());
+    if (!m_bLoading)
+        KillTimer(id);
+}
+
+void CSK3CNTView::OnSSLState(long state)
+{
+    CSK3StdView::OnSSLState(state);
+    m_Indicator.SetSSLMark(state == 0 ? 1 : 0);
+}
+
+void CSK3CNTView::ApplySkin(const std::string& url, bool firstRun)
+{
+    if (CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin())
+        m_Indicator.SetIndicatorWidth(skin->GetSkinBrowserArea().width());
+    CSK3StdView::ApplySkin(url, firstRun);
+}
+
 void CSK3StdView::OnBrowserError(long type, long id, const std::string& url)
 {
     if (m_bErrorsSuppressed)

@@ -40,6 +40,15 @@ TEST_F(ViewTest, StartsTheSkinsKernelInThreeStepsAndOpensTheFirstPage)
     EXPECT_EQ(View().GetPageTitle(), "Fake page");
     EXPECT_EQ(Frame().GetText(), "Fake page - Sim");
     EXPECT_FALSE(View().IsLoading());
+    // The status indicator turned its progress frames while the page loaded and stopped at its end.
+    auto& indicator = dynamic_cast<sk3::CSK3CNTView&>(View()).GetStatusIndicator();
+    EXPECT_EQ(indicator.GetProgressFrame(), 0);
+    EXPECT_EQ(indicator.GetWidth(), View().GetTerminalList().GetCurrentSkin()->GetSkinBrowserArea().width() - 16);
+    const FakeKernelState& k = FakeKernel();
+    k.procs.NotifyContentsProgressState(k.user, 0);
+    EXPECT_EQ(indicator.GetProgressFrame(), 1);
+    k.procs.NotifyContentsProgressState(k.user, 1);
+    EXPECT_EQ(indicator.GetProgressFrame(), 0);
 }
 
 TEST_F(ViewTest, TheBrowserWindowDocksIntoTheScreenAreaOfTheSkin)
