@@ -132,8 +132,7 @@ int32_t DispatchCommands(TBrowserMain* self)
         if (!TBrowserCommand_IsTidied(arg.fCommand)) {
             // A command nobody answered is dropped, so the queue always drains.
             tovaDebugAssertFailPeer("TBrowserCommand_IsTidied(arg.fCommand)", __FILE__, __LINE__, nullptr, nullptr);
-            TBrowserCommand_CallFreeProc(arg.fCommand);
-            TBrowserCommand_Tidy(arg.fCommand);
+            TBrowser_CommandDrop(self->fBrowser, arg.fCommand);
         }
         if (arg.fResult == kHandler_EndPass)
             return 0;

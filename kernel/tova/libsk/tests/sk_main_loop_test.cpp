@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libsk/sk_browser_aux.h"
 #include "tova/libtova/testing/tova_testing.h"
 
@@ -79,6 +80,8 @@ public:
         command.fNoticeKind = noticeKind;
         ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &command));
     }
+    // Takes the command as answered, without a reply's continuation and
+    // wake-up, so the loop's own scheduling shows.
     static int32_t Handle(void* data, TBrowserCommand* command, TBrowserAnswer*)
     {
         auto* self = static_cast<MainLoopTest*>(data);
@@ -86,6 +89,7 @@ public:
         self->fSeen.fBy.push_back("default");
         if (self->fDuringHandle)
             self->fDuringHandle(self);
+        TBrowserCommand_Tidy(command);
         return self->fResults.empty() ? 0 : self->fResults[self->fSeen.fCodes.size() - 1];
     }
     static int32_t Post500(TBrowserMain*) { return ++gTest->fPostCalls, 500; }
@@ -259,6 +263,7 @@ int32_t NamedHandle(void* data, TBrowserCommand* command, TBrowserAnswer*)
     auto* named = static_cast<Named*>(data);
     named->fSeen->fCodes.push_back(command->fCode);
     named->fSeen->fBy.push_back(named->fName);
+    TBrowserCommand_Tidy(command);
     return 0;
 }
 

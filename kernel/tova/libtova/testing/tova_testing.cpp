@@ -78,6 +78,12 @@ extern "C" int tovaDebugPrintfWPeer(const char* format, ...)
     return 0;
 }
 
+// Files for the tests that only link a module which can reach files: none
+// can be opened. A test that reads files brings its own (strong) peers.
+extern "C" __attribute__((weak)) tova_file tovaFileOpenPeer(const char*, int32_t) { return tova_file_nil; }
+extern "C" __attribute__((weak)) int32_t tovaFileClosePeer(tova_file) { return 0; }
+extern "C" __attribute__((weak)) int32_t tovaFileReadPeer(tova_file, void*, int32_t) { return -1; }
+
 extern "C" void tovaMemoryMutexLockPeer(void*) { gTestMemoryMutex.enter(); }
 
 extern "C" int32_t tovaMemoryMutexUnlockPeer(void*)

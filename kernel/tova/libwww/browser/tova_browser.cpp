@@ -17,8 +17,6 @@ namespace {
 // Allocation category of the core browser's own records.
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 
-TBrowserChannel gHTTPChannel{1};
-TBrowserChannel gSecondChannel{2};
 
 char* CopyText(const char* text)
 {
@@ -146,15 +144,7 @@ void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
         }
     }
     // Commands of the window die with it: nobody could answer them.
-    for (TBrowserCommand** link = &browser->fCommands; *link;) {
-        TBrowserCommand* command = *link;
-        if (command->fWindow == window) {
-            *link = command->fNext;
-            tova_std_memory_free(command);
-        } else {
-            link = &command->fNext;
-        }
-    }
+    TBrowser_CancelWindowCommands(browser, window);
     TBrowserPane_Tidy(&window->fRootPane);
     for (int32_t i = 0; i < window->fHistoryCount; ++i)
         tova_std_memory_free(window->fHistory[i]);
@@ -371,78 +361,54 @@ void TPageElementInfo_Tidy(TPageElementInfo* info)
     info->fFlags = 0;
 }
 
-// ---- Commands ------------------------------------------------------------------------
-
-tova_bool TBrowserCommandHandler_Initialize(TBrowserCommandHandler* handler, TBrowser* browser,
-                                            TBrowserCommandProc proc, void* data)
-{
-    TOVA_ASSERT(browser && proc);
-    if (!browser || !proc)
-        return tova_false;
-    handler->fBrowser = browser;
-    handler->fProc = proc;
-    handler->fData = data;
-    return tova_true;
-}
-
-void TBrowserCommandHandler_Finalize(TBrowserCommandHandler* handler)
-{
-    (void)handler;
-}
-
-tova_bool TBrowser_PostCommand(TBrowser* browser, const TBrowserCommand* command)
-{
-    if (!browser || !browser->fInitialized)
-        return tova_false;
-    TovaMemoryFromScope from(kMemoryFrom_Browser);
-    auto* copy = static_cast<TBrowserCommand*>(tova_std_memory_alloc(sizeof(TBrowserCommand)));
-    if (!copy)
-        return tova_false;
-    *copy = *command;
-    copy->fMessage[kBrowserCommand_TextCapacity - 1] = 0;
-    copy->fDefault[kBrowserCommand_TextCapacity - 1] = 0;
-    copy->fNext = nullptr;
-    TBrowserCommand** link = &browser->fCommands;
-    while (*link)
-        link = &(*link)->fNext;
-    *link = copy;
-    TBrowser_WakeUpHost(browser);
-    return tova_true;
-}
-
-int32_t TBrowser_CommandNum(TBrowser* browser)
-{
-    int32_t count = 0;
-    for (TBrowserCommand* c = browser ? browser->fCommands : nullptr; c; c = c->fNext)
-        ++count;
-    return count;
-}
-
-void TBrowser_DispatchCommands(TBrowser* browser, TBrowserCommandHandler* handler)
-{
-    // Commands posted while one is handled wait for the next round. The
-    // handler may call back into the core and delete a window, which drops
-    // that window's queued commands: take each from the queue only when its
-    // turn comes.
-    int32_t round = TBrowser_CommandNum(browser);
-    while (round-- > 0 && browser->fCommands) {
-        TBrowserCommand* command = browser->fCommands;
-        browser->fCommands = command->fNext;
-        command->fNext = nullptr;
-        TBrowserAnswer answer{};
-        if (handler && handler->fProc)
-            handler->fProc(handler->fData, command, &answer);
-        tova_std_memory_free(command);
-    }
-}
+// ---- Replies ---------------------------------------------------------------------------
 
 int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, const TBrowserAnswer* answer)
 {
-    if (!browser || !command)
+    if (!browser || !command || TBrowserCommand_IsTidied(command))
         return 0;
     browser->fLastReplyCode = command->fCode;
     browser->fLastAnswer = answer ? *answer : TBrowserAnswer{};
-    return 1;
+    // A late answer to a command whose requester went away does nothing.
+    if (command->fFlags & kBrowserCommand_Cancelled) {
+        TBrowserCommand_Tidy(command);
+        return 1;
+    }
+    const TBrowserAnswer reply = browser->fLastAnswer;
+    int32_t result = 1;
+    switch (command->fCode) {
+    case 0:
+        // The maker's count of the window's document progress is taken down in every case.
+        if (TBrowserPane* pane = command->fPane)
+            TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
+        break;
+    case 16:
+        // Without unload handlers the window may close at once.
+        if (reply.fAnswer != 0 && command->fWindow) {
+            TBrowserCommand closeNow{};
+            closeNow.fCode = 22;
+            closeNow.fWindow = command->fWindow;
+            result = TBrowser_PostCommand(browser, &closeNow) ? 1 : 0;
+        }
+        break;
+    case 21:
+    case 23:
+    case 24:
+    case 28:
+    case 34:
+    case 35:
+    case 37:
+    case 38:
+    default:
+        if ((command->fFlags & (kBrowserCommand_User | kBrowserCommand_UserReply)) && command->u.fUser.fReply) {
+            TBrowserReply copy = reply;
+            result = command->u.fUser.fReply(browser, command, &copy);
+        }
+        break;
+    }
+    TBrowserCommand_Tidy(command);
+    TBrowser_WakeUpApplication(browser);
+    return result;
 }
 
 // ---- Timers ----------------------------------------------------------------------------
@@ -463,219 +429,130 @@ void TBrowserTimerImpl_Finalize(TBrowserTimerImpl* timer)
     (void)timer;
 }
 
-// ---- Preferences ---------------------------------------------------------------------
+// ---- The browser ---------------------------------------------------------------------
 
 namespace {
 
-void ReleasePrefValue(TBrowserPrefKind kind, int32_t value)
-{
-    if (value == 0)
-        return;
-    if (kind == TBrowserPrefKind::kString)
-        tova_std_vhandle_free(tova_vhandle{static_cast<uint32_t>(value)});
-    else if (kind == TBrowserPrefKind::kFixedString)
-        (void)TFixedString_Delete(tova_handle{static_cast<uint32_t>(value)});
-}
+constexpr int32_t kReserveBlockSize = 7168;
+constexpr char kExpiredPage[] = "<html><body>Content is expired.</body></html>";
 
-// A copy of a set's string for the browser's own set; 0 without memory.
-int32_t CopyPrefValue(TBrowserPrefKind kind, int32_t value)
+// A memory shortage: give the reserve's worth back only through the
+// window-clearing path; here the host is told, from the queue's reserves.
+tova_bool MemoryShortage(void* argument, int32_t requested)
 {
-    TovaMemoryFromScope from(kMemoryFrom_Browser);
-    if (kind == TBrowserPrefKind::kString)
-        return static_cast<int32_t>(String_NewTS(tova_vhandle{static_cast<uint32_t>(value)}).fId);
-    return static_cast<int32_t>(FixedString_NewFS(tova_handle{static_cast<uint32_t>(value)}).fId);
+    auto* browser = static_cast<TBrowser*>(argument);
+    (void)TBrowser_PostErrorNotice(browser, 0, nullptr, browser->fImageUseGuard == 1 ? 1 : 0, 0, requested);
+    return tova_false;
 }
-
-bool PrefIndexValid(int32_t index) { return index >= 0 && index < kBrowserPrefSet_Count; }
 
 }  // namespace
 
-TBrowserPrefKind TBrowserPref_Kind(int32_t index)
-{
-    switch (index) {
-    case 26:   // primary DNS server
-    case 28:   // secondary DNS server
-    case 125:  // user agent
-    case 129:  // hosts reached without the proxy
-        return TBrowserPrefKind::kString;
-    case kBrowserPref_ProxyHost:
-        return TBrowserPrefKind::kFixedString;
-    default:
-        return TBrowserPrefKind::kInteger;
-    }
-}
-
-void TBrowserPrefSet_Initialize(TBrowserPrefSet* set, int32_t reserved)
-{
-    (void)reserved;
-    std::memset(set, 0, sizeof(*set));
-}
-
-void TBrowserPrefSet_Finalize(TBrowserPrefSet* set)
-{
-    for (int32_t i = 0; i < kBrowserPrefSet_Count; ++i) {
-        if (set->fFlags[i])
-            ReleasePrefValue(TBrowserPref_Kind(i), set->fValues[i]);
-    }
-    std::memset(set, 0, sizeof(*set));
-}
-
-tova_bool TBrowserPrefSet_SetInteger(TBrowserPrefSet* set, int32_t index, int32_t value)
-{
-    if (!PrefIndexValid(index) || TBrowserPref_Kind(index) != TBrowserPrefKind::kInteger)
-        return tova_false;
-    set->fValues[index] = value;
-    set->fFlags[index] = 1;
-    return tova_true;
-}
-
-tova_bool TBrowserPrefSet_SetText(TBrowserPrefSet* set, int32_t index, const char* text)
-{
-    if (!PrefIndexValid(index))
-        return tova_false;
-    const TBrowserPrefKind kind = TBrowserPref_Kind(index);
-    if (kind == TBrowserPrefKind::kInteger)
-        return tova_false;
-    TovaMemoryFromScope from(kMemoryFrom_Browser);
-    const int32_t value = kind == TBrowserPrefKind::kString
-                              ? static_cast<int32_t>(String_NewCS(text ? text : "").fId)
-                              : static_cast<int32_t>(FixedString_NewCS(text ? text : "").fId);
-    if (value == 0)
-        return tova_false;
-    if (set->fFlags[index])
-        ReleasePrefValue(kind, set->fValues[index]);
-    set->fValues[index] = value;
-    set->fFlags[index] = 1;
-    return tova_true;
-}
-
-void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
-{
-    for (int32_t i = 0; i < kBrowserPrefSet_Count; ++i) {
-        if (!set->fFlags[i])
-            continue;
-        const TBrowserPrefKind kind = TBrowserPref_Kind(i);
-        if (kind == TBrowserPrefKind::kInteger) {
-            if (i == kBrowserPref_Magnification && set->fValues[i] < 1)
-                continue;
-            browser->fPrefs[i] = set->fValues[i];
-            browser->fPrefSet[i] = 1;
-            continue;
-        }
-        const int32_t copy = CopyPrefValue(kind, set->fValues[i]);
-        if (copy == 0)
-            continue;
-        if (browser->fPrefSet[i])
-            ReleasePrefValue(kind, browser->fPrefs[i]);
-        browser->fPrefs[i] = copy;
-        browser->fPrefSet[i] = 1;
-    }
-    ++browser->fPrefApplications;
-}
-
-int32_t TBrowser_PrefInteger(const TBrowser* browser, int32_t index)
-{
-    if (!PrefIndexValid(index) || TBrowserPref_Kind(index) != TBrowserPrefKind::kInteger)
-        return 0;
-    return browser->fPrefs[index];
-}
-
-int32_t TBrowser_PrefText(const TBrowser* browser, int32_t index, char* buffer, int32_t size)
-{
-    if (!PrefIndexValid(index) || !browser->fPrefSet[index])
-        return -1;
-    const TBrowserPrefKind kind = TBrowserPref_Kind(index);
-    const int32_t value = browser->fPrefs[index];
-    const char* text = nullptr;
-    int32_t length = -1;
-    if (kind == TBrowserPrefKind::kString) {
-        const tova_vhandle string{static_cast<uint32_t>(value)};
-        text = static_cast<const char*>(tova_std_vhandle_lock(string));
-        length = text ? static_cast<int32_t>(std::strlen(text)) : -1;
-        if (text && buffer && size > 0) {
-            const int32_t n = length < size - 1 ? length : size - 1;
-            std::memcpy(buffer, text, static_cast<size_t>(n));
-            buffer[n] = 0;
-        }
-        tova_std_vhandle_unlock(string);
-    } else if (kind == TBrowserPrefKind::kFixedString) {
-        const tova_handle fixed{static_cast<uint32_t>(value)};
-        auto* block = static_cast<const char*>(tova_std_handle_lock(fixed));
-        length = block ? TFixedString_Length(fixed) : -1;
-        if (block && buffer && size > 0) {
-            const int32_t n = length < size - 1 ? length : size - 1;
-            std::memcpy(buffer, block + TOVA_FIXEDSTRING_TEXT, static_cast<size_t>(n));
-            buffer[n] = 0;
-        }
-        tova_std_handle_unlock(fixed);
-    }
-    return length;
-}
-
-// ---- The browser ---------------------------------------------------------------------
-
+// Each step that fails ends creation with 0 at once; nothing made before is
+// undone here (the host layer gives up starting and finalises what it has).
 tova_bool TBrowser_StandardInitialize(TBrowser* browser)
 {
-    std::memset(browser, 0, sizeof(*browser));
+    std::memset(static_cast<void*>(browser), 0, sizeof(*browser));
     if (!TBrowser_InitItems(browser))
+        return tova_false;
+    browser->fLanguageSet = 1;
+    if (!MIMEInfo_Initialize(&browser->fMIMEInfo, TBrowser_ItemTree(browser)))
+        return tova_false;
+    if (!URLSchemeInfo_Initialize(&browser->fURLSchemeInfo, nullptr))
         return tova_false;
     URLSchemeTable_Initialize(&browser->fSchemes);
     TCertList_Initialize(&browser->fCertDB);
     // The secure connections verify against the system's trust store and
     // the roots the glue registers.
-    if (!SSL_Initialize(&browser->fSSL, tovaGetTickCountPeer())) {
-        TBrowser_FinalizeItems(browser);
+    if (!SSL_Initialize(&browser->fSSL, tovaGetTickCountPeer()))
         return tova_false;
-    }
+    if (!TContentClass_Initialize(&browser->fContentClass, nullptr, browser, &browser->fMIMEInfo,
+                                  &browser->fURLSchemeInfo))
+        return tova_false;
+    TContentChannelClass_Initialize(&browser->fHTTPChannel, &browser->fMIMEInfo, &browser->fURLSchemeInfo);
+    if (!FilepChannel_Initialize(&browser->fFileChannel, &browser->fMIMEInfo, &browser->fURLSchemeInfo) ||
+        !AboutChannel_Initialize(&browser->fAboutChannel, &browser->fMIMEInfo, &browser->fURLSchemeInfo))
+        return tova_false;
     TBrowser_InstallListenerProcs();
     browser->fInitialized = 1;
-    browser->fLanguageSet = 1;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        browser->fExpiredPage = FixedString_NewCS(kExpiredPage);
+    }
+    if (!browser->fExpiredPage || !TBrowserCommandQueue_Initialize(&browser->fCommandQueue, browser))
+        return tova_false;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        browser->fReserveBlock = tova_std_handle_alloc(kReserveBlockSize);
+    }
+    if (!browser->fReserveBlock)
+        return tova_false;
+    TBrowser_ApplyDefaultPrefs(browser);
+    (void)tova_std_memory_set_new_handler(MemoryShortage, browser);
     return tova_true;
 }
 
 void TBrowser_StandardFinalize(TBrowser* browser)
 {
+    (void)tova_std_memory_clear_new_handler(MemoryShortage, browser);
+    if (browser->fReserveBlock)
+        tova_std_handle_free(browser->fReserveBlock);
+    browser->fReserveBlock = tova_handle_nil;
+    if (browser->fExpiredPage)
+        (void)TFixedString_Delete(browser->fExpiredPage);
+    browser->fExpiredPage = tova_handle_nil;
     for (const THelperAppStream& stream : browser->fHelperStreams) {
         if (stream.fId)
             THelperApp_DeleteStream(browser, stream.fId);
     }
     while (browser->fWindows)
         TBrowser_WindowDelete(browser, browser->fWindows);
-    while (browser->fCommands) {
-        TBrowserCommand* command = browser->fCommands;
-        browser->fCommands = command->fNext;
-        tova_std_memory_free(command);
-    }
-    TBrowser_FreeCommandHolders(browser);
-    TBrowser_FinalizeItems(browser);
-    TBrowser_RemoveListenerProcs();
-    for (int32_t i = 0; i < kBrowserPrefSet_Count; ++i) {
-        if (browser->fPrefSet[i])
-            ReleasePrefValue(TBrowserPref_Kind(i), browser->fPrefs[i]);
-        browser->fPrefSet[i] = 0;
-        browser->fPrefs[i] = 0;
-    }
+    TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
+    AboutChannel_Finalize(&browser->fAboutChannel);
+    FilepChannel_Finalize(&browser->fFileChannel);
+    TContentChannelClass_Finalize(&browser->fHTTPChannel);
+    if (browser->fInitialized)
+        TContentClass_Finalize(&browser->fContentClass);
     SSL_Finalize(&browser->fSSL);
     TCertList_Clear(&browser->fCertDB);
+    URLSchemeInfo_Finalize(&browser->fURLSchemeInfo);
+    MIMEInfo_Finalize(&browser->fMIMEInfo);
+    TBrowser_FinalizeItems(browser);
+    TBrowser_RemoveListenerProcs();
+    TBrowser_ReleasePrefValues(browser);
     browser->fInitialized = 0;
 }
 
-TBrowserChannel* TBrowser_HTTPChannel(TBrowser* browser)
-{
-    (void)browser;
-    return &gHTTPChannel;
-}
+TBrowserChannel* TBrowser_HTTPChannel(TBrowser* browser) { return browser ? &browser->fHTTPChannel : nullptr; }
 
 TBrowserChannel* TBrowser_SecondChannel(TBrowser* browser)
 {
-    (void)browser;
-    return &gSecondChannel;
+    return browser ? &browser->fFileChannel.fBase : nullptr;
 }
 
-void TBrowser_RegisterChannel(TBrowser* browser, int32_t id, TBrowserChannel* channel)
+int32_t TBrowser_RegisterChannel(TBrowser* browser, int32_t id, TBrowserChannel* channel)
 {
-    if (id >= 0 && id < 3)
-        browser->fChannels[id] = channel;
+    if (!browser || id == -1 || !channel)
+        return 0;
+    return TContentClass_RegisterChannel(&browser->fContentClass, id, channel) ? 1 : 0;
+}
+
+void TBrowser_UnregisterChannel(TBrowser* browser, int32_t id)
+{
+    if (browser)
+        TContentClass_UnregisterChannel(&browser->fContentClass, id);
+}
+
+void TBrowser_SetContentSizeLimit(TBrowser* browser, int32_t mime, int32_t limit)
+{
+    if (browser)
+        (void)TContentClass_SetSizeLimit(&browser->fContentClass, mime, limit);
+}
+
+int32_t TBrowser_SetImageUseGuard(TBrowser* browser, int32_t value)
+{
+    const int32_t previous = browser->fImageUseGuard;
+    browser->fImageUseGuard = value;
+    return previous;
 }
 
 TURLSchemeTable* TBrowser_SchemeTable(TBrowser* browser)
@@ -751,7 +628,7 @@ int32_t TBrowser_Progress(TBrowser* browser)
         if (TBrowser_WindowProgress(browser, w) != 2147483647)
             busy = 1;
     }
-    return busy || browser->fCommands ? 1 : 0;
+    return busy || TBrowser_CommandNum(browser) > 0 ? 1 : 0;
 }
 
 // ---- Helper-application streams ------------------------------------------------------

@@ -7,7 +7,11 @@
 // replaces them without changing the callers.
 #pragma once
 
+#include "tova/libinet/channel/tova_localchannel.h"
+#include "tova/libinet/content/tova_contentclass.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/content/tova_streamcontent.h"
+#include "tova/libinet/tova_urlscheme.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libssl/tova_ssl.h"
 #include "tova/libssl/tova_ssl_hooks.h"
@@ -183,34 +187,92 @@ int32_t TBrowser_PanePageElementInfoByEventTarget(TBrowser* browser, TBrowserPan
 void TPageElementInfo_Tidy(TPageElementInfo* info);
 
 // ---- Commands ------------------------------------------------------------------------
-enum : uint32_t { kBrowserCommand_UserReply = 2, kBrowserCommand_User = 4 };
+// A command is a fixed-size record copied by value into and out of the
+// browser's queue (tova_browser_cmd.h). Its code is fCode (-1 once tidied);
+// the flat fields are what the host layer reads of every code, the `u`
+// payload what the core's own makers and replies carry.
+enum : uint32_t {
+    kBrowserCommand_Cancelled = 0x1,  // marked cancelled; a reply only tidies it
+    kBrowserCommand_UserReply = 2,    // a data command: owns a copy of its data block
+    kBrowserCommand_User = 4,         // a user command: borrows its data
+};
 enum : int32_t { kBrowserCommand_TextCapacity = 256 };
+
+struct TBrowserReply;
+using TBrowserCommandCancelProc = void (*)(struct TBrowserCommand* command);
+struct TBrowserCommandMatcher;
+// What a user command's poster gives: the reply, tidy and match procedures.
+using TBrowserUserReplyProc = int32_t (*)(TBrowser* browser, struct TBrowserCommand* command,
+                                          TBrowserReply* reply);
+using TBrowserUserTidyProc = void (*)(struct TBrowserCommand* command);
+using TBrowserUserMatchProc = tova_bool (*)(const struct TBrowserCommand* command,
+                                            const TBrowserCommandMatcher* matcher);
 
 struct TBrowserCommand {
     int32_t fCode;
-    uint32_t fFlags;
+    int32_t fValue;   // the code's value word
+    uint32_t fFlags;  // kBrowserCommand_*; bits 8 to 11 the state nibble of queued inclusion loads
+    TBrowserCommandCancelProc fCancelProc;  // run once when cancelled or dropped unanswered
     TBrowserWindow* fWindow;
     char fMessage[kBrowserCommand_TextCapacity];  // codes 11 to 13; URL of codes 3, 15 and 29
     char fDefault[kBrowserCommand_TextCapacity];  // code 13
     int32_t fWindowParams[4];                     // code 15
     int32_t fContentType;                         // code 17
-    int32_t fHelperStream;                        // code 19
+    int32_t fHelperStream;                        // codes 19 to 21
     int32_t fState;                               // code 26: 1 a load started, 0 it ended
     int32_t fNoticeKind;                          // code 32
     int32_t fErrorCode;                           // code 29; value of codes 32, 36 to 38
     int32_t fNoticeMode;                          // codes 32, 36 to 38: the target kind
-    TBrowserPane* fPane;                          // codes 32, 36 to 38
+    TBrowserPane* fPane;                          // the pane the command is about
     void* fNoticeObject;                          // codes 36 to 38: the content or check log
-    void (*fFreeProc)(TBrowserCommand* command);  // the poster's own release, none
-    TBrowserCommand* fNext;
+    TBrowserPane* fRequester;                     // code 0: the requesting pane; 16: the asking pane
+    uint32_t fByFlags;                            // codes 0, 1, 29: the request's by-flags
+    TFixedString fURL;                            // owned: the code's URL (29, 32, 5's current URL)
+    TFixedString fURL2;                           // owned: 5's new URL, 15's referrer
+    union {
+        struct {
+            void* fChannel;
+            int32_t fStatus;
+            intptr_t fChannelValue;
+            int32_t fMethod;
+            int32_t fVirus;
+        } fRedirect;  // codes 4 to 7: the HTTP channel first
+        struct {
+            void* fConnection;
+            intptr_t fValue;
+        } fSecure;  // codes 8 and 9
+        struct {
+            TFixedString fTarget;  // none for "_blank" and no name
+            int32_t fKind;         // 8: opened by a script
+            int32_t fCarried;      // a request is carried
+        } fOpenWindow;  // code 15
+        struct {
+            int32_t fStatus;
+            int32_t fValue;
+            int32_t fHistoryLoad;
+        } fLoadError;  // code 29
+        struct {
+            uintptr_t fInclusion;
+        } fInclusion;  // code 1
+        struct {
+            void* fData;
+            TBrowserUserReplyProc fReply;
+            TBrowserUserTidyProc fTidy;
+            TBrowserUserMatchProc fMatch;
+        } fUser;  // user and data commands
+    } u;
+    TBrowserCommand* fNext;  // the poster's own chaining; never read by the queue
 };
 
-// The host's answer: its first word, then two words some commands use.
-struct TBrowserAnswer {
+// The host's reply: the answer and six further words whose meaning the code
+// gives (word 1 is fWord2, word 2 fWord3).
+struct TBrowserReply {
     int32_t fAnswer;
     const void* fWord2;
     const void* fWord3;
+    intptr_t fWords[4];  // words 3 to 6
 };
+using TBrowserAnswer = TBrowserReply;
 
 using TBrowserCommandProc = int32_t (*)(void* data, TBrowserCommand* command, TBrowserAnswer* answer);
 struct TBrowserCommandHandler {
@@ -222,12 +284,16 @@ tova_bool TBrowserCommandHandler_Initialize(TBrowserCommandHandler* handler, TBr
                                             TBrowserCommandProc proc, void* data);
 void TBrowserCommandHandler_Finalize(TBrowserCommandHandler* handler);
 
-// Queues a copy of the command for the host (texts are copied, cut to fit);
-// 0 without memory.
+// Queues a copy of the command for the host (texts are cut to fit; what the
+// command owns now belongs to the queued copy); 0 when it cannot be queued.
+// Wakes the host unless a progress step runs.
 tova_bool TBrowser_PostCommand(TBrowser* browser, const TBrowserCommand* command);
 int32_t TBrowser_CommandNum(TBrowser* browser);
-// Hands every queued command to the handler, oldest first, and forgets it.
+// Hands every queued command to the handler, oldest first; one it leaves
+// unanswered is dropped (tova_browser_cmd.h).
 void TBrowser_DispatchCommands(TBrowser* browser, TBrowserCommandHandler* handler);
+// Runs the browser side of the answer, tidies the command and wakes the
+// host; a cancelled command is only tidied. 1, or 0 when the continuation failed.
 int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, const TBrowserAnswer* answer);
 
 // ---- Timers the host gives the core ------------------------------------------------
@@ -244,14 +310,22 @@ tova_bool TBrowserTimerImpl_Initialize(TBrowserTimerImpl* timer, TBrowserSetTime
 void TBrowserTimerImpl_Finalize(TBrowserTimerImpl* timer);
 
 // ---- Preferences ---------------------------------------------------------------------
-// A set of preference values, each reaching the browser only when its flag
-// is 1. A value word is an integer, or for the text preferences the id of a
-// core string (a fixed string for the proxy host) that the set owns until it
-// is finalised; the browser keeps copies of its own.
+// Every tunable is a numbered preference (tova_browser_pref.cpp has the
+// table). A set holds values, each reaching the browser only when its flag
+// is set. A value word is an integer, or for the text preferences the id of a
+// core string (a fixed string for 142 and 155) that the set owns until it is
+// finalised; the browser keeps copies of its own.
 enum : int32_t { kBrowserPrefSet_Count = 176 };
 enum : int32_t {
+    kBrowserPref_FileSchemeOff = 33,
+    kBrowserPref_Langset = 66,
+    kBrowserPref_MagValue = 71,
     kBrowserPref_Magnification = 88,
+    kBrowserPref_MaxStreams = 103,
+    kBrowserPref_MinProgressWait = 109,
     kBrowserPref_ProxyHost = 142,
+    kBrowserPref_SSLFlags = 147,
+    kBrowserPref_ImageMag = 159,
 };
 enum class TBrowserPrefKind : int32_t { kInteger, kString, kFixedString };
 // The kind of the value at an index (integers outside 0 to 175 as well).
@@ -261,7 +335,10 @@ struct TBrowserPrefSet {
     int32_t fValues[kBrowserPrefSet_Count];
     int32_t fFlags[kBrowserPrefSet_Count];
 };
-void TBrowserPrefSet_Initialize(TBrowserPrefSet* set, int32_t reserved);
+// Every value 0; every flag set when `markAll` is non-zero.
+void TBrowserPrefSet_Initialize(TBrowserPrefSet* set, int32_t markAll);
+// Writes the table's defaults and marks them (the unset rows stay unmarked).
+void TBrowserPrefSet_SetDefaults(TBrowserPrefSet* set);
 // Releases the strings the set holds and clears it.
 void TBrowserPrefSet_Finalize(TBrowserPrefSet* set);
 // Sets a value and its flag; an index outside 0 to 175 or of another kind
@@ -269,17 +346,58 @@ void TBrowserPrefSet_Finalize(TBrowserPrefSet* set);
 // false without memory, the set then unchanged.
 tova_bool TBrowserPrefSet_SetInteger(TBrowserPrefSet* set, int32_t index, int32_t value);
 tova_bool TBrowserPrefSet_SetText(TBrowserPrefSet* set, int32_t index, const char* text);
-// Merges the flagged values into the browser's stored set; a magnification
-// below 1 is dropped, and a text the browser cannot copy keeps the old one.
+// Merges the flagged values into the browser's own and pushes each into the
+// part that uses it; out-of-range magnifications and stay times are
+// ignored, and a text the browser cannot copy keeps the old one.
 void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set);
+// Applies every preference's default (a set filled with the defaults).
+void TBrowser_ApplyDefaultPrefs(TBrowser* browser);
+void TBrowser_ClearPrefValues(TBrowser* browser);
+void TBrowser_ReleasePrefValues(TBrowser* browser);
 // The browser's stored values: 0 for an integer never set; the text's length
 // (copied, cut to fit and ended in `buffer` when given) or -1 for none.
 int32_t TBrowser_PrefInteger(const TBrowser* browser, int32_t index);
 int32_t TBrowser_PrefText(const TBrowser* browser, int32_t index, char* buffer, int32_t size);
 
+// What the preferences push into the network side that has no record of its
+// own here yet: the HTTP channel's words and the content module's switches.
+struct TBrowserNetWords {
+    int32_t fStreamCount;   // 1 to 4
+    uint32_t fChannelFlags; // 0x1 proxy, 0x4 HTTP/1.1 over proxy, 0x8 referrers, 0x10 option, 0x20 cookies
+    uint32_t fContentFlags; // 0x1 no cookies, 0x2 no referrers
+    int32_t fSSLFlags;
+    uint32_t fDialogSwitch; // 0x01 from a preference, 0x08 redirect dialog, 0x10 authentication dialog
+};
+
 // ---- The browser ---------------------------------------------------------------------
-struct TBrowserChannel {
-    int32_t fKind;
+// A channel the host registers under a scheme id: a content channel class.
+using TBrowserChannel = TContentChannelClass;
+
+// The command queue (tova_browser_cmd.h): ordinary commands first in, first
+// out; urgent ones at the head; fetched commands live in holders until tidied.
+struct TBrowserCommandItem;
+struct TBrowserCommandHolder {
+    TBrowserCommandHolder* fNext;
+    TBrowserCommand fCommand;
+    tova_bool fBuiltIn;
+};
+struct TBrowserCommandList {
+    TBrowserCommandItem* fFirst;
+    TBrowserCommandItem* fLast;
+    int32_t fCount;
+};
+struct TBrowserCommandQueue {
+    TBrowser* fBrowser;
+    uint16_t fQueueFlags;  // 0x1 a purge waits for the last unlock, 0x2 urgent commands wait
+    int16_t fLockCount;
+    TBrowserCommandList fQueue;
+    TBrowserCommandList fUrgent;
+    TBrowserCommandList fFree;
+    TBrowserCommandItem* fReserve[2];
+    TBrowserCommandHolder* fHolderHead;
+    TBrowserCommandHolder* fHolderTail;
+    TBrowserCommandHolder fBuiltIn[3];
+    tova_bool fReady;
 };
 
 // ---- Helper-application streams ------------------------------------------------------
@@ -299,9 +417,22 @@ using TBrowserCharFallbackProc = int32_t (*)(int32_t codePoint, int32_t charset,
 
 struct TBrowser {
     int32_t fInitialized;
+    uint32_t fBrowserFlag;  // TOVA_BROWSER_*
     TBrowserWindow* fWindows;
-    TBrowserCommand* fCommands;  // oldest first
-    TBrowserChannel* fChannels[3];
+    TBrowserCommandQueue fCommandQueue;
+    TMIMEInfo fMIMEInfo;
+    URLSchemeInfo fURLSchemeInfo;
+    TContentClass fContentClass;  // with the channel table of 8 entries
+    TContentChannelClass fHTTPChannel;
+    TFilepChannelClass fFileChannel;
+    TAboutChannelClass fAboutChannel;
+    tova_handle fReserveBlock;      // 7168 bytes given back on a memory shortage
+    int32_t fImageUseGuard;         // 1 while the depot draws an image
+    TFixedString fExpiredPage;      // "Content is expired" page
+    int32_t fLongestStep;           // progress statistics
+    int32_t fStepCount;
+    int32_t fPaneNotices;           // the pane-notice switch word
+    int32_t fPaneCount;             // live panes of the browser
     TURLSchemeTable fSchemes;
     TSSLClass fSSL;
     TCertList fCertDB;
@@ -315,6 +446,7 @@ struct TBrowser {
     int32_t fPrefs[kBrowserPrefSet_Count];  // integers and string ids, as in a set
     int32_t fPrefSet[kBrowserPrefSet_Count];
     int32_t fPrefApplications;
+    TBrowserNetWords fNet;
     THelperAppStream fHelperStreams[kHelperApp_StreamCapacity];
     int32_t fNextHelperStream;
     TBrowserAnswer fLastAnswer;  // of the last reply, for whoever inspects it
@@ -322,7 +454,6 @@ struct TBrowser {
     int32_t fLanguageSet;              // 1 (Japanese) at set-up
     const void* fVirusCheckerFactory;  // none: nothing is checked
     const TBrowserFontProcs* fFontProcs;
-    uint32_t fFlag;  // TOVA_BROWSER_*
     const TPageItemReleaseTable* fItemReleaseListeners;
     TPLToolkit** fToolkitHolder;             // the widget toolkit's holder, none before it starts
     TWWWPixelMapModule* fPixelMapModule;     // the decoded-image module's pixel maps
@@ -332,7 +463,6 @@ struct TBrowser {
     tova_bool fItemsReady;
     tova_pix fLocalParamRoot;   // the browser's own local parameters
     tova_pix fParamHolderRoot;  // parent of the parameter holders
-    struct TBrowserCommandHolder* fHolders;  // fetched commands until they are tidied
     void (*fWakeUp)(void* argument);
     void* fWakeUpArgument;
     // The page editor class's default-action hook for page events (tova_depot_event.h).
@@ -341,13 +471,24 @@ struct TBrowser {
     void* fPageEventHookUser;
 };
 
-enum : uint32_t { TOVA_BROWSER_IN_SCRIPTPROGRESS = 0x1 };
+enum : uint32_t {
+    TOVA_BROWSER_IN_PROGRESS = 0x01,
+    TOVA_BROWSER_IN_SCRIPTPROGRESS = 0x02,
+    TOVA_BROWSER_FLAG_NOTIFY_WINDOWPROGRESSINFO = 0x04,
+    TOVA_BROWSER_IN_PMAKERPROGRESS = 0x08,
+    TOVA_BROWSER_RUN_AGAIN = 0x10,
+};
 
 tova_bool TBrowser_StandardInitialize(TBrowser* browser);
 void TBrowser_StandardFinalize(TBrowser* browser);
 TBrowserChannel* TBrowser_HTTPChannel(TBrowser* browser);
 TBrowserChannel* TBrowser_SecondChannel(TBrowser* browser);
-void TBrowser_RegisterChannel(TBrowser* browser, int32_t id, TBrowserChannel* channel);
+// Puts (id, channel) into the first entry of the 8-entry table that is free
+// or holds the id; 0 for id -1, no channel or a full table.
+int32_t TBrowser_RegisterChannel(TBrowser* browser, int32_t id, TBrowserChannel* channel);
+void TBrowser_UnregisterChannel(TBrowser* browser, int32_t id);
+void TBrowser_SetContentSizeLimit(TBrowser* browser, int32_t mime, int32_t limit);
+int32_t TBrowser_SetImageUseGuard(TBrowser* browser, int32_t value);
 TURLSchemeTable* TBrowser_SchemeTable(TBrowser* browser);
 TSSLClass* TBrowser_SSLClass(TBrowser* browser);
 void TBrowser_SetCharFallbackProc(TBrowser* browser, TBrowserCharFallbackProc proc);

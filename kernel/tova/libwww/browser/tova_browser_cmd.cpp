@@ -1,12 +1,13 @@
-// Browser core: command fetching, matchers, handlers, progress steps and wake-ups (least form).
+// Browser core: the command queue, matchers, handlers, reply defaults, progress steps and wake-ups.
 #include "tova/libwww/browser/tova_browser_cmd.h"
 
 #include <cstring>
 
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 
-struct TBrowserCommandHolder {
-    TBrowserCommandHolder* fNext;
+struct TBrowserCommandItem {
+    TBrowserCommandItem* fNext;
     TBrowserCommand fCommand;
 };
 
@@ -15,55 +16,325 @@ namespace {
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 constexpr int32_t kIdleDelay = 2147483647;
 
-// Holders whose command is tidied are given back; a command still being
-// handled (a handler inside a modal loop) keeps its holder.
-void ReleaseTidiedHolders(TBrowser* browser)
+enum : int32_t { kList_Queue = 0, kList_Urgent = 1, kList_Free = 2 };
+
+void Assert(bool condition, const char* text, int line)
 {
-    TBrowserCommandHolder** link = &browser->fHolders;
-    while (*link) {
-        TBrowserCommandHolder* holder = *link;
-        if (holder->fCommand.fCode == kBrowserCommand_Tidied) {
-            *link = holder->fNext;
-            tova_std_memory_free(holder);
-        } else {
-            link = &holder->fNext;
-        }
+    if (!condition)
+        tovaDebugAssertFailPeer(text, __FILE__, line, nullptr, nullptr);
+}
+
+TBrowserCommandList* ListOf(TBrowserCommandQueue* queue, int32_t which)
+{
+    switch (which) {
+    case kList_Queue: return &queue->fQueue;
+    case kList_Urgent: return &queue->fUrgent;
+    case kList_Free: return &queue->fFree;
+    default:
+        Assert(false, "0 <= in_list && in_list <= 2", __LINE__);
+        return nullptr;
     }
 }
 
-TBrowserPane* PaneOfCommand(const TBrowserCommand* command)
+void Append(TBrowserCommandList* list, TBrowserCommandItem* item)
 {
-    return command->fWindow ? &command->fWindow->fRootPane : nullptr;
+    item->fNext = nullptr;
+    if (list->fLast)
+        list->fLast->fNext = item;
+    else
+        list->fFirst = item;
+    list->fLast = item;
+    ++list->fCount;
+}
+
+void Prepend(TBrowserCommandList* list, TBrowserCommandItem* item)
+{
+    item->fNext = list->fFirst;
+    list->fFirst = item;
+    if (!list->fLast)
+        list->fLast = item;
+    ++list->fCount;
+}
+
+// Unchains the item from the list without touching the count.
+bool Unchain(TBrowserCommandList* list, TBrowserCommandItem* item)
+{
+    TBrowserCommandItem* previous = nullptr;
+    for (TBrowserCommandItem* it = list->fFirst; it; previous = it, it = it->fNext) {
+        if (it != item)
+            continue;
+        (previous ? previous->fNext : list->fFirst) = it->fNext;
+        if (list->fLast == it)
+            list->fLast = previous;
+        it->fNext = nullptr;
+        return true;
+    }
+    return false;
+}
+
+bool InList(const TBrowserCommandList* list, const TBrowserCommandItem* item)
+{
+    for (const TBrowserCommandItem* it = list->fFirst; it; it = it->fNext)
+        if (it == item)
+            return true;
+    return false;
+}
+
+// An item that leaves list `which` (already unchained): its command was
+// fetched, remanded or tidied, so nothing is released. It refills an empty
+// reserve first; a free-list item (only at the end) is freed.
+void Recycle(TBrowserCommandQueue* queue, TBrowserCommandItem* item, int32_t which)
+{
+    TBrowserCommandList* list = ListOf(queue, which);
+    if (list) {
+        --list->fCount;
+        Assert(list->fCount >= 0, "(*plen) >= 0", __LINE__);
+        if (list->fCount < 0)
+            list->fCount = 0;
+    }
+    if (which == kList_Free) {
+        tova_std_memory_free(item);
+        return;
+    }
+    TBrowserCommand_Initialize(&item->fCommand);
+    if (!queue->fReserve[0])
+        queue->fReserve[0] = item;
+    else if (!queue->fReserve[1])
+        queue->fReserve[1] = item;
+    else
+        Append(&queue->fFree, item);
+}
+
+TBrowserCommandItem* NewItem()
+{
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    auto* item = static_cast<TBrowserCommandItem*>(tova_std_memory_alloc(sizeof(TBrowserCommandItem)));
+    if (item) {
+        item->fNext = nullptr;
+        TBrowserCommand_Initialize(&item->fCommand);
+    }
+    return item;
+}
+
+// Tidies and recycles every cancelled command of the queue list.
+void Purge(TBrowserCommandQueue* queue)
+{
+    TBrowserCommandItem* item = queue->fQueue.fFirst;
+    while (item) {
+        TBrowserCommandItem* next = item->fNext;
+        if (item->fCommand.fFlags & kBrowserCommand_Cancelled) {
+            Unchain(&queue->fQueue, item);
+            TBrowserCommand_Tidy(&item->fCommand);
+            Recycle(queue, item, kList_Queue);
+        }
+        item = next;
+    }
+}
+
+// Cancels, tidies and recycles every item of a list (the queue ends).
+void PurgeAll(TBrowserCommandQueue* queue, int32_t which)
+{
+    TBrowserCommandList* list = ListOf(queue, which);
+    while (TBrowserCommandItem* item = list->fFirst) {
+        Unchain(list, item);
+        TBrowserCommand_CallCancel(&item->fCommand);
+        TBrowserCommand_Tidy(&item->fCommand);
+        Recycle(queue, item, which);
+    }
+    list->fLast = nullptr;
+}
+
+void ResetHolders(TBrowserCommandQueue* queue)
+{
+    queue->fHolderHead = queue->fHolderTail = nullptr;
+    for (TBrowserCommandHolder& holder : queue->fBuiltIn) {
+        holder.fNext = nullptr;
+        holder.fBuiltIn = tova_true;
+        TBrowserCommand_Initialize(&holder.fCommand);
+        (queue->fHolderTail ? queue->fHolderTail->fNext : queue->fHolderHead) = &holder;
+        queue->fHolderTail = &holder;
+    }
+}
+
+void UnlinkHolder(TBrowserCommandQueue* queue, TBrowserCommandHolder* holder)
+{
+    TBrowserCommandHolder* previous = nullptr;
+    for (TBrowserCommandHolder* h = queue->fHolderHead; h; previous = h, h = h->fNext) {
+        if (h != holder)
+            continue;
+        (previous ? previous->fNext : queue->fHolderHead) = h->fNext;
+        if (queue->fHolderTail == h)
+            queue->fHolderTail = previous;
+        h->fNext = nullptr;
+        return;
+    }
+}
+
+TBrowserCommandHolder* HolderOf(TBrowserCommandQueue* queue, const TBrowserCommand* command)
+{
+    for (TBrowserCommandHolder* h = queue->fHolderHead; h; h = h->fNext)
+        if (&h->fCommand == command)
+            return h;
+    return nullptr;
+}
+
+// ---- Matching rules ------------------------------------------------------------------------------
+
+uintptr_t Key(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
+uintptr_t WindowOf(const TBrowserPane* pane) { return pane ? Key(pane->fWindow) : 0; }
+
+// Rule R: the commands that refer to a pane (kind 1, or kind 7 with a mode).
+bool RefersToPane(const TBrowserCommand* c, uintptr_t pane, bool narrowed, int32_t mode)
+{
+    const bool deleted = !narrowed || mode == 0;
+    switch (c->fCode) {
+    case 0:
+        return deleted && (Key(c->fPane) == pane || (c->fRequester && Key(c->fRequester) == pane));
+    case 1:
+        return Key(c->fPane) == pane;
+    case 10:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 33:
+    case 34:
+    case 35:
+        return Key(c->fPane) == pane;
+    case 11:
+    case 12:
+    case 13:
+        return !c->fPane || Key(c->fPane) == pane;
+    case 18:
+        return (!narrowed || mode == 0 || mode == 1) && Key(c->fPane) == pane;
+    case 24:
+    case 25:
+    case 27:
+    case 29:
+    case 32:
+        return deleted && Key(c->fPane) == pane;
+    default:
+        return false;
+    }
+}
+
+// Rule W: the commands that belong to a window.
+bool BelongsToWindow(const TBrowserCommand* c, uintptr_t window)
+{
+    switch (c->fCode) {
+    case 0:
+        if (c->fPane)
+            return WindowOf(c->fPane) == window;
+        return c->fRequester && WindowOf(c->fRequester) == window;
+    case 1:
+    case 10:
+    case 14:
+    case 15:
+    case 17:
+    case 18:
+    case 34:
+    case 35:
+        return WindowOf(c->fPane) == window;
+    case 11:
+    case 12:
+    case 13:
+        return !c->fPane || WindowOf(c->fPane) == window;
+    case 16:
+        return Key(c->fWindow) == window || (c->fPane && WindowOf(c->fPane) == window);
+    case 2:
+    case 22:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 29:
+    case 32:
+    case 33:
+        // Notices the host layer posts name the window; the pane's window stands in when they do not.
+        return Key(c->fWindow) == window || (!c->fWindow && c->fPane && WindowOf(c->fPane) == window);
+    default:
+        return false;
+    }
+}
+
+constexpr uint32_t kByScript = 0x40000;
+
+// Rule S: the commands that the scripts of a pane caused.
+bool CausedByScripts(const TBrowserCommand* c, uintptr_t pane)
+{
+    const bool script = (c->fByFlags & kByScript) != 0;
+    switch (c->fCode) {
+    case 0:
+        return script && (Key(c->fPane) == pane || (c->fRequester && Key(c->fRequester) == pane));
+    case 1:
+    case 29:
+        return script && Key(c->fPane) == pane;
+    case 11:
+    case 12:
+    case 13:
+        return !c->fPane || Key(c->fPane) == pane;
+    case 14:
+        return Key(c->fPane) == pane;
+    case 15:
+        return c->u.fOpenWindow.fKind == 8 && Key(c->fPane) == pane;
+    case 16:
+        return c->fValue == 2 && c->fRequester && Key(c->fRequester) == pane;
+    default:
+        return false;
+    }
+}
+
+bool KindAccepts(const TBrowserCommand* c, const TBrowserCommandMatcher* m)
+{
+    switch (m->fKind) {
+    case 0:
+        return true;
+    case 1:
+        return RefersToPane(c, m->fKey, false, 0);
+    case 2:
+    case 8:
+        return BelongsToWindow(c, m->fKey);
+    case 3:
+        return CausedByScripts(c, m->fKey);
+    case 4:
+        return c->fCode >= 4 && c->fCode <= 7 && Key(c->u.fRedirect.fChannel) == m->fKey;
+    case 5:
+        return (c->fCode == 8 || c->fCode == 9) && Key(c->u.fSecure.fConnection) == m->fKey;
+    case 6: {
+        auto predicate = reinterpret_cast<TBrowserCommandPredicate>(m->fKey2);
+        return predicate && predicate(c, m->fKey);
+    }
+    case 7:
+        return RefersToPane(c, m->fKey, true, int32_t(m->fKey2));
+    case 9:
+        Assert(m->fKey3 != 0, "entry_pix != tova_pix_nil", __LINE__);
+        return c->fCode == 0 && c->fPane && WindowOf(c->fPane) == m->fKey &&
+               (m->fKey2 == 0 || Key(c->fPane) == m->fKey2) && m->fKey3 != 0 &&
+               uintptr_t(c->fNoticeObject) == m->fKey3;
+    case 10:
+        return c->fCode >= 19 && c->fCode <= 21 && uintptr_t(uint32_t(c->fHelperStream)) == m->fKey;
+    case 11:
+        return c->fCode == 1 && Key(c->fPane) == m->fKey && c->u.fInclusion.fInclusion == m->fKey2;
+    default:
+        return false;
+    }
+}
+
+void ReleaseFixed(TFixedString* fixed)
+{
+    if (*fixed)
+        (void)TFixedString_Delete(*fixed);
+    *fixed = tova_handle_nil;
 }
 
 }  // namespace
 
-TBrowserCommand* TBrowser_CommandFetch(TBrowser* browser, TBrowserCommand*)
-{
-    if (!browser || !browser->fCommands)
-        return nullptr;
-    ReleaseTidiedHolders(browser);
-    TovaMemoryFromScope from(kMemoryFrom_Browser);
-    auto* holder = static_cast<TBrowserCommandHolder*>(tova_std_memory_alloc(sizeof(TBrowserCommandHolder)));
-    if (!holder)
-        return nullptr;
-    TBrowserCommand* queued = browser->fCommands;
-    browser->fCommands = queued->fNext;
-    holder->fCommand = *queued;
-    holder->fCommand.fNext = nullptr;
-    tova_std_memory_free(queued);
-    holder->fNext = browser->fHolders;
-    browser->fHolders = holder;
-    return &holder->fCommand;
-}
+// ---- The command record --------------------------------------------------------------------------
 
-void TBrowser_FreeCommandHolders(TBrowser* browser)
+void TBrowserCommand_Initialize(TBrowserCommand* command)
 {
-    while (browser && browser->fHolders) {
-        TBrowserCommandHolder* holder = browser->fHolders;
-        browser->fHolders = holder->fNext;
-        tova_std_memory_free(holder);
-    }
+    std::memset(static_cast<void*>(command), 0, sizeof(*command));
+    command->fCode = kBrowserCommand_Tidied;
 }
 
 tova_bool TBrowserCommand_IsTidied(const TBrowserCommand* command)
@@ -71,45 +342,48 @@ tova_bool TBrowserCommand_IsTidied(const TBrowserCommand* command)
     return command && command->fCode == kBrowserCommand_Tidied ? tova_true : tova_false;
 }
 
+tova_bool TBrowserCommand_IsCode(const TBrowserCommand* command, int32_t code)
+{
+    return command && command->fCode == code ? tova_true : tova_false;
+}
+
 void TBrowserCommand_Tidy(TBrowserCommand* command)
 {
     if (!command)
         return;
-    // The least form's commands own nothing beyond their record.
-    std::memset(command, 0, sizeof(*command));
-    command->fCode = kBrowserCommand_Tidied;
+    if (command->fCode != kBrowserCommand_Tidied) {
+        ReleaseFixed(&command->fURL);
+        ReleaseFixed(&command->fURL2);
+        if (command->fCode == 15)
+            ReleaseFixed(&command->u.fOpenWindow.fTarget);
+        if (command->fFlags & (kBrowserCommand_User | kBrowserCommand_UserReply)) {
+            if (command->u.fUser.fTidy)
+                command->u.fUser.fTidy(command);
+            if (command->fFlags & kBrowserCommand_UserReply)
+                tova_std_memory_free(command->u.fUser.fData);
+        }
+    }
+    TBrowserCommand_Initialize(command);
 }
 
-void TBrowserCommand_CallFreeProc(TBrowserCommand* command)
+void TBrowserCommand_CallCancel(TBrowserCommand* command)
 {
-    if (!command || TBrowserCommand_IsTidied(command) || (command->fFlags & kBrowserCommand_Cancelled) ||
-        !command->fFreeProc)
+    if (!command || TBrowserCommand_IsTidied(command) || (command->fFlags & kBrowserCommand_Cancelled))
         return;
-    command->fFreeProc(command);
+    if (command->fCancelProc)
+        command->fCancelProc(command);
+    command->fFlags |= kBrowserCommand_Cancelled;
 }
 
 tova_bool TBrowserCommand_IsMatched(const TBrowserCommand* command, const TBrowserCommandMatcher* matcher)
 {
     if (!command || !matcher)
         return tova_false;
-    switch (matcher->fKind) {
-    case 0:
+    if (KindAccepts(command, matcher))
         return tova_true;
-    case 1:
-        return PaneOfCommand(command) && reinterpret_cast<uintptr_t>(PaneOfCommand(command)) == matcher->fKey
-                   ? tova_true
-                   : tova_false;
-    case 2:
-    case 8:
-        return command->fWindow && reinterpret_cast<uintptr_t>(command->fWindow) == matcher->fKey ? tova_true
-                                                                                                 : tova_false;
-    case 6: {
-        auto predicate = reinterpret_cast<TBrowserCommandPredicate>(matcher->fKey2);
-        return predicate && predicate(command, matcher->fKey) ? tova_true : tova_false;
-    }
-    default:
-        return tova_false;
-    }
+    if ((command->fFlags & (kBrowserCommand_User | kBrowserCommand_UserReply)) && command->u.fUser.fMatch)
+        return command->u.fUser.fMatch(command, matcher);
+    return tova_false;
 }
 
 tova_bool TBrowserCommandMatcher_IsEqual(const TBrowserCommandMatcher* a, const TBrowserCommandMatcher* b)
@@ -129,33 +403,514 @@ tova_bool TBrowserCommandMatcher_IsEqual(const TBrowserCommandMatcher* a, const 
     }
 }
 
+// ---- Replies ---------------------------------------------------------------------------------------
+
+void TBrowserReply_Initialize(TBrowserReply* reply, const TBrowserCommand* command)
+{
+    switch (command->fCode) {
+    case 0:
+    case 1:
+    case 2:
+    case 14:
+    case 16:
+        reply->fAnswer = 1;
+        break;
+    case 3:
+    case 4:
+    case 6:
+    case 8:
+    case 10:
+    case 12:
+    case 17:
+        reply->fAnswer = 0;
+        break;
+    case 5:
+        // A 307 redirect keeps the request's method unless the handler says otherwise.
+        reply->fAnswer = 1;
+        reply->fWord2 = reinterpret_cast<const void*>(
+            intptr_t(command->u.fRedirect.fStatus == 307 ? command->u.fRedirect.fMethod : 1));
+        break;
+    case 7:
+        reply->fAnswer = 0;
+        reply->fWord2 = nullptr;
+        reply->fWord3 = nullptr;
+        break;
+    case 9:
+        reply->fAnswer = -1;
+        break;
+    case 13:
+        reply->fAnswer = 0;
+        reply->fWord2 = nullptr;
+        break;
+    case 15:
+        reply->fAnswer = 0;
+        reply->fWord2 = reinterpret_cast<const void*>(intptr_t(1));
+        break;
+    default:
+        break;
+    }
+}
+
+void TBrowserReply_Finalize(TBrowserReply* reply) { (void)reply; }
+
+// ---- The queue ---------------------------------------------------------------------------------------
+
+tova_bool TBrowserCommandQueue_Initialize(TBrowserCommandQueue* queue, TBrowser* browser)
+{
+    std::memset(static_cast<void*>(queue), 0, sizeof(*queue));
+    queue->fBrowser = browser;
+    for (TBrowserCommandItem*& reserve : queue->fReserve) {
+        reserve = NewItem();
+        if (!reserve) {
+            tova_std_memory_free(queue->fReserve[0]);
+            queue->fReserve[0] = nullptr;
+            return tova_false;
+        }
+    }
+    ResetHolders(queue);
+    queue->fReady = tova_true;
+    return tova_true;
+}
+
+void TBrowserCommandQueue_Finalize(TBrowserCommandQueue* queue)
+{
+    if (!queue->fReady)
+        return;
+    Assert(queue->fLockCount == 0, "self->fLockCount == 0", __LINE__);
+    while (TBrowserCommandHolder* holder = queue->fHolderHead) {
+        queue->fHolderHead = holder->fNext;
+        TBrowserCommand_CallCancel(&holder->fCommand);
+        TBrowserCommand_Tidy(&holder->fCommand);
+        if (!holder->fBuiltIn)
+            tova_std_memory_free(holder);
+    }
+    queue->fHolderTail = nullptr;
+    PurgeAll(queue, kList_Queue);
+    PurgeAll(queue, kList_Urgent);
+    PurgeAll(queue, kList_Free);
+    for (TBrowserCommandItem*& reserve : queue->fReserve) {
+        tova_std_memory_free(reserve);
+        reserve = nullptr;
+    }
+    queue->fReady = tova_false;
+}
+
+TBrowserCommandItem* TBrowserCommandQueue_Post(TBrowserCommandQueue* queue, const TBrowserCommand* command,
+                                               uint32_t flags)
+{
+    if (!queue->fReady || TBrowserCommand_IsTidied(command) || (command->fFlags & kBrowserCommand_Cancelled))
+        return nullptr;
+    TBrowserCommandItem* item = nullptr;
+    if (flags & (kBrowserPost_Reserve0 | kBrowserPost_Reserve1)) {
+        TBrowserCommandItem*& reserve = queue->fReserve[(flags & kBrowserPost_Reserve0) ? 0 : 1];
+        item = reserve;
+        reserve = nullptr;
+    } else if (queue->fFree.fFirst) {
+        item = queue->fFree.fFirst;
+        Unchain(&queue->fFree, item);
+        --queue->fFree.fCount;
+    } else {
+        item = NewItem();
+    }
+    if (!item)
+        return nullptr;
+    item->fCommand = *command;
+    item->fCommand.fNext = nullptr;
+    item->fCommand.fMessage[kBrowserCommand_TextCapacity - 1] = 0;
+    item->fCommand.fDefault[kBrowserCommand_TextCapacity - 1] = 0;
+    if (!(flags & kBrowserPost_Urgent)) {
+        Append(&queue->fQueue, item);
+    } else if (queue->fLockCount == 0) {
+        Prepend(&queue->fQueue, item);
+    } else {
+        Append(&queue->fUrgent, item);
+        queue->fQueueFlags |= 0x2;
+    }
+    return item;
+}
+
+int32_t TBrowserCommandQueue_Count(const TBrowserCommandQueue* queue) { return queue->fQueue.fCount; }
+
+TBrowserCommandItem* TBrowserCommandQueue_ItemAt(const TBrowserCommandQueue* queue, int32_t n)
+{
+    TBrowserCommandItem* item = queue->fQueue.fFirst;
+    for (; item && n > 0; --n)
+        item = item->fNext;
+    return n == 0 ? item : nullptr;
+}
+
+TBrowserCommand* TBrowserCommandQueue_LockItem(TBrowserCommandQueue* queue, TBrowserCommandItem* item)
+{
+    if (!item)
+        return nullptr;
+    ++queue->fLockCount;
+    return &item->fCommand;
+}
+
+void TBrowserCommandQueue_UnlockItem(TBrowserCommandQueue* queue, TBrowserCommandItem* item)
+{
+    if (!item)
+        return;
+    --queue->fLockCount;
+    Assert(queue->fLockCount >= 0, "self->fLockCount >= 0", __LINE__);
+    if (queue->fLockCount < 0)
+        queue->fLockCount = 0;
+    if (queue->fLockCount != 0)
+        return;
+    if (queue->fQueueFlags & 0x1) {
+        queue->fQueueFlags &= ~0x1;
+        Purge(queue);
+    }
+    if (queue->fQueueFlags & 0x2) {
+        queue->fQueueFlags &= ~0x2;
+        // Each to the head in turn, so the last posted ends first.
+        while (TBrowserCommandItem* urgent = queue->fUrgent.fFirst) {
+            Unchain(&queue->fUrgent, urgent);
+            --queue->fUrgent.fCount;
+            Prepend(&queue->fQueue, urgent);
+        }
+        queue->fUrgent.fLast = nullptr;
+    }
+}
+
+TBrowserCommand* TBrowserCommandQueue_Fetch(TBrowserCommandQueue* queue, TBrowserCommandItem* item)
+{
+    if (queue->fLockCount != 0 || !item)
+        return nullptr;
+    TBrowserCommandHolder* holder = nullptr;
+    for (TBrowserCommandHolder* h = queue->fHolderHead; h; h = h->fNext) {
+        if (TBrowserCommand_IsTidied(&h->fCommand)) {
+            holder = h;
+            break;
+        }
+    }
+    if (holder) {
+        UnlinkHolder(queue, holder);
+    } else {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        holder = static_cast<TBrowserCommandHolder*>(tova_std_memory_alloc(sizeof(TBrowserCommandHolder)));
+        if (!holder)
+            return nullptr;
+        holder->fNext = nullptr;
+        holder->fBuiltIn = tova_false;
+    }
+    Assert(holder->fNext == nullptr, "in_holder->fNext == tova_nil", __LINE__);
+    holder->fNext = queue->fHolderHead;
+    queue->fHolderHead = holder;
+    if (!queue->fHolderTail)
+        queue->fHolderTail = holder;
+    holder->fCommand = item->fCommand;
+    Unchain(&queue->fQueue, item);
+    Recycle(queue, item, kList_Queue);
+    return &holder->fCommand;
+}
+
+tova_bool TBrowserCommandQueue_Remove(TBrowserCommandQueue* queue, TBrowserCommandItem* item, tova_bool tidy)
+{
+    if (queue->fLockCount != 0)
+        return tova_false;
+    if (!InList(&queue->fQueue, item)) {
+        Assert(false, "TDataArena_ParentItem(self->fArena, in_pix) == self->fQueueRoot", __LINE__);
+        return tova_false;
+    }
+    if (tidy) {
+        TBrowserCommand_CallCancel(&item->fCommand);
+        TBrowserCommand_Tidy(&item->fCommand);
+    }
+    Unchain(&queue->fQueue, item);
+    Recycle(queue, item, kList_Queue);
+    return tova_true;
+}
+
+TBrowserCommandItem* TBrowserCommandQueue_Remand(TBrowserCommandQueue* queue, TBrowserCommand* command)
+{
+    TBrowserCommandItem* item = TBrowserCommandQueue_Post(queue, command, kBrowserPost_Urgent);
+    if (!item)
+        return nullptr;
+    if (TBrowserCommandHolder* holder = HolderOf(queue, command)) {
+        // The queued copy owns what the command held: reset without releasing.
+        UnlinkHolder(queue, holder);
+        TBrowserCommand_Initialize(&holder->fCommand);
+        (queue->fHolderTail ? queue->fHolderTail->fNext : queue->fHolderHead) = holder;
+        queue->fHolderTail = holder;
+    }
+    return item;
+}
+
+TBrowserCommandItem* TBrowserCommandQueue_Find(const TBrowserCommandQueue* queue,
+                                               const TBrowserCommandMatcher* matcher)
+{
+    for (TBrowserCommandItem* item = queue->fQueue.fFirst; item; item = item->fNext)
+        if (TBrowserCommand_IsMatched(&item->fCommand, matcher))
+            return item;
+    return nullptr;
+}
+
+void TBrowserCommandQueue_Cancel(TBrowserCommandQueue* queue, const TBrowserCommandMatcher* matcher)
+{
+    if (!queue->fReady)
+        return;
+    const bool locked = queue->fLockCount != 0;
+    if (locked)
+        queue->fQueueFlags |= 0x1;
+    bool marked = false;
+    // A cancel procedure may post or cancel again: walk by the next link taken first.
+    for (TBrowserCommandItem* item = queue->fQueue.fFirst; item;) {
+        TBrowserCommandItem* next = item->fNext;
+        if (!(item->fCommand.fFlags & kBrowserCommand_Cancelled) &&
+            TBrowserCommand_IsMatched(&item->fCommand, matcher)) {
+            TBrowserCommand_CallCancel(&item->fCommand);
+            marked = true;
+        }
+        item = next;
+    }
+    if (marked && queue->fLockCount == 0)
+        Purge(queue);
+    for (TBrowserCommandHolder* h = queue->fHolderHead; h; h = h->fNext) {
+        if (!TBrowserCommand_IsTidied(&h->fCommand) && TBrowserCommand_IsMatched(&h->fCommand, matcher))
+            TBrowserCommand_CallCancel(&h->fCommand);
+    }
+}
+
+// ---- The browser's queue operations ---------------------------------------------------------------
+
+tova_bool TBrowser_PostCommandX(TBrowser* browser, const TBrowserCommand* command, uint32_t flags)
+{
+    if (!browser || !command || !TBrowserCommandQueue_Post(&browser->fCommandQueue, command, flags))
+        return tova_false;
+    const bool reserve = (flags & (kBrowserPost_Reserve0 | kBrowserPost_Reserve1)) != 0;
+    if (!reserve && !(browser->fBrowserFlag & TOVA_BROWSER_IN_PROGRESS))
+        TBrowser_WakeUpHost(browser);
+    return tova_true;
+}
+
+tova_bool TBrowser_PostCommand(TBrowser* browser, const TBrowserCommand* command)
+{
+    return TBrowser_PostCommandX(browser, command, 0);
+}
+
+int32_t TBrowser_CommandNum(TBrowser* browser)
+{
+    return browser ? TBrowserCommandQueue_Count(&browser->fCommandQueue) : 0;
+}
+
+TBrowserCommand* TBrowser_CommandLock(TBrowser* browser, TBrowserCommandItem* item)
+{
+    if (!browser)
+        return nullptr;
+    return TBrowserCommandQueue_LockItem(&browser->fCommandQueue,
+                                         item ? item : TBrowserCommandQueue_ItemAt(&browser->fCommandQueue, 0));
+}
+
+void TBrowser_CommandUnlock(TBrowser* browser, TBrowserCommandItem* item)
+{
+    if (browser)
+        TBrowserCommandQueue_UnlockItem(&browser->fCommandQueue,
+                                        item ? item : TBrowserCommandQueue_ItemAt(&browser->fCommandQueue, 0));
+}
+
+tova_bool TBrowser_CommandPeek(TBrowser* browser, TBrowserCommandItem* item, TBrowserCommand* out)
+{
+    TBrowserCommand* command = TBrowser_CommandLock(browser, item);
+    if (!command)
+        return tova_false;
+    *out = *command;
+    TBrowser_CommandUnlock(browser, item);
+    return tova_true;
+}
+
+TBrowserCommand* TBrowser_CommandFetch(TBrowser* browser, TBrowserCommandItem* item)
+{
+    if (!browser)
+        return nullptr;
+    TBrowserCommandQueue* queue = &browser->fCommandQueue;
+    return TBrowserCommandQueue_Fetch(queue, item ? item : TBrowserCommandQueue_ItemAt(queue, 0));
+}
+
+TBrowserCommand* TBrowser_CommandFetchMatched(TBrowser* browser, const TBrowserCommandMatcher* matcher)
+{
+    if (!browser)
+        return nullptr;
+    TBrowserCommandQueue* queue = &browser->fCommandQueue;
+    TBrowserCommandItem* item = TBrowserCommandQueue_Find(queue, matcher);
+    return item ? TBrowserCommandQueue_Fetch(queue, item) : nullptr;
+}
+
+tova_bool TBrowser_CommandTake(TBrowser* browser, TBrowserCommandItem* item, TBrowserCommand* out)
+{
+    if (!browser || browser->fCommandQueue.fLockCount != 0)
+        return tova_false;
+    TBrowserCommandQueue* queue = &browser->fCommandQueue;
+    if (!item)
+        item = TBrowserCommandQueue_ItemAt(queue, 0);
+    if (!item)
+        return tova_false;
+    *out = item->fCommand;
+    return TBrowserCommandQueue_Remove(queue, item, tova_false);
+}
+
+tova_bool TBrowser_CommandRemand(TBrowser* browser, TBrowserCommand* command)
+{
+    if (!browser || !TBrowserCommandQueue_Remand(&browser->fCommandQueue, command))
+        return tova_false;
+    if (!(browser->fBrowserFlag & TOVA_BROWSER_IN_PROGRESS))
+        TBrowser_WakeUpHost(browser);
+    return tova_true;
+}
+
+void TBrowser_CommandCancel(TBrowser* browser, const TBrowserCommandMatcher* matcher)
+{
+    if (browser)
+        TBrowserCommandQueue_Cancel(&browser->fCommandQueue, matcher);
+}
+
+void TBrowser_CommandDrop(TBrowser* browser, TBrowserCommand* command)
+{
+    if (!command || TBrowserCommand_IsTidied(command))
+        return;
+    const bool refusable = (command->fCode == 10 || command->fCode == 36) &&
+                           !(command->fFlags & (kBrowserCommand_Cancelled | kBrowserCommand_User |
+                                                kBrowserCommand_UserReply)) &&
+                           !command->fCancelProc;
+    if (refusable && browser) {
+        TBrowserReply reply{};
+        TBrowserReply_Initialize(&reply, command);
+        reply.fAnswer = 0;
+        (void)TBrowser_ReplyToCommand(browser, command, &reply);
+        return;
+    }
+    TBrowserCommand_CallCancel(command);
+    TBrowserCommand_Tidy(command);
+}
+
+namespace {
+
+void CancelBy(TBrowser* browser, int32_t kind, uintptr_t key, uintptr_t key2 = 0, uintptr_t key3 = 0)
+{
+    const TBrowserCommandMatcher matcher{kind, key, key2, key3};
+    TBrowser_CommandCancel(browser, &matcher);
+}
+
+}  // namespace
+
+void TBrowser_CancelWindowCommands(TBrowser* browser, const TBrowserWindow* window)
+{
+    CancelBy(browser, 8, Key(window));
+}
+
+void TBrowser_CancelScriptCommands(TBrowser* browser, const TBrowserPane* pane) { CancelBy(browser, 3, Key(pane)); }
+
+void TBrowser_CancelChannelCommands(TBrowser* browser, const void* channel) { CancelBy(browser, 4, Key(channel)); }
+
+void TBrowser_CancelSecureCommands(TBrowser* browser, const void* connection)
+{
+    CancelBy(browser, 5, Key(connection));
+}
+
+void TBrowser_CancelHelperStreamCommands(TBrowser* browser, int32_t stream)
+{
+    CancelBy(browser, 10, uintptr_t(uint32_t(stream)));
+}
+
+void TBrowser_CancelInclusionRequest(TBrowser* browser, const TBrowserPane* pane, uintptr_t inclusion)
+{
+    if (pane && inclusion)
+        CancelBy(browser, 11, Key(pane), inclusion);
+}
+
+void TBrowser_CancelPaneCommandsByMode(TBrowser* browser, const TBrowserPane* pane, int32_t mode)
+{
+    CancelBy(browser, 7, Key(pane), uintptr_t(mode));
+}
+
+// ---- Handlers -------------------------------------------------------------------------------------------
+
+tova_bool TBrowserCommandHandler_Initialize(TBrowserCommandHandler* handler, TBrowser* browser,
+                                            TBrowserCommandProc proc, void* data)
+{
+    if (!browser || !proc)
+        return tova_false;
+    handler->fBrowser = browser;
+    handler->fProc = proc;
+    handler->fData = data;
+    return tova_true;
+}
+
+void TBrowserCommandHandler_Finalize(TBrowserCommandHandler* handler) { (void)handler; }
+
 int32_t TBrowserCommandHandler_Handle(TBrowserCommandHandler* handler, TBrowserCommand* command)
 {
     if (!handler || !handler->fProc) {
         tovaDebugAssertFailPeer("self->fHandleCommand != tova_nil", __FILE__, __LINE__, nullptr, nullptr);
         return 0;
     }
-    TBrowserAnswer answer{};
-    const int32_t result = handler->fProc(handler->fData, command, &answer);
-    TBrowserCommand_Tidy(command);
+    TBrowserReply reply{};
+    TBrowserReply_Initialize(&reply, command);
+    const int32_t result = handler->fProc(handler->fData, command, &reply);
+    TBrowserReply_Finalize(&reply);
     return result;
 }
 
+void TBrowser_DispatchCommands(TBrowser* browser, TBrowserCommandHandler* handler)
+{
+    // Commands posted while one is handled wait for the next round.
+    int32_t round = TBrowser_CommandNum(browser);
+    while (round-- > 0) {
+        TBrowserCommand* command = TBrowser_CommandFetch(browser, nullptr);
+        if (!command)
+            return;
+        if (handler && handler->fProc)
+            (void)TBrowserCommandHandler_Handle(handler, command);
+        TBrowser_CommandDrop(browser, command);
+    }
+}
+
+// ---- Progress and wake-ups -----------------------------------------------------------------------------
+
 int32_t TBrowser_AllSafeProgress(TBrowser* browser)
 {
+    if (!browser || !browser->fWindows)
+        return kIdleDelay;
+    browser->fBrowserFlag |= TOVA_BROWSER_IN_PROGRESS;
     int32_t delay = kIdleDelay;
-    for (TBrowserWindow* w = browser ? browser->fWindows : nullptr; w; w = w->fNext) {
+    for (TBrowserWindow* w = browser->fWindows; w; w = w->fNext) {
         const int32_t wait = TBrowser_WindowProgress(browser, w);
         if (wait < delay)
             delay = wait;
     }
+    ++browser->fStepCount;
+    browser->fBrowserFlag &= ~TOVA_BROWSER_IN_PROGRESS;
     return delay;
 }
 
 int32_t TBrowser_AllProgress(TBrowser* browser)
 {
-    const int32_t delay = TBrowser_AllSafeProgress(browser);
-    return browser && browser->fCommands ? 0 : delay;
+    if (!browser)
+        return kIdleDelay;
+    const uint32_t start = tovaGetTickCountPeer();
+    browser->fBrowserFlag |= TOVA_BROWSER_IN_PROGRESS;
+    int32_t pending = 0;
+    int32_t wait = TContentClass_Progress(&browser->fContentClass, &pending);
+    for (TBrowserWindow* w = browser->fWindows; w; w = w->fNext) {
+        const int32_t step = TBrowser_WindowProgress(browser, w);
+        if (step < wait)
+            wait = step;
+    }
+    const int32_t elapsed = int32_t(tovaGetTickCountPeer() - start);
+    if (elapsed > browser->fLongestStep)
+        browser->fLongestStep = elapsed;
+    ++browser->fStepCount;
+    if (TBrowser_CommandNum(browser) > 0)
+        wait = 0;
+    if (browser->fBrowserFlag & TOVA_BROWSER_RUN_AGAIN) {
+        browser->fBrowserFlag &= ~TOVA_BROWSER_RUN_AGAIN;
+        wait = 0;
+    }
+    const int32_t least = browser->fPrefs[109];
+    if (pending > 0 && least > 0 && wait < least)
+        wait = least;
+    browser->fBrowserFlag &= ~TOVA_BROWSER_IN_PROGRESS;
+    return wait;
 }
 
 void TBrowser_SetWakeUpCallback(TBrowser* browser, TBrowserWakeUpProc proc, void* argument)

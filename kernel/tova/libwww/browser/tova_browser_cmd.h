@@ -1,34 +1,47 @@
-// Browser core: fetching and tidying queued commands, their matchers and handlers, the progress steps and the wake-up callback, the least form.
+// Browser core: the command queue, its matchers and handlers, replies' defaults, progress steps and wake-ups.
 //
-// The main loop takes the commands the core queues one at a time, offers each
-// to the handlers whose matcher accepts it, and runs the progress of the
-// whole browser when the queue is empty. In this least form a fetched command
-// stays in a holder of the browser until it is tidied, a handler's answer
-// tidies the command it was given, and the matchers know the window, pane and
-// predicate kinds; the browser core's own issue completes the queue behind
-// these names.
+// The core never calls its host for a decision: it posts a command and the
+// main loop fetches it, offers it to the handlers whose matcher accepts it
+// and drops it when nobody answered. Ordinary commands are served first in,
+// first out; urgent ones go to the head, the last posted first. While any
+// queued item is locked nothing is fetched or removed: urgent posts are
+// parked and cancelled commands stay in place until the last unlock.
+// A handler may post and cancel while it handles a command: the handled
+// command lives in a holder, outside the queue.
 #pragma once
 
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libwww/browser/tova_browser.h"
 
-// A command's code once it is tidied, and its cancelled flag.
+// A command's code once it is tidied.
 inline constexpr int32_t kBrowserCommand_Tidied = -1;
-inline constexpr uint32_t kBrowserCommand_Cancelled = 0x01;
 
-// Takes the oldest queued command out of the queue into a holder of the
-// browser; none when the queue is empty. The holder is given back once the
-// command is tidied.
-TBrowserCommand* TBrowser_CommandFetch(TBrowser* browser, TBrowserCommand* none);
+// Post flags.
+enum : uint32_t {
+    kBrowserPost_Urgent = 0x1,
+    kBrowserPost_Reserve0 = 0x2,
+    kBrowserPost_Reserve1 = 0x4,
+};
+
+// ---- The command record ----------------------------------------------------------------------
+void TBrowserCommand_Initialize(TBrowserCommand* command);
 tova_bool TBrowserCommand_IsTidied(const TBrowserCommand* command);
-// Releases what the command holds and marks it tidied.
+tova_bool TBrowserCommand_IsCode(const TBrowserCommand* command, int32_t code);
+// Releases what the payload owns, zeroes the record and marks it tidied.
 void TBrowserCommand_Tidy(TBrowserCommand* command);
-// Calls the command's own free procedure, unless it is tidied, cancelled or has none.
-void TBrowserCommand_CallFreeProc(TBrowserCommand* command);
+// Runs the cancel procedure once: not for a tidied or already cancelled
+// command; the command is marked cancelled afterwards.
+void TBrowserCommand_CallCancel(TBrowserCommand* command);
 
-// What a handler is registered for: kind 0 every command, 1 the commands of
-// a pane (key), 2 and 8 those of a window (key), 6 those a predicate
-// (key 2, called with the command and key 1) accepts.
+// ---- Matchers ------------------------------------------------------------------------------------
+// kind 0 every command; 1 the commands about a pane (key); 2 and 8 those of a
+// window (key); 3 those a pane's scripts caused; 4 those of an HTTP channel;
+// 5 those of a secure connection; 6 those a predicate (key 2, called with the
+// command and key 1) accepts; 7 a pane's, narrowed by a mode (key 2: 0
+// deleted, 1 cleared, 2 kept for reuse); 9 the history loads of a window
+// (key 1), pane (key 2, or none) and history entry (key 3); 10 those of a
+// helper stream; 11 the inclusion load of a pane (key 1) for an inclusion
+// (key 2). Kinds above 11 accept nothing.
 struct TBrowserCommandMatcher {
     int32_t fKind;
     uintptr_t fKey;
@@ -39,10 +52,66 @@ using TBrowserCommandPredicate = tova_bool (*)(const TBrowserCommand* command, u
 tova_bool TBrowserCommand_IsMatched(const TBrowserCommand* command, const TBrowserCommandMatcher* matcher);
 tova_bool TBrowserCommandMatcher_IsEqual(const TBrowserCommandMatcher* a, const TBrowserCommandMatcher* b);
 
-// Hands the command to the handler's procedure and finishes the answer: the
-// command is tidied. The procedure's result comes back (-2 and -3 are the
-// main loop's stop codes). A handler without a procedure is reported and
-// leaves the command as it was.
+// ---- Replies -------------------------------------------------------------------------------------
+// Sets the defaults of the command's code; the words it does not set stay.
+void TBrowserReply_Initialize(TBrowserReply* reply, const TBrowserCommand* command);
+void TBrowserReply_Finalize(TBrowserReply* reply);
+
+// ---- The queue ----------------------------------------------------------------------------------
+tova_bool TBrowserCommandQueue_Initialize(TBrowserCommandQueue* queue, TBrowser* browser);
+void TBrowserCommandQueue_Finalize(TBrowserCommandQueue* queue);
+// The new item, or none when the command is tidied or cancelled, a requested
+// reserve is empty or no item can be had.
+TBrowserCommandItem* TBrowserCommandQueue_Post(TBrowserCommandQueue* queue, const TBrowserCommand* command,
+                                               uint32_t flags);
+int32_t TBrowserCommandQueue_Count(const TBrowserCommandQueue* queue);
+TBrowserCommandItem* TBrowserCommandQueue_ItemAt(const TBrowserCommandQueue* queue, int32_t n);
+TBrowserCommand* TBrowserCommandQueue_LockItem(TBrowserCommandQueue* queue, TBrowserCommandItem* item);
+void TBrowserCommandQueue_UnlockItem(TBrowserCommandQueue* queue, TBrowserCommandItem* item);
+// The fetched command, held until it is tidied or remanded; none while locked.
+TBrowserCommand* TBrowserCommandQueue_Fetch(TBrowserCommandQueue* queue, TBrowserCommandItem* item);
+// 1, or 0 while locked; with `tidy` the command is cancelled and tidied first.
+tova_bool TBrowserCommandQueue_Remove(TBrowserCommandQueue* queue, TBrowserCommandItem* item, tova_bool tidy);
+TBrowserCommandItem* TBrowserCommandQueue_Remand(TBrowserCommandQueue* queue, TBrowserCommand* command);
+TBrowserCommandItem* TBrowserCommandQueue_Find(const TBrowserCommandQueue* queue,
+                                               const TBrowserCommandMatcher* matcher);
+void TBrowserCommandQueue_Cancel(TBrowserCommandQueue* queue, const TBrowserCommandMatcher* matcher);
+
+// ---- The browser's queue operations --------------------------------------------------------------
+// Posts with post flags; 1 or 0. Wakes the host unless a step runs or the
+// post goes into a reserve.
+tova_bool TBrowser_PostCommandX(TBrowser* browser, const TBrowserCommand* command, uint32_t flags);
+// The queued command of an item (none: the first), pinned until unlocked.
+TBrowserCommand* TBrowser_CommandLock(TBrowser* browser, TBrowserCommandItem* item);
+void TBrowser_CommandUnlock(TBrowser* browser, TBrowserCommandItem* item);
+tova_bool TBrowser_CommandPeek(TBrowser* browser, TBrowserCommandItem* item, TBrowserCommand* out);
+// Takes the command of the item (none: the first) out of the queue into a
+// holder; none when the queue is empty or locked.
+TBrowserCommand* TBrowser_CommandFetch(TBrowser* browser, TBrowserCommandItem* item);
+TBrowserCommand* TBrowser_CommandFetchMatched(TBrowser* browser, const TBrowserCommandMatcher* matcher);
+tova_bool TBrowser_CommandTake(TBrowser* browser, TBrowserCommandItem* item, TBrowserCommand* out);
+tova_bool TBrowser_CommandRemand(TBrowser* browser, TBrowserCommand* command);
+void TBrowser_CommandCancel(TBrowser* browser, const TBrowserCommandMatcher* matcher);
+// Ends a command that no handler answered. A script-permission or
+// virus-found command has no cancel procedure and nobody else could answer
+// it, so it is answered with a refusal, lest the scripts or the document wait
+// for ever; every other command has its cancel procedure run and is tidied.
+void TBrowser_CommandDrop(TBrowser* browser, TBrowserCommand* command);
+
+// The cancellations of the engine parts that go away.
+void TBrowser_CancelWindowCommands(TBrowser* browser, const TBrowserWindow* window);
+void TBrowser_CancelScriptCommands(TBrowser* browser, const TBrowserPane* pane);
+void TBrowser_CancelChannelCommands(TBrowser* browser, const void* channel);
+void TBrowser_CancelSecureCommands(TBrowser* browser, const void* connection);
+void TBrowser_CancelHelperStreamCommands(TBrowser* browser, int32_t stream);
+void TBrowser_CancelInclusionRequest(TBrowser* browser, const TBrowserPane* pane, uintptr_t inclusion);
+// Cancels a pane's commands for its deletion (mode 0), clearing (1) or reuse (2).
+void TBrowser_CancelPaneCommandsByMode(TBrowser* browser, const TBrowserPane* pane, int32_t mode);
+
+// Hands the command to the handler's procedure with a reply holding the
+// code's defaults; the procedure's result comes back (-2 and -3 are the main
+// loop's stop codes). The procedure answers the command (it ends tidied) or
+// leaves it for the next handler. A handler without a procedure is reported.
 int32_t TBrowserCommandHandler_Handle(TBrowserCommandHandler* handler, TBrowserCommand* command);
 
 // One progress step of the whole browser (every window): the wait in ms
@@ -57,6 +126,4 @@ int32_t TBrowser_AllSafeProgress(TBrowser* browser);
 using TBrowserWakeUpProc = void (*)(void* argument);
 void TBrowser_SetWakeUpCallback(TBrowser* browser, TBrowserWakeUpProc proc, void* argument);
 void TBrowser_WakeUpHost(TBrowser* browser);
-
-// Gives back every holder, tidied or not (the browser ends).
-void TBrowser_FreeCommandHolders(TBrowser* browser);
+inline void TBrowser_WakeUpApplication(TBrowser* browser) { TBrowser_WakeUpHost(browser); }

@@ -1,6 +1,7 @@
 // Browser pane: the pane operations behind the display interface, and the pane's
 // contents, title, frame mode and requests (least forms, without the page machinery).
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 
 #include <climits>
 #include <cstring>
@@ -486,6 +487,13 @@ int32_t TBrowser_PostErrorNotice(TBrowser* browser, int32_t mode, TBrowserPane* 
 {
     TBrowserCommand command = NoticeCommand(kBrowserCommand_ErrorNotice, mode, pane, url, value, nullptr);
     command.fNoticeKind = code;
+    if (code == 0 || code == 1) {
+        // Memory is short: the notice goes urgently into its reserve item,
+        // allocates nothing and wakes nobody; the poster hears 0 either way.
+        (void)TBrowser_PostCommandX(browser, &command,
+                                    kBrowserPost_Urgent | (code == 0 ? kBrowserPost_Reserve0 : kBrowserPost_Reserve1));
+        return 0;
+    }
     return Post(browser, command);
 }
 
@@ -623,27 +631,36 @@ int32_t TBrowser_PostInclusionLoad(TBrowser* browser, TBrowserPane* pane, uint32
                                             reinterpret_cast<void*>(uintptr_t(inclusion)));
     command.fContentType = type;
     command.fState = origin ? 1 : 0;
+    command.u.fInclusion.fInclusion = inclusion;
     return Post(browser, command);
 }
 
 namespace {
 
-void Cancel(TBrowserCommand* command) { command->fFlags = (command->fFlags & ~0xF00u) | 0x600u; }
+struct PaneCodeKey {
+    const TBrowserPane* fPane;
+    int32_t fCode;
+};
+
+tova_bool IsPaneCode(const TBrowserCommand* command, uintptr_t key)
+{
+    const auto* k = reinterpret_cast<const PaneCodeKey*>(key);
+    return command->fCode == k->fCode && command->fPane == k->fPane ? tova_true : tova_false;
+}
 
 }  // namespace
 
 void TBrowser_CancelPaneCommands(TBrowser* browser, const TBrowserPane* pane, int32_t code)
 {
-    for (TBrowserCommand* c = browser ? browser->fCommands : nullptr; c; c = c->fNext)
-        if (c->fCode == code && c->fPane == pane) Cancel(c);
+    const PaneCodeKey key{pane, code};
+    const TBrowserCommandMatcher matcher{6, reinterpret_cast<uintptr_t>(&key), reinterpret_cast<uintptr_t>(IsPaneCode),
+                                         0};
+    TBrowser_CommandCancel(browser, &matcher);
 }
 
 void TBrowser_CancelInclusionCommand(TBrowser* browser, const TBrowserPane* pane, uint32_t inclusion)
 {
-    for (TBrowserCommand* c = browser ? browser->fCommands : nullptr; c; c = c->fNext)
-        if (c->fCode == kBrowserCommand_InclusionLoad && c->fPane == pane &&
-            c->fNoticeObject == reinterpret_cast<void*>(uintptr_t(inclusion)))
-            Cancel(c);
+    TBrowser_CancelInclusionRequest(browser, pane, inclusion);
 }
 
 // ---- Contents, titles and requests ----------------------------------------------------------

@@ -51,7 +51,7 @@ TPageScriptContext* ScriptContext(const TNetDoc* doc)
 bool InScriptProgress(const TNetDoc* doc)
 {
     const TBrowser* browser = Browser(doc);
-    return browser && (browser->fFlag & TOVA_BROWSER_IN_SCRIPTPROGRESS) != 0;
+    return browser && (browser->fBrowserFlag & TOVA_BROWSER_IN_SCRIPTPROGRESS) != 0;
 }
 
 // The body received so far, whatever the readable limit says.

@@ -9,6 +9,7 @@
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
 #include "tova/libwww/browser/tova_page_depot_inclusion.h"
@@ -147,15 +148,25 @@ protected:
     int32_t CommandCount(int32_t code) const
     {
         int32_t n = 0;
-        for (const TBrowserCommand* c = fBrowser.fCommands; c; c = c->fNext) n += c->fCode == code ? 1 : 0;
+        for (int32_t i = 0; i < TBrowser_CommandNum(const_cast<TBrowser*>(&fBrowser)); ++i)
+            n += QueuedAt(i)->fCode == code ? 1 : 0;
         return n;
     }
     const TBrowserCommand* LastCommand(int32_t code) const
     {
         const TBrowserCommand* found = nullptr;
-        for (const TBrowserCommand* c = fBrowser.fCommands; c; c = c->fNext)
-            if (c->fCode == code) found = c;
+        for (int32_t i = 0; i < TBrowser_CommandNum(const_cast<TBrowser*>(&fBrowser)); ++i)
+            if (QueuedAt(i)->fCode == code) found = QueuedAt(i);
         return found;
+    }
+    // The queued command at a place (the queue's items do not move).
+    const TBrowserCommand* QueuedAt(int32_t n) const
+    {
+        auto* queue = const_cast<TBrowserCommandQueue*>(&fBrowser.fCommandQueue);
+        TBrowserCommandItem* item = TBrowserCommandQueue_ItemAt(queue, n);
+        const TBrowserCommand* command = TBrowserCommandQueue_LockItem(queue, item);
+        TBrowserCommandQueue_UnlockItem(queue, item);
+        return command;
     }
 
     TPageInclusion Inclusion(tova_pix pix)

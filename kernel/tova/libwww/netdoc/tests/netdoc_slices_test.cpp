@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libtova/testing/tova_testing.h"
@@ -239,9 +240,16 @@ protected:
     std::vector<int32_t> CommandCodes()
     {
         std::vector<int32_t> codes;
-        for (TBrowserCommand* c = fBrowser.fCommands; c; c = c->fNext)
-            codes.push_back(c->fCode);
+        for (int32_t i = 0; i < TBrowser_CommandNum(&fBrowser); ++i)
+            codes.push_back(Queued(i)->fCode);
         return codes;
+    }
+    TBrowserCommand* Queued(int32_t n)
+    {
+        TBrowserCommandItem* item = TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, n);
+        TBrowserCommand* command = TBrowserCommandQueue_LockItem(&fBrowser.fCommandQueue, item);
+        TBrowserCommandQueue_UnlockItem(&fBrowser.fCommandQueue, item);
+        return command;
     }
     // A script that the document runs: its page thread runs script thread `id`.
     void PushScript(TNetDoc* doc, uintptr_t id)
@@ -667,8 +675,8 @@ TEST_F(NetDocTest, AVirusHoldsTheDocumentUntilTheUserAnswersAndElevenShowsIt)
     EXPECT_GT(fParser.fProgressCalls, calls_waiting);
     EXPECT_EQ(CommandCodes(),
               (std::vector<int32_t>{kBrowserCommand_VirusDetected, kBrowserCommand_VirusCheckLog}));
-    for (TBrowserCommand* c = fBrowser.fCommands; c; c = c->fNext)
-        if (c->fCode == kBrowserCommand_VirusCheckLog)
+    for (int32_t i = 0; i < TBrowser_CommandNum(&fBrowser); ++i)
+        if (TBrowserCommand* c = Queued(i); c->fCode == kBrowserCommand_VirusCheckLog)
             TVirusCheckLog_Delete(static_cast<TVirusCheckLog*>(c->fNoticeObject));  // the browser's to free
     EXPECT_NE(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_DELIVERED, 0u);
     EXPECT_EQ(TContent_CurrentLength(doc->fContent), 9);
@@ -687,7 +695,7 @@ TEST_F(NetDocTest, ACheckerErrorEndsTheContentAtWhatItCleared)
     fChecker.fCleared = 4;
     EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_FAILED);
     EXPECT_EQ(CommandCodes(), std::vector<int32_t>{kBrowserCommand_VirusCheckError});
-    EXPECT_EQ(fBrowser.fCommands->fErrorCode, -20);
+    EXPECT_EQ(Queued(0)->fErrorCode, -20);
     EXPECT_EQ(TContent_CurrentLength(doc->fContent), 4) << "unchecked bytes stay unreadable";
     EXPECT_NE(TContent_CheckDone(doc->fContent) & TOVA_CONTENT_DONE, 0u);
 }

@@ -1,0 +1,373 @@
+// The browser record's channel table, its command queue, the makers and the replies.
+#include <cstring>
+#include <vector>
+
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+
+namespace {
+
+class BrowserCoreTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        FixedString_Initialize();
+        ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
+        TBrowser_SetWakeUpCallback(&fBrowser, WakeUp, this);
+    }
+    void TearDown() override
+    {
+        TBrowser_StandardFinalize(&fBrowser);
+        FixedString_Finalize();
+        TovaTankTest::TearDown();
+    }
+
+    static void WakeUp(void* argument) { ++static_cast<BrowserCoreTest*>(argument)->fWakeUps; }
+
+    // A command of a code, told apart by its value.
+    static TBrowserCommand Command(int32_t code, int32_t value = 0, TBrowserCommandCancelProc cancel = nullptr)
+    {
+        TBrowserCommand command;
+        TBrowserCommand_Initialize(&command);
+        command.fCode = code;
+        command.fValue = value;
+        command.fCancelProc = cancel;
+        return command;
+    }
+    // The values of the queued commands, front first.
+    std::vector<int32_t> QueuedValues()
+    {
+        std::vector<int32_t> values;
+        for (int32_t i = 0; i < TBrowser_CommandNum(&fBrowser); ++i) {
+            TBrowserCommand peeked;
+            TBrowserCommandItem* item = TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, i);
+            EXPECT_TRUE(TBrowser_CommandPeek(&fBrowser, item, &peeked));
+            values.push_back(peeked.fValue);
+        }
+        return values;
+    }
+    std::vector<int32_t> FetchAllValues()
+    {
+        std::vector<int32_t> values;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            values.push_back(command->fValue);
+            TBrowserCommand_Tidy(command);
+        }
+        return values;
+    }
+
+    TBrowser fBrowser{};
+    int32_t fWakeUps = 0;
+};
+
+int32_t gCancels = 0;
+void CountCancel(TBrowserCommand*) { ++gCancels; }
+
+TEST_F(BrowserCoreTest, ChannelTableTakesEightSchemesAndReusesTheFirstFreeEntry)
+{
+    // The file channel holds scheme 2 from the defaults; seven more ids fit.
+    TBrowserChannel* http = TBrowser_HTTPChannel(&fBrowser);
+    EXPECT_EQ(TContentClass_FindChannel(&fBrowser.fContentClass, tova_handle_nil, 2), TBrowser_SecondChannel(&fBrowser));
+    for (int32_t id : {0, 1, 3, 4, 5, 6, 7})
+        EXPECT_EQ(TBrowser_RegisterChannel(&fBrowser, id, http), 1) << id;
+    EXPECT_EQ(TBrowser_RegisterChannel(&fBrowser, 8, http), 0) << "a ninth scheme id";
+    EXPECT_EQ(TBrowser_RegisterChannel(&fBrowser, 2, http), 1) << "its own entry is replaced";
+    EXPECT_EQ(TBrowser_RegisterChannel(&fBrowser, -1, http), 0);
+    EXPECT_EQ(TBrowser_RegisterChannel(&fBrowser, 9, nullptr), 0);
+
+    // A freed entry before an id's own is taken when the id registers again
+    // (the table runs 2, 0, 1, ...).
+    const TContentChannelEntry* table = fBrowser.fContentClass.fChannelTable;
+    TBrowser_UnregisterChannel(&fBrowser, 0);
+    EXPECT_EQ(TBrowser_RegisterChannel(&fBrowser, 1, TBrowser_SecondChannel(&fBrowser)), 1);
+    EXPECT_EQ(table[1].fSchemeID, 1);
+    EXPECT_EQ(table[1].fChannelClass, TBrowser_SecondChannel(&fBrowser));
+    EXPECT_EQ(table[2].fSchemeID, 1) << "the older entry stays behind it";
+    TBrowser_UnregisterChannel(&fBrowser, 1);
+    EXPECT_EQ(table[1].fSchemeID, -1) << "only the first entry of the id goes";
+    EXPECT_EQ(table[2].fSchemeID, 1);
+}
+
+TEST_F(BrowserCoreTest, UrgentCommandsGoToTheHeadLastPostedFirst)
+{
+    for (int32_t value : {1, 2}) {
+        const TBrowserCommand command = Command(40, value);
+        ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &command));
+    }
+    TBrowserCommand u1 = Command(40, 11), u2 = Command(40, 12);
+    ASSERT_TRUE(TBrowser_PostCommandX(&fBrowser, &u1, kBrowserPost_Urgent));
+    ASSERT_TRUE(TBrowser_PostCommandX(&fBrowser, &u2, kBrowserPost_Urgent));
+    EXPECT_EQ(fWakeUps, 4);
+    EXPECT_EQ(FetchAllValues(), (std::vector<int32_t>{12, 11, 1, 2}));
+}
+
+TEST_F(BrowserCoreTest, ALockParksUrgentPostsAndDefersThePurgeToTheLastUnlock)
+{
+    gCancels = 0;
+    TBrowserCommand a = Command(40, 1, CountCancel), b = Command(41, 2, CountCancel);
+    ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &a));
+    ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &b));
+    TBrowserCommandItem* first = TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0);
+    ASSERT_NE(TBrowser_CommandLock(&fBrowser, first), nullptr);
+    ASSERT_NE(TBrowser_CommandLock(&fBrowser, first), nullptr);
+
+    TBrowserCommand u1 = Command(40, 11), u2 = Command(40, 12);
+    ASSERT_TRUE(TBrowser_PostCommandX(&fBrowser, &u1, kBrowserPost_Urgent));
+    ASSERT_TRUE(TBrowser_PostCommandX(&fBrowser, &u2, kBrowserPost_Urgent));
+    EXPECT_EQ(QueuedValues(), (std::vector<int32_t>{1, 2})) << "parked while locked";
+    EXPECT_EQ(TBrowser_CommandFetch(&fBrowser, nullptr), nullptr);
+
+    const TBrowserCommandMatcher all{0, 0, 0, 0};
+    TBrowser_CommandCancel(&fBrowser, &all);
+    EXPECT_EQ(gCancels, 2) << "cancel procedures run at once";
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 2) << "but the commands stay while locked";
+    TBrowser_CommandUnlock(&fBrowser, first);
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 2);
+    TBrowser_CommandUnlock(&fBrowser, first);
+    EXPECT_EQ(QueuedValues(), (std::vector<int32_t>{12, 11})) << "purged, and the urgent ones at the head";
+    EXPECT_EQ(gCancels, 2);
+    FetchAllValues();
+}
+
+TEST_F(BrowserCoreTest, RemandPutsAFetchedCommandBackAtTheHeadWithWhatItOwns)
+{
+    TBrowserCommand first = Command(40, 1), second = Command(40, 2);
+    first.fURL = FixedString_NewCS("http://a.example/");
+    ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &first));
+    ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &second));
+    TBrowserCommand* fetched = TBrowser_CommandFetch(&fBrowser, nullptr);
+    ASSERT_NE(fetched, nullptr);
+    const TBrowserCommand copy = *fetched;
+    ASSERT_TRUE(TBrowser_CommandRemand(&fBrowser, fetched));
+    EXPECT_TRUE(TBrowserCommand_IsTidied(fetched)) << "its holder is free again";
+    TBrowserCommand* again = TBrowser_CommandFetch(&fBrowser, nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(std::memcmp(again, &copy, sizeof(copy)), 0);
+    EXPECT_TRUE(TFixedString_IsEqualSS(again->fURL, "http://a.example/", 17)) << "the string was not released";
+    TBrowserCommand_Tidy(again);
+    FetchAllValues();
+}
+
+TEST_F(BrowserCoreTest, ReplyToACancelledCommandOnlyTidiesIt)
+{
+    TBrowserCommand close = Command(kBrowserCommand_CloseWindow);
+    ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &close));
+    TBrowserCommand* fetched = TBrowser_CommandFetch(&fBrowser, nullptr);
+    ASSERT_NE(fetched, nullptr);
+    const TBrowserCommandMatcher all{0, 0, 0, 0};
+    TBrowser_CommandCancel(&fBrowser, &all);
+    const int32_t wakeUps = fWakeUps;
+    TBrowserReply reply{};
+    TBrowserReply_Initialize(&reply, fetched);
+    EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, fetched, &reply), 1);
+    EXPECT_TRUE(TBrowserCommand_IsTidied(fetched));
+    EXPECT_EQ(fWakeUps, wakeUps) << "no wake-up";
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0) << "no continuation (no close-now)";
+
+    // A live one runs its continuation and wakes the host.
+    TBrowserWindow window{};
+    close.fWindow = &window;
+    ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &close));
+    fetched = TBrowser_CommandFetch(&fBrowser, nullptr);
+    TBrowserReply_Initialize(&reply, fetched);
+    EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, fetched, &reply), 1);
+    EXPECT_GT(fWakeUps, wakeUps);
+    TBrowserCommand closeNow;
+    ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &closeNow));
+    EXPECT_EQ(closeNow.fCode, kBrowserCommand_CloseNow);
+    EXPECT_EQ(closeNow.fWindow, &window);
+}
+
+TEST_F(BrowserCoreTest, UnansweredCommandsEndCancelledOrRefused)
+{
+    gCancels = 0;
+    TBrowserCommand plain = Command(40, 0, CountCancel);
+    ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &plain));
+    TBrowserCommand* fetched = TBrowser_CommandFetch(&fBrowser, nullptr);
+    TBrowser_CommandDrop(&fBrowser, fetched);
+    TBrowser_CommandDrop(&fBrowser, fetched);
+    EXPECT_EQ(gCancels, 1);
+    EXPECT_TRUE(TBrowserCommand_IsTidied(fetched));
+
+    // Nobody else could answer these: they are refused, so nothing waits for ever.
+    for (int32_t code : {int32_t(kBrowserCommand_ScriptDialog), int32_t(kBrowserCommand_VirusDetected)}) {
+        SCOPED_TRACE(code);
+        TBrowserCommand waiting = Command(code);
+        ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &waiting));
+        fBrowser.fLastReplyCode = -1;
+        fetched = TBrowser_CommandFetch(&fBrowser, nullptr);
+        TBrowser_CommandDrop(&fBrowser, fetched);
+        EXPECT_EQ(fBrowser.fLastReplyCode, code);
+        EXPECT_EQ(fBrowser.fLastAnswer.fAnswer, 0);
+        EXPECT_TRUE(TBrowserCommand_IsTidied(fetched));
+    }
+}
+
+TEST_F(BrowserCoreTest, ReplyDefaultsFollowTheCode)
+{
+    struct Row {
+        const char* name;
+        int32_t code;
+        int32_t status;
+        int32_t answer;
+        intptr_t word1;
+    };
+    const Row rows[] = {
+        {"load", 0, 0, 1, 0},         {"cookie", 3, 0, 0, 0},        {"307 keeps the method", 5, 307, 1, 4},
+        {"302 method 1", 5, 302, 1, 1}, {"client cert none", 9, 0, -1, 0}, {"open window loads", 15, 0, 0, 1},
+        {"alert sets nothing", 11, 0, 77, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBrowserCommand command = Command(row.code);
+        command.u.fRedirect.fStatus = row.status;
+        command.u.fRedirect.fMethod = 4;
+        TBrowserReply reply{77, nullptr, nullptr, {}};
+        TBrowserReply_Initialize(&reply, &command);
+        EXPECT_EQ(reply.fAnswer, row.answer);
+        EXPECT_EQ(reinterpret_cast<intptr_t>(reply.fWord2), row.word1);
+    }
+}
+
+TEST_F(BrowserCoreTest, MemoryNoticesTakeTheReservesAndAreServedFirst)
+{
+    TBrowserCommand other = Command(40, 1);
+    ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &other));
+    const int32_t wakeUps = fWakeUps;
+    EXPECT_EQ(TBrowser_PostErrorNotice(&fBrowser, 0, nullptr, 0, 0, 64), 0);
+    EXPECT_EQ(TBrowser_PostErrorNotice(&fBrowser, 0, nullptr, 1, 0, 65), 0);
+    EXPECT_EQ(fWakeUps, wakeUps) << "reserve posts wake nobody";
+    EXPECT_EQ(QueuedValues(), (std::vector<int32_t>{0, 0, 1}));
+    TBrowserCommand peeked;
+    ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, nullptr, &peeked));
+    EXPECT_EQ(peeked.fNoticeKind, 1);
+
+    // With both reserves taken, reserve posts are refused; ordinary ones are not.
+    TBrowserCommand late = Command(40, 2);
+    EXPECT_FALSE(TBrowser_PostCommandX(&fBrowser, &late, kBrowserPost_Reserve0));
+    EXPECT_FALSE(TBrowser_PostCommandX(&fBrowser, &late, kBrowserPost_Reserve1));
+    EXPECT_TRUE(TBrowser_PostCommand(&fBrowser, &late));
+    FetchAllValues();
+    EXPECT_TRUE(TBrowser_PostCommandX(&fBrowser, &late, kBrowserPost_Reserve0)) << "fetching refilled them";
+    FetchAllValues();
+}
+
+TEST_F(BrowserCoreTest, MatchersFollowTheirRules)
+{
+    TBrowserWindow window{};
+    TBrowserWindow otherWindow{};
+    TBrowserPane* pane = &window.fRootPane;
+    pane->fWindow = &window;
+    otherWindow.fRootPane.fWindow = &otherWindow;
+    auto key = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+
+    TBrowserCommand load = Command(kBrowserCommand_Load);
+    load.fPane = &otherWindow.fRootPane;
+    load.fRequester = pane;
+    TBrowserCommand error = Command(kBrowserCommand_LoadError);
+    error.fPane = pane;
+    error.fWindow = &window;
+    struct Row {
+        const char* name;
+        const TBrowserCommand* command;
+        TBrowserCommandMatcher matcher;
+        bool accepts;
+    };
+    const Row rows[] = {
+        {"R: the requesting pane", &load, {1, key(pane), 0, 0}, true},
+        {"R mode 1 leaves loads", &load, {7, key(pane), 1, 0}, false},
+        {"R mode 0 takes loads", &load, {7, key(pane), 0, 0}, true},
+        {"W: the pane's window", &load, {8, key(&otherWindow), 0, 0}, true},
+        {"W: not the requester's", &load, {8, key(&window), 0, 0}, false},
+        {"S: no script bit", &load, {3, key(pane), 0, 0}, false},
+        {"load error, mode 2", &error, {7, key(pane), 2, 0}, false},
+        {"load error, window", &error, {2, key(&window), 0, 0}, true},
+        {"kind 12 accepts nothing", &error, {12, 0, 0, 0}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TBrowserCommand_IsMatched(row.command, &row.matcher) != 0, row.accepts);
+    }
+    const TBrowserCommandMatcher eleven{11, 1, 2, 0}, zero{0, 1, 0, 0}, zero2{0, 2, 0, 0};
+    EXPECT_FALSE(TBrowserCommandMatcher_IsEqual(&eleven, &eleven));
+    EXPECT_TRUE(TBrowserCommandMatcher_IsEqual(&zero, &zero2));
+}
+
+TEST_F(BrowserCoreTest, MakersCopyWhatTheyCarry)
+{
+    TBrowserWindow window{};
+    TBrowserPane* pane = &window.fRootPane;
+    pane->fWindow = &window;
+    const TFixedString url = FixedString_NewCS("http://a.example/x");
+    ASSERT_NE(url, tova_handle_nil);
+
+    for (const auto& [given, sent] : {std::pair{-7, -1}, {-12, -1}, {-13, -13}, {404, 404}}) {
+        SCOPED_TRACE(given);
+        ASSERT_EQ(TBrowser_PostLoadError(&fBrowser, pane, given, 0, url, 0xC000, 0, tova_true), 1);
+        TBrowserCommand taken;
+        ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &taken));
+        EXPECT_EQ(taken.fErrorCode, sent);
+        EXPECT_EQ(taken.u.fLoadError.fHistoryLoad, 1);
+        EXPECT_STREQ(taken.fMessage, "http://a.example/x");
+        TBrowserCommand_Tidy(&taken);
+    }
+
+    for (const char* target : {"_blank", static_cast<const char*>(nullptr), "side"}) {
+        SCOPED_TRACE(target ? target : "none");
+        ASSERT_EQ(TBrowser_PostOpenWindow(&fBrowser, pane, target, tova_handle_nil, 0, url, 1, nullptr), 1);
+        TBrowserCommand taken;
+        ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &taken));
+        EXPECT_EQ(taken.fValue, 1);
+        EXPECT_EQ(taken.u.fOpenWindow.fTarget != tova_handle_nil, target && std::strcmp(target, "side") == 0);
+        TBrowserCommand_Tidy(&taken);
+    }
+
+    // A load request counts in the window's document progress until answered.
+    ASSERT_EQ(TBrowser_PostLoadRequest(&fBrowser, pane, nullptr, url, 1, nullptr), 1);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&window), 1);
+    TBrowserCommand* fetched = TBrowser_CommandFetch(&fBrowser, nullptr);
+    TBrowserReply reply{};
+    TBrowserReply_Initialize(&reply, fetched);
+    reply.fAnswer = 0;
+    EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, fetched, &reply), 1);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&window), 0);
+    (void)TFixedString_Delete(url);
+}
+
+int32_t gReplies = 0;
+int32_t gTidies = 0;
+int32_t CountReply(TBrowser*, TBrowserCommand* command, TBrowserReply* reply)
+{
+    ++gReplies;
+    return *static_cast<int32_t*>(command->u.fUser.fData) + reply->fAnswer;
+}
+void CountTidy(TBrowserCommand*) { ++gTidies; }
+
+TEST_F(BrowserCoreTest, DataCommandsOwnACopyAndWithoutMemoryPostNothing)
+{
+    gReplies = gTidies = 0;
+    int32_t data = 40;
+    ASSERT_EQ(TBrowser_PostDataCommand(&fBrowser, 101, 0, nullptr, CountReply, CountTidy, nullptr, &data, 4), 1);
+    data = 0;
+    TBrowserCommand* fetched = TBrowser_CommandFetch(&fBrowser, nullptr);
+    TBrowserReply reply{2, nullptr, nullptr, {}};
+    EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, fetched, &reply), 42);
+    EXPECT_EQ(gTidies, 1);
+
+    TovaFailEachAllocation(
+        [&] { return TBrowser_PostDataCommand(&fBrowser, 102, 0, nullptr, nullptr, CountTidy, nullptr, &data, 4) == 1; },
+        [&] {
+            // The shortage itself is told to the host, from a reserve item.
+            while (TBrowserCommand* notice = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+                EXPECT_EQ(notice->fCode, kBrowserCommand_ErrorNotice);
+                TBrowserCommand_Tidy(notice);
+            }
+            EXPECT_EQ(gTidies, 1) << "the caller's tidy runs only for a queued command";
+        });
+    FetchAllValues();
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// Browser core: the command makers.
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+
+#include <cstring>
+
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+
+namespace {
+
+constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
+
+TBrowserCommand Begin(int32_t code)
+{
+    TBrowserCommand command;
+    TBrowserCommand_Initialize(&command);
+    command.fCode = code;
+    return command;
+}
+
+// A new reference on a URL for the command; false when one was asked for and
+// could not be had.
+bool CopyURL(TFixedString url, TFixedString* out)
+{
+    *out = tova_handle_nil;
+    if (!url)
+        return true;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    *out = FixedString_NewFS(url);
+    return *out != tova_handle_nil;
+}
+
+// The URL's text where the host layer reads it, cut to fit.
+void CopyText(TFixedString url, char (&text)[kBrowserCommand_TextCapacity])
+{
+    text[0] = 0;
+    if (!url)
+        return;
+    const auto* block = static_cast<const char*>(tova_std_handle_lock(url));
+    if (block) {
+        int32_t length = TFixedString_Length(url);
+        if (length > kBrowserCommand_TextCapacity - 1)
+            length = kBrowserCommand_TextCapacity - 1;
+        std::memcpy(text, block + TOVA_FIXEDSTRING_TEXT, size_t(length));
+        text[length] = 0;
+    }
+    tova_std_handle_unlock(url);
+}
+
+int32_t Post(TBrowser* browser, TBrowserCommand* command)
+{
+    if (TBrowser_PostCommand(browser, command))
+        return 1;
+    TBrowserCommand_Tidy(command);
+    return 0;
+}
+
+TBrowserCommand UserCommand(int32_t code, int32_t value, uint32_t flags, TBrowserCommandCancelProc cancel,
+                            TBrowserUserReplyProc reply, TBrowserUserTidyProc tidy, TBrowserUserMatchProc match,
+                            void* data)
+{
+    TBrowserCommand command = Begin(code);
+    command.fValue = value;
+    command.fFlags = flags;
+    command.fCancelProc = cancel;
+    command.u.fUser.fData = data;
+    command.u.fUser.fReply = reply;
+    command.u.fUser.fTidy = tidy;
+    command.u.fUser.fMatch = match;
+    return command;
+}
+
+void CountLoadDown(TBrowserCommand* command)
+{
+    if (TBrowserPane* pane = command->fPane)
+        TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
+}
+
+}  // namespace
+
+int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowserPane* requester, TFixedString url,
+                                 uint32_t byFlags, void* historyEntry)
+{
+    if (!browser || !pane)
+        return 0;
+    TBrowserCommand command = Begin(kBrowserCommand_Load);
+    command.fValue = int32_t(byFlags & 0x1u);
+    command.fCancelProc = CountLoadDown;
+    command.fPane = pane;
+    command.fWindow = pane->fWindow;
+    command.fRequester = requester;
+    command.fByFlags = byFlags;
+    command.fNoticeObject = historyEntry;
+    if (!CopyURL(url, &command.fURL)) {
+        TBrowserCommand_Tidy(&command);
+        return 0;
+    }
+    CopyText(url, command.fMessage);
+    if (!Post(browser, &command))
+        return 0;
+    TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, 0);
+    return 1;
+}
+
+int32_t TBrowser_PostRedirectDialog(TBrowser* browser, void* channel, int32_t status, intptr_t channelValue,
+                                    int32_t method, TFixedString currentURL, TFixedString newURL)
+{
+    if (!browser || !currentURL || !newURL)
+        return 0;
+    TBrowserCommand command = Begin(kBrowserCommand_RedirectDialog);
+    command.u.fRedirect.fChannel = channel;
+    command.u.fRedirect.fStatus = status;
+    command.u.fRedirect.fChannelValue = channelValue;
+    command.u.fRedirect.fMethod = method;
+    if (!CopyURL(currentURL, &command.fURL) || !CopyURL(newURL, &command.fURL2)) {
+        TBrowserCommand_Tidy(&command);
+        return 0;
+    }
+    CopyText(newURL, command.fMessage);
+    return Post(browser, &command);
+}
+
+int32_t TBrowser_PostScriptDialog(TBrowser* browser, TBrowserPane* pane)
+{
+    TBrowserCommand command = Begin(kBrowserCommand_ScriptDialog);
+    command.fPane = pane;
+    command.fWindow = pane ? pane->fWindow : nullptr;
+    return Post(browser, &command);
+}
+
+int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const char* target, TFixedString referrer,
+                                int32_t kind, TFixedString url, uint32_t byFlags, TBrowserCommandCancelProc cancel)
+{
+    TBrowserCommand command = Begin(kBrowserCommand_OpenWindow);
+    command.fValue = url && (byFlags & 0x1u) ? 1 : 0;
+    command.fCancelProc = cancel;
+    command.fPane = pane;
+    command.fWindow = pane ? pane->fWindow : nullptr;
+    command.fByFlags = byFlags;
+    command.u.fOpenWindow.fKind = kind;
+    // "_blank" names no window: the host always opens a new one for it.
+    if (target && std::strcmp(target, "_blank") != 0) {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        command.u.fOpenWindow.fTarget = FixedString_NewCS(target);
+    }
+    (void)CopyURL(referrer, &command.fURL2);
+    if (url) {
+        command.u.fOpenWindow.fCarried = 1;
+        if (!CopyURL(url, &command.fURL)) {
+            TBrowserCommand_Tidy(&command);
+            return 0;
+        }
+        CopyText(url, command.fMessage);
+    }
+    return Post(browser, &command);
+}
+
+int32_t TBrowser_PostCloseWindow(TBrowser* browser, TBrowserPane* asking, TBrowserWindow* window, int32_t value)
+{
+    TBrowserCommand command = Begin(kBrowserCommand_CloseWindow);
+    command.fWindow = window;
+    command.fRequester = asking;
+    command.fValue = value;
+    return Post(browser, &command);
+}
+
+int32_t TBrowser_PostCloseNow(TBrowser* browser, TBrowserWindow* window)
+{
+    TBrowserCommand command = Begin(kBrowserCommand_CloseNow);
+    command.fWindow = window;
+    return Post(browser, &command);
+}
+
+int32_t TBrowser_PostContentChanged(TBrowser* browser, TBrowserPane* pane, int32_t replaced)
+{
+    TBrowserCommand command = Begin(kBrowserCommand_ContentChanged);
+    command.fPane = pane;
+    command.fWindow = pane ? pane->fWindow : nullptr;
+    command.fState = replaced;
+    return Post(browser, &command);
+}
+
+int32_t TBrowser_PostDocProgress(TBrowser* browser, TBrowserWindow* window, int32_t state)
+{
+    TBrowserCommand command = Begin(kBrowserCommand_DocProgress);
+    command.fWindow = window;
+    command.fState = state;
+    return Post(browser, &command);
+}
+
+int32_t TBrowser_PostPaneNotice(TBrowser* browser, TBrowserPane* pane, int32_t notice)
+{
+    if (!browser || browser->fPaneNotices == 0)
+        return 1;
+    TBrowserCommand command = Begin(kBrowserCommand_PaneNotice);
+    command.fPane = pane;
+    command.fWindow = pane ? pane->fWindow : nullptr;
+    command.fState = notice;
+    return Post(browser, &command);
+}
+
+int32_t TBrowser_PostProgressInfo(TBrowser* browser, TBrowserWindow* window)
+{
+    if (!browser || !(browser->fBrowserFlag & TOVA_BROWSER_FLAG_NOTIFY_WINDOWPROGRESSINFO))
+        return 1;
+    TBrowserCommand command = Begin(kBrowserCommand_ProgressInfo);
+    command.fWindow = window;
+    return Post(browser, &command);
+}
+
+int32_t TBrowser_PostLoadError(TBrowser* browser, TBrowserPane* pane, int32_t code, int32_t status, TFixedString url,
+                               uint32_t byFlags, int32_t value, tova_bool reportHistory)
+{
+    TBrowserCommand command = Begin(kBrowserCommand_LoadError);
+    // The host tells the network's own failures apart only as one kind.
+    command.fErrorCode = code >= -12 && code <= -1 ? -1 : code;
+    command.u.fLoadError.fStatus = status;
+    command.fPane = pane;
+    command.fWindow = pane ? pane->fWindow : nullptr;
+    command.fByFlags = byFlags & 0xFFF000u;
+    command.u.fLoadError.fValue = value;
+    command.u.fLoadError.fHistoryLoad = (byFlags & 0xC000u) && value == 0 && reportHistory ? 1 : 0;
+    if (!CopyURL(url, &command.fURL)) {
+        TBrowserCommand_Tidy(&command);
+        return 0;
+    }
+    CopyText(url, command.fMessage);
+    return Post(browser, &command);
+}
+
+int32_t TBrowser_PostUserCommand(TBrowser* browser, int32_t code, int32_t value, TBrowserCommandCancelProc cancel,
+                                 TBrowserUserReplyProc reply, TBrowserUserTidyProc tidy,
+                                 TBrowserUserMatchProc match, void* data)
+{
+    const TBrowserCommand command = UserCommand(code, value, kBrowserCommand_User, cancel, reply, tidy, match, data);
+    return TBrowser_PostCommand(browser, &command) ? 1 : 0;
+}
+
+int32_t TBrowser_PostDataCommand(TBrowser* browser, int32_t code, int32_t value, TBrowserCommandCancelProc cancel,
+                                 TBrowserUserReplyProc reply, TBrowserUserTidyProc tidy,
+                                 TBrowserUserMatchProc match, const void* data, int32_t size)
+{
+    if (size < 0)
+        return 0;
+    void* copy = nullptr;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        copy = tova_std_memory_alloc(size > 0 ? size : 1);
+    }
+    if (!copy)
+        return 0;
+    if (size > 0)
+        std::memcpy(copy, data, size_t(size));
+    TBrowserCommand command = UserCommand(code, value, kBrowserCommand_UserReply, cancel, reply, tidy, match, copy);
+    if (TBrowser_PostCommand(browser, &command))
+        return 1;
+    // Only the copy goes: the caller's tidy procedure is not run for a command never queued.
+    command.u.fUser.fTidy = nullptr;
+    TBrowserCommand_Tidy(&command);
+    return 0;
+}

@@ -1,0 +1,57 @@
+// Browser core: the command makers, one per command the core posts to its host.
+//
+// A maker builds the command on its own stack, copies what the payload will
+// own (a URL takes a new reference), and posts it. When a required copy or
+// the post fails, the maker tidies what it built and returns 0; nothing of
+// the caller's is released.
+#pragma once
+
+#include "tova/libwww/browser/tova_browser_cmd.h"
+
+enum : int32_t {
+    kBrowserCommand_Load = 0,
+    kBrowserCommand_ConnectDialog = 4,
+    kBrowserCommand_RedirectDialog = 5,
+    kBrowserCommand_ScriptDialog = 10,
+    kBrowserCommand_OpenWindow = 15,
+    kBrowserCommand_CloseWindow = 16,
+    kBrowserCommand_CloseNow = 22,
+    kBrowserCommand_ContentChanged = 25,
+    kBrowserCommand_DocProgress = 26,
+    kBrowserCommand_PaneNotice = 27,
+    kBrowserCommand_ProgressInfo = 28,
+    kBrowserCommand_LoadError = 29,
+};
+
+// A load request the host may allow (the window's document progress counts
+// it until it is answered or cancelled); `url` is the request's, `byFlags`
+// its by-flags (bit 0x1 made by the user).
+int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowserPane* requester, TFixedString url,
+                                 uint32_t byFlags, void* historyEntry);
+// May the HTTP channel follow a redirect (status 307 keeps the method)?
+int32_t TBrowser_PostRedirectDialog(TBrowser* browser, void* channel, int32_t status, intptr_t channelValue,
+                                    int32_t method, TFixedString currentURL, TFixedString newURL);
+int32_t TBrowser_PostScriptDialog(TBrowser* browser, TBrowserPane* pane);
+// Open (or find) the target window: "_blank" and no name carry no target.
+int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const char* target, TFixedString referrer,
+                                int32_t kind, TFixedString url, uint32_t byFlags, TBrowserCommandCancelProc cancel);
+int32_t TBrowser_PostCloseWindow(TBrowser* browser, TBrowserPane* asking, TBrowserWindow* window, int32_t value);
+int32_t TBrowser_PostCloseNow(TBrowser* browser, TBrowserWindow* window);
+int32_t TBrowser_PostContentChanged(TBrowser* browser, TBrowserPane* pane, int32_t replaced);
+int32_t TBrowser_PostDocProgress(TBrowser* browser, TBrowserWindow* window, int32_t state);
+// Posted only while the browser's pane-notice switch is on; else 1 at once.
+int32_t TBrowser_PostPaneNotice(TBrowser* browser, TBrowserPane* pane, int32_t notice);
+// Posted only while the browser notifies progress figures; else 1 at once.
+int32_t TBrowser_PostProgressInfo(TBrowser* browser, TBrowserWindow* window);
+// A failed load: codes -12 to -1 reach the host as -1; the history-load word
+// is set for a history load (by-flags 0xC000) of value 0 when asked for.
+int32_t TBrowser_PostLoadError(TBrowser* browser, TBrowserPane* pane, int32_t code, int32_t status, TFixedString url,
+                               uint32_t byFlags, int32_t value, tova_bool reportHistory);
+// A user command borrows its data; on a failed post nothing is tidied.
+int32_t TBrowser_PostUserCommand(TBrowser* browser, int32_t code, int32_t value, TBrowserCommandCancelProc cancel,
+                                 TBrowserUserReplyProc reply, TBrowserUserTidyProc tidy,
+                                 TBrowserUserMatchProc match, void* data);
+// A data command owns a copy of the data; on a failed post only the copy goes.
+int32_t TBrowser_PostDataCommand(TBrowser* browser, int32_t code, int32_t value, TBrowserCommandCancelProc cancel,
+                                 TBrowserUserReplyProc reply, TBrowserUserTidyProc tidy,
+                                 TBrowserUserMatchProc match, const void* data, int32_t size);

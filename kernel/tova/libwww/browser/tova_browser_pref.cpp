@@ -1,0 +1,306 @@
+// Browser preferences: the 176 numbered tunables, their defaults, and how a set reaches the browser.
+#include <cstring>
+
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
+
+namespace {
+
+constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
+
+// A default: `kUnset` leaves the preference unmarked, `kNone` marks a text
+// preference with no string.
+constexpr int32_t kUnset = INT32_MIN;
+constexpr int32_t kNone = INT32_MIN + 1;
+
+constexpr int32_t kDefaults[kBrowserPrefSet_Count] = {
+    0,      0,      1,      -1,     -1,     0,      -1,     800,    1500,   0,       // 0
+    -1,     -1,     -1,     -1,     0,      128,    -1,     1024,   0,      15,      // 10
+    10,     100,    0,      10,     2,      53,     kNone,  5000,   kNone,  0,       // 20
+    -1,     kUnset, -1,     0,      0,      1,      0,      10,     300,    150,     // 30
+    150,    1,      1,      1,      1,      1,      0,      1,      1,      0,       // 40
+    0,      -2,     0,      1,      1,      1,      1,      0,      20000,  -1,      // 50
+    4,      -1,     80,     20000,  20000,  443,    1,      1,      -1,     150,     // 60
+    0,      256,    0,      0,      0,      1,      0,      0,      1,      kUnset,  // 70
+    kUnset, kUnset, kUnset, kUnset, kUnset, 0,      10,     0,      256,    3,       // 80
+    20,     10,     -1,     0,      0,      4096,   -1,     -1,     -1,     -1,      // 90
+    30,     -1,     -1,     4,      -1,     1000,   -1,     100,    -1,     -1,      // 100
+    0,      4,      kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset,  // 110
+    1,      kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kNone,   // 120
+    0,      0,      0,      0,      0,      100,    1,      0,      0,      1,       // 130
+    8080,   8080,   kNone,  0,      0,      1,      0,      6,      0,      200,     // 140
+    1,      1,      1,      1,      0x7FFFFFFF, kNone, 0,   8,      0,      256,     // 150
+    20,     4,      0,      0,      0,      0,      0,      kUnset, 2,      0,       // 160
+    60,     82,     100,    0,      0,      1,                                       // 170
+};
+
+bool PrefIndexValid(int32_t index) { return index >= 0 && index < kBrowserPrefSet_Count; }
+
+void ReleasePrefValue(TBrowserPrefKind kind, int32_t value)
+{
+    if (value == 0)
+        return;
+    if (kind == TBrowserPrefKind::kString)
+        tova_std_vhandle_free(tova_vhandle{static_cast<uint32_t>(value)});
+    else if (kind == TBrowserPrefKind::kFixedString)
+        (void)TFixedString_Delete(tova_handle{static_cast<uint32_t>(value)});
+}
+
+// A copy of a set's string for the browser's own values; 0 without memory.
+int32_t CopyPrefValue(TBrowserPrefKind kind, int32_t value)
+{
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    if (kind == TBrowserPrefKind::kString)
+        return static_cast<int32_t>(String_NewTS(tova_vhandle{static_cast<uint32_t>(value)}).fId);
+    return static_cast<int32_t>(FixedString_NewFS(tova_handle{static_cast<uint32_t>(value)}).fId);
+}
+
+// The range checks of a set: below the least a value is ignored.
+bool Accepted(int32_t index, int32_t value)
+{
+    switch (index) {
+    case kBrowserPref_Magnification:
+    case kBrowserPref_ImageMag:
+    case kBrowserPref_MagValue:
+        return value >= 1;
+    case 39:
+    case 40:
+        return value >= 0;
+    default:
+        return true;
+    }
+}
+
+void SetBit(uint32_t* word, uint32_t bit, bool on) { *word = on ? (*word | bit) : (*word & ~bit); }
+
+// Pushes a merged value into the part that uses it. Values that only new
+// windows read stay in the browser's array.
+void Apply(TBrowser* browser, int32_t index)
+{
+    const int32_t value = browser->fPrefs[index];
+    TBrowserNetWords& net = browser->fNet;
+    switch (index) {
+    case 166: SetBit(&net.fChannelFlags, 0x1, value != 0); break;
+    case 163: SetBit(&net.fChannelFlags, 0x4, value != 0); break;
+    case 164: SetBit(&net.fDialogSwitch, 0x01, value != 0); break;
+    case kBrowserPref_MaxStreams:
+        if (value >= 1 && value <= 4)
+            net.fStreamCount = value;
+        break;
+    case 151: SetBit(&net.fChannelFlags, 0x10, value != 0); break;
+    case 152:
+        SetBit(&net.fChannelFlags, 0x08, value != 0);
+        SetBit(&net.fContentFlags, 0x2, value == 0);
+        break;
+    case 150:
+        SetBit(&net.fChannelFlags, 0x20, value != 0);
+        SetBit(&net.fContentFlags, 0x1, value == 0);
+        break;
+    case kBrowserPref_FileSchemeOff:
+        if (value == 0)
+            (void)TBrowser_RegisterChannel(browser, 2, TBrowser_SecondChannel(browser));
+        else
+            TBrowser_UnregisterChannel(browser, 2);
+        break;
+    case kBrowserPref_SSLFlags:
+        net.fSSLFlags = (net.fSSLFlags & ~0x7) | value;
+        break;
+    case kBrowserPref_Langset: browser->fLanguageSet = value; break;
+    default: break;
+    }
+}
+
+// The order in which marked values are pushed into their parts.
+constexpr int16_t kApplyOrder[] = {
+    25,  24,  27,  26,  28,  23,  166, 142, 129, 140, 141, 163, 62,  65,  58,  63,  64,  59,  61,  164, 22,
+    106, 103, 60,  102, 101, 105, 90,  95,  100, 96,  99,  151, 152, 150, 33,  51,  162, 165, 80,  83,  81,
+    84,  79,  82,  17,  16,  1,   147, 149, 146, 75,  76,  46,  29,  112, 114, 115, 113, 119, 117, 121, 118,
+    116, 124, 126, 127, 128, 122, 123, 120, 125, 3,   92,  108, 94,  93,  98,  97,  73,  89,  69,  13,  12,
+    10,  11,  31,  167, 104, 157, 68,  66,  67,  91,  30,  107, 145, 42,  87,  134, 37,  53,  56,  54,  55,
+    40,  39,  133,
+};
+
+}  // namespace
+
+TBrowserPrefKind TBrowserPref_Kind(int32_t index)
+{
+    if ((index >= 112 && index <= 119) || (index >= 121 && index <= 129))
+        return TBrowserPrefKind::kString;
+    switch (index) {
+    case 26:   // primary DNS server
+    case 28:   // secondary DNS server
+    case 31:   // style-sheet texts
+    case 167:
+        return TBrowserPrefKind::kString;
+    case kBrowserPref_ProxyHost:
+    case 155:  // the level-0 DOM methods' text
+        return TBrowserPrefKind::kFixedString;
+    default:
+        return TBrowserPrefKind::kInteger;
+    }
+}
+
+void TBrowserPrefSet_Initialize(TBrowserPrefSet* set, int32_t markAll)
+{
+    std::memset(set, 0, sizeof(*set));
+    if (markAll) {
+        for (int32_t& flag : set->fFlags)
+            flag = 1;
+    }
+}
+
+void TBrowserPrefSet_SetDefaults(TBrowserPrefSet* set)
+{
+    for (int32_t i = 0; i < kBrowserPrefSet_Count; ++i) {
+        if (kDefaults[i] == kUnset)
+            continue;
+        if (TBrowserPref_Kind(i) != TBrowserPrefKind::kInteger) {
+            if (set->fFlags[i])
+                ReleasePrefValue(TBrowserPref_Kind(i), set->fValues[i]);
+            set->fValues[i] = 0;  // none
+        } else {
+            set->fValues[i] = kDefaults[i];
+        }
+        set->fFlags[i] = 1;
+    }
+}
+
+void TBrowserPrefSet_Finalize(TBrowserPrefSet* set)
+{
+    for (int32_t i = 0; i < kBrowserPrefSet_Count; ++i)
+        ReleasePrefValue(TBrowserPref_Kind(i), set->fValues[i]);
+    std::memset(set, 0, sizeof(*set));
+}
+
+tova_bool TBrowserPrefSet_SetInteger(TBrowserPrefSet* set, int32_t index, int32_t value)
+{
+    if (!PrefIndexValid(index) || TBrowserPref_Kind(index) != TBrowserPrefKind::kInteger)
+        return tova_false;
+    set->fValues[index] = value;
+    set->fFlags[index] = 1;
+    return tova_true;
+}
+
+tova_bool TBrowserPrefSet_SetText(TBrowserPrefSet* set, int32_t index, const char* text)
+{
+    if (!PrefIndexValid(index))
+        return tova_false;
+    const TBrowserPrefKind kind = TBrowserPref_Kind(index);
+    if (kind == TBrowserPrefKind::kInteger)
+        return tova_false;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    const int32_t value = kind == TBrowserPrefKind::kString
+                              ? static_cast<int32_t>(String_NewCS(text ? text : "").fId)
+                              : static_cast<int32_t>(FixedString_NewCS(text ? text : "").fId);
+    if (value == 0)
+        return tova_false;
+    ReleasePrefValue(kind, set->fValues[index]);
+    set->fValues[index] = value;
+    set->fFlags[index] = 1;
+    return tova_true;
+}
+
+void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
+{
+    bool marked[kBrowserPrefSet_Count] = {};
+    for (int32_t i = 0; i < kBrowserPrefSet_Count; ++i) {
+        if (!set->fFlags[i])
+            continue;
+        const TBrowserPrefKind kind = TBrowserPref_Kind(i);
+        if (kind == TBrowserPrefKind::kInteger) {
+            if (!Accepted(i, set->fValues[i]))
+                continue;
+            browser->fPrefs[i] = set->fValues[i];
+            browser->fPrefSet[i] = 1;
+            marked[i] = true;
+            continue;
+        }
+        if (set->fValues[i] == 0) {
+            // None: the old string goes.
+            if (browser->fPrefSet[i])
+                ReleasePrefValue(kind, browser->fPrefs[i]);
+            browser->fPrefs[i] = 0;
+            browser->fPrefSet[i] = 0;
+            marked[i] = true;
+            continue;
+        }
+        const int32_t copy = CopyPrefValue(kind, set->fValues[i]);
+        if (copy == 0)
+            continue;
+        if (browser->fPrefSet[i])
+            ReleasePrefValue(kind, browser->fPrefs[i]);
+        browser->fPrefs[i] = copy;
+        browser->fPrefSet[i] = 1;
+        marked[i] = true;
+    }
+    for (const int16_t index : kApplyOrder) {
+        if (marked[index])
+            Apply(browser, index);
+    }
+    ++browser->fPrefApplications;
+}
+
+void TBrowser_ApplyDefaultPrefs(TBrowser* browser)
+{
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, 0);
+    TBrowserPrefSet_SetDefaults(&set);
+    TBrowser_SetPref(browser, &set);
+    TBrowserPrefSet_Finalize(&set);
+}
+
+void TBrowser_ClearPrefValues(TBrowser* browser)
+{
+    std::memset(browser->fPrefs, 0, sizeof(browser->fPrefs));
+    std::memset(browser->fPrefSet, 0, sizeof(browser->fPrefSet));
+}
+
+void TBrowser_ReleasePrefValues(TBrowser* browser)
+{
+    for (int32_t i = 0; i < kBrowserPrefSet_Count; ++i) {
+        if (browser->fPrefSet[i] && TBrowserPref_Kind(i) != TBrowserPrefKind::kInteger)
+            ReleasePrefValue(TBrowserPref_Kind(i), browser->fPrefs[i]);
+    }
+    TBrowser_ClearPrefValues(browser);
+}
+
+int32_t TBrowser_PrefInteger(const TBrowser* browser, int32_t index)
+{
+    if (!PrefIndexValid(index) || TBrowserPref_Kind(index) != TBrowserPrefKind::kInteger)
+        return 0;
+    return browser->fPrefs[index];
+}
+
+int32_t TBrowser_PrefText(const TBrowser* browser, int32_t index, char* buffer, int32_t size)
+{
+    if (!PrefIndexValid(index) || !browser->fPrefSet[index])
+        return -1;
+    const TBrowserPrefKind kind = TBrowserPref_Kind(index);
+    const int32_t value = browser->fPrefs[index];
+    const char* text = nullptr;
+    int32_t length = -1;
+    if (kind == TBrowserPrefKind::kString) {
+        const tova_vhandle string{static_cast<uint32_t>(value)};
+        text = static_cast<const char*>(tova_std_vhandle_lock(string));
+        length = text ? static_cast<int32_t>(std::strlen(text)) : -1;
+        if (text && buffer && size > 0) {
+            const int32_t n = length < size - 1 ? length : size - 1;
+            std::memcpy(buffer, text, static_cast<size_t>(n));
+            buffer[n] = 0;
+        }
+        tova_std_vhandle_unlock(string);
+    } else if (kind == TBrowserPrefKind::kFixedString) {
+        const tova_handle fixed{static_cast<uint32_t>(value)};
+        auto* block = static_cast<const char*>(tova_std_handle_lock(fixed));
+        length = block ? TFixedString_Length(fixed) : -1;
+        if (block && buffer && size > 0) {
+            const int32_t n = length < size - 1 ? length : size - 1;
+            std::memcpy(buffer, block + TOVA_FIXEDSTRING_TEXT, static_cast<size_t>(n));
+            buffer[n] = 0;
+        }
+        tova_std_handle_unlock(fixed);
+    }
+    return length;
+}
