@@ -6,6 +6,7 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_progress.h"
 
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -45,6 +46,7 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
     window->fHistoryIndex = -1;
     window->fFrameIndex = -1;
     window->fRootPane.fWindow = window;
+    TBrowserWindow_ResetProgress(&window->fProgress);
     window->fNext = browser->fWindows;
     browser->fWindows = window;
     return window;

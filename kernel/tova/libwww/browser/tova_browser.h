@@ -109,6 +109,19 @@ TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, const
 // ---- Windows ------------------------------------------------------------------------
 enum : int32_t { kBrowserWindow_HistoryCapacity = 16, kBrowserWindow_TextCapacity = 1024 };
 
+// A window's progress figures, nine words as the progress notice carries them.
+struct TBrowserProgress {
+    int32_t fFlags;  // 0x1 every document complete, 0x2 every one laid out, 0x4 none waiting: 7 done
+    int32_t fSendTotal;
+    int32_t fSentBytes;
+    int32_t fAnnouncedCount;     // specs with an announced length
+    int32_t fAnnouncedReceived;  // their bytes so far
+    int32_t fAnnouncedLength;    // the sum of their announced lengths
+    int32_t fUnannouncedCount;
+    int32_t fUnannouncedReceived;
+    int32_t fPercentage;  // 0 to 100
+};
+
 struct TBrowserWindow {
     TBrowser* fBrowser;
     void* fHostWindowObject;
@@ -131,6 +144,9 @@ struct TBrowserWindow {
     int32_t fParentFrameMoves;
     TBrowserPane* fSelectedPane;
     int32_t fDocumentProgress;  // loads counted in the window's document progress
+    int32_t fDocumentReadingCount;  // document contents being read
+    uint32_t fWindowFlags;          // 0x10 a document is being read
+    TBrowserProgress fProgress;     // the figures last told to the host
     TBrowserPane* fFocusedPane;  // none: the root pane has the focus
     TPL* fPL;                    // the window's plate context, none without the toolkit
 };

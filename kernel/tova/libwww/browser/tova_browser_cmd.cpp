@@ -359,7 +359,7 @@ void TBrowserCommand_Tidy(TBrowserCommand* command)
         if (command->fFlags & (kBrowserCommand_User | kBrowserCommand_UserReply)) {
             if (command->u.fUser.fTidy)
                 command->u.fUser.fTidy(command);
-            if (command->fFlags & kBrowserCommand_UserReply)
+            if ((command->fFlags & kBrowserCommand_UserReply) && command->u.fUser.fData)
                 tova_std_memory_free(command->u.fUser.fData);
         }
     }
@@ -462,7 +462,8 @@ tova_bool TBrowserCommandQueue_Initialize(TBrowserCommandQueue* queue, TBrowser*
     for (TBrowserCommandItem*& reserve : queue->fReserve) {
         reserve = NewItem();
         if (!reserve) {
-            tova_std_memory_free(queue->fReserve[0]);
+            if (queue->fReserve[0])
+                tova_std_memory_free(queue->fReserve[0]);
             queue->fReserve[0] = nullptr;
             return tova_false;
         }
@@ -489,7 +490,8 @@ void TBrowserCommandQueue_Finalize(TBrowserCommandQueue* queue)
     PurgeAll(queue, kList_Urgent);
     PurgeAll(queue, kList_Free);
     for (TBrowserCommandItem*& reserve : queue->fReserve) {
-        tova_std_memory_free(reserve);
+        if (reserve)
+            tova_std_memory_free(reserve);
         reserve = nullptr;
     }
     queue->fReady = tova_false;

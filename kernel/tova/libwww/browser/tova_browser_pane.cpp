@@ -423,22 +423,6 @@ int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* origin, T
     return pane ? TOVA_E_NOTSUPPORTED : TOVA_E_INVAL;
 }
 
-void TBrowserWindow_CountDocumentProgress(TBrowserWindow* window, int32_t delta, TBrowserPane* pane,
-                                          TContent* content, int32_t flag)
-{
-    (void)pane;
-    (void)content;
-    (void)flag;
-    if (!window) return;
-    window->fDocumentProgress += delta;
-    if (window->fDocumentProgress < 0) window->fDocumentProgress = 0;
-}
-
-int32_t TBrowserWindow_DocumentProgressCount(const TBrowserWindow* window)
-{
-    return window ? window->fDocumentProgress : 0;
-}
-
 int32_t TBrowser_LanguageSet(const TBrowser* browser) { return browser ? browser->fLanguageSet : -1; }
 const void* TBrowser_VirusCheckerFactory(const TBrowser* browser)
 {

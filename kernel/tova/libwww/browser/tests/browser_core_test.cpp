@@ -299,6 +299,7 @@ TEST_F(BrowserCoreTest, MatchersFollowTheirRules)
 TEST_F(BrowserCoreTest, MakersCopyWhatTheyCarry)
 {
     TBrowserWindow window{};
+    window.fBrowser = &fBrowser;
     TBrowserPane* pane = &window.fRootPane;
     pane->fWindow = &window;
     const TFixedString url = FixedString_NewCS("http://a.example/x");
@@ -334,6 +335,7 @@ TEST_F(BrowserCoreTest, MakersCopyWhatTheyCarry)
     reply.fAnswer = 0;
     EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, fetched, &reply), 1);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&window), 0);
+    FetchAllValues();  // the window's document notices
     (void)TFixedString_Delete(url);
 }
 

@@ -64,7 +64,7 @@ TEST_F(DepotInclusionTest, ShareAllHandsOutTheSameInclusion)
     EXPECT_EQ(fOpenLog.fURLs.size(), 1u);
     EXPECT_EQ(Children(), 1);
     EXPECT_TRUE(fDepot.fFlag & TOVA_DEPOT_HAS_IMAGES);
-    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&fWindow), 1);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&fWindow), 1 + 1) << "one inclusion besides the page";
 }
 
 TEST_F(DepotInclusionTest, ShareContentClonesALoadedContentAndNoneAlwaysMakesAnother)
@@ -78,7 +78,7 @@ TEST_F(DepotInclusionTest, ShareContentClonesALoadedContentAndNoneAlwaysMakesAno
     ASSERT_NE(b.fContent, nullptr);
     EXPECT_NE(b.fContent, a.fContent);
     EXPECT_EQ(b.fURL, a.fURL);  // interned
-    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&fWindow), 2);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&fWindow), 1 + 2) << "two inclusions besides the page";
     EXPECT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_NONE, &third), 1);
     EXPECT_EQ(fOpenLog.fURLs.size(), 2u);
     EXPECT_EQ(Children(), 3);
@@ -268,7 +268,7 @@ TEST_F(DepotVirusTest, FailedURLCheckStopsTheChecksOfThePage)
     EXPECT_EQ(CommandCount(kBrowserCommand_VirusCheckError), 1);
     EXPECT_EQ(RequestImage("http://example.test/b.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &made), -2);
     TPageDepot_Tidy(&fDepot, 0);
-    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&fWindow), 0);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&fWindow), 1) << "only the page";
 }
 
 // ---- Data check of style sheets ------------------------------------------------------------

@@ -100,6 +100,7 @@ protected:
         fPane = &fWindow.fRootPane;
         fPane->fWindow = &fWindow;
         fPane->fPage.fPageDepot = &fDepot;
+        fWindow.fDocumentProgress = 1;  // the page's own document is still loading
 
         fEntries[0] = {TOVA_CHARSET_SHIFT_JIS, "MS Gothic", 0, 0, -1, -1, nullptr, 0, nullptr, 0, 0, nullptr, nullptr};
         fEntries[1] = {TOVA_CHARSET_SHIFT_JIS, nullptr, 0, 0, -1, -1, nullptr, 0, nullptr, 0, 0, nullptr, nullptr};

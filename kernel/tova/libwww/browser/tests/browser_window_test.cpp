@@ -1,0 +1,172 @@
+// Browser windows' progress counting and figures, the preferences and the pane's magnification.
+#include <vector>
+
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_progress.h"
+
+namespace {
+
+class BrowserWindowTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        FixedString_Initialize();
+        ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
+        fWindow = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(fWindow, nullptr);
+    }
+    void TearDown() override
+    {
+        TBrowser_StandardFinalize(&fBrowser);
+        FixedString_Finalize();
+        TovaTankTest::TearDown();
+    }
+    // The queued notices as (code, state), oldest first; the queue is emptied.
+    std::vector<std::pair<int32_t, int32_t>> TakeNotices()
+    {
+        std::vector<std::pair<int32_t, int32_t>> notices;
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            notices.emplace_back(command.fCode, command.fState);
+            TBrowserCommand_Tidy(&command);
+        }
+        return notices;
+    }
+
+    TBrowser fBrowser{};
+    TBrowserWindow* fWindow = nullptr;
+};
+
+TEST(BrowserProgressFigures, PercentageKeepsLargePagesInRange)
+{
+    struct Row {
+        const char* name;
+        int32_t announced, received, length, unannounced, unannouncedReceived;
+        int32_t percentage;
+    };
+    const Row rows[] = {
+        {"half of a million", 1, 500000, 1000000, 0, 0, 49},
+        {"all of a million is still 99", 1, 1000000, 1000000, 0, 0, 99},
+        {"near the 32-bit limit", 2, 2000000000, 2100000000, 0, 0, 94},
+        {"unannounced specs halve it", 1, 1000, 1000, 1, 0, 49},
+        {"only unannounced bytes", 0, 0, 0, 1, 10, 1},
+        {"nothing yet", 0, 0, 0, 1, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBrowserProgress progress{};
+        progress.fAnnouncedCount = row.announced;
+        progress.fAnnouncedReceived = row.received;
+        progress.fAnnouncedLength = row.length;
+        progress.fUnannouncedCount = row.unannounced;
+        progress.fUnannouncedReceived = row.unannouncedReceived;
+        EXPECT_EQ(TBrowserWindow_ProgressPercentage(&progress), row.percentage);
+    }
+}
+
+TEST_F(BrowserWindowTest, LoadingStartsAndEndsWithDocumentAndProgressNotices)
+{
+    fBrowser.fBrowserFlag |= TOVA_BROWSER_FLAG_NOTIFY_WINDOWPROGRESSINFO;
+    TakeNotices();
+    TBrowserPane* pane = &fWindow->fRootPane;
+    TBrowserWindow_CountDocumentProgress(fWindow, 1, pane, nullptr, 0);
+    TBrowserWindow_CountDocumentProgress(fWindow, 1, pane, nullptr, kCountProgress_Inclusion);
+    EXPECT_EQ(fWindow->fProgress.fPercentage, 0);
+    using Notices = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(TakeNotices(), (Notices{{kBrowserCommand_DocProgress, 0}, {kBrowserCommand_ProgressInfo, 0}}));
+    TBrowserWindow_CountDocumentProgress(fWindow, -1, pane, nullptr, kCountProgress_Inclusion);
+    EXPECT_TRUE(TakeNotices().empty());
+    TBrowserWindow_CountDocumentProgress(fWindow, -1, pane, nullptr, 0);
+    EXPECT_EQ(TakeNotices(), (Notices{{kBrowserCommand_ProgressInfo, 0}, {kBrowserCommand_DocProgress, 2}}));
+    EXPECT_EQ(fWindow->fProgress.fPercentage, 100);
+    EXPECT_EQ(fWindow->fProgress.fFlags, 7);
+
+    // Without the host asking for figures only the document notices come.
+    fBrowser.fBrowserFlag &= ~TOVA_BROWSER_FLAG_NOTIFY_WINDOWPROGRESSINFO;
+    TBrowserWindow_CountDocumentProgress(fWindow, 1, pane, nullptr, 0);
+    TBrowserWindow_CountDocumentProgress(fWindow, -1, pane, nullptr, 0);
+    EXPECT_EQ(TakeNotices(), (Notices{{kBrowserCommand_DocProgress, 0}, {kBrowserCommand_DocProgress, 2}}));
+
+    TovaExpectAsserts asserts;
+    TBrowserWindow_CountDocumentProgress(fWindow, -1, pane, nullptr, 0);
+    EXPECT_TRUE(asserts.Saw("self->fDocumentProgressCount >= 0"));
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+    TakeNotices();
+}
+
+TEST_F(BrowserWindowTest, CreationAppliesEveryDefault)
+{
+    struct Row {
+        int32_t id;
+        int32_t value;
+    };
+    const Row rows[] = {{2, 1},     {7, 800},   {8, 1500}, {15, 128},   {19, 15},   {25, 53},   {58, 20000},
+                        {62, 80},   {65, 443},  {66, 1},   {71, 256},   {88, 256},  {103, 4},   {109, -1},
+                        {147, 6},   {149, 200}, {154, 0x7FFFFFFF},     {159, 256}, {170, 60},  {175, 1}};
+    for (const Row& row : rows)
+        EXPECT_EQ(TBrowser_PrefInteger(&fBrowser, row.id), row.value) << row.id;
+    for (int32_t unset : {79, 84})
+        EXPECT_EQ(TBrowser_PrefInteger(&fBrowser, unset), 0) << unset;
+    for (int32_t text : {26, 31, 125, 129, 142, 155})
+        EXPECT_EQ(TBrowser_PrefText(&fBrowser, text, nullptr, 0), -1) << text << " holds no string";
+    EXPECT_EQ(fBrowser.fNet.fStreamCount, 4);
+    EXPECT_EQ(fBrowser.fNet.fSSLFlags, 6);
+    EXPECT_EQ(fBrowser.fNet.fChannelFlags & 0x38u, 0x38u) << "referrers, the channel option and cookies on";
+}
+
+TEST_F(BrowserWindowTest, OutOfRangeValuesAreIgnoredAndTheOthersPushedOn)
+{
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_Magnification, 0));
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_MaxStreams, 5));
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 40, -1));
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_FileSchemeOff, 1));
+    TBrowser_SetPref(&fBrowser, &set);
+    EXPECT_EQ(TBrowser_PrefInteger(&fBrowser, kBrowserPref_Magnification), 256);
+    EXPECT_EQ(TBrowser_PrefInteger(&fBrowser, 40), 150);
+    EXPECT_EQ(fBrowser.fNet.fStreamCount, 4) << "5 streams keep the previous count";
+    EXPECT_EQ(TContentClass_FindChannel(&fBrowser.fContentClass, tova_handle_nil, 2), nullptr);
+
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_MaxStreams, 3));
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_FileSchemeOff, 0));
+    TBrowser_SetPref(&fBrowser, &set);
+    EXPECT_EQ(fBrowser.fNet.fStreamCount, 3);
+    EXPECT_EQ(TContentClass_FindChannel(&fBrowser.fContentClass, tova_handle_nil, 2), TBrowser_SecondChannel(&fBrowser));
+
+    // A text marked with no string drops the browser's copy.
+    TBrowserPrefSet texts;
+    TBrowserPrefSet_Initialize(&texts, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetText(&texts, 129, "local"));
+    TBrowser_SetPref(&fBrowser, &texts);
+    EXPECT_EQ(TBrowser_PrefText(&fBrowser, 129, nullptr, 0), 5);
+    TBrowserPrefSet_Finalize(&texts);
+    TBrowserPrefSet_Initialize(&texts, 0);
+    texts.fFlags[129] = 1;
+    TBrowser_SetPref(&fBrowser, &texts);
+    EXPECT_EQ(TBrowser_PrefText(&fBrowser, 129, nullptr, 0), -1);
+    TBrowserPrefSet_Finalize(&texts);
+    TBrowserPrefSet_Finalize(&set);
+}
+
+TEST(BrowserPaneMagnification, ANonZeroLengthNeverBecomesZeroNorChangesSign)
+{
+    TBrowserPane pane{};
+    pane.fPage.fMagFlags = 1;
+    pane.fPage.fMagFactor[0] = 128;
+    struct Row {
+        int32_t length, scaled, unscaled;
+    };
+    const Row rows[] = {{0, 0, 0}, {1, 1, 2}, {-1, -1, -2}, {3, 1, 6}, {INT32_MAX, INT32_MAX / 2, INT32_MAX}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.length);
+        EXPECT_EQ(TBrowserPane_ScaleByMag(&pane, row.length), row.scaled);
+        EXPECT_EQ(TBrowserPane_UnscaleByMag(&pane, row.length), row.unscaled);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// Browser windows: document-progress counts, progress figures and their percentage.
+#include "tova/libwww/browser/tova_browser_progress.h"
+
+#include <cstring>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+
+namespace {
+
+void Assert(bool condition, const char* text, int line)
+{
+    if (!condition)
+        tovaDebugAssertFailPeer(text, __FILE__, line, nullptr, nullptr);
+}
+
+// The progress notice carries a copy of the figures.
+int32_t PostProgress(TBrowser* browser, TBrowserWindow* window)
+{
+    return TBrowser_PostProgressInfo(browser, window);
+}
+
+void CountPaneContent(TBrowserProgress* progress, TBrowserPane* pane)
+{
+    TContent* content = pane->fPageContent;
+    if (!content || !content->fContentSpec)
+        return;
+    if (!TContent_CheckDone(content))
+        progress->fFlags &= ~0x1;
+    else if (!(pane->fPage.fFlags & 0x200))
+        progress->fFlags &= ~0x2;
+    TBrowserWindow_CountSpec(progress, content->fContentSpec);
+}
+
+}  // namespace
+
+void TBrowserWindow_ResetProgress(TBrowserProgress* progress)
+{
+    std::memset(progress, 0, sizeof(*progress));
+    progress->fFlags = 7;
+    progress->fPercentage = 100;
+}
+
+void TBrowserWindow_CountSpec(TBrowserProgress* progress, TContentSpec* spec)
+{
+    if (!spec || (spec->fAttrFlag & TOVA_CONTENTSPEC_ATTR_COUNTED))
+        return;
+    spec->fAttrFlag |= TOVA_CONTENTSPEC_ATTR_COUNTED;
+    progress->fSendTotal += spec->fSendTotal;
+    progress->fSentBytes += spec->fSentBytes;
+    const int32_t current = spec->fCoreSpec ? spec->fCoreSpec->fCurrentLength : 0;
+    const int32_t announced = spec->fCoreSpec ? spec->fCoreSpec->fEntityLength : -1;
+    Assert(current >= 0, "current_length >= 0", __LINE__);
+    if (announced >= 0) {
+        ++progress->fAnnouncedCount;
+        progress->fAnnouncedReceived += current;
+        progress->fAnnouncedLength += announced;
+    } else {
+        ++progress->fUnannouncedCount;
+        progress->fUnannouncedReceived += current;
+    }
+}
+
+int32_t TBrowserWindow_ProgressPercentage(const TBrowserProgress* progress)
+{
+    const int64_t total = progress->fAnnouncedLength;
+    if (progress->fAnnouncedCount > 0 && total > 0) {
+        int64_t scale = 1;
+        for (int64_t rest = total / 100; rest >= 10; rest /= 10)
+            scale *= 10;
+        const int64_t counted = int64_t(progress->fAnnouncedCount) + progress->fUnannouncedCount;
+        const int64_t divisor = (total / scale) * counted;
+        if (divisor <= 0)
+            return 0;
+        const int64_t percent =
+            (int64_t(progress->fAnnouncedReceived) / scale) * progress->fAnnouncedCount * 99 / divisor;
+        return int32_t(percent > 99 ? 99 : percent < 0 ? 0 : percent);
+    }
+    return progress->fAnnouncedReceived > 0 || progress->fUnannouncedReceived > 0 ? 1 : 0;
+}
+
+void TBrowserWindow_ProgressInfo(TBrowserWindow* window, TBrowserProgress* progress)
+{
+    if (!window)
+        return;
+    TBrowserProgress figures;
+    TBrowserWindow_ResetProgress(&figures);
+    std::memset(&figures.fSendTotal, 0, sizeof(figures) - sizeof(figures.fFlags));
+    CountPaneContent(&figures, &window->fRootPane);
+    if (window->fBrowser)
+        TContentClass_ResetCounted(&window->fBrowser->fContentClass);
+    figures.fPercentage = TBrowserWindow_ProgressPercentage(&figures);
+    *progress = figures;
+}
+
+tova_bool TBrowserWindow_UpdateProgress(TBrowserWindow* window)
+{
+    TBrowser* browser = window ? window->fBrowser : nullptr;
+    if (!browser || !(browser->fBrowserFlag & TOVA_BROWSER_FLAG_NOTIFY_WINDOWPROGRESSINFO))
+        return tova_true;
+    TBrowserProgress figures;
+    TBrowserWindow_ProgressInfo(window, &figures);
+    if (figures.fPercentage == window->fProgress.fPercentage &&
+        figures.fAnnouncedCount == window->fProgress.fAnnouncedCount)
+        return tova_true;
+    window->fProgress = figures;
+    return PostProgress(browser, window) ? tova_true : tova_false;
+}
+
+void TBrowserWindow_CountDocumentProgress(TBrowserWindow* window, int32_t delta, TBrowserPane* pane,
+                                          TContent* content, int32_t flag)
+{
+    Assert(delta != 0, "in_n != 0", __LINE__);
+    if (!window || delta == 0)
+        return;
+    TBrowser* browser = window->fBrowser;
+    TContentSpec* spec = content ? content->fContentSpec : nullptr;
+    if (delta > 0) {
+        if (window->fDocumentProgress == 0) {
+            tovaDebugPrintfPeer("Document Start\n");
+            (void)TBrowser_PostDocProgress(browser, window, 0);
+            TBrowserWindow_ResetProgress(&window->fProgress);
+            window->fProgress.fFlags = 0;
+            window->fProgress.fPercentage = 0;
+            (void)PostProgress(browser, window);
+        }
+        window->fDocumentProgress += delta;
+        if (spec && (spec->fAttrFlag & TOVA_CONTENTSPEC_ATTR_NETWORK) && spec->fCacheType == 0 &&
+            !TContent_CheckDone(content))
+            content->fFlag |= 0x1;
+        if (content && (content->fFlag & 0x1)) {
+            if (window->fDocumentReadingCount == 0 && !(window->fWindowFlags & 0x10)) {
+                window->fWindowFlags |= 0x10;
+                (void)TBrowser_PostDocProgress(browser, window, 1);
+            }
+            window->fDocumentReadingCount += delta;
+        }
+    } else {
+        window->fDocumentProgress += delta;
+        if (spec && spec->fErrorCode != 0 && !(flag & kCountProgress_NoError) &&
+            !(flag & kCountProgress_Inclusion)) {
+            TFixedString url = tova_handle_nil;
+            (void)TBrowser_PostLoadError(browser, pane, spec->fErrorCode, spec->fStatusCode, url, 0, 0, tova_false);
+        }
+        if (content && !(flag & kCountProgress_Inclusion))
+            (void)TBrowser_PostContentChanged(browser, pane, 2);
+        if (content && (content->fFlag & 0x1)) {
+            window->fDocumentReadingCount += delta;
+            Assert(window->fDocumentReadingCount >= 0, "self->fDocumentReadingCount>=0", __LINE__);
+            content->fFlag &= ~0x1u;
+        }
+        if (window->fDocumentProgress == 0) {
+            tovaDebugPrintfPeer("Document Done\n");
+            window->fWindowFlags &= ~0x10u;
+            if (window->fProgress.fPercentage < 100 || window->fProgress.fFlags != 7) {
+                TBrowserWindow_ProgressInfo(window, &window->fProgress);
+                window->fProgress.fFlags = 7;
+                window->fProgress.fPercentage = 100;
+                (void)PostProgress(browser, window);
+            }
+            (void)TBrowser_PostDocProgress(browser, window, 2);
+            Assert(window->fDocumentReadingCount == 0, "self->fDocumentReadingCount==0", __LINE__);
+            window->fDocumentReadingCount = 0;
+        }
+    }
+    Assert(window->fDocumentProgress >= 0, "self->fDocumentProgressCount >= 0", __LINE__);
+    if (window->fDocumentProgress < 0)
+        window->fDocumentProgress = 0;
+}
+
+int32_t TBrowserWindow_DocumentProgressCount(const TBrowserWindow* window)
+{
+    return window ? window->fDocumentProgress : 0;
+}
