@@ -16,6 +16,7 @@
 #include "tova/libssl/tova_ssl.h"
 #include "tova/libssl/tova_ssl_hooks.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tova_base.h"
 
 struct TBrowser;
@@ -90,6 +91,10 @@ struct TBrowserPane {
     int32_t fWantedViewWidth;  // the view size the pane asks for; -1 none
     int32_t fWantedViewHeight;
     tova_bool fViewChangePending;
+    // The display wrappers' state (tova_browser_display.h).
+    TRect fViewRect;
+    TRect fClipRect;
+    int32_t fPaintHoldCount;
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);

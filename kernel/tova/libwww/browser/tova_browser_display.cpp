@@ -1,0 +1,142 @@
+// Pane display wrappers: the clip guards in front of the display interface.
+#include "tova/libwww/browser/tova_browser_display.h"
+
+#include "tova/libwww/browser/tova_browser_pane.h"
+
+namespace {
+
+const TAWSInterface* DisplayOf(const TBrowserPane* pane)
+{
+    const TBrowserWindow* window = pane ? pane->fWindow : nullptr;
+    const TBrowser* browser = window ? window->fBrowser : nullptr;
+    return browser ? TBrowser_DisplayInterfaceOf(browser, 0) : nullptr;
+}
+
+// A plate travels through the display interface's first word as its handle id.
+void* Target(const TBrowserPane* pane) { return reinterpret_cast<void*>(uintptr_t(pane->fPlate.fId)); }
+
+template <typename F>
+F Slot(const TBrowserPane* pane, int32_t slot)
+{
+    return TAWSInterface_Slot<F>(DisplayOf(pane), slot);
+}
+
+bool Cut(const TBrowserPane* pane, const TRect* rect, TRect* out)
+{
+    return TRect_IntersectRect(rect, &pane->fClipRect, out) && !TRect_IsEmpty(out);
+}
+
+bool Meets(const TBrowserPane* pane, const TRect* rect)
+{
+    TRect cut;
+    return Cut(pane, rect, &cut);
+}
+
+void Assert(bool condition, const char* text, int line)
+{
+    if (!condition)
+        tovaDebugAssertFailPeer(text, __FILE__, line, nullptr, nullptr);
+}
+
+}  // namespace
+
+void TBrowserPane_SetViewRect(TBrowserPane* pane, const TRect* view)
+{
+    pane->fViewRect = *view;
+    pane->fClipRect = *view;
+}
+
+const TRect* TBrowserPane_ClipRect(const TBrowserPane* pane) { return &pane->fClipRect; }
+
+void TBrowserPane_DrawText(TBrowserPane* pane, void* dc, void* font, const char* text, int32_t length,
+                           int32_t charset, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color,
+                           int32_t flags)
+{
+    if (color == kAWSColor_None)
+        return;
+    const TRect rect{x, y, width, height};
+    if (!Meets(pane, &rect))
+        return;
+    if (auto proc = Slot<TAWSDrawTextProc>(pane, kAWSSlot_DrawText))
+        proc(Target(pane), dc, font, text, length, charset, x, y, width, height, color, flags);
+}
+
+void TBrowserPane_FillRect(TBrowserPane* pane, void* dc, const TRect* rect, uint32_t color)
+{
+    TRect cut;
+    if (!Cut(pane, rect, &cut))
+        return;
+    if (auto proc = Slot<TAWSFillRectProc>(pane, kAWSSlot_FillRect))
+        proc(Target(pane), dc, &cut, color);
+}
+
+void TBrowserPane_DrawImage(TBrowserPane* pane, void* dc, const void* image, const TRect* rect, int32_t sourceX,
+                            int32_t sourceY)
+{
+    TRect cut;
+    if (!Cut(pane, rect, &cut))
+        return;
+    if (auto proc = Slot<TAWSDrawImageProc>(pane, kAWSSlot_DrawPixelMap))
+        proc(Target(pane), dc, image, &cut, sourceX + cut.fX - rect->fX, sourceY + cut.fY - rect->fY);
+}
+
+void TBrowserPane_DrawOutline(TBrowserPane* pane, void* dc, const TRect* rect, int32_t width)
+{
+    if (width <= 0)
+        return;
+    const TRect grown{rect->fX - width, rect->fY - width, rect->fWidth + 2 * width, rect->fHeight + 2 * width};
+    if (!Meets(pane, &grown))
+        return;
+    if (auto proc = Slot<TAWSFocusRingProc>(pane, kAWSSlot_DrawFocusRing))
+        proc(Target(pane), dc, rect, width);
+}
+
+void TBrowserPane_GetClipRect(TBrowserPane* pane, void* dc, TRect* out)
+{
+    if (auto proc = Slot<TAWSClipProc>(pane, kAWSSlot_GetClip))
+        proc(Target(pane), dc, out);
+    (void)TRect_IntersectRect(out, &pane->fViewRect, &pane->fClipRect);
+}
+
+void TBrowserPane_SetClipRect(TBrowserPane* pane, void* dc, const TRect* rect)
+{
+    (void)TRect_IntersectRect(rect, &pane->fViewRect, &pane->fClipRect);
+    if (auto proc = Slot<TAWSSetClipProc>(pane, kAWSSlot_SetClip))
+        proc(Target(pane), dc, rect);
+}
+
+void TBrowserPane_InvalidateRect(TBrowserPane* pane, const TRect* rect)
+{
+    TRect cut;
+    if (!Cut(pane, rect, &cut))
+        return;
+    if (auto proc = Slot<TAWSInvalidateProc>(pane, kAWSSlot_InvalidateRect))
+        proc(Target(pane), &cut);
+    pane->fPage.fFlags |= TOVA_PANE_NEEDS_UPDATE;
+}
+
+void TBrowserPane_UpdateDisplay(TBrowserPane* pane)
+{
+    if (!(pane->fPage.fFlags & TOVA_PANE_NEEDS_UPDATE) || pane->fPaintHoldCount > 0)
+        return;
+    if (auto proc = Slot<TAWSUpdateProc>(pane, kAWSSlot_Update))
+        proc(Target(pane));
+    pane->fPage.fFlags &= ~TOVA_PANE_NEEDS_UPDATE;
+}
+
+void TBrowserPane_HoldPaint(TBrowserPane* pane, int32_t delta) { pane->fPaintHoldCount += delta; }
+
+void TBrowserPane_ScrollRect(TBrowserPane* pane, void* dc, const TRect* rect, int32_t dx, int32_t dy)
+{
+    auto proc = Slot<TAWSScrollRectProc>(pane, kAWSSlot_ScrollRect);
+    if (!proc)
+        return;
+    Assert(rect != nullptr, "in_r", __LINE__);
+    if (!rect)
+        return;
+    const int64_t adx = dx < 0 ? -int64_t(dx) : dx;
+    const int64_t ady = dy < 0 ? -int64_t(dy) : dy;
+    if (adx >= rect->fWidth || ady >= rect->fHeight || !Meets(pane, rect))
+        return;
+    proc(Target(pane), dc, rect, dx, dy);
+}

@@ -1,0 +1,58 @@
+// Pane display wrappers: a pane draws, clips, invalidates and repaints only through its window's display interface.
+//
+// Each wrapper finds the display interface of the pane's window, passes the
+// pane's plate and the caller's arguments, and for drawing first tests the
+// request against the pane's clip rectangle, so that nothing outside the
+// visible part of the pane reaches the display.
+#pragma once
+
+#include "tova/libtova/guibase/tova_rect.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser.h"
+
+// The colour that suppresses text and lines.
+inline constexpr uint32_t kAWSColor_None = 0xFF000000u;
+
+// The procedures of the slots the wrappers call; the first word is the pane's plate.
+using TAWSDrawTextProc = void (*)(void* target, void* dc, void* font, const char* text, int32_t length,
+                                  int32_t charset, int32_t x, int32_t y, int32_t width, int32_t height,
+                                  uint32_t color, int32_t flags);
+using TAWSFillRectProc = void (*)(void* target, void* dc, const TRect* rect, uint32_t color);
+using TAWSDrawImageProc = void (*)(void* target, void* dc, const void* image, const TRect* rect, int32_t sourceX,
+                                   int32_t sourceY);
+using TAWSInvalidateProc = void (*)(void* target, const TRect* rect);
+using TAWSUpdateProc = void (*)(void* target);
+using TAWSClipProc = void (*)(void* target, void* dc, TRect* rect);
+using TAWSSetClipProc = void (*)(void* target, void* dc, const TRect* rect);
+using TAWSFocusRingProc = void (*)(void* target, void* dc, const TRect* rect, int32_t width);
+using TAWSScrollRectProc = void (*)(void* target, void* dc, const TRect* rect, int32_t dx, int32_t dy);
+
+// The pane's view rectangle (what it shows) and its clip (what drawing may touch now).
+void TBrowserPane_SetViewRect(TBrowserPane* pane, const TRect* view);
+const TRect* TBrowserPane_ClipRect(const TBrowserPane* pane);
+
+// Slot 16: nothing for the colour 0xFF000000 or a rectangle outside the clip.
+void TBrowserPane_DrawText(TBrowserPane* pane, void* dc, void* font, const char* text, int32_t length,
+                           int32_t charset, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color,
+                           int32_t flags);
+// Slot 22: the rectangle cut to the clip, when anything is left.
+void TBrowserPane_FillRect(TBrowserPane* pane, void* dc, const TRect* rect, uint32_t color);
+// Slot 23: the cut rectangle with the source offsets moved by the cut.
+void TBrowserPane_DrawImage(TBrowserPane* pane, void* dc, const void* image, const TRect* rect, int32_t sourceX,
+                            int32_t sourceY);
+// Slot 57: an outline of a width above 0 whose rectangle, grown by the
+// width, meets the clip; the rectangle is passed as given.
+void TBrowserPane_DrawOutline(TBrowserPane* pane, void* dc, const TRect* rect, int32_t width);
+// Slot 54: the display's clip; the pane's becomes it cut to the view.
+void TBrowserPane_GetClipRect(TBrowserPane* pane, void* dc, TRect* out);
+// Slot 55: the pane's clip becomes the rectangle cut to the view; the whole
+// rectangle goes to the display.
+void TBrowserPane_SetClipRect(TBrowserPane* pane, void* dc, const TRect* rect);
+// Slot 25: the rectangle cut to the clip; the pane then needs repainting.
+void TBrowserPane_InvalidateRect(TBrowserPane* pane, const TRect* rect);
+// Slot 26: repaints a pane that needs it, unless its paint is held.
+void TBrowserPane_UpdateDisplay(TBrowserPane* pane);
+void TBrowserPane_HoldPaint(TBrowserPane* pane, int32_t delta);
+// Slot 63 (may be empty): only for distances below the rectangle's size and
+// a rectangle that meets the clip; the rectangle is passed as given.
+void TBrowserPane_ScrollRect(TBrowserPane* pane, void* dc, const TRect* rect, int32_t dx, int32_t dy);
