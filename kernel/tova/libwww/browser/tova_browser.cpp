@@ -7,6 +7,7 @@
 #include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -46,6 +47,13 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
     window->fHistoryIndex = -1;
     window->fFrameIndex = -1;
     window->fRootPane.fWindow = window;
+    window->fRootPane.fWantedViewWidth = window->fRootPane.fWantedViewHeight = -1;
+    if (!TBrowserPane_CountRoot(window)) {
+        // The browser holds as many panes as it may.
+        tova_std_memory_free(window);
+        (void)TBrowser_PostErrorNotice(browser, 0, nullptr, 3, 0, 3);
+        return nullptr;
+    }
     TBrowserWindow_ResetProgress(&window->fProgress);
     window->fNext = browser->fWindows;
     browser->fWindows = window;
@@ -147,6 +155,7 @@ void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
     }
     // Commands of the window die with it: nobody could answer them.
     TBrowser_CancelWindowCommands(browser, window);
+    TBrowserPane_UncountRoot(window);
     TBrowserPane_Tidy(&window->fRootPane);
     for (int32_t i = 0; i < window->fHistoryCount; ++i)
         tova_std_memory_free(window->fHistory[i]);
@@ -261,10 +270,37 @@ const char* TBrowser_WindowRootPaneURL(TBrowser* browser, TBrowserWindow* window
     return window->fHistory[window->fHistoryIndex];
 }
 
+namespace {
+
+// Steps every pane of the window; a pane whose next content is due switches to it.
+int32_t PaneTreeProgress(TBrowserWindow* window)
+{
+    int32_t least = 2147483647;
+    TPaneTreeVisit walk;
+    TPaneTreeVisit_Initialize(&walk, &window->fRootPane, 1);
+    TBrowserPane* pane = nullptr;
+    int32_t direction = 0;
+    do {
+        (void)TPaneTreeVisit_Next(&walk, &pane, &direction, tova_true);
+        if (direction != 1)
+            continue;
+        int32_t wait = 2147483647;
+        if (TBrowserPane_Progress(pane, &wait) == 2 && TBrowserPane_SwitchContent(pane) == 0)
+            wait = 0;
+        least = wait < least ? wait : least;
+    } while (!TPaneTreeVisit_IsDone(&walk, &window->fRootPane, 0));
+    return least;
+}
+
+}  // namespace
+
 int32_t TBrowser_WindowProgress(TBrowser* browser, TBrowserWindow* window)
 {
-    if (!browser || !window || !window->fLoading)
+    if (!browser || !window)
         return 2147483647;
+    const int32_t panes = PaneTreeProgress(window);
+    if (!window->fLoading)
+        return panes;
     // The page machinery is not there: a load completes in one step.
     window->fLoading = 0;
     PostDocumentState(browser, window, 0);

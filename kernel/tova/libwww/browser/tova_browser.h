@@ -95,6 +95,16 @@ struct TBrowserPane {
     TRect fViewRect;
     TRect fClipRect;
     int32_t fPaintHoldCount;
+    // The pane tree and the content switch (tova_browser_panetree.h); the
+    // parent is the page record's.
+    TBrowserPane* fFirstChild;
+    TBrowserPane* fNextSibling;
+    int32_t fDepth;          // 1 for a root
+    uint32_t fNextFlag;      // flags that come with the next content
+    TContent* fNextContent;  // the content being loaded, owned
+    int32_t fUnloadListeners;
+    int32_t fUnloadEvents;   // unload events sent to the page
+    tova_bool fPoolRecord;   // a record of the browser's pool
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
@@ -154,6 +164,9 @@ struct TBrowserWindow {
     TBrowserProgress fProgress;     // the figures last told to the host
     TBrowserPane* fFocusedPane;  // none: the root pane has the focus
     TPL* fPL;                    // the window's plate context, none without the toolkit
+    int32_t fPaneCount;
+    int32_t fMaxPanes;      // 10
+    int32_t fMaxPaneDepth;  // 10
 };
 
 TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* hostWindow, void* frame, void* pane,
@@ -454,6 +467,7 @@ struct TBrowser {
     int32_t fStepCount;
     int32_t fPaneNotices;           // the pane-notice switch word
     int32_t fPaneCount;             // live panes of the browser
+    TBrowserPane fPanePool[4];      // pane records taken before the tank is asked
     TURLSchemeTable fSchemes;
     TSSLClass fSSL;
     TCertList fCertDB;

@@ -1,0 +1,144 @@
+// Browser panes: the pane limit, the tree walk, the empty document and the content switch after unload handlers.
+#include <vector>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+
+namespace {
+
+class PaneTreeTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        FixedString_Initialize();
+        ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
+        fWindow = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(fWindow, nullptr);
+        fRoot = TBrowser_WindowRootPane(&fBrowser, fWindow);
+    }
+    void TearDown() override
+    {
+        TBrowser_StandardFinalize(&fBrowser);
+        FixedString_Finalize();
+        TovaTankTest::TearDown();
+    }
+    std::vector<int32_t> TakeCodes()
+    {
+        std::vector<int32_t> codes;
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            codes.push_back(command.fCode);
+            TBrowserCommand_Tidy(&command);
+        }
+        return codes;
+    }
+    // Runs the window's steps until it rests.
+    void RunWindow()
+    {
+        for (int32_t i = 0; i < 20 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
+        }
+    }
+
+    TBrowser fBrowser{};
+    TBrowserWindow* fWindow = nullptr;
+    TBrowserPane* fRoot = nullptr;
+};
+
+TEST_F(PaneTreeTest, TheBrowserHoldsTenPanes)
+{
+    std::vector<TBrowserPane*> frames;
+    for (int32_t i = 0; i < 9; ++i) {
+        TBrowserPane* child = nullptr;
+        ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &child), 0) << i;
+        frames.push_back(child);
+    }
+    EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 10);
+    EXPECT_TRUE(frames[3]->fPoolRecord) << "the first four come from the pool";
+    EXPECT_FALSE(frames[4]->fPoolRecord);
+    EXPECT_FALSE(TBrowserPane_CanMake(fRoot, 1));
+    TakeCodes();
+    TBrowserPane* eleventh = nullptr;
+    EXPECT_EQ(TBrowserPane_NewFrame(fRoot, &eleventh), -1);
+    EXPECT_EQ(eleventh, nullptr);
+    TBrowserCommand notice;
+    ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &notice));
+    EXPECT_EQ(notice.fCode, kBrowserCommand_ErrorNotice);
+    EXPECT_EQ(notice.fNoticeKind, 3);
+    EXPECT_EQ(TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr), nullptr)
+        << "nor a window, whose root pane would be the eleventh";
+    TakeCodes();
+
+    // The walk visits each pane down and up and ends where it began.
+    TPaneTreeVisit walk;
+    TPaneTreeVisit_Initialize(&walk, fRoot, 1);
+    TBrowserPane* pane = nullptr;
+    int32_t direction = 0, depth = 0, downs = 0;
+    do {
+        depth += TPaneTreeVisit_Next(&walk, &pane, &direction, tova_true);
+        downs += direction == 1 ? 1 : 0;
+    } while (!TPaneTreeVisit_IsDone(&walk, fRoot, 0));
+    EXPECT_EQ(downs, 10);
+    EXPECT_EQ(depth, 0);
+
+    TBrowserPane_RemoveChildren(fRoot);
+    EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 1);
+    EXPECT_EQ(fBrowser.fPanePool[0].fPage.fFlags, TOVA_PANE_FREE) << "a pool record is marked free";
+}
+
+TEST_F(PaneTreeTest, BlankDocumentReachesPageDone)
+{
+    ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0), 1);
+    TContent* next = TBrowserPane_NextContent(fRoot);
+    ASSERT_NE(next, nullptr);
+    TURLStringText url(TContent_URL(next));
+    EXPECT_EQ(std::string(url.Text(), size_t(url.Length())), "about:blank");
+    EXPECT_EQ(TContent_ContentType(next), 10);
+    RunWindow();
+    EXPECT_EQ(TBrowserPane_NextContent(fRoot), nullptr);
+    EXPECT_EQ(fRoot->fPageContent, next);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_STARTED);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+    const std::vector<int32_t> codes = TakeCodes();
+    EXPECT_EQ(codes.front(), kBrowserCommand_DocProgress);
+    EXPECT_EQ(codes.back(), kBrowserCommand_DocProgress);
+}
+
+TEST_F(PaneTreeTest, UnloadHandlersInTwoFramesRunBeforeTheSwitch)
+{
+    ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0), 1);
+    RunWindow();
+    TBrowserPane* frames[2] = {};
+    for (TBrowserPane*& frame : frames) {
+        ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+        ASSERT_EQ(TBrowserPane_LoadBlank(frame, tova_handle_nil, 0), 1);
+        TBrowserPane_SetUnloadListeners(frame, 1);
+    }
+    RunWindow();
+    for (TBrowserPane* frame : frames)
+        ASSERT_TRUE(frame->fPage.fFlags & TOVA_PANE_STARTED);
+
+    ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0), 1);
+    EXPECT_EQ(TBrowserPane_SwitchContent(fRoot), -2);
+    for (TBrowserPane* frame : frames)
+        EXPECT_EQ(frame->fUnloadEvents, 1);
+    EXPECT_EQ(TBrowserPane_CheckNext(fRoot), 0) << "no switch while the handlers run";
+    EXPECT_EQ(TBrowserPane_SwitchContent(fRoot), -2);
+    EXPECT_NE(TBrowserPane_NextContent(fRoot), nullptr);
+
+    TBrowserPane_NotifyUnloadDone(fRoot);
+    RunWindow();
+    EXPECT_EQ(TBrowserPane_NextContent(fRoot), nullptr) << "switched once the handlers were through";
+    EXPECT_EQ(fRoot->fFirstChild, nullptr) << "the frames went with the old page";
+    EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 1);
+    EXPECT_EQ(frames[0]->fUnloadEvents, 0) << "the pool record was given back";
+    TakeCodes();
+}
+
+}  // namespace

@@ -1,0 +1,425 @@
+// Browser pane: records, limits, the tree walk, the empty document and the content switch.
+#include "tova/libwww/browser/tova_browser_panetree.h"
+
+#include <climits>
+#include <cstring>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+
+namespace {
+
+constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
+constexpr char kBlankText[] = "<html></html>";
+constexpr int32_t kMIME_TextHTML = 10;
+
+void Assert(bool condition, const char* text, int line)
+{
+    if (!condition)
+        tovaDebugAssertFailPeer(text, __FILE__, line, nullptr, nullptr);
+}
+
+uint32_t& Flags(TBrowserPane* pane) { return pane->fPage.fFlags; }
+TBrowser* BrowserOf(const TBrowserPane* pane) { return pane && pane->fWindow ? pane->fWindow->fBrowser : nullptr; }
+
+TBrowserPane* TakeRecord(TBrowser* browser)
+{
+    for (TBrowserPane& record : browser->fPanePool) {
+        if (!record.fPoolRecord) {
+            std::memset(static_cast<void*>(&record), 0, sizeof(record));
+            record.fPoolRecord = tova_true;
+            return &record;
+        }
+    }
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    return static_cast<TBrowserPane*>(tova_std_memory_zeroalloc(sizeof(TBrowserPane)));
+}
+
+void GiveBack(TBrowserPane* pane)
+{
+    if (pane->fPoolRecord) {
+        std::memset(static_cast<void*>(pane), 0, sizeof(*pane));
+        Flags(pane) = TOVA_PANE_FREE;
+        return;
+    }
+    tova_std_memory_free(pane);
+}
+
+void Unlink(TBrowserPane* pane)
+{
+    TBrowserPane* parent = pane->fPage.fParent;
+    if (!parent)
+        return;
+    TBrowserPane** link = &parent->fFirstChild;
+    while (*link && *link != pane)
+        link = &(*link)->fNextSibling;
+    Assert(*link == pane, "prev != tova_nil", __LINE__);
+    if (*link)
+        *link = pane->fNextSibling;
+    pane->fNextSibling = nullptr;
+    pane->fPage.fParent = nullptr;
+}
+
+void AppendChild(TBrowserPane* parent, TBrowserPane* child)
+{
+    TBrowserPane** link = &parent->fFirstChild;
+    while (*link)
+        link = &(*link)->fNextSibling;
+    *link = child;
+    child->fPage.fParent = parent;
+    child->fDepth = parent->fDepth + 1;
+}
+
+void DropNextContent(TBrowserPane* pane)
+{
+    if (!pane->fNextContent)
+        return;
+    TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
+    TContent_Abort(pane->fNextContent);
+    TContent_Delete(pane->fNextContent);
+    pane->fNextContent = nullptr;
+}
+
+void SetNextContent(TBrowserPane* pane, TContent* content)
+{
+    DropNextContent(pane);
+    pane->fNextContent = content;
+    pane->fNextFlag = Flags(pane) & 0x38000010u;
+    if (content) {
+        TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, 0);
+        (void)TBrowser_PostContentChanged(BrowserOf(pane), pane, 0);
+    }
+}
+
+// The next content made from a text on the spot.
+int32_t LoadNextString(TBrowserPane* pane, TFixedString url, int32_t mime, const char* text, uint32_t flags)
+{
+    Flags(pane) |= TOVA_PANE_ABORT;
+    TContent* content = nullptr;
+    if (Content_NewForWriting(nullptr, url, mime, -1, flags, &content) != TOVA_E_OK || !content)
+        return 0;
+    if (text && !TContent_WriteData(content, text, int32_t(std::strlen(text)))) {
+        TContent_Delete(content);
+        return 0;
+    }
+    SetNextContent(pane, content);
+    return 1;
+}
+
+// Walks the pane's subtree on the way down, passing over panes waiting for reuse.
+template <typename Visit>
+void EachPaneDown(TBrowserPane* start, Visit visit)
+{
+    TPaneTreeVisit walk;
+    TPaneTreeVisit_Initialize(&walk, start, 1);
+    TBrowserPane* pane = nullptr;
+    int32_t direction = 0;
+    do {
+        (void)TPaneTreeVisit_Next(&walk, &pane, &direction, tova_true);
+        if (direction == 1)
+            visit(pane);
+    } while (!TPaneTreeVisit_IsDone(&walk, start, 0));
+}
+
+bool ListensForUnload(TBrowserPane* pane)
+{
+    return (Flags(pane) & TOVA_PANE_STARTED) && !(Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE)) &&
+           pane->fUnloadListeners > 0;
+}
+
+}  // namespace
+
+// ---- Records and limits ------------------------------------------------------------------------------
+
+int32_t TBrowser_PaneCount(const TBrowser* browser) { return browser ? browser->fPaneCount : 0; }
+
+tova_bool TBrowserPane_CanMake(const TBrowserPane* pane, int32_t n)
+{
+    const TBrowserWindow* window = pane ? pane->fWindow : nullptr;
+    const TBrowser* browser = window ? window->fBrowser : nullptr;
+    if (!browser)
+        return tova_false;
+    return browser->fPaneCount + n <= kBrowserPane_Max && window->fPaneCount + n <= window->fMaxPanes &&
+                   pane->fDepth + 1 <= window->fMaxPaneDepth
+               ? tova_true
+               : tova_false;
+}
+
+tova_bool TBrowserPane_CountRoot(TBrowserWindow* window)
+{
+    TBrowser* browser = window->fBrowser;
+    if (browser->fPaneCount + 1 > kBrowserPane_Max)
+        return tova_false;
+    window->fMaxPanes = kBrowserPane_Max;
+    window->fMaxPaneDepth = kBrowserPane_Max;
+    window->fRootPane.fDepth = 1;
+    window->fRootPane.fPage.fFlags |= TOVA_PANE_NETDOCCHAIN_DONE | TOVA_PANE_PAGEMAKER_DONE;
+    ++browser->fPaneCount;
+    ++window->fPaneCount;
+    return tova_true;
+}
+
+void TBrowserPane_UncountRoot(TBrowserWindow* window)
+{
+    TBrowserPane_RemoveChildren(&window->fRootPane);
+    DropNextContent(&window->fRootPane);
+    --window->fBrowser->fPaneCount;
+    --window->fPaneCount;
+}
+
+TBrowserPane* TBrowserPane_New(TBrowserWindow* window, TBrowserPane* parent, tova_handle displayPane)
+{
+    TBrowser* browser = window ? window->fBrowser : nullptr;
+    if (!browser || window->fPaneCount >= window->fMaxPanes || browser->fPaneCount >= kBrowserPane_Max)
+        return nullptr;
+    TBrowserPane* pane = TakeRecord(browser);
+    if (!pane)
+        return nullptr;
+    ++browser->fPaneCount;
+    ++window->fPaneCount;
+    pane->fWindow = window;
+    pane->fPlate = displayPane;
+    Flags(pane) = TOVA_PANE_NETDOCCHAIN_DONE | TOVA_PANE_PAGEMAKER_DONE;
+    pane->fWantedViewWidth = pane->fWantedViewHeight = -1;
+    pane->fDepth = 1;
+    if (parent) {
+        if (Flags(parent) & TOVA_PANE_SCRIPTS_ABORTED)
+            Flags(pane) |= TOVA_PANE_SCRIPTS_ABORTED;
+        pane->fDepth = parent->fDepth + 1;
+    }
+    return pane;
+}
+
+void TBrowserPane_Free(TBrowserPane* pane)
+{
+    TBrowserWindow* window = pane->fWindow;
+    TBrowser_CancelPaneCommandsByMode(BrowserOf(pane), pane, 0);
+    DropNextContent(pane);
+    TBrowserPane_Tidy(pane);
+    --window->fBrowser->fPaneCount;
+    --window->fPaneCount;
+    if (window->fFocusedPane == pane)
+        window->fFocusedPane = nullptr;
+    if (window->fSelectedPane == pane)
+        window->fSelectedPane = nullptr;
+    GiveBack(pane);
+}
+
+int32_t TBrowserPane_NewFrame(TBrowserPane* pane, TBrowserPane** outChild)
+{
+    *outChild = nullptr;
+    if (!TBrowserPane_CanMake(pane, 1)) {
+        (void)TBrowser_PostErrorNotice(BrowserOf(pane), 2, pane, 3, 0, 1);
+        return -1;
+    }
+    TBrowserPane* child = TBrowserPane_New(pane->fWindow, pane, tova_handle_nil);
+    if (!child) {
+        (void)TBrowser_PostErrorNotice(BrowserOf(pane), 2, pane, 2, 0, 1);
+        return -6;
+    }
+    Flags(child) |= TOVA_PANE_NEWFRAME;
+    AppendChild(pane, child);
+    *outChild = child;
+    return 0;
+}
+
+void TBrowserPane_RemoveChildren(TBrowserPane* pane)
+{
+    while (TBrowserPane* child = pane->fFirstChild) {
+        TBrowserPane_RemoveChildren(child);
+        Unlink(child);
+        TBrowserPane_Free(child);
+    }
+}
+
+// ---- The tree walk -----------------------------------------------------------------------------------
+
+void TPaneTreeVisit_Initialize(TPaneTreeVisit* visit, TBrowserPane* pane, int32_t direction)
+{
+    visit->fPane = pane;
+    visit->fDirection = int16_t(direction);
+    visit->fVisited = 0;
+}
+
+tova_bool TPaneTreeVisit_IsDone(const TPaneTreeVisit* visit, const TBrowserPane* pane, int32_t direction)
+{
+    return visit->fVisited && visit->fPane == pane && visit->fDirection == direction ? tova_true : tova_false;
+}
+
+int32_t TPaneTreeVisit_Next(TPaneTreeVisit* visit, TBrowserPane** outPane, int32_t* outDirection, tova_bool skip)
+{
+    auto waiting = [skip](const TBrowserPane* p) {
+        return skip && (p->fPage.fFlags & TOVA_PANE_WAITING_REUSE) != 0;
+    };
+    int32_t result = 0;
+    if (!visit->fVisited) {
+        visit->fVisited = 1;
+    } else if (visit->fDirection == 1) {
+        TBrowserPane* child = visit->fPane->fFirstChild;
+        while (child && waiting(child))
+            child = child->fNextSibling;
+        if (child) {
+            visit->fPane = child;
+            result = 1;
+        } else {
+            visit->fDirection = 0;
+        }
+    } else {
+        TBrowserPane* sibling = visit->fPane->fNextSibling;
+        while (sibling && waiting(sibling))
+            sibling = sibling->fNextSibling;
+        if (sibling) {
+            visit->fPane = sibling;
+            visit->fDirection = 1;
+        } else {
+            visit->fPane = visit->fPane->fPage.fParent;
+            result = -1;
+        }
+    }
+    *outPane = visit->fPane;
+    *outDirection = visit->fDirection;
+    return result;
+}
+
+// ---- Contents and the switch --------------------------------------------------------------------------
+
+TContent* TBrowserPane_NextContent(const TBrowserPane* pane) { return pane ? pane->fNextContent : nullptr; }
+
+int32_t TBrowserPane_LoadBlank(TBrowserPane* pane, TFixedString url, uint32_t requestFlags)
+{
+    TFixedString made = tova_handle_nil;
+    if (!url) {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        made = FixedString_NewCS("about:blank");
+        if (!made)
+            return 0;
+    }
+    const int32_t result = LoadNextString(pane, url ? url : made, kMIME_TextHTML, kBlankText, requestFlags);
+    if (result)
+        TContent_EndWrite(pane->fNextContent);
+    if (made)
+        (void)TFixedString_Delete(made);
+    return result;
+}
+
+int32_t TBrowserPane_CheckNext(TBrowserPane* pane)
+{
+    if (!pane->fNextContent)
+        return 0;
+    if (!TContent_CheckDone(pane->fNextContent) && (pane->fNextContent->fFlag & 0x18u) != 0x18u)
+        return 0;
+    if ((Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE)) == TOVA_PANE_UNLOAD_FIRED)
+        return 0;
+    return 2;
+}
+
+int32_t TBrowserPane_FireUnload(TBrowserPane* pane, int32_t reason)
+{
+    Assert(reason >= 0 && reason <= 2, "0 <= in_reason && in_reason <= 2", __LINE__);
+    int32_t count = 0;
+    EachPaneDown(pane, [&](TBrowserPane* p) { count += ListensForUnload(p) ? 1 : 0; });
+    if (count == 0) {
+        Flags(pane) |= TOVA_PANE_UNLOAD_DONE;
+        return 0;
+    }
+    EachPaneDown(pane, [](TBrowserPane* p) {
+        if (!ListensForUnload(p))
+            return;
+        Flags(p) |= TOVA_PANE_UNLOAD_FIRED;
+        ++p->fUnloadEvents;
+    });
+    // The starting pane carries the fired state until every handler is through.
+    Flags(pane) |= TOVA_PANE_UNLOAD_FIRED;
+    return 1;
+}
+
+void TBrowserPane_NotifyUnloadDone(TBrowserPane* pane) { Flags(pane) |= TOVA_PANE_UNLOAD_DONE; }
+
+void TBrowserPane_SetUnloadListeners(TBrowserPane* pane, int32_t count) { pane->fUnloadListeners = count; }
+
+int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
+{
+    if (!pane->fNextContent)
+        return -1;
+    if (!(Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE))) {
+        (void)TBrowserPane_FireUnload(pane, 0);
+        Assert((Flags(pane) & (TOVA_PANE_UNLOAD_DONE | TOVA_PANE_UNLOAD_FIRED)) != 0,
+               "self->fPaneFlag & (TOVA_PANE_UNLOAD_DONE|TOVA_PANE_UNLOAD_FIRED)", __LINE__);
+    }
+    const uint32_t unload = Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE);
+    if (unload == TOVA_PANE_UNLOAD_FIRED)
+        return -2;
+    if (unload == (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE)) {
+        Flags(pane) &= ~TOVA_PANE_UNLOAD_FIRED;
+        return -2;
+    }
+    if (!(pane->fNextFlag & TOVA_PANE_NEXT_BLANK_FOR_NEW))
+        TBrowserPane_RemoveChildren(pane);
+    // The next content becomes current; the maker's count of it moves to the page.
+    TContent* content = pane->fNextContent;
+    pane->fNextContent = nullptr;
+    TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
+    TBrowserPane_SetContent(pane, content);
+    const uint32_t old = Flags(pane);
+    const uint32_t next = pane->fNextFlag;
+    Flags(pane) = (next & ~0xFF00u) | ((next | (old & TOVA_PANE_SCRIPTS_ABORTED)) & 0xFF00u) |
+                  TOVA_PANE_PAGEMAKER_DONE;
+    if (!(content->fFlag & 0x40000u))
+        Flags(pane) &= ~TOVA_PANE_SCRIPTS_ABORTED;
+    pane->fNextFlag = 0;
+    if (!TBrowserPane_Start(pane)) {
+        TContent_Abort(content);
+        return -1;
+    }
+    (void)TBrowser_PostContentChanged(BrowserOf(pane), pane, 1);
+    (void)TBrowser_PostPaneNotice(BrowserOf(pane), pane, 0);
+    return 0;
+}
+
+int32_t TBrowserPane_Start(TBrowserPane* pane)
+{
+    Assert(!(Flags(pane) & TOVA_PANE_STARTED), "!TBrowserPane_IsStarted(self)", __LINE__);
+    if (Flags(pane) & TOVA_PANE_STARTED)
+        return 0;
+    Flags(pane) &= ~(TOVA_PANE_NETDOCCHAIN_DONE | TOVA_PANE_PAGEMAKER_DONE | TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS |
+                     TOVA_PANE_ABORT);
+    TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, 0);
+    Flags(pane) |= TOVA_PANE_STARTED;
+    return 1;
+}
+
+int32_t TBrowserPane_Progress(TBrowserPane* pane, int32_t* outWait)
+{
+    *outWait = INT32_MAX;
+    if (Flags(pane) & TOVA_PANE_WAITING_REUSE)
+        return 1;
+    Flags(pane) |= TOVA_PANE_IN_STEP;
+    if (TBrowserPane_CheckNext(pane) == 2) {
+        *outWait = 0;
+        Flags(pane) &= ~TOVA_PANE_IN_STEP;
+        return 2;
+    }
+    // Without a page maker of its own here the page is made once its content is complete.
+    TContent* content = pane->fPageContent;
+    if ((Flags(pane) & TOVA_PANE_STARTED) && content) {
+        if (TContent_CheckDone(content)) {
+            Flags(pane) |= TOVA_PANE_NETDOCCHAIN_DONE;
+            TBrowserPane_PageDone(pane);
+        } else {
+            *outWait = 0;
+        }
+    }
+    Flags(pane) &= ~TOVA_PANE_IN_STEP;
+    return 1;
+}
+
+void TBrowserPane_PageDone(TBrowserPane* pane)
+{
+    if (Flags(pane) & TOVA_PANE_PAGEMAKER_DONE)
+        return;
+    Flags(pane) |= TOVA_PANE_PAGEMAKER_DONE;
+    TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
+}

@@ -1,0 +1,93 @@
+// Browser pane: the pane records of a browser, their tree and walk, the pane limits, and a pane's content switch.
+//
+// A window's root pane lives in the window; frames and inline frames are
+// panes below it, taken from a pool of four records of the browser before
+// the tank is asked. The whole browser holds at most 10 panes. A pane gets a
+// next content, and once it has arrived the next content replaces the
+// current one after the page's unload handlers ran: the first switch fires
+// them (the page-event layer tells the pane when they are through) and
+// answers -2, a later one switches.
+#pragma once
+
+#include "tova/libwww/browser/tova_browser.h"
+
+inline constexpr int32_t kBrowserPane_Max = 10;
+inline constexpr int32_t kBrowserPane_PoolSize = 4;
+
+// Pane flags (the pane's flag word, TBrowserPane_Flags).
+enum : uint32_t {
+    TOVA_PANE_FREE = 0x1,
+    TOVA_PANE_STARTED = 0x2,
+    TOVA_PANE_FRAMESET = 0x4,
+    TOVA_PANE_FRAMESET_NEST = 0x8,
+    TOVA_PANE_IFRAMEROOT = 0x10,
+    TOVA_PANE_NEWFRAME = 0x40,
+    TOVA_PANE_CONTENT_COUNTED = 0x80,
+    TOVA_PANE_NETDOCCHAIN_DONE = 0x100,
+    TOVA_PANE_PAGEMAKER_DONE = 0x200,
+    TOVA_PANE_UNLOAD_FIRED = 0x400,
+    TOVA_PANE_UNLOAD_DONE = 0x800,
+    TOVA_PANE_NEXT_BLANK_FOR_NEW = 0x1000,  // in the next flags
+    TOVA_PANE_IN_STEP = 0x2000,
+    TOVA_PANE_SCRIPTS_ABORTED = 0x4000,
+    TOVA_PANE_STOP = 0x20000,
+    TOVA_PANE_STOP_SCRIPTS = 0x40000,
+    TOVA_PANE_ABORT = 0x80000,
+    TOVA_PANE_WAITING_REUSE = 0x800000,
+};
+
+// ---- Records and limits ------------------------------------------------------------------------
+// True when n more panes fit: the browser's count, the window's count and
+// the depth below the pane stay within their limits.
+tova_bool TBrowserPane_CanMake(const TBrowserPane* pane, int32_t n);
+// A new pane under the parent (none: a root); none without room or memory.
+TBrowserPane* TBrowserPane_New(TBrowserWindow* window, TBrowserPane* parent, tova_handle displayPane);
+// The last step of deleting a pane: its record goes back.
+void TBrowserPane_Free(TBrowserPane* pane);
+// A frame child of the pane: 0, -1 when the limits are reached (an error
+// notice of kind 3 tells the host) or -6 without memory.
+int32_t TBrowserPane_NewFrame(TBrowserPane* pane, TBrowserPane** outChild);
+// Deletes the pane's children (their subtrees too).
+void TBrowserPane_RemoveChildren(TBrowserPane* pane);
+int32_t TBrowser_PaneCount(const TBrowser* browser);
+
+// Counts a window's root pane in and out (the window holds its record).
+tova_bool TBrowserPane_CountRoot(TBrowserWindow* window);
+void TBrowserPane_UncountRoot(TBrowserWindow* window);
+
+// ---- The tree walk ---------------------------------------------------------------------------------
+// Every pane is visited twice: down (direction 1) and back up (0); the walk
+// ends at the start pane going up.
+struct TPaneTreeVisit {
+    TBrowserPane* fPane;
+    int16_t fDirection;
+    int16_t fVisited;
+};
+void TPaneTreeVisit_Initialize(TPaneTreeVisit* visit, TBrowserPane* pane, int32_t direction);
+tova_bool TPaneTreeVisit_IsDone(const TPaneTreeVisit* visit, const TBrowserPane* pane, int32_t direction);
+// 1 moved down, 0 across or the first step, -1 up; panes waiting for reuse
+// are passed over when asked.
+int32_t TPaneTreeVisit_Next(TPaneTreeVisit* visit, TBrowserPane** outPane, int32_t* outDirection, tova_bool skip);
+
+// ---- Contents and the switch ----------------------------------------------------------------------
+TContent* TBrowserPane_NextContent(const TBrowserPane* pane);
+// An empty document ("<html></html>", text/html) as the next content under
+// the URL (none: "about:blank"); 1 or 0.
+int32_t TBrowserPane_LoadBlank(TBrowserPane* pane, TFixedString url, uint32_t requestFlags);
+// 0 nothing due, 2 a content switch is due (the unload handlers may still run).
+int32_t TBrowserPane_CheckNext(TBrowserPane* pane);
+// 0 switched, -1 nothing to switch to or the start failed, -2 the unload handlers run first.
+int32_t TBrowserPane_SwitchContent(TBrowserPane* pane);
+// Fires the unload event on the pane's started pages that listen for it: 1
+// fired, 0 nothing to fire (the unload is done).
+int32_t TBrowserPane_FireUnload(TBrowserPane* pane, int32_t reason);
+// The page-event layer: the unload handlers of the pane are through.
+void TBrowserPane_NotifyUnloadDone(TBrowserPane* pane);
+// Stand-in of the page editor: how many unload listeners the pane's page has.
+void TBrowserPane_SetUnloadListeners(TBrowserPane* pane, int32_t count);
+// Starts the pane on its current content; 1 or 0.
+int32_t TBrowserPane_Start(TBrowserPane* pane);
+// One progress step: 2 a content switch is due, 1 otherwise; the wait in `outWait`.
+int32_t TBrowserPane_Progress(TBrowserPane* pane, int32_t* outWait);
+// The page is done: counted out of the window's document progress once.
+void TBrowserPane_PageDone(TBrowserPane* pane);
