@@ -4,30 +4,15 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_fixedstring.h"
-#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 
 namespace {
 
-class PaneTreeTest : public TovaTankTest {
+class PaneTreeTest : public BrowserWithWindowTest {
 protected:
-    void SetUp() override
-    {
-        TovaTankTest::SetUp();
-        FixedString_Initialize();
-        ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
-        fWindow = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(fWindow, nullptr);
-        fRoot = TBrowser_WindowRootPane(&fBrowser, fWindow);
-    }
-    void TearDown() override
-    {
-        TBrowser_StandardFinalize(&fBrowser);
-        FixedString_Finalize();
-        TovaTankTest::TearDown();
-    }
     std::vector<int32_t> TakeCodes()
     {
         std::vector<int32_t> codes;
@@ -45,9 +30,6 @@ protected:
         }
     }
 
-    TBrowser fBrowser{};
-    TBrowserWindow* fWindow = nullptr;
-    TBrowserPane* fRoot = nullptr;
 };
 
 TEST_F(PaneTreeTest, TheBrowserHoldsTenPanes)

@@ -2,29 +2,15 @@
 #include <vector>
 
 #include "tova/libtova/string/tova_fixedstring.h"
-#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
 
 namespace {
 
-class BrowserWindowTest : public TovaTankTest {
+class BrowserWindowTest : public BrowserWithWindowTest {
 protected:
-    void SetUp() override
-    {
-        TovaTankTest::SetUp();
-        FixedString_Initialize();
-        ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
-        fWindow = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(fWindow, nullptr);
-    }
-    void TearDown() override
-    {
-        TBrowser_StandardFinalize(&fBrowser);
-        FixedString_Finalize();
-        TovaTankTest::TearDown();
-    }
     // The queued notices as (code, state), oldest first; the queue is emptied.
     std::vector<std::pair<int32_t, int32_t>> TakeNotices()
     {
@@ -37,8 +23,6 @@ protected:
         return notices;
     }
 
-    TBrowser fBrowser{};
-    TBrowserWindow* fWindow = nullptr;
 };
 
 TEST(BrowserProgressFigures, PercentageKeepsLargePagesInRange)
