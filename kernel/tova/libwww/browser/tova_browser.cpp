@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_progress.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -298,6 +299,8 @@ int32_t TBrowser_WindowProgress(TBrowser* browser, TBrowserWindow* window)
 {
     if (!browser || !window)
         return 2147483647;
+    if (window->fDocumentProgress > 0 && window->fMayProgress && !window->fMayProgress(window))
+        return 0;
     const int32_t panes = PaneTreeProgress(window);
     if (!window->fLoading)
         return panes;
@@ -305,6 +308,31 @@ int32_t TBrowser_WindowProgress(TBrowser* browser, TBrowserWindow* window)
     window->fLoading = 0;
     PostDocumentState(browser, window, 0);
     return 0;
+}
+
+int32_t TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window)
+{
+    if (!browser || !window || !browser->fReserveBlock)
+        return 0;
+    tova_std_handle_free(browser->fReserveBlock);
+    browser->fReserveBlock = tova_handle_nil;
+    TBrowserPane* root = &window->fRootPane;
+    TContent* content = root->fPageContent;
+    if (!content || !TContent_URL(content))
+        return 0;
+    if (!TBrowserPane_LoadBlank(root, TContent_URL(content), content->fFlag & 0xFDF000u))
+        return 0;
+    if (root->fPage.fFlags & TOVA_PANE_STARTED) {
+        TBrowserPane_RemoveChildren(root);
+        root->fNextFlag |= TOVA_PANE_NEXT_BLANK_FOR_NEW;
+    }
+    root->fNextFlag |= 0x4000u;
+    root->fPage.fFlags |= TOVA_PANE_UNLOAD_DONE;
+    // Steps until the window rests, but never more than a bounded number.
+    constexpr int32_t kMostSteps = 64;
+    for (int32_t step = 0; step < kMostSteps && TBrowser_WindowProgress(browser, window) == 0; ++step) {
+    }
+    return 1;
 }
 
 int32_t TBrowser_NumOfProgressingWindows(TBrowser* browser)

@@ -167,6 +167,8 @@ struct TBrowserWindow {
     int32_t fPaneCount;
     int32_t fMaxPanes;      // 10
     int32_t fMaxPaneDepth;  // 10
+    // Asked while the window's documents load whether its panes may step; none: always.
+    tova_bool (*fMayProgress)(TBrowserWindow* window);
 };
 
 TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* hostWindow, void* frame, void* pane,
@@ -192,6 +194,11 @@ const char* TBrowser_WindowRootPaneURL(TBrowser* browser, TBrowserWindow* window
 // One progress step; 2147483647 when the window is idle.
 int32_t TBrowser_WindowProgress(TBrowser* browser, TBrowserWindow* window);
 int32_t TBrowser_NumOfProgressingWindows(TBrowser* browser);
+// Recovery after a memory shortage: gives the reserve block back once and
+// shows an empty document under the root pane's URL; 1, or 0 when there is
+// no reserve left or nothing to clear. The steps it runs are bounded, so a
+// window whose panes may not step does not hold it for ever.
+int32_t TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window);
 
 // ---- Frames --------------------------------------------------------------------------
 tova_bool TBrowser_WindowHasNextSplitFrame(TBrowser* browser, TBrowserWindow* window);

@@ -214,17 +214,20 @@ int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* windo
     return TOVA_E_OK;
 }
 
-int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserPane* pane, TBrowserWindow* window, char* buffer)
+int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserPane* pane, TBrowserWindow* window, char* buffer,
+                                     int32_t size)
 {
     (void)browser;
     if (!pane || !window || window->fHistoryIndex < 0 || !pane->fHasContent)
         return TOVA_E_INVAL;
     const TSourceEntry* e = FindEntry(gSources, static_cast<const TBrowserPane*>(pane), &TSourceEntry::fPane, false);
     const int32_t length = e ? e->fLength : 0;
-    if (buffer) {
-        if (length > 0)
-            std::memcpy(buffer, e->fText, static_cast<size_t>(length));
-        buffer[length] = 0;
+    // The copy never runs past the caller's buffer; the whole length is still told.
+    if (buffer && size > 0) {
+        const int32_t copied = length < size - 1 ? length : size - 1;
+        if (copied > 0)
+            std::memcpy(buffer, e->fText, static_cast<size_t>(copied));
+        buffer[copied] = 0;
     }
     return length;
 }

@@ -53,10 +53,11 @@ int32_t TBrowserPageSaveInfo_Deserialize(TBrowserPageSaveInfo* record, int32_t p
 int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* window, TBrowserPageSaveInfo* record);
 
 // ---- Page source ---------------------------------------------------------------------
-// The source of the pane's page: its length (the text copied into `buffer`
-// when given, which must hold length + 1 bytes), negative when the pane
+// The source of the pane's page: its whole length (the text copied into
+// `buffer` when given, cut to its `size` and ended), negative when the pane
 // has no page.
-int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserPane* pane, TBrowserWindow* window, char* buffer);
+int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserPane* pane, TBrowserWindow* window, char* buffer,
+                                     int32_t size);
 // Stand-in of the page machinery: the source text of a pane's page (nil
 // forgets it). False without memory or room.
 tova_bool TBrowserPane_SetSource(TBrowserPane* pane, const char* text);

@@ -73,7 +73,7 @@ int32_t HostSettings_ContentSourceText(CBrowserGlue* glue, TKernelText* out)
     TBrowserPane* pane = TBrowser_WindowSelectedPane(browser, core);
     if (!pane)
         pane = TBrowser_WindowRootPane(browser, core);
-    const int32_t length = TBrowser_WindowGetPaneSource(browser, pane, core, nullptr);
+    const int32_t length = TBrowser_WindowGetPaneSource(browser, pane, core, nullptr, 0);
     if (length < 0 || length > 0x7FFFFFFE)
         return kHostSettings_NoSource;
     char* text = nullptr;
@@ -83,10 +83,9 @@ int32_t HostSettings_ContentSourceText(CBrowserGlue* glue, TKernelText* out)
     }
     if (!text)
         return kHostSettings_NoSource;
-    // The source may have changed between the two questions: take only what
-    // the buffer was made for.
-    const int32_t again = TBrowser_WindowGetPaneSource(browser, pane, core, text);
-    text[again >= 0 && again < length ? again : length] = 0;
+    // The source may have changed between the two questions: the core copies
+    // only what the buffer was made for.
+    const int32_t again = TBrowser_WindowGetPaneSource(browser, pane, core, text, length + 1);
     const bool set = again >= 0 && KernelText_Set(out, text, static_cast<int32_t>(std::strlen(text)));
     tova_std_memory_free(text);
     return set ? kHostSettings_OK : kHostSettings_NoSource;

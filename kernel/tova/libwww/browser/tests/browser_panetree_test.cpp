@@ -123,4 +123,21 @@ TEST_F(PaneTreeTest, UnloadHandlersInTwoFramesRunBeforeTheSwitch)
     TakeCodes();
 }
 
+tova_bool NeverMayProgress(TBrowserWindow*) { return tova_false; }
+
+TEST_F(PaneTreeTest, ClearingAfterAShortageEndsEvenWhenThePanesMayNotStep)
+{
+    ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0), 1);
+    RunWindow();
+    fWindow->fMayProgress = NeverMayProgress;
+    EXPECT_EQ(TBrowser_WindowClear(&fBrowser, fWindow), 1);
+    EXPECT_NE(TBrowserPane_NextContent(fRoot), nullptr) << "the empty page waits for the window to step";
+    EXPECT_EQ(TBrowser_WindowClear(&fBrowser, fWindow), 0) << "the reserve is given back once";
+
+    fWindow->fMayProgress = nullptr;
+    RunWindow();
+    EXPECT_EQ(TBrowserPane_NextContent(fRoot), nullptr);
+    TakeCodes();
+}
+
 }  // namespace

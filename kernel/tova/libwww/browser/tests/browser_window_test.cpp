@@ -1,4 +1,5 @@
 // Browser windows' progress counting and figures, the preferences and the pane's magnification.
+#include <cstring>
 #include <vector>
 
 #include "tova/libtova/string/tova_fixedstring.h"
@@ -6,6 +7,7 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
+#include "tova/libwww/browser/tova_page_save.h"
 
 namespace {
 
@@ -135,6 +137,20 @@ TEST_F(BrowserWindowTest, OutOfRangeValuesAreIgnoredAndTheOthersPushedOn)
     EXPECT_EQ(TBrowser_PrefText(&fBrowser, 129, nullptr, 0), -1);
     TBrowserPrefSet_Finalize(&texts);
     TBrowserPrefSet_Finalize(&set);
+}
+
+TEST_F(BrowserWindowTest, SourceCopiesStopAtTheBuffersEnd)
+{
+    ASSERT_TRUE(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "http://a.example/", -1, 0, 0));
+    ASSERT_TRUE(TBrowserPane_SetSource(fRoot, "abcdef"));
+    char buffer[8];
+    std::memset(buffer, 'x', sizeof(buffer));
+    EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fRoot, fWindow, buffer, 4), 6);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(buffer[4], 'x') << "nothing past the given size";
+    EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fRoot, fWindow, nullptr, 0), 6);
+    ASSERT_TRUE(TBrowserPane_SetSource(fRoot, nullptr));
+    TakeNotices();
 }
 
 TEST(BrowserPaneMagnification, ANonZeroLengthNeverBecomesZeroNorChangesSign)
