@@ -105,6 +105,7 @@ struct TBrowserPane {
     int32_t fUnloadListeners;
     int32_t fUnloadEvents;   // unload events sent to the page
     tova_bool fPoolRecord;   // a record of the browser's pool
+    TFixedString fNameStr;   // the frame's or window's name, none
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);

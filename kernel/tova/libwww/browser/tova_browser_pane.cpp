@@ -695,6 +695,9 @@ void TBrowserPane_Tidy(TBrowserPane* pane)
     TBrowserPane_SetContent(pane, nullptr);
     ReplaceText(&pane->fTitle, nullptr);
     ReplaceText(&pane->fRequestedURL, nullptr);
+    if (pane->fNameStr)
+        (void)TFixedString_Delete(pane->fNameStr);
+    pane->fNameStr = tova_handle_nil;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_target.h"
 
 namespace {
 
@@ -137,6 +138,41 @@ TEST_F(PaneTreeTest, ClearingAfterAShortageEndsEvenWhenThePanesMayNotStep)
     fWindow->fMayProgress = nullptr;
     RunWindow();
     EXPECT_EQ(TBrowserPane_NextContent(fRoot), nullptr);
+    TakeCodes();
+}
+
+TEST_F(PaneTreeTest, TargetNamesLookInThisWindowFirstThenTheRing)
+{
+    TBrowserPane *left = nullptr, *right = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &left), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &right), 0);
+    ASSERT_TRUE(TBrowserPane_SetName(left, "left"));
+    ASSERT_TRUE(TBrowserPane_SetName(right, "shared"));
+    TBrowserWindow* other = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    TBrowserPane* otherRoot = TBrowser_WindowRootPane(&fBrowser, other);
+    ASSERT_TRUE(TBrowserPane_SetName(otherRoot, "shared"));
+    ASSERT_TRUE(TBrowserPane_SetName(otherRoot, "elsewhere"));
+    TBrowserPane* deep = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(otherRoot, &deep), 0);
+    ASSERT_TRUE(TBrowserPane_SetName(deep, "shared"));
+
+    struct Row {
+        const char* name;
+        TBrowserPane* expected;
+    };
+    const Row rows[] = {
+        {"_blank", nullptr}, {"", left},         {"_self", left},         {"_top", fRoot},
+        {"_parent", fRoot},  {"shared", right},  {"elsewhere", otherRoot}, {"Left", nullptr},
+        {"nowhere", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TBrowserWindow_FindTargetPane(fWindow, left, row.name), row.expected);
+    }
+    EXPECT_EQ(TBrowserWindow_FindTargetPane(other, otherRoot, "shared"), deep) << "the other window's own first";
+    EXPECT_EQ(TBrowserWindow_FindTargetPane(other, otherRoot, "left"), left) << "then the ring";
+    TBrowser_WindowDelete(&fBrowser, other);
     TakeCodes();
 }
 
