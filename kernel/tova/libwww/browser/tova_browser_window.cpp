@@ -81,6 +81,25 @@ int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, T
     TPageFocusState* state = TPageDepot_FocusState(pane);
     if (!window || !state)
         return 0;
+    // A form control that loses the focus after an edit tells its page so.
+    TBrowserPane* oldPane = TBrowserWindow_FocusedPane(window);
+    TPageFocusState* oldState = TPageDepot_FocusState(oldPane);
+    TPageFocusTarget* oldTarget = oldState ? oldState->fFocused : nullptr;
+    bool changed = false;
+    if (oldTarget && oldTarget->fInputType >= 0 && !(oldPane == pane && oldTarget == target))
+        changed = TPageDepot_IsInputChanged(oldPane, oldTarget);
+    if (changed) {
+        TPageEventBag bag{oldPane};
+        TPageEvent event{};
+        event.fType = TOVA_PAGEEVENT_CHANGE;
+        event.fTarget = oldTarget;
+        event.fFlags = kPageEvent_ElementIsTarget;
+        (void)TPageDepot_CallDefaultAction(&bag, &event, oldTarget->fItem, 0);
+        TPageDepot_SaveInputState(oldPane, oldTarget);
+    }
+    // Focusing the focused target again records nothing.
+    if (target && target->fInputType >= 0 && target != state->fFocused)
+        TPageDepot_SaveInputState(pane, target);
     state->fFocused = target;
     if (target)
         state->fLastFocused = target;
@@ -89,7 +108,7 @@ int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, T
     if (dx != 0 || dy != 0)
         TBrowser_PaneScrollBy(browser, pane, dx, dy);
     TBrowser_WakeUpHost(browser);
-    return 1;
+    return changed ? 1 : 0;
 }
 
 void TBrowserPane_PageView(TBrowserPane* pane, TRect* outView)

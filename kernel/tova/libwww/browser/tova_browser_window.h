@@ -38,8 +38,9 @@ void TBrowser_FocusMoveInfoByLastFocusedTarget(TBrowser* browser, TBrowserWindow
                                                TBrowserFocusMoveInfo* info, int32_t dx, int32_t dy);
 
 // Moves the window's focus to the target of the pane (none clears it) and
-// scrolls the pane by (dx, dy); flag 4 asks for text-input activation.
-// 1, or 0 when the change did not happen (no pane). Wakes the host.
+// scrolls the pane by (dx, dy); flag 4 asks for text-input activation. A
+// page input that loses the focus after an edit gets a "change" page event
+// first. 1 when that event was sent, else 0. Wakes the host.
 enum : int32_t { kChangeFocus_ActivateTextInput = 4 };
 int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target, int32_t dx,
                                    int32_t dy, int32_t flags);

@@ -40,6 +40,8 @@ struct TPageFocusTarget {
     int32_t fInputType;   // a page input's type, -1 for other targets
     uint32_t fInputFlags;
     void* fControl;       // a page input's host control, none
+    uint32_t fValueSerial;  // a page input's edits, counted by its control
+    uint32_t fSavedSerial;  // the count when its state was last recorded
 };
 
 // What a pane's depot keeps of its focus targets: the head of each order,
@@ -73,6 +75,11 @@ tova_bool TPageDepot_IsFocusTargetVisible(TBrowserPane* pane, const TPageFocusTa
 tova_bool TPageDepot_IsFocusTargetInView(TBrowserPane* pane, const TPageFocusTarget* target, int32_t dx, int32_t dy,
                                          TRect* outRect);
 tova_bool TPageFocusTarget_Participates(const TPageFocusTarget* target);
+// A page input's state: recorded when it takes the focus, and whether it was
+// edited since. Its control counts each edit.
+void TPageDepot_SaveInputState(TBrowserPane* pane, TPageFocusTarget* target);
+tova_bool TPageDepot_IsInputChanged(TBrowserPane* pane, const TPageFocusTarget* target);
+void TPageDepot_NoteInputEdited(TPageFocusTarget* target);
 
 // ---- Page events -------------------------------------------------------------------------------
 // Indices of the page event names that reach the browser.
@@ -84,6 +91,9 @@ enum : int32_t {
     TOVA_PAGEEVENT_MOUSEMOVE = 8,
     TOVA_PAGEEVENT_MOUSEWHEEL = 10,
     TOVA_PAGEEVENT_CONTEXTMENU = 11,
+    TOVA_PAGEEVENT_CHANGE = 17,
+    TOVA_PAGEEVENT_FOCUS = 20,
+    TOVA_PAGEEVENT_BLUR = 21,
     TOVA_PAGEEVENT_KEYPRESS = 26,
     TOVA_PAGEEVENT_KEYDOWN = 27,
     TOVA_PAGEEVENT_KEYUP = 28,

@@ -76,3 +76,22 @@ tova_bool TPageDepot_IsFocusTargetInView(TBrowserPane* pane, const TPageFocusTar
     TRect meet;
     return TRect_IntersectRect(&view, &target->fRect, &meet);
 }
+
+void TPageDepot_SaveInputState(TBrowserPane* pane, TPageFocusTarget* target)
+{
+    (void)pane;
+    if (target)
+        target->fSavedSerial = target->fValueSerial;
+}
+
+tova_bool TPageDepot_IsInputChanged(TBrowserPane* pane, const TPageFocusTarget* target)
+{
+    (void)pane;
+    return target && target->fValueSerial != target->fSavedSerial ? tova_true : tova_false;
+}
+
+void TPageDepot_NoteInputEdited(TPageFocusTarget* target)
+{
+    if (target)
+        ++target->fValueSerial;
+}

@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_target.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 
 namespace {
 
@@ -173,6 +174,38 @@ TEST_F(PaneTreeTest, TargetNamesLookInThisWindowFirstThenTheRing)
     EXPECT_EQ(TBrowserWindow_FindTargetPane(other, otherRoot, "shared"), deep) << "the other window's own first";
     EXPECT_EQ(TBrowserWindow_FindTargetPane(other, otherRoot, "left"), left) << "then the ring";
     TBrowser_WindowDelete(&fBrowser, other);
+    TakeCodes();
+}
+
+std::vector<int32_t> gPageEvents;
+int32_t RecordPageEvent(void*, TPageEventBag*, TPageEvent* event, uintptr_t element, uintptr_t)
+{
+    gPageEvents.push_back(event->fType * 1000 + int32_t(element));
+    return 0;
+}
+
+TEST_F(PaneTreeTest, ChangeGoesOnlyToAnEditedInputThatLosesTheFocus)
+{
+    gPageEvents.clear();
+    TBrowser_SetPageEventHook(&fBrowser, RecordPageEvent, nullptr);
+    TPageFocusTarget field{}, other{}, link{};
+    field.fInputType = 0;
+    field.fItem = 1;
+    other.fInputType = 0;
+    other.fItem = 2;
+    link.fInputType = -1;
+    link.fItem = 3;
+    EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, &field, 0, 0, 0), 0);
+    EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, &other, 0, 0, 0), 0) << "not edited";
+    TPageDepot_NoteInputEdited(&other);
+    EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, &other, 0, 0, 0), 0) << "the same target again";
+    EXPECT_TRUE(gPageEvents.empty());
+    EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, &link, 0, 0, 0), 1);
+    EXPECT_EQ(gPageEvents, std::vector<int32_t>{TOVA_PAGEEVENT_CHANGE * 1000 + 2});
+    EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, &other, 0, 0, 0), 0);
+    EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, &field, 0, 0, 0), 0) << "its edit was told once";
+    EXPECT_EQ(gPageEvents.size(), 1u);
+    TPageDepot_ForgetFocusState(fRoot);
     TakeCodes();
 }
 
