@@ -513,53 +513,27 @@ tova_bool MemoryShortage(void* argument, int32_t requested)
 
 }  // namespace
 
-// Each step that fails ends creation with 0 at once; nothing made before is
-// undone here (the host layer gives up starting and finalises what it has).
-tova_bool TBrowser_StandardInitialize(TBrowser* browser)
-{
-    std::memset(static_cast<void*>(browser), 0, sizeof(*browser));
-    if (!TBrowser_InitItems(browser))
-        return tova_false;
-    browser->fLanguageSet = 1;
-    if (!MIMEInfo_Initialize(&browser->fMIMEInfo, TBrowser_ItemTree(browser)))
-        return tova_false;
-    if (!URLSchemeInfo_Initialize(&browser->fURLSchemeInfo, nullptr))
-        return tova_false;
-    URLSchemeTable_Initialize(&browser->fSchemes);
-    TCertList_Initialize(&browser->fCertDB);
-    // The secure connections verify against the system's trust store and
-    // the roots the glue registers.
-    if (!SSL_Initialize(&browser->fSSL, tovaGetTickCountPeer()))
-        return tova_false;
-    if (!TContentClass_Initialize(&browser->fContentClass, nullptr, browser, &browser->fMIMEInfo,
-                                  &browser->fURLSchemeInfo))
-        return tova_false;
-    TContentChannelClass_Initialize(&browser->fHTTPChannel, &browser->fMIMEInfo, &browser->fURLSchemeInfo);
-    if (!FilepChannel_Initialize(&browser->fFileChannel, &browser->fMIMEInfo, &browser->fURLSchemeInfo) ||
-        !AboutChannel_Initialize(&browser->fAboutChannel, &browser->fMIMEInfo, &browser->fURLSchemeInfo))
-        return tova_false;
-    TBrowser_InstallListenerProcs();
-    browser->fInitialized = 1;
-    {
-        TovaMemoryFromScope from(kMemoryFrom_Browser);
-        browser->fExpiredPage = FixedString_NewCS(kExpiredPage);
-    }
-    if (!browser->fExpiredPage || !TBrowserCommandQueue_Initialize(&browser->fCommandQueue, browser))
-        return tova_false;
-    {
-        TovaMemoryFromScope from(kMemoryFrom_Browser);
-        browser->fReserveBlock = tova_std_handle_alloc(kReserveBlockSize);
-    }
-    if (!browser->fReserveBlock)
-        return tova_false;
-    TBrowser_ApplyDefaultPrefs(browser);
-    (void)tova_std_memory_set_new_handler(MemoryShortage, browser);
-    return tova_true;
-}
+// How far creation came: each step's number once it is made, so that the
+// teardown undoes exactly what exists.
+enum : int32_t {
+    kBuilt_Items = 1,
+    kBuilt_MIME,
+    kBuilt_Schemes,
+    kBuilt_SSL,
+    kBuilt_Content,
+    kBuilt_Channels,
+    kBuilt_Queue,
+    kBuilt_Reserve,
+    kBuilt_NewHandler,
+};
 
-void TBrowser_StandardFinalize(TBrowser* browser)
+namespace {
+
+void Teardown(TBrowser* browser)
 {
-    (void)tova_std_memory_clear_new_handler(MemoryShortage, browser);
+    const int32_t built = browser->fBuilt;
+    if (built >= kBuilt_NewHandler)
+        (void)tova_std_memory_clear_new_handler(MemoryShortage, browser);
     if (browser->fReserveBlock)
         tova_std_handle_free(browser->fReserveBlock);
     browser->fReserveBlock = tova_handle_nil;
@@ -572,21 +546,94 @@ void TBrowser_StandardFinalize(TBrowser* browser)
     }
     while (browser->fWindows)
         TBrowser_WindowDelete(browser, browser->fWindows);
-    TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
-    AboutChannel_Finalize(&browser->fAboutChannel);
-    FilepChannel_Finalize(&browser->fFileChannel);
-    TContentChannelClass_Finalize(&browser->fHTTPChannel);
-    if (browser->fInitialized)
+    if (built >= kBuilt_Queue)
+        TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
+    if (built >= kBuilt_Channels) {
+        AboutChannel_Finalize(&browser->fAboutChannel);
+        FilepChannel_Finalize(&browser->fFileChannel);
+        TContentChannelClass_Finalize(&browser->fHTTPChannel);
+        TBrowser_RemoveListenerProcs();
+    }
+    if (built >= kBuilt_Content)
         TContentClass_Finalize(&browser->fContentClass);
-    SSL_Finalize(&browser->fSSL);
+    if (built >= kBuilt_SSL)
+        SSL_Finalize(&browser->fSSL);
     TCertList_Clear(&browser->fCertDB);
-    URLSchemeInfo_Finalize(&browser->fURLSchemeInfo);
-    MIMEInfo_Finalize(&browser->fMIMEInfo);
-    TBrowser_FinalizeItems(browser);
-    TBrowser_RemoveListenerProcs();
+    if (built >= kBuilt_Schemes)
+        URLSchemeInfo_Finalize(&browser->fURLSchemeInfo);
+    if (built >= kBuilt_MIME)
+        MIMEInfo_Finalize(&browser->fMIMEInfo);
+    if (built >= kBuilt_Items)
+        TBrowser_FinalizeItems(browser);
     TBrowser_ReleasePrefValues(browser);
+    browser->fBuilt = 0;
     browser->fInitialized = 0;
 }
+
+// Creation stops at the first failing step; what it made is taken down
+// again, so a failed start leaves no memory and no new-handler behind that
+// would name a record about to go.
+tova_bool Fail(TBrowser* browser)
+{
+    Teardown(browser);
+    return tova_false;
+}
+
+}  // namespace
+
+tova_bool TBrowser_StandardInitialize(TBrowser* browser)
+{
+    std::memset(static_cast<void*>(browser), 0, sizeof(*browser));
+    if (!TBrowser_InitItems(browser))
+        return Fail(browser);
+    browser->fBuilt = kBuilt_Items;
+    browser->fLanguageSet = 1;
+    if (!MIMEInfo_Initialize(&browser->fMIMEInfo, TBrowser_ItemTree(browser)))
+        return Fail(browser);
+    browser->fBuilt = kBuilt_MIME;
+    if (!URLSchemeInfo_Initialize(&browser->fURLSchemeInfo, nullptr))
+        return Fail(browser);
+    browser->fBuilt = kBuilt_Schemes;
+    URLSchemeTable_Initialize(&browser->fSchemes);
+    TCertList_Initialize(&browser->fCertDB);
+    // The secure connections verify against the system's trust store and
+    // the roots the glue registers.
+    if (!SSL_Initialize(&browser->fSSL, tovaGetTickCountPeer()))
+        return Fail(browser);
+    browser->fBuilt = kBuilt_SSL;
+    if (!TContentClass_Initialize(&browser->fContentClass, nullptr, browser, &browser->fMIMEInfo,
+                                  &browser->fURLSchemeInfo))
+        return Fail(browser);
+    browser->fBuilt = kBuilt_Content;
+    TContentChannelClass_Initialize(&browser->fHTTPChannel, &browser->fMIMEInfo, &browser->fURLSchemeInfo);
+    if (!FilepChannel_Initialize(&browser->fFileChannel, &browser->fMIMEInfo, &browser->fURLSchemeInfo) ||
+        !AboutChannel_Initialize(&browser->fAboutChannel, &browser->fMIMEInfo, &browser->fURLSchemeInfo))
+        return Fail(browser);
+    TBrowser_InstallListenerProcs();
+    browser->fBuilt = kBuilt_Channels;
+    browser->fInitialized = 1;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        browser->fExpiredPage = FixedString_NewCS(kExpiredPage);
+    }
+    if (!browser->fExpiredPage || !TBrowserCommandQueue_Initialize(&browser->fCommandQueue, browser))
+        return Fail(browser);
+    browser->fBuilt = kBuilt_Queue;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        browser->fReserveBlock = tova_std_handle_alloc(kReserveBlockSize);
+    }
+    if (!browser->fReserveBlock)
+        return Fail(browser);
+    browser->fBuilt = kBuilt_Reserve;
+    TBrowser_ApplyDefaultPrefs(browser);
+    if (!tova_std_memory_set_new_handler(MemoryShortage, browser))
+        return Fail(browser);
+    browser->fBuilt = kBuilt_NewHandler;
+    return tova_true;
+}
+
+void TBrowser_StandardFinalize(TBrowser* browser) { Teardown(browser); }
 
 TBrowserChannel* TBrowser_HTTPChannel(TBrowser* browser) { return browser ? &browser->fHTTPChannel : nullptr; }
 

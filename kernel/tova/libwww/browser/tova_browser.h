@@ -459,6 +459,7 @@ using TBrowserCharFallbackProc = int32_t (*)(int32_t codePoint, int32_t charset,
 
 struct TBrowser {
     int32_t fInitialized;
+    int32_t fBuilt;  // how far creation came
     uint32_t fBrowserFlag;  // TOVA_BROWSER_*
     TBrowserWindow* fWindows;
     TBrowserCommandQueue fCommandQueue;

@@ -372,4 +372,19 @@ TEST_F(BrowserCoreTest, DataCommandsOwnACopyAndWithoutMemoryPostNothing)
     FetchAllValues();
 }
 
+using BrowserCreationTest = TovaTankTest;
+
+TEST_F(BrowserCreationTest, AFailedStepTakesDownWhatWasMade)
+{
+    FixedString_Initialize();
+    TBrowser browser{};
+    TovaFailEachAllocation(
+        [&] { return TBrowser_StandardInitialize(&browser) != 0; },
+        [&] { EXPECT_EQ(browser.fInitialized, 0); },
+        [&] { TBrowser_StandardFinalize(&browser); });
+    // A browser that came up ends leaving nothing either (the leak check).
+    TBrowser_StandardFinalize(&browser);
+    FixedString_Finalize();
+}
+
 }  // namespace
