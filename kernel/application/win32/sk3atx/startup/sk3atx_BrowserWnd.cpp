@@ -40,15 +40,6 @@ int32_t CommOverloadHost_IsBusy(void*) { return CBrowserWnd_IsBusy(); }
 void CommOverloadHost_OpenURL(void*, const char* url) { CBrowserWnd_SetLocation(url, 0); }
 void CommOverloadHost_NotifyEnd(void*, int32_t status) { CBrowserWnd_NotifyAdjustCommOverloadEnd(status); }
 
-// The log of the pane shown in a core window: the plate's host object is
-// the glue window, whose pane window holds the drawing pane.
-CPageLog** CommLogHost_PaneLogOf(void* window)
-{
-    auto* core = static_cast<TBrowserWindow*>(window);
-    auto* glueWindow = static_cast<CGlueWindow*>(TPLPlate_GetHostWindow(&core->fRootPane));
-    CPane* pane = glueWindow ? CPane_FromWindow(glueWindow->fPane) : nullptr;
-    return pane ? &pane->fCommLog : nullptr;
-}
 
 CBrowserWnd& Wnd()
 {
@@ -538,4 +529,14 @@ void CBrowserWnd_SetLocationInWindow(const char* url, int32_t reuse, CGlueWindow
         (void)TBrowserMain_WakeUp(&glue->fMain);
     }
     KernelText_Free(&request);
+}
+
+// The log of the pane shown in a core window: the plate's host object is
+// the glue window, whose pane window holds the drawing pane.
+CPageLog** CommLogHost_PaneLogOf(void* window)
+{
+    auto* core = static_cast<TBrowserWindow*>(window);
+    auto* glueWindow = static_cast<CGlueWindow*>(TPLPlate_GetHostWindow(&core->fRootPane));
+    CPane* pane = glueWindow ? CPane_FromWindow(glueWindow->fPane) : nullptr;
+    return pane ? &pane->fCommLog : nullptr;
 }

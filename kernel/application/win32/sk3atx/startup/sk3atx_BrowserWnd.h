@@ -72,6 +72,9 @@ CGlueWindow* GetGlueBrowserWindow();
 TBrowserPane* GetGlueBrowserRootPane();
 TBrowserMain* GetGlueBrowserMain();
 int32_t GetGlueLanguage();
+// The communication log of the pane shown in a core window (TBrowserWindow*), nil when none.
+struct CPageLog;
+CPageLog** CommLogHost_PaneLogOf(void* window);
 int32_t IsFlashDispMode2();
 int32_t CBrowserWnd_GetUseTerminalInfo();
 int32_t CBrowserWnd_IsBusy();

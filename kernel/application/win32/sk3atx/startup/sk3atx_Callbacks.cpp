@@ -4,6 +4,8 @@
 // slot 5, for example), so nothing here holds a pointer into state that an
 // export could change across the call.
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/net/sk3atx_CommLog.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 #include "tova/libinet/tova_inet_scheme.h"
 
@@ -191,9 +193,12 @@ void CBrowserWnd_NotifyNxStyleState(int32_t style)
 
 void CBrowserWnd_NotifyAnchorEvent(TBrowserPane* page, int32_t type, const char* parameters)
 {
-    // The pending log text of the page's host window goes out first, once
-    // the communication log exists.
-    (void)page;
+    // The page's pending log text goes out first, so the host sees the page's
+    // log before what its link asks for.
+    if (TBrowserWindow* window = TBrowserPane_Window(page)) {
+        if (CPageLog** slot = CommLogHost_PaneLogOf(window); slot && *slot)
+            PaneLog_End(slot, GetGlueLanguage(), false, CBrowserWnd_NotifyAddLog);
+    }
     (void)CallSlot(&TCallbackProcs::NXHTMLExt_NotifyAnchorEvent, 0, type, Safe(parameters));
 }
 

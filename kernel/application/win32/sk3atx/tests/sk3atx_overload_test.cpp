@@ -160,6 +160,11 @@ TEST_F(OverloadTest, CommLogReachesThePaneOfACoreWindow)
     BREK2HTMLDebugDumpPeer(window->fCoreWindow, 6, nullptr, nullptr, nullptr);
     ASSERT_EQ(host.Of(46).size(), 1u);
     EXPECT_EQ(host.Of(46)[0].args, (std::vector<std::string>{"0", "0", "6"}));
+    // An anchor event writes the page's log out before it reaches the host.
+    host.Clear();
+    CBrowserWnd_NotifyAnchorEvent(&window->fCoreWindow->fRootPane, 3, "tel:0");
+    EXPECT_EQ(pane->fCommLog, nullptr);
+    EXPECT_EQ(host.Slots(), (std::vector<int>{26, 25}));
     PaneLog_Cancel(&pane->fCommLog);
     window->fPane = saved;
     CPane_Delete(pane);
