@@ -37,6 +37,10 @@ extern "C" int32_t tovaGetCurrentDatePeer(int32_t*, int32_t*, int32_t*, int32_t*
     return 0;
 }
 extern "C" int32_t tovaGetTZOffsetPeer() { return 0; }
+// No file can be opened; a target that reads files brings its own peers.
+extern "C" __attribute__((weak)) tova_file tovaFileOpenPeer(const char*, int32_t) { return tova_file_nil; }
+extern "C" __attribute__((weak)) int32_t tovaFileClosePeer(tova_file) { return 0; }
+extern "C" __attribute__((weak)) int32_t tovaFileReadPeer(tova_file, void*, int32_t) { return -1; }
 
 TTankUsage FuzzTankUsage()
 {

@@ -4,7 +4,7 @@
 set(kernel ${PROJECT_SOURCE_DIR}/kernel/tova)
 file(GLOB html_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp ${libtova}/coll/*.cpp
   ${libtova}/i18n/*.cpp ${libtova}/reader/*.cpp ${libtova}/util/*.cpp ${kernel}/libwww/netdoc/*.cpp
-  ${kernel}/libwww/browser/*.cpp ${kernel}/libwww/layout/tova_pmaker.cpp ${kernel}/libinet/*.cpp ${kernel}/libinet/content/*.cpp
+  ${kernel}/libwww/browser/*.cpp ${kernel}/libwww/layout/tova_pmaker.cpp ${kernel}/libinet/*.cpp ${kernel}/libinet/content/*.cpp ${kernel}/libinet/channel/*.cpp
   ${kernel}/libinet/util/*.cpp ${kernel}/libxml/*.cpp ${kernel}/libwww/css/tova_style_colors.cpp
   ${kernel}/libwww/css/tova_css_keywords.cpp
   ${kernel}/libssl/*.cpp ${kernel}/libcrypt/*.cpp ${libtova}/guibase/tova_awsevent.cpp ${libtova}/guibase/tova_rect.cpp)
