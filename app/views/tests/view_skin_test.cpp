@@ -1,0 +1,79 @@
+// The view's skin set-up and the frame: placement of a floating screen, hints, closing, hand-over receivers.
+#include "app/views/tests/view_fixture.h"
+
+#include "platform/loop/cross_process.h"
+#include "platform/ui/ui.h"
+
+namespace viewtest {
+namespace {
+
+TEST_F(ViewTest, AFloatingScreenKeepsItsPlacePerSkinUnlessCtrlIsHeld)
+{
+    AddHandset("FLOAT", "fake_kernel_172.dll", 172, 5);
+    Start({}, "FLOAT");
+    sk3::CSK3StdBrowserWnd& screen = View().GetBrowserWnd();
+    ASSERT_EQ(screen.GetParentHandle(), plat::kNoWindow);  // a window of its own
+    const plat::Rect view = plat::ui::WindowScreenRect(View().GetSafeHandle());
+    // Nothing stored yet: the view's corner moved by (32, 64).
+    EXPECT_EQ(screen.GetRect().left, view.left + 32);
+    EXPECT_EQ(screen.GetRect().top, view.top + 64);
+
+    sk3::GetSettings()->SetBrowserPos("FLOAT", {100, 50});
+    EXPECT_EQ(screen.GetFloatingPosition().x, 100);
+    EXPECT_EQ(screen.GetFloatingPosition().y, 50);
+    plat::ui::KeyStateSet(plat::ui::vk::Control, true);
+    EXPECT_EQ(screen.GetFloatingPosition().x, view.left + 32);
+    plat::ui::KeyStateSet(plat::ui::vk::Control, false);
+    // A stored place off the screen becomes the screen's corner.
+    sk3::GetSettings()->SetBrowserPos("FLOAT", {5000, 50});
+    EXPECT_EQ(screen.GetFloatingPosition().x, 0);
+    EXPECT_EQ(screen.GetFloatingPosition().y, 0);
+}
+
+TEST_F(ViewTest, AHandedOverLocationTheHandsetRefusesChangesNothing)
+{
+    Start({"http://example.test/first.html"});
+    FakeKernel().calls.clear();
+    std::string refused = "gopher://example.test/";
+    app->mainWindow->GetActiveDocument()->UpdateAllViews(nullptr, sk3::kHintHandOverURL, &refused);
+    Run();
+    EXPECT_EQ(FakeKernel().Count("SetLocation"), 0);
+    EXPECT_EQ(View().GetCurrentURL(), "http://example.test/first.html");
+}
+
+TEST_F(ViewTest, TheFrameRefusesToCloseWhileABoxForTheKernelIsUp)
+{
+    Start({});
+    View().SetModalState(true);
+    Frame().Send(plat::msg::Close);
+    EXPECT_NE(Frame().GetSafeHandle(), plat::kNoWindow);
+    View().SetModalState(false);
+}
+
+TEST_F(ViewTest, TheFrameTakesHandOversAsHints)
+{
+    Start({"http://example.test/first.html"});
+    FakeKernel().calls.clear();
+    const plat::GlobalWindow frame = plat::GlobalWindowPublish(Frame().GetSafeHandle());
+    const std::string url = "http://example.test/handed.html";
+    const plat::GlobalAtom atom = plat::GlobalAtomAdd(url);
+    ASSERT_TRUE(plat::GlobalWindowPost(frame, sk3::kSendURLMessage, atom,
+                                       sk3::MakeURLMessageParam(url.size(), 0, 3, 1)));
+    Run();
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, url);
+    EXPECT_EQ(app->simulationMode, 3);
+    EXPECT_EQ(app->flashMode, 1);
+    EXPECT_EQ(plat::GlobalAtomName(atom), "");  // the receiver released the atom
+
+    // A skin file hands over as hint 5: the handset switches and reopens the page.
+    AddHandset("OTHER", "fake_kernel_172.dll", 172, 0);
+    const std::string file = SystemPath("install/Terminals/OTHER/specification.dat");
+    ASSERT_TRUE(plat::GlobalWindowPost(frame, sk3::kSkinMessage, plat::GlobalAtomAdd(file), file.size()));
+    FakeKernel().calls.clear();
+    Run();
+    EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, url);
+}
+
+}  // namespace
+}  // namespace viewtest
