@@ -6,6 +6,7 @@
 #include "app/shell/strings.h"
 #include "app/views/view.h"
 #include "platform/loop/loop.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui.h"
 
 namespace sk3 {
@@ -192,6 +193,100 @@ void CSK3StdURLBar::LayoutURLBar(int frameWidth)
     SetIndent(width + kBarLeft);
     m_pDialog->Show(true);
     m_pDialog->Invalidate();
+}
+
+// ---- the status bar -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kMarkPicture = 146;
+constexpr int kMarkPaneWidth = 32;
+constexpr int kMarkSize = 13;
+constexpr uintptr_t kMarkTimer = 1;
+constexpr uint32_t kMarkPeriodMs = 200;
+
+}  // namespace
+
+bool CSK3StdStatusBar::CreateBar(ui::Window& frame)
+{
+    m_nSecondWidth = 0;
+    m_bMark = false;
+    if (!Create(frame.GetSafeHandle()))
+        return false;
+    return SetupPanes();
+}
+
+bool CSK3StdStatusBar::SetupPanes()
+{
+    std::vector<ui::StatusPane> panes{{0, ui::sbps::Stretch | ui::sbps::NoBorders, 0, {}}};
+    if (m_nSecondWidth > 0)
+        panes.push_back({0, ui::sbps::Normal, m_nSecondWidth, {}});
+    panes.push_back({0, ui::sbps::OwnerDraw, kMarkPaneWidth, {}});
+    SetPanes(std::move(panes));
+    m_rcMark = {};
+    return true;
+}
+
+void CSK3StdStatusBar::SetSecondPaneWidth(int width)
+{
+    if (width == m_nSecondWidth)
+        return;
+    m_nSecondWidth = width;
+    SetupPanes();
+}
+
+void CSK3StdStatusBar::SetText(std::string_view text) { SetPaneText(0, text); }
+
+void CSK3StdStatusBar::SetText2(std::string_view text)
+{
+    if (m_nSecondWidth > 0)
+        SetPaneText(1, text);
+}
+
+void CSK3StdStatusBar::SetMark(bool on)
+{
+    if (on != m_bMark) {
+        m_bMark = on;
+        if (m_bTimer) {
+            KillTimer(kMarkTimer);
+            m_bTimer = false;
+        }
+        if (on)
+            m_bTimer = SetTimer(kMarkTimer, kMarkPeriodMs);
+    }
+    InvalidatePane(MarkPane());
+}
+
+void CSK3StdStatusBar::DrawPane(plat::gfx::DrawContext& dc, size_t index, const plat::Rect& rect)
+{
+    if (index != MarkPane()) {
+        ui::StatusBar::DrawPane(dc, index, rect);
+        return;
+    }
+    m_rcMark = rect;
+    if (!m_bMark)
+        return;
+    const int x = rect.left + (rect.width() - kMarkSize) / 2, y = rect.top + (rect.height() - kMarkSize) / 2;
+    static const std::unique_ptr<plat::gfx::Surface> picture = ui::LoadBitmapResource(kMarkPicture);
+    if (picture) {
+        plat::gfx::DrawContext from(picture.get(), {}, picture->bounds());
+        plat::gfx::BitBlt(dc, x, y, kMarkSize, kMarkSize, from, 0, 0);
+        return;
+    }
+    // Without the installed picture, a padlock of plain shapes.
+    plat::gfx::FillRect(dc, {x + 1, y + 6, x + 12, y + 13}, 0x0000A0C0);
+    plat::gfx::FillRect(dc, {x + 3, y + 1, x + 10, y + 6}, 0x00404040);
+    plat::gfx::FillRect(dc, {x + 5, y + 3, x + 8, y + 6}, ui::SystemColor(ui::SysColor::ButtonFace));
+}
+
+plat::LResult CSK3StdStatusBar::WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam)
+{
+    if (message == plat::msg::Timer && wParam == kMarkTimer) {
+        if (m_rcMark.width() > 0)
+            InvalidatePane(MarkPane());
+        return 0;
+    }
+    return ui::StatusBar::WindowProc(message, wParam, lParam);
 }
 
 }  // namespace sk3

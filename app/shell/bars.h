@@ -1,5 +1,5 @@
 // The main frame's bars: the tool bar with the browser buttons and the terminal box, the URL bar with
-// its address box and go button.
+// its address box and go button, the status bar with its lock mark.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +66,30 @@ public:
 
 private:
     std::unique_ptr<CSK3StdURLDialog> m_pDialog;
+};
+
+// The status bar: the message pane, an optional second pane and the lock mark.
+class CSK3StdStatusBar : public plat::ui::StatusBar {
+public:
+    bool CreateBar(plat::ui::Window& frame);
+    // Pane 0 stretches; a second pane of this width when it is not 0; the mark pane last (32 pixels).
+    virtual bool SetupPanes();
+    void SetSecondPaneWidth(int width);
+    [[nodiscard]] int GetSecondPaneWidth() const { return m_nSecondWidth; }
+    void SetText(std::string_view text);
+    void SetText2(std::string_view text);
+    // The lock mark: shown while on, redrawn every 200 ms.
+    void SetMark(bool on);
+    [[nodiscard]] bool GetMark() const { return m_bMark; }
+    void DrawPane(plat::gfx::DrawContext& dc, size_t index, const plat::Rect& rect) override;
+    plat::LResult WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam) override;
+
+private:
+    [[nodiscard]] size_t MarkPane() const { return m_nSecondWidth > 0 ? 2 : 1; }
+    int m_nSecondWidth = 0;
+    bool m_bMark = false;
+    bool m_bTimer = false;
+    plat::Rect m_rcMark;
 };
 
 }  // namespace sk3

@@ -128,9 +128,8 @@ plat::LResult CSK3StdMainFrame::OnCreateMessage(plat::WParam, plat::LParam)
         m_WhoAreYou.Register(plat::GlobalWindowPublish(GetSafeHandle()), settings->GetWhoAreYouEntry(), "");
     // The main tool bar first: the tool-bar command finds it before the URL bar of the same id.
     if (!m_ToolBar.CreateBar(*this, IDR_MAIN_TOOLBAR) || !m_URLBar.CreateBar(*this, IDR_URL_TOOLBAR) ||
-        !m_StatusBar.Create(GetSafeHandle()))
+        !m_StatusBar.CreateBar(*this))
         return -1;
-    m_StatusBar.SetPanes({{0, 0, 0, {}}});
     AddControlBar(&m_ToolBar);
     AddControlBar(&m_URLBar);
     AddControlBar(&m_StatusBar);
@@ -182,6 +181,8 @@ int CSK3StdMainFrame::SetScreenSize(int width, int height)
     if (skin)
         m_ToolBar.SetTerminalBoxWidth(skin->GetSkinSelectSkinOnToolbar());
     m_URLBar.LayoutURLBar(width);
+    if (skin)
+        m_StatusBar.SetSecondPaneWidth(skin->GetSkinMessageStatusWidth());
     return GetViewHeight();
 }
 
@@ -207,14 +208,14 @@ std::string CSK3StdMainFrame::GetURLText() const
 
 void CSK3StdMainFrame::SetStatusText(std::string_view text)
 {
-    if (m_StatusBar.GetSafeHandle() != plat::kNoWindow && m_StatusBar.GetCount() > 0)
-        m_StatusBar.SetPaneText(0, text);
+    if (m_StatusBar.GetSafeHandle() != plat::kNoWindow)
+        m_StatusBar.SetText(text);
 }
 
 void CSK3StdMainFrame::SetStatusText2(std::string_view text)
 {
-    if (m_StatusBar.GetSafeHandle() != plat::kNoWindow && m_StatusBar.GetCount() > 1)
-        m_StatusBar.SetPaneText(1, text);
+    if (m_StatusBar.GetSafeHandle() != plat::kNoWindow)
+        m_StatusBar.SetText2(text);
 }
 
 void CSK3StdMainFrame::SaveWindowPosition()

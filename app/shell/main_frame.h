@@ -37,12 +37,12 @@ public:
     int SetScreenSize(int width, int height);
     void SetStatusText(std::string_view text);
     void SetStatusText2(std::string_view text);
-    void SetStatusMark(bool on) { m_bStatusMark = on; }
-    [[nodiscard]] bool GetStatusMark() const { return m_bStatusMark; }
+    void SetStatusMark(bool on) { m_StatusBar.SetMark(on); }
+    [[nodiscard]] bool GetStatusMark() const { return m_StatusBar.GetMark(); }
     // The text of the URL bar's address box.
     void SetURLText(std::string_view text);
     [[nodiscard]] std::string GetURLText() const;
-    [[nodiscard]] plat::ui::StatusBar& GetStatusBar() { return m_StatusBar; }
+    [[nodiscard]] CSK3StdStatusBar& GetStatusBar() { return m_StatusBar; }
     [[nodiscard]] CSK3StdToolBar& GetToolBar() { return m_ToolBar; }
     [[nodiscard]] CSK3StdURLBar& GetURLBar() { return m_URLBar; }
     // Shows each bar as the settings say.
@@ -67,8 +67,7 @@ protected:
     int m_nScreenHeight = 0;
     CSK3StdToolBar m_ToolBar;
     CSK3StdURLBar m_URLBar;
-    plat::ui::StatusBar m_StatusBar;
-    bool m_bStatusMark = false;
+    CSK3StdStatusBar m_StatusBar;
 };
 
 // The application layer's frame: the URL hand-over carries the start values too.

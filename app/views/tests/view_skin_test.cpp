@@ -1,6 +1,7 @@
 // The view's skin set-up and the frame: placement of a floating screen, hints, closing, hand-over receivers.
 #include "app/views/tests/view_fixture.h"
 
+#include "app/shell/bars.h"
 #include "platform/loop/cross_process.h"
 #include "platform/ui/ui.h"
 
@@ -73,6 +74,30 @@ TEST_F(ViewTest, TheFrameTakesHandOversAsHints)
     Run();
     EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
     EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, url);
+}
+
+TEST_F(ViewTest, TheStatusBarHasItsPanesAndTheLockMarkFollowsTheSSLState)
+{
+    Start({});
+    sk3::CSK3StdStatusBar& bar = Frame().GetStatusBar();
+    EXPECT_EQ(bar.GetCount(), 2u);  // the handset has no second pane
+    Frame().SetStatusText2("dropped");
+    bar.SetSecondPaneWidth(80);
+    EXPECT_EQ(bar.GetCount(), 3u);
+    Frame().SetStatusText("one");
+    bar.SetSecondPaneWidth(80);  // the same width keeps the panes and their texts
+    EXPECT_EQ(bar.GetPaneText(0), "one");
+    Frame().SetStatusText2("two");
+    EXPECT_EQ(bar.GetPaneText(1), "two");
+
+    const FakeKernelState& k = FakeKernel();
+    k.procs.NotifySSLState(k.user, 0);
+    EXPECT_TRUE(Frame().GetStatusMark());
+    k.procs.NotifySSLState(k.user, 1);
+    EXPECT_FALSE(Frame().GetStatusMark());
+    // The lock-mark timer sets the mark once more from the remembered state.
+    plat::LoopRunFor(700);
+    EXPECT_FALSE(Frame().GetStatusMark());
 }
 
 }  // namespace
