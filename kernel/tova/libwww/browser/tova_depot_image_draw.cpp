@@ -556,3 +556,77 @@ void TPageDepot_SetImageAltText(TPageDepot* depot, tova_pix page_image, const ch
     image.fAltText = copy;
     TTree_WriteItem(&depot->fTree, page_image, image);
 }
+
+// ---- Backgrounds and list markers -------------------------------------------------------------
+
+namespace {
+
+// The page's count of fixed backgrounds (each makes scrolling redraw the whole view).
+void CountFixedBackground(TPageDepot* depot, int32_t delta)
+{
+    if (delta < 0 && depot->fFixedBackgrounds <= 0) {
+        TOVA_ASSERT_MSG(false, "the fixed-background count would go below zero");
+        depot->fFixedBackgrounds = 0;
+        return;
+    }
+    depot->fFixedBackgrounds += delta;
+}
+
+}  // namespace
+
+int32_t TPageDepot_AddBackgroundImage(TPageDepot* depot, TURLString url, uintptr_t box, tova_bool fixed,
+                                      tova_pix* out_page_image)
+{
+    *out_page_image = tova_pix_nil;
+    tova_pix inclusion = tova_pix_nil;
+    const int32_t requested = TPageDepot_RequestImage(depot, url, TPageDepot_RequestCharset(depot),
+                                                      TOVA_DEPOT_REQIMG_SHARE | TOVA_DEPOT_REQIMG_BACKGROUND, &inclusion);
+    if (requested != TOVA_E_OK) return requested;
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p)) {
+        TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, p);
+        if (image.fKind != TOVA_PAGEIMAGE_BACKGROUND || image.fElement != box) continue;
+        image.fPageImageFlag &= ~TOVA_PAGEIMAGE_DROPPED;
+        const bool was_fixed = (image.fPageImageFlag & TOVA_PAGEIMAGE_FIXEDBG) != 0;
+        if (fixed && !was_fixed) {
+            image.fPageImageFlag |= TOVA_PAGEIMAGE_FIXEDBG;
+            CountFixedBackground(depot, +1);
+        } else if (!fixed && was_fixed) {
+            image.fPageImageFlag &= ~TOVA_PAGEIMAGE_FIXEDBG;
+            CountFixedBackground(depot, -1);
+        }
+        TTree_WriteItem(&depot->fTree, p, image);
+        *out_page_image = p;
+        return TOVA_E_OK;
+    }
+    const tova_pix p = TPageDepot_AddBackgroundPageImage(depot, inclusion, box, fixed);
+    if (!p) return TOVA_E_NOMEM;
+    if (fixed) CountFixedBackground(depot, +1);
+    *out_page_image = p;
+    return TOVA_E_OK;
+}
+
+void TPageDepot_RemoveBackgroundImage(TPageDepot* depot, tova_pix page_image)
+{
+    const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
+    TOVA_ASSERT_MSG(!image.fAltText, "a background with a text");
+    if (image.fPageImageFlag & TOVA_PAGEIMAGE_FIXEDBG) CountFixedBackground(depot, -1);
+    TPageDepot_RemovePageImage(depot, page_image);
+}
+
+tova_pix TPageDepot_AddListStyleImage(TPageDepot* depot, TURLString url)
+{
+    tova_pix inclusion = tova_pix_nil;
+    if (TPageDepot_RequestImage(depot, url, TPageDepot_RequestCharset(depot),
+                                TOVA_DEPOT_REQIMG_SHARE | TOVA_DEPOT_REQIMG_LISTSTYLE, &inclusion) != TOVA_E_OK)
+        return tova_pix_nil;
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p))
+        if (TTree_ReadItem<TPageImage>(&depot->fTree, p).fKind == TOVA_PAGEIMAGE_LISTSTYLE) return p;
+    const tova_pix p = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TPageImage)));
+    if (!p) return tova_pix_nil;
+    TPageImage image{};
+    image.fKind = TOVA_PAGEIMAGE_LISTSTYLE;
+    image.fSize[0] = image.fSize[1] = -1;
+    TTree_WriteItem(&depot->fTree, p, image);
+    TTree_ChainChildAfter(&depot->fTree, inclusion, TTree_LastChild(&depot->fTree, inclusion), p);
+    return p;
+}

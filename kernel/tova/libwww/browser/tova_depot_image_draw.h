@@ -110,3 +110,12 @@ int32_t TPageDepot_DrawInlineImage(TPageDepot* depot, TPageDrawContext* context,
                                    uint32_t item_flags, uint32_t text_colour);
 // Stores a copy of the page image's alternative text (nil clears it).
 void TPageDepot_SetImageAltText(TPageDepot* depot, tova_pix page_image, const char* text, int32_t length);
+
+// ---- Backgrounds and list markers -------------------------------------------------------------
+// The background page image of the box for the URL, made when the box has
+// none; its fixed state follows the attachment. 0, TOVA_E_NOMEM or TOVA_E_INVAL.
+int32_t TPageDepot_AddBackgroundImage(TPageDepot* depot, TURLString url, uintptr_t box, tova_bool fixed,
+                                      tova_pix* out_page_image);
+void TPageDepot_RemoveBackgroundImage(TPageDepot* depot, tova_pix page_image);
+// The list-marker page image of the URL (one per inclusion); nil on failure.
+tova_pix TPageDepot_AddListStyleImage(TPageDepot* depot, TURLString url);

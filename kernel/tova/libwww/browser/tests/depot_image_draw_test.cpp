@@ -138,6 +138,33 @@ TEST_F(DepotImageDrawTest, TilesAlignToTheirOriginAndASingleTileCutsTheArea)
     EXPECT_EQ(TPageDepot_ClipBackgroundTiles(&fContext, 16, 16, tova_false, tova_false, &ox, &oy, &area), 0);
 }
 
+TEST_F(DepotImageDrawTest, FixedBackgroundsAreCountedAndTheCountNeverGoesBelowZero)
+{
+    fDepot.fFlag |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    const TURLString url = FixedString_NewCS("http://example.test/bg.gif");
+    tova_pix a = tova_pix_nil, b = tova_pix_nil, again = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_AddBackgroundImage(&fDepot, url, 0x100, tova_true, &a), TOVA_E_OK);
+    ASSERT_EQ(TPageDepot_AddBackgroundImage(&fDepot, url, 0x200, tova_false, &b), TOVA_E_OK);
+    EXPECT_EQ(fDepot.fFixedBackgrounds, 1);
+    EXPECT_EQ(TTree_Parent(&fDepot.fTree, a), TTree_Parent(&fDepot.fTree, b));  // one inclusion per URL
+    EXPECT_TRUE(Part(TTree_Parent(&fDepot.fTree, a)).fFlag & TOVA_IMAGEINC_NATURALDECODE);
+    // The same box again: the same page image, now scrolling with the page.
+    ASSERT_EQ(TPageDepot_AddBackgroundImage(&fDepot, url, 0x100, tova_false, &again), TOVA_E_OK);
+    EXPECT_EQ(again, a);
+    EXPECT_EQ(fDepot.fFixedBackgrounds, 0);
+    ASSERT_EQ(TPageDepot_AddBackgroundImage(&fDepot, url, 0x200, tova_true, &again), TOVA_E_OK);
+    EXPECT_EQ(fDepot.fFixedBackgrounds, 1);
+    TPageDepot_RemoveBackgroundImage(&fDepot, b);
+    TPageDepot_RemoveBackgroundImage(&fDepot, a);
+    EXPECT_EQ(fDepot.fFixedBackgrounds, 0);
+    // List markers of a URL share one page image.
+    const tova_pix marker = TPageDepot_AddListStyleImage(&fDepot, url);
+    ASSERT_NE(marker, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_AddListStyleImage(&fDepot, url), marker);
+    EXPECT_EQ(TPageDepot_ReadPageImage(&fDepot, marker).fKind, TOVA_PAGEIMAGE_LISTSTYLE);
+    TFixedString_AddRefCount(url, -1);
+}
+
 class DepotPlaceholderTest : public DepotImageDrawTest {
 protected:
     void SetUp() override
