@@ -7,6 +7,7 @@
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlops.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libtova/util/tova_www_url.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 
@@ -1257,4 +1258,47 @@ void TPageDepot_RefreshImageEntries(TPageDepot* depot, tova_pix inclusion, tova_
             }
         }
     }
+}
+
+// ---- Requests by text ---------------------------------------------------------------------------
+
+tova_pix TPageDepot_RequestImageText(TPageDepot* depot, TURLString base, const char* text, int32_t length,
+                                     uint32_t flags)
+{
+    tova_pix pix = tova_pix_nil;
+    if (length < 0 || !text) {
+        (void)TPageDepot_RequestImage(depot, TURLString{}, 0, flags, &pix);
+        return pix;
+    }
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+    while (length > 0 && blank(*text)) ++text, --length;
+    while (length > 0 && blank(text[length - 1])) --length;
+    TURLString url{};
+    int32_t url_charset = TPageDepot_RequestCharset(depot);
+    if (length == 0) {
+        url = FixedString_NewSS("", 0);
+    } else {
+        const int32_t internal = TPageDepot_DocumentCharset(depot, 1);
+        const int32_t received = TPageDepot_DocumentCharset(depot, 0);
+        if (WWWUtil_MakeURL(&url, text, length, internal, received, base,
+                            TBrowser_URLSettings(TBrowserPane_Browser(depot->fPane)), &url_charset) != TOVA_E_OK)
+            url = TURLString{};
+        if (!url) return tova_pix_nil;  // not a URL of this page
+    }
+    if (!url) return tova_pix_nil;
+    const int32_t requested = TPageDepot_RequestImage(depot, url, url_charset, flags, &pix);
+    TFixedString_AddRefCount(url, -1);
+    return requested == TOVA_E_OK ? pix : tova_pix_nil;
+}
+
+int32_t TPageDepot_RebindPageImage(TPageDepot* depot, uintptr_t element, uintptr_t key, const char* text,
+                                   int32_t length, tova_pix* io_page_image)
+{
+    const tova_pix inclusion = TPageDepot_RequestImageText(depot, TURLString{TBrowserPane_DocURL(depot->fPane)}, text,
+                                                           length, TOVA_DEPOT_REQIMG_SHARE);
+    if (!inclusion) return TOVA_E_INVAL;
+    const tova_pix moved = TPageDepot_MovePageImage(depot, *io_page_image, inclusion, element, key);
+    if (!moved) return TOVA_E_NOMEM;
+    *io_page_image = moved;
+    return TOVA_E_OK;
 }

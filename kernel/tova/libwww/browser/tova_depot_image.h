@@ -208,3 +208,13 @@ enum : uint32_t { TOVA_IMAGEREFRESH_WHOLE = 0x1, TOVA_IMAGEREFRESH_DROPCOPIES = 
 // Has the pane redraw what changed of the inclusion's page images (nil: all
 // of them): whole boxes, or only the rows its current frame changed.
 void TPageDepot_RefreshImageEntries(TPageDepot* depot, tova_pix inclusion, tova_pix page_image, uint32_t mode);
+
+// The image inclusion of a URL text of the page resolved against the base
+// (length -1: no URL; a text of blanks: an empty one); nil on failure.
+tova_pix TPageDepot_RequestImageText(TPageDepot* depot, TURLString base, const char* text, int32_t length,
+                                     uint32_t flags);
+// An img element (or image button) gets a new source: its page image moves
+// under the image of the new URL (TPageDepot_MovePageImage). The page image
+// in and out; 0, TOVA_E_NOMEM or TOVA_E_INVAL.
+int32_t TPageDepot_RebindPageImage(TPageDepot* depot, uintptr_t element, uintptr_t key, const char* text,
+                                   int32_t length, tova_pix* io_page_image);

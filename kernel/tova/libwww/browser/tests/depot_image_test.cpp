@@ -1,6 +1,7 @@
 // Image inclusions: header and decode-size limits, decoding with the shared
 // decoder counts, animation loops, and the load and error events of images.
 #include "tova/libwww/browser/tests/depot_image_support.h"
+#include "tova/libwww/browser/tova_depot_image_draw.h"
 
 namespace {
 
@@ -192,6 +193,29 @@ TEST_F(DepotImageRequestTest, ImagesTurnedOffWaitAsOneInclusionPerURL)
     EXPECT_EQ(Request("http://example.test/c.gif", TOVA_DEPOT_REQIMG_SHARE), shared);
     EXPECT_NE(Request("http://example.test/c.gif", TOVA_DEPOT_REQIMG_NO_SHARE), shared);
     EXPECT_EQ(fOpenLog.fURLs.size(), 4u);
+}
+
+TEST_F(DepotImageRequestTest, URLTextsResolveAgainstTheBaseAndASourceChangeMovesThePageImage)
+{
+    fDepot.fFlag |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    const TURLString base{fPane->fPage.fDocURL};
+    const tova_pix a = TPageDepot_RequestImageText(&fDepot, base, "  img/a.gif\n", 12, TOVA_DEPOT_REQIMG_SHARE);
+    ASSERT_NE(a, tova_pix_nil);
+    EXPECT_EQ(fOpenLog.fURLs, (std::vector<std::string>{"http://example.test/img/a.gif"}));
+    EXPECT_EQ(TPageDepot_RequestImageText(&fDepot, base, " \t ", 3, 0),
+              fDepot.fStockImages[TOVA_DEPOT_STOCK_EMPTY]);
+    EXPECT_EQ(TPageDepot_RequestImageText(&fDepot, base, nullptr, -1, 0),
+              fDepot.fStockImages[TOVA_DEPOT_STOCK_NOSOURCE]);
+
+    tova_pix image = TPageDepot_AddPageImage(&fDepot, a, 5, 0x50, tova_false);
+    TPageDepot_SetImageAltText(&fDepot, image, "cat", 3);
+    const tova_pix old = image;
+    ASSERT_EQ(TPageDepot_RebindPageImage(&fDepot, 5, 0x50, "img/b.gif", 9, &image), TOVA_E_OK);
+    EXPECT_NE(image, old);
+    EXPECT_EQ(fOpenLog.fURLs.back(), "http://example.test/img/b.gif");
+    EXPECT_TRUE(TPageDepot_ReadPageImage(&fDepot, old).fPageImageFlag & TOVA_PAGEIMAGE_DROPPED);
+    EXPECT_TRUE(TFixedString_IsEqualSS(TPageDepot_ReadPageImage(&fDepot, image).fAltText, "cat", 3));
+    EXPECT_TRUE(fDepot.fFlag & TOVA_DEPOT_PRUNE_IMAGES);
 }
 
 TEST_F(DepotImageRequestTest, MissingAndForbiddenSourcesGiveInclusionsThatNeverLoad)
