@@ -990,7 +990,16 @@ int32_t TPageDepot_RequestImage(TPageDepot* depot, TURLString url, int32_t url_c
             pix = TPageDepot_StockImageInclusion(depot, no_url ? TOVA_DEPOT_STOCK_NOSOURCE : TOVA_DEPOT_STOCK_EMPTY);
             if (!pix) return TOVA_E_NOMEM;
         } else {
-            if (flags & TOVA_DEPOT_REQIMG_SHARE) pix = TPageDepot_FindInclusionByURL(depot, TOVA_PAGEINCL_TYPE_IMAGE, url, tova_false);
+            if (flags & TOVA_DEPOT_REQIMG_SHARE) {
+                // An image of the page before a reload is found untyped, its content kept.
+                pix = TPageDepot_FindInclusionByURL(depot, TOVA_PAGEINCL_TYPE_IMAGE, url, tova_true);
+                if (pix && TPageDepot_InclusionType(depot, pix) != TOVA_PAGEINCL_TYPE_IMAGE) {
+                    const bool has_content = Read(depot, pix).fBase.fContent != nullptr;
+                    if (!has_content ||
+                        !TPageDepot_InitImageInclusion(depot, pix, 0, wanted ? TOVA_IMAGEINC_OPEN : TOVA_IMAGEINC_NEEDOPEN))
+                        pix = tova_pix_nil;
+                }
+            }
             const uint32_t document_url = TBrowserPane_DocURL(depot->fPane);
             const bool own_url = document_url && TURLString_CompareUU(TBrowser_URLSettings(TBrowserPane_Browser(depot->fPane)),
                                                                       url, TURLString{document_url}, 127);

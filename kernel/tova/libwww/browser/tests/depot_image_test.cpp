@@ -246,10 +246,14 @@ TEST_F(DepotImageRequestTest, MissingAndForbiddenSourcesGiveInclusionsThatNeverL
     const tova_pix own = Request("http://example.test/page.html", TOVA_DEPOT_REQIMG_SHARE);
     EXPECT_EQ(Part(own).fState, TOVA_IMAGEINC_OPEN);
     EXPECT_EQ(fOpenLog.fURLs.size(), 1u);
-    // The stock inclusions live until the depot goes; a kept depot makes them again.
+    // The stock inclusions live until the depot goes; a kept depot makes them
+    // again, and finds the images the page before it fetched.
     TPageDepot_Tidy(&fDepot, 1);
     ASSERT_EQ(TPageDepot_Initialize(&fDepot, 1), 1);
     EXPECT_EQ(Part(Request(nullptr, 0)).fFlag, TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE);
+    EXPECT_EQ(Request("http://example.test/page.html", TOVA_DEPOT_REQIMG_SHARE), own);
+    EXPECT_EQ(Part(own).fState, TOVA_IMAGEINC_OPEN);
+    EXPECT_EQ(fOpenLog.fURLs.size(), 1u);  // not fetched again
 }
 
 TEST_F(DepotImageTest, ImagesOutOfTheViewGiveBackTheirFramesAndDecodeAgainWhenBack)
