@@ -314,6 +314,26 @@ tova_pix NewListener(TPageDepot* depot, int16_t kind, const char* kind_name, uin
     return pix;
 }
 
+// A string the listener owns: a new reference, nil for none.
+uintptr_t Hold(TFixedString s)
+{
+    if (!s) return 0;
+    TFixedString_AddRefCount(s, 1);
+    return s.fId;
+}
+
+void Release(uintptr_t id)
+{
+    if (id) TFixedString_AddRefCount(TFixedString{uint32_t(id)}, -1);
+}
+
+// Kinds whose value (and second value) are strings the listener owns.
+bool OwnsValue(int16_t kind)
+{
+    return kind == TOVA_PAGEEVENT_LISTENER_TYPE_SRC || kind == TOVA_PAGEEVENT_LISTENER_TYPE_USEMAP ||
+           kind == TOVA_PAGEEVENT_LISTENER_TYPE_LABEL;
+}
+
 }  // namespace
 
 TPageListener TPageDepot_ReadListener(TPageDepot* depot, tova_pix listener) { return ReadListener(depot, listener); }
@@ -426,6 +446,11 @@ void TPageDepot_TidyListener(TPageDepot* depot, tova_pix listener)
     TPageListener l = ReadListener(depot, listener);
     if (l.fEventName) TFixedString_AddRefCount(l.fEventName, -1);
     l.fEventName = TFixedString{};
+    if (OwnsValue(l.fEventListenerType)) {
+        Release(l.fValue);
+        Release(l.fValue2);
+        l.fValue = l.fValue2 = 0;
+    }
     if (l.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK && l.fValue2) {
         const auto tidy = reinterpret_cast<TPageListenerTidyProc>(l.fValue2);
         l.fValue2 = 0;
@@ -820,4 +845,131 @@ tova_pix TPageDepot_FirstTabTarget(TPageDepot* depot, const TRect* view, tova_bo
         if (out_bounds) *out_bounds = t.fBoundRect;
     }
     return best;
+}
+
+// ---- Listeners that carry data ------------------------------------------------------------
+
+namespace {
+
+tova_pix NewValueListener(TPageDepot* depot, int16_t kind, const char* kind_name, uint16_t flags, int32_t accepted,
+                          uintptr_t value, uintptr_t value2 = 0)
+{
+    const tova_pix pix = NewListener(depot, kind, kind_name, flags, accepted);
+    if (!pix) return tova_pix_nil;
+    auto* r = static_cast<TPageListener*>(TTree_LockItem(&depot->fTree, pix));
+    r->fValue = value;
+    r->fValue2 = value2;
+    TTree_UnlockItem(&depot->fTree, pix);
+    return pix;
+}
+
+}  // namespace
+
+tova_pix TPageDepot_NewAnchorListener(TPageDepot* depot, TFixedString url, TFixedString target_name)
+{
+    const bool link = static_cast<bool>(url);
+    const tova_pix pix = NewValueListener(depot, TOVA_PAGEEVENT_LISTENER_TYPE_SRC, "SRC",
+                                          link ? TOVA_PAGELISTENER_FOCUSABLE : 0,
+                                          link ? TOVA_PAGEEVENT_TYPEID_DOMACTIVATE : TOVA_PAGEEVENT_TYPEID_NONE, 0);
+    if (!pix) return tova_pix_nil;
+    auto* r = static_cast<TPageListener*>(TTree_LockItem(&depot->fTree, pix));
+    r->fValue = Hold(url);
+    r->fValue2 = Hold(target_name);
+    TTree_UnlockItem(&depot->fTree, pix);
+    return pix;
+}
+
+tova_pix TPageDepot_NewIsmapListener(TPageDepot* depot, tova_pix anchor_listener)
+{
+    return NewValueListener(depot, TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP, "ISMAP", 0, TOVA_PAGEEVENT_TYPEID_DOMACTIVATE,
+                            anchor_listener);
+}
+
+tova_pix TPageDepot_NewUsemapListener(TPageDepot* depot, const char* name, int32_t length)
+{
+    const TFixedString held = name && length > 0 ? FixedString_NewSS(name, length) : TFixedString{};
+    if (name && length > 0 && !held) return tova_pix_nil;
+    const tova_pix pix =
+        NewValueListener(depot, TOVA_PAGEEVENT_LISTENER_TYPE_USEMAP, "USEMAP", 0, TOVA_PAGEEVENT_TYPEID_NONE, held.fId);
+    if (!pix) Release(held.fId);
+    return pix;
+}
+
+tova_pix TPageDepot_NewRadioListener(TPageDepot* depot, tova_pix page_input)
+{
+    return NewValueListener(depot, TOVA_PAGEEVENT_LISTENER_TYPE_RADIO, "RADIO", 0, TOVA_PAGEEVENT_TYPEID_CLICK,
+                            page_input);
+}
+
+tova_pix TPageDepot_NewCheckboxListener(TPageDepot* depot, tova_pix page_input)
+{
+    return NewValueListener(depot, TOVA_PAGEEVENT_LISTENER_TYPE_CHECKBOX, "CHECKBOX", 0, TOVA_PAGEEVENT_TYPEID_CLICK,
+                            page_input);
+}
+
+tova_pix TPageDepot_NewLabelListener(TPageDepot* depot, const char* id, int32_t length)
+{
+    const TFixedString held = id && length > 0 ? FixedString_NewSS(id, length) : TFixedString{};
+    if (id && length > 0 && !held) return tova_pix_nil;
+    const tova_pix pix =
+        NewValueListener(depot, TOVA_PAGEEVENT_LISTENER_TYPE_LABEL, "LABEL", 0, TOVA_PAGEEVENT_TYPEID_NONE, held.fId);
+    if (!pix) Release(held.fId);
+    return pix;
+}
+
+tova_pix TPageDepot_NewMarqueeListener(TPageDepot* depot, tova_pix marquee)
+{
+    return NewValueListener(depot, TOVA_PAGEEVENT_LISTENER_TYPE_MARQUEE, "MARQUEE", TOVA_PAGELISTENER_MARQUEE,
+                            TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, marquee);
+}
+
+tova_pix TPageDepot_SetAnchor(TPageDepot* depot, tova_pix target, TFixedString url, TFixedString target_name)
+{
+    const tova_pix pix = TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC);
+    if (!pix) {
+        const tova_pix made = TPageDepot_NewAnchorListener(depot, url, target_name);
+        if (made) TPageDepot_AddListener(depot, target, made);
+        return made;
+    }
+    TPageListener l = ReadListener(depot, pix);
+    const uintptr_t old_url = l.fValue, old_name = l.fValue2;
+    l.fValue = Hold(url);
+    l.fValue2 = Hold(target_name);
+    l.fAcceptEventType = url ? TOVA_PAGEEVENT_TYPEID_DOMACTIVATE : TOVA_PAGEEVENT_TYPEID_NONE;
+    if (url) l.fFlags |= TOVA_PAGELISTENER_FOCUSABLE;
+    TTree_WriteItem(&depot->fTree, pix, l);
+    Release(old_url);
+    Release(old_name);
+    if (url) UpdateTarget(depot, target, [](TPageEventTarget* t) { t->fFlag |= TOVA_EVENTTARGET_FOCUSABLE; });
+    return pix;
+}
+
+tova_pix TPageDepot_FindDOMListener(TPageDepot* depot, tova_pix target, int32_t type, const char* name,
+                                    int32_t length, uintptr_t function, tova_bool capture)
+{
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, target); p; p = TTree_Next(&depot->fTree, p)) {
+        const TPageListener l = ReadListener(depot, p);
+        if (l.fEventListenerType != TOVA_PAGEEVENT_LISTENER_TYPE_DOM || (l.fFlags & TOVA_PAGELISTENER_REMOVED) ||
+            l.fValue2 != function || l.fAcceptEventType != type ||
+            ((l.fFlags & TOVA_PAGELISTENER_CAPTURE) != 0) != (capture != 0))
+            continue;
+        if (type == TOVA_PAGEEVENT_TYPEID_USER &&
+            (!l.fEventName || !name || !TFixedString_IsEqualSS(l.fEventName, name, length)))
+            continue;
+        return p;
+    }
+    return tova_pix_nil;
+}
+
+void TPageDepot_SetListenerFunction(TPageDepot* depot, tova_pix listener, uintptr_t function)
+{
+    TPageListener l = ReadListener(depot, listener);
+    if (l.fEventListenerType != TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT && l.fEventListenerType != TOVA_PAGEEVENT_LISTENER_TYPE_DOM)
+        return;
+    l.fValue2 = function;
+    l.fFlags |= TOVA_PAGELISTENER_COMPILED;
+    TTree_WriteItem(&depot->fTree, listener, l);
+    if (function)
+        UpdateTarget(depot, TTree_Parent(&depot->fTree, listener),
+                     [](TPageEventTarget* t) { t->fFlag |= TOVA_EVENTTARGET_DOMFUNCTION; });
 }

@@ -245,3 +245,21 @@ tova_pix TPageDepot_NextFocusTarget(TPageDepot* depot, tova_pix from, int32_t di
 // first of equals); with only one, only tab index 1 counts. Nil when none.
 tova_pix TPageDepot_FirstTabTarget(TPageDepot* depot, const TRect* view, tova_bool* out_in_view, TRect* out_bounds,
                                    tova_bool only_one);
+
+// ---- Listeners that carry data for other parts of the page --------------------------------
+// The creators take their own references to the strings they are given.
+tova_pix TPageDepot_NewAnchorListener(TPageDepot* depot, TFixedString url, TFixedString target_name);
+tova_pix TPageDepot_NewIsmapListener(TPageDepot* depot, tova_pix anchor_listener);
+tova_pix TPageDepot_NewUsemapListener(TPageDepot* depot, const char* name, int32_t length);
+tova_pix TPageDepot_NewRadioListener(TPageDepot* depot, tova_pix page_input);
+tova_pix TPageDepot_NewCheckboxListener(TPageDepot* depot, tova_pix page_input);
+tova_pix TPageDepot_NewLabelListener(TPageDepot* depot, const char* id, int32_t length);
+tova_pix TPageDepot_NewMarqueeListener(TPageDepot* depot, tova_pix marquee);
+// Updates the target's anchor (its old strings released) or gives it one.
+tova_pix TPageDepot_SetAnchor(TPageDepot* depot, tova_pix target, TFixedString url, TFixedString target_name);
+// The DOM listener of the function for the type (and name, for user events)
+// in the capture phase or not; nil when none.
+tova_pix TPageDepot_FindDOMListener(TPageDepot* depot, tova_pix target, int32_t type, const char* name,
+                                    int32_t length, uintptr_t function, tova_bool capture);
+// A script or DOM listener gets its compiled function.
+void TPageDepot_SetListenerFunction(TPageDepot* depot, tova_pix listener, uintptr_t function);

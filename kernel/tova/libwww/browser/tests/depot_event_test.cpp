@@ -228,6 +228,56 @@ TEST_F(DepotEventTest, ListenerThatChangesThePageNeverMakesDispatchVisitWhatWent
     EXPECT_EQ(fRuns, (std::vector<Ran>{{4, 2}}));
 }
 
+TEST_F(DepotEventTest, CreatorsGiveEachKindItsAcceptedEventAndFlags)
+{
+    struct Case {
+        const char* name;
+        tova_pix listener;
+        int16_t kind;
+        int32_t accepts;
+        uint16_t flags;
+    };
+    const TFixedString url = FixedString_NewCS("http://example.test/next.html");
+    const Case cases[] = {
+        {"anchor with a URL", TPageDepot_NewAnchorListener(&fDepot, url, TFixedString{}), 0, 2, TOVA_PAGELISTENER_FOCUSABLE},
+        {"anchor without", TPageDepot_NewAnchorListener(&fDepot, TFixedString{}, TFixedString{}), 0, -1, 0},
+        {"ismap", TPageDepot_NewIsmapListener(&fDepot, tova_pix_nil), 1, 2, 0},
+        {"usemap", TPageDepot_NewUsemapListener(&fDepot, "#m", 2), 2, -1, 0},
+        {"radio", TPageDepot_NewRadioListener(&fDepot, tova_pix_nil), 3, 3, 0},
+        {"checkbox", TPageDepot_NewCheckboxListener(&fDepot, tova_pix_nil), 4, 3, 0},
+        {"label", TPageDepot_NewLabelListener(&fDepot, "name", 4), 5, -1, 0},
+        {"marquee", TPageDepot_NewMarqueeListener(&fDepot, tova_pix_nil), 10, 5, TOVA_PAGELISTENER_MARQUEE},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.listener, tova_pix_nil) << c.name;
+        const TPageListener l = TPageDepot_ReadListener(&fDepot, c.listener);
+        EXPECT_EQ(l.fEventListenerType, c.kind) << c.name;
+        EXPECT_EQ(l.fAcceptEventType, c.accepts) << c.name;
+        EXPECT_EQ(l.fFlags, c.flags) << c.name;
+        TPageDepot_AddListener(&fDepot, fTargets[3], c.listener);
+    }
+    EXPECT_TRUE(TPageDepot_ReadEventTarget(&fDepot, fTargets[3]).fFlag & TOVA_EVENTTARGET_FOCUSABLE);
+
+    // A new anchor replaces the old strings; the listener holds one reference.
+    const int32_t held = TFixedString_AddRefCount(url, 0);
+    const TFixedString other = FixedString_NewCS("http://example.test/other.html");
+    EXPECT_EQ(TPageDepot_SetAnchor(&fDepot, fTargets[3], other, TFixedString{}), cases[0].listener);
+    EXPECT_EQ(TFixedString_AddRefCount(url, 0), held - 1);
+    // A DOM function is found by type, function and phase.
+    const tova_pix dom = TPageDepot_NewDOMListener(&fDepot, TOVA_PAGEEVENT_TYPEID_USER, "foo", 3, 0x99, 0);
+    TPageDepot_AddListener(&fDepot, fTargets[2], dom);
+    EXPECT_EQ(TPageDepot_FindDOMListener(&fDepot, fTargets[2], TOVA_PAGEEVENT_TYPEID_USER, "foo", 3, 0x99, tova_false),
+              dom);
+    EXPECT_EQ(TPageDepot_FindDOMListener(&fDepot, fTargets[2], TOVA_PAGEEVENT_TYPEID_USER, "bar", 3, 0x99, tova_false),
+              tova_pix_nil);
+    EXPECT_EQ(TPageDepot_FindDOMListener(&fDepot, fTargets[2], TOVA_PAGEEVENT_TYPEID_USER, "foo", 3, 0x99, tova_true),
+              tova_pix_nil);
+    TPageDepot_SetListenerFunction(&fDepot, dom, 0x77);
+    EXPECT_TRUE(TPageDepot_ReadEventTarget(&fDepot, fTargets[2]).fFlag & TOVA_EVENTTARGET_DOMFUNCTION);
+    TFixedString_AddRefCount(url, -1);
+    TFixedString_AddRefCount(other, -1);
+}
+
 TEST_F(DepotEventTest, EventsOfAnUnstartedDepotAreRefused)
 {
     TPageDepot other{};
