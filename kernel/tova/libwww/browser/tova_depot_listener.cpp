@@ -973,3 +973,50 @@ void TPageDepot_SetListenerFunction(TPageDepot* depot, tova_pix listener, uintpt
         UpdateTarget(depot, TTree_Parent(&depot->fTree, listener),
                      [](TPageEventTarget* t) { t->fFlag |= TOVA_EVENTTARGET_DOMFUNCTION; });
 }
+
+// ---- Bounds -----------------------------------------------------------------------------------
+
+int32_t TPageDepot_UpdateTargetBounds(TPageDepot* depot, tova_pix target)
+{
+    TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+    constexpr uint32_t kAreaOrFocusable = 0x81;  // area targets keep the bounds their map gives them
+    if ((t.fFlag & kAreaOrFocusable) != TOVA_EVENTTARGET_FOCUSABLE) return 0;
+    for (int32_t i = 0; i < 4; ++i) t.fNeighbor[i] = tova_pix_nil;
+    const TPageEventTree* tree = Tree(depot);
+    TRect rect{0, 0, 0, 0};
+    int32_t start_x = 0, start_y = 0;
+    const int32_t answer = tree && tree->fElementBounds && t.fLayoutElement
+                               ? tree->fElementBounds(tree->fUser, t.fLayoutElement, &rect, &start_x, &start_y)
+                               : 1;
+    if (answer == TOVA_E_WOULDBLOCK) {
+        t.fFlag |= TOVA_EVENTTARGET_EMPTY;
+        TPageDepot_WriteEventTarget(depot, target, t);
+        depot->fFlag |= TOVA_DEPOT_FOCUS_BOUNDS_PENDING;
+        return TOVA_E_WOULDBLOCK;
+    }
+    TOVA_ASSERT_MSG(answer == 1, "element bounds the layout could not give");
+    if (rect.fWidth <= 0 || rect.fHeight <= 0)
+        t.fFlag |= TOVA_EVENTTARGET_EMPTY;
+    else
+        t.fFlag &= ~TOVA_EVENTTARGET_EMPTY;
+    t.fBoundRect = rect;
+    t.fRefX = start_x == INT_MIN ? 0 : start_x;
+    t.fRefY = start_y;
+    TPageDepot_WriteEventTarget(depot, target, t);
+    return 1;
+}
+
+void TPageDepot_UpdateAllBounds(TPageDepot* depot)
+{
+    if (!depot->fFocusTargetRoot) return;
+    bool blocked = false, changed = false;
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); p; p = TTree_Next(&depot->fTree, p)) {
+        const int32_t result = TPageDepot_UpdateTargetBounds(depot, p);
+        if (result == TOVA_E_WOULDBLOCK) blocked = true;
+        // An updated target has lost its neighbour links: the orders are made again.
+        if (result != 0) changed = true;
+    }
+    if (!blocked) depot->fFlag &= ~TOVA_DEPOT_FOCUS_BOUNDS_PENDING;
+    if (changed || (depot->fFlag & TOVA_DEPOT_FOCUS_STALE))
+        TPageDepot_BuildFocusOrders(depot, depot->fFocusOrderMode, depot->fTabIndexOrder, nullptr);
+}

@@ -197,6 +197,11 @@ struct TPageEventTree {
     tova_bool (*fImageRect)(void* user, uintptr_t element, int32_t kind, TRect* out_rect);
     // The pane redraws the rectangle (pane coordinates) at its next update.
     void (*fInvalidate)(void* user, const TRect* rect);
+    // The element's bounds on the page and the start of its first box:
+    // 1 placed (an empty rectangle when it shows nothing), -2 while the
+    // layout cannot tell yet.
+    int32_t (*fElementBounds)(void* user, uintptr_t element, TRect* out_rect, int32_t* out_start_x,
+                              int32_t* out_start_y);
 };
 // The page's layout tree (nil: events reach no listener and no default action).
 void TPageDepot_SetEventTree(TPageDepot* depot, const TPageEventTree* tree);
@@ -263,3 +268,10 @@ tova_pix TPageDepot_FindDOMListener(TPageDepot* depot, tova_pix target, int32_t 
                                     int32_t length, uintptr_t function, tova_bool capture);
 // A script or DOM listener gets its compiled function.
 void TPageDepot_SetListenerFunction(TPageDepot* depot, tova_pix listener, uintptr_t function);
+
+// The bounds of every focusable target from the layout, and the focus orders
+// built again when any changed (or they are stale): with the depot's focus
+// order mode and tab-index option.
+void TPageDepot_UpdateAllBounds(TPageDepot* depot);
+// One target: 1 updated, 0 not a focusable target, -2 the layout cannot tell yet.
+int32_t TPageDepot_UpdateTargetBounds(TPageDepot* depot, tova_pix target);

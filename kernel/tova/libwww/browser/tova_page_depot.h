@@ -283,6 +283,10 @@ struct TPageDepot {
     // Fixed backgrounds of the page: each makes scrolling redraw the whole
     // view (the page layout reads it once it keeps such a count itself).
     int32_t fFixedBackgrounds;
+    // The browser's focus settings: the order mode (TOVA_FOCUSORDER_*) and
+    // whether positive tab indexes go first.
+    uint32_t fFocusOrderMode;
+    tova_bool fTabIndexOrder;
 };
 
 // Page string pool kinds.

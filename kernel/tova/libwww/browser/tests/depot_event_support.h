@@ -21,6 +21,7 @@ struct FakeLayoutTree {
     std::map<uintptr_t, Node> fNodes;
     std::map<uintptr_t, TRect> fImageRects;  // where the page images of an element lie
     std::vector<TRect> fInvalidated;
+    std::map<uintptr_t, TRect> fBounds;  // element bounds; an element without any would block
     uintptr_t fRoot = 0;
     std::vector<int32_t> fDefaultActions;  // event types
     int32_t fDefaultAnswer = 1;
@@ -46,6 +47,15 @@ struct FakeLayoutTree {
             return tova_true;
         };
         fProcs.fInvalidate = [](void* u, const TRect* r) { static_cast<FakeLayoutTree*>(u)->fInvalidated.push_back(*r); };
+        fProcs.fElementBounds = [](void* u, uintptr_t element, TRect* out, int32_t* sx, int32_t* sy) -> int32_t {
+            auto& bounds = static_cast<FakeLayoutTree*>(u)->fBounds;
+            const auto it = bounds.find(element);
+            if (it == bounds.end()) return TOVA_E_WOULDBLOCK;
+            *out = it->second;
+            *sx = it->second.fX;
+            *sy = it->second.fY + it->second.fHeight;
+            return 1;
+        };
         fProcs.fDefaultAction = [](void* u, TPageDepot*, TPageEventRecord* e) {
             auto* t = static_cast<FakeLayoutTree*>(u);
             t->fDefaultActions.push_back(e->fEventType->fID);

@@ -278,6 +278,36 @@ TEST_F(DepotEventTest, CreatorsGiveEachKindItsAcceptedEventAndFlags)
     TFixedString_AddRefCount(other, -1);
 }
 
+TEST_F(DepotEventTest, BoundsFromTheLayoutRebuildTheOrdersAndWaitWhileItCannotTell)
+{
+    fDepot.fFocusOrderMode = TOVA_FOCUSORDER_DOCUMENT | TOVA_FOCUSORDER_BOTH;
+    tova_pix links[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        const uintptr_t node = uintptr_t(60 + i);
+        fTree.Add(node, 2);
+        links[i] = Target(node);
+        TPageEventTarget t = TPageDepot_ReadEventTarget(&fDepot, links[i]);
+        t.fFlag |= TOVA_EVENTTARGET_FOCUSABLE;
+        TPageDepot_WriteEventTarget(&fDepot, links[i], t);
+    }
+    // The second lies above the first; the third is not placed yet.
+    fTree.fBounds[60] = {0, 100, 30, 10};
+    fTree.fBounds[61] = {0, 20, 30, 10};
+    TPageDepot_UpdateAllBounds(&fDepot);
+    EXPECT_TRUE(fDepot.fFlag & TOVA_DEPOT_FOCUS_BOUNDS_PENDING);
+    EXPECT_TRUE(TPageDepot_ReadEventTarget(&fDepot, links[2]).fFlag & TOVA_EVENTTARGET_EMPTY);
+    EXPECT_EQ(fDepot.fFocusEnds[0], links[0]);  // document order first
+    EXPECT_EQ(fDepot.fFocusEnds[1], links[1]);
+    EXPECT_EQ(fDepot.fFocusEnds[2], links[1]);  // geometric order: top first
+    EXPECT_EQ(TPageDepot_ReadEventTarget(&fDepot, links[1]).fRefY, 30);
+
+    // Placed at last, and empty: no longer pending, still out of the orders.
+    fTree.fBounds[62] = {0, 0, 0, 0};
+    TPageDepot_UpdateAllBounds(&fDepot);
+    EXPECT_FALSE(fDepot.fFlag & TOVA_DEPOT_FOCUS_BOUNDS_PENDING);
+    EXPECT_EQ(fDepot.fFocusEnds[1], links[1]);
+}
+
 TEST_F(DepotEventTest, EventsOfAnUnstartedDepotAreRefused)
 {
     TPageDepot other{};
