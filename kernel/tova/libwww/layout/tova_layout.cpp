@@ -240,4 +240,18 @@ int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)
     return 1;
 }
 
+int32_t TPageLayout_Step(TPageLayout* layout)
+{
+    if (!(layout->fFlags & TOVA_LAYOUT_STARTED)) {
+        layout->fFlags &= ~TOVA_LAYOUT_FORMAT_PENDING;
+        return 1;
+    }
+    if (TPageEditor_FormatSlice(&layout->fEditor) == 0) {
+        layout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING;
+        return 0;
+    }
+    layout->fFlags &= ~TOVA_LAYOUT_FORMAT_PENDING;
+    return 1;
+}
+
 void TPageLayout_RefreshVisible(TPageLayout* layout) { layout->fFlags &= ~TOVA_LAYOUT_FULL_REDRAW; }

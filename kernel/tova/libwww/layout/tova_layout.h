@@ -85,6 +85,10 @@ int32_t TPageLayout_ScrollToElement(TPageLayout* layout, tova_pix element, tova_
 // page must be formatted again.
 int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height);
 
+// One progress step of the pane: one format slice of its editor; 1 idle,
+// 0 more to do (formatting then stays pending).
+int32_t TPageLayout_Step(TPageLayout* layout);
+
 // Timers, marquees and images of the visible parts of the pane tree; it
 // ends a pending full redraw.
 void TPageLayout_RefreshVisible(TPageLayout* layout);

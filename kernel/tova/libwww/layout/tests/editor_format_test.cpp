@@ -288,6 +288,18 @@ TEST_F(PageLayoutTest, AMissingFragmentScrollsToTheTop)
     EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_POSITION_PENDING);
 }
 
+TEST_F(PageLayoutTest, AStepFormatsUntilThePageIsDone)
+{
+    fLayout.fFlags &= ~TOVA_LAYOUT_STARTED;
+    EXPECT_EQ(TPageLayout_Step(&fLayout), 1);
+    fLayout.fFlags |= TOVA_LAYOUT_STARTED;
+    EXPECT_EQ(TPageLayout_Step(&fLayout), 0);  // content still arrives
+    EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_FORMAT_PENDING);
+    fLayout.fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+    EXPECT_EQ(TPageLayout_Step(&fLayout), 1);
+    EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_FORMAT_PENDING);
+}
+
 TEST_F(PageLayoutTest, ANoOpResizeKeepsTheFormatting)
 {
     EXPECT_EQ(TPageLayout_Resize(&fLayout, 210, 110), 0);
