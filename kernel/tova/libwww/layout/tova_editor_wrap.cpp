@@ -221,6 +221,20 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
     return ended;
 }
 
+// An item of its own width on the line, with a break opportunity after it;
+// one taller than the text grows the line.
+void TakeAtomic(Wrap* w, tova_pix item, int32_t width, int32_t height)
+{
+    w->fLineHeight = Max(w->fLineHeight, height);
+    RecordBreak(w, item, 0, kBreakAfter, w->fPen + w->fPending + width);
+    w->fPen += w->fPending + width;
+    w->fPending = 0;
+    w->fTextHead = false;
+    w->fSpaceItem = tova_pix_nil;
+    w->fPrevClass = TOVA_EDITOR_BREAKCLASS_ATOMIC;
+    w->fHasContent = true;
+}
+
 // An atomic inline: its width from its inline's style; true when the line ends before it.
 bool PlaceAtomic(Wrap* w, tova_pix item)
 {
@@ -246,16 +260,8 @@ bool PlaceAtomic(Wrap* w, tova_pix item)
             r->fRect.fWidth = width;
             r->fRect.fHeight = height;
         });
-    // An image that grows the line grows its height.
-    w->fLineHeight = Max(w->fLineHeight, height);
     w->fLongestWord = Max(w->fLongestWord, width);
-    RecordBreak(w, item, 0, kBreakAfter, w->fPen + w->fPending + width);
-    w->fPen += w->fPending + width;
-    w->fPending = 0;
-    w->fTextHead = false;
-    w->fSpaceItem = tova_pix_nil;
-    w->fPrevClass = TOVA_EDITOR_BREAKCLASS_ATOMIC;
-    w->fHasContent = true;
+    TakeAtomic(w, item, width, height);
     return false;
 }
 
@@ -307,6 +313,36 @@ bool PlaceEdge(Wrap* w, tova_pix mark, bool open)
     return false;
 }
 
+// A list marker: an outside one stands left of the line's start, an inside
+// one takes its room on the line.
+void PlaceMarker(Wrap* w, tova_pix marker)
+{
+    TPageEditor* e = w->fEditor;
+    const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(e, marker);
+    int32_t width = 0, height = 0;
+    if (m.fListStyleType == TOVA_STYLE_ENUM_DISC || m.fListStyleType == TOVA_STYLE_ENUM_CIRCLE ||
+        m.fListStyleType == TOVA_STYLE_ENUM_SQUARE) {
+        height = w->fSource->fTextHeight(w->fSource->fUser, m.fInline) / 2;
+        width = height;  // the glyph: a square of half the text's height
+    } else if (m.fListStyleType != TOVA_STYLE_ENUM_NONE) {
+        char text[TOVA_EDITOR_MARKER_TEXT_SIZE];
+        int32_t length = 0;
+        TPageEditor_MarkerText(e, m.fListStyleType, m.fOrdinal, TOVA_STYLE_ENUM_LTR, text, &length);
+        width = w->fSource->fTextWidth(w->fSource->fUser, m.fInline, text, length);
+        height = w->fSource->fTextHeight(w->fSource->fUser, m.fInline);
+    }
+    const bool inside = (m.fWord & 1u) != 0;
+    const int32_t x = inside ? w->fPen + w->fPending : w->fPen - width;
+    if (!w->fMeasure)
+        TPageEditor_EditAs<TEditorMarker>(e, marker, [&](TEditorMarker* r) {
+            r->fRect.fX = x;
+            r->fRect.fWidth = width;
+            r->fRect.fHeight = height;
+        });
+    w->fHasContent = true;
+    if (inside && width > 0) TakeAtomic(w, marker, width, height);
+}
+
 // Fills one line from w->fItem; true when the flow ran out with everything fitting.
 bool FillLine(Wrap* w, int32_t indent)
 {
@@ -339,6 +375,7 @@ bool FillLine(Wrap* w, int32_t indent)
             break;
         case TOVA_EDITOR_TYPEID_OPENINLINE: ends = PlaceEdge(w, item, true); break;
         case TOVA_EDITOR_TYPEID_CLOSEINLINE: ends = PlaceEdge(w, item, false); break;
+        case TOVA_EDITOR_TYPEID_MARKER: PlaceMarker(w, item); break;
         default: break;  // float and positioned marks take no room on the line
         }
         if (ends) return false;
@@ -534,6 +571,12 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
                 m->fRect.fX += dx;
                 m->fRect.fY = w->fLineY;
                 if (m->fBackgroundEnd != INT_MIN) m->fBackgroundEnd += dx;
+            });
+            break;
+        case TOVA_EDITOR_TYPEID_MARKER:
+            TPageEditor_EditAs<TEditorMarker>(e, i, [&](TEditorMarker* m) {
+                m->fRect.fX += dx;
+                m->fRect.fY = w->fLineY;
             });
             break;
         case TOVA_EDITOR_TYPEID_CLOSEINLINE:

@@ -315,6 +315,24 @@ TEST_F(EditorWrapTest, LinesAlignByTheBlocksTextAlign)
     }
 }
 
+TEST_F(EditorWrapTest, ListMarkersStandOutsideOrTakeTheirRoomInside)
+{
+    SetWidth(100);
+    const tova_pix marker_inline = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+    const tova_pix marker = TPageEditor_NewMarker(&fEditor, fParagraph, tova_pix_nil, marker_inline, 3, tova_pix_nil);
+    Change<TEditorMarker>(marker, [](TEditorMarker* m) { m->fListStyleType = TOVA_STYLE_ENUM_DECIMAL; });
+    AddText("ab");
+    Close();
+    Wrap();
+    EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fX, -20);  // "3." left of the content
+    EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fWidth, 20);
+    EXPECT_EQ(Lines()[0].fWidth, 20);
+    Change<TEditorMarker>(marker, [](TEditorMarker* m) { m->fWord |= 1u; });  // inside
+    Wrap();
+    EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fX, 0);
+    EXPECT_EQ(Lines()[0].fWidth, 40);
+}
+
 TEST_F(EditorWrapTest, UnderNowrapTheLineOverflows)
 {
     StyleInline(fInline, [](TEditorInlineStyle* s) {
