@@ -205,6 +205,26 @@ bool Quoted(TString s, const char* name, const char* text, int32_t n)
     return Append(s, name) && Append(s, "=\"") && Append(s, text, n) && Append(s, "\"");
 }
 
+TString BasicValue(THTTPAuthCache*, int32_t, THTTPAuthInfo* info, const char*, TFixedString, const char*)
+{
+    return THTTPAuth_MakeBasicCredentials(info);
+}
+
+TString DigestValue(THTTPAuthCache* cache, int32_t, THTTPAuthInfo* info, const char* method, TFixedString url,
+                    const char* entity_hash)
+{
+    TovaLocked<const char, tova_handle> text(url);
+    const char* u = text.get() + TOVA_FIXEDSTRING_TEXT;
+    const int32_t length = TFixedString_Length(url);
+    TURLStringParts parts;
+    URLString_Parse(u, length, &parts);
+    const TURLRange path = parts.fPart[TOVA_URLPART_PATH];
+    const TURLRange query = parts.fPart[TOVA_URLPART_QUERY];
+    const int32_t uri_length = int32_t(query.fText + query.fLength - path.fText);
+    return THTTPAuth_MakeDigestCredentials(cache, info, method, uri_length > 0 ? path.fText : "/",
+        uri_length > 0 ? uri_length : 1, entity_hash);
+}
+
 }  // namespace
 
 void THTTPAuthInfo_Tidy(THTTPAuthInfo* info, tova_bool fresh)
@@ -235,13 +255,56 @@ tova_bool THTTPAuthInfo_Copy(THTTPAuthInfo* out, const THTTPAuthInfo* source)
     return ok ? tova_true : tova_false;
 }
 
+tova_bool THTTPAuthInfo_Set(THTTPAuthInfo* info, const char* user, const char* password, const char* realm,
+                            const char* challenge)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
+    const bool ok = (!user || SetCS(&info->fUser, user)) && (!password || SetCS(&info->fPass, password)) &&
+                    (!realm || SetCS(&info->fRealm, realm)) && (!challenge || SetCS(&info->fChallenge, challenge));
+    return ok ? tova_true : tova_false;
+}
+
 tova_bool THTTPAuthCache_Initialize(THTTPAuthCache* cache, int32_t entries)
 {
     cache->fEntries = nullptr;
     cache->fCurEntries = 0;
     cache->fMaxEntries = entries;
     cache->fCNonceProc = nullptr;
+    cache->fSchemeProc[TOVA_HTTP_AUTH_TYPE_BASIC] = BasicValue;
+    cache->fSchemeProc[TOVA_HTTP_AUTH_TYPE_DIGEST] = DigestValue;
     return tova_true;
+}
+
+tova_bool THTTPAuthCache_SetSchemeProc(THTTPAuthCache* cache, int32_t scheme, THTTPAuthSchemeProc proc)
+{
+    if (scheme < TOVA_HTTP_AUTH_TYPE_BASIC || scheme > TOVA_HTTP_AUTH_TYPE_DIGEST || !proc)
+        return tova_false;
+    cache->fSchemeProc[scheme] = proc;
+    return tova_true;
+}
+
+tova_bool THTTPAuthCache_CopyInfo(const THTTPAuthInfoItem* info, THTTPAuthInfo* out)
+{
+    THTTPAuthInfo_Tidy(out, tova_true);
+    if (!info)
+        return tova_false;
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
+    const THTTPAuthInfo& in = info->fInfo;
+    const bool ok = SetText(&out->fUser, in.fUser.s, in.fUser.len) && SetText(&out->fPass, in.fPass.s, in.fPass.len) &&
+                    SetText(&out->fRealm, in.fRealm.s, in.fRealm.len) &&
+                    SetText(&out->fChallenge, in.fChallenge.s, in.fChallenge.len);
+    if (!ok)
+        THTTPAuthInfo_Tidy(out, tova_false);
+    return ok ? tova_true : tova_false;
+}
+
+int32_t THTTPAuthCache_SetNonce(THTTPAuthInfoItem* info, const char* nonce, int32_t length, int32_t count)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
+    if (!info || !SetText(&info->fInfo.fNonce, nonce, length))
+        return TOVA_E_NOMEM;
+    info->fInfo.fNC = count;
+    return TOVA_E_OK;
 }
 
 void THTTPAuthCache_Finalize(THTTPAuthCache* cache) { THTTPAuthCache_RemoveEntries(cache); }
@@ -389,23 +452,11 @@ int32_t THTTPAuthCache_TakeNextNonce(THTTPAuthCache*, THTTPAuthNode* node, const
 TString THTTPAuthCache_MakeCredentials(THTTPAuthCache* cache, THTTPAuthNode* node, const char* method,
                                        TFixedString url)
 {
-    if (!node)
+    if (!node || node->fScheme < TOVA_HTTP_AUTH_TYPE_BASIC || node->fScheme > TOVA_HTTP_AUTH_TYPE_DIGEST)
         return tova_vhandle_nil;
-    THTTPAuthInfo* info = &node->fInfo->fInfo;
-    if (node->fScheme == TOVA_HTTP_AUTH_TYPE_BASIC)
-        return THTTPAuth_MakeBasicCredentials(info);
-    if (node->fScheme != TOVA_HTTP_AUTH_TYPE_DIGEST)
-        return tova_vhandle_nil;
-    TovaLocked<const char, tova_handle> text(url);
-    const char* u = text.get() + TOVA_FIXEDSTRING_TEXT;
-    const int32_t length = TFixedString_Length(url);
-    TURLStringParts parts;
-    URLString_Parse(u, length, &parts);
-    const TURLRange path = parts.fPart[TOVA_URLPART_PATH];
-    const TURLRange query = parts.fPart[TOVA_URLPART_QUERY];
-    const int32_t uri_length = int32_t(query.fText + query.fLength - path.fText);
-    return THTTPAuth_MakeDigestCredentials(cache, info, method, uri_length > 0 ? path.fText : "/",
-        uri_length > 0 ? uri_length : 1, nullptr);
+    const THTTPAuthSchemeProc proc = cache->fSchemeProc[node->fScheme];
+    return proc ? proc(cache, node->fInfo->fEntry->fTarget, &node->fInfo->fInfo, method, url, nullptr)
+                : tova_vhandle_nil;
 }
 
 // ---- Challenges -------------------------------------------------------------------------------------

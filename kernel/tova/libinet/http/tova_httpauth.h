@@ -63,11 +63,17 @@ struct THTTPAuthCache;
 // Writes the client nonce of a Digest value (32 characters and a NUL).
 using THTTPAuthCNonceProc = void (*)(THTTPAuthCache* cache, char out[33]);
 
+// Makes the header value of one scheme for a request: (cache, target, the
+// realm's info, method, URL, entity hash or nil); a new string, or nil.
+using THTTPAuthSchemeProc = TString (*)(THTTPAuthCache* cache, int32_t target, THTTPAuthInfo* info,
+                                        const char* method, TFixedString url, const char* entity_hash);
+
 struct THTTPAuthCache {
     THTTPAuthEntry* fEntries;  // most recently used first
     int32_t fMaxEntries;
     int32_t fCurEntries;
     THTTPAuthCNonceProc fCNonceProc;  // nil: MD5 of the time and a fixed text
+    THTTPAuthSchemeProc fSchemeProc[2];  // Basic, Digest
 };
 
 // The key of a lookup: host, port and the request's directory (a proxy has none).
@@ -81,9 +87,21 @@ struct THTTPAuthKey {
 
 void THTTPAuthInfo_Tidy(THTTPAuthInfo* info, tova_bool fresh);
 tova_bool THTTPAuthInfo_Copy(THTTPAuthInfo* out, const THTTPAuthInfo* source);
+// Replaces user, password, realm and challenge by copies of those given (a
+// nil text leaves its field); false when memory ran out.
+tova_bool THTTPAuthInfo_Set(THTTPAuthInfo* info, const char* user, const char* password, const char* realm,
+                            const char* challenge);
 
 tova_bool THTTPAuthCache_Initialize(THTTPAuthCache* cache, int32_t entries);
 void THTTPAuthCache_Finalize(THTTPAuthCache* cache);
+// Replaces the value maker of scheme 0 (Basic) or 1 (Digest); false for
+// another scheme or no procedure.
+tova_bool THTTPAuthCache_SetSchemeProc(THTTPAuthCache* cache, int32_t scheme, THTTPAuthSchemeProc proc);
+// A plain record of the info: user, password, realm and challenge (flags 0,
+// nonce count 1); false when memory ran out (the record is then empty).
+tova_bool THTTPAuthCache_CopyInfo(const THTTPAuthInfoItem* info, THTTPAuthInfo* out);
+// The Digest nonce to use and its count: 0, or TOVA_E_NOMEM.
+int32_t THTTPAuthCache_SetNonce(THTTPAuthInfoItem* info, const char* nonce, int32_t length, int32_t count);
 // Credentials for the realm under the key's directory; the info, or nil
 // when memory ran out or an argument is missing.
 THTTPAuthInfoItem* THTTPAuthCache_Store(THTTPAuthCache* cache, const THTTPAuthKey* key, int32_t scheme,

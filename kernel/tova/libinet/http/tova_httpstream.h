@@ -297,6 +297,25 @@ tova_bool HTTPStream_GetRealmFlag(HTTPStreamClass* self, TFixedString url, tova_
                                   int32_t proxy_port, const char* realm);
 // Invalidates the credentials that apply to the URL; 0.
 int32_t HTTPStream_RemoveAuth(HTTPStreamClass* self, TFixedString url);
+// A plain record (user, password, realm, challenge) of the realm's usable
+// info under the URL's key (the proxy's with the flag), or, without a realm,
+// of the info whose path covers the URL; false with the record empty when
+// none applies. The caller tidies the record.
+tova_bool HTTPStream_MakeAuthInfo(HTTPStreamClass* self, tova_bool proxy, TFixedString url, TFixedString proxy_host,
+                                  int32_t proxy_port, const char* realm, THTTPAuthInfo* out_info);
+// The same info copied as the cache keeps it: flags, nonce and count too.
+tova_bool HTTPStream_GetAuthRecord(HTTPStreamClass* self, tova_bool proxy, TFixedString url, TFixedString proxy_host,
+                                   int32_t proxy_port, const char* realm, THTTPAuthInfo* out_record);
+// Stores the record's user, password, realm and challenge (Digest when it
+// carries a challenge, else Basic) under the URL's key, or under the proxy
+// host and port with the flag, and its nonce with the count when it carries
+// one. 0; TOVA_E_INVAL without user, password or realm or without a key;
+// TOVA_E_NOMEM.
+int32_t HTTPStream_SetAuthInfo(HTTPStreamClass* self, tova_bool proxy, TFixedString url_or_host, int32_t proxy_port,
+                               const THTTPAuthInfo* info);
+// The value maker of scheme 0 (Basic) or 1 (Digest); false for another
+// scheme or no procedure.
+tova_bool HTTPStream_SetAuthProc(HTTPStreamClass* self, int32_t scheme, THTTPAuthSchemeProc proc);
 
 // The SSL layer's host procedures, called only for connections of this
 // class's streams; each returns true.

@@ -595,6 +595,67 @@ int32_t HTTPStream_RemoveAuth(HTTPStreamClass* self, TFixedString url)
     return TOVA_E_OK;
 }
 
+namespace {
+
+THTTPAuthInfoItem* FoundInfo(HTTPStreamClass* self, const THTTPAuthKey& key, const char* realm)
+{
+    if (realm)
+        return THTTPAuthCache_FindRealm(&self->fAuthCache, &key, realm);
+    THTTPAuthNode* node = THTTPAuthCache_FindForURL(&self->fAuthCache, &key);
+    return node ? node->fInfo : nullptr;
+}
+
+}  // namespace
+
+tova_bool HTTPStream_MakeAuthInfo(HTTPStreamClass* self, tova_bool proxy, TFixedString url, TFixedString proxy_host,
+                                  int32_t proxy_port, const char* realm, THTTPAuthInfo* out_info)
+{
+    THTTPAuthInfo_Tidy(out_info, tova_true);
+    return WithKey(self, url, proxy, proxy_host, proxy_port, [&](const THTTPAuthKey& key) {
+        const THTTPAuthInfoItem* info = FoundInfo(self, key, realm);
+        return info && THTTPAuthCache_CopyInfo(info, out_info);
+    }) ? tova_true : tova_false;
+}
+
+tova_bool HTTPStream_GetAuthRecord(HTTPStreamClass* self, tova_bool proxy, TFixedString url, TFixedString proxy_host,
+                                   int32_t proxy_port, const char* realm, THTTPAuthInfo* out_record)
+{
+    THTTPAuthInfo_Tidy(out_record, tova_true);
+    return WithKey(self, url, proxy, proxy_host, proxy_port, [&](const THTTPAuthKey& key) {
+        const THTTPAuthInfoItem* info = FoundInfo(self, key, realm);
+        if (!info)
+            return false;
+        TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
+        return THTTPAuthInfo_Copy(out_record, &info->fInfo) != 0;
+    }) ? tova_true : tova_false;
+}
+
+int32_t HTTPStream_SetAuthInfo(HTTPStreamClass* self, tova_bool proxy, TFixedString url_or_host, int32_t proxy_port,
+                               const THTTPAuthInfo* info)
+{
+    if (!info || !info->fUser.s || !info->fPass.s || !info->fRealm.s || !url_or_host)
+        return TOVA_E_INVAL;
+    // A Basic challenge names only its realm, so a kept challenge means Digest.
+    const int32_t scheme = info->fChallenge.s ? TOVA_HTTP_AUTH_TYPE_DIGEST : TOVA_HTTP_AUTH_TYPE_BASIC;
+    int32_t result = TOVA_E_INVAL;
+    WithKey(self, proxy ? tova_handle_nil : url_or_host, proxy, proxy ? url_or_host : tova_handle_nil, proxy_port,
+        [&](const THTTPAuthKey& key) {
+            THTTPAuthInfoItem* stored = THTTPAuthCache_Store(&self->fAuthCache, &key, scheme, info->fUser.s,
+                info->fPass.s, info->fRealm.s, info->fChallenge.s, (info->fFlags & TOVA_HTTP_AUTH_KEEP_USER) != 0,
+                (info->fFlags & TOVA_HTTP_AUTH_KEEP_PASS) != 0);
+            result = !stored ? TOVA_E_NOMEM
+                     : info->fNonce.s ? THTTPAuthCache_SetNonce(stored, info->fNonce.s, info->fNonce.len, info->fNC)
+                                      : TOVA_E_OK;
+            return true;
+        });
+    return result;
+}
+
+tova_bool HTTPStream_SetAuthProc(HTTPStreamClass* self, int32_t scheme, THTTPAuthSchemeProc proc)
+{
+    return THTTPAuthCache_SetSchemeProc(&self->fAuthCache, scheme, proc);
+}
+
 // ---- SSL hooks ---------------------------------------------------------------------------------
 namespace {
 

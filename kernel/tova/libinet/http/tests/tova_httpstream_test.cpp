@@ -729,6 +729,110 @@ TEST_F(HTTPStreamTest, StoredCredentialsGoWithTheNextRequestUntilRefused)
     Drop(elsewhere);
 }
 
+std::string AuthText(const TAuthText& t) { return t.s ? std::string(t.s, size_t(t.len)) : "<none>"; }
+
+TString TaggedValue(THTTPAuthCache*, int32_t target, THTTPAuthInfo* info, const char* method, TFixedString,
+                    const char*)
+{
+    const std::string value = "Custom " + std::to_string(target) + " " + method + " " + AuthText(info->fUser);
+    return String_NewSS(value.data(), int32_t(value.size()));
+}
+
+// The records the browser and the channel read from and give to the cache.
+TEST_F(HTTPStreamTest, AuthenticationRecordsGoInAndOutOfTheCache)
+{
+    PlainServer server;
+    THTTPAuthInfo given;
+    THTTPAuthInfo_Tidy(&given, tova_true);
+    ASSERT_TRUE(THTTPAuthInfo_Set(&given, "Mufasa", "Circle Of Life", "users", "nonce=\"n1\", qop=\"auth\""));
+    given.fFlags = TOVA_HTTP_AUTH_KEEP_USER;
+    ASSERT_EQ(HTTPStream_SetAuthInfo(&fClass, tova_false, Fixed(Local(server.fPort, "/private/page")), 0, &given),
+        TOVA_E_OK);
+
+    struct Case {
+        const char* name;
+        std::string url;
+        const char* realm;
+        bool found;
+    };
+    const Case cases[] = {
+        {"by realm", Local(server.fPort, "/elsewhere"), "users", true},
+        {"by a covered path", Local(server.fPort, "/private/deeper/x"), nullptr, true},
+        {"outside the path", Local(server.fPort, "/public/x"), nullptr, false},
+        {"a realm not kept", Local(server.fPort, "/private/x"), "admins", false},
+        {"another port", Local(uint16_t(server.fPort + 1), "/private/x"), "users", false},
+        {"not http", "ftp://127.0.0.1/private/x", "users", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        THTTPAuthInfo info, record;
+        EXPECT_EQ(bool(HTTPStream_MakeAuthInfo(&fClass, tova_false, Fixed(c.url), tova_handle_nil, 0, c.realm, &info)),
+            c.found);
+        EXPECT_EQ(bool(HTTPStream_GetAuthRecord(&fClass, tova_false, Fixed(c.url), tova_handle_nil, 0, c.realm,
+                      &record)),
+            c.found);
+        if (c.found) {
+            EXPECT_EQ(AuthText(info.fUser) + "|" + AuthText(info.fPass) + "|" + AuthText(info.fRealm),
+                "Mufasa|Circle Of Life|users");
+            EXPECT_EQ(AuthText(info.fChallenge), "nonce=\"n1\", qop=\"auth\"");
+            EXPECT_EQ(info.fFlags, 0u) << "a plain record";
+            EXPECT_EQ(record.fFlags, uint32_t(TOVA_HTTP_AUTH_USABLE | TOVA_HTTP_AUTH_KEEP_USER | TOVA_HTTP_AUTH_AUTOMATIC));
+        } else {
+            EXPECT_EQ(info.fUser.s, nullptr);
+            EXPECT_EQ(record.fUser.s, nullptr);
+        }
+        THTTPAuthInfo_Tidy(&info, tova_false);
+        THTTPAuthInfo_Tidy(&record, tova_false);
+    }
+
+    // A record with its nonce and count goes back in as it came out.
+    const THTTPAuthKey key{Fixed("127.0.0.1"), server.fPort, "/private/", 9, tova_false};
+    THTTPAuthNode* node = THTTPAuthCache_FindForURL(&fClass.fAuthCache, &key);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(THTTPAuthCache_NodeScheme(node), TOVA_HTTP_AUTH_TYPE_DIGEST) << "a kept challenge means Digest";
+    ASSERT_EQ(THTTPAuthCache_SetNonce(node->fInfo, "n2", 2, 3), TOVA_E_OK);
+    THTTPAuthInfo saved;
+    ASSERT_TRUE(HTTPStream_GetAuthRecord(&fClass, tova_false, Fixed(Local(server.fPort, "/private/")), tova_handle_nil,
+        0, nullptr, &saved));
+    HTTPStream_ClearAuthCache(&fClass);
+    ASSERT_EQ(HTTPStream_SetAuthInfo(&fClass, tova_false, Fixed(Local(server.fPort, "/private/page")), 0, &saved),
+        TOVA_E_OK);
+    THTTPAuthInfo_Tidy(&saved, tova_false);
+    ASSERT_TRUE(HTTPStream_GetAuthRecord(&fClass, tova_false, Fixed(Local(server.fPort, "/private/")), tova_handle_nil,
+        0, "users", &saved));
+    EXPECT_EQ(AuthText(saved.fNonce) + " " + std::to_string(saved.fNC), "n2 3");
+    THTTPAuthInfo_Tidy(&saved, tova_false);
+
+    // Records that cannot be stored say so.
+    THTTPAuthInfo partial;
+    THTTPAuthInfo_Tidy(&partial, tova_true);
+    ASSERT_TRUE(THTTPAuthInfo_Set(&partial, "Mufasa", nullptr, "users", nullptr));
+    EXPECT_EQ(HTTPStream_SetAuthInfo(&fClass, tova_false, Fixed(Local(server.fPort, "/")), 0, &partial), TOVA_E_INVAL);
+    EXPECT_EQ(HTTPStream_SetAuthInfo(&fClass, tova_false, Fixed("ftp://127.0.0.1/"), 0, &given), TOVA_E_INVAL);
+    THTTPAuthInfo_Tidy(&partial, tova_false);
+
+    // The value maker of a scheme is replaceable; requests use it.
+    EXPECT_FALSE(HTTPStream_SetAuthProc(&fClass, 2, TaggedValue));
+    EXPECT_FALSE(HTTPStream_SetAuthProc(&fClass, TOVA_HTTP_AUTH_TYPE_DIGEST, nullptr));
+    EXPECT_TRUE(HTTPStream_SetAuthProc(&fClass, TOVA_HTTP_AUTH_TYPE_DIGEST, TaggedValue));
+    THTTPStream* s = Sent(Local(server.fPort, "/private/next"));
+    const int fd = server.Accept();
+    const std::string head = server.ReadUntil(fd, "\r\n\r\n");
+    EXPECT_NE(head.find("\r\nAuthorization: Custom 0 GET Mufasa\r\n"), std::string::npos) << head;
+    Drop(s);
+
+    // A proxy's record is kept under its host and port; with room for one
+    // entry it takes the server's place.
+    ASSERT_EQ(HTTPStream_SetAuthInfo(&fClass, tova_true, Fixed("proxy.test"), 8080, &given), TOVA_E_OK);
+    THTTPAuthInfo info;
+    EXPECT_TRUE(HTTPStream_MakeAuthInfo(&fClass, tova_true, tova_handle_nil, Fixed("proxy.test"), 8080, "users", &info));
+    THTTPAuthInfo_Tidy(&info, tova_false);
+    EXPECT_FALSE(HTTPStream_MakeAuthInfo(&fClass, tova_true, tova_handle_nil, Fixed("proxy.test"), 8081, "users", &info));
+    EXPECT_FALSE(HTTPStream_MakeAuthInfo(&fClass, tova_false, Fixed(Local(server.fPort, "/private/x")), tova_handle_nil,
+        0, "users", &info));
+    THTTPAuthInfo_Tidy(&given, tova_false);
+}
+
 }  // namespace
 
 namespace {
