@@ -60,6 +60,18 @@ int32_t UTF8Step(const uint8_t* q, const uint8_t* end)
     return 0;
 }
 
+// Shift_JIS: ASCII, the two-byte forms as its byte classes take them (81-9F
+// and E0-FC, then 40-7E and 80-FC) and the half-width kana, one byte each.
+int32_t SJISStep(const uint8_t* q, const uint8_t* end)
+{
+    if (q[0] < 0x80) return 1;
+    if (q + 2 <= end && ((q[0] >= 0x81 && q[0] <= 0x9F) || (q[0] >= 0xE0 && q[0] <= 0xFC)) && q[1] >= 0x40 &&
+        q[1] <= 0xFC && q[1] != 0x7F)
+        return 2;
+    if (q[0] >= 0xA1 && q[0] <= 0xDF) return 1;
+    return 0;
+}
+
 // GB 18030 (no byte classes): ASCII and the two-byte GBK forms.
 int32_t GB18030Step(const uint8_t* q, const uint8_t* end)
 {
@@ -107,7 +119,8 @@ void WalkPlain(TCharSetIterator* it)
         const uint8_t* p = reinterpret_cast<const uint8_t*>(text) + offset;
         const uint8_t* end = reinterpret_cast<const uint8_t*>(text) + length;
         const uint8_t* q = p;
-        if (id == TOVA_CHARSET_UTF_8) q = TakeRun(p, end, &count, UTF8Step);
+        if (id == TOVA_CHARSET_SHIFT_JIS) q = TakeRun(p, end, &count, SJISStep);
+        else if (id == TOVA_CHARSET_UTF_8) q = TakeRun(p, end, &count, UTF8Step);
         else if (id == kGB18030) q = TakeRun(p, end, &count, GB18030Step);
         else if (id == TOVA_CHARSET_UTF_16LE) q = TakeRun(p, end, &count, UTF16LEStep);
         if (q != p) {
