@@ -7,7 +7,6 @@
 #include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
-#include <iconv.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -397,37 +396,21 @@ void SetPictogramFontFile(const std::string& path)
 
 std::u16string DecodeAnsi(const char* text, size_t length)
 {
-    std::u16string out;
     if (!text)
-        return out;
-    thread_local iconv_t cd = iconv_open("UTF-16LE", "CP932");
-    for (size_t i = 0; i < length;) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t n = IsAnsiLeadByte(lead) && i + 1 < length ? 2 : 1;
-        if (lead < 0x80) {
-            out.push_back(static_cast<char16_t>(lead));
-            i += 1;
-            continue;
-        }
-        char in[2] = {text[i], n == 2 ? text[i + 1] : '\0'};
-        char buffer[8];
-        char* src = in;
-        size_t srcLeft = n;
-        char* dst = buffer;
-        size_t dstLeft = sizeof buffer;
-        if (cd != reinterpret_cast<iconv_t>(-1)) {
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) && srcLeft == 0 && dst > buffer) {
-                for (char* p = buffer; p + 1 < dst; p += 2)
-                    out.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
-                                                        static_cast<unsigned char>(p[1]) << 8));
-                i += n;
-                continue;
-            }
-        }
-        out.push_back(u'?');
-        i += n;
-    }
+        return {};
+    thread_local CodeConverter converter("UTF-16LE", "CP932");
+    const char16_t unknownUnit = u'?';
+    char unknown[2];
+    std::memcpy(unknown, &unknownUnit, 2);
+    // A character that does not convert shows as one '?': a lead byte takes
+    // whatever byte follows it along.
+    const std::string bytes = converter.convertWithFallback(
+        std::string_view(text, length), std::string_view(unknown, 2),
+        [](const char* p, size_t left) -> size_t {
+            return IsAnsiLeadByte(static_cast<unsigned char>(p[0])) && left >= 2 ? 2 : 1;
+        });
+    std::u16string out(bytes.size() / 2, u'\0');
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
     return out;
 }
 

@@ -60,6 +60,26 @@ TEST(TextFont, ExtentsOfAnsiAndWideRunsAgree)
     EXPECT_EQ(DecodeAnsi("\xf8\x9f", 2), std::u16string(1, u'\ue63e'));
 }
 
+// Every character that does not convert is one '?', a lead byte with the
+// byte after it.
+TEST(TextDecode, AnsiTextToUtf16)
+{
+    const struct {
+        const char* name;
+        std::string ansi;
+        std::u16string wide;
+    } rows[] = {
+        {"ASCII and a pair", "a\x88\x9f", u"a\u4e9c"},
+        {"half-width katakana", "\xb1", u"\uff71"},
+        {"a lone lead byte at the end", "x\x88", u"x?"},
+        {"a lead byte before a byte that ends no pair", "x\x88\x20y", u"x?y"},
+        {"an embedded zero", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        {"nothing", "", u""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(DecodeAnsi(row.ansi.data(), row.ansi.size()), row.wide) << row.name;
+}
+
 TEST(TextFont, DrawsTextAndPictogramsInTheGivenColour)
 {
     SetPictogramFontFile(kPictogramFont);
