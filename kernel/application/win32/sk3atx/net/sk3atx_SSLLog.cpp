@@ -2,6 +2,7 @@
 #include "application/win32/sk3atx/net/sk3atx_SSLLog.h"
 
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "tova/libssl/tova_cert_decode.h"
 #include "tova/libwww/browser/tova_page_save.h"
@@ -221,23 +222,16 @@ bool GlueCert_FieldInfo(const TCertFields* cert, int32_t field, int32_t language
 
 namespace {
 
-constexpr int32_t kCertHandleCapacity = 32;
-struct TCertHandle {
-    int32_t fId;  // 0: free
-    TCertList* fList;
-    TCert* fCert;  // none for a list handle
-};
-TCertHandle gCertHandles[kCertHandleCapacity];
-int32_t gNextCertHandle = 1;
+TNetArea& Area() { return HostAreas().fNet; }
 
 int32_t NewHandle(TCertList* list, TCert* cert)
 {
-    for (TCertHandle& h : gCertHandles) {
+    for (TCertHandle& h : Area().fCertHandles) {
         if (h.fId != 0)
             continue;
-        h = TCertHandle{gNextCertHandle++, list, cert};
-        if (gNextCertHandle <= 0)
-            gNextCertHandle = 1;
+        h = TCertHandle{Area().fNextCertHandle++, list, cert};
+        if (Area().fNextCertHandle <= 0)
+            Area().fNextCertHandle = 1;
         return h.fId;
     }
     return 0;
@@ -245,7 +239,7 @@ int32_t NewHandle(TCertList* list, TCert* cert)
 
 TCertHandle* FindHandle(int32_t id)
 {
-    for (TCertHandle& h : gCertHandles) {
+    for (TCertHandle& h : Area().fCertHandles) {
         if (id != 0 && h.fId == id)
             return &h;
     }
@@ -370,7 +364,7 @@ int32_t GlueCert_FieldText(int32_t certificate, int32_t field, int32_t language,
 
 void GlueCert_ReleaseHandles()
 {
-    for (TCertHandle& h : gCertHandles) {
+    for (TCertHandle& h : Area().fCertHandles) {
         if (h.fCert)
             TCertList_EndDecode(h.fList, h.fCert);
         h = TCertHandle{};

@@ -10,6 +10,7 @@
 #include "application/win32/sk3atx/controls/sk3atx_ControlsArea.h"
 #include "application/win32/sk3atx/display/sk3atx_DisplayArea.h"
 #include "application/win32/sk3atx/input/sk3atx_InputArea.h"
+#include "application/win32/sk3atx/net/sk3atx_NetArea.h"
 #include "application/win32/sk3atx/services/sk3atx_ServicesArea.h"
 #include "application/win32/sk3atx/startup/sk3atx_StartupArea.h"
 
@@ -18,6 +19,7 @@ struct THostAreas {
     TControlsArea fControls;
     TDisplayArea fDisplay;
     TInputArea fInput;
+    TNetArea fNet;
     TServicesArea fServices;
     TStartupArea fStartup;
 };
