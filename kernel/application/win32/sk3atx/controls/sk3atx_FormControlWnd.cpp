@@ -19,6 +19,8 @@ namespace ui = plat::ui;
 namespace {
 
 TControlsArea& Area() { return HostAreas().fControls; }
+// The glue's table for the run, none outside a run.
+const TNativeControlHost* Host() { return Area().fNativeHost; }
 constexpr char kFileClass[] = "NativeFileWnd";
 
 uint32_t NextId() { return Area().fNativeNextId++ & 0xFFFF; }
@@ -99,17 +101,17 @@ intptr_t Base(TNativeControl* c, THostWindow w, uint32_t m, uintptr_t wp, intptr
 
 void FocusMainWindow()
 {
-    if (Area().fNativeHost && Area().fNativeHost->mainWindow)
-        (void)ui::FocusSet(Area().fNativeHost->mainWindow(Area().fNativeHost->user));
+    if (Host() && Host()->mainWindow)
+        (void)ui::FocusSet(Host()->mainWindow(Host()->user));
 }
 
 void PaneScroll(TNativeControl* c, int32_t lineTop)
 {
-    if (!Area().fNativeHost || !Area().fNativeHost->scrollPane || !c->pane)
+    if (!Host() || !Host()->scrollPane || !c->pane)
         return;
     const int32_t amount = Native_ScrollAmount(lineTop, c->fontHeight, plat::WindowClientRect(c->pane).height());
     if (amount)
-        Area().fNativeHost->scrollPane(Area().fNativeHost->user, c->pane, amount);
+        Host()->scrollPane(Host()->user, c->pane, amount);
 }
 
 void TextScrollCaretIntoView(TNativeControl* c)
@@ -130,14 +132,14 @@ void ListScrollCaretIntoView(TNativeControl* c)
 
 void PageInput(TNativeControl* c, int32_t event)
 {
-    if (Area().fNativeHost && Area().fNativeHost->pageInput)
-        Area().fNativeHost->pageInput(Area().fNativeHost->user, c->pane, c->controlId, event);
+    if (Host() && Host()->pageInput)
+        Host()->pageInput(Host()->user, c->pane, c->controlId, event);
 }
 
 intptr_t TextProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 {
     TNativeControl* c = Record(w);
-    const TNativeControlHost* h = Area().fNativeHost;
+    const TNativeControlHost* h = Host();
     switch (m) {
     case plat::msg::KeyDown:
         if (h && h->feedbackKey)
@@ -265,8 +267,8 @@ intptr_t FileButtonProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
         const plat::Rect button = Placement(w), container = Placement(c->window);
         const int32_t x = static_cast<int16_t>(lp & 0xFFFF) + button.left + container.left;
         const int32_t y = static_cast<int16_t>((lp >> 16) & 0xFFFF) + button.top + container.top;
-        if (Area().fNativeHost && Area().fNativeHost->focusAt)
-            Area().fNativeHost->focusAt(Area().fNativeHost->user, c->pane, x, y);
+        if (Host() && Host()->focusAt)
+            Host()->focusAt(Host()->user, c->pane, x, y);
         const intptr_t r = Base(c, w, m, wp, lp);
         (void)ui::CaptureSet(w);
         return r;
@@ -614,7 +616,7 @@ THostWindow MakeWindow(TNativeControl* c, const NativeControlRecord* r, const TN
         c->window = Make(kFileClass, "", base, 0, k->pane, rect, 0);
         if (!c->window)
             return 0;
-        const char* caption = UIText_Get(148, Area().fNativeHost ? Area().fNativeHost->language : 0);
+        const char* caption = UIText_Get(148, Host() ? Host()->language : 0);
         const int32_t half = (h + 1) / 2;
         const int32_t left = rect.width() - (static_cast<int32_t>(std::strlen(caption)) + 2) * half - 8;
         c->button = Make(ui::kButtonClass, caption, ui::ws::Child | ui::ws::Visible | ui::bs::PushButton, 0,
@@ -705,14 +707,14 @@ void UploadTest(const std::string& path)
         (void)plat::FileClose(file);
         return;
     }
-    if (Area().fNativeHost && Area().fNativeHost->setUploadError)
-        Area().fNativeHost->setUploadError(Area().fNativeHost->user);
+    if (Host() && Host()->setUploadError)
+        Host()->setUploadError(Host()->user);
 }
 
 }  // namespace
 
 void NativeControl_SetHost(const TNativeControlHost* host) { Area().fNativeHost = host; }
-const TNativeControlHost* NativeControl_Host() { return Area().fNativeHost; }
+const TNativeControlHost* NativeControl_Host() { return Host(); }
 
 TNativeControl* NativeControl_FromWindow(THostWindow window)
 {
@@ -1076,8 +1078,8 @@ void NativeControl_Move(TNativeControl* c, int32_t type, int32_t x, int32_t y)
 {
     if (!c || !c->window)
         return;
-    if (type == static_cast<int32_t>(NativeControlType::Submit) && Area().fNativeHost && Area().fNativeHost->snippetMode &&
-        Area().fNativeHost->snippetMode(Area().fNativeHost->user))
+    if (type == static_cast<int32_t>(NativeControlType::Submit) && Host() && Host()->snippetMode &&
+        Host()->snippetMode(Host()->user))
         --y;
     const plat::Rect r = Placement(c->window);
     (void)plat::WindowSetRect(c->window, {x, y, x + r.width(), y + r.height()});
@@ -1107,7 +1109,7 @@ void NativeControl_Dispose(TNativeControl* c)
 void NativeControl_Focus(THostWindow pageWindow, TNativeControl* c)
 {
     (void)pageWindow;
-    const TNativeControlHost* h = Area().fNativeHost;
+    const TNativeControlHost* h = Host();
     if (h && h->progressingWindows && h->progressingWindows(h->user) != 0)
         return;
     if (!c || c->kind == NativeWndKind::Button) {
@@ -1190,7 +1192,7 @@ void Browse_Message(void* user, const char* text, const char* title, int32_t fla
 
 FileInputOutcome FileInput_Browse(TNativeControl* control)
 {
-    const TNativeControlHost* h = Area().fNativeHost;
+    const TNativeControlHost* h = Host();
     if (!control || control->kind != NativeWndKind::File || !h || !h->hasBrowser || !h->hasBrowser(h->user))
         return FileInputOutcome::Cancelled;
     if (h->limitedProcess)

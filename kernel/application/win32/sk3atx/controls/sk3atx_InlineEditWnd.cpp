@@ -18,6 +18,8 @@ namespace {
 constexpr char kHolderClass[] = "InlineEditHolder";
 
 TControlsArea& Area() { return HostAreas().fControls; }
+// The glue's table for the run, none outside a run.
+const TInlineHost* Host() { return Area().fInlineHost; }
 
 char* TankBlock(int32_t size)
 {
@@ -35,7 +37,7 @@ int32_t TextWide(THostWindow editor)
 
 intptr_t EditorProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 {
-    const TInlineHost* h = Area().fInlineHost;
+    const TInlineHost* h = Host();
     const auto key = static_cast<uint32_t>(wp);
     switch (m) {
     case plat::msg::KeyDown:
@@ -224,7 +226,7 @@ int32_t InlineEdit_End(const void* component, TInlineOut* out)
     (void)component;  // the running edit ends whoever asks: there is only one
     if (!Area().fInline.editor)
         return 0;
-    const TInlineHost* h = Area().fInlineHost;
+    const TInlineHost* h = Host();
     if (h && h->focusBrowser)
         h->focusBrowser(h->user);
     const std::string text = plat::WindowGetText(Area().fInline.editor);

@@ -10,23 +10,25 @@
 namespace {
 
 TControlsArea& Area() { return HostAreas().fControls; }
+// The glue's table for the run, none outside a run.
+const TPlateHookHost* Host() { return Area().fPlateHost; }
 constexpr int32_t kVerticalBar = 0x100;
 
 bool SnippetMode(const void* component)
 {
-    return Area().fPlateHost && Area().fPlateHost->snippetMode && Area().fPlateHost->snippetMode(Area().fPlateHost->user, component);
+    return Host() && Host()->snippetMode && Host()->snippetMode(Host()->user, component);
 }
 
 void Indicator(THostWindow window, int32_t which, bool on)
 {
-    if (Area().fPlateHost && Area().fPlateHost->setIndicator)
-        Area().fPlateHost->setIndicator(Area().fPlateHost->user, window, which, on ? 1 : 0);
+    if (Host() && Host()->setIndicator)
+        Host()->setIndicator(Host()->user, window, which, on ? 1 : 0);
 }
 
 void Recompute()
 {
-    if (Area().fPlateHost && Area().fPlateHost->recomputeIndicators)
-        Area().fPlateHost->recomputeIndicators(Area().fPlateHost->user);
+    if (Host() && Host()->recomputeIndicators)
+        Host()->recomputeIndicators(Host()->user);
 }
 
 }  // namespace
@@ -134,8 +136,8 @@ void PlateHook_AfterDisposeControl(const void* component)
 
 void PlateHook_AfterFocusControl(const void* component)
 {
-    if (SnipTable_Find(SnipButton_Table(), component) && Area().fPlateHost && Area().fPlateHost->focusBrowser)
-        Area().fPlateHost->focusBrowser(Area().fPlateHost->user);
+    if (SnipTable_Find(SnipButton_Table(), component) && Host() && Host()->focusBrowser)
+        Host()->focusBrowser(Host()->user);
 }
 
 void PlateHook_Reset()

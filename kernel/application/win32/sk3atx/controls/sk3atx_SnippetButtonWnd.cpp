@@ -11,6 +11,8 @@ namespace ui = plat::ui;
 namespace {
 
 TControlsArea& Area() { return HostAreas().fControls; }
+// The glue's table for the run, none outside a run.
+const TSnipHost* Host() { return Area().fSnipHost; }
 
 bool InClient(THostWindow w, intptr_t lp)
 {
@@ -21,7 +23,7 @@ bool InClient(THostWindow w, intptr_t lp)
 
 intptr_t SnipProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 {
-    const TSnipHost* h = Area().fSnipHost;
+    const TSnipHost* h = Host();
     if (m == plat::msg::LButtonDown && InClient(w, lp)) {
         const void* component = SnipButton_Component(w);
         if (h && h->focusAt && component) {

@@ -17,20 +17,22 @@ constexpr char kPlainClass[] = "EmbedPlainWnd";
 constexpr uint32_t kTakesMouse = 0x40000000;
 
 TDisplayArea& Area() { return HostAreas().fDisplay; }
+// The glue's table for the run, none outside a run.
+const TEmbedHost* Host() { return Area().fEmbedHost; }
 
 int32_t ContentType(TEmbedWindow* e)
 {
-    return Area().fEmbedHost && Area().fEmbedHost->contentType ? Area().fEmbedHost->contentType(Area().fEmbedHost->user, e) : 0;
+    return Host() && Host()->contentType ? Host()->contentType(Host()->user, e) : 0;
 }
-int32_t DisplayMode() { return Area().fEmbedHost && Area().fEmbedHost->displayMode ? Area().fEmbedHost->displayMode(Area().fEmbedHost->user) : 0; }
-int32_t OsLocale() { return Area().fEmbedHost && Area().fEmbedHost->osLocale ? Area().fEmbedHost->osLocale(Area().fEmbedHost->user) : 0; }
-bool Shift() { return Area().fEmbedHost && Area().fEmbedHost->shiftDown && Area().fEmbedHost->shiftDown(Area().fEmbedHost->user); }
+int32_t DisplayMode() { return Host() && Host()->displayMode ? Host()->displayMode(Host()->user) : 0; }
+int32_t OsLocale() { return Host() && Host()->osLocale ? Host()->osLocale(Host()->user) : 0; }
+bool Shift() { return Host() && Host()->shiftDown && Host()->shiftDown(Host()->user); }
 bool Viewer(TEmbedViewer* out)
 {
     *out = TEmbedViewer{};
-    return Area().fEmbedHost && Area().fEmbedHost->viewer && Area().fEmbedHost->viewer(Area().fEmbedHost->user, out);
+    return Host() && Host()->viewer && Host()->viewer(Host()->user, out);
 }
-bool Capturing() { return Area().fEmbedHost && Area().fEmbedHost->captureKind && Area().fEmbedHost->captureKind(Area().fEmbedHost->user) != 0; }
+bool Capturing() { return Host() && Host()->captureKind && Host()->captureKind(Host()->user) != 0; }
 
 bool TakesMouse(TEmbedWindow* e)
 {
@@ -42,19 +44,19 @@ bool TakesMouse(TEmbedWindow* e)
 
 void Mouse(TEmbedWindow* e, EmbedMouse event, int32_t x, int32_t y)
 {
-    if (Area().fEmbedHost && Area().fEmbedHost->mouse)
-        Area().fEmbedHost->mouse(Area().fEmbedHost->user, e, event, x, y);
+    if (Host() && Host()->mouse)
+        Host()->mouse(Host()->user, e, event, x, y);
 }
 
 void FeedbackKey(int32_t key, int32_t down)
 {
-    if (Area().fEmbedHost && Area().fEmbedHost->feedbackKey)
-        Area().fEmbedHost->feedbackKey(Area().fEmbedHost->user, key, down);
+    if (Host() && Host()->feedbackKey)
+        Host()->feedbackKey(Host()->user, key, down);
 }
 
 void Paint(THostWindow w, TEmbedWindow* e)
 {
-    const TEmbedHost* h = Area().fEmbedHost;
+    const TEmbedHost* h = Host();
     const plat::Rect client = plat::WindowClientRect(w);
     if (client.width() <= 0 || client.height() <= 0)
         return;
@@ -96,8 +98,8 @@ void MouseMove(TEmbedWindow* e, int32_t x, int32_t y)
     if (type == kEmbed_PdfType || type == kEmbed_PdfViewerType1 || type == kEmbed_PdfViewerType2) {
         if (!hasViewer)
             return;
-        if ((viewer.mode == 1 || viewer.mode == 4) && Area().fEmbedHost->viewerMove)
-            Area().fEmbedHost->viewerMove(Area().fEmbedHost->user, x, y);
+        if ((viewer.mode == 1 || viewer.mode == 4) && Host()->viewerMove)
+            Host()->viewerMove(Host()->user, x, y);
         if (viewer.flags & kTakesMouse)
             Mouse(e, EmbedMouse::Move, x, y);
         return;
@@ -108,7 +110,7 @@ void MouseMove(TEmbedWindow* e, int32_t x, int32_t y)
 
 void KeyDown(TEmbedWindow* e, uint32_t key, int32_t repeat, uint32_t flags)
 {
-    const TEmbedHost* h = Area().fEmbedHost;
+    const TEmbedHost* h = Host();
     const int32_t type = ContentType(e), mode = DisplayMode(), locale = OsLocale();
     const bool shift = Shift();
     const uint32_t localeKey = EmbedKey_Remap(key, shift, locale, type, mode, 0);
@@ -138,8 +140,8 @@ void KeyUp(TEmbedWindow* e, uint32_t key)
     const uint32_t localeKey = EmbedKey_Remap(key, Shift(), OsLocale(), type, mode, 0);
     FeedbackKey(static_cast<int32_t>(localeKey), 0);
     int32_t code = 0;
-    if (EmbedKey_Map(localeKey, &code, type, mode) && Area().fEmbedHost && Area().fEmbedHost->key)
-        Area().fEmbedHost->key(Area().fEmbedHost->user, e, code, 0);
+    if (EmbedKey_Map(localeKey, &code, type, mode) && Host() && Host()->key)
+        Host()->key(Host()->user, e, code, 0);
 }
 
 intptr_t EmbedProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
@@ -236,8 +238,8 @@ TEmbedWindow* EmbedWnd_Create(THostWindow parent, int32_t width, int32_t height,
             request->fObject = e;
         }
     }
-    if (!Capturing() && Area().fEmbedHost && Area().fEmbedHost->windowCreated)
-        Area().fEmbedHost->windowCreated(Area().fEmbedHost->user, e);
+    if (!Capturing() && Host() && Host()->windowCreated)
+        Host()->windowCreated(Host()->user, e);
     return e;
 }
 
@@ -269,8 +271,8 @@ void EmbedWnd_Dispose(TEmbedWindow* e)
 {
     if (!e)
         return;
-    if (!Capturing() && Area().fEmbedHost && Area().fEmbedHost->windowDisposed)
-        Area().fEmbedHost->windowDisposed(Area().fEmbedHost->user, e);
+    if (!Capturing() && Host() && Host()->windowDisposed)
+        Host()->windowDisposed(Host()->user, e);
     for (TEmbedWindow** at = &Area().fEmbedList; *at; at = &(*at)->next)
         if (*at == e) {
             *at = e->next;
@@ -287,8 +289,8 @@ void EmbedWnd_Focus(TEmbedWindow* e)
         (void)ui::FocusSet(e->window);
         return;
     }
-    if (Area().fEmbedHost && Area().fEmbedHost->focusBrowser)
-        Area().fEmbedHost->focusBrowser(Area().fEmbedHost->user);
+    if (Host() && Host()->focusBrowser)
+        Host()->focusBrowser(Host()->user);
 }
 
 void EmbedWnd_Invalidate(TEmbedWindow* e)
