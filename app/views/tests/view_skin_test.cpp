@@ -100,5 +100,41 @@ TEST_F(ViewTest, TheStatusBarHasItsPanesAndTheLockMarkFollowsTheSSLState)
     EXPECT_FALSE(Frame().GetStatusMark());
 }
 
+TEST_F(ViewTest, TheTerminalBoxListsTheHandsetsAndSwitchesToTheChosenOne)
+{
+    AddHandset("OTHER", "fake_kernel_172.dll", 172, 0);
+    Start({"http://example.test/page.html"});
+    sk3::CSK3StdToolBar& bar = Frame().GetToolBar();
+    // The box is as wide as the handset asks; the buttons start after it.
+    const int asked = View().GetTerminalList().GetCurrentSkin()->GetSkinSelectSkinOnToolbar();
+    EXPECT_EQ(bar.GetTerminalBoxWidth(), asked);
+    bar.SetTerminalBoxWidth(0);
+    EXPECT_EQ(bar.GetIndent(), 0);
+    bar.SetTerminalBoxWidth(120);
+    EXPECT_EQ(bar.GetIndent(), 126);
+    std::string name;
+    ASSERT_TRUE(bar.GetSelectedTerminal(name));
+    EXPECT_EQ(name, "FAKE");
+
+    // Choosing another entry restarts the browser with that handset on the current page.
+    const plat::WindowHandle box = bar.GetTerminalBox();
+    const auto count = plat::MessageSend(box, plat::ui::msg::CbGetCount, 0, 0);
+    for (plat::LResult i = 0; i < count; ++i) {
+        std::string text;
+        plat::MessageSend(box, plat::ui::msg::CbGetLbText, static_cast<plat::WParam>(i), reinterpret_cast<plat::LParam>(&text));
+        if (text == "OTHER")
+            plat::MessageSend(box, plat::ui::msg::CbSetCurSel, static_cast<plat::WParam>(i), 0);
+    }
+    FakeKernel().calls.clear();
+    bar.Send(plat::msg::Command,
+             static_cast<plat::WParam>(sk3::IDC_COMBO_TELEPHONE | (plat::ui::cbn::SelChange << 16)),
+             static_cast<plat::LParam>(box));
+    Run();
+    EXPECT_EQ(View().GetTerminalList().GetCurrentSkin()->GetSkinName(), "OTHER");
+    EXPECT_EQ(sk3::GetSettings()->GetSkinName(), "OTHER");
+    EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/page.html");
+}
+
 }  // namespace
 }  // namespace viewtest
