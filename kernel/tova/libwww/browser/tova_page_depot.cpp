@@ -319,6 +319,10 @@ void TPageDepot_Tidy(TPageDepot* depot, int32_t keep)
         depot->fCurrentImageEntry = tova_pix_nil;
         if (!keep) memset(depot->fStockImages, 0, sizeof(depot->fStockImages));
         depot->fFixedBackgrounds = 0;  // the page images went with the page
+        // The focus orders and the event queue went with their roots.
+        memset(depot->fFocusEnds, 0, sizeof(depot->fFocusEnds));
+        depot->fRunningEvent = tova_pix_nil;
+        depot->fRunningListener = tova_pix_nil;
         depot->fDefaultFontPix = tova_pix_nil;
         if (depot->fRefreshURL) TFixedString_AddRefCount(depot->fRefreshURL, -1);
         depot->fRefreshURL = tova_handle_nil;

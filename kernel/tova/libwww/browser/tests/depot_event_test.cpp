@@ -308,6 +308,22 @@ TEST_F(DepotEventTest, BoundsFromTheLayoutRebuildTheOrdersAndWaitWhileItCannotTe
     EXPECT_EQ(fDepot.fFocusEnds[1], links[1]);
 }
 
+TEST_F(DepotEventTest, AReloadLeavesNoFocusOrderOfThePageThatWent)
+{
+    TPageEventTarget t = TPageDepot_ReadEventTarget(&fDepot, fTargets[3]);
+    t.fFlag = TOVA_EVENTTARGET_FOCUSABLE;
+    t.fBoundRect = {0, 0, 10, 10};
+    TPageDepot_WriteEventTarget(&fDepot, fTargets[3], t);
+    TPageDepot_BuildFocusOrders(&fDepot, 0, tova_false, nullptr);
+    ASSERT_EQ(fDepot.fFocusEnds[0], fTargets[3]);
+    TPageDepot_Tidy(&fDepot, 1);
+    ASSERT_EQ(TPageDepot_Initialize(&fDepot, 1), 1);
+    for (tova_pix end : fDepot.fFocusEnds) EXPECT_EQ(end, tova_pix_nil);
+    const TRect view{0, 0, 100, 100};
+    EXPECT_EQ(TPageDepot_NextFocusTarget(&fDepot, tova_pix_nil, TOVA_EVT_NEXT, 0, 0, &view, nullptr, nullptr),
+              tova_pix_nil);
+}
+
 TEST_F(DepotEventTest, EventsOfAnUnstartedDepotAreRefused)
 {
     TPageDepot other{};
