@@ -31,6 +31,35 @@ THTTPCacheKey KeyOf(const THTTPChannel* c)
     return THTTPCacheKey{c->fURL, c->fMethod, c->fSpec->fPostData, c->fSpec->fRequestID};
 }
 
+void Log(const THTTPChannel* c, const char* text)
+{
+    if (c->fClass->fLogProc)
+        c->fClass->fLogProc("%s", text);
+}
+
+// Counts a stream answer that is not a success or a wait; a time-out also
+// by the phase the stream stands in.
+void CountStreamResult(THTTPChannel* c, int32_t r)
+{
+    if (r == TOVA_E_OK || r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP)
+        return;
+    THTTPChannelStatistics& counts = c->fClass->fStatistics;
+    ++counts.fStreamErrors[r <= -1 && r >= -6 ? -r : 0];
+    if (r != TOVA_E_HTTP_REQTIMEDOUT && r != TOVA_E_HTTP_RSPTIMEDOUT)
+        return;
+    const int32_t state = c->fStream ? THTTPStream_GetState(c->fStream) : 0;
+    if (state <= TOVA_HTTP_STREAM_ST_REQ_SENT) {
+        Log(c, "TIMEOUT SENDING REQUEST");
+        ++counts.fTimeouts[TOVA_HTTPCHANNEL_TIMEOUT_SENDING];
+    } else if (state <= TOVA_HTTP_STREAM_ST_RSP_HEADER_RECEIVED) {
+        Log(c, "TIMEOUT RECEIVING RESPONSE HEADER");
+        ++counts.fTimeouts[TOVA_HTTPCHANNEL_TIMEOUT_HEADER];
+    } else {
+        Log(c, "TIMEOUT RECEIVING RESPONSE ENTITY");
+        ++counts.fTimeouts[TOVA_HTTPCHANNEL_TIMEOUT_ENTITY];
+    }
+}
+
 void Fail(THTTPChannel* c, int32_t code)
 {
     TContentSpec_SetErrorCode(c->fSpec, code);
@@ -169,6 +198,7 @@ void CheckCache(THTTPChannel* c)
         }
         return;
     }
+    ++c->fClass->fStatistics.fCacheHits;
     TContentCoreSpecInfo info;
     TContentCoreSpecInfo_Initialize(&info);
     THTTPCache_GetInfo(cache, type, item, &info);
@@ -291,11 +321,13 @@ void HandleHeader(THTTPChannel* c)
             TContentSpec_SetPostData(c->fSpec, nullptr);
         }
         TContentSpec_SetRedirectURL(c->fSpec, target);
+        ++c->fClass->fStatistics.fRedirect;
         c->fResult = TOVA_CONTENT_SIGREOPEN | TOVA_CONTENT_SIGERROR;
         return;
     }
     if ((status == 401 || status == 407) && AnswerChallenge(c, status)) {
         CloseStream(c);  // the next progress sends the request again, with credentials
+        ++c->fClass->fStatistics.fAuthRetry;
         return;
     }
     if (status == 206 && c->fValidating) {
@@ -379,6 +411,7 @@ void KeepPartial(THTTPChannel* c, int32_t result)
     if (!bytes || !(core->fETag || core->fLastModified) || (THTTPStream_GetFlags(s) & TOVA_HTTP_STREAM_CODED))
         return;
     core->fFlag |= TOVA_CORESPEC_FLAG_PARTIAL;
+    ++c->fClass->fStatistics.fPartialContents;
     TContentSpec_EndWrite(c->fSpec);
     c->fWriting = tova_false;
     KeepInCache(c);
@@ -396,6 +429,7 @@ int32_t Transfer(THTTPChannel* c)
     THTTPStream* s = c->fStream;
     if (THTTPStream_GetState(s) < TOVA_HTTP_STREAM_ST_RSP_HEADER_WAITING) {
         const int32_t r = THTTPStream_SendRequest(s, nullptr);
+        CountStreamResult(c, r);
         if (r != TOVA_E_OK) {
             if (r != TOVA_E_WOULDBLOCK && r != TOVA_E_IOSLEEP)
                 Fail(c, r);
@@ -404,6 +438,7 @@ int32_t Transfer(THTTPChannel* c)
     }
     if (!c->fWriting) {
         const int32_t r = THTTPStream_ReceiveResponse(s, nullptr, 0, nullptr, nullptr);
+        CountStreamResult(c, r);
         if (THTTPStream_IsHeaderReceived(s)) {
             HandleHeader(c);
             return c->fResult;
@@ -416,6 +451,8 @@ int32_t Transfer(THTTPChannel* c)
     void* buffer = TContentSpec_GetWriteBuffer(c->fSpec, c->fClass->fReadSize, &room);
     int32_t got = 0;
     const int32_t r = buffer ? THTTPStream_ReceiveResponse(s, buffer, room, &got, nullptr) : int32_t(TOVA_E_NOMEM);
+    if (buffer)
+        CountStreamResult(c, r);
     TContentSpec_CommitWrite(c->fSpec, got);
     if (r == TOVA_E_OK) {
         TContentSpec_EndWrite(c->fSpec);
@@ -449,6 +486,7 @@ void* ChannelOpen(TContentChannelClass* base, TContentSpec* spec, uint32_t flags
         tova_std_memory_free(c);
         return nullptr;
     }
+    ++klass->fStatistics.fChannel;
     CheckCache(c);
     if (c->fResult == 0)
         TContentSpec_SetAttrFlag(spec, TOVA_CONTENTSPEC_ATTR_NETWORK, tova_true);
@@ -526,6 +564,28 @@ void HTTPChannel_Finalize(THTTPChannelClass* klass)
     THTTPCache_Finalize(&klass->fCache);
     HTTPStream_Finalize(&klass->fStreamClass);
     TContentChannelClass_Finalize(&klass->fBase);
+}
+
+void HTTPChannel_SetLogProc(THTTPChannelClass* klass, THTTPChannelLogProc proc) { klass->fLogProc = proc; }
+
+void HTTPChannel_DumpStatistics(THTTPChannelClass* klass)
+{
+    const THTTPChannelStatistics& counts = klass->fStatistics;
+    tovaDebugPrintfPeer("\n**** HTTP CHANNEL STATISTIC begin ****");
+    tovaDebugPrintfPeer("Channel         = %d", counts.fChannel);
+    tovaDebugPrintfPeer("Cache Hits      = %d", counts.fCacheHits);
+    tovaDebugPrintfPeer("Redirect        = %d", counts.fRedirect);
+    tovaDebugPrintfPeer("AuthRetry       = %d", counts.fAuthRetry);
+    tovaDebugPrintfPeer("Stream Errors");
+    for (int32_t i = 0; i < 7; ++i)
+        if (counts.fStreamErrors[i] != 0)
+            tovaDebugPrintfPeer("\tcode %2d          = %d", -i, counts.fStreamErrors[i]);
+    tovaDebugPrintfPeer("Timeout Abort");
+    tovaDebugPrintfPeer("\tSending          = %d", counts.fTimeouts[TOVA_HTTPCHANNEL_TIMEOUT_SENDING]);
+    tovaDebugPrintfPeer("\tReceiving Header = %d", counts.fTimeouts[TOVA_HTTPCHANNEL_TIMEOUT_HEADER]);
+    tovaDebugPrintfPeer("\tReceiving Entity = %d", counts.fTimeouts[TOVA_HTTPCHANNEL_TIMEOUT_ENTITY]);
+    tovaDebugPrintfPeer("PartialContents = %d", counts.fPartialContents);
+    tovaDebugPrintfPeer("**** HTTP CHANNEL STATISTIC end ****");
 }
 
 void HTTPChannel_SetCredentialsProc(THTTPChannelClass* klass, THTTPChannelCredentialsProc proc, void* user)

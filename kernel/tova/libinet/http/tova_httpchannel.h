@@ -8,8 +8,12 @@
 // A body cut short by a server that takes byte ranges is kept as a partial
 // copy and resumed with Range and If-Range; a 206 appends to it.
 //
+// The class counts what its channels met (loads, cache hits, redirects,
+// retries with credentials, stream errors, time-outs per phase, partial
+// contents) and dumps the counts to the debug output.
+//
 // Not yet here: the connect, redirect and authentication dialogs that wait
-// for the browser, per-phase statistics, the operator's cache procedures.
+// for the browser, the operator's cache procedures.
 #pragma once
 
 #include "tova/libinet/content/tova_contentclass.h"
@@ -28,6 +32,25 @@ using THTTPChannelCredentialsProc = int32_t (*)(THTTPChannel* channel, int32_t t
                                                 const char* challenge, const char* realm, TFixedString url,
                                                 void* user);
 
+// Prints one log line of the channel: called with "%s" and the text.
+using THTTPChannelLogProc = int (*)(const char* format, ...);
+
+enum : int32_t {
+    TOVA_HTTPCHANNEL_TIMEOUT_SENDING = 0,
+    TOVA_HTTPCHANNEL_TIMEOUT_HEADER = 1,
+    TOVA_HTTPCHANNEL_TIMEOUT_ENTITY = 2,
+};
+
+struct THTTPChannelStatistics {
+    int32_t fChannel;     // channels opened
+    int32_t fCacheHits;   // cached copies found by the cache decision
+    int32_t fRedirect;    // redirects followed
+    int32_t fAuthRetry;   // requests sent again with credentials
+    int32_t fStreamErrors[7];  // index n for code -n (1 to 6), 0 for any other code
+    int32_t fTimeouts[3];      // sending, receiving the header, receiving the entity
+    int32_t fPartialContents;  // partial contents kept
+};
+
 struct THTTPChannelClass {
     TContentChannelClass fBase;
     HTTPStreamClass fStreamClass;
@@ -37,6 +60,8 @@ struct THTTPChannelClass {
     uint32_t fSSLFlags;
     THTTPChannelCredentialsProc fCredentialsProc;
     void* fCredentialsUser;
+    THTTPChannelLogProc fLogProc;  // nil: no log lines
+    THTTPChannelStatistics fStatistics;
 };
 
 struct THTTPChannel {
@@ -59,6 +84,10 @@ struct THTTPChannel {
 
 tova_bool HTTPChannel_Initialize(THTTPChannelClass* klass, const TMIMEInfo* mime, const URLSchemeInfo* schemes);
 void HTTPChannel_Finalize(THTTPChannelClass* klass);
+void HTTPChannel_SetLogProc(THTTPChannelClass* klass, THTTPChannelLogProc proc);
+// The counters through the debug output, one line per print; only the
+// stream-error codes that occurred are listed.
+void HTTPChannel_DumpStatistics(THTTPChannelClass* klass);
 void HTTPChannel_SetCredentialsProc(THTTPChannelClass* klass, THTTPChannelCredentialsProc proc, void* user);
 // Stores a user name and password for the realm (Basic 0 or Digest 1).
 tova_bool THTTPChannel_SetUserPass(THTTPChannel* channel, int32_t scheme, int32_t target, const char* challenge,

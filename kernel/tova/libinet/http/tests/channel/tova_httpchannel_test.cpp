@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -387,6 +389,74 @@ TEST_F(HTTPChannelTest, SecurePageLoadsOverTLS)
     HTTPChannel_Finalize(&fHTTP);
     fHTTPFinalized = true;
     SSL_Finalize(&ssl);
+}
+
+std::string gLog;
+int CollectLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char line[256];
+    const int n = vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    gLog += std::string(line) + "\n";
+    return n;
+}
+
+TEST_F(HTTPChannelTest, StatisticsCountWhatTheLoadsMet)
+{
+    ScriptServer server([](const std::string& request) {
+        const std::string path = Path(request);
+        if (path == "/moved")
+            return std::string("HTTP/1.1 302 Found\r\nLocation: /page\r\nContent-Length: 0\r\n\r\n");
+        if (path == "/private" && request.find("Authorization: ") == std::string::npos)
+            return std::string("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"area\"\r\n"
+                               "Content-Length: 0\r\n\r\n");
+        if (path == "/cut")
+            return std::string("\x01HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nETag: \"c\"\r\n"
+                               "Content-Type: text/plain\r\nContent-Length: 10\r\n\r\nhalf");
+        if (path == "/silent")
+            return std::string();
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nCache-Control: max-age=3600\r\n"
+                           "Content-Length: 2\r\n\r\nok");
+    });
+    HTTPChannel_SetCredentialsProc(&fHTTP,
+        [](THTTPChannel* channel, int32_t target, int32_t scheme, const char* challenge, const char* realm, TFixedString,
+            void*) -> int32_t {
+            return THTTPChannel_SetUserPass(channel, scheme, target, challenge, realm, "u", "p") ? 0 : -181;
+        },
+        nullptr);
+    gLog.clear();
+    HTTPChannel_SetLogProc(&fHTTP, CollectLog);
+    EXPECT_EQ(Body(Load(Local(server, "/page"))), "ok");
+    EXPECT_EQ(Body(Load(Local(server, "/page"))), "ok");   // from the cache
+    EXPECT_EQ(Body(Load(Local(server, "/moved"))), "ok");  // a redirect, then the cached copy
+    EXPECT_EQ(Body(Load(Local(server, "/private"))), "ok");
+    EXPECT_EQ(TContent_ErrorCode(Load(Local(server, "/cut"))), TOVA_E_HTTP_TCP_READ);
+    // The server never answers: the header time-out runs out.
+    fHTTP.fStreamClass.fTimeout[1] = fHTTP.fStreamClass.fTimeout[2] = 50;
+    EXPECT_EQ(TContent_ErrorCode(Load(Local(server, "/silent"))), TOVA_E_HTTP_REQTIMEDOUT);
+
+    const THTTPChannelStatistics& counts = fHTTP.fStatistics;
+    EXPECT_EQ(counts.fChannel, 7) << "the redirect's target opened a channel of its own";
+    EXPECT_EQ(counts.fCacheHits, 2);
+    EXPECT_EQ(counts.fRedirect, 1);
+    EXPECT_EQ(counts.fAuthRetry, 1);
+    EXPECT_EQ(counts.fStreamErrors[0], 2) << "the cut body and the time-out";
+    EXPECT_EQ(counts.fTimeouts[TOVA_HTTPCHANNEL_TIMEOUT_SENDING], 0);
+    EXPECT_EQ(counts.fTimeouts[TOVA_HTTPCHANNEL_TIMEOUT_HEADER], 1);
+    EXPECT_EQ(counts.fTimeouts[TOVA_HTTPCHANNEL_TIMEOUT_ENTITY], 0);
+    EXPECT_EQ(counts.fPartialContents, 1);
+    EXPECT_EQ(gLog, "TIMEOUT RECEIVING RESPONSE HEADER\n");
+
+    TovaClearDebugText();
+    HTTPChannel_DumpStatistics(&fHTTP);
+    const std::string dump = TovaDebugText();
+    for (const char* line : {"**** HTTP CHANNEL STATISTIC begin ****", "Channel         = 7", "Cache Hits      = 2",
+             "Redirect        = 1", "AuthRetry       = 1", "\tcode  0          = 2", "\tReceiving Header = 1",
+             "PartialContents = 1", "**** HTTP CHANNEL STATISTIC end ****"})
+        EXPECT_NE(dump.find(line), std::string::npos) << line << " in\n" << dump;
+    EXPECT_EQ(dump.find("code -"), std::string::npos) << "only the codes that occurred are listed";
 }
 
 }  // namespace
