@@ -8,6 +8,7 @@
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/content/tova_contentspec.h"
 #include "tova/libinet/content/tova_postdata.h"
+#include "tova/libinet/tova_urlops.h"
 #include "tova/libinet/tova_urlscheme.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -16,11 +17,14 @@ namespace {
 
 enum : uint32_t {
     kModeReload = 0x200,
+    kModeDefault = 0x400,
     kModePreferCache = 0x500,
     kModeCacheOnly = 0x600,
     kModeNeverCached = 0x700,
     kModeRevalidate = 0x900,
 };
+// Information flags of a cached copy: confirmed by a 304 or 206, marked expired by the cache.
+enum : uint32_t { kInfoValidated = 0x20, kInfoExpired = 0x80 };
 enum : int32_t { kIfRange = 0, kRange = 1, kIfNoneMatch = 2, kIfModifiedSince = 3 };
 constexpr int32_t kHeaderTokens[4] = {22, 26, 21, 20};
 
@@ -180,38 +184,48 @@ bool SetValidators(THTTPChannel* c, int32_t type, THTTPCacheItem* item)
     return true;
 }
 
-// The cache decision when the channel opens.
+// The cache decision when the channel opens: the class's check, then the
+// copy used, or revalidated with its validators; a copy that cannot be used
+// leaves the load to the network.
 void CheckCache(THTTPChannel* c)
 {
+    THTTPChannelClass* klass = c->fClass;
     const uint32_t mode = CacheMode(c);
-    if (mode == kModeReload || mode == kModeNeverCached)
-        return;
-    THTTPCache* cache = &c->fClass->fCache;
-    THTTPCacheKey key = KeyOf(c);
-    int32_t type = 0;
-    THTTPCacheItem* item = THTTPCache_Find(cache, mode == kModeCacheOnly ? tova_true : tova_false, &key, &type);
-    if (!item) {
-        if (mode == kModeCacheOnly) {
+    uint32_t bits = mode == kModeCacheOnly ? TOVA_HTTPCHANNEL_CHECK_ALIAS : 0u;
+    if (c->fRequestFlag & TOVA_CONTENT_BY_HISTORY)
+        bits |= TOVA_HTTPCHANNEL_CHECK_HISTORY | TOVA_HTTPCHANNEL_CHECK_ALIAS;
+    for (;;) {
+        int32_t type = 0;
+        const int32_t answer = HTTPChannel_CheckCache(&klass->fBase, c->fURL, c->fMethod, c->fSpec->fPostData,
+            c->fSpec->fRequestID, mode, bits, &type);
+        if (answer == TOVA_HTTPCHANNEL_CACHE_NONE) {
             // Cache only, and no copy: no stream is opened.
+            Log(c, "CACHE NONE ERROR");
             TContentSpec_SetCacheType(c->fSpec, 1);
             Fail(c, TOVA_E_HTTP_CACHE_NONE);
+            return;
+        }
+        if (answer < 0) {
+            Fail(c, answer);
+            return;
+        }
+        if (answer == TOVA_HTTPCHANNEL_CACHE_USE) {
+            Log(c, "GET CONTENT FROM CACHE");
+            if (UseCached(c, type, false))
+                return;
+            bits |= TOVA_HTTPCHANNEL_CHECK_SKIP;
+            continue;
+        }
+        if (answer == TOVA_HTTPCHANNEL_CACHE_REVALIDATE) {
+            THTTPCacheKey key = KeyOf(c);
+            THTTPCacheItem* item = nullptr;
+            int32_t found_type = 2;
+            if (klass->fCacheProcs.fFind(klass, &key, (bits & TOVA_HTTPCHANNEL_CHECK_ALIAS) ? tova_true : tova_false,
+                    &found_type, &item))
+                SetValidators(c, found_type, item);
         }
         return;
     }
-    ++c->fClass->fStatistics.fCacheHits;
-    TContentCoreSpecInfo info;
-    TContentCoreSpecInfo_Initialize(&info);
-    THTTPCache_GetInfo(cache, type, item, &info);
-    bool use = mode == kModeCacheOnly || mode == kModePreferCache;
-    if (!use && mode != kModeRevalidate && !(info.fFlag & (TOVA_CORESPEC_FLAG_PARTIAL | 0x80)) &&
-        info.fExpiresType == TOVA_CONTENT_EXPIRE_TIME) {
-        TTime now{};
-        use = tova_time_now(&now) && tova_time_compare(&now, &info.fExpires, TOVA_TIME_LE);
-    }
-    if (use && UseCached(c, type, false))
-        return;
-    if (c->fMethod != TOVA_CONTENT_METHOD_POST)
-        SetValidators(c, type, item);
 }
 
 int32_t OpenStream(THTTPChannel* c)
@@ -536,6 +550,92 @@ void ChannelAbort(void* instance, TContentSpec*)
 
 }  // namespace
 
+tova_bool HTTPChannel_CacheFind(THTTPChannelClass* klass, THTTPCacheKey* key, tova_bool alias, int32_t* io_type,
+                                THTTPCacheItem** out_item)
+{
+    *out_item = nullptr;
+    if ((*io_type & 0xFFFF) != 2)
+        return tova_false;
+    *out_item = THTTPCache_Find(&klass->fCache, alias, key, io_type);
+    return *out_item ? tova_true : tova_false;
+}
+
+tova_bool HTTPChannel_CacheGetInfo(THTTPChannelClass* klass, int32_t type, THTTPCacheItem* item,
+                                   TContentCoreSpecInfo* out_info)
+{
+    THTTPCache_GetInfo(&klass->fCache, type, item, out_info);
+    return tova_true;
+}
+
+// The HTTP cache's information shares the copy's texts: nothing to release.
+void HTTPChannel_CacheReleaseInfo(THTTPChannelClass*, int32_t, THTTPCacheItem*, TContentCoreSpecInfo*) {}
+
+int32_t HTTPChannel_WakeTime(THTTPChannelClass*) { return 0x7FFFFFFF; }
+
+int32_t HTTPChannel_CheckCache(TContentChannelClass* base, TURLString url, int32_t method, TPostData* post,
+                               int32_t request_id, uint32_t cache_mode, uint32_t bits, int32_t* out_type)
+{
+    auto* klass = reinterpret_cast<THTTPChannelClass*>(base);
+    *out_type = 0;
+    if (cache_mode == kModeReload || cache_mode == kModeNeverCached)
+        return TOVA_HTTPCHANNEL_CACHE_LOAD;
+    if (cache_mode != kModePreferCache && cache_mode != kModeCacheOnly &&
+        !(klass->fFlags & TOVA_HTTPCHANNEL_FLAG_HTTPS_CACHE) && TURLString_IsHTTPS(url))
+        return TOVA_HTTPCHANNEL_CACHE_LOAD;
+    const bool history = (bits & TOVA_HTTPCHANNEL_CHECK_HISTORY) != 0;
+    int32_t type = 2;
+    THTTPCacheItem* item = nullptr;
+    TContentCoreSpecInfo info;
+    TContentCoreSpecInfo_Initialize(&info);
+    bool found = false;
+    if (!(bits & TOVA_HTTPCHANNEL_CHECK_SKIP)) {
+        THTTPCacheKey key{url, method, post, request_id};
+        found = klass->fCacheProcs.fFind(klass, &key, (bits & TOVA_HTTPCHANNEL_CHECK_ALIAS) ? tova_true : tova_false,
+            &type, &item);
+        if (found && !klass->fCacheProcs.fGetInfo(klass, type, item, &info))
+            return TOVA_E_NOMEM;
+    }
+    // A copy the server asked not to reuse unasked serves only moves in the
+    // history and cache-only loads.
+    const bool dropped = found && !history && cache_mode != kModeCacheOnly && (info.fFlag & TOVA_CORESPEC_FLAG_NOCACHE);
+    if (found && dropped)
+        klass->fCacheProcs.fReleaseInfo(klass, type, item, &info);
+    if (!found || dropped)
+        return cache_mode == kModeCacheOnly ? TOVA_HTTPCHANNEL_CACHE_NONE : TOVA_HTTPCHANNEL_CACHE_LOAD;
+    ++klass->fStatistics.fCacheHits;
+    int32_t answer;
+    if (cache_mode == kModeCacheOnly) {
+        answer = TOVA_HTTPCHANNEL_CACHE_USE;
+    } else if (info.fFlag & TOVA_CORESPEC_FLAG_PARTIAL) {
+        answer = TOVA_HTTPCHANNEL_CACHE_REVALIDATE;
+    } else if (!history && info.fExpiresType == TOVA_CONTENT_EXPIRE_MUST_REVALIDATE) {
+        answer = TOVA_HTTPCHANNEL_CACHE_REVALIDATE;
+    } else if (cache_mode == kModePreferCache) {
+        answer = TOVA_HTTPCHANNEL_CACHE_USE;
+    } else if (cache_mode == kModeDefault && (info.fFlag & kInfoValidated)) {
+        answer = TOVA_HTTPCHANNEL_CACHE_USE;
+    } else if (cache_mode == kModeRevalidate || (info.fFlag & kInfoExpired) ||
+               info.fExpiresType != TOVA_CONTENT_EXPIRE_TIME) {
+        answer = TOVA_HTTPCHANNEL_CACHE_REVALIDATE;
+    } else {
+        TTime now{};
+        answer = tova_time_now(&now) && tova_time_compare(&now, &info.fExpires, TOVA_TIME_LE)
+                     ? TOVA_HTTPCHANNEL_CACHE_USE
+                     : TOVA_HTTPCHANNEL_CACHE_REVALIDATE;
+    }
+    if (answer == TOVA_HTTPCHANNEL_CACHE_REVALIDATE && method == TOVA_CONTENT_METHOD_POST)
+        answer = TOVA_HTTPCHANNEL_CACHE_LOAD;
+    if (answer != TOVA_HTTPCHANNEL_CACHE_LOAD)
+        *out_type = type;
+    klass->fCacheProcs.fReleaseInfo(klass, type, item, &info);
+    return answer;
+}
+
+void HTTPChannel_SyncCache(TContentChannelClass* base)
+{
+    THTTPCache_SyncL2CacheInfo(&reinterpret_cast<THTTPChannelClass*>(base)->fCache);
+}
+
 tova_bool HTTPChannel_Initialize(THTTPChannelClass* klass, const TMIMEInfo* mime, const URLSchemeInfo* schemes)
 {
     memset(klass, 0, sizeof(*klass));
@@ -545,6 +645,11 @@ tova_bool HTTPChannel_Initialize(THTTPChannelClass* klass, const TMIMEInfo* mime
     klass->fBase.fProgress = ChannelProgress;
     klass->fBase.fAbort = ChannelAbort;
     klass->fBase.fCacheHint = ChannelCacheHint;
+    klass->fBase.fCheckCache = HTTPChannel_CheckCache;
+    klass->fBase.fIdle = HTTPChannel_SyncCache;
+    klass->fFlags = TOVA_HTTPCHANNEL_FLAG_PIPELINE | TOVA_HTTPCHANNEL_FLAG_WHOLE_READS;
+    klass->fCacheProcs = {HTTPChannel_CacheFind, HTTPChannel_CacheGetInfo, HTTPChannel_CacheReleaseInfo,
+        HTTPChannel_WakeTime};
     klass->fReadSize = 16384;
     klass->fVersion = TOVA_HTTP_VERSION_1_1;
     klass->fSSLFlags = 6;

@@ -12,8 +12,13 @@
 // retries with credentials, stream errors, time-outs per phase, partial
 // contents) and dumps the counts to the debug output.
 //
+// The cache decision is the class's check-cache procedure, over the class's
+// find, information and wake-time procedures, which the operator package
+// may replace with its own (calling these).
+//
 // Not yet here: the connect, redirect and authentication dialogs that wait
-// for the browser, the operator's cache procedures.
+// for the browser; the per-channel cache procedures (stick, use, delete,
+// maintenance) are still the channel's own steps.
 #pragma once
 
 #include "tova/libinet/content/tova_contentclass.h"
@@ -51,6 +56,38 @@ struct THTTPChannelStatistics {
     int32_t fPartialContents;  // partial contents kept
 };
 
+enum : uint32_t {
+    TOVA_HTTPCHANNEL_FLAG_PIPELINE = 0x01,
+    TOVA_HTTPCHANNEL_FLAG_WHOLE_READS = 0x02,
+    TOVA_HTTPCHANNEL_FLAG_HTTPS_CACHE = 0x04,  // https contents may come from the cache too
+};
+// Bits of the cache check.
+enum : uint32_t {
+    TOVA_HTTPCHANNEL_CHECK_HISTORY = 0x01,  // the request moves in the session history
+    TOVA_HTTPCHANNEL_CHECK_ALIAS = 0x02,    // resolve URL aliases
+    TOVA_HTTPCHANNEL_CHECK_SKIP = 0x04,     // no cache lookup
+};
+// Answers of the cache check.
+enum : int32_t {
+    TOVA_HTTPCHANNEL_CACHE_LOAD = 0,
+    TOVA_HTTPCHANNEL_CACHE_REVALIDATE = 1,
+    TOVA_HTTPCHANNEL_CACHE_USE = 2,
+    TOVA_HTTPCHANNEL_CACHE_NONE = 3,
+};
+
+struct THTTPChannelClass;
+// The class's cache procedures; the defaults work on the class's HTTP cache.
+struct THTTPChannelCacheProcs {
+    // A copy of the key when the low 16 bits of the type are 2 (the HTTP
+    // cache); the type becomes where it lies. False with the item nil otherwise.
+    tova_bool (*fFind)(THTTPChannelClass* klass, THTTPCacheKey* key, tova_bool alias, int32_t* io_type,
+                       THTTPCacheItem** out_item);
+    tova_bool (*fGetInfo)(THTTPChannelClass* klass, int32_t type, THTTPCacheItem* item, TContentCoreSpecInfo* out_info);
+    void (*fReleaseInfo)(THTTPChannelClass* klass, int32_t type, THTTPCacheItem* item, TContentCoreSpecInfo* info);
+    // Milliseconds until the class wants to be called again.
+    int32_t (*fWakeTime)(THTTPChannelClass* klass);
+};
+
 struct THTTPChannelClass {
     TContentChannelClass fBase;
     HTTPStreamClass fStreamClass;
@@ -60,6 +97,8 @@ struct THTTPChannelClass {
     uint32_t fSSLFlags;
     THTTPChannelCredentialsProc fCredentialsProc;
     void* fCredentialsUser;
+    uint32_t fFlags;  // TOVA_HTTPCHANNEL_FLAG_*
+    THTTPChannelCacheProcs fCacheProcs;
     THTTPChannelLogProc fLogProc;  // nil: no log lines
     THTTPChannelStatistics fStatistics;
 };
@@ -84,6 +123,20 @@ struct THTTPChannel {
 
 tova_bool HTTPChannel_Initialize(THTTPChannelClass* klass, const TMIMEInfo* mime, const URLSchemeInfo* schemes);
 void HTTPChannel_Finalize(THTTPChannelClass* klass);
+// The cache decision for a load: TOVA_HTTPCHANNEL_CACHE_* (and where the
+// copy lies through `out_type`, 0 for LOAD and NONE), or TOVA_E_NOMEM when
+// the copy's information cannot be read. `bits` are TOVA_HTTPCHANNEL_CHECK_*.
+int32_t HTTPChannel_CheckCache(TContentChannelClass* base, TURLString url, int32_t method, TPostData* post,
+                               int32_t request_id, uint32_t cache_mode, uint32_t bits, int32_t* out_type);
+// Writes the file level's index when it changed.
+void HTTPChannel_SyncCache(TContentChannelClass* base);
+tova_bool HTTPChannel_CacheFind(THTTPChannelClass* klass, THTTPCacheKey* key, tova_bool alias, int32_t* io_type,
+                                THTTPCacheItem** out_item);
+tova_bool HTTPChannel_CacheGetInfo(THTTPChannelClass* klass, int32_t type, THTTPCacheItem* item,
+                                   TContentCoreSpecInfo* out_info);
+void HTTPChannel_CacheReleaseInfo(THTTPChannelClass* klass, int32_t type, THTTPCacheItem* item,
+                                  TContentCoreSpecInfo* info);
+int32_t HTTPChannel_WakeTime(THTTPChannelClass* klass);
 void HTTPChannel_SetLogProc(THTTPChannelClass* klass, THTTPChannelLogProc proc);
 // The counters through the debug output, one line per print; only the
 // stream-error codes that occurred are listed.

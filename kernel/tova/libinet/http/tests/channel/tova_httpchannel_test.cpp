@@ -447,7 +447,7 @@ TEST_F(HTTPChannelTest, StatisticsCountWhatTheLoadsMet)
     EXPECT_EQ(counts.fTimeouts[TOVA_HTTPCHANNEL_TIMEOUT_HEADER], 1);
     EXPECT_EQ(counts.fTimeouts[TOVA_HTTPCHANNEL_TIMEOUT_ENTITY], 0);
     EXPECT_EQ(counts.fPartialContents, 1);
-    EXPECT_EQ(gLog, "TIMEOUT RECEIVING RESPONSE HEADER\n");
+    EXPECT_EQ(gLog, "GET CONTENT FROM CACHE\nGET CONTENT FROM CACHE\nTIMEOUT RECEIVING RESPONSE HEADER\n");
 
     TovaClearDebugText();
     HTTPChannel_DumpStatistics(&fHTTP);
@@ -457,6 +457,84 @@ TEST_F(HTTPChannelTest, StatisticsCountWhatTheLoadsMet)
              "PartialContents = 1", "**** HTTP CHANNEL STATISTIC end ****"})
         EXPECT_NE(dump.find(line), std::string::npos) << line << " in\n" << dump;
     EXPECT_EQ(dump.find("code -"), std::string::npos) << "only the codes that occurred are listed";
+}
+
+// The class's cache decision for copies of several kinds, by mode and bits,
+// and the operator's find procedure in the way of the open.
+TEST_F(HTTPChannelTest, CacheCheckFollowsTheCopyAndTheMode)
+{
+    ScriptServer server([](const std::string& request) {
+        const std::string path = Path(request);
+        std::string caching = "Cache-Control: max-age=3600\r\n";
+        if (path == "/must")
+            caching = "Cache-Control: must-revalidate\r\nETag: \"m\"\r\n";
+        else if (path == "/nocache")
+            caching = "Cache-Control: no-cache\r\nETag: \"n\"\r\n";
+        else if (path == "/stale")
+            caching = "Expires: Wed, 01 Apr 2009 11:00:00 GMT\r\nETag: \"s\"\r\n";
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n" + caching + "Content-Length: 2\r\n\r\nok";
+    });
+    int32_t request_id = 0;
+    for (const char* path : {"/fresh", "/must", "/nocache", "/stale"}) {
+        TContent* content = Load(Local(server, path));
+        ASSERT_EQ(Body(content), "ok") << path;
+        request_id = TContent_ContentSpec(content)->fRequestID;
+    }
+    for (TContent* c : fContents)
+        TContent_Delete(c);
+    fContents.clear();
+    RunUntilIdle();
+
+    constexpr uint32_t kHistory = TOVA_HTTPCHANNEL_CHECK_HISTORY | TOVA_HTTPCHANNEL_CHECK_ALIAS;
+    struct Case {
+        const char* path;
+        uint32_t mode;
+        uint32_t bits;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"/fresh", 0, 0, TOVA_HTTPCHANNEL_CACHE_USE},
+        {"/fresh", 0x200, 0, TOVA_HTTPCHANNEL_CACHE_LOAD},  // reload
+        {"/fresh", 0x700, 0, TOVA_HTTPCHANNEL_CACHE_LOAD},  // never cached
+        {"/fresh", 0x900, 0, TOVA_HTTPCHANNEL_CACHE_REVALIDATE},
+        {"/fresh", 0, TOVA_HTTPCHANNEL_CHECK_SKIP, TOVA_HTTPCHANNEL_CACHE_LOAD},
+        {"/fresh", 0x600, TOVA_HTTPCHANNEL_CHECK_SKIP, TOVA_HTTPCHANNEL_CACHE_NONE},
+        {"/must", 0, 0, TOVA_HTTPCHANNEL_CACHE_REVALIDATE},
+        {"/must", 0x500, 0, TOVA_HTTPCHANNEL_CACHE_REVALIDATE},  // must-revalidate before preferring the cache
+        {"/must", 0x500, kHistory, TOVA_HTTPCHANNEL_CACHE_USE},  // a move in the history takes the copy
+        {"/must", 0x600, 0, TOVA_HTTPCHANNEL_CACHE_USE},
+        {"/nocache", 0, 0, TOVA_HTTPCHANNEL_CACHE_LOAD},
+        {"/nocache", 0x600, 0, TOVA_HTTPCHANNEL_CACHE_USE},
+        {"/stale", 0, 0, TOVA_HTTPCHANNEL_CACHE_REVALIDATE},
+        {"/stale", 0x500, 0, TOVA_HTTPCHANNEL_CACHE_USE},
+        {"/missing", 0, 0, TOVA_HTTPCHANNEL_CACHE_LOAD},
+        {"/missing", 0x600, 0, TOVA_HTTPCHANNEL_CACHE_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " mode " + std::to_string(c.mode) + " bits " + std::to_string(c.bits));
+        TURLString url = URL(Local(server, c.path));
+        int32_t type = -1;
+        EXPECT_EQ(fHTTP.fBase.fCheckCache(&fHTTP.fBase, url, TOVA_CONTENT_METHOD_GET, nullptr, request_id, c.mode,
+                      c.bits, &type),
+            c.answer);
+        const bool copy = c.answer == TOVA_HTTPCHANNEL_CACHE_USE || c.answer == TOVA_HTTPCHANNEL_CACHE_REVALIDATE;
+        EXPECT_EQ(type, copy ? int32_t(TOVA_HTTP_CACHE_TYPE_L1) : 0);
+        TFixedString_Delete(url);
+    }
+
+    // The operator's find procedure decides what the channel finds.
+    static int asked;
+    asked = 0;
+    fHTTP.fCacheProcs.fFind = [](THTTPChannelClass*, THTTPCacheKey*, tova_bool, int32_t*,
+                                  THTTPCacheItem** out_item) -> tova_bool {
+        ++asked;
+        *out_item = nullptr;
+        return tova_false;
+    };
+    const size_t before = server.Requests().size();
+    EXPECT_EQ(Body(Load(Local(server, "/fresh"))), "ok");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(server.Requests().size(), before + 1) << "nothing found: the copy is loaded anew";
 }
 
 }  // namespace
