@@ -9,6 +9,7 @@
 #include "tova/libinet/content/tova_contentspec.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/tova_urlops.h"
+#include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libinet/tova_urlscheme.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -184,6 +185,33 @@ bool SetValidators(THTTPChannel* c, int32_t type, THTTPCacheItem* item)
     return true;
 }
 
+// Whether a 206 answers the range asked for the bound partial copy: the
+// same entity (by the validator sent) and bytes from the copy's end on.
+bool RangeContinuesCopy(THTTPChannel* c)
+{
+    THTTPCache* cache = &c->fClass->fCache;
+    THTTPCacheKey key = KeyOf(c);
+    int32_t type = c->fCacheType;
+    THTTPCacheItem* item = THTTPCache_Find(cache, tova_false, &key, &type);
+    if (!item)
+        return false;
+    TContentCoreSpecInfo info;
+    TContentCoreSpecInfo_Initialize(&info);
+    THTTPCache_GetInfo(cache, type, item, &info);
+    TString header = THTTPStream_GetResponseHeader(c->fStream);
+    TString validator = info.fETag ? info.fETag : info.fLastModified;
+    if (!header || !validator)
+        return false;  // a copy kept without validators cannot be matched to the answer
+    TovaLocked<const char, TString> head(header);
+    const TTextSlice head_slice{head.get(), THTTPStream_GetResponseHeaderLength(c->fStream)};
+    TovaLocked<const char, TString> text(validator);
+    const TTextSlice validator_slice{text.get(), TString_Length(validator)};
+    const TTextSlice* etag = info.fETag ? &validator_slice : nullptr;
+    const TTextSlice* last_modified = info.fETag ? nullptr : &validator_slice;
+    return tova_inet_check_206_headers(&head_slice, etag, last_modified, info.fContentLength, -1, info.fEntityLength,
+               THTTPStream_GetContentLength(c->fStream)) == TOVA_E_OK;
+}
+
 // The cache decision when the channel opens: the class's check, then the
 // copy used, or revalidated with its validators; a copy that cannot be used
 // leaves the load to the network.
@@ -345,6 +373,16 @@ void HandleHeader(THTTPChannel* c)
         return;
     }
     if (status == 206 && c->fValidating) {
+        if (!RangeContinuesCopy(c)) {
+            // Appended, another entity's bytes or another range would corrupt
+            // the content: the copy is dropped and the next load takes it whole.
+            THTTPCacheKey key = KeyOf(c);
+            Unbind(c);
+            THTTPCache_Delete(&c->fClass->fCache, &key);
+            CloseStream(c);
+            Fail(c, TOVA_E_HTTP_CACHE_NONE);
+            return;
+        }
         // The rest of a partial copy: its bytes come after the copy's.
         int32_t type = 0;
         for (TString& v : c->fValidators)

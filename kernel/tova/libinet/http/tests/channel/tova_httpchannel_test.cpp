@@ -537,4 +537,50 @@ TEST_F(HTTPChannelTest, CacheCheckFollowsTheCopyAndTheMode)
     EXPECT_EQ(server.Requests().size(), before + 1) << "nothing found: the copy is loaded anew";
 }
 
+// A 206 that is not the rest of the copy (another range, another entity) is
+// never appended: the copy is dropped and the next load takes the whole.
+TEST_F(HTTPChannelTest, RangeThatDoesNotContinueTheCopyDropsIt)
+{
+    const struct {
+        const char* name;
+        const char* range_reply;
+    } cases[] = {
+        {"another range", "HTTP/1.1 206 Partial Content\r\nETag: \"p1\"\r\nContent-Range: bytes 3-9/10\r\n"
+                          "Content-Length: 7\r\n\r\nloworld"},
+        {"another entity", "HTTP/1.1 206 Partial Content\r\nETag: \"p2\"\r\nContent-Range: bytes 5-9/10\r\n"
+                           "Content-Length: 5\r\n\r\nWORLD"},
+        {"another length", "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-9/12\r\n"
+                           "Content-Length: 5\r\n\r\nworld"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> served{0};
+        ScriptServer server([&](const std::string& request) {
+            const int n = served++;
+            if (n == 0)
+                return std::string("\x01HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nETag: \"p1\"\r\n"
+                                   "Content-Type: text/plain\r\nContent-Length: 10\r\n\r\nhello");
+            if (request.find("Range: ") != std::string::npos)
+                return std::string(c.range_reply);
+            return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nhelloworld");
+        });
+        EXPECT_EQ(TContent_ErrorCode(Load(Local(server, "/big"))), TOVA_E_HTTP_TCP_READ);
+        TContent* mismatched = Load(Local(server, "/big"));
+        EXPECT_EQ(TContent_ErrorCode(mismatched), TOVA_E_HTTP_CACHE_NONE);
+        EXPECT_EQ(Body(mismatched).find("WORLD"), std::string::npos);
+        for (TContent* content : fContents)
+            TContent_Delete(content);
+        fContents.clear();
+        RunUntilIdle();
+        EXPECT_EQ(Body(Load(Local(server, "/big"))), "helloworld");
+        const std::vector<std::string> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 3u);
+        EXPECT_EQ(requests[2].find("Range: "), std::string::npos) << "the dropped copy is not resumed again";
+        for (TContent* content : fContents)
+            TContent_Delete(content);
+        fContents.clear();
+        RunUntilIdle();
+    }
+}
+
 }  // namespace
