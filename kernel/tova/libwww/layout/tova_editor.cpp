@@ -30,6 +30,7 @@ void TPageEditor_InitClass(TPageEditorClass* klass)
     klass->fWord70 = 70;
     for (int32_t kind = 0; kind < TOVA_EDITOR_STYLEEX_KINDS; ++kind)
         klass->fDefaultStyleEx[kind] = TPageEditor_DefaultStyleEx(kind);
+    klass->fEventTargetOf = TPageEditor_EventTargetOf;
 }
 
 namespace {

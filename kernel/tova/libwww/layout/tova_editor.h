@@ -28,6 +28,11 @@ struct TElementStyleStore;
 using TPageEditorFixDisplayProc = void (*)(TPageEditor* editor, int32_t* io_display, int32_t* io_position,
                                            int32_t* io_float, int32_t overflow);
 using TPageEditorVisibilityProc = int32_t (*)(TPageEditor* editor, tova_pix item, const TStyleReader* reader);
+// The event target of a document element's layout item (io_element; nil: the
+// element has none, and one is made when `make` is set), made when missing and
+// `make` is set; nil for none.
+using TPageEditorEventTargetProc = tova_pix (*)(TPageEditor* editor, tova_pix* io_element, tova_pix doc_element,
+                                                tova_bool make);
 using TPageEditorClassProc = void (*)();
 
 enum : uint32_t {
@@ -64,6 +69,9 @@ struct TPageEditorClass {
     int32_t fWord70;
     // The shared default box style records, by kind.
     const TEditorStyleExHeader* fDefaultStyleEx[TOVA_EDITOR_STYLEEX_KINDS];
+    // What the document asks for its scripts' event targets; through the class,
+    // so that the document reaches the layout tree without linking it.
+    TPageEditorEventTargetProc fEventTargetOf;
 };
 
 // Fills the class with its defaults (the browser's start-up).

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style.h"
@@ -963,6 +964,40 @@ void TPageEditor_SetCanvasBackground(TPageEditor* editor, tova_pix block)
     if (editor->fPageLayout) TPageLayout_SetCanvasBackground(editor->fPageLayout, color, image);
     TPageEditor_LockAs<TEditorBlock>(editor, block)->fBlockFlag |= TOVA_EDITOR_BLOCK_CANVAS_BACKGROUND;
     TPageEditor_Unlock(editor, block);
+}
+
+tova_pix TPageEditor_NewStyleExItem(TPageEditor* editor, tova_pix doc_element)
+{
+    const tova_pix made = TEditorItem_NewElement(editor, nullptr, nullptr);
+    if (made) TPageEditor_EditAs<TEditorElement>(editor, made, [&](TEditorElement* e) { e->fDocNode = doc_element; });
+    return made;
+}
+
+tova_pix TPageEditor_FindElementEventTarget(TPageEditor* editor, tova_pix element)
+{
+    if (!element || TPageEditor_ItemTypeID(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT) return tova_pix_nil;
+    return TPageEditor_Read(editor, element, &TEditorElement::fEventTarget);
+}
+
+tova_pix TPageEditor_ElementEventTarget(TPageEditor* editor, tova_pix element, tova_pix doc_element)
+{
+    if (!element || TPageEditor_ItemTypeID(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT) return tova_pix_nil;
+    tova_pix target = TPageEditor_Read(editor, element, &TEditorElement::fEventTarget);
+    if (target || !editor->fPageDepot) return target;
+    target = TPageDepot_NewEventTarget(editor->fPageDepot, element, doc_element, 0);
+    if (target) TPageEditor_EditAs<TEditorElement>(editor, element, [&](TEditorElement* e) { e->fEventTarget = target; });
+    return target;
+}
+
+tova_pix TPageEditor_EventTargetOf(TPageEditor* editor, tova_pix* io_element, tova_pix doc_element, tova_bool make)
+{
+    if (!*io_element) {
+        if (!make) return tova_pix_nil;
+        *io_element = TPageEditor_NewStyleExItem(editor, doc_element);
+        if (!*io_element) return tova_pix_nil;
+    }
+    return make ? TPageEditor_ElementEventTarget(editor, *io_element, doc_element)
+                : TPageEditor_FindElementEventTarget(editor, *io_element);
 }
 
 tova_pix TPageEditor_AppendRootElement(TPageEditor* editor, const TElementStyleRef* root_style)

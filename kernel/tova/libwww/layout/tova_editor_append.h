@@ -92,6 +92,16 @@ tova_bool TPageEditor_NewGeneratedElementItem(TPageEditor* editor, tova_pix pare
                                               int32_t pseudo_id, tova_pix* io_element);
 tova_bool TPageEditor_NewTextNodeItem(TPageEditor* editor, tova_pix parent, tova_pix before, tova_pix* io_item);
 tova_bool TPageEditor_NewRootElementItem(TPageEditor* editor, const TElementStyleRef* root_style);
+// An element item that no box holds yet, for a document element that scripts
+// reach before the page maker lays it out: placing the element later passes it
+// in (io_element), so that its event target stays. Nil without memory.
+tova_pix TPageEditor_NewStyleExItem(TPageEditor* editor, tova_pix doc_element);
+// The event target of an element item in the pane's depot, made when it has
+// none (nil without memory or a started depot); the find form makes nothing.
+tova_pix TPageEditor_ElementEventTarget(TPageEditor* editor, tova_pix element, tova_pix doc_element);
+tova_pix TPageEditor_FindElementEventTarget(TPageEditor* editor, tova_pix element);
+// Both of them behind the class's event-target procedure.
+tova_pix TPageEditor_EventTargetOf(TPageEditor* editor, tova_pix* io_element, tova_pix doc_element, tova_bool make);
 tova_pix TPageEditor_AppendRootElement(TPageEditor* editor, const TElementStyleRef* root_style);
 tova_bool TPageEditor_AppendBodyElement(TPageEditor* editor, const TElementStyleRef* root_style,
                                         const TElementStyleRef* body_style, tova_pix* io_body);

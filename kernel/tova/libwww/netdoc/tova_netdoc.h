@@ -261,6 +261,15 @@ tova_bool TNetDoc_IsInPartialRange(TNetDoc* doc, tova_pix item);
 int32_t TNetDoc_QueryUnchain(TNetDoc* doc, int32_t origin, tova_pix item);
 int32_t TNetDoc_NotifyDetach(TNetDoc* doc, tova_pix item);
 
+// The event target of an element (or of the outline's root) in the pane's
+// depot, with the pane's script context; other items have none. The element's
+// layout item is made and kept in it when it has none. False only when a
+// target cannot be made; without a pane true and no target. The find form
+// makes nothing: an element not yet laid out gives the context and no target.
+tova_bool TNetDoc_EventTarget(TNetDoc* doc, tova_pix item, TPageScriptContext** out_context, tova_pix* out_target);
+tova_bool TNetDoc_FindEventTarget(TNetDoc* doc, tova_pix item, TPageScriptContext** out_context,
+                                  tova_pix* out_target);
+
 // Byte offsets of character offsets; the outputs are -1 on failure.
 int32_t TNetDoc_CharOffsetToBytes(TNetDoc* doc, const char* text, int32_t length, int32_t charset,
                                   int32_t char_offset, int32_t* out_bytes);

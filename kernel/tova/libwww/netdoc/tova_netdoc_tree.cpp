@@ -9,6 +9,8 @@
 
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
@@ -1015,4 +1017,61 @@ int32_t TNetDoc_TextRangeBytes(TNetDoc* doc, tova_pix item, int32_t char_start, 
     if (out_count)
         *out_count = count;
     return TOVA_E_OK;
+}
+
+// ---- Event targets ---------------------------------------------------------------------------
+
+namespace {
+
+tova_bool LookUpEventTarget(TNetDoc* doc, tova_pix item, bool make, TPageScriptContext** out_context,
+                            tova_pix* out_target)
+{
+    if (out_context)
+        *out_context = nullptr;
+    if (out_target)
+        *out_target = tova_pix_nil;
+    TBrowserPane* pane = TNetDoc_Pane(doc);
+    TPageLayout* layout = TBrowserPane_PageLayout(pane);
+    if (!pane || !layout) {
+        tovaDebugPrintfPeer("[Trace] tova_netdoc_tree:%d event target without a pane\n", __LINE__);
+        return tova_true;
+    }
+    TPageEditor* editor = &layout->fEditor;
+    TPageOutline* outline = Outline(doc);
+    const int32_t type = TPageOutline_ItemTypeID(outline, item);
+    if (type != TOVA_OUTLINE_TYPEID_ROOT && type != TOVA_OUTLINE_TYPEID_ELEMENT)
+        return tova_true;
+    if (out_context)
+        *out_context = pane->fScriptContext;
+    const bool root = type == TOVA_OUTLINE_TYPEID_ROOT;
+    tova_pix record = root ? editor->fElementRoot
+                           : TTree_ReadItem<TOutlineItem>(&outline->fTree, item).uElement.fEditorElement;
+    const tova_pix had = record;
+    // The layout root is the layout's to make: the root has no target before it.
+    if (root && !record)
+        return tova_true;
+    if (!editor->fClass || !editor->fClass->fEventTargetOf)
+        return make ? tova_false : tova_true;
+    const tova_pix target = editor->fClass->fEventTargetOf(editor, &record, item, make ? tova_true : tova_false);
+    if (!root && record != had) {
+        auto* data = static_cast<TOutlineItem*>(TTree_LockItem(&outline->fTree, item));
+        data->uElement.fEditorElement = record;
+        TTree_UnlockItem(&outline->fTree, item);
+    }
+    if (out_target)
+        *out_target = target;
+    return make && !target ? tova_false : tova_true;
+}
+
+}  // namespace
+
+tova_bool TNetDoc_EventTarget(TNetDoc* doc, tova_pix item, TPageScriptContext** out_context, tova_pix* out_target)
+{
+    return LookUpEventTarget(doc, item, true, out_context, out_target);
+}
+
+tova_bool TNetDoc_FindEventTarget(TNetDoc* doc, tova_pix item, TPageScriptContext** out_context,
+                                  tova_pix* out_target)
+{
+    return LookUpEventTarget(doc, item, false, out_context, out_target);
 }

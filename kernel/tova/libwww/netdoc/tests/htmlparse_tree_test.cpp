@@ -3,10 +3,15 @@
 // attributes and text edits.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "htmlparse_support.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {
@@ -317,6 +322,111 @@ TEST_F(NetDocTreeTest, ImportCopiesASubtreeUnderTheKeptItems)
     EXPECT_EQ(fPage.DumpItem(copy), "div[id=s](b(\"x\"),i(\"y\"))");
     ASSERT_EQ(TNetDoc_ImportNode(Doc(), Doc(), div, tova_false, &copy), 0);
     EXPECT_EQ(fPage.DumpItem(copy), "div[id=s]");
+}
+
+
+// Event targets live in the pane's depot and hang off the layout items of the
+// elements; the pane here has a layout tree and a depot with only its tree
+// (the parser's tests link the depot's least forms, so the target records
+// are checked through the layout items that hold them).
+class NetDocEventTargetTest : public NetDocTreeTest {
+protected:
+    void TearDown() override
+    {
+        if (fLayout) {
+            TPageEditor_Finalize(&fLayout->fEditor);
+            TPageEditor_Destruct(&fLayout->fEditor);
+            fPage.Pane()->fPage.fPageLayout = nullptr;
+        }
+        if (fDepot) {
+            TTree_Finalize(&fDepot->fTree);
+            fPage.Pane()->fPage.fPageDepot = nullptr;
+        }
+        NetDocTreeTest::TearDown();
+    }
+    void GiveThePaneALayout(bool started_depot)
+    {
+        fDepotSpace.reset(new uint8_t[sizeof(TPageDepot)]());
+        fDepot = reinterpret_cast<TPageDepot*>(fDepotSpace.get());
+        ASSERT_TRUE(TTree_Initialize(&fDepot->fTree));
+        if (started_depot)
+            fDepot->fFocusTargetRoot = TTree_NewZeroItem(&fDepot->fTree, 1);
+        fLayoutSpace.reset(new uint8_t[sizeof(TPageLayout)]());
+        fLayout = reinterpret_cast<TPageLayout*>(fLayoutSpace.get());
+        TPageEditor_InitClass(&fEditorClass);
+        fPage.Pane()->fPage.fPageDepot = fDepot;
+        fPage.Pane()->fPage.fPageLayout = fLayout;
+        TPageEditor_Construct(&fLayout->fEditor, &fEditorClass, fPage.Pane());
+        ASSERT_TRUE(TPageEditor_Initialize(&fLayout->fEditor));
+    }
+    TPageEditor* Editor() { return &fLayout->fEditor; }
+    tova_pix LayoutItemOf(tova_pix element)
+    {
+        return TTree_ReadItem<TOutlineItem>(Tree(), element).uElement.fEditorElement;
+    }
+    std::unique_ptr<uint8_t[]> fDepotSpace, fLayoutSpace;
+    TPageDepot* fDepot = nullptr;
+    TPageLayout* fLayout = nullptr;
+    TPageEditorClass fEditorClass{};
+};
+
+TEST_F(NetDocEventTargetTest, AnElementGetsOneTargetThatStaysWhenItIsLaidOut)
+{
+    Parse("<div>x</div>");
+    const tova_pix div = Child(Body(), 0);
+    TPageScriptContext* context = nullptr;
+    tova_pix target = tova_pix_nil;
+    // Without a layout there is nothing to aim at, and that is no failure.
+    EXPECT_TRUE(TNetDoc_EventTarget(Doc(), div, &context, &target));
+    EXPECT_EQ(target, tova_pix_nil);
+
+    GiveThePaneALayout(true);
+    auto dummy_context = reinterpret_cast<TPageScriptContext*>(uintptr_t(0x1000));
+    fPage.Pane()->fScriptContext = dummy_context;
+    // Looking makes nothing: the element stays without a layout item.
+    EXPECT_TRUE(TNetDoc_FindEventTarget(Doc(), div, &context, &target));
+    EXPECT_EQ(context, dummy_context);
+    EXPECT_EQ(target, tova_pix_nil);
+    EXPECT_EQ(LayoutItemOf(div), tova_pix_nil);
+
+    ASSERT_TRUE(TNetDoc_EventTarget(Doc(), div, &context, &target));
+    ASSERT_NE(target, tova_pix_nil);
+    const tova_pix record = LayoutItemOf(div);
+    ASSERT_NE(record, tova_pix_nil);
+    EXPECT_EQ(TPageEditor_FindElementEventTarget(Editor(), record), target);
+    EXPECT_EQ(TTree_Parent(&fDepot->fTree, target), fDepot->fFocusTargetRoot);
+
+    tova_pix again = tova_pix_nil;
+    EXPECT_TRUE(TNetDoc_EventTarget(Doc(), div, &context, &again));
+    EXPECT_EQ(again, target);
+    EXPECT_TRUE(TNetDoc_FindEventTarget(Doc(), div, &context, &again));
+    EXPECT_EQ(again, target);
+
+    // The page maker places the item it finds in the element, target and all.
+    tova_pix placed = record;
+    ASSERT_TRUE(TPageEditor_NewRootElementItem(Editor(), nullptr));
+    ASSERT_TRUE(TPageEditor_NewElementItem(Editor(), Editor()->fElementRoot, tova_pix_nil, nullptr, nullptr, &placed));
+    EXPECT_EQ(placed, record);
+    EXPECT_EQ(TPageEditor_FindElementEventTarget(Editor(), record), target);
+
+    // Texts have none; the outline's root has the layout root's.
+    const tova_pix text = TTree_FirstChild(Tree(), div);
+    EXPECT_TRUE(TNetDoc_EventTarget(Doc(), text, &context, &again));
+    EXPECT_EQ(again, tova_pix_nil);
+    EXPECT_TRUE(TNetDoc_EventTarget(Doc(), TTree_Root(Tree()), &context, &again));
+    ASSERT_NE(again, tova_pix_nil);
+    EXPECT_EQ(TPageEditor_FindElementEventTarget(Editor(), Editor()->fElementRoot), again);
+    fPage.Pane()->fScriptContext = nullptr;
+}
+
+TEST_F(NetDocEventTargetTest, ATargetThatCannotBeMadeIsAFailure)
+{
+    Parse("<p>x</p>");
+    GiveThePaneALayout(false);
+    TPageScriptContext* context = nullptr;
+    tova_pix target = tova_pix_nil;
+    EXPECT_FALSE(TNetDoc_EventTarget(Doc(), Child(Body(), 0), &context, &target));
+    EXPECT_EQ(target, tova_pix_nil);
 }
 
 }  // namespace
