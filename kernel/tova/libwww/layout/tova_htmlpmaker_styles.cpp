@@ -12,6 +12,7 @@
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_depot_script.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/css/tova_style_enum_texts.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
@@ -502,10 +503,13 @@ tova_bool ImpliedPart(THTMLPageMaker*, tova_pix, TStyleWriter* w)
     return tova_true;
 }
 
+// The colour and image keep their own tuple types with the inherit keyword, as
+// the position keeps its pair: a later colour or URL of the element (its
+// attributes, the page's sheets) then replaces the tuple in place.
 void InheritBackground(TStyleWriter* w)
 {
-    Inherit(w, TOVA_STYLE_NAME_BACKGROUND_COLOR);
-    Inherit(w, TOVA_STYLE_NAME_BACKGROUND_IMAGE);
+    TStyleWriter_SetColor(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, 0, TOVA_STYLE_ENUM_INHERIT, 0);
+    TStyleWriter_SetURL(w, TOVA_STYLE_NAME_BACKGROUND_IMAGE, 0, TOVA_STYLE_ENUM_INHERIT, tova_handle_nil);
     Inherit(w, TOVA_STYLE_NAME_BACKGROUND_REPEAT);
     Inherit(w, TOVA_STYLE_NAME_BACKGROUND_ATTACHMENT);
     TStyleWriter_SetPair(w, TOVA_STYLE_NAME_BACKGROUND_POSITION, 0, TOVA_STYLE_ENUM_INHERIT, 0, 0, 0, 0);
@@ -807,6 +811,27 @@ tova_bool FontAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
     return tova_true;
 }
 
+// A background attribute: resolved against the document's base (its own URL
+// when it has none) and kept in the page's string pool, which holds the URL
+// as long as the page's styles can name it. False only when memory ran out;
+// a URL that does not resolve is ignored.
+tova_bool BackgroundAttr(THTMLPageMaker* self, TStyleWriter* w, const Attr& a)
+{
+    TPageDepot* depot = TBrowserPane_PageDepot(Pane(self));
+    const TNetDoc* doc = THTMLPageMaker_NetDoc(self);
+    if (depot == nullptr || doc == nullptr)
+        return tova_true;
+    const TURLString base = doc->fBaseURL ? doc->fBaseURL : (doc->fContent ? TContent_URL(doc->fContent)
+                                                                          : tova_handle_nil);
+    uint32_t url = 0;
+    const int32_t made = TPageDepot_KeepResolvedURL(depot, base.fId, a.fValue, a.fLength, &url);
+    if (made == TOVA_E_NOMEM)
+        return tova_false;
+    if (made == TOVA_E_OK)
+        TStyleWriter_SetURL(w, TOVA_STYLE_NAME_BACKGROUND_IMAGE, 0, TOVA_STYLE_ENUM_ANON, tova_handle{url});
+    return tova_true;
+}
+
 tova_bool BlockAlignAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
 {
     if (const Attr* align = attrs.Last(TOVA_HTML_ATTR_ALIGN)) {
@@ -817,11 +842,15 @@ tova_bool BlockAlignAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
     return tova_true;
 }
 
-tova_bool BodyAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
+tova_bool BodyAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
 {
     for (int32_t i = 0; i < attrs.fCount; ++i) {
         const Attr& a = attrs.fList[i];
         switch (a.fToken) {
+        case TOVA_HTML_ATTR_BACKGROUND:
+            if (!BackgroundAttr(self, w, a))
+                return tova_false;
+            break;
         case TOVA_HTML_ATTR_BGCOLOR: ColorAttr(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, a); break;
         case TOVA_HTML_ATTR_TEXT: ColorAttr(w, TOVA_STYLE_NAME_COLOR, a); break;
         case TOVA_HTML_ATTR_BOTTOMMARGIN: Margins(w, a, TOVA_STYLE_NAME_MARGIN_BOTTOM, TOVA_STYLE_NAME_MARGIN_BOTTOM); break;
@@ -929,12 +958,16 @@ tova_bool ListTypeAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
     return tova_true;
 }
 
-tova_bool TableAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
+tova_bool TableAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
 {
     bool bordered = false;
     for (int32_t i = 0; i < attrs.fCount; ++i) {
         const Attr& a = attrs.fList[i];
         switch (a.fToken) {
+        case TOVA_HTML_ATTR_BACKGROUND:
+            if (!BackgroundAttr(self, w, a))
+                return tova_false;
+            break;
         case TOVA_HTML_ATTR_ALIGN:
             if (Is(a, "center")) {
                 Keyword(w, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_ENUM_AUTO);
@@ -1025,10 +1058,18 @@ void PartAttr(TStyleWriter* w, const Attr& a)
     }
 }
 
-tova_bool RowAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
+tova_bool RowAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
 {
-    for (int32_t i = 0; i < attrs.fCount; ++i)
+    // Of the table parts only rows take a background image.
+    const bool row = TPageOutline_HTMLToken(Outline(self), self->fAttrElement) == TOVA_HTML_TAG_TR;
+    for (int32_t i = 0; i < attrs.fCount; ++i) {
+        if (attrs.fList[i].fToken == TOVA_HTML_ATTR_BACKGROUND) {
+            if (row && !BackgroundAttr(self, w, attrs.fList[i]))
+                return tova_false;
+            continue;
+        }
         PartAttr(w, attrs.fList[i]);
+    }
     return tova_true;
 }
 
@@ -1071,6 +1112,10 @@ tova_bool CellAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
     for (int32_t i = 0; i < attrs.fCount; ++i) {
         const Attr& a = attrs.fList[i];
         switch (a.fToken) {
+        case TOVA_HTML_ATTR_BACKGROUND:
+            if (!BackgroundAttr(self, w, a))
+                return tova_false;
+            break;
         case TOVA_HTML_ATTR_BORDERCOLOR: {
             uint32_t rgb = 0;
             if (ColorOf(a, &rgb))

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "htmlparse_support.h"
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/css/tova_style_enum_texts.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 
@@ -576,6 +578,64 @@ TEST_F(HTMLPageMakerTest, StopEndsPageMaking)
     ASSERT_TRUE(TPageMaker_Start(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()));
     TPageMaker_Stop(&fMaker.fBase);
     EXPECT_EQ(TPageMaker_Progress(&fMaker.fBase), 1);
+}
+
+
+// Background attributes resolve into the page's string pool: the depot here is
+// started only as far as its tree and that pool go.
+TEST_F(HTMLPageMakerTest, BackgroundAttributesBecomeImageURLsOfThePage)
+{
+    std::unique_ptr<uint8_t[]> space(new uint8_t[sizeof(TPageDepot)]());
+    auto* depot = reinterpret_cast<TPageDepot*>(space.get());
+    ASSERT_TRUE(TTree_Initialize(&depot->fTree));
+    depot->fStringPoolRoot = TTree_NewZeroItem(&depot->fTree, 1);
+    depot->fFlag = TOVA_DEPOT_STARTED;
+    depot->fPane = fPage.Pane();
+    std::vector<uint32_t> kept;
+    const auto url_of = [&](const char* name, int32_t nth) {
+        TElementStyleRef ref = StyleNamed(name, nth);
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &ref, &fStore);
+        std::string text;
+        int32_t keyword = -1;
+        tova_handle url = tova_handle_nil;
+        if (TStyleReader_FindTuple(&reader, TOVA_STYLE_NAME_BACKGROUND_IMAGE) &&
+            TStyleReader_GetURL(&reader, TOVA_STYLE_NAME_BACKGROUND_IMAGE, &keyword, &url) && url) {
+            const TURLStringText t(TURLString{url.fId});
+            text.assign(t.Text(), size_t(t.Length()));
+            kept.push_back(url.fId);
+        }
+        TStyleReader_Close(&reader);
+        return text;
+    };
+
+    fPage.Pane()->fPage.fPageDepot = depot;
+    ASSERT_EQ(Make("<body background=sky.png><table background='/t.gif'><tbody background=no.gif>"
+                   "<tr background=r.gif><td background=c.gif>x<th>y</table>"),
+              1);
+    fPage.Pane()->fPage.fPageDepot = nullptr;
+    // Each page laid out adds its elements to the recording: nth counts over all.
+    EXPECT_EQ(url_of("body", 0), "http://h/sky.png");
+    EXPECT_EQ(url_of("table", 0), "http://h/t.gif");
+    EXPECT_EQ(url_of("tbody", 0), "");  // row groups take none
+    EXPECT_EQ(url_of("tr", 0), "http://h/r.gif");
+    EXPECT_EQ(url_of("td", 0), "http://h/c.gif");
+    EXPECT_EQ(url_of("th", 0), "");
+    // Cells inherit their row's background until they name their own.
+    EXPECT_EQ(Read(StyleNamed("th"), TOVA_STYLE_NAME_BACKGROUND_IMAGE).fEnum, TOVA_STYLE_ENUM_INHERIT);
+
+    // A base element moves the base; without a depot nothing is written.
+    fPage.Pane()->fPage.fPageDepot = depot;
+    ASSERT_EQ(Make("<head><base href='http://b/dir/'></head><body background=sky.png>"), 1);
+    fPage.Pane()->fPage.fPageDepot = nullptr;
+    EXPECT_EQ(url_of("body", 1), "http://b/dir/sky.png");
+    ASSERT_EQ(Make("<body background=sky.png>"), 1);
+    EXPECT_EQ(url_of("body", 2), "");
+
+    // The pool holds the one reference of each URL; the depot's tidy would drop them.
+    for (const uint32_t url : kept)
+        TFixedString_AddRefCount(TFixedString{url}, -1);
+    TTree_Finalize(&depot->fTree);
 }
 
 }  // namespace
