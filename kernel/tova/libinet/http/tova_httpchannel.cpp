@@ -24,7 +24,8 @@ enum : uint32_t {
     kModeNeverCached = 0x700,
     kModeRevalidate = 0x900,
 };
-// Information flags of a cached copy: confirmed by a 304 or 206, marked expired by the cache.
+// Flags of a cached copy (core spec and its information): confirmed by a
+// 304 or 206, marked expired by the cache.
 enum : uint32_t { kInfoValidated = 0x20, kInfoExpired = 0x80 };
 enum : int32_t { kIfRange = 0, kRange = 1, kIfNoneMatch = 2, kIfModifiedSince = 3 };
 constexpr int32_t kHeaderTokens[4] = {22, 26, 21, 20};
@@ -340,7 +341,9 @@ void HandleHeader(THTTPChannel* c)
     c->fStatusCode = status;
     if (status == 304 && c->fValidating) {
         CloseStream(c);
-        if (!UseCached(c, c->fCacheType, true))
+        if (UseCached(c, c->fCacheType, true))
+            c->fSpec->fCoreSpec->fFlag |= kInfoValidated;  // the server confirmed the copy
+        else
             Fail(c, TOVA_E_HTTP_CACHE_NONE);
         Unbind(c);
         return;
@@ -391,6 +394,7 @@ void HandleHeader(THTTPChannel* c)
             Fail(c, TOVA_E_HTTP_CACHE_NONE);
             return;
         }
+        c->fSpec->fCoreSpec->fFlag |= kInfoValidated;
         c->fCacheType = 0;
         c->fStatusCode = 200;
         TContentSpec_SetStatusCode(c->fSpec, 200);

@@ -472,6 +472,8 @@ TEST_F(HTTPChannelTest, CacheCheckFollowsTheCopyAndTheMode)
             caching = "Cache-Control: no-cache\r\nETag: \"n\"\r\n";
         else if (path == "/stale")
             caching = "Expires: Wed, 01 Apr 2009 11:00:00 GMT\r\nETag: \"s\"\r\n";
+        if (request.find("If-None-Match: ") != std::string::npos)
+            return std::string("HTTP/1.1 304 Not Modified\r\n\r\n");
         return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n" + caching + "Content-Length: 2\r\n\r\nok";
     });
     int32_t request_id = 0;
@@ -507,6 +509,7 @@ TEST_F(HTTPChannelTest, CacheCheckFollowsTheCopyAndTheMode)
         {"/nocache", 0x600, 0, TOVA_HTTPCHANNEL_CACHE_USE},
         {"/stale", 0, 0, TOVA_HTTPCHANNEL_CACHE_REVALIDATE},
         {"/stale", 0x500, 0, TOVA_HTTPCHANNEL_CACHE_USE},
+        {"/stale", 0x400, 0, TOVA_HTTPCHANNEL_CACHE_REVALIDATE},  // not confirmed yet
         {"/missing", 0, 0, TOVA_HTTPCHANNEL_CACHE_LOAD},
         {"/missing", 0x600, 0, TOVA_HTTPCHANNEL_CACHE_NONE},
     };
@@ -521,6 +524,19 @@ TEST_F(HTTPChannelTest, CacheCheckFollowsTheCopyAndTheMode)
         EXPECT_EQ(type, copy ? int32_t(TOVA_HTTP_CACHE_TYPE_L1) : 0);
         TFixedString_Delete(url);
     }
+
+    // A copy the server confirmed with a 304 serves the default mode as it is.
+    EXPECT_EQ(Body(Load(Local(server, "/stale"))), "ok");
+    EXPECT_NE(server.Requests().back().find("If-None-Match: \"s\""), std::string::npos);
+    TURLString stale = URL(Local(server, "/stale"));
+    int32_t type = 0;
+    EXPECT_EQ(fHTTP.fBase.fCheckCache(&fHTTP.fBase, stale, TOVA_CONTENT_METHOD_GET, nullptr, request_id, 0x400, 0,
+                  &type),
+        TOVA_HTTPCHANNEL_CACHE_USE);
+    EXPECT_EQ(fHTTP.fBase.fCheckCache(&fHTTP.fBase, stale, TOVA_CONTENT_METHOD_GET, nullptr, request_id, 0, 0, &type),
+        TOVA_HTTPCHANNEL_CACHE_REVALIDATE)
+        << "the normal mode still goes by the expiry";
+    TFixedString_Delete(stale);
 
     // The operator's find procedure decides what the channel finds.
     static int asked;
