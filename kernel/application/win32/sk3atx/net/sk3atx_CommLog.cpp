@@ -1,6 +1,8 @@
 // Host layer: the communication log.
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 
+#include "application/win32/sk3atx/net/sk3atx_NetArea.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -285,13 +287,13 @@ void FormatCheck(TLogWriter* w, int32_t language, const CPageLogCheck* check)
     EndLine(w);
 }
 
-TCommLogHooks gHooks = {nullptr, nullptr};
+TCommLogHooks& Hooks() { return NetArea().fLogHooks; }
 
 CPageLog* PeerLog(void* window)
 {
-    if (!window || !gHooks.fPaneLogOf)
+    if (!window || !Hooks().fPaneLogOf)
         return nullptr;
-    CPageLog** slot = gHooks.fPaneLogOf(window);
+    CPageLog** slot = Hooks().fPaneLogOf(window);
     return slot ? *slot : nullptr;
 }
 
@@ -607,7 +609,7 @@ void PaneLog_Cancel(CPageLog** slot)
 
 // ---- Peers ------------------------------------------------------------------------------
 
-void CommLog_SetHooks(const TCommLogHooks* hooks) { gHooks = hooks ? *hooks : TCommLogHooks{nullptr, nullptr}; }
+void CommLog_SetHooks(const TCommLogHooks* hooks) { Hooks() = hooks ? *hooks : TCommLogHooks{nullptr, nullptr}; }
 
 void LogPeer_NotifyRequest(void* window, const void*, int32_t, const char* url, int32_t length)
 {
@@ -645,6 +647,6 @@ void BREK2HTMLDebugDumpPeer(void* window, int32_t type, const TTextSlice* tag, c
     for (char* text : texts)
         if (text)
             tova_std_memory_free(text);
-    if (coordinate && gHooks.fNotifyBrowserCoordinate)
-        gHooks.fNotifyBrowserCoordinate(0, 0, type);
+    if (coordinate && Hooks().fNotifyBrowserCoordinate)
+        Hooks().fNotifyBrowserCoordinate(0, 0, type);
 }

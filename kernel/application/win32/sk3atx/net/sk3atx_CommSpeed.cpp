@@ -1,18 +1,14 @@
 // Host layer: the communication-speed simulation.
 #include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
 
+#include "application/win32/sk3atx/net/sk3atx_NetArea.h"
+
 #include <chrono>
 #include <cmath>
 
 namespace {
 
-struct TCommOverloadState {
-    TCommOverloadHookProc fHook;
-    int32_t fTotal;
-    double fByteDelay;
-    int32_t fMode;
-};
-TCommOverloadState gCommOverload = {nullptr, 0, 0.0, 0};
+TCommOverloadState& Overload() { return NetArea().fOverload; }
 
 CCommOverloadAdjust* gCommOverloadTarget = nullptr;
 TCommOverloadCounterProc gCounterProc = nullptr;
@@ -34,45 +30,45 @@ void Report(CCommOverloadAdjust* self, int32_t status)
 
 // ---- Counter module -------------------------------------------------------------------
 
-void CommOverload_Initialize() { gCommOverload = {nullptr, 0, 0.0, 0}; }
-int32_t CommOverload_IsActive() { return gCommOverload.fHook ? 1 : 0; }
-void CommOverload_SetHook(TCommOverloadHookProc procedure) { gCommOverload.fHook = procedure; }
-void CommOverload_ResetCounters() { gCommOverload.fTotal = 0; }
+void CommOverload_Initialize() { Overload() = {nullptr, 0, 0.0, 0}; }
+int32_t CommOverload_IsActive() { return Overload().fHook ? 1 : 0; }
+void CommOverload_SetHook(TCommOverloadHookProc procedure) { Overload().fHook = procedure; }
+void CommOverload_ResetCounters() { Overload().fTotal = 0; }
 
 void CommOverload_Notify(int32_t event, int32_t argument)
 {
-    if (gCommOverload.fHook)
-        gCommOverload.fHook(event, argument);
+    if (Overload().fHook)
+        Overload().fHook(event, argument);
 }
 
 void CommOverload_CountBytes(int32_t n)
 {
-    if (gCommOverload.fHook)
-        gCommOverload.fTotal += n;
+    if (Overload().fHook)
+        Overload().fTotal += n;
 }
 
-int32_t CommOverload_GetTotal() { return gCommOverload.fTotal; }
-int32_t CommOverload_GetMode() { return gCommOverload.fMode; }
+int32_t CommOverload_GetTotal() { return Overload().fTotal; }
+int32_t CommOverload_GetMode() { return Overload().fMode; }
 int32_t CommOverload_SetMode(int32_t flag)
 {
-    gCommOverload.fMode = flag;
+    Overload().fMode = flag;
     return flag;
 }
-double CommOverload_GetByteDelay() { return gCommOverload.fByteDelay; }
-void CommOverload_SetByteDelay(double delay) { gCommOverload.fByteDelay = delay; }
+double CommOverload_GetByteDelay() { return Overload().fByteDelay; }
+void CommOverload_SetByteDelay(double delay) { Overload().fByteDelay = delay; }
 
 // The whole transfer must take total * 8 / rate seconds; the measured read
 // already took `elapsedSeconds` of that, so the rest is spread over its bytes.
 // Both terms are in milliseconds here.
 double CommOverload_ComputeByteDelay(double elapsedSeconds, int32_t rate)
 {
-    const double total = gCommOverload.fTotal;
+    const double total = Overload().fTotal;
     return (8.0 * total / rate * 1000.0 - elapsedSeconds * 1000.0) / total;
 }
 
 uint32_t CommOverload_ReadDelayMs(int32_t n)
 {
-    const double ms = gCommOverload.fByteDelay * n;
+    const double ms = Overload().fByteDelay * n;
     if (!(ms > 0.0))
         return 0;
     return ms >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(ms);
@@ -82,7 +78,7 @@ uint32_t CommOverload_ReadDelayMs(int32_t n)
 // is off by half a millisecond at most; what is over or under is carried.
 uint32_t CommOverload_ReadDelayMsCarried(int32_t n, double* carryMs)
 {
-    const double ms = gCommOverload.fByteDelay * n + *carryMs;
+    const double ms = Overload().fByteDelay * n + *carryMs;
     if (!(ms > 0.0) || ms >= 4294967295.0) {
         *carryMs = 0.0;
         return ms > 0.0 ? 0xFFFFFFFFu : 0;
@@ -112,7 +108,7 @@ void CCommOverloadAdjust_Construct(CCommOverloadAdjust* self, const TCommOverloa
 void CCommOverloadAdjust_Destruct(CCommOverloadAdjust* self)
 {
     if (gCommOverloadTarget == self) {
-        if (gCommOverload.fHook == CommOverload_HookProc)
+        if (Overload().fHook == CommOverload_HookProc)
             CommOverload_SetHook(nullptr);
         gCommOverloadTarget = nullptr;
     }
@@ -125,9 +121,9 @@ int32_t CCommOverloadAdjust_Adjust(CCommOverloadAdjust* self, const char* url, i
     if (self->fHost.fIsBrowserBusy && self->fHost.fIsBrowserBusy(self->fHost.fArgument))
         return kCommOverload_BrowserBusy;
     self->fTargetRate = rate;
-    gCommOverload.fTotal = 0;
-    gCommOverload.fByteDelay = 0.0;
-    gCommOverload.fMode = 0;
+    Overload().fTotal = 0;
+    Overload().fByteDelay = 0.0;
+    Overload().fMode = 0;
     CommOverload_SetHook(CommOverload_HookProc);
     if (self->fHost.fOpenURL)
         self->fHost.fOpenURL(self->fHost.fArgument, url);
@@ -140,15 +136,15 @@ void CCommOverloadAdjust_Abort(CCommOverloadAdjust* self)
         return;
     CommOverload_SetHook(nullptr);
     Report(self, SK3ATX_COMM_OVL_ABORTED);
-    gCommOverload.fMode = 0;
+    Overload().fMode = 0;
 }
 
 int32_t CCommOverloadAdjust_Reset(CCommOverloadAdjust*)
 {
     if (CommOverload_IsActive())
         return kCommOverload_AlreadyAdjusting;
-    gCommOverload.fByteDelay = 0.0;
-    gCommOverload.fMode = 0;
+    Overload().fByteDelay = 0.0;
+    Overload().fMode = 0;
     return kCommOverload_S_OK;
 }
 
@@ -158,7 +154,7 @@ int32_t CCommOverloadAdjust_SetMode(CCommOverloadAdjust* self, int32_t flag)
         return kCommOverload_AlreadyAdjusting;
     if (!self->fAdjusted)
         return kCommOverload_NotCalculated;
-    gCommOverload.fMode = flag ? 1 : 0;
+    Overload().fMode = flag ? 1 : 0;
     return kCommOverload_S_OK;
 }
 
@@ -169,7 +165,7 @@ int32_t CCommOverloadAdjust_GetMode(CCommOverloadAdjust* self, int32_t* out)
     if (!self->fAdjusted)
         return kCommOverload_NotCalculated;
     if (out)
-        *out = gCommOverload.fMode ? 1 : 0;
+        *out = Overload().fMode ? 1 : 0;
     return kCommOverload_S_OK;
 }
 
@@ -189,8 +185,8 @@ void CCommOverloadAdjust_OnHookEvent(CCommOverloadAdjust* self, int32_t event)
         self->fComputedDelay = CommOverload_ComputeByteDelay(self->fElapsed, self->fTargetRate);
         // A read of 0 bytes gives no number (0 / 0) or an infinity; neither is a delay.
         if (std::isfinite(self->fComputedDelay) && self->fComputedDelay >= 0.0) {
-            gCommOverload.fByteDelay = self->fComputedDelay;
-            gCommOverload.fMode = 0;
+            Overload().fByteDelay = self->fComputedDelay;
+            Overload().fMode = 0;
             self->fAdjusted = 1;
             Report(self, SK3ATX_COMM_OVL_OK);
         } else {

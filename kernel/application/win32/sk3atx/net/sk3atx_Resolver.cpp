@@ -1,6 +1,8 @@
 // Host layer: the name resolver peers and the hosts file.
 #include "application/win32/sk3atx/net/sk3atx_Resolver.h"
 
+#include "application/win32/sk3atx/net/sk3atx_NetArea.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -201,7 +203,7 @@ bool GlueHostsFileSettings(const char** path)
     return true;
 }
 
-THostsFileSettingsProc gHostsFileSettings = nullptr;
+THostsFileSettingsProc& HostsFileSettings() { return NetArea().fHostsFileSettings; }
 
 bool ValidRequest(const tova_dns_resolver* resolver, int32_t request)
 {
@@ -327,7 +329,7 @@ int32_t tovaDNSRequestResolvePeer(tova_dns_resolver* resolver, const char* name,
     slot.fName[length] = 0;
     slot.fAttempts = 0;
     const char* path = nullptr;
-    const bool useHosts = gHostsFileSettings ? gHostsFileSettings(&path) : GlueHostsFileSettings(&path);
+    const bool useHosts = HostsFileSettings() ? HostsFileSettings()(&path) : GlueHostsFileSettings(&path);
     if (useHosts && path) {
         CHostsFile hosts;
         CHostsFile_Construct(&hosts);
@@ -641,4 +643,4 @@ bool CHostsFile_Lookup(const CHostsFile* self, const char* name, int32_t octets[
     return false;
 }
 
-void DNSPeer_SetHostsFileSettingsProc(THostsFileSettingsProc procedure) { gHostsFileSettings = procedure; }
+void DNSPeer_SetHostsFileSettingsProc(THostsFileSettingsProc procedure) { HostsFileSettings() = procedure; }

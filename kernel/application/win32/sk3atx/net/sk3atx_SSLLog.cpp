@@ -2,7 +2,7 @@
 #include "application/win32/sk3atx/net/sk3atx_SSLLog.h"
 
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
-#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
+#include "application/win32/sk3atx/net/sk3atx_NetArea.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "tova/libssl/tova_cert_decode.h"
 #include "tova/libwww/browser/tova_page_save.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-char gSSLLogBuffer[kSSLLog_BufferSize];
+char (&Buffer())[kSSLLog_BufferSize] { return NetArea().fSSLLog; }
 
 constexpr const char* kStateNames[] = {
     "Not Initialized", "Initialized", "Pack ClientHello", "Send ClientHello", "Pack v2ClientHello",
@@ -99,16 +99,16 @@ int32_t GlueSSLLog_Format(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const int written = std::vsnprintf(gSSLLogBuffer, sizeof gSSLLogBuffer, format, args);
+    const int written = std::vsnprintf(Buffer(), sizeof Buffer(), format, args);
     va_end(args);
     if (written < 0) {
-        gSSLLogBuffer[0] = 0;
+        Buffer()[0] = 0;
         return 0;
     }
     return written < kSSLLog_BufferSize ? written : kSSLLog_BufferSize - 1;
 }
 
-const char* GlueSSLLog_Buffer() { return gSSLLogBuffer; }
+const char* GlueSSLLog_Buffer() { return Buffer(); }
 
 void GlueSSLLog_Line(const char* line)
 {
@@ -124,7 +124,7 @@ void GlueSSLLog_Socket(const TSSLSocketEvent* event)
         (void)GlueSSLLog_Format("[SSL Socket]: State=%s", GlueSSL_StateName(event->fState));
     else
         return;
-    GlueSSLLog_Line(gSSLLogBuffer);
+    GlueSSLLog_Line(Buffer());
 }
 
 void GlueSSLLog_Session(const TSSLSessionEvent* event)
@@ -138,7 +138,7 @@ void GlueSSLLog_Session(const TSSLSessionEvent* event)
     case 7: (void)GlueSSLLog_Format("[SSL Session]: Cert verify result=0x%.8x", event->fVerifyResult); break;
     default: return;
     }
-    GlueSSLLog_Line(gSSLLogBuffer);
+    GlueSSLLog_Line(Buffer());
 }
 
 void GlueSSLLog_Alert(const TSSLAlertEvent* event)
@@ -147,7 +147,7 @@ void GlueSSLLog_Alert(const TSSLAlertEvent* event)
                             GlueSSL_AlertName(event->fMajor, event->fDescription),
                             GlueSSL_VersionName(event->fMajor, event->fMinor), Safe(event->fHost), event->fPort,
                             event->fSent ? "Send" : "Recv");
-    GlueSSLLog_Line(gSSLLogBuffer);
+    GlueSSLLog_Line(Buffer());
 }
 
 const char* GlueSSL_VersionName(uint16_t major, uint16_t minor)
@@ -222,7 +222,7 @@ bool GlueCert_FieldInfo(const TCertFields* cert, int32_t field, int32_t language
 
 namespace {
 
-TNetArea& Area() { return HostAreas().fNet; }
+TNetArea& Area() { return NetArea(); }
 
 int32_t NewHandle(TCertList* list, TCert* cert)
 {

@@ -2,6 +2,7 @@
 // lines for the host, and the texts of a server certificate's fields.
 #pragma once
 
+#include "application/win32/sk3atx/net/sk3atx_NetArea.h"
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
 #include "tova/libssl/tova_ssl_hooks.h"
 #include "tova/libtova/tova_base.h"
@@ -32,7 +33,7 @@ struct TSSLAlertEvent {
     int32_t fDescription;
 };
 
-inline constexpr int32_t kSSLLog_BufferSize = 32768;
+inline constexpr int32_t kSSLLog_BufferSize = kNetArea_SSLLogBytes;
 
 // Formats into the one shared buffer (cut at 32,767 bytes); the length.
 int32_t GlueSSLLog_Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

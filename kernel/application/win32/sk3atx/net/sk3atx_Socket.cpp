@@ -2,6 +2,7 @@
 #include "application/win32/sk3atx/net/sk3atx_Socket.h"
 
 #include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
+#include "application/win32/sk3atx/net/sk3atx_NetArea.h"
 #include "platform/loop/messages.h"
 #include "platform/loop/window.h"
 #include "platform/net/net.h"
@@ -13,52 +14,14 @@ constexpr const char kListenerClass[] = "TCPPeerEventListenerClass";
 constexpr const char kListenerName[] = "TCPPeerEventListener";
 constexpr int32_t kWaitMs = 100;
 
-// Whether the last read of a socket returned 0 decides how that socket is
-// closed, so it is kept per socket. A socket missing from the table (the
-// table full) closes as one whose peer did not close.
-constexpr int32_t kClosedTableSize = 256;
-struct TPeerClosedEntry {
-    int32_t fSocket;  // -1: free
-    bool fClosed;
-};
+// The listener window and its class, created and removed by the peers' own
+// set-up and end.
+uint32_t gListener = 0;
+bool gClassRegistered = false;
 
-// The simulation's sleeps are whole milliseconds; the fraction a read's sleep
-// leaves out is owed by the next read of the same socket, else every read of
-// a fast stream would arrive early by up to a millisecond. A socket missing
-// from the table (the table full) sleeps without a carry.
-struct TPeerCarry {
-    int32_t fSocket;  // -1: free
-    double fMs;
-};
+TSocketPeerState& Peer() { return NetArea().fSocket; }
 
-struct TSocketPeerState {
-    int32_t fReceiveSize;
-    int32_t fSendSize;
-    TTCPWakeUpProc fWakeUp;
-    void* fWakeUpArgument;
-    TTCPConnectCheckProc fConnectCheck;
-    uint32_t fListener;
-    bool fClassRegistered;
-    int32_t fGrantedReceive;
-    int32_t fGrantedSend;
-    int32_t fLastReadRequest;
-    TTCPSleepProc fSleep;
-    TPeerClosedEntry fClosed[kClosedTableSize];
-    TPeerCarry fCarries[kClosedTableSize];
-};
-
-TSocketPeerState gSocketPeer = [] {
-    TSocketPeerState state{};
-    state.fReceiveSize = 65536;
-    state.fSendSize = 65536;
-    for (TPeerClosedEntry& entry : state.fClosed)
-        entry = {-1, false};
-    for (TPeerCarry& entry : state.fCarries)
-        entry = {-1, 0.0};
-    return state;
-}();
-
-int32_t WouldBlockResult() { return gSocketPeer.fWakeUp ? TOVA_E_IOSLEEP : TOVA_E_WOULDBLOCK; }
+int32_t WouldBlockResult() { return Peer().fWakeUp ? TOVA_E_IOSLEEP : TOVA_E_WOULDBLOCK; }
 
 int32_t MapResult(int result)
 {
@@ -68,7 +31,7 @@ int32_t MapResult(int result)
 }
 
 template <typename Entry>
-Entry* FindEntry(Entry (&table)[kClosedTableSize], int32_t socket)
+Entry* FindEntry(Entry (&table)[kNetArea_SocketTable], int32_t socket)
 {
     for (Entry& entry : table)
         if (entry.fSocket == socket)
@@ -76,13 +39,13 @@ Entry* FindEntry(Entry (&table)[kClosedTableSize], int32_t socket)
     return nullptr;
 }
 
-TPeerClosedEntry* FindClosedEntry(int32_t socket) { return FindEntry(gSocketPeer.fClosed, socket); }
+TPeerClosedEntry* FindClosedEntry(int32_t socket) { return FindEntry(Peer().fClosed, socket); }
 
 // The simulated sleep after `received` bytes of `socket`, with its carry.
 uint32_t SimulatedDelay(int32_t socket, int32_t received)
 {
-    TPeerCarry* carry = FindEntry(gSocketPeer.fCarries, socket);
-    if (!carry && (carry = FindEntry(gSocketPeer.fCarries, -1)) != nullptr)
+    TPeerCarry* carry = FindEntry(Peer().fCarries, socket);
+    if (!carry && (carry = FindEntry(Peer().fCarries, -1)) != nullptr)
         *carry = {socket, 0.0};
     if (!carry)
         return CommOverload_ReadDelayMs(received);
@@ -91,7 +54,7 @@ uint32_t SimulatedDelay(int32_t socket, int32_t received)
 
 void ForgetCarry(int32_t socket)
 {
-    if (TPeerCarry* carry = FindEntry(gSocketPeer.fCarries, socket))
+    if (TPeerCarry* carry = FindEntry(Peer().fCarries, socket))
         *carry = {-1, 0.0};
 }
 
@@ -135,44 +98,44 @@ int32_t ReadWriteTest(int32_t socket, int32_t what)
 
 int32_t tovaNetInitializePeer()
 {
-    if (!gSocketPeer.fClassRegistered)
-        gSocketPeer.fClassRegistered = plat::WindowClassAdd(kListenerClass, TCPPeerEventListener_WindowProc);
-    if (!gSocketPeer.fListener) {
+    if (!gClassRegistered)
+        gClassRegistered = plat::WindowClassAdd(kListenerClass, TCPPeerEventListener_WindowProc);
+    if (!gListener) {
         plat::CreateInfo info;
         info.className = kListenerClass;
         info.text = kListenerName;
-        gSocketPeer.fListener = plat::WindowCreate(info);
+        gListener = plat::WindowCreate(info);
     }
     return 0;
 }
 
 int32_t tovaNetFinalizePeer()
 {
-    if (gSocketPeer.fListener) {
-        (void)plat::WindowDestroy(gSocketPeer.fListener);
-        gSocketPeer.fListener = 0;
+    if (gListener) {
+        (void)plat::WindowDestroy(gListener);
+        gListener = 0;
     }
-    if (gSocketPeer.fClassRegistered && plat::WindowClassRemove(kListenerClass))
-        gSocketPeer.fClassRegistered = false;
+    if (gClassRegistered && plat::WindowClassRemove(kListenerClass))
+        gClassRegistered = false;
     return 0;
 }
 
 TTCPWakeUpProc tovaTCPSetWakeUpCallbackPeer(TTCPWakeUpProc procedure, void* argument)
 {
-    gSocketPeer.fWakeUp = procedure;
-    gSocketPeer.fWakeUpArgument = argument;
+    Peer().fWakeUp = procedure;
+    Peer().fWakeUpArgument = argument;
     return procedure;
 }
 
 void tovaTCPSetBuffSizePeer(int32_t receive, int32_t send)
 {
-    gSocketPeer.fReceiveSize = receive;
-    gSocketPeer.fSendSize = send;
+    Peer().fReceiveSize = receive;
+    Peer().fSendSize = send;
 }
 
 TTCPConnectCheckProc sk3_tcppeer_set_CPlaneIsCnnectProc(TTCPConnectCheckProc procedure)
 {
-    gSocketPeer.fConnectCheck = procedure;
+    Peer().fConnectCheck = procedure;
     return procedure;
 }
 
@@ -188,8 +151,8 @@ intptr_t TCPPeerEventListener_WindowProc(uint32_t window, uint32_t message, uint
     case plat::msg::NcCalcSize:
         return 0;
     case plat::msg::SocketNotify:
-        if (gSocketPeer.fWakeUp)
-            gSocketPeer.fWakeUp(gSocketPeer.fWakeUpArgument, static_cast<int32_t>(wParam));
+        if (Peer().fWakeUp)
+            Peer().fWakeUp(Peer().fWakeUpArgument, static_cast<int32_t>(wParam));
         return 0;
     default:
         return plat::WindowDefaultProcedure(window, message, wParam, lParam);
@@ -205,12 +168,12 @@ int32_t tovaTCPOpenPeer()
         return -1;
     int receive = 0;
     int send = 0;
-    plat::net::SetBufferSizes(socket, gSocketPeer.fReceiveSize, gSocketPeer.fSendSize, &receive, &send);
-    gSocketPeer.fGrantedReceive = receive;
-    gSocketPeer.fGrantedSend = send;
+    plat::net::SetBufferSizes(socket, Peer().fReceiveSize, Peer().fSendSize, &receive, &send);
+    Peer().fGrantedReceive = receive;
+    Peer().fGrantedSend = send;
     SetPeerClosed(socket, false);
-    if (gSocketPeer.fWakeUp && gSocketPeer.fListener)
-        (void)plat::net::SelectStart(socket, gSocketPeer.fListener, plat::msg::SocketNotify);
+    if (Peer().fWakeUp && gListener)
+        (void)plat::net::SelectStart(socket, gListener, plat::msg::SocketNotify);
     return socket;
 }
 
@@ -222,9 +185,9 @@ int32_t tovaTCPConnectPeer(int32_t socket, const tova_net_addr* address, int32_t
 int32_t tovaTCPIsConnectedPeer(int32_t socket)
 {
     using namespace plat::net;
-    if (gSocketPeer.fConnectCheck && gSocketPeer.fConnectCheck() != 0)
+    if (Peer().fConnectCheck && Peer().fConnectCheck() != 0)
         return 0;
-    if (!gSocketPeer.fWakeUp) {
+    if (!Peer().fWakeUp) {
         const int ready = WaitReady(socket, kWritable, kWaitMs);
         if (ready < 0)
             return -1;
@@ -248,7 +211,7 @@ int32_t tovaTCPReadPeer(int32_t socket, void* buffer, int32_t size)
     const bool simulating = CommOverload_GetMode() != 0;
     if (simulating && size > kTCPPeer_ReadCap)
         size = kTCPPeer_ReadCap;
-    gSocketPeer.fLastReadRequest = size;
+    Peer().fLastReadRequest = size;
     const int received = plat::net::TcpReceive(socket, buffer, size);
     if (received == plat::net::kWouldBlock)
         return WouldBlockResult();
@@ -263,8 +226,8 @@ int32_t tovaTCPReadPeer(int32_t socket, void* buffer, int32_t size)
     if (simulating) {
         const uint32_t delay = SimulatedDelay(socket, received);
         if (delay > 0) {
-            if (gSocketPeer.fSleep)
-                gSocketPeer.fSleep(delay);
+            if (Peer().fSleep)
+                Peer().fSleep(delay);
             else
                 plat::SleepMs(delay);
         }
@@ -325,17 +288,17 @@ int32_t tovaUDPClosePeer(int32_t socket)
 
 // ---- Introspection --------------------------------------------------------------------
 
-uint32_t TCPPeer_ListenerWindow() { return gSocketPeer.fListener; }
+uint32_t TCPPeer_ListenerWindow() { return gListener; }
 
 void TCPPeer_GrantedBufferSizes(int32_t* receive, int32_t* send)
 {
     if (receive)
-        *receive = gSocketPeer.fGrantedReceive;
+        *receive = Peer().fGrantedReceive;
     if (send)
-        *send = gSocketPeer.fGrantedSend;
+        *send = Peer().fGrantedSend;
 }
 
-int32_t TCPPeer_LastReadRequest() { return gSocketPeer.fLastReadRequest; }
+int32_t TCPPeer_LastReadRequest() { return Peer().fLastReadRequest; }
 
 bool TCPPeer_PeerClosed(int32_t socket)
 {
@@ -343,4 +306,4 @@ bool TCPPeer_PeerClosed(int32_t socket)
     return entry && entry->fClosed;
 }
 
-void TCPPeer_SetSleepProc(TTCPSleepProc procedure) { gSocketPeer.fSleep = procedure; }
+void TCPPeer_SetSleepProc(TTCPSleepProc procedure) { Peer().fSleep = procedure; }

@@ -485,7 +485,11 @@ void CBrowserGlue_Finalize(CBrowserGlue* glue)
     HostAreas_Reset(&glue->fAreas);
 }
 
-void HostAreas_Reset(THostAreas* areas) { *areas = THostAreas{}; }
+void HostAreas_Reset(THostAreas* areas)
+{
+    *areas = THostAreas{};
+    NetArea_Reset();
+}
 
 // ---- Procedures and settings ------------------------------------------------------------
 

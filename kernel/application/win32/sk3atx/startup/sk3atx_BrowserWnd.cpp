@@ -119,9 +119,11 @@ int32_t CBrowserWnd_Start(CBrowserWnd& wnd, THostWindow hostWindow, bool* glueSt
     // window no core timer can be set, and the main loop then fails the start.
     wnd.fWindow = HostWnd_CreateChild(BrowserWindowClass(), hostWindow, &client, true);
     DisplayDepth_MakeHeader(&wnd.fDepth, wnd.fGlue->fPrefs.fColorMode);
+    // The hooks are part of the run's network record, which the glue's start
+    // resets: they are set once it has.
+    const int32_t result = CBrowserGlue_Initialize(wnd.fGlue);
     const TCommLogHooks logHooks = {CommLogHost_PaneLogOf, CBrowserWnd_NotifyBrowserCoordinate};
     CommLog_SetHooks(&logHooks);
-    const int32_t result = CBrowserGlue_Initialize(wnd.fGlue);
     if (result != 0)
         return result;
     if (wnd.fGlue->fClass->fStart(wnd.fGlue) == 0)

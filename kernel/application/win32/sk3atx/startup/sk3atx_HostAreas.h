@@ -3,7 +3,9 @@
 //
 // The areas keep their run's state here rather than in variables of their
 // own files: the glue resets the whole record when the core starts and once
-// it has ended, so that a restart never sees what a previous run left.
+// it has ended, so that a restart never sees what a previous run left. The
+// network area's record belongs to the network library (its peers also build
+// without the glue) and is reset along with this one.
 #pragma once
 
 #include "application/win32/sk3atx/content/sk3atx_ContentArea.h"
@@ -19,12 +21,11 @@ struct THostAreas {
     TControlsArea fControls;
     TDisplayArea fDisplay;
     TInputArea fInput;
-    TNetArea fNet;
     TServicesArea fServices;
     TStartupArea fStartup;
 };
 
 // The record of the browser glue (which exists from the library's load).
 THostAreas& HostAreas();
-// Every area as it is before a run.
+// Every area as it is before a run (the network area's record included).
 void HostAreas_Reset(THostAreas* areas);

@@ -3,6 +3,7 @@
 #include "sk3atx_host_test.h"
 
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
+#include "application/win32/sk3atx/net/sk3atx_NetArea.h"
 #include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 
 #include "platform/loop/loop.h"
@@ -46,19 +47,41 @@ TEST_F(StartTest, StartsEndsAndStartsAgain)
 }
 
 // What an area learnt during a run (here the snippet-card page's switch and
-// details button, which only a card viewer sets) is gone in the next run.
+// details button, which only a card viewer sets, and the network peers'
+// procedures and socket tables, which the network library keeps) is gone in
+// the next run.
 TEST_F(StartTest, ARestartSeesNoneOfThePreviousRunsAreaState)
 {
+    const auto learnNet = [] {
+        DNSPeer_SetHostsFileSettingsProc([](const char**) { return false; });
+        TCPPeer_SetSleepProc([](uint32_t) {});
+        NetArea().fSocket.fClosed[0] = {7, true};
+        NetArea().fSSLLog[0] = 'x';
+    };
+    const auto netIsFresh = [](const char* when) {
+        const TNetArea& net = NetArea();
+        EXPECT_EQ(net.fHostsFileSettings, nullptr) << when;
+        EXPECT_EQ(net.fSocket.fSleep, nullptr) << when;
+        EXPECT_EQ(net.fSocket.fClosed[0].fSocket, -1) << when;
+        EXPECT_EQ(net.fSocket.fReceiveSize, 65536) << when;
+        EXPECT_EQ(net.fSSLLog[0], 0) << when;
+    };
     ASSERT_EQ(StartRecordedBrowser(), 0);
+    EXPECT_NE(NetArea().fLogHooks.fPaneLogOf, nullptr) << "the log hooks are set once the start has reset the area";
     SnipButton_SetSwitch(tova_true);
     SnipButton_SetCardButton(140, 44, nullptr);
+    learnNet();
     ASSERT_TRUE(SnipButton_Switch());
     EndBrowser();
     EXPECT_FALSE(SnipButton_Switch()) << "reset when the run ends";
+    netIsFresh("reset when the run ends");
+    EXPECT_EQ(NetArea().fLogHooks.fPaneLogOf, nullptr) << "reset when the run ends";
     SnipButton_SetSwitch(tova_true);
+    learnNet();
     ASSERT_EQ(StartRecordedBrowser(), 0);
     EXPECT_FALSE(SnipButton_Switch()) << "reset when the next run starts";
     EXPECT_EQ(HostAreas().fControls.fCardWidth, 0);
+    netIsFresh("reset when the next run starts");
 }
 
 // A click in the kernel window takes the keys from whoever had them, and

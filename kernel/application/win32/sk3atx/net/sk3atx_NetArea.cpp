@@ -1,0 +1,32 @@
+// Host layer: the network area's record.
+#include "application/win32/sk3atx/net/sk3atx_NetArea.h"
+
+#include <cstring>
+
+namespace {
+
+void Clear(TNetArea* area)
+{
+    std::memset(static_cast<void*>(area), 0, sizeof(*area));
+    area->fSocket.fReceiveSize = 65536;
+    area->fSocket.fSendSize = 65536;
+    for (TPeerClosedEntry& entry : area->fSocket.fClosed)
+        entry = {-1, false};
+    for (TPeerCarry& entry : area->fSocket.fCarries)
+        entry = {-1, 0.0};
+    area->fNextCertHandle = 1;
+}
+
+}  // namespace
+
+TNetArea& NetArea()
+{
+    static TNetArea area = [] {
+        TNetArea fresh;
+        Clear(&fresh);
+        return fresh;
+    }();
+    return area;
+}
+
+void NetArea_Reset() { Clear(&NetArea()); }
