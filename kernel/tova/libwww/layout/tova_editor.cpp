@@ -31,6 +31,7 @@ void TPageEditor_InitClass(TPageEditorClass* klass)
     for (int32_t kind = 0; kind < TOVA_EDITOR_STYLEEX_KINDS; ++kind)
         klass->fDefaultStyleEx[kind] = TPageEditor_DefaultStyleEx(kind);
     klass->fEventTargetOf = TPageEditor_EventTargetOf;
+    klass->fResetFormatContexts = TPageEditor_ResetFormatContexts;
 }
 
 namespace {

@@ -33,6 +33,9 @@ using TPageEditorVisibilityProc = int32_t (*)(TPageEditor* editor, tova_pix item
 // `make` is set; nil for none.
 using TPageEditorEventTargetProc = tova_pix (*)(TPageEditor* editor, tova_pix* io_element, tova_pix doc_element,
                                                 tova_bool make);
+// Before the document undoes what it parsed ahead of a script: the format
+// walks must not stop on layout items that the page maker takes away.
+using TPageEditorResetContextsProc = void (*)(TPageEditor* editor, tova_pix item);
 using TPageEditorClassProc = void (*)();
 
 enum : uint32_t {
@@ -72,6 +75,7 @@ struct TPageEditorClass {
     // What the document asks for its scripts' event targets; through the class,
     // so that the document reaches the layout tree without linking it.
     TPageEditorEventTargetProc fEventTargetOf;
+    TPageEditorResetContextsProc fResetFormatContexts;
 };
 
 // Fills the class with its defaults (the browser's start-up).

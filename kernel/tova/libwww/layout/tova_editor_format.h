@@ -39,6 +39,10 @@ int32_t TPageEditor_FormatSlice(TPageEditor* editor);
 void TPageEditor_MarkDirty(TPageEditor* editor, tova_pix pix, int32_t y);
 // Every CONTEXT of the context walk from `context` needs format.
 void TPageEditor_InvalidateContextTree(TPageEditor* editor, tova_pix context);
+// Every CONTEXT of the context walk from `context` forgets where its walk
+// stood (no item of its state is kept) and is formatted again from its float
+// base; what was appended to it no longer counts as waiting.
+void TPageEditor_ResetFormatContexts(TPageEditor* editor, tova_pix context);
 // Adds the item's page position; the position flags above.
 int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y);
 // The canvas of the formatted page into the page layout; true when it changed.

@@ -460,6 +460,22 @@ void TPageEditor_InvalidateContextTree(TPageEditor* editor, tova_pix context)
     if (editor->fPageLayout) editor->fPageLayout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING;
 }
 
+void TPageEditor_ResetFormatContexts(TPageEditor* editor, tova_pix context)
+{
+    TOVA_ASSERT_MSG(!editor->fFormattingContext, "contexts reset while one is formatted");
+    ForEachContext(editor, context, [&](tova_pix c) {
+        TPageEditor_EditAs<TEditorContext>(editor, c, [&](TEditorContext* r) {
+            if ((r->fFormatCtx.fFlag & TOVA_EDITOR_FORMATCTX_APPENDED) && editor->fDirtyContexts > 0)
+                --editor->fDirtyContexts;
+            r->fFormatCtx = TPageEditorFormatCtx{};
+            r->fFormatCtx.fFlag = TOVA_EDITOR_FORMATCTX_NEEDFORMAT;
+            r->fFormatCtx.fDirtyFromY = INT_MAX;
+        });
+        return true;
+    });
+    if (editor->fPageLayout) editor->fPageLayout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING;
+}
+
 int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y)
 {
     int32_t flags = 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "tova/libwww/browser/tova_depot_script.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
 
 namespace {
@@ -490,7 +491,14 @@ int32_t TextHTMLParser_UndoSpeculation(TTextHTMLParser* parser)
     const bool kept_is_parent = kept == tova_pix_nil;
     if (kept_is_parent)
         kept = TTree_Parent(Tree(parser), boundary);
-    if (TBrowserPane* pane = TextHTMLParser_Pane(parser); pane && pane->fPageMaker) {
+    TBrowserPane* pane = TextHTMLParser_Pane(parser);
+    // The layout is reached through its class, so that the parser links without it.
+    if (TPageLayout* layout = TBrowserPane_PageLayout(pane)) {
+        TPageEditor* editor = &layout->fEditor;
+        if (editor->fClass && editor->fClass->fResetFormatContexts)
+            editor->fClass->fResetFormatContexts(editor, editor->fContextRoot);
+    }
+    if (pane && pane->fPageMaker) {
         if (THTMLPageMaker_RewindState2(pane->fPageMaker, state.fTreeFlag, kept, kept_is_parent) == TOVA_E_NOMEM)
             return TOVA_E_NOMEM;
     }

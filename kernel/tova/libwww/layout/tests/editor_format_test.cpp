@@ -143,6 +143,38 @@ TEST_F(EditorFormatTest, AnInvalidatedContextStartsAgainAtItsFloatBase)
     EXPECT_FALSE(StateOf(RootContext()).fFlag & TOVA_EDITOR_FORMATCTX_NEEDFORMAT);
 }
 
+// A walk that stood halfway and appended content still waiting: after the
+// reset the state holds no item, the waiting count is given back, and the
+// next slice starts again at the float base and formats the page whole.
+TEST_F(EditorFormatTest, AResetContextForgetsItsWalkAndFormatsAgainFromItsFloatBase)
+{
+    Lay(kPage);
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const std::string whole = Geometry();
+    TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+    fClass.fEditorMaxStayTimeFG = 0;
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    ASSERT_NE(StateOf(RootContext()).fWalk.fPix, tova_pix_nil);
+    TPageEditor_MarkAppendDirty(&fEditor, Get<TEditorElement>(fEditor.fElementRoot).fBox);
+    ASSERT_TRUE(StateOf(RootContext()).fFlag & TOVA_EDITOR_FORMATCTX_APPENDED);
+    const int32_t waiting = fEditor.fDirtyContexts;
+
+    TPageEditor_ResetFormatContexts(&fEditor, RootContext());
+    const TPageEditorFormatCtx reset = StateOf(RootContext());
+    EXPECT_EQ(reset.fWalk.fPix, tova_pix_nil);
+    EXPECT_EQ(reset.fNextPixInParagraph, tova_pix_nil);
+    EXPECT_EQ(reset.fRestartPix, tova_pix_nil);
+    EXPECT_EQ(reset.fFlag, uint32_t(TOVA_EDITOR_FORMATCTX_NEEDFORMAT));
+    EXPECT_EQ(fEditor.fDirtyContexts, waiting - 1);
+    ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, Get<TEditorElement>(fEditor.fElementRoot).fBox);
+    fClass.fEditorMaxStayTimeFG = -1;
+    Slices();
+    EXPECT_EQ(Geometry(), whole);
+    EXPECT_EQ(fEditor.fDirtyContexts, 0);
+}
+
 TEST_F(EditorFormatTest, AFixedBoxNeverWidensTheCanvas)
 {
     Lay("<html><body><p>short</p><header>fixed</header></body></html>");

@@ -3,11 +3,13 @@
 // run afterwards, with the undo when one of them writes.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "htmlparse_support.h"
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -213,6 +215,46 @@ TEST_F(HTMLSpeculationTest, PassedScriptsRunInDocumentOrderAndLeaveNoMarker)
     const std::string plain = Tree(page, false);
     EXPECT_EQ(Tree(page, true), plain);
     EXPECT_EQ(fWriter.fRuns, std::vector<std::string>({"one", "two"}));
+}
+
+// What the undo asks of the layout and the page maker, in order.
+std::vector<std::string> gUndoCalls;
+
+void RecordContextReset(TPageEditor* editor, tova_pix item)
+{
+    gUndoCalls.push_back(item == editor->fContextRoot ? "reset contexts from the root" : "reset contexts elsewhere");
+}
+
+int32_t RecordPageRewind(TPageMaker*, uint32_t, tova_pix, tova_bool)
+{
+    gUndoCalls.push_back("page maker rewind");
+    return 0;
+}
+
+// The layout's format walks are reset before the page maker takes away what
+// was laid out ahead of the script; a parse without undo resets nothing.
+TEST_F(HTMLSpeculationTest, AnUndoResetsTheLayoutsFormatContextsBeforeThePageMakerRewinds)
+{
+    std::unique_ptr<uint8_t[]> space(new uint8_t[sizeof(TPageLayout)]());
+    auto* layout = reinterpret_cast<TPageLayout*>(space.get());
+    TPageEditorClass editor_class{};
+    editor_class.fResetFormatContexts = RecordContextReset;
+    layout->fEditor.fClass = &editor_class;
+    layout->fEditor.fContextRoot = tova_pix(5);  // only handed on; the fake reads nothing behind it
+    fPage.Pane()->fPage.fPageLayout = layout;
+    fPage.MakerClass()->fRewindState = RecordPageRewind;
+    gUndoCalls.clear();
+
+    const std::string plain = "html(head,body(p(\"a\",script(\"w:<b>w</b>\"),b(\"w\"),\"c\",i(\"d\"))))";
+    EXPECT_EQ(Tree("<p>a<script>w:<b>w</b></script>c<i>d</i></p>", true), plain);
+    EXPECT_EQ(gUndoCalls, std::vector<std::string>({"reset contexts from the root", "page maker rewind"}));
+    gUndoCalls.clear();
+    EXPECT_EQ(Tree("<p>a<script>quiet</script>c</p>", true), "html(head,body(p(\"a\",script(\"quiet\"),\"c\")))");
+    EXPECT_TRUE(gUndoCalls.empty());
+
+    fPage.Clear();
+    fPage.Pane()->fPage.fPageLayout = nullptr;
+    fPage.MakerClass()->fRewindState = nullptr;
 }
 
 // A writing script at every token boundary of a sample page: the speculative
