@@ -26,7 +26,7 @@ protected:
         const std::string folder = SystemPath("Terminals/" + name);
         std::filesystem::create_directories(native_ + "/Terminals/" + name);
         CSK3SettingsFile f;
-        EXPECT_TRUE(f.OpenFile(folder + "\\specification.dat", true));
+        EXPECT_TRUE(f.OpenFile(folder + "\\" + sk3::kKeyFileName, true));
         f.SelectRoot("SK3");
         fill(f);
         return folder;
@@ -245,7 +245,7 @@ TEST_F(SkinTest, AKeyFileTheSkinWritesReadsBackToTheSameSkin)
     skin.SetSkinTelImageName(SystemPath("Terminals/written/keypad.bmp"));
     skin.SetPrefCSSMode(3);
     std::filesystem::create_directories(native_ + "/Terminals/written");
-    const std::string path = SystemPath("Terminals/written/specification.dat");
+    const std::string path = SystemPath(std::string("Terminals/written/") + sk3::kKeyFileName);
     ASSERT_TRUE(skin.WriteKeyFile(path, "dist", false, nullptr));
 
     CSK3StdSkin back(plat::kNoWindow, true);

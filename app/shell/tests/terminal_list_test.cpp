@@ -32,7 +32,7 @@ protected:
         std::filesystem::create_directories(native_ + "/install/Terminals/" + name);
         const std::string folder = SystemPath("install/Terminals/" + name);
         CSK3SettingsFile f;
-        EXPECT_TRUE(f.OpenFile(folder + "\\specification.dat", true));
+        EXPECT_TRUE(f.OpenFile(folder + "\\" + sk3::kKeyFileName, true));
         f.SelectRoot("SK3");
         f.SetString("Skin", "Version", "SK3 Skin Version 2");
         f.SetString("Skin", "Distinction", "t");
@@ -92,9 +92,9 @@ TEST_F(TerminalListTest, ChoosingByNameAndTheSkinFromAFile)
     EXPECT_EQ(list.GetCurrentSkin()->GetSkinName(), "nx-HTML");
     EXPECT_FALSE(list.SelectByName("nowhere"));
     EXPECT_EQ(list.GetCurrentSkin()->GetSkinName(), "nx-HTML") << "the selection stays";
-    ASSERT_TRUE(list.LoadSkinFile(file + "\\specification.dat"));
+    ASSERT_TRUE(list.LoadSkinFile(file + "\\" + sk3::kKeyFileName));
     EXPECT_EQ(list.GetCurrentSkin()->GetSkinName(), "nx-HTML") << "loading does not select";
-    ASSERT_TRUE(list.SelectByName(file + "\\specification.dat"));
+    ASSERT_TRUE(list.SelectByName(file + "\\" + sk3::kKeyFileName));
     EXPECT_EQ(list.GetCurrentIndex(), sk3::kFileSkinIndex);
     EXPECT_EQ(list.GetCurrentSkin()->GetKernelVersion(), 171);
     EXPECT_FALSE(list.LoadSkinFile(file + "\\missing.dat"));

@@ -144,13 +144,13 @@ protected:
                                        std::filesystem::copy_options::overwrite_existing);
         sk3::CSK3StdSkin skin(plat::kNoWindow, true);
         std::string distinction, error;
-        ASSERT_TRUE(skin.Load(*plat::SystemPathFromNative(from + "/specification.dat"), nullptr, distinction, error))
+        ASSERT_TRUE(skin.Load(*plat::SystemPathFromNative(from + "/" + sk3::kKeyFileName), nullptr, distinction, error))
             << error;
         skin.SetSkinName(name);
         skin.SetSkinKernelName(kernel);
         skin.SetSkinKernelVersion(version);
         skin.SetSkinBrowserArrang(arrangement);
-        ASSERT_TRUE(skin.WriteKeyFile(*plat::SystemPathFromNative(to + "/specification.dat"), distinction, false,
+        ASSERT_TRUE(skin.WriteKeyFile(*plat::SystemPathFromNative(to + "/" + sk3::kKeyFileName), distinction, false,
                                       nullptr));
     }
 

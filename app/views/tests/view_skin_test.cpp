@@ -68,7 +68,7 @@ TEST_F(ViewTest, TheFrameTakesHandOversAsHints)
 
     // A skin file hands over as hint 5: the handset switches and reopens the page.
     AddHandset("OTHER", "fake_kernel_172.dll", 172, 0);
-    const std::string file = SystemPath("install/Terminals/OTHER/specification.dat");
+    const std::string file = SystemPath(std::string("install/Terminals/OTHER/") + sk3::kKeyFileName);
     ASSERT_TRUE(plat::GlobalWindowPost(frame, sk3::kSkinMessage, plat::GlobalAtomAdd(file), file.size()));
     FakeKernel().calls.clear();
     Run();

@@ -107,7 +107,7 @@ TEST_F(ViewTest, ASkinSwitchRestartsTheBrowserOnTheCurrentPage)
     ASSERT_EQ(View().GetCurrentURL(), "http://example.test/page.html");
     FakeKernel().calls.clear();
     // A hand-over of a skin file selects it and reopens the current page.
-    std::string file = SystemPath("install/Terminals/OTHER/specification.dat");
+    std::string file = SystemPath(std::string("install/Terminals/OTHER/") + sk3::kKeyFileName);
     app->mainWindow->GetActiveDocument()->UpdateAllViews(nullptr, sk3::kHintHandOverSkin, &file);
     Run();
     EXPECT_EQ(FakeKernel().Count("EndBrowser"), 1);

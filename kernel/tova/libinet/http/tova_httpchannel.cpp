@@ -95,7 +95,7 @@ void Unbind(THTTPChannel* c)
         HTTPStream_ReleaseTS(&v);
 }
 
-// Gives the spec the cached copy's core spec (realizing a copy of a level);
+// Gives the channel's content record the cached copy (realizing a copy of a level);
 // true when it did. A copy the channel holds stuck is unstuck on the way.
 bool TakeCopy(THTTPChannel* c, int32_t type, bool stuck, int32_t* out_type)
 {
@@ -122,7 +122,7 @@ bool TakeCopy(THTTPChannel* c, int32_t type, bool stuck, int32_t* out_type)
     return true;
 }
 
-// Hands the cached copy to the spec as the content; true when it was used.
+// Hands the cached copy to the channel's content record; true when it was used.
 bool UseCached(THTTPChannel* c, int32_t type, bool stuck)
 {
     int32_t found_type = 0;

@@ -444,8 +444,8 @@ TEST_F(ResolverTest, RealServerOnLoopback)
 {
     TovaTestDnsmasq dnsmasq({"--host-record=plain.test,10.20.30.40", "--host-record=dual.test,10.20.30.41,fd00::41",
                              "--host-record=target.test,10.20.30.42", "--cname=alias.test,target.test"});
-    if (!dnsmasq.installed())
-        GTEST_SKIP() << "dnsmasq is not installed";
+    // scripts/setup.sh installs dnsmasq-base, so its absence is a broken set-up, not a reason to pass.
+    ASSERT_TRUE(dnsmasq.installed()) << "dnsmasq is not installed";
     ASSERT_TRUE(dnsmasq.running());
     UseServer(dnsmasq.port());
     (void)tovaDNSSetRetryIntervalPeer(fResolver, 200);

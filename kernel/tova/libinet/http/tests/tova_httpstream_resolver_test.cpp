@@ -64,8 +64,8 @@ protected:
 TEST_F(ResolverTest, AnswersAreCachedForTheirTimeToLive)
 {
     TovaTestDnsmasq dnsmasq({"--host-record=kept.test,127.0.0.11,600", "--host-record=brief.test,127.0.0.12"});
-    if (!dnsmasq.installed())
-        GTEST_SKIP() << "dnsmasq is not installed";
+    // scripts/setup.sh installs dnsmasq-base, so its absence is a broken set-up, not a reason to pass.
+    ASSERT_TRUE(dnsmasq.installed()) << "dnsmasq is not installed";
     ASSERT_TRUE(dnsmasq.running());
     const TInetAddress server{4, {127, 0, 0, 1}};
     HTTPStream_SetDNSServer(&fClass, &server, nullptr);
