@@ -27,6 +27,7 @@ enum : int32_t {
     TOVA_EDITOR_POSITION_OUTOFFLOW = 0x2,  // does not count for the canvas
     TOVA_EDITOR_POSITION_SCROLLX = 0x4,
     TOVA_EDITOR_POSITION_SCROLLY = 0x8,
+    TOVA_EDITOR_POSITION_SCROLLMASK = 0xC,
 };
 
 // Formats every context completely; false when memory ran out.
@@ -35,6 +36,11 @@ tova_bool TPageEditor_FormatAll(TPageEditor* editor);
 tova_bool TPageEditor_FormatContext(TPageEditor* editor, tova_pix context);
 // One time slice of the class's foreground time (at least one item); 1 idle, 0 more to do.
 int32_t TPageEditor_FormatSlice(TPageEditor* editor);
+// Where the context's walk starts again: its float base when it needs format
+// as a whole, else the outermost box that depends on all its content around
+// the first block or paragraph not formatted (or that item itself); nil when
+// everything is formatted.
+tova_pix TPageEditor_RestartPoint(TPageEditor* editor, tova_pix context);
 // The contexts above the item become dirty from y on.
 void TPageEditor_MarkDirty(TPageEditor* editor, tova_pix pix, int32_t y);
 // Every CONTEXT of the context walk from `context` needs format.

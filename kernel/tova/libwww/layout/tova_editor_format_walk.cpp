@@ -7,6 +7,8 @@
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_style_positioned.h"
+#include "tova/libwww/layout/tova_editor_format_table.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -90,7 +92,7 @@ bool PlaceFloats(TPageEditor* e, tova_pix paragraph)
     return true;
 }
 
-// The two width words of a float base's mark (a FLOATMARK or INLINEBLOCKMARK).
+// The two width words of a float base's mark (a FLOATMARK, INLINEBLOCKMARK or ABSOLUTEMARK).
 template <typename Edit>
 bool EditMarkWidths(TPageEditor* e, tova_pix base, Edit edit)
 {
@@ -101,6 +103,10 @@ bool EditMarkWidths(TPageEditor* e, tova_pix base, Edit edit)
         return true;
     case TOVA_EDITOR_TYPEID_INLINEBLOCKMARK:
         TPageEditor_EditAs<TEditorInlineBlockMark>(e, mark, [&](TEditorInlineBlockMark* m) { edit(m->fWidths); });
+        return true;
+    case TOVA_EDITOR_TYPEID_ABSOLUTEMARK:
+        TPageEditor_EditAs<TEditorAbsoluteMark>(e, mark,
+                                                [&](TEditorAbsoluteMark* m) { edit(m->fFormat + TOVA_EDITOR_ABSMARK_MINWIDTH); });
         return true;
     default: return false;
     }
@@ -142,32 +148,123 @@ bool HasBottomEdge(TPageEditor* e, tova_pix block)
     return edge;
 }
 
+bool IsPositioned(uint32_t kind)
+{
+    return kind == TOVA_EDITOR_FLOATBASE_ISABSOLUTE || kind == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS;
+}
+
+// A positioned box of automatic width sizes itself: the widths of its
+// content are measured before it is laid out.
+void SizePositioned(TPageEditor* e, tova_pix base)
+{
+    const tova_pix block = TTree_FirstChild(&e->fTree, base);
+    if (TypeOf(e, block) != TOVA_EDITOR_TYPEID_BLOCK) return;
+    const bool sizes_itself = TPageEditor_PositionedWidthFromContent(e, block) != 0;
+    TPageEditor_EditAs<TEditorFloatBase>(e, base, [&](TEditorFloatBase* f) {
+        if (sizes_itself) f->fFlag |= TOVA_EDITOR_FLOATBASE_SIZESITSELF;
+        else f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_SIZESITSELF);
+    });
+    if (!sizes_itself) return;
+    TTreeTraverse walk{tova_pix_nil, 0, 0};
+    (void)TPageEditor_SizeSubtree(e, &walk, base, -1);
+}
+
+// The widest line of the scrolling content under a marquee's float base.
+int32_t ContentWidth(TPageEditor* e, tova_pix base)
+{
+    int32_t widest = 0;
+    TPageEditor_WalkDown(e, base, [&](tova_pix pix) {
+        if (TypeOf(e, pix) != TOVA_EDITOR_TYPEID_PARAGRAPH) return 0;
+        int32_t maximum = 0;
+        if (TPageEditor_MeasureParagraphWidths(e, pix, nullptr, &maximum)) widest = Max(widest, maximum);
+        return 2;
+    });
+    return widest;
+}
+
+// The content block of a marquee or scroll box stands inside the borders
+// and paddings of the block around its item, as wide as that block's content
+// or, for a marquee, as its content (which then runs across the box).
+void PlaceScrollingContent(TPageEditor* e, tova_pix inner, tova_pix base)
+{
+    const tova_pix item = Parent(e, base);
+    const tova_pix outer = Parent(e, item);
+    if (TypeOf(e, outer) != TOVA_EDITOR_TYPEID_BLOCK) return;
+    const int32_t outer_width = Max(TPageEditor_Read(e, outer, &TEditorBlock::fSpecifiedWidth), 0);
+    int32_t width = outer_width;
+    if (TypeOf(e, item) == TOVA_EDITOR_TYPEID_MARQUEE) {
+        const int32_t content = ContentWidth(e, base);
+        const bool fits = (TPageEditor_Read(e, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_UNBOUNDED) &&
+                          outer_width >= content;
+        width = fits ? outer_width : content;
+    }
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, outer);
+    const int32_t x = box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_LEFT];
+    const int32_t y = box->fBorderWidth[TOVA_EDITOR_SIDE_TOP] + box->fPadding[TOVA_EDITOR_SIDE_TOP];
+    TPageEditor_UnlocateBlockBoxStyle(e, outer);
+    TPageEditor_EditAs<TEditorFloatBase>(e, base, [&](TEditorFloatBase* f) {
+        f->fX = x;
+        f->fY = y;
+    });
+    TPageEditor_EditAs<TEditorBlock>(e, inner, [&](TEditorBlock* b) { b->fSpecifiedWidth = width; });
+}
+
+// A block that holds positioned boxes has them formatted again in their own
+// contexts after it, when their place depends on its size.
+void MarkDelayedContexts(TPageEditor* e, tova_pix block)
+{
+    for (tova_pix c = TTree_FirstChild(&e->fTree, block); TypeOf(e, c) == TOVA_EDITOR_TYPEID_DELAYEDFORMATMARK;
+         c = TTree_Next(&e->fTree, c)) {
+        const tova_pix context = TPageEditor_Read(e, c, &TEditorDelayedFormatMark::fContext);
+        TOVA_ASSERT_MSG(context != tova_pix_nil, "a delayed format mark without its context");
+        if (TypeOf(e, context) != TOVA_EDITOR_TYPEID_CONTEXT) continue;
+        const tova_pix base = FloatBaseOfContext(e, context);
+        const uint32_t flag = TPageEditor_Read(e, base, &TEditorFloatBase::fFlag);
+        TOVA_ASSERT_MSG((flag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISABSOLUTE,
+                        "a delayed context without an absolute float base");
+        if (!(flag & TOVA_EDITOR_FLOATBASE_DEPENDSONCONTAINING) || context == e->fFormattingContext) continue;
+        TPageEditor_EditAs<TEditorContext>(e, context,
+                                           [](TEditorContext* r) { r->fFormatCtx.fFlag |= TOVA_EDITOR_FORMATCTX_NEEDFORMAT; });
+        if (e->fPageLayout) e->fPageLayout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING;
+    }
+}
+
 // Entering an item; `skip` leaves its children out.
 Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
 {
     *skip = false;
     switch (TypeOf(e, pix)) {
     case TOVA_EDITOR_TYPEID_FLOATBASE:
+        if (IsPositioned(KindOf(e, pix))) SizePositioned(e, pix);
         ResetBands(e, pix);
-        TPageEditor_EditAs<TEditorFloatBase>(e, pix, [](TEditorFloatBase* f) { f->fFlag |= 0x100; });
+        TPageEditor_EditAs<TEditorFloatBase>(e, pix, [](TEditorFloatBase* f) { f->fFlag |= TOVA_EDITOR_FLOATBASE_LAYOUTBEGUN; });
         return Step::kGoOn;
     case TOVA_EDITOR_TYPEID_BLOCK: {
         TPageEditor_EditAs<TEditorBlock>(e, pix, [](TEditorBlock* b) { b->fBlockFlag |= TOVA_EDITOR_BLOCK_FORMATTED; });
         const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, pix);
-        if ((b.fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK) == TOVA_EDITOR_BOX_DISPLAY_ROOT && e->fPageLayout &&
-            e->fPageLayout->fFormatWidth > 0)
+        const int32_t display = b.fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK;
+        if (display == TOVA_EDITOR_BOX_DISPLAY_ROOT && e->fPageLayout && e->fPageLayout->fFormatWidth > 0)
             TPageEditor_EditAs<TEditorBlock>(e, pix, [&](TEditorBlock* r) { r->fSpecifiedWidth = e->fPageLayout->fFormatWidth; });
         if (TypeOf(e, Parent(e, pix)) == TOVA_EDITOR_TYPEID_BLOCK) {
             // The containing width is known now: the block's widths follow it.
-            if (b.fElement && TPageEditor_ElementBindType(e, b.fElement) == TOVA_EDITOR_BIND_BLOCK &&
-                TPageEditor_ElementBoxPix(e, b.fElement) == pix && !TPageEditor_ApplyBlockWidth(e, b.fElement, pix))
-                return Step::kFailed;
+            // A marquee's or scroll box's element is bound to its content
+            // block; the block around the item takes the element's box too.
+            const bool own_box = b.fElement && TPageEditor_ElementBindType(e, b.fElement) == TOVA_EDITOR_BIND_BLOCK &&
+                                 TPageEditor_ElementBoxPix(e, b.fElement) == pix;
+            const bool scrolling = b.fElement && (display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE ||
+                                                  display == TOVA_EDITOR_BOX_DISPLAY_SCROLL);
+            if ((own_box || scrolling) && !TPageEditor_ApplyBlockWidth(e, b.fElement, pix)) return Step::kFailed;
             return TPageEditor_PlaceBlock(e, pix) ? Step::kGoOn : Step::kFailed;
         }
         // The principal block of a float base stands at its margins; a float or
         // inline block of automatic width shrinks to its content.
         const tova_pix base = Parent(e, pix);
         const uint32_t kind = KindOf(e, base);
+        if (IsPositioned(kind) && (b.fBlockType & TOVA_EDITOR_BOX_POSITIONMASK) && b.fElement &&
+            !TPageEditor_ApplyPositionedBox(e, b.fElement, pix))
+            return Step::kFailed;
+        if (kind == TOVA_EDITOR_FLOATBASE_ISMARQUEE || kind == TOVA_EDITOR_FLOATBASE_ISSCROLL)
+            PlaceScrollingContent(e, pix, base);
         if (b.fSpecifiedWidth < 0 && (kind == TOVA_EDITOR_FLOATBASE_ISFLOAT || kind == TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK))
             TPageEditor_EditAs<TEditorBlock>(e, pix, [&](TEditorBlock* r) { r->fSpecifiedWidth = ShrinkToFit(e, pix, base); });
         TPageEditor_InitBlockGeometry(e, pix);
@@ -192,20 +289,39 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
         e->fFormatCtx.fNextPixInParagraph = tova_pix_nil;
         return Step::kGoOn;
     }
-    case TOVA_EDITOR_TYPEID_TABLE:
-    case TOVA_EDITOR_TYPEID_MARQUEE:
-    case TOVA_EDITOR_TYPEID_SCROLL:
-        // Tables and scrolling content are laid out by their own passes.
-        *skip = true;
+    case TOVA_EDITOR_TYPEID_TABLE: {
+        tova_bool skip_rows = tova_true;
+        if (!TPageEditor_EnterTable(e, pix, &skip_rows)) return Step::kFailed;
+        *skip = skip_rows != 0;
         return Step::kGoOn;
+    }
     default: return Step::kGoOn;
     }
 }
 
 Step Leave(TPageEditor* e, tova_pix pix)
 {
-    if (TypeOf(e, pix) != TOVA_EDITOR_TYPEID_BLOCK || !HasBottomEdge(e, pix)) return Step::kGoOn;
-    return TPageEditor_CollapseMargins(e, pix, tova_true) ? Step::kGoOn : Step::kFailed;
+    switch (TypeOf(e, pix)) {
+    case TOVA_EDITOR_TYPEID_BLOCK: {
+        if (HasBottomEdge(e, pix) && !TPageEditor_CollapseMargins(e, pix, tova_true)) return Step::kFailed;
+        if (TPageEditor_Read(e, pix, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_CONTAIN_ABSOLUTE)
+            MarkDelayedContexts(e, pix);
+        return Step::kGoOn;
+    }
+    case TOVA_EDITOR_TYPEID_FLOATBASE:
+        // A box anchored at its bottom stands where its laid-out height puts it.
+        if (IsPositioned(KindOf(e, pix))) TPageEditor_ResolveBottomAnchor(e, pix);
+        return Step::kGoOn;
+    case TOVA_EDITOR_TYPEID_MARQUEE:
+    case TOVA_EDITOR_TYPEID_SCROLL:
+        // The block around the item is as high as the content it scrolls.
+        return TPageEditor_PropagateOverhang(e, pix, 1, TOVA_EDITOR_REACH_NONE_LEFT, TOVA_EDITOR_REACH_NONE_RIGHT, 0,
+                                             TOVA_EDITOR_REACH_NONE_LEFT, TOVA_EDITOR_REACH_NONE_RIGHT)
+                   ? Step::kGoOn
+                   : Step::kFailed;
+    case TOVA_EDITOR_TYPEID_TABLE: return TPageEditor_LeaveTable(e, pix) ? Step::kGoOn : Step::kFailed;
+    default: return Step::kGoOn;
+    }
 }
 
 // One step of the walk kept in the editor's format state; false when the walk ended.
@@ -251,33 +367,151 @@ void EndContext(TPageEditor* e, tova_pix context)
     e->fFormattingContext = tova_pix_nil;
 }
 
-// Starts the walk again at the float base; what was appended now counts as taken.
-void Restart(TPageEditor* e, tova_pix context)
+// What a context's walk starts from: nothing done, nothing counted as waiting.
+void ResetWalk(TPageEditor* e)
 {
     TPageEditorFormatCtx& s = e->fFormatCtx;
     if (s.fFlag & TOVA_EDITOR_FORMATCTX_APPENDED) {
         TOVA_ASSERT_MSG(e->fDirtyContexts > 0, "fDirtyContexts below 0");
         if (e->fDirtyContexts > 0) --e->fDirtyContexts;
     }
-    s.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT | TOVA_EDITOR_FORMATCTX_APPENDED);
-    s.fWalk = {FloatBaseOfContext(e, context), kEnter, 0};
+    s.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT | TOVA_EDITOR_FORMATCTX_APPENDED |
+                         TOVA_EDITOR_FORMATCTX_APPENDED_IN_TOPTABLE);
+    s.fWalk = {tova_pix_nil, kEnter, 0};
+    s.fWidthWalk = {tova_pix_nil, kEnter, 0};
     s.fNextPixInParagraph = tova_pix_nil;
+    s.fPendingFloatBase = tova_pix_nil;
     s.fDirtyFromY = INT_MAX;
     s.fRestartPix = tova_pix_nil;
 }
 
-// Whether the context's state asks for a restart: invalidated, appended to
-// or dirty with the change at or before the running walk.
-bool NeedsRestart(TPageEditor* e)
+// Starts the walk again at the float base; what was appended now counts as taken.
+void Restart(TPageEditor* e, tova_pix context)
 {
-    const TPageEditorFormatCtx& s = e->fFormatCtx;
-    if (s.fFlag & TOVA_EDITOR_FORMATCTX_NEEDFORMAT) return true;
-    if (!s.fWalk.fPix) return (s.fFlag & (TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_APPENDED)) != 0;
-    if (!(s.fFlag & TOVA_EDITOR_FORMATCTX_DIRTY)) return false;
-    // A change ahead of the walk is reached by the walk itself.
-    if (s.fRestartPix && TTree_CompareOrder(&e->fTree, s.fRestartPix, 1, s.fWalk.fPix, 1) == TOVA_TREE_ORDER_SECOND)
-        return false;
+    ResetWalk(e);
+    e->fFormatCtx.fWalk = {FloatBaseOfContext(e, context), kEnter, 0};
+}
+
+// Boxes whose layout depends on all of their content: a change inside one
+// formats it again as a whole.
+bool IsRestartCandidate(TPageEditor* e, tova_pix pix, int32_t id)
+{
+    switch (id) {
+    case TOVA_EDITOR_TYPEID_FLOATBASE: {
+        const uint32_t flag = TPageEditor_Read(e, pix, &TEditorFloatBase::fFlag);
+        const uint32_t kind = flag & TOVA_EDITOR_FLOATBASE_KINDMASK;
+        // Floats and inline blocks shrink to their content here too.
+        return (flag & TOVA_EDITOR_FLOATBASE_SIZESITSELF) || kind == TOVA_EDITOR_FLOATBASE_ISFLOAT ||
+               kind == TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK;
+    }
+    case TOVA_EDITOR_TYPEID_BLOCK: {
+        const uint32_t flag = TPageEditor_Read(e, pix, &TEditorBlock::fBlockFlag);
+        return (flag & TOVA_EDITOR_BLOCK_FORMATTED) && (flag & TOVA_EDITOR_BLOCK_AUTOWIDTH);
+    }
+    case TOVA_EDITOR_TYPEID_TABLE:
+    case TOVA_EDITOR_TYPEID_MARQUEE: return true;
+    default: return false;
+    }
+}
+
+// The floats anchored in the flow of a float base before `below` take their
+// place in its bands again.
+bool ReplaceFloatsBefore(TPageEditor* e, tova_pix base, tova_pix below)
+{
+    bool ok = true;
+    bool done = false;
+    TPageEditor_WalkDown(e, base, [&](tova_pix pix) -> int32_t {
+        if (done || pix == below) {
+            done = true;
+            return 1;
+        }
+        if (pix == base) return 0;
+        const int32_t id = TypeOf(e, pix);
+        if (TPageEditor_IsAncestorOf(e, pix, below)) return 0;
+        if (TTree_CompareOrder(&e->fTree, pix, TOVA_DOWN, below, TOVA_DOWN) != TOVA_TREE_ORDER_FIRST) {
+            done = true;
+            return 1;
+        }
+        if (id == TOVA_EDITOR_TYPEID_BLOCK || id == TOVA_EDITOR_TYPEID_SCROLL) return 0;
+        if (id == TOVA_EDITOR_TYPEID_PARAGRAPH)
+            return (TPageEditor_Read(e, pix, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_HOLDS_FLOATS) ? 0 : 2;
+        if (id != TOVA_EDITOR_TYPEID_FLOATMARK) return 2;
+        const TEditorFloatMark mark = TPageEditor_CopyOf<TEditorFloatMark>(e, pix);
+        const tova_pix floated = TTree_FirstChild(&e->fTree, mark.fFloatBase);
+        if (!mark.fFloatBase || !(TPageEditor_Read(e, mark.fFloatBase, &TEditorFloatBase::fFlag) &
+                                  TOVA_EDITOR_FLOATBASE_LAYOUTBEGUN) ||
+            TypeOf(e, floated) != TOVA_EDITOR_TYPEID_BLOCK) {
+            tovaDebugPrintfPeer("[Trace] %s:%d\n", __FILE__, __LINE__);
+            return 2;
+        }
+        const tova_pix paragraph = Parent(e, pix);
+        int32_t px = 0, py = 0;
+        TPageEditor_OffsetInFloatBase(e, paragraph, &px, &py);
+        const TEditorFloatBase f = TPageEditor_CopyOf<TEditorFloatBase>(e, mark.fFloatBase);
+        const TEditorBlock fb = TPageEditor_CopyOf<TEditorBlock>(e, floated);
+        const TRect rect{f.fX + px, f.fY + py,
+                         fb.fWidth + fb.fMargin[TOVA_EDITOR_SIDE_LEFT] + fb.fMargin[TOVA_EDITOR_SIDE_RIGHT],
+                         fb.fHeight + fb.fMargin[TOVA_EDITOR_SIDE_TOP] + fb.fMargin[TOVA_EDITOR_SIDE_BOTTOM]};
+        const int32_t side = (fb.fBlockType & TOVA_EDITOR_BOX_FLOATMASK) == TOVA_EDITOR_BOX_FLOAT_LEFT ? 2 : 3;
+        if (!TPageEditor_AddFloat(e, base, &rect, side)) {
+            ok = false;
+            done = true;
+            return 1;
+        }
+        return 2;
+    });
+    return ok;
+}
+
+// The float bands of every float base above the restart point hold again
+// only the floats before it; false when a band cannot be made.
+bool RebuildFloatBands(TPageEditor* e, tova_pix context, tova_pix restart)
+{
+    const tova_pix top = FloatBaseOfContext(e, context);
+    tova_pix below = restart;
+    for (tova_pix p = Parent(e, restart); p; p = Parent(e, p)) {
+        const int32_t id = TypeOf(e, p);
+        if (IsContext(id)) break;
+        if (id != TOVA_EDITOR_TYPEID_FLOATBASE) continue;
+        TPageEditor_EditAs<TEditorFloatBase>(e, p, [](TEditorFloatBase* f) { f->fFlag &= ~uint32_t(0x200); });
+        ResetBands(e, p);
+        if (!ReplaceFloatsBefore(e, p, below)) return false;
+        if (p == top) break;
+        below = p;
+    }
     return true;
+}
+
+// Whether the running walk is left alone: the change lies at or after where
+// it stands (a change only appended there is reached by it anyway).
+bool LiesAhead(TPageEditor* e, tova_pix restart, bool changed)
+{
+    const TTreeTraverse& walk = e->fFormatCtx.fWalk;
+    const int32_t order = TTree_CompareOrder(&e->fTree, restart, TOVA_DOWN, walk.fPix,
+                                             walk.fDirection == kEnter ? TOVA_DOWN : TOVA_UP);
+    TOVA_ASSERT_MSG(order != TOVA_TREE_ORDER_NONE, "a restart point outside its context");
+    return order == TOVA_TREE_ORDER_SECOND || (order == TOVA_TREE_ORDER_SAME && !changed);
+}
+
+// Rewinds the begun context to its restart point unless the change lies
+// ahead of its running walk; false when the float bands cannot be rebuilt.
+bool TakeMarks(TPageEditor* e, tova_pix context)
+{
+    TPageEditorFormatCtx& s = e->fFormatCtx;
+    const uint32_t marks = TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT | TOVA_EDITOR_FORMATCTX_APPENDED;
+    if (!(s.fFlag & marks)) return true;
+    const tova_pix restart = TPageEditor_RestartPoint(e, context);
+    const bool changed = (s.fFlag & (TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT)) != 0;
+    if (s.fWalk.fPix && (!restart || LiesAhead(e, restart, changed))) {
+        s.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT);
+        s.fRestartPix = tova_pix_nil;
+        s.fDirtyFromY = INT_MAX;
+        return true;
+    }
+    ResetWalk(e);
+    if (!restart) return true;  // nothing left to format
+    s.fWalk = {restart, kEnter, 0};
+    return RebuildFloatBands(e, context, restart);
 }
 
 bool NeedsWork(TPageEditor* e, tova_pix context)
@@ -376,16 +610,8 @@ int32_t TPageEditor_FormatSlice(TPageEditor* editor)
     ForEachContext(editor, editor->fContextRoot, [&](tova_pix context) {
         if (!NeedsWork(editor, context)) return true;
         BeginContext(editor, context);
-        if (NeedsRestart(editor)) {
-            Restart(editor, context);
-        } else if (editor->fFormatCtx.fFlag & TOVA_EDITOR_FORMATCTX_DIRTY) {
-            // The change lies ahead of the running walk, which comes to it anyway.
-            editor->fFormatCtx.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_DIRTY);
-            editor->fFormatCtx.fRestartPix = tova_pix_nil;
-            editor->fFormatCtx.fDirtyFromY = INT_MAX;
-        }
         bool done = false;
-        if (!Run(editor, context, budget, started, &done)) {
+        if (!TakeMarks(editor, context) || !Run(editor, context, budget, started, &done)) {
             failed = true;
             editor->fFormatCtx.fWalk = {tova_pix_nil, kEnter, 0};
         }
@@ -416,6 +642,68 @@ int32_t TPageEditor_FormatSlice(TPageEditor* editor)
     if (more) return 0;
     if (finished && editor->fDirtyContexts <= 0) TPageEditor_SetFormatAppendedDone(editor);
     return 1;
+}
+
+tova_pix TPageEditor_RestartPoint(TPageEditor* editor, tova_pix context)
+{
+    const TPageEditorFormatCtx s = context == editor->fFormattingContext
+                                       ? editor->fFormatCtx
+                                       : TPageEditor_Read(editor, context, &TEditorContext::fFormatCtx);
+    const tova_pix base = FloatBaseOfContext(editor, context);
+    if (!base || (s.fFlag & TOVA_EDITOR_FORMATCTX_NEEDFORMAT)) return base;
+    // The first block or paragraph not formatted, inside the candidates open around it.
+    tova_pix outer = tova_pix_nil, stop = tova_pix_nil;
+    int32_t depth = 0;
+    tova_pix pix = base;
+    int16_t direction = kEnter;
+    while (pix) {
+        const int32_t id = TypeOf(editor, pix);
+        if (direction == kEnter) {
+            bool skip = false;
+            if (id == TOVA_EDITOR_TYPEID_BLOCK &&
+                !(TPageEditor_Read(editor, pix, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_FORMATTED)) {
+                stop = pix;
+                break;
+            }
+            if (id == TOVA_EDITOR_TYPEID_PARAGRAPH) {
+                if (!(TPageEditor_Read(editor, pix, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_WRAPPED)) {
+                    stop = pix;
+                    break;
+                }
+                skip = true;
+            }
+            // Rows the table step does not walk hold nothing the walk would redo.
+            if (id == TOVA_EDITOR_TYPEID_TABLE && !TPageEditor_TableRowsWalked(editor, pix)) skip = true;
+            if (IsRestartCandidate(editor, pix, id) && depth++ == 0) outer = pix;
+            const tova_pix first = skip ? tova_pix_nil : TTree_FirstChild(&editor->fTree, pix);
+            if (first) pix = first;
+            else direction = kLeave;
+            continue;
+        }
+        if (IsRestartCandidate(editor, pix, id)) {
+            TOVA_ASSERT_MSG(depth > 0, "a candidate closed below nesting 0");
+            if (depth > 0) --depth;
+        }
+        if (pix == base) break;
+        const tova_pix next = TTree_Next(&editor->fTree, pix);
+        if (next) {
+            pix = next;
+            direction = kEnter;
+        } else {
+            pix = Parent(editor, pix);
+        }
+    }
+    if (!stop) return tova_pix_nil;
+    auto bfc_root = [&](tova_pix block) {
+        return TypeOf(editor, block) == TOVA_EDITOR_TYPEID_BLOCK &&
+               (TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_BFCROOT);
+    };
+    if (depth > 0) {
+        const int32_t id = TypeOf(editor, outer);
+        if (id == TOVA_EDITOR_TYPEID_TABLE || id == TOVA_EDITOR_TYPEID_MARQUEE || bfc_root(outer)) return Parent(editor, outer);
+        return outer;
+    }
+    return bfc_root(stop) ? Parent(editor, stop) : stop;
 }
 
 void TPageEditor_MarkDirty(TPageEditor* editor, tova_pix pix, int32_t y)
@@ -501,12 +789,22 @@ int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_
             x += f.fX;
             y += f.fY;
             const uint32_t kind = f.fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK;
-            if (kind == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS) {
-                flags |= TOVA_EDITOR_POSITION_FIXED | TOVA_EDITOR_POSITION_SCROLLX | TOVA_EDITOR_POSITION_SCROLLY;
-                break;  // fixed boxes stand in the view
-            }
+            const bool fixed = kind == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS;
+            if (fixed) flags |= TOVA_EDITOR_POSITION_FIXED | TOVA_EDITOR_POSITION_SCROLLX | TOVA_EDITOR_POSITION_SCROLLY;
             if (kind == TOVA_EDITOR_FLOATBASE_ISMARQUEE) flags |= TOVA_EDITOR_POSITION_OUTOFFLOW;
-            if (f.fCoordRelativeTo) next = f.fCoordRelativeTo;
+            const tova_pix ref_x = f.fCoordRelativeToX ? f.fCoordRelativeToX : f.fCoordRelativeTo;
+            const tova_pix ref_y = f.fCoordRelativeToY ? f.fCoordRelativeToY : f.fCoordRelativeTo;
+            if (ref_x != ref_y) {
+                // A box at its static place on one axis only: each axis follows its own reference.
+                int32_t ax = 0, ay = 0, unused = 0;
+                if (ref_x) flags |= TPageEditor_ItemPosition(editor, ref_x, &ax, &unused) & ~TOVA_EDITOR_POSITION_SCROLLMASK;
+                if (ref_y) flags |= TPageEditor_ItemPosition(editor, ref_y, &unused, &ay) & ~TOVA_EDITOR_POSITION_SCROLLMASK;
+                x += ax;
+                y += ay;
+                break;
+            }
+            if (ref_x) next = ref_x;
+            else if (fixed) break;  // fixed boxes stand in the view
         } else {
             int32_t ox = 0, oy = 0;
             if (id == TOVA_EDITOR_TYPEID_PARAGRAPH || id == TOVA_EDITOR_TYPEID_TABLE || id == TOVA_EDITOR_TYPEID_TCAPTION ||

@@ -1,11 +1,13 @@
 // Formatting contexts and the pane page layout: a parsed page formatted whole and in time slices,
-// restarts by dirty marks, the canvas, scroll bars, scrolling and resizing.
+// restarts by dirty marks at their restart points, positioned boxes in their containing blocks, the
+// canvas, scroll bars, scrolling and resizing.
 #include <climits>
 #include <string>
 #include <vector>
 
 #include "tova/libwww/layout/tests/editor_document_support.h"
 #include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_style_positioned.h"
 
 namespace {
 
@@ -49,6 +51,50 @@ protected:
         return out;
     }
     tova_pix RootContext() { return fEditor.fContextRoot; }
+    // The first block of a block type.
+    tova_pix FirstBlock(int32_t type)
+    {
+        return TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_BLOCK && Get<TEditorBlock>(pix).fBlockType == type
+                       ? 1
+                       : 0;
+        });
+    }
+    // The n-th item of a type in tree order, nil when there are fewer.
+    tova_pix Nth(int32_t type, int n)
+    {
+        tova_pix found = tova_pix_nil;
+        TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            if (TPageEditor_ItemTypeID(&fEditor, pix) == type && n-- == 0) {
+                found = pix;
+                return 1;
+            }
+            return 0;
+        });
+        return found;
+    }
+    // Gives an element a computed style of enums and pixel lengths.
+    void Restyle(tova_pix element, std::initializer_list<std::pair<int32_t, int32_t>> enums,
+                 std::initializer_list<std::pair<int32_t, int32_t>> lengths)
+    {
+        TElementStyleRef ref = 0;
+        const TElementStyleRef no_parent = 0;
+        TStyleWriter w;
+        ASSERT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
+        for (const auto& v : enums) TStyleWriter_SetEnum(&w, v.first, 0, v.second);
+        for (const auto& l : lengths) TStyleWriter_SetInteger(&w, l.first, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, l.second);
+        ASSERT_TRUE(TStyleWriter_End(&w));
+        fStyles.push_back(ref);
+        Change<TEditorElement>(element, [&](TEditorElement* e) {
+            TElementStyleRef_Assign(&e->fComputedStyle, &ref, &fDepot.fElementStyle);
+        });
+    }
+    std::pair<int32_t, int32_t> PagePosition(tova_pix pix)
+    {
+        int32_t x = 0, y = 0;
+        (void)TPageEditor_ItemPosition(&fEditor, pix, &x, &y);
+        return {x, y};
+    }
     TPageEditorFormatCtx StateOf(tova_pix context) { return Get<TEditorContext>(context).fFormatCtx; }
     // Slices with the class's time until idle; the number of slices.
     int Slices(int limit = 10000)
@@ -118,13 +164,15 @@ TEST_F(EditorFormatTest, AMarkAheadOfTheWalkLeavesItAloneAndOneBehindRewindsIt)
     EXPECT_NE(after, Get<TEditorContext>(RootContext()).fFloatBase);
     EXPECT_FALSE(StateOf(RootContext()).fFlag & TOVA_EDITOR_FORMATCTX_DIRTY);
 
-    // The first paragraph lies behind it: the walk starts again at the float base.
+    // The first paragraph lies behind it: the walk starts again there, not at the float base.
     const tova_pix first_paragraph = TPageEditor_WalkDown(&fEditor, root_block, [&](tova_pix pix) {
         return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH ? 1 : 0;
     });
     TPageEditor_MarkDirty(&fEditor, first_paragraph, 0);
     ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
-    EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, root_block);  // one step after the float base
+    // Its wrapping took the slice: the walk stands in it, to go on there.
+    EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, first_paragraph);
+    EXPECT_EQ(StateOf(RootContext()).fNextPixInParagraph, first_paragraph);
     EXPECT_EQ(Slices() > 1, true);
 }
 
@@ -188,7 +236,9 @@ TEST_F(EditorFormatTest, AFixedBoxNeverWidensTheCanvas)
         return 0;
     });
     ASSERT_NE(fixed_block, tova_pix_nil);
-    Change<TEditorBlock>(fixed_block, [](TEditorBlock* b) { b->fSpecifiedWidth = 1000; });
+    Restyle(Get<TEditorBlock>(fixed_block).fElement,
+            {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_FIXED}},
+            {{TOVA_STYLE_NAME_WIDTH, 1000}});
     ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
     EXPECT_EQ(Get<TEditorBlock>(fixed_block).fWidth, 1000);
     EXPECT_LE(fLayout.fCanvasWidth, fLayout.fViewWidth);
@@ -227,6 +277,149 @@ TEST_F(EditorFormatTest, APageWithoutContextsIsIdleOnceItIsFinished)
     EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
     Finish();
     EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 1);
+}
+
+TEST_F(EditorFormatTest, APositionedBoxSolvesItsEquationsInItsContainingBlock)
+{
+    Lay("<html><body><div>text<nav>positioned words</nav></div></body></html>");
+    Finish();
+    const tova_pix nav = FirstBlock(0x18);
+    ASSERT_NE(nav, tova_pix_nil);
+    const tova_pix element = Get<TEditorBlock>(nav).fElement;
+    const tova_pix base = TTree_Parent(&fEditor.fTree, nav);
+    const tova_pix containing = Get<TEditorFloatBase>(base).fCoordRelativeTo;
+    ASSERT_NE(containing, tova_pix_nil);
+    const int32_t positioned = TOVA_STYLE_NAME_POSITION, display = TOVA_STYLE_NAME_DISPLAY;
+
+    // left 10 and width 100: right is what is left over.
+    Restyle(element, {{display, TOVA_STYLE_ENUM_BLOCK}, {positioned, TOVA_STYLE_ENUM_ABSOLUTE}},
+            {{TOVA_STYLE_NAME_LEFT, 10}, {TOVA_STYLE_NAME_WIDTH, 100}, {TOVA_STYLE_NAME_TOP, 5}});
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const int32_t W = Get<TEditorBlock>(containing).fWidth;
+    ASSERT_GT(W, 100);
+    EXPECT_EQ(Get<TEditorBlock>(nav).fWidth, 100);
+    const auto inside = PagePosition(containing);
+    EXPECT_EQ(PagePosition(nav), std::make_pair(inside.first + 10, inside.second + 5));
+    EXPECT_FALSE(Get<TEditorFloatBase>(base).fFlag & TOVA_EDITOR_FLOATBASE_DEPENDSONCONTAINING);
+
+    // Both sides auto with a width: centred in the containing block.
+    Restyle(element, {{display, TOVA_STYLE_ENUM_BLOCK}, {positioned, TOVA_STYLE_ENUM_ABSOLUTE}},
+            {{TOVA_STYLE_NAME_WIDTH, 100}, {TOVA_STYLE_NAME_TOP, 0}});
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    EXPECT_EQ(PagePosition(nav).first, inside.first + (W - 100) / 2);
+
+    // Anchored at the bottom: it stands its own height above the containing block's bottom.
+    Restyle(element, {{display, TOVA_STYLE_ENUM_BLOCK}, {positioned, TOVA_STYLE_ENUM_ABSOLUTE}},
+            {{TOVA_STYLE_NAME_LEFT, 0}, {TOVA_STYLE_NAME_BOTTOM, 3}});
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const TEditorBlock box = Get<TEditorBlock>(nav);
+    EXPECT_GT(box.fHeight, 0);
+    EXPECT_EQ(PagePosition(nav).second + box.fHeight, inside.second + Get<TEditorBlock>(containing).fHeight - 3);
+    // Its automatic width shrank to its content's widest line.
+    int32_t widest = 0;
+    TPageEditor_WalkDown(&fEditor, nav, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH)
+            (void)TPageEditor_MeasureParagraphWidths(&fEditor, pix, nullptr, &widest);
+        return 0;
+    });
+    EXPECT_GT(widest, 0);
+    EXPECT_EQ(box.fWidth, widest);
+    EXPECT_TRUE(Get<TEditorFloatBase>(base).fFlag & TOVA_EDITOR_FLOATBASE_SIZESITSELF);
+}
+
+TEST_F(EditorFormatTest, AContainingBlockFormattedAgainFormatsTheBoxesThatDependOnItAfterIt)
+{
+    Lay("<html><body><div>text<nav>positioned</nav></div></body></html>");
+    Finish();
+    const tova_pix nav = FirstBlock(0x18);
+    ASSERT_NE(nav, tova_pix_nil);
+    Restyle(Get<TEditorBlock>(nav).fElement,
+            {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_ABSOLUTE}},
+            {{TOVA_STYLE_NAME_LEFT, 10}, {TOVA_STYLE_NAME_RIGHT, 10}});
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix base = TTree_Parent(&fEditor.fTree, nav);
+    EXPECT_TRUE(Get<TEditorFloatBase>(base).fFlag & TOVA_EDITOR_FLOATBASE_DEPENDSONCONTAINING);
+    const tova_pix context = Get<TEditorFloatBase>(base).fContext;
+    EXPECT_FALSE(StateOf(context).fFlag & TOVA_EDITOR_FORMATCTX_NEEDFORMAT);
+    // The root context formatted again leaves the containing block: the
+    // positioned box's context needs format, and the slices do it.
+    TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+    Change<TEditorContext>(context, [](TEditorContext* c) { c->fFormatCtx.fFlag &= ~TOVA_EDITOR_FORMATCTX_NEEDFORMAT; });
+    fClass.fEditorMaxStayTimeFG = 0;
+    while (StateOf(RootContext()).fFlag & TOVA_EDITOR_FORMATCTX_NEEDFORMAT || StateOf(RootContext()).fWalk.fPix)
+        ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    EXPECT_TRUE(StateOf(context).fFlag & TOVA_EDITOR_FORMATCTX_NEEDFORMAT);
+    Slices();
+    EXPECT_FALSE(StateOf(context).fFlag & TOVA_EDITOR_FORMATCTX_NEEDFORMAT);
+    const tova_pix containing = Get<TEditorFloatBase>(base).fCoordRelativeTo;
+    EXPECT_EQ(Get<TEditorBlock>(nav).fWidth, Get<TEditorBlock>(containing).fWidth - 20);
+}
+
+TEST_F(EditorFormatTest, AMarkRestartsAtTheBoxAroundTheEarliestUnformattedItem)
+{
+    Lay("<html><body><p>first words</p><div>left<aside>floating words here</aside>and text beside it</div>"
+        "<p>a last paragraph</p></body></html>");
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const std::string whole = Geometry();
+    EXPECT_EQ(TPageEditor_RestartPoint(&fEditor, RootContext()), tova_pix_nil);
+
+    // A paragraph of the flow restarts at itself.
+    tova_pix last = tova_pix_nil;
+    for (int n = 0; Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, n); ++n) last = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, n);
+    ASSERT_NE(last, tova_pix_nil);
+    TPageEditor_MarkDirty(&fEditor, last, 0);
+    EXPECT_EQ(TPageEditor_RestartPoint(&fEditor, RootContext()), last);
+    // A paragraph inside a float restarts at the float, which sizes itself by its content.
+    tova_pix float_base = tova_pix_nil;
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
+            (Get<TEditorFloatBase>(pix).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISFLOAT)
+            float_base = pix;
+        return 0;
+    });
+    ASSERT_NE(float_base, tova_pix_nil);
+    const tova_pix in_float = TPageEditor_WalkDown(&fEditor, float_base, [&](tova_pix pix) {
+        return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH ? 1 : 0;
+    });
+    TPageEditor_MarkDirty(&fEditor, in_float, 0);
+    EXPECT_EQ(TPageEditor_RestartPoint(&fEditor, RootContext()), float_base);
+
+    // The walk starts there, the float bands keep only the floats before it,
+    // and the page comes out as formatted whole.
+    fClass.fEditorMaxStayTimeFG = 0;
+    ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, TTree_FirstChild(&fEditor.fTree, float_base));
+    const int slices = Slices();
+    EXPECT_EQ(Geometry(), whole);
+    // Far fewer steps than the whole page takes.
+    TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+    EXPECT_LT(slices, Slices());
+    EXPECT_EQ(Geometry(), whole);
+}
+
+TEST_F(EditorFormatTest, ContentAppendedBehindARunningWalkIsFormatted)
+{
+    Lay("<html><body><p>one</p><p>two</p><p>three</p></body></html>");
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const std::string whole = Geometry();
+    // The walk stands past the first paragraph when the first one changes
+    // and something is appended: the walk goes back to it.
+    TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+    fClass.fEditorMaxStayTimeFG = 0;
+    const tova_pix first = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0);
+    const tova_pix third = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 2);
+    while (StateOf(RootContext()).fWalk.fPix != third) ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    Change<TEditorParagraph>(first, [](TEditorParagraph* p) { p->fParaFlag &= ~TOVA_EDITOR_PARA_WRAPPED; });
+    TPageEditor_MarkAppendDirty(&fEditor, first);
+    ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    // Handled in that slice: the walk leaves it.
+    EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, first);
+    EXPECT_EQ(StateOf(RootContext()).fWalk.fDirection, 1);
+    Slices();
+    EXPECT_EQ(Geometry(), whole);
+    EXPECT_EQ(fEditor.fDirtyContexts, 0);
 }
 
 // ---- Pane page layout -----------------------------------------------------------------------------

@@ -1,0 +1,298 @@
+// Layout styles: replaced element sizes, their limits and aspect ratio, and the fit-to-width shrink.
+#include "tova/libwww/layout/tova_editor_style_replaced.h"
+
+#include <climits>
+#include <initializer_list>
+
+#include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_positioned.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/layout/tova_layout.h"
+
+namespace {
+
+constexpr int32_t kLeft = TOVA_EDITOR_SIDE_LEFT, kRight = TOVA_EDITOR_SIDE_RIGHT;
+constexpr int32_t kTop = TOVA_EDITOR_SIDE_TOP, kBottom = TOVA_EDITOR_SIDE_BOTTOM;
+
+int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
+int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+int32_t Clamp(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int32_t(v); }
+
+// a × b / c; a zero divisor (an object of no height or width) leaves `a`
+// as it is rather than dividing by it.
+int32_t Scale(int32_t a, int32_t b, int32_t c) { return c == 0 ? a : WWWUtil_MulDiv(a, b, c); }
+
+TPageEditorReplacedLength Px(int32_t v) { return {v, TOVA_STYLE_UNIT_PX}; }
+
+bool IsPercent(const TPageEditorBoxValue& v) { return !v.fAuto && v.fUnit == TOVA_STYLE_UNIT_PERCENT; }
+
+// One size of the description: auto (or none) gives `unset`.
+TPageEditorReplacedLength LengthOf(const TPageEditorBoxValue& v, int32_t unset)
+{
+    if (v.fAuto) return Px(unset);
+    if (v.fUnit == TOVA_STYLE_UNIT_PERCENT) return {v.fValue, TOVA_STYLE_UNIT_PERCENT};
+    return Px(v.fValue);
+}
+
+int32_t Percent(int32_t base, int32_t thousandths) { return Clamp(int64_t(base) * thousandths / 100000); }
+
+// One axis of the reading: size, minimum and maximum of a description; a
+// percentage falls back when no base is given (base < 0).
+void ReadAxis(const TPageEditorBoxValue& size_v, const TPageEditorBoxValue& min_v, const TPageEditorBoxValue& max_v,
+              int32_t intrinsic, int32_t base, bool resolve, TPageEditorReplacedLength* size,
+              TPageEditorReplacedLength* minimum, TPageEditorReplacedLength* maximum)
+{
+    *size = LengthOf(size_v, -1);
+    *minimum = LengthOf(min_v, 0);
+    *maximum = LengthOf(max_v, INT_MAX);
+    const bool known = resolve && base >= 0;
+    if (IsPercent(size_v)) *size = Px(known ? Percent(base, size_v.fValue) : resolve ? -1 : intrinsic);
+    if (IsPercent(min_v)) *minimum = Px(known ? Percent(base, min_v.fValue) : 0);
+    if (IsPercent(max_v)) *maximum = Px(known ? Percent(base, max_v.fValue) : INT_MAX);
+    if (minimum->fValue < 0) minimum->fValue = 0;
+    maximum->fValue = Max(maximum->fValue, minimum->fValue);
+}
+
+void Read(const TPageEditorBoxDesc* d, bool resolve, TPageEditorReplacedSize* s)
+{
+    ReadAxis(d->fSlot[TOVA_EDITOR_BOXDESC_WIDTH], d->fSlot[TOVA_EDITOR_BOXDESC_MINWIDTH],
+             d->fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH], s->fIntrinsicWidth, s->fContainingWidth, resolve, &s->fWidth,
+             &s->fMinWidth, &s->fMaxWidth);
+    ReadAxis(d->fSlot[TOVA_EDITOR_BOXDESC_HEIGHT], d->fSlot[TOVA_EDITOR_BOXDESC_MINHEIGHT],
+             d->fSlot[TOVA_EDITOR_BOXDESC_MAXHEIGHT], s->fIntrinsicHeight, s->fContainingHeight, resolve, &s->fHeight,
+             &s->fMinHeight, &s->fMaxHeight);
+}
+
+int32_t ViewWidth(TPageEditor* e) { return e->fPageLayout ? e->fPageLayout->fViewWidth : -1; }
+
+bool FitToWidth(TPageEditor* e) { return e->fPane && (e->fPane->fOptionWords[0] & TOVA_EDITOR_WRAP_FITTOWIDTH); }
+
+// The content width of the block of the nearest table cell above the item, or -1.
+int32_t CellContentWidth(TPageEditor* e, tova_pix item)
+{
+    for (tova_pix p = TTree_Parent(&e->fTree, item); p; p = TTree_Parent(&e->fTree, p)) {
+        if (TPageEditor_ItemTypeID(e, p) != TOVA_EDITOR_TYPEID_FLOATBASE) continue;
+        if ((TPageEditor_Read(e, p, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK) !=
+            TOVA_EDITOR_FLOATBASE_ISTABLECELL)
+            continue;
+        const tova_pix block = TTree_FirstChild(&e->fTree, p);
+        if (TPageEditor_ItemTypeID(e, block) != TOVA_EDITOR_TYPEID_BLOCK) return -1;
+        const int32_t width = TPageEditor_Read(e, block, &TEditorBlock::fSpecifiedWidth);
+        return width >= 0 ? width : -1;
+    }
+    return -1;
+}
+
+// The containing width of an item in a paragraph: its block's content width;
+// while that block's width is not known, every float base on the way up
+// depends on the view and the view width is taken.
+int32_t ContainingWidth(TPageEditor* e, tova_pix item)
+{
+    const tova_pix block = TPageEditor_AncestorOfType(e, item, TOVA_EDITOR_TYPEID_BLOCK);
+    const int32_t width = block ? TPageEditor_Read(e, block, &TEditorBlock::fSpecifiedWidth) : -1;
+    if (width >= 0) return width;
+    for (tova_pix p = TTree_Parent(&e->fTree, item); p; p = TTree_Parent(&e->fTree, p))
+        if (TPageEditor_ItemTypeID(e, p) == TOVA_EDITOR_TYPEID_FLOATBASE)
+            TPageEditor_EditAs<TEditorFloatBase>(e, p, [](TEditorFloatBase* f) { f->fFlag |= 0x400; });
+    return ViewWidth(e);
+}
+
+}  // namespace
+
+void TPageEditor_ReadReplacedSize(TPageEditor* editor, const TPageEditorBoxDesc* desc, int32_t item_type,
+                                  TPageEditorReplacedSize* io_size)
+{
+    (void)editor;
+    (void)item_type;
+    Read(desc, false, io_size);
+}
+
+void TPageEditor_ResolveReplacedPercent(TPageEditor* editor, const TPageEditorBoxDesc* desc, tova_pix item,
+                                        int32_t item_type, TPageEditorReplacedSize* io_size)
+{
+    const bool width_percent = IsPercent(desc->fSlot[TOVA_EDITOR_BOXDESC_WIDTH]) ||
+                               IsPercent(desc->fSlot[TOVA_EDITOR_BOXDESC_MINWIDTH]) ||
+                               IsPercent(desc->fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH]);
+    if (io_size->fContainingWidth < 0 && item && (width_percent || item_type == TOVA_EDITOR_TYPEID_IFRAME))
+        io_size->fContainingWidth = ContainingWidth(editor, item);
+    Read(desc, true, io_size);
+}
+
+void TPageEditor_ResolveReplacedSize(TPageEditor* editor, TPageEditorReplacedSize* s)
+{
+    (void)editor;
+    const bool w_auto = s->fWidth.fValue < 0, h_auto = s->fHeight.fValue < 0;
+    int32_t w = w_auto ? s->fIntrinsicWidth : s->fWidth.fValue;
+    int32_t h = h_auto ? s->fIntrinsicHeight : s->fHeight.fValue;
+    const int32_t minw = s->fMinWidth.fValue, maxw = s->fMaxWidth.fValue;
+    const int32_t minh = s->fMinHeight.fValue, maxh = s->fMaxHeight.fValue;
+    auto clamp_w = [&](int32_t v) { return Max(Min(v, maxw), minw); };
+    auto clamp_h = [&](int32_t v) { return Max(Min(v, maxh), minh); };
+    // An object of no size has no ratio to keep.
+    const bool ratio = s->fKeepAspect && s->fIntrinsicWidth > 0 && s->fIntrinsicHeight > 0;
+    if (!ratio || (!w_auto && !h_auto)) {
+        w = clamp_w(w);
+        h = clamp_h(h);
+    } else if (w_auto && h_auto) {
+        if (w > maxw) {
+            if (h > maxh) {
+                const int32_t c = Scale(maxh, w, h);
+                if (c < maxw) {
+                    w = Max(c, minw);
+                    h = maxh;
+                } else {
+                    h = Max(Scale(maxw, h, w), minh);
+                    w = maxw;
+                }
+            } else if (h < minh) {
+                w = maxw;
+                h = minh;
+            } else {
+                h = Max(Scale(maxw, h, w), minh);
+                w = maxw;
+            }
+        } else if (w < minw) {
+            if (h < minh) {
+                const int32_t c = Scale(minh, w, h);
+                if (c < minw) {
+                    h = Min(Scale(minw, h, w), maxh);
+                    w = minw;
+                } else {
+                    w = Min(c, maxw);
+                    h = minh;
+                }
+            } else if (h > maxh) {
+                w = minw;
+                h = maxh;
+            } else {
+                h = Min(Scale(minw, h, w), maxh);
+                w = minw;
+            }
+        } else if (h > maxh) {
+            w = Max(Scale(maxh, w, h), minw);
+            h = maxh;
+        } else if (h < minh) {
+            w = Min(Scale(minh, w, h), maxw);
+            h = minh;
+        }
+    } else if (w_auto) {
+        h = clamp_h(h);
+        w = clamp_w(Scale(h, s->fIntrinsicWidth, s->fIntrinsicHeight));
+    } else {
+        w = clamp_w(w);
+        h = clamp_h(Scale(w, s->fIntrinsicHeight, s->fIntrinsicWidth));
+    }
+    s->fWidth = Px(w);
+    s->fHeight = Px(h);
+}
+
+void TPageEditor_LimitImageSize(TPageEditorReplacedSize* s, int32_t max_width, int32_t max_height)
+{
+    int32_t w = s->fWidth.fValue, h = s->fHeight.fValue;
+    if (w < 0 || h < 0) return;
+    if (max_width > 0 && w > max_width) {
+        h = Scale(max_width, h, w);
+        w = max_width;
+    }
+    if (max_height > 0 && h > max_height) {
+        w = Scale(max_height, w, h);
+        h = max_height;
+    }
+    s->fWidth = Px(w);
+    s->fHeight = Px(h);
+}
+
+tova_bool TPageEditor_FitObjectWidth(TPageEditor* editor, tova_pix item, int32_t item_type, int32_t room,
+                                     int32_t* io_width, int32_t* io_height, TEditorInlineStyle* s)
+{
+    for (int32_t side : {kLeft, kRight})
+        if (s->fMargin[side] < 0) s->fMargin[side] = 0;
+    const int64_t spacing = int64_t(s->fMargin[kLeft]) + s->fMargin[kRight] + s->fBorderWidth[kLeft] +
+                            s->fBorderWidth[kRight] + s->fPadding[kLeft] + s->fPadding[kRight];
+    int32_t R = room;
+    if (R < 1) R = CellContentWidth(editor, item);
+    if (R < 1) R = ViewWidth(editor);
+    const int32_t width = Max(*io_width, 0);
+    if (R < 1 || int64_t(R) >= int64_t(width) + spacing) return tova_false;
+    int32_t fitted = R;
+    if (spacing > 0) {
+        int32_t borders[4] = {0, s->fBorderWidth[kRight], 0, s->fBorderWidth[kLeft]};
+        int32_t paddings[4] = {0, s->fPadding[kRight], 0, s->fPadding[kLeft]};
+        int32_t margins[4] = {0, s->fMargin[kRight], 0, s->fMargin[kLeft]};
+        fitted = TPageEditor_ShrinkBoxSpacing(editor, R, tova_false, width, INT_MAX, borders, paddings, margins);
+        s->fBorderWidth[kLeft] = borders[kLeft];
+        s->fBorderWidth[kRight] = borders[kRight];
+        s->fPadding[kLeft] = paddings[kLeft];
+        s->fPadding[kRight] = paddings[kRight];
+        s->fMargin[kLeft] = margins[kLeft];
+        s->fMargin[kRight] = margins[kRight];
+    }
+    // Spacing wider than the room can leave no width at all; never less.
+    fitted = Max(fitted, 0);
+    // An object of no width has no ratio: its height stays.
+    if (item_type == TOVA_EDITOR_TYPEID_EMBED && width > 0 && fitted != width) *io_height = Scale(*io_height, fitted, width);
+    const bool changed = fitted != *io_width;
+    *io_width = fitted;
+    return changed ? tova_true : tova_false;
+}
+
+tova_bool TPageEditor_ApplyReplacedSize(TPageEditor* editor, tova_pix item, int32_t intrinsic_width,
+                                        int32_t intrinsic_height, tova_bool keep_aspect, int32_t room)
+{
+    const int32_t type = TPageEditor_ItemTypeID(editor, item);
+    const tova_pix inline_item = TPageEditor_Read(editor, item, &TEditorReplaced::fInline);
+    const tova_pix element = TPageEditor_Read(editor, inline_item, &TEditorInline::fElement);
+    TPageEditorReplacedSize size{};
+    if (type != TOVA_EDITOR_TYPEID_IMAGE && (intrinsic_width < 0 || intrinsic_height < 0) && editor->fClass) {
+        intrinsic_width = editor->fClass->fReplacedWidth;
+        intrinsic_height = editor->fClass->fReplacedHeight;
+        const TBrowserPane* pane = editor->fPane;
+        if (pane && (pane->fOptionWords[0] & 0x1) && pane->fPage.fMagFactor[0] > 0) {
+            intrinsic_width = TPageEditor_Magnify(intrinsic_width, pane->fPage.fMagFactor[0]);
+            intrinsic_height = TPageEditor_Magnify(intrinsic_height, pane->fPage.fMagFactor[0]);
+        }
+    }
+    size.fIntrinsicWidth = Max(intrinsic_width, 0);
+    size.fIntrinsicHeight = Max(intrinsic_height, 0);
+    size.fContainingWidth = -1;
+    size.fContainingHeight = -1;
+    size.fKeepAspect = type == TOVA_EDITOR_TYPEID_IMAGE ? keep_aspect : tova_false;
+
+    TPageEditorBoxDesc desc;
+    if (!TPageEditor_ReadElementBoxDescription(editor, element, &desc)) return tova_false;
+    TPageEditor_ResolveReplacedPercent(editor, &desc, item, type, &size);
+    TPageEditor_ResolveReplacedSize(editor, &size);
+    int32_t width = size.fWidth.fValue, height = size.fHeight.fValue;
+
+    // Spacing: percentages of the containing width, auto margins none.
+    const int32_t containing = size.fContainingWidth >= 0 ? size.fContainingWidth : ContainingWidth(editor, item);
+    (void)TPageEditor_ResolveBoxPercentages(&desc, Max(containing, 0), -1);
+    TEditorInlineStyle s;
+    const tova_pix held = TPageEditor_Read(editor, inline_item, &TEditorInline::fInlineStyle);
+    TPageEditor_CopyStyleEx(editor, held, &s, TOVA_EDITOR_STYLEEX_INLINE);
+    for (int32_t side = 0; side < 4; ++side) {
+        const TPageEditorBoxValue margin = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side];
+        s.fMargin[side] = margin.fAuto ? 0 : margin.fValue;
+        s.fBorderWidth[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + side].fValue;
+        s.fPadding[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + side].fValue;
+    }
+    if (FitToWidth(editor)) {
+        const int32_t before = width;
+        (void)TPageEditor_FitObjectWidth(editor, item, type, room, &width, &height, &s);
+        if (type == TOVA_EDITOR_TYPEID_IMAGE && size.fKeepAspect && before > 0 && width != before)
+            height = Scale(height, width, before);
+    }
+    s.fAtomicWidth = width;
+    s.fAtomicHeight = height;
+    s.fLineHeight = s.fAscent =
+        Clamp(int64_t(height) + s.fMargin[kTop] + s.fMargin[kBottom] + s.fBorderWidth[kTop] + s.fBorderWidth[kBottom] +
+              s.fPadding[kTop] + s.fPadding[kBottom]);
+    tova_pix field = held;
+    const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &s);
+    TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) { i->fInlineStyle = field; });
+    return stored;
+}

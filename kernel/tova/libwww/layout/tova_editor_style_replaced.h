@@ -1,0 +1,60 @@
+// Layout styles: the size of replaced atomic inlines (images, form controls,
+// inline frames, embedded objects) from their CSS sizes and limits, their own
+// size and aspect ratio, the containing block and the handset's
+// fit-to-width option, which shrinks an object wider than its room.
+#pragma once
+
+#include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
+
+struct TEditorInlineStyle;
+
+struct TPageEditorReplacedLength {
+    int32_t fValue;  // -1 auto for a size; INT_MAX none for a maximum
+    int32_t fUnit;   // style unit: px, or percent in thousandths until resolved
+};
+
+struct TPageEditorReplacedSize {
+    TPageEditorReplacedLength fWidth;
+    TPageEditorReplacedLength fHeight;
+    TPageEditorReplacedLength fMinWidth;
+    TPageEditorReplacedLength fMinHeight;
+    TPageEditorReplacedLength fMaxWidth;
+    TPageEditorReplacedLength fMaxHeight;
+    int32_t fIntrinsicWidth;
+    int32_t fIntrinsicHeight;
+    int32_t fContainingWidth;   // -1 not known yet
+    int32_t fContainingHeight;
+    tova_bool fKeepAspect;
+};
+
+// The CSS sizes of a box description into the record for measuring: a
+// percentage size becomes the object's own size, a percentage minimum 0 and
+// maximum none; every unit is px afterwards.
+void TPageEditor_ReadReplacedSize(TPageEditor* editor, const TPageEditorBoxDesc* desc, int32_t item_type,
+                                  TPageEditorReplacedSize* io_size);
+// The same for the final size: percentages of the containing size (the view
+// width when the containing width is not known; automatic without any).
+void TPageEditor_ResolveReplacedPercent(TPageEditor* editor, const TPageEditorBoxDesc* desc, tova_pix item,
+                                        int32_t item_type, TPageEditorReplacedSize* io_size);
+// The used width and height into fWidth and fHeight (px): the specified
+// sizes, automatic ones from the object's own, bounded by the limits, in the
+// object's aspect ratio when it keeps one.
+void TPageEditor_ResolveReplacedSize(TPageEditor* editor, TPageEditorReplacedSize* io_size);
+// Each limit above 0 scales the other side in proportion.
+void TPageEditor_LimitImageSize(TPageEditorReplacedSize* io_size, int32_t max_width, int32_t max_height);
+
+// Fit-to-width: an object wider than the room (below 1: the content width of
+// the enclosing table cell's block, else the view width) shrinks its spacing
+// first, then its width; an embedded object keeps its aspect. The spacing of
+// the inline style is changed in place. True when the width changed.
+tova_bool TPageEditor_FitObjectWidth(TPageEditor* editor, tova_pix item, int32_t item_type, int32_t room,
+                                     int32_t* io_width, int32_t* io_height, TEditorInlineStyle* io_style);
+
+// The final size of a replaced item (IMAGE, INPUT, IFRAME or EMBED) of
+// intrinsic size w × h (an object without one takes the class's defaults)
+// in `room` pixels (-1 unknown): sizes, spacing, fit-to-width, then the
+// atomic size, line height and ascent of its inline's style. False when the
+// style record cannot be stored.
+tova_bool TPageEditor_ApplyReplacedSize(TPageEditor* editor, tova_pix item, int32_t intrinsic_width,
+                                        int32_t intrinsic_height, tova_bool keep_aspect, int32_t room);
