@@ -19,6 +19,7 @@ tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fT
 bool IsContext(int32_t id) { return id >= TOVA_EDITOR_TYPEID_CONTEXT && id <= TOVA_EDITOR_TYPEID_INLINECONTEXT; }
 int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+int32_t Clamp32(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int32_t(v); }
 
 enum : int16_t { kEnter = 0, kLeave = 1 };
 enum class Step { kGoOn, kSuspend, kFailed };
@@ -229,6 +230,32 @@ void MarkDelayedContexts(TPageEditor* e, tova_pix block)
     }
 }
 
+// The principal block of a float base of automatic height reaches down past
+// the floats inside it; a float's or inline block's height stays within its
+// limits.
+void EncloseFloats(TPageEditor* e, tova_pix base, uint32_t kind)
+{
+    const tova_pix block = TTree_FirstChild(&e->fTree, base);
+    if (TypeOf(e, block) != TOVA_EDITOR_TYPEID_BLOCK) return;
+    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, block);
+    const TEditorBlockBoxStyle style = *box;
+    TPageEditor_UnlocateBlockBoxStyle(e, block);
+    const int64_t bottom_inset = int64_t(style.fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM]) + style.fPadding[TOVA_EDITOR_SIDE_BOTTOM];
+    const int64_t inset = bottom_inset + style.fBorderWidth[TOVA_EDITOR_SIDE_TOP] + style.fPadding[TOVA_EDITOR_SIDE_TOP];
+    int64_t height = b.fHeight;
+    if (style.fHeight < 0) {
+        const int64_t content_bottom = int64_t(b.fY == INT_MIN ? 0 : b.fY) + b.fHeight - bottom_inset;
+        height += TPageEditor_Clearance(e, base, Clamp32(content_bottom), TOVA_STYLE_ENUM_BOTH);
+    }
+    if (kind == TOVA_EDITOR_FLOATBASE_ISFLOAT || kind == TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK) {
+        if (style.fMaxHeight != INT_MAX && height > style.fMaxHeight + inset) height = style.fMaxHeight + inset;
+        if (height < style.fMinHeight + inset) height = style.fMinHeight + inset;
+    }
+    if (height != b.fHeight)
+        TPageEditor_EditAs<TEditorBlock>(e, block, [&](TEditorBlock* r) { r->fHeight = Clamp32(height); });
+}
+
 // Entering an item; `skip` leaves its children out.
 Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
 {
@@ -308,10 +335,15 @@ Step Leave(TPageEditor* e, tova_pix pix)
             MarkDelayedContexts(e, pix);
         return Step::kGoOn;
     }
-    case TOVA_EDITOR_TYPEID_FLOATBASE:
+    case TOVA_EDITOR_TYPEID_FLOATBASE: {
+        const uint32_t kind = KindOf(e, pix);
+        // Cells and captions are laid out by their table.
+        if (kind == TOVA_EDITOR_FLOATBASE_ISTABLECELL || kind == TOVA_EDITOR_FLOATBASE_ISTABLECAPTION) return Step::kGoOn;
+        EncloseFloats(e, pix, kind);
         // A box anchored at its bottom stands where its laid-out height puts it.
-        if (IsPositioned(KindOf(e, pix))) TPageEditor_ResolveBottomAnchor(e, pix);
+        if (IsPositioned(kind)) TPageEditor_ResolveBottomAnchor(e, pix);
         return Step::kGoOn;
+    }
     case TOVA_EDITOR_TYPEID_MARQUEE:
     case TOVA_EDITOR_TYPEID_SCROLL:
         // The block around the item is as high as the content it scrolls.

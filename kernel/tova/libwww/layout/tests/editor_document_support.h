@@ -45,6 +45,7 @@ protected:
             {"tr", {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_ROW}}},
             {"td", {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_CELL}}},
             {"head", {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_NONE}}},
+            {"marquee", {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_WAP_MARQUEE}}},
             // Two tags stand for what a style sheet would ask of any element.
             {"aside", {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT}}},
             {"nav", {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_ABSOLUTE}}},

@@ -422,6 +422,48 @@ TEST_F(EditorFormatTest, ContentAppendedBehindARunningWalkIsFormatted)
     EXPECT_EQ(fEditor.fDirtyContexts, 0);
 }
 
+TEST_F(EditorFormatTest, AMarqueeScrollsContentWiderThanItsBoxAndIsAsHighAsIt)
+{
+    Lay("<html><body><marquee>scrolling words that run far beyond the box</marquee><p>after</p></body></html>");
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix outer = FirstBlock(TOVA_EDITOR_BOX_DISPLAY_MARQUEE);
+    const tova_pix inner = FirstBlock(TOVA_EDITOR_BOX_DISPLAY_MARQUEE_INNER);
+    ASSERT_NE(outer, tova_pix_nil);
+    ASSERT_NE(inner, tova_pix_nil);
+    const TEditorBlock o = Get<TEditorBlock>(outer), i = Get<TEditorBlock>(inner);
+    // The content runs on one line, wider than the box around it.
+    EXPECT_EQ(i.fWidth, 43 * 8);
+    EXPECT_LT(o.fWidth, i.fWidth);
+    EXPECT_EQ(i.fHeight, 10);
+    EXPECT_EQ(o.fHeight, i.fHeight);
+    // What follows stands below it, and the scrolling content does not widen the canvas.
+    const tova_pix after = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 1);
+    EXPECT_GE(PagePosition(after).second, PagePosition(outer).second + o.fHeight);
+    EXPECT_LE(fLayout.fCanvasWidth, fLayout.fViewWidth);
+}
+
+TEST_F(EditorFormatTest, AFloatOfAutomaticHeightReachesPastTheFloatsInIt)
+{
+    Lay("<html><body><div><aside>a<aside>one two three four five six seven</aside></aside>text</div></body></html>");
+    Finish();
+    std::vector<tova_pix> floats;
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_BLOCK &&
+            (Get<TEditorBlock>(pix).fBlockType & TOVA_EDITOR_BOX_FLOATMASK))
+            floats.push_back(pix);
+        return 0;
+    });
+    ASSERT_EQ(floats.size(), 2u);
+    // The outer float's line stands beside the nested one, which is taller.
+    Change<TEditorBlock>(floats[0], [](TEditorBlock* b) { b->fSpecifiedWidth = 200; });
+    Change<TEditorBlock>(floats[1], [](TEditorBlock* b) { b->fSpecifiedWidth = 80; });
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const TEditorBlock outer = Get<TEditorBlock>(floats[0]), nested = Get<TEditorBlock>(floats[1]);
+    ASSERT_EQ(nested.fHeight, 40);
+    EXPECT_EQ(PagePosition(floats[0]).second + outer.fHeight, PagePosition(floats[1]).second + nested.fHeight);
+}
+
 // ---- Pane page layout -----------------------------------------------------------------------------
 
 struct DisplayLog {
