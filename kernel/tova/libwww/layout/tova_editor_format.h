@@ -49,6 +49,21 @@ void TPageEditor_InvalidateContextTree(TPageEditor* editor, tova_pix context);
 // stood (no item of its state is kept) and is formatted again from its float
 // base; what was appended to it no longer counts as waiting.
 void TPageEditor_ResetFormatContexts(TPageEditor* editor, tova_pix context);
+// The item that stands for an element in the formatted tree: its box or the
+// box of its nearest ancestor element that has one (for an inline, the item
+// that holds its content in a paragraph); nil when there is none.
+tova_pix TPageEditor_ElementContextItem(TPageEditor* editor, tova_pix element);
+// True when the element's box has its final geometry: its blocks formatted,
+// its paragraphs wrapped, its context neither marked nor walking towards it.
+tova_bool TPageEditor_IsElementFormatted(TPageEditor* editor, tova_pix element);
+// Every CONTEXT of the element's nearest context needs format, the float
+// bases on the way there are laid out again; true.
+tova_bool TPageEditor_InvalidateElementContext(TPageEditor* editor, tova_pix element);
+// The float bases that hold the boxes of the elements below `subtree` are
+// laid out again.
+void TPageEditor_ResetFloatBaseStates(TPageEditor* editor, tova_pix subtree);
+// Clamps a scroll position to the canvas and stores it; true when it changed.
+tova_bool TPageEditor_ClampScrollPosition(TPageEditor* editor, int32_t x, int32_t y);
 // Adds the item's page position; the position flags above.
 int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y);
 // The canvas of the formatted page into the page layout; true when it changed.

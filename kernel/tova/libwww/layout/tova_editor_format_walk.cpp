@@ -594,6 +594,18 @@ bool Run(TPageEditor* e, tova_pix context, int32_t budget, uint32_t started, boo
     return true;
 }
 
+// The class's first time slice while the change of the context begun lies
+// in or above the view, its second one for a change below the view's bottom.
+int32_t TimeSlice(TPageEditor* e)
+{
+    if (!e->fClass) return 0;
+    const TPageLayout* layout = e->fPageLayout;
+    const int32_t dirty = e->fFormatCtx.fDirtyFromY;
+    const int64_t from = dirty == INT_MAX ? (layout ? layout->fCanvasHeight : 0) : dirty;
+    const int64_t bottom = layout ? int64_t(layout->fViewHeight) + layout->fScrollY : 0;
+    return bottom < from ? e->fClass->fEditorMaxStayTimeBG : e->fClass->fEditorMaxStayTimeFG;
+}
+
 void AfterFormat(TPageEditor* e)
 {
     (void)TPageEditor_UpdateCanvasSize(e);
@@ -636,12 +648,15 @@ int32_t TPageEditor_FormatSlice(TPageEditor* editor)
     const bool finished = (editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED) != 0;
     if (!editor->fContextRoot) return finished ? 1 : 0;
     if (editor->fEditorFlag & TOVA_EDITOR_FORMAT_BLOCKED) return 1;
-    const int32_t budget = editor->fClass ? editor->fClass->fEditorMaxStayTimeFG : 0;
+    // No bound until a context's time slice gives one (negative: none).
+    int32_t budget = -1;
     const uint32_t started = tovaGetTickCountPeer();
     bool more = false, failed = false;
     ForEachContext(editor, editor->fContextRoot, [&](tova_pix context) {
         if (!NeedsWork(editor, context)) return true;
         BeginContext(editor, context);
+        const int32_t slice = TimeSlice(editor);
+        if (slice >= 0) budget = budget < 0 ? slice : Min(budget, slice);
         bool done = false;
         if (!TakeMarks(editor, context) || !Run(editor, context, budget, started, &done)) {
             failed = true;
@@ -951,4 +966,124 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
         if (limit_ms >= 0 && int32_t(tovaGetTickCountPeer() - started) >= limit_ms) return 0;
     }
     return 1;
+}
+
+tova_pix TPageEditor_ElementContextItem(TPageEditor* editor, tova_pix element)
+{
+    for (tova_pix e = element; e && e != editor->fElementRoot; e = Parent(editor, e)) {
+        if (TypeOf(editor, e) != TOVA_EDITOR_TYPEID_ELEMENT) break;
+        tova_pix box = TPageEditor_ElementBoxPix(editor, e);
+        if (TypeOf(editor, box) == TOVA_EDITOR_TYPEID_INLINE) box = TPageEditor_Read(editor, box, &TEditorInline::fContent);
+        if (box) return box;
+    }
+    return tova_pix_nil;
+}
+
+tova_bool TPageEditor_IsElementFormatted(TPageEditor* editor, tova_pix element)
+{
+    const tova_pix item = TPageEditor_ElementContextItem(editor, element);
+    for (tova_pix p = item; p; p = Parent(editor, p)) {
+        const int32_t id = TypeOf(editor, p);
+        if (id == TOVA_EDITOR_TYPEID_BLOCK &&
+            !(TPageEditor_Read(editor, p, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_FORMATTED))
+            return tova_false;
+        if (id == TOVA_EDITOR_TYPEID_PARAGRAPH &&
+            !(TPageEditor_Read(editor, p, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_WRAPPED))
+            return tova_false;
+        if (id != TOVA_EDITOR_TYPEID_CONTEXT) continue;
+        const TPageEditorFormatCtx s =
+            p == editor->fFormattingContext ? editor->fFormatCtx : TPageEditor_Read(editor, p, &TEditorContext::fFormatCtx);
+        if (s.fFlag & (TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT)) return tova_false;
+        if (s.fWalk.fPix && TTree_CompareOrder(&editor->fTree, item, TOVA_DOWN, s.fWalk.fPix,
+                                               s.fWalk.fDirection == kEnter ? TOVA_DOWN : TOVA_UP) ==
+                                TOVA_TREE_ORDER_SECOND)
+            return tova_false;
+        return tova_true;
+    }
+    return tova_true;
+}
+
+tova_bool TPageEditor_InvalidateElementContext(TPageEditor* editor, tova_pix element)
+{
+    for (tova_pix p = TPageEditor_ElementContextItem(editor, element); p; p = Parent(editor, p)) {
+        const int32_t id = TypeOf(editor, p);
+        if (id == TOVA_EDITOR_TYPEID_FLOATBASE)
+            TPageEditor_EditAs<TEditorFloatBase>(editor, p, [](TEditorFloatBase* f) {
+                f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT);
+            });
+        if (id == TOVA_EDITOR_TYPEID_CONTEXT) {
+            TPageEditor_InvalidateContextTree(editor, p);
+            break;
+        }
+    }
+    return tova_true;
+}
+
+namespace {
+
+tova_pix Up(TPageEditor* e, tova_pix pix, int32_t levels)
+{
+    for (; pix && levels > 0; --levels) pix = Parent(e, pix);
+    return pix;
+}
+
+void ForgetLayout(TPageEditor* e, tova_pix base)
+{
+    if (!base) return;
+    TOVA_ASSERT_MSG(TypeOf(e, base) == TOVA_EDITOR_TYPEID_FLOATBASE, "the float base of a box is no FLOATBASE");
+    if (TypeOf(e, base) != TOVA_EDITOR_TYPEID_FLOATBASE) return;
+    TPageEditor_EditAs<TEditorFloatBase>(e, base,
+                                         [](TEditorFloatBase* f) { f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT); });
+}
+
+}  // namespace
+
+void TPageEditor_ResetFloatBaseStates(TPageEditor* editor, tova_pix subtree)
+{
+    TPageEditor_WalkDown(editor, subtree, [&](tova_pix e) -> int32_t {
+        if (e == subtree || TypeOf(editor, e) != TOVA_EDITOR_TYPEID_ELEMENT) return 0;
+        const tova_pix box = TPageEditor_ElementBoxPix(editor, e);
+        switch (TPageEditor_ElementBindType(editor, e)) {
+        case TOVA_EDITOR_BIND_FLOATBLOCK:
+        case TOVA_EDITOR_BIND_POSITIONEDBLOCK:
+        case TOVA_EDITOR_BIND_INLINEBLOCK:
+        case TOVA_EDITOR_BIND_TCAPTION:
+        case TOVA_EDITOR_BIND_TCELL:
+        case TOVA_EDITOR_BIND_MARQUEE:
+        case TOVA_EDITOR_BIND_SCROLL: ForgetLayout(editor, Parent(editor, box)); return 0;
+        case TOVA_EDITOR_BIND_INLINETABLE:
+        case TOVA_EDITOR_BIND_FLOATTABLE:
+        case TOVA_EDITOR_BIND_POSITIONEDTABLE: ForgetLayout(editor, Up(editor, box, 2)); return 0;
+        // The floated and positioned forms of the replaced inlines.
+        case 8: case 9: case 22: case 23: case 26: case 27: case 30: case 31: case 34: case 35: {
+            // An inline's boxes lie in the paragraph of its content.
+            const tova_pix content = TypeOf(editor, box) == TOVA_EDITOR_TYPEID_INLINE
+                                         ? TPageEditor_Read(editor, box, &TEditorInline::fContent)
+                                         : tova_pix_nil;
+            if (content) ForgetLayout(editor, Up(editor, content, 3));
+            return 2;
+        }
+        case TOVA_EDITOR_BIND_POSITIONEDMARQUEE: {
+            const tova_pix base = Parent(editor, box);
+            ForgetLayout(editor, base);
+            ForgetLayout(editor, Up(editor, base, 3));
+            return 0;
+        }
+        case TOVA_EDITOR_BIND_NONE:
+        case TOVA_EDITOR_BIND_INPUT: return 2;
+        default: return 0;
+        }
+    });
+}
+
+tova_bool TPageEditor_ClampScrollPosition(TPageEditor* editor, int32_t x, int32_t y)
+{
+    TPageLayout* layout = editor->fPageLayout;
+    if (!layout) return tova_false;
+    if (int64_t(x) + layout->fViewWidth > layout->fCanvasWidth) x = Max(layout->fCanvasWidth - layout->fViewWidth, 0);
+    if (int64_t(y) + layout->fViewHeight > layout->fCanvasHeight) y = Max(layout->fCanvasHeight - layout->fViewHeight, 0);
+    if (x == layout->fScrollX && y == layout->fScrollY) return tova_false;
+    layout->fScrollX = x;
+    layout->fScrollY = y;
+    return tova_true;
 }

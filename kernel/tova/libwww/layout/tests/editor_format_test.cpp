@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/layout/tests/editor_document_support.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
@@ -462,6 +463,67 @@ TEST_F(EditorFormatTest, AFloatOfAutomaticHeightReachesPastTheFloatsInIt)
     const TEditorBlock outer = Get<TEditorBlock>(floats[0]), nested = Get<TEditorBlock>(floats[1]);
     ASSERT_EQ(nested.fHeight, 40);
     EXPECT_EQ(PagePosition(floats[0]).second + outer.fHeight, PagePosition(floats[1]).second + nested.fHeight);
+}
+
+TEST_F(EditorFormatTest, ElementQueriesFollowTheFormatting)
+{
+    Lay(kPage);
+    Finish();
+    tova_pix base = tova_pix_nil;
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
+            (Get<TEditorFloatBase>(pix).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISFLOAT)
+            base = pix;
+        return 0;
+    });
+    ASSERT_NE(base, tova_pix_nil);
+    const tova_pix floated = TTree_FirstChild(&fEditor.fTree, base);
+    const tova_pix element = Get<TEditorBlock>(floated).fElement;
+    EXPECT_EQ(TPageEditor_ElementContextItem(&fEditor, element), floated);
+    EXPECT_FALSE(TPageEditor_IsElementFormatted(&fEditor, element));
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    EXPECT_TRUE(TPageEditor_IsElementFormatted(&fEditor, element));
+    EXPECT_TRUE(Get<TEditorFloatBase>(base).fFlag & TOVA_EDITOR_FLOATBASE_LAYOUTBEGUN);
+
+    // A mark anywhere in its context: not final until formatted again.
+    TPageEditor_MarkDirty(&fEditor, Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0), 0);
+    EXPECT_FALSE(TPageEditor_IsElementFormatted(&fEditor, element));
+    fClass.fEditorMaxStayTimeFG = -1;
+    Slices();
+    EXPECT_TRUE(TPageEditor_IsElementFormatted(&fEditor, element));
+
+    TPageEditor_ResetFloatBaseStates(&fEditor, fEditor.fElementRoot);
+    EXPECT_FALSE(Get<TEditorFloatBase>(base).fFlag & TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT);
+    Slices();
+    EXPECT_TRUE(TPageEditor_InvalidateElementContext(&fEditor, element));
+    EXPECT_TRUE(StateOf(RootContext()).fFlag & TOVA_EDITOR_FORMATCTX_NEEDFORMAT);
+    EXPECT_FALSE(TPageEditor_IsElementFormatted(&fEditor, element));
+
+    // A canvas smaller than the view scrolls nowhere.
+    ASSERT_LT(fLayout.fCanvasHeight, fLayout.fViewHeight);
+    fLayout.fScrollX = fLayout.fScrollY = 30;
+    EXPECT_TRUE(TPageEditor_ClampScrollPosition(&fEditor, 50, 50));
+    EXPECT_EQ(std::make_pair(fLayout.fScrollX, fLayout.fScrollY), std::make_pair(0, 0));
+    EXPECT_FALSE(TPageEditor_ClampScrollPosition(&fEditor, 0, 0));
+}
+
+TEST_F(EditorFormatTest, AChangeBelowTheViewTakesTheSecondTimeSlice)
+{
+    Lay(kPage);
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix last = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 4);
+    ASSERT_NE(last, tova_pix_nil);
+    // Each read of the clock is a millisecond later: the first slice lets a
+    // walk take one item, the second one all of them.
+    TovaTestClock::Set(1);
+    fClass.fEditorMaxStayTimeFG = 0;
+    fClass.fEditorMaxStayTimeBG = 100000;
+    TPageEditor_MarkDirty(&fEditor, last, fLayout.fViewHeight + 1);
+    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 1);  // all done in one slice
+    TPageEditor_MarkDirty(&fEditor, last, 0);
+    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 0);  // one item, more to do
+    TovaTestClock::Set(0);
 }
 
 // ---- Pane page layout -----------------------------------------------------------------------------
