@@ -59,6 +59,8 @@ struct TBrowserPanePage {
     int32_t fMagFactor[2];    // in 256ths
     int32_t fFontSizeMin;     // pixels, 0 none
     int32_t fFontSizeMax;     // pixels, 0 none
+    int32_t fMinTextContrast;  // the least luminance distance of text from its backdrop; 0 or less: off
+    uint32_t fFlags2;          // 0x2000 blinking suppressed
 };
 
 struct TBrowserPane {

@@ -48,6 +48,45 @@ void TBrowserPane_SetViewRect(TBrowserPane* pane, const TRect* view)
 
 const TRect* TBrowserPane_ClipRect(const TBrowserPane* pane) { return &pane->fClipRect; }
 
+void* TBrowserPane_BeginDraw(TBrowserPane* pane, const TRect* rect)
+{
+    auto proc = Slot<TAWSBeginPaintProc>(pane, kAWSSlot_BeginPaint);
+    void* dc = proc && rect ? proc(Target(pane), rect) : nullptr;
+    if (dc)
+        pane->fClipRect = pane->fViewRect;
+    return dc;
+}
+
+int32_t TBrowserPane_EndDraw(TBrowserPane* pane, void* dc)
+{
+    auto proc = Slot<TAWSEndPaintProc>(pane, kAWSSlot_EndPaint);
+    return proc ? proc(Target(pane), dc) : 0;
+}
+
+void TBrowserPane_CallAfterDraw(TBrowserPane* pane, void* dc, const TRect* rect)
+{
+    if (auto proc = Slot<TAWSAfterDrawProc>(pane, kAWSSlot_PaneDraw))
+        proc(Target(pane), dc, rect);
+}
+
+void TBrowserPane_DrawBorder(TBrowserPane* pane, void* dc, const TRect* outer, const TRect* inner,
+                             const uint32_t colors[4], const int32_t styles[4])
+{
+    if (!Meets(pane, outer))
+        return;
+    if (auto proc = Slot<TAWSDrawBorderProc>(pane, kAWSSlot_DrawBorder))
+        proc(Target(pane), dc, outer, inner, colors, styles);
+}
+
+void TBrowserPane_DrawBullet(TBrowserPane* pane, void* dc, void* font, int32_t token, const TRect* rect,
+                             uint32_t color)
+{
+    if (color == kAWSColor_None || !Meets(pane, rect))
+        return;
+    if (auto proc = Slot<TAWSDrawBulletProc>(pane, kAWSSlot_DrawGlyph))
+        proc(Target(pane), dc, font, token, rect, intptr_t(color));
+}
+
 void TBrowserPane_DrawText(TBrowserPane* pane, void* dc, void* font, const char* text, int32_t length,
                            int32_t charset, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color,
                            int32_t flags)

@@ -26,11 +26,33 @@ using TAWSClipProc = void (*)(void* target, void* dc, TRect* rect);
 using TAWSSetClipProc = void (*)(void* target, void* dc, const TRect* rect);
 using TAWSFocusRingProc = void (*)(void* target, void* dc, const TRect* rect, int32_t width);
 using TAWSScrollRectProc = void (*)(void* target, void* dc, const TRect* rect, int32_t dx, int32_t dy);
+using TAWSBeginPaintProc = void* (*)(void* target, const TRect* rect);
+using TAWSEndPaintProc = int32_t (*)(void* target, void* dc);
+using TAWSDrawBorderProc = void (*)(void* target, void* dc, const TRect* outer, const TRect* inner,
+                                    const uint32_t colors[4], const int32_t styles[4]);
+using TAWSDrawBulletProc = void (*)(void* target, void* dc, void* font, intptr_t token, const TRect* rect,
+                                    intptr_t color);
+using TAWSAfterDrawProc = void (*)(void* target, void* dc, const TRect* rect);
 
 // The pane's view rectangle (what it shows) and its clip (what drawing may touch now).
 void TBrowserPane_SetViewRect(TBrowserPane* pane, const TRect* view);
 const TRect* TBrowserPane_ClipRect(const TBrowserPane* pane);
 
+// Slot 14: a drawing handle for the rectangle (nil: nothing may be drawn
+// now); the pane's clip starts again as its whole view.
+void* TBrowserPane_BeginDraw(TBrowserPane* pane, const TRect* rect);
+// Slot 15: what the display answers when the handle is given back (0 without a display).
+int32_t TBrowserPane_EndDraw(TBrowserPane* pane, void* dc);
+// Slot 64 (may be empty): what the display draws over a repainted rectangle
+// once the page is in it (the pane's own chrome).
+void TBrowserPane_CallAfterDraw(TBrowserPane* pane, void* dc, const TRect* rect);
+// Slot 53: a border between two rectangles, when the outer one meets the clip.
+void TBrowserPane_DrawBorder(TBrowserPane* pane, void* dc, const TRect* outer, const TRect* inner,
+                             const uint32_t colors[4], const int32_t styles[4]);
+// Slot 61: a list bullet of a style keyword, unless the colour is 0xFF000000
+// or the rectangle misses the clip.
+void TBrowserPane_DrawBullet(TBrowserPane* pane, void* dc, void* font, int32_t token, const TRect* rect,
+                             uint32_t color);
 // Slot 16: nothing for the colour 0xFF000000 or a rectangle outside the clip.
 void TBrowserPane_DrawText(TBrowserPane* pane, void* dc, void* font, const char* text, int32_t length,
                            int32_t charset, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color,

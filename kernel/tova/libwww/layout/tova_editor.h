@@ -37,6 +37,10 @@ using TPageEditorEventTargetProc = tova_pix (*)(TPageEditor* editor, tova_pix* i
 // walks must not stop on layout items that the page maker takes away.
 using TPageEditorResetContextsProc = void (*)(TPageEditor* editor, tova_pix item);
 using TPageEditorClassProc = void (*)();
+// The colours of a focused link or of selected text: the text colour and the
+// colour behind it, both in and out.
+using TPageEditorColorProc = void (*)(TPageEditor* editor, tova_pix inline_item, uint32_t* io_text,
+                                      uint32_t* io_background);
 
 enum : uint32_t {
     TOVA_EDITORCLASS_FLAG_PREF_MASK = 0x0F,  // from a browser preference
@@ -76,6 +80,9 @@ struct TPageEditorClass {
     // so that the document reaches the layout tree without linking it.
     TPageEditorEventTargetProc fEventTargetOf;
     TPageEditorResetContextsProc fResetFormatContexts;
+    // Drawing's colours of focused links and selected text; nil keeps its own.
+    TPageEditorColorProc fFocusColorProc;
+    TPageEditorColorProc fSelectionColorProc;
 };
 
 // Fills the class with its defaults (the browser's start-up).

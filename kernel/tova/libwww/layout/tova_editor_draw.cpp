@@ -1,9 +1,853 @@
-// Layout drawing: redrawing the view (least form).
+// Layout drawing: the pass over a pane, the stacking order of contexts, the three passes over a block
+// subtree, the coordinate origin, clipping, culling and the selection state at the start of a pass.
 #include "tova/libwww/layout/tova_editor_draw.h"
+
+#include <climits>
+#include <cstring>
+
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/layout/tova_layout.h"
+
+namespace {
+
+int32_t TypeOf(TPageEditor* e, tova_pix pix) { return TPageEditor_DrawTypeOf(e, pix); }
+tova_pix Parent(TPageEditor* e, tova_pix pix) { return TTree_Parent(&e->fTree, pix); }
+#define Report(condition, text, line) TPageEditor_DrawReport((condition), (text), __FILE__, (line))
+
+// An item handle of the ancestor chain lives in fixed memory, which never moves.
+constexpr int32_t kChainCapacity = 256;
+
+bool IsContext(int32_t type)
+{
+    return type == TOVA_EDITOR_TYPEID_CONTEXT || type == TOVA_EDITOR_TYPEID_FLOATCONTEXT ||
+           type == TOVA_EDITOR_TYPEID_BLOCKCONTEXT || type == TOVA_EDITOR_TYPEID_INLINECONTEXT;
+}
+
+TEditorContextHead ContextHead(TPageEditor* e, tova_pix context)
+{
+    return TPageEditor_CopyOf<TEditorContextHead>(e, context);
+}
+
+// The stacking level: a z-index, or 0 for auto and for float layers.
+int32_t StackingLevel(TPageEditor* e, tova_pix context)
+{
+    const TEditorContextHead head = ContextHead(e, context);
+    return head.fZKind == TOVA_EDITOR_ZKIND_INDEX ? head.fZIndex : 0;
+}
+
+// A float or inline block painted inside its parent's stacking level.
+bool IsFloatLayer(TPageEditor* e, tova_pix context)
+{
+    return TypeOf(e, context) == TOVA_EDITOR_TYPEID_FLOATCONTEXT &&
+           ContextHead(e, context).fZKind == TOVA_EDITOR_ZKIND_FLOAT;
+}
+
+uint32_t FloatBaseKind(TPageEditor* e, tova_pix base)
+{
+    return TPageEditor_Read(e, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK;
+}
+
+bool IsNormalFlow(TPageEditor* e, tova_pix base)
+{
+    return (TPageEditor_Read(e, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_ISNORMALFLOW) != 0;
+}
+
+// The offsets of a float base, table, caption or cell in its parent.
+void OwnOffsets(TPageEditor* e, tova_pix pix, int32_t* out_x, int32_t* out_y)
+{
+    *out_x = *out_y = 0;
+    switch (TypeOf(e, pix)) {
+    case TOVA_EDITOR_TYPEID_FLOATBASE: {
+        const TEditorFloatBase f = TPageEditor_CopyOf<TEditorFloatBase>(e, pix);
+        *out_x = f.fX;
+        *out_y = f.fY;
+        break;
+    }
+    case TOVA_EDITOR_TYPEID_TABLE: {
+        const TEditorTable t = TPageEditor_CopyOf<TEditorTable>(e, pix);
+        *out_x = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_X);
+        *out_y = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_Y);
+        break;
+    }
+    case TOVA_EDITOR_TYPEID_TCAPTION: {
+        const TEditorTCaption c = TPageEditor_CopyOf<TEditorTCaption>(e, pix);
+        *out_x = c.fX;
+        *out_y = c.fY;
+        break;
+    }
+    case TOVA_EDITOR_TYPEID_TCELL: {
+        const TEditorTCell c = TPageEditor_CopyOf<TEditorTCell>(e, pix);
+        *out_x = TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_X);
+        *out_y = TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_Y);
+        break;
+    }
+    case TOVA_EDITOR_TYPEID_PARAGRAPH: {
+        const TEditorParagraph p = TPageEditor_CopyOf<TEditorParagraph>(e, pix);
+        *out_x = p.fX;
+        *out_y = p.fY;
+        break;
+    }
+    default: break;
+    }
+    if (*out_y == INT_MIN) *out_y = 0;  // not placed yet
+}
+
+void MoveOrigin(TEditorDrawCookie* c, int32_t dx, int32_t dy, int32_t sign)
+{
+    c->fOriginX += sign * dx;
+    c->fOriginY += sign * dy;
+}
+
+// The block's relative offsets, or none.
+void RelativeOffsets(TPageEditor* e, tova_pix block, const TEditorBlock* b, int32_t* out_x, int32_t* out_y)
+{
+    *out_x = *out_y = 0;
+    if (!(b->fBlockFlag & TOVA_EDITOR_BLOCK_RELATIVE)) return;
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, block);
+    *out_x = box->fOffsetX;
+    *out_y = box->fOffsetY;
+    TPageEditor_UnlocateBlockBoxStyle(e, block);
+}
+
+TEditorBlockExStyle BlockEx(TPageEditor* e, tova_pix block)
+{
+    return TPageEditor_DrawStyleOf(e, block, TPageEditor_LocateBlockExStyle, TPageEditor_UnlocateBlockExStyle);
+}
+
+// The rectangle less the block's border widths.
+TRect PaddingBox(TPageEditor* e, tova_pix block, TRect r)
+{
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, block);
+    TRect_InsetEdges(&r, box->fBorderWidth[TOVA_EDITOR_SIDE_TOP], box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT],
+                     box->fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM], box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT]);
+    TPageEditor_UnlocateBlockBoxStyle(e, block);
+    if (r.fWidth < 0) r.fWidth = 0;
+    if (r.fHeight < 0) r.fHeight = 0;
+    return r;
+}
+
+bool HasCSSClip(const TEditorBlock* b)
+{
+    constexpr uint32_t kClip = TOVA_EDITOR_BLOCK_BFCROOT | TOVA_EDITOR_BLOCK_HAS_CLIP;
+    return (b->fBlockFlag & kClip) == kClip;
+}
+
+bool ClipsOverflow(const TEditorBlock* b)
+{
+    return (b->fBlockFlag & TOVA_EDITOR_BLOCK_OVERFLOWMASK) == TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED ||
+           (b->fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK) == TOVA_EDITOR_BOX_DISPLAY_MARQUEE;
+}
+
+TRect Intersection(const TRect& a, const TRect& b)
+{
+    TRect out;
+    (void)TRect_IntersectRect(&a, &b, &out);
+    return out;
+}
+
+bool Meets(const TRect& a, const TRect* b) { return TRect_IntersectRect(&a, b, nullptr) != tova_false; }
+
+TBrowserPane* PaneOf(TPageEditor* e) { return e->fPane; }
+
+bool BoxPassMatches(const TEditorDrawCookie* c)
+{
+    return c->fBoxPassBlock ? (c->fDrawFlag & TOVA_EDITORDRAW_FLAG_PASS_BLOCKBOX) != 0
+                            : (c->fDrawFlag & TOVA_EDITORDRAW_FLAG_PASS_CONTEXTBOX) != 0;
+}
+
+bool InContentPass(const TEditorDrawCookie* c) { return (c->fDrawFlag & TOVA_EDITORDRAW_FLAG_PASS_CONTENT) != 0; }
+
+// A block reached at one of its edges: offset 0 before its subtree, 1 after it.
+void MarkBlockEdge(TEditorDrawCookie* c, tova_pix block, int32_t offset)
+{
+    if (block == c->fSelStartPix && c->fSelStartOffset == offset) c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_INSELECTION;
+    if (block == c->fSelEndPix && c->fSelEndOffset == offset) c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_SELECTIONDONE;
+}
+
+// The pane clip narrowed to the block's CSS clip, in the coordinates the origin stands for.
+TRect NarrowToCSSClip(TPageEditor* e, const TEditorDrawCookie* c, tova_pix block, const TEditorBlock* b, TRect clip)
+{
+    const int32_t dx = c->fOriginX + b->fX, dy = c->fOriginY + b->fY;
+    TRect_Offset(&clip, -dx, -dy);
+    const TEditorBlockExStyle ex = BlockEx(e, block);
+    TPageEditor_ApplyBlockClip(&clip, b, &ex, tova_false);
+    TRect_Offset(&clip, dx, dy);
+    return clip;
+}
+
+// ---- Ancestor chain --------------------------------------------------------------------------------
+
+struct Chain {
+    tova_pix* fItems;
+    int32_t fCount;
+};
+
+// Stops at the root context (not stored) or at a float base out of the flow (stored).
+bool StopsChain(TPageEditor* e, tova_pix pix, bool* out_store)
+{
+    const int32_t type = TypeOf(e, pix);
+    *out_store = type != TOVA_EDITOR_TYPEID_CONTEXT;
+    return type == TOVA_EDITOR_TYPEID_CONTEXT || (type == TOVA_EDITOR_TYPEID_FLOATBASE && !IsNormalFlow(e, pix));
+}
+
+bool CollectChain(TPageEditor* e, tova_pix from, Chain* chain)
+{
+    chain->fCount = 0;
+    chain->fItems = static_cast<tova_pix*>(tova_std_memory_alloc(kChainCapacity * int32_t(sizeof(tova_pix))));
+    if (!chain->fItems) return false;
+    int32_t capacity = kChainCapacity;
+    for (tova_pix p = from; p; p = Parent(e, p)) {
+        bool store = true;
+        const bool stop = StopsChain(e, p, &store);
+        if (store) {
+            if (chain->fCount == capacity) {
+                // Longer than the common case: grow to the exact length once.
+                int32_t rest = 0;
+                for (tova_pix q = p; q; q = Parent(e, q)) {
+                    bool s = true;
+                    const bool end = StopsChain(e, q, &s);
+                    rest += s ? 1 : 0;
+                    if (end) break;
+                }
+                auto* grown = static_cast<tova_pix*>(
+                    tova_std_memory_alloc((chain->fCount + rest) * int32_t(sizeof(tova_pix))));
+                if (!grown) {
+                    tova_std_memory_free(chain->fItems);
+                    chain->fItems = nullptr;
+                    return false;
+                }
+                std::memcpy(grown, chain->fItems, size_t(chain->fCount) * sizeof(tova_pix));
+                tova_std_memory_free(chain->fItems);
+                chain->fItems = grown;
+                capacity = chain->fCount + rest;
+            }
+            chain->fItems[chain->fCount++] = p;
+        }
+        if (stop) break;
+    }
+    return true;
+}
+
+void SetPaneClip(TPageEditor* e, TEditorDrawCookie* c, const TRect& clip)
+{
+    TBrowserPane_SetClipRect(PaneOf(e), c->fDrawHandle, &clip);
+}
+
+TRect PaneClip(TPageEditor* e, TEditorDrawCookie* c)
+{
+    TRect clip{};
+    TBrowserPane_GetClipRect(PaneOf(e), c->fDrawHandle, &clip);
+    return clip;
+}
+
+const TPageEditorTextSource* SourceOf(TPageEditor* e) { return e->fTextSource; }
+
+void ScrollPosition(TPageEditor* e, int32_t* out_x, int32_t* out_y)
+{
+    *out_x = e->fPageLayout ? e->fPageLayout->fScrollX : 0;
+    *out_y = e->fPageLayout ? e->fPageLayout->fScrollY : 0;
+}
+
+TRect ViewRect(TPageEditor* e)
+{
+    if (e->fPageLayout) return TRect{0, 0, e->fPageLayout->fViewWidth, e->fPageLayout->fViewHeight};
+    return e->fPane ? e->fPane->fViewRect : TRect{};
+}
+
+// ---- Float layers -------------------------------------------------------------------------------------
+
+// Paints the run of float layers from `first` that belong to the group;
+// the first layer of the other group goes out when asked. The first child
+// after the run, or nil.
+tova_pix DrawFloatLayers(TPageEditor* e, tova_pix first, void* handle, const TRect* rect, bool inline_blocks,
+                         tova_pix* out_other)
+{
+    if (out_other) *out_other = tova_pix_nil;
+    tova_pix child = first;
+    for (; child && IsFloatLayer(e, child); child = TTree_Next(&e->fTree, child)) {
+        const tova_pix base = TPageEditor_Read(e, child, &TEditorFloatContext::fFloatBase);
+        const bool inline_block = FloatBaseKind(e, base) == TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK;
+        if (inline_block == inline_blocks) TPageEditor_DrawContext(e, child, handle, rect);
+        else if (out_other && !*out_other) *out_other = child;
+    }
+    return child;
+}
+
+// The walk over a block subtree: origin, clips and the passes' boxes.
+void EnterBlock(TPageEditor* e, const TRect* rect, TTreeTraverse* walk, tova_pix block, const TEditorBlock* b,
+                TEditorDrawCookie* c, bool* out_skipped)
+{
+    int32_t rx = 0, ry = 0;
+    RelativeOffsets(e, block, b, &rx, &ry);
+    TRect r{c->fOriginX + b->fX + rx, c->fOriginY + b->fY + ry, b->fWidth, b->fHeight};
+    TPageEditorBlockInfoEx hangs;
+    TPageEditor_ItemOverhangs(e, block, &hangs);
+    TRect_InsetEdges(&r, -hangs.fUnderhangHeight, -hangs.fOverhangWidth, -hangs.fOverhangHeight,
+                     -hangs.fUnderhangWidth);
+
+    TRect clip;
+    if (HasCSSClip(b) && TPageEditor_PushClip(e, c, block, &clip)) SetPaneClip(e, c, NarrowToCSSClip(e, c, block, b, clip));
+
+    const uint32_t flags = b->fBlockFlag;
+    const bool painted = (!(flags & TOVA_EDITOR_BLOCK_HASCONTEXT) || block == c->fStartBlock) &&
+                         (flags & TOVA_EDITOR_BLOCK_FORMATTED) &&
+                         ((flags & TOVA_EDITOR_BLOCK_HEIGHTPENDING) || Meets(r, rect));
+    *out_skipped = false;
+    if (painted) {
+        if (BoxPassMatches(c)) TPageEditor_DrawBlockBox(e, rect, block, c);
+    } else {
+        TTreeTraverse_SkipChildren(walk);
+        *out_skipped = true;
+        if (InContentPass(c)) c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_SELDIRTY;
+    }
+
+    MoveOrigin(c, b->fX + rx, b->fY + ry, 1);
+    if (ClipsOverflow(b) && TPageEditor_PushClip(e, c, block, &clip)) {
+        const TRect box = PaddingBox(e, block, TRect{c->fOriginX, c->fOriginY, b->fWidth, b->fHeight});
+        SetPaneClip(e, c, Intersection(box, clip));
+    }
+}
+
+void LeaveBlock(TPageEditor* e, tova_pix block, const TEditorBlock* b, TEditorDrawCookie* c)
+{
+    // A block pushes at most two clips: its CSS clip and its overflow clip.
+    for (int32_t i = 0; i < 2 && TPageEditor_TopClipBlock(e, c, nullptr) == block; ++i) TPageEditor_PopClip(e, c);
+    if (InContentPass(c)) {
+        const TEditorBlockExStyle ex = BlockEx(e, block);
+        const TRect box{c->fOriginX, c->fOriginY, b->fWidth, b->fHeight};
+        TPageEditor_DrawOutline(e, c, &box, ex.fOutlineWidth, ex.fOutlineColor, ex.fOutlineStyle, ex.fOutlineOffset);
+    }
+    int32_t rx = 0, ry = 0;
+    RelativeOffsets(e, block, b, &rx, &ry);
+    MoveOrigin(c, b->fX + rx, b->fY + ry, -1);
+}
+
+void EnterParagraph(TPageEditor* e, tova_pix paragraph, int32_t x, int32_t y, const TRect* rect, TEditorDrawCookie* c)
+{
+    c->fParaPix = paragraph;
+    c->fPara = TPageEditor_CopyOf<TEditorParagraph>(e, paragraph);
+    c->fParaX = x + c->fPara.fX;
+    c->fParaY = y + (c->fPara.fY == INT_MIN ? 0 : c->fPara.fY);
+    TPageEditor_DrawParagraph(e, rect, c);
+}
+
+}  // namespace
+
+// ---- A pass --------------------------------------------------------------------------------------------
 
 int32_t TPageEditor_Draw(TPageEditor* editor, const TRect* rect)
 {
+    TBrowserPane* pane = PaneOf(editor);
+    if (!pane) return 0;
+    const TRect r = rect ? *rect : ViewRect(editor);
+    void* handle = TBrowserPane_BeginDraw(pane, &r);
+    if (!handle) return 0;
+    TPageEditor_DrawRect(editor, handle, &r);
+    return TBrowserPane_EndDraw(pane, handle);
+}
+
+void TPageEditor_DrawRect(TPageEditor* editor, void* handle, const TRect* rect)
+{
+    if (!editor->fContextRoot) return;
+    Report(rect != nullptr, "in_r != tova_nil", __LINE__);
+    if (!rect) return;
+    if (TypeOf(editor, editor->fContextRoot) != TOVA_EDITOR_TYPEID_CONTEXT) return;
+    // A frameset pane holds frames, which are panes of their own.
+    if (editor->fPane && (TBrowserPane_Flags(editor->fPane) & (TOVA_PANE_FRAMESET | TOVA_PANE_FRAMESET_NEST))) return;
+    const bool drawing = (editor->fEditorFlag & TOVA_EDITOR_DRAWING) != 0;
+    Report(!drawing, "!(self->fEditorFlag & TOVA_EDITOR_DRAWING)", __LINE__);
+    if (drawing) return;
+    editor->fEditorFlag |= TOVA_EDITOR_DRAWING;
+    TPageEditor_DrawCanvas(editor, handle, rect);
+    TPageEditor_DrawContext(editor, editor->fContextRoot, handle, rect);
+    TPageEditor_DrawAfterHook(editor, handle, rect);
+    editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAWING);
+}
+
+void TPageEditor_DrawCanvas(TPageEditor* editor, void* handle, const TRect* rect)
+{
+    const TPageLayout* layout = editor->fPageLayout;
+    if (layout && layout->fCanvasColor != TOVA_STYLE_COLOR_TRANSPARENT)
+        TBrowserPane_FillRect(PaneOf(editor), handle, rect, layout->fCanvasColor);
+}
+
+void TPageEditor_DrawAfterHook(TPageEditor* editor, void* handle, const TRect* rect)
+{
+    TBrowserPane_CallAfterDraw(PaneOf(editor), handle, rect);
+}
+
+void TPageEditor_DrawContext(TPageEditor* editor, tova_pix context, void* handle, const TRect* rect)
+{
+    TPageEditor* e = editor;
+    const int32_t type = TypeOf(e, context);
+    tova_pix base = tova_pix_nil, block = tova_pix_nil, inline_context = tova_pix_nil;
+    switch (type) {
+    case TOVA_EDITOR_TYPEID_CONTEXT:
+        base = TPageEditor_Read(e, context, &TEditorContext::fFloatBase);
+        Report(base != tova_pix_nil, "floatbase_pix != tova_pix_nil", __LINE__);
+        break;
+    case TOVA_EDITOR_TYPEID_FLOATCONTEXT: {
+        base = TPageEditor_Read(e, context, &TEditorFloatContext::fFloatBase);
+        Report(base != tova_pix_nil, "floatbase_pix != tova_pix_nil", __LINE__);
+        // A float the line wrapper has not placed yet has no place to be painted at.
+        if (base && FloatBaseKind(e, base) == TOVA_EDITOR_FLOATBASE_ISFLOAT) {
+            const tova_pix mark = TPageEditor_Read(e, base, &TEditorFloatBase::fMark);
+            if (!mark || !(TPageEditor_Read(e, mark, &TEditorFloatMark::fWord) & 0x1)) return;
+        }
+        break;
+    }
+    case TOVA_EDITOR_TYPEID_BLOCKCONTEXT: block = TPageEditor_Read(e, context, &TEditorBlockContext::fBlock); break;
+    case TOVA_EDITOR_TYPEID_INLINECONTEXT:
+        block = TPageEditor_Read(e, context, &TEditorInlineContext::fBlock);
+        inline_context = context;
+        break;
+    default: Report(false, "tova_false", __LINE__); return;
+    }
+    if (base) block = TTree_FirstChild(&e->fTree, base);
+    if (!block || !SourceOf(e) || !SourceOf(e)->fLockText) return;
+
+    const bool chain = type == TOVA_EDITOR_TYPEID_BLOCKCONTEXT || type == TOVA_EDITOR_TYPEID_INLINECONTEXT;
+    TEditorDrawCookie cookie;
+    if (!TPageEditor_BeginDrawCookie(e, chain ? block : base, handle, chain, inline_context, &cookie)) return;
+    const bool own_box = type != TOVA_EDITOR_TYPEID_INLINECONTEXT;
+
+    // Child contexts below this one, after the root block's own box.
+    bool context_box_done = false;
+    tova_pix child = TTree_FirstChild(&e->fTree, context);
+    for (; child; child = TTree_Next(&e->fTree, child)) {
+        if (child == base || !IsContext(TypeOf(e, child))) continue;
+        if (IsFloatLayer(e, child) || StackingLevel(e, child) >= 0) break;
+        if (!context_box_done && own_box) {
+            cookie.fDrawFlag |= TOVA_EDITORDRAW_FLAG_PASS_CONTEXTBOX;
+            TPageEditor_DrawBlockTree(e, block, rect, &cookie);
+            cookie.fDrawFlag &= ~uint32_t(TOVA_EDITORDRAW_FLAG_PASS_CONTEXTBOX);
+            context_box_done = true;
+        }
+        TPageEditor_DrawContext(e, child, handle, rect);
+    }
+    if (own_box) {
+        cookie.fDrawFlag |= TOVA_EDITORDRAW_FLAG_PASS_BLOCKBOX | (context_box_done ? 0u : TOVA_EDITORDRAW_FLAG_PASS_CONTEXTBOX);
+        TPageEditor_DrawBlockTree(e, block, rect, &cookie);
+        cookie.fDrawFlag &= ~uint32_t(TOVA_EDITORDRAW_FLAG_PASS_BLOCKBOX | TOVA_EDITORDRAW_FLAG_PASS_CONTEXTBOX);
+    }
+    tova_pix inline_blocks = tova_pix_nil;
+    if (child && IsFloatLayer(e, child)) child = DrawFloatLayers(e, child, handle, rect, false, &inline_blocks);
+
+    cookie.fDrawFlag |= TOVA_EDITORDRAW_FLAG_PASS_CONTENT;
+    if (inline_context) TPageEditor_DrawInlineContext(e, block, inline_context, rect, &cookie);
+    else TPageEditor_DrawBlockTree(e, block, rect, &cookie);
+    cookie.fDrawFlag &= ~uint32_t(TOVA_EDITORDRAW_FLAG_PASS_CONTENT);
+
+    if (inline_blocks) (void)DrawFloatLayers(e, inline_blocks, handle, rect, true, nullptr);
+    for (; child; child = TTree_Next(&e->fTree, child))
+        if (child != base && IsContext(TypeOf(e, child))) TPageEditor_DrawContext(e, child, handle, rect);
+    TPageEditor_EndDrawCookie(e, &cookie);
+}
+
+// ---- Cookies ------------------------------------------------------------------------------------------
+
+tova_bool TPageEditor_BeginDrawCookie(TPageEditor* editor, tova_pix start, void* handle, tova_bool with_ancestors,
+                                      tova_pix inline_context, TEditorDrawCookie* cookie)
+{
+    TPageEditor* e = editor;
+    TEditorDrawCookie* c = cookie;
+    std::memset(c, 0, sizeof(*c));
+    c->fDrawHandle = handle;
+    c->fInlineContext = inline_context;
+    const TPageEditorTextSource* source = SourceOf(e);
+    if (!source || !source->fLockText) return tova_false;
+
+    Chain chain{nullptr, 0};
+    tova_pix top = start;
+    if (with_ancestors) {
+        c->fStartBlock = inline_context ? tova_pix_nil : start;
+        const tova_pix from = inline_context ? start : Parent(e, start);
+        if (!CollectChain(e, from, &chain)) return tova_false;
+        if (chain.fCount > 0) top = chain.fItems[chain.fCount - 1];
+    }
+
+    c->fTextBuf = source->fLockText(source->fUser);
+    c->fCharSet = source->fCharset;
+    int32_t sx = 0, sy = 0;
+    ScrollPosition(e, &sx, &sy);
+    int32_t px = 0, py = 0;
+    const int32_t position = TPageEditor_ItemPosition(e, top, &px, &py);
+    // A fixed box stands in the view: scrolling does not move it.
+    if (position & TOVA_EDITOR_POSITION_FIXED) sx = sy = 0;
+    c->fOriginX = px - sx;
+    c->fOriginY = py - sy;
+    TPageEditor_InitDrawSelection(e, start, c);
+
+    TRect clip;
+    if (TPageEditor_AncestorClipRect(e, top, &clip)) {
+        TRect_Offset(&clip, -sx, -sy);
+        c->fSavedClip = PaneClip(e, c);
+        SetPaneClip(e, c, Intersection(c->fSavedClip, clip));
+        c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_CLIPSAVED;
+    } else if (with_ancestors) {
+        c->fSavedClip = PaneClip(e, c);
+        c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_CLIPSAVED;
+    }
+    if (!with_ancestors) return tova_true;
+
+    // From below the top item down to the start: the offsets and clips of the ancestors.
+    for (int32_t i = chain.fCount - 2; i >= 0; --i) {
+        const tova_pix p = chain.fItems[i];
+        switch (TypeOf(e, p)) {
+        case TOVA_EDITOR_TYPEID_FLOATBASE:
+            if (IsNormalFlow(e, p)) {
+                int32_t x, y;
+                OwnOffsets(e, p, &x, &y);
+                MoveOrigin(c, x, y, 1);
+            }
+            break;
+        case TOVA_EDITOR_TYPEID_BLOCK: {
+            const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, p);
+            MarkBlockEdge(c, p, 0);
+            if (HasCSSClip(&b)) SetPaneClip(e, c, NarrowToCSSClip(e, c, p, &b, PaneClip(e, c)));
+            int32_t rx = 0, ry = 0;
+            RelativeOffsets(e, p, &b, &rx, &ry);
+            MoveOrigin(c, b.fX + rx, b.fY + ry, 1);
+            if (ClipsOverflow(&b)) {
+                const TRect box = PaddingBox(e, p, TRect{c->fOriginX, c->fOriginY, b.fWidth, b.fHeight});
+                SetPaneClip(e, c, Intersection(box, PaneClip(e, c)));
+            }
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_TABLE:
+        case TOVA_EDITOR_TYPEID_TCAPTION:
+        case TOVA_EDITOR_TYPEID_TCELL: {
+            int32_t x, y;
+            OwnOffsets(e, p, &x, &y);
+            MoveOrigin(c, x, y, 1);
+            break;
+        }
+        default: break;
+        }
+    }
+    tova_std_memory_free(chain.fItems);
+    return tova_true;
+}
+
+void TPageEditor_EndDrawCookie(TPageEditor* editor, TEditorDrawCookie* cookie)
+{
+    const TPageEditorTextSource* source = SourceOf(editor);
+    if (source && source->fUnlockText && cookie->fTextBuf) source->fUnlockText(source->fUser);
+    cookie->fTextBuf = nullptr;
+    // Entries of blocks whose walk was cut short go with the stack.
+    if (cookie->fClipStack) tova_std_memory_free(cookie->fClipStack);
+    cookie->fClipStack = nullptr;
+    cookie->fClipCount = cookie->fClipCapacity = 0;
+    if (cookie->fDrawFlag & TOVA_EDITORDRAW_FLAG_CLIPSAVED) SetPaneClip(editor, cookie, cookie->fSavedClip);
+}
+
+// ---- Selection ------------------------------------------------------------------------------------------
+
+tova_bool TPageEditor_DrawPosAfter(TPageEditor* editor, const TEditorDrawPos* a, const TEditorDrawPos* b)
+{
+    if (a->fPix == b->fPix) {
+        if (a->fOffset != b->fOffset) return a->fOffset > b->fOffset;
+        // The same place: after the subtree lies after before it.
+        return a->fDirection == TOVA_UP && b->fDirection == TOVA_DOWN;
+    }
+    const int32_t order = TTree_CompareOrder(&editor->fTree, a->fPix, a->fDirection, b->fPix, b->fDirection);
+    Report(order != TOVA_TREE_ORDER_NONE, "positions of one tree", __LINE__);
+    return order == TOVA_TREE_ORDER_SECOND;
+}
+
+void TPageEditor_InitDrawSelection(TPageEditor* editor, tova_pix start, TEditorDrawCookie* cookie)
+{
+    TPageEditor* e = editor;
+    TEditorDrawCookie* c = cookie;
+    c->fDrawFlag = 0;
+    c->fSelStartPix = c->fSelEndPix = tova_pix_nil;
+    c->fSelStartOffset = c->fSelEndOffset = 0;
+    c->fSelStart = c->fSelEnd = TEditorDrawPos{tova_pix_nil, 0, 0};
+    const TPageEditorSelectionEnd& anchor_end = e->fSelection[0];
+    const TPageEditorSelectionEnd& focus_end = e->fSelection[1];
+    if (!anchor_end.fItem || !focus_end.fItem) return;
+    const TEditorDrawPos anchor{anchor_end.fItem, anchor_end.fOffsets[0], anchor_end.fOffsets[1]};
+    const TEditorDrawPos focus{focus_end.fItem, focus_end.fOffsets[0], focus_end.fOffsets[1]};
+    if (anchor.fPix == focus.fPix && anchor.fOffset == focus.fOffset && anchor.fDirection == focus.fDirection) return;
+    const bool reversed = TPageEditor_DrawPosAfter(e, &anchor, &focus);
+    c->fSelStart = reversed ? focus : anchor;
+    c->fSelEnd = reversed ? anchor : focus;
+
+    tova_pix block = start;
+    if (TypeOf(e, block) == TOVA_EDITOR_TYPEID_FLOATBASE) block = TTree_FirstChild(&e->fTree, block);
+    const bool is_block = TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK;
+    Report(is_block, "TPageEditor_ItemTypeID(self, box_pos.fPix) == TOVA_EDITOR_TYPEID_BLOCK", __LINE__);
+    if (!is_block) return;
+    const TEditorDrawPos begin{block, TOVA_DOWN, 0};
+    const TEditorDrawPos end{block, TOVA_UP, 0};
+
+    if (!TPageEditor_DrawPosAfter(e, &c->fSelEnd, &begin)) {
+        // The selection lies wholly before the pass.
+        c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_INSELECTION | TOVA_EDITORDRAW_FLAG_SELECTIONDONE;
+        return;
+    }
+    if (!TPageEditor_DrawPosAfter(e, &end, &c->fSelStart)) return;  // it starts after the block
+    // A text position names its text and offset; an element position its box and 0 before or 1 after it.
+    auto box_offset = [&](const TEditorDrawPos& p) {
+        return TypeOf(e, p.fPix) == TOVA_EDITOR_TYPEID_TEXT ? p.fOffset : (p.fDirection == TOVA_DOWN ? 0 : 1);
+    };
+    if (TPageEditor_DrawPosAfter(e, &c->fSelStart, &begin)) {
+        c->fSelStartPix = c->fSelStart.fPix;
+        c->fSelStartOffset = box_offset(c->fSelStart);
+    } else {
+        c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_INSELECTION;
+    }
+    if (TPageEditor_DrawPosAfter(e, &end, &c->fSelEnd)) {
+        c->fSelEndPix = c->fSelEnd.fPix;
+        c->fSelEndOffset = box_offset(c->fSelEnd);
+    }
+}
+
+// ---- Clips ----------------------------------------------------------------------------------------------
+
+tova_bool TPageEditor_AncestorClipRect(TPageEditor* editor, tova_pix pix, TRect* out_rect)
+{
+    TPageEditor* e = editor;
+    bool have_result = false, have_pending = false;
+    TRect result{}, pending{};
+    auto merge = [&]() {
+        result = have_result ? Intersection(result, pending) : pending;
+        have_result = true;
+        have_pending = false;
+    };
+    for (tova_pix p = pix; p;) {
+        tova_pix next = Parent(e, p);
+        switch (TypeOf(e, p)) {
+        case TOVA_EDITOR_TYPEID_CONTEXT:
+            Report(p == e->fContextRoot, "pix == self->fContextRoot", __LINE__);
+            next = tova_pix_nil;
+            break;
+        case TOVA_EDITOR_TYPEID_FLOATBASE: {
+            if (have_pending) {
+                int32_t x = 0, y = 0;
+                (void)TPageEditor_ItemPosition(e, p, &x, &y);
+                TRect_Offset(&pending, x, y);
+                merge();
+            }
+            const uint32_t kind = FloatBaseKind(e, p);
+            if (kind == TOVA_EDITOR_FLOATBASE_ISABSOLUTE) {
+                next = TPageEditor_Read(e, p, &TEditorFloatBase::fCoordRelativeTo);
+                const bool ok = next != tova_pix_nil && TypeOf(e, next) == TOVA_EDITOR_TYPEID_BLOCK;
+                Report(ok, "next_pix != tova_pix_nil && TPageEditor_ItemTypeID(self, next_pix) == TOVA_EDITOR_TYPEID_BLOCK",
+                       __LINE__);
+                if (!ok) next = tova_pix_nil;
+            } else if (kind == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS) {
+                next = e->fContextRoot;
+            }
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_BLOCK: {
+            const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, p);
+            if (HasCSSClip(&b)) {
+                const TEditorBlockExStyle ex = BlockEx(e, p);
+                TPageEditor_ApplyBlockClip(&pending, &b, &ex, have_pending ? tova_false : tova_true);
+                have_pending = true;
+            }
+            if (have_pending) TRect_Offset(&pending, b.fX, b.fY);
+            if (ClipsOverflow(&b)) {
+                const TRect box = PaddingBox(e, p, TRect{b.fX, b.fY, b.fWidth, b.fHeight});
+                pending = have_pending ? Intersection(pending, box) : box;
+                have_pending = true;
+            }
+            int32_t rx = 0, ry = 0;
+            RelativeOffsets(e, p, &b, &rx, &ry);
+            if (have_pending) TRect_Offset(&pending, rx, ry);
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_TABLE:
+        case TOVA_EDITOR_TYPEID_TCAPTION:
+        case TOVA_EDITOR_TYPEID_TCELL:
+        case TOVA_EDITOR_TYPEID_PARAGRAPH:
+            if (have_pending) {
+                int32_t x, y;
+                OwnOffsets(e, p, &x, &y);
+                TRect_Offset(&pending, x, y);
+            }
+            break;
+        default: break;
+        }
+        p = next;
+    }
+    if (have_pending) merge();
+    if (have_result && out_rect) *out_rect = result;
+    return have_result ? tova_true : tova_false;
+}
+
+void TPageEditor_ApplyBlockClip(TRect* io_rect, const TEditorBlock* block, const TEditorBlockExStyle* style,
+                                tova_bool initialise)
+{
+    const int32_t* clip = style->fClip;
+    const int32_t left = clip[TOVA_EDITOR_SIDE_LEFT] == INT_MIN ? 0 : clip[TOVA_EDITOR_SIDE_LEFT];
+    const int32_t top = clip[TOVA_EDITOR_SIDE_TOP] == INT_MIN ? 0 : clip[TOVA_EDITOR_SIDE_TOP];
+    const int32_t right = clip[TOVA_EDITOR_SIDE_RIGHT] == INT_MAX ? block->fWidth : clip[TOVA_EDITOR_SIDE_RIGHT];
+    const int32_t bottom = clip[TOVA_EDITOR_SIDE_BOTTOM] == INT_MAX ? block->fHeight : clip[TOVA_EDITOR_SIDE_BOTTOM];
+    TRect* r = io_rect;
+    if (initialise) {
+        r->fX = left;
+        r->fY = top;
+    } else {
+        if (r->fX < left) {
+            r->fWidth -= left - r->fX;
+            r->fX = left;
+        }
+        if (r->fY < top) {
+            r->fHeight -= top - r->fY;
+            r->fY = top;
+        }
+    }
+    int64_t w = int64_t(right) - r->fX, h = int64_t(bottom) - r->fY;
+    if (w < 0) w = 0;
+    if (h < 0) h = 0;
+    if (initialise || w < r->fWidth) r->fWidth = int32_t(w);
+    if (initialise || h < r->fHeight) r->fHeight = int32_t(h);
+    if (r->fWidth <= 0 || r->fHeight <= 0) *r = TRect{0, 0, 0, 0};
+}
+
+tova_bool TPageEditor_PushClip(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix block, TRect* out_clip)
+{
+    TEditorDrawCookie* c = cookie;
+    if (c->fClipCount == c->fClipCapacity) {
+        const int32_t capacity = c->fClipCapacity ? 2 * c->fClipCapacity : 8;
+        auto* grown = static_cast<TEditorDrawClip*>(tova_std_memory_alloc(capacity * int32_t(sizeof(TEditorDrawClip))));
+        if (!grown) return tova_false;  // this clip is not applied; painting goes on
+        if (c->fClipStack) {
+            std::memcpy(grown, c->fClipStack, size_t(c->fClipCount) * sizeof(TEditorDrawClip));
+            tova_std_memory_free(c->fClipStack);
+        }
+        c->fClipStack = grown;
+        c->fClipCapacity = capacity;
+    }
+    const TRect clip = PaneClip(editor, c);
+    c->fClipStack[c->fClipCount++] = TEditorDrawClip{clip, block};
+    if (out_clip) *out_clip = clip;
+    return tova_true;
+}
+
+tova_pix TPageEditor_TopClipBlock(TPageEditor* editor, TEditorDrawCookie* cookie, TRect* out_rect)
+{
     (void)editor;
-    (void)rect;
-    return 0;
+    if (cookie->fClipCount == 0) return tova_pix_nil;
+    const TEditorDrawClip& top = cookie->fClipStack[cookie->fClipCount - 1];
+    if (out_rect) *out_rect = top.fRect;
+    return top.fBlock;
+}
+
+void TPageEditor_PopClip(TPageEditor* editor, TEditorDrawCookie* cookie)
+{
+    if (cookie->fClipCount == 0) return;
+    const TRect clip = cookie->fClipStack[--cookie->fClipCount].fRect;
+    SetPaneClip(editor, cookie, clip);
+}
+
+// ---- Walks ------------------------------------------------------------------------------------------------
+
+void TPageEditor_DrawBlockTree(TPageEditor* editor, tova_pix block, const TRect* rect, TEditorDrawCookie* cookie)
+{
+    TPageEditor* e = editor;
+    TEditorDrawCookie* c = cookie;
+    const bool is_block = TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK;
+    Report(is_block, "TPageEditor_ItemTypeID(self, in_block_pix) == TOVA_EDITOR_TYPEID_BLOCK", __LINE__);
+    if (!is_block) return;
+    c->fBoxPassBlock = tova_pix_nil;
+    const bool box_or_content =
+        (c->fDrawFlag & (TOVA_EDITORDRAW_FLAG_PASS_BLOCKBOX | TOVA_EDITORDRAW_FLAG_PASS_CONTENT)) != 0;
+    TTreeTraverse walk;
+    TTreeTraverse_Initialize(&walk, block, TOVA_DOWN);
+    while (!TTreeTraverse_IsDone(&walk, block, TOVA_UP)) {
+        tova_pix item = tova_pix_nil;
+        int32_t direction = TOVA_DOWN;
+        TTreeTraverse_Next(&walk, &e->fTree, &item, &direction);
+        if (!item) break;
+        const bool entered = direction == TOVA_DOWN;
+        switch (TypeOf(e, item)) {
+        case TOVA_EDITOR_TYPEID_FLOATBASE:
+            // Out-of-flow boxes belong to contexts of their own.
+            if (IsNormalFlow(e, item)) {
+                int32_t x, y;
+                OwnOffsets(e, item, &x, &y);
+                MoveOrigin(c, x, y, entered ? 1 : -1);
+            } else if (entered) {
+                TTreeTraverse_SkipChildren(&walk);
+            }
+            break;
+        case TOVA_EDITOR_TYPEID_BLOCK: {
+            const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, item);
+            if (entered) {
+                if (InContentPass(c)) MarkBlockEdge(c, item, 0);
+                bool skipped = false;
+                EnterBlock(e, rect, &walk, item, &b, c, &skipped);
+                if (c->fBoxPassBlock) break;
+                const int32_t display = b.fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK;
+                if (display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE || display == TOVA_EDITOR_BOX_DISPLAY_SCROLL) break;
+                if (box_or_content) c->fBoxPassBlock = item;
+                else if (!skipped) TTreeTraverse_SkipChildren(&walk);
+            } else {
+                if (c->fBoxPassBlock == item) c->fBoxPassBlock = tova_pix_nil;
+                LeaveBlock(e, item, &b, c);
+                if (InContentPass(c)) MarkBlockEdge(c, item, 1);
+            }
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_TABLE: {
+            int32_t x, y;
+            OwnOffsets(e, item, &x, &y);
+            if (entered) {
+                if (BoxPassMatches(c)) TPageEditor_DrawTableBoxes(e, rect, item, c);
+                MoveOrigin(c, x, y, 1);
+                if (!box_or_content) TTreeTraverse_SkipChildren(&walk);
+            } else {
+                MoveOrigin(c, x, y, -1);
+                if (InContentPass(c)) TPageEditor_DrawTableOutline(e, item, c);
+            }
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_TCAPTION:
+        case TOVA_EDITOR_TYPEID_TCELL: {
+            int32_t x, y;
+            OwnOffsets(e, item, &x, &y);
+            MoveOrigin(c, x, y, entered ? 1 : -1);
+            if (!entered && InContentPass(c)) {
+                if (TypeOf(e, item) == TOVA_EDITOR_TYPEID_TCAPTION) TPageEditor_DrawCaptionOutline(e, item, c);
+                else TPageEditor_DrawCellOutline(e, item, c);
+            }
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_PARAGRAPH:
+            if (entered) {
+                if (InContentPass(c)) EnterParagraph(e, item, c->fOriginX, c->fOriginY, rect, c);
+                TTreeTraverse_SkipChildren(&walk);
+            }
+            break;
+        default: break;
+        }
+    }
+}
+
+void TPageEditor_DrawInlineContext(TPageEditor* editor, tova_pix block, tova_pix inline_context, const TRect* rect,
+                                   TEditorDrawCookie* cookie)
+{
+    TPageEditor* e = editor;
+    const TEditorInlineContext ctx = TPageEditor_CopyOf<TEditorInlineContext>(e, inline_context);
+    int32_t ox = 0, oy = 0;
+    TPageEditor_InlineOffsets(e, ctx.fInline, &ox, &oy);
+    ox += cookie->fOriginX;
+    oy += cookie->fOriginY;
+    TRect area = ctx.fArea;
+    TRect_Offset(&area, ox, oy);
+    if (!Meets(area, rect)) return;
+    TPageEditor_WalkDown(e, block, [&](tova_pix item) {
+        if (TypeOf(e, item) != TOVA_EDITOR_TYPEID_PARAGRAPH) return 0;
+        EnterParagraph(e, item, ox, oy, rect, cookie);
+        return 2;
+    });
 }

@@ -1,11 +1,190 @@
-// Layout drawing: what the layout tree asks of the drawing of its items.
+// Layout drawing: painting the formatted layout tree of a pane through the pane's display operations.
 //
-// Least form: drawing is not built yet; a redraw reports that drawing could
-// not begin.
+// One pass paints the canvas, then the root formatting context with its
+// nested contexts in stacking order, then the display's after-draw hook.
+// Inside a stacking context the order is: the root block's own box, child
+// contexts below it, the boxes of the other blocks, float layers, the
+// paragraphs with their lines, inline-block layers, child contexts above it.
+// Each context painted carries its state in a draw cookie on the stack; the
+// lines and text (tova_editor_draw_text.cpp) and the boxes
+// (tova_editor_draw_box.cpp) read and move it.
+//
+// Items are copied out of the tree for the step that reads them: drawing
+// calls the display, which may call back into the kernel, so no item stays
+// pinned across a display call.
 #pragma once
+
+#include <cstring>
 
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_item.h"
 
-// Redraws a rectangle of the view (the whole view for nil); 0 when drawing could not begin.
+// ---- Draw cookie -------------------------------------------------------------------------------
+enum : uint32_t {
+    TOVA_EDITORDRAW_FLAG_CLIPSAVED = 0x1,
+    TOVA_EDITORDRAW_FLAG_PASS_CONTEXTBOX = 0x2,
+    TOVA_EDITORDRAW_FLAG_PASS_BLOCKBOX = 0x4,
+    TOVA_EDITORDRAW_FLAG_PASS_CONTENT = 0x8,
+    TOVA_EDITORDRAW_FLAG_SELDIRTY = 0x10,
+    TOVA_EDITORDRAW_FLAG_SELSTARTHERE = 0x20,
+    TOVA_EDITORDRAW_FLAG_SELENDHERE = 0x40,
+    TOVA_EDITORDRAW_FLAG_INSELECTION = 0x80,
+    TOVA_EDITORDRAW_FLAG_SELECTIONDONE = 0x100,
+    TOVA_EDITORDRAW_FLAG_DRAW_OUTLINE = 0x200,
+};
+
+// Text decoration bits of an inline beyond the style's own four.
+enum : uint32_t {
+    TOVA_STYLE_TEXTDECOR_FOCUSED = 0x10,
+    TOVA_STYLE_TEXTDECOR_BLINKDONE = 0x20,
+    TOVA_STYLE_TEXTDECOR_MARKED = 0x40,
+};
+
+// Pane flags that keep a pane from drawing a layout tree: it holds frames.
+enum : uint32_t { TOVA_PANE_FRAMESET = 0x4, TOVA_PANE_FRAMESET_NEST = 0x8 };
+// The pane's second flag word: blinking text stays shown.
+enum : uint32_t { TOVA_PANE_FLAGS2_NOBLINK = 0x2000 };
+// The editor's focus mode in which the pointer's target is the focused one.
+enum : uint32_t { TOVA_EDITOR_POINTERFOCUS = 0x4 };
+
+// A selection position: an item, a direction (TOVA_DOWN before an element's
+// subtree, TOVA_UP after it) and a byte offset into the page's text for a
+// TEXT item. The editor's selection ends keep the direction in fOffsets[0]
+// and the offset in fOffsets[1].
+struct TEditorDrawPos {
+    tova_pix fPix;
+    int32_t fDirection;
+    int32_t fOffset;
+};
+
+// One saved pane clip of the clip stack and the block that pushed it.
+struct TEditorDrawClip {
+    TRect fRect;
+    tova_pix fBlock;
+};
+
+struct TEditorDrawCookie {
+    void* fDrawHandle;
+    const char* fTextBuf;  // the page's text, pinned for the context
+    int32_t fCharSet;
+    tova_pix fParaPix;
+    TEditorParagraph fPara;
+    tova_pix fBlockInline;  // the inline of the paragraph's block
+    tova_pix fLinePix;
+    TEditorLineRecord fLine;
+    tova_pix fLineItemPix;
+    tova_pix fInlinePix;
+    TEditorInline fInline;
+    int32_t fOriginX, fOriginY;  // drawing coordinates of the current item's parent
+    int32_t fParaX, fParaY;
+    TRect fItemRect;
+    TEditorDrawClip* fClipStack;  // fixed memory, nil until the first push; the top is the last
+    int32_t fClipCount, fClipCapacity;
+    int32_t fLineOverhang[4];  // left, right, top, bottom
+    uint32_t fDrawFlag;
+    TRect fSavedClip;
+    tova_pix fSelStartPix;
+    int32_t fSelStartOffset;
+    tova_pix fSelEndPix;
+    int32_t fSelEndOffset;
+    TEditorDrawPos fSelStart, fSelEnd;
+    tova_pix fBoxPassBlock;
+    tova_pix fStartBlock;
+    tova_bool fHasOutline;
+    tova_pix fInlineContext;  // nil: the normal flow
+    tova_pix fItemContext;
+};
+
+// ---- Helpers of the drawing modules --------------------------------------------------------------
+inline int32_t TPageEditor_DrawTypeOf(TPageEditor* editor, tova_pix pix)
+{
+    return pix ? TPageEditor_ItemTypeID(editor, pix) : -1;
+}
+// Reports a broken invariant of drawing with its text; drawing goes on.
+inline void TPageEditor_DrawReport(bool condition, const char* text, const char* file, int line)
+{
+    if (!condition) tovaDebugAssertFailPeer(text, file, line, nullptr, nullptr);
+}
+// A copy of a style record of an item (the kind's default without one), read under one pin.
+template <typename Record>
+Record TPageEditor_DrawStyleOf(TPageEditor* editor, tova_pix pix, const Record* (*locate)(TPageEditor*, tova_pix),
+                               void (*unlocate)(TPageEditor*, tova_pix))
+{
+    Record copy;
+    memcpy(&copy, locate(editor, pix), sizeof(copy));
+    unlocate(editor, pix);
+    return copy;
+}
+
+// ---- Drawing a pane ------------------------------------------------------------------------------
+// Paints the rectangle (nil: the whole view) in a drawing handle of its own;
+// 0 when no handle could be had, else what the display answers at the end.
 int32_t TPageEditor_Draw(TPageEditor* editor, const TRect* rect);
+// Paints into a handle the caller holds open.
+void TPageEditor_DrawRect(TPageEditor* editor, void* handle, const TRect* rect);
+void TPageEditor_DrawCanvas(TPageEditor* editor, void* handle, const TRect* rect);
+void TPageEditor_DrawAfterHook(TPageEditor* editor, void* handle, const TRect* rect);
+// One formatting context and its child contexts.
+void TPageEditor_DrawContext(TPageEditor* editor, tova_pix context, void* handle, const TRect* rect);
+
+// ---- The cookie of a context ---------------------------------------------------------------------
+[[nodiscard]] tova_bool TPageEditor_BeginDrawCookie(TPageEditor* editor, tova_pix start, void* handle,
+                                                    tova_bool with_ancestors, tova_pix inline_context,
+                                                    TEditorDrawCookie* cookie);
+void TPageEditor_EndDrawCookie(TPageEditor* editor, TEditorDrawCookie* cookie);
+void TPageEditor_InitDrawSelection(TPageEditor* editor, tova_pix start, TEditorDrawCookie* cookie);
+// True when ancestor blocks clip the item; the rectangle is in page coordinates.
+tova_bool TPageEditor_AncestorClipRect(TPageEditor* editor, tova_pix pix, TRect* out_rect);
+// Narrows (or, initialising, sets) a rectangle in the block's own coordinates to its CSS clip.
+void TPageEditor_ApplyBlockClip(TRect* io_rect, const TEditorBlock* block, const TEditorBlockExStyle* style,
+                                tova_bool initialise);
+
+// ---- Walks ---------------------------------------------------------------------------------------
+void TPageEditor_DrawBlockTree(TPageEditor* editor, tova_pix block, const TRect* rect, TEditorDrawCookie* cookie);
+void TPageEditor_DrawInlineContext(TPageEditor* editor, tova_pix block, tova_pix inline_context, const TRect* rect,
+                                   TEditorDrawCookie* cookie);
+tova_bool TPageEditor_PushClip(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix block, TRect* out_clip);
+tova_pix TPageEditor_TopClipBlock(TPageEditor* editor, TEditorDrawCookie* cookie, TRect* out_rect);
+void TPageEditor_PopClip(TPageEditor* editor, TEditorDrawCookie* cookie);
+
+// ---- Selection positions -------------------------------------------------------------------------
+// Whether a lies after b in the page; positions of two trees are reported and answer false.
+tova_bool TPageEditor_DrawPosAfter(TPageEditor* editor, const TEditorDrawPos* a, const TEditorDrawPos* b);
+
+// ---- Lines, text and decorations (tova_editor_draw_text.cpp) --------------------------------------
+void TPageEditor_DrawParagraph(TPageEditor* editor, const TRect* rect, TEditorDrawCookie* cookie);
+void TPageEditor_DrawLine(TPageEditor* editor, const TRect* rect, TEditorDrawCookie* cookie);
+void TPageEditor_DrawLineItem(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix item, const TRect* rect);
+void TPageEditor_SyncSelectionState(TPageEditor* editor, tova_pix fragment, TEditorDrawCookie* cookie);
+void TPageEditor_DrawTextFragment(TPageEditor* editor, TEditorDrawCookie* cookie, const char* text, int32_t length);
+void TPageEditor_DrawSelectedText(TPageEditor* editor, TEditorDrawCookie* cookie, const char* text, int32_t length,
+                                  uint32_t text_color);
+// Text too close in luminance to its backdrop becomes black or white (the pane's minimum contrast).
+uint32_t TPageEditor_AdjustTextContrast(TPageEditor* editor, uint32_t color, uint32_t backdrop);
+void TPageEditor_DrawLineOutlines(TPageEditor* editor, const TRect* rect, TEditorDrawCookie* cookie);
+void TPageEditor_DrawOpenInline(TPageEditor* editor, TEditorDrawCookie* cookie);
+void TPageEditor_DrawInlineBGMark(TPageEditor* editor, TEditorDrawCookie* cookie);
+void TPageEditor_DrawInlinePiece(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* outer,
+                                 const TRect* inner, tova_bool first_piece);
+void TPageEditor_DrawInlinePieceGaps(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* outer,
+                                     const TRect* inner, tova_pix first_gap, tova_bool first_piece);
+void TPageEditor_DrawMarker(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* rect);
+void TPageEditor_DrawMarkerGlyph(TPageEditor* editor, TEditorDrawCookie* cookie);
+// The host font of an inline's text (the page's default font without one).
+void* TPageEditor_DrawFont(TPageEditor* editor, tova_pix inline_item);
+
+// ---- Boxes (tova_editor_draw_box.cpp) --------------------------------------------------------------
+// Least form of the box painting: a block's background colour and border;
+// tables, outlines and replaced items paint nothing yet.
+void TPageEditor_DrawBlockBox(TPageEditor* editor, const TRect* rect, tova_pix block, TEditorDrawCookie* cookie);
+void TPageEditor_DrawTableBoxes(TPageEditor* editor, const TRect* rect, tova_pix table, TEditorDrawCookie* cookie);
+void TPageEditor_DrawOutline(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* rect, int32_t width,
+                             uint32_t color, int32_t style, int32_t offset);
+void TPageEditor_DrawTableOutline(TPageEditor* editor, tova_pix table, TEditorDrawCookie* cookie);
+void TPageEditor_DrawCaptionOutline(TPageEditor* editor, tova_pix caption, TEditorDrawCookie* cookie);
+void TPageEditor_DrawCellOutline(TPageEditor* editor, tova_pix cell, TEditorDrawCookie* cookie);
+void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* rect);
+void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie);
+void TPageEditor_DrawInlineFrame(TPageEditor* editor, TEditorDrawCookie* cookie);
+void TPageEditor_DrawEmbed(TPageEditor* editor, TEditorDrawCookie* cookie);

@@ -20,6 +20,8 @@ struct TPageEditorTextSource {
     int32_t (*fTextHeight)(void* user, tova_pix inline_item);
     void* fUser;
     int32_t fCharset;
+    // The host font drawing shows the inline's text in (nil: the page's default font).
+    void* (*fFont)(void* user, tova_pix inline_item);
 };
 // The source lives as long as the editor uses it.
 void TPageEditor_SetTextSource(TPageEditor* editor, const TPageEditorTextSource* source);

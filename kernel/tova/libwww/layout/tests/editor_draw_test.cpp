@@ -1,0 +1,279 @@
+// Layout drawing against a recording display: the stacking order of a context, clips restored after
+// their blocks, decoration geometry, text contrast and selected text.
+#include <cstdio>
+
+#include "tova/libwww/layout/tests/editor_draw_support.h"
+
+namespace {
+
+std::string Hex(uint32_t color)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof(buffer), "%06X", color);
+    return buffer;
+}
+
+bool Same(const TRect& a, const TRect& b) { return TRect_IsEqual(&a, &b) != tova_false; }
+
+std::string Show(const TRect& r)
+{
+    return "(" + std::to_string(r.fX) + "," + std::to_string(r.fY) + "," + std::to_string(r.fWidth) + "," +
+           std::to_string(r.fHeight) + ")";
+}
+
+// The fills and texts of a pass, in order: "fill 111111", "text ab".
+std::vector<std::string> Painted(const RecordingDisplay& display)
+{
+    std::vector<std::string> out;
+    for (const DrawCall& c : display.fCalls) {
+        if (c.fWhat == "fill") out.push_back("fill " + Hex(c.fColor));
+        if (c.fWhat == "text") out.push_back("text " + c.fText);
+    }
+    return out;
+}
+
+class DrawOrderTest : public EditorDrawTest {
+protected:
+    // A block of its own context at z under the root, painted in its colour.
+    tova_pix ContextBlock(int32_t z, TRect r, uint32_t color)
+    {
+        const tova_pix block = Block(fRoot, r, TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BLOCK_HASCONTEXT);
+        Background(block, color);
+        EXPECT_NE(TPageEditor_NewBlockContext(&fEditor, fContext, z, TOVA_EDITOR_ZKIND_INDEX, tova_pix_nil, tova_true,
+                                              block),
+                  tova_pix_nil);
+        return block;
+    }
+    // A float or inline-block layer whose block is painted in its colour; the float's mark placed or not.
+    tova_pix Layer(uint32_t kind, TRect at, uint32_t color, bool placed = true)
+    {
+        const tova_pix layer =
+            TPageEditor_NewFloatContext(&fEditor, fContext, 0, TOVA_EDITOR_ZKIND_FLOAT, tova_pix_nil, tova_true);
+        const tova_pix base = TPageEditor_NewFloatBase(&fEditor, layer, kind);
+        const tova_pix mark = TEditorItem_NewFloatMark(&fEditor, 2);
+        Change<TEditorFloatMark>(mark, [&](TEditorFloatMark* m) { m->fWord = placed ? 1 : 0; });
+        Change<TEditorFloatBase>(base, [&](TEditorFloatBase* f) {
+            f->fX = at.fX;
+            f->fY = at.fY;
+            f->fMark = mark;
+        });
+        Background(Block(base, TRect{0, 0, at.fWidth, at.fHeight}), color);
+        return layer;
+    }
+};
+
+TEST_F(DrawOrderTest, AContextPaintsItsBoxLowerContextsBlocksFloatsTextInlineBlocksAndUpperContexts)
+{
+    Background(fRoot, 0x111111);
+    // Made out of painting order: the tree keeps contexts in painting order, the walk the rest.
+    ContextBlock(1, {0, 110, 100, 20}, 0x666666);
+    Layer(TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK, {150, 40, 50, 20}, 0x555555);
+    Background(Block(fRoot, {0, 50, 100, 20}), 0x333333);
+    Layer(TOVA_EDITOR_FLOATBASE_ISFLOAT, {150, 0, 50, 20}, 0x444444);
+    ContextBlock(-1, {0, 80, 100, 20}, 0x222222);
+    Layer(TOVA_EDITOR_FLOATBASE_ISFLOAT, {150, 70, 50, 20}, 0x777777, false);
+    Paragraph(fRoot, "ab", nullptr, 140);
+
+    EXPECT_NE(Draw(), 0);
+    const std::vector<std::string> expected = {"fill 111111", "fill 222222", "fill 333333", "fill 444444",
+                                               "text ab",     "fill 555555", "fill 666666"};
+    EXPECT_EQ(Painted(fDisplay), expected) << "a float not yet placed by the line wrapper is not painted";
+    ASSERT_FALSE(fDisplay.fCalls.empty());
+    EXPECT_EQ(fDisplay.fCalls.back().fWhat, "after") << "the display's hook comes last";
+    EXPECT_TRUE(Same(fDisplay.fCalls.back().fRect, TRect{0, 0, 240, 320})) << "nil draws the whole view";
+
+    // The float layer and the positioned block move with the page.
+    const auto fills = fDisplay.Of("fill");
+    EXPECT_TRUE(Same(fills[3].fRect, TRect{150, 0, 50, 20})) << Show(fills[3].fRect);
+    fLayout.fScrollY = 10;
+    Draw();
+    EXPECT_TRUE(Same(fDisplay.Of("fill")[3].fRect, TRect{150, 0, 50, 10})) << "cut at the view's top";
+    EXPECT_TRUE(Same(fDisplay.Of("fill")[1].fRect, TRect{0, 70, 100, 20})) << Show(fDisplay.Of("fill")[1].fRect);
+}
+
+TEST_F(DrawOrderTest, BlocksOutsideTheRectangleAreCulledAndNothingIsDrawnWithoutADisplay)
+{
+    Background(Block(fRoot, {0, 50, 100, 20}), 0x333333);
+    Background(Block(fRoot, {0, 150, 100, 20}), 0x444444);
+    const TRect top{0, 0, 240, 100};
+    Draw(&top);
+    EXPECT_EQ(Painted(fDisplay), std::vector<std::string>{"fill 333333"});
+
+    fBrowser->fAWSDisplay[0] = nullptr;
+    EXPECT_EQ(Draw(), 0);
+    EXPECT_TRUE(fDisplay.fCalls.empty());
+}
+
+TEST_F(EditorDrawTest, ClippedBlocksPutThePaneClipBackWhenTheyAreLeft)
+{
+    struct Row {
+        const char* fName;
+        bool fCSSClip;
+        std::vector<TRect> fClips;  // the clips set by one pass over the block, in order
+        TRect fTextClip;
+    } rows[] = {
+        {"hidden overflow", false, {{10, 20, 40, 20}, {0, 0, 1000, 1000}}, {10, 20, 40, 20}},
+        {"a CSS clip and hidden overflow",
+         true,
+         {{10, 20, 30, 20}, {10, 20, 30, 20}, {10, 20, 30, 20}, {0, 0, 1000, 1000}},
+         {10, 20, 30, 20}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Rebuild();
+        const tova_pix clipped =
+            Block(fRoot, {10, 20, 40, 20}, TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED);
+        if (row.fCSSClip) {
+            Change<TEditorBlock>(clipped, [](TEditorBlock* b) {
+                b->fBlockFlag |= TOVA_EDITOR_BLOCK_BFCROOT | TOVA_EDITOR_BLOCK_HAS_CLIP;
+            });
+            StyleBlock(clipped, [](TEditorBlockExStyle* ex) {
+                ex->fClip[TOVA_EDITOR_SIDE_TOP] = INT_MIN;
+                ex->fClip[TOVA_EDITOR_SIDE_LEFT] = INT_MIN;
+                ex->fClip[TOVA_EDITOR_SIDE_RIGHT] = 30;
+                ex->fClip[TOVA_EDITOR_SIDE_BOTTOM] = INT_MAX;
+            });
+        }
+        const tova_pix paragraph = Paragraph(clipped, "abcdefghij");
+        Change<TEditorParagraph>(paragraph, [](TEditorParagraph* p) { p->fWidth = 200; });
+        const tova_pix after = Block(fRoot, {10, 60, 100, 20});
+        Paragraph(after, "zz");
+        Draw();
+        std::vector<TRect> clips;
+        for (const DrawCall& c : fDisplay.Of("clip")) clips.push_back(c.fRect);
+        // The block-box pass and the content pass each push and pop.
+        std::vector<TRect> expected = row.fClips;
+        expected.insert(expected.end(), row.fClips.begin(), row.fClips.end());
+        ASSERT_EQ(clips.size(), expected.size());
+        for (size_t i = 0; i < clips.size(); ++i) EXPECT_TRUE(Same(clips[i], expected[i])) << i << Show(clips[i]);
+        const auto texts = fDisplay.Of("text");
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_TRUE(Same(texts[0].fClip, row.fTextClip)) << "the wide text is cut at the padding box";
+        EXPECT_TRUE(Same(texts[1].fClip, TRect{0, 0, 1000, 1000})) << "the next block draws unclipped";
+    }
+}
+
+TEST_F(EditorDrawTest, DecorationsLieAtTheirPlacesInTheFragment)
+{
+    struct Row {
+        const char* fName;
+        int32_t fHeight;
+        std::vector<std::string> fCalls;  // what is painted and where, y relative to the fragment
+    } rows[] = {
+        {"height 10", 10, {"fill 9+1", "fill 0+1", "text 0+10", "fill 4+1"}},
+        {"height 24", 24, {"fill 22+2", "fill 0+2", "text 0+24", "fill 11+2"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Rebuild();
+        fTextHeight = row.fHeight;
+        const tova_pix block = Block(fRoot, {0, 30, 200, 40});
+        constexpr uint32_t kAll =
+            TOVA_STYLE_TEXTDECOR_UNDERLINE | TOVA_STYLE_TEXTDECOR_OVERLINE | TOVA_STYLE_TEXTDECOR_LINETHROUGH;
+        SetTextColor(block, 0x000000, kAll, 0x000000);
+        StyleInlineBox(Get<TEditorBlock>(block).fInline, [](TEditorInlineBoxStyle* box) {
+            box->fOverlineColor = 0x000000;
+            box->fLineThroughColor = 0x000000;
+        });
+        Paragraph(block, "abc");
+        Draw();
+        std::vector<std::string> got;
+        for (const DrawCall& c : fDisplay.fCalls) {
+            if (c.fWhat != "fill" && c.fWhat != "text") continue;
+            EXPECT_EQ(c.fRect.fX, 0);
+            EXPECT_EQ(c.fRect.fWidth, 30);
+            got.push_back(c.fWhat + " " + std::to_string(c.fRect.fY - 30) + "+" + std::to_string(c.fRect.fHeight));
+        }
+        EXPECT_EQ(got, row.fCalls);
+    }
+}
+
+TEST_F(EditorDrawTest, TextTooCloseToItsBackdropTurnsBlackOrWhite)
+{
+    struct Row {
+        const char* fName;
+        int32_t fMinimum;
+        uint32_t fColor, fBackdrop, fExpected;
+    } rows[] = {
+        {"dark grey on black at 50", 50, 0x202020, 0x000000, 0xFFFFFF},
+        {"dark grey on black at 30", 30, 0x202020, 0x000000, 0x202020},
+        {"dark grey on black, contrast off", 0, 0x202020, 0x000000, 0x202020},
+        {"light grey on white at 50", 50, 0xE0E0E0, 0xFFFFFF, 0x000000},
+        {"no colour stays none", 50, TOVA_STYLE_COLOR_TRANSPARENT, 0x000000, TOVA_STYLE_COLOR_TRANSPARENT},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fPane.fPage.fMinTextContrast = row.fMinimum;
+        EXPECT_EQ(TPageEditor_AdjustTextContrast(&fEditor, row.fColor, row.fBackdrop), row.fExpected);
+    }
+
+    // Through a fragment whose inline box puts it on black.
+    fPane.fPage.fMinTextContrast = 50;
+    const tova_pix block = Block(fRoot, {0, 0, 200, 20});
+    SetTextColor(block, 0x202020);
+    StyleInlineBox(Get<TEditorBlock>(block).fInline, [](TEditorInlineBoxStyle* box) { box->fBackdropColor = 0; });
+    Paragraph(block, "ab");
+    Draw();
+    ASSERT_EQ(fDisplay.Of("text").size(), 1u);
+    EXPECT_EQ(fDisplay.Of("text")[0].fColor, 0xFFFFFFu);
+}
+
+TEST_F(EditorDrawTest, ASelectionInsideAFragmentSplitsItIntoSegments)
+{
+    struct Row {
+        const char* fName;
+        int32_t fAnchor, fFocus;  // offsets into "abcdef"
+        std::vector<std::string> fCalls;
+    } rows[] = {
+        {"from the middle to the middle", 1, 4,
+         {"text a (0,0,10,10) 000000", "fill (10,0,30,10) 800000", "text bcd (10,0,30,10) FFFFFF",
+          "text ef (40,0,20,10) 000000"}},
+        {"backwards gives the same", 4, 1,
+         {"text a (0,0,10,10) 000000", "fill (10,0,30,10) 800000", "text bcd (10,0,30,10) FFFFFF",
+          "text ef (40,0,20,10) 000000"}},
+        {"the whole fragment: one segment", 0, 6, {"fill (0,0,60,10) 800000", "text abcdef (0,0,60,10) FFFFFF"}},
+        {"to the end", 2, 6,
+         {"text ab (0,0,20,10) 000000", "fill (20,0,40,10) 800000", "text cdef (20,0,40,10) FFFFFF"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Rebuild();
+        tova_pix text = tova_pix_nil;
+        SetTextColor(fRoot, 0x000000);
+        Paragraph(fRoot, "abcdef", &text);
+        const int32_t start = Get<TEditorText>(text).fStart;
+        fEditor.fSelection[0] = TPageEditorSelectionEnd{text, {TOVA_DOWN, start + row.fAnchor}};
+        fEditor.fSelection[1] = TPageEditorSelectionEnd{text, {TOVA_DOWN, start + row.fFocus}};
+        Draw();
+        std::vector<std::string> got;
+        for (const DrawCall& c : fDisplay.fCalls) {
+            if (c.fWhat == "fill") got.push_back("fill " + Show(c.fRect) + " " + Hex(c.fColor));
+            if (c.fWhat == "text") got.push_back("text " + c.fText + " " + Show(c.fRect) + " " + Hex(c.fColor));
+        }
+        EXPECT_EQ(got, row.fCalls);
+    }
+}
+
+TEST_F(EditorDrawTest, ASelectionEndingBeforeThePassShowsNothingSelected)
+{
+    tova_pix first = tova_pix_nil, second = tova_pix_nil;
+    const tova_pix earlier = Block(fRoot, {0, 0, 200, 20});
+    SetTextColor(earlier, 0x000000);
+    Paragraph(earlier, "ab", &first);
+    const tova_pix later = Block(fRoot, {0, 40, 200, 20}, TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BLOCK_HASCONTEXT);
+    SetTextColor(later, 0x000000);
+    Paragraph(later, "cd", &second);
+    ASSERT_NE(TPageEditor_NewBlockContext(&fEditor, fContext, 1, TOVA_EDITOR_ZKIND_INDEX, tova_pix_nil, tova_true, later),
+              tova_pix_nil);
+    const int32_t start = Get<TEditorText>(first).fStart;
+    fEditor.fSelection[0] = TPageEditorSelectionEnd{first, {TOVA_DOWN, start}};
+    fEditor.fSelection[1] = TPageEditorSelectionEnd{first, {TOVA_DOWN, start + 2}};
+    Draw();
+    const auto texts = fDisplay.Of("text");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].fColor, 0xFFFFFFu) << "the earlier text is selected";
+    EXPECT_EQ(texts[1].fText, "cd");
+    EXPECT_EQ(texts[1].fColor, 0x000000u) << "the later context's pass starts after the selection";
+}
+
+}  // namespace
