@@ -189,10 +189,12 @@ protected:
         ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
         Change<TEditorInline>(inline_item, [&](TEditorInline* i) { i->fInlineBoxStyle = field; });
     }
-    // A wrapped paragraph of one text in the block's inline, the paragraph's width the block's.
-    tova_pix Paragraph(tova_pix block, const std::string& text, tova_pix* out_text = nullptr, int32_t y = 0)
+    // A wrapped paragraph of one text in the block's inline, as wide as the block unless told.
+    tova_pix Paragraph(tova_pix block, const std::string& text, tova_pix* out_text = nullptr, int32_t y = 0,
+                       int32_t width = -1)
     {
-        const TEditorBlock b = Get<TEditorBlock>(block);
+        TEditorBlock b = Get<TEditorBlock>(block);
+        if (width >= 0) b.fWidth = width;
         const tova_pix paragraph = TPageEditor_NewParagraph(&fEditor, block, tova_pix_nil);
         Change<TEditorParagraph>(paragraph, [&](TEditorParagraph* p) {
             p->fX = 0;

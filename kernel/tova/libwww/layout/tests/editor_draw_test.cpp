@@ -134,8 +134,7 @@ TEST_F(EditorDrawTest, ClippedBlocksPutThePaneClipBackWhenTheyAreLeft)
                 ex->fClip[TOVA_EDITOR_SIDE_BOTTOM] = INT_MAX;
             });
         }
-        const tova_pix paragraph = Paragraph(clipped, "abcdefghij");
-        Change<TEditorParagraph>(paragraph, [](TEditorParagraph* p) { p->fWidth = 200; });
+        Paragraph(clipped, "abcdefghij", nullptr, 0, 200);
         const tova_pix after = Block(fRoot, {10, 60, 100, 20});
         Paragraph(after, "zz");
         Draw();
