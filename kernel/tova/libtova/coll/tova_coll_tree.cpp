@@ -21,20 +21,20 @@ constexpr size_t LinkOffset(Link link)
 // One link of an item, read through its own page lock (nil for a missing page).
 tova_pix Get(TTree* t, tova_pix pix, Link link)
 {
-    const uint8_t* holder = TovaColl_LockAt(&t->fBag.fNode, pix);
+    const uint8_t* holder = TVarBag_LockAt(&t->fBag, pix);
     if (!holder) return tova_pix_nil;
     tova_pix v;
     memcpy(&v, holder + LinkOffset(link), sizeof(v));
-    TovaColl_UnlockAt(&t->fBag.fNode, pix);
+    TVarBag_UnlockAt(&t->fBag, pix);
     return v;
 }
 
 void Set(TTree* t, tova_pix pix, Link link, tova_pix v)
 {
-    uint8_t* holder = TovaColl_LockAt(&t->fBag.fNode, pix);
+    uint8_t* holder = TVarBag_LockAt(&t->fBag, pix);
     if (!holder) return;
     memcpy(holder + LinkOffset(link), &v, sizeof(v));
-    TovaColl_UnlockAt(&t->fBag.fNode, pix);
+    TVarBag_UnlockAt(&t->fBag, pix);
 }
 
 void SetUnlinked(uint8_t* holder, tova_pix self)
@@ -98,8 +98,21 @@ tova_pix TTree_DuplicateItem(TTree* self, tova_pix in_pix)
     return copy;
 }
 
+namespace {
+
+// A relink reads and writes links of a handful of items, mostly on the same
+// pages: one hold for the whole of it.
+struct TreeHold {
+    TVarBagHold fHold;
+    explicit TreeHold(TTree* tree) { TVarBag_BeginHold(&tree->fBag, &fHold); }
+    ~TreeHold() { TVarBag_EndHold(&fHold); }
+};
+
+}  // namespace
+
 void TTree_ChainChildAfter(TTree* self, tova_pix in_parent_pix, tova_pix in_after_this, tova_pix in_pix)
 {
+    const TreeHold hold(self);
     if (!TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildAfter")) return;
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildAfter")) return;
     if (Get(self, in_pix, Link::Parent)) TTree_Unchain(self, in_pix);
@@ -141,6 +154,7 @@ void TTree_ChainChildAfter(TTree* self, tova_pix in_parent_pix, tova_pix in_afte
 
 void TTree_ChainChildBefore(TTree* self, tova_pix in_parent_pix, tova_pix in_before_this, tova_pix in_pix)
 {
+    const TreeHold hold(self);
     if (!TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildBefore")) return;
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildBefore")) return;
     if (Get(self, in_pix, Link::Parent)) TTree_Unchain(self, in_pix);
@@ -176,6 +190,7 @@ void TTree_ChainChildBefore(TTree* self, tova_pix in_parent_pix, tova_pix in_bef
 
 void TTree_Unchain(TTree* self, tova_pix in_pix)
 {
+    const TreeHold hold(self);
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_Unchain")) return;
     const tova_pix p = Get(self, in_pix, Link::Parent);
     if (!p) {

@@ -18,8 +18,40 @@ int32_t RoundUp4(int32_t n) { return (n + 3) & ~3; }
 // A free-list link must name a holder inside the page's holder area.
 bool ValidHolderOffset(int32_t off) { return off >= TOVA_VARBAG_PAGE_HEADER && off < 1024 && (off & 3) == 0; }
 
-uint8_t* LockPage(TVarBag* self, int32_t page_off) { return TovaColl_LockAt(&self->fNode, uint32_t(page_off)); }
-void UnlockPage(TVarBag* self, int32_t page_off) { TovaColl_UnlockAt(&self->fNode, uint32_t(page_off)); }
+uint8_t* LockPage(TVarBag* self, int32_t page_off) { return TVarBag_LockAt(self, uint32_t(page_off)); }
+void UnlockPage(TVarBag* self, int32_t page_off) { TVarBag_UnlockAt(self, uint32_t(page_off)); }
+
+// Empties a slot of the hold: the hold's own lock on the page stands for one of
+// the locks still taken through the slot, further ones become page locks of
+// their own, and with none the page is unlocked.
+void SettleSlot(TVarBag* self, TVarBagHold* hold, int32_t slot)
+{
+    const int32_t page = hold->fPage[slot];
+    if (page == 0) return;
+    const uint32_t offset = uint32_t(page - 1) << 10;
+    hold->fPage[slot] = 0;
+    if (hold->fUses[slot] == 0) {
+        TovaColl_UnlockAt(&self->fNode, offset);
+        return;
+    }
+    for (int32_t n = hold->fUses[slot]; n > 1; --n)
+        TovaColl_LockAt(&self->fNode, offset);
+}
+
+void SettleAll(TVarBag* self)
+{
+    if (TVarBagHold* hold = self->fHold)
+        for (int32_t slot = 0; slot < TOVA_VARBAG_HOLD_SLOTS; ++slot)
+            SettleSlot(self, hold, slot);
+}
+
+// A page about to be freed leaves the hold first.
+void SettlePage(TVarBag* self, int32_t page_off)
+{
+    TVarBagHold* hold = self->fHold;
+    const int32_t slot = (page_off >> 10) % TOVA_VARBAG_HOLD_SLOTS;
+    if (hold && hold->fPage[slot] == (page_off >> 10) + 1) SettleSlot(self, hold, slot);
+}
 
 void InitPage(uint8_t* page)
 {
@@ -96,6 +128,7 @@ tova_bool TVarBag_InitializeX(TVarBag* self, int32_t in_header_size)
     self->fSearchPage = 0;
     self->fLastPage = 0;
     self->fAllocatedBytes = 0;
+    self->fHold = nullptr;
     ResetScanLevels(self);
     return tova_true;
 }
@@ -106,10 +139,17 @@ tova_bool TVarBag_Initialize(TVarBag* self)
     return TVarBag_InitializeX(self, 0);
 }
 
-void TVarBag_Finalize(TVarBag* self) { TMemNode_Finalize(&self->fNode); }
+void TVarBag_Finalize(TVarBag* self)
+{
+    SettleAll(self);
+    if (self->fHold) self->fHold->fBag = nullptr;
+    self->fHold = nullptr;
+    TMemNode_Finalize(&self->fNode);
+}
 
 void TVarBag_Clear(TVarBag* self)
 {
+    SettleAll(self);
     TMemNode_FreePages(&self->fNode);
     self->fItems = 0;
     self->fSearchPage = 0;
@@ -289,6 +329,7 @@ void TVarBag_FreeHolder(TVarBag* self, tova_pix in_pix)
     if (first == TOVA_VARBAG_PAGE_HEADER && FreeSize(page, first) == TOVA_VARBAG_PAGE_ROOM) {
         TOVA_ASSERT(PageFree(page) == 1);
         UnlockPage(self, page_off);
+        SettlePage(self, page_off);
         TMemNode_FreePage(&self->fNode, page_off);
         self->fSearchPage = 0;
     } else {
@@ -303,25 +344,60 @@ void TVarBag_DeleteItem(TVarBag* self, tova_pix in_pix) { TVarBag_FreeHolder(sel
 
 void TVarBag_SetScanLevels(tova_bool on) { gScanLevels = on != 0; }
 
+void TVarBag_BeginHold(TVarBag* self, TVarBagHold* out_hold)
+{
+    if (self->fHold) {
+        out_hold->fBag = nullptr;
+        return;
+    }
+    out_hold->fBag = self;
+    memset(out_hold->fPage, 0, sizeof(out_hold->fPage));
+    self->fHold = out_hold;
+}
+
+void TVarBag_EndHold(TVarBagHold* io_hold)
+{
+    TVarBag* bag = io_hold->fBag;
+    if (!bag || bag->fHold != io_hold) return;
+    SettleAll(bag);
+    bag->fHold = nullptr;
+    io_hold->fBag = nullptr;
+}
+
+uint8_t* TVarBag_HeldPageMiss(TVarBag* self, uint32_t offset)
+{
+    TVarBagHold* hold = self->fHold;
+    const int32_t slot = int32_t((offset >> 10) % uint32_t(TOVA_VARBAG_HOLD_SLOTS));
+    // A slot whose page is still in use keeps it; this page is locked on its own.
+    if (hold->fUses[slot] > 0 && hold->fPage[slot] != 0) return TovaColl_LockAt(&self->fNode, offset);
+    SettleSlot(self, hold, slot);
+    uint8_t* at = TovaColl_LockAt(&self->fNode, offset);
+    if (!at) return nullptr;
+    hold->fPage[slot] = int32_t(offset >> 10) + 1;
+    hold->fUses[slot] = 1;
+    hold->fBase[slot] = at - (offset & 0x3FFu);
+    return at;
+}
+
 void* TVarBag_Locate(TVarBag* self, tova_pix in_pix)
 {
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_Locate")) return nullptr;
     TovaColl_Notify(TOVA_COLL_EV_LOCATE, &self->fNode, in_pix, +1);
-    return TovaColl_LockAt(&self->fNode, in_pix);
+    return TVarBag_LockAt(self, in_pix);
 }
 
 void TVarBag_Unlocate(TVarBag* self, tova_pix in_pix)
 {
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_Unlocate")) return;
     TovaColl_Notify(TOVA_COLL_EV_LOCATE, &self->fNode, in_pix, -1);
-    TovaColl_UnlockAt(&self->fNode, in_pix);
+    TVarBag_UnlockAt(self, in_pix);
 }
 
 void* TVarBag_LockItem(TVarBag* self, tova_pix in_pix)
 {
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_LockItem")) return nullptr;
     TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fNode, in_pix, +1);
-    uint8_t* holder = TovaColl_LockAt(&self->fNode, in_pix);
+    uint8_t* holder = TVarBag_LockAt(self, in_pix);
     return holder ? holder + self->fHeaderSize : nullptr;
 }
 
@@ -329,25 +405,25 @@ void TVarBag_UnlockItem(TVarBag* self, tova_pix in_pix)
 {
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_UnlockItem")) return;
     TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fNode, in_pix, -1);
-    TovaColl_UnlockAt(&self->fNode, in_pix);
+    TVarBag_UnlockAt(self, in_pix);
 }
 
 void TVarBag_CopyOut(TVarBag* self, tova_pix in_pix, int32_t in_offset, int32_t in_len, void* out_dest)
 {
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_CopyOut")) return;
-    uint8_t* holder = TovaColl_LockAt(&self->fNode, in_pix);
+    uint8_t* holder = TVarBag_LockAt(self, in_pix);
     if (!holder) return;
     memcpy(out_dest, holder + self->fHeaderSize + in_offset, size_t(in_len));
-    TovaColl_UnlockAt(&self->fNode, in_pix);
+    TVarBag_UnlockAt(self, in_pix);
 }
 
 void TVarBag_CopyIn(TVarBag* self, tova_pix in_pix, int32_t in_offset, int32_t in_len, const void* in_src)
 {
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_CopyIn")) return;
-    uint8_t* holder = TovaColl_LockAt(&self->fNode, in_pix);
+    uint8_t* holder = TVarBag_LockAt(self, in_pix);
     if (!holder) return;
     memcpy(holder + self->fHeaderSize + in_offset, in_src, size_t(in_len));
-    TovaColl_UnlockAt(&self->fNode, in_pix);
+    TVarBag_UnlockAt(self, in_pix);
 }
 
 tova_pix TVarBag_DuplicateItem(TVarBag* self, tova_pix in_pix)
@@ -359,10 +435,10 @@ tova_pix TVarBag_DuplicateItem(TVarBag* self, tova_pix in_pix)
     const tova_pix copy = TVarBag_AllocHolder(self, size, &copy_holder);
     if (!copy) return tova_pix_nil;
     // The copy's page is locked now, so the source may be locked as well.
-    const uint8_t* src = static_cast<uint8_t*>(TovaColl_LockAt(&self->fNode, in_pix));
+    const uint8_t* src = static_cast<uint8_t*>(TVarBag_LockAt(self, in_pix));
     if (src) {
         memcpy(static_cast<uint8_t*>(copy_holder) + self->fHeaderSize, src + self->fHeaderSize, size_t(size));
-        TovaColl_UnlockAt(&self->fNode, in_pix);
+        TVarBag_UnlockAt(self, in_pix);
     }
     TVarBag_Unlocate(self, copy);
     return copy;
@@ -371,20 +447,20 @@ tova_pix TVarBag_DuplicateItem(TVarBag* self, tova_pix in_pix)
 int32_t TVarBag_HolderSize(TVarBag* self, tova_pix in_pix)
 {
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_HolderSize")) return 0;
-    const uint8_t* holder = TovaColl_LockAt(&self->fNode, in_pix);
+    const uint8_t* holder = TVarBag_LockAt(self, in_pix);
     if (!holder) return 0;
     const int32_t size = TovaColl_Get16(holder + self->fHeaderSize - 2);
-    TovaColl_UnlockAt(&self->fNode, in_pix);
+    TVarBag_UnlockAt(self, in_pix);
     return size;
 }
 
 void TVarBag_SetHolderSize(TVarBag* self, tova_pix in_pix, int32_t in_size)
 {
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_SetHolderSize")) return;
-    uint8_t* holder = TovaColl_LockAt(&self->fNode, in_pix);
+    uint8_t* holder = TVarBag_LockAt(self, in_pix);
     if (!holder) return;
     TovaColl_Put16(holder + self->fHeaderSize - 2, in_size);
-    TovaColl_UnlockAt(&self->fNode, in_pix);
+    TVarBag_UnlockAt(self, in_pix);
 }
 
 void TVarBag_PrintStatistics(TVarBag* self, tova_bool in_trailer, int32_t in_overhead)

@@ -10,6 +10,8 @@
 // page's room.
 inline constexpr int32_t TOVA_VARBAG_SCAN_CLASSES = 56;
 
+struct TVarBagHold;
+
 struct TVarBag {
     TMemNode fNode;  // first, so that a bag is passed wherever a node is expected
     int32_t fItems;
@@ -21,6 +23,22 @@ struct TVarBag {
     // size or more, so a search for such a block starts there and a growing
     // bag stays linear to fill. Never lower for a larger class.
     int16_t fScanFrom[TOVA_VARBAG_SCAN_CLASSES];
+    TVarBagHold* fHold;  // the hold in force, nil when none
+};
+
+// A hold keeps the pages that a stretch of work reaches locked until the hold
+// ends, so that the bag's item accesses in that stretch find a page by its
+// address instead of taking the tank's lock at every access. A locked page
+// does not move, so the addresses stay good across allocating calls. The page
+// locks and unlocks made through the bag during the hold are counted in its
+// slots and settled when a slot is emptied, so every page ends the hold with
+// the lock count it would have had without it. Visits lock pages on their own.
+inline constexpr int32_t TOVA_VARBAG_HOLD_SLOTS = 16;
+struct TVarBagHold {
+    TVarBag* fBag;                             // nil when ended, or when an outer hold serves
+    int32_t fPage[TOVA_VARBAG_HOLD_SLOTS];     // page index + 1 held in the slot, 0 none
+    int32_t fUses[TOVA_VARBAG_HOLD_SLOTS];     // page locks taken through the slot, not yet given back
+    uint8_t* fBase[TOVA_VARBAG_HOLD_SLOTS];    // the page's address while the slot holds it
 };
 
 enum : int32_t {
@@ -34,6 +52,36 @@ tova_bool TVarBag_Initialize(TVarBag* self);
 void TVarBag_Finalize(TVarBag* self);
 void TVarBag_Clear(TVarBag* self);
 inline tova_bool TVarBag_IsEmpty(const TVarBag* self) { return self->fItems == 0; }
+
+// Holds are scoped: every BeginHold has its EndHold in the same function, and
+// an item locked within the hold is unlocked within it or after it, either way.
+void TVarBag_BeginHold(TVarBag* self, TVarBagHold* out_hold);
+void TVarBag_EndHold(TVarBagHold* io_hold);
+// The bag's own page access, through the hold when one is in force; answers
+// the address of node offset `offset`, nil (nothing locked) without a page.
+uint8_t* TVarBag_HeldPageMiss(TVarBag* self, uint32_t offset);
+inline uint8_t* TVarBag_LockAt(TVarBag* self, uint32_t offset)
+{
+    TVarBagHold* hold = self->fHold;
+    if (!hold) return TovaColl_LockAt(&self->fNode, offset);
+    const uint32_t page = offset >> 10;
+    const uint32_t slot = page % uint32_t(TOVA_VARBAG_HOLD_SLOTS);
+    if (hold->fPage[slot] != int32_t(page + 1)) return TVarBag_HeldPageMiss(self, offset);
+    ++hold->fUses[slot];
+    return hold->fBase[slot] + (offset & 0x3FFu);
+}
+inline void TVarBag_UnlockAt(TVarBag* self, uint32_t offset)
+{
+    if (TVarBagHold* hold = self->fHold) {
+        const uint32_t page = offset >> 10;
+        const uint32_t slot = page % uint32_t(TOVA_VARBAG_HOLD_SLOTS);
+        if (hold->fPage[slot] == int32_t(page + 1) && hold->fUses[slot] > 0) {
+            --hold->fUses[slot];
+            return;
+        }
+    }
+    TovaColl_UnlockAt(&self->fNode, offset);
+}
 
 tova_pix TVarBag_AllocHolder(TVarBag* self, int32_t in_size, void** out_holder);
 // Test aid: off, every search examines every page (the choices are the same).

@@ -38,33 +38,34 @@ struct FreeBlock {
     int32_t fLen;
 };
 
-FreeBlock ReadBlock(TPageOutline* self, int32_t off)
+// The free-block helpers work on the content string as locked by the caller,
+// who takes the lock once for the whole list walk (no allocation comes between).
+FreeBlock ReadBlock(const char* base, int32_t off)
 {
     FreeBlock block;
-    const char* base = static_cast<const char*>(tova_std_vhandle_lock(self->fContentString));
     memcpy(&block, base + off, sizeof(block));
-    tova_std_vhandle_unlock(self->fContentString);
     return block;
 }
 
-void WriteBlock(TPageOutline* self, int32_t off, int32_t next, int32_t len)
+void WriteBlock(char* base, int32_t off, int32_t next, int32_t len)
 {
     const FreeBlock block = {next, len};
-    char* base = static_cast<char*>(tova_std_vhandle_lock(self->fContentString));
     memcpy(base + off, &block, sizeof(block));
-    tova_std_vhandle_unlock(self->fContentString);
 }
 
 // The link that names a block: the previous block's fNext, or the list head.
-void SetLink(TPageOutline* self, int32_t prev_off, int32_t value)
+void SetLink(TPageOutline* self, char* base, int32_t prev_off, int32_t value)
 {
     if (prev_off < 0) {
         self->fFreeList = value;
         return;
     }
-    FreeBlock prev = ReadBlock(self, prev_off);
-    WriteBlock(self, prev_off, value, prev.fLen);
+    FreeBlock prev = ReadBlock(base, prev_off);
+    WriteBlock(base, prev_off, value, prev.fLen);
 }
+
+char* LockContentString(TPageOutline* self) { return static_cast<char*>(tova_std_vhandle_lock(self->fContentString)); }
+void UnlockContentString(TPageOutline* self) { tova_std_vhandle_unlock(self->fContentString); }
 
 bool BlockIsSane(TPageOutline* self, int32_t off, const FreeBlock& block)
 {
@@ -455,17 +456,26 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
     FreeBlock found_block = {-1, 0};
     if (freelist) {
         room = Round(room, TOVA_OUTLINE_CONTSTR_ALIGN);
-        for (int32_t off = self->fFreeList; off >= 0;) {
-            const FreeBlock block = ReadBlock(self, off);
-            if (!BlockIsSane(self, off, block))
-                return tova_false;
-            if (block.fLen >= room) {
-                found = off;
-                found_block = block;
-                break;
+        if (self->fFreeList >= 0) {
+            const char* base = LockContentString(self);
+            bool sane = true;
+            for (int32_t off = self->fFreeList; off >= 0;) {
+                const FreeBlock block = ReadBlock(base, off);
+                if (!BlockIsSane(self, off, block)) {
+                    sane = false;
+                    break;
+                }
+                if (block.fLen >= room) {
+                    found = off;
+                    found_block = block;
+                    break;
+                }
+                prev = off;
+                off = block.fNext;
             }
-            prev = off;
-            off = block.fNext;
+            UnlockContentString(self);
+            if (!sane)
+                return tova_false;
         }
     }
     const int32_t pos = found >= 0 ? found : self->fContentStringLen;
@@ -482,17 +492,23 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
                 return tova_false;
         }
     }
-    int32_t written = n;
-    if (text) {
-        char* base = static_cast<char*>(tova_std_vhandle_lock(self->fContentString));
-        written = WriteText(base + pos, text, n, flags, tab_width);
-        tova_std_vhandle_unlock(self->fContentString);
+    if (!text && !freelist) {
+        if (out_offset)
+            *out_offset = pos;
+        if (out_length)
+            *out_length = n;
+        self->fContentStringLen += n;
+        return tova_true;
     }
+    // Nothing below allocates: one lock serves the text and the list.
+    char* base = LockContentString(self);
+    const int32_t written = text ? WriteText(base + pos, text, n, flags, tab_width) : n;
     if (out_offset)
         *out_offset = pos;
     if (out_length)
         *out_length = written;
     if (!freelist) {
+        UnlockContentString(self);
         self->fContentStringLen += written;
         return tova_true;
     }
@@ -501,26 +517,28 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
         OUTLINE_CHECK(pos >= self->fContentStringCloseLen, "off >= self->fContentStringCloseLen");
         OUTLINE_CHECK(found_block.fLen >= w, "found_block.fLen >= written_len");
         if (found_block.fLen == w) {
-            SetLink(self, prev, found_block.fNext);
+            SetLink(self, base, prev, found_block.fNext);
         } else {
             const int32_t rest = found_block.fLen - w;
             OUTLINE_CHECK(rest >= TOVA_OUTLINE_CONTSTR_ALIGN && rest <= self->fContentStringLen,
                           "block2->fLen >= TOVA_OUTLINE_CONTSTR_ALIGN && block2->fLen <= self->fContentStringLen");
-            WriteBlock(self, pos + w, found_block.fNext, rest);
-            SetLink(self, prev, pos + w);
+            WriteBlock(base, pos + w, found_block.fNext, rest);
+            SetLink(self, base, prev, pos + w);
         }
+        UnlockContentString(self);
         return tova_true;
     }
     OUTLINE_CHECK(pos == self->fContentStringLen, "off == self->fContentStringLen");
     const int32_t sz = tova_std_vhandle_size(self->fContentString) & ~(TOVA_OUTLINE_CONTSTR_ALIGN - 1);
     OUTLINE_CHECK(sz >= pos + w, "sz >= (off + written_len)");
     if (pos + w < sz) {
-        WriteBlock(self, pos + w, -1, sz - pos - w);
+        WriteBlock(base, pos + w, -1, sz - pos - w);
         int32_t last = -1;
-        for (int32_t off = self->fFreeList; off >= 0; off = ReadBlock(self, off).fNext)
+        for (int32_t off = self->fFreeList; off >= 0; off = ReadBlock(base, off).fNext)
             last = off;
-        SetLink(self, last, pos + w);
+        SetLink(self, base, last, pos + w);
     }
+    UnlockContentString(self);
     self->fContentStringLen = sz;
     return tova_true;
 }
@@ -550,25 +568,17 @@ tova_bool TPageOutline_CopyString(TPageOutline* self, TPageOutline* source, int3
     return tova_true;
 }
 
-void TPageOutline_FreeString(TPageOutline* self, int32_t offset, int32_t n)
+namespace {
+
+// Links r bytes at `offset` into the free list, merged with their neighbours.
+void ReturnBlock(TPageOutline* self, char* base, int32_t offset, int32_t r)
 {
-    if (!(self->fFlag & TOVA_OUTLINE_ENABLE_FREELIST))
-        TPageOutline_EnableFreeList(self);
-    if (offset < self->fContentStringCloseLen || n <= 0)
-        return;
-    const int32_t r = Round(n, TOVA_OUTLINE_CONTSTR_ALIGN);
-    // A range outside the string or overlapping a free block is a caller's
-    // fault; linking it would corrupt the list, so it is refused.
-    if (offset % TOVA_OUTLINE_CONTSTR_ALIGN != 0 || int64_t(offset) + r > self->fContentStringLen) {
-        OUTLINE_CHECK(false, "in_off + in_len <= self->fContentStringLen");
-        return;
-    }
     int32_t prev = -1;
     FreeBlock prev_block = {-1, 0};
     int32_t next = self->fFreeList;
     FreeBlock next_block = {-1, 0};
     while (next >= 0) {
-        next_block = ReadBlock(self, next);
+        next_block = ReadBlock(base, next);
         if (!BlockIsSane(self, next, next_block))
             return;
         if (next > offset)
@@ -593,22 +603,43 @@ void TPageOutline_FreeString(TPageOutline* self, int32_t offset, int32_t n)
             len += next_block.fLen;
             link = next_block.fNext;
         }
-        WriteBlock(self, prev, link, len);
+        WriteBlock(base, prev, link, len);
     } else {
         if (joins_next)
-            WriteBlock(self, offset, next_block.fNext, r + next_block.fLen);
+            WriteBlock(base, offset, next_block.fNext, r + next_block.fLen);
         else
-            WriteBlock(self, offset, next, r);
-        SetLink(self, prev, offset);
+            WriteBlock(base, offset, next, r);
+        SetLink(self, base, prev, offset);
     }
     for (int32_t off = self->fFreeList; off >= 0;) {
-        const FreeBlock block = ReadBlock(self, off);
+        const FreeBlock block = ReadBlock(base, off);
         OUTLINE_CHECK(block.fNext < 0 || off + block.fLen < block.fNext,
                       "block->fNext < 0 || off + block->fLen < block->fNext");
         if (!(block.fNext < 0 || off + block.fLen < block.fNext))
             break;
         off = block.fNext;
     }
+}
+
+}  // namespace
+
+void TPageOutline_FreeString(TPageOutline* self, int32_t offset, int32_t n)
+{
+    if (!(self->fFlag & TOVA_OUTLINE_ENABLE_FREELIST))
+        TPageOutline_EnableFreeList(self);
+    if (offset < self->fContentStringCloseLen || n <= 0)
+        return;
+    const int32_t r = Round(n, TOVA_OUTLINE_CONTSTR_ALIGN);
+    // A range outside the string or overlapping a free block is a caller's
+    // fault; linking it would corrupt the list, so it is refused.
+    if (offset % TOVA_OUTLINE_CONTSTR_ALIGN != 0 || int64_t(offset) + r > self->fContentStringLen) {
+        OUTLINE_CHECK(false, "in_off + in_len <= self->fContentStringLen");
+        return;
+    }
+    // Nothing here allocates: one lock serves the whole walk.
+    char* base = LockContentString(self);
+    ReturnBlock(self, base, offset, r);
+    UnlockContentString(self);
 }
 
 tova_bool TPageOutline_AppendRawString(TPageOutline* self, const char* text, int32_t length)
@@ -637,8 +668,9 @@ void TPageOutline_DumpFreeList(TPageOutline* self)
     tovaDebugPrintfPeer("FreeList: ");
     int32_t count = 0;
     int32_t total = 0;
+    const char* base = LockContentString(self);
     for (int32_t off = self->fFreeList; off >= 0;) {
-        const FreeBlock block = ReadBlock(self, off);
+        const FreeBlock block = ReadBlock(base, off);
         tovaDebugPrintfPeer("[%d %d]", off, block.fLen);
         ++count;
         total += block.fLen;
@@ -646,6 +678,7 @@ void TPageOutline_DumpFreeList(TPageOutline* self)
             break;
         off = block.fNext;
     }
+    UnlockContentString(self);
     tovaDebugPrintfPeer("\n\tFreeListLength = %d, fContentStringLen = %d, total_of_free = %d, used = %d\n", count,
                         self->fContentStringLen, total, self->fContentStringLen - total);
 }
