@@ -6,7 +6,9 @@
 
 #include "tova/libtova/clib/tova_clib_memory.h"
 
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
@@ -204,6 +206,9 @@ tova_bool ClassStart(TPageMaker* base)
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     self->fFlag = 0;
     THTMLPageMaker_ReleaseStrings(self);
+    if (self->fStore == nullptr)
+        if (TPageEditor* editor = THTMLPageMaker_Editor(self))
+            self->fStore = TPageEditor_StyleStore(editor);
     // Without the page's fonts the size steps keep the handset's usual heights.
     constexpr int32_t kHeights[8] = {0, 10, 12, 14, 16, 20, 24, 30};
     if (self->fFontHeights[3] <= 0)
@@ -217,18 +222,24 @@ void ClassStop(TPageMaker* base) { HTMLPageMaker_From(base)->fPrimaryState.fStat
 
 void ClassTidy(TPageMaker* base) { THTMLPageMaker_ReleaseStrings(HTMLPageMaker_From(base)); }
 
-// The page maker's words start after the tree's element fields.
-int32_t WordOffset(THTMLPageMaker* self, tova_pix element, int32_t index)
+// The page maker's words start after the tree's element or text fields.
+int32_t WordOffset(THTMLPageMaker* self, tova_pix item, int32_t index)
 {
     TPageOutline* outline = THTMLPageMaker_Outline(self);
-    if (TPageOutline_ItemTypeID(outline, element) != TOVA_OUTLINE_TYPEID_ELEMENT)
+    const int32_t type = TPageOutline_ItemTypeID(outline, item);
+    int32_t base = 0;
+    const TMarkupName* name = nullptr;
+    const TOutlineItem head = TTree_ReadItem<TOutlineItem>(&outline->fTree, item);
+    if (type == TOVA_OUTLINE_TYPEID_ELEMENT) {
+        base = TOVA_OUTLINE_SIZE_ELEMENT;
+        name = &head.uElement.fName;
+    } else if (type == TOVA_OUTLINE_TYPEID_TEXT || type == TOVA_OUTLINE_TYPEID_CDATASECTION) {
+        base = TOVA_OUTLINE_SIZE_TEXT;
+    } else {
         return -1;
-    const TOutlineItem head = TTree_ReadItem<TOutlineItem>(&outline->fTree, element);
-    const int32_t size = outline->fItemSize
-                             ? outline->fItemSize(TOVA_OUTLINE_TYPEID_ELEMENT, &head.uElement.fName,
-                                                  TOVA_OUTLINE_SIZE_ELEMENT)
-                             : TOVA_OUTLINE_SIZE_ELEMENT;
-    const int32_t offset = TOVA_OUTLINE_SIZE_ELEMENT + index * kWord;
+    }
+    const int32_t size = outline->fItemSize ? outline->fItemSize(type, name, base) : base;
+    const int32_t offset = base + index * kWord;
     return offset + kWord <= size ? offset : -1;
 }
 
@@ -253,6 +264,14 @@ void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths)
 }
 
 TNetDoc* THTMLPageMaker_NetDoc(const THTMLPageMaker* self) { return static_cast<TNetDoc*>(self->fBase.fNetDoc); }
+
+TPageEditor* THTMLPageMaker_Editor(const THTMLPageMaker* self)
+{
+    if (self->fEditor)
+        return self->fEditor;
+    TPageLayout* layout = TBrowserPane_PageLayout(static_cast<const TBrowserPane*>(self->fBase.fPane));
+    return layout ? &layout->fEditor : nullptr;
+}
 
 TPageOutline* THTMLPageMaker_Outline(const THTMLPageMaker* self)
 {

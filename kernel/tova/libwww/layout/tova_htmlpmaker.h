@@ -2,10 +2,10 @@
 // parser in three walks over the document tree in document order (scan, style,
 // layout), each held back by the frontier of the one before, in time slices.
 //
-// The layout tree's appends and the page's style sheets are reached through
-// two operation records that whoever starts the page maker fills: the page
-// maker decides what each element becomes, the layout editor and the page
-// depot do it. A hook answer -2 makes its walk visit the same item again later.
+// The page maker decides what each element becomes; the pane's layout editor
+// makes the items (a page maker given layout operations of its own hands them
+// there instead), and the page's styles are reached through an operation
+// record. A hook answer -2 makes its walk visit the same item again later.
 #pragma once
 
 #include "tova/libwww/css/tova_style.h"
@@ -13,6 +13,7 @@
 
 struct THTMLPageMaker;
 struct TNetDoc;
+struct TPageEditor;
 
 // ---- Hook tables ----------------------------------------------------------------------------------
 // A start visit comes before the item's children, an end visit after them.
@@ -29,7 +30,9 @@ struct THTMLHookTable {
 // ---- What the page maker asks of the layout tree and the page's styles ------------------------------
 struct THTMLLayoutOps {
     void* fUser;
-    // Each makes a layout item under the parent's layout item (nil: the root) and answers false without memory.
+    // Each places a layout item under the parent's layout item (nil: the root) and answers false without
+    // memory. The layout word comes in as the item the element already has (made for its scripts before it
+    // was laid out; nil none), which is to be placed rather than a new one made, and goes out as its item.
     tova_bool (*fAppendElementBox)(void* user, tova_pix parent_layout, tova_pix element, TElementStyleRef style,
                                    tova_pix* out_layout);
     tova_bool (*fAppendBody)(void* user, tova_pix element, TElementStyleRef canvas, TElementStyleRef body,
@@ -88,6 +91,10 @@ struct THTMLPageMakerClass {
     THTMLHookTable fLayout;
     int32_t fPageMakerType;
     void (*fDoneHook)(THTMLPageMaker* self);
+    // Nil or false: the link keeps its URL; false drops it.
+    tova_bool (*fLinkFilter)(THTMLPageMaker* self, tova_pix anchor, TFixedString url);
+    // Whether the browser has visited the URL; nil: no link counts as visited.
+    tova_bool (*fLinkVisited)(THTMLPageMaker* self, TFixedString url);
 };
 
 // `lengths` is a first length-default block of 48 words, nil for the built-in one.
@@ -100,6 +107,7 @@ enum : uint32_t {
     TOVA_HTMLSTATE_SCAN_COMPLETE = 0x08,
     TOVA_HTMLSTATE_IN_BODY = 0x80,
     TOVA_HTMLSTATE_NO_TEXT = 0x100,
+    TOVA_HTMLSTATE_IN_LABEL = 0x400,  // the next form control binds to the open label
     TOVA_HTMLSTATE_KEEP_NO_TEXT = 0x800,
     TOVA_HTMLSTATE_IN_HEAD = 0x8000,
 };
@@ -152,7 +160,8 @@ struct THTMLPageMaker {
     uint32_t fLastFormatTime;
     THTMLPageMakerState* fCurrentState;
     THTMLPageMakerState fPrimaryState;
-    const THTMLLayoutOps* fLayout;
+    const THTMLLayoutOps* fLayout;  // nil: the items go into the layout editor
+    TPageEditor* fEditor;           // nil: the pane's
     const THTMLStyleOps* fStyles;
     TElementStyleStore* fStore;
     int32_t* fTimeSlice;  // the browser's page-making slice in ms; nil or negative: no limit
@@ -167,6 +176,8 @@ inline const THTMLPageMakerClass* THTMLPageMaker_Class(const THTMLPageMaker* sel
     return reinterpret_cast<const THTMLPageMakerClass*>(self->fBase.fClass);
 }
 TNetDoc* THTMLPageMaker_NetDoc(const THTMLPageMaker* self);
+// The layout editor the items go into: the instance's, else the pane's page layout's; nil none.
+TPageEditor* THTMLPageMaker_Editor(const THTMLPageMaker* self);
 TPageOutline* THTMLPageMaker_Outline(const THTMLPageMaker* self);
 
 void THTMLPageMaker_InitState(THTMLPageMaker* self, THTMLPageMakerState* state);
@@ -186,7 +197,8 @@ tova_pix THTMLPageMaker_LayoutItemOf(THTMLPageMaker* self, tova_pix element);
 void THTMLPageMaker_HoldScanFrontier(THTMLPageMaker* self, tova_bool raise);
 void THTMLPageMaker_HoldStyleFrontier(THTMLPageMaker* self, tova_bool raise);
 // The page maker's word of an element item by index (0 the style match, 1 the next
-// list-item number of a list), 0 when the item carries no such word.
+// list-item number of a list) or of a text item (0 its layout item), 0 when the
+// item carries no such word.
 uintptr_t THTMLPageMaker_ElementWord(THTMLPageMaker* self, tova_pix element, int32_t index);
 void THTMLPageMaker_SetElementWord(THTMLPageMaker* self, tova_pix element, int32_t index, uintptr_t value);
 
@@ -203,6 +215,16 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item);
+// Access keys: one byte of the single-byte range, white space around it aside (0 none);
+// the attribute's (-1 when missing or empty) and the style's (-1 unless the class's
+// maker flag has TOVA_HTMLPMAKER_WAP_ACCESSKEY and the style has one; 0 for none).
+int32_t THTMLPageMaker_ParseAccessKey(THTMLPageMaker* self, const char* text, int32_t length);
+int32_t THTMLPageMaker_AttributeAccessKey(THTMLPageMaker* self, tova_pix element);
+int32_t THTMLPageMaker_StyleAccessKey(THTMLPageMaker* self, TElementStyleRef style);
+// The ul, ol, dir and menu elements among the item and its ancestors (dl ones out).
+int32_t THTMLPageMaker_ListDepth(THTMLPageMaker* self, tova_pix item, int32_t* out_dl_count);
+tova_pix THTMLPageMaker_EnclosingList(THTMLPageMaker* self, tova_pix item);
+tova_bool THTMLPageMaker_IsInHead(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_StyleElementEnd(THTMLPageMaker* self, tova_pix item);
 // The late defaults (origin 192): list and dd indents, table alignment, narrow-screen paddings.
 void THTMLPageMaker_LateDefaults(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);

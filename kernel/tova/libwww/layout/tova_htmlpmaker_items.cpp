@@ -1,11 +1,21 @@
 // HTML page maker: what each element becomes in the layout tree (body and the
-// canvas style, lists and their numbering, the text suppression of head,
-// title and script), the style walk's per-element work and the late defaults.
+// canvas style, links, labels, marquees, lists and their numbering, the text
+// suppression of head, title and script), the style walk's per-element work
+// and the late defaults.
+//
+// The items go into the pane's layout editor; a page maker given its own
+// layout operations (THTMLLayoutOps) hands them there instead.
 #include <climits>
 #include <cstring>
 
+#include "tova/libtova/util/tova_www_url.h"
 #include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_depot_listener.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
@@ -21,6 +31,14 @@ TTree* Tree(THTMLPageMaker* self) { return &Outline(self)->fTree; }
 int32_t Token(THTMLPageMaker* self, tova_pix item) { return TPageOutline_HTMLToken(Outline(self), item); }
 
 const THTMLLayoutOps* Ops(THTMLPageMaker* self) { return self->fLayout; }
+TPageEditor* Editor(THTMLPageMaker* self) { return THTMLPageMaker_Editor(self); }
+TPageDepot* Depot(THTMLPageMaker* self)
+{
+    TPageEditor* editor = Editor(self);
+    if (editor && editor->fPageDepot)
+        return editor->fPageDepot;
+    return TBrowserPane_PageDepot(static_cast<const TBrowserPane*>(self->fBase.fPane));
+}
 
 void SetLayoutItem(THTMLPageMaker* self, tova_pix element, tova_pix layout)
 {
@@ -31,10 +49,31 @@ void SetLayoutItem(THTMLPageMaker* self, tova_pix element, tova_pix layout)
     TTree_UnlockItem(Tree(self), element);
 }
 
+// The layout item an element's items go under: its parent's, the tree's top when it has none.
+tova_pix EditorParent(TPageEditor* editor, tova_pix parent_layout)
+{
+    if (parent_layout != tova_pix_nil)
+        return parent_layout;
+    return editor->fElementRoot ? editor->fElementRoot : TTree_Root(&editor->fTree);
+}
+
+bool IsEditorElement(TPageEditor* editor, tova_pix layout)
+{
+    return layout != tova_pix_nil && TPageEditor_ItemTypeID(editor, layout) == TOVA_EDITOR_TYPEID_ELEMENT;
+}
+
+// The style a layout item's children inherit from.
 TElementStyleRef StyleOf(THTMLPageMaker* self, tova_pix layout)
 {
-    const THTMLLayoutOps* ops = Ops(self);
-    return layout != tova_pix_nil && ops && ops->fStyleOf ? ops->fStyleOf(ops->fUser, layout) : 0;
+    if (layout == tova_pix_nil)
+        return 0;
+    if (const THTMLLayoutOps* ops = Ops(self))
+        return ops->fStyleOf ? ops->fStyleOf(ops->fUser, layout) : 0;
+    TPageEditor* editor = Editor(self);
+    if (editor == nullptr || !IsEditorElement(editor, layout))
+        return 0;
+    const TElementStyleRef computed = TPageEditor_Read(editor, layout, &TEditorElement::fComputedStyle);
+    return computed ? computed : TPageEditor_Read(editor, layout, &TEditorElement::fDeclaredStyle);
 }
 
 // The element's style, built on the style of the layout item it goes under.
@@ -44,52 +83,128 @@ struct BuiltStyle {
     explicit BuiltStyle(THTMLPageMaker* maker) : fMaker(maker) {}
     BuiltStyle(const BuiltStyle&) = delete;
     BuiltStyle& operator=(const BuiltStyle&) = delete;
-    ~BuiltStyle()
+    ~BuiltStyle() { Drop(); }
+    void Drop()
     {
         if (fRef && fMaker->fStore)
             TElementStyleRef_Release(&fRef, fMaker->fStore);
     }
     bool Build(tova_pix element, tova_pix parent_layout)
     {
+        Drop();
         return fMaker->fStore == nullptr ||
                TPageMaker_BuildElementStyle(fMaker, element, StyleOf(fMaker, parent_layout), &fRef);
     }
 };
 
-bool AppendBox(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+// How the layout tree makes an element's item.
+enum class Box { kElement, kForm, kLineBreak, kMarquee };
+
+// An element that scripts reached before it was laid out already has an
+// item in the layout tree: that item is placed, so that what the scripts
+// hold of it (its event target, its listeners) stays.
+bool Place(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style, Box how,
+           const TEditorMarqueeRecord* marquee = nullptr)
 {
-    const THTMLLayoutOps* ops = Ops(self);
-    if (ops == nullptr || ops->fAppendElementBox == nullptr)
+    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    if (const THTMLLayoutOps* ops = Ops(self)) {
+        if (ops->fAppendElementBox == nullptr)
+            return true;
+        if (!ops->fAppendElementBox(ops->fUser, parent_layout, element, style, &layout))
+            return false;
+    } else if (TPageEditor* e = Editor(self)) {
+        const tova_pix parent = EditorParent(e, parent_layout);
+        tova_bool made = tova_false;
+        switch (how) {
+        case Box::kForm:
+            made = TPageEditor_AppendFormElementBox(e, parent, nullptr, element, &style, &layout);
+            break;
+        case Box::kLineBreak:
+            made = TPageEditor_AppendLineBreak(e, parent, nullptr, &style, &layout);
+            if (made && layout)
+                TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
+            break;
+        case Box::kMarquee:
+            made = TPageEditor_AppendMarqueeBox(e, parent, nullptr, element, &style, marquee, &layout);
+            break;
+        case Box::kElement:
+            made = TPageEditor_AppendElementBox(e, parent, nullptr, element, &style, &layout);
+            break;
+        }
+        if (!made)
+            return false;
+    } else {
         return true;
-    tova_pix layout = tova_pix_nil;
-    if (!ops->fAppendElementBox(ops->fUser, parent_layout, element, style, &layout))
-        return false;
+    }
     SetLayoutItem(self, element, layout);
     return true;
 }
 
-bool CloseBox(THTMLPageMaker* self, tova_pix element)
+bool AppendBox(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
 {
-    const THTMLLayoutOps* ops = Ops(self);
-    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
-    return layout == tova_pix_nil || ops == nullptr || ops->fCloseElement == nullptr ||
-           ops->fCloseElement(ops->fUser, layout);
+    return Place(self, element, parent_layout, style, Box::kElement);
 }
 
-// An attribute's unsigned decimal value; false when no digit was read.
-bool UnsignedAttr(THTMLPageMaker* self, tova_pix element, const char* name, int32_t* out_value)
+bool CloseBox(THTMLPageMaker* self, tova_pix element)
 {
-    TPageOutline* outline = Outline(self);
-    int32_t offset = 0, length = 0;
-    if (!TPageOutline_GetAttribute(outline, element, name, int32_t(strlen(name)), -1, &offset, &length) || offset < 0)
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    if (layout == tova_pix_nil)
+        return true;
+    if (const THTMLLayoutOps* ops = Ops(self))
+        return ops->fCloseElement == nullptr || ops->fCloseElement(ops->fUser, layout);
+    TPageEditor* e = Editor(self);
+    return e == nullptr || !IsEditorElement(e, layout) || TPageEditor_CloseElementBox(e, nullptr, layout);
+}
+
+// The box of an element's layout item; nil when it has none (or the layout is not the editor).
+tova_pix BoxOf(THTMLPageMaker* self, tova_pix element)
+{
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    return e && IsEditorElement(e, layout) ? TPageEditor_ElementBoxPix(e, layout) : tova_pix_nil;
+}
+
+// An attribute's value in the document's text (locked while the span lives).
+struct AttrText {
+    TPageOutline* fOutline;
+    const char* fText = nullptr;
+    int32_t fLength = 0;
+    bool fFound = false;
+    AttrText(THTMLPageMaker* self, tova_pix element, const char* name) : fOutline(Outline(self))
+    {
+        int32_t offset = 0;
+        if (!TPageOutline_GetAttribute(fOutline, element, name, int32_t(strlen(name)), -1, &offset, &fLength) ||
+            offset < 0)
+            return;
+        fFound = true;
+        fText = TPageOutline_LockContent(fOutline) + offset;
+    }
+    AttrText(const AttrText&) = delete;
+    AttrText& operator=(const AttrText&) = delete;
+    ~AttrText()
+    {
+        if (fFound)
+            TPageOutline_UnlockContent(fOutline);
+    }
+    bool NonEmpty() const { return fFound && fLength > 0; }
+};
+
+// An attribute's decimal value: unsigned (a sign other than + reads nothing) or
+// signed; false when no digit was read. Values beyond 32 bits give the largest.
+bool DecimalAttr(THTMLPageMaker* self, tova_pix element, const char* name, bool is_signed, int32_t* out_value)
+{
+    const AttrText attr(self, element, name);
+    if (!attr.fFound)
         return false;
-    const char* base = TPageOutline_LockContent(outline);
-    const char* p = base + offset;
-    const char* end = p + length;
+    const char* p = attr.fText;
+    const char* end = p + attr.fLength;
     while (p < end && uint8_t(*p) <= 0x20)
         ++p;
-    if (p < end && *p == '+')
+    bool negative = false;
+    if (p < end && (*p == '+' || (is_signed && *p == '-'))) {
+        negative = *p == '-';
         ++p;
+    }
     int64_t value = 0;
     bool digits = false;
     for (; p < end && *p >= '0' && *p <= '9'; ++p) {
@@ -98,10 +213,14 @@ bool UnsignedAttr(THTMLPageMaker* self, tova_pix element, const char* name, int3
         if (value > INT32_MAX)
             value = INT32_MAX;
     }
-    TPageOutline_UnlockContent(outline);
     if (digits)
-        *out_value = int32_t(value);
+        *out_value = negative ? -int32_t(value) : int32_t(value);
     return digits;
+}
+
+bool UnsignedAttr(THTMLPageMaker* self, tova_pix element, const char* name, int32_t* out_value)
+{
+    return DecimalAttr(self, element, name, false, out_value);
 }
 
 bool IsList(int32_t token)
@@ -131,15 +250,19 @@ bool AppendListItem(THTMLPageMaker* self, tova_pix element, tova_pix parent_layo
 {
     const tova_pix list = EnclosingList(self, element);
     const THTMLLayoutOps* ops = Ops(self);
-    if (list == tova_pix_nil || ops == nullptr || ops->fAppendListItem == nullptr)
+    TPageEditor* editor = ops ? nullptr : Editor(self);
+    if (list == tova_pix_nil || (ops && ops->fAppendListItem == nullptr) || (ops == nullptr && editor == nullptr))
         return AppendBox(self, element, parent_layout, style);
     int32_t number = 0;
     if (!UnsignedAttr(self, element, "value", &number))
         number = int32_t(uint32_t(THTMLPageMaker_ElementWord(self, list, 1)));
     if (number < 1)
         number = 0;
-    tova_pix layout = tova_pix_nil;
-    if (!ops->fAppendListItem(ops->fUser, parent_layout, element, style, number, &layout))
+    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    const bool made = ops ? ops->fAppendListItem(ops->fUser, parent_layout, element, style, number, &layout)
+                          : TPageEditor_AppendListItemBox(editor, EditorParent(editor, parent_layout), nullptr, element,
+                                                          &style, &layout, number);
+    if (!made)
         return false;
     SetLayoutItem(self, element, layout);
     const int32_t next = number < INT32_MAX ? number + 1 : 0;
@@ -147,9 +270,38 @@ bool AppendListItem(THTMLPageMaker* self, tova_pix element, tova_pix parent_layo
     return true;
 }
 
+int32_t OverflowOf(THTMLPageMaker* self, TElementStyleRef style)
+{
+    int32_t overflow = TOVA_STYLE_ENUM_VISIBLE;
+    if (style == 0 || self->fStore == nullptr)
+        return overflow;
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &style, self->fStore);
+    (void)TStyleReader_FindEnum(&reader, TOVA_STYLE_NAME_OVERFLOW, &overflow);
+    TStyleReader_Close(&reader);
+    return overflow;
+}
+
+// The body box's marks of what the canvas took from the body.
+void SetBodyBoxFlags(THTMLPageMaker* self, tova_pix body, uint32_t flags)
+{
+    if (const THTMLLayoutOps* ops = Ops(self)) {
+        if (ops->fSetBodyBoxFlags)
+            ops->fSetBodyBoxFlags(ops->fUser, THTMLPageMaker_LayoutItemOf(self, body), flags);
+        return;
+    }
+    TPageEditor* e = Editor(self);
+    const tova_pix box = BoxOf(self, body);
+    if (e == nullptr || box == tova_pix_nil || TPageEditor_ItemTypeID(e, box) != TOVA_EDITOR_TYPEID_BLOCK)
+        return;
+    constexpr uint32_t kMarks = TOVA_BODYBOX_BACKGROUND_FROM_BODY | TOVA_BODYBOX_OVERFLOW_FROM_BODY;
+    TPageEditor_EditAs<TEditorBlock>(e, box, [&](TEditorBlock* b) { b->fBlockFlag = (b->fBlockFlag & ~kMarks) | flags; });
+}
+
 bool AppendBody(THTMLPageMaker* self, tova_pix body, tova_pix parent_layout, TElementStyleRef body_style)
 {
     const THTMLLayoutOps* ops = Ops(self);
+    TPageEditor* editor = ops ? nullptr : Editor(self);
     const tova_pix html = TTree_Parent(Tree(self), body);
     BuiltStyle html_style(self);
     if (!html_style.Build(html, tova_pix_nil))
@@ -158,20 +310,25 @@ bool AppendBody(THTMLPageMaker* self, tova_pix body, tova_pix parent_layout, TEl
     uint32_t flags = 0;
     if (self->fStore && !THTMLPageMaker_MergeRootStyles(self, html_style.fRef, body_style, &canvas, &flags))
         return false;
+    if (editor && editor->fPageLayout)
+        TPageLayout_SetScrolling(editor->fPageLayout, OverflowOf(self, canvas));
     bool ok = true;
-    tova_pix layout = tova_pix_nil;
+    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, body);
     if (ops && ops->fAppendBody)
         ok = ops->fAppendBody(ops->fUser, body, canvas, body_style, &layout);
+    else if (editor)
+        ok = TPageEditor_AppendBodyElement(editor, &canvas, &body_style, &layout);
     else
-        ok = AppendBox(self, body, parent_layout, body_style);
+        ok = AppendBox(self, body, parent_layout, body_style), layout = THTMLPageMaker_LayoutItemOf(self, body);
     if (canvas)
         TElementStyleRef_Release(&canvas, self->fStore);
     if (!ok)
         return false;
     if (layout != tova_pix_nil) {
+        if (editor)
+            TPageEditor_EditAs<TEditorElement>(editor, layout, [&](TEditorElement* el) { el->fDocNode = body; });
         SetLayoutItem(self, body, layout);
-        if (ops->fSetBodyBoxFlags)
-            ops->fSetBodyBoxFlags(ops->fUser, layout, flags);
+        SetBodyBoxFlags(self, body, flags);
     }
     Clear(self, TOVA_HTMLSTATE_NO_TEXT);
     return true;
@@ -187,7 +344,282 @@ bool IsUnder(THTMLPageMaker* self, tova_pix item, int32_t token)
     return Token(self, TTree_Parent(Tree(self), item)) == token;
 }
 
+// ---- Links, labels and marquees --------------------------------------------------------------
+
+// The event target of an element's layout item, made when it has none; nil
+// when the element has no box or the page has no depot.
+tova_pix TargetOf(THTMLPageMaker* self, tova_pix element)
+{
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    if (e == nullptr || BoxOf(self, element) == tova_pix_nil)
+        return tova_pix_nil;
+    return TPageEditor_ElementEventTarget(e, THTMLPageMaker_LayoutItemOf(self, element), element);
+}
+
+// The access key of the element's target: its style's, else its attribute's.
+void SetAccessKey(THTMLPageMaker* self, tova_pix element, TElementStyleRef style, tova_pix target)
+{
+    int32_t key = THTMLPageMaker_StyleAccessKey(self, style);
+    if (key < 0)
+        key = THTMLPageMaker_AttributeAccessKey(self, element);
+    TPageDepot* depot = Depot(self);
+    if (key < 0 || depot == nullptr)
+        return;
+    TPageEventTarget record = TPageDepot_ReadEventTarget(depot, target);
+    record.fReserved = key;
+    TPageDepot_WriteEventTarget(depot, target, record);
+}
+
+constexpr uint32_t kLinkState = 0x02;
+constexpr uint32_t kVisitedState = 0x04;
+constexpr uint32_t kHoverState = 0x08;
+constexpr uint32_t kActiveState = 0x10;
+constexpr uint32_t kFocusState = 0x20;
+// Marks of a link's layout element item.
+enum : uint16_t { kMarkUnvisited = 0x10, kMarkVisited = 0x20 };
+
+// The link URL of an anchor's href; nil without one or when it does not resolve.
+bool LinkURL(THTMLPageMaker* self, tova_pix element, TURLString* out_url)
+{
+    *out_url = tova_handle_nil;
+    const TNetDoc* doc = THTMLPageMaker_NetDoc(self);
+    const AttrText href(self, element, "href");
+    if (!href.fFound || doc == nullptr)
+        return true;
+    const TURLString base = doc->fBaseURL ? doc->fBaseURL
+                                          : (doc->fContent ? TContent_URL(doc->fContent) : tova_handle_nil);
+    int32_t charset = -1;
+    const int32_t made = WWWUtil_MakeURLFromText(out_url, href.fText, href.fLength, doc->fOutline.fCharSet, base,
+                                                 static_cast<const TBrowserPane*>(self->fBase.fPane), nullptr,
+                                                 &charset);
+    if (made == TOVA_E_NOMEM)
+        return false;
+    if (made != 0)
+        *out_url = tova_handle_nil;
+    const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
+    if (*out_url && cls->fLinkFilter && !cls->fLinkFilter(self, element, *out_url)) {
+        TFixedString_AddRefCount(*out_url, -1);
+        *out_url = tova_handle_nil;
+    }
+    return true;
+}
+
+bool IsMarqueeDisplay(THTMLPageMaker* self, TElementStyleRef style)
+{
+    if (style == 0 || self->fStore == nullptr)
+        return false;
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &style, self->fStore);
+    const bool marquee = TStyleReader_Display(&reader) == TOVA_STYLE_ENUM_WAP_MARQUEE;
+    TStyleReader_Close(&reader);
+    return marquee;
+}
+
+TEditorMarqueeRecord DefaultMarquee(THTMLPageMaker* self)
+{
+    TEditorMarqueeRecord marquee{};
+    TPageEditor* e = Editor(self);
+    if (e && e->fClass)
+        marquee.fWords[6] = e->fClass->fMarqueeDefault;
+    return marquee;
+}
+
+bool AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout)
+{
+    TURLString url = tova_handle_nil;
+    if (!LinkURL(self, element, &url))
+        return false;
+    struct Release {
+        TURLString* fURL;
+        ~Release()
+        {
+            if (*fURL)
+                TFixedString_AddRefCount(*fURL, -1);
+        }
+    } release{&url};
+    const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
+    const bool visited = url && cls->fLinkVisited && cls->fLinkVisited(self, url);
+    uint32_t state = url ? (visited ? kVisitedState : kLinkState) : 0;
+    TPageDepot* depot = Depot(self);
+    if (const tova_pix kept = THTMLPageMaker_LayoutItemOf(self, element); url && kept && depot && !Ops(self)) {
+        const tova_pix target = TPageEditor_FindElementEventTarget(Editor(self), kept);
+        const uint32_t flags = target ? TPageDepot_ReadEventTarget(depot, target).fFlag : 0;
+        state |= (flags & TOVA_EVENTTARGET_HOVER ? kHoverState : 0u) |
+                 (flags & TOVA_EVENTTARGET_ACTIVE ? kActiveState : 0u) |
+                 (flags & TOVA_EVENTTARGET_FOCUS ? kFocusState : 0u);
+    }
+    // The link's style with its state, so that :link, :visited and the
+    // dynamic states match; the focused style decides a marquee link.
+    BuiltStyle style(self), focused(self);
+    State(self)->fLinkState = kFocusState;
+    if (!focused.Build(element, parent_layout))
+        return false;
+    State(self)->fLinkState = state;
+    if (!style.Build(element, parent_layout))
+        return false;
+    if (IsMarqueeDisplay(self, focused.fRef)) {
+        const TEditorMarqueeRecord marquee = DefaultMarquee(self);
+        if (!Place(self, element, parent_layout, style.fRef, Box::kMarquee, &marquee))
+            return false;
+    } else if (!AppendBox(self, element, parent_layout, style.fRef)) {
+        return false;
+    }
+    const tova_pix target = TargetOf(self, element);
+    if (target == tova_pix_nil || depot == nullptr)
+        return true;
+    if (url) {
+        const AttrText name(self, element, "target");
+        TFixedString target_name = tova_handle_nil;
+        if (name.NonEmpty()) {
+            target_name = FixedString_NewSS(name.fText, name.fLength);
+            if (!target_name)
+                return false;
+        } else if (const TNetDoc* doc = THTMLPageMaker_NetDoc(self); doc && doc->fBaseTarget) {
+            target_name = FixedString_NewFS(doc->fBaseTarget);
+        }
+        const tova_pix link = TPageDepot_SetAnchor(depot, target, url, target_name);
+        if (target_name)
+            TFixedString_AddRefCount(target_name, -1);
+        if (link == tova_pix_nil)
+            return false;
+    }
+    SetAccessKey(self, element, style.fRef, target);
+    TPageEventTarget record = TPageDepot_ReadEventTarget(depot, target);
+    int32_t tab_index = 0;
+    if (AttrText(self, element, "tabindex").NonEmpty() && DecimalAttr(self, element, "tabindex", true, &tab_index))
+        record.fTabIndex = tab_index;
+    record.fFlag &= ~uint32_t(0xC01);
+    uint16_t marks = 0;
+    if (url) {
+        record.fFlag |= TOVA_EVENTTARGET_FOCUSABLE | (visited ? TOVA_EVENTTARGET_VISITED : TOVA_EVENTTARGET_LINK);
+        marks = visited ? kMarkVisited : kMarkUnvisited;
+    }
+    TPageDepot_WriteEventTarget(depot, target, record);
+    TPageEditor* e = Editor(self);
+    TPageEditor_EditAs<TEditorElement>(e, THTMLPageMaker_LayoutItemOf(self, element), [&](TEditorElement* el) {
+        el->fElementFlag = uint16_t((el->fElementFlag & ~(kMarkUnvisited | kMarkVisited)) | marks);
+    });
+    TPageDepot_AddAcceptEvents(depot, target, 0x600, 0);
+    return true;
+}
+
+bool AppendLabel(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+{
+    if (!AppendBox(self, element, parent_layout, style))
+        return false;
+    const tova_pix target = TargetOf(self, element);
+    TPageDepot* depot = Depot(self);
+    if (target == tova_pix_nil || depot == nullptr)
+        return true;
+    SetAccessKey(self, element, style, target);
+    if (TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_LABEL) != tova_pix_nil)
+        return true;
+    const AttrText target_id(self, element, "for");
+    const bool named = target_id.NonEmpty();
+    const tova_pix listener =
+        TPageDepot_NewLabelListener(depot, named ? target_id.fText : nullptr, named ? target_id.fLength : 0);
+    if (listener == tova_pix_nil)
+        return false;
+    TPageDepot_AddListener(depot, target, listener);
+    // A label that names no control binds the next one inside it.
+    if (named)
+        Clear(self, TOVA_HTMLSTATE_IN_LABEL);
+    else
+        Set(self, TOVA_HTMLSTATE_IN_LABEL);
+    return true;
+}
+
+bool AppendMarquee(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+{
+    TEditorMarqueeRecord marquee = DefaultMarquee(self);
+    int32_t step = 0;
+    if (UnsignedAttr(self, element, "scrollamount", &step))
+        marquee.fWords[6] = step;
+    return Place(self, element, parent_layout, style, Box::kMarquee, &marquee);
+}
+
+bool AppendBlockText(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+{
+    if (!AppendBox(self, element, parent_layout, style))
+        return false;
+    const tova_pix box = BoxOf(self, element);
+    TPageEditor* e = Editor(self);
+    if (box != tova_pix_nil && TPageEditor_ItemTypeID(e, box) == TOVA_EDITOR_TYPEID_BLOCK)
+        TPageEditor_EditAs<TEditorBlock>(e, box, [](TEditorBlock* b) { b->fBlockFlag |= TOVA_EDITOR_BLOCK_TEXTBLOCK; });
+    return true;
+}
+
+// An access key text: one byte, white space around it aside, of the single-byte range.
+int32_t ParseAccessKey(const char* text, int32_t length)
+{
+    int32_t start = 0, end = length;
+    while (start < end && uint8_t(text[start]) <= 0x20)
+        ++start;
+    while (end > start && uint8_t(text[end - 1]) <= 0x20)
+        --end;
+    return end - start == 1 && uint8_t(text[start]) < 0x80 ? uint8_t(text[start]) : 0;
+}
+
 }  // namespace
+
+int32_t THTMLPageMaker_ParseAccessKey(THTMLPageMaker*, const char* text, int32_t length)
+{
+    return text ? ParseAccessKey(text, length) : 0;
+}
+
+int32_t THTMLPageMaker_AttributeAccessKey(THTMLPageMaker* self, tova_pix element)
+{
+    const AttrText key(self, element, "accesskey");
+    return key.NonEmpty() ? ParseAccessKey(key.fText, key.fLength) : -1;
+}
+
+int32_t THTMLPageMaker_StyleAccessKey(THTMLPageMaker* self, TElementStyleRef style)
+{
+    const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
+    if (cls == nullptr || !(cls->fMakerFlag & TOVA_HTMLPMAKER_WAP_ACCESSKEY) || style == 0 || self->fStore == nullptr)
+        return -1;
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &style, self->fStore);
+    TFixedString text = tova_handle_nil;
+    int32_t key = -1;
+    if (TStyleReader_AccessKey(&reader, &text)) {
+        key = 0;  // none
+        if (text) {
+            const int32_t length = TFixedString_Length(text);
+            const char* bytes = static_cast<const char*>(tova_std_handle_lock(text)) + TOVA_FIXEDSTRING_TEXT;
+            key = length > 0 ? ParseAccessKey(bytes, length) : -1;
+            tova_std_handle_unlock(text);
+        }
+    }
+    TStyleReader_Close(&reader);
+    return key;
+}
+
+tova_bool THTMLPageMaker_IsInHead(THTMLPageMaker* self, tova_pix item)
+{
+    for (tova_pix at = item; at != tova_pix_nil; at = TTree_Parent(Tree(self), at))
+        if (Token(self, at) == TOVA_HTML_TAG_HEAD)
+            return tova_true;
+    return tova_false;
+}
+
+int32_t THTMLPageMaker_ListDepth(THTMLPageMaker* self, tova_pix item, int32_t* out_dl_count)
+{
+    int32_t lists = 0, dls = 0;
+    for (tova_pix at = item; at != tova_pix_nil; at = TTree_Parent(Tree(self), at)) {
+        const int32_t token = Token(self, at);
+        lists += IsList(token) ? 1 : 0;
+        dls += token == TOVA_HTML_TAG_DL ? 1 : 0;
+    }
+    if (out_dl_count)
+        *out_dl_count = dls;
+    return lists;
+}
+
+tova_pix THTMLPageMaker_EnclosingList(THTMLPageMaker* self, tova_pix item)
+{
+    return IsList(Token(self, item)) ? item : EnclosingList(self, item);
+}
 
 int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
 {
@@ -211,6 +643,8 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
         }
     }
     const tova_pix parent_layout = THTMLPageMaker_AncestorBox(self, item);
+    if (token == TOVA_HTML_TAG_A || token == TOVA_HTML_TAG_AREA)
+        return AppendAnchor(self, item, parent_layout) ? 0 : TOVA_E_NOMEM;
     BuiltStyle style(self);
     if (!style.Build(item, parent_layout))
         return TOVA_E_NOMEM;
@@ -227,6 +661,31 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
         break;
     case TOVA_HTML_TAG_LI:
         ok = AppendListItem(self, item, parent_layout, style.fRef);
+        break;
+    case TOVA_HTML_TAG_BR:
+        ok = Place(self, item, parent_layout, style.fRef, Box::kLineBreak);
+        break;
+    case TOVA_HTML_TAG_BUTTON:
+    case TOVA_HTML_TAG_INPUT:
+    case TOVA_HTML_TAG_SELECT:
+    case TOVA_HTML_TAG_TEXTAREA:
+        ok = Place(self, item, parent_layout, style.fRef, Box::kForm);
+        break;
+    case TOVA_HTML_TAG_LABEL:
+        ok = AppendLabel(self, item, parent_layout, style.fRef);
+        break;
+    case TOVA_HTML_TAG_MARQUEE:
+        ok = AppendMarquee(self, item, parent_layout, style.fRef);
+        break;
+    case TOVA_HTML_TAG_P:
+    case TOVA_HTML_TAG_PLAINTEXT:
+    case TOVA_HTML_TAG_PRE:
+    case TOVA_HTML_TAG_XMP:
+        ok = AppendBlockText(self, item, parent_layout, style.fRef);
+        break;
+    case TOVA_HTML_TAG_IMG:
+        // An image is laid out from the image use its scan made; until the
+        // page's images are requested there is none, and the element gets nothing.
         break;
     case TOVA_HTML_TAG_TITLE:
     case TOVA_HTML_TAG_SCRIPT:
@@ -268,6 +727,13 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
             Set(self, TOVA_HTMLSTATE_NO_TEXT);
         }
         return 0;
+    case TOVA_HTML_TAG_A:
+    case TOVA_HTML_TAG_AREA:
+        State(self)->fLinkState = 0;
+        return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
+    case TOVA_HTML_TAG_LABEL:
+        Clear(self, TOVA_HTMLSTATE_IN_LABEL);
+        return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
     case TOVA_HTML_TAG_SCRIPT:
         if (!Has(self, TOVA_HTMLSTATE_KEEP_NO_TEXT))
             Clear(self, TOVA_HTMLSTATE_NO_TEXT);
@@ -275,8 +741,18 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_TITLE:
         Clear(self, TOVA_HTMLSTATE_NO_TEXT);
         return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
-    case TOVA_HTML_TAG_HTML:
+    case TOVA_HTML_TAG_BR:
+    case TOVA_HTML_TAG_COL:
+    case TOVA_HTML_TAG_COLGROUP:
+    case TOVA_HTML_TAG_EMBED:
     case TOVA_HTML_TAG_END_FORM:
+    case TOVA_HTML_TAG_FRAME:
+    case TOVA_HTML_TAG_HR:
+    case TOVA_HTML_TAG_HTML:
+    case TOVA_HTML_TAG_IFRAME:
+    case TOVA_HTML_TAG_IMG:
+    case TOVA_HTML_TAG_INPUT:
+    case TOVA_HTML_TAG_OPTGROUP:
         return 0;
     default:
         return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
@@ -288,16 +764,31 @@ int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* self, tova_pix item)
     if (Has(self, TOVA_HTMLSTATE_NO_TEXT))
         return 0;
     const THTMLLayoutOps* ops = Ops(self);
-    if (ops == nullptr || ops->fAppendText == nullptr)
+    TPageEditor* editor = ops ? nullptr : Editor(self);
+    if (ops ? ops->fAppendText == nullptr : editor == nullptr)
         return 0;
     int32_t offset = 0, length = 0;
     if (!TPageOutline_TextRange(Outline(self), item, &offset, &length))
         return 0;
     const uint32_t variant =
         TPageOutline_ItemVariant(Outline(self), item) & (TOVA_OUTLINE_VARIANT_NBSP | TOVA_OUTLINE_VARIANT_SHY);
+    const tova_pix parent = THTMLPageMaker_AncestorBox(self, item);
     tova_pix text = tova_pix_nil;
-    if (!ops->fAppendText(ops->fUser, THTMLPageMaker_AncestorBox(self, item), variant, offset, length, &text))
-        return TOVA_E_NOMEM;
+    if (ops) {
+        if (!ops->fAppendText(ops->fUser, parent, variant, offset, length, &text))
+            return TOVA_E_NOMEM;
+    } else {
+        const tova_pix under = EditorParent(editor, parent);
+        const tova_bool made =
+            variant & TOVA_OUTLINE_VARIANT_NBSP
+                ? TPageEditor_AppendTextNodeBoxVariant1(editor, under, nullptr, offset, length, &text)
+            : variant & TOVA_OUTLINE_VARIANT_SHY
+                ? TPageEditor_AppendTextNodeBoxVariant2(editor, under, nullptr, offset, length, &text)
+                : TPageEditor_AppendTextNodeBox(editor, under, nullptr, offset, length, &text);
+        if (!made)
+            return TOVA_E_NOMEM;
+    }
+    THTMLPageMaker_SetElementWord(self, item, 0, uintptr_t(text));
     return 0;
 }
 

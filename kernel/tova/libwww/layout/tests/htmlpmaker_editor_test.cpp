@@ -1,0 +1,250 @@
+// HTML page maker into the layout editor: parsed pages become element items
+// with their boxes, list markers with their numbers, the body box with the
+// canvas marks, links with their event targets; an element that scripts
+// reached first keeps its item, and text the page does not show gets none.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tova/libwww/layout/tests/editor_document_support.h"
+#include "tova/libwww/layout/tests/htmlpmaker_target_probe.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+
+namespace {
+
+class HTMLPageMakerEditorTest : public EditorDocumentTest {
+protected:
+    void SetUp() override
+    {
+        EditorDocumentTest::SetUp();
+        ASSERT_TRUE(TTree_Initialize(&fDepot.fTree));
+        fDepot.fFocusTargetRoot = TTree_NewZeroItem(&fDepot.fTree, 1);
+        ASSERT_NE(fDepot.fFocusTargetRoot, tova_pix_nil);
+        HTMLPageMaker_Initialize(&fClass, nullptr);
+    }
+    void TearDown() override
+    {
+        THTMLPageMaker_ReleaseStrings(&fMaker);
+        TidyDepotListeners(&fDepot);
+        TTree_Finalize(&fDepot.fTree);
+        EditorDocumentTest::TearDown();
+    }
+    // Parses the page without making it.
+    void Parse(const std::string& html)
+    {
+        HTMLParseOptions options;
+        options.fCharSet = TOVA_CHARSET_UTF_8;
+        ASSERT_TRUE(fPage.Parse(html, options));
+    }
+    // Makes the parsed page into the editor; the answer of the last step.
+    int32_t MakeParsed()
+    {
+        fMaker = THTMLPageMaker{};
+        fMaker.fEditor = &fEditor;
+        if (!TPageMaker_Start(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()))
+            return -1;
+        int32_t answer = 0;
+        for (int32_t steps = 0; steps < 100 && !(answer & 1); ++steps)
+            answer = TPageMaker_Progress(&fMaker.fBase);
+        return answer;
+    }
+    int32_t Make(const std::string& html)
+    {
+        Parse(html);
+        return MakeParsed();
+    }
+    TPageOutline* Outline() { return &fPage.Doc()->fOutline; }
+
+    // The element items under an editor item by their document tags, children in brackets.
+    std::string Elements(tova_pix item)
+    {
+        std::string out;
+        for (tova_pix c = TTree_FirstChild(&fEditor.fTree, item); c; c = TTree_Next(&fEditor.fTree, c)) {
+            if (TPageEditor_ItemTypeID(&fEditor, c) != TOVA_EDITOR_TYPEID_ELEMENT)
+                continue;
+            const tova_pix doc = Get<TEditorElement>(c).fDocNode;
+            std::string name = doc ? TagOf(Outline(), doc) : "?";
+            const std::string inner = Elements(c);
+            if (!inner.empty())
+                name += "(" + inner + ")";
+            out += (out.empty() ? "" : ",") + name;
+        }
+        return out;
+    }
+    // The texts of the text items of the layout tree, in tree order.
+    std::vector<std::string> Texts()
+    {
+        std::vector<std::string> out;
+        const char* base = TPageOutline_LockContent(Outline());
+        TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_TEXT) {
+                const TEditorText text = Get<TEditorText>(pix);
+                out.emplace_back(base + text.fStart, size_t(text.fLength));
+            }
+            return 0;
+        });
+        TPageOutline_UnlockContent(Outline());
+        return out;
+    }
+    std::vector<int32_t> MarkerNumbers()
+    {
+        std::vector<int32_t> out;
+        TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_MARKER)
+                out.push_back(Get<TEditorMarker>(pix).fOrdinal);
+            return 0;
+        });
+        return out;
+    }
+    // The document's nth element of the tag.
+    tova_pix Nth(const std::string& tag, int32_t nth = 0)
+    {
+        tova_pix found = tova_pix_nil;
+        TTree* tree = &Outline()->fTree;
+        std::vector<tova_pix> stack = {TPageOutline_Root(Outline())};
+        while (!stack.empty() && !found) {
+            const tova_pix at = stack.back();
+            stack.pop_back();
+            if (TPageOutline_ItemTypeID(Outline(), at) == TOVA_OUTLINE_TYPEID_ELEMENT && TagOf(Outline(), at) == tag &&
+                nth-- == 0)
+                found = at;
+            std::vector<tova_pix> children;
+            for (tova_pix c = TTree_FirstChild(tree, at); c; c = TTree_Next(tree, c)) children.push_back(c);
+            stack.insert(stack.end(), children.rbegin(), children.rend());
+        }
+        return found;
+    }
+    tova_pix LayoutOf(tova_pix element) { return THTMLPageMaker_LayoutItemOf(&fMaker, element); }
+
+    THTMLPageMakerClass fClass{};
+    THTMLPageMaker fMaker{};
+};
+
+tova_bool SeenOnly(THTMLPageMaker*, TFixedString url) { return TFixedString_IsEqualSS(url, "http://h/seen", 13); }
+
+TEST_F(HTMLPageMakerEditorTest, ElementsBecomeElementItemsWithBoxesUnderTheBody)
+{
+    ASSERT_EQ(Make("<head><title>T</title></head><body><div>a<p>b<br>c</p></div><span>d</span></body>"), 1);
+    EXPECT_EQ(Elements(TTree_Root(&fEditor.fTree)), "?(body(div(p(br)),span))");
+    EXPECT_EQ(Texts(), std::vector<std::string>({"a", "b", "c", "d"}));
+    // Every laid-out element knows its item, and every box-making element has its box.
+    for (const char* tag : {"body", "div", "p", "span"}) {
+        SCOPED_TRACE(tag);
+        const tova_pix layout = LayoutOf(Nth(tag));
+        ASSERT_NE(layout, tova_pix_nil);
+        EXPECT_EQ(Get<TEditorElement>(layout).fDocNode, Nth(tag));
+        EXPECT_NE(TPageEditor_ElementBoxPix(&fEditor, layout), tova_pix_nil);
+    }
+    // A paragraph's block is marked as a text block.
+    const tova_pix p_box = TPageEditor_ElementBoxPix(&fEditor, LayoutOf(Nth("p")));
+    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, p_box), TOVA_EDITOR_TYPEID_BLOCK);
+    EXPECT_TRUE(Get<TEditorBlock>(p_box).fBlockFlag & TOVA_EDITOR_BLOCK_TEXTBLOCK);
+    EXPECT_FALSE(Get<TEditorBlock>(TPageEditor_ElementBoxPix(&fEditor, LayoutOf(Nth("div")))).fBlockFlag &
+                 TOVA_EDITOR_BLOCK_TEXTBLOCK);
+    // The text items are kept in the document's text items.
+    const tova_pix first_text = TTree_FirstChild(&Outline()->fTree, Nth("div"));
+    EXPECT_NE(THTMLPageMaker_ElementWord(&fMaker, first_text, 0), 0u);
+}
+
+TEST_F(HTMLPageMakerEditorTest, TitleScriptAndTextAfterTheBodyGetNoTextItems)
+{
+    ASSERT_EQ(Make("<html><head><title>T</title></head><body>x<script>s</script>y<title>t2</title>z</body></html>"),
+              1);
+    EXPECT_EQ(Texts(), std::vector<std::string>({"x", "y", "z"}));
+}
+
+TEST_F(HTMLPageMakerEditorTest, ListMarkersCountFromTheListsStartAndTheItemsValues)
+{
+    ASSERT_EQ(Make("<ol start=5><li>a<li value=10>b<li>c<li value=-3>d</ol><ul><li>u</ul>"), 1);
+    EXPECT_EQ(MarkerNumbers(), std::vector<int32_t>({5, 10, 11, 12, 1}));
+}
+
+TEST_F(HTMLPageMakerEditorTest, TheBodyBoxShowsWhatTheCanvasTookFromTheBody)
+{
+    ASSERT_EQ(Make("<body bgcolor=red>x"), 1);
+    const tova_pix body_box = TPageEditor_ElementBoxPix(&fEditor, LayoutOf(Nth("body")));
+    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, body_box), TOVA_EDITOR_TYPEID_BLOCK);
+    EXPECT_EQ(Get<TEditorBlock>(body_box).fBlockFlag & 0x1800u, TOVA_BODYBOX_BACKGROUND_FROM_BODY);
+    // The canvas (the root element's style) has the body's background.
+    TElementStyleRef root = Get<TEditorElement>(fEditor.fElementRoot).fDeclaredStyle;
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &root, &fDepot.fElementStyle);
+    EXPECT_EQ(TStyleReader_BackgroundColor(&reader), 0xFF0000u);
+    TStyleReader_Close(&reader);
+}
+
+TEST_F(HTMLPageMakerEditorTest, AnElementThatScriptsReachedFirstKeepsItsLayoutItem)
+{
+    Parse("<div id=a>x</div>");
+    const tova_pix div = Nth("div");
+    const tova_pix early = TPageEditor_NewStyleExItem(&fEditor, div);
+    ASSERT_NE(early, tova_pix_nil);
+    const tova_pix target = TPageEditor_ElementEventTarget(&fEditor, early, div);
+    ASSERT_NE(target, tova_pix_nil);
+    auto* data = static_cast<TOutlineItem*>(TTree_LockItem(&Outline()->fTree, div));
+    data->uElement.fEditorElement = early;
+    TTree_UnlockItem(&Outline()->fTree, div);
+
+    ASSERT_EQ(MakeParsed(), 1);
+    EXPECT_EQ(LayoutOf(div), early);
+    EXPECT_NE(TPageEditor_ElementBoxPix(&fEditor, early), tova_pix_nil);
+    EXPECT_EQ(Get<TEditorElement>(early).fEventTarget, target);
+    EXPECT_EQ(Elements(TTree_Root(&fEditor.fTree)), "?(body(div))");
+}
+
+TEST_F(HTMLPageMakerEditorTest, LinksGetEventTargetsWithTheirVisitedState)
+{
+    fClass.fLinkVisited = SeenOnly;
+    Parse("<base href='http://h/'><a href=new tabindex=3 accesskey=' k '>n</a><a href=seen accesskey=kk>s</a>"
+          "<a name=plain>p</a>");
+    ASSERT_EQ(MakeParsed(), 1);
+    struct Row {
+        int32_t fNth;
+        uint32_t fTargetFlags;  // of 0x401 | 0x800
+        uint16_t fMarks;
+        int32_t fTabIndex;
+        int32_t fAccessKey;
+    };
+    const Row rows[] = {{0, 0x401u, 0x10, 3, 'k'},
+                        {1, 0x801u, 0x20, 0, 0},
+                        {2, 0, 0, 0, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fNth);
+        const tova_pix layout = LayoutOf(Nth("a", row.fNth));
+        ASSERT_NE(layout, tova_pix_nil);
+        const tova_pix target = Get<TEditorElement>(layout).fEventTarget;
+        ASSERT_NE(target, tova_pix_nil);
+        const TargetProbe probe = ProbeEventTarget(&fDepot, target);
+        EXPECT_EQ(probe.fFlag & 0xC01u, row.fTargetFlags);
+        EXPECT_EQ(Get<TEditorElement>(layout).fElementFlag & 0x30, row.fMarks);
+        EXPECT_EQ(probe.fTabIndex, row.fTabIndex);
+        EXPECT_EQ(probe.fAccessKey, row.fAccessKey);
+        EXPECT_EQ(probe.fHasLink, row.fTargetFlags != 0);
+    }
+}
+
+TEST_F(HTMLPageMakerEditorTest, ALabelBindsItsControlByNameOrTheNextOneInside)
+{
+    ASSERT_EQ(Make("<label for=f>a</label><label>b<input></label>"), 1);
+    for (int32_t nth : {0, 1}) {
+        SCOPED_TRACE(nth);
+        const tova_pix target = Get<TEditorElement>(LayoutOf(Nth("label", nth))).fEventTarget;
+        ASSERT_NE(target, tova_pix_nil);
+        EXPECT_TRUE(ProbeEventTarget(&fDepot, target).fHasLabel);
+    }
+}
+
+TEST(HTMLPageMakerAccessKeyTest, OneSingleByteCharacterIsAKey)
+{
+    struct Row {
+        const char* fText;
+        int32_t fKey;
+    } const rows[] = {{"a", 'a'}, {" 5 ", '5'}, {"ab", 0}, {"\xC3\xA9", 0}, {"", 0}, {"  ", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fText);
+        EXPECT_EQ(THTMLPageMaker_ParseAccessKey(nullptr, row.fText, int32_t(strlen(row.fText))), row.fKey);
+    }
+}
+
+}  // namespace
