@@ -532,13 +532,15 @@ void TPageDepot_TidyPageStyles(TPageDepot* depot)
     Keep(&depot->fStyleSelection.fPreferred, tova_handle_nil);
 }
 
+// The writer's user word is the element's link state, which selects the rules of
+// the :link, :visited and dynamic pseudo-classes (and pseudo-elements) that apply.
 void TPageDepot_ApplyPageStyles(TPageDepot* depot, TStyleWriter* writer, tova_pix result, int32_t origin)
 {
-    TCSSLookup_ApplyOrigin(&depot->fStyleDict, result, 0, writer, origin);
+    TCSSLookup_ApplyOrigin(&depot->fStyleDict, result, writer->fUser, writer, origin);
 }
 
 void TPageDepot_ApplyPageStylesInRange(TPageDepot* depot, TStyleWriter* writer, tova_pix result, int32_t low,
                                        int32_t high)
 {
-    TCSSLookup_ApplyInRange(&depot->fStyleDict, result, 0, writer, low, high);
+    TCSSLookup_ApplyInRange(&depot->fStyleDict, result, writer->fUser, writer, low, high);
 }

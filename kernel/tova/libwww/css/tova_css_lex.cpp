@@ -609,7 +609,7 @@ tova_bool TCSSParser_LexStoreString(TCSSParser* parser, const TCSSToken* text, u
 {
     Plain plain;
     if (!MakePlain(parser, text, &plain)) return tova_false;
-    const tova_bool ok = TCSSDict_PoolAppend(&parser->fDict, plain.fText, plain.fLength, out_offset);
+    const tova_bool ok = TCSSDict_PoolAppend(TCSSParser_Dict(parser), plain.fText, plain.fLength, out_offset);
     *out_length = ok ? uint32_t(plain.fLength) : 0;
     FreePlain(&plain);
     return ok;
@@ -625,7 +625,7 @@ TFixedString TCSSParser_LexFixedString(TCSSParser* parser, const TCSSToken* text
         fs = FixedString_NewSS(plain.fText, plain.fLength);
     }
     FreePlain(&plain);
-    return fs ? TCSSDict_KeepString(&parser->fDict, fs, 0) : tova_handle_nil;
+    return fs ? TCSSDict_KeepString(TCSSParser_Dict(parser), fs, 0) : tova_handle_nil;
 }
 
 TURLString TCSSParser_LexURLValue(TCSSParser* parser, const TCSSToken* text)
@@ -646,7 +646,7 @@ TURLString TCSSParser_LexURLValue(TCSSParser* parser, const TCSSToken* text)
         if (url) TFixedString_AddRefCount(url, -1);
         return tova_handle_nil;
     }
-    return TCSSDict_KeepString(&parser->fDict, url, 1);
+    return TCSSDict_KeepString(TCSSParser_Dict(parser), url, 1);
 }
 
 TFixedString TCSSParser_LexStoreName(TCSSParser* parser, const TCSSToken* text, uint32_t* out_offset,
@@ -655,15 +655,15 @@ TFixedString TCSSParser_LexStoreName(TCSSParser* parser, const TCSSToken* text, 
     Plain plain;
     if (!MakePlain(parser, text, &plain)) return tova_handle_nil;
     TFixedString fs = tova_handle_nil;
-    const int32_t pool_length = parser->fDict.fStringPoolLength;
-    if (TCSSDict_PoolAppend(&parser->fDict, plain.fText, plain.fLength, out_offset)) {
+    const int32_t pool_length = TCSSParser_Dict(parser)->fStringPoolLength;
+    if (TCSSDict_PoolAppend(TCSSParser_Dict(parser), plain.fText, plain.fLength, out_offset)) {
         *out_length = uint32_t(plain.fLength);
         TovaMemoryFromScope from(TOVA_MEMFROM_TCSSDICT);
         fs = FixedString_NewSSCase(plain.fText, plain.fLength,
                                    (parser->fLeniency & TOVA_CSS_LENIENT_FOLD_NAMES) ? tova_true : tova_false);
-        if (fs) fs = TCSSDict_KeepString(&parser->fDict, fs, 0);
+        if (fs) fs = TCSSDict_KeepString(TCSSParser_Dict(parser), fs, 0);
         // A name that could not be made takes its text back out of the pool.
-        if (!fs) parser->fDict.fStringPoolLength = pool_length;
+        if (!fs) TCSSParser_Dict(parser)->fStringPoolLength = pool_length;
     }
     FreePlain(&plain);
     return fs;

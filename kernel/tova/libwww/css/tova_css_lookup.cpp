@@ -566,7 +566,7 @@ tova_bool TCSSLookup_LookUpElement(TCSSParser* parser, TPageOutline* tree, TURLS
 {
     (void)attributes;
     *out_result = 0;
-    TCSSDict* dict = &parser->fDict;
+    TCSSDict* dict = TCSSParser_Dict(parser);
     TCSSLookupContext context;
     TCSSLookupContext_Initialize(&context, dict);
 

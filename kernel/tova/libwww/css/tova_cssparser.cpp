@@ -61,18 +61,18 @@ template <typename T>
 T Get(TCSSParser* p, tova_pix pix)
 {
     T r;
-    TCSSDict_Read(&p->fDict, pix, &r, int32_t(sizeof(T)));
+    TCSSDict_Read(TCSSParser_Dict(p), pix, &r, int32_t(sizeof(T)));
     return r;
 }
 template <typename T>
 void Put(TCSSParser* p, tova_pix pix, const T& r)
 {
-    TCSSDict_Write(&p->fDict, pix, &r, int32_t(sizeof(T)));
+    TCSSDict_Write(TCSSParser_Dict(p), pix, &r, int32_t(sizeof(T)));
 }
 template <typename T>
 tova_pix New(TCSSParser* p, const T& r)
 {
-    const tova_pix pix = TCSSDict_NewRecord(&p->fDict, int32_t(sizeof(T)));
+    const tova_pix pix = TCSSDict_NewRecord(TCSSParser_Dict(p), int32_t(sizeof(T)));
     if (pix) Put(p, pix, r);
     return pix;
 }
@@ -83,7 +83,7 @@ void FreeSelector(TCSSParser* p, tova_pix selector)
     s.fNextSel = 0;
     s.fDeclList = 0;
     Put(p, selector, s);
-    TCSSDict_FreeSelectors(&p->fDict, selector);
+    TCSSDict_FreeSelectors(TCSSParser_Dict(p), selector);
 }
 
 void FreeSelectorGroup(TCSSParser* p, tova_pix group)
@@ -343,8 +343,8 @@ int32_t ParseSelector(TCSSParser* p, uint32_t* io_ancestors, tova_pix* out_compo
                     r = ParseSelectorPseudo(p, &simples, &counts, &pseudo_element);
             }
             if (r == TOVA_E_NOMEM) {
-                TCSSDict_FreePreciseInfos(&p->fDict, simples);
-                TCSSDict_FreePreciseSelectors(&p->fDict, *out_compounds);
+                TCSSDict_FreePreciseInfos(TCSSParser_Dict(p), simples);
+                TCSSDict_FreePreciseSelectors(TCSSParser_Dict(p), *out_compounds);
                 *out_compounds = 0;
                 return TOVA_E_NOMEM;
             }
@@ -385,8 +385,8 @@ int32_t ParseSelector(TCSSParser* p, uint32_t* io_ancestors, tova_pix* out_compo
             const tova_pix pix = New(p, compound);
             if (!pix) {
                 Error(p, "Selector", "no memory");
-                TCSSDict_FreePreciseInfos(&p->fDict, simples);
-                TCSSDict_FreePreciseSelectors(&p->fDict, *out_compounds);
+                TCSSDict_FreePreciseInfos(TCSSParser_Dict(p), simples);
+                TCSSDict_FreePreciseSelectors(TCSSParser_Dict(p), *out_compounds);
                 *out_compounds = 0;
                 return TOVA_E_NOMEM;
             }
@@ -402,7 +402,7 @@ int32_t ParseSelector(TCSSParser* p, uint32_t* io_ancestors, tova_pix* out_compo
                 }
             }
         } else {
-            TCSSDict_FreePreciseInfos(&p->fDict, simples);
+            TCSSDict_FreePreciseInfos(TCSSParser_Dict(p), simples);
         }
         if (Test(p, ',') || Test(p, '{')) {
             // The subject's own bit never stays.
@@ -435,12 +435,12 @@ tova_pix ParseSelectorGroup(TCSSParser* p)
         const int32_t r = ParseSelector(p, &ancestors, &compounds, &flags);
         if (r != 0) {
             failed = true;
-            TCSSDict_FreePreciseSelectors(&p->fDict, compounds);
+            TCSSDict_FreePreciseSelectors(TCSSParser_Dict(p), compounds);
             if (r == TOVA_E_NOMEM) break;
         } else if (compounds) {
             const TCSSSelectorFilterProc filter = p->fClass ? p->fClass->SelectorFilter : nullptr;
-            if (filter && !filter(&p->fDict, p->fOrigin, compounds)) {
-                TCSSDict_FreePreciseSelectors(&p->fDict, compounds);
+            if (filter && !filter(TCSSParser_Dict(p), p->fOrigin, compounds)) {
+                TCSSDict_FreePreciseSelectors(TCSSParser_Dict(p), compounds);
                 break;
             }
             TCSSSelector s;
@@ -454,7 +454,7 @@ tova_pix ParseSelectorGroup(TCSSParser* p)
             const tova_pix pix = New(p, s);
             if (!pix) {
                 Error(p, "Selector", "no memory");
-                TCSSDict_FreePreciseSelectors(&p->fDict, compounds);
+                TCSSDict_FreePreciseSelectors(TCSSParser_Dict(p), compounds);
                 failed = true;
                 break;
             }
@@ -685,7 +685,7 @@ bool ParseRuleset(TCSSParser* p, bool apply)
         record.fNextSel = 0;
         Put(p, s, record);
         tova_pix list = 0;
-        if (TCSSDict_AddRule(&p->fDict, s, decls, previous, &list))
+        if (TCSSDict_AddRule(TCSSParser_Dict(p), s, decls, previous, &list))
             previous = list;
         else
             FreeSelector(p, s);
@@ -713,14 +713,14 @@ const TCSSPropertyEntry* TCSSParser_LookupProperty(TCSSParser* parser)
 void TCSSParser_FreeDeclList(TCSSParser* parser, tova_pix list)
 {
     if (!list) return;
-    if (parser->fDict.fPrivateValues)
+    if (TCSSParser_Dict(parser)->fPrivateValues)
         for (tova_pix d = list; d;) {
             const auto decl = Get<TCSSDecl>(parser, d);
             if (!(decl.fFlag & TOVA_CSS_DECL_SHORTHAND_DEFAULT) && decl.fValue)
-                TCSSDict_FreeValues(&parser->fDict, decl.fValue);
+                TCSSDict_FreeValues(TCSSParser_Dict(parser), decl.fValue);
             d = decl.fNextDecl;
         }
-    TCSSDict_FreeDecls(&parser->fDict, list);
+    TCSSDict_FreeDecls(TCSSParser_Dict(parser), list);
 }
 
 tova_bool TCSSParser_ParseDeclaration(TCSSParser* parser, tova_pix* io_list)
@@ -830,7 +830,7 @@ void TCSSParser_ParseDocumentSheet(TCSSParser* parser, TCSSSheetSource* sheet)
     TCSSParser_ParseStyleSheet(parser, sheet);
     TCSSParser_SetText(parser, nullptr, 0, parser->fCharset);
     parser->fBaseURL = tova_handle_nil;
-    TCSSDict_Dump(&parser->fDict, tova_false);
+    TCSSDict_Dump(TCSSParser_Dict(parser), tova_false);
     Notify(parser, TOVA_CSS_NOTIFY_SHEET_END);
 }
 
@@ -982,6 +982,8 @@ void TCSSParser_Finalize(TCSSParser* parser)
     Notify(parser, TOVA_CSS_NOTIFY_FINALIZE);
 }
 
+void TCSSParser_BindDictionary(TCSSParser* parser, TCSSDict* dict) { parser->fTarget = dict; }
+
 tova_bool TCSSParser_Restart(TCSSParser* parser)
 {
     CopyClassParams(parser);
@@ -995,7 +997,7 @@ tova_bool TCSSParser_Restart(TCSSParser* parser)
     parser->fCurSpecificity = 0;
     parser->fDeclCount = 0;
     Notify(parser, TOVA_CSS_NOTIFY_RESTARTED);
-    TCSSDict_Clear(&parser->fDict);
+    TCSSDict_Clear(TCSSParser_Dict(parser));
     return TCSSParser_LoadDefaultSheets(parser);
 }
 

@@ -130,6 +130,7 @@ struct TCSSParser {
     int16_t fMediumWidth;
     int16_t fThinWidth;
     TCSSDict fDict;
+    TCSSDict* fTarget;  // the dictionary the parser reads into and clears: nil its own, else one it is bound to
     TCSSDictPrintProc fDebugPrint;
     uint32_t fLeniency;
     char* fIdentBuf;  // a fixed block: the unescaped text of the last name token
@@ -175,6 +176,16 @@ const TCSSPropertyEntry* TCSSParser_LookupProperty(TCSSParser* parser);
 [[nodiscard]] tova_bool TCSSParser_Initialize(TCSSParser* parser, const TCSSParserClass* klass,
                                               TCSSParserOwner* owner);
 void TCSSParser_Finalize(TCSSParser* parser);
+// The dictionary the parser's rules go into.
+inline TCSSDict* TCSSParser_Dict(TCSSParser* parser) { return parser->fTarget ? parser->fTarget : &parser->fDict; }
+inline const TCSSDict* TCSSParser_Dict(const TCSSParser* parser)
+{
+    return parser->fTarget ? parser->fTarget : &parser->fDict;
+}
+// From now on the rules go into `dict` (nil: the parser's own again), which the
+// parser's owner keeps; a dictionary lives where it was initialised, so the
+// page's dictionary is shared rather than copied.
+void TCSSParser_BindDictionary(TCSSParser* parser, TCSSDict* dict);
 [[nodiscard]] tova_bool TCSSParser_Restart(TCSSParser* parser);
 [[nodiscard]] tova_bool TCSSParser_LoadDefaultSheets(TCSSParser* parser);
 void TCSSParser_SelectLeniency(TCSSParser* parser, tova_bool lenient);

@@ -402,7 +402,7 @@ int32_t TCSSParser_GetStyleAttributeProperty(TCSSParserOwner* depot, const TCSSS
     TCSSParser_SelectLeniency(parser, document->fLenient);
     parser->fCharset = depot->fDocumentCharset;
     TCSSLookupContext context;
-    TCSSLookupContext_Initialize(&context, &parser->fDict);
+    TCSSLookupContext_Initialize(&context, TCSSParser_Dict(parser));
     const TURLString base = document->fBaseURL ? document->fBaseURL : document->fURL;
     constexpr int32_t kMaxLists = 16;
     tova_pix lists[kMaxLists] = {};
@@ -413,7 +413,7 @@ int32_t TCSSParser_GetStyleAttributeProperty(TCSSParserOwner* depot, const TCSSS
         if (list_count > 0 && lists[0])
             TCSSLookupContext_Collect(&context, lists[0], 0, -1, document->fTree, element);
         TCSSLookupContext_Sort(&context);
-        text = TCSSDict_PropertyText(&parser->fDict, context.fCascade, property);
+        text = TCSSDict_PropertyText(TCSSParser_Dict(parser), context.fCascade, property);
     }
     TCSSLookupContext_Tidy(&context);
     for (int32_t i = 0; i < list_count; ++i) TCSSParser_FreeDeclList(parser, lists[i]);

@@ -397,7 +397,7 @@ tova_bool TCSSParser_CommitDeclarations(TCSSParser* parser, int32_t count, TCSSD
 
 tova_bool TCSSParser_AddDeclaration(TCSSParser* parser, TCSSDecl* decl, TCSSValue* value, tova_pix* io_list)
 {
-    TCSSDict* dict = &parser->fDict;
+    TCSSDict* dict = TCSSParser_Dict(parser);
     const TCSSPropertyEntry* prop = CSSToken_PropertyById(int32_t(decl->fPropId));
     if (!prop || prop->fStyleName == TOVA_STYLE_NAME_ANON) {
         if (parser->fDebugPrint) parser->fDebugPrint("Property %s is not supported yet\n", CSSToken_PropertyName(prop));
@@ -492,7 +492,7 @@ tova_bool TCSSParser_AddPresentationalRule(TCSSParser* parser, uint32_t element,
                                            const TCSSPropertyEntry* property, const TStyleTuple* tuple,
                                            int32_t specificity)
 {
-    TCSSDict* dict = &parser->fDict;
+    TCSSDict* dict = TCSSParser_Dict(parser);
     uint32_t word = 0;
     if (specificity >= 0) {
         word = uint32_t(specificity);

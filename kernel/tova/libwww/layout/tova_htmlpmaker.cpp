@@ -273,6 +273,14 @@ TPageEditor* THTMLPageMaker_Editor(const THTMLPageMaker* self)
     return layout ? &layout->fEditor : nullptr;
 }
 
+TPageDepot* THTMLPageMaker_Depot(const THTMLPageMaker* self)
+{
+    TPageEditor* editor = THTMLPageMaker_Editor(self);
+    if (editor && editor->fPageDepot)
+        return editor->fPageDepot;
+    return TBrowserPane_PageDepot(static_cast<const TBrowserPane*>(self->fBase.fPane));
+}
+
 TPageOutline* THTMLPageMaker_Outline(const THTMLPageMaker* self)
 {
     TNetDoc* doc = THTMLPageMaker_NetDoc(self);

@@ -178,6 +178,8 @@ inline const THTMLPageMakerClass* THTMLPageMaker_Class(const THTMLPageMaker* sel
 TNetDoc* THTMLPageMaker_NetDoc(const THTMLPageMaker* self);
 // The layout editor the items go into: the instance's, else the pane's page layout's; nil none.
 TPageEditor* THTMLPageMaker_Editor(const THTMLPageMaker* self);
+// The page's depot: the editor's, else the pane's; nil none.
+TPageDepot* THTMLPageMaker_Depot(const THTMLPageMaker* self);
 TPageOutline* THTMLPageMaker_Outline(const THTMLPageMaker* self);
 
 void THTMLPageMaker_InitState(THTMLPageMaker* self, THTMLPageMakerState* state);
@@ -205,6 +207,9 @@ void THTMLPageMaker_SetElementWord(THTMLPageMaker* self, tova_pix element, int32
 // ---- Element default styles and presentational attributes (tova_htmlpmaker_styles.cpp) -------------
 // The built-in look of the element's type; true unless memory ran out.
 tova_bool HTMLPageMaker_ApplyDefaultStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
+// The body's link, vlink and alink colours and the base font colour as rules of the
+// page's style dictionary, ordered before the page sheets' own; false without memory.
+tova_bool HTMLPageMaker_BodyLinkRules(THTMLPageMaker* self, tova_pix body);
 // What the element's presentational attributes mean.
 tova_bool HTMLPageMaker_ApplyAttributeStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
 // A length constant (value, divisor, unit): a float of value × 1000 / divisor, or the integer value.

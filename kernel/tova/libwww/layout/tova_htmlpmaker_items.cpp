@@ -32,13 +32,7 @@ int32_t Token(THTMLPageMaker* self, tova_pix item) { return TPageOutline_HTMLTok
 
 const THTMLLayoutOps* Ops(THTMLPageMaker* self) { return self->fLayout; }
 TPageEditor* Editor(THTMLPageMaker* self) { return THTMLPageMaker_Editor(self); }
-TPageDepot* Depot(THTMLPageMaker* self)
-{
-    TPageEditor* editor = Editor(self);
-    if (editor && editor->fPageDepot)
-        return editor->fPageDepot;
-    return TBrowserPane_PageDepot(static_cast<const TBrowserPane*>(self->fBase.fPane));
-}
+TPageDepot* Depot(THTMLPageMaker* self) { return THTMLPageMaker_Depot(self); }
 
 void SetLayoutItem(THTMLPageMaker* self, tova_pix element, tova_pix layout)
 {
@@ -795,18 +789,31 @@ int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* self, tova_pix item)
 int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
 {
     const THTMLStyleOps* ops = self->fStyles;
+    const int32_t token = Token(self, item);
+    if (token == TOVA_HTML_TAG_BODY) {
+        // The body waits for the page's sheets unless they are to come later; its
+        // link and text colours become rules before anything of the body is matched.
+        if (ops && ops->fSheetsReady && !ops->fStylesPending && ops->fSheetsReady(ops->fUser) == TOVA_E_WOULDBLOCK)
+            return TOVA_E_WOULDBLOCK;
+        if (!HTMLPageMaker_BodyLinkRules(self, item))
+            return TOVA_E_NOMEM;
+    }
     uint32_t match = 0;
     if (ops && ops->fMatch && !ops->fMatch(ops->fUser, item, &match))
         return TOVA_E_NOMEM;
     THTMLPageMaker_SetElementWord(self, item, 0, match);
-    switch (Token(self, item)) {
-    case TOVA_HTML_TAG_BODY:
-        // The body waits for the page's sheets unless they are to come later.
-        if (ops && ops->fSheetsReady && !ops->fStylesPending && ops->fSheetsReady(ops->fUser) == TOVA_E_WOULDBLOCK)
-            return TOVA_E_WOULDBLOCK;
-        return 0;
+    switch (token) {
     case TOVA_HTML_TAG_HEAD:
         Set(self, TOVA_HTMLSTATE_IN_HEAD);
+        return 0;
+    case TOVA_HTML_TAG_BASEFONT:
+        // The last base font colour of the head colours the body's text.
+        if (Has(self, TOVA_HTMLSTATE_IN_HEAD)) {
+            const AttrText color(self, item, "color");
+            const uint32_t rgb = color.fFound ? WWWUtil_ParseColor(color.fText, color.fLength) : TOVA_NO_COLOR;
+            if (rgb != TOVA_NO_COLOR)
+                State(self)->fBaseFontColor = rgb;
+        }
         return 0;
     default:
         return 0;

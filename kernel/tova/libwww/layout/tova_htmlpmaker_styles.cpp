@@ -13,6 +13,7 @@
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_depot_script.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/css/tova_style_enum_texts.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
@@ -1448,4 +1449,84 @@ tova_bool HTMLPageMaker_ApplyAttributeStyle(THTMLPageMaker* self, tova_pix eleme
     self->fAttrElement = tova_pix_nil;
     tova_std_memory_free(attrs);
     return done;
+}
+
+// ---- The body's link colours --------------------------------------------------------------------
+
+namespace {
+
+struct LinkRule {
+    int32_t fElement;  // HTML token
+    int32_t fPseudo;   // pseudo-class token, -1 none
+    uint32_t fColor;
+    uint32_t fSpecificity;
+};
+
+}  // namespace
+
+tova_bool HTMLPageMaker_BodyLinkRules(THTMLPageMaker* self, tova_pix body)
+{
+    TPageDepot* depot = THTMLPageMaker_Depot(self);
+    if (depot == nullptr || !depot->fDictUp)
+        return tova_true;
+    auto* attrs = static_cast<Attrs*>(tova_std_memory_alloc(int32_t(sizeof(Attrs))));
+    if (attrs == nullptr)
+        return tova_false;
+    attrs->fCount = 0;
+    attrs->Read(Outline(self), body);
+    // Each rule has the page sheets' origin and is ordered before their rules
+    // of the same weight, so that any rule of the page's own sheets wins.
+    constexpr uint32_t kPlain = 0x02000000, kOnePseudo = 0x02000100;
+    LinkRule rules[5];
+    int32_t count = 0;
+    const uint32_t base_color = self->fCurrentState->fBaseFontColor;
+    if (base_color != TOVA_STYLE_COLOR_TRANSPARENT)
+        rules[count++] = {TOVA_HTML_TAG_BODY, -1, base_color, kPlain};
+    uint32_t rgb = 0;
+    if (const Attr* link = attrs->Last(TOVA_HTML_ATTR_LINK); link && ColorOf(*link, &rgb))
+        rules[count++] = {TOVA_HTML_TAG_A, TOVA_CSS_PSEUDO_LINK, rgb, kPlain};
+    if (const Attr* vlink = attrs->Last(TOVA_HTML_ATTR_VLINK); vlink && ColorOf(*vlink, &rgb))
+        rules[count++] = {TOVA_HTML_TAG_A, TOVA_CSS_PSEUDO_VISITED, rgb, kPlain};
+    if (const Attr* alink = attrs->Last(TOVA_HTML_ATTR_ALINK); alink && ColorOf(*alink, &rgb)) {
+        rules[count++] = {TOVA_HTML_TAG_A, TOVA_CSS_PSEUDO_ACTIVE, rgb, kOnePseudo};
+        rules[count++] = {TOVA_HTML_TAG_A, TOVA_CSS_PSEUDO_FOCUS, rgb, kOnePseudo};
+    }
+    tova_std_memory_free(attrs);
+    if (count == 0)
+        return tova_true;
+    // The rules go into the page's dictionary through a parser bound to it.
+    // A parser is large: it lives in the tank, not on the kernel's stack.
+    auto* parser = static_cast<TCSSParser*>(tova_std_memory_alloc(int32_t(sizeof(TCSSParser))));
+    if (parser == nullptr)
+        return tova_false;
+    if (!TCSSParser_Initialize(parser, nullptr, nullptr)) {
+        tova_std_memory_free(parser);
+        return tova_false;
+    }
+    TCSSParser_BindDictionary(parser, &depot->fStyleDict);
+    parser->fOrigin = 2;
+    const TCSSPropertyEntry* color = CSSToken_PropertyById(TOVA_TKID_CSSP_color);
+    bool ok = true;
+    for (int32_t i = 0; ok && i < count; ++i) {
+        TCSSPreciseSelectorInfo simple;
+        TCSSPreciseSelectorInfo_Init(&simple);
+        if (rules[i].fPseudo >= 0) {
+            simple.fType = TOVA_CSS_SEL_PSEUDO;
+            simple.fVal[0] = uint32_t(rules[i].fPseudo);
+        }
+        TStyleTuple tuple;
+        memset(&tuple, 0, sizeof(tuple));
+        tuple.fName = TOVA_STYLE_NAME_COLOR;
+        tuple.fType = TOVA_STYLE_TUPLE_COLOR;
+        tuple.fFlag = TOVA_STYLE_COLOR_HEX6;
+        tuple.fEnum = TOVA_STYLE_ENUM_ANON;
+        TStyleTuple_SetWord(&tuple, 0, int32_t(rules[i].fColor));
+        ok = TCSSParser_AddPresentationalRule(parser, TCSSParser_ElementKey(rules[i].fElement),
+                                              rules[i].fPseudo >= 0 ? &simple : nullptr, color, &tuple,
+                                              int32_t(rules[i].fSpecificity)) != 0;
+    }
+    TCSSParser_BindDictionary(parser, nullptr);
+    TCSSParser_Finalize(parser);
+    tova_std_memory_free(parser);
+    return ok ? tova_true : tova_false;
 }

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tova/libwww/css/tova_css_lex.h"
+#include "tova/libwww/css/tova_css_lookup.h"
+#include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/layout/tests/editor_document_support.h"
 #include "tova/libwww/layout/tests/htmlpmaker_target_probe.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
@@ -233,6 +236,107 @@ TEST_F(HTMLPageMakerEditorTest, ALabelBindsItsControlByNameOrTheNextOneInside)
         ASSERT_NE(target, tova_pix_nil);
         EXPECT_TRUE(ProbeEventTarget(&fDepot, target).fHasLabel);
     }
+}
+
+// The page's own sheets and the body's link colours in the depot's dictionary,
+// matched and applied as the page maker asks for them.
+class HTMLPageMakerLinkColourTest : public HTMLPageMakerEditorTest {
+protected:
+    void SetUp() override
+    {
+        HTMLPageMakerEditorTest::SetUp();
+        ASSERT_TRUE(TCSSDict_Initialize(&fDepot.fStyleDict, nullptr, tova_false));
+        fDepot.fDictUp = 1;
+        TCSSParserClass_InitializeForDepot(&fParserClass, nullptr);
+        fOwner.fMediaTypes = 1u << 7;
+        fOwner.fMediaGroups = CSSMedia_GroupsOfTypes(fOwner.fMediaTypes);
+        ASSERT_TRUE(TCSSParser_Initialize(&fParser, &fParserClass, &fOwner));
+        TCSSParser_BindDictionary(&fParser, &fDepot.fStyleDict);
+        fStyles = THTMLStyleOps{this, nullptr, nullptr, HTMLPageMaker_DepotApplyByLevel, Match, nullptr, tova_false};
+        fStyles.fUser = &fDepot;
+    }
+    void TearDown() override
+    {
+        TCSSParser_BindDictionary(&fParser, nullptr);
+        TCSSParser_Finalize(&fParser);
+        TCSSDict_Finalize(&fDepot.fStyleDict);
+        HTMLPageMakerEditorTest::TearDown();
+    }
+    static tova_bool Match(void* user, tova_pix element, uint32_t* out_match);
+    void Sheet(const std::string& text)
+    {
+        TCSSSheetSource sheet{};
+        sheet.fText = text.data();
+        sheet.fLength = int32_t(text.size());
+        sheet.fCharset = TOVA_CHARSET_US_ASCII;
+        fParser.fOrigin = 2;
+        TCSSParser_ParseDocumentSheet(&fParser, &sheet);
+    }
+    int32_t MakeStyled(const std::string& html)
+    {
+        Parse(html);
+        fMaker = THTMLPageMaker{};
+        fMaker.fEditor = &fEditor;
+        fMaker.fStyles = &fStyles;
+        sCurrent = this;
+        if (!TPageMaker_Start(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()))
+            return -1;
+        int32_t answer = 0;
+        for (int32_t steps = 0; steps < 100 && !(answer & 1); ++steps)
+            answer = TPageMaker_Progress(&fMaker.fBase);
+        return answer;
+    }
+    uint32_t ColorOf(tova_pix element)
+    {
+        TElementStyleRef ref = Get<TEditorElement>(LayoutOf(element)).fComputedStyle;
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &ref, &fDepot.fElementStyle);
+        const uint32_t color = TStyleReader_Color(&reader);
+        TStyleReader_Close(&reader);
+        return color;
+    }
+    static HTMLPageMakerLinkColourTest* sCurrent;
+    TCSSParserClass fParserClass{};
+    TCSSParserOwner fOwner{};
+    TCSSParser fParser{};
+    THTMLStyleOps fStyles{};
+};
+
+HTMLPageMakerLinkColourTest* HTMLPageMakerLinkColourTest::sCurrent = nullptr;
+
+tova_bool HTMLPageMakerLinkColourTest::Match(void*, tova_pix element, uint32_t* out_match)
+{
+    tova_pix result = 0;
+    if (!TCSSLookup_LookUpElement(&sCurrent->fParser, sCurrent->Outline(), tova_handle_nil, element, 0, &result))
+        return tova_false;
+    *out_match = result;
+    return tova_true;
+}
+
+TEST_F(HTMLPageMakerLinkColourTest, TheBodysLinkColoursAreRulesOfThePageThatItsOwnSheetsOverride)
+{
+    fClass.fLinkVisited = SeenOnly;
+    ASSERT_EQ(MakeStyled("<base href='http://h/'><body link=#112233 vlink=#445566 text=#010101>"
+                         "<a href=new>n</a><a href=seen>s</a><a name=x>x</a>"),
+              1);
+    EXPECT_EQ(ColorOf(Nth("a", 0)), 0x112233u);
+    EXPECT_EQ(ColorOf(Nth("a", 1)), 0x445566u);
+    // An anchor that is no link takes the text colour.
+    EXPECT_EQ(ColorOf(Nth("a", 2)), 0x010101u);
+
+    // The page's own rule of the same weight wins over the body's.
+    Sheet("a:link { color: #00ff00 }");
+    ReleaseElementStyles();
+    TPageEditor_Finalize(&fEditor);
+    ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
+    ASSERT_EQ(MakeStyled("<base href='http://h/'><body link=#112233><a href=new>n</a>"), 1);
+    EXPECT_EQ(ColorOf(Nth("a", 0)), 0x00FF00u);
+}
+
+TEST_F(HTMLPageMakerLinkColourTest, TheBaseFontColourOfTheHeadColoursTheBody)
+{
+    ASSERT_EQ(MakeStyled("<head><basefont color=red></head><body><p>x"), 1);
+    EXPECT_EQ(ColorOf(Nth("p")), 0xFF0000u);
 }
 
 TEST(HTMLPageMakerAccessKeyTest, OneSingleByteCharacterIsAKey)
