@@ -2,6 +2,7 @@
 // outside images against libjpeg's own full decode with the same settings.
 #include "decoder_test_support.h"
 
+#include "libjpeg_support.h"
 #include "tova/libcodec/tova_decoder_ijgjpeg.h"
 
 #include <csetjmp>
@@ -9,13 +10,6 @@
 #include <jpeglib.h>
 
 namespace {
-
-struct JumpErr {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-};
-
-void JumpOut(j_common_ptr cinfo) { longjmp(reinterpret_cast<JumpErr*>(cinfo->err)->jump, 1); }
 
 // libjpeg's own decode of a whole file, as RGB32 words; false when it refuses.
 bool ReferenceDecode(const Bytes& data, int32_t denom, bool fastDct, bool fancy, Frame* out)
@@ -52,41 +46,16 @@ bool ReferenceDecode(const Bytes& data, int32_t denom, bool fastDct, bool fancy,
     return true;
 }
 
-// A test picture compressed by libjpeg.
+// A test picture: gradients and a checkerboard.
 Bytes MakeJpeg(int32_t w, int32_t h, bool progressive)
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &mem, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 85, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<size_t>(w) * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int32_t y = static_cast<int32_t>(cinfo.next_scanline);
+    return CompressJpeg(w, h, progressive, [w, h](int32_t y, JSAMPLE* row) {
         for (int32_t x = 0; x < w; ++x) {
             row[3 * x] = static_cast<JSAMPLE>((x * 255) / w);
             row[3 * x + 1] = static_cast<JSAMPLE>((y * 255) / h);
             row[3 * x + 2] = static_cast<JSAMPLE>(((x / 16 + y / 16) % 2) * 200);
         }
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&cinfo, &p, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    Bytes out(mem, mem + size);
-    jpeg_destroy_compress(&cinfo);
-    free(mem);
-    return out;
+    });
 }
 
 class JPEGDecoderTest : public DecoderTest {
