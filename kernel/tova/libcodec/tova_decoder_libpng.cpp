@@ -8,8 +8,14 @@
 
 #include <png.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstring>
+
+// Frame words are 0xAARRGGBB held little-endian: libpng is asked for the
+// bytes B, G, R, A, so that its rows (interlaced passes combined in place
+// included) are frame words as they stand.
+static_assert(std::endian::native == std::endian::little, "frame words are little-endian in memory");
 
 namespace {
 
@@ -87,10 +93,10 @@ void AlphaRule(png_structp png, png_infop info)
     if (png_get_valid(png, info, PNG_INFO_tRNS)) {
         png_set_tRNS_to_alpha(png);
         png_set_invert_alpha(png);
-        png_set_swap_alpha(png);
     } else {
-        png_set_filler(png, 0, PNG_FILLER_BEFORE);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
     }
+    png_set_bgr(png);
 }
 
 void HeaderProc(png_structp png, png_infop info)
@@ -127,7 +133,7 @@ void HeaderProc(png_structp png, png_infop info)
             png_set_gray_to_rgb(png);
         if (colorType & PNG_COLOR_MASK_ALPHA) {
             png_set_invert_alpha(png);
-            png_set_swap_alpha(png);
+            png_set_bgr(png);
         } else {
             AlphaRule(png, info);
         }
@@ -152,7 +158,7 @@ void HeaderProc(png_structp png, png_infop info)
             InstallUserPalette(png, info, d);
             png_set_expand(png);
             png_set_invert_alpha(png);
-            png_set_swap_alpha(png);
+            png_set_bgr(png);
         } else {
             png_set_expand(png);
             AlphaRule(png, info);
@@ -190,27 +196,6 @@ void HeaderProc(png_structp png, png_infop info)
     d->fFrame->fUpdateTop = 0;
 }
 
-// Frame words are 0xAARRGGBB; libpng's rows are the bytes A, R, G, B.
-void WordsToBytes(uint8_t* p, int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i, p += 4) {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        p[0] = static_cast<uint8_t>(v >> 24);
-        p[1] = static_cast<uint8_t>(v >> 16);
-        p[2] = static_cast<uint8_t>(v >> 8);
-        p[3] = static_cast<uint8_t>(v);
-    }
-}
-
-void BytesToWords(uint8_t* p, int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i, p += 4) {
-        const uint32_t v = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-        std::memcpy(p, &v, 4);
-    }
-}
-
 void RowProc(png_structp png, png_bytep row, png_uint_32 rowNum, int pass)
 {
     TLIBPNGDecoderRecord* d = Self(png);
@@ -223,13 +208,8 @@ void RowProc(png_structp png, png_bytep row, png_uint_32 rowNum, int pass)
     const int32_t bpp = d->fPixelBytes;
     uint8_t* dest = d->fFramePixels + static_cast<size_t>(dRow) * d->fFrame->fRowBytes;
     if (w == W) {
-        if (row) {
-            if (bpp == 4)
-                WordsToBytes(dest, w);
+        if (row)
             png_progressive_combine_row(png, dest, row);
-            if (bpp == 4)
-                BytesToWords(dest, w);
-        }
     } else if (row) {
         TOVA_ASSERT(d->fRowBuf);
         uint8_t* buf = d->fRowBuf;
@@ -242,11 +222,7 @@ void RowProc(png_structp png, png_bytep row, png_uint_32 rowNum, int pass)
                 j = w - 1;
             std::memcpy(buf + static_cast<size_t>(i) * bpp, dest + j * bpp, static_cast<size_t>(bpp));
         }
-        if (bpp == 4)
-            WordsToBytes(buf, W);
         png_progressive_combine_row(png, buf, row);
-        if (bpp == 4)
-            BytesToWords(buf, W);
         for (int32_t i = 0; i < w; ++i) {
             const int64_t s = int64_t{i} * W / w;
             std::memcpy(dest + static_cast<size_t>(i) * bpp, buf + s * bpp, static_cast<size_t>(bpp));
