@@ -301,9 +301,14 @@ bool LibjpegDecode(const Bytes& data, bool fed4k)
         return false;
     const size_t rowBytes = size_t{cinfo.output_width} * 3;
     pixels.resize(rowBytes * cinfo.output_height);
+    // As many rows at a time as libjpeg makes at once, straight into the picture.
+    JSAMPROW rows[4];
+    const JDIMENSION batch = cinfo.rec_outbuf_height >= 1 && cinfo.rec_outbuf_height <= 4 ? cinfo.rec_outbuf_height : 1;
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = &pixels[rowBytes * cinfo.output_scanline];
-        if (!step([&] { return jpeg_read_scanlines(&cinfo, &row, 1) == 1; }))
+        const JDIMENSION left = cinfo.output_height - cinfo.output_scanline;
+        for (JDIMENSION i = 0; i < batch; ++i)
+            rows[i] = &pixels[rowBytes * (cinfo.output_scanline + (i < left ? i : 0))];
+        if (!step([&] { return jpeg_read_scanlines(&cinfo, rows, batch < left ? batch : left) > 0; }))
             return false;
     }
     if (!step([&] { return jpeg_finish_decompress(&cinfo) != FALSE; }))

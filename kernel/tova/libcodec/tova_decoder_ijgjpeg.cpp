@@ -12,6 +12,7 @@
 // the library; they are handed back at destruction.
 #include "tova/libcodec/tova_decoder_ijgjpeg.h"
 
+#include <bit>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -41,6 +42,7 @@ constexpr int32_t kError = TOVA_POLL_DONE | TOVA_POLL_ERROR;
 constexpr int32_t kFailedState = 9;
 constexpr size_t kAlign = 32;  // the library's SIMD routines expect this
 constexpr int kMsgNoMemory = 54;
+constexpr JDIMENSION kRowSkew = 4;
 
 enum : int32_t {
     kFlagPastEnd = 2,
@@ -257,6 +259,7 @@ struct TIJGJPEGDecoderRecord {
     int32_t fPixelType;
     TJPEGBlock* fBlock;
     JSAMPARRAY fRowBuf;
+    int32_t fRowBufRows;
     int32_t fReqWidth, fReqHeight;  // of the current call
     TWWWPixelMap* fFrame;           // locked while a call runs
     uint8_t* fFramePixels;
@@ -362,22 +365,73 @@ void DestroyBlock(TIJGJPEGDecoderRecord* d)
     d->fRowBuf = nullptr;
 }
 
-void WriteRow(TIJGJPEGDecoderRecord* d, int32_t y, const JSAMPLE* s, int32_t width)
+// One routine per frame type, chosen once per pass: the type is not looked
+// at again for every pixel.
+using TRowWriter = void (*)(uint8_t* row, const JSAMPLE* s, int32_t width);
+
+void WriteRowRGB16(uint8_t* row, const JSAMPLE* s, int32_t width)
 {
-    uint8_t* row = d->fFramePixels + static_cast<size_t>(y) * d->fFrame->fRowBytes;
     for (int32_t x = 0; x < width; ++x, s += 3) {
-        const uint32_t r = s[0], g = s[1], b = s[2];
-        if (d->fPixelType == TOVA_WWWPIXMAP_RGB16) {
-            const uint16_t v = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-            std::memcpy(row + 2 * x, &v, 2);
-        } else if (d->fPixelType == TOVA_WWWPIXMAP_ARGB16) {
-            const uint16_t v = static_cast<uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-            std::memcpy(row + 2 * x, &v, 2);
-        } else {
-            const uint32_t v = (r << 16) | (g << 8) | b;
-            std::memcpy(row + 4 * x, &v, 4);
-        }
+        const uint16_t v = static_cast<uint16_t>(((s[0] >> 3) << 11) | ((s[1] >> 2) << 5) | (s[2] >> 3));
+        std::memcpy(row + 2 * x, &v, 2);
     }
+}
+
+void WriteRowARGB16(uint8_t* row, const JSAMPLE* s, int32_t width)
+{
+    for (int32_t x = 0; x < width; ++x, s += 3) {
+        const uint16_t v = static_cast<uint16_t>(((s[0] >> 3) << 10) | ((s[1] >> 3) << 5) | (s[2] >> 3));
+        std::memcpy(row + 2 * x, &v, 2);
+    }
+}
+
+#ifdef JCS_EXTENSIONS
+// For a 32-bit frame libjpeg writes blue, green, red and a filler byte: the
+// frame's little-endian words once the filler is cleared, two at a time.
+static_assert(std::endian::native == std::endian::little, "frame words are little-endian in memory");
+constexpr J_COLOR_SPACE kWordSpace = JCS_EXT_BGRX;
+constexpr int kWordComponents = 4;
+
+void WriteRowWords(uint8_t* row, const JSAMPLE* s, int32_t width)
+{
+    int32_t x = 0;
+    for (; x + 2 <= width; x += 2) {
+        uint64_t v;
+        std::memcpy(&v, s + 4 * x, 8);
+        v &= 0x00FFFFFF00FFFFFFu;
+        std::memcpy(row + 4 * x, &v, 8);
+    }
+    if (x < width) {
+        uint32_t v;
+        std::memcpy(&v, s + 4 * x, 4);
+        v &= 0x00FFFFFFu;
+        std::memcpy(row + 4 * x, &v, 4);
+    }
+}
+#else
+constexpr J_COLOR_SPACE kWordSpace = JCS_RGB;
+constexpr int kWordComponents = 3;
+
+void WriteRowWords(uint8_t* row, const JSAMPLE* s, int32_t width)
+{
+    for (int32_t x = 0; x < width; ++x, s += 3) {
+        const uint32_t v = (uint32_t{s[0]} << 16) | (uint32_t{s[1]} << 8) | s[2];
+        std::memcpy(row + 4 * x, &v, 4);
+    }
+}
+#endif
+
+// libjpeg's output for a frame type, and the routine that finishes its rows.
+J_COLOR_SPACE OutputSpace(int32_t pixelType) { return pixelType == TOVA_WWWPIXMAP_RGB32 ? kWordSpace : JCS_RGB; }
+int OutputComponents(int32_t pixelType) { return pixelType == TOVA_WWWPIXMAP_RGB32 ? kWordComponents : 3; }
+
+TRowWriter RowWriter(int32_t pixelType)
+{
+    if (pixelType == TOVA_WWWPIXMAP_RGB16)
+        return WriteRowRGB16;
+    if (pixelType == TOVA_WWWPIXMAP_ARGB16)
+        return WriteRowARGB16;
+    return WriteRowWords;
 }
 
 // 0 when done with every row of the pass, 1 when suspended.
@@ -388,14 +442,24 @@ int32_t ReadScanlines(TIJGJPEGDecoderRecord* d)
     const int32_t height = static_cast<int32_t>(cinfo->output_height);
     const int32_t width = static_cast<int32_t>(cinfo->output_width) < f->fWidth ? static_cast<int32_t>(cinfo->output_width)
                                                                                  : f->fWidth;
+    const TRowWriter write = RowWriter(d->fPixelType);
+    uint8_t* const pixels = d->fFramePixels;
+    const size_t rowBytes = static_cast<size_t>(f->fRowBytes);
     // The band grows row by row: an error exit leaves from inside the loop,
     // and the rows written until then stay visible.
+    // As many rows as libjpeg makes at once (two for merged upsampling),
+    // so that it keeps none back to copy out on the next call.
+    const JDIMENSION batch = static_cast<JDIMENSION>(d->fRowBufRows);
     while (static_cast<int32_t>(cinfo->output_scanline) < height) {
-        const int32_t y = static_cast<int32_t>(cinfo->output_scanline);
-        if (jpeg_read_scanlines(cinfo, d->fRowBuf, 1) == 0)
+        const int32_t top = static_cast<int32_t>(cinfo->output_scanline);
+        const int32_t rows = static_cast<int32_t>(jpeg_read_scanlines(cinfo, d->fRowBuf, batch));
+        if (rows == 0)
             return 1;
-        if (y < f->fHeight) {
-            WriteRow(d, y, d->fRowBuf[0], width);
+        for (int32_t i = 0; i < rows; ++i) {
+            const int32_t y = top + i;
+            if (y >= f->fHeight)
+                break;
+            write(pixels + static_cast<size_t>(y) * rowBytes, d->fRowBuf[i], width);
             // A new output pass starts again from the top, below a band a
             // consumer may not have taken yet.
             ImageDecoder_AddUpdateRows(f, y, y + 1);
@@ -509,7 +573,7 @@ int32_t RunSteps(TIJGJPEGDecoderRecord* d)
                 return TOVA_POLL_CONTINUE;
             if (r != JPEG_HEADER_OK)
                 ERREXIT(cinfo, JERR_NO_IMAGE);
-            cinfo->out_color_space = JCS_RGB;
+            cinfo->out_color_space = OutputSpace(d->fPixelType);
             cinfo->dct_method = d->fClass->fFastDCT == 1 ? JDCT_IFAST : JDCT_ISLOW;
             cinfo->do_fancy_upsampling = d->fClass->fFancyUpsampling ? TRUE : FALSE;
             if (jpeg_has_multiple_scans(cinfo)) {
@@ -529,12 +593,19 @@ int32_t RunSteps(TIJGJPEGDecoderRecord* d)
                 static_cast<int32_t>(cinfo->image_height)));
             if (!jpeg_start_decompress(cinfo))
                 return TOVA_POLL_CONTINUE;
-            if (cinfo->output_components != 3)
+            if (cinfo->output_components != OutputComponents(d->fPixelType))
                 ERREXIT(cinfo, JERR_CONVERSION_NOTIMPL);
             if (!TakeFrame(d, static_cast<int32_t>(cinfo->output_width), static_cast<int32_t>(cinfo->output_height)))
                 ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
+            // The row starts off the vector width: libjpeg writes rows at
+            // such a start through the cache, where the row writer reads
+            // them next, and aligned rows past it straight to memory.
+            d->fRowBufRows = cinfo->rec_outbuf_height > 0 && cinfo->rec_outbuf_height <= 4 ? cinfo->rec_outbuf_height : 1;
             d->fRowBuf = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                     cinfo->output_width * 3, 1);
+                                                     cinfo->output_width * cinfo->output_components + kRowSkew,
+                                                     static_cast<JDIMENSION>(d->fRowBufRows));
+            for (int32_t i = 0; i < d->fRowBufRows; ++i)
+                d->fRowBuf[i] += kRowSkew;
             d->fState = cinfo->buffered_image ? 6 : 3;
             return kLoopAgain;
         }

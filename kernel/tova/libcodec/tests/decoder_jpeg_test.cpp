@@ -195,12 +195,27 @@ TEST_F(JPEGDecoderTest, FailuresAndPixelTypes)
     EXPECT_EQ(Run(Cls(), cut, 0, -1, -1, static_cast<int32_t>(jpeg.size())).code, TOVA_POLL_WAIT);
     Frame reference;
     ASSERT_TRUE(ReferenceDecode(jpeg, 1, true, false, &reference));
-    fClass.fPixelType = TOVA_WWWPIXMAP_RGB16;
-    const Decoded rgb16 = Run(Cls(), jpeg, 0);
-    ASSERT_EQ(rgb16.frames.size(), 1u);
-    EXPECT_EQ(rgb16.frames[0].type, TOVA_WWWPIXMAP_RGB16);
-    const uint32_t p = reference.pixels[5];
-    EXPECT_EQ(rgb16.frames[0].pixels[5], (((p >> 19) & 31) << 11) | (((p >> 10) & 63) << 5) | ((p >> 3) & 31));
+    // Every pixel of the 16-bit frame types, packed from libjpeg's colours.
+    struct Packing {
+        int32_t type;
+        uint32_t (*pack)(uint32_t);
+    };
+    const Packing packings[] = {
+        {TOVA_WWWPIXMAP_RGB16,
+         [](uint32_t p) { return (((p >> 19) & 31) << 11) | (((p >> 10) & 63) << 5) | ((p >> 3) & 31); }},
+        {TOVA_WWWPIXMAP_ARGB16,
+         [](uint32_t p) { return (((p >> 19) & 31) << 10) | (((p >> 11) & 31) << 5) | ((p >> 3) & 31); }},
+    };
+    for (const Packing& packing : packings) {
+        fClass.fPixelType = packing.type;
+        const Decoded packed = Run(Cls(), jpeg, 0);
+        ASSERT_EQ(packed.frames.size(), 1u);
+        EXPECT_EQ(packed.frames[0].type, packing.type);
+        Frame expected = reference;
+        for (uint32_t& p : expected.pixels)
+            p = packing.pack(p);
+        ExpectSamePixels(packed.frames[0], expected, "type " + std::to_string(packing.type));
+    }
 }
 
 TEST_F(JPEGDecoderTest, OutsideImagesMatchLibjpegWholeAndBytewise)
