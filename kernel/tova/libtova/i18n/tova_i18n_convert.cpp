@@ -130,22 +130,30 @@ int32_t tovaI18NConvertCustom(char* buffer, const char* text, int32_t length, in
         // and what was walked is what counts as consumed.)
         return UCSConv_Text(scan.fText, scan.fLength, source_id, buffer, target_id, out_consumed);
     }
+    const bool universal = s_set == TOVA_I18N_LANGSET_UNIVERSAL || t_set == TOVA_I18N_LANGSET_UNIVERSAL;
+    // Every set of these routes is free of shift states, so the text converted
+    // ahead and the rest converted after its own walk give what converting
+    // the walked whole would.
+    int32_t ahead_written = 0;
+    const int32_t ahead = universal ? UCSConv_TextAheadOfWalk(&scan, buffer, target_id, &ahead_written) : 0;
+    TCharSetScan rest;
+    TCharSetScan_Initialize(&rest, scan.fText + ahead, scan.fLength - ahead, source_id);
     TCharSetIterator it;
-    TCharSetIterator_Initialize(&scan, &it);
-    TCharSetIterator_Advance(&it, scan.fLength, nullptr, tova_false, tova_false);
+    TCharSetIterator_Initialize(&rest, &it);
+    TCharSetIterator_Advance(&it, rest.fLength, nullptr, tova_false, tova_false);
     TCharSetScan run;
-    TCharSetScan_Initialize(&run, scan.fText, it.fByteOffset, source_id);
+    TCharSetScan_Initialize(&run, rest.fText, it.fByteOffset, source_id);
     int32_t ignored = 0;
-    const int32_t r = (s_set == TOVA_I18N_LANGSET_UNIVERSAL || t_set == TOVA_I18N_LANGSET_UNIVERSAL)
-                          ? I18NConv_ViaUnicode(&run, &ignored, buffer, target_id)
-                          : I18NConv_ViaPivot(&run, &ignored, buffer, target_id);
+    char* const rest_buffer = buffer != nullptr ? buffer + ahead_written : nullptr;
+    const int32_t r = universal ? I18NConv_ViaUnicode(&run, &ignored, rest_buffer, target_id)
+                                : I18NConv_ViaPivot(&run, &ignored, rest_buffer, target_id);
     if (r < 0) {
         // The caller hears of it: nothing was delivered and nothing counts as consumed.
         *out_consumed = 0;
         return r;
     }
-    *out_consumed = it.fByteOffset;
-    return r;
+    *out_consumed = ahead + it.fByteOffset;
+    return ahead_written + r;
 }
 
 int32_t tovaUCSGetPreferredEncodingCustom() { return TOVA_CHARSET_UCS_2; }
@@ -169,6 +177,81 @@ int32_t tovaUCSConvFromUCSCustom(const char* text, int32_t length, int32_t sourc
 }
 
 // ---- Steps ----------------------------------------------------------------------------------
+
+namespace {
+
+// One decoded character (complete; negative bytes: an invalid sequence)
+// through Unicode, or the target's replacement.
+void ConvertChar(const TCharSetChar* ch, TUCSCharProc to_ucs, TUCSCharProc from_ucs, char** io_out,
+                 int32_t* io_total, int32_t target_id)
+{
+    if (ch->fBytes < 0) {
+        CharSet_PutReplacement(io_out, io_total, target_id);
+        return;
+    }
+    TCharSetChar pivot, res;
+    to_ucs(ch, &pivot);
+    if (pivot.fBytes < 0) return;
+    from_ucs(&pivot, &res);
+    if (res.fBytes > 0) {
+        if (*io_out != nullptr) {
+            std::memcpy(*io_out, res.fData, size_t(res.fBytes));
+            *io_out += res.fBytes;
+        }
+        *io_total += res.fBytes;
+    } else if (res.fBytes < 0) {
+        CharSet_PutReplacement(io_out, io_total, target_id);
+    }
+}
+
+// The bytes before the last ones that a write through Unicode converts
+// without walking them first (the walk only finds where the text stops).
+constexpr int32_t kWalkedTail = 8;
+
+}  // namespace
+
+int32_t UCSConv_TextAheadOfWalk(const TCharSetScan* scan, char* buffer, int32_t target_id, int32_t* out_written)
+{
+    *out_written = 0;
+    const int32_t source_id = TCharSetScan_ID(scan);
+    const TUCSPlainRunProc plain = UCSConv_PlainRun(source_id, target_id);
+    int32_t s = source_id, t = target_id;
+    tovaUCSSupportedEncodingCustom(&s, &t);
+    const TUCSCharProc to_ucs = UCSConverter_IDToConverter(source_id)->fToUCS;
+    const TUCSCharProc from_ucs = UCSConverter_IDToConverter(target_id)->fFromUCS;
+    if (buffer == nullptr || plain == nullptr || s != source_id || t != target_id || to_ucs == nullptr ||
+        from_ucs == nullptr || TCharSetInfo_DoesUseISO2022(scan->fCharSetInfo))
+        return 0;
+    const int32_t width = scan->fCharSetInfo->fCharWidth;
+    const int32_t limit = scan->fLength - kWalkedTail;
+    const auto* text = reinterpret_cast<const uint8_t*>(scan->fText);
+    TCharSetScan whole = *scan;
+    TCharSetIterator walk, decode;
+    TCharSetIterator_Initialize(&whole, &walk);
+    TCharSetIterator_Initialize(&whole, &decode);
+    char* out = buffer;
+    int32_t offset = 0;
+    while (offset < limit) {
+        int32_t written = 0;
+        offset += plain(text + offset, limit - offset, reinterpret_cast<uint8_t*>(out), &written);
+        out += written;
+        *out_written += written;
+        if (offset >= limit) break;
+        // A character the runs do not take goes as the write through the
+        // records would take it, while the walk steps over it exactly as
+        // far as its decoding; anything else is left to the walk.
+        walk.fByteOffset = offset;
+        walk.fCurBytes = -1;
+        if (TCharSetIterator_Next(&walk, tova_false) != TOVA_E_OK) break;
+        const int32_t step = walk.fByteOffset - offset;
+        decode.fByteOffset = offset;
+        TCharSetIterator_DecodeCurrent(&decode);
+        if (decode.fChar.fBytes == 0 || decode.fCurBytes != step || (width > 0 && step % width != 0)) break;
+        ConvertChar(&decode.fChar, to_ucs, from_ucs, &out, out_written, target_id);
+        offset += step;
+    }
+    return offset;
+}
 
 int32_t UCSConv_Text(const char* text, int32_t length, int32_t source_id, char* buffer, int32_t target_id,
                      int32_t* out_consumed)
@@ -195,26 +278,8 @@ int32_t UCSConv_Text(const char* text, int32_t length, int32_t source_id, char* 
             if (it.fByteOffset >= scan.fLength) break;
         }
         TCharSetIterator_DecodeCurrent(&it);
-        const TCharSetChar* ch = &it.fChar;
-        if (ch->fBytes == 0) break;
-        if (ch->fBytes < 0) {
-            CharSet_PutReplacement(&out, &total, target_id);
-        } else {
-            TCharSetChar pivot, res;
-            to_ucs(ch, &pivot);
-            if (pivot.fBytes >= 0) {
-                from_ucs(&pivot, &res);
-                if (res.fBytes > 0) {
-                    if (out != nullptr) {
-                        std::memcpy(out, res.fData, size_t(res.fBytes));
-                        out += res.fBytes;
-                    }
-                    total += res.fBytes;
-                } else if (res.fBytes < 0) {
-                    CharSet_PutReplacement(&out, &total, target_id);
-                }
-            }
-        }
+        if (it.fChar.fBytes == 0) break;
+        ConvertChar(&it.fChar, to_ucs, from_ucs, &out, &total, target_id);
         it.fByteOffset += it.fCurBytes;
         it.fCharIndex += 1;
         it.fCurBytes = -1;

@@ -824,7 +824,7 @@ struct TGBPlainTables {
     uint16_t fFromUnicode[0x10000];  // the two-byte code
 };
 
-const TGBPlainTables& GBPlainTables()
+[[gnu::noinline]] const TGBPlainTables& BuildGBPlainTables()
 {
     static TGBPlainTables tables;
     static const bool built = [] {
@@ -849,6 +849,13 @@ const TGBPlainTables& GBPlainTables()
         return true;
     }();
     (void)built;
+    return tables;
+}
+
+// Built on first use; the runs' loops check for that in line.
+[[gnu::always_inline]] inline const TGBPlainTables& GBPlainTables()
+{
+    static const TGBPlainTables& tables = BuildGBPlainTables();
     return tables;
 }
 
