@@ -8,6 +8,7 @@
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/string/tova_string.h"
@@ -522,6 +523,7 @@ enum : int32_t {
     kBuilt_SSL,
     kBuilt_Content,
     kBuilt_Channels,
+    kBuilt_Pages,
     kBuilt_Queue,
     kBuilt_Reserve,
     kBuilt_NewHandler,
@@ -548,6 +550,7 @@ void Teardown(TBrowser* browser)
         TBrowser_WindowDelete(browser, browser->fWindows);
     if (built >= kBuilt_Queue)
         TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
+    TBrowser_FinalizePageClasses(browser);
     if (built >= kBuilt_Channels) {
         AboutChannel_Finalize(&browser->fAboutChannel);
         FilepChannel_Finalize(&browser->fFileChannel);
@@ -611,6 +614,9 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
         return Fail(browser);
     TBrowser_InstallListenerProcs();
     browser->fBuilt = kBuilt_Channels;
+    if (!TBrowser_InitPageClasses(browser))
+        return Fail(browser);
+    browser->fBuilt = kBuilt_Pages;
     browser->fInitialized = 1;
     {
         TovaMemoryFromScope from(kMemoryFrom_Browser);

@@ -32,6 +32,8 @@ struct TPageStyleSheets;
 struct TPL;
 struct TPLToolkit;
 struct TWWWPixelMapModule;
+struct TBrowserPageClasses;
+struct TBrowserPageParts;
 
 // ---- Panes and contents ------------------------------------------------------------
 // The pane's content record stands for what the page machinery shows: its
@@ -108,6 +110,7 @@ struct TBrowserPane {
     int32_t fUnloadEvents;   // unload events sent to the page
     tova_bool fPoolRecord;   // a record of the browser's pool
     TFixedString fNameStr;   // the frame's or window's name, none
+    TBrowserPageParts* fParts;  // the page machinery while the pane is started (tova_browser_page.h)
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
@@ -515,6 +518,7 @@ struct TBrowser {
     int32_t (*fPageEventHook)(void* user, struct TPageEventBag* bag, struct TPageEvent* event, uintptr_t element,
                               uintptr_t embed);
     void* fPageEventHookUser;
+    TBrowserPageClasses* fPageClasses;  // what the panes' pages are made with (tova_browser_page.h)
 };
 
 enum : uint32_t {

@@ -1,6 +1,8 @@
 // Browser pane: the pane operations behind the display interface, and the pane's
 // contents, title, frame mode and requests (least forms, without the page machinery).
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 
 #include <climits>
@@ -652,8 +654,11 @@ void TBrowser_CancelInclusionCommand(TBrowser* browser, const TBrowserPane* pane
 tova_bool TBrowserPane_LoadString(TBrowserPane* pane, TFixedString url, int32_t mime_type, tova_vhandle text,
                                   int32_t charset, uint32_t content_flags)
 {
+    // What the pane shows now is left alone: the written text arrives as the
+    // next content, which replaces the page after its unload handlers ran.
+    pane->fPage.fFlags |= TOVA_PANE_ABORT;
     TContent* content = nullptr;
-    if (Content_NewForWriting(nullptr, url, mime_type, charset, 0, &content) != TOVA_E_OK)
+    if (Content_NewForWriting(nullptr, url, mime_type, charset, content_flags, &content) != TOVA_E_OK || !content)
         return tova_false;
     content->fFlag |= content_flags;
     if (text) {
@@ -666,7 +671,7 @@ tova_bool TBrowserPane_LoadString(TBrowserPane* pane, TFixedString url, int32_t 
             return tova_false;
         }
     }
-    TBrowserPane_SetContent(pane, content);
+    TBrowserPane_SetNextContent(pane, content);
     return tova_true;
 }
 
@@ -692,6 +697,8 @@ void ReplaceText(char** text, char* copy)
 
 void TBrowserPane_Tidy(TBrowserPane* pane)
 {
+    TBrowserPane_EndPage(pane);
+    TBrowserPane_AbortNextContent(pane, 1);
     TBrowserPane_SetContent(pane, nullptr);
     ReplaceText(&pane->fTitle, nullptr);
     ReplaceText(&pane->fRequestedURL, nullptr);

@@ -219,7 +219,7 @@ void TBrowser_CancelInclusionCommand(TBrowser* browser, const TBrowserPane* pane
 // are plain fields of the pane record.
 
 // A new program-written content for the URL and type, with the text (none: empty)
-// written into it, made the pane's content; false on failure (nothing changes).
+// written into it, made the pane's next content; false on failure (nothing changes).
 tova_bool TBrowserPane_LoadString(TBrowserPane* pane, TFixedString url, int32_t mime_type, tova_vhandle text,
                                   int32_t charset, uint32_t content_flags);
 // Makes the content the pane's current content; the pane owns it from now on.

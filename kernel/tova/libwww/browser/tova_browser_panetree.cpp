@@ -8,6 +8,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
@@ -73,8 +74,11 @@ void AppendChild(TBrowserPane* parent, TBrowserPane* child)
     child->fDepth = parent->fDepth + 1;
 }
 
-void DropNextContent(TBrowserPane* pane)
+}  // namespace
+
+void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode)
 {
+    (void)mode;
     if (!pane->fNextContent)
         return;
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
@@ -83,7 +87,13 @@ void DropNextContent(TBrowserPane* pane)
     pane->fNextContent = nullptr;
 }
 
-void SetNextContent(TBrowserPane* pane, TContent* content)
+namespace {
+
+void DropNextContent(TBrowserPane* pane) { TBrowserPane_AbortNextContent(pane, 1); }
+
+}  // namespace
+
+void TBrowserPane_SetNextContent(TBrowserPane* pane, TContent* content)
 {
     DropNextContent(pane);
     pane->fNextContent = content;
@@ -93,6 +103,8 @@ void SetNextContent(TBrowserPane* pane, TContent* content)
         (void)TBrowser_PostContentChanged(BrowserOf(pane), pane, 0);
     }
 }
+
+namespace {
 
 // The next content made from a text on the spot.
 int32_t LoadNextString(TBrowserPane* pane, TFixedString url, int32_t mime, const char* text, uint32_t flags)
@@ -105,7 +117,7 @@ int32_t LoadNextString(TBrowserPane* pane, TFixedString url, int32_t mime, const
         TContent_Delete(content);
         return 0;
     }
-    SetNextContent(pane, content);
+    TBrowserPane_SetNextContent(pane, content);
     return 1;
 }
 
@@ -362,6 +374,8 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     TContent* content = pane->fNextContent;
     pane->fNextContent = nullptr;
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
+    // The page of the old content goes before its content does.
+    TBrowserPane_EndPage(pane);
     TBrowserPane_SetContent(pane, content);
     const uint32_t old = Flags(pane);
     const uint32_t next = pane->fNextFlag;
@@ -384,6 +398,10 @@ int32_t TBrowserPane_Start(TBrowserPane* pane)
     Assert(!(Flags(pane) & TOVA_PANE_STARTED), "!TBrowserPane_IsStarted(self)", __LINE__);
     if (Flags(pane) & TOVA_PANE_STARTED)
         return 0;
+    // A markup content is parsed and made into a page; any other is shown
+    // once it is complete.
+    if (TBrowserPane_StartPage(pane) < 0)
+        return 0;
     Flags(pane) &= ~(TOVA_PANE_NETDOCCHAIN_DONE | TOVA_PANE_PAGEMAKER_DONE | TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS |
                      TOVA_PANE_ABORT);
     TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, 0);
@@ -402,9 +420,15 @@ int32_t TBrowserPane_Progress(TBrowserPane* pane, int32_t* outWait)
         Flags(pane) &= ~TOVA_PANE_IN_STEP;
         return 2;
     }
-    // Without a page maker of its own here the page is made once its content is complete.
     TContent* content = pane->fPageContent;
-    if ((Flags(pane) & TOVA_PANE_STARTED) && content) {
+    if ((Flags(pane) & TOVA_PANE_STARTED) && pane->fParts) {
+        const uint32_t done = TBrowserPane_StepPage(pane, outWait);
+        if (done & 0x1)
+            Flags(pane) |= TOVA_PANE_NETDOCCHAIN_DONE;
+        if ((done & 0x3) == 0x3)
+            TBrowserPane_PageDone(pane);
+    } else if ((Flags(pane) & TOVA_PANE_STARTED) && content) {
+        // A content without a page of its own is shown once it is complete.
         if (TContent_CheckDone(content)) {
             Flags(pane) |= TOVA_PANE_NETDOCCHAIN_DONE;
             TBrowserPane_PageDone(pane);
@@ -420,6 +444,10 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
 {
     if (Flags(pane) & TOVA_PANE_PAGEMAKER_DONE)
         return;
+    if (!pane->fTitle)
+        TBrowserPane_SetTitle(pane, "", 0, -1);
     Flags(pane) |= TOVA_PANE_PAGEMAKER_DONE;
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
+    if (TBrowserPageParts* parts = pane->fParts)
+        TPageEditor_FinishPage(&parts->fLayout.fEditor);
 }

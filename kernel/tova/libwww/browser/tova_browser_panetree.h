@@ -71,6 +71,10 @@ int32_t TPaneTreeVisit_Next(TPaneTreeVisit* visit, TBrowserPane** outPane, int32
 
 // ---- Contents and the switch ----------------------------------------------------------------------
 TContent* TBrowserPane_NextContent(const TBrowserPane* pane);
+// Aborts and deletes the next content, counted out of the window's document progress.
+void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode);
+// Makes the content the next content (the one before is aborted); the pane owns it.
+void TBrowserPane_SetNextContent(TBrowserPane* pane, TContent* content);
 // An empty document ("<html></html>", text/html) as the next content under
 // the URL (none: "about:blank"); 1 or 0.
 int32_t TBrowserPane_LoadBlank(TBrowserPane* pane, TFixedString url, uint32_t requestFlags);

@@ -1,6 +1,7 @@
 // Network document: records and chain, slices, scripts and document.write,
 // range parses, speculative rewind, pruning and the virus-check gate.
 #include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 
 #include <cstring>
 
@@ -305,7 +306,7 @@ bool ReplaceWithPendingWrite(TNetDoc* doc, TContent** out_content)
         return false;
     FreeString(&doc->fPendingWrite);
     if (out_content)
-        *out_content = pane->fPageContent;
+        *out_content = TBrowserPane_NextContent(pane);
     return true;
 }
 

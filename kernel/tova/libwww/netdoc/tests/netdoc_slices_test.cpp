@@ -4,6 +4,8 @@
 // recording parser, page maker and pane.
 #include <gtest/gtest.h>
 
+#include "tova/libwww/browser/tova_browser_panetree.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -517,10 +519,10 @@ TEST_F(NetDocTest, WritesAfterLoadingReplaceThePageAfterASecondOfQuiet)
         gNow += step.fAdvance;
         int32_t wake = 100000;
         EXPECT_EQ(Slice(&wake), TOVA_NETDOC_STATE_DONE);
-        EXPECT_EQ(fPane.fPageContent != nullptr, step.fReplaced);
+        EXPECT_EQ(TBrowserPane_NextContent(&fPane) != nullptr, step.fReplaced);
         EXPECT_EQ(wake, step.fWake);
     }
-    TContent* written = fPane.fPageContent;
+    TContent* written = TBrowserPane_NextContent(&fPane);
     EXPECT_EQ(BodyOf(written), "<p>one two");
     EXPECT_EQ(TContent_ContentType(written), TOVA_MIMEID_TEXT_HTML);
     EXPECT_EQ(URLOf(written), "http://h/written");
@@ -551,7 +553,7 @@ TEST_F(NetDocTest, DocumentCloseReplacesThePageAtOnceWithTheOpenedType)
     TContent* closed = nullptr;
     EXPECT_EQ(TNetDoc_DocumentClose(doc, Script(5), &closed), TOVA_E_OK);
     ASSERT_NE(closed, nullptr);
-    EXPECT_EQ(closed, fPane.fPageContent);
+    EXPECT_EQ(closed, TBrowserPane_NextContent(&fPane));
     EXPECT_EQ(BodyOf(closed), "plain");
     EXPECT_EQ(TContent_ContentType(closed), TOVA_MIMEID_TEXT_PLAIN);
     EXPECT_EQ(URLOf(closed), "http://h/page") << "the document's URL";

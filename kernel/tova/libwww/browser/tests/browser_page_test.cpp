@@ -1,0 +1,123 @@
+// Browser panes: a page made from its content through the network document,
+// the page maker, the depot and the layout.
+#include <string>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tova_page_depot_font.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+
+namespace {
+
+// The host's drawing pane: 240 by 320 pixels.
+void PaneSize(void*, int32_t* width, int32_t* height)
+{
+    *width = 240;
+    *height = 320;
+}
+
+// The host's fonts: every byte 7 pixels wide, 12 high.
+int32_t gMeasuredBytes = 0;
+uintptr_t MakeFont(void*, const TPageFontEntry*, int32_t, const char*, int32_t, const TStyleFontKey*, int32_t)
+{
+    return 0x1000;
+}
+void ReleaseFont(void*, uintptr_t) {}
+void Metrics(void*, uintptr_t, int32_t out[5])
+{
+    const int32_t m[5] = {10, 2, 12, 5, 13};
+    for (int32_t i = 0; i < 5; ++i) out[i] = m[i];
+}
+tova_bool NoWidthTable(void*, uintptr_t, int32_t, int16_t*) { return tova_false; }
+int32_t Measure(void*, uintptr_t, const char*, int32_t length, int32_t)
+{
+    gMeasuredBytes += length;
+    return 7 * length;
+}
+
+class BrowserPageTest : public BrowserWithWindowTest {
+protected:
+    void SetUp() override
+    {
+        BrowserWithWindowTest::SetUp();
+        gMeasuredBytes = 0;
+        fEntry = {TOVA_CHARSET_SHIFT_JIS, nullptr, 0, 0, -1, -1, nullptr, 0, nullptr, 0, 0, nullptr, nullptr};
+        const int32_t sizes[8] = {24, 24, 20, 16, 14, 12, 10, 8};
+        for (int32_t i = 0; i < 8; ++i) fDatabase.fSizes[i] = sizes[i];
+        fDatabase.fEntries = &fEntry;
+        fDatabase.fEntryCount = 1;
+        fDatabase.fFallbacks = &fEntry;
+        fDatabase.fFallbackCount = 1;
+        fFontProcs = {&fDatabase, MakeFont, ReleaseFont, Metrics, NoWidthTable, Measure, nullptr};
+        TBrowser_SetFontProcs(&fBrowser, &fFontProcs);
+        fDisplay[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(PaneSize);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, fDisplay);
+        TBrowserPane_AttachHostPane(&fBrowser, fRoot, this);
+    }
+    void TearDown() override
+    {
+        TBrowserPane_ForgetHostPane(this);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, static_cast<void* const*>(nullptr));
+        BrowserWithWindowTest::TearDown();
+    }
+    bool Load(const char* html)
+    {
+        const TFixedString url = FixedString_NewCS("about:page");
+        const TString text = String_NewCS(html);
+        const bool loaded = url && text && TBrowserPane_LoadString(fRoot, url, 10, text, -1, 0);
+        if (url) (void)TFixedString_Delete(url);
+        if (text) tova_std_vhandle_free(text);
+        if (loaded) TContent_EndWrite(TBrowserPane_NextContent(fRoot));
+        return loaded;
+    }
+    void RunWindow()
+    {
+        for (int32_t i = 0; i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
+        }
+    }
+    // The layout items' type names below an item, children in brackets.
+    std::string Dump(TPageEditor* editor, tova_pix item)
+    {
+        std::string out = TPageEditor_ItemType(editor, item)->fName;
+        const tova_pix first = TTree_FirstChild(&editor->fTree, item);
+        if (!first || TPageEditor_ItemTypeID(editor, item) == TOVA_EDITOR_TYPEID_TEXT) return out;
+        out += '(';
+        for (tova_pix c = first; c; c = TTree_Next(&editor->fTree, c)) {
+            if (c != first) out += ',';
+            out += Dump(editor, c);
+        }
+        return out + ')';
+    }
+
+    TPageFontEntry fEntry{};
+    TPageFontDatabase fDatabase{};
+    TBrowserFontProcs fFontProcs{};
+    void* fDisplay[69] = {};
+};
+
+TEST_F(BrowserPageTest, AMarkupContentIsParsedMadeAndLaidOut)
+{
+    ASSERT_TRUE(Load("<html><head><title>Road</title></head><body><p>Hello <b>there</b></p></body></html>"));
+    RunWindow();
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_STARTED);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_NETDOCCHAIN_DONE);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    EXPECT_EQ(TBrowserPane_PageDepot(fRoot), &parts->fDepot);
+    ASSERT_NE(fRoot->fTitle, nullptr);
+    EXPECT_STREQ(fRoot->fTitle, "Road");
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    const std::string tree = Dump(editor, TTree_Root(&editor->fTree));
+    EXPECT_NE(tree.find("TEXT"), std::string::npos) << tree;
+    // The text was measured in the page's font.
+    EXPECT_GT(gMeasuredBytes, 0);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Browser pane: the page machinery of a pane and the classes the panes of one
+// browser share.
+//
+// A started pane parses its content through a network document (HTML parser
+// into the document tree), makes the page from the tree with the HTML page
+// maker, keeps the page's run-time records in its page depot and lays the
+// page out in its page layout. The records live in one block of the tank per
+// pane, made when the pane starts and given back when its page goes; the
+// classes live in one block of the browser, made at creation.
+#pragma once
+
+#include "tova/libtova/reader/tova_xxmltokenizer.h"
+#include "tova/libwww/browser/tova_depot_netdoc.h"
+#include "tova/libwww/browser/tova_depot_script.h"
+#include "tova/libwww/browser/tova_depot_style.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_layout.h"
+#include "tova/libcodec/tova_decoder_gif.h"
+#include "tova/libcodec/tova_decoder_ijgjpeg.h"
+#include "tova/libwww/netdoc/tova_html_parser.h"
+#include "tova/libwww/netdoc/tova_sniffer.h"
+
+struct TBrowserPageClasses {
+    TxxMLSchema fSchema;
+    TOutlineEnv fOutlineEnv;
+    TContentSnifferConfig fSniffer;
+    TCDataFormatterClass fFormatter;
+    TXXMLTokenizerClass fTokenizer;
+    THTMLParserClass fHTMLParser;
+    int32_t fTimeSlice;      // ms of parsing per slice, negative: no limit
+    uint32_t fFrameOptions;  // how frameset documents are shown
+    THTMLPageMakerClass fPageMaker;
+    TPageMakerKind fKind;
+    TContentHandler fHTMLHandler;
+    TNetDocClass fNetDocClass;
+    TPageDepotClass fDepotClass;
+    TPageEditorClass fEditorClass;
+    // Image decoders, registered in the depot class under their MIME ids.
+    TGIFDecoderClass fGIF;
+    TIJGJPEGDecoderClass fJPEG;
+    TImageDecoderClass fPNG;
+    TImageDecoderClass fBMP;
+};
+
+// Page machinery state bits (TBrowserPageParts::fState).
+enum : uint32_t {
+    kBrowserPage_DepotUp = 0x1,
+    kBrowserPage_EditorUp = 0x2,
+    kBrowserPage_NetDocStarted = 0x4,
+    kBrowserPage_LayoutDone = 0x8,
+};
+
+struct TBrowserPageParts {
+    TNetDocHolder fNetDocs;
+    THTMLPageMaker fPageMaker;
+    TPageDepot fDepot;
+    TPageLayout fLayout;
+    TPageScriptContext fScripts;
+    TPageStyleSheets fSheets;
+    THTMLLayoutOps fLayoutOps;
+    THTMLStyleOps fStyleOps;
+    TPageEditorTextSource fTextSource;
+    uint32_t fState;
+};
+
+// Builds the shared classes at browser creation; false without memory.
+tova_bool TBrowser_InitPageClasses(TBrowser* browser);
+void TBrowser_FinalizePageClasses(TBrowser* browser);
+// The depot class every page of the browser is made with (none before creation).
+TPageDepotClass* TBrowser_PageDepotClass(TBrowser* browser);
+
+// Starts the page machinery on the pane's current content: depot, layout, and
+// the network document whose parser starts the page maker. 1 started, 0 the
+// content is not one the pages are made of (nothing made), -1 a part could not
+// be made (nothing is left made then).
+int32_t TBrowserPane_StartPage(TBrowserPane* pane);
+// One step of the page machinery. `outWait` takes the smallest wait; the
+// result has bit 0x1 when the network documents are through, 0x2 when the
+// page maker is, 0x4 when the layout is idle.
+uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait);
+// Gives back the page machinery of the pane (stopped first).
+void TBrowserPane_EndPage(TBrowserPane* pane);
+TBrowserPageParts* TBrowserPane_PageParts(const TBrowserPane* pane);
