@@ -21,15 +21,8 @@ namespace {
 
 using plat::gfx::DrawContext;
 
-struct DisplayState {
-    int32_t fOffscreen;
-    int32_t fDepth;
-    int32_t fModeSet;  // a test chose the mode before the record was filled
-    TDrawPixelMapProc fDrawPixelMap;
-    TSharedDIBHeader* fSharedHeader;
-    int32_t fCursor;
-};
-DisplayState gDisplay = {1, 32, 0, Win32GUI_DrawPixelMap32, nullptr, kCursor_Arrow};
+TDisplayArea& Area() { return HostAreas().fDisplay; }
+TDisplayMode& Mode() { return Area().fMode; }
 
 constexpr char kFrameClass[] = "SK3PaneFrame";
 bool gFrameClassRegistered;
@@ -107,7 +100,7 @@ void ScrollBoth(CPane* pane, const TRect* source, const TRect* within, int32_t d
         MoveWithin(w, source, within, dx, dy);
         plat::gfx::ContextDelete(w);
     }
-    if (gDisplay.fOffscreen && pane->fMemoryDC)
+    if (Mode().fOffscreen && pane->fMemoryDC)
         MoveWithin(pane->fMemoryDC, source, within, dx, dy);
 }
 
@@ -117,7 +110,8 @@ void ScrollBoth(CPane* pane, const TRect* source, const TRect* within, int32_t d
 
 void Win32GUI_CreateSharedDIBHeader()
 {
-    if (gDisplay.fSharedHeader)
+    TDisplayArea& area = Area();
+    if (area.fSharedHeader)
         return;
     auto* h = static_cast<TSharedDIBHeader*>(HostMem_Alloc(sizeof(TSharedDIBHeader)));
     if (!h)
@@ -130,34 +124,36 @@ void Win32GUI_CreateSharedDIBHeader()
     h->fMasks[0] = 0xFF0000;
     h->fMasks[1] = 0x00FF00;
     h->fMasks[2] = 0x0000FF;
-    gDisplay.fSharedHeader = h;
+    area.fSharedHeader = h;
 }
 
-const TSharedDIBHeader* Win32GUI_SharedDIBHeader() { return gDisplay.fSharedHeader; }
+const TSharedDIBHeader* Win32GUI_SharedDIBHeader() { return Area().fSharedHeader; }
 
 void Win32GUI_Finalize()
 {
-    FontRegistry_Free();
-    HostMem_Free(gDisplay.fSharedHeader);
-    gDisplay.fSharedHeader = nullptr;
+    DisplayArea_Free(&Area());
     CPane_UnregisterClasses();
+}
+
+void DisplayArea_Free(TDisplayArea* area)
+{
+    FontRegistry_FreeIn(area);
+    HostMem_Free(area->fSharedHeader);
+    area->fSharedHeader = nullptr;
 }
 
 void Display_SetMode(int32_t offscreen, int32_t depth)
 {
-    gDisplay.fOffscreen = offscreen;
-    gDisplay.fDepth = depth;
-    gDisplay.fModeSet = 1;
-    gDisplay.fDrawPixelMap = PixelMap_ProcFor(offscreen, depth);
+    Mode() = TDisplayMode{offscreen, depth, 1, PixelMap_ProcFor(offscreen, depth)};
 }
-int32_t Display_Offscreen() { return gDisplay.fOffscreen; }
-int32_t Display_Depth() { return gDisplay.fDepth; }
-TDrawPixelMapProc Display_DrawPixelMapProc() { return gDisplay.fDrawPixelMap; }
-int32_t Display_CurrentCursor() { return gDisplay.fCursor; }
+int32_t Display_Offscreen() { return Mode().fOffscreen; }
+int32_t Display_Depth() { return Mode().fDepth; }
+TDrawPixelMapProc Display_DrawPixelMapProc() { return Mode().fDrawPixelMap; }
+int32_t Display_CurrentCursor() { return Area().fCursor; }
 
 void Display_AddDirty(void* pane, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    if (!gDisplay.fOffscreen || !pane)
+    if (!Mode().fOffscreen || !pane)
         return;
     const TRect r{x, y, width, height};
     CPane_AddDrawnRect(PaneOf(pane), &r);
@@ -168,13 +164,11 @@ void Win32GUI_InitAWSInterfaces(TAWSInterface* display, TAWSEmbedInterface* embe
     std::memset(display, 0, sizeof(*display));
     std::memset(embed, 0, sizeof(*embed));
     CBrowserWnd* wnd = GetBrowserWnd();
-    if (!gDisplay.fModeSet) {
+    if (!Mode().fChosen) {
         // The browser window keeps its off-screen switch on; the depth comes
         // from the colour-mode preference.
         const int32_t depth = wnd && wnd->fDepth.fDepth ? wnd->fDepth.fDepth : 32;
-        gDisplay.fOffscreen = 1;
-        gDisplay.fDepth = depth;
-        gDisplay.fDrawPixelMap = PixelMap_ProcFor(1, depth);
+        Mode() = TDisplayMode{1, depth, 0, PixelMap_ProcFor(1, depth)};
     }
     int32_t width = 0, height = 0;
     if (wnd && wnd->fWindow) {
@@ -206,7 +200,7 @@ void Win32GUI_InitAWSInterfaces(TAWSInterface* display, TAWSEmbedInterface* embe
     w[kAWS_GetOriginProc] = Word(Win32GUI_GetOrigin);
     w[kAWS_GetRelativePositionProc] = Word(Win32GUI_GetRelativePosition);
     w[kAWS_FillRectProc] = Word(Win32GUI_FillRect);
-    w[kAWS_DrawPixelMapProc] = Word(gDisplay.fDrawPixelMap);
+    w[kAWS_DrawPixelMapProc] = Word(Mode().fDrawPixelMap);
     w[kAWS_TilePixelMapProc] = Word(Win32GUI_TilePixelMap);
     w[kAWS_InvalidateRectProc] = Word(Win32GUI_InvalidateRect);
     w[kAWS_UpdateProc] = Word(Win32GUI_Update);
@@ -266,7 +260,7 @@ DrawContext* Win32GUI_GetDC(CPane* pane)
 {
     if (!pane)
         return nullptr;
-    if (gDisplay.fOffscreen)
+    if (Mode().fOffscreen)
         return pane->fMemoryDC;
     return plat::gfx::ContextNewForWindow(pane->fWindow);
 }
@@ -275,7 +269,7 @@ void Win32GUI_ReleaseDC(CPane* pane, DrawContext* dc)
 {
     if (!pane)
         return;
-    if (!gDisplay.fOffscreen) {
+    if (!Mode().fOffscreen) {
         if (dc != pane->fMemoryDC)
             plat::gfx::ContextDelete(dc);
         return;
@@ -362,7 +356,7 @@ void Win32GUI_InvalidateRect(CPane* pane, const TRect* rect)
 {
     if (!pane || !rect)
         return;
-    if (gDisplay.fOffscreen)
+    if (Mode().fOffscreen)
         CPane_Invalidate(pane, rect);
     // Direct mode repaints on the next update; the headless window keeps no update area.
 }
@@ -371,7 +365,7 @@ void Win32GUI_Update(CPane* pane)
 {
     if (!pane)
         return;
-    HostWnd_Send(pane->fWindow, gDisplay.fOffscreen ? 0x0400 : 0x000F, 0, 0);
+    HostWnd_Send(pane->fWindow, Mode().fOffscreen ? 0x0400 : 0x000F, 0, 0);
 }
 
 CGlueWindow* Win32GUI_NewWindow(void* ignored, void* parameter)
@@ -425,8 +419,8 @@ int32_t Win32GUI_CreatePane(CGlueWindow* glueWindow, THostWindow parent, void* i
         if (!frameWindow)
             return 0;
     }
-    CPane* made = CPane_New(frame ? frameWindow : parent, &empty, frame != nullptr, gDisplay.fOffscreen,
-                            gDisplay.fDepth);
+    CPane* made = CPane_New(frame ? frameWindow : parent, &empty, frame != nullptr, Mode().fOffscreen,
+                            Mode().fDepth);
     if (!made) {
         HostWnd_Destroy(frameWindow);
         return 0;
@@ -454,7 +448,7 @@ int32_t Win32GUI_ApplyFrameSetSchema(void* ignored, void* ignored2, CPane* pane,
     CPane_LayoutFrames(pane, r.width(), r.height(), 1);
     if (HostWnd_IsVisible(pane->fWindow))
         HostWnd_Show(pane->fWindow, false);  // the child panes show the frames
-    if (gDisplay.fOffscreen)
+    if (Mode().fOffscreen)
         (void)CPane_ResizeDIB(pane, r.width(), r.height());
     return 1;
 }
@@ -492,7 +486,7 @@ int32_t Win32GUI_CreateSubPane(CGlueWindow* glueWindow, void* ignored, THostWind
     if (!frameWindow)
         return 0;
     const THostRect inner{0, 0, rect->fWidth, rect->fHeight};
-    CPane* made = CPane_New(frameWindow, &inner, true, gDisplay.fOffscreen, gDisplay.fDepth);
+    CPane* made = CPane_New(frameWindow, &inner, true, Mode().fOffscreen, Mode().fDepth);
     if (!made) {
         HostWnd_Destroy(frameWindow);
         return 0;
@@ -646,23 +640,24 @@ int32_t Win32GUI_SetCursor(void* ignored, void* ignored2, const TAWSCursorReques
 {
     (void)ignored;
     (void)ignored2;
-    const int32_t previous = gDisplay.fCursor;
+    int32_t& cursor = Area().fCursor;
+    const int32_t previous = cursor;
     if (!request)
         return previous;
     const int32_t shape = (request->fUseFallback != 0 || request->fShape == -1) ? request->fFallback : request->fShape;
     switch (shape) {
     case -2: return kCursor_Arrow;  // changes nothing
     case 2:
-    case 31: gDisplay.fCursor = kCursor_Link; break;
-    case 13: gDisplay.fCursor = kCursor_Wait; break;
-    case 16: gDisplay.fCursor = kCursor_Hidden; break;
-    default: gDisplay.fCursor = kCursor_Arrow; break;
+    case 31: cursor = kCursor_Link; break;
+    case 13: cursor = kCursor_Wait; break;
+    case 16: cursor = kCursor_Hidden; break;
+    default: cursor = kCursor_Arrow; break;
     }
     // The host's cursor ids are the platform's (104 the library's hand).
-    if (gDisplay.fCursor == kCursor_Hidden) {
+    if (cursor == kCursor_Hidden) {
         (void)plat::CursorShow(false);
     } else {
-        (void)plat::CursorSet(gDisplay.fCursor);
+        (void)plat::CursorSet(cursor);
         (void)plat::CursorShow(true);
     }
     return previous;
@@ -739,7 +734,7 @@ void Win32GUI_ScrollWindow(CPane* pane, DrawContext* dc, const TRect* rect, int3
         plat::gfx::ScrollSurface(*w, ToPlat(whole), dx, dy);
         plat::gfx::ContextDelete(w);
     }
-    if (gDisplay.fOffscreen && pane->fMemoryDC)
+    if (Mode().fOffscreen && pane->fMemoryDC)
         plat::gfx::ScrollSurface(*pane->fMemoryDC, ToPlat(*rect), dx, dy);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
+#include "application/win32/sk3atx/display/sk3atx_DisplayArea.h"
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
 #include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
 #include "application/win32/sk3atx/display/sk3atx_PixelMap.h"
@@ -107,14 +108,6 @@ struct TSharedDIBHeader {
     int32_t fClrUsed;
     int32_t fClrImportant;
     uint32_t fMasks[3];
-};
-
-// The cursors this host shows.
-enum : int32_t {
-    kCursor_Arrow = 1,
-    kCursor_Wait = 2,
-    kCursor_Link = 104,  // the library's own pointing hand
-    kCursor_Hidden = 0,
 };
 
 // Frame-window style words of pane creation.

@@ -12,7 +12,7 @@
 
 namespace {
 
-const plat::gfx::Surface* gSplashImage = nullptr;
+const plat::gfx::Surface*& SplashImage() { return HostAreas().fDisplay.fSplashImage; }
 
 CBrowserGlue* GlueOf(void* user) { return static_cast<CBrowserGlue*>(user); }
 
@@ -125,20 +125,22 @@ void Embed_SetIndicators(void*, const tova_bool indicators[4])
 
 tova_bool Embed_SplashSize(void*, int32_t* width, int32_t* height)
 {
-    if (!gSplashImage)
+    const plat::gfx::Surface* splash = SplashImage();
+    if (!splash)
         return tova_false;
-    *width = gSplashImage->width();
-    *height = gSplashImage->height();
+    *width = splash->width();
+    *height = splash->height();
     return tova_true;
 }
 
 void Embed_DrawSplash(void*, TEmbedWindow*, plat::gfx::DrawContext* dc, const int32_t rect[4], int32_t sourceX,
                       int32_t sourceY)
 {
-    if (!gSplashImage || !dc)
+    const plat::gfx::Surface* splash = SplashImage();
+    if (!splash || !dc)
         return;
     // The image is only read: the source context never draws into it.
-    plat::gfx::DrawContext source(const_cast<plat::gfx::Surface*>(gSplashImage), {0, 0}, gSplashImage->bounds());
+    plat::gfx::DrawContext source(const_cast<plat::gfx::Surface*>(splash), {0, 0}, splash->bounds());
     plat::gfx::BitBlt(*dc, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1], source, sourceX, sourceY);
 }
 
@@ -158,7 +160,7 @@ void Embed_FeedbackKey(void*, int32_t key, int32_t down) { CBrowserWnd_NotifyFee
 
 }  // namespace
 
-void EmbedWnd_SetSplashImage(const plat::gfx::Surface* image) { gSplashImage = image; }
+void EmbedWnd_SetSplashImage(const plat::gfx::Surface* image) { SplashImage() = image; }
 
 void EmbedWnd_FillHost(CBrowserGlue* glue, TEmbedHost* host)
 {

@@ -11,32 +11,27 @@
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
 
-namespace {
-
 // ---- Registry --------------------------------------------------------------------------------
 
-// One charset's list; the map hashes the charset number as number / 16
-// modulo 17 buckets.
-struct CharsetList {
+// One charset's list.
+struct TFontCharsetList {
     int32_t fCharset;
     FontRecord* fFirst;
-    CharsetList* fNext;  // in its bucket
+    TFontCharsetList* fNext;  // in its bucket
 };
-constexpr int32_t kCharsetBuckets = 17;
 
-struct FontRegistryState {
-    FontRecord* fAllFirst;
-    FontRecord* fAllLast;
-    CharsetList* fBuckets[kCharsetBuckets];
-};
-FontRegistryState gRegistry;
-TAWSFontInfo gFontInfo;
+namespace {
 
-int32_t Bucket(int32_t charset) { return (charset / 16) % kCharsetBuckets; }
+using CharsetList = TFontCharsetList;
+
+TDisplayArea& Area() { return HostAreas().fDisplay; }
+TFontRegistry& Registry() { return Area().fFonts; }
+
+int32_t Bucket(int32_t charset) { return (charset / 16) % kFontRegistry_Buckets; }
 
 CharsetList* FindList(int32_t charset)
 {
-    for (CharsetList* l = gRegistry.fBuckets[Bucket(charset)]; l; l = l->fNext)
+    for (CharsetList* l = Registry().fBuckets[Bucket(charset)]; l; l = l->fNext)
         if (l->fCharset == charset)
             return l;
     return nullptr;
@@ -44,6 +39,7 @@ CharsetList* FindList(int32_t charset)
 
 bool Append(FontRecord* record)
 {
+    TFontRegistry& registry = Registry();
     const int32_t charset = record->fLogFont.fCharSet;
     CharsetList* list = FindList(charset);
     if (!list) {
@@ -52,16 +48,16 @@ bool Append(FontRecord* record)
             return false;
         list->fCharset = charset;
         list->fFirst = nullptr;
-        list->fNext = gRegistry.fBuckets[Bucket(charset)];
-        gRegistry.fBuckets[Bucket(charset)] = list;
+        list->fNext = registry.fBuckets[Bucket(charset)];
+        registry.fBuckets[Bucket(charset)] = list;
     }
     record->fNextAll = nullptr;
     record->fNextCharset = nullptr;
-    if (gRegistry.fAllLast)
-        gRegistry.fAllLast->fNextAll = record;
+    if (registry.fAllLast)
+        registry.fAllLast->fNextAll = record;
     else
-        gRegistry.fAllFirst = record;
-    gRegistry.fAllLast = record;
+        registry.fAllFirst = record;
+    registry.fAllLast = record;
     FontRecord** tail = &list->fFirst;
     while (*tail)
         tail = &(*tail)->fNextCharset;
@@ -99,15 +95,14 @@ constexpr const char kFaceMingLiU[] = "MingLiU";
 constexpr const char kFaceNSimSun[] = "NSimSun";
 constexpr const char kAliasMonospace[] = "monospace";
 
-// ---- Default font and caption buffers ---------------------------------------------------------
-plat::text::Font* gDefaultFont;
-char gLabelBuffers[2][128];
+// ---- Default font ---------------------------------------------------------------------------------
 
 plat::text::Font* DefaultFont()
 {
-    if (!gDefaultFont)
-        gDefaultFont = plat::text::FontNew({.face = kFaceMSGothic, .height = 16, .charset = kWinCharset_ShiftJis});
-    return gDefaultFont;
+    plat::text::Font*& font = Area().fDefaultFont;
+    if (!font)
+        font = plat::text::FontNew({.face = kFaceMSGothic, .height = 16, .charset = kWinCharset_ShiftJis});
+    return font;
 }
 
 int32_t PrefFontSize(int32_t index)
@@ -275,25 +270,28 @@ int32_t FontRegistry_CharsetCount(int32_t charset)
     return n;
 }
 
-void FontRegistry_Free()
+void FontRegistry_Free() { FontRegistry_FreeIn(&Area()); }
+
+void FontRegistry_FreeIn(TDisplayArea* area)
 {
-    for (FontRecord* r = gRegistry.fAllFirst; r;) {
+    TFontRegistry& registry = area->fFonts;
+    for (FontRecord* r = registry.fAllFirst; r;) {
         FontRecord* next = r->fNextAll;
         HostMem_Free(r);
         r = next;
     }
-    for (CharsetList*& bucket : gRegistry.fBuckets)
+    for (CharsetList* bucket : registry.fBuckets)
         for (CharsetList* l = bucket; l;) {
             CharsetList* next = l->fNext;
             HostMem_Free(l);
             l = next;
         }
-    std::memset(&gRegistry, 0, sizeof(gRegistry));
-    HostMem_Free(gFontInfo.fEntries);
-    HostMem_Free(gFontInfo.fEntries2);
-    std::memset(&gFontInfo, 0, sizeof(gFontInfo));
-    plat::text::FontDelete(gDefaultFont);
-    gDefaultFont = nullptr;
+    registry = TFontRegistry{};
+    HostMem_Free(area->fFontInfo.fEntries);
+    HostMem_Free(area->fFontInfo.fEntries2);
+    area->fFontInfo = TAWSFontInfo{};
+    plat::text::FontDelete(area->fDefaultFont);
+    area->fDefaultFont = nullptr;
 }
 
 // ---- Font information ---------------------------------------------------------------------------------
@@ -309,7 +307,7 @@ constexpr CharsetOrder kEntryOrder[] = {{128, 1}, {136, 12}, {134, 9}, {0, 4}};
 TAWSFontEntry* BuildEntries(int32_t* count)
 {
     int32_t all = 0;
-    for (FontRecord* r = gRegistry.fAllFirst; r; r = r->fNextAll)
+    for (FontRecord* r = Registry().fAllFirst; r; r = r->fNextAll)
         ++all;
     *count = 0;
     if (all == 0)
@@ -334,16 +332,18 @@ TAWSFontEntry* BuildEntries(int32_t* count)
 
 TAWSFontInfo* TAWSFontInfo_Build()
 {
+    TDisplayArea& area = Area();
+    TAWSFontInfo& info = area.fFontInfo;
     // A start without the end's finalisation must not keep the old registry.
-    if (gRegistry.fAllFirst || gFontInfo.fEntries || gFontInfo.fEntries2)
+    if (area.fFonts.fAllFirst || info.fEntries || info.fEntries2)
         FontRegistry_Free();
     FontRegistry_Enumerate();
-    std::memset(&gFontInfo, 0, sizeof(gFontInfo));
-    gFontInfo.fDefaultSize = PrefFontSize(3);
+    info = TAWSFontInfo{};
+    info.fDefaultSize = PrefFontSize(3);
     TAWSFontInfo_Scale(1, 1);
-    gFontInfo.fEntries = BuildEntries(&gFontInfo.fEntryCount);
-    gFontInfo.fEntries2 = BuildEntries(&gFontInfo.fEntryCount2);
-    return &gFontInfo;
+    info.fEntries = BuildEntries(&info.fEntryCount);
+    info.fEntries2 = BuildEntries(&info.fEntryCount2);
+    return &info;
 }
 
 void TAWSFontInfo_Scale(int32_t numerator, int32_t denominator)
@@ -351,8 +351,9 @@ void TAWSFontInfo_Scale(int32_t numerator, int32_t denominator)
     if (denominator == 0)
         return;  // a zoom step without a denominator keeps the sizes
     constexpr int32_t kOrder[8] = {6, 6, 5, 4, 3, 2, 1, 0};
+    TAWSFontInfo& info = Area().fFontInfo;
     for (int32_t i = 0; i < 8; ++i)
-        gFontInfo.fSizes[i] = PrefFontSize(kOrder[i]) * numerator / denominator;
+        info.fSizes[i] = PrefFontSize(kOrder[i]) * numerator / denominator;
 }
 
 // ---- Procedures ----------------------------------------------------------------------------------
@@ -373,20 +374,21 @@ void Font_SetPictogramFile(const char* path)
 int32_t Win32GUI_GetDefaultLabel(int32_t kind, void* ignored, const char** text, int32_t* length)
 {
     (void)ignored;
+    char (&buffers)[2][128] = Area().fLabelBuffers;
     for (int32_t i = 0; i < 2; ++i) {
         TKernelText caption{};
         GetGlueText(46 + i, &caption);
         const char* bytes = KernelText_Get(&caption);
         size_t n = std::strlen(bytes);
-        if (n >= sizeof(gLabelBuffers[i]))
-            n = sizeof(gLabelBuffers[i]) - 1;
-        std::memcpy(gLabelBuffers[i], bytes, n);
-        gLabelBuffers[i][n] = '\0';
+        if (n >= sizeof(buffers[i]))
+            n = sizeof(buffers[i]) - 1;
+        std::memcpy(buffers[i], bytes, n);
+        buffers[i][n] = '\0';
         KernelText_Free(&caption);
     }
     if (kind != 4 && kind != 5)
         return 0;
-    const char* buffer = gLabelBuffers[kind - 4];
+    const char* buffer = buffers[kind - 4];
     if (text)
         *text = buffer;
     if (length)

@@ -12,6 +12,7 @@
 namespace plat::text {
 class Font;
 }
+struct TDisplayArea;
 namespace plat::gfx {
 class DrawContext;
 }
@@ -97,7 +98,11 @@ int32_t FontRegistry_FillEntries(int32_t charset, int32_t charsetId, TAWSFontEnt
 // The front record of a charset's list, or none.
 const FontRecord* FontRegistry_Front(int32_t charset);
 int32_t FontRegistry_CharsetCount(int32_t charset);
+// Frees the registry, the font record's entries and the default font.
 void FontRegistry_Free();
+// The same for the display area's record `area` (also before the glue that
+// holds it is reachable).
+void FontRegistry_FreeIn(TDisplayArea* area);
 
 TAWSFontInfo* TAWSFontInfo_Build();
 void TAWSFontInfo_Scale(int32_t numerator, int32_t denominator);

@@ -487,7 +487,14 @@ void CBrowserGlue_Finalize(CBrowserGlue* glue)
 
 void HostAreas_Reset(THostAreas* areas)
 {
+    // What the areas own goes back before the record forgets it: the fonts
+    // and the shared header are host memory, and the default font may have
+    // been made before a start.
+    DisplayArea_Free(&areas->fDisplay);
+    const TDisplayMode mode = areas->fDisplay.fMode;
     *areas = THostAreas{};
+    if (mode.fChosen)
+        areas->fDisplay.fMode = mode;
     NetArea_Reset();
 }
 

@@ -27,5 +27,7 @@ struct THostAreas {
 
 // The record of the browser glue (which exists from the library's load).
 THostAreas& HostAreas();
-// Every area as it is before a run (the network area's record included).
+// Every area as it is before a run (the network area's record included),
+// after what the areas own is given back. A display mode that a test chose
+// is kept.
 void HostAreas_Reset(THostAreas* areas);

@@ -3,6 +3,8 @@
 #include "sk3atx_host_test.h"
 
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
+#include "application/win32/sk3atx/display/sk3atx_Display.h"
+#include "application/win32/sk3atx/display/sk3atx_Font.h"
 #include "application/win32/sk3atx/net/sk3atx_NetArea.h"
 #include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 
@@ -82,6 +84,39 @@ TEST_F(StartTest, ARestartSeesNoneOfThePreviousRunsAreaState)
     EXPECT_FALSE(SnipButton_Switch()) << "reset when the next run starts";
     EXPECT_EQ(HostAreas().fControls.fCardWidth, 0);
     netIsFresh("reset when the next run starts");
+}
+
+// The display area's run state (cursor, fonts, shared header) goes with the
+// run as well, what it owns given back first: the default font made between
+// runs is freed by the next start's reset (the sanitizer build reports it
+// otherwise). A drawing mode a test chose before a start is the one the
+// start uses.
+TEST_F(StartTest, TheDisplayAreaIsFreshEachRunButAChosenModeStays)
+{
+    const TDisplayArea& display = HostAreas().fDisplay;
+    const TDisplayMode before = display.fMode;
+    ASSERT_EQ(StartRecordedBrowser(), 0);
+    EXPECT_NE(display.fFonts.fAllFirst, nullptr);
+    EXPECT_NE(display.fSharedHeader, nullptr);
+    const TAWSCursorRequest wait{13, 0, {}, 0};
+    (void)Win32GUI_SetCursor(nullptr, nullptr, &wait);
+    ASSERT_EQ(Display_CurrentCursor(), kCursor_Wait);
+    EndBrowser();
+    EXPECT_EQ(Display_CurrentCursor(), kCursor_Arrow) << "reset when the run ends";
+    EXPECT_EQ(display.fFonts.fAllFirst, nullptr);
+    EXPECT_EQ(display.fFontInfo.fEntries, nullptr);
+    EXPECT_EQ(display.fSharedHeader, nullptr);
+    EXPECT_GT(Win32GUI_GetTextWidth(nullptr, nullptr, "a", 1, 4), 0);
+    ASSERT_NE(display.fDefaultFont, nullptr) << "made on first use, outside a run";
+    Display_SetMode(1, 16);
+    ASSERT_EQ(StartRecordedBrowser(), 0);
+    EXPECT_EQ(Display_Offscreen(), 1);
+    EXPECT_EQ(Display_Depth(), 16);
+    EXPECT_EQ(Display_DrawPixelMapProc(), PixelMap_ProcFor(1, 16));
+    EXPECT_EQ(GetBrowserGlue()->fDisplayInterface.fWords[kAWS_DrawPixelMapProc],
+              reinterpret_cast<void*>(PixelMap_ProcFor(1, 16)));
+    EndBrowser();
+    HostAreas().fDisplay.fMode = before;
 }
 
 // A click in the kernel window takes the keys from whoever had them, and
