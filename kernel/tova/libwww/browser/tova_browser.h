@@ -28,6 +28,7 @@ struct TBrowserFontProcs;
 struct TPageMaker;
 struct TPageScriptContext;
 struct TPageItemReleaseTable;
+struct TPageObserverTable;
 struct TPageStyleSheets;
 struct TPL;
 struct TPLToolkit;
@@ -504,6 +505,7 @@ struct TBrowser {
     const void* fVirusCheckerFactory;  // none: nothing is checked
     const TBrowserFontProcs* fFontProcs;
     const TPageItemReleaseTable* fItemReleaseListeners;
+    const TPageObserverTable* fPageObservers;  // none: nobody is told (tova_depot_script.h)
     TPLToolkit** fToolkitHolder;             // the widget toolkit's holder, none before it starts
     TWWWPixelMapModule* fPixelMapModule;     // the decoded-image module's pixel maps
     const struct TAWSInterface* fAWSDisplay[3];  // the display interface of each device

@@ -825,6 +825,20 @@ void TBrowser_CancelPaneCommandsByMode(TBrowser* browser, const TBrowserPane* pa
     CancelBy(browser, 7, Key(pane), uintptr_t(mode));
 }
 
+tova_bool TBrowser_PaneScriptCommandWaits(const TBrowser* browser, const TBrowserPane* pane)
+{
+    if (!browser || !pane || !browser->fCommandQueue.fReady)
+        return tova_false;
+    const TBrowserCommandMatcher matcher{3, Key(pane), 0, 0};
+    const TBrowserCommandList* lists[2] = {&browser->fCommandQueue.fUrgent, &browser->fCommandQueue.fQueue};
+    for (const TBrowserCommandList* list : lists)
+        for (const TBrowserCommandItem* item = list->fFirst; item; item = item->fNext)
+            if (!(item->fCommand.fFlags & kBrowserCommand_Cancelled) &&
+                TBrowserCommand_IsMatched(&item->fCommand, &matcher))
+                return tova_true;
+    return tova_false;
+}
+
 // ---- Handlers -------------------------------------------------------------------------------------------
 
 tova_bool TBrowserCommandHandler_Initialize(TBrowserCommandHandler* handler, TBrowser* browser,

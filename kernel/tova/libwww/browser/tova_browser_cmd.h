@@ -108,6 +108,11 @@ void TBrowser_CancelInclusionRequest(TBrowser* browser, const TBrowserPane* pane
 // Cancels a pane's commands for its deletion (mode 0), clearing (1) or reuse (2).
 void TBrowser_CancelPaneCommandsByMode(TBrowser* browser, const TBrowserPane* pane, int32_t mode);
 
+// Whether a command that the pane's scripts caused (matcher kind 3) still
+// waits in the queue, ordinary or urgent; a cancelled one that waits only for
+// its purge does not count. The pane's next script waits until it has gone.
+tova_bool TBrowser_PaneScriptCommandWaits(const TBrowser* browser, const TBrowserPane* pane);
+
 // Hands the command to the handler's procedure with a reply holding the
 // code's defaults; the procedure's result comes back (-2 and -3 are the main
 // loop's stop codes). The procedure answers the command (it ends tidied) or

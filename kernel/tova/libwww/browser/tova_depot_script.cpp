@@ -196,3 +196,37 @@ void TPageDepot_AskItemRelease(const TPageItemReleaseTable* table, TNetDoc* netd
         }
     }
 }
+
+namespace {
+
+void Notify(const TPageObserverTable* table, int32_t event, void* subject, uint32_t item)
+{
+    if (table == nullptr)
+        return;
+    for (int32_t i = 0; i < table->fCount; ++i)
+        table->fProcs[i](table->fUsers[i], event, subject, item);
+}
+
+}  // namespace
+
+tova_bool TPageObserverTable_Add(TPageObserverTable* table, TPageObserverProc proc, void* user)
+{
+    if (table->fCount >= TOVA_PAGEDEPOT_OBSERVERS || proc == nullptr)
+        return tova_false;
+    table->fProcs[table->fCount] = proc;
+    table->fUsers[table->fCount] = user;
+    ++table->fCount;
+    return tova_true;
+}
+
+void TPageDepot_NotifySpeculation(const TPageObserverTable* table, TNetDoc* netdoc, uint32_t item, void* unused)
+{
+    (void)unused;
+    Notify(table, TOVA_PAGEOBSERVE_SPECULATION, netdoc, item);
+}
+
+void TPageDepot_NotifyPaneReset(const TPageObserverTable* table, TBrowserPane* pane, int32_t unused)
+{
+    (void)unused;
+    Notify(table, TOVA_PAGEOBSERVE_PANE_RESET, pane, 0);
+}

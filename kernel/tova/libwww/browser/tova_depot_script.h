@@ -14,6 +14,7 @@
 struct TPageScriptContext;
 struct TPageThread;
 struct TNetDoc;
+struct TBrowserPane;
 
 // One step of a thread: the procedure runs the script as far as it can and sets
 // the thread's done word when it has finished.
@@ -119,3 +120,27 @@ tova_bool TPageItemReleaseTable_Add(TPageItemReleaseTable* table, TPageItemRelea
 // agree or none is registered (also for a nil table).
 void TPageDepot_AskItemRelease(const TPageItemReleaseTable* table, TNetDoc* netdoc, uint32_t item,
                                tova_bool* out_answer);
+
+// The page's observers: whoever keeps what it learnt of a document (the
+// script engine's view of the tree) hears when that knowledge goes stale.
+enum : int32_t {
+    // The speculation point moved (item: the new boundary item) or the
+    // speculative parse ended (item nil); the subject is the network document.
+    TOVA_PAGEOBSERVE_SPECULATION = 1,
+    // The pane's page is reset (the parse starts over); the subject is the pane.
+    TOVA_PAGEOBSERVE_PANE_RESET = 2,
+};
+using TPageObserverProc = void (*)(void* user, int32_t event, void* subject, uint32_t item);
+inline constexpr int32_t TOVA_PAGEDEPOT_OBSERVERS = 8;
+struct TPageObserverTable {
+    int32_t fCount;
+    TPageObserverProc fProcs[TOVA_PAGEDEPOT_OBSERVERS];
+    void* fUsers[TOVA_PAGEDEPOT_OBSERVERS];
+};
+
+// False when the table is full.
+tova_bool TPageObserverTable_Add(TPageObserverTable* table, TPageObserverProc proc, void* user);
+// Each observer in the order added; a nil table tells nobody. The last
+// argument of each is unused.
+void TPageDepot_NotifySpeculation(const TPageObserverTable* table, TNetDoc* netdoc, uint32_t item, void* unused);
+void TPageDepot_NotifyPaneReset(const TPageObserverTable* table, TBrowserPane* pane, int32_t unused);

@@ -10,6 +10,7 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_depot_script.h"
 
 namespace {
@@ -72,6 +73,18 @@ TPageScriptContext* TextHTMLParser_Scripts(const TTextHTMLParser* parser)
 {
     const TBrowserPane* pane = TextHTMLParser_Pane(parser);
     return pane ? pane->fScriptContext : nullptr;
+}
+
+TBrowser* TextHTMLParser_Browser(const TTextHTMLParser* parser)
+{
+    const TNetDoc* doc = TextHTMLParser_NetDoc(parser);
+    return doc && doc->fClass ? doc->fClass->fBrowser : nullptr;
+}
+
+const TPageObserverTable* TextHTMLParser_Observers(const TTextHTMLParser* parser)
+{
+    const TBrowser* browser = TextHTMLParser_Browser(parser);
+    return browser ? browser->fPageObservers : nullptr;
 }
 
 int32_t TextHTMLParser_CharSet(const TTextHTMLParser* parser)
@@ -1702,10 +1715,11 @@ int32_t ClassRewind(TContentParser* self)
     if (parser->fFlag & TOVA_HTML_PARSER_FLAG_RESTART) {
         parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_RESTART;
         TextHTMLParser_EndSpeculation(parser);
-        if (doc) {
+        if (doc)
             TNetDoc_ClearScripts(doc);
+        TPageDepot_NotifyPaneReset(TextHTMLParser_Observers(parser), TextHTMLParser_Pane(parser), 0);
+        if (doc)
             TNetDoc_EndMetainfo(doc);
-        }
         DropAllDeclarations(parser);
         if (!TPageOutline_Reinitialize(outline))
             return TOVA_E_NOMEM;

@@ -13,6 +13,8 @@
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
+struct TPageObserverTable;
+
 struct TTextHTMLParser;
 struct TPageScriptContext;
 struct TPageStyleSheets;
@@ -242,6 +244,9 @@ TBrowserPane* TextHTMLParser_Pane(const TTextHTMLParser* parser);
 uint32_t TextHTMLParser_PaneOption(const TTextHTMLParser* parser, int32_t word);
 uint32_t TextHTMLParser_FrameOptions(const TTextHTMLParser* parser);
 TPageScriptContext* TextHTMLParser_Scripts(const TTextHTMLParser* parser);
+TBrowser* TextHTMLParser_Browser(const TTextHTMLParser* parser);
+// The browser's observers of its pages, none when nobody listens.
+const TPageObserverTable* TextHTMLParser_Observers(const TTextHTMLParser* parser);
 int32_t TextHTMLParser_CharSet(const TTextHTMLParser* parser);
 // The line of the current token.
 int32_t TextHTMLParser_LineNumber(TTextHTMLParser* parser, const char* at);

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_depot_script.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
@@ -361,6 +362,8 @@ void EndSpeculation(TTextHTMLParser* parser)
     outline->fDOMReadableLimit = INT_MAX;
     outline->fDOMUnreadablePix = TPageOutline_Root(outline);
     outline->fDOMUnreadableDir = TOVA_UP;
+    // Told once nothing is hidden any more, so that what they read again is whole.
+    TPageDepot_NotifySpeculation(TextHTMLParser_Observers(parser), doc, tova_pix_nil, nullptr);
     if (doc)
         doc->fFlag &= ~TOVA_NETDOC_SPECULATIVE_PARSE;
     DeleteRecord(parser, &parser->fScriptStatePix);
@@ -406,6 +409,8 @@ bool MovePointAfter(TTextHTMLParser* parser, tova_pix script)
     outline->fDOMUnreadablePix = boundary;
     outline->fDOMUnreadableDir = TOVA_DOWN;
     outline->fDOMReadableLimit = state.fOffset;
+    // Told once the whole boundary is in place, so that they read the new one.
+    TPageDepot_NotifySpeculation(TextHTMLParser_Observers(parser), TextHTMLParser_NetDoc(parser), boundary, nullptr);
     return true;
 }
 
@@ -424,6 +429,10 @@ bool RunPassedScripts(TTextHTMLParser* parser)
         if (TPageOutline_HTMLToken(outline, at) != TOVA_HTML_TAG_SCRIPT ||
             !(ScriptFlags(parser, at) & TOVA_HTML_SCRIPT_RUN_LATER))
             continue;
+        // What the pane's scripts asked of the host (a dialog, a navigation)
+        // comes first: the script keeps its mark and the next check tries again.
+        if (TBrowser_PaneScriptCommandWaits(TextHTMLParser_Browser(parser), TextHTMLParser_Pane(parser)))
+            return true;
         ClearRunLater(parser, at);
         if (!HTMLHead_StartScript(parser, at))
             return false;

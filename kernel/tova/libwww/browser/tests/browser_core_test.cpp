@@ -296,6 +296,38 @@ TEST_F(BrowserCoreTest, MatchersFollowTheirRules)
     EXPECT_TRUE(TBrowserCommandMatcher_IsEqual(&zero, &zero2));
 }
 
+// What a pane's scripts asked for waits while it is queued, ordinary or
+// urgent; another pane's, a cancelled one left for the purge and a fetched
+// one do not.
+TEST_F(BrowserCoreTest, APanesScriptCommandWaitsWhileItIsQueued)
+{
+    TBrowserPane pane{}, other{};
+    EXPECT_FALSE(TBrowser_PaneScriptCommandWaits(&fBrowser, &pane)) << "an empty queue";
+    TBrowserCommand others = Command(11, 1);
+    others.fPane = &other;
+    ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &others));
+    TBrowserCommand plainLoad = Command(kBrowserCommand_Load, 2);
+    plainLoad.fPane = &pane;
+    ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &plainLoad));
+    EXPECT_FALSE(TBrowser_PaneScriptCommandWaits(&fBrowser, &pane)) << "another pane's dialog, a load no script made";
+    EXPECT_TRUE(TBrowser_PaneScriptCommandWaits(&fBrowser, &other));
+
+    // Locked, the queue parks an urgent post and keeps a cancelled command
+    // until the last unlock.
+    TBrowserCommandItem* first = TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0);
+    ASSERT_NE(TBrowser_CommandLock(&fBrowser, first), nullptr);
+    const TBrowserCommandMatcher others_dialog{1, reinterpret_cast<uintptr_t>(&other), 0, 0};
+    TBrowser_CommandCancel(&fBrowser, &others_dialog);
+    EXPECT_FALSE(TBrowser_PaneScriptCommandWaits(&fBrowser, &other)) << "cancelled, waiting only for its purge";
+    TBrowserCommand dialog = Command(12, 3);
+    dialog.fPane = &pane;
+    ASSERT_TRUE(TBrowser_PostCommandX(&fBrowser, &dialog, kBrowserPost_Urgent));
+    EXPECT_TRUE(TBrowser_PaneScriptCommandWaits(&fBrowser, &pane)) << "the parked urgent dialog";
+    TBrowser_CommandUnlock(&fBrowser, first);
+    EXPECT_EQ(FetchAllValues(), (std::vector<int32_t>{3, 2}));
+    EXPECT_FALSE(TBrowser_PaneScriptCommandWaits(&fBrowser, &pane)) << "fetched";
+}
+
 TEST_F(BrowserCoreTest, MakersCopyWhatTheyCarry)
 {
     TBrowserWindow window{};

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "htmlparse_support.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -134,6 +136,21 @@ struct Writer {
     std::vector<std::string> fRuns;  // the texts of the scripts in the order they ran
 };
 
+// The text of the script that a page thread runs.
+std::string ScriptSource(TNetDoc* doc, TPageThread* thread)
+{
+    const auto* script = static_cast<TPageScript*>(thread->fScriptThread);
+    TString text = tova_vhandle_nil;
+    EXPECT_EQ(TPageOutline_GetText(&doc->fOutline, script->fElement, &text, 0), 0);
+    std::string source;
+    if (text) {
+        source.assign(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
+        tova_std_vhandle_unlock(text);
+        tova_std_vhandle_free(text);
+    }
+    return source;
+}
+
 void WriteStep(TPageScriptContext* context, TPageThread* thread, int32_t*)
 {
     auto* writer = static_cast<Writer*>(context->fUser);
@@ -143,15 +160,7 @@ void WriteStep(TPageScriptContext* context, TPageThread* thread, int32_t*)
         thread->fDone = tova_true;
         return;
     }
-    const auto* script = static_cast<TPageScript*>(thread->fScriptThread);
-    TString text = tova_vhandle_nil;
-    ASSERT_EQ(TPageOutline_GetText(&doc->fOutline, script->fElement, &text, 0), 0);
-    std::string source;
-    if (text) {
-        source.assign(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
-        tova_std_vhandle_unlock(text);
-        tova_std_vhandle_free(text);
-    }
+    const std::string source = ScriptSource(doc, thread);
     writer->fRuns.push_back(source);
     thread->fDone = tova_true;
     if (source.rfind("w:", 0) != 0)
@@ -279,6 +288,150 @@ TEST_F(HTMLSpeculationTest, AnUndoAtEveryTokenLeavesThePlainTree)
         EXPECT_EQ(Tree(page, true), plain);
         EXPECT_EQ(Tree(page, true, 7), plain);
     }
+}
+
+// ---- What the page's observers hear -------------------------------------------------------------
+
+struct Notice {
+    int32_t fEvent;
+    void* fSubject;
+    std::string fItem;  // the item's subtree, "nil" for none
+    bool fAllReadable;  // nothing was hidden from scripts at the time
+};
+
+struct Listening {
+    HTMLParseHarness* fPage;
+    std::vector<Notice> fNotices;
+};
+
+void RecordNotice(void* user, int32_t event, void* subject, uint32_t item)
+{
+    auto* listening = static_cast<Listening*>(user);
+    const TPageOutline& outline = listening->fPage->Doc()->fOutline;
+    const bool boundary = item == tova_pix_nil ||
+                          (item == outline.fDOMUnreadablePix && outline.fDOMUnreadableDir == TOVA_DOWN);
+    EXPECT_TRUE(boundary) << "a moved point is the tree's boundary when it is told";
+    listening->fNotices.push_back({event, subject, item ? listening->fPage->DumpItem(item, false) : "nil",
+                                   outline.fDOMReadableLimit == INT32_MAX});
+}
+
+// Each started script moves the point on and is told with the new boundary
+// (the next sibling, or a marker comment at the end of its parent); the end
+// is told once nothing is hidden any more, by the undo as by a walk that
+// ends. A charset restart tells of the page's reset.
+TEST_F(HTMLSpeculationTest, ObserversHearThePointMoveTheEndAndAReset)
+{
+    TPageObserverTable table{};
+    Listening listening{&fPage, {}};
+    ASSERT_TRUE(TPageObserverTable_Add(&table, RecordNotice, &listening));
+    fPage.Browser()->fPageObservers = &table;
+
+    (void)Tree("<p>a<script>one</script>b<script>w:<i>x</i></script>c</p>", true);
+    ASSERT_EQ(listening.fNotices.size(), 3u);
+    const std::string moves[] = {"\"b\"", "\"c\""};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(listening.fNotices[i].fEvent, TOVA_PAGEOBSERVE_SPECULATION);
+        EXPECT_EQ(listening.fNotices[i].fSubject, fPage.Doc());
+        EXPECT_EQ(listening.fNotices[i].fItem, moves[i]);
+        EXPECT_FALSE(listening.fNotices[i].fAllReadable);
+    }
+    EXPECT_EQ(listening.fNotices[2].fItem, "nil") << "the write undid the speculation";
+    EXPECT_TRUE(listening.fNotices[2].fAllReadable);
+
+    listening.fNotices.clear();
+    (void)Tree("<p><script>one</script></p>", true);
+    ASSERT_EQ(listening.fNotices.size(), 2u);
+    EXPECT_EQ(listening.fNotices[0].fItem, "<!---->") << "the marker after the last child";
+    EXPECT_EQ(listening.fNotices[1].fItem, "nil") << "the walk found no more scripts";
+
+    listening.fNotices.clear();
+    (void)Tree("<p>a<script>one</script>b</p>", false);
+    EXPECT_TRUE(listening.fNotices.empty()) << "a plain parse has no point to tell of";
+
+    const std::string padding = "<!--" + std::string(5000, '-') + "-->";
+    HTMLParseOptions options;
+    ASSERT_TRUE(fPage.Parse(padding + "<meta http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\">"
+                                      "<p>caf\xE9",
+                            options));
+    ASSERT_EQ(listening.fNotices.size(), 1u);
+    EXPECT_EQ(listening.fNotices[0].fEvent, TOVA_PAGEOBSERVE_PANE_RESET);
+    EXPECT_EQ(listening.fNotices[0].fSubject, fPage.Pane());
+    fPage.Browser()->fPageObservers = nullptr;
+}
+
+// ---- Scripts wait for what a script asked of the host -----------------------------------------
+
+struct Asking {
+    HTMLParseHarness* fPage;
+    std::vector<std::string> fRuns;
+    int32_t fSlices = 0;
+    int32_t fAnsweredAt = -1;    // the slice after which the host took the command
+    int32_t fSecondRanAt = -1;   // the slices done when the second script ran
+    int32_t fWaited = 0;         // slices the dialog has waited
+    bool fWaitedWhenRun = false;
+};
+
+// A script "ask" posts a dialog for its pane, as an alert would.
+void AskStep(TPageScriptContext* context, TPageThread* thread, int32_t*)
+{
+    auto* asking = static_cast<Asking*>(context->fUser);
+    const std::string source = ScriptSource(asking->fPage->Doc(), thread);
+    asking->fRuns.push_back(source);
+    thread->fDone = tova_true;
+    TBrowser* browser = asking->fPage->Browser();
+    if (source == "ask") {
+        TBrowserCommand command;
+        TBrowserCommand_Initialize(&command);
+        command.fCode = 11;
+        command.fPane = asking->fPage->Pane();
+        ASSERT_NE(TBrowserCommandQueue_Post(&browser->fCommandQueue, &command, 0), nullptr);
+    } else {
+        asking->fSecondRanAt = asking->fSlices;
+        asking->fWaitedWhenRun = TBrowser_PaneScriptCommandWaits(browser, asking->fPage->Pane());
+    }
+}
+
+// The host answers the dialog a few slices after it was posted.
+void AnswerLater(void* user)
+{
+    auto* asking = static_cast<Asking*>(user);
+    ++asking->fSlices;
+    TBrowser* browser = asking->fPage->Browser();
+    if (asking->fAnsweredAt >= 0 || !TBrowser_PaneScriptCommandWaits(browser, asking->fPage->Pane()))
+        return;
+    if (++asking->fWaited < 4)
+        return;
+    TBrowserCommand taken;
+    ASSERT_TRUE(TBrowser_CommandTake(browser, nullptr, &taken));
+    TBrowserCommand_Tidy(&taken);
+    asking->fAnsweredAt = asking->fSlices;
+}
+
+// A passed-over script does not start while a command that an earlier script
+// of the pane caused waits in the browser's queue: it starts once the host
+// has taken the command, and the tree is the plain parse's.
+TEST_F(HTMLSpeculationTest, APassedScriptWaitsForTheCommandAnEarlierOneCaused)
+{
+    TBrowser* browser = fPage.Browser();
+    ASSERT_TRUE(TBrowserCommandQueue_Initialize(&browser->fCommandQueue, browser));
+    const std::string page = "<p>a<script>ask</script>b<script>next</script>c</p>";
+    Asking asking{&fPage, {}};
+    HTMLParseOptions options;
+    options.fCharSet = TOVA_CHARSET_UTF_8;
+    options.fSpeculative = true;
+    options.fScriptStep = AskStep;
+    options.fScriptUser = &asking;
+    options.fAfterSlice = AnswerLater;
+    ASSERT_TRUE(fPage.Parse(page, options));
+    EXPECT_EQ(asking.fRuns, std::vector<std::string>({"ask", "next"}));
+    EXPECT_GE(asking.fAnsweredAt, 0) << "the dialog was posted and taken";
+    EXPECT_GE(asking.fSecondRanAt, asking.fAnsweredAt) << "the second script waited for the host";
+    EXPECT_FALSE(asking.fWaitedWhenRun);
+    EXPECT_FALSE(fPage.Doc()->fFlag & TOVA_NETDOC_SPECULATIVE_PARSE);
+    EXPECT_EQ(fPage.Dump(), "html(head,body(p(\"a\",script(\"ask\"),\"b\",script(\"next\"),\"c\")))");
+    fPage.Clear();
+    TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
 }
 
 }  // namespace

@@ -115,6 +115,8 @@ bool HTMLParseHarness::Parse(const std::string& bytes, const HTMLParseOptions& o
             wake = 1000;
             state = TPageDepot_StepNetDocs(&fHolder, &wake);
             ++fSlices;
+            if (options.fAfterSlice)
+                options.fAfterSlice(options.fScriptUser);
             if (state & TOVA_NETDOC_STATE_DONE)
                 return state == TOVA_NETDOC_STATE_DONE;
         }
@@ -125,6 +127,8 @@ bool HTMLParseHarness::Parse(const std::string& bytes, const HTMLParseOptions& o
             return false;
         wake = 1000;
         state = TPageDepot_StepNetDocs(&fHolder, &wake);
+        if (options.fAfterSlice)
+            options.fAfterSlice(options.fScriptUser);
     }
     return state == TOVA_NETDOC_STATE_DONE;
 }

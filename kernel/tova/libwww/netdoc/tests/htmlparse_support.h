@@ -29,6 +29,9 @@ struct HTMLParseOptions {
     std::string fHeaderFields;       // further response header lines, each ending in CRLF
     TPageThreadStepProc fScriptStep = nullptr;  // runs a script's page thread; nil: done at once
     void* fScriptUser = nullptr;
+    // Called after every time slice with the script user: stands for what the
+    // host does between slices.
+    void (*fAfterSlice)(void* user) = nullptr;
 };
 
 class HTMLParseHarness {
@@ -50,6 +53,7 @@ public:
     TNetDoc* Doc() { return fHolder.fCurrent; }
     TTextHTMLParser* Parser() { return TextHTMLParser_From(TNetDoc_Parser(Doc())); }
     TBrowserPane* Pane() { return &fPane; }
+    TBrowser* Browser() { return &fBrowser; }
     TPageScriptContext* Scripts() { return &fScripts; }
     TPageStyleSheets* StyleSheets() { return &fSheets; }
     int32_t Slices() const { return fSlices; }
