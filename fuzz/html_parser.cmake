@@ -14,7 +14,9 @@ list(FILTER html_sources EXCLUDE REGEX "tova_postdata_reader[.]cpp$")
 # The page depot proper (styles, plug-ins, pictures, listeners) is not the parser's: it
 # reaches the depot through the least forms beside the browser core.
 list(FILTER html_sources EXCLUDE REGEX "browser/tova_(page_depot[a-z_]*|depot_image[a-z_]*|depot_pagestyle|depot_listener)[.]cpp$")
-nx_fuzz_target(fuzz_html_parser fuzz_html_parser.cpp ${html_sources}
+# Nor the pane's page machinery, which stands in its least form.
+list(FILTER html_sources EXCLUDE REGEX "browser/tova_browser_page[.]cpp$")
+nx_fuzz_target(fuzz_html_parser fuzz_html_parser.cpp ${html_sources} fuzz_html_neighbours.cpp
   ${kernel}/libwww/netdoc/tests/htmlparse_support.cpp)
 target_include_directories(fuzz_html_parser PRIVATE ${kernel}/libwww/netdoc/tests)
 # The browser starts its SSL class, which stands on the TLS library.
