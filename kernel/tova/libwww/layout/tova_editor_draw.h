@@ -35,11 +35,9 @@ enum : uint32_t {
 };
 
 // Text decoration bits of an inline beyond the style's own four.
-enum : uint32_t {
-    TOVA_STYLE_TEXTDECOR_FOCUSED = 0x10,
-    TOVA_STYLE_TEXTDECOR_BLINKDONE = 0x20,
-    TOVA_STYLE_TEXTDECOR_MARKED = 0x40,
-};
+inline constexpr uint32_t TOVA_STYLE_TEXTDECOR_FOCUSED = 0x10;
+inline constexpr uint32_t TOVA_STYLE_TEXTDECOR_BLINKDONE = 0x20;
+inline constexpr uint32_t TOVA_STYLE_TEXTDECOR_MARKED = 0x40;
 
 // Pane flags that keep a pane from drawing a layout tree: it holds frames.
 enum : uint32_t { TOVA_PANE_FRAMESET = 0x4, TOVA_PANE_FRAMESET_NEST = 0x8 };

@@ -120,6 +120,15 @@ int32_t FragmentHeight(TPageEditor* e, tova_pix inline_item, const TEditorDrawCo
     return h > 0 ? h : c->fLine.fHeight;
 }
 
+// Blinking text in the hidden phase of the page's blink timer, unless its
+// blinking time is over or the pane keeps blinking text shown.
+bool BlinkHidden(TPageEditor* e, uint32_t decor, bool pane_may_suppress)
+{
+    if (!(decor & TOVA_STYLE_TEXTDECOR_BLINK) || (decor & TOVA_STYLE_TEXTDECOR_BLINKDONE)) return false;
+    if (!e->fPageDepot || !(e->fPageDepot->fFlag & TOVA_DEPOT_BLINK_PHASE)) return false;
+    return !(pane_may_suppress && e->fPane && (e->fPane->fPage.fFlags2 & TOVA_PANE_FLAGS2_NOBLINK));
+}
+
 // What happens when a fragment is done: a selection edge inside it or at its text's end is passed.
 void EndFragment(TPageEditor* e, TEditorDrawCookie* c, tova_pix fragment)
 {
@@ -384,6 +393,7 @@ void TPageEditor_DrawTextFragment(TPageEditor* editor, TEditorDrawCookie* cookie
     } else {
         color = TPageEditor_AdjustTextContrast(e, c->fInline.fTextColor, backdrop);
     }
+    if (BlinkHidden(e, decor, true)) return;
     auto decoration = [&](uint32_t own) {
         return focused || own == c->fInline.fTextColor ? color : TPageEditor_AdjustTextContrast(e, own, backdrop);
     };
@@ -637,7 +647,7 @@ void TPageEditor_DrawMarkerGlyph(TPageEditor* editor, TEditorDrawCookie* cookie)
     TEditorDrawCookie* c = cookie;
     const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(e, c->fLineItemPix);
     const int32_t type = m.fListStyleType;
-    if (type == TOVA_STYLE_ENUM_NONE) return;
+    if (type == TOVA_STYLE_ENUM_NONE || BlinkHidden(e, c->fInline.fTextDecor, false)) return;
     uint32_t backdrop = kWhite;
     if (m.fWord & 0x1) backdrop = InlineBox(e, c->fBlockInline).fBackdropColor;
     else if (c->fInline.fInlineBoxStyle) backdrop = InlineBox(e, c->fInlinePix).fBackdropColor;

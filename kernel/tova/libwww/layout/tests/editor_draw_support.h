@@ -20,7 +20,9 @@ struct DrawCall {
     TRect fRect;
     uint32_t fColor;
     std::string fText;
-    TRect fClip;  // the display's clip when the call came
+    TRect fClip;   // the display's clip when the call came
+    TRect fInner;  // a border's inner rectangle
+    int32_t fCharset;
 };
 
 class RecordingDisplay {
@@ -79,27 +81,28 @@ private:
         --D().fOpen;
         return 1;
     }
-    static void DrawText(void*, void*, void*, const char* text, int32_t length, int32_t, int32_t x, int32_t y,
-                         int32_t w, int32_t h, uint32_t color, int32_t)
+    static void DrawText(void*, void*, void*, const char* text, int32_t length, int32_t charset, int32_t x,
+                         int32_t y, int32_t w, int32_t h, uint32_t color, int32_t)
     {
-        D().fCalls.push_back({"text", {x, y, w, h}, color, std::string(text, size_t(length)), D().fClip});
+        D().fCalls.push_back({"text", {x, y, w, h}, color, std::string(text, size_t(length)), D().fClip, {}, charset});
     }
-    static void FillRect(void*, void*, const TRect* r, uint32_t color) { D().fCalls.push_back({"fill", *r, color, "", D().fClip}); }
-    static void DrawBorder(void*, void*, const TRect* outer, const TRect*, const uint32_t colors[4], const int32_t*)
+    static void FillRect(void*, void*, const TRect* r, uint32_t color) { D().fCalls.push_back({"fill", *r, color, "", D().fClip, {}, 0}); }
+    static void DrawBorder(void*, void*, const TRect* outer, const TRect* inner, const uint32_t colors[4],
+                           const int32_t*)
     {
-        D().fCalls.push_back({"border", *outer, colors[0], "", D().fClip});
+        D().fCalls.push_back({"border", *outer, colors[0], "", D().fClip, *inner, 0});
     }
     static void GetClip(void*, void*, TRect* out) { *out = D().fClip; }
     static void SetClip(void*, void*, const TRect* r)
     {
         D().fClip = *r;
-        D().fCalls.push_back({"clip", *r, 0, "", *r});
+        D().fCalls.push_back({"clip", *r, 0, "", *r, {}, 0});
     }
     static void DrawBullet(void*, void*, void*, intptr_t token, const TRect* r, intptr_t color)
     {
-        D().fCalls.push_back({"bullet", *r, uint32_t(color), std::to_string(token), D().fClip});
+        D().fCalls.push_back({"bullet", *r, uint32_t(color), std::to_string(token), D().fClip, {}, 0});
     }
-    static void AfterDraw(void*, void*, const TRect* r) { D().fCalls.push_back({"after", *r, 0, "", D().fClip}); }
+    static void AfterDraw(void*, void*, const TRect* r) { D().fCalls.push_back({"after", *r, 0, "", D().fClip, {}, 0}); }
 };
 
 class EditorDrawTest : public EditorTest {

@@ -275,4 +275,38 @@ TEST_F(EditorDrawTest, ASelectionEndingBeforeThePassShowsNothingSelected)
     EXPECT_EQ(texts[1].fColor, 0x000000u) << "the later context's pass starts after the selection";
 }
 
+TEST_F(DrawOrderTest, AContextDeeperThanTheCommonChainIsPaintedWhereItLies)
+{
+    // 300 blocks, each one pixel below its parent's top: the chain to the root outgrows its first array.
+    tova_pix parent = fRoot;
+    for (int32_t i = 0; i < 300; ++i) parent = Block(parent, {0, 1, 200, 300});
+    ContextBlock(1, {0, 0, 10, 10}, 0xABCDEF);
+    // ContextBlock hangs its block under the root: move it to the bottom of the nest.
+    const tova_pix deep = TTree_LastChild(&fEditor.fTree, fRoot);
+    TTree_Unchain(&fEditor.fTree, deep);
+    TTree_ChainChildAfter(&fEditor.fTree, parent, tova_pix_nil, deep);
+    Draw();
+    const auto fills = fDisplay.Of("fill");
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_TRUE(Same(fills[0].fRect, TRect{0, 300, 10, 10})) << Show(fills[0].fRect);
+}
+
+TEST_F(DrawOrderTest, OutOfMemoryLeavesOutWhatNeedsItAndKeepsNothing)
+{
+    ContextBlock(1, {0, 110, 100, 20}, 0x666666);
+    const tova_pix clipped =
+        Block(fRoot, {10, 20, 40, 20}, TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED);
+    Paragraph(clipped, "abcdefghij", nullptr, 0, 200);
+    const TTankUsage baseline = TovaTankUsage();
+    const int failures = TovaFailEachAllocation([&] { return Draw() != 0; }, [] {},
+                                                [&] {
+                                                    EXPECT_EQ(fDisplay.fOpen, 0);
+                                                    TovaExpectSameUsage(baseline, "after a pass short of memory");
+                                                });
+    EXPECT_GT(failures, 0) << "the ancestor chain and the clip stack take memory";
+    Draw();
+    EXPECT_EQ(Painted(fDisplay), (std::vector<std::string>{"text abcdefghij", "fill 666666"}));
+    EXPECT_TRUE(Same(fDisplay.Of("text")[0].fClip, TRect{10, 20, 40, 20}));
+}
+
 }  // namespace
