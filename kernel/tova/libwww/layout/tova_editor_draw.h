@@ -39,8 +39,6 @@ inline constexpr uint32_t TOVA_STYLE_TEXTDECOR_FOCUSED = 0x10;
 inline constexpr uint32_t TOVA_STYLE_TEXTDECOR_BLINKDONE = 0x20;
 inline constexpr uint32_t TOVA_STYLE_TEXTDECOR_MARKED = 0x40;
 
-// Pane flags that keep a pane from drawing a layout tree: it holds frames.
-enum : uint32_t { TOVA_PANE_FRAMESET = 0x4, TOVA_PANE_FRAMESET_NEST = 0x8 };
 // The pane's second flag word: blinking text stays shown.
 enum : uint32_t { TOVA_PANE_FLAGS2_NOBLINK = 0x2000 };
 // The editor's focus mode in which the pointer's target is the focused one.
