@@ -33,7 +33,7 @@ struct TVarBag {
 // locks and unlocks made through the bag during the hold are counted in its
 // slots and settled when a slot is emptied, so every page ends the hold with
 // the lock count it would have had without it. Visits lock pages on their own.
-inline constexpr int32_t TOVA_VARBAG_HOLD_SLOTS = 16;
+inline constexpr int32_t TOVA_VARBAG_HOLD_SLOTS = 32;
 struct TVarBagHold {
     TVarBag* fBag;                             // nil when ended, or when an outer hold serves
     int32_t fPage[TOVA_VARBAG_HOLD_SLOTS];     // page index + 1 held in the slot, 0 none

@@ -1308,13 +1308,18 @@ int32_t ParseStep(TTextHTMLParser* parser, const char* data, int32_t length, tov
     const char* saved_mark = parser->fLineMark;
     if (!external)
         parser->fLineMark = data;
-    // Building the tree reaches the outline's newest pages and the open
-    // elements' pages over and over: they stay locked for the slice.
+    // Building the tree reaches the outline's newest pages, the open elements'
+    // pages and the content string over and over: they stay locked for the slice.
     TVarBagHold hold;
     hold.fBag = nullptr;
-    if (TPageOutline* outline = Outline(parser))
+    TOutlineContentHold content;
+    content.fOutline = nullptr;
+    if (TPageOutline* outline = Outline(parser)) {
         TVarBag_BeginHold(&outline->fTree.fBag, &hold);
+        TPageOutline_BeginContentHold(outline, &content);
+    }
     const int32_t outcome = TReader_Parse(&parser->fReader, &parser->fInput, slice);
+    TPageOutline_EndContentHold(&content);
     TVarBag_EndHold(&hold);
     const int32_t read = TReaderInput_Ring(&parser->fInput)->fReadOff;
     int32_t result = TOVA_E_GENERIC;

@@ -64,8 +64,57 @@ void SetLink(TPageOutline* self, char* base, int32_t prev_off, int32_t value)
     WriteBlock(base, prev_off, value, prev.fLen);
 }
 
-char* LockContentString(TPageOutline* self) { return static_cast<char*>(tova_std_vhandle_lock(self->fContentString)); }
-void UnlockContentString(TPageOutline* self) { tova_std_vhandle_unlock(self->fContentString); }
+// Every access to the content string goes through these, so that a content
+// hold serves it.
+char* LockContentString(TPageOutline* self)
+{
+    TOutlineContentHold* hold = self->fContentHold;
+    if (!hold)
+        return static_cast<char*>(tova_std_vhandle_lock(self->fContentString));
+    if (!hold->fBase) {
+        hold->fBase = static_cast<char*>(tova_std_vhandle_lock(self->fContentString));
+        if (!hold->fBase)
+            return nullptr;
+    }
+    ++hold->fUses;
+    return hold->fBase;
+}
+
+void UnlockContentString(TPageOutline* self)
+{
+    TOutlineContentHold* hold = self->fContentHold;
+    if (hold && hold->fBase && hold->fUses > 0) {
+        --hold->fUses;
+        return;
+    }
+    tova_std_vhandle_unlock(self->fContentString);
+}
+
+// The hold's own lock stands for one open access; further ones become locks
+// of their own; with none the string is unlocked.
+void SettleContentHold(TPageOutline* self, TOutlineContentHold* hold)
+{
+    if (!hold->fBase)
+        return;
+    hold->fBase = nullptr;
+    if (hold->fUses == 0) {
+        tova_std_vhandle_unlock(self->fContentString);
+        return;
+    }
+    for (int32_t n = hold->fUses; n > 1; --n)
+        tova_std_vhandle_lock(self->fContentString);
+    hold->fUses = 0;
+}
+
+// A resize allocates and may move the string: the hold lets it go first
+// unless an access through it is open (a lock would be held then anyway).
+tova_bool ResizeContentString(TPageOutline* self, int32_t size)
+{
+    TOutlineContentHold* hold = self->fContentHold;
+    if (hold && hold->fUses == 0)
+        SettleContentHold(self, hold);
+    return tova_std_vhandle_realloc(self->fContentString, size);
+}
 
 bool BlockIsSane(TPageOutline* self, int32_t off, const FreeBlock& block)
 {
@@ -287,6 +336,7 @@ tova_bool TPageOutline_Initialize(TPageOutline* self, TOutlineItemSizeProc item_
     self->fDocTypeName = tova_handle_nil;
     self->fDocTypePublicID = tova_handle_nil;
     self->fDocTypeSystemID = tova_handle_nil;
+    self->fContentHold = nullptr;
     tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
     self->fContentString = tova_std_vhandle_alloc(TOVA_OUTLINE_CONTSTR_STEP);
     tova_memory_pop_from();
@@ -329,6 +379,11 @@ tova_bool TPageOutline_Initialize(TPageOutline* self, TOutlineItemSizeProc item_
 
 void TPageOutline_Tidy(TPageOutline* self)
 {
+    if (TOutlineContentHold* hold = self->fContentHold) {
+        SettleContentHold(self, hold);
+        hold->fOutline = nullptr;
+        self->fContentHold = nullptr;
+    }
     if (!self->fContentString)
         return;
     if (self->fFlag & TOVA_OUTLINE_STRINGNAMES) {
@@ -410,7 +465,7 @@ tova_bool TPageOutline_CloseDocument(TPageOutline* self)
         TPageOutline_EnableFreeList(self);
     // The rounded length can pass the allocation only when nothing was ever
     // stored beyond it; never shrink below what the free blocks describe.
-    return tova_std_vhandle_realloc(self->fContentString, self->fContentStringLen);
+    return ResizeContentString(self, self->fContentStringLen);
 }
 
 void TPageOutline_SetDocMode(TPageOutline* self, tova_bool standards, tova_bool quirks)
@@ -428,10 +483,31 @@ void TPageOutline_SetDocMode(TPageOutline* self, tova_bool standards, tova_bool 
 // ---- Content string --------------------------------------------------------------------------
 const char* TPageOutline_LockContent(TPageOutline* self)
 {
-    return static_cast<const char*>(tova_std_vhandle_lock(self->fContentString));
+    return LockContentString(self);
 }
 
-void TPageOutline_UnlockContent(TPageOutline* self) { tova_std_vhandle_unlock(self->fContentString); }
+void TPageOutline_UnlockContent(TPageOutline* self) { UnlockContentString(self); }
+
+void TPageOutline_BeginContentHold(TPageOutline* self, TOutlineContentHold* out_hold)
+{
+    out_hold->fOutline = nullptr;
+    out_hold->fBase = nullptr;
+    out_hold->fUses = 0;
+    if (self->fContentHold || !self->fContentString)
+        return;
+    out_hold->fOutline = self;
+    self->fContentHold = out_hold;
+}
+
+void TPageOutline_EndContentHold(TOutlineContentHold* io_hold)
+{
+    TPageOutline* outline = io_hold->fOutline;
+    if (!outline || outline->fContentHold != io_hold)
+        return;
+    SettleContentHold(outline, io_hold);
+    outline->fContentHold = nullptr;
+    io_hold->fOutline = nullptr;
+}
 
 tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t n, uint32_t flags,
                                    int32_t* out_offset, int32_t* out_length)
@@ -454,16 +530,19 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
     int32_t found = -1;
     int32_t prev = -1;
     FreeBlock found_block = {-1, 0};
+    // The content string stays locked from the list walk to the last list
+    // change, except around a growth (which allocates, and a locked block
+    // cannot grow where it stands).
+    char* base = nullptr;
     if (freelist) {
         room = Round(room, TOVA_OUTLINE_CONTSTR_ALIGN);
         if (self->fFreeList >= 0) {
-            const char* base = LockContentString(self);
-            bool sane = true;
+            base = LockContentString(self);
             for (int32_t off = self->fFreeList; off >= 0;) {
                 const FreeBlock block = ReadBlock(base, off);
                 if (!BlockIsSane(self, off, block)) {
-                    sane = false;
-                    break;
+                    UnlockContentString(self);
+                    return tova_false;
                 }
                 if (block.fLen >= room) {
                     found = off;
@@ -473,9 +552,6 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
                 prev = off;
                 off = block.fNext;
             }
-            UnlockContentString(self);
-            if (!sane)
-                return tova_false;
         }
     }
     const int32_t pos = found >= 0 ? found : self->fContentStringLen;
@@ -484,9 +560,13 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
         if (freelist)
             end = Round(end, TOVA_OUTLINE_CONTSTR_ALIGN);
         if (tova_std_vhandle_size(self->fContentString) < end) {
+            if (base) {
+                UnlockContentString(self);
+                base = nullptr;
+            }
             tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
             const tova_bool grown =
-                tova_std_vhandle_realloc(self->fContentString, Round(end, TOVA_OUTLINE_CONTSTR_STEP));
+                ResizeContentString(self, Round(end, TOVA_OUTLINE_CONTSTR_STEP));
             tova_memory_pop_from();
             if (!grown)
                 return tova_false;
@@ -500,8 +580,8 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
         self->fContentStringLen += n;
         return tova_true;
     }
-    // Nothing below allocates: one lock serves the text and the list.
-    char* base = LockContentString(self);
+    if (!base)
+        base = LockContentString(self);
     const int32_t written = text ? WriteText(base + pos, text, n, flags, tab_width) : n;
     if (out_offset)
         *out_offset = pos;
@@ -552,14 +632,14 @@ tova_bool TPageOutline_CopyString(TPageOutline* self, TPageOutline* source, int3
         return tova_false;
     OUTLINE_CHECK(len == length, "*out_len == in_len");
     if (length > 0) {
-        char* dest = static_cast<char*>(tova_std_vhandle_lock(self->fContentString));
+        char* dest = LockContentString(self);
         const char* src = dest;
         if (source != self)
-            src = static_cast<const char*>(tova_std_vhandle_lock(source->fContentString));
+            src = LockContentString(source);
         memmove(dest + at, src + offset, size_t(length));
         if (source != self)
-            tova_std_vhandle_unlock(source->fContentString);
-        tova_std_vhandle_unlock(self->fContentString);
+            UnlockContentString(source);
+        UnlockContentString(self);
     }
     if (out_offset)
         *out_offset = at;
@@ -649,14 +729,14 @@ tova_bool TPageOutline_AppendRawString(TPageOutline* self, const char* text, int
     const int32_t end = self->fContentStringLen + length;
     if (tova_std_vhandle_size(self->fContentString) < end) {
         tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
-        const tova_bool grown = tova_std_vhandle_realloc(self->fContentString, Round(end, TOVA_OUTLINE_CONTSTR_STEP));
+        const tova_bool grown = ResizeContentString(self, Round(end, TOVA_OUTLINE_CONTSTR_STEP));
         tova_memory_pop_from();
         if (!grown)
             return tova_false;
     }
-    char* base = static_cast<char*>(tova_std_vhandle_lock(self->fContentString));
+    char* base = LockContentString(self);
     memcpy(base + self->fContentStringLen, text, size_t(length));
-    tova_std_vhandle_unlock(self->fContentString);
+    UnlockContentString(self);
     self->fContentStringLen = end;
     return tova_true;
 }

@@ -189,6 +189,8 @@ struct TOutlineHashTable {
     THashEntry fBuckets[TOVA_OUTLINE_HASH_BUCKETS];
 };
 
+struct TOutlineContentHold;
+
 struct TPageOutline {
     TTree fTree;
     TOutlineEnv* fEnv;
@@ -220,7 +222,23 @@ struct TPageOutline {
     tova_pix fClassList;
     TOutlineHashTable fClassTableNoCase;
     TOutlineHashTable fClassTable;
+    TOutlineContentHold* fContentHold;  // the hold in force, nil when none
 };
+
+// A hold keeps the content string locked through a stretch of work (a parse
+// slice stores and reads it at every text and attribute value), so that the
+// outline's own accesses in the stretch take no tank lock. The string is let
+// go for a growth whenever no access through the hold is open, as it would be
+// without the hold, and the hold's count of open accesses is settled into
+// locks of their own at its end, so the string's lock count ends as it would
+// have. Holds are scoped: each Begin has its End in the same function.
+struct TOutlineContentHold {
+    TPageOutline* fOutline;  // nil when ended, or when an outer hold serves
+    char* fBase;             // the string's address while the hold has it locked
+    int32_t fUses;           // accesses through the hold not yet ended
+};
+void TPageOutline_BeginContentHold(TPageOutline* self, TOutlineContentHold* out_hold);
+void TPageOutline_EndContentHold(TOutlineContentHold* io_hold);
 
 struct TOutlineNodeList {
     int32_t fCount;
