@@ -9,18 +9,21 @@
 namespace {
 
 // Elements by the number of page-maker words they carry beyond the style match.
-constexpr const char* kTwoWords[] = {"applet", "button", "input", "object", "optgroup", "option", "select", "textarea"};
-constexpr const char* kOneWord[] = {"bgsound", "body", "dir",  "embed", "form", "frame", "frameset",
-                                    "iframe",  "img",  "link", "menu",  "ol",   "style", "ul"};
+// Every element item is sized here, so a name is compared only with the names
+// of its length.
+struct ExtraWordsName {
+    const char* fName;
+    int32_t fLength;
+    int32_t fWords;
+};
+constexpr ExtraWordsName kExtraWords[] = {
+    {"applet", 6, 2}, {"button", 6, 2},  {"input", 5, 2},  {"object", 6, 2},   {"optgroup", 8, 2},
+    {"option", 6, 2}, {"select", 6, 2},  {"textarea", 8, 2}, {"bgsound", 7, 1}, {"body", 4, 1},
+    {"dir", 3, 1},    {"embed", 5, 1},   {"form", 4, 1},   {"frame", 5, 1},    {"frameset", 8, 1},
+    {"iframe", 6, 1}, {"img", 3, 1},     {"link", 4, 1},   {"menu", 4, 1},     {"ol", 2, 1},
+    {"style", 5, 1},  {"ul", 2, 1},      {"script", 6, 3},
+};
 constexpr int32_t kWord = int32_t(sizeof(uintptr_t));
-
-template <size_t N> bool NameIn(const char* const (&names)[N], const char* text, int32_t length)
-{
-    for (const char* name : names)
-        if (tova_ss_istreq_cs(text, length, name))
-            return true;
-    return false;
-}
 
 int32_t ExtraWords(const TMarkupName* name)
 {
@@ -29,12 +32,12 @@ int32_t ExtraWords(const TMarkupName* name)
     if (name == nullptr || !TMarkupName_LockString(name, TOVA_MARKUPNAME_ELEMENT, &text, &length))
         return 0;
     int32_t extra = 0;
-    if (NameIn(kTwoWords, text, length))
-        extra = 2;
-    else if (NameIn(kOneWord, text, length))
-        extra = 1;
-    else if (tova_ss_istreq_cs(text, length, "script"))
-        extra = 3;
+    for (const ExtraWordsName& entry : kExtraWords) {
+        if (entry.fLength == length && tova_ss_istreq_cs(text, length, entry.fName)) {
+            extra = entry.fWords;
+            break;
+        }
+    }
     TMarkupName_UnlockString(name, TOVA_MARKUPNAME_ELEMENT);
     return extra;
 }

@@ -20,12 +20,21 @@ TTree* Tree(TTextHTMLParser* parser) { return &parser->fBase.fOutline->fTree; }
 
 const THTMLElementInfo* Record(int32_t token) { return HTMLElementInfo_Get(nullptr, token); }
 
+// The type and the token are read under one lock of the item.
 const THTMLElementInfo* RecordOf(TTextHTMLParser* parser, tova_pix item)
 {
-    const int32_t type = TPageOutline_ItemTypeID(Outline(parser), item);
-    if (type != TOVA_OUTLINE_TYPEID_ELEMENT && type != TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT)
+    if (item == tova_pix_nil) {
+        TPageOutline_ItemTypeID(Outline(parser), item);  // reports the nil item
         return nullptr;
-    const int32_t token = TPageOutline_HTMLToken(Outline(parser), item);
+    }
+    TTree* tree = &Outline(parser)->fTree;
+    const auto* data = static_cast<const TOutlineItem*>(TTree_LockItem(tree, item));
+    const int32_t type = data->uObject.fType->fID;
+    const bool element = type == TOVA_OUTLINE_TYPEID_ELEMENT || type == TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT;
+    const int32_t token = element ? TOutlineItem_HTMLToken(data) : 0;
+    TTree_UnlockItem(tree, item);
+    if (!element)
+        return nullptr;
     return token >= 0 ? Record(token) : HTMLElementInfo_Unknown();
 }
 

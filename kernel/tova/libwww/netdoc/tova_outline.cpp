@@ -214,6 +214,12 @@ TOutlineItem ReadItem(TPageOutline* self, tova_pix pix)
     return copy;
 }
 
+// The header every item starts with; the type and serial questions need no more.
+TOutlineObject ReadObject(TPageOutline* self, tova_pix pix)
+{
+    return TTree_ReadItem<TOutlineObject>(&self->fTree, pix);
+}
+
 // Makes or finds in `dest` the namespace pair of a namespace item of `source`.
 // The texts are copied out first: making the item may move the strings' blocks.
 tova_pix RemakeNamespace(TPageOutline* dest, TPageOutline* source, tova_pix ns)
@@ -1052,20 +1058,20 @@ int32_t TPageOutline_ItemTypeID(TPageOutline* self, tova_pix item)
     TOVA_ASSERT(item != tova_pix_nil);
     if (item == tova_pix_nil)
         return -1;
-    return ReadItem(self, item).uObject.fType->fID;
+    return ReadObject(self, item).fType->fID;
 }
 
 tova_bool TPageOutline_IsLeaf(TPageOutline* self, tova_pix item)
 {
-    return (ReadItem(self, item).uObject.fType->fVariant & TOVA_OUTLINE_VARIANT_LEAF) ? tova_true : tova_false;
+    return (ReadObject(self, item).fType->fVariant & TOVA_OUTLINE_VARIANT_LEAF) ? tova_true : tova_false;
 }
 
 uint32_t TPageOutline_ItemVariant(TPageOutline* self, tova_pix item)
 {
-    return ReadItem(self, item).uObject.fType->fVariant;
+    return ReadObject(self, item).fType->fVariant;
 }
 
-int32_t TPageOutline_ItemSerial(TPageOutline* self, tova_pix item) { return ReadItem(self, item).uObject.fSerial; }
+int32_t TPageOutline_ItemSerial(TPageOutline* self, tova_pix item) { return ReadObject(self, item).fSerial; }
 
 tova_pix TPageOutline_AttrListPix(TPageOutline* self, tova_pix element)
 {
@@ -1108,7 +1114,7 @@ int32_t TPageOutline_GetText(TPageOutline* self, tova_pix pix, TString* out_stri
     *out_string = tova_vhandle_nil;
     tova_pix child = TTree_FirstChild(&self->fTree, pix);
     auto is_text = [&](tova_pix p) {
-        const int32_t id = ReadItem(self, p).uObject.fType->fID;
+        const int32_t id = ReadObject(self, p).fType->fID;
         return id == TOVA_OUTLINE_TYPEID_TEXT || id == TOVA_OUTLINE_TYPEID_CDATASECTION;
     };
     while (child != tova_pix_nil && !is_text(child))
