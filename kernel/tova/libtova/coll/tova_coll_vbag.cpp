@@ -91,12 +91,14 @@ void ResetScanLevels(TVarBag* self)
 
 bool gScanLevels = true;
 
-// The smallest holder size of class c.
-constexpr int32_t ClassSize(int32_t c) { return c < 32 ? 8 * c : 256 + 32 * (c - 32); }
+// The smallest holder size of class c. Small holders are common and every
+// size of them has its own class, so that a request of any size starts its
+// search past the pages known to lack room for it.
+constexpr int32_t ClassSize(int32_t c) { return c < 64 ? 4 * c : 256 + 32 * (c - 64); }
 // The largest class whose smallest size is at most n.
 constexpr int32_t ClassAtMost(int32_t n)
 {
-    const int32_t c = n < 256 ? n / 8 : 32 + (n - 256) / 32;
+    const int32_t c = n < 256 ? n / 4 : 64 + (n - 256) / 32;
     return c < TOVA_VARBAG_SCAN_CLASSES ? c : TOVA_VARBAG_SCAN_CLASSES - 1;
 }
 static_assert(ClassSize(TOVA_VARBAG_SCAN_CLASSES - 1) <= TOVA_VARBAG_PAGE_ROOM &&

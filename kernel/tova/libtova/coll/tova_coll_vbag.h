@@ -6,9 +6,9 @@
 
 #include "tova/libtova/coll/tova_coll_page.h"
 
-// Holder sizes in 8-byte steps below 256 bytes, 32-byte steps above, up to a
-// page's room.
-inline constexpr int32_t TOVA_VARBAG_SCAN_CLASSES = 56;
+// Holder sizes in 4-byte steps (the holder granule) below 256 bytes, 32-byte
+// steps above, up to a page's room.
+inline constexpr int32_t TOVA_VARBAG_SCAN_CLASSES = 88;
 
 struct TVarBagHold;
 

@@ -4,6 +4,7 @@
 // live in the no-case table; value items (exact values) are children of their
 // group and live in the exact table; use items are children of their value in
 // document order. Every item is a bag item, reached only while locked.
+#include <cstddef>
 #include <cstring>
 
 #include "tova/libtova/clib/tova_clib_memory.h"
@@ -20,6 +21,7 @@ struct IndexList {
     THashEntry fLink;
     TFixedString fKey;
     int32_t fUses;
+    uint32_t fHash;  // the key's full hash, as its string keeps it
 };
 
 struct IndexUse {
@@ -64,20 +66,32 @@ uint32_t NoCaseKeyHash(const void* key)
     return uint32_t(tova_ss_ihash(text->fText, text->fLength));
 }
 
-tova_bool ExactEqual(void*, const void* stored, const void* key, uint32_t)
+// A stored key is the fKey of a located list, its full hash further on. Equal
+// texts hash alike, so a key of another hash is passed over without its
+// string being read: a bucket's chain grows with the document.
+uint32_t StoredKeyHash(const void* stored)
+{
+    return reinterpret_cast<const IndexList*>(static_cast<const char*>(stored) - offsetof(IndexList, fKey))->fHash;
+}
+
+tova_bool ExactEqual(void*, const void* stored, const void* key, uint32_t hash)
 {
     const TFixedString fs = KeyString(key);
     if (fs)
         return KeyString(stored) == fs ? tova_true : tova_false;
+    if (StoredKeyHash(stored) != hash)
+        return tova_false;
     const auto* text = static_cast<const IndexKey*>(key);
     return TFixedString_IsEqualSS(KeyString(stored), text->fText, text->fLength);
 }
 
-tova_bool NoCaseEqual(void*, const void* stored, const void* key, uint32_t)
+tova_bool NoCaseEqual(void*, const void* stored, const void* key, uint32_t hash)
 {
     const TFixedString fs = KeyString(key);
     if (fs)
         return KeyString(stored) == fs ? tova_true : tova_false;
+    if (StoredKeyHash(stored) != hash)
+        return tova_false;
     const auto* text = static_cast<const IndexKey*>(key);
     return TFixedString_IsEqualNoCaseSS(KeyString(stored), text->fText, text->fLength);
 }
@@ -147,16 +161,16 @@ tova_pix MakeList(TPageOutline* self, TFixedString key)
     const tova_pix pix = TTree_NewZeroItem(&self->fTree, sizeof(IndexList));
     tova_memory_pop_from();
     if (pix != tova_pix_nil) {
-        const IndexList list = {0, key, 0};
+        const IndexList list = {0, key, 0, StoredHash(key)};
         TVarBag_CopyIn(&self->fTree.fBag, pix, 0, sizeof(list), &list);
     }
     return pix;
 }
 
+// The list is new: its key was just looked for and not found.
 void InsertList(TPageOutline* self, TOutlineHashTable* table, tova_pix pix, TFixedString key)
 {
-    int32_t bucket = 0;
-    THashTable_Find(&table->fTable, &key, &bucket);
+    const int32_t bucket = THashTable_Bucket(&table->fTable, &key);
     void* located = TTree_LockItem(&self->fTree, pix);
     THashTable_InsertAt(&table->fTable, pix, located, bucket);
     TTree_UnlockItem(&self->fTree, pix);
