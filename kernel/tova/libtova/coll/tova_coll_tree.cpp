@@ -21,9 +21,13 @@ constexpr size_t LinkOffset(Link link)
 // One link of an item, read through its own page lock (nil for a missing page).
 tova_pix Get(TTree* t, tova_pix pix, Link link)
 {
+    tova_pix v;
+    if (const uint8_t* held = TVarBag_HeldAt(&t->fBag, pix)) {
+        memcpy(&v, held + LinkOffset(link), sizeof(v));
+        return v;
+    }
     const uint8_t* holder = TVarBag_LockAt(&t->fBag, pix);
     if (!holder) return tova_pix_nil;
-    tova_pix v;
     memcpy(&v, holder + LinkOffset(link), sizeof(v));
     TVarBag_UnlockAt(&t->fBag, pix);
     return v;
@@ -31,6 +35,10 @@ tova_pix Get(TTree* t, tova_pix pix, Link link)
 
 void Set(TTree* t, tova_pix pix, Link link, tova_pix v)
 {
+    if (uint8_t* held = TVarBag_HeldAt(&t->fBag, pix)) {
+        memcpy(held + LinkOffset(link), &v, sizeof(v));
+        return;
+    }
     uint8_t* holder = TVarBag_LockAt(&t->fBag, pix);
     if (!holder) return;
     memcpy(holder + LinkOffset(link), &v, sizeof(v));

@@ -70,6 +70,16 @@ inline uint8_t* TVarBag_LockAt(TVarBag* self, uint32_t offset)
     ++hold->fUses[slot];
     return hold->fBase[slot] + (offset & 0x3FFu);
 }
+// The address of node offset `offset` when the hold in force has its page,
+// nil otherwise: a read or write that ends at once needs no lock of its own.
+inline uint8_t* TVarBag_HeldAt(const TVarBag* self, uint32_t offset)
+{
+    const TVarBagHold* hold = self->fHold;
+    if (!hold) return nullptr;
+    const uint32_t page = offset >> 10;
+    const uint32_t slot = page % uint32_t(TOVA_VARBAG_HOLD_SLOTS);
+    return hold->fPage[slot] == int32_t(page + 1) ? hold->fBase[slot] + (offset & 0x3FFu) : nullptr;
+}
 inline void TVarBag_UnlockAt(TVarBag* self, uint32_t offset)
 {
     if (TVarBagHold* hold = self->fHold) {

@@ -290,3 +290,85 @@ TEST_F(VarBagTest, OutOfMemoryChangesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// The lock balance of every handle, from the tank's lock events.
+std::vector<std::pair<uintptr_t, intptr_t>> gLocks;
+void CountLocks(int32_t event, uintptr_t handle, void*, intptr_t delta, int32_t, uint32_t, TTank*, TTank*)
+{
+    if (event != TOVA_MEMORY_EV_HANDLE_LOCK) return;
+    for (auto& entry : gLocks)
+        if (entry.first == handle) {
+            entry.second += delta;
+            return;
+        }
+    gLocks.emplace_back(handle, delta);
+}
+intptr_t LockBalance()
+{
+    intptr_t sum = 0;
+    for (const auto& entry : gLocks) sum += entry.second;
+    return sum;
+}
+
+}  // namespace
+
+TEST_F(VarBagTest, AHoldLeavesEveryPageWithTheLocksItWouldHaveHad)
+{
+    // Two items a page over more pages than the hold has slots, so that slots
+    // are taken over and pages are locked past a busy slot.
+    std::vector<tova_pix> items;
+    for (int i = 0; i < 120; ++i) {
+        const tova_pix pix = TVarBag_NewZeroItem(&bag, 480);
+        ASSERT_NE(pix, tova_pix_nil);
+        TVarBag_CopyIn(&bag, pix, 0, sizeof(i), &i);
+        items.push_back(pix);
+    }
+    tova_std_memory_debug_set_notify_proc(CountLocks);
+    gLocks.clear();
+    TVarBag_LockItem(&bag, items[3]);  // taken before the hold, given back in it
+    TVarBagHold hold;
+    TVarBag_BeginHold(&bag, &hold);
+    TVarBagHold inner;
+    TVarBag_BeginHold(&bag, &inner);  // an outer hold serves
+    EXPECT_EQ(inner.fBag, nullptr);
+    TVarBag_UnlockItem(&bag, items[3]);
+    std::vector<int*> kept;
+    for (size_t i = 0; i < items.size(); i += 5) {
+        auto* data = static_cast<int*>(TVarBag_LockItem(&bag, items[i]));
+        if (i % 10 == 0) kept.push_back(data);  // still locked when the hold ends
+        else TVarBag_UnlockItem(&bag, items[i]);
+    }
+    // Allocations and a freed page during the hold; the kept addresses stay good.
+    TVarBag_DeleteItem(&bag, items[118]);
+    TVarBag_DeleteItem(&bag, items[119]);
+    items.resize(118);
+    for (int i = 0; i < 30; ++i) items.push_back(TVarBag_NewZeroItem(&bag, 300));
+    tova_std_memory_compact();
+    for (size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(*kept[k], int(k * 10));
+    TVarBag_EndHold(&inner);
+    EXPECT_EQ(bag.fHold, &hold);
+    TVarBag_EndHold(&hold);
+    EXPECT_EQ(bag.fHold, nullptr);
+    EXPECT_EQ(LockBalance(), intptr_t(kept.size()));
+    for (size_t k = 0; k < kept.size(); ++k) TVarBag_UnlockItem(&bag, items[k * 10]);
+    EXPECT_EQ(LockBalance(), 0);
+    for (const auto& entry : gLocks) EXPECT_EQ(entry.second, 0) << "handle " << entry.first;
+
+    // A clear during a hold gives the hold's pages back; the hold ends empty.
+    gLocks.clear();
+    TVarBag_BeginHold(&bag, &hold);
+    TVarBag_LockItem(&bag, items[0]);
+    TVarBag_UnlockItem(&bag, items[0]);
+    TVarBag_Clear(&bag);
+    TVarBag_EndHold(&hold);
+    tova_std_memory_debug_set_notify_proc(nullptr);
+    EXPECT_EQ(LockBalance(), 0);
+    for (int i = 0; i < 100; ++i) {
+        const tova_pix pix = TVarBag_NewZeroItem(&bag, 480);
+        ASSERT_NE(pix, tova_pix_nil);
+        EXPECT_EQ(*static_cast<int*>(TVarBag_LockItem(&bag, pix)), 0);
+        TVarBag_UnlockItem(&bag, pix);
+    }
+}

@@ -95,6 +95,56 @@ TEST_F(OutlineTest, FreedRangesCoalesceAndAreReusedFirstFit)
     EXPECT_EQ(TovaDebugText().substr(0, 29), "FreeList: [16 40][72 952]\n\tFr");
 }
 
+intptr_t gContentLocks = 0;
+void CountContentLocks(int32_t event, uintptr_t, void*, intptr_t delta, int32_t, uint32_t, TTank*, TTank*)
+{
+    if (event == TOVA_MEMORY_EV_VHANDLE_LOCK)
+        gContentLocks += delta;
+}
+
+TEST_F(OutlineTest, AContentHoldPlacesStringsAsWithoutItAndEndsWithTheLocksItHad)
+{
+    // The same stores and frees with and without a hold: the same places, the
+    // string growing many times over, and an access open across stores.
+    auto run = [&](bool held) {
+        EXPECT_TRUE(TPageOutline_Reinitialize(&outline));
+        TPageOutline_EnableFreeList(&outline);
+        TOutlineContentHold hold;
+        if (held)
+            TPageOutline_BeginContentHold(&outline, &hold);
+        std::vector<int32_t> places;
+        // An access open across a store that needs no growth.
+        const char* open = TPageOutline_LockContent(&outline);
+        int32_t first = -1, first_len = -1;
+        EXPECT_TRUE(TPageOutline_StoreString(&outline, "first", 5, 1, &first, &first_len));
+        EXPECT_EQ(std::string(open + first, 5), "first");
+        TPageOutline_UnlockContent(&outline);
+        for (int i = 0; i < 400; ++i) {
+            const std::string text = "text number " + std::to_string(i);
+            int32_t off = -1, len = -1;
+            EXPECT_TRUE(TPageOutline_StoreString(&outline, text.data(), int32_t(text.size()), 1, &off, &len));
+            places.push_back(off);
+            if (i % 3 == 1)
+                TPageOutline_FreeString(&outline, places[places.size() - 2], len);
+        }
+        if (held) {
+            TOutlineContentHold inner;
+            TPageOutline_BeginContentHold(&outline, &inner);  // an outer hold serves
+            EXPECT_EQ(inner.fOutline, nullptr);
+            TPageOutline_EndContentHold(&hold);
+        }
+        EXPECT_EQ(outline.fContentHold, nullptr);
+        EXPECT_EQ(Range(places.back(), 15), "text number 399");
+        return places;
+    };
+    tova_std_memory_debug_set_notify_proc(CountContentLocks);
+    gContentLocks = 0;
+    const std::vector<int32_t> plain = run(false);
+    EXPECT_EQ(run(true), plain);
+    tova_std_memory_debug_set_notify_proc(nullptr);
+    EXPECT_EQ(gContentLocks, 0);
+}
+
 TEST_F(OutlineTest, FreeingTwiceIsRefused)
 {
     TPageOutline_EnableFreeList(&outline);
