@@ -26,6 +26,12 @@ namespace plat {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
+// True when `byte` may close a CP932 double-byte character (0x40-0xFC but 0x7F).
+[[nodiscard]] constexpr bool IsAnsiTrailByte(unsigned char byte)
+{
+    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+}
+
 // True when the byte at `index` is the trail byte of a double-byte
 // character. Decided by parity alone: the count of lead-class bytes directly
 // before it, going back to the first byte that is not of the lead class. No
@@ -47,7 +53,7 @@ namespace plat {
 [[nodiscard]] constexpr bool IsShiftJisPair(unsigned char lead, unsigned char trail)
 {
     const bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF);
-    return isLead && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
+    return isLead && IsAnsiTrailByte(trail);
 }
 
 // A conversion from one of iconv's encodings to another. Its state is not

@@ -345,14 +345,14 @@ int32_t W_AppendConvertedText(PackedDataWriter* w, const TSerializerValue* in_va
     const int32_t len = in_value->fLength;
     if (len < 0 || (len > 0 && text == nullptr)) return TOVA_E_INVAL;
     TTextSlice measure{text, len};
-    const int32_t need = len > 0 ? hooks->fConvert(nullptr, &measure, TOVA_CHARSET_UTF8, in_value->fCharSet) : 0;
+    const int32_t need = len > 0 ? hooks->fConvert(nullptr, &measure, TOVA_CHARSET_UTF_8, in_value->fCharSet) : 0;
     if (need < 0) return need;  // the converter failed (out of memory)
     if (need == 0) return W_AppendCounted(w, nullptr, 0);
     char* converted = static_cast<char*>(tova_std_memory_alloc(need));
     if (converted == nullptr) return TOVA_E_NOMEM;
     TTextSlice span{text, len};
     // The measure is a bound: a real write may produce fewer bytes.
-    const int32_t written = hooks->fConvert(converted, &span, TOVA_CHARSET_UTF8, in_value->fCharSet);
+    const int32_t written = hooks->fConvert(converted, &span, TOVA_CHARSET_UTF_8, in_value->fCharSet);
     TOVA_ASSERT(written <= need);
     const int32_t err = written < 0 ? written : W_AppendCounted(w, converted, written < need ? written : need);
     tova_std_memory_free(converted);
@@ -373,7 +373,7 @@ int32_t W_WriteValue(TPackedDataWriterOps* ops, int32_t in_type, const TSerializ
         return W_Append(w, raw, 4);
     case TOVA_SRLZ_TYPE_BYTES: return W_AppendCounted(w, in_value->fPointer, in_value->fLength);
     case TOVA_SRLZ_TYPE_TEXT:
-        if (in_value->fCharSet != TOVA_CHARSET_UTF8) return W_AppendConvertedText(w, in_value);
+        if (in_value->fCharSet != TOVA_CHARSET_UTF_8) return W_AppendConvertedText(w, in_value);
         return W_AppendCounted(w, in_value->fPointer, in_value->fLength);
     default: return TOVA_E_INVAL;
     }
@@ -727,7 +727,7 @@ int32_t R_ReadValue(TPackedDataReaderOps* ops, int32_t in_type, TSerializerValue
     if (v < 0 || v > pd->fEndOff - pd->fCurOff) return TOVA_E_INVAL;
     out_value->fPointer = r->fLockedBuf + pd->fCurOff;
     out_value->fLength = v;
-    out_value->fCharSet = in_type == TOVA_SRLZ_TYPE_TEXT ? TOVA_CHARSET_UTF8 : 0;
+    out_value->fCharSet = in_type == TOVA_SRLZ_TYPE_TEXT ? TOVA_CHARSET_UTF_8 : 0;
     pd->fCurOff += v;
     return TOVA_E_OK;
 }

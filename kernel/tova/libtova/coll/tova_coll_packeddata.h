@@ -8,6 +8,7 @@
 
 #include "tova/libtova/coll/tova_coll_buffer.h"
 #include "tova/libtova/tova_base.h"
+#include "tova/libtova/tova_charset_ids.h"
 
 // ---- Adler-32 ----------------------------------------------------------------------------
 uint32_t tova_adler32_init();
@@ -49,7 +50,6 @@ enum : int32_t {
     TOVA_SRLZ_MARK_SAVE2 = 1,
     TOVA_SRLZ_MARK_ROLLBACK = 2,
 };
-inline constexpr int32_t TOVA_CHARSET_UTF8 = 32;
 
 // ---- Records ---------------------------------------------------------------------------------
 struct TPackedData {

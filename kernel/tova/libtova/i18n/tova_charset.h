@@ -9,25 +9,7 @@
 #include "tova/libtova/coll/tova_coll_hash.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/tova_base.h"
-
-enum : int32_t {
-    TOVA_CHARSET_UNKNOWN = -1,
-    TOVA_CHARSET_US_ASCII = 0,
-    TOVA_CHARSET_SHIFT_JIS = 1,
-    TOVA_CHARSET_EUC_JP = 2,
-    TOVA_CHARSET_ISO_2022_JP = 3,
-    TOVA_CHARSET_ISO_8859_1 = 4,
-    TOVA_CHARSET_ISO_8859_15 = 5,
-    TOVA_CHARSET_WINDOWS_1252 = 6,
-    TOVA_CHARSET_UTF_8 = 32,
-    TOVA_CHARSET_UTF_16BE = 33,
-    TOVA_CHARSET_UTF_16LE = 34,
-    TOVA_CHARSET_UCS_2 = 35,
-    TOVA_CHARSET_UCS_2_LE = 36,
-    TOVA_CHARSET_UCS_4 = 37,
-    TOVA_CHARSET_UCS_4_LE = 38,
-    TOVA_CHARSET_COUNT = 39,
-};
+#include "tova/libtova/tova_charset_ids.h"
 
 enum : int32_t {
     TOVA_I18N_LANGSET_ANON = -1,

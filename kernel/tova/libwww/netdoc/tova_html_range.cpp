@@ -362,11 +362,11 @@ void EndSpeculation(TTextHTMLParser* parser)
     outline->fDOMReadableLimit = INT_MAX;
     outline->fDOMUnreadablePix = TPageOutline_Root(outline);
     outline->fDOMUnreadableDir = TOVA_UP;
-    // Told once nothing is hidden any more, so that what they read again is whole.
-    TPageDepot_NotifySpeculation(TextHTMLParser_Observers(parser), doc, tova_pix_nil, nullptr);
     if (doc)
         doc->fFlag &= ~TOVA_NETDOC_SPECULATIVE_PARSE;
     DeleteRecord(parser, &parser->fScriptStatePix);
+    // Told once nothing is hidden and no speculation runs, so that what they read again is whole.
+    TPageDepot_NotifySpeculation(TextHTMLParser_Observers(parser), doc, tova_pix_nil, nullptr);
     if (parser->fFlag & TOVA_HTML_PARSER_FLAG_PANEPENDING) {
         parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_PANEPENDING;
         TextHTMLParser_TellFrameMode(parser, (parser->fFlag & TOVA_HTML_PARSER_FLAG_FRAME) != 0);

@@ -365,7 +365,7 @@ void Win32GUI_Update(CPane* pane)
 {
     if (!pane)
         return;
-    HostWnd_Send(pane->fWindow, Mode().fOffscreen ? 0x0400 : 0x000F, 0, 0);
+    HostWnd_Send(pane->fWindow, Mode().fOffscreen ? plat::msg::User : plat::msg::Paint, 0, 0);
 }
 
 CGlueWindow* Win32GUI_NewWindow(void* ignored, void* parameter)

@@ -149,7 +149,7 @@ int32_t CPane_ResizeDIB(CPane* pane, int32_t width, int32_t height);
 void CPane_Blit(CPane* pane, plat::gfx::DrawContext* dc, const TRect* rect);
 void CPane_AddDrawnRect(CPane* pane, const TRect* rect);
 void CPane_Invalidate(CPane* pane, const TRect* rect);
-// The flush of the pane's repaint request (WM_USER).
+// The flush of the pane's repaint request (plat::msg::User).
 void CPane_Flush(CPane* pane);
 void CPane_SetScrollIndicator(CPane* pane, int32_t kind, int32_t value);
 int32_t CPane_GetScrollIndicator(const CPane* pane, int32_t kind);

@@ -496,7 +496,7 @@ int32_t Win32GUI_GetCharWidths(void* window, CSK3Font* font, void* ignored, int1
     std::memset(widths, 0, kWidthTable_Entries * sizeof(int16_t));
     for (int32_t lead = 0x81; lead <= 0x84; ++lead)
         for (int32_t trail = 0x40; trail <= 0xFC; ++trail) {
-            if (trail == 0x7F)
+            if (!plat::IsAnsiTrailByte(static_cast<unsigned char>(trail)))
                 continue;
             const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
             widths[(lead - 0x81) * 256 + (trail - 0x40)] = Extent(f, pair, 2);
@@ -515,7 +515,7 @@ int32_t Win32GUI_GetTextWidth(void* window, CSK3Font* font, const char* text, in
     const auto lead = static_cast<uint8_t>(text[0]);
     if (font && font->fWidthTable && charsetId == 1 && length == 2 && lead >= 0x81 && lead <= 0x84) {
         const auto trail = static_cast<uint8_t>(text[1]);
-        if (trail >= 0x40 && trail <= 0xFC && trail != 0x7F)
+        if (plat::IsAnsiTrailByte(trail))
             return font->fWidthTable[(lead - 0x81) * 256 + (trail - 0x40)];
     }
     const plat::text::Font* f = Font_Platform(font);

@@ -389,7 +389,7 @@ TEST_F(PackedDataTest, EveryValueKindRoundTripsWholeAndByteByByte)
             int32_t err = TSerializer_WriteInt(w, -5 - u);
             if (err == TOVA_E_OK) err = TSerializer_WriteBool(w, u % 2);
             if (err == TOVA_E_OK) err = TSerializer_WriteBytes(w, "a\0b", 3);
-            if (err == TOVA_E_OK) err = TSerializer_WriteText(w, "h\xC3\xA9llo", 6, TOVA_CHARSET_UTF8);
+            if (err == TOVA_E_OK) err = TSerializer_WriteText(w, "h\xC3\xA9llo", 6, TOVA_CHARSET_UTF_8);
             if (err == TOVA_E_OK) err = TSerializer_WriteBytes(w, "", 0);
             int32_t written = 0;
             if (err == TOVA_E_OK) err = w->fWriteStream(w, payload.data(), 1000, tova_false, &written);
@@ -628,7 +628,7 @@ TEST_F(PackedDataTest, TextsInOtherSetsAreStoredInUtf8)
     source.units.push_back([](TPackedDataWriterOps* w) {
         int32_t err = TSerializer_WriteText(w, "caf\xE9", 4, test_charsets::kNarrow);
         if (err == TOVA_E_OK) err = TSerializer_WriteText(w, "", 0, test_charsets::kNarrow);
-        if (err == TOVA_E_OK) err = TSerializer_WriteText(w, "h\xC3\xA9", 3, TOVA_CHARSET_UTF8);
+        if (err == TOVA_E_OK) err = TSerializer_WriteText(w, "h\xC3\xA9", 3, TOVA_CHARSET_UTF_8);
         return err;
     });
     Bytes out;
@@ -656,7 +656,7 @@ TEST_F(PackedDataTest, SaveAndRestoreSurviveEveryFailedAllocation)
     const Bytes payload = Pattern(3000);
     TestSource source;
     source.units.push_back([&](TPackedDataWriterOps* w) {
-        int32_t err = TSerializer_WriteText(w, "abc", 3, TOVA_CHARSET_UTF8);
+        int32_t err = TSerializer_WriteText(w, "abc", 3, TOVA_CHARSET_UTF_8);
         int32_t written = 0;
         if (err == TOVA_E_OK) err = w->fWriteStream(w, payload.data(), int32_t(payload.size()), tova_true, &written);
         return err;

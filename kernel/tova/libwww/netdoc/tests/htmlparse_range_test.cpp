@@ -297,6 +297,7 @@ struct Notice {
     void* fSubject;
     std::string fItem;  // the item's subtree, "nil" for none
     bool fAllReadable;  // nothing was hidden from scripts at the time
+    bool fSpeculating;  // the document still ran ahead
 };
 
 struct Listening {
@@ -312,7 +313,8 @@ void RecordNotice(void* user, int32_t event, void* subject, uint32_t item)
                           (item == outline.fDOMUnreadablePix && outline.fDOMUnreadableDir == TOVA_DOWN);
     EXPECT_TRUE(boundary) << "a moved point is the tree's boundary when it is told";
     listening->fNotices.push_back({event, subject, item ? listening->fPage->DumpItem(item, false) : "nil",
-                                   outline.fDOMReadableLimit == INT32_MAX});
+                                   outline.fDOMReadableLimit == INT32_MAX,
+                                   (listening->fPage->Doc()->fFlag & TOVA_NETDOC_SPECULATIVE_PARSE) != 0});
 }
 
 // Each started script moves the point on and is told with the new boundary
@@ -335,9 +337,11 @@ TEST_F(HTMLSpeculationTest, ObserversHearThePointMoveTheEndAndAReset)
         EXPECT_EQ(listening.fNotices[i].fSubject, fPage.Doc());
         EXPECT_EQ(listening.fNotices[i].fItem, moves[i]);
         EXPECT_FALSE(listening.fNotices[i].fAllReadable);
+        EXPECT_TRUE(listening.fNotices[i].fSpeculating);
     }
     EXPECT_EQ(listening.fNotices[2].fItem, "nil") << "the write undid the speculation";
     EXPECT_TRUE(listening.fNotices[2].fAllReadable);
+    EXPECT_FALSE(listening.fNotices[2].fSpeculating);
 
     listening.fNotices.clear();
     (void)Tree("<p><script>one</script></p>", true);
