@@ -336,6 +336,10 @@ void TPageDepot_RefreshPageStyle(TPageDepot* depot, tova_pix style, tova_bool re
 int32_t TPageDepot_AddEmbeddedStyle(TPageDepot* depot, tova_pix element, uint32_t media, TFixedString title,
                                     uint32_t flags, tova_pix* out_style)
 {
+    *out_style = tova_pix_nil;
+    // A depot that was never started keeps no page styles.
+    if (depot->fPageStyleRoot == tova_pix_nil)
+        return 0;
     *out_style = NewStyle(depot, (flags & ~TOVA_PAGESTYLE_SRC_MASK) | TOVA_PAGESTYLE_SRC_EMBEDDED, element,
                           tova_handle_nil, media, title);
     if (*out_style == tova_pix_nil)
@@ -348,6 +352,10 @@ int32_t TPageDepot_AddEmbeddedStyle(TPageDepot* depot, tova_pix element, uint32_
 int32_t TPageDepot_AddLinkedStyle(TPageDepot* depot, tova_pix element, TFixedString url, uint32_t media,
                                   TFixedString title, uint32_t flags, tova_pix* out_style)
 {
+    *out_style = tova_pix_nil;
+    // A depot that was never started keeps no page styles.
+    if (depot->fPageStyleRoot == tova_pix_nil)
+        return 0;
     *out_style = NewStyle(depot, (flags & ~TOVA_PAGESTYLE_SRC_MASK) | TOVA_PAGESTYLE_SRC_LINKED, element, url, media,
                           title);
     if (*out_style == tova_pix_nil)

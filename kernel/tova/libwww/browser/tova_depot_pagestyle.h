@@ -73,7 +73,7 @@ struct TPageStyleSelection {
     void* fUser;
 };
 
-// 0 with the new style, -6 out of memory.
+// 0 with the new style (nil from a depot that was never started), -6 out of memory.
 int32_t TPageDepot_AddEmbeddedStyle(TPageDepot* depot, tova_pix element, uint32_t media, TFixedString title,
                                     uint32_t flags, tova_pix* out_style);
 int32_t TPageDepot_AddLinkedStyle(TPageDepot* depot, tova_pix element, TFixedString url, uint32_t media,

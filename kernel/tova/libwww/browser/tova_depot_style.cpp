@@ -59,6 +59,7 @@ void TPageStyleSheets_Initialize(TPageStyleSheets* depot, uint32_t default_media
 {
     depot->fFirst = nullptr;
     depot->fDefaultMedia = default_media;
+    depot->fRegistrar = TPageStyleRegistrar{};
 }
 
 void TPageStyleSheets_Finalize(TPageStyleSheets* depot)

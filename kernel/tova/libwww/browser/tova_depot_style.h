@@ -27,13 +27,30 @@ struct TPageInclusion {
     tova_bool fChained;  // chained into the page's style-sheet list at once
 };
 
+struct TPageDepot;
+
+// The page depot's own records of the sheets: each registration also becomes a
+// page style of the depot, through procedures so that the parser links without
+// the depot. Nil procedures keep only the records here.
+struct TPageStyleRegistrar {
+    TPageDepot* fDepot;
+    int32_t (*fAddLinked)(TPageDepot* depot, tova_pix element, tova_handle url, uint32_t media, tova_handle title,
+                          uint32_t flags, tova_pix* out_style);
+    int32_t (*fAddEmbedded)(TPageDepot* depot, tova_pix element, uint32_t media, tova_handle title, uint32_t flags,
+                            tova_pix* out_style);
+    void (*fMarkComplete)(TPageDepot* depot, tova_pix style);
+};
+
 struct TPageStyleSheets {
     TPageInclusion* fFirst;
     uint32_t fDefaultMedia;  // the media set of sheets without a media value
+    TPageStyleRegistrar fRegistrar;
 };
 
 void TPageStyleSheets_Initialize(TPageStyleSheets* depot, uint32_t default_media);
 void TPageStyleSheets_Finalize(TPageStyleSheets* depot);
+// From now on the registrations become page styles of the depot (nil: no more).
+void TPageStyleSheets_BindDepot(TPageStyleSheets* sheets, TPageDepot* depot);
 int32_t TPageStyleSheets_Count(const TPageStyleSheets* depot);
 
 // 0 with a new inclusion, -6 out of memory.

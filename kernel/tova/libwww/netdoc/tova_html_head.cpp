@@ -10,6 +10,7 @@
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_depot_pagestyle.h"
 #include "tova/libwww/browser/tova_depot_script.h"
 #include "tova/libwww/browser/tova_depot_style.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
@@ -148,6 +149,42 @@ bool ContainsWord(TString list, const char* word)
     return false;
 }
 
+// A sheet as the page depot keeps it, so that its loading, title selection and
+// parsing in page order apply: a linked sheet (url set) or a style element. False
+// on lack of memory; nothing without a page depot.
+bool AddPageStyle(TTextHTMLParser* parser, tova_pix element, const char* url, int32_t url_length, uint32_t media,
+                  const char* title, int32_t title_length, bool alternate)
+{
+    const TPageStyleSheets* sheets = StyleSheets(parser);
+    const TPageStyleRegistrar* to = sheets ? &sheets->fRegistrar : nullptr;
+    if (to == nullptr || to->fDepot == nullptr || (url ? to->fAddLinked == nullptr : to->fAddEmbedded == nullptr))
+        return true;
+    TFixedString title_string = tova_handle_nil;
+    if (title) {
+        title_string = FixedString_NewSS(title, title_length);
+        if (!title_string)
+            return false;
+    }
+    int32_t added = 0;
+    tova_pix style = tova_pix_nil;
+    if (url) {
+        const TFixedString url_string = FixedString_NewSS(url, url_length);
+        added = url_string ? to->fAddLinked(to->fDepot, element, url_string, media, title_string,
+                                            alternate ? uint32_t(TOVA_PAGESTYLE_ALTERNATE) : 0u, &style)
+                           : TOVA_E_NOMEM;
+        if (url_string)
+            TFixedString_AddRefCount(url_string, -1);
+    } else {
+        added = to->fAddEmbedded(to->fDepot, element, media, title_string, 0, &style);
+        // The parser registers a style element at its end: its text is complete.
+        if (added == 0 && style && to->fMarkComplete)
+            to->fMarkComplete(to->fDepot, style);
+    }
+    if (title_string)
+        TFixedString_AddRefCount(title_string, -1);
+    return added == 0;
+}
+
 void StoreInclusion(TTextHTMLParser* parser, tova_pix element, TPageInclusion* inclusion)
 {
     THTMLElementWords words;
@@ -253,7 +290,9 @@ bool LinkTo(TTextHTMLParser* parser, tova_pix element, const Values& values, con
             TPageInclusion* inclusion = nullptr;
             if (TPageDepot_AddStyleLink(sheets, element, url, url_length, MediaSet(parser, values.fMedia),
                                         values.fTitle ? title.Text() : nullptr, title.Length(), kind,
-                                        &inclusion) != 0)
+                                        &inclusion) != 0 ||
+                !AddPageStyle(parser, element, url, url_length, MediaSet(parser, values.fMedia),
+                              values.fTitle ? title.Text() : nullptr, title.Length(), alternate))
                 ok = false;
             else
                 StoreInclusion(parser, element, inclusion);
@@ -336,6 +375,9 @@ tova_bool HTMLHead_StyleEnd(TTextHTMLParser* parser, tova_pix element)
                                            MediaSet(parser, values.fMedia), values.fTitle ? title.Text() : nullptr,
                                            title.Length(),
                                            InBody(parser) ? uint32_t(TOVA_PAGEDEPOT_STYLE_IN_BODY) : 0u, &inclusion);
+        if (added == 0 && !AddPageStyle(parser, element, nullptr, 0, MediaSet(parser, values.fMedia),
+                                        values.fTitle ? title.Text() : nullptr, title.Length(), false))
+            added = TOVA_E_NOMEM;
     }
     if (text)
         tova_std_vhandle_free(text);
@@ -472,6 +514,10 @@ tova_bool HTMLHead_StyleSheetPI(TTextHTMLParser* parser, tova_pix item, const ch
         TURLStringText url_text(url);
         added = TPageDepot_AddStyleLink(sheets, item, url_text.Text(), url_text.Length(), media,
                                         seen[4] ? found[4].s : nullptr, found[4].len, kind, &inclusion);
+        if (added == 0 && !AddPageStyle(parser, item, url_text.Text(), url_text.Length(), media,
+                                        seen[4] ? found[4].s : nullptr, found[4].len,
+                                        (kind & TOVA_PAGEDEPOT_STYLE_ALTERNATE) != 0))
+            added = TOVA_E_NOMEM;
     }
     TFixedString_AddRefCount(url, -1);
     return added == 0 ? tova_true : tova_false;

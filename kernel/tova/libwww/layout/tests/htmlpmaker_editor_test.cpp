@@ -11,6 +11,7 @@
 #include "tova/libwww/css/tova_css_lookup.h"
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/layout/tests/editor_document_support.h"
+#include "tova/libwww/browser/tova_depot_pagestyle.h"
 #include "tova/libwww/layout/tests/htmlpmaker_target_probe.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 
@@ -30,6 +31,7 @@ protected:
     {
         THTMLPageMaker_ReleaseStrings(&fMaker);
         TidyDepotListeners(&fDepot);
+        TPageDepot_TidyPageStyles(&fDepot);
         TTree_Finalize(&fDepot.fTree);
         EditorDocumentTest::TearDown();
     }
@@ -41,10 +43,11 @@ protected:
         ASSERT_TRUE(fPage.Parse(html, options));
     }
     // Makes the parsed page into the editor; the answer of the last step.
-    int32_t MakeParsed()
+    int32_t MakeParsed(const THTMLStyleOps* styles = nullptr)
     {
         fMaker = THTMLPageMaker{};
         fMaker.fEditor = &fEditor;
+        fMaker.fStyles = styles;
         if (!TPageMaker_Start(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()))
             return -1;
         int32_t answer = 0;
@@ -275,16 +278,8 @@ protected:
     int32_t MakeStyled(const std::string& html)
     {
         Parse(html);
-        fMaker = THTMLPageMaker{};
-        fMaker.fEditor = &fEditor;
-        fMaker.fStyles = &fStyles;
         sCurrent = this;
-        if (!TPageMaker_Start(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()))
-            return -1;
-        int32_t answer = 0;
-        for (int32_t steps = 0; steps < 100 && !(answer & 1); ++steps)
-            answer = TPageMaker_Progress(&fMaker.fBase);
-        return answer;
+        return MakeParsed(&fStyles);
     }
     uint32_t ColorOf(tova_pix element)
     {
@@ -337,6 +332,38 @@ TEST_F(HTMLPageMakerLinkColourTest, TheBaseFontColourOfTheHeadColoursTheBody)
 {
     ASSERT_EQ(MakeStyled("<head><basefont color=red></head><body><p>x"), 1);
     EXPECT_EQ(ColorOf(Nth("p")), 0xFF0000u);
+}
+
+TEST_F(HTMLPageMakerEditorTest, ThePagesSheetsBecomeThePageDepotsPageStylesInPageOrder)
+{
+    fDepot.fPageStyleRoot = TTree_NewZeroItem(&fDepot.fTree, 1);
+    fDepot.fLooseStyleRoot = TTree_NewZeroItem(&fDepot.fTree, 1);
+    ASSERT_NE(fDepot.fLooseStyleRoot, tova_pix_nil);
+    TPageStyleSheets_BindDepot(fPage.StyleSheets(), &fDepot);
+    Parse("<link rel=stylesheet href=a.css media=print title=T><style media=handheld>p{}</style>"
+          "<link rel='alternate stylesheet' href=b.css title=U><link rel=icon href=i.png>");
+    TPageStyleSheets_BindDepot(fPage.StyleSheets(), nullptr);
+    auto text = [](TFixedString s) {
+        return s ? std::string(static_cast<const char*>(tova_std_handle_lock(s)) + TOVA_FIXEDSTRING_TEXT,
+                               size_t(TFixedString_Length(s)))
+                 : std::string("-");
+    };
+    std::vector<std::string> styles;
+    for (tova_pix at = TTree_FirstChild(&fDepot.fTree, fDepot.fPageStyleRoot); at;
+         at = TTree_Next(&fDepot.fTree, at)) {
+        const TPageStyle style = TPageDepot_ReadPageStyle(&fDepot, at);
+        std::string entry = std::to_string(style.fPageStyleFlag & (TOVA_PAGESTYLE_SRC_MASK | TOVA_PAGESTYLE_ALTERNATE |
+                                                                  TOVA_PAGESTYLE_COMPLETE));
+        entry += " " + (style.fElement ? TagOf(Outline(), style.fElement) : std::string("?"));
+        entry += " " + text(style.fURL) + " " + text(style.fTitle) + " @" + std::to_string(style.fMedia);
+        if (style.fURL)
+            tova_std_handle_unlock(style.fURL);
+        if (style.fTitle)
+            tova_std_handle_unlock(style.fTitle);
+        styles.push_back(entry);
+    }
+    EXPECT_EQ(styles, std::vector<std::string>({"1 link http://h/a.css T @32", "256 style - - @16",
+                                                "65 link http://h/b.css U @1"}));
 }
 
 TEST(HTMLPageMakerAccessKeyTest, OneSingleByteCharacterIsAKey)
