@@ -521,6 +521,11 @@ struct TBrowser {
                               uintptr_t embed);
     void* fPageEventHookUser;
     TBrowserPageClasses* fPageClasses;  // what the panes' pages are made with (tova_browser_page.h)
+    // The network's cookie store, which a page's meta Set-Cookie goes to: the
+    // store's handler of one Set-Cookie text for a URL (0, or TOVA_E_NOMEM; a text
+    // it refuses is dropped) and its store. Nil: such cookies are dropped.
+    int32_t (*fMetaCookieProc)(void* store, const char* url, int32_t url_length, const char* text, int32_t length);
+    void* fMetaCookieStore;
 };
 
 enum : uint32_t {

@@ -221,6 +221,23 @@ tova_bool TPageMaker_HandleRobotsMeta(TPageMaker* self, tova_pix meta)
     return tova_true;
 }
 
+namespace {
+
+// The page's Set-Cookie text to the network's cookie store for the page's URL;
+// false only when the store ran out of memory.
+tova_bool OfferCookie(TPageMaker* self, const char* text, int32_t length)
+{
+    TNetDoc* doc = Doc(self);
+    const TBrowser* browser = TBrowserPane_Browser(Pane(self));
+    if (browser == nullptr || browser->fMetaCookieProc == nullptr || doc->fContent == nullptr ||
+        !TContent_URL(doc->fContent))
+        return tova_true;
+    const TURLStringText url(TContent_URL(doc->fContent));
+    return browser->fMetaCookieProc(browser->fMetaCookieStore, url.Text(), url.Length(), text, length) != TOVA_E_NOMEM;
+}
+
+}  // namespace
+
 tova_bool TPageMaker_HandleHTTPEquiv(TPageMaker* self, tova_pix meta)
 {
     TNetDoc* doc = Doc(self);
@@ -287,7 +304,8 @@ tova_bool TPageMaker_HandleHTTPEquiv(TPageMaker* self, tova_pix meta)
                                         no_store);
         return tova_true;
     }
-    // Set-Cookie is offered to the cookie store, which the network keeps; other names are ignored.
+    if (NameIs(name, "set-cookie"))
+        return OfferCookie(self, content.fText, content.fLength);
     return tova_true;
 }
 

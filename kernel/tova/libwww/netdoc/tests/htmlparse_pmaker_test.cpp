@@ -183,6 +183,40 @@ TEST_F(PageMakerMetaTest, CacheFlagsAndRobots)
     }
 }
 
+struct CookieLog {
+    std::vector<std::string> fOffered;  // "url text"
+    int32_t fAnswer = 0;
+};
+
+int32_t RecordCookie(void* store, const char* url, int32_t url_length, const char* text, int32_t length)
+{
+    auto* log = static_cast<CookieLog*>(store);
+    log->fOffered.push_back(std::string(url, size_t(url_length)) + " " + std::string(text, size_t(length)));
+    return log->fAnswer;
+}
+
+TEST_F(PageMakerMetaTest, ASetCookieGoesToTheNetworksStoreForThePagesURL)
+{
+    std::unique_ptr<uint8_t[]> browser_space(new uint8_t[sizeof(TBrowser)]());
+    auto* browser = reinterpret_cast<TBrowser*>(browser_space.get());
+    TBrowserWindow window{};
+    window.fBrowser = browser;
+    fPage.Pane()->fWindow = &window;
+    CookieLog log;
+    browser->fMetaCookieProc = RecordCookie;
+    browser->fMetaCookieStore = &log;
+    Load(Meta("Set-Cookie", "a=1; path=/") + Meta("set-cookie", "b=2"));
+    EXPECT_EQ(log.fOffered, std::vector<std::string>({"http://h/page.html a=1; path=/", "http://h/page.html b=2"}));
+    // A store out of memory fails the meta element; a refusal does not.
+    TPageOutline* outline = &fPage.Doc()->fOutline;
+    const tova_pix meta = TTree_FirstChild(&outline->fTree, TPageOutline_HeadElement(outline));
+    log.fAnswer = TOVA_E_GENERIC;
+    EXPECT_TRUE(TPageMaker_HandleHTTPEquiv(Maker(), meta));
+    log.fAnswer = TOVA_E_NOMEM;
+    EXPECT_FALSE(TPageMaker_HandleHTTPEquiv(Maker(), meta));
+    fPage.Pane()->fWindow = nullptr;
+}
+
 // ---- Progress ---------------------------------------------------------------------------------
 
 int32_t gInnerProgress = -1;
