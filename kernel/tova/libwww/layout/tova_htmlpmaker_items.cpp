@@ -338,6 +338,9 @@ bool IsUnder(THTMLPageMaker* self, tova_pix item, int32_t token)
     return Token(self, TTree_Parent(Tree(self), item)) == token;
 }
 
+constexpr int32_t kPseudoAfter = 7;
+constexpr int32_t kPseudoBefore = 8;
+
 // ---- Links, labels and marquees --------------------------------------------------------------
 
 // The event target of an element's layout item, made when it has none; nil
@@ -554,6 +557,80 @@ int32_t ParseAccessKey(const char* text, int32_t length)
     return end - start == 1 && uint8_t(text[start]) < 0x80 ? uint8_t(text[start]) : 0;
 }
 
+// ---- Generated content --------------------------------------------------------------------------
+
+bool TakesNoGeneratedContent(int32_t token)
+{
+    switch (token) {
+    case TOVA_HTML_TAG_APPLET: case TOVA_HTML_TAG_BASE: case TOVA_HTML_TAG_BUTTON: case TOVA_HTML_TAG_EMBED:
+    case TOVA_HTML_TAG_FRAME: case TOVA_HTML_TAG_FRAMESET: case TOVA_HTML_TAG_HEAD: case TOVA_HTML_TAG_HTML:
+    case TOVA_HTML_TAG_IFRAME: case TOVA_HTML_TAG_IMG: case TOVA_HTML_TAG_INPUT: case TOVA_HTML_TAG_LINK:
+    case TOVA_HTML_TAG_META: case TOVA_HTML_TAG_OBJECT: case TOVA_HTML_TAG_OPTGROUP: case TOVA_HTML_TAG_OPTION:
+    case TOVA_HTML_TAG_PARAM: case TOVA_HTML_TAG_SCRIPT: case TOVA_HTML_TAG_SELECT: case TOVA_HTML_TAG_STYLE:
+    case TOVA_HTML_TAG_TEXTAREA: case TOVA_HTML_TAG_TITLE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The element's content before or after (pseudo token 8 or 7) from the page's
+// rules of that pseudo-element: a generated item first or last in the element's
+// layout item with the content text. False only when memory ran out.
+bool GenerateContent(THTMLPageMaker* self, tova_pix element, int32_t pseudo)
+{
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    const THTMLStyleOps* ops = self->fStyles;
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    const uint32_t match = uint32_t(THTMLPageMaker_ElementWord(self, element, 0));
+    if (e == nullptr || ops == nullptr || ops->fApplyByLevel == nullptr || self->fStore == nullptr || match == 0 ||
+        BoxOf(self, element) == tova_pix_nil || TakesNoGeneratedContent(Token(self, element)))
+        return true;
+    // Only the rules of the pseudo-element match its state bit.
+    TElementStyleRef style = 0;
+    const TElementStyleRef parent = StyleOf(self, layout);
+    TStyleWriter writer;
+    if (!TStyleWriter_Begin(&writer, self->fStore, &style, &parent, TOVA_STYLE_ORIGIN_CODE))
+        return false;
+    writer.fUser = 1u << pseudo;
+    if (!ops->fApplyByLevel(ops->fUser, &writer, match, 0, 255)) {
+        TStyleWriter_Abort(&writer);
+        return false;
+    }
+    if (!TStyleWriter_End(&writer))
+        return false;
+    TFixedString content = tova_handle_nil;
+    {
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &style, self->fStore);
+        const TStyleTuple* tuple = TStyleReader_FindTuple(&reader, TOVA_STYLE_NAME_CONTENT);
+        if (tuple && tuple->fType == TOVA_STYLE_TUPLE_STRING)
+            content = TFixedString{uint32_t(TStyleTuple_Word(tuple, 0))};
+        TStyleReader_Close(&reader);
+    }
+    bool ok = true;
+    if (content) {
+        // The text joins the document's text, where the layout's text items read it.
+        int32_t offset = 0, length = 0;
+        const int32_t size = TFixedString_Length(content);
+        const char* text = static_cast<const char*>(tova_std_handle_lock(content)) + TOVA_FIXEDSTRING_TEXT;
+        ok = TPageOutline_StoreString(Outline(self), text, size, TOVA_OUTLINE_STORE_KEEPSPACE, &offset, &length);
+        tova_std_handle_unlock(content);
+        tova_pix generated = tova_pix_nil, text_node = tova_pix_nil;
+        ok = ok && TPageEditor_AppendGeneratedBox(e, layout, nullptr, &style, pseudo, &generated);
+        if (ok && generated != tova_pix_nil)
+            ok = TPageEditor_AppendTextNodeBox(e, generated, nullptr, offset, length, &text_node) &&
+                 TPageEditor_CloseElementBox(e, nullptr, generated);
+        if (ok)
+            TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) {
+                el->fElementFlag |= pseudo == kPseudoBefore ? TOVA_EDITOR_ELEM_FLAG_HAS_BEFORE
+                                                            : TOVA_EDITOR_ELEM_FLAG_HAS_AFTER;
+            });
+    }
+    TElementStyleRef_Release(&style, self->fStore);
+    return ok;
+}
+
 }  // namespace
 
 int32_t THTMLPageMaker_ParseAccessKey(THTMLPageMaker*, const char* text, int32_t length)
@@ -637,13 +714,15 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
         }
     }
     const tova_pix parent_layout = THTMLPageMaker_AncestorBox(self, item);
-    if (token == TOVA_HTML_TAG_A || token == TOVA_HTML_TAG_AREA)
-        return AppendAnchor(self, item, parent_layout) ? 0 : TOVA_E_NOMEM;
     BuiltStyle style(self);
-    if (!style.Build(item, parent_layout))
+    if (token != TOVA_HTML_TAG_A && token != TOVA_HTML_TAG_AREA && !style.Build(item, parent_layout))
         return TOVA_E_NOMEM;
     bool ok = true;
     switch (token) {
+    case TOVA_HTML_TAG_A:
+    case TOVA_HTML_TAG_AREA:
+        ok = AppendAnchor(self, item, parent_layout);
+        break;
     case TOVA_HTML_TAG_BODY:
         ok = AppendBody(self, item, parent_layout, style.fRef);
         break;
@@ -696,6 +775,8 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
         ok = AppendBox(self, item, parent_layout, style.fRef);
         break;
     }
+    if (ok && Has(self, TOVA_HTMLSTATE_IN_BODY))
+        ok = GenerateContent(self, item, kPseudoBefore);
     return ok ? 0 : TOVA_E_NOMEM;
 }
 
@@ -711,6 +792,8 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
         }
         return 0;
     }
+    if (!GenerateContent(self, item, kPseudoAfter))
+        return TOVA_E_NOMEM;
     switch (token) {
     case TOVA_HTML_TAG_BODY:
         if (!CloseBox(self, item))

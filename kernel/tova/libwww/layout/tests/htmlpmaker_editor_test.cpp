@@ -334,6 +334,22 @@ TEST_F(HTMLPageMakerLinkColourTest, TheBaseFontColourOfTheHeadColoursTheBody)
     EXPECT_EQ(ColorOf(Nth("p")), 0xFF0000u);
 }
 
+TEST_F(HTMLPageMakerLinkColourTest, ContentBeforeAndAfterAnElementComesFromItsPseudoElementRules)
+{
+    Sheet("p:before { content: \"A\" } p:after { content: \"Z\" } div:after { color: red } img:before { content: \"I\" }");
+    ASSERT_EQ(MakeStyled("<p>m</p><div>d<img></div>"), 1);
+    EXPECT_EQ(Texts(), std::vector<std::string>({"A", "m", "Z", "d"}));
+    struct Row {
+        const char* fTag;
+        uint16_t fMarks;
+    } const rows[] = {{"p", TOVA_EDITOR_ELEM_FLAG_HAS_BEFORE | TOVA_EDITOR_ELEM_FLAG_HAS_AFTER}, {"div", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fTag);
+        EXPECT_EQ(Get<TEditorElement>(LayoutOf(Nth(row.fTag))).fElementFlag & TOVA_EDITOR_ELEM_FLAG_HAS_GENCHILD,
+                  row.fMarks);
+    }
+}
+
 TEST_F(HTMLPageMakerEditorTest, ThePagesSheetsBecomeThePageDepotsPageStylesInPageOrder)
 {
     fDepot.fPageStyleRoot = TTree_NewZeroItem(&fDepot.fTree, 1);
