@@ -107,6 +107,14 @@ bool BeginPage(THTMLPageMaker* self, THTMLPageMakerState* state)
     state->fStateFlag |= TOVA_HTMLSTATE_BEGUN | TOVA_HTMLSTATE_NO_TEXT;
     if (outline->fFlag & TOVA_OUTLINE_QUIRKSMODE)
         self->fFlag |= TOVA_HTMLPMAKER_LAYOUT_MODE_A;
+    // The editor lays the page out in the document's mode.
+    if (TPageEditor* editor = THTMLPageMaker_Editor(self)) {
+        editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_LAYOUTMODE_A | TOVA_EDITOR_LAYOUTMODE_B);
+        if (outline->fFlag & TOVA_OUTLINE_QUIRKSMODE)
+            editor->fEditorFlag |= TOVA_EDITOR_LAYOUTMODE_A;
+        if (outline->fFlag & TOVA_OUTLINE_STANDARDSMODE)
+            editor->fEditorFlag |= TOVA_EDITOR_LAYOUTMODE_B;
+    }
     self->fLastFormatTime = tovaGetTickCountPeer();
     return true;
 }
@@ -120,6 +128,9 @@ bool Done(THTMLPageMaker* self)
     if (state->fStateFlag & TOVA_HTMLSTATE_DONE)
         return true;
     state->fStateFlag |= TOVA_HTMLSTATE_DONE;
+    // Nothing more is appended: the editor may finish formatting the page.
+    if (TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self))
+        TPageEditor_FinishPage(editor);
     const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
     if (cls && cls->fDoneHook)
         cls->fDoneHook(self);

@@ -51,6 +51,14 @@ tova_pix EditorParent(TPageEditor* editor, tova_pix parent_layout)
     return editor->fElementRoot ? editor->fElementRoot : TTree_Root(&editor->fTree);
 }
 
+// What is appended while the page is made marks its formatting context for
+// formatting: the mark is asked before each append.
+TPageEditor* Appending(TPageEditor* editor)
+{
+    editor->fEditorFlag |= TOVA_EDITOR_MARKDIRTYONAPPEND;
+    return editor;
+}
+
 bool IsEditorElement(TPageEditor* editor, tova_pix layout)
 {
     return layout != tova_pix_nil && TPageEditor_ItemTypeID(editor, layout) == TOVA_EDITOR_TYPEID_ELEMENT;
@@ -107,7 +115,7 @@ bool Place(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElem
         if (!ops->fAppendElementBox(ops->fUser, parent_layout, element, style, &layout))
             return false;
     } else if (TPageEditor* e = Editor(self)) {
-        const tova_pix parent = EditorParent(e, parent_layout);
+        const tova_pix parent = EditorParent(Appending(e), parent_layout);
         tova_bool made = tova_false;
         switch (how) {
         case Box::kForm:
@@ -254,7 +262,7 @@ bool AppendListItem(THTMLPageMaker* self, tova_pix element, tova_pix parent_layo
         number = 0;
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     const bool made = ops ? ops->fAppendListItem(ops->fUser, parent_layout, element, style, number, &layout)
-                          : TPageEditor_AppendListItemBox(editor, EditorParent(editor, parent_layout), nullptr, element,
+                          : TPageEditor_AppendListItemBox(Appending(editor), EditorParent(editor, parent_layout), nullptr, element,
                                                           &style, &layout, number);
     if (!made)
         return false;
@@ -311,7 +319,7 @@ bool AppendBody(THTMLPageMaker* self, tova_pix body, tova_pix parent_layout, TEl
     if (ops && ops->fAppendBody)
         ok = ops->fAppendBody(ops->fUser, body, canvas, body_style, &layout);
     else if (editor)
-        ok = TPageEditor_AppendBodyElement(editor, &canvas, &body_style, &layout);
+        ok = TPageEditor_AppendBodyElement(Appending(editor), &canvas, &body_style, &layout);
     else
         ok = AppendBox(self, body, parent_layout, body_style), layout = THTMLPageMaker_LayoutItemOf(self, body);
     if (canvas)
@@ -617,9 +625,9 @@ bool GenerateContent(THTMLPageMaker* self, tova_pix element, int32_t pseudo)
         ok = TPageOutline_StoreString(Outline(self), text, size, TOVA_OUTLINE_STORE_KEEPSPACE, &offset, &length);
         tova_std_handle_unlock(content);
         tova_pix generated = tova_pix_nil, text_node = tova_pix_nil;
-        ok = ok && TPageEditor_AppendGeneratedBox(e, layout, nullptr, &style, pseudo, &generated);
+        ok = ok && TPageEditor_AppendGeneratedBox(Appending(e), layout, nullptr, &style, pseudo, &generated);
         if (ok && generated != tova_pix_nil)
-            ok = TPageEditor_AppendTextNodeBox(e, generated, nullptr, offset, length, &text_node) &&
+            ok = TPageEditor_AppendTextNodeBox(Appending(e), generated, nullptr, offset, length, &text_node) &&
                  TPageEditor_CloseElementBox(e, nullptr, generated);
         if (ok)
             TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) {
@@ -855,7 +863,7 @@ int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* self, tova_pix item)
         if (!ops->fAppendText(ops->fUser, parent, variant, offset, length, &text))
             return TOVA_E_NOMEM;
     } else {
-        const tova_pix under = EditorParent(editor, parent);
+        const tova_pix under = EditorParent(Appending(editor), parent);
         const tova_bool made =
             variant & TOVA_OUTLINE_VARIANT_NBSP
                 ? TPageEditor_AppendTextNodeBoxVariant1(editor, under, nullptr, offset, length, &text)

@@ -13,6 +13,7 @@
 #include "tova/libwww/layout/tests/editor_document_support.h"
 #include "tova/libwww/browser/tova_depot_pagestyle.h"
 #include "tova/libwww/layout/tests/htmlpmaker_target_probe.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 
 namespace {
@@ -151,6 +152,33 @@ TEST_F(HTMLPageMakerEditorTest, ElementsBecomeElementItemsWithBoxesUnderTheBody)
     // The text items are kept in the document's text items.
     const tova_pix first_text = TTree_FirstChild(&Outline()->fTree, Nth("div"));
     EXPECT_NE(THTMLPageMaker_ElementWord(&fMaker, first_text, 0), 0u);
+}
+
+TEST_F(HTMLPageMakerEditorTest, AMadePageFormatsIntoLinesOnTheCanvas)
+{
+    fLayout.fFlags |= TOVA_LAYOUT_STARTED;
+    TPageLayout_SetHostSize(&fLayout, 240, 160);
+    ASSERT_EQ(Make("<p>The quick brown fox jumps over the lazy dog and runs far away</p><ul><li>one<li>two</ul>"), 1);
+    EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_PAGEFINISHED);
+    // Text measures 8 px a byte and stands 10 px high.
+    fSource = {[](void* user) { return TPageOutline_LockContent(static_cast<TPageOutline*>(user)); },
+               [](void* user) { TPageOutline_UnlockContent(static_cast<TPageOutline*>(user)); },
+               [](void*, tova_pix, const char*, int32_t length) { return 8 * length; },
+               [](void*, tova_pix) { return 10; }, Outline(), TOVA_CHARSET_UTF_8};
+    TPageEditor_SetTextSource(&fEditor, &fSource);
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    int32_t lines = 0;
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH)
+            for (tova_pix l = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(pix).fLineRoot); l;
+                 l = TTree_Next(&fEditor.fTree, l))
+                ++lines;
+        return 0;
+    });
+    // The paragraph wraps on the 240 px view; each list item has its line.
+    EXPECT_GE(lines, 4);
+    EXPECT_GE(fLayout.fCanvasHeight, 40);
+    EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
 }
 
 TEST_F(HTMLPageMakerEditorTest, TitleScriptAndTextAfterTheBodyGetNoTextItems)
