@@ -181,6 +181,22 @@ TEST_F(HTMLPageMakerEditorTest, AMadePageFormatsIntoLinesOnTheCanvas)
     EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
 }
 
+TEST_F(HTMLPageMakerEditorTest, TablePartsGetTheTableItemsOfTheirDisplay)
+{
+    ASSERT_EQ(Make("<table><caption>c</caption><tr><td>a<td>b</table>"), 1);
+    std::vector<int32_t> types;
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        const int32_t id = TPageEditor_ItemTypeID(&fEditor, pix);
+        if (id >= TOVA_EDITOR_TYPEID_TABLE && id <= TOVA_EDITOR_TYPEID_TCELL)
+            types.push_back(id);
+        return 0;
+    });
+    EXPECT_EQ(types, std::vector<int32_t>({TOVA_EDITOR_TYPEID_TABLE, TOVA_EDITOR_TYPEID_TCAPTION,
+                                           TOVA_EDITOR_TYPEID_TBODY, TOVA_EDITOR_TYPEID_TROW,
+                                           TOVA_EDITOR_TYPEID_TCELL, TOVA_EDITOR_TYPEID_TCELL}));
+    EXPECT_EQ(Texts(), std::vector<std::string>({"c", "a", "b"}));
+}
+
 TEST_F(HTMLPageMakerEditorTest, TitleScriptAndTextAfterTheBodyGetNoTextItems)
 {
     ASSERT_EQ(Make("<html><head><title>T</title></head><body>x<script>s</script>y<title>t2</title>z</body></html>"),
