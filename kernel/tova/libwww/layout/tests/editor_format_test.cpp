@@ -9,6 +9,7 @@
 #include "tova/libwww/layout/tests/editor_document_support.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
+#include "tova/libwww/layout/tova_editor_style_replaced.h"
 
 namespace {
 
@@ -524,6 +525,33 @@ TEST_F(EditorFormatTest, AChangeBelowTheViewTakesTheSecondTimeSlice)
     TPageEditor_MarkDirty(&fEditor, last, 0);
     EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 0);  // one item, more to do
     TovaTestClock::Set(0);
+}
+
+// The final size of an embedded object in a paragraph: the class's default
+// size, shrunk to the room with its aspect under fit-to-width, into the
+// inline's style that line wrapping reads.
+TEST_F(EditorFormatTest, AnEmbedOfTheDefaultSizeFitsItsRoom)
+{
+    Lay("<html><body><p>x</p></body></html>");
+    const tova_pix paragraph = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0);
+    const tova_pix text = Nth(TOVA_EDITOR_TYPEID_TEXT, 0);
+    ASSERT_NE(text, tova_pix_nil);
+    const tova_pix inline_item = Get<TEditorText>(text).fInline;
+    const tova_pix embed = TEditorItem_NewEmbed(&fEditor, inline_item, tova_pix_nil);
+    ASSERT_NE(embed, tova_pix_nil);
+    TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, embed);
+    ASSERT_EQ(std::make_pair(fClass.fReplacedWidth, fClass.fReplacedHeight), std::make_pair(300, 150));
+    auto size = [&] {
+        const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(&fEditor, inline_item);
+        const std::pair<int32_t, int32_t> out{s->fAtomicWidth, s->fAtomicHeight};
+        TPageEditor_UnlocateInlineStyle(&fEditor, inline_item);
+        return out;
+    };
+    ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, embed, -1, -1, tova_false, 240));
+    EXPECT_EQ(size(), std::make_pair(300, 150));  // fit-to-width is off
+    fPane.fOptionWords[0] |= TOVA_EDITOR_WRAP_FITTOWIDTH;
+    ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, embed, -1, -1, tova_false, 240));
+    EXPECT_EQ(size(), std::make_pair(240, 120));
 }
 
 // ---- Pane page layout -----------------------------------------------------------------------------
