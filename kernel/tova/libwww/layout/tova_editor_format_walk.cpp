@@ -256,6 +256,32 @@ void EncloseFloats(TPageEditor* e, tova_pix base, uint32_t kind)
         TPageEditor_EditAs<TEditorBlock>(e, block, [&](TEditorBlock* r) { r->fHeight = Clamp32(height); });
 }
 
+// Where the positioned boxes of a paragraph would have stood in its flow:
+// at the left of the line that holds their mark, below the last line when
+// none does.
+void SetStaticPositions(TPageEditor* e, tova_pix paragraph)
+{
+    const TEditorParagraph p = TPageEditor_CopyOf<TEditorParagraph>(e, paragraph);
+    for (tova_pix c = TTree_FirstChild(&e->fTree, paragraph); c; c = TTree_Next(&e->fTree, c)) {
+        if (TypeOf(e, c) != TOVA_EDITOR_TYPEID_ABSOLUTEMARK) continue;
+        int32_t x = 0, y = p.fHeight;
+        for (tova_pix l = p.fLineRoot ? TTree_FirstChild(&e->fTree, p.fLineRoot) : tova_pix_nil; l;
+             l = TTree_Next(&e->fTree, l)) {
+            const TEditorLineRecord line = TPageEditor_Read(e, l, &TEditorLine::fLine);
+            if (!line.fLast) continue;
+            const int32_t order = TTree_CompareOrder(&e->fTree, c, TOVA_DOWN, line.fLast, TOVA_DOWN);
+            if (order != TOVA_TREE_ORDER_FIRST && order != TOVA_TREE_ORDER_SAME) continue;
+            x = line.fX;
+            y = line.fY;
+            break;
+        }
+        TPageEditor_EditAs<TEditorAbsoluteMark>(e, c, [&](TEditorAbsoluteMark* m) {
+            m->fFormat[TOVA_EDITOR_ABSMARK_STATICX] = x;
+            m->fFormat[TOVA_EDITOR_ABSMARK_STATICY] = y;
+        });
+    }
+}
+
 // Entering an item; `skip` leaves its children out.
 Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
 {
@@ -314,6 +340,7 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
             return Step::kSuspend;
         }
         e->fFormatCtx.fNextPixInParagraph = tova_pix_nil;
+        SetStaticPositions(e, pix);
         return Step::kGoOn;
     }
     case TOVA_EDITOR_TYPEID_TABLE: {

@@ -329,6 +329,23 @@ TEST_F(EditorFormatTest, APositionedBoxSolvesItsEquationsInItsContainingBlock)
     EXPECT_TRUE(Get<TEditorFloatBase>(base).fFlag & TOVA_EDITOR_FLOATBASE_SIZESITSELF);
 }
 
+TEST_F(EditorFormatTest, APositionedBoxWithoutOffsetsStandsWhereItsMarkIs)
+{
+    Lay("<html><body><div>text<br>more<nav>positioned</nav></div></body></html>");
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix nav = FirstBlock(0x18);
+    ASSERT_NE(nav, tova_pix_nil);
+    const tova_pix base = TTree_Parent(&fEditor.fTree, nav);
+    const tova_pix paragraph = TTree_Parent(&fEditor.fTree, Get<TEditorFloatBase>(base).fMark);
+    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
+    EXPECT_EQ(Get<TEditorFloatBase>(base).fCoordRelativeToX, paragraph);
+    EXPECT_EQ(Get<TEditorFloatBase>(base).fCoordRelativeToY, paragraph);
+    // On the second line of its paragraph.
+    const auto at = PagePosition(paragraph);
+    EXPECT_EQ(PagePosition(nav), std::make_pair(at.first, at.second + 10));
+}
+
 TEST_F(EditorFormatTest, AContainingBlockFormattedAgainFormatsTheBoxesThatDependOnItAfterIt)
 {
     Lay("<html><body><div>text<nav>positioned</nav></div></body></html>");
