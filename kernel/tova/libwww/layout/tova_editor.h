@@ -113,7 +113,6 @@ struct TPageEditorFormatCtx {
     int32_t fRowMarks[2];
     int32_t fRowMarkValue;
     tova_pix fPendingFloatBase;
-    tova_pix fRestartPix;  // the earliest item marked dirty; nil none
 };
 
 // ---- Editor ---------------------------------------------------------------------------------

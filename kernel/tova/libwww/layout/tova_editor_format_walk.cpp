@@ -441,7 +441,6 @@ void ResetWalk(TPageEditor* e)
     s.fNextPixInParagraph = tova_pix_nil;
     s.fPendingFloatBase = tova_pix_nil;
     s.fDirtyFromY = INT_MAX;
-    s.fRestartPix = tova_pix_nil;
 }
 
 // Starts the walk again at the float base; what was appended now counts as taken.
@@ -563,7 +562,6 @@ bool TakeMarks(TPageEditor* e, tova_pix context)
     const bool changed = (s.fFlag & (TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT)) != 0;
     if (s.fWalk.fPix && (!restart || LiesAhead(e, restart, changed))) {
         s.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT);
-        s.fRestartPix = tova_pix_nil;
         s.fDirtyFromY = INT_MAX;
         return true;
     }
@@ -790,8 +788,10 @@ void TPageEditor_MarkDirty(TPageEditor* editor, tova_pix pix, int32_t y)
                 f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT);
             });
         } else if (id == TOVA_EDITOR_TYPEID_BLOCK) {
-            TPageEditor_EditAs<TEditorBlock>(editor, p, [](TEditorBlock* b) {
-                if (b->fBlockFlag & (TOVA_EDITOR_BLOCK_AUTOWIDTH | TOVA_EDITOR_BLOCK_REPEATBOX))
+            // A block marked itself changed: its restart point lies at it at the latest.
+            const bool itself = p == pix;
+            TPageEditor_EditAs<TEditorBlock>(editor, p, [&](TEditorBlock* b) {
+                if (itself || (b->fBlockFlag & (TOVA_EDITOR_BLOCK_AUTOWIDTH | TOVA_EDITOR_BLOCK_REPEATBOX)))
                     b->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_FORMATTED);
             });
         } else if (id == TOVA_EDITOR_TYPEID_PARAGRAPH) {
@@ -801,8 +801,6 @@ void TPageEditor_MarkDirty(TPageEditor* editor, tova_pix pix, int32_t y)
             auto mark = [&](TPageEditorFormatCtx* s) {
                 s->fFlag |= TOVA_EDITOR_FORMATCTX_DIRTY;
                 if (y < s->fDirtyFromY) s->fDirtyFromY = y;
-                if (!s->fRestartPix || TTree_CompareOrder(&editor->fTree, pix, 1, s->fRestartPix, 1) == TOVA_TREE_ORDER_FIRST)
-                    s->fRestartPix = pix;
             };
             if (p == editor->fFormattingContext) mark(&editor->fFormatCtx);
             TPageEditor_EditAs<TEditorContext>(editor, p, [&](TEditorContext* c) { mark(&c->fFormatCtx); });

@@ -214,7 +214,6 @@ TEST_F(EditorFormatTest, AResetContextForgetsItsWalkAndFormatsAgainFromItsFloatB
     const TPageEditorFormatCtx reset = StateOf(RootContext());
     EXPECT_EQ(reset.fWalk.fPix, tova_pix_nil);
     EXPECT_EQ(reset.fNextPixInParagraph, tova_pix_nil);
-    EXPECT_EQ(reset.fRestartPix, tova_pix_nil);
     EXPECT_EQ(reset.fFlag, uint32_t(TOVA_EDITOR_FORMATCTX_NEEDFORMAT));
     EXPECT_EQ(fEditor.fDirtyContexts, waiting - 1);
     ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
@@ -389,6 +388,7 @@ TEST_F(EditorFormatTest, AMarkRestartsAtTheBoxAroundTheEarliestUnformattedItem)
     ASSERT_NE(last, tova_pix_nil);
     TPageEditor_MarkDirty(&fEditor, last, 0);
     EXPECT_EQ(TPageEditor_RestartPoint(&fEditor, RootContext()), last);
+
     // A paragraph inside a float restarts at the float, which sizes itself by its content.
     tova_pix float_base = tova_pix_nil;
     TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
@@ -414,6 +414,14 @@ TEST_F(EditorFormatTest, AMarkRestartsAtTheBoxAroundTheEarliestUnformattedItem)
     // Far fewer steps than the whole page takes.
     TPageEditor_InvalidateContextTree(&fEditor, RootContext());
     EXPECT_LT(slices, Slices());
+    EXPECT_EQ(Geometry(), whole);
+
+    // A block marked itself restarts at itself.
+    const tova_pix div = TTree_Parent(&fEditor.fTree, float_base);
+    TPageEditor_MarkDirty(&fEditor, div, 0);
+    EXPECT_EQ(TPageEditor_RestartPoint(&fEditor, RootContext()), div);
+    Slices();
+    EXPECT_EQ(TPageEditor_RestartPoint(&fEditor, RootContext()), tova_pix_nil);
     EXPECT_EQ(Geometry(), whole);
 }
 
