@@ -30,6 +30,18 @@ enum : int32_t {
     TOVA_EDITOR_POSITION_SCROLLMASK = 0xC,
 };
 
+// Float-base flags of the reuse of a laid-out float.
+enum : uint32_t {
+    TOVA_EDITOR_FLOATBASE_WALKED = 0x40,     // a cell or caption that the walk lays out, not only its table
+    TOVA_EDITOR_FLOATBASE_REUSABLE = 0x200,  // laid out, and kept while what it depends on stays
+    TOVA_EDITOR_FLOATBASE_TOOWIDE = 0x400,   // a block inside no longer fits: not kept
+};
+// Whether a float base keeps its layout without being walked into: a cell or
+// caption left to its table, or a laid-out float whose containing block has
+// the width and computed height of its last layout (they are saved in its
+// mark otherwise, for the next time).
+tova_bool TPageEditor_CanKeepFloatBase(TPageEditor* editor, tova_pix float_base);
+
 // Formats every context completely; false when memory ran out.
 tova_bool TPageEditor_FormatAll(TPageEditor* editor);
 // One context completely.

@@ -288,6 +288,10 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
     *skip = false;
     switch (TypeOf(e, pix)) {
     case TOVA_EDITOR_TYPEID_FLOATBASE:
+        if (TPageEditor_CanKeepFloatBase(e, pix)) {
+            *skip = true;
+            return Step::kGoOn;
+        }
         if (IsPositioned(KindOf(e, pix))) SizePositioned(e, pix);
         ResetBands(e, pix);
         TPageEditor_EditAs<TEditorFloatBase>(e, pix, [](TEditorFloatBase* f) { f->fFlag |= TOVA_EDITOR_FLOATBASE_LAYOUTBEGUN; });
@@ -366,6 +370,12 @@ Step Leave(TPageEditor* e, tova_pix pix)
         const uint32_t kind = KindOf(e, pix);
         // Cells and captions are laid out by their table.
         if (kind == TOVA_EDITOR_FLOATBASE_ISTABLECELL || kind == TOVA_EDITOR_FLOATBASE_ISTABLECAPTION) return Step::kGoOn;
+        if (kind == TOVA_EDITOR_FLOATBASE_ISFLOAT && !(e->fEditorFlag & TOVA_EDITOR_FULL_RELAYOUT)) {
+            const uint32_t flag = TPageEditor_Read(e, pix, &TEditorFloatBase::fFlag);
+            if (flag & TOVA_EDITOR_FLOATBASE_REUSABLE) return Step::kGoOn;  // its layout was kept
+            if (flag & TOVA_EDITOR_FLOATBASE_LAYOUTBEGUN)
+                TPageEditor_EditAs<TEditorFloatBase>(e, pix, [](TEditorFloatBase* f) { f->fFlag |= TOVA_EDITOR_FLOATBASE_REUSABLE; });
+        }
         EncloseFloats(e, pix, kind);
         // A box anchored at its bottom stands where its laid-out height puts it.
         if (IsPositioned(kind)) TPageEditor_ResolveBottomAnchor(e, pix);
@@ -1111,4 +1121,68 @@ tova_bool TPageEditor_ClampScrollPosition(TPageEditor* editor, int32_t x, int32_
     layout->fScrollX = x;
     layout->fScrollY = y;
     return tova_true;
+}
+
+namespace {
+
+// Content appended to a float after its layout is not formatted yet: such a
+// float is never kept as it is.
+bool HoldsUnformatted(TPageEditor* e, tova_pix root)
+{
+    const tova_pix found = TPageEditor_WalkDown(e, root, [&](tova_pix pix) -> int32_t {
+        switch (TypeOf(e, pix)) {
+        case TOVA_EDITOR_TYPEID_BLOCK:
+            return (TPageEditor_Read(e, pix, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_FORMATTED) ? 0 : 1;
+        case TOVA_EDITOR_TYPEID_PARAGRAPH:
+            return (TPageEditor_Read(e, pix, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_WRAPPED) ? 2 : 1;
+        case TOVA_EDITOR_TYPEID_TABLE: return TPageEditor_TableRowsWalked(e, pix) ? 0 : 2;
+        default: return 0;
+        }
+    });
+    return found != tova_pix_nil;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_CanKeepFloatBase(TPageEditor* editor, tova_pix float_base)
+{
+    const TEditorFloatBase f = TPageEditor_CopyOf<TEditorFloatBase>(editor, float_base);
+    const uint32_t kind = f.fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK;
+    if ((kind == TOVA_EDITOR_FLOATBASE_ISTABLECELL || kind == TOVA_EDITOR_FLOATBASE_ISTABLECAPTION) &&
+        !(f.fFlag & TOVA_EDITOR_FLOATBASE_WALKED))
+        return tova_true;
+    auto forget = [&] {
+        TPageEditor_EditAs<TEditorFloatBase>(editor, float_base, [](TEditorFloatBase* r) {
+            r->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_REUSABLE | TOVA_EDITOR_FLOATBASE_TOOWIDE);
+        });
+    };
+    if (editor->fEditorFlag & TOVA_EDITOR_FULL_RELAYOUT) {
+        forget();
+        return tova_false;
+    }
+    if (kind != TOVA_EDITOR_FLOATBASE_ISFLOAT || TypeOf(editor, f.fMark) != TOVA_EDITOR_TYPEID_FLOATMARK) return tova_false;
+    // What a float's layout depends on: its containing block's width and computed height.
+    int32_t width = INT_MIN, height = INT_MIN;
+    const tova_pix floated = TTree_FirstChild(&editor->fTree, float_base);
+    const tova_pix element = TypeOf(editor, floated) == TOVA_EDITOR_TYPEID_BLOCK
+                                 ? TPageEditor_Read(editor, floated, &TEditorBlock::fElement)
+                                 : tova_pix_nil;
+    const tova_pix holder = Parent(editor, float_base);
+    if (element && TPageEditor_ElementBindType(editor, element) == TOVA_EDITOR_BIND_FLOATBLOCK &&
+        TypeOf(editor, holder) == TOVA_EDITOR_TYPEID_BLOCK) {
+        width = TPageEditor_Read(editor, holder, &TEditorBlock::fSpecifiedWidth);
+        const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(editor, holder);
+        height = box->fHeight;
+        TPageEditor_UnlocateBlockBoxStyle(editor, holder);
+    }
+    const TEditorFloatMark mark = TPageEditor_CopyOf<TEditorFloatMark>(editor, f.fMark);
+    if ((f.fFlag & TOVA_EDITOR_FLOATBASE_REUSABLE) && !(f.fFlag & TOVA_EDITOR_FLOATBASE_TOOWIDE) && width != INT_MIN &&
+        mark.fWidths[2] == width && mark.fWidths[3] == height && !HoldsUnformatted(editor, float_base))
+        return tova_true;
+    TPageEditor_EditAs<TEditorFloatMark>(editor, f.fMark, [&](TEditorFloatMark* m) {
+        m->fWidths[2] = width;
+        m->fWidths[3] = height;
+    });
+    forget();
+    return tova_false;
 }

@@ -491,6 +491,43 @@ TEST_F(EditorFormatTest, AFloatOfAutomaticHeightReachesPastTheFloatsInIt)
     EXPECT_EQ(PagePosition(floats[0]).second + outer.fHeight, PagePosition(floats[1]).second + nested.fHeight);
 }
 
+TEST_F(EditorFormatTest, ALaidOutFloatIsKeptWhileItsContainingBlockStaysTheSame)
+{
+    Lay(kPage);
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    tova_pix base = tova_pix_nil;
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
+            (Get<TEditorFloatBase>(pix).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISFLOAT)
+            base = pix;
+        return 0;
+    });
+    ASSERT_NE(base, tova_pix_nil);
+    const tova_pix inside = TPageEditor_WalkDown(&fEditor, base, [&](tova_pix pix) {
+        return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH ? 1 : 0;
+    });
+    const int32_t height = Get<TEditorParagraph>(inside).fHeight;
+    EXPECT_TRUE(Get<TEditorFloatBase>(base).fFlag & TOVA_EDITOR_FLOATBASE_REUSABLE);
+    // A walk through it from before keeps it as it is: what lies inside is not walked.
+    auto format_from_the_start = [&] {
+        TPageEditor_MarkDirty(&fEditor, Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0), 0);
+        fClass.fEditorMaxStayTimeFG = -1;
+        Slices();
+    };
+    Change<TEditorParagraph>(inside, [](TEditorParagraph* p) { p->fHeight = 999; });
+    format_from_the_start();
+    EXPECT_EQ(Get<TEditorParagraph>(inside).fHeight, 999);
+    // Its containing block laid out to another width: the float is laid out again.
+    const tova_pix mark = Get<TEditorFloatBase>(base).fMark;
+    Change<TEditorFloatMark>(mark, [](TEditorFloatMark* m) { m->fWidths[2] = 1; });
+    format_from_the_start();
+    EXPECT_EQ(Get<TEditorParagraph>(inside).fHeight, height);
+    // Content inside that is not formatted yet is never skipped.
+    Change<TEditorParagraph>(inside, [](TEditorParagraph* p) { p->fParaFlag &= ~TOVA_EDITOR_PARA_WRAPPED; });
+    EXPECT_FALSE(TPageEditor_CanKeepFloatBase(&fEditor, base));
+}
+
 TEST_F(EditorFormatTest, ElementQueriesFollowTheFormatting)
 {
     Lay(kPage);
