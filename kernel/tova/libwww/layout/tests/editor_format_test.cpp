@@ -62,6 +62,18 @@ protected:
                        : 0;
         });
     }
+    // The last float base of a kind in tree order.
+    tova_pix LastFloatBase(uint32_t kind)
+    {
+        tova_pix found = tova_pix_nil;
+        TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
+                (Get<TEditorFloatBase>(pix).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == kind)
+                found = pix;
+            return 0;
+        });
+        return found;
+    }
     // The n-th item of a type in tree order, nil when there are fewer.
     tova_pix Nth(int32_t type, int n)
     {
@@ -249,13 +261,7 @@ TEST_F(EditorFormatTest, AFixedBoxNeverWidensTheCanvas)
 TEST_F(EditorFormatTest, AWidthPassOfNoTimeStillHandlesOneItemPerCall)
 {
     Lay("<html><body><div><aside>one two three</aside>text</div></body></html>");
-    tova_pix base = tova_pix_nil;
-    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
-        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
-            (Get<TEditorFloatBase>(pix).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISFLOAT)
-            base = pix;
-        return 0;
-    });
+    const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
     ASSERT_NE(base, tova_pix_nil);
     TTreeTraverse walk{tova_pix_nil, 0, 0};
     int32_t calls = 0;
@@ -390,13 +396,7 @@ TEST_F(EditorFormatTest, AMarkRestartsAtTheBoxAroundTheEarliestUnformattedItem)
     EXPECT_EQ(TPageEditor_RestartPoint(&fEditor, RootContext()), last);
 
     // A paragraph inside a float restarts at the float, which sizes itself by its content.
-    tova_pix float_base = tova_pix_nil;
-    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
-        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
-            (Get<TEditorFloatBase>(pix).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISFLOAT)
-            float_base = pix;
-        return 0;
-    });
+    const tova_pix float_base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
     ASSERT_NE(float_base, tova_pix_nil);
     const tova_pix in_float = TPageEditor_WalkDown(&fEditor, float_base, [&](tova_pix pix) {
         return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH ? 1 : 0;
@@ -496,13 +496,7 @@ TEST_F(EditorFormatTest, ALaidOutFloatIsKeptWhileItsContainingBlockStaysTheSame)
     Lay(kPage);
     Finish();
     ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
-    tova_pix base = tova_pix_nil;
-    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
-        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
-            (Get<TEditorFloatBase>(pix).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISFLOAT)
-            base = pix;
-        return 0;
-    });
+    const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
     ASSERT_NE(base, tova_pix_nil);
     const tova_pix inside = TPageEditor_WalkDown(&fEditor, base, [&](tova_pix pix) {
         return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH ? 1 : 0;
@@ -532,13 +526,7 @@ TEST_F(EditorFormatTest, ElementQueriesFollowTheFormatting)
 {
     Lay(kPage);
     Finish();
-    tova_pix base = tova_pix_nil;
-    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
-        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
-            (Get<TEditorFloatBase>(pix).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISFLOAT)
-            base = pix;
-        return 0;
-    });
+    const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
     ASSERT_NE(base, tova_pix_nil);
     const tova_pix floated = TTree_FirstChild(&fEditor.fTree, base);
     const tova_pix element = Get<TEditorBlock>(floated).fElement;
