@@ -8,6 +8,7 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
+#include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_editor_format_table.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -282,6 +283,15 @@ void SetStaticPositions(TPageEditor* e, tova_pix paragraph)
     }
 }
 
+// The images of a paragraph take their size before its lines are made.
+bool SizeImages(TPageEditor* e, tova_pix paragraph)
+{
+    const int32_t room = TPageEditor_Read(e, paragraph, &TEditorParagraph::fWidth);
+    for (tova_pix c = TTree_FirstChild(&e->fTree, paragraph); c; c = TTree_Next(&e->fTree, c))
+        if (TypeOf(e, c) == TOVA_EDITOR_TYPEID_IMAGE && !TPageEditor_ApplyImageSize(e, c, room)) return false;
+    return true;
+}
+
 // Entering an item; `skip` leaves its children out.
 Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
 {
@@ -330,7 +340,8 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
     case TOVA_EDITOR_TYPEID_PARAGRAPH: {
         *skip = true;
         const bool resumed = e->fFormatCtx.fNextPixInParagraph == pix;
-        if (!resumed && (!TPageEditor_PlaceParagraph(e, pix) || !PlaceFloats(e, pix))) return Step::kFailed;
+        if (!resumed && (!TPageEditor_PlaceParagraph(e, pix) || !PlaceFloats(e, pix) || !SizeImages(e, pix)))
+            return Step::kFailed;
         const int32_t old = TPageEditor_Read(e, pix, &TEditorParagraph::fHeight);
         TPageEditorWrapRequest request{0, 0, budget, tova_false};
         if (e->fTextSource && !TPageEditor_WrapParagraph(e, pix, &request)) return Step::kFailed;

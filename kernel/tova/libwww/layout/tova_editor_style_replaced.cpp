@@ -6,6 +6,8 @@
 
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
@@ -295,4 +297,16 @@ tova_bool TPageEditor_ApplyReplacedSize(TPageEditor* editor, tova_pix item, int3
     const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &s);
     TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) { i->fInlineStyle = field; });
     return stored;
+}
+
+tova_bool TPageEditor_ApplyImageSize(TPageEditor* editor, tova_pix image, int32_t room)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    const tova_pix page_image = TPageEditor_Read(editor, image, &TEditorImage::fPageImage);
+    if (!depot || !page_image) return tova_true;
+    const tova_pix inclusion = TTree_Parent(&depot->fTree, page_image);
+    if (!inclusion) return tova_true;
+    const TPageInclusionImagePart part = TPageDepot_ImagePart(depot, inclusion);
+    if (part.fNaturalWidth <= 0 || part.fNaturalHeight <= 0) return tova_true;
+    return TPageEditor_ApplyReplacedSize(editor, image, part.fNaturalWidth, part.fNaturalHeight, tova_true, room);
 }

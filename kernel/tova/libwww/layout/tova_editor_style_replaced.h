@@ -58,3 +58,7 @@ tova_bool TPageEditor_FitObjectWidth(TPageEditor* editor, tova_pix item, int32_t
 // style record cannot be stored.
 tova_bool TPageEditor_ApplyReplacedSize(TPageEditor* editor, tova_pix item, int32_t intrinsic_width,
                                         int32_t intrinsic_height, tova_bool keep_aspect, int32_t room);
+// The final size of an IMAGE item from the natural size of its depot image;
+// nothing changes while that size is not known. False when the style record
+// cannot be stored.
+tova_bool TPageEditor_ApplyImageSize(TPageEditor* editor, tova_pix image, int32_t room);

@@ -577,10 +577,10 @@ TEST_F(EditorFormatTest, AChangeBelowTheViewTakesTheSecondTimeSlice)
     TovaTestClock::Set(0);
 }
 
-// The final size of an embedded object in a paragraph: the class's default
-// size, shrunk to the room with its aspect under fit-to-width, into the
-// inline's style that line wrapping reads.
-TEST_F(EditorFormatTest, AnEmbedOfTheDefaultSizeFitsItsRoom)
+// The final size of replaced items in a paragraph, into the inline's style
+// that line wrapping reads: an embed of the class's default size shrunk to
+// the room with its aspect under fit-to-width, an image within its limits.
+TEST_F(EditorFormatTest, ReplacedItemsTakeTheirFinalSizeInTheirInlineStyle)
 {
     Lay("<html><body><p>x</p></body></html>");
     const tova_pix paragraph = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0);
@@ -602,6 +602,18 @@ TEST_F(EditorFormatTest, AnEmbedOfTheDefaultSizeFitsItsRoom)
     fPane.fOptionWords[0] |= TOVA_EDITOR_WRAP_FITTOWIDTH;
     ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, embed, -1, -1, tova_false, 240));
     EXPECT_EQ(size(), std::make_pair(240, 120));
+
+    // An image of 200 × 100 under max-width 100 keeps its aspect.
+    const tova_pix image = TEditorItem_NewImage(&fEditor, inline_item, tova_pix_nil);
+    ASSERT_NE(image, tova_pix_nil);
+    TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, image);
+    Restyle(Get<TEditorInline>(inline_item).fElement, {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}},
+            {{TOVA_STYLE_NAME_MAX_WIDTH, 100}});
+    ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, image, 200, 100, tova_true, 240));
+    EXPECT_EQ(size(), std::make_pair(100, 50));
+    // Without an image in the depot its size stays as it is.
+    ASSERT_TRUE(TPageEditor_ApplyImageSize(&fEditor, image, 240));
+    EXPECT_EQ(size(), std::make_pair(100, 50));
 }
 
 // ---- Pane page layout -----------------------------------------------------------------------------
