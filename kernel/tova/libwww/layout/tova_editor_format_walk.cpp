@@ -678,11 +678,18 @@ tova_bool TPageEditor_FormatContext(TPageEditor* editor, tova_pix context)
 tova_bool TPageEditor_FormatAll(TPageEditor* editor)
 {
     if (!editor->fContextRoot || TypeOf(editor, editor->fContextRoot) != TOVA_EDITOR_TYPEID_CONTEXT) return tova_true;
+    // Fixed boxes stand in the view: the page is formatted unscrolled, and
+    // the scroll position comes back within the new canvas.
+    TPageLayout* layout = editor->fPageLayout;
+    const int32_t scroll_x = layout ? layout->fScrollX : 0, scroll_y = layout ? layout->fScrollY : 0;
+    if (layout) layout->fScrollX = layout->fScrollY = 0;
     bool ok = true;
     ForEachContext(editor, editor->fContextRoot, [&](tova_pix context) {
         ok = TPageEditor_FormatContext(editor, context) != 0;
         return ok;
     });
+    (void)TPageEditor_UpdateCanvasSize(editor);
+    (void)TPageEditor_ClampScrollPosition(editor, scroll_x, scroll_y);
     AfterFormat(editor);
     if ((editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED) && editor->fDirtyContexts <= 0)
         TPageEditor_SetFormatAppendedDone(editor);

@@ -550,6 +550,10 @@ TEST_F(EditorFormatTest, ElementQueriesFollowTheFormatting)
     EXPECT_TRUE(StateOf(RootContext()).fFlag & TOVA_EDITOR_FORMATCTX_NEEDFORMAT);
     EXPECT_FALSE(TPageEditor_IsElementFormatted(&fEditor, element));
 
+    // A whole format keeps the scroll position within the canvas.
+    fLayout.fScrollY = 500;
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    EXPECT_EQ(fLayout.fScrollY, 0);
     // A canvas smaller than the view scrolls nowhere.
     ASSERT_LT(fLayout.fCanvasHeight, fLayout.fViewHeight);
     fLayout.fScrollX = fLayout.fScrollY = 30;
