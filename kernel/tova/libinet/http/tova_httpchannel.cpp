@@ -1,5 +1,6 @@
-// HTTP channel (least form): cache decision, one stream per exchange,
-// validators, redirects, credentials, and the result kept in the cache.
+// HTTP channel: the cache decision, one stream per exchange with its phases,
+// validators, redirects, credentials, the host's dialogs, and the result kept
+// in the cache.
 #include "tova/libinet/http/tova_httpchannel.h"
 
 #include <climits>
@@ -9,9 +10,10 @@
 #include "tova/libinet/content/tova_contentspec.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/tova_urlops.h"
-#include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libinet/tova_urlscheme.h"
+#include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace {
@@ -25,34 +27,948 @@ enum : uint32_t {
     kModeRevalidate = 0x900,
 };
 // Flags of a cached copy (core spec and its information): confirmed by a
-// 304 or 206, marked expired by the cache.
-enum : uint32_t { kInfoValidated = 0x20, kInfoExpired = 0x80 };
+// 304 or 206, marked expired by the cache; the load went through the proxy.
+enum : uint32_t { kInfoValidated = 0x20, kInfoExpired = 0x80, kCoreViaProxy = 0x01 };
+// Results of a step beside the content layer's: waiting for a dialog or a free stream.
+enum : int32_t {
+    kWorking = 0,
+    kDone = TOVA_CONTENT_SIGDONE,
+    kWaiting = 2,
+    kFailed = TOVA_CONTENT_SIGDONE | TOVA_CONTENT_SIGERROR,
+    kSleeping = 4,
+    kReopen = TOVA_CONTENT_SIGREOPEN | TOVA_CONTENT_SIGERROR,
+};
+constexpr uint16_t kWaitFlags =
+    TOVA_HTTPCHANNEL_WAIT_CONNECT | TOVA_HTTPCHANNEL_WAIT_REDIRECT | TOVA_HTTPCHANNEL_WAIT_AUTH;
 enum : int32_t { kIfRange = 0, kRange = 1, kIfNoneMatch = 2, kIfModifiedSince = 3 };
-constexpr int32_t kHeaderTokens[4] = {22, 26, 21, 20};
+constexpr int32_t kValidatorTokens[4] = {22, 26, 21, 20};
+enum : int32_t { kTokenAcceptRanges = 31, kTokenProxyAuthenticate = 35, kTokenWWWAuthenticate = 39 };
+// The request's by-flags of a move in the session history, and of a resent form.
+constexpr uint32_t kResendByFlags = 0xC000 | 0x30000;
+// The same-origin rule of the spec (attribute flag) and its URL parts (scheme, host, port).
+constexpr uint32_t kSameOriginParts = 13;
+// The spec's attribute flag of the one silent answer to a stale Digest nonce.
+constexpr uint32_t kAttrStaleAnswered = 0x02;
 
-uint32_t CacheMode(const THTTPChannel* c) { return c->fRequestFlag & 0x0F00; }
+uint32_t CacheMode(const THTTPChannel* c) { return c->fRequestFlag & TOVA_CONTENT_CACHEMODE_MASK; }
+uint32_t ByFlags(const THTTPChannel* c) { return c->fRequestFlag & TOVA_CONTENT_BY_MASK; }
+bool Has(const THTTPChannel* c, uint16_t bits) { return (c->fFlag & bits) != 0; }
+void Set(THTTPChannel* c, uint16_t bits) { c->fFlag = uint16_t(c->fFlag | bits); }
+void Clear(THTTPChannel* c, uint16_t bits) { c->fFlag = uint16_t(c->fFlag & ~bits); }
 
 THTTPCacheKey KeyOf(const THTTPChannel* c)
 {
-    return THTTPCacheKey{c->fURL, c->fMethod, c->fSpec->fPostData, c->fSpec->fRequestID};
+    return THTTPCacheKey{c->fURL, c->fMethod, c->fContentSpec->fPostData, c->fContentSpec->fRequestID};
 }
 
-void Log(const THTTPChannel* c, const char* text)
+void Log(const THTTPChannelClass* klass, const char* text)
 {
-    if (c->fClass->fLogProc)
-        c->fClass->fLogProc("%s", text);
+    if (klass->fLogProc)
+        klass->fLogProc("%s", text);
+}
+void Log(const THTTPChannel* c, const char* text) { Log(c->fChannelClass, text); }
+
+void ReleaseURL(TFixedString url)
+{
+    if (url)
+        TFixedString_Delete(url);
 }
 
-// Counts a stream answer that is not a success or a wait; a time-out also
-// by the phase the stream stands in.
-void CountStreamResult(THTTPChannel* c, int32_t r)
+void Error(THTTPChannel* c, int32_t code) { TContentSpec_SetErrorCode(c->fContentSpec, code); }
+
+void SetCoreFlag(THTTPChannel* c, uint32_t bits, bool on)
 {
-    if (r == TOVA_E_OK || r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP)
-        return;
-    THTTPChannelStatistics& counts = c->fClass->fStatistics;
-    ++counts.fStreamErrors[r <= -1 && r >= -6 ? -r : 0];
-    if (r != TOVA_E_HTTP_REQTIMEDOUT && r != TOVA_E_HTTP_RSPTIMEDOUT)
-        return;
+    if (TContentCoreSpec* core = c->fContentSpec->fCoreSpec)
+        TContentCoreSpec_SetFlag(core, bits, on ? tova_true : tova_false);
+}
+
+void FreeValidators(THTTPChannel* c)
+{
+    for (TString& v : c->fValidators)
+        HTTPStream_ReleaseTS(&v);
+}
+
+void SuspendTimer(THTTPChannel* c)
+{
+    if (c->fStream)
+        THTTPStream_SuspendTimer(c->fStream);
+}
+void ResumeTimer(THTTPChannel* c)
+{
+    if (c->fStream)
+        THTTPStream_ResumeTimer(c->fStream);
+}
+
+// Ends the validation: the bound copy unstuck and unbound. True when the copy
+// lay in a cache level (not in the in-use table).
+bool ClearValidating(THTTPChannel* c)
+{
+    if (!Has(c, TOVA_HTTPCHANNEL_VALIDATING))
+        return false;
+    tova_bool unstuck = tova_false;
+    c->fChannelClass->fCacheProcs.fStick(c, -1, &unstuck);
+    c->fCacheType = 0;
+    c->fCacheItemID = nullptr;
+    Clear(c, TOVA_HTTPCHANNEL_VALIDATING);
+    FreeValidators(c);
+    HTTPStream_ReleaseTS(&c->fCookie);
+    return unstuck != tova_false;
+}
+
+void CopyProgress(THTTPChannel* c)
+{
+    if (c->fStream)
+        THTTPStream_GetReceiveProgress(c->fStream, &c->fTotal, &c->fReceived);
+}
+
+// Where a load whose spec the cache now holds is also asked for by its first URL.
+void UpdateAlias(THTTPChannel* c)
+{
+    TContentSpec* spec = c->fContentSpec;
+    THTTPCache* cache = &c->fChannelClass->fCache;
+    if (spec->fInitialURL)
+        THTTPCache_AddAlias(cache, spec->fURL, spec->fInitialURL);
+    else
+        THTTPCache_DeleteAlias(cache, spec->fURL);
+}
+
+void CloseStream(THTTPChannel* c, bool abort)
+{
+    TContentSpec* spec = c->fContentSpec;
+    // A spec that already completed is left as it is: closing the channel
+    // after a finished load is no abort of that load.
+    if (!(spec->fFlag & TOVA_CONTENTSPEC_FLAG_COMPLETE)) {
+        TContentSpec_SetFlag(spec, TOVA_CONTENTSPEC_FLAG_COMPLETE, tova_true);
+        TContentSpec_SetFlag(spec, TOVA_CONTENTSPEC_FLAG_ABORT, abort ? tova_true : tova_false);
+    }
+    if (TContentSpec_IsWriteOpen(spec))
+        TContentSpec_EndWrite(spec);
+    if (c->fStream) {
+        THTTPChannelClass* klass = c->fChannelClass;
+        if (Has(c, TOVA_HTTPCHANNEL_WAIT_REDIRECT | TOVA_HTTPCHANNEL_WAIT_AUTH))
+            ResumeTimer(c);
+        if (c->fResult == kDone && !THTTPStream_IsHeaderReceived(c->fStream))
+            SetCoreFlag(c, TOVA_CORESPEC_FLAG_NOCACHE, true);
+        CopyProgress(c);
+        THTTPStream_Delete(c->fStream);
+        c->fStream = nullptr;
+        if (klass->fHTTPStreams > 0)
+            --klass->fHTTPStreams;
+        klass->fCacheProcs.fMaintenance(c);
+    }
+    if ((spec->fAttrFlag & TOVA_CONTENTSPEC_ATTR_NETWORK) && c->fCacheType == TOVA_HTTP_CACHE_TYPE_MEMORY)
+        UpdateAlias(c);
+}
+
+// The cached copy after a 304 or 206 becomes the spec's content.
+bool UseCachedCopy(THTTPChannel* c)
+{
+    if (c->fChannelClass->fCacheProcs.fUse(c, tova_false, tova_true) == TOVA_E_OK)
+        return true;
+    Error(c, TOVA_E_HTTP_CACHE_NONE);
+    return false;
+}
+
+// Whether a 206 answers the range asked for the bound partial copy: the
+// same entity (by the validator sent) and bytes from the copy's end on.
+// Appending another entity's bytes or another range would corrupt the copy.
+bool RangeContinuesCopy(THTTPChannel* c)
+{
+    THTTPChannelClass* klass = c->fChannelClass;
+    TContentCoreSpecInfo info;
+    TContentCoreSpecInfo_Initialize(&info);
+    if (!c->fCacheItemID || !klass->fCacheProcs.fGetInfo(klass, c->fCacheType, c->fCacheItemID, &info))
+        return false;
+    TString header = THTTPStream_GetResponseHeader(c->fStream);
+    TString validator = info.fETag ? info.fETag : info.fLastModified;
+    bool ok = false;
+    if (header && validator) {
+        TovaLocked<const char, TString> head(header);
+        const TTextSlice head_slice{head.get(), THTTPStream_GetResponseHeaderLength(c->fStream)};
+        TovaLocked<const char, TString> text(validator);
+        const TTextSlice validator_slice{text.get(), TString_Length(validator)};
+        const TTextSlice* etag = info.fETag ? &validator_slice : nullptr;
+        const TTextSlice* last_modified = info.fETag ? nullptr : &validator_slice;
+        ok = tova_inet_check_206_headers(&head_slice, etag, last_modified, info.fContentLength, -1, info.fEntityLength,
+                 THTTPStream_GetContentLength(c->fStream)) == TOVA_E_OK;
+    }
+    klass->fCacheProcs.fReleaseInfo(klass, c->fCacheType, c->fCacheItemID, &info);
+    return ok;
+}
+
+// Validators from the copy's information: a byte range for a partial copy,
+// else its entity tag and date. 0 (bound and stuck, or nothing to validate
+// with), TOVA_E_NOMEM, or -5 when the copy cannot be stuck.
+int32_t SetValidators(THTTPChannel* c, int32_t type, THTTPCacheItem* item)
+{
+    THTTPChannelClass* klass = c->fChannelClass;
+    TContentCoreSpecInfo info;
+    TContentCoreSpecInfo_Initialize(&info);
+    if (!klass->fCacheProcs.fGetInfo(klass, type, item, &info))
+        return TOVA_E_NOMEM;
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPCHANNEL);
+    bool ok = true;
+    if (info.fFlag & TOVA_CORESPEC_FLAG_PARTIAL) {
+        if (TString validator = info.fETag ? info.fETag : info.fLastModified) {
+            Log(c, "SET VALIDATOR (If-Range)");
+            ok = (c->fValidators[kIfRange] = String_NewTS(validator)) != tova_vhandle_nil;
+        }
+        if (ok)
+            ok = (c->fValidators[kRange] = String_NewCS("bytes=")) != tova_vhandle_nil;
+        if (ok) {
+            TStringCookie cookie;
+            TStringCookie_Open(c->fValidators[kRange], &cookie);
+            ok = TStringCookie_AppendInt(c->fValidators[kRange], &cookie, info.fContentLength) &&
+                 TStringCookie_AppendChar(c->fValidators[kRange], &cookie, '-');
+            TStringCookie_Close(c->fValidators[kRange], &cookie);
+        }
+    } else {
+        if (!info.fETag && !info.fLastModified) {
+            klass->fCacheProcs.fReleaseInfo(klass, type, item, &info);
+            return TOVA_E_OK;
+        }
+        if (info.fETag) {
+            Log(c, "SET VALIDATOR (If-None-Match)");
+            ok = (c->fValidators[kIfNoneMatch] = String_NewTS(info.fETag)) != tova_vhandle_nil;
+        }
+        if (ok && info.fLastModified) {
+            Log(c, "SET VALIDATOR (If-Modified-Since)");
+            ok = (c->fValidators[kIfModifiedSince] = String_NewTS(info.fLastModified)) != tova_vhandle_nil;
+        }
+    }
+    klass->fCacheProcs.fReleaseInfo(klass, type, item, &info);
+    if (!ok) {
+        FreeValidators(c);
+        return TOVA_E_NOMEM;
+    }
+    c->fCacheType = type;
+    c->fCacheItemID = item;
+    tova_bool unstuck = tova_false;
+    if (!klass->fCacheProcs.fStick(c, +1, &unstuck)) {
+        c->fCacheType = 0;
+        c->fCacheItemID = nullptr;
+        FreeValidators(c);
+        return -5;
+    }
+    Set(c, TOVA_HTTPCHANNEL_VALIDATING);
+    return TOVA_E_OK;
+}
+
+bool Find(THTTPChannel* c, uint32_t bits, int32_t* io_type, THTTPCacheItem** out_item)
+{
+    THTTPChannelClass* klass = c->fChannelClass;
+    THTTPCacheKey key = KeyOf(c);
+    *io_type = 2;
+    return klass->fCacheProcs.fFind(klass, &key, (bits & TOVA_HTTPCHANNEL_CHECK_ALIAS) ? tova_true : tova_false,
+               io_type, out_item) != tova_false;
+}
+
+// The cache decision when the channel opens; false when the channel cannot be made.
+bool Decide(THTTPChannel* c)
+{
+    THTTPChannelClass* klass = c->fChannelClass;
+    TContentSpec* spec = c->fContentSpec;
+    const uint32_t mode = CacheMode(c);
+    uint32_t bits = mode == kModeCacheOnly ? TOVA_HTTPCHANNEL_CHECK_ALIAS : 0u;
+    if (c->fRequestFlag & TOVA_CONTENT_BY_HISTORY)
+        bits |= TOVA_HTTPCHANNEL_CHECK_HISTORY | TOVA_HTTPCHANNEL_CHECK_ALIAS;
+    const tova_bool alias = (bits & TOVA_HTTPCHANNEL_CHECK_ALIAS) ? tova_true : tova_false;
+    for (;;) {
+        int32_t type = 0;
+        const int32_t answer = klass->fBase.fCheckCache(&klass->fBase, c->fURL, c->fMethod, spec->fPostData,
+            spec->fRequestID, mode, bits, &type);
+        if (answer == TOVA_HTTPCHANNEL_CACHE_REVALIDATE) {
+            THTTPCacheItem* item = nullptr;
+            if (!Find(c, bits, &type, &item))
+                return false;
+            const int32_t r = SetValidators(c, type, item);
+            if (r == -5) {
+                bits |= TOVA_HTTPCHANNEL_CHECK_SKIP;
+                continue;
+            }
+            if (r != TOVA_E_OK)
+                return false;
+        }
+        if (answer == TOVA_HTTPCHANNEL_CACHE_LOAD || answer == TOVA_HTTPCHANNEL_CACHE_REVALIDATE) {
+            TContentSpec_SetAttrFlag(spec, TOVA_CONTENTSPEC_ATTR_NETWORK, tova_true);
+            c->fCookie = HTTPStream_MakeCookiesString(&klass->fStreamClass, c->fURL, TURLString_IsHTTPS(c->fURL));
+            return true;
+        }
+        if (answer == TOVA_HTTPCHANNEL_CACHE_USE) {
+            Log(c, "GET CONTENT FROM CACHE");
+            THTTPCacheItem* item = nullptr;
+            if (!Find(c, bits, &type, &item))
+                return false;
+            c->fCacheType = type;
+            c->fCacheItemID = item;
+            tova_bool unstuck = tova_false;
+            const bool stuck = klass->fCacheProcs.fStick(c, +1, &unstuck) != tova_false;
+            const int32_t used = stuck ? klass->fCacheProcs.fUse(c, alias, tova_false) : int32_t(-5);
+            if (used == -5) {
+                if (stuck)
+                    klass->fCacheProcs.fStick(c, -1, &unstuck);
+                c->fCacheType = 0;
+                c->fCacheItemID = nullptr;
+                bits |= TOVA_HTTPCHANNEL_CHECK_SKIP;
+                continue;
+            }
+            if (used != TOVA_E_OK)
+                return false;
+            if (spec->fURL != c->fURL) {
+                // The cache gave the spec the URL the copy is kept under.
+                TFixedString url = FixedString_NewFS(spec->fURL);
+                if (!url)
+                    return false;
+                ReleaseURL(c->fURL);
+                c->fURL = url;
+            }
+            TContentCoreSpec* core = spec->fCoreSpec;
+            c->fStatusCode = int16_t(core && core->fHeader
+                                         ? tova_inet_parse_status_line(core->fHeader, nullptr, nullptr, nullptr, nullptr)
+                                         : -1);
+            c->fResult = kDone;
+            c->fFlag = TOVA_HTTPCHANNEL_FROM_CACHE;
+            TContentSpec_SetCacheType(spec, c->fCacheType);
+            TContentSpec_SetStatusCode(spec, c->fStatusCode);
+            TContentSpec_SetProgressStage(spec, 7);
+            return true;
+        }
+        if (answer == TOVA_HTTPCHANNEL_CACHE_NONE) {
+            // Cache only, and no copy: no stream is opened.
+            Log(c, "CACHE NONE ERROR");
+            c->fResult = kFailed;
+            TContentSpec_SetCacheType(spec, 1);
+            Error(c, TOVA_E_HTTP_CACHE_NONE);
+            return true;
+        }
+        return false;
+    }
+}
+
+void Reset(THTTPChannel* c, bool fresh)
+{
+    if (!fresh) {
+        ReleaseURL(c->fURL);
+        FreeValidators(c);
+        HTTPStream_ReleaseTS(&c->fCookie);
+    }
+    c->fURL = tova_handle_nil;
+    c->fStream = nullptr;
+    c->fFlag = 0;
+    c->fStatusCode = -1;
+    c->fResult = 0;
+    c->fCacheType = 0;
+    c->fCacheItemID = nullptr;
+    c->fUserValue = 0;
+    for (TString& v : c->fValidators)
+        v = tova_vhandle_nil;
+    c->fCookie = tova_vhandle_nil;
+}
+
+void Delete(THTTPChannel* c)
+{
+    Log(c, "Delete");
+    TOVA_ASSERT_MSG(!Has(c, kWaitFlags), "a channel waiting for a dialog is not closed");
+    THTTPChannelClass* klass = c->fChannelClass;
+    ClearValidating(c);
+    CloseStream(c, true);
+    if (Has(c, TOVA_HTTPCHANNEL_FROM_CACHE)) {
+        if (c->fCacheType == TOVA_HTTP_CACHE_TYPE_MEMORY && c->fCacheItemID)
+            THTTPCache_UpdateL2(&klass->fCache, c->fCacheItemID);
+    } else {
+        THTTPChannel_CacheHint(c, tova_true);
+    }
+    const bool in_use = c->fCacheType == TOVA_HTTP_CACHE_TYPE_MEMORY;
+    if (c->fCacheType) {
+        tova_bool unstuck = tova_false;
+        klass->fCacheProcs.fStick(c, -1, &unstuck);
+    }
+    if (in_use && Has(c, TOVA_HTTPCHANNEL_DELETE_ON_CLOSE) && !(c->fRequestFlag & TOVA_HTTPCHANNEL_REQUEST_KEEP_CACHED)) {
+        THTTPCacheKey key = KeyOf(c);
+        THTTPCache_Delete(&klass->fCache, &key);
+    }
+    c->fCacheType = 0;
+    c->fCacheItemID = nullptr;
+    Reset(c, false);
+    tova_std_memory_free(c);
+}
+
+// The header lines for the request: the class's, then the spec's.
+int32_t ExtraHeader(THTTPChannel* c, TString* out_text, bool* out_owned)
+{
+    TString klass_text = c->fChannelClass->fExtraHeader;
+    TString spec_text = c->fContentSpec->fHeaders;
+    const bool has_class = klass_text && TString_Length(klass_text) > 0;
+    const bool has_spec = spec_text && TString_Length(spec_text) > 0;
+    *out_owned = false;
+    *out_text = has_class ? klass_text : has_spec ? spec_text : tova_vhandle_nil;
+    if (!(has_class && has_spec))
+        return TOVA_E_OK;
+    TString both = String_NewTS(klass_text);
+    if (!both)
+        return TOVA_E_NOMEM;
+    TStringCookie cookie;
+    TStringCookie_Open(both, &cookie);
+    const bool ok = TStringCookie_AppendTS(both, &cookie, spec_text);
+    TStringCookie_Close(both, &cookie);
+    if (!ok) {
+        HTTPStream_ReleaseTS(&both);
+        return TOVA_E_NOMEM;
+    }
+    *out_text = both;
+    *out_owned = true;
+    return TOVA_E_OK;
+}
+
+void DeleteStream(THTTPChannel* c)
+{
+    THTTPStream_Delete(c->fStream);
+    c->fStream = nullptr;
+}
+
+int32_t OpenStream(THTTPChannel* c)
+{
+    THTTPChannelClass* klass = c->fChannelClass;
+    TContentSpec* spec = c->fContentSpec;
+    Log(c, "USE STREAM");
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPCHANNEL);
+    c->fStream = HTTPStream_New(&klass->fStreamClass);
+    if (!c->fStream)
+        return TOVA_E_NOMEM;
+    TContentSpec_SetProgressStage(spec, 1);
+    const uint32_t mode = CacheMode(c);
+    const int32_t cache_control = mode == kModeReload ? 2 : mode == kModeRevalidate ? 1 : 0;
+    TString extra = tova_vhandle_nil;
+    bool owned = false;
+    int32_t r = ExtraHeader(c, &extra, &owned);
+    if (r == TOVA_E_OK)
+        r = THTTPStream_CreateSimpleRequest(c->fStream, c->fMethod, c->fURL, extra, klass->fVersion, cache_control,
+            (klass->fFlags & TOVA_HTTPCHANNEL_FLAG_PIPELINE) ? tova_true : tova_false, klass->fSSLFlags);
+    if (owned)
+        HTTPStream_ReleaseTS(&extra);
+    if (r != TOVA_E_OK) {
+        DeleteStream(c);
+        return r;
+    }
+    bool headers = true;
+    if (!(spec->fFlag & TOVA_HTTPCHANNEL_REQUEST_NO_REFERER)) {
+        TURLString referer = TContentSpec_Referer(spec);
+        if (referer && (klass->fFlags & TOVA_HTTPCHANNEL_FLAG_REFERER_NO_QUERY)) {
+            TURLString stripped = tova_handle_nil;
+            r = TURLString_StripQuery(referer, klass->fBase.fURLSchemeInfo, &stripped);
+            ReleaseURL(referer);
+            referer = stripped;
+            if (r != TOVA_E_OK) {
+                ReleaseURL(referer);
+                DeleteStream(c);
+                return r;
+            }
+        }
+        if (referer && TFixedString_Length(referer) > 0) {
+            const HTTPFixedText text(referer);
+            headers = THTTPStream_AddHeaderSS(c->fStream, TOVA_HPHDR_REFERER, text.text(), text.length()) != tova_false;
+        }
+        ReleaseURL(referer);
+    }
+    if (headers && !(spec->fFlag & TOVA_HTTPCHANNEL_REQUEST_NO_COOKIE) && c->fCookie && TString_Length(c->fCookie) > 0)
+        headers = THTTPStream_AddHeaderTS(c->fStream, TOVA_HPHDR_COOKIE, c->fCookie) != tova_false;
+    if (headers && (spec->fFlag & TOVA_HTTPCHANNEL_REQUEST_IDENTITY)) {
+        headers = THTTPStream_AddHeaderCS(c->fStream, TOVA_HPHDR_ACCEPT_ENCODING, "identity") != tova_false;
+        THTTPStream_SetFlags(c->fStream, TOVA_HTTP_STREAM_NO_DECODE, tova_true);
+    }
+    if (headers && Has(c, TOVA_HTTPCHANNEL_VALIDATING))
+        for (int32_t i = 0; headers && i < 4; ++i)
+            if (c->fValidators[i]) {
+                headers = THTTPStream_AddHeaderTS(c->fStream, kValidatorTokens[i], c->fValidators[i]) != tova_false;
+                HTTPStream_ReleaseTS(&c->fValidators[i]);
+            }
+    if (!headers) {
+        DeleteStream(c);
+        return TOVA_E_NOMEM;
+    }
+    if (c->fMethod == TOVA_CONTENT_METHOD_POST) {
+        r = THTTPStream_SetPostData(c->fStream, spec->fPostData);
+        if (r != TOVA_E_OK) {
+            DeleteStream(c);
+            return r;
+        }
+    }
+    c->fResult = kWorking;
+    c->fStreamState = c->fLastState = THTTPStream_GetState(c->fStream);
+    return TOVA_E_OK;
+}
+
+// Credentials of an answered record go to the authentication cache.
+bool StoreCredentials(THTTPChannel* c, const TCredentialRecord* record)
+{
+    auto text = [](TString s, char* buffer, int32_t size) -> const char* {
+        if (!s)
+            return nullptr;
+        const int32_t n = TString_Length(s);
+        if (n >= size)
+            return nullptr;
+        TovaLocked<const char, TString> t(s);
+        memcpy(buffer, t.get(), size_t(n));
+        buffer[n] = 0;
+        return buffer;
+    };
+    char challenge[1024], realm[256], user[256], password[256];
+    return HTTPStream_SetUserPassX(&c->fChannelClass->fStreamClass, record->fScheme,
+               record->fTarget == TOVA_HTTP_AUTH_TARGET_PROXY ? tova_true : tova_false,
+               text(record->fChallenge, challenge, sizeof(challenge)), text(record->fRealm, realm, sizeof(realm)),
+               text(record->fUser, user, sizeof(user)), text(record->fPassword, password, sizeof(password)), c->fURL,
+               record->fProxyHost, record->fProxyPort) != tova_false;
+}
+
+int32_t PrepareTarget(THTTPChannel* c, TCredentialRecord** slot, bool proxy, TFixedString url)
+{
+    THTTPChannelClass* klass = c->fChannelClass;
+    if (*slot) {
+        if (!((*slot)->fFlag & TOVA_CREDENTIAL_ANSWERED))
+            return TOVA_E_OK;
+        const bool stored = StoreCredentials(c, *slot);
+        TCredentialRecord_Delete(*slot);
+        *slot = nullptr;
+        return stored ? int32_t(TOVA_E_OK) : int32_t(TOVA_E_NOMEM);
+    }
+    if (!klass->fAuthInfoProc)
+        return TOVA_E_OK;
+    THTTPAuthInfo info;
+    memset(&info, 0, sizeof(info));
+    int32_t extra = 0;
+    const int32_t r = klass->fAuthInfoProc(url, &extra, &info, klass->fAuthInfoUser);
+    if (r == -5)
+        return TOVA_E_OK;
+    if (r != TOVA_E_OK)
+        return r;
+    const int32_t stored = HTTPStream_SetAuthInfo(&klass->fStreamClass, proxy ? tova_true : tova_false, url, extra,
+        &info);
+    THTTPAuthInfo_Tidy(&info, tova_false);
+    return stored;
+}
+
+int32_t PrepareAuth(THTTPChannel* c)
+{
+    TContentSpec* spec = c->fContentSpec;
+    int32_t r = PrepareTarget(c, &spec->fServerAuth, false, c->fURL);
+    if (r != TOVA_E_OK || !(c->fChannelClass->fStreamClass.fFlags & TOVA_HTTP_CLASS_USE_PROXY))
+        return r;
+    TFixedString proxy_url = tova_handle_nil;
+    r = HTTPStream_MakeProxyURL(&c->fChannelClass->fStreamClass, TURLString_IsHTTPS(c->fURL), &proxy_url);
+    if (r == -5)
+        return TOVA_E_OK;
+    if (r != TOVA_E_OK)
+        return r;
+    r = PrepareTarget(c, &spec->fProxyAuth, true, proxy_url);
+    ReleaseURL(proxy_url);
+    return r;
+}
+
+int32_t Start(THTTPChannel* c, int32_t* out_wake)
+{
+    THTTPChannelClass* klass = c->fChannelClass;
+    *out_wake = 0;
+    if (c->fStreamState == -2) {
+        c->fStreamState = -1;
+        if (klass->fConnectDialogProc) {
+            const int32_t answer = klass->fConnectDialogProc(c->fSelf, c->fURL, c->fMethod,
+                c->fContentSpec->fPostData, klass->fConnectDialogUser);
+            if (answer == TOVA_HTTPCHANNEL_DIALOG_RAISED) {
+                Set(c, TOVA_HTTPCHANNEL_WAIT_CONNECT);
+                return kWaiting;
+            }
+            if (answer != 0) {
+                Error(c, TOVA_HTTPCHANNEL_E_CONNECT_REFUSED);
+                return kFailed;
+            }
+        }
+    }
+    int32_t r = TOVA_E_OK;
+    if (klass->fStreamLimit < 0 || klass->fHTTPStreams < klass->fStreamLimit) {
+        r = PrepareAuth(c);
+        if (r == TOVA_E_OK)
+            r = OpenStream(c);
+        if (c->fStream) {
+            ++klass->fHTTPStreams;
+            SetCoreFlag(c, kCoreViaProxy, (THTTPStream_GetFlags(c->fStream) & TOVA_HTTP_STREAM_VIA_PROXY) != 0);
+        }
+    }
+    if (r != TOVA_E_OK) {
+        Error(c, r);
+        return kFailed;
+    }
+    return c->fStream ? kWorking : kWaiting;
+}
+
+// The end of a response: a redirect or a retry with credentials reopens the spec.
+int32_t Finish(THTTPChannel* c)
+{
+    THTTPChannelStatistics& counts = c->fChannelClass->fStatistics;
+    if (Has(c, TOVA_HTTPCHANNEL_REDIRECT)) {
+        ++counts.fRedirect;
+    } else if (Has(c, TOVA_HTTPCHANNEL_AUTH_RETRY)) {
+        ++counts.fAuthRetry;
+        TFixedString url = FixedString_NewFS(c->fURL);
+        if (!url)
+            return kFailed;
+        TContentSpec_SetRedirectURL(c->fContentSpec, url);
+        Set(c, TOVA_HTTPCHANNEL_REDIRECT);
+    } else {
+        return kDone;
+    }
+    ClearValidating(c);
+    return kReopen;
+}
+
+bool SetCredentials(THTTPChannel* c, int32_t scheme, int32_t target, const char* challenge, const char* realm,
+                    const char* user, const char* password, TFixedString host, int32_t port, bool keep_user,
+                    bool keep_password)
+{
+    TContentSpec* spec = c->fContentSpec;
+    const bool proxy = target == TOVA_HTTP_AUTH_TARGET_PROXY;
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPCHANNEL);
+    TCredentialRecord* record = CredentialRecord_New(scheme, target);
+    if (!record)
+        return false;
+    auto length = [](const char* s) { return s ? int32_t(strlen(s)) : 0; };
+    bool ok = TCredentialRecord_SetRealm(record, realm, length(realm)) &&
+              TCredentialRecord_SetChallenge(record, challenge, length(challenge));
+    if (ok && user)
+        ok = TCredentialRecord_SetUser(record, user, length(user), keep_user ? tova_true : tova_false);
+    if (ok && password)
+        ok = TCredentialRecord_SetPassword(record, password, length(password), keep_password ? tova_true : tova_false);
+    if (ok && proxy) {
+        ok = host != tova_handle_nil;
+        if (ok)
+            TCredentialRecord_SetHost(record, host, port);
+    }
+    if (ok) {
+        TCredentialRecord_SetFlag(record, TOVA_CREDENTIAL_ANSWERED, tova_true);
+        HTTPStreamClass* streams = &c->fChannelClass->fStreamClass;
+        if (user && password) {
+            ok = HTTPStream_SetUserPassX(streams, scheme, proxy ? tova_true : tova_false, challenge, realm, user,
+                     password, c->fURL, host, port) != tova_false;
+        } else {
+            // A new nonce for the kept user name and password.
+            TString kept_user = tova_vhandle_nil, kept_password = tova_vhandle_nil;
+            tova_bool keep_u = tova_false, keep_p = tova_false;
+            ok = HTTPStream_GetUserPass(streams, c->fURL, proxy ? tova_true : tova_false, host, port, realm, &kept_user,
+                     &kept_password, &keep_u, &keep_p) != tova_false &&
+                 kept_user && kept_password;
+            if (ok) {
+                char u[256], p[256];
+                const int32_t nu = TString_Length(kept_user), np = TString_Length(kept_password);
+                ok = nu < int32_t(sizeof(u)) && np < int32_t(sizeof(p));
+                if (ok) {
+                    {
+                        TovaLocked<const char, TString> tu(kept_user), tp(kept_password);
+                        memcpy(u, tu.get(), size_t(nu));
+                        memcpy(p, tp.get(), size_t(np));
+                    }
+                    u[nu] = 0;
+                    p[np] = 0;
+                    ok = HTTPStream_SetUserPassX(streams, scheme, proxy ? tova_true : tova_false, challenge, realm, u,
+                             p, c->fURL, host, port) != tova_false;
+                    memset(p, 0, sizeof(p));
+                }
+            }
+            HTTPStream_ReleaseTS(&kept_user);
+            HTTPStream_ReleaseTS(&kept_password);
+        }
+    }
+    if (!ok) {
+        TCredentialRecord_Delete(record);
+        return false;
+    }
+    TCredentialRecord** slot = proxy ? &spec->fProxyAuth : &spec->fServerAuth;
+    if (*slot)
+        TCredentialRecord_Delete(*slot);
+    *slot = record;
+    return true;
+}
+
+// A 401 or 407: true when the header handling goes on.
+bool HandleAuth(THTTPChannel* c)
+{
+    THTTPChannelClass* klass = c->fChannelClass;
+    TContentSpec* spec = c->fContentSpec;
+    THTTPStream* s = c->fStream;
+    int32_t target, token;
+    if (c->fStatusCode == 401) {
+        target = TOVA_HTTP_AUTH_TARGET_SERVER;
+        token = kTokenWWWAuthenticate;
+    } else if (c->fStatusCode == 407 && (THTTPStream_GetFlags(s) & TOVA_HTTP_STREAM_VIA_PROXY)) {
+        target = TOVA_HTTP_AUTH_TARGET_PROXY;
+        token = kTokenProxyAuthenticate;
+    } else {
+        return true;
+    }
+    int32_t offset = 0, length = 0;
+    if (!THTTPStream_GetHeaderSSWithOffset(s, token, 0, &offset, &length)) {
+        Error(c, TOVA_E_HTTP_AUTH_NOHEADER);
+        return true;
+    }
+    SetCoreFlag(c, TOVA_CORESPEC_FLAG_NOCACHE, true);
+    char challenge[1024], realm[256];
+    int32_t scheme = -1;
+    bool stale = false;
+    bool has_realm = false;
+    {
+        TovaLocked<const char, TString> text(THTTPStream_GetResponseHeader(s));
+        const char* rest = nullptr;
+        int32_t rest_length = 0;
+        // The first Basic or Digest challenge among the headers of the token.
+        for (int32_t from = 0; THTTPStream_GetHeaderSSWithOffset(s, token, from, &offset, &length);
+             from = offset + length) {
+            scheme = THTTPAuth_ParseScheme(text.get() + offset, length, &rest, &rest_length);
+            if (scheme == TOVA_HTTP_AUTH_TYPE_BASIC || scheme == TOVA_HTTP_AUTH_TYPE_DIGEST)
+                break;
+            scheme = -1;
+        }
+        if (scheme >= 0 && rest_length < int32_t(sizeof(challenge))) {
+            memcpy(challenge, rest, size_t(rest_length));
+            challenge[rest_length] = 0;
+            const char* value = nullptr;
+            int32_t value_length = 0;
+            has_realm = THTTPAuth_FindParam(rest, rest_length, "realm=", &value, &value_length) &&
+                        value_length < int32_t(sizeof(realm));
+            if (has_realm) {
+                memcpy(realm, value, size_t(value_length));
+                realm[value_length] = 0;
+            }
+            stale = THTTPAuth_FindParam(rest, rest_length, "stale=", &value, &value_length) &&
+                    tova_ss_istreq_cs(value, value_length, "true");
+        }
+    }
+    Log(c, scheme == TOVA_HTTP_AUTH_TYPE_BASIC    ? "---- Authentication (Basic) ----"
+           : scheme == TOVA_HTTP_AUTH_TYPE_DIGEST ? "---- Authentication (Digest) ----"
+                                                   : "---- Authentication (Unknown) ----");
+    if (scheme < 0) {
+        Error(c, TOVA_E_HTTP_AUTH_UNKNOWN);
+        return true;
+    }
+    if (!has_realm) {
+        Error(c, TOVA_E_HTTP_AUTH_FORMAT);
+        return true;
+    }
+    TFixedString host = tova_handle_nil;
+    int32_t port = 0;
+    if (target == TOVA_HTTP_AUTH_TARGET_PROXY) {
+        int32_t http_port = 0, https_port = 0;
+        TString no_proxy = tova_vhandle_nil;
+        HTTPStream_MakeProxy(&klass->fStreamClass, &host, &http_port, &https_port, &no_proxy);
+        HTTPStream_ReleaseTS(&no_proxy);
+        port = TURLString_IsHTTPS(c->fURL) ? https_port : http_port;
+    }
+    struct HostRef {
+        TFixedString& h;
+        ~HostRef() { ReleaseURL(h); }
+    } host_ref{host};
+    TCredentialRecord* record = target == TOVA_HTTP_AUTH_TARGET_PROXY ? spec->fProxyAuth : spec->fServerAuth;
+    if (record && !(record->fFlag & TOVA_CREDENTIAL_ANSWERED)) {
+        // The requester filled in user and password before the load.
+        if (target == TOVA_HTTP_AUTH_TARGET_PROXY)
+            TCredentialRecord_SetHost(record, host, port);
+        if (!TCredentialRecord_SetRealm(record, realm, int32_t(strlen(realm))) ||
+            !TCredentialRecord_SetChallenge(record, challenge, int32_t(strlen(challenge)))) {
+            Error(c, TOVA_E_NOMEM);
+            return false;
+        }
+        TCredentialRecord_SetFlag(record, TOVA_CREDENTIAL_ANSWERED, tova_true);
+        Set(c, TOVA_HTTPCHANNEL_DISCARD | TOVA_HTTPCHANNEL_AUTH_RETRY);
+        return true;
+    }
+    // One silent answer per spec to a stale Digest nonce.
+    if (!(spec->fAttrFlag & kAttrStaleAnswered) && scheme == TOVA_HTTP_AUTH_TYPE_DIGEST && stale &&
+        SetCredentials(c, scheme, target, challenge, realm, nullptr, nullptr, host, port, false, false)) {
+        Set(c, TOVA_HTTPCHANNEL_DISCARD | TOVA_HTTPCHANNEL_AUTH_RETRY);
+        TContentSpec_SetAttrFlag(spec, kAttrStaleAnswered, tova_true);
+        return true;
+    }
+    if (!TContentSpec_AddAuthTry(spec, target)) {
+        Error(c, TOVA_HTTPCHANNEL_E_AUTH_LIMIT);
+        return false;
+    }
+    if ((klass->fFlags & TOVA_HTTPCHANNEL_FLAG_AUTH_DIALOG) && klass->fAuthDialogProc) {
+        const int32_t answer = klass->fAuthDialogProc(c->fSelf, target, scheme, challenge, realm, c->fURL, host, port,
+            klass->fAuthDialogUser);
+        if (answer == TOVA_HTTPCHANNEL_NO_CREDENTIALS)
+            return true;
+        if (answer == 0) {
+            Set(c, TOVA_HTTPCHANNEL_WAIT_AUTH | TOVA_HTTPCHANNEL_DISCARD | TOVA_HTTPCHANNEL_AUTH_RETRY);
+            SuspendTimer(c);
+            return true;
+        }
+        Error(c, answer);
+        return false;
+    }
+    return false;
+}
+
+// The redirect's new location may be followed (the same-origin rule of the spec).
+bool CanRedirect(THTTPChannel* c, TFixedString location)
+{
+    if (!(c->fContentSpec->fAttrFlag & TOVA_CONTENTSPEC_ATTR_XHR))
+        return true;
+    THTTPChannelClass* klass = c->fChannelClass;
+    if (klass->fRedirectCheckProc)
+        return klass->fRedirectCheckProc(klass, c->fURL, location) != tova_false;
+    return TURLString_CompareUS(c->fURL, location, kSameOriginParts) == 0;
+}
+
+// A 301, 302, 303 or 307: true when the header handling goes on.
+bool HandleRedirect(THTTPChannel* c)
+{
+    const int32_t status = c->fStatusCode;
+    if (status != 301 && status != 302 && status != 303 && status != 307)
+        return true;
+    THTTPChannelClass* klass = c->fChannelClass;
+    TContentSpec* spec = c->fContentSpec;
+    if (!(klass->fFlags & TOVA_HTTPCHANNEL_FLAG_KEEP_AUTH))
+        TContentSpec_ClearAuth(spec);
+    int32_t offset = 0, length = 0;
+    if (!THTTPStream_GetHeaderSSWithOffset(c->fStream, TOVA_HPHDR_LOCATION, 0, &offset, &length) || length <= 0) {
+        Error(c, TOVA_E_HTTP_REDIRECT_FORMAT);
+        return false;
+    }
+    if (!TContentSpec_AddRedirect(spec)) {
+        Error(c, TOVA_HTTPCHANNEL_E_REDIRECT_LIMIT);
+        return false;
+    }
+    TFixedString location = tova_handle_nil;
+    int32_t charset = 0;
+    {
+        TovaLocked<const char, TString> text(THTTPStream_GetResponseHeader(c->fStream));
+        // Raw bytes beyond ASCII in a Location are taken as UTF-8 and escaped so.
+        URLString_MakeI18NAbsoluteURL(c->fURL, text.get() + offset, length, TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8,
+            klass->fBase.fURLSchemeInfo, &location, &charset);
+    }
+    if (!location)
+        return false;
+    // A server may send the load on only to http and https: never to a
+    // local file or any other scheme.
+    if ((!TURLString_IsHTTP(location) && !TURLString_IsHTTPS(location)) || !CanRedirect(c, location)) {
+        ReleaseURL(location);
+        Error(c, TOVA_E_HTTP_REDIRECT_FORMAT);
+        return false;
+    }
+    if (!(klass->fFlags & TOVA_HTTPCHANNEL_FLAG_REDIRECT_DIALOG) || !klass->fRedirectDialogProc) {
+        if (status != 307) {
+            c->fMethod = TOVA_CONTENT_METHOD_GET;
+            TContentSpec_SetMethod(spec, TOVA_CONTENT_METHOD_GET);
+            if (spec->fPostData)
+                TContentSpec_SetPostData(spec, nullptr);
+        }
+        TContentSpec_SetRedirectURL(spec, location);
+        Set(c, TOVA_HTTPCHANNEL_REDIRECT | TOVA_HTTPCHANNEL_DISCARD);
+        Log(c, "---- Redirection ----");
+        return true;
+    }
+    const int32_t answer = klass->fRedirectDialogProc(c->fSelf, status, ByFlags(c), c->fMethod, c->fURL, location,
+        klass->fRedirectDialogUser);
+    ReleaseURL(location);
+    if (answer == TOVA_HTTPCHANNEL_DECLINE_REDIRECT)
+        return true;
+    if (answer == 0) {
+        Set(c, TOVA_HTTPCHANNEL_WAIT_REDIRECT);
+        SuspendTimer(c);
+        return true;
+    }
+    Error(c, answer);
+    return false;
+}
+
+int32_t HeaderReceived(THTTPChannel* c, int32_t result)
+{
+    THTTPStream* s = c->fStream;
+    if (Has(c, TOVA_HTTPCHANNEL_HEADER_DONE) || !THTTPStream_IsHeaderReceived(s))
+        return result;
+    TContentSpec* spec = c->fContentSpec;
+    c->fStatusCode = int16_t(THTTPStream_GetStatusCode(s));
+    TContentSpec_SetStatusCode(spec, c->fStatusCode);
+    const bool validating = Has(c, TOVA_HTTPCHANNEL_VALIDATING);
+    if (validating && c->fStatusCode == 304) {
+        Log(c, "NOT_MODIFIED");
+        Set(c, TOVA_HTTPCHANNEL_DISCARD);
+        TContentSpec_SetCacheType(spec, c->fCacheType);
+    } else if (validating && c->fStatusCode == 206) {
+        if (!RangeContinuesCopy(c)) {
+            // The copy is dropped; the next load takes the whole. A copy in
+            // use stays with its users but is no longer taken for a load.
+            if (c->fCacheType == TOVA_HTTP_CACHE_TYPE_MEMORY && c->fCacheItemID)
+                TContentCoreSpec_SetFlag(THTTPCache_MemEntry(c->fCacheItemID)->fCoreSpec, TOVA_CORESPEC_FLAG_NOCACHE,
+                    tova_true);
+            ClearValidating(c);
+            THTTPCacheKey key = KeyOf(c);
+            THTTPCache_Delete(&c->fChannelClass->fCache, &key);
+            Error(c, TOVA_E_HTTP_CACHE_NONE);
+            return kFailed;
+        }
+        Log(c, "PARTIAL_CONTENT, clear SetValidating and Unstick");
+        Clear(c, TOVA_HTTPCHANNEL_VALIDATING);
+        if (!UseCachedCopy(c))
+            return kFailed;
+    } else {
+        if (ClearValidating(c)) {
+            if (c->fStatusCode == 401 || c->fStatusCode == 407) {
+                Set(c, TOVA_HTTPCHANNEL_NO_CACHE);
+            } else if (!(c->fRequestFlag & TOVA_HTTPCHANNEL_REQUEST_KEEP_CACHED)) {
+                Log(c, "Delete sticked cached data (new content will be written in memory)");
+                THTTPChannel_CacheDelete(c);
+            }
+        }
+        SetCoreFlag(c, TOVA_CORESPEC_FLAG_PARTIAL, true);
+        if (THTTPStream_GetFlags(s) & TOVA_HTTP_STREAM_CODED)
+            Set(c, TOVA_HTTPCHANNEL_CODED);
+        TString header = THTTPStream_GetResponseHeader(s);
+        TContentCoreSpec* core = spec->fCoreSpec;
+        if (!header || !core)
+            return kFailed;
+        TString copy = String_NewTS(header);
+        if (!copy)
+            return kFailed;
+        TContentCoreSpec_SetHeader(core, copy);
+        TTime now{};
+        const bool known = tova_time_now(&now) != 0;
+        if (known)
+            TContentCoreSpec_SetTime(core, &now);
+        TContentCoreSpecInfo info;
+        TContentCoreSpecInfo_Initialize(&info);
+        const uint32_t options = spec->fClass ? spec->fClass->fOption : 0u;
+        if (TContentCoreSpecInfo_ParseHeaderTS(&info, copy, &now, c->fChannelClass->fDefaultFreshness, options) !=
+            TOVA_E_OK)
+            return kFailed;
+        TContentSpec_SetCoreSpecInfo(spec, &info);
+        TContentCoreSpecInfo_Tidy(&info);
+        const int32_t type = TContentSpec_HeaderContentType(spec);
+        if (type >= 0) {
+            TContentCoreSpec_SetContentType(core, type);
+            TContentSpec_SetFlag(spec, TOVA_CONTENTSPEC_FLAG_TYPE, tova_true);
+        }
+        if (TCertList* certs = THTTPStream_MakeCertList(s))
+            TContentCoreSpec_SetCertList(core, certs);
+        Clear(c, TOVA_HTTPCHANNEL_RANGES);
+        int32_t offset = 0, length = 0;
+        if (THTTPStream_GetHeaderSSWithOffset(s, kTokenAcceptRanges, 0, &offset, &length)) {
+            TovaLocked<const char, TString> text(header);
+            if (tova_ss_istreq_cs(text.get() + offset, length, "bytes"))
+                Set(c, TOVA_HTTPCHANNEL_RANGES);
+        }
+        if (!HandleAuth(c) || !HandleRedirect(c))
+            return kFailed;
+        if (c->fStatusCode == 205)
+            Set(c, TOVA_HTTPCHANNEL_DISCARD);
+    }
+    Set(c, TOVA_HTTPCHANNEL_HEADER_DONE);
+    THTTPChannelClass* klass = c->fChannelClass;
+    if (klass->fResponseProc)
+        result = klass->fResponseProc(c->fSelf, result, klass->fResponseUser);
+    return result;
+}
+
+void CountTimeout(THTTPChannel* c)
+{
+    THTTPChannelStatistics& counts = c->fChannelClass->fStatistics;
     const int32_t state = c->fStream ? THTTPStream_GetState(c->fStream) : 0;
     if (state <= TOVA_HTTP_STREAM_ST_REQ_SENT) {
         Log(c, "TIMEOUT SENDING REQUEST");
@@ -66,532 +982,198 @@ void CountStreamResult(THTTPChannel* c, int32_t r)
     }
 }
 
-void Fail(THTTPChannel* c, int32_t code)
+int32_t ProgressStage(int32_t state, int32_t stage, bool not_modified)
 {
-    TContentSpec_SetErrorCode(c->fSpec, code);
-    if (c->fWriting) {
-        TContentSpec_EndWrite(c->fSpec);
-        c->fWriting = tova_false;
-    }
-    c->fResult = TOVA_CONTENT_SIGDONE | TOVA_CONTENT_SIGERROR;
+    if (state <= TOVA_HTTP_STREAM_ST_REQ_CONNECTING)
+        return 1;
+    if (state <= TOVA_HTTP_STREAM_ST_REQ_PROXY_CONNECTING)
+        return stage;
+    if (state == TOVA_HTTP_STREAM_ST_REQ_SSL_HANDSHAKING)
+        return 2;
+    if (state <= TOVA_HTTP_STREAM_ST_RSP_HEADER_WAITING)
+        return 3;
+    if (state <= TOVA_HTTP_STREAM_ST_RSP_HEADER_RECEIVING)
+        return 4;
+    if (state <= TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVING)
+        return 5;
+    return not_modified ? stage : 6;
 }
 
-void CloseStream(THTTPChannel* c)
+// The body of a 304 or an answered redirect or retry goes nowhere.
+int32_t DiscardBody(THTTPChannel* c, int32_t* out_wake, int32_t* out_r)
 {
-    if (c->fStream)
-        THTTPStream_Delete(c->fStream);
-    c->fStream = nullptr;
-}
-
-void Unbind(THTTPChannel* c)
-{
-    if (c->fValidating) {
-        THTTPCacheKey key = KeyOf(c);
-        THTTPCache_Stick(&c->fClass->fCache, &key, -1, tova_false);
-    }
-    c->fValidating = tova_false;
-    c->fCacheType = 0;
-    for (TString& v : c->fValidators)
-        HTTPStream_ReleaseTS(&v);
-}
-
-// Gives the channel's content record the cached copy (realizing a copy of a level);
-// true when it did. A copy the channel holds stuck is unstuck on the way.
-bool TakeCopy(THTTPChannel* c, int32_t type, bool stuck, int32_t* out_type)
-{
-    THTTPCache* cache = &c->fClass->fCache;
-    THTTPCacheKey key = KeyOf(c);
-    int32_t found_type = type;
-    THTTPCacheItem* item = THTTPCache_Find(cache, tova_false, &key, &found_type);
-    if (!item)
-        return false;
-    if (found_type == TOVA_HTTP_CACHE_TYPE_MEMORY) {
-        if (stuck)
-            THTTPCache_Stick(cache, &key, -1, tova_false);
-        THTTPCache_ShareContent(cache, item, c->fSpec, tova_false);
-    } else {
-        if (!stuck && !THTTPCache_Stick(cache, &key, +1, tova_false))
-            return false;
-        THTTPCacheItem* used = nullptr;
-        if (THTTPCache_Realize(cache, &key, &used, c->fSpec, tova_false) != TOVA_E_OK)
-            return false;
-        THTTPCache_Use(cache, used, -1);
-    }
-    c->fValidating = tova_false;
-    *out_type = found_type;
-    return true;
-}
-
-// Hands the cached copy to the channel's content record; true when it was used.
-bool UseCached(THTTPChannel* c, int32_t type, bool stuck)
-{
-    int32_t found_type = 0;
-    if (!TakeCopy(c, type, stuck, &found_type))
-        return false;
-    TContentCoreSpec* core = c->fSpec->fCoreSpec;
-    int32_t status = -1;
-    if (core && core->fHeader)
-        status = tova_inet_parse_status_line(core->fHeader, nullptr, nullptr, nullptr, nullptr);
-    c->fStatusCode = status;
-    TContentSpec_SetStatusCode(c->fSpec, status);
-    TContentSpec_SetCacheType(c->fSpec, found_type);
-    TContentSpec_SetProgressStage(c->fSpec, 7);
-    c->fResult = TOVA_CONTENT_SIGDONE;
-    return true;
-}
-
-// Validators from the copy's information: a byte range for a partial copy,
-// else its entity tag and date; true when the copy is stuck for them.
-bool SetValidators(THTTPChannel* c, int32_t type, THTTPCacheItem* item)
-{
-    THTTPCache* cache = &c->fClass->fCache;
-    TContentCoreSpecInfo info;
-    TContentCoreSpecInfo_Initialize(&info);
-    THTTPCache_GetInfo(cache, type, item, &info);
-    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPCHANNEL);
-    bool any = false;
-    if (info.fFlag & TOVA_CORESPEC_FLAG_PARTIAL) {
-        TString validator = info.fETag ? info.fETag : info.fLastModified;
-        if (validator)
-            c->fValidators[kIfRange] = String_NewTS(validator);
-        c->fValidators[kRange] = String_NewCS("bytes=");
-        if (c->fValidators[kRange]) {
-            TStringCookie cookie;
-            TStringCookie_Open(c->fValidators[kRange], &cookie);
-            const bool whole = TStringCookie_AppendInt(c->fValidators[kRange], &cookie, info.fContentLength) &&
-                               TStringCookie_AppendChar(c->fValidators[kRange], &cookie, '-');
-            TStringCookie_Close(c->fValidators[kRange], &cookie);
-            // "bytes=" without its offset would ask for the wrong part.
-            if (!whole)
-                HTTPStream_ReleaseTS(&c->fValidators[kRange]);
-        }
-        any = true;
-    } else {
-        if (info.fETag)
-            c->fValidators[kIfNoneMatch] = String_NewTS(info.fETag);
-        if (info.fLastModified)
-            c->fValidators[kIfModifiedSince] = String_NewTS(info.fLastModified);
-        any = info.fETag || info.fLastModified;
-    }
-    if (!any)
-        return false;
-    THTTPCacheKey key = KeyOf(c);
-    if (!THTTPCache_Stick(cache, &key, +1, tova_false)) {
-        for (TString& v : c->fValidators)
-            HTTPStream_ReleaseTS(&v);
-        return false;
-    }
-    c->fValidating = tova_true;
-    c->fCacheType = type;
-    return true;
-}
-
-// Whether a 206 answers the range asked for the bound partial copy: the
-// same entity (by the validator sent) and bytes from the copy's end on.
-bool RangeContinuesCopy(THTTPChannel* c)
-{
-    THTTPCache* cache = &c->fClass->fCache;
-    THTTPCacheKey key = KeyOf(c);
-    int32_t type = c->fCacheType;
-    THTTPCacheItem* item = THTTPCache_Find(cache, tova_false, &key, &type);
-    if (!item)
-        return false;
-    TContentCoreSpecInfo info;
-    TContentCoreSpecInfo_Initialize(&info);
-    THTTPCache_GetInfo(cache, type, item, &info);
-    TString header = THTTPStream_GetResponseHeader(c->fStream);
-    TString validator = info.fETag ? info.fETag : info.fLastModified;
-    if (!header || !validator)
-        return false;  // a copy kept without validators cannot be matched to the answer
-    TovaLocked<const char, TString> head(header);
-    const TTextSlice head_slice{head.get(), THTTPStream_GetResponseHeaderLength(c->fStream)};
-    TovaLocked<const char, TString> text(validator);
-    const TTextSlice validator_slice{text.get(), TString_Length(validator)};
-    const TTextSlice* etag = info.fETag ? &validator_slice : nullptr;
-    const TTextSlice* last_modified = info.fETag ? nullptr : &validator_slice;
-    return tova_inet_check_206_headers(&head_slice, etag, last_modified, info.fContentLength, -1, info.fEntityLength,
-               THTTPStream_GetContentLength(c->fStream)) == TOVA_E_OK;
-}
-
-// The cache decision when the channel opens: the class's check, then the
-// copy used, or revalidated with its validators; a copy that cannot be used
-// leaves the load to the network.
-void CheckCache(THTTPChannel* c)
-{
-    THTTPChannelClass* klass = c->fClass;
-    const uint32_t mode = CacheMode(c);
-    uint32_t bits = mode == kModeCacheOnly ? TOVA_HTTPCHANNEL_CHECK_ALIAS : 0u;
-    if (c->fRequestFlag & TOVA_CONTENT_BY_HISTORY)
-        bits |= TOVA_HTTPCHANNEL_CHECK_HISTORY | TOVA_HTTPCHANNEL_CHECK_ALIAS;
-    for (;;) {
-        int32_t type = 0;
-        const int32_t answer = HTTPChannel_CheckCache(&klass->fBase, c->fURL, c->fMethod, c->fSpec->fPostData,
-            c->fSpec->fRequestID, mode, bits, &type);
-        if (answer == TOVA_HTTPCHANNEL_CACHE_NONE) {
-            // Cache only, and no copy: no stream is opened.
-            Log(c, "CACHE NONE ERROR");
-            TContentSpec_SetCacheType(c->fSpec, 1);
-            Fail(c, TOVA_E_HTTP_CACHE_NONE);
-            return;
-        }
-        if (answer < 0) {
-            Fail(c, answer);
-            return;
-        }
-        if (answer == TOVA_HTTPCHANNEL_CACHE_USE) {
-            Log(c, "GET CONTENT FROM CACHE");
-            if (UseCached(c, type, false))
-                return;
-            bits |= TOVA_HTTPCHANNEL_CHECK_SKIP;
-            continue;
-        }
-        if (answer == TOVA_HTTPCHANNEL_CACHE_REVALIDATE) {
-            THTTPCacheKey key = KeyOf(c);
-            THTTPCacheItem* item = nullptr;
-            int32_t found_type = 2;
-            if (klass->fCacheProcs.fFind(klass, &key, (bits & TOVA_HTTPCHANNEL_CHECK_ALIAS) ? tova_true : tova_false,
-                    &found_type, &item))
-                SetValidators(c, found_type, item);
-        }
-        return;
-    }
-}
-
-int32_t OpenStream(THTTPChannel* c)
-{
-    THTTPChannelClass* klass = c->fClass;
-    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPCHANNEL);
-    c->fStream = HTTPStream_New(&klass->fStreamClass);
-    if (!c->fStream)
-        return TOVA_E_NOMEM;
-    TContentSpec_SetProgressStage(c->fSpec, 1);
-    const uint32_t mode = CacheMode(c);
-    const int32_t cache_control = mode == kModeReload ? 2 : mode == kModeRevalidate ? 1 : 0;
-    const int32_t method = c->fMethod == TOVA_CONTENT_METHOD_POST ? TOVA_HTTP_METHOD_POST : TOVA_HTTP_METHOD_GET;
-    int32_t r = THTTPStream_CreateRequest(c->fStream, method, c->fURL, tova_vhandle_nil, tova_handle_nil,
-        klass->fVersion, cache_control, tova_false, klass->fSSLFlags);
-    for (int32_t i = 0; r == TOVA_E_OK && i < 4; ++i)
-        if (c->fValidators[i] && !THTTPStream_AddHeaderTS(c->fStream, kHeaderTokens[i], c->fValidators[i]))
-            r = TOVA_E_NOMEM;
-    if (r == TOVA_E_OK && method == TOVA_HTTP_METHOD_POST && c->fSpec->fPostData)
-        r = THTTPStream_SetPostData(c->fStream, c->fSpec->fPostData);
-    if (r != TOVA_E_OK)
-        CloseStream(c);
-    return r;
-}
-
-// The Location of a redirect as an absolute http or https URL, or nil.
-TFixedString RedirectTarget(THTTPChannel* c)
-{
-    int32_t offset = 0, length = 0;
-    if (!THTTPStream_GetHeaderSSWithOffset(c->fStream, TOVA_HPHDR_LOCATION, 0, &offset, &length) || length <= 0)
-        return tova_handle_nil;
-    TString header = THTTPStream_GetResponseHeader(c->fStream);
-    TFixedString url = tova_handle_nil;
-    int32_t scheme = -1;
-    {
-        TovaLocked<const char, TString> text(header);
-        URLString_MakeAbsoluteURL(c->fURL, text.get() + offset, length, c->fClass->fBase.fURLSchemeInfo, &url, &scheme);
-    }
-    // A server may send the load on only to http and https: never to a
-    // local file or any other scheme.
-    if (url && scheme != TOVA_URLSCHEME_HTTP && scheme != TOVA_URLSCHEME_HTTPS) {
-        TFixedString_Delete(url);
-        url = tova_handle_nil;
-    }
-    return url;
-}
-
-// A 401 or 407 with a challenge the credentials procedure answered: true
-// when the request is to go out again.
-bool AnswerChallenge(THTTPChannel* c, int32_t status)
-{
-    THTTPChannelClass* klass = c->fClass;
-    const int32_t target = status == 407 ? TOVA_HTTP_AUTH_TARGET_PROXY : TOVA_HTTP_AUTH_TARGET_SERVER;
-    if (!klass->fCredentialsProc || !TContentSpec_AddAuthTry(c->fSpec, target))
-        return false;
-    int32_t offset = 0, length = 0;
-    const int32_t token = status == 407 ? 35 : 39;  // Proxy-Authenticate, WWW-Authenticate
-    if (!THTTPStream_GetHeaderSSWithOffset(c->fStream, token, 0, &offset, &length))
-        return false;
-    char challenge[1024], realm[256];
-    int32_t scheme;
-    {
-        TovaLocked<const char, TString> text(THTTPStream_GetResponseHeader(c->fStream));
-        const char* rest = nullptr;
-        int32_t rest_length = 0;
-        scheme = THTTPAuth_ParseScheme(text.get() + offset, length, &rest, &rest_length);
-        const char* r = nullptr;
-        int32_t r_length = 0;
-        if (scheme < 0 || rest_length >= int32_t(sizeof(challenge)) ||
-            !THTTPAuth_FindParam(rest, rest_length, "realm=", &r, &r_length) || r_length >= int32_t(sizeof(realm)))
-            return false;
-        memcpy(challenge, rest, size_t(rest_length));
-        challenge[rest_length] = 0;
-        memcpy(realm, r, size_t(r_length));
-        realm[r_length] = 0;
-    }
-    return klass->fCredentialsProc(c, target, scheme, challenge, realm, c->fURL, klass->fCredentialsUser) == 0;
-}
-
-// The response header: what the channel does with the answer.
-void HandleHeader(THTTPChannel* c)
-{
-    const int32_t status = THTTPStream_GetStatusCode(c->fStream);
-    c->fStatusCode = status;
-    if (status == 304 && c->fValidating) {
-        CloseStream(c);
-        if (UseCached(c, c->fCacheType, true))
-            c->fSpec->fCoreSpec->fFlag |= kInfoValidated;  // the server confirmed the copy
-        else
-            Fail(c, TOVA_E_HTTP_CACHE_NONE);
-        Unbind(c);
-        return;
-    }
-    if (status == 301 || status == 302 || status == 303 || status == 307) {
-        TFixedString target = RedirectTarget(c);
-        if (!target) {
-            Fail(c, TOVA_E_HTTP_REDIRECT_FORMAT);
-            return;
-        }
-        CloseStream(c);
-        if (!TContentSpec_AddRedirect(c->fSpec)) {
-            TFixedString_Delete(target);
-            Fail(c, TOVA_HTTPCHANNEL_E_REDIRECT_LIMIT);
-            return;
-        }
-        // 301 to 303 go on with a GET; 307 repeats the method and its body.
-        if (status != 307 && c->fMethod == TOVA_CONTENT_METHOD_POST) {
-            TContentSpec_SetMethod(c->fSpec, TOVA_CONTENT_METHOD_GET);
-            TContentSpec_SetPostData(c->fSpec, nullptr);
-        }
-        TContentSpec_SetRedirectURL(c->fSpec, target);
-        ++c->fClass->fStatistics.fRedirect;
-        c->fResult = TOVA_CONTENT_SIGREOPEN | TOVA_CONTENT_SIGERROR;
-        return;
-    }
-    if ((status == 401 || status == 407) && AnswerChallenge(c, status)) {
-        CloseStream(c);  // the next progress sends the request again, with credentials
-        ++c->fClass->fStatistics.fAuthRetry;
-        return;
-    }
-    if (status == 206 && c->fValidating) {
-        if (!RangeContinuesCopy(c)) {
-            // Appended, another entity's bytes or another range would corrupt
-            // the content: the copy is dropped and the next load takes it whole.
-            THTTPCacheKey key = KeyOf(c);
-            Unbind(c);
-            THTTPCache_Delete(&c->fClass->fCache, &key);
-            CloseStream(c);
-            Fail(c, TOVA_E_HTTP_CACHE_NONE);
-            return;
-        }
-        // The rest of a partial copy: its bytes come after the copy's.
-        int32_t type = 0;
-        for (TString& v : c->fValidators)
-            HTTPStream_ReleaseTS(&v);
-        if (!TakeCopy(c, c->fCacheType, true, &type) || !(c->fSpec->fCoreSpec->fFlag & TOVA_CORESPEC_FLAG_PARTIAL)) {
-            Fail(c, TOVA_E_HTTP_CACHE_NONE);
-            return;
-        }
-        c->fSpec->fCoreSpec->fFlag |= kInfoValidated;
-        c->fCacheType = 0;
-        c->fStatusCode = 200;
-        TContentSpec_SetStatusCode(c->fSpec, 200);
-        TContentSpec_BeginWrite(c->fSpec, THTTPStream_GetContentLength(c->fStream));
-        c->fWriting = tova_true;
-        c->fResuming = tova_true;
-        return;
-    }
-    // A fresh body: its header and cache values go into the core spec.
-    TContentCoreSpec* core = c->fSpec->fCoreSpec;
-    TString header = THTTPStream_GetResponseHeader(c->fStream);
-    TString copy = header ? String_NewTS(header) : tova_vhandle_nil;
-    if (header && !copy) {
-        Fail(c, TOVA_E_NOMEM);
-        return;
-    }
-    TContentCoreSpec_SetHeader(core, copy);
-    TContentCoreSpecInfo info;
-    TContentCoreSpecInfo_Initialize(&info);
-    TTime now{};
-    tova_time_now(&now);
-    if (copy && TContentCoreSpecInfo_ParseHeaderTS(&info, copy, &now, -1, 0) == TOVA_E_OK)
-        TContentCoreSpec_ApplyInfo(core, &info);
-    TContentCoreSpecInfo_Tidy(&info);
-    TContentSpec_SetStatusCode(c->fSpec, status);
-    const int32_t type = TContentSpec_HeaderContentType(c->fSpec);
-    if (type >= 0) {
-        TContentCoreSpec_SetContentType(core, type);
-        TContentSpec_SetFlag(c->fSpec, TOVA_CONTENTSPEC_FLAG_TYPE, tova_true);
-    }
-    Unbind(c);
-    TContentSpec_BeginWrite(c->fSpec, THTTPStream_GetContentLength(c->fStream));
-    c->fWriting = tova_true;
-}
-
-// The loaded content is kept: in use now, in the memory level when its use ends.
-void KeepInCache(THTTPChannel* c)
-{
-    if (c->fStatusCode != 200 || CacheMode(c) == kModeNeverCached ||
-        (c->fSpec->fCoreSpec->fFlag & TOVA_CORESPEC_FLAG_NOSTORE))
-        return;
-    if (c->fNoCache)
-        return;
-    THTTPCache* cache = &c->fClass->fCache;
-    THTTPCacheItem* item = THTTPCache_Write(cache, c->fSpec);
-    if (!item)
-        return;
-    // Asked to keep it: a complete copy goes to the file level too.
-    if (c->fPersist && !(c->fSpec->fCoreSpec->fFlag & TOVA_CORESPEC_FLAG_PARTIAL))
-        THTTPCache_MakePersistent(cache, item);
-    THTTPCache_Use(cache, item, -1);
-}
-
-// A body cut short by the connection, from a server that takes byte ranges
-// and names the version: what came is kept as a partial copy, so that a later
-// load asks only for the rest.
-void KeepPartial(THTTPChannel* c, int32_t result)
-{
-    if (result != TOVA_E_HTTP_TCP_READ || c->fStatusCode != 200 || c->fResuming)
-        return;
-    int32_t offset = 0, length = 0;
-    THTTPStream* s = c->fStream;
-    const bool ranges = THTTPStream_GetHeaderSSWithOffset(s, 31, 0, &offset, &length);
-    bool bytes = false;
-    if (ranges) {
-        TovaLocked<const char, TString> text(THTTPStream_GetResponseHeader(s));
-        bytes = tova_ss_istreq_cs(text.get() + offset, length, "bytes") != 0;
-    }
-    TContentCoreSpec* core = c->fSpec->fCoreSpec;
-    if (!bytes || !(core->fETag || core->fLastModified) || (THTTPStream_GetFlags(s) & TOVA_HTTP_STREAM_CODED))
-        return;
-    core->fFlag |= TOVA_CORESPEC_FLAG_PARTIAL;
-    ++c->fClass->fStatistics.fPartialContents;
-    TContentSpec_EndWrite(c->fSpec);
-    c->fWriting = tova_false;
-    KeepInCache(c);
-}
-
-int32_t Transfer(THTTPChannel* c)
-{
-    if (!c->fStream) {
-        const int32_t r = OpenStream(c);
-        if (r != TOVA_E_OK) {
-            Fail(c, r);
-            return c->fResult;
-        }
-    }
-    THTTPStream* s = c->fStream;
-    if (THTTPStream_GetState(s) < TOVA_HTTP_STREAM_ST_RSP_HEADER_WAITING) {
-        const int32_t r = THTTPStream_SendRequest(s, nullptr);
-        CountStreamResult(c, r);
-        if (r != TOVA_E_OK) {
-            if (r != TOVA_E_WOULDBLOCK && r != TOVA_E_IOSLEEP)
-                Fail(c, r);
-            return c->fResult;
-        }
-    }
-    if (!c->fWriting) {
-        const int32_t r = THTTPStream_ReceiveResponse(s, nullptr, 0, nullptr, nullptr);
-        CountStreamResult(c, r);
-        if (THTTPStream_IsHeaderReceived(s)) {
-            HandleHeader(c);
-            return c->fResult;
-        }
-        if (r != TOVA_E_WOULDBLOCK && r != TOVA_E_IOSLEEP && r != TOVA_E_OK)
-            Fail(c, r);
-        return c->fResult;
-    }
-    int32_t room = 0;
-    void* buffer = TContentSpec_GetWriteBuffer(c->fSpec, c->fClass->fReadSize, &room);
-    int32_t got = 0;
-    const int32_t r = buffer ? THTTPStream_ReceiveResponse(s, buffer, room, &got, nullptr) : int32_t(TOVA_E_NOMEM);
-    if (buffer)
-        CountStreamResult(c, r);
-    TContentSpec_CommitWrite(c->fSpec, got);
+    THTTPChannelClass* klass = c->fChannelClass;
+    TContentSpec* spec = c->fContentSpec;
+    int32_t count = 0;
+    const int32_t r = THTTPStream_ReceiveResponse(c->fStream, nullptr, klass->fReadSize, &count, out_wake);
+    *out_r = r;
     if (r == TOVA_E_OK) {
-        TContentSpec_EndWrite(c->fSpec);
-        c->fWriting = tova_false;
-        if (c->fResuming)
-            c->fSpec->fCoreSpec->fFlag &= ~uint32_t(TOVA_CORESPEC_FLAG_PARTIAL);
-        KeepInCache(c);
-        CloseStream(c);
-        c->fResult = TOVA_CONTENT_SIGDONE;
-    } else if (r != TOVA_E_WOULDBLOCK && r != TOVA_E_IOSLEEP) {
-        KeepPartial(c, r);
-        Fail(c, r);
+        if (Has(c, TOVA_HTTPCHANNEL_VALIDATING) && c->fStatusCode == 304) {
+            Log(c, "NOT_MODIFIED, clear SetValidating and Unstick");
+            Clear(c, TOVA_HTTPCHANNEL_VALIDATING);
+            if (!UseCachedCopy(c))
+                return kFailed;
+            // The 304's caching headers refresh the copy's expiry.
+            TContentCoreSpecInfo info;
+            TContentCoreSpecInfo_Initialize(&info);
+            TTime now{};
+            tova_time_now(&now);
+            TString header = THTTPStream_GetResponseHeader(c->fStream);
+            const uint32_t options = spec->fClass ? spec->fClass->fOption : 0u;
+            if (header && spec->fCoreSpec) {
+                int32_t parsed;
+                {
+                    TovaLocked<const char, TString> text(header);
+                    parsed = TContentCoreSpecInfo_ParseHeader(&info, text.get(),
+                        THTTPStream_GetResponseHeaderLength(c->fStream), &now, klass->fDefaultFreshness, options);
+                }
+                if (parsed == TOVA_E_OK) {
+                    if (info.fExpiresType == TOVA_CONTENT_EXPIRE_TIME) {
+                        TContentCoreSpec_SetExpires(spec->fCoreSpec, TOVA_CONTENT_EXPIRE_TIME, &info.fExpires);
+                        TContentCoreSpec_SetFlag(spec->fCoreSpec, kInfoExpired, tova_false);
+                    } else if (info.fExpiresType == TOVA_CONTENT_EXPIRE_MUST_REVALIDATE) {
+                        TContentCoreSpec_SetExpires(spec->fCoreSpec, TOVA_CONTENT_EXPIRE_MUST_REVALIDATE, &info.fExpires);
+                    }
+                }
+                TContentCoreSpecInfo_Tidy(&info);
+            }
+            Set(c, TOVA_HTTPCHANNEL_FROM_CACHE);
+            return Finish(c);
+        }
+        if (!TContentSpec_IsWriteOpen(spec)) {
+            TContentSpec_BeginWrite(spec, 0);
+            TContentSpec_EndWrite(spec);
+        }
+        return Finish(c);
     }
-    return c->fResult;
+    if (r == TOVA_E_HTTP_RSPTIMEDOUT)
+        return kFailed;
+    if (r == TOVA_E_IOSLEEP)
+        return kSleeping;
+    if (r == TOVA_E_WOULDBLOCK)
+        return kWorking;
+    // A stream error while the body goes nowhere ends the response as complete.
+    return Finish(c);
 }
 
+int32_t KeepBody(THTTPChannel* c, int32_t* out_wake, int32_t* out_r)
+{
+    THTTPChannelClass* klass = c->fChannelClass;
+    TContentSpec* spec = c->fContentSpec;
+    THTTPStream* s = c->fStream;
+    if (!TContentSpec_IsWriteOpen(spec))
+        TContentSpec_BeginWrite(spec, THTTPStream_GetContentLength(s));
+    int32_t room = 0;
+    void* buffer = TContentSpec_GetWriteBuffer(spec, klass->fReadSize, &room);
+    if (!buffer) {
+        TContentSpec_CommitWrite(spec, 0);
+        Error(c, TOVA_E_NOMEM);
+        *out_r = TOVA_E_NOMEM;
+        return kFailed;
+    }
+    if (!(klass->fFlags & TOVA_HTTPCHANNEL_FLAG_WHOLE_READS) && room > klass->fReadSize)
+        room = klass->fReadSize;
+    int32_t count = 0;
+    const int32_t r = THTTPStream_ReceiveResponse(s, buffer, room, &count, out_wake);
+    *out_r = r;
+    TContentSpec_CommitWrite(spec, count);
+    if (r == TOVA_E_OK) {
+        TContentSpec_EndWrite(spec);
+        TContentCoreSpec* core = spec->fCoreSpec;
+        if ((THTTPStream_GetFlags(s) & TOVA_HTTP_STREAM_CHUNKED) && !(THTTPStream_GetFlags(s) & TOVA_HTTP_STREAM_CODED))
+            TContentCoreSpec_SetEntityLength(core, THTTPStream_GetContentLength(s));
+        if (core->fEntityLength < 0 || core->fEntityLength == core->fCurrentLength)
+            TContentCoreSpec_SetFlag(core, TOVA_CORESPEC_FLAG_PARTIAL, tova_false);
+        return Finish(c);
+    }
+    if (r == TOVA_E_HTTP_RSPTIMEDOUT)
+        return kFailed;
+    if (r == TOVA_E_IOSLEEP)
+        return kSleeping;
+    if (r == TOVA_E_WOULDBLOCK)
+        return kWorking;
+    Error(c, r);
+    TContentSpec_EndWrite(spec);
+    return kFailed;
+}
+
+int32_t Transfer(THTTPChannel* c, int32_t* out_wake)
+{
+    TContentSpec* spec = c->fContentSpec;
+    THTTPStream* s = c->fStream;
+    int32_t result = kFailed;
+    int32_t r = TOVA_E_WOULDBLOCK;
+    const int32_t state = THTTPStream_GetState(s);
+    if (state <= TOVA_HTTP_STREAM_ST_REQ_SENT) {
+        r = THTTPStream_SendRequest(s, out_wake);
+        if (r == TOVA_E_OK || r == TOVA_E_WOULDBLOCK) {
+            result = kWorking;
+        } else if (r == TOVA_E_HTTP_REQTIMEDOUT || r == TOVA_E_HTTP_RSPTIMEDOUT) {
+            result = kFailed;
+        } else if (r == TOVA_E_IOSLEEP) {
+            result = kSleeping;
+        } else {
+            if (THTTPStream_GetState(s) == TOVA_HTTP_STREAM_ST_REQ_PROXY_CONNECTING) {
+                c->fStatusCode = int16_t(THTTPStream_GetStatusCode(s));
+                TContentSpec_SetStatusCode(spec, c->fStatusCode);
+            }
+            Error(c, r);
+        }
+        int32_t total = 0, sent = 0;
+        THTTPStream_GetSendProgress(s, &total, &sent);
+        TContentSpec_SetSendProgress(spec, total, sent);
+    } else if (state <= TOVA_HTTP_STREAM_ST_RSP_HEADER_RECEIVED) {
+        int32_t count = 0;
+        r = THTTPStream_ReceiveResponse(s, nullptr, 0, &count, out_wake);
+        if (r == TOVA_E_WOULDBLOCK)
+            result = HeaderReceived(c, kWorking);
+        else if (r == TOVA_E_IOSLEEP)
+            result = HeaderReceived(c, kSleeping);
+        else if (r == TOVA_E_HTTP_RSPTIMEDOUT)
+            result = kFailed;
+        else if (r != TOVA_E_OK)
+            Error(c, r);
+        else
+            result = HeaderReceived(c, kWorking);
+    } else {
+        result = Has(c, TOVA_HTTPCHANNEL_DISCARD) ? DiscardBody(c, out_wake, &r) : KeepBody(c, out_wake, &r);
+        CopyProgress(c);
+    }
+    THTTPChannelStatistics& counts = c->fChannelClass->fStatistics;
+    if (r != TOVA_E_OK && r != TOVA_E_WOULDBLOCK && r != TOVA_E_IOSLEEP)
+        ++counts.fStreamErrors[r <= -1 && r >= -6 ? -r : 0];
+    const int32_t now_state = THTTPStream_GetState(s);
+    if (now_state != c->fLastState)
+        c->fStreamState = c->fLastState = now_state;
+    if (r == TOVA_E_HTTP_REQTIMEDOUT || r == TOVA_E_HTTP_RSPTIMEDOUT) {
+        Error(c, r);
+        result = kFailed;
+        CountTimeout(c);
+    }
+    TContentSpec_SetProgressStage(spec,
+        ProgressStage(now_state, spec->fProgressStage, c->fStatusCode == 304 && Has(c, TOVA_HTTPCHANNEL_DISCARD)));
+    return result;
+}
+
+// Content channel procedures as the content layer calls them.
 void* ChannelOpen(TContentChannelClass* base, TContentSpec* spec, uint32_t flags)
 {
-    auto* klass = reinterpret_cast<THTTPChannelClass*>(base);
-    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPCHANNEL);
-    auto* c = static_cast<THTTPChannel*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPChannel))));
-    if (!c)
-        return nullptr;
-    c->fClass = klass;
-    c->fSpec = spec;
-    c->fRequestFlag = flags;
-    c->fMethod = spec->fMethod;
-    c->fStatusCode = -1;
-    c->fURL = FixedString_NewFS(spec->fURL);
-    if (!c->fURL) {
-        tova_std_memory_free(c);
-        return nullptr;
-    }
-    ++klass->fStatistics.fChannel;
-    CheckCache(c);
-    if (c->fResult == 0)
-        TContentSpec_SetAttrFlag(spec, TOVA_CONTENTSPEC_ATTR_NETWORK, tova_true);
-    return c;
+    return THTTPChannel_Open(reinterpret_cast<THTTPChannelClass*>(base), spec, flags);
 }
-
-void ChannelClose(void* instance, TContentSpec*)
+void ChannelClose(void* instance, TContentSpec* spec) { THTTPChannel_Close(static_cast<THTTPChannel*>(instance), spec); }
+int32_t ChannelProgress(void* instance, TContentSpec* spec, int32_t* out_wake)
 {
-    auto* c = static_cast<THTTPChannel*>(instance);
-    CloseStream(c);
-    Unbind(c);
-    if (c->fWriting)
-        TContentSpec_EndWrite(c->fSpec);
-    TFixedString_Delete(c->fURL);
-    tova_std_memory_free(c);
+    return THTTPChannel_Progress(static_cast<THTTPChannel*>(instance), spec, out_wake);
 }
-
-int32_t ChannelProgress(void* instance, TContentSpec*, int32_t* out_sleep)
+void ChannelAbort(void* instance, TContentSpec* spec) { THTTPChannel_Abort(static_cast<THTTPChannel*>(instance), spec); }
+void ChannelCacheHint(void* instance, tova_bool persist)
 {
-    auto* c = static_cast<THTTPChannel*>(instance);
-    *out_sleep = 0;
-    if (c->fResult == 0)
-        Transfer(c);
-    if (c->fResult & (TOVA_CONTENT_SIGDONE | TOVA_CONTENT_SIGERROR))
-        CloseStream(c);
-    return c->fResult;
-}
-
-void ChannelCacheHint(void* instance, tova_bool keep)
-{
-    auto* c = static_cast<THTTPChannel*>(instance);
-    if (keep)
-        c->fPersist = tova_true;
-    else
-        c->fNoCache = tova_true;
-}
-
-void ChannelAbort(void* instance, TContentSpec*)
-{
-    auto* c = static_cast<THTTPChannel*>(instance);
-    CloseStream(c);
-    if (c->fWriting) {
-        TContentSpec_EndWrite(c->fSpec);
-        c->fWriting = tova_false;
-    }
+    THTTPChannel_CacheHint(static_cast<THTTPChannel*>(instance), persist);
 }
 
 }  // namespace
 
+// ---- Cache procedures -----------------------------------------------------------------------
 tova_bool HTTPChannel_CacheFind(THTTPChannelClass* klass, THTTPCacheKey* key, tova_bool alias, int32_t* io_type,
                                 THTTPCacheItem** out_item)
 {
@@ -611,6 +1193,94 @@ tova_bool HTTPChannel_CacheGetInfo(THTTPChannelClass* klass, int32_t type, THTTP
 
 // The HTTP cache's information shares the copy's texts: nothing to release.
 void HTTPChannel_CacheReleaseInfo(THTTPChannelClass*, int32_t, THTTPCacheItem*, TContentCoreSpecInfo*) {}
+
+tova_bool THTTPChannel_CacheStick(THTTPChannel* c, int32_t delta, tova_bool* out_unstuck)
+{
+    THTTPCache* cache = &c->fChannelClass->fCache;
+    *out_unstuck = tova_false;
+    if (c->fCacheType == TOVA_HTTP_CACHE_TYPE_MEMORY) {
+        THTTPCache_Use(cache, c->fCacheItemID, delta);
+        return tova_true;
+    }
+    if (c->fCacheType == TOVA_HTTP_CACHE_TYPE_L1 || c->fCacheType == TOVA_HTTP_CACHE_TYPE_L2) {
+        *out_unstuck = tova_true;
+        THTTPCacheKey key = KeyOf(c);
+        const tova_bool alias = (c->fRequestFlag & TOVA_CONTENT_BY_HISTORY) ? tova_true : tova_false;
+        return THTTPCache_Stick(cache, &key, delta, alias);
+    }
+    return tova_false;
+}
+
+int32_t THTTPChannel_CacheUse(THTTPChannel* c, tova_bool alias, tova_bool validated)
+{
+    THTTPCache* cache = &c->fChannelClass->fCache;
+    int32_t r;
+    if (c->fCacheType == TOVA_HTTP_CACHE_TYPE_MEMORY) {
+        Log(c, "share content in memory");
+        THTTPCache_ShareContent(cache, c->fCacheItemID, c->fContentSpec, alias);
+        r = TOVA_E_OK;
+    } else if (c->fCacheType == TOVA_HTTP_CACHE_TYPE_L1 || c->fCacheType == TOVA_HTTP_CACHE_TYPE_L2) {
+        Log(c, "use cached content");
+        THTTPCacheKey key = KeyOf(c);
+        THTTPCacheItem* item = nullptr;
+        r = THTTPCache_Realize(cache, &key, &item, c->fContentSpec, alias);
+        if (r == TOVA_E_OK) {
+            // The stick of the level's copy became a use of the copy in memory.
+            c->fCacheType = TOVA_HTTP_CACHE_TYPE_MEMORY;
+            c->fCacheItemID = item;
+        } else {
+            // Realizing took the stick away whatever it found.
+            c->fCacheType = 0;
+            c->fCacheItemID = nullptr;
+        }
+    } else {
+        return -5;
+    }
+    if (r == TOVA_E_OK && validated)
+        SetCoreFlag(c, kInfoValidated, true);
+    return r;
+}
+
+int32_t THTTPChannel_CacheDelete(THTTPChannel* c)
+{
+    if ((c->fCacheType & 0xFFFF) != 2 && c->fCacheType != 0)
+        return -1;
+    THTTPCacheKey key = KeyOf(c);
+    THTTPCache_Delete(&c->fChannelClass->fCache, &key);
+    return TOVA_E_OK;
+}
+
+void THTTPChannel_CacheMaintenance(THTTPChannel* c)
+{
+    Log(c, "CacheMaintenance");
+    TContentSpec* spec = c->fContentSpec;
+    TContentCoreSpec* core = spec->fCoreSpec;
+    if (!(spec->fFlag & TOVA_CONTENTSPEC_FLAG_DATA) || !core)
+        return;
+    if (c->fCacheType == TOVA_HTTP_CACHE_TYPE_MEMORY || c->fCacheType == TOVA_CONTENT_CACHE_TYPE_PAGESAVECACHE)
+        return;
+    const int32_t status = c->fStatusCode;
+    if (((c->fResult == kDone || c->fResult == kFailed) && status != 200 && status != 206 && status != 304) ||
+        c->fResult == kWaiting)
+        TContentCoreSpec_SetFlag(core, TOVA_CORESPEC_FLAG_NOCACHE, tova_true);
+    const bool partial = (core->fFlag & TOVA_CORESPEC_FLAG_PARTIAL) != 0;
+    if (core->fCurrentLength <= 0 || (partial && !Has(c, TOVA_HTTPCHANNEL_RANGES)))
+        TContentCoreSpec_SetFlag(core, TOVA_CORESPEC_FLAG_NOCACHE, tova_true);
+    if (Has(c, TOVA_HTTPCHANNEL_NO_CACHE) || (c->fRequestFlag & TOVA_HTTPCHANNEL_REQUEST_KEEP_CACHED))
+        return;
+    if (!(c->fChannelClass->fFlags & TOVA_HTTPCHANNEL_FLAG_KEEP_AUTH) && Has(c, TOVA_HTTPCHANNEL_CODED) && partial)
+        return;
+    if (partial)
+        ++c->fChannelClass->fStatistics.fPartialContents;
+    ClearValidating(c);
+    THTTPCacheItem* item = THTTPCache_Write(&c->fChannelClass->fCache, spec);
+    if (!item) {
+        c->fResult = kFailed;
+        return;
+    }
+    c->fCacheType = TOVA_HTTP_CACHE_TYPE_MEMORY;
+    c->fCacheItemID = item;
+}
 
 int32_t HTTPChannel_WakeTime(THTTPChannelClass*) { return 0x7FFFFFFF; }
 
@@ -678,9 +1348,10 @@ void HTTPChannel_SyncCache(TContentChannelClass* base)
     THTTPCache_SyncL2CacheInfo(&reinterpret_cast<THTTPChannelClass*>(base)->fCache);
 }
 
+// ---- The class --------------------------------------------------------------------------------
 tova_bool HTTPChannel_Initialize(THTTPChannelClass* klass, const TMIMEInfo* mime, const URLSchemeInfo* schemes)
 {
-    memset(klass, 0, sizeof(*klass));
+    memset(static_cast<void*>(klass), 0, sizeof(*klass));
     TContentChannelClass_Initialize(&klass->fBase, mime, schemes);
     klass->fBase.fOpen = ChannelOpen;
     klass->fBase.fClose = ChannelClose;
@@ -689,18 +1360,30 @@ tova_bool HTTPChannel_Initialize(THTTPChannelClass* klass, const TMIMEInfo* mime
     klass->fBase.fCacheHint = ChannelCacheHint;
     klass->fBase.fCheckCache = HTTPChannel_CheckCache;
     klass->fBase.fIdle = HTTPChannel_SyncCache;
-    klass->fFlags = TOVA_HTTPCHANNEL_FLAG_PIPELINE | TOVA_HTTPCHANNEL_FLAG_WHOLE_READS;
-    klass->fCacheProcs = {HTTPChannel_CacheFind, HTTPChannel_CacheGetInfo, HTTPChannel_CacheReleaseInfo,
-        HTTPChannel_WakeTime};
     klass->fReadSize = 16384;
     klass->fVersion = TOVA_HTTP_VERSION_1_1;
-    klass->fSSLFlags = 6;
-    if (!THTTPCache_Initialize(&klass->fCache))
+    klass->fDefaultFreshness = -1;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_THTTPCHANNEL);
+        klass->fExtraHeader = String_NewCS("");
+    }
+    if (!klass->fExtraHeader)
         return tova_false;
+    klass->fSSLFlags = 6;
+    klass->fStreamLimit = -1;
+    klass->fCacheProcs = {HTTPChannel_CacheFind, HTTPChannel_CacheGetInfo, HTTPChannel_CacheReleaseInfo,
+        THTTPChannel_CacheStick, THTTPChannel_CacheUse, THTTPChannel_CacheDelete, THTTPChannel_CacheMaintenance,
+        HTTPChannel_WakeTime};
+    klass->fFlags = TOVA_HTTPCHANNEL_FLAG_PIPELINE | TOVA_HTTPCHANNEL_FLAG_WHOLE_READS;
+    if (!THTTPCache_Initialize(&klass->fCache)) {
+        HTTPStream_ReleaseTS(&klass->fExtraHeader);
+        return tova_false;
+    }
     // The file level's first place; the browser moves it to its preferences'.
     if (THTTPL2Cache_ChangeDir(&klass->fCache.fL2, "cache", 5) != TOVA_E_OK ||
         !HTTPStream_Initialize(&klass->fStreamClass)) {
         THTTPCache_Finalize(&klass->fCache);
+        HTTPStream_ReleaseTS(&klass->fExtraHeader);
         return tova_false;
     }
     return tova_true;
@@ -710,9 +1393,35 @@ void HTTPChannel_Finalize(THTTPChannelClass* klass)
 {
     THTTPCache_Finalize(&klass->fCache);
     HTTPStream_Finalize(&klass->fStreamClass);
+    HTTPStream_ReleaseTS(&klass->fExtraHeader);
     TContentChannelClass_Finalize(&klass->fBase);
 }
 
+void HTTPChannel_SetConnectDialogProc(THTTPChannelClass* klass, THTTPChannelConnectDialogProc proc, void* user)
+{
+    klass->fConnectDialogProc = proc;
+    klass->fConnectDialogUser = user;
+}
+void HTTPChannel_SetRedirectDialogProc(THTTPChannelClass* klass, THTTPChannelRedirectDialogProc proc, void* user)
+{
+    klass->fRedirectDialogProc = proc;
+    klass->fRedirectDialogUser = user;
+}
+void HTTPChannel_SetAuthDialogProc(THTTPChannelClass* klass, THTTPChannelAuthDialogProc proc, void* user)
+{
+    klass->fAuthDialogProc = proc;
+    klass->fAuthDialogUser = user;
+}
+void HTTPChannel_SetResponseProc(THTTPChannelClass* klass, THTTPChannelResponseProc proc, void* user)
+{
+    klass->fResponseProc = proc;
+    klass->fResponseUser = user;
+}
+void HTTPChannel_SetAuthInfoProc(THTTPChannelClass* klass, THTTPChannelAuthInfoProc proc, void* user)
+{
+    klass->fAuthInfoProc = proc;
+    klass->fAuthInfoUser = user;
+}
 void HTTPChannel_SetLogProc(THTTPChannelClass* klass, THTTPChannelLogProc proc) { klass->fLogProc = proc; }
 
 void HTTPChannel_DumpStatistics(THTTPChannelClass* klass)
@@ -735,22 +1444,170 @@ void HTTPChannel_DumpStatistics(THTTPChannelClass* klass)
     tovaDebugPrintfPeer("**** HTTP CHANNEL STATISTIC end ****");
 }
 
-void HTTPChannel_SetCredentialsProc(THTTPChannelClass* klass, THTTPChannelCredentialsProc proc, void* user)
+// ---- Channels -------------------------------------------------------------------------------
+THTTPChannel* THTTPChannel_Open(THTTPChannelClass* klass, TContentSpec* spec, uint32_t request_flags)
 {
-    klass->fCredentialsProc = proc;
-    klass->fCredentialsUser = user;
+    Log(klass, "NEW: THERE IS NO OPENED THTTPChannel, CREATE NEW ONE");
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPCHANNEL);
+    auto* c = static_cast<THTTPChannel*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPChannel))));
+    if (!c)
+        return nullptr;
+    Reset(c, true);
+    c->fChannelClass = klass;
+    c->fSelf = c;
+    c->fRequestFlag = request_flags;
+    c->fURL = FixedString_NewFS(spec->fURL);
+    c->fMethod = spec->fMethod;
+    c->fContentSpec = spec;
+    if (!c->fURL) {
+        Delete(c);
+        return nullptr;
+    }
+    c->fStreamState = -2;
+    c->fLastState = -2;
+    c->fReceived = 0;
+    c->fTotal = -1;
+    ++klass->fStatistics.fChannel;
+    if (!Decide(c)) {
+        Delete(c);
+        return nullptr;
+    }
+    return c;
 }
 
-tova_bool THTTPChannel_SetUserPass(THTTPChannel* channel, int32_t scheme, int32_t target, const char* challenge,
-                                   const char* realm, const char* user, const char* password)
+void THTTPChannel_Close(THTTPChannel* channel, TContentSpec* spec)
 {
-    HTTPStreamClass* streams = &channel->fClass->fStreamClass;
-    TFixedString proxy_host = tova_handle_nil;
-    int32_t proxy_port = 0;
-    if (target == TOVA_HTTP_AUTH_TARGET_PROXY) {
-        proxy_host = streams->fProxyHost;
-        proxy_port = channel->fStream ? channel->fStream->fConnectPort : streams->fProxyPort;
+    TOVA_ASSERT(spec == channel->fContentSpec);
+    (void)spec;
+    Delete(channel);
+}
+
+int32_t THTTPChannel_Progress(THTTPChannel* c, TContentSpec*, int32_t* out_wake_time)
+{
+    *out_wake_time = 0x7FFFFFFF;
+    if (c->fResult == kWorking || c->fResult == kSleeping) {
+        do {
+            if (Has(c, kWaitFlags))
+                c->fResult = kWaiting;
+            else if (c->fStreamState < 0)
+                c->fResult = Start(c, out_wake_time);
+            else {
+                c->fResult = Transfer(c, out_wake_time);
+                if (c->fResult == kWorking)
+                    c->fResult = kWaiting;
+            }
+        } while (c->fResult == kWorking);
     }
-    return HTTPStream_SetUserPassX(streams, scheme, target == TOVA_HTTP_AUTH_TARGET_PROXY ? tova_true : tova_false,
-        challenge, realm, user, password, channel->fURL, proxy_host, proxy_port);
+    if (c->fResult == kWaiting)
+        c->fResult = kWorking;
+    if (c->fResult & (TOVA_CONTENT_SIGDONE | TOVA_CONTENT_SIGERROR))
+        CloseStream(c, false);
+    return c->fResult;
+}
+
+void THTTPChannel_Abort(THTTPChannel* c, TContentSpec*)
+{
+    c->fResult = kFailed;
+    CloseStream(c, true);
+}
+
+void THTTPChannel_CacheHint(THTTPChannel* c, tova_bool persist)
+{
+    if (persist) {
+        if (c->fCacheType == TOVA_HTTP_CACHE_TYPE_MEMORY && c->fCacheItemID && !Has(c, TOVA_HTTPCHANNEL_FROM_CACHE) &&
+            THTTPCache_MakePersistent(&c->fChannelClass->fCache, c->fCacheItemID))
+            Set(c, TOVA_HTTPCHANNEL_FROM_CACHE);
+        return;
+    }
+    Clear(c, TOVA_HTTPCHANNEL_FROM_CACHE);
+    Set(c, TOVA_HTTPCHANNEL_DELETE_ON_CLOSE | TOVA_HTTPCHANNEL_NO_CACHE);
+}
+
+// ---- Dialog answers -----------------------------------------------------------------------------
+void THTTPChannel_AcceptConnect(THTTPChannel* c) { Clear(c, TOVA_HTTPCHANNEL_WAIT_CONNECT); }
+
+void THTTPChannel_RejectConnect(THTTPChannel* c)
+{
+    Error(c, TOVA_HTTPCHANNEL_E_CONNECT_REFUSED);
+    Clear(c, TOVA_HTTPCHANNEL_WAIT_CONNECT);
+    c->fResult = kFailed;
+    ClearValidating(c);
+}
+
+void THTTPChannel_AcceptRedirect(THTTPChannel* c, int32_t method, TFixedString location)
+{
+    TContentSpec* spec = c->fContentSpec;
+    c->fMethod = method;
+    TContentSpec_SetMethod(spec, method);
+    TFixedString copy = location ? FixedString_NewFS(location) : tova_handle_nil;
+    Clear(c, TOVA_HTTPCHANNEL_WAIT_REDIRECT);
+    if (copy) {
+        TContentSpec_SetRedirectURL(spec, copy);
+        if (method != TOVA_CONTENT_METHOD_POST && spec->fPostData)
+            TContentSpec_SetPostData(spec, nullptr);
+        Set(c, TOVA_HTTPCHANNEL_REDIRECT | TOVA_HTTPCHANNEL_DISCARD);
+    } else {
+        Error(c, TOVA_E_NOMEM);
+        c->fResult = kFailed;
+    }
+    ResumeTimer(c);
+}
+
+void THTTPChannel_RejectRedirect(THTTPChannel* c)
+{
+    Error(c, TOVA_E_HTTP_REDIRECT_CANCELED);
+    Clear(c, TOVA_HTTPCHANNEL_WAIT_REDIRECT);
+    ResumeTimer(c);
+}
+
+tova_bool THTTPChannel_SetUserPass(THTTPChannel* c, int32_t scheme, int32_t target, const char* challenge,
+                                   const char* realm, const char* user, const char* password,
+                                   TFixedString proxy_host, int32_t proxy_port, tova_bool keep_user,
+                                   tova_bool keep_password)
+{
+    if (!SetCredentials(c, scheme, target, challenge, realm, user, password, proxy_host, proxy_port, keep_user != 0,
+            keep_password != 0)) {
+        THTTPChannel_CancelAuth(c);
+        return tova_false;
+    }
+    Clear(c, TOVA_HTTPCHANNEL_WAIT_AUTH);
+    ResumeTimer(c);
+    return tova_true;
+}
+
+void THTTPChannel_CancelAuth(THTTPChannel* c)
+{
+    Clear(c, TOVA_HTTPCHANNEL_WAIT_AUTH | TOVA_HTTPCHANNEL_DISCARD | TOVA_HTTPCHANNEL_AUTH_RETRY |
+                 TOVA_HTTPCHANNEL_NO_CACHE);
+    ResumeTimer(c);
+}
+
+tova_bool THTTPChannel_IsWaitforConnectDialog(const THTTPChannel* c)
+{
+    return Has(c, TOVA_HTTPCHANNEL_WAIT_CONNECT) ? tova_true : tova_false;
+}
+tova_bool THTTPChannel_IsWaitforRedirectDialog(const THTTPChannel* c)
+{
+    return Has(c, TOVA_HTTPCHANNEL_WAIT_REDIRECT) ? tova_true : tova_false;
+}
+tova_bool THTTPChannel_IsWaitforAuthDialog(const THTTPChannel* c)
+{
+    return Has(c, TOVA_HTTPCHANNEL_WAIT_AUTH) ? tova_true : tova_false;
+}
+tova_bool THTTPChannel_IsValidating(const THTTPChannel* c)
+{
+    return Has(c, TOVA_HTTPCHANNEL_VALIDATING) ? tova_true : tova_false;
+}
+
+tova_bool THTTPChannel_IsPostResend(const THTTPChannel* c)
+{
+    return c->fMethod == TOVA_CONTENT_METHOD_POST && c->fContentSpec->fPostData && (ByFlags(c) & kResendByFlags)
+               ? tova_true
+               : tova_false;
+}
+
+tova_bool THTTPChannel_HasCertificates(const THTTPChannel* c)
+{
+    const TContentCoreSpec* core = c->fContentSpec->fCoreSpec;
+    return core && core->fServerCertList ? tova_true : tova_false;
 }

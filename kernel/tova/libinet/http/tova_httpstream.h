@@ -464,6 +464,8 @@ void THTTPStream_GetReceiveProgress(const THTTPStream* stream, int32_t* out_tota
 tova_bool THTTPStream_GetHeaderSSWithOffset(THTTPStream* stream, int32_t token, int32_t offset,
                                             int32_t* out_value_offset, int32_t* out_value_length);
 void THTTPStream_DebugInfo(THTTPStream* stream, tova_bool full);
+// The server's certificate chain of a stream over TLS (the caller owns it), or nil.
+TCertList* THTTPStream_MakeCertList(THTTPStream* stream);
 
 // The body reader beneath the content decoder (plain or chunked framing).
 int32_t THTTPStream_ReadBody(THTTPStream* stream, void* buffer, int32_t length, int32_t* out_count);

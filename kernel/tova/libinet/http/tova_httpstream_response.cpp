@@ -822,6 +822,14 @@ tova_bool THTTPStream_GetHeaderSSWithOffset(THTTPStream* stream, int32_t token, 
     return tova_true;
 }
 
+TCertList* THTTPStream_MakeCertList(THTTPStream* stream)
+{
+    if (stream->fScheme != TOVA_HTTP_SCHEME_HTTPS || stream->fDesc < 0)
+        return nullptr;
+    TSSL* ssl = THTTPStreamPool_SSLOf(&stream->fClass->fPool, stream->fDesc);
+    return ssl ? TSSL_MakeServerCertList(ssl) : nullptr;
+}
+
 void THTTPStream_DebugInfo(THTTPStream* stream, tova_bool full)
 {
     const HTTPStreamClass* self = stream->fClass;

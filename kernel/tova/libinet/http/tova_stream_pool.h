@@ -211,6 +211,8 @@ tova_bool THTTPStreamPool_SSLVersion(THTTPStreamPool* self, int32_t desc, uint16
 tova_bool THTTPStreamPool_SSLCipherSuite(THTTPStreamPool* self, int32_t desc, int32_t* out_suite);
 TCertList* THTTPStreamPool_ServerCertList(THTTPStreamPool* self, int32_t desc);
 tova_bool THTTPStreamPool_HasSSL(THTTPStreamPool* self, int32_t desc, const TSSL* ssl);
+// The secure connection under an open TLS stream, or nil.
+TSSL* THTTPStreamPool_SSLOf(THTTPStreamPool* self, int32_t desc);
 
 // The stream reset to free (its host released); shared with the procedures.
 void THTTPTCPStream_Reset(THTTPTCPStream* stream);

@@ -514,6 +514,18 @@ TCertList* THTTPStreamPool_ServerCertList(THTTPStreamPool* self, int32_t desc)
     return list;
 }
 
+TSSL* THTTPStreamPool_SSLOf(THTTPStreamPool* self, int32_t desc)
+{
+    if (desc < 0 || desc >= TOVA_HTTP_STREAM_MAX_ENTRIES)
+        return nullptr;
+    const THTTPStreamPoolEntry* entry = &self->fEntries[desc];
+    const THTTPTCPStream* s = entry->fPStream;
+    if (!(entry->fFlags & TOVA_HTTP_ENTRY_OPEN) || !s || !(s->fFlags & TOVA_HTTP_TCPSTREAM_OPENED) ||
+        !(s->fFlags & TOVA_HTTP_TCPSTREAM_SSL) || s->fTCPDesc < 0 || s->fTCPDesc >= TOVA_HTTP_STREAM_MAX_STREAMS)
+        return nullptr;
+    return self->fSlots[s->fTCPDesc].fSSL;
+}
+
 tova_bool THTTPStreamPool_HasSSL(THTTPStreamPool* self, int32_t desc, const TSSL* ssl)
 {
     if (desc < 0 || desc >= TOVA_HTTP_STREAM_MAX_ENTRIES)

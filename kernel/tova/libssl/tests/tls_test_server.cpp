@@ -205,7 +205,10 @@ void TlsTestServer::Serve(int fd)
             while (!fStop) {
                 const int n = SSL_read(ssl, buffer, sizeof(buffer));
                 if (n > 0) {
-                    SSL_write(ssl, buffer, n);
+                    if (fOptions.fAnswer.empty())
+                        SSL_write(ssl, buffer, n);
+                    else
+                        SSL_write(ssl, fOptions.fAnswer.data(), int(fOptions.fAnswer.size()));
                     continue;
                 }
                 const int error = SSL_get_error(ssl, n);

@@ -23,6 +23,7 @@ public:
         Mode fMode = Mode::Echo;
         bool fExpired = false;        // the certificate's validity ended yesterday
         std::string fProxyAnswer;     // not empty: read a CONNECT head first and answer with this
+        std::string fAnswer;          // Echo mode, not empty: every read is answered with this instead
     };
 
     explicit TlsTestServer(const Options& options);

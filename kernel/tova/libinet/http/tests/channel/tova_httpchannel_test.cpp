@@ -129,6 +129,33 @@ std::string Path(const std::string& request)
     return request.substr(space + 1, request.find(' ', space + 1) - space - 1);
 }
 
+// The authentication dialog as a host raises it: the question is kept and
+// answered from the progress loop, after the channel has begun to wait.
+struct AuthQuestion {
+    THTTPChannel* fChannel;
+    int32_t fTarget;
+    int32_t fScheme;
+    std::string fChallenge;
+    std::string fRealm;
+    TFixedString fHost;
+    int32_t fPort;
+};
+std::vector<AuthQuestion> gAuthQuestions;
+int32_t gAuthAnswer = 0;  // what the dialog procedure returns
+
+int32_t RaiseAuthDialog(THTTPChannel* channel, int32_t target, int32_t scheme, const char* challenge,
+                        const char* realm, TFixedString, TFixedString host, int32_t port, void*)
+{
+    gAuthQuestions.push_back(
+        {channel, target, scheme, challenge, realm, host ? FixedString_NewFS(host) : tova_handle_nil, port});
+    if (gAuthAnswer != 0) {
+        if (gAuthQuestions.back().fHost)
+            TFixedString_Delete(gAuthQuestions.back().fHost);
+        gAuthQuestions.pop_back();
+    }
+    return gAuthAnswer;
+}
+
 class HTTPChannelTest : public ContentTest {
 protected:
     void SetUp() override
@@ -137,6 +164,8 @@ protected:
         TovaTestClock::Set(1);
         TovaTestDate::Set(2009, 4, 1, 12, 0, 0);
         ASSERT_TRUE(HTTPChannel_Initialize(&fHTTP, &fMIME, &fSchemes));
+        gAuthQuestions.clear();
+        gAuthAnswer = 0;
         int32_t l1[3] = {50, 1 << 20, 1 << 20}, l2[3] = {-1, -1, -1};
         THTTPCache_SetLimitSize(&fHTTP.fCache, &l1[0], &l1[1], &l1[2], &l2[0], &l2[1], &l2[2]);
         TContentClass_RegisterChannel(&fClass, TOVA_URLSCHEME_HTTP, &fHTTP.fBase);
@@ -167,13 +196,36 @@ protected:
         for (int i = 0; i < 3000 && !(TContent_CheckDone(content) & 1); ++i) {
             int32_t count = 0;
             TContentClass_Progress(&fClass, &count);
+            AnswerDialogs();
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
         return content;
     }
+    // The authentication dialog raised by every challenge, answered with the user and password.
+    void EnableAuthDialog(const char* user, const char* password)
+    {
+        fUser = user;
+        fPassword = password;
+        fHTTP.fFlags |= TOVA_HTTPCHANNEL_FLAG_AUTH_DIALOG;
+        HTTPChannel_SetAuthDialogProc(&fHTTP, RaiseAuthDialog, nullptr);
+    }
+    void AnswerDialogs()
+    {
+        for (AuthQuestion& q : gAuthQuestions) {
+            EXPECT_TRUE(THTTPChannel_IsWaitforAuthDialog(q.fChannel));
+            THTTPChannel_SetUserPass(q.fChannel, q.fScheme, q.fTarget, q.fChallenge.c_str(), q.fRealm.c_str(),
+                fUser.c_str(), fPassword.c_str(), q.fHost, q.fPort, tova_false, tova_false);
+            if (q.fHost)
+                TFixedString_Delete(q.fHost);
+            ++fAnswered;
+        }
+        gAuthQuestions.clear();
+    }
     std::string Local(const ScriptServer& s, const std::string& path) { return "http://127.0.0.1:" + std::to_string(s.Port()) + path; }
 
     THTTPChannelClass fHTTP{};
+    std::string fUser, fPassword;
+    int fAnswered = 0;
     std::vector<TContent*> fContents;
     bool fClassFinalized = false;
     bool fHTTPFinalized = false;
@@ -218,6 +270,11 @@ TEST_F(HTTPChannelTest, KeptLoadReachesTheFileLevel)
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     EXPECT_EQ(Body(content), "kept");
+    // The copy in use is written to the file level when its channel closes.
+    for (TContent* c : fContents)
+        TContent_Delete(c);
+    fContents.clear();
+    RunUntilIdle();
     EXPECT_EQ(fHTTP.fCache.fL2.fBase.fCount, 1);
     EXPECT_EQ(access((std::string(dir) + "/00000001.dcf").c_str(), F_OK), 0);
     THTTPL2Cache_Clear(&fHTTP.fCache.fL2, tova_true);
@@ -262,7 +319,7 @@ TEST_F(HTTPChannelTest, PartialCopyIsResumedWithARange)
     RunUntilIdle();
     TContent* resumed = Load(Local(server, "/big"));
     EXPECT_EQ(Body(resumed), "helloworld");
-    EXPECT_EQ(TContent_StatusCode(resumed), 200);
+    EXPECT_EQ(TContent_StatusCode(resumed), 206);
     const std::vector<std::string> requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(requests[1].find("\r\nRange: bytes=5-\r\n"), std::string::npos) << requests[1];
@@ -298,28 +355,30 @@ TEST_F(HTTPChannelTest, RedirectsKeepOrDropTheBodyAndStopAtTheLimit)
     EXPECT_EQ(TContent_ErrorCode(file), TOVA_E_HTTP_REDIRECT_FORMAT) << "a server cannot send the load to a file";
 }
 
-TEST_F(HTTPChannelTest, ChallengeAnsweredWithCredentials)
+TEST_F(HTTPChannelTest, ChallengeAnsweredThroughTheDialog)
 {
     ScriptServer server([](const std::string& request) {
         if (request.find("Authorization: Basic dXNlcjpzZWNyZXQ=\r\n") == std::string::npos)
             return std::string("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"area\"\r\n"
-                               "Content-Length: 0\r\n\r\n");
+                               "Content-Type: text/plain\r\nContent-Length: 6\r\n\r\ndenied");
         return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nin");
     });
-    static int asked;
-    asked = 0;
-    HTTPChannel_SetCredentialsProc(&fHTTP,
-        [](THTTPChannel* channel, int32_t target, int32_t scheme, const char* challenge, const char* realm, TFixedString,
-            void*) -> int32_t {
-            ++asked;
-            EXPECT_STREQ(realm, "area");
-            return THTTPChannel_SetUserPass(channel, scheme, target, challenge, realm, "user", "secret") ? 0 : -181;
-        },
-        nullptr);
+    // No dialog enabled: the challenge cannot be answered and the load fails.
+    TContent* refused = Load(Local(server, "/private/"));
+    EXPECT_TRUE(TContent_CheckDone(refused) & 2);
+    EXPECT_EQ(TContent_StatusCode(refused), 401);
+
+    // The user declines: the refusal is the content.
+    gAuthAnswer = TOVA_HTTPCHANNEL_NO_CREDENTIALS;
+    EnableAuthDialog("user", "secret");
+    EXPECT_EQ(Body(Load(Local(server, "/private/"))), "denied");
+
+    gAuthAnswer = 0;
     TContent* content = Load(Local(server, "/private/"));
     EXPECT_EQ(Body(content), "in");
     EXPECT_EQ(TContent_StatusCode(content), 200);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(fAnswered, 1);
+    EXPECT_EQ(fHTTP.fStatistics.fAuthRetry, 1);
 }
 
 TEST_F(HTTPChannelTest, ProxyChallengeAnsweredWithCredentials)
@@ -334,14 +393,9 @@ TEST_F(HTTPChannelTest, ProxyChallengeAnsweredWithCredentials)
     ASSERT_TRUE(HTTPStream_SetProxy(&fHTTP.fStreamClass, host, proxy.Port(), proxy.Port(), tova_vhandle_nil));
     TFixedString_Delete(host);
     fHTTP.fStreamClass.fFlags |= TOVA_HTTP_CLASS_USE_PROXY;
-    HTTPChannel_SetCredentialsProc(&fHTTP,
-        [](THTTPChannel* channel, int32_t target, int32_t scheme, const char* challenge, const char* realm, TFixedString,
-            void*) -> int32_t {
-            EXPECT_EQ(target, TOVA_HTTP_AUTH_TARGET_PROXY);
-            return THTTPChannel_SetUserPass(channel, scheme, target, challenge, realm, "p", "qq") ? 0 : -181;
-        },
-        nullptr);
+    EnableAuthDialog("p", "qq");
     TContent* content = Load("http://www.example.test/page");
+    EXPECT_EQ(fAnswered, 1);
     EXPECT_EQ(Body(content), "proxied");
     const std::vector<std::string> requests = proxy.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -365,19 +419,16 @@ TEST_F(HTTPChannelTest, SecurePageLoadsOverTLS)
     fHTTP.fStreamClass.fPool.fSSLClass = &ssl;
     TContentClass_RegisterChannel(&fClass, TOVA_URLSCHEME_HTTPS, &fHTTP.fBase);
     {
-        TlsTestServer server({});  // answers with what it is sent
+        TlsTestServer::Options options;
+        options.fAnswer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6\r\n\r\nsecret";
+        TlsTestServer server(options);
         ASSERT_EQ(SSL_AddTrustPaths(&ssl, server.CertFile().c_str(), nullptr), TOVA_E_OK);
-        TContent* content = Open("https://127.0.0.1:" + std::to_string(server.Port()) + "/secure");
+        TContent* content = Load("https://127.0.0.1:" + std::to_string(server.Port()) + "/secure");
         ASSERT_NE(content, nullptr);
-        fContents.push_back(content);
-        std::string body;
-        for (int i = 0; i < 3000 && body.find("\r\n\r\n") == std::string::npos; ++i) {
-            int32_t count = 0;
-            TContentClass_Progress(&fClass, &count);
-            body = Body(content);
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        EXPECT_EQ(body.substr(0, 22), "GET /secure HTTP/1.1\r\n") << "the request came back over TLS";
+        EXPECT_EQ(Body(content), "secret") << "the page came over TLS";
+        EXPECT_EQ(TContent_StatusCode(content), 200);
+        EXPECT_NE(TContent_ContentSpec(content)->fCoreSpec->fServerCertList, nullptr)
+            << "the server's chain is kept with the content";
         for (TContent* c : fContents)
             TContent_Delete(c);
         fContents.clear();
@@ -420,12 +471,7 @@ TEST_F(HTTPChannelTest, StatisticsCountWhatTheLoadsMet)
         return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nCache-Control: max-age=3600\r\n"
                            "Content-Length: 2\r\n\r\nok");
     });
-    HTTPChannel_SetCredentialsProc(&fHTTP,
-        [](THTTPChannel* channel, int32_t target, int32_t scheme, const char* challenge, const char* realm, TFixedString,
-            void*) -> int32_t {
-            return THTTPChannel_SetUserPass(channel, scheme, target, challenge, realm, "u", "p") ? 0 : -181;
-        },
-        nullptr);
+    EnableAuthDialog("u", "p");
     gLog.clear();
     HTTPChannel_SetLogProc(&fHTTP, CollectLog);
     EXPECT_EQ(Body(Load(Local(server, "/page"))), "ok");
@@ -438,7 +484,7 @@ TEST_F(HTTPChannelTest, StatisticsCountWhatTheLoadsMet)
     EXPECT_EQ(TContent_ErrorCode(Load(Local(server, "/silent"))), TOVA_E_HTTP_REQTIMEDOUT);
 
     const THTTPChannelStatistics& counts = fHTTP.fStatistics;
-    EXPECT_EQ(counts.fChannel, 7) << "the redirect's target opened a channel of its own";
+    EXPECT_EQ(counts.fChannel, 8) << "the redirect's target and the retry opened channels of their own";
     EXPECT_EQ(counts.fCacheHits, 2);
     EXPECT_EQ(counts.fRedirect, 1);
     EXPECT_EQ(counts.fAuthRetry, 1);
@@ -447,12 +493,21 @@ TEST_F(HTTPChannelTest, StatisticsCountWhatTheLoadsMet)
     EXPECT_EQ(counts.fTimeouts[TOVA_HTTPCHANNEL_TIMEOUT_HEADER], 1);
     EXPECT_EQ(counts.fTimeouts[TOVA_HTTPCHANNEL_TIMEOUT_ENTITY], 0);
     EXPECT_EQ(counts.fPartialContents, 1);
-    EXPECT_EQ(gLog, "GET CONTENT FROM CACHE\nGET CONTENT FROM CACHE\nTIMEOUT RECEIVING RESPONSE HEADER\n");
+    auto count = [](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = gLog.find(line + "\n"); at != std::string::npos; at = gLog.find(line + "\n", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("GET CONTENT FROM CACHE"), 2u) << gLog;
+    EXPECT_EQ(count("TIMEOUT RECEIVING RESPONSE HEADER"), 1u);
+    EXPECT_EQ(count("---- Redirection ----"), 1u);
+    EXPECT_EQ(count("---- Authentication (Basic) ----"), 1u);
 
     TovaClearDebugText();
     HTTPChannel_DumpStatistics(&fHTTP);
     const std::string dump = TovaDebugText();
-    for (const char* line : {"**** HTTP CHANNEL STATISTIC begin ****", "Channel         = 7", "Cache Hits      = 2",
+    for (const char* line : {"**** HTTP CHANNEL STATISTIC begin ****", "Channel         = 8", "Cache Hits      = 2",
              "Redirect        = 1", "AuthRetry       = 1", "\tcode  0          = 2", "\tReceiving Header = 1",
              "PartialContents = 1", "**** HTTP CHANNEL STATISTIC end ****"})
         EXPECT_NE(dump.find(line), std::string::npos) << line << " in\n" << dump;
@@ -596,6 +651,171 @@ TEST_F(HTTPChannelTest, RangeThatDoesNotContinueTheCopyDropsIt)
             TContent_Delete(content);
         fContents.clear();
         RunUntilIdle();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The connect and redirect dialogs: the load waits until the host answers.
+struct DialogAnswers {
+    std::vector<THTTPChannel*> fConnect;
+    std::vector<THTTPChannel*> fRedirect;
+    std::string fLocation;
+};
+DialogAnswers gDialogs;
+
+TEST_F(HTTPChannelTest, LoadsWaitForTheConnectAndRedirectDialogs)
+{
+    ScriptServer server([](const std::string& request) {
+        if (Path(request) == "/moved")
+            return std::string("HTTP/1.1 302 Found\r\nLocation: /landing\r\nContent-Length: 0\r\n\r\n");
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 7\r\n\r\nlanding");
+    });
+    gDialogs = {};
+    HTTPChannel_SetConnectDialogProc(&fHTTP,
+        [](THTTPChannel* channel, TFixedString, int32_t, TPostData*, void*) -> int32_t {
+            gDialogs.fConnect.push_back(channel);
+            return TOVA_HTTPCHANNEL_DIALOG_RAISED;
+        },
+        nullptr);
+    // Refused at the connect dialog: no request goes out.
+    TContent* refused = Open(Local(server, "/page"));
+    fContents.push_back(refused);
+    for (int i = 0; i < 5; ++i) {
+        int32_t count = 0;
+        TContentClass_Progress(&fClass, &count);
+    }
+    ASSERT_EQ(gDialogs.fConnect.size(), 1u);
+    EXPECT_TRUE(THTTPChannel_IsWaitforConnectDialog(gDialogs.fConnect[0]));
+    EXPECT_FALSE(TContent_CheckDone(refused) & 1) << "the load waits for the answer";
+    THTTPChannel_RejectConnect(gDialogs.fConnect[0]);
+    RunUntilIdle();
+    EXPECT_EQ(TContent_ErrorCode(refused), TOVA_HTTPCHANNEL_E_CONNECT_REFUSED);
+    EXPECT_EQ(server.Connections(), 0);
+
+    // Accepted, then a redirect asked about and accepted.
+    fHTTP.fFlags |= TOVA_HTTPCHANNEL_FLAG_REDIRECT_DIALOG;
+    HTTPChannel_SetRedirectDialogProc(&fHTTP,
+        [](THTTPChannel* channel, int32_t status, uint32_t, int32_t, TFixedString, TFixedString location,
+            void*) -> int32_t {
+            EXPECT_EQ(status, 302);
+            const HTTPFixedText text(location);
+            gDialogs.fLocation.assign(text.text(), size_t(text.length()));
+            gDialogs.fRedirect.push_back(channel);
+            return 0;
+        },
+        nullptr);
+    TContent* moved = Open(Local(server, "/moved"));
+    fContents.push_back(moved);
+    for (int i = 0; i < 3000 && !(TContent_CheckDone(moved) & 1); ++i) {
+        int32_t count = 0;
+        TContentClass_Progress(&fClass, &count);
+        for (THTTPChannel* c : gDialogs.fConnect)
+            if (THTTPChannel_IsWaitforConnectDialog(c))
+                THTTPChannel_AcceptConnect(c);
+        gDialogs.fConnect.clear();
+        for (THTTPChannel* c : gDialogs.fRedirect) {
+            TFixedString target = FixedString_NewSS(gDialogs.fLocation.data(), int32_t(gDialogs.fLocation.size()));
+            THTTPChannel_AcceptRedirect(c, TOVA_CONTENT_METHOD_GET, target);
+            TFixedString_Delete(target);
+        }
+        gDialogs.fRedirect.clear();
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    EXPECT_EQ(Body(moved), "landing");
+    EXPECT_EQ(gDialogs.fLocation, Local(server, "/landing"));
+
+    // A redirect the user declines fails with its own code.
+    HTTPChannel_SetConnectDialogProc(&fHTTP, nullptr, nullptr);
+    HTTPChannel_SetRedirectDialogProc(&fHTTP,
+        [](THTTPChannel* channel, int32_t, uint32_t, int32_t, TFixedString, TFixedString, void*) -> int32_t {
+            gDialogs.fRedirect.push_back(channel);
+            return 0;
+        },
+        nullptr);
+    TContent* declined = Open(Local(server, "/moved"));
+    fContents.push_back(declined);
+    for (int i = 0; i < 3000 && !(TContent_CheckDone(declined) & 1); ++i) {
+        int32_t count = 0;
+        TContentClass_Progress(&fClass, &count);
+        for (THTTPChannel* c : gDialogs.fRedirect)
+            THTTPChannel_RejectRedirect(c);
+        gDialogs.fRedirect.clear();
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    EXPECT_EQ(TContent_ErrorCode(declined), TOVA_E_HTTP_REDIRECT_CANCELED);
+}
+
+// With the class's stream limit reached, a new channel waits and starts when
+// a stream closes; both loads end.
+TEST_F(HTTPChannelTest, StreamLimitMakesNewChannelsWait)
+{
+    ScriptServer server([](const std::string& request) {
+        const std::string path = Path(request);
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(path.size()) +
+               "\r\n\r\n" + path;
+    });
+    fHTTP.fStreamLimit = 1;
+    TContent* a = Open(Local(server, "/a"));
+    TContent* b = Open(Local(server, "/b"));
+    fContents.push_back(a);
+    fContents.push_back(b);
+    int most = 0;
+    for (int i = 0; i < 3000 && !((TContent_CheckDone(a) & 1) && (TContent_CheckDone(b) & 1)); ++i) {
+        int32_t count = 0;
+        TContentClass_Progress(&fClass, &count);
+        most = std::max(most, int(fHTTP.fHTTPStreams));
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    EXPECT_EQ(Body(a), "/a");
+    EXPECT_EQ(Body(b), "/b");
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(fHTTP.fHTTPStreams, 0);
+}
+
+// Referer, Cookie and Accept-Encoding by the class's and the request's flags.
+TEST_F(HTTPChannelTest, RequestHeadersFollowTheFlags)
+{
+    ScriptServer server([](const std::string&) {
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok");
+    });
+    fClass.fRefererProc = [](TContentClass*, TURLString, TURLString, uint32_t) -> TURLString {
+        return FixedString_NewCS("http://from.test/list?page=2");
+    };
+    const std::string site = Local(server, "/");
+    TFixedString site_url = FixedString_NewSS(site.data(), int32_t(site.size()));
+    ASSERT_EQ(HTTPStream_SetCookie(&fHTTP.fStreamClass, site_url, "k=v; path=/", 11), TOVA_E_OK);
+    TFixedString_Delete(site_url);
+    struct Case {
+        const char* name;
+        uint32_t class_flags;
+        uint32_t options;  // of the content class, copied into every request
+        uint32_t request_flags;
+        const char* present;
+        const char* absent;
+    } cases[] = {
+        {"all by default", 0, 0, 0, "Referer: http://from.test/list?page=2\r\n", "Accept-Encoding: identity"},
+        {"referer without its query", TOVA_HTTPCHANNEL_FLAG_REFERER_NO_QUERY, 0, 0,
+            "Referer: http://from.test/list\r\n", "page=2"},
+        {"no referer", 0, 2, 0, "Cookie: k=v\r\n", "Referer:"},
+        {"no cookie", 0, 1, 0, "Referer:", "Cookie:"},
+        {"identity", 0, 0, TOVA_HTTPCHANNEL_REQUEST_IDENTITY, "Accept-Encoding: identity\r\n", "gzip"},
+    };
+    const uint32_t base_flags = fHTTP.fFlags;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fHTTP.fFlags = base_flags | c.class_flags;
+        fClass.fOption = (fClass.fOption & ~3u) | c.options;
+        // A path of its own each time, so that no copy in the cache answers.
+        EXPECT_EQ(Body(Load(Local(server, "/p" + std::to_string(n++)), TOVA_CONTENT_METHOD_GET,
+                      c.request_flags | 0x200)),
+            "ok");
+        const std::string request = server.Requests().back();
+        EXPECT_NE(request.find(c.present), std::string::npos) << request;
+        EXPECT_EQ(request.find(c.absent), std::string::npos) << request;
     }
 }
 
