@@ -58,6 +58,12 @@ endfunction()
 
 # nx_unit_test(NAME SOURCES ... [LIBS ...] [LABELS ...])
 # A GoogleTest program; every test in it is one CTest test labelled "unit".
+# The network peers of the test kit, for test programs that link the browser
+# (whose HTTP channel reaches the network) but no host layer.
+set(NX_TEST_NET_PEERS ${PROJECT_SOURCE_DIR}/kernel/tova/libtova/testing/tova_test_tcp.cpp
+    ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/http/tests/tova_fake_dns.cpp
+    ${PROJECT_SOURCE_DIR}/kernel/tova/libtova/testing/tova_test_files.cpp)
+
 function(nx_unit_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})

@@ -3,6 +3,10 @@
 // pane ever starts a page and the browser makes no page classes.
 #include "tova/libwww/browser/tova_browser_page.h"
 
+#include <cstring>
+
+#include "tova/libinet/http/tova_httpchannel.h"
+
 tova_bool TBrowser_InitPageClasses(TBrowser*) { return tova_true; }
 void TBrowser_FinalizePageClasses(TBrowser*) {}
 TPageDepotClass* TBrowser_PageDepotClass(TBrowser*) { return nullptr; }
@@ -15,3 +19,13 @@ uint32_t TBrowserPane_StepPage(TBrowserPane*, int32_t* outWait)
 void TBrowserPane_EndPage(TBrowserPane*) {}
 TBrowserPageParts* TBrowserPane_PageParts(const TBrowserPane*) { return nullptr; }
 void TPageEditor_FinishPage(TPageEditor*) {}
+
+// Nor does it load over http: the browser's HTTP channel class stands as the
+// content layer's default channel.
+tova_bool HTTPChannel_Initialize(THTTPChannelClass* klass, const TMIMEInfo* mime, const URLSchemeInfo* schemes)
+{
+    memset(static_cast<void*>(klass), 0, sizeof(*klass));
+    TContentChannelClass_Initialize(&klass->fBase, mime, schemes);
+    return tova_true;
+}
+void HTTPChannel_Finalize(THTTPChannelClass* klass) { TContentChannelClass_Finalize(&klass->fBase); }

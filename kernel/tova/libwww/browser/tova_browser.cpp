@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -531,6 +532,32 @@ enum : int32_t {
 
 namespace {
 
+// The HTTP channel class of the browser's pages, in its own block.
+bool NewHTTPChannel(TBrowser* browser)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPCHANNEL);
+    auto* http = static_cast<THTTPChannelClass*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPChannelClass))));
+    if (!http)
+        return false;
+    if (!HTTPChannel_Initialize(http, &browser->fMIMEInfo, &browser->fURLSchemeInfo)) {
+        tova_std_memory_free(http);
+        return false;
+    }
+    http->fContentClass = &browser->fContentClass;
+    http->fStreamClass.fPool.fSSLClass = &browser->fSSL;
+    browser->fHTTPChannel = http;
+    return true;
+}
+
+void DeleteHTTPChannel(TBrowser* browser)
+{
+    if (!browser->fHTTPChannel)
+        return;
+    HTTPChannel_Finalize(browser->fHTTPChannel);
+    tova_std_memory_free(browser->fHTTPChannel);
+    browser->fHTTPChannel = nullptr;
+}
+
 void Teardown(TBrowser* browser)
 {
     const int32_t built = browser->fBuilt;
@@ -554,7 +581,7 @@ void Teardown(TBrowser* browser)
     if (built >= kBuilt_Channels) {
         AboutChannel_Finalize(&browser->fAboutChannel);
         FilepChannel_Finalize(&browser->fFileChannel);
-        TContentChannelClass_Finalize(&browser->fHTTPChannel);
+        DeleteHTTPChannel(browser);
         TBrowser_RemoveListenerProcs();
     }
     if (built >= kBuilt_Content)
@@ -608,10 +635,17 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
                                   &browser->fURLSchemeInfo))
         return Fail(browser);
     browser->fBuilt = kBuilt_Content;
-    TContentChannelClass_Initialize(&browser->fHTTPChannel, &browser->fMIMEInfo, &browser->fURLSchemeInfo);
-    if (!FilepChannel_Initialize(&browser->fFileChannel, &browser->fMIMEInfo, &browser->fURLSchemeInfo) ||
-        !AboutChannel_Initialize(&browser->fAboutChannel, &browser->fMIMEInfo, &browser->fURLSchemeInfo))
+    if (!NewHTTPChannel(browser))
         return Fail(browser);
+    if (!FilepChannel_Initialize(&browser->fFileChannel, &browser->fMIMEInfo, &browser->fURLSchemeInfo)) {
+        DeleteHTTPChannel(browser);
+        return Fail(browser);
+    }
+    if (!AboutChannel_Initialize(&browser->fAboutChannel, &browser->fMIMEInfo, &browser->fURLSchemeInfo)) {
+        FilepChannel_Finalize(&browser->fFileChannel);
+        DeleteHTTPChannel(browser);
+        return Fail(browser);
+    }
     TBrowser_InstallListenerProcs();
     browser->fBuilt = kBuilt_Channels;
     if (!TBrowser_InitPageClasses(browser))
@@ -641,7 +675,10 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
 
 void TBrowser_StandardFinalize(TBrowser* browser) { Teardown(browser); }
 
-TBrowserChannel* TBrowser_HTTPChannel(TBrowser* browser) { return browser ? &browser->fHTTPChannel : nullptr; }
+TBrowserChannel* TBrowser_HTTPChannel(TBrowser* browser)
+{
+    return browser && browser->fHTTPChannel ? &browser->fHTTPChannel->fBase : nullptr;
+}
 
 TBrowserChannel* TBrowser_SecondChannel(TBrowser* browser)
 {

@@ -472,7 +472,9 @@ struct TBrowser {
     TMIMEInfo fMIMEInfo;
     URLSchemeInfo fURLSchemeInfo;
     TContentClass fContentClass;  // with the channel table of 8 entries
-    TContentChannelClass fHTTPChannel;
+    // Behind a block of its own: the host layer's network peers and the HTTP
+    // side's declare the same peer functions over their own address types.
+    struct THTTPChannelClass* fHTTPChannel;
     TFilepChannelClass fFileChannel;
     TAboutChannelClass fAboutChannel;
     tova_handle fReserveBlock;      // 7168 bytes given back on a memory shortage
