@@ -113,11 +113,13 @@ int32_t OnDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrows
     CBrowserGlue* glue = client->fGlue;
     CGlueWindow* window = CBrowserGlue_FindByCoreWindow(glue, command->fWindow);
     const bool active = window && window == glue->fActiveWindow;
-    if (command->fState == 1) {
+    // The core tells a window's loads starting (0), its document being read
+    // (1) and every load ended (2).
+    if (command->fState == 0) {
         glue->fLoading = 1;
         if (active)
             CBrowserWnd_NotifyContentsProgressState(1);
-    } else {
+    } else if (command->fState == 2) {
         glue->fLoading = TBrowser_NumOfProgressingWindows(client->fBrowser) > 0 ? 1 : 0;
         (void)OperatorUpload_OnLoadEnd(glue);
         if (window && window->fCoreWindow) {

@@ -1,6 +1,9 @@
 // Tests of the browser main loop: steps on a fake host timer, re-entry, limited processing and the handler registry.
 #include <gtest/gtest.h>
 
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -164,12 +167,12 @@ TEST_F(MainLoopTest, ANestedStepIsRefusedButTheSafeProgressGoesOnInsideTheModalL
     fDuringHandle = [](MainLoopTest* t) {
         t->fDuringHandle = nullptr;
         TBrowserWindow* w = t->fBrowser.fWindows;
-        w->fLoading = 1;
+        ASSERT_EQ(TBrowserPane_LoadBlank(&w->fRootPane, tova_handle_nil, 0), 1);
         ASSERT_TRUE(TBrowserMain_WakeUp(&t->fMain));
         TovaClearDebugText();
         t->fTimer.Fire();
         EXPECT_NE(TovaDebugText().find("Reenter to Progress"), std::string::npos);
-        EXPECT_EQ(w->fLoading, 0);  // the safe progress ran the window's load
+        EXPECT_EQ(TBrowserPane_NextContent(&w->fRootPane), nullptr);  // the safe progress ran the window's load
         ASSERT_EQ(t->fTimer.fArmed.size(), 1u);  // and its delay keeps the timer going
         EXPECT_EQ(t->fTimer.fArmed[0].fDelay, 0);
         t->fTimer.Fire();
@@ -190,6 +193,7 @@ TEST_F(MainLoopTest, ANestedStepIsRefusedButTheSafeProgressGoesOnInsideTheModalL
     ASSERT_GE(fSeen.fCodes.size(), 2u);
     EXPECT_EQ(fSeen.fCodes.front(), 3);
     EXPECT_EQ(fSeen.fCodes.back(), 7);
+    TBrowserPane_Tidy(&window.fRootPane);
 }
 
 TEST_F(MainLoopTest, AWakeUpDuringAStepWinsOverTheStepsDelay)
@@ -222,17 +226,22 @@ TEST_F(MainLoopTest, AMemoryCrisisWaitsUntilNoWindowLoads)
     TBrowserWindow window{};
     window.fBrowser = &fBrowser;
     window.fRootPane.fWindow = &window;
-    window.fLoading = 1;
     fBrowser.fWindows = &window;
+    ASSERT_EQ(TBrowserPane_LoadBlank(&window.fRootPane, tova_handle_nil, 0), 1);
     ASSERT_TRUE(TBrowserMain_Run(&fMain));
     Post(32, 1);
     fTimer.Fire();  // the notice is dispatched
     EXPECT_EQ(TBrowserMain_IsMemoryCrisis(&fMain), kBrowserMain_Crisis1);
-    fTimer.Fire();  // the window is still loading; its load ends in this progress
+    fTimer.Fire();  // the window is still loading: its pane switches to the page
     EXPECT_EQ(recovered, 0u);
-    fTimer.Fire();
+    EXPECT_GT(TBrowser_NumOfProgressingWindows(&fBrowser), 0);
+    // The page ends in a later step; the recovery follows once no window loads.
+    for (int32_t step = 0; step < 3 && recovered == 0; ++step)
+        fTimer.Fire();
+    EXPECT_EQ(TBrowser_NumOfProgressingWindows(&fBrowser), 0);
     EXPECT_EQ(recovered, kBrowserMain_Crisis1);
     EXPECT_EQ(TBrowserMain_IsMemoryCrisis(&fMain), 0u);
+    TBrowserPane_Tidy(&window.fRootPane);
 }
 
 TEST_F(MainLoopTest, AStoppedLoopIgnoresWakeUpsAndATimerThatCannotBeArmedFailsTheStart)

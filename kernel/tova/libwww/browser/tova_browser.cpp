@@ -12,6 +12,8 @@
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -61,15 +63,6 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
     window->fNext = browser->fWindows;
     browser->fWindows = window;
     return window;
-}
-
-void PostDocumentState(TBrowser* browser, TBrowserWindow* window, int32_t state)
-{
-    TBrowserCommand command{};
-    command.fCode = 26;
-    command.fWindow = window;
-    command.fState = state;
-    (void)TBrowser_PostCommand(browser, &command);
 }
 
 void DropForwardHistory(TBrowserWindow* window)
@@ -186,12 +179,55 @@ TBrowserPane* TBrowser_WindowRootPane(TBrowser* browser, TBrowserWindow* window)
     return window ? &window->fRootPane : nullptr;
 }
 
-int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, const char* url, int32_t charset,
-                                    int32_t options, int32_t reserved)
+namespace {
+
+// A window's location: the URL made absolute in the URL charset and handed
+// to the root pane as a content request.
+int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
+                              uint32_t flags, int32_t charset)
 {
-    (void)charset;
-    (void)options;
-    (void)reserved;
+    if (charset == -1)
+        charset = TPageDepot_LanguageSetCharset(browser->fLanguageSet);
+    const int32_t urlCharset =
+        charset >= 0 && CharSetInfo_GetLangSet(charset) == TOVA_I18N_LANGSET_UNIVERSAL ? int32_t(TOVA_CHARSET_UTF_8)
+                                                                                      : charset;
+    TURLString absolute = tova_handle_nil;
+    int32_t madeCharset = -1;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        if (URLString_MakeI18NAbsoluteURL(tova_handle_nil, url, int32_t(std::strlen(url)), charset, urlCharset,
+                                          &browser->fURLSchemeInfo, &absolute, &madeCharset) != TOVA_E_OK)
+            absolute = tova_handle_nil;
+    }
+    if (!absolute)
+        return 0;
+    TContentRequest request;
+    const int32_t made = TContentRequest_InitWithURL(&request, &browser->fContentClass, flags, TOVA_CONTENT_METHOD_GET,
+                                                     tova_handle_nil, absolute, urlCharset, origin);
+    int32_t result = 0;
+    if (made == TOVA_E_OK && request.fScheme != -1) {
+        result = TBrowserPane_RequestLocation(&window->fRootPane, nullptr, &request, nullptr, nullptr) == 0 ? 1 : 0;
+    } else if (made == TOVA_E_INVAL || (made == TOVA_E_OK && request.fScheme == -1)) {
+        (void)TBrowser_PostErrorNotice(browser, 1, &window->fRootPane, 5, absolute.fId, 0);
+    }
+    if (made == TOVA_E_OK)
+        TContentRequest_Tidy(&request);
+    (void)TFixedString_Delete(absolute);
+    return result;
+}
+
+// The window's current history entry, loaded again (reload, back and forward).
+void LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window)
+{
+    if (window->fHistoryIndex >= 0)
+        (void)RequestWindowLocation(browser, window, window->fHistory[window->fHistoryIndex], nullptr, 0x2000u, -1);
+}
+
+}  // namespace
+
+int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
+                                    uint32_t flags, int32_t charset)
+{
     if (!browser || !window || !url)
         return 0;
     char* copy = CopyText(url);
@@ -206,28 +242,25 @@ int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, c
     }
     window->fHistory[window->fHistoryCount++] = copy;
     window->fHistoryIndex = window->fHistoryCount - 1;
-    window->fRootPane.fHasContent = 1;
-    window->fRootPane.fContent.fRequestedType = 0;
-    window->fLoading = 1;
-    PostDocumentState(browser, window, 1);
-    return 1;
+    return RequestWindowLocation(browser, window, url, origin, flags, charset);
 }
 
 void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
 {
-    if (!browser || !window || !window->fLoading)
+    if (!browser || !window)
         return;
-    window->fLoading = 0;
-    PostDocumentState(browser, window, 0);
+    // Loads still waiting for the host's answer go, and so does a next content.
+    TBrowser_CancelPaneCommands(browser, &window->fRootPane, 0);
+    TBrowserPane_AbortNextContent(&window->fRootPane, 0);
+    if (window->fRootPane.fPage.fFlags & TOVA_PANE_STARTED)
+        TBrowserPane_PageDone(&window->fRootPane);
 }
 
 void TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t kind)
 {
     (void)kind;
-    if (!browser || !window || window->fHistoryIndex < 0)
-        return;
-    window->fLoading = 1;
-    PostDocumentState(browser, window, 1);
+    if (browser && window)
+        LoadHistoryEntry(browser, window);
 }
 
 void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps)
@@ -238,8 +271,7 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
     if (target < 0 || target >= window->fHistoryCount)
         return;
     window->fHistoryIndex = target;
-    window->fLoading = 1;
-    PostDocumentState(browser, window, 1);
+    LoadHistoryEntry(browser, window);
 }
 
 int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, int32_t offset, const char** url,
@@ -261,8 +293,7 @@ int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, i
 const char* TBrowser_WindowRootPaneTitle(TBrowser* browser, TBrowserWindow* window)
 {
     (void)browser;
-    (void)window;
-    return "";
+    return window && window->fRootPane.fTitle ? window->fRootPane.fTitle : "";
 }
 
 const char* TBrowser_WindowRootPaneURL(TBrowser* browser, TBrowserWindow* window)
@@ -303,13 +334,7 @@ int32_t TBrowser_WindowProgress(TBrowser* browser, TBrowserWindow* window)
         return 2147483647;
     if (window->fDocumentProgress > 0 && window->fMayProgress && !window->fMayProgress(window))
         return 0;
-    const int32_t panes = PaneTreeProgress(window);
-    if (!window->fLoading)
-        return panes;
-    // The page machinery is not there: a load completes in one step.
-    window->fLoading = 0;
-    PostDocumentState(browser, window, 0);
-    return 0;
+    return PaneTreeProgress(window);
 }
 
 int32_t TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window)
@@ -341,7 +366,7 @@ int32_t TBrowser_NumOfProgressingWindows(TBrowser* browser)
 {
     int32_t count = 0;
     for (TBrowserWindow* w = browser ? browser->fWindows : nullptr; w; w = w->fNext)
-        count += w->fLoading ? 1 : 0;
+        count += w->fDocumentProgress > 0 ? 1 : 0;
     return count;
 }
 
@@ -446,9 +471,15 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
     int32_t result = 1;
     switch (command->fCode) {
     case 0:
-        // The maker's count of the window's document progress is taken down in every case.
-        if (TBrowserPane* pane = command->fPane)
+        if (TBrowserPane* pane = command->fPane) {
+            tova_bool taken = tova_false;
+            if (reply.fAnswer != 0 && command->u.fLoad.fCarried &&
+                TBrowserPane_StartRequest(pane, &command->u.fLoad.fRequest, command->fNoticeObject, &taken) ==
+                    TOVA_E_NOMEM)
+                result = 0;
+            // The maker's count of the window's document progress is taken down in every case.
             TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
+        }
         break;
     case 16:
         // Without unload handlers the window may close at once.
@@ -679,6 +710,8 @@ TBrowserChannel* TBrowser_HTTPChannel(TBrowser* browser)
 {
     return browser && browser->fHTTPChannel ? &browser->fHTTPChannel->fBase : nullptr;
 }
+
+TBrowserChannel* TBrowser_AboutChannel(TBrowser* browser) { return browser ? &browser->fAboutChannel.fBase : nullptr; }
 
 TBrowserChannel* TBrowser_SecondChannel(TBrowser* browser)
 {

@@ -9,6 +9,7 @@
 
 #include "tova/libinet/channel/tova_localchannel.h"
 #include "tova/libinet/content/tova_contentclass.h"
+#include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/content/tova_streamcontent.h"
 #include "tova/libinet/tova_urlscheme.h"
@@ -154,7 +155,6 @@ struct TBrowserWindow {
     int32_t fAutoSetFocus;
     int32_t fProgressive;
     int32_t fVPMode;
-    int32_t fLoading;  // a load runs; it completes at the next progress step
     int32_t fHistoryCount;
     int32_t fHistoryIndex;  // -1: no current entry
     char* fHistory[kBrowserWindow_HistoryCapacity];  // fixed memory of the tank
@@ -185,9 +185,12 @@ void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window);
 void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow* window, int32_t on);
 void TBrowser_WindowSetAutoSetFocus(TBrowser* browser, TBrowserWindow* window, int32_t on);
 TBrowserPane* TBrowser_WindowRootPane(TBrowser* browser, TBrowserWindow* window);
-// Starts loading the URL into the window's root pane; nonzero when started.
-int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, const char* url, int32_t charset,
-                                    int32_t options, int32_t reserved);
+// Asks the root pane to load the URL text (in the charset, -1 the language
+// set's; the originating content or none; the request flags): the result of
+// the pane's request, or 0 when the URL is unusable (an error notice of kind
+// 5 tells the host) or no request could be made.
+int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
+                                    uint32_t flags, int32_t charset);
 void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window);
 void TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t kind);
 void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps);
@@ -302,6 +305,11 @@ struct TBrowserCommand {
         struct {
             uintptr_t fInclusion;
         } fInclusion;  // code 1
+        struct {
+            TContentRequest fRequest;  // moved in by the maker; the tidy releases it
+            tova_bool fCarried;
+            void* fItem;  // the caller's item
+        } fLoad;  // code 0
         struct {
             void* fData;
             TBrowserUserReplyProc fReply;
@@ -542,6 +550,8 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser);
 void TBrowser_StandardFinalize(TBrowser* browser);
 TBrowserChannel* TBrowser_HTTPChannel(TBrowser* browser);
 TBrowserChannel* TBrowser_SecondChannel(TBrowser* browser);
+// The about: channel, which the host registers under the about scheme.
+TBrowserChannel* TBrowser_AboutChannel(TBrowser* browser);
 // Puts (id, channel) into the first entry of the 8-entry table that is free
 // or holds the id; 0 for id -1, no channel or a full table.
 int32_t TBrowser_RegisterChannel(TBrowser* browser, int32_t id, TBrowserChannel* channel);

@@ -356,6 +356,10 @@ void TBrowserCommand_Tidy(TBrowserCommand* command)
         ReleaseFixed(&command->fURL2);
         if (command->fCode == 15)
             ReleaseFixed(&command->u.fOpenWindow.fTarget);
+        if (command->fCode == 0 && command->u.fLoad.fCarried) {
+            TContentRequest_Tidy(&command->u.fLoad.fRequest);
+            command->u.fLoad.fCarried = tova_false;
+        }
         if (command->fFlags & (kBrowserCommand_User | kBrowserCommand_UserReply)) {
             if (command->u.fUser.fTidy)
                 command->u.fUser.fTidy(command);

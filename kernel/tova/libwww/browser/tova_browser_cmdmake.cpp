@@ -79,24 +79,30 @@ void CountLoadDown(TBrowserCommand* command)
 
 }  // namespace
 
-int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowserPane* requester, TFixedString url,
-                                 uint32_t byFlags, void* historyEntry)
+int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowserPane* requester,
+                                 TContentRequest* request, void* item, void* historyEntry)
 {
-    if (!browser || !pane)
+    if (!browser || !pane || !request)
         return 0;
     TBrowserCommand command = Begin(kBrowserCommand_Load);
-    command.fValue = int32_t(byFlags & 0x1u);
+    command.fValue = int32_t(request->fFlag & 0x1u);
     command.fCancelProc = CountLoadDown;
     command.fPane = pane;
     command.fWindow = pane->fWindow;
     command.fRequester = requester;
-    command.fByFlags = byFlags;
+    command.fByFlags = TContentRequest_By(request);
     command.fNoticeObject = historyEntry;
-    if (!CopyURL(url, &command.fURL)) {
+    command.u.fLoad.fItem = item;
+    // Moves within the shown document are not told apart yet: every load is a new one.
+    request->fFlag &= ~0x2u;
+    if (!CopyURL(TContentRequest_URL(request), &command.fURL)) {
+        TContentRequest_Tidy(request);
         TBrowserCommand_Tidy(&command);
         return 0;
     }
-    CopyText(url, command.fMessage);
+    CopyText(TContentRequest_URL(request), command.fMessage);
+    TContentRequest_Move(&command.u.fLoad.fRequest, request);
+    command.u.fLoad.fCarried = tova_true;
     if (!Post(browser, &command))
         return 0;
     TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, 0);

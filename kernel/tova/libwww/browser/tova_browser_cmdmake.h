@@ -24,10 +24,11 @@ enum : int32_t {
 };
 
 // A load request the host may allow (the window's document progress counts
-// it until it is answered or cancelled); `url` is the request's, `byFlags`
-// its by-flags (bit 0x1 made by the user).
-int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowserPane* requester, TFixedString url,
-                                 uint32_t byFlags, void* historyEntry);
+// it until it is answered or cancelled). The request is moved into the
+// command (the caller's is left empty, also when posting fails); its flag
+// bit 0x1 says the user made it.
+int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowserPane* requester,
+                                 TContentRequest* request, void* item, void* historyEntry);
 // May the HTTP channel follow a redirect (status 307 keeps the method)?
 int32_t TBrowser_PostRedirectDialog(TBrowser* browser, void* channel, int32_t status, intptr_t channelValue,
                                     int32_t method, TFixedString currentURL, TFixedString newURL);

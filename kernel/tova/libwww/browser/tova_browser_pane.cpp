@@ -406,25 +406,6 @@ tova_bool TBrowserPane_HasHostWindow(const TBrowserPane* pane)
     return pane && pane->fWindow && pane->fWindow->fHostWindowObject ? tova_true : tova_false;
 }
 
-void TBrowserPane_SetupContentRequest(TBrowserPane* pane, TContentRequest* request)
-{
-    // A pane without page machinery adds nothing to the request.
-    (void)pane;
-    (void)request;
-}
-
-int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* origin, TContentRequest* request, void* form,
-                                     void* event_data)
-{
-    // Loading a request as a new document belongs to the pane machinery; the
-    // least form reports that the pane cannot load it.
-    (void)origin;
-    (void)request;
-    (void)form;
-    (void)event_data;
-    return pane ? TOVA_E_NOTSUPPORTED : TOVA_E_INVAL;
-}
-
 int32_t TBrowser_LanguageSet(const TBrowser* browser) { return browser ? browser->fLanguageSet : -1; }
 const void* TBrowser_VirusCheckerFactory(const TBrowser* browser)
 {

@@ -133,9 +133,16 @@ uint32_t TBrowserPane_DocURL(const TBrowserPane* pane);
 tova_bool TBrowserPane_HasHostWindow(const TBrowserPane* pane);
 // Completes a request the pane's page makes (its options, the referrer).
 void TBrowserPane_SetupContentRequest(TBrowserPane* pane, TContentRequest* request);
-// Loads a request in the pane as a new document; 0 or an error.
-int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* origin, TContentRequest* request, void* form,
+// Asks the host whether the pane may load the request as a new document (the
+// load command); the request stays the caller's, emptied when it was handed
+// on. 0, or -6 when the command cannot be posted.
+int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* origin, TContentRequest* request, void* item,
                                      void* event_data);
+// The host allowed the load: the request's content becomes the pane's next
+// content (`outTaken` 1). 0, or the error of opening it, which is also posted
+// as a load error.
+int32_t TBrowserPane_StartRequest(TBrowserPane* pane, TContentRequest* request, void* historyEntry,
+                                  tova_bool* outTaken);
 // The loads counted in the window's document progress (+1 or -1).
 void TBrowserWindow_CountDocumentProgress(TBrowserWindow* window, int32_t delta, TBrowserPane* pane,
                                           TContent* content, int32_t flag);

@@ -94,7 +94,7 @@ bool Reserve(TBrowserPageSaveInfo* record, int32_t more)
 void TBrowser_WindowProgressInfo(TBrowser* browser, TBrowserWindow* window, TBrowserProgressInfo* info)
 {
     (void)browser;
-    info->fState = window && !window->fLoading && window->fHistoryIndex >= 0 ? kBrowserProgress_Loaded
+    info->fState = window && window->fDocumentProgress == 0 && window->fHistoryIndex >= 0 ? kBrowserProgress_Loaded
                                                                              : kBrowserProgress_Loading;
 }
 
@@ -218,7 +218,7 @@ int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserPane* pane, TBro
                                      int32_t size)
 {
     (void)browser;
-    if (!pane || !window || window->fHistoryIndex < 0 || !pane->fHasContent)
+    if (!pane || !window || window->fHistoryIndex < 0 || !(pane->fHasContent || pane->fPageContent))
         return TOVA_E_INVAL;
     const TSourceEntry* e = FindEntry(gSources, static_cast<const TBrowserPane*>(pane), &TSourceEntry::fPane, false);
     const int32_t length = e ? e->fLength : 0;

@@ -367,6 +367,7 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     TBrowser_RegisterChannel(browser, 0, TBrowser_HTTPChannel(browser));
     TBrowser_RegisterChannel(browser, 1, TBrowser_HTTPChannel(browser));
     TBrowser_RegisterChannel(browser, 2, TBrowser_SecondChannel(browser));
+    TBrowser_RegisterChannel(browser, TOVA_URLSCHEME_ABOUT, TBrowser_AboutChannel(browser));
     (void)URLSchemeInfo_Register(TBrowser_SchemeTable(browser), "mailto:", 16);
     (void)URLSchemeInfo_Register(TBrowser_SchemeTable(browser), "tel:", 0);
 

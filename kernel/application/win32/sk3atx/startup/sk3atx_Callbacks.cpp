@@ -116,7 +116,7 @@ void CBrowserWnd_NotifyContentsProgressState(int32_t started)
         wnd->fLoadStartTick = HostWnd_TickCount();
     } else {
         CGlueWindow* active = GetGlueBrowserWindow();
-        const bool stillLoading = active && active->fCoreWindow && active->fCoreWindow->fLoading;
+        const bool stillLoading = active && active->fCoreWindow && TBrowserWindow_DocumentProgressCount(active->fCoreWindow) > 0;
         if (!stillLoading) {
             wnd->fLoading = 0;
             CBrowserWnd_UpdateHistoryIndicators();

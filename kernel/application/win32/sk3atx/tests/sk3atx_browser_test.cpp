@@ -163,10 +163,10 @@ TEST_F(CallbackTest, ALoadEndingWhileAnotherRunsKeepsTheLoadingState)
     host.Clear();
     CBrowserWnd_NotifyContentsProgressState(1);
     ASSERT_EQ(wnd->fLoading, 1);
-    core->fLoading = 1;
+    core->fDocumentProgress = 1;
     CBrowserWnd_NotifyContentsProgressState(0);
     EXPECT_EQ(wnd->fLoading, 1);
-    core->fLoading = 0;
+    core->fDocumentProgress = 0;
     CBrowserWnd_NotifyContentsProgressState(0);
     EXPECT_EQ(wnd->fLoading, 0);
     ASSERT_EQ(host.Of(9).size(), 3u);

@@ -359,7 +359,11 @@ TEST_F(BrowserCoreTest, MakersCopyWhatTheyCarry)
     }
 
     // A load request counts in the window's document progress until answered.
-    ASSERT_EQ(TBrowser_PostLoadRequest(&fBrowser, pane, nullptr, url, 1, nullptr), 1);
+    TContentRequest request;
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 1, TOVA_CONTENT_METHOD_GET,
+                                          tova_handle_nil, url, 1, nullptr),
+              TOVA_E_OK);
+    ASSERT_EQ(TBrowser_PostLoadRequest(&fBrowser, pane, nullptr, &request, nullptr, nullptr), 1);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&window), 1);
     TBrowserCommand* fetched = TBrowser_CommandFetch(&fBrowser, nullptr);
     TBrowserReply reply{};

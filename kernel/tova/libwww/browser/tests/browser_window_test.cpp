@@ -141,7 +141,8 @@ TEST_F(BrowserWindowTest, OutOfRangeValuesAreIgnoredAndTheOthersPushedOn)
 
 TEST_F(BrowserWindowTest, SourceCopiesStopAtTheBuffersEnd)
 {
-    ASSERT_TRUE(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "http://a.example/", -1, 0, 0));
+    ASSERT_TRUE(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "http://a.example/", nullptr, 0, -1));
+    TBrowserPane_SetContentType(fRoot, 0);  // the page is shown
     ASSERT_TRUE(TBrowserPane_SetSource(fRoot, "abcdef"));
     char buffer[8];
     std::memset(buffer, 'x', sizeof(buffer));

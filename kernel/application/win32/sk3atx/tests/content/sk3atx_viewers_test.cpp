@@ -77,7 +77,7 @@ TEST_F(ViewersTest, SourceTextOfTheShownPage)
 {
     TAbiVariant text{};
     EXPECT_EQ(GetContentSourceText(&text), 22) << "no page loaded yet";
-    CBrowserWnd_SetLocation("http://pages.test/a", 0);
+    CBrowserWnd_SetLocation("about:blank", 0);
     BrowserTest_RunUntilIdle();
     EXPECT_EQ(GetContentSourceText(&text), 0);
     EXPECT_EQ(Text(text), "") << "an empty source is an empty text";

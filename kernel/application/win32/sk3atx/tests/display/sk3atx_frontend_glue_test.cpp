@@ -9,6 +9,7 @@
 #include "platform/loop/loop.h"
 #include "sk3atx_host_test.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 
 namespace {
@@ -145,7 +146,7 @@ TEST_F(FrontEndGlueTest, CoreStepsGoOnInsideAModalLoopOfACommandHandler)
         (void)TBrowserMain_SetPostProgressProc(&glue_->fMain, [](TBrowserMain* main) {
             (void)TBrowserMain_SetPostProgressProc(main, nullptr);
             TBrowserWindow* core = GetGlueBrowserWindow()->fCoreWindow;
-            core->fLoading = 1;
+            EXPECT_EQ(TBrowserPane_LoadBlank(&core->fRootPane, tova_handle_nil, 0), 1);
             if (limited)
                 TBrowserMain_SwitchToLimitedProcess(main);
             (void)TBrowserMain_WakeUp(main);
@@ -155,9 +156,9 @@ TEST_F(FrontEndGlueTest, CoreStepsGoOnInsideAModalLoopOfACommandHandler)
             (void)HostWnd_SetTimer(ticker, kTickerTimer, 50);
             const uint32_t start = HostWnd_TickCount();
             plat::ModalLoop modal;
-            (void)modal.run([&] { return core->fLoading == 0 || HostWnd_TickCount() - start > 2000; });
+            (void)modal.run([&] { return TBrowserPane_NextContent(&core->fRootPane) == nullptr || HostWnd_TickCount() - start > 2000; });
             HostWnd_KillTimer(ticker, kTickerTimer);
-            modalDone = core->fLoading == 0;
+            modalDone = TBrowserPane_NextContent(&core->fRootPane) == nullptr;
             TBrowserMain_SwitchToNormalProcess(main);
             return kBrowserMain_IdleDelay;
         });
