@@ -374,8 +374,9 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     TContent* content = pane->fNextContent;
     pane->fNextContent = nullptr;
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
-    // The page of the old content goes before its content does.
+    // The page of the old content, and its title, go before its content does.
     TBrowserPane_EndPage(pane);
+    TBrowserPane_SetTitle(pane, nullptr, 0, -1);
     TBrowserPane_SetContent(pane, content);
     const uint32_t old = Flags(pane);
     const uint32_t next = pane->fNextFlag;

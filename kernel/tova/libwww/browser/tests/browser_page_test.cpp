@@ -1,12 +1,18 @@
 // Browser panes: a page made from its content through the network document,
 // the page maker, the depot and the layout.
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -80,6 +86,27 @@ protected:
         for (int32_t i = 0; i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
         }
     }
+    // The host: every command answered as the reply's defaults say (a load
+    // allowed), the browser stepped until it rests; the codes in order.
+    std::vector<int32_t> RunBrowser()
+    {
+        std::vector<int32_t> codes;
+        for (int32_t step = 0; step < 400; ++step) {
+            const int32_t wait = TBrowser_AllProgress(&fBrowser);
+            bool answered = false;
+            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+                codes.push_back(command->fCode);
+                TBrowserReply reply{};
+                TBrowserReply_Initialize(&reply, command);
+                (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+                TBrowser_CommandDrop(&fBrowser, command);
+                answered = true;
+            }
+            if (!answered && wait != 0 && TBrowser_NumOfProgressingWindows(&fBrowser) == 0)
+                break;
+        }
+        return codes;
+    }
     // The layout items' type names below an item, children in brackets.
     std::string Dump(TPageEditor* editor, tova_pix item)
     {
@@ -118,6 +145,44 @@ TEST_F(BrowserPageTest, AMarkupContentIsParsedMadeAndLaidOut)
     EXPECT_NE(tree.find("TEXT"), std::string::npos) << tree;
     // The text was measured in the page's font.
     EXPECT_GT(gMeasuredBytes, 0);
+}
+
+TEST_F(BrowserPageTest, AWindowLocationIsLoadedThroughTheHostsYesAndItsChannel)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_ABOUT, TBrowser_AboutChannel(&fBrowser)));
+    const std::string path = ::testing::TempDir() + "road_page.html";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("<html><head><title>From a file</title></head><body><ul><li>one<li>two</ul></body></html>", file);
+    std::fclose(file);
+    for (const std::string& url : {std::string("about:blank"), "file://" + path}) {
+        SCOPED_TRACE(url);
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+        const std::vector<int32_t> codes = RunBrowser();
+        // Asked, started, switched and ended, in that order.
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes.front(), kBrowserCommand_Load);
+        EXPECT_NE(std::find(codes.begin(), codes.end(), kBrowserCommand_DocProgress), codes.end());
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_LoadError), 0);
+        ASSERT_NE(fRoot->fPageContent, nullptr);
+        TURLStringText shown(TContent_URL(fRoot->fPageContent));
+        EXPECT_EQ(std::string(shown.Text(), size_t(shown.Length())), url);
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_NE(TBrowserPane_PageParts(fRoot), nullptr);
+        EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+        EXPECT_STREQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), url.c_str());
+    }
+    EXPECT_STREQ(TBrowser_WindowRootPaneTitle(&fBrowser, fWindow), "From a file");
+    std::remove(path.c_str());
+}
+
+TEST_F(BrowserPageTest, AnUnknownSchemeIsToldToTheHostAndLoadsNothing)
+{
+    EXPECT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "nosuch:thing", nullptr, 0x2000, -1), 0);
+    const std::vector<int32_t> codes = RunBrowser();
+    EXPECT_EQ(codes, std::vector<int32_t>{kBrowserCommand_ErrorNotice});
+    EXPECT_EQ(fRoot->fPageContent, nullptr);
 }
 
 }  // namespace
