@@ -370,10 +370,13 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     }
     if (!(pane->fNextFlag & TOVA_PANE_NEXT_BLANK_FOR_NEW))
         TBrowserPane_RemoveChildren(pane);
-    // The next content becomes current; the maker's count of it moves to the page.
+    // The next content becomes current and keeps its count in the window's
+    // document progress until it is complete; one that never completed gives
+    // its count back now.
     TContent* content = pane->fNextContent;
     pane->fNextContent = nullptr;
-    TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
+    if (pane->fPageContent && !(Flags(pane) & TOVA_PANE_CONTENT_COUNTED))
+        TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
     // The page of the old content, and its title, go before its content does.
     TBrowserPane_EndPage(pane);
     TBrowserPane_SetTitle(pane, nullptr, 0, -1);
@@ -422,6 +425,12 @@ int32_t TBrowserPane_Progress(TBrowserPane* pane, int32_t* outWait)
         return 2;
     }
     TContent* content = pane->fPageContent;
+    // A complete content is counted out once, with its error when it failed.
+    if ((Flags(pane) & TOVA_PANE_STARTED) && content && !(Flags(pane) & TOVA_PANE_CONTENT_COUNTED) &&
+        TContent_CheckDone(content)) {
+        Flags(pane) |= TOVA_PANE_CONTENT_COUNTED;
+        TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, content, 0);
+    }
     if ((Flags(pane) & TOVA_PANE_STARTED) && pane->fParts) {
         const uint32_t done = TBrowserPane_StepPage(pane, outWait);
         if (done & 0x1)
