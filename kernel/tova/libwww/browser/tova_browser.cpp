@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_progress.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_fonts.h"
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/http/tova_httpchannel.h"
@@ -609,6 +610,7 @@ void Teardown(TBrowser* browser)
     if (built >= kBuilt_Queue)
         TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
     TBrowser_FinalizePageClasses(browser);
+    TBrowser_ReleaseDisplayFonts(browser);
     if (built >= kBuilt_Channels) {
         AboutChannel_Finalize(&browser->fAboutChannel);
         FilepChannel_Finalize(&browser->fFileChannel);

@@ -36,6 +36,7 @@ struct TPLToolkit;
 struct TWWWPixelMapModule;
 struct TBrowserPageClasses;
 struct TBrowserPageParts;
+struct TBrowserDisplayFonts;
 
 // ---- Panes and contents ------------------------------------------------------------
 // The pane's content record stands for what the page machinery shows: its
@@ -536,6 +537,7 @@ struct TBrowser {
     // it refuses is dropped) and its store. Nil: such cookies are dropped.
     int32_t (*fMetaCookieProc)(void* store, const char* url, int32_t url_length, const char* text, int32_t length);
     void* fMetaCookieStore;
+    TBrowserDisplayFonts* fDisplayFonts;  // the page fonts of the display record (tova_browser_fonts.h)
 };
 
 enum : uint32_t {

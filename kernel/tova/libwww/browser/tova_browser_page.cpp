@@ -9,6 +9,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_fonts.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
@@ -252,6 +253,7 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     TContent* content = pane->fPageContent;
     // Without the host's fonts nothing can be measured: such a browser shows
     // its contents without pages.
+    TBrowser_RefreshDisplayFontSizes(TBrowserPane_Browser(pane));
     if (!classes || !content || pane->fParts || !IsMarkup(TContent_ContentType(content)) ||
         !TBrowserPane_FontDatabase(pane))
         return 0;

@@ -2,6 +2,8 @@
 // contents, title, frame mode and requests (least forms, without the page machinery).
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_fonts.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 
@@ -121,6 +123,8 @@ void TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t index, void* const* di
         return;
     if (DisplayRow* row = FindOrAdd(gDisplays, browser, &DisplayRow::fBrowser))
         row->fDisplay = display;
+    // Pages measure with the record's fonts; without memory for them pages are not made.
+    (void)TBrowser_UseDisplayFonts(browser, display);
 }
 
 void* const* TBrowser_AWSInterface(TBrowser* browser)
@@ -164,6 +168,9 @@ void TBrowser_PanePaint(TBrowser* browser, TBrowserPane* pane, void* dc, const T
     using Fill = void (*)(void* hostPane, void* dc, const TRect* rect, uint32_t color);
     if (Fill fill = Word<Fill>(TBrowser_AWSInterface(browser), kCoreAWS_FillRect))
         fill(TBrowserPane_HostPane(pane), dc, rect, kPaintColor);
+    // A made page draws itself over the background.
+    if (TBrowserPageParts* parts = pane->fParts)
+        (void)TPageEditor_Draw(&parts->fLayout.fEditor, rect);
 }
 
 void TBrowser_PaneScrollTo(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y)

@@ -32,7 +32,9 @@ void TPageScriptContext_Finalize(TPageScriptContext* context)
         context->fListeners = listener->fNext;
         tova_std_memory_free(listener);
     }
-    tova_std_memory_free(context->fLastSource);
+    // The tank reports a free of nil as a caller's fault.
+    if (context->fLastSource)
+        tova_std_memory_free(context->fLastSource);
     context->fLastSource = nullptr;
 }
 
