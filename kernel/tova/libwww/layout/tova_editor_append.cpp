@@ -531,16 +531,21 @@ tova_pix TPageEditor_NewAnonymousTableBox(TPageEditor* editor, tova_pix parent, 
     TPageEditor_Unlock(editor, block);
     const tova_pix table = TEditorItem_NewTable(editor, TOVA_EDITOR_COMMONVARIANT_ANONYMOUS);
     if (!table) return tova_pix_nil;
-    // The style words of an anonymous table, from its eleventh word on.
-    const int32_t style[] = {0, 1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, TOVA_STYLE_ENUM_SEPARATE, TOVA_STYLE_ENUM_LEFT,
-                             0, 0, TOVA_STYLE_ENUM_AUTO, TOVA_STYLE_ENUM_SCROLL, 0, 0, 0, 0, 0,
-                             TOVA_STYLE_ENUM_REPEAT, 0, 0, 0, 0, TOVA_STYLE_ENUM_NONE, TOVA_STYLE_ENUM_NONE,
-                             TOVA_STYLE_ENUM_NONE, TOVA_STYLE_ENUM_NONE, int32_t(TOVA_STYLE_COLOR_TRANSPARENT),
-                             TOVA_STYLE_ENUM_VISIBLE};
-    static_assert(sizeof(style) / sizeof(style[0]) == TOVA_EDITOR_TABLE_OVERHANG - TOVA_EDITOR_TABLE_STYLE);
+    // The style words of an anonymous table: automatic width, no height, no
+    // borders, paddings or spacing, separated borders.
     auto* t = TPageEditor_LockAs<TEditorTable>(editor, table);
-    for (int32_t i = 0; i < int32_t(sizeof(style) / sizeof(style[0])); ++i)
-        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_STYLE + i, style[i]);
+    TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SHRINK, 1);
+    TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SPECHEIGHT, -1);
+    TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_COLLAPSE, TOVA_STYLE_ENUM_SEPARATE);
+    TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_ALIGN, TOVA_STYLE_ENUM_LEFT);
+    TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_LAYOUT, TOVA_STYLE_ENUM_AUTO);
+    TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BGATTACHMENT, TOVA_STYLE_ENUM_SCROLL);
+    TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BGREPEAT, TOVA_STYLE_ENUM_REPEAT);
+    for (int32_t side = 0; side < 4; ++side)
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BORDERSTYLE + side, TOVA_STYLE_ENUM_NONE);
+    TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_OUTLINESTYLE, TOVA_STYLE_ENUM_NONE);
+    TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BGCOLOR, int32_t(TOVA_STYLE_COLOR_TRANSPARENT));
+    TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_VISIBILITY, TOVA_STYLE_ENUM_VISIBLE);
     TPageEditor_Unlock(editor, table);
     Link(editor, block, tova_pix_nil, table);
     SetFlag(editor, TOVA_EDITOR_BLOCKINSERTED);

@@ -60,8 +60,9 @@ void TPageEditor_OffsetInFloatBase(TPageEditor* editor, tova_pix pix, int32_t* i
             break;
         case TOVA_EDITOR_TYPEID_TABLE: {
             const auto* t = TPageEditor_LockAs<TEditorTable>(editor, p);
-            x = TEditorTable_Word(t, TOVA_EDITOR_TABLE_X);
-            y = TEditorTable_Word(t, TOVA_EDITOR_TABLE_Y);
+            // Its parts lie in its drawn box, which the grid offsets place.
+            x = TEditorTable_Word(t, TOVA_EDITOR_TABLE_X) + TEditorTable_Word(t, TOVA_EDITOR_TABLE_GRIDX);
+            y = TEditorTable_Word(t, TOVA_EDITOR_TABLE_Y) + TEditorTable_Word(t, TOVA_EDITOR_TABLE_GRIDY);
             TPageEditor_Unlock(editor, p);
             break;
         }

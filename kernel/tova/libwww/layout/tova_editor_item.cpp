@@ -597,6 +597,7 @@ tova_pix TEditorItem_NewTCaption(TPageEditor* editor)
 {
     return Make<TEditorTCaption>(editor, TOVA_EDITOR_TYPEID_TCAPTION, 0, [&](TEditorTCaption* c) {
         c->fY = INT_MIN;
+        c->fSpecifiedWidth = -1;
     });
 }
 
@@ -617,6 +618,8 @@ tova_pix TEditorItem_NewTCell(TPageEditor* editor, uint32_t variant)
     return Make<TEditorTCell>(editor, TOVA_EDITOR_TYPEID_TCELL, variant & kAnon, [&](TEditorTCell* c) {
         TEditorTCell_SetWord(c, TOVA_EDITOR_TCELL_ROWSPAN, 1);
         TEditorTCell_SetWord(c, TOVA_EDITOR_TCELL_COLSPAN, 1);
+        TEditorTCell_SetWord(c, TOVA_EDITOR_TCELL_SPECWIDTH, -1);
+        TEditorTCell_SetWord(c, TOVA_EDITOR_TCELL_SPECHEIGHT, -1);
     });
 }
 
@@ -628,6 +631,7 @@ static tova_pix NewColumnItem(TPageEditor* editor, int32_t type_id, const TEdito
         } else {
             c->fColumn.fSpan = 1;
             c->fColumn.fWidth = -1;
+            c->fColumn.fRelative = -1;
         }
     });
 }

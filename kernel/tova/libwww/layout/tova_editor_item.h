@@ -331,23 +331,49 @@ struct TOVA_EDITOR_RECORD TEditorBlock {
 };
 
 // The table layout state: word n of the state is fWords[n - 1].
-inline constexpr int32_t TOVA_EDITOR_TABLE_WORDS = 46;
+inline constexpr int32_t TOVA_EDITOR_TABLE_WORDS = 50;
 struct TOVA_EDITOR_RECORD TEditorTable {
     TEditorItemHeader fHead;
     int32_t fWords[TOVA_EDITOR_TABLE_WORDS];
 };
 enum : int32_t {
     TOVA_EDITOR_TABLE_FLAGWORD = 1,
+    TOVA_EDITOR_TABLE_INFO = 2,  // the table record of the running layout, nil when none
     TOVA_EDITOR_TABLE_X = 3,
     TOVA_EDITOR_TABLE_Y = 4,
-    TOVA_EDITOR_TABLE_WIDTH = 7,
+    TOVA_EDITOR_TABLE_DRAWNWIDTH = 5,  // the box with the outer insets
+    TOVA_EDITOR_TABLE_DRAWNHEIGHT = 6,
+    TOVA_EDITOR_TABLE_WIDTH = 7,  // the box with the inner insets
     TOVA_EDITOR_TABLE_HEIGHT = 8,
-    TOVA_EDITOR_TABLE_STYLE = 11,  // the style words start here
-    TOVA_EDITOR_TABLE_AVAILWIDTH = 11,  // the width it may take; the word after it says it is given
-    TOVA_EDITOR_TABLE_ALIGN = 26,       // the alignment keyword that the table styles write
-    TOVA_EDITOR_TABLE_PARAM1 = 24,
-    TOVA_EDITOR_TABLE_PARAM2 = 25,
-    TOVA_EDITOR_TABLE_OVERHANG = 46,
+    TOVA_EDITOR_TABLE_GRIDX = 9,
+    TOVA_EDITOR_TABLE_GRIDY = 10,
+    TOVA_EDITOR_TABLE_STYLE = 11,       // the style words start here
+    TOVA_EDITOR_TABLE_AVAILWIDTH = 11,  // the width bound, -1 none
+    TOVA_EDITOR_TABLE_SHRINK = 12,      // the width is automatic: at most the table's maximum
+    TOVA_EDITOR_TABLE_SPECHEIGHT = 13,  // -1 none
+    TOVA_EDITOR_TABLE_BORDER = 14,      // four sides from here
+    TOVA_EDITOR_TABLE_PADDING = 18,
+    TOVA_EDITOR_TABLE_HSPACING = 22,
+    TOVA_EDITOR_TABLE_VSPACING = 23,
+    TOVA_EDITOR_TABLE_PARAM1 = 24,  // the frame sides of the markup
+    TOVA_EDITOR_TABLE_PARAM2 = 25,  // the rules of the markup
+    TOVA_EDITOR_TABLE_ALIGN = 26,   // the alignment keyword that the table styles write
+    TOVA_EDITOR_TABLE_COLLAPSE = 27,
+    TOVA_EDITOR_TABLE_LAYOUT = 28,
+    TOVA_EDITOR_TABLE_BORDERSTYLE = 29,  // four sides
+    TOVA_EDITOR_TABLE_BORDERCOLOR = 33,  // four sides
+    TOVA_EDITOR_TABLE_OUTLINEWIDTH = 37,
+    TOVA_EDITOR_TABLE_OUTLINEOFFSET = 38,
+    TOVA_EDITOR_TABLE_OUTLINECOLOR = 39,
+    TOVA_EDITOR_TABLE_OUTLINESTYLE = 40,
+    TOVA_EDITOR_TABLE_VISIBILITY = 41,
+    TOVA_EDITOR_TABLE_BGCOLOR = 42,
+    TOVA_EDITOR_TABLE_BGATTACHMENT = 43,
+    TOVA_EDITOR_TABLE_BGIMAGE = 44,
+    TOVA_EDITOR_TABLE_BGREPEAT = 45,
+    TOVA_EDITOR_TABLE_BGPOSITION = 46,  // x and y
+    TOVA_EDITOR_TABLE_BGUNIT = 48,      // x and y
+    TOVA_EDITOR_TABLE_OVERHANG = 50,
 };
 inline int32_t TEditorTable_Word(const TEditorTable* t, int32_t n) { return t->fWords[n - 1]; }
 inline void TEditorTable_SetWord(TEditorTable* t, int32_t n, int32_t value) { t->fWords[n - 1] = value; }
@@ -356,7 +382,18 @@ struct TOVA_EDITOR_RECORD TEditorTCaption {
     TEditorItemHeader fHead;
     int32_t fX;
     int32_t fY;
-    int32_t fState[8];
+    int32_t fWidth;
+    int32_t fHeight;
+    int32_t fSpecifiedWidth;  // -1 none
+    int32_t fCaptionSide;
+    int32_t fBorderWidth[4];
+    int32_t fPadding[4];
+    int32_t fMargin[4];
+    int32_t fOutlineWidth;
+    int32_t fOutlineOffset;
+    int32_t fContentMin;
+    int32_t fContentMax;
+    int32_t fContentFit;
 };
 
 struct TOVA_EDITOR_RECORD TEditorTBody {
@@ -365,7 +402,7 @@ struct TOVA_EDITOR_RECORD TEditorTBody {
 };
 
 // Cell words as the table layout counts them: word n is fWords[n - 1].
-inline constexpr int32_t TOVA_EDITOR_TCELL_WORDS = 16;
+inline constexpr int32_t TOVA_EDITOR_TCELL_WORDS = 21;
 struct TOVA_EDITOR_RECORD TEditorTCell {
     TEditorItemHeader fHead;
     int32_t fWords[TOVA_EDITOR_TCELL_WORDS];
@@ -375,16 +412,38 @@ enum : int32_t {
     TOVA_EDITOR_TCELL_COLSPAN = 2,
     TOVA_EDITOR_TCELL_COLUMN = 3,
     TOVA_EDITOR_TCELL_ROW = 4,
+    TOVA_EDITOR_TCELL_EDGES = 5,  // one byte a side: top in the lowest byte, then right, bottom, left
     TOVA_EDITOR_TCELL_FLAGWORD = 6,
-    TOVA_EDITOR_TCELL_WIDTH = 10,  // the width the table layout gives it
+    TOVA_EDITOR_TCELL_COLELEMENT = 7,  // the TCOL (or TCOLGROUP) of its first column
     TOVA_EDITOR_TCELL_X = 8,
     TOVA_EDITOR_TCELL_Y = 9,
+    TOVA_EDITOR_TCELL_WIDTH = 10,  // the width the table layout gives it
+    TOVA_EDITOR_TCELL_HEIGHT = 11,
+    TOVA_EDITOR_TCELL_SPECWIDTH = 12,  // px or percent by the flags, -1 none
+    TOVA_EDITOR_TCELL_SPECHEIGHT = 13,
     TOVA_EDITOR_TCELL_BOXSTYLE = 14,
     TOVA_EDITOR_TCELL_EXSTYLE = 15,
+    TOVA_EDITOR_TCELL_MINBP = 16,
+    TOVA_EDITOR_TCELL_MAXBP = 17,
+    TOVA_EDITOR_TCELL_CONTENTMIN = 18,
+    TOVA_EDITOR_TCELL_CONTENTMAX = 19,
+    TOVA_EDITOR_TCELL_CONTENTSUM = 20,
+    TOVA_EDITOR_TCELL_CONTENTFIT = 21,
 };
 enum : uint32_t {
     TOVA_EDITOR_TCELL_FLAG_NOWRAP = 0x1,          // nowrap together with a fixed width
+    TOVA_EDITOR_TCELL_FLAG_WIDTHPX = 0x2,
+    TOVA_EDITOR_TCELL_FLAG_WIDTHPERCENT = 0x4,
+    TOVA_EDITOR_TCELL_FLAG_HEIGHTPX = 0x8,
+    TOVA_EDITOR_TCELL_FLAG_HEIGHTPERCENT = 0x10,
+    TOVA_EDITOR_TCELL_FLAG_HIDEEMPTY = 0x20,
     TOVA_EDITOR_TCELL_FLAG_HEIGHTPENDING = 0x40,  // its content block's height waits for the row
+    TOVA_EDITOR_TCELL_FLAG_PLACED = 0x40,         // placed vertically once
+    TOVA_EDITOR_TCELL_FLAG_EMPTY = 0x80,
+    TOVA_EDITOR_TCELL_FLAG_TEXT = 0x100,
+    TOVA_EDITOR_TCELL_FLAG_IMAGE = 0x200,
+    TOVA_EDITOR_TCELL_FLAG_LARGEIMAGE = 0x400,
+    TOVA_EDITOR_TCELL_FLAG_FRAME = 0x800,
 };
 inline int32_t TEditorTCell_Word(const TEditorTCell* c, int32_t n) { return c->fWords[n - 1]; }
 inline void TEditorTCell_SetWord(TEditorTCell* c, int32_t n, int32_t value) { c->fWords[n - 1] = value; }
@@ -393,7 +452,9 @@ inline void TEditorTCell_SetWord(TEditorTCell* c, int32_t n, int32_t value) { c-
 struct TOVA_EDITOR_RECORD TEditorColumnRecord {
     tova_pix fElement;
     int32_t fSpan;
-    int32_t fWidth;  // -1 unset
+    int32_t fWidth;      // -1 unset
+    int32_t fWidthUnit;  // style unit: px or percent
+    int32_t fRelative;   // the n of an "n*" width, -1 none
 };
 struct TOVA_EDITOR_RECORD TEditorColumn {
     TEditorItemHeader fHead;

@@ -180,10 +180,10 @@ TEST_F(EditorTreeTest, PrimitivesLinkWhatTheyMake)
     EXPECT_EQ(Get<TEditorBlock>(wrapper).fBlockType, 96);
     EXPECT_NE(Get<TEditorBlock>(wrapper).fInline, tova_pix_nil);
     const TEditorTable t = Get<TEditorTable>(table);
-    EXPECT_EQ(TEditorTable_Word(&t, 12), 1);
-    EXPECT_EQ(TEditorTable_Word(&t, 13), -1);
-    EXPECT_EQ(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_PARAM1), TOVA_STYLE_ENUM_SEPARATE);
-    EXPECT_EQ(TEditorTable_Word(&t, 45), TOVA_STYLE_ENUM_VISIBLE);
+    EXPECT_EQ(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_SHRINK), 1);
+    EXPECT_EQ(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_SPECHEIGHT), -1);
+    EXPECT_EQ(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_COLLAPSE), TOVA_STYLE_ENUM_SEPARATE);
+    EXPECT_EQ(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_VISIBILITY), TOVA_STYLE_ENUM_VISIBLE);
     EXPECT_EQ(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_OVERHANG), 0);
     EXPECT_TRUE(Get<TEditorParagraph>(paragraph).fParaFlag & TOVA_EDITOR_PARA_CLOSED);
 

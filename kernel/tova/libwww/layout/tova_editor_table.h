@@ -1,0 +1,209 @@
+// Table layout: the grid of a TABLE item with its row and column spans, the
+// measures of its cells and captions, the HTML rules and frame and the
+// collapsing border model, the column widths (fixed and automatic, percent
+// and relative columns, squeezing to the screen), folding of wide tables onto
+// several lines, and the placement of cells with the row heights.
+//
+// The formatter runs three passes per table: TPageEditor_MeasureTable builds
+// the table record and measures; TPageEditor_LayoutTableWidth chooses the
+// widths and places horizontally; after the cells' contents are laid out at
+// those widths, TPageEditor_LayoutTableHeight places vertically and frees
+// the record's arrays. The record and its arrays are items of the layout
+// tree's bag without a header, locked while a pass works on them.
+#pragma once
+
+#include "tova/libwww/layout/tova_editor.h"
+
+// ---- Records ------------------------------------------------------------------------------------
+struct TTableCellInfo {
+    uint32_t fFlags;  // TOVA_TABLECELL_*
+    tova_pix fCell;   // the TCELL
+    int32_t fRowSpan;
+    int32_t fColSpan;
+    int32_t fFitWidth;
+    int32_t fMinWidthBP;  // with the cell's borders and paddings
+    int32_t fMaxWidthBP;
+    int32_t fSpanWeight;  // the column span, 0 for a percent width
+    int32_t fPixelWidth;  // specified px width with box, -1 none
+    int32_t fPercent;     // thousandths of a percent, 0 none
+    int32_t fNaturalMax;  // the content maximum with box
+    int32_t fHeightNeed;
+    int32_t fPercentHeight;
+    int32_t fEdge[4];  // collapsed widths while resolving, then the cell's halves
+    int32_t fEdgeStyle[4];
+    tova_pix fEdgeOwner[4];
+    int32_t fBaseline;
+    int32_t fFoldedY;
+};
+enum : uint32_t { TOVA_TABLECELL_ORIGIN = 0x1, TOVA_TABLECELL_LINESTART = 0x4 };
+
+struct TTableColumnInfo {
+    uint32_t fFlags;         // TOVA_TABLECOL_LINESTART
+    int32_t fOccupiedUntil;  // while the grid is built; INT_MAX to the end of the row group
+    int32_t fOccupyingCell;  // index of the cell record that set it, -1 none
+    tova_pix fGroup;
+    tova_pix fColumn;
+    int32_t fFitWidth;
+    int32_t fMinWidth;
+    int32_t fMaxWidth;
+    int32_t fAutoWeight;  // 1 automatic, 0 fixed or percent
+    int32_t fMdlWidth;
+    int32_t fPixelWidth;
+    int32_t fPercent;
+    int32_t fPercentShare;
+    int32_t fRelative;  // -1 none
+    int32_t fNaturalMax;
+    int32_t fWorkWidth;
+    int32_t fMdlSet;  // the middle width was chosen by the percent or relative rules
+};
+enum : uint32_t { TOVA_TABLECOL_LINESTART = 0x1 };
+
+struct TTableRowInfo {
+    uint32_t fFlags;  // TOVA_TABLEROW_*
+    tova_pix fRow;
+    int32_t fHeight;
+    int32_t fPercentHeight;
+    int32_t fBaseline;
+};
+enum : uint32_t { TOVA_TABLEROW_SPECIFIED = 0x1, TOVA_TABLEROW_SPANSFOLD = 0x2 };
+
+struct TTableCaptionInfo {
+    tova_pix fCaption;
+    int32_t fFitWidth;
+    int32_t fMinWidth;
+    int32_t fMaxWidth;
+    int32_t fWord;
+};
+
+struct TTableInfo {
+    int32_t fRows;
+    int32_t fCols;
+    int32_t fCaptionCount;
+    tova_pix fCells;  // fRows x fCols, row by row
+    tova_pix fColumns;
+    tova_pix fRowInfos;
+    tova_pix fCaptions;
+    int32_t fFitWidth;
+    int32_t fMinWidth;
+    int32_t fMaxWidth;
+    int32_t fOuter[4];  // top, right, bottom, left
+    int32_t fInner[4];
+};
+
+// A pass's view of a locked table record.
+struct TTableGridState {
+    TTableInfo* fTableInfo;
+    int32_t fCurRow;
+    int32_t fCurCol;
+    int32_t fColumnsFilled;
+    TTableCellInfo* fCells;
+    TTableCellInfo* fCurCell;
+    TTableColumnInfo* fColumns;
+    TTableRowInfo* fRows;
+    TTableCaptionInfo* fCaptions;
+    TTableCaptionInfo* fCurCaption;
+};
+
+// Table flag word bits.
+enum : uint32_t {
+    TOVA_TABLE_FOLDED = 0x1,
+    TOVA_TABLE_IMAGEGRID = 0x2,
+    TOVA_TABLE_SMALLIMAGEGRID = 0x4,
+    TOVA_TABLE_HASHEADER = 0x8,
+    TOVA_TABLE_HASFOOTER = 0x10,
+};
+
+// Edge classes of a cell side.
+enum : uint32_t {
+    TOVA_TABLEEDGE_GROUP = 1,
+    TOVA_TABLEEDGE_ROW = 2,
+    TOVA_TABLEEDGE_COLUMN = 4,
+    TOVA_TABLEEDGE_ABOVE = 8,
+    TOVA_TABLEEDGE_RIGHTHAND = 16,
+    TOVA_TABLEEDGE_BELOW = 32,
+    TOVA_TABLEEDGE_LEFTHAND = 64,
+    TOVA_TABLEEDGE_NORULE = 0x80,
+    TOVA_TABLEEDGE_FRAMEMASK = 0x78,
+};
+
+// Page-supplied spans beyond these are cut: a hostile page cannot make the
+// grid exhaust memory.
+inline constexpr int32_t TOVA_TABLE_MAX_COLSPAN = 1000;
+inline constexpr int32_t TOVA_TABLE_MAX_ROWSPAN = 65534;
+// The grid's cell records are at most this many.
+inline constexpr int64_t TOVA_TABLE_MAX_CELLS = 1 << 22;
+
+// Pane settings the table layout reads (option words of the pane).
+inline constexpr int32_t TOVA_PANE_TABLE_OPTION_WORD = 4;   // the table display mode: 1 off, 2 folding
+inline constexpr int32_t TOVA_PANE_HEIGHT_OPTION_WORD = 5;  // bits 0-3 height mode, 4-7 frame-cell height option
+inline constexpr uint32_t TOVA_PANE_FIT_TO_WIDTH = 0x4;     // of the first option word
+
+int32_t TPageEditor_TableDisplayMode(TPageEditor* editor);
+tova_bool TPageEditor_FitToWidth(TPageEditor* editor);
+
+// ---- The record ---------------------------------------------------------------------------------
+TTableInfo* TPageEditor_LockTableInfo(TPageEditor* editor, tova_pix info, TTableGridState* out_state);
+void TPageEditor_UnlockTableInfo(TPageEditor* editor, tova_pix info, TTableGridState* state);
+// Frees the arrays that are present; the record is left zero.
+void TPageEditor_FreeTableInfo(TPageEditor* editor, tova_pix info);
+// The table record of a TABLE item and the table words, by one pin each.
+tova_pix TPageEditor_TableInfoOf(TPageEditor* editor, tova_pix table);
+int32_t TPageEditor_TableWord(TPageEditor* editor, tova_pix table, int32_t n);
+void TPageEditor_SetTableWord(TPageEditor* editor, tova_pix table, int32_t n, int32_t value);
+int32_t TPageEditor_CellWord(TPageEditor* editor, tova_pix cell, int32_t n);
+void TPageEditor_SetCellWord(TPageEditor* editor, tova_pix cell, int32_t n, int32_t value);
+
+// ---- Width-measure pass ---------------------------------------------------------------------------
+// False when memory runs out (what it allocated is freed) or a paragraph cannot be measured.
+tova_bool TPageEditor_MeasureTable(TPageEditor* editor, tova_pix table);
+// The content widths of a float base; any out may be nil.
+tova_bool TPageEditor_MeasureFloatBaseWidths(TPageEditor* editor, tova_pix float_base, int32_t* out_max,
+                                             int32_t* out_min, int32_t* out_sum, int32_t* out_fit);
+// Adds an amount to one width field of `count` columns, in proportion to their maxima.
+void TableColumns_AddByMax(TTableColumnInfo* columns, int32_t count, int32_t amount, int32_t TTableColumnInfo::*field,
+                           int32_t total_max);
+
+// ---- Cell borders ---------------------------------------------------------------------------------
+void TPageEditor_ClassifyCellEdges(TPageEditor* editor, tova_pix cell, TTableGridState* state);
+tova_bool TPageEditor_ApplyCellRules(TPageEditor* editor, tova_pix cell, uint32_t table_mask);
+int32_t TableBorders_Compare(int32_t width_a, int32_t style_a, int32_t width_b, int32_t style_b);
+void TPageEditor_CollapseTableBorders(TPageEditor* editor, tova_pix table, TTableGridState* state);
+
+// ---- Column widths and folding ------------------------------------------------------------------
+void TPageEditor_FixedColumnWidths(TPageEditor* editor, tova_pix table, TTableGridState* state);
+void TPageEditor_AutoColumnWidths(TPageEditor* editor, tova_pix table, TTableGridState* state);
+int32_t TPageEditor_LimitTableWidth(TPageEditor* editor, tova_pix table, int32_t width);
+int32_t TPageEditor_TableAvailableWidth(TPageEditor* editor, tova_pix table);
+tova_bool TPageEditor_ImageGridTest(TPageEditor* editor, tova_pix table, TTableGridState* state);
+tova_bool TPageEditor_FoldTableColumns(TPageEditor* editor, tova_pix table, TTableGridState* state, int32_t available);
+int32_t TPageEditor_FoldedPercentBase(TPageEditor* editor, tova_pix table, TTableGridState* state, int32_t available,
+                                      int32_t base);
+void TableColumns_SizeLine(TTableGridState* state, int32_t first, int32_t end, int32_t available, int64_t fit,
+                           int64_t minimum, int64_t middle, int64_t maximum);
+
+// Chooses the table width (out) and the column widths; the width field that placement uses.
+int32_t TTableColumnInfo::*TPageEditor_TableColumnWidths(TPageEditor* editor, tova_pix table, TTableGridState* state,
+                                                         int32_t* out_width);
+
+// ---- Placement ----------------------------------------------------------------------------------
+// The horizontal pass: widths, then cells and captions placed across.
+tova_bool TPageEditor_LayoutTableWidth(TPageEditor* editor, tova_pix table);
+// The vertical pass; false only when an overflow record cannot be made.
+tova_bool TPageEditor_LayoutTableHeight(TPageEditor* editor, tova_pix table);
+int32_t TPageEditor_CellBaseline(TPageEditor* editor, tova_pix cell);
+tova_bool TPageEditor_TableHeightsStretch(TPageEditor* editor, tova_pix table, tova_pix cell);
+void TPageEditor_StackFoldedRows(TPageEditor* editor, tova_pix table, TTableGridState* state);
+
+// ---- Table box styles -----------------------------------------------------------------------------
+tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element);
+tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element);
+tova_bool TPageEditor_ApplyCellBoxStyle(TPageEditor* editor, tova_pix element);
+tova_bool TPageEditor_ApplyCellWidth(TPageEditor* editor, tova_pix element);
+tova_bool TPageEditor_ReadCaptionSize(TPageEditor* editor, tova_pix element);
+tova_bool TPageEditor_ApplyColumnWidth(TPageEditor* editor, tova_pix element);
+
+// ---- Formatting hooks -----------------------------------------------------------------------------
+// Entering a TABLE in the formatting walk: measure, widths and the cells'
+// content widths. Leaving it: heights and placement.
+tova_bool TPageEditor_FormatTableEnter(TPageEditor* editor, tova_pix table);
+tova_bool TPageEditor_FormatTableLeave(TPageEditor* editor, tova_pix table);

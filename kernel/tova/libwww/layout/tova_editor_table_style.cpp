@@ -1,0 +1,352 @@
+// Table boxes: the style words of a TABLE and its wrapper, the width of a
+// table in the flow, the box records of cells, caption sizes and column
+// widths; and the table steps of the formatting walk.
+#include <climits>
+
+#include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_format_table.h"
+#include "tova/libwww/layout/tova_editor_geometry.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_table.h"
+
+namespace {
+
+int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
+tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
+int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
+int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+constexpr int32_t kMediumBorder = 4;
+
+// Reads the element's computed style with the box description; false without a store.
+struct StyleRead {
+    TStyleReader fReader;
+    TPageEditorBoxDesc fDesc;
+    bool fOpen = false;
+    StyleRead(TPageEditor* e, tova_pix element)
+    {
+        TElementStyleStore* store = TPageEditor_StyleStore(e);
+        if (!store || !element) return;
+        const TElementStyleRef computed = TPageEditor_Read(e, element, &TEditorElement::fComputedStyle);
+        TStyleReader_Open(&fReader, &computed, store);
+        TPageEditor_ReadBoxDescription(&fReader, kMediumBorder, &fDesc);
+        fOpen = true;
+    }
+    ~StyleRead()
+    {
+        if (fOpen) TStyleReader_Close(&fReader);
+    }
+    const TPageEditorBoxValue& Slot(int32_t i) const { return fDesc.fSlot[i]; }
+    // A length in px: a percentage or auto gives `other`.
+    int32_t Px(int32_t i, int32_t other) const
+    {
+        const TPageEditorBoxValue& v = Slot(i);
+        return v.fAuto || v.fUnit == TOVA_STYLE_UNIT_PERCENT || v.fValue == -1 ? other : v.fValue;
+    }
+};
+
+bool IsPercent(const TPageEditorBoxValue& v) { return !v.fAuto && v.fUnit == TOVA_STYLE_UNIT_PERCENT; }
+
+tova_pix TableOfElement(TPageEditor* e, tova_pix element, tova_pix* out_wrapper)
+{
+    const tova_pix wrapper = TPageEditor_ElementBoxPix(e, element);
+    *out_wrapper = TypeOf(e, wrapper) == TOVA_EDITOR_TYPEID_BLOCK ? wrapper : tova_pix_nil;
+    const tova_pix table = *out_wrapper ? TTree_LastChild(&e->fTree, wrapper) : tova_pix_nil;
+    return TypeOf(e, table) == TOVA_EDITOR_TYPEID_TABLE ? table : tova_pix_nil;
+}
+
+// The block whose content width contains the wrapper (out of marquee and scroll inner blocks).
+tova_pix ContainingBlock(TPageEditor* e, tova_pix wrapper)
+{
+    tova_pix p = Parent(e, wrapper);
+    while (TypeOf(e, p) == TOVA_EDITOR_TYPEID_BLOCK) {
+        const int32_t display = TPageEditor_Read(e, p, &TEditorBlock::fBlockType) & TOVA_EDITOR_BOX_DISPLAYMASK;
+        if (display != TOVA_EDITOR_BOX_DISPLAY_MARQUEE_INNER && display != TOVA_EDITOR_BOX_DISPLAY_SCROLL_INNER) return p;
+        p = Parent(e, p);
+    }
+    return TypeOf(e, p) == TOVA_EDITOR_TYPEID_BLOCK ? p : tova_pix_nil;
+}
+
+tova_pix ContentBlockOfElement(TPageEditor* e, tova_pix element)
+{
+    const tova_pix block = TPageEditor_ElementBoxPix(e, element);
+    return TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK ? block : tova_pix_nil;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element)
+{
+    tova_pix wrapper = tova_pix_nil;
+    const tova_pix table = TableOfElement(editor, element, &wrapper);
+    TOVA_ASSERT_MSG(table, "table_pix");
+    StyleRead s(editor, element);
+    if (!table || !s.fOpen) return table ? tova_false : tova_true;
+    const TPageEditorBoxValue& width = s.Slot(TOVA_EDITOR_BOXDESC_WIDTH);
+    const bool width_auto = width.fAuto || IsPercent(width) || width.fValue == -1;
+    const int32_t collapse = TStyleReader_BorderCollapse(&s.fReader);
+    int32_t hs = 0, vs = 0;
+    TStyleReader_BorderSpacing(&s.fReader, &hs, &vs);
+    if (collapse == TOVA_STYLE_ENUM_COLLAPSE) hs = vs = 0;
+    int32_t layout = TStyleReader_TableLayout(&s.fReader);
+    if (width_auto) layout = TOVA_STYLE_ENUM_AUTO;
+    uint32_t colors[4];
+    TStyleReader_BorderColors(&s.fReader, colors);
+    const int32_t visibility = TStyleReader_Visibility(&s.fReader);
+    const uint32_t background = TStyleReader_BackgroundColor(&s.fReader);
+    const bool left_auto = s.Slot(TOVA_EDITOR_BOXDESC_MARGIN + TOVA_EDITOR_SIDE_LEFT).fAuto;
+    const bool right_auto = s.Slot(TOVA_EDITOR_BOXDESC_MARGIN + TOVA_EDITOR_SIDE_RIGHT).fAuto;
+    int32_t align;
+    if (left_auto && right_auto) {
+        align = TOVA_STYLE_ENUM_CENTER;
+    } else if (left_auto) {
+        align = TOVA_STYLE_ENUM_RIGHT;
+    } else if (right_auto) {
+        align = TOVA_STYLE_ENUM_LEFT;
+    } else {
+        const tova_pix parent = ContainingBlock(editor, wrapper);
+        const TEditorBlockBoxStyle* pbox = TPageEditor_LocateBlockBoxStyle(editor, parent);
+        const int32_t text_align = pbox->fTextAlign;
+        TPageEditor_UnlocateBlockBoxStyle(editor, parent);
+        switch (text_align) {
+        case TOVA_STYLE_ENUM_X_CENTER:
+        case TOVA_STYLE_ENUM_CENTER: align = TOVA_STYLE_ENUM_CENTER; break;
+        case TOVA_STYLE_ENUM_X_RIGHT:
+        case TOVA_STYLE_ENUM_RIGHT: align = TOVA_STYLE_ENUM_RIGHT; break;
+        default: align = TOVA_STYLE_ENUM_LEFT; break;
+        }
+    }
+    TPageEditor_EditAs<TEditorTable>(editor, table, [&](TEditorTable* t) {
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_AVAILWIDTH, width_auto ? 0 : width.fValue);
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SHRINK, width_auto ? 1 : 0);
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SPECHEIGHT, s.Px(TOVA_EDITOR_BOXDESC_HEIGHT, -1));
+        for (int32_t side = 0; side < 4; ++side) {
+            const int32_t style = s.Slot(TOVA_EDITOR_BOXDESC_BORDERSTYLE + side).fValue;
+            const bool none = style == TOVA_STYLE_ENUM_NONE || style == TOVA_STYLE_ENUM_HIDDEN;
+            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BORDER + side,
+                                 none ? 0 : Max(s.Slot(TOVA_EDITOR_BOXDESC_BORDER + side).fValue, 0));
+            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_PADDING + side, Max(s.Px(TOVA_EDITOR_BOXDESC_PADDING + side, 0), 0));
+            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BORDERSTYLE + side, style);
+            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BORDERCOLOR + side, int32_t(colors[side]));
+        }
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_HSPACING, Max(hs, 0));
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_VSPACING, Max(vs, 0));
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_COLLAPSE, collapse);
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_ALIGN, align);
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_LAYOUT, layout);
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_VISIBILITY, visibility);
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BGCOLOR, int32_t(background));
+    });
+    TPageEditor_EditAs<TEditorBlock>(editor, wrapper, [&](TEditorBlock* b) {
+        for (int32_t side = 0; side < 4; ++side) b->fMargin[side] = s.Px(TOVA_EDITOR_BOXDESC_MARGIN + side, 0);
+    });
+    return tova_true;
+}
+
+tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element)
+{
+    tova_pix wrapper = tova_pix_nil;
+    const tova_pix table = TableOfElement(editor, element, &wrapper);
+    TOVA_ASSERT_MSG(table, "table_pix");
+    StyleRead s(editor, element);
+    if (!table || !s.fOpen) return table ? tova_false : tova_true;
+    const tova_pix parent = ContainingBlock(editor, wrapper);
+    TOVA_ASSERT_MSG(parent, "parent_block_pix");
+    int32_t W = 0, H = -1;
+    if (parent) {
+        TOVA_ASSERT_MSG(!(TPageEditor_Read(editor, parent, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_AUTOWIDTH),
+                        "!(in_parent->fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH)");
+        W = Max(TPageEditor_Read(editor, parent, &TEditorBlock::fSpecifiedWidth), 0);
+        const TEditorBlockBoxStyle* pbox = TPageEditor_LocateBlockBoxStyle(editor, parent);
+        H = pbox->fHeight;
+        TPageEditor_UnlocateBlockBoxStyle(editor, parent);
+    }
+    TPageEditorBoxDesc desc = s.fDesc;
+    (void)TPageEditor_ResolveBoxPercentages(&desc, W, H);
+    int32_t margins[4];
+    for (int32_t side = 0; side < 4; ++side) {
+        const TPageEditorBoxValue& m = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side];
+        margins[side] = m.fAuto ? 0 : m.fValue;
+    }
+    const TPageEditorBoxValue& wv = desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH];
+    const bool width_auto = wv.fAuto || wv.fValue == -1;
+    int64_t width;
+    if (IsPercent(wv)) width = WWWUtil_MulDiv(W, wv.fValue, 100000);
+    else if (width_auto) width = int64_t(W) - margins[TOVA_EDITOR_SIDE_LEFT] - margins[TOVA_EDITOR_SIDE_RIGHT];
+    else width = wv.fValue;
+    if (width < 0) width = 0;
+    if (!width_auto) {
+        width = width < desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH].fValue ? width : desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH].fValue;
+        width = width > desc.fSlot[TOVA_EDITOR_BOXDESC_MINWIDTH].fValue ? width : desc.fSlot[TOVA_EDITOR_BOXDESC_MINWIDTH].fValue;
+    }
+    const TPageEditorBoxValue& hv = desc.fSlot[TOVA_EDITOR_BOXDESC_HEIGHT];
+    int32_t height = -1;
+    if (!hv.fAuto && hv.fValue != -1) height = IsPercent(hv) ? (H >= 0 ? WWWUtil_MulDiv(H, hv.fValue, 100000) : -1) : hv.fValue;
+    if (height >= 0) {
+        height = Min(height, desc.fSlot[TOVA_EDITOR_BOXDESC_MAXHEIGHT].fValue);
+        height = Max(height, desc.fSlot[TOVA_EDITOR_BOXDESC_MINHEIGHT].fValue);
+    }
+    const int32_t w32 = int32_t(width > INT_MAX ? INT_MAX : width);
+    TPageEditor_EditAs<TEditorBlock>(editor, wrapper, [&](TEditorBlock* b) {
+        for (int32_t side = 0; side < 4; ++side) b->fMargin[side] = margins[side];
+        b->fSpecifiedWidth = w32;
+    });
+    TPageEditor_EditAs<TEditorTable>(editor, table, [&](TEditorTable* t) {
+        for (int32_t side = 0; side < 4; ++side) {
+            const int32_t style = desc.fSlot[TOVA_EDITOR_BOXDESC_BORDERSTYLE + side].fValue;
+            const bool none = style == TOVA_STYLE_ENUM_NONE || style == TOVA_STYLE_ENUM_HIDDEN;
+            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BORDER + side,
+                                 none ? 0 : Max(desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + side].fValue, 0));
+            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_PADDING + side,
+                                 Max(desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + side].fValue, 0));
+        }
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_AVAILWIDTH, w32);
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SHRINK, width_auto ? 1 : 0);
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SPECHEIGHT, height);
+    });
+    return tova_true;
+}
+
+tova_bool TPageEditor_ApplyCellBoxStyle(TPageEditor* editor, tova_pix element)
+{
+    const tova_pix block = ContentBlockOfElement(editor, element);
+    const tova_pix base = Parent(editor, block);
+    const tova_pix cell = Parent(editor, base);
+    if (TypeOf(editor, cell) != TOVA_EDITOR_TYPEID_TCELL) return tova_true;
+    StyleRead s(editor, element);
+    if (!s.fOpen) return tova_false;
+    const tova_pix table = Parent(editor, Parent(editor, Parent(editor, cell)));
+    const uint32_t mask = uint32_t(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_PARAM1)) |
+                          uint32_t(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_PARAM2));
+    int32_t unit = TOVA_STYLE_UNIT_PX;
+    const int32_t width = TStyleReader_WidthValue(&s.fReader, &unit);
+    int32_t hunit = TOVA_STYLE_UNIT_PX;
+    const int32_t height = TStyleReader_HeightValue(&s.fReader, &hunit);
+    int32_t widths[4], styles[4];
+    TStyleReader_CellBorderWidths(&s.fReader, mask, widths, styles);
+    uint32_t flags = uint32_t(TPageEditor_CellWord(editor, cell, TOVA_EDITOR_TCELL_FLAGWORD));
+    flags &= ~uint32_t(TOVA_EDITOR_TCELL_FLAG_WIDTHPX | TOVA_EDITOR_TCELL_FLAG_WIDTHPERCENT | TOVA_EDITOR_TCELL_FLAG_HEIGHTPX |
+                       TOVA_EDITOR_TCELL_FLAG_HEIGHTPERCENT);
+    if (width > 0) flags |= unit == TOVA_STYLE_UNIT_PERCENT ? TOVA_EDITOR_TCELL_FLAG_WIDTHPERCENT : TOVA_EDITOR_TCELL_FLAG_WIDTHPX;
+    if (height != -1 && height >= 0)
+        flags |= hunit == TOVA_STYLE_UNIT_PERCENT ? TOVA_EDITOR_TCELL_FLAG_HEIGHTPERCENT : TOVA_EDITOR_TCELL_FLAG_HEIGHTPX;
+    TPageEditor_SetCellWord(editor, cell, TOVA_EDITOR_TCELL_FLAGWORD, int32_t(flags));
+    TPageEditor_SetCellWord(editor, cell, TOVA_EDITOR_TCELL_SPECWIDTH, width > 0 ? width : -1);
+    TPageEditor_SetCellWord(editor, cell, TOVA_EDITOR_TCELL_SPECHEIGHT, height >= 0 ? height : -1);
+    TEditorCellBoxStyle box;
+    tova_pix field = tova_pix(uint32_t(TPageEditor_CellWord(editor, cell, TOVA_EDITOR_TCELL_BOXSTYLE)));
+    TPageEditor_CopyStyleEx(editor, field, &box, TOVA_EDITOR_STYLEEX_CELLBOX);
+    for (int32_t side = 0; side < 4; ++side) {
+        const bool none = styles[side] == TOVA_STYLE_ENUM_NONE || styles[side] == TOVA_STYLE_ENUM_HIDDEN;
+        box.fBorderWidth[side] = none ? 0 : Max(widths[side], 0);
+        box.fPadding[side] = Max(s.Px(TOVA_EDITOR_BOXDESC_PADDING + side, 0), 0);
+    }
+    const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &box);
+    TPageEditor_SetCellWord(editor, cell, TOVA_EDITOR_TCELL_BOXSTYLE, int32_t(uint32_t(field)));
+    tova_pix ex_field = tova_pix(uint32_t(TPageEditor_CellWord(editor, cell, TOVA_EDITOR_TCELL_EXSTYLE)));
+    TEditorCellExStyle ex;
+    TPageEditor_CopyStyleEx(editor, ex_field, &ex, TOVA_EDITOR_STYLEEX_CELLEX);
+    for (int32_t side = 0; side < 4; ++side) ex.fBack.fBorderStyle[side] = styles[side];
+    const tova_bool stored_ex = TPageEditor_StoreStyleEx(editor, &ex_field, &ex);
+    TPageEditor_SetCellWord(editor, cell, TOVA_EDITOR_TCELL_EXSTYLE, int32_t(uint32_t(ex_field)));
+    return stored && stored_ex ? tova_true : tova_false;
+}
+
+tova_bool TPageEditor_ApplyCellWidth(TPageEditor* editor, tova_pix element)
+{
+    const tova_pix block = ContentBlockOfElement(editor, element);
+    const tova_pix cell = Parent(editor, Parent(editor, block));
+    if (TypeOf(editor, cell) != TOVA_EDITOR_TYPEID_TCELL) return tova_true;
+    const TEditorCellBoxStyle* box = TPageEditor_LocateCellBoxStyle(editor, cell);
+    const int32_t inset = box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] +
+                          box->fPadding[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_RIGHT];
+    TPageEditor_UnlocateCellBoxStyle(editor, cell);
+    const int32_t width = Max(TPageEditor_CellWord(editor, cell, TOVA_EDITOR_TCELL_WIDTH) - inset, 0);
+    TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) { b->fSpecifiedWidth = width; });
+    return tova_true;
+}
+
+tova_bool TPageEditor_ReadCaptionSize(TPageEditor* editor, tova_pix element)
+{
+    const tova_pix block = ContentBlockOfElement(editor, element);
+    const tova_pix caption = Parent(editor, Parent(editor, block));
+    TOVA_ASSERT_MSG(TypeOf(editor, caption) == TOVA_EDITOR_TYPEID_TCAPTION,
+                    "TPageEditor_ItemTypeID(self, tcap_pix) == TOVA_EDITOR_TYPEID_TCAPTION");
+    if (TypeOf(editor, caption) != TOVA_EDITOR_TYPEID_TCAPTION) return tova_true;
+    StyleRead s(editor, element);
+    if (!s.fOpen) return tova_false;
+    const int32_t side = TStyleReader_CaptionSide(&s.fReader);
+    TPageEditor_EditAs<TEditorTCaption>(editor, caption, [&](TEditorTCaption* c) {
+        c->fSpecifiedWidth = s.Px(TOVA_EDITOR_BOXDESC_WIDTH, -1);
+        c->fCaptionSide = side;
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t style = s.Slot(TOVA_EDITOR_BOXDESC_BORDERSTYLE + k).fValue;
+            const bool none = style == TOVA_STYLE_ENUM_NONE || style == TOVA_STYLE_ENUM_HIDDEN;
+            c->fBorderWidth[k] = none ? 0 : Max(s.Slot(TOVA_EDITOR_BOXDESC_BORDER + k).fValue, 0);
+            c->fPadding[k] = Max(s.Px(TOVA_EDITOR_BOXDESC_PADDING + k, 0), 0);
+            c->fMargin[k] = s.Px(TOVA_EDITOR_BOXDESC_MARGIN + k, 0);
+        }
+    });
+    return tova_true;
+}
+
+tova_bool TPageEditor_ApplyColumnWidth(TPageEditor* editor, tova_pix element)
+{
+    const tova_pix column = TPageEditor_ElementBoxPix(editor, element);
+    const int32_t id = TypeOf(editor, column);
+    if (id != TOVA_EDITOR_TYPEID_TCOL && id != TOVA_EDITOR_TYPEID_TCOLGROUP) return tova_true;
+    StyleRead s(editor, element);
+    if (!s.fOpen) return tova_false;
+    const TPageEditorBoxValue& w = s.Slot(TOVA_EDITOR_BOXDESC_WIDTH);
+    TPageEditor_EditAs<TEditorColumn>(editor, column, [&](TEditorColumn* c) {
+        c->fColumn.fWidth = w.fAuto || w.fValue < 0 ? -1 : w.fValue;
+        c->fColumn.fWidthUnit = IsPercent(w) ? TOVA_STYLE_UNIT_PERCENT : TOVA_STYLE_UNIT_PX;
+    });
+    return tova_true;
+}
+
+// ---- The formatting walk's table steps -------------------------------------------------------------
+tova_bool TPageEditor_EnterTable(TPageEditor* editor, tova_pix table, tova_bool* out_skip_children)
+{
+    *out_skip_children = tova_false;
+    const tova_pix wrapper = Parent(editor, table);
+    if (TypeOf(editor, wrapper) != TOVA_EDITOR_TYPEID_BLOCK) {
+        *out_skip_children = tova_true;
+        return tova_true;
+    }
+    const tova_pix element = (TPageEditor_ItemVariantFlag(editor, wrapper) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS)
+                                 ? tova_pix_nil
+                                 : TPageEditor_Read(editor, wrapper, &TEditorBlock::fElement);
+    const int32_t bind = element ? TPageEditor_ElementBindType(editor, element) : 0;
+    if (bind >= TOVA_EDITOR_BIND_TABLE && bind <= TOVA_EDITOR_BIND_POSITIONEDTABLE &&
+        TPageEditor_ElementBoxPix(editor, element) == wrapper &&
+        (!TPageEditor_ApplyTableStyle(editor, element) || !TPageEditor_ApplyTableWidth(editor, element)))
+        return tova_false;
+    TPageEditor_EditAs<TEditorTable>(editor, table, [](TEditorTable* t) {
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_X, 0);
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_Y, 0);
+    });
+    if (!TPageEditor_MeasureTable(editor, table) || !TPageEditor_LayoutTableWidth(editor, table)) return tova_false;
+    TPageEditor_PlaceTableInWrapper(editor, wrapper);
+    return tova_true;
+}
+
+tova_bool TPageEditor_LeaveTable(TPageEditor* editor, tova_pix table)
+{
+    if (!TPageEditor_TableInfoOf(editor, table)) return tova_true;
+    const int32_t old = TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_HEIGHT);
+    if (!TPageEditor_LayoutTableHeight(editor, table)) return tova_false;
+    const int32_t height = TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_HEIGHT);
+    return TPageEditor_PropagateOverhang(editor, table, height - old + 1, TOVA_EDITOR_REACH_NONE_LEFT,
+                                         TOVA_EDITOR_REACH_NONE_RIGHT, 0, TOVA_EDITOR_REACH_NONE_LEFT,
+                                         TOVA_EDITOR_REACH_NONE_RIGHT);
+}
+
+tova_bool TPageEditor_TableRowsWalked(TPageEditor* editor, tova_pix table)
+{
+    (void)editor;
+    (void)table;
+    return tova_true;
+}
