@@ -10,6 +10,7 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -160,6 +161,8 @@ tova_bool TPageEditor_Initialize(TPageEditor* editor)
 void TPageEditor_Finalize(TPageEditor* editor)
 {
     TPageEditor_ResetContextStates(editor, editor->fContextRoot);
+    // A table laid out only part of the way still holds its grid.
+    TPageEditor_FreeTableInfos(editor, editor->fContextRoot);
     TTree_Finalize(&editor->fTree);
     TPageEditorStyleEx_Finalize(&editor->fStyleEx);
     ResetPageState(editor);

@@ -497,13 +497,13 @@ int32_t SpecifiedBlockWidth(TPageEditor* e, tova_pix block)
 bool MeasureNestedTable(TPageEditor* e, tova_pix table, int64_t x, Measure* m)
 {
     tova_pix info = TPageEditor_TableInfoOf(e, table);
-    if (!info || !Lock<TTableInfo>(e, info)->fCells) {
-        Unlock(e, info);
+    bool measured = false;
+    if (const TTableInfo* t = Lock<TTableInfo>(e, info)) measured = t->fCells || t->fColumns || t->fCaptions;
+    Unlock(e, info);
+    if (!measured) {
         // Its own measure comes first; the outer table needs its widths.
         if (!TPageEditor_MeasureTable(e, table)) return false;
         info = TPageEditor_TableInfoOf(e, table);
-    } else {
-        Unlock(e, info);
     }
     if (!info) return true;
     const tova_pix wrapper = Parent(e, table);
@@ -574,16 +574,28 @@ tova_pix TPageEditor_TableInfoOf(TPageEditor* editor, tova_pix table)
     return tova_pix(uint32_t(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_INFO)));
 }
 
+namespace {
+template <typename Record>
+Record* LockArray(tova_handle h)
+{
+    return h ? static_cast<Record*>(tova_std_handle_lock(h)) : nullptr;
+}
+void UnlockArray(tova_handle h)
+{
+    if (h) tova_std_handle_unlock(h);
+}
+}  // namespace
+
 TTableInfo* TPageEditor_LockTableInfo(TPageEditor* editor, tova_pix info, TTableGridState* out_state)
 {
     *out_state = TTableGridState{};
     TTableInfo* t = Lock<TTableInfo>(editor, info);
     if (!t) return nullptr;
     out_state->fTableInfo = t;
-    out_state->fCells = Lock<TTableCellInfo>(editor, t->fCells);
-    out_state->fColumns = Lock<TTableColumnInfo>(editor, t->fColumns);
-    out_state->fRows = Lock<TTableRowInfo>(editor, t->fRowInfos);
-    out_state->fCaptions = Lock<TTableCaptionInfo>(editor, t->fCaptions);
+    out_state->fCells = LockArray<TTableCellInfo>(t->fCells);
+    out_state->fColumns = LockArray<TTableColumnInfo>(t->fColumns);
+    out_state->fRows = LockArray<TTableRowInfo>(t->fRowInfos);
+    out_state->fCaptions = LockArray<TTableCaptionInfo>(t->fCaptions);
     out_state->fCurCell = out_state->fCells;
     out_state->fCurCaption = out_state->fCaptions;
     return t;
@@ -593,10 +605,10 @@ void TPageEditor_UnlockTableInfo(TPageEditor* editor, tova_pix info, TTableGridS
 {
     TTableInfo* t = state->fTableInfo;
     if (!t) return;
-    Unlock(editor, t->fCells);
-    Unlock(editor, t->fColumns);
-    Unlock(editor, t->fRowInfos);
-    Unlock(editor, t->fCaptions);
+    UnlockArray(t->fCells);
+    UnlockArray(t->fColumns);
+    UnlockArray(t->fRowInfos);
+    UnlockArray(t->fCaptions);
     Unlock(editor, info);
     *state = TTableGridState{};
 }
@@ -605,11 +617,20 @@ void TPageEditor_FreeTableInfo(TPageEditor* editor, tova_pix info)
 {
     TTableInfo* t = Lock<TTableInfo>(editor, info);
     if (!t) return;
-    const tova_pix arrays[4] = {t->fCells, t->fColumns, t->fRowInfos, t->fCaptions};
+    const tova_handle arrays[4] = {t->fCells, t->fColumns, t->fRowInfos, t->fCaptions};
     *t = TTableInfo{};
     Unlock(editor, info);
-    for (tova_pix a : arrays)
-        if (a) TTree_Remove(&editor->fTree, a);
+    for (tova_handle a : arrays)
+        if (a) tova_std_handle_free(a);
+}
+
+void TPageEditor_FreeTableInfos(TPageEditor* editor, tova_pix root)
+{
+    TPageEditor_WalkDown(editor, root, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_TABLE)
+            TPageEditor_FreeTableInfo(editor, TPageEditor_TableInfoOf(editor, pix));
+        return 0;
+    });
 }
 
 // ---- Width-measure pass --------------------------------------------------------------------------
@@ -630,13 +651,13 @@ tova_bool TPageEditor_MeasureTable(TPageEditor* editor, tova_pix table)
     // Cells are addressed row by row; a grid larger than the tank could hold is refused whole.
     const int64_t cells = int64_t(rows) * cols;
     if (cells > TOVA_TABLE_MAX_CELLS) return tova_false;
-    auto alloc = [&](int64_t count, int32_t size) -> tova_pix {
-        return count > 0 ? TTree_NewZeroItem(&editor->fTree, int32_t(count * size)) : tova_pix_nil;
+    auto alloc = [&](int64_t count, int32_t size) -> tova_handle {
+        return count > 0 ? tova_std_handle_zeroalloc(int32_t(count * size)) : tova_handle_nil;
     };
-    const tova_pix cell_array = alloc(cells, int32_t(sizeof(TTableCellInfo)));
-    const tova_pix column_array = alloc(cols, int32_t(sizeof(TTableColumnInfo)));
-    const tova_pix row_array = alloc(rows, int32_t(sizeof(TTableRowInfo)));
-    const tova_pix caption_array = alloc(captions, int32_t(sizeof(TTableCaptionInfo)));
+    const tova_handle cell_array = alloc(cells, int32_t(sizeof(TTableCellInfo)));
+    const tova_handle column_array = alloc(cols, int32_t(sizeof(TTableColumnInfo)));
+    const tova_handle row_array = alloc(rows, int32_t(sizeof(TTableRowInfo)));
+    const tova_handle caption_array = alloc(captions, int32_t(sizeof(TTableCaptionInfo)));
     TPageEditor_EditAs<TTableInfo>(editor, info, [&](TTableInfo* t) {
         t->fCells = cell_array;
         t->fColumns = column_array;
@@ -776,6 +797,13 @@ tova_bool TPageEditor_MeasureFloatBaseWidths(TPageEditor* editor, tova_pix float
         } else if (id == TOVA_EDITOR_TYPEID_PARAGRAPH) {
             skip = true;
             int32_t minimum = 0, maximum = 0;
+            // A paragraph measures as one flow: lines of an earlier layout
+            // are taken apart first (the walk wraps it again after the measure).
+            if (TPageEditor_Read(editor, pix, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_WRAPPED) {
+                TPageEditor_UnwrapParagraph(editor, pix);
+                TPageEditor_EditAs<TEditorParagraph>(
+                    editor, pix, [](TEditorParagraph* p) { p->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_WRAPPED); });
+            }
             // Without a text source there is no text to measure.
             if (editor->fTextSource && !TPageEditor_MeasureParagraphWidths(editor, pix, &minimum, &maximum))
                 return tova_false;

@@ -8,8 +8,9 @@
 // the table record and measures; TPageEditor_LayoutTableWidth chooses the
 // widths and places horizontally; after the cells' contents are laid out at
 // those widths, TPageEditor_LayoutTableHeight places vertically and frees
-// the record's arrays. The record and its arrays are items of the layout
-// tree's bag without a header, locked while a pass works on them.
+// the record's arrays. The record is an item of the layout tree's bag
+// without a header; its arrays are relocatable blocks of the tank, locked
+// while a pass works on them.
 #pragma once
 
 #include "tova/libwww/layout/tova_editor.h"
@@ -79,10 +80,10 @@ struct TTableInfo {
     int32_t fRows;
     int32_t fCols;
     int32_t fCaptionCount;
-    tova_pix fCells;  // fRows x fCols, row by row
-    tova_pix fColumns;
-    tova_pix fRowInfos;
-    tova_pix fCaptions;
+    tova_handle fCells;  // fRows x fCols, row by row
+    tova_handle fColumns;
+    tova_handle fRowInfos;
+    tova_handle fCaptions;
     int32_t fFitWidth;
     int32_t fMinWidth;
     int32_t fMaxWidth;
@@ -131,7 +132,7 @@ enum : uint32_t {
 inline constexpr int32_t TOVA_TABLE_MAX_COLSPAN = 1000;
 inline constexpr int32_t TOVA_TABLE_MAX_ROWSPAN = 65534;
 // The grid's cell records are at most this many.
-inline constexpr int64_t TOVA_TABLE_MAX_CELLS = 1 << 22;
+inline constexpr int64_t TOVA_TABLE_MAX_CELLS = 1 << 18;
 
 // Pane settings the table layout reads (option words of the pane).
 inline constexpr int32_t TOVA_PANE_TABLE_OPTION_WORD = 4;   // the table display mode: 1 off, 2 folding
@@ -146,6 +147,8 @@ TTableInfo* TPageEditor_LockTableInfo(TPageEditor* editor, tova_pix info, TTable
 void TPageEditor_UnlockTableInfo(TPageEditor* editor, tova_pix info, TTableGridState* state);
 // Frees the arrays that are present; the record is left zero.
 void TPageEditor_FreeTableInfo(TPageEditor* editor, tova_pix info);
+// The same for every table of a subtree.
+void TPageEditor_FreeTableInfos(TPageEditor* editor, tova_pix root);
 // The table record of a TABLE item and the table words, by one pin each.
 tova_pix TPageEditor_TableInfoOf(TPageEditor* editor, tova_pix table);
 int32_t TPageEditor_TableWord(TPageEditor* editor, tova_pix table, int32_t n);

@@ -197,9 +197,11 @@ void TPageEditor_FixedColumnWidths(TPageEditor* editor, tova_pix table, TTableGr
     const TTableInfo* t = state->fTableInfo;
     if (t->fRows <= 0) return;
     TTableColumnInfo* cols = state->fColumns;
+    // Widths the columns fix themselves are their minima too, before any cell counts.
+    for (int32_t i = 0; i < t->fCols; ++i)
+        if (cols[i].fAutoWeight == 0) cols[i].fMinWidth = cols[i].fMaxWidth;
     for (int32_t i = 0; i < t->fCols; ++i) {
         TTableColumnInfo& col = cols[i];
-        if (col.fAutoWeight == 0) col.fMinWidth = col.fMaxWidth;
         TTableCellInfo* ci = &state->fCells[i];
         if (!(ci->fFlags & TOVA_TABLECELL_ORIGIN)) continue;
         if (ci->fPixelWidth >= 0) {

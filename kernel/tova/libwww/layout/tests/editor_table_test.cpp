@@ -1,0 +1,506 @@
+// Table layout: the grid with its spans and group order, collapsed borders,
+// column widths (percent, fixed), folding, row heights, the table box width,
+// the page maker's table attributes, and parsed pages with nested tables
+// formatted whole and in time slices.
+#include <string>
+#include <vector>
+
+#include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libwww/layout/tests/editor_document_support.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_table.h"
+#include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_tablepmaker.h"
+
+namespace {
+
+constexpr int32_t kDisplay = TOVA_STYLE_NAME_DISPLAY;
+
+// A style value: an enum (fUnit < 0) or a length of that unit.
+struct Value {
+    int32_t fName;
+    int32_t fUnit;
+    int32_t fValue;
+};
+Value Enum(int32_t name, int32_t e) { return {name, -1, e}; }
+Value Px(int32_t name, int32_t v) { return {name, TOVA_STYLE_UNIT_PX, v}; }
+Value Percent(int32_t name, int32_t thousandths) { return {name, TOVA_STYLE_UNIT_PERCENT, thousandths}; }
+
+class EditorTableTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        fPane.fPage.fPageLayout = &fLayout;
+        fEditor.fPageLayout = &fLayout;
+        fHtml = TPageEditor_AppendRootElement(&fEditor, nullptr);
+        ASSERT_NE(fHtml, tova_pix_nil);
+        fBody = BlockElement(fHtml, Get<TEditorElement>(fHtml).fBox, &fBodyBlock);
+        Change<TEditorBlock>(fBodyBlock, [](TEditorBlock* b) { b->fSpecifiedWidth = 300; });
+    }
+    tova_pix Box(tova_pix element) { return Get<TEditorElement>(element).fBox; }
+    tova_pix Parent(tova_pix pix) { return TTree_Parent(&fEditor.fTree, pix); }
+
+    TElementStyleRef StyleOf(std::initializer_list<Value> values) { return StyleOfVector(std::vector<Value>(values)); }
+    tova_pix Append(std::initializer_list<Value> values, tova_pix parent, const TPageEditorBoxParams* params = nullptr)
+    {
+        const TElementStyleRef style = StyleOf(values);
+        tova_pix element = tova_pix_nil;
+        EXPECT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, parent, nullptr, tova_pix_nil, &style, &element, params));
+        return element;
+    }
+    // A table element and its TABLE item.
+    tova_pix Table()
+    {
+        fTableElement = Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE)}, fBody);
+        fTable = TTree_LastChild(&fEditor.fTree, Box(fTableElement));
+        return fTable;
+    }
+    tova_pix Group(int32_t display) { return Append({Enum(kDisplay, display)}, fTableElement); }
+    tova_pix Row(tova_pix group) { return Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE_ROW)}, group); }
+    // A cell element under the row; its TCELL is CellOf.
+    tova_pix Cell(tova_pix row, int32_t rowspan = 1, int32_t colspan = 1, std::initializer_list<Value> values = {})
+    {
+        const TPageEditorCellParams spans{rowspan, colspan, 0};
+        TPageEditorBoxParams params{};
+        params.fCell = &spans;
+        std::vector<Value> all{Enum(kDisplay, TOVA_STYLE_ENUM_TABLE_CELL)};
+        all.insert(all.end(), values.begin(), values.end());
+        const TElementStyleRef style = StyleOfVector(all);
+        tova_pix element = tova_pix_nil;
+        EXPECT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, row, nullptr, tova_pix_nil, &style, &element, &params));
+        return element;
+    }
+    TElementStyleRef StyleOfVector(const std::vector<Value>& values)
+    {
+        TElementStyleRef ref = 0;
+        const TElementStyleRef no_parent = 0;
+        TStyleWriter w;
+        EXPECT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
+        for (const Value& v : values) {
+            if (v.fUnit < 0) TStyleWriter_SetEnum(&w, v.fName, 0, v.fValue);
+            else if (v.fUnit == TOVA_STYLE_UNIT_PERCENT) TStyleWriter_SetFloat(&w, v.fName, v.fUnit, TOVA_STYLE_ENUM_ANON, v.fValue);
+            else TStyleWriter_SetInteger(&w, v.fName, v.fUnit, TOVA_STYLE_ENUM_ANON, v.fValue);
+        }
+        EXPECT_TRUE(TStyleWriter_End(&w));
+        fStyles.push_back(ref);
+        return ref;
+    }
+    tova_pix CellOf(tova_pix cell_element) { return Parent(Parent(Box(cell_element))); }
+    int32_t CellWord(tova_pix cell_element, int32_t n) { return TPageEditor_CellWord(&fEditor, CellOf(cell_element), n); }
+    int32_t TableWord(int32_t n) { return TPageEditor_TableWord(&fEditor, fTable, n); }
+    void SetTableWord(int32_t n, int32_t v) { TPageEditor_SetTableWord(&fEditor, fTable, n, v); }
+    // The content block of a cell laid out this high, as the formatter would leave it.
+    void ContentHeight(tova_pix cell_element, int32_t height)
+    {
+        Change<TEditorBlock>(Box(cell_element), [&](TEditorBlock* b) {
+            b->fY = 0;
+            b->fHeight = height;
+        });
+    }
+
+    // Visits the locked table record.
+    template <typename Visit>
+    void WithGrid(Visit visit)
+    {
+        const tova_pix info = TPageEditor_TableInfoOf(&fEditor, fTable);
+        ASSERT_NE(info, tova_pix_nil);
+        TTableGridState s;
+        ASSERT_NE(TPageEditor_LockTableInfo(&fEditor, info, &s), nullptr);
+        visit(s);
+        TPageEditor_UnlockTableInfo(&fEditor, info, &s);
+    }
+
+    TPageLayout fLayout{};
+    tova_pix fHtml = tova_pix_nil, fBody = tova_pix_nil, fBodyBlock = tova_pix_nil;
+    tova_pix fTableElement = tova_pix_nil, fTable = tova_pix_nil;
+};
+
+// ---- Grid ----------------------------------------------------------------------------------------
+
+TEST_F(EditorTableTest, TheGridCutsRowSpansToTheirGroupAndPutsHeaderAndFooterGroupsInPlace)
+{
+    Table();
+    // A footer written first, a body, a header written last.
+    const tova_pix footer = Group(TOVA_STYLE_ENUM_TABLE_FOOTER_GROUP);
+    const tova_pix f = Cell(Row(footer));
+    const tova_pix body = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
+    const tova_pix row0 = Row(body);
+    const tova_pix a = Cell(row0, 3, 1);  // three rows asked, two in the group
+    const tova_pix b = Cell(row0, 1, 0);  // to the last column, taking one
+    const tova_pix c = Cell(row0);
+    const tova_pix d = Cell(Row(body));
+    const tova_pix header = Group(TOVA_STYLE_ENUM_TABLE_HEADER_GROUP);
+    const tova_pix h = Cell(Row(header));
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+
+    struct Case {
+        const char* fName;
+        tova_pix fCell;
+        int32_t fRow, fColumn, fRowSpan, fColSpan;
+    } cases[] = {
+        {"header", h, 0, 0, 1, 1}, {"spanning rows", a, 1, 0, 2, 1}, {"colspan 0", b, 1, 1, 1, 2},
+        {"after colspan 0", c, 1, 2, 1, 1}, {"beside the span", d, 2, 1, 1, 1}, {"footer", f, 3, 0, 1, 1},
+    };
+    WithGrid([&](TTableGridState& s) {
+        EXPECT_EQ(s.fTableInfo->fRows, 4);
+        EXPECT_EQ(s.fTableInfo->fCols, 3);
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.fName);
+            EXPECT_EQ(CellWord(k.fCell, TOVA_EDITOR_TCELL_ROW), k.fRow);
+            EXPECT_EQ(CellWord(k.fCell, TOVA_EDITOR_TCELL_COLUMN), k.fColumn);
+            const TTableCellInfo& ci = s.fCells[k.fRow * 3 + k.fColumn];
+            EXPECT_EQ(ci.fCell, CellOf(k.fCell));
+            EXPECT_EQ(ci.fRowSpan, k.fRowSpan);
+            EXPECT_EQ(ci.fColSpan, k.fColSpan);
+        }
+    });
+}
+
+TEST_F(EditorTableTest, ARowSpanOfZeroEndsWithItsGroupAndAHostileColumnSpanIsBounded)
+{
+    Table();
+    const tova_pix body = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
+    const tova_pix row0 = Row(body);
+    const tova_pix tall = Cell(row0, 0, 1);
+    Cell(row0, 1, 2000000000);
+    Cell(Row(body));
+    const tova_pix next = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
+    const tova_pix below = Cell(Row(next));
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    WithGrid([&](TTableGridState& s) {
+        EXPECT_EQ(s.fTableInfo->fRows, 3);
+        EXPECT_LE(s.fTableInfo->fCols, TOVA_TABLE_MAX_COLSPAN);
+        EXPECT_EQ(s.fCells[0].fRowSpan, 2);
+    });
+    (void)tall;
+    // The next group starts in the first column again.
+    EXPECT_EQ(CellWord(below, TOVA_EDITOR_TCELL_COLUMN), 0);
+}
+
+// ---- Borders --------------------------------------------------------------------------------------
+
+TEST_F(EditorTableTest, AFivePixelCollapsedEdgeGivesItsOwnerThreeAndTheNeighbourMinusThree)
+{
+    fTableElement = Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE), Enum(TOVA_STYLE_NAME_BORDER_COLLAPSE, TOVA_STYLE_ENUM_COLLAPSE)},
+                           fBody);
+    fTable = TTree_LastChild(&fEditor.fTree, Box(fTableElement));
+    ASSERT_TRUE(TPageEditor_ApplyTableStyle(&fEditor, fTableElement));
+    EXPECT_EQ(TableWord(TOVA_EDITOR_TABLE_COLLAPSE), TOVA_STYLE_ENUM_COLLAPSE);
+    const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+    Cell(row, 1, 1,
+         {Px(TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, 5), Enum(TOVA_STYLE_NAME_BORDER_RIGHT_STYLE, TOVA_STYLE_ENUM_SOLID)});
+    Cell(row);
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    WithGrid([&](TTableGridState& s) {
+        EXPECT_EQ(s.fCells[0].fEdge[TOVA_EDITOR_SIDE_RIGHT], 3);
+        EXPECT_EQ(s.fCells[1].fEdge[TOVA_EDITOR_SIDE_LEFT], -3);
+    });
+}
+
+TEST_F(EditorTableTest, BordersCompareHiddenFirstThenNoneThenWidthThenStyle)
+{
+    constexpr int32_t kDouble = 44;
+    EXPECT_GT(TableBorders_Compare(1, TOVA_STYLE_ENUM_HIDDEN, 9, TOVA_STYLE_ENUM_SOLID), 0);
+    EXPECT_LT(TableBorders_Compare(9, TOVA_STYLE_ENUM_SOLID, 1, TOVA_STYLE_ENUM_HIDDEN), 0);
+    EXPECT_LT(TableBorders_Compare(9, TOVA_STYLE_ENUM_NONE, 1, TOVA_STYLE_ENUM_INSET), 0);
+    EXPECT_LT(TableBorders_Compare(3, TOVA_STYLE_ENUM_SOLID, 3, kDouble), 0);
+    EXPECT_EQ(TableBorders_Compare(3, TOVA_STYLE_ENUM_SOLID, 3, TOVA_STYLE_ENUM_SOLID), 0);
+    EXPECT_GT(TableBorders_Compare(4, TOVA_STYLE_ENUM_INSET, 3, kDouble), 0);
+}
+
+// ---- Column widths --------------------------------------------------------------------------------
+
+TEST_F(EditorTableTest, TwoColumnsAtSixtyPercentLeaveTheSecondForty)
+{
+    Table();
+    const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+    Cell(row, 1, 1, {Percent(TOVA_STYLE_NAME_WIDTH, 60000)});
+    Cell(row, 1, 1, {Percent(TOVA_STYLE_NAME_WIDTH, 60000)});
+    SetTableWord(TOVA_EDITOR_TABLE_AVAILWIDTH, 200);
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    ASSERT_TRUE(TPageEditor_LayoutTableWidth(&fEditor, fTable));
+    WithGrid([&](TTableGridState& s) {
+        EXPECT_EQ(s.fColumns[0].fPercentShare, 60000);
+        EXPECT_EQ(s.fColumns[1].fPercentShare, 40000);
+    });
+}
+
+TEST_F(EditorTableTest, FixedLayoutSplitsASpanOf101Into50And50To51)
+{
+    Table();
+    const tova_pix body = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
+    Cell(Row(body), 1, 2, {Px(TOVA_STYLE_NAME_WIDTH, 101)});
+    // A second row makes the second column; only the first row counts.
+    const tova_pix row = Row(body);
+    Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 300)});
+    Cell(row);
+    SetTableWord(TOVA_EDITOR_TABLE_LAYOUT, TOVA_STYLE_ENUM_FIXED);
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    WithGrid([&](TTableGridState& s) {
+        ASSERT_EQ(s.fTableInfo->fCols, 2);
+        EXPECT_EQ(s.fColumns[0].fMinWidth, 50);
+        EXPECT_EQ(s.fColumns[0].fMaxWidth, 50);
+        EXPECT_EQ(s.fColumns[1].fMinWidth, 50);
+        EXPECT_EQ(s.fColumns[1].fMaxWidth, 51);
+    });
+}
+
+TEST_F(EditorTableTest, SixColumnsOfAHundredFoldTwoALineOn240Pixels)
+{
+    Table();
+    const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+    tova_pix cells[6];
+    for (tova_pix& c : cells) c = Cell(row);
+    fPane.fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = 2;
+    SetTableWord(TOVA_EDITOR_TABLE_AVAILWIDTH, 240);
+    SetTableWord(TOVA_EDITOR_TABLE_SHRINK, 1);
+    SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 2);
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    // What the cells' content measured: words that can break down to 10 px.
+    WithGrid([&](TTableGridState& s) {
+        for (int32_t k = 0; k < 6; ++k) {
+            s.fColumns[k].fFitWidth = 5;
+            s.fColumns[k].fMinWidth = 10;
+            s.fColumns[k].fMaxWidth = s.fColumns[k].fNaturalMax = 100;
+        }
+        s.fTableInfo->fMinWidth = 60 + 14;
+        s.fTableInfo->fMaxWidth = 600 + 14;
+    });
+    ASSERT_TRUE(TPageEditor_LayoutTableWidth(&fEditor, fTable));
+    EXPECT_TRUE(uint32_t(TableWord(TOVA_EDITOR_TABLE_FLAGWORD)) & TOVA_TABLE_FOLDED);
+    WithGrid([&](TTableGridState& s) {
+        for (int32_t k = 0; k < 6; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(s.fColumns[k].fFlags & TOVA_TABLECOL_LINESTART, k == 2 || k == 4 ? 1u : 0u);
+            EXPECT_EQ(s.fColumns[k].fMinWidth, 100);
+        }
+    });
+    // Each line starts at the same place, its second cell one column and spacing further.
+    for (int32_t k = 0; k < 6; k += 2) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(CellWord(cells[k], TOVA_EDITOR_TCELL_X), CellWord(cells[0], TOVA_EDITOR_TCELL_X));
+        EXPECT_EQ(CellWord(cells[k + 1], TOVA_EDITOR_TCELL_X), CellWord(cells[k], TOVA_EDITOR_TCELL_X) + 102);
+        EXPECT_EQ(CellWord(cells[k], TOVA_EDITOR_TCELL_WIDTH), 100);
+    }
+}
+
+// ---- Heights --------------------------------------------------------------------------------------
+
+TEST_F(EditorTableTest, ASpanNeeding90OverRowsOf20And40AddsNineAndNineteen)
+{
+    Table();
+    const tova_pix body = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
+    const tova_pix row0 = Row(body);
+    const tova_pix span = Cell(row0, 2, 1);
+    const tova_pix top = Cell(row0);
+    const tova_pix bottom = Cell(Row(body));
+    SetTableWord(TOVA_EDITOR_TABLE_VSPACING, 2);
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    ASSERT_TRUE(TPageEditor_LayoutTableWidth(&fEditor, fTable));
+    ContentHeight(span, 90);
+    ContentHeight(top, 20);
+    ContentHeight(bottom, 40);
+    ASSERT_TRUE(TPageEditor_LayoutTableHeight(&fEditor, fTable));
+    EXPECT_EQ(CellWord(top, TOVA_EDITOR_TCELL_HEIGHT), 29);
+    EXPECT_EQ(CellWord(bottom, TOVA_EDITOR_TCELL_HEIGHT), 59);
+    EXPECT_EQ(CellWord(span, TOVA_EDITOR_TCELL_HEIGHT), 90);
+    EXPECT_EQ(CellWord(top, TOVA_EDITOR_TCELL_Y), 2);
+    EXPECT_EQ(CellWord(bottom, TOVA_EDITOR_TCELL_Y), 33);
+    // The record's arrays are given back with the vertical pass.
+    const tova_pix info = TPageEditor_TableInfoOf(&fEditor, fTable);
+    EXPECT_FALSE(Get<TTableInfo>(info).fCells);
+}
+
+TEST_F(EditorTableTest, RowsAskingThirtyAndSeventyPercentOf200Become60And140)
+{
+    Table();
+    const tova_pix body = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
+    const tova_pix first = Cell(Row(body), 1, 1, {Percent(TOVA_STYLE_NAME_HEIGHT, 30000)});
+    const tova_pix second = Cell(Row(body), 1, 1, {Percent(TOVA_STYLE_NAME_HEIGHT, 70000)});
+    SetTableWord(TOVA_EDITOR_TABLE_SPECHEIGHT, 200);
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    ASSERT_TRUE(TPageEditor_LayoutTableWidth(&fEditor, fTable));
+    ContentHeight(first, 20);
+    ContentHeight(second, 20);
+    ASSERT_TRUE(TPageEditor_LayoutTableHeight(&fEditor, fTable));
+    EXPECT_EQ(CellWord(first, TOVA_EDITOR_TCELL_HEIGHT), 60);
+    EXPECT_EQ(CellWord(second, TOVA_EDITOR_TCELL_HEIGHT), 140);
+    EXPECT_EQ(TableWord(TOVA_EDITOR_TABLE_HEIGHT), 200);
+}
+
+// ---- Table box ----------------------------------------------------------------------------------
+
+TEST_F(EditorTableTest, AnAutomaticTableIn300WithMarginsOf10Takes280)
+{
+    fTableElement = Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE), Px(TOVA_STYLE_NAME_MARGIN_LEFT, 10),
+                            Px(TOVA_STYLE_NAME_MARGIN_RIGHT, 10)},
+                           fBody);
+    fTable = TTree_LastChild(&fEditor.fTree, Box(fTableElement));
+    ASSERT_TRUE(TPageEditor_ApplyTableStyle(&fEditor, fTableElement));
+    ASSERT_TRUE(TPageEditor_ApplyTableWidth(&fEditor, fTableElement));
+    EXPECT_EQ(TableWord(TOVA_EDITOR_TABLE_AVAILWIDTH), 280);
+    EXPECT_EQ(TableWord(TOVA_EDITOR_TABLE_SHRINK), 1);
+    EXPECT_EQ(Get<TEditorBlock>(Box(fTableElement)).fMargin[TOVA_EDITOR_SIDE_LEFT], 10);
+}
+
+// ---- Page maker and parsed pages --------------------------------------------------------------------
+
+class EditorTablePageTest : public EditorDocumentTest {
+protected:
+    void SetUp() override
+    {
+        EditorDocumentTest::SetUp();
+        fLayout.fFlags |= TOVA_LAYOUT_STARTED;
+        TPageLayout_SetHostSize(&fLayout, 240, 160);
+    }
+    void TearDown() override
+    {
+        TovaTestClock::Set(0);
+        EditorDocumentTest::TearDown();
+    }
+    // The first element of that tag in document order.
+    tova_pix Find(const std::string& tag)
+    {
+        TPageOutline* outline = &fPage.Doc()->fOutline;
+        tova_pix found = tova_pix_nil;
+        TTree* tree = &outline->fTree;
+        tova_pix pix = TPageOutline_Root(outline);
+        while (pix && !found) {
+            const int32_t type = TPageOutline_ItemTypeID(outline, pix);
+            if ((type == TOVA_OUTLINE_TYPEID_ELEMENT || type == TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT) && TagOf(outline, pix) == tag)
+                found = pix;
+            tova_pix next = TTree_FirstChild(tree, pix);
+            while (!next && pix) {
+                next = TTree_Next(tree, pix);
+                if (!next) pix = TTree_Parent(tree, pix);
+            }
+            pix = next;
+        }
+        return found;
+    }
+    // Every block's, cell's and paragraph's box, in tree order.
+    std::string Geometry()
+    {
+        std::string out;
+        TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            const int32_t id = TPageEditor_ItemTypeID(&fEditor, pix);
+            int32_t x = 0, y = 0;
+            if (id == TOVA_EDITOR_TYPEID_BLOCK) {
+                const TEditorBlock b = Get<TEditorBlock>(pix);
+                TPageEditor_ItemPosition(&fEditor, pix, &x, &y);
+                out += "B" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(b.fWidth) + "," +
+                       std::to_string(b.fHeight) + " ";
+            } else if (id == TOVA_EDITOR_TYPEID_TCELL) {
+                const TEditorTCell c = Get<TEditorTCell>(pix);
+                out += "C" + std::to_string(TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_X)) + "," +
+                       std::to_string(TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_Y)) + "," +
+                       std::to_string(TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_WIDTH)) + "," +
+                       std::to_string(TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_HEIGHT)) + " ";
+            } else if (id == TOVA_EDITOR_TYPEID_TABLE) {
+                const TEditorTable t = Get<TEditorTable>(pix);
+                out += "T" + std::to_string(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_WIDTH)) + "," +
+                       std::to_string(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_HEIGHT)) + " ";
+            } else if (id == TOVA_EDITOR_TYPEID_PARAGRAPH) {
+                const TEditorParagraph p = Get<TEditorParagraph>(pix);
+                out += "P" + std::to_string(p.fY) + "," + std::to_string(p.fWidth) + "," + std::to_string(p.fHeight) + " ";
+            }
+            return 0;
+        });
+        return out;
+    }
+};
+
+TEST_F(EditorTablePageTest, FrameAndRulesComeFromFrameRulesAndBorder)
+{
+    struct Case {
+        const char* fMarkup;
+        int32_t fFrame, fRules;
+    } cases[] = {
+        {"<table border>", 120, 6},
+        {"<table border=2>", 120, 6},
+        {"<table border=0>", 0, 0},
+        {"<table border=\"wide\">", 120, 6},
+        {"<table frame=hsides border=0>", 40, 0},
+        {"<table border=0 frame=HSIDES>", 40, 0},
+        {"<table frame=vsides rules=groups>", 80, 1},
+        {"<table frame=void rules=all border=1>", 0, 6},
+        {"<table>", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fMarkup);
+        ASSERT_TRUE(fPage.Parse(std::string("<html><body>") + c.fMarkup + "<tr><td>x</td></tr></table></body></html>"));
+        int32_t frame = -1, rules = -1;
+        THTMLPageMaker_TableFrameRules(&fPage.Doc()->fOutline, Find("table"), &frame, &rules);
+        EXPECT_EQ(frame, c.fFrame);
+        EXPECT_EQ(rules, c.fRules);
+    }
+}
+
+TEST_F(EditorTablePageTest, CellSpansAreReadAndBounded)
+{
+    struct Case {
+        const char* fMarkup;
+        uint32_t fFlags;
+        int32_t fRowSpan, fColSpan, fNowrap;
+    } cases[] = {
+        {"<td>", 0, 1, 1, 0},
+        {"<td rowspan=0 colspan=0>", 0, 0, 1, 0},
+        {"<td rowspan=0 colspan=0>", TOVA_HTMLPMAKER_SPANS_AT_LEAST_ONE, 1, 1, 0},
+        {"<td colspan=99999999999 rowspan=5000000>", 0, TOVA_TABLE_MAX_ROWSPAN, TOVA_TABLE_MAX_COLSPAN, 0},
+        {"<td colspan=two>", 0, 1, 1, 0},
+        {"<td nowrap width=80>", 0, 1, 1, 1},
+        {"<td nowrap width=80%>", 0, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fMarkup);
+        ASSERT_TRUE(fPage.Parse(std::string("<html><body><table><tr>") + c.fMarkup + "x</td></tr></table></body></html>"));
+        int32_t rowspan = -1, colspan = -1, nowrap = -1;
+        THTMLPageMaker_CellAttributes(&fPage.Doc()->fOutline, Find("td"), c.fFlags, &rowspan, &colspan, &nowrap);
+        EXPECT_EQ(rowspan, c.fRowSpan);
+        EXPECT_EQ(colspan, c.fColSpan);
+        EXPECT_EQ(nowrap, c.fNowrap);
+    }
+}
+
+TEST_F(EditorTablePageTest, ACellHoldingOnlyWhiteSpaceIsEmptyAndOneWithATableHoldsText)
+{
+    ASSERT_TRUE(fPage.Parse("<html><body><table><tr><td> \n\t</td><td><table><tr><td>a</td></tr></table></td></tr></table>"
+                            "</body></html>"));
+    TPageOutline* outline = &fPage.Doc()->fOutline;
+    const tova_pix first = Find("td");
+    tova_pix second = TTree_Next(&outline->fTree, first);
+    while (second && TPageOutline_ItemTypeID(outline, second) == TOVA_OUTLINE_TYPEID_TEXT) second = TTree_Next(&outline->fTree, second);
+    EXPECT_EQ(THTMLPageMaker_CellContentFlags(outline, first, tova_true, nullptr, nullptr), 0x80u);
+    EXPECT_EQ(THTMLPageMaker_CellContentFlags(outline, second, tova_true, nullptr, nullptr), 0x100u);
+}
+
+const char kNestedPage[] =
+    "<html><body>"
+    "<p>before the tables</p>"
+    "<table><tr><td>one two three</td><td>"
+    "<table><tr><td>inner cell</td><td>more inner words</td></tr><tr><td>x</td><td>y</td></tr></table>"
+    "</td></tr><tr><td>a cell below</td><td>and its neighbour with words</td></tr></table>"
+    "<p>after the tables</p>"
+    "</body></html>";
+
+TEST_F(EditorTablePageTest, NestedTablesLayOutInOneMillisecondSlicesAsInOneUnboundedSlice)
+{
+    Lay(kNestedPage);
+    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const std::string whole = Geometry();
+    EXPECT_NE(whole.find("C"), std::string::npos);
+
+    TPageEditor_InvalidateContextTree(&fEditor, fEditor.fContextRoot);
+    fClass.fEditorMaxStayTimeFG = 1;
+    TovaTestClock::Set(1);  // every read of the clock is a millisecond later
+    int slices = 0;
+    while (TPageEditor_FormatSlice(&fEditor) == 0) ASSERT_LT(++slices, 100000);
+    TovaTestClock::Set(0);
+    EXPECT_GT(slices, 10);
+    EXPECT_EQ(Geometry(), whole);
+}
+
+}  // namespace
