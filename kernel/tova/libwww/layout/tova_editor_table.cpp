@@ -479,21 +479,6 @@ int32_t BlockBox(TPageEditor* e, tova_pix block)
     return v;
 }
 
-// The width the block's style fixes in px; -1 for auto, percentages and anonymous blocks.
-int32_t SpecifiedBlockWidth(TPageEditor* e, tova_pix block)
-{
-    const tova_pix element = ElementOfBlock(e, block);
-    TElementStyleStore* store = TPageEditor_StyleStore(e);
-    if (!element || !store) return -1;
-    const TElementStyleRef computed = TPageEditor_Read(e, element, &TEditorElement::fComputedStyle);
-    TStyleReader reader;
-    TStyleReader_Open(&reader, &computed, store);
-    int32_t unit = TOVA_STYLE_UNIT_PX;
-    const int32_t w = TStyleReader_WidthValue(&reader, &unit);
-    TStyleReader_Close(&reader);
-    return unit == TOVA_STYLE_UNIT_PX && w >= 0 ? w : -1;
-}
-
 bool MeasureNestedTable(TPageEditor* e, tova_pix table, int64_t x, Measure* m)
 {
     tova_pix info = TPageEditor_TableInfoOf(e, table);
@@ -507,7 +492,7 @@ bool MeasureNestedTable(TPageEditor* e, tova_pix table, int64_t x, Measure* m)
     }
     if (!info) return true;
     const tova_pix wrapper = Parent(e, table);
-    const int32_t specified = TypeOf(e, wrapper) == TOVA_EDITOR_TYPEID_BLOCK ? SpecifiedBlockWidth(e, wrapper) : -1;
+    const int32_t specified = TPageEditor_StyledBlockWidth(e, wrapper);
     const bool collapse = TPageEditor_TableWord(e, table, TOVA_EDITOR_TABLE_COLLAPSE) == TOVA_STYLE_ENUM_COLLAPSE;
     int32_t margins = 0;
     if (TypeOf(e, wrapper) == TOVA_EDITOR_TYPEID_BLOCK && !collapse) {
@@ -541,32 +526,48 @@ tova_bool TPageEditor_FitToWidth(TPageEditor* editor)
     return editor->fPane && (editor->fPane->fOptionWords[0] & TOVA_PANE_FIT_TO_WIDTH) ? tova_true : tova_false;
 }
 
-int32_t TPageEditor_TableWord(TPageEditor* editor, tova_pix table, int32_t n)
+namespace {
+// Word n of a TABLE's or TCELL's word array, under one pin.
+template <typename Record>
+int32_t WordOf(TPageEditor* e, tova_pix pix, int32_t n)
 {
-    if (!table) return 0;
-    auto* t = TPageEditor_LockAs<TEditorTable>(editor, table);
-    const int32_t v = t ? TEditorTable_Word(t, n) : 0;
-    TPageEditor_Unlock(editor, table);
+    if (!pix) return 0;
+    auto* r = TPageEditor_LockAs<Record>(e, pix);
+    const int32_t v = r ? r->fWords[n - 1] : 0;
+    TPageEditor_Unlock(e, pix);
     return v;
 }
+template <typename Record>
+void SetWordOf(TPageEditor* e, tova_pix pix, int32_t n, int32_t value)
+{
+    TPageEditor_EditAs<Record>(e, pix, [&](Record* r) { r->fWords[n - 1] = value; });
+}
+}  // namespace
 
+int32_t TPageEditor_TableWord(TPageEditor* editor, tova_pix table, int32_t n) { return WordOf<TEditorTable>(editor, table, n); }
 void TPageEditor_SetTableWord(TPageEditor* editor, tova_pix table, int32_t n, int32_t value)
 {
-    TPageEditor_EditAs<TEditorTable>(editor, table, [&](TEditorTable* t) { TEditorTable_SetWord(t, n, value); });
+    SetWordOf<TEditorTable>(editor, table, n, value);
 }
-
-int32_t TPageEditor_CellWord(TPageEditor* editor, tova_pix cell, int32_t n)
-{
-    if (!cell) return 0;
-    auto* c = TPageEditor_LockAs<TEditorTCell>(editor, cell);
-    const int32_t v = c ? TEditorTCell_Word(c, n) : 0;
-    TPageEditor_Unlock(editor, cell);
-    return v;
-}
-
+int32_t TPageEditor_CellWord(TPageEditor* editor, tova_pix cell, int32_t n) { return WordOf<TEditorTCell>(editor, cell, n); }
 void TPageEditor_SetCellWord(TPageEditor* editor, tova_pix cell, int32_t n, int32_t value)
 {
-    TPageEditor_EditAs<TEditorTCell>(editor, cell, [&](TEditorTCell* c) { TEditorTCell_SetWord(c, n, value); });
+    SetWordOf<TEditorTCell>(editor, cell, n, value);
+}
+
+int32_t TPageEditor_StyledBlockWidth(TPageEditor* editor, tova_pix block)
+{
+    if (TypeOf(editor, block) != TOVA_EDITOR_TYPEID_BLOCK) return -1;
+    const tova_pix element = ElementOfBlock(editor, block);
+    TElementStyleStore* store = TPageEditor_StyleStore(editor);
+    if (!element || !store) return -1;
+    const TElementStyleRef computed = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &computed, store);
+    int32_t unit = TOVA_STYLE_UNIT_PX;
+    const int32_t w = TStyleReader_WidthValue(&reader, &unit);
+    TStyleReader_Close(&reader);
+    return unit == TOVA_STYLE_UNIT_PX && w >= 0 ? w : -1;
 }
 
 tova_pix TPageEditor_TableInfoOf(TPageEditor* editor, tova_pix table)
@@ -776,7 +777,7 @@ tova_bool TPageEditor_MeasureFloatBaseWidths(TPageEditor* editor, tova_pix float
             const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, pix);
             const int32_t box = BlockBox(editor, pix);
             x += int64_t(b.fMargin[TOVA_EDITOR_SIDE_LEFT]) + b.fMargin[TOVA_EDITOR_SIDE_RIGHT] + box;
-            const int32_t w = SpecifiedBlockWidth(editor, pix);
+            const int32_t w = TPageEditor_StyledBlockWidth(editor, pix);
             if (w < 0 && Parent(editor, pix) == float_base && pix != First(editor, float_base) && b.fBlockType == 0x100)
                 auto_after_first = true;
             const TEditorBlockBoxStyle* bs = TPageEditor_LocateBlockBoxStyle(editor, pix);

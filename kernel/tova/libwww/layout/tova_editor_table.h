@@ -153,6 +153,8 @@ void TPageEditor_FreeTableInfos(TPageEditor* editor, tova_pix root);
 tova_pix TPageEditor_TableInfoOf(TPageEditor* editor, tova_pix table);
 int32_t TPageEditor_TableWord(TPageEditor* editor, tova_pix table, int32_t n);
 void TPageEditor_SetTableWord(TPageEditor* editor, tova_pix table, int32_t n, int32_t value);
+// The width a block's element style fixes in px; -1 for auto, percentages and anonymous blocks.
+int32_t TPageEditor_StyledBlockWidth(TPageEditor* editor, tova_pix block);
 int32_t TPageEditor_CellWord(TPageEditor* editor, tova_pix cell, int32_t n);
 void TPageEditor_SetCellWord(TPageEditor* editor, tova_pix cell, int32_t n, int32_t value);
 

@@ -49,6 +49,27 @@ struct StyleRead {
 
 bool IsPercent(const TPageEditorBoxValue& v) { return !v.fAuto && v.fUnit == TOVA_STYLE_UNIT_PERCENT; }
 
+// A side's border width: none for a side without a border style.
+int32_t BorderOf(const TPageEditorBoxDesc& d, int32_t side)
+{
+    const int32_t style = d.fSlot[TOVA_EDITOR_BOXDESC_BORDERSTYLE + side].fValue;
+    if (style == TOVA_STYLE_ENUM_NONE || style == TOVA_STYLE_ENUM_HIDDEN) return 0;
+    return Max(d.fSlot[TOVA_EDITOR_BOXDESC_BORDER + side].fValue, 0);
+}
+// A padding or margin in px: a percentage or auto counts 0.
+int32_t PxOf(const TPageEditorBoxDesc& d, int32_t slot)
+{
+    const TPageEditorBoxValue& v = d.fSlot[slot];
+    return v.fAuto || v.fUnit == TOVA_STYLE_UNIT_PERCENT || v.fValue == -1 ? 0 : v.fValue;
+}
+void SetTableBox(TEditorTable* t, const TPageEditorBoxDesc& d)
+{
+    for (int32_t side = 0; side < 4; ++side) {
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BORDER + side, BorderOf(d, side));
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_PADDING + side, Max(PxOf(d, TOVA_EDITOR_BOXDESC_PADDING + side), 0));
+    }
+}
+
 tova_pix TableOfElement(TPageEditor* e, tova_pix element, tova_pix* out_wrapper)
 {
     const tova_pix wrapper = TPageEditor_ElementBoxPix(e, element);
@@ -122,13 +143,9 @@ tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element)
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_AVAILWIDTH, width_auto ? 0 : width.fValue);
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SHRINK, width_auto ? 1 : 0);
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SPECHEIGHT, s.Px(TOVA_EDITOR_BOXDESC_HEIGHT, -1));
+        SetTableBox(t, s.fDesc);
         for (int32_t side = 0; side < 4; ++side) {
-            const int32_t style = s.Slot(TOVA_EDITOR_BOXDESC_BORDERSTYLE + side).fValue;
-            const bool none = style == TOVA_STYLE_ENUM_NONE || style == TOVA_STYLE_ENUM_HIDDEN;
-            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BORDER + side,
-                                 none ? 0 : Max(s.Slot(TOVA_EDITOR_BOXDESC_BORDER + side).fValue, 0));
-            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_PADDING + side, Max(s.Px(TOVA_EDITOR_BOXDESC_PADDING + side, 0), 0));
-            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BORDERSTYLE + side, style);
+            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BORDERSTYLE + side, s.Slot(TOVA_EDITOR_BOXDESC_BORDERSTYLE + side).fValue);
             TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BORDERCOLOR + side, int32_t(colors[side]));
         }
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_HSPACING, Max(hs, 0));
@@ -194,14 +211,7 @@ tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element)
         b->fSpecifiedWidth = w32;
     });
     TPageEditor_EditAs<TEditorTable>(editor, table, [&](TEditorTable* t) {
-        for (int32_t side = 0; side < 4; ++side) {
-            const int32_t style = desc.fSlot[TOVA_EDITOR_BOXDESC_BORDERSTYLE + side].fValue;
-            const bool none = style == TOVA_STYLE_ENUM_NONE || style == TOVA_STYLE_ENUM_HIDDEN;
-            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BORDER + side,
-                                 none ? 0 : Max(desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + side].fValue, 0));
-            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_PADDING + side,
-                                 Max(desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + side].fValue, 0));
-        }
+        SetTableBox(t, desc);
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_AVAILWIDTH, w32);
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SHRINK, width_auto ? 1 : 0);
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SPECHEIGHT, height);
@@ -282,11 +292,9 @@ tova_bool TPageEditor_ReadCaptionSize(TPageEditor* editor, tova_pix element)
         c->fSpecifiedWidth = s.Px(TOVA_EDITOR_BOXDESC_WIDTH, -1);
         c->fCaptionSide = side;
         for (int32_t k = 0; k < 4; ++k) {
-            const int32_t style = s.Slot(TOVA_EDITOR_BOXDESC_BORDERSTYLE + k).fValue;
-            const bool none = style == TOVA_STYLE_ENUM_NONE || style == TOVA_STYLE_ENUM_HIDDEN;
-            c->fBorderWidth[k] = none ? 0 : Max(s.Slot(TOVA_EDITOR_BOXDESC_BORDER + k).fValue, 0);
-            c->fPadding[k] = Max(s.Px(TOVA_EDITOR_BOXDESC_PADDING + k, 0), 0);
-            c->fMargin[k] = s.Px(TOVA_EDITOR_BOXDESC_MARGIN + k, 0);
+            c->fBorderWidth[k] = BorderOf(s.fDesc, k);
+            c->fPadding[k] = Max(PxOf(s.fDesc, TOVA_EDITOR_BOXDESC_PADDING + k), 0);
+            c->fMargin[k] = PxOf(s.fDesc, TOVA_EDITOR_BOXDESC_MARGIN + k);
         }
     });
     return tova_true;

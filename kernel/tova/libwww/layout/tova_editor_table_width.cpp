@@ -446,25 +446,12 @@ tova_bool TPageEditor_FoldTableColumns(TPageEditor* editor, tova_pix table, TTab
 int32_t TPageEditor_FoldedPercentBase(TPageEditor* editor, tova_pix table, TTableGridState* state, int32_t a,
                                       int32_t base)
 {
-    const tova_pix wrapper = Parent(editor, table);
-    const tova_pix element = TypeOf(editor, wrapper) == TOVA_EDITOR_TYPEID_BLOCK &&
-                                     !(TPageEditor_ItemVariantFlag(editor, wrapper) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS)
-                                 ? TPageEditor_Read(editor, wrapper, &TEditorBlock::fElement)
-                                 : tova_pix_nil;
-    TElementStyleStore* store = TPageEditor_StyleStore(editor);
-    if (element && store) {
-        const TElementStyleRef computed = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
-        TStyleReader reader;
-        TStyleReader_Open(&reader, &computed, store);
-        int32_t unit = TOVA_STYLE_UNIT_PX;
-        const int32_t w = TStyleReader_WidthValue(&reader, &unit);
-        TStyleReader_Close(&reader);
-        if (unit == TOVA_STYLE_UNIT_PX && w >= 0) {
-            const TTableInfo* t = state->fTableInfo;
-            const int64_t H = int64_t(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_HSPACING)) * (t->fCols + 1) +
-                              t->fInner[TOVA_EDITOR_SIDE_LEFT] + t->fInner[TOVA_EDITOR_SIDE_RIGHT];
-            return Clamp(int64_t(Max(w, t->fMinWidth)) - H);
-        }
+    const int32_t w = TPageEditor_StyledBlockWidth(editor, Parent(editor, table));
+    if (w >= 0) {
+        const TTableInfo* t = state->fTableInfo;
+        const int64_t H = int64_t(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_HSPACING)) * (t->fCols + 1) +
+                          t->fInner[TOVA_EDITOR_SIDE_LEFT] + t->fInner[TOVA_EDITOR_SIDE_RIGHT];
+        return Clamp(int64_t(Max(w, t->fMinWidth)) - H);
     }
     const int64_t T = WorkingWidths(editor, table, state, -1);
     const int32_t lines = CountLines(state, a, TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_HSPACING), T);
@@ -633,21 +620,8 @@ Field TPageEditor_TableColumnWidths(TPageEditor* editor, tova_pix table, TTableG
     }
     if (TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_LAYOUT) == TOVA_STYLE_ENUM_FIXED && autos > 0) {
         int64_t V = W;
-        const tova_pix wrapper = Parent(editor, table);
-        const tova_pix element =
-            TypeOf(editor, wrapper) == TOVA_EDITOR_TYPEID_BLOCK &&
-                    !(TPageEditor_ItemVariantFlag(editor, wrapper) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS)
-                ? TPageEditor_Read(editor, wrapper, &TEditorBlock::fElement)
-                : tova_pix_nil;
-        if (TElementStyleStore* store = TPageEditor_StyleStore(editor); element && store) {
-            const TElementStyleRef computed = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
-            TStyleReader reader;
-            TStyleReader_Open(&reader, &computed, store);
-            int32_t unit = TOVA_STYLE_UNIT_PX;
-            const int32_t w = TStyleReader_WidthValue(&reader, &unit);
-            TStyleReader_Close(&reader);
-            if (unit == TOVA_STYLE_UNIT_PX && w >= 0) V = w;
-        }
+        const int32_t styled = TPageEditor_StyledBlockWidth(editor, Parent(editor, table));
+        if (styled >= 0) V = styled;
         if (smax + H < V) {
             const int64_t extra = V - smax - H;
             int64_t given = 0;
