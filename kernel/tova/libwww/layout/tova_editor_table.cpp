@@ -101,18 +101,19 @@ bool CountGrid(TPageEditor* e, tova_pix table, int32_t* out_rows, int32_t* out_c
             for (tova_pix cell = First(e, row); cell; cell = Next(e, cell)) {
                 if (TypeOf(e, cell) != TOVA_EDITOR_TYPEID_TCELL) continue;
                 while (c < occupancy.fCount && occupancy.fEnds[c] > r) ++c;
+                // Cells past the last column the grid may have get no slot.
+                if (c >= TOVA_TABLE_MAX_COLSPAN) break;
                 int32_t colspan = Bounded(TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_COLSPAN), TOVA_TABLE_MAX_COLSPAN);
                 if (colspan == 0) colspan = 1;
                 const int32_t end =
                     EndRow(r, Bounded(TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_ROWSPAN), TOVA_TABLE_MAX_ROWSPAN));
-                for (int32_t k = c; k < c + colspan; ++k) {
+                const int32_t last = Min(c + colspan, TOVA_TABLE_MAX_COLSPAN);
+                for (int32_t k = c; k < last; ++k) {
                     if (k < occupancy.fCount) occupancy.fEnds[k] = Max(occupancy.fEnds[k], end);
                     else if (!occupancy.Append(end)) return false;
                 }
                 cols = Max(cols, c + 1);
                 c += colspan;
-                // The grid's columns stay within what a page may ask for.
-                if (cols > TOVA_TABLE_MAX_COLSPAN) cols = TOVA_TABLE_MAX_COLSPAN;
             }
             ++r;
         }
@@ -479,6 +480,11 @@ int32_t BlockBox(TPageEditor* e, tova_pix block)
     return v;
 }
 
+// Tables being measured inside the one the walk measures; layout runs on
+// the user-interface thread alone.
+int32_t gNestedMeasures = 0;
+constexpr int32_t kMaxNestedMeasures = 32;
+
 bool MeasureNestedTable(TPageEditor* e, tova_pix table, int64_t x, Measure* m)
 {
     tova_pix info = TPageEditor_TableInfoOf(e, table);
@@ -486,8 +492,15 @@ bool MeasureNestedTable(TPageEditor* e, tova_pix table, int64_t x, Measure* m)
     if (const TTableInfo* t = Lock<TTableInfo>(e, info)) measured = t->fCells || t->fColumns || t->fCaptions;
     Unlock(e, info);
     if (!measured) {
-        // Its own measure comes first; the outer table needs its widths.
-        if (!TPageEditor_MeasureTable(e, table)) return false;
+        // Its own measure comes first; the outer table needs its widths. The
+        // measure recurses through nested tables: a page nesting them deeper
+        // than this has the deeper ones count nothing here (the formatting
+        // walk, which does not recurse, still measures each on its own).
+        if (gNestedMeasures >= kMaxNestedMeasures) return true;
+        ++gNestedMeasures;
+        const bool ok = TPageEditor_MeasureTable(e, table);
+        --gNestedMeasures;
+        if (!ok) return false;
         info = TPageEditor_TableInfoOf(e, table);
     }
     if (!info) return true;

@@ -104,7 +104,8 @@ tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element)
     const tova_pix table = TableOfElement(editor, element, &wrapper);
     TOVA_ASSERT_MSG(table, "table_pix");
     StyleRead s(editor, element);
-    if (!table || !s.fOpen) return table ? tova_false : tova_true;
+    // Without a style store there is nothing to apply.
+    if (!table || !s.fOpen) return tova_true;
     const TPageEditorBoxValue& width = s.Slot(TOVA_EDITOR_BOXDESC_WIDTH);
     const bool width_auto = width.fAuto || IsPercent(width) || width.fValue == -1;
     const int32_t collapse = TStyleReader_BorderCollapse(&s.fReader);
@@ -168,7 +169,8 @@ tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element)
     const tova_pix table = TableOfElement(editor, element, &wrapper);
     TOVA_ASSERT_MSG(table, "table_pix");
     StyleRead s(editor, element);
-    if (!table || !s.fOpen) return table ? tova_false : tova_true;
+    // Without a style store there is nothing to apply.
+    if (!table || !s.fOpen) return tova_true;
     const tova_pix parent = ContainingBlock(editor, wrapper);
     TOVA_ASSERT_MSG(parent, "parent_block_pix");
     int32_t W = 0, H = -1;
@@ -226,7 +228,7 @@ tova_bool TPageEditor_ApplyCellBoxStyle(TPageEditor* editor, tova_pix element)
     const tova_pix cell = Parent(editor, base);
     if (TypeOf(editor, cell) != TOVA_EDITOR_TYPEID_TCELL) return tova_true;
     StyleRead s(editor, element);
-    if (!s.fOpen) return tova_false;
+    if (!s.fOpen) return tova_true;
     const tova_pix table = Parent(editor, Parent(editor, Parent(editor, cell)));
     const uint32_t mask = uint32_t(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_PARAM1)) |
                           uint32_t(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_PARAM2));
@@ -286,7 +288,7 @@ tova_bool TPageEditor_ReadCaptionSize(TPageEditor* editor, tova_pix element)
                     "TPageEditor_ItemTypeID(self, tcap_pix) == TOVA_EDITOR_TYPEID_TCAPTION");
     if (TypeOf(editor, caption) != TOVA_EDITOR_TYPEID_TCAPTION) return tova_true;
     StyleRead s(editor, element);
-    if (!s.fOpen) return tova_false;
+    if (!s.fOpen) return tova_true;
     const int32_t side = TStyleReader_CaptionSide(&s.fReader);
     TPageEditor_EditAs<TEditorTCaption>(editor, caption, [&](TEditorTCaption* c) {
         c->fSpecifiedWidth = s.Px(TOVA_EDITOR_BOXDESC_WIDTH, -1);
@@ -306,7 +308,7 @@ tova_bool TPageEditor_ApplyColumnWidth(TPageEditor* editor, tova_pix element)
     const int32_t id = TypeOf(editor, column);
     if (id != TOVA_EDITOR_TYPEID_TCOL && id != TOVA_EDITOR_TYPEID_TCOLGROUP) return tova_true;
     StyleRead s(editor, element);
-    if (!s.fOpen) return tova_false;
+    if (!s.fOpen) return tova_true;
     const TPageEditorBoxValue& w = s.Slot(TOVA_EDITOR_BOXDESC_WIDTH);
     TPageEditor_EditAs<TEditorColumn>(editor, column, [&](TEditorColumn* c) {
         c->fColumn.fWidth = w.fAuto || w.fValue < 0 ? -1 : w.fValue;

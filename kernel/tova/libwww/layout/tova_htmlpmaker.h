@@ -47,6 +47,13 @@ struct THTMLLayoutOps {
     void (*fSetBodyBoxFlags)(void* user, tova_pix layout, uint32_t flags);
     // The computed style of a layout item, for its children to inherit.
     TElementStyleRef (*fStyleOf)(void* user, tova_pix layout);
+    // Optional. A table part's box with what the table attributes say: TABLE
+    // frame sides and rules; TD and TH row span, column span and the
+    // nowrap-with-width flag; COL and COLGROUP span and relative width.
+    tova_bool (*fAppendTablePart)(void* user, tova_pix parent_layout, tova_pix element, TElementStyleRef style,
+                                  const int32_t* words, int32_t count, tova_pix* out_layout);
+    // Optional. What a cell holds (its content bits), at the cell's end tag.
+    void (*fSetCellContent)(void* user, tova_pix layout, uint32_t flags);
 };
 
 struct THTMLStyleOps {

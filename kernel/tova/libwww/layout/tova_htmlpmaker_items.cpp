@@ -14,8 +14,10 @@
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_tablepmaker.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
@@ -106,7 +108,7 @@ enum class Box { kElement, kForm, kLineBreak, kMarquee };
 // item in the layout tree: that item is placed, so that what the scripts
 // hold of it (its event target, its listeners) stays.
 bool Place(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style, Box how,
-           const TEditorMarqueeRecord* marquee = nullptr)
+           const TEditorMarqueeRecord* marquee = nullptr, const TPageEditorBoxParams* params = nullptr)
 {
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     if (const THTMLLayoutOps* ops = Ops(self)) {
@@ -130,7 +132,7 @@ bool Place(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElem
             made = TPageEditor_AppendMarqueeBox(e, parent, nullptr, element, &style, marquee, &layout);
             break;
         case Box::kElement:
-            made = TPageEditor_AppendElementBox(e, parent, nullptr, element, &style, &layout);
+            made = TPageEditor_AppendElementBoxEx(e, parent, nullptr, element, &style, &layout, params);
             break;
         }
         if (!made)
@@ -145,6 +147,75 @@ bool Place(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElem
 bool AppendBox(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
 {
     return Place(self, element, parent_layout, style, Box::kElement);
+}
+
+// The table parts get the words their attributes give: through the table
+// operation of a page maker with its own layout operations, else with the
+// box parameters of the layout tree.
+bool AppendTablePart(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style, int32_t token)
+{
+    int32_t words[3] = {0, 0, 0};
+    int32_t count = 2;
+    if (token == TOVA_HTML_TAG_TABLE) {
+        THTMLPageMaker_TableFrameRules(Outline(self), element, &words[0], &words[1]);
+    } else if (token == TOVA_HTML_TAG_TD || token == TOVA_HTML_TAG_TH) {
+        THTMLPageMaker_CellAttributes(Outline(self), element, self->fFlag, &words[0], &words[1], &words[2]);
+        count = 3;
+    } else {
+        const tova_pix parent = TTree_Parent(Tree(self), element);
+        const tova_pix group = token == TOVA_HTML_TAG_COL && Token(self, parent) == TOVA_HTML_TAG_COLGROUP ? parent : tova_pix_nil;
+        THTMLPageMaker_ColumnAttributes(Outline(self), element, group, &words[0], &words[1]);
+    }
+    const THTMLLayoutOps* ops = Ops(self);
+    if (ops && ops->fAppendTablePart) {
+        tova_pix layout = tova_pix_nil;
+        if (!ops->fAppendTablePart(ops->fUser, parent_layout, element, style, words, count, &layout))
+            return false;
+        SetLayoutItem(self, element, layout);
+        return true;
+    }
+    const TPageEditorTableParams table{{words[0], words[1]}};
+    const TPageEditorCellParams cell{words[0], words[1], words[2]};
+    const TEditorColumnRecord column{tova_pix_nil, words[0], -1, TOVA_STYLE_UNIT_PX, words[1]};
+    TPageEditorBoxParams params{};
+    if (token == TOVA_HTML_TAG_TABLE)
+        params.fTable = &table;
+    else if (count == 3)
+        params.fCell = &cell;
+    else if (token == TOVA_HTML_TAG_COLGROUP)
+        params.fColumnGroup = &column;
+    else
+        params.fColumn = &column;
+    return Place(self, element, parent_layout, style, Box::kElement, nullptr, &params);
+}
+
+// What a cell holds, for the table layout: on its TCELL (the grandparent of
+// the element's box), or through the page maker's own layout operations.
+// Images count once the layout can say their sizes; text and tables count now.
+void SetCellContent(THTMLPageMaker* self, tova_pix element)
+{
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    if (layout == tova_pix_nil)
+        return;
+    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    const bool analysis = pane && (pane->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] == 2 ||
+                                   (pane->fOptionWords[0] & TOVA_PANE_FIT_TO_WIDTH));
+    const uint32_t flags =
+        THTMLPageMaker_CellContentFlags(Outline(self), element, analysis ? tova_true : tova_false, nullptr, nullptr);
+    if (const THTMLLayoutOps* ops = Ops(self)) {
+        if (ops->fSetCellContent)
+            ops->fSetCellContent(ops->fUser, layout, flags);
+        return;
+    }
+    TPageEditor* e = Editor(self);
+    if (e == nullptr || !IsEditorElement(e, layout) || TPageEditor_ElementBindType(e, layout) != TOVA_EDITOR_BIND_TCELL)
+        return;
+    const tova_pix box = TPageEditor_ElementBoxPix(e, layout);
+    const tova_pix cell = box ? TTree_Parent(&e->fTree, TTree_Parent(&e->fTree, box)) : tova_pix_nil;
+    if (cell == tova_pix_nil || TPageEditor_ItemTypeID(e, cell) != TOVA_EDITOR_TYPEID_TCELL)
+        return;
+    TPageEditor_SetCellWord(e, cell, TOVA_EDITOR_TCELL_FLAGWORD,
+                            int32_t(uint32_t(TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_FLAGWORD)) | flags));
 }
 
 bool CloseBox(THTMLPageMaker* self, tova_pix element)
@@ -779,6 +850,13 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_HTML:
     case TOVA_HTML_TAG_END_FORM:
         break;
+    case TOVA_HTML_TAG_TABLE:
+    case TOVA_HTML_TAG_TD:
+    case TOVA_HTML_TAG_TH:
+    case TOVA_HTML_TAG_COL:
+    case TOVA_HTML_TAG_COLGROUP:
+        ok = AppendTablePart(self, item, parent_layout, style.fRef, token);
+        break;
     default:
         ok = AppendBox(self, item, parent_layout, style.fRef);
         break;
@@ -839,6 +917,13 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_INPUT:
     case TOVA_HTML_TAG_OPTGROUP:
         return 0;
+    case TOVA_HTML_TAG_TD:
+    case TOVA_HTML_TAG_TH: {
+        if (!CloseBox(self, item))
+            return TOVA_E_NOMEM;
+        SetCellContent(self, item);
+        return 0;
+    }
     default:
         return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
     }

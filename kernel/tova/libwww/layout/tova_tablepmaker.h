@@ -11,7 +11,8 @@ struct TPageOutline;
 // 2 rows, 4 columns) of a TABLE element, from `frame`, `rules` and `border`.
 void THTMLPageMaker_TableFrameRules(TPageOutline* outline, tova_pix element, int32_t* out_frame, int32_t* out_rules);
 
-// The page maker flag that makes every span below 1 count 1.
+// The page maker flag under which every span below 1 counts 1 (its layout
+// mode A, the document's quirks mode).
 inline constexpr uint32_t TOVA_HTMLPMAKER_SPANS_AT_LEAST_ONE = 0x2000;
 
 // Row span, column span (cut to what the grid may hold) and the

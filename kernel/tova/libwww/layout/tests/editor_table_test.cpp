@@ -503,4 +503,35 @@ TEST_F(EditorTablePageTest, NestedTablesLayOutInOneMillisecondSlicesAsInOneUnbou
     EXPECT_EQ(Geometry(), whole);
 }
 
+TEST_F(EditorTablePageTest, TablesNestedDeeperThanTheMeasureRecursesStillLayOut)
+{
+    std::string page = "<html><body>";
+    for (int i = 0; i < 60; ++i) page += "<table><tr><td>";
+    page += "deep";
+    for (int i = 0; i < 60; ++i) page += "</td></tr></table>";
+    Lay(page + "<p>after</p></body></html>");
+    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    // The innermost cell's text and the paragraph below all tables are laid out.
+    EXPECT_GE(fLayout.fCanvasHeight, 20);
+}
+
+TEST_F(EditorTableTest, ANowrapCellWithAPixelWidthTakesItAsItsMinimum)
+{
+    Table();
+    const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+    const TPageEditorCellParams spans{1, 1, 1};
+    TPageEditorBoxParams params{};
+    params.fCell = &spans;
+    const TElementStyleRef style = StyleOf({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE_CELL), Px(TOVA_STYLE_NAME_WIDTH, 80)});
+    tova_pix element = tova_pix_nil;
+    ASSERT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, row, nullptr, tova_pix_nil, &style, &element, &params));
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    WithGrid([&](TTableGridState& s) {
+        EXPECT_EQ(s.fCells[0].fMinWidthBP, 80);
+        EXPECT_EQ(s.fCells[0].fMaxWidthBP, 80);
+        EXPECT_EQ(s.fColumns[0].fAutoWeight, 0);
+    });
+}
+
 }  // namespace

@@ -84,6 +84,20 @@ tova_bool AppendText(void* user, tova_pix, uint32_t, int32_t offset, int32_t len
     return tova_true;
 }
 
+tova_bool AppendTablePart(void* user, tova_pix, tova_pix element, TElementStyleRef style, const int32_t* words,
+                          int32_t count, tova_pix* out)
+{
+    *out = Rec(user)->Keep(element, style);
+    std::string entry = "part " + Rec(user)->fNames[*out];
+    for (int32_t i = 0; i < count; ++i) entry += " " + std::to_string(words[i]);
+    Rec(user)->fLog.push_back(entry);
+    return tova_true;
+}
+void SetCellContent(void* user, tova_pix layout, uint32_t flags)
+{
+    Rec(user)->fLog.push_back("content " + Rec(user)->fNames[layout] + " " + std::to_string(flags));
+}
+
 tova_bool CloseElement(void*, tova_pix) { return tova_true; }
 void SetBodyBoxFlags(void* user, tova_pix, uint32_t flags) { Rec(user)->fBodyFlags = flags; }
 TElementStyleRef StyleOf(void* user, tova_pix layout) { return Rec(user)->fStyles[layout]; }
@@ -636,6 +650,19 @@ TEST_F(HTMLPageMakerTest, BackgroundAttributesBecomeImageURLsOfThePage)
     for (const uint32_t url : kept)
         TFixedString_AddRefCount(TFixedString{url}, -1);
     TTree_Finalize(&depot->fTree);
+}
+
+TEST_F(HTMLPageMakerTest, TablePartsGetTheWordsOfTheirAttributesAndCellsWhatTheyHold)
+{
+    fLayout.fAppendTablePart = AppendTablePart;
+    fLayout.fSetCellContent = SetCellContent;
+    ASSERT_EQ(Make("<table border frame=hsides><colgroup width=\"3*\"><col><col width=40></colgroup>"
+                   "<tr><td colspan=0 rowspan=0> </td><td nowrap width=80>text</td></tr></table>"),
+              1);
+    // A page without a doctype is in layout mode A: spans of 0 count 1 there.
+    EXPECT_EQ(Laid("part "), std::vector<std::string>({"part table 40 6", "part colgroup 1 3", "part col 1 3",
+                                                       "part col 1 -1", "part td 1 1 0", "part td 1 1 1"}));
+    EXPECT_EQ(Laid("content "), std::vector<std::string>({"content td 128", "content td 256"}));
 }
 
 }  // namespace
