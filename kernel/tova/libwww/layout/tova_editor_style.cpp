@@ -9,6 +9,7 @@
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
 
@@ -257,6 +258,13 @@ tova_bool TPageEditor_ApplyBoxStyle(TPageEditor* editor, tova_pix element, int32
                    : tova_false;
     if (kind == TOVA_EDITOR_APPLY_FLOAT || kind == TOVA_EDITOR_APPLY_POSITIONED || kind == TOVA_EDITOR_APPLY_INLINEBLOCK)
         return TPageEditor_ApplyBlockStyle(editor, element, box);
+    switch (kind) {
+    case TOVA_EDITOR_APPLY_TABLE: return TPageEditor_ApplyTableStyle(editor, element);
+    case TOVA_EDITOR_APPLY_CELL: return TPageEditor_ApplyCellStyle(editor, element);
+    case TOVA_EDITOR_APPLY_CAPTION: return TPageEditor_ApplyCaptionStyle(editor, element);
+    case TOVA_EDITOR_APPLY_COLUMN: return TPageEditor_ApplyColumnWidth(editor, element);
+    default: break;
+    }
     if (kind != TOVA_EDITOR_APPLY_MARKER && kind != TOVA_EDITOR_APPLY_LINEBREAK) return tova_true;
     const TElementStyleRef computed = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
     TStyleReader reader;

@@ -202,6 +202,8 @@ void TPageEditor_StackFoldedRows(TPageEditor* editor, tova_pix table, TTableGrid
 // ---- Table box styles -----------------------------------------------------------------------------
 tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element);
+tova_bool TPageEditor_ApplyCellStyle(TPageEditor* editor, tova_pix element);
+tova_bool TPageEditor_ApplyCaptionStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyCellBoxStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyCellWidth(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ReadCaptionSize(TPageEditor* editor, tova_pix element);

@@ -266,6 +266,71 @@ tova_bool TPageEditor_ApplyCellBoxStyle(TPageEditor* editor, tova_pix element)
     return stored && stored_ex ? tova_true : tova_false;
 }
 
+tova_bool TPageEditor_ApplyCellStyle(TPageEditor* editor, tova_pix element)
+{
+    const tova_pix block = ContentBlockOfElement(editor, element);
+    const tova_pix cell = Parent(editor, Parent(editor, block));
+    if (TypeOf(editor, cell) != TOVA_EDITOR_TYPEID_TCELL) return tova_true;
+    StyleRead s(editor, element);
+    if (!s.fOpen) return tova_true;
+    // The content block carries the cell's alignment and pixel limits; its
+    // borders and paddings are the cell's, kept in the cell box record.
+    TEditorBlockBoxStyle box;
+    TPageEditor_CopyStyleEx(editor, tova_pix_nil, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    box.fTextAlign = TStyleReader_TextAlign(&s.fReader);
+    auto px_or = [&](int32_t slot, int32_t other) { return s.Px(slot, other); };
+    box.fMinWidth = Max(px_or(TOVA_EDITOR_BOXDESC_MINWIDTH, 0), 0);
+    box.fMaxWidth = px_or(TOVA_EDITOR_BOXDESC_MAXWIDTH, INT_MAX);
+    box.fMinHeight = Max(px_or(TOVA_EDITOR_BOXDESC_MINHEIGHT, 0), 0);
+    box.fMaxHeight = px_or(TOVA_EDITOR_BOXDESC_MAXHEIGHT, INT_MAX);
+    TEditorBlockExStyle ex;
+    TPageEditor_CopyStyleEx(editor, tova_pix_nil, &ex, TOVA_EDITOR_STYLEEX_BLOCKEX);
+    ex.fVisibility = TStyleReader_Visibility(&s.fReader);
+    tova_pix box_field = TPageEditor_Read(editor, block, &TEditorBlock::fBoxStyle);
+    tova_pix ex_field = TPageEditor_Read(editor, block, &TEditorBlock::fExStyle);
+    const tova_bool stored = TPageEditor_StoreStyleEx(editor, &box_field, &box) && TPageEditor_StoreStyleEx(editor, &ex_field, &ex);
+    TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
+        b->fBoxStyle = box_field;
+        b->fExStyle = ex_field;
+        b->fSpecifiedWidth = -1;
+    });
+    tova_pix cell_ex_field = tova_pix(uint32_t(TPageEditor_CellWord(editor, cell, TOVA_EDITOR_TCELL_EXSTYLE)));
+    TEditorCellExStyle cell_ex;
+    TPageEditor_CopyStyleEx(editor, cell_ex_field, &cell_ex, TOVA_EDITOR_STYLEEX_CELLEX);
+    cell_ex.fBack.fColor = TStyleReader_BackgroundColor(&s.fReader);
+    TStyleReader_BorderColors(&s.fReader, cell_ex.fBack.fBorderColor);
+    for (int32_t side = 0; side < 4; ++side) cell_ex.fBack.fBorderStyle[side] = s.Slot(TOVA_EDITOR_BOXDESC_BORDERSTYLE + side).fValue;
+    cell_ex.fVisibility = ex.fVisibility;
+    const tova_bool stored_cell = TPageEditor_StoreStyleEx(editor, &cell_ex_field, &cell_ex);
+    TPageEditor_SetCellWord(editor, cell, TOVA_EDITOR_TCELL_EXSTYLE, int32_t(uint32_t(cell_ex_field)));
+    const tova_pix table = Parent(editor, Parent(editor, Parent(editor, cell)));
+    const bool collapse = TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_COLLAPSE) == TOVA_STYLE_ENUM_COLLAPSE;
+    constexpr int32_t kHide = 58;  // the empty-cells keyword that hides an empty cell
+    uint32_t flags = uint32_t(TPageEditor_CellWord(editor, cell, TOVA_EDITOR_TCELL_FLAGWORD));
+    if (TStyleReader_EmptyCells(&s.fReader) == kHide && !collapse) flags |= TOVA_EDITOR_TCELL_FLAG_HIDEEMPTY;
+    else flags &= ~uint32_t(TOVA_EDITOR_TCELL_FLAG_HIDEEMPTY);
+    TPageEditor_SetCellWord(editor, cell, TOVA_EDITOR_TCELL_FLAGWORD, int32_t(flags));
+    return stored && stored_cell ? tova_true : tova_false;
+}
+
+tova_bool TPageEditor_ApplyCaptionStyle(TPageEditor* editor, tova_pix element)
+{
+    const tova_pix block = ContentBlockOfElement(editor, element);
+    if (TypeOf(editor, Parent(editor, Parent(editor, block))) != TOVA_EDITOR_TYPEID_TCAPTION) return tova_true;
+    StyleRead s(editor, element);
+    if (!s.fOpen) return tova_true;
+    TEditorBlockBoxStyle box;
+    TPageEditor_CopyStyleEx(editor, tova_pix_nil, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    box.fTextAlign = TStyleReader_TextAlign(&s.fReader);
+    tova_pix field = TPageEditor_Read(editor, block, &TEditorBlock::fBoxStyle);
+    const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &box);
+    TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
+        b->fBoxStyle = field;
+        b->fSpecifiedWidth = -1;
+    });
+    return stored && TPageEditor_ReadCaptionSize(editor, element) ? tova_true : tova_false;
+}
+
 tova_bool TPageEditor_ApplyCellWidth(TPageEditor* editor, tova_pix element)
 {
     const tova_pix block = ContentBlockOfElement(editor, element);

@@ -227,6 +227,28 @@ TEST_F(EditorTableTest, TwoColumnsAtSixtyPercentLeaveTheSecondForty)
     });
 }
 
+TEST_F(EditorTableTest, AColumnWithAPercentWidthGivesItsColumnThePercentAndNoAutomaticWidth)
+{
+    Table();
+    const tova_pix group = Group(TOVA_STYLE_ENUM_TABLE_COLUMN_GROUP);
+    Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE_COLUMN), Percent(TOVA_STYLE_NAME_WIDTH, 30000)}, group);
+    Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE_COLUMN), Px(TOVA_STYLE_NAME_WIDTH, 45)}, group);
+    const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+    Cell(row);
+    Cell(row);
+    Cell(row);
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    WithGrid([&](TTableGridState& s) {
+        ASSERT_EQ(s.fTableInfo->fCols, 3);
+        EXPECT_EQ(s.fColumns[0].fPercent, 30000);
+        EXPECT_EQ(s.fColumns[0].fAutoWeight, 0);
+        EXPECT_EQ(s.fColumns[1].fMaxWidth, 45);
+        EXPECT_EQ(s.fColumns[1].fAutoWeight, 0);
+        EXPECT_EQ(s.fColumns[2].fAutoWeight, 1);
+        EXPECT_EQ(s.fColumns[0].fGroup, Box(group));
+    });
+}
+
 TEST_F(EditorTableTest, FixedLayoutSplitsASpanOf101Into50And50To51)
 {
     Table();
