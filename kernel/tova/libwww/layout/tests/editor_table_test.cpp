@@ -402,6 +402,59 @@ protected:
         }
         return found;
     }
+    // The page maker's walk with the table attributes handed to the table boxes.
+    void BuildWithAttributes(TPageOutline* outline, tova_pix item, tova_pix parent)
+    {
+        for (tova_pix child = TTree_FirstChild(&outline->fTree, item); child; child = TTree_Next(&outline->fTree, child)) {
+            const int32_t type = TPageOutline_ItemTypeID(outline, child);
+            if (type == TOVA_OUTLINE_TYPEID_TEXT) {
+                int32_t offset = 0, length = 0;
+                TPageOutline_TextRange(outline, child, &offset, &length);
+                tova_pix node = tova_pix_nil;
+                ASSERT_TRUE(TPageEditor_AppendTextNodeBox(&fEditor, parent, nullptr, offset, length, &node));
+                continue;
+            }
+            if (type != TOVA_OUTLINE_TYPEID_ELEMENT && type != TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT) continue;
+            const std::string tag = TagOf(outline, child);
+            const TElementStyleRef style = StyleOf(tag);
+            TPageEditorTableParams table{};
+            TPageEditorCellParams cell{};
+            TPageEditorBoxParams params{};
+            if (tag == "table") {
+                THTMLPageMaker_TableFrameRules(outline, child, &table.fWords[0], &table.fWords[1]);
+                params.fTable = &table;
+            } else if (tag == "td") {
+                THTMLPageMaker_CellAttributes(outline, child, 0, &cell.fRowSpan, &cell.fColSpan, &cell.fFlag);
+                params.fCell = &cell;
+            }
+            tova_pix element = tova_pix_nil;
+            fEditor.fEditorFlag |= TOVA_EDITOR_MARKDIRTYONAPPEND;
+            ASSERT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, parent, nullptr, child, &style, &element, &params));
+            BuildWithAttributes(outline, child, element);
+            ASSERT_TRUE(TPageEditor_CloseElementBox(&fEditor, nullptr, element));
+        }
+    }
+    void LayWithAttributes(const std::string& html)
+    {
+        ASSERT_TRUE(fPage.Parse(html));
+        TPageOutline* outline = &fPage.Doc()->fOutline;
+        fSource = {[](void* user) { return TPageOutline_LockContent(static_cast<TPageOutline*>(user)); },
+                   [](void* user) { TPageOutline_UnlockContent(static_cast<TPageOutline*>(user)); },
+                   [](void*, tova_pix, const char*, int32_t length) { return 8 * length; },
+                   [](void*, tova_pix) { return 10; }, outline, TOVA_CHARSET_UTF_8};
+        TPageEditor_SetTextSource(&fEditor, &fSource);
+        const TElementStyleRef root_style = StyleOf("html"), body_style = StyleOf("body");
+        tova_pix body = tova_pix_nil;
+        ASSERT_TRUE(TPageEditor_AppendBodyElement(&fEditor, &root_style, &body_style, &body));
+        BuildWithAttributes(outline, Find("body"), body);
+        ASSERT_TRUE(TPageEditor_CloseElementBox(&fEditor, nullptr, body));
+    }
+    tova_pix FirstOfType(int32_t type, int32_t nth = 0)
+    {
+        return TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            return TPageEditor_ItemTypeID(&fEditor, pix) == type && nth-- == 0 ? 1 : 0;
+        });
+    }
     // Every block's, cell's and paragraph's box, in tree order.
     std::string Geometry()
     {
@@ -554,6 +607,33 @@ TEST_F(EditorTableTest, ANowrapCellWithAPixelWidthTakesItAsItsMinimum)
         EXPECT_EQ(s.fCells[0].fMaxWidthBP, 80);
         EXPECT_EQ(s.fColumns[0].fAutoWeight, 0);
     });
+}
+
+TEST_F(EditorTablePageTest, AParsedTableWithSpansAndRulesPlacesItsCellsOnItsColumns)
+{
+    LayWithAttributes(
+        "<html><body><table border><tr><td colspan=2>one wide cell</td><td rowspan=2>tall</td></tr>"
+        "<tr><td>ab</td><td>abcd</td></tr></table></body></html>");
+    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix wide = FirstOfType(TOVA_EDITOR_TYPEID_TCELL, 0), tall = FirstOfType(TOVA_EDITOR_TYPEID_TCELL, 1);
+    const tova_pix left = FirstOfType(TOVA_EDITOR_TYPEID_TCELL, 2), right = FirstOfType(TOVA_EDITOR_TYPEID_TCELL, 3);
+    auto word = [&](tova_pix cell, int32_t n) { return TPageEditor_CellWord(&fEditor, cell, n); };
+    EXPECT_EQ(word(wide, TOVA_EDITOR_TCELL_COLSPAN), 2);
+    EXPECT_EQ(word(tall, TOVA_EDITOR_TCELL_ROWSPAN), 2);
+    // The wide cell covers the two cells below it and the spacing between them.
+    EXPECT_EQ(word(wide, TOVA_EDITOR_TCELL_X), word(left, TOVA_EDITOR_TCELL_X));
+    EXPECT_EQ(word(wide, TOVA_EDITOR_TCELL_X) + word(wide, TOVA_EDITOR_TCELL_WIDTH),
+              word(right, TOVA_EDITOR_TCELL_X) + word(right, TOVA_EDITOR_TCELL_WIDTH));
+    // The tall cell reaches from the first row's top to the second row's bottom.
+    EXPECT_EQ(word(tall, TOVA_EDITOR_TCELL_Y), word(wide, TOVA_EDITOR_TCELL_Y));
+    EXPECT_EQ(word(tall, TOVA_EDITOR_TCELL_Y) + word(tall, TOVA_EDITOR_TCELL_HEIGHT),
+              word(left, TOVA_EDITOR_TCELL_Y) + word(left, TOVA_EDITOR_TCELL_HEIGHT));
+    // `border`: every cell side has the 1 px inset rule.
+    const TEditorCellBoxStyle* box = TPageEditor_LocateCellBoxStyle(&fEditor, left);
+    for (int32_t side = 0; side < 4; ++side) EXPECT_EQ(box->fBorderWidth[side], 1) << side;
+    TPageEditor_UnlocateCellBoxStyle(&fEditor, left);
+    EXPECT_GT(word(right, TOVA_EDITOR_TCELL_WIDTH), word(left, TOVA_EDITOR_TCELL_WIDTH));
 }
 
 }  // namespace
