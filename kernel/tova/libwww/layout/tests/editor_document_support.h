@@ -78,6 +78,14 @@ protected:
         return tag;
     }
 
+    // What the page maker would hand an element's box besides its style; nil: nothing.
+    struct BoxWords {
+        TPageEditorTableParams fTable{};
+        TPageEditorCellParams fCell{};
+        TPageEditorBoxParams fParams{};
+    };
+    virtual const TPageEditorBoxParams* ParamsOf(TPageOutline*, tova_pix, const std::string&, BoxWords*) { return nullptr; }
+
     // The page maker's walk: a box at each start tag, text, and the end tags.
     void Build(TPageOutline* outline, tova_pix item, tova_pix parent)
     {
@@ -101,8 +109,11 @@ protected:
                 ASSERT_TRUE(TPageEditor_AppendLineBreak(&fEditor, parent, nullptr, &style, &element));
             else if (tag == "li")
                 ASSERT_TRUE(TPageEditor_AppendListItemBox(&fEditor, parent, nullptr, child, &style, &element, ++ordinal));
-            else
-                ASSERT_TRUE(TPageEditor_AppendElementBox(&fEditor, parent, nullptr, child, &style, &element));
+            else {
+                BoxWords words;
+                ASSERT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, parent, nullptr, child, &style, &element,
+                                                           ParamsOf(outline, child, tag, &words)));
+            }
             Build(outline, child, element);
             ASSERT_TRUE(TPageEditor_CloseElementBox(&fEditor, nullptr, element));
         }

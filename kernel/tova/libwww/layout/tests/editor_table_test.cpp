@@ -402,53 +402,22 @@ protected:
         }
         return found;
     }
-    // The page maker's walk with the table attributes handed to the table boxes.
-    void BuildWithAttributes(TPageOutline* outline, tova_pix item, tova_pix parent)
+    // The table attributes, read as the page maker reads them, when asked for.
+    const TPageEditorBoxParams* ParamsOf(TPageOutline* outline, tova_pix node, const std::string& tag,
+                                         BoxWords* words) override
     {
-        for (tova_pix child = TTree_FirstChild(&outline->fTree, item); child; child = TTree_Next(&outline->fTree, child)) {
-            const int32_t type = TPageOutline_ItemTypeID(outline, child);
-            if (type == TOVA_OUTLINE_TYPEID_TEXT) {
-                int32_t offset = 0, length = 0;
-                TPageOutline_TextRange(outline, child, &offset, &length);
-                tova_pix node = tova_pix_nil;
-                ASSERT_TRUE(TPageEditor_AppendTextNodeBox(&fEditor, parent, nullptr, offset, length, &node));
-                continue;
-            }
-            if (type != TOVA_OUTLINE_TYPEID_ELEMENT && type != TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT) continue;
-            const std::string tag = TagOf(outline, child);
-            const TElementStyleRef style = StyleOf(tag);
-            TPageEditorTableParams table{};
-            TPageEditorCellParams cell{};
-            TPageEditorBoxParams params{};
-            if (tag == "table") {
-                THTMLPageMaker_TableFrameRules(outline, child, &table.fWords[0], &table.fWords[1]);
-                params.fTable = &table;
-            } else if (tag == "td") {
-                THTMLPageMaker_CellAttributes(outline, child, 0, &cell.fRowSpan, &cell.fColSpan, &cell.fFlag);
-                params.fCell = &cell;
-            }
-            tova_pix element = tova_pix_nil;
-            fEditor.fEditorFlag |= TOVA_EDITOR_MARKDIRTYONAPPEND;
-            ASSERT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, parent, nullptr, child, &style, &element, &params));
-            BuildWithAttributes(outline, child, element);
-            ASSERT_TRUE(TPageEditor_CloseElementBox(&fEditor, nullptr, element));
+        if (!fTableAttributes) return nullptr;
+        if (tag == "table") {
+            THTMLPageMaker_TableFrameRules(outline, node, &words->fTable.fWords[0], &words->fTable.fWords[1]);
+            words->fParams.fTable = &words->fTable;
+        } else if (tag == "td") {
+            THTMLPageMaker_CellAttributes(outline, node, 0, &words->fCell.fRowSpan, &words->fCell.fColSpan,
+                                          &words->fCell.fFlag);
+            words->fParams.fCell = &words->fCell;
         }
+        return &words->fParams;
     }
-    void LayWithAttributes(const std::string& html)
-    {
-        ASSERT_TRUE(fPage.Parse(html));
-        TPageOutline* outline = &fPage.Doc()->fOutline;
-        fSource = {[](void* user) { return TPageOutline_LockContent(static_cast<TPageOutline*>(user)); },
-                   [](void* user) { TPageOutline_UnlockContent(static_cast<TPageOutline*>(user)); },
-                   [](void*, tova_pix, const char*, int32_t length) { return 8 * length; },
-                   [](void*, tova_pix) { return 10; }, outline, TOVA_CHARSET_UTF_8};
-        TPageEditor_SetTextSource(&fEditor, &fSource);
-        const TElementStyleRef root_style = StyleOf("html"), body_style = StyleOf("body");
-        tova_pix body = tova_pix_nil;
-        ASSERT_TRUE(TPageEditor_AppendBodyElement(&fEditor, &root_style, &body_style, &body));
-        BuildWithAttributes(outline, Find("body"), body);
-        ASSERT_TRUE(TPageEditor_CloseElementBox(&fEditor, nullptr, body));
-    }
+    bool fTableAttributes = false;
     tova_pix FirstOfType(int32_t type, int32_t nth = 0)
     {
         return TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
@@ -611,8 +580,8 @@ TEST_F(EditorTableTest, ANowrapCellWithAPixelWidthTakesItAsItsMinimum)
 
 TEST_F(EditorTablePageTest, AParsedTableWithSpansAndRulesPlacesItsCellsOnItsColumns)
 {
-    LayWithAttributes(
-        "<html><body><table border><tr><td colspan=2>one wide cell</td><td rowspan=2>tall</td></tr>"
+    fTableAttributes = true;
+    Lay("<html><body><table border><tr><td colspan=2>one wide cell</td><td rowspan=2>tall</td></tr>"
         "<tr><td>ab</td><td>abcd</td></tr></table></body></html>");
     fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
     ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
