@@ -197,6 +197,31 @@ TEST_F(HTMLPageMakerEditorTest, TablePartsGetTheTableItemsOfTheirDisplay)
     EXPECT_EQ(Texts(), std::vector<std::string>({"c", "a", "b"}));
 }
 
+TEST_F(HTMLPageMakerEditorTest, TablePartsTakeTheirAttributesAndCellsWhatTheyHold)
+{
+    ASSERT_EQ(Make("<!DOCTYPE html><body><table border frame=hsides><tr><td colspan=2 rowspan=0>wide</td></tr>"
+                   "<tr><td> </td><td nowrap width=80><table><tr><td>x</td></tr></table></td></tr></table></body>"),
+              1);
+    const tova_pix table_box = TPageEditor_ElementBoxPix(&fEditor, LayoutOf(Nth("table")));
+    const tova_pix table = TTree_LastChild(&fEditor.fTree, table_box);
+    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, table), TOVA_EDITOR_TYPEID_TABLE);
+    const TEditorTable t = Get<TEditorTable>(table);
+    EXPECT_EQ(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_PARAM1), 40);
+    EXPECT_EQ(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_PARAM2), 6);
+    auto cell_word = [&](int32_t nth, int32_t n) {
+        const tova_pix box = TPageEditor_ElementBoxPix(&fEditor, LayoutOf(Nth("td", nth)));
+        const TEditorTCell c = Get<TEditorTCell>(TTree_Parent(&fEditor.fTree, TTree_Parent(&fEditor.fTree, box)));
+        return TEditorTCell_Word(&c, n);
+    };
+    // A page with a doctype keeps a span of 0.
+    EXPECT_EQ(cell_word(0, TOVA_EDITOR_TCELL_COLSPAN), 2);
+    EXPECT_EQ(cell_word(0, TOVA_EDITOR_TCELL_ROWSPAN), 0);
+    EXPECT_EQ(cell_word(0, TOVA_EDITOR_TCELL_FLAGWORD) & 0x780, 0x100);
+    EXPECT_EQ(cell_word(1, TOVA_EDITOR_TCELL_FLAGWORD) & 0x780, 0x80);
+    // A nested table counts as text only with the cell analysis on (table display mode 2).
+    EXPECT_EQ(cell_word(2, TOVA_EDITOR_TCELL_FLAGWORD) & 0x781, 0x1);
+}
+
 TEST_F(HTMLPageMakerEditorTest, TitleScriptAndTextAfterTheBodyGetNoTextItems)
 {
     ASSERT_EQ(Make("<html><head><title>T</title></head><body>x<script>s</script>y<title>t2</title>z</body></html>"),
