@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libwww/browser/tova_depot_style.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 
 tova_bool TBrowser_InitPageClasses(TBrowser*) { return tova_true; }
 void TBrowser_FinalizePageClasses(TBrowser*) {}
@@ -29,3 +32,9 @@ tova_bool HTTPChannel_Initialize(THTTPChannelClass* klass, const TMIMEInfo* mime
     return tova_true;
 }
 void HTTPChannel_Finalize(THTTPChannelClass* klass) { TContentChannelClass_Finalize(&klass->fBase); }
+
+// A page that is never made is never drawn, and its style sheets register
+// nowhere.
+int32_t TPageEditor_Draw(TPageEditor*, const TRect*) { return 0; }
+void TPageStyleSheets_BindDepot(TPageStyleSheets* sheets, TPageDepot*) { sheets->fRegistrar = TPageStyleRegistrar{}; }
+int32_t TPageDepot_LanguageSetCharset(int32_t language_set) { return CharSet_LangSetArchetype(language_set); }

@@ -603,8 +603,7 @@ bool PDF_EscapeTitle(const char* title, char* out, size_t size)
             put = "&gt;";
         } else if (*p == '"') {
             put = "&quot;";
-        } else if (plat::IsAnsiLeadByte(*p) &&
-                   ((p[1] >= 0x40 && p[1] <= 0x7E) || (p[1] >= 0x80 && p[1] <= 0xFC))) {
+        } else if (plat::IsAnsiLeadByte(*p) && plat::IsAnsiTrailByte(p[1])) {
             // A double-byte character, its trail byte included; a lead byte
             // before any other byte is copied alone, so that the byte after
             // it is still escaped.
