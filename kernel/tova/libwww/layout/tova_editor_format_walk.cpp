@@ -155,6 +155,14 @@ bool IsPositioned(uint32_t kind)
     return kind == TOVA_EDITOR_FLOATBASE_ISABSOLUTE || kind == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS;
 }
 
+// A paragraph measured for a width pass is measured as one run of its
+// content, not as the lines of its last layout.
+void UnwrapForMeasure(TPageEditor* e, tova_pix paragraph)
+{
+    if (TPageEditor_Read(e, paragraph, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_WRAPPED)
+        TPageEditor_UnwrapParagraph(e, paragraph);
+}
+
 // A positioned box of automatic width sizes itself: the widths of its
 // content are measured before it is laid out.
 void SizePositioned(TPageEditor* e, tova_pix base)
@@ -177,6 +185,7 @@ int32_t ContentWidth(TPageEditor* e, tova_pix base)
     int32_t widest = 0;
     TPageEditor_WalkDown(e, base, [&](tova_pix pix) {
         if (TypeOf(e, pix) != TOVA_EDITOR_TYPEID_PARAGRAPH) return 0;
+        UnwrapForMeasure(e, pix);
         int32_t maximum = 0;
         if (TPageEditor_MeasureParagraphWidths(e, pix, nullptr, &maximum)) widest = Max(widest, maximum);
         return 2;
@@ -989,6 +998,9 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
                 EditMarkWidths(editor, pix, [](int32_t* w) { w[0] = w[1] = 0; });
             } else if (id == TOVA_EDITOR_TYPEID_PARAGRAPH) {
                 skip = true;
+                // The lines of an earlier layout would count in the measure; the
+                // layout after this pass wraps the paragraph anew anyway.
+                UnwrapForMeasure(editor, pix);
                 int32_t minimum = 0, maximum = 0;
                 if (TPageEditor_MeasureParagraphWidths(editor, pix, &minimum, &maximum)) {
                     const tova_pix base = TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE);

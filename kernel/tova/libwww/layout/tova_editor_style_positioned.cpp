@@ -133,11 +133,14 @@ tova_bool TPageEditor_SolvePositionAxis(int32_t available, int32_t base, int32_t
     int64_t start = sa ? 0 : v[TOVA_EDITOR_AXIS_START].fValue;
     int64_t size = za ? -1 : v[TOVA_EDITOR_AXIS_SIZE].fValue;
     int64_t end = ea ? 0 : v[TOVA_EDITOR_AXIS_END].fValue;
+    // A size or start taken from the available length follows the containing
+    // block too: the box is laid out again when that block changes.
     if (sa && za && ea) {
         if (ms.fAuto) ms = Px(0);
         if (me.fAuto) me = Px(0);
         start = 0;
         ShrinkToFit(A, m, M, &size, &end);
+        if (M >= 0) depends = true;
     } else if (!sa && !za && !ea) {
         depends = true;
         const int64_t rest = A - start - size - end;
@@ -159,13 +162,16 @@ tova_bool TPageEditor_SolvePositionAxis(int32_t available, int32_t base, int32_t
             int64_t unused = 0;
             ShrinkToFit(L, m, M, &size, &unused);
             start = size < 0 ? 0 : L - size;
+            depends = true;
         } else if (sa && ea) {
             // Both sides auto with a size: the box is centred.
             const int64_t rest = Max64(A - size, 0);
             start = rest / 2;
             end = rest - rest / 2;
+            depends = true;
         } else if (za && ea) {
             ShrinkToFit(A - start, m, M, &size, &end);
+            if (M >= 0) depends = true;
         } else if (sa) {
             start = A - size - end;
             depends = true;
@@ -261,6 +267,8 @@ tova_bool TPageEditor_ApplyPositionedBox(TPageEditor* editor, tova_pix element, 
     TPageEditorPositionedBox solved;
     TPageEditor_ResolvePositionedBox(&desc, W, H, m, M, &solved);
     const bool absolute = (f.fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISABSOLUTE;
+    // Without measured widths the width is the room the containing block leaves.
+    if (solved.fX.fValue[TOVA_EDITOR_AXIS_SIZE].fValue < 0) solved.fDependsOnContaining = tova_true;
     TPageEditor_EditAs<TEditorFloatBase>(editor, base, [&](TEditorFloatBase* r) {
         if (solved.fDependsOnContaining && absolute) r->fFlag |= TOVA_EDITOR_FLOATBASE_DEPENDSONCONTAINING;
         else r->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_DEPENDSONCONTAINING);

@@ -24,18 +24,18 @@ TEST(PositionAxisTest, TheEquationsOfOneAxis)
 {
     const AxisCase cases[] = {
         {"left and width give right", {Px(0), Px(0), Px(100), Px(10), Au()}, 300, -1, -1, {0, 0, 100, 10, 190}, false},
-        {"both sides auto centre the box", {Px(0), Px(0), Px(100), Au(), Au()}, 300, -1, -1, {0, 0, 100, 100, 100}, false},
+        {"both sides auto centre the box", {Px(0), Px(0), Px(100), Au(), Au()}, 300, -1, -1, {0, 0, 100, 100, 100}, true},
         {"auto margins share the rest", {Au(), Au(), Px(100), Px(10), Px(10)}, 300, -1, -1, {90, 90, 100, 10, 10}, true},
         {"an over-constrained box drops its start margin", {Px(5), Au(), Px(100), Px(10), Px(10)}, 300, -1, -1,
          {0, 180, 100, 10, 10}, true},
-        {"all auto shrink to fit", {Px(0), Px(0), Au(), Au(), Au()}, 300, 50, 400, {0, 0, 300, 0, 0}, false},
+        {"all auto shrink to fit", {Px(0), Px(0), Au(), Au(), Au()}, 300, 50, 400, {0, 0, 300, 0, 0}, true},
         {"all auto unmeasured wait for the content", {Px(0), Px(0), Au(), Au(), Au()}, 300, -1, -1, {0, 0, -1, 0, 0},
          false},
         {"right and width give left", {Px(0), Px(0), Px(100), Au(), Px(20)}, 300, -1, -1, {0, 0, 100, 180, 20}, true},
         {"left and right give the width", {Px(0), Px(0), Au(), Px(10), Px(20)}, 300, -1, -1, {0, 0, 270, 10, 20}, true},
         {"percentages of the base", {Px(0), Px(0), Pc(50), Pc(10), Au()}, 300, -1, -1, {0, 0, 150, 30, 120}, true},
         {"a box wider than the room keeps no negative side", {Px(0), Px(0), Px(400), Au(), Au()}, 300, -1, -1,
-         {0, 0, 400, 0, 0}, false},
+         {0, 0, 400, 0, 0}, true},
         {"page lengths near the limit do not wrap around", {Px(0), Px(0), Px(INT_MAX), Px(INT_MAX), Au()}, 300, -1, -1,
          {0, 0, INT_MAX, INT_MAX, 0}, false},
     };

@@ -2,6 +2,7 @@
 // restarts by dirty marks at their restart points, positioned boxes in their containing blocks, the
 // canvas, scroll bars, scrolling and resizing.
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,17 @@ TEST_F(EditorFormatTest, AWidthPassOfNoTimeStillHandlesOneItemPerCall)
     EXPECT_EQ(minimum, 40);   // "three"
     EXPECT_EQ(maximum, 104);  // the whole text
     EXPECT_TRUE(Get<TEditorFloatBase>(base).fFlag & 0x80);
+
+    // Laid out in three lines, the content measures the same again.
+    Change<TEditorBlock>(TTree_FirstChild(&fEditor.fTree, base), [](TEditorBlock* b) { b->fSpecifiedWidth = 40; });
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_EQ(Get<TEditorParagraph>(Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0)).fHeight, 30);
+    walk = {tova_pix_nil, 0, 0};
+    EXPECT_EQ(TPageEditor_SizeSubtree(&fEditor, &walk, base, -1), 1);
+    ASSERT_TRUE(TPageEditor_FloatWidths(&fEditor, base, &minimum, &maximum));
+    EXPECT_EQ(minimum, 40);
+    EXPECT_EQ(maximum, 104);
 }
 
 TEST_F(EditorFormatTest, APageWithoutContextsIsIdleOnceItIsFinished)
@@ -618,6 +630,69 @@ TEST_F(EditorFormatTest, ReplacedItemsTakeTheirFinalSizeInTheirInlineStyle)
     // Without an image in the depot its size stays as it is.
     ASSERT_TRUE(TPageEditor_ApplyImageSize(&fEditor, image, 240));
     EXPECT_EQ(size(), std::make_pair(100, 50));
+}
+
+// Random pages of blocks, floats, positioned boxes, marquees, lists and
+// line breaks: whatever items a mark hits, formatting again from the restart
+// point in slices of no time gives the geometry of formatting everything anew.
+TEST_F(EditorFormatTest, FormattingFromRestartPointsMatchesFormattingAnew)
+{
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const char* const words[] = {"one", "two words", "a longer run of several words here", "x", "some more text to wrap"};
+    const char* const tags[] = {"p", "div", "aside", "nav", "marquee", "ul", "li", "header"};
+    bool in_positioned = false;
+    std::function<std::string(int)> content = [&](int depth) {
+        std::string out;
+        for (uint32_t n = 1 + next(4); n > 0; --n) {
+            const uint32_t pick = next(10);
+            if (pick < 4 || depth > 3) {
+                out += words[next(5)];
+                if (next(4) == 0) out += "<br>";
+                out += " ";
+            } else {
+                const char* tag = tags[next(8)];
+                const bool positioned = tag[0] == 'n' || tag[0] == 'h';
+                // Positioned boxes in positioned boxes are left out (see the lane's note).
+                if (positioned && in_positioned) tag = "div";
+                const bool was = in_positioned;
+                in_positioned = in_positioned || positioned;
+                out += std::string("<") + tag + ">" + content(depth + 1) + "</" + tag + ">";
+                in_positioned = was;
+            }
+        }
+        return out;
+    };
+    for (int page = 0; page < 12; ++page) {
+        TearDown();
+        SetUp();
+        const std::string html = "<html><body>" + content(0) + "</body></html>";
+        Lay(html);
+        Finish();
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor)) << html;
+        std::vector<tova_pix> items;
+        TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            const int32_t id = TPageEditor_ItemTypeID(&fEditor, pix);
+            if (id == TOVA_EDITOR_TYPEID_BLOCK || id == TOVA_EDITOR_TYPEID_PARAGRAPH) items.push_back(pix);
+            return 0;
+        });
+        ASSERT_FALSE(items.empty());
+        for (int round = 0; round < 4; ++round) {
+            for (uint32_t marks = 1 + next(2); marks > 0; --marks)
+                TPageEditor_MarkDirty(&fEditor, items[next(uint32_t(items.size()))], 0);
+            fClass.fEditorMaxStayTimeFG = 0;
+            Slices();
+            const std::string incremental = Geometry();
+            EXPECT_EQ(fEditor.fDirtyContexts, 0) << html;
+            TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+            fClass.fEditorMaxStayTimeFG = -1;
+            Slices();
+            ASSERT_EQ(incremental, Geometry()) << html << " round " << round;
+        }
+    }
 }
 
 // ---- Pane page layout -----------------------------------------------------------------------------
