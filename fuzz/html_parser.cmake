@@ -13,7 +13,7 @@ list(FILTER html_sources EXCLUDE REGEX "libssl/tova_ssl[.]cpp$")
 list(FILTER html_sources EXCLUDE REGEX "tova_postdata_reader[.]cpp$")
 # The page depot proper (styles, plug-ins, pictures, listeners) is not the parser's: it
 # reaches the depot through the least forms beside the browser core.
-list(FILTER html_sources EXCLUDE REGEX "browser/tova_(page_depot[a-z_]*|depot_image[a-z_]*|depot_pagestyle|depot_listener)[.]cpp$")
+list(FILTER html_sources EXCLUDE REGEX "browser/tova_(page_depot[a-z_]*|depot_image[a-z_]*|depot_pagestyle|depot_style_bind|depot_listener)[.]cpp$")
 # Nor the pane's page machinery, which stands in its least form.
 list(FILTER html_sources EXCLUDE REGEX "browser/tova_(browser_page|depot_style_bind)[.]cpp$")
 nx_fuzz_target(fuzz_html_parser fuzz_html_parser.cpp ${html_sources} fuzz_html_neighbours.cpp

@@ -517,8 +517,9 @@ bool AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
     const bool visited = url && cls->fLinkVisited && cls->fLinkVisited(self, url);
     uint32_t state = url ? (visited ? kVisitedState : kLinkState) : 0;
     TPageDepot* depot = Depot(self);
-    if (const tova_pix kept = THTMLPageMaker_LayoutItemOf(self, element); url && kept && depot && !Ops(self)) {
-        const tova_pix target = TPageEditor_FindElementEventTarget(Editor(self), kept);
+    TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
+    if (const tova_pix kept = THTMLPageMaker_LayoutItemOf(self, element); url && kept && depot && editor) {
+        const tova_pix target = TPageEditor_FindElementEventTarget(editor, kept);
         const uint32_t flags = target ? TPageDepot_ReadEventTarget(depot, target).fFlag : 0;
         state |= (flags & TOVA_EVENTTARGET_HOVER ? kHoverState : 0u) |
                  (flags & TOVA_EVENTTARGET_ACTIVE ? kActiveState : 0u) |
@@ -571,8 +572,7 @@ bool AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
         marks = visited ? kMarkVisited : kMarkUnvisited;
     }
     TPageDepot_WriteEventTarget(depot, target, record);
-    TPageEditor* e = Editor(self);
-    TPageEditor_EditAs<TEditorElement>(e, THTMLPageMaker_LayoutItemOf(self, element), [&](TEditorElement* el) {
+    TPageEditor_EditAs<TEditorElement>(editor, THTMLPageMaker_LayoutItemOf(self, element), [&](TEditorElement* el) {
         el->fElementFlag = uint16_t((el->fElementFlag & ~(kMarkUnvisited | kMarkVisited)) | marks);
     });
     TPageDepot_AddAcceptEvents(depot, target, 0x600, 0);
