@@ -544,7 +544,10 @@ bool ExtendLastText(TTextHTMLParser* parser, const char* text, int32_t length, u
     if (!TPageOutline_TextRange(outline, last, &old_offset, &old_length))
         return false;
     const int32_t total = old_length + length;
-    auto* joined = static_cast<char*>(tova_std_memory_alloc(total > 0 ? total : 1));
+    // The joined text is copied out of the content string, which may move
+    // while the join is stored; most joins are short and need no block.
+    char near[256];
+    auto* joined = total <= int32_t(sizeof(near)) ? near : static_cast<char*>(tova_std_memory_alloc(total));
     if (joined == nullptr)
         return false;
     const char* base = TPageOutline_LockContent(outline);
@@ -554,7 +557,8 @@ bool ExtendLastText(TTextHTMLParser* parser, const char* text, int32_t length, u
     int32_t offset = 0;
     int32_t stored = 0;
     const bool ok = TPageOutline_StoreString(outline, joined, total, flags, &offset, &stored) != 0;
-    tova_std_memory_free(joined);
+    if (joined != near)
+        tova_std_memory_free(joined);
     if (!ok)
         return false;
     int32_t previous_offset = 0;

@@ -167,10 +167,9 @@ tova_pix MakeList(TPageOutline* self, TFixedString key)
     return pix;
 }
 
-// The list is new: its key was just looked for and not found.
-void InsertList(TPageOutline* self, TOutlineHashTable* table, tova_pix pix, TFixedString key)
+// The list is new: its key's text was just looked for in `bucket` and not found.
+void InsertList(TPageOutline* self, TOutlineHashTable* table, tova_pix pix, int32_t bucket)
 {
-    const int32_t bucket = THashTable_Bucket(&table->fTable, &key);
     void* located = TTree_LockItem(&self->fTree, pix);
     THashTable_InsertAt(&table->fTable, pix, located, bucket);
     TTree_UnlockItem(&self->fTree, pix);
@@ -179,7 +178,8 @@ void InsertList(TPageOutline* self, TOutlineHashTable* table, tova_pix pix, TFix
 tova_pix IdClassValue(TPageOutline* self, const IndexSet& set, const char* text, int32_t length)
 {
     const IndexKey key = {tova_handle_nil, length, text};
-    const tova_pix found = tova_pix(THashTable_Find(&set.fExact->fTable, &key, nullptr));
+    int32_t exact_bucket = 0;
+    const tova_pix found = tova_pix(THashTable_Find(&set.fExact->fTable, &key, &exact_bucket));
     if (found != tova_pix_nil)
         return found;
     const TFixedString exact = FixedString_NewSS(text, length);
@@ -190,7 +190,8 @@ tova_pix IdClassValue(TPageOutline* self, const IndexSet& set, const char* text,
         TFixedString_AddRefCount(exact, -1);
         return tova_pix_nil;
     }
-    tova_pix group = tova_pix(THashTable_Find(&set.fNoCase->fTable, &key, nullptr));
+    int32_t group_bucket = 0;
+    tova_pix group = tova_pix(THashTable_Find(&set.fNoCase->fTable, &key, &group_bucket));
     if (group == tova_pix_nil) {
         const TFixedString folded = FixedString_NewSSCase(text, length, tova_true);
         group = folded ? MakeList(self, folded) : tova_pix_nil;
@@ -201,10 +202,10 @@ tova_pix IdClassValue(TPageOutline* self, const IndexSet& set, const char* text,
             TFixedString_AddRefCount(exact, -1);
             return tova_pix_nil;
         }
-        InsertList(self, set.fNoCase, group, folded);
+        InsertList(self, set.fNoCase, group, group_bucket);
         TTree_ChainChildBefore(&self->fTree, set.fHead, tova_pix_nil, group);
     }
-    InsertList(self, set.fExact, value, exact);
+    InsertList(self, set.fExact, value, exact_bucket);
     TTree_ChainChildBefore(&self->fTree, group, tova_pix_nil, value);
     return value;
 }
@@ -330,11 +331,29 @@ template <typename Each> bool ForEachName(const char* text, int32_t length, bool
     return separated;
 }
 
+// Room for the index value texts of the common short values; longer ones
+// take blocks.
+struct ValueTexts {
+    char fCopy[128];
+    char fFormatted[128];
+};
+
+char* TextRoom(char* near, int32_t room, int32_t size)
+{
+    return size <= room ? near : static_cast<char*>(tova_std_memory_alloc(size));
+}
+
+void FreeText(const ValueTexts& texts, char* text)
+{
+    if (text && text != texts.fCopy && text != texts.fFormatted)
+        tova_std_memory_free(text);
+}
+
 // A copy of an entry's value: the content string may move while the index allocates.
-char* CopyValue(TPageOutline* self, const TOutlineAttr& entry, int32_t* out_length)
+char* CopyValue(TPageOutline* self, const TOutlineAttr& entry, ValueTexts* texts, int32_t* out_length)
 {
     const int32_t length = entry.fValueOffset >= 0 ? entry.fValueLength : 0;
-    char* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    char* copy = TextRoom(texts->fCopy, int32_t(sizeof(texts->fCopy)), length + 1);
     if (!copy)
         return nullptr;
     if (length > 0) {
@@ -351,12 +370,13 @@ enum class ValueResult { Ok, Skip, NoMemory };
 
 // The text an entry is indexed under: through the formatter from and to the
 // document's working set, unless the formatter resolves references strictly (then
-// the stored text already is that text).
-ValueResult IndexValue(TPageOutline* self, TCDataFormatter* formatter, const TOutlineAttr& entry, char** out_text,
-                       int32_t* out_length)
+// the stored text already is that text). The text is in `texts` or a block
+// (FreeText gives either back).
+ValueResult IndexValue(TPageOutline* self, TCDataFormatter* formatter, const TOutlineAttr& entry, ValueTexts* texts,
+                       char** out_text, int32_t* out_length)
 {
     int32_t length = 0;
-    char* copy = CopyValue(self, entry, &length);
+    char* copy = CopyValue(self, entry, texts, &length);
     if (!copy)
         return ValueResult::NoMemory;
     const uint32_t flags = formatter ? TCDataFormatter_ContextFlags(formatter, kIndexValueContext) : 0;
@@ -367,17 +387,17 @@ ValueResult IndexValue(TPageOutline* self, TCDataFormatter* formatter, const TOu
     }
     const int32_t charset = self->fArchCharSet;
     const int32_t need = TCDataFormatter_FormatText(formatter, nullptr, copy, length, charset, charset, flags);
-    char* formatted = need >= 0 ? static_cast<char*>(tova_std_memory_alloc(need + 1)) : nullptr;
+    char* formatted =
+        need >= 0 ? TextRoom(texts->fFormatted, int32_t(sizeof(texts->fFormatted)), need + 1) : nullptr;
     if (need >= 0 && formatted == nullptr) {
-        tova_std_memory_free(copy);
+        FreeText(*texts, copy);
         return ValueResult::NoMemory;
     }
     const int32_t written =
         need >= 0 ? TCDataFormatter_FormatText(formatter, formatted, copy, length, charset, charset, flags) : need;
-    tova_std_memory_free(copy);
+    FreeText(*texts, copy);
     if (written < 0 || written > need) {
-        if (formatted)
-            tova_std_memory_free(formatted);
+        FreeText(*texts, formatted);
         return ValueResult::Skip;
     }
     formatted[written] = 0;
@@ -468,12 +488,12 @@ bool WalkElement(TPageOutline* self, TCDataFormatter* formatter, tova_pix elemen
                 continue;
             int32_t length = 0;
             char* text = nullptr;
-            const ValueResult value = IndexValue(self, formatter, entry, &text, &length);
+            ValueTexts texts;
+            const ValueResult value = IndexValue(self, formatter, entry, &texts, &text, &length);
             if (value == ValueResult::Skip)
                 continue;
             const bool ok = value == ValueResult::Ok && proc(self, element, list, i, hit, extra, text, length, &category);
-            if (text)
-                tova_std_memory_free(text);
+            FreeText(texts, text);
             if (!ok) {
                 // Keep what the list says about its class value, so that the
                 // names indexed so far can be found again and taken out.
