@@ -1288,11 +1288,23 @@ int32_t HandleToken(TReaderHandler* handler, TReaderToken* base_token, void*)
 
 // ---- The parse step -------------------------------------------------------------------------
 
+// Every LF, and every CR not followed by an LF, ends a line. The slice is
+// searched for each byte in turn, not stepped through byte by byte.
 int32_t CountLineBreaks(const char* text, int32_t length)
 {
     int32_t lines = 0;
-    for (int32_t i = 0; i < length; ++i) {
-        if (text[i] == '\n' || (text[i] == '\r' && !(i + 1 < length && text[i + 1] == '\n')))
+    const char* end = text + length;
+    for (const char* at = text; at < end; ++at) {
+        at = static_cast<const char*>(memchr(at, '\n', size_t(end - at)));
+        if (!at)
+            break;
+        ++lines;
+    }
+    for (const char* at = text; at < end; ++at) {
+        at = static_cast<const char*>(memchr(at, '\r', size_t(end - at)));
+        if (!at)
+            break;
+        if (!(at + 1 < end && at[1] == '\n'))
             ++lines;
     }
     return lines;
