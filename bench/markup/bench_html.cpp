@@ -143,7 +143,11 @@ void BM_Ratio(benchmark::State& state)
         kernel_time += t1 - t0;
         libxml2_time += t2 - t1;
     }
+    // Each kernel parse takes down the document before it, as each libxml2
+    // parse frees its own: the last document's teardown counts too.
+    const auto t0 = std::chrono::steady_clock::now();
     kernel.fPage.Clear();
+    kernel_time += std::chrono::steady_clock::now() - t0;
     const double mb = double(state.iterations()) * double(page.fBytes.size()) / 1e6;
     state.counters["kernel_MB/s"] = mb / std::chrono::duration<double>(kernel_time).count();
     state.counters["libxml2_MB/s"] = mb / std::chrono::duration<double>(libxml2_time).count();
