@@ -10,6 +10,7 @@
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_editor_format_table.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -1006,8 +1007,15 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
                     const tova_pix base = TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE);
                     RaiseMarkWidths(editor, base, minimum, maximum);
                 }
-            } else if (id == TOVA_EDITOR_TYPEID_TABLE || id == TOVA_EDITOR_TYPEID_MARQUEE) {
-                skip = true;  // their own width passes
+            } else if (id == TOVA_EDITOR_TYPEID_TABLE) {
+                // A table counts with the widths of its own measure.
+                skip = true;
+                int32_t minimum = 0, maximum = 0;
+                if (TPageEditor_TableWidths(editor, pix, &minimum, &maximum))
+                    RaiseMarkWidths(editor, TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE), minimum,
+                                    maximum);
+            } else if (id == TOVA_EDITOR_TYPEID_MARQUEE) {
+                skip = true;  // its own width pass
             }
             const tova_pix first = skip ? tova_pix_nil : TTree_FirstChild(&editor->fTree, pix);
             if (first) *io_walk = {first, kEnter, 0};

@@ -485,14 +485,17 @@ int32_t BlockBox(TPageEditor* e, tova_pix block)
 int32_t gNestedMeasures = 0;
 constexpr int32_t kMaxNestedMeasures = 32;
 
-bool MeasureNestedTable(TPageEditor* e, tova_pix table, int64_t x, Measure* m)
+// The fit, minimum and maximum of a table with its wrapper's margins, its
+// own measure first when it has none; false when that measure fails.
+bool NestedTableWidths(TPageEditor* e, tova_pix table, int32_t* out_fit, int32_t* out_min, int32_t* out_max)
 {
+    *out_fit = *out_min = *out_max = 0;
     tova_pix info = TPageEditor_TableInfoOf(e, table);
     bool measured = false;
     if (const TTableInfo* t = Lock<TTableInfo>(e, info)) measured = t->fCells || t->fColumns || t->fCaptions;
     Unlock(e, info);
     if (!measured) {
-        // Its own measure comes first; the outer table needs its widths. The
+        // Its own measure comes first; the outer box needs its widths. The
         // measure recurses through nested tables: a page nesting them deeper
         // than this has the deeper ones count nothing here (the formatting
         // walk, which does not recurse, still measures each on its own).
@@ -517,9 +520,18 @@ bool MeasureNestedTable(TPageEditor* e, tova_pix table, int64_t x, Measure* m)
         t->fMinWidth = Max(t->fMinWidth, specified);
         t->fMaxWidth = t->fMinWidth;
     }
-    m->fFit = m->fFit > t->fFitWidth ? m->fFit : t->fFitWidth;
-    const int64_t a = int64_t(t->fMinWidth) + margins, b = int64_t(t->fMaxWidth) + margins;
+    *out_fit = t->fFitWidth;
+    *out_min = Clamp(int64_t(t->fMinWidth) + margins);
+    *out_max = Clamp(int64_t(t->fMaxWidth) + margins);
     Unlock(e, info);
+    return true;
+}
+
+bool MeasureNestedTable(TPageEditor* e, tova_pix table, int64_t x, Measure* m)
+{
+    int32_t fit = 0, a = 0, b = 0;
+    if (!NestedTableWidths(e, table, &fit, &a, &b)) return false;
+    if (fit > m->fFit) m->fFit = fit;
     if (x + a > m->fMin) m->fMin = x + a;
     if (x + b > m->fMax) m->fMax = x + b;
     m->fSum += x + b;
@@ -527,6 +539,12 @@ bool MeasureNestedTable(TPageEditor* e, tova_pix table, int64_t x, Measure* m)
 }
 
 }  // namespace
+
+tova_bool TPageEditor_TableWidths(TPageEditor* editor, tova_pix table, int32_t* out_minimum, int32_t* out_maximum)
+{
+    int32_t fit = 0;
+    return NestedTableWidths(editor, table, &fit, out_minimum, out_maximum) ? tova_true : tova_false;
+}
 
 // ---- Settings and access -------------------------------------------------------------------------
 int32_t TPageEditor_TableDisplayMode(TPageEditor* editor)

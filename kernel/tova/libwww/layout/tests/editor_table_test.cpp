@@ -605,4 +605,27 @@ TEST_F(EditorTablePageTest, AParsedTableWithSpansAndRulesPlacesItsCellsOnItsColu
     EXPECT_GT(word(right, TOVA_EDITOR_TCELL_WIDTH), word(left, TOVA_EDITOR_TCELL_WIDTH));
 }
 
+TEST_F(EditorTablePageTest, AFloatHoldingATableShrinksToTheTableAndTextFlowsBesideIt)
+{
+    Lay("<html><body><div><aside><table><tr><td>abc defgh</td></tr></table></aside>words beside</div></body></html>");
+    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix table = FirstOfType(TOVA_EDITOR_TYPEID_TABLE);
+    const tova_pix floated = TTree_Parent(&fEditor.fTree, TTree_Parent(&fEditor.fTree, table));
+    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, floated), TOVA_EDITOR_TYPEID_BLOCK);
+    const int32_t width = TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH);
+    EXPECT_EQ(width, 72);  // the widest line of its one cell
+    EXPECT_EQ(Get<TEditorBlock>(floated).fWidth, width);
+    // The text beside the float starts right of it.
+    tova_pix paragraph = tova_pix_nil;
+    for (int32_t k = 0; (paragraph = FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH, k)); ++k)
+        if (TPageEditor_AncestorOfType(&fEditor, paragraph, TOVA_EDITOR_TYPEID_TCELL) == tova_pix_nil &&
+            Get<TEditorParagraph>(paragraph).fY >= 0)
+            break;
+    ASSERT_NE(paragraph, tova_pix_nil);
+    const tova_pix line = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(paragraph).fLineRoot);
+    ASSERT_NE(line, tova_pix_nil);
+    EXPECT_GE(Get<TEditorLine>(line).fLine.fX, width);
+}
+
 }  // namespace
