@@ -4,9 +4,11 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/startup/sk3atx_CorePeers.h"
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
+#include "package/brek/brek_depot_setup.h"
 #include "package/brek/brek_focus_move.h"
 #include "package/brek/brek_upload.h"
 #include "package/tova/package/libfl3/flash_host.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 
 #include <cstring>
 
@@ -21,6 +23,10 @@ bool gOperatorGlueMade = false;
 int32_t OperatorGlue_Start(CBrowserGlue* glue)
 {
     auto* self = reinterpret_cast<COperatorGlue*>(glue);
+    // Every page the browser makes starts with the operator's depot flags,
+    // and the operator's extended image type decodes as GIF.
+    if (!BrekOperator_SetUpDepotClass(TBrowser_PageDepotClass(glue->fBrowser)))
+        tovaDebugPrintfPeer("operator depot set-up: no GIF decoder to extend\n");
     CorePeer_BackgroundThreadStart();
     self->fBackgroundThread = 1;
     // The players register in the plug-in library's table as pages start them.

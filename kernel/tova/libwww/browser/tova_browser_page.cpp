@@ -9,6 +9,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_fonts.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -160,6 +161,8 @@ void SetHostSize(TBrowserPane* pane, TPageLayout* layout)
     TRect view;
     TBrowserPane_PageView(pane, &view);
     TPageLayout_SetHostSize(layout, view.fWidth, view.fHeight);
+    const TRect shown{0, 0, view.fWidth, view.fHeight};
+    TBrowserPane_SetViewRect(pane, &shown);
 }
 
 void UnbindPane(TBrowserPane* pane)

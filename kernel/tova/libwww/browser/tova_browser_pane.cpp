@@ -169,8 +169,10 @@ void TBrowser_PanePaint(TBrowser* browser, TBrowserPane* pane, void* dc, const T
     if (Fill fill = Word<Fill>(TBrowser_AWSInterface(browser), kCoreAWS_FillRect))
         fill(TBrowserPane_HostPane(pane), dc, rect, kPaintColor);
     // A made page draws itself over the background.
-    if (TBrowserPageParts* parts = pane->fParts)
-        (void)TPageEditor_Draw(&parts->fLayout.fEditor, rect);
+    if (TBrowserPageParts* parts = pane->fParts) {
+        pane->fClipRect = pane->fViewRect;
+        TPageEditor_DrawRect(&parts->fLayout.fEditor, dc, rect);
+    }
 }
 
 void TBrowser_PaneScrollTo(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y)
@@ -179,15 +181,20 @@ void TBrowser_PaneScrollTo(TBrowser* browser, TBrowserPane* pane, int32_t x, int
         return;
     pane->fScrollX = x < 0 ? 0 : x;
     pane->fScrollY = y < 0 ? 0 : y;
+    // The whole pane shows other content now.
+    TBrowserPane_RedrawAll(browser, pane);
+}
+
+void TBrowserPane_RedrawAll(TBrowser* browser, TBrowserPane* pane)
+{
     void* const* display = TBrowser_AWSInterface(browser);
     using Invalidate = void (*)(void* hostPane, const TRect* rect);
     using Update = void (*)(void* hostPane);
     Invalidate invalidate = Word<Invalidate>(display, kCoreAWS_InvalidateRect);
     Update update = Word<Update>(display, kCoreAWS_Update);
-    void* host = TBrowserPane_HostPane(pane);
+    void* host = pane ? TBrowserPane_HostPane(pane) : nullptr;
     if (!host || !invalidate || !update)
         return;
-    // The whole pane shows other content now.
     using PaneSize = void (*)(void* hostPane, int32_t* width, int32_t* height);
     int32_t width = 0, height = 0;
     if (PaneSize size = Word<PaneSize>(display, kCoreAWS_GetPaneSize))

@@ -45,6 +45,8 @@ void TBrowserPane_ForgetHostPane(const void* hostPane);
 void TBrowser_PanePaint(TBrowser* browser, TBrowserPane* pane, void* dc, const TRect* rect);
 // Scrolls to a position (never before the start) and repaints the pane.
 void TBrowser_PaneScrollTo(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y);
+// Has the host paint the whole pane again (nothing without a host pane).
+void TBrowserPane_RedrawAll(TBrowser* browser, TBrowserPane* pane);
 // Lays the pane out again at its host pane's size.
 void TBrowser_PaneResize(TBrowser* browser, TBrowserPane* pane);
 int32_t TBrowserPane_ResizeCount(const TBrowserPane* pane);

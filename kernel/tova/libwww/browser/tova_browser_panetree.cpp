@@ -458,6 +458,9 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
         TBrowserPane_SetTitle(pane, "", 0, -1);
     Flags(pane) |= TOVA_PANE_PAGEMAKER_DONE;
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
-    if (TBrowserPageParts* parts = pane->fParts)
+    if (TBrowserPageParts* parts = pane->fParts) {
         TPageEditor_FinishPage(&parts->fLayout.fEditor);
+        // The made page replaces what the host showed.
+        TBrowserPane_RedrawAll(BrowserOf(pane), pane);
+    }
 }

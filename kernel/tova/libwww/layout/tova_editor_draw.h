@@ -18,6 +18,7 @@
 
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 
 // ---- Draw cookie -------------------------------------------------------------------------------
@@ -39,6 +40,7 @@ inline constexpr uint32_t TOVA_STYLE_TEXTDECOR_FOCUSED = 0x10;
 inline constexpr uint32_t TOVA_STYLE_TEXTDECOR_BLINKDONE = 0x20;
 inline constexpr uint32_t TOVA_STYLE_TEXTDECOR_MARKED = 0x40;
 
+// A pane that holds frames (TOVA_PANE_FRAMESET, TOVA_PANE_FRAMESET_NEST) draws no layout tree.
 // The pane's second flag word: blinking text stays shown.
 enum : uint32_t { TOVA_PANE_FLAGS2_NOBLINK = 0x2000 };
 // The editor's focus mode in which the pointer's target is the focused one.

@@ -46,6 +46,51 @@ int32_t Measure(void*, uintptr_t, const char*, int32_t length, int32_t)
     return 7 * length;
 }
 
+// A display record's fonts: its font table (as the record lays it out) and
+// procedures that count what they are asked.
+struct DisplayFontEntry {
+    int32_t fCharsetId;
+    const char* fFaceName;
+    int32_t fWork[4];
+    uint8_t fWorkBytes[36];
+    void* fFont;
+};
+struct DisplayFontTable {
+    int32_t fReserved;
+    int32_t fDefaultSize;
+    int32_t fSizes[8];
+    DisplayFontEntry* fEntries;
+    int32_t fEntryCount;
+    DisplayFontEntry* fEntries2;
+    int32_t fEntryCount2;
+};
+struct DisplayFontLog {
+    int32_t fMade = 0;
+    int32_t fDisposed = 0;
+    int32_t fMeasured = 0;
+    std::vector<std::string> fFaces;
+};
+DisplayFontLog gDisplayFonts;
+int32_t gFontObject = 0;
+void* DisplayCreateFont(void*, const DisplayFontEntry* entry, int32_t, void*, const void*, void*)
+{
+    ++gDisplayFonts.fMade;
+    gDisplayFonts.fFaces.push_back(entry && entry->fFaceName ? entry->fFaceName : "");
+    return &gFontObject;
+}
+void DisplayDisposeFont(void*) { ++gDisplayFonts.fDisposed; }
+void DisplayMetrics(void*, void*, int32_t out[5])
+{
+    const int32_t m[5] = {12, 4, 16, 6, 17};
+    for (int32_t i = 0; i < 5; ++i) out[i] = m[i];
+}
+int32_t DisplayNoWidths(void*, void*, void*, int16_t*) { return 0; }
+int32_t DisplayTextWidth(void*, void*, const char*, int32_t length, int32_t)
+{
+    ++gDisplayFonts.fMeasured;
+    return 6 * length;
+}
+
 class BrowserPageTest : public BrowserWithWindowTest {
 protected:
     void SetUp() override
@@ -145,6 +190,34 @@ TEST_F(BrowserPageTest, AMarkupContentIsParsedMadeAndLaidOut)
     EXPECT_NE(tree.find("TEXT"), std::string::npos) << tree;
     // The text was measured in the page's font.
     EXPECT_GT(gMeasuredBytes, 0);
+}
+
+TEST_F(BrowserPageTest, PagesMeasureWithTheFontsOfTheDisplayRecord)
+{
+    gDisplayFonts = DisplayFontLog{};
+    TBrowser_SetFontProcs(&fBrowser, nullptr);
+    DisplayFontEntry entries[2] = {{1, "Gothic", {0, 0, -1, -1}, {}, nullptr}, {4, "Sans", {0, 0, -1, -1}, {}, nullptr}};
+    DisplayFontTable table{0, 16, {32, 32, 28, 24, 16, 14, 12, 10}, entries, 2, entries, 2};
+    fDisplay[7] = &table;
+    fDisplay[9] = reinterpret_cast<void*>(DisplayCreateFont);
+    fDisplay[10] = reinterpret_cast<void*>(DisplayDisposeFont);
+    fDisplay[11] = reinterpret_cast<void*>(DisplayMetrics);
+    fDisplay[12] = reinterpret_cast<void*>(DisplayNoWidths);
+    fDisplay[13] = reinterpret_cast<void*>(DisplayTextWidth);
+    TBrowser_SetAWSInterfaceX(&fBrowser, 0, fDisplay);
+    ASSERT_NE(TBrowserPane_FontDatabase(fRoot), nullptr);
+    ASSERT_TRUE(Load("<p>measured text"));
+    RunWindow();
+    ASSERT_NE(TBrowserPane_PageParts(fRoot), nullptr);
+    EXPECT_GE(gDisplayFonts.fMade, 1);
+    EXPECT_EQ(gDisplayFonts.fFaces.front(), "Gothic");  // the language set's faces come first
+    EXPECT_GT(gDisplayFonts.fMeasured, 0);
+    // The next page gives the fonts of the one before back.
+    ASSERT_TRUE(Load("<p>again"));
+    RunWindow();
+    EXPECT_GE(gDisplayFonts.fDisposed, 1);
+    TBrowserPane_EndPage(fRoot);
+    EXPECT_EQ(gDisplayFonts.fDisposed, gDisplayFonts.fMade);
 }
 
 TEST_F(BrowserPageTest, AWindowLocationIsLoadedThroughTheHostsYesAndItsChannel)
