@@ -188,7 +188,7 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
                               uint32_t flags, int32_t charset)
 {
     if (charset == -1)
-        charset = TPageDepot_LanguageSetCharset(browser->fLanguageSet);
+        charset = CharSet_LangSetArchetype(browser->fLanguageSet);
     const int32_t urlCharset =
         charset >= 0 && CharSetInfo_GetLangSet(charset) == TOVA_I18N_LANGSET_UNIVERSAL ? int32_t(TOVA_CHARSET_UTF_8)
                                                                                       : charset;
