@@ -343,9 +343,24 @@ void RunLoop(const Options& options)
     } while (static_cast<int>(plat::TickCount() - start) < options.runMs);
 }
 
+// The seven font sizes the main program gives a kernel from its handset skin
+// when the skin names none; a kernel measures its pages in them.
+constexpr int32_t kDefaultFontSizes[7] = {16, 16, 16, 20, 24, 24, 24};
+
+void ApplyDefaultFontSizes(const plat::Library& library)
+{
+    for (int i = 0; i < 7; ++i) {
+        const std::string name = "SetPrefFontSize" + std::to_string(i + 1);
+        if (void* symbol = library.symbol(name.c_str()))
+            reinterpret_cast<void (*)(const int32_t*)>(symbol)(&kDefaultFontSizes[i]);
+    }
+}
+
 int RunDirect(const Options& options, const plat::Library& library, const Kernel& k)
 {
     const int width = options.width, height = options.height;
+    // Given preferences come after the defaults, so that they win.
+    ApplyDefaultFontSizes(library);
     for (const std::string& pref : options.prefs) {
         if (!ApplyPref(library, pref))
             return 1;
