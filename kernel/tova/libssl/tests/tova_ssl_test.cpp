@@ -90,7 +90,10 @@ protected:
         int32_t ready = 0;
         for (int i = 0; i < 2000 && (ready = tovaTCPIsConnectedPeer(fSocket)) == TOVA_E_IOSLEEP; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_EQ(ready, 1);
+        // A server that resets at once may do so before the connect is seen.
+        if (!(fResetMayComeFirst && ready < 0)) {
+            EXPECT_EQ(ready, 1);
+        }
         TSSL* ssl = SSL_New(&fClass, 0, host, server.Port());
         EXPECT_NE(ssl, nullptr);
         TSSL_SetFd(ssl, fSocket);
@@ -119,6 +122,7 @@ protected:
 
     TSSLClass fClass{};
     int32_t fSocket = -1;
+    bool fResetMayComeFirst = false;
 };
 
 TEST_F(SSLTest, HandshakeDataAndTheNegotiatedValues)
@@ -282,6 +286,7 @@ TEST_F(SSLTest, ServerFaultsEndInAnErrorWithinTheirTime)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
+        fResetMayComeFirst = r.mode == TlsTestServer::Mode::Reset;
         TlsTestServer server({r.mode});
         TSSL* ssl = Connect(server);
         const auto start = std::chrono::steady_clock::now();
@@ -293,6 +298,7 @@ TEST_F(SSLTest, ServerFaultsEndInAnErrorWithinTheirTime)
         EXPECT_EQ(TSSL_Read(ssl, &byte, 1), result) << "the failure stays";
         Close(ssl);
     }
+    fResetMayComeFirst = false;
     // A server that never answers leaves the handshake under way; the caller's
     // time-out gives it up and nothing blocks meanwhile.
     TlsTestServer stall({TlsTestServer::Mode::Stall});
