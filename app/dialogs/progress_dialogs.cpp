@@ -1,6 +1,9 @@
 // The view's download box and version dialog.
 #include "app/dialogs/progress_dialogs.h"
 
+#include <cstdlib>
+
+#include "app/shell/settings.h"
 #include "app/views/view.h"
 #include "platform/ui/ui.h"
 
@@ -55,6 +58,125 @@ bool CDlgVersionInfo::OnInitDialog()
     SetItemText(IDC_VERSION_TEXT, product + "\n" + control + "\nVersion " + version + "\n\n" + kernel +
                                       (kernelVersion.empty() ? std::string() : "\nVersion " + kernelVersion));
     return true;
+}
+
+CDlgAbout::CDlgAbout()
+    : Dialog({282,
+              "About",
+              300,
+              110,
+              {{ui::kStaticClass, "", IDC_ABOUT_TEXT, {10, 10, 290, 60}, ui::ss::NoPrefix},
+               {ui::kButtonClass, "OK", ui::IDOK, {110, 74, 190, 98}, ui::ws::TabStop | ui::bs::DefPushButton}}},
+             nullptr)
+{
+}
+
+bool CDlgAbout::OnInitDialog()
+{
+    if (CSK3CNTSettings* settings = GetSettings())
+        SetItemText(IDC_ABOUT_TEXT, settings->GetApplicationTitle() + "\n" + settings->ExpandText("Version &ver2&"));
+    return true;
+}
+
+CDlgProgress::CDlgProgress(ui::Window* browserWindow)
+    : Dialog({277, "", 200, 40, {{ui::kStaticClass, "Capturing...", IDC_PROGRESS_TEXT, {10, 10, 190, 30}, ui::ss::Center}}},
+             browserWindow)
+{
+}
+
+CDlgCommSpeed::CDlgCommSpeed(CSK3StdView* view)
+    : Dialog({192,
+              "Set Communication Speed",
+              340,
+              170,
+              {{ui::kStaticClass, "Address:", 0, {10, 12, 80, 30}, 0},
+               {ui::kEditClass, "", IDC_SPEED_URL, {80, 10, 330, 32}, ui::ws::Border | ui::ws::TabStop | ui::es::AutoHScroll},
+               {ui::kStaticClass, "Bit rate (bps):", 0, {10, 42, 110, 60}, 0},
+               {ui::kEditClass, "", IDC_SPEED_BITRATE, {110, 40, 210, 62}, ui::ws::Border | ui::ws::TabStop},
+               {ui::kButtonClass, "&Measure", IDC_SPEED_START, {220, 40, 330, 64}, ui::ws::TabStop},
+               {ui::kStaticClass, "", IDC_SPEED_STATE, {10, 74, 330, 92}, ui::ss::NoPrefix},
+               {ui::kButtonClass, "&Simulate this speed", IDC_SPEED_OVERLOAD, {10, 100, 200, 120},
+                ui::ws::TabStop | ui::bs::AutoCheckBox},
+               {ui::kButtonClass, "&Abort", IDC_SPEED_ABORT, {150, 134, 240, 158}, ui::ws::TabStop},
+               {ui::kButtonClass, "Close", ui::IDCANCEL, {250, 134, 330, 158}, ui::ws::TabStop}}},
+             view),
+      m_pView(view)
+{
+}
+
+const ui::MessageMap* CDlgCommSpeed::ThisMap()
+{
+    static constexpr ui::MessageEntry kEntries[] = {
+        ui::MapCommand<CDlgCommSpeed, &CDlgCommSpeed::OnStart>(IDC_SPEED_START),
+        ui::MapCommand<CDlgCommSpeed, &CDlgCommSpeed::OnAbort>(IDC_SPEED_ABORT),
+        ui::MapCommand<CDlgCommSpeed, &CDlgCommSpeed::OnOverload>(IDC_SPEED_OVERLOAD),
+    };
+    static const ui::MessageMap map{Dialog::ThisMap(), kEntries};
+    return &map;
+}
+
+bool CDlgCommSpeed::OnInitDialog()
+{
+    if (CSK3CNTSettings* settings = GetSettings()) {
+        SetItemText(IDC_SPEED_URL, settings->GetOverloadAddress());
+        SetItemText(IDC_SPEED_BITRATE, std::to_string(settings->GetBitRate()));
+    }
+    CheckButton(IDC_SPEED_OVERLOAD, m_pView && m_pView->GetOverloadMode() != 0);
+    UpdateButtons();
+    return true;
+}
+
+void CDlgCommSpeed::UpdateButtons()
+{
+    ui::WindowEnable(GetItem(IDC_SPEED_START), !m_bAdjusting);
+    ui::WindowEnable(GetItem(IDC_SPEED_ABORT), m_bAdjusting);
+    ui::WindowEnable(GetItem(IDC_SPEED_OVERLOAD), !m_bAdjusting && m_pView && m_pView->IsOverloadAdjustable());
+}
+
+void CDlgCommSpeed::OnStart()
+{
+    const std::string url = GetItemText(IDC_SPEED_URL);
+    const std::string rateText = GetItemText(IDC_SPEED_BITRATE);
+    char* end = nullptr;
+    const long rate = std::strtol(rateText.c_str(), &end, 10);
+    if (url.empty() || rate <= 0 || end == rateText.c_str() || *end != '\0') {
+        SetItemText(IDC_SPEED_STATE, "Give an address and a bit rate above 0.");
+        return;
+    }
+    if (CSK3CNTSettings* settings = GetSettings()) {
+        settings->SetOverloadAddress(url);
+        settings->SetBitRate(static_cast<int32_t>(rate));
+    }
+    m_bAdjusting = m_pView && m_pView->StartCommOverloadAdjust(url, static_cast<int>(rate));
+    SetItemText(IDC_SPEED_STATE, m_bAdjusting ? "Measuring..." : "The measurement could not start.");
+    UpdateButtons();
+}
+
+void CDlgCommSpeed::OnAbort()
+{
+    if (m_pView && m_bAdjusting)
+        m_pView->AbortCommOverloadAdjust();
+}
+
+void CDlgCommSpeed::OnOverload()
+{
+    if (m_pView)
+        m_pView->SetCommOverload(IsButtonChecked(IDC_SPEED_OVERLOAD) ? 1 : 0);
+    CheckButton(IDC_SPEED_OVERLOAD, m_pView && m_pView->GetOverloadMode() != 0);
+}
+
+void CDlgCommSpeed::OnAdjustEnd(long status)
+{
+    m_bAdjusting = false;
+    SetItemText(IDC_SPEED_STATE, status == 0 ? "Measured." : "The measurement ended without a result.");
+    UpdateButtons();
+}
+
+void CDlgCommSpeed::OnCancel()
+{
+    // A measurement does not outlive its dialog.
+    OnAbort();
+    Dialog::OnCancel();
 }
 
 }  // namespace sk3

@@ -1,8 +1,10 @@
 // The main frame's tool bar and URL bar.
 #include "app/shell/bars.h"
 
+#include "app/dialogs/mode_bars.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/message_boxes.h"
+#include "app/shell/settings.h"
 #include "app/shell/strings.h"
 #include "app/views/view.h"
 #include "platform/loop/loop.h"
@@ -16,6 +18,7 @@ namespace ui = plat::ui;
 namespace {
 
 constexpr int kBoxLeft = 4;
+constexpr plat::WParam kLeftButtonKey = 0x0001;
 constexpr int kBoxGap = 2;
 constexpr int kBarLeft = 4;
 constexpr size_t kAddressLimit = 2048;
@@ -291,3 +294,161 @@ plat::LResult CSK3StdStatusBar::WindowProc(plat::MessageId message, plat::WParam
 
 }  // namespace sk3
 
+
+namespace sk3 {
+
+// ---- the application status bar ------------------------------------------------------------------
+
+CIsmStatusBar::CIsmStatusBar() = default;
+
+CIsmStatusBar::~CIsmStatusBar()
+{
+    // The bars' windows go before the band's.
+    m_pSimulateMode.reset();
+    m_pFlashMode.reset();
+    m_pZoom.reset();
+    if (GetSafeHandle() != plat::kNoWindow)
+        DestroyWindow();
+}
+
+bool CIsmStatusBar::CreateBar(ui::Window& parent, uint32_t style, uint32_t id)
+{
+    (void)style;
+    m_nWidth = parent.GetClientRect().width();
+    if (!ui::ControlBar::CreateBar(parent.GetSafeHandle(), id, Dock::Bottom, true))
+        return false;
+    m_pSimulateMode = std::make_unique<CDlgSimulateModeBar>(this);
+    m_pFlashMode = std::make_unique<CDlgFlashModeBar>(this);
+    m_pZoom = std::make_unique<CDlgZoomBar>(this);
+    if (!m_pSimulateMode->CreateBar())
+        m_pSimulateMode.reset();
+    if (!m_pFlashMode->CreateBar())
+        m_pFlashMode.reset();
+    if (!m_pZoom->CreateBar())
+        m_pZoom.reset();
+    if (m_pZoom) {
+        m_pZoom->Fill(kZoomDefault);
+        m_pZoom->Reset();
+    }
+    Layout();
+    return true;
+}
+
+void CIsmStatusBar::Layout()
+{
+    const auto place = [](ui::Dialog* bar, int x, int y) {
+        if (bar)
+            bar->Move({x, y, x + bar->Template().width, y + bar->Template().height});
+    };
+    place(m_pFlashMode.get(), 0, 28);
+    if (m_pSimulateMode)
+        place(m_pSimulateMode.get(), m_nWidth - 2 - m_pSimulateMode->Template().width, 28);
+    if (m_pZoom)
+        place(m_pZoom.get(), m_nWidth - 2 - m_pZoom->Template().width, 0);
+}
+
+void CIsmStatusBar::ShowBar(bool show)
+{
+    Show(show);
+    for (ui::Dialog* bar : {static_cast<ui::Dialog*>(m_pSimulateMode.get()), static_cast<ui::Dialog*>(m_pFlashMode.get()),
+                            static_cast<ui::Dialog*>(m_pZoom.get())})
+        if (bar)
+            bar->Show(show);
+}
+
+void CIsmStatusBar::RefreshSimulateModeBar()
+{
+    if (m_pSimulateMode)
+        m_pSimulateMode->Refill();
+}
+
+void CIsmStatusBar::RefreshFlashModeBar()
+{
+    if (m_pFlashMode)
+        m_pFlashMode->Refill();
+}
+
+void CIsmStatusBar::SelectSimulateMode(int mode)
+{
+    if (m_pSimulateMode)
+        m_pSimulateMode->Select(mode);
+}
+
+void CIsmStatusBar::SetFlashDispMode(int kind, int mode)
+{
+    if (CSK3CNTSettings* settings = GetSettings())
+        settings->SetFlashDispMode(kind >= 0 && kind <= 3 ? kind + 1 : 0);
+    SelectSimulateMode(mode);
+}
+
+void CIsmStatusBar::ResetZoom()
+{
+    if (m_pZoom)
+        m_pZoom->Reset();
+}
+
+int CIsmStatusBar::GetZoom() const { return m_pZoom ? m_pZoom->Current() : 0; }
+
+void CIsmStatusBar::FillZoom(int index)
+{
+    if (m_pZoom)
+        m_pZoom->Fill(index);
+}
+
+void CIsmStatusBar::EnableBars(bool enable)
+{
+    if (m_pSimulateMode)
+        m_pSimulateMode->Enable(enable);
+    if (m_pFlashMode)
+        m_pFlashMode->Enable(enable);
+    if (!m_pZoom)
+        return;
+    bool zoom = enable;
+    CSK3CNTSettings* settings = GetSettings();
+    if (zoom && settings && settings->GetSimulationMode() > 2) {
+        CSK3StdView* view = GetBrowserView();
+        zoom = view && view->GetControl().NXHTMLExt_Clipa_IsLoaded() == 0;
+    }
+    m_pZoom->Enable(zoom);
+}
+
+bool CIsmStatusBar::ForwardMouse(plat::MessageId message, plat::WParam wParam, plat::LParam lParam)
+{
+    const int x = plat::LowWord(static_cast<uintptr_t>(lParam)), y = plat::HighWord(static_cast<uintptr_t>(lParam));
+    const CDlgModeBarBase* const bars[] = {m_pSimulateMode.get(), m_pFlashMode.get(), m_pZoom.get()};
+    for (const CDlgModeBarBase* bar : bars) {
+        // A bar that is not there takes the message with it.
+        if (!bar)
+            return true;
+        const plat::Rect r = bar->GetRect();
+        if (x < r.left || x >= r.right || y < r.top || y >= r.bottom)
+            continue;
+        const plat::WParam keys = message == plat::msg::MouseMove ? wParam : kLeftButtonKey;
+        plat::MessagePost(bar->GetList(), message, keys, plat::MakeLParam(x - r.left, y - r.top));
+        return true;
+    }
+    return false;
+}
+
+plat::LResult CIsmStatusBar::WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam)
+{
+    switch (message) {
+    case plat::msg::LButtonDown:
+    case plat::msg::LButtonUp:
+    case plat::msg::MouseMove:
+        if (ForwardMouse(message, wParam, lParam))
+            return 0;
+        break;
+    default: break;
+    }
+    return ui::ControlBar::WindowProc(message, wParam, lParam);
+}
+
+void CIsmStatusBar::OnPaint(plat::gfx::DrawContext& dc)
+{
+    const plat::Rect r = GetClientRect();
+    plat::gfx::FillRect(dc, r, ui::SystemColor(ui::SysColor::ButtonFace));
+    plat::gfx::FillRect(dc, {r.left, r.top, r.right, r.top + 1}, ui::SystemColor(ui::SysColor::ButtonShadow));
+}
+
+}  // namespace sk3

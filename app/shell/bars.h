@@ -12,6 +12,10 @@
 
 namespace sk3 {
 
+class CDlgSimulateModeBar;
+class CDlgFlashModeBar;
+class CDlgZoomBar;
+
 inline constexpr uint32_t IDC_COMBO_URLBAR = 32838;
 inline constexpr uint32_t IDR_MAIN_TOOLBAR = 128;
 inline constexpr uint32_t IDR_URL_TOOLBAR = 264;
@@ -90,6 +94,50 @@ private:
     bool m_bMark = false;
     bool m_bTimer = false;
     plat::Rect m_rcMark;
+};
+
+// The application status bar: a band below the skin with the simulation-mode,
+// Flash-mode and zoom bars.
+class CIsmStatusBar : public plat::ui::ControlBar {
+public:
+    static constexpr int kHeight = 56;
+    static constexpr uint32_t kId = 506;
+
+    CIsmStatusBar();
+    ~CIsmStatusBar() override;
+    // A child of the frame with the three bars filled; the zoom at entry 3.
+    bool CreateBar(plat::ui::Window& parent, uint32_t style, uint32_t id);
+    void RefreshSimulateModeBar();
+    void RefreshFlashModeBar();
+    void SelectSimulateMode(int mode);
+    // Kind 0 to 3 is stored as "FlashDispMode" 1 to 4, any other kind as 0.
+    void SetFlashDispMode(int kind, int mode);
+    void ResetZoom();
+    // The zoom bar's selected step; 0 without a zoom bar.
+    [[nodiscard]] int GetZoom() const;
+    void FillZoom(int index);
+    // The zoom bar follows `enable` unless a simulation mode above 2 has no snippet-card module loaded.
+    void EnableBars(bool enable);
+    [[nodiscard]] CDlgSimulateModeBar* GetSimulateModeBar() const { return m_pSimulateMode.get(); }
+    [[nodiscard]] CDlgFlashModeBar* GetFlashModeBar() const { return m_pFlashMode.get(); }
+    [[nodiscard]] CDlgZoomBar* GetZoomBar() const { return m_pZoom.get(); }
+    [[nodiscard]] int GetCreationWidth() const { return m_nWidth; }
+
+    // Shows or hides the band with its three bars.
+    void ShowBar(bool show);
+    [[nodiscard]] int32_t CalcHeight(int32_t) const override { return kHeight; }
+    plat::LResult WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam) override;
+    void OnPaint(plat::gfx::DrawContext& dc) override;
+
+private:
+    void Layout();
+    // Hands a mouse message to the list of the bar under the point; false when the point is on none.
+    bool ForwardMouse(plat::MessageId message, plat::WParam wParam, plat::LParam lParam);
+
+    int m_nWidth = 0;
+    std::unique_ptr<CDlgSimulateModeBar> m_pSimulateMode;
+    std::unique_ptr<CDlgFlashModeBar> m_pFlashMode;
+    std::unique_ptr<CDlgZoomBar> m_pZoom;
 };
 
 }  // namespace sk3

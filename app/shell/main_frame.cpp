@@ -3,8 +3,10 @@
 
 #include "app/shell/application.h"
 #include "app/shell/settings.h"
+#include "app/shell/strings.h"
 #include "app/shell/work_folder.h"
 #include "app/views/view.h"
+#include "common/mbtext.h"
 #include "platform/loop/cross_process.h"
 #include "platform/loop/display.h"
 #include "platform/sys/debug.h"
@@ -34,6 +36,17 @@ const ui::MessageMap* CSK3StdMainFrame::ThisMap()
 {
     static constexpr ui::MessageEntry kEntries[] = {
         ui::MapMessage<CSK3StdMainFrame, &CSK3StdMainFrame::OnCreateMessage>(plat::msg::Create),
+        ui::MapMessage<CSK3StdMainFrame, &CSK3StdMainFrame::OnSysCommandMessage>(plat::msg::SysCommand),
+        ui::MapCommand<CSK3StdMainFrame, &CSK3StdMainFrame::OnToggleStatusBarCommand>(ID_TOGGLE_STATUSBAR),
+        ui::MapCommand<CSK3StdMainFrame, &CSK3StdMainFrame::OnToggleToolBarCommand>(ID_TOGGLE_TOOLBAR),
+        ui::MapUpdateCommand<CSK3StdMainFrame, &CSK3StdMainFrame::OnUpdateStatusBarCommand>(ID_TOGGLE_STATUSBAR),
+        ui::MapUpdateCommand<CSK3StdMainFrame, &CSK3StdMainFrame::OnUpdateToolBarCommand>(ID_TOGGLE_TOOLBAR),
+        ui::MapCommand<CSK3StdMainFrame, &CSK3StdMainFrame::OnHelpCommand>(ID_HELP),
+        ui::MapCommand<CSK3StdMainFrame, &CSK3StdMainFrame::OnHideSplash>(IDC_HIDE_SPLASH),
+        ui::MapMessage<CSK3StdMainFrame, &CSK3StdMainFrame::OnActivateMessage>(plat::msg::Activate),
+        ui::MapCommand<CSK3StdMainFrame, &CSK3StdMainFrame::OnToggleURLBar>(ID_TOGGLE_URLBAR),
+        ui::MapUpdateCommand<CSK3StdMainFrame, &CSK3StdMainFrame::OnUpdateURLBar>(ID_TOGGLE_URLBAR),
+        ui::MapCommand<CSK3StdMainFrame, &CSK3StdMainFrame::OnHelpCommand>(ID_HELP_TOPICS),
         ui::MapRegisteredMessage<CSK3StdMainFrame, &CSK3StdMainFrame::OnSkinMessage>(kSkinMessage),
         ui::MapRegisteredMessage<CSK3StdMainFrame, &CSK3StdMainFrame::OnSendURLMessage>(kSendURLMessage),
         ui::MapRegisteredMessage<CSK3StdMainFrame, &CSK3StdMainFrame::OnForegroundRequest>(plat::kForegroundRequest),
@@ -45,6 +58,7 @@ const ui::MessageMap* CSK3StdMainFrame::ThisMap()
 const ui::MessageMap* CMainFrame::ThisMap()
 {
     static constexpr ui::MessageEntry kEntries[] = {
+        ui::MapMessage<CMainFrame, &CMainFrame::OnSysCommandMessage>(plat::msg::SysCommand),
         ui::MapRegisteredMessage<CMainFrame, &CMainFrame::OnSendURLMessageWithValues>(kSendURLMessage),
     };
     static const ui::MessageMap map{CSK3StdMainFrame::ThisMap(), kEntries};
@@ -133,9 +147,138 @@ plat::LResult CSK3StdMainFrame::OnCreateMessage(plat::WParam, plat::LParam)
     AddControlBar(&m_ToolBar);
     AddControlBar(&m_URLBar);
     AddControlBar(&m_StatusBar);
+    ui::Menu& system = GetSystemMenu();
+    for (uint32_t command : {ui::sc::Size, ui::sc::Maximize, ui::sc::Close})
+        system.Remove(command);
+    system.Append(ui::mf::String, IDM_ACTIVEXINFO, LoadResString(ids::kSystemMenuControlInfo))
+        .AppendSeparator()
+        .Append(ui::mf::String, ui::sc::Close, LoadResString(ids::kSystemMenuClose));
+    if (settings && settings->menuBarVisible == 0)
+        SetMenu(nullptr);
     ShowBars();
     RestoreWindowPosition();
     return 0;
+}
+
+plat::LResult CSK3StdMainFrame::OnSysCommandMessage(plat::WParam wParam, plat::LParam lParam)
+{
+    const uint32_t command = static_cast<uint32_t>(wParam) & 0xFFF0;
+    if (command == IDM_ABOUTBOX)
+        PostCommand(ID_APP_ABOUT);
+    else if (command == IDM_ACTIVEXINFO)
+        PostCommand(IDM_ACTIVEXINFO);
+    else if (command == ui::sc::Minimize || command == ui::sc::Maximize)
+        SaveWindowPosition();
+    return ui::FrameWindow::OnSysCommandMessage(wParam, lParam);
+}
+
+plat::LResult CMainFrame::OnSysCommandMessage(plat::WParam wParam, plat::LParam lParam)
+{
+    // A minimized frame leaves no browser window standing on the desktop.
+    const uint32_t command = static_cast<uint32_t>(wParam) & 0xFFF0;
+    if (CSK3StdView* view = AppView(); view && (command == ui::sc::Minimize || command == ui::sc::Restore))
+        if (view->GetBrowserWnd().GetSafeHandle() != plat::kNoWindow)
+            view->GetBrowserWnd().Show(command == ui::sc::Restore);
+    return CSK3StdMainFrame::OnSysCommandMessage(wParam, lParam);
+}
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame()
+{
+    if (m_pIsmStatusBar)
+        RemoveControlBar(m_pIsmStatusBar.get());
+}
+
+bool CMainFrame::CreateIsmStatusBar()
+{
+    if (m_pIsmStatusBar) {
+        RemoveControlBar(m_pIsmStatusBar.get());
+        m_pIsmStatusBar.reset();
+    }
+    auto bar = std::make_unique<CIsmStatusBar>();
+    if (!bar->CreateBar(*this, 0, CIsmStatusBar::kId))
+        return false;
+    m_pIsmStatusBar = std::move(bar);
+    m_pIsmStatusBar->RefreshSimulateModeBar();
+    m_pIsmStatusBar->RefreshFlashModeBar();
+    m_pIsmStatusBar->ShowBar(true);
+    AddControlBar(m_pIsmStatusBar.get());
+    RecalcFrameSize();
+    return true;
+}
+
+void CMainFrame::EnableInput(bool enable)
+{
+    m_URLBar.Enable(enable);
+    if (CSK3StdURLDialog* dialog = m_URLBar.GetURLDialog())
+        dialog->Enable(enable);
+    if (m_pIsmStatusBar)
+        m_pIsmStatusBar->EnableBars(enable);
+}
+
+void CMainFrame::OnStartArguments(std::string_view skin, std::string_view url)
+{
+    CSK3StdMainFrame::OnStartArguments(skin, url);
+    if (m_pIsmStatusBar) {
+        m_pIsmStatusBar->RefreshSimulateModeBar();
+        m_pIsmStatusBar->RefreshFlashModeBar();
+    }
+}
+
+plat::LResult CSK3StdMainFrame::OnActivateMessage(plat::WParam wParam, plat::LParam)
+{
+    CSK3StdView* view = AppView();
+    if (view && view->IsBrowserActive())
+        if (plat::ui::Document* document = GetActiveDocument())
+            document->UpdateAllViews(nullptr, kHintActivation, reinterpret_cast<void*>(wParam & 0xFFFF));
+    return 0;
+}
+
+void CSK3StdMainFrame::OnToggleStatusBarCommand()
+{
+    Send(plat::msg::Command, ui::ID_VIEW_STATUS_BAR, 0);
+    if (CSK3CNTSettings* settings = GetSettings())
+        settings->statusBarVisible = plat::WindowIsShown(m_StatusBar.GetSafeHandle()) ? 1 : 0;
+    RecalcFrameSize();
+}
+
+void CSK3StdMainFrame::OnToggleToolBarCommand()
+{
+    Send(plat::msg::Command, ui::ID_VIEW_TOOLBAR, 0);
+    if (CSK3CNTSettings* settings = GetSettings())
+        settings->toolBarVisible = plat::WindowIsShown(m_ToolBar.GetSafeHandle()) ? 1 : 0;
+    RecalcFrameSize();
+}
+
+void CSK3StdMainFrame::OnToggleURLBar()
+{
+    const bool show = !plat::WindowIsShown(m_URLBar.GetSafeHandle());
+    ShowControlBar(&m_URLBar, show);
+    if (CSK3CNTSettings* settings = GetSettings())
+        settings->urlBarVisible = show ? 1 : 0;
+    RecalcFrameSize();
+}
+
+void CSK3StdMainFrame::OnUpdateStatusBarCommand(ui::CmdUI& cmd)
+{
+    cmd.SetCheck(plat::WindowIsShown(m_StatusBar.GetSafeHandle()) ? 1 : 0);
+}
+
+void CSK3StdMainFrame::OnUpdateToolBarCommand(ui::CmdUI& cmd)
+{
+    cmd.SetCheck(plat::WindowIsShown(m_ToolBar.GetSafeHandle()) ? 1 : 0);
+}
+
+void CSK3StdMainFrame::OnUpdateURLBar(ui::CmdUI& cmd) { cmd.SetCheck(plat::WindowIsShown(m_URLBar.GetSafeHandle()) ? 1 : 0); }
+
+bool CSK3StdMainFrame::OnHelp()
+{
+    CSK3CNTSettings* settings = GetSettings();
+    if (!settings)
+        return false;
+    const std::string file = settings->ExpandText(LoadResString(ids::kHelpFile));
+    return ui::HelpDisplayTopic(mbtext::JoinPath(settings->GetInstallFolder(), file));
 }
 
 void CSK3StdMainFrame::UpdateTitle()

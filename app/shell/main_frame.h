@@ -1,11 +1,13 @@
 // The main frame and the document of the main program.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/shell/bars.h"
 #include "app/shell/instance.h"
+#include "app/shell/message_boxes.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/document.h"
 
@@ -49,6 +51,8 @@ public:
     void ShowBars();
     // The work done before the window closes.
     void PrepareClose();
+    // Opens the help file of the installation; false when it cannot be shown.
+    bool OnHelp();
     plat::LResult WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam) override;
     void OnClose() override;
 
@@ -58,6 +62,17 @@ protected:
     plat::LResult OnSkinMessage(plat::WParam wParam, plat::LParam lParam);
     plat::LResult OnSendURLMessage(plat::WParam wParam, plat::LParam lParam);
     plat::LResult OnForegroundRequest(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnSysCommandMessage(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnActivateMessage(plat::WParam wParam, plat::LParam lParam);
+    // The bar switches of the View menu; each choice is kept in the settings.
+    void OnToggleStatusBarCommand();
+    void OnToggleToolBarCommand();
+    void OnToggleURLBar();
+    void OnUpdateStatusBarCommand(plat::ui::CmdUI& cmd);
+    void OnUpdateToolBarCommand(plat::ui::CmdUI& cmd);
+    void OnUpdateURLBar(plat::ui::CmdUI& cmd);
+    void OnHideSplash() {}
+    void OnHelpCommand() { OnHelp(); }
     // The URL a hand-over brings, as hint 3; false when the view is not ready for it.
     bool HandOverURL(plat::WParam wParam);
 
@@ -73,11 +88,24 @@ protected:
 // The application layer's frame: the URL hand-over carries the start values too.
 class CMainFrame : public CSK3StdMainFrame {
 public:
+    CMainFrame();
+    ~CMainFrame() override;
     static const plat::ui::MessageMap* ThisMap();
     const plat::ui::MessageMap* GetMessageMap() const override { return ThisMap(); }
 
+    // Makes the application status bar anew below the skin; false (and no bar) when it cannot be made.
+    bool CreateIsmStatusBar();
+    [[nodiscard]] CIsmStatusBar* GetIsmStatusBar() const { return m_pIsmStatusBar.get(); }
+    // The URL bar and the application status bar's bars.
+    void EnableInput(bool enable);
+    void OnStartArguments(std::string_view skin, std::string_view url) override;
+
 protected:
     plat::LResult OnSendURLMessageWithValues(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnSysCommandMessage(plat::WParam wParam, plat::LParam lParam);
+
+private:
+    std::unique_ptr<CIsmStatusBar> m_pIsmStatusBar;
 };
 
 // The program's main frame, nullptr while there is none.
@@ -92,5 +120,14 @@ inline constexpr intptr_t kHintHandOverSkin = 5;
 inline constexpr intptr_t kHintActivation = 6;
 inline constexpr intptr_t kHintPreview = 7;
 inline constexpr intptr_t kHintStartValues = 8;
+
+// Commands of the frame.
+inline constexpr uint32_t IDM_ABOUTBOX = 16;
+inline constexpr uint32_t ID_TOGGLE_TOOLBAR = 32800;
+inline constexpr uint32_t ID_TOGGLE_STATUSBAR = 32801;
+inline constexpr uint32_t ID_HELP_TOPICS = 32805;
+inline constexpr uint32_t ID_TOGGLE_URLBAR = 32853;
+inline constexpr uint32_t ID_APP_ABOUT = 57664;
+inline constexpr uint32_t ID_HELP = 57670;
 
 }  // namespace sk3

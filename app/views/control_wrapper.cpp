@@ -162,6 +162,7 @@ long CSK3ATXCtrl_NXHTML::GetActiveXVersionInfo(plat::Variant* path, plat::Varian
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_StartSSLLogMode(long mode) { return SK3_METHOD(NXHTMLExt_StartSSLLogMode, Long(mode)); }
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetScroll(long h, long v) { return SK3_METHOD(NXHTMLExt_SetScroll, Long(h), Long(v)); }
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetZoomRate(long rate) { return SK3_METHOD(NXHTMLExt_SetZoomRate, Long(rate)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_Clipa_IsLoaded() { return SK3_METHOD(NXHTMLExt_Clipa_IsLoaded); }
 
 #undef SK3_METHOD
 

@@ -67,6 +67,7 @@ public:
     long NXHTMLExt_StartSSLLogMode(long lMode);
     long NXHTMLExt_SetScroll(long lHorizontal, long lVertical);
     long NXHTMLExt_SetZoomRate(long lRate);
+    long NXHTMLExt_Clipa_IsLoaded();
 
     // ---- property puts ------------------------------------------------------------
     // A long or text preference by its property name (PrefFitIntoPane, ...).

@@ -80,6 +80,21 @@ CSK3CNTView::CSK3CNTView()
 
 CSK3CNTView::~CSK3CNTView() = default;
 
+const ui::MessageMap* CSK3CNTView::ThisMap()
+{
+    static constexpr ui::MessageEntry kEntries[] = {
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnAbout>(ID_APP_ABOUT),
+    };
+    static const ui::MessageMap map{CSK3StdView::ThisMap(), kEntries};
+    return &map;
+}
+
+void CSK3CNTView::OnAbout()
+{
+    CDlgAbout dialog;
+    dialog.DoModal();
+}
+
 const ui::MessageMap* CSK3StdView::ThisMap()
 {
     static constexpr ui::MessageEntry kEntries[] = {
@@ -118,6 +133,11 @@ const ui::MessageMap* CSK3StdView::ThisMap()
         ui::MapCommandRange<CSK3StdView, &CSK3StdView::OnEncoding>(ID_ENCODING_FIRST, ID_ENCODING_LAST),
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateEncoding>(ID_ENCODING_FIRST, ID_ENCODING_LAST),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnOverload>(ID_OVERLOAD),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateOverload>(ID_OVERLOAD),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnCommSpeed>(ID_COMM_SPEED),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateCommSpeed>(ID_COMM_SPEED),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnOpenFile>(ID_OPEN_FILE),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateUsableUnlocked>(ID_OPEN_FILE),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnLogScreen>(ID_LOG_SCREEN),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnJumpURL>(ID_JUMP_URL),
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateUsable>(ID_JUMP_URL),
@@ -542,6 +562,13 @@ void CSK3StdView::LayoutFrame()
     const int reduction = m_bCompactSize ? skin->GetSkinWindowReduction() : 0;
     frame->SetScreenSize(skin->GetSkinSize().cx - reduction, skin->GetSkinSize().cy);
     m_TerminalList.visibleHeight = GetClientRect().height();
+}
+
+void CSK3CNTView::LayoutFrame()
+{
+    CSK3StdView::LayoutFrame();
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetMainFrame()))
+        frame->CreateIsmStatusBar();
 }
 
 void CSK3StdView::DrawSkin(plat::gfx::DrawContext& dc, int left, int top, int right, int bottom)

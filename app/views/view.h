@@ -53,6 +53,7 @@ inline constexpr uint32_t ID_ADD_BOOKMARK = 32788;
 inline constexpr uint32_t ID_BOOKMARKS = 32789;
 inline constexpr uint32_t ID_OVERLOAD = 32796;
 inline constexpr uint32_t ID_COMM_SPEED = 32797;
+inline constexpr uint32_t ID_OPEN_FILE = 32870;
 inline constexpr uint32_t IDC_COMBO_TELEPHONE = 32837;
 inline constexpr uint32_t ID_SCREEN_SHOTS = 32849;
 inline constexpr uint32_t ID_URLBAR_JUMP = 32850;
@@ -223,6 +224,9 @@ public:
     };
     [[nodiscard]] const ButtonState& GetButtonState() const { return m_Button; }
     [[nodiscard]] int GetOverloadMode() const { return m_nOverloadMode; }
+    [[nodiscard]] bool IsOverloadAdjustable() const { return m_bOverloadAdjustable; }
+    // The Set Communication Speed dialog while it runs, else nullptr.
+    [[nodiscard]] CDlgCommSpeed* GetCommSpeedDialog() const { return m_pCommSpeed; }
 
     // ---- members other parts read -----------------------------------------------------------------
     [[nodiscard]] CSK3StdBrowserWnd& GetBrowserWnd() { return m_BrowserWnd; }
@@ -275,6 +279,10 @@ protected:
     void OnEncoding(uint32_t id);
     void OnUpdateEncoding(plat::ui::CmdUI& cmd);
     void OnOverload();
+    void OnUpdateOverload(plat::ui::CmdUI& cmd);
+    void OnCommSpeed();
+    void OnUpdateCommSpeed(plat::ui::CmdUI& cmd);
+    void OnOpenFile();
     void OnLogScreen();
     void OnTerminalSelected();
     void OnJumpURL();
@@ -326,6 +334,7 @@ protected:
     bool m_bOverloadAdjustable = false;
     bool m_bAdjusting = false;
     int m_nOverloadMode = 0;
+    CDlgCommSpeed* m_pCommSpeed = nullptr;
     CHTTPLogStore m_LogStore;
     std::unique_ptr<CDlgViewLog> m_pLogWindow;
     std::unique_ptr<CDlgDownload> m_pDownload;
@@ -356,13 +365,18 @@ class CSK3CNTView : public CSK3StdView {
 public:
     CSK3CNTView();
     ~CSK3CNTView() override;
+    static const plat::ui::MessageMap* ThisMap();
+    [[nodiscard]] const plat::ui::MessageMap* GetMessageMap() const override { return ThisMap(); }
     void OnContentsProgressState(long state) override;
     void OnSSLState(long state) override;
     void ApplySkin(const std::string& url, bool firstRun) override;
+    // The base's layout, then the application status bar made anew below the skin.
+    void LayoutFrame() override;
     [[nodiscard]] CStatusIndicator& GetStatusIndicator() { return m_Indicator; }
 
 protected:
     void OnViewTimer(uintptr_t id) override;
+    void OnAbout();
 
 private:
     CStatusIndicator m_Indicator;

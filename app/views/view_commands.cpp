@@ -1,5 +1,7 @@
 // The browser view's commands: navigation, history, bookmarks, encodings, dropped files and the dialogs' services.
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "app/dialogs/navigation_dialogs.h"
 #include "app/shell/main_frame.h"
@@ -10,6 +12,8 @@
 #include "common/kernel_exports.h"
 #include "common/mbtext.h"
 #include "platform/sys/library.h"
+#include "platform/sys/path.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/ui.h"
 
 namespace sk3 {
@@ -222,6 +226,60 @@ void CSK3StdView::OnOverload()
 {
     if (IsBrowserUsable() && m_bOverloadAdjustable)
         SetCommOverload(m_nOverloadMode == 0 ? 1 : 0);
+}
+
+void CSK3StdView::OnUpdateOverload(ui::CmdUI& cmd)
+{
+    cmd.Enable(IsBrowserUsable() && m_bOverloadAdjustable);
+    cmd.SetCheck(m_nOverloadMode != 0 ? 1 : 0);
+}
+
+void CSK3StdView::OnCommSpeed()
+{
+    if (!IsBrowserUsable() || m_pCommSpeed || IsInputLocked())
+        return;
+    const plat::WindowHandle focus = ui::FocusGet();
+    CDlgCommSpeed dialog(this);
+    m_pCommSpeed = &dialog;
+    m_BrowserWnd.EnableBrowserInput(false);
+    dialog.DoModal();
+    m_BrowserWnd.EnableBrowserInput(true);
+    m_pCommSpeed = nullptr;
+    if (plat::WindowExists(focus))
+        ui::FocusSet(focus);
+}
+
+void CSK3StdView::OnUpdateCommSpeed(ui::CmdUI& cmd) { cmd.Enable(IsBrowserUsable() && !m_pCommSpeed && !IsInputLocked()); }
+
+void CSK3StdView::OnOpenFile()
+{
+    CSK3CNTSettings* settings = GetSettings();
+    if (!settings || !IsBrowserUsable() || IsInputLocked())
+        return;
+    std::string folder = settings->GetOpenFilePath();
+    mbtext::PathRemoveBackslash(folder.data());
+    folder.resize(std::strlen(folder.c_str()));
+    ui::OpenFileRequest request;
+    request.owner = GetSafeHandle();
+    request.title = LoadResString(ids::kOpenTitle);
+    request.filter = LoadResString(ids::kOpenFilter);
+    if (std::optional<std::string> native = plat::NativePath(folder); native && !folder.empty())
+        request.directory = *native;
+    m_BrowserWnd.EnableBrowserInput(false);
+    std::optional<std::string> chosen = ui::OpenFileDialog(std::move(request)).run();
+    m_BrowserWnd.EnableBrowserInput(true);
+    if (!chosen)
+        return;
+    std::string location = plat::SystemPathFromNative(*chosen).value_or(*chosen);
+    settings->SetOpenFilePath(mbtext::GetFolderPart(location));
+    if (!IsBrowserUsable())
+        return;
+    if (m_TerminalList.CheckLocation(location)) {
+        m_bErrorsSuppressed = false;
+        Navigate(location);
+    } else {
+        SetStatusText(LoadResString(ids::kIllegalScheme));
+    }
 }
 
 void CSK3StdView::SetCommOverload(int mode)

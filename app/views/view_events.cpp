@@ -347,6 +347,8 @@ void CSK3StdView::OnCommOverloadAdjustEnd(long status)
 {
     m_bOverloadAdjustable = status == 0;
     m_bAdjusting = false;
+    if (m_pCommSpeed)
+        m_pCommSpeed->OnAdjustEnd(status);
 }
 
 long CSK3StdView::OnHTTPAuthentication(plat::BSTR* user, plat::BSTR* password)

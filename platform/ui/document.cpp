@@ -1,10 +1,17 @@
 // The application framework's single-document architecture.
 #include "platform/ui/document.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <utility>
 
+#include "platform/loop/display.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/path.h"
 #include "platform/ui/ui.h"
@@ -252,6 +259,7 @@ const MessageMap* FrameWindow::ThisMap()
     static constexpr MessageEntry kEntries[] = {
         MapMessage<FrameWindow, &FrameWindow::OnSizeMessage>(plat::msg::Size),
         MapMessage<FrameWindow, &FrameWindow::OnCloseMessage>(plat::msg::Close),
+        MapMessage<FrameWindow, &FrameWindow::OnSysCommandMessage>(plat::msg::SysCommand),
         MapMessage<FrameWindow, &FrameWindow::OnDestroyMessage>(plat::msg::Destroy),
         MapCommand<FrameWindow, &FrameWindow::OnToggleToolBar>(ID_VIEW_TOOLBAR),
         MapCommand<FrameWindow, &FrameWindow::OnToggleStatusBar>(ID_VIEW_STATUS_BAR),
@@ -397,6 +405,58 @@ void FrameWindow::OnIdleUpdateCmdUI()
 }
 
 void FrameWindow::OnClose() { DestroyWindow(); }
+
+Menu& FrameWindow::GetSystemMenu()
+{
+    if (!systemMenu_) {
+        systemMenu_ = std::make_unique<Menu>();
+        systemMenu_->Append(mf::String, sc::Restore, "&Restore")
+            .Append(mf::String, sc::Move, "&Move")
+            .Append(mf::String, sc::Size, "&Size")
+            .Append(mf::String, sc::Minimize, "Mi&nimize")
+            .Append(mf::String, sc::Maximize, "Ma&ximize")
+            .AppendSeparator()
+            .Append(mf::String, sc::Close, "&Close\tAlt+F4");
+    }
+    return *systemMenu_;
+}
+
+LResult FrameWindow::OnSysCommandMessage(WParam wParam, LParam)
+{
+    if ((wParam & 0xFFF0) == sc::Close)
+        OnClose();
+    return 0;
+}
+
+namespace {
+HelpHook& TheHelpHook()
+{
+    static HelpHook hook;
+    return hook;
+}
+}  // namespace
+
+HelpHook HelpSetHook(HelpHook hook) { return std::exchange(TheHelpHook(), std::move(hook)); }
+
+bool HelpDisplayTopic(std::string_view path)
+{
+    const std::string file(path);
+    if (TheHelpHook())
+        return TheHelpHook()(file);
+    const std::optional<std::string> native = NativePath(file);
+    // Only a desktop that the user sees has somewhere to show the file.
+    if (!native || access(native->c_str(), R_OK) != 0 || Display().name() != "sdl")
+        return false;
+    // The desktop's opener shows the file; the path is one argument, never a shell's text.
+    char opener[] = "xdg-open";
+    std::string argument = *native;
+    char* argv[] = {opener, argument.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, opener, nullptr, nullptr, argv, environ) != 0)
+        return false;
+    std::thread([child] { waitpid(child, nullptr, 0); }).detach();
+    return true;
+}
 
 LResult FrameWindow::OnSizeMessage(WParam, LParam)
 {

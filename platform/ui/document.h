@@ -57,6 +57,22 @@ inline constexpr uint32_t AddToTitle = 0x00008000;
 inline constexpr uint32_t Overlapped = Caption | SysMenu | ThickFrame | MinimizeBox | MaximizeBox | AddToTitle;
 }  // namespace fws
 
+// Commands of a frame's system menu (SysCommand's wParam, low four bits cleared).
+namespace sc {
+inline constexpr uint32_t Size = 0xF000;
+inline constexpr uint32_t Move = 0xF010;
+inline constexpr uint32_t Minimize = 0xF020;
+inline constexpr uint32_t Maximize = 0xF030;
+inline constexpr uint32_t Close = 0xF060;
+inline constexpr uint32_t Restore = 0xF120;
+}  // namespace sc
+
+// Opens a help file at its first topic; false when it cannot be shown (no
+// such file, or no viewer). A hook (tests) answers in place of the viewer.
+bool HelpDisplayTopic(std::string_view path);
+using HelpHook = std::function<bool(const std::string& path)>;
+HelpHook HelpSetHook(HelpHook hook);
+
 class DocTemplate {
 public:
     using DocumentFactory = std::function<std::unique_ptr<Document>()>;
@@ -192,6 +208,9 @@ public:
     void SetMenu(std::unique_ptr<Menu> menu);
     [[nodiscard]] Menu* GetMenu() const { return menu_.get(); }
     [[nodiscard]] MenuBar* GetMenuBar() const { return menuBar_.get(); }
+    // The system menu: Restore, Move, Size, Minimize, Maximize, a separator
+    // and Close until the frame changes it; its items send SysCommand.
+    [[nodiscard]] Menu& GetSystemMenu();
 
     // Bars made as children of this frame take part in its layout in the
     // order they are added.
@@ -215,6 +234,8 @@ public:
 protected:
     LResult OnSizeMessage(WParam wParam, LParam lParam);
     LResult OnCloseMessage(WParam wParam, LParam lParam);
+    // Close closes the frame; the other commands change nothing here.
+    LResult OnSysCommandMessage(WParam wParam, LParam lParam);
     LResult OnDestroyMessage(WParam wParam, LParam lParam);
     void OnToggleToolBar();
     void OnToggleStatusBar();
@@ -225,6 +246,7 @@ private:
     std::unique_ptr<View> view_;
     std::unique_ptr<Menu> menu_;
     std::unique_ptr<MenuBar> menuBar_;
+    std::unique_ptr<Menu> systemMenu_;
     std::vector<ControlBar*> bars_;
 };
 

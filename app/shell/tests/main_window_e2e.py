@@ -18,7 +18,7 @@ import time
 
 WIN_RECT = (40, 30, 360, 510)  # left, top, right, bottom: 320 x 480 as stored
 HANDSET = "NX901"
-HANDSET_SIZE = (256, 392 + 28)  # its skin and the URL bar above it, which the frame takes
+HANDSET_SIZE = (256, 392 + 28 + 56)  # its skin, the URL bar above it and the mode and zoom band below, which the frame takes
 PLACED = (WIN_RECT[0], WIN_RECT[1], WIN_RECT[0] + HANDSET_SIZE[0], WIN_RECT[1] + HANDSET_SIZE[1])
 TITLE = "Nexa HTML Simulator II"
 

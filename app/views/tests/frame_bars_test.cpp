@@ -1,0 +1,186 @@
+// The main frame's system menu, help, bar switches and the application status bar with its mode and zoom bars; the communication-speed dialog.
+#include "app/views/tests/view_fixture.h"
+
+#include "app/dialogs/mode_bars.h"
+#include "app/dialogs/progress_dialogs.h"
+#include "app/shell/settings.h"
+#include "platform/ui/menu.h"
+
+namespace viewtest {
+namespace {
+
+using sk3::CIsmStatusBar;
+using sk3::CMainFrame;
+
+class FrameTest : public ViewTest {
+protected:
+    [[nodiscard]] CMainFrame& AppFrame() const { return dynamic_cast<CMainFrame&>(Frame()); }
+    [[nodiscard]] CIsmStatusBar& Band() const { return *AppFrame().GetIsmStatusBar(); }
+    [[nodiscard]] static sk3::CSK3CNTSettings& Settings() { return *sk3::GetSettings(); }
+};
+
+TEST_F(FrameTest, TheSystemMenuOffersTheControlInformationAndClose)
+{
+    Start({});
+    const plat::ui::Menu& menu = Frame().GetSystemMenu();
+    std::vector<std::pair<uint32_t, std::string>> items;
+    for (const plat::ui::MenuItem& item : menu.items)
+        items.emplace_back(item.id, item.text);
+    const std::vector<std::pair<uint32_t, std::string>> expected = {
+        {plat::ui::sc::Restore, "&Restore"},    {plat::ui::sc::Move, "&Move"},
+        {plat::ui::sc::Minimize, "Mi&nimize"},  {0, ""},
+        {sk3::IDM_ACTIVEXINFO, "Act&iveX..."},  {0, ""},
+        {plat::ui::sc::Close, "&Close\tAlt+F4"}};
+    EXPECT_EQ(items, expected);
+
+    // Minimizing takes the browser window off the desktop; restoring brings it back.
+    ASSERT_TRUE(View().GetBrowserWnd().IsVisible());
+    Frame().Send(plat::msg::SysCommand, plat::ui::sc::Minimize, 0);
+    EXPECT_FALSE(View().GetBrowserWnd().IsVisible());
+    Frame().Send(plat::msg::SysCommand, plat::ui::sc::Restore, 0);
+    EXPECT_TRUE(View().GetBrowserWnd().IsVisible());
+}
+
+TEST_F(FrameTest, HelpOpensTheInstallationsHelpFile)
+{
+    Start({});
+    std::vector<std::string> opened;
+    plat::ui::HelpSetHook([&opened](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    });
+    Frame().Send(plat::msg::Command, sk3::ID_HELP, 0);
+    Frame().Send(plat::msg::Command, sk3::ID_HELP_TOPICS, 0);
+    plat::ui::HelpSetHook(nullptr);
+    const std::string expected = Settings().GetInstallFolder() + "\\nexasim_En.chm";
+    EXPECT_EQ(opened, (std::vector<std::string>{expected, expected}));
+    // Without a viewer or a file there is nothing to show, and no failure beyond that.
+    EXPECT_FALSE(plat::ui::HelpDisplayTopic(expected));
+}
+
+TEST_F(FrameTest, TheURLBarSwitchKeepsTheSkinAreaAndIsRemembered)
+{
+    Start({});
+    const plat::Rect before = Frame().GetRect();
+    const plat::Rect view = View().GetClientRect();
+    const int bar = Frame().GetURLBar().GetRect().height();
+    ASSERT_GT(bar, 0);
+    Frame().Send(plat::msg::Command, sk3::ID_TOGGLE_URLBAR, 0);
+    EXPECT_EQ(Frame().GetRect().height(), before.height() - bar);
+    EXPECT_EQ(View().GetClientRect(), view);
+    EXPECT_EQ(Settings().urlBarVisible, 0);
+    Frame().Send(plat::msg::Command, sk3::ID_TOGGLE_URLBAR, 0);
+    EXPECT_EQ(Frame().GetRect(), before);
+    EXPECT_EQ(Settings().urlBarVisible, 1);
+}
+
+TEST_F(FrameTest, TheApplicationStatusBarHoldsTheModeAndZoomBarsBelowTheSkin)
+{
+    Start({});
+    ASSERT_NE(AppFrame().GetIsmStatusBar(), nullptr);
+    EXPECT_EQ(Band().GetRect().height(), CIsmStatusBar::kHeight);
+    EXPECT_EQ(Band().GetRect().top, View().GetRect().bottom);
+
+    sk3::CDlgZoomBar& zoom = *Band().GetZoomBar();
+    ASSERT_EQ(zoom.GetCount(), 7);
+    EXPECT_EQ(Band().GetZoom(), 3);
+    EXPECT_EQ(zoom.GetEntryText(3), "100%");
+    EXPECT_EQ(zoom.GetToolTip(), "Zoom 100%");
+    Band().FillZoom(6);
+    EXPECT_EQ(Band().GetZoom(), 6);
+    EXPECT_EQ(zoom.GetToolTip(), "Zoom 200%");
+    Band().ResetZoom();
+    EXPECT_EQ(Band().GetZoom(), 3);
+
+    // Every simulation mode by its number; a mode outside the list changes nothing.
+    sk3::CDlgSimulateModeBar& modes = *Band().GetSimulateModeBar();
+    ASSERT_EQ(modes.GetCount(), Settings().GetSimulationModeCount());
+    ASSERT_GE(modes.GetCount(), 4);
+    Band().SelectSimulateMode(4);
+    EXPECT_EQ(Settings().GetSimulationMode(), 4);
+    EXPECT_EQ(modes.GetCurSel(), 3);
+    EXPECT_EQ(modes.GetToolTip(), Settings().GetSimulationModeName(3));
+    Band().SelectSimulateMode(0);
+    Band().SelectSimulateMode(modes.GetCount() + 1);
+    EXPECT_EQ(Settings().GetSimulationMode(), 4);
+
+    // The Flash display modes beyond the plain one need simulation mode 4 or later.
+    sk3::CDlgFlashModeBar& flash = *Band().GetFlashModeBar();
+    EXPECT_EQ(flash.GetCount(), Settings().GetFlashModeCount());
+    Band().SelectSimulateMode(2);
+    EXPECT_EQ(flash.GetCount(), 1);
+    EXPECT_EQ(flash.GetEntryData(0), 1);
+
+    // The kind of a Flash display becomes "FlashDispMode" 1 to 4, any other 0.
+    for (const auto& [kind, stored] : std::vector<std::pair<int, int>>{{0, 1}, {3, 4}, {4, 0}, {-1, 0}}) {
+        Band().SetFlashDispMode(kind, 5);
+        EXPECT_EQ(Settings().GetFlashDispMode(), stored) << kind;
+        EXPECT_EQ(Settings().GetSimulationMode(), 5);
+    }
+
+    // The band is made anew at every layout (its zoom back at entry 3), and the window keeps its size.
+    Band().FillZoom(6);
+    const plat::Rect frame = Frame().GetRect();
+    View().LayoutFrame();
+    ASSERT_NE(AppFrame().GetIsmStatusBar(), nullptr);
+    EXPECT_EQ(Band().GetZoom(), 3);
+    EXPECT_EQ(Frame().GetRect(), frame);
+}
+
+TEST_F(FrameTest, TheZoomBarFollowsTheSnippetCardAboveSimulationModeTwo)
+{
+    Start({});
+    long clipa = 1;
+    FakeKernel().handlers["Clipa_IsLoaded"] = [&clipa](FakeKernelCall&) { return static_cast<int32_t>(clipa); };
+    Settings().SetSimulationMode(3);
+    AppFrame().EnableInput(true);
+    EXPECT_FALSE(Band().GetZoomBar()->IsEnabled());
+    EXPECT_TRUE(Band().GetSimulateModeBar()->IsEnabled());
+    clipa = 0;
+    AppFrame().EnableInput(true);
+    EXPECT_TRUE(Band().GetZoomBar()->IsEnabled());
+    AppFrame().EnableInput(false);
+    EXPECT_FALSE(Band().GetZoomBar()->IsEnabled());
+    EXPECT_FALSE(Band().GetFlashModeBar()->IsEnabled());
+    Settings().SetSimulationMode(2);
+    AppFrame().EnableInput(true);
+    EXPECT_TRUE(Band().GetZoomBar()->IsEnabled());
+}
+
+TEST_F(FrameTest, TheCommunicationSpeedDialogMeasuresAndSwitchesTheSpeed)
+{
+    Start({});
+    sk3::CDlgCommSpeed dialog(&View());
+    ASSERT_TRUE(dialog.Create(&View(), false));
+    EXPECT_EQ(dialog.GetItemText(sk3::IDC_SPEED_BITRATE), std::to_string(Settings().GetBitRate()));
+
+    // A bit rate that is no number starts nothing.
+    dialog.SetItemText(sk3::IDC_SPEED_URL, "http://example.test/big.html");
+    dialog.SetItemText(sk3::IDC_SPEED_BITRATE, "fast");
+    dialog.SendCommand(sk3::IDC_SPEED_START);
+    EXPECT_EQ(FirstCall("AdjustCommOverload"), -1);
+    EXPECT_FALSE(dialog.IsAdjusting());
+
+    dialog.SetItemText(sk3::IDC_SPEED_BITRATE, "9600");
+    dialog.SendCommand(sk3::IDC_SPEED_START);
+    const FakeKernelCall* adjust = FakeKernel().Last("AdjustCommOverload");
+    ASSERT_NE(adjust, nullptr);
+    EXPECT_EQ(adjust->args[0].text, "http://example.test/big.html");
+    EXPECT_EQ(adjust->args[1].value, 9600);
+    EXPECT_TRUE(dialog.IsAdjusting());
+    EXPECT_EQ(Settings().GetOverloadAddress(), "http://example.test/big.html");
+    EXPECT_EQ(Settings().GetBitRate(), 9600);
+    EXPECT_FALSE(plat::ui::WindowIsEnabled(dialog.GetItem(sk3::IDC_SPEED_OVERLOAD)));
+
+    View().OnAdjustCommOverloadEnd(0);
+    dialog.OnAdjustEnd(0);
+    EXPECT_FALSE(dialog.IsAdjusting());
+    ASSERT_TRUE(plat::ui::WindowIsEnabled(dialog.GetItem(sk3::IDC_SPEED_OVERLOAD)));
+    dialog.CheckButton(sk3::IDC_SPEED_OVERLOAD, true);
+    dialog.SendCommand(sk3::IDC_SPEED_OVERLOAD);
+    EXPECT_EQ(View().GetOverloadMode(), 1);
+    EXPECT_EQ(FakeKernel().Last("SetCommOverloadMode")->args[0].value, 1);
+}
+
+}  // namespace
+}  // namespace viewtest
