@@ -76,6 +76,7 @@ bool RegisterControlClasses()
         WindowClassAdd(kComboBoxClass, detail::ComboBoxProcedure);
         WindowClassAdd(kComboListClass, detail::ComboListProcedure);
         WindowClassAdd(kStaticClass, detail::StaticProcedure);
+        WindowClassAdd(kScrollBarClass, detail::ScrollBarProcedure);
         return true;
     }();
     return registered;

@@ -37,6 +37,7 @@ inline constexpr std::string_view kListBoxClass = "LISTBOX";
 inline constexpr std::string_view kComboBoxClass = "COMBOBOX";
 inline constexpr std::string_view kComboListClass = "ComboLBox";
 inline constexpr std::string_view kStaticClass = "STATIC";
+inline constexpr std::string_view kScrollBarClass = "SCROLLBAR";
 // Registers the control classes once per process; true when they are there.
 bool RegisterControlClasses();
 
@@ -104,6 +105,10 @@ inline constexpr uint32_t HasStrings = 0x0200;
 inline constexpr uint32_t NoIntegralHeight = 0x0400;
 inline constexpr uint32_t DisableNoScroll = 0x0800;
 }  // namespace cbs
+namespace sbs {
+inline constexpr uint32_t Horz = 0x0000;
+inline constexpr uint32_t Vert = 0x0001;
+}  // namespace sbs
 
 // ---- messages ---------------------------------------------------------------------------
 namespace msg {
@@ -172,6 +177,13 @@ inline constexpr MessageId CbGetDroppedState = 0x0157;
 inline constexpr MessageId CbGetDroppedWidth = 0x015F;
 inline constexpr MessageId CbSetDroppedWidth = 0x0160;
 inline constexpr MessageId CbInitStorage = 0x0161;
+// Scroll bar. The bar never moves itself: a click or a drag reports
+// HScroll/VScroll (wParam: the sb code | the thumb position << 16, lParam:
+// the bar) to the parent, which sets the position it wants.
+inline constexpr MessageId SbmSetPos = 0x00E0;    // wParam position, lParam redraw; the old position
+inline constexpr MessageId SbmGetPos = 0x00E1;
+inline constexpr MessageId SbmSetRange = 0x00E2;  // wParam minimum, lParam maximum
+inline constexpr MessageId SbmGetRange = 0x00E3;  // wParam, lParam: int32_t* minimum and maximum (out)
 // What a parent hands back to a control with ReflectToChild arrives as this + the message.
 inline constexpr MessageId Reflect = 0x2000;
 }  // namespace msg
@@ -201,6 +213,19 @@ inline constexpr uint16_t KillFocus = 4;
 inline constexpr uint16_t DropDown = 7;
 inline constexpr uint16_t CloseUp = 8;
 }  // namespace cbn
+
+// What a scroll bar reports.
+namespace sb {
+inline constexpr uint16_t LineUp = 0;
+inline constexpr uint16_t LineDown = 1;
+inline constexpr uint16_t PageUp = 2;
+inline constexpr uint16_t PageDown = 3;
+inline constexpr uint16_t ThumbPosition = 4;
+inline constexpr uint16_t ThumbTrack = 5;
+inline constexpr uint16_t Top = 6;
+inline constexpr uint16_t Bottom = 7;
+inline constexpr uint16_t EndScroll = 8;
+}  // namespace sb
 
 // Button check and push states.
 inline constexpr LResult kUnchecked = 0;

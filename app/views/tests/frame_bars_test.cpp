@@ -3,6 +3,7 @@
 
 #include "app/dialogs/mode_bars.h"
 #include "app/dialogs/progress_dialogs.h"
+#include "app/dialogs/scroll_bars.h"
 #include "app/shell/settings.h"
 #include "platform/ui/menu.h"
 
@@ -180,6 +181,57 @@ TEST_F(FrameTest, TheCommunicationSpeedDialogMeasuresAndSwitchesTheSpeed)
     dialog.SendCommand(sk3::IDC_SPEED_OVERLOAD);
     EXPECT_EQ(View().GetOverloadMode(), 1);
     EXPECT_EQ(FakeKernel().Last("SetCommOverloadMode")->args[0].value, 1);
+}
+
+TEST_F(FrameTest, TheScrollBarsScrollThePageByTheChangeOfTheirPosition)
+{
+    Start({});
+    sk3::CHScrollDialogBar across(&View().GetBrowserWnd());
+    sk3::CVScrollDialogBar down(&View().GetBrowserWnd());
+    ASSERT_TRUE(across.CreateBar());
+    ASSERT_TRUE(down.CreateBar());
+    EXPECT_FALSE(across.IsVisible());
+    across.Move({0, 100, 200, 100 + sk3::CScrollDialogBar::kThickness});
+    across.Show(true);
+    for (sk3::CScrollDialogBar* bar : {static_cast<sk3::CScrollDialogBar*>(&across), static_cast<sk3::CScrollDialogBar*>(&down)}) {
+        bar->SetPageSize(10);
+        bar->SetMaxPos(100);
+    }
+
+    // A press on the far arrow of the drawn bar moves it by one.
+    const plat::WindowHandle control = across.GetItem(sk3::IDC_SCROLL_BAR);
+    ASSERT_EQ(plat::WindowClientRect(control).width(), 200);
+    plat::MessageSend(control, plat::msg::LButtonDown, 0, plat::MakeLParam(195, 5));
+    EXPECT_EQ(across.GetPos(), 1);
+    const FakeKernelCall* scroll = FakeKernel().Last("SetScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->args[0].Int(), 1);
+    EXPECT_EQ(scroll->args[1].Int(), 0);
+
+    struct Case {
+        uint16_t code;
+        int reported;
+        int position;  // after the move
+        int change;    // sent to the page; 0: nothing sent
+    };
+    const Case cases[] = {
+        {plat::ui::sb::PageDown, 0, 10, 10}, {plat::ui::sb::LineUp, 0, 9, -1},    {plat::ui::sb::Bottom, 0, 100, 91},
+        {plat::ui::sb::LineDown, 0, 100, 0}, {plat::ui::sb::ThumbTrack, 40, 40, -60}, {plat::ui::sb::Top, 0, 0, -40},
+        {plat::ui::sb::PageUp, 0, 0, 0},     {plat::ui::sb::EndScroll, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const int before = FakeKernel().Count("SetScroll");
+        down.Send(plat::msg::VScroll, c.code | (static_cast<plat::WParam>(c.reported) << 16),
+                  static_cast<plat::LParam>(down.GetItem(sk3::IDC_SCROLL_BAR)));
+        EXPECT_EQ(down.GetPos(), c.position) << c.code;
+        if (c.change == 0) {
+            EXPECT_EQ(FakeKernel().Count("SetScroll"), before) << c.code;
+            continue;
+        }
+        ASSERT_EQ(FakeKernel().Count("SetScroll"), before + 1) << c.code;
+        EXPECT_EQ(FakeKernel().Last("SetScroll")->args[0].Int(), 0);
+        EXPECT_EQ(FakeKernel().Last("SetScroll")->args[1].Int(), c.change) << c.code;
+    }
 }
 
 }  // namespace

@@ -71,6 +71,12 @@ TEST_F(ReferenceTest, ControlsNormalFocusedDisabled)
              plat::MessageSend(w, ui::msg::CbSetCurSel, 0, 0);
              return w;
          }},
+        {"scroll", [](UiTest& t, auto, plat::Rect r) {
+             auto w = static_cast<ReferenceTest&>(t).control(ui::kScrollBarClass, ui::sbs::Horz, {r.left, r.top + 4, r.right, r.top + 20}, "");
+             plat::MessageSend(w, ui::msg::SbmSetRange, 0, 100);
+             plat::MessageSend(w, ui::msg::SbmSetPos, 30, 1);
+             return w;
+         }},
     };
     const int32_t width = kColumn * static_cast<int32_t>(samples.size());
     plat::WindowSetRect(parent_, {0, 0, width, 3 * kRow});
