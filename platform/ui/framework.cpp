@@ -211,9 +211,18 @@ LResult Window::WindowProc(MessageId message, WParam wParam, LParam lParam)
     if (const MessageEntry* e = FindMessageEntry(message))
         return e->thunk(*this, wParam, lParam);
     if (message == plat::msg::Paint && !SuperProcedure(handle_)) {
+        // A hidden child has no place on the screen: its pixels are its
+        // top-level window's, where it would paint over what shows there.
+        if (GetParentHandle() != kNoWindow && !IsVisible()) {
+            WindowValidate(handle_);
+            return 0;
+        }
         PaintAll();
         return 0;
     }
+    // What a hidden window left unpainted shows once it is shown.
+    if (message == plat::msg::Show && wParam != 0 && !SuperProcedure(handle_))
+        WindowInvalidate(handle_);
     return DefWindowProc(message, wParam, lParam);
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/gfx.h"
+#include "platform/loop/loop.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/document.h"
@@ -177,6 +179,31 @@ TEST_F(FrameworkTest, BarsTakeTheirPlaceAndFollowTheHandlers)
     CmdUI state(ui::ID_VIEW_STATUS_BAR);
     frame_->OnCmdMsg(ui::ID_VIEW_STATUS_BAR, ui::kUpdateCommandUI, &state);
     EXPECT_EQ(state.checked, 0);
+}
+
+TEST_F(FrameworkTest, AHiddenBarPaintsNothingUntilItIsShownAgain)
+{
+    frame_->Move({0, 0, 300, 200});
+    frame_->Show(true);
+    frame_->GetActiveView()->background = 0x00FF00;
+    const plat::Rect status = frame_->statusBar.GetRect();
+    frame_->ShowControlBar(&frame_->statusBar, false);
+    frame_->GetActiveView()->Invalidate();
+    plat::LoopRunUntilIdle(1000);
+    const plat::gfx::Surface* surface = plat::gfx::WindowSurface(frame_->GetSafeHandle());
+    ASSERT_NE(surface, nullptr);
+    const int32_t x = status.left + status.width() / 2, y = status.top + status.height() / 2;
+    ASSERT_EQ(surface->pixel(x, y), 0x00FF00u) << "the view took the bar's room";
+
+    // A change of the hidden bar leaves the view's pixels where it lay.
+    frame_->statusBar.SetPaneText(0, "changed");
+    frame_->statusBar.Invalidate();
+    plat::LoopRunUntilIdle(1000);
+    EXPECT_EQ(surface->pixel(x, y), 0x00FF00u);
+
+    frame_->ShowControlBar(&frame_->statusBar, true);
+    plat::LoopRunUntilIdle(1000);
+    EXPECT_EQ(surface->pixel(x, y), ui::SystemColor(ui::SysColor::ButtonFace));
 }
 
 TEST_F(FrameworkTest, ClosingTheMainFrameEndsTheLoop)
