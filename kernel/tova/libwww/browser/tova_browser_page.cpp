@@ -50,6 +50,18 @@ tova_bool AppendElementBox(void* user, tova_pix parent, tova_pix element, TEleme
     return TPageEditor_AppendElementBox(Editor(user), parent, nullptr, element, &style, out);
 }
 
+tova_bool AppendImage(void* user, tova_pix parent, tova_pix element, TElementStyleRef style, tova_pix page_image,
+                      tova_pix* out)
+{
+    TPageEditor* editor = Editor(user);
+    *out = tova_pix_nil;
+    if (!TPageEditor_AppendReplacedBox(editor, parent, nullptr, &style, page_image, out))
+        return tova_false;
+    if (*out)
+        TPageEditor_EditAs<TEditorElement>(editor, *out, [&](TEditorElement* el) { el->fDocNode = element; });
+    return tova_true;
+}
+
 tova_bool AppendBody(void* user, tova_pix, TElementStyleRef canvas, TElementStyleRef body, tova_pix* out)
 {
     *out = tova_pix_nil;
@@ -301,7 +313,7 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     TPageEditor_SetTextSource(&parts->fLayout.fEditor, &parts->fTextSource);
 
     parts->fLayoutOps = {parts, AppendElementBox, AppendBody, AppendListItem, AppendText, CloseElement,
-                         SetBodyBoxFlags, StyleOf};
+                         SetBodyBoxFlags, StyleOf, nullptr, nullptr, AppendImage};
     parts->fStyleOps = {&parts->fDepot, ElementDefaults, AttributeStyle, HTMLPageMaker_DepotApplyByLevel,
                         nullptr, nullptr, tova_false};
     parts->fPageMaker.fLayout = &parts->fLayoutOps;
@@ -341,6 +353,10 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
         done |= 0x2;
     else
         wait = 0;
+    // The page's images load and decode while the page is made.
+    const int32_t depot_wait = TPageDepot_Progress(&parts->fDepot, 0);
+    if (depot_wait < wait)
+        wait = depot_wait;
     SetHostSize(pane, &parts->fLayout);
     if (TPageLayout_Step(&parts->fLayout))
         done |= 0x4;

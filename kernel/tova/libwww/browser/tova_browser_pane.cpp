@@ -595,8 +595,7 @@ void TBrowserPane_FontSizeLimits(const TBrowserPane* pane, int32_t* out_min, int
 
 TContentClass* TBrowser_ContentClass(const TBrowser* browser)
 {
-    (void)browser;
-    return nullptr;
+    return browser ? const_cast<TContentClass*>(&browser->fContentClass) : nullptr;
 }
 
 const URLSchemeInfo* TBrowser_URLSettings(const TBrowser* browser)

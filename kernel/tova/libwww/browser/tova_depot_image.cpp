@@ -935,6 +935,19 @@ void TPageDepot_MarkImageLaidOut(TPageDepot* depot, tova_pix page_image)
     });
 }
 
+namespace {
+
+// What an image request comes from: the page the pane shows (so that a
+// file page may read files and other pages may not), else the pane's content.
+TContent* RequestSource(TPageDepot* depot)
+{
+    TBrowserPane* pane = depot->fPane;
+    if (pane && pane->fPageContent) return pane->fPageContent;
+    return TBrowser_PaneContent(TBrowserPane_Browser(pane), pane);
+}
+
+}  // namespace
+
 // ---- Requests -----------------------------------------------------------------------------------
 
 tova_pix TPageDepot_NewImageInclusion(TPageDepot* depot, TURLString url, TContent* content, uint32_t flags)
@@ -1013,7 +1026,7 @@ int32_t TPageDepot_RequestImage(TPageDepot* depot, TURLString url, int32_t url_c
                 TContentRequest request;
                 const int32_t made = TContentRequest_InitWithURL(
                     &request, TBrowser_ContentClass(TBrowserPane_Browser(depot->fPane)), 0x120, TOVA_CONTENT_METHOD_GET,
-                    tova_handle_nil, url, url_charset, TBrowser_PaneContent(TBrowserPane_Browser(depot->fPane), depot->fPane));
+                    tova_handle_nil, url, url_charset, RequestSource(depot));
                 if (made != TOVA_E_OK) return made == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
                 const int32_t requested = TPageDepot_RequestInclusion(depot, &request, TOVA_PAGEINCL_TYPE_IMAGE, -1,
                                                                       TOVA_DEPOT_REQINCL_SHARE_NONE, &pix);

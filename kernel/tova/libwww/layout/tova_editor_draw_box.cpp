@@ -1,13 +1,17 @@
 // Layout drawing: box painting of blocks, tables and replaced items, the least form.
 //
 // A block paints its background colour over its border box and its border
-// between the border and padding boxes; outlines, table boxes, images, form
+// between the border and padding boxes; an image item is drawn by the page
+// depot (placeholder, then its current frame). Outlines, table boxes, form
 // controls, inline frames and embedded objects paint nothing yet. The box
 // painting's own issue replaces these insides, not their callers.
 #include <cstring>
 
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_depot_image_draw.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
 
 void TPageEditor_DrawBlockBox(TPageEditor* editor, const TRect* rect, tova_pix block, TEditorDrawCookie* cookie)
 {
@@ -58,9 +62,60 @@ void TPageEditor_DrawCellOutline(TPageEditor* editor, tova_pix cell, TEditorDraw
     (void)editor, (void)cell, (void)cookie;
 }
 
+namespace {
+
+// The depot draws through the pane's display words with the cookie's handle.
+struct PaneDraw {
+    TBrowserPane* fPane;
+    void* fHandle;
+    void* fFont;
+};
+
+void PaneBlit(void* user, const TWWWPixelMap* map, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y)
+{
+    const auto* d = static_cast<const PaneDraw*>(user);
+    const TRect at{x, y, w, h};
+    TBrowserPane_DrawImage(d->fPane, d->fHandle, map, &at, sx, sy);
+}
+
+void PaneText(void* user, const char* text, int32_t length, int32_t charset, int32_t x, int32_t y, const TRect* clip,
+              uint32_t colour)
+{
+    const auto* d = static_cast<const PaneDraw*>(user);
+    if (d->fFont == nullptr) return;
+    TBrowserPane_DrawText(d->fPane, d->fHandle, d->fFont, text, length, charset, x, y, clip->fX + clip->fWidth - x,
+                          clip->fY + clip->fHeight - y, colour, 0);
+}
+
+void PaneBorder(void* user, const TRect* box, const TRect* inner, const uint32_t colours[4], const TRect* clip)
+{
+    (void)clip;
+    const auto* d = static_cast<const PaneDraw*>(user);
+    const int32_t styles[4] = {TOVA_STYLE_ENUM_SOLID, TOVA_STYLE_ENUM_SOLID, TOVA_STYLE_ENUM_SOLID,
+                               TOVA_STYLE_ENUM_SOLID};
+    TBrowserPane_DrawBorder(d->fPane, d->fHandle, box, inner, colours, styles);
+}
+
+constexpr TPageDrawProcs kPaneDrawProcs{PaneBlit, nullptr, PaneText, PaneBorder};
+
+}  // namespace
+
 void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* rect)
 {
-    (void)editor, (void)cookie, (void)rect;
+    (void)rect;
+    TPageEditor* e = editor;
+    TPageDepot* depot = e->fPageDepot;
+    if (depot == nullptr) return;
+    const TEditorImage image = TPageEditor_CopyOf<TEditorImage>(e, cookie->fLineItemPix);
+    if (image.fPageImage == tova_pix_nil) return;
+    void* font = e->fTextSource && e->fTextSource->fFont
+                     ? e->fTextSource->fFont(e->fTextSource->fUser, cookie->fInlinePix)
+                     : nullptr;
+    PaneDraw draw{e->fPane, cookie->fDrawHandle, font};
+    TPageDrawContext context{&kPaneDrawProcs, &draw, *TBrowserPane_ClipRect(e->fPane), *TBrowserPane_ClipRect(e->fPane)};
+    (void)TPageDepot_DrawInlineImage(depot, &context, image.fPageImage, &cookie->fItemRect, 0,
+                                     cookie->fInline.fTextColor);
+    TPageDepot_MarkImageDisplayed(depot, image.fPageImage);
 }
 
 void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie) { (void)editor, (void)cookie; }

@@ -350,8 +350,10 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
     case TOVA_EDITOR_TYPEID_PARAGRAPH: {
         *skip = true;
         const bool resumed = e->fFormatCtx.fNextPixInParagraph == pix;
-        if (!resumed && (!TPageEditor_PlaceParagraph(e, pix) || !PlaceFloats(e, pix) || !SizeImages(e, pix)))
+        if (!resumed && (!TPageEditor_PlaceParagraph(e, pix) || !PlaceFloats(e, pix)))
             return Step::kFailed;
+        // A paragraph resumed after the page maker appended to it may hold new images.
+        if (!SizeImages(e, pix)) return Step::kFailed;
         const int32_t old = TPageEditor_Read(e, pix, &TEditorParagraph::fHeight);
         TPageEditorWrapRequest request{0, 0, budget, tova_false};
         if (e->fTextSource && !TPageEditor_WrapParagraph(e, pix, &request)) return Step::kFailed;

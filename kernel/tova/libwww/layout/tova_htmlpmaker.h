@@ -54,6 +54,10 @@ struct THTMLLayoutOps {
                                   const int32_t* words, int32_t count, tova_pix* out_layout);
     // Optional. What a cell holds (its content bits), at the cell's end tag.
     void (*fSetCellContent)(void* user, tova_pix layout, uint32_t flags);
+    // Optional. The image item of an img shown by the page image; nil
+    // places an element box instead.
+    tova_bool (*fAppendImage)(void* user, tova_pix parent_layout, tova_pix element, TElementStyleRef style,
+                              tova_pix page_image, tova_pix* out_layout);
 };
 
 struct THTMLStyleOps {
@@ -226,6 +230,8 @@ void THTMLPageMaker_WriteLength(TStyleWriter* writer, int32_t name, const int32_
 int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* self, tova_pix item);
+// Phase 1: an img requests its image and keeps the page image that shows it.
+int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item);
 // Access keys: one byte of the single-byte range, white space around it aside (0 none);
 // the attribute's (-1 when missing or empty) and the style's (-1 unless the class's

@@ -11,6 +11,7 @@
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_depot_image_draw.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_append.h"
@@ -102,20 +103,25 @@ struct BuiltStyle {
 };
 
 // How the layout tree makes an element's item.
-enum class Box { kElement, kForm, kLineBreak, kMarquee };
+enum class Box { kElement, kForm, kLineBreak, kMarquee, kImage };
 
 // An element that scripts reached before it was laid out already has an
 // item in the layout tree: that item is placed, so that what the scripts
 // hold of it (its event target, its listeners) stays.
 bool Place(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style, Box how,
-           const TEditorMarqueeRecord* marquee = nullptr, const TPageEditorBoxParams* params = nullptr)
+           const TEditorMarqueeRecord* marquee = nullptr, const TPageEditorBoxParams* params = nullptr,
+           tova_pix page_image = tova_pix_nil)
 {
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     if (const THTMLLayoutOps* ops = Ops(self)) {
-        if (ops->fAppendElementBox == nullptr)
+        if (how == Box::kImage && ops->fAppendImage) {
+            if (!ops->fAppendImage(ops->fUser, parent_layout, element, style, page_image, &layout))
+                return false;
+        } else if (ops->fAppendElementBox == nullptr) {
             return true;
-        if (!ops->fAppendElementBox(ops->fUser, parent_layout, element, style, &layout))
+        } else if (!ops->fAppendElementBox(ops->fUser, parent_layout, element, style, &layout)) {
             return false;
+        }
     } else if (TPageEditor* e = Editor(self)) {
         const tova_pix parent = EditorParent(Appending(e), parent_layout);
         tova_bool made = tova_false;
@@ -133,6 +139,11 @@ bool Place(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElem
             break;
         case Box::kElement:
             made = TPageEditor_AppendElementBoxEx(e, parent, nullptr, element, &style, &layout, params);
+            break;
+        case Box::kImage:
+            made = TPageEditor_AppendReplacedBox(e, parent, nullptr, &style, page_image, &layout);
+            if (made && layout)
+                TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
             break;
         }
         if (!made)
@@ -455,6 +466,12 @@ constexpr uint32_t kFocusState = 0x20;
 enum : uint16_t { kMarkUnvisited = 0x10, kMarkVisited = 0x20 };
 
 // The link URL of an anchor's href; nil without one or when it does not resolve.
+// What the document's links and images are resolved against.
+TURLString BaseURL(const TNetDoc* doc)
+{
+    return doc->fBaseURL ? doc->fBaseURL : (doc->fContent ? TContent_URL(doc->fContent) : tova_handle_nil);
+}
+
 bool LinkURL(THTMLPageMaker* self, tova_pix element, TURLString* out_url)
 {
     *out_url = tova_handle_nil;
@@ -462,8 +479,7 @@ bool LinkURL(THTMLPageMaker* self, tova_pix element, TURLString* out_url)
     const AttrText href(self, element, "href");
     if (!href.fFound || doc == nullptr)
         return true;
-    const TURLString base = doc->fBaseURL ? doc->fBaseURL
-                                          : (doc->fContent ? TContent_URL(doc->fContent) : tova_handle_nil);
+    const TURLString base = BaseURL(doc);
     int32_t charset = -1;
     const int32_t made = WWWUtil_MakeURLFromText(out_url, href.fText, href.fLength, doc->fOutline.fCharSet, base,
                                                  static_cast<const TBrowserPane*>(self->fBase.fPane), nullptr,
@@ -626,6 +642,51 @@ bool AppendBlockText(THTMLPageMaker* self, tova_pix element, tova_pix parent_lay
 }
 
 // An access key text: one byte, white space around it aside, of the single-byte range.
+// The image use of an img (its page image in the depot), made by the scan.
+tova_pix ImageUse(THTMLPageMaker* self, tova_pix element)
+{
+    return tova_pix(THTMLPageMaker_ElementWord(self, element, 1));
+}
+
+// An image whose size the page does not give holds layout until its header
+// is read (or it has failed or has nothing to load), so that its line is
+// wrapped once, at its size.
+bool ImageSettled(THTMLPageMaker* self, tova_pix element)
+{
+    TPageDepot* depot = Depot(self);
+    const tova_pix use = ImageUse(self, element);
+    if (depot == nullptr || use == tova_pix_nil || depot->fImageSettings.fImagesOff)
+        return true;
+    const AttrText width(self, element, "width");
+    const AttrText height(self, element, "height");
+    if (width.NonEmpty() && height.NonEmpty())
+        return true;
+    return TPageDepot_ImageDone(depot, TTree_Parent(&depot->fTree, use)) != 0;
+}
+
+// An image is laid out only from the use its scan made; its layout item
+// becomes the page image's element, so that the depot finds where it is drawn.
+bool AppendImage(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+{
+    TPageDepot* depot = Depot(self);
+    const tova_pix use = ImageUse(self, element);
+    if (depot == nullptr || use == tova_pix_nil)
+        return true;
+    const AttrText alt(self, element, "alt");
+    if (alt.fFound) {
+        TPageDepot_SetImageAltText(depot, use, alt.fText, alt.fLength);
+        if (alt.fLength > 0 && !TPageDepot_ReadPageImage(depot, use).fAltText)
+            return false;
+    }
+    if (!Place(self, element, parent_layout, style, Box::kImage, nullptr, nullptr, use))
+        return false;
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    if (layout != tova_pix_nil)
+        (void)TPageDepot_AddPageImage(depot, TTree_Parent(&depot->fTree, use), uintptr_t(layout), uintptr_t(element),
+                                      tova_false);
+    return true;
+}
+
 int32_t ParseAccessKey(const char* text, int32_t length)
 {
     int32_t start = 0, end = length;
@@ -836,8 +897,7 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
         ok = AppendBlockText(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_IMG:
-        // An image is laid out from the image use its scan made; until the
-        // page's images are requested there is none, and the element gets nothing.
+        ok = AppendImage(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_TITLE:
     case TOVA_HTML_TAG_SCRIPT:
@@ -962,6 +1022,33 @@ int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* self, tova_pix item)
     return 0;
 }
 
+int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
+{
+    TPageDepot* depot = Depot(self);
+    // A depot without its class has no image machinery to ask.
+    if (depot == nullptr || depot->fClass == nullptr || Token(self, item) != TOVA_HTML_TAG_IMG ||
+        ImageUse(self, item) != tova_pix_nil)
+        return 0;
+    // Requested as soon as the element is seen, ahead of layout. Without a
+    // source, or with one that makes no URL, the image still gets a use, so
+    // that it is laid out (as a placeholder).
+    const TNetDoc* doc = THTMLPageMaker_NetDoc(self);
+    const AttrText src(self, item, "src");
+    const TURLString base = doc ? BaseURL(doc) : tova_handle_nil;
+    tova_pix inclusion = tova_pix_nil;
+    if (src.fFound)
+        inclusion = TPageDepot_RequestImageText(depot, base, src.fText, src.fLength, TOVA_DEPOT_REQIMG_SHARE);
+    if (inclusion == tova_pix_nil)
+        inclusion = TPageDepot_RequestImageText(depot, base, nullptr, -1, TOVA_DEPOT_REQIMG_SHARE);
+    if (inclusion == tova_pix_nil)
+        return TOVA_E_NOMEM;
+    const tova_pix use = TPageDepot_AddPageImage(depot, inclusion, 0, uintptr_t(item), tova_false);
+    if (use == tova_pix_nil)
+        return TOVA_E_NOMEM;
+    THTMLPageMaker_SetElementWord(self, item, 1, use);
+    return 0;
+}
+
 int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
 {
     const THTMLStyleOps* ops = self->fStyles;
@@ -982,6 +1069,8 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_HEAD:
         Set(self, TOVA_HTMLSTATE_IN_HEAD);
         return 0;
+    case TOVA_HTML_TAG_IMG:
+        return ImageSettled(self, item) ? 0 : TOVA_E_WOULDBLOCK;
     case TOVA_HTML_TAG_BASEFONT:
         // The last base font colour of the head colours the body's text.
         if (Has(self, TOVA_HTMLSTATE_IN_HEAD)) {

@@ -10,6 +10,7 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tests/gif_writer_support.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -256,6 +257,51 @@ TEST_F(BrowserPageTest, AnUnknownSchemeIsToldToTheHostAndLoadsNothing)
     const std::vector<int32_t> codes = RunBrowser();
     EXPECT_EQ(codes, std::vector<int32_t>{kBrowserCommand_ErrorNotice});
     EXPECT_EQ(fRoot->fPageContent, nullptr);
+}
+
+// Each image of a page loaded from a file is requested as the element is
+// seen, loaded and decoded by the depot, and laid out at its natural size; an
+// img without a source still becomes an image item.
+TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSize)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    // As the operator set-up allows: pages fetch resources of other URLs.
+    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    const std::string dir = ::testing::TempDir();
+    const Bytes gif = Gif(8, 4, 2, 0);
+    FILE* image = std::fopen((dir + "road_image.gif").c_str(), "wb");
+    ASSERT_NE(image, nullptr);
+    std::fwrite(gif.data(), 1, gif.size(), image);
+    std::fclose(image);
+    const std::string path = dir + "road_images.html";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("<html><body><p>a<img src=road_image.gif alt=pic>b<img alt=none></p></body></html>", file);
+    std::fclose(file);
+    const std::string url = "file://" + path;
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+    (void)RunBrowser();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    TPageDepot* depot = &parts->fDepot;
+    std::vector<TEditorImage> images;
+    auto collect = [&](auto&& self, tova_pix at) -> void {
+        if (TPageEditor_ItemTypeID(editor, at) == TOVA_EDITOR_TYPEID_IMAGE)
+            images.push_back(TTree_ReadItem<TEditorImage>(&editor->fTree, at));
+        for (tova_pix c = TTree_FirstChild(&editor->fTree, at); c; c = TTree_Next(&editor->fTree, c)) self(self, c);
+    };
+    ASSERT_NE(editor->fContextRoot, tova_pix_nil);
+    collect(collect, editor->fContextRoot);
+    ASSERT_EQ(images.size(), 2u) << Dump(editor, editor->fContextRoot);
+    // Laid out at the size its header gave, and the page image knows the item.
+    EXPECT_EQ(images[0].fItem.fRect.fWidth, 8);
+    EXPECT_EQ(images[0].fItem.fRect.fHeight, 4);
+    EXPECT_NE(images[0].fPageImage, images[1].fPageImage);
+    EXPECT_TRUE(depot->fFlag & TOVA_DEPOT_HAS_IMAGES);
+    std::remove(path.c_str());
+    std::remove((dir + "road_image.gif").c_str());
 }
 
 }  // namespace
