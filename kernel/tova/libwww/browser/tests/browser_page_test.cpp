@@ -12,11 +12,13 @@
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tests/gif_writer_support.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 
 namespace {
@@ -260,8 +262,9 @@ TEST_F(BrowserPageTest, AnUnknownSchemeIsToldToTheHostAndLoadsNothing)
 }
 
 // Each image of a page loaded from a file is requested as the element is
-// seen, loaded and decoded by the depot, and laid out at its natural size; an
-// img without a source still becomes an image item.
+// seen, loaded and decoded by the depot, laid out at its natural size and
+// drawn by the depot when the pane paints; an img without a source still
+// becomes an image item.
 TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSize)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
@@ -300,6 +303,26 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     EXPECT_EQ(images[0].fItem.fRect.fHeight, 4);
     EXPECT_NE(images[0].fPageImage, images[1].fPageImage);
     EXPECT_TRUE(depot->fFlag & TOVA_DEPOT_HAS_IMAGES);
+
+    // Painted, the decoded frame is blitted whole into the item's place.
+    static std::vector<TRect> blits;
+    blits.clear();
+    TAWSInterface display{};
+    TAWSInterface_Init(&display);
+    display.fWords[kAWSSlot_DrawPixelMap] = reinterpret_cast<void*>(
+        +[](void*, void*, const void* pixels, const TRect* rect, int32_t sx, int32_t sy) {
+            const auto* map = static_cast<const TWWWPixelMap*>(pixels);
+            if (map->fWidth == 8 && map->fHeight == 4 && sx == 0 && sy == 0) blits.push_back(*rect);
+        });
+    fBrowser.fAWSDisplay[0] = &display;
+    int32_t dc = 0;
+    const TRect all{0, 0, 240, 320};
+    TBrowser_PanePaint(&fBrowser, fRoot, &dc, &all);
+    fBrowser.fAWSDisplay[0] = nullptr;
+    ASSERT_EQ(blits.size(), 1u);
+    EXPECT_EQ(blits[0].fWidth, 8);
+    EXPECT_EQ(blits[0].fHeight, 4);
+    EXPECT_GT(blits[0].fX, 0) << "after the text before it";
     std::remove(path.c_str());
     std::remove((dir + "road_image.gif").c_str());
 }
