@@ -13,7 +13,14 @@ const TAWSInterface* DisplayOf(const TBrowserPane* pane)
 }
 
 // A plate travels through the display interface's first word as its handle id.
-void* Target(const TBrowserPane* pane) { return reinterpret_cast<void*>(uintptr_t(pane->fPlate.fId)); }
+// A window's root pane is the host's own window and has no plate: the host's
+// pane stands in that word, so that the root pane draws into its window.
+void* Target(const TBrowserPane* pane)
+{
+    if (pane->fPlate.fId)
+        return reinterpret_cast<void*>(uintptr_t(pane->fPlate.fId));
+    return TBrowserPane_HostPane(pane);
+}
 
 template <typename F>
 F Slot(const TBrowserPane* pane, int32_t slot)

@@ -3,9 +3,9 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_fonts.h"
-#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 #include <climits>
 #include <cstring>
@@ -168,11 +168,9 @@ void TBrowser_PanePaint(TBrowser* browser, TBrowserPane* pane, void* dc, const T
     using Fill = void (*)(void* hostPane, void* dc, const TRect* rect, uint32_t color);
     if (Fill fill = Word<Fill>(TBrowser_AWSInterface(browser), kCoreAWS_FillRect))
         fill(TBrowserPane_HostPane(pane), dc, rect, kPaintColor);
-    // A made page draws itself over the background.
-    if (TBrowserPageParts* parts = pane->fParts) {
-        pane->fClipRect = pane->fViewRect;
-        TPageEditor_DrawRect(&parts->fLayout.fEditor, dc, rect);
-    }
+    // A made page draws itself over the background, into the caller's context.
+    if (TPageLayout* layout = pane->fPage.fPageLayout)
+        TPageLayout_Paint(layout, dc, rect);
 }
 
 void TBrowser_PaneScrollTo(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y)

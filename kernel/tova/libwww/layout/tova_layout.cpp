@@ -3,7 +3,10 @@
 
 #include <climits>
 
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 
@@ -240,13 +243,46 @@ int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)
     return 1;
 }
 
+namespace {
+
+// The pane's view rectangle is the host area at the pane's own origin.
+TRect SyncPaneView(TPageLayout* layout)
+{
+    const TRect view{0, 0, layout->fHostWidth, layout->fHostHeight};
+    if (TBrowserPane* pane = layout->fEditor.fPane) TBrowserPane_SetViewRect(pane, &view);
+    return view;
+}
+
+void RedrawView(TPageLayout* layout)
+{
+    if (Display(layout) && Display(layout)->fRedrawAll) {
+        Display(layout)->fRedrawAll(Display(layout)->fUser);
+        return;
+    }
+    TBrowserPane* pane = layout->fEditor.fPane;
+    if (!pane) return;
+    const TRect view = SyncPaneView(layout);
+    TBrowserPane_InvalidateRect(pane, &view);
+    TBrowserPane_UpdateDisplay(pane);
+}
+
+}  // namespace
+
 int32_t TPageLayout_Step(TPageLayout* layout)
 {
     if (!(layout->fFlags & TOVA_LAYOUT_STARTED)) {
         layout->fFlags &= ~TOVA_LAYOUT_FORMAT_PENDING;
         return 1;
     }
-    if (TPageEditor_FormatSlice(&layout->fEditor) == 0) {
+    const bool formatted = TPageEditor_FormatSlice(&layout->fEditor) != 0;
+    // Once everything appended is formatted the view is painted again, once.
+    if (!(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE)) {
+        layout->fFlags &= ~TOVA_LAYOUT_VIEW_CURRENT;
+    } else if (!(layout->fFlags & TOVA_LAYOUT_VIEW_CURRENT)) {
+        layout->fFlags |= TOVA_LAYOUT_VIEW_CURRENT;
+        RedrawView(layout);
+    }
+    if (!formatted) {
         layout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING;
         return 0;
     }
@@ -255,3 +291,23 @@ int32_t TPageLayout_Step(TPageLayout* layout)
 }
 
 void TPageLayout_RefreshVisible(TPageLayout* layout) { layout->fFlags &= ~TOVA_LAYOUT_FULL_REDRAW; }
+
+void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect)
+{
+    TPageEditor* editor = &layout->fEditor;
+    TBrowserPane* pane = editor->fPane;
+    if (!pane) return;
+    // The browser moves the pane's view; the drawing walk reads the layout's.
+    layout->fScrollX = pane->fScrollX;
+    layout->fScrollY = pane->fScrollY;
+    const TRect view = SyncPaneView(layout);
+    const TRect area = rect ? *rect : view;
+    if (TRect_IsEmpty(&area)) return;
+    if (editor->fContextRoot) {
+        TPageEditor_DrawRect(editor, dc, &area);
+        return;
+    }
+    TBrowserPane_SetClipRect(pane, dc, &area);
+    if (layout->fCanvasColor != TOVA_STYLE_COLOR_TRANSPARENT) TBrowserPane_FillRect(pane, dc, &view, 0xFFFFFF);
+    TBrowserPane_SetClipRect(pane, dc, &view);
+}

@@ -33,6 +33,7 @@ enum : uint32_t {
     TOVA_LAYOUT_POSITION_PENDING = 0x200,
     TOVA_LAYOUT_FORMAT_PENDING = 0x400,
     TOVA_LAYOUT_POSITIONED = 0x800,
+    TOVA_LAYOUT_VIEW_CURRENT = 0x1000,  // the view was painted since everything appended was formatted
 };
 enum : int32_t { TOVA_LAYOUT_MODE_AUTO = 0, TOVA_LAYOUT_MODE_ALWAYS = 2, TOVA_LAYOUT_MODE_NEVER = 4, TOVA_LAYOUT_MODE_NONE = 6 };
 
@@ -88,6 +89,11 @@ int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height);
 // One progress step of the pane: one format slice of its editor; 1 idle,
 // 0 more to do (formatting then stays pending).
 int32_t TPageLayout_Step(TPageLayout* layout);
+
+// Paints the rectangle of the view (nil: the whole view) into a drawing
+// context the caller holds open: the editor draws the formatted page; a page
+// with no root context yet shows an empty view.
+void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect);
 
 // Timers, marquees and images of the visible parts of the pane tree; it
 // ends a pending full redraw.

@@ -377,7 +377,7 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
         (void)TPWSGlobalContext_Setup(glue->fWidgetContext);
         // The toolkit's record over the host's is the host's own while the
         // toolkit draws nothing itself: the core draws through it directly.
-        TBrowser_SetAWSInterfaceX(browser, 0, glue->fDisplayInterface.fWords);
+        TBrowser_SetAWSInterfaceX(browser, 0, &glue->fDisplayInterface, &glue->fEmbedInterface);
         glue->fInlineEditOwner = nullptr;
         glue->fInlineEditWindow = nullptr;
         Win32GUI_InstallPlateHooks(glue->fWidgetContext, glue);
