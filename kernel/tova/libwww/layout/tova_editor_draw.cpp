@@ -115,6 +115,15 @@ void RelativeOffsets(TPageEditor* e, tova_pix block, const TEditorBlock* b, int3
     TPageEditor_UnlocateBlockBoxStyle(e, block);
 }
 
+// Where the block moves the origin to: its place (a block not placed yet
+// lies at its parent's origin) and its relative offsets.
+void BlockOffsets(TPageEditor* e, tova_pix block, const TEditorBlock* b, int32_t* out_x, int32_t* out_y)
+{
+    RelativeOffsets(e, block, b, out_x, out_y);
+    *out_x += b->fX == INT_MIN ? 0 : b->fX;
+    *out_y += b->fY == INT_MIN ? 0 : b->fY;
+}
+
 TEditorBlockExStyle BlockEx(TPageEditor* e, tova_pix block)
 {
     return TPageEditor_DrawStyleOf(e, block, TPageEditor_LocateBlockExStyle, TPageEditor_UnlocateBlockExStyle);
@@ -283,9 +292,9 @@ tova_pix DrawFloatLayers(TPageEditor* e, tova_pix first, void* handle, const TRe
 void EnterBlock(TPageEditor* e, const TRect* rect, TTreeTraverse* walk, tova_pix block, const TEditorBlock* b,
                 TEditorDrawCookie* c, bool* out_skipped)
 {
-    int32_t rx = 0, ry = 0;
-    RelativeOffsets(e, block, b, &rx, &ry);
-    TRect r{c->fOriginX + b->fX + rx, c->fOriginY + b->fY + ry, b->fWidth, b->fHeight};
+    int32_t bx = 0, by = 0;
+    BlockOffsets(e, block, b, &bx, &by);
+    TRect r{c->fOriginX + bx, c->fOriginY + by, b->fWidth, b->fHeight};
     TPageEditorBlockInfoEx hangs;
     TPageEditor_ItemOverhangs(e, block, &hangs);
     TRect_InsetEdges(&r, -hangs.fUnderhangHeight, -hangs.fOverhangWidth, -hangs.fOverhangHeight,
@@ -307,7 +316,7 @@ void EnterBlock(TPageEditor* e, const TRect* rect, TTreeTraverse* walk, tova_pix
         if (InContentPass(c)) c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_SELDIRTY;
     }
 
-    MoveOrigin(c, b->fX + rx, b->fY + ry, 1);
+    MoveOrigin(c, bx, by, 1);
     if (ClipsOverflow(b) && TPageEditor_PushClip(e, c, block, &clip)) {
         const TRect box = PaddingBox(e, block, TRect{c->fOriginX, c->fOriginY, b->fWidth, b->fHeight});
         SetPaneClip(e, c, Intersection(box, clip));
@@ -323,9 +332,9 @@ void LeaveBlock(TPageEditor* e, tova_pix block, const TEditorBlock* b, TEditorDr
         const TRect box{c->fOriginX, c->fOriginY, b->fWidth, b->fHeight};
         TPageEditor_DrawOutline(e, c, &box, ex.fOutlineWidth, ex.fOutlineColor, ex.fOutlineStyle, ex.fOutlineOffset);
     }
-    int32_t rx = 0, ry = 0;
-    RelativeOffsets(e, block, b, &rx, &ry);
-    MoveOrigin(c, b->fX + rx, b->fY + ry, -1);
+    int32_t bx = 0, by = 0;
+    BlockOffsets(e, block, b, &bx, &by);
+    MoveOrigin(c, bx, by, -1);
 }
 
 void EnterParagraph(TPageEditor* e, tova_pix paragraph, int32_t x, int32_t y, const TRect* rect, TEditorDrawCookie* c)
@@ -511,9 +520,9 @@ tova_bool TPageEditor_BeginDrawCookie(TPageEditor* editor, tova_pix start, void*
             const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, p);
             MarkBlockEdge(c, p, 0);
             if (HasCSSClip(&b)) SetPaneClip(e, c, NarrowToCSSClip(e, c, p, &b, PaneClip(e, c)));
-            int32_t rx = 0, ry = 0;
-            RelativeOffsets(e, p, &b, &rx, &ry);
-            MoveOrigin(c, b.fX + rx, b.fY + ry, 1);
+            int32_t bx = 0, by = 0;
+            BlockOffsets(e, p, &b, &bx, &by);
+            MoveOrigin(c, bx, by, 1);
             if (ClipsOverflow(&b)) {
                 const TRect box = PaddingBox(e, p, TRect{c->fOriginX, c->fOriginY, b.fWidth, b.fHeight});
                 SetPaneClip(e, c, Intersection(box, PaneClip(e, c)));

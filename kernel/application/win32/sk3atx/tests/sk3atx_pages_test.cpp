@@ -1,0 +1,82 @@
+// The pages of tests/pages loaded by a started kernel: each is read, made,
+// laid out and painted into the kernel window, and its title and URL are
+// reported before its load ends. Under the sanitizers, with the tank
+// compacting before every allocation, a pointer kept across an allocation
+// on this road shows at once.
+#include "sk3atx_host_test.h"
+
+#include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
+#include "tova/libwww/layout/tova_layout.h"
+
+#include <string>
+
+namespace {
+
+class PagesTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        // The handset preferences of a 240-pixel screen, as the simulator gives them.
+        CBrowserGlue* glue = GetBrowserGlue();
+        constexpr int32_t kSizes[7] = {10, 10, 12, 12, 16, 18, 24};
+        for (int32_t i = 0; i < 7; ++i) {
+            fSaved[i] = glue->fPrefs.fFontSize[i];
+            glue->fPrefs.fFontSize[i] = kSizes[i];
+        }
+        CBrowserGlue_ApplyPreferences(glue);
+    }
+    void TearDown() override
+    {
+        if (CBrowserGlue* glue = GetBrowserGlue()) {
+            for (int32_t i = 0; i < 7; ++i)
+                glue->fPrefs.fFontSize[i] = fSaved[i];
+            CBrowserGlue_ApplyPreferences(glue);
+        }
+        BrowserTest::TearDown();
+    }
+    bool Ended() const
+    {
+        for (const HostCall& call : host.calls)
+            if (call.slot == 9 && call.args[0] == "1")
+                return true;
+        return false;
+    }
+    int32_t fSaved[7] = {};
+};
+
+TEST_F(PagesTest, EachPageIsMadeAndReportsItsTitleAndURLBeforeItsLoadEnds)
+{
+    const struct {
+        const char* fPage;
+        const char* fTitle;  // as the host receives it; nil: not checked (its text is not converted yet)
+    } pages[] = {
+        {"headings", "Headings and paragraphs"}, {"lists", "Lists"}, {"colours", "Colours"},
+        {"sjis", "\x93\xfa\x96\x7b\x8c\xea"},     {"links", "Links"}, {"eucjp", nullptr}, {"utf8", nullptr},
+    };
+    for (const auto& page : pages) {
+        const std::string url = std::string("file:///C:") + NX_SOURCE_DIR + "/tests/pages/" + page.fPage + ".html";
+        host.Clear();
+        SetLocation(url.c_str());
+        // A page with a charset restart may go idle before its load ends.
+        for (int32_t round = 0; round < 20 && !Ended(); ++round)
+            BrowserTest_RunUntilIdle();
+        std::vector<std::string> seen;
+        for (const HostCall& call : host.calls) {
+            if (call.slot == 9)
+                seen.push_back("progress " + call.args[0]);
+            else if (call.slot == 34 && page.fTitle)
+                seen.push_back("window " + call.args[1] + " " + call.args[2]);
+        }
+        std::vector<std::string> expected{"progress 0", "progress 1"};
+        if (page.fTitle)
+            expected.insert(expected.begin() + 1, std::string("window ") + page.fTitle + " " + url);
+        EXPECT_EQ(seen, expected) << page.fPage;
+        // The made page was formatted and its view painted.
+        const TPageLayout* layout = GetGlueBrowserWindow()->fCoreWindow->fRootPane.fPage.fPageLayout;
+        ASSERT_NE(layout, nullptr) << page.fPage;
+        EXPECT_TRUE(layout->fFlags & TOVA_LAYOUT_VIEW_CURRENT) << page.fPage;
+    }
+}
+
+}  // namespace
