@@ -15,6 +15,7 @@ packages=(
   xvfb xauth python3-pil python3-xlib
   unicode-data libicu-dev
   python3-tinycss2
+  chromium  # the peer of the page benchmark, for the benchmarks only
 )
 
 missing=()
