@@ -39,3 +39,4 @@ int32_t TPageEditor_Draw(TPageEditor*, const TRect*) { return 0; }
 void TPageStyleSheets_BindDepot(TPageStyleSheets* sheets, TPageDepot*) { sheets->fRegistrar = TPageStyleRegistrar{}; }
 int32_t TPageDepot_LanguageSetCharset(int32_t language_set) { return CharSet_LangSetArchetype(language_set); }
 void TPageEditor_DrawRect(TPageEditor*, void*, const TRect*) {}
+void TPageLayout_Paint(TPageLayout*, void*, const TRect*) {}
