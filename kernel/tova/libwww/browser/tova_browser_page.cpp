@@ -16,6 +16,7 @@
 #include "tova/libwww/browser/tova_page_depot_font.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 
 namespace {
@@ -135,30 +136,50 @@ void UnlockText(void* user)
         TPageOutline_UnlockContent(outline);
 }
 
-// The page's text is measured in its default font until the inlines carry fonts of their own.
-int32_t TextWidth(void* user, tova_pix, const char* text, int32_t length)
+// The page font of an inline: its own, else the page's default font.
+tova_pix FontOf(TBrowserPageParts* parts, tova_pix inline_item)
+{
+    const tova_pix own = inline_item ? TPageEditor_InlinePageFont(&parts->fLayout.fEditor, inline_item) : tova_pix_nil;
+    return own ? own : parts->fDepot.fDefaultFontPix;
+}
+
+int32_t TextWidth(void* user, tova_pix inline_item, const char* text, int32_t length)
 {
     TPageDepot* depot = &Parts(user)->fDepot;
-    if (!depot->fDefaultFontPix || length <= 0)
+    const tova_pix pix = FontOf(Parts(user), inline_item);
+    if (!pix || length <= 0)
         return 0;
     const int32_t charset = Parts(user)->fTextSource.fCharset;
     TPageCharScanner scanner;
     TPageCharScanner_Init(&scanner, CharSetInfo_IDToInfo(charset));
-    const auto* font = static_cast<const TPageFont*>(TTree_LockItem(&depot->fTree, depot->fDefaultFontPix));
+    const auto* font = static_cast<const TPageFont*>(TTree_LockItem(&depot->fTree, pix));
     const int32_t width = TPageDepot_TextWidth(depot, font, text, length, charset, &scanner);
-    TTree_UnlockItem(&depot->fTree, depot->fDefaultFontPix);
+    TTree_UnlockItem(&depot->fTree, pix);
     return width;
 }
 
-int32_t TextHeight(void* user, tova_pix)
+int32_t TextHeight(void* user, tova_pix inline_item)
 {
     TPageDepot* depot = &Parts(user)->fDepot;
-    if (!depot->fDefaultFontPix)
+    const tova_pix pix = FontOf(Parts(user), inline_item);
+    if (!pix)
         return 0;
-    const auto* font = static_cast<const TPageFont*>(TTree_LockItem(&depot->fTree, depot->fDefaultFontPix));
+    const auto* font = static_cast<const TPageFont*>(TTree_LockItem(&depot->fTree, pix));
     const int32_t height = font->fMetrics[0] + font->fMetrics[1];
-    TTree_UnlockItem(&depot->fTree, depot->fDefaultFontPix);
+    TTree_UnlockItem(&depot->fTree, pix);
     return height;
+}
+
+void* Font(void* user, tova_pix inline_item)
+{
+    TPageDepot* depot = &Parts(user)->fDepot;
+    const tova_pix pix = FontOf(Parts(user), inline_item);
+    if (!pix)
+        return nullptr;
+    const auto* font = static_cast<const TPageFont*>(TTree_LockItem(&depot->fTree, pix));
+    void* handle = reinterpret_cast<void*>(font->fFontHandle);
+    TTree_UnlockItem(&depot->fTree, pix);
+    return handle;
 }
 
 TBrowserPageClasses* ClassesOf(const TBrowserPane* pane)
@@ -309,7 +330,7 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     parts->fLayout.fFlags |= TOVA_LAYOUT_STARTED;
     SetHostSize(pane, &parts->fLayout);
     parts->fTextSource = {LockText, UnlockText, TextWidth, TextHeight, parts,
-                          TPageDepot_DocumentCharset(&parts->fDepot, 1)};
+                          TPageDepot_DocumentCharset(&parts->fDepot, 1), Font};
     TPageEditor_SetTextSource(&parts->fLayout.fEditor, &parts->fTextSource);
 
     parts->fLayoutOps = {parts, AppendElementBox, AppendBody, AppendListItem, AppendText, CloseElement,

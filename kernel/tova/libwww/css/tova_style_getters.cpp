@@ -36,6 +36,18 @@ int32_t LengthOr(const TStyleReader* r, int32_t name, int32_t keyword, int32_t f
     return TStyleTuple_Word(t, 0);
 }
 
+// A length in whole pixels (thousandths rounded toward 0); `fallback` for no
+// tuple, a keyword (`keyword` among them) or a percentage.
+int32_t PixelsOr(const TStyleReader* r, int32_t name, int32_t keyword, int32_t fallback)
+{
+    const TStyleTuple* t = TStyleReader_FindTuple(r, name);
+    if (!t || t->fEnum == keyword || t->fEnum != TOVA_STYLE_ENUM_ANON || TStyleTuple_Size(t) < 8 ||
+        (t->fFlag & TOVA_STYLE_UNITMASK) == TOVA_STYLE_UNIT_PERCENT)
+        return fallback;
+    const int32_t v = TStyleTuple_Word(t, 0);
+    return t->fType == TOVA_STYLE_TUPLE_FLOAT ? v / 1000 : v;
+}
+
 uint32_t AnonColorOr(const TStyleReader* r, int32_t name, uint32_t fallback)
 {
     const TStyleTuple* t = TStyleReader_FindTuple(r, name);
@@ -536,13 +548,25 @@ void TStyleReader_CellBorderWidths(const TStyleReader* r, uint32_t rule_bits, in
     ApplyBorderTuples(r, out_widths, out_styles);
 }
 
-int32_t TStyleReader_OutlineStyle(const TStyleReader*) { return TOVA_STYLE_ENUM_NONE; }
-int32_t TStyleReader_OutlineWidth(const TStyleReader*) { return 0; }
-int32_t TStyleReader_OutlineOffset(const TStyleReader*) { return 0; }
-int32_t TStyleReader_LetterSpacing(const TStyleReader*) { return 0; }
-int32_t TStyleReader_WordSpacing(const TStyleReader*) { return 0; }
-int32_t TStyleReader_Direction(const TStyleReader*) { return TOVA_STYLE_ENUM_LTR; }
-int32_t TStyleReader_UnicodeBidi(const TStyleReader*) { return TOVA_STYLE_ENUM_NORMAL; }
+int32_t TStyleReader_OutlineStyle(const TStyleReader* r) { return EnumOr(r, TOVA_STYLE_NAME_OUTLINE_STYLE, TOVA_STYLE_ENUM_NONE); }
+int32_t TStyleReader_OutlineWidth(const TStyleReader* r)
+{
+    return PixelsOr(r, TOVA_STYLE_NAME_OUTLINE_WIDTH, TOVA_STYLE_ENUM_MEDIUM, MediumBorder(r->fStore));
+}
+int32_t TStyleReader_OutlineOffset(const TStyleReader* r) { return PixelsOr(r, TOVA_STYLE_NAME_OUTLINE_OFFSET, -1, 0); }
+int32_t TStyleReader_LetterSpacing(const TStyleReader* r)
+{
+    return PixelsOr(r, TOVA_STYLE_NAME_LETTER_SPACING, TOVA_STYLE_ENUM_NORMAL, 0);
+}
+int32_t TStyleReader_WordSpacing(const TStyleReader* r)
+{
+    return PixelsOr(r, TOVA_STYLE_NAME_WORD_SPACING, TOVA_STYLE_ENUM_NORMAL, 0);
+}
+int32_t TStyleReader_Direction(const TStyleReader* r) { return EnumOr(r, TOVA_STYLE_NAME_DIRECTION, TOVA_STYLE_ENUM_LTR); }
+int32_t TStyleReader_UnicodeBidi(const TStyleReader* r)
+{
+    return EnumOr(r, TOVA_STYLE_NAME_UNICODE_BIDI, TOVA_STYLE_ENUM_NORMAL);
+}
 
 void TStyleReader_Font(const TStyleReader* r, TFixedString* out_family, TStyleFontKey* out_key, int32_t* out_fraction)
 {

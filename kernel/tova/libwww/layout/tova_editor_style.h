@@ -87,7 +87,7 @@ struct TEditorBlockExStyle {
 
 struct TEditorInlineStyle {
     TEditorStyleExHeader fHeader;
-    uint32_t fFont;       // the host font of the element's page font
+    uintptr_t fFont;      // the host font of the element's page font
     int32_t fLineHeight;  // negative: derived from the font
     tova_pix fPageFont;   // the depot's page font record
     int32_t fAscent;
@@ -232,6 +232,8 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
 // The line height of a computed style: its line-height in pixels, or the
 // store's ratio of the font's em height (its size without one).
 int32_t TPageEditor_LineHeight(const TStyleReader* reader, int32_t font_size, int32_t em_height);
+// The depot's page font an INLINE measures and draws its text in (nil: the page's default font).
+tova_pix TPageEditor_InlinePageFont(TPageEditor* editor, tova_pix inline_item);
 
 // The style applications by box kind: each fills the box style records of
 // the element's box (`box`, nil for the element's own) from its computed

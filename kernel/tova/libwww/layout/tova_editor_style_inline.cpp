@@ -4,9 +4,13 @@
 
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_page_depot_font.h"
 #include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
 
 namespace {
 
@@ -43,7 +47,96 @@ void Sides(const TStyleReader* reader, int32_t first_name, int32_t base, int32_t
     }
 }
 
+// The metrics line placement reads from the element's page font.
+struct ElementFont {
+    tova_pix fPix;
+    uintptr_t fHandle;
+    int32_t fAscent, fDescent;
+    int32_t fEmHeight;  // -1: the font size stands for it
+};
+
+// The element's page font, shared through the depot by family, size and
+// style. A layout without a depot that keeps fonts (or a host that tells no
+// metrics) places its text by the em box of the font size; a font the depot
+// has no room for does the same, its text measured in the page's default font.
+ElementFont FontOf(TPageEditor* editor, const TStyleReader* reader, int32_t size)
+{
+    ElementFont f{tova_pix_nil, 0, size, 0, -1};
+    TPageDepot* depot = editor->fPageDepot;
+    if (!depot || !depot->fFontRoot || !TBrowserPane_FontDatabase(editor->fPane)) return f;
+    TFixedString family = tova_handle_nil;
+    TStyleFontKey key;
+    int32_t milli = 0;
+    TStyleReader_Font(reader, &family, &key, &milli);
+    const int32_t charset = editor->fTextSource ? editor->fTextSource->fCharset : TPageDepot_DocumentCharset(depot, 1);
+    const tova_pix pix = TPageDepot_FindOrMakeFont(depot, family, &key, milli % 1000 != 0 ? milli : 0, charset);
+    if (!pix) return f;
+    const auto* font = static_cast<const TPageFont*>(TTree_LockItem(&depot->fTree, pix));
+    f.fPix = pix;
+    f.fHandle = font->fFontHandle;
+    if (font->fMetrics[0] > 0 || font->fMetrics[1] > 0) {
+        f.fAscent = font->fMetrics[0];
+        f.fDescent = font->fMetrics[1];
+        f.fEmHeight = font->fMetrics[2] > 0 ? font->fMetrics[2] : f.fAscent + f.fDescent;
+    }
+    TTree_UnlockItem(&depot->fTree, pix);
+    return f;
+}
+
+bool Sets(uint32_t own, uint32_t bit) { return (own & bit) != 0; }
+
+// Bind types whose root inline passes the text decorations of the element's
+// ancestors on: a block, a table, a caption, a cell, a marquee and its block.
+bool PassesDecorations(int32_t bind_type)
+{
+    for (int32_t t : {2, 11, 15, 18, 37, 39})
+        if (bind_type == t) return true;
+    return false;
+}
+
+// What drawing reads of an inline: its own background, borders and outline
+// (not for a block's own inline, whose box draws those), the colours of the
+// decorations it sets or inherits, the colour behind its text and its visibility.
+struct DecorationParent {
+    uint32_t fTextDecor = 0;
+    uint32_t fUnderlineColor = TOVA_STYLE_COLOR_TRANSPARENT;
+    TEditorInlineBoxStyle fBox;
+    bool fFound = false;
+};
+
+// The inline the element's text continues: for a block's own inline, that of
+// the block holding the element's parent, else the inline above it.
+DecorationParent ParentOf(TPageEditor* editor, tova_pix element, tova_pix inline_item, bool root_inline)
+{
+    DecorationParent p;
+    TPageEditor_CopyStyleEx(editor, tova_pix_nil, &p.fBox, TOVA_EDITOR_STYLEEX_INLINEBOX);
+    tova_pix parent = tova_pix_nil;
+    if (!root_inline) {
+        parent = TPageEditor_AncestorOfType(editor, inline_item, TOVA_EDITOR_TYPEID_INLINE);
+    } else if (const tova_pix parent_element = TTree_Parent(&editor->fTree, element)) {
+        if (TPageEditor_ItemTypeID(editor, parent_element) == TOVA_EDITOR_TYPEID_ELEMENT)
+            (void)TPageEditor_FindContainerBlock(editor, parent_element, &parent);
+    }
+    if (!parent) return p;
+    p.fFound = true;
+    p.fTextDecor = TPageEditor_Read(editor, parent, &TEditorInline::fTextDecor);
+    p.fUnderlineColor = TPageEditor_Read(editor, parent, &TEditorInline::fUnderlineColor);
+    TPageEditor_CopyStyleEx(editor, TPageEditor_Read(editor, parent, &TEditorInline::fInlineBoxStyle), &p.fBox,
+                            TOVA_EDITOR_STYLEEX_INLINEBOX);
+    return p;
+}
+
 }  // namespace
+
+tova_pix TPageEditor_InlinePageFont(TPageEditor* editor, tova_pix inline_item)
+{
+    if (!inline_item || TPageEditor_ItemTypeID(editor, inline_item) != TOVA_EDITOR_TYPEID_INLINE) return tova_pix_nil;
+    const tova_pix field = TPageEditor_Read(editor, inline_item, &TEditorInline::fInlineStyle);
+    if (!field) return tova_pix_nil;
+    TEditorInlineStyle s;
+    TPageEditor_CopyStyleEx(editor, field, &s, TOVA_EDITOR_STYLEEX_INLINE);
+    return s.fPageFont;
+}
 
 int32_t TPageEditor_LineHeight(const TStyleReader* reader, int32_t font_size, int32_t em_height)
 {
@@ -71,11 +164,14 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
     TStyleReader reader;
     TStyleReader_Open(&reader, &computed, store);
     const int32_t size = FontPixels(editor, &reader);
-    s.fLineHeight = TPageEditor_LineHeight(&reader, size, -1);
-    // The em box stands for the font's metrics until the depot's font records are read here.
-    s.fAscent = size;
-    s.fDescent = 0;
-    s.fBaselineOffset = -s.fAscent - (s.fLineHeight - size) / 2;
+    const ElementFont font = FontOf(editor, &reader, size);
+    s.fFont = font.fHandle;
+    s.fPageFont = font.fPix;
+    s.fLineHeight = TPageEditor_LineHeight(&reader, size, font.fEmHeight);
+    s.fAscent = font.fAscent;
+    s.fDescent = font.fDescent;
+    const int32_t em = font.fEmHeight >= 0 ? font.fEmHeight : size;
+    s.fBaselineOffset = -s.fAscent - (s.fLineHeight - em) / 2;
     int32_t length = 0, unit = TOVA_STYLE_UNIT_PX;
     s.fVerticalAlign = TStyleReader_VerticalAlign(&reader, &length, &unit);
     s.fVerticalAlignLength =
@@ -104,17 +200,61 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
         s.fOffsetY = offset_unit == TOVA_STYLE_UNIT_PERCENT ? 0 : y;
     }
     const uint32_t color = TStyleReader_Color(&reader);
-    const uint32_t decoration = TStyleReader_DecorationFlags(&reader);
+    const uint32_t own = TStyleReader_DecorationFlags(&reader);
+    uint32_t line_color = 0;
+    const bool has_line_color = TStyleReader_LineColor(&reader, &line_color);
+
+    const DecorationParent parent = ParentOf(editor, element, inline_item, root_inline);
+    const tova_pix held_box = TPageEditor_Read(editor, inline_item, &TEditorInline::fInlineBoxStyle);
+    TEditorInlineBoxStyle b;
+    TPageEditor_CopyStyleEx(editor, tova_pix_nil, &b, TOVA_EDITOR_STYLEEX_INLINEBOX);
+    const uint32_t background = TStyleReader_BackgroundColor(&reader);
+    if (!root_inline) {
+        b.fBack.fAttachment = TStyleReader_BackgroundAttachment(&reader);
+        for (int32_t which = 0; which < 2; ++which)
+            b.fBack.fPosition[which] = TStyleReader_BackgroundPosition(&reader, which, &b.fBack.fPositionUnit[which]);
+        b.fBack.fRepeat = TStyleReader_BackgroundRepeat(&reader);
+        b.fBack.fColor = background;
+        TStyleReader_BorderColors(&reader, b.fBack.fBorderColor);
+        TStyleReader_BorderStyles(&reader, b.fBack.fBorderStyle);
+        b.fOutlineStyle = TStyleReader_OutlineStyle(&reader);
+        b.fOutlineWidth = b.fOutlineStyle == TOVA_STYLE_ENUM_NONE ? 0 : TStyleReader_OutlineWidth(&reader);
+        b.fOutlineOffset = TStyleReader_OutlineOffset(&reader);
+        (void)TStyleReader_OutlineColor(&reader, &b.fOutlineColor);
+    }
+    const bool own_background = (background & 0xFF000000u) == 0;
+    b.fBackdropColor = own_background ? background : parent.fFound ? parent.fBox.fBackdropColor : 0xFFFFFFu;
+    b.fVisibility = editor->fClass && editor->fClass->fVisibilityOf
+                        ? editor->fClass->fVisibilityOf(editor, inline_item, &reader)
+                        : TStyleReader_Visibility(&reader);
     TStyleReader_Close(&reader);
 
+    // A block's own inline takes the decorations over its ancestors' text only where its box continues their flow.
+    uint32_t passed = 0xFFFFFFFFu;
+    if (root_inline && !PassesDecorations(TPageEditor_ElementBindType(editor, element))) passed &= ~0xFu;
+    const uint32_t inherited = parent.fTextDecor & passed;
+    // An inherited line the element does not set itself is drawn in its own line colour, else in the parent's.
+    auto line = [&](uint32_t bit, uint32_t parent_color) {
+        if (Sets(own, bit)) return color;
+        if (Sets(inherited, bit)) return has_line_color ? line_color : parent_color;
+        return TOVA_STYLE_COLOR_TRANSPARENT;
+    };
+    const uint32_t underline = line(TOVA_STYLE_TEXTDECOR_UNDERLINE, parent.fUnderlineColor);
+    b.fOverlineColor = line(TOVA_STYLE_TEXTDECOR_OVERLINE, parent.fBox.fOverlineColor);
+    b.fLineThroughColor = line(TOVA_STYLE_TEXTDECOR_LINETHROUGH, parent.fBox.fLineThroughColor);
+    // Blink's phase is the item's own, never inherited.
+    const uint32_t decoration = own | (inherited & ~TOVA_EDITOR_TEXTDECOR_BLINKPHASE);
+
     tova_pix field = held;
-    const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &s);
+    tova_pix box_field = held_box;
+    const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &s) && TPageEditor_StoreStyleEx(editor, &box_field, &b);
     TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) {
         i->fInlineStyle = field;
+        i->fInlineBoxStyle = box_field;
         i->fTextColor = color;
         // Blink and the states are the element's own; the blink phase stays.
         i->fTextDecor = decoration | (i->fTextDecor & TOVA_EDITOR_TEXTDECOR_BLINKPHASE);
-        i->fUnderlineColor = (decoration & TOVA_STYLE_TEXTDECOR_UNDERLINE) ? color : TOVA_STYLE_COLOR_TRANSPARENT;
+        i->fUnderlineColor = underline;
     });
     return stored;
 }

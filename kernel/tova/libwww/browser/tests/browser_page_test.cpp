@@ -20,6 +20,8 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
 
 namespace {
 
@@ -30,23 +32,25 @@ void PaneSize(void*, int32_t* width, int32_t* height)
     *height = 320;
 }
 
-// The host's fonts: every byte 7 pixels wide, 12 high.
+// The host's fonts: every byte 7 pixels wide, 12 high; from 20 px on a
+// large font, every byte 11 wide, 25 high.
+constexpr uintptr_t kSmallFont = 0x1000, kLargeFont = 0x2000;
 int32_t gMeasuredBytes = 0;
-uintptr_t MakeFont(void*, const TPageFontEntry*, int32_t, const char*, int32_t, const TStyleFontKey*, int32_t)
+uintptr_t MakeFont(void*, const TPageFontEntry*, int32_t pixels, const char*, int32_t, const TStyleFontKey*, int32_t)
 {
-    return 0x1000;
+    return pixels >= 20 ? kLargeFont : kSmallFont;
 }
 void ReleaseFont(void*, uintptr_t) {}
-void Metrics(void*, uintptr_t, int32_t out[5])
+void Metrics(void*, uintptr_t font, int32_t out[5])
 {
-    const int32_t m[5] = {10, 2, 12, 5, 13};
-    for (int32_t i = 0; i < 5; ++i) out[i] = m[i];
+    const int32_t small[5] = {10, 2, 12, 5, 13}, large[5] = {20, 5, 25, 10, 27};
+    for (int32_t i = 0; i < 5; ++i) out[i] = font == kLargeFont ? large[i] : small[i];
 }
 tova_bool NoWidthTable(void*, uintptr_t, int32_t, int16_t*) { return tova_false; }
-int32_t Measure(void*, uintptr_t, const char*, int32_t length, int32_t)
+int32_t Measure(void*, uintptr_t font, const char*, int32_t length, int32_t)
 {
     gMeasuredBytes += length;
-    return 7 * length;
+    return (font == kLargeFont ? 11 : 7) * length;
 }
 
 // A display record's fonts: its font table (as the record lays it out) and
@@ -328,3 +332,50 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
 }
 
 }  // namespace
+
+TEST_F(BrowserPageTest, AnInlineMeasuresAndDrawsInItsOwnPageFont)
+{
+    ASSERT_TRUE(Load("<html><body><p>ab<font size=\"7\">cd</font></p></body></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    // Every INLINE of the page with its style record.
+    std::vector<std::pair<tova_pix, TEditorInlineStyle>> inlines;
+    // Each element's INLINE: its own, or its block's.
+    auto walk = [&](auto& self, tova_pix pix) -> void {
+        if (TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_ELEMENT) {
+            tova_pix box = TPageEditor_Read(editor, pix, &TEditorElement::fBox);
+            if (box && TPageEditor_ItemTypeID(editor, box) == TOVA_EDITOR_TYPEID_BLOCK)
+                box = TPageEditor_Read(editor, box, &TEditorBlock::fInline);
+            if (box && TPageEditor_ItemTypeID(editor, box) == TOVA_EDITOR_TYPEID_INLINE) {
+                TEditorInlineStyle s;
+                TPageEditor_CopyStyleEx(editor, TPageEditor_Read(editor, box, &TEditorInline::fInlineStyle), &s,
+                                        TOVA_EDITOR_STYLEEX_INLINE);
+                inlines.emplace_back(box, s);
+            }
+        }
+        for (tova_pix c = TTree_FirstChild(&editor->fTree, pix); c; c = TTree_Next(&editor->fTree, c)) self(self, c);
+    };
+    walk(walk, TTree_Root(&editor->fTree));
+    const auto large = std::find_if(inlines.begin(), inlines.end(), [](const auto& i) { return i.second.fAscent == 20; });
+    const auto small = std::find_if(inlines.begin(), inlines.end(), [](const auto& i) { return i.second.fAscent == 10; });
+    ASSERT_NE(large, inlines.end());
+    ASSERT_NE(small, inlines.end());
+    EXPECT_EQ(large->second.fDescent, 5);
+    EXPECT_EQ(large->second.fFont, kLargeFont);
+    EXPECT_EQ(small->second.fDescent, 2);
+    // One record per family, size and style, shared by the inlines that ask for it.
+    EXPECT_NE(large->second.fPageFont, tova_pix_nil);
+    EXPECT_NE(large->second.fPageFont, small->second.fPageFont);
+    EXPECT_EQ(TPageEditor_InlinePageFont(editor, large->first), large->second.fPageFont);
+
+    const TPageEditorTextSource* source = editor->fTextSource;
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->fTextWidth(source->fUser, large->first, "cd", 2), 22);
+    EXPECT_EQ(source->fTextWidth(source->fUser, small->first, "ab", 2), 14);
+    EXPECT_EQ(source->fTextHeight(source->fUser, large->first), 25);
+    EXPECT_EQ(source->fFont(source->fUser, large->first), reinterpret_cast<void*>(kLargeFont));
+    // Without an inline the page's default font answers.
+    EXPECT_EQ(source->fTextWidth(source->fUser, tova_pix_nil, "ab", 2), 14);
+}

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "tova/libwww/layout/tests/editor_test_support.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
 
@@ -256,6 +257,68 @@ TEST_F(EditorStyleTest, InlineStylesTakeLineHeightsAlignmentAndEdges)
     EXPECT_EQ(s.fMargin[TOVA_EDITOR_SIDE_LEFT], 0);
     EXPECT_EQ(s.fWhiteSpace, TOVA_STYLE_ENUM_NOWRAP);
     EXPECT_EQ(s.fLineHeight, 18);
+}
+
+TEST_F(EditorStyleTest, InlineBoxStylesCarryBackgroundsOutlinesAndInheritedLineColours)
+{
+    // An underlined, overlined span on green; within it one span with a line colour of its own, one without.
+    const TElementStyleRef outer_style = Written([](TStyleWriter* w) {
+        TStyleWriter_SetColor(w, TOVA_STYLE_NAME_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0xFF0000);
+        TStyleWriter_SetColor(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0x00FF00);
+        TStyleWriter_SetBitFlags(w, TOVA_STYLE_NAME_TEXT_DECORATION, 0,
+                                 TOVA_STYLE_TEXTDECOR_UNDERLINE | TOVA_STYLE_TEXTDECOR_OVERLINE, tova_true);
+    });
+    const TElementStyleRef lined_style = Written([](TStyleWriter* w) {
+        TStyleWriter_SetColor(w, TOVA_STYLE_NAME_X_LINE_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0x0000FF);
+        TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_OUTLINE_STYLE, 0, TOVA_STYLE_ENUM_SOLID);
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_OUTLINE_WIDTH, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 2);
+        TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_VISIBILITY, 0, TOVA_STYLE_ENUM_HIDDEN);
+    });
+    const TElementStyleRef plain_style = Written([](TStyleWriter* w) {
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_OUTLINE_WIDTH, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 2);
+    });
+    const tova_pix outer = Element(TTree_Root(&fEditor.fTree), outer_style);
+    const tova_pix lined = Element(outer, lined_style);
+    const tova_pix plain = Element(outer, plain_style);
+    struct Made {
+        tova_pix fInline;
+        TEditorInline fItem;
+        TEditorInlineBoxStyle fBox;
+    };
+    auto make = [&](tova_pix element, tova_pix parent_inline) {
+        EXPECT_TRUE(TPageEditor_ComputeRootElementStyle(&fEditor, element));
+        const tova_pix item = parent_inline ? TPageEditor_NewInline(&fEditor, parent_inline, tova_pix_nil)
+                                            : TEditorItem_NewInline(&fEditor);
+        TPageEditor_BindElementInline(&fEditor, element, TOVA_EDITOR_BIND_INLINE, item);
+        EXPECT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, element, item));
+        Made m{item, Get<TEditorInline>(item), {}};
+        EXPECT_NE(m.fItem.fInlineBoxStyle, tova_pix_nil);
+        TPageEditor_CopyStyleEx(&fEditor, m.fItem.fInlineBoxStyle, &m.fBox, TOVA_EDITOR_STYLEEX_INLINEBOX);
+        return m;
+    };
+    const Made o = make(outer, tova_pix_nil);
+    EXPECT_EQ(o.fBox.fBack.fColor, 0x00FF00u);
+    EXPECT_EQ(o.fBox.fBackdropColor, 0x00FF00u);
+    EXPECT_EQ(o.fItem.fUnderlineColor, 0xFF0000u);
+    EXPECT_EQ(o.fBox.fOverlineColor, 0xFF0000u);
+    EXPECT_EQ(o.fBox.fLineThroughColor, TOVA_STYLE_COLOR_TRANSPARENT);
+    EXPECT_EQ(o.fBox.fVisibility, TOVA_STYLE_ENUM_VISIBLE);
+
+    const Made l = make(lined, o.fInline);
+    EXPECT_EQ(l.fItem.fTextDecor & 0x7u, uint32_t(TOVA_STYLE_TEXTDECOR_UNDERLINE | TOVA_STYLE_TEXTDECOR_OVERLINE));
+    EXPECT_EQ(l.fItem.fUnderlineColor, 0x0000FFu);
+    EXPECT_EQ(l.fBox.fOverlineColor, 0x0000FFu);
+    EXPECT_EQ(l.fBox.fBack.fColor, TOVA_STYLE_COLOR_TRANSPARENT);
+    EXPECT_EQ(l.fBox.fBackdropColor, 0x00FF00u);  // the colour behind its text is its parent's
+    EXPECT_EQ(l.fBox.fOutlineStyle, TOVA_STYLE_ENUM_SOLID);
+    EXPECT_EQ(l.fBox.fOutlineWidth, 2);
+    EXPECT_EQ(l.fBox.fVisibility, TOVA_STYLE_ENUM_HIDDEN);
+
+    // Without a line colour the inherited lines keep the parent's; an outline of no style has no width.
+    const Made p = make(plain, o.fInline);
+    EXPECT_EQ(p.fItem.fUnderlineColor, 0xFF0000u);
+    EXPECT_EQ(p.fBox.fOverlineColor, 0xFF0000u);
+    EXPECT_EQ(p.fBox.fOutlineWidth, 0);
 }
 
 // ---- Block widths --------------------------------------------------------------------------------
