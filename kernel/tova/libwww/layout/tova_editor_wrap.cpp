@@ -479,6 +479,108 @@ bool ReopenBackgrounds(Wrap* w, tova_pix* io_first, tova_pix last)
     return true;
 }
 
+// The ascent and descent of an inline's page font; an inline without one
+// (its metrics only the em box of its size) stands on the baseline with the
+// whole height the text source measures.
+struct TextMetrics {
+    int32_t fAscent, fDescent;
+};
+
+TextMetrics MetricsOf(Wrap* w, tova_pix inline_item)
+{
+    TPageEditor* e = w->fEditor;
+    TextMetrics m{0, 0};
+    if (inline_item && TPageEditor_Read(e, inline_item, &TEditorInline::fInlineStyle)) {
+        const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, inline_item);
+        if (s->fPageFont) m = {s->fAscent, s->fDescent};
+        TPageEditor_UnlocateInlineStyle(e, inline_item);
+    }
+    if (m.fAscent + m.fDescent <= 0) m = {Max(0, w->fSource->fTextHeight(w->fSource->fUser, inline_item)), 0};
+    return m;
+}
+
+bool IsReplaced(int32_t type)
+{
+    return type == TOVA_EDITOR_TYPEID_IMAGE || type == TOVA_EDITOR_TYPEID_INPUT || type == TOVA_EDITOR_TYPEID_EMBED ||
+           type == TOVA_EDITOR_TYPEID_IFRAME;
+}
+
+// The top of an atomic inline `h` high relative to the baseline of the text
+// around it (a replaced object's baseline is its bottom).
+int32_t AtomicTop(int32_t align, int32_t length, int32_t h, TextMetrics around)
+{
+    const int32_t f = around.fAscent + around.fDescent;
+    switch (align) {
+    case TOVA_STYLE_ENUM_MIDDLE: return -f / 4 - h / 2;
+    case TOVA_STYLE_ENUM_SUB: return -around.fAscent + f * 3 / 5;
+    case TOVA_STYLE_ENUM_SUPER: return -around.fAscent + f * 3 / 5 - h;
+    case TOVA_STYLE_ENUM_TEXT_BOTTOM: return around.fDescent - h;
+    case TOVA_STYLE_ENUM_TEXT_TOP: return -around.fAscent;
+    case TOVA_STYLE_ENUM_ANON: return -h - length;
+    default: return -h;
+    }
+}
+
+// Where an atomic inline stands on its line.
+struct AtomicPlace {
+    int32_t fAlign;  // top and bottom stand at the line box's edges
+    int32_t fTop;    // else relative to the baseline
+    int32_t fHeight;
+};
+
+AtomicPlace PlaceOfAtomic(Wrap* w, tova_pix item)
+{
+    TPageEditor* e = w->fEditor;
+    const TEditorReplaced r = TPageEditor_CopyOf<TEditorReplaced>(e, item);
+    AtomicPlace p{TOVA_STYLE_ENUM_BASELINE, 0, Max(0, r.fRect.fHeight)};
+    int32_t length = 0;
+    if (r.fInline && TPageEditor_Read(e, r.fInline, &TEditorInline::fInlineStyle)) {
+        const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, r.fInline);
+        p.fAlign = s->fVerticalAlign;
+        length = s->fVerticalAlignLength;
+        TPageEditor_UnlocateInlineStyle(e, r.fInline);
+    }
+    if (p.fAlign != TOVA_STYLE_ENUM_TOP && p.fAlign != TOVA_STYLE_ENUM_BOTTOM)
+        p.fTop = AtomicTop(p.fAlign, length, p.fHeight, MetricsOf(w, InlineOf(e, item)));
+    return p;
+}
+
+// The line box: text and atomic inlines stand on the line's baseline by
+// their vertical alignment, and the line holds the tallest of them; a top-
+// or bottom-aligned atomic inline only needs the line to be as tall as it is.
+struct LineBox {
+    int32_t fTop;  // of the line, relative to its baseline
+    int32_t fHeight;
+};
+
+LineBox MeasureLineBox(Wrap* w, tova_pix first, tova_pix last)
+{
+    TPageEditor* e = w->fEditor;
+    int32_t top = INT_MAX, bottom = INT_MIN, tallest = 0;
+    auto add = [&](int32_t box_top, int32_t height) {
+        top = Min(top, box_top);
+        bottom = Max(bottom, box_top + height);
+    };
+    for (tova_pix i = first; i; i = TPageEditor_NextFlowItem(e, i)) {
+        const int32_t type = TypeOf(e, i);
+        if (type == TOVA_EDITOR_TYPEID_TEXTFRAGMENT && TPageEditor_Read(e, i, &TEditorTextFragment::fWidth) > 0) {
+            const TextMetrics m = MetricsOf(w, InlineOf(e, i));
+            add(-m.fAscent, m.fAscent + m.fDescent);
+        } else if (IsReplaced(type)) {
+            const AtomicPlace p = PlaceOfAtomic(w, i);
+            if (p.fAlign == TOVA_STYLE_ENUM_TOP || p.fAlign == TOVA_STYLE_ENUM_BOTTOM) tallest = Max(tallest, p.fHeight);
+            else add(p.fTop, p.fHeight);
+        } else if (type == TOVA_EDITOR_TYPEID_MARKER && TPageEditor_Read(e, i, &TEditorMarker::fRect).fWidth > 0) {
+            const TextMetrics m = MetricsOf(w, TPageEditor_Read(e, i, &TEditorMarker::fInline));
+            add(-m.fAscent, TPageEditor_Read(e, i, &TEditorMarker::fRect).fHeight);
+        }
+        if (i == last) break;
+    }
+    // A line of nothing but breaks and marks keeps the height its text would have.
+    if (top == INT_MAX) return {-w->fLineHeight, Max(w->fLineHeight, tallest)};
+    return {top, Max(bottom - top, tallest)};
+}
+
 // Closes the line at its break: splits the fragment there, trims the tail
 // space and hangs the LINE; the item the next line starts at (nil at the end).
 bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
@@ -549,48 +651,70 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
         else if (align == TOVA_STYLE_ENUM_RIGHT || align == TOVA_STYLE_ENUM_X_RIGHT) shift = w->fAvailable - width;
     }
     const int32_t dx = w->fLeft + shift;
+    const tova_pix end = last ? last : w->fStart;
+    const LineBox box = w->fMeasure ? LineBox{-w->fLineHeight, w->fLineHeight} : MeasureLineBox(w, first, end);
+    w->fLineHeight = box.fHeight;
+    // The y in the paragraph of a box whose top stands `top` from the baseline.
+    auto at = [&](int32_t top) { return w->fLineY + top - box.fTop; };
+    auto text_top = [&](tova_pix inline_item) { return at(-MetricsOf(w, inline_item).fAscent); };
     for (tova_pix i = first; i && i != next; i = TPageEditor_NextFlowItem(e, i)) {
         switch (TypeOf(e, i)) {
-        case TOVA_EDITOR_TYPEID_TEXTFRAGMENT:
+        case TOVA_EDITOR_TYPEID_TEXTFRAGMENT: {
+            const int32_t y = w->fMeasure ? w->fLineY : text_top(InlineOf(e, i));
             TPageEditor_EditAs<TEditorTextFragment>(e, i, [&](TEditorTextFragment* r) {
-                r->fLineY = w->fLineY;
+                r->fLineY = y;
                 r->fWord += dx;
             });
             break;
+        }
         case TOVA_EDITOR_TYPEID_IMAGE:
         case TOVA_EDITOR_TYPEID_INPUT:
         case TOVA_EDITOR_TYPEID_EMBED:
-        case TOVA_EDITOR_TYPEID_IFRAME:
+        case TOVA_EDITOR_TYPEID_IFRAME: {
+            int32_t y = w->fLineY;
+            if (!w->fMeasure) {
+                const AtomicPlace p = PlaceOfAtomic(w, i);
+                y = p.fAlign == TOVA_STYLE_ENUM_TOP      ? w->fLineY
+                    : p.fAlign == TOVA_STYLE_ENUM_BOTTOM ? w->fLineY + box.fHeight - p.fHeight
+                                                         : at(p.fTop);
+            }
             TPageEditor_EditAs<TEditorReplaced>(e, i, [&](TEditorReplaced* r) {
                 r->fRect.fX += dx;
-                r->fRect.fY = w->fLineY;
+                r->fRect.fY = y;
             });
             break;
-        case TOVA_EDITOR_TYPEID_OPENINLINE:
+        }
+        case TOVA_EDITOR_TYPEID_OPENINLINE: {
+            const int32_t y = w->fMeasure ? w->fLineY : text_top(TPageEditor_Read(e, i, &TEditorOpenInline::fInline));
             TPageEditor_EditAs<TEditorOpenInline>(e, i, [&](TEditorOpenInline* m) {
                 m->fRect.fX += dx;
-                m->fRect.fY = w->fLineY;
+                m->fRect.fY = y;
                 if (m->fBackgroundEnd != INT_MIN) m->fBackgroundEnd += dx;
             });
             break;
-        case TOVA_EDITOR_TYPEID_MARKER:
+        }
+        case TOVA_EDITOR_TYPEID_MARKER: {
+            const int32_t y = w->fMeasure ? w->fLineY : text_top(TPageEditor_Read(e, i, &TEditorMarker::fInline));
             TPageEditor_EditAs<TEditorMarker>(e, i, [&](TEditorMarker* m) {
                 m->fRect.fX += dx;
-                m->fRect.fY = w->fLineY;
+                m->fRect.fY = y;
             });
             break;
-        case TOVA_EDITOR_TYPEID_CLOSEINLINE:
+        }
+        case TOVA_EDITOR_TYPEID_CLOSEINLINE: {
+            const int32_t y = w->fMeasure ? w->fLineY : text_top(TPageEditor_Read(e, i, &TEditorCloseInline::fInline));
             TPageEditor_EditAs<TEditorCloseInline>(e, i, [&](TEditorCloseInline* m) {
                 m->fRect.fX += dx;
-                m->fRect.fY = w->fLineY;
+                m->fRect.fY = y;
                 if (m->fBackgroundStart != INT_MAX) m->fBackgroundStart += dx;
             });
             break;
+        }
         default: break;
         }
         if (i == last) break;
     }
-    TEditorLineRecord record{dx, w->fLineY, width, w->fLineHeight, w->fTextHeight, first,
+    TEditorLineRecord record{dx, w->fLineY, width, w->fLineHeight, w->fMeasure ? w->fTextHeight : -box.fTop, first,
                              last ? last : w->fStart, w->fForced ? 1u : 0u};
     const tova_pix line = TEditorItem_NewLine(e, &record);
     if (!line) return false;

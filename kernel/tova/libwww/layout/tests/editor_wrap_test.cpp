@@ -212,6 +212,54 @@ TEST_F(EditorWrapTest, AnImageTallerThanTheTextGrowsItsLine)
     EXPECT_EQ(Get<TEditorReplaced>(image).fRect.fX, 30);
 }
 
+TEST_F(EditorWrapTest, AnImageStandsOnTheLineByItsVerticalAlignment)
+{
+    // Text of ascent 9 and descent 3 in its page font beside an image.
+    struct Row {
+        int32_t align, length, height;
+        int32_t line_height, image_y, text_y;
+    };
+    const Row rows[] = {
+        {TOVA_STYLE_ENUM_BASELINE, 0, 30, 33, 0, 21},     // the image's bottom on the baseline
+        {TOVA_STYLE_ENUM_BASELINE, 0, 6, 12, 3, 0},
+        {TOVA_STYLE_ENUM_TOP, 0, 30, 30, 0, 0},           // the line grows, the text keeps its place
+        {TOVA_STYLE_ENUM_BOTTOM, 0, 6, 12, 6, 0},
+        {TOVA_STYLE_ENUM_MIDDLE, 0, 30, 30, 0, 9},
+        {TOVA_STYLE_ENUM_TEXT_TOP, 0, 30, 30, 0, 0},
+        {TOVA_STYLE_ENUM_TEXT_BOTTOM, 0, 30, 30, 0, 18},
+        {TOVA_STYLE_ENUM_ANON, 5, 6, 14, 0, 2},           // raised by a length
+    };
+    for (const Row& row : rows) {
+        // A fresh paragraph per row.
+        TearDown();
+        fText.clear();
+        SetUp();
+        SetWidth(200);
+        StyleInline(fInline, [](TEditorInlineStyle* s) {
+            s->fPageFont = tova_pix(1);  // stands for a depot font: only the metrics are read
+            s->fAscent = 9;
+            s->fDescent = 3;
+        });
+        const tova_pix text = AddText("ab ");
+        const tova_pix image_inline = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+        StyleInline(image_inline, [&](TEditorInlineStyle* s) {
+            s->fAtomicWidth = 40;
+            s->fAtomicHeight = row.height;
+            s->fVerticalAlign = row.align;
+            s->fVerticalAlignLength = row.length;
+        });
+        const tova_pix image = TPageEditor_NewImageItem(&fEditor, fParagraph, tova_pix_nil, image_inline, tova_pix_nil);
+        Close();
+        Wrap();
+        const std::vector<Line> lines = Lines();
+        ASSERT_EQ(lines.size(), 1u) << row.align;
+        EXPECT_EQ(lines[0].fHeight, row.line_height) << row.align << " " << row.height;
+        EXPECT_EQ(Get<TEditorReplaced>(image).fRect.fY, row.image_y) << row.align << " " << row.height;
+        const tova_pix fragment = TTree_FirstChild(&fEditor.fTree, text);
+        EXPECT_EQ(Get<TEditorTextFragment>(fragment).fLineY, row.text_y) << row.align << " " << row.height;
+    }
+}
+
 TEST_F(EditorWrapTest, AnInlineOverThreeLinesMarksWhereItsBackgroundGoesOn)
 {
     SetWidth(25);
