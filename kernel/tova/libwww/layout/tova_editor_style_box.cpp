@@ -291,6 +291,29 @@ tova_bool TPageEditor_ApplyBlockStyle(TPageEditor* editor, tova_pix element, tov
     return stored;
 }
 
+void TPageEditor_ReadSpacingLimits(const TStyleReader* reader, int32_t out_limits[8])
+{
+    // Unset limits are 0: the spacing they bound goes.
+    for (int32_t i = 0; i < 8; ++i) {
+        const TPageEditorBoxValue v = Read(reader, TOVA_STYLE_NAME_X_MAX_MARGIN_TOP + i, Px(0));
+        out_limits[i] = v.fAuto || IsPercent(v) ? 0 : v.fValue;
+    }
+}
+
+void TPageEditor_LimitBoxSpacing(uint32_t options, const int32_t limits[8], TPageEditorBoxDesc* desc)
+{
+    for (int32_t side = 0; side < 4; ++side) {
+        const bool vertical = side == TOVA_EDITOR_SIDE_TOP || side == TOVA_EDITOR_SIDE_BOTTOM;
+        if (!(options & (vertical ? TOVA_EDITOR_OPTION_LIMIT_VERTICAL : TOVA_EDITOR_OPTION_LIMIT_HORIZONTAL))) continue;
+        for (int32_t group = 0; group < 2; ++group) {
+            TPageEditorBoxValue& v = desc->fSlot[(group ? TOVA_EDITOR_BOXDESC_PADDING : TOVA_EDITOR_BOXDESC_MARGIN) + side];
+            if (v.fAuto) continue;
+            const int32_t limit = limits[group * 4 + side];
+            v.fValue = v.fValue < 1 ? 0 : Min(v.fValue, limit);
+        }
+    }
+}
+
 tova_bool TPageEditor_ApplyBlockWidth(TPageEditor* editor, tova_pix element, tova_pix block)
 {
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
@@ -313,8 +336,11 @@ tova_bool TPageEditor_ApplyBlockWidth(TPageEditor* editor, tova_pix element, tov
     TPageEditor_ReadBoxDescription(&reader, MediumBorder(editor), &desc);
     int32_t indent_unit = TOVA_STYLE_UNIT_PX;
     const int32_t indent = TStyleReader_TextIndent(&reader, &indent_unit);
+    int32_t limits[8];
+    TPageEditor_ReadSpacingLimits(&reader, limits);
     TStyleReader_Close(&reader);
     (void)TPageEditor_ResolveBoxPercentages(&desc, W, H);
+    TPageEditor_LimitBoxSpacing(editor->fPane ? editor->fPane->fOptionWords[1] : 0, limits, &desc);
 
     TPageEditorBoxValue& width = desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH];
     if (IsPercent(width)) width = Px(Percent(W, width.fValue));

@@ -57,6 +57,16 @@ int32_t TPageEditor_ResolveBlockWidth(TPageEditor* editor, int32_t containing_wi
 int32_t TPageEditor_ShrinkBoxSpacing(TPageEditor* editor, int32_t containing_width, tova_bool width_is_auto,
                                      int32_t wanted_width, int32_t allowed_spacing, int32_t borders[4],
                                      int32_t paddings[4], int32_t margins[4]);
+// The handset's per-element spacing limits (x-max-margin-* then
+// x-max-padding-*, top, right, bottom, left), px.
+void TPageEditor_ReadSpacingLimits(const TStyleReader* reader, int32_t out_limits[8]);
+enum : uint32_t {
+    TOVA_EDITOR_OPTION_LIMIT_HORIZONTAL = 0x2,  // second option word of the pane
+    TOVA_EDITOR_OPTION_LIMIT_VERTICAL = 0x4,
+};
+// Under the pane's options each side's margin and padding (not auto) are
+// bounded by their limits; below 1 px they become 0.
+void TPageEditor_LimitBoxSpacing(uint32_t options, const int32_t limits[8], TPageEditorBoxDesc* desc);
 // Width mode 1: a width becomes a minimum. Height modes 1 to 3 drop or
 // lower heights (mode 3 by whether the block has a background image).
 void TPageEditor_ApplyWidthMode(int32_t mode, int32_t* io_width, int32_t* io_min_width, int32_t* io_max_width);

@@ -466,4 +466,46 @@ TEST_F(EditorStyleTest, ABlockTakesItsWidthAndMarginsFromItsStyle)
     TPageEditor_UnlocateBlockBoxStyle(&fEditor, block);
 }
 
+TEST_F(EditorStyleTest, SpacingLimitsBoundABlocksMarginsAndPaddingsUnderThePanesOptions)
+{
+    const tova_pix base = TPageEditor_NewFloatBase(
+        &fEditor, TPageEditor_NewContext(&fEditor, tova_pix_nil, 0, 0, tova_pix_nil, tova_true), 0x20);
+    tova_pix parent = tova_pix_nil;
+    const tova_pix parent_element = BlockElement(TTree_Root(&fEditor.fTree), base, &parent);
+    Change<TEditorBlock>(parent, [&](TEditorBlock* b) { b->fSpecifiedWidth = 300; });
+    // margin-left 20 under a limit of 8, margin-right -5, padding-top 12 and padding-left 6 without limits.
+    const TElementStyleRef style = Written([](TStyleWriter* w) {
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 20);
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_X_MAX_MARGIN_LEFT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 8);
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, -5);
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_PADDING_TOP, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 12);
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_PADDING_LEFT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 6);
+    });
+    struct Row {
+        uint32_t options;
+        int32_t margin_left, margin_right, padding_top, padding_left, width;
+    };
+    const Row rows[] = {
+        {0, 20, -5, 12, 6, 279},
+        {TOVA_EDITOR_OPTION_LIMIT_HORIZONTAL, 8, 0, 12, 0, 292},
+        {TOVA_EDITOR_OPTION_LIMIT_VERTICAL, 20, -5, 0, 6, 279},
+    };
+    for (const Row& row : rows) {
+        fPane.fOptionWords[1] = row.options;
+        const tova_pix element = Element(parent_element, style);
+        const tova_pix block = TPageEditor_NewBlock(&fEditor, parent, tova_pix_nil, 0x10);
+        TPageEditor_BindElementBlock(&fEditor, element, TOVA_EDITOR_BIND_BLOCK, block, TEditorItem_NewInline(&fEditor));
+        ASSERT_TRUE(TPageEditor_ApplyBoxStyle(&fEditor, element, TOVA_EDITOR_APPLY_BLOCK, block));
+        const TEditorBlock b = Get<TEditorBlock>(block);
+        EXPECT_EQ(b.fMargin[TOVA_EDITOR_SIDE_LEFT], row.margin_left) << row.options;
+        EXPECT_EQ(b.fMargin[TOVA_EDITOR_SIDE_RIGHT], row.margin_right) << row.options;
+        EXPECT_EQ(b.fSpecifiedWidth, row.width) << row.options;
+        const TEditorBlockBoxStyle* stored = TPageEditor_LocateBlockBoxStyle(&fEditor, block);
+        EXPECT_EQ(stored->fPadding[TOVA_EDITOR_SIDE_TOP], row.padding_top) << row.options;
+        EXPECT_EQ(stored->fPadding[TOVA_EDITOR_SIDE_LEFT], row.padding_left) << row.options;
+        TPageEditor_UnlocateBlockBoxStyle(&fEditor, block);
+    }
+    fPane.fOptionWords[1] = 0;
+}
+
 }  // namespace
