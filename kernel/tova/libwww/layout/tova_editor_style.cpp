@@ -32,7 +32,6 @@ constexpr TEditorBlockExStyle kDefaultBlockEx = {
 
 constexpr TEditorInlineStyle kDefaultInline = {HeaderOf(TOVA_EDITOR_STYLEEX_INLINE),
                                                0,
-                                               0,
                                                tova_pix_nil,
                                                0,
                                                0,

@@ -87,9 +87,8 @@ struct TEditorBlockExStyle {
 
 struct TEditorInlineStyle {
     TEditorStyleExHeader fHeader;
-    uintptr_t fFont;      // the host font of the element's page font
     int32_t fLineHeight;  // negative: derived from the font
-    tova_pix fPageFont;   // the depot's page font record
+    tova_pix fPageFont;   // the depot's page font record, which holds the host font (a pointer-sized handle)
     int32_t fAscent;
     int32_t fDescent;
     int32_t fBaselineOffset;

@@ -50,7 +50,6 @@ void Sides(const TStyleReader* reader, int32_t first_name, int32_t base, int32_t
 // The metrics line placement reads from the element's page font.
 struct ElementFont {
     tova_pix fPix;
-    uintptr_t fHandle;
     int32_t fAscent, fDescent;
     int32_t fEmHeight;  // -1: the font size stands for it
 };
@@ -61,7 +60,7 @@ struct ElementFont {
 // has no room for does the same, its text measured in the page's default font.
 ElementFont FontOf(TPageEditor* editor, const TStyleReader* reader, int32_t size)
 {
-    ElementFont f{tova_pix_nil, 0, size, 0, -1};
+    ElementFont f{tova_pix_nil, size, 0, -1};
     TPageDepot* depot = editor->fPageDepot;
     if (!depot || !depot->fFontRoot || !TBrowserPane_FontDatabase(editor->fPane)) return f;
     TFixedString family = tova_handle_nil;
@@ -73,7 +72,6 @@ ElementFont FontOf(TPageEditor* editor, const TStyleReader* reader, int32_t size
     if (!pix) return f;
     const auto* font = static_cast<const TPageFont*>(TTree_LockItem(&depot->fTree, pix));
     f.fPix = pix;
-    f.fHandle = font->fFontHandle;
     if (font->fMetrics[0] > 0 || font->fMetrics[1] > 0) {
         f.fAscent = font->fMetrics[0];
         f.fDescent = font->fMetrics[1];
@@ -165,7 +163,6 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
     TStyleReader_Open(&reader, &computed, store);
     const int32_t size = FontPixels(editor, &reader);
     const ElementFont font = FontOf(editor, &reader, size);
-    s.fFont = font.fHandle;
     s.fPageFont = font.fPix;
     s.fLineHeight = TPageEditor_LineHeight(&reader, size, font.fEmHeight);
     s.fAscent = font.fAscent;

@@ -363,7 +363,6 @@ TEST_F(BrowserPageTest, AnInlineMeasuresAndDrawsInItsOwnPageFont)
     ASSERT_NE(large, inlines.end());
     ASSERT_NE(small, inlines.end());
     EXPECT_EQ(large->second.fDescent, 5);
-    EXPECT_EQ(large->second.fFont, kLargeFont);
     EXPECT_EQ(small->second.fDescent, 2);
     // One record per family, size and style, shared by the inlines that ask for it.
     EXPECT_NE(large->second.fPageFont, tova_pix_nil);

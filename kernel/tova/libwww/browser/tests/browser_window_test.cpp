@@ -168,6 +168,10 @@ TEST(BrowserPaneMagnification, ANonZeroLengthNeverBecomesZeroNorChangesSign)
         EXPECT_EQ(TBrowserPane_ScaleByMag(&pane, row.length), row.scaled);
         EXPECT_EQ(TBrowserPane_UnscaleByMag(&pane, row.length), row.unscaled);
     }
+    // A pane without a factor scales by 1, never dividing by its zero.
+    pane.fPage.fMagFactor[0] = 0;
+    EXPECT_EQ(TBrowserPane_ScaleByMag(&pane, 7), 7);
+    EXPECT_EQ(TBrowserPane_UnscaleByMag(&pane, 7), 7);
 }
 
 }  // namespace
