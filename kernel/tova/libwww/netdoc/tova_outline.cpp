@@ -126,6 +126,20 @@ bool BlockIsSane(TPageOutline* self, int32_t off, const FreeBlock& block)
 
 inline bool IsSpaceOrControl(uint8_t c) { return c <= 0x20 || c == 0x7F; }
 
+// Whether none of the eight bytes at `p` is a space or control byte. A borrow
+// can only start at a byte that is one, so the answer is exact.
+inline bool PlainWord(const char* p)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    uint64_t x = 0;
+    memcpy(&x, p, sizeof(x));
+    const uint64_t below = (x - kOnes * 0x21) & ~x & kHighs;
+    const uint64_t del = x ^ (kOnes * 0x7F);
+    const uint64_t dels = (del - kOnes) & ~del & kHighs;
+    return (below | dels) == 0;
+}
+
 // Writes the transformed text; gives the bytes written. `out` has room for the
 // worst case the caller computed.
 int32_t WriteText(char* out, const char* text, int32_t n, uint32_t flags, int32_t tab_width)
@@ -133,15 +147,28 @@ int32_t WriteText(char* out, const char* text, int32_t n, uint32_t flags, int32_
     int32_t w = 0;
     if (!(flags & TOVA_OUTLINE_STORE_KEEPSPACE)) {
         bool in_run = false;
-        for (int32_t i = 0; i < n; ++i) {
-            const uint8_t c = uint8_t(text[i]);
-            if (IsSpaceOrControl(c)) {
-                if (!in_run)
-                    out[w++] = ' ';
-                in_run = true;
-            } else {
-                out[w++] = char(c);
+        // Runs of whole words without a space are copied as they stand; a
+        // word that has one is taken byte by byte.
+        for (int32_t i = 0; i < n;) {
+            int32_t j = i;
+            while (j + 8 <= n && PlainWord(text + j))
+                j += 8;
+            if (j > i) {
+                memmove(out + w, text + i, size_t(j - i));
+                w += j - i;
+                i = j;
                 in_run = false;
+            }
+            for (const int32_t end = i + 8 < n ? i + 8 : n; i < end; ++i) {
+                const uint8_t c = uint8_t(text[i]);
+                if (IsSpaceOrControl(c)) {
+                    if (!in_run)
+                        out[w++] = ' ';
+                    in_run = true;
+                } else {
+                    out[w++] = char(c);
+                    in_run = false;
+                }
             }
         }
         return w;

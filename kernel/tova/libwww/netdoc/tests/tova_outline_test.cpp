@@ -48,6 +48,35 @@ TEST_F(OutlineTest, StoreFlagsTransformText)
     }
 }
 
+// Long runs without white space are copied in whole words: every byte value, at
+// every place in and around a word, must still be told apart as it is alone.
+TEST_F(OutlineTest, CollapseFindsEveryWhiteByteInLongRuns)
+{
+    const auto collapse = [](const std::string& text) {
+        std::string out;
+        bool in_run = false;
+        for (const char ch : text) {
+            const auto c = uint8_t(ch);
+            const bool white = c <= 0x20 || c == 0x7F;
+            if (!white || !in_run)
+                out += white ? ' ' : ch;
+            in_run = white;
+        }
+        return out;
+    };
+    for (int byte = 0; byte < 256; ++byte) {
+        for (size_t at = 0; at < 19; at += 3) {
+            std::string text(19, '\xE3');
+            text[3] = 'x';
+            text[at] = char(byte);
+            text += "  \x7F\x80\x21\xFF";
+            int32_t off = -1, len = -1;
+            ASSERT_TRUE(TPageOutline_StoreString(&outline, text.data(), int32_t(text.size()), 0, &off, &len));
+            ASSERT_EQ(Range(off, len), collapse(text)) << "byte " << byte << " at " << at;
+        }
+    }
+}
+
 TEST_F(OutlineTest, EmptyStoreChangesNothing)
 {
     ASSERT_TRUE(TPageOutline_StoreString(&outline, "abc", 3, 1, nullptr, nullptr));
