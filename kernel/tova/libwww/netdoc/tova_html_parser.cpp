@@ -536,12 +536,9 @@ bool ExtendLastText(TTextHTMLParser* parser, const char* text, int32_t length, u
 {
     TPageOutline* outline = Outline(parser);
     const tova_pix last = TTree_LastChild(&outline->fTree, parser->fWriterPix);
-    if (last == tova_pix_nil || TPageOutline_ItemTypeID(outline, last) != TOVA_OUTLINE_TYPEID_TEXT ||
-        (TPageOutline_ItemVariant(outline, last) & (TOVA_OUTLINE_VARIANT_NBSP | TOVA_OUTLINE_VARIANT_SHY)) != 0)
-        return false;
     int32_t old_offset = 0;
     int32_t old_length = 0;
-    if (!TPageOutline_TextRange(outline, last, &old_offset, &old_length))
+    if (last == tova_pix_nil || !TPageOutline_PlainTextRange(outline, last, &old_offset, &old_length))
         return false;
     const int32_t total = old_length + length;
     // The joined text is copied out of the content string, which may move

@@ -1117,6 +1117,20 @@ tova_bool TPageOutline_TextRange(TPageOutline* self, tova_pix pix, int32_t* out_
     return tova_true;
 }
 
+tova_bool TPageOutline_PlainTextRange(TPageOutline* self, tova_pix pix, int32_t* out_offset, int32_t* out_length)
+{
+    const auto* item = static_cast<const TOutlineItem*>(TTree_LockItem(&self->fTree, pix));
+    const TOutlineTypeRecord* type = item->uObject.fType;
+    const bool plain = type->fID == TOVA_OUTLINE_TYPEID_TEXT &&
+                       (type->fVariant & (TOVA_OUTLINE_VARIANT_NBSP | TOVA_OUTLINE_VARIANT_SHY)) == 0;
+    if (plain) {
+        *out_offset = item->uText.fOffset;
+        *out_length = item->uText.fLength;
+    }
+    TTree_UnlockItem(&self->fTree, pix);
+    return plain ? tova_true : tova_false;
+}
+
 void TPageOutline_SetTextRange(TPageOutline* self, tova_pix pix, int32_t offset, int32_t length,
                                int32_t* out_old_offset, int32_t* out_old_length)
 {

@@ -320,6 +320,9 @@ tova_pix TPageOutline_AttrListPix(TPageOutline* self, tova_pix element);
 int32_t TPageOutline_ItemSerial(TPageOutline* self, tova_pix item);
 uint32_t TPageOutline_ItemVariant(TPageOutline* self, tova_pix item);
 tova_bool TPageOutline_TextRange(TPageOutline* self, tova_pix item, int32_t* out_offset, int32_t* out_length);
+// The range of a plain text item (neither a no-break space nor a soft hyphen);
+// false for any other item.
+tova_bool TPageOutline_PlainTextRange(TPageOutline* self, tova_pix item, int32_t* out_offset, int32_t* out_length);
 void TPageOutline_SetTextRange(TPageOutline* self, tova_pix item, int32_t offset, int32_t length,
                                int32_t* out_old_offset, int32_t* out_old_length);
 int32_t TPageOutline_GetText(TPageOutline* self, tova_pix item, TString* out_string, uint32_t flags);
