@@ -3,6 +3,8 @@
 #include "tova/libwww/browser/tova_page_save.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_hooks.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
@@ -482,6 +484,12 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
             TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
         }
         break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        result = TBrowser_AnswerChannelDialog(browser, command, &reply);
+        break;
     case 16:
         // Without unload handlers the window may close at once.
         if (reply.fAnswer != 0 && command->fWindow) {
@@ -577,6 +585,9 @@ bool NewHTTPChannel(TBrowser* browser)
     }
     http->fContentClass = &browser->fContentClass;
     http->fStreamClass.fPool.fSSLClass = &browser->fSSL;
+    // Installed always; the class flags say whether the channel asks them.
+    HTTPChannel_SetRedirectDialogProc(http, TBrowser_RedirectDialogProc, browser);
+    HTTPChannel_SetAuthDialogProc(http, TBrowser_AuthDialogProc, browser);
     browser->fHTTPChannel = http;
     return true;
 }
@@ -778,9 +789,6 @@ void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t kind, int32_t typ
         browser->fPixelMapTypes[kind] = type;
 }
 
-void TBrowser_EnableRedirectDialog(TBrowser* browser) { browser->fDialogs |= 1u; }
-void TBrowser_EnablePostDialog(TBrowser* browser) { browser->fDialogs |= 2u; }
-void TBrowser_EnableAuthDialog(TBrowser* browser) { browser->fDialogs |= 4u; }
 void TBrowser_EnableServerCertConfirmDialog(TBrowser* browser) { browser->fDialogs |= 8u; }
 void TBrowser_EnableClientCertSelectDialog(TBrowser* browser) { browser->fDialogs |= 16u; }
 

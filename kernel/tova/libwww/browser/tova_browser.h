@@ -288,6 +288,18 @@ struct TBrowserCommand {
             intptr_t fChannelValue;
             int32_t fMethod;
             int32_t fVirus;
+            // Code 7: the challenge and realm copied, the kept user name and
+            // password the host may show (owned vhandles, nil when none).
+            int32_t fTarget;
+            int32_t fScheme;
+            int32_t fProxyPort;
+            tova_bool fKeepUser;
+            tova_bool fKeepPassword;
+            tova_vhandle fChallenge;
+            tova_vhandle fRealm;
+            tova_vhandle fUser;
+            tova_vhandle fPassword;
+            TFixedString fProxyHost;
         } fRedirect;  // codes 4 to 7: the HTTP channel first
         struct {
             void* fConnection;
@@ -566,9 +578,17 @@ void TBrowser_SetCharFallbackProc(TBrowser* browser, TBrowserCharFallbackProc pr
 void TBrowser_SetNewWindowProc(TBrowser* browser, TBrowserNewWindowProc proc, void* data);
 void TBrowser_SetDefaultImage(TBrowser* browser);
 void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t kind, int32_t type);
+// The HTTP channel's dialogs become commands to the host (codes 4 to 7),
+// whose answers go back to the channel. Redirect and authentication are
+// switched by the channel class's flags; the connect and POST confirmations
+// share one slot, the last enabled wins.
 void TBrowser_EnableRedirectDialog(TBrowser* browser);
+void TBrowser_DisableRedirectDialog(TBrowser* browser);
+void TBrowser_EnableConnectDialog(TBrowser* browser);
 void TBrowser_EnablePostDialog(TBrowser* browser);
+void TBrowser_DisableConnectDialog(TBrowser* browser);
 void TBrowser_EnableAuthDialog(TBrowser* browser);
+void TBrowser_DisableAuthDialog(TBrowser* browser);
 void TBrowser_EnableServerCertConfirmDialog(TBrowser* browser);
 void TBrowser_EnableClientCertSelectDialog(TBrowser* browser);
 int32_t TBrowser_OpenCertDB(TBrowser* browser, TCertList** list);

@@ -1,5 +1,6 @@
 // Browser core: the command queue, matchers, handlers, reply defaults, progress steps and wake-ups.
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 
 #include <cstring>
 
@@ -356,6 +357,8 @@ void TBrowserCommand_Tidy(TBrowserCommand* command)
         ReleaseFixed(&command->fURL2);
         if (command->fCode == 15)
             ReleaseFixed(&command->u.fOpenWindow.fTarget);
+        if (command->fCode >= 4 && command->fCode <= 7)
+            TBrowserCommand_TidyChannelDialog(command);
         if (command->fCode == 0 && command->u.fLoad.fCarried) {
             TContentRequest_Tidy(&command->u.fLoad.fRequest);
             command->u.fLoad.fCarried = tova_false;

@@ -31,23 +31,6 @@ bool CopyURL(TFixedString url, TFixedString* out)
     return *out != tova_handle_nil;
 }
 
-// The URL's text where the host layer reads it, cut to fit.
-void CopyText(TFixedString url, char (&text)[kBrowserCommand_TextCapacity])
-{
-    text[0] = 0;
-    if (!url)
-        return;
-    const auto* block = static_cast<const char*>(tova_std_handle_lock(url));
-    if (block) {
-        int32_t length = TFixedString_Length(url);
-        if (length > kBrowserCommand_TextCapacity - 1)
-            length = kBrowserCommand_TextCapacity - 1;
-        std::memcpy(text, block + TOVA_FIXEDSTRING_TEXT, size_t(length));
-        text[length] = 0;
-    }
-    tova_std_handle_unlock(url);
-}
-
 int32_t Post(TBrowser* browser, TBrowserCommand* command)
 {
     if (TBrowser_PostCommand(browser, command))
@@ -79,6 +62,22 @@ void CountLoadDown(TBrowserCommand* command)
 
 }  // namespace
 
+void TBrowserCommand_CopyURLText(TFixedString url, char (&text)[kBrowserCommand_TextCapacity])
+{
+    text[0] = 0;
+    if (!url)
+        return;
+    const auto* block = static_cast<const char*>(tova_std_handle_lock(url));
+    if (block) {
+        int32_t length = TFixedString_Length(url);
+        if (length > kBrowserCommand_TextCapacity - 1)
+            length = kBrowserCommand_TextCapacity - 1;
+        std::memcpy(text, block + TOVA_FIXEDSTRING_TEXT, size_t(length));
+        text[length] = 0;
+    }
+    tova_std_handle_unlock(url);
+}
+
 int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowserPane* requester,
                                  TContentRequest* request, void* item, void* historyEntry)
 {
@@ -100,7 +99,7 @@ int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowser
         TBrowserCommand_Tidy(&command);
         return 0;
     }
-    CopyText(TContentRequest_URL(request), command.fMessage);
+    TBrowserCommand_CopyURLText(TContentRequest_URL(request), command.fMessage);
     TContentRequest_Move(&command.u.fLoad.fRequest, request);
     command.u.fLoad.fCarried = tova_true;
     if (!Post(browser, &command))
@@ -115,6 +114,7 @@ int32_t TBrowser_PostRedirectDialog(TBrowser* browser, void* channel, int32_t st
     if (!browser || !currentURL || !newURL)
         return 0;
     TBrowserCommand command = Begin(kBrowserCommand_RedirectDialog);
+    command.fCancelProc = TBrowserCommand_RefuseChannelDialog;
     command.u.fRedirect.fChannel = channel;
     command.u.fRedirect.fStatus = status;
     command.u.fRedirect.fChannelValue = channelValue;
@@ -123,7 +123,7 @@ int32_t TBrowser_PostRedirectDialog(TBrowser* browser, void* channel, int32_t st
         TBrowserCommand_Tidy(&command);
         return 0;
     }
-    CopyText(newURL, command.fMessage);
+    TBrowserCommand_CopyURLText(newURL, command.fMessage);
     return Post(browser, &command);
 }
 
@@ -157,7 +157,7 @@ int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const cha
             TBrowserCommand_Tidy(&command);
             return 0;
         }
-        CopyText(url, command.fMessage);
+        TBrowserCommand_CopyURLText(url, command.fMessage);
     }
     return Post(browser, &command);
 }
@@ -231,7 +231,7 @@ int32_t TBrowser_PostLoadError(TBrowser* browser, TBrowserPane* pane, int32_t co
         TBrowserCommand_Tidy(&command);
         return 0;
     }
-    CopyText(url, command.fMessage);
+    TBrowserCommand_CopyURLText(url, command.fMessage);
     return Post(browser, &command);
 }
 

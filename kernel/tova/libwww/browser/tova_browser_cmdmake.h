@@ -12,6 +12,8 @@ enum : int32_t {
     kBrowserCommand_Load = 0,
     kBrowserCommand_ConnectDialog = 4,
     kBrowserCommand_RedirectDialog = 5,
+    kBrowserCommand_PostDialog = 6,
+    kBrowserCommand_AuthDialog = 7,
     kBrowserCommand_ScriptDialog = 10,
     kBrowserCommand_OpenWindow = 15,
     kBrowserCommand_CloseWindow = 16,
@@ -56,3 +58,14 @@ int32_t TBrowser_PostUserCommand(TBrowser* browser, int32_t code, int32_t value,
 int32_t TBrowser_PostDataCommand(TBrowser* browser, int32_t code, int32_t value, TBrowserCommandCancelProc cancel,
                                  TBrowserUserReplyProc reply, TBrowserUserTidyProc tidy,
                                  TBrowserUserMatchProc match, const void* data, int32_t size);
+
+// The URL's text where the host layer reads it (fMessage), cut to fit.
+void TBrowserCommand_CopyURLText(TFixedString url, char (&text)[kBrowserCommand_TextCapacity]);
+
+// The HTTP channel's side of a dialog command (codes 4 to 7): the host's
+// answer is handed to the channel; a command dropped unanswered refuses.
+// Released by the command's tidy: what the payload of code 7 owns.
+int32_t TBrowser_AnswerChannelDialog(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply);
+void TBrowserCommand_TidyChannelDialog(TBrowserCommand* command);
+// The cancel procedure of codes 4 to 7: the channel's refusal.
+void TBrowserCommand_RefuseChannelDialog(TBrowserCommand* command);

@@ -1,0 +1,253 @@
+// Browser core: the HTTP channel's dialogs as commands to the host.
+#include "tova/libwww/browser/tova_browser_hooks.h"
+
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+
+namespace {
+
+THTTPChannel* ChannelOf(const TBrowserCommand* command)
+{
+    return static_cast<THTTPChannel*>(command->u.fRedirect.fChannel);
+}
+
+void ReleaseText(tova_vhandle* text)
+{
+    if (*text)
+        HTTPStream_ReleaseTS(text);
+    *text = tova_vhandle_nil;
+}
+
+// A copy of a C text for the command; true when there was none to copy.
+bool CopyText(const char* text, tova_vhandle* out)
+{
+    *out = tova_vhandle_nil;
+    if (!text)
+        return true;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+    *out = String_NewCS(text);
+    return *out != tova_vhandle_nil;
+}
+
+bool Post(TBrowser* browser, TBrowserCommand* command)
+{
+    if (TBrowser_PostCommand(browser, command))
+        return true;
+    TBrowserCommand_Tidy(command);
+    return false;
+}
+
+// Codes 4 and 6: the channel waits (-2) for the host's yes or no.
+int32_t PostConfirm(TBrowser* browser, int32_t code, THTTPChannel* channel, TFixedString url, int32_t method)
+{
+    if (!browser || !channel)
+        return TOVA_E_NOMEM;
+    TBrowserCommand command;
+    TBrowserCommand_Initialize(&command);
+    command.fCode = code;
+    command.fCancelProc = TBrowserCommand_RefuseChannelDialog;
+    command.u.fRedirect.fChannel = channel;
+    command.u.fRedirect.fMethod = method;
+    if (url) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+        command.fURL = FixedString_NewFS(url);
+        if (!command.fURL) {
+            TBrowserCommand_Tidy(&command);
+            return TOVA_E_NOMEM;
+        }
+    }
+    TBrowserCommand_CopyURLText(url, command.fMessage);
+    return Post(browser, &command) ? int32_t(TOVA_HTTPCHANNEL_DIALOG_RAISED) : int32_t(TOVA_E_NOMEM);
+}
+
+}  // namespace
+
+int32_t TBrowser_ConnectDialogProc(THTTPChannel* channel, TFixedString url, int32_t method, TPostData* post,
+                                   void* user)
+{
+    (void)post;
+    return PostConfirm(static_cast<TBrowser*>(user), kBrowserCommand_ConnectDialog, channel, url, method);
+}
+
+int32_t TBrowser_PostDialogProc(THTTPChannel* channel, TFixedString url, int32_t method, TPostData* post,
+                                void* user)
+{
+    (void)post;
+    if (!channel || !THTTPChannel_IsPostResend(channel))
+        return 0;
+    return PostConfirm(static_cast<TBrowser*>(user), kBrowserCommand_PostDialog, channel, url, method);
+}
+
+int32_t TBrowser_RedirectDialogProc(THTTPChannel* channel, int32_t status, uint32_t by_flags, int32_t method,
+                                    TFixedString url, TFixedString location, void* user)
+{
+    return TBrowser_PostRedirectDialog(static_cast<TBrowser*>(user), channel, status, intptr_t(by_flags), method,
+               url, location)
+               ? 0
+               : TOVA_E_NOMEM;
+}
+
+int32_t TBrowser_AuthDialogProc(THTTPChannel* channel, int32_t target, int32_t scheme, const char* challenge,
+                                const char* realm, TFixedString url, TFixedString proxy_host, int32_t proxy_port,
+                                void* user)
+{
+    auto* browser = static_cast<TBrowser*>(user);
+    if (!browser || !channel)
+        return TOVA_E_NOMEM;
+    TBrowserCommand command;
+    TBrowserCommand_Initialize(&command);
+    command.fCode = kBrowserCommand_AuthDialog;
+    command.fCancelProc = TBrowserCommand_RefuseChannelDialog;
+    auto& auth = command.u.fRedirect;
+    auth.fChannel = channel;
+    auth.fTarget = target;
+    auth.fScheme = scheme;
+    auth.fProxyPort = proxy_port;
+    bool ok = CopyText(challenge, &auth.fChallenge) && CopyText(realm, &auth.fRealm);
+    if (ok && url) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+        command.fURL = FixedString_NewFS(url);
+        ok = command.fURL != tova_handle_nil;
+    }
+    if (ok && proxy_host) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+        auth.fProxyHost = FixedString_NewFS(proxy_host);
+        ok = auth.fProxyHost != tova_handle_nil;
+    }
+    if (!ok) {
+        TBrowserCommand_Tidy(&command);
+        return TOVA_E_NOMEM;
+    }
+    // The host's prompt starts from what the authentication cache keeps for the realm.
+    if (THTTPChannelClass* klass = browser->fHTTPChannel; klass && url && realm) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+        (void)HTTPStream_GetUserPass(&klass->fStreamClass, url, target == TOVA_HTTP_AUTH_TARGET_PROXY, proxy_host,
+            proxy_port, realm, &auth.fUser, &auth.fPassword, &auth.fKeepUser, &auth.fKeepPassword);
+    }
+    TBrowserCommand_CopyURLText(url, command.fMessage);
+    if (realm) {
+        int32_t n = 0;
+        for (; realm[n] && n < kBrowserCommand_TextCapacity - 1; ++n)
+            command.fDefault[n] = realm[n];
+        command.fDefault[n] = 0;
+    }
+    return Post(browser, &command) ? 0 : TOVA_E_NOMEM;
+}
+
+int32_t TBrowser_AnswerChannelDialog(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply)
+{
+    (void)browser;
+    THTTPChannel* channel = ChannelOf(command);
+    if (!channel)
+        return 1;
+    const bool yes = reply->fAnswer != 0;
+    switch (command->fCode) {
+    case kBrowserCommand_ConnectDialog:
+    case kBrowserCommand_PostDialog:
+        if (yes)
+            THTTPChannel_AcceptConnect(channel);
+        else
+            THTTPChannel_RejectConnect(channel);
+        return 1;
+    case kBrowserCommand_RedirectDialog:
+        if (yes)
+            THTTPChannel_AcceptRedirect(channel, int32_t(reinterpret_cast<intptr_t>(reply->fWord2)), command->fURL2);
+        else
+            THTTPChannel_RejectRedirect(channel);
+        return 1;
+    case kBrowserCommand_AuthDialog: {
+        const auto& auth = command->u.fRedirect;
+        if (!yes) {
+            THTTPChannel_CancelAuth(channel);
+            return 1;
+        }
+        TString challenge = auth.fChallenge, realm = auth.fRealm;
+        TovaLocked<const char, TString> c(challenge), r(realm);
+        return THTTPChannel_SetUserPass(channel, auth.fScheme, auth.fTarget, challenge ? c.get() : nullptr,
+                   realm ? r.get() : nullptr, static_cast<const char*>(reply->fWord2),
+                   static_cast<const char*>(reply->fWord3), auth.fProxyHost, auth.fProxyPort,
+                   reply->fWords[0] != 0 ? tova_true : tova_false, reply->fWords[1] != 0 ? tova_true : tova_false)
+                   ? 1
+                   : 0;
+    }
+    default:
+        return 1;
+    }
+}
+
+void TBrowserCommand_RefuseChannelDialog(TBrowserCommand* command)
+{
+    THTTPChannel* channel = ChannelOf(command);
+    if (!channel)
+        return;
+    switch (command->fCode) {
+    case kBrowserCommand_ConnectDialog:
+    case kBrowserCommand_PostDialog:
+        THTTPChannel_RejectConnect(channel);
+        break;
+    case kBrowserCommand_RedirectDialog:
+        THTTPChannel_RejectRedirect(channel);
+        break;
+    case kBrowserCommand_AuthDialog:
+        THTTPChannel_CancelAuth(channel);
+        break;
+    default:
+        break;
+    }
+}
+
+void TBrowserCommand_TidyChannelDialog(TBrowserCommand* command)
+{
+    auto& auth = command->u.fRedirect;
+    ReleaseText(&auth.fChallenge);
+    ReleaseText(&auth.fRealm);
+    ReleaseText(&auth.fUser);
+    ReleaseText(&auth.fPassword);
+    if (auth.fProxyHost)
+        (void)TFixedString_Delete(auth.fProxyHost);
+    auth.fProxyHost = tova_handle_nil;
+}
+
+// ---- The switches -----------------------------------------------------------------------------
+
+namespace {
+
+void SetClassFlag(TBrowser* browser, uint32_t flag, bool on)
+{
+    if (THTTPChannelClass* klass = browser ? browser->fHTTPChannel : nullptr)
+        klass->fFlags = on ? (klass->fFlags | flag) : (klass->fFlags & ~flag);
+}
+
+}  // namespace
+
+void TBrowser_EnableRedirectDialog(TBrowser* browser)
+{
+    SetClassFlag(browser, TOVA_HTTPCHANNEL_FLAG_REDIRECT_DIALOG, true);
+}
+void TBrowser_DisableRedirectDialog(TBrowser* browser)
+{
+    SetClassFlag(browser, TOVA_HTTPCHANNEL_FLAG_REDIRECT_DIALOG, false);
+}
+void TBrowser_EnableAuthDialog(TBrowser* browser) { SetClassFlag(browser, TOVA_HTTPCHANNEL_FLAG_AUTH_DIALOG, true); }
+void TBrowser_DisableAuthDialog(TBrowser* browser) { SetClassFlag(browser, TOVA_HTTPCHANNEL_FLAG_AUTH_DIALOG, false); }
+
+void TBrowser_EnableConnectDialog(TBrowser* browser)
+{
+    if (browser && browser->fHTTPChannel)
+        HTTPChannel_SetConnectDialogProc(browser->fHTTPChannel, TBrowser_ConnectDialogProc, browser);
+}
+
+void TBrowser_EnablePostDialog(TBrowser* browser)
+{
+    if (browser && browser->fHTTPChannel)
+        HTTPChannel_SetConnectDialogProc(browser->fHTTPChannel, TBrowser_PostDialogProc, browser);
+}
+
+void TBrowser_DisableConnectDialog(TBrowser* browser)
+{
+    if (browser && browser->fHTTPChannel)
+        HTTPChannel_SetConnectDialogProc(browser->fHTTPChannel, nullptr, nullptr);
+}

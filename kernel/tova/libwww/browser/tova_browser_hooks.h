@@ -1,0 +1,21 @@
+// Browser core: the procedures the browser installs in its HTTP channel
+// class for the host's dialogs. Each posts a command and tells the channel to
+// wait; the host's answer (TBrowser_ReplyToCommand) resumes or refuses the
+// load. `user` is the browser.
+#pragma once
+
+#include "tova/libinet/http/tova_httpchannel.h"
+
+// -2 when the confirmation was posted, -6 when it could not be.
+int32_t TBrowser_ConnectDialogProc(THTTPChannel* channel, TFixedString url, int32_t method, TPostData* post,
+                                   void* user);
+// 0 (no question) unless the channel sends a form's data again; then as
+// the connect procedure.
+int32_t TBrowser_PostDialogProc(THTTPChannel* channel, TFixedString url, int32_t method, TPostData* post,
+                                void* user);
+// 0 when posted, -6 when not.
+int32_t TBrowser_RedirectDialogProc(THTTPChannel* channel, int32_t status, uint32_t by_flags, int32_t method,
+                                    TFixedString url, TFixedString location, void* user);
+int32_t TBrowser_AuthDialogProc(THTTPChannel* channel, int32_t target, int32_t scheme, const char* challenge,
+                                const char* realm, TFixedString url, TFixedString proxy_host, int32_t proxy_port,
+                                void* user);
