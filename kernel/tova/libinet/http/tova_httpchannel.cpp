@@ -1422,6 +1422,12 @@ void HTTPChannel_SetAuthInfoProc(THTTPChannelClass* klass, THTTPChannelAuthInfoP
     klass->fAuthInfoProc = proc;
     klass->fAuthInfoUser = user;
 }
+void HTTPChannel_SetCloseHook(THTTPChannelClass* klass, THTTPChannelCloseHookProc proc, void* user)
+{
+    klass->fCloseHookProc = proc;
+    klass->fCloseHookUser = user;
+}
+
 void HTTPChannel_SetLogProc(THTTPChannelClass* klass, THTTPChannelLogProc proc) { klass->fLogProc = proc; }
 
 void HTTPChannel_DumpStatistics(THTTPChannelClass* klass)
@@ -1479,6 +1485,9 @@ void THTTPChannel_Close(THTTPChannel* channel, TContentSpec* spec)
 {
     TOVA_ASSERT(spec == channel->fContentSpec);
     (void)spec;
+    const THTTPChannelClass* klass = channel->fChannelClass;
+    if (klass->fCloseHookProc)
+        klass->fCloseHookProc(channel->fSelf, klass->fCloseHookUser);
     Delete(channel);
 }
 

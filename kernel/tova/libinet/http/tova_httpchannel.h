@@ -53,6 +53,9 @@ using THTTPChannelRedirectDialogProc = int32_t (*)(THTTPChannel* channel, int32_
 using THTTPChannelAuthDialogProc = int32_t (*)(THTTPChannel* channel, int32_t target, int32_t scheme,
                                                const char* challenge, const char* realm, TFixedString url,
                                                TFixedString proxy_host, int32_t proxy_port, void* user);
+// Called as a channel is closed, before its record goes: whoever still
+// holds the channel for a dialog's answer must let it go.
+using THTTPChannelCloseHookProc = void (*)(THTTPChannel* channel, void* user);
 // After every handled response header: the result to use.
 using THTTPChannelResponseProc = int32_t (*)(THTTPChannel* channel, int32_t result, void* user);
 // 0 when it filled the information, TOVA_E_NOTFOUND-like -5 when it has none.
@@ -160,6 +163,8 @@ struct THTTPChannelClass {
     THTTPChannelRedirectCheckProc fRedirectCheckProc;  // nil: the built-in check
     void* fAuthInfoUser;
     THTTPChannelLogProc fLogProc;  // nil: no log lines
+    THTTPChannelCloseHookProc fCloseHookProc;
+    void* fCloseHookUser;
     THTTPChannelStatistics fStatistics;
 };
 
@@ -210,6 +215,7 @@ void HTTPChannel_SetAuthDialogProc(THTTPChannelClass* klass, THTTPChannelAuthDia
 void HTTPChannel_SetResponseProc(THTTPChannelClass* klass, THTTPChannelResponseProc proc, void* user);
 void HTTPChannel_SetAuthInfoProc(THTTPChannelClass* klass, THTTPChannelAuthInfoProc proc, void* user);
 void HTTPChannel_SetLogProc(THTTPChannelClass* klass, THTTPChannelLogProc proc);
+void HTTPChannel_SetCloseHook(THTTPChannelClass* klass, THTTPChannelCloseHookProc proc, void* user);
 // The counters through the debug output, one line per print; only the
 // stream-error codes that occurred are listed.
 void HTTPChannel_DumpStatistics(THTTPChannelClass* klass);

@@ -588,6 +588,7 @@ bool NewHTTPChannel(TBrowser* browser)
     // Installed always; the class flags say whether the channel asks them.
     HTTPChannel_SetRedirectDialogProc(http, TBrowser_RedirectDialogProc, browser);
     HTTPChannel_SetAuthDialogProc(http, TBrowser_AuthDialogProc, browser);
+    HTTPChannel_SetCloseHook(http, TBrowser_ChannelCloseHook, browser);
     browser->fHTTPChannel = http;
     return true;
 }

@@ -178,6 +178,15 @@ int32_t TBrowser_AnswerChannelDialog(TBrowser* browser, TBrowserCommand* command
     }
 }
 
+void TBrowser_ChannelCloseHook(THTTPChannel* channel, void* user)
+{
+    auto* browser = static_cast<TBrowser*>(user);
+    if (!browser || !channel)
+        return;
+    // The cancellation refuses the dialog, so the channel stops waiting before it goes.
+    TBrowser_CancelChannelCommands(browser, channel);
+}
+
 void TBrowserCommand_RefuseChannelDialog(TBrowserCommand* command)
 {
     THTTPChannel* channel = ChannelOf(command);

@@ -19,3 +19,6 @@ int32_t TBrowser_RedirectDialogProc(THTTPChannel* channel, int32_t status, uint3
 int32_t TBrowser_AuthDialogProc(THTTPChannel* channel, int32_t target, int32_t scheme, const char* challenge,
                                 const char* realm, TFixedString url, TFixedString proxy_host, int32_t proxy_port,
                                 void* user);
+// The channel goes away: its waiting dialog commands are cancelled (each
+// refusing its dialog, so the channel no longer waits).
+void TBrowser_ChannelCloseHook(THTTPChannel* channel, void* user);

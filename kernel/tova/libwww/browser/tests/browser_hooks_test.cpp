@@ -175,6 +175,41 @@ TEST_F(BrowserHooksTest, AChallengeIsAnsweredWithTheHostsUserAndPassword)
     EXPECT_EQ(fHost.fTexts[1], "area") << "the prompt names the realm";
 }
 
+TEST_F(BrowserHooksTest, ALoadThatGoesWhileItsPromptWaitsTakesThePromptAlong)
+{
+    ScriptServer server([](const std::string&) {
+        return std::string("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"area\"\r\n"
+                           "Content-Length: 0\r\n\r\n");
+    });
+    TBrowser_EnableAuthDialog(&fBrowser);
+    fHost.fAnswer = -1;
+    TContentRequest request;
+    const std::string url = Local(server, "/gone");
+    TFixedString u = FixedString_NewSS(url.data(), int32_t(url.size()));
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_GET,
+                  tova_handle_nil, u, 0, nullptr),
+        TOVA_E_OK);
+    TFixedString_Delete(u);
+    TContent* content = nullptr;
+    (void)TContent_OpenRequest(&fBrowser.fContentClass, &request, &content);
+    TContentRequest_Tidy(&request);
+    ASSERT_NE(content, nullptr);
+    for (int i = 0; i < 3000 && TBrowser_CommandNum(&fBrowser) == 0; ++i) {
+        int32_t count = 0;
+        TContentClass_Progress(&fBrowser.fContentClass, &count);
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    ASSERT_EQ(TBrowser_CommandNum(&fBrowser), 1) << "the prompt waits for the host";
+    TContent_Delete(content);
+    for (int i = 0; i < 20; ++i) {
+        int32_t count = 0;
+        TContentClass_Progress(&fBrowser.fContentClass, &count);
+    }
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0) << "nobody is asked about a load that went";
+    TBrowser_DispatchCommands(&fBrowser, &fHandler);
+    EXPECT_TRUE(fHost.fCodes.empty());
+}
+
 TEST_F(BrowserHooksTest, ConnectConfirmationsFollowTheSwitch)
 {
     ScriptServer server([](const std::string&) {
