@@ -512,7 +512,7 @@ struct TBrowser {
     TBrowserCharFallbackProc fCharFallback;
     TBrowserNewWindowProc fNewWindowProc;
     void* fNewWindowData;
-    uint32_t fDialogs;  // bits: redirect, post, auth, server cert, client cert
+    uint32_t fDialogs;  // bits 8 server cert, 16 client cert (the HTTP dialogs live in the channel class)
     int32_t fDefaultImages;
     int32_t fPixelMapTypes[3];
     int32_t fHelperTypes[4];
