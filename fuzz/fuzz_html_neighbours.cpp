@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "tova/libinet/http/tova_dns_peer.h"
 #include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libssl/tova_tcp_peer.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/browser/tova_depot_style.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
@@ -23,15 +25,36 @@ void TBrowserPane_EndPage(TBrowserPane*) {}
 TBrowserPageParts* TBrowserPane_PageParts(const TBrowserPane*) { return nullptr; }
 void TPageEditor_FinishPage(TPageEditor*) {}
 
-// Nor does it load over http: the browser's HTTP channel class stands as the
-// content layer's default channel.
-tova_bool HTTPChannel_Initialize(THTTPChannelClass* klass, const TMIMEInfo* mime, const URLSchemeInfo* schemes)
+// Nor does it reach the network: the browser's HTTP channel is made, but no
+// connection opens and no name resolves.
+struct TDNSPeerService {
+    int fUnused;
+};
+extern "C" {
+int32_t tovaTCPOpenPeer() { return -1; }
+int32_t tovaTCPConnectPeer(int32_t, const TTCPPeerAddress*, int32_t) { return -1; }
+int32_t tovaTCPIsConnectedPeer(int32_t) { return -1; }
+int32_t tovaTCPCanReadWritePeer(int32_t, int32_t) { return -1; }
+int32_t tovaTCPReadPeer(int32_t, void*, int32_t) { return -1; }
+int32_t tovaTCPWritePeer(int32_t, const void*, int32_t) { return -1; }
+int32_t tovaTCPClosePeer(int32_t) { return 0; }
+int32_t tovaDNSInitializePeer(TDNSPeerNotifyProc, void*, TDNSPeerService** out)
 {
-    memset(static_cast<void*>(klass), 0, sizeof(*klass));
-    TContentChannelClass_Initialize(&klass->fBase, mime, schemes);
-    return tova_true;
+    static TDNSPeerService service;
+    *out = &service;
+    return 0;
 }
-void HTTPChannel_Finalize(THTTPChannelClass* klass) { TContentChannelClass_Finalize(&klass->fBase); }
+void tovaDNSFinalizePeer(TDNSPeerService*) {}
+TDNSPeerService* tovaDNSSetServerPeer(TDNSPeerService* s, const TTCPPeerAddress*, const TTCPPeerAddress*) { return s; }
+int32_t tovaDNSSetModePeer(TDNSPeerService*, int32_t) { return 0; }
+int32_t tovaDNSSetDNSPortPeer(TDNSPeerService*, int32_t) { return 0; }
+int32_t tovaDNSSetMaxRetryPeer(TDNSPeerService*, int32_t) { return 0; }
+int32_t tovaDNSSetRetryIntervalPeer(TDNSPeerService*, int32_t) { return 0; }
+int32_t tovaDNSRequestResolvePeer(TDNSPeerService*, const char*, int32_t) { return -1; }
+int32_t tovaDNSIsResolvedPeer(TDNSPeerService*, int32_t) { return -1; }
+int32_t tovaDNSGetAddressPeer(TDNSPeerService*, int32_t, TTCPPeerAddress*, int32_t, uint32_t*) { return -1; }
+void tovaDNSRequestCancelPeer(TDNSPeerService*, int32_t) {}
+}
 
 // A page that is never made is never drawn, and its style sheets register
 // nowhere.

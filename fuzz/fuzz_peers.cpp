@@ -41,6 +41,9 @@ extern "C" int32_t tovaGetTZOffsetPeer() { return 0; }
 extern "C" __attribute__((weak)) tova_file tovaFileOpenPeer(const char*, int32_t) { return tova_file_nil; }
 extern "C" __attribute__((weak)) int32_t tovaFileClosePeer(tova_file) { return 0; }
 extern "C" __attribute__((weak)) int32_t tovaFileReadPeer(tova_file, void*, int32_t) { return -1; }
+extern "C" __attribute__((weak)) int32_t tovaFileWritePeer(tova_file, const void*, int32_t) { return -1; }
+extern "C" __attribute__((weak)) int32_t tovaFileSeekPeer(tova_file, int32_t, int32_t) { return -1; }
+extern "C" __attribute__((weak)) int32_t tovaFileDeletePeer(const char*) { return -1; }
 
 TTankUsage FuzzTankUsage()
 {

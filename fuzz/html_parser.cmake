@@ -5,12 +5,9 @@ set(kernel ${PROJECT_SOURCE_DIR}/kernel/tova)
 file(GLOB html_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp ${libtova}/coll/*.cpp
   ${libtova}/i18n/*.cpp ${libtova}/reader/*.cpp ${libtova}/util/*.cpp ${kernel}/libwww/netdoc/*.cpp
   ${kernel}/libwww/browser/*.cpp ${kernel}/libwww/layout/tova_pmaker.cpp ${kernel}/libinet/*.cpp ${kernel}/libinet/content/*.cpp ${kernel}/libinet/channel/*.cpp
-  ${kernel}/libinet/util/*.cpp ${kernel}/libxml/*.cpp ${kernel}/libwww/css/tova_style_colors.cpp
+  ${kernel}/libinet/util/*.cpp ${kernel}/libinet/http/*.cpp ${kernel}/libxml/*.cpp ${kernel}/libwww/css/tova_style_colors.cpp
   ${kernel}/libwww/css/tova_css_keywords.cpp
   ${kernel}/libssl/*.cpp ${kernel}/libcrypt/*.cpp ${libtova}/guibase/tova_awsevent.cpp ${libtova}/guibase/tova_rect.cpp)
-# Programs without TCP peers link the SSL class without its connections.
-list(FILTER html_sources EXCLUDE REGEX "libssl/tova_ssl[.]cpp$")
-list(FILTER html_sources EXCLUDE REGEX "tova_postdata_reader[.]cpp$")
 # The page depot proper (styles, plug-ins, pictures, listeners) is not the parser's: it
 # reaches the depot through the least forms beside the browser core.
 list(FILTER html_sources EXCLUDE REGEX "browser/tova_(page_depot[a-z_]*|depot_image[a-z_]*|depot_pagestyle|depot_style_bind|depot_listener)[.]cpp$")
@@ -20,5 +17,7 @@ nx_fuzz_target(fuzz_html_parser fuzz_html_parser.cpp ${html_sources} fuzz_html_n
   ${kernel}/libwww/netdoc/tests/htmlparse_support.cpp)
 target_include_directories(fuzz_html_parser PRIVATE ${kernel}/libwww/netdoc/tests)
 # The browser starts its SSL class, which stands on the TLS library.
+# and its HTTP channel on zlib; the network peers stand in fuzz_html_neighbours.cpp.
 find_package(OpenSSL REQUIRED)
-target_link_libraries(fuzz_html_parser PRIVATE OpenSSL::SSL OpenSSL::Crypto)
+find_package(ZLIB REQUIRED)
+target_link_libraries(fuzz_html_parser PRIVATE OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB)
