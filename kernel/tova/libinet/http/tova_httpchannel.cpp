@@ -26,7 +26,7 @@ enum : uint32_t {
     kModeNeverCached = 0x700,
     kModeRevalidate = 0x900,
 };
-// Flags of a cached copy (core spec and its information): confirmed by a
+// Flags of a cached copy (core record and its information): confirmed by a
 // 304 or 206, marked expired by the cache; the load went through the proxy.
 enum : uint32_t { kInfoValidated = 0x20, kInfoExpired = 0x80, kCoreViaProxy = 0x01 };
 // Results of a step beside the content layer's: waiting for a dialog or a free stream.
@@ -45,9 +45,9 @@ constexpr int32_t kValidatorTokens[4] = {22, 26, 21, 20};
 enum : int32_t { kTokenAcceptRanges = 31, kTokenProxyAuthenticate = 35, kTokenWWWAuthenticate = 39 };
 // The request's by-flags of a move in the session history, and of a resent form.
 constexpr uint32_t kResendByFlags = 0xC000 | 0x30000;
-// The same-origin rule of the spec (attribute flag) and its URL parts (scheme, host, port).
+// The same-origin rule of the content record (attribute flag) and its URL parts (scheme, host, port).
 constexpr uint32_t kSameOriginParts = 13;
-// The spec's attribute flag of the one silent answer to a stale Digest nonce.
+// The content record's attribute flag of the one silent answer to a stale Digest nonce.
 constexpr uint32_t kAttrStaleAnswered = 0x02;
 
 uint32_t CacheMode(const THTTPChannel* c) { return c->fRequestFlag & TOVA_CONTENT_CACHEMODE_MASK; }
@@ -121,7 +121,7 @@ void CopyProgress(THTTPChannel* c)
         THTTPStream_GetReceiveProgress(c->fStream, &c->fTotal, &c->fReceived);
 }
 
-// Where a load whose spec the cache now holds is also asked for by its first URL.
+// Where a load whose content record the cache now holds is also asked for by its first URL.
 void UpdateAlias(THTTPChannel* c)
 {
     TContentSpec* spec = c->fContentSpec;
@@ -135,7 +135,7 @@ void UpdateAlias(THTTPChannel* c)
 void CloseStream(THTTPChannel* c, bool abort)
 {
     TContentSpec* spec = c->fContentSpec;
-    // A spec that already completed is left as it is: closing the channel
+    // A content record that already completed is left as it is: closing the channel
     // after a finished load is no abort of that load.
     if (!(spec->fFlag & TOVA_CONTENTSPEC_FLAG_COMPLETE)) {
         TContentSpec_SetFlag(spec, TOVA_CONTENTSPEC_FLAG_COMPLETE, tova_true);
@@ -160,7 +160,7 @@ void CloseStream(THTTPChannel* c, bool abort)
         UpdateAlias(c);
 }
 
-// The cached copy after a 304 or 206 becomes the spec's content.
+// The cached copy after a 304 or 206 becomes the content record's content.
 bool UseCachedCopy(THTTPChannel* c)
 {
     if (c->fChannelClass->fCacheProcs.fUse(c, tova_false, tova_true) == TOVA_E_OK)
@@ -315,7 +315,7 @@ bool Decide(THTTPChannel* c)
             if (used != TOVA_E_OK)
                 return false;
             if (spec->fURL != c->fURL) {
-                // The cache gave the spec the URL the copy is kept under.
+                // The cache gave the content record the URL the copy is kept under.
                 TFixedString url = FixedString_NewFS(spec->fURL);
                 if (!url)
                     return false;
@@ -393,7 +393,7 @@ void Delete(THTTPChannel* c)
     tova_std_memory_free(c);
 }
 
-// The header lines for the request: the class's, then the spec's.
+// The header lines for the request: the class's, then the content record's.
 int32_t ExtraHeader(THTTPChannel* c, TString* out_text, bool* out_owned)
 {
     TString klass_text = c->fChannelClass->fExtraHeader;
@@ -600,7 +600,7 @@ int32_t Start(THTTPChannel* c, int32_t* out_wake)
     return c->fStream ? kWorking : kWaiting;
 }
 
-// The end of a response: a redirect or a retry with credentials reopens the spec.
+// The end of a response: a redirect or a retry with credentials reopens the content record.
 int32_t Finish(THTTPChannel* c)
 {
     THTTPChannelStatistics& counts = c->fChannelClass->fStatistics;
@@ -778,7 +778,7 @@ bool HandleAuth(THTTPChannel* c)
         Set(c, TOVA_HTTPCHANNEL_DISCARD | TOVA_HTTPCHANNEL_AUTH_RETRY);
         return true;
     }
-    // One silent answer per spec to a stale Digest nonce.
+    // One silent answer per content record to a stale Digest nonce.
     if (!(spec->fAttrFlag & kAttrStaleAnswered) && scheme == TOVA_HTTP_AUTH_TYPE_DIGEST && stale &&
         SetCredentials(c, scheme, target, challenge, realm, nullptr, nullptr, host, port, false, false)) {
         Set(c, TOVA_HTTPCHANNEL_DISCARD | TOVA_HTTPCHANNEL_AUTH_RETRY);
@@ -805,7 +805,7 @@ bool HandleAuth(THTTPChannel* c)
     return false;
 }
 
-// The redirect's new location may be followed (the same-origin rule of the spec).
+// The redirect's new location may be followed (the same-origin rule of the content record).
 bool CanRedirect(THTTPChannel* c, TFixedString location)
 {
     if (!(c->fContentSpec->fAttrFlag & TOVA_CONTENTSPEC_ATTR_XHR))

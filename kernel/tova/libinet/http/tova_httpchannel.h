@@ -1,8 +1,8 @@
-// HTTP channel: loads one content spec of the http or https scheme through
+// HTTP channel: loads one content record of the http or https scheme through
 // the HTTP cache and an HTTP stream. For every load it first decides between
 // a cached copy used as it is, revalidated with its validators, a partial
 // copy resumed with a byte range, or a fresh fetch; then it drives one stream
-// through its send, header and body phases and writes the body into the spec.
+// through its send, header and body phases and writes the body into the content record.
 // It answers 304 and 206 to its validators, follows redirects (301 to 303
 // turn a POST into a GET, 307 keeps it; only to http and https), answers 401
 // and 407 through the authentication cache, waits for the host's connect,
@@ -129,7 +129,7 @@ struct THTTPChannelCacheProcs {
     // Sticks (delta +1) or unsticks (-1) the channel's bound copy; *out_unstuck
     // tells whether it lay in a cache level.
     tova_bool (*fStick)(THTTPChannel* channel, int32_t delta, tova_bool* out_unstuck);
-    // Hands the bound copy to the channel's spec: 0 or the cache's error.
+    // Hands the bound copy to the channel's content record: 0 or the cache's error.
     int32_t (*fUse)(THTTPChannel* channel, tova_bool alias, tova_bool validated);
     int32_t (*fDelete)(THTTPChannel* channel);
     void (*fMaintenance)(THTTPChannel* channel);
