@@ -572,6 +572,14 @@ enum : int32_t {
 
 namespace {
 
+// A page's meta Set-Cookie, into the store the browser's http requests read.
+int32_t MetaSetCookie(void* store, const char* url, int32_t url_length, const char* text, int32_t length)
+{
+    const int32_t answer =
+        HTTPStream_SetCookieSS(static_cast<HTTPStreamClass*>(store), url, url_length, text, length);
+    return answer == TOVA_E_NOMEM ? TOVA_E_NOMEM : 0;
+}
+
 // The HTTP channel class of the browser's pages, in its own block.
 bool NewHTTPChannel(TBrowser* browser)
 {
@@ -590,6 +598,8 @@ bool NewHTTPChannel(TBrowser* browser)
     HTTPChannel_SetAuthDialogProc(http, TBrowser_AuthDialogProc, browser);
     HTTPChannel_SetCloseHook(http, TBrowser_ChannelCloseHook, browser);
     browser->fHTTPChannel = http;
+    browser->fMetaCookieProc = MetaSetCookie;
+    browser->fMetaCookieStore = &http->fStreamClass;
     return true;
 }
 
@@ -597,6 +607,8 @@ void DeleteHTTPChannel(TBrowser* browser)
 {
     if (!browser->fHTTPChannel)
         return;
+    browser->fMetaCookieProc = nullptr;
+    browser->fMetaCookieStore = nullptr;
     HTTPChannel_Finalize(browser->fHTTPChannel);
     tova_std_memory_free(browser->fHTTPChannel);
     browser->fHTTPChannel = nullptr;

@@ -2,6 +2,7 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 
 #include "tova/libcodec/tova_decoder_bmp.h"
@@ -13,7 +14,10 @@
 #include "tova/libwww/browser/tova_browser_fonts.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_depot_pagestyle.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
+#include "tova/libwww/css/tova_css_lex.h"
+#include "tova/libwww/css/tova_css_lookup.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
@@ -34,88 +38,6 @@ constexpr int32_t kMIME_BMP = 18;
 bool IsMarkup(int32_t type) { return type == 10 || type == 11 || type == 39; }
 
 TBrowserPageParts* Parts(void* user) { return static_cast<TBrowserPageParts*>(user); }
-// Every append marks the formatting context it lands in, so that the
-// layout's next slices format what the page maker added.
-TPageEditor* Editor(void* user)
-{
-    TPageEditor* editor = &Parts(user)->fLayout.fEditor;
-    editor->fEditorFlag |= TOVA_EDITOR_MARKDIRTYONAPPEND;
-    return editor;
-}
-
-// ---- The layout tree the page maker appends to ----------------------------------------------
-
-tova_bool AppendElementBox(void* user, tova_pix parent, tova_pix element, TElementStyleRef style, tova_pix* out)
-{
-    *out = tova_pix_nil;
-    return TPageEditor_AppendElementBox(Editor(user), parent, nullptr, element, &style, out);
-}
-
-tova_bool AppendImage(void* user, tova_pix parent, tova_pix element, TElementStyleRef style, tova_pix page_image,
-                      tova_pix* out)
-{
-    TPageEditor* editor = Editor(user);
-    *out = tova_pix_nil;
-    if (!TPageEditor_AppendReplacedBox(editor, parent, nullptr, &style, page_image, out))
-        return tova_false;
-    if (*out)
-        TPageEditor_EditAs<TEditorElement>(editor, *out, [&](TEditorElement* el) { el->fDocNode = element; });
-    return tova_true;
-}
-
-tova_bool AppendBody(void* user, tova_pix, TElementStyleRef canvas, TElementStyleRef body, tova_pix* out)
-{
-    *out = tova_pix_nil;
-    return TPageEditor_AppendBodyElement(Editor(user), &canvas, &body, out);
-}
-
-tova_bool AppendListItem(void* user, tova_pix parent, tova_pix element, TElementStyleRef style, int32_t number,
-                         tova_pix* out)
-{
-    *out = tova_pix_nil;
-    return TPageEditor_AppendListItemBox(Editor(user), parent, nullptr, element, &style, out, number);
-}
-
-tova_bool AppendText(void* user, tova_pix parent, uint32_t variant, int32_t offset, int32_t length, tova_pix* out)
-{
-    *out = tova_pix_nil;
-    TPageEditor* editor = Editor(user);
-    if (variant & TOVA_OUTLINE_VARIANT_NBSP)
-        return TPageEditor_AppendTextNodeBoxVariant1(editor, parent, nullptr, offset, length, out);
-    if (variant & TOVA_OUTLINE_VARIANT_SHY)
-        return TPageEditor_AppendTextNodeBoxVariant2(editor, parent, nullptr, offset, length, out);
-    return TPageEditor_AppendTextNodeBox(editor, parent, nullptr, offset, length, out);
-}
-
-tova_bool CloseElement(void* user, tova_pix layout) { return TPageEditor_CloseElementBox(Editor(user), nullptr, layout); }
-
-void SetBodyBoxFlags(void*, tova_pix, uint32_t) {}
-
-TElementStyleRef StyleOf(void* user, tova_pix layout)
-{
-    if (!layout)
-        return 0;
-    TPageEditor* editor = &Parts(user)->fLayout.fEditor;
-    if (TPageEditor_ItemTypeID(editor, layout) != TOVA_EDITOR_TYPEID_ELEMENT)
-        return 0;
-    auto* element = TPageEditor_LockAs<TEditorElement>(editor, layout);
-    const TElementStyleRef style = element->fComputedStyle;
-    TPageEditor_Unlock(editor, layout);
-    return style;
-}
-
-// ---- The page's styles ----------------------------------------------------------------------
-
-tova_bool ElementDefaults(void*, THTMLPageMaker* maker, tova_pix element, TStyleWriter* writer)
-{
-    return HTMLPageMaker_ApplyDefaultStyle(maker, element, writer);
-}
-
-tova_bool AttributeStyle(void*, THTMLPageMaker* maker, tova_pix element, TStyleWriter* writer)
-{
-    return HTMLPageMaker_ApplyAttributeStyle(maker, element, writer);
-}
-
 // ---- The text the layout wraps --------------------------------------------------------------
 
 TPageOutline* OutlineOf(TBrowserPageParts* parts)
@@ -134,6 +56,107 @@ void UnlockText(void* user)
 {
     if (TPageOutline* outline = OutlineOf(Parts(user)))
         TPageOutline_UnlockContent(outline);
+}
+
+// ---- The page's sheets ----------------------------------------------------------------------
+
+TBrowserPageParts* PartsOf(TPageDepot* depot) { return TBrowserPane_PageParts(depot->fPane); }
+
+tova_bool MatchRules(void* depot, tova_pix element, uint32_t* out_match)
+{
+    *out_match = 0;
+    TBrowserPageParts* parts = PartsOf(static_cast<TPageDepot*>(depot));
+    TPageOutline* outline = parts ? OutlineOf(parts) : nullptr;
+    if (!outline || !(parts->fState & kBrowserPage_CSSUp))
+        return tova_true;
+    tova_pix result = tova_pix_nil;
+    if (!TCSSLookup_LookUpElement(&parts->fCSS, outline, tova_handle_nil, element, tova_pix_nil, &result))
+        return tova_false;
+    *out_match = uint32_t(result);
+    return tova_true;
+}
+
+// The body waits for the sheets before it, so that its first layout already has them.
+int32_t SheetsReady(void* depot)
+{
+    return TPageDepot_AllStylesReady(static_cast<TPageDepot*>(depot), tova_true) == 0 ? 0 : TOVA_E_WOULDBLOCK;
+}
+
+// A style element's text, as the parser recorded it at the element's end (a
+// fixed block: it stays put while the depot copies it).
+tova_bool StyleText(void*, TPageDepot* depot, tova_pix element, const char** out_text, int32_t* out_length)
+{
+    TBrowserPageParts* parts = PartsOf(depot);
+    for (const TPageInclusion* at = parts ? parts->fSheets.fFirst : nullptr; at; at = at->fNext) {
+        if (at->fOwner == element && at->fText) {
+            *out_text = at->fText;
+            *out_length = int32_t(strlen(at->fText));
+            return tova_true;
+        }
+    }
+    return tova_false;
+}
+
+// One of a sheet's two parser calls: the first reads its imports only, the
+// second its rules, into the depot's dictionary as the page's author rules.
+int32_t ParseSheet(void*, TPageDepot* depot, tova_pix style, const char* text, int32_t length,
+                   tova_bool first_part, uint32_t* out_rule_media)
+{
+    TBrowserPageParts* parts = PartsOf(depot);
+    if (!parts || !(parts->fState & kBrowserPage_CSSUp))
+        return 0;
+    const TPageStyle record = TPageDepot_ReadPageStyle(depot, style);
+    TCSSSheetSource sheet{};
+    sheet.fInclusion = reinterpret_cast<void*>(uintptr_t(style));
+    sheet.fBaseURL = record.fURL ? record.fURL : TURLString{TBrowserPane_DocURL(depot->fPane)};
+    sheet.fText = text;
+    sheet.fLength = length;
+    sheet.fCharset = TPageDepot_DocumentCharset(depot, 1);
+    sheet.fImportPass = first_part;
+    parts->fCSS.fOrigin = 2;
+    TCSSParser_ParseDocumentSheet(&parts->fCSS, &sheet);
+    *out_rule_media = sheet.fMediaSeen;
+    return 0;
+}
+
+// An @import of a sheet: a page style below the importing one, loaded and
+// parsed before the rest of its importer.
+int32_t RequestImport(TCSSParserOwner* owner, int32_t position, void* inclusion, TURLString url, uint32_t media,
+                      uint32_t flags)
+{
+    TBrowserPageParts* parts = reinterpret_cast<TBrowserPageParts*>(reinterpret_cast<char*>(owner) -
+                                                                    offsetof(TBrowserPageParts, fCSSOwner));
+    tova_pix made = tova_pix_nil;
+    return TPageDepot_AddImportedStyle(&parts->fDepot, tova_pix(reinterpret_cast<uintptr_t>(inclusion)),
+                                       tova_pix(position), url, media, flags | TOVA_PAGESTYLE_APPLIES, &made);
+}
+
+// The depot's page styles: what applies and how sheets are read.
+tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes, TBrowserPane* pane)
+{
+    TCSSParserOwner* owner = &parts->fCSSOwner;
+    // The handset shows pages as a handheld screen.
+    owner->fMediaTypes = (1u << 4) | (1u << 7);
+    owner->fMediaGroups = CSSMedia_GroupsOfTypes(owner->fMediaTypes);
+    owner->fDocumentCharset = TPageDepot_DocumentCharset(&parts->fDepot, 1);
+    owner->fRequestImport = RequestImport;
+    if (!TCSSParser_Initialize(&parts->fCSS, &classes->fCSSClass, owner)) {
+        TCSSParser_Finalize(&parts->fCSS);
+        return tova_false;
+    }
+    TCSSParser_BindDictionary(&parts->fCSS, &parts->fDepot.fStyleDict);
+    parts->fState |= kBrowserPage_CSSUp;
+    TPageStyleSelection* selection = &parts->fDepot.fStyleSelection;
+    // Untitled and selected sheets apply, an alternate one only once it is selected.
+    selection->fTitleBits = 0x1 | 0x2 | 0x10 | 0x40 | 0x80;
+    selection->fMedia = pane->fMediaSet;
+    selection->fEvaluatedMedia = pane->fMediaSet;
+    selection->fBudget = classes->fTimeSlice;
+    selection->fParse = ParseSheet;
+    selection->fText = StyleText;
+    selection->fUser = parts;
+    TPageStyleSheets_BindDepot(&parts->fSheets, &parts->fDepot);
+    return tova_true;
 }
 
 // The page font of an inline: its own, else the page's default font.
@@ -242,6 +265,7 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
     TNetDocClass_Initialize(&classes->fNetDocClass, browser, nullptr, 0, &classes->fOutlineEnv);
     TPageDepotClass_Initialize(&classes->fDepotClass, browser, nullptr);
     TPageEditor_InitClass(&classes->fEditorClass);
+    TCSSParserClass_InitializeForDepot(&classes->fCSSClass, nullptr);
     GIFDecoder_Initialize(&classes->fGIF);
     IJGJPEGDecoder_Initialize(&classes->fJPEG);
     LIBPNGDecoder_Initialize(&classes->fPNG);
@@ -333,11 +357,16 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
                           TPageDepot_DocumentCharset(&parts->fDepot, 1), Font};
     TPageEditor_SetTextSource(&parts->fLayout.fEditor, &parts->fTextSource);
 
-    parts->fLayoutOps = {parts, AppendElementBox, AppendBody, AppendListItem, AppendText, CloseElement,
-                         SetBodyBoxFlags, StyleOf, nullptr, nullptr, AppendImage};
-    parts->fStyleOps = {&parts->fDepot, ElementDefaults, AttributeStyle, HTMLPageMaker_DepotApplyByLevel,
-                        nullptr, nullptr, tova_false};
-    parts->fPageMaker.fLayout = &parts->fLayoutOps;
+    if (!StartSheets(parts, classes, pane)) {
+        TBrowserPane_EndPage(pane);
+        return -1;
+    }
+    // The page maker appends into the pane's layout editor itself, and applies
+    // the element defaults and presentational attributes of its own.
+    parts->fStyleOps = {&parts->fDepot, nullptr, nullptr, HTMLPageMaker_DepotApplyByLevel, MatchRules, SheetsReady,
+                        tova_false};
+    parts->fPageMaker.fLayout = nullptr;
+    parts->fPageMaker.fEditor = &parts->fLayout.fEditor;
     parts->fPageMaker.fStyles = &parts->fStyleOps;
     parts->fPageMaker.fStore = &parts->fDepot.fElementStyle;
     parts->fPageMaker.fTimeSlice = &classes->fTimeSlice;
@@ -365,6 +394,10 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
     else
         wait = 0;
     TBrowser* browser = TBrowserPane_Browser(pane);
+    // The sheets the documents registered are loaded and read before the page maker matches against them.
+    (void)TPageDepot_Progress(&parts->fDepot, 1);
+    if (TPageDepot_StyleStep(&parts->fDepot) != 1)
+        wait = 0;
     browser->fBrowserFlag |= TOVA_BROWSER_IN_PMAKERPROGRESS;
     const int32_t made = TPageMaker_Progress(&parts->fPageMaker.fBase);
     browser->fBrowserFlag &= ~TOVA_BROWSER_IN_PMAKERPROGRESS;
@@ -403,6 +436,11 @@ void TBrowserPane_EndPage(TBrowserPane* pane)
     if (parts->fState & kBrowserPage_NetDocStarted)
         TPageDepot_EndNetDocs(&parts->fNetDocs);
     THTMLPageMaker_ReleaseStrings(&parts->fPageMaker);
+    TPageStyleSheets_BindDepot(&parts->fSheets, nullptr);
+    if (parts->fState & kBrowserPage_CSSUp) {
+        TCSSParser_BindDictionary(&parts->fCSS, nullptr);
+        TCSSParser_Finalize(&parts->fCSS);
+    }
     if (parts->fState & kBrowserPage_DepotUp)
         TPageDepot_Tidy(&parts->fDepot, 0);
     TPageStyleSheets_Finalize(&parts->fSheets);

@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_depot_script.h"
 #include "tova/libwww/browser/tova_depot_style.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -37,6 +38,7 @@ struct TBrowserPageClasses {
     TNetDocClass fNetDocClass;
     TPageDepotClass fDepotClass;
     TPageEditorClass fEditorClass;
+    TCSSParserClass fCSSClass;  // the class of the parser of each page's sheets
     // Image decoders, registered in the depot class under their MIME ids.
     TGIFDecoderClass fGIF;
     TIJGJPEGDecoderClass fJPEG;
@@ -50,6 +52,7 @@ enum : uint32_t {
     kBrowserPage_EditorUp = 0x2,
     kBrowserPage_NetDocStarted = 0x4,
     kBrowserPage_LayoutDone = 0x8,
+    kBrowserPage_CSSUp = 0x10,
 };
 
 struct TBrowserPageParts {
@@ -59,9 +62,12 @@ struct TBrowserPageParts {
     TPageLayout fLayout;
     TPageScriptContext fScripts;
     TPageStyleSheets fSheets;
-    THTMLLayoutOps fLayoutOps;
     THTMLStyleOps fStyleOps;
     TPageEditorTextSource fTextSource;
+    // The parser of the page's sheets: it reads them into the depot's style
+    // dictionary and matches the page's elements against it.
+    TCSSParserOwner fCSSOwner;
+    TCSSParser fCSS;
     uint32_t fState;
 };
 
