@@ -60,6 +60,9 @@ void UnlockText(void* user)
 
 // ---- The page's sheets ----------------------------------------------------------------------
 
+// The media the handset shows pages in, by media token: handheld and screen.
+constexpr uint32_t kPageMedia = (1u << 4) | (1u << 7);
+
 TBrowserPageParts* PartsOf(TPageDepot* depot) { return TBrowserPane_PageParts(depot->fPane); }
 
 tova_bool MatchRules(void* depot, tova_pix element, uint32_t* out_match)
@@ -98,7 +101,8 @@ tova_bool StyleText(void*, TPageDepot* depot, tova_pix element, const char** out
 }
 
 // One of a sheet's two parser calls: the first reads its imports only, the
-// second its rules, into the depot's dictionary as the page's author rules.
+// second its rules, into the depot's dictionary as the page's author rules. A
+// style element whose text is complete gets no second call: its first reads all.
 int32_t ParseSheet(void*, TPageDepot* depot, tova_pix style, const char* text, int32_t length,
                    tova_bool first_part, uint32_t* out_rule_media)
 {
@@ -112,7 +116,9 @@ int32_t ParseSheet(void*, TPageDepot* depot, tova_pix style, const char* text, i
     sheet.fText = text;
     sheet.fLength = length;
     sheet.fCharset = TPageDepot_DocumentCharset(depot, 1);
-    sheet.fImportPass = first_part;
+    const bool whole = (record.fPageStyleFlag & TOVA_PAGESTYLE_SRC_MASK) == TOVA_PAGESTYLE_SRC_EMBEDDED &&
+                       (record.fPageStyleFlag & TOVA_PAGESTYLE_COMPLETE);
+    sheet.fImportPass = first_part && !whole ? tova_true : tova_false;
     parts->fCSS.fOrigin = 2;
     TCSSParser_ParseDocumentSheet(&parts->fCSS, &sheet);
     *out_rule_media = sheet.fMediaSeen;
@@ -132,11 +138,10 @@ int32_t RequestImport(TCSSParserOwner* owner, int32_t position, void* inclusion,
 }
 
 // The depot's page styles: what applies and how sheets are read.
-tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes, TBrowserPane* pane)
+tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
 {
     TCSSParserOwner* owner = &parts->fCSSOwner;
-    // The handset shows pages as a handheld screen.
-    owner->fMediaTypes = (1u << 4) | (1u << 7);
+    owner->fMediaTypes = kPageMedia;
     owner->fMediaGroups = CSSMedia_GroupsOfTypes(owner->fMediaTypes);
     owner->fDocumentCharset = TPageDepot_DocumentCharset(&parts->fDepot, 1);
     owner->fRequestImport = RequestImport;
@@ -149,8 +154,8 @@ tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes, TB
     TPageStyleSelection* selection = &parts->fDepot.fStyleSelection;
     // Untitled and selected sheets apply, an alternate one only once it is selected.
     selection->fTitleBits = 0x1 | 0x2 | 0x10 | 0x40 | 0x80;
-    selection->fMedia = pane->fMediaSet;
-    selection->fEvaluatedMedia = pane->fMediaSet;
+    selection->fMedia = kPageMedia;
+    selection->fEvaluatedMedia = kPageMedia;
     selection->fBudget = classes->fTimeSlice;
     selection->fParse = ParseSheet;
     selection->fText = StyleText;
@@ -357,7 +362,7 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
                           TPageDepot_DocumentCharset(&parts->fDepot, 1), Font};
     TPageEditor_SetTextSource(&parts->fLayout.fEditor, &parts->fTextSource);
 
-    if (!StartSheets(parts, classes, pane)) {
+    if (!StartSheets(parts, classes)) {
         TBrowserPane_EndPage(pane);
         return -1;
     }

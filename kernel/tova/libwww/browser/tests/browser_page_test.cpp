@@ -1,8 +1,15 @@
 // Browser panes: a page made from its content through the network document,
 // the page maker, the depot and the layout.
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tova/libinet/content/tova_content.h"
@@ -19,9 +26,12 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
+#include "tova/libtova/testing/tova_test_tcp.h"
+#include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
 
 namespace {
 
@@ -98,6 +108,74 @@ int32_t DisplayTextWidth(void*, void*, const char*, int32_t length, int32_t)
     return 6 * length;
 }
 
+// A server of fixed pages by path on loopback, on a thread of its own; every
+// reply ends its connection. It keeps the requests it read.
+class PageServer {
+public:
+    explicit PageServer(std::vector<std::pair<std::string, std::string>> pages) : fPages(std::move(pages))
+    {
+        fListener = TovaTestTCP::Listen(&fPort);
+        fThread = std::thread([this] { Run(); });
+    }
+    ~PageServer()
+    {
+        fStop = true;
+        fThread.join();
+        close(fListener);
+    }
+    std::string URL(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(fPort) + path; }
+    std::vector<std::string> Requests()
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        return fRequests;
+    }
+
+private:
+    void Run()
+    {
+        while (!fStop) {
+            const int fd = TovaTestTCP::Accept(fListener, 10);
+            if (fd < 0)
+                continue;
+            std::string request;
+            char buffer[2048];
+            for (int i = 0; i < 200 && request.find("\r\n\r\n") == std::string::npos; ++i) {
+                pollfd in{fd, POLLIN, 0};
+                if (poll(&in, 1, 10) <= 0)
+                    continue;
+                const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, size_t(n));
+            }
+            const size_t space = request.find(' ');
+            const std::string path =
+                space == std::string::npos ? "" : request.substr(space + 1, request.find(' ', space + 1) - space - 1);
+            std::string body = "<html><body>none</body></html>";
+            for (const auto& page : fPages)
+                if (page.first == path)
+                    body = page.second;
+            const bool sheet = path.size() > 4 && path.compare(path.size() - 4, 4, ".css") == 0;
+            const std::string reply = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") +
+                                      (sheet ? "text/css" : "text/html") + "\r\nContent-Length: " +
+                                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            shutdown(fd, SHUT_WR);
+            close(fd);
+            std::lock_guard<std::mutex> lock(fLock);
+            fRequests.push_back(request);
+        }
+    }
+
+    std::vector<std::pair<std::string, std::string>> fPages;
+    int fListener = -1;
+    uint16_t fPort = 0;
+    std::thread fThread;
+    std::atomic<bool> fStop{false};
+    std::mutex fLock;
+    std::vector<std::string> fRequests;
+};
+
 class BrowserPageTest : public BrowserWithWindowTest {
 protected:
     void SetUp() override
@@ -171,6 +249,56 @@ protected:
             out += Dump(editor, c);
         }
         return out + ')';
+    }
+
+    // The layout items of the page's elements of one tag, in page order.
+    std::vector<tova_pix> ItemsOf(int32_t tag)
+    {
+        std::vector<tova_pix> out;
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        if (!parts || !parts->fNetDocs.fCurrent)
+            return out;
+        TPageEditor* editor = &parts->fLayout.fEditor;
+        TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+        TPageEditor_WalkDown(editor, TTree_Root(&editor->fTree), [&](tova_pix pix) {
+            if (TPageEditor_ItemTypeID(editor, pix) != TOVA_EDITOR_TYPEID_ELEMENT)
+                return 0;
+            const tova_pix doc = TPageEditor_CopyOf<TEditorElement>(editor, pix).fDocNode;
+            if (doc && TPageOutline_ItemTypeID(outline, doc) == TOVA_OUTLINE_TYPEID_ELEMENT &&
+                TPageOutline_HTMLToken(outline, doc) == tag)
+                out.push_back(pix);
+            return 0;
+        });
+        return out;
+    }
+    uint32_t ColorOf(tova_pix item)
+    {
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        TElementStyleRef ref = TPageEditor_CopyOf<TEditorElement>(&parts->fLayout.fEditor, item).fComputedStyle;
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &ref, &parts->fDepot.fElementStyle);
+        const uint32_t color = TStyleReader_Color(&reader);
+        TStyleReader_Close(&reader);
+        return color;
+    }
+    // Loads a page of the server into the window: true once the server has
+    // read `requests` requests in all and the browser has made the page it sent.
+    bool ShowPage(PageServer& server, const char* path, size_t requests)
+    {
+        if (TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL(path).c_str(), nullptr, 0x2000, -1) != 1)
+            return false;
+        auto shown = [&] {
+            if (server.Requests().size() < requests || !fRoot->fPageContent ||
+                !(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE))
+                return false;
+            TURLStringText url(TContent_URL(fRoot->fPageContent));
+            return std::string(url.Text(), size_t(url.Length())) == server.URL(path);
+        };
+        for (int i = 0; i < 500 && !shown(); ++i) {
+            RunBrowser();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return shown();
     }
 
     TPageFontEntry fEntry{};
@@ -329,6 +457,78 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     EXPECT_GT(blits[0].fX, 0) << "after the text before it";
     std::remove(path.c_str());
     std::remove((dir + "road_image.gif").c_str());
+// The page maker's kept names: a chain whose first word links the next.
+int32_t KeptNames(const THTMLPageMaker* maker)
+{
+    int32_t count = 0;
+    for (const void* at = maker->fKept; at; at = *static_cast<void* const*>(at)) ++count;
+    return count;
+}
+
+TEST_F(BrowserPageTest, ThePageIsMadeIntoThePanesEditorWithEachElementsStyleMadeOnce)
+{
+    ASSERT_TRUE(Load("<body bgcolor=red><p><tt>a</tt> <font face=Serif>b</font></p></body>"));
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    // The monospace of tt and the face of font are kept once each: applied
+    // twice, an element's defaults and attributes keep their names again.
+    EXPECT_EQ(KeptNames(&parts->fPageMaker), 2);
+    // The body box shows that the canvas took the body's background.
+    const std::vector<tova_pix> body = ItemsOf(TOVA_HTML_TAG_BODY);
+    ASSERT_EQ(body.size(), 1u);
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    EXPECT_EQ(TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_ElementBoxPix(editor, body[0])).fBlockFlag & 0x1800u,
+              uint32_t(TOVA_BODYBOX_BACKGROUND_FROM_BODY));
+}
+
+TEST_F(BrowserPageTest, ThePagesSheetsAndLinkColoursReachTheMadePageThroughItsDepot)
+{
+    ASSERT_TRUE(Load("<html><head><base href='http://h/'><style>p { color: #00ff00 } .x { color: #0000ff }</style>"
+                     "<style media=print>div { color: #ff0000 }</style></head>"
+                     "<body link=#112233 text=#010101><p>g</p><div class=x>b</div><div>c</div><a href=n>l</a>"
+                     "<span style='color: #abcdef'>s</span></body></html>"));
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    struct Row {
+        int32_t fTag;
+        size_t fNth;
+        uint32_t fColor;
+    } const rows[] = {{TOVA_HTML_TAG_P, 0, 0x00FF00},   {TOVA_HTML_TAG_DIV, 0, 0x0000FF},
+                      {TOVA_HTML_TAG_DIV, 1, 0x010101}, {TOVA_HTML_TAG_A, 0, 0x112233},
+                      {TOVA_HTML_TAG_SPAN, 0, 0xABCDEF}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.fTag << " #" << row.fNth);
+        const std::vector<tova_pix> items = ItemsOf(row.fTag);
+        ASSERT_GT(items.size(), row.fNth);
+        EXPECT_EQ(ColorOf(items[row.fNth]), row.fColor);
+    }
+}
+
+TEST_F(BrowserPageTest, ALinkedSheetIsLoadedAndReadBeforeTheBodyIsMade)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server({{"/s.css", "p { color: #00ff00 }"},
+                       {"/p", "<html><head><link rel=stylesheet href=s.css></head><body><p>g</p></body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/p", 2));
+    const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(ColorOf(p[0]), 0x00FF00u);
+}
+
+TEST_F(BrowserPageTest, AMetaSetCookieGoesToTheStoreThatLaterHTTPRequestsRead)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server({{"/a", "<html><head><meta http-equiv=Set-Cookie content='k=v; path=/'></head>"
+                              "<body>a</body></html>"},
+                       {"/b", "<html><body>b</body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/a", 1));
+    ASSERT_TRUE(ShowPage(server, "/b", 2));
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].find("Cookie:"), std::string::npos) << requests[0];
+    EXPECT_NE(requests[1].find("Cookie: k=v"), std::string::npos) << requests[1];
 }
 
 }  // namespace
