@@ -457,6 +457,8 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     EXPECT_GT(blits[0].fX, 0) << "after the text before it";
     std::remove(path.c_str());
     std::remove((dir + "road_image.gif").c_str());
+}
+
 // The page maker's kept names: a chain whose first word links the next.
 int32_t KeptNames(const THTMLPageMaker* maker)
 {
