@@ -51,6 +51,18 @@ bool IsPercent(const TPageEditorBoxValue& v) { return !v.fAuto && v.fUnit == TOV
 
 }  // namespace
 
+tova_pix TPageEditor_ReadBlockBoxEdges(TPageEditor* editor, tova_pix block, const TPageEditorBoxDesc* desc,
+                                       TEditorBlockBoxStyle* out_box)
+{
+    const tova_pix held = TPageEditor_Read(editor, block, &TEditorBlock::fBoxStyle);
+    TPageEditor_CopyStyleEx(editor, held, out_box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    for (int32_t side = 0; side < 4; ++side) {
+        out_box->fBorderWidth[side] = desc->fSlot[TOVA_EDITOR_BOXDESC_BORDER + side].fValue;
+        out_box->fPadding[side] = desc->fSlot[TOVA_EDITOR_BOXDESC_PADDING + side].fValue;
+    }
+    return held;
+}
+
 void TPageEditor_ReadBoxDescription(const TStyleReader* reader, int32_t medium, TPageEditorBoxDesc* d)
 {
     for (int32_t side = 0; side < 4; ++side) {
@@ -381,12 +393,7 @@ tova_bool TPageEditor_ApplyBlockWidth(TPageEditor* editor, tova_pix element, tov
     }
 
     TEditorBlockBoxStyle box;
-    const tova_pix held = TPageEditor_Read(editor, block, &TEditorBlock::fBoxStyle);
-    TPageEditor_CopyStyleEx(editor, held, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
-    for (int32_t side = 0; side < 4; ++side) {
-        box.fBorderWidth[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + side].fValue;
-        box.fPadding[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + side].fValue;
-    }
+    const tova_pix held = TPageEditor_ReadBlockBoxEdges(editor, block, &desc, &box);
     box.fMaxWidth = max_w;
     box.fMinWidth = min_w;
     box.fHeight = height;

@@ -67,6 +67,10 @@ enum : uint32_t {
 // Under the pane's options each side's margin and padding (not auto) are
 // bounded by their limits; below 1 px they become 0.
 void TPageEditor_LimitBoxSpacing(uint32_t options, const int32_t limits[8], TPageEditorBoxDesc* desc);
+// The block's box style as it is kept, with the borders and paddings of the
+// description; the kept style's field, which a store of the style replaces.
+tova_pix TPageEditor_ReadBlockBoxEdges(TPageEditor* editor, tova_pix block, const TPageEditorBoxDesc* desc,
+                                       TEditorBlockBoxStyle* out_box);
 // Width mode 1: a width becomes a minimum. Height modes 1 to 3 drop or
 // lower heights (mode 3 by whether the block has a background image).
 void TPageEditor_ApplyWidthMode(int32_t mode, int32_t* io_width, int32_t* io_min_width, int32_t* io_max_width);

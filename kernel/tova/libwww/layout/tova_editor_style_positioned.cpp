@@ -284,12 +284,7 @@ tova_bool TPageEditor_ApplyPositionedBox(TPageEditor* editor, tova_pix element, 
         width = Clamp(Max64(rest, 0));
     }
     TEditorBlockBoxStyle box;
-    const tova_pix held = TPageEditor_Read(editor, block, &TEditorBlock::fBoxStyle);
-    TPageEditor_CopyStyleEx(editor, held, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
-    for (int32_t side = 0; side < 4; ++side) {
-        box.fBorderWidth[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + side].fValue;
-        box.fPadding[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + side].fValue;
-    }
+    const tova_pix held = TPageEditor_ReadBlockBoxEdges(editor, block, &desc, &box);
     box.fHeight = solved.fY.fValue[TOVA_EDITOR_AXIS_SIZE].fValue;
     box.fMinWidth = desc.fSlot[TOVA_EDITOR_BOXDESC_MINWIDTH].fValue;
     box.fMaxWidth = desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH].fValue;
