@@ -40,13 +40,9 @@ std::u16string AnsiToWide(std::string_view ansi)
     const std::string bytes = converter.convertWithFallback(ansi, std::string_view(fallback, 2),
                                             [](const char* p, size_t left) -> size_t {
                                                 const auto b = static_cast<unsigned char>(p[0]);
-                                                const bool lead = IsAnsiLeadByte(b);
-                                                if (lead && left >= 2) {
-                                                    const auto t = static_cast<unsigned char>(p[1]);
-                                                    if (t >= 0x40 && t <= 0xFC && t != 0x7F)
-                                                        return 2;
-                                                }
-                                                return 1;
+                                                const bool pair = left >= 2 && IsAnsiLeadByte(b) &&
+                                                                  IsAnsiTrailByte(static_cast<unsigned char>(p[1]));
+                                                return pair ? 2 : 1;
                                             });
     std::u16string wide(bytes.size() / 2, u'\0');
     std::memcpy(wide.data(), bytes.data(), wide.size() * 2);
