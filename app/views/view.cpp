@@ -8,6 +8,7 @@
 
 #include "app/dialogs/bookmark_file.h"
 #include "app/shell/application.h"
+#include "app/shell/bars.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/settings.h"
@@ -279,9 +280,6 @@ void CSK3StdView::OnStartBrowser3()
     plat::CursorSet(plat::kCursorArrow);
     if (CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin())
         plat::DebugPrintf("nexasim: %s started (%s)\n", skin->GetSkinName().c_str(), m_strKernelName.c_str());
-    CSK3StdApp* app = App();
-    if (app && app->abortFlag)
-        PostCommand(IDC_ABORT_LOADING);
 }
 
 void CSK3StdView::OnAbortLoading()
@@ -562,6 +560,16 @@ void CSK3StdView::LayoutFrame()
     const int reduction = m_bCompactSize ? skin->GetSkinWindowReduction() : 0;
     frame->SetScreenSize(skin->GetSkinSize().cx - reduction, skin->GetSkinSize().cy);
     m_TerminalList.visibleHeight = GetClientRect().height();
+}
+
+void CSK3CNTView::PushPreferences()
+{
+    // The zoom bar's entry 3: 100 %.
+    constexpr int kDefaultZoomIndex = 3;
+    CSK3StdView::PushPreferences();
+    auto* frame = dynamic_cast<CMainFrame*>(GetMainFrame());
+    const CIsmStatusBar* bar = frame ? frame->GetIsmStatusBar() : nullptr;
+    GetControl().NXHTMLExt_SetZoomRate(bar && bar->GetZoomBar() ? bar->GetZoom() : kDefaultZoomIndex);
 }
 
 void CSK3CNTView::LayoutFrame()

@@ -370,6 +370,9 @@ public:
     void OnContentsProgressState(long state) override;
     void OnSSLState(long state) override;
     void ApplySkin(const std::string& url, bool firstRun) override;
+    // The base's preferences, then the zoom rate of the zoom bar: a kernel
+    // that is never told one draws at its first rate, 800 %.
+    void PushPreferences() override;
     // The base's layout, then the application status bar made anew below the skin.
     void LayoutFrame() override;
     [[nodiscard]] CStatusIndicator& GetStatusIndicator() { return m_Indicator; }

@@ -644,6 +644,15 @@ LResult WindowDefaultProcedure(WindowHandle window, MessageId message, WParam, L
 {
     if (message == msg::Close)
         WindowDestroy(window);
+    if (message == msg::Paint) {
+        // Children lie over their parent in its top-level window's pixels:
+        // a window that paints nothing of its own still hands the Paint on,
+        // or what an ancestor has just painted would hide them.
+        const std::vector<WindowHandle> children = WindowChildrenTopFirst(window);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (WindowIsVisible(*it))
+                MessageSend(*it, msg::Paint, 0, 0);
+    }
     return 0;
 }
 

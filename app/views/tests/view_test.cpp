@@ -27,6 +27,11 @@ TEST_F(ViewTest, StartsTheSkinsKernelInThreeStepsAndOpensTheFirstPage)
     EXPECT_LT(firstPushed, lastPushed);
     EXPECT_LT(lastPushed, start);
     EXPECT_LT(start, open);
+    // The zoom bar's 100 %: a kernel never told its rate draws at 800 %.
+    const int zoom = LastCall("SetZoomRate");
+    ASSERT_GE(zoom, 0);
+    EXPECT_LT(zoom, start);
+    EXPECT_EQ(FakeKernel().Last("SetZoomRate")->args[0].Int(), 3);
     EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/a%20b.html");
     EXPECT_EQ(View().GetKernelName(), "fake_kernel_172.dll");
     EXPECT_EQ(View().GetKernelVersion(), 172);
@@ -228,6 +233,8 @@ TEST_F(ViewTest, ScriptAndAuthenticationDialogsAnswerTheKernel)
 TEST_F(ViewTest, ErrorsAreNamedOnceAndAbortTheLoad)
 {
     Start({"http://example.test/"});
+    // The abort flag stops a load that failed, not the first page as it starts.
+    EXPECT_EQ(FakeKernel().Count("AbortLoadingContents"), 0);
     const FakeKernelState& k = FakeKernel();
     k.procs.NotifyBrowserError(k.user, 1, 5, "");
     k.procs.NotifyBrowserError(k.user, 1, 6, "http://x/");

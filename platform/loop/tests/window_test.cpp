@@ -165,6 +165,24 @@ TEST_F(WindowTest, PropertiesAndTheirMessages)
     EXPECT_FALSE(plat::WindowSetRect(child, {}));
 }
 
+TEST_F(WindowTest, APaintThatIsNotHandledReachesTheShownChildrenTopmostLast)
+{
+    const plat::WindowHandle parent = make();
+    const plat::WindowHandle lower = make(parent);
+    const plat::WindowHandle grandchild = make(lower);
+    const plat::WindowHandle hidden = make(parent);
+    const plat::WindowHandle upper = make(parent);
+    for (plat::WindowHandle w : {parent, lower, grandchild, upper})
+        (void)plat::WindowShow(w, true);
+    ASSERT_TRUE(plat::WindowBringToTop(upper));
+    TheRecorder().take();
+    plat::MessageSend(parent, msg::Paint, 0, 0);
+    const std::vector<Event> expected = {
+        {parent, msg::Paint, 0}, {lower, msg::Paint, 0}, {grandchild, msg::Paint, 0}, {upper, msg::Paint, 0}};
+    EXPECT_EQ(TheRecorder().only({msg::Paint}), expected);
+    (void)hidden;
+}
+
 TEST_F(WindowTest, OnlyTheOwningThreadDestroys)
 {
     const plat::WindowHandle window = make();
