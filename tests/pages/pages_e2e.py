@@ -1,21 +1,31 @@
 #!/usr/bin/python3
 """End-to-end: a page of tests/pages loaded by a kernel and drawn into its window, as its reference shows it.
 
-    pages_e2e.py KERNELHOST KERNEL PAGE.html REFERENCE_DIR OUT.png
+    pages_e2e.py kernelhost KERNELHOST KERNEL PAGE.html REFERENCE_DIR OUT.png
+    pages_e2e.py nexasim NEXASIM HANDSET PAGE.html REFERENCE_DIR OUT.png
 
 kernelhost loads the kernel directly, opens the page as a file: URL, runs
 until the page is drawn and writes the kernel window. The picture must equal
-the reference pixel for pixel: REFERENCE_DIR/PAGE.KERNEL.png where the
-kernel draws the page its own way, else REFERENCE_DIR/PAGE.png. With
-NEXASIM_UPDATE_REFERENCE=1 the picture becomes the page's reference.
+REFERENCE_DIR/PAGE.KERNEL.png where the kernel draws the page its own way,
+else REFERENCE_DIR/PAGE.png. The font sizes are the handset preferences of a
+240-pixel screen, given on the command line as the simulator gives them from
+its handset data.
 
-The font sizes are the handset preferences of a 240-pixel screen, given on
-the command line as the simulator gives them from its handset data.
+nexasim opens the page in the handset's screen without a display and writes
+the whole window, skin and URL bar included, once the page is done; the
+picture must equal REFERENCE_DIR/nexasim/PAGE.HANDSET.png. The URL bar shows
+the page's path, so the pages are copied to one folder that is the same for
+every checkout first.
+
+The pictures are compared pixel for pixel. With NEXASIM_UPDATE_REFERENCE=1
+the picture becomes the reference.
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
 FONT_SIZES = [5, 5, 6, 6, 8, 9, 12]
 
@@ -40,8 +50,7 @@ def check_callbacks(output, page):
         fail("the callbacks do not report start, title %r with URL %s, and end, in that order" % (title, url))
 
 
-def main():
-    kernelhost, kernel, page, references, out = sys.argv[1:6]
+def run_kernelhost(kernelhost, kernel, page, references, out):
     name = os.path.splitext(os.path.basename(page))[0]
     own = os.path.join(references, "%s.%s.png" % (name, kernel))
     reference = own if os.path.exists(own) else os.path.join(references, name + ".png")
@@ -54,17 +63,62 @@ def main():
     if proc.returncode != 0:
         print(proc.stdout)
         fail("kernelhost exit code %d" % proc.returncode)
-    for bad in ("Try to free invalid memory", "ASSERT"):
-        if bad in proc.stdout:
-            print(proc.stdout)
-            fail("kernelhost reported: " + bad)
+    check_reports(proc.stdout, "kernelhost")
     check_callbacks(proc.stdout, page)
-    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
-        with open(out, "rb") as f, open(reference, "wb") as g:
-            g.write(f.read())
-        print("reference written: " + reference)
-        return
+    return reference
 
+
+# Where nexasim finds the pages: the same path, and so the same URL bar, in every checkout.
+SHARED_PAGES = "/tmp/nexasim-test-pages"
+
+
+def share_pages(folder):
+    """Copies the pages and what they load to SHARED_PAGES; each file is replaced whole, so runs side by side
+    never read a half-written one."""
+    os.makedirs(SHARED_PAGES, exist_ok=True)
+    for entry in os.listdir(folder):
+        source = os.path.join(folder, entry)
+        if not os.path.isfile(source) or entry.endswith(".py") or entry == "CMakeLists.txt":
+            continue
+        handle, temporary = tempfile.mkstemp(dir=SHARED_PAGES)
+        os.close(handle)
+        shutil.copyfile(source, temporary)
+        os.chmod(temporary, 0o644)
+        os.replace(temporary, os.path.join(SHARED_PAGES, entry))
+
+
+def run_nexasim(nexasim, handset, page, references, out):
+    name = os.path.splitext(os.path.basename(page))[0]
+    share_pages(os.path.dirname(os.path.abspath(page)))
+    url = "file:///C:%s/%s" % (SHARED_PAGES, os.path.basename(page))
+    with tempfile.TemporaryDirectory() as home:
+        # A scratch user: no settings, window places or class registrations of another run.
+        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_DOCUMENTS_DIR=os.path.join(home, "docs"), NEXASIM_DISPLAY="headless", LANG="C",
+                   NEXASIM_CLASS_REGISTRY=os.path.join(home, "classes.reg"))
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        proc = subprocess.run([nexasim, "--handset", handset, "--capture", out, url], env=env, timeout=120,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if proc.returncode != 0:
+        print(proc.stdout)
+        fail("nexasim exit code %d" % proc.returncode)
+    check_reports(proc.stdout, "nexasim")
+    for wanted in ("HTMLPageMaker Done.", "Document Done"):
+        if wanted not in proc.stdout:
+            print(proc.stdout)
+            fail("the page was not made: no %r" % wanted)
+    return os.path.join(references, "nexasim", "%s.%s.png" % (name, handset))
+
+
+def check_reports(output, program):
+    for bad in ("Try to free invalid memory", "ASSERT", "--capture: the page was not done"):
+        if bad in output:
+            print(output)
+            fail("%s reported: %s" % (program, bad))
+
+
+def compare(out, reference, name):
     from PIL import Image, ImageChops
 
     picture = Image.open(out).convert("RGB")
@@ -76,6 +130,22 @@ def main():
         differing = sum(1 for a, b in zip(picture.getdata(), expected.getdata()) if a != b)
         fail("%d pixels differ from %s, within %s" % (differing, reference, box))
     print("%s: %dx%d matches %s" % (name, picture.size[0], picture.size[1], reference))
+
+
+def main():
+    mode, program, target, page, references, out = sys.argv[1:7]
+    if mode == "kernelhost":
+        reference = run_kernelhost(program, target, page, references, out)
+    elif mode == "nexasim":
+        reference = run_nexasim(program, target, page, references, out)
+    else:
+        fail("unknown mode %r" % mode)
+    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
+        os.makedirs(os.path.dirname(reference), exist_ok=True)
+        shutil.copyfile(out, reference)
+        print("reference written: " + reference)
+        return
+    compare(out, reference, os.path.splitext(os.path.basename(page))[0])
 
 
 if __name__ == "__main__":
