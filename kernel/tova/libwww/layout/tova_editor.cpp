@@ -122,6 +122,7 @@ void TPageEditor_Construct(TPageEditor* editor, const TPageEditorClass* klass, T
     editor->fContextRoot = tova_pix_nil;
     editor->fElementRoot = tova_pix_nil;
     editor->fFormatCtx.fDirtyFromY = INT_MAX;
+    editor->fMarkerGap = TOVA_EDITOR_MARKER_GAP_DEFAULT;
     // The counters serve the item dump only: without them nothing is counted.
     TovaMemoryFromScope editor_from(TOVA_MEMFROM_TPAGEEDITOR);
     TovaMemoryFromScope debug_from(TOVA_MEMFROM_DEBUG);

@@ -164,7 +164,12 @@ struct TPageEditor {
     int32_t fFitWidth;  // -1 none
     uint32_t* fItemCounts;  // TOVA_EDITOR_ITEM_COUNTS, nil when statistics are not kept
     const struct TPageEditorTextSource* fTextSource;  // what line wrapping reads and measures text with
+    int32_t fMarkerGap;  // pixels between an outside list marker and its text
 };
+
+// The marker gap a pane starts with, and the most any setting gives.
+inline constexpr int32_t TOVA_EDITOR_MARKER_GAP_DEFAULT = 4;
+inline constexpr int32_t TOVA_EDITOR_MARKER_GAP_MAX = 10;
 
 // Once with the pane's page layout.
 void TPageEditor_Construct(TPageEditor* editor, const TPageEditorClass* klass, TBrowserPane* pane);

@@ -205,6 +205,7 @@ enum : uint32_t {
     TOVA_EDITOR_PARA_WRAPPED = 0x1,
     TOVA_EDITOR_PARA_CLOSED = 0x2,
     TOVA_EDITOR_PARA_HOLDS_FLOATS = 0x8,
+    TOVA_EDITOR_PARA_BLANK_TAIL = 0x10,  // the flow ended in a line with no content, which got no LINE
 };
 
 enum : uint32_t { TOVA_EDITOR_TEXTDECOR_BLINK = 0x8, TOVA_EDITOR_TEXTDECOR_BLINKPHASE = 0x20 };

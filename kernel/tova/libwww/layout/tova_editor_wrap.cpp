@@ -315,13 +315,22 @@ bool PlaceEdge(Wrap* w, tova_pix mark, bool open)
 
 // A list marker: an outside one stands left of the line's start, an inside
 // one takes its room on the line.
+bool IsGlyphMarker(int32_t list_style_type)
+{
+    return list_style_type == TOVA_STYLE_ENUM_DISC || list_style_type == TOVA_STYLE_ENUM_CIRCLE ||
+           list_style_type == TOVA_STYLE_ENUM_SQUARE;
+}
+
+// The room between an outside marker and its text; the browser's setting
+// holds it within a few pixels however it was set.
+int32_t MarkerGap(const TPageEditor* e) { return Max(0, Min(e->fMarkerGap, TOVA_EDITOR_MARKER_GAP_MAX)); }
+
 void PlaceMarker(Wrap* w, tova_pix marker)
 {
     TPageEditor* e = w->fEditor;
     const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(e, marker);
     int32_t width = 0, height = 0;
-    if (m.fListStyleType == TOVA_STYLE_ENUM_DISC || m.fListStyleType == TOVA_STYLE_ENUM_CIRCLE ||
-        m.fListStyleType == TOVA_STYLE_ENUM_SQUARE) {
+    if (IsGlyphMarker(m.fListStyleType)) {
         height = w->fSource->fTextHeight(w->fSource->fUser, m.fInline) / 2;
         width = height;  // the glyph: a square of half the text's height
     } else if (m.fListStyleType != TOVA_STYLE_ENUM_NONE) {
@@ -332,7 +341,7 @@ void PlaceMarker(Wrap* w, tova_pix marker)
         height = w->fSource->fTextHeight(w->fSource->fUser, m.fInline);
     }
     const bool inside = (m.fWord & 1u) != 0;
-    const int32_t x = inside ? w->fPen + w->fPending : w->fPen - width;
+    const int32_t x = inside ? w->fPen + w->fPending : w->fPen - width - (width > 0 ? MarkerGap(e) : 0);
     if (!w->fMeasure)
         TPageEditor_EditAs<TEditorMarker>(e, marker, [&](TEditorMarker* r) {
             r->fRect.fX = x;
@@ -368,6 +377,11 @@ bool FillLine(Wrap* w, int32_t indent)
         case TOVA_EDITOR_TYPEID_IFRAME: ends = PlaceAtomic(w, item); break;
         case TOVA_EDITOR_TYPEID_LINEBREAK:
             FlushWord(w, 0);
+            // A break alone on its line still gives the line its element's height.
+            if (w->fLineHeight == 0) {
+                const tova_pix break_inline = TPageEditor_Read(w->fEditor, item, &TEditorLineBreak::fInline);
+                w->fLineHeight = w->fSource->fTextHeight(w->fSource->fUser, break_inline);
+            }
             w->fLongestWord = Max(w->fLongestWord, w->fPending);
             RecordBreak(w, item, 0, kBreakAfter, w->fPen + w->fPending);
             w->fForced = true;
@@ -499,6 +513,18 @@ TextMetrics MetricsOf(Wrap* w, tova_pix inline_item)
     return m;
 }
 
+// The top of a marker relative to its line's baseline: a number stands as
+// its text does; a glyph is centred a little above the middle of the
+// ascent, where the small letters of its text are.
+int32_t MarkerTop(Wrap* w, tova_pix marker)
+{
+    TPageEditor* e = w->fEditor;
+    const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(e, marker);
+    const TextMetrics metrics = MetricsOf(w, m.fInline);
+    if (!IsGlyphMarker(m.fListStyleType)) return -metrics.fAscent;
+    return -(metrics.fAscent * 2 / 5) - m.fRect.fHeight / 2;
+}
+
 bool IsReplaced(int32_t type)
 {
     return type == TOVA_EDITOR_TYPEID_IMAGE || type == TOVA_EDITOR_TYPEID_INPUT || type == TOVA_EDITOR_TYPEID_EMBED ||
@@ -571,8 +597,7 @@ LineBox MeasureLineBox(Wrap* w, tova_pix first, tova_pix last)
             if (p.fAlign == TOVA_STYLE_ENUM_TOP || p.fAlign == TOVA_STYLE_ENUM_BOTTOM) tallest = Max(tallest, p.fHeight);
             else add(p.fTop, p.fHeight);
         } else if (type == TOVA_EDITOR_TYPEID_MARKER && TPageEditor_Read(e, i, &TEditorMarker::fRect).fWidth > 0) {
-            const TextMetrics m = MetricsOf(w, TPageEditor_Read(e, i, &TEditorMarker::fInline));
-            add(-m.fAscent, TPageEditor_Read(e, i, &TEditorMarker::fRect).fHeight);
+            add(MarkerTop(w, i), TPageEditor_Read(e, i, &TEditorMarker::fRect).fHeight);
         }
         if (i == last) break;
     }
@@ -694,7 +719,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
             break;
         }
         case TOVA_EDITOR_TYPEID_MARKER: {
-            const int32_t y = w->fMeasure ? w->fLineY : text_top(TPageEditor_Read(e, i, &TEditorMarker::fInline));
+            const int32_t y = w->fMeasure ? w->fLineY : at(MarkerTop(w, i));
             TPageEditor_EditAs<TEditorMarker>(e, i, [&](TEditorMarker* m) {
                 m->fRect.fX += dx;
                 m->fRect.fY = y;
@@ -726,6 +751,42 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
     w->fWidestLine = Max(w->fWidestLine, w->fLeft + Max(pen, 0));
     *out_next = next;
     return true;
+}
+
+// The items of a line without content stand at its y with no height, so
+// that hit tests and drawing find them placed.
+void PlaceBlankTail(Wrap* w, tova_pix first)
+{
+    TPageEditor* e = w->fEditor;
+    for (tova_pix i = first; i; i = TPageEditor_NextFlowItem(e, i)) {
+        switch (TypeOf(e, i)) {
+        case TOVA_EDITOR_TYPEID_TEXTFRAGMENT:
+            TPageEditor_EditAs<TEditorTextFragment>(e, i, [&](TEditorTextFragment* r) {
+                r->fLineY = w->fLineY;
+                r->fWidth = 0;
+            });
+            break;
+        case TOVA_EDITOR_TYPEID_OPENINLINE:
+            TPageEditor_EditAs<TEditorOpenInline>(e, i, [&](TEditorOpenInline* m) {
+                m->fRect.fY = w->fLineY;
+                m->fRect.fHeight = 0;
+            });
+            break;
+        case TOVA_EDITOR_TYPEID_CLOSEINLINE:
+            TPageEditor_EditAs<TEditorCloseInline>(e, i, [&](TEditorCloseInline* m) {
+                m->fRect.fY = w->fLineY;
+                m->fRect.fHeight = 0;
+            });
+            break;
+        default:
+            if (IsReplaced(TypeOf(e, i)))
+                TPageEditor_EditAs<TEditorReplaced>(e, i, [&](TEditorReplaced* r) {
+                    r->fRect.fY = w->fLineY;
+                    r->fRect.fHeight = 0;
+                });
+            break;
+        }
+    }
 }
 
 // The free interval at the line's y, in the paragraph's coordinates.
@@ -855,6 +916,8 @@ void TPageEditor_UnwrapParagraph(TPageEditor* editor, tova_pix paragraph)
             f->fLineY = INT_MIN;
         });
     }
+    TPageEditor_EditAs<TEditorParagraph>(editor, paragraph,
+                                         [](TEditorParagraph* p) { p->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_BLANK_TAIL); });
     TPageEditor_ReleaseParagraphLines(editor, paragraph, 0);
     int32_t* resume = ResumeWords(editor);
     if (tova_pix(resume[kResumeParagraph]) == paragraph) resume[kResumeParagraph] = 0;
@@ -880,6 +943,7 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     bool ok = true;
     int32_t moved = 0;
     bool refilled_anywhere = false;
+    bool blank_tail = false;
     while (w.fItem) {
         LineSpace(&w);
         const tova_pix line_start = w.fItem;
@@ -892,6 +956,13 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
             resume[kResumeItem] = int32_t(line_start);
             resume[kResumeY] = w.fLineY;
             request->fSuspended = tova_true;
+            break;
+        }
+        // Spaces and empty inline edges left at the end of the flow make no line: the
+        // whitespace between blocks then takes no room and lets their margins meet.
+        if (exhausted && !w.fHasContent && !w.fForced) {
+            PlaceBlankTail(&w, line_start);
+            blank_tail = true;
             break;
         }
         // A line too wide beside floats moves down to where they leave room.
@@ -946,6 +1017,7 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
         p->fHeight = w.fLineY;
         if (p->fWidth < 0) p->fWidth = w.fWidestLine;
         if (!request->fSuspended) p->fParaFlag |= TOVA_EDITOR_PARA_WRAPPED;
+        if (blank_tail) p->fParaFlag |= TOVA_EDITOR_PARA_BLANK_TAIL;
     });
     TearDown(&w);
     return ok ? tova_true : tova_false;

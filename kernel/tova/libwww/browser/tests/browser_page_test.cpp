@@ -580,3 +580,41 @@ TEST_F(BrowserPageTest, AnInlineMeasuresAndDrawsInItsOwnPageFont)
     // Without an inline the page's default font answers.
     EXPECT_EQ(source->fTextWidth(source->fUser, tova_pix_nil, "ab", 2), 14);
 }
+
+TEST_F(BrowserPageTest, WhitespaceBetweenBlocksTakesNoRoomAndListMarkersStandInTheirItemsFont)
+{
+    ASSERT_TRUE(Load("<html><body>\n<h1>Head</h1>\n<p>Text</p>\n<ul>\n<li style=\"font-size: 30px\">Big</li>\n</ul>\n"
+                     "</body></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    auto block_of = [&](int32_t tag) {
+        const std::vector<tova_pix> items = ItemsOf(tag);
+        EXPECT_EQ(items.size(), 1u);
+        return items.empty() ? TEditorBlock{}
+                             : TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_Read(editor, items[0], &TEditorElement::fBox));
+    };
+    const TEditorBlock h1 = block_of(TOVA_HTML_TAG_H1), p = block_of(TOVA_HTML_TAG_P), ul = block_of(TOVA_HTML_TAG_UL);
+    ASSERT_GT(h1.fMargin[TOVA_EDITOR_SIDE_BOTTOM], 0);
+    ASSERT_GT(p.fMargin[TOVA_EDITOR_SIDE_TOP], 0);
+    // The blocks stand their larger margin apart, with nothing for the line ends between them.
+    EXPECT_EQ(p.fY - (h1.fY + h1.fHeight), std::max(h1.fMargin[TOVA_EDITOR_SIDE_BOTTOM], p.fMargin[TOVA_EDITOR_SIDE_TOP]));
+    EXPECT_EQ(ul.fY - (p.fY + p.fHeight), std::max(p.fMargin[TOVA_EDITOR_SIDE_BOTTOM], ul.fMargin[TOVA_EDITOR_SIDE_TOP]));
+
+    // The bullet is measured in its list item's font and stands clear of the text,
+    // above the baseline.
+    const tova_pix li = TPageEditor_Read(editor, ItemsOf(TOVA_HTML_TAG_LI).at(0), &TEditorElement::fBox);
+    const tova_pix paragraph = TTree_FirstChild(&editor->fTree, li);
+    ASSERT_EQ(TPageEditor_ItemTypeID(editor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
+    const tova_pix marker = TTree_FirstChild(&editor->fTree, paragraph);
+    ASSERT_EQ(TPageEditor_ItemTypeID(editor, marker), TOVA_EDITOR_TYPEID_MARKER);
+    const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(editor, marker);
+    EXPECT_EQ(m.fRect.fHeight, 12);  // half the large font's 25
+    EXPECT_EQ(m.fRect.fX + m.fRect.fWidth, -TOVA_EDITOR_MARKER_GAP_DEFAULT);
+    const tova_pix line = TTree_FirstChild(&editor->fTree, TPageEditor_Read(editor, paragraph, &TEditorParagraph::fLineRoot));
+    const TEditorLineRecord l = TPageEditor_CopyOf<TEditorLine>(editor, line).fLine;
+    EXPECT_EQ(l.fHeight, 25);
+    EXPECT_GT(m.fRect.fY, l.fY + l.fBaseline - 20);  // below the font's ascent
+    EXPECT_LT(m.fRect.fY + m.fRect.fHeight, l.fY + l.fBaseline);
+}

@@ -1,11 +1,13 @@
 // Line wrapping: lines of text beside floats, exact fits, forced breaks, images, time budgets and
 // resumption, width measurement, the Japanese rules at a line's end.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/layout/tests/editor_test_support.h"
 #include "tova/libwww/layout/tova_editor_floatband.h"
+#include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
 namespace {
@@ -371,14 +373,61 @@ TEST_F(EditorWrapTest, ListMarkersStandOutsideOrTakeTheirRoomInside)
     Change<TEditorMarker>(marker, [](TEditorMarker* m) { m->fListStyleType = TOVA_STYLE_ENUM_DECIMAL; });
     AddText("ab");
     Close();
-    Wrap();
-    EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fX, -20);  // "3." left of the content
+    // "3." left of the content, the marker gap apart; the gap setting is held within 0 to 10.
+    for (const auto& [gap, x] : {std::pair{0, -20}, {4, -24}, {50, -30}, {-3, -20}}) {
+        fEditor.fMarkerGap = gap;
+        Wrap();
+        EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fX, x) << gap;
+    }
     EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fWidth, 20);
     EXPECT_EQ(Lines()[0].fWidth, 20);
     Change<TEditorMarker>(marker, [](TEditorMarker* m) { m->fWord |= 1u; });  // inside
     Wrap();
     EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fX, 0);
     EXPECT_EQ(Lines()[0].fWidth, 40);
+}
+
+TEST_F(EditorWrapTest, AFlowOfNothingButSpacesMakesNoLine)
+{
+    struct Row {
+        const char* fName;
+        bool fSpan, fBreak;
+        std::string fText;
+        size_t fLines;
+        int32_t fHeight;
+        bool fBlankTail;
+    } const rows[] = {
+        {"spaces alone", false, false, "   ", 0, 0, true},
+        {"a span of spaces", true, false, " ", 0, 0, true},
+        {"text before spaces", false, false, "ab  ", 1, 12, false},
+        {"a line break alone", false, true, "", 1, 12, false},
+        {"spaces after a line break", false, true, " ", 1, 12, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fText.clear();
+        SetUp();
+        SetWidth(100);
+        if (row.fBreak) {
+            ASSERT_NE(TPageEditor_NewLineBreak(&fEditor, fParagraph, tova_pix_nil, fInline, TOVA_STYLE_ENUM_NONE),
+                      tova_pix_nil);
+        }
+        if (row.fSpan) {
+            const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+            tova_pix open = tova_pix_nil, close = tova_pix_nil;
+            AddSpan(span, row.fText, &open, &close);
+        } else if (!row.fText.empty()) {
+            AddText(row.fText);
+        }
+        Close();
+        Wrap();
+        EXPECT_EQ(Lines().size(), row.fLines);
+        const TEditorParagraph p = Get<TEditorParagraph>(fParagraph);
+        EXPECT_EQ(p.fHeight, row.fHeight);
+        EXPECT_EQ((p.fParaFlag & TOVA_EDITOR_PARA_BLANK_TAIL) != 0, row.fBlankTail);
+        EXPECT_EQ(TPageEditor_IsParagraphEmpty(&fEditor, fParagraph) != 0, row.fLines == 0);
+        TearDown();
+    }
 }
 
 TEST_F(EditorWrapTest, UnderNowrapTheLineOverflows)
