@@ -665,6 +665,33 @@ void TPageEditor_FreeTableInfos(TPageEditor* editor, tova_pix root)
     });
 }
 
+void TPageEditor_RemoveTable(TPageEditor* editor, tova_pix table)
+{
+    if (!table) return;
+    TOVA_ASSERT(TPageEditor_ItemTypeID(editor, table) == TOVA_EDITOR_TYPEID_TABLE);
+    // The grids' arrays live in the tank, outside the tree's bag, and the
+    // records hang off the TABLE items unlinked: removing the subtree alone
+    // would lose them, for this table and every table nested in its cells.
+    TPageEditor_WalkDown(editor, table, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_TABLE) {
+            const tova_pix info = TPageEditor_TableInfoOf(editor, pix);
+            const tova_pix hangs = tova_pix(uint32_t(TPageEditor_TableWord(editor, pix, TOVA_EDITOR_TABLE_OVERHANG)));
+            TPageEditor_FreeTableInfo(editor, info);
+            if (info) TTree_Remove(&editor->fTree, info);
+            if (hangs) {
+                uint32_t* counts = editor->fItemCounts;
+                if (counts && counts[TOVA_EDITOR_STATS_BLOCKINFOEX] > 0) --counts[TOVA_EDITOR_STATS_BLOCKINFOEX];
+                TTree_Remove(&editor->fTree, hangs);
+            }
+            TPageEditor_SetTableWord(editor, pix, TOVA_EDITOR_TABLE_INFO, 0);
+            TPageEditor_SetTableWord(editor, pix, TOVA_EDITOR_TABLE_OVERHANG, 0);
+        }
+        TPageEditor_UncountItem(editor, pix);
+        return 0;
+    });
+    TTree_Remove(&editor->fTree, table);
+}
+
 // ---- Width-measure pass --------------------------------------------------------------------------
 tova_bool TPageEditor_MeasureTable(TPageEditor* editor, tova_pix table)
 {

@@ -149,6 +149,9 @@ void TPageEditor_UnlockTableInfo(TPageEditor* editor, tova_pix info, TTableGridS
 void TPageEditor_FreeTableInfo(TPageEditor* editor, tova_pix info);
 // The same for every table of a subtree.
 void TPageEditor_FreeTableInfos(TPageEditor* editor, tova_pix root);
+// Unlinks and frees a TABLE item with its subtree, the table records and
+// overhang records of it and of the tables nested in it included.
+void TPageEditor_RemoveTable(TPageEditor* editor, tova_pix table);
 // The table record of a TABLE item and the table words, by one pin each.
 tova_pix TPageEditor_TableInfoOf(TPageEditor* editor, tova_pix table);
 int32_t TPageEditor_TableWord(TPageEditor* editor, tova_pix table, int32_t n);

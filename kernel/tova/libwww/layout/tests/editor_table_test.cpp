@@ -578,6 +578,29 @@ TEST_F(EditorTableTest, ANowrapCellWithAPixelWidthTakesItAsItsMinimum)
     });
 }
 
+TEST_F(EditorTableTest, RemovingAMeasuredTableFreesTheGridsOfItAndOfTheTablesInItsCells)
+{
+    Table();
+    const tova_pix outer = fTable, outer_wrapper = Box(fTableElement);
+    const tova_pix cell = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)));
+    fTableElement = Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE)}, cell);
+    const tova_pix inner = TTree_LastChild(&fEditor.fTree, Box(fTableElement));
+    Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)));
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, inner));
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, outer));
+    const TPageEditorBlockInfoEx hangs{1, 2, 3, 4};
+    ASSERT_TRUE(TPageEditor_SetTableOverhangs(&fEditor, outer, &hangs));
+    TTankUsage measured{};
+    tova_std_memory_debug_usage(&measured);
+
+    TPageEditor_RemoveTable(&fEditor, outer);
+    TTankUsage removed{};
+    tova_std_memory_debug_usage(&removed);
+    // Each one-cell grid holds a cell, a column and a row array.
+    EXPECT_LE(removed.fHandles, measured.fHandles - 6);
+    EXPECT_EQ(TTree_FirstChild(&fEditor.fTree, outer_wrapper), tova_pix_nil);
+}
+
 TEST_F(EditorTablePageTest, AParsedTableWithSpansAndRulesPlacesItsCellsOnItsColumns)
 {
     fTableAttributes = true;
