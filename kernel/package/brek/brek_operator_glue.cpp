@@ -88,9 +88,10 @@ int32_t AcceptCommand(CBrowserClient* client, TBrowserCommand* command, TBrowser
 
 int32_t RefuseCommand(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
-    // Without the secure connections there is no certificate to confirm or
-    // to offer; a request for one is refused rather than waved through.
-    return ReplyWith(client, command, answer, 0);
+    // The operator confirms no certificate and offers none; a request for
+    // one is refused rather than waved through. For a client certificate
+    // "none" is -1: 0 would choose the first one.
+    return ReplyWith(client, command, answer, command->fCode == 9 ? -1 : 0);
 }
 
 int32_t OnlyReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)

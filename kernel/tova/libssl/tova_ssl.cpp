@@ -35,6 +35,7 @@ struct TSSL {
     int32_t fPort;
     uint32_t fVerification;      // OR over the chain
     uint32_t fDepthBits[kCertList_Capacity];
+    int32_t fClientCert;         // the host's choice of client certificate, -1 none
 };
 
 namespace {
@@ -217,6 +218,7 @@ TSSL* SSL_New(TSSLClass* klass, uint32_t tls_flags, const char* host, int32_t po
     self->fSocket = -1;
     self->fTLSFlags = tls_flags;
     self->fPort = port;
+    self->fClientCert = -1;
     self->fSSL = SSL_new(static_cast<SSL_CTX*>(klass->fContext));
     bool ok = self->fSSL && SSL_set_ex_data(self->fSSL, gExIndex, self) == 1;
     if (ok)
@@ -296,6 +298,10 @@ void TSSL_ServerCertConfirm(TSSL* self, int32_t, int32_t answer)
     else
         Fail(self, TOVA_E_SSL_CERT_REFUSED);
 }
+
+void TSSL_ClientCertSelect(TSSL* self, int32_t index) { self->fClientCert = index < 0 ? -1 : index; }
+
+int32_t TSSL_ClientCertChoice(const TSSL* self) { return self->fClientCert; }
 
 tova_bool TSSL_IsAwaitingConfirm(const TSSL* self) { return self->fPhase == kPhaseConfirm; }
 

@@ -62,6 +62,11 @@ void TSSL_Delete(TSSL* self);
 int32_t TSSL_ConnectProgress(TSSL* self);
 // The host's answer to a confirmation asked for: non-zero accepts.
 void TSSL_ServerCertConfirm(TSSL* self, int32_t value, int32_t answer);
+// The host's choice among the client certificates offered (an index, -1
+// none). The handshake does not present a client certificate yet; the
+// choice is kept for the connection.
+void TSSL_ClientCertSelect(TSSL* self, int32_t index);
+int32_t TSSL_ClientCertChoice(const TSSL* self);
 // True while the handshake waits for the host's confirmation.
 tova_bool TSSL_IsAwaitingConfirm(const TSSL* self);
 int32_t TSSL_Read(TSSL* self, void* buffer, int32_t length);

@@ -279,6 +279,8 @@ void HTTPStream_SetDNSServer(HTTPStreamClass* self, const TInetAddress* primary,
 void HTTPStream_SetDNSPort(HTTPStreamClass* self, int32_t port);
 tova_bool HTTPStream_SetWakeUpCallback(HTTPStreamClass* self, THTTPStreamWakeUpProc proc, void* user);
 void HTTPStream_SetNotifyStateProc(HTTPStreamClass* self, THTTPStreamNotifyProc proc, void* user);
+// Called with a secure connection of the class's streams before it goes.
+void HTTPStream_SetStreamEndProc(HTTPStreamClass* self, THTTPStreamEndProc proc, void* user);
 void HTTPStream_SetProxyConnectProc(HTTPStreamClass* self, THTTPStreamProxyConnectProc proc, void* user);
 void HTTPStream_SetDebugProc(HTTPStreamClass* self, THTTPStreamDebugProc debug, THTTPStreamStateProc state);
 

@@ -441,6 +441,11 @@ void HTTPStream_SetNotifyStateProc(HTTPStreamClass* self, THTTPStreamNotifyProc 
     self->fNotifyStateUser = user;
 }
 
+void HTTPStream_SetStreamEndProc(HTTPStreamClass* self, THTTPStreamEndProc proc, void* user)
+{
+    THTTPStreamPool_SetEndProc(&self->fPool, proc, user);
+}
+
 void HTTPStream_SetProxyConnectProc(HTTPStreamClass* self, THTTPStreamProxyConnectProc proc, void* user)
 {
     self->fProxyConnectProc = proc;

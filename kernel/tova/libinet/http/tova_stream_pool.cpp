@@ -42,6 +42,7 @@ void CloseStream(THTTPStreamPool* self, THTTPTCPStream* s, bool notify)
 {
     StreamPool_Observe(self, s, nullptr, kEvStreamClosed);
     if (Has(s, TOVA_HTTP_TCPSTREAM_OPENED) && s->fClass) {
+        THTTPStreamPool_EndSecure(self, s);
         if (notify)
             s->fClass->fCloseNotify(s->fClass->fUser, s->fTCPDesc);
         s->fClass->fClose(s->fClass->fUser, s->fTCPDesc);
@@ -286,9 +287,26 @@ tova_bool THTTPStreamPool_Initialize(THTTPStreamPool* self)
     self->fFlags |= 0x2;
     self->fLog = nullptr;
     self->fObserver = nullptr;
+    self->fEndProc = nullptr;
+    self->fEndUser = nullptr;
     StreamPool_Log(self, "THTTPStreamPool_Initialize() streams = %d, entries = %d", TOVA_HTTP_STREAM_MAX_STREAMS,
         TOVA_HTTP_STREAM_MAX_ENTRIES);
     return tova_true;
+}
+
+void THTTPStreamPool_SetEndProc(THTTPStreamPool* self, THTTPStreamEndProc proc, void* user)
+{
+    self->fEndProc = proc;
+    self->fEndUser = user;
+}
+
+void THTTPStreamPool_EndSecure(THTTPStreamPool* self, const THTTPTCPStream* s)
+{
+    if (!self->fEndProc || !s->fClass || !s->fClass->fUser || !Has(s, TOVA_HTTP_TCPSTREAM_SSL) ||
+        s->fTCPDesc < 0 || s->fTCPDesc >= TOVA_HTTP_STREAM_MAX_STREAMS)
+        return;
+    if (const TSSL* ssl = s->fClass->fUser[s->fTCPDesc].fSSL)
+        self->fEndProc(ssl, self->fEndUser);
 }
 
 void THTTPStreamPool_Finalize(THTTPStreamPool* self)

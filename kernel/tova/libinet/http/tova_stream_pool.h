@@ -144,6 +144,9 @@ struct THTTPStreamPoolEntry {
 
 using THTTPStreamPoolLogProc = void (*)(const char* format, ...);
 using THTTPStreamPoolObserverProc = void (*)(const void* a, const void* b, int32_t event);
+// Told of a secure connection just before it is deleted with its stream, so
+// that a confirmation still waiting on it is let go first.
+using THTTPStreamEndProc = void (*)(const TSSL* ssl, void* user);
 
 struct THTTPStreamPool {
     THTTPTCPStreamClass fTCPProcs;
@@ -158,6 +161,8 @@ struct THTTPStreamPool {
     uint32_t fFlags;  // 0x2: timer suspension enabled
     THTTPStreamPoolLogProc fLog;
     THTTPStreamPoolObserverProc fObserver;
+    THTTPStreamEndProc fEndProc;
+    void* fEndUser;
 };
 
 tova_bool THTTPStreamPool_Initialize(THTTPStreamPool* self);
@@ -193,6 +198,9 @@ tova_bool THTTPStreamPool_OwnsSocket(THTTPStreamPool* self, int32_t socket);
 void THTTPStreamPool_SetDebugProcs(THTTPStreamPool* self, THTTPStreamPoolLogProc log,
                                    THTTPStreamPoolObserverProc observer);
 void THTTPStreamPool_Dump(THTTPStreamPool* self);
+void THTTPStreamPool_SetEndProc(THTTPStreamPool* self, THTTPStreamEndProc proc, void* user);
+// Runs the end procedure for the stream's secure connection, when it has one.
+void THTTPStreamPool_EndSecure(THTTPStreamPool* self, const THTTPTCPStream* s);
 int32_t HTTPHeader_FindEnd(const uint8_t* bytes, int32_t length);
 
 // ---- Connection procedures, proxy tunnel and TLS start -----------------------------------

@@ -223,6 +223,7 @@ THTTPTCPStream* TunnelStream(THTTPStreamPool* self, int32_t desc, int32_t* out_a
 
 void GiveUp(THTTPStreamPool* self, THTTPStreamPoolEntry* entry, THTTPTCPStream* s)
 {
+    THTTPStreamPool_EndSecure(self, s);
     s->fClass->fCloseNotify(s->fClass->fUser, s->fTCPDesc);
     s->fClass->fClose(s->fClass->fUser, s->fTCPDesc);
     THTTPTCPStream_Reset(s);

@@ -490,6 +490,10 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
     case 7:
         result = TBrowser_AnswerChannelDialog(browser, command, &reply);
         break;
+    case 8:
+    case 9:
+        TBrowser_AnswerSecureDialog(command, &reply);
+        break;
     case 16:
         // Without unload handlers the window may close at once.
         if (reply.fAnswer != 0 && command->fWindow) {
@@ -597,6 +601,8 @@ bool NewHTTPChannel(TBrowser* browser)
     HTTPChannel_SetRedirectDialogProc(http, TBrowser_RedirectDialogProc, browser);
     HTTPChannel_SetAuthDialogProc(http, TBrowser_AuthDialogProc, browser);
     HTTPChannel_SetCloseHook(http, TBrowser_ChannelCloseHook, browser);
+    HTTPStream_SetNotifyStateProc(&http->fStreamClass, TBrowser_StreamStateHook, browser);
+    HTTPStream_SetStreamEndProc(&http->fStreamClass, TBrowser_StreamEndHook, browser);
     browser->fHTTPChannel = http;
     browser->fMetaCookieProc = MetaSetCookie;
     browser->fMetaCookieStore = &http->fStreamClass;
@@ -802,8 +808,6 @@ void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t kind, int32_t typ
         browser->fPixelMapTypes[kind] = type;
 }
 
-void TBrowser_EnableServerCertConfirmDialog(TBrowser* browser) { browser->fDialogs |= 8u; }
-void TBrowser_EnableClientCertSelectDialog(TBrowser* browser) { browser->fDialogs |= 16u; }
 
 int32_t TBrowser_OpenCertDB(TBrowser* browser, TCertList** list)
 {

@@ -20,6 +20,8 @@
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tova_base.h"
 
+struct TPostData;
+
 struct TBrowser;
 struct TBrowserWindow;
 struct TBrowserPane;
@@ -300,11 +302,16 @@ struct TBrowserCommand {
             tova_vhandle fUser;
             tova_vhandle fPassword;
             TFixedString fProxyHost;
+            TPostData* fPostData;  // codes 4 and 6: one reference to the request's data, or none
         } fRedirect;  // codes 4 to 7: the HTTP channel first
         struct {
             void* fConnection;
             intptr_t fValue;
+            TCertList* fList;  // owned copy: the server's chain (8) or the certificates offered (9)
         } fSecure;  // codes 8 and 9
+        struct {
+            uint32_t fBit;  // 1 shifted by the stream's state kind
+        } fStreamState;  // code 23
         struct {
             TFixedString fTarget;  // none for "_blank" and no name
             int32_t fKind;         // 8: opened by a script
@@ -392,6 +399,7 @@ enum : int32_t {
     kBrowserPref_Magnification = 88,
     kBrowserPref_MaxStreams = 103,
     kBrowserPref_MinProgressWait = 109,
+    kBrowserPref_StreamNotifyMask = 132,  // stream states the host hears of (bit = 1 << kind)
     kBrowserPref_ProxyHost = 142,
     kBrowserPref_SSLFlags = 147,
     kBrowserPref_ImageMag = 159,
@@ -512,7 +520,6 @@ struct TBrowser {
     TBrowserCharFallbackProc fCharFallback;
     TBrowserNewWindowProc fNewWindowProc;
     void* fNewWindowData;
-    uint32_t fDialogs;  // bits 8 server cert, 16 client cert (the HTTP dialogs live in the channel class)
     int32_t fDefaultImages;
     int32_t fPixelMapTypes[3];
     int32_t fHelperTypes[4];
@@ -589,8 +596,12 @@ void TBrowser_EnablePostDialog(TBrowser* browser);
 void TBrowser_DisableConnectDialog(TBrowser* browser);
 void TBrowser_EnableAuthDialog(TBrowser* browser);
 void TBrowser_DisableAuthDialog(TBrowser* browser);
-void TBrowser_EnableServerCertConfirmDialog(TBrowser* browser);
-void TBrowser_EnableClientCertSelectDialog(TBrowser* browser);
+// The certificate dialogs go into the HTTP stream library's slots; each
+// enable answers the library's result.
+tova_bool TBrowser_EnableServerCertConfirmDialog(TBrowser* browser);
+void TBrowser_DisableServerCertConfirmDialog(TBrowser* browser);
+tova_bool TBrowser_EnableClientCertSelectDialog(TBrowser* browser);
+void TBrowser_DisableClientCertSelectDialog(TBrowser* browser);
 int32_t TBrowser_OpenCertDB(TBrowser* browser, TCertList** list);
 void TBrowser_CloseCertDB(TBrowser* browser, TCertList* list);
 int32_t TBrowser_HelperAppRegisterCommandTypeAvail(TBrowser* browser, int32_t type, void* availProc);

@@ -359,6 +359,8 @@ void TBrowserCommand_Tidy(TBrowserCommand* command)
             ReleaseFixed(&command->u.fOpenWindow.fTarget);
         if (command->fCode >= 4 && command->fCode <= 7)
             TBrowserCommand_TidyChannelDialog(command);
+        if (command->fCode == 8 || command->fCode == 9)
+            TCertList_Delete(command->u.fSecure.fList);
         if (command->fCode == 0 && command->u.fLoad.fCarried) {
             TContentRequest_Tidy(&command->u.fLoad.fRequest);
             command->u.fLoad.fCarried = tova_false;

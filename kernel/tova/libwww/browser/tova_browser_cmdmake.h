@@ -14,10 +14,13 @@ enum : int32_t {
     kBrowserCommand_RedirectDialog = 5,
     kBrowserCommand_PostDialog = 6,
     kBrowserCommand_AuthDialog = 7,
+    kBrowserCommand_ServerCertDialog = 8,
+    kBrowserCommand_ClientCertDialog = 9,
     kBrowserCommand_ScriptDialog = 10,
     kBrowserCommand_OpenWindow = 15,
     kBrowserCommand_CloseWindow = 16,
     kBrowserCommand_CloseNow = 22,
+    kBrowserCommand_StreamState = 23,
     kBrowserCommand_ContentChanged = 25,
     kBrowserCommand_DocProgress = 26,
     kBrowserCommand_PaneNotice = 27,
@@ -34,6 +37,20 @@ int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowser
 // May the HTTP channel follow a redirect (status 307 keeps the method)?
 int32_t TBrowser_PostRedirectDialog(TBrowser* browser, void* channel, int32_t status, intptr_t channelValue,
                                     int32_t method, TFixedString currentURL, TFixedString newURL);
+// May the HTTP channel send this request (code 4, POST data optional) or
+// post this form again (code 6, POST data required)? The command holds a
+// reference to the data, so the host can show what would be sent.
+int32_t TBrowser_PostConnectDialog(TBrowser* browser, void* channel, TFixedString url, int32_t method,
+                                   TPostData* post);
+int32_t TBrowser_PostPostDialog(TBrowser* browser, void* channel, TFixedString url, int32_t method,
+                                TPostData* post);
+// Accept the server's chain (code 8) / which client certificate (code 9)?
+// The command owns a copy of the list; a dropped or cancelled command
+// refuses the chain or chooses none.
+int32_t TBrowser_PostServerCertDialog(TBrowser* browser, TSSL* connection, int32_t value, const TCertList* list);
+int32_t TBrowser_PostClientCertDialog(TBrowser* browser, TSSL* connection, const TCertList* list);
+// A network stream reached a state the host asked to hear of.
+int32_t TBrowser_PostStreamState(TBrowser* browser, uint32_t bit, TFixedString url);
 int32_t TBrowser_PostScriptDialog(TBrowser* browser, TBrowserPane* pane);
 // Open (or find) the target window: "_blank" and no name carry no target.
 int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const char* target, TFixedString referrer,
@@ -69,3 +86,7 @@ int32_t TBrowser_AnswerChannelDialog(TBrowser* browser, TBrowserCommand* command
 void TBrowserCommand_TidyChannelDialog(TBrowserCommand* command);
 // The cancel procedure of codes 4 to 7: the channel's refusal.
 void TBrowserCommand_RefuseChannelDialog(TBrowserCommand* command);
+// Codes 8 and 9: the answer goes to the secure connection; the cancel
+// procedure refuses the chain or chooses no certificate.
+void TBrowser_AnswerSecureDialog(TBrowserCommand* command, const TBrowserReply* reply);
+void TBrowserCommand_RefuseSecureDialog(TBrowserCommand* command);

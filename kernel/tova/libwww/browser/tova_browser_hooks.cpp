@@ -1,6 +1,7 @@
 // Browser core: the HTTP channel's dialogs as commands to the host.
 #include "tova/libwww/browser/tova_browser_hooks.h"
 
+#include "tova/libinet/content/tova_postdata.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -40,45 +41,63 @@ bool Post(TBrowser* browser, TBrowserCommand* command)
     return false;
 }
 
-// Codes 4 and 6: the channel waits (-2) for the host's yes or no.
-int32_t PostConfirm(TBrowser* browser, int32_t code, THTTPChannel* channel, TFixedString url, int32_t method)
+// Codes 4 and 6: the channel and its request; the data is shared by
+// reference (it is not changed once the request holds it).
+int32_t PostConfirm(TBrowser* browser, int32_t code, void* channel, TFixedString url, int32_t method,
+                    TPostData* post)
 {
-    if (!browser || !channel)
-        return TOVA_E_NOMEM;
+    if (!browser || !channel || !url)
+        return 0;
     TBrowserCommand command;
     TBrowserCommand_Initialize(&command);
     command.fCode = code;
     command.fCancelProc = TBrowserCommand_RefuseChannelDialog;
     command.u.fRedirect.fChannel = channel;
     command.u.fRedirect.fMethod = method;
-    if (url) {
+    {
         TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
         command.fURL = FixedString_NewFS(url);
-        if (!command.fURL) {
-            TBrowserCommand_Tidy(&command);
-            return TOVA_E_NOMEM;
-        }
     }
+    if (!command.fURL) {
+        TBrowserCommand_Tidy(&command);
+        return 0;
+    }
+    command.u.fRedirect.fPostData = post ? TPostData_Ref(post) : nullptr;
     TBrowserCommand_CopyURLText(url, command.fMessage);
-    return Post(browser, &command) ? int32_t(TOVA_HTTPCHANNEL_DIALOG_RAISED) : int32_t(TOVA_E_NOMEM);
+    return Post(browser, &command) ? 1 : 0;
 }
 
+int32_t Waits(int32_t posted) { return posted ? int32_t(TOVA_HTTPCHANNEL_DIALOG_RAISED) : int32_t(TOVA_E_NOMEM); }
+
+TBrowser* BrowserOf(void* user) { return static_cast<TBrowser*>(user); }
+
 }  // namespace
+
+int32_t TBrowser_PostConnectDialog(TBrowser* browser, void* channel, TFixedString url, int32_t method,
+                                   TPostData* post)
+{
+    return PostConfirm(browser, kBrowserCommand_ConnectDialog, channel, url, method, post);
+}
+
+int32_t TBrowser_PostPostDialog(TBrowser* browser, void* channel, TFixedString url, int32_t method,
+                                TPostData* post)
+{
+    TOVA_ASSERT(post != nullptr);
+    return post ? PostConfirm(browser, kBrowserCommand_PostDialog, channel, url, method, post) : 0;
+}
 
 int32_t TBrowser_ConnectDialogProc(THTTPChannel* channel, TFixedString url, int32_t method, TPostData* post,
                                    void* user)
 {
-    (void)post;
-    return PostConfirm(static_cast<TBrowser*>(user), kBrowserCommand_ConnectDialog, channel, url, method);
+    return Waits(TBrowser_PostConnectDialog(BrowserOf(user), channel, url, method, post));
 }
 
 int32_t TBrowser_PostDialogProc(THTTPChannel* channel, TFixedString url, int32_t method, TPostData* post,
                                 void* user)
 {
-    (void)post;
-    if (!channel || !THTTPChannel_IsPostResend(channel))
+    if (!channel || !post || !THTTPChannel_IsPostResend(channel))
         return 0;
-    return PostConfirm(static_cast<TBrowser*>(user), kBrowserCommand_PostDialog, channel, url, method);
+    return Waits(TBrowser_PostPostDialog(BrowserOf(user), channel, url, method, post));
 }
 
 int32_t TBrowser_RedirectDialogProc(THTTPChannel* channel, int32_t status, uint32_t by_flags, int32_t method,
@@ -218,6 +237,127 @@ void TBrowserCommand_TidyChannelDialog(TBrowserCommand* command)
     if (auth.fProxyHost)
         (void)TFixedString_Delete(auth.fProxyHost);
     auth.fProxyHost = tova_handle_nil;
+    if (auth.fPostData)
+        TPostData_Delete(auth.fPostData);
+    auth.fPostData = nullptr;
+}
+
+// ---- The stream library's hooks -------------------------------------------------------------
+
+namespace {
+
+TSSL* ConnectionOf(const TBrowserCommand* command) { return static_cast<TSSL*>(command->u.fSecure.fConnection); }
+
+int32_t PostSecure(TBrowser* browser, int32_t code, TSSL* connection, int32_t value, const TCertList* list)
+{
+    if (!browser || !connection || !list)
+        return 0;
+    TBrowserCommand command;
+    TBrowserCommand_Initialize(&command);
+    command.fCode = code;
+    command.fCancelProc = TBrowserCommand_RefuseSecureDialog;
+    command.u.fSecure.fConnection = connection;
+    command.u.fSecure.fValue = value;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+        command.u.fSecure.fList = TCertList_Clone(list);
+    }
+    if (!command.u.fSecure.fList) {
+        TBrowserCommand_Tidy(&command);
+        return 0;
+    }
+    return Post(browser, &command) ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t TBrowser_PostServerCertDialog(TBrowser* browser, TSSL* connection, int32_t value, const TCertList* list)
+{
+    return PostSecure(browser, kBrowserCommand_ServerCertDialog, connection, value, list);
+}
+
+int32_t TBrowser_PostClientCertDialog(TBrowser* browser, TSSL* connection, const TCertList* list)
+{
+    return PostSecure(browser, kBrowserCommand_ClientCertDialog, connection, 0, list);
+}
+
+int32_t TBrowser_PostStreamState(TBrowser* browser, uint32_t bit, TFixedString url)
+{
+    if (!browser || !url)
+        return 0;
+    TBrowserCommand command;
+    TBrowserCommand_Initialize(&command);
+    command.fCode = kBrowserCommand_StreamState;
+    command.u.fStreamState.fBit = bit;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+        command.fURL = FixedString_NewFS(url);
+    }
+    if (!command.fURL) {
+        TBrowserCommand_Tidy(&command);
+        return 0;
+    }
+    TBrowserCommand_CopyURLText(url, command.fMessage);
+    return Post(browser, &command) ? 1 : 0;
+}
+
+// The library takes 1 as "accepted": a posted question must make the
+// handshake wait instead, and one that could not be asked refuses.
+int32_t TBrowser_ServerCertDialogProc(TSSL* connection, uint32_t verification, int32_t value, void* user)
+{
+    (void)verification;
+    TCertList* chain = connection ? TSSL_MakeServerCertList(connection) : nullptr;
+    const int32_t posted = chain ? TBrowser_PostServerCertDialog(BrowserOf(user), connection, value, chain) : 0;
+    TCertList_Delete(chain);
+    return posted ? int32_t(TOVA_E_WOULDBLOCK) : 0;
+}
+
+// The certificates offered are the browser's own store.
+int32_t TBrowser_ClientCertDialogProc(TSSL* connection, int32_t value, void* user)
+{
+    (void)value;
+    TBrowser* browser = BrowserOf(user);
+    if (!browser || !TBrowser_PostClientCertDialog(browser, connection, &browser->fCertDB))
+        return -1;
+    return TOVA_E_WOULDBLOCK;
+}
+
+int32_t TBrowser_NotifyStreamState(TBrowser* browser, int32_t state, TFixedString url)
+{
+    const uint32_t bit = 1u << (uint32_t(state) & 31u);
+    const uint32_t mask = browser ? uint32_t(browser->fPrefs[kBrowserPref_StreamNotifyMask]) : 0u;
+    return (mask & bit) ? TBrowser_PostStreamState(browser, bit, url) : 1;
+}
+
+void TBrowser_StreamStateHook(THTTPStream* stream, TFixedString url, int32_t state, void* user)
+{
+    (void)stream;
+    (void)TBrowser_NotifyStreamState(BrowserOf(user), state, url);
+}
+
+void TBrowser_StreamEndHook(const TSSL* connection, void* user)
+{
+    // Cancelling refuses a waiting confirmation, so the connection is not deleted mid-question.
+    if (TBrowser* browser = BrowserOf(user))
+        TBrowser_CancelSecureCommands(browser, connection);
+}
+
+void TBrowser_AnswerSecureDialog(TBrowserCommand* command, const TBrowserReply* reply)
+{
+    TSSL* connection = ConnectionOf(command);
+    if (!connection)
+        return;
+    if (command->fCode == kBrowserCommand_ServerCertDialog)
+        TSSL_ServerCertConfirm(connection, int32_t(command->u.fSecure.fValue), reply->fAnswer);
+    else if (command->fCode == kBrowserCommand_ClientCertDialog)
+        TSSL_ClientCertSelect(connection, reply->fAnswer);
+}
+
+void TBrowserCommand_RefuseSecureDialog(TBrowserCommand* command)
+{
+    TBrowserReply refusal{};
+    refusal.fAnswer = command->fCode == kBrowserCommand_ClientCertDialog ? -1 : 0;
+    TBrowser_AnswerSecureDialog(command, &refusal);
 }
 
 // ---- The switches -----------------------------------------------------------------------------
@@ -259,4 +399,32 @@ void TBrowser_DisableConnectDialog(TBrowser* browser)
 {
     if (browser && browser->fHTTPChannel)
         HTTPChannel_SetConnectDialogProc(browser->fHTTPChannel, nullptr, nullptr);
+}
+
+tova_bool TBrowser_EnableServerCertConfirmDialog(TBrowser* browser)
+{
+    return browser && browser->fHTTPChannel
+               ? HTTPStream_SetSSLServerCertConfirmProc(&browser->fHTTPChannel->fStreamClass,
+                     TBrowser_ServerCertDialogProc, browser)
+               : tova_false;
+}
+
+void TBrowser_DisableServerCertConfirmDialog(TBrowser* browser)
+{
+    if (browser && browser->fHTTPChannel)
+        (void)HTTPStream_SetSSLServerCertConfirmProc(&browser->fHTTPChannel->fStreamClass, nullptr, nullptr);
+}
+
+tova_bool TBrowser_EnableClientCertSelectDialog(TBrowser* browser)
+{
+    return browser && browser->fHTTPChannel
+               ? HTTPStream_SetSSLClientCertSelectProc(&browser->fHTTPChannel->fStreamClass,
+                     TBrowser_ClientCertDialogProc, browser)
+               : tova_false;
+}
+
+void TBrowser_DisableClientCertSelectDialog(TBrowser* browser)
+{
+    if (browser && browser->fHTTPChannel)
+        (void)HTTPStream_SetSSLClientCertSelectProc(&browser->fHTTPChannel->fStreamClass, nullptr, nullptr);
 }

@@ -6,6 +6,8 @@
 
 #include "tova/libinet/http/tova_httpchannel.h"
 
+struct TBrowser;
+
 // -2 when the confirmation was posted, -6 when it could not be.
 int32_t TBrowser_ConnectDialogProc(THTTPChannel* channel, TFixedString url, int32_t method, TPostData* post,
                                    void* user);
@@ -19,6 +21,17 @@ int32_t TBrowser_RedirectDialogProc(THTTPChannel* channel, int32_t status, uint3
 int32_t TBrowser_AuthDialogProc(THTTPChannel* channel, int32_t target, int32_t scheme, const char* challenge,
                                 const char* realm, TFixedString url, TFixedString proxy_host, int32_t proxy_port,
                                 void* user);
+// The HTTP stream library's hooks. A certificate question posted makes the
+// handshake wait (TOVA_E_WOULDBLOCK); one that cannot be posted refuses (0
+// for the chain, -1 no client certificate).
+int32_t TBrowser_ServerCertDialogProc(TSSL* connection, uint32_t verification, int32_t value, void* user);
+int32_t TBrowser_ClientCertDialogProc(TSSL* connection, int32_t value, void* user);
+// Posts code 23 when the state kind's bit (kind mod 32) is in the mask of
+// preference 132 and answers the post's result; 1 (go on) otherwise.
+int32_t TBrowser_NotifyStreamState(TBrowser* browser, int32_t state, TFixedString url);
+void TBrowser_StreamStateHook(THTTPStream* stream, TFixedString url, int32_t state, void* user);
+// A secure connection goes: its certificate questions are cancelled.
+void TBrowser_StreamEndHook(const TSSL* connection, void* user);
 // The channel goes away: its waiting dialog commands are cancelled (each
 // refusing its dialog, so the channel no longer waits).
 void TBrowser_ChannelCloseHook(THTTPChannel* channel, void* user);

@@ -1,6 +1,7 @@
-// The HTTP channel's dialogs through the browser: the switches set the
-// channel class, and on loopback a redirect, a challenge and a connection
-// wait for the host's answer to their command.
+// The network's dialogs through the browser: the switches set the channel
+// class and the stream library, and on loopback a redirect, a challenge, a
+// connection and an untrusted certificate wait for the host's answer to
+// their command; stream states reach the host as the mask asks.
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_postdata.h"
+#include "tova/libssl/tests/tls_test_server.h"
 #include "tova/libinet/http/tests/channel/script_server.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/testing/tova_testing.h"
@@ -24,6 +27,8 @@ struct HostAnswers {
     const char* fPassword = "secret";
     std::vector<int32_t> fCodes;
     std::vector<std::string> fTexts;  // fMessage, and fDefault for code 7
+    std::vector<std::string> fPosts;  // codes 4 and 6: the data the command holds ("-" none)
+    std::vector<int32_t> fCerts;      // codes 8 and 9: certificates in the command's list
 };
 
 class BrowserHooksTest : public TovaTankTest {
@@ -51,7 +56,13 @@ protected:
         HostAnswers& host = self->fHost;
         host.fCodes.push_back(command->fCode);
         host.fTexts.push_back(command->fCode == kBrowserCommand_AuthDialog ? command->fDefault : command->fMessage);
-        if (host.fAnswer < 0)
+        if (command->fCode == kBrowserCommand_ConnectDialog || command->fCode == kBrowserCommand_PostDialog)
+            host.fPosts.push_back(PostText(command->u.fRedirect.fPostData));
+        if (command->fCode == kBrowserCommand_ServerCertDialog || command->fCode == kBrowserCommand_ClientCertDialog)
+            host.fCerts.push_back(TCertList_Length(command->u.fSecure.fList));
+        if (host.fAnswer < 0 && command->fCode != kBrowserCommand_ClientCertDialog)
+            return 0;
+        if (host.fAnswer < -1)
             return 0;
         answer->fAnswer = host.fAnswer;
         if (command->fCode == kBrowserCommand_AuthDialog) {
@@ -61,10 +72,34 @@ protected:
         (void)TBrowser_ReplyToCommand(&self->fBrowser, command, answer);
         return 0;
     }
+    static std::string PostText(TPostData* post)
+    {
+        if (!post)
+            return "-";
+        tova_vhandle data = tova_vhandle_nil;
+        int32_t length = 0;
+        if (TPostData_MakeData(post, &data, &length) != 0 || !data)
+            return "<unreadable>";
+        std::string text;
+        {
+            TovaLocked<const char, tova_vhandle> bytes(data);
+            text.assign(bytes.get(), size_t(length));
+        }
+        tova_std_vhandle_free(data);
+        return text;
+    }
     THTTPChannelClass* Class() { return fBrowser.fHTTPChannel; }
+    void Step(int times)
+    {
+        for (int i = 0; i < times; ++i) {
+            int32_t count = 0;
+            TContentClass_Progress(&fBrowser.fContentClass, &count);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    }
 
-    // A load run to its end, the host answering the commands between steps.
-    TContent* Load(const std::string& url, int32_t method = TOVA_CONTENT_METHOD_GET, const char* post = nullptr)
+    // An opened load, not yet run; the caller owns it.
+    TContent* Open(const std::string& url, int32_t method = TOVA_CONTENT_METHOD_GET, const char* post = nullptr)
     {
         TContentRequest request;
         TFixedString u = FixedString_NewSS(url.data(), int32_t(url.size()));
@@ -79,16 +114,26 @@ protected:
         TContent* content = nullptr;
         (void)TContent_OpenRequest(&fBrowser.fContentClass, &request, &content);
         TContentRequest_Tidy(&request);
+        return content;
+    }
+    // A load run to its end, the host answering the commands between steps.
+    TContent* Load(const std::string& url, int32_t method = TOVA_CONTENT_METHOD_GET, const char* post = nullptr)
+    {
+        TContent* content = Open(url, method, post);
         if (!content)
             return nullptr;
         fContents.push_back(content);
         for (int i = 0; i < 3000 && !(TContent_CheckDone(content) & 1); ++i) {
-            int32_t count = 0;
-            TContentClass_Progress(&fBrowser.fContentClass, &count);
+            Step(1);
             TBrowser_DispatchCommands(&fBrowser, &fHandler);
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
         return content;
+    }
+    // Steps the network, unanswered, until a command waits for the host.
+    void StepUntilAsked()
+    {
+        for (int i = 0; i < 3000 && TBrowser_CommandNum(&fBrowser) == 0; ++i)
+            Step(1);
     }
     static std::string Body(const TContent* content)
     {
@@ -183,28 +228,12 @@ TEST_F(BrowserHooksTest, ALoadThatGoesWhileItsPromptWaitsTakesThePromptAlong)
     });
     TBrowser_EnableAuthDialog(&fBrowser);
     fHost.fAnswer = -1;
-    TContentRequest request;
-    const std::string url = Local(server, "/gone");
-    TFixedString u = FixedString_NewSS(url.data(), int32_t(url.size()));
-    ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_GET,
-                  tova_handle_nil, u, 0, nullptr),
-        TOVA_E_OK);
-    TFixedString_Delete(u);
-    TContent* content = nullptr;
-    (void)TContent_OpenRequest(&fBrowser.fContentClass, &request, &content);
-    TContentRequest_Tidy(&request);
+    TContent* content = Open(Local(server, "/gone"));
     ASSERT_NE(content, nullptr);
-    for (int i = 0; i < 3000 && TBrowser_CommandNum(&fBrowser) == 0; ++i) {
-        int32_t count = 0;
-        TContentClass_Progress(&fBrowser.fContentClass, &count);
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
+    StepUntilAsked();
     ASSERT_EQ(TBrowser_CommandNum(&fBrowser), 1) << "the prompt waits for the host";
     TContent_Delete(content);
-    for (int i = 0; i < 20; ++i) {
-        int32_t count = 0;
-        TContentClass_Progress(&fBrowser.fContentClass, &count);
-    }
+    Step(20);
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0) << "nobody is asked about a load that went";
     TBrowser_DispatchCommands(&fBrowser, &fHandler);
     EXPECT_TRUE(fHost.fCodes.empty());
@@ -224,10 +253,155 @@ TEST_F(BrowserHooksTest, ConnectConfirmationsFollowTheSwitch)
     EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{kBrowserCommand_ConnectDialog, kBrowserCommand_ConnectDialog}));
     EXPECT_EQ(server.Requests().size(), 1u) << "a refused connection sends nothing";
 
+    // A request with a form's data carries it to the host's question.
+    fHost.fAnswer = 1;
+    EXPECT_EQ(Body(Load(Local(server, "/form"), TOVA_CONTENT_METHOD_POST, "a=1&b=2")), "ok");
+    EXPECT_EQ(fHost.fPosts, (std::vector<std::string>{"-", "-", "a=1&b=2"}));
+
     // The POST confirmation asks only for a form sent again: an ordinary GET goes through unasked.
     TBrowser_EnablePostDialog(&fBrowser);
     EXPECT_EQ(Body(Load(Local(server, "/c"))), "ok");
-    EXPECT_EQ(fHost.fCodes.size(), 2u);
+    EXPECT_EQ(fHost.fCodes.size(), 3u);
+}
+
+TEST_F(BrowserHooksTest, AnUntrustedServerCertificateWaitsForTheHostsAnswer)
+{
+    TlsTestServer::Options options;
+    options.fAnswer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6\r\n\r\nsecret";
+    TlsTestServer server(options);
+    ASSERT_EQ(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTPS, TBrowser_HTTPChannel(&fBrowser)), 1);
+    const std::string url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/secure";
+
+    // Each row is a new connection, so each asks again.
+    struct Row {
+        bool dialog;
+        int32_t answer;  // -2 leaves the command unanswered
+        const char* body;
+        size_t asked;
+    } rows[] = {
+        {false, 1, nullptr, 0},  // nobody to ask: the chain is refused
+        {true, 1, "secret", 1},
+        {true, 0, nullptr, 1},
+        {true, -2, nullptr, 1},  // dropped unanswered: refused
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.dialog) + " " + std::to_string(row.answer));
+        if (row.dialog)
+            ASSERT_TRUE(TBrowser_EnableServerCertConfirmDialog(&fBrowser));
+        else
+            TBrowser_DisableServerCertConfirmDialog(&fBrowser);
+        fHost = HostAnswers{};
+        fHost.fAnswer = row.answer;
+        TContent* content = Load(url);
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(fHost.fCodes.size(), row.asked);
+        if (row.asked) {
+            EXPECT_EQ(fHost.fCodes[0], kBrowserCommand_ServerCertDialog);
+            EXPECT_EQ(fHost.fCerts, (std::vector<int32_t>{1})) << "the host is shown the server's chain";
+        }
+        if (row.body) {
+            EXPECT_EQ(Body(content), row.body);
+        } else {
+            EXPECT_TRUE(TContent_CheckDone(content) & 2);
+            EXPECT_NE(TContent_ErrorCode(content), 0);
+        }
+        HTTPStream_CloseAllKeepAlive(&Class()->fStreamClass);
+    }
+}
+
+TEST_F(BrowserHooksTest, ALoadThatGoesWhileItsCertificateQuestionWaitsTakesTheQuestionAlong)
+{
+    TlsTestServer server(TlsTestServer::Options{});
+    ASSERT_EQ(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTPS, TBrowser_HTTPChannel(&fBrowser)), 1);
+    ASSERT_TRUE(TBrowser_EnableServerCertConfirmDialog(&fBrowser));
+    TContent* content = Open("https://127.0.0.1:" + std::to_string(server.Port()) + "/gone");
+    ASSERT_NE(content, nullptr);
+    StepUntilAsked();
+    ASSERT_EQ(TBrowser_CommandNum(&fBrowser), 1) << "the question waits for the host";
+    // The connection is deleted with its stream: its question must go first
+    // (the secure layer reports a connection deleted while it waits).
+    TContent_Delete(content);
+    Step(20);
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0) << "nobody is asked about a connection that went";
+    TBrowser_DispatchCommands(&fBrowser, &fHandler);
+    EXPECT_TRUE(fHost.fCodes.empty());
+}
+
+TEST_F(BrowserHooksTest, TheHostsChoiceOfClientCertificateReachesTheConnection)
+{
+    ASSERT_TRUE(TBrowser_EnableClientCertSelectDialog(&fBrowser));
+    EXPECT_EQ(Class()->fStreamClass.fClientCertSelectProc, &TBrowser_ClientCertDialogProc);
+    struct Row {
+        int32_t answer;  // -2 leaves it unanswered; -1 is the reply's default
+        int32_t chosen;
+    } rows[] = {{2, 2}, {-1, -1}, {-2, -1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answer);
+        TSSL* connection = SSL_New(&fBrowser.fSSL, 0, "localhost", 443);
+        ASSERT_NE(connection, nullptr);
+        TSSL_ClientCertSelect(connection, 5);
+        fHost = HostAnswers{};
+        fHost.fAnswer = row.answer;
+        EXPECT_EQ(TBrowser_ClientCertDialogProc(connection, 0, &fBrowser), TOVA_E_WOULDBLOCK);
+        TBrowser_DispatchCommands(&fBrowser, &fHandler);
+        EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{kBrowserCommand_ClientCertDialog}));
+        EXPECT_EQ(TSSL_ClientCertChoice(connection), row.chosen);
+        TSSL_Delete(connection);
+    }
+    // A connection that goes takes its question along, choosing none.
+    TSSL* connection = SSL_New(&fBrowser.fSSL, 0, "localhost", 443);
+    ASSERT_NE(connection, nullptr);
+    TSSL_ClientCertSelect(connection, 5);
+    ASSERT_EQ(TBrowser_ClientCertDialogProc(connection, 0, &fBrowser), TOVA_E_WOULDBLOCK);
+    TBrowser_CancelSecureCommands(&fBrowser, connection);
+    EXPECT_EQ(TSSL_ClientCertChoice(connection), -1);
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
+    TSSL_Delete(connection);
+    TBrowser_DisableClientCertSelectDialog(&fBrowser);
+    EXPECT_EQ(Class()->fStreamClass.fClientCertSelectProc, nullptr);
+}
+
+TEST_F(BrowserHooksTest, StreamStatesReachTheHostOnlyWhenTheirBitIsInTheMask)
+{
+    TFixedString url = FixedString_NewCS("http://example.test/");
+    struct Row {
+        uint32_t mask;
+        int32_t state;
+        int32_t result;
+        bool posted;
+    } rows[] = {
+        {0, 3, 1, false},
+        {1u << 3, 3, 1, true},
+        {1u << 3, 35, 1, true},  // kinds wrap at 32
+        {1u << 3, 4, 1, false},
+        {0xFFFFFFFFu, 31, 1, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.mask) + " " + std::to_string(row.state));
+        fHost = HostAnswers{};
+        fBrowser.fPrefs[kBrowserPref_StreamNotifyMask] = int32_t(row.mask);
+        EXPECT_EQ(TBrowser_NotifyStreamState(&fBrowser, row.state, url), row.result);
+        ASSERT_EQ(TBrowser_CommandNum(&fBrowser), row.posted ? 1 : 0);
+        if (row.posted) {
+            TBrowserCommand* command = TBrowser_CommandLock(&fBrowser, nullptr);
+            EXPECT_EQ(command->fCode, kBrowserCommand_StreamState);
+            EXPECT_EQ(command->u.fStreamState.fBit, 1u << (row.state % 32));
+            TBrowser_CommandUnlock(&fBrowser, nullptr);
+            TBrowser_DispatchCommands(&fBrowser, &fHandler);
+            EXPECT_EQ(fHost.fTexts, (std::vector<std::string>{"http://example.test/"}));
+        }
+    }
+    TFixedString_Delete(url);
+
+    // The stream library tells the browser of every state of a real load.
+    ScriptServer server([](const std::string&) {
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok");
+    });
+    fHost = HostAnswers{};
+    fBrowser.fPrefs[kBrowserPref_StreamNotifyMask] = int32_t(1u << TOVA_HTTP_STREAM_ST_NEW);
+    EXPECT_EQ(Body(Load(Local(server, "/s"))), "ok");
+    EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{kBrowserCommand_StreamState}));
+    EXPECT_EQ(fHost.fTexts, (std::vector<std::string>{Local(server, "/s")}));
 }
 
 }  // namespace
