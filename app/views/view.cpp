@@ -440,7 +440,10 @@ void CSK3StdView::LoadRootCertificates()
 
 void CSK3StdView::OnUpdate(ui::View*, intptr_t hint, void* object)
 {
-    const std::string text = object ? *static_cast<const std::string*>(object) : std::string();
+    // Hints 1, 3, 4 and 5 carry a text; hint 6 carries the frame's activation
+    // state as a number, which must not be read as a text.
+    const bool carriesText = hint == 1 || hint == 3 || hint == 4 || hint == 5;
+    const std::string text = carriesText && object ? *static_cast<const std::string*>(object) : std::string();
     switch (hint) {
     case 1: SetUpSkin(text); break;
     case 2: ShutDownBrowser(); break;
@@ -460,7 +463,7 @@ void CSK3StdView::OnUpdate(ui::View*, intptr_t hint, void* object)
         OpenSkinFile(text, url);
         break;
     }
-    case 6: OnDocumentHint6(text); break;
+    case 6: OnDocumentHint6(static_cast<int>(reinterpret_cast<intptr_t>(object))); break;
     case 7:
         if (m_pLogWindow)
             m_pLogWindow->Show(false);

@@ -125,7 +125,8 @@ public:
     virtual void OnSkinApplied() {}
     virtual void OnSkinApplied2() {}
     virtual void OnBrowserShutDown() {}
-    virtual void OnDocumentHint6(const std::string&) {}
+    // The frame was activated or deactivated (the activation state) while the browser is active.
+    virtual void OnDocumentHint6(int /*state*/) {}
 
     // ---- navigation --------------------------------------------------------------------------
     virtual bool OpenURLIfSupported(const std::string& url);

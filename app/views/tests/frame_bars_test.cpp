@@ -59,6 +59,36 @@ TEST_F(FrameTest, HelpOpensTheInstallationsHelpFile)
     EXPECT_FALSE(plat::ui::HelpDisplayTopic(expected));
 }
 
+// Sees the document's hints as another view of it would.
+class HintSpy : public plat::ui::View {
+public:
+    void OnUpdate(plat::ui::View*, intptr_t hint, void* object) override
+    {
+        if (hint == sk3::kHintActivation)
+            states.push_back(reinterpret_cast<intptr_t>(object));
+    }
+    std::vector<intptr_t> states;
+};
+
+TEST_F(FrameTest, ActivationIsToldToTheViewsWhileTheBrowserIsActive)
+{
+    Start({});
+    ASSERT_TRUE(View().IsBrowserActive());
+    HintSpy spy;
+    spy.AttachDocument(Frame().GetActiveDocument());
+    // The state travels as a number (the browser's own view must not take it for a text).
+    Frame().Send(plat::msg::Activate, 1, 0);
+    Frame().Send(plat::msg::Activate, 0x00010002, 0);
+    Frame().Send(plat::msg::Activate, 0, 0);
+    EXPECT_EQ(spy.states, (std::vector<intptr_t>{1, 2, 0}));
+
+    View().ShutDownBrowser();
+    spy.states.clear();
+    Frame().Send(plat::msg::Activate, 1, 0);
+    EXPECT_TRUE(spy.states.empty()) << "no hint once the browser has ended";
+    spy.AttachDocument(nullptr);
+}
+
 TEST_F(FrameTest, TheURLBarSwitchKeepsTheSkinAreaAndIsRemembered)
 {
     Start({});
