@@ -12,6 +12,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_fonts.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/http/tova_httpchannel.h"
@@ -38,7 +39,8 @@ char* CopyText(const char* text)
     return copy;
 }
 
-TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void* pane, int32_t viewer)
+TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void* pane, int32_t viewer,
+                          const TBrowserWindow* parent)
 {
     if (!browser || !browser->fInitialized)
         return nullptr;
@@ -63,8 +65,13 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
         return nullptr;
     }
     TBrowserWindow_ResetProgress(&window->fProgress);
-    window->fNext = browser->fWindows;
-    browser->fWindows = window;
+    TBrowserWindow_InitSettings(window, parent);
+    if (TBrowser_PrefInteger(browser, kBrowserPref_WindowFlagOption))
+        window->fWindowFlags |= 0x4;
+    if (viewer)
+        window->fWindowFlags |= 0x8;
+    TBrowserWindow_LinkIntoRing(window);
+    window->fWindowFlags |= 0x2;
     return window;
 }
 
@@ -131,7 +138,7 @@ TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, const
 TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* hostWindow, void* frame, void* pane,
                                               TBrowserWindow* inheritFrom)
 {
-    TBrowserWindow* window = NewWindow(browser, hostWindow, frame, pane, 0);
+    TBrowserWindow* window = NewWindow(browser, hostWindow, frame, pane, 0, inheritFrom);
     if (window && inheritFrom)
         window->fVPMode = inheritFrom->fVPMode;
     return window;
@@ -139,19 +146,14 @@ TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* hostWindo
 
 TBrowserWindow* TBrowser_NewViewerWindow(TBrowser* browser, void* hostWindow, void* frame, void* pane)
 {
-    return NewWindow(browser, hostWindow, frame, pane, 1);
+    return NewWindow(browser, hostWindow, frame, pane, 1, nullptr);
 }
 
 void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
 {
     if (!browser || !window)
         return;
-    for (TBrowserWindow** link = &browser->fWindows; *link; link = &(*link)->fNext) {
-        if (*link == window) {
-            *link = window->fNext;
-            break;
-        }
-    }
+    TBrowserWindow_UnlinkFromRing(window);
     // Commands of the window die with it: nobody could answer them.
     TBrowser_CancelWindowCommands(browser, window);
     TBrowserPane_UncountRoot(window);

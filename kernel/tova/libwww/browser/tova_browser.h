@@ -135,6 +135,29 @@ TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, const
 // ---- Windows ------------------------------------------------------------------------
 enum : int32_t { kBrowserWindow_HistoryCapacity = 16, kBrowserWindow_TextCapacity = 1024 };
 
+// A window's display settings, 30 words (tova_browser_window.h fills them
+// from the preferences, or partly from a parent window).
+struct TBrowserWindowSettings {
+    uint32_t fDisplayFlags;  // flag word 1
+    uint32_t fStyleFlags;    // flag word 2
+    int32_t fScale[3];       // 1/256 units: text, image and the third factor
+    uint32_t fCSSMediaTypes;
+    uint32_t fCSSMediaDerived;
+    int32_t fMode;           // 2 changes the derived flags
+    int32_t fTableLayout;
+    int32_t fAutoLoadImageBound;
+    int32_t fFontSizeBase;   // a 16-bit signed value
+    int32_t fDispensableImageBound;
+    int32_t fWindowValueA;
+    int32_t fWindowValueB;
+    int32_t fWindowValueC;
+    int32_t fInclusionQueryMask;
+    int32_t fFocusMode;      // 16 or 1
+    uint32_t fDerivedFlags;
+    int32_t fReserved[12];   // 0, 0, 0, 0, 5, 10, 0, INT_MAX, 0, 0, 0, 0
+};
+static_assert(sizeof(TBrowserWindowSettings) == 30 * 4, "thirty words");
+
 // A window's progress figures, nine words as the progress notice carries them.
 struct TBrowserProgress {
     int32_t fFlags;  // 0x1 every document complete, 0x2 every one laid out, 0x4 none waiting: 7 done
@@ -170,7 +193,7 @@ struct TBrowserWindow {
     TBrowserPane* fSelectedPane;
     int32_t fDocumentProgress;  // loads counted in the window's document progress
     int32_t fDocumentReadingCount;  // document contents being read
-    uint32_t fWindowFlags;          // 0x10 a document is being read
+    uint32_t fWindowFlags;          // 0x2 made, 0x4 the window flag option, 0x8 viewer, 0x10 a document is read
     TBrowserProgress fProgress;     // the figures last told to the host
     TBrowserPane* fFocusedPane;  // none: the root pane has the focus
     TPL* fPL;                    // the window's plate context, none without the toolkit
@@ -179,6 +202,9 @@ struct TBrowserWindow {
     int32_t fMaxPaneDepth;  // 10
     // Asked while the window's documents load whether its panes may step; none: always.
     tova_bool (*fMayProgress)(TBrowserWindow* window);
+    TBrowserWindowSettings fSettings;
+    TBrowserPane* fHighlightPane;
+    int32_t fSelectionCleared;  // cleared whenever a pane is selected
 };
 
 TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* hostWindow, void* frame, void* pane,
@@ -401,6 +427,7 @@ enum : int32_t {
     kBrowserPref_MinProgressWait = 109,
     kBrowserPref_StreamNotifyMask = 132,  // stream states the host hears of (bit = 1 << kind)
     kBrowserPref_ProxyHost = 142,
+    kBrowserPref_WindowFlagOption = 139,
     kBrowserPref_SSLFlags = 147,
     kBrowserPref_ImageMag = 159,
 };

@@ -2,6 +2,7 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libcodec/tova_wwwpixmap.h"
 
 namespace {
 
@@ -185,4 +186,53 @@ void TBrowserPane_ScrollRect(TBrowserPane* pane, void* dc, const TRect* rect, in
     if (adx >= rect->fWidth || ady >= rect->fHeight || !Meets(pane, rect))
         return;
     proc(Target(pane), dc, rect, dx, dy);
+}
+
+void TBrowserPane_DrawPixelMapAt(TBrowserPane* pane, void* dc, const TWWWPixelMap* pixelMap, const TRect* rect,
+                                 int32_t sourceX, int32_t sourceY, intptr_t value1, intptr_t value2)
+{
+    if (!pixelMap || pixelMap->fWidth == 0 || pixelMap->fHeight == 0)
+        return;
+    TRect cut;
+    if (!Cut(pane, rect, &cut))
+        return;
+    if (auto proc = Slot<TAWSDrawPixelMapAtProc>(pane, kAWSSlot_DrawPixelMapAt))
+        proc(Target(pane), dc, pixelMap, &cut, sourceX + rect->fX - cut.fX, sourceY + rect->fY - cut.fY, value1,
+             value2);
+}
+
+void TBrowserPane_DrawFrame(TBrowserPane* pane, void* dc, const TRect* rect, intptr_t value1, intptr_t value2)
+{
+    if (!Meets(pane, rect))
+        return;
+    if (auto proc = Slot<TAWSDrawFrameProc>(pane, kAWSSlot_PaneOperation67))
+        proc(Target(pane), dc, rect, value1, value2);
+}
+
+tova_bool TBrowserPane_RelativePosition(TBrowserPane* pane, TBrowserPane* other, int32_t kind, int32_t* outX,
+                                        int32_t* outY)
+{
+    *outX = *outY = 0;
+    void* target = pane ? Target(pane) : nullptr;
+    void* otherTarget = other ? Target(other) : nullptr;
+    if (!target || (other && !otherTarget))
+        return tova_false;
+    auto proc = Slot<TAWSRelativePositionProc>(pane, kAWSSlot_GetRelativePosition);
+    return proc ? proc(target, otherTarget, kind, outX, outY) : tova_false;
+}
+
+tova_bool TBrowserPane_SelectPane(TBrowserPane* pane, tova_bool select)
+{
+    TBrowserPane* parent = pane ? pane->fPage.fParent : nullptr;
+    auto proc = parent ? Slot<TAWSSelectPaneProc>(pane, kAWSSlot_SelectPane) : nullptr;
+    if (!proc)
+        return tova_false;
+    return proc(Target(&pane->fWindow->fRootPane), Target(parent), Target(pane), select ? 1 : 0) ? tova_true
+                                                                                                 : tova_false;
+}
+
+uintptr_t TBrowserPane_AWSFlags(const TBrowserPane* pane)
+{
+    const TAWSInterface* display = DisplayOf(pane);
+    return display ? reinterpret_cast<uintptr_t>(display->fWords[kAWSSlot_FontInfo]) : 0;
 }

@@ -33,6 +33,14 @@ using TAWSDrawBorderProc = void (*)(void* target, void* dc, const TRect* outer, 
 using TAWSDrawBulletProc = void (*)(void* target, void* dc, void* font, intptr_t token, const TRect* rect,
                                     intptr_t color);
 using TAWSAfterDrawProc = void (*)(void* target, void* dc, const TRect* rect);
+using TAWSDrawPixelMapAtProc = void (*)(void* target, void* dc, const void* pixelMap, const TRect* rect,
+                                        int32_t sourceX, int32_t sourceY, intptr_t value1, intptr_t value2);
+using TAWSDrawFrameProc = void (*)(void* target, void* dc, const TRect* rect, intptr_t value1, intptr_t value2);
+using TAWSRelativePositionProc = tova_bool (*)(void* target, void* other, int32_t kind, int32_t* outX,
+                                               int32_t* outY);
+// The toolkit's form of slot 36: the root pane's plate that holds the
+// selection, the parent's plate to go back to, the selected pane's plate.
+using TAWSSelectPaneProc = int32_t (*)(void* rootView, void* parentView, void* view, int32_t select);
 
 // The pane's view rectangle (what it shows) and its clip (what drawing may touch now).
 void TBrowserPane_SetViewRect(TBrowserPane* pane, const TRect* view);
@@ -78,3 +86,21 @@ void TBrowserPane_HoldPaint(TBrowserPane* pane, int32_t delta);
 // Slot 63 (may be empty): only for distances below the rectangle's size and
 // a rectangle that meets the clip; the rectangle is passed as given.
 void TBrowserPane_ScrollRect(TBrowserPane* pane, void* dc, const TRect* rect, int32_t dx, int32_t dy);
+
+// Slot 24: a pixel map drawn into the cut rectangle, its source offsets moved
+// back by the cut; nothing for a map without width or height.
+struct TWWWPixelMap;
+void TBrowserPane_DrawPixelMapAt(TBrowserPane* pane, void* dc, const TWWWPixelMap* pixelMap, const TRect* rect,
+                                 int32_t sourceX, int32_t sourceY, intptr_t value1, intptr_t value2);
+// Slot 67: a frame of the layout, when the rectangle meets the clip.
+void TBrowserPane_DrawFrame(TBrowserPane* pane, void* dc, const TRect* rect, intptr_t value1, intptr_t value2);
+// Slot 21: the pane's position relative to another pane (none: the screen),
+// by a kind of position; false when either pane has no plate or the display
+// has no answer.
+tova_bool TBrowserPane_RelativePosition(TBrowserPane* pane, TBrowserPane* other, int32_t kind, int32_t* outX,
+                                        int32_t* outY);
+// Slot 36 (may be empty): asks the display to show the pane selected or not;
+// false without the slot or for a pane without parent.
+tova_bool TBrowserPane_SelectPane(TBrowserPane* pane, tova_bool select);
+// Word 7 of the display interface: its flags.
+uintptr_t TBrowserPane_AWSFlags(const TBrowserPane* pane);

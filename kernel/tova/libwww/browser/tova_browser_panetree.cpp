@@ -217,6 +217,8 @@ void TBrowserPane_Free(TBrowserPane* pane)
         window->fFocusedPane = nullptr;
     if (window->fSelectedPane == pane)
         window->fSelectedPane = nullptr;
+    if (window->fHighlightPane == pane)
+        window->fHighlightPane = nullptr;
     GiveBack(pane);
 }
 

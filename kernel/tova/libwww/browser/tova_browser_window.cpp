@@ -1,5 +1,11 @@
-// Browser core: focus-move information, focus changes and pane views of a window (least form).
+// Browser windows: display settings, the ring, frames, focus and the page view of panes.
 #include "tova/libwww/browser/tova_browser_window.h"
+
+#include <climits>
+
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -74,10 +80,15 @@ void TBrowser_FocusMoveInfoByLastFocusedTarget(TBrowser* browser, TBrowserWindow
     Fill(browser, pane, state ? state->fLastFocused : nullptr, info, dx, dy);
 }
 
+namespace {
+bool Encloses(const TBrowserPane* outer, const TBrowserPane* pane);
+void ScrollForFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target, int32_t dx, int32_t dy,
+                    int32_t flags);
+}  // namespace
+
 int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target, int32_t dx,
                                    int32_t dy, int32_t flags)
 {
-    (void)flags;
     TPageFocusState* state = TPageDepot_FocusState(pane);
     if (!window || !state)
         return 0;
@@ -103,10 +114,10 @@ int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, T
     state->fFocused = target;
     if (target)
         state->fLastFocused = target;
-    window->fFocusedPane = pane == &window->fRootPane ? nullptr : pane;
     TBrowser* browser = TBrowserWindow_Browser(window);
-    if (dx != 0 || dy != 0)
-        TBrowser_PaneScrollBy(browser, pane, dx, dy);
+    ScrollForFocus(window, pane, target, dx, dy, flags);
+    if (!window->fSelectedPane || Encloses(window->fSelectedPane, pane))
+        window->fFocusedPane = pane == &window->fRootPane ? nullptr : pane;
     TBrowser_WakeUpHost(browser);
     return changed ? 1 : 0;
 }
@@ -169,3 +180,636 @@ tova_bool TBrowserPane_IsSelectImageMode(TBrowserPane* pane)
     const TPageFocusState* state = TPageDepot_FocusState(pane);
     return state ? state->fSelectImageMode : tova_false;
 }
+
+// ---- Display settings ----------------------------------------------------------------------------
+
+namespace {
+
+// The settings' words by position.
+enum : int32_t {
+    kWord_Display = 0,
+    kWord_Style = 1,
+    kWord_Scale1 = 2,
+    kWord_Scale2 = 3,
+    kWord_Scale3 = 4,
+    kWord_CSSMedia = 5,
+    kWord_Mode = 7,
+    kWord_TableLayout = 8,
+    kWord_AutoLoadImageBound = 9,
+    kWord_DispensableImageBound = 11,
+    kWord_WindowValueA = 12,
+    kWord_InclusionQueryMask = 15,
+    kWord_FocusMode = 16,
+};
+
+uint32_t* Words(TBrowserWindowSettings* settings) { return reinterpret_cast<uint32_t*>(settings); }
+const uint32_t* Words(const TBrowserWindowSettings* settings)
+{
+    return reinterpret_cast<const uint32_t*>(settings);
+}
+
+// A flag bit that a preference sets, either when it is non-zero or when it is zero.
+struct PrefBit {
+    int32_t fWord;
+    uint32_t fBit;
+    int32_t fPref;
+    bool fWhenZero;
+};
+constexpr PrefBit kPrefBits[] = {
+    {kWord_Display, 0x4, 52, false},   {kWord_Display, 0x8, 35, true},    {kWord_Display, 0x10, 44, true},
+    {kWord_Display, 0x20, 45, true},   {kWord_Display, 0x40, 47, true},   {kWord_Display, 0x80, 175, true},
+    {kWord_Display, 0x100, 78, true},  {kWord_Display, 0x200, 150, false}, {kWord_Display, 0x400, 152, false},
+    {kWord_Style, 0x8, 72, true},      {kWord_Style, 0x10, 2, true},      {kWord_Style, 0x2000, 41, true},
+    {kWord_Style, 0x4000, 48, true},   {kWord_Style, 0x8000, 5, false},   {kWord_Style, 0x20000, 144, false},
+};
+
+// A bit group of the style word that holds a preference's value.
+struct PrefField {
+    uint32_t fMask;
+    int32_t fShift;
+    int32_t fPref;
+};
+constexpr PrefField kStyleFields[] = {{0x7, 0, 70}, {0x7E0, 5, 14}, {0x1800, 11, 148}};
+
+// A value word taken as the preference stands.
+struct PrefValue {
+    int32_t fWord;
+    int32_t fPref;
+};
+constexpr PrefValue kPrefValues[] = {
+    {kWord_Scale1, 88}, {kWord_Scale2, 159}, {kWord_Scale3, 71}, {kWord_Mode, 158}, {kWord_TableLayout, 4},
+    {kWord_AutoLoadImageBound, 9}, {kWord_DispensableImageBound, 32}, {kWord_WindowValueA, 36},
+    {13, 85}, {14, 168}, {kWord_InclusionQueryMask, 143},
+};
+
+// What a parent passes on under which mask bit: bits of a flag word, or a
+// whole word (`fBits` 0). Mask 0 is the first inheritance mask, 1 the second.
+struct Inherited {
+    int32_t fWord;
+    uint32_t fBits;
+    int32_t fMask;
+    uint32_t fMaskBit;
+};
+constexpr Inherited kInherited[] = {
+    {kWord_Display, 0x1, 0, kInheritA_Scale1},
+    {kWord_Display, 0x2, 0, kInheritA_Scale2},
+    {kWord_Display, 0x4, 0, kInheritA_Display4},
+    {kWord_Display, 0x8, 0, kInheritA_Display8},
+    {kWord_Display, 0x10, 0, kInheritA_Display10},
+    {kWord_Display, 0x80, 1, kInheritB_Display80},
+    {kWord_Display, 0x100, 1, kInheritB_Display100},
+    {kWord_Display, 0x200, 0, kInheritA_Display200},
+    {kWord_Display, 0x400, 0, kInheritA_Display400},
+    {kWord_Style, 0x7, 0, kInheritA_Style7},
+    {kWord_Style, 0x7E0, 0, kInheritA_Style7E0},
+    {kWord_Style, 0x1800, 0, kInheritA_Style1800},
+    {kWord_Style, 0x8, 0, kInheritA_Style8},
+    {kWord_Style, 0x10, 0, kInheritA_Style10},
+    {kWord_Style, 0x2000, 0, kInheritA_Style2000},
+    {kWord_Style, 0x4000, 0, kInheritA_Style4000},
+    {kWord_Style, 0x8000, 0, kInheritA_Style8000},
+    {kWord_Scale1, 0, 0, kInheritA_Scale1},
+    {kWord_Scale2, 0, 0, kInheritA_Scale2},
+    {kWord_Scale3, 0, 0, kInheritA_Scale3},
+    {kWord_CSSMedia, 0, 0, kInheritA_CSSMediaTypes},
+    {kWord_Mode, 0, 0, kInheritA_Mode},
+    {kWord_TableLayout, 0, 0, kInheritA_TableLayout},
+    {kWord_AutoLoadImageBound, 0, 0, kInheritA_AutoLoadImageBound},
+    {kWord_DispensableImageBound, 0, 0, kInheritA_DispensableImageBound},
+    {kWord_WindowValueA, 0, 0, kInheritA_WindowValueA},
+    {kWord_InclusionQueryMask, 0, 0, kInheritA_InclusionQueryMask},
+    {kWord_FocusMode, 0, 0, kInheritA_FocusMode},
+};
+
+// Every media set matches the rules for all media (bit 0).
+uint32_t DeriveMedia(uint32_t set) { return set | 0x1u; }
+
+void Derive(TBrowserWindowSettings* settings)
+{
+    settings->fCSSMediaDerived = DeriveMedia(settings->fCSSMediaTypes);
+    const bool fits = (settings->fDisplayFlags & 0x4) != 0;
+    const bool modeTwo = settings->fMode == 2;
+    uint32_t derived = 0;
+    if (fits)
+        derived |= 0x8;
+    if (modeTwo)
+        derived |= 0x60;
+    if (fits && modeTwo)
+        derived |= 0x80;
+    settings->fDerivedFlags = derived;
+}
+
+void SetScale(TBrowserWindow* window, int32_t which, uint32_t bit, int32_t numerator, int32_t denominator)
+{
+    if (!window || int64_t(numerator) * denominator <= 0)
+        return;
+    TBrowserWindowSettings& settings = window->fSettings;
+    if (numerator == denominator) {
+        settings.fScale[which] = 0x100;
+        settings.fDisplayFlags &= ~bit;
+        return;
+    }
+    const int64_t factor = int64_t(numerator) * 256 / denominator;
+    settings.fScale[which] = int32_t(factor > INT32_MAX ? INT32_MAX : factor);
+    settings.fDisplayFlags |= bit;
+}
+
+}  // namespace
+
+void TBrowserWindow_InitSettings(TBrowserWindow* window, const TBrowserWindow* parent)
+{
+    const TBrowser* browser = window->fBrowser;
+    TBrowserWindowSettings own{};
+    uint32_t* words = Words(&own);
+    for (const PrefValue& row : kPrefValues)
+        words[row.fWord] = uint32_t(TBrowser_PrefInteger(browser, row.fPref));
+    own.fFontSizeBase = int16_t(TBrowser_PrefInteger(browser, 15));
+    own.fFocusMode = TBrowser_PrefInteger(browser, 110) ? 16 : 1;
+    if (own.fScale[0] != 0x100)
+        own.fDisplayFlags |= 0x1;
+    if (own.fScale[1] != 0x100)
+        own.fDisplayFlags |= 0x2;
+    for (const PrefBit& row : kPrefBits) {
+        const bool zero = TBrowser_PrefInteger(browser, row.fPref) == 0;
+        if (zero == row.fWhenZero)
+            words[row.fWord] |= row.fBit;
+    }
+    for (const PrefField& row : kStyleFields)
+        own.fStyleFlags |= (uint32_t(TBrowser_PrefInteger(browser, row.fPref)) << row.fShift) & row.fMask;
+    if (parent) {
+        const uint32_t masks[2] = {uint32_t(TBrowser_PrefInteger(browser, kBrowserPref_InheritMaskA)),
+                                   uint32_t(TBrowser_PrefInteger(browser, kBrowserPref_InheritMaskB))};
+        const uint32_t* from = Words(&parent->fSettings);
+        for (const Inherited& row : kInherited) {
+            if (!(masks[row.fMask] & row.fMaskBit))
+                continue;
+            words[row.fWord] = row.fBits ? (words[row.fWord] & ~row.fBits) | (from[row.fWord] & row.fBits)
+                                         : from[row.fWord];
+        }
+    }
+    Derive(&own);
+    own.fReserved[4] = 5;
+    own.fReserved[5] = 10;
+    own.fReserved[7] = INT_MAX;
+    window->fSettings = own;
+}
+
+void TBrowserWindow_SetScale1(TBrowserWindow* window, int32_t numerator, int32_t denominator)
+{
+    SetScale(window, 0, 0x1, numerator, denominator);
+}
+
+void TBrowserWindow_SetScale2(TBrowserWindow* window, int32_t numerator, int32_t denominator)
+{
+    SetScale(window, 1, 0x2, numerator, denominator);
+}
+
+void TBrowserWindow_SetScale3(TBrowserWindow* window, int32_t numerator, int32_t denominator)
+{
+    if (!window || int64_t(numerator) * denominator <= 0)
+        return;
+    const int64_t factor = int64_t(numerator) * 256 / denominator;
+    window->fSettings.fScale[2] = int32_t(factor > INT32_MAX ? INT32_MAX : factor);
+}
+
+void TBrowserWindow_SetCSSMediaTypes(TBrowserWindow* window, uint32_t set)
+{
+    if (!window)
+        return;
+    window->fSettings.fCSSMediaTypes = set;
+    window->fSettings.fCSSMediaDerived = DeriveMedia(set);
+}
+
+void TBrowserWindow_SetFocusMode(TBrowserWindow* window, tova_bool on)
+{
+    if (window)
+        window->fSettings.fFocusMode = on ? 16 : 1;
+}
+
+// ---- The ring of windows ------------------------------------------------------------------------
+
+void TBrowserWindow_LinkIntoRing(TBrowserWindow* window)
+{
+    TBrowser* browser = window->fBrowser;
+    TBrowserWindow* head = browser->fWindows;
+    if (!head) {
+        window->fNext = nullptr;
+        browser->fWindows = window;
+        return;
+    }
+    window->fNext = head->fNext;
+    head->fNext = window;
+}
+
+void TBrowserWindow_UnlinkFromRing(TBrowserWindow* window)
+{
+    TBrowser* browser = window->fBrowser;
+    for (TBrowserWindow** link = &browser->fWindows; *link; link = &(*link)->fNext) {
+        if (*link == window) {
+            *link = window->fNext;
+            window->fNext = nullptr;
+            return;
+        }
+    }
+}
+
+// ---- Frames -------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kFrameSetFlags = TOVA_PANE_FRAMESET | TOVA_PANE_FRAMESET_NEST;
+// More panes than a browser holds never come into one window.
+constexpr int32_t kFrameListCapacity = 2 * kBrowserPane_Max;
+
+bool IsFrameSet(const TBrowserPane* pane) { return (pane->fPage.fFlags & kFrameSetFlags) != 0; }
+
+bool Encloses(const TBrowserPane* outer, const TBrowserPane* pane)
+{
+    for (const TBrowserPane* p = pane; p; p = p->fPage.fParent)
+        if (p == outer)
+            return true;
+    return false;
+}
+
+// The limit's subtree in document order; with `skipIFrames` the inline-frame
+// roots below the limit are neither listed nor entered.
+struct FrameList {
+    TBrowserPane* fPanes[kFrameListCapacity];
+    int32_t fCount;
+};
+
+void Collect(FrameList* list, TBrowserPane* pane, const TBrowserPane* limit, bool skipIFrames)
+{
+    if (pane != limit && skipIFrames && (pane->fPage.fFlags & TOVA_PANE_IFRAMEROOT))
+        return;
+    if (list->fCount < kFrameListCapacity)
+        list->fPanes[list->fCount++] = pane;
+    for (TBrowserPane* child = pane->fFirstChild; child; child = child->fNextSibling)
+        Collect(list, child, limit, skipIFrames);
+}
+
+// The start pane (given or focused), the limit, and the panes in order with the start's index (-1 none).
+int32_t FramesAround(TBrowserWindow* window, TBrowserPane* from, tova_bool withinIFrame, FrameList* list,
+                     TBrowserPane** outStart)
+{
+    TBrowserPane* start = from ? from : TBrowserWindow_FocusedPane(window);
+    TBrowserPane* limit = withinIFrame ? TBrowserWindow_IFrameRootPane(window, start) : &window->fRootPane;
+    if (!start)
+        start = limit;
+    list->fCount = 0;
+    Collect(list, limit, limit, withinIFrame != 0);
+    *outStart = start;
+    for (int32_t i = 0; i < list->fCount; ++i)
+        if (list->fPanes[i] == start)
+            return i;
+    return -1;
+}
+
+tova_bool FocusFrame(TBrowserWindow* window, TBrowserPane* pane)
+{
+    if (!pane)
+        return tova_false;
+    if (window->fSelectedPane && !Encloses(window->fSelectedPane, pane))
+        (void)TBrowserWindow_SelectPane(window, nullptr);
+    (void)TBrowserWindow_ChangeFocus(window, pane, TBrowserPane_FocusedTarget(pane), 0, 0, 0);
+    return tova_true;
+}
+
+}  // namespace
+
+tova_bool TBrowserPane_CanFocus(const TBrowserPane* pane)
+{
+    if (!pane)
+        return tova_false;
+    const uint32_t flags = pane->fPage.fFlags;
+    return (flags & TOVA_PANE_STARTED) && !(flags & (kFrameSetFlags | TOVA_PANE_WAITING_REUSE)) ? tova_true
+                                                                                                 : tova_false;
+}
+
+tova_bool TBrowserWindow_SelectPane(TBrowserWindow* window, TBrowserPane* pane)
+{
+    if (!window)
+        return tova_false;
+    TBrowserPane* root = &window->fRootPane;
+    if (window->fSelectedPane == root) {
+        tovaDebugAssertFailPeer("self->fSelectedPane != self->fRootPane", __FILE__, __LINE__, nullptr, nullptr);
+        window->fSelectedPane = nullptr;
+    }
+    if (pane) {
+        if (window->fSelectedPane || pane == root || !TBrowserPane_CanFocus(pane))
+            return tova_false;
+        TBrowserPane* before = window->fSelectedPane;
+        window->fSelectedPane = pane;
+        if (!TBrowserPane_SelectPane(pane, tova_true)) {
+            window->fSelectedPane = before;
+            return tova_false;
+        }
+        window->fSelectionCleared = 0;
+        return tova_true;
+    }
+    TBrowserPane* selected = window->fSelectedPane;
+    if (!selected)
+        return tova_false;
+    window->fSelectedPane = nullptr;
+    return TBrowserPane_SelectPane(selected, tova_false);
+}
+
+TBrowserPane* TBrowserWindow_ParentFramePane(TBrowserWindow* window, TBrowserPane* pane)
+{
+    if (!window)
+        return nullptr;
+    TBrowserPane* start = pane ? pane : TBrowserWindow_FocusedPane(window);
+    for (TBrowserPane* up = start ? start->fPage.fParent : nullptr; up; up = up->fPage.fParent)
+        if (!IsFrameSet(up))
+            return up;
+    return nullptr;
+}
+
+TBrowserPane* TBrowserWindow_IFrameRootPane(TBrowserWindow* window, TBrowserPane* pane)
+{
+    for (TBrowserPane* p = pane; p; p = p->fPage.fParent)
+        if (p->fPage.fFlags & TOVA_PANE_IFRAMEROOT)
+            return p;
+    return window ? &window->fRootPane : nullptr;
+}
+
+TBrowserPane* TBrowserWindow_NextFramePane(TBrowserWindow* window, TBrowserPane* from, tova_bool withinIFrame)
+{
+    if (!window)
+        return nullptr;
+    FrameList list;
+    TBrowserPane* start = nullptr;
+    const int32_t at = FramesAround(window, from, withinIFrame, &list, &start);
+    // After the start to the end, then from the limit up to the one before the start.
+    const int32_t base = at < 0 ? list.fCount - 1 : at;
+    for (int32_t step = 1; step <= list.fCount; ++step) {
+        TBrowserPane* pane = list.fPanes[(base + step) % list.fCount];
+        if (pane != start && TBrowserPane_CanFocus(pane))
+            return pane;
+    }
+    return nullptr;
+}
+
+TBrowserPane* TBrowserWindow_PrevFramePane(TBrowserWindow* window, TBrowserPane* from, tova_bool withinIFrame)
+{
+    if (!window)
+        return nullptr;
+    FrameList list;
+    TBrowserPane* start = nullptr;
+    const int32_t at = FramesAround(window, from, withinIFrame, &list, &start);
+    const int32_t end = at < 0 ? list.fCount : at;
+    for (int32_t i = end - 1; i >= 0; --i)
+        if (TBrowserPane_CanFocus(list.fPanes[i]))
+            return list.fPanes[i];
+    for (int32_t i = list.fCount - 1; i > end; --i)
+        if (TBrowserPane_CanFocus(list.fPanes[i]))
+            return list.fPanes[i];
+    return nullptr;
+}
+
+tova_bool TBrowserWindow_HasNextFrame(TBrowserWindow* window, tova_bool withinIFrame)
+{
+    return TBrowserWindow_NextFramePane(window, nullptr, withinIFrame) ? tova_true : tova_false;
+}
+
+tova_bool TBrowserWindow_FocusNextFrame(TBrowserWindow* window, tova_bool withinIFrame)
+{
+    return window ? FocusFrame(window, TBrowserWindow_NextFramePane(window, nullptr, withinIFrame)) : tova_false;
+}
+
+tova_bool TBrowserWindow_FocusPrevFrame(TBrowserWindow* window, tova_bool withinIFrame)
+{
+    return window ? FocusFrame(window, TBrowserWindow_PrevFramePane(window, nullptr, withinIFrame)) : tova_false;
+}
+
+tova_bool TBrowserWindow_FocusParentFrame(TBrowserWindow* window)
+{
+    return window ? FocusFrame(window, TBrowserWindow_ParentFramePane(window, nullptr)) : tova_false;
+}
+
+void TBrowserWindow_SetHighlightPane(TBrowserWindow* window, TBrowserPane* pane)
+{
+    if (!window)
+        return;
+    TBrowserPane* before = window->fHighlightPane;
+    if (before && before != pane)
+        TBrowserPane_RedrawAll(window->fBrowser, before);
+    window->fHighlightPane = pane;
+    if (pane)
+        TBrowserPane_RedrawAll(window->fBrowser, pane);
+}
+
+tova_bool TBrowserWindow_IsTargetVisible(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target)
+{
+    if (!window || !pane || pane->fWindow != window)
+        return tova_false;
+    if (!(pane->fPage.fFlags & TOVA_PANE_STARTED) || (pane->fPage.fFlags & TOVA_PANE_WAITING_REUSE))
+        return tova_false;
+    TRect visible;
+    if (!TBrowserPane_VisibleRect(pane, &visible))
+        return tova_false;
+    if (!target)
+        return tova_true;
+    // The target's page rectangle in the pane's view coordinates.
+    TRect view;
+    TBrowserPane_PageView(pane, &view);
+    const TRect shown{target->fRect.fX - view.fX, target->fRect.fY - view.fY, target->fRect.fWidth,
+                      target->fRect.fHeight};
+    TRect meet;
+    return TRect_IntersectRect(&shown, &visible, &meet) && !TRect_IsEmpty(&meet) ? tova_true : tova_false;
+}
+
+// ---- Scrolling through enclosing panes ----------------------------------------------------------
+
+namespace {
+
+// Scrolls the pane by what its page allows of (dx, dy); the distance taken.
+void ScrollWithinPage(TBrowserPane* pane, int32_t dx, int32_t dy, int32_t* outX, int32_t* outY)
+{
+    *outX = *outY = 0;
+    if (IsFrameSet(pane) || (dx == 0 && dy == 0))
+        return;
+    TRect view;
+    TBrowserPane_PageView(pane, &view);
+    int32_t pageWidth = 0, pageHeight = 0;
+    TBrowserPane_PageSize(pane, &pageWidth, &pageHeight);
+    const int64_t wantX = int64_t(view.fX) + dx, wantY = int64_t(view.fY) + dy;
+    const int32_t maxX = pageWidth > view.fWidth ? pageWidth - view.fWidth : 0;
+    const int32_t maxY = pageHeight > view.fHeight ? pageHeight - view.fHeight : 0;
+    const int32_t x = int32_t(wantX < 0 ? 0 : wantX > maxX ? maxX : wantX);
+    const int32_t y = int32_t(wantY < 0 ? 0 : wantY > maxY ? maxY : wantY);
+    *outX = x - view.fX;
+    *outY = y - view.fY;
+    if (*outX != 0 || *outY != 0)
+        TBrowser_PaneScrollTo(pane->fWindow->fBrowser, pane, x, y);
+}
+
+// How far a view must move along one axis so that [low, high) shows in [viewLow, viewHigh).
+int32_t IntoView(int32_t low, int32_t high, int32_t viewLow, int32_t viewHigh)
+{
+    if (low < viewLow)
+        return low - viewLow;
+    if (high > viewHigh) {
+        const int32_t byEnd = high - viewHigh, byStart = low - viewLow;
+        return byEnd < byStart ? byEnd : byStart;
+    }
+    return 0;
+}
+
+// The part of a positive (negative) distance that brings [low, high) into [viewLow, viewHigh).
+int32_t Limited(int32_t distance, int32_t low, int32_t high, int32_t viewLow, int32_t viewHigh)
+{
+    if (distance > 0) {
+        const int32_t beyond = high > viewHigh ? high - viewHigh : 0;
+        return distance < beyond ? distance : beyond;
+    }
+    if (distance < 0) {
+        const int32_t before = low < viewLow ? low - viewLow : 0;
+        return distance > before ? distance : before;
+    }
+    return 0;
+}
+
+// The rectangle, in the pane's view coordinates, mapped up into the ancestor's; false when a position is unknown.
+bool MapUp(TBrowserPane* pane, TBrowserPane* ancestor, TRect* rect)
+{
+    for (TBrowserPane* p = pane; p != ancestor; p = p->fPage.fParent)
+        if (!p->fPage.fParent || !TBrowserPane_PositionInParent(p, rect))
+            return false;
+    return true;
+}
+
+// Scrolls the pane so that the target's page rectangle shows in its view; whether it moved.
+bool ScrollTargetIntoPane(TBrowserPane* pane, const TPageFocusTarget* target)
+{
+    TRect page;
+    TBrowserPane_PageView(pane, &page);
+    const TRect& r = target->fRect;
+    int32_t tookX = 0, tookY = 0;
+    ScrollWithinPage(pane, IntoView(r.fX, r.fX + r.fWidth, page.fX, page.fX + page.fWidth),
+                     IntoView(r.fY, r.fY + r.fHeight, page.fY, page.fY + page.fHeight), &tookX, &tookY);
+    return tookX != 0 || tookY != 0;
+}
+
+bool IsShown(const TBrowserPane* pane)
+{
+    return (pane->fPage.fFlags & TOVA_PANE_STARTED) && !(pane->fPage.fFlags & TOVA_PANE_WAITING_REUSE);
+}
+
+}  // namespace
+
+tova_bool TBrowserWindow_ScrollBy(TBrowserWindow* window, TBrowserPane* pane, int32_t dx, int32_t dy)
+{
+    if (!window || !pane)
+        return tova_false;
+    tova_bool scrolled = tova_false;
+    int32_t restX = dx, restY = dy;
+    TRect r;
+    TBrowserPane_ViewRect(pane, &r);
+    for (TBrowserPane* p = pane;;) {
+        if (p->fPage.fFlags & TOVA_PANE_WAITING_REUSE)
+            break;
+        int32_t askX = restX, askY = restY;
+        if (p != pane) {
+            TRect view;
+            TBrowserPane_ViewRect(p, &view);
+            askX = Limited(restX, r.fX, r.fX + r.fWidth, view.fX, view.fX + view.fWidth);
+            askY = Limited(restY, r.fY, r.fY + r.fHeight, view.fY, view.fY + view.fHeight);
+        }
+        int32_t tookX = 0, tookY = 0;
+        ScrollWithinPage(p, askX, askY, &tookX, &tookY);
+        if (tookX != 0 || tookY != 0) {
+            scrolled = tova_true;
+            restX -= tookX;
+            restY -= tookY;
+            if (p != pane) {
+                r.fX -= tookX;
+                r.fY -= tookY;
+            }
+        }
+        TBrowserPane* parent = p->fPage.fParent;
+        if (!parent || p == window->fSelectedPane || (restX == 0 && restY == 0))
+            break;
+        if (!TBrowserPane_PositionInParent(p, &r))
+            break;
+        p = parent;
+    }
+    return scrolled;
+}
+
+tova_bool TBrowserWindow_ScrollToTarget(TBrowserWindow* window, TBrowserPane* stop, TBrowserPane* pane,
+                                        TPageFocusTarget* target, tova_bool exact)
+{
+    if (!window)
+        return tova_false;
+    if (!pane)
+        pane = TBrowserWindow_FocusedPane(window);
+    if (!pane)
+        return tova_false;
+    tova_bool scrolled = tova_false;
+    // The part of the pane to show, in its view coordinates; the whole view without a target.
+    TRect show;
+    TBrowserPane_ViewRect(pane, &show);
+    if (target && IsShown(pane)) {
+        TRect page;
+        TBrowserPane_PageView(pane, &page);
+        if (exact) {
+            scrolled = ScrollTargetIntoPane(pane, target) ? tova_true : tova_false;
+            TBrowserPane_PageView(pane, &page);
+            show = TRect{target->fRect.fX - page.fX, target->fRect.fY - page.fY, target->fRect.fWidth,
+                         target->fRect.fHeight};
+        } else {
+            const TRect targetInView{target->fRect.fX - page.fX, target->fRect.fY - page.fY, target->fRect.fWidth,
+                                     target->fRect.fHeight};
+            const TRect view{0, 0, page.fWidth, page.fHeight};
+            TRect cut;
+            if (TRect_IntersectRect(&targetInView, &view, &cut) && !TRect_IsEmpty(&cut))
+                show = cut;
+        }
+    }
+    const bool stopIsAncestor = stop && stop != pane && Encloses(stop, pane);
+    TBrowserPane* last = stopIsAncestor ? stop : &window->fRootPane;
+    for (TBrowserPane* up = pane->fPage.fParent; up; up = up->fPage.fParent) {
+        TRect r = show;
+        if (MapUp(pane, up, &r)) {
+            TRect view;
+            TBrowserPane_ViewRect(up, &view);
+            const int32_t ddx = IntoView(r.fX, r.fX + r.fWidth, view.fX, view.fX + view.fWidth);
+            const int32_t ddy = IntoView(r.fY, r.fY + r.fHeight, view.fY, view.fY + view.fHeight);
+            int32_t tookX = 0, tookY = 0;
+            ScrollWithinPage(up, ddx, ddy, &tookX, &tookY);
+            if (tookX != 0 || tookY != 0)
+                scrolled = tova_true;
+        }
+        if (up == last)
+            break;
+    }
+    return scrolled;
+}
+
+namespace {
+
+void ScrollForFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target, int32_t dx, int32_t dy,
+                    int32_t flags)
+{
+    if (flags & kChangeFocus_ScrollIntoView) {
+        if (!target)
+            return;
+        if (flags & kChangeFocus_ScrollEnclosing) {
+            TBrowserPane* selected = window->fSelectedPane;
+            TBrowserPane* stop = selected && Encloses(selected, pane) ? selected : &window->fRootPane;
+            (void)TBrowserWindow_ScrollToTarget(window, stop, pane, target, tova_true);
+        } else {
+            (void)ScrollTargetIntoPane(pane, target);
+        }
+        return;
+    }
+    if (dx == 0 && dy == 0)
+        return;
+    if (flags & kChangeFocus_ScrollEnclosing)
+        (void)TBrowserWindow_ScrollBy(window, pane, dx, dy);
+    else
+        TBrowser_PaneScrollBy(window->fBrowser, pane, dx, dy);
+}
+
+}  // namespace

@@ -1,4 +1,4 @@
-// Browser core: a window's focus-move information, focus changes and the page view of its panes, the least form.
+// Browser windows: display settings, the ring of windows, frame selection and navigation, focus and page views.
 //
 // Focus navigation reads, for the focused pane of a window, where the focus
 // is and which targets come next in each navigation order, and moves the
@@ -38,10 +38,16 @@ void TBrowser_FocusMoveInfoByLastFocusedTarget(TBrowser* browser, TBrowserWindow
                                                TBrowserFocusMoveInfo* info, int32_t dx, int32_t dy);
 
 // Moves the window's focus to the target of the pane (none clears it) and
-// scrolls the pane by (dx, dy); flag 4 asks for text-input activation. A
-// page input that loses the focus after an edit gets a "change" page event
-// first. 1 when that event was sent, else 0. Wakes the host.
-enum : int32_t { kChangeFocus_ActivateTextInput = 4 };
+// scrolls: flag 1 brings the target into the pane's view, else the pane
+// scrolls by (dx, dy); flag 2 lets the enclosing panes follow. Flag 4 asks
+// for text-input activation. A page input that loses the focus after an
+// edit gets a "change" page event first. While a frame is selected the
+// focus stays inside it. 1 when the change event was sent, else 0. Wakes the host.
+enum : int32_t {
+    kChangeFocus_ScrollIntoView = 1,
+    kChangeFocus_ScrollEnclosing = 2,
+    kChangeFocus_ActivateTextInput = 4,
+};
 int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target, int32_t dx,
                                    int32_t dy, int32_t flags);
 
@@ -55,3 +61,104 @@ void TBrowserPane_SetPageGeometry(TBrowserPane* pane, int32_t viewWidth, int32_t
 // The pane's focused target and whether its page editor is in image-select mode.
 TPageFocusTarget* TBrowserPane_FocusedTarget(TBrowserPane* pane);
 tova_bool TBrowserPane_IsSelectImageMode(TBrowserPane* pane);
+
+// ---- Display settings ----------------------------------------------------------------------------
+// The inheritance masks (preferences 173 and 174) name the settings a window
+// made with a parent takes from it; the bits are the masks' own.
+enum : uint32_t {
+    kInheritA_Scale1 = 0x1,
+    kInheritA_Scale2 = 0x2,
+    kInheritA_Display4 = 0x4,
+    kInheritA_Display8 = 0x8,
+    kInheritA_Style7 = 0x10,
+    kInheritA_Style8 = 0x20,
+    kInheritA_Style10 = 0x40,
+    kInheritA_Style2000 = 0x80,
+    kInheritA_Style4000 = 0x100,
+    kInheritA_Style7E0 = 0x200,
+    kInheritA_Style1800 = 0x400,
+    kInheritA_Style8000 = 0x800,
+    kInheritA_Display10 = 0x1000,
+    kInheritA_Mode = 0x2000,
+    kInheritA_InclusionQueryMask = 0x4000,
+    kInheritA_Scale3 = 0x8000,
+    kInheritA_WindowValueA = 0x10000,
+    kInheritA_CSSMediaTypes = 0x40000,
+    kInheritA_Display200 = 0x80000,
+    kInheritA_Display400 = 0x100000,
+    kInheritA_DispensableImageBound = 0x200000,
+    kInheritA_FocusMode = 0x400000,
+    kInheritA_TableLayout = 0x800000,
+    kInheritA_AutoLoadImageBound = 0x1000000,
+    kInheritB_Display80 = 0x1,
+    kInheritB_Display100 = 0x2,
+};
+inline constexpr int32_t kBrowserPref_InheritMaskA = 173;
+inline constexpr int32_t kBrowserPref_InheritMaskB = 174;
+
+// Fills the window's settings from the browser's preferences; with a parent,
+// every setting the inheritance masks name is the parent's instead. The
+// derived words are always computed again.
+void TBrowserWindow_InitSettings(TBrowserWindow* window, const TBrowserWindow* parent);
+// The first (text) and second (image) scale factors: nothing unless the
+// product of the terms is positive; equal terms set 0x100 and clear the
+// factor's display bit (0x1, 0x2), others set numerator*256/denominator and the bit.
+void TBrowserWindow_SetScale1(TBrowserWindow* window, int32_t numerator, int32_t denominator);
+void TBrowserWindow_SetScale2(TBrowserWindow* window, int32_t numerator, int32_t denominator);
+// The third factor alone, on a positive product.
+void TBrowserWindow_SetScale3(TBrowserWindow* window, int32_t numerator, int32_t denominator);
+// Stores the CSS media-type set and derives the set rules are matched against.
+void TBrowserWindow_SetCSSMediaTypes(TBrowserWindow* window, uint32_t set);
+// The focus mode word: 16 on, 1 off.
+void TBrowserWindow_SetFocusMode(TBrowserWindow* window, tova_bool on);
+
+// ---- The ring of windows ------------------------------------------------------------------------
+// A new window goes right after the head of the browser's windows (it is the
+// head when there is none), so the head stays the first window made.
+void TBrowserWindow_LinkIntoRing(TBrowserWindow* window);
+// Takes the window out; the head's successor becomes the head when it goes.
+void TBrowserWindow_UnlinkFromRing(TBrowserWindow* window);
+
+// ---- Frames -------------------------------------------------------------------------------------
+// Whether the pane may take the focus: a started pane that is no frameset and
+// is not waiting for reuse.
+tova_bool TBrowserPane_CanFocus(const TBrowserPane* pane);
+// Selects the pane as the frame the user works in (none clears the
+// selection). Fails while another pane is selected, for the root pane and
+// for a pane that cannot take the focus; the display's refusal undoes it.
+tova_bool TBrowserWindow_SelectPane(TBrowserWindow* window, TBrowserPane* pane);
+// The nearest enclosing pane (from the pane, none: the focused pane) that is
+// not a frameset, the root included; none for the root.
+TBrowserPane* TBrowserWindow_ParentFramePane(TBrowserWindow* window, TBrowserPane* pane);
+// The pane's nearest inline-frame root (the pane itself or an ancestor), else the root pane.
+TBrowserPane* TBrowserWindow_IFrameRootPane(TBrowserWindow* window, TBrowserPane* pane);
+// The focusable pane after (before) the start in document order, going round
+// within the root's subtree or, with `withinIFrame`, the start's inline
+// frame, whose nested inline frames are passed over; none when only the
+// start would do.
+TBrowserPane* TBrowserWindow_NextFramePane(TBrowserWindow* window, TBrowserPane* from, tova_bool withinIFrame);
+TBrowserPane* TBrowserWindow_PrevFramePane(TBrowserWindow* window, TBrowserPane* from, tova_bool withinIFrame);
+tova_bool TBrowserWindow_HasNextFrame(TBrowserWindow* window, tova_bool withinIFrame);
+// Move the focus to that pane (or the parent frame), clearing a frame
+// selection that does not hold it; false when there is none.
+tova_bool TBrowserWindow_FocusNextFrame(TBrowserWindow* window, tova_bool withinIFrame);
+tova_bool TBrowserWindow_FocusPrevFrame(TBrowserWindow* window, tova_bool withinIFrame);
+tova_bool TBrowserWindow_FocusParentFrame(TBrowserWindow* window);
+// The pane that shows the selection highlight; the one before loses it.
+void TBrowserWindow_SetHighlightPane(TBrowserWindow* window, TBrowserPane* pane);
+// Whether the pane, one of this window's shown panes, is visible through its
+// ancestors and, with a target, whether the target's rectangle shows in it.
+tova_bool TBrowserWindow_IsTargetVisible(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target);
+
+// ---- Scrolling through enclosing panes ----------------------------------------------------------
+// Scrolls the pane by up to (dx, dy) within its page; what it cannot take
+// goes to the enclosing panes as far as that brings the pane further into
+// their view, up to the root or the window's selected pane. Framesets do not
+// scroll, a pane waiting for reuse ends it. Whether anything scrolled.
+tova_bool TBrowserWindow_ScrollBy(TBrowserWindow* window, TBrowserPane* pane, int32_t dx, int32_t dy);
+// Brings the target of the pane (none: the focused pane) into view: with
+// `exact` the pane first scrolls the target's rectangle into its own view;
+// then each ancestor up to the stop pane (the root when the stop pane is no
+// ancestor) scrolls as far as the pane, or the target's part of it, needs.
+tova_bool TBrowserWindow_ScrollToTarget(TBrowserWindow* window, TBrowserPane* stop, TBrowserPane* pane,
+                                        TPageFocusTarget* target, tova_bool exact);

@@ -5,6 +5,7 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libcodec/tova_wwwpixmap.h"
 
 namespace {
 
@@ -31,6 +32,11 @@ void SetClip(void*, void*, const TRect* rect) { gCalls.push_back({"clip", *rect,
 void Invalidate(void*, const TRect* rect) { gCalls.push_back({"invalidate", *rect, 0, 0}); }
 void Update(void*) { gCalls.push_back({"update", {}, 0, 0}); }
 void Scroll(void*, void*, const TRect* rect, int32_t dx, int32_t dy) { gCalls.push_back({"scroll", *rect, dx, dy}); }
+void PixelMap(void*, void*, const void*, const TRect* rect, int32_t sx, int32_t sy, intptr_t, intptr_t)
+{
+    gCalls.push_back({"pixelmap", *rect, sx, sy});
+}
+void Frame(void*, void*, const TRect* rect, intptr_t, intptr_t) { gCalls.push_back({"frame", *rect, 0, 0}); }
 
 class PaneDisplayTest : public TovaTankTest {
 protected:
@@ -46,6 +52,8 @@ protected:
         fDisplay.fWords[kAWSSlot_InvalidateRect] = reinterpret_cast<void*>(Invalidate);
         fDisplay.fWords[kAWSSlot_Update] = reinterpret_cast<void*>(Update);
         fDisplay.fWords[kAWSSlot_ScrollRect] = reinterpret_cast<void*>(Scroll);
+        fDisplay.fWords[kAWSSlot_DrawPixelMapAt] = reinterpret_cast<void*>(PixelMap);
+        fDisplay.fWords[kAWSSlot_PaneOperation67] = reinterpret_cast<void*>(Frame);
         fBrowser.fAWSDisplay[0] = &fDisplay;
         fWindow.fBrowser = &fBrowser;
         fPane = &fWindow.fRootPane;
@@ -86,6 +94,29 @@ TEST_F(PaneDisplayTest, DrawingOutsideTheClipOrWithTheNoneColourReachesNothing)
     EXPECT_TRUE(TRect_IsEqual(&gCalls[0].fRect, &cut));
     EXPECT_EQ(gCalls[1].fA, 12) << "the source moves by the cut";
     EXPECT_EQ(gCalls[1].fB, 3);
+}
+
+TEST_F(PaneDisplayTest, PixelMapsNeedASizeAndMoveTheirSourceAgainstTheCut)
+{
+    TWWWPixelMap map{};
+    map.fWidth = 8;
+    const TRect overhang{-10, 90, 30, 30}, outside{0, 100, 5, 5};
+    TBrowserPane_DrawPixelMapAt(fPane, nullptr, &map, &overhang, 2, 3, 0, 0);
+    EXPECT_TRUE(gCalls.empty()) << "no height";
+    map.fHeight = 8;
+    TBrowserPane_DrawPixelMapAt(fPane, nullptr, &map, &outside, 0, 0, 0, 0);
+    TBrowserPane_DrawPixelMapAt(fPane, nullptr, &map, &overhang, 2, 3, 0, 0);
+    ASSERT_EQ(Slots(), std::vector<std::string>{"pixelmap"});
+    const TRect cut{0, 90, 20, 10};
+    EXPECT_TRUE(TRect_IsEqual(&gCalls[0].fRect, &cut));
+    EXPECT_EQ(gCalls[0].fA, -8) << "the source moves the other way";
+    EXPECT_EQ(gCalls[0].fB, 3);
+
+    gCalls.clear();
+    TBrowserPane_DrawFrame(fPane, nullptr, &outside, 0, 0);
+    TBrowserPane_DrawFrame(fPane, nullptr, &overhang, 0, 0);
+    ASSERT_EQ(Slots(), std::vector<std::string>{"frame"});
+    EXPECT_TRUE(TRect_IsEqual(&gCalls[0].fRect, &overhang)) << "passed uncut";
 }
 
 TEST_F(PaneDisplayTest, OutlinesNeedAWidthAndMayLieTheirWidthOutside)

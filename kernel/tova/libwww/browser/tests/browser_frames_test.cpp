@@ -1,0 +1,360 @@
+// Browser windows: display settings and their inheritance, the ring, frame selection and navigation, visible rectangles.
+#include <climits>
+#include <map>
+#include <vector>
+
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+
+namespace {
+
+// Where each plate lies in its parent's, and what the display answers to a selection.
+std::map<uintptr_t, std::pair<int32_t, int32_t>> gPositions;
+std::vector<std::pair<uintptr_t, int32_t>> gSelections;
+int32_t gSelectAnswer = 1;
+
+tova_bool RelativePosition(void* target, void*, int32_t kind, int32_t* outX, int32_t* outY)
+{
+    auto found = gPositions.find(reinterpret_cast<uintptr_t>(target));
+    if (kind != kPanePosition_Parent || found == gPositions.end())
+        return tova_false;
+    *outX = found->second.first;
+    *outY = found->second.second;
+    return tova_true;
+}
+
+int32_t SelectPane(void*, void*, void* view, int32_t select)
+{
+    gSelections.emplace_back(reinterpret_cast<uintptr_t>(view), select);
+    return gSelectAnswer;
+}
+
+class FramesTest : public BrowserWithWindowTest {
+protected:
+    void SetUp() override
+    {
+        BrowserWithWindowTest::SetUp();
+        gPositions.clear();
+        gSelections.clear();
+        gSelectAnswer = 1;
+        TAWSInterface_Init(&fDisplay);
+        fDisplay.fWords[kAWSSlot_GetRelativePosition] = reinterpret_cast<void*>(RelativePosition);
+        fDisplay.fWords[kAWSSlot_SelectPane] = reinterpret_cast<void*>(SelectPane);
+        fSavedDisplay = fBrowser.fAWSDisplay[0];
+        fBrowser.fAWSDisplay[0] = &fDisplay;
+    }
+    void TearDown() override
+    {
+        fBrowser.fAWSDisplay[0] = fSavedDisplay;
+        TakeNotices();
+        BrowserWithWindowTest::TearDown();
+    }
+    void TakeNotices()
+    {
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command))
+            TBrowserCommand_Tidy(&command);
+    }
+    // A started frame of the parent with its own plate (the plate's id is `plate`).
+    TBrowserPane* Frame(TBrowserPane* parent, uint32_t plate, uint32_t flags = 0)
+    {
+        TBrowserPane* child = nullptr;
+        EXPECT_EQ(TBrowserPane_NewFrame(parent, &child), 0);
+        if (!child)
+            return nullptr;
+        TBrowserPane_ChangeFlags(child, TOVA_PANE_STARTED | flags, 0);
+        child->fPlate = tova_handle{plate};
+        return child;
+    }
+    void SetView(TBrowserPane* pane, TRect view) { TBrowserPane_SetViewRect(pane, &view); }
+    void SetPref(int32_t id, int32_t value)
+    {
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, id, value));
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
+    }
+
+    TAWSInterface fDisplay{};
+    const TAWSInterface* fSavedDisplay = nullptr;
+};
+
+TEST_F(FramesTest, ANewWindowTakesThePreferencesAsItsSettings)
+{
+    const TBrowserWindowSettings& s = fWindow->fSettings;
+    EXPECT_EQ(s.fScale[0], 256);
+    EXPECT_EQ(s.fScale[1], 256);
+    EXPECT_EQ(s.fScale[2], 256);
+    EXPECT_EQ(s.fDisplayFlags, 0x600u) << "cookies and referrers sent, everything else at its default";
+    EXPECT_EQ(s.fStyleFlags, 0x8u) << "preference 72 is 0";
+    EXPECT_EQ(s.fTableLayout, -1);
+    EXPECT_EQ(s.fFontSizeBase, 128);
+    EXPECT_EQ(s.fWindowValueC, 2);
+    EXPECT_EQ(s.fFocusMode, 1);
+    EXPECT_EQ(s.fCSSMediaDerived, 1u);
+    const int32_t tail[12] = {0, 0, 0, 0, 5, 10, 0, INT_MAX, 0, 0, 0, 0};
+    for (int32_t i = 0; i < 12; ++i)
+        EXPECT_EQ(s.fReserved[i], tail[i]) << i;
+    EXPECT_EQ(fWindow->fWindowFlags & 0x6u, 0x6u) << "made, and the window flag option is on";
+
+    // Fitting into the pane with mode 2 derives all four flags.
+    SetPref(52, 1);
+    SetPref(158, 2);
+    SetPref(70, 5);
+    SetPref(14, 3);
+    TBrowserWindow* other = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->fSettings.fDerivedFlags, 0xE8u);
+    EXPECT_EQ(other->fSettings.fDisplayFlags & 0x4u, 0x4u);
+    EXPECT_EQ(other->fSettings.fStyleFlags & 0x7E7u, 0x65u) << "preference 70 in bits 0-2, 14 in bits 5-10";
+    TBrowser_WindowDelete(&fBrowser, other);
+}
+
+TEST_F(FramesTest, ASettingIsInheritedOnlyUnderItsMaskBit)
+{
+    TBrowserWindow_SetScale1(fWindow, 3, 2);
+    TBrowserWindow_SetScale2(fWindow, 1, 2);
+    TBrowserWindow_SetFocusMode(fWindow, tova_true);
+    TBrowserWindow_SetCSSMediaTypes(fWindow, 0x6);
+    fWindow->fSettings.fStyleFlags |= 0x5;
+    fWindow->fSettings.fDisplayFlags &= ~0x200u;
+    SetPref(kBrowserPref_InheritMaskA, int32_t(kInheritA_Scale1 | kInheritA_Style7 | kInheritA_FocusMode |
+                                               kInheritA_CSSMediaTypes));
+    TBrowserWindow* child = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, fWindow);
+    ASSERT_NE(child, nullptr);
+    const TBrowserWindowSettings& s = child->fSettings;
+    EXPECT_EQ(s.fScale[0], 384);
+    EXPECT_EQ(s.fDisplayFlags & 0x3u, 0x1u) << "the first factor's bit comes with it, the second's does not";
+    EXPECT_EQ(s.fScale[1], 256);
+    EXPECT_EQ(s.fStyleFlags & 0x7u, 0x5u);
+    EXPECT_EQ(s.fFocusMode, 16);
+    EXPECT_EQ(s.fCSSMediaTypes, 0x6u);
+    EXPECT_EQ(s.fCSSMediaDerived, 0x7u) << "derived again";
+    EXPECT_EQ(s.fDisplayFlags & 0x200u, 0x200u) << "not under the mask: the browser's own";
+    TBrowser_WindowDelete(&fBrowser, child);
+}
+
+TEST_F(FramesTest, ScaleSettersNeedAPositiveProduct)
+{
+    struct Row {
+        const char* name;
+        int32_t numerator, denominator;
+        int32_t factor;
+        uint32_t bit;
+    };
+    const Row rows[] = {
+        {"half", 1, 2, 128, 0x1},       {"zero is ignored", 0, 5, 128, 0x1}, {"mixed signs are ignored", -1, 2, 128, 0x1},
+        {"equal terms", 7, 7, 256, 0x0}, {"both negative", -3, -2, 384, 0x1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBrowserWindow_SetScale1(fWindow, row.numerator, row.denominator);
+        EXPECT_EQ(fWindow->fSettings.fScale[0], row.factor);
+        EXPECT_EQ(fWindow->fSettings.fDisplayFlags & 0x1u, row.bit);
+    }
+    TBrowserWindow_SetScale3(fWindow, 1, 4);
+    EXPECT_EQ(fWindow->fSettings.fScale[2], 64);
+    EXPECT_EQ(fWindow->fSettings.fDisplayFlags & 0x2u, 0u) << "the third factor has no flag";
+}
+
+TEST_F(FramesTest, NewWindowsGoRightAfterTheHead)
+{
+    TBrowserWindow* second = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    TBrowserWindow* third = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(second && third);
+    EXPECT_EQ(fBrowser.fWindows, fWindow);
+    EXPECT_EQ(fWindow->fNext, third);
+    EXPECT_EQ(third->fNext, second);
+    EXPECT_EQ(second->fNext, nullptr);
+    TBrowser_WindowDelete(&fBrowser, fWindow);
+    EXPECT_EQ(fBrowser.fWindows, third) << "the head's successor heads";
+    fWindow = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(fWindow, nullptr);
+    EXPECT_EQ(third->fNext, fWindow);
+    TBrowser_WindowDelete(&fBrowser, second);
+    EXPECT_EQ(fWindow->fNext, nullptr);
+    TBrowser_WindowDelete(&fBrowser, third);
+    EXPECT_EQ(fBrowser.fWindows, fWindow);
+}
+
+TEST_F(FramesTest, SelectingAFrameFailsWhileAnotherIsSelected)
+{
+    TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_STARTED, 0);
+    TBrowserPane* a = Frame(fRoot, 11);
+    TBrowserPane* b = Frame(fRoot, 12);
+    TBrowserPane* set = Frame(fRoot, 13, TOVA_PANE_FRAMESET);
+    ASSERT_TRUE(a && b && set);
+    EXPECT_FALSE(TBrowserWindow_SelectPane(fWindow, nullptr)) << "nothing to clear";
+    EXPECT_FALSE(TBrowserWindow_SelectPane(fWindow, fRoot));
+    EXPECT_FALSE(TBrowserWindow_SelectPane(fWindow, set)) << "a frameset takes no focus";
+    EXPECT_TRUE(TBrowserWindow_SelectPane(fWindow, a));
+    EXPECT_FALSE(TBrowserWindow_SelectPane(fWindow, b));
+    EXPECT_EQ(TBrowserWindow_SelectedPane(fWindow), a);
+    EXPECT_TRUE(TBrowserWindow_SelectPane(fWindow, nullptr));
+    EXPECT_EQ(TBrowserWindow_SelectedPane(fWindow), nullptr);
+    using Calls = std::vector<std::pair<uintptr_t, int32_t>>;
+    EXPECT_EQ(gSelections, (Calls{{11, 1}, {11, 0}}));
+
+    gSelectAnswer = 0;
+    EXPECT_FALSE(TBrowserWindow_SelectPane(fWindow, b)) << "the display refused";
+    EXPECT_EQ(TBrowserWindow_SelectedPane(fWindow), nullptr);
+}
+
+TEST_F(FramesTest, FrameNavigationGoesRoundInDocumentOrder)
+{
+    // root (frameset) > a, f (inline frame) > f1, c
+    TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_STARTED | TOVA_PANE_FRAMESET, 0);
+    TBrowserPane* a = Frame(fRoot, 21);
+    TBrowserPane* f = Frame(fRoot, 22, TOVA_PANE_IFRAMEROOT);
+    TBrowserPane* f1 = f ? Frame(f, 23) : nullptr;
+    TBrowserPane* c = Frame(fRoot, 24);
+    ASSERT_TRUE(a && f && f1 && c);
+    struct Row {
+        const char* name;
+        TBrowserPane* from;
+        tova_bool withinIFrame;
+        TBrowserPane* next;
+        TBrowserPane* prev;
+    };
+    const Row rows[] = {
+        {"into the inline frame", a, tova_false, f, c},
+        {"down into its child", f, tova_false, f1, a},
+        {"round past the frameset root", c, tova_false, a, f1},
+        {"inside the inline frame", f1, tova_true, f, f},
+        {"passing the inline frame over", a, tova_true, c, c},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TBrowserWindow_NextFramePane(fWindow, row.from, row.withinIFrame), row.next);
+        EXPECT_EQ(TBrowserWindow_PrevFramePane(fWindow, row.from, row.withinIFrame), row.prev);
+    }
+    EXPECT_EQ(TBrowserWindow_ParentFramePane(fWindow, f1), f);
+    EXPECT_EQ(TBrowserWindow_ParentFramePane(fWindow, a), nullptr) << "every ancestor is a frameset";
+    EXPECT_EQ(TBrowserWindow_ParentFramePane(fWindow, fRoot), nullptr);
+
+    // Moving the focus leaves a selection that holds the new pane, and clears one that does not.
+    ASSERT_TRUE(TBrowserWindow_SelectPane(fWindow, f));
+    TBrowserWindow_ChangeFocus(fWindow, f, nullptr, 0, 0, 0);
+    EXPECT_TRUE(TBrowserWindow_FocusNextFrame(fWindow, tova_false));
+    EXPECT_EQ(TBrowserWindow_FocusedPane(fWindow), f1);
+    EXPECT_EQ(TBrowserWindow_SelectedPane(fWindow), f);
+    EXPECT_TRUE(TBrowserWindow_FocusNextFrame(fWindow, tova_false));
+    EXPECT_EQ(TBrowserWindow_FocusedPane(fWindow), c);
+    EXPECT_EQ(TBrowserWindow_SelectedPane(fWindow), nullptr);
+    EXPECT_TRUE(TBrowserWindow_HasNextFrame(fWindow, tova_false));
+    for (TBrowserPane* pane : {fRoot, a, f, f1, c})
+        TPageDepot_ForgetFocusState(pane);
+}
+
+TEST_F(FramesTest, TheVisibleRectangleIsWhatShowsThroughTheAncestors)
+{
+    SetView(fRoot, {0, 0, 100, 100});
+    fRoot->fPlate = tova_handle{30};
+    TBrowserPane* inside = Frame(fRoot, 31);
+    TBrowserPane* overhanging = Frame(fRoot, 32);
+    TBrowserPane* outside = Frame(fRoot, 33);
+    TBrowserPane* unplaced = Frame(fRoot, 34);
+    ASSERT_TRUE(inside && overhanging && outside && unplaced);
+    gPositions[31] = {10, 20};
+    gPositions[32] = {80, 90};
+    gPositions[33] = {200, 0};
+    for (TBrowserPane* pane : {inside, overhanging, outside, unplaced})
+        SetView(pane, {0, 0, 50, 50});
+    struct Row {
+        const char* name;
+        TBrowserPane* pane;
+        bool visible;
+        TRect rect;
+    };
+    const Row rows[] = {
+        {"the root's is its view", fRoot, true, {0, 0, 100, 100}},
+        {"wholly inside", inside, true, {0, 0, 50, 50}},
+        {"cut by the parent", overhanging, true, {0, 0, 20, 10}},
+        {"outside the parent", outside, false, {}},
+        {"no known position", unplaced, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TRect rect{};
+        EXPECT_EQ(bool(TBrowserPane_VisibleRect(row.pane, &rect)), row.visible);
+        if (row.visible) {
+            EXPECT_TRUE(TRect_IsEqual(&rect, &row.rect)) << rect.fX << "," << rect.fY << " " << rect.fWidth << "x"
+                                                         << rect.fHeight;
+        }
+    }
+    TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_WAITING_REUSE, 0);
+    TRect rect{};
+    EXPECT_FALSE(TBrowserPane_VisibleRect(inside, &rect)) << "an ancestor waits for reuse";
+    TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_WAITING_REUSE);
+    ASSERT_TRUE(TBrowserWindow_SelectPane(fWindow, overhanging));
+    EXPECT_TRUE(TBrowserPane_VisibleRect(overhanging, &rect)) << "the selected pane stands alone";
+    EXPECT_EQ(rect.fWidth, 50);
+    fRoot->fPlate = tova_handle_nil;
+}
+
+TEST_F(FramesTest, ScrollingPassesWhatAPaneCannotTakeToTheEnclosingPanes)
+{
+    // The root shows 100 x 100 of a 300-high page; the frame at (0, 50) shows 100 x 100 of 150.
+    SetView(fRoot, {0, 0, 100, 100});
+    fRoot->fPlate = tova_handle{40};
+    TBrowserPane_SetPageGeometry(fRoot, 100, 100, 100, 300);
+    TBrowserPane* frame = Frame(fRoot, 41);
+    ASSERT_NE(frame, nullptr);
+    gPositions[41] = {0, 50};
+    SetView(frame, {0, 0, 100, 100});
+    TBrowserPane_SetPageGeometry(frame, 100, 100, 100, 150);
+    auto positions = [&] { return std::make_pair(frame->fScrollY, fRoot->fScrollY); };
+    auto reset = [&] {
+        frame->fScrollY = 0;
+        fRoot->fScrollY = 0;
+    };
+
+    EXPECT_TRUE(TBrowserWindow_ScrollBy(fWindow, frame, 0, 120));
+    EXPECT_EQ(positions(), std::make_pair(50, 50)) << "the root takes only what brings the frame into view";
+    reset();
+    TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_FRAMESET, 0);
+    EXPECT_TRUE(TBrowserWindow_ScrollBy(fWindow, frame, 0, 120));
+    EXPECT_EQ(positions(), std::make_pair(50, 0)) << "a frameset does not scroll";
+    TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_FRAMESET);
+    reset();
+    TBrowserPane_ChangeFlags(frame, TOVA_PANE_WAITING_REUSE, 0);
+    EXPECT_FALSE(TBrowserWindow_ScrollBy(fWindow, frame, 0, 120));
+    TBrowserPane_ChangeFlags(frame, 0, TOVA_PANE_WAITING_REUSE);
+
+    TPageFocusTarget target{};
+    target.fRect = TRect{0, 120, 10, 10};
+    target.fInputType = -1;
+    EXPECT_TRUE(TBrowserWindow_ScrollToTarget(fWindow, nullptr, frame, &target, tova_true));
+    EXPECT_EQ(positions(), std::make_pair(30, 50)) << "the target shows in the frame, the frame's part in the root";
+    reset();
+    EXPECT_TRUE(TBrowserWindow_ScrollToTarget(fWindow, nullptr, frame, &target, tova_false));
+    EXPECT_EQ(positions(), std::make_pair(0, 50)) << "without exact the frame stays and its whole view is shown";
+
+    struct Row {
+        const char* name;
+        int32_t flags;
+        std::pair<int32_t, int32_t> expected;
+    };
+    const Row rows[] = {
+        {"into the frame's view", kChangeFocus_ScrollIntoView, {30, 0}},
+        {"and the enclosing panes follow", kChangeFocus_ScrollIntoView | kChangeFocus_ScrollEnclosing, {30, 50}},
+        {"neither: no scroll", 0, {0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        reset();
+        TBrowserWindow_ChangeFocus(fWindow, frame, &target, 0, 0, row.flags);
+        EXPECT_EQ(positions(), row.expected);
+        TBrowserWindow_ChangeFocus(fWindow, frame, nullptr, 0, 0, 0);
+    }
+    TPageDepot_ForgetFocusState(frame);
+    fRoot->fPlate = tova_handle_nil;
+}
+
+}  // namespace
