@@ -117,26 +117,36 @@ int32_t MakeMptrBlock(TTank* main_tank, bool atSetUp)
     return index;
 }
 
-// The first free entry in [from, to) of a master-pointer block, -1 when none;
-// groups found wholly taken on the way are marked so.
-int32_t FindFreeEntry(TMptrBlock* mptrblk, int32_t from, int32_t to)
+bool Mptr_EntryIsFree(const TMptrBlock* mptrblk, int32_t e)
 {
-    for (int32_t g = from >> 2; g * 4 < to; ++g) {
-        const uint32_t groups = g < 32 ? mptrblk->fFreeGroups >> g : 0;
-        if (!groups)
+    return mptrblk->fWords[2 * e] == 0 && mptrblk->fWords[2 * e + 1] == 0;
+}
+
+// The first free entry in [from, to) of a master-pointer block, -1 when none.
+int32_t FindFreeEntry(const TMptrBlock* mptrblk, int32_t from, int32_t to)
+{
+    for (uint32_t groups = mptrblk->fFreeGroups & (~uint32_t(0) << (from >> 2)); groups; groups &= groups - 1) {
+        const int32_t first = __builtin_ctz(groups) * 4;
+        if (first >= to)
             return -1;
-        g += __builtin_ctz(groups);
-        const int32_t first = g * 4;
         const int32_t last = first + 4 < TOVA_MEMORY_MPTR_ENTRIES ? first + 4 : TOVA_MEMORY_MPTR_ENTRIES;
-        const int32_t lo = from > first ? from : first;
         const int32_t hi = to < last ? to : last;
-        for (int32_t e = lo; e < hi; ++e)
-            if (mptrblk->fWords[2 * e] == 0 && mptrblk->fWords[2 * e + 1] == 0)
+        for (int32_t e = from > first ? from : first; e < hi; ++e)
+            if (Mptr_EntryIsFree(mptrblk, e))
                 return e;
-        if (lo == first && hi == last)
-            mptrblk->fFreeGroups &= ~(uint32_t(1) << g);
     }
     return -1;
+}
+
+// Clears the group bit of entry `e` when its stretch has no free entry left.
+void MarkGroupIfFull(TMptrBlock* mptrblk, int32_t e)
+{
+    const int32_t first = e & ~3;
+    const int32_t last = first + 4 < TOVA_MEMORY_MPTR_ENTRIES ? first + 4 : TOVA_MEMORY_MPTR_ENTRIES;
+    for (int32_t i = first; i < last; ++i)
+        if (Mptr_EntryIsFree(mptrblk, i))
+            return;
+    mptrblk->fFreeGroups &= ~(uint32_t(1) << (first >> 2));
 }
 
 // Takes a free master pointer; nil when none can be had.
@@ -162,6 +172,7 @@ uint32_t* TakeMptr(uint32_t* out_id)
                 // Taken: the tank word marks it until the block address is stored.
                 mptrblk->fWords[found] = 0;
                 mptrblk->fWords[found + 1] = uint32_t(TOVA_MEMORY_MAX_TANKS);
+                MarkGroupIfFull(mptrblk, found / 2);
                 *out_id = Handle_Id(b, found);
                 return &mptrblk->fWords[found];
             }

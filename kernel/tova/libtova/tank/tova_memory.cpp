@@ -464,70 +464,6 @@ void* FixedAlloc(int32_t size, int32_t keepBlocks)
 
 }  // namespace
 
-// Reports an allocating, freeing or compacting call made while an address is
-// located; the call goes on, as every failed check does.
-bool Tank_CheckLocateCount()
-{
-    TOVA_ASSERT(TOVA_RESOLVE_GLOBAL_VAR(gTova_MemoryLocateCount) == 0);
-    return gTova_MemoryLocateCount == 0;
-}
-
-// ---- Block descriptions ----------------------------------------------------------------
-TTank* Tank_Find(const void* address)
-{
-    TTank* main_tank = Tank_Main();
-    if (!main_tank || !address)
-        return nullptr;
-    TTank* tank = main_tank;
-    do {
-        if (TTank_Contains(tank, address))
-            return tank;
-        tank = tank->fNext;
-    } while (tank != main_tank);
-    return nullptr;
-}
-
-bool Tank_Describe(TTank* tank, const void* address, TTankBlock* out_block)
-{
-    int32_t index = TTank_BlockIndex(tank, address);
-    if (index <= 0 || index >= TTank_TotalBlocks(tank))
-        return false;
-    TMemMapEntry* mp = &Map(tank, index);
-    out_block->fTank = tank;
-    out_block->fIndex = index;
-    out_block->fEntry = mp;
-    int32_t type = mp->uAllocBlock.fType;
-    if (type >= TOVA_MEMORY_FRAG_MIN_LOG2 && type <= TOVA_MEMORY_FRAG_MAX_LOG2) {
-        uintptr_t offset = uintptr_t(static_cast<const uint8_t*>(address) - TTank_BlockAddress(tank, index));
-        if (offset < uintptr_t(TOVA_MEMORY_HEADER) || ((offset - TOVA_MEMORY_HEADER) & ((uintptr_t(1) << type) - 1)) != 0)
-            return false;
-        out_block->fLog2 = type;
-        out_block->fSpec = reinterpret_cast<TMemFragSpec*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(address)) -
-                                                           TOVA_MEMORY_HEADER);
-        return true;
-    }
-    out_block->fLog2 = 0;
-    out_block->fSpec = nullptr;
-    // A run is named by its first block; its head entry says so.
-    return type == 0 && static_cast<const uint8_t*>(address) == TTank_BlockAddress(tank, index);
-}
-
-int32_t TTankBlock_Usable(const TTankBlock& block)
-{
-    if (block.fSpec)
-        return (1 << block.fLog2) - TOVA_MEMORY_HEADER;
-    return block.fEntry->uAllocBlock.fSize * TOVA_MEMORY_BSIZE;
-}
-
-int32_t& TTankBlock_LockCount(const TTankBlock& block)
-{
-    return block.fSpec ? block.fSpec->fLockCount : block.fEntry->uAllocBlock.fLockCount;
-}
-
-uint32_t& TTankBlock_From(const TTankBlock& block)
-{
-    return block.fSpec ? block.fSpec->fFrom : block.fEntry->uAllocBlock.fFrom;
-}
 
 // ---- Block runs ------------------------------------------------------------------------
 int32_t Tank_AllocBlocks(TTank* tank, int32_t n, bool fromTop)
@@ -632,11 +568,6 @@ bool Tank_ReleaseBlock(const TTankBlock& block, uint8_t fill)
     return true;
 }
 
-tova_bool Tank_AllocShouldFail()
-{
-    Tank_CheckLocateCount();
-    return gTankKept.fFailProc ? gTankKept.fFailProc() : tova_false;
-}
 
 void* Tank_AllocInTank(TTank* tank, int32_t size, bool fromTop, bool noCompaction)
 {
@@ -784,10 +715,8 @@ void Tank_Destroy(TTank* self)
     Tank_Notify(TOVA_MEMORY_EV_TANK_DESTROYED, 0, nullptr, 0, 0, 0, self, nullptr);
 }
 
-void Tank_ReleaseEmptySubTanks()
+void Tank_ReleasePendingSubTanks()
 {
-    if (!gTank.fEmptySubTankPending)
-        return;
     TTank* main_tank = &gTank.fMainTank;
     TTank* tank = main_tank->fPrev;
     while (tank != main_tank) {
@@ -815,11 +744,6 @@ tova_bool Tank_CallNewHandlers(int32_t size)
     return freed;
 }
 
-void Tank_CompactBeforeAlloc()
-{
-    if (gTankKept.fCompactEveryAlloc)
-        Tank_CompactAll();
-}
 
 // ---- Library start and end ------------------------------------------------------------
 tova_bool tova_std_memory_initialize(void* area, int32_t length)

@@ -105,8 +105,8 @@ struct TMptrBlock {
     int16_t fLink;   // block index of the next master-pointer block, -1 at the end
     int16_t fFree;   // free words: 254 when empty
     uint32_t fWords[TOVA_MEMORY_MPTRS_PER_BLK];
-    // Bit g: entries 4g to 4g + 3 may hold a free one (clear: all four are
-    // taken), so that a search passes a full stretch with one bit test.
+    // Bit g is set exactly when one of entries 4g to 4g + 3 is free, so that
+    // a search goes straight to the first stretch with room.
     uint32_t fFreeGroups;
 };
 static_assert(sizeof(TMptrBlock) <= TOVA_MEMORY_BSIZE);
@@ -303,35 +303,92 @@ inline bool TTank_IsDetachable(const TTank* tank) { return tank->fBlocks == tank
 // ceil(log2(size + 8)), at least 4; only for size + 8 <= 512.
 inline int32_t Tank_FragLog2(int64_t size)
 {
-    int32_t k = TOVA_MEMORY_FRAG_MIN_LOG2;
-    while ((int64_t(1) << k) < size + TOVA_MEMORY_HEADER)
-        ++k;
-    return k;
+    const int32_t k = 32 - __builtin_clz(uint32_t(size + TOVA_MEMORY_HEADER - 1));
+    return k < TOVA_MEMORY_FRAG_MIN_LOG2 ? TOVA_MEMORY_FRAG_MIN_LOG2 : k;
 }
 inline bool Tank_IsFragSize(int64_t size) { return size + TOVA_MEMORY_HEADER <= TOVA_MEMORY_FRAG_MAX; }
 inline int64_t Tank_RunBlocks(int64_t size) { return (size + TOVA_MEMORY_BSIZE - 1) / TOVA_MEMORY_BSIZE; }
 
 // What a block address is, in the tank that holds it.
 struct TTankBlock {
-    TTank* fTank;
-    int32_t fIndex;          // block index
-    int32_t fLog2;           // fragment class, 0 for a run
-    TMemMapEntry* fEntry;    // the map entry of the block
-    TMemFragSpec* fSpec;     // the fragment header, nil for a run
+    TTank* fTank = nullptr;
+    int32_t fIndex = 0;               // block index
+    int32_t fLog2 = 0;                // fragment class, 0 for a run
+    TMemMapEntry* fEntry = nullptr;   // the map entry of the block
+    TMemFragSpec* fSpec = nullptr;    // the fragment header, nil for a run
 };
 // Finds the tank holding `address` (ring walk), nil when none.
-TTank* Tank_Find(const void* address);
+inline TTank* Tank_Find(const void* address)
+{
+    TTank* main_tank = Tank_Main();
+    if (!main_tank || !address)
+        return nullptr;
+    TTank* tank = main_tank;
+    do {
+        if (TTank_Contains(tank, address))
+            return tank;
+        tank = tank->fNext;
+    } while (tank != main_tank);
+    return nullptr;
+}
+
 // Describes an address of a tank; false when it names no block in use.
-bool Tank_Describe(TTank* tank, const void* address, TTankBlock* out_block);
-int32_t TTankBlock_Usable(const TTankBlock& block);
-int32_t& TTankBlock_LockCount(const TTankBlock& block);
-uint32_t& TTankBlock_From(const TTankBlock& block);
+// In line: every public call describes a block or two.
+inline bool Tank_Describe(TTank* tank, const void* address, TTankBlock* out_block)
+{
+    int32_t index = TTank_BlockIndex(tank, address);
+    if (index <= 0 || index >= TTank_TotalBlocks(tank))
+        return false;
+    TMemMapEntry* mp = &tank->fHeapMap[index];
+    out_block->fTank = tank;
+    out_block->fIndex = index;
+    out_block->fEntry = mp;
+    int32_t type = mp->uAllocBlock.fType;
+    if (type >= TOVA_MEMORY_FRAG_MIN_LOG2 && type <= TOVA_MEMORY_FRAG_MAX_LOG2) {
+        uintptr_t offset = uintptr_t(static_cast<const uint8_t*>(address) - TTank_BlockAddress(tank, index));
+        if (offset < uintptr_t(TOVA_MEMORY_HEADER) || ((offset - TOVA_MEMORY_HEADER) & ((uintptr_t(1) << type) - 1)) != 0)
+            return false;
+        out_block->fLog2 = type;
+        out_block->fSpec = reinterpret_cast<TMemFragSpec*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(address)) -
+                                                           TOVA_MEMORY_HEADER);
+        return true;
+    }
+    out_block->fLog2 = 0;
+    out_block->fSpec = nullptr;
+    // A run is named by its first block; its head entry says so.
+    return type == 0 && static_cast<const uint8_t*>(address) == TTank_BlockAddress(tank, index);
+}
+
+inline int32_t TTankBlock_Usable(const TTankBlock& block)
+{
+    if (block.fSpec)
+        return (1 << block.fLog2) - TOVA_MEMORY_HEADER;
+    return block.fEntry->uAllocBlock.fSize * TOVA_MEMORY_BSIZE;
+}
+
+inline int32_t& TTankBlock_LockCount(const TTankBlock& block)
+{
+    return block.fSpec ? block.fSpec->fLockCount : block.fEntry->uAllocBlock.fLockCount;
+}
+
+inline uint32_t& TTankBlock_From(const TTankBlock& block)
+{
+    return block.fSpec ? block.fSpec->fFrom : block.fEntry->uAllocBlock.fFrom;
+}
 
 // ---- Tank operations (mutex held by the caller) ----------------------------------------
 // Reports an allocating, freeing or compacting call made while an address is
 // located (true when none is); the call goes on, as after every failed check.
-bool Tank_CheckLocateCount();
-tova_bool Tank_AllocShouldFail();
+inline bool Tank_CheckLocateCount()
+{
+    TOVA_ASSERT(TOVA_RESOLVE_GLOBAL_VAR(gTova_MemoryLocateCount) == 0);
+    return gTova_MemoryLocateCount == 0;
+}
+inline tova_bool Tank_AllocShouldFail()
+{
+    Tank_CheckLocateCount();
+    return gTankKept.fFailProc ? gTankKept.fFailProc() : tova_false;
+}
 void* Tank_AllocInTank(TTank* tank, int32_t size, bool fromTop, bool noCompaction);
 int32_t Tank_AllocBlocks(TTank* tank, int32_t blocks, bool fromTop);
 void Tank_ReleaseBlocks(TTank* tank, int32_t index, uint8_t fill);
@@ -342,10 +399,19 @@ bool Tank_ReleaseBlock(const TTankBlock& block, uint8_t fill);
 void* Tank_ResizeInPlace(TTank* tank, void* address, int32_t size, bool fromTop);
 TTank* Tank_MakeSubTank(int64_t size);
 void Tank_Destroy(TTank* tank);
-void Tank_ReleaseEmptySubTanks();
+void Tank_ReleasePendingSubTanks();
+inline void Tank_ReleaseEmptySubTanks()
+{
+    if (gTank.fEmptySubTankPending)
+        Tank_ReleasePendingSubTanks();
+}
 tova_bool Tank_CallNewHandlers(int32_t size);
 void Tank_CompactAll();
-void Tank_CompactBeforeAlloc();
+inline void Tank_CompactBeforeAlloc()
+{
+    if (gTankKept.fCompactEveryAlloc)
+        Tank_CompactAll();
+}
 
 // ---- The allocation walk ---------------------------------------------------------------
 // Every allocating operation looks for memory the same way: the main tank,
