@@ -23,9 +23,70 @@ TMemMapEntry& Map(TTank* tank, int32_t index) { return tank->fHeapMap[index]; }
 TMemMapEntry& Sentinel(TTank* tank) { return tank->fHeapMap[-1]; }
 
 // ---- Free-run list (sorted by block index; the sentinel holds both ends) ------------------
+void RunClass_Add(TTankIndex& index, int32_t head, int32_t blocks)
+{
+    const int32_t c = Tank_RunClass(blocks);
+    index.fRunsByClass[c].Set(head);
+    if (index.fRunsInClass[c]++ == 0)
+        index.fClassesInUse |= uint32_t(1) << c;
+}
+
+void RunClass_Remove(TTankIndex& index, int32_t head, int32_t blocks)
+{
+    const int32_t c = Tank_RunClass(blocks);
+    index.fRunsByClass[c].Clear(head);
+    if (--index.fRunsInClass[c] == 0)
+        index.fClassesInUse &= ~(uint32_t(1) << c);
+}
+
+// Gives the listed free run `head` a new length.
+void FreeRun_Resize(TTank* tank, int32_t head, int32_t blocks)
+{
+    TMemMapEntry& e = Map(tank, head);
+    if (Tank_RunClass(e.uFree.fSize) != Tank_RunClass(blocks)) {
+        TTankIndex& index = Tank_Index(tank);
+        RunClass_Remove(index, head, e.uFree.fSize);
+        RunClass_Add(index, head, blocks);
+    }
+    e.uFree.fSize = int16_t(blocks);
+}
+
+// The lowest (or highest, `fromTop`) free run of at least `n` blocks, -1 when
+// none: the run a walk of the list from that end would stop at. Every run of
+// a class above n's is long enough; in n's own class the runs nearer the end
+// than the best of those are looked at one by one.
+int32_t FreeRun_FirstFit(TTank* tank, int32_t n, bool fromTop)
+{
+    const TTankIndex& index = Tank_Index(tank);
+    const int32_t own = Tank_RunClass(n);
+    const bool ownFits = n == (1 << own);
+    int32_t best = -1;
+    for (uint32_t classes = index.fClassesInUse & (~uint32_t(0) << (ownFits ? own : own + 1)); classes;
+         classes &= classes - 1) {
+        const int32_t c = __builtin_ctz(classes);
+        const int32_t f = fromTop ? index.fRunsByClass[c].Highest() : index.fRunsByClass[c].Lowest();
+        if (best < 0 || (fromTop ? f > best : f < best))
+            best = f;
+    }
+    if (ownFits || !index.fRunsInClass[own])
+        return best;
+    const TBlockBits& same = index.fRunsByClass[own];
+    if (fromTop) {
+        for (int32_t f = same.Highest(); f > best; f = same.HighestBelow(f))
+            if (Map(tank, f).uFree.fSize >= n)
+                return f;
+    } else {
+        for (int32_t f = same.Lowest(); f >= 0 && (best < 0 || f < best); f = same.LowestAbove(f))
+            if (Map(tank, f).uFree.fSize >= n)
+                return f;
+    }
+    return best;
+}
+
 void FreeList_Unlink(TTank* tank, int32_t index)
 {
     TMemMapEntry& e = Map(tank, index);
+    RunClass_Remove(Tank_Index(tank), index, e.uFree.fSize);
     int32_t prev = e.uFree.fPrev;
     int32_t next = e.uFree.fNext;
     if (prev >= 0)
@@ -39,7 +100,7 @@ void FreeList_Unlink(TTank* tank, int32_t index)
     Tank_Index(tank).fFreeRuns.Clear(index);
 }
 
-// Links the free-run head `index` after `prev` (-1: first).
+// Links the free-run head `index` after `prev` (-1: first); its length is set.
 void FreeList_InsertAfter(TTank* tank, int32_t prev, int32_t index)
 {
     TMemMapEntry& e = Map(tank, index);
@@ -55,6 +116,7 @@ void FreeList_InsertAfter(TTank* tank, int32_t prev, int32_t index)
     else
         Sentinel(tank).uFree.fPrev = index;
     Tank_Index(tank).fFreeRuns.Set(index);
+    RunClass_Add(Tank_Index(tank), index, e.uFree.fSize);
 }
 
 void MarkFree(TTank* tank, int32_t index, int32_t blocks)
@@ -89,7 +151,7 @@ bool CarveBlocks(TTank* tank, int32_t index, int32_t blocks)
     int32_t end = f + Map(tank, f).uFree.fSize;
     int32_t tail = end - (index + blocks);
     if (index > f) {
-        Map(tank, f).uFree.fSize = int16_t(index - f);
+        FreeRun_Resize(tank, f, index - f);
         if (tail > 0) {
             MarkFree(tank, index + blocks, tail);
             FreeList_InsertAfter(tank, f, index + blocks);
@@ -222,7 +284,8 @@ void ReleaseFrag(TTank* tank, const TTankBlock& block, uint8_t fill)
 }
 
 // ---- Tank set-up and destruction -------------------------------------------------------
-constexpr int32_t cTova_IndexSets = 2 + 2 * (TOVA_MEMORY_FRAG_MAX_LOG2 - TOVA_MEMORY_FRAG_MIN_LOG2 + 1);
+constexpr int32_t cTova_IndexSets =
+    2 + TOVA_MEMORY_RUN_CLASSES + 2 * (TOVA_MEMORY_FRAG_MAX_LOG2 - TOVA_MEMORY_FRAG_MIN_LOG2 + 1);
 
 }  // namespace
 
@@ -247,6 +310,11 @@ TTankIndex* Tank_OpenIndex(int32_t slot, int32_t blocks)
     uint64_t* storage = index->fStorage;
     index->fFreeRuns.Reset(storage, words);
     index->fMptrBlocks.Reset(storage += words, words);
+    for (int32_t c = 0; c < TOVA_MEMORY_RUN_CLASSES; ++c) {
+        index->fRunsByClass[c].Reset(storage += words, words);
+        index->fRunsInClass[c] = 0;
+    }
+    index->fClassesInUse = 0;
     for (int32_t k = TOVA_MEMORY_FRAG_MIN_LOG2; k <= TOVA_MEMORY_FRAG_MAX_LOG2; ++k) {
         index->fFragBlocks[k].Reset(storage += words, words);
         index->fFragRoom[k].Reset(storage += words, words);
@@ -270,6 +338,8 @@ const char* Tank_CheckIndex(TTank* tank)
         return "the tank has no index";
     const TTankIndex& index = Tank_Index(tank);
     const int32_t total = TTank_TotalBlocks(tank);
+    int32_t runsInClass[TOVA_MEMORY_RUN_CLASSES];
+    memcpy(runsInClass, index.fRunsInClass, sizeof runsInClass);
     int32_t f = Sentinel(tank).uFree.fNext;
     for (int32_t i = 0; i < total; ++i) {
         const bool head = i == f;
@@ -277,7 +347,15 @@ const char* Tank_CheckIndex(TTank* tank)
             f = Map(tank, f).uFree.fNext;
         if (index.fFreeRuns.Test(i) != head)
             return "the free-run index and the free list differ";
+        for (int32_t c = 0; c < TOVA_MEMORY_RUN_CLASSES; ++c) {
+            if (index.fRunsByClass[c].Test(i) != (head && Tank_RunClass(Map(tank, i).uFree.fSize) == c))
+                return "the free runs by length and the free list differ";
+            runsInClass[c] -= index.fRunsByClass[c].Test(i);
+        }
     }
+    for (int32_t c = 0; c < TOVA_MEMORY_RUN_CLASSES; ++c)
+        if (runsInClass[c] != 0 || ((index.fClassesInUse >> c) & 1) != (index.fRunsInClass[c] > 0))
+            return "a count of free runs by length is wrong";
     int32_t chained = 0;
     if (tank == Tank_Main()) {
         for (int32_t b = tank->fMptrBlockFirst; b >= 0;
@@ -400,6 +478,7 @@ TTank* Tank_Setup(void* in_area, int32_t in_len, bool main, bool ownsArea)
     Map(tank, m).uFree.fNext = -1;
     Map(tank, m).uFree.fPrev = -1;
     Tank_Index(tank).fFreeRuns.Set(m);
+    RunClass_Add(Tank_Index(tank), m, blocks - m);
     for (int32_t k = 0; k < 10; ++k) {
         tank->fFragBlocks[k] = -1;
         tank->fFragHint[k] = -1;
@@ -470,42 +549,24 @@ int32_t Tank_AllocBlocks(TTank* tank, int32_t n, bool fromTop)
 {
     if (n <= 0 || n > TOVA_MEMORY_MAX_RUN_BLOCKS || tank->fRemainingBlocks < n)
         return -1;
-    int32_t index = -1;
-    if (fromTop) {
-        for (int32_t f = Sentinel(tank).uFree.fPrev; f >= 0; f = Map(tank, f).uFree.fPrev) {
-            TMemMapEntry& e = Map(tank, f);
-            if (e.uFree.fSize < n)
-                continue;
-            if (e.uFree.fSize == n) {
-                FreeList_Unlink(tank, f);
-                index = f;
-            } else {
-                e.uFree.fSize = int16_t(e.uFree.fSize - n);
-                index = f + e.uFree.fSize;
-            }
-            break;
-        }
-    } else {
-        for (int32_t f = Sentinel(tank).uFree.fNext; f >= 0; f = Map(tank, f).uFree.fNext) {
-            TMemMapEntry& e = Map(tank, f);
-            if (e.uFree.fSize < n)
-                continue;
-            if (e.uFree.fSize == n) {
-                FreeList_Unlink(tank, f);
-            } else {
-                int32_t rest = f + n;
-                int32_t prev = e.uFree.fPrev;
-                int32_t restSize = e.uFree.fSize - n;
-                FreeList_Unlink(tank, f);
-                MarkFree(tank, rest, restSize);
-                FreeList_InsertAfter(tank, prev, rest);
-            }
-            index = f;
-            break;
-        }
-    }
-    if (index < 0)
+    const int32_t f = FreeRun_FirstFit(tank, n, fromTop);
+    if (f < 0)
         return -1;
+    TMemMapEntry& e = Map(tank, f);
+    int32_t index = f;
+    if (e.uFree.fSize == n) {
+        FreeList_Unlink(tank, f);
+    } else if (fromTop) {
+        FreeRun_Resize(tank, f, e.uFree.fSize - n);
+        index = f + e.uFree.fSize;
+    } else {
+        const int32_t rest = f + n;
+        const int32_t prev = e.uFree.fPrev;
+        const int32_t restSize = e.uFree.fSize - n;
+        FreeList_Unlink(tank, f);
+        MarkFree(tank, rest, restSize);
+        FreeList_InsertAfter(tank, prev, rest);
+    }
     MarkRun(tank, index, n);
     tank->fRemainingBlocks -= n;
     return index;
@@ -519,7 +580,7 @@ void Tank_ReleaseBlocks(TTank* tank, int32_t index, uint8_t fill)
     const int32_t prev = Tank_Index(tank).fFreeRuns.HighestBelow(index);
     int32_t run;
     if (prev >= 0 && prev + Map(tank, prev).uFree.fSize == index) {
-        Map(tank, prev).uFree.fSize = int16_t(Map(tank, prev).uFree.fSize + n);
+        FreeRun_Resize(tank, prev, Map(tank, prev).uFree.fSize + n);
         run = prev;
     } else {
         FreeList_InsertAfter(tank, prev, index);
@@ -527,8 +588,9 @@ void Tank_ReleaseBlocks(TTank* tank, int32_t index, uint8_t fill)
     }
     int32_t next = Map(tank, run).uFree.fNext;
     if (next >= 0 && run + Map(tank, run).uFree.fSize == next) {
-        Map(tank, run).uFree.fSize = int16_t(Map(tank, run).uFree.fSize + Map(tank, next).uFree.fSize);
+        const int32_t merged = Map(tank, run).uFree.fSize + Map(tank, next).uFree.fSize;
         FreeList_Unlink(tank, next);
+        FreeRun_Resize(tank, run, merged);
     }
     // The space that changed may now take a run that did not fit before.
     Map(tank, run).uFree.fScratch = 0;

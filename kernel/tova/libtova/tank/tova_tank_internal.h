@@ -162,6 +162,27 @@ public:
         if (!word)
             fSummary[i >> 12] &= ~(uint64_t(1) << ((i >> 6) & 63));
     }
+    // The highest and the lowest member, -1 when none.
+    int32_t Highest() const
+    {
+        for (int32_t s = (fCount - 1) >> 6; s >= 0; --s) {
+            if (const uint64_t summary = fSummary[s]) {
+                const int32_t w = s * 64 + 63 - __builtin_clzll(summary);
+                return w * 64 + 63 - __builtin_clzll(fWords[w]);
+            }
+        }
+        return -1;
+    }
+    int32_t Lowest() const
+    {
+        for (int32_t s = 0, last = (fCount - 1) >> 6; s <= last; ++s) {
+            if (const uint64_t summary = fSummary[s]) {
+                const int32_t w = s * 64 + __builtin_ctzll(summary);
+                return w * 64 + __builtin_ctzll(fWords[w]);
+            }
+        }
+        return -1;
+    }
     // The highest member below `limit`, -1 when none.
     int32_t HighestBelow(int32_t limit) const
     {
@@ -221,8 +242,16 @@ private:
 // fragment class the blocks on the class list and those with a free fragment,
 // and in the main tank the master-pointer blocks. Kept beside the tank (the
 // map's layout is fixed), one per tank-table slot.
+inline constexpr int32_t TOVA_MEMORY_RUN_CLASSES = 15;  // free runs of 2^c to 2^(c+1) - 1 blocks
+inline int32_t Tank_RunClass(int32_t blocks) { return 31 - __builtin_clz(uint32_t(blocks)); }
+
 struct TTankIndex {
     TBlockBits fFreeRuns;
+    // The free-run heads again, by the class of their length, so that a
+    // first-fit search looks only at runs that can be long enough.
+    TBlockBits fRunsByClass[TOVA_MEMORY_RUN_CLASSES];
+    int32_t fRunsInClass[TOVA_MEMORY_RUN_CLASSES];
+    uint32_t fClassesInUse;  // bit c: class c has a run
     TBlockBits fMptrBlocks;
     TBlockBits fFragBlocks[TOVA_MEMORY_FRAG_MAX_LOG2 + 1];
     TBlockBits fFragRoom[TOVA_MEMORY_FRAG_MAX_LOG2 + 1];
