@@ -19,8 +19,9 @@ TMptrBlock* MptrBlock(TTank* main_tank, int32_t index)
 
 uint32_t Handle_Id(int32_t block, int32_t word) { return (uint32_t(block) << 7) | uint32_t(word / 2 + 1); }
 
+// The handle's own lookups are made in line: a lock or unlock is little else.
 // The master pointer of a handle id; nil for an id that names none.
-uint32_t* Handle_Mptr(uint32_t id)
+[[gnu::always_inline]] inline uint32_t* Handle_Mptr(uint32_t id)
 {
     TTank* main_tank = Tank_Main();
     if (!main_tank || id == 0)
@@ -34,9 +35,9 @@ uint32_t* Handle_Mptr(uint32_t id)
     return &MptrBlock(main_tank, block)->fWords[2 * entry];
 }
 
-TTank* Mptr_Tank(const uint32_t* mptr) { return gTank.fTanks[mptr[1] < uint32_t(TOVA_MEMORY_MAX_TANKS) ? mptr[1] : 0]; }
+[[gnu::always_inline]] inline TTank* Mptr_Tank(const uint32_t* mptr) { return gTank.fTanks[mptr[1] < uint32_t(TOVA_MEMORY_MAX_TANKS) ? mptr[1] : 0]; }
 
-uint8_t* Mptr_Address(const uint32_t* mptr)
+[[gnu::always_inline]] inline uint8_t* Mptr_Address(const uint32_t* mptr)
 {
     if (mptr[0] == 0)
         return nullptr;
@@ -51,7 +52,7 @@ void Mptr_Set(uint32_t* mptr, TTank* tank, void* block)
 }
 
 // The block a live master pointer holds; false when it holds none.
-bool Mptr_Describe(const uint32_t* mptr, TTankBlock* out_block)
+[[gnu::always_inline]] inline bool Mptr_Describe(const uint32_t* mptr, TTankBlock* out_block)
 {
     uint8_t* address = Mptr_Address(mptr);
     TTank* tank = Mptr_Tank(mptr);

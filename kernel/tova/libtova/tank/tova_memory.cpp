@@ -205,7 +205,7 @@ void* AllocFrag(TTank* tank, int32_t log2, bool noCompaction)
     // Every listed block before the hint is full, so the search from the hint
     // down the list ends at the highest block with a free fragment.
     TBlockBits& room = Tank_Index(tank).fFragRoom[log2];
-    for (int32_t b; (b = room.HighestBelow(TTank_TotalBlocks(tank))) >= 0;) {
+    for (int32_t b; (b = room.Highest()) >= 0;) {
         TMemMapEntry& frag_block_mp = Map(tank, b);
         uint8_t* frag_block = TTank_BlockAddress(tank, b);
         int32_t offset;
@@ -240,7 +240,7 @@ void* AllocFrag(TTank* tank, int32_t log2, bool noCompaction)
         return nullptr;
     TMemMapEntry& e = Map(tank, index);
     e.uAllocFrag.fType = int16_t(log2);
-    e.uAllocFrag.fFree = int16_t(TOVA_MEMORY_BSIZE / fragSize - 1);
+    e.uAllocFrag.fFree = int16_t((TOVA_MEMORY_BSIZE >> log2) - 1);
     e.uAllocFrag.fNextUnused = int16_t(fragSize);
     e.uAllocFrag.fFreeList = -1;
     e.uAllocFrag.fUnused = 0;
@@ -267,7 +267,7 @@ void ReleaseFrag(TTank* tank, const TTankBlock& block, uint8_t fill)
     TBlockBits& room = Tank_Index(tank).fFragRoom[log2];
     if (frag_block_mp.uAllocFrag.fFree++ <= 0)
         room.Set(block.fIndex);
-    if (frag_block_mp.uAllocFrag.fFree == TOVA_MEMORY_BSIZE / fragSize) {
+    if (frag_block_mp.uAllocFrag.fFree == TOVA_MEMORY_BSIZE >> log2) {
         room.Clear(block.fIndex);
         FragList_Unlink(tank, log2, block.fIndex);
         MarkRun(tank, block.fIndex, 1);
