@@ -118,23 +118,32 @@ int32_t MakeMptrBlock(TTank* main_tank, bool atSetUp)
     return index;
 }
 
-bool Mptr_EntryIsFree(const TMptrBlock* mptrblk, int32_t e)
+// Bit i: entry 4g + i of the block is free. Read without a branch per entry;
+// the last group has three entries.
+uint32_t GroupFreeMask(const TMptrBlock* mptrblk, int32_t g)
 {
-    return mptrblk->fWords[2 * e] == 0 && mptrblk->fWords[2 * e + 1] == 0;
+    const uint32_t* w = &mptrblk->fWords[8 * g];
+    uint32_t mask = uint32_t((w[0] | w[1]) == 0) | uint32_t((w[2] | w[3]) == 0) << 1 | uint32_t((w[4] | w[5]) == 0) << 2;
+    if (4 * g + 3 < TOVA_MEMORY_MPTR_ENTRIES)
+        mask |= uint32_t((w[6] | w[7]) == 0) << 3;
+    return mask;
 }
 
 // The first free entry in [from, to) of a master-pointer block, -1 when none.
 int32_t FindFreeEntry(const TMptrBlock* mptrblk, int32_t from, int32_t to)
 {
     for (uint32_t groups = mptrblk->fFreeGroups & (~uint32_t(0) << (from >> 2)); groups; groups &= groups - 1) {
-        const int32_t first = __builtin_ctz(groups) * 4;
+        const int32_t g = __builtin_ctz(groups);
+        const int32_t first = 4 * g;
         if (first >= to)
             return -1;
-        const int32_t last = first + 4 < TOVA_MEMORY_MPTR_ENTRIES ? first + 4 : TOVA_MEMORY_MPTR_ENTRIES;
-        const int32_t hi = to < last ? to : last;
-        for (int32_t e = from > first ? from : first; e < hi; ++e)
-            if (Mptr_EntryIsFree(mptrblk, e))
-                return e;
+        uint32_t mask = GroupFreeMask(mptrblk, g);
+        if (from > first)
+            mask &= ~uint32_t(0) << (from - first);
+        if (to - first < 4)
+            mask &= (uint32_t(1) << (to - first)) - 1;
+        if (mask)
+            return first + __builtin_ctz(mask);
     }
     return -1;
 }
@@ -142,12 +151,8 @@ int32_t FindFreeEntry(const TMptrBlock* mptrblk, int32_t from, int32_t to)
 // Clears the group bit of entry `e` when its stretch has no free entry left.
 void MarkGroupIfFull(TMptrBlock* mptrblk, int32_t e)
 {
-    const int32_t first = e & ~3;
-    const int32_t last = first + 4 < TOVA_MEMORY_MPTR_ENTRIES ? first + 4 : TOVA_MEMORY_MPTR_ENTRIES;
-    for (int32_t i = first; i < last; ++i)
-        if (Mptr_EntryIsFree(mptrblk, i))
-            return;
-    mptrblk->fFreeGroups &= ~(uint32_t(1) << (first >> 2));
+    if (!GroupFreeMask(mptrblk, e >> 2))
+        mptrblk->fFreeGroups &= ~(uint32_t(1) << (e >> 2));
 }
 
 // Takes a free master pointer; nil when none can be had.

@@ -159,8 +159,8 @@ public:
     {
         uint64_t& word = fWords[i >> 6];
         word &= ~(uint64_t(1) << (i & 63));
-        if (!word)
-            fSummary[i >> 12] &= ~(uint64_t(1) << ((i >> 6) & 63));
+        // Without a branch: whether the word empties is as good as random.
+        fSummary[i >> 12] &= ~(uint64_t(word == 0) << ((i >> 6) & 63));
     }
     // The highest and the lowest member, -1 when none.
     int32_t Highest() const
