@@ -806,8 +806,14 @@ void TBrowser_SetDefaultImage(TBrowser* browser)
 
 void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t kind, int32_t type)
 {
-    if (kind >= 0 && kind < 3)
-        browser->fPixelMapTypes[kind] = type;
+    if (kind < 0 || kind >= 3)
+        return;
+    browser->fPixelMapTypes[kind] = type;
+    // The page images are converted by the depot class's image module: without
+    // its entry they keep the module's 16-bit defaults, which a display of
+    // another depth cannot show.
+    if (TPageDepotClass* depots = TBrowser_PageDepotClass(browser))
+        WWWImage_SetNativePixelMapType(&depots->fImageModule, kind, type);
 }
 
 

@@ -72,8 +72,14 @@ tova_bool MatchRules(void* depot, tova_pix element, uint32_t* out_match)
     TPageOutline* outline = parts ? OutlineOf(parts) : nullptr;
     if (!outline || !(parts->fState & kBrowserPage_CSSUp))
         return tova_true;
+    // A style attribute's URLs are the document's: relative ones resolve against its base.
+    const TNetDoc* doc = THTMLPageMaker_NetDoc(&parts->fPageMaker);
+    const TURLString base = !doc ? tova_handle_nil
+                            : doc->fBaseURL ? doc->fBaseURL
+                            : doc->fContent ? TContent_URL(doc->fContent)
+                                            : tova_handle_nil;
     tova_pix result = tova_pix_nil;
-    if (!TCSSLookup_LookUpElement(&parts->fCSS, outline, tova_handle_nil, element, tova_pix_nil, &result))
+    if (!TCSSLookup_LookUpElement(&parts->fCSS, outline, base, element, tova_pix_nil, &result))
         return tova_false;
     *out_match = uint32_t(result);
     return tova_true;
@@ -269,6 +275,9 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
     classes->fHTMLHandler = {&classes->fHTMLParser.fBase, &classes->fKind};
     TNetDocClass_Initialize(&classes->fNetDocClass, browser, nullptr, 0, &classes->fOutlineEnv);
     TPageDepotClass_Initialize(&classes->fDepotClass, browser, nullptr);
+    for (int32_t kind = 1; kind < 3; ++kind)
+        if (browser->fPixelMapTypes[kind] > 0)
+            WWWImage_SetNativePixelMapType(&classes->fDepotClass.fImageModule, kind, browser->fPixelMapTypes[kind]);
     TPageEditor_InitClass(&classes->fEditorClass);
     TCSSParserClass_InitializeForDepot(&classes->fCSSClass, nullptr);
     GIFDecoder_Initialize(&classes->fGIF);
@@ -421,6 +430,17 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
         done |= 0x4;
     else
         wait = 0;
+    // The layout's style steps request background images, whose contents
+    // the content module steps only in a round after this one.
+    if (parts->fDepot.fNewRequests > 0) {
+        parts->fDepot.fNewRequests = 0;
+        wait = 0;
+    }
+    // Before the page is done its first full drawing shows the images.
+    if (parts->fDepot.fRedrawWanted && (pane->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE)) {
+        parts->fDepot.fRedrawWanted = 0;
+        TBrowserPane_RedrawAll(browser, pane);
+    }
     *outWait = wait < *outWait ? wait : *outWait;
     return done;
 }

@@ -1032,6 +1032,7 @@ int32_t TPageDepot_RequestImage(TPageDepot* depot, TURLString url, int32_t url_c
                                                                       TOVA_DEPOT_REQINCL_SHARE_NONE, &pix);
                 TContentRequest_Tidy(&request);
                 if (requested == -1) return TOVA_E_NOMEM;
+                ++depot->fNewRequests;
                 if (requested < 0 || !pix) return TOVA_E_INVAL;
                 if (requested == 1 || TPageDepot_InclusionType(depot, pix) != TOVA_PAGEINCL_TYPE_IMAGE) {
                     const bool virus = (Read(depot, pix).fBase.fVirusFlag & TOVA_PAGEINCL_VIRUS_LEVEL) != 0;
@@ -1244,6 +1245,12 @@ void TPageDepot_RefreshImageEntries(TPageDepot* depot, tova_pix inclusion, tova_
     auto invalidate = [&](const TRect& rect) {
         if (rect.fWidth > 0 && rect.fHeight > 0 && tree && tree->fInvalidate) tree->fInvalidate(tree->fUser, &rect);
     };
+    // Without a layout that places page images, a change is shown by drawing
+    // the pane's view again, once the image has something new to show.
+    if ((!tree || !tree->fImageRect) && ((mode & TOVA_IMAGEREFRESH_WHOLE) || complete || no_frame || band_rows > 0)) {
+        depot->fRedrawWanted = 1;
+        return;
+    }
     for (tova_pix p = page_image ? page_image : TTree_FirstChild(&depot->fTree, inclusion); p;
          p = page_image ? tova_pix_nil : TTree_Next(&depot->fTree, p)) {
         const TPageImage entry = TTree_ReadItem<TPageImage>(&depot->fTree, p);

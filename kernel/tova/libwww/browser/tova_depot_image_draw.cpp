@@ -105,6 +105,9 @@ tova_pix TPageDepot_AddBackgroundPageImage(TPageDepot* depot, tova_pix inclusion
     // A background is decoded at its natural size, whatever the page's limits.
     if (!(ReadInclusion(depot, inclusion).fImage.fFlag & TOVA_IMAGEINC_NATURALDECODE))
         ChangeInclusionFlags(depot, inclusion, TOVA_IMAGEINC_NATURALDECODE, TOVA_IMAGEINC_DECODESIZEKNOWN);
+    // The box that asks for its background has been laid out: its frames
+    // are shown as they come, as those of an image laid out in a line are.
+    ChangeInclusionFlags(depot, inclusion, TOVA_IMAGEINC_LAIDOUT, 0);
     return p;
 }
 

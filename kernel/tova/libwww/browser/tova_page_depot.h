@@ -261,6 +261,12 @@ struct TPageDepot {
     TFixedString fRefreshURL;
     tova_pix fSavedFocusTargets[4];
     int32_t fDecodeCount;
+    // Contents asked for since the pane's step last looked: the content
+    // module must run again before it can hear of them.
+    int32_t fNewRequests;
+    // A page image changed where no layout can say which boxes show it:
+    // the pane's view is drawn again.
+    int32_t fRedrawWanted;
     int32_t fImageState[3];
     TPageDepotExtensionSlot fExtension;
     TRequestOrigin fRequestOrigin;

@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
@@ -1043,6 +1044,7 @@ tova_pix TPageEditor_AppendRootElement(TPageEditor* editor, const TElementStyleR
         !TPageEditor_ComputeInlineStyle(editor, root, content))
         return tova_pix_nil;
     TPageEditor_InitBlockGeometry(editor, block);
+    if (!TPageEditor_ApplyBlockExStyle(editor, root, block, tova_true)) return tova_pix_nil;
     TPageEditor_SetCanvasBackground(editor, block);
     SetFlag(editor, TOVA_EDITOR_ROOTBOXCREATED);
     return root;

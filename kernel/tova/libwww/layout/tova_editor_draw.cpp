@@ -381,9 +381,34 @@ void TPageEditor_DrawRect(TPageEditor* editor, void* handle, const TRect* rect)
 
 void TPageEditor_DrawCanvas(TPageEditor* editor, void* handle, const TRect* rect)
 {
-    const TPageLayout* layout = editor->fPageLayout;
-    if (layout && layout->fCanvasColor != TOVA_STYLE_COLOR_TRANSPARENT)
-        TBrowserPane_FillRect(PaneOf(editor), handle, rect, layout->fCanvasColor);
+    TPageEditor* e = editor;
+    const TPageLayout* layout = e->fPageLayout;
+    if (!layout) return;
+    if (layout->fCanvasColor != TOVA_STYLE_COLOR_TRANSPARENT)
+        TBrowserPane_FillRect(PaneOf(e), handle, rect, layout->fCanvasColor);
+    if (!layout->fCanvasBackgroundImage) return;
+    // The image is placed in the root block's padding box and repeated over the whole view.
+    TRect area = ViewRect(e);
+    const tova_pix base = e->fContextRoot ? TPageEditor_Read(e, e->fContextRoot, &TEditorContext::fFloatBase) : tova_pix_nil;
+    const tova_pix root = base ? TTree_LastChild(&e->fTree, base) : tova_pix_nil;
+    TEditorBackgroundStyle back{};
+    if (root && TypeOf(e, root) == TOVA_EDITOR_TYPEID_BLOCK) {
+        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, root);
+        area = TRect{b.fX, b.fY, b.fWidth, b.fHeight};
+        if (b.fBoxStyle) {
+            const TEditorBlockBoxStyle box =
+                TPageEditor_DrawStyleOf(e, root, TPageEditor_LocateBlockBoxStyle, TPageEditor_UnlocateBlockBoxStyle);
+            TRect_InsetEdges(&area, box.fBorderWidth[TOVA_EDITOR_SIDE_TOP], box.fBorderWidth[TOVA_EDITOR_SIDE_RIGHT],
+                             box.fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM], box.fBorderWidth[TOVA_EDITOR_SIDE_LEFT]);
+        }
+        back = TPageEditor_DrawStyleOf(e, root, TPageEditor_LocateBlockExStyle, TPageEditor_UnlocateBlockExStyle).fBack;
+    }
+    int32_t sx = 0, sy = 0;
+    ScrollPosition(e, &sx, &sy);
+    TRect_Offset(&area, -sx, -sy);
+    back.fImage = layout->fCanvasBackgroundImage;
+    const TRect view = ViewRect(e);
+    TPageEditor_DrawBackgroundImage(e, handle, &view, &area, &back);
 }
 
 void TPageEditor_DrawAfterHook(TPageEditor* editor, void* handle, const TRect* rect)

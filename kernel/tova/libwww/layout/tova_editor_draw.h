@@ -173,8 +173,8 @@ void TPageEditor_DrawMarkerGlyph(TPageEditor* editor, TEditorDrawCookie* cookie)
 void* TPageEditor_DrawFont(TPageEditor* editor, tova_pix inline_item);
 
 // ---- Boxes (tova_editor_draw_box.cpp) --------------------------------------------------------------
-// Least form of the box painting: a block's background colour and border;
-// tables, outlines and replaced items paint nothing yet.
+// A block paints its background colour, background image and border; tables,
+// outlines and replaced items other than images paint nothing yet.
 void TPageEditor_DrawBlockBox(TPageEditor* editor, const TRect* rect, tova_pix block, TEditorDrawCookie* cookie);
 void TPageEditor_DrawTableBoxes(TPageEditor* editor, const TRect* rect, tova_pix table, TEditorDrawCookie* cookie);
 void TPageEditor_DrawOutline(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* rect, int32_t width,
@@ -186,3 +186,7 @@ void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const
 void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie);
 void TPageEditor_DrawInlineFrame(TPageEditor* editor, TEditorDrawCookie* cookie);
 void TPageEditor_DrawEmbed(TPageEditor* editor, TEditorDrawCookie* cookie);
+// Paints the part `paint` of a box with the background's image, placed and
+// repeated within the positioning area `box` (nothing without an image).
+void TPageEditor_DrawBackgroundImage(TPageEditor* editor, void* handle, const TRect* paint, const TRect* box,
+                                     const TEditorBackgroundStyle* back);

@@ -300,7 +300,7 @@ tova_bool TPageEditor_ApplyBlockStyle(TPageEditor* editor, tova_pix element, tov
         if (overflow == TOVA_STYLE_ENUM_VISIBLE) b->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED);
         else b->fBlockFlag |= TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED;
     });
-    return stored;
+    return stored && TPageEditor_ApplyBlockExStyle(editor, element, block, tova_false) ? tova_true : tova_false;
 }
 
 void TPageEditor_ReadSpacingLimits(const TStyleReader* reader, int32_t out_limits[8])

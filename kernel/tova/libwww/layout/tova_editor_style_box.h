@@ -9,6 +9,7 @@
 #include "tova/libwww/layout/tova_editor.h"
 
 struct TStyleReader;
+struct TEditorBlockExStyle;
 
 struct TPageEditorBoxValue {
     int32_t fValue;
@@ -81,4 +82,24 @@ void TPageEditor_ApplyHeightMode(int32_t mode, tova_bool background_image, int32
 // text-align, overflow) and its widths, margins, heights, text indent and
 // relative offsets in its parent block.
 tova_bool TPageEditor_ApplyBlockStyle(TPageEditor* editor, tova_pix element, tova_pix block);
+
+// The background image of the element's box: requested from the page depot
+// for the style's URL (the image held so far released when it changes), or
+// dropped when the style has none. 0, or the depot's error code, for which
+// the image becomes nil (TOVA_E_NOMEM fails the caller's step).
+int32_t TPageEditor_UpdateBackgroundImage(TPageEditor* editor, tova_pix element, const TStyleReader* reader,
+                                          tova_pix* io_image, int32_t* out_attachment);
+// The CSS clip of a block into the sides top, right, bottom, left (auto
+// sides INT_MIN or INT_MAX); false when the block is not clipped.
+tova_bool TPageEditor_ReadClip(const TStyleReader* reader, int32_t out_clip[4]);
+// Every field of the block's extension record from the computed style, the
+// block's overflow, clip and background-image flags with it; false only when
+// the background image could not be requested for lack of memory.
+tova_bool TPageEditor_FillBlockExStyle(TPageEditor* editor, tova_pix element, tova_pix block, const TStyleReader* reader,
+                                       TEditorBlockExStyle* io_ex);
+// The root block's record: as a block's, without the outline.
+tova_bool TPageEditor_FillRootBlockExStyle(TPageEditor* editor, tova_pix element, tova_pix block,
+                                           const TStyleReader* reader, TEditorBlockExStyle* io_ex);
+// Fills and keeps the block's extension record.
+tova_bool TPageEditor_ApplyBlockExStyle(TPageEditor* editor, tova_pix element, tova_pix block, tova_bool root);
 tova_bool TPageEditor_ApplyBlockWidth(TPageEditor* editor, tova_pix element, tova_pix block);
