@@ -6,6 +6,7 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 
 namespace {
 
@@ -421,6 +422,25 @@ TEST_F(BrowserCreationTest, AFailedStepTakesDownWhatWasMade)
     // A browser that came up ends leaving nothing either (the leak check).
     TBrowser_StandardFinalize(&browser);
     FixedString_Finalize();
+}
+
+}  // namespace
+
+namespace {
+
+// The page images are converted into the host's types: a display of 32 bits
+// shows none of the image module's 16-bit defaults, so the host's choice must
+// reach the module the pages decode with.
+TEST_F(BrowserCoreTest, TheHostsNativePixelTypesReachThePagesImageModule)
+{
+    const TWWWImageModule& module = TBrowser_PageDepotClass(&fBrowser)->fImageModule;
+    EXPECT_EQ(module.fNativePixelMapType[TOVA_WWWPIXMAP_RGB32], TOVA_WWWPIXMAP_RGB16);
+    EXPECT_EQ(module.fNativePixelMapType[TOVA_WWWPIXMAP_ARGB32], TOVA_WWWPIXMAP_RGB16MASK);
+    TBrowser_SetNativePixelMapType(&fBrowser, TOVA_WWWPIXMAP_RGB32, TOVA_WWWPIXMAP_RGB32);
+    TBrowser_SetNativePixelMapType(&fBrowser, TOVA_WWWPIXMAP_ARGB32, TOVA_WWWPIXMAP_ARGB32);
+    EXPECT_EQ(module.fNativePixelMapType[TOVA_WWWPIXMAP_RGB32], TOVA_WWWPIXMAP_RGB32);
+    EXPECT_EQ(module.fNativePixelMapType[TOVA_WWWPIXMAP_ARGB32], TOVA_WWWPIXMAP_ARGB32);
+    EXPECT_EQ(TBrowser_NativePixelMapType(&fBrowser, TOVA_WWWPIXMAP_RGB32), TOVA_WWWPIXMAP_RGB32);
 }
 
 }  // namespace

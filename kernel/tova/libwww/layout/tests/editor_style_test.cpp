@@ -509,3 +509,57 @@ TEST_F(EditorStyleTest, SpacingLimitsBoundABlocksMarginsAndPaddingsUnderThePanes
 }
 
 }  // namespace
+
+namespace {
+
+// What a block's painting reads: its background, border colours and
+// overflow in the block's extension record; a block that declares none of
+// them keeps no record of its own and paints nothing.
+TEST_F(EditorStyleTest, ABlocksExtensionRecordCarriesItsBackgroundBordersAndOverflow)
+{
+    const tova_pix base = TPageEditor_NewFloatBase(
+        &fEditor, TPageEditor_NewContext(&fEditor, tova_pix_nil, 0, 0, tova_pix_nil, tova_true), 0x20);
+    tova_pix parent = tova_pix_nil;
+    const tova_pix parent_element = BlockElement(TTree_Root(&fEditor.fTree), base, &parent);
+    const TElementStyleRef painted_style = Written([](TStyleWriter* w) {
+        TStyleWriter_SetColor(w, TOVA_STYLE_NAME_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0x000080);
+        TStyleWriter_SetColor(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0xFFFFCC);
+        TStyleWriter_SetColor(w, TOVA_STYLE_NAME_BORDER_TOP_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0xFF0000);
+        TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_BORDER_TOP_STYLE, 0, TOVA_STYLE_ENUM_SOLID);
+        TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_BACKGROUND_REPEAT, 0, TOVA_STYLE_ENUM_REPEAT_X);
+        TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_OVERFLOW, 0, TOVA_STYLE_ENUM_HIDDEN);
+    });
+    const TElementStyleRef plain_style = Written([](TStyleWriter*) {});
+    auto make = [&](const TElementStyleRef& style) {
+        const tova_pix element = Element(parent_element, style);
+        const tova_pix block = TPageEditor_NewBlock(&fEditor, parent, tova_pix_nil, 0x10);
+        TPageEditor_BindElementBlock(&fEditor, element, TOVA_EDITOR_BIND_BLOCK, block, TEditorItem_NewInline(&fEditor));
+        EXPECT_TRUE(TPageEditor_ApplyBoxStyle(&fEditor, element, TOVA_EDITOR_APPLY_BLOCK, block));
+        return block;
+    };
+    const tova_pix painted = make(painted_style);
+    const tova_pix plain = make(plain_style);
+
+    const TEditorBlock p = Get<TEditorBlock>(painted);
+    ASSERT_NE(p.fExStyle, tova_pix_nil);
+    EXPECT_TRUE(p.fBlockFlag & TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED);
+    EXPECT_FALSE(p.fBlockFlag & (TOVA_EDITOR_BLOCK_HAS_CLIP | TOVA_EDITOR_BLOCK_HAS_BGIMAGE));
+    const TEditorBlockExStyle* ex = TPageEditor_LocateBlockExStyle(&fEditor, painted);
+    EXPECT_EQ(ex->fBack.fColor, 0xFFFFCCu);
+    EXPECT_EQ(ex->fBack.fRepeat, TOVA_STYLE_ENUM_REPEAT_X);
+    EXPECT_EQ(ex->fBack.fImage, tova_pix_nil);
+    EXPECT_EQ(ex->fBack.fBorderColor[TOVA_EDITOR_SIDE_TOP], 0xFF0000u);
+    EXPECT_EQ(ex->fBack.fBorderColor[TOVA_EDITOR_SIDE_LEFT], 0x000080u);  // unset: the text colour
+    EXPECT_EQ(ex->fBack.fBorderStyle[TOVA_EDITOR_SIDE_TOP], TOVA_STYLE_ENUM_SOLID);
+    EXPECT_EQ(ex->fOverflow, TOVA_STYLE_ENUM_HIDDEN);
+    EXPECT_EQ(ex->fVisibility, TOVA_STYLE_ENUM_VISIBLE);
+    TPageEditor_UnlocateBlockExStyle(&fEditor, painted);
+
+    const TEditorBlock q = Get<TEditorBlock>(plain);
+    EXPECT_FALSE(q.fBlockFlag & TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED);
+    const TEditorBlockExStyle* none = TPageEditor_LocateBlockExStyle(&fEditor, plain);
+    EXPECT_EQ(none->fBack.fColor, TOVA_STYLE_COLOR_TRANSPARENT);
+    TPageEditor_UnlocateBlockExStyle(&fEditor, plain);
+}
+
+}  // namespace
