@@ -283,6 +283,21 @@ tova_bool TPageEditor_ApplyPositionedBox(TPageEditor* editor, tova_pix element, 
                              solved.fX.fValue[TOVA_EDITOR_AXIS_ENDMARGIN].fValue;
         width = Clamp(Max64(rest, 0));
     }
+    // A positioned table's block only places it: the table draws its own
+    // borders and paddings, its wrapper stands at the margins, and the
+    // table's box, borders included, is the solved width.
+    const bool table = TPageEditor_ElementBindType(editor, element) == TOVA_EDITOR_BIND_POSITIONEDTABLE;
+    if (table) {
+        width = Clamp(int64_t(width) + Insets(&desc, TOVA_EDITOR_SIDE_LEFT, TOVA_EDITOR_SIDE_RIGHT));
+        for (int32_t side = 0; side < 4; ++side) {
+            desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + side].fValue = 0;
+            desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + side].fValue = 0;
+        }
+        TPageEditorPositionAxis* axes[2] = {&solved.fX, &solved.fY};
+        for (TPageEditorPositionAxis* axis : axes)
+            axis->fValue[TOVA_EDITOR_AXIS_STARTMARGIN].fValue = axis->fValue[TOVA_EDITOR_AXIS_ENDMARGIN].fValue = 0;
+        solved.fY.fValue[TOVA_EDITOR_AXIS_SIZE].fValue = -1;
+    }
     TEditorBlockBoxStyle box;
     const tova_pix held = TPageEditor_ReadBlockBoxEdges(editor, block, &desc, &box);
     box.fHeight = solved.fY.fValue[TOVA_EDITOR_AXIS_SIZE].fValue;

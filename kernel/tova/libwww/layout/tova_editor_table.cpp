@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
@@ -508,7 +509,8 @@ bool NestedTableWidths(TPageEditor* e, tova_pix table, int32_t* out_fit, int32_t
     }
     if (!info) return true;
     const tova_pix wrapper = Parent(e, table);
-    const int32_t specified = TPageEditor_StyledBlockWidth(e, wrapper);
+    int32_t specified = TPageEditor_StyledBlockWidth(e, wrapper);
+    if (specified < 0) specified = TPageEditor_FloatTablePercentWidth(e, wrapper);
     const bool collapse = TPageEditor_TableWord(e, table, TOVA_EDITOR_TABLE_COLLAPSE) == TOVA_STYLE_ENUM_COLLAPSE;
     int32_t margins = 0;
     if (TypeOf(e, wrapper) == TOVA_EDITOR_TYPEID_BLOCK && !collapse) {
@@ -599,6 +601,40 @@ int32_t TPageEditor_StyledBlockWidth(TPageEditor* editor, tova_pix block)
     const int32_t w = TStyleReader_WidthValue(&reader, &unit);
     TStyleReader_Close(&reader);
     return unit == TOVA_STYLE_UNIT_PX && w >= 0 ? w : -1;
+}
+
+int32_t TPageEditor_FloatTablePercentWidth(TPageEditor* editor, tova_pix wrapper)
+{
+    if (TypeOf(editor, wrapper) != TOVA_EDITOR_TYPEID_BLOCK) return -1;
+    const tova_pix element = ElementOfBlock(editor, wrapper);
+    TElementStyleStore* store = TPageEditor_StyleStore(editor);
+    if (!element || !store) return -1;
+    const int32_t bind = TPageEditor_ElementBindType(editor, element);
+    if (bind != TOVA_EDITOR_BIND_INLINETABLE && bind != TOVA_EDITOR_BIND_FLOATTABLE) return -1;
+    const tova_pix holder = TPageEditor_FloatTableHolder(editor, wrapper);
+    if (!holder) return -1;
+    const TElementStyleRef computed = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &computed, store);
+    int32_t unit = TOVA_STYLE_UNIT_PX;
+    const int32_t w = TStyleReader_WidthValue(&reader, &unit);
+    TStyleReader_Close(&reader);
+    if (unit != TOVA_STYLE_UNIT_PERCENT || w < 0) return -1;
+    const int32_t room = Max(TPageEditor_Read(editor, holder, &TEditorBlock::fSpecifiedWidth), 0);
+    return Max(WWWUtil_MulDiv(room, w, 100000), 0);
+}
+
+tova_pix TPageEditor_FloatTableHolder(TPageEditor* editor, tova_pix wrapper)
+{
+    const tova_pix base = TPageEditor_AncestorOfType(editor, wrapper, TOVA_EDITOR_TYPEID_FLOATBASE);
+    tova_pix p = base ? TTree_Parent(&editor->fTree, base) : tova_pix_nil;
+    // Out of the inner blocks of marquees and scroll boxes.
+    while (TypeOf(editor, p) == TOVA_EDITOR_TYPEID_BLOCK) {
+        const int32_t display = TPageEditor_Read(editor, p, &TEditorBlock::fBlockType) & TOVA_EDITOR_BOX_DISPLAYMASK;
+        if (display != TOVA_EDITOR_BOX_DISPLAY_MARQUEE_INNER && display != TOVA_EDITOR_BOX_DISPLAY_SCROLL_INNER) return p;
+        p = TTree_Parent(&editor->fTree, p);
+    }
+    return tova_pix_nil;
 }
 
 tova_pix TPageEditor_TableInfoOf(TPageEditor* editor, tova_pix table)

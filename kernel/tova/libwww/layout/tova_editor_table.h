@@ -158,6 +158,12 @@ int32_t TPageEditor_TableWord(TPageEditor* editor, tova_pix table, int32_t n);
 void TPageEditor_SetTableWord(TPageEditor* editor, tova_pix table, int32_t n, int32_t value);
 // The width a block's element style fixes in px; -1 for auto, percentages and anonymous blocks.
 int32_t TPageEditor_StyledBlockWidth(TPageEditor* editor, tova_pix block);
+// An inline or floated table's percentage width of the block that holds its
+// float base, in px; -1 for other tables and other widths.
+int32_t TPageEditor_FloatTablePercentWidth(TPageEditor* editor, tova_pix wrapper);
+// The block that holds the float base of an inline or floated table (out of
+// marquee and scroll inner blocks); nil when there is none.
+tova_pix TPageEditor_FloatTableHolder(TPageEditor* editor, tova_pix wrapper);
 int32_t TPageEditor_CellWord(TPageEditor* editor, tova_pix cell, int32_t n);
 void TPageEditor_SetCellWord(TPageEditor* editor, tova_pix cell, int32_t n, int32_t value);
 
@@ -208,6 +214,10 @@ void TPageEditor_StackFoldedRows(TPageEditor* editor, tova_pix table, TTableGrid
 // ---- Table box styles -----------------------------------------------------------------------------
 tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element);
+// The block of an inline, floated or positioned table's float base only
+// places the table: its margins are the wrapper's and its borders and
+// paddings the table's own, so it keeps none of them.
+tova_bool TPageEditor_ApplyTableWrapperStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyCellStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyCaptionStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyCellBoxStyle(TPageEditor* editor, tova_pix element);

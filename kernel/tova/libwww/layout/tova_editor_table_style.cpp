@@ -10,6 +10,7 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
@@ -160,7 +161,31 @@ tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element)
     TPageEditor_EditAs<TEditorBlock>(editor, wrapper, [&](TEditorBlock* b) {
         for (int32_t side = 0; side < 4; ++side) b->fMargin[side] = s.Px(TOVA_EDITOR_BOXDESC_MARGIN + side, 0);
     });
-    return tova_true;
+    return TPageEditor_ApplyTableWrapperStyle(editor, element);
+}
+
+tova_bool TPageEditor_ApplyTableWrapperStyle(TPageEditor* editor, tova_pix element)
+{
+    tova_pix wrapper = tova_pix_nil;
+    if (!TableOfElement(editor, element, &wrapper)) return tova_true;
+    const int32_t bind = TPageEditor_ElementBindType(editor, element);
+    if (bind < TOVA_EDITOR_BIND_INLINETABLE || bind > TOVA_EDITOR_BIND_POSITIONEDTABLE) return tova_true;
+    const tova_pix outer = Parent(editor, wrapper);
+    if (TypeOf(editor, outer) != TOVA_EDITOR_TYPEID_BLOCK) return tova_true;
+    TEditorBlockBoxStyle box;
+    tova_pix field = TPageEditor_Read(editor, outer, &TEditorBlock::fBoxStyle);
+    TPageEditor_CopyStyleEx(editor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    for (int32_t side = 0; side < 4; ++side) box.fBorderWidth[side] = box.fPadding[side] = 0;
+    const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &box);
+    TPageEditor_EditAs<TEditorBlock>(editor, outer, [&](TEditorBlock* b) {
+        b->fBoxStyle = field;
+        // The positioned solver sets its own block's width and margins.
+        if (bind == TOVA_EDITOR_BIND_POSITIONEDTABLE) return;
+        for (int32_t side = 0; side < 4; ++side) b->fMargin[side] = 0;
+        // Sized anew from the table at each layout: the table's pass sets it.
+        b->fSpecifiedWidth = -1;
+    });
+    return stored;
 }
 
 tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element)
@@ -171,10 +196,22 @@ tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element)
     StyleRead s(editor, element);
     // Without a style store there is nothing to apply.
     if (!table || !s.fOpen) return tova_true;
-    const tova_pix parent = ContainingBlock(editor, wrapper);
-    TOVA_ASSERT_MSG(parent, "parent_block_pix");
+    // An inline or floated table takes its percentages and room from the
+    // block that holds its float base, a positioned one from its containing
+    // block; the block around it follows the table.
+    const int32_t bind = TPageEditor_ElementBindType(editor, element);
+    const bool floated = bind == TOVA_EDITOR_BIND_INLINETABLE || bind == TOVA_EDITOR_BIND_FLOATTABLE;
+    const bool positioned = bind == TOVA_EDITOR_BIND_POSITIONEDTABLE;
+    const tova_pix outer = Parent(editor, wrapper);
+    const tova_pix parent = floated ? TPageEditor_FloatTableHolder(editor, wrapper)
+                            : positioned ? tova_pix_nil
+                                         : ContainingBlock(editor, wrapper);
+    TOVA_ASSERT_MSG(parent || positioned, "parent_block_pix");
     int32_t W = 0, H = -1;
-    if (parent) {
+    if (positioned) {
+        (void)TPageEditor_PositionedContainingBlock(editor, Parent(editor, outer), &W, &H);
+        W = Max(W, 0);
+    } else if (parent) {
         TOVA_ASSERT_MSG(!(TPageEditor_Read(editor, parent, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_AUTOWIDTH),
                         "!(in_parent->fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH)");
         W = Max(TPageEditor_Read(editor, parent, &TEditorBlock::fSpecifiedWidth), 0);
@@ -195,6 +232,9 @@ tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element)
     if (IsPercent(wv)) width = WWWUtil_MulDiv(W, wv.fValue, 100000);
     else if (width_auto) width = int64_t(W) - margins[TOVA_EDITOR_SIDE_LEFT] - margins[TOVA_EDITOR_SIDE_RIGHT];
     else width = wv.fValue;
+    if (positioned && width_auto && TPageEditor_Read(editor, outer, &TEditorBlock::fSpecifiedWidth) >= 0)
+        // The solved width of the block around it, which holds the table's box.
+        width = TPageEditor_Read(editor, outer, &TEditorBlock::fSpecifiedWidth);
     if (width < 0) width = 0;
     if (!width_auto) {
         width = width < desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH].fValue ? width : desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH].fValue;

@@ -367,6 +367,59 @@ TEST_F(EditorTableTest, AnAutomaticTableIn300WithMarginsOf10Takes280)
     EXPECT_EQ(Get<TEditorBlock>(Box(fTableElement)).fMargin[TOVA_EDITOR_SIDE_LEFT], 10);
 }
 
+// An inline, floated and positioned table, each 50% wide with a left margin
+// of 10 and a left border of 3, or of automatic width with a cell of 40.
+TEST_F(EditorTableTest, InlineFloatedAndPositionedTablesTakeTheirWidthFromTheBlockAroundTheirBox)
+{
+    fLayout.fFlags |= TOVA_LAYOUT_STARTED;
+    TPageLayout_SetHostSize(&fLayout, 300, 160);
+    struct Case {
+        const char* fName;
+        Value fKind;
+        bool fPercent;
+        int32_t fTable, fOuter, fBaseX;
+    } cases[] = {
+        {"float", Enum(TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT), true, 150, 160, 0},
+        {"inline", Enum(kDisplay, TOVA_STYLE_ENUM_INLINE_TABLE), true, 150, 160, 0},
+        {"absolute", Enum(TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_ABSOLUTE), true, 150, 160, 20},
+        {"float, automatic", Enum(TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT), false, 43, 53, 0},
+        {"absolute, automatic", Enum(TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_ABSOLUTE), false, 43, 53, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        std::vector<Value> values{Enum(kDisplay, TOVA_STYLE_ENUM_TABLE), c.fKind, Px(TOVA_STYLE_NAME_MARGIN_LEFT, 10),
+                                  Px(TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, 3),
+                                  Enum(TOVA_STYLE_NAME_BORDER_LEFT_STYLE, TOVA_STYLE_ENUM_SOLID), Px(TOVA_STYLE_NAME_LEFT, 20)};
+        if (c.fPercent) values.push_back(Percent(TOVA_STYLE_NAME_WIDTH, 50000));
+        const TElementStyleRef style = StyleOfVector(values);
+        ASSERT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, fBody, nullptr, tova_pix_nil, &style, &fTableElement, nullptr));
+        fTable = TTree_LastChild(&fEditor.fTree, Box(fTableElement));
+        ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, fTable), TOVA_EDITOR_TYPEID_TABLE);
+        Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)), 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 40)});
+        ASSERT_TRUE(TPageEditor_CloseElementBox(&fEditor, nullptr, fTableElement));
+        fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+
+        const tova_pix wrapper = Parent(fTable), outer = Parent(wrapper);
+        EXPECT_EQ(TableWord(TOVA_EDITOR_TABLE_WIDTH), c.fTable);
+        EXPECT_EQ(TableWord(TOVA_EDITOR_TABLE_BORDER + int32_t(TOVA_EDITOR_SIDE_LEFT)), 3);
+        EXPECT_EQ(Get<TEditorBlock>(wrapper).fX, 10);
+        // The block around the table holds the margin and the table, nothing of its own.
+        const TEditorBlock o = Get<TEditorBlock>(outer);
+        EXPECT_EQ(o.fWidth, c.fOuter);
+        EXPECT_EQ(o.fMargin[TOVA_EDITOR_SIDE_LEFT], 0);
+        const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(&fEditor, outer);
+        EXPECT_EQ(box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT], 0);
+        TPageEditor_UnlocateBlockBoxStyle(&fEditor, outer);
+        EXPECT_EQ(Get<TEditorFloatBase>(Parent(outer)).fX, c.fBaseX);
+        // Another layout gives the same.
+        TPageEditor_InvalidateContextTree(&fEditor, fEditor.fContextRoot);
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        EXPECT_EQ(TableWord(TOVA_EDITOR_TABLE_WIDTH), c.fTable);
+        EXPECT_EQ(Get<TEditorBlock>(outer).fWidth, c.fOuter);
+    }
+}
+
 // ---- Page maker and parsed pages --------------------------------------------------------------------
 
 class EditorTablePageTest : public EditorDocumentTest {
