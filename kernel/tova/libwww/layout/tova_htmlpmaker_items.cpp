@@ -200,9 +200,34 @@ bool AppendTablePart(THTMLPageMaker* self, tova_pix element, tova_pix parent_lay
     return Place(self, element, parent_layout, style, Box::kElement, nullptr, &params);
 }
 
+// An IMG's style width and height for the cell analysis: false when the
+// image has no layout element; a length with a unit other than px counts
+// as larger than any small image.
+tova_bool CellImageSize(void* user, tova_pix image, int32_t* out_width, int32_t* out_height)
+{
+    auto* self = static_cast<THTMLPageMaker*>(user);
+    TPageEditor* e = Editor(self);
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, image);
+    if (e == nullptr || layout == tova_pix_nil || !IsEditorElement(e, layout)) return tova_false;
+    *out_width = *out_height = -1;
+    TElementStyleStore* store = TPageEditor_StyleStore(e);
+    if (store == nullptr) return tova_true;
+    const TElementStyleRef computed = TPageEditor_Read(e, layout, &TEditorElement::fComputedStyle);
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &computed, store);
+    int32_t unit = TOVA_STYLE_UNIT_PX;
+    const int32_t w = TStyleReader_WidthValue(&reader, &unit);
+    *out_width = w < 0 ? -1 : (unit == TOVA_STYLE_UNIT_PX ? w : INT_MAX);
+    unit = TOVA_STYLE_UNIT_PX;
+    const int32_t h = TStyleReader_HeightValue(&reader, &unit);
+    *out_height = h < 0 ? -1 : (unit == TOVA_STYLE_UNIT_PX ? h : INT_MAX);
+    TStyleReader_Close(&reader);
+    return tova_true;
+}
+
 // What a cell holds, for the table layout: on its TCELL (the grandparent of
-// the element's box), or through the page maker's own layout operations.
-// Images count once the layout can say their sizes; text and tables count now.
+// the element's box), or through the page maker's own layout operations
+// (which count no images: they keep the layout elements themselves).
 void SetCellContent(THTMLPageMaker* self, tova_pix element)
 {
     const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
@@ -211,9 +236,10 @@ void SetCellContent(THTMLPageMaker* self, tova_pix element)
     const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
     const bool analysis = pane && (pane->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] == 2 ||
                                    (pane->fOptionWords[0] & TOVA_PANE_FIT_TO_WIDTH));
-    const uint32_t flags =
-        THTMLPageMaker_CellContentFlags(Outline(self), element, analysis ? tova_true : tova_false, nullptr, nullptr);
-    if (const THTMLLayoutOps* ops = Ops(self)) {
+    const THTMLLayoutOps* ops = Ops(self);
+    const uint32_t flags = THTMLPageMaker_CellContentFlags(Outline(self), element, analysis ? tova_true : tova_false,
+                                                           ops ? nullptr : CellImageSize, self);
+    if (ops) {
         if (ops->fSetCellContent)
             ops->fSetCellContent(ops->fUser, layout, flags);
         return;

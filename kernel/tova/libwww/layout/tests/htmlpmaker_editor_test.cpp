@@ -14,7 +14,11 @@
 #include "tova/libwww/browser/tova_depot_pagestyle.h"
 #include "tova/libwww/layout/tests/htmlpmaker_target_probe.h"
 #include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+
+// The depot's image calls; its header's records clash with the parse support's.
+void TPageDepot_TidyInclusions(TPageDepot* depot, int32_t keep);
 
 namespace {
 
@@ -220,6 +224,31 @@ TEST_F(HTMLPageMakerEditorTest, TablePartsTakeTheirAttributesAndCellsWhatTheyHol
     EXPECT_EQ(cell_word(1, TOVA_EDITOR_TCELL_FLAGWORD) & 0x780, 0x80);
     // A nested table counts as text only with the cell analysis on (table display mode 2).
     EXPECT_EQ(cell_word(2, TOVA_EDITOR_TCELL_FLAGWORD) & 0x781, 0x1);
+}
+
+TEST_F(HTMLPageMakerEditorTest, WithTheCellAnalysisOnCellsTellTheirImagesAndWhetherTheyAreLarge)
+{
+    // A started depot with its class asks for the images as they are seen.
+    TPageDepotClass images{};
+    fDepot.fClass = &images;
+    fDepot.fInclusionRoot = TTree_NewZeroItem(&fDepot.fTree, 4);
+    ASSERT_NE(fDepot.fInclusionRoot, tova_pix_nil);
+    fDepot.fFlag |= TOVA_DEPOT_STARTED;
+    Parse("<body><table><tr><td><img src=a.png width=10 height=10></td><td><img src=b.png></td>"
+          "<td><img src=c.png width=10 height=40></td><td><img src=d.png width=20 height=40></td></tr></table></body>");
+    fPage.Pane()->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = 2;
+    ASSERT_EQ(MakeParsed(), 1);
+    auto flags = [&](int32_t nth) {
+        const tova_pix box = TPageEditor_ElementBoxPix(&fEditor, LayoutOf(Nth("td", nth)));
+        const TEditorTCell c = Get<TEditorTCell>(TTree_Parent(&fEditor.fTree, TTree_Parent(&fEditor.fTree, box)));
+        return TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_FLAGWORD) & 0x780;
+    };
+    EXPECT_EQ(flags(0), 0x200);          // 10 by 10
+    EXPECT_EQ(flags(1), 0x200 | 0x400);  // no size given
+    EXPECT_EQ(flags(2), 0x200);          // one side small
+    EXPECT_EQ(flags(3), 0x200 | 0x400);
+    TPageDepot_TidyInclusions(&fDepot, 0);
+    fDepot.fClass = nullptr;
 }
 
 TEST_F(HTMLPageMakerEditorTest, TitleScriptAndTextAfterTheBodyGetNoTextItems)
