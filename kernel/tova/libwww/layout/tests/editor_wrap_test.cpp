@@ -405,6 +405,8 @@ TEST_F(EditorWrapTest, AFlowOfNothingButSpacesMakesNoLine)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
+        // Each row starts on a fresh editor; the fixture's own set-up made the first.
+        TearDown();
         fText.clear();
         SetUp();
         SetWidth(100);
@@ -426,7 +428,6 @@ TEST_F(EditorWrapTest, AFlowOfNothingButSpacesMakesNoLine)
         EXPECT_EQ(p.fHeight, row.fHeight);
         EXPECT_EQ((p.fParaFlag & TOVA_EDITOR_PARA_BLANK_TAIL) != 0, row.fBlankTail);
         EXPECT_EQ(TPageEditor_IsParagraphEmpty(&fEditor, fParagraph) != 0, row.fLines == 0);
-        TearDown();
     }
 }
 
