@@ -39,7 +39,8 @@ def check_callbacks(output, page):
     """The load reports its start, then the page's title and URL, then its end, in that order."""
     with open(page, "rb") as f:
         source = f.read()
-    charset = "shift_jis" if b"Shift_JIS" in source else "utf-8"
+    declared = re.search(rb"charset=([A-Za-z0-9_-]+)", source)
+    charset = declared.group(1).decode("ascii") if declared else "utf-8"
     title = re.search(rb"<title>(.*?)</title>", source, re.S).group(1).decode(charset)
     url = "file:///C:" + os.path.abspath(page)
     start = output.find("slot 9 NotifyContentsProgressState 0\n")

@@ -398,7 +398,9 @@ void HTMLHead_TitleEnd(TTextHTMLParser* parser, tova_pix element)
     (void)TPageOutline_GetText(outline, element, &text, TOVA_OUTLINE_TEXT_TRIM | TOVA_OUTLINE_TEXT_COLLAPSE);
     {
         StringText title(text);
-        TBrowserPane_SetTitle(pane, title.Text(), title.Length(), outline->fCharSet);
+        // The title's text, as every text of the page, is in the archetype set.
+        TBrowserPane_SetTitle(pane, title.Text(), title.Length(),
+                              outline->fArchCharSet > 0 ? outline->fArchCharSet : outline->fCharSet);
     }
     if (text)
         tova_std_vhandle_free(text);

@@ -9,6 +9,7 @@
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_depot_script.h"
@@ -565,10 +566,63 @@ bool ExtendLastText(TTextHTMLParser* parser, const char* text, int32_t length, u
     return true;
 }
 
+// The page's texts are kept in the archetype set of the document's language
+// set (Shift_JIS for a Japanese page, whether it came as UTF-8 or EUC-JP):
+// wrapping, measuring, drawing and the host all read them in that set. A
+// text of another set is converted into a block of the tank, which the
+// caller frees; false when memory ran out.
+bool ArchetypeText(TTextHTMLParser* parser, const char** io_text, int32_t* io_length, char** out_block)
+{
+    *out_block = nullptr;
+    // Text from outside the content (a script's writes, a range) is in that set already.
+    if (External(parser))
+        return true;
+    const int32_t source = TextHTMLParser_CharSet(parser);
+    const int32_t arch = TCharSetState_ArchCharSet(&parser->fBase.fCharSetState);
+    if (arch <= 0 || arch == source || *io_length <= 0)
+        return true;
+    TTextSlice span{*io_text, *io_length};
+    const int32_t needed = CharSet_ConvertSS(nullptr, &span, arch, source);
+    if (needed < 0)
+        return false;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TDOCTREE);
+    char* block = static_cast<char*>(tova_std_memory_alloc(needed > 0 ? needed : 1));
+    if (block == nullptr)
+        return false;
+    span = TTextSlice{*io_text, *io_length};
+    const int32_t written = CharSet_ConvertSS(block, &span, arch, source);
+    if (written < 0) {
+        tova_std_memory_free(block);
+        return false;
+    }
+    *io_text = block;
+    *io_length = written;
+    *out_block = block;
+    return true;
+}
+
+tova_bool InsertArchetypeText(TTextHTMLParser* parser, const char* text, int32_t length, int32_t offset,
+                              int32_t variant);
+
 }  // namespace
 
 tova_bool TextHTMLParser_InsertText(TTextHTMLParser* parser, const char* text, int32_t length, int32_t offset,
                                     tova_bool, int32_t variant)
+{
+    char* block = nullptr;
+    if (variant != TOVA_HTML_TEXT_NBSP && variant != TOVA_HTML_TEXT_SHY &&
+        !ArchetypeText(parser, &text, &length, &block))
+        return tova_false;
+    const tova_bool inserted = InsertArchetypeText(parser, text, length, offset, variant);
+    if (block)
+        tova_std_memory_free(block);
+    return inserted;
+}
+
+namespace {
+
+tova_bool InsertArchetypeText(TTextHTMLParser* parser, const char* text, int32_t length, int32_t offset,
+                              int32_t variant)
 {
     TPageOutline* outline = Outline(parser);
     const uint32_t raw = TextHTMLParser_RawKind(parser);
@@ -616,6 +670,8 @@ tova_bool TextHTMLParser_InsertText(TTextHTMLParser* parser, const char* text, i
     TNetDoc* doc = TextHTMLParser_NetDoc(parser);
     return doc && doc->fMetainfoProc ? TNetDoc_NotifyItem(doc, item, TOVA_NETDOC_NTFY_INSERTED) : tova_true;
 }
+
+}  // namespace
 
 namespace {
 

@@ -18,6 +18,12 @@ namespace {
 TTree* Tree(TNetDoc* doc) { return &doc->fOutline.fTree; }
 TPageOutline* Outline(TNetDoc* doc) { return &doc->fOutline; }
 
+// The parser keeps the texts in the archetype set of the document's language set.
+int32_t TextCharSet(const TPageOutline* outline)
+{
+    return outline->fArchCharSet > 0 ? outline->fArchCharSet : outline->fCharSet;
+}
+
 // The page maker only when the document has a pane: without one the parser
 // class does the work.
 TPageMaker* PaneMaker(TNetDoc* doc)
@@ -817,7 +823,7 @@ int32_t TNetDoc_SplitText(TNetDoc* doc, tova_pix item, int32_t char_offset, tova
     const uint32_t variant = TPageOutline_ItemVariant(outline, item);
     const bool plain = !(variant & (TOVA_OUTLINE_VARIANT_NBSP | TOVA_OUTLINE_VARIANT_SHY));
     // A no-break-space or soft-hyphen item splits only at its start.
-    if (TNetDoc_CharOffsetToBytes(doc, copy, length, outline->fCharSet, char_offset, &split) != 0 ||
+    if (TNetDoc_CharOffsetToBytes(doc, copy, length, TextCharSet(outline), char_offset, &split) != 0 ||
         (!plain && split > 0 && split < length)) {
         tova_std_memory_free(copy);
         return TOVA_E_INVAL;
@@ -1002,12 +1008,12 @@ int32_t TNetDoc_TextRangeBytes(TNetDoc* doc, tova_pix item, int32_t char_start, 
     memcpy(copy, base + offset, size_t(length));
     TPageOutline_UnlockContent(outline);
     int32_t start = 0, count = 0;
-    int32_t result = TNetDoc_CharOffsetToBytes(doc, copy, length, outline->fCharSet, char_start, &start);
+    int32_t result = TNetDoc_CharOffsetToBytes(doc, copy, length, TextCharSet(outline), char_start, &start);
     if (result == 0) {
-        if (CharSet_CountChars(copy + start, length - start, outline->fCharSet) <= char_count)
+        if (CharSet_CountChars(copy + start, length - start, TextCharSet(outline)) <= char_count)
             count = length - start;
         else
-            result = TNetDoc_CharOffsetToBytes(doc, copy + start, length - start, outline->fCharSet, char_count, &count);
+            result = TNetDoc_CharOffsetToBytes(doc, copy + start, length - start, TextCharSet(outline), char_count, &count);
     }
     tova_std_memory_free(copy);
     if (result != 0)

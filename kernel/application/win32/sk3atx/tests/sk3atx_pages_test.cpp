@@ -49,10 +49,12 @@ TEST_F(PagesTest, EachPageIsMadeAndReportsItsTitleAndURLBeforeItsLoadEnds)
 {
     const struct {
         const char* fPage;
-        const char* fTitle;  // as the host receives it; nil: not checked (its text is not converted yet)
+        const char* fTitle;  // as the host receives it, in Shift_JIS whatever the page came in
     } pages[] = {
         {"headings", "Headings and paragraphs"}, {"lists", "Lists"}, {"colours", "Colours"},
-        {"sjis", "\x93\xfa\x96\x7b\x8c\xea"},     {"links", "Links"}, {"eucjp", nullptr}, {"utf8", nullptr},
+        {"sjis", "\x93\xfa\x96\x7b\x8c\xea"},     {"links", "Links"},
+        // The UTF-8 page's charset restart must leave the next location to load.
+        {"utf8", "\x93\xfa\x96\x7b\x8c\xea"},     {"eucjp", "\x93\xfa\x96\x7b\x8c\xea"},
     };
     for (const auto& page : pages) {
         const std::string url = std::string("file:///C:") + NX_SOURCE_DIR + "/tests/pages/" + page.fPage + ".html";
@@ -65,12 +67,11 @@ TEST_F(PagesTest, EachPageIsMadeAndReportsItsTitleAndURLBeforeItsLoadEnds)
         for (const HostCall& call : host.calls) {
             if (call.slot == 9)
                 seen.push_back("progress " + call.args[0]);
-            else if (call.slot == 34 && page.fTitle)
+            else if (call.slot == 34)
                 seen.push_back("window " + call.args[1] + " " + call.args[2]);
         }
-        std::vector<std::string> expected{"progress 0", "progress 1"};
-        if (page.fTitle)
-            expected.insert(expected.begin() + 1, std::string("window ") + page.fTitle + " " + url);
+        const std::vector<std::string> expected{"progress 0", std::string("window ") + page.fTitle + " " + url,
+                                                "progress 1"};
         EXPECT_EQ(seen, expected) << page.fPage;
         // The made page was formatted and its view painted.
         const TPageLayout* layout = GetGlueBrowserWindow()->fCoreWindow->fRootPane.fPage.fPageLayout;

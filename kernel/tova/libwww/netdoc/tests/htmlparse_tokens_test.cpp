@@ -37,7 +37,8 @@ TEST_F(HTMLTokensTest, TextAndReferences)
     };
     const Row rows[] = {
         {"amp without semicolon", "<p>a &amp b", "p(\"a & b\")"},
-        {"euro needs its semicolon", "<p>&euro x &euro;", "p(\"&euro x \xE2\x82\xAC\")"},
+        // Kept in Shift_JIS, which has no euro sign: the converter's stand-in, the ideographic space.
+        {"euro needs its semicolon", "<p>&euro x &euro;", "p(\"&euro x \x81@\")"},
         {"names match case (AMP is an alias)", "<p>&Amp; &AMP;", "p(\"&Amp; &\")"},
         {"numeric references", "<p>&#65;&#x42;&#X43;", "p(\"ABC\")"},
         {"nbsp and shy are items", "<p>a&nbsp;b&#160;&shy;c", "p(\"a\",&nbsp;,\"b\",&nbsp;,&shy;,\"c\")"},
@@ -120,6 +121,28 @@ TEST_F(HTMLTokensTest, DoctypeDecidesTheDocumentMode)
     options.fOptionWords[13] = 3;
     Tree("<p>x", options);
     EXPECT_EQ(fPage.Parser()->fDocMode, 2);
+}
+
+TEST_F(HTMLTokensTest, JapaneseTextAndTitleAreKeptInShiftJISWhateverTheyCameIn)
+{
+    struct Row {
+        int32_t fCharSet;
+        const char* fNihon;  // the two kanji of "Japan" in that set
+    };
+    const Row rows[] = {{TOVA_CHARSET_UTF_8, "\xE6\x97\xA5\xE6\x9C\xAC"},
+                        {TOVA_CHARSET_EUC_JP, "\xC6\xFC\xCB\xDC"},
+                        {TOVA_CHARSET_SHIFT_JIS, "\x93\xFA\x96\x7B"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fCharSet);
+        HTMLParseOptions options;
+        options.fCharSet = row.fCharSet;
+        const std::string nihon = row.fNihon;
+        const std::string tree = Tree("<title>" + nihon + "</title><p>" + nihon + "&#x672C;", options);
+        EXPECT_EQ(tree.substr(tree.find("body")), "body(p(\"\x93\xFA\x96\x7B\x96\x7B\")))");
+        ASSERT_NE(fPage.Pane()->fTitle, nullptr);
+        EXPECT_STREQ(fPage.Pane()->fTitle, "\x93\xFA\x96\x7B");
+        fPage.Clear();
+    }
 }
 
 TEST_F(HTMLTokensTest, AMetaCharsetRestartsTheParseOnce)

@@ -276,15 +276,16 @@ TEST_F(NetDocTreeTest, NormalizeMergesOneRunPerCall)
 
 TEST_F(NetDocTreeTest, SplittingAndAppendingTexts)
 {
+    // The UTF-8 text is kept in Shift_JIS, the archetype of the Japanese language set.
     Parse("<p>a\xe3\x81\x82z</p><u>tail </u>");
     const tova_pix text = Child(Child(Body(), 0), 0);
     tova_pix rest = tova_pix_nil;
     EXPECT_EQ(TNetDoc_SplitText(Doc(), text, 4, &rest, kOrigin), TOVA_E_INVAL);
     ASSERT_EQ(TNetDoc_SplitText(Doc(), text, 2, &rest, kOrigin), 0);
-    EXPECT_EQ(fPage.DumpItem(Child(Body(), 0)), "p(\"a\xe3\x81\x82\",\"z\")");
+    EXPECT_EQ(fPage.DumpItem(Child(Body(), 0)), "p(\"a\x82\xA0\",\"z\")");
     // At the end: the item stays and an empty text follows it.
     ASSERT_EQ(TNetDoc_SplitText(Doc(), rest, 1, &rest, kOrigin), 0);
-    EXPECT_EQ(fPage.DumpItem(Child(Body(), 0)), "p(\"a\xe3\x81\x82\",\"z\",\"\")");
+    EXPECT_EQ(fPage.DumpItem(Child(Body(), 0)), "p(\"a\x82\xA0\",\"z\",\"\")");
 
     // Appended text loses its leading spaces after a text that ends in one.
     const tova_pix tail = TNetDoc_CreateText(Doc(), "end ", 4, 0);
@@ -296,13 +297,14 @@ TEST_F(NetDocTreeTest, SplittingAndAppendingTexts)
 
 TEST_F(NetDocTreeTest, CharacterOffsetsBecomeByteOffsets)
 {
+    // Counted in Shift_JIS, in which the tree keeps the UTF-8 text: the kana takes two bytes.
     Parse("<p>a\xe3\x81\x82z</p>");
     const tova_pix text = Child(Child(Body(), 0), 0);
     struct Row {
         int32_t fStart, fCount, fResult, fOffset, fBytes;
     };
-    const Row rows[] = {{0, 1, 0, 0, 1},  {1, 1, 0, 1, 3},  {1, 9, 0, 1, 4},           {2, 1, 0, 4, 1},
-                        {3, 0, 0, 5, 0},  {4, 0, TOVA_E_INVAL, -1, -1}, {-1, 1, TOVA_E_INVAL, -1, -1}};
+    const Row rows[] = {{0, 1, 0, 0, 1},  {1, 1, 0, 1, 2},  {1, 9, 0, 1, 3},           {2, 1, 0, 3, 1},
+                        {3, 0, 0, 4, 0},  {4, 0, TOVA_E_INVAL, -1, -1}, {-1, 1, TOVA_E_INVAL, -1, -1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fStart * 100 + row.fCount);
         int32_t offset = 0, bytes = 0;
