@@ -23,7 +23,9 @@
 
 namespace {
 
-const char* const kPages[] = {"headings", "lists", "colours", "sjis", "links", "utf8", "eucjp"};
+const char* const kPages[] = {"headings", "lists", "colours", "sjis",     "links", "utf8",
+                              "eucjp",    "table", "float",   "pictures", "styles"};
+constexpr int64_t kPageCount = sizeof(kPages) / sizeof(kPages[0]);
 
 std::string PagePath(int64_t index) { return std::string(NX_SOURCE_DIR) + "/tests/pages/" + kPages[index] + ".html"; }
 
@@ -82,7 +84,7 @@ void BM_LoadAndDraw(benchmark::State& state)
     state.counters["tank_of_limit"] = tank_kb / limit_kb;
     state.SetLabel(kPages[state.range(0)]);
 }
-BENCHMARK(BM_LoadAndDraw)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndDraw)->DenseRange(0, kPageCount - 1)->Unit(benchmark::kMillisecond);
 
 double Seconds(const std::string& command)
 {
@@ -117,6 +119,6 @@ void BM_Process(benchmark::State& state)
     state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
     state.SetLabel(kPages[state.range(0)]);
 }
-BENCHMARK(BM_Process)->DenseRange(0, 6)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Process)->DenseRange(0, kPageCount - 1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -55,6 +55,7 @@ TEST_F(PagesTest, EachPageIsMadeAndReportsItsTitleAndURLBeforeItsLoadEnds)
         {"sjis", "\x93\xfa\x96\x7b\x8c\xea"},     {"links", "Links"},
         // The UTF-8 page's charset restart must leave the next location to load.
         {"utf8", "\x93\xfa\x96\x7b\x8c\xea"},     {"eucjp", "\x93\xfa\x96\x7b\x8c\xea"},
+        {"table", "Table"}, {"pictures", "Pictures"}, {"float", "Float"}, {"styles", "Style sheets"},
     };
     for (const auto& page : pages) {
         const std::string url = std::string("file:///C:") + NX_SOURCE_DIR + "/tests/pages/" + page.fPage + ".html";
