@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+"""End-to-end: the simulator shows a page that a local HTTP server sends, with its style sheet, images and a cookie.
+
+    http_e2e.py NEXASIM HANDSET PAGES_DIR REFERENCE.png OUT.png
+
+A server on the loopback answers / with served.html and a cookie, and every
+other path with the file of PAGES_DIR. nexasim opens http://127.0.0.1:PORT/
+without a display and writes the whole window once the page is done. The
+server must have been asked for the style sheet and both images, each with
+the cookie; the picture must equal the reference pixel for pixel except in
+the address box, which shows the port the server happened to get. With
+NEXASIM_UPDATE_REFERENCE=1 the picture becomes the reference.
+"""
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+
+COOKIE = "visit=e2e"
+SUB_RESOURCES = ("/styles.css", "/red.gif", "/green.png")
+TYPES = {".html": "text/html; charset=Shift_JIS", ".css": "text/css", ".gif": "image/gif", ".png": "image/png",
+         ".jpg": "image/jpeg"}
+
+
+def fail(text):
+    print("FAIL: " + text)
+    sys.exit(1)
+
+
+def make_handler(folder, requests):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            requests.append((self.path, self.headers.get("Cookie", "")))
+            name = "served.html" if self.path == "/" else os.path.basename(self.path)
+            path = os.path.join(folder, name)
+            if not os.path.isfile(path):
+                self.send_error(404)
+                return
+            with open(path, "rb") as f:
+                body = f.read()
+            self.send_response(200)
+            self.send_header("Content-Type", TYPES.get(os.path.splitext(name)[1], "application/octet-stream"))
+            self.send_header("Content-Length", str(len(body)))
+            if self.path == "/":
+                self.send_header("Set-Cookie", COOKIE + "; path=/")
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    return Handler
+
+
+def address_box(picture):
+    """The address box of the URL bar: the lowest band of rows that are mostly the box's white (the keypad below it
+    has none, the page above it lies in the screen window)."""
+    width, height = picture.size
+
+    def whites(y):
+        return [x for x in range(width) if picture.getpixel((x, y)) == (255, 255, 255)]
+
+    bottom = next((y for y in range(height - 1, -1, -1) if len(whites(y)) > width // 2), None)
+    if bottom is None:
+        return None
+    top = bottom
+    while top > 0 and len(whites(top - 1)) > width // 2:
+        top -= 1
+    row = whites(bottom)
+    return (row[0], top, row[-1], bottom)
+
+
+def main():
+    nexasim, handset, pages, reference, out = sys.argv[1:6]
+    requests = []
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(pages, requests))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = "http://127.0.0.1:%d/" % server.server_address[1]
+    try:
+        with tempfile.TemporaryDirectory() as home:
+            env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                       XDG_DOCUMENTS_DIR=os.path.join(home, "docs"), NEXASIM_DISPLAY="headless", LANG="C",
+                       NEXASIM_CLASS_REGISTRY=os.path.join(home, "classes.reg"))
+            for name in ("DISPLAY", "WAYLAND_DISPLAY", "http_proxy", "HTTP_PROXY"):
+                env.pop(name, None)
+            proc = subprocess.run([nexasim, "--handset", handset, "--capture", out, url], env=env, timeout=120,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    finally:
+        server.shutdown()
+    if proc.returncode != 0:
+        print(proc.stdout)
+        fail("nexasim exit code %d" % proc.returncode)
+    if "HTMLPageMaker Done." not in proc.stdout or "--capture: the page was not done" in proc.stdout:
+        print(proc.stdout)
+        fail("the page was not made")
+    asked = dict(requests)
+    if "/" not in asked:
+        fail("the server was never asked for the page: %r" % requests)
+    for path in SUB_RESOURCES:
+        if path not in asked:
+            fail("the server was not asked for %s: %r" % (path, requests))
+        if COOKIE not in asked[path]:
+            fail("%s was asked for without the cookie the page set: %r" % (path, requests))
+    print("requests: %r" % requests)
+
+    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
+        shutil.copyfile(out, reference)
+        print("reference written: " + reference)
+        return
+    from PIL import Image, ImageChops, ImageDraw
+
+    picture = Image.open(out).convert("RGB")
+    expected = Image.open(reference).convert("RGB")
+    if picture.size != expected.size:
+        fail("the picture is %dx%d, the reference %dx%d" % (picture.size + expected.size))
+    box = address_box(expected)
+    if box is None:
+        fail("no address box in %s" % reference)
+    for image in (picture, expected):
+        ImageDraw.Draw(image).rectangle(box, fill=(0, 0, 0))
+    differs = ImageChops.difference(picture, expected).getbbox()
+    if differs:
+        fail("the picture differs from %s within %s (the address box %s left out)" % (reference, differs, box))
+    print("%dx%d matches %s outside the address box %s" % (picture.size + (reference, box)))
+
+
+if __name__ == "__main__":
+    main()
