@@ -5,6 +5,7 @@
 
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -280,6 +281,10 @@ int32_t TPageLayout_Step(TPageLayout* layout)
         layout->fFlags &= ~TOVA_LAYOUT_VIEW_CURRENT;
     } else if (!(layout->fFlags & TOVA_LAYOUT_VIEW_CURRENT)) {
         layout->fFlags |= TOVA_LAYOUT_VIEW_CURRENT;
+        // The browser scrolls and moves the focus within the page's extent.
+        if (TBrowserPane* pane = layout->fEditor.fPane)
+            TBrowserPane_SetPageGeometry(pane, layout->fViewWidth, layout->fViewHeight, layout->fCanvasWidth,
+                                         layout->fCanvasHeight);
         RedrawView(layout);
     }
     if (!formatted) {

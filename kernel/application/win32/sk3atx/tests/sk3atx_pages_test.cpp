@@ -45,6 +45,28 @@ protected:
     int32_t fSaved[7] = {};
 };
 
+TEST_F(PagesTest, TheArrowKeysScrollAPageLongerThanTheScreen)
+{
+    const std::string url = std::string("file:///C:") + NX_SOURCE_DIR + "/tests/pages/long.html";
+    SetLocation(url.c_str());
+    for (int32_t round = 0; round < 20 && !Ended(); ++round)
+        BrowserTest_RunUntilIdle();
+    const TBrowserPane& pane = GetGlueBrowserWindow()->fCoreWindow->fRootPane;
+    ASSERT_EQ(pane.fScrollY, 0);
+    constexpr int32_t kDown = 15, kUp = 14;
+    EXPECT_EQ(SendButtonAction(kDown), 0);
+    BrowserTest_RunUntilIdle();
+    const int32_t down = pane.fScrollY;
+    EXPECT_GT(down, 0) << "the page moved up under the screen";
+    EXPECT_EQ(SendButtonAction(kDown), 0);
+    BrowserTest_RunUntilIdle();
+    EXPECT_GT(pane.fScrollY, down);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(SendButtonAction(kUp), 0);
+    BrowserTest_RunUntilIdle();
+    EXPECT_EQ(pane.fScrollY, 0) << "and back, no further than its top";
+}
+
 TEST_F(PagesTest, EachPageIsMadeAndReportsItsTitleAndURLBeforeItsLoadEnds)
 {
     const struct {
