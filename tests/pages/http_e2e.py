@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end: the simulator shows a page that a local HTTP server sends, with its style sheet, images and a cookie.
 
-    http_e2e.py NEXASIM HANDSET PAGES_DIR REFERENCE.png OUT.png
+    http_e2e.py NEXASIM HANDSET PAGES_DIR REFERENCE.png OUT.png KERNELHOST KERNEL
 
 A server on the loopback answers / with served.html and a cookie, and every
 other path with the file of PAGES_DIR. nexasim opens http://127.0.0.1:PORT/
@@ -10,6 +10,10 @@ server must have been asked for the style sheet and both images, each with
 the cookie; the picture must equal the reference pixel for pixel except in
 the address box, which shows the port the server happened to get. With
 NEXASIM_UPDATE_REFERENCE=1 the picture becomes the reference.
+
+kernelhost then loads the same page in the kernel itself: the communication
+log the kernel hands its host when the page is done (callback slot 26) holds
+every request with its status.
 """
 import http.server
 import os
@@ -73,8 +77,26 @@ def address_box(picture):
     return (row[0], top, row[-1], bottom)
 
 
+def check_log(kernelhost, kernel, url):
+    env = dict(os.environ, NEXASIM_DISPLAY="headless")
+    for name in ("http_proxy", "HTTP_PROXY"):
+        env.pop(name, None)
+    proc = subprocess.run([kernelhost, kernel, "--direct", "--url", url, "--run-ms", "1500"], env=env, timeout=120,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    at = proc.stdout.find('slot 26 NXHTMLExt_NotifyAddLog "%s"' % url)
+    if proc.returncode != 0 or at < 0:
+        print(proc.stdout)
+        fail("kernelhost gave no communication log for %s" % url)
+    log = proc.stdout[at:]
+    for path in ("",) + tuple(p.lstrip("/") for p in SUB_RESOURCES):
+        if "URL: %s%s\nStatus code: 200\n" % (url, path) not in log:
+            print(log)
+            fail("the communication log has no request for %s%s with its status" % (url, path))
+    print("communication log: the page and its %d parts, each with status 200" % len(SUB_RESOURCES))
+
+
 def main():
-    nexasim, handset, pages, reference, out = sys.argv[1:6]
+    nexasim, handset, pages, reference, out, kernelhost, kernel = sys.argv[1:8]
     requests = []
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(pages, requests))
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -88,6 +110,7 @@ def main():
                 env.pop(name, None)
             proc = subprocess.run([nexasim, "--handset", handset, "--capture", out, url], env=env, timeout=120,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        check_log(kernelhost, kernel, url)
     finally:
         server.shutdown()
     if proc.returncode != 0:

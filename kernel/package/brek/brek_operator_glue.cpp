@@ -4,6 +4,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/startup/sk3atx_CorePeers.h"
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
+#include "package/brek/brek_comm_log.h"
 #include "package/brek/brek_depot_setup.h"
 #include "package/brek/brek_focus_move.h"
 #include "package/brek/brek_upload.h"
@@ -34,6 +35,7 @@ int32_t OperatorGlue_Start(CBrowserGlue* glue)
     // The core's embed record shows plug-in windows through the host's show
     // (nothing when the toolkit built no record).
     (void)Win32GUI_PatchEmbedShow(glue->fBrowser);
+    BrekCommLog_Observe(glue);
     return 1;
 }
 
@@ -124,6 +126,9 @@ int32_t OnDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrows
     // (1) and every load ended (2).
     if (command->fState == 0) {
         glue->fLoading = 1;
+        if (window && window->fCoreWindow)
+            BrekCommLog_LoadStarted(glue, window->fCoreWindow,
+                                    TBrowser_WindowRootPaneURL(client->fBrowser, window->fCoreWindow));
         if (active)
             CBrowserWnd_NotifyContentsProgressState(1);
     } else if (command->fState == 2) {
@@ -134,6 +139,7 @@ int32_t OnDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrows
             const char* title = TBrowser_WindowRootPaneTitle(client->fBrowser, window->fCoreWindow);
             (void)KernelText_Set(&window->fLocation, url, static_cast<int32_t>(std::strlen(url)));
             CBrowserWnd_NotifyWindowURL(CGlueWindow_Id(window), title, url);
+            BrekCommLog_LoadEnded(glue, window->fCoreWindow);
             if (active) {
                 CBrowserWnd_NotifyCurrentURL(url);
                 CBrowserWnd_NotifySSLState(std::strncmp(url, "https:", 6) == 0 ? 0 : 1);
