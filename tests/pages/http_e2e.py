@@ -24,7 +24,7 @@ import tempfile
 import threading
 
 COOKIE = "visit=e2e"
-SUB_RESOURCES = ("/styles.css", "/red.gif", "/green.png")
+SUB_RESOURCES = ("/styles.css", "/pictures/anim.gif", "/pictures/green.png")
 TYPES = {".html": "text/html; charset=Shift_JIS", ".css": "text/css", ".gif": "image/gif", ".png": "image/png",
          ".jpg": "image/jpeg"}
 
@@ -38,9 +38,10 @@ def make_handler(folder, requests):
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
             requests.append((self.path, self.headers.get("Cookie", "")))
-            name = "served.html" if self.path == "/" else os.path.basename(self.path)
-            path = os.path.join(folder, name)
-            if not os.path.isfile(path):
+            name = "served.html" if self.path == "/" else self.path.lstrip("/")
+            path = os.path.realpath(os.path.join(folder, name))
+            # Nothing outside the pages' folder is served.
+            if not path.startswith(os.path.realpath(folder) + os.sep) or not os.path.isfile(path):
                 self.send_error(404)
                 return
             with open(path, "rb") as f:

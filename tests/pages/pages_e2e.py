@@ -74,18 +74,20 @@ SHARED_PAGES = "/tmp/nexasim-test-pages"
 
 
 def share_pages(folder):
-    """Copies the pages and what they load to SHARED_PAGES; each file is replaced whole, so runs side by side
-    never read a half-written one."""
-    os.makedirs(SHARED_PAGES, exist_ok=True)
-    for entry in os.listdir(folder):
-        source = os.path.join(folder, entry)
-        if not os.path.isfile(source) or entry.endswith(".py") or entry == "CMakeLists.txt":
-            continue
-        handle, temporary = tempfile.mkstemp(dir=SHARED_PAGES)
-        os.close(handle)
-        shutil.copyfile(source, temporary)
-        os.chmod(temporary, 0o644)
-        os.replace(temporary, os.path.join(SHARED_PAGES, entry))
+    """Copies the pages and what they load (the reference pictures and the scripts left out) to SHARED_PAGES; each
+    file is replaced whole, so runs side by side never read a half-written one."""
+    for root, folders, files in os.walk(folder):
+        folders[:] = [f for f in folders if f != "reference" and f != "__pycache__"]
+        target = os.path.join(SHARED_PAGES, os.path.relpath(root, folder))
+        os.makedirs(target, exist_ok=True)
+        for entry in files:
+            if entry.endswith(".py") or entry == "CMakeLists.txt":
+                continue
+            handle, temporary = tempfile.mkstemp(dir=target)
+            os.close(handle)
+            shutil.copyfile(os.path.join(root, entry), temporary)
+            os.chmod(temporary, 0o644)
+            os.replace(temporary, os.path.join(target, entry))
 
 
 def run_nexasim(nexasim, handset, page, references, out):
