@@ -165,14 +165,18 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
     const ElementFont font = FontOf(editor, &reader, size);
     s.fPageFont = font.fPix;
     s.fLineHeight = TPageEditor_LineHeight(&reader, size, font.fEmHeight);
+    // Without the font's metrics a normal line is as high as the text source measures its text.
+    const TStyleTuple* line_height = TStyleReader_FindTuple(&reader, TOVA_STYLE_NAME_LINE_HEIGHT);
+    if (font.fEmHeight < 0 && (!line_height || line_height->fEnum != TOVA_STYLE_ENUM_ANON)) s.fLineHeight = -1;
     s.fAscent = font.fAscent;
     s.fDescent = font.fDescent;
     const int32_t em = font.fEmHeight >= 0 ? font.fEmHeight : size;
-    s.fBaselineOffset = -s.fAscent - (s.fLineHeight - em) / 2;
+    const int32_t line_box = s.fLineHeight >= 0 ? s.fLineHeight : em;
+    s.fBaselineOffset = -s.fAscent - (line_box - em) / 2;
     int32_t length = 0, unit = TOVA_STYLE_UNIT_PX;
     s.fVerticalAlign = TStyleReader_VerticalAlign(&reader, &length, &unit);
     s.fVerticalAlignLength =
-        unit == TOVA_STYLE_UNIT_PERCENT ? int32_t(int64_t(s.fLineHeight) * length / 100000) : length;
+        unit == TOVA_STYLE_UNIT_PERCENT ? int32_t(int64_t(line_box) * length / 100000) : length;
     if (!root_inline) {
         Sides(&reader, TOVA_STYLE_NAME_MARGIN_TOP, base_width, s.fMargin);
         Sides(&reader, TOVA_STYLE_NAME_PADDING_TOP, base_width, s.fPadding);

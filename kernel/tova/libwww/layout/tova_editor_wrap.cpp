@@ -500,17 +500,36 @@ struct TextMetrics {
     int32_t fAscent, fDescent;
 };
 
-TextMetrics MetricsOf(Wrap* w, tova_pix inline_item)
+TextMetrics MetricsOf(Wrap* w, tova_pix inline_item, int32_t* out_line_height = nullptr)
 {
     TPageEditor* e = w->fEditor;
     TextMetrics m{0, 0};
+    int32_t line_height = -1;
     if (inline_item && TPageEditor_Read(e, inline_item, &TEditorInline::fInlineStyle)) {
         const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, inline_item);
         if (s->fPageFont) m = {s->fAscent, s->fDescent};
+        line_height = s->fLineHeight;
         TPageEditor_UnlocateInlineStyle(e, inline_item);
     }
     if (m.fAscent + m.fDescent <= 0) m = {Max(0, w->fSource->fTextHeight(w->fSource->fUser, inline_item)), 0};
+    if (out_line_height) *out_line_height = line_height;
     return m;
+}
+
+// The box of a text's inline on its line, relative to the baseline: as tall as
+// its line height (the font's own height when it has none), the difference
+// shared above and below the glyphs.
+struct TextBox {
+    int32_t fTop, fHeight;
+};
+
+TextBox TextBoxOf(Wrap* w, tova_pix inline_item)
+{
+    int32_t line_height = -1;
+    const TextMetrics m = MetricsOf(w, inline_item, &line_height);
+    const int32_t glyphs = m.fAscent + m.fDescent;
+    if (line_height <= 0) return {-m.fAscent, glyphs};
+    return {-m.fAscent - (line_height - glyphs) / 2, line_height};
 }
 
 // The top of a marker relative to its line's baseline: a number stands as
@@ -583,6 +602,7 @@ LineBox MeasureLineBox(Wrap* w, tova_pix first, tova_pix last)
 {
     TPageEditor* e = w->fEditor;
     int32_t top = INT_MAX, bottom = INT_MIN, tallest = 0;
+    tova_pix lone_break = tova_pix_nil;
     auto add = [&](int32_t box_top, int32_t height) {
         top = Min(top, box_top);
         bottom = Max(bottom, box_top + height);
@@ -590,8 +610,8 @@ LineBox MeasureLineBox(Wrap* w, tova_pix first, tova_pix last)
     for (tova_pix i = first; i; i = TPageEditor_NextFlowItem(e, i)) {
         const int32_t type = TypeOf(e, i);
         if (type == TOVA_EDITOR_TYPEID_TEXTFRAGMENT && TPageEditor_Read(e, i, &TEditorTextFragment::fWidth) > 0) {
-            const TextMetrics m = MetricsOf(w, InlineOf(e, i));
-            add(-m.fAscent, m.fAscent + m.fDescent);
+            const TextBox b = TextBoxOf(w, InlineOf(e, i));
+            add(b.fTop, b.fHeight);
         } else if (IsReplaced(type)) {
             const AtomicPlace p = PlaceOfAtomic(w, i);
             if (p.fAlign == TOVA_STYLE_ENUM_TOP || p.fAlign == TOVA_STYLE_ENUM_BOTTOM) tallest = Max(tallest, p.fHeight);
@@ -599,9 +619,15 @@ LineBox MeasureLineBox(Wrap* w, tova_pix first, tova_pix last)
         } else if (type == TOVA_EDITOR_TYPEID_MARKER && TPageEditor_Read(e, i, &TEditorMarker::fRect).fWidth > 0) {
             add(MarkerTop(w, i), TPageEditor_Read(e, i, &TEditorMarker::fRect).fHeight);
         }
+        if (type == TOVA_EDITOR_TYPEID_LINEBREAK && i == last) lone_break = i;
         if (i == last) break;
     }
-    // A line of nothing but breaks and marks keeps the height its text would have.
+    // A line that holds nothing but a line break is as high as the break's inline box;
+    // one of nothing but marks keeps the height its text would have.
+    if (top == INT_MAX && lone_break) {
+        const TextBox b = TextBoxOf(w, TPageEditor_Read(e, lone_break, &TEditorLineBreak::fInline));
+        return {b.fTop, Max(b.fHeight, tallest)};
+    }
     if (top == INT_MAX) return {-w->fLineHeight, Max(w->fLineHeight, tallest)};
     return {top, Max(bottom - top, tallest)};
 }

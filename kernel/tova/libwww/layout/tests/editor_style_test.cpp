@@ -257,6 +257,18 @@ TEST_F(EditorStyleTest, InlineStylesTakeLineHeightsAlignmentAndEdges)
     EXPECT_EQ(s.fMargin[TOVA_EDITOR_SIDE_LEFT], 0);
     EXPECT_EQ(s.fWhiteSpace, TOVA_STYLE_ENUM_NOWRAP);
     EXPECT_EQ(s.fLineHeight, 18);
+
+    // Without a page font a normal line height is left to the font that measures the text.
+    const TElementStyleRef plain = Written([](TStyleWriter* w) {
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 12);
+    });
+    const tova_pix plain_span = Element(TTree_Root(&fEditor.fTree), plain);
+    ASSERT_TRUE(TPageEditor_ComputeRootElementStyle(&fEditor, plain_span));
+    const tova_pix plain_inline = TEditorItem_NewInline(&fEditor);
+    TPageEditor_BindElementInline(&fEditor, plain_span, TOVA_EDITOR_BIND_INLINE, plain_inline);
+    ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, plain_span, plain_inline));
+    TPageEditor_CopyStyleEx(&fEditor, Get<TEditorInline>(plain_inline).fInlineStyle, &s, TOVA_EDITOR_STYLEEX_INLINE);
+    EXPECT_EQ(s.fLineHeight, -1);
 }
 
 TEST_F(EditorStyleTest, InlineBoxStylesCarryBackgroundsOutlinesAndInheritedLineColours)

@@ -431,6 +431,39 @@ TEST_F(EditorWrapTest, AFlowOfNothingButSpacesMakesNoLine)
     }
 }
 
+TEST_F(EditorWrapTest, LinesAreAsHighAsTheLineHeightWithTheTextInTheMiddle)
+{
+    // The test font: 12 px from the top of its glyphs to the baseline, nothing below.
+    struct Row {
+        int32_t fLineHeight;
+        int32_t fHeight, fTextY;
+    } const rows[] = {{-1, 12, 0}, {30, 30, 9}, {31, 31, 9}, {8, 8, -2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fLineHeight);
+        fText.clear();
+        SetUp();
+        StyleInline(fInline, [&](TEditorInlineStyle* s) { s->fLineHeight = row.fLineHeight; });
+        SetWidth(30);
+        const tova_pix text = AddText("aa bb");
+        ASSERT_NE(TPageEditor_NewLineBreak(&fEditor, fParagraph, tova_pix_nil, fInline, TOVA_STYLE_ENUM_NONE),
+                  tova_pix_nil);
+        ASSERT_NE(TPageEditor_NewLineBreak(&fEditor, fParagraph, tova_pix_nil, fInline, TOVA_STYLE_ENUM_NONE),
+                  tova_pix_nil);
+        Close();
+        Wrap();
+        // Two lines of text, then one that holds the second break alone.
+        const std::vector<Line> lines = Lines();
+        ASSERT_EQ(lines.size(), 3u);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].fY, int32_t(i) * row.fHeight);
+            EXPECT_EQ(lines[i].fHeight, row.fHeight);
+        }
+        EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, text)).fLineY, row.fTextY);
+        EXPECT_EQ(Get<TEditorTextFragment>(TTree_LastChild(&fEditor.fTree, text)).fLineY, row.fHeight + row.fTextY);
+        TearDown();
+    }
+}
+
 TEST_F(EditorWrapTest, UnderNowrapTheLineOverflows)
 {
     StyleInline(fInline, [](TEditorInlineStyle* s) {
