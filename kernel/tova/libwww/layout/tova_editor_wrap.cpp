@@ -479,7 +479,8 @@ bool ReopenBackgrounds(Wrap* w, tova_pix* io_first, tova_pix last)
             const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, inline_item);
             const int32_t edges = s->fBorderWidth[TOVA_EDITOR_SIDE_TOP] + s->fPadding[TOVA_EDITOR_SIDE_TOP] +
                                   s->fPadding[TOVA_EDITOR_SIDE_BOTTOM] + s->fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM];
-            const int32_t height = edges > 0 ? s->fAscent + s->fDescent + edges : edges;
+            const bool standards = (e->fEditorFlag & TOVA_EDITOR_LAYOUTMODE_B) != 0;
+            const int32_t height = edges > 0 || standards ? s->fAscent + s->fDescent + edges : 0;
             TPageEditor_UnlocateInlineStyle(e, inline_item);
             TPageEditor_EditAs<TEditorLineBGMark>(e, mark, [&](TEditorLineBGMark* m) {
                 m->fWords[1] = w->fLineY;
@@ -632,6 +633,159 @@ LineBox MeasureLineBox(Wrap* w, tova_pix first, tova_pix last)
     return {top, Max(bottom - top, tallest)};
 }
 
+// ---- Inline box backgrounds on a line ----
+
+// The item that holds where an inline box paints on this line: its OPENINLINE
+// when it opens here, its LINEBGMARK when it goes on past the line, its
+// CLOSEINLINE when it began earlier and ends here.
+struct Span {
+    int32_t fTop, fHeight;
+};
+
+Span HolderSpan(TPageEditor* e, tova_pix holder)
+{
+    switch (TypeOf(e, holder)) {
+    case TOVA_EDITOR_TYPEID_OPENINLINE: {
+        const TRect r = TPageEditor_Read(e, holder, &TEditorOpenInline::fRect);
+        return {r.fY, r.fHeight};
+    }
+    case TOVA_EDITOR_TYPEID_CLOSEINLINE: {
+        const TRect r = TPageEditor_Read(e, holder, &TEditorCloseInline::fRect);
+        return {r.fY, r.fHeight};
+    }
+    default: {
+        const TEditorLineBGMark m = TPageEditor_CopyOf<TEditorLineBGMark>(e, holder);
+        return {m.fWords[1], m.fWords[2]};
+    }
+    }
+}
+
+void SetHolderSpan(TPageEditor* e, tova_pix holder, Span span)
+{
+    switch (TypeOf(e, holder)) {
+    case TOVA_EDITOR_TYPEID_OPENINLINE:
+        TPageEditor_EditAs<TEditorOpenInline>(e, holder, [&](TEditorOpenInline* m) {
+            m->fRect.fY = span.fTop;
+            m->fRect.fHeight = span.fHeight;
+        });
+        break;
+    case TOVA_EDITOR_TYPEID_CLOSEINLINE:
+        TPageEditor_EditAs<TEditorCloseInline>(e, holder, [&](TEditorCloseInline* m) {
+            m->fRect.fY = span.fTop;
+            m->fRect.fHeight = span.fHeight;
+        });
+        break;
+    default:
+        TPageEditor_EditAs<TEditorLineBGMark>(e, holder, [&](TEditorLineBGMark* m) {
+            m->fWords[1] = span.fTop;
+            m->fWords[2] = span.fHeight;
+        });
+        break;
+    }
+}
+
+// An inline box's border box on the line: from its text's top less its top
+// padding and border, down past its text by its bottom padding and border.
+struct InlineEdges {
+    int32_t fTop, fBottom;
+    int32_t fAlign;
+};
+
+InlineEdges EdgesOf(Wrap* w, tova_pix inline_item, int32_t line_box_top)
+{
+    TPageEditor* e = w->fEditor;
+    const TextMetrics m = MetricsOf(w, inline_item);
+    const int32_t text_top = w->fLineY - m.fAscent - line_box_top;
+    InlineEdges edges{text_top, text_top + m.fAscent + m.fDescent, TOVA_STYLE_ENUM_BASELINE};
+    if (!TPageEditor_Read(e, inline_item, &TEditorInline::fInlineStyle)) return edges;
+    const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, inline_item);
+    edges.fTop -= s->fPadding[TOVA_EDITOR_SIDE_TOP] + s->fBorderWidth[TOVA_EDITOR_SIDE_TOP];
+    edges.fBottom += s->fPadding[TOVA_EDITOR_SIDE_BOTTOM] + s->fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM];
+    edges.fAlign = s->fVerticalAlign;
+    TPageEditor_UnlocateInlineStyle(e, inline_item);
+    return edges;
+}
+
+struct BackgroundLevel {
+    tova_pix fInline, fHolder;
+};
+// Deeper nesting than this on one line keeps the backgrounds of its innermost boxes as they are.
+inline constexpr int32_t kBackgroundLevels = 16;
+
+// In quirks mode an inline box without vertical edges paints only behind its
+// content: each item of positive size widens the backgrounds of the boxes
+// around it, innermost first, by its own span within each box's border box.
+void WidenBackgrounds(Wrap* w, const BackgroundLevel* levels, int32_t depth, Span item, int32_t line_box_top)
+{
+    TPageEditor* e = w->fEditor;
+    for (int32_t level = depth - 1; level >= 0; --level) {
+        const Span held = HolderSpan(e, levels[level].fHolder);
+        if (held.fHeight > 0 && item.fTop >= held.fTop && item.fTop + item.fHeight <= held.fTop + held.fHeight) return;
+        const InlineEdges edges = EdgesOf(w, levels[level].fInline, line_box_top);
+        const int32_t top = Max(item.fTop, edges.fTop), bottom = Min(item.fTop + item.fHeight, edges.fBottom);
+        if (bottom > top) {
+            const int32_t from = held.fHeight > 0 ? Min(held.fTop, top) : top;
+            const int32_t to = held.fHeight > 0 ? Max(held.fTop + held.fHeight, bottom) : bottom;
+            SetHolderSpan(e, levels[level].fHolder, {from, to - from});
+        }
+        if (edges.fAlign == TOVA_STYLE_ENUM_TOP || edges.fAlign == TOVA_STYLE_ENUM_BOTTOM) return;
+    }
+}
+
+// Gives the inline boxes on a placed line the top of their border box and,
+// in quirks mode, backgrounds that cover the content they hold.
+void PlaceInlineBackgrounds(Wrap* w, tova_pix first, tova_pix last, int32_t line_box_top)
+{
+    TPageEditor* e = w->fEditor;
+    const bool quirks = !(e->fEditorFlag & TOVA_EDITOR_LAYOUTMODE_B);
+    BackgroundLevel levels[kBackgroundLevels];
+    int32_t depth = 0;
+    // A box with vertical edges, and every box in standards mode, paints its whole border box.
+    auto open = [&](tova_pix inline_item, tova_pix holder) {
+        const bool whole = HolderSpan(e, holder).fHeight > 0 || !quirks;
+        const InlineEdges edges = EdgesOf(w, inline_item, line_box_top);
+        SetHolderSpan(e, holder, {edges.fTop, whole ? edges.fBottom - edges.fTop : 0});
+        if (depth < kBackgroundLevels) levels[depth++] = {inline_item, holder};
+    };
+    for (tova_pix i = first; i; i = TPageEditor_NextFlowItem(e, i)) {
+        const int32_t type = TypeOf(e, i);
+        switch (type) {
+        case TOVA_EDITOR_TYPEID_LINEBGMARK: open(tova_pix(TPageEditor_Read(e, i, &TEditorLineBGMark::fRef)), i); break;
+        case TOVA_EDITOR_TYPEID_CLOSEINLINEBGMARK: {
+            const tova_pix close = tova_pix(TPageEditor_Read(e, i, &TEditorRefItem::fRef));
+            open(TPageEditor_Read(e, close, &TEditorCloseInline::fInline), close);
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_OPENINLINE: open(TPageEditor_Read(e, i, &TEditorOpenInline::fInline), i); break;
+        case TOVA_EDITOR_TYPEID_CLOSEINLINE: {
+            const tova_pix inline_item = TPageEditor_Read(e, i, &TEditorCloseInline::fInline);
+            int32_t at = depth - 1;
+            while (at >= 0 && levels[at].fInline != inline_item) --at;
+            if (at < 0) break;
+            // An inline that opened on this line ends with the same span as it began.
+            if (levels[at].fHolder != i) SetHolderSpan(e, i, HolderSpan(e, levels[at].fHolder));
+            depth = at;
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_TEXTFRAGMENT: {
+            const TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(e, i);
+            const TextMetrics m = MetricsOf(w, InlineOf(e, i));
+            if (quirks && f.fWidth > 0 && m.fAscent + m.fDescent > 0)
+                WidenBackgrounds(w, levels, depth, {f.fLineY, m.fAscent + m.fDescent}, line_box_top);
+            break;
+        }
+        default:
+            if (IsReplaced(type)) {
+                const TRect r = TPageEditor_Read(e, i, &TEditorReplaced::fRect);
+                if (quirks && r.fWidth > 0 && r.fHeight > 0)
+                    WidenBackgrounds(w, levels, depth, {r.fY, r.fHeight}, line_box_top);
+            }
+            break;
+        }
+        if (i == last) break;
+    }
+}
+
 // Closes the line at its break: splits the fragment there, trims the tail
 // space and hangs the LINE; the item the next line starts at (nil at the end).
 bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
@@ -765,6 +919,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
         }
         if (i == last) break;
     }
+    if (!w->fMeasure) PlaceInlineBackgrounds(w, first, end, box.fTop);
     TEditorLineRecord record{dx, w->fLineY, width, w->fLineHeight, w->fMeasure ? w->fTextHeight : -box.fTop, first,
                              last ? last : w->fStart, w->fForced ? 1u : 0u};
     const tova_pix line = TEditorItem_NewLine(e, &record);

@@ -291,6 +291,47 @@ TEST_F(EditorWrapTest, AnInlineOverThreeLinesMarksWhereItsBackgroundGoesOn)
     EXPECT_EQ(marks, 0);
 }
 
+TEST_F(EditorWrapTest, AnInlineBackgroundCoversItsTextOnEachLine)
+{
+    // Lines of 12 px text; each piece of the box is given as its top and height.
+    struct Row {
+        const char* fName;
+        bool fStandards;
+        int32_t fPaddingTop, fPaddingBottom;
+        int32_t fTop, fHeight;  // of the piece on the first line
+    } const rows[] = {
+        {"quirks, no edges: the content's span", false, 0, 0, 0, 12},
+        {"standards, no edges: the font's box", true, 0, 0, 0, 12},
+        {"paddings reach above and below the text", false, 3, 1, -3, 16},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fText.clear();
+        SetUp();
+        if (row.fStandards) fEditor.fEditorFlag |= TOVA_EDITOR_LAYOUTMODE_B;
+        SetWidth(25);
+        const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+        StyleInline(span, [&](TEditorInlineStyle* s) {
+            s->fPadding[TOVA_EDITOR_SIDE_TOP] = row.fPaddingTop;
+            s->fPadding[TOVA_EDITOR_SIDE_BOTTOM] = row.fPaddingBottom;
+        });
+        tova_pix open = tova_pix_nil, close = tova_pix_nil;
+        AddSpan(span, "bb cc dd", &open, &close);
+        Close();
+        Wrap();
+        ASSERT_EQ(Texts(), "bb|cc|dd");
+        const tova_pix root = Get<TEditorParagraph>(fParagraph).fLineRoot;
+        const tova_pix middle = Get<TEditorLine>(TTree_Next(&fEditor.fTree, TTree_FirstChild(&fEditor.fTree, root))).fLine.fFirst;
+        ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, middle), TOVA_EDITOR_TYPEID_LINEBGMARK);
+        const TRect first = Get<TEditorOpenInline>(open).fRect, last = Get<TEditorCloseInline>(close).fRect;
+        const TEditorLineBGMark between = Get<TEditorLineBGMark>(middle);
+        EXPECT_EQ(std::make_pair(first.fY, first.fHeight), std::make_pair(row.fTop, row.fHeight));
+        EXPECT_EQ(std::make_pair(between.fWords[1], between.fWords[2]), std::make_pair(row.fTop + 12, row.fHeight));
+        EXPECT_EQ(std::make_pair(last.fY, last.fHeight), std::make_pair(row.fTop + 24, row.fHeight));
+        TearDown();
+    }
+}
+
 TEST_F(EditorWrapTest, InlineBoxEdgesTakeTheirRoomOnTheLine)
 {
     SetWidth(200);
