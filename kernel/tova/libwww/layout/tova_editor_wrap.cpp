@@ -524,13 +524,16 @@ struct TextBox {
     int32_t fTop, fHeight;
 };
 
+int32_t BaselineOf(Wrap* w, tova_pix inline_item);
+
 TextBox TextBoxOf(Wrap* w, tova_pix inline_item)
 {
     int32_t line_height = -1;
     const TextMetrics m = MetricsOf(w, inline_item, &line_height);
     const int32_t glyphs = m.fAscent + m.fDescent;
-    if (line_height <= 0) return {-m.fAscent, glyphs};
-    return {-m.fAscent - (line_height - glyphs) / 2, line_height};
+    const int32_t baseline = BaselineOf(w, inline_item);
+    if (line_height <= 0) return {baseline - m.fAscent, glyphs};
+    return {baseline - m.fAscent - (line_height - glyphs) / 2, line_height};
 }
 
 // The top of a marker relative to its line's baseline: a number stands as
@@ -551,20 +554,50 @@ bool IsReplaced(int32_t type)
            type == TOVA_EDITOR_TYPEID_IFRAME;
 }
 
-// The top of an atomic inline `h` high relative to the baseline of the text
-// around it (a replaced object's baseline is its bottom).
-int32_t AtomicTop(int32_t align, int32_t length, int32_t h, TextMetrics around)
+// The top of a box `h` high, whose content has ascent `a` and descent `d`,
+// relative to the baseline of the text around it, by its vertical alignment.
+// A replaced object is all ascent: its baseline is its bottom.
+int32_t BoxTop(int32_t align, int32_t length, int32_t h, int32_t a, int32_t d, TextMetrics around)
 {
     const int32_t f = around.fAscent + around.fDescent;
+    const int32_t half_leading = (h - a - d) / 2;
     switch (align) {
     case TOVA_STYLE_ENUM_MIDDLE: return -f / 4 - h / 2;
-    case TOVA_STYLE_ENUM_SUB: return -around.fAscent + f * 3 / 5;
-    case TOVA_STYLE_ENUM_SUPER: return -around.fAscent + f * 3 / 5 - h;
+    case TOVA_STYLE_ENUM_SUB: return -around.fAscent + f * 3 / 5 - half_leading;
+    case TOVA_STYLE_ENUM_SUPER: return -around.fAscent + f * 3 / 5 - a - d - half_leading;
     case TOVA_STYLE_ENUM_TEXT_BOTTOM: return around.fDescent - h;
     case TOVA_STYLE_ENUM_TEXT_TOP: return -around.fAscent;
-    case TOVA_STYLE_ENUM_ANON: return -h - length;
-    default: return -h;
+    case TOVA_STYLE_ENUM_ANON: return -a - half_leading - length;
+    default: return -a - half_leading;
     }
+}
+
+// How far an inline's text stands below the baseline of the line's root
+// (negative: above it): each inline box in the chain moves its baseline from
+// its parent's by its vertical alignment. Top and bottom alignment stay on
+// the parent's baseline.
+int32_t BaselineOf(Wrap* w, tova_pix inline_item)
+{
+    TPageEditor* e = w->fEditor;
+    int32_t shift = 0;
+    for (tova_pix i = inline_item; i;) {
+        const tova_pix parent = TTree_Parent(&e->fTree, i);
+        if (TypeOf(e, parent) != TOVA_EDITOR_TYPEID_INLINE) break;
+        if (TPageEditor_Read(e, i, &TEditorInline::fInlineStyle)) {
+            const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, i);
+            const int32_t align = s->fVerticalAlign, length = s->fVerticalAlignLength;
+            TPageEditor_UnlocateInlineStyle(e, i);
+            if (align != TOVA_STYLE_ENUM_BASELINE && align != TOVA_STYLE_ENUM_TOP && align != TOVA_STYLE_ENUM_BOTTOM) {
+                int32_t line_height = -1;
+                const TextMetrics m = MetricsOf(w, i, &line_height);
+                const int32_t h = line_height > 0 ? line_height : m.fAscent + m.fDescent;
+                const int32_t half_leading = (h - m.fAscent - m.fDescent) / 2;
+                shift += BoxTop(align, length, h, m.fAscent, m.fDescent, MetricsOf(w, parent)) + m.fAscent + half_leading;
+            }
+        }
+        i = parent;
+    }
+    return shift;
 }
 
 // Where an atomic inline stands on its line.
@@ -587,7 +620,8 @@ AtomicPlace PlaceOfAtomic(Wrap* w, tova_pix item)
         TPageEditor_UnlocateInlineStyle(e, r.fInline);
     }
     if (p.fAlign != TOVA_STYLE_ENUM_TOP && p.fAlign != TOVA_STYLE_ENUM_BOTTOM)
-        p.fTop = AtomicTop(p.fAlign, length, p.fHeight, MetricsOf(w, InlineOf(e, item)));
+        p.fTop = BoxTop(p.fAlign, length, p.fHeight, p.fHeight, 0, MetricsOf(w, InlineOf(e, item))) +
+                 BaselineOf(w, InlineOf(e, item));
     return p;
 }
 
@@ -695,7 +729,7 @@ InlineEdges EdgesOf(Wrap* w, tova_pix inline_item, int32_t line_box_top)
 {
     TPageEditor* e = w->fEditor;
     const TextMetrics m = MetricsOf(w, inline_item);
-    const int32_t text_top = w->fLineY - m.fAscent - line_box_top;
+    const int32_t text_top = w->fLineY + BaselineOf(w, inline_item) - m.fAscent - line_box_top;
     InlineEdges edges{text_top, text_top + m.fAscent + m.fDescent, TOVA_STYLE_ENUM_BASELINE};
     if (!TPageEditor_Read(e, inline_item, &TEditorInline::fInlineStyle)) return edges;
     const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, inline_item);
@@ -861,7 +895,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
     w->fLineHeight = box.fHeight;
     // The y in the paragraph of a box whose top stands `top` from the baseline.
     auto at = [&](int32_t top) { return w->fLineY + top - box.fTop; };
-    auto text_top = [&](tova_pix inline_item) { return at(-MetricsOf(w, inline_item).fAscent); };
+    auto text_top = [&](tova_pix inline_item) { return at(BaselineOf(w, inline_item) - MetricsOf(w, inline_item).fAscent); };
     for (tova_pix i = first; i && i != next; i = TPageEditor_NextFlowItem(e, i)) {
         switch (TypeOf(e, i)) {
         case TOVA_EDITOR_TYPEID_TEXTFRAGMENT: {

@@ -505,6 +505,43 @@ TEST_F(EditorWrapTest, LinesAreAsHighAsTheLineHeightWithTheTextInTheMiddle)
     }
 }
 
+TEST_F(EditorWrapTest, AnInlineStandsAboveOrBelowTheBaselineByItsVerticalAlignment)
+{
+    // Text of 12 px above the baseline, in the root inline and in a span of the same font.
+    struct Row {
+        int32_t fAlign, fLength;
+        int32_t fHeight, fRootY, fSpanY;
+    } const rows[] = {
+        {TOVA_STYLE_ENUM_BASELINE, 0, 12, 0, 0},  {TOVA_STYLE_ENUM_SUPER, 0, 17, 5, 0},
+        {TOVA_STYLE_ENUM_SUB, 0, 19, 0, 7},       {TOVA_STYLE_ENUM_MIDDLE, 0, 15, 0, 3},
+        {TOVA_STYLE_ENUM_TEXT_TOP, 0, 12, 0, 0},  {TOVA_STYLE_ENUM_ANON, 4, 16, 4, 0},
+        {TOVA_STYLE_ENUM_ANON, -3, 15, 0, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.fAlign << " " << row.fLength);
+        fText.clear();
+        SetUp();
+        SetWidth(200);
+        const tova_pix root_text = AddText("x");
+        const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+        StyleInline(span, [&](TEditorInlineStyle* s) {
+            s->fVerticalAlign = row.fAlign;
+            s->fVerticalAlignLength = row.fLength;
+        });
+        tova_pix open = tova_pix_nil, close = tova_pix_nil;
+        AddSpan(span, "2", &open, &close);
+        Close();
+        Wrap();
+        const std::vector<Line> lines = Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].fHeight, row.fHeight);
+        EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, root_text)).fLineY, row.fRootY);
+        const tova_pix span_text = TTree_Next(&fEditor.fTree, open);
+        EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, span_text)).fLineY, row.fSpanY);
+        TearDown();
+    }
+}
+
 TEST_F(EditorWrapTest, UnderNowrapTheLineOverflows)
 {
     StyleInline(fInline, [](TEditorInlineStyle* s) {
