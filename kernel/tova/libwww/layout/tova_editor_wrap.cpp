@@ -55,6 +55,9 @@ struct Wrap {
     int32_t fSpaceW, fTextHeight;
     // Measures.
     int32_t fLongestWord, fWidestLine;
+    bool fFit;           // fit-to-width: white-space never keeps a line from breaking
+    bool fRootNowrap;    // the white-space of the block's own inline
+    int32_t fIndent;     // where the line being filled starts
     bool fEmergency;     // an overlong line may be filled again breaking anywhere
     bool fKeepAnywhere;  // the break being recorded lies between two narrow characters
 };
@@ -352,6 +355,21 @@ void PlaceMarker(Wrap* w, tova_pix marker)
     if (inside && width > 0) TakeAtomic(w, marker, width, height);
 }
 
+// Whether text in the inline keeps from breaking: its white-space is nowrap
+// or pre. The block's own inline stands for text outside any inline box.
+bool NowrapOf(Wrap* w, tova_pix inline_item)
+{
+    TPageEditor* e = w->fEditor;
+    if (!inline_item || TypeOf(e, inline_item) != TOVA_EDITOR_TYPEID_INLINE) return w->fRootNowrap;
+    if (!TPageEditor_Read(e, inline_item, &TEditorInline::fInlineStyle)) return w->fRootNowrap;
+    const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, inline_item);
+    const int32_t white_space = s->fWhiteSpace;
+    TPageEditor_UnlocateInlineStyle(e, inline_item);
+    return white_space == TOVA_STYLE_ENUM_NOWRAP || white_space == TOVA_STYLE_ENUM_PRE;
+}
+
+tova_pix InlineOf(TPageEditor* e, tova_pix item);
+
 // Fills one line from w->fItem; true when the flow ran out with everything fitting.
 bool FillLine(Wrap* w, int32_t indent)
 {
@@ -365,6 +383,9 @@ bool FillLine(Wrap* w, int32_t indent)
     w->fStart = w->fItem;
     w->fHasContent = w->fForced = false;
     w->fLineHeight = 0;
+    w->fIndent = indent;
+    // A line that starts inside an inline box keeps to that box's white-space.
+    if (!w->fFit && w->fItem) w->fRules.fNowrap = NowrapOf(w, InlineOf(w->fEditor, w->fItem)) ? tova_true : tova_false;
     tova_pix last = tova_pix_nil;
     for (tova_pix item = w->fItem; item; item = TPageEditor_NextFlowItem(w->fEditor, item)) {
         last = item;
@@ -387,8 +408,20 @@ bool FillLine(Wrap* w, int32_t indent)
             w->fForced = true;
             ends = true;
             break;
-        case TOVA_EDITOR_TYPEID_OPENINLINE: ends = PlaceEdge(w, item, true); break;
-        case TOVA_EDITOR_TYPEID_CLOSEINLINE: ends = PlaceEdge(w, item, false); break;
+        case TOVA_EDITOR_TYPEID_OPENINLINE: {
+            const tova_pix own = TPageEditor_Read(w->fEditor, item, &TEditorOpenInline::fInline);
+            const bool nowrap = !w->fFit && NowrapOf(w, own);
+            if (nowrap) w->fRules.fNowrap = tova_true;
+            ends = PlaceEdge(w, item, true);
+            if (!w->fFit) w->fRules.fNowrap = nowrap ? tova_true : tova_false;
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_CLOSEINLINE: {
+            ends = PlaceEdge(w, item, false);
+            const tova_pix own = TPageEditor_Read(w->fEditor, item, &TEditorCloseInline::fInline);
+            if (!ends && !w->fFit) w->fRules.fNowrap = NowrapOf(w, TTree_Parent(&w->fEditor->fTree, own)) ? tova_true : tova_false;
+            break;
+        }
         case TOVA_EDITOR_TYPEID_MARKER: PlaceMarker(w, item); break;
         default: break;  // float and positioned marks take no room on the line
         }
@@ -954,7 +987,8 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
         if (i == last) break;
     }
     if (!w->fMeasure) PlaceInlineBackgrounds(w, first, end, box.fTop);
-    TEditorLineRecord record{dx, w->fLineY, width, w->fLineHeight, w->fMeasure ? w->fTextHeight : -box.fTop, first,
+    // The line's box begins where its indent leaves it.
+    TEditorLineRecord record{dx + w->fIndent, w->fLineY, width - w->fIndent, w->fLineHeight, w->fMeasure ? w->fTextHeight : -box.fTop, first,
                              last ? last : w->fStart, w->fForced ? 1u : 0u};
     const tova_pix line = TEditorItem_NewLine(e, &record);
     if (!line) return false;
@@ -1040,6 +1074,8 @@ bool SetUp(TPageEditor* e, tova_pix paragraph, Wrap* w, bool measure)
         w->fRules.fNowrap = tova_false;
         if (white_space == TOVA_STYLE_ENUM_PRE) w->fRules.fWordWrap = tova_false;
     }
+    w->fFit = fit;
+    w->fRootNowrap = w->fRules.fNowrap != 0;
     w->fEmergency = fit && (w->fRules.fWordWrap || w->fRules.fKinsoku);
     w->fRules.fPreserveSpaces = white_space == TOVA_STYLE_ENUM_PRE ? tova_true : tova_false;
     w->fBase = measure ? tova_pix_nil : TPageEditor_AncestorOfType(e, paragraph, TOVA_EDITOR_TYPEID_FLOATBASE);
@@ -1047,6 +1083,22 @@ bool SetUp(TPageEditor* e, tova_pix paragraph, Wrap* w, bool measure)
     const int32_t width = TPageEditor_Read(e, paragraph, &TEditorParagraph::fWidth);
     w->fWidth = measure || width < 0 ? INT_MAX : width;
     return true;
+}
+
+// The indent of the paragraph's first line: the block's text-indent when the
+// paragraph begins its block.
+int32_t FirstLineIndent(Wrap* w)
+{
+    TPageEditor* e = w->fEditor;
+    if (TTree_Prev(&e->fTree, w->fParagraph)) return 0;
+    const tova_pix block = TTree_Parent(&e->fTree, w->fParagraph);
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, block);
+    int32_t indent = box->fTextIndent;
+    TPageEditor_UnlocateBlockBoxStyle(e, block);
+    const uint32_t options = e->fPane ? e->fPane->fOptionWords[1] : 0;
+    if (options & TOVA_EDITOR_WRAP_NONEGATIVEINDENT) indent = Max(indent, 0);
+    if (w->fFit && w->fWidth != INT_MAX) indent = Min(indent, w->fWidth / 2);
+    return indent;
 }
 
 void TearDown(Wrap* w)
@@ -1152,6 +1204,8 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
         TPageEditor_UnwrapParagraph(editor, paragraph);
         w.fItem = TPageEditor_NextFlowItem(editor, paragraph);
     }
+    const tova_pix first_item = TPageEditor_NextFlowItem(editor, paragraph);
+    const int32_t first_indent = FirstLineIndent(&w);
     resume[kResumeParagraph] = 0;
     const uint32_t started = tovaGetTickCountPeer();
     int32_t smallest_left = INT_MAX;
@@ -1162,7 +1216,7 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     while (w.fItem) {
         LineSpace(&w);
         const tova_pix line_start = w.fItem;
-        const bool exhausted = FillLine(&w, 0);
+        const bool exhausted = FillLine(&w, line_start == first_item ? first_indent : 0);
         if (exhausted && request->fBudget >= 0 &&
             !(TPageEditor_Read(editor, paragraph, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_CLOSED) &&
             !(editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED)) {
@@ -1245,8 +1299,10 @@ tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix parag
     if (!SetUp(editor, paragraph, &w, true)) return tova_false;
     w.fAvailable = INT_MAX;
     w.fItem = TPageEditor_NextFlowItem(editor, paragraph);
+    int32_t indent = FirstLineIndent(&w);
     while (w.fItem) {
-        const bool exhausted = FillLine(&w, 0);
+        const bool exhausted = FillLine(&w, indent);
+        indent = 0;
         w.fWidestLine = Max(w.fWidestLine, w.fBreakPen - w.fTailWidth);
         if (exhausted) break;
         // The next line starts after the forced break.

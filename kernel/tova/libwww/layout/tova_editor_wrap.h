@@ -38,6 +38,7 @@ enum : uint32_t {
     TOVA_EDITOR_WRAP_FITTOWIDTH = 0x4,   // first option word: lines never overflow; nowrap and pre give way
     TOVA_EDITOR_WRAP_NOWORDWRAP = 0x80,  // first option word of the pane: narrow characters break anywhere
     TOVA_EDITOR_WRAP_NOKINSOKU = 0x100,  // the Japanese rules are off
+    TOVA_EDITOR_WRAP_NONEGATIVEINDENT = 0x8,  // second option word: a negative text-indent counts as 0
 };
 
 // Wraps the paragraph, whole or on from where a budget stopped it; false

@@ -72,6 +72,7 @@ protected:
     struct Line {
         int32_t fY, fWidth, fHeight;
         std::string fText;
+        int32_t fX;
     };
     // The lines with the text of their fragments.
     std::vector<Line> Lines()
@@ -88,7 +89,7 @@ protected:
                 }
                 if (i == r.fLast) break;
             }
-            out.push_back({r.fY, r.fWidth, r.fHeight, text});
+            out.push_back({r.fY, r.fWidth, r.fHeight, text, r.fX});
         }
         return out;
     }
@@ -306,6 +307,7 @@ TEST_F(EditorWrapTest, AnInlineBackgroundCoversItsTextOnEachLine)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
+        TearDown();
         fText.clear();
         SetUp();
         if (row.fStandards) fEditor.fEditorFlag |= TOVA_EDITOR_LAYOUTMODE_B;
@@ -328,7 +330,6 @@ TEST_F(EditorWrapTest, AnInlineBackgroundCoversItsTextOnEachLine)
         EXPECT_EQ(std::make_pair(first.fY, first.fHeight), std::make_pair(row.fTop, row.fHeight));
         EXPECT_EQ(std::make_pair(between.fWords[1], between.fWords[2]), std::make_pair(row.fTop + 12, row.fHeight));
         EXPECT_EQ(std::make_pair(last.fY, last.fHeight), std::make_pair(row.fTop + 24, row.fHeight));
-        TearDown();
     }
 }
 
@@ -406,6 +407,60 @@ TEST_F(EditorWrapTest, LinesAlignByTheBlocksTextAlign)
     }
 }
 
+TEST_F(EditorWrapTest, TheFirstLineOfABlockStartsAtItsTextIndent)
+{
+    // Words of 20 px in lines of 50: "aa bb" fits a line, but not beside an indent of 20.
+    struct Row {
+        const char* fName;
+        int32_t fIndent;
+        bool fNoNegative, fSecondParagraph;
+        std::string fLines;
+        int32_t fFirstX;
+    } const rows[] = {
+        {"an indent pushes a word down", 20, false, false, "aa|bb cc", 20},
+        {"a negative indent", -10, false, false, "aa bb|cc", -10},
+        {"a negative indent the pane counts as 0", -10, true, false, "aa bb|cc", 0},
+        {"a paragraph after another in its block", 20, false, true, "aa bb|cc", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TearDown();
+        fText.clear();
+        SetUp();
+        fPane.fOptionWords[1] = row.fNoNegative ? uint32_t(TOVA_EDITOR_WRAP_NONEGATIVEINDENT) : 0u;
+        TEditorBlockBoxStyle box;
+        tova_pix field = tova_pix_nil;
+        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        box.fTextIndent = row.fIndent;
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
+        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        if (row.fSecondParagraph) {
+            const tova_pix before = TPageEditor_NewParagraph(&fEditor, fBlock, fParagraph);
+            ASSERT_NE(before, tova_pix_nil);
+        }
+        SetWidth(50);
+        AddText("aa bb cc");
+        Close();
+        Wrap();
+        EXPECT_EQ(Texts(), row.fLines);
+        EXPECT_EQ(Lines()[0].fX, row.fFirstX);
+    }
+}
+
+TEST_F(EditorWrapTest, TextInANowrapInlineKeepsTogetherWhileTheRestWraps)
+{
+    SetWidth(50);
+    AddText("aa ");
+    const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+    StyleInline(span, [](TEditorInlineStyle* s) { s->fWhiteSpace = TOVA_STYLE_ENUM_NOWRAP; });
+    tova_pix open = tova_pix_nil, close = tova_pix_nil;
+    AddSpan(span, "bb cc dd", &open, &close);
+    AddText(" ee ff");
+    Close();
+    Wrap();
+    EXPECT_EQ(Texts(), "aa|bb cc dd|ee ff");
+}
+
 TEST_F(EditorWrapTest, ListMarkersStandOutsideOrTakeTheirRoomInside)
 {
     SetWidth(100);
@@ -481,6 +536,7 @@ TEST_F(EditorWrapTest, LinesAreAsHighAsTheLineHeightWithTheTextInTheMiddle)
     } const rows[] = {{-1, 12, 0}, {30, 30, 9}, {31, 31, 9}, {8, 8, -2}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fLineHeight);
+        TearDown();
         fText.clear();
         SetUp();
         StyleInline(fInline, [&](TEditorInlineStyle* s) { s->fLineHeight = row.fLineHeight; });
@@ -501,7 +557,6 @@ TEST_F(EditorWrapTest, LinesAreAsHighAsTheLineHeightWithTheTextInTheMiddle)
         }
         EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, text)).fLineY, row.fTextY);
         EXPECT_EQ(Get<TEditorTextFragment>(TTree_LastChild(&fEditor.fTree, text)).fLineY, row.fHeight + row.fTextY);
-        TearDown();
     }
 }
 
@@ -519,6 +574,7 @@ TEST_F(EditorWrapTest, AnInlineStandsAboveOrBelowTheBaselineByItsVerticalAlignme
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.fAlign << " " << row.fLength);
+        TearDown();
         fText.clear();
         SetUp();
         SetWidth(200);
@@ -538,7 +594,6 @@ TEST_F(EditorWrapTest, AnInlineStandsAboveOrBelowTheBaselineByItsVerticalAlignme
         EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, root_text)).fLineY, row.fRootY);
         const tova_pix span_text = TTree_Next(&fEditor.fTree, open);
         EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, span_text)).fLineY, row.fSpanY);
-        TearDown();
     }
 }
 
