@@ -231,6 +231,8 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
 // The line height of a computed style: its line-height in pixels, or the
 // store's ratio of the font's em height (its size without one).
 int32_t TPageEditor_LineHeight(const TStyleReader* reader, int32_t font_size, int32_t em_height);
+// An element's font size in whole pixels, a size keyword by the pane's table.
+int32_t TPageEditor_FontPixels(TPageEditor* editor, const TStyleReader* reader);
 // The depot's page font an INLINE measures and draws its text in (nil: the page's default font).
 tova_pix TPageEditor_InlinePageFont(TPageEditor* editor, tova_pix inline_item);
 

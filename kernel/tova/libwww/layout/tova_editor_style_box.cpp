@@ -326,6 +326,24 @@ void TPageEditor_LimitBoxSpacing(uint32_t options, const int32_t limits[8], TPag
     }
 }
 
+namespace {
+
+// The start margin an outside list marker needs beside its item, in the
+// item's font: an em for a glyph, half of one without a marker, two and a
+// half for a number; 0 for any block that is no list item of that kind.
+int32_t MarkerRoom(TPageEditor* editor, tova_pix block, const TStyleReader* reader)
+{
+    if (!(TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_LISTITEM)) return 0;
+    if (TStyleReader_ListStylePosition(reader) != TOVA_STYLE_ENUM_OUTSIDE) return 0;
+    const int32_t type = TStyleReader_ListStyleType(reader);
+    const int32_t em = TPageEditor_FontPixels(editor, reader);
+    if (type == TOVA_STYLE_ENUM_DISC || type == TOVA_STYLE_ENUM_CIRCLE || type == TOVA_STYLE_ENUM_SQUARE) return em;
+    if (type == TOVA_STYLE_ENUM_NONE) return em / 2;
+    return em * 5 / 2;
+}
+
+}  // namespace
+
 tova_bool TPageEditor_ApplyBlockWidth(TPageEditor* editor, tova_pix element, tova_pix block)
 {
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
@@ -350,9 +368,14 @@ tova_bool TPageEditor_ApplyBlockWidth(TPageEditor* editor, tova_pix element, tov
     const int32_t indent = TStyleReader_TextIndent(&reader, &indent_unit);
     int32_t limits[8];
     TPageEditor_ReadSpacingLimits(&reader, limits);
+    const uint32_t options = editor->fPane ? editor->fPane->fOptionWords[1] : 0;
+    const int32_t marker_room = (options & TOVA_EDITOR_OPTION_LIMIT_HORIZONTAL) ? MarkerRoom(editor, block, &reader) : 0;
     TStyleReader_Close(&reader);
     (void)TPageEditor_ResolveBoxPercentages(&desc, W, H);
-    TPageEditor_LimitBoxSpacing(editor->fPane ? editor->fPane->fOptionWords[1] : 0, limits, &desc);
+    TPageEditor_LimitBoxSpacing(options, limits, &desc);
+    // Margins held down to the screen still leave an outside marker its room.
+    TPageEditorBoxValue& start = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kSideLeft];
+    if (marker_room > 0 && !start.fAuto && start.fValue < marker_room) start.fValue = marker_room;
 
     TPageEditorBoxValue& width = desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH];
     if (IsPercent(width)) width = Px(Percent(W, width.fValue));

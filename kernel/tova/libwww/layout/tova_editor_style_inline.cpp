@@ -14,8 +14,9 @@
 
 namespace {
 
-// The element's font size in whole pixels (a keyword by the pane's table).
-int32_t FontPixels(TPageEditor* editor, const TStyleReader* reader)
+}  // namespace
+
+int32_t TPageEditor_FontPixels(TPageEditor* editor, const TStyleReader* reader)
 {
     const TStyleTuple* t = TStyleReader_FindTuple(reader, TOVA_STYLE_NAME_FONT_SIZE);
     TPageEditorLengthContext context;
@@ -29,6 +30,8 @@ int32_t FontPixels(TPageEditor* editor, const TStyleReader* reader)
     }
     return size;
 }
+
+namespace {
 
 // One side group of pixel lengths (percentages of `base`, 0 without one).
 void Sides(const TStyleReader* reader, int32_t first_name, int32_t base, int32_t out[4])
@@ -161,7 +164,7 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
     TPageEditor_CopyStyleEx(editor, held, &s, TOVA_EDITOR_STYLEEX_INLINE);
     TStyleReader reader;
     TStyleReader_Open(&reader, &computed, store);
-    const int32_t size = FontPixels(editor, &reader);
+    const int32_t size = TPageEditor_FontPixels(editor, &reader);
     const ElementFont font = FontOf(editor, &reader, size);
     s.fPageFont = font.fPix;
     s.fLineHeight = TPageEditor_LineHeight(&reader, size, font.fEmHeight);

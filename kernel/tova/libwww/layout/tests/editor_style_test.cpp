@@ -517,6 +517,32 @@ TEST_F(EditorStyleTest, SpacingLimitsBoundABlocksMarginsAndPaddingsUnderThePanes
         EXPECT_EQ(stored->fPadding[TOVA_EDITOR_SIDE_LEFT], row.padding_left) << row.options;
         TPageEditor_UnlocateBlockBoxStyle(&fEditor, block);
     }
+
+    // A list item's start margin, held to 8, still leaves its outside marker room in its 10 px font.
+    struct Marker {
+        int32_t type, position, margin_left;
+    } const markers[] = {
+        {TOVA_STYLE_ENUM_DISC, TOVA_STYLE_ENUM_OUTSIDE, 10},
+        {TOVA_STYLE_ENUM_DECIMAL, TOVA_STYLE_ENUM_OUTSIDE, 25},
+        {TOVA_STYLE_ENUM_NONE, TOVA_STYLE_ENUM_OUTSIDE, 8},  // half an em is within the limit
+        {TOVA_STYLE_ENUM_DECIMAL, TOVA_STYLE_ENUM_INSIDE, 8},
+    };
+    fPane.fOptionWords[1] = TOVA_EDITOR_OPTION_LIMIT_HORIZONTAL;
+    for (const Marker& m : markers) {
+        const TElementStyleRef item_style = Written([&](TStyleWriter* w) {
+            TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 10);
+            TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 20);
+            TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_X_MAX_MARGIN_LEFT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 8);
+            TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_LIST_STYLE_TYPE, 0, m.type);
+            TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_LIST_STYLE_POSITION, 0, m.position);
+        });
+        const tova_pix element = Element(parent_element, item_style);
+        const tova_pix block = TPageEditor_NewBlock(&fEditor, parent, tova_pix_nil, 0x10);
+        TPageEditor_BindElementBlock(&fEditor, element, TOVA_EDITOR_BIND_BLOCK, block, TEditorItem_NewInline(&fEditor));
+        Change<TEditorBlock>(block, [](TEditorBlock* b) { b->fBlockFlag |= TOVA_EDITOR_BLOCK_LISTITEM; });
+        ASSERT_TRUE(TPageEditor_ApplyBoxStyle(&fEditor, element, TOVA_EDITOR_APPLY_BLOCK, block));
+        EXPECT_EQ(Get<TEditorBlock>(block).fMargin[TOVA_EDITOR_SIDE_LEFT], m.margin_left) << m.type << " " << m.position;
+    }
     fPane.fOptionWords[1] = 0;
 }
 
