@@ -116,8 +116,15 @@ bool MatchFamily(std::string_view family, bool bold, bool italic, bool japanese,
         FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
         FcPatternGetInteger(found, FC_SLANT, 0, &slant);
         out->index = index;
-        out->bold = weight >= FC_WEIGHT_DEMIBOLD;
-        out->italic = slant != FC_SLANT_ROMAN;
+        // A face that fontconfig only offers to embolden or slant keeps its
+        // regular strokes: the glyphs are then emboldened or slanted here.
+        FcBool embolden = FcFalse;
+        FcMatrix* matrix = nullptr;
+        const bool synthetic_bold = FcPatternGetBool(found, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden;
+        const bool synthetic_slant = FcPatternGetMatrix(found, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix &&
+                                     matrix->xy != 0;
+        out->bold = weight >= FC_WEIGHT_DEMIBOLD && !synthetic_bold;
+        out->italic = slant != FC_SLANT_ROMAN && !synthetic_slant;
         int spacing = FC_PROPORTIONAL;
         FcPatternGetInteger(found, FC_SPACING, 0, &spacing);
         out->fixedSpacing = spacing >= FC_DUAL;

@@ -106,6 +106,36 @@ TEST(TextFont, DrawsTextAndPictogramsInTheGivenColour)
     EXPECT_TRUE(pictogramInk);
 }
 
+// The Japanese faces have no bold or italic files: fontconfig only offers to
+// embolden or slant them, which the glyphs must then show.
+TEST(TextFont, BoldAndItalicOfAFaceWithoutSuchFilesAreMadeFromItsGlyphs)
+{
+    auto ink = [](const FontRequest& request, std::string* out_rows) {
+        auto font = Font::Create(request);
+        EXPECT_TRUE(font);
+        if (!font)
+            return 0;
+        auto s = gfx::Surface::Create(64, 24, 32);
+        gfx::DrawContext dc(s.get(), {}, s->bounds());
+        gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+        (void)font->drawAnsi(dc, 0, 0, "Hl", 2, 0x000000);
+        int32_t dark = 0;
+        for (int32_t y = 0; y < 24; ++y)
+            for (int32_t x = 0; x < 64; ++x) {
+                const bool on = s->pixel(x, y) != 0xFFFFFF;
+                dark += on;
+                *out_rows += on ? '#' : '.';
+            }
+        return dark;
+    };
+    std::string regular_rows, bold_rows, italic_rows;
+    const int32_t regular = ink({.face = "MS Gothic", .height = -20}, &regular_rows);
+    const int32_t bold = ink({.face = "MS Gothic", .height = -20, .weight = 700}, &bold_rows);
+    (void)ink({.face = "MS Gothic", .height = -20, .italic = true}, &italic_rows);
+    EXPECT_GT(bold, regular + regular / 5);
+    EXPECT_TRUE(italic_rows != regular_rows) << "the italic glyphs are the upright ones";
+}
+
 TEST(TextFont, EnumerationOffersJapaneseFacesForBothCharsets)
 {
     const auto faces = EnumerateFaces();

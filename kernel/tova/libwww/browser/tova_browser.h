@@ -419,6 +419,8 @@ void TBrowserTimerImpl_Finalize(TBrowserTimerImpl* timer);
 // finalised; the browser keeps copies of its own.
 enum : int32_t { kBrowserPrefSet_Count = 176 };
 enum : int32_t {
+    kBrowserPref_CanvasMarginHeight = 19,
+    kBrowserPref_CanvasMarginWidth = 20,
     kBrowserPref_FileSchemeOff = 33,
     kBrowserPref_Langset = 66,
     kBrowserPref_MagValue = 71,

@@ -13,10 +13,6 @@
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
-namespace {
-// The block paints no background of its own (the canvas does).
-constexpr uint32_t kPaintsNoBackground = 0x800;
-}  // namespace
 
 namespace {
 
@@ -112,7 +108,7 @@ void TPageEditor_DrawBlockBox(TPageEditor* editor, const TRect* rect, tova_pix b
     TRect_InsetEdges(&inner, box.fBorderWidth[TOVA_EDITOR_SIDE_TOP], box.fBorderWidth[TOVA_EDITOR_SIDE_RIGHT],
                      box.fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM], box.fBorderWidth[TOVA_EDITOR_SIDE_LEFT]);
     // The root's background is the canvas's, painted before any box.
-    if (!(b.fBlockFlag & kPaintsNoBackground)) {
+    if (!(b.fBlockFlag & TOVA_EDITOR_BLOCK_BACKGROUND_ON_CANVAS)) {
         if (ex.fBack.fColor != TOVA_STYLE_COLOR_TRANSPARENT)
             TBrowserPane_FillRect(e->fPane, cookie->fDrawHandle, &outer, ex.fBack.fColor);
         TPageEditor_DrawBackgroundImage(e, cookie->fDrawHandle, &outer, &inner, &ex.fBack);

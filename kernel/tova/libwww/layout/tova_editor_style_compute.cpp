@@ -134,6 +134,13 @@ void TPageEditor_ResolveFontSize(const TPageEditorLengthContext* context, const 
 {
     if (Inherited(tuple)) return;  // the parent's own, already resolved
     if (Numeric(tuple)) {
+        // A parent sized by a keyword is scaled from the keyword's table size,
+        // never from the keyword's own (negative) number.
+        TPageEditorFontBasis measured = *parent;
+        if (measured.fSize < 0) {
+            measured.fSize = SizeOfKeyword(context, measured.fSize);
+            measured.fMilli = tova_false;
+        }
         int32_t a = 1, x = 1;
         switch (UnitOf(tuple)) {
         case TOVA_STYLE_UNIT_PT:
@@ -145,10 +152,10 @@ void TPageEditor_ResolveFontSize(const TPageEditorLengthContext* context, const 
                 if (context->fMagFlags & 0x2) TStyleTuple_ScaleByRatio(tuple, context->fSecondMag, 256);
             }
             break;
-        case TOVA_STYLE_UNIT_EM: EmOf(parent, false, &a, &x); TStyleTuple_ScaleByRatio(tuple, a, x); break;
-        case TOVA_STYLE_UNIT_EX: EmOf(parent, true, &a, &x); TStyleTuple_ScaleByRatio(tuple, a, x); break;
+        case TOVA_STYLE_UNIT_EM: EmOf(&measured, false, &a, &x); TStyleTuple_ScaleByRatio(tuple, a, x); break;
+        case TOVA_STYLE_UNIT_EX: EmOf(&measured, true, &a, &x); TStyleTuple_ScaleByRatio(tuple, a, x); break;
         case TOVA_STYLE_UNIT_PERCENT:
-            EmOf(parent, false, &a, &x);
+            EmOf(&measured, false, &a, &x);
             TStyleTuple_ScaleByRatio(tuple, a, x * 100);
             break;
         default: break;

@@ -11,11 +11,13 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_depot_script.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/css/tova_style_enum_texts.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -555,8 +557,32 @@ tova_bool WordBreak(THTMLPageMaker*, tova_pix, TStyleWriter* w)
     return tova_true;
 }
 
+// The body's margin on one axis: the page layout's own, else the browser's canvas margin.
+bool BodyMargin(THTMLPageMaker* self, bool width, int32_t* out)
+{
+    const TPageEditor* editor = THTMLPageMaker_Editor(self);
+    const TPageLayout* layout = editor ? editor->fPageLayout : nullptr;
+    *out = layout ? (width ? layout->fBodyMarginWidth : layout->fBodyMarginHeight) : -1;
+    if (*out >= 0)
+        return true;
+    const TBrowser* browser = Pane(self) ? TBrowserPane_Browser(Pane(self)) : nullptr;
+    if (browser == nullptr)
+        return false;
+    *out = TBrowser_PrefInteger(browser, width ? kBrowserPref_CanvasMarginWidth : kBrowserPref_CanvasMarginHeight);
+    return *out >= 0;
+}
+
 tova_bool Body(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 {
+    int32_t margin = 0;
+    if (BodyMargin(self, false, &margin)) {
+        Px(w, TOVA_STYLE_NAME_MARGIN_TOP, margin);
+        Px(w, TOVA_STYLE_NAME_MARGIN_BOTTOM, margin);
+    }
+    if (BodyMargin(self, true, &margin)) {
+        Px(w, TOVA_STYLE_NAME_MARGIN_LEFT, margin);
+        Px(w, TOVA_STYLE_NAME_MARGIN_RIGHT, margin);
+    }
     if (PageFlags(self) & kPageMaxSides) {
         Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_LEFT, true, 3);
         Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_RIGHT, true, 3);

@@ -52,6 +52,8 @@ struct TPageLayout {
     int32_t fScrollX, fScrollY;  // never below 0
     int32_t fFormatWidth;
     const TPageLayoutDisplay* fDisplay;
+    // A frame's own body margins; -1 takes the browser's canvas margins.
+    int32_t fBodyMarginWidth, fBodyMarginHeight;
 };
 
 // The positioning step after formatting (pending position, fragment,

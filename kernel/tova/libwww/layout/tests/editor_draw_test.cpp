@@ -104,6 +104,19 @@ TEST_F(DrawOrderTest, BlocksOutsideTheRectangleAreCulledAndNothingIsDrawnWithout
     EXPECT_TRUE(fDisplay.fCalls.empty());
 }
 
+TEST_F(DrawOrderTest, BackgroundsTheCanvasTookArePaintedOnceByTheCanvas)
+{
+    fLayout.fCanvasColor = 0xAAAAAA;
+    Change<TEditorBlock>(fRoot, [](TEditorBlock* b) { b->fBlockFlag |= TOVA_EDITOR_BLOCK_CANVAS_BACKGROUND; });
+    Background(fRoot, 0xAAAAAA);
+    const tova_pix body = Block(fRoot, {0, 0, 240, 100}, TOVA_EDITOR_BOX_DISPLAY_BLOCK,
+                                TOVA_EDITOR_BLOCK_BACKGROUND_ON_CANVAS);
+    Background(body, 0xAAAAAA);
+    Background(Block(body, {0, 10, 100, 20}), 0xDDDDDD);
+    Draw();
+    EXPECT_EQ(Painted(fDisplay), std::vector<std::string>({"fill AAAAAA", "fill DDDDDD"}));
+}
+
 TEST_F(EditorDrawTest, ClippedBlocksPutThePaneClipBackWhenTheyAreLeft)
 {
     struct Row {

@@ -276,6 +276,9 @@ TEST_F(HTMLPageMakerEditorTest, TheBodyBoxShowsWhatTheCanvasTookFromTheBody)
     TStyleReader_Open(&reader, &root, &fDepot.fElementStyle);
     EXPECT_EQ(TStyleReader_BackgroundColor(&reader), 0xFF0000u);
     TStyleReader_Close(&reader);
+    EXPECT_EQ(fLayout.fCanvasColor, 0xFF0000u);
+    // The body's box paints the background it gave away no more.
+    EXPECT_TRUE(Get<TEditorBlock>(body_box).fBlockFlag & TOVA_EDITOR_BLOCK_BACKGROUND_ON_CANVAS);
 }
 
 TEST_F(HTMLPageMakerEditorTest, AnElementThatScriptsReachedFirstKeepsItsLayoutItem)
@@ -445,6 +448,73 @@ TEST_F(HTMLPageMakerLinkColourTest, ContentBeforeAndAfterAnElementComesFromItsPs
         SCOPED_TRACE(row.fTag);
         EXPECT_EQ(Get<TEditorElement>(LayoutOf(Nth(row.fTag))).fElementFlag & TOVA_EDITOR_ELEM_FLAG_HAS_GENCHILD,
                   row.fMarks);
+    }
+}
+
+TEST_F(HTMLPageMakerLinkColourTest, DefaultsAndPageStylesReachTheLayoutItemsBoxesAndFonts)
+{
+    Sheet("div { background-color: #00ff00; border: 2px solid #0000ff }");
+    ASSERT_EQ(MakeStyled("<h1>h</h1><div>d</div><p>a<span style='font-size:200%'>b</span><b>c</b>"), 1);
+    // A block's own background and borders are in its extended style, which drawing reads.
+    const tova_pix div_box = TPageEditor_ElementBoxPix(&fEditor, LayoutOf(Nth("div")));
+    TEditorBlockExStyle ex;
+    TPageEditor_CopyStyleEx(&fEditor, Get<TEditorBlock>(div_box).fExStyle, &ex, TOVA_EDITOR_STYLEEX_BLOCKEX);
+    EXPECT_EQ(ex.fBack.fColor, 0x00FF00u);
+    EXPECT_EQ(ex.fBack.fBorderColor[0], 0x0000FFu);
+    EXPECT_EQ(ex.fBack.fBorderStyle[0], TOVA_STYLE_ENUM_SOLID);
+    auto font = [&](tova_pix element) {
+        TElementStyleRef ref = Get<TEditorElement>(LayoutOf(element)).fComputedStyle;
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &ref, &fDepot.fElementStyle);
+        TFixedString family = tova_handle_nil;
+        TStyleFontKey key{};
+        int32_t milli = 0;
+        TStyleReader_Font(&reader, &family, &key, &milli);
+        TStyleReader_Close(&reader);
+        return key;
+    };
+    constexpr uint8_t kWeight700 = 6, kWeight400 = 3;  // the font key's weight: hundreds less one
+    EXPECT_EQ(font(Nth("h1")).fWeight, kWeight700);
+    EXPECT_EQ(font(Nth("b")).fWeight, kWeight700);
+    EXPECT_EQ(font(Nth("p")).fWeight, kWeight400);
+    // A percentage of a paragraph sized by the page's size step -5 (14 px in the
+    // editor's own table) is twice those pixels, not twice the step.
+    EXPECT_EQ(font(Nth("span")).fSize, 28);
+}
+
+TEST_F(HTMLPageMakerEditorTest, TheBodysMarginsAreThePageLayoutsOrItsOwnAttributes)
+{
+    struct Row {
+        const char* fName;
+        int32_t fLayoutWidth, fLayoutHeight;
+        const char* fPage;
+        bool fFound;
+        int32_t fLeft, fTop;
+    } const rows[] = {
+        {"the layout's margins", 10, 15, "<body>x", true, 10, 15},
+        {"attributes win", 10, 15, "<body marginwidth=3 marginheight=4>x", true, 3, 4},
+        {"unset without a browser: none", -1, -1, "<body>x", false, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        ReleaseElementStyles();
+        TPageEditor_Finalize(&fEditor);
+        ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
+        fLayout.fBodyMarginWidth = row.fLayoutWidth;
+        fLayout.fBodyMarginHeight = row.fLayoutHeight;
+        ASSERT_EQ(Make(row.fPage), 1);
+        TElementStyleRef ref = Get<TEditorElement>(LayoutOf(Nth("body"))).fDeclaredStyle;
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &ref, &fDepot.fElementStyle);
+        int32_t e = 0, left = 0, top = 0, unit = 0;
+        const bool found = TStyleReader_GetValue(&reader, TOVA_STYLE_NAME_MARGIN_LEFT, &e, &left, &unit) != 0;
+        EXPECT_EQ(found, row.fFound);
+        (void)TStyleReader_GetValue(&reader, TOVA_STYLE_NAME_MARGIN_TOP, &e, &top, &unit);
+        TStyleReader_Close(&reader);
+        if (row.fFound) {
+            EXPECT_EQ(left, row.fLeft);
+            EXPECT_EQ(top, row.fTop);
+        }
     }
 }
 
