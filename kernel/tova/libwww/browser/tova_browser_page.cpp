@@ -109,7 +109,7 @@ tova_bool StyleText(void*, TPageDepot* depot, tova_pix element, const char** out
 // One of a sheet's two parser calls: the first reads its imports only, the
 // second its rules, into the depot's dictionary as the page's author rules. A
 // style element whose text is complete gets no second call: its first reads all.
-int32_t ParseSheet(void*, TPageDepot* depot, tova_pix style, const char* text, int32_t length,
+int32_t ParseSheet(void*, TPageDepot* depot, tova_pix style, const char* text, int32_t length, int32_t charset,
                    tova_bool first_part, uint32_t* out_rule_media)
 {
     TBrowserPageParts* parts = PartsOf(depot);
@@ -121,7 +121,7 @@ int32_t ParseSheet(void*, TPageDepot* depot, tova_pix style, const char* text, i
     sheet.fBaseURL = record.fURL ? record.fURL : TURLString{TBrowserPane_DocURL(depot->fPane)};
     sheet.fText = text;
     sheet.fLength = length;
-    sheet.fCharset = TPageDepot_DocumentCharset(depot, 1);
+    sheet.fCharset = charset;
     const bool whole = (record.fPageStyleFlag & TOVA_PAGESTYLE_SRC_MASK) == TOVA_PAGESTYLE_SRC_EMBEDDED &&
                        (record.fPageStyleFlag & TOVA_PAGESTYLE_COMPLETE);
     sheet.fImportPass = first_part && !whole ? tova_true : tova_false;
@@ -166,6 +166,7 @@ tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
     selection->fParse = ParseSheet;
     selection->fText = StyleText;
     selection->fUser = parts;
+    selection->fSniffer = &classes->fSniffer;
     TPageStyleSheets_BindDepot(&parts->fSheets, &parts->fDepot);
     return tova_true;
 }
@@ -364,6 +365,7 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     }
     parts->fState |= kBrowserPage_EditorUp;
     parts->fLayout.fCanvasColor = 0xFF000000u;
+    parts->fLayout.fBodyMarginWidth = parts->fLayout.fBodyMarginHeight = -1;
     parts->fLayout.fEditor.fPageLayout = &parts->fLayout;
     parts->fLayout.fFlags |= TOVA_LAYOUT_STARTED;
     SetHostSize(pane, &parts->fLayout);

@@ -2,13 +2,16 @@
 // two-pass step that parses the page's sheets in document order.
 #include "tova/libwww/browser/tova_depot_pagestyle.h"
 
+#include <climits>
 #include <cstring>
+#include <initializer_list>
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_inclusion.h"
 #include "tova/libwww/css/tova_css_lookup.h"
+#include "tova/libwww/netdoc/tova_sniffer.h"
 
 namespace {
 
@@ -139,11 +142,43 @@ int32_t Load(TPageDepot* depot, tova_pix pix)
     return requested == TOVA_E_NOMEM ? TOVA_E_NOMEM : 0;
 }
 
-// A loaded sheet's text, copied out: the parser may allocate. -5 when there is none.
-int32_t SheetText(TPageDepot* depot, const TPageStyle& s, char** out_text, int32_t* out_length)
+// A loaded sheet's character set as the sniffer reads it from the response,
+// its byte order mark or its bytes; the document's without a sniffer.
+int32_t SheetCharset(TPageDepot* depot, TContent* content)
+{
+    const int32_t document = TPageDepot_DocumentCharset(depot, 1);
+    const TContentSnifferConfig* config = Selection(depot).fSniffer;
+    if (config == nullptr)
+        return document;
+    TContentSniffer sniffer;
+    TContentSniffer_Start(&sniffer, config, content, nullptr);
+    // The whole sheet is there: its declaration and guess stages may read all of it.
+    for (const int32_t state : {10, 15, 12})
+        (void)TContentSniffer_SetLimit(&sniffer, state, INT_MAX);
+    int32_t answer = 0;
+    for (int32_t rounds = 0; rounds < 64 && answer == 0; ++rounds)
+        answer = TContentSniffer_Progress(&sniffer);
+    int32_t charset = document;
+    if (answer == 1) {
+        TCharSetState state;
+        TCharSetState_Initialize(config->fLanguageSet, &state);
+        TContentSniffer_Charset(&sniffer, &state);
+        if (state.fCharSet >= 0)
+            charset = state.fCharSet;
+        TCharSetState_Finalize(&state);
+    }
+    TContentSniffer_Reset(&sniffer);
+    return charset;
+}
+
+// A loaded sheet's text, copied out: the parser may allocate. -5 when there is
+// none, TOVA_E_NOTSUPPORTED for content that the class refuses to read as a sheet.
+int32_t SheetText(TPageDepot* depot, const TPageStyle& s, char** out_text, int32_t* out_length,
+                  int32_t* out_charset)
 {
     *out_text = nullptr;
     *out_length = 0;
+    *out_charset = TPageDepot_DocumentCharset(depot, 1);
     const char* text = nullptr;
     int32_t length = 0;
     TContent* content = nullptr;
@@ -157,6 +192,13 @@ int32_t SheetText(TPageDepot* depot, const TPageStyle& s, char** out_text, int32
         const TContentCoreSpec* core = spec ? spec->fCoreSpec : nullptr;
         if (core == nullptr || !core->fContent)
             return TOVA_E_NOTFOUND;
+        // A class that reads only style-sheet types takes no image or script for
+        // one: the type is the one the content came with, not the one asked for.
+        const int32_t type = core->fContentType;
+        if (depot->fClass && (depot->fClass->fFlag & TOVA_DEPOTCLASS_CSS_TYPES_ONLY) &&
+            type != TOVA_MIMEID_TEXT_PLAIN && type != TOVA_MIMEID_TEXT_CSS)
+            return TOVA_E_NOTSUPPORTED;
+        *out_charset = SheetCharset(depot, content);
         length = core->fCurrentLength;
         text = static_cast<const char*>(tova_std_vhandle_lock(core->fContent));
     }
@@ -182,18 +224,24 @@ int32_t Parse(TPageDepot* depot, tova_pix pix, bool first_part)
         return 0;
     }
     char* text = nullptr;
-    int32_t length = 0;
-    const int32_t got = SheetText(depot, s, &text, &length);
+    int32_t length = 0, charset = 0;
+    const int32_t got = SheetText(depot, s, &text, &length, &charset);
     if (got == TOVA_E_NOMEM) {
         s.fStyleState = TOVA_PAGESTYLE_STATE_NONE;
         Write(depot, pix, s);
         return TOVA_E_NOMEM;
     }
+    if (got == TOVA_E_NOTSUPPORTED) {
+        s.fStyleState = TOVA_PAGESTYLE_STATE_DONE;
+        Write(depot, pix, s);
+        return 0;
+    }
     int32_t result = 0;
     uint32_t rule_media = 0;
     const TPageStyleSelection& pane = Selection(depot);
     if (got == 0 && pane.fParse)
-        result = pane.fParse(pane.fUser, depot, pix, text, length, first_part ? tova_true : tova_false, &rule_media);
+        result = pane.fParse(pane.fUser, depot, pix, text, length, charset, first_part ? tova_true : tova_false,
+                             &rule_media);
     if (text)
         tova_std_memory_free(text);
     s = Read(depot, pix);

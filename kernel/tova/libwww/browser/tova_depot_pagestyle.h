@@ -11,6 +11,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tova_base.h"
 
+struct TContentSnifferConfig;
 struct TPageDepot;
 
 enum : uint32_t {
@@ -44,10 +45,12 @@ struct TPageStyle {
     uint32_t fRuleMedia;
 };
 
-// One call of the style-sheet parser over a sheet's text; the rule media it
-// reports are added to the style's. A nonzero answer other than -2 stops the step.
+// One call of the style-sheet parser over a sheet's text in its character
+// set; the rule media it reports are added to the style's. A nonzero answer
+// other than -2 stops the step.
 using TPageStyleParseProc = int32_t (*)(void* user, TPageDepot* depot, tova_pix style, const char* text,
-                                        int32_t length, tova_bool first_part, uint32_t* out_rule_media);
+                                        int32_t length, int32_t charset, tova_bool first_part,
+                                        uint32_t* out_rule_media);
 // The text of an embedded style's element; false when it has none.
 using TPageStyleTextProc = tova_bool (*)(void* user, TPageDepot* depot, tova_pix element, const char** out_text,
                                          int32_t* out_length);
@@ -71,6 +74,8 @@ struct TPageStyleSelection {
     TPageStyleParseProc fParse;
     TPageStyleTextProc fText;
     void* fUser;
+    // Reads a loaded sheet's own character set; nil: sheets are read in the document's.
+    const TContentSnifferConfig* fSniffer;
 };
 
 // 0 with the new style (nil from a depot that was never started), -6 out of memory.

@@ -5,6 +5,7 @@
 
 #include "tova/libwww/browser/tests/depot_test_support.h"
 #include "tova/libwww/browser/tova_depot_pagestyle.h"
+#include "tova/libwww/netdoc/tova_sniffer.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ struct ParseLog {
     std::vector<std::string> fImports;  // URLs that a sheet's first call imports
     tova_pix fImporter = tova_pix_nil;
     std::vector<int32_t> fImportResults;
+    std::vector<int32_t> fCharsets;  // of each call
     std::string NameOf(tova_pix style)
     {
         for (const auto& entry : fNames)
@@ -25,8 +27,10 @@ struct ParseLog {
 
 ParseLog* gParses = nullptr;
 
-int32_t RecordParse(void*, TPageDepot* depot, tova_pix style, const char*, int32_t, tova_bool first_part, uint32_t*)
+int32_t RecordParse(void*, TPageDepot* depot, tova_pix style, const char*, int32_t, int32_t charset,
+                    tova_bool first_part, uint32_t*)
 {
+    gParses->fCharsets.push_back(charset);
     gParses->fCalls.push_back(gParses->NameOf(style) + (first_part ? " 1" : " 2"));
     if (first_part && style == gParses->fImporter) {
         for (const std::string& url : gParses->fImports) {
@@ -92,14 +96,16 @@ protected:
         fParses.fNames.push_back({made, name});
         return made;
     }
-    // The sheet's inclusion receives its whole text.
-    void Arrive(tova_pix style)
+    // The sheet's inclusion receives its whole text, of the type it was served as.
+    void Arrive(tova_pix style, const std::string& text = "a{}", int32_t type = -2)
     {
         const TPageStyle s = TPageDepot_ReadPageStyle(&fDepot, style);
         ASSERT_NE(s.fInclusion, tova_pix_nil);
         TContent* content = TPageDepot_InclusionContent(&fDepot, s.fInclusion);
         ASSERT_NE(content, nullptr);
-        ASSERT_TRUE(TContent_WriteData(content, "a{}", 3));
+        if (type != -2)
+            TContentCoreSpec_SetContentType(TContent_ContentSpec(content)->fCoreSpec, type);
+        ASSERT_TRUE(TContent_WriteData(content, text.data(), int32_t(text.size())));
         TContent_EndWrite(content);
     }
     bool Applies(tova_pix style)
@@ -231,6 +237,49 @@ TEST_F(PageStyleTest, ANewMediumThatASheetAsksForReevaluatesTheSheets)
     fDepot.fStyleSelection.fMedia = kPrint | 0x2;
     EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
     EXPECT_TRUE(fParses.fCalls.empty());
+}
+
+TEST_F(PageStyleTest, ALoadedSheetIsReadInItsOwnCharacterSetAndOnlyWhenServedAsASheet)
+{
+    int32_t langset = TOVA_I18N_LANGSET_JAPANESE;
+    TContentSnifferConfig sniffer;
+    TContentSnifferConfig_Init(&sniffer, &langset, &fBrowser.fMIMEInfo);
+    TContentSnifferConfig_InstallBrowserProcs(&sniffer);
+    const int32_t document = TPageDepot_DocumentCharset(&fDepot, 1);
+    ASSERT_NE(document, TOVA_CHARSET_UTF_8);
+    struct Row {
+        const char* fName;
+        bool fSniff, fTypesOnly;
+        std::string fText;
+        int32_t fType;
+        bool fParsed;
+        int32_t fCharset;
+    } const rows[] = {
+        {"a byte order mark", true, false, "\xEF\xBB\xBFp{}", TOVA_MIMEID_TEXT_CSS, true, TOVA_CHARSET_UTF_8},
+        {"without a sniffer: the document's", false, false, "\xEF\xBB\xBFp{}", TOVA_MIMEID_TEXT_CSS, true, document},
+        {"a sheet type is read with the option", true, true, "p{}", TOVA_MIMEID_TEXT_PLAIN, true, -1},
+        {"an image type is not read with the option", true, true, "p{}", TOVA_MIMEID_GIF, false, -1},
+        {"an image type is read without it", true, false, "p{}", TOVA_MIMEID_GIF, true, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fParses = ParseLog{};
+        fDepot.fStyleSelection.fSniffer = row.fSniff ? &sniffer : nullptr;
+        fClass.fFlag = row.fTypesOnly ? (fClass.fFlag | TOVA_DEPOTCLASS_CSS_TYPES_ONLY)
+                                      : (fClass.fFlag & ~uint32_t(TOVA_DEPOTCLASS_CSS_TYPES_ONLY));
+        const tova_pix sheet = Linked(row.fName);
+        EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+        Arrive(sheet, row.fText, row.fType);
+        EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
+        EXPECT_EQ(TPageDepot_ReadPageStyle(&fDepot, sheet).fStyleState, TOVA_PAGESTYLE_STATE_DONE);
+        EXPECT_EQ(fParses.fCalls.empty(), !row.fParsed);
+        if (row.fParsed && row.fCharset >= 0) {
+            ASSERT_FALSE(fParses.fCharsets.empty());
+            EXPECT_EQ(fParses.fCharsets[0], row.fCharset);
+        }
+        TPageDepot_DetachPageStyle(&fDepot, sheet);
+    }
+    TContentSnifferConfig_Tidy(&sniffer);
 }
 
 }  // namespace
