@@ -79,7 +79,7 @@ tova_bool MatchRules(void* depot, tova_pix element, uint32_t* out_match)
                             : doc->fContent ? TContent_URL(doc->fContent)
                                             : tova_handle_nil;
     tova_pix result = tova_pix_nil;
-    if (!TCSSLookup_LookUpElement(&parts->fCSS, outline, base, element, tova_pix_nil, &result))
+    if (!TPageDepot_QueryStyles(&parts->fDepot, outline, base, element, &result))
         return tova_false;
     *out_match = uint32_t(result);
     return tova_true;
@@ -167,6 +167,7 @@ tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
     selection->fText = StyleText;
     selection->fUser = parts;
     selection->fSniffer = &classes->fSniffer;
+    selection->fParser = &parts->fCSS;
     TPageStyleSheets_BindDepot(&parts->fSheets, &parts->fDepot);
     return tova_true;
 }

@@ -8,9 +8,11 @@
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_inclusion.h"
 #include "tova/libwww/css/tova_css_lookup.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
 
 namespace {
@@ -590,6 +592,45 @@ void TPageDepot_TidyPageStyles(TPageDepot* depot)
 
 // The writer's user word is the element's link state, which selects the rules of
 // the :link, :visited and dynamic pseudo-classes (and pseudo-elements) that apply.
+tova_pix TPageDepot_FindStyleAfter(TPageDepot* depot, TPageOutline* document, tova_pix node)
+{
+    TTree* tree = Tree(depot);
+    if (depot->fPageStyleRoot == tova_pix_nil || document == nullptr || node == tova_pix_nil)
+        return tova_pix_nil;
+    for (tova_pix at = TTree_FirstChild(tree, depot->fPageStyleRoot); at; at = TTree_Next(tree, at)) {
+        const TPageStyle s = Read(depot, at);
+        TOVA_ASSERT_MSG(Source(s) != TOVA_PAGESTYLE_SRC_IMPORTED, "an imported style at the top of the page's");
+        if (s.fElement == tova_pix_nil)
+            continue;
+        const int32_t order = TTree_CompareOrder(&document->fTree, node, TOVA_DOWN, s.fElement, TOVA_DOWN);
+        TOVA_ASSERT_MSG(order != TOVA_TREE_ORDER_NONE, "a page style of another document");
+        if (order == TOVA_TREE_ORDER_FIRST || order == TOVA_TREE_ORDER_SAME)
+            return at;
+    }
+    return tova_pix_nil;
+}
+
+tova_bool TPageDepot_QueryStyles(TPageDepot* depot, TPageOutline* document, TURLString base, tova_pix element,
+                                 tova_pix* out_result)
+{
+    *out_result = tova_pix_nil;
+    TCSSParser* parser = Selection(depot).fParser;
+    if (parser == nullptr || document == nullptr)
+        return tova_true;
+    const TURLString against = base ? base : TURLString{TBrowserPane_DocURL(depot->fPane)};
+    return TCSSLookup_LookUpElement(parser, document, against, element, tova_pix_nil, out_result);
+}
+
+tova_bool TPageDepot_LookupStyles(TPageDepot* depot, tova_pix result, uint32_t state, TCSSLookup* out_lookup)
+{
+    if (!depot->fDictUp || result == tova_pix_nil)
+        return tova_false;
+    TCSSLookup_Begin(&depot->fStyleDict, result, state, out_lookup);
+    return tova_true;
+}
+
+void TPageDepot_EndLookupStyles(TPageDepot*, TCSSLookup* lookup) { TCSSLookup_End(lookup); }
+
 void TPageDepot_ApplyPageStyles(TPageDepot* depot, TStyleWriter* writer, tova_pix result, int32_t origin)
 {
     TCSSLookup_ApplyOrigin(&depot->fStyleDict, result, writer->fUser, writer, origin);

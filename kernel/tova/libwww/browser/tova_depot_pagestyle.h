@@ -8,11 +8,15 @@
 // earlier one that still loads, so the cascade sees the sheets in page order.
 #pragma once
 
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tova_base.h"
 
 struct TContentSnifferConfig;
+struct TCSSLookup;
+struct TCSSParser;
 struct TPageDepot;
+struct TPageOutline;
 
 enum : uint32_t {
     TOVA_PAGESTYLE_SRC_EMBEDDED = 0,
@@ -76,6 +80,8 @@ struct TPageStyleSelection {
     void* fUser;
     // Reads a loaded sheet's own character set; nil: sheets are read in the document's.
     const TContentSnifferConfig* fSniffer;
+    // Looks the dictionary's rules up and reads style attributes; nil: no lookups.
+    TCSSParser* fParser;
 };
 
 // 0 with the new style (nil from a depot that was never started), -6 out of memory.
@@ -102,6 +108,16 @@ int32_t TPageDepot_StyleStep(TPageDepot* depot);
 // Every style evaluated again and the step run; -6 when memory runs out.
 int32_t TPageDepot_ReevaluatePageStyles(TPageDepot* depot);
 TPageStyle TPageDepot_ReadPageStyle(TPageDepot* depot, tova_pix style);
+// The first style of the page whose element does not come before the node in
+// the document, nil when none.
+tova_pix TPageDepot_FindStyleAfter(TPageDepot* depot, TPageOutline* document, tova_pix node);
+// The dictionary's match result of an element, its style attribute read
+// against `base` (nil: the document URL); false when memory ran out.
+tova_bool TPageDepot_QueryStyles(TPageDepot* depot, TPageOutline* document, TURLString base, tova_pix element,
+                                 tova_pix* out_result);
+// A running lookup over a match result in an element state, ended by EndLookupStyles.
+tova_bool TPageDepot_LookupStyles(TPageDepot* depot, tova_pix result, uint32_t state, TCSSLookup* out_lookup);
+void TPageDepot_EndLookupStyles(TPageDepot* depot, TCSSLookup* lookup);
 struct TStyleWriter;
 // The page style dictionary's declarations of a match result into a style writer:
 // of one sheet origin (all for -1) with the writer's origin, or by specificity

@@ -482,6 +482,39 @@ TEST_F(HTMLPageMakerLinkColourTest, DefaultsAndPageStylesReachTheLayoutItemsBoxe
     EXPECT_EQ(font(Nth("span")).fSize, 28);
 }
 
+TEST_F(HTMLPageMakerLinkColourTest, AStyleAttributesURLsAreRelativeToTheDocumentsBase)
+{
+    fDepot.fStyleSelection.fParser = &fParser;
+    Parse("<div style='background-image:url(i.png)'>x</div>");
+    const TURLString base = FixedString_NewCS("http://h/dir/page.html");
+    tova_pix result = tova_pix_nil;
+    ASSERT_TRUE(TPageDepot_QueryStyles(&fDepot, Outline(), base, Nth("div"), &result));
+    ASSERT_NE(result, tova_pix_nil);
+    TElementStyleRef ref = 0;
+    const TElementStyleRef none = 0;
+    TStyleWriter w;
+    ASSERT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &none, TOVA_STYLE_ORIGIN_AUTHOR));
+    TCSSLookup lookup;
+    ASSERT_TRUE(TPageDepot_LookupStyles(&fDepot, result, 0, &lookup));
+    int32_t declarations = 0;
+    while (TCSSLookup_NextDeclaration(&lookup, tova_false, -1)) {
+        ++declarations;
+        TCSSLookup_UnlocateDeclaration(&lookup);
+    }
+    TPageDepot_EndLookupStyles(&fDepot, &lookup);
+    EXPECT_GT(declarations, 0);
+    TPageDepot_ApplyPageStyles(&fDepot, &w, result, -1);
+    ASSERT_TRUE(TStyleWriter_End(&w));
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &ref, &fDepot.fElementStyle);
+    const TFixedString image = TStyleReader_BackgroundImage(&reader);
+    TStyleReader_Close(&reader);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(TFixedString_IsEqualSS(image, "http://h/dir/i.png", 18));
+    TElementStyleRef_Release(&ref, &fDepot.fElementStyle);
+    TFixedString_AddRefCount(base, -1);
+}
+
 TEST_F(HTMLPageMakerEditorTest, TheBodysMarginsAreThePageLayoutsOrItsOwnAttributes)
 {
     struct Row {
@@ -548,6 +581,12 @@ TEST_F(HTMLPageMakerEditorTest, ThePagesSheetsBecomeThePageDepotsPageStylesInPag
     }
     EXPECT_EQ(styles, std::vector<std::string>({"1 link http://h/a.css T @32", "256 style - - @16",
                                                 "65 link http://h/b.css U @1"}));
+    // The first style at or after a node in the document, as an inserted sheet finds its place.
+    const tova_pix first = TTree_FirstChild(&fDepot.fTree, fDepot.fPageStyleRoot);
+    const tova_pix second = TTree_Next(&fDepot.fTree, first);
+    EXPECT_EQ(TPageDepot_FindStyleAfter(&fDepot, Outline(), Nth("link", 0)), first);
+    EXPECT_EQ(TPageDepot_FindStyleAfter(&fDepot, Outline(), Nth("style")), second);
+    EXPECT_EQ(TPageDepot_FindStyleAfter(&fDepot, Outline(), Nth("link", 2)), tova_pix_nil);
 }
 
 TEST(HTMLPageMakerAccessKeyTest, OneSingleByteCharacterIsAKey)
