@@ -590,8 +590,6 @@ void TPageDepot_TidyPageStyles(TPageDepot* depot)
     Keep(&depot->fStyleSelection.fPreferred, tova_handle_nil);
 }
 
-// The writer's user word is the element's link state, which selects the rules of
-// the :link, :visited and dynamic pseudo-classes (and pseudo-elements) that apply.
 tova_pix TPageDepot_FindStyleAfter(TPageDepot* depot, TPageOutline* document, tova_pix node)
 {
     TTree* tree = Tree(depot);
@@ -631,6 +629,8 @@ tova_bool TPageDepot_LookupStyles(TPageDepot* depot, tova_pix result, uint32_t s
 
 void TPageDepot_EndLookupStyles(TPageDepot*, TCSSLookup* lookup) { TCSSLookup_End(lookup); }
 
+// The writer's user word is the element's link state, which selects the rules of
+// the :link, :visited and dynamic pseudo-classes (and pseudo-elements) that apply.
 void TPageDepot_ApplyPageStyles(TPageDepot* depot, TStyleWriter* writer, tova_pix result, int32_t origin)
 {
     TCSSLookup_ApplyOrigin(&depot->fStyleDict, result, writer->fUser, writer, origin);
