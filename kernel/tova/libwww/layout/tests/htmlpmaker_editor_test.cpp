@@ -453,15 +453,22 @@ TEST_F(HTMLPageMakerLinkColourTest, ContentBeforeAndAfterAnElementComesFromItsPs
 
 TEST_F(HTMLPageMakerLinkColourTest, DefaultsAndPageStylesReachTheLayoutItemsBoxesAndFonts)
 {
-    Sheet("div { background-color: #00ff00; border: 2px solid #0000ff }");
-    ASSERT_EQ(MakeStyled("<h1>h</h1><div>d</div><p>a<span style='font-size:200%'>b</span><b>c</b>"), 1);
+    Sheet("div { background-color: #00ff00; border: 2px solid #0000ff } .f { float: left; background-color: #ff0000 }");
+    ASSERT_EQ(MakeStyled("<h1>h</h1><div>d</div><div class=f>f</div>"
+                         "<p>a<span style='font-size:200%'>b</span><b>c</b>"),
+              1);
     // A block's own background and borders are in its extended style, which drawing reads.
-    const tova_pix div_box = TPageEditor_ElementBoxPix(&fEditor, LayoutOf(Nth("div")));
-    TEditorBlockExStyle ex;
-    TPageEditor_CopyStyleEx(&fEditor, Get<TEditorBlock>(div_box).fExStyle, &ex, TOVA_EDITOR_STYLEEX_BLOCKEX);
+    auto block_ex = [&](tova_pix element) {
+        const tova_pix box = TPageEditor_ElementBoxPix(&fEditor, LayoutOf(element));
+        TEditorBlockExStyle ex;
+        TPageEditor_CopyStyleEx(&fEditor, Get<TEditorBlock>(box).fExStyle, &ex, TOVA_EDITOR_STYLEEX_BLOCKEX);
+        return ex;
+    };
+    const TEditorBlockExStyle ex = block_ex(Nth("div"));
     EXPECT_EQ(ex.fBack.fColor, 0x00FF00u);
     EXPECT_EQ(ex.fBack.fBorderColor[0], 0x0000FFu);
     EXPECT_EQ(ex.fBack.fBorderStyle[0], TOVA_STYLE_ENUM_SOLID);
+    EXPECT_EQ(block_ex(Nth("div", 1)).fBack.fColor, 0xFF0000u) << "a float's block has its own";
     auto font = [&](tova_pix element) {
         TElementStyleRef ref = Get<TEditorElement>(LayoutOf(element)).fComputedStyle;
         TStyleReader reader;
