@@ -65,6 +65,15 @@ constexpr uint32_t kPageMedia = (1u << 4) | (1u << 7);
 
 TBrowserPageParts* PartsOf(TPageDepot* depot) { return TBrowserPane_PageParts(depot->fPane); }
 
+// The URL the page's relative URLs resolve against: its base, else its own.
+TURLString DocumentBase(TBrowserPageParts* parts)
+{
+    const TNetDoc* doc = THTMLPageMaker_NetDoc(&parts->fPageMaker);
+    if (doc == nullptr)
+        return TURLString{TBrowserPane_DocURL(parts->fDepot.fPane)};
+    return doc->fBaseURL ? doc->fBaseURL : (doc->fContent ? TContent_URL(doc->fContent) : tova_handle_nil);
+}
+
 tova_bool MatchRules(void* depot, tova_pix element, uint32_t* out_match)
 {
     *out_match = 0;
@@ -72,14 +81,9 @@ tova_bool MatchRules(void* depot, tova_pix element, uint32_t* out_match)
     TPageOutline* outline = parts ? OutlineOf(parts) : nullptr;
     if (!outline || !(parts->fState & kBrowserPage_CSSUp))
         return tova_true;
-    // A style attribute's URLs are the document's: relative ones resolve against its base.
-    const TNetDoc* doc = THTMLPageMaker_NetDoc(&parts->fPageMaker);
-    const TURLString base = !doc ? tova_handle_nil
-                            : doc->fBaseURL ? doc->fBaseURL
-                            : doc->fContent ? TContent_URL(doc->fContent)
-                                            : tova_handle_nil;
+    // A style attribute's URLs are relative to the document's base.
     tova_pix result = tova_pix_nil;
-    if (!TPageDepot_QueryStyles(&parts->fDepot, outline, base, element, &result))
+    if (!TPageDepot_QueryStyles(&parts->fDepot, outline, DocumentBase(parts), element, &result))
         return tova_false;
     *out_match = uint32_t(result);
     return tova_true;
@@ -118,7 +122,8 @@ int32_t ParseSheet(void*, TPageDepot* depot, tova_pix style, const char* text, i
     const TPageStyle record = TPageDepot_ReadPageStyle(depot, style);
     TCSSSheetSource sheet{};
     sheet.fInclusion = reinterpret_cast<void*>(uintptr_t(style));
-    sheet.fBaseURL = record.fURL ? record.fURL : TURLString{TBrowserPane_DocURL(depot->fPane)};
+    // A style element's URLs are relative to the document's base, a sheet's to its own.
+    sheet.fBaseURL = record.fURL ? record.fURL : DocumentBase(parts);
     sheet.fText = text;
     sheet.fLength = length;
     sheet.fCharset = charset;

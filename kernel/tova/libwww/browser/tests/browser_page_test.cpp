@@ -281,6 +281,23 @@ protected:
         TStyleReader_Close(&reader);
         return color;
     }
+    // The background image URL of a laid-out element, "" for none.
+    std::string ImageOf(tova_pix item)
+    {
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        TElementStyleRef ref = TPageEditor_CopyOf<TEditorElement>(&parts->fLayout.fEditor, item).fComputedStyle;
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &ref, &parts->fDepot.fElementStyle);
+        const TFixedString image = TStyleReader_BackgroundImage(&reader);
+        std::string url;
+        if (image) {
+            url.assign(static_cast<const char*>(tova_std_handle_lock(image)) + TOVA_FIXEDSTRING_TEXT,
+                       size_t(TFixedString_Length(image)));
+            tova_std_handle_unlock(image);
+        }
+        TStyleReader_Close(&reader);
+        return url;
+    }
     // Loads a page of the server into the window: true once the server has
     // read `requests` requests in all and the browser has made the page it sent.
     bool ShowPage(PageServer& server, const char* path, size_t requests)
@@ -506,6 +523,19 @@ TEST_F(BrowserPageTest, ThePagesSheetsAndLinkColoursReachTheMadePageThroughItsDe
         ASSERT_GT(items.size(), row.fNth);
         EXPECT_EQ(ColorOf(items[row.fNth]), row.fColor);
     }
+}
+
+TEST_F(BrowserPageTest, URLsOfStyleElementsAndStyleAttributesAreRelativeToTheDocumentsBase)
+{
+    ASSERT_TRUE(Load("<html><head><base href='http://h/d/'><style>p { background-image: url(i.png) }</style></head>"
+                     "<body><p>p</p><div style='background-image: url(j.png)'>d</div></body></html>"));
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P), div = ItemsOf(TOVA_HTML_TAG_DIV);
+    ASSERT_EQ(p.size(), 1u);
+    ASSERT_EQ(div.size(), 1u);
+    EXPECT_EQ(ImageOf(p[0]), "http://h/d/i.png");
+    EXPECT_EQ(ImageOf(div[0]), "http://h/d/j.png");
 }
 
 TEST_F(BrowserPageTest, ALinkedSheetIsLoadedAndReadBeforeTheBodyIsMade)
