@@ -102,6 +102,36 @@ struct BuiltStyle {
     }
 };
 
+// Table display mode 1: a pane that lays out no tables shows their parts
+// as the blocks and inlines they hold (a hidden part stays hidden).
+bool TablesAsPlainBoxes(THTMLPageMaker* self)
+{
+    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    return pane && pane->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] == 1;
+}
+
+void ShowTablePartPlainly(TStyleWriter* writer, int32_t token)
+{
+    int32_t display;
+    switch (token) {
+    case TOVA_HTML_TAG_TABLE:
+    case TOVA_HTML_TAG_CAPTION:
+    case TOVA_HTML_TAG_X_CAPTION:
+    case TOVA_HTML_TAG_THEAD:
+    case TOVA_HTML_TAG_TBODY:
+    case TOVA_HTML_TAG_TFOOT: display = TOVA_STYLE_ENUM_BLOCK; break;
+    case TOVA_HTML_TAG_TR:
+    case TOVA_HTML_TAG_X_TR:
+    case TOVA_HTML_TAG_TD:
+    case TOVA_HTML_TAG_X_TD:
+    case TOVA_HTML_TAG_TH: display = TOVA_STYLE_ENUM_INLINE; break;
+    default: return;
+    }
+    const TStyleTuple* shown = TStyleWriter_FindTuple(writer, TOVA_STYLE_NAME_DISPLAY);
+    if (shown && shown->fEnum == TOVA_STYLE_ENUM_NONE) return;
+    TStyleWriter_SetEnum(writer, TOVA_STYLE_NAME_DISPLAY, 0, display);
+}
+
 // How the layout tree makes an element's item.
 enum class Box { kElement, kForm, kLineBreak, kMarquee, kImage };
 
@@ -936,12 +966,16 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_HTML:
     case TOVA_HTML_TAG_END_FORM:
         break;
+    case TOVA_HTML_TAG_COL:
+    case TOVA_HTML_TAG_COLGROUP:
+        if (TablesAsPlainBoxes(self))
+            break;
+        [[fallthrough]];
     case TOVA_HTML_TAG_TABLE:
     case TOVA_HTML_TAG_TD:
     case TOVA_HTML_TAG_TH:
-    case TOVA_HTML_TAG_COL:
-    case TOVA_HTML_TAG_COLGROUP:
-        ok = AppendTablePart(self, item, parent_layout, style.fRef, token);
+        ok = TablesAsPlainBoxes(self) ? AppendBox(self, item, parent_layout, style.fRef)
+                                      : AppendTablePart(self, item, parent_layout, style.fRef, token);
         break;
     default:
         ok = AppendBox(self, item, parent_layout, style.fRef);
@@ -1234,7 +1268,10 @@ void THTMLPageMaker_LateDefaults(THTMLPageMaker* self, tova_pix element, TStyleW
             THTMLPageMaker_WriteLength(writer, narrow_padding, &cls->fLengths2[second + 3]);
         }
     };
-    switch (TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), element)) {
+    const int32_t token = TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), element);
+    if (TablesAsPlainBoxes(self))
+        ShowTablePartPlainly(writer, token);
+    switch (token) {
     case TOVA_HTML_TAG_DD:
         indents(0, 6);
         return;

@@ -251,6 +251,33 @@ TEST_F(HTMLPageMakerEditorTest, WithTheCellAnalysisOnCellsTellTheirImagesAndWhet
     fDepot.fClass = nullptr;
 }
 
+TEST_F(HTMLPageMakerEditorTest, InTableDisplayModeOneATablesCellsRunTogetherAsInlinesOfItsBlock)
+{
+    Parse("<body><table border><caption>c</caption><colgroup><col width=20></colgroup>"
+          "<tr><td>a</td><th>b</th></tr></table></body>");
+    fPage.Pane()->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = 1;
+    ASSERT_EQ(MakeParsed(), 1);
+    int32_t table_items = 0;
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        const int32_t id = TPageEditor_ItemTypeID(&fEditor, pix);
+        table_items += id >= TOVA_EDITOR_TYPEID_TABLE && id <= TOVA_EDITOR_TYPEID_TCOLGROUP ? 1 : 0;
+        return 0;
+    });
+    EXPECT_EQ(table_items, 0);
+    EXPECT_EQ(LayoutOf(Nth("col")), tova_pix_nil);
+    EXPECT_EQ(LayoutOf(Nth("colgroup")), tova_pix_nil);
+    const tova_pix table_box = TPageEditor_ElementBoxPix(&fEditor, LayoutOf(Nth("table")));
+    EXPECT_EQ(TPageEditor_ItemTypeID(&fEditor, table_box), TOVA_EDITOR_TYPEID_BLOCK);
+    EXPECT_EQ(TPageEditor_ItemTypeID(&fEditor, TPageEditor_ElementBoxPix(&fEditor, LayoutOf(Nth("caption")))),
+              TOVA_EDITOR_TYPEID_BLOCK);
+    // The cells are inlines of one paragraph of the table's block.
+    const tova_pix a = TPageEditor_ElementBoxPix(&fEditor, LayoutOf(Nth("td")));
+    const tova_pix b = TPageEditor_ElementBoxPix(&fEditor, LayoutOf(Nth("th")));
+    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, a), TOVA_EDITOR_TYPEID_INLINE);
+    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, b), TOVA_EDITOR_TYPEID_INLINE);
+    EXPECT_EQ(Texts(), std::vector<std::string>({"c", "a", "b"}));
+}
+
 TEST_F(HTMLPageMakerEditorTest, TitleScriptAndTextAfterTheBodyGetNoTextItems)
 {
     ASSERT_EQ(Make("<html><head><title>T</title></head><body>x<script>s</script>y<title>t2</title>z</body></html>"),
