@@ -7,6 +7,7 @@
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_editor_format_table.h"
@@ -331,6 +332,7 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
             const bool scrolling = b.fElement && (display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE ||
                                                   display == TOVA_EDITOR_BOX_DISPLAY_SCROLL);
             if ((own_box || scrolling) && !TPageEditor_ApplyBlockWidth(e, b.fElement, pix)) return Step::kFailed;
+            if (display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE) TPageEditor_ApplyMarqueeHeight(e, pix);
             return TPageEditor_PlaceBlock(e, pix) ? Step::kGoOn : Step::kFailed;
         }
         // The principal block of a float base stands at its margins; a float or

@@ -9,6 +9,7 @@
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
@@ -262,6 +263,7 @@ tova_bool TPageEditor_ApplyBoxStyle(TPageEditor* editor, tova_pix element, int32
     case TOVA_EDITOR_APPLY_CELL: return TPageEditor_ApplyCellStyle(editor, element);
     case TOVA_EDITOR_APPLY_CAPTION: return TPageEditor_ApplyCaptionStyle(editor, element);
     case TOVA_EDITOR_APPLY_COLUMN: return TPageEditor_ApplyColumnWidth(editor, element);
+    case TOVA_EDITOR_APPLY_MARQUEE: return TPageEditor_ApplyMarqueeStyle(editor, element);
     default: break;
     }
     if (kind != TOVA_EDITOR_APPLY_MARKER && kind != TOVA_EDITOR_APPLY_LINEBREAK) return tova_true;

@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
 namespace {
@@ -542,6 +543,20 @@ bool MeasureNestedTable(TPageEditor* e, tova_pix table, int64_t x, Measure* m)
 
 }  // namespace
 
+tova_bool TPageEditor_MeasureMarqueeWidth(TPageEditor* editor, tova_pix marquee)
+{
+    if (TypeOf(editor, marquee) != TOVA_EDITOR_TYPEID_MARQUEE || TPageEditor_MarqueeIsVertical(editor, marquee))
+        return tova_true;
+    const tova_pix base = First(editor, marquee);
+    if (TypeOf(editor, base) != TOVA_EDITOR_TYPEID_FLOATBASE) return tova_true;
+    int32_t widest = 0;
+    if (!TPageEditor_MeasureFloatBaseWidths(editor, base, &widest, nullptr, nullptr, nullptr)) return tova_false;
+    TPageEditor_EditAs<TEditorMarquee>(editor, marquee, [&](TEditorMarquee* m) {
+        m->fMarquee.fWords[TOVA_EDITOR_MARQUEE_CONTENTWIDTH] = widest;
+    });
+    return tova_true;
+}
+
 tova_bool TPageEditor_TableWidths(TPageEditor* editor, tova_pix table, int32_t* out_minimum, int32_t* out_maximum)
 {
     int32_t fit = 0;
@@ -908,8 +923,14 @@ tova_bool TPageEditor_MeasureFloatBaseWidths(TPageEditor* editor, tova_pix float
             if (x + minimum > m.fMin) m.fMin = x + minimum;
             if (x + maximum > m.fMax) m.fMax = x + maximum;
             m.fSum += x + maximum;
-        } else if (id == TOVA_EDITOR_TYPEID_MARQUEE) {
+        } else if (id == TOVA_EDITOR_TYPEID_MARQUEE && !TPageEditor_MarqueeIsVertical(editor, pix)) {
+            // Its content scrolls across: it may be as narrow as its box gets,
+            // and is at most as wide as what it scrolls.
             skip = true;
+            if (!TPageEditor_MeasureMarqueeWidth(editor, pix)) return tova_false;
+            const int32_t w = TPageEditor_Read(editor, pix, &TEditorMarquee::fMarquee).fWords[TOVA_EDITOR_MARQUEE_CONTENTWIDTH];
+            if (x + w > m.fMax) m.fMax = x + w;
+            m.fSum += x + w;
         }
         tova_pix next = skip ? tova_pix_nil : First(editor, pix);
         if (!next) {

@@ -173,6 +173,9 @@ tova_bool TPageEditor_MeasureTable(TPageEditor* editor, tova_pix table);
 // The content widths of a float base; any out may be nil.
 tova_bool TPageEditor_MeasureFloatBaseWidths(TPageEditor* editor, tova_pix float_base, int32_t* out_max,
                                              int32_t* out_min, int32_t* out_sum, int32_t* out_fit);
+// A horizontal marquee's content width, measured into its record; vertical
+// ones are measured through their content. False when the measure fails.
+tova_bool TPageEditor_MeasureMarqueeWidth(TPageEditor* editor, tova_pix marquee);
 // The minimum and maximum of a table with its wrapper's margins, for the box
 // that holds it (measured first when it has no measure); false on failure.
 tova_bool TPageEditor_TableWidths(TPageEditor* editor, tova_pix table, int32_t* out_minimum, int32_t* out_maximum);

@@ -15,6 +15,7 @@
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -568,7 +569,7 @@ TEditorMarqueeRecord DefaultMarquee(THTMLPageMaker* self)
     TEditorMarqueeRecord marquee{};
     TPageEditor* e = Editor(self);
     if (e && e->fClass)
-        marquee.fWords[6] = e->fClass->fMarqueeDefault;
+        marquee.fWords[TOVA_EDITOR_MARQUEE_SPEED] = e->fClass->fMarqueeDefault;
     return marquee;
 }
 

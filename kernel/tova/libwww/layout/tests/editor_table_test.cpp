@@ -9,6 +9,7 @@
 #include "tova/libwww/layout/tests/editor_document_support.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_tablepmaker.h"
@@ -420,6 +421,49 @@ TEST_F(EditorTableTest, InlineFloatedAndPositionedTablesTakeTheirWidthFromTheBlo
     }
 }
 
+// ---- Marquees (their style rides on the same style-building fixture) -------------------------------
+TEST_F(EditorTableTest, AMarqueeKeepsItsParametersAndAVerticalOneWithoutAHeightIs200High)
+{
+    fLayout.fFlags |= TOVA_LAYOUT_STARTED;
+    TPageLayout_SetHostSize(&fLayout, 300, 400);
+    struct Case {
+        const char* fName;
+        std::vector<Value> fValues;
+        int32_t fDir, fLoop, fHeight;
+    } cases[] = {
+        {"up", {Enum(TOVA_STYLE_NAME_WAP_MARQUEE_DIR, TOVA_STYLE_ENUM_MARQUEE_UP)}, TOVA_STYLE_ENUM_MARQUEE_UP, -2, 200},
+        {"down under max-height 120",
+         {Enum(TOVA_STYLE_NAME_WAP_MARQUEE_DIR, TOVA_STYLE_ENUM_MARQUEE_DOWN), Px(TOVA_STYLE_NAME_MAX_HEIGHT, 120)},
+         TOVA_STYLE_ENUM_MARQUEE_DOWN, -2, 120},
+        {"up with a height", {Enum(TOVA_STYLE_NAME_WAP_MARQUEE_DIR, TOVA_STYLE_ENUM_MARQUEE_UP), Px(TOVA_STYLE_NAME_HEIGHT, 30)},
+         TOVA_STYLE_ENUM_MARQUEE_UP, -2, 30},
+        {"across, endless", {Enum(TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, TOVA_STYLE_ENUM_INFINITE)}, TOVA_STYLE_ENUM_RTL, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        std::vector<Value> values{Enum(kDisplay, TOVA_STYLE_ENUM_WAP_MARQUEE)};
+        values.insert(values.end(), c.fValues.begin(), c.fValues.end());
+        const TElementStyleRef style = StyleOfVector(values);
+        tova_pix element = tova_pix_nil;
+        // A marquee is made for an element of the document only.
+        const tova_pix document_node = tova_pix(1);
+        ASSERT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, fBody, nullptr, document_node, &style, &element, nullptr));
+        ASSERT_TRUE(TPageEditor_CloseElementBox(&fEditor, nullptr, element));
+        fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        const tova_pix marquee = Parent(Parent(Box(element))), outer = Parent(marquee);
+        ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, marquee), TOVA_EDITOR_TYPEID_MARQUEE);
+        const TEditorMarqueeRecord m = Get<TEditorMarquee>(marquee).fMarquee;
+        EXPECT_EQ(m.fWords[TOVA_EDITOR_MARQUEE_STYLE], TOVA_STYLE_ENUM_SCROLL);
+        EXPECT_EQ(m.fWords[TOVA_EDITOR_MARQUEE_DIR], c.fDir);
+        EXPECT_EQ(m.fWords[TOVA_EDITOR_MARQUEE_DISPLAY], TOVA_STYLE_ENUM_WAP_MARQUEE);
+        if (c.fLoop != -2) {
+            EXPECT_EQ(m.fWords[TOVA_EDITOR_MARQUEE_LOOP], c.fLoop);
+        }
+        EXPECT_EQ(Get<TEditorBlock>(outer).fHeight, c.fHeight);
+    }
+}
+
 // ---- Page maker and parsed pages --------------------------------------------------------------------
 
 class EditorTablePageTest : public EditorDocumentTest {
@@ -611,6 +655,16 @@ TEST_F(EditorTablePageTest, TablesNestedDeeperThanTheMeasureRecursesStillLayOut)
     ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
     // The innermost cell's text and the paragraph below all tables are laid out.
     EXPECT_GE(fLayout.fCanvasHeight, 20);
+}
+
+TEST_F(EditorTablePageTest, AHorizontalMarqueeInACellCountsOnlyForTheCellsMaximum)
+{
+    Lay("<html><body><table><tr><td><marquee>scrolling words</marquee></td><td>ab cd</td></tr></table></body></html>");
+    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix marquee_cell = FirstOfType(TOVA_EDITOR_TYPEID_TCELL, 0);
+    EXPECT_EQ(TPageEditor_CellWord(&fEditor, marquee_cell, TOVA_EDITOR_TCELL_CONTENTMAX), 15 * 8);
+    EXPECT_EQ(TPageEditor_CellWord(&fEditor, marquee_cell, TOVA_EDITOR_TCELL_CONTENTMIN), 0);
 }
 
 TEST_F(EditorTableTest, ANowrapCellWithAPixelWidthTakesItAsItsMinimum)

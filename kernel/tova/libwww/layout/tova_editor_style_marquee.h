@@ -1,0 +1,29 @@
+// Marquee styles: the parameters a MARQUEE item keeps from its element's
+// wap-marquee-* style, and the height of a vertical marquee that sets none.
+#pragma once
+
+#include "tova/libwww/layout/tova_editor.h"
+
+// The words of a MARQUEE item's record.
+enum : int32_t {
+    TOVA_EDITOR_MARQUEE_STYLE = 0,    // wap-marquee-style keyword
+    TOVA_EDITOR_MARQUEE_DIR = 1,      // wap-marquee-dir keyword
+    TOVA_EDITOR_MARQUEE_LOOP = 2,     // wap-marquee-loop, -1 endless
+    TOVA_EDITOR_MARQUEE_FLAG = 3,
+    TOVA_EDITOR_MARQUEE_SPEED = 4,    // wap-marquee-speed, the class default before any style
+    TOVA_EDITOR_MARQUEE_DISPLAY = 5,  // the display keyword
+    TOVA_EDITOR_MARQUEE_CONTENTWIDTH = 6,  // the measured width of what it scrolls across
+};
+// The direction keywords that make a marquee scroll vertically.
+inline constexpr int32_t TOVA_STYLE_ENUM_MARQUEE_UP = 173;
+inline constexpr int32_t TOVA_STYLE_ENUM_MARQUEE_DOWN = 174;
+// A vertical marquee without a height of its own is this high.
+inline constexpr int32_t TOVA_EDITOR_VERTICAL_MARQUEE_HEIGHT = 200;
+
+// The parameters of the marquee whose inner block the element is bound to;
+// true when there is nothing to keep (no store, not a marquee).
+tova_bool TPageEditor_ApplyMarqueeStyle(TPageEditor* editor, tova_pix element);
+tova_bool TPageEditor_MarqueeIsVertical(TPageEditor* editor, tova_pix marquee);
+// The block around a vertical marquee of automatic height: 200 px high,
+// within its height limits.
+void TPageEditor_ApplyMarqueeHeight(TPageEditor* editor, tova_pix outer_block);
