@@ -1007,7 +1007,8 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
                 // layout after this pass wraps the paragraph anew anyway.
                 UnwrapForMeasure(editor, pix);
                 int32_t minimum = 0, maximum = 0;
-                if (TPageEditor_MeasureParagraphWidths(editor, pix, &minimum, &maximum)) {
+                if (TPageEditor_MeasureParagraphObjects(editor, pix) &&
+                    TPageEditor_MeasureParagraphWidths(editor, pix, &minimum, &maximum)) {
                     const tova_pix base = TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE);
                     RaiseMarkWidths(editor, base, minimum, maximum);
                 }

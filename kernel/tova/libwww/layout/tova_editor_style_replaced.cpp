@@ -242,8 +242,12 @@ tova_bool TPageEditor_FitObjectWidth(TPageEditor* editor, tova_pix item, int32_t
     return changed ? tova_true : tova_false;
 }
 
-tova_bool TPageEditor_ApplyReplacedSize(TPageEditor* editor, tova_pix item, int32_t intrinsic_width,
-                                        int32_t intrinsic_height, tova_bool keep_aspect, int32_t room)
+namespace {
+
+// The final size, or the measuring one: without the containing block (a
+// percentage size is the object's own), without fit-to-width.
+tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_width, int32_t intrinsic_height,
+                       tova_bool keep_aspect, int32_t room, bool measuring)
 {
     const int32_t type = TPageEditor_ItemTypeID(editor, item);
     const tova_pix inline_item = TPageEditor_Read(editor, item, &TEditorReplaced::fInline);
@@ -266,12 +270,15 @@ tova_bool TPageEditor_ApplyReplacedSize(TPageEditor* editor, tova_pix item, int3
 
     TPageEditorBoxDesc desc;
     if (!TPageEditor_ReadElementBoxDescription(editor, element, &desc)) return tova_false;
-    TPageEditor_ResolveReplacedPercent(editor, &desc, item, type, &size);
+    if (measuring) TPageEditor_ReadReplacedSize(editor, &desc, type, &size);
+    else TPageEditor_ResolveReplacedPercent(editor, &desc, item, type, &size);
     TPageEditor_ResolveReplacedSize(editor, &size);
     int32_t width = size.fWidth.fValue, height = size.fHeight.fValue;
 
     // Spacing: percentages of the containing width, auto margins none.
-    const int32_t containing = size.fContainingWidth >= 0 ? size.fContainingWidth : ContainingWidth(editor, item);
+    const int32_t containing = measuring                      ? 0
+                               : size.fContainingWidth >= 0 ? size.fContainingWidth
+                                                            : ContainingWidth(editor, item);
     (void)TPageEditor_ResolveBoxPercentages(&desc, Max(containing, 0), -1);
     TEditorInlineStyle s;
     const tova_pix held = TPageEditor_Read(editor, inline_item, &TEditorInline::fInlineStyle);
@@ -282,7 +289,7 @@ tova_bool TPageEditor_ApplyReplacedSize(TPageEditor* editor, tova_pix item, int3
         s.fBorderWidth[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + side].fValue;
         s.fPadding[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + side].fValue;
     }
-    if (FitToWidth(editor)) {
+    if (!measuring && FitToWidth(editor)) {
         const int32_t before = width;
         (void)TPageEditor_FitObjectWidth(editor, item, type, room, &width, &height, &s);
         if (type == TOVA_EDITOR_TYPEID_IMAGE && size.fKeepAspect && before > 0 && width != before)
@@ -299,14 +306,53 @@ tova_bool TPageEditor_ApplyReplacedSize(TPageEditor* editor, tova_pix item, int3
     return stored;
 }
 
-tova_bool TPageEditor_ApplyImageSize(TPageEditor* editor, tova_pix image, int32_t room)
+// The natural size of an IMAGE's depot image; false while it is not known.
+bool NaturalSize(TPageEditor* editor, tova_pix image, int32_t* out_width, int32_t* out_height)
 {
     TPageDepot* depot = editor->fPageDepot;
     const tova_pix page_image = TPageEditor_Read(editor, image, &TEditorImage::fPageImage);
-    if (!depot || !page_image) return tova_true;
+    if (!depot || !page_image) return false;
     const tova_pix inclusion = TTree_Parent(&depot->fTree, page_image);
-    if (!inclusion) return tova_true;
+    if (!inclusion) return false;
     const TPageInclusionImagePart part = TPageDepot_ImagePart(depot, inclusion);
-    if (part.fNaturalWidth <= 0 || part.fNaturalHeight <= 0) return tova_true;
-    return TPageEditor_ApplyReplacedSize(editor, image, part.fNaturalWidth, part.fNaturalHeight, tova_true, room);
+    *out_width = part.fNaturalWidth;
+    *out_height = part.fNaturalHeight;
+    return part.fNaturalWidth > 0 && part.fNaturalHeight > 0;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_ApplyReplacedSize(TPageEditor* editor, tova_pix item, int32_t intrinsic_width,
+                                        int32_t intrinsic_height, tova_bool keep_aspect, int32_t room)
+{
+    return SizeReplaced(editor, item, intrinsic_width, intrinsic_height, keep_aspect, room, false);
+}
+
+tova_bool TPageEditor_MeasureObjectSize(TPageEditor* editor, tova_pix item, int32_t intrinsic_width,
+                                        int32_t intrinsic_height, tova_bool keep_aspect)
+{
+    return SizeReplaced(editor, item, intrinsic_width, intrinsic_height, keep_aspect, -1, true);
+}
+
+tova_bool TPageEditor_ApplyImageSize(TPageEditor* editor, tova_pix image, int32_t room)
+{
+    int32_t w = 0, h = 0;
+    if (!NaturalSize(editor, image, &w, &h)) return tova_true;
+    return TPageEditor_ApplyReplacedSize(editor, image, w, h, tova_true, room);
+}
+
+tova_bool TPageEditor_MeasureImageSize(TPageEditor* editor, tova_pix image)
+{
+    int32_t w = 0, h = 0;
+    if (!NaturalSize(editor, image, &w, &h)) return tova_true;
+    return TPageEditor_MeasureObjectSize(editor, image, w, h, tova_true);
+}
+
+tova_bool TPageEditor_MeasureParagraphObjects(TPageEditor* editor, tova_pix paragraph)
+{
+    for (tova_pix c = TTree_FirstChild(&editor->fTree, paragraph); c; c = TTree_Next(&editor->fTree, c)) {
+        const int32_t type = TPageEditor_ItemTypeID(editor, c);
+        if (type == TOVA_EDITOR_TYPEID_IMAGE && !TPageEditor_MeasureImageSize(editor, c)) return tova_false;
+    }
+    return tova_true;
 }

@@ -62,3 +62,11 @@ tova_bool TPageEditor_ApplyReplacedSize(TPageEditor* editor, tova_pix item, int3
 // nothing changes while that size is not known. False when the style record
 // cannot be stored.
 tova_bool TPageEditor_ApplyImageSize(TPageEditor* editor, tova_pix image, int32_t room);
+// The measuring sizes, for the width measures of floats and cells before
+// the item's paragraph is laid out: as the final size, but a percentage
+// size is the object's own and fit-to-width does not apply.
+tova_bool TPageEditor_MeasureObjectSize(TPageEditor* editor, tova_pix item, int32_t intrinsic_width,
+                                        int32_t intrinsic_height, tova_bool keep_aspect);
+tova_bool TPageEditor_MeasureImageSize(TPageEditor* editor, tova_pix image);
+// The measuring sizes of a paragraph's images; false when a style record cannot be stored.
+tova_bool TPageEditor_MeasureParagraphObjects(TPageEditor* editor, tova_pix paragraph);

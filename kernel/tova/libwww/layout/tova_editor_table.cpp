@@ -11,6 +11,7 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
+#include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
 namespace {
@@ -914,6 +915,8 @@ tova_bool TPageEditor_MeasureFloatBaseWidths(TPageEditor* editor, tova_pix float
                 TPageEditor_EditAs<TEditorParagraph>(
                     editor, pix, [](TEditorParagraph* p) { p->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_WRAPPED); });
             }
+            // Its images are measured at their own size before it is laid out.
+            if (!TPageEditor_MeasureParagraphObjects(editor, pix)) return tova_false;
             // Without a text source there is no text to measure.
             if (editor->fTextSource && !TPageEditor_MeasureParagraphWidths(editor, pix, &minimum, &maximum))
                 return tova_false;

@@ -10,6 +10,7 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
+#include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_tablepmaker.h"
@@ -665,6 +666,38 @@ TEST_F(EditorTablePageTest, AHorizontalMarqueeInACellCountsOnlyForTheCellsMaximu
     const tova_pix marquee_cell = FirstOfType(TOVA_EDITOR_TYPEID_TCELL, 0);
     EXPECT_EQ(TPageEditor_CellWord(&fEditor, marquee_cell, TOVA_EDITOR_TCELL_CONTENTMAX), 15 * 8);
     EXPECT_EQ(TPageEditor_CellWord(&fEditor, marquee_cell, TOVA_EDITOR_TCELL_CONTENTMIN), 0);
+}
+
+TEST_F(EditorTablePageTest, AnImageMeasuresAtItsOwnSizeWhereItsFinalSizeTakesAShareOfItsBlock)
+{
+    Lay("<html><body><p>x</p></body></html>");
+    const tova_pix paragraph = FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH);
+    const tova_pix inline_item = Get<TEditorText>(FirstOfType(TOVA_EDITOR_TYPEID_TEXT)).fInline;
+    const tova_pix image = TEditorItem_NewImage(&fEditor, inline_item, tova_pix_nil);
+    ASSERT_NE(image, tova_pix_nil);
+    TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, image);
+    // width: 50%
+    TElementStyleRef ref = 0;
+    const TElementStyleRef no_parent = 0;
+    TStyleWriter w;
+    ASSERT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
+    TStyleWriter_SetEnum(&w, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_BLOCK);
+    TStyleWriter_SetFloat(&w, TOVA_STYLE_NAME_WIDTH, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, 50000);
+    ASSERT_TRUE(TStyleWriter_End(&w));
+    fStyles.push_back(ref);
+    Change<TEditorElement>(Get<TEditorInline>(inline_item).fElement,
+                           [&](TEditorElement* e) { TElementStyleRef_Assign(&e->fComputedStyle, &ref, &fDepot.fElementStyle); });
+    auto size = [&] {
+        const TEditorInlineStyle* st = TPageEditor_LocateInlineStyle(&fEditor, inline_item);
+        const std::pair<int32_t, int32_t> out{st->fAtomicWidth, st->fAtomicHeight};
+        TPageEditor_UnlocateInlineStyle(&fEditor, inline_item);
+        return out;
+    };
+    ASSERT_TRUE(TPageEditor_MeasureObjectSize(&fEditor, image, 200, 100, tova_true));
+    EXPECT_EQ(size(), std::make_pair(200, 100));
+    Change<TEditorBlock>(TTree_Parent(&fEditor.fTree, paragraph), [](TEditorBlock* b) { b->fSpecifiedWidth = 160; });
+    ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, image, 200, 100, tova_true, 160));
+    EXPECT_EQ(size(), std::make_pair(80, 40));
 }
 
 TEST_F(EditorTableTest, ANowrapCellWithAPixelWidthTakesItAsItsMinimum)
