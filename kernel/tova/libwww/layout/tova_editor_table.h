@@ -217,6 +217,11 @@ void TPageEditor_StackFoldedRows(TPageEditor* editor, tova_pix table, TTableGrid
 // ---- Table box styles -----------------------------------------------------------------------------
 tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element);
+// Fit-to-width: a table wider than its room W, or whose spacing takes more
+// than half of it, gives up its borders, paddings and then margins first
+// (the arrays are changed in place); its new width.
+int32_t TPageEditor_CompactTable(TPageEditor* editor, int32_t W, tova_bool width_is_auto, int32_t width,
+                                 int32_t borders[4], int32_t paddings[4], int32_t margins[4]);
 // The block of an inline, floated or positioned table's float base only
 // places the table: its margins are the wrapper's and its borders and
 // paddings the table's own, so it keeps none of them.
@@ -225,6 +230,10 @@ tova_bool TPageEditor_ApplyCellStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyCaptionStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyCellBoxStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyCellWidth(TPageEditor* editor, tova_pix element);
+// A cell's float base and content block inside its borders and paddings at
+// its assigned width; under fit-to-width a cell narrower than they are
+// shrinks them. False when its box record cannot be stored.
+tova_bool TPageEditor_SizeCellContent(TPageEditor* editor, tova_pix cell);
 tova_bool TPageEditor_ReadCaptionSize(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyColumnWidth(TPageEditor* editor, tova_pix element);
 

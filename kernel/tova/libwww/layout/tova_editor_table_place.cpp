@@ -62,17 +62,6 @@ void SetBaseOffset(TPageEditor* e, tova_pix holder, int32_t x, int32_t y, bool s
     });
 }
 
-// The content block of a cell takes the cell's width less its box.
-void SetContentWidth(TPageEditor* e, tova_pix cell, int32_t cell_width, const CellBox& box)
-{
-    const tova_pix block = ContentBlock(e, cell);
-    if (!block) return;
-    const int32_t content = Max(cell_width - box.Inset(TOVA_EDITOR_SIDE_LEFT) - box.Inset(TOVA_EDITOR_SIDE_RIGHT), 0);
-    TPageEditor_EditAs<TEditorBlock>(e, block, [&](TEditorBlock* b) {
-        b->fSpecifiedWidth = content;
-        b->fWidth = content;
-    });
-}
 
 struct Placement {
     TPageEditor* fEditor;
@@ -147,7 +136,7 @@ void AlignFoldedLine(const Placement& p, int32_t row, int32_t s, int32_t end, bo
     }
 }
 
-void PlaceAcross(TPageEditor* e, tova_pix table, TTableGridState* s, Field F, int32_t W)
+bool PlaceAcross(TPageEditor* e, tova_pix table, TTableGridState* s, Field F, int32_t W)
 {
     TTableInfo* t = s->fTableInfo;
     const int32_t R = t->fRows, C = t->fCols;
@@ -205,9 +194,7 @@ void PlaceAcross(TPageEditor* e, tova_pix table, TTableGridState* s, Field F, in
                     const int64_t bottom = cy + ch - ci.fEdge[TOVA_EDITOR_SIDE_BOTTOM];
                     next_y = ci.fRowSpan == 1 ? bottom : (next_y > y ? next_y : y);
                 }
-                const CellBox box = CellBoxOf(e, cell);
-                SetBaseOffset(e, cell, box.Inset(TOVA_EDITOR_SIDE_LEFT), 0, true, false);
-                SetContentWidth(e, cell, Clamp(width), box);
+                if (!TPageEditor_SizeCellContent(e, cell)) return false;
             }
             x += int64_t(FieldOf(p, c)) + hs;
         }
@@ -244,6 +231,7 @@ void PlaceAcross(TPageEditor* e, tova_pix table, TTableGridState* s, Field F, in
     TPageEditor_SetTableWord(e, table, TOVA_EDITOR_TABLE_GRIDX, inner_l);
     TPageEditor_SetTableWord(e, table, TOVA_EDITOR_TABLE_DRAWNWIDTH, Clamp(V));
     TPageEditor_SetTableWord(e, table, TOVA_EDITOR_TABLE_WIDTH, Clamp(V + inner_l + inner_r));
+    return true;
 }
 
 // Adds `amount` to the heights of rows [first, end) equally or by their heights; the last takes the rest.
@@ -281,9 +269,9 @@ tova_bool TPageEditor_LayoutTableWidth(TPageEditor* editor, tova_pix table)
     if (!TPageEditor_LockTableInfo(editor, info, &s)) return tova_true;
     int32_t W = 0;
     const Field F = TPageEditor_TableColumnWidths(editor, table, &s, &W);
-    PlaceAcross(editor, table, &s, F, W);
+    const bool placed = PlaceAcross(editor, table, &s, F, W);
     TPageEditor_UnlockTableInfo(editor, info, &s);
-    return tova_true;
+    return placed ? tova_true : tova_false;
 }
 
 // ---- Vertical pass -------------------------------------------------------------------------------

@@ -17,8 +17,11 @@ namespace {
 
 int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
 tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
+tova_pix First(TPageEditor* e, tova_pix pix) { return pix ? TTree_FirstChild(&e->fTree, pix) : tova_pix_nil; }
 int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+int64_t Max64(int64_t a, int64_t b) { return a > b ? a : b; }
+int32_t Clamp64(int64_t v) { return int32_t(v > INT_MAX ? INT_MAX : (v < 0 ? 0 : v)); }
 constexpr int32_t kMediumBorder = 4;
 
 // Reads the element's computed style with the box description; false without a store.
@@ -247,18 +250,44 @@ tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element)
         height = Min(height, desc.fSlot[TOVA_EDITOR_BOXDESC_MAXHEIGHT].fValue);
         height = Max(height, desc.fSlot[TOVA_EDITOR_BOXDESC_MINHEIGHT].fValue);
     }
-    const int32_t w32 = int32_t(width > INT_MAX ? INT_MAX : width);
+    int32_t w32 = int32_t(width > INT_MAX ? INT_MAX : width);
+    int32_t borders[4], paddings[4];
+    for (int32_t side = 0; side < 4; ++side) {
+        borders[side] = BorderOf(desc, side);
+        paddings[side] = Max(PxOf(desc, TOVA_EDITOR_BOXDESC_PADDING + side), 0);
+    }
+    if (TPageEditor_FitToWidth(editor))
+        w32 = TPageEditor_CompactTable(editor, W, width_auto, w32, borders, paddings, margins);
     TPageEditor_EditAs<TEditorBlock>(editor, wrapper, [&](TEditorBlock* b) {
         for (int32_t side = 0; side < 4; ++side) b->fMargin[side] = margins[side];
         b->fSpecifiedWidth = w32;
     });
     TPageEditor_EditAs<TEditorTable>(editor, table, [&](TEditorTable* t) {
-        SetTableBox(t, desc);
+        for (int32_t side = 0; side < 4; ++side) {
+            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BORDER + side, borders[side]);
+            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_PADDING + side, paddings[side]);
+        }
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_AVAILWIDTH, w32);
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SHRINK, width_auto ? 1 : 0);
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SPECHEIGHT, height);
     });
     return tova_true;
+}
+
+int32_t TPageEditor_CompactTable(TPageEditor* editor, int32_t W, tova_bool width_is_auto, int32_t width,
+                                 int32_t borders[4], int32_t paddings[4], int32_t margins[4])
+{
+    constexpr int32_t L = TOVA_EDITOR_SIDE_LEFT, R = TOVA_EDITOR_SIDE_RIGHT;
+    margins[L] = Max(margins[L], 0);
+    margins[R] = Max(margins[R], 0);
+    if (W < 0) return width;
+    const int64_t c = int64_t(borders[L]) + borders[R] + paddings[L] + paddings[R];
+    const int64_t b = int64_t(margins[L]) + margins[R];
+    if (W >= b + width && width - c >= 0 && W / 2 >= c + b) return width;
+    const int32_t allowed = int32_t(W / 2 >= c + b ? c + b : W / 2);
+    const int32_t wanted = int32_t(Max64(int64_t(width) - c, 0));
+    const int32_t content = TPageEditor_ShrinkBoxSpacing(editor, W, width_is_auto, wanted, allowed, borders, paddings, margins);
+    return Clamp64(int64_t(content) + borders[L] + borders[R] + paddings[L] + paddings[R]);
 }
 
 tova_bool TPageEditor_ApplyCellBoxStyle(TPageEditor* editor, tova_pix element)
@@ -376,13 +405,45 @@ tova_bool TPageEditor_ApplyCellWidth(TPageEditor* editor, tova_pix element)
     const tova_pix block = ContentBlockOfElement(editor, element);
     const tova_pix cell = Parent(editor, Parent(editor, block));
     if (TypeOf(editor, cell) != TOVA_EDITOR_TYPEID_TCELL) return tova_true;
-    const TEditorCellBoxStyle* box = TPageEditor_LocateCellBoxStyle(editor, cell);
-    const int32_t inset = box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] +
-                          box->fPadding[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_RIGHT];
-    TPageEditor_UnlocateCellBoxStyle(editor, cell);
-    const int32_t width = Max(TPageEditor_CellWord(editor, cell, TOVA_EDITOR_TCELL_WIDTH) - inset, 0);
-    TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) { b->fSpecifiedWidth = width; });
-    return tova_true;
+    return TPageEditor_SizeCellContent(editor, cell);
+}
+
+tova_bool TPageEditor_SizeCellContent(TPageEditor* editor, tova_pix cell)
+{
+    constexpr int32_t L = TOVA_EDITOR_SIDE_LEFT, R = TOVA_EDITOR_SIDE_RIGHT;
+    const tova_pix base = First(editor, cell);
+    const tova_pix block = First(editor, base);
+    if (TypeOf(editor, block) != TOVA_EDITOR_TYPEID_BLOCK) return tova_true;
+    tova_pix field = tova_pix(uint32_t(TPageEditor_CellWord(editor, cell, TOVA_EDITOR_TCELL_BOXSTYLE)));
+    TEditorCellBoxStyle box;
+    TPageEditor_CopyStyleEx(editor, field, &box, TOVA_EDITOR_STYLEEX_CELLBOX);
+    const int32_t assigned = TPageEditor_CellWord(editor, cell, TOVA_EDITOR_TCELL_WIDTH);
+    auto inset = [&] {
+        return int64_t(box.fBorderWidth[L]) + box.fBorderWidth[R] + box.fPadding[L] + box.fPadding[R];
+    };
+    int64_t width = int64_t(assigned) - inset();
+    tova_bool stored = tova_true;
+    if (width < 0 && TPageEditor_FitToWidth(editor)) {
+        // A column squeezed below its cells' borders and paddings: they give
+        // way first; what no longer fits leaves the cell its borders alone.
+        int32_t margins[4] = {0, 0, 0, 0};
+        (void)TPageEditor_ShrinkBoxSpacing(editor, Max(assigned, 0), tova_true, 0, INT_MAX, box.fBorderWidth, box.fPadding,
+                                           margins);
+        stored = TPageEditor_StoreStyleEx(editor, &field, &box);
+        TPageEditor_SetCellWord(editor, cell, TOVA_EDITOR_TCELL_BOXSTYLE, int32_t(uint32_t(field)));
+        width = int64_t(assigned) - inset();
+        if (width < 0) {
+            width = 0;
+            TPageEditor_SetCellWord(editor, cell, TOVA_EDITOR_TCELL_WIDTH, box.fBorderWidth[L] + box.fBorderWidth[R]);
+        }
+    }
+    const int32_t content = Clamp64(width);
+    TPageEditor_EditAs<TEditorFloatBase>(editor, base, [&](TEditorFloatBase* f) { f->fX = box.fBorderWidth[L] + box.fPadding[L]; });
+    TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
+        b->fSpecifiedWidth = content;
+        b->fWidth = content;
+    });
+    return stored;
 }
 
 tova_bool TPageEditor_ReadCaptionSize(TPageEditor* editor, tova_pix element)

@@ -465,6 +465,43 @@ TEST_F(EditorTableTest, AMarqueeKeepsItsParametersAndAVerticalOneWithoutAHeightI
     }
 }
 
+// Under fit-to-width a table that its spacing makes too wide for its room,
+// and a cell squeezed below its paddings, give up their spacing first.
+TEST_F(EditorTableTest, UnderFitToWidthTablesAndCellsGiveUpTheirSpacingFirst)
+{
+    fPane.fOptionWords[0] |= TOVA_PANE_FIT_TO_WIDTH;
+    Change<TEditorBlock>(fBodyBlock, [](TEditorBlock* b) { b->fSpecifiedWidth = 100; });
+    fTableElement = Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE), Px(TOVA_STYLE_NAME_MARGIN_LEFT, 10),
+                            Px(TOVA_STYLE_NAME_MARGIN_RIGHT, 10), Px(TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, 30),
+                            Px(TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, 30), Enum(TOVA_STYLE_NAME_BORDER_LEFT_STYLE, TOVA_STYLE_ENUM_SOLID),
+                            Enum(TOVA_STYLE_NAME_BORDER_RIGHT_STYLE, TOVA_STYLE_ENUM_SOLID)},
+                           fBody);
+    fTable = TTree_LastChild(&fEditor.fTree, Box(fTableElement));
+    const tova_pix cell = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)), 1, 1,
+                               {Px(TOVA_STYLE_NAME_PADDING_LEFT, 20), Px(TOVA_STYLE_NAME_PADDING_RIGHT, 20)});
+    ASSERT_TRUE(TPageEditor_ApplyTableStyle(&fEditor, fTableElement));
+    ASSERT_TRUE(TPageEditor_ApplyTableWidth(&fEditor, fTableElement));
+    // 60 of borders and 20 of margins in 100: the borders take half, the margins go.
+    EXPECT_EQ(TableWord(TOVA_EDITOR_TABLE_AVAILWIDTH), 100);
+    EXPECT_EQ(TableWord(TOVA_EDITOR_TABLE_BORDER + int32_t(TOVA_EDITOR_SIDE_LEFT)), 25);
+    EXPECT_EQ(TableWord(TOVA_EDITOR_TABLE_BORDER + int32_t(TOVA_EDITOR_SIDE_RIGHT)), 25);
+    EXPECT_EQ(Get<TEditorBlock>(Box(fTableElement)).fMargin[TOVA_EDITOR_SIDE_LEFT], 0);
+
+    // A cell of 10 with paddings of 20: the paddings shrink to fit.
+    ASSERT_TRUE(TPageEditor_ApplyCellBoxStyle(&fEditor, cell));
+    TPageEditor_SetCellWord(&fEditor, CellOf(cell), TOVA_EDITOR_TCELL_WIDTH, 10);
+    ASSERT_TRUE(TPageEditor_SizeCellContent(&fEditor, CellOf(cell)));
+    EXPECT_EQ(Get<TEditorFloatBase>(Parent(Box(cell))).fX, 5);
+    EXPECT_EQ(Get<TEditorBlock>(Box(cell)).fWidth, 0);
+    EXPECT_EQ(CellWord(cell, TOVA_EDITOR_TCELL_WIDTH), 10);
+    // Without fit-to-width they stay, and the content has no width.
+    fPane.fOptionWords[0] &= ~TOVA_PANE_FIT_TO_WIDTH;
+    ASSERT_TRUE(TPageEditor_ApplyCellBoxStyle(&fEditor, cell));
+    ASSERT_TRUE(TPageEditor_SizeCellContent(&fEditor, CellOf(cell)));
+    EXPECT_EQ(Get<TEditorFloatBase>(Parent(Box(cell))).fX, 20);
+    EXPECT_EQ(Get<TEditorBlock>(Box(cell)).fWidth, 0);
+}
+
 // ---- Page maker and parsed pages --------------------------------------------------------------------
 
 class EditorTablePageTest : public EditorDocumentTest {
