@@ -217,6 +217,9 @@ void TPageEditor_StackFoldedRows(TPageEditor* editor, tova_pix table, TTableGrid
 // ---- Table box styles -----------------------------------------------------------------------------
 tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element);
+// A table in the flow beside floats: its width solved again in the room
+// they leave at its place, when that is less than its parent's width.
+tova_bool TPageEditor_RefreshTableWidth(TPageEditor* editor, tova_pix element);
 // Fit-to-width: a table wider than its room W, or whose spacing takes more
 // than half of it, gives up its borders, paddings and then margins first
 // (the arrays are changed in place); its new width.

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/layout/tova_editor_floatband.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_format_table.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
@@ -191,7 +192,11 @@ tova_bool TPageEditor_ApplyTableWrapperStyle(TPageEditor* editor, tova_pix eleme
     return stored;
 }
 
-tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element)
+namespace {
+
+// The width step against the parent's width, or against `room` when the
+// floats beside the table leave less.
+tova_bool SolveTableWidth(TPageEditor* editor, tova_pix element, int32_t room)
 {
     tova_pix wrapper = tova_pix_nil;
     const tova_pix table = TableOfElement(editor, element, &wrapper);
@@ -222,6 +227,7 @@ tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element)
         H = pbox->fHeight;
         TPageEditor_UnlocateBlockBoxStyle(editor, parent);
     }
+    if (room >= 0) W = room;
     TPageEditorBoxDesc desc = s.fDesc;
     (void)TPageEditor_ResolveBoxPercentages(&desc, W, H);
     int32_t margins[4];
@@ -272,6 +278,30 @@ tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element)
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SPECHEIGHT, height);
     });
     return tova_true;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element) { return SolveTableWidth(editor, element, -1); }
+
+tova_bool TPageEditor_RefreshTableWidth(TPageEditor* editor, tova_pix element)
+{
+    tova_pix wrapper = tova_pix_nil;
+    if (!TableOfElement(editor, element, &wrapper)) return tova_true;
+    if (TPageEditor_ElementBindType(editor, element) != TOVA_EDITOR_BIND_TABLE) return tova_true;
+    const tova_pix parent = ContainingBlock(editor, wrapper);
+    if (!parent) return tova_true;
+    const int32_t content = TPageEditor_Read(editor, parent, &TEditorBlock::fSpecifiedWidth);
+    const int32_t y = TPageEditor_Read(editor, wrapper, &TEditorBlock::fY);
+    if (content < 0 || y == INT_MIN) return tova_true;
+    const TEditorBlockBoxStyle* pbox = TPageEditor_LocateBlockBoxStyle(editor, parent);
+    const int32_t start = pbox->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + pbox->fPadding[TOVA_EDITOR_SIDE_LEFT];
+    TPageEditor_UnlocateBlockBoxStyle(editor, parent);
+    int32_t left = 0, right = 0;
+    TPageEditor_LineInterval(editor, parent, y, &left, &right);
+    const int64_t room = int64_t(Min(right, start + content)) - Max(left, start);
+    if (room >= content) return tova_true;
+    return SolveTableWidth(editor, element, Clamp64(room));
 }
 
 int32_t TPageEditor_CompactTable(TPageEditor* editor, int32_t W, tova_bool width_is_auto, int32_t width,
@@ -498,7 +528,8 @@ tova_bool TPageEditor_EnterTable(TPageEditor* editor, tova_pix table, tova_bool*
     const int32_t bind = element ? TPageEditor_ElementBindType(editor, element) : 0;
     if (bind >= TOVA_EDITOR_BIND_TABLE && bind <= TOVA_EDITOR_BIND_POSITIONEDTABLE &&
         TPageEditor_ElementBoxPix(editor, element) == wrapper &&
-        (!TPageEditor_ApplyTableStyle(editor, element) || !TPageEditor_ApplyTableWidth(editor, element)))
+        (!TPageEditor_ApplyTableStyle(editor, element) || !TPageEditor_ApplyTableWidth(editor, element) ||
+         !TPageEditor_RefreshTableWidth(editor, element)))
         return tova_false;
     TPageEditor_EditAs<TEditorTable>(editor, table, [](TEditorTable* t) {
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_X, 0);

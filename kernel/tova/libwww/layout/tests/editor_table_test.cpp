@@ -737,6 +737,20 @@ TEST_F(EditorTablePageTest, AnImageMeasuresAtItsOwnSizeWhereItsFinalSizeTakesASh
     EXPECT_EQ(size(), std::make_pair(80, 40));
 }
 
+TEST_F(EditorTablePageTest, ATableBesideAFloatTakesTheRoomTheFloatLeaves)
+{
+    Lay("<html><body><div><aside>floatwords and more</aside><table><tr><td>cell words that are long enough to wrap here"
+        "</td></tr></table>after</div></body></html>");
+    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix table = FirstOfType(TOVA_EDITOR_TYPEID_TABLE);
+    const tova_pix wrapper = TTree_Parent(&fEditor.fTree, table);
+    const int32_t float_width = 19 * 8;
+    EXPECT_EQ(Get<TEditorBlock>(wrapper).fX, float_width);
+    EXPECT_EQ(TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH), 240 - float_width);
+    EXPECT_LE(fLayout.fCanvasWidth, 240);
+}
+
 TEST_F(EditorTableTest, ANowrapCellWithAPixelWidthTakesItAsItsMinimum)
 {
     Table();
