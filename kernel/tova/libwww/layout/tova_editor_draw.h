@@ -183,6 +183,9 @@ void TPageEditor_DrawTableOutline(TPageEditor* editor, tova_pix table, TEditorDr
 void TPageEditor_DrawCaptionOutline(TPageEditor* editor, tova_pix caption, TEditorDrawCookie* cookie);
 void TPageEditor_DrawCellOutline(TPageEditor* editor, tova_pix cell, TEditorDrawCookie* cookie);
 void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* rect);
+// The focus mark around the current replaced item when its inline is the
+// focused (or marked) one, in the depot class's width for its kind.
+void TPageEditor_DrawItemFocusMark(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* rect);
 void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie);
 void TPageEditor_DrawInlineFrame(TPageEditor* editor, TEditorDrawCookie* cookie);
 void TPageEditor_DrawEmbed(TPageEditor* editor, TEditorDrawCookie* cookie);

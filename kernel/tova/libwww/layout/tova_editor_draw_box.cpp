@@ -1,10 +1,11 @@
-// Layout drawing: box painting of blocks, tables and replaced items, the least form.
+// Layout drawing: box painting of blocks, tables and replaced items.
 //
-// A block paints its background colour over its border box and its border
-// between the border and padding boxes; an image item is drawn by the page
-// depot (placeholder, then its current frame). Outlines, table boxes, form
-// controls, inline frames and embedded objects paint nothing yet. The box
-// painting's own issue replaces these insides, not their callers.
+// Blocks, tables and cells paint their background colour and image over
+// their border box and their border between the border and padding boxes;
+// a table paints every background of its cells before any border. An image
+// item paints its box, then the depot draws the image (placeholder, then
+// its current frame) into its content box. Form controls, inline frames and
+// embedded objects paint nothing yet.
 #include <cstring>
 
 #include "tova/libwww/browser/tova_browser_display.h"
@@ -13,6 +14,10 @@
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
+namespace {
+// An empty cell whose borders are hidden.
+constexpr uint32_t kCellHidesBorders = 0x20 | 0x80;
+}  // namespace
 
 namespace {
 
@@ -118,49 +123,231 @@ void TPageEditor_DrawBlockBox(TPageEditor* editor, const TRect* rect, tova_pix b
                                 ex.fBack.fBorderStyle);
 }
 
+namespace {
+
+TRect Inset(TRect r, const int32_t sides[4])
+{
+    TRect_InsetEdges(&r, sides[TOVA_EDITOR_SIDE_TOP], sides[TOVA_EDITOR_SIDE_RIGHT], sides[TOVA_EDITOR_SIDE_BOTTOM],
+                     sides[TOVA_EDITOR_SIDE_LEFT]);
+    return r;
+}
+
+int32_t TableWord(TPageEditor* e, tova_pix table, int32_t n)
+{
+    const TEditorTable t = TPageEditor_CopyOf<TEditorTable>(e, table);
+    return TEditorTable_Word(&t, n);
+}
+
+// What a table, or a cell, paints: its box and its padding box (the box
+// without its borders), its background and border, and whether it shows.
+struct TablePart {
+    TRect fBox;
+    TRect fInner;
+    TEditorBackgroundStyle fBack;
+    bool fVisible;
+    bool fNoBorder;  // an empty cell that hides its borders
+};
+
+TablePart TablePartOf(TPageEditor* e, tova_pix table, int32_t x, int32_t y)
+{
+    const TEditorTable t = TPageEditor_CopyOf<TEditorTable>(e, table);
+    TablePart p{};
+    p.fBox = TRect{x + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_X), y + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_Y),
+                   TEditorTable_Word(&t, TOVA_EDITOR_TABLE_WIDTH), TEditorTable_Word(&t, TOVA_EDITOR_TABLE_HEIGHT)};
+    int32_t borders[4];
+    for (int32_t side = 0; side < 4; ++side) borders[side] = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_BORDER + side);
+    p.fInner = Inset(p.fBox, borders);
+    TEditorBackgroundStyle& b = p.fBack;
+    b.fAttachment = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_BGATTACHMENT);
+    b.fImage = tova_pix(uint32_t(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_BGIMAGE)));
+    for (int32_t i = 0; i < 2; ++i) {
+        b.fPosition[i] = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_BGPOSITION + i);
+        b.fPositionUnit[i] = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_BGUNIT + i);
+    }
+    b.fRepeat = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_BGREPEAT);
+    b.fColor = uint32_t(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_BGCOLOR));
+    for (int32_t side = 0; side < 4; ++side) {
+        b.fBorderColor[side] = uint32_t(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_BORDERCOLOR + side));
+        b.fBorderStyle[side] = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_BORDERSTYLE + side);
+    }
+    p.fVisible = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_VISIBILITY) == TOVA_STYLE_ENUM_VISIBLE;
+    return p;
+}
+
+TablePart CellPartOf(TPageEditor* e, tova_pix cell, int32_t x, int32_t y)
+{
+    const TEditorTCell c = TPageEditor_CopyOf<TEditorTCell>(e, cell);
+    TablePart p{};
+    p.fBox = TRect{x + TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_X), y + TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_Y),
+                   TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_WIDTH), TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_HEIGHT)};
+    const TEditorCellBoxStyle box =
+        TPageEditor_DrawStyleOf(e, cell, TPageEditor_LocateCellBoxStyle, TPageEditor_UnlocateCellBoxStyle);
+    const TEditorCellExStyle ex =
+        TPageEditor_DrawStyleOf(e, cell, TPageEditor_LocateCellExStyle, TPageEditor_UnlocateCellExStyle);
+    p.fInner = Inset(p.fBox, box.fBorderWidth);
+    p.fBack = ex.fBack;
+    p.fVisible = ex.fVisibility == TOVA_STYLE_ENUM_VISIBLE;
+    const uint32_t flags = uint32_t(TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_FLAGWORD));
+    p.fNoBorder = (flags & kCellHidesBorders) == kCellHidesBorders;
+    return p;
+}
+
+void PaintBackground(TPageEditor* e, TEditorDrawCookie* c, const TablePart& p)
+{
+    if (!p.fVisible || (p.fBack.fColor == TOVA_STYLE_COLOR_TRANSPARENT && !p.fBack.fImage)) return;
+    if (p.fBack.fColor != TOVA_STYLE_COLOR_TRANSPARENT) TBrowserPane_FillRect(e->fPane, c->fDrawHandle, &p.fBox, p.fBack.fColor);
+    TPageEditor_DrawBackgroundImage(e, c->fDrawHandle, &p.fBox, &p.fInner, &p.fBack);
+}
+
+void PaintBorder(TPageEditor* e, TEditorDrawCookie* c, const TablePart& p)
+{
+    if (!p.fVisible || p.fNoBorder || TRect_IsEqual(&p.fBox, &p.fInner)) return;
+    TBrowserPane_DrawBorder(e->fPane, c->fDrawHandle, &p.fBox, &p.fInner, p.fBack.fBorderColor, p.fBack.fBorderStyle);
+}
+
+// One walk over the table's cells: the table's own step, then each cell's
+// (rows and row groups have no place of their own). The cells' contents are
+// painted by the block walk afterwards.
+void WalkTable(TPageEditor* e, tova_pix table, TEditorDrawCookie* c, void (*step)(TPageEditor*, TEditorDrawCookie*, const TablePart&))
+{
+    const TablePart own = TablePartOf(e, table, c->fOriginX, c->fOriginY);
+    step(e, c, own);
+    const int32_t x = own.fBox.fX, y = own.fBox.fY;
+    for (tova_pix group = TTree_FirstChild(&e->fTree, table); group; group = TTree_Next(&e->fTree, group)) {
+        if (TPageEditor_ItemTypeID(e, group) != TOVA_EDITOR_TYPEID_TBODY) continue;
+        for (tova_pix row = TTree_FirstChild(&e->fTree, group); row; row = TTree_Next(&e->fTree, row))
+            for (tova_pix cell = TTree_FirstChild(&e->fTree, row); cell; cell = TTree_Next(&e->fTree, cell))
+                if (TPageEditor_ItemTypeID(e, cell) == TOVA_EDITOR_TYPEID_TCELL) step(e, c, CellPartOf(e, cell, x, y));
+    }
+}
+
+}  // namespace
+
 void TPageEditor_DrawTableBoxes(TPageEditor* editor, const TRect* rect, tova_pix table, TEditorDrawCookie* cookie)
 {
-    (void)editor, (void)rect, (void)table, (void)cookie;
+    (void)rect;
+    // Every background first, so that no cell's background covers a border.
+    WalkTable(editor, table, cookie, PaintBackground);
+    WalkTable(editor, table, cookie, PaintBorder);
 }
 
 void TPageEditor_DrawOutline(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* rect, int32_t width,
                              uint32_t color, int32_t style, int32_t offset)
 {
-    (void)editor, (void)cookie, (void)rect, (void)width, (void)color, (void)style, (void)offset;
+    if (width <= 0) return;
+    TRect inner{rect->fX - offset, rect->fY - offset, rect->fWidth + 2 * offset, rect->fHeight + 2 * offset};
+    const TRect outer{inner.fX - width, inner.fY - width, inner.fWidth + 2 * width, inner.fHeight + 2 * width};
+    if (outer.fWidth <= 0 || outer.fHeight <= 0) return;
+    // An inner side collapsed below nothing stands at its middle.
+    if (inner.fWidth < 0) {
+        inner.fX += inner.fWidth / 2;
+        inner.fWidth = 0;
+    }
+    if (inner.fHeight < 0) {
+        inner.fY += inner.fHeight / 2;
+        inner.fHeight = 0;
+    }
+    const uint32_t colors[4] = {color, color, color, color};
+    const int32_t styles[4] = {style, style, style, style};
+    TBrowserPane_DrawBorder(editor->fPane, cookie->fDrawHandle, &outer, &inner, colors, styles);
 }
 
 void TPageEditor_DrawTableOutline(TPageEditor* editor, tova_pix table, TEditorDrawCookie* cookie)
 {
-    (void)editor, (void)table, (void)cookie;
+    const TablePart p = TablePartOf(editor, table, cookie->fOriginX, cookie->fOriginY);
+    if (!p.fVisible) return;
+    TPageEditor_DrawOutline(editor, cookie, &p.fBox, TableWord(editor, table, TOVA_EDITOR_TABLE_OUTLINEWIDTH),
+                            uint32_t(TableWord(editor, table, TOVA_EDITOR_TABLE_OUTLINECOLOR)),
+                            TableWord(editor, table, TOVA_EDITOR_TABLE_OUTLINESTYLE),
+                            TableWord(editor, table, TOVA_EDITOR_TABLE_OUTLINEOFFSET));
 }
 
 void TPageEditor_DrawCaptionOutline(TPageEditor* editor, tova_pix caption, TEditorDrawCookie* cookie)
 {
+    // A caption keeps an outline width and offset but no outline colour or
+    // style of its own: there is nothing to draw it in.
     (void)editor, (void)caption, (void)cookie;
 }
 
 void TPageEditor_DrawCellOutline(TPageEditor* editor, tova_pix cell, TEditorDrawCookie* cookie)
 {
-    (void)editor, (void)cell, (void)cookie;
+    const TablePart p = CellPartOf(editor, cell, cookie->fOriginX, cookie->fOriginY);
+    if (!p.fVisible) return;
+    const TEditorCellExStyle ex =
+        TPageEditor_DrawStyleOf(editor, cell, TPageEditor_LocateCellExStyle, TPageEditor_UnlocateCellExStyle);
+    TPageEditor_DrawOutline(editor, cookie, &p.fBox, ex.fOutlineWidth, ex.fOutlineColor, ex.fOutlineStyle,
+                            ex.fOutlineOffset);
 }
 
+void TPageEditor_DrawItemFocusMark(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* rect)
+{
+    TPageEditor* e = editor;
+    if (!(cookie->fInline.fTextDecor & (TOVA_STYLE_TEXTDECOR_FOCUSED | TOVA_STYLE_TEXTDECOR_MARKED))) return;
+    if (TRect_IsEmpty(rect) || (e->fEditorFlag & TOVA_EDITOR_POINTERFOCUS)) return;
+    const TPageDepotClass* klass = e->fPageDepot ? e->fPageDepot->fClass : nullptr;
+    // The mark widths in the depot class's order: images, embedded objects,
+    // form controls, inline frames.
+    int32_t index = -1;
+    switch (TPageEditor_DrawTypeOf(e, cookie->fLineItemPix)) {
+    case TOVA_EDITOR_TYPEID_IMAGE: index = 0; break;
+    case TOVA_EDITOR_TYPEID_EMBED: index = 1; break;
+    case TOVA_EDITOR_TYPEID_INPUT: index = 2; break;
+    case TOVA_EDITOR_TYPEID_IFRAME: index = 3; break;
+    default: break;
+    }
+    const int32_t width = klass && index >= 0 ? klass->fFocusRingWidths[index] : 0;
+    if (width <= 0) return;
+    TRect mark = *rect;
+    if (index == 0) {
+        // An image's mark lies inside it: within its borders, inset by the
+        // width, but never by more than half its size.
+        const TEditorInlineStyle is =
+            TPageEditor_DrawStyleOf(e, cookie->fInlinePix, TPageEditor_LocateInlineStyle, TPageEditor_UnlocateInlineStyle);
+        mark = Inset(mark, is.fBorderWidth);
+        const int32_t dx = width < mark.fWidth / 2 ? width : mark.fWidth / 2;
+        const int32_t dy = width < mark.fHeight / 2 ? width : mark.fHeight / 2;
+        TRect_InsetEdges(&mark, dy, dx, dy, dx);
+    }
+    TBrowserPane_DrawOutline(e->fPane, cookie->fDrawHandle, &mark, width);
+}
 
 void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* rect)
 {
-    (void)rect;
     TPageEditor* e = editor;
+    const TEditorInlineStyle is =
+        TPageEditor_DrawStyleOf(e, cookie->fInlinePix, TPageEditor_LocateInlineStyle, TPageEditor_UnlocateInlineStyle);
+    const TEditorInlineBoxStyle ib = TPageEditor_DrawStyleOf(e, cookie->fInlinePix, TPageEditor_LocateInlineBoxStyle,
+                                                             TPageEditor_UnlocateInlineBoxStyle);
+    // The border box within the item's margins, the padding box within its
+    // borders and the image's own place within its paddings.
+    const TRect box = Inset(cookie->fItemRect, is.fMargin);
+    const TRect padding = Inset(box, is.fBorderWidth);
+    const TRect content = Inset(padding, is.fPadding);
+    if (cookie->fDrawFlag & TOVA_EDITORDRAW_FLAG_DRAW_OUTLINE) {
+        TPageEditor_DrawOutline(e, cookie, &box, ib.fOutlineWidth, ib.fOutlineColor, ib.fOutlineStyle, ib.fOutlineOffset);
+        TPageEditor_DrawItemFocusMark(e, cookie, &box);
+        return;
+    }
+    if (ib.fBack.fColor != TOVA_STYLE_COLOR_TRANSPARENT)
+        TBrowserPane_FillRect(e->fPane, cookie->fDrawHandle, &box, ib.fBack.fColor);
+    TPageEditor_DrawBackgroundImage(e, cookie->fDrawHandle, &box, &content, &ib.fBack);
     TPageDepot* depot = e->fPageDepot;
-    if (depot == nullptr) return;
     const TEditorImage image = TPageEditor_CopyOf<TEditorImage>(e, cookie->fLineItemPix);
-    if (image.fPageImage == tova_pix_nil) return;
-    void* font = e->fTextSource && e->fTextSource->fFont
-                     ? e->fTextSource->fFont(e->fTextSource->fUser, cookie->fInlinePix)
-                     : nullptr;
-    PaneDraw draw{e->fPane, cookie->fDrawHandle, font};
-    TPageDrawContext context = DepotContext(e, &draw);
-    (void)TPageDepot_DrawInlineImage(depot, &context, image.fPageImage, &cookie->fItemRect, 0,
-                                     cookie->fInline.fTextColor);
-    TPageDepot_MarkImageDisplayed(depot, image.fPageImage);
+    if (depot && image.fPageImage) {
+        void* font = e->fTextSource && e->fTextSource->fFont
+                         ? e->fTextSource->fFont(e->fTextSource->fUser, cookie->fInlinePix)
+                         : nullptr;
+        PaneDraw draw{e->fPane, cookie->fDrawHandle, font};
+        TPageDrawContext context = DepotContext(e, &draw);
+        TRect meet;
+        if (TRect_IntersectRect(&content, rect, &meet)) TPageDepot_MarkImageDisplayed(depot, image.fPageImage);
+        (void)TPageDepot_DrawInlineImage(depot, &context, image.fPageImage, &content, 0, cookie->fInline.fTextColor);
+    }
+    if (!TRect_IsEqual(&box, &padding))
+        TBrowserPane_DrawBorder(e->fPane, cookie->fDrawHandle, &box, &padding, ib.fBack.fBorderColor,
+                                ib.fBack.fBorderStyle);
+    if (ib.fOutlineWidth > 0) cookie->fHasOutline = tova_true;
+    TPageEditor_DrawItemFocusMark(e, cookie, &box);
 }
 
 void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie) { (void)editor, (void)cookie; }

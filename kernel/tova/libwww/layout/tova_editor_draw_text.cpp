@@ -594,7 +594,6 @@ void TPageEditor_DrawInlinePiece(TPageEditor* editor, TEditorDrawCookie* cookie,
 {
     TPageEditor* e = editor;
     TEditorDrawCookie* c = cookie;
-    (void)first_piece;
     const TEditorInlineBoxStyle box = InlineBox(e, c->fInlinePix);
     if (InOutlinePass(c)) {
         Report(box.fOutlineWidth > 0, "disp_style_ex->fOutlineWidth > 0", __LINE__);
@@ -603,6 +602,9 @@ void TPageEditor_DrawInlinePiece(TPageEditor* editor, TEditorDrawCookie* cookie,
         return;
     }
     Fill(e, c, *outer, box.fBack.fColor);
+    // Later pieces go on with the image only where it repeats across.
+    if (first_piece || box.fBack.fRepeat == TOVA_STYLE_ENUM_REPEAT || box.fBack.fRepeat == TOVA_STYLE_ENUM_REPEAT_X)
+        TPageEditor_DrawBackgroundImage(e, c->fDrawHandle, outer, inner, &box.fBack);
     if (!TRect_IsEqual(outer, inner))
         TBrowserPane_DrawBorder(e->fPane, c->fDrawHandle, outer, inner, box.fBack.fBorderColor, box.fBack.fBorderStyle);
     if (box.fOutlineWidth > 0) c->fHasOutline = tova_true;

@@ -323,3 +323,97 @@ TEST_F(DrawOrderTest, OutOfMemoryLeavesOutWhatNeedsItAndKeepsNothing)
 }
 
 }  // namespace
+
+// ---- Box painting -------------------------------------------------------------------------------
+
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_table.h"
+
+namespace {
+
+// An outline lies outside its rectangle, the offset away; an inner side
+// that collapses stands at its middle.
+TEST_F(EditorDrawTest, AnOutlineIsARingOutsideItsRectangle)
+{
+    struct Row {
+        TRect fRect;
+        int32_t fWidth, fOffset;
+        bool fDrawn;
+        TRect fOuter, fInner;
+    } rows[] = {
+        {{5, 5, 10, 10}, 2, 1, true, {2, 2, 16, 16}, {4, 4, 12, 12}},
+        {{10, 10, -4, 6}, 3, 0, true, {7, 7, 2, 12}, {8, 10, 0, 6}},
+        {{5, 5, 10, 10}, 0, 1, false, {}, {}},
+        {{10, 10, -8, 6}, 3, 0, false, {}, {}},  // nothing left outside
+    };
+    for (const Row& row : rows) {
+        fDisplay.fCalls.clear();
+        TEditorDrawCookie cookie{};
+        cookie.fDrawHandle = TBrowserPane_BeginDraw(&fPane, &fPane.fViewRect);
+        TPageEditor_DrawOutline(&fEditor, &cookie, &row.fRect, row.fWidth, 0x112233, TOVA_STYLE_ENUM_SOLID, row.fOffset);
+        (void)TBrowserPane_EndDraw(&fPane, cookie.fDrawHandle);
+        const std::vector<DrawCall> borders = fDisplay.Of("border");
+        ASSERT_EQ(borders.size(), row.fDrawn ? 1u : 0u);
+        if (!row.fDrawn) continue;
+        EXPECT_TRUE(TRect_IsEqual(&borders[0].fRect, &row.fOuter));
+        EXPECT_TRUE(TRect_IsEqual(&borders[0].fInner, &row.fInner));
+        EXPECT_EQ(borders[0].fColor, 0x112233u);
+    }
+}
+
+// A table paints every background (its own, then its cells') before any
+// border, so that no cell covers a border; an empty cell that hides its
+// borders draws none.
+TEST_F(EditorDrawTest, ATablePaintsAllItsBackgroundsBeforeAnyBorder)
+{
+    const tova_pix wrapper = Block(fRoot, {0, 0, 200, 100}, TOVA_EDITOR_BOX_DISPLAY_BLOCK);
+    const tova_pix table = TPageEditor_NewTable(&fEditor, wrapper, tova_pix_nil, 0);
+    ASSERT_NE(table, tova_pix_nil);
+    const int32_t words[][2] = {{TOVA_EDITOR_TABLE_X, 10}, {TOVA_EDITOR_TABLE_Y, 5}, {TOVA_EDITOR_TABLE_WIDTH, 100},
+                                {TOVA_EDITOR_TABLE_HEIGHT, 40}, {TOVA_EDITOR_TABLE_BGCOLOR, 0x00FF00},
+                                {TOVA_EDITOR_TABLE_VISIBILITY, TOVA_STYLE_ENUM_VISIBLE}};
+    for (const auto& w : words) TPageEditor_SetTableWord(&fEditor, table, w[0], w[1]);
+    for (int32_t side = 0; side < 4; ++side) {
+        TPageEditor_SetTableWord(&fEditor, table, TOVA_EDITOR_TABLE_BORDER + side, 2);
+        TPageEditor_SetTableWord(&fEditor, table, TOVA_EDITOR_TABLE_BORDERSTYLE + side, TOVA_STYLE_ENUM_SOLID);
+    }
+    const tova_pix row = TPageEditor_NewTableRow(&fEditor, TPageEditor_NewTableBody(&fEditor, table, tova_pix_nil, 0),
+                                                 tova_pix_nil, 0);
+    auto cell = [&](int32_t x, uint32_t flags) {
+        const tova_pix c = TPageEditor_NewTableCell(&fEditor, row, tova_pix_nil, 0);
+        const int32_t cw[][2] = {{TOVA_EDITOR_TCELL_X, x}, {TOVA_EDITOR_TCELL_Y, 2}, {TOVA_EDITOR_TCELL_WIDTH, 40},
+                                 {TOVA_EDITOR_TCELL_HEIGHT, 30}, {TOVA_EDITOR_TCELL_FLAGWORD, int32_t(flags)}};
+        for (const auto& w : cw) TPageEditor_SetCellWord(&fEditor, c, w[0], w[1]);
+        TEditorCellBoxStyle box;
+        TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &box, TOVA_EDITOR_STYLEEX_CELLBOX);
+        TEditorCellExStyle ex;
+        TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &ex, TOVA_EDITOR_STYLEEX_CELLEX);
+        for (int32_t side = 0; side < 4; ++side) {
+            box.fBorderWidth[side] = 1;
+            ex.fBack.fBorderStyle[side] = TOVA_STYLE_ENUM_INSET;
+        }
+        ex.fBack.fColor = 0xFF0000;
+        tova_pix box_field = tova_pix_nil, ex_field = tova_pix_nil;
+        EXPECT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &box_field, &box));
+        EXPECT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &ex_field, &ex));
+        TPageEditor_SetCellWord(&fEditor, c, TOVA_EDITOR_TCELL_BOXSTYLE, int32_t(uint32_t(box_field)));
+        TPageEditor_SetCellWord(&fEditor, c, TOVA_EDITOR_TCELL_EXSTYLE, int32_t(uint32_t(ex_field)));
+    };
+    cell(4, 0);
+    cell(50, 0x20 | 0x80);
+    Draw();
+
+    std::vector<std::string> order;
+    std::vector<TRect> rects;
+    for (const DrawCall& c : fDisplay.fCalls)
+        if (c.fWhat == "fill" || c.fWhat == "border") order.push_back(c.fWhat), rects.push_back(c.fRect);
+    const std::vector<std::string> expected{"fill", "fill", "fill", "border", "border"};
+    ASSERT_EQ(order, expected);
+    const TRect want[] = {{10, 5, 100, 40}, {14, 7, 40, 30}, {60, 7, 40, 30}, {10, 5, 100, 40}, {14, 7, 40, 30}};
+    for (size_t i = 0; i < rects.size(); ++i) EXPECT_TRUE(TRect_IsEqual(&rects[i], &want[i])) << i;
+    EXPECT_EQ(fDisplay.Of("fill")[1].fColor, 0xFF0000u);
+    const TRect table_inner{12, 7, 96, 36};
+    EXPECT_TRUE(TRect_IsEqual(&fDisplay.Of("border")[0].fInner, &table_inner));
+}
+
+}  // namespace
