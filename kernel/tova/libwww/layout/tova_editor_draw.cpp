@@ -373,9 +373,12 @@ void TPageEditor_DrawRect(TPageEditor* editor, void* handle, const TRect* rect)
     Report(!drawing, "!(self->fEditorFlag & TOVA_EDITOR_DRAWING)", __LINE__);
     if (drawing) return;
     editor->fEditorFlag |= TOVA_EDITOR_DRAWING;
+    TPageLayout* layout = editor->fPageLayout;
+    if (layout) layout->fCurrentDraw[0] = layout->fCurrentDraw[1] = *rect;
     TPageEditor_DrawCanvas(editor, handle, rect);
     TPageEditor_DrawContext(editor, editor->fContextRoot, handle, rect);
     TPageEditor_DrawAfterHook(editor, handle, rect);
+    if (layout) layout->fCurrentDraw[0] = layout->fCurrentDraw[1] = TRect{0, 0, layout->fViewWidth, layout->fViewHeight};
     editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAWING);
 }
 

@@ -54,6 +54,8 @@ struct TPageLayout {
     const TPageLayoutDisplay* fDisplay;
     // A frame's own body margins; -1 takes the browser's canvas margins.
     int32_t fBodyMarginWidth, fBodyMarginHeight;
+    // The rectangle a drawing pass paints while it runs, else the view.
+    TRect fCurrentDraw[2];
 };
 
 // The positioning step after formatting (pending position, fragment,

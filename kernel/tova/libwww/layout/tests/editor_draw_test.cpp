@@ -417,3 +417,19 @@ TEST_F(EditorDrawTest, ATablePaintsAllItsBackgroundsBeforeAnyBorder)
 }
 
 }  // namespace
+
+namespace {
+
+// The layout's current-draw rectangles name what a pass paints only while
+// it runs; afterwards they are the view again.
+TEST_F(EditorDrawTest, TheCurrentDrawRectanglesAreTheViewOutsideAPass)
+{
+    const TRect part{5, 6, 70, 80};
+    fLayout.fCurrentDraw[0] = fLayout.fCurrentDraw[1] = part;
+    Draw(&part);
+    const TRect view{0, 0, fLayout.fViewWidth, fLayout.fViewHeight};
+    EXPECT_TRUE(TRect_IsEqual(&fLayout.fCurrentDraw[0], &view));
+    EXPECT_TRUE(TRect_IsEqual(&fLayout.fCurrentDraw[1], &view));
+}
+
+}  // namespace
