@@ -631,5 +631,12 @@ tova_pix TPageDepot_AddListStyleImage(TPageDepot* depot, TURLString url)
     image.fSize[0] = image.fSize[1] = -1;
     TTree_WriteItem(&depot->fTree, p, image);
     TTree_ChainChildAfter(&depot->fTree, inclusion, TTree_LastChild(&depot->fTree, inclusion), p);
+    // Its marker is laid out: the frames are shown as they come.
+    ChangeInclusionFlags(depot, inclusion, TOVA_IMAGEINC_LAIDOUT, 0);
     return p;
+}
+
+int32_t TPageDepot_DrawMarkerImage(TPageDepot* depot, TPageDrawContext* context, tova_pix page_image, const TRect* rect)
+{
+    return TPageDepot_DrawPageImage(depot, context, page_image, rect);
 }

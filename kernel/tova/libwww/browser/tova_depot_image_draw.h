@@ -119,3 +119,6 @@ int32_t TPageDepot_AddBackgroundImage(TPageDepot* depot, TURLString url, uintptr
 void TPageDepot_RemoveBackgroundImage(TPageDepot* depot, tova_pix page_image);
 // The list-marker page image of the URL (one per inclusion); nil on failure.
 tova_pix TPageDepot_AddListStyleImage(TPageDepot* depot, TURLString url);
+// Draws the list-marker page image into the marker's rectangle: 0, -2 while
+// it has no frame to show, -5 (no data or failed) or -6.
+int32_t TPageDepot_DrawMarkerImage(TPageDepot* depot, TPageDrawContext* context, tova_pix page_image, const TRect* rect);

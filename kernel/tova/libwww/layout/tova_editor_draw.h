@@ -186,6 +186,10 @@ void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const
 // The focus mark around the current replaced item when its inline is the
 // focused (or marked) one, in the depot class's width for its kind.
 void TPageEditor_DrawItemFocusMark(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* rect);
+// A list marker's image into the marker's rectangle, through the depot: 0
+// drawn, -2 still loading, TOVA_E_NOTFOUND when it has nothing to show.
+int32_t TPageEditor_DrawMarkerImage(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix page_image,
+                                    const TRect* rect);
 void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie);
 void TPageEditor_DrawInlineFrame(TPageEditor* editor, TEditorDrawCookie* cookie);
 void TPageEditor_DrawEmbed(TPageEditor* editor, TEditorDrawCookie* cookie);

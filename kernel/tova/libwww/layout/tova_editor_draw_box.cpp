@@ -350,6 +350,18 @@ void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const
     TPageEditor_DrawItemFocusMark(e, cookie, &box);
 }
 
+int32_t TPageEditor_DrawMarkerImage(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix page_image,
+                                    const TRect* rect)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    if (!depot) return TOVA_E_NOTFOUND;
+    PaneDraw draw{editor->fPane, cookie->fDrawHandle, nullptr};
+    TPageDrawContext context = DepotContext(editor, &draw);
+    TPageDepot_MarkImageDisplayed(depot, page_image);
+    const int32_t drawn = TPageDepot_DrawMarkerImage(depot, &context, page_image, rect);
+    return drawn == TOVA_E_NOMEM ? TOVA_E_NOTFOUND : drawn;
+}
+
 void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie) { (void)editor, (void)cookie; }
 
 void TPageEditor_DrawInlineFrame(TPageEditor* editor, TEditorDrawCookie* cookie) { (void)editor, (void)cookie; }

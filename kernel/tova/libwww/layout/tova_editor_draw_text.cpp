@@ -640,7 +640,10 @@ void TPageEditor_DrawMarker(TPageEditor* editor, TEditorDrawCookie* cookie, cons
     const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(editor, cookie->fLineItemPix);
     const TRect r{cookie->fItemRect.fX, cookie->fItemRect.fY, m.fRect.fWidth, m.fRect.fHeight};
     if (!Meets(r, rect)) return;
-    TPageEditor_DrawMarkerGlyph(editor, cookie);
+    // The glyph stands in for an image that cannot be shown; while the image
+    // loads nothing is drawn.
+    const int32_t drawn = m.fPageImage ? TPageEditor_DrawMarkerImage(editor, cookie, m.fPageImage, &r) : TOVA_E_NOTFOUND;
+    if (drawn == TOVA_E_NOTFOUND) TPageEditor_DrawMarkerGlyph(editor, cookie);
 }
 
 void TPageEditor_DrawMarkerGlyph(TPageEditor* editor, TEditorDrawCookie* cookie)

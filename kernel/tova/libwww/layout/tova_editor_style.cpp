@@ -6,6 +6,7 @@
 
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_depot_image_draw.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
@@ -272,11 +273,17 @@ tova_bool TPageEditor_ApplyBoxStyle(TPageEditor* editor, tova_pix element, int32
     TStyleReader_Open(&reader, &computed, store);
     const int32_t value = kind == TOVA_EDITOR_APPLY_MARKER ? TStyleReader_ListStyleType(&reader) : TStyleReader_Clear(&reader);
     const int32_t position = TStyleReader_ListStylePosition(&reader);
+    const tova_handle image_url = kind == TOVA_EDITOR_APPLY_MARKER ? TStyleReader_ListStyleImage(&reader) : tova_handle_nil;
     TStyleReader_Close(&reader);
     if (!box) box = TPageEditor_Read(editor, element, &TEditorElement::fBox);
     if (!box) return tova_true;
     if (kind == TOVA_EDITOR_APPLY_MARKER) {
+        // One list-marker page image a URL, shared by every marker that names it.
+        const tova_pix image = image_url.fId && editor->fPageDepot
+                                   ? TPageDepot_AddListStyleImage(editor->fPageDepot, TURLString{image_url.fId})
+                                   : tova_pix_nil;
         TPageEditor_EditAs<TEditorMarker>(editor, box, [&](TEditorMarker* m) {
+            m->fPageImage = image;
             m->fListStyleType = uint16_t(value);
             // Bit 0 of the position word: the marker stands inside the content.
             m->fWord = uint16_t((m->fWord & ~1u) | (position == TOVA_STYLE_ENUM_INSIDE ? 1u : 0u));
