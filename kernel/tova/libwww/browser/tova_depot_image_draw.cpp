@@ -560,6 +560,11 @@ void TPageDepot_SetImageAltText(TPageDepot* depot, tova_pix page_image, const ch
     TTree_WriteItem(&depot->fTree, page_image, image);
 }
 
+TFixedString TPageDepot_PageImageAltText(TPageDepot* depot, tova_pix page_image)
+{
+    return TPageDepot_ReadPageImage(depot, page_image).fAltText;
+}
+
 // ---- Backgrounds and list markers -------------------------------------------------------------
 
 namespace {

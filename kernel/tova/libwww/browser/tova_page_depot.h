@@ -340,3 +340,6 @@ void TPageDepot_ExtensionReset(TPageDepot* depot);
 
 // Tick differences are signed 32-bit: the tick may wrap.
 inline int32_t TPageDepot_TickDiff(uint32_t later, uint32_t earlier) { return int32_t(later - earlier); }
+
+// The alternative text a page image keeps (nil without one).
+TFixedString TPageDepot_PageImageAltText(TPageDepot* depot, tova_pix page_image);

@@ -731,7 +731,19 @@ bool AppendImage(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
         return true;
     const AttrText alt(self, element, "alt");
     if (alt.fFound) {
-        TPageDepot_SetImageAltText(depot, use, alt.fText, alt.fLength);
+        // The text is kept with its character references decoded; one that
+        // does not decode is kept as it stands.
+        const int32_t charset = TPageDepot_DocumentCharset(depot, 1);
+        const TString decoded =
+            alt.fLength > 0 ? WWWUtil_DecodeToString(alt.fText, alt.fLength, nullptr, charset, charset, 5) : TString{};
+        if (decoded) {
+            const char* text = static_cast<const char*>(tova_std_vhandle_lock(decoded));
+            TPageDepot_SetImageAltText(depot, use, text, TString_Length(decoded));
+            tova_std_vhandle_unlock(decoded);
+            tova_std_vhandle_free(decoded);
+        } else {
+            TPageDepot_SetImageAltText(depot, use, alt.fText, alt.fLength);
+        }
         if (alt.fLength > 0 && !TPageDepot_ReadPageImage(depot, use).fAltText)
             return false;
     }

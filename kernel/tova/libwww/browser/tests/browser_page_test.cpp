@@ -428,7 +428,7 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     const std::string path = dir + "road_images.html";
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    std::fputs("<html><body><p>a<img src=road_image.gif alt=pic>b<img alt=none></p></body></html>", file);
+    std::fputs("<html><body><p>a<img src=road_image.gif alt=\"pic &amp; &#65;\">b<img alt=none></p></body></html>", file);
     std::fclose(file);
     const std::string url = "file://" + path;
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
@@ -451,6 +451,8 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     EXPECT_EQ(images[0].fItem.fRect.fWidth, 8);
     EXPECT_EQ(images[0].fItem.fRect.fHeight, 4);
     EXPECT_NE(images[0].fPageImage, images[1].fPageImage);
+    // The alternative text is kept with its character references decoded.
+    EXPECT_TRUE(TFixedString_IsEqualSS(TPageDepot_PageImageAltText(depot, images[0].fPageImage), "pic & A", 7));
     EXPECT_TRUE(depot->fFlag & TOVA_DEPOT_HAS_IMAGES);
 
     // Painted, the decoded frame is blitted whole into the item's place.
