@@ -433,3 +433,46 @@ TEST_F(EditorDrawTest, TheCurrentDrawRectanglesAreTheViewOutsideAPass)
 }
 
 }  // namespace
+
+namespace {
+
+// What a block box paints by its record: a block with a record of its own
+// paints its colour and its border; the block whose background is the
+// canvas's (0x800) paints only its border; one without a record paints nothing.
+TEST_F(EditorDrawTest, ABlockPaintsItsOwnBackgroundUnlessTheCanvasHasIt)
+{
+    struct Row {
+        const char* fName;
+        bool fRecord;
+        uint32_t fFlags;
+        std::vector<std::string> fCalls;
+    } rows[] = {
+        {"own record", true, 0, {"fill", "border"}},
+        {"the canvas's background", true, 0x800, {"border"}},
+        {"no record", false, 0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Rebuild();
+        const tova_pix block = Block(fRoot, {10, 10, 50, 30}, TOVA_EDITOR_BOX_DISPLAY_BLOCK, row.fFlags);
+        if (row.fRecord) {
+            StyleBlock(block, [](TEditorBlockExStyle* ex) {
+                ex->fBack.fColor = 0x224466;
+                for (int32_t side = 0; side < 4; ++side) ex->fBack.fBorderStyle[side] = TOVA_STYLE_ENUM_SOLID;
+            });
+            TEditorBlockBoxStyle box;
+            TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+            for (int32_t side = 0; side < 4; ++side) box.fBorderWidth[side] = 2;
+            tova_pix field = tova_pix_nil;
+            ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
+            Change<TEditorBlock>(block, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        }
+        Draw();
+        std::vector<std::string> calls;
+        for (const DrawCall& c : fDisplay.fCalls)
+            if ((c.fWhat == "fill" || c.fWhat == "border") && c.fRect.fX == 10 && c.fRect.fY == 10) calls.push_back(c.fWhat);
+        EXPECT_EQ(calls, row.fCalls);
+    }
+}
+
+}  // namespace
