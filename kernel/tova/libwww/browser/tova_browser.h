@@ -432,6 +432,7 @@ enum : int32_t {
     kBrowserPref_WindowFlagOption = 139,
     kBrowserPref_SSLFlags = 147,
     kBrowserPref_ImageMag = 159,
+    kBrowserPref_UserAgent = 125,
 };
 enum class TBrowserPrefKind : int32_t { kInteger, kString, kFixedString };
 // The kind of the value at an index (integers outside 0 to 175 as well).
@@ -464,6 +465,8 @@ void TBrowser_ReleasePrefValues(TBrowser* browser);
 // (copied, cut to fit and ended in `buffer` when given) or -1 for none.
 int32_t TBrowser_PrefInteger(const TBrowser* browser, int32_t index);
 int32_t TBrowser_PrefText(const TBrowser* browser, int32_t index, char* buffer, int32_t size);
+// The user agent the HTTP side sends from now on; false without memory or HTTP side.
+tova_bool TBrowser_SetUserAgent(TBrowser* browser, const char* agent);
 
 // What the preferences push into the network side that has no record of its
 // own here yet: the HTTP channel's words and the content module's switches.

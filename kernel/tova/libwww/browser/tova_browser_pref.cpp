@@ -4,6 +4,8 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libwww/browser/tova_browser.h"
 
 namespace {
@@ -75,11 +77,90 @@ bool Accepted(int32_t index, int32_t value)
 
 void SetBit(uint32_t* word, uint32_t bit, bool on) { *word = on ? (*word | bit) : (*word & ~bit); }
 
+// The text of a string preference the browser holds (none: nil), locked
+// while the scope lasts.
+class PrefString {
+public:
+    PrefString(const TBrowser* browser, int32_t index)
+        : fString{browser->fPrefSet[index] ? static_cast<uint32_t>(browser->fPrefs[index]) : 0u}
+    {
+        if (fString.fId)
+            fText = static_cast<const char*>(tova_std_vhandle_lock(fString));
+    }
+    ~PrefString()
+    {
+        if (fText)
+            tova_std_vhandle_unlock(fString);
+    }
+    PrefString(const PrefString&) = delete;
+    PrefString& operator=(const PrefString&) = delete;
+    const char* Text() const { return fText; }
+
+private:
+    tova_vhandle fString;
+    const char* fText = nullptr;
+};
+
+// A DNS server's address text; false when there is none or it does not parse.
+bool ParseServer(const TBrowser* browser, int32_t index, TInetAddress* out)
+{
+    const PrefString text(browser, index);
+    const char* address = text.Text();
+    return address && *address &&
+           tova_inet_parse_address(address, static_cast<int32_t>(std::strlen(address)), out);
+}
+
+// Hands both DNS servers over together; one that is missing or does not parse goes as none.
+void ApplyDNSServers(TBrowser* browser, HTTPStreamClass* streams)
+{
+    TInetAddress primary{}, secondary{};
+    const bool hasPrimary = ParseServer(browser, 26, &primary);
+    const bool hasSecondary = ParseServer(browser, 28, &secondary);
+    HTTPStream_SetDNSServer(streams, hasPrimary ? &primary : nullptr, hasSecondary ? &secondary : nullptr);
+}
+
+// Pushes a value into the HTTP channel and its stream class; false for the
+// values that go elsewhere.
+bool ApplyToHTTP(TBrowser* browser, int32_t index, int32_t value)
+{
+    THTTPChannelClass* http = browser->fHTTPChannel;
+    if (!http)
+        return false;
+    HTTPStreamClass* streams = &http->fStreamClass;
+    switch (index) {
+    case 25: (void)TDNS_SetDNSPort(streams, value); return true;
+    case 24: (void)TDNS_SetMaxRetry(streams, value); return true;
+    case 27: (void)TDNS_SetRetryInterval(streams, value); return true;
+    case 26:
+    case 28: ApplyDNSServers(browser, streams); return true;
+    case 62:
+        streams->fHTTPPort = value;
+        browser->fURLSchemeInfo.fHTTPPort = value;
+        return true;
+    case 65:
+        streams->fHTTPSPort = value;
+        browser->fURLSchemeInfo.fHTTPSPort = value;
+        return true;
+    case 61: http->fStreamLimit = value; return true;
+    case 106: HTTPStream_SetMaxTotalCookiesLen(streams, value); return true;
+    case kBrowserPref_UserAgent: {
+        // None keeps the agent in force.
+        const PrefString text(browser, index);
+        if (text.Text())
+            (void)TBrowser_SetUserAgent(browser, text.Text());
+        return true;
+    }
+    default: return false;
+    }
+}
+
 // Pushes a merged value into the part that uses it. Values that only new
 // windows read stay in the browser's array.
 void Apply(TBrowser* browser, int32_t index)
 {
     const int32_t value = browser->fPrefs[index];
+    if (ApplyToHTTP(browser, index, value))
+        return;
     TBrowserNetWords& net = browser->fNet;
     switch (index) {
     case 166: SetBit(&net.fChannelFlags, 0x1, value != 0); break;
@@ -106,6 +187,8 @@ void Apply(TBrowser* browser, int32_t index)
         break;
     case kBrowserPref_SSLFlags:
         net.fSSLFlags = (net.fSSLFlags & ~0x7) | value;
+        if (browser->fHTTPChannel)
+            browser->fHTTPChannel->fSSLFlags = uint32_t(value);
         break;
     case kBrowserPref_Langset: browser->fLanguageSet = value; break;
     default: break;
@@ -235,6 +318,9 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
         browser->fPrefSet[i] = 1;
         marked[i] = true;
     }
+    // Both DNS servers go together, once.
+    if (marked[26] && marked[28])
+        marked[28] = false;
     for (const int16_t index : kApplyOrder) {
         if (marked[index])
             Apply(browser, index);
@@ -303,4 +389,17 @@ int32_t TBrowser_PrefText(const TBrowser* browser, int32_t index, char* buffer, 
         tova_std_handle_unlock(fixed);
     }
     return length;
+}
+
+tova_bool TBrowser_SetUserAgent(TBrowser* browser, const char* agent)
+{
+    if (!browser || !browser->fHTTPChannel || !agent)
+        return tova_false;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    TFixedString fixed = FixedString_NewCS(agent);
+    if (!fixed)
+        return tova_false;
+    const tova_bool done = HTTPStream_SetUserAgent(&browser->fHTTPChannel->fStreamClass, fixed);
+    (void)TFixedString_Delete(fixed);
+    return done;
 }

@@ -1,6 +1,7 @@
 // Browser windows: document-progress counts, progress figures and their percentage.
 #include "tova/libwww/browser/tova_browser_progress.h"
 
+#include <climits>
 #include <cstring>
 
 #include "tova/libinet/content/tova_content.h"
@@ -33,6 +34,13 @@ void CountPaneContent(TBrowserProgress* progress, TBrowserPane* pane)
     TBrowserWindow_CountSpec(progress, content->fContentSpec);
 }
 
+// The figures are 32-bit words of the progress notice: sums of large pages stop at the largest.
+void AddSaturated(int32_t* sum, int32_t value)
+{
+    const int64_t total = int64_t(*sum) + value;
+    *sum = total > INT32_MAX ? INT32_MAX : total < INT32_MIN ? INT32_MIN : int32_t(total);
+}
+
 }  // namespace
 
 void TBrowserWindow_ResetProgress(TBrowserProgress* progress)
@@ -47,18 +55,18 @@ void TBrowserWindow_CountSpec(TBrowserProgress* progress, TContentSpec* spec)
     if (!spec || (spec->fAttrFlag & TOVA_CONTENTSPEC_ATTR_COUNTED))
         return;
     spec->fAttrFlag |= TOVA_CONTENTSPEC_ATTR_COUNTED;
-    progress->fSendTotal += spec->fSendTotal;
-    progress->fSentBytes += spec->fSentBytes;
+    AddSaturated(&progress->fSendTotal, spec->fSendTotal);
+    AddSaturated(&progress->fSentBytes, spec->fSentBytes);
     const int32_t current = spec->fCoreSpec ? spec->fCoreSpec->fCurrentLength : 0;
     const int32_t announced = spec->fCoreSpec ? spec->fCoreSpec->fEntityLength : -1;
     Assert(current >= 0, "current_length >= 0", __LINE__);
     if (announced >= 0) {
         ++progress->fAnnouncedCount;
-        progress->fAnnouncedReceived += current;
-        progress->fAnnouncedLength += announced;
+        AddSaturated(&progress->fAnnouncedReceived, current);
+        AddSaturated(&progress->fAnnouncedLength, announced);
     } else {
         ++progress->fUnannouncedCount;
-        progress->fUnannouncedReceived += current;
+        AddSaturated(&progress->fUnannouncedReceived, current);
     }
 }
 

@@ -19,7 +19,18 @@ struct State {
     std::vector<std::string> fAsked;
     std::map<int32_t, std::string> fTickets;
     int32_t fNext = 0;
+    FakeDNS::Settings fTold;
 };
+
+std::string Dotted(const TTCPPeerAddress* address)
+{
+    if (!address)
+        return std::string();
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+        text += (i ? "." : "") + std::to_string(address->fAddress[i]);
+    return text;
+}
 
 State& The()
 {
@@ -43,7 +54,9 @@ void Reset()
     The().fScript.clear();
     The().fAsked.clear();
     The().fTickets.clear();
+    The().fTold = Settings{};
 }
+const Settings& Told() { return The().fTold; }
 const std::vector<std::string>& Asked() { return The().fAsked; }
 int Held() { return int(The().fTickets.size()); }
 }  // namespace FakeDNS
@@ -56,14 +69,29 @@ int32_t tovaDNSInitializePeer(TDNSPeerNotifyProc, void*, TDNSPeerService** out)
     return 0;
 }
 void tovaDNSFinalizePeer(TDNSPeerService*) {}
-TDNSPeerService* tovaDNSSetServerPeer(TDNSPeerService* service, const TTCPPeerAddress*, const TTCPPeerAddress*)
+TDNSPeerService* tovaDNSSetServerPeer(TDNSPeerService* service, const TTCPPeerAddress* primary,
+                                      const TTCPPeerAddress* secondary)
 {
+    The().fTold.fPrimary = Dotted(primary);
+    The().fTold.fSecondary = Dotted(secondary);
     return service;
 }
 int32_t tovaDNSSetModePeer(TDNSPeerService*, int32_t) { return 0; }
-int32_t tovaDNSSetDNSPortPeer(TDNSPeerService*, int32_t) { return 0; }
-int32_t tovaDNSSetMaxRetryPeer(TDNSPeerService*, int32_t) { return 0; }
-int32_t tovaDNSSetRetryIntervalPeer(TDNSPeerService*, int32_t) { return 0; }
+int32_t tovaDNSSetDNSPortPeer(TDNSPeerService*, int32_t port)
+{
+    The().fTold.fPort = port;
+    return 0;
+}
+int32_t tovaDNSSetMaxRetryPeer(TDNSPeerService*, int32_t count)
+{
+    The().fTold.fMaxRetry = count;
+    return 0;
+}
+int32_t tovaDNSSetRetryIntervalPeer(TDNSPeerService*, int32_t milliseconds)
+{
+    The().fTold.fRetryInterval = milliseconds;
+    return 0;
+}
 int32_t tovaDNSRequestResolvePeer(TDNSPeerService*, const char* name, int32_t length)
 {
     State& s = The();

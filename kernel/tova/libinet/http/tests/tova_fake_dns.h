@@ -17,4 +17,14 @@ void Reset();
 const std::vector<std::string>& Asked();
 // Tickets still held.
 int Held();
+// What the service was last told: the servers (empty when none was given),
+// the port, the retry count and the retry interval (-1 before any).
+struct Settings {
+    std::string fPrimary;
+    std::string fSecondary;
+    int32_t fPort = -1;
+    int32_t fMaxRetry = -1;
+    int32_t fRetryInterval = -1;
+};
+const Settings& Told();
 }  // namespace FakeDNS

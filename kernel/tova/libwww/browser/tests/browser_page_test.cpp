@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libtova/testing/tova_test_tcp.h"
@@ -342,6 +344,59 @@ TEST_F(BrowserPageTest, AMarkupContentIsParsedMadeAndLaidOut)
     EXPECT_NE(tree.find("TEXT"), std::string::npos) << tree;
     // The text was measured in the page's font.
     EXPECT_GT(gMeasuredBytes, 0);
+}
+
+TEST_F(BrowserPageTest, TheDocumentAnswersForItsElementsTextsAndIds)
+{
+    auto take = [](TString string) {
+        std::string text;
+        if (string) {
+            {
+                TovaLocked<const char, TString> locked(string);
+                text.assign(locked.get(), size_t(TString_Length(string)));
+            }
+            tova_std_vhandle_free(string);
+        }
+        return text;
+    };
+    TString none = tova_vhandle_nil;
+    EXPECT_EQ(TBrowserPane_GetElementById(fRoot, "p", 1, nullptr), tova_pix_nil) << "no document yet";
+    EXPECT_EQ(TBrowserPane_ElementText(fRoot, 1, &none), 0);
+    EXPECT_EQ(TBrowserPane_DocMode(fRoot), 2);
+
+    ASSERT_TRUE(Load("<html><body><div id=\"pp\"></div><p id=\"p\" title=\"a&amp;b\" hidden>Hello <b>big</b> world</p>"
+                     "</body></html>"));
+    RunWindow();
+    TString name = tova_vhandle_nil;
+    const tova_pix p = TBrowserPane_GetElementById(fRoot, "p", 1, &name);
+    ASSERT_NE(p, tova_pix_nil);
+    EXPECT_EQ(take(name), "p");
+    EXPECT_EQ(TBrowserPane_GetElementById(fRoot, "q", 1, nullptr), tova_pix_nil);
+
+    TString text = tova_vhandle_nil;
+    ASSERT_EQ(TBrowserPane_ElementText(fRoot, p, &text), 1);
+    EXPECT_EQ(take(text), "Hello big world");
+
+    struct Row {
+        const char* name;
+        int32_t answer;
+        bool hasString;
+        const char* value;
+    };
+    const Row rows[] = {
+        {"title", 1, true, "a&b"},
+        {"hidden", 1, false, ""},
+        {"lang", 0, false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TString value = tova_vhandle_nil;
+        EXPECT_EQ(TBrowserPane_ElementAttrValue(fRoot, p, row.name, int32_t(std::strlen(row.name)), -1, &value),
+                  row.answer);
+        EXPECT_EQ(value != tova_vhandle_nil, row.hasString);
+        EXPECT_EQ(take(value), row.value);
+    }
+    EXPECT_EQ(TBrowserPane_DocMode(fRoot), 1) << "no doctype: quirks";
 }
 
 TEST_F(BrowserPageTest, PagesMeasureWithTheFontsOfTheDisplayRecord)

@@ -2,6 +2,10 @@
 #include <cstring>
 #include <vector>
 
+#include "tova/libinet/http/tests/tova_fake_dns.h"
+#include "tova/libinet/content/tova_contentspec.h"
+#include "tova/libinet/content/tova_contentcorespec.h"
+#include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -52,6 +56,31 @@ TEST(BrowserProgressFigures, PercentageKeepsLargePagesInRange)
         progress.fUnannouncedReceived = row.unannouncedReceived;
         EXPECT_EQ(TBrowserWindow_ProgressPercentage(&progress), row.percentage);
     }
+}
+
+TEST(BrowserProgressFigures, SpecsAreCountedOnceAndLargeSumsStopAtTheLargest)
+{
+    TContentCoreSpec cores[3]{};
+    TContentSpec specs[3]{};
+    const int32_t announced[3] = {1500000000, 1500000000, -1};
+    for (int32_t i = 0; i < 3; ++i) {
+        cores[i].fEntityLength = announced[i];
+        cores[i].fCurrentLength = 1000000000;
+        specs[i].fCoreSpec = &cores[i];
+        specs[i].fSendTotal = 2000000000;
+    }
+    TBrowserProgress progress{};
+    for (TContentSpec& spec : specs)
+        TBrowserWindow_CountSpec(&progress, &spec);
+    TBrowserWindow_CountSpec(&progress, &specs[0]);
+    EXPECT_EQ(progress.fAnnouncedCount, 2) << "a counted spec is not counted again";
+    EXPECT_EQ(progress.fUnannouncedCount, 1);
+    EXPECT_EQ(progress.fAnnouncedLength, INT32_MAX);
+    EXPECT_EQ(progress.fAnnouncedReceived, 2000000000);
+    EXPECT_EQ(progress.fSendTotal, INT32_MAX);
+    const int32_t percentage = TBrowserWindow_ProgressPercentage(&progress);
+    EXPECT_GE(percentage, 0);
+    EXPECT_LE(percentage, 99);
 }
 
 TEST_F(BrowserWindowTest, LoadingStartsAndEndsWithDocumentAndProgressNotices)
@@ -137,6 +166,44 @@ TEST_F(BrowserWindowTest, OutOfRangeValuesAreIgnoredAndTheOthersPushedOn)
     EXPECT_EQ(TBrowser_PrefText(&fBrowser, 129, nullptr, 0), -1);
     TBrowserPrefSet_Finalize(&texts);
     TBrowserPrefSet_Finalize(&set);
+}
+
+TEST_F(BrowserWindowTest, NetworkValuesReachTheHTTPSide)
+{
+    HTTPStreamClass* streams = &fBrowser.fHTTPChannel->fStreamClass;
+    auto agent = [&] {
+        TovaLocked<const char, TFixedString> text(streams->fUserAgent);
+        return std::string(text.get() + TOVA_FIXEDSTRING_TEXT, size_t(TFixedString_Length(streams->fUserAgent)));
+    };
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetText(&set, 26, "192.0.2.1"));
+    ASSERT_TRUE(TBrowserPrefSet_SetText(&set, 28, "192.0.2.2"));
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 25, 5353));
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 24, 3));
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 27, 700));
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 61, 2));
+    ASSERT_TRUE(TBrowserPrefSet_SetText(&set, kBrowserPref_UserAgent, "Handset/1.0"));
+    TBrowser_SetPref(&fBrowser, &set);
+    TBrowserPrefSet_Finalize(&set);
+    EXPECT_EQ(FakeDNS::Told().fPrimary, "192.0.2.1");
+    EXPECT_EQ(FakeDNS::Told().fSecondary, "192.0.2.2");
+    EXPECT_EQ(FakeDNS::Told().fPort, 5353);
+    EXPECT_EQ(FakeDNS::Told().fMaxRetry, 3);
+    EXPECT_EQ(FakeDNS::Told().fRetryInterval, 700);
+    EXPECT_EQ(fBrowser.fHTTPChannel->fStreamLimit, 2);
+    EXPECT_EQ(agent(), "Handset/1.0");
+
+    // A primary that does not parse goes as none, the secondary still with it;
+    // a user agent marked with none keeps the one in force.
+    TBrowserPrefSet_Initialize(&set, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetText(&set, 26, "dns.example"));
+    set.fFlags[kBrowserPref_UserAgent] = 1;
+    TBrowser_SetPref(&fBrowser, &set);
+    TBrowserPrefSet_Finalize(&set);
+    EXPECT_EQ(FakeDNS::Told().fPrimary, "");
+    EXPECT_EQ(FakeDNS::Told().fSecondary, "192.0.2.2");
+    EXPECT_EQ(agent(), "Handset/1.0");
 }
 
 TEST_F(BrowserWindowTest, SourceCopiesStopAtTheBuffersEnd)

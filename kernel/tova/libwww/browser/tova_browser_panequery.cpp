@@ -1,0 +1,138 @@
+// Pane queries: attributes, texts and ids of the pane's document, and its document mode.
+#include "tova/libwww/browser/tova_browser_panequery.h"
+
+#include <cstring>
+
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+
+namespace {
+
+bool IsElement(TPageOutline* outline, tova_pix item)
+{
+    const int32_t type = item ? TPageOutline_ItemTypeID(outline, item) : -1;
+    return type == TOVA_OUTLINE_TYPEID_ELEMENT || type == TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT;
+}
+
+// The next item after `item` in document order within `top`'s subtree, none at its end.
+tova_pix NextInSubtree(TTree* tree, tova_pix top, tova_pix item)
+{
+    if (tova_pix child = TTree_FirstChild(tree, item))
+        return child;
+    for (tova_pix at = item; at && at != top; at = TTree_Parent(tree, at))
+        if (tova_pix next = TTree_Next(tree, at))
+            return next;
+    return tova_pix_nil;
+}
+
+}  // namespace
+
+TPageOutline* TBrowserPane_Outline(const TBrowserPane* pane)
+{
+    TBrowserPageParts* parts = pane ? TBrowserPane_PageParts(pane) : nullptr;
+    TNetDoc* doc = parts ? parts->fNetDocs.fCurrent : nullptr;
+    return doc ? &doc->fOutline : nullptr;
+}
+
+int32_t TBrowserPane_ElementAttrValue(TBrowserPane* pane, tova_pix element, const char* name, int32_t length,
+                                      int32_t mode, TString* out)
+{
+    *out = tova_vhandle_nil;
+    TPageOutline* outline = TBrowserPane_Outline(pane);
+    if (!outline || !IsElement(outline, element))
+        return 0;
+    int32_t offset = -1, valueLength = 0;
+    if (!TPageOutline_GetAttribute(outline, element, name, length, TOVA_xxML_HTML, &offset, &valueLength))
+        return 0;
+    if (offset < 0)
+        return 1;
+    // The decoder allocates while it reads the text: the content string stays
+    // locked so that the tank cannot move it meanwhile.
+    const char* content = TPageOutline_LockContent(outline);
+    TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+    *out = WWWUtil_DecodeToString(content + offset, valueLength, pane, outline->fCharSet, outline->fCharSet, mode);
+    TPageOutline_UnlockContent(outline);
+    return *out ? 1 : 0;
+}
+
+int32_t TBrowserPane_ElementText(TBrowserPane* pane, tova_pix element, TString* out)
+{
+    *out = tova_vhandle_nil;
+    TPageOutline* outline = TBrowserPane_Outline(pane);
+    if (!outline || !element)
+        return 0;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+    TString text = String_NewCS("");
+    if (!text)
+        return 0;
+    TTree* tree = &outline->fTree;
+    for (tova_pix item = TTree_FirstChild(tree, element); item; item = NextInSubtree(tree, element, item)) {
+        int32_t offset = 0, length = 0;
+        if (TPageOutline_ItemTypeID(outline, item) != TOVA_OUTLINE_TYPEID_TEXT ||
+            !TPageOutline_TextRange(outline, item, &offset, &length) || length <= 0)
+            continue;
+        // The append may move the content string: copy through a locked span per text.
+        const char* content = TPageOutline_LockContent(outline);
+        const tova_bool appended = TString_AppendSS(text, content + offset, length);
+        TPageOutline_UnlockContent(outline);
+        if (!appended) {
+            tova_std_vhandle_free(text);
+            return 0;
+        }
+    }
+    *out = text;
+    return 1;
+}
+
+tova_pix TBrowserPane_GetElementById(TBrowserPane* pane, const char* id, int32_t length, TString* outName)
+{
+    if (outName)
+        *outName = tova_vhandle_nil;
+    TPageOutline* outline = TBrowserPane_Outline(pane);
+    if (!outline || !id)
+        return tova_pix_nil;
+    TTree* tree = &outline->fTree;
+    const tova_pix root = TPageOutline_Root(outline);
+    for (tova_pix item = root; item; item = NextInSubtree(tree, root, item)) {
+        int32_t offset = -1, valueLength = 0;
+        if (!IsElement(outline, item) ||
+            !TPageOutline_GetAttribute(outline, item, "id", 2, TOVA_xxML_HTML, &offset, &valueLength) ||
+            offset < 0 || valueLength != length)
+            continue;
+        const char* content = TPageOutline_LockContent(outline);
+        const bool same = length == 0 || std::memcmp(content + offset, id, size_t(length)) == 0;
+        TPageOutline_UnlockContent(outline);
+        if (!same)
+            continue;
+        if (!outName)
+            return item;
+        // Items are as long as their kind: read the name, the simple element's prefix, alone.
+        const auto* element = static_cast<const TOutlineItem*>(TTree_LockItem(tree, item));
+        const TMarkupName name = element->uSimpleElement.fName;
+        TTree_UnlockItem(tree, item);
+        const char* text = nullptr;
+        int32_t textLength = 0;
+        if (!TMarkupName_LockString(&name, TOVA_MARKUPNAME_ELEMENT, &text, &textLength))
+            return tova_pix_nil;
+        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+        *outName = String_NewSS(text, textLength);
+        TMarkupName_UnlockString(&name, TOVA_MARKUPNAME_ELEMENT);
+        return *outName ? item : tova_pix_nil;
+    }
+    return tova_pix_nil;
+}
+
+int32_t TBrowserPane_DocMode(TBrowserPane* pane)
+{
+    const TPageOutline* outline = TBrowserPane_Outline(pane);
+    if (!outline || !(pane->fPage.fFlags & TOVA_PANE_STARTED))
+        return 2;
+    if (outline->fFlag & TOVA_OUTLINE_QUIRKSMODE)
+        return 1;
+    if (outline->fFlag & TOVA_OUTLINE_STANDARDSMODE)
+        return 3;
+    return 2;
+}

@@ -1,0 +1,28 @@
+// Pane queries: what the document a pane shows holds (attributes, texts, ids) and its document mode.
+//
+// Every query reads the pane's current network document; a pane without one
+// answers 0 or none.
+#pragma once
+
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/browser/tova_browser.h"
+
+struct TPageOutline;
+
+// The document tree of the pane's current network document, none without one.
+TPageOutline* TBrowserPane_Outline(const TBrowserPane* pane);
+// The value of the element's attribute, decoded (character references by
+// `mode`, WWWUtil's decoding modes) into a new string the caller frees: 1.
+// An attribute without a value answers 1 with no string; a missing one, or
+// an item that is no element, 0.
+int32_t TBrowserPane_ElementAttrValue(TBrowserPane* pane, tova_pix element, const char* name, int32_t length,
+                                      int32_t mode, TString* out);
+// The texts of every text item below the element, in document order, in a
+// new string the caller frees: 1, or 0 (nothing made) without memory.
+int32_t TBrowserPane_ElementText(TBrowserPane* pane, tova_pix element, TString* out);
+// The first element whose "id" attribute is the text, none when there is
+// none; with `outName` also its markup name as a new string (none made: the
+// result is none too).
+tova_pix TBrowserPane_GetElementById(TBrowserPane* pane, const char* id, int32_t length, TString* outName);
+// 1 quirks mode, 3 standards mode, 2 otherwise (also without a document).
+int32_t TBrowserPane_DocMode(TBrowserPane* pane);
