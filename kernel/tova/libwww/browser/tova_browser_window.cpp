@@ -122,6 +122,12 @@ int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, T
     return changed ? 1 : 0;
 }
 
+void TBrowserWindow_RefocusIfFocused(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target)
+{
+    if (window && pane && TBrowserWindow_FocusedPane(window) == pane && TBrowserPane_FocusedTarget(pane) == target)
+        (void)TBrowserWindow_ChangeFocus(window, pane, nullptr, 0, 0, 0);
+}
+
 void TBrowserPane_PageView(TBrowserPane* pane, TRect* outView)
 {
     *outView = TRect{};

@@ -51,6 +51,11 @@ enum : int32_t {
 int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target, int32_t dx,
                                    int32_t dy, int32_t flags);
 
+// Runs the focus change again (the pane's target none, no scroll) when the
+// pane holds the window's focus on that target, so that its page sees an
+// edited input as changed.
+void TBrowserWindow_RefocusIfFocused(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target);
+
 // The pane's view in page coordinates (scroll x, scroll y, view width, view
 // height) and the size of its page.
 void TBrowserPane_PageView(TBrowserPane* pane, TRect* outView);

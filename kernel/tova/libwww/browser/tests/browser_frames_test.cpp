@@ -357,4 +357,50 @@ TEST_F(FramesTest, ScrollingPassesWhatAPaneCannotTakeToTheEnclosingPanes)
     fRoot->fPlate = tova_handle_nil;
 }
 
+std::vector<uintptr_t> gChanged;
+int32_t RecordChange(void*, TPageEventBag*, TPageEvent* event, uintptr_t element, uintptr_t)
+{
+    if (event->fType == TOVA_PAGEEVENT_CHANGE)
+        gChanged.push_back(element);
+    return 0;
+}
+
+TEST_F(FramesTest, RefocusingTellsAnEditedFocusedInputOnlyAndVisibilityNeedsAShownPane)
+{
+    gChanged.clear();
+    TBrowser_SetPageEventHook(&fBrowser, RecordChange, nullptr);
+    TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_STARTED, 0);
+    TPageFocusTarget field{}, other{};
+    field.fInputType = 0;
+    field.fItem = 7;
+    field.fRect = TRect{10, 10, 20, 10};
+    other.fInputType = 0;
+    other.fItem = 8;
+    other.fRect = TRect{10, 500, 20, 10};
+    TBrowserWindow_ChangeFocus(fWindow, fRoot, &field, 0, 0, 0);
+    TPageDepot_NoteInputEdited(&field);
+    TBrowserWindow_RefocusIfFocused(fWindow, fRoot, &other);
+    EXPECT_TRUE(gChanged.empty()) << "not the focused target";
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), &field);
+    TBrowserWindow_RefocusIfFocused(fWindow, fRoot, &field);
+    EXPECT_EQ(gChanged, std::vector<uintptr_t>{7});
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr);
+
+    SetView(fRoot, {0, 0, 100, 100});
+    TBrowserPane_SetPageGeometry(fRoot, 100, 100, 100, 1000);
+    EXPECT_TRUE(TBrowserWindow_IsTargetVisible(fWindow, fRoot, nullptr));
+    EXPECT_TRUE(TBrowserWindow_IsTargetVisible(fWindow, fRoot, &field));
+    EXPECT_FALSE(TBrowserWindow_IsTargetVisible(fWindow, fRoot, &other)) << "below the view";
+    TBrowserWindow_ScrollBy(fWindow, fRoot, 0, 450);
+    EXPECT_TRUE(TBrowserWindow_IsTargetVisible(fWindow, fRoot, &other)) << "scrolled into it";
+    TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_STARTED);
+    EXPECT_FALSE(TBrowserWindow_IsTargetVisible(fWindow, fRoot, nullptr)) << "not shown";
+    TBrowserWindow* second = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(second, nullptr);
+    TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_STARTED, 0);
+    EXPECT_FALSE(TBrowserWindow_IsTargetVisible(second, fRoot, nullptr)) << "another window's pane";
+    TBrowser_WindowDelete(&fBrowser, second);
+    TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
+}
+
 }  // namespace
