@@ -143,6 +143,15 @@ bool ApplyToHTTP(TBrowser* browser, int32_t index, int32_t value)
         return true;
     case 61: http->fStreamLimit = value; return true;
     case 106: HTTPStream_SetMaxTotalCookiesLen(streams, value); return true;
+    case 105:
+    case 90:
+    case 95: {
+        // The three go together; the store takes only positive limits and keeps its own otherwise.
+        const int32_t total = browser->fPrefs[105], perDomain = browser->fPrefs[90], perCookie = browser->fPrefs[95];
+        if (total > 0 && perDomain > 0 && perCookie > 0)
+            THTTPCookieStore_SetLimits(&streams->fCookieStore, total, perDomain, perCookie);
+        return true;
+    }
     case kBrowserPref_UserAgent: {
         // None keeps the agent in force.
         const PrefString text(browser, index);
@@ -318,9 +327,13 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
         browser->fPrefSet[i] = 1;
         marked[i] = true;
     }
-    // Both DNS servers go together, once.
+    // Values handed over together go once: the DNS servers, the cookie limits.
     if (marked[26] && marked[28])
         marked[28] = false;
+    if (marked[105] || marked[90] || marked[95]) {
+        marked[105] = true;
+        marked[90] = marked[95] = false;
+    }
     for (const int16_t index : kApplyOrder) {
         if (marked[index])
             Apply(browser, index);

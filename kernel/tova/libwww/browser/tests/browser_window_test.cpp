@@ -184,8 +184,13 @@ TEST_F(BrowserWindowTest, NetworkValuesReachTheHTTPSide)
     ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 27, 700));
     ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 61, 2));
     ASSERT_TRUE(TBrowserPrefSet_SetText(&set, kBrowserPref_UserAgent, "Handset/1.0"));
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 90, 5));
     TBrowser_SetPref(&fBrowser, &set);
     TBrowserPrefSet_Finalize(&set);
+    const THTTPCookieStore& cookies = streams->fCookieStore;
+    EXPECT_EQ(cookies.fMaxTotalCookies, 1000) << "the three limits go together";
+    EXPECT_EQ(cookies.fMaxCookiesPerDomain, 5);
+    EXPECT_EQ(cookies.fMaxLenPerCookie, 4096);
     EXPECT_EQ(FakeDNS::Told().fPrimary, "192.0.2.1");
     EXPECT_EQ(FakeDNS::Told().fSecondary, "192.0.2.2");
     EXPECT_EQ(FakeDNS::Told().fPort, 5353);
@@ -199,8 +204,10 @@ TEST_F(BrowserWindowTest, NetworkValuesReachTheHTTPSide)
     TBrowserPrefSet_Initialize(&set, 0);
     ASSERT_TRUE(TBrowserPrefSet_SetText(&set, 26, "dns.example"));
     set.fFlags[kBrowserPref_UserAgent] = 1;
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 95, 0));
     TBrowser_SetPref(&fBrowser, &set);
     TBrowserPrefSet_Finalize(&set);
+    EXPECT_EQ(cookies.fMaxLenPerCookie, 4096) << "a limit of 0 leaves the store's";
     EXPECT_EQ(FakeDNS::Told().fPrimary, "");
     EXPECT_EQ(FakeDNS::Told().fSecondary, "192.0.2.2");
     EXPECT_EQ(agent(), "Handset/1.0");
