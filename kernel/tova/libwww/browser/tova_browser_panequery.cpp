@@ -6,10 +6,13 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
+
+constexpr uint32_t kNetDoc_HoldsSubFrames = 0x100000;
 
 bool IsElement(TPageOutline* outline, tova_pix item)
 {
@@ -135,4 +138,18 @@ int32_t TBrowserPane_DocMode(TBrowserPane* pane)
     if (outline->fFlag & TOVA_OUTLINE_STANDARDSMODE)
         return 3;
     return 2;
+}
+
+tova_bool TBrowserPane_HoldsSubFrames(TBrowserPane* pane)
+{
+    if (!pane || (pane->fPage.fFlags & (TOVA_PANE_FRAMESET | TOVA_PANE_FRAMESET_NEST | TOVA_PANE_WAITING_REUSE)) ||
+        !pane->fPageContent)
+        return tova_false;
+    TBrowserPageParts* parts = TBrowserPane_PageParts(pane);
+    const TNetDoc* doc = parts ? parts->fNetDocs.fCurrent : nullptr;
+    const TBrowser* browser = TBrowserPane_Browser(pane);
+    if (!doc || !browser || !browser->fPageClasses)
+        return tova_false;
+    const bool html = doc->fHandler && doc->fHandler->fParserClass == &browser->fPageClasses->fHTMLParser.fBase;
+    return !html || (doc->fFlag & kNetDoc_HoldsSubFrames) ? tova_true : tova_false;
 }

@@ -26,3 +26,8 @@ int32_t TBrowserPane_ElementText(TBrowserPane* pane, tova_pix element, TString* 
 tova_pix TBrowserPane_GetElementById(TBrowserPane* pane, const char* id, int32_t length, TString* outName);
 // 1 quirks mode, 3 standards mode, 2 otherwise (also without a document).
 int32_t TBrowserPane_DocMode(TBrowserPane* pane);
+// Whether the pane's document may hold sub-frames of its own: never for a
+// frameset, a pane without a document or one waiting for reuse; always for a
+// document that another parser than the browser's HTML parser reads; for an
+// HTML document when the document says so (flag 0x100000).
+tova_bool TBrowserPane_HoldsSubFrames(TBrowserPane* pane);

@@ -397,6 +397,15 @@ TEST_F(BrowserPageTest, TheDocumentAnswersForItsElementsTextsAndIds)
         EXPECT_EQ(take(value), row.value);
     }
     EXPECT_EQ(TBrowserPane_DocMode(fRoot), 1) << "no doctype: quirks";
+
+    TNetDoc* doc = TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent;
+    EXPECT_FALSE(TBrowserPane_HoldsSubFrames(fRoot)) << "an HTML document that does not say so";
+    doc->fFlag |= 0x100000;
+    EXPECT_TRUE(TBrowserPane_HoldsSubFrames(fRoot));
+    TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_FRAMESET, 0);
+    EXPECT_FALSE(TBrowserPane_HoldsSubFrames(fRoot)) << "never a frameset";
+    TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_FRAMESET);
+    doc->fFlag &= ~0x100000u;
 }
 
 TEST_F(BrowserPageTest, PagesMeasureWithTheFontsOfTheDisplayRecord)
