@@ -44,10 +44,13 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
 {
     if (!browser || !browser->fInitialized)
         return nullptr;
+    TBrowserWindowClass* klass = viewer ? &browser->fViewerWindowClass : &browser->fBrowserWindowClass;
     TovaMemoryFromScope from(kMemoryFrom_Browser);
-    auto* window = static_cast<TBrowserWindow*>(tova_std_memory_zeroalloc(sizeof(TBrowserWindow)));
+    auto* window = static_cast<TBrowserWindow*>(tova_std_memory_zeroalloc(klass->fWindowSize));
     if (!window)
         return nullptr;
+    window->fClass = klass;
+    window->fMaxPageSize = klass->fMaxPageSize;
     window->fBrowser = browser;
     window->fHostWindowObject = hostWindow;
     window->fFrame = frame;
@@ -72,6 +75,10 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
         window->fWindowFlags |= 0x8;
     TBrowserWindow_LinkIntoRing(window);
     window->fWindowFlags |= 0x2;
+    if (klass->fInitProc && !klass->fInitProc(window, klass, browser, hostWindow, frame, pane, parent, 0)) {
+        TBrowser_WindowDelete(browser, window);
+        return nullptr;
+    }
     return window;
 }
 
@@ -156,6 +163,8 @@ void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
     TBrowserWindow_UnlinkFromRing(window);
     // Commands of the window die with it: nobody could answer them.
     TBrowser_CancelWindowCommands(browser, window);
+    if (window->fClass && window->fClass->fTidyProc)
+        window->fClass->fTidyProc(window);
     TBrowserPane_UncountRoot(window);
     TBrowserPane_Tidy(&window->fRootPane);
     for (int32_t i = 0; i < window->fHistoryCount; ++i)
@@ -639,6 +648,8 @@ void Teardown(TBrowser* browser)
     }
     while (browser->fWindows)
         TBrowser_WindowDelete(browser, browser->fWindows);
+    BrowserWindowClass_Finalize(&browser->fBrowserWindowClass);
+    BrowserWindowClass_Finalize(&browser->fViewerWindowClass);
     if (built >= kBuilt_Queue)
         TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
     TBrowser_FinalizePageClasses(browser);
@@ -679,6 +690,8 @@ tova_bool Fail(TBrowser* browser)
 tova_bool TBrowser_StandardInitialize(TBrowser* browser)
 {
     std::memset(static_cast<void*>(browser), 0, sizeof(*browser));
+    (void)BrowserWindowClass_Initialize(&browser->fBrowserWindowClass, int32_t(sizeof(TBrowserWindow)));
+    (void)BrowserWindowClass_Initialize(&browser->fViewerWindowClass, int32_t(sizeof(TBrowserWindow)));
     if (!TBrowser_InitItems(browser))
         return Fail(browser);
     browser->fBuilt = kBuilt_Items;

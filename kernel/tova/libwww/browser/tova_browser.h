@@ -171,7 +171,28 @@ struct TBrowserProgress {
     int32_t fPercentage;  // 0 to 100
 };
 
+// A window class (one for browser windows, one for viewer windows): the
+// record size of its windows, the page-size limit they start with and the
+// procedures by which the class's windows differ (tova_browser_window.h).
+struct TPageFocusTarget;
+struct TBrowserWindowClass {
+    int32_t fReserved[2];  // -1
+    int32_t fMaxPageSize;  // copied into new windows; -1 no limit
+    int32_t fWindowSize;   // bytes of a window record, at least a TBrowserWindow
+    // After the base set-up (none: nothing more); false deletes the new window.
+    tova_bool (*fInitProc)(TBrowserWindow* window, TBrowserWindowClass* klass, TBrowser* browser, void* hostWindow,
+                           void* frame, void* pane, const TBrowserWindow* parent, int32_t device);
+    void (*fTidyProc)(TBrowserWindow* window);  // while a window is deleted, none: nothing
+    // In place of the default focus notification, none: the default.
+    void (*fFocusNotifyProc)(TBrowserWindow* window, TBrowserPane* newPane, TPageFocusTarget* newTarget,
+                             TBrowserPane* oldPane, TPageFocusTarget* oldTarget);
+    tova_bool (*fProgressUpdateProc)(TBrowserWindow* window);
+    void (*fProgressInfoProc)(TBrowserWindow* window, TBrowserProgress* progress);
+};
+
 struct TBrowserWindow {
+    TBrowserWindowClass* fClass;
+    int32_t fMaxPageSize;
     TBrowser* fBrowser;
     void* fHostWindowObject;
     void* fFrame;
@@ -529,6 +550,8 @@ struct TBrowser {
     int32_t fBuilt;  // how far creation came
     uint32_t fBrowserFlag;  // TOVA_BROWSER_*
     TBrowserWindow* fWindows;
+    TBrowserWindowClass fBrowserWindowClass;
+    TBrowserWindowClass fViewerWindowClass;
     TBrowserCommandQueue fCommandQueue;
     TMIMEInfo fMIMEInfo;
     URLSchemeInfo fURLSchemeInfo;

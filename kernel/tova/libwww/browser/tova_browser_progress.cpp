@@ -7,6 +7,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ tova_bool TBrowserWindow_UpdateProgress(TBrowserWindow* window)
     if (!browser || !(browser->fBrowserFlag & TOVA_BROWSER_FLAG_NOTIFY_WINDOWPROGRESSINFO))
         return tova_true;
     TBrowserProgress figures;
-    TBrowserWindow_ProgressInfo(window, &figures);
+    TBrowserWindow_ClassProgressInfo(window, &figures);
     if (figures.fPercentage == window->fProgress.fPercentage &&
         figures.fAnnouncedCount == window->fProgress.fAnnouncedCount)
         return tova_true;
@@ -162,7 +163,7 @@ void TBrowserWindow_CountDocumentProgress(TBrowserWindow* window, int32_t delta,
             tovaDebugPrintfPeer("Document Done\n");
             window->fWindowFlags &= ~0x10u;
             if (window->fProgress.fPercentage < 100 || window->fProgress.fFlags != 7) {
-                TBrowserWindow_ProgressInfo(window, &window->fProgress);
+                TBrowserWindow_ClassProgressInfo(window, &window->fProgress);
                 window->fProgress.fFlags = 7;
                 window->fProgress.fPercentage = 100;
                 (void)PostProgress(browser, window);

@@ -6,6 +6,7 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_progress.h"
 
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -116,8 +117,11 @@ int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, T
         state->fLastFocused = target;
     TBrowser* browser = TBrowserWindow_Browser(window);
     ScrollForFocus(window, pane, target, dx, dy, flags);
-    if (!window->fSelectedPane || Encloses(window->fSelectedPane, pane))
+    if (!window->fSelectedPane || Encloses(window->fSelectedPane, pane)) {
         window->fFocusedPane = pane == &window->fRootPane ? nullptr : pane;
+        if (window->fClass && window->fClass->fFocusNotifyProc)
+            window->fClass->fFocusNotifyProc(window, pane, target, oldPane, oldTarget);
+    }
     TBrowser_WakeUpHost(browser);
     return changed ? 1 : 0;
 }
@@ -819,3 +823,27 @@ void ScrollForFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget
 }
 
 }  // namespace
+
+// ---- Window classes -----------------------------------------------------------------------------
+
+tova_bool BrowserWindowClass_Initialize(TBrowserWindowClass* klass, int32_t windowSize)
+{
+    *klass = TBrowserWindowClass{};
+    klass->fReserved[0] = klass->fReserved[1] = -1;
+    klass->fMaxPageSize = -1;
+    klass->fWindowSize = windowSize > int32_t(sizeof(TBrowserWindow)) ? windowSize : int32_t(sizeof(TBrowserWindow));
+    klass->fProgressUpdateProc = TBrowserWindow_UpdateProgress;
+    klass->fProgressInfoProc = TBrowserWindow_ProgressInfo;
+    return tova_true;
+}
+
+void BrowserWindowClass_Finalize(TBrowserWindowClass* klass) { *klass = TBrowserWindowClass{}; }
+
+void TBrowserWindow_ClassProgressInfo(TBrowserWindow* window, TBrowserProgress* progress)
+{
+    const TBrowserWindowClass* klass = window ? window->fClass : nullptr;
+    if (klass && klass->fProgressInfoProc)
+        klass->fProgressInfoProc(window, progress);
+    else
+        TBrowserWindow_ProgressInfo(window, progress);
+}

@@ -167,3 +167,12 @@ tova_bool TBrowserWindow_ScrollBy(TBrowserWindow* window, TBrowserPane* pane, in
 // ancestor) scrolls as far as the pane, or the target's part of it, needs.
 tova_bool TBrowserWindow_ScrollToTarget(TBrowserWindow* window, TBrowserPane* stop, TBrowserPane* pane,
                                         TPageFocusTarget* target, tova_bool exact);
+
+// ---- Window classes -----------------------------------------------------------------------------
+// Sets the class up for windows of `windowSize` bytes (at least a
+// TBrowserWindow): no page-size limit, no init, tidy or focus-notification
+// procedure, and the default progress procedures.
+tova_bool BrowserWindowClass_Initialize(TBrowserWindowClass* klass, int32_t windowSize);
+void BrowserWindowClass_Finalize(TBrowserWindowClass* klass);
+// Fills the progress figures through the window's class.
+void TBrowserWindow_ClassProgressInfo(TBrowserWindow* window, TBrowserProgress* progress);

@@ -403,4 +403,51 @@ TEST_F(FramesTest, RefocusingTellsAnEditedFocusedInputOnlyAndVisibilityNeedsASho
     TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
 }
 
+std::vector<std::string> gClassCalls;
+tova_bool gInitAnswer = tova_true;
+tova_bool ClassInit(TBrowserWindow*, TBrowserWindowClass*, TBrowser*, void*, void*, void*, const TBrowserWindow* parent,
+                    int32_t)
+{
+    gClassCalls.push_back(parent ? "init with parent" : "init");
+    return gInitAnswer;
+}
+void ClassTidy(TBrowserWindow*) { gClassCalls.push_back("tidy"); }
+void ClassFocus(TBrowserWindow*, TBrowserPane*, TPageFocusTarget* newTarget, TBrowserPane*, TPageFocusTarget*)
+{
+    gClassCalls.push_back(newTarget ? "focus" : "focus none");
+}
+
+TEST_F(FramesTest, AWindowClassSetsUpTidiesAndHearsOfFocusChanges)
+{
+    gClassCalls.clear();
+    gInitAnswer = tova_true;
+    TBrowserWindowClass& klass = fBrowser.fBrowserWindowClass;
+    EXPECT_EQ(fWindow->fClass, &klass);
+    EXPECT_EQ(fWindow->fMaxPageSize, -1);
+    klass.fInitProc = ClassInit;
+    klass.fTidyProc = ClassTidy;
+    klass.fFocusNotifyProc = ClassFocus;
+    klass.fMaxPageSize = 4096;
+    TBrowserWindow* child = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, fWindow);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->fMaxPageSize, 4096);
+    TPageFocusTarget link{};
+    link.fInputType = -1;
+    TBrowserPane* root = TBrowser_WindowRootPane(&fBrowser, child);
+    TBrowserWindow_ChangeFocus(child, root, &link, 0, 0, 0);
+    TBrowser_WindowDelete(&fBrowser, child);
+    EXPECT_EQ(gClassCalls, (std::vector<std::string>{"init with parent", "focus", "tidy"}));
+
+    gClassCalls.clear();
+    gInitAnswer = tova_false;
+    const int32_t panes = TBrowser_PaneCount(&fBrowser);
+    EXPECT_EQ(TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(gClassCalls, (std::vector<std::string>{"init", "tidy"})) << "a refused window is taken down";
+    EXPECT_EQ(TBrowser_PaneCount(&fBrowser), panes);
+    EXPECT_EQ(fWindow->fNext, nullptr) << "and out of the ring";
+    EXPECT_TRUE(TBrowser_NewViewerWindow(&fBrowser, nullptr, nullptr, nullptr) != nullptr) << "another class";
+    BrowserWindowClass_Initialize(&klass, 0);
+    EXPECT_EQ(klass.fWindowSize, int32_t(sizeof(TBrowserWindow)));
+}
+
 }  // namespace
