@@ -10,8 +10,6 @@ namespace gfx = plat::gfx;
 
 namespace {
 
-constexpr uint32_t kBackground = 287;
-constexpr uint32_t kFirstMark = 348;
 constexpr gfx::ColorRef kInk = 0x00303030;
 constexpr gfx::ColorRef kLit = 0x0000A000;  // green
 
@@ -30,9 +28,9 @@ void Mark(gfx::DrawContext& dc, const gfx::Surface* picture, int x, int size, gf
 
 CStatusIndicator::CStatusIndicator()
 {
-    m_pBackground = plat::ui::LoadBitmapResource(kBackground);
+    m_pBackground = plat::ui::LoadBitmapResource(kBackgroundBitmap);
     for (size_t i = 0; i < m_Marks.size(); ++i)
-        m_Marks[i] = plat::ui::LoadBitmapResource(kFirstMark + static_cast<uint32_t>(i));
+        m_Marks[i] = plat::ui::LoadBitmapResource(kFirstMarkBitmap + static_cast<uint32_t>(i));
 }
 
 CStatusIndicator::~CStatusIndicator() = default;
@@ -118,10 +116,10 @@ void CStatusIndicator::Rebuild()
         gfx::FillRect(dc, {x, 8, x + 3, 18}, i <= m_nFrame ? kLit : 0x00C0C0C0);
     x += 4;
     if (m_nSSL)
-        Mark(dc, m_Marks[0].get(), x, 10, kInk);
+        Mark(dc, m_Marks[0].get(), x, kMarkSize, kInk);
     x += 14;
     if (m_nVibrate)
-        Mark(dc, m_Marks[1].get(), x, 10, kInk);
+        Mark(dc, m_Marks[1].get(), x, kMarkSize, kInk);
     x += 14;
     for (int i = 0; i < m_nInputMode && i < 4; ++i, x += 4)
         gfx::FillRect(dc, {x, 10, x + 3, 16}, kInk);
@@ -135,7 +133,7 @@ void CStatusIndicator::Rebuild()
     for (size_t i = m_Attributes.size(); i-- > 0;) {
         right -= 8;
         if (m_Attributes[i])
-            Mark(dc, i < 2 ? m_Marks[2].get() : m_Marks[3].get(), right, 6, kLit);
+            Mark(dc, i < 2 ? m_Marks[2].get() : m_Marks[3].get(), right, kAttributeMarkSize, kLit);
     }
 }
 

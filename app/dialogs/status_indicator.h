@@ -19,6 +19,13 @@ public:
     CStatusIndicator(const CStatusIndicator&) = delete;
     CStatusIndicator& operator=(const CStatusIndicator&) = delete;
 
+    // The installed pictures: the background is stretched across the width;
+    // the SSL and vibration marks are kMarkSize square, the two attribute
+    // marks kAttributeMarkSize, each drawn centred on the picture's rows.
+    static constexpr uint32_t kBackgroundBitmap = 287;
+    static constexpr uint32_t kFirstMarkBitmap = 348;
+    static constexpr int kMarkSize = 10;
+    static constexpr int kAttributeMarkSize = 6;
     static constexpr int kHeight = 26;
     static constexpr int kBorder = 8;
     static constexpr uintptr_t kProgressTimer = 7;

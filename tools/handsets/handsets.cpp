@@ -10,7 +10,9 @@
 //                                          window shows
 //   res/bitmap<id>.bmp                     the built-in handset in eight themes (293,
 //                                          354, 358, 501-505), their previews (506,
-//                                          508-514) and the scroll toggle (180)
+//                                          508-514), the scroll toggle (180) and the
+//                                          status indicator's background and marks
+//                                          (287, 348-351)
 //
 // One handset per kernel generation. Every keypad keeps the system's standard
 // keypad geometry (the cursor pad at the place of the skin's built-in pad
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/status_indicator.h"
 #include "app/shell/containers.h"
 #include "app/shell/skin.h"
 #include "app/shell/terminal_list.h"
@@ -472,6 +475,68 @@ std::unique_ptr<gfx::Surface> DrawScrollToggle()
     return picture;
 }
 
+// The status indicator's rows: a light band closed by a rule. The marks are
+// copied onto the band as they are, so each carries the rows it covers.
+Rgb StatusRow(int32_t y)
+{
+    constexpr int32_t h = sk3::CStatusIndicator::kHeight;
+    return y >= h - 1 ? 0x9AA4B0 : Mix(0xF7F9FB, 0xDCE2E9, double(y) / (h - 2));
+}
+
+std::unique_ptr<gfx::Surface> StatusPicture(int32_t width, int32_t height)
+{
+    auto picture = gfx::Surface::Create(width, height, 32);
+    gfx::DrawContext dc(picture.get(), {}, picture->bounds());
+    const int32_t top = (sk3::CStatusIndicator::kHeight - height) / 2;
+    for (int32_t y = 0; y < height; ++y)
+        gfx::FillRect(dc, {0, y, width, y + 1}, gfx::ColorRefFromRgb(StatusRow(top + y)));
+    return picture;
+}
+
+// 287 the background, 348 the padlock of a secure page, 349 the vibrating
+// handset, 350 and 351 the two kinds of display-attribute mark.
+std::vector<std::pair<uint32_t, std::unique_ptr<gfx::Surface>>> DrawStatusIndicator()
+{
+    constexpr Rgb kInk = 0x3A4450;
+    std::vector<std::pair<uint32_t, std::unique_ptr<gfx::Surface>>> pictures;
+    pictures.emplace_back(sk3::CStatusIndicator::kBackgroundBitmap, StatusPicture(4, sk3::CStatusIndicator::kHeight));
+
+    constexpr int32_t m = sk3::CStatusIndicator::kMarkSize;
+    auto lock = StatusPicture(m, m);
+    {
+        gfx::DrawContext dc(lock.get(), {}, lock->bounds());
+        FillRound(dc, {2, 0, 8, 6}, 3, kInk, kInk);
+        FillRound(dc, {4, 2, 6, 6}, 1, StatusRow(10), StatusRow(13));
+        FillRound(dc, {1, 4, 9, 10}, 1, Lighter(kInk, 0.2), kInk);
+        gfx::FillRect(dc, {4, 6, 6, 8}, gfx::ColorRefFromRgb(0xE8C050));
+    }
+    auto vibrate = StatusPicture(m, m);
+    {
+        gfx::DrawContext dc(vibrate.get(), {}, vibrate->bounds());
+        FillRound(dc, {3, 0, 7, 10}, 1, kInk, kInk);
+        gfx::FillRect(dc, {4, 1, 6, 5}, gfx::ColorRefFromRgb(0xBFD8F0));
+        // Short strokes either side, staggered: the shaking.
+        for (const int32_t x : {1, 8})
+            for (const int32_t y : {2, 5})
+                gfx::FillRect(dc, {x, y + (x > 4 ? 1 : 0), x + 1, y + 3 + (x > 4 ? 1 : 0)}, gfx::ColorRefFromRgb(kInk));
+    }
+    constexpr int32_t a = sk3::CStatusIndicator::kAttributeMarkSize;
+    auto round = StatusPicture(a, a);
+    {
+        gfx::DrawContext dc(round.get(), {}, round->bounds());
+        FillOval(dc, {0, 0, a, a}, 0x30C040, 0x008A20);
+    }
+    auto diamond = StatusPicture(a, a);
+    {
+        gfx::DrawContext dc(diamond.get(), {}, diamond->bounds());
+        FillPolygon(dc, {{3, 0}, {6, 3}, {3, 6}, {0, 3}}, 0x2070C8);
+    }
+    uint32_t id = sk3::CStatusIndicator::kFirstMarkBitmap;
+    for (auto* mark : {&lock, &vibrate, &round, &diamond})
+        pictures.emplace_back(id++, std::move(*mark));
+    return pictures;
+}
+
 void AddButtons(sk3::CSK3SkinButtonArray& buttons, const Key* keys, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
@@ -565,5 +630,8 @@ int main(int argc, char** argv)
     }
     if (!SaveBmp(*DrawScrollToggle(), out + "/res/bitmap" + std::to_string(sk3::kScrollToggleBitmap) + ".bmp"))
         return 1;
+    for (const auto& [id, picture] : DrawStatusIndicator())
+        if (!SaveBmp(*picture, out + "/res/bitmap" + std::to_string(id) + ".bmp"))
+            return 1;
     return 0;
 }
