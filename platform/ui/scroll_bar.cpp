@@ -43,8 +43,7 @@ Parts Measure(WindowHandle w, const ScrollState& s)
     const int32_t thickness = Vertical(w) ? r.width() : r.height();
     p.arrow = std::min(thickness, p.length / 2);
     p.thumb = std::min(thickness, std::max(0, p.length - 2 * p.arrow));
-    const int32_t span = std::max(1, s.maximum - s.minimum);
-    p.thumbAt = p.arrow + p.track() * (std::clamp(s.position, s.minimum, s.maximum) - s.minimum) / span;
+    p.thumbAt = p.arrow + TrackOffset(p.track(), s.position, s.minimum, s.maximum);
     return p;
 }
 
@@ -104,10 +103,7 @@ int32_t Offset(WindowHandle w, LParam lParam)
 // The position of a thumb whose start is at `at` along the bar.
 int32_t PositionAt(const Parts& p, const ScrollState& s, int32_t at)
 {
-    if (p.track() == 0)
-        return s.minimum;
-    const int32_t into = std::clamp(at - p.arrow, 0, p.track());
-    return s.minimum + (s.maximum - s.minimum) * into / p.track();
+    return TrackValue(p.track(), at - p.arrow, s.minimum, s.maximum);
 }
 
 }  // namespace

@@ -216,12 +216,26 @@ bool VScrollBar::contains(int32_t x, int32_t y) const
     return x >= bar.left && x < bar.right && y >= bar.top && y < bar.bottom;
 }
 
+int32_t TrackOffset(int32_t length, int32_t value, int32_t first, int32_t last)
+{
+    if (length <= 0 || last <= first)
+        return 0;
+    return static_cast<int32_t>(int64_t{length} * (std::clamp(value, first, last) - first) / (last - first));
+}
+
+int32_t TrackValue(int32_t length, int32_t offset, int32_t first, int32_t last)
+{
+    if (length <= 0 || last <= first)
+        return first;
+    return first + static_cast<int32_t>(int64_t{last - first} * std::clamp(offset, 0, length) / length);
+}
+
 std::optional<Rect> VScrollBar::thumb() const
 {
     if (count <= visible)
         return std::nullopt;
     const int32_t height = std::max(8, bar.height() * visible / count);
-    const int32_t y = bar.top + (bar.height() - height) * first / std::max(1, count - visible);
+    const int32_t y = bar.top + TrackOffset(bar.height() - height, first, 0, count - visible);
     return Rect{bar.left, y, bar.right, y + height};
 }
 

@@ -42,6 +42,13 @@ void AttributesForget(WindowHandle window);
 void DrawSunkenEdge(gfx::DrawContext& dc, const Rect& r);
 void DrawRaisedEdge(gfx::DrawContext& dc, const Rect& r, bool pushed);
 
+// A thumb's travel: the offset along a track of `length` pixels at which a
+// value of [first, last] lies (0 at first, length at last; values outside
+// are held to the ends), and the value at an offset. The bars inside the
+// controls and the scroll-bar control both place their thumbs so.
+int32_t TrackOffset(int32_t length, int32_t value, int32_t first, int32_t last);
+int32_t TrackValue(int32_t length, int32_t offset, int32_t first, int32_t last);
+
 // The vertical scroll bar of a control over its rows (lines or items):
 // where it lies, its thumb and what a click on it does.
 struct VScrollBar {

@@ -1,9 +1,10 @@
-// Multi-line edits wrap their words; the scroll bars of edits and lists page when clicked.
+// Multi-line edits wrap their words; the scroll bars of edits and lists page when clicked; thumbs travel their track.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_internal.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -92,6 +93,32 @@ TEST_F(WrapScrollTest, AClickOnTheOpenListsBarPagesWithoutPicking)
     send(items, plat::msg::MouseMove, 0, plat::MakeLParam(5, 1 + h / 2));
     send(items, plat::msg::LButtonUp, 0, plat::MakeLParam(5, 1 + h / 2));
     EXPECT_GT(send(combo, ui::msg::CbGetCurSel), 0);
+}
+
+TEST(ThumbTrack, ValuesAndOffsetsMapBothWays)
+{
+    using plat::ui::detail::TrackOffset;
+    using plat::ui::detail::TrackValue;
+    struct Row {
+        int32_t length, value, first, last, offset;
+    };
+    const Row rows[] = {
+        {100, 0, 0, 10, 0},    {100, 10, 0, 10, 100}, {100, 5, 0, 10, 50}, {100, 15, 10, 20, 50},
+        {100, -3, 0, 10, 0},   {100, 99, 0, 10, 100},  // held to the ends
+        {0, 5, 0, 10, 0},      {100, 5, 5, 5, 0},       // no track, or no range
+        {60000, 50000, 0, 60000, 50000},                // no overflow on long tracks of long ranges
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(TrackOffset(r.length, r.value, r.first, r.last), r.offset)
+            << r.length << " " << r.value << " " << r.first << "-" << r.last;
+        const int32_t held = std::clamp(r.value, r.first, std::max(r.first, r.last));
+        if (r.length > 0 && r.last > r.first)
+            EXPECT_EQ(TrackValue(r.length, r.offset, r.first, r.last), held) << "back from " << r.offset;
+        else
+            EXPECT_EQ(TrackValue(r.length, r.offset, r.first, r.last), r.first);
+    }
+    EXPECT_EQ(TrackValue(100, -20, 0, 10), 0);
+    EXPECT_EQ(TrackValue(100, 250, 0, 10), 10);
 }
 
 }  // namespace
