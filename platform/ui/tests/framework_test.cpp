@@ -129,6 +129,13 @@ protected:
         frame_ = static_cast<DerivedFrame*>(app_.mainWindow);
         ASSERT_NE(frame_, nullptr);
     }
+    // A frame left behind keeps the loop busy in the next test (its paints never come).
+    void TearDown() override
+    {
+        if (frame_ && frame_->GetSafeHandle() != plat::kNoWindow)
+            frame_->DestroyWindow();
+        plat::LoopRunUntilIdle(100);
+    }
 
     TestApp app_;
     DerivedFrame* frame_ = nullptr;
