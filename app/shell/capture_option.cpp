@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "app/shell/bars.h"
+#include "app/shell/main_frame.h"
 #include "app/views/view.h"
 #include "platform/gfx/gfx.h"
 #include "platform/sys/codepage.h"
@@ -57,6 +59,54 @@ std::unique_ptr<plat::gfx::Surface> ComposeHandset(plat::ui::Window& frame, CSK3
     return picture;
 }
 
+// A press and release of the current skin's first button of the action, at its middle.
+bool PressButton(CSK3StdView& view, int action)
+{
+    CSK3StdSkin* skin = view.GetTerminalList().GetCurrentSkin();
+    for (int32_t i = 0; skin && i < skin->GetButtonCount(); ++i) {
+        const CSK3StdSkinButton& b = skin->Buttons()[i];
+        if (b.action != action || b.ranges.GetSize() == 0)
+            continue;
+        const CRect r = b.ranges.GetAt(0);
+        if (!view.OnSkinButtonDown((r.left + r.right) / 2, (r.top + r.bottom) / 2))
+            return false;
+        view.OnSkinButtonUp();
+        return true;
+    }
+    return false;
+}
+
+// What the user would read after the presses: the address and the history, newest first.
+void Report(plat::ui::Window& frame, CSK3StdView* view)
+{
+    if (auto* main = dynamic_cast<CSK3StdMainFrame*>(&frame))
+        if (CSK3StdURLDialog* box = main->GetURLBar().GetURLDialog())
+            std::printf("nexasim: URL bar: %s\n", plat::AnsiToUtf8Lossy(box->GetURL()).c_str());
+    int back = 0, forward = 0;
+    if (view && view->GetHistoryCounts(back, forward))
+        for (int offset = forward; offset >= -back; --offset) {
+            std::string url, title;
+            if (view->GetHistoryEntry(offset, url, title))
+                std::printf("nexasim: history %d: %s\n", offset, plat::AnsiToUtf8Lossy(url).c_str());
+        }
+    std::fflush(stdout);
+}
+
+bool ParseActions(const std::string& text, std::vector<int>& actions)
+{
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t end = std::min(text.find(',', at), text.size());
+        int action = 0;
+        const auto [stop, ec] = std::from_chars(text.data() + at, text.data() + end, action);
+        if (ec != std::errc() || stop != text.data() + end)
+            return false;
+        actions.push_back(action);
+        at = end + 1;
+    }
+    return !actions.empty();
+}
+
 }  // namespace
 
 bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& option, std::string& error)
@@ -64,7 +114,7 @@ bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& optio
     std::vector<std::string> kept;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
-        if (a != "--capture" && a != "--capture-timeout" && a != "--handset") {
+        if (a != "--capture" && a != "--capture-timeout" && a != "--handset" && a != "--press") {
             kept.push_back(a);
             continue;
         }
@@ -79,6 +129,14 @@ bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& optio
         }
         if (a == "--handset") {
             option.handset = value;
+            continue;
+        }
+        if (a == "--press") {
+            option.presses.clear();
+            if (!ParseActions(value, option.presses)) {
+                error = "--press takes button actions, numbers separated by commas";
+                return false;
+            }
             continue;
         }
         uint32_t ms = 0;
@@ -123,6 +181,15 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
     const bool timedOut = now - m_nStart >= m_Option.timeoutMs;
     if (!settled && !timedOut)
         return;
+    if (settled && !timedOut && m_nPressed < m_Option.presses.size()) {
+        const int action = m_Option.presses[m_nPressed++];
+        if (!PressButton(*view, action))
+            std::fprintf(stderr, "nexasim: --press: the handset has no button of action %d\n", action);
+        m_bSettling = false;  // the next step waits for the page to settle again
+        return;
+    }
+    if (!m_Option.presses.empty())
+        Report(frame, view);
     if (timedOut && !settled)
         std::fprintf(stderr, "nexasim: --capture: the page was not done after %u ms; the window is written as it is\n",
                      m_Option.timeoutMs);

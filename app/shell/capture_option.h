@@ -9,6 +9,12 @@
 // closes as its close box would. A handset whose screen is a window of its
 // own is written as the user sees it stacked: the screen window above the
 // main window.
+//
+// "--press ACTIONS" (handset button actions, comma-separated) presses the
+// skin's buttons of those actions one after the other once the page is
+// done, each when the page has settled again; before the picture the run
+// then writes what the user would read: the URL bar's address and the
+// window's history, one line each, to standard output.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +30,10 @@ struct CaptureOption {
     std::string path;            // --capture FILE.png
     uint32_t timeoutMs = 15000;  // --capture-timeout MS
     std::string handset;         // --handset NAME: the installed handset to start with
+    std::vector<int> presses;    // --press ACTIONS
 };
 
-// Takes "--capture FILE", "--capture-timeout MS" and "--handset NAME" out
+// Takes "--capture FILE", "--capture-timeout MS", "--handset NAME" and "--press ACTIONS" out
 // of the arguments (the rest kept in order). False when a value is missing
 // or bad; `error` says which.
 bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& option, std::string& error);
@@ -50,6 +57,7 @@ private:
     CaptureOption m_Option;
     uint32_t m_nStart = 0;
     uint32_t m_nSettleFrom = 0;
+    size_t m_nPressed = 0;
     bool m_bSettling = false;
     bool m_bDone = false;
     bool m_bWritten = false;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/capture_option.h"
 #include "app/shell/command_line.h"
 
 namespace {
@@ -77,6 +78,37 @@ TEST(CommandLine, NumbersSizesAndSwitches)
     EXPECT_EQ(off.noInstall, 1);
     EXPECT_EQ(off.noSplash, 1);
     EXPECT_EQ(Parse({"/abort:2"}).abort, 1);
+}
+
+TEST(CaptureOptions, TheDesktopOptionsAreTakenOutBeforeTheCommandLine)
+{
+    struct Row {
+        std::vector<std::string> arguments;
+        bool ok;
+        std::vector<std::string> kept;
+        std::vector<int> presses;
+    };
+    const Row rows[] = {
+        {{"nexasim", "--press", "15,12", "--capture", "x.png", "/url:a"}, true, {"nexasim", "/url:a"}, {15, 12}},
+        {{"nexasim", "--press", "7"}, true, {"nexasim"}, {7}},
+        {{"nexasim", "--press", "15,"}, false, {}, {}},
+        {{"nexasim", "--press", "down"}, false, {}, {}},
+        {{"nexasim", "--press", ""}, false, {}, {}},
+        {{"nexasim", "--press"}, false, {}, {}},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> arguments = row.arguments;
+        sk3::CaptureOption option;
+        std::string error;
+        const std::string name = row.arguments.back();
+        ASSERT_EQ(sk3::TakeCaptureOption(arguments, option, error), row.ok) << name;
+        if (!row.ok) {
+            EXPECT_FALSE(error.empty()) << name;
+            continue;
+        }
+        EXPECT_EQ(arguments, row.kept) << name;
+        EXPECT_EQ(option.presses, row.presses) << name;
+    }
 }
 
 }  // namespace
