@@ -33,8 +33,9 @@ def main():
     page = os.path.abspath(page)
     with open(page, "rb") as f:
         first = re.search(rb'<a href="([^"]+)"', f.read()).group(1).decode()
-    start = "file://" + page
-    target = "file://" + os.path.join(os.path.dirname(page), first)
+    # The kernel's file URLs name a drive, as the handsets' own system does.
+    start = "file:///C:" + page
+    target = "file:///C:" + os.path.join(os.path.dirname(page), first)
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                    XDG_DOCUMENTS_DIR=os.path.join(home, "docs"), NEXASIM_DISPLAY="headless", LANG="C",
