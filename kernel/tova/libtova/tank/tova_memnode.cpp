@@ -3,10 +3,11 @@
 
 #include <cstring>
 
+tova_memnode_notify_proc gTova_MemNodeNotifyProc = nullptr;
+
 namespace {
 
 int32_t gTova_MemNodeSerial = 0;
-tova_memnode_notify_proc gTova_MemNodeNotifyProc = nullptr;
 
 // Both node allocations record the node's own category under "[TMemNode]".
 class NodeFromScope {
@@ -39,11 +40,6 @@ void* LocatePage(TMemNode* self, tova_pix pix, tova_handle* out_handle)
 
 }  // namespace
 
-void TMemNode_Notify(int32_t event, TMemNode* node, tova_pix pix, int32_t amount)
-{
-    if (gTova_MemNodeNotifyProc)
-        gTova_MemNodeNotifyProc(event, node, pix, amount);
-}
 
 tova_bool TMemNode_Initialize(TMemNode* self)
 {

@@ -50,5 +50,11 @@ void* TMemNode_LocateQuiet(TMemNode* self, tova_pix pix);
 // The page handle of `pix`, nil when the page does not exist.
 tova_handle TMemNode_PageHandle(const TMemNode* self, tova_pix pix);
 void TMemNode_SetDebugNotifyProc(tova_memnode_notify_proc proc);
-// Sends a node event (the collections report their allocations and unlocks here).
-void TMemNode_Notify(int32_t event, TMemNode* node, tova_pix pix, int32_t amount);
+// Sends a node event (the collections report their allocations and unlocks
+// here). In line: the collections send one for every item lock and unlock.
+extern tova_memnode_notify_proc gTova_MemNodeNotifyProc;
+inline void TMemNode_Notify(int32_t event, TMemNode* node, tova_pix pix, int32_t amount)
+{
+    if (gTova_MemNodeNotifyProc)
+        gTova_MemNodeNotifyProc(event, node, pix, amount);
+}
