@@ -65,5 +65,3 @@ void TPageStyleSheets_BindDepot(TPageStyleSheets* sheets, TPageDepot*) { sheets-
 int32_t TPageDepot_LanguageSetCharset(int32_t language_set) { return CharSet_LangSetArchetype(language_set); }
 void TPageEditor_DrawRect(TPageEditor*, void*, const TRect*) {}
 void TPageLayout_Paint(TPageLayout*, void*, const TRect*) {}
-// Nor are its pictures decoded, so the display's pixel forms go nowhere.
-void WWWImage_SetNativePixelMapType(TWWWImageModule*, int32_t, int32_t) {}
