@@ -583,6 +583,18 @@ bool WriteHandset(const Handset& h, const std::string& folder)
     skin.SetPrefEnableScrollbar(h.version >= 170 ? 1 : 0);
     skin.SetPrefEnableFrameSet(h.version >= 164 ? 1 : 0);
     skin.SetPrefL1CacheEntries(10);
+    // The skin's stock font sizes suit a 480-pixel screen; on these screens, half
+    // as wide or less, they would leave about eight letters a line.
+    static constexpr int32_t kQvgaFonts[7] = {5, 5, 6, 6, 8, 9, 12};
+    static constexpr int32_t kNarrowFonts[7] = {5, 5, 5, 5, 6, 7, 9};
+    const int32_t* fonts = h.screenWidth >= 240 ? kQvgaFonts : kNarrowFonts;
+    skin.SetPrefFontSize1(fonts[0]);
+    skin.SetPrefFontSize2(fonts[1]);
+    skin.SetPrefFontSize3(fonts[2]);
+    skin.SetPrefFontSize4(fonts[3]);
+    skin.SetPrefFontSize5(fonts[4]);
+    skin.SetPrefFontSize6(fonts[5]);
+    skin.SetPrefFontSize7(fonts[6]);
     sk3::CSK3SkinButtonArray& buttons = skin.Buttons();
     buttons.RemoveAll();
     AddButtons(buttons, kDigits, std::size(kDigits));
