@@ -225,9 +225,9 @@ protected:
         return out;
     }
     HTMLParseHarness fPage;
-    TElementStyleStore fStore;
-    THTMLPageMakerClass fClass;
-    THTMLPageMaker fMaker;
+    TElementStyleStore fStore{};
+    THTMLPageMakerClass fClass{};
+    THTMLPageMaker fMaker{};
     RecordingLayout fRecording;
     RecordingStyles fStyleLog;
     THTMLLayoutOps fLayout;
