@@ -257,7 +257,11 @@ tova_bool TPageEditor_ApplyBoxStyle(TPageEditor* editor, tova_pix element, int32
         return TPageEditor_ApplyBlockStyle(editor, element, box) && TPageEditor_ApplyBlockWidth(editor, element, box)
                    ? tova_true
                    : tova_false;
-    if (kind == TOVA_EDITOR_APPLY_FLOAT || kind == TOVA_EDITOR_APPLY_POSITIONED || kind == TOVA_EDITOR_APPLY_INLINEBLOCK)
+    if (kind == TOVA_EDITOR_APPLY_FLOAT)
+        return TPageEditor_ApplyBlockStyle(editor, element, box) && TPageEditor_ApplyFloatWidth(editor, element, box)
+                   ? tova_true
+                   : tova_false;
+    if (kind == TOVA_EDITOR_APPLY_POSITIONED || kind == TOVA_EDITOR_APPLY_INLINEBLOCK)
         return TPageEditor_ApplyBlockStyle(editor, element, box);
     switch (kind) {
     case TOVA_EDITOR_APPLY_TABLE: return TPageEditor_ApplyTableStyle(editor, element);

@@ -342,9 +342,26 @@ int32_t MarkerRoom(TPageEditor* editor, tova_pix block, const TStyleReader* read
     return em * 5 / 2;
 }
 
+// A block's widths, margins, edges and heights from its computed style; a
+// floated one (or an inline block) keeps no auto margin, never takes the
+// alignment, and leaves an auto width to the formatter's shrink-to-fit (-1).
+tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool floated);
+
 }  // namespace
 
 tova_bool TPageEditor_ApplyBlockWidth(TPageEditor* editor, tova_pix element, tova_pix block)
+{
+    return BlockWidth(editor, element, block, false);
+}
+
+tova_bool TPageEditor_ApplyFloatWidth(TPageEditor* editor, tova_pix element, tova_pix block)
+{
+    return BlockWidth(editor, element, block, true);
+}
+
+namespace {
+
+tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool floated)
 {
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
     if (!store || !block) return store ? tova_true : tova_false;
@@ -378,6 +395,8 @@ tova_bool TPageEditor_ApplyBlockWidth(TPageEditor* editor, tova_pix element, tov
     if (marker_room > 0 && !start.fAuto && start.fValue < marker_room) start.fValue = marker_room;
 
     TPageEditorBoxValue& width = desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH];
+    // A float made before its containing block is laid out cannot size by a percentage yet.
+    const bool width_unknown = floated && IsPercent(width) && (!parent || TPageEditor_Read(editor, parent, &TEditorBlock::fSpecifiedWidth) < 0);
     if (IsPercent(width)) width = Px(Percent(W, width.fValue));
     int32_t min_w = desc.fSlot[TOVA_EDITOR_BOXDESC_MINWIDTH].fValue;
     int32_t max_w = desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH].fValue;
@@ -385,8 +404,22 @@ tova_bool TPageEditor_ApplyBlockWidth(TPageEditor* editor, tova_pix element, tov
     const TPageEditorBoxValue margin_left = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kSideLeft];
     const TPageEditorBoxValue margin_right = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kSideRight];
     tova_bool was_auto = tova_false;
-    int32_t content = TPageEditor_ResolveBlockWidth(editor, W, align, &desc, &was_auto);
-    if (content < min_w || content > max_w) {
+    int32_t content = -1;
+    if (floated) {
+        for (int32_t side = 0; side < 4; ++side)
+            if (desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side].fAuto) desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side] = Px(0);
+        if (!width.fAuto && width.fValue >= 0 && !width_unknown) {
+            const int32_t bp = desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + kSideLeft].fValue +
+                               desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + kSideRight].fValue +
+                               desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + kSideLeft].fValue +
+                               desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + kSideRight].fValue;
+            content = Min(Max(width.fValue, min_w), max_w);
+            if (desc.fBorderBox) content = Max(content - bp, 0);
+        }
+    } else {
+        content = TPageEditor_ResolveBlockWidth(editor, W, align, &desc, &was_auto);
+    }
+    if (!floated && (content < min_w || content > max_w)) {
         desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kSideLeft] = margin_left;
         desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kSideRight] = margin_right;
         width = Px(content < min_w ? min_w : max_w);
@@ -443,3 +476,5 @@ tova_bool TPageEditor_ApplyBlockWidth(TPageEditor* editor, tova_pix element, tov
     });
     return stored;
 }
+
+}  // namespace

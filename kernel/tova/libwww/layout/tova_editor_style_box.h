@@ -103,3 +103,6 @@ tova_bool TPageEditor_FillRootBlockExStyle(TPageEditor* editor, tova_pix element
 // Fills and keeps the block's extension record.
 tova_bool TPageEditor_ApplyBlockExStyle(TPageEditor* editor, tova_pix element, tova_pix block, tova_bool root);
 tova_bool TPageEditor_ApplyBlockWidth(TPageEditor* editor, tova_pix element, tova_pix block);
+// The same for the content block of a float or an inline block: no auto
+// margins, no alignment, and an auto width left to shrink-to-fit (-1).
+tova_bool TPageEditor_ApplyFloatWidth(TPageEditor* editor, tova_pix element, tova_pix block);

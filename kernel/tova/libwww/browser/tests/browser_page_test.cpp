@@ -714,3 +714,20 @@ TEST_F(BrowserPageTest, WhitespaceBetweenBlocksTakesNoRoomAndListMarkersStandInT
     EXPECT_GT(m.fRect.fY, l.fY + l.fBaseline - 20);  // below the font's ascent
     EXPECT_LT(m.fRect.fY + m.fRect.fHeight, l.fY + l.fBaseline);
 }
+
+TEST_F(BrowserPageTest, AFloatTakesItsStyledWidthAndMarginsAndAnAutoOneShrinksToItsContent)
+{
+    ASSERT_TRUE(Load("<html><body><div style=\"float:left; width:60px; margin-right:5px\">Left float box</div>"
+                     "<div style=\"float:right\">Right shrink</div><p>Text beside them.</p></body></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    const std::vector<tova_pix> divs = ItemsOf(TOVA_HTML_TAG_DIV);
+    ASSERT_EQ(divs.size(), 2u);
+    const TEditorBlock left = TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_Read(editor, divs[0], &TEditorElement::fBox));
+    const TEditorBlock right = TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_Read(editor, divs[1], &TEditorElement::fBox));
+    EXPECT_EQ(left.fSpecifiedWidth, 60);
+    EXPECT_EQ(left.fMargin[TOVA_EDITOR_SIDE_RIGHT], 5);
+    EXPECT_EQ(right.fSpecifiedWidth, 12 * 7);  // "Right shrink" in the small font
+}
