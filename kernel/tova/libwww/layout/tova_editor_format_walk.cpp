@@ -294,13 +294,10 @@ void SetStaticPositions(TPageEditor* e, tova_pix paragraph)
     }
 }
 
-// The images of a paragraph take their size before its lines are made.
+// The replaced items of a paragraph take their size before its lines are made.
 bool SizeImages(TPageEditor* e, tova_pix paragraph)
 {
-    const int32_t room = TPageEditor_Read(e, paragraph, &TEditorParagraph::fWidth);
-    for (tova_pix c = TTree_FirstChild(&e->fTree, paragraph); c; c = TTree_Next(&e->fTree, c))
-        if (TypeOf(e, c) == TOVA_EDITOR_TYPEID_IMAGE && !TPageEditor_ApplyImageSize(e, c, room)) return false;
-    return true;
+    return TPageEditor_ApplyParagraphObjects(e, paragraph, TPageEditor_Read(e, paragraph, &TEditorParagraph::fWidth));
 }
 
 // Entering an item; `skip` leaves its children out.

@@ -251,7 +251,9 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
 {
     const int32_t type = TPageEditor_ItemTypeID(editor, item);
     const tova_pix inline_item = TPageEditor_Read(editor, item, &TEditorReplaced::fInline);
-    const tova_pix element = TPageEditor_Read(editor, inline_item, &TEditorInline::fElement);
+    const tova_pix element = inline_item ? TPageEditor_Read(editor, inline_item, &TEditorInline::fElement) : tova_pix_nil;
+    // An item bound to no element has no style to size it by: it keeps its size.
+    if (!element) return tova_true;
     TPageEditorReplacedSize size{};
     if (type != TOVA_EDITOR_TYPEID_IMAGE && (intrinsic_width < 0 || intrinsic_height < 0) && editor->fClass) {
         intrinsic_width = editor->fClass->fReplacedWidth;
@@ -348,11 +350,38 @@ tova_bool TPageEditor_MeasureImageSize(TPageEditor* editor, tova_pix image)
     return TPageEditor_MeasureObjectSize(editor, image, w, h, tova_true);
 }
 
-tova_bool TPageEditor_MeasureParagraphObjects(TPageEditor* editor, tova_pix paragraph)
+namespace {
+
+// Form controls, inline frames and embedded objects: their own size is the
+// class's default one (the page keeps no size records for them yet).
+bool IsObject(int32_t type)
+{
+    return type == TOVA_EDITOR_TYPEID_INPUT || type == TOVA_EDITOR_TYPEID_IFRAME || type == TOVA_EDITOR_TYPEID_EMBED;
+}
+
+// Every replaced item of a paragraph, measured or at its final size in `room`.
+tova_bool SizeParagraphItems(TPageEditor* editor, tova_pix paragraph, int32_t room, bool measuring)
 {
     for (tova_pix c = TTree_FirstChild(&editor->fTree, paragraph); c; c = TTree_Next(&editor->fTree, c)) {
         const int32_t type = TPageEditor_ItemTypeID(editor, c);
-        if (type == TOVA_EDITOR_TYPEID_IMAGE && !TPageEditor_MeasureImageSize(editor, c)) return tova_false;
+        tova_bool ok = tova_true;
+        if (type == TOVA_EDITOR_TYPEID_IMAGE)
+            ok = measuring ? TPageEditor_MeasureImageSize(editor, c) : TPageEditor_ApplyImageSize(editor, c, room);
+        else if (IsObject(type))
+            ok = SizeReplaced(editor, c, -1, -1, tova_false, room, measuring);
+        if (!ok) return tova_false;
     }
     return tova_true;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_MeasureParagraphObjects(TPageEditor* editor, tova_pix paragraph)
+{
+    return SizeParagraphItems(editor, paragraph, -1, true);
+}
+
+tova_bool TPageEditor_ApplyParagraphObjects(TPageEditor* editor, tova_pix paragraph, int32_t room)
+{
+    return SizeParagraphItems(editor, paragraph, room, false);
 }

@@ -68,5 +68,7 @@ tova_bool TPageEditor_ApplyImageSize(TPageEditor* editor, tova_pix image, int32_
 tova_bool TPageEditor_MeasureObjectSize(TPageEditor* editor, tova_pix item, int32_t intrinsic_width,
                                         int32_t intrinsic_height, tova_bool keep_aspect);
 tova_bool TPageEditor_MeasureImageSize(TPageEditor* editor, tova_pix image);
-// The measuring sizes of a paragraph's images; false when a style record cannot be stored.
+// The measuring sizes of a paragraph's replaced items; false when a style record cannot be stored.
 tova_bool TPageEditor_MeasureParagraphObjects(TPageEditor* editor, tova_pix paragraph);
+// Their final sizes in `room` (the paragraph's width) before its lines are made.
+tova_bool TPageEditor_ApplyParagraphObjects(TPageEditor* editor, tova_pix paragraph, int32_t room);

@@ -737,6 +737,46 @@ TEST_F(EditorTablePageTest, AnImageMeasuresAtItsOwnSizeWhereItsFinalSizeTakesASh
     EXPECT_EQ(size(), std::make_pair(80, 40));
 }
 
+// Form controls, inline frames and embedded objects have the class's default
+// size (300 × 150 here): a cell measures them at it, and under fit-to-width
+// the layout shrinks them into the cell, an embedded object in proportion.
+TEST_F(EditorTablePageTest, ObjectsInACellCountAtTheirOwnSizeAndShrinkIntoItUnderFitToWidth)
+{
+    const struct {
+        int32_t fType;
+        bool fKeepsHeight;
+    } cases[] = {{TOVA_EDITOR_TYPEID_EMBED, false}, {TOVA_EDITOR_TYPEID_INPUT, true}, {TOVA_EDITOR_TYPEID_IFRAME, true}};
+    Lay("<html><body><table><tr><td>ab</td></tr></table><table><tr><td>ab</td></tr></table>"
+        "<table><tr><td>ab</td></tr></table></body></html>");
+    fPane.fOptionWords[0] |= TOVA_EDITOR_WRAP_FITTOWIDTH;
+    tova_pix items[3];
+    for (int32_t n = 0; n < 3; ++n) {
+        const tova_pix paragraph = FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH, n);
+        const tova_pix inline_item = Get<TEditorText>(FirstOfType(TOVA_EDITOR_TYPEID_TEXT, n)).fInline;
+        const int32_t type = cases[n].fType;
+        items[n] = type == TOVA_EDITOR_TYPEID_EMBED   ? TEditorItem_NewEmbed(&fEditor, inline_item, tova_pix_nil)
+                   : type == TOVA_EDITOR_TYPEID_INPUT ? TEditorItem_NewInput(&fEditor, inline_item, tova_pix_nil)
+                                                      : TEditorItem_NewIFrame(&fEditor, inline_item, tova_pix_nil);
+        ASSERT_NE(items[n], tova_pix_nil);
+        TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, items[n]);
+    }
+    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    for (int32_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE(cases[n].fType);
+        const tova_pix cell = FirstOfType(TOVA_EDITOR_TYPEID_TCELL, n);
+        EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_CONTENTMAX), 2 * 8 + 300);
+        const tova_pix inline_item = Get<TEditorReplaced>(items[n]).fInline;
+        const TEditorInlineStyle* st = TPageEditor_LocateInlineStyle(&fEditor, inline_item);
+        const int32_t width = st->fAtomicWidth, height = st->fAtomicHeight;
+        TPageEditor_UnlocateInlineStyle(&fEditor, inline_item);
+        EXPECT_GT(width, 0);
+        EXPECT_LE(width, Get<TEditorParagraph>(FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH, n)).fWidth);
+        EXPECT_EQ(height, cases[n].fKeepsHeight ? 150 : width / 2);
+    }
+    EXPECT_LE(fLayout.fCanvasWidth, 240);
+}
+
 TEST_F(EditorTablePageTest, ATableBesideAFloatTakesTheRoomTheFloatLeaves)
 {
     Lay("<html><body><div><aside>floatwords and more</aside><table><tr><td>cell words that are long enough to wrap here"
