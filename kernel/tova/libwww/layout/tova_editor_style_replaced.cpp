@@ -103,6 +103,19 @@ int32_t ContainingWidth(TPageEditor* e, tova_pix item)
     return ViewWidth(e);
 }
 
+// The handset's spacing limits of the element (all 0 without a style store).
+void ElementSpacingLimits(TPageEditor* e, tova_pix element, int32_t out_limits[8])
+{
+    for (int32_t i = 0; i < 8; ++i) out_limits[i] = 0;
+    TElementStyleStore* store = TPageEditor_StyleStore(e);
+    if (!store) return;
+    const TElementStyleRef computed = TPageEditor_Read(e, element, &TEditorElement::fComputedStyle);
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &computed, store);
+    TPageEditor_ReadSpacingLimits(&reader, out_limits);
+    TStyleReader_Close(&reader);
+}
+
 }  // namespace
 
 void TPageEditor_ReadReplacedSize(TPageEditor* editor, const TPageEditorBoxDesc* desc, int32_t item_type,
@@ -282,6 +295,13 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
                                : size.fContainingWidth >= 0 ? size.fContainingWidth
                                                             : ContainingWidth(editor, item);
     (void)TPageEditor_ResolveBoxPercentages(&desc, Max(containing, 0), -1);
+    // The handset bounds a replaced item's margins and paddings as a block's.
+    const uint32_t limit_options = editor->fPane ? editor->fPane->fOptionWords[1] : 0;
+    if (limit_options & (TOVA_EDITOR_OPTION_LIMIT_HORIZONTAL | TOVA_EDITOR_OPTION_LIMIT_VERTICAL)) {
+        int32_t limits[8];
+        ElementSpacingLimits(editor, element, limits);
+        TPageEditor_LimitBoxSpacing(limit_options, limits, &desc);
+    }
     TEditorInlineStyle s;
     const tova_pix held = TPageEditor_Read(editor, inline_item, &TEditorInline::fInlineStyle);
     TPageEditor_CopyStyleEx(editor, held, &s, TOVA_EDITOR_STYLEEX_INLINE);

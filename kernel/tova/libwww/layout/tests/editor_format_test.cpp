@@ -632,6 +632,42 @@ TEST_F(EditorFormatTest, ReplacedItemsTakeTheirFinalSizeInTheirInlineStyle)
     EXPECT_EQ(size(), std::make_pair(100, 50));
 }
 
+// The handset's spacing limits bound a replaced item's margins and paddings
+// as they bound a block's, in its measuring size as in its final one.
+TEST_F(EditorFormatTest, ReplacedItemsKeepTheirSpacingWithinTheHandsetsLimits)
+{
+    Lay("<html><body><p>x</p></body></html>");
+    const tova_pix paragraph = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0);
+    const tova_pix inline_item = Get<TEditorText>(Nth(TOVA_EDITOR_TYPEID_TEXT, 0)).fInline;
+    const tova_pix embed = TEditorItem_NewEmbed(&fEditor, inline_item, tova_pix_nil);
+    ASSERT_NE(embed, tova_pix_nil);
+    TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, embed);
+    Restyle(Get<TEditorInline>(inline_item).fElement, {},
+            {{TOVA_STYLE_NAME_MARGIN_LEFT, 20}, {TOVA_STYLE_NAME_X_MAX_MARGIN_LEFT, 8}, {TOVA_STYLE_NAME_PADDING_LEFT, 6},
+             {TOVA_STYLE_NAME_PADDING_TOP, 4}});
+    const struct {
+        uint32_t fOptions;
+        int32_t fMarginLeft, fPaddingLeft, fPaddingTop;
+    } rows[] = {
+        {0, 20, 6, 4},
+        {TOVA_EDITOR_OPTION_LIMIT_HORIZONTAL, 8, 0, 4},
+        {TOVA_EDITOR_OPTION_LIMIT_VERTICAL, 20, 6, 0},
+    };
+    for (const auto& row : rows)
+        for (const bool measuring : {true, false}) {
+            SCOPED_TRACE(std::to_string(row.fOptions) + (measuring ? " measuring" : ""));
+            fPane.fOptionWords[1] = row.fOptions;
+            ASSERT_TRUE(measuring ? TPageEditor_MeasureObjectSize(&fEditor, embed, -1, -1, tova_false)
+                                  : TPageEditor_ApplyReplacedSize(&fEditor, embed, -1, -1, tova_false, 240));
+            const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(&fEditor, inline_item);
+            EXPECT_EQ(s->fMargin[TOVA_EDITOR_SIDE_LEFT], row.fMarginLeft);
+            EXPECT_EQ(s->fPadding[TOVA_EDITOR_SIDE_LEFT], row.fPaddingLeft);
+            EXPECT_EQ(s->fPadding[TOVA_EDITOR_SIDE_TOP], row.fPaddingTop);
+            EXPECT_EQ(s->fLineHeight, 150 + row.fPaddingTop);
+            TPageEditor_UnlocateInlineStyle(&fEditor, inline_item);
+        }
+}
+
 // Random pages of blocks, floats, positioned boxes, marquees, lists and
 // line breaks: whatever items a mark hits, formatting again from the restart
 // point in slices of no time gives the geometry of formatting everything anew.
