@@ -220,6 +220,11 @@ tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element);
 // A table in the flow beside floats: its width solved again in the room
 // they leave at its place, when that is less than its parent's width.
 tova_bool TPageEditor_RefreshTableWidth(TPageEditor* editor, tova_pix element);
+// A measured flow table that the floats beside it leave less than its
+// minimum width moves below them (unless it clears both sides already) and
+// takes its width there; `out_moved` tells whether it moved. False when a
+// record cannot be stored.
+tova_bool TPageEditor_MoveTableBelowFloats(TPageEditor* editor, tova_pix element, tova_bool* out_moved);
 // Fit-to-width: a table wider than its room W, or whose spacing takes more
 // than half of it, gives up its borders, paddings and then margins first
 // (the arrays are changed in place); its new width.

@@ -284,24 +284,76 @@ tova_bool SolveTableWidth(TPageEditor* editor, tova_pix element, int32_t room)
 
 tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element) { return SolveTableWidth(editor, element, -1); }
 
-tova_bool TPageEditor_RefreshTableWidth(TPageEditor* editor, tova_pix element)
+namespace {
+
+// The room the floats leave beside a flow table's wrapper at its y, with its
+// holder's content width; false when neither is known yet.
+bool RoomBesideFloats(TPageEditor* editor, tova_pix wrapper, tova_pix parent, int32_t* out_room, int32_t* out_content)
 {
-    tova_pix wrapper = tova_pix_nil;
-    if (!TableOfElement(editor, element, &wrapper)) return tova_true;
-    if (TPageEditor_ElementBindType(editor, element) != TOVA_EDITOR_BIND_TABLE) return tova_true;
-    const tova_pix parent = ContainingBlock(editor, wrapper);
-    if (!parent) return tova_true;
     const int32_t content = TPageEditor_Read(editor, parent, &TEditorBlock::fSpecifiedWidth);
     const int32_t y = TPageEditor_Read(editor, wrapper, &TEditorBlock::fY);
-    if (content < 0 || y == INT_MIN) return tova_true;
+    if (content < 0 || y == INT_MIN) return false;
     const TEditorBlockBoxStyle* pbox = TPageEditor_LocateBlockBoxStyle(editor, parent);
     const int32_t start = pbox->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + pbox->fPadding[TOVA_EDITOR_SIDE_LEFT];
     TPageEditor_UnlocateBlockBoxStyle(editor, parent);
     int32_t left = 0, right = 0;
     TPageEditor_LineInterval(editor, parent, y, &left, &right);
-    const int64_t room = int64_t(Min(right, start + content)) - Max(left, start);
-    if (room >= content) return tova_true;
-    return SolveTableWidth(editor, element, Clamp64(room));
+    *out_room = Clamp64(int64_t(Min(right, start + content)) - Max(left, start));
+    *out_content = content;
+    return true;
+}
+
+// The flow table of an element, with its wrapper and the block holding it; nil otherwise.
+tova_pix FlowTable(TPageEditor* editor, tova_pix element, tova_pix* out_wrapper, tova_pix* out_parent)
+{
+    const tova_pix table = TableOfElement(editor, element, out_wrapper);
+    if (!table || TPageEditor_ElementBindType(editor, element) != TOVA_EDITOR_BIND_TABLE) return tova_pix_nil;
+    *out_parent = ContainingBlock(editor, *out_wrapper);
+    return *out_parent ? table : tova_pix_nil;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_RefreshTableWidth(TPageEditor* editor, tova_pix element)
+{
+    tova_pix wrapper = tova_pix_nil, parent = tova_pix_nil;
+    if (!FlowTable(editor, element, &wrapper, &parent)) return tova_true;
+    int32_t room = 0, content = 0;
+    if (!RoomBesideFloats(editor, wrapper, parent, &room, &content) || room >= content) return tova_true;
+    return SolveTableWidth(editor, element, room);
+}
+
+tova_bool TPageEditor_MoveTableBelowFloats(TPageEditor* editor, tova_pix element, tova_bool* out_moved)
+{
+    *out_moved = tova_false;
+    tova_pix wrapper = tova_pix_nil, parent = tova_pix_nil;
+    const tova_pix table = FlowTable(editor, element, &wrapper, &parent);
+    if (!table) return tova_true;
+    int32_t room = 0, content = 0;
+    if (!RoomBesideFloats(editor, wrapper, parent, &room, &content) || room >= content) return tova_true;
+    const tova_pix info = TPageEditor_TableInfoOf(editor, table);
+    if (!info) return tova_true;
+    TTableGridState state;
+    const TTableInfo* t = TPageEditor_LockTableInfo(editor, info, &state);
+    const int32_t minimum = t ? t->fMinWidth : 0;
+    TPageEditor_UnlockTableInfo(editor, info, &state);
+    if (room >= minimum) return tova_true;
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(editor, wrapper);
+    const int32_t clear = box->fClear;
+    TPageEditor_UnlocateBlockBoxStyle(editor, wrapper);
+    if (clear == TOVA_STYLE_ENUM_BOTH) return tova_true;
+    int32_t y = 0;
+    if (!TPageEditor_BlockTopWithClearance(editor, wrapper, parent, TOVA_STYLE_ENUM_BOTH, &y) ||
+        y <= TPageEditor_Read(editor, wrapper, &TEditorBlock::fY))
+        return tova_true;
+    TPageEditor_EditAs<TEditorBlock>(editor, wrapper, [&](TEditorBlock* b) {
+        b->fY = y;
+        b->fBlockFlag |= TOVA_EDITOR_BLOCK_CLEARED;
+    });
+    *out_moved = tova_true;
+    // Below the floats the table takes its width from the whole block again.
+    return TPageEditor_ApplyTableWidth(editor, element) && TPageEditor_RefreshTableWidth(editor, element) ? tova_true
+                                                                                                      : tova_false;
 }
 
 int32_t TPageEditor_CompactTable(TPageEditor* editor, int32_t W, tova_bool width_is_auto, int32_t width,
@@ -535,7 +587,14 @@ tova_bool TPageEditor_EnterTable(TPageEditor* editor, tova_pix table, tova_bool*
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_X, 0);
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_Y, 0);
     });
-    if (!TPageEditor_MeasureTable(editor, table) || !TPageEditor_LayoutTableWidth(editor, table)) return tova_false;
+    if (!TPageEditor_MeasureTable(editor, table)) return tova_false;
+    // Beside floats that leave it less than its minimum, a table moves below
+    // them and is measured again for the room there.
+    tova_bool moved = tova_false;
+    if (element && TPageEditor_ElementBoxPix(editor, element) == wrapper &&
+        (!TPageEditor_MoveTableBelowFloats(editor, element, &moved) || (moved && !TPageEditor_MeasureTable(editor, table))))
+        return tova_false;
+    if (!TPageEditor_LayoutTableWidth(editor, table)) return tova_false;
     TPageEditor_PlaceTableInWrapper(editor, wrapper);
     return tova_true;
 }

@@ -553,6 +553,14 @@ protected:
         return &words->fParams;
     }
     bool fTableAttributes = false;
+    // Lays the page out in full; its first table.
+    tova_pix FormattedTable(const std::string& html)
+    {
+        Lay(html);
+        fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+        EXPECT_TRUE(TPageEditor_FormatAll(&fEditor));
+        return FirstOfType(TOVA_EDITOR_TYPEID_TABLE);
+    }
     tova_pix FirstOfType(int32_t type, int32_t nth = 0)
     {
         return TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
@@ -779,15 +787,37 @@ TEST_F(EditorTablePageTest, ObjectsInACellCountAtTheirOwnSizeAndShrinkIntoItUnde
 
 TEST_F(EditorTablePageTest, ATableBesideAFloatTakesTheRoomTheFloatLeaves)
 {
-    Lay("<html><body><div><aside>floatwords and more</aside><table><tr><td>cell words that are long enough to wrap here"
+    const tova_pix table = FormattedTable(
+        "<html><body><div><aside>floatwords and more</aside><table><tr><td>cell words that are long enough to wrap here"
         "</td></tr></table>after</div></body></html>");
-    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
-    const tova_pix table = FirstOfType(TOVA_EDITOR_TYPEID_TABLE);
     const tova_pix wrapper = TTree_Parent(&fEditor.fTree, table);
     const int32_t float_width = 19 * 8;
     EXPECT_EQ(Get<TEditorBlock>(wrapper).fX, float_width);
     EXPECT_EQ(TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH), 240 - float_width);
+    EXPECT_LE(fLayout.fCanvasWidth, 240);
+}
+
+// A table whose minimum does not fit beside a float moves below it and takes
+// the block's whole width; the text after it follows it there. (A table that
+// fits at its minimum stays beside the float: the test above.)
+TEST_F(EditorTablePageTest, ATableTooWideForTheRoomBesideAFloatMovesBelowIt)
+{
+    const tova_pix table = FormattedTable(
+        "<html><body><div><aside>floatwords and more</aside><table><tr><td>unbreakablewordsfortable</td></tr></table>"
+        "<p>after</p></div></body></html>");
+    ASSERT_NE(table, tova_pix_nil);
+    const TEditorBlock wrapper = Get<TEditorBlock>(TTree_Parent(&fEditor.fTree, table));
+    const int32_t float_bottom = 10;  // one line of the float
+    EXPECT_EQ(wrapper.fX, 0);
+    EXPECT_EQ(wrapper.fY, float_bottom);
+    EXPECT_TRUE(wrapper.fBlockFlag & TOVA_EDITOR_BLOCK_CLEARED);
+    EXPECT_GE(TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH), 24 * 8);
+    int32_t x = 0, y = 0, wx = 0, wy = 0;
+    // Paragraphs: the float's, the float mark's, the cell's, then "after".
+    (void)TPageEditor_ItemPosition(&fEditor, FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH, 3), &x, &y);
+    (void)TPageEditor_ItemPosition(&fEditor, TTree_Parent(&fEditor.fTree, table), &wx, &wy);
+    EXPECT_GE(y, wy + wrapper.fHeight);
+    EXPECT_GT(wrapper.fHeight, 0);
     EXPECT_LE(fLayout.fCanvasWidth, 240);
 }
 
