@@ -459,9 +459,6 @@ int32_t TPageEditor_FoldedPercentBase(TPageEditor* editor, tova_pix table, TTabl
 }
 
 // ---- The width part of the horizontal pass ------------------------------------------------------
-// The share of the image-grid test that makes a grid small, in percent.
-inline constexpr int32_t kImageGridPercent = 50;
-
 Field TPageEditor_TableColumnWidths(TPageEditor* editor, tova_pix table, TTableGridState* s, int32_t* out_width)
 {
     TTableInfo* t = s->fTableInfo;
@@ -480,7 +477,8 @@ Field TPageEditor_TableColumnWidths(TPageEditor* editor, tova_pix table, TTableG
     flags &= ~uint32_t(TOVA_TABLE_IMAGEGRID | TOVA_TABLE_SMALLIMAGEGRID);
     if ((fit_on || mode == 2) && TPageEditor_ImageGridTest(editor, table, s)) {
         flags |= TOVA_TABLE_IMAGEGRID;
-        if (int64_t(W) * 100 < int64_t(Wb) * kImageGridPercent) flags |= TOVA_TABLE_SMALLIMAGEGRID;
+        const int32_t percent = editor->fClass ? editor->fClass->fImageGridPercent : 50;
+        if (int64_t(W) * 100 < int64_t(Wb) * percent) flags |= TOVA_TABLE_SMALLIMAGEGRID;
     }
     TPageEditor_SetTableWord(editor, table, TOVA_EDITOR_TABLE_FLAGWORD, int32_t(flags));
     *out_width = W;

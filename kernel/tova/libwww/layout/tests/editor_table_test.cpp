@@ -821,6 +821,34 @@ TEST_F(EditorTablePageTest, ATableTooWideForTheRoomBesideAFloatMovesBelowIt)
     EXPECT_LE(fLayout.fCanvasWidth, 240);
 }
 
+// Two rows of large-image cells make an image grid under fit-to-width; it is
+// a small one when its room is below the class's share of its width.
+TEST_F(EditorTablePageTest, AnImageGridIsSmallWhenSqueezedBelowTheClasssShareOfItsWidth)
+{
+    fPane.fOptionWords[0] |= TOVA_PANE_FIT_TO_WIDTH;
+    TPageLayout_SetHostSize(&fLayout, 100, 160);
+    // Two columns of 80 and their spacing in 100: about 60%.
+    const tova_pix table = FormattedTable("<html><body><table><tr><td>aaaaaaaaaa</td><td>aaaaaaaaaa</td></tr>"
+                                          "<tr><td>aaaaaaaaaa</td><td>aaaaaaaaaa</td></tr></table></body></html>");
+    ASSERT_NE(TPageEditor_TableInfoOf(&fEditor, table), tova_pix_nil);
+    for (int32_t n = 0; n < 4; ++n) {
+        const tova_pix cell = FirstOfType(TOVA_EDITOR_TYPEID_TCELL, n);
+        TPageEditor_SetCellWord(&fEditor, cell, TOVA_EDITOR_TCELL_FLAGWORD,
+                                TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_FLAGWORD) |
+                                    TOVA_EDITOR_TCELL_FLAG_IMAGE | TOVA_EDITOR_TCELL_FLAG_LARGEIMAGE);
+    }
+    for (const int32_t percent : {50, 70}) {
+        SCOPED_TRACE(percent);
+        fClass.fImageGridPercent = percent;
+        ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, table));
+        ASSERT_TRUE(TPageEditor_LayoutTableWidth(&fEditor, table));
+        const uint32_t flags = uint32_t(TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_FLAGWORD));
+        EXPECT_TRUE(flags & TOVA_TABLE_IMAGEGRID);
+        EXPECT_EQ((flags & TOVA_TABLE_SMALLIMAGEGRID) != 0, percent == 70)
+            << TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH);
+    }
+}
+
 TEST_F(EditorTableTest, ANowrapCellWithAPixelWidthTakesItAsItsMinimum)
 {
     Table();
