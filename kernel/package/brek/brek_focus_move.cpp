@@ -1,7 +1,8 @@
-// Operator glue: arrow keys to focus moves.
+// Operator glue: arrow keys to focus moves, the select key to the focused link.
 #include "package/brek/brek_focus_move.h"
 
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 
 int32_t OperatorKey_FocusDirectionFor(int32_t code)
 {
@@ -21,5 +22,13 @@ bool OperatorGlue_MoveFocusForKey(CBrowserGlue* glue, TBrowserWindow* window, in
         return false;
     int32_t value = 0;
     (void)TBrowser_WindowMoveFocus(glue->fBrowser, window, &glue->fFocusHandler1, direction, &value);
+    return true;
+}
+
+bool OperatorGlue_ActivateFocusForKey(CBrowserGlue* glue, TBrowserWindow* window, int32_t code)
+{
+    if (code != kOperatorKey_Select || !glue || !window)
+        return false;
+    (void)TBrowser_WindowActivateFocus(glue->fBrowser, window);
     return true;
 }

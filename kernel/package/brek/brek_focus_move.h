@@ -1,4 +1,5 @@
-// Operator glue: the arrow keys move the focus of a page window through the front end's focus navigation.
+// Operator glue: the arrow keys move the focus of a page window through the
+// front end's focus navigation, and the select key follows the focused link.
 #pragma once
 
 #include "tova/libwww/browser/tova_browser.h"
@@ -11,3 +12,8 @@ int32_t OperatorKey_FocusDirectionFor(int32_t code);
 // Moves the window's focus for an arrow key with the glue's key handler
 // (type 1); false for any other key or without a window.
 bool OperatorGlue_MoveFocusForKey(CBrowserGlue* glue, TBrowserWindow* window, int32_t code);
+// The toolkit's code of the handset's select key.
+inline constexpr int32_t kOperatorKey_Select = 0x1000A;
+// The select key follows the window's focused link; false for any
+// other key or without a window.
+bool OperatorGlue_ActivateFocusForKey(CBrowserGlue* glue, TBrowserWindow* window, int32_t code);

@@ -192,8 +192,11 @@ tova_bool OperatorKey_OnKeyDown(CGlueKeyListener* listener, void* target, void* 
     (void)target2;
     (void)word;
     (void)modifiers;
-    return OperatorGlue_MoveFocusForKey(listener->fGlue, static_cast<TBrowserWindow*>(target), key) ? tova_true
-                                                                                                   : tova_false;
+    auto* window = static_cast<TBrowserWindow*>(target);
+    return OperatorGlue_MoveFocusForKey(listener->fGlue, window, key) ||
+                   OperatorGlue_ActivateFocusForKey(listener->fGlue, window, key)
+               ? tova_true
+               : tova_false;
 }
 
 tova_bool OperatorKey_OnKeyChar(CGlueKeyListener* listener, void* target, void* target2, int32_t word,

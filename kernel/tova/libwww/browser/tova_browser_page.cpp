@@ -19,6 +19,7 @@
 #include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/css/tova_css_lookup.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -241,6 +242,7 @@ void SetHostSize(TBrowserPane* pane, TPageLayout* layout)
 
 void UnbindPane(TBrowserPane* pane)
 {
+    TPageDepot_DropFocusTargets(pane);
     pane->fPage.fPageDepot = nullptr;
     pane->fPage.fPageLayout = nullptr;
     pane->fPageMaker = nullptr;
@@ -370,6 +372,10 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
         return -1;
     }
     parts->fState |= kBrowserPage_EditorUp;
+    if (!TPageEditor_BindEventTree(&parts->fLayout.fEditor, &parts->fDepot)) {
+        TBrowserPane_EndPage(pane);
+        return -1;
+    }
     parts->fLayout.fCanvasColor = 0xFF000000u;
     parts->fLayout.fBodyMarginWidth = parts->fLayout.fBodyMarginHeight = -1;
     parts->fLayout.fEditor.fPageLayout = &parts->fLayout;
@@ -463,6 +469,7 @@ void TBrowserPane_EndPage(TBrowserPane* pane)
         TPageDepot_StopNetDocs(&parts->fNetDocs);
     }
     if (parts->fState & kBrowserPage_EditorUp) {
+        TPageEditor_UnbindEventTree(&parts->fLayout.fEditor, &parts->fDepot);
         TPageEditor_Finalize(&parts->fLayout.fEditor);
         TPageEditor_Destruct(&parts->fLayout.fEditor);
     }

@@ -37,6 +37,11 @@ void TBrowser_FocusMoveInfoByTarget(TBrowser* browser, TBrowserWindow* window, T
 void TBrowser_FocusMoveInfoByLastFocusedTarget(TBrowser* browser, TBrowserWindow* window,
                                                TBrowserFocusMoveInfo* info, int32_t dx, int32_t dy);
 
+// The select key on the window's focus: a focused link is followed (its page
+// becomes the window's new location, after the current one in the history).
+// 1 when a load was asked for, 0 when the focus is on no link.
+int32_t TBrowser_WindowActivateFocus(TBrowser* browser, TBrowserWindow* window);
+
 // Moves the window's focus to the target of the pane (none clears it) and
 // scrolls: flag 1 brings the target into the pane's view, else the pane
 // scrolls by (dx, dy); flag 2 lets the enclosing panes follow. Flag 4 asks
@@ -60,6 +65,9 @@ void TBrowserWindow_RefocusIfFocused(TBrowserWindow* window, TBrowserPane* pane,
 // height) and the size of its page.
 void TBrowserPane_PageView(TBrowserPane* pane, TRect* outView);
 void TBrowserPane_PageSize(TBrowserPane* pane, int32_t* outWidth, int32_t* outHeight);
+// After a formatting pass: the bounds of the page's focus targets from the
+// layout, and the targets the keys move through taken from them.
+void TBrowserPane_UpdateFocusTargets(TBrowserPane* pane);
 // Stand-in of the page layout: the view and page sizes (0 for a side the host pane's size gives).
 void TBrowserPane_SetPageGeometry(TBrowserPane* pane, int32_t viewWidth, int32_t viewHeight, int32_t pageWidth,
                                   int32_t pageHeight);

@@ -62,11 +62,25 @@ struct TPageFocusState {
     int32_t fViewHeight;
     int32_t fPageWidth;
     int32_t fPageHeight;
+    // The targets taken from the page depot of a made page (tank memory).
+    TPageFocusTarget* fMade;
+    int32_t fMadeCount;
 };
 // The pane's record, made when first asked for; nil without memory.
 TPageFocusState* TPageDepot_FocusState(TBrowserPane* pane);
 // The pane's record goes with the pane.
 void TPageDepot_ForgetFocusState(const TBrowserPane* pane);
+
+// The focusable targets of the pane's made page, taken from its depot in the
+// depot's orders, replace those taken before; the focus stays on the target
+// of the same element. False without memory (the pane then has none).
+struct TPageDepot;
+tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot);
+// The page goes: no focus, order or last focus is left on its targets.
+void TPageDepot_DropFocusTargets(TBrowserPane* pane);
+// The URL the link of a taken target leads to (no reference taken); nil
+// when it is no link.
+TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane* pane, const TPageFocusTarget* target);
 
 // Whether the target's element is shown.
 tova_bool TPageDepot_IsFocusTargetVisible(TBrowserPane* pane, const TPageFocusTarget* target);

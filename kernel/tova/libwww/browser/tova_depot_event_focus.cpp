@@ -42,6 +42,8 @@ void TPageDepot_ForgetFocusState(const TBrowserPane* pane)
         if ((*link)->fPane == pane) {
             FocusRow* row = *link;
             *link = row->fNext;
+            if (row->fState.fMade)
+                tova_std_memory_free(row->fState.fMade);
             tova_std_memory_free(row);
             return;
         }

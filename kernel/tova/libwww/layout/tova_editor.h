@@ -160,6 +160,7 @@ struct TPageEditor {
     int32_t fCursorPosition;  // -2 unset
     uint32_t fCursorRef;
     tova_pix fFormattingContext;
+    struct TPageEventTree* fEventTree;  // the page depot's view of the layout tree, nil none
     int32_t fDirtyContexts;
     TPageEditorFormatCtx fFormatCtx;
     TPageEditorStyleEx fStyleEx;

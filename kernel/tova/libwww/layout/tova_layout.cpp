@@ -285,6 +285,8 @@ int32_t TPageLayout_Step(TPageLayout* layout)
         if (TBrowserPane* pane = layout->fEditor.fPane)
             TBrowserPane_SetPageGeometry(pane, layout->fViewWidth, layout->fViewHeight, layout->fCanvasWidth,
                                          layout->fCanvasHeight);
+        if (TBrowserPane* pane = layout->fEditor.fPane)
+            TBrowserPane_UpdateFocusTargets(pane);
         RedrawView(layout);
     }
     if (!formatted) {

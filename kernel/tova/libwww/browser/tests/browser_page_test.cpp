@@ -27,6 +27,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libtova/testing/tova_test_tcp.h"
 #include "tova/libwww/css/tova_style.h"
@@ -344,6 +345,67 @@ TEST_F(BrowserPageTest, AMarkupContentIsParsedMadeAndLaidOut)
     EXPECT_NE(tree.find("TEXT"), std::string::npos) << tree;
     // The text was measured in the page's font.
     EXPECT_GT(gMeasuredBytes, 0);
+}
+
+// The keys reach a made page's links: each link is a focus target with its
+// place on the page, in page order, the focus outlives a formatting pass, the
+// select key follows the focused link, and nothing is left pointing at the
+// targets once the page goes.
+TEST_F(BrowserPageTest, AMadePagesLinksAreFocusTargetsInPageOrderAndSelectFollowsTheFocusedOne)
+{
+    ASSERT_TRUE(Load("<html><body><p>Intro</p><a href=\"http://road.test/a\">First</a> <a name=\"x\">no link</a><br>"
+                     "<p><a href=\"http://road.test/b\">Second <b>link</b></a>"
+                     "</p></body></html>"));
+    RunWindow();
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    TPageFocusTarget* first = state->fHead[TOVA_EVT_NEXT];
+    ASSERT_NE(first, nullptr);
+    TPageFocusTarget* second = first->fNeighbor[TOVA_EVT_NEXT];
+    ASSERT_NE(second, nullptr);
+    // The named anchor without a link takes no part.
+    EXPECT_EQ(second->fNeighbor[TOVA_EVT_NEXT], nullptr);
+    EXPECT_EQ(state->fHead[TOVA_EVT_PREV], second);
+    EXPECT_EQ(second->fNeighbor[TOVA_EVT_PREV], first);
+    auto url = [&](const TPageFocusTarget* t) {
+        const TFixedString link = TPageDepot_FocusTargetLinkURL(fRoot, t);
+        std::string text;
+        if (link) {
+            text.assign(static_cast<const char*>(tova_std_handle_lock(link)) + TOVA_FIXEDSTRING_TEXT,
+                        size_t(TFixedString_Length(link)));
+            tova_std_handle_unlock(link);
+        }
+        return text;
+    };
+    EXPECT_EQ(url(first), "http://road.test/a");
+    EXPECT_EQ(url(second), "http://road.test/b");
+    // Each lies where its text is: below the paragraph before it, the second
+    // (whose text is in two elements) below the first and wider.
+    EXPECT_GT(first->fRect.fWidth, 0);
+    EXPECT_GT(first->fRect.fHeight, 0);
+    EXPECT_GT(first->fRect.fY, 0);
+    EXPECT_GE(second->fRect.fY, first->fRect.fY + first->fRect.fHeight);
+    EXPECT_GT(second->fRect.fWidth, first->fRect.fWidth);
+    EXPECT_TRUE(TPageDepot_IsFocusTargetVisible(fRoot, first));
+
+    // Select with no focus follows nothing.
+    EXPECT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 0);
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, 0);
+    const uintptr_t item = second->fItem;
+    TBrowserPane_UpdateFocusTargets(fRoot);
+    ASSERT_NE(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot)->fItem, item);
+    EXPECT_EQ(state->fHead[TOVA_EVT_PREV], TBrowserPane_FocusedTarget(fRoot));
+    EXPECT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    const char* current = nullptr;
+    ASSERT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 1);
+    EXPECT_STREQ(current, "http://road.test/b");
+
+    TBrowserPane_EndPage(fRoot);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    for (TPageFocusTarget* head : state->fHead)
+        EXPECT_EQ(head, nullptr);
+    EXPECT_EQ(state->fLastFocused, nullptr);
 }
 
 TEST_F(BrowserPageTest, TheDocumentAnswersForItsElementsTextsAndIds)

@@ -1,0 +1,174 @@
+// Page depot: the focus targets of a made page, taken from the depot's
+// event targets for the key navigation, and the select key on a focused link.
+#include <cstring>
+
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/browser/tova_depot_listener.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+
+namespace {
+
+constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
+
+}  // namespace
+
+namespace {
+
+// The taken record of a depot target, nil when it was not taken.
+TPageFocusTarget* MadeOf(const TPageFocusState* state, tova_pix pix)
+{
+    for (int32_t i = 0; pix && i < state->fMadeCount; ++i)
+        if (state->fMade[i].fItem == uintptr_t(pix))
+            return &state->fMade[i];
+    return nullptr;
+}
+
+// A pointer into the taken records follows its element into the new ones.
+TPageFocusTarget* Carry(const TPageFocusState* state, const TPageFocusTarget* old, const TPageFocusTarget* oldMade,
+                        int32_t oldCount)
+{
+    if (!old || old < oldMade || old >= oldMade + oldCount)
+        return const_cast<TPageFocusTarget*>(old);
+    return MadeOf(state, tova_pix(old->fItem));
+}
+
+void LinkOrder(TPageDepot* depot, TPageFocusState* state, tova_pix first, tova_pix last, int32_t prevSlot)
+{
+    for (tova_pix p = first; p;) {
+        const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, p);
+        if (TPageFocusTarget* made = MadeOf(state, p)) {
+            made->fNeighbor[prevSlot] = MadeOf(state, t.fNeighbor[prevSlot]);
+            made->fNeighbor[prevSlot + 1] = MadeOf(state, t.fNeighbor[prevSlot + 1]);
+        }
+        p = p == last ? tova_pix_nil : t.fNeighbor[prevSlot + 1];
+    }
+    // Forwards moves start at the first, backwards ones at the last.
+    state->fHead[prevSlot + 1] = MadeOf(state, first);
+    state->fHead[prevSlot] = MadeOf(state, last);
+}
+
+}  // namespace
+
+tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot)
+{
+    TPageFocusState* state = TPageDepot_FocusState(pane);
+    if (!state || !depot)
+        return tova_false;
+    int32_t count = 0;
+    if (depot->fFocusTargetRoot)
+        for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); p; p = TTree_Next(&depot->fTree, p))
+            if (TPageDepot_EventTargetFocusable(TPageDepot_ReadEventTarget(depot, p)))
+                ++count;
+    TPageFocusTarget* made = nullptr;
+    if (count > 0) {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        made = static_cast<TPageFocusTarget*>(tova_std_memory_zeroalloc(size_t(count) * sizeof(TPageFocusTarget)));
+    }
+    TPageFocusTarget* const oldMade = state->fMade;
+    const int32_t oldCount = state->fMadeCount;
+    state->fMade = made;
+    state->fMadeCount = made ? count : 0;
+    int32_t n = 0;
+    if (made)
+        for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); p && n < count;
+             p = TTree_Next(&depot->fTree, p)) {
+            const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, p);
+            if (!TPageDepot_EventTargetFocusable(t))
+                continue;
+            TPageFocusTarget* m = &made[n++];
+            m->fStateFlags = t.fFlag;
+            m->fRect = t.fBoundRect;
+            m->fAnchorX = t.fRefX;
+            m->fAnchorY = t.fRefY;
+            m->fHidden = TPageDepot_IsEventTargetVisible(depot, p) ? tova_false : tova_true;
+            m->fItem = uintptr_t(p);
+            m->fInputType = -1;
+        }
+    for (int32_t i = 0; i < 4; ++i)
+        state->fHead[i] = nullptr;
+    if (made) {
+        LinkOrder(depot, state, depot->fFocusEnds[0], depot->fFocusEnds[1], TOVA_EVT_PREV);
+        LinkOrder(depot, state, depot->fFocusEnds[2], depot->fFocusEnds[3], TOVA_EVT_PREV_ALT);
+    }
+    state->fFocused = Carry(state, state->fFocused, oldMade, oldCount);
+    state->fLastFocused = Carry(state, state->fLastFocused, oldMade, oldCount);
+    state->fReserved = Carry(state, state->fReserved, oldMade, oldCount);
+    state->fPending = Carry(state, state->fPending, oldMade, oldCount);
+    if (oldMade)
+        tova_std_memory_free(oldMade);
+    return made || count == 0 ? tova_true : tova_false;
+}
+
+void TPageDepot_DropFocusTargets(TBrowserPane* pane)
+{
+    TPageFocusState* state = TPageDepot_FocusState(pane);
+    if (!state || !state->fMade)
+        return;
+    const TPageFocusTarget* const begin = state->fMade;
+    const TPageFocusTarget* const end = begin + state->fMadeCount;
+    auto inside = [&](const TPageFocusTarget* t) { return t >= begin && t < end; };
+    for (int32_t i = 0; i < 4; ++i)
+        if (inside(state->fHead[i]))
+            state->fHead[i] = nullptr;
+    if (inside(state->fFocused))
+        state->fFocused = nullptr;
+    if (inside(state->fLastFocused))
+        state->fLastFocused = nullptr;
+    if (inside(state->fReserved))
+        state->fReserved = nullptr;
+    if (inside(state->fPending))
+        state->fPending = nullptr;
+    tova_std_memory_free(state->fMade);
+    state->fMade = nullptr;
+    state->fMadeCount = 0;
+}
+
+TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane* pane, const TPageFocusTarget* target)
+{
+    const TPageFocusState* state = TPageDepot_FocusState(pane);
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    if (!state || !depot || !target || target < state->fMade || target >= state->fMade + state->fMadeCount)
+        return tova_handle_nil;
+    const tova_pix link =
+        TPageDepot_FindListener(depot, tova_pix(target->fItem), tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC);
+    return link ? TFixedString(TPageDepot_ReadListener(depot, link).fValue) : tova_handle_nil;
+}
+
+void TBrowserPane_UpdateFocusTargets(TBrowserPane* pane)
+{
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    if (!depot || !depot->fEventTree)
+        return;
+    TPageDepot_UpdateAllBounds(depot);
+    // Without memory the keys find no targets on this page; the page itself stands.
+    (void)TPageDepot_TakeFocusTargets(pane, depot);
+}
+
+int32_t TBrowser_WindowActivateFocus(TBrowser* browser, TBrowserWindow* window)
+{
+    TBrowserPane* pane = window ? TBrowserWindow_FocusedPane(window) : nullptr;
+    const TFixedString url = TPageDepot_FocusTargetLinkURL(pane, TBrowserPane_FocusedTarget(pane));
+    const int32_t length = url ? TFixedString_Length(url) : 0;
+    if (!browser || length <= 0)
+        return 0;
+    char* text = nullptr;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+        text = static_cast<char*>(tova_std_memory_alloc(size_t(length) + 1));
+    }
+    if (!text)
+        return 0;
+    const auto* block = static_cast<const char*>(tova_std_handle_lock(url));
+    if (block)
+        std::memcpy(text, block + TOVA_FIXEDSTRING_TEXT, size_t(length));
+    tova_std_handle_unlock(url);
+    text[block ? length : 0] = 0;
+    // The page the link is on is the origin of its request.
+    const int32_t result =
+        block ? TBrowser_WindowSetLocationX(browser, window, text, pane->fPageContent, 0, -1) : 0;
+    tova_std_memory_free(text);
+    return result ? 1 : 0;
+}

@@ -1,0 +1,227 @@
+// Layout editor: the page rectangles of an element's boxes.
+#include "tova/libwww/layout/tova_editor_bounds.h"
+
+#include <climits>
+
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_depot_listener.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
+
+namespace {
+
+int32_t TypeOf(TPageEditor* e, tova_pix pix) { return TPageEditor_ItemTypeID(e, pix); }
+tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
+
+struct Collector {
+    TRect fRect;
+    int32_t fFirstX;
+    int32_t fTopLine;
+};
+
+void Add(Collector* c, const TRect& r, int32_t line)
+{
+    if (r.fWidth <= 0 || r.fHeight <= 0)
+        return;
+    // Boxes wholly above or left of the page show nothing the keys could reach.
+    if (r.fX + r.fWidth <= 0 || r.fY + r.fHeight <= 0)
+        return;
+    if (c->fRect.fWidth <= 0 || c->fRect.fHeight <= 0)
+        c->fRect = r;
+    else
+        TRect_BoundRect(&c->fRect, &r, &c->fRect);
+    if (c->fFirstX == INT_MIN)
+        c->fFirstX = r.fX;
+    if (line < c->fTopLine)
+        c->fTopLine = line;
+}
+
+// The page position of the paragraph that holds a line item; false outside one.
+bool ParagraphOrigin(TPageEditor* e, tova_pix item, int32_t* out_x, int32_t* out_y)
+{
+    tova_pix p = Parent(e, item);
+    while (p && TypeOf(e, p) != TOVA_EDITOR_TYPEID_PARAGRAPH)
+        p = Parent(e, p);
+    if (!p)
+        return false;
+    *out_x = *out_y = 0;
+    (void)TPageEditor_ItemPosition(e, p, out_x, out_y);
+    return true;
+}
+
+int32_t CollectText(TPageEditor* e, tova_pix text, Collector* c)
+{
+    const tova_pix owner = TPageEditor_Read(e, text, &TEditorText::fInline);
+    const TPageEditorTextSource* source = e->fTextSource;
+    const int32_t height = source && source->fTextHeight ? source->fTextHeight(source->fUser, owner) : 0;
+    int32_t px = 0, py = 0;
+    if (!ParagraphOrigin(e, text, &px, &py))
+        return 1;
+    int32_t dx = 0, dy = 0;
+    TPageEditor_InlineOffsets(e, text, &dx, &dy);
+    for (tova_pix f = TTree_FirstChild(&e->fTree, text); f; f = TTree_Next(&e->fTree, f)) {
+        if (TypeOf(e, f) != TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
+            continue;
+        const TEditorTextFragment frag = TPageEditor_CopyOf<TEditorTextFragment>(e, f);
+        if (frag.fLength <= 0)
+            continue;
+        if (frag.fLineY == INT_MIN)
+            return TOVA_E_WOULDBLOCK;
+        const TRect r{px + dx + frag.fWord, py + dy + frag.fLineY, frag.fWidth, height};
+        Add(c, r, r.fY + r.fHeight);
+    }
+    return 1;
+}
+
+int32_t CollectReplaced(TPageEditor* e, tova_pix item, Collector* c)
+{
+    const TEditorReplaced r = TPageEditor_CopyOf<TEditorReplaced>(e, item);
+    if (r.fRect.fY == INT_MIN)
+        return TOVA_E_WOULDBLOCK;
+    int32_t px = 0, py = 0;
+    if (!ParagraphOrigin(e, item, &px, &py))
+        return 1;
+    int32_t dx = 0, dy = 0;
+    TPageEditor_InlineOffsets(e, item, &dx, &dy);
+    const TRect rect{px + dx + r.fRect.fX, py + dy + r.fRect.fY, r.fRect.fWidth, r.fRect.fHeight};
+    Add(c, rect, rect.fY + rect.fHeight);
+    return 1;
+}
+
+int32_t CollectBlock(TPageEditor* e, tova_pix block, Collector* c)
+{
+    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
+    if (b.fY == INT_MIN)
+        return TOVA_E_WOULDBLOCK;
+    int32_t x = 0, y = 0;
+    (void)TPageEditor_ItemPosition(e, block, &x, &y);
+    Add(c, TRect{x, y, b.fWidth, b.fHeight}, y + b.fHeight);
+    return 1;
+}
+
+// One item of the element tree: its text, its replaced content or its block.
+int32_t CollectItem(TPageEditor* e, tova_pix item, bool own_block, Collector* c)
+{
+    const int32_t type = TypeOf(e, item);
+    if (type == TOVA_EDITOR_TYPEID_TEXTNODE) {
+        const tova_pix text = TPageEditor_Read(e, item, &TEditorTextNode::fBox);
+        return text && TypeOf(e, text) == TOVA_EDITOR_TYPEID_TEXT ? CollectText(e, text, c) : 1;
+    }
+    if (type != TOVA_EDITOR_TYPEID_ELEMENT)
+        return 1;
+    const tova_pix box = TPageEditor_Read(e, item, &TEditorElement::fBox);
+    if (!box)
+        return 1;
+    const int32_t box_type = TypeOf(e, box);
+    if (box_type == TOVA_EDITOR_TYPEID_BLOCK)
+        return own_block ? CollectBlock(e, box, c) : 1;
+    if (box_type != TOVA_EDITOR_TYPEID_INLINE)
+        return 1;
+    const tova_pix content = TPageEditor_Read(e, box, &TEditorInline::fContent);
+    switch (content ? TypeOf(e, content) : -1) {
+    case TOVA_EDITOR_TYPEID_IFRAME:
+    case TOVA_EDITOR_TYPEID_IMAGE:
+    case TOVA_EDITOR_TYPEID_INPUT:
+    case TOVA_EDITOR_TYPEID_EMBED: return CollectReplaced(e, content, c);
+    default: return 1;
+    }
+}
+
+// ---- The tree as the depot sees it ------------------------------------------------------------
+
+TPageEditor* EditorOf(void* user) { return static_cast<TPageEditor*>(user); }
+
+uintptr_t TreeElementRoot(void* user) { return EditorOf(user)->fElementRoot; }
+
+uintptr_t TreeParent(void* user, uintptr_t node)
+{
+    TPageEditor* e = EditorOf(user);
+    // Events bubble no further than the element root.
+    return tova_pix(node) == e->fElementRoot ? 0 : Parent(e, tova_pix(node));
+}
+
+int32_t TreeKind(void* user, uintptr_t node)
+{
+    TPageEditor* e = EditorOf(user);
+    if (tova_pix(node) == e->fElementRoot)
+        return TOVA_EVENTNODE_ROOT;
+    return TypeOf(e, tova_pix(node)) == TOVA_EDITOR_TYPEID_ELEMENT ? TOVA_EVENTNODE_ELEMENT : TOVA_EVENTNODE_OTHER;
+}
+
+tova_pix TreeEventTarget(void* user, uintptr_t element)
+{
+    return TPageEditor_Read(EditorOf(user), tova_pix(element), &TEditorElement::fEventTarget);
+}
+
+int32_t TreeElementBounds(void* user, uintptr_t element, TRect* out_rect, int32_t* out_start_x, int32_t* out_start_y)
+{
+    int32_t first_x = INT_MIN, top_line = INT_MAX;
+    const int32_t result =
+        TPageEditor_ElementBoundsRect(EditorOf(user), tova_pix(element), out_rect, &first_x, &top_line, tova_true);
+    *out_start_x = first_x;
+    *out_start_y = top_line == INT_MAX ? out_rect->fY + out_rect->fHeight : top_line;
+    return result;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
+{
+    if (!editor->fEventTree) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+        editor->fEventTree = static_cast<TPageEventTree*>(tova_std_memory_zeroalloc(sizeof(TPageEventTree)));
+        if (!editor->fEventTree)
+            return tova_false;
+    }
+    TPageEventTree* tree = editor->fEventTree;
+    tree->fUser = editor;
+    tree->fElementRoot = TreeElementRoot;
+    tree->fParent = TreeParent;
+    tree->fKind = TreeKind;
+    tree->fEventTarget = TreeEventTarget;
+    tree->fElementBounds = TreeElementBounds;
+    if (depot)
+        TPageDepot_SetEventTree(depot, tree);
+    return tova_true;
+}
+
+void TPageEditor_UnbindEventTree(TPageEditor* editor, TPageDepot* depot)
+{
+    if (!editor->fEventTree)
+        return;
+    if (depot && depot->fEventTree == editor->fEventTree)
+        TPageDepot_SetEventTree(depot, nullptr);
+    tova_std_memory_free(editor->fEventTree);
+    editor->fEventTree = nullptr;
+}
+
+int32_t TPageEditor_ElementBoundsRect(TPageEditor* editor, tova_pix element, TRect* out_rect, int32_t* out_first_x,
+                                      int32_t* out_top_line, tova_bool include_self)
+{
+    Collector c{TRect{0, 0, 0, 0}, INT_MIN, INT_MAX};
+    int32_t result = element ? CollectItem(editor, element, include_self, &c) : 1;
+    // The subtree in document order; blocks below the element count as boxes of their own.
+    for (tova_pix p = element ? TTree_FirstChild(&editor->fTree, element) : tova_pix_nil; p && result == 1;) {
+        result = CollectItem(editor, p, true, &c);
+        tova_pix next = TTree_FirstChild(&editor->fTree, p);
+        while (!next && p && p != element) {
+            next = TTree_Next(&editor->fTree, p);
+            if (!next)
+                p = Parent(editor, p);
+        }
+        if (p == element)
+            break;
+        p = next;
+    }
+    if (result != 1)
+        c = Collector{TRect{0, 0, 0, 0}, INT_MIN, INT_MAX};
+    *out_rect = c.fRect;
+    if (out_first_x)
+        *out_first_x = c.fFirstX;
+    if (out_top_line)
+        *out_top_line = c.fTopLine;
+    return result;
+}

@@ -1,0 +1,20 @@
+// Where an element's boxes lie on the formatted page: the union of the
+// boxes of its subtree, for the page depot's focus targets.
+#pragma once
+
+#include "tova/libtova/guibase/tova_rect.h"
+#include "tova/libwww/layout/tova_editor.h"
+
+// The union of the boxes of the element's subtree (the element's own block
+// only with include_self) in page coordinates, the left of the first box
+// collected (INT_MIN when none) and the bottom of the first line collected
+// (INT_MAX when none). 1 with an empty rectangle when the subtree shows
+// nothing, -2 while an item of it is not placed yet (the results are then
+// empty).
+int32_t TPageEditor_ElementBoundsRect(TPageEditor* editor, tova_pix element, TRect* out_rect, int32_t* out_first_x,
+                                      int32_t* out_top_line, tova_bool include_self);
+
+// The depot's events and focus targets reach the editor's element tree and
+// element bounds through a tree record the editor owns. False without memory.
+tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot);
+void TPageEditor_UnbindEventTree(TPageEditor* editor, TPageDepot* depot);
