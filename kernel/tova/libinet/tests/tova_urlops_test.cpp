@@ -31,6 +31,8 @@ TEST_F(URLOpsTest, Compare)
         {"pict:x", "pict:x", 0x7F, 1, 1},
         {"http://u@a/p?q", "http://v@a/p?q", 0x7D, 1, 1},
         {"http://u@a/p?q", "http://v@a/p?q", 0x02, 0, 0},
+        {"file:///C:/d/a.html", "file:///C:/d/a.css", 0x7F, 0, 0},
+        {"file:///d/a.html", "file:///d/a.css", 0x7F, 0, 0},
     };
     for (const Row& r : rows) {
         TURLString a = NewURL(r.a);

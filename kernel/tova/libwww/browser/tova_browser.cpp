@@ -98,7 +98,13 @@ void DropForwardHistory(TBrowserWindow* window)
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane)
 {
     (void)browser;
-    return pane && pane->fHasContent ? &pane->fContent : nullptr;
+    if (pane == nullptr)
+        return nullptr;
+    if (pane->fHasContent)
+        return &pane->fContent;
+    // Else the loaded document's content: what its inclusions are requested from,
+    // so that a file: page may include its own file: sheets.
+    return pane->fPageContent;
 }
 
 void TBrowserPane_SetContentType(TBrowserPane* pane, int32_t type)

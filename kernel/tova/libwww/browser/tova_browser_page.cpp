@@ -163,6 +163,11 @@ tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
     }
     TCSSParser_BindDictionary(&parts->fCSS, &parts->fDepot.fStyleDict);
     parts->fState |= kBrowserPage_CSSUp;
+    // The built-in link colours and the class's default and user sheets belong in the
+    // page's dictionary, which the parser's own was left for: without them a link
+    // looks like its text.
+    if (!TCSSParser_LoadDefaultSheets(&parts->fCSS))
+        return tova_false;
     TPageStyleSelection* selection = &parts->fDepot.fStyleSelection;
     // Untitled and selected sheets apply, an alternate one only once it is selected.
     selection->fTitleBits = 0x1 | 0x2 | 0x10 | 0x40 | 0x80;

@@ -20,11 +20,18 @@ bool CopyText(const char* text, int32_t length, char** out)
     return true;
 }
 
+// The tank reports a free of nil as a fault: a link has no text, an element no URL.
+void FreeText(char* text)
+{
+    if (text)
+        tova_std_memory_free(text);
+}
+
 void Free(TPageInclusion* inclusion)
 {
-    tova_std_memory_free(inclusion->fURL);
-    tova_std_memory_free(inclusion->fTitle);
-    tova_std_memory_free(inclusion->fText);
+    FreeText(inclusion->fURL);
+    FreeText(inclusion->fTitle);
+    FreeText(inclusion->fText);
     tova_std_memory_free(inclusion);
 }
 
