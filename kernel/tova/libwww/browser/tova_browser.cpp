@@ -15,6 +15,8 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/browser/tova_page_depot.h"
@@ -89,6 +91,20 @@ void DropForwardHistory(TBrowserWindow* window)
         tova_std_memory_free(window->fHistory[window->fHistoryCount]);
         window->fHistory[window->fHistoryCount] = nullptr;
     }
+}
+
+// A new current entry: the entries ahead go, and the oldest when the history is full.
+void PushHistory(TBrowserWindow* window, char* url)
+{
+    DropForwardHistory(window);
+    if (window->fHistoryCount == kBrowserWindow_HistoryCapacity) {
+        tova_std_memory_free(window->fHistory[0]);
+        std::memmove(&window->fHistory[0], &window->fHistory[1],
+                     sizeof(window->fHistory[0]) * (kBrowserWindow_HistoryCapacity - 1));
+        --window->fHistoryCount;
+    }
+    window->fHistory[window->fHistoryCount++] = url;
+    window->fHistoryIndex = window->fHistoryCount - 1;
 }
 
 }  // namespace
@@ -253,16 +269,45 @@ int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, c
     char* copy = CopyText(url);
     if (!copy)
         return 0;
-    DropForwardHistory(window);
-    if (window->fHistoryCount == kBrowserWindow_HistoryCapacity) {
-        tova_std_memory_free(window->fHistory[0]);
-        std::memmove(&window->fHistory[0], &window->fHistory[1],
-                     sizeof(window->fHistory[0]) * (kBrowserWindow_HistoryCapacity - 1));
-        --window->fHistoryCount;
-    }
-    window->fHistory[window->fHistoryCount++] = copy;
-    window->fHistoryIndex = window->fHistoryCount - 1;
+    PushHistory(window, copy);
     return RequestWindowLocation(browser, window, url, origin, flags, charset);
+}
+
+tova_bool TBrowserWindow_AddHistoryEntry(TBrowserWindow* window, const TContentRequest* request)
+{
+    if (!window || !request || !request->fURL)
+        return tova_false;
+    TURLStringText url(request->fURL);
+    const char* fragment = request->fFragment ? static_cast<const char*>(tova_std_vhandle_lock(request->fFragment))
+                                              : nullptr;
+    const int32_t fragmentLength = fragment ? TString_Length(request->fFragment) : 0;
+    // The URL module keeps a fragment with its mark; one without gets it here.
+    const int32_t mark = fragment && (fragmentLength == 0 || fragment[0] != '#') ? 1 : 0;
+    const int32_t length = url.Length() + mark + fragmentLength;
+    char* text = nullptr;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        text = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    }
+    if (text) {
+        std::memcpy(text, url.Text(), size_t(url.Length()));
+        if (mark)
+            text[url.Length()] = '#';
+        if (fragmentLength)
+            std::memcpy(text + url.Length() + mark, fragment, size_t(fragmentLength));
+        text[length] = 0;
+    }
+    if (fragment)
+        tova_std_vhandle_unlock(request->fFragment);
+    if (!text)
+        return tova_false;
+    // A load of the page already current (a reload, a refresh) is no step of its own.
+    if (window->fHistoryIndex >= 0 && std::strcmp(window->fHistory[window->fHistoryIndex], text) == 0) {
+        tova_std_memory_free(text);
+        return tova_true;
+    }
+    PushHistory(window, text);
+    return tova_true;
 }
 
 void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
@@ -493,10 +538,18 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
     case 0:
         if (TBrowserPane* pane = command->fPane) {
             tova_bool taken = tova_false;
-            if (reply.fAnswer != 0 && command->u.fLoad.fCarried &&
-                TBrowserPane_StartRequest(pane, &command->u.fLoad.fRequest, command->fNoticeObject, &taken) ==
-                    TOVA_E_NOMEM)
+            TContentRequest* request = &command->u.fLoad.fRequest;
+            const tova_bool carried = command->u.fLoad.fCarried;
+            const int32_t started = reply.fAnswer != 0 && carried
+                                        ? TBrowserPane_StartRequest(pane, request, command->fNoticeObject, &taken)
+                                        : TOVA_E_INVAL;
+            if (started == TOVA_E_NOMEM)
                 result = 0;
+            // The window's own locations are in its history from the start; a
+            // page's new document (a link, a form, a refresh) is once the host let it go.
+            if (started == TOVA_E_OK && taken && command->fRequester && pane == &pane->fWindow->fRootPane &&
+                !(TContentRequest_By(request) & (TOVA_CONTENT_BY_HISTORY | TOVA_CONTENT_BY_MULTICONTENT_ROOT)))
+                (void)TBrowserWindow_AddHistoryEntry(pane->fWindow, request);
             // The maker's count of the window's document progress is taken down in every case.
             TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
         }

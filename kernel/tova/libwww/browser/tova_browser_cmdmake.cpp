@@ -92,8 +92,8 @@ int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowser
     command.fByFlags = TContentRequest_By(request);
     command.fNoticeObject = historyEntry;
     command.u.fLoad.fItem = item;
-    // Moves within the shown document are not told apart yet: every load is a new one.
-    request->fFlag &= ~0x2u;
+    // The host is asked either way; its yes then moves within the shown document or fetches a new one.
+    request->fFlag = TBrowserPane_IsSameDocument(pane, request) ? request->fFlag | 0x2u : request->fFlag & ~0x2u;
     if (!CopyURL(TContentRequest_URL(request), &command.fURL)) {
         TContentRequest_Tidy(request);
         TBrowserCommand_Tidy(&command);

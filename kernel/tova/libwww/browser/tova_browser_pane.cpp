@@ -411,7 +411,13 @@ int32_t TBrowserPane_DocContentBy(const TBrowserPane* pane) { return pane ? pane
 uint32_t TBrowserPane_LayoutOptions(const TBrowserPane* pane) { return pane ? pane->fPage.fLayoutOptions : 0; }
 int32_t TBrowserPane_StyleHookState(const TBrowserPane* pane) { return pane ? pane->fPage.fStyleHook : 0; }
 tova_bool TBrowserPane_ExemptsVirusCheck(const TBrowserPane* pane) { return pane ? pane->fPage.fVirusExempt : 0; }
-uint32_t TBrowserPane_DocURL(const TBrowserPane* pane) { return pane ? pane->fPage.fDocURL : 0; }
+uint32_t TBrowserPane_DocURL(const TBrowserPane* pane)
+{
+    if (!pane)
+        return 0;
+    // A loaded document's URL is its content's; the page record's word serves panes made without one.
+    return pane->fPageContent ? TContent_URL(pane->fPageContent).fId : pane->fPage.fDocURL;
+}
 
 tova_bool TBrowserPane_HasHostWindow(const TBrowserPane* pane)
 {

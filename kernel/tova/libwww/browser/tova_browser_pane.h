@@ -145,6 +145,17 @@ int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* origin, T
 // as a load error.
 int32_t TBrowserPane_StartRequest(TBrowserPane* pane, TContentRequest* request, void* historyEntry,
                                   tova_bool* outTaken);
+// Whether the request names the document the pane shows, at another place
+// of it: the load then moves within the document instead of fetching it.
+tova_bool TBrowserPane_IsSameDocument(TBrowserPane* pane, const TContentRequest* request);
+// The move to the request's fragment in the shown document: the content
+// takes the fragment, the window's history a step, the view the named
+// element. 0, or -6 without memory.
+int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request);
+// A new current entry of the window's history for the request's URL and
+// fragment (the entries ahead go); nothing new when it is the current one.
+// False without memory.
+tova_bool TBrowserWindow_AddHistoryEntry(TBrowserWindow* window, const TContentRequest* request);
 // The loads counted in the window's document progress (+1 or -1).
 void TBrowserWindow_CountDocumentProgress(TBrowserWindow* window, int32_t delta, TBrowserPane* pane,
                                           TContent* content, int32_t flag);

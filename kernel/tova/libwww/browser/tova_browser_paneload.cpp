@@ -1,5 +1,10 @@
 // Browser pane: asking for a location, and the load the host allowed.
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/tova_urlscheme.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -8,6 +13,39 @@ namespace {
 
 constexpr uint32_t kRequest_NoReferrer = 0x2000000u;
 constexpr uint32_t kRequest_NoCookies = 0x4000000u;
+constexpr uint32_t kRequest_ByUser = 0x1u;
+constexpr uint32_t kRequest_SameDocument = 0x2u;
+constexpr uint32_t kBy_SameDocumentWish = 0x4000u;
+constexpr uint32_t kBy_Reload = 0x10000u;
+constexpr uint32_t kNext_SameDocumentAsked = 0x100000u;
+
+// The view to the element the content's fragment names (the top when it names none).
+void ScrollToFragment(TBrowserPane* pane, TContent* content)
+{
+    TPageLayout* layout = TBrowserPane_PageLayout(pane);
+    const TString fragment = TContent_Fragment(content);
+    if (!layout || !fragment)
+        return;
+    const char* text = static_cast<const char*>(tova_std_vhandle_lock(fragment));
+    int32_t length = TString_Length(fragment);
+    // The URL module keeps the fragment with its mark.
+    const int32_t mark = length > 0 && text[0] == '#' ? 1 : 0;
+    const tova_pix node = TBrowserPane_GetElementById(pane, text + mark, length - mark, nullptr);
+    tova_std_vhandle_unlock(fragment);
+    // The layout scrolls to its own item of the document's element.
+    TPageEditor* editor = &layout->fEditor;
+    const tova_pix element =
+        !node ? tova_pix_nil : TPageEditor_WalkDown(editor, TTree_Root(&editor->fTree), [&](tova_pix pix) {
+            return TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_ELEMENT &&
+                           TPageEditor_CopyOf<TEditorElement>(editor, pix).fDocNode == node
+                       ? 1
+                       : 0;
+        });
+    // A name the page does not hold moves nothing.
+    if (node && !element)
+        return;
+    (void)TPageLayout_ScrollToElement(layout, element, tova_true);
+}
 
 }  // namespace
 
@@ -41,6 +79,14 @@ int32_t TBrowserPane_StartRequest(TBrowserPane* pane, TContentRequest* request, 
     if (pane->fPage.fFlags & TOVA_PANE_WAITING_REUSE)
         return 0;
     TBrowser* browser = TBrowserPane_Browser(pane);
+    if (request->fFlag & kRequest_SameDocument) {
+        const int32_t moved = TBrowserPane_MoveInDocument(pane, request);
+        if (moved == 0)
+            return 0;
+        (void)TBrowser_PostLoadError(browser, pane, moved, -1, TContentRequest_URL(request),
+                                     TContentRequest_By(request) & 0xFFF000u, 0, tova_true);
+        return moved;
+    }
     TContent* content = nullptr;
     const int32_t result = TContent_OpenRequest(&browser->fContentClass, request, &content);
     if (result == TOVA_E_OK && content) {
@@ -58,4 +104,54 @@ int32_t TBrowserPane_StartRequest(TBrowserPane* pane, TContentRequest* request, 
     (void)TBrowser_PostLoadError(browser, pane, result, -1, TContentRequest_URL(request),
                                  TContentRequest_By(request) & 0xFFF000u, 0, tova_true);
     return result;
+}
+
+tova_bool TBrowserPane_IsSameDocument(TBrowserPane* pane, const TContentRequest* request)
+{
+    TContent* content = pane ? pane->fPageContent : nullptr;
+    if (!content || !request)
+        return tova_false;
+    const uint32_t by = TContentRequest_By(request);
+    // A request that only wishes for the check is declined once; the next may move.
+    if ((by & TOVA_CONTENT_BY_HISTORY) == kBy_SameDocumentWish && !(pane->fNextFlag & kNext_SameDocumentAsked)) {
+        pane->fNextFlag |= kNext_SameDocumentAsked;
+        return tova_false;
+    }
+    if (TContent_URL(content).fId != TContentRequest_URL(request).fId || !request->fFragment ||
+        (by & TOVA_CONTENT_BY_MULTICONTENT_ROOT) || (request->fFlag & kRequest_ByUser))
+        return tova_false;
+    if ((by & kBy_Reload) && content->fFragment && TString_IsEqualTS(request->fFragment, content->fFragment))
+        return tova_false;
+    if (request->fScheme == TOVA_URLSCHEME_HTTP || request->fScheme == TOVA_URLSCHEME_HTTPS) {
+        if (by & TOVA_CONTENT_BY_HISTORY)
+            return tova_false;
+        // The content keeps neither the method nor the data it was fetched
+        // with, so a form sent again is always fetched again.
+        if (request->fMethod == TOVA_CONTENT_METHOD_POST)
+            return tova_false;
+    }
+    return tova_true;
+}
+
+int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request)
+{
+    TContent* content = pane->fPageContent;
+    if (!content)
+        return TOVA_E_INVAL;
+    const uint32_t by = TContentRequest_By(request);
+    const bool renovated = (TContent_By(content) & TOVA_CONTENT_BY_MULTICONTENT_ROOT) != 0;
+    TBrowserWindow* window = pane->fWindow;
+    // Only the root pane's moves are steps of the window's history (frames have no entries of their own).
+    if (!renovated && !(by & TOVA_CONTENT_BY_HISTORY) && window && pane == &window->fRootPane &&
+        !TBrowserWindow_AddHistoryEntry(window, request))
+        return TOVA_E_NOMEM;
+    if (!TContent_SetFragment(content, request->fFragment, request->fFragmentCharSet))
+        return TOVA_E_NOMEM;
+    uint32_t clear = 0x1000u | 0x2000u | 0x10000u | 0x20000u | 0x200000u | 0x400000u | 0x800000u;
+    if (by & TOVA_CONTENT_BY_HISTORY)
+        clear |= TOVA_CONTENT_BY_HISTORY;
+    content->fRequestFlag = (content->fRequestFlag & ~clear) | by;
+    ScrollToFragment(pane, content);
+    (void)TBrowser_PostContentChanged(TBrowserPane_Browser(pane), pane, 1);
+    return 0;
 }

@@ -528,6 +528,93 @@ TEST_F(BrowserPageTest, AWindowLocationIsLoadedThroughTheHostsYesAndItsChannel)
     std::remove(path.c_str());
 }
 
+// A page's request for a URL relative to the shown document, as its links make them.
+static bool PageRequest(TBrowserPane* pane, const char* href, uint32_t by, uint32_t flag, TContentRequest* out)
+{
+    if (TContentRequest_InitWithRelativeURL(out, &TBrowserPane_Browser(pane)->fContentClass, by,
+                                            TOVA_CONTENT_METHOD_GET, tova_handle_nil,
+                                            TURLString{TBrowserPane_DocURL(pane)}, href,
+                                            int32_t(std::strlen(href)), TOVA_CHARSET_UTF_8, pane->fPageContent) != TOVA_E_OK)
+        return false;
+    out->fFlag |= flag;
+    return true;
+}
+
+TEST_F(BrowserPageTest, AFragmentLinkMovesWithinThePageAndAnotherPageIsAHistoryStep)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string path = ::testing::TempDir() + "road_fragment.html";
+    const std::string other = ::testing::TempDir() + "road_fragment_other.html";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("<html><body>", file);
+    for (int i = 0; i < 80; ++i) std::fputs("<p>filler line</p>", file);
+    std::fputs("<p id=\"sec\">here</p></body></html>", file);
+    std::fclose(file);
+    file = std::fopen(other.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("<html><body>other</body></html>", file);
+    std::fclose(file);
+    const std::string url = "file://" + path;
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+    RunBrowser();
+    TContent* shown = fRoot->fPageContent;
+    ASSERT_NE(shown, nullptr);
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(layout->fScrollY, 0);
+
+    // Which requests may move within the shown page: only one for another place of it.
+    struct Case {
+        const char* href;
+        uint32_t by, flag;
+        bool same;
+    } cases[] = {
+        {"#sec", 0, 0, true},
+        {"", 0, 0, false},                        // no fragment: the page again
+        {"#sec", 0, 0x1u, false},                 // typed by the user: fetched again
+        {"#sec", 0x20000u, 0, false},             // a renovation re-makes the page
+        {"road_fragment_other.html#sec", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.href);
+        TContentRequest request;
+        ASSERT_TRUE(PageRequest(fRoot, c.href, c.by, c.flag, &request));
+        EXPECT_EQ(bool(TBrowserPane_IsSameDocument(fRoot, &request)), c.same);
+        TContentRequest_Tidy(&request);
+    }
+
+    TContentRequest request;
+    ASSERT_TRUE(PageRequest(fRoot, "#sec", 0, 0, &request));
+    ASSERT_EQ(TBrowserPane_RequestLocation(fRoot, fRoot, &request, nullptr, nullptr), 0);
+    TContentRequest_Tidy(&request);
+    const std::vector<int32_t> codes = RunBrowser();
+    // The host was asked, and its yes moved the view without a new content.
+    EXPECT_EQ(codes.front(), kBrowserCommand_Load);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), kBrowserCommand_ContentChanged), codes.end());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_LoadError), 0);
+    EXPECT_EQ(fRoot->fPageContent, shown);
+    EXPECT_EQ(TBrowserPane_NextContent(fRoot), nullptr);
+    EXPECT_TRUE(TString_IsEqualCS(TContent_Fragment(shown), "#sec"));
+    EXPECT_GT(layout->fScrollY, 0);
+    EXPECT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), url + "#sec");
+    const char* back = nullptr;
+    ASSERT_TRUE(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, -1, &back, nullptr));
+    EXPECT_EQ(std::string(back), url);
+
+    // A link to another page is fetched, and is one more step of the history.
+    ASSERT_TRUE(PageRequest(fRoot, "road_fragment_other.html", 0, 0, &request));
+    ASSERT_EQ(TBrowserPane_RequestLocation(fRoot, fRoot, &request, nullptr, nullptr), 0);
+    TContentRequest_Tidy(&request);
+    RunBrowser();
+    EXPECT_NE(fRoot->fPageContent, shown);
+    EXPECT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), "file://" + other);
+    EXPECT_TRUE(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, -2, nullptr, nullptr));
+    EXPECT_FALSE(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, -3, nullptr, nullptr));
+    std::remove(path.c_str());
+    std::remove(other.c_str());
+}
+
 TEST_F(BrowserPageTest, AnUnknownSchemeIsToldToTheHostAndLoadsNothing)
 {
     EXPECT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "nosuch:thing", nullptr, 0x2000, -1), 0);
