@@ -54,16 +54,22 @@ TEST_F(PagesTest, TheArrowKeysScrollAPageLongerThanTheScreen)
     const TBrowserPane& pane = GetGlueBrowserWindow()->fCoreWindow->fRootPane;
     ASSERT_EQ(pane.fScrollY, 0);
     constexpr int32_t kDown = 15, kUp = 14;
-    EXPECT_EQ(SendButtonAction(kDown), 0);
-    BrowserTest_RunUntilIdle();
+    // Each paragraph holds a link: the presses move the focus from link to
+    // link, and the page moves once the next link lies below the screen.
+    auto press = [&](int32_t action, auto moved) {
+        int32_t presses = 0;
+        for (; presses < 60 && !moved(); ++presses) {
+            EXPECT_EQ(SendButtonAction(action), 0);
+            BrowserTest_RunUntilIdle();
+        }
+        return presses;
+    };
+    EXPECT_GT(press(kDown, [&] { return pane.fScrollY > 0; }), 1) << "the first press focuses a link in view";
     const int32_t down = pane.fScrollY;
     EXPECT_GT(down, 0) << "the page moved up under the screen";
-    EXPECT_EQ(SendButtonAction(kDown), 0);
-    BrowserTest_RunUntilIdle();
+    (void)press(kDown, [&] { return pane.fScrollY > down; });
     EXPECT_GT(pane.fScrollY, down);
-    for (int32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(SendButtonAction(kUp), 0);
-    BrowserTest_RunUntilIdle();
+    (void)press(kUp, [&] { return pane.fScrollY == 0; });
     EXPECT_EQ(pane.fScrollY, 0) << "and back, no further than its top";
 }
 
