@@ -65,3 +65,6 @@ void TPageStyleSheets_BindDepot(TPageStyleSheets* sheets, TPageDepot*) { sheets-
 int32_t TPageDepot_LanguageSetCharset(int32_t language_set) { return CharSet_LangSetArchetype(language_set); }
 void TPageEditor_DrawRect(TPageEditor*, void*, const TRect*) {}
 void TPageLayout_Paint(TPageLayout*, void*, const TRect*) {}
+// Nor laid out, so a move within the page finds no item to scroll to.
+int32_t TPageEditor_ItemTypeID(TPageEditor*, tova_pix) { return -1; }
+int32_t TPageLayout_ScrollToElement(TPageLayout*, tova_pix, tova_bool) { return 0; }
