@@ -8,17 +8,14 @@
 #   NEXASIM_DISPLAY=headless scripts/run.sh [URL] --capture out.png
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-# The kernels read file: URLs with a drive, as on the handset's host: a local
-# path (from where the script was started), or a file: URL without a drive,
-# becomes file:///C:/path.
-url="file:///C:$root/tools/kernelhost/sample.html"
+# A local path is given from where the script was started; the simulator takes
+# a path from the root, or a file: URL with or without a drive.
+url="$root/tools/kernelhost/sample.html"
 if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
   url="$1"
   shift
   if [ -e "$url" ]; then
-    url="file:///C:$(realpath "$url")"
-  elif [ "${url#file:///}" != "$url" ] && [ "${url#file:///[A-Za-z]:}" = "$url" ]; then
-    url="file:///C:/${url#file:///}"
+    url="$(realpath "$url")"
   fi
 fi
 cd "$root"

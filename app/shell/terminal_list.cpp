@@ -442,10 +442,13 @@ bool CSK3StdTerminalList::CheckLocation(std::string& location)
         return false;
     const bool drive = ((location[0] >= 'A' && location[0] <= 'Z') || (location[0] >= 'a' && location[0] <= 'z')) &&
                        location[1] == ':';
-    if (!drive && location.compare(0, 2, "\\\\") != 0)
+    // A path from the root of this system's one tree ("/home/a.html") is taken as the
+    // kernels read a drive-less file: URL.
+    const bool rooted = location[0] == '/';
+    if (!drive && !rooted && location.compare(0, 2, "\\\\") != 0)
         return false;
     // Byte by byte: single-byte "%", "#" and "'" are escaped; double-byte characters pass whole.
-    const std::string path = "file:///" + location;
+    const std::string path = (rooted ? "file://" : "file:///") + location;
     std::string out;
     for (size_t i = 0; i < path.size(); ++i) {
         if (mbtext::StrIsLeadByteAt(path, static_cast<ptrdiff_t>(i))) {

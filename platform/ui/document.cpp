@@ -149,11 +149,21 @@ void Application::PumpWaitingMessages()
     }
 }
 
+bool CommandLineInfo::IsFlag(std::string_view param)
+{
+    if (param.empty() || (param.front() != '/' && param.front() != '-'))
+        return false;
+    if (param.front() == '-')
+        return true;
+    const std::string_view name = param.substr(1, param.find(':') - 1);
+    return name.find('/') == std::string_view::npos;
+}
+
 void Application::ParseCommandLine(CommandLineInfo& info) const
 {
     for (size_t i = 0; i < arguments_.size(); ++i) {
         std::string_view param = arguments_[i];
-        const bool isFlag = !param.empty() && (param.front() == '/' || param.front() == '-');
+        const bool isFlag = CommandLineInfo::IsFlag(param);
         if (isFlag)
             param.remove_prefix(1);
         info.ParseParam(param, isFlag, i + 1 == arguments_.size());

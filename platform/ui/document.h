@@ -41,6 +41,10 @@ public:
     // removed from `param`), isLast for the final argument.
     virtual void ParseParam(std::string_view param, bool isFlag, bool isLast);
 
+    // Whether an argument is an option: it begins with "/" or "-", but a path from
+    // the root ("/home/a.html", a "/" in the option's name) is a plain argument.
+    [[nodiscard]] static bool IsFlag(std::string_view param);
+
     enum class ShellCommand { FileNew, FileOpen, Nothing };
     ShellCommand shellCommand = ShellCommand::FileNew;
     std::string fileName;

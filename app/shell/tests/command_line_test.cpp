@@ -14,7 +14,7 @@ sk3::CSK3CNTCommandLineInfo Parse(const std::vector<std::string>& arguments)
     sk3::CSK3CNTCommandLineInfo info;
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string_view a = arguments[i];
-        const bool flag = !a.empty() && (a[0] == '/' || a[0] == '-');
+        const bool flag = plat::ui::CommandLineInfo::IsFlag(a);
         if (flag)
             a.remove_prefix(1);
         info.ParseParam(a, flag, i + 1 == arguments.size());
@@ -35,6 +35,9 @@ TEST(CommandLine, TheFirstURLAndSkinWin)
         {{"/SKIN:foo"}, "", "foo"},
         {{"-skin::foo"}, "", "foo"},
         {{"-url:x"}, "x", ""},
+        // A path from the root is the URL, not an option; an option's value may hold a path.
+        {{"/work/pages/a.html"}, "/work/pages/a.html", ""},
+        {{"/skin:/work/skins/a", "/w/b.html"}, "/w/b.html", "/work/skins/a"},
     };
     for (const auto& c : cases) {
         const auto info = Parse(c.args);

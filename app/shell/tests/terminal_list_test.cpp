@@ -213,6 +213,7 @@ TEST_F(TerminalListTest, LocationsTheHandsetAccepts)
         {"\\\\server\\share\\50%.htm", true, "file:///\\\\server\\share\\50%25.htm"},
         {"C:\\it's\\\x83\x5C.htm", true, "file:///C:\\it%27s\\\x83\x5C.htm"},
         {"pages\\a.html", false, "pages\\a.html"},
+        {"/pages/a#1.html", true, "file:///pages/a%231.html"},
         {"a.url\\b", false, "a.url\\b"},
         {SystemPath("links/short.url"), true, "http://short/"},
         {SystemPath("links/base.URL"), true, "http://base/"},

@@ -55,7 +55,11 @@ bool FilePeer_NativePath(const char* path, char* out, int32_t capacity)
     if (!path || !out || capacity <= 0)
         return false;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(path);
-    if (*p == '/')
+    // A file: URL's path is "/C|/..." with a drive; one without a drive is rooted
+    // on the current drive, not relative to the current folder.
+    const bool drive = p[0] == '/' && ((p[1] >= 'A' && p[1] <= 'Z') || (p[1] >= 'a' && p[1] <= 'z')) &&
+                       (p[2] == '|' || p[2] == ':');
+    if (drive)
         ++p;
     int32_t n = 0;
     while (*p) {

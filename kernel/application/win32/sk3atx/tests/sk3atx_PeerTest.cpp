@@ -63,6 +63,8 @@ TEST_F(PeerTest, KernelPathsMapToPlatformPaths)
     } rows[] = {
         {"drive and leading slash", "/C|/work/a.txt", "C:\\work\\a.txt"},
         {"relative path", "data/x.bin", "data\\x.bin"},
+        {"drive with a colon", "/c:/a.txt", "c:\\a.txt"},
+        {"rooted path without a drive", "/work/a.txt", "\\work\\a.txt"},
         {"Shift_JIS pair with a 0x5C trail byte", "/C|/\x83\x5C/x", "C:\\\x83\x5C\\x"},
         {"0xF0 opens no pair", "a\xF0/b", "a\xF0\\b"},
         {"0x7F is no trail byte", "\x81\x7F/b", "\x81\x7F\\b"},
