@@ -604,18 +604,29 @@ void TPageEditor_SetCellWord(TPageEditor* editor, tova_pix cell, int32_t n, int3
     SetWordOf<TEditorTCell>(editor, cell, n, value);
 }
 
+namespace {
+
+// The width the element's computed style asks for, in the unit it names.
+int32_t StyledWidthOf(TPageEditor* editor, tova_pix element, TElementStyleStore* store, int32_t* unit)
+{
+    const TElementStyleRef computed = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &computed, store);
+    const int32_t w = TStyleReader_WidthValue(&reader, unit);
+    TStyleReader_Close(&reader);
+    return w;
+}
+
+}  // namespace
+
 int32_t TPageEditor_StyledBlockWidth(TPageEditor* editor, tova_pix block)
 {
     if (TypeOf(editor, block) != TOVA_EDITOR_TYPEID_BLOCK) return -1;
     const tova_pix element = ElementOfBlock(editor, block);
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
     if (!element || !store) return -1;
-    const TElementStyleRef computed = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
-    TStyleReader reader;
-    TStyleReader_Open(&reader, &computed, store);
     int32_t unit = TOVA_STYLE_UNIT_PX;
-    const int32_t w = TStyleReader_WidthValue(&reader, &unit);
-    TStyleReader_Close(&reader);
+    const int32_t w = StyledWidthOf(editor, element, store, &unit);
     return unit == TOVA_STYLE_UNIT_PX && w >= 0 ? w : -1;
 }
 
@@ -629,12 +640,8 @@ int32_t TPageEditor_FloatTablePercentWidth(TPageEditor* editor, tova_pix wrapper
     if (bind != TOVA_EDITOR_BIND_INLINETABLE && bind != TOVA_EDITOR_BIND_FLOATTABLE) return -1;
     const tova_pix holder = TPageEditor_FloatTableHolder(editor, wrapper);
     if (!holder) return -1;
-    const TElementStyleRef computed = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
-    TStyleReader reader;
-    TStyleReader_Open(&reader, &computed, store);
     int32_t unit = TOVA_STYLE_UNIT_PX;
-    const int32_t w = TStyleReader_WidthValue(&reader, &unit);
-    TStyleReader_Close(&reader);
+    const int32_t w = StyledWidthOf(editor, element, store, &unit);
     if (unit != TOVA_STYLE_UNIT_PERCENT || w < 0) return -1;
     const int32_t room = Max(TPageEditor_Read(editor, holder, &TEditorBlock::fSpecifiedWidth), 0);
     return Max(WWWUtil_MulDiv(room, w, 100000), 0);
