@@ -1,16 +1,18 @@
 // Locks inside one process: the critical section.
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdint>
-#include <thread>
 
 namespace plat {
 
 // A lock that the holding thread may enter again; it is free once every
 // enter has been matched by a leave. Not movable: others keep its address.
-// An enter that finds the section free costs one atomic exchange and no call
-// into the system; only a thread that has to wait sleeps in the kernel.
+// An enter that finds the section free costs one compare-exchange and a
+// leave one exchange, with no call into the system; only a thread that has
+// to wait sleeps in the kernel.
 class CriticalSection {
 public:
     CriticalSection() = default;
@@ -20,29 +22,30 @@ public:
     // Blocks while another thread holds the section.
     void enter()
     {
-        const std::thread::id self = std::this_thread::get_id();
-        if (owner_.load(std::memory_order_relaxed) == self) {
-            ++depth_;
-            return;
+        const uintptr_t self = Self();
+        uintptr_t seen = kFree;
+        if (!state_.compare_exchange_strong(seen, self, std::memory_order_acquire, std::memory_order_relaxed)) {
+            // Only this thread ever writes its own mark, so seeing it means
+            // this thread holds the section already.
+            if ((seen & ~kContended) == self) {
+                ++depth_;
+                return;
+            }
+            waitAndEnter(self, seen);
         }
-        uint32_t expected = kFree;
-        if (!state_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed))
-            waitAndEnter();
-        owner_.store(self, std::memory_order_relaxed);
         depth_ = 1;
     }
     // Enters when that does not block; true when entered.
     [[nodiscard]] bool tryEnter()
     {
-        const std::thread::id self = std::this_thread::get_id();
-        if (owner_.load(std::memory_order_relaxed) == self) {
+        const uintptr_t self = Self();
+        uintptr_t seen = kFree;
+        if (!state_.compare_exchange_strong(seen, self, std::memory_order_acquire, std::memory_order_relaxed)) {
+            if ((seen & ~kContended) != self)
+                return false;
             ++depth_;
             return true;
         }
-        uint32_t expected = kFree;
-        if (!state_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed))
-            return false;
-        owner_.store(self, std::memory_order_relaxed);
         depth_ = 1;
         return true;
     }
@@ -51,22 +54,50 @@ public:
     {
         if (--depth_ > 0)
             return;
-        owner_.store(std::thread::id(), std::memory_order_relaxed);
-        if (state_.exchange(kFree, std::memory_order_release) == kContended)
+        if (state_.exchange(kFree, std::memory_order_release) & kContended)
             state_.notify_one();
     }
 
 private:
-    enum : uint32_t { kFree, kHeld, kContended };
-    // Marks the section contended and sleeps until a leave hands it over.
-    void waitAndEnter()
+    // The state word is the holder's mark, with the low bit set once a
+    // thread waits; 0 when free.
+    static constexpr uintptr_t kFree = 0;
+    static constexpr uintptr_t kContended = 1;
+
+    // A mark unique to each live thread of the process, whichever module
+    // asks: the thread's own control block address, which is aligned, so
+    // its low bit is free for kContended.
+    static uintptr_t Self()
     {
-        while (state_.exchange(kContended, std::memory_order_acquire) != kFree)
-            state_.wait(kContended, std::memory_order_relaxed);
+#if defined(__has_builtin) && __has_builtin(__builtin_thread_pointer)
+        return reinterpret_cast<uintptr_t>(__builtin_thread_pointer());
+#else
+        return static_cast<uintptr_t>(pthread_self());
+#endif
     }
 
-    std::atomic<uint32_t> state_{kFree};
-    std::atomic<std::thread::id> owner_{};
+    // Marks the section contended and sleeps until a leave frees it. A
+    // thread that gets the section after waiting keeps it marked contended,
+    // since others may still wait; at worst one leave wakes nobody.
+    void waitAndEnter(uintptr_t self, uintptr_t seen)
+    {
+        for (;;) {
+            if (seen == kFree) {
+                if (state_.compare_exchange_weak(seen, self | kContended, std::memory_order_acquire,
+                                                 std::memory_order_relaxed))
+                    return;
+                continue;
+            }
+            if (!(seen & kContended) &&
+                !state_.compare_exchange_weak(seen, seen | kContended, std::memory_order_relaxed,
+                                              std::memory_order_relaxed))
+                continue;
+            state_.wait(seen | kContended, std::memory_order_relaxed);
+            seen = state_.load(std::memory_order_relaxed);
+        }
+    }
+
+    std::atomic<uintptr_t> state_{kFree};
     uint32_t depth_ = 0;  // touched only by the holder
 };
 
