@@ -568,10 +568,32 @@ bool ExtendLastText(TTextHTMLParser* parser, const char* text, int32_t length, u
 
 // The page's texts are kept in the archetype set of the document's language
 // set (Shift_JIS for a Japanese page, whether it came as UTF-8 or EUC-JP):
-// wrapping, measuring, drawing and the host all read them in that set. A
-// text of another set is converted into a block of the tank, which the
-// caller frees; false when memory ran out.
-bool ArchetypeText(TTextHTMLParser* parser, const char** io_text, int32_t* io_length, char** out_block)
+// wrapping, measuring, drawing and the host all read them in that set.
+
+// Room on the stack for the converted texts of most pages; longer ones take a
+// block of the tank.
+constexpr int32_t kArchetypeStackBytes = 512;
+
+// A text of 0x01-0x7F bytes only is the same text in the archetype set when
+// both sets keep ASCII bytes as they are and the converter has a way between
+// them (without one the text disappears). A stateful set's escapes are ASCII
+// bytes, so such a set never qualifies.
+bool AsciiPassesThrough(const char* text, int32_t length, int32_t arch, int32_t source)
+{
+    for (int32_t i = 0; i < length; ++i)
+        if (uint8_t(text[i]) - 1u >= 0x7Fu)
+            return false;
+    const TCharSetInfo* from = CharSetInfo_IDToInfo(source);
+    const TCharSetInfo* to = CharSetInfo_IDToInfo(arch);
+    constexpr uint8_t kNotPlain = TOVA_CHARSET_FLAG_ISO2022 | TOVA_CHARSET_FLAG_NOT_ASCII_SAFE;
+    return from && to && !(from->fFlags & kNotPlain) && !(to->fFlags & kNotPlain) && CharSet_HasRoute(arch, source);
+}
+
+// Converts a text of another set into `stack` when it fits (the target's
+// longest character for every source byte bounds the result, so no measuring
+// pass is needed) or else into a block of the tank, which the caller frees;
+// false when memory ran out.
+bool ArchetypeText(TTextHTMLParser* parser, const char** io_text, int32_t* io_length, char* stack, char** out_block)
 {
     *out_block = nullptr;
     // Text from outside the content (a script's writes, a range) is in that set already.
@@ -581,23 +603,30 @@ bool ArchetypeText(TTextHTMLParser* parser, const char** io_text, int32_t* io_le
     const int32_t arch = TCharSetState_ArchCharSet(&parser->fBase.fCharSetState);
     if (arch <= 0 || arch == source || *io_length <= 0)
         return true;
+    if (AsciiPassesThrough(*io_text, *io_length, arch, source))
+        return true;
+    const TCharSetInfo* info = CharSetInfo_IDToInfo(arch);
+    const int64_t bound = int64_t(info && info->fMaxBytes > 0 ? info->fMaxBytes : 6) * *io_length;
+    if (bound > INT32_MAX)
+        return false;
+    char* buffer = stack;
+    if (bound > kArchetypeStackBytes) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TDOCTREE);
+        buffer = static_cast<char*>(tova_std_memory_alloc(int32_t(bound)));
+        if (buffer == nullptr)
+            return false;
+        *out_block = buffer;
+    }
     TTextSlice span{*io_text, *io_length};
-    const int32_t needed = CharSet_ConvertSS(nullptr, &span, arch, source);
-    if (needed < 0)
-        return false;
-    TovaMemoryFromScope from(TOVA_MEMFROM_TDOCTREE);
-    char* block = static_cast<char*>(tova_std_memory_alloc(needed > 0 ? needed : 1));
-    if (block == nullptr)
-        return false;
-    span = TTextSlice{*io_text, *io_length};
-    const int32_t written = CharSet_ConvertSS(block, &span, arch, source);
+    const int32_t written = CharSet_ConvertSS(buffer, &span, arch, source);
     if (written < 0) {
-        tova_std_memory_free(block);
+        if (*out_block)
+            tova_std_memory_free(*out_block);
+        *out_block = nullptr;
         return false;
     }
-    *io_text = block;
+    *io_text = buffer;
     *io_length = written;
-    *out_block = block;
     return true;
 }
 
@@ -609,9 +638,10 @@ tova_bool InsertArchetypeText(TTextHTMLParser* parser, const char* text, int32_t
 tova_bool TextHTMLParser_InsertText(TTextHTMLParser* parser, const char* text, int32_t length, int32_t offset,
                                     tova_bool, int32_t variant)
 {
+    char stack[kArchetypeStackBytes];
     char* block = nullptr;
     if (variant != TOVA_HTML_TEXT_NBSP && variant != TOVA_HTML_TEXT_SHY &&
-        !ArchetypeText(parser, &text, &length, &block))
+        !ArchetypeText(parser, &text, &length, stack, &block))
         return tova_false;
     const tova_bool inserted = InsertArchetypeText(parser, text, length, offset, variant);
     if (block)

@@ -145,6 +145,38 @@ TEST_F(HTMLTokensTest, JapaneseTextAndTitleAreKeptInShiftJISWhateverTheyCameIn)
     }
 }
 
+// Plain ASCII texts are the same bytes in Shift_JIS and are kept as they came;
+// texts longer than the parser's room on the stack are converted into a block.
+TEST_F(HTMLTokensTest, AsciiAndLongTextsKeepTheirCharactersInShiftJIS)
+{
+    std::string long_utf8, long_sjis;
+    for (int i = 0; i < 300; ++i) {
+        long_utf8 += "\xE6\x97\xA5" "a";
+        long_sjis += "\x93\xFA" "a";
+    }
+    struct Row {
+        const char* fName;
+        int32_t fCharSet;
+        std::string fText, fKept;
+    };
+    const Row rows[] = {
+        {"ascii from UTF-8", TOVA_CHARSET_UTF_8, "a\\b~c{x}'q'|", "a\\b~c{x}'q'|"},
+        {"ascii from EUC-JP", TOVA_CHARSET_EUC_JP, "a\\b~c{x}'q'|", "a\\b~c{x}'q'|"},
+        {"ascii then kanji", TOVA_CHARSET_UTF_8, "ab\xE6\x97\xA5", "ab\x93\xFA"},
+        {"a long text from UTF-8", TOVA_CHARSET_UTF_8, long_utf8, long_sjis},
+        {"a long text from EUC-JP", TOVA_CHARSET_EUC_JP, std::string(600, 'z') + "\xC6\xFC",
+         std::string(600, 'z') + "\x93\xFA"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        HTMLParseOptions options;
+        options.fCharSet = row.fCharSet;
+        const std::string tree = Tree("<p>" + row.fText, options);
+        EXPECT_EQ(tree.substr(tree.find("body")), "body(p(\"" + row.fKept + "\")))");
+        fPage.Clear();
+    }
+}
+
 TEST_F(HTMLTokensTest, AMetaCharsetRestartsTheParseOnce)
 {
     // Past the sniffer's window, so that only the parser sees the declarations.
