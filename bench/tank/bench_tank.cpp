@@ -6,9 +6,11 @@
 // and replayed by both allocators.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "tova/libtova/testing/tova_testing.h"
@@ -178,8 +180,24 @@ void BM_Ratio(benchmark::State& state)
                               std::chrono::duration<double>(tankTime).count();
 }
 
+// The same with a second thread alive, as in the host, where neither the
+// tank's mutex nor malloc can rely on the process having one thread. Runs
+// last: once a thread was started the process never counts as single again.
+void BM_RatioWithASecondThread(benchmark::State& state)
+{
+    std::atomic<bool> done{false};
+    std::thread idle([&] {
+        while (!done.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    BM_Ratio(state);
+    done = true;
+    idle.join();
+}
+
 BENCHMARK(BM_Tank)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Malloc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RatioWithASecondThread)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <pthread.h>
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define PLAT_KNOWS_SINGLE_THREADED 1
+#endif
 
 #include <atomic>
 #include <cstdint>
@@ -12,7 +16,8 @@ namespace plat {
 // enter has been matched by a leave. Not movable: others keep its address.
 // An enter that finds the section free costs one compare-exchange and a
 // leave one exchange, with no call into the system; only a thread that has
-// to wait sleeps in the kernel.
+// to wait sleeps in the kernel. While the process has a single thread no
+// other can race for the section, and both are plain loads and stores.
 class CriticalSection {
 public:
     CriticalSection() = default;
@@ -23,6 +28,18 @@ public:
     void enter()
     {
         const uintptr_t self = Self();
+        if (Alone()) {
+            const uintptr_t held = state_.load(std::memory_order_relaxed);
+            if (held == kFree) {
+                state_.store(self, std::memory_order_relaxed);
+                depth_ = 1;
+                return;
+            }
+            if ((held & ~kContended) == self) {
+                ++depth_;
+                return;
+            }
+        }
         uintptr_t seen = kFree;
         if (!state_.compare_exchange_strong(seen, self, std::memory_order_acquire, std::memory_order_relaxed)) {
             // Only this thread ever writes its own mark, so seeing it means
@@ -54,6 +71,10 @@ public:
     {
         if (--depth_ > 0)
             return;
+        if (Alone()) {
+            state_.store(kFree, std::memory_order_relaxed);
+            return;
+        }
         if (state_.exchange(kFree, std::memory_order_release) & kContended)
             state_.notify_one();
     }
@@ -73,6 +94,20 @@ private:
         return reinterpret_cast<uintptr_t>(__builtin_thread_pointer());
 #else
         return static_cast<uintptr_t>(pthread_self());
+#endif
+    }
+
+    // True while the process has one thread. The C library clears the flag
+    // before it starts a second thread, and that start orders everything
+    // this thread stored before it, so a section entered with plain stores
+    // is seen held by the new thread. Should the flag ever be set again, it
+    // would be once the other threads are joined, so none could be waiting.
+    static bool Alone()
+    {
+#ifdef PLAT_KNOWS_SINGLE_THREADED
+        return __libc_single_threaded != 0;
+#else
+        return false;
 #endif
     }
 

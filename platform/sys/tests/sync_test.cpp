@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +58,34 @@ TEST(CriticalSectionTest, ContendedEntersLoseNoUpdateAndWakeEveryWaiter)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(counter, int64_t(kThreads) * kRounds);
+    EXPECT_TRUE(section.tryEnter());
+    section.leave();
+}
+
+// Run as its own process (as ctest runs each test) the section is entered
+// while the process still has one thread; the thread started after must
+// find it held, wait, and be woken by the last leave.
+TEST(CriticalSectionTest, ASectionEnteredBeforeTheSecondThreadStartsHoldsItOff)
+{
+    plat::CriticalSection section;
+    section.enter();
+    section.enter();
+    std::atomic<int> stage{0};
+    std::thread other([&] {
+        EXPECT_FALSE(section.tryEnter());
+        stage = 1;
+        section.enter();
+        stage = 2;
+        section.leave();
+    });
+    while (stage.load() == 0)
+        std::this_thread::yield();
+    section.leave();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(stage.load(), 1) << "one enter is still held";
+    section.leave();
+    other.join();
+    EXPECT_EQ(stage.load(), 2);
     EXPECT_TRUE(section.tryEnter());
     section.leave();
 }
