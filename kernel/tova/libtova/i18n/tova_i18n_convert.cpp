@@ -136,6 +136,10 @@ int32_t tovaI18NConvertCustom(char* buffer, const char* text, int32_t length, in
     // the walked whole would.
     int32_t ahead_written = 0;
     const int32_t ahead = universal ? UCSConv_TextAheadOfWalk(&scan, buffer, target_id, &ahead_written) : 0;
+    if (ahead > 0 && ahead == scan.fLength) {
+        *out_consumed = ahead;
+        return ahead_written;
+    }
     TCharSetScan rest;
     TCharSetScan_Initialize(&rest, scan.fText + ahead, scan.fLength - ahead, source_id);
     TCharSetIterator it;
@@ -233,7 +237,9 @@ int32_t UCSConv_TextAheadOfWalk(const TCharSetScan* scan, char* buffer, int32_t 
     int32_t offset = 0;
     while (offset < limit) {
         int32_t written = 0;
-        offset += plain(text + offset, limit - offset, reinterpret_cast<uint8_t*>(out), &written);
+        // A run takes only complete characters, so it may go on to the end:
+        // there the walk would stop exactly where the run does.
+        offset += plain(text + offset, scan->fLength - offset, reinterpret_cast<uint8_t*>(out), &written);
         out += written;
         *out_written += written;
         if (offset >= limit) break;

@@ -372,6 +372,18 @@ TEST(PlainRuns, EveryCodeConvertsAsThroughTheRecords)
             c = char(next(2) ? next(0x80) : next(0x100));
         randoms.push_back(text);
     }
+    // Texts of whole characters of each source, cut at any byte: the runs
+    // reach the end of most, and the last character of some is cut off.
+    const char* const pieces[] = {"a", "\xE3\x81\x82", "\xE6\x97\xA5", "\xC3\xA9", "\x82\xA0", "\x93\xFA",
+                                  "\xB0\xA1", "\x81\x30\x81\x30"};
+    for (int i = 0; i < 1000; ++i) {
+        std::string text;
+        for (uint32_t k = next(12); k > 0; --k)
+            text += pieces[next(8)];
+        if (!text.empty() && next(3) == 0)
+            text.resize(text.size() - 1);
+        randoms.push_back(text);
+    }
     const struct {
         const char* name;
         int32_t source, target;
