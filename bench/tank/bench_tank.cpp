@@ -80,6 +80,13 @@ const std::vector<Op>& Ops()
     return ops;
 }
 
+// The test tank with the host's settings: the tests' allocation-failure hook,
+// which the host never installs, is taken off.
+struct HostTank {
+    ScopedTovaTank fTank;
+    HostTank() { tova_std_memory_debug_set_fail_proc(nullptr); }
+};
+
 struct TankObject {
     void* fixed;
     uint32_t id;
@@ -140,7 +147,7 @@ void ReplayOnMalloc(const std::vector<Op>& ops, std::vector<void*>& objects)
 
 void BM_Tank(benchmark::State& state)
 {
-    ScopedTovaTank tank;
+    HostTank tank;
     const std::vector<Op>& ops = Ops();
     std::vector<TankObject> objects(kSlots);
     for (auto _ : state)
@@ -161,7 +168,7 @@ void BM_Malloc(benchmark::State& state)
 // both alike; "ratio" is the tank's speed over malloc's (0.5 is the target).
 void BM_Ratio(benchmark::State& state)
 {
-    ScopedTovaTank tank;
+    HostTank tank;
     const std::vector<Op>& ops = Ops();
     std::vector<TankObject> tankObjects(kSlots);
     std::vector<void*> mallocObjects(kSlots);
