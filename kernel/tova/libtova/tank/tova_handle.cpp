@@ -129,30 +129,28 @@ uint32_t GroupFreeMask(const TMptrBlock* mptrblk, int32_t g)
     return mask;
 }
 
-// The first free entry in [from, to) of a master-pointer block, -1 when none.
-int32_t FindFreeEntry(const TMptrBlock* mptrblk, int32_t from, int32_t to)
+// The first free entry in [from, to) of a master-pointer block, -1 when none;
+// *out_others gets the other free entries of its stretch (bit i: entry 4g + i).
+int32_t FindFreeEntry(const TMptrBlock* mptrblk, int32_t from, int32_t to, uint32_t* out_others)
 {
     for (uint32_t groups = mptrblk->fFreeGroups & (~uint32_t(0) << (from >> 2)); groups; groups &= groups - 1) {
         const int32_t g = __builtin_ctz(groups);
         const int32_t first = 4 * g;
         if (first >= to)
             return -1;
-        uint32_t mask = GroupFreeMask(mptrblk, g);
+        const uint32_t all = GroupFreeMask(mptrblk, g);
+        uint32_t mask = all;
         if (from > first)
             mask &= ~uint32_t(0) << (from - first);
         if (to - first < 4)
             mask &= (uint32_t(1) << (to - first)) - 1;
-        if (mask)
-            return first + __builtin_ctz(mask);
+        if (mask) {
+            const int32_t i = __builtin_ctz(mask);
+            *out_others = all & ~(uint32_t(1) << i);
+            return first + i;
+        }
     }
     return -1;
-}
-
-// Clears the group bit of entry `e` when its stretch has no free entry left.
-void MarkGroupIfFull(TMptrBlock* mptrblk, int32_t e)
-{
-    if (!GroupFreeMask(mptrblk, e >> 2))
-        mptrblk->fFreeGroups &= ~(uint32_t(1) << (e >> 2));
 }
 
 // Takes a free master pointer; nil when none can be had.
@@ -164,9 +162,10 @@ uint32_t* TakeMptr(uint32_t* out_id)
         TMptrBlock* mptrblk = MptrBlock(main_tank, b);
         if (mptrblk->fFree > 0) {
             const int32_t start = (main_tank->fMptrSearchIndex & ~1) / 2;
-            int32_t found = FindFreeEntry(mptrblk, start, TOVA_MEMORY_MPTR_ENTRIES);
+            uint32_t others = 0;
+            int32_t found = FindFreeEntry(mptrblk, start, TOVA_MEMORY_MPTR_ENTRIES, &others);
             if (found < 0)
-                found = FindFreeEntry(mptrblk, 0, start);
+                found = FindFreeEntry(mptrblk, 0, start, &others);
             if (found >= 0)
                 found *= 2;
             bool q = found >= 0;
@@ -178,7 +177,9 @@ uint32_t* TakeMptr(uint32_t* out_id)
                 // Taken: the tank word marks it until the block address is stored.
                 mptrblk->fWords[found] = 0;
                 mptrblk->fWords[found + 1] = uint32_t(TOVA_MEMORY_MAX_TANKS);
-                MarkGroupIfFull(mptrblk, found / 2);
+                // The stretch's bit goes once its last free entry is taken.
+                if (!others)
+                    mptrblk->fFreeGroups &= ~(uint32_t(1) << (found / 8));
                 *out_id = Handle_Id(b, found);
                 return &mptrblk->fWords[found];
             }
