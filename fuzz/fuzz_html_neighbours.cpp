@@ -16,6 +16,7 @@
 tova_bool TBrowser_InitPageClasses(TBrowser*) { return tova_true; }
 void TBrowser_FinalizePageClasses(TBrowser*) {}
 TPageDepotClass* TBrowser_PageDepotClass(TBrowser*) { return nullptr; }
+tova_bool TBrowser_SetStyleSheetText(TBrowser*, int32_t, const char*, int32_t) { return tova_false; }
 void WWWImage_SetNativePixelMapType(TWWWImageModule*, int32_t, int32_t) {}
 int32_t TBrowserPane_StartPage(TBrowserPane*) { return 0; }
 uint32_t TBrowserPane_StepPage(TBrowserPane*, int32_t* outWait)

@@ -317,6 +317,7 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
     LIBPNGDecoder_Finalize(&classes->fPNG);
     BMPDecoder_Finalize(&classes->fBMP);
     TPageDepotClass_Finalize(&classes->fDepotClass);
+    TCSSParserClass_FreeSheets(&classes->fCSSClass);
     TextHTMLParser_Finalize(&classes->fHTMLParser);
     HTMLTokenizer_Finalize(&classes->fTokenizer);
     CDataFormatterClass_Finalize(&classes->fFormatter);
@@ -329,6 +330,18 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
 TPageDepotClass* TBrowser_PageDepotClass(TBrowser* browser)
 {
     return browser && browser->fPageClasses ? &browser->fPageClasses->fDepotClass : nullptr;
+}
+
+tova_bool TBrowser_SetStyleSheetText(TBrowser* browser, int32_t which, const char* text, int32_t length)
+{
+    TBrowserPageClasses* classes = browser ? browser->fPageClasses : nullptr;
+    if (!classes || !text)
+        return tova_false;
+    if (which == 1)
+        return TCSSParserClass_SetDefaultSheet(&classes->fCSSClass, text, length);
+    if (which == 2)
+        return TCSSParserClass_SetUserSheet(&classes->fCSSClass, text, length);
+    return tova_false;
 }
 
 // ---- A pane's page ----------------------------------------------------------------------------

@@ -76,6 +76,10 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser);
 void TBrowser_FinalizePageClasses(TBrowser* browser);
 // The depot class every page of the browser is made with (none before creation).
 TPageDepotClass* TBrowser_PageDepotClass(TBrowser* browser);
+// The style-sheet texts every page reads before its own sheets: 1 the default
+// sheet, 2 the user sheet. Pages set up afterwards read the new text; false
+// (the old text kept) without memory or classes, or for another number.
+tova_bool TBrowser_SetStyleSheetText(TBrowser* browser, int32_t which, const char* text, int32_t length);
 
 // Starts the page machinery on the pane's current content: depot, layout, and
 // the network document whose parser starts the page maker. 1 started, 0 the

@@ -7,6 +7,7 @@
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 
 namespace {
 
@@ -200,6 +201,15 @@ void Apply(TBrowser* browser, int32_t index)
             browser->fHTTPChannel->fSSLFlags = uint32_t(value);
         break;
     case kBrowserPref_Langset: browser->fLanguageSet = value; break;
+    case 31:
+    case 167: {
+        // None keeps the sheet the pages read now.
+        const PrefString text(browser, index);
+        if (text.Text())
+            (void)TBrowser_SetStyleSheetText(browser, index == 31 ? 1 : 2, text.Text(),
+                                             static_cast<int32_t>(std::strlen(text.Text())));
+        break;
+    }
     default: break;
     }
 }

@@ -5,6 +5,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_TimedMessage.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "platform/sys/codepage.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 
 #include <cstdio>
 #include <ctime>
@@ -20,6 +21,17 @@ std::string CoreText(int32_t index)
 }
 
 int32_t CoreInteger(int32_t index) { return TBrowser_PrefInteger(GetGlueBrowser(), index); }
+
+// The default sheet every page of the core reads first ("(none)" without one).
+std::string PageDefaultSheet()
+{
+    const TString sheet = GetGlueBrowser()->fPageClasses->fCSSClass.fDefaultSheet;
+    if (!sheet)
+        return "(none)";
+    std::string out(static_cast<const char*>(tova_std_vhandle_lock(sheet)), size_t(TString_Length(sheet)));
+    tova_std_vhandle_unlock(sheet);
+    return out;
+}
 
 std::string Text(int32_t number)
 {
@@ -154,7 +166,7 @@ TEST_F(PrefsTest, TextsAndUserAgent)
         int32_t index;
     };
     const TextRow texts[] = {{SetPrefPrimaryDNS, 26}, {SetPrefSecondaryDNS, 28}, {SetPrefNoProxyFor, 129},
-                             {SetPrefProxyHost, 142}};
+                             {SetPrefProxyHost, 142}, {SetPrefDefaultStyleSheet, 31}};
     for (const TextRow& row : texts) {
         const std::string value = "host" + std::to_string(row.index) + ".invalid";
         const char* text = value.c_str();
@@ -211,9 +223,15 @@ TEST(PrefsBeforeStart, ReachTheCoreAtTheStart)
     EXPECT_EQ(GetBrowserGlue()->fPrefs.fFontSize[2], 14);
     const int32_t heap = 1;
     SetPrefHeapSize(&heap);
+    const char* sheet = "a:link { text-decoration: underline }";
+    SetPrefDefaultStyleSheet(&sheet);
     ASSERT_EQ(StartRecordedBrowser(), 0);
     EXPECT_EQ(CoreText(142), "proxy.invalid");
     EXPECT_EQ(CoreInteger(105), 321);
+    EXPECT_EQ(PageDefaultSheet(), sheet) << "the pages' parser class holds the handset's sheet";
+    const char* changed = "p { color: red }";
+    SetPrefDefaultStyleSheet(&changed);
+    EXPECT_EQ(PageDefaultSheet(), changed);
     EndBrowser();
     // After the end the setters only store again.
     const int32_t later = 55;

@@ -50,6 +50,7 @@ void FillPreferenceSet(const CBrowserGlue* glue, TBrowserPrefSet* set)
     PutText(set, 26, p.fPrimaryDNS);
     PutText(set, 28, p.fSecondaryDNS);
     PutInteger(set, 30, p.fDaysToExpireVisits);
+    PutText(set, 31, p.fDefaultStyleSheet);
     PutInteger(set, 35, p.fDisplayTable);
     PutInteger(set, 45, 1);
     PutInteger(set, 47, 1);

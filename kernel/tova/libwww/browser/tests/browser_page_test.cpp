@@ -740,6 +740,36 @@ TEST_F(BrowserPageTest, ThePagesSheetsAndLinkColoursReachTheMadePageThroughItsDe
     }
 }
 
+// The default and user sheets come from the preferences; a page's own sheets
+// win over both, the user sheet over the default one. A sheet set to none
+// leaves the one in force.
+TEST_F(BrowserPageTest, TheSheetsOfThePreferencesComeBeforeThePagesOwn)
+{
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetText(&set, 31, "p { color: #111111 } div, span { color: #222222 }"));
+    ASSERT_TRUE(TBrowserPrefSet_SetText(&set, 167, "div { color: #333333 }"));
+    TBrowser_SetPref(&fBrowser, &set);
+    TBrowserPrefSet_Finalize(&set);
+    TBrowserPrefSet_Initialize(&set, 0);
+    set.fFlags[31] = 1;  // none
+    TBrowser_SetPref(&fBrowser, &set);
+    TBrowserPrefSet_Finalize(&set);
+    ASSERT_TRUE(Load("<html><head><style>span { color: #555555 }</style></head>"
+                     "<body><p>p</p><div>d</div><span>s</span></body></html>"));
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    const struct {
+        int32_t fTag;
+        uint32_t fColor;
+    } rows[] = {{TOVA_HTML_TAG_P, 0x111111}, {TOVA_HTML_TAG_DIV, 0x333333}, {TOVA_HTML_TAG_SPAN, 0x555555}};
+    for (const auto& row : rows) {
+        const std::vector<tova_pix> items = ItemsOf(row.fTag);
+        ASSERT_EQ(items.size(), 1u) << row.fTag;
+        EXPECT_EQ(ColorOf(items[0]), row.fColor) << row.fTag;
+    }
+}
+
 TEST_F(BrowserPageTest, URLsOfStyleElementsAndStyleAttributesAreRelativeToTheDocumentsBase)
 {
     ASSERT_TRUE(Load("<html><head><base href='http://h/d/'><style>p { background-image: url(i.png) }</style></head>"
