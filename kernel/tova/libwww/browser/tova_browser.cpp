@@ -375,19 +375,12 @@ namespace {
 int32_t PaneTreeProgress(TBrowserWindow* window)
 {
     int32_t least = 2147483647;
-    TPaneTreeVisit walk;
-    TPaneTreeVisit_Initialize(&walk, &window->fRootPane, 1);
-    TBrowserPane* pane = nullptr;
-    int32_t direction = 0;
-    do {
-        (void)TPaneTreeVisit_Next(&walk, &pane, &direction, tova_true);
-        if (direction != 1)
-            continue;
+    TBrowserPane_EachDown(&window->fRootPane, [&least](TBrowserPane* pane) {
         int32_t wait = 2147483647;
         if (TBrowserPane_Progress(pane, &wait) == 2 && TBrowserPane_SwitchContent(pane) == 0)
             wait = 0;
         least = wait < least ? wait : least;
-    } while (!TPaneTreeVisit_IsDone(&walk, &window->fRootPane, 0));
+    });
     return least;
 }
 
@@ -399,7 +392,11 @@ int32_t TBrowser_WindowProgress(TBrowser* browser, TBrowserWindow* window)
         return 2147483647;
     if (window->fDocumentProgress > 0 && window->fMayProgress && !window->fMayProgress(window))
         return 0;
-    return PaneTreeProgress(window);
+    const int32_t wait = PaneTreeProgress(window);
+    // The class watches the figures: notices for the host, the page-size limit.
+    if (window->fClass && window->fClass->fProgressUpdateProc)
+        (void)window->fClass->fProgressUpdateProc(window);
+    return wait;
 }
 
 int32_t TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window)

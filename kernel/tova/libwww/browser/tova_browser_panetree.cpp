@@ -121,21 +121,6 @@ int32_t LoadNextString(TBrowserPane* pane, TFixedString url, int32_t mime, const
     return 1;
 }
 
-// Walks the pane's subtree on the way down, passing over panes waiting for reuse.
-template <typename Visit>
-void EachPaneDown(TBrowserPane* start, Visit visit)
-{
-    TPaneTreeVisit walk;
-    TPaneTreeVisit_Initialize(&walk, start, 1);
-    TBrowserPane* pane = nullptr;
-    int32_t direction = 0;
-    do {
-        (void)TPaneTreeVisit_Next(&walk, &pane, &direction, tova_true);
-        if (direction == 1)
-            visit(pane);
-    } while (!TPaneTreeVisit_IsDone(&walk, start, 0));
-}
-
 bool ListensForUnload(TBrowserPane* pane)
 {
     return (Flags(pane) & TOVA_PANE_STARTED) && !(Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE)) &&
@@ -334,12 +319,12 @@ int32_t TBrowserPane_FireUnload(TBrowserPane* pane, int32_t reason)
 {
     Assert(reason >= 0 && reason <= 2, "0 <= in_reason && in_reason <= 2", __LINE__);
     int32_t count = 0;
-    EachPaneDown(pane, [&](TBrowserPane* p) { count += ListensForUnload(p) ? 1 : 0; });
+    TBrowserPane_EachDown(pane, [&](TBrowserPane* p) { count += ListensForUnload(p) ? 1 : 0; });
     if (count == 0) {
         Flags(pane) |= TOVA_PANE_UNLOAD_DONE;
         return 0;
     }
-    EachPaneDown(pane, [](TBrowserPane* p) {
+    TBrowserPane_EachDown(pane, [](TBrowserPane* p) {
         if (!ListensForUnload(p))
             return;
         Flags(p) |= TOVA_PANE_UNLOAD_FIRED;
@@ -465,4 +450,21 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
         // The made page replaces what the host showed.
         TBrowserPane_RedrawAll(BrowserOf(pane), pane);
     }
+}
+
+void TBrowserPane_StopTree(TBrowserPane* start, uint32_t bits)
+{
+    if (!start)
+        return;
+    const uint32_t kept = bits & (TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS | TOVA_PANE_ABORT);
+    TBrowserPane_EachDown(start, [kept](TBrowserPane* pane) {
+        Flags(pane) |= kept;
+        if (kept & TOVA_PANE_ABORT) {
+            TBrowserPane_AbortNextContent(pane, 0);
+            if (pane->fPageContent)
+                TContent_Abort(pane->fPageContent);
+        }
+        if ((kept & (TOVA_PANE_STOP | TOVA_PANE_ABORT)) && (Flags(pane) & TOVA_PANE_STARTED))
+            TBrowserPane_PageDone(pane);
+    });
 }

@@ -68,6 +68,20 @@ tova_bool TPaneTreeVisit_IsDone(const TPaneTreeVisit* visit, const TBrowserPane*
 // 1 moved down, 0 across or the first step, -1 up; panes waiting for reuse
 // are passed over when asked.
 int32_t TPaneTreeVisit_Next(TPaneTreeVisit* visit, TBrowserPane** outPane, int32_t* outDirection, tova_bool skip);
+// Visits the pane and its subtree on the way down, passing over panes waiting for reuse.
+template <typename Visit>
+void TBrowserPane_EachDown(TBrowserPane* start, Visit visit)
+{
+    TPaneTreeVisit walk;
+    TPaneTreeVisit_Initialize(&walk, start, 1);
+    TBrowserPane* pane = nullptr;
+    int32_t direction = 0;
+    do {
+        (void)TPaneTreeVisit_Next(&walk, &pane, &direction, tova_true);
+        if (direction == 1)
+            visit(pane);
+    } while (!TPaneTreeVisit_IsDone(&walk, start, 0));
+}
 
 // ---- Contents and the switch ----------------------------------------------------------------------
 TContent* TBrowserPane_NextContent(const TBrowserPane* pane);
@@ -95,3 +109,8 @@ int32_t TBrowserPane_Start(TBrowserPane* pane);
 int32_t TBrowserPane_Progress(TBrowserPane* pane, int32_t* outWait);
 // The page is done: counted out of the window's document progress once.
 void TBrowserPane_PageDone(TBrowserPane* pane);
+// Stops the pane and every pane below it (panes waiting for reuse passed
+// over): the bits go into their flags; TOVA_PANE_ABORT aborts the next and
+// the current content, TOVA_PANE_STOP ends the page's making; either marks
+// a started page done.
+void TBrowserPane_StopTree(TBrowserPane* pane, uint32_t bits);

@@ -7,6 +7,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 
 namespace {
@@ -23,16 +24,34 @@ int32_t PostProgress(TBrowser* browser, TBrowserWindow* window)
     return TBrowser_PostProgressInfo(browser, window);
 }
 
-void CountPaneContent(TBrowserProgress* progress, TBrowserPane* pane)
+// Counts a pane's share of the figures; false when the pane has nothing to count.
+bool CountPaneContent(TBrowserProgress* progress, TBrowserPane* pane)
 {
+    // A content waiting to replace the document is what the pane loads now.
+    if (TContent* next = pane->fNextContent) {
+        progress->fFlags &= ~0x7;
+        TBrowserWindow_CountSpec(progress, next->fContentSpec);
+        return true;
+    }
     TContent* content = pane->fPageContent;
     if (!content || !content->fContentSpec)
-        return;
+        return false;
     if (!TContent_CheckDone(content))
         progress->fFlags &= ~0x1;
-    else if (!(pane->fPage.fFlags & 0x200))
+    else if (!(pane->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE))
         progress->fFlags &= ~0x2;
     TBrowserWindow_CountSpec(progress, content->fContentSpec);
+    return true;
+}
+
+// The window's panes whose contents count, depth first from the root.
+template <typename Visit>
+void EachCountedPane(TBrowserWindow* window, Visit visit)
+{
+    TBrowserPane_EachDown(&window->fRootPane, [&](TBrowserPane* pane) {
+        if (!(pane->fPage.fFlags & TOVA_PANE_FRAMESET_NEST))
+            visit(pane);
+    });
 }
 
 // The figures are 32-bit words of the progress notice: sums of large pages stop at the largest.
@@ -96,24 +115,69 @@ void TBrowserWindow_ProgressInfo(TBrowserWindow* window, TBrowserProgress* progr
     TBrowserProgress figures;
     TBrowserWindow_ResetProgress(&figures);
     std::memset(&figures.fSendTotal, 0, sizeof(figures) - sizeof(figures.fFlags));
-    CountPaneContent(&figures, &window->fRootPane);
+    bool counted = false;
+    EachCountedPane(window, [&](TBrowserPane* pane) { counted = CountPaneContent(&figures, pane) || counted; });
     if (window->fBrowser)
         TContentClass_ResetCounted(&window->fBrowser->fContentClass);
+    // Contents written on the spot are no specs of the class: their marks go here.
+    EachCountedPane(window, [](TBrowserPane* pane) {
+        TContent* const contents[2] = {pane->fNextContent, pane->fPageContent};
+        for (TContent* content : contents)
+            if (content && content->fContentSpec)
+                content->fContentSpec->fAttrFlag &= ~uint32_t(TOVA_CONTENTSPEC_ATTR_COUNTED);
+    });
+    if (!counted)
+        return;
     figures.fPercentage = TBrowserWindow_ProgressPercentage(&figures);
     *progress = figures;
 }
 
+namespace {
+
+// A stop applied to the root: its abort bit without a next content (a load
+// that starts sets the bit while its content is the next one).
+bool RootIsAborting(const TBrowserWindow* window)
+{
+    const TBrowserPane* root = &window->fRootPane;
+    return (root->fPage.fFlags & TOVA_PANE_ABORT) && !root->fNextContent;
+}
+
+void FreshProgress(TBrowserWindow* window, TBrowserProgress* figures)
+{
+    TBrowserWindow_ResetProgress(figures);
+    TBrowserWindow_ClassProgressInfo(window, figures);
+}
+
+}  // namespace
+
 tova_bool TBrowserWindow_UpdateProgress(TBrowserWindow* window)
 {
     TBrowser* browser = window ? window->fBrowser : nullptr;
-    if (!browser || !(browser->fBrowserFlag & TOVA_BROWSER_FLAG_NOTIFY_WINDOWPROGRESSINFO))
+    if (!browser)
+        return tova_true;
+    const bool notify = (browser->fBrowserFlag & TOVA_BROWSER_FLAG_NOTIFY_WINDOWPROGRESSINFO) != 0;
+    const bool limited = window->fMaxPageSize >= 0 &&
+                         ((window->fWindowFlags & 0x10) || window->fDocumentReadingCount > 0);
+    if (!notify && !limited)
         return tova_true;
     TBrowserProgress figures;
-    TBrowserWindow_ClassProgressInfo(window, &figures);
+    FreshProgress(window, &figures);
+    if (limited) {
+        const int64_t received = int64_t(figures.fAnnouncedReceived) + figures.fUnannouncedReceived;
+        if (received > window->fMaxPageSize && !RootIsAborting(window)) {
+            const int32_t posted = TBrowser_PostErrorNotice(browser, 1, &window->fRootPane, 4, 0, 0);
+            TBrowserPane_StopTree(&window->fRootPane, TOVA_PANE_ABORT);
+            if (!posted)
+                return tova_false;
+            FreshProgress(window, &figures);
+        }
+    }
     if (figures.fPercentage == window->fProgress.fPercentage &&
         figures.fAnnouncedCount == window->fProgress.fAnnouncedCount)
         return tova_true;
     window->fProgress = figures;
+    if (!notify)
+        return tova_true;
     return PostProgress(browser, window) ? tova_true : tova_false;
 }
 
@@ -163,7 +227,7 @@ void TBrowserWindow_CountDocumentProgress(TBrowserWindow* window, int32_t delta,
             tovaDebugPrintfPeer("Document Done\n");
             window->fWindowFlags &= ~0x10u;
             if (window->fProgress.fPercentage < 100 || window->fProgress.fFlags != 7) {
-                TBrowserWindow_ClassProgressInfo(window, &window->fProgress);
+                FreshProgress(window, &window->fProgress);
                 window->fProgress.fFlags = 7;
                 window->fProgress.fPercentage = 100;
                 (void)PostProgress(browser, window);

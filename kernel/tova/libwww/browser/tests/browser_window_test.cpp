@@ -10,7 +10,9 @@
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/browser/tova_page_save.h"
 
 namespace {
@@ -111,6 +113,44 @@ TEST_F(BrowserWindowTest, LoadingStartsAndEndsWithDocumentAndProgressNotices)
     EXPECT_TRUE(asserts.Saw("self->fDocumentProgressCount >= 0"));
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
     TakeNotices();
+}
+
+// A window with a page-size limit stops what it loads once more than the
+// limit has arrived: one error notice of kind 4, the loading content aborted.
+TEST_F(BrowserWindowTest, APageBeyondTheSizeLimitIsStoppedOnce)
+{
+    TBrowserPane* root = &fWindow->fRootPane;
+    const TFixedString url = FixedString_NewCS("http://h/big");
+    TContent* content = nullptr;
+    ASSERT_EQ(Content_NewForWriting(&fBrowser.fContentClass, url, 10, -1, 0, &content), TOVA_E_OK);
+    (void)TFixedString_Delete(url);
+    ASSERT_NE(content->fContentSpec->fCoreSpec, nullptr);
+    root->fPage.fFlags |= TOVA_PANE_ABORT;  // as a load that starts sets it
+    TBrowserPane_SetNextContent(root, content);
+    fWindow->fMaxPageSize = 100;
+    fWindow->fWindowFlags |= 0x10;  // a document is being read
+    auto errorKinds = [this] {
+        std::vector<int32_t> kinds;
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            if (command.fCode == kBrowserCommand_ErrorNotice)
+                kinds.push_back(command.fNoticeKind);
+            TBrowserCommand_Tidy(&command);
+        }
+        return kinds;
+    };
+    (void)errorKinds();
+    content->fContentSpec->fCoreSpec->fCurrentLength = 100;
+    EXPECT_TRUE(TBrowserWindow_UpdateProgress(fWindow));
+    EXPECT_TRUE(errorKinds().empty()) << "the limit itself is allowed";
+    EXPECT_EQ(root->fNextContent, content);
+    content->fContentSpec->fCoreSpec->fCurrentLength = 101;
+    EXPECT_TRUE(TBrowserWindow_UpdateProgress(fWindow));
+    EXPECT_EQ(errorKinds(), std::vector<int32_t>{4});
+    EXPECT_EQ(root->fNextContent, nullptr);
+    EXPECT_TRUE(TBrowserWindow_UpdateProgress(fWindow));
+    EXPECT_TRUE(errorKinds().empty()) << "a stopped window is not stopped again";
+    fWindow->fWindowFlags &= ~0x10u;
 }
 
 TEST_F(BrowserWindowTest, CreationAppliesEveryDefault)
