@@ -236,3 +236,17 @@ uintptr_t TBrowserPane_AWSFlags(const TBrowserPane* pane)
     const TAWSInterface* display = DisplayOf(pane);
     return display ? reinterpret_cast<uintptr_t>(display->fWords[kAWSSlot_FontInfo]) : 0;
 }
+
+tova_bool TBrowserPane_AWSFocusChange(TBrowserPane* pane, void* control, TBrowserPane* oldPane, void* oldControl)
+{
+    if (!pane || !pane->fPlate.fId)
+        return tova_false;
+    auto proc = Slot<TAWSFocusChangeProc>(pane, kAWSSlot_ChangeFocus);
+    if (!proc)
+        return tova_false;
+    const intptr_t window = pane->fWindow ? intptr_t(pane->fWindow->fHostWindowObject) : 0;
+    void* plate = reinterpret_cast<void*>(uintptr_t(pane->fPlate.fId));
+    void* oldPlate = oldPane && oldPane->fPlate.fId ? reinterpret_cast<void*>(uintptr_t(oldPane->fPlate.fId)) : nullptr;
+    proc(window, plate, control, window, oldPlate, oldPane && oldPlate ? oldControl : nullptr);
+    return tova_true;
+}

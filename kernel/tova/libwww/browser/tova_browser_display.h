@@ -102,5 +102,13 @@ tova_bool TBrowserPane_RelativePosition(TBrowserPane* pane, TBrowserPane* other,
 // Slot 36 (may be empty): asks the display to show the pane selected or not;
 // false without the slot or for a pane without parent.
 tova_bool TBrowserPane_SelectPane(TBrowserPane* pane, tova_bool select);
+// Slot 59: tells the display that the focus went from the old pane's
+// control (none) to the new pane's. Only panes with a plate of their own
+// are named: nothing is told when the new pane has none (a window's root
+// pane drawn into the host's window), an old pane without one goes as none.
+// False when nothing was told.
+using TAWSFocusChangeProc = void (*)(intptr_t window, void* newPlate, void* newControl, intptr_t window2,
+                                     void* oldPlate, void* oldControl);
+tova_bool TBrowserPane_AWSFocusChange(TBrowserPane* pane, void* control, TBrowserPane* oldPane, void* oldControl);
 // Word 7 of the display interface: its flags.
 uintptr_t TBrowserPane_AWSFlags(const TBrowserPane* pane);

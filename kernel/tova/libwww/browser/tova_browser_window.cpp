@@ -8,6 +8,8 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
 
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
@@ -85,6 +87,80 @@ namespace {
 bool Encloses(const TBrowserPane* outer, const TBrowserPane* pane);
 void ScrollForFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target, int32_t dx, int32_t dy,
                     int32_t flags);
+
+constexpr int32_t kPageInput_Select = 11;
+
+// Whether the pane's document is of a type with the MIME flag.
+bool ContentHasMIMEFlag(TBrowserPane* pane, uint32_t flag)
+{
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    TContent* content = pane ? pane->fPageContent : nullptr;
+    return browser && content && MIMEInfo_IDTestFlags(&browser->fMIMEInfo, TContent_ContentType(content), flag);
+}
+
+// Whether the form control that loses the focus (or keeps it) tells its page it changed.
+bool InputChanged(TBrowserPane* oldPane, TPageFocusTarget* oldTarget, TBrowserPane* pane, TPageFocusTarget* target,
+                  int32_t flags)
+{
+    if (!oldTarget || oldTarget->fInputType < 0)
+        return false;
+    if (oldTarget->fInputType == kPageInput_Select) {
+        // A select activated on a WML card counts as chosen.
+        if ((flags & kChangeFocus_ActivateTextInput) && ContentHasMIMEFlag(pane, TOVA_MIMEFLAG_WML)) {
+            TPageDepot_SaveInputState(oldPane, oldTarget);
+            return true;
+        }
+        return TPageDepot_IsInputChanged(oldPane, oldTarget);
+    }
+    if (oldPane == pane && oldTarget == target)
+        return false;
+    return TPageDepot_IsInputChanged(oldPane, oldTarget);
+}
+
+void NotifyFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target, TBrowserPane* oldPane,
+                 TPageFocusTarget* oldTarget)
+{
+    if (window->fClass && window->fClass->fFocusNotifyProc) {
+        window->fClass->fFocusNotifyProc(window, pane, target, oldPane, oldTarget);
+        return;
+    }
+    void* control = target && target->fInputType >= 0 ? target->fControl : nullptr;
+    void* oldControl = oldTarget && oldTarget->fInputType >= 0 ? oldTarget->fControl : nullptr;
+    (void)TBrowserPane_AWSFocusChange(pane, control, oldPane, oldControl);
+}
+
+// Moves the focus to the target of the pane, scrolling as the flags say; the
+// states, events and the display's focus follow once the pane holds it.
+void MoveFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target, TBrowserPane* oldPane,
+               TPageFocusTarget* oldTarget, int32_t dx, int32_t dy, int32_t flags)
+{
+    TPageFocusState* state = TPageDepot_FocusState(pane);
+    ScrollForFocus(window, pane, target, dx, dy, flags);
+    if (pane == oldPane && target && target == oldTarget)
+        return;
+    // Focusing the focused target again records nothing.
+    if (target && target->fInputType >= 0 && target->fInputType != kPageInput_Select && target != state->fFocused)
+        TPageDepot_SaveInputState(pane, target);
+    state->fFocused = target;
+    if (target)
+        state->fLastFocused = target;
+    if (window->fSelectedPane && !Encloses(window->fSelectedPane, pane))
+        return;
+    window->fFocusedPane = pane == &window->fRootPane ? nullptr : pane;
+    TBrowserPane_HoldPaint(pane, 1);
+    if (oldTarget)
+        (void)TPageDepot_SendFocusTargetEvent(oldPane, oldTarget, TOVA_PAGEEVENT_BLUR);
+    if (target)
+        (void)TPageDepot_SendFocusTargetEvent(pane, target, TOVA_PAGEEVENT_FOCUS);
+    NotifyFocus(window, pane, target, oldPane, oldTarget);
+    if (pane != oldPane) {
+        (void)TPageDepot_SendDocumentEvent(oldPane, TOVA_PAGEEVENT_BLUR);
+        (void)TPageDepot_SendDocumentEvent(pane, TOVA_PAGEEVENT_FOCUS);
+    }
+    TBrowserPane_HoldPaint(pane, -1);
+    TBrowserPane_UpdateDisplay(pane);
+}
+
 }  // namespace
 
 int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target, int32_t dx,
@@ -93,13 +169,11 @@ int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, T
     TPageFocusState* state = TPageDepot_FocusState(pane);
     if (!window || !state)
         return 0;
-    // A form control that loses the focus after an edit tells its page so.
     TBrowserPane* oldPane = TBrowserWindow_FocusedPane(window);
     TPageFocusState* oldState = TPageDepot_FocusState(oldPane);
     TPageFocusTarget* oldTarget = oldState ? oldState->fFocused : nullptr;
-    bool changed = false;
-    if (oldTarget && oldTarget->fInputType >= 0 && !(oldPane == pane && oldTarget == target))
-        changed = TPageDepot_IsInputChanged(oldPane, oldTarget);
+    // A form control that loses the focus after an edit tells its page so.
+    const bool changed = InputChanged(oldPane, oldTarget, pane, target, flags);
     if (changed) {
         TPageEventBag bag{oldPane};
         TPageEvent event{};
@@ -109,20 +183,8 @@ int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, T
         (void)TPageDepot_CallDefaultAction(&bag, &event, oldTarget->fItem, 0);
         TPageDepot_SaveInputState(oldPane, oldTarget);
     }
-    // Focusing the focused target again records nothing.
-    if (target && target->fInputType >= 0 && target != state->fFocused)
-        TPageDepot_SaveInputState(pane, target);
-    state->fFocused = target;
-    if (target)
-        state->fLastFocused = target;
-    TBrowser* browser = TBrowserWindow_Browser(window);
-    ScrollForFocus(window, pane, target, dx, dy, flags);
-    if (!window->fSelectedPane || Encloses(window->fSelectedPane, pane)) {
-        window->fFocusedPane = pane == &window->fRootPane ? nullptr : pane;
-        if (window->fClass && window->fClass->fFocusNotifyProc)
-            window->fClass->fFocusNotifyProc(window, pane, target, oldPane, oldTarget);
-    }
-    TBrowser_WakeUpHost(browser);
+    MoveFocus(window, pane, target, oldPane, oldTarget, dx, dy, flags);
+    TBrowser_WakeUpHost(TBrowserWindow_Browser(window));
     return changed ? 1 : 0;
 }
 

@@ -81,6 +81,11 @@ void TPageDepot_DropFocusTargets(TBrowserPane* pane);
 // The URL the link of a taken target leads to (no reference taken); nil
 // when it is no link.
 TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane* pane, const TPageFocusTarget* target);
+// A page event (focus, blur) for the element of one of the pane's taken
+// targets, or for its document's root element; the element's focus state
+// follows the event. False when the pane's page has no such element.
+tova_bool TPageDepot_SendFocusTargetEvent(TBrowserPane* pane, const TPageFocusTarget* target, int32_t type);
+tova_bool TPageDepot_SendDocumentEvent(TBrowserPane* pane, int32_t type);
 
 // Whether the target's element is shown.
 tova_bool TPageDepot_IsFocusTargetVisible(TBrowserPane* pane, const TPageFocusTarget* target);

@@ -4,6 +4,7 @@
 
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
@@ -135,6 +136,37 @@ TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane* pane, const TPageFocusT
     const tova_pix link =
         TPageDepot_FindListener(depot, tova_pix(target->fItem), tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC);
     return link ? TFixedString(TPageDepot_ReadListener(depot, link).fValue) : tova_handle_nil;
+}
+
+namespace {
+
+// A started page's depot with the layout's tree behind it, else none.
+TPageDepot* EventDepot(TBrowserPane* pane)
+{
+    TPageDepot* depot = pane && (TBrowserPane_Flags(pane) & TOVA_PANE_STARTED) ? TBrowserPane_PageDepot(pane) : nullptr;
+    return depot && depot->fEventTree ? depot : nullptr;
+}
+
+}  // namespace
+
+tova_bool TPageDepot_SendFocusTargetEvent(TBrowserPane* pane, const TPageFocusTarget* target, int32_t type)
+{
+    TPageDepot* depot = EventDepot(pane);
+    const TPageFocusState* state = TPageDepot_FocusState(pane);
+    // Only targets taken from this page's depot name one of its items.
+    if (!depot || !state || !target || target < state->fMade || target >= state->fMade + state->fMadeCount)
+        return tova_false;
+    const TPageEventTarget record = TPageDepot_ReadEventTarget(depot, tova_pix(target->fItem));
+    return TPageDepot_SendElementEvent(depot, record.fLayoutElement, type) ? tova_true : tova_false;
+}
+
+tova_bool TPageDepot_SendDocumentEvent(TBrowserPane* pane, int32_t type)
+{
+    TPageDepot* depot = EventDepot(pane);
+    if (!depot || !pane->fPageContent || !depot->fEventTree->fElementRoot)
+        return tova_false;
+    const uintptr_t root = depot->fEventTree->fElementRoot(depot->fEventTree->fUser);
+    return TPageDepot_SendElementEvent(depot, root, type) ? tova_true : tova_false;
 }
 
 void TBrowserPane_UpdateFocusTargets(TBrowserPane* pane)

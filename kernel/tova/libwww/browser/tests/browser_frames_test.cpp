@@ -3,6 +3,8 @@
 #include <map>
 #include <vector>
 
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_display.h"
@@ -72,6 +74,8 @@ protected:
         return child;
     }
     void SetView(TBrowserPane* pane, TRect view) { TBrowserPane_SetViewRect(pane, &view); }
+    // The "change" events of the page go to gChanged; the root is started.
+    void HearChangesOnAStartedRoot();
     void SetPref(int32_t id, int32_t value)
     {
         TBrowserPrefSet set;
@@ -365,11 +369,16 @@ int32_t RecordChange(void*, TPageEventBag*, TPageEvent* event, uintptr_t element
     return 0;
 }
 
-TEST_F(FramesTest, RefocusingTellsAnEditedFocusedInputOnlyAndVisibilityNeedsAShownPane)
+void FramesTest::HearChangesOnAStartedRoot()
 {
     gChanged.clear();
     TBrowser_SetPageEventHook(&fBrowser, RecordChange, nullptr);
     TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_STARTED, 0);
+}
+
+TEST_F(FramesTest, RefocusingTellsAnEditedFocusedInputOnlyAndVisibilityNeedsAShownPane)
+{
+    HearChangesOnAStartedRoot();
     TPageFocusTarget field{}, other{};
     field.fInputType = 0;
     field.fItem = 7;
@@ -401,6 +410,75 @@ TEST_F(FramesTest, RefocusingTellsAnEditedFocusedInputOnlyAndVisibilityNeedsASho
     EXPECT_FALSE(TBrowserWindow_IsTargetVisible(second, fRoot, nullptr)) << "another window's pane";
     TBrowser_WindowDelete(&fBrowser, second);
     TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
+}
+
+// A select that keeps or loses the focus tells its page it changed when it was
+// edited, and on a WML card also when it is activated.
+TEST_F(FramesTest, ASelectActivatedOnAWMLCardCountsAsChanged)
+{
+    HearChangesOnAStartedRoot();
+    TPageFocusTarget select{}, other{};
+    select.fInputType = 11;
+    select.fItem = 7;
+    other.fInputType = -1;
+    struct Row {
+        const char* name;
+        int32_t mime;  // of the pane's document
+        int32_t flags;
+        bool edited;
+        size_t changes;
+    } const rows[] = {
+        {"activated on a card", 36, kChangeFocus_ActivateTextInput, false, 1},
+        {"not activated", 36, 0, false, 0},
+        {"activated on an HTML page", 10, kChangeFocus_ActivateTextInput, false, 0},
+        {"edited on an HTML page", 10, 0, true, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TFixedString url = FixedString_NewCS("http://h/");
+        TContent* content = nullptr;
+        ASSERT_EQ(Content_NewForWriting(nullptr, url, row.mime, -1, 0, &content), TOVA_E_OK);
+        (void)TFixedString_Delete(url);
+        TBrowserPane_SetContent(fRoot, content);
+        TBrowserWindow_ChangeFocus(fWindow, fRoot, &select, 0, 0, 0);
+        if (row.edited)
+            TPageDepot_NoteInputEdited(&select);
+        gChanged.clear();
+        TBrowserWindow_ChangeFocus(fWindow, fRoot, &other, 0, 0, row.flags);
+        EXPECT_EQ(gChanged.size(), row.changes);
+    }
+    TBrowserPane_SetContent(fRoot, nullptr);
+    TPageDepot_ForgetFocusState(fRoot);
+    TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
+}
+
+// The display hears of a focus change only for a pane with a plate of its
+// own; a root pane drawn into the host's window is named by none.
+std::vector<std::pair<uintptr_t, uintptr_t>> gFocusChanges;
+void RecordFocusChange(intptr_t, void* plate, void*, intptr_t, void* oldPlate, void*)
+{
+    gFocusChanges.emplace_back(reinterpret_cast<uintptr_t>(plate), reinterpret_cast<uintptr_t>(oldPlate));
+}
+
+TEST_F(FramesTest, TheDisplayHearsOfFocusChangesBetweenPanesWithPlates)
+{
+    gFocusChanges.clear();
+    fDisplay.fWords[kAWSSlot_ChangeFocus] = reinterpret_cast<void*>(RecordFocusChange);
+    TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_STARTED, 0);
+    TBrowserPane* first = Frame(fRoot, 41);
+    TBrowserPane* second = Frame(fRoot, 42);
+    ASSERT_TRUE(first && second);
+    TPageFocusTarget link{};
+    link.fInputType = -1;
+    TBrowserWindow_ChangeFocus(fWindow, fRoot, &link, 0, 0, 0);
+    EXPECT_TRUE(gFocusChanges.empty()) << "the root has no plate";
+    TBrowserWindow_ChangeFocus(fWindow, first, nullptr, 0, 0, 0);
+    TBrowserWindow_ChangeFocus(fWindow, second, nullptr, 0, 0, 0);
+    TBrowserWindow_ChangeFocus(fWindow, fRoot, nullptr, 0, 0, 0);
+    using Changes = std::vector<std::pair<uintptr_t, uintptr_t>>;
+    EXPECT_EQ(gFocusChanges, (Changes{{41, 0}, {42, 41}}));
+    for (TBrowserPane* pane : {fRoot, first, second})
+        TPageDepot_ForgetFocusState(pane);
 }
 
 std::vector<std::string> gClassCalls;

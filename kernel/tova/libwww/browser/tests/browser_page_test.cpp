@@ -18,6 +18,7 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tests/focus_listen_support.h"
 #include "tova/libwww/browser/tests/gif_writer_support.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
@@ -390,7 +391,21 @@ TEST_F(BrowserPageTest, AMadePagesLinksAreFocusTargetsInPageOrderAndSelectFollow
 
     // Select with no focus follows nothing.
     EXPECT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 0);
+    // Each link hears that it takes and loses the focus.
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    (void)TakeFocusEvents();
+    for (const TPageFocusTarget* t : {first, second})
+        ASSERT_TRUE(ListenForFocusEvents(depot, tova_pix(t->fItem)));
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, first, 0, 0, 0);
     (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, 0);
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, 0);
+    using Events = std::vector<std::pair<tova_pix, int32_t>>;
+    constexpr int32_t kFocus = 20, kBlur = 21;
+    EXPECT_EQ(TakeFocusEvents(), (Events{{tova_pix(first->fItem), kFocus},
+                                         {tova_pix(first->fItem), kBlur},
+                                         {tova_pix(second->fItem), kFocus}}))
+        << "focusing the focused link again tells nothing";
     const uintptr_t item = second->fItem;
     TBrowserPane_UpdateFocusTargets(fRoot);
     ASSERT_NE(TBrowserPane_FocusedTarget(fRoot), nullptr);

@@ -1,0 +1,34 @@
+#include "tova/libwww/browser/tests/focus_listen_support.h"
+
+#include "tova/libwww/browser/tova_depot_listener.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+
+namespace {
+
+std::vector<std::pair<tova_pix, int32_t>> gHeard;
+
+void Record(TPageDepot* depot, tova_pix, TPageListener*, TPageEventRecord* event)
+{
+    const TPageEventTree* tree = depot->fEventTree;
+    gHeard.emplace_back(tree->fEventTarget(tree->fUser, event->fTarget), event->fEventType->fID);
+}
+
+}  // namespace
+
+bool ListenForFocusEvents(TPageDepot* depot, tova_pix target)
+{
+    for (int32_t type : {TOVA_PAGEEVENT_TYPEID_FOCUS, TOVA_PAGEEVENT_TYPEID_BLUR}) {
+        const tova_pix listener = TPageDepot_NewCallbackListener(depot, type, 0, Record, nullptr, 0);
+        if (!listener)
+            return false;
+        TPageDepot_AddListener(depot, target, listener);
+    }
+    return true;
+}
+
+std::vector<std::pair<tova_pix, int32_t>> TakeFocusEvents()
+{
+    std::vector<std::pair<tova_pix, int32_t>> heard;
+    heard.swap(gHeard);
+    return heard;
+}

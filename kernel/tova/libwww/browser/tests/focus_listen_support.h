@@ -1,0 +1,15 @@
+// Listeners that record the focus and blur events reaching an event target
+// of a page depot, for tests whose headers cannot hold the depot's listener types.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "tova/libtova/tova_base.h"
+
+struct TPageDepot;
+
+// Adds a focus and a blur listener to the target; false without memory.
+bool ListenForFocusEvents(TPageDepot* depot, tova_pix target);
+// The events heard since the last call, as (target, event type), oldest first.
+std::vector<std::pair<tova_pix, int32_t>> TakeFocusEvents();
