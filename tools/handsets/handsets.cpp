@@ -31,6 +31,7 @@
 #include "app/shell/skin.h"
 #include "app/shell/terminal_list.h"
 #include "common/mbtext.h"
+#include "common/operator_style_sheet.h"
 #include "platform/gfx/gfx.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/path.h"
@@ -583,6 +584,7 @@ bool WriteHandset(const Handset& h, const std::string& folder)
     skin.SetPrefEnableScrollbar(h.version >= 170 ? 1 : 0);
     skin.SetPrefEnableFrameSet(h.version >= 164 ? 1 : 0);
     skin.SetPrefL1CacheEntries(10);
+    skin.SetPrefDefaultStyleSheet(kOperatorDefaultStyleSheet);
     // The skin's stock font sizes suit a 480-pixel screen; on these screens, half
     // as wide or less, they would leave about eight letters a line.
     static constexpr int32_t kQvgaFonts[7] = {5, 5, 6, 6, 8, 9, 12};

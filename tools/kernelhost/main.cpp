@@ -14,6 +14,7 @@
 #include "control_host.h"
 #include "common/kernel_abi.h"
 #include "common/kernel_exports.h"
+#include "common/operator_style_sheet.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/codepage.h"
@@ -69,7 +70,8 @@ constexpr char kHelp[] =
     "  --size WxH          the browser window's size in pixels (default 240x320)\n"
     "  --zoom INDEX        the zoom rate, 0 to 6 for 800% to 25% (default 3, 100%)\n"
     "  --capture FILE.png  write the kernel window as a PNG before the end (--direct only)\n"
-    "  --pref NAME=VALUE   set a preference before the start (a number or a text)\n"
+    "  --pref NAME=VALUE   set a preference before the start (a number or a text); with --direct\n"
+    "                      the handsets' font sizes and default style sheet are set first\n"
     "  --cycles N          start and end the browser N times in a row (--direct only)\n"
     "  --help              print this text\n";
 
@@ -347,12 +349,18 @@ void RunLoop(const Options& options)
 // when the skin names none; a kernel measures its pages in them.
 constexpr int32_t kDefaultFontSizes[7] = {16, 16, 16, 20, 24, 24, 24};
 
-void ApplyDefaultFontSizes(const plat::Library& library)
+// With them the default style sheet that the simulator's handsets carry, so
+// that a page drawn here looks as it does in a handset.
+void ApplyHandsetDefaults(const plat::Library& library)
 {
     for (int i = 0; i < 7; ++i) {
         const std::string name = "SetPrefFontSize" + std::to_string(i + 1);
         if (void* symbol = library.symbol(name.c_str()))
             reinterpret_cast<void (*)(const int32_t*)>(symbol)(&kDefaultFontSizes[i]);
+    }
+    if (void* symbol = library.symbol("SetPrefDefaultStyleSheet")) {
+        const char* sheet = kOperatorDefaultStyleSheet;
+        reinterpret_cast<void (*)(const char* const*)>(symbol)(&sheet);
     }
 }
 
@@ -360,7 +368,7 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
 {
     const int width = options.width, height = options.height;
     // Given preferences come after the defaults, so that they win.
-    ApplyDefaultFontSizes(library);
+    ApplyHandsetDefaults(library);
     for (const std::string& pref : options.prefs) {
         if (!ApplyPref(library, pref))
             return 1;

@@ -4,6 +4,7 @@
 #include "app/views/event_sink.h"
 #include "app/dialogs/kernel_dialogs.h"
 #include "app/shell/work_folder.h"
+#include "common/operator_style_sheet.h"
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
 
@@ -33,6 +34,12 @@ TEST_F(ViewTest, StartsTheSkinsKernelInThreeStepsAndOpensTheFirstPage)
     EXPECT_LT(zoom, start);
     EXPECT_EQ(FakeKernel().Last("SetZoomRate")->args[0].Int(), 3);
     EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/a%20b.html");
+    // The handset's default style sheet reaches the kernel line by line (the
+    // skin trims only the last line feed): links are underlined by it.
+    std::string sheet = kOperatorDefaultStyleSheet;
+    sheet.pop_back();
+    EXPECT_EQ(FakeKernel().Last("SetPrefDefaultStyleSheet")->args[0].text, sheet);
+    EXPECT_LT(LastCall("SetPrefDefaultStyleSheet"), start);
     EXPECT_EQ(View().GetKernelName(), "fake_kernel_172.dll");
     EXPECT_EQ(View().GetKernelVersion(), 172);
     EXPECT_TRUE(View().IsStarted());

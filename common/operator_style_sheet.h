@@ -1,0 +1,23 @@
+// The operator's default style sheet: what its handsets show before any page
+// sheet applies (link colours and underlines, block margins, list indents,
+// table spacing). The simulator's handset skins carry it as their default
+// style-sheet preference, and kernelhost gives it to a kernel the same way,
+// so that a page looks the same in both.
+#pragma once
+
+inline constexpr char kOperatorDefaultStyleSheet[] =
+    "form,pre,plaintext,blockquote,div,dir,hr,ol,ul,h1,h2,h3,h4,h5,h6,menu,dl { margin-top:0px; margin-bottom:0px }\n"
+    "p { margin-top: 1em; margin-bottom: 1em }\n"
+    "body { color:#000000; }\n"
+    "a:link    { color:#0000FF; text-decoration:underline;}\n"
+    "a:visited { color:#FF0000; text-decoration:underline;}\n"
+    "hr { height:0px;}\n"
+    "blockquote {margin-left:1em; margin-right:1em}\n"
+    "dl,dt { margin-left:0;}\n"
+    "dd { margin-left:1em;}\n"
+    "ol { margin-left:1.5em }\n"
+    "ul,dir,menu { margin-left:1em; list-style-type:disc; }\n"
+    "li { list-style-position:outside;}\n"
+    "span,div,marquee { -wap-marquee-loop:16 }\n"
+    "table { border-spacing:1px; }\n"
+    "th, td { padding:1px; }\n";
