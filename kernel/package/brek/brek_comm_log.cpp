@@ -4,14 +4,18 @@
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentspec.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
+#include <cstring>
+
 namespace {
 
-// The window whose page a response belongs to. A channel does not name the
-// pane it loads for: the request goes to the window that is loading, the
-// active one when several are.
+// The window a request belongs to: the one that asked for its content,
+// while it lives. Without a known requester the request goes to the window
+// that is loading, the active one when several are.
 TBrowserWindow* LoadingWindow(CBrowserGlue* glue)
 {
     CGlueWindow* active = glue->fActiveWindow;
@@ -29,13 +33,49 @@ TBrowserWindow* LoadingWindow(CBrowserGlue* glue)
     return loading;
 }
 
-// A response goes into the log as a request with its URL, status and header lines.
-void LogResponse(void* user, const char* url, int32_t urlLength, const char* header, int32_t headerLength)
+TBrowserWindow* RequestingWindow(CBrowserGlue* glue, const void* requester)
 {
-    TBrowserWindow* window = LoadingWindow(static_cast<CBrowserGlue*>(user));
+    if (!requester)
+        return LoadingWindow(glue);
+    // The requester may be a window closed since: it is only compared.
+    for (const TGlueWindowIdEntry& entry : glue->fWindowIds) {
+        TBrowserWindow* core = entry.fWindow ? entry.fWindow->fCoreWindow : nullptr;
+        if (core && core == requester)
+            return core;
+    }
+    return nullptr;
+}
+
+bool SameURL(const TLogText& text, const char* url, int32_t length)
+{
+    return text.fLength == length && std::memcmp(LogText_Get(&text), url, static_cast<size_t>(length)) == 0;
+}
+
+// A request opens its entry in the log, with its POST body.
+void LogRequest(void* user, const void* requester, const char* url, int32_t urlLength, const char* request,
+                int32_t requestLength, const char* body, int32_t bodyLength)
+{
+    TBrowserWindow* window = RequestingWindow(static_cast<CBrowserGlue*>(user), requester);
     if (!window)
         return;
-    LogPeer_NotifyRequest(window, nullptr, 0, url, urlLength);
+    LogPeer_NotifyRequest(window, request, requestLength, url, urlLength);
+    if (body && bodyLength > 0)
+        tovaNXHTMLLogNotifyHTTPAddPostDataPeer(window, body, bodyLength);
+}
+
+// A response fills the entry of its request with the status and header
+// lines. A request sent before its window's log began has no entry: the
+// response opens one.
+void LogResponse(void* user, const void* requester, const char* url, int32_t urlLength, const char* header,
+                 int32_t headerLength)
+{
+    TBrowserWindow* window = RequestingWindow(static_cast<CBrowserGlue*>(user), requester);
+    CPageLog** slot = window ? CommLogHost_PaneLogOf(window) : nullptr;
+    const CPageLog* log = slot ? *slot : nullptr;
+    if (!log)
+        return;
+    if (log->fRequestCount == 0 || !SameURL(log->fRequests[log->fRequestCount - 1].fURL, url, urlLength))
+        LogPeer_NotifyRequest(window, nullptr, 0, url, urlLength);
     if (header)
         tovaNXHTMLLogNotifyHTTPResponseHeaderPeer(window, header, headerLength);
 }
@@ -45,13 +85,21 @@ void LogResponse(void* user, const char* url, int32_t urlLength, const char* hea
 void BrekCommLog_Observe(CBrowserGlue* glue)
 {
     if (glue && glue->fBrowser)
-        BrekCommLog_WatchResponses(glue->fBrowser->fHTTPChannel, LogResponse, glue);
+        BrekCommLog_WatchChannels(glue->fBrowser->fHTTPChannel, LogRequest, LogResponse, glue);
 }
 
 void BrekCommLog_LoadStarted(CBrowserGlue* glue, TBrowserWindow* window, const char* url)
 {
-    if (CPageLog** slot = window ? CommLogHost_PaneLogOf(window) : nullptr)
-        PaneLog_Begin(slot, url ? url : "", glue->fSettings.fSimulateMode.fText, glue->fLogOutputMode);
+    CPageLog** slot = window ? CommLogHost_PaneLogOf(window) : nullptr;
+    if (!slot)
+        return;
+    // The log is the page's that is coming: while the root pane still shows
+    // the page it leaves, the location it was given names the wrong one.
+    const TContent* next = window->fRootPane.fNextContent;
+    const TURLString coming = next && next->fContentSpec ? next->fContentSpec->fURL : tova_handle_nil;
+    TovaLocked<const char, TFixedString> text(coming);
+    const char* name = text.get() ? text.get() + TOVA_FIXEDSTRING_TEXT : url;
+    PaneLog_Begin(slot, name ? name : "", glue->fSettings.fSimulateMode.fText, glue->fLogOutputMode);
 }
 
 void BrekCommLog_LoadEnded(CBrowserGlue*, TBrowserWindow* window)

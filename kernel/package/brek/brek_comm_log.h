@@ -9,7 +9,7 @@ struct CBrowserGlue;
 struct TBrowserWindow;
 struct THTTPChannelClass;
 
-// Watches the responses of the browser's HTTP channel class.
+// Watches the requests and responses of the browser's HTTP channel class.
 void BrekCommLog_Observe(CBrowserGlue* glue);
 // A window's loads started (the log begins with its location) and ended
 // (the log goes to the host).
@@ -17,8 +17,14 @@ void BrekCommLog_LoadStarted(CBrowserGlue* glue, TBrowserWindow* window, const c
 void BrekCommLog_LoadEnded(CBrowserGlue* glue, TBrowserWindow* window);
 
 // The HTTP side, apart because the host layer's network peers and the HTTP
-// module's declare the same C functions over other address types: each
-// response of the class is handed on with its URL and its header text.
-using TBrekResponseProc = void (*)(void* user, const char* url, int32_t urlLength, const char* header,
-                                   int32_t headerLength);
-void BrekCommLog_WatchResponses(THTTPChannelClass* klass, TBrekResponseProc proc, void* user);
+// module's declare the same C functions over other address types. Each
+// request the class's channels write is handed on with its URL, its text and
+// its POST body (nil without one), each response with its URL and header
+// text; `requester` is who asked for the content (a core window, nil when
+// unknown), to be compared only.
+using TBrekRequestProc = void (*)(void* user, const void* requester, const char* url, int32_t urlLength,
+                                  const char* request, int32_t requestLength, const char* body, int32_t bodyLength);
+using TBrekResponseProc = void (*)(void* user, const void* requester, const char* url, int32_t urlLength,
+                                   const char* header, int32_t headerLength);
+void BrekCommLog_WatchChannels(THTTPChannelClass* klass, TBrekRequestProc request, TBrekResponseProc response,
+                               void* user);

@@ -1,6 +1,9 @@
 // The operator glue's communication log: the HTTP channel's side.
 #include "package/brek/brek_comm_log.h"
 
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/content/tova_contentspec.h"
+#include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libtova/string/tova_string.h"
@@ -9,31 +12,67 @@
 namespace {
 
 struct Watcher {
-    TBrekResponseProc fProc;
+    TBrekRequestProc fRequest;
+    TBrekResponseProc fResponse;
     void* fUser;
 };
 Watcher gWatcher;
 
+const void* RequesterOf(const THTTPChannel* channel)
+{
+    return channel->fContentSpec ? channel->fContentSpec->fRequester : nullptr;
+}
+
+void ObserveRequest(THTTPChannel* channel, void* user)
+{
+    const auto* watcher = static_cast<const Watcher*>(user);
+    THTTPStream* stream = channel ? channel->fStream : nullptr;
+    if (!watcher->fRequest || !stream || !channel->fURL)
+        return;
+    // A body with files is left out: the log would have to read them whole.
+    TPostData* post = channel->fMethod == TOVA_CONTENT_METHOD_POST && channel->fContentSpec
+                          ? channel->fContentSpec->fPostData
+                          : nullptr;
+    tova_vhandle body = tova_vhandle_nil;
+    int32_t bodyLength = 0;
+    if (post && !(post->fType & TOVA_POSTDATA_HAS_FILES) && TPostData_MakeData(post, &body, &bodyLength) != 0) {
+        body = tova_vhandle_nil;
+        bodyLength = 0;
+    }
+    {
+        // Locked while the log copies them: the copies allocate.
+        TovaLocked<const char, TFixedString> url(channel->fURL);
+        TovaLocked<const char, TString> request(stream->fRequest);
+        TovaLocked<const char, tova_vhandle> data(body);
+        watcher->fRequest(watcher->fUser, RequesterOf(channel), url.get() + TOVA_FIXEDSTRING_TEXT,
+                          tova_std_handle_peek_int(channel->fURL, 4), request.get(),
+                          request.get() ? stream->fRequestLen : 0, data.get(), data.get() ? bodyLength : 0);
+    }
+    if (body)
+        tova_std_vhandle_free(body);
+}
+
 int32_t ObserveResponse(THTTPChannel* channel, int32_t result, void* user)
 {
     const auto* watcher = static_cast<const Watcher*>(user);
-    if (!watcher->fProc || !channel || !channel->fURL || !channel->fStream)
+    if (!watcher->fResponse || !channel || !channel->fURL || !channel->fStream)
         return result;
     const TString header = THTTPStream_GetResponseHeader(channel->fStream);
-    // Both stay locked while the log copies them: the copies allocate.
     TovaLocked<const char, TFixedString> url(channel->fURL);
     TovaLocked<const char, TString> text(header);
-    watcher->fProc(watcher->fUser, url.get() + TOVA_FIXEDSTRING_TEXT, tova_std_handle_peek_int(channel->fURL, 4),
-                   text.get(), text.get() ? TString_Length(header) : 0);
+    watcher->fResponse(watcher->fUser, RequesterOf(channel), url.get() + TOVA_FIXEDSTRING_TEXT,
+                       tova_std_handle_peek_int(channel->fURL, 4), text.get(), text.get() ? TString_Length(header) : 0);
     return result;
 }
 
 }  // namespace
 
-void BrekCommLog_WatchResponses(THTTPChannelClass* klass, TBrekResponseProc proc, void* user)
+void BrekCommLog_WatchChannels(THTTPChannelClass* klass, TBrekRequestProc request, TBrekResponseProc response,
+                               void* user)
 {
     if (!klass)
         return;
-    gWatcher = Watcher{proc, user};
-    HTTPChannel_SetResponseProc(klass, proc ? ObserveResponse : nullptr, proc ? &gWatcher : nullptr);
+    gWatcher = Watcher{request, response, user};
+    HTTPChannel_SetRequestProc(klass, request ? ObserveRequest : nullptr, request ? &gWatcher : nullptr);
+    HTTPChannel_SetResponseProc(klass, response ? ObserveResponse : nullptr, response ? &gWatcher : nullptr);
 }

@@ -64,6 +64,9 @@ struct TContentRequest {
     TCredentialRecord* fProxyAuth;
     TURLString fSOPURL;
     int32_t fRequestID;
+    // Who asked for the content (the browser puts its pane's window here):
+    // an identity that observers compare with what they know, never follow.
+    const void* fRequester;
 };
 
 int32_t TContentRequest_InitWithURL(TContentRequest* self, TContentClass* klass, uint32_t flags, int32_t method,

@@ -152,6 +152,7 @@ TContentSpec* ContentSpec_New(TContentClass* klass, TContentRequest* request)
             self->fSOPURL = ContentRefs_Ref(request->fSOPURL);
         }
         self->fRequestID = request->fRequestID;
+        self->fRequester = request->fRequester;
     } else if (klass && klass->fRequestIDProc) {
         self->fRequestID = klass->fRequestIDProc(klass->fRequestIDData);
     }

@@ -107,6 +107,7 @@ struct TContentSpec {
     TCredentialRecord* fServerAuth;
     TCredentialRecord* fProxyAuth;
     int32_t fRequestID;
+    const void* fRequester;  // of the request that made the spec; compared, never followed
 };
 
 TContentSpec* ContentSpec_New(TContentClass* klass, TContentRequest* request);

@@ -435,6 +435,7 @@ int32_t OpenStream(THTTPChannel* c)
     c->fStream = HTTPStream_New(&klass->fStreamClass);
     if (!c->fStream)
         return TOVA_E_NOMEM;
+    Clear(c, TOVA_HTTPCHANNEL_REQUEST_TOLD);
     TContentSpec_SetProgressStage(spec, 1);
     const uint32_t mode = CacheMode(c);
     const int32_t cache_control = mode == kModeReload ? 2 : mode == kModeRevalidate ? 1 : 0;
@@ -1097,6 +1098,18 @@ int32_t KeepBody(THTTPChannel* c, int32_t* out_wake, int32_t* out_r)
     return kFailed;
 }
 
+// A stream that retries on a fresh connection sends the same request again:
+// it is told once.
+void TellRequest(THTTPChannel* c)
+{
+    THTTPChannelClass* klass = c->fChannelClass;
+    if (!klass->fRequestProc || Has(c, TOVA_HTTPCHANNEL_REQUEST_TOLD) ||
+        THTTPStream_GetState(c->fStream) < TOVA_HTTP_STREAM_ST_REQ_SENT)
+        return;
+    Set(c, TOVA_HTTPCHANNEL_REQUEST_TOLD);
+    klass->fRequestProc(c->fSelf, klass->fRequestUser);
+}
+
 int32_t Transfer(THTTPChannel* c, int32_t* out_wake)
 {
     TContentSpec* spec = c->fContentSpec;
@@ -1122,6 +1135,7 @@ int32_t Transfer(THTTPChannel* c, int32_t* out_wake)
         int32_t total = 0, sent = 0;
         THTTPStream_GetSendProgress(s, &total, &sent);
         TContentSpec_SetSendProgress(spec, total, sent);
+        TellRequest(c);
     } else if (state <= TOVA_HTTP_STREAM_ST_RSP_HEADER_RECEIVED) {
         int32_t count = 0;
         r = THTTPStream_ReceiveResponse(s, nullptr, 0, &count, out_wake);
@@ -1416,6 +1430,11 @@ void HTTPChannel_SetResponseProc(THTTPChannelClass* klass, THTTPChannelResponseP
 {
     klass->fResponseProc = proc;
     klass->fResponseUser = user;
+}
+void HTTPChannel_SetRequestProc(THTTPChannelClass* klass, THTTPChannelRequestProc proc, void* user)
+{
+    klass->fRequestProc = proc;
+    klass->fRequestUser = user;
 }
 void HTTPChannel_SetAuthInfoProc(THTTPChannelClass* klass, THTTPChannelAuthInfoProc proc, void* user)
 {

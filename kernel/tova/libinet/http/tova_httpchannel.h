@@ -58,6 +58,11 @@ using THTTPChannelAuthDialogProc = int32_t (*)(THTTPChannel* channel, int32_t ta
 using THTTPChannelCloseHookProc = void (*)(THTTPChannel* channel, void* user);
 // After every handled response header: the result to use.
 using THTTPChannelResponseProc = int32_t (*)(THTTPChannel* channel, int32_t result, void* user);
+// Once the channel's stream has written its request (again for the request
+// of a redirect or of a retry with credentials, not for a resend of the same
+// request on a fresh connection): the stream holds the request text, the
+// content spec the POST body.
+using THTTPChannelRequestProc = void (*)(THTTPChannel* channel, void* user);
 // 0 when it filled the information, TOVA_E_NOTFOUND-like -5 when it has none.
 using THTTPChannelAuthInfoProc = int32_t (*)(TFixedString url, int32_t* out_extra, THTTPAuthInfo* out_info,
                                              void* user);
@@ -153,6 +158,8 @@ struct THTTPChannelClass {
     void* fAuthDialogUser;
     THTTPChannelResponseProc fResponseProc;
     void* fResponseUser;
+    THTTPChannelRequestProc fRequestProc;
+    void* fRequestUser;
     uint32_t fSSLFlags;
     uint32_t fFlags;            // TOVA_HTTPCHANNEL_FLAG_*
     int32_t fDefaultFreshness;  // seconds, -1 none
@@ -180,6 +187,7 @@ enum : uint16_t {
     TOVA_HTTPCHANNEL_VALIDATING = 0x0080,
     TOVA_HTTPCHANNEL_RANGES = 0x0100,
     TOVA_HTTPCHANNEL_FROM_CACHE = 0x0200,
+    TOVA_HTTPCHANNEL_REQUEST_TOLD = 0x0400,  // the stream's request went to the request proc
     TOVA_HTTPCHANNEL_DELETE_ON_CLOSE = 0x1000,
     TOVA_HTTPCHANNEL_NO_CACHE = 0x2000,
     TOVA_HTTPCHANNEL_CODED = 0x4000,
@@ -213,6 +221,7 @@ void HTTPChannel_SetConnectDialogProc(THTTPChannelClass* klass, THTTPChannelConn
 void HTTPChannel_SetRedirectDialogProc(THTTPChannelClass* klass, THTTPChannelRedirectDialogProc proc, void* user);
 void HTTPChannel_SetAuthDialogProc(THTTPChannelClass* klass, THTTPChannelAuthDialogProc proc, void* user);
 void HTTPChannel_SetResponseProc(THTTPChannelClass* klass, THTTPChannelResponseProc proc, void* user);
+void HTTPChannel_SetRequestProc(THTTPChannelClass* klass, THTTPChannelRequestProc proc, void* user);
 void HTTPChannel_SetAuthInfoProc(THTTPChannelClass* klass, THTTPChannelAuthInfoProc proc, void* user);
 void HTTPChannel_SetLogProc(THTTPChannelClass* klass, THTTPChannelLogProc proc);
 void HTTPChannel_SetCloseHook(THTTPChannelClass* klass, THTTPChannelCloseHookProc proc, void* user);

@@ -57,6 +57,9 @@ void TBrowserPane_SetupContentRequest(TBrowserPane* pane, TContentRequest* reque
     const uint32_t options = pane->fPage.fRequestOptions;
     request->fFlag = (request->fFlag & ~(kRequest_NoReferrer | kRequest_NoCookies)) |
                      (options & (kRequest_NoReferrer | kRequest_NoCookies));
+    // The host's communication log is kept per window: what the network
+    // says about the request belongs to the window that asked.
+    request->fRequester = TBrowserPane_Window(pane);
 }
 
 int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* origin, TContentRequest* request, void* item,

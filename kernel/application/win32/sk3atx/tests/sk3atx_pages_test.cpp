@@ -6,9 +6,15 @@
 #include "sk3atx_host_test.h"
 
 #include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/content/tova_postdata.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/layout/tova_layout.h"
 
+#include "tova/libtova/testing/tova_test_page_server.h"
+
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,6 +113,53 @@ TEST_F(PagesTest, EachPageIsMadeAndReportsItsTitleAndURLBeforeItsLoadEnds)
         ASSERT_NE(layout, nullptr) << page.fPage;
         EXPECT_TRUE(layout->fFlags & TOVA_LAYOUT_VIEW_CURRENT) << page.fPage;
     }
+}
+
+// A POST to a page of a window (as a submitted form is loaded) goes into that
+// window's communication log with its parameters, beside the page it left.
+TEST_F(PagesTest, APostedRequestIsLoggedWithItsParametersInItsWindowsLog)
+{
+    TovaTestPageServer server({{"/form", "<html><head><title>Form</title></head><body>form</body></html>"},
+                               {"/sent", "<html><head><title>Sent</title></head><body>sent</body></html>"}});
+    SetLocation(server.URL("/form").c_str());
+    for (int32_t round = 0; round < 50 && !Ended(); ++round)
+        BrowserTest_RunUntilIdle();
+    ASSERT_TRUE(Ended());
+    host.Clear();
+
+    TBrowserPane* pane = &GetGlueBrowserWindow()->fCoreWindow->fRootPane;
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    const std::string sent = server.URL("/sent");
+    TURLString url = FixedString_NewSS(sent.data(), int32_t(sent.size()));
+    ASSERT_NE(url, tova_handle_nil);
+    TContentRequest request;
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, &browser->fContentClass, 0, TOVA_CONTENT_METHOD_POST,
+                                          tova_handle_nil, url, TOVA_CHARSET_ISO_8859_1, nullptr),
+              TOVA_E_OK);
+    (void)TFixedString_Delete(url);
+    const char body[] = "who=e2e&word=kana";
+    ASSERT_TRUE(TContentRequest_SetPostData(&request, TOVA_CONTENT_POST_URLENCODED, body, int32_t(sizeof body - 1)));
+    ASSERT_EQ(TBrowserPane_RequestLocation(pane, nullptr, &request, nullptr, nullptr), 0);
+    for (int32_t round = 0; round < 50 && !Ended(); ++round)
+        BrowserTest_RunUntilIdle();
+    ASSERT_TRUE(Ended());
+
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].rfind("POST /sent HTTP/1.1\r\n", 0), 0u) << requests[1];
+    EXPECT_NE(requests[1].find(body), std::string::npos) << requests[1];
+    const std::vector<HostCall> logs = host.Of(26);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].args[0], sent);
+    const std::string& log = logs[0].args[1];
+    // The log's own head and one entry for the one request, its body cut
+    // into its parameters.
+    const std::string entry = "URL: " + sent + "\r\n";
+    int32_t named = 0;
+    for (size_t at = log.find(entry); at != std::string::npos; at = log.find(entry, at + 1))
+        ++named;
+    EXPECT_EQ(named, 2) << log;
+    EXPECT_NE(log.find("  [who=e2e]\r\n  [word=kana]\r\nStatus code: 200\r\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -30,7 +30,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
-#include "tova/libtova/testing/tova_test_tcp.h"
+#include "tova/libtova/testing/tova_test_page_server.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
@@ -112,73 +112,7 @@ int32_t DisplayTextWidth(void*, void*, const char*, int32_t length, int32_t)
     return 6 * length;
 }
 
-// A server of fixed pages by path on loopback, on a thread of its own; every
-// reply ends its connection. It keeps the requests it read.
-class PageServer {
-public:
-    explicit PageServer(std::vector<std::pair<std::string, std::string>> pages) : fPages(std::move(pages))
-    {
-        fListener = TovaTestTCP::Listen(&fPort);
-        fThread = std::thread([this] { Run(); });
-    }
-    ~PageServer()
-    {
-        fStop = true;
-        fThread.join();
-        close(fListener);
-    }
-    std::string URL(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(fPort) + path; }
-    std::vector<std::string> Requests()
-    {
-        std::lock_guard<std::mutex> lock(fLock);
-        return fRequests;
-    }
-
-private:
-    void Run()
-    {
-        while (!fStop) {
-            const int fd = TovaTestTCP::Accept(fListener, 10);
-            if (fd < 0)
-                continue;
-            std::string request;
-            char buffer[2048];
-            for (int i = 0; i < 200 && request.find("\r\n\r\n") == std::string::npos; ++i) {
-                pollfd in{fd, POLLIN, 0};
-                if (poll(&in, 1, 10) <= 0)
-                    continue;
-                const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
-                if (n <= 0)
-                    break;
-                request.append(buffer, size_t(n));
-            }
-            const size_t space = request.find(' ');
-            const std::string path =
-                space == std::string::npos ? "" : request.substr(space + 1, request.find(' ', space + 1) - space - 1);
-            std::string body = "<html><body>none</body></html>";
-            for (const auto& page : fPages)
-                if (page.first == path)
-                    body = page.second;
-            const bool sheet = path.size() > 4 && path.compare(path.size() - 4, 4, ".css") == 0;
-            const std::string reply = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") +
-                                      (sheet ? "text/css" : "text/html") + "\r\nContent-Length: " +
-                                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-            send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
-            shutdown(fd, SHUT_WR);
-            close(fd);
-            std::lock_guard<std::mutex> lock(fLock);
-            fRequests.push_back(request);
-        }
-    }
-
-    std::vector<std::pair<std::string, std::string>> fPages;
-    int fListener = -1;
-    uint16_t fPort = 0;
-    std::thread fThread;
-    std::atomic<bool> fStop{false};
-    std::mutex fLock;
-    std::vector<std::string> fRequests;
-};
+using PageServer = TovaTestPageServer;
 
 class BrowserPageTest : public BrowserWithWindowTest {
 protected:

@@ -251,6 +251,31 @@ TEST_F(HTTPChannelTest, RedirectsKeepOrDropTheBodyAndStopAtTheLimit)
     EXPECT_EQ(TContent_ErrorCode(file), TOVA_E_HTTP_REDIRECT_FORMAT) << "a server cannot send the load to a file";
 }
 
+// The request proc hears each request the channel's streams write, once:
+// the POST and the request its redirect makes, each with its own text.
+TEST_F(HTTPChannelTest, EachWrittenRequestIsToldOnce)
+{
+    ScriptServer server([](const std::string& request) {
+        if (Path(request) == "/form")
+            return std::string("HTTP/1.1 303 See Other\r\nLocation: /landing\r\nContent-Length: 0\r\n\r\n");
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok");
+    });
+    static std::vector<std::string> told;
+    told.clear();
+    HTTPChannel_SetRequestProc(&fHTTP, [](THTTPChannel* channel, void*) {
+        TovaLocked<const char, TString> text(channel->fStream->fRequest);
+        told.push_back(std::string(text.get(), size_t(channel->fStream->fRequestLen)) + "|" +
+                       (channel->fContentSpec->fPostData ? "body" : "none"));
+    }, nullptr);
+    EXPECT_EQ(Body(Load(Local(server, "/form"), TOVA_CONTENT_METHOD_POST, 0, "a=1")), "ok");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].rfind("POST /form HTTP/1.1\r\n", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find("|body"), std::string::npos);
+    EXPECT_EQ(told[1].rfind("GET /landing HTTP/1.1\r\n", 0), 0u) << told[1];
+    EXPECT_NE(told[1].find("|none"), std::string::npos);
+    HTTPChannel_SetRequestProc(&fHTTP, nullptr, nullptr);
+}
+
 TEST_F(HTTPChannelTest, ChallengeAnsweredThroughTheDialog)
 {
     ScriptServer server([](const std::string& request) {

@@ -1,0 +1,113 @@
+// A server of fixed pages by path on loopback for the tests that load pages
+// over HTTP, on a thread of its own: it reads each request (head and body,
+// by its Content-Length), answers with the page of its path and ends the
+// connection. It keeps the requests it read. Plain sockets only, so that
+// programs with the host layer's network peers can use it too.
+#pragma once
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class TovaTestPageServer {
+public:
+    using Pages = std::vector<std::pair<std::string, std::string>>;
+    explicit TovaTestPageServer(Pages pages) : fPages(std::move(pages))
+    {
+        fListener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        (void)bind(fListener, reinterpret_cast<sockaddr*>(&address), length);
+        (void)listen(fListener, 8);
+        (void)getsockname(fListener, reinterpret_cast<sockaddr*>(&address), &length);
+        fPort = ntohs(address.sin_port);
+        fThread = std::thread([this] { Run(); });
+    }
+    ~TovaTestPageServer()
+    {
+        fStop = true;
+        fThread.join();
+        close(fListener);
+    }
+    TovaTestPageServer(const TovaTestPageServer&) = delete;
+    TovaTestPageServer& operator=(const TovaTestPageServer&) = delete;
+
+    std::string URL(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(fPort) + path; }
+    std::vector<std::string> Requests()
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        return fRequests;
+    }
+
+private:
+    static bool Readable(int fd, int ms)
+    {
+        pollfd entry{fd, POLLIN, 0};
+        return poll(&entry, 1, ms) == 1;
+    }
+    // The head has ended and the body has its Content-Length.
+    static bool Complete(const std::string& text)
+    {
+        const size_t end = text.find("\r\n\r\n");
+        if (end == std::string::npos)
+            return false;
+        const size_t field = text.find("Content-Length: ");
+        const size_t length = field < end ? std::strtoul(text.c_str() + field + 16, nullptr, 10) : 0;
+        return text.size() >= end + 4 + length;
+    }
+    void Run()
+    {
+        while (!fStop) {
+            if (!Readable(fListener, 10))
+                continue;
+            const int fd = accept(fListener, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            std::string request;
+            char buffer[2048];
+            for (int i = 0; i < 200 && !Complete(request); ++i) {
+                if (!Readable(fd, 10))
+                    continue;
+                const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, size_t(n));
+            }
+            const size_t space = request.find(' ');
+            const std::string path =
+                space == std::string::npos ? "" : request.substr(space + 1, request.find(' ', space + 1) - space - 1);
+            std::string body = "<html><body>none</body></html>";
+            for (const auto& page : fPages)
+                if (page.first == path)
+                    body = page.second;
+            const bool sheet = path.size() > 4 && path.compare(path.size() - 4, 4, ".css") == 0;
+            const std::string reply = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") +
+                                      (sheet ? "text/css" : "text/html") + "\r\nContent-Length: " +
+                                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            (void)send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            shutdown(fd, SHUT_WR);
+            close(fd);
+            std::lock_guard<std::mutex> lock(fLock);
+            fRequests.push_back(request);
+        }
+    }
+
+    Pages fPages;
+    int fListener = -1;
+    uint16_t fPort = 0;
+    std::thread fThread;
+    std::atomic<bool> fStop{false};
+    std::mutex fLock;
+    std::vector<std::string> fRequests;
+};
