@@ -9,7 +9,6 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
-#include <cstring>
 
 namespace {
 
@@ -46,11 +45,6 @@ TBrowserWindow* RequestingWindow(CBrowserGlue* glue, const void* requester)
     return nullptr;
 }
 
-bool SameURL(const TLogText& text, const char* url, int32_t length)
-{
-    return text.fLength == length && std::memcmp(LogText_Get(&text), url, static_cast<size_t>(length)) == 0;
-}
-
 // A request opens its entry in the log, with its POST body.
 void LogRequest(void* user, const void* requester, const char* url, int32_t urlLength, const char* request,
                 int32_t requestLength, const char* body, int32_t bodyLength)
@@ -70,14 +64,8 @@ void LogResponse(void* user, const void* requester, const char* url, int32_t url
                  int32_t headerLength)
 {
     TBrowserWindow* window = RequestingWindow(static_cast<CBrowserGlue*>(user), requester);
-    CPageLog** slot = window ? CommLogHost_PaneLogOf(window) : nullptr;
-    const CPageLog* log = slot ? *slot : nullptr;
-    if (!log)
-        return;
-    if (log->fRequestCount == 0 || !SameURL(log->fRequests[log->fRequestCount - 1].fURL, url, urlLength))
-        LogPeer_NotifyRequest(window, nullptr, 0, url, urlLength);
-    if (header)
-        tovaNXHTMLLogNotifyHTTPResponseHeaderPeer(window, header, headerLength);
+    if (CPageLog** slot = window ? CommLogHost_PaneLogOf(window) : nullptr)
+        CPageLog_AnswerRequest(*slot, url, urlLength, header, header ? headerLength : 0);
 }
 
 }  // namespace

@@ -131,6 +131,10 @@ CPageLogRequest* CurrentRequest(CPageLog* log)
     return log && log->fRequestCount > 0 ? &log->fRequests[log->fRequestCount - 1] : nullptr;
 }
 
+void SetResponseHeader(CPageLogRequest* request, const char* name, const char* value);
+// The status line and every header line of a received header.
+void ReadResponseHeader(CPageLogRequest* request, const char* header, int32_t length);
+
 void Request_Free(CPageLogRequest* request)
 {
     LogText_Free(&request->fURL);
@@ -384,9 +388,14 @@ void CPageLog_SetRequestStatus(CPageLog* log, int32_t status)
 
 void CPageLog_SetResponseHeader(CPageLog* log, const char* name, const char* value)
 {
-    CPageLogRequest* request = CurrentRequest(log);
-    if (!request)
-        return;
+    if (CPageLogRequest* request = CurrentRequest(log))
+        SetResponseHeader(request, name, value);
+}
+
+namespace {
+
+void SetResponseHeader(CPageLogRequest* request, const char* name, const char* value)
+{
     for (int32_t i = 0; i < request->fHeaderCount; ++i) {
         if (SameNameIgnoringCase(LogText_Get(&request->fHeaders[i].fName), name)) {
             (void)LogText_Set(&request->fHeaders[i].fValue, value);
@@ -396,6 +405,8 @@ void CPageLog_SetResponseHeader(CPageLog* log, const char* name, const char* val
     (void)AppendPair(&request->fHeaders, &request->fHeaderCount, &request->fHeaderCapacity, name,
                      static_cast<int32_t>(std::strlen(name)), value, static_cast<int32_t>(std::strlen(value)));
 }
+
+}  // namespace
 
 void CPageLog_AddPostData(CPageLog* log, const char* data, int32_t length)
 {
@@ -436,7 +447,37 @@ void CPageLog_AddLine(CPageLog* log, const char* text)
 
 void CPageLog_ReadResponseHeader(CPageLog* log, const char* header, int32_t length)
 {
-    if (!CurrentRequest(log) || !header)
+    if (CPageLogRequest* request = CurrentRequest(log))
+        ReadResponseHeader(request, header, length);
+}
+
+void CPageLog_AnswerRequest(CPageLog* log, const char* url, int32_t urlLength, const char* header, int32_t length)
+{
+    if (!log || !url)
+        return;
+    // The latest request for the URL that has no answer yet: several may be
+    // on their way at once, and their answers need not come in their order.
+    CPageLogRequest* request = nullptr;
+    for (int32_t i = log->fRequestCount - 1; i >= 0 && !request; --i) {
+        CPageLogRequest* candidate = &log->fRequests[i];
+        if (candidate->fStatus == 0 && candidate->fURL.fLength == urlLength &&
+            std::memcmp(LogText_Get(&candidate->fURL), url, static_cast<size_t>(urlLength)) == 0)
+            request = candidate;
+    }
+    if (!request) {
+        if (!CPageLog_AddRequest(log))
+            return;
+        CPageLog_SetRequestURL(log, url, urlLength);
+        request = CurrentRequest(log);
+    }
+    ReadResponseHeader(request, header, length);
+}
+
+namespace {
+
+void ReadResponseHeader(CPageLogRequest* request, const char* header, int32_t length)
+{
+    if (!header)
         return;
     int32_t i = 0;
     while (i < length) {
@@ -459,7 +500,7 @@ void CPageLog_ReadResponseHeader(CPageLog* log, const char* header, int32_t leng
                 for (int k = 1; k <= 3 && space[k] >= '0' && space[k] <= '9'; ++k)
                     status = status * 10 + (space[k] - '0');
             }
-            CPageLog_SetRequestStatus(log, status);
+            request->fStatus = status;
         } else {
             const char* value = "";
             if (char* colon = std::strchr(text, ':')) {
@@ -468,11 +509,13 @@ void CPageLog_ReadResponseHeader(CPageLog* log, const char* header, int32_t leng
                 if (*value == ' ')
                     ++value;
             }
-            CPageLog_SetResponseHeader(log, text, value);
+            SetResponseHeader(request, text, value);
         }
         LogText_Free(&copy);
     }
 }
+
+}  // namespace
 
 bool CPageLog_SplitParameters(CPageLogRequest* request)
 {

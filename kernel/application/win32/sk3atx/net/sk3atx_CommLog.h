@@ -81,6 +81,9 @@ void CPageLog_AddCheck(CPageLog* log, int32_t kind, const char* tag, const char*
 void CPageLog_AddLine(CPageLog* log, const char* text);
 // Reads a received response header: the status line and every header line.
 void CPageLog_ReadResponseHeader(CPageLog* log, const char* header, int32_t length);
+// Reads the response header of a URL into the latest request for it that has
+// no answer yet, or into a new request for it when there is none.
+void CPageLog_AnswerRequest(CPageLog* log, const char* url, int32_t urlLength, const char* header, int32_t length);
 // Cuts a request body into its name=value parameters.
 bool CPageLog_SplitParameters(CPageLogRequest* request);
 // The log's text in the language (0 Japanese, else English); false when

@@ -186,6 +186,36 @@ CPageLog* gPaneLog = nullptr;
 std::vector<int32_t> gCoordinates;
 std::vector<std::string> gAdded;
 
+// Answers find the request they belong to, whatever order they come in; an
+// answer to a request the log never saw opens an entry of its own.
+TEST_F(CommLogTest, AnswersGoToTheirRequests)
+{
+    CPageLog* log = CPageLog_Create("http://example.test/", "", 1);
+    ASSERT_NE(log, nullptr);
+    auto request = [&](const std::string& url) {
+        ASSERT_TRUE(CPageLog_AddRequest(log));
+        CPageLog_SetRequestURL(log, url.data(), static_cast<int32_t>(url.size()));
+    };
+    auto answer = [&](const std::string& url, const std::string& header) {
+        CPageLog_AnswerRequest(log, url.data(), static_cast<int32_t>(url.size()), header.data(),
+                               static_cast<int32_t>(header.size()));
+    };
+    request("http://example.test/");
+    request("http://example.test/s.css");
+    answer("http://example.test/s.css", "HTTP/1.1 404 Not Found\r\n");
+    answer("http://example.test/", "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n");
+    answer("http://example.test/late.png", "HTTP/1.1 200 OK\r\n");
+    ASSERT_EQ(log->fRequestCount, 3);
+    EXPECT_STREQ(LogText_Get(&log->fRequests[0].fURL), "http://example.test/");
+    EXPECT_EQ(log->fRequests[0].fStatus, 200);
+    EXPECT_EQ(log->fRequests[0].fHeaderCount, 1);
+    EXPECT_EQ(log->fRequests[1].fStatus, 404);
+    EXPECT_EQ(log->fRequests[1].fHeaderCount, 0);
+    EXPECT_STREQ(LogText_Get(&log->fRequests[2].fURL), "http://example.test/late.png");
+    EXPECT_EQ(log->fRequests[2].fStatus, 200);
+    CPageLog_Delete(log);
+}
+
 TEST_F(CommLogTest, PeersFillThePaneLogAndEndingHandsItOn)
 {
     int window = 0;
