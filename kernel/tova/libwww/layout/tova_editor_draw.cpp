@@ -435,7 +435,7 @@ void TPageEditor_DrawContext(TPageEditor* editor, tova_pix context, void* handle
         // A float the line wrapper has not placed yet has no place to be painted at.
         if (base && FloatBaseKind(e, base) == TOVA_EDITOR_FLOATBASE_ISFLOAT) {
             const tova_pix mark = TPageEditor_Read(e, base, &TEditorFloatBase::fMark);
-            if (!mark || !(TPageEditor_Read(e, mark, &TEditorFloatMark::fWord) & 0x1)) return;
+            if (!mark || !(TPageEditor_Read(e, mark, &TEditorFloatMark::fWord) & TOVA_EDITOR_FLOATMARK_ADDED)) return;
         }
         break;
     }

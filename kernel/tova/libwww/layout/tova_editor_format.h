@@ -20,6 +20,11 @@ void TPageEditor_InitBlockGeometry(TPageEditor* editor, tova_pix block);
 // Adds the offsets of the item and its ancestors up to, not including, the
 // nearest float base; either pointer may be nil.
 void TPageEditor_OffsetInFloatBase(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y);
+// After a collapse moved the block holding `item` down, floats placed in it
+// before `item` move with it: the bands of `item`'s float base are made again
+// from the floats before it at their present places. False when a band cannot
+// be made.
+tova_bool TPageEditor_MoveFloatsBefore(TPageEditor* editor, tova_pix level, tova_pix item);
 
 // ---- Formatting ---------------------------------------------------------------------------------
 enum : int32_t {

@@ -92,6 +92,9 @@ bool PlaceFloats(TPageEditor* e, tova_pix paragraph)
             f->fX = rect.fX - px;
             f->fY = rect.fY - py;
         });
+        const tova_pix mark = TPageEditor_Read(e, c, &TEditorFloatBase::fMark);
+        if (TypeOf(e, mark) == TOVA_EDITOR_TYPEID_FLOATMARK)
+            TPageEditor_EditAs<TEditorFloatMark>(e, mark, [](TEditorFloatMark* m) { m->fWord |= TOVA_EDITOR_FLOATMARK_ADDED; });
     }
     return true;
 }
@@ -552,6 +555,36 @@ bool ReplaceFloatsBefore(TPageEditor* e, tova_pix base, tova_pix below)
     });
     return ok;
 }
+
+// Whether a float anchored in `level` before `item` has its place in the bands.
+bool HoldsPlacedFloatBefore(TPageEditor* e, tova_pix level, tova_pix item)
+{
+    bool found = false;
+    TPageEditor_WalkDown(e, level, [&](tova_pix pix) -> int32_t {
+        if (found || pix == item) return 1;
+        if (TTree_CompareOrder(&e->fTree, pix, TOVA_DOWN, item, TOVA_DOWN) != TOVA_TREE_ORDER_FIRST) return 1;
+        if (TypeOf(e, pix) != TOVA_EDITOR_TYPEID_FLOATBASE) return 0;
+        if (KindOf(e, pix) == TOVA_EDITOR_FLOATBASE_ISFLOAT) {
+            const tova_pix mark = TPageEditor_Read(e, pix, &TEditorFloatBase::fMark);
+            found = TypeOf(e, mark) == TOVA_EDITOR_TYPEID_FLOATMARK &&
+                    (TPageEditor_Read(e, mark, &TEditorFloatMark::fWord) & TOVA_EDITOR_FLOATMARK_ADDED);
+        }
+        return found ? 1 : 2;  // a float base's own floats keep to its own bands
+    });
+    return found;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_MoveFloatsBefore(TPageEditor* editor, tova_pix level, tova_pix item)
+{
+    const tova_pix base = TPageEditor_AncestorOfType(editor, item, TOVA_EDITOR_TYPEID_FLOATBASE);
+    if (!base || !HoldsPlacedFloatBefore(editor, level, item)) return tova_true;
+    ResetBands(editor, base);
+    return ReplaceFloatsBefore(editor, base, item) ? tova_true : tova_false;
+}
+
+namespace {
 
 // The float bands of every float base above the restart point hold again
 // only the floats before it; false when a band cannot be made.

@@ -398,6 +398,7 @@ tova_bool TPageEditor_CollapseMargins(TPageEditor* editor, tova_pix item, tova_b
         if (new_y == old_y && TPageEditor_Read(editor, level, &TEditorBlock::fY) != INT_MIN) return tova_true;
         SetItemY(editor, level, new_y);
         if (TypeOf(editor, level) != TOVA_EDITOR_TYPEID_BLOCK) return tova_true;
+        if (!TPageEditor_MoveFloatsBefore(editor, level, item)) return tova_false;
         return TPageEditor_PropagateOverhang(editor, level, new_y - old_y, TOVA_EDITOR_REACH_NONE_LEFT,
                                              TOVA_EDITOR_REACH_NONE_RIGHT, 0, TOVA_EDITOR_REACH_NONE_LEFT,
                                              TOVA_EDITOR_REACH_NONE_RIGHT);

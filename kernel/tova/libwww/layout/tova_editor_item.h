@@ -504,6 +504,9 @@ struct TOVA_EDITOR_RECORD TEditorTextFragment {
     int32_t fWord2;
 };
 
+// TEditorFloatMark::fWord: the float has its place in the bands, so it has a place to be painted at.
+enum : int32_t { TOVA_EDITOR_FLOATMARK_ADDED = 0x1 };
+
 struct TOVA_EDITOR_RECORD TEditorFloatMark {
     TEditorItemHeader fHead;
     int32_t fWord;

@@ -51,7 +51,7 @@ protected:
             TPageEditor_NewFloatContext(&fEditor, fContext, 0, TOVA_EDITOR_ZKIND_FLOAT, tova_pix_nil, tova_true);
         const tova_pix base = TPageEditor_NewFloatBase(&fEditor, layer, kind);
         const tova_pix mark = TEditorItem_NewFloatMark(&fEditor, 2);
-        Change<TEditorFloatMark>(mark, [&](TEditorFloatMark* m) { m->fWord = placed ? 1 : 0; });
+        Change<TEditorFloatMark>(mark, [&](TEditorFloatMark* m) { m->fWord = placed ? TOVA_EDITOR_FLOATMARK_ADDED : 0; });
         Change<TEditorFloatBase>(base, [&](TEditorFloatBase* f) {
             f->fX = at.fX;
             f->fY = at.fY;

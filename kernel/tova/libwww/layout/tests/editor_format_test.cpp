@@ -503,6 +503,57 @@ TEST_F(EditorFormatTest, AFloatOfAutomaticHeightReachesPastTheFloatsInIt)
     EXPECT_EQ(PagePosition(floats[0]).second + outer.fHeight, PagePosition(floats[1]).second + nested.fHeight);
 }
 
+// A float before a block whose top margin collapses through its parent:
+// the parent moves down, and the float, its band and the lines beside it go
+// with it.
+TEST_F(EditorFormatTest, AFloatMovesWithTheBlockACollapsedMarginMovesDown)
+{
+    Lay("<html><body><aside>aaaa bbbb cccc</aside><p>words that flow beside the float and then below it for a while, and on for some lines more after it</p>"
+        "</body></html>");
+    Finish();
+    const tova_pix floated = TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_BLOCK &&
+                       (Get<TEditorBlock>(pix).fBlockType & TOVA_EDITOR_BOX_FLOATMASK)
+                   ? 1
+                   : 0;
+    });
+    ASSERT_NE(floated, tova_pix_nil);
+    Change<TEditorBlock>(floated, [](TEditorBlock* b) { b->fSpecifiedWidth = 40; });
+    Restyle(Get<TEditorBlock>(floated).fElement,
+            {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT}},
+            {{TOVA_STYLE_NAME_WIDTH, 40}});
+    const tova_pix text = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 2);
+    ASSERT_NE(text, tova_pix_nil);
+    const tova_pix p = TTree_Parent(&fEditor.fTree, text);
+    Restyle(Get<TEditorBlock>(p).fElement, {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}},
+            {{TOVA_STYLE_NAME_MARGIN_TOP, 12}});
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+
+    const tova_pix base = TTree_Parent(&fEditor.fTree, floated);
+    const tova_pix mark = Get<TEditorFloatBase>(base).fMark;
+    EXPECT_TRUE(Get<TEditorFloatMark>(mark).fWord & TOVA_EDITOR_FLOATMARK_ADDED);
+    const auto at = PagePosition(floated);
+    EXPECT_EQ(at.second, PagePosition(p).second);
+    EXPECT_EQ(at.second, 12);
+    // Every line beside the float starts right of it; the first below it at the left.
+    const int32_t bottom = at.second + Get<TEditorBlock>(floated).fHeight;
+    const int32_t text_y = PagePosition(text).second;
+    const tova_pix lines = Get<TEditorParagraph>(text).fLineRoot;
+    int beside = 0, below = 0;
+    for (tova_pix l = TTree_FirstChild(&fEditor.fTree, lines); l; l = TTree_Next(&fEditor.fTree, l)) {
+        const TEditorLineRecord r = Get<TEditorLine>(l).fLine;
+        if (text_y + r.fY < bottom) {
+            EXPECT_GE(r.fX, 40) << "line at " << r.fY;
+            ++beside;
+        } else {
+            EXPECT_LT(r.fX, 40) << "line at " << r.fY;
+            ++below;
+        }
+    }
+    EXPECT_GE(beside, 2);
+    EXPECT_GE(below, 1);
+}
+
 TEST_F(EditorFormatTest, ALaidOutFloatIsKeptWhileItsContainingBlockStaysTheSame)
 {
     Lay(kPage);
