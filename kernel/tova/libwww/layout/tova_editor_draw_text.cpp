@@ -106,11 +106,27 @@ void Fill(TPageEditor* e, TEditorDrawCookie* c, const TRect& r, uint32_t color)
     if (color != kNone && r.fWidth > 0 && r.fHeight > 0) TBrowserPane_FillRect(e->fPane, c->fDrawHandle, &r, color);
 }
 
+// Spaced text goes down a character at a time, each where wrapping measured it.
 void Text(TPageEditor* e, TEditorDrawCookie* c, const char* text, int32_t length, int32_t charset, const TRect& r,
           uint32_t color)
 {
-    TBrowserPane_DrawText(e->fPane, c->fDrawHandle, TPageEditor_DrawFont(e, c->fInlinePix), text, length, charset,
-                          r.fX, r.fY, r.fWidth, r.fHeight, color, 0);
+    void* font = TPageEditor_DrawFont(e, c->fInlinePix);
+    const TPageEditorSpacing spacing = TPageEditor_SpacingOf(e, c->fInlinePix);
+    const TPageEditorTextSource* source = e->fTextSource;
+    if ((spacing.fLetter == 0 && spacing.fWord == 0) || !source || !source->fTextWidth) {
+        TBrowserPane_DrawText(e->fPane, c->fDrawHandle, font, text, length, charset, r.fX, r.fY, r.fWidth, r.fHeight,
+                              color, 0);
+        return;
+    }
+    int32_t x = r.fX;
+    for (int32_t at = 0; at < length;) {
+        const int32_t n = TPageEditor_CharacterLength(charset, reinterpret_cast<const uint8_t*>(text + at), length - at);
+        if (n <= 0) break;
+        const int32_t glyph = source->fTextWidth(source->fUser, c->fInlinePix, text + at, n);
+        TBrowserPane_DrawText(e->fPane, c->fDrawHandle, font, text + at, n, charset, x, r.fY, glyph, r.fHeight, color, 0);
+        x += glyph + TPageEditor_SpacingWidth(spacing, charset, text + at, n);
+        at += n;
+    }
 }
 
 int32_t FragmentHeight(TPageEditor* e, tova_pix inline_item, const TEditorDrawCookie* c)
@@ -463,7 +479,10 @@ void TPageEditor_DrawSelectedText(TPageEditor* editor, TEditorDrawCookie* cookie
         if (count > 1) {
             // Widths are measured only when the selection splits the fragment.
             r.fX = x;
-            r.fWidth = source && source->fTextWidth && n > 0 ? source->fTextWidth(source->fUser, c->fInlinePix, bytes, n) : 0;
+            r.fWidth = source && source->fTextWidth && n > 0
+                           ? source->fTextWidth(source->fUser, c->fInlinePix, bytes, n) +
+                                 TPageEditor_SpacingWidth(TPageEditor_SpacingOf(e, c->fInlinePix), c->fCharSet, bytes, n)
+                           : 0;
             x += r.fWidth;
         }
         if (g.fSelected) Fill(e, c, r, selected_back);

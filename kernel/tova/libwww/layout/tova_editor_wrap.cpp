@@ -53,6 +53,7 @@ struct Wrap {
     // The current text's font data.
     tova_pix fCachedText, fInline;
     int32_t fSpaceW, fTextHeight;
+    TPageEditorSpacing fSpacing;
     // Measures.
     int32_t fLongestWord, fWidestLine;
     bool fFit;           // fit-to-width: white-space never keeps a line from breaking
@@ -62,12 +63,21 @@ struct Wrap {
     bool fKeepAnywhere;  // the break being recorded lies between two narrow characters
 };
 
-int32_t Measure(Wrap* w, const char* text, int32_t length)
+int32_t CharLength(int32_t charset, const uint8_t* b, int32_t remaining)
 {
-    return length > 0 ? w->fSource->fTextWidth(w->fSource->fUser, w->fInline, text, length) : 0;
+    return TPageEditor_CharacterLength(charset, b, remaining);
 }
 
-int32_t CharLength(int32_t charset, const uint8_t* b, int32_t remaining)
+int32_t Measure(Wrap* w, const char* text, int32_t length)
+{
+    if (length <= 0) return 0;
+    return w->fSource->fTextWidth(w->fSource->fUser, w->fInline, text, length) +
+           TPageEditor_SpacingWidth(w->fSpacing, w->fRules.fCharset, text, length);
+}
+
+}  // namespace
+
+int32_t TPageEditor_CharacterLength(int32_t charset, const uint8_t* b, int32_t remaining)
 {
     if (remaining <= 0) return 0;
     if (b[0] < 0x80) return 1;
@@ -80,6 +90,34 @@ int32_t CharLength(int32_t charset, const uint8_t* b, int32_t remaining)
     }
     return length <= remaining ? length : 0;  // a character cut off is undecodable
 }
+
+TPageEditorSpacing TPageEditor_SpacingOf(TPageEditor* editor, tova_pix inline_item)
+{
+    TPageEditorSpacing spacing{0, 0};
+    if (!inline_item || !TPageEditor_Read(editor, inline_item, &TEditorInline::fInlineStyle)) return spacing;
+    const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(editor, inline_item);
+    spacing = {s->fLetterSpacing, s->fWordSpacing};
+    TPageEditor_UnlocateInlineStyle(editor, inline_item);
+    return spacing;
+}
+
+int32_t TPageEditor_SpacingWidth(TPageEditorSpacing spacing, int32_t charset, const char* text, int32_t length)
+{
+    if ((spacing.fLetter == 0 && spacing.fWord == 0) || length <= 0) return 0;
+    int64_t extra = 0;
+    for (int32_t at = 0; at < length;) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text + at);
+        const int32_t n = Max(1, TPageEditor_CharacterLength(charset, bytes, length - at));
+        extra += spacing.fLetter + (n == 1 && bytes[0] == ' ' ? spacing.fWord : 0);
+        at += n;
+    }
+    // Styles bound spacings, but a long text of them must still not wrap the width round.
+    if (extra > INT32_MAX / 2) return INT32_MAX / 2;
+    if (extra < INT32_MIN / 2) return INT32_MIN / 2;
+    return int32_t(extra);
+}
+
+namespace {
 
 void RecordBreak(Wrap* w, tova_pix item, int32_t offset, int32_t kind, int32_t pen)
 {
@@ -134,6 +172,7 @@ void TakeFont(Wrap* w, tova_pix text)
     w->fInline = TPageEditor_Read(w->fEditor, text, &TEditorText::fInline);
     const uint32_t variant = TPageEditor_ItemVariantFlag(w->fEditor, text);
     w->fRules.fNoBreakText = (variant & 1u) ? tova_true : tova_false;
+    w->fSpacing = TPageEditor_SpacingOf(w->fEditor, w->fInline);
     w->fSpaceW = Measure(w, " ", 1);
     w->fTextHeight = w->fSource->fTextHeight(w->fSource->fUser, w->fInline);
 }

@@ -51,6 +51,17 @@ void TPageEditor_UnwrapParagraph(TPageEditor* editor, tova_pix paragraph);
 // either out may be nil. False without a text source.
 tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix paragraph, int32_t* out_minimum,
                                              int32_t* out_maximum);
+// The room text in an inline takes beyond its glyphs: letter-spacing after
+// every character and word-spacing after every space. Wrapping measures it and
+// drawing lays the characters out by it, so both read it here.
+struct TPageEditorSpacing {
+    int32_t fLetter, fWord;
+};
+TPageEditorSpacing TPageEditor_SpacingOf(TPageEditor* editor, tova_pix inline_item);
+int32_t TPageEditor_SpacingWidth(TPageEditorSpacing spacing, int32_t charset, const char* text, int32_t length);
+// The byte length of the character at `bytes` in the charset; 0 when it is cut off.
+int32_t TPageEditor_CharacterLength(int32_t charset, const uint8_t* bytes, int32_t remaining);
+
 // The flow of a paragraph as one flat sequence (texts entered at their fragments).
 tova_pix TPageEditor_NextFlowItem(TPageEditor* editor, tova_pix item);
 

@@ -108,6 +108,22 @@ TEST_F(EditorDrawLineTest, ListMarkersAreBulletsOrNumbers)
     }
 }
 
+TEST_F(EditorDrawLineTest, SpacedTextIsDrawnACharacterAtATimeWhereWrappingMeasuredIt)
+{
+    TEditorInlineStyle style;
+    TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &style, TOVA_EDITOR_STYLEEX_INLINE);
+    style.fLetterSpacing = 3;
+    style.fWordSpacing = 4;
+    tova_pix field = tova_pix_nil;
+    ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &style));
+    Change<TEditorInline>(RootInline(), [&](TEditorInline* i) { i->fInlineStyle = field; });
+    Paragraph(fRoot, "ab c");
+    Draw();
+    std::vector<std::string> got;
+    for (const DrawCall& c : fDisplay.Of("text")) got.push_back(c.fText + "@" + std::to_string(c.fRect.fX));
+    EXPECT_EQ(got, (std::vector<std::string>{"a@0", "b@13", " @26", "c@43"}));
+}
+
 TEST_F(EditorDrawLineTest, AFocusedLinkIsWhiteOnBlueOverItsWholeRectangle)
 {
     SetTextColor(fRoot, 0x008000, TOVA_STYLE_TEXTDECOR_FOCUSED);

@@ -122,6 +122,54 @@ TEST_F(EditorWrapTest, TwoWordsMeasureTheWiderWordAndTheWholeText)
     EXPECT_EQ(Lines().size(), 0u);
 }
 
+TEST_F(EditorWrapTest, LetterAndWordSpacingWidenTheTextTheyAreMeasuredAndWrappedBy)
+{
+    // 10 px characters; "ab cdef" with letter-spacing after each character and
+    // word-spacing after the space.
+    struct Row {
+        const char* fName;
+        int32_t fLetter, fWord;
+        int32_t fMinimum, fMaximum;
+        int32_t fWidth;           // of the paragraph
+        const char* fLines;
+    } const rows[] = {
+        {"none", 0, 0, 40, 70, 70, "ab cdef"},
+        {"letters", 2, 0, 48, 84, 84, "ab cdef"},
+        {"words", 0, 5, 40, 75, 75, "ab cdef"},
+        {"both, one short of the line", 2, 5, 48, 89, 88, "ab|cdef"},
+        {"negative letters", -1, 0, 36, 63, 63, "ab cdef"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TearDown();
+        fText.clear();
+        SetUp();
+        StyleInline(fInline, [&](TEditorInlineStyle* s) {
+            s->fLetterSpacing = row.fLetter;
+            s->fWordSpacing = row.fWord;
+        });
+        const tova_pix text = AddText("ab cdef");
+        Close();
+        int32_t minimum = 0, maximum = 0;
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, &minimum, &maximum));
+        EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(row.fMinimum, row.fMaximum));
+        SetWidth(row.fWidth);
+        Wrap();
+        EXPECT_EQ(Texts(), row.fLines);
+        const tova_pix second = TTree_Next(&fEditor.fTree, TTree_FirstChild(&fEditor.fTree, text));
+        if (std::string(row.fLines).find('|') == std::string::npos) {
+            // One fragment: its width is the line's whole measure.
+            EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, text)).fWidth, row.fMaximum);
+            EXPECT_EQ(Lines()[0].fWidth, row.fMaximum);
+        } else {
+            ASSERT_NE(second, tova_pix_nil);
+            EXPECT_EQ(Get<TEditorTextFragment>(second).fWord, 0);
+            EXPECT_EQ(Get<TEditorTextFragment>(second).fWidth, row.fMinimum);
+            EXPECT_EQ(Lines()[0].fWidth, row.fMinimum / 2) << "the trailing space and its spacing are trimmed";
+        }
+    }
+}
+
 TEST_F(EditorWrapTest, LinesBreakAtSpacesAndAnExactFitEndsTheLine)
 {
     struct Row {
