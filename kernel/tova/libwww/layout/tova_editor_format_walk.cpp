@@ -357,12 +357,17 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
         // A paragraph resumed after the page maker appended to it may hold new images.
         if (!SizeImages(e, pix)) return Step::kFailed;
         const int32_t old = TPageEditor_Read(e, pix, &TEditorParagraph::fHeight);
-        TPageEditorWrapRequest request{0, 0, budget, tova_false};
+        TPageEditorWrapRequest request{0, 0, budget, tova_false, 0, 0};
         if (e->fTextSource && !TPageEditor_WrapParagraph(e, pix, &request)) return Step::kFailed;
-        const int32_t height = TPageEditor_Read(e, pix, &TEditorParagraph::fHeight);
-        if (!TPageEditor_PropagateOverhang(e, pix, height - old + 1, TOVA_EDITOR_REACH_NONE_LEFT,
-                                           TOVA_EDITOR_REACH_NONE_RIGHT, 0, TOVA_EDITOR_REACH_NONE_LEFT,
-                                           TOVA_EDITOR_REACH_NONE_RIGHT))
+        const TEditorParagraph wrapped = TPageEditor_CopyOf<TEditorParagraph>(e, pix);
+        // Ink that hangs out of the lines reaches past the paragraph only where it passes its edges.
+        const int32_t y = wrapped.fY == INT_MIN ? 0 : wrapped.fY;
+        const bool wrapped_here = e->fTextSource != nullptr;
+        const int32_t top = wrapped_here && request.fTop < y ? request.fTop : TOVA_EDITOR_REACH_NONE_LEFT;
+        const int32_t bottom =
+            wrapped_here && request.fBottom > y + wrapped.fHeight ? request.fBottom : TOVA_EDITOR_REACH_NONE_RIGHT;
+        if (!TPageEditor_PropagateOverhang(e, pix, wrapped.fHeight - old + 1, TOVA_EDITOR_REACH_NONE_LEFT,
+                                           TOVA_EDITOR_REACH_NONE_RIGHT, 0, top, bottom))
             return Step::kFailed;
         if (request.fSuspended) {
             e->fFormatCtx.fNextPixInParagraph = pix;

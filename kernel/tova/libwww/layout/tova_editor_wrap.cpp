@@ -49,6 +49,7 @@ struct Wrap {
     tova_pix fSpaceItem, fTailItem;
     int32_t fSpaceOffset, fSpaceWidth, fTailOffset, fTailWidth;
     int32_t fLineHeight;
+    int32_t fHangAbove, fHangBelow;  // of the line last closed: its ink past its top and bottom
     int32_t fResumeOffset;  // measure runs: where in the first fragment the line starts
     // The current text's font data.
     tova_pix fCachedText, fInline;
@@ -672,71 +673,214 @@ int32_t BaselineOf(Wrap* w, tova_pix inline_item)
     return shift;
 }
 
-// Where an atomic inline stands on its line.
-struct AtomicPlace {
-    int32_t fAlign;  // top and bottom stand at the line box's edges
-    int32_t fTop;    // else relative to the baseline
-    int32_t fHeight;
+bool IsEdgeAligned(int32_t align) { return align == TOVA_STYLE_ENUM_TOP || align == TOVA_STYLE_ENUM_BOTTOM; }
+
+int32_t VerticalAlignOf(TPageEditor* e, tova_pix inline_item)
+{
+    if (!inline_item || !TPageEditor_Read(e, inline_item, &TEditorInline::fInlineStyle)) return TOVA_STYLE_ENUM_BASELINE;
+    const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, inline_item);
+    const int32_t align = s->fVerticalAlign;
+    TPageEditor_UnlocateInlineStyle(e, inline_item);
+    return align;
+}
+
+// The innermost inline from `inline_item` up (itself included, the block's
+// own inline not) whose vertical-align is top or bottom: the subtree whose
+// items stand against the line box's edge rather than on the root's
+// baseline. Nil when there is none.
+tova_pix SubtreeOf(Wrap* w, tova_pix inline_item)
+{
+    TPageEditor* e = w->fEditor;
+    for (tova_pix i = inline_item; i && TypeOf(e, i) == TOVA_EDITOR_TYPEID_INLINE;) {
+        const tova_pix parent = TTree_Parent(&e->fTree, i);
+        if (TypeOf(e, parent) != TOVA_EDITOR_TYPEID_INLINE) break;
+        if (IsEdgeAligned(VerticalAlignOf(e, i))) return i;
+        i = parent;
+    }
+    return tova_pix_nil;
+}
+
+// The room an outline takes around an inline's boxes.
+int32_t OutlineOf(TPageEditor* e, tova_pix inline_item)
+{
+    if (!inline_item || !TPageEditor_Read(e, inline_item, &TEditorInline::fInlineBoxStyle)) return 0;
+    const TEditorInlineBoxStyle* b = TPageEditor_LocateInlineBoxStyle(e, inline_item);
+    const int32_t outline = b->fOutlineStyle == TOVA_STYLE_ENUM_NONE ? 0 : b->fOutlineWidth + b->fOutlineOffset;
+    TPageEditor_UnlocateInlineBoxStyle(e, inline_item);
+    return Max(0, outline);
+}
+
+// Where an item stands on its line: the subtree it belongs to (nil: the
+// line's root), its box and its ink (what it paints, glyphs and outline),
+// tops relative to the baseline of the line's root.
+struct ItemBox {
+    bool fCounts;
+    tova_pix fLevel;
+    int32_t fTop, fHeight;
+    int32_t fInkTop, fInkBottom;
 };
 
-AtomicPlace PlaceOfAtomic(Wrap* w, tova_pix item)
+// With the pane's ink-extent option a line box grows to hold its glyphs
+// where the line-height is smaller than the font.
+bool InkExtents(const TPageEditor* e) { return e->fPane && (e->fPane->fOptionWords[4] & TOVA_EDITOR_WRAP_INKEXTENTS); }
+
+// A replaced object is all ascent: its baseline is its bottom.
+ItemBox AtomicBox(Wrap* w, tova_pix item)
 {
     TPageEditor* e = w->fEditor;
     const TEditorReplaced r = TPageEditor_CopyOf<TEditorReplaced>(e, item);
-    AtomicPlace p{TOVA_STYLE_ENUM_BASELINE, 0, Max(0, r.fRect.fHeight)};
-    int32_t length = 0;
+    const int32_t h = Max(0, r.fRect.fHeight);
+    ItemBox b{true, SubtreeOf(w, r.fInline), 0, h, 0, h};
+    int32_t align = TOVA_STYLE_ENUM_BASELINE, length = 0, margin_top = 0, margin_bottom = 0;
     if (r.fInline && TPageEditor_Read(e, r.fInline, &TEditorInline::fInlineStyle)) {
         const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, r.fInline);
-        p.fAlign = s->fVerticalAlign;
+        align = s->fVerticalAlign;
         length = s->fVerticalAlignLength;
+        margin_top = s->fMargin[TOVA_EDITOR_SIDE_TOP];
+        margin_bottom = s->fMargin[TOVA_EDITOR_SIDE_BOTTOM];
         TPageEditor_UnlocateInlineStyle(e, r.fInline);
     }
-    if (p.fAlign != TOVA_STYLE_ENUM_TOP && p.fAlign != TOVA_STYLE_ENUM_BOTTOM)
-        p.fTop = BoxTop(p.fAlign, length, p.fHeight, p.fHeight, 0, MetricsOf(w, InlineOf(e, item))) +
-                 BaselineOf(w, InlineOf(e, item));
-    return p;
+    const tova_pix around = InlineOf(e, item);
+    b.fTop = BaselineOf(w, around);
+    if (!IsEdgeAligned(align)) b.fTop += BoxTop(align, length, h, h, 0, MetricsOf(w, around));
+    const int32_t outline = OutlineOf(e, r.fInline);
+    b.fInkTop = b.fTop - Max(0, outline - margin_top);
+    b.fInkBottom = b.fTop + h + Max(0, outline - margin_bottom);
+    return b;
 }
 
-// The line box: text and atomic inlines stand on the line's baseline by
-// their vertical alignment, and the line holds the tallest of them; a top-
-// or bottom-aligned atomic inline only needs the line to be as tall as it is.
-struct LineBox {
-    int32_t fTop;  // of the line, relative to its baseline
-    int32_t fHeight;
-};
+ItemBox TextItemBox(Wrap* w, tova_pix inline_item)
+{
+    const TextBox box = TextBoxOf(w, inline_item);
+    const TextMetrics m = MetricsOf(w, inline_item);
+    const int32_t glyph_top = BaselineOf(w, inline_item) - m.fAscent;
+    const int32_t outline = OutlineOf(w->fEditor, inline_item);
+    ItemBox b{true, SubtreeOf(w, inline_item), box.fTop, box.fHeight, glyph_top - outline,
+              glyph_top + m.fAscent + m.fDescent + outline};
+    if (InkExtents(w->fEditor)) {
+        b.fInkTop = Min(b.fInkTop, box.fTop);
+        b.fInkBottom = Max(b.fInkBottom, box.fTop + box.fHeight);
+    }
+    return b;
+}
 
-LineBox MeasureLineBox(Wrap* w, tova_pix first, tova_pix last)
+ItemBox BoxOfItem(Wrap* w, tova_pix item)
 {
     TPageEditor* e = w->fEditor;
-    int32_t top = INT_MAX, bottom = INT_MIN, tallest = 0;
+    const int32_t type = TypeOf(e, item);
+    if (type == TOVA_EDITOR_TYPEID_TEXTFRAGMENT && TPageEditor_Read(e, item, &TEditorTextFragment::fWidth) > 0)
+        return TextItemBox(w, InlineOf(e, item));
+    if (IsReplaced(type)) return AtomicBox(w, item);
+    if (type == TOVA_EDITOR_TYPEID_MARKER) {
+        const TRect r = TPageEditor_Read(e, item, &TEditorMarker::fRect);
+        const int32_t top = MarkerTop(w, item);
+        if (r.fWidth > 0) return {true, tova_pix_nil, top, r.fHeight, top, top + r.fHeight};
+    }
+    return {false, tova_pix_nil, 0, 0, 0, 0};
+}
+
+// One level of the line's inline stack: the root, or a top- or bottom-
+// aligned subtree, with its extent and ink relative to its own baseline.
+struct LineLevel {
+    tova_pix fInline;  // nil for the root
+    int32_t fAlign;
+    int32_t fBaseline;  // of the subtree, relative to the root's
+    int32_t fTop, fBottom, fInkTop, fInkBottom;
+};
+// A line with more aligned subtrees than this stands the rest on the root's baseline.
+inline constexpr int32_t kLineLevels = 16;
+
+// The line box: the root's extent on its baseline, and each top- or bottom-
+// aligned subtree as tall as its content, standing against the line box's
+// top or bottom edge; the line is as tall as the tallest of them, and its
+// ink may reach past it.
+struct LineBox {
+    int32_t fTop;     // of the root, relative to its baseline
+    int32_t fHeight;  // of the line box
+    int32_t fInkTop;  // relative to the root's baseline; the line box's top stands fTop - fInkTop below the LINE's
+    int32_t fExtent;  // the LINE's height: the line box and all ink the stack holds
+    LineLevel fLevels[kLineLevels];
+    int32_t fCount;
+};
+
+LineLevel* LevelOf(LineBox* box, tova_pix inline_item)
+{
+    for (int32_t i = 1; i < box->fCount; ++i)
+        if (box->fLevels[i].fInline == inline_item) return &box->fLevels[i];
+    return &box->fLevels[0];
+}
+
+LineLevel* OpenLevel(Wrap* w, LineBox* box, tova_pix inline_item)
+{
+    if (!inline_item) return &box->fLevels[0];
+    LineLevel* level = LevelOf(box, inline_item);
+    if (level != &box->fLevels[0] || box->fCount == kLineLevels) return level;
+    level = &box->fLevels[box->fCount++];
+    *level = {inline_item, VerticalAlignOf(w->fEditor, inline_item), BaselineOf(w, inline_item), INT_MAX, INT_MIN,
+              INT_MAX, INT_MIN};
+    return level;
+}
+
+// The y in the paragraph of a box whose top stands `top` from the root's
+// baseline, in the subtree `inline_item` (nil: the root).
+int32_t LineYOf(Wrap* w, LineBox* box, tova_pix inline_item, int32_t top)
+{
+    const int32_t line_box_top = w->fLineY + box->fTop - box->fInkTop;
+    const LineLevel* level = LevelOf(box, inline_item);
+    if (!level->fInline) return line_box_top + top - box->fTop;
+    const int32_t own = top - level->fBaseline;
+    if (level->fAlign == TOVA_STYLE_ENUM_BOTTOM) return line_box_top + box->fHeight - (level->fBottom - own);
+    return line_box_top + own - level->fTop;
+}
+
+void MeasureLineBox(Wrap* w, tova_pix first, tova_pix last, LineBox* box)
+{
+    TPageEditor* e = w->fEditor;
+    box->fCount = 1;
+    box->fLevels[0] = {tova_pix_nil, TOVA_STYLE_ENUM_BASELINE, 0, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
     tova_pix lone_break = tova_pix_nil;
-    auto add = [&](int32_t box_top, int32_t height) {
-        top = Min(top, box_top);
-        bottom = Max(bottom, box_top + height);
-    };
     for (tova_pix i = first; i; i = TPageEditor_NextFlowItem(e, i)) {
-        const int32_t type = TypeOf(e, i);
-        if (type == TOVA_EDITOR_TYPEID_TEXTFRAGMENT && TPageEditor_Read(e, i, &TEditorTextFragment::fWidth) > 0) {
-            const TextBox b = TextBoxOf(w, InlineOf(e, i));
-            add(b.fTop, b.fHeight);
-        } else if (IsReplaced(type)) {
-            const AtomicPlace p = PlaceOfAtomic(w, i);
-            if (p.fAlign == TOVA_STYLE_ENUM_TOP || p.fAlign == TOVA_STYLE_ENUM_BOTTOM) tallest = Max(tallest, p.fHeight);
-            else add(p.fTop, p.fHeight);
-        } else if (type == TOVA_EDITOR_TYPEID_MARKER && TPageEditor_Read(e, i, &TEditorMarker::fRect).fWidth > 0) {
-            add(MarkerTop(w, i), TPageEditor_Read(e, i, &TEditorMarker::fRect).fHeight);
+        const ItemBox b = BoxOfItem(w, i);
+        if (b.fCounts) {
+            LineLevel* level = OpenLevel(w, box, b.fLevel);
+            const int32_t shift = level->fBaseline;
+            level->fTop = Min(level->fTop, b.fTop - shift);
+            level->fBottom = Max(level->fBottom, b.fTop + b.fHeight - shift);
+            level->fInkTop = Min(level->fInkTop, b.fInkTop - shift);
+            level->fInkBottom = Max(level->fInkBottom, b.fInkBottom - shift);
         }
-        if (type == TOVA_EDITOR_TYPEID_LINEBREAK && i == last) lone_break = i;
+        if (TypeOf(e, i) == TOVA_EDITOR_TYPEID_LINEBREAK && i == last) lone_break = i;
         if (i == last) break;
     }
-    // A line that holds nothing but a line break is as high as the break's inline box;
-    // one of nothing but marks keeps the height its text would have.
-    if (top == INT_MAX && lone_break) {
-        const TextBox b = TextBoxOf(w, TPageEditor_Read(e, lone_break, &TEditorLineBreak::fInline));
-        return {b.fTop, Max(b.fHeight, tallest)};
+    LineLevel& root = box->fLevels[0];
+    if (root.fTop == INT_MAX) {
+        // A line of nothing but a line break is as high as the break's inline box;
+        // one of nothing but marks keeps the height its text would have.
+        TextBox b{-w->fLineHeight, w->fLineHeight};
+        if (lone_break) b = TextBoxOf(w, TPageEditor_Read(e, lone_break, &TEditorLineBreak::fInline));
+        root.fTop = root.fInkTop = b.fTop;
+        root.fBottom = root.fInkBottom = b.fTop + b.fHeight;
     }
-    if (top == INT_MAX) return {-w->fLineHeight, Max(w->fLineHeight, tallest)};
-    return {top, Max(bottom - top, tallest)};
+    int32_t tallest = root.fBottom - root.fTop;
+    for (int32_t i = 1; i < box->fCount; ++i) tallest = Max(tallest, box->fLevels[i].fBottom - box->fLevels[i].fTop);
+    root.fBottom = root.fTop + tallest;
+    // Ink of a subtree reaches past the line box where it reaches past the subtree.
+    int32_t ink_top = Min(root.fInkTop, root.fTop), ink_bottom = Max(root.fInkBottom, root.fBottom);
+    for (int32_t i = 1; i < box->fCount; ++i) {
+        const LineLevel& l = box->fLevels[i];
+        const int32_t edge = l.fAlign == TOVA_STYLE_ENUM_BOTTOM ? root.fBottom - l.fBottom : root.fTop - l.fTop;
+        ink_top = Min(ink_top, edge + Min(l.fInkTop, l.fTop));
+        ink_bottom = Max(ink_bottom, edge + Max(l.fInkBottom, l.fBottom));
+    }
+    box->fTop = root.fTop;
+    box->fHeight = tallest;
+    // Without the ink-extent option ink hangs out of the line and the line keeps its box.
+    if (!InkExtents(e)) {
+        ink_top = root.fTop;
+        ink_bottom = root.fBottom;
+    }
+    box->fInkTop = ink_top;
+    box->fExtent = ink_bottom - ink_top;
 }
 
 // ---- Inline box backgrounds on a line ----
@@ -797,11 +941,11 @@ struct InlineEdges {
     int32_t fAlign;
 };
 
-InlineEdges EdgesOf(Wrap* w, tova_pix inline_item, int32_t line_box_top)
+InlineEdges EdgesOf(Wrap* w, tova_pix inline_item, LineBox* box)
 {
     TPageEditor* e = w->fEditor;
     const TextMetrics m = MetricsOf(w, inline_item);
-    const int32_t text_top = w->fLineY + BaselineOf(w, inline_item) - m.fAscent - line_box_top;
+    const int32_t text_top = LineYOf(w, box, SubtreeOf(w, inline_item), BaselineOf(w, inline_item) - m.fAscent);
     InlineEdges edges{text_top, text_top + m.fAscent + m.fDescent, TOVA_STYLE_ENUM_BASELINE};
     if (!TPageEditor_Read(e, inline_item, &TEditorInline::fInlineStyle)) return edges;
     const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, inline_item);
@@ -821,13 +965,13 @@ inline constexpr int32_t kBackgroundLevels = 16;
 // In quirks mode an inline box without vertical edges paints only behind its
 // content: each item of positive size widens the backgrounds of the boxes
 // around it, innermost first, by its own span within each box's border box.
-void WidenBackgrounds(Wrap* w, const BackgroundLevel* levels, int32_t depth, Span item, int32_t line_box_top)
+void WidenBackgrounds(Wrap* w, const BackgroundLevel* levels, int32_t depth, Span item, LineBox* box)
 {
     TPageEditor* e = w->fEditor;
     for (int32_t level = depth - 1; level >= 0; --level) {
         const Span held = HolderSpan(e, levels[level].fHolder);
         if (held.fHeight > 0 && item.fTop >= held.fTop && item.fTop + item.fHeight <= held.fTop + held.fHeight) return;
-        const InlineEdges edges = EdgesOf(w, levels[level].fInline, line_box_top);
+        const InlineEdges edges = EdgesOf(w, levels[level].fInline, box);
         const int32_t top = Max(item.fTop, edges.fTop), bottom = Min(item.fTop + item.fHeight, edges.fBottom);
         if (bottom > top) {
             const int32_t from = held.fHeight > 0 ? Min(held.fTop, top) : top;
@@ -840,7 +984,7 @@ void WidenBackgrounds(Wrap* w, const BackgroundLevel* levels, int32_t depth, Spa
 
 // Gives the inline boxes on a placed line the top of their border box and,
 // in quirks mode, backgrounds that cover the content they hold.
-void PlaceInlineBackgrounds(Wrap* w, tova_pix first, tova_pix last, int32_t line_box_top)
+void PlaceInlineBackgrounds(Wrap* w, tova_pix first, tova_pix last, LineBox* box)
 {
     TPageEditor* e = w->fEditor;
     const bool quirks = !(e->fEditorFlag & TOVA_EDITOR_LAYOUTMODE_B);
@@ -849,7 +993,7 @@ void PlaceInlineBackgrounds(Wrap* w, tova_pix first, tova_pix last, int32_t line
     // A box with vertical edges, and every box in standards mode, paints its whole border box.
     auto open = [&](tova_pix inline_item, tova_pix holder) {
         const bool whole = HolderSpan(e, holder).fHeight > 0 || !quirks;
-        const InlineEdges edges = EdgesOf(w, inline_item, line_box_top);
+        const InlineEdges edges = EdgesOf(w, inline_item, box);
         SetHolderSpan(e, holder, {edges.fTop, whole ? edges.fBottom - edges.fTop : 0});
         if (depth < kBackgroundLevels) levels[depth++] = {inline_item, holder};
     };
@@ -877,14 +1021,14 @@ void PlaceInlineBackgrounds(Wrap* w, tova_pix first, tova_pix last, int32_t line
             const TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(e, i);
             const TextMetrics m = MetricsOf(w, InlineOf(e, i));
             if (quirks && f.fWidth > 0 && m.fAscent + m.fDescent > 0)
-                WidenBackgrounds(w, levels, depth, {f.fLineY, m.fAscent + m.fDescent}, line_box_top);
+                WidenBackgrounds(w, levels, depth, {f.fLineY, m.fAscent + m.fDescent}, box);
             break;
         }
         default:
             if (IsReplaced(type)) {
                 const TRect r = TPageEditor_Read(e, i, &TEditorReplaced::fRect);
                 if (quirks && r.fWidth > 0 && r.fHeight > 0)
-                    WidenBackgrounds(w, levels, depth, {r.fY, r.fHeight}, line_box_top);
+                    WidenBackgrounds(w, levels, depth, {r.fY, r.fHeight}, box);
             }
             break;
         }
@@ -963,15 +1107,24 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
     }
     const int32_t dx = w->fLeft + shift;
     const tova_pix end = last ? last : w->fStart;
-    const LineBox box = w->fMeasure ? LineBox{-w->fLineHeight, w->fLineHeight} : MeasureLineBox(w, first, end);
-    w->fLineHeight = box.fHeight;
-    // The y in the paragraph of a box whose top stands `top` from the baseline.
-    auto at = [&](int32_t top) { return w->fLineY + top - box.fTop; };
-    auto text_top = [&](tova_pix inline_item) { return at(BaselineOf(w, inline_item) - MetricsOf(w, inline_item).fAscent); };
+    LineBox box;
+    MeasureLineBox(w, first, end, &box);
+    w->fLineHeight = box.fExtent;
+    // What the line's items paint, in the paragraph, for how far it hangs out of the line.
+    int32_t ink_top = INT_MAX, ink_bottom = INT_MIN;
     for (tova_pix i = first; i && i != next; i = TPageEditor_NextFlowItem(e, i)) {
+        const ItemBox b = BoxOfItem(w, i);
+        if (b.fCounts) {
+            ink_top = Min(ink_top, LineYOf(w, &box, b.fLevel, b.fInkTop));
+            ink_bottom = Max(ink_bottom, LineYOf(w, &box, b.fLevel, b.fInkBottom));
+        }
+        // The y in the paragraph of the text of an inline.
+        auto text_top = [&](tova_pix inline_item) {
+            return LineYOf(w, &box, SubtreeOf(w, inline_item), BaselineOf(w, inline_item) - MetricsOf(w, inline_item).fAscent);
+        };
         switch (TypeOf(e, i)) {
         case TOVA_EDITOR_TYPEID_TEXTFRAGMENT: {
-            const int32_t y = w->fMeasure ? w->fLineY : text_top(InlineOf(e, i));
+            const int32_t y = text_top(InlineOf(e, i));
             TPageEditor_EditAs<TEditorTextFragment>(e, i, [&](TEditorTextFragment* r) {
                 r->fLineY = y;
                 r->fWord += dx;
@@ -982,13 +1135,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
         case TOVA_EDITOR_TYPEID_INPUT:
         case TOVA_EDITOR_TYPEID_EMBED:
         case TOVA_EDITOR_TYPEID_IFRAME: {
-            int32_t y = w->fLineY;
-            if (!w->fMeasure) {
-                const AtomicPlace p = PlaceOfAtomic(w, i);
-                y = p.fAlign == TOVA_STYLE_ENUM_TOP      ? w->fLineY
-                    : p.fAlign == TOVA_STYLE_ENUM_BOTTOM ? w->fLineY + box.fHeight - p.fHeight
-                                                         : at(p.fTop);
-            }
+            const int32_t y = LineYOf(w, &box, b.fLevel, b.fTop);
             TPageEditor_EditAs<TEditorReplaced>(e, i, [&](TEditorReplaced* r) {
                 r->fRect.fX += dx;
                 r->fRect.fY = y;
@@ -996,7 +1143,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
             break;
         }
         case TOVA_EDITOR_TYPEID_OPENINLINE: {
-            const int32_t y = w->fMeasure ? w->fLineY : text_top(TPageEditor_Read(e, i, &TEditorOpenInline::fInline));
+            const int32_t y = text_top(TPageEditor_Read(e, i, &TEditorOpenInline::fInline));
             TPageEditor_EditAs<TEditorOpenInline>(e, i, [&](TEditorOpenInline* m) {
                 m->fRect.fX += dx;
                 m->fRect.fY = y;
@@ -1005,7 +1152,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
             break;
         }
         case TOVA_EDITOR_TYPEID_MARKER: {
-            const int32_t y = w->fMeasure ? w->fLineY : at(MarkerTop(w, i));
+            const int32_t y = LineYOf(w, &box, tova_pix_nil, MarkerTop(w, i));
             TPageEditor_EditAs<TEditorMarker>(e, i, [&](TEditorMarker* m) {
                 m->fRect.fX += dx;
                 m->fRect.fY = y;
@@ -1013,7 +1160,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
             break;
         }
         case TOVA_EDITOR_TYPEID_CLOSEINLINE: {
-            const int32_t y = w->fMeasure ? w->fLineY : text_top(TPageEditor_Read(e, i, &TEditorCloseInline::fInline));
+            const int32_t y = text_top(TPageEditor_Read(e, i, &TEditorCloseInline::fInline));
             TPageEditor_EditAs<TEditorCloseInline>(e, i, [&](TEditorCloseInline* m) {
                 m->fRect.fX += dx;
                 m->fRect.fY = y;
@@ -1025,9 +1172,11 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
         }
         if (i == last) break;
     }
-    if (!w->fMeasure) PlaceInlineBackgrounds(w, first, end, box.fTop);
-    // The line's box begins where its indent leaves it.
-    TEditorLineRecord record{dx + w->fIndent, w->fLineY, width - w->fIndent, w->fLineHeight, w->fMeasure ? w->fTextHeight : -box.fTop, first,
+    w->fHangAbove = ink_top == INT_MAX ? 0 : Max(0, w->fLineY - ink_top);
+    w->fHangBelow = ink_bottom == INT_MIN ? 0 : Max(0, ink_bottom - (w->fLineY + box.fExtent));
+    PlaceInlineBackgrounds(w, first, end, &box);
+    // The line's box begins where its indent leaves it; its baseline stands below its top by the ink above the root.
+    TEditorLineRecord record{dx + w->fIndent, w->fLineY, width - w->fIndent, w->fLineHeight, -box.fInkTop, first,
                              last ? last : w->fStart, w->fForced ? 1u : 0u};
     const tova_pix line = TEditorItem_NewLine(e, &record);
     if (!line) return false;
@@ -1224,6 +1373,11 @@ void TPageEditor_UnwrapParagraph(TPageEditor* editor, tova_pix paragraph)
     }
     TPageEditor_EditAs<TEditorParagraph>(editor, paragraph,
                                          [](TEditorParagraph* p) { p->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_BLANK_TAIL); });
+    const tova_pix hangs = TPageEditor_Read(editor, paragraph, &TEditorParagraph::fOverhang);
+    if (hangs)
+        TPageEditor_EditAs<TPageEditorParaInfoEx>(editor, hangs, [](TPageEditorParaInfoEx* h) {
+            h->fMaxLineOverhangHeight = h->fMaxLineUnderhangHeight = 0;
+        });
     TPageEditor_ReleaseParagraphLines(editor, paragraph, 0);
     int32_t* resume = ResumeWords(editor);
     if (tova_pix(resume[kResumeParagraph]) == paragraph) resume[kResumeParagraph] = 0;
@@ -1234,11 +1388,17 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     Wrap w;
     if (!SetUp(editor, paragraph, &w, false)) return tova_false;
     request->fSuspended = tova_false;
+    const TEditorParagraph held = TPageEditor_CopyOf<TEditorParagraph>(editor, paragraph);
+    const int32_t paragraph_y = held.fY == INT_MIN ? 0 : held.fY;
+    request->fTop = request->fBottom = paragraph_y;
     int32_t* resume = ResumeWords(editor);
     const bool resuming = request->fBudget >= 0 && tova_pix(resume[kResumeParagraph]) == paragraph;
     if (resuming) {
         w.fItem = tova_pix(resume[kResumeItem]);
         w.fLineY = resume[kResumeY];
+        // The lines made before keep what hangs above them in the paragraph's record.
+        if (held.fOverhang)
+            request->fTop -= TPageEditor_CopyOf<TPageEditorParaInfoEx>(editor, held.fOverhang).fMaxLineUnderhangHeight;
     } else {
         TPageEditor_UnwrapParagraph(editor, paragraph);
         w.fItem = TPageEditor_NextFlowItem(editor, paragraph);
@@ -1301,6 +1461,12 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
             break;
         }
         smallest_left = Min(smallest_left, w.fLeft);
+        if (!TPageEditor_RaiseParagraphLineHangs(editor, paragraph, w.fHangAbove, w.fHangBelow)) {
+            ok = false;
+            break;
+        }
+        request->fTop = Min(request->fTop, paragraph_y + w.fLineY - w.fHangAbove);
+        request->fBottom = Max(request->fBottom, paragraph_y + w.fLineY + w.fLineHeight + w.fHangBelow);
         w.fLineY += w.fLineHeight;
         // A line break that clears floats moves the next line below them.
         if (w.fBase && TypeOf(editor, w.fBreakItem) == TOVA_EDITOR_TYPEID_LINEBREAK) {

@@ -32,6 +32,9 @@ struct TPageEditorWrapRequest {
     int32_t fRight;   // out: the lines' largest right
     int32_t fBudget;  // ms; negative: unbounded
     tova_bool fSuspended;  // out: the paragraph waits for more time or more content
+    // out: how far the lines' ink reaches above and below, in the paragraph's
+    // block; both are the paragraph's y when nothing hangs out of its lines.
+    int32_t fTop, fBottom;
 };
 
 enum : uint32_t {
@@ -39,6 +42,7 @@ enum : uint32_t {
     TOVA_EDITOR_WRAP_NOWORDWRAP = 0x80,  // first option word of the pane: narrow characters break anywhere
     TOVA_EDITOR_WRAP_NOKINSOKU = 0x100,  // the Japanese rules are off
     TOVA_EDITOR_WRAP_NONEGATIVEINDENT = 0x8,  // second option word: a negative text-indent counts as 0
+    TOVA_EDITOR_WRAP_INKEXTENTS = 0x1,  // fifth option word: lines grow to hold their glyphs' ink
 };
 
 // Wraps the paragraph, whole or on from where a budget stopped it; false

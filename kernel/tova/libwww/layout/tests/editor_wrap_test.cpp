@@ -33,6 +33,13 @@ protected:
         fParagraph = TPageEditor_NewParagraph(&fEditor, fBlock, tova_pix_nil);
         Change<TEditorParagraph>(fParagraph, [](TEditorParagraph* p) { p->fX = p->fY = 0; });
     }
+    // A fresh editor and paragraph for the next row of a table.
+    void Restart()
+    {
+        TearDown();
+        fText.clear();
+        SetUp();
+    }
     void SetWidth(int32_t width)
     {
         Change<TEditorParagraph>(fParagraph, [&](TEditorParagraph* p) { p->fWidth = width; });
@@ -141,9 +148,7 @@ TEST_F(EditorWrapTest, LetterAndWordSpacingWidenTheTextTheyAreMeasuredAndWrapped
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
-        TearDown();
-        fText.clear();
-        SetUp();
+        Restart();
         StyleInline(fInline, [&](TEditorInlineStyle* s) {
             s->fLetterSpacing = row.fLetter;
             s->fWordSpacing = row.fWord;
@@ -282,9 +287,7 @@ TEST_F(EditorWrapTest, AnImageStandsOnTheLineByItsVerticalAlignment)
     };
     for (const Row& row : rows) {
         // A fresh paragraph per row.
-        TearDown();
-        fText.clear();
-        SetUp();
+        Restart();
         SetWidth(200);
         StyleInline(fInline, [](TEditorInlineStyle* s) {
             s->fPageFont = tova_pix(1);  // stands for a depot font: only the metrics are read
@@ -355,9 +358,7 @@ TEST_F(EditorWrapTest, AnInlineBackgroundCoversItsTextOnEachLine)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
-        TearDown();
-        fText.clear();
-        SetUp();
+        Restart();
         if (row.fStandards) fEditor.fEditorFlag |= TOVA_EDITOR_LAYOUTMODE_B;
         SetWidth(25);
         const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
@@ -472,9 +473,7 @@ TEST_F(EditorWrapTest, TheFirstLineOfABlockStartsAtItsTextIndent)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
-        TearDown();
-        fText.clear();
-        SetUp();
+        Restart();
         fPane.fOptionWords[1] = row.fNoNegative ? uint32_t(TOVA_EDITOR_WRAP_NONEGATIVEINDENT) : 0u;
         TEditorBlockBoxStyle box;
         tova_pix field = tova_pix_nil;
@@ -550,9 +549,7 @@ TEST_F(EditorWrapTest, AFlowOfNothingButSpacesMakesNoLine)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
         // Each row starts on a fresh editor; the fixture's own set-up made the first.
-        TearDown();
-        fText.clear();
-        SetUp();
+        Restart();
         SetWidth(100);
         if (row.fBreak) {
             ASSERT_NE(TPageEditor_NewLineBreak(&fEditor, fParagraph, tova_pix_nil, fInline, TOVA_STYLE_ENUM_NONE),
@@ -584,9 +581,7 @@ TEST_F(EditorWrapTest, LinesAreAsHighAsTheLineHeightWithTheTextInTheMiddle)
     } const rows[] = {{-1, 12, 0}, {30, 30, 9}, {31, 31, 9}, {8, 8, -2}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fLineHeight);
-        TearDown();
-        fText.clear();
-        SetUp();
+        Restart();
         StyleInline(fInline, [&](TEditorInlineStyle* s) { s->fLineHeight = row.fLineHeight; });
         SetWidth(30);
         const tova_pix text = AddText("aa bb");
@@ -622,9 +617,7 @@ TEST_F(EditorWrapTest, AnInlineStandsAboveOrBelowTheBaselineByItsVerticalAlignme
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.fAlign << " " << row.fLength);
-        TearDown();
-        fText.clear();
-        SetUp();
+        Restart();
         SetWidth(200);
         const tova_pix root_text = AddText("x");
         const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
@@ -642,6 +635,103 @@ TEST_F(EditorWrapTest, AnInlineStandsAboveOrBelowTheBaselineByItsVerticalAlignme
         EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, root_text)).fLineY, row.fRootY);
         const tova_pix span_text = TTree_Next(&fEditor.fTree, open);
         EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, span_text)).fLineY, row.fSpanY);
+    }
+}
+
+TEST_F(EditorWrapTest, ATopOrBottomAlignedInlineStandsAgainstTheLineBoxsEdge)
+{
+    // Root text of 12 px in a line-height of 30 (its glyphs 9 px down), beside a
+    // span of 12 px text that may hold an image 40 px high.
+    struct Row {
+        const char* fName;
+        int32_t fAlign;
+        int32_t fImage;  // height of an image in the span, 0 none
+        int32_t fLineHeight, fRootY, fSpanY, fImageY;
+    } const rows[] = {
+        {"baseline: on the root's baseline", TOVA_STYLE_ENUM_BASELINE, 0, 30, 9, 9, 0},
+        {"top: at the line's top", TOVA_STYLE_ENUM_TOP, 0, 30, 9, 0, 0},
+        {"bottom: at the line's bottom", TOVA_STYLE_ENUM_BOTTOM, 0, 30, 9, 18, 0},
+        {"top with a taller image: the line grows below the root", TOVA_STYLE_ENUM_TOP, 40, 40, 9, 28, 0},
+        {"bottom with a taller image", TOVA_STYLE_ENUM_BOTTOM, 40, 40, 9, 28, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Restart();
+        SetWidth(200);
+        StyleInline(fInline, [](TEditorInlineStyle* s) { s->fLineHeight = 30; });
+        const tova_pix root_text = AddText("x ");
+        const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+        StyleInline(span, [&](TEditorInlineStyle* s) { s->fVerticalAlign = row.fAlign; });
+        tova_pix open = tova_pix_nil, close = tova_pix_nil;
+        AddSpan(span, "y", &open, &close);
+        tova_pix image = tova_pix_nil;
+        if (row.fImage) {
+            const tova_pix image_inline = TPageEditor_NewInline(&fEditor, span, tova_pix_nil);
+            StyleInline(image_inline, [&](TEditorInlineStyle* s) {
+                s->fAtomicWidth = 10;
+                s->fAtomicHeight = row.fImage;
+            });
+            image = TPageEditor_NewImageItem(&fEditor, fParagraph, close, image_inline, tova_pix_nil);
+        }
+        Close();
+        Wrap();
+        const std::vector<Line> lines = Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].fHeight, row.fLineHeight);
+        EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, root_text)).fLineY, row.fRootY);
+        const tova_pix span_text = TTree_Next(&fEditor.fTree, open);
+        EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, span_text)).fLineY, row.fSpanY);
+        EXPECT_EQ(Get<TEditorOpenInline>(open).fRect.fY, row.fSpanY) << "the span's box goes with its text";
+        if (image) {
+            EXPECT_EQ(Get<TEditorReplaced>(image).fRect.fY, row.fImageY);
+        }
+    }
+}
+
+TEST_F(EditorWrapTest, GlyphsTallerThanTheLineHeightHangOutOfTheirLinesOrGrowThemUnderTheInkOption)
+{
+    // Glyphs of ascent 9 and descent 3 in a line-height of 6: 3 px past each edge.
+    struct Row {
+        const char* fName;
+        bool fInkOption;
+        int32_t fLineHeight, fSecondTextY;
+        int32_t fAbove, fBelow;  // the paragraph's largest line hangs
+        int32_t fTop, fBottom;   // the request's extents
+    } const rows[] = {
+        {"lines keep their line-height, glyphs hang out", false, 6, 3, 3, 3, 7, 25},
+        {"the ink option grows the lines to the glyphs", true, 12, 12, 0, 0, 10, 34},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Restart();
+        fPane.fOptionWords[4] = row.fInkOption ? uint32_t(TOVA_EDITOR_WRAP_INKEXTENTS) : 0u;
+        Change<TEditorParagraph>(fParagraph, [](TEditorParagraph* p) { p->fY = 10; });
+        SetWidth(20);
+        StyleInline(fInline, [](TEditorInlineStyle* s) {
+            s->fPageFont = tova_pix(1);  // stands for a depot font: only the metrics are read
+            s->fAscent = 9;
+            s->fDescent = 3;
+            s->fLineHeight = 6;
+        });
+        const tova_pix text = AddText("ab cd");
+        Close();
+        const TPageEditorWrapRequest request = Wrap();
+        const std::vector<Line> lines = Lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1].fY, row.fLineHeight);
+        EXPECT_EQ(lines[1].fHeight, row.fLineHeight);
+        const tova_pix second = TTree_Next(&fEditor.fTree, TTree_FirstChild(&fEditor.fTree, text));
+        EXPECT_EQ(Get<TEditorTextFragment>(second).fLineY, row.fSecondTextY);
+        const tova_pix hangs = Get<TEditorParagraph>(fParagraph).fOverhang;
+        const TPageEditorParaInfoEx info = hangs ? Get<TPageEditorParaInfoEx>(hangs) : TPageEditorParaInfoEx{};
+        EXPECT_EQ(std::make_pair(info.fMaxLineUnderhangHeight, info.fMaxLineOverhangHeight),
+                  std::make_pair(row.fAbove, row.fBelow));
+        EXPECT_EQ(std::make_pair(request.fTop, request.fBottom), std::make_pair(row.fTop, row.fBottom));
+        // Wrapping again from the start keeps no hang of the lines it took apart.
+        StyleInline(fInline, [](TEditorInlineStyle* s) { s->fLineHeight = 12; });
+        Wrap();
+        const TPageEditorParaInfoEx again = hangs ? Get<TPageEditorParaInfoEx>(hangs) : TPageEditorParaInfoEx{};
+        EXPECT_EQ(again.fMaxLineUnderhangHeight + again.fMaxLineOverhangHeight, 0);
     }
 }
 
