@@ -162,9 +162,12 @@ bool IsPositioned(uint32_t kind)
 
 // A paragraph measured for a width pass is measured as one run of its
 // content, not as the lines of its last layout.
+// A paragraph that a time slice left wrapped in part counts too: its text is
+// already cut at the breaks of the lines it has.
 void UnwrapForMeasure(TPageEditor* e, tova_pix paragraph)
 {
-    if (TPageEditor_Read(e, paragraph, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_WRAPPED)
+    const TEditorParagraph p = TPageEditor_CopyOf<TEditorParagraph>(e, paragraph);
+    if ((p.fParaFlag & TOVA_EDITOR_PARA_WRAPPED) || (p.fLineRoot && TTree_FirstChild(&e->fTree, p.fLineRoot)))
         TPageEditor_UnwrapParagraph(e, paragraph);
 }
 

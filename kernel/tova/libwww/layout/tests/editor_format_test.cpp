@@ -731,7 +731,6 @@ TEST_F(EditorFormatTest, FormattingFromRestartPointsMatchesFormattingAnew)
     };
     const char* const words[] = {"one", "two words", "a longer run of several words here", "x", "some more text to wrap"};
     const char* const tags[] = {"p", "div", "aside", "nav", "marquee", "ul", "li", "header"};
-    bool in_positioned = false;
     std::function<std::string(int)> content = [&](int depth) {
         std::string out;
         for (uint32_t n = 1 + next(4); n > 0; --n) {
@@ -742,13 +741,7 @@ TEST_F(EditorFormatTest, FormattingFromRestartPointsMatchesFormattingAnew)
                 out += " ";
             } else {
                 const char* tag = tags[next(8)];
-                const bool positioned = tag[0] == 'n' || tag[0] == 'h';
-                // Positioned boxes in positioned boxes are left out (see the lane's note).
-                if (positioned && in_positioned) tag = "div";
-                const bool was = in_positioned;
-                in_positioned = in_positioned || positioned;
                 out += std::string("<") + tag + ">" + content(depth + 1) + "</" + tag + ">";
-                in_positioned = was;
             }
         }
         return out;
