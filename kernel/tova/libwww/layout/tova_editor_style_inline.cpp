@@ -10,6 +10,7 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
 namespace {
@@ -213,8 +214,15 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
     TEditorInlineBoxStyle b;
     TPageEditor_CopyStyleEx(editor, tova_pix_nil, &b, TOVA_EDITOR_STYLEEX_INLINEBOX);
     const uint32_t background = TStyleReader_BackgroundColor(&reader);
+    int32_t image_code = TOVA_E_OK;
     if (!root_inline) {
-        b.fBack.fAttachment = TStyleReader_BackgroundAttachment(&reader);
+        // The image the inline held so far is kept when the style names it still.
+        if (held_box) {
+            const TEditorInlineBoxStyle* kept = TPageEditor_LocateInlineBoxStyle(editor, inline_item);
+            b.fBack.fImage = kept->fBack.fImage;
+            TPageEditor_UnlocateInlineBoxStyle(editor, inline_item);
+        }
+        image_code = TPageEditor_UpdateBackgroundImage(editor, element, &reader, &b.fBack.fImage, &b.fBack.fAttachment);
         for (int32_t which = 0; which < 2; ++which)
             b.fBack.fPosition[which] = TStyleReader_BackgroundPosition(&reader, which, &b.fBack.fPositionUnit[which]);
         b.fBack.fRepeat = TStyleReader_BackgroundRepeat(&reader);
@@ -251,7 +259,8 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
 
     tova_pix field = held;
     tova_pix box_field = held_box;
-    const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &s) && TPageEditor_StoreStyleEx(editor, &box_field, &b);
+    const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &s) && TPageEditor_StoreStyleEx(editor, &box_field, &b) &&
+                             image_code != TOVA_E_NOMEM;
     TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) {
         i->fInlineStyle = field;
         i->fInlineBoxStyle = box_field;

@@ -189,6 +189,14 @@ protected:
         return out + ')';
     }
 
+    // The layout tree of a page loaded and run; nil when the page did not load.
+    TPageEditor* LaidOut(const char* html)
+    {
+        if (!Load(html)) return nullptr;
+        RunWindow();
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        return parts ? &parts->fLayout.fEditor : nullptr;
+    }
     // The layout items of the page's elements of one tag, in page order.
     std::vector<tova_pix> ItemsOf(int32_t tag)
     {
@@ -719,6 +727,29 @@ TEST_F(BrowserPageTest, TheSheetsOfThePreferencesComeBeforeThePagesOwn)
     }
 }
 
+TEST_F(BrowserPageTest, AnInlineBoxAsksTheDepotForItsBackgroundImageAndKeepsItWhenRestyled)
+{
+    TPageEditor* editor = LaidOut("<html><body><p>a <span style='background-image: url(http://h/i.png); "
+                                  "background-attachment: fixed'>pictured</span> <span>plain</span></p></body></html>");
+    ASSERT_NE(editor, nullptr);
+    const std::vector<tova_pix> spans = ItemsOf(TOVA_HTML_TAG_SPAN);
+    ASSERT_EQ(spans.size(), 2u);
+    auto back = [&](tova_pix element) {
+        const tova_pix inline_item = TPageEditor_Read(editor, element, &TEditorElement::fBox);
+        const TEditorInlineBoxStyle* box = TPageEditor_LocateInlineBoxStyle(editor, inline_item);
+        const TEditorBackgroundStyle b = box->fBack;
+        TPageEditor_UnlocateInlineBoxStyle(editor, inline_item);
+        return b;
+    };
+    const TEditorBackgroundStyle pictured = back(spans[0]);
+    EXPECT_NE(pictured.fImage, tova_pix_nil);
+    EXPECT_EQ(pictured.fAttachment, TOVA_STYLE_ENUM_FIXED);
+    EXPECT_EQ(back(spans[1]).fImage, tova_pix_nil);
+    // Styling the inline again keeps the image it holds rather than asking for another.
+    ASSERT_TRUE(TPageEditor_ComputeInlineStyle(editor, spans[0], TPageEditor_Read(editor, spans[0], &TEditorElement::fBox)));
+    EXPECT_EQ(back(spans[0]).fImage, pictured.fImage);
+}
+
 TEST_F(BrowserPageTest, URLsOfStyleElementsAndStyleAttributesAreRelativeToTheDocumentsBase)
 {
     ASSERT_TRUE(Load("<html><head><base href='http://h/d/'><style>p { background-image: url(i.png) }</style></head>"
@@ -845,12 +876,9 @@ TEST_F(BrowserPageTest, WhitespaceBetweenBlocksTakesNoRoomAndListMarkersStandInT
 
 TEST_F(BrowserPageTest, AFloatTakesItsStyledWidthAndMarginsAndAnAutoOneShrinksToItsContent)
 {
-    ASSERT_TRUE(Load("<html><body><div style=\"float:left; width:60px; margin-right:5px\">Left float box</div>"
-                     "<div style=\"float:right\">Right shrink</div><p>Text beside them.</p></body></html>"));
-    RunWindow();
-    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
-    ASSERT_NE(parts, nullptr);
-    TPageEditor* editor = &parts->fLayout.fEditor;
+    TPageEditor* editor = LaidOut("<html><body><div style=\"float:left; width:60px; margin-right:5px\">Left float box</div>"
+                                  "<div style=\"float:right\">Right shrink</div><p>Text beside them.</p></body></html>");
+    ASSERT_NE(editor, nullptr);
     const std::vector<tova_pix> divs = ItemsOf(TOVA_HTML_TAG_DIV);
     ASSERT_EQ(divs.size(), 2u);
     const TEditorBlock left = TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_Read(editor, divs[0], &TEditorElement::fBox));
