@@ -306,6 +306,70 @@ bool SizeImages(TPageEditor* e, tova_pix paragraph)
     return TPageEditor_ApplyParagraphObjects(e, paragraph, TPageEditor_Read(e, paragraph, &TEditorParagraph::fWidth));
 }
 
+// The box computation a block runs when the walk enters it, chosen by its
+// block type (box kind with its float and position bits) and its element's
+// box code; the first row that matches decides.
+enum class EntryBox : uint8_t { kNone, kBlockWidth, kFloatWidth, kPositioned };
+inline constexpr int32_t kAny = -1;
+struct EntryRow {
+    int32_t fDisplay;   // the box kind, kAny
+    int32_t fFloat;     // float bits, kAny
+    int32_t fPosition;  // position bits, kAny; relative counts as in flow
+    int32_t fBoxCode;   // kAny
+    EntryBox fBox;
+};
+constexpr EntryRow kEntryRows[] = {
+    // Out of flow first: absolutely and fixed positioned blocks and marquees.
+    {kAny, kAny, TOVA_EDITOR_BOX_POSITION_ABSOLUTE, kAny, EntryBox::kPositioned},
+    {kAny, kAny, TOVA_EDITOR_BOX_POSITION_FIXED, kAny, EntryBox::kPositioned},
+    // Floats: a floated block sizes as a float; floated atomic inlines and tables are sized where they are made.
+    {TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BOX_FLOAT_LEFT, kAny, TOVA_EDITOR_BIND_FLOATBLOCK, EntryBox::kFloatWidth},
+    {TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BOX_FLOAT_RIGHT, kAny, TOVA_EDITOR_BIND_FLOATBLOCK, EntryBox::kFloatWidth},
+    {TOVA_EDITOR_BOX_DISPLAY_INLINEBLOCK, kAny, kAny, TOVA_EDITOR_BIND_INLINEBLOCK, EntryBox::kFloatWidth},
+    // In flow: a block of any kind (the body's among them), and the block around a marquee's or scroll box's item.
+    {kAny, TOVA_EDITOR_BOX_FLOAT_NONE, kAny, TOVA_EDITOR_BIND_BLOCK, EntryBox::kBlockWidth},
+    {TOVA_EDITOR_BOX_DISPLAY_MARQUEE, TOVA_EDITOR_BOX_FLOAT_NONE, kAny, TOVA_EDITOR_BIND_MARQUEE, EntryBox::kBlockWidth},
+    {TOVA_EDITOR_BOX_DISPLAY_SCROLL, TOVA_EDITOR_BOX_FLOAT_NONE, kAny, TOVA_EDITOR_BIND_SCROLL, EntryBox::kBlockWidth},
+};
+
+EntryBox EntryBoxOf(int32_t block_type, int32_t box_code)
+{
+    const int32_t display = block_type & TOVA_EDITOR_BOX_DISPLAYMASK;
+    const int32_t floating = block_type & TOVA_EDITOR_BOX_FLOATMASK;
+    int32_t position = block_type & TOVA_EDITOR_BOX_POSITIONMASK;
+    if (position == TOVA_EDITOR_BOX_POSITION_RELATIVE) position = 0;
+    auto matches = [](int32_t want, int32_t have) { return want == kAny || want == have; };
+    for (const EntryRow& row : kEntryRows)
+        if (matches(row.fDisplay, display) && matches(row.fFloat, floating) && matches(row.fPosition, position) &&
+            matches(row.fBoxCode, box_code))
+            return row.fBox;
+    return EntryBox::kNone;
+}
+
+// A block made for an element whose box is another block (the content block
+// of a marquee or scroll box is the element's box, the block around the item
+// takes its widths too) still runs its element's computation; any other block
+// of an element runs it only as that element's box.
+bool ComputeEntryBox(TPageEditor* e, tova_pix block, const TEditorBlock& b)
+{
+    if (!b.fElement) return true;
+    const int32_t code = TPageEditor_ElementBindType(e, b.fElement);
+    const EntryBox box = EntryBoxOf(b.fBlockType, code);
+    const bool scrolling = code == TOVA_EDITOR_BIND_MARQUEE || code == TOVA_EDITOR_BIND_SCROLL;
+    if (!scrolling && box != EntryBox::kPositioned && TPageEditor_ElementBoxPix(e, b.fElement) != block) return true;
+    switch (box) {
+    case EntryBox::kBlockWidth: return TPageEditor_ApplyBlockWidth(e, b.fElement, block) != 0;
+    case EntryBox::kFloatWidth: return TPageEditor_ApplyFloatWidth(e, b.fElement, block) != 0;
+    case EntryBox::kPositioned:
+        // The positioned box's principal block, not the blocks inside it.
+        if (TypeOf(e, Parent(e, block)) != TOVA_EDITOR_TYPEID_FLOATBASE || !IsPositioned(KindOf(e, Parent(e, block))))
+            return true;
+        return TPageEditor_ApplyPositionedBox(e, b.fElement, block) != 0;
+    case EntryBox::kNone: break;
+    }
+    return true;
+}
+
 // Entering an item; `skip` leaves its children out.
 Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
 {
@@ -322,19 +386,14 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
         return Step::kGoOn;
     case TOVA_EDITOR_TYPEID_BLOCK: {
         TPageEditor_EditAs<TEditorBlock>(e, pix, [](TEditorBlock* b) { b->fBlockFlag |= TOVA_EDITOR_BLOCK_FORMATTED; });
-        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, pix);
-        const int32_t display = b.fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK;
+        const TEditorBlock entered = TPageEditor_CopyOf<TEditorBlock>(e, pix);
+        const int32_t display = entered.fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK;
         if (display == TOVA_EDITOR_BOX_DISPLAY_ROOT && e->fPageLayout && e->fPageLayout->fFormatWidth > 0)
             TPageEditor_EditAs<TEditorBlock>(e, pix, [&](TEditorBlock* r) { r->fSpecifiedWidth = e->fPageLayout->fFormatWidth; });
+        // The containing width is known now: the block's box follows it.
+        if (!ComputeEntryBox(e, pix, entered)) return Step::kFailed;
+        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, pix);
         if (TypeOf(e, Parent(e, pix)) == TOVA_EDITOR_TYPEID_BLOCK) {
-            // The containing width is known now: the block's widths follow it.
-            // A marquee's or scroll box's element is bound to its content
-            // block; the block around the item takes the element's box too.
-            const bool own_box = b.fElement && TPageEditor_ElementBindType(e, b.fElement) == TOVA_EDITOR_BIND_BLOCK &&
-                                 TPageEditor_ElementBoxPix(e, b.fElement) == pix;
-            const bool scrolling = b.fElement && (display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE ||
-                                                  display == TOVA_EDITOR_BOX_DISPLAY_SCROLL);
-            if ((own_box || scrolling) && !TPageEditor_ApplyBlockWidth(e, b.fElement, pix)) return Step::kFailed;
             if (display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE) TPageEditor_ApplyMarqueeHeight(e, pix);
             return TPageEditor_PlaceBlock(e, pix) ? Step::kGoOn : Step::kFailed;
         }
@@ -342,9 +401,6 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
         // inline block of automatic width shrinks to its content.
         const tova_pix base = Parent(e, pix);
         const uint32_t kind = KindOf(e, base);
-        if (IsPositioned(kind) && (b.fBlockType & TOVA_EDITOR_BOX_POSITIONMASK) && b.fElement &&
-            !TPageEditor_ApplyPositionedBox(e, b.fElement, pix))
-            return Step::kFailed;
         if (kind == TOVA_EDITOR_FLOATBASE_ISMARQUEE || kind == TOVA_EDITOR_FLOATBASE_ISSCROLL)
             PlaceScrollingContent(e, pix, base);
         if (b.fSpecifiedWidth < 0 && (kind == TOVA_EDITOR_FLOATBASE_ISFLOAT || kind == TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK))

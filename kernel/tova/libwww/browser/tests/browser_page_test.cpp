@@ -877,10 +877,17 @@ TEST_F(BrowserPageTest, WhitespaceBetweenBlocksTakesNoRoomAndListMarkersStandInT
 TEST_F(BrowserPageTest, AFloatTakesItsStyledWidthAndMarginsAndAnAutoOneShrinksToItsContent)
 {
     TPageEditor* editor = LaidOut("<html><body><div style=\"float:left; width:60px; margin-right:5px\">Left float box</div>"
-                                  "<div style=\"float:right\">Right shrink</div><p>Text beside them.</p></body></html>");
+                                  "<div style=\"float:right\">Right shrink</div><p>Text beside them.</p>"
+                                  "<div style=\"float:left; width:50%\">Half</div></body></html>");
     ASSERT_NE(editor, nullptr);
     const std::vector<tova_pix> divs = ItemsOf(TOVA_HTML_TAG_DIV);
-    ASSERT_EQ(divs.size(), 2u);
+    ASSERT_EQ(divs.size(), 3u);
+    // A percentage takes the width of the block that holds the float, known once that is laid out.
+    const tova_pix half = TPageEditor_Read(editor, divs[2], &TEditorElement::fBox);
+    const tova_pix holder = TPageEditor_AncestorOfType(editor, TTree_Parent(&editor->fTree, half), TOVA_EDITOR_TYPEID_BLOCK);
+    const int32_t room = TPageEditor_CopyOf<TEditorBlock>(editor, holder).fSpecifiedWidth;
+    ASSERT_GT(room, 0);
+    EXPECT_EQ(TPageEditor_CopyOf<TEditorBlock>(editor, half).fSpecifiedWidth, room / 2);
     const TEditorBlock left = TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_Read(editor, divs[0], &TEditorElement::fBox));
     const TEditorBlock right = TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_Read(editor, divs[1], &TEditorElement::fBox));
     EXPECT_EQ(left.fSpecifiedWidth, 60);

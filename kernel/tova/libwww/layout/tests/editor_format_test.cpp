@@ -104,6 +104,12 @@ protected:
             TElementStyleRef_Assign(&e->fComputedStyle, &ref, &fDepot.fElementStyle);
         });
     }
+    // A width for a float's block: the formatter takes it from the style whenever it enters the block.
+    void StyleWidth(tova_pix block, int32_t width)
+    {
+        Restyle(Get<TEditorBlock>(block).fElement, {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}},
+                {{TOVA_STYLE_NAME_WIDTH, width}});
+    }
     std::pair<int32_t, int32_t> PagePosition(tova_pix pix)
     {
         int32_t x = 0, y = 0;
@@ -280,7 +286,7 @@ TEST_F(EditorFormatTest, AWidthPassOfNoTimeStillHandlesOneItemPerCall)
     EXPECT_TRUE(Get<TEditorFloatBase>(base).fFlag & 0x80);
 
     // Laid out in three lines, the content measures the same again.
-    Change<TEditorBlock>(TTree_FirstChild(&fEditor.fTree, base), [](TEditorBlock* b) { b->fSpecifiedWidth = 40; });
+    StyleWidth(TTree_FirstChild(&fEditor.fTree, base), 40);
     Finish();
     ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
     ASSERT_EQ(Get<TEditorParagraph>(Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0)).fHeight, 30);
@@ -495,8 +501,8 @@ TEST_F(EditorFormatTest, AFloatOfAutomaticHeightReachesPastTheFloatsInIt)
     });
     ASSERT_EQ(floats.size(), 2u);
     // The outer float's line stands beside the nested one, which is taller.
-    Change<TEditorBlock>(floats[0], [](TEditorBlock* b) { b->fSpecifiedWidth = 200; });
-    Change<TEditorBlock>(floats[1], [](TEditorBlock* b) { b->fSpecifiedWidth = 80; });
+    StyleWidth(floats[0], 200);
+    StyleWidth(floats[1], 80);
     ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
     const TEditorBlock outer = Get<TEditorBlock>(floats[0]), nested = Get<TEditorBlock>(floats[1]);
     ASSERT_EQ(nested.fHeight, 40);
