@@ -28,8 +28,7 @@ void TPageEditor_InitClass(TPageEditorClass* klass)
     klass->fReplacedHeight = 150;
     klass->fOperatorSizes[0] = 192;
     klass->fOperatorSizes[1] = 192;
-    klass->fWord70 = 70;
-    klass->fImageGridPercent = 50;
+    klass->fImageGridPercent = 70;
     for (int32_t kind = 0; kind < TOVA_EDITOR_STYLEEX_KINDS; ++kind)
         klass->fDefaultStyleEx[kind] = TPageEditor_DefaultStyleEx(kind);
     klass->fEventTargetOf = TPageEditor_EventTargetOf;

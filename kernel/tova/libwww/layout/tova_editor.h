@@ -73,9 +73,8 @@ struct TPageEditorClass {
     int32_t fReplacedWidth;   // 300
     int32_t fReplacedHeight;  // 150
     int32_t fOperatorSizes[2];  // 192, 192; 0, 0 in one operator mode
-    int32_t fWord70;
     // An image grid squeezed below this share of its width (percent) is a small one.
-    int32_t fImageGridPercent;  // 50
+    int32_t fImageGridPercent;  // 70
     // The shared default box style records, by kind.
     const TEditorStyleExHeader* fDefaultStyleEx[TOVA_EDITOR_STYLEEX_KINDS];
     // What the document asks for its scripts' event targets; through the class,

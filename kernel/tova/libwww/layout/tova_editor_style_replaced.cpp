@@ -257,6 +257,12 @@ tova_bool TPageEditor_FitObjectWidth(TPageEditor* editor, tova_pix item, int32_t
 
 namespace {
 
+// Bind types of a replaced item standing in a block of its own in the flow.
+bool InFlowBlockBind(int32_t bind)
+{
+    return bind == 10 || bind == 24 || bind == 28 || bind == 32 || bind == 36;
+}
+
 // The final size, or the measuring one: without the containing block (a
 // percentage size is the object's own), without fit-to-width.
 tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_width, int32_t intrinsic_height,
@@ -311,11 +317,28 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
         s.fBorderWidth[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + side].fValue;
         s.fPadding[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + side].fValue;
     }
+    const bool left_auto = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kLeft].fAuto;
+    const bool right_auto = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kRight].fAuto;
     if (!measuring && FitToWidth(editor)) {
         const int32_t before = width;
         (void)TPageEditor_FitObjectWidth(editor, item, type, room, &width, &height, &s);
         if (type == TOVA_EDITOR_TYPEID_IMAGE && size.fKeepAspect && before > 0 && width != before)
             height = Scale(height, width, before);
+    }
+    // In a block of its own, auto side margins share what the line leaves, as
+    // a block's do; after the shrink, which counts them as none.
+    if (!measuring && (left_auto || right_auto) && InFlowBlockBind(TPageEditor_ElementBindType(editor, element))) {
+        const int64_t used = int64_t(Max(width, 0)) + s.fMargin[kLeft] + s.fMargin[kRight] + s.fBorderWidth[kLeft] +
+                             s.fBorderWidth[kRight] + s.fPadding[kLeft] + s.fPadding[kRight];
+        const int32_t free = room > 0 && int64_t(room) > used ? int32_t(room - used) : 0;
+        if (left_auto && right_auto) {
+            s.fMargin[kLeft] = free / 2;
+            s.fMargin[kRight] = free - free / 2;
+        } else if (left_auto) {
+            s.fMargin[kLeft] = free;
+        } else {
+            s.fMargin[kRight] = free;
+        }
     }
     s.fAtomicWidth = width;
     s.fAtomicHeight = height;

@@ -8,6 +8,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
@@ -1030,6 +1031,13 @@ tova_bool TPageEditor_ApplyCellRules(TPageEditor* editor, tova_pix cell, uint32_
     TStyleReader_Open(&reader, &computed, store);
     int32_t widths[4], styles[4];
     TStyleReader_CellBorderWidths(&reader, rule_bits, widths, styles);
+    // A rule grows with the page; a width the page gave is magnified already.
+    const TBrowserPane* pane = editor->fPane;
+    if (pane && (pane->fOptionWords[0] & TOVA_PANE_MAGNIFIED))
+        for (int32_t side = 0; side < 4; ++side)
+            if ((rule_bits & kSideRule[side]) == kSideRule[side] &&
+                !TStyleReader_FindTuple(&reader, TOVA_STYLE_NAME_BORDER_TOP_WIDTH + side))
+                widths[side] = TBrowserPane_ScaleByMag(pane, widths[side]);
     int32_t valign = TStyleReader_CellVerticalAlign(&reader);
     uint32_t background = TStyleReader_BackgroundColor(&reader);
     const bool has_background = TStyleReader_FindTuple(&reader, TOVA_STYLE_NAME_BACKGROUND_COLOR) != nullptr;

@@ -138,6 +138,7 @@ inline constexpr int64_t TOVA_TABLE_MAX_CELLS = 1 << 18;
 inline constexpr int32_t TOVA_PANE_TABLE_OPTION_WORD = 4;   // the table display mode: 1 off, 2 folding
 inline constexpr int32_t TOVA_PANE_HEIGHT_OPTION_WORD = 5;  // bits 0-3 height mode, 4-7 frame-cell height option
 inline constexpr uint32_t TOVA_PANE_FIT_TO_WIDTH = 0x4;     // of the first option word
+inline constexpr uint32_t TOVA_PANE_MAGNIFIED = 0x1;         // of the first option word
 
 int32_t TPageEditor_TableDisplayMode(TPageEditor* editor);
 tova_bool TPageEditor_FitToWidth(TPageEditor* editor);

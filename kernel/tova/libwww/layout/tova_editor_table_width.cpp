@@ -477,7 +477,7 @@ Field TPageEditor_TableColumnWidths(TPageEditor* editor, tova_pix table, TTableG
     flags &= ~uint32_t(TOVA_TABLE_IMAGEGRID | TOVA_TABLE_SMALLIMAGEGRID);
     if ((fit_on || mode == 2) && TPageEditor_ImageGridTest(editor, table, s)) {
         flags |= TOVA_TABLE_IMAGEGRID;
-        const int32_t percent = editor->fClass ? editor->fClass->fImageGridPercent : 50;
+        const int32_t percent = editor->fClass ? editor->fClass->fImageGridPercent : 70;
         if (int64_t(W) * 100 < int64_t(Wb) * percent) flags |= TOVA_TABLE_SMALLIMAGEGRID;
     }
     TPageEditor_SetTableWord(editor, table, TOVA_EDITOR_TABLE_FLAGWORD, int32_t(flags));

@@ -4,6 +4,7 @@
 
 #include "tova/libwww/layout/tests/editor_test_support.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
@@ -232,6 +233,59 @@ TEST_F(EditorBuildTest, InlineBlocksImagesMarqueesAndScrollBoxes)
     EXPECT_EQ(Get<TEditorBlock>(Box(scroll)).fBlockType, TOVA_EDITOR_BOX_DISPLAY_SCROLL_INNER);
     EXPECT_EQ(Get<TEditorFloatBase>(Parent(Box(scroll))).fFlag,
               uint32_t(TOVA_EDITOR_FLOATBASE_ISSCROLL | TOVA_EDITOR_FLOATBASE_ISNORMALFLOW));
+}
+
+// A display:block image keeps its margins in its own style (its block has
+// none: they count once); auto side margins share what its room leaves.
+TEST_F(EditorBuildTest, ABlockImagesAutoMarginsShareTheRoomItsBlockGivesIt)
+{
+    constexpr int32_t kLeftMargin = TOVA_STYLE_NAME_MARGIN_LEFT, kRightMargin = TOVA_STYLE_NAME_MARGIN_RIGHT;
+    const struct {
+        int32_t fDisplay, fLeft, fRight;  // -1: auto
+        int32_t fItemLeft, fItemRight;    // in a room of 240 for a 100 px image
+    } rows[] = {
+        {TOVA_STYLE_ENUM_BLOCK, 20, 0, 20, 0},
+        {TOVA_STYLE_ENUM_BLOCK, -1, -1, 70, 70},
+        {TOVA_STYLE_ENUM_BLOCK, -1, 10, 130, 10},
+        {TOVA_STYLE_ENUM_BLOCK, 10, -1, 10, 130},
+        {TOVA_STYLE_ENUM_INLINE, -1, -1, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.fDisplay) + " " + std::to_string(row.fLeft) + " " + std::to_string(row.fRight));
+        TElementStyleRef style = 0;
+        const TElementStyleRef no_parent = 0;
+        TStyleWriter w;
+        ASSERT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &style, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
+        TStyleWriter_SetEnum(&w, kDisplay, 0, row.fDisplay);
+        for (const auto& side : {std::make_pair(kLeftMargin, row.fLeft), std::make_pair(kRightMargin, row.fRight)}) {
+            if (side.second < 0) TStyleWriter_SetEnum(&w, side.first, 0, TOVA_STYLE_ENUM_AUTO);
+            else TStyleWriter_SetInteger(&w, side.first, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, side.second);
+        }
+        ASSERT_TRUE(TStyleWriter_End(&w));
+        fStyles.push_back(style);
+        tova_pix element = tova_pix_nil;
+        ASSERT_TRUE(TPageEditor_AppendReplacedBox(&fEditor, fBody, nullptr, &style, tova_pix_nil, &element));
+        const tova_pix inline_item = Box(element);
+        const tova_pix image = Get<TEditorInline>(inline_item).fContent;
+        ASSERT_EQ(Type(image), TOVA_EDITOR_TYPEID_IMAGE);
+        if (row.fDisplay == TOVA_STYLE_ENUM_BLOCK) {
+            const tova_pix block = Parent(Parent(image));
+            ASSERT_EQ(Type(block), TOVA_EDITOR_TYPEID_BLOCK);
+            EXPECT_EQ(Get<TEditorBlock>(block).fMargin[TOVA_EDITOR_SIDE_LEFT], 0);
+        }
+        for (const bool measuring : {true, false}) {
+            ASSERT_TRUE(measuring ? TPageEditor_MeasureObjectSize(&fEditor, image, 100, 50, tova_true)
+                                  : TPageEditor_ApplyReplacedSize(&fEditor, image, 100, 50, tova_true, 240));
+            const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(&fEditor, inline_item);
+            const int32_t left = s->fMargin[TOVA_EDITOR_SIDE_LEFT], right = s->fMargin[TOVA_EDITOR_SIDE_RIGHT];
+            const int32_t width = s->fAtomicWidth;
+            TPageEditor_UnlocateInlineStyle(&fEditor, inline_item);
+            EXPECT_EQ(width, 100);
+            // Measured, an auto margin takes no room.
+            EXPECT_EQ(left, measuring && row.fLeft < 0 ? 0 : row.fItemLeft) << measuring;
+            EXPECT_EQ(right, measuring && row.fRight < 0 ? 0 : row.fItemRight) << measuring;
+        }
+    }
 }
 
 TEST_F(EditorBuildTest, AFailedAppendReportsOutOfMemory)

@@ -17,7 +17,7 @@ TEST_F(EditorClassTest, ClassStartsWithItsDefaults)
     EXPECT_EQ(fClass.fReplacedHeight, 150);
     EXPECT_EQ(fClass.fOperatorSizes[0], 192);
     EXPECT_EQ(fClass.fOperatorSizes[1], 192);
-    EXPECT_EQ(fClass.fWord70, 70);
+    EXPECT_EQ(fClass.fImageGridPercent, 70);
     EXPECT_EQ(fClass.fOperatorProc, nullptr);
     EXPECT_EQ(fClass.fPointerProc, nullptr);
     for (int32_t kind = 0; kind < TOVA_EDITOR_STYLEEX_KINDS; ++kind)

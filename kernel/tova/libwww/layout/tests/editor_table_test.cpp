@@ -3,7 +3,6 @@
 // the page maker's table attributes, and parsed pages with nested tables
 // formatted whole and in time slices.
 #include <string>
-#include <vector>
 
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/layout/tests/editor_document_support.h"
@@ -915,6 +914,17 @@ TEST_F(EditorTablePageTest, AParsedTableWithSpansAndRulesPlacesItsCellsOnItsColu
     for (int32_t side = 0; side < 4; ++side) EXPECT_EQ(box->fBorderWidth[side], 1) << side;
     TPageEditor_UnlocateCellBoxStyle(&fEditor, left);
     EXPECT_GT(word(right, TOVA_EDITOR_TCELL_WIDTH), word(left, TOVA_EDITOR_TCELL_WIDTH));
+}
+
+TEST_F(EditorTablePageTest, OnAMagnifiedPaneATablesRulesGrowWithThePage)
+{
+    fTableAttributes = true;
+    fPane.fOptionWords[0] |= TOVA_PANE_MAGNIFIED;
+    fPane.fPage.fMagFactor[0] = 512;
+    FormattedTable("<html><body><table border><tr><td>a</td></tr></table></body></html>");
+    const TEditorCellBoxStyle* box = TPageEditor_LocateCellBoxStyle(&fEditor, FirstOfType(TOVA_EDITOR_TYPEID_TCELL));
+    for (int32_t side = 0; side < 4; ++side) EXPECT_EQ(box->fBorderWidth[side], 2) << side;
+    TPageEditor_UnlocateCellBoxStyle(&fEditor, FirstOfType(TOVA_EDITOR_TYPEID_TCELL));
 }
 
 TEST_F(EditorTablePageTest, AFloatHoldingATableShrinksToTheTableAndTextFlowsBesideIt)
