@@ -70,9 +70,10 @@ void OwnOffsets(TPageEditor* e, tova_pix pix, int32_t* out_x, int32_t* out_y)
         break;
     }
     case TOVA_EDITOR_TYPEID_TABLE: {
+        // Its cells and captions lie in its drawn box, below its top captions.
         const TEditorTable t = TPageEditor_CopyOf<TEditorTable>(e, pix);
-        *out_x = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_X);
-        *out_y = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_Y);
+        *out_x = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_X) + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDX);
+        *out_y = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_Y) + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDY);
         break;
     }
     case TOVA_EDITOR_TYPEID_TCAPTION: {

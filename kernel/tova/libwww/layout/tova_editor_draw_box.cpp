@@ -152,8 +152,10 @@ TablePart TablePartOf(TPageEditor* e, tova_pix table, int32_t x, int32_t y)
 {
     const TEditorTable t = TPageEditor_CopyOf<TEditorTable>(e, table);
     TablePart p{};
-    p.fBox = TRect{x + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_X), y + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_Y),
-                   TEditorTable_Word(&t, TOVA_EDITOR_TABLE_WIDTH), TEditorTable_Word(&t, TOVA_EDITOR_TABLE_HEIGHT)};
+    // The drawn box: without the captions, within the collapsed borders' outer halves.
+    p.fBox = TRect{x + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_X) + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDX),
+                   y + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_Y) + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDY),
+                   TEditorTable_Word(&t, TOVA_EDITOR_TABLE_DRAWNWIDTH), TEditorTable_Word(&t, TOVA_EDITOR_TABLE_DRAWNHEIGHT)};
     int32_t borders[4];
     for (int32_t side = 0; side < 4; ++side) borders[side] = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_BORDER + side);
     p.fInner = Inset(p.fBox, borders);

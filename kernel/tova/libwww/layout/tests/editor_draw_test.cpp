@@ -363,14 +363,16 @@ TEST_F(EditorDrawTest, AnOutlineIsARingOutsideItsRectangle)
 
 // A table paints every background (its own, then its cells') before any
 // border, so that no cell covers a border; an empty cell that hides its
-// borders draws none.
+// borders draws none. Its box and cells stand below the room of a top caption.
 TEST_F(EditorDrawTest, ATablePaintsAllItsBackgroundsBeforeAnyBorder)
 {
     const tova_pix wrapper = Block(fRoot, {0, 0, 200, 100}, TOVA_EDITOR_BOX_DISPLAY_BLOCK);
     const tova_pix table = TPageEditor_NewTable(&fEditor, wrapper, tova_pix_nil, 0);
     ASSERT_NE(table, tova_pix_nil);
     const int32_t words[][2] = {{TOVA_EDITOR_TABLE_X, 10}, {TOVA_EDITOR_TABLE_Y, 5}, {TOVA_EDITOR_TABLE_WIDTH, 100},
-                                {TOVA_EDITOR_TABLE_HEIGHT, 40}, {TOVA_EDITOR_TABLE_BGCOLOR, 0x00FF00},
+                                {TOVA_EDITOR_TABLE_HEIGHT, 52}, {TOVA_EDITOR_TABLE_DRAWNWIDTH, 100},
+                                {TOVA_EDITOR_TABLE_DRAWNHEIGHT, 40}, {TOVA_EDITOR_TABLE_GRIDY, 12},
+                                {TOVA_EDITOR_TABLE_BGCOLOR, 0x00FF00},
                                 {TOVA_EDITOR_TABLE_VISIBILITY, TOVA_STYLE_ENUM_VISIBLE}};
     for (const auto& w : words) TPageEditor_SetTableWord(&fEditor, table, w[0], w[1]);
     for (int32_t side = 0; side < 4; ++side) {
@@ -409,10 +411,10 @@ TEST_F(EditorDrawTest, ATablePaintsAllItsBackgroundsBeforeAnyBorder)
         if (c.fWhat == "fill" || c.fWhat == "border") order.push_back(c.fWhat), rects.push_back(c.fRect);
     const std::vector<std::string> expected{"fill", "fill", "fill", "border", "border"};
     ASSERT_EQ(order, expected);
-    const TRect want[] = {{10, 5, 100, 40}, {14, 7, 40, 30}, {60, 7, 40, 30}, {10, 5, 100, 40}, {14, 7, 40, 30}};
+    const TRect want[] = {{10, 17, 100, 40}, {14, 19, 40, 30}, {60, 19, 40, 30}, {10, 17, 100, 40}, {14, 19, 40, 30}};
     for (size_t i = 0; i < rects.size(); ++i) EXPECT_TRUE(TRect_IsEqual(&rects[i], &want[i])) << i;
     EXPECT_EQ(fDisplay.Of("fill")[1].fColor, 0xFF0000u);
-    const TRect table_inner{12, 7, 96, 36};
+    const TRect table_inner{12, 19, 96, 36};
     EXPECT_TRUE(TRect_IsEqual(&fDisplay.Of("border")[0].fInner, &table_inner));
 }
 
