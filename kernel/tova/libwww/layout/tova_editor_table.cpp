@@ -1124,7 +1124,8 @@ void TPageEditor_CollapseTableBorders(TPageEditor* editor, tova_pix table, TTabl
     for (int32_t side = 0; side < 4; ++side) {
         const int32_t own = TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_BORDER + side);
         t->fOuter[side] = owns[side] ? (own + kOwnRound[side]) >> 1 : 0;
-        TPageEditor_SetTableWord(editor, table, TOVA_EDITOR_TABLE_BORDER + side, 0);
+        // An edge's border is drawn by its owner: the table keeps the sides it won.
+        if (!owns[side]) TPageEditor_SetTableWord(editor, table, TOVA_EDITOR_TABLE_BORDER + side, 0);
         t->fInner[side] = (widest[side] + kOwnRound[side]) >> 1;
     }
     for (int32_t r = 0; r < R; ++r)

@@ -200,6 +200,28 @@ TEST_F(EditorTableTest, AFivePixelCollapsedEdgeGivesItsOwnerThreeAndTheNeighbour
     });
 }
 
+// An edge's border is drawn by its owner: the table keeps a 3 px border on
+// the sides it wins and none where a cell's 5 px one beat it.
+TEST_F(EditorTableTest, ACollapsedTableKeepsTheBorderOfTheEdgesItWins)
+{
+    fTableElement = Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE), Enum(TOVA_STYLE_NAME_BORDER_COLLAPSE, TOVA_STYLE_ENUM_COLLAPSE),
+                            Px(TOVA_STYLE_NAME_BORDER_TOP_WIDTH, 3), Enum(TOVA_STYLE_NAME_BORDER_TOP_STYLE, TOVA_STYLE_ENUM_SOLID),
+                            Px(TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, 3), Enum(TOVA_STYLE_NAME_BORDER_RIGHT_STYLE, TOVA_STYLE_ENUM_SOLID),
+                            Px(TOVA_STYLE_NAME_BORDER_BOTTOM_WIDTH, 3), Enum(TOVA_STYLE_NAME_BORDER_BOTTOM_STYLE, TOVA_STYLE_ENUM_SOLID),
+                            Px(TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, 3), Enum(TOVA_STYLE_NAME_BORDER_LEFT_STYLE, TOVA_STYLE_ENUM_SOLID)},
+                           fBody);
+    fTable = TTree_LastChild(&fEditor.fTree, Box(fTableElement));
+    ASSERT_TRUE(TPageEditor_ApplyTableStyle(&fEditor, fTableElement));
+    const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+    Cell(row);
+    Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, 5), Enum(TOVA_STYLE_NAME_BORDER_RIGHT_STYLE, TOVA_STYLE_ENUM_SOLID)});
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    EXPECT_EQ(TableWord(int32_t(TOVA_EDITOR_TABLE_BORDER) + TOVA_EDITOR_SIDE_TOP), 3);
+    EXPECT_EQ(TableWord(int32_t(TOVA_EDITOR_TABLE_BORDER) + TOVA_EDITOR_SIDE_LEFT), 3);
+    EXPECT_EQ(TableWord(int32_t(TOVA_EDITOR_TABLE_BORDER) + TOVA_EDITOR_SIDE_BOTTOM), 3);
+    EXPECT_EQ(TableWord(int32_t(TOVA_EDITOR_TABLE_BORDER) + TOVA_EDITOR_SIDE_RIGHT), 0);
+}
+
 TEST_F(EditorTableTest, BordersCompareHiddenFirstThenNoneThenWidthThenStyle)
 {
     constexpr int32_t kDouble = 44;
