@@ -54,6 +54,17 @@ struct StyleRead {
 
 bool IsPercent(const TPageEditorBoxValue& v) { return !v.fAuto && v.fUnit == TOVA_STYLE_UNIT_PERCENT; }
 
+// The background image of a table or cell box with its attachment, position
+// and repeat; false when the image cannot be asked for for lack of memory.
+bool ReadBackground(TPageEditor* editor, tova_pix element, const TStyleReader* reader, TEditorBackgroundStyle* io_back)
+{
+    for (int32_t which = 0; which < 2; ++which)
+        io_back->fPosition[which] = TStyleReader_BackgroundPosition(reader, which, &io_back->fPositionUnit[which]);
+    io_back->fRepeat = TStyleReader_BackgroundRepeat(reader);
+    return TPageEditor_UpdateBackgroundImage(editor, element, reader, &io_back->fImage, &io_back->fAttachment) !=
+           TOVA_E_NOMEM;
+}
+
 // A side's border width: none for a side without a border style.
 int32_t BorderOf(const TPageEditorBoxDesc& d, int32_t side)
 {
@@ -145,7 +156,17 @@ tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element)
         default: align = TOVA_STYLE_ENUM_LEFT; break;
         }
     }
+    TEditorBackgroundStyle back{};
+    back.fImage = tova_pix(uint32_t(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_BGIMAGE)));
+    if (!ReadBackground(editor, element, &s.fReader, &back)) return tova_false;
     TPageEditor_EditAs<TEditorTable>(editor, table, [&](TEditorTable* t) {
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BGIMAGE, int32_t(uint32_t(back.fImage)));
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BGATTACHMENT, back.fAttachment);
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BGREPEAT, back.fRepeat);
+        for (int32_t which = 0; which < 2; ++which) {
+            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BGPOSITION + which, back.fPosition[which]);
+            TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BGUNIT + which, back.fPositionUnit[which]);
+        }
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_AVAILWIDTH, width_auto ? 0 : width.fValue);
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SHRINK, width_auto ? 1 : 0);
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_SPECHEIGHT, s.Px(TOVA_EDITOR_BOXDESC_HEIGHT, -1));
@@ -449,6 +470,7 @@ tova_bool TPageEditor_ApplyCellStyle(TPageEditor* editor, tova_pix element)
     TEditorCellExStyle cell_ex;
     TPageEditor_CopyStyleEx(editor, cell_ex_field, &cell_ex, TOVA_EDITOR_STYLEEX_CELLEX);
     cell_ex.fBack.fColor = TStyleReader_BackgroundColor(&s.fReader);
+    if (!ReadBackground(editor, element, &s.fReader, &cell_ex.fBack)) return tova_false;
     TStyleReader_BorderColors(&s.fReader, cell_ex.fBack.fBorderColor);
     for (int32_t side = 0; side < 4; ++side) cell_ex.fBack.fBorderStyle[side] = s.Slot(TOVA_EDITOR_BOXDESC_BORDERSTYLE + side).fValue;
     cell_ex.fVisibility = ex.fVisibility;
