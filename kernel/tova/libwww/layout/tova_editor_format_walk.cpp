@@ -395,7 +395,9 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
         const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, pix);
         if (TypeOf(e, Parent(e, pix)) == TOVA_EDITOR_TYPEID_BLOCK) {
             if (display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE) TPageEditor_ApplyMarqueeHeight(e, pix);
-            return TPageEditor_PlaceBlock(e, pix) ? Step::kGoOn : Step::kFailed;
+            if (!TPageEditor_PlaceBlock(e, pix)) return Step::kFailed;
+            // Beside floats a scrolling box takes the room they leave.
+            return !scrolling || TPageEditor_RefreshBlockWidth(e, b.fElement, pix) ? Step::kGoOn : Step::kFailed;
         }
         // The principal block of a float base stands at its margins; a float or
         // inline block of automatic width shrinks to its content.

@@ -345,23 +345,28 @@ int32_t MarkerRoom(TPageEditor* editor, tova_pix block, const TStyleReader* read
 // A block's widths, margins, edges and heights from its computed style; a
 // floated one (or an inline block) keeps no auto margin, never takes the
 // alignment, and leaves an auto width to the formatter's shrink-to-fit (-1).
-tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool floated);
+tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool floated, int32_t room);
 
 }  // namespace
 
 tova_bool TPageEditor_ApplyBlockWidth(TPageEditor* editor, tova_pix element, tova_pix block)
 {
-    return BlockWidth(editor, element, block, false);
+    return BlockWidth(editor, element, block, false, -1);
+}
+
+tova_bool TPageEditor_ApplyBlockWidthIn(TPageEditor* editor, tova_pix element, tova_pix block, int32_t room)
+{
+    return BlockWidth(editor, element, block, false, room < 0 ? 0 : room);
 }
 
 tova_bool TPageEditor_ApplyFloatWidth(TPageEditor* editor, tova_pix element, tova_pix block)
 {
-    return BlockWidth(editor, element, block, true);
+    return BlockWidth(editor, element, block, true, -1);
 }
 
 namespace {
 
-tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool floated)
+tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool floated, int32_t room)
 {
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
     if (!store || !block) return store ? tova_true : tova_false;
@@ -370,7 +375,7 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
     if (parent) {
         TOVA_ASSERT_MSG(!(TPageEditor_Read(editor, parent, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_AUTOWIDTH),
                         "!(in_parent->fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH)");
-        W = Max(TPageEditor_Read(editor, parent, &TEditorBlock::fSpecifiedWidth), 0);
+        W = room >= 0 ? room : Max(TPageEditor_Read(editor, parent, &TEditorBlock::fSpecifiedWidth), 0);
         const TEditorBlockBoxStyle* pbox = TPageEditor_LocateBlockBoxStyle(editor, parent);
         H = pbox->fHeight;
         align = pbox->fTextAlign;

@@ -103,6 +103,8 @@ tova_bool TPageEditor_FillRootBlockExStyle(TPageEditor* editor, tova_pix element
 // Fills and keeps the block's extension record.
 tova_bool TPageEditor_ApplyBlockExStyle(TPageEditor* editor, tova_pix element, tova_pix block, tova_bool root);
 tova_bool TPageEditor_ApplyBlockWidth(TPageEditor* editor, tova_pix element, tova_pix block);
+// The same against a room narrower than its parent's width (beside floats).
+tova_bool TPageEditor_ApplyBlockWidthIn(TPageEditor* editor, tova_pix element, tova_pix block, int32_t room);
 // The same for the content block of a float or an inline block: no auto
 // margins, no alignment, and an auto width left to shrink-to-fit (-1).
 tova_bool TPageEditor_ApplyFloatWidth(TPageEditor* editor, tova_pix element, tova_pix block);

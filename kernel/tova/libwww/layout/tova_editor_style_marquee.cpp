@@ -2,8 +2,12 @@
 // height of a vertical marquee.
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 
+#include <climits>
+
+#include "tova/libwww/layout/tova_editor_floatband.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
 
 namespace {
 
@@ -24,6 +28,39 @@ tova_pix MarqueeOfOuter(TPageEditor* e, tova_pix outer)
     return tova_pix_nil;
 }
 
+// The outer block shows the marquee's box (borders, background, clear,
+// alignment); the inner one only carries its content, aligned as the outer.
+tova_bool SplitBlockStyles(TPageEditor* e, tova_pix element, tova_pix marquee)
+{
+    const tova_pix outer = Parent(e, marquee);
+    const tova_pix base = TTree_FirstChild(&e->fTree, marquee);
+    const tova_pix inner = base ? TTree_FirstChild(&e->fTree, base) : tova_pix_nil;
+    if (TypeOf(e, outer) != TOVA_EDITOR_TYPEID_BLOCK) return tova_true;
+    if (!TPageEditor_ApplyBlockStyle(e, element, outer)) return tova_false;
+    TPageEditor_EditAs<TEditorBlock>(e, outer, [](TEditorBlock* b) { b->fBlockFlag |= TOVA_EDITOR_BLOCK_SCROLLING; });
+    if (TypeOf(e, inner) != TOVA_EDITOR_TYPEID_BLOCK) return tova_true;
+    const TEditorBlock o = TPageEditor_CopyOf<TEditorBlock>(e, outer);
+    TEditorBlockBoxStyle outer_box, box;
+    TPageEditor_CopyStyleEx(e, o.fBoxStyle, &outer_box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    TEditorBlockExStyle outer_ex, ex;
+    TPageEditor_CopyStyleEx(e, o.fExStyle, &outer_ex, TOVA_EDITOR_STYLEEX_BLOCKEX);
+    tova_pix box_field = TPageEditor_Read(e, inner, &TEditorBlock::fBoxStyle);
+    tova_pix ex_field = TPageEditor_Read(e, inner, &TEditorBlock::fExStyle);
+    TPageEditor_CopyStyleEx(e, box_field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    TPageEditor_CopyStyleEx(e, ex_field, &ex, TOVA_EDITOR_STYLEEX_BLOCKEX);
+    for (int32_t side = 0; side < 4; ++side) box.fBorderWidth[side] = 0;
+    box.fClear = outer_box.fClear;
+    box.fTextAlign = outer_box.fTextAlign;
+    ex.fBack.fColor = TOVA_STYLE_COLOR_TRANSPARENT;
+    ex.fVisibility = outer_ex.fVisibility;
+    const tova_bool stored = TPageEditor_StoreStyleEx(e, &box_field, &box) && TPageEditor_StoreStyleEx(e, &ex_field, &ex);
+    TPageEditor_EditAs<TEditorBlock>(e, inner, [&](TEditorBlock* b) {
+        b->fBoxStyle = box_field;
+        b->fExStyle = ex_field;
+    });
+    return stored;
+}
+
 }  // namespace
 
 tova_bool TPageEditor_ApplyMarqueeStyle(TPageEditor* editor, tova_pix element)
@@ -35,6 +72,7 @@ tova_bool TPageEditor_ApplyMarqueeStyle(TPageEditor* editor, tova_pix element)
     if (!marquee) marquee = MarqueeOfOuter(editor, box);
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
     if (!marquee || !store) return tova_true;
+    if (!SplitBlockStyles(editor, element, marquee)) return tova_false;
     const TElementStyleRef computed = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
     TStyleReader reader;
     TStyleReader_Open(&reader, &computed, store);
@@ -75,4 +113,44 @@ void TPageEditor_ApplyMarqueeHeight(TPageEditor* editor, tova_pix outer_block)
     // Without room for the record the marquee keeps the height of its content.
     if (TPageEditor_StoreStyleEx(editor, &field, &box))
         TPageEditor_EditAs<TEditorBlock>(editor, outer_block, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+}
+
+tova_bool TPageEditor_RoomBesideFloats(TPageEditor* editor, tova_pix block, tova_pix parent, int32_t* out_left,
+                                       int32_t* out_room, int32_t* out_content)
+{
+    const int32_t content = TPageEditor_Read(editor, parent, &TEditorBlock::fSpecifiedWidth);
+    const int32_t y = TPageEditor_Read(editor, block, &TEditorBlock::fY);
+    if (content < 0 || y == INT_MIN) return tova_false;
+    const TEditorBlockBoxStyle* pbox = TPageEditor_LocateBlockBoxStyle(editor, parent);
+    const int32_t start = pbox->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + pbox->fPadding[TOVA_EDITOR_SIDE_LEFT];
+    TPageEditor_UnlocateBlockBoxStyle(editor, parent);
+    int32_t l = 0, r = 0;
+    TPageEditor_LineInterval(editor, parent, y, &l, &r);
+    const int64_t left = l > start ? l : start;
+    const int64_t right = int64_t(r) < int64_t(start) + content ? int64_t(r) : int64_t(start) + content;
+    const int64_t room = right - left;
+    *out_left = int32_t(left);
+    *out_room = room > INT_MAX ? INT_MAX : room < INT_MIN ? INT_MIN : int32_t(room);
+    *out_content = content;
+    return tova_true;
+}
+
+tova_bool TPageEditor_RefreshBlockWidth(TPageEditor* editor, tova_pix element, tova_pix outer_block)
+{
+    const tova_pix parent = Parent(editor, outer_block);
+    if (!element || TypeOf(editor, parent) != TOVA_EDITOR_TYPEID_BLOCK) return tova_true;
+    int32_t left = 0, room = 0, width = 0;
+    if (!TPageEditor_RoomBesideFloats(editor, outer_block, parent, &left, &room, &width) || room >= width)
+        return tova_true;
+    if (!TPageEditor_ApplyBlockWidthIn(editor, element, outer_block, room > 0 ? room : 0)) return tova_false;
+    TPageEditor_ApplyMarqueeHeight(editor, outer_block);
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(editor, outer_block);
+    const int32_t inset = box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_LEFT] +
+                          box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] + box->fPadding[TOVA_EDITOR_SIDE_RIGHT];
+    TPageEditor_UnlocateBlockBoxStyle(editor, outer_block);
+    TPageEditor_EditAs<TEditorBlock>(editor, outer_block, [&](TEditorBlock* b) {
+        b->fX = left + b->fMargin[TOVA_EDITOR_SIDE_LEFT];
+        b->fWidth = inset + (b->fSpecifiedWidth > 0 ? b->fSpecifiedWidth : 0);
+    });
+    return tova_true;
 }

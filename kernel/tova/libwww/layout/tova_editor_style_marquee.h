@@ -27,3 +27,12 @@ tova_bool TPageEditor_MarqueeIsVertical(TPageEditor* editor, tova_pix marquee);
 // The block around a vertical marquee of automatic height: 200 px high,
 // within its height limits.
 void TPageEditor_ApplyMarqueeHeight(TPageEditor* editor, tova_pix outer_block);
+// The room [left, left + room) that floats leave inside `parent` at the y of
+// its child `block`, with the parent's content width; false while either is
+// not known.
+tova_bool TPageEditor_RoomBesideFloats(TPageEditor* editor, tova_pix block, tova_pix parent, int32_t* out_left,
+                                       int32_t* out_room, int32_t* out_content);
+// A marquee's or scroll box's outer block whose parent leaves it less room
+// beside floats than the parent's width: its box is solved again in that
+// room and it stands at the room's left.
+tova_bool TPageEditor_RefreshBlockWidth(TPageEditor* editor, tova_pix element, tova_pix outer_block);

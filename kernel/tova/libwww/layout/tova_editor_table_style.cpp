@@ -11,6 +11,7 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
@@ -307,23 +308,6 @@ tova_bool TPageEditor_ApplyTableWidth(TPageEditor* editor, tova_pix element) { r
 
 namespace {
 
-// The room the floats leave beside a flow table's wrapper at its y, with its
-// holder's content width; false when neither is known yet.
-bool RoomBesideFloats(TPageEditor* editor, tova_pix wrapper, tova_pix parent, int32_t* out_room, int32_t* out_content)
-{
-    const int32_t content = TPageEditor_Read(editor, parent, &TEditorBlock::fSpecifiedWidth);
-    const int32_t y = TPageEditor_Read(editor, wrapper, &TEditorBlock::fY);
-    if (content < 0 || y == INT_MIN) return false;
-    const TEditorBlockBoxStyle* pbox = TPageEditor_LocateBlockBoxStyle(editor, parent);
-    const int32_t start = pbox->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + pbox->fPadding[TOVA_EDITOR_SIDE_LEFT];
-    TPageEditor_UnlocateBlockBoxStyle(editor, parent);
-    int32_t left = 0, right = 0;
-    TPageEditor_LineInterval(editor, parent, y, &left, &right);
-    *out_room = Clamp64(int64_t(Min(right, start + content)) - Max(left, start));
-    *out_content = content;
-    return true;
-}
-
 // The flow table of an element, with its wrapper and the block holding it; nil otherwise.
 tova_pix FlowTable(TPageEditor* editor, tova_pix element, tova_pix* out_wrapper, tova_pix* out_parent)
 {
@@ -339,8 +323,8 @@ tova_bool TPageEditor_RefreshTableWidth(TPageEditor* editor, tova_pix element)
 {
     tova_pix wrapper = tova_pix_nil, parent = tova_pix_nil;
     if (!FlowTable(editor, element, &wrapper, &parent)) return tova_true;
-    int32_t room = 0, content = 0;
-    if (!RoomBesideFloats(editor, wrapper, parent, &room, &content) || room >= content) return tova_true;
+    int32_t left = 0, room = 0, content = 0;
+    if (!TPageEditor_RoomBesideFloats(editor, wrapper, parent, &left, &room, &content) || room >= content) return tova_true;
     return SolveTableWidth(editor, element, room);
 }
 
@@ -350,8 +334,8 @@ tova_bool TPageEditor_MoveTableBelowFloats(TPageEditor* editor, tova_pix element
     tova_pix wrapper = tova_pix_nil, parent = tova_pix_nil;
     const tova_pix table = FlowTable(editor, element, &wrapper, &parent);
     if (!table) return tova_true;
-    int32_t room = 0, content = 0;
-    if (!RoomBesideFloats(editor, wrapper, parent, &room, &content) || room >= content) return tova_true;
+    int32_t left = 0, room = 0, content = 0;
+    if (!TPageEditor_RoomBesideFloats(editor, wrapper, parent, &left, &room, &content) || room >= content) return tova_true;
     const tova_pix info = TPageEditor_TableInfoOf(editor, table);
     if (!info) return tova_true;
     TTableGridState state;

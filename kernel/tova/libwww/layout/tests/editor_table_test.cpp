@@ -444,6 +444,33 @@ TEST_F(EditorTableTest, InlineFloatedAndPositionedTablesTakeTheirWidthFromTheBlo
 }
 
 // ---- Marquees (their style rides on the same style-building fixture) -------------------------------
+// The block around a marquee shows its box; the block inside only carries the
+// scrolling content, aligned as the outer one and without borders.
+TEST_F(EditorTableTest, AMarqueesOuterBlockTakesItsBordersAndTheInnerOneItsAlignment)
+{
+    fLayout.fFlags |= TOVA_LAYOUT_STARTED;
+    TPageLayout_SetHostSize(&fLayout, 300, 400);
+    const TElementStyleRef style =
+        StyleOf({Enum(kDisplay, TOVA_STYLE_ENUM_WAP_MARQUEE), Px(TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, 4),
+                 Enum(TOVA_STYLE_NAME_BORDER_LEFT_STYLE, TOVA_STYLE_ENUM_SOLID), Enum(TOVA_STYLE_NAME_TEXT_ALIGN, TOVA_STYLE_ENUM_CENTER)});
+    tova_pix element = tova_pix_nil;
+    ASSERT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, fBody, nullptr, tova_pix(1), &style, &element, nullptr));
+    ASSERT_TRUE(TPageEditor_CloseElementBox(&fEditor, nullptr, element));
+    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix inner = Box(element), outer = Parent(Parent(Parent(inner)));
+    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, Parent(Parent(inner))), TOVA_EDITOR_TYPEID_MARQUEE);
+    EXPECT_TRUE(Get<TEditorBlock>(outer).fBlockFlag & TOVA_EDITOR_BLOCK_SCROLLING);
+    auto box_of = [&](tova_pix block) {
+        const TEditorBlockBoxStyle* b = TPageEditor_LocateBlockBoxStyle(&fEditor, block);
+        const std::pair<int32_t, int32_t> out{b->fBorderWidth[TOVA_EDITOR_SIDE_LEFT], b->fTextAlign};
+        TPageEditor_UnlocateBlockBoxStyle(&fEditor, block);
+        return out;
+    };
+    EXPECT_EQ(box_of(outer), std::make_pair(4, int32_t(TOVA_STYLE_ENUM_CENTER)));
+    EXPECT_EQ(box_of(inner), std::make_pair(0, int32_t(TOVA_STYLE_ENUM_CENTER)));
+}
+
 TEST_F(EditorTableTest, AMarqueeKeepsItsParametersAndAVerticalOneWithoutAHeightIs200High)
 {
     fLayout.fFlags |= TOVA_LAYOUT_STARTED;
@@ -947,6 +974,27 @@ TEST_F(EditorTablePageTest, OnAMagnifiedPaneATablesRulesGrowWithThePage)
     const TEditorCellBoxStyle* box = TPageEditor_LocateCellBoxStyle(&fEditor, FirstOfType(TOVA_EDITOR_TYPEID_TCELL));
     for (int32_t side = 0; side < 4; ++side) EXPECT_EQ(box->fBorderWidth[side], 2) << side;
     TPageEditor_UnlocateCellBoxStyle(&fEditor, FirstOfType(TOVA_EDITOR_TYPEID_TCELL));
+}
+
+// A marquee beside a float is solved in the room the float leaves and stands
+// right of it, as a table there does.
+TEST_F(EditorTablePageTest, AMarqueeBesideAFloatTakesTheRoomTheFloatLeaves)
+{
+    Lay("<html><body><div><aside>floating words</aside><marquee>scrolling</marquee></div></body></html>");
+    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix marquee = FirstOfType(TOVA_EDITOR_TYPEID_MARQUEE);
+    ASSERT_NE(marquee, tova_pix_nil);
+    const TEditorBlock outer = Get<TEditorBlock>(TTree_Parent(&fEditor.fTree, marquee));
+    tova_pix floated = tova_pix_nil;
+    for (int32_t k = 0; (floated = FirstOfType(TOVA_EDITOR_TYPEID_FLOATBASE, k)); ++k)
+        if ((Get<TEditorFloatBase>(floated).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISFLOAT) break;
+    ASSERT_NE(floated, tova_pix_nil);
+    const int32_t float_width = Get<TEditorBlock>(TTree_FirstChild(&fEditor.fTree, floated)).fWidth;
+    ASSERT_GT(float_width, 0);
+    EXPECT_EQ(outer.fY, 0);
+    EXPECT_EQ(outer.fX, float_width);
+    EXPECT_EQ(outer.fWidth, 240 - float_width);
 }
 
 TEST_F(EditorTablePageTest, AFloatHoldingATableShrinksToTheTableAndTextFlowsBesideIt)
