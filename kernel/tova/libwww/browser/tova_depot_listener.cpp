@@ -448,7 +448,9 @@ void TPageDepot_TidyListener(TPageDepot* depot, tova_pix listener)
     l.fEventName = TFixedString{};
     if (OwnsValue(l.fEventListenerType)) {
         Release(l.fValue);
-        Release(l.fValue2);
+        // An anchor's second value is its target name; a USEMAP's is the map
+        // it was resolved to and a LABEL's its control, neither a string.
+        if (l.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_SRC) Release(l.fValue2);
         l.fValue = l.fValue2 = 0;
     }
     if (l.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK && l.fValue2) {

@@ -3,6 +3,7 @@
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
+#include "tova/libwww/browser/tova_page_depot_map.h"
 
 #include <cstring>
 
@@ -44,7 +45,7 @@ tova_pix TPageDepot::* const kPageRoots[] = {
     &TPageDepot::fEmbedRoot,       &TPageDepot::fFrameRoot,     &TPageDepot::fPageStyleRoot,
     &TPageDepot::fLooseStyleRoot,  &TPageDepot::fImageEntryRoot, &TPageDepot::fEventQueueRoot,
     &TPageDepot::fScriptRoot,      &TPageDepot::fTimerQueueRoot, &TPageDepot::fTimedTextRoot,
-    &TPageDepot::fMarqueeRoot,
+    &TPageDepot::fMarqueeRoot,     &TPageDepot::fMapEntryRoot,
 };
 
 // Removed by a tidy that keeps the inclusions, in this order. The timer queue,
@@ -56,7 +57,7 @@ tova_pix TPageDepot::* const kKeepRemoved[] = {
     &TPageDepot::fFrameRoot,      &TPageDepot::fPageStyleRoot,  &TPageDepot::fLooseStyleRoot,
     &TPageDepot::fImageEntryRoot, &TPageDepot::fEventQueueRoot, &TPageDepot::fScriptRoot,
     &TPageDepot::fTimerQueueRoot, &TPageDepot::fTimedTextRoot,  &TPageDepot::fMarqueeRoot,
-    &TPageDepot::fSubPaneRoot,
+    &TPageDepot::fMapEntryRoot,   &TPageDepot::fSubPaneRoot,
 };
 
 uint32_t SuppressedRefresh(const TPageDepot* depot)
@@ -299,6 +300,7 @@ void TPageDepot_Tidy(TPageDepot* depot, int32_t keep)
         }
         CloseVirusChecker(depot, keep);
         TPageDepot_TidyPageStyles(depot);
+        TPageDepot_TidyMaps(depot);
         TPageDepot_TidyInclusions(depot, keep);
         TNSPlugin_ReleasePageEmbeds(depot, keep);
         ReleaseSubPanes(depot);

@@ -252,6 +252,7 @@ struct TPageDepot {
     tova_pix fTimerQueueRoot;
     tova_pix fTimedTextRoot;
     tova_pix fMarqueeRoot;
+    tova_pix fMapEntryRoot;  // the page's image maps (tova_page_depot_map.h)
     // Both find their tables at a fixed distance from themselves: a depot is
     // used where it was bound and never copied.
     TCSSDict fStyleDict;

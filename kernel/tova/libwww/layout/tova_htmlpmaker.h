@@ -230,6 +230,10 @@ void THTMLPageMaker_WriteLength(TStyleWriter* writer, int32_t name, const int32_
 int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* self, tova_pix item);
+// Binds the image map its usemap names to the event target of the element's
+// layout item (an image, an image input, an object shown as an image); false
+// without memory.
+tova_bool THTMLPageMaker_BindUseMap(THTMLPageMaker* self, tova_pix element, tova_pix layout);
 // Phase 1: an img requests its image and keeps the page image that shows it.
 int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item);

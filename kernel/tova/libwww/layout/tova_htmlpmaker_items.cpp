@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_depot_image_draw.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_map.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_table.h"
@@ -310,13 +311,18 @@ struct AttrText {
     TPageOutline* fOutline;
     const char* fText = nullptr;
     int32_t fLength = 0;
-    bool fFound = false;
+    bool fFound = false;    // with a value
+    bool fPresent = false;  // with a value or without one
     AttrText(THTMLPageMaker* self, tova_pix element, const char* name) : fOutline(Outline(self))
     {
         int32_t offset = 0;
-        if (!TPageOutline_GetAttribute(fOutline, element, name, int32_t(strlen(name)), -1, &offset, &fLength) ||
-            offset < 0)
+        if (!TPageOutline_GetAttribute(fOutline, element, name, int32_t(strlen(name)), -1, &offset, &fLength))
             return;
+        fPresent = true;
+        if (offset < 0) {
+            fLength = 0;
+            return;
+        }
         fFound = true;
         fText = TPageOutline_LockContent(fOutline) + offset;
     }
@@ -721,6 +727,93 @@ bool ImageSettled(THTMLPageMaker* self, tova_pix element)
     return TPageDepot_ImageDone(depot, TTree_Parent(&depot->fTree, use)) != 0;
 }
 
+// The next item after `item` in document order inside `top`'s subtree; nil past its end.
+tova_pix NextInside(TTree* tree, tova_pix item, tova_pix top)
+{
+    if (const tova_pix child = TTree_FirstChild(tree, item))
+        return child;
+    for (tova_pix at = item; at != tova_pix_nil && at != top; at = TTree_Parent(tree, at))
+        if (const tova_pix next = TTree_Next(tree, at))
+            return next;
+    return tova_pix_nil;
+}
+
+// A server-side map: the image inside a link sends the click point to the
+// link's URL, through an ISMAP listener that refers to the anchor's.
+bool BindIsmapLink(THTMLPageMaker* self, tova_pix element)
+{
+    TPageDepot* depot = Depot(self);
+    if (depot == nullptr || !AttrText(self, element, "ismap").fPresent)
+        return true;
+    tova_pix anchor = TTree_Parent(Tree(self), element);
+    while (anchor != tova_pix_nil && Token(self, anchor) != TOVA_HTML_TAG_A)
+        anchor = TTree_Parent(Tree(self), anchor);
+    const tova_pix image_target = TargetOf(self, element);
+    const tova_pix anchor_target = anchor != tova_pix_nil ? TargetOf(self, anchor) : tova_pix_nil;
+    if (image_target == tova_pix_nil || anchor_target == tova_pix_nil)
+        return true;
+    const tova_pix link =
+        TPageDepot_FindListener(depot, anchor_target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC);
+    if (link == tova_pix_nil ||
+        TPageDepot_FindListener(depot, image_target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP) != tova_pix_nil)
+        return true;
+    const tova_pix ismap = TPageDepot_NewIsmapListener(depot, link);
+    if (ismap == tova_pix_nil)
+        return false;
+    TPageDepot_AddListener(depot, image_target, ismap);
+    return true;
+}
+
+// The areas of a map: from its a elements when one of them has a shape or
+// coordinates, else from its area elements.
+bool IsMapLinkWithShape(THTMLPageMaker* self, tova_pix item)
+{
+    return Token(self, item) == TOVA_HTML_TAG_A &&
+           (AttrText(self, item, "shape").fPresent || AttrText(self, item, "coords").fPresent);
+}
+
+bool AddMapAreas(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, tova_pix map)
+{
+    TTree* tree = Tree(self);
+    bool from_links = false;
+    for (tova_pix at = TTree_FirstChild(tree, element); at && !from_links;
+         at = NextInside(tree, at, element))
+        from_links = IsMapLinkWithShape(self, at);
+    const int32_t wanted = from_links ? TOVA_HTML_TAG_A : TOVA_HTML_TAG_AREA;
+    for (tova_pix at = TTree_FirstChild(tree, element); at; at = NextInside(tree, at, element)) {
+        if (TPageOutline_ItemTypeID(Outline(self), at) != TOVA_OUTLINE_TYPEID_ELEMENT || Token(self, at) != wanted)
+            continue;
+        const AttrText shape(self, at, "shape");
+        const AttrText coords(self, at, "coords");
+        const bool has_link = AttrText(self, at, "href").fPresent;
+        const bool no_link = AttrText(self, at, "nohref").fPresent;
+        if (TPageDepot_NewMapArea(depot, map, uintptr_t(THTMLPageMaker_LayoutItemOf(self, at)), shape.fText,
+                                  shape.fLength, coords.fText, coords.fLength, has_link, no_link) == tova_pix_nil)
+            return false;
+    }
+    return true;
+}
+
+bool CloseMap(THTMLPageMaker* self, tova_pix element)
+{
+    if (!CloseBox(self, element))
+        return false;
+    TPageDepot* depot = Depot(self);
+    if (depot == nullptr)
+        return true;
+    const AttrText name(self, element, "name");
+    const AttrText id(self, element, "id");
+    const AttrText& named = name.NonEmpty() ? name : id;
+    if (!named.NonEmpty())
+        return true;
+    const tova_pix map =
+        TPageDepot_SetMap(depot, named.fText, named.fLength, uintptr_t(THTMLPageMaker_LayoutItemOf(self, element)));
+    if (map == tova_pix_nil)
+        return false;
+    TPageDepot_ClearMapAreas(depot, map);
+    return AddMapAreas(self, depot, element, map);
+}
+
 // An image is laid out only from the use its scan made; its layout item
 // becomes the page image's element, so that the depot finds where it is drawn.
 bool AppendImage(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
@@ -753,7 +846,9 @@ bool AppendImage(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
     if (layout != tova_pix_nil)
         (void)TPageDepot_AddPageImage(depot, TTree_Parent(&depot->fTree, use), uintptr_t(layout), uintptr_t(element),
                                       tova_false);
-    return true;
+    if (BoxOf(self, element) == tova_pix_nil)
+        return true;
+    return THTMLPageMaker_BindUseMap(self, element, layout) && BindIsmapLink(self, element);
 }
 
 int32_t ParseAccessKey(const char* text, int32_t length)
@@ -841,6 +936,27 @@ bool GenerateContent(THTMLPageMaker* self, tova_pix element, int32_t pseudo)
 }
 
 }  // namespace
+
+tova_bool THTMLPageMaker_BindUseMap(THTMLPageMaker* self, tova_pix element, tova_pix layout)
+{
+    TPageDepot* depot = Depot(self);
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    if (depot == nullptr || e == nullptr || !IsEditorElement(e, layout))
+        return tova_true;
+    const AttrText usemap(self, element, "usemap");
+    if (!usemap.fFound)
+        return tova_true;
+    const char* name = usemap.fText;
+    int32_t length = usemap.fLength;
+    if (length > 0 && name[0] == '#') {
+        ++name;
+        --length;
+    }
+    if (length <= 0)
+        return tova_true;
+    const tova_pix target = TPageEditor_ElementEventTarget(e, layout, element);
+    return target == tova_pix_nil || TPageDepot_SetUsemap(depot, target, name, length) != tova_pix_nil;
+}
 
 int32_t THTMLPageMaker_ParseAccessKey(THTMLPageMaker*, const char* text, int32_t length)
 {
@@ -1030,6 +1146,8 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_LABEL:
         Clear(self, TOVA_HTMLSTATE_IN_LABEL);
         return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
+    case TOVA_HTML_TAG_MAP:
+        return CloseMap(self, item) ? 0 : TOVA_E_NOMEM;
     case TOVA_HTML_TAG_SCRIPT:
         if (!Has(self, TOVA_HTMLSTATE_KEEP_NO_TEXT))
             Clear(self, TOVA_HTMLSTATE_NO_TEXT);

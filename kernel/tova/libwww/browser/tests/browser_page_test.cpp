@@ -19,8 +19,10 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tests/focus_listen_support.h"
+#include "tova/libwww/browser/tests/depot_map_probe.h"
 #include "tova/libwww/browser/tests/gif_writer_support.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
+#include "tova/libwww/browser/tova_page_depot_map.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -679,7 +681,7 @@ TEST_F(BrowserPageTest, ThePagesSheetsAndLinkColoursReachTheMadePageThroughItsDe
     ASSERT_TRUE(Load("<html><head><base href='http://h/'><style>p { color: #00ff00 } .x { color: #0000ff }</style>"
                      "<style media=print>div { color: #ff0000 }</style></head>"
                      "<body link=#112233 text=#010101><p>g</p><div class=x>b</div><div>c</div><a href=n>l</a>"
-                     "<span style='color: #abcdef'>s</span></body></html>"));
+                     "<span style='color: #abcdef'>s</span><br><a href=n2>l</a><br><a href=n3>l</a></body></html>"));
     RunWindow();
     ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     struct Row {
@@ -688,7 +690,8 @@ TEST_F(BrowserPageTest, ThePagesSheetsAndLinkColoursReachTheMadePageThroughItsDe
         uint32_t fColor;
     } const rows[] = {{TOVA_HTML_TAG_P, 0, 0x00FF00},   {TOVA_HTML_TAG_DIV, 0, 0x0000FF},
                       {TOVA_HTML_TAG_DIV, 1, 0x010101}, {TOVA_HTML_TAG_A, 0, 0x112233},
-                      {TOVA_HTML_TAG_SPAN, 0, 0xABCDEF}};
+                      {TOVA_HTML_TAG_SPAN, 0, 0xABCDEF}, {TOVA_HTML_TAG_A, 1, 0x112233},
+                      {TOVA_HTML_TAG_A, 2, 0x112233}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.fTag << " #" << row.fNth);
         const std::vector<tova_pix> items = ItemsOf(row.fTag);
@@ -748,6 +751,53 @@ TEST_F(BrowserPageTest, AnInlineBoxAsksTheDepotForItsBackgroundImageAndKeepsItWh
     // Styling the inline again keeps the image it holds rather than asking for another.
     ASSERT_TRUE(TPageEditor_ComputeInlineStyle(editor, spans[0], TPageEditor_Read(editor, spans[0], &TEditorElement::fBox)));
     EXPECT_EQ(back(spans[0]).fImage, pictured.fImage);
+}
+
+// A page's map becomes the depot's map entry with its areas, the image that
+// uses it names it on its event target, and an image with ismap inside a link
+// refers to the link's anchor.
+TEST_F(BrowserPageTest, AMapBecomesTheDepotsMapAndItsImagesNameItOrTheirLink)
+{
+    ASSERT_TRUE(Load("<html><body><a href=http://h/s><img width=8 height=4 usemap='#nav' ismap></a>"
+                     "<map name=Nav><area shape=rect coords='9,9,1,1' href=http://h/a>"
+                     "<area shape=circle coords='5,5,2' nohref><a href=http://h/x>x</a></map>"
+                     "<map id=links><a shape=poly coords='0,0,4,0,4,4' href=http://h/p>p</a><area href=y></map>"
+                     "<map><area href=z></map></body></html>"));
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    TPageDepot* depot = &parts->fDepot;
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    auto areas = [&](tova_pix map) {
+        std::vector<int32_t> shapes;
+        for (tova_pix a = TTree_FirstChild(&depot->fTree, map); a; a = TTree_Next(&depot->fTree, a)) {
+            const TPageMapArea area = TPageDepot_ReadMapArea(depot, a);
+            shapes.push_back(area.fShape * 100 + area.fHasLink * 10 + area.fNoLink);
+        }
+        return shapes;
+    };
+    const tova_pix nav = TPageDepot_FindMapByName(depot, "nav", 3);
+    ASSERT_NE(nav, tova_pix_nil);
+    EXPECT_EQ(areas(nav), (std::vector<int32_t>{TOVA_MAPAREA_RECT * 100 + 10, TOVA_MAPAREA_CIRCLE * 100 + 1}));
+    EXPECT_EQ(TPageDepot_ReadMapArea(depot, TTree_FirstChild(&depot->fTree, nav)).fCoords[0], 1);
+    // An a with a shape: the map's areas are its a elements.
+    const tova_pix links = TPageDepot_FindMapByName(depot, "links", 5);
+    ASSERT_NE(links, tova_pix_nil);
+    EXPECT_EQ(areas(links), std::vector<int32_t>{TOVA_MAPAREA_POLY * 100 + 10});
+    const std::vector<tova_pix> link_items = ItemsOf(TOVA_HTML_TAG_A);
+    ASSERT_EQ(link_items.size(), 3u);
+    EXPECT_EQ(TPageDepot_ReadMapArea(depot, TTree_FirstChild(&depot->fTree, links)).fElement, uintptr_t(link_items[2]));
+    EXPECT_EQ(TTree_Next(&depot->fTree, links), tova_pix_nil) << "a map without name or id makes no entry";
+
+    const std::vector<tova_pix> images = ItemsOf(TOVA_HTML_TAG_IMG);
+    ASSERT_EQ(images.size(), 1u);
+    const tova_pix target = TPageEditor_CopyOf<TEditorElement>(editor, images[0]).fEventTarget;
+    ASSERT_NE(target, tova_pix_nil);
+    const tova_pix anchor = TPageEditor_CopyOf<TEditorElement>(editor, link_items[0]).fEventTarget;
+    const ImageTargetProbe probe = ProbeImageTarget(depot, target, anchor);
+    EXPECT_TRUE(probe.fFlag & TOVA_EVENTTARGET_USEMAP);
+    EXPECT_EQ(probe.fUsemap, "nav");
+    EXPECT_TRUE(probe.fIsmapToAnchor);
 }
 
 TEST_F(BrowserPageTest, URLsOfStyleElementsAndStyleAttributesAreRelativeToTheDocumentsBase)

@@ -1,0 +1,17 @@
+// What the page tests read of an image's event target, from a unit of its
+// own: the listener header's records clash with the older depot headers.
+#pragma once
+
+#include <string>
+
+#include "tova/libtova/tova_base.h"
+
+struct TPageDepot;
+
+struct ImageTargetProbe {
+    uint32_t fFlag = 0;
+    std::string fUsemap;            // the USEMAP listener's map name; "-" without one
+    bool fIsmapToAnchor = false;    // an ISMAP listener that refers to the anchor target's link
+};
+
+ImageTargetProbe ProbeImageTarget(TPageDepot* depot, tova_pix target, tova_pix anchor_target);
