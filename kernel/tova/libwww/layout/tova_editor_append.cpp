@@ -1070,6 +1070,9 @@ tova_bool AppendBodyBox(TPageEditor* e, tova_pix body, int32_t kind)
     TPageEditor_LockAs<TEditorBlock>(e, block)->fBlockFlag |= TOVA_EDITOR_BLOCK_ROOTORBODY;
     TPageEditor_Unlock(e, block);
     TPageEditor_SetItemLabel(e, block, "BODY");
+    // The body's block keeps its own box styles and extension record as any block does: what
+    // the canvas did not take from it (a background when html has one, its borders) is drawn.
+    if (bind == TOVA_EDITOR_BIND_BLOCK) return TPageEditor_ApplyBoxStyle(e, body, TOVA_EDITOR_APPLY_BLOCK, block);
     return tova_true;
 }
 

@@ -308,6 +308,7 @@ TEST_F(HTMLPageMakerEditorTest, TheBodyBoxShowsWhatTheCanvasTookFromTheBody)
     EXPECT_TRUE(Get<TEditorBlock>(body_box).fBlockFlag & TOVA_EDITOR_BLOCK_BACKGROUND_ON_CANVAS);
 }
 
+
 TEST_F(HTMLPageMakerEditorTest, AnElementThatScriptsReachedFirstKeepsItsLayoutItem)
 {
     Parse("<div id=a>x</div>");
@@ -514,6 +515,19 @@ TEST_F(HTMLPageMakerLinkColourTest, DefaultsAndPageStylesReachTheLayoutItemsBoxe
     // A percentage of a paragraph sized by the page's size step -5 (14 px in the
     // editor's own table) is twice those pixels, not twice the step.
     EXPECT_EQ(font(Nth("span")).fSize, 28);
+}
+
+TEST_F(HTMLPageMakerLinkColourTest, WithABackgroundOfItsOwnOnHtmlTheBodysBoxKeepsTheBodys)
+{
+    Sheet("html { background-color: #0000ff }");
+    ASSERT_EQ(MakeStyled("<body bgcolor=#00ff00>x"), 1);
+    const tova_pix body_box = TPageEditor_ElementBoxPix(&fEditor, LayoutOf(Nth("body")));
+    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, body_box), TOVA_EDITOR_TYPEID_BLOCK);
+    EXPECT_EQ(Get<TEditorBlock>(body_box).fBlockFlag & 0x1800u, 0u);
+    TEditorBlockExStyle ex;
+    TPageEditor_CopyStyleEx(&fEditor, Get<TEditorBlock>(body_box).fExStyle, &ex, TOVA_EDITOR_STYLEEX_BLOCKEX);
+    EXPECT_EQ(ex.fBack.fColor, 0x00FF00u);
+    EXPECT_EQ(fLayout.fCanvasColor, 0x0000FFu);
 }
 
 TEST_F(HTMLPageMakerLinkColourTest, AStyleAttributesURLsAreRelativeToTheDocumentsBase)
