@@ -96,6 +96,18 @@ int32_t SheetsReady(void* depot)
     return TPageDepot_AllStylesReady(static_cast<TPageDepot*>(depot), tova_true) == 0 ? 0 : TOVA_E_WOULDBLOCK;
 }
 
+// The sheet of a link or style element: the page style the parser registered for it.
+int32_t ElementSheetReady(void* depot, tova_pix element)
+{
+    auto* d = static_cast<TPageDepot*>(depot);
+    TTree* tree = &d->fTree;
+    for (tova_pix at = d->fPageStyleRoot ? TTree_FirstChild(tree, d->fPageStyleRoot) : tova_pix_nil; at;
+         at = TTree_Next(tree, at))
+        if (TTree_ReadItem<TPageStyle>(tree, at).fElement == element)
+            return TPageDepot_StyleReady(d, at) == 0 ? 0 : TOVA_E_WOULDBLOCK;
+    return 0;
+}
+
 // A style element's text, as the parser recorded it at the element's end (a
 // fixed block: it stays put while the depot copies it).
 tova_bool StyleText(void*, TPageDepot* depot, tova_pix element, const char** out_text, int32_t* out_length)
@@ -410,7 +422,7 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     // The page maker appends into the pane's layout editor itself, and applies
     // the element defaults and presentational attributes of its own.
     parts->fStyleOps = {&parts->fDepot, nullptr, nullptr, HTMLPageMaker_DepotApplyByLevel, MatchRules, SheetsReady,
-                        tova_false};
+                        tova_false, HTMLPageMaker_DepotUsesState, ElementSheetReady};
     parts->fPageMaker.fLayout = nullptr;
     parts->fPageMaker.fEditor = &parts->fLayout.fEditor;
     parts->fPageMaker.fStyles = &parts->fStyleOps;

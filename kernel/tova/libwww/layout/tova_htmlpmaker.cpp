@@ -8,6 +8,7 @@
 
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/css/tova_css_lookup.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -423,6 +424,12 @@ tova_bool HTMLPageMaker_DepotApplyByLevel(void* depot, TStyleWriter* writer, uin
 {
     TPageDepot_ApplyPageStylesInRange(static_cast<TPageDepot*>(depot), writer, match, low, high);
     return tova_true;
+}
+
+tova_bool HTMLPageMaker_DepotUsesState(void* depot, uint32_t match, int32_t state)
+{
+    auto* d = static_cast<TPageDepot*>(depot);
+    return d->fDictUp && TCSSLookup_DependsOnState(&d->fStyleDict, tova_pix(match), state);
 }
 
 struct THTMLKeptString {

@@ -74,12 +74,19 @@ struct THTMLStyleOps {
     int32_t (*fSheetsReady)(void* user);
     // While set the page is laid out without its own style sheets.
     tova_bool fStylesPending;
+    // Optional. Whether the rules of a match use the pseudo-class of a state token (3 hover, 4 active).
+    tova_bool (*fUsesState)(void* user, uint32_t match, int32_t state);
+    // Optional. 0 when the sheet of a link or style element is ready (or it has none), -2 while it loads
+    // or waits to be read.
+    int32_t (*fElementSheetReady)(void* user, tova_pix element);
 };
 
 struct TPageDepot;
 // The by-level operation over a page depot's style dictionary (the user word is the depot).
 tova_bool HTMLPageMaker_DepotApplyByLevel(void* depot, TStyleWriter* writer, uint32_t match, int32_t low,
                                           int32_t high);
+// The uses-state operation over a page depot's style dictionary.
+tova_bool HTMLPageMaker_DepotUsesState(void* depot, uint32_t match, int32_t state);
 
 // ---- Class record ---------------------------------------------------------------------------------
 enum : uint32_t {

@@ -491,6 +491,8 @@ bool IsUnder(THTMLPageMaker* self, tova_pix item, int32_t token)
     return Token(self, TTree_Parent(Tree(self), item)) == token;
 }
 
+constexpr int32_t kPseudoHover = 3;
+constexpr int32_t kPseudoActive = 4;
 constexpr int32_t kPseudoAfter = 7;
 constexpr int32_t kPseudoBefore = 8;
 
@@ -654,7 +656,14 @@ bool AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
     TPageEditor_EditAs<TEditorElement>(editor, THTMLPageMaker_LayoutItemOf(self, element), [&](TEditorElement* el) {
         el->fElementFlag = uint16_t((el->fElementFlag & ~(kMarkUnvisited | kMarkVisited)) | marks);
     });
-    TPageDepot_AddAcceptEvents(depot, target, 0x600, 0);
+    // Hover and active restyles need the pointer's events over the link.
+    const THTMLStyleOps* ops = self->fStyles;
+    const uint32_t match = uint32_t(THTMLPageMaker_ElementWord(self, element, 0));
+    const auto uses = [&](int32_t pseudo) {
+        return ops && ops->fUsesState && match && ops->fUsesState(ops->fUser, match, pseudo);
+    };
+    const uint32_t pointer = (uses(kPseudoHover) ? 0xA000u : 0u) | (uses(kPseudoActive) ? 0x4000u : 0u);
+    TPageDepot_AddAcceptEvents(depot, target, 0x600u | pointer, 0);
     return true;
 }
 
@@ -1278,8 +1287,14 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
 
 int32_t THTMLPageMaker_StyleElementEnd(THTMLPageMaker* self, tova_pix item)
 {
-    if (Token(self, item) == TOVA_HTML_TAG_HEAD)
+    const int32_t token = Token(self, item);
+    if (token == TOVA_HTML_TAG_HEAD)
         Clear(self, TOVA_HTMLSTATE_IN_HEAD);
+    // What follows a sheet is styled by it: the walk waits until the sheet is read.
+    const THTMLStyleOps* ops = self->fStyles;
+    if ((token == TOVA_HTML_TAG_LINK || token == TOVA_HTML_TAG_STYLE) && ops && !ops->fStylesPending &&
+        ops->fElementSheetReady && ops->fElementSheetReady(ops->fUser, item) == TOVA_E_WOULDBLOCK)
+        return TOVA_E_WOULDBLOCK;
     return 0;
 }
 

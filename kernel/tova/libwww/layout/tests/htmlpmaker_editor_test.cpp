@@ -359,6 +359,30 @@ TEST_F(HTMLPageMakerEditorTest, LinksGetEventTargetsWithTheirVisitedState)
     }
 }
 
+TEST_F(HTMLPageMakerEditorTest, WhatFollowsALinkOrStyleElementWaitsUntilItsSheetIsRead)
+{
+    static bool sReady;
+    static std::vector<tova_pix> sAsked;
+    sReady = false;
+    sAsked.clear();
+    THTMLStyleOps ops{};
+    ops.fElementSheetReady = [](void*, tova_pix element) -> int32_t {
+        sAsked.push_back(element);
+        return sReady ? 0 : TOVA_E_WOULDBLOCK;
+    };
+    Parse("<body><p>a</p><style>p { }</style><p>b</p></body>");
+    EXPECT_EQ(MakeParsed(&ops), 0) << "still waiting";
+    EXPECT_NE(LayoutOf(Nth("p", 0)), tova_pix_nil);
+    EXPECT_EQ(LayoutOf(Nth("p", 1)), tova_pix_nil) << "laid out before its sheet was read";
+    sReady = true;
+    int32_t answer = 0;
+    for (int32_t steps = 0; steps < 100 && !(answer & 1); ++steps) answer = TPageMaker_Progress(&fMaker.fBase);
+    EXPECT_EQ(answer, 1);
+    EXPECT_NE(LayoutOf(Nth("p", 1)), tova_pix_nil);
+    ASSERT_FALSE(sAsked.empty());
+    EXPECT_EQ(sAsked.back(), Nth("style"));
+}
+
 TEST_F(HTMLPageMakerEditorTest, ALabelBindsItsControlByNameOrTheNextOneInside)
 {
     ASSERT_EQ(Make("<label for=f>a</label><label>b<input></label>"), 1);
@@ -384,7 +408,8 @@ protected:
         fOwner.fMediaGroups = CSSMedia_GroupsOfTypes(fOwner.fMediaTypes);
         ASSERT_TRUE(TCSSParser_Initialize(&fParser, &fParserClass, &fOwner));
         TCSSParser_BindDictionary(&fParser, &fDepot.fStyleDict);
-        fStyles = THTMLStyleOps{this, nullptr, nullptr, HTMLPageMaker_DepotApplyByLevel, Match, nullptr, tova_false};
+        fStyles = THTMLStyleOps{this,       nullptr, nullptr, HTMLPageMaker_DepotApplyByLevel, Match, nullptr,
+                                tova_false, HTMLPageMaker_DepotUsesState};
         fStyles.fUser = &fDepot;
     }
     void TearDown() override
@@ -455,6 +480,19 @@ TEST_F(HTMLPageMakerLinkColourTest, TheBodysLinkColoursAreRulesOfThePageThatItsO
     ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
     ASSERT_EQ(MakeStyled("<base href='http://h/'><body link=#112233><a href=new>n</a>"), 1);
     EXPECT_EQ(ColorOf(Nth("a", 0)), 0x00FF00u);
+}
+
+TEST_F(HTMLPageMakerLinkColourTest, ALinkHearsThePointerWhenItsRulesUseHoverOrActive)
+{
+    Sheet(".h:hover { color: red } .a:active { color: blue }");
+    ASSERT_EQ(MakeStyled("<a href=http://h/1>p</a><a class=h href=http://h/2>h</a><a class=a href=http://h/3>a</a>"), 1);
+    const uint32_t rows[] = {0x600u, 0x600u | 0xA000u, 0x600u | 0x4000u};
+    for (int32_t nth = 0; nth < 3; ++nth) {
+        SCOPED_TRACE(nth);
+        const tova_pix target = Get<TEditorElement>(LayoutOf(Nth("a", nth))).fEventTarget;
+        ASSERT_NE(target, tova_pix_nil);
+        EXPECT_EQ(ProbeEventTarget(&fDepot, target).fAccepted, rows[nth]);
+    }
 }
 
 TEST_F(HTMLPageMakerLinkColourTest, TheBaseFontColourOfTheHeadColoursTheBody)

@@ -15,6 +15,9 @@ TargetProbe ProbeEventTarget(TPageDepot* depot, tova_pix target)
     probe.fHasLink = TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC) != tova_pix_nil;
     probe.fHasLabel =
         TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_LABEL) != tova_pix_nil;
+    if (const tova_pix observe =
+            TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE))
+        probe.fAccepted = uint32_t(TPageDepot_ReadListener(depot, observe).fAcceptEventType) & TOVA_PAGELISTENER_ACCEPT_MASK;
     return probe;
 }
 
