@@ -90,6 +90,11 @@ struct TBrowserPane {
     uint32_t fOptionWords[14];
     TPageStyleSheets* fStyleSheets;
     uint32_t fMediaSet;  // bit n for media token n (bit 0 all)
+    // The user's choice of the page's styles, kept across the page's re-making:
+    // the title of the titled sheets chosen (nil: the page's preferred ones) and
+    // the media styled for (0: the handset's own).
+    TFixedString fStyleTitle;
+    uint32_t fStyleMedia;
     char* fTitle;        // the pane's copy, NUL-terminated; nil before a title is set
     int32_t fTitleCharSet;
     int32_t fFrameMode;   // 0 not told yet, 1 no frameset, 2 a frameset document

@@ -165,7 +165,9 @@ int32_t RequestImport(TCSSParserOwner* owner, int32_t position, void* inclusion,
 tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
 {
     TCSSParserOwner* owner = &parts->fCSSOwner;
-    owner->fMediaTypes = kPageMedia;
+    TBrowserPane* pane = parts->fDepot.fPane;
+    const uint32_t media = pane && pane->fStyleMedia ? pane->fStyleMedia : kPageMedia;
+    owner->fMediaTypes = media;
     owner->fMediaGroups = CSSMedia_GroupsOfTypes(owner->fMediaTypes);
     owner->fDocumentCharset = TPageDepot_DocumentCharset(&parts->fDepot, 1);
     owner->fRequestImport = RequestImport;
@@ -183,8 +185,12 @@ tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
     TPageStyleSelection* selection = &parts->fDepot.fStyleSelection;
     // Untitled and selected sheets apply, an alternate one only once it is selected.
     selection->fTitleBits = 0x1 | 0x2 | 0x10 | 0x40 | 0x80;
-    selection->fMedia = kPageMedia;
-    selection->fEvaluatedMedia = kPageMedia;
+    selection->fMedia = media;
+    selection->fEvaluatedMedia = media;
+    if (pane && pane->fStyleTitle) {
+        TFixedString_AddRefCount(pane->fStyleTitle, 1);
+        selection->fSelected = pane->fStyleTitle;
+    }
     selection->fBudget = classes->fTimeSlice;
     selection->fParse = ParseSheet;
     selection->fText = StyleText;
@@ -513,9 +519,52 @@ void TBrowserPane_EndPage(TBrowserPane* pane)
     }
     if (parts->fState & kBrowserPage_DepotUp)
         TPageDepot_Tidy(&parts->fDepot, 0);
+    // The depot leaves the user's choice to the pane, which keeps its own.
+    if (TFixedString& selected = parts->fDepot.fStyleSelection.fSelected) {
+        TFixedString_AddRefCount(selected, -1);
+        selected = tova_handle_nil;
+    }
     TPageStyleSheets_Finalize(&parts->fSheets);
     TPageScriptContext_Finalize(&parts->fScripts);
     UnbindPane(pane);
     pane->fParts = nullptr;
     tova_std_memory_free(parts);
+}
+
+namespace {
+
+// A new choice re-makes the page: its made layout has no restyle, and its
+// style dictionary holds what the old choice read (and the elements' matches).
+int32_t Restyle(TBrowserPane* pane)
+{
+    const int32_t remade = TBrowserPane_RemakePage(pane);
+    return remade < 0 ? -1 : 1;
+}
+
+}  // namespace
+
+int32_t TBrowserPane_SelectStyleTitle(TBrowserPane* pane, const char* title, int32_t length)
+{
+    const TFixedString chosen = title && length > 0 ? FixedString_NewSS(title, length) : TFixedString{};
+    if (title && length > 0 && !chosen)
+        return -1;
+    // Fixed strings are shared: one text, one handle.
+    const bool same = chosen.fId == pane->fStyleTitle.fId;
+    if (same) {
+        if (chosen)
+            TFixedString_AddRefCount(chosen, -1);
+        return 0;
+    }
+    if (pane->fStyleTitle)
+        TFixedString_AddRefCount(pane->fStyleTitle, -1);
+    pane->fStyleTitle = chosen;
+    return Restyle(pane);
+}
+
+int32_t TBrowserPane_SetStyleMedia(TBrowserPane* pane, uint32_t media)
+{
+    if (media == pane->fStyleMedia)
+        return 0;
+    pane->fStyleMedia = media;
+    return Restyle(pane);
 }

@@ -93,3 +93,9 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait);
 // Gives back the page machinery of the pane (stopped first).
 void TBrowserPane_EndPage(TBrowserPane* pane);
 TBrowserPageParts* TBrowserPane_PageParts(const TBrowserPane* pane);
+// The user's choice among the page's titled sheets (nil or empty: the page's
+// preferred ones) and the media its styles are for (0: the handset's own).
+// A change re-makes a shown page from its complete content: 1 changed, 0 the
+// same choice, -1 out of memory. The choice stays with the pane.
+int32_t TBrowserPane_SelectStyleTitle(TBrowserPane* pane, const char* title, int32_t length);
+int32_t TBrowserPane_SetStyleMedia(TBrowserPane* pane, uint32_t media);

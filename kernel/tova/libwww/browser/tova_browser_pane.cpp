@@ -700,6 +700,9 @@ void TBrowserPane_Tidy(TBrowserPane* pane)
     TBrowserPane_SetContent(pane, nullptr);
     ReplaceText(&pane->fTitle, nullptr);
     ReplaceText(&pane->fRequestedURL, nullptr);
+    if (pane->fStyleTitle)
+        TFixedString_AddRefCount(pane->fStyleTitle, -1);
+    pane->fStyleTitle = tova_handle_nil;
     if (pane->fNameStr)
         (void)TFixedString_Delete(pane->fNameStr);
     pane->fNameStr = tova_handle_nil;

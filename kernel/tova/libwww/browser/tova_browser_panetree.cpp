@@ -437,6 +437,20 @@ int32_t TBrowserPane_Progress(TBrowserPane* pane, int32_t* outWait)
     return 1;
 }
 
+int32_t TBrowserPane_RemakePage(TBrowserPane* pane)
+{
+    TContent* content = pane->fPageContent;
+    if (!(Flags(pane) & TOVA_PANE_STARTED) || !pane->fParts || !content || !TContent_CheckDone(content))
+        return 0;
+    TBrowserPane_EndPage(pane);
+    const int32_t started = TBrowserPane_StartPage(pane);
+    // The page counts in the window's progress again until it is made.
+    if (Flags(pane) & TOVA_PANE_PAGEMAKER_DONE)
+        TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, 0);
+    Flags(pane) &= ~(TOVA_PANE_NETDOCCHAIN_DONE | TOVA_PANE_PAGEMAKER_DONE);
+    return started > 0 ? 1 : -1;
+}
+
 void TBrowserPane_PageDone(TBrowserPane* pane)
 {
     if (Flags(pane) & TOVA_PANE_PAGEMAKER_DONE)

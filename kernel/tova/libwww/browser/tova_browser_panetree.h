@@ -114,3 +114,7 @@ void TBrowserPane_PageDone(TBrowserPane* pane);
 // the current content, TOVA_PANE_STOP ends the page's making; either marks
 // a started page done.
 void TBrowserPane_StopTree(TBrowserPane* pane, uint32_t bits);
+// Makes the pane's page again from its complete content (its sheets chosen
+// anew): 1 begun, 0 the pane has no made page or its content is not complete,
+// -1 the page could not be started again (the pane shows its content bare).
+int32_t TBrowserPane_RemakePage(TBrowserPane* pane);

@@ -800,6 +800,44 @@ TEST_F(BrowserPageTest, AMapBecomesTheDepotsMapAndItsImagesNameItOrTheirLink)
     EXPECT_TRUE(probe.fIsmapToAnchor);
 }
 
+// The user's choice of titled sheets and of the media re-makes the shown page
+// from its content with the sheets that choice applies, and stays with the pane.
+TEST_F(BrowserPageTest, ChoosingAnotherTitledSheetOrMediumRemakesThePageWithItsSheets)
+{
+    ASSERT_TRUE(Load("<html><head><style title=A>p { color: #00ff00 }</style><style title=B>p { color: #0000ff }</style>"
+                     "<style media=print>div { color: #ff0000 }</style></head>"
+                     "<body text=#010101><p>p</p><div>d</div></body></html>"));
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    auto colours = [&]() {
+        const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P), div = ItemsOf(TOVA_HTML_TAG_DIV);
+        return p.size() == 1 && div.size() == 1 ? std::vector<uint32_t>{ColorOf(p[0]), ColorOf(div[0])}
+                                                : std::vector<uint32_t>{};
+    };
+    // The first titled sheet is the page's preferred one.
+    EXPECT_EQ(colours(), (std::vector<uint32_t>{0x00FF00, 0x010101}));
+    struct Step {
+        const char* fTitle;  // nil: the medium changes
+        uint32_t fMedia;
+        int32_t fAnswer;
+        std::vector<uint32_t> fColours;
+    } const steps[] = {
+        {"B", 0, 1, {0x0000FF, 0x010101}},
+        {"B", 0, 0, {0x0000FF, 0x010101}},  // the same choice: nothing is made again
+        {nullptr, 1u << 5, 1, {0x0000FF, 0xFF0000}},  // print, and the title kept
+        {"", 0, 1, {0x00FF00, 0xFF0000}},  // no title: the preferred one again
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.fTitle ? step.fTitle : "media");
+        const int32_t answer = step.fTitle ? TBrowserPane_SelectStyleTitle(fRoot, step.fTitle, int32_t(strlen(step.fTitle)))
+                                           : TBrowserPane_SetStyleMedia(fRoot, step.fMedia);
+        EXPECT_EQ(answer, step.fAnswer);
+        RunWindow();
+        ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(colours(), step.fColours);
+    }
+}
+
 TEST_F(BrowserPageTest, URLsOfStyleElementsAndStyleAttributesAreRelativeToTheDocumentsBase)
 {
     ASSERT_TRUE(Load("<html><head><base href='http://h/d/'><style>p { background-image: url(i.png) }</style></head>"
