@@ -5,6 +5,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_hooks.h"
+#include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
@@ -538,7 +539,8 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
             TContentRequest* request = &command->u.fLoad.fRequest;
             const tova_bool carried = command->u.fLoad.fCarried;
             const int32_t started = reply.fAnswer != 0 && carried
-                                        ? TBrowserPane_StartRequest(pane, request, command->fNoticeObject, &taken)
+                                        ? TBrowserPane_StartRequest(pane, request, &command->fOrigin,
+                                                                    command->fNoticeObject, &taken)
                                         : TOVA_E_INVAL;
             if (started == TOVA_E_NOMEM)
                 result = 0;
@@ -550,6 +552,9 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
             // The maker's count of the window's document progress is taken down in every case.
             TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
         }
+        break;
+    case 1:
+        result = TBrowser_AnswerInclusionRequest(browser, command, &reply);
         break;
     case 4:
     case 5:

@@ -40,6 +40,24 @@ struct TBrowserPageClasses;
 struct TBrowserPageParts;
 struct TBrowserDisplayFonts;
 
+// ---- Request origins -----------------------------------------------------------------
+// What caused a request (a user event, a script, a page's own load), carried
+// by value with the request and the commands it passes through. The first
+// kind and value keep the origin set first; later settings change only the
+// kind, value and item.
+struct TRequestOrigin {
+    int16_t fKind;  // non-zero: set
+    int16_t fFirstKind;
+    int32_t fValue;
+    uint32_t fFirstValue;
+    tova_pix fItem;
+    int32_t fExtra;
+};
+void TRequestOrigin_Clear(TRequestOrigin* origin);
+// Copies the source, or clears the target without one.
+void TRequestOrigin_Copy(TRequestOrigin* to, const TRequestOrigin* from);
+void TRequestOrigin_Set(TRequestOrigin* origin, int32_t kind, int32_t value, tova_pix item);
+
 // ---- Panes and contents ------------------------------------------------------------
 // The pane's content record stands for what the page machinery shows: its
 // requested type is the pane's MIME type id (0, an ordinary page, when zeroed).
@@ -55,7 +73,7 @@ struct TBrowserPanePage {
     uint32_t fOptions;        // 0x200 page styles as sent, 0x800 scripts off, 0x1000 scripts forbidden
     uint32_t fFlags;          // 0x200 notices done, 0x4000 busy, 0x80000 requests by the pane itself,
                               // 0x2000000 title changes refused
-    uint32_t fLoadOptions;    // inclusion kinds loaded through the browser's command queue
+    uint32_t fLoadOptions;    // inclusion kinds the host is asked about, besides the window's mask
     uint32_t fRequestOptions;
     int32_t fDocContentBy;
     uint32_t fLayoutOptions;  // 0x20 positions kept static, 0x40 visibility kept visible
@@ -121,6 +139,10 @@ struct TBrowserPane {
     tova_bool fPoolRecord;   // a record of the browser's pool
     TFixedString fNameStr;   // the frame's or window's name, none
     TBrowserPageParts* fParts;  // the page machinery while the pane is started (tova_browser_page.h)
+    TRequestOrigin fOrigin;      // what caused the current content's request
+    TRequestOrigin fNextOrigin;  // and the next content's
+    int32_t fContentSecure;      // the last security state reported for the content, -1 none
+    int32_t fNextContentSecure;  // and for the next content
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
@@ -335,6 +357,7 @@ struct TBrowserCommand {
     uint32_t fByFlags;                            // codes 0, 1, 29: the request's by-flags
     TFixedString fURL;                            // owned: the code's URL (29, 32, 5's current URL)
     TFixedString fURL2;                           // owned: 5's new URL, 15's referrer
+    TRequestOrigin fOrigin;                       // codes 0, 1, 27: what caused the request
     union {
         struct {
             void* fChannel;
@@ -355,6 +378,7 @@ struct TBrowserCommand {
             tova_vhandle fPassword;
             TFixedString fProxyHost;
             TPostData* fPostData;  // codes 4 and 6: one reference to the request's data, or none
+            struct TVirusCheckLog* fVirusLog;  // code 5: the new URL's check log, owned, or none
         } fRedirect;  // codes 4 to 7: the HTTP channel first
         struct {
             void* fConnection;
@@ -375,12 +399,17 @@ struct TBrowserCommand {
             int32_t fHistoryLoad;
         } fLoadError;  // code 29
         struct {
-            uintptr_t fInclusion;
+            uintptr_t fInclusion;      // the item in the pane's page depot
+            TContentRequest fRequest;  // moved in by the maker; the tidy releases it
+            tova_bool fCarried;
+            int32_t fExtra;
         } fInclusion;  // code 1
         struct {
             TContentRequest fRequest;  // moved in by the maker; the tidy releases it
             tova_bool fCarried;
             void* fItem;  // the caller's item
+            int32_t fVirus;  // 1: the URL's virus check found something
+            struct TVirusCheckLog* fVirusLog;  // owned, or none
         } fLoad;  // code 0
         struct {
             void* fData;

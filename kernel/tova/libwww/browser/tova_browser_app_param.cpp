@@ -223,3 +223,26 @@ void TBrowser_RemoveHolderParam(TBrowser* browser, tova_pix holder, const char* 
     if (const tova_pix entry = TBrowser_FindHolderParam(browser, holder, name, length))
         TidyEntry(browser, tree, entry);
 }
+
+// ---- Request origins ------------------------------------------------------------------------
+
+void TRequestOrigin_Clear(TRequestOrigin* origin) { memset(origin, 0, sizeof(*origin)); }
+
+void TRequestOrigin_Copy(TRequestOrigin* to, const TRequestOrigin* from)
+{
+    if (from)
+        *to = *from;
+    else
+        TRequestOrigin_Clear(to);
+}
+
+void TRequestOrigin_Set(TRequestOrigin* origin, int32_t kind, int32_t value, tova_pix item)
+{
+    origin->fKind = int16_t(kind);
+    origin->fValue = value;
+    origin->fItem = item;
+    if (origin->fFirstKind == 0) {
+        origin->fFirstKind = int16_t(kind);
+        origin->fFirstValue = uint32_t(value);
+    }
+}

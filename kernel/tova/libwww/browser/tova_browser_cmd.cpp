@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -365,6 +366,12 @@ void TBrowserCommand_Tidy(TBrowserCommand* command)
             TContentRequest_Tidy(&command->u.fLoad.fRequest);
             command->u.fLoad.fCarried = tova_false;
         }
+        if (command->fCode == 1 && command->u.fInclusion.fCarried) {
+            TContentRequest_Tidy(&command->u.fInclusion.fRequest);
+            command->u.fInclusion.fCarried = tova_false;
+        }
+        if (command->fCode == 0 || command->fCode == 5)
+            TVirusCheckLog_Delete(TBrowserCommand_TakeVirusCheckLog(command));
         if (command->fFlags & (kBrowserCommand_User | kBrowserCommand_UserReply)) {
             if (command->u.fUser.fTidy)
                 command->u.fUser.fTidy(command);

@@ -3,9 +3,12 @@
 
 #include <cstring>
 
+#include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_progress.h"
 
 namespace {
 
@@ -60,6 +63,49 @@ void CountLoadDown(TBrowserCommand* command)
         TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
 }
 
+void CountInclusionDown(TBrowserCommand* command)
+{
+    if (TBrowserPane* pane = command->fPane)
+        TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, kCountProgress_Inclusion);
+}
+
+// Moves the request into the command with a copy of its URL and the
+// origin; false (the request released, the command tidied) when the URL
+// cannot be copied.
+bool CarryRequest(TBrowserCommand* command, TContentRequest* request, const TRequestOrigin* origin,
+                  TContentRequest* into, tova_bool* carried)
+{
+    if (!CopyURL(TContentRequest_URL(request), &command->fURL)) {
+        TContentRequest_Tidy(request);
+        TBrowserCommand_Tidy(command);
+        return false;
+    }
+    TBrowserCommand_CopyURLText(TContentRequest_URL(request), command->fMessage);
+    TRequestOrigin_Copy(&command->fOrigin, origin);
+    TContentRequest_Move(into, request);
+    *carried = tova_true;
+    return true;
+}
+
+constexpr int32_t kCharset_URLCheck = 4;
+
+// The URL check of a load request or a redirect: the virus flag and log of
+// the command are set from it; false when the check failed (the host has
+// been told).
+bool CheckURLVirus(TBrowser* browser, TFixedString url, int32_t charset, int32_t* virus, TVirusCheckLog** log)
+{
+    *virus = 0;
+    *log = nullptr;
+    if (!url)
+        return true;
+    TURLStringText text(url);
+    const int32_t level = TBrowser_VirusCheckURL(browser, text.Text(), text.Length(), charset, log);
+    if (level < 0)
+        return false;
+    *virus = level > 0 ? 1 : 0;
+    return true;
+}
+
 }  // namespace
 
 void TBrowserCommand_CopyURLText(TFixedString url, char (&text)[kBrowserCommand_TextCapacity])
@@ -78,8 +124,65 @@ void TBrowserCommand_CopyURLText(TFixedString url, char (&text)[kBrowserCommand_
     tova_std_handle_unlock(url);
 }
 
+int32_t TBrowser_VirusCheckURL(TBrowser* browser, const char* url, int32_t length, int32_t charset,
+                               TVirusCheckLog** outLog)
+{
+    if (outLog)
+        *outLog = nullptr;
+    const auto* factory = static_cast<const TVirusCheckerFactory*>(TBrowser_VirusCheckerFactory(browser));
+    if (!factory)
+        return 0;
+    TVirusChecker* checker = nullptr;
+    int32_t code = TVirusCheckerFactory_NewChecker(factory, TOVA_VIRUSCHECKER_URL, &checker);
+    int32_t level = 0;
+    if (code == TOVA_E_OK) {
+        level = TVirusChecker_CheckURL(checker, url, length, charset);
+        if (level < 0)
+            code = level;
+        else if (level > 0 && outLog)
+            code = TVirusChecker_MakeLog(checker, outLog);
+        TVirusChecker_Delete(checker);
+    }
+    if (code == TOVA_E_OK)
+        return level;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    const TFixedString copy = FixedString_NewSS(url, length);
+    (void)TBrowser_PostVirusCheckError(browser, 1, nullptr, nullptr, copy.fId, code);
+    if (copy)
+        (void)TFixedString_Delete(copy);
+    return code < 0 ? code : TOVA_E_GENERIC;
+}
+
+int32_t TBrowserCommand_IsVirusDetected(const TBrowserCommand* command)
+{
+    if (!command)
+        return 0;
+    if (command->fCode == kBrowserCommand_Load)
+        return command->u.fLoad.fVirus;
+    if (command->fCode == kBrowserCommand_RedirectDialog)
+        return command->u.fRedirect.fVirus;
+    return 0;
+}
+
+TVirusCheckLog* TBrowserCommand_TakeVirusCheckLog(TBrowserCommand* command)
+{
+    TVirusCheckLog** word = nullptr;
+    if (command && command->fCode == kBrowserCommand_Load)
+        word = &command->u.fLoad.fVirusLog;
+    else if (command && command->fCode == kBrowserCommand_RedirectDialog)
+        word = &command->u.fRedirect.fVirusLog;
+    else if (command && command->fCode == kBrowserCommand_VirusCheckLog)
+        word = reinterpret_cast<TVirusCheckLog**>(&command->fNoticeObject);
+    if (!word)
+        return nullptr;
+    TVirusCheckLog* log = *word;
+    *word = nullptr;
+    return log;
+}
+
 int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowserPane* requester,
-                                 TContentRequest* request, void* item, void* historyEntry)
+                                 TContentRequest* request, void* item, void* historyEntry,
+                                 const TRequestOrigin* origin)
 {
     if (!browser || !pane || !request)
         return 0;
@@ -94,18 +197,56 @@ int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowser
     command.u.fLoad.fItem = item;
     // The host is asked either way; its yes then moves within the shown document or fetches a new one.
     request->fFlag = TBrowserPane_IsSameDocument(pane, request) ? request->fFlag | 0x2u : request->fFlag & ~0x2u;
-    if (!CopyURL(TContentRequest_URL(request), &command.fURL)) {
-        TContentRequest_Tidy(request);
+    if (!CarryRequest(&command, request, origin, &command.u.fLoad.fRequest, &command.u.fLoad.fCarried))
+        return 0;
+    const int32_t charset = requester ? TBrowserPane_Charset(requester, 0) : -1;
+    if (!CheckURLVirus(browser, command.fURL, charset >= 0 ? charset : kCharset_URLCheck, &command.u.fLoad.fVirus,
+                       &command.u.fLoad.fVirusLog)) {
         TBrowserCommand_Tidy(&command);
         return 0;
     }
-    TBrowserCommand_CopyURLText(TContentRequest_URL(request), command.fMessage);
-    TContentRequest_Move(&command.u.fLoad.fRequest, request);
-    command.u.fLoad.fCarried = tova_true;
     if (!Post(browser, &command))
         return 0;
     TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, 0);
     return 1;
+}
+
+int32_t TBrowser_PostInclusionRequest(TBrowser* browser, TBrowserPane* pane, TContentRequest* request,
+                                      uintptr_t inclusion, int32_t kind, int32_t extra, const TRequestOrigin* origin)
+{
+    if (!browser || !pane || !request)
+        return 0;
+    TBrowserCommand command = Begin(kBrowserCommand_InclusionLoad);
+    command.fValue = kind;
+    command.fCancelProc = CountInclusionDown;
+    command.fPane = pane;
+    command.fWindow = pane->fWindow;
+    command.fContentType = kind;
+    command.fByFlags = TContentRequest_By(request);
+    command.u.fInclusion.fInclusion = inclusion;
+    command.u.fInclusion.fExtra = extra;
+    if (!CarryRequest(&command, request, origin, &command.u.fInclusion.fRequest, &command.u.fInclusion.fCarried))
+        return 0;
+    if (!Post(browser, &command))
+        return 0;
+    TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, kCountProgress_Inclusion);
+    return 1;
+}
+
+int32_t TBrowser_PostSecureState(TBrowser* browser, TBrowserPane* pane, int32_t state, TFixedString url)
+{
+    if (!browser || !url)
+        return 0;
+    TBrowserCommand command = Begin(kBrowserCommand_SecureState);
+    command.fPane = pane;
+    command.fWindow = pane ? pane->fWindow : nullptr;
+    command.fState = state;
+    if (!CopyURL(url, &command.fURL)) {
+        TBrowserCommand_Tidy(&command);
+        return 0;
+    }
+    TBrowserCommand_CopyURLText(url, command.fMessage);
+    return Post(browser, &command);
 }
 
 int32_t TBrowser_PostRedirectDialog(TBrowser* browser, void* channel, int32_t status, intptr_t channelValue,
@@ -124,6 +265,11 @@ int32_t TBrowser_PostRedirectDialog(TBrowser* browser, void* channel, int32_t st
         return 0;
     }
     TBrowserCommand_CopyURLText(newURL, command.fMessage);
+    if (!CheckURLVirus(browser, command.fURL2, kCharset_URLCheck, &command.u.fRedirect.fVirus,
+                       &command.u.fRedirect.fVirusLog)) {
+        TBrowserCommand_Tidy(&command);
+        return 0;
+    }
     return Post(browser, &command);
 }
 
@@ -203,6 +349,7 @@ int32_t TBrowser_PostPaneNotice(TBrowser* browser, TBrowserPane* pane, int32_t n
     command.fPane = pane;
     command.fWindow = pane ? pane->fWindow : nullptr;
     command.fState = notice;
+    TRequestOrigin_Copy(&command.fOrigin, pane ? &pane->fOrigin : nullptr);
     return Post(browser, &command);
 }
 

@@ -21,6 +21,7 @@ enum : int32_t {
     kBrowserCommand_CloseWindow = 16,
     kBrowserCommand_CloseNow = 22,
     kBrowserCommand_StreamState = 23,
+    kBrowserCommand_SecureState = 24,
     kBrowserCommand_ContentChanged = 25,
     kBrowserCommand_DocProgress = 26,
     kBrowserCommand_PaneNotice = 27,
@@ -32,9 +33,31 @@ enum : int32_t {
 // it until it is answered or cancelled). The request is moved into the
 // command (the caller's is left empty, also when posting fails); its flag
 // bit 0x1 says the user made it.
+// The request's URL passes the virus check first: a URL the checker flags
+// is still asked about (the command's virus flag set), one whose check
+// failed is not (0). The origin is copied (none clears the command's).
 int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowserPane* requester,
-                                 TContentRequest* request, void* item, void* historyEntry);
-// May the HTTP channel follow a redirect (status 307 keeps the method)?
+                                 TContentRequest* request, void* item, void* historyEntry,
+                                 const TRequestOrigin* origin);
+// May an inclusion of the pane's page be loaded (code 1, the kind in the
+// value word)? The request is moved into the command as for a load; the
+// window's progress counts the inclusion until the command is answered or
+// cancelled.
+int32_t TBrowser_PostInclusionRequest(TBrowser* browser, TBrowserPane* pane, TContentRequest* request,
+                                      uintptr_t inclusion, int32_t kind, int32_t extra, const TRequestOrigin* origin);
+// The security state of a pane's content changed (code 24); the URL is required.
+int32_t TBrowser_PostSecureState(TBrowser* browser, TBrowserPane* pane, int32_t state, TFixedString url);
+// Checks a URL with the browser's virus checker: 0 clean (also without a
+// checker), above 0 something found (the log made when asked for), below 0
+// the check failed, which a virus-error notice (code 38) has told the host.
+int32_t TBrowser_VirusCheckURL(TBrowser* browser, const char* url, int32_t length, int32_t charset,
+                               struct TVirusCheckLog** outLog);
+// What the URL check of a load request (code 0) or a redirect (5) found: the
+// virus flag, and the log, which taking clears so that the tidy leaves it.
+int32_t TBrowserCommand_IsVirusDetected(const TBrowserCommand* command);
+struct TVirusCheckLog* TBrowserCommand_TakeVirusCheckLog(TBrowserCommand* command);
+// May the HTTP channel follow a redirect (status 307 keeps the method)? The
+// new URL passes the virus check as a load request's does.
 int32_t TBrowser_PostRedirectDialog(TBrowser* browser, void* channel, int32_t status, intptr_t channelValue,
                                     int32_t method, TFixedString currentURL, TFixedString newURL);
 // May the HTTP channel send this request (code 4, POST data optional) or

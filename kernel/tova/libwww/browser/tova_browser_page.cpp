@@ -12,6 +12,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_fonts.h"
+#include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_depot_pagestyle.h"
@@ -306,6 +307,8 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
     HTMLPageMakerKind_Init(&classes->fKind, &classes->fPageMaker.fBase);
     classes->fHTMLHandler = {&classes->fHTMLParser.fBase, &classes->fKind};
     TNetDocClass_Initialize(&classes->fNetDocClass, browser, nullptr, 0, &classes->fOutlineEnv);
+    // Every page's inclusions are opened by the browser, which asks the host first where the window wants it.
+    classes->fDepotClass.fContentRequestProc = TBrowser_InclusionRequestProc;
     TPageDepotClass_Initialize(&classes->fDepotClass, browser, nullptr);
     for (int32_t kind = 1; kind < 3; ++kind)
         if (browser->fPixelMapTypes[kind] > 0)

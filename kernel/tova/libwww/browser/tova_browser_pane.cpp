@@ -405,7 +405,6 @@ TPageDepot* TBrowserPane_PageDepot(const TBrowserPane* pane) { return pane ? pan
 TPageLayout* TBrowserPane_PageLayout(const TBrowserPane* pane) { return pane ? pane->fPage.fPageLayout : nullptr; }
 uint32_t TBrowserPane_Options(const TBrowserPane* pane) { return pane ? pane->fPage.fOptions : 0; }
 uint32_t TBrowserPane_Flags(const TBrowserPane* pane) { return pane ? pane->fPage.fFlags : 0; }
-uint32_t TBrowserPane_LoadOptions(const TBrowserPane* pane) { return pane ? pane->fPage.fLoadOptions : 0; }
 uint32_t TBrowserPane_RequestOptions(const TBrowserPane* pane) { return pane ? pane->fPage.fRequestOptions : 0; }
 int32_t TBrowserPane_DocContentBy(const TBrowserPane* pane) { return pane ? pane->fPage.fDocContentBy : 0; }
 uint32_t TBrowserPane_LayoutOptions(const TBrowserPane* pane) { return pane ? pane->fPage.fLayoutOptions : 0; }
@@ -608,17 +607,6 @@ const URLSchemeInfo* TBrowser_URLSettings(const TBrowser* browser)
     return nullptr;
 }
 
-int32_t TBrowser_PostInclusionLoad(TBrowser* browser, TBrowserPane* pane, uint32_t inclusion, int32_t type,
-                                   int32_t expected_type, const void* origin)
-{
-    TBrowserCommand command = NoticeCommand(kBrowserCommand_InclusionLoad, 0, pane, 0, expected_type,
-                                            reinterpret_cast<void*>(uintptr_t(inclusion)));
-    command.fContentType = type;
-    command.fState = origin ? 1 : 0;
-    command.u.fInclusion.fInclusion = inclusion;
-    return Post(browser, command);
-}
-
 namespace {
 
 struct PaneCodeKey {
@@ -677,6 +665,8 @@ void TBrowserPane_SetContent(TBrowserPane* pane, TContent* content)
 {
     if (pane->fPageContent && pane->fPageContent != content)
         TContent_Delete(pane->fPageContent);
+    if (pane->fPageContent != content)
+        pane->fContentSecure = 0;
     pane->fPageContent = content;
 }
 

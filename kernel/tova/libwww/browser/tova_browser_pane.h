@@ -122,7 +122,6 @@ TPageDepot* TBrowserPane_PageDepot(const TBrowserPane* pane);
 TPageLayout* TBrowserPane_PageLayout(const TBrowserPane* pane);
 uint32_t TBrowserPane_Options(const TBrowserPane* pane);
 uint32_t TBrowserPane_Flags(const TBrowserPane* pane);
-uint32_t TBrowserPane_LoadOptions(const TBrowserPane* pane);
 uint32_t TBrowserPane_RequestOptions(const TBrowserPane* pane);
 int32_t TBrowserPane_DocContentBy(const TBrowserPane* pane);
 uint32_t TBrowserPane_LayoutOptions(const TBrowserPane* pane);
@@ -136,15 +135,23 @@ tova_bool TBrowserPane_HasHostWindow(const TBrowserPane* pane);
 // Completes a request the pane's page makes (its options, the referrer).
 void TBrowserPane_SetupContentRequest(TBrowserPane* pane, TContentRequest* request);
 // Asks the host whether the pane may load the request as a new document (the
-// load command); the request stays the caller's, emptied when it was handed
-// on. 0, or -6 when the command cannot be posted.
-int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* origin, TContentRequest* request, void* item,
-                                     void* event_data);
+// load command, carrying what caused the request); the request stays the
+// caller's, emptied when it was handed on. 0, or -6 when the command cannot
+// be posted.
+int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* requester, TContentRequest* request, void* item,
+                                     const TRequestOrigin* origin);
 // The host allowed the load: the request's content becomes the pane's next
-// content (`outTaken` 1). 0, or the error of opening it, which is also posted
-// as a load error.
-int32_t TBrowserPane_StartRequest(TBrowserPane* pane, TContentRequest* request, void* historyEntry,
-                                  tova_bool* outTaken);
+// content (`outTaken` 1), the origin its next origin. 0, or the error of
+// opening it, which is also posted as a load error.
+int32_t TBrowserPane_StartRequest(TBrowserPane* pane, TContentRequest* request, const TRequestOrigin* origin,
+                                  void* historyEntry, tova_bool* outTaken);
+// Tells the host when the security state of the pane's current or next
+// content changed (code 24). With force a state already told becomes 6
+// (the content went); after 6, 7 or 8 the content is told nothing more.
+void TBrowserPane_ReportSecurity(TBrowserPane* pane, tova_bool ofNext, tova_bool force);
+// The security state of a content as the host hears it: -1 not known yet,
+// 0 not secure, 1 secure (a certificate chain came with it).
+int32_t TBrowserPane_ContentSecurityState(const TContent* content);
 // Whether the request names the document the pane shows, at another place
 // of it: the load then moves within the document instead of fetching it.
 tova_bool TBrowserPane_IsSameDocument(TBrowserPane* pane, const TContentRequest* request);
@@ -228,8 +235,6 @@ const URLSchemeInfo* TBrowser_URLSettings(const TBrowser* browser);
 // nibble (flag bits 8 to 11) to 6, all of a kind for the pane or the one of an
 // inclusion.
 enum : int32_t { kBrowserCommand_InclusionLoad = 1, kBrowserCommand_SubPaneLoad = 14 };
-int32_t TBrowser_PostInclusionLoad(TBrowser* browser, TBrowserPane* pane, uint32_t inclusion, int32_t type,
-                                   int32_t expected_type, const void* origin);
 void TBrowser_CancelPaneCommands(TBrowser* browser, const TBrowserPane* pane, int32_t code);
 void TBrowser_CancelInclusionCommand(TBrowser* browser, const TBrowserPane* pane, uint32_t inclusion);
 

@@ -62,19 +62,19 @@ void TBrowserPane_SetupContentRequest(TBrowserPane* pane, TContentRequest* reque
     request->fRequester = TBrowserPane_Window(pane);
 }
 
-int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* origin, TContentRequest* request, void* item,
-                                     void* event_data)
+int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* requester, TContentRequest* request, void* item,
+                                     const TRequestOrigin* origin)
 {
-    (void)event_data;
     if (!pane || !request)
         return TOVA_E_INVAL;
     TBrowserPane_SetupContentRequest(pane, request);
-    return TBrowser_PostLoadRequest(TBrowserPane_Browser(pane), pane, origin, request, item, nullptr) ? 0
-                                                                                                      : TOVA_E_NOMEM;
+    return TBrowser_PostLoadRequest(TBrowserPane_Browser(pane), pane, requester, request, item, nullptr, origin)
+               ? 0
+               : TOVA_E_NOMEM;
 }
 
-int32_t TBrowserPane_StartRequest(TBrowserPane* pane, TContentRequest* request, void* historyEntry,
-                                  tova_bool* outTaken)
+int32_t TBrowserPane_StartRequest(TBrowserPane* pane, TContentRequest* request, const TRequestOrigin* origin,
+                                  void* historyEntry, tova_bool* outTaken)
 {
     (void)historyEntry;
     *outTaken = tova_false;
@@ -95,6 +95,7 @@ int32_t TBrowserPane_StartRequest(TBrowserPane* pane, TContentRequest* request, 
     if (result == TOVA_E_OK && content) {
         pane->fPage.fFlags |= TOVA_PANE_ABORT;
         TBrowserPane_SetNextContent(pane, content);
+        TRequestOrigin_Copy(&pane->fNextOrigin, origin);
         *outTaken = tova_true;
         return 0;
     }
@@ -157,4 +158,41 @@ int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request
     ScrollToFragment(pane, content);
     (void)TBrowser_PostContentChanged(TBrowserPane_Browser(pane), pane, 1);
     return 0;
+}
+
+// ---- Security states ------------------------------------------------------------------------
+
+namespace {
+
+// The pane keeps the last state told plus one, so that a zeroed record has told nothing.
+constexpr int32_t kSecure_Gone = 6;
+
+bool EndsReports(int32_t state) { return state >= 6 && state <= 8; }
+
+}  // namespace
+
+int32_t TBrowserPane_ContentSecurityState(const TContent* content)
+{
+    if (!content || !TContent_URL(content))
+        return -1;
+    if (!TContent_IsHTTPS(content))
+        return 0;
+    // A secure load is secure once its chain is there; before that it is not known.
+    return TContent_CertList(content) ? 1 : -1;
+}
+
+void TBrowserPane_ReportSecurity(TBrowserPane* pane, tova_bool ofNext, tova_bool force)
+{
+    TContent* content = ofNext ? pane->fNextContent : pane->fPageContent;
+    int32_t& told = ofNext ? pane->fNextContentSecure : pane->fContentSecure;
+    if (!content || !TContent_URL(content))
+        return;
+    const int32_t last = told - 1;
+    int32_t state = TBrowserPane_ContentSecurityState(content);
+    if (force && last != -1)
+        state = kSecure_Gone;
+    if (state == -1 || state == last || EndsReports(last))
+        return;
+    if (TBrowser_PostSecureState(TBrowserPane_Browser(pane), pane, state, TContent_URL(content)))
+        told = state + 1;
 }

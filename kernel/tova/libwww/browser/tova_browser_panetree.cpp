@@ -81,10 +81,13 @@ void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode)
     (void)mode;
     if (!pane->fNextContent)
         return;
+    TBrowserPane_ReportSecurity(pane, tova_true, tova_true);
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
     TContent_Abort(pane->fNextContent);
     TContent_Delete(pane->fNextContent);
     pane->fNextContent = nullptr;
+    pane->fNextContentSecure = 0;
+    TRequestOrigin_Clear(&pane->fNextOrigin);
 }
 
 namespace {
@@ -98,10 +101,13 @@ void TBrowserPane_SetNextContent(TBrowserPane* pane, TContent* content)
     DropNextContent(pane);
     pane->fNextContent = content;
     pane->fNextFlag = Flags(pane) & 0x38000010u;
+    pane->fNextContentSecure = 0;
+    TRequestOrigin_Clear(&pane->fNextOrigin);
     if (content) {
         TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, 0);
         (void)TBrowser_PostContentChanged(BrowserOf(pane), pane, 0);
     }
+    TBrowserPane_ReportSecurity(pane, tova_true, tova_false);
 }
 
 namespace {
@@ -306,10 +312,14 @@ int32_t TBrowserPane_LoadBlank(TBrowserPane* pane, TFixedString url, uint32_t re
 
 int32_t TBrowserPane_CheckNext(TBrowserPane* pane)
 {
-    if (!pane->fNextContent)
+    if (!pane->fNextContent) {
+        TBrowserPane_ReportSecurity(pane, tova_false, tova_false);
         return 0;
-    if (!TContent_CheckDone(pane->fNextContent) && (pane->fNextContent->fFlag & 0x18u) != 0x18u)
+    }
+    if (!TContent_CheckDone(pane->fNextContent) && (pane->fNextContent->fFlag & 0x18u) != 0x18u) {
+        TBrowserPane_ReportSecurity(pane, tova_true, tova_false);
         return 0;
+    }
     if ((Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE)) == TOVA_PANE_UNLOAD_FIRED)
         return 0;
     return 2;
@@ -368,6 +378,10 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     TBrowserPane_EndPage(pane);
     TBrowserPane_SetTitle(pane, nullptr, 0, -1);
     TBrowserPane_SetContent(pane, content);
+    pane->fContentSecure = pane->fNextContentSecure;
+    pane->fNextContentSecure = 0;
+    pane->fOrigin = pane->fNextOrigin;
+    TRequestOrigin_Clear(&pane->fNextOrigin);
     const uint32_t old = Flags(pane);
     const uint32_t next = pane->fNextFlag;
     Flags(pane) = (next & ~0xFF00u) | ((next | (old & TOVA_PANE_SCRIPTS_ABORTED)) & 0xFF00u) |

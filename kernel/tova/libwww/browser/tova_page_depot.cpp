@@ -193,16 +193,6 @@ void FireRefresh(TPageDepot* depot)
 
 // ---- Binding and life cycle ------------------------------------------------------------------
 
-void TRequestOrigin_Clear(TRequestOrigin* origin) { memset(origin, 0, sizeof(*origin)); }
-
-void TRequestOrigin_Copy(TRequestOrigin* to, const TRequestOrigin* from)
-{
-    if (from)
-        *to = *from;
-    else
-        TRequestOrigin_Clear(to);
-}
-
 void TPageDepot_BindClass(TPageDepot* depot, TPageDepotClass* klass, TBrowserPane* pane)
 {
     depot->fClass = klass;

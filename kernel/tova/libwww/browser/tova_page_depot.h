@@ -99,7 +99,11 @@ struct TContent;
 // Checks an inclusion URL against the page URL: 1 allows the request.
 using TPageDepotURLCheckProc = int32_t (*)(TBrowserPane* pane, uint32_t request_url, uint32_t document_url);
 // Opens the content of an inclusion in place of the network; 0 or an error.
-using TPageDepotContentRequestProc = int32_t (*)(TPageDepot* depot, TContentRequest* request, TContent** out_content);
+// Opens the content of an inclusion (kind: its type; extra: its expected
+// type). 0 with no content means the load waits elsewhere and the
+// procedure has marked the inclusion (TOVA_PAGEINCL_FLAG_QUEUED).
+using TPageDepotContentRequestProc = int32_t (*)(TPageDepot* depot, TContentRequest* request, int32_t kind,
+                                                 tova_pix inclusion, int32_t extra, TContent** out_content);
 // Supplies the content of an inclusion in place of its own, nil for none.
 using TPageDepotInclusionContentProc = TContent* (*)(TPageDepot* depot, tova_pix inclusion);
 using TPageDepotClassProc = void (*)();
@@ -185,14 +189,6 @@ struct TPageDepotExtensionSlot {
     uint8_t fState[TOVA_DEPOT_EXTENSION_STATE];  // the extension's own
 };
 
-// What caused the requests of the page, copied into every inclusion request.
-struct TRequestOrigin {
-    uint16_t fKind;  // non-zero: set
-    uint16_t fWord;
-    uint32_t fWords[3];
-};
-void TRequestOrigin_Clear(TRequestOrigin* origin);
-void TRequestOrigin_Copy(TRequestOrigin* to, const TRequestOrigin* from);
 
 // Virus-check flags (fVirusCheckFlag).
 enum : uint32_t {

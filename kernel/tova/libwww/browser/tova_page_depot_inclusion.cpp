@@ -10,6 +10,8 @@
 #include "tova/libinet/tova_urlscheme.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
@@ -69,8 +71,6 @@ constexpr uint32_t kHoldsFlags[4] = {TOVA_DEPOT_HAS_IMAGES, TOVA_DEPOT_HAS_PLUGI
                                      TOVA_DEPOT_HAS_SCRIPTS};
 constexpr uint32_t kMaskBits[6] = {TOVA_PAGEINCL_MASK_IMAGE,  TOVA_PAGEINCL_MASK_NPSTREAM, TOVA_PAGEINCL_MASK_STYLE,
                                    TOVA_PAGEINCL_MASK_SCRIPT, TOVA_PAGEINCL_MASK_OBJECT,   TOVA_PAGEINCL_MASK_CALLBACK};
-// Bits of the pane's option word for loads through the browser, by type.
-constexpr uint32_t kBrowserLoadBits[5] = {0x1, 0x8, 0x2, 0x4, 0x10};
 
 // Removes an inclusion after tidying its record.
 void TidyAndRemove(TPageDepot* depot, tova_pix pix)
@@ -227,7 +227,6 @@ int32_t TPageDepot_CheckRequestURL(TPageDepot* depot, TContentRequest* request)
 int32_t TPageDepot_StartInclusionRequest(TPageDepot* depot, TContentRequest* request, int32_t type,
                                          int32_t expected_type, tova_pix pix)
 {
-    (void)expected_type;
     TBrowserPane* pane = depot->fPane;
     const uint32_t document_url = TBrowserPane_DocURL(pane);
     const TPageDepotURLCheckProc check = depot->fClass ? depot->fClass->fURLCheckProc : nullptr;
@@ -261,8 +260,11 @@ int32_t TPageDepot_StartInclusionRequest(TPageDepot* depot, TContentRequest* req
 
     TContent* content = nullptr;
     const TPageDepotContentRequestProc open = depot->fClass ? depot->fClass->fContentRequestProc : nullptr;
-    const int32_t opened = open ? open(depot, request, &content) : TContent_OpenRequest(request->fClass, request, &content);
+    const int32_t opened = open ? open(depot, request, type, pix, expected_type, &content)
+                                : TContent_OpenRequest(request->fClass, request, &content);
     if (opened != TOVA_E_OK) return opened;
+    // The host is asked first: the content comes with its answer.
+    if (!content) return TOVA_E_OK;
     int32_t kind = 0;
     Update(depot, pix, [&](TPageInclusion* r) {
         r->fContent = content;
@@ -387,17 +389,18 @@ int32_t TPageDepot_OpenInclusion(TPageDepot* depot, void* glue, tova_pix pix, ui
 
     const int32_t type = r.fInclusionType >= 0 ? r.fInclusionType : r.fAllocKind;
     int32_t result = TOVA_E_OK;
-    if (type >= 0 && type <= TOVA_PAGEINCL_TYPE_OBJECT && (TBrowserPane_LoadOptions(depot->fPane) & kBrowserLoadBits[type])) {
-        if (!TBrowser_PostInclusionLoad(Browser(depot), depot->fPane, pix, type, r.fExpectedType,
-                                        depot->fRequestOrigin.fKind ? &depot->fRequestOrigin : nullptr))
+    if (TBrowserPane_InclusionQueryMask(depot->fPane) & TBrowser_InclusionQueryBit(type)) {
+        if (!TBrowser_PostInclusionRequest(Browser(depot), depot->fPane, &request, pix, type, r.fExpectedType,
+                                           depot->fRequestOrigin.fKind ? &depot->fRequestOrigin : nullptr))
             result = TOVA_E_NOMEM;
         else
             Update(depot, pix, [](TPageInclusion* i) { i->fInclusionFlag |= TOVA_PAGEINCL_FLAG_QUEUED; });
     } else {
         TContent* content = nullptr;
         const TPageDepotContentRequestProc open = depot->fClass ? depot->fClass->fContentRequestProc : nullptr;
-        result = open ? open(depot, &request, &content) : TContent_OpenRequest(request.fClass, &request, &content);
-        if (result == TOVA_E_OK) {
+        result = open ? open(depot, &request, type, pix, r.fExpectedType, &content)
+                      : TContent_OpenRequest(request.fClass, &request, &content);
+        if (result == TOVA_E_OK && content) {
             Update(depot, pix, [&](TPageInclusion* i) {
                 i->fContent = content;
                 i->fInclusionFlag &= ~(TOVA_PAGEINCL_FLAG_DONE | TOVA_PAGEINCL_FLAG_RELEASED);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -364,7 +365,7 @@ TEST_F(BrowserCoreTest, MakersCopyWhatTheyCarry)
     ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 1, TOVA_CONTENT_METHOD_GET,
                                           tova_handle_nil, url, 1, nullptr),
               TOVA_E_OK);
-    ASSERT_EQ(TBrowser_PostLoadRequest(&fBrowser, pane, nullptr, &request, nullptr, nullptr), 1);
+    ASSERT_EQ(TBrowser_PostLoadRequest(&fBrowser, pane, nullptr, &request, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&window), 1);
     TBrowserCommand* fetched = TBrowser_CommandFetch(&fBrowser, nullptr);
     TBrowserReply reply{};
@@ -374,6 +375,91 @@ TEST_F(BrowserCoreTest, MakersCopyWhatTheyCarry)
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&window), 0);
     FetchAllValues();  // the window's document notices
     (void)TFixedString_Delete(url);
+}
+
+// ---- The URL virus check of loads and redirects -------------------------------------------
+
+int32_t gURLVerdict = 0;
+int32_t URLVerdict(TVirusChecker*, const char*, int32_t, int32_t) { return gURLVerdict; }
+
+TEST_F(BrowserCoreTest, LoadsAndRedirectsCarryTheirURLsVirusVerdict)
+{
+    TVirusCheckLogClass logClass{};
+    TVirusCheckLogClass_Initialize(&logClass, 0);
+    TVirusCheckerClass urlClass{};
+    TVirusCheckerClass_Initialize(&urlClass, TOVA_VIRUSCHECKER_URL, &logClass);
+    urlClass.fCheckURLProc = URLVerdict;
+    TVirusCheckerFactory factory{};
+    TVirusCheckerFactory_Initialize(&factory, nullptr, &urlClass);
+    TBrowser_SetVirusCheckerFactory(&fBrowser, &factory);
+
+    TBrowserWindow window{};
+    window.fBrowser = &fBrowser;
+    TBrowserPane* pane = &window.fRootPane;
+    pane->fWindow = &window;
+    const TFixedString from = FixedString_NewCS("http://a.example/from");
+    const TFixedString url = FixedString_NewCS("http://a.example/x");
+    TRequestOrigin origin{};
+    TRequestOrigin_Set(&origin, 3, 7, tova_pix_nil);
+    TRequestOrigin_Set(&origin, 5, 9, tova_pix_nil);
+    EXPECT_EQ(origin.fFirstKind, 3) << "the first setting stays";
+    EXPECT_EQ(origin.fFirstValue, 7u);
+
+    // A flagged URL is still asked about, with its flag and log; a failed check asks nothing.
+    const struct {
+        int32_t verdict;
+        bool posted;
+    } cases[] = {{0, true}, {3, true}, {-4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verdict);
+        gURLVerdict = c.verdict;
+        TContentRequest request;
+        ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_GET,
+                                              tova_handle_nil, url, 1, nullptr),
+                  TOVA_E_OK);
+        EXPECT_EQ(TBrowser_PostLoadRequest(&fBrowser, pane, nullptr, &request, nullptr, nullptr, &origin),
+                  c.posted ? 1 : 0);
+        TContentRequest_Tidy(&request);
+        EXPECT_EQ(TBrowser_PostRedirectDialog(&fBrowser, nullptr, 302, 0, 1, from, url), c.posted ? 1 : 0);
+        // Both questions, or the host hearing twice of the failed check; the progress notices aside.
+        int32_t seen = 0;
+        while (TBrowserCommand* fetched = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            const int32_t code = fetched->fCode;
+            if (code == kBrowserCommand_VirusCheckError) {
+                ++seen;
+                EXPECT_FALSE(c.posted);
+                EXPECT_EQ(fetched->fErrorCode, -4);
+                EXPECT_STREQ(fetched->fMessage, "http://a.example/x");
+            } else if (code == kBrowserCommand_Load || code == kBrowserCommand_RedirectDialog) {
+                ++seen;
+                EXPECT_TRUE(c.posted);
+                EXPECT_EQ(TBrowserCommand_IsVirusDetected(fetched), c.verdict > 0 ? 1 : 0);
+                // The log of a flagged URL is the command's until taken; the tidy frees one left in.
+                if (code == kBrowserCommand_Load && c.verdict > 0) {
+                    TVirusCheckLog* log = TBrowserCommand_TakeVirusCheckLog(fetched);
+                    EXPECT_NE(log, nullptr);
+                    EXPECT_EQ(TBrowserCommand_TakeVirusCheckLog(fetched), nullptr);
+                    TVirusCheckLog_Delete(log);
+                }
+            }
+            if (code == kBrowserCommand_Load) {
+                EXPECT_EQ(fetched->fOrigin.fKind, 5);
+                EXPECT_EQ(fetched->fOrigin.fFirstKind, 3);
+                TBrowserReply reply{};
+                TBrowserReply_Initialize(&reply, fetched);
+                reply.fAnswer = 0;
+                (void)TBrowser_ReplyToCommand(&fBrowser, fetched, &reply);
+            } else {
+                TBrowserCommand_Tidy(fetched);  // no channel waits for the redirect
+            }
+        }
+        EXPECT_EQ(seen, 2);
+    }
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&window), 0);
+    FetchAllValues();
+    TBrowser_SetVirusCheckerFactory(&fBrowser, nullptr);
+    (void)TFixedString_Delete(url);
+    (void)TFixedString_Delete(from);
 }
 
 int32_t gReplies = 0;

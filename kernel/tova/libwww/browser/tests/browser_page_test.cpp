@@ -26,6 +26,7 @@
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
@@ -168,6 +169,8 @@ protected:
                 codes.push_back(command->fCode);
                 TBrowserReply reply{};
                 TBrowserReply_Initialize(&reply, command);
+                if (command->fCode == kBrowserCommand_InclusionLoad)
+                    reply.fAnswer = fInclusionAnswer;
                 (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
                 TBrowser_CommandDrop(&fBrowser, command);
                 answered = true;
@@ -270,6 +273,7 @@ protected:
     TPageFontDatabase fDatabase{};
     TBrowserFontProcs fFontProcs{};
     void* fDisplay[69] = {};
+    int32_t fInclusionAnswer = 1;  // the host's answer to an inclusion question
 };
 
 TEST_F(BrowserPageTest, AMarkupContentIsParsedMadeAndLaidOut)
@@ -648,6 +652,65 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     EXPECT_GT(blits[0].fX, 0) << "after the text before it";
     std::remove(path.c_str());
     std::remove((dir + "road_image.gif").c_str());
+}
+
+// The depot's inclusion queries (their header's record clashes with the
+// page parts' style records in one unit).
+}  // namespace
+int32_t TPageDepot_IsInclusionReady(TPageDepot* depot, tova_pix pix);
+TContent* TPageDepot_InclusionContent(TPageDepot* depot, tova_pix pix);
+namespace {
+
+// An image whose kind the window's inclusion-query mask names waits for the
+// host's answer: yes loads it, no hands it an aborted content; a mask
+// without its kind loads it without asking.
+TEST_F(BrowserPageTest, TheHostIsAskedAboutTheInclusionKindsOfTheWindowsMask)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    const std::string dir = ::testing::TempDir();
+    const Bytes gif = Gif(8, 4, 2, 0);
+    FILE* image = std::fopen((dir + "road_asked.gif").c_str(), "wb");
+    ASSERT_NE(image, nullptr);
+    std::fwrite(gif.data(), 1, gif.size(), image);
+    std::fclose(image);
+    const std::string path = dir + "road_asked.html";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("<html><body><p>a<img src=road_asked.gif></p></body></html>", file);
+    std::fclose(file);
+    const std::string url = "file://" + path;
+
+    const struct {
+        const char* name;
+        int32_t mask, answer;
+        int32_t asked;
+        bool loaded;
+    } cases[] = {
+        {"not in the mask", 0x1E, 1, 0, true},
+        {"asked, yes", 0x1, 1, 1, true},
+        {"asked, no", 0x1F, 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, c.mask);
+        fInclusionAnswer = c.answer;
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+        const std::vector<int32_t> codes = RunBrowser();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_InclusionLoad), c.asked);
+        ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0) << "nothing is left waiting";
+        TPageDepot* depot = &TBrowserPane_PageParts(fRoot)->fDepot;
+        const tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot);
+        ASSERT_NE(pix, tova_pix_nil);
+        EXPECT_EQ(TPageDepot_IsInclusionReady(depot, pix), 1);
+        TContent* content = TPageDepot_InclusionContent(depot, pix);
+        ASSERT_NE(content, nullptr) << "a refused image still has its content";
+        EXPECT_EQ(bool(TContent_IsAbort(content)), !c.loaded);
+        EXPECT_EQ(TContent_CurrentLength(content) == int32_t(gif.size()), c.loaded);
+    }
+    std::remove(path.c_str());
+    std::remove((dir + "road_asked.gif").c_str());
 }
 
 // The page maker's kept names: a chain whose first word links the next.

@@ -94,6 +94,42 @@ TEST_F(PaneTreeTest, BlankDocumentReachesPageDone)
     EXPECT_EQ(codes.back(), kBrowserCommand_DocProgress);
 }
 
+// The host hears a content's security state when it changes; the end of a
+// content (6) is the last it hears of it.
+TEST_F(PaneTreeTest, SecurityStatesAreToldOnceEachAndNotAfterTheContentEnded)
+{
+    std::vector<int32_t> states;
+    auto take = [&] {
+        states.clear();
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            if (command.fCode == kBrowserCommand_SecureState) {
+                states.push_back(command.fState);
+                EXPECT_STREQ(command.fMessage, "about:blank");
+                EXPECT_EQ(command.fPane, fRoot);
+            }
+            TBrowserCommand_Tidy(&command);
+        }
+        return states;
+    };
+    ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0), 1);
+    EXPECT_EQ(take(), std::vector<int32_t>{0}) << "a plain content is not secure";
+    TBrowserPane_ReportSecurity(fRoot, tova_true, tova_false);
+    EXPECT_TRUE(take().empty()) << "an unchanged state is not told again";
+    // A next content that goes is told as ended.
+    TBrowserPane_AbortNextContent(fRoot, 1);
+    EXPECT_EQ(take(), std::vector<int32_t>{6});
+
+    ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0), 1);
+    RunWindow();
+    EXPECT_EQ(take(), std::vector<int32_t>{0}) << "the shown content keeps what its load told";
+    TBrowserPane_ReportSecurity(fRoot, tova_false, tova_true);
+    EXPECT_EQ(take(), std::vector<int32_t>{6});
+    TBrowserPane_ReportSecurity(fRoot, tova_false, tova_false);
+    TBrowserPane_ReportSecurity(fRoot, tova_false, tova_true);
+    EXPECT_TRUE(take().empty());
+}
+
 TEST_F(PaneTreeTest, UnloadHandlersInTwoFramesRunBeforeTheSwitch)
 {
     ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0), 1);

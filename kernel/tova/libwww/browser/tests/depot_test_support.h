@@ -76,7 +76,7 @@ inline int32_t NewTestContent(TURLString url, TContent** out_content)
     return Content_NewForWriting(nullptr, url, 0, -1, 0, out_content);
 }
 
-inline int32_t FakeOpen(TPageDepot*, TContentRequest* request, TContent** out_content)
+inline int32_t FakeOpen(TPageDepot*, TContentRequest* request, int32_t, tova_pix, int32_t, TContent** out_content)
 {
     *out_content = nullptr;
     gOpens->fURLs.push_back(URLText(request->fURL.fId));
