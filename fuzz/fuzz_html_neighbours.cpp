@@ -75,3 +75,5 @@ int32_t TPageLayout_ScrollToElement(TPageLayout*, tova_pix, tova_bool) { return 
 // Nor has it inclusions that wait for the host, streams for plug-ins or sharers.
 uintptr_t TNSPlugin_StartStream(TPageDepot*, uint32_t, TContent*) { return 0; }
 int32_t TPageDepot_ShareInclusionContent(TPageDepot*, tova_pix) { return 1; }
+// Nor a default page maker to vet loads.
+TPageMakerClass* TBrowser_DefaultPageMakerClass(TBrowser*) { return nullptr; }

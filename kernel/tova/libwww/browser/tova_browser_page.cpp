@@ -365,6 +365,11 @@ tova_bool TBrowser_SetStyleSheetText(TBrowser* browser, int32_t which, const cha
     return tova_false;
 }
 
+TPageMakerClass* TBrowser_DefaultPageMakerClass(TBrowser* browser)
+{
+    return browser && browser->fPageClasses ? &browser->fPageClasses->fPageMaker.fBase : nullptr;
+}
+
 // ---- A pane's page ----------------------------------------------------------------------------
 
 TBrowserPageParts* TBrowserPane_PageParts(const TBrowserPane* pane) { return pane ? pane->fParts : nullptr; }

@@ -80,6 +80,9 @@ TPageDepotClass* TBrowser_PageDepotClass(TBrowser* browser);
 // sheet, 2 the user sheet. Pages set up afterwards read the new text; false
 // (the old text kept) without memory or classes, or for another number.
 tova_bool TBrowser_SetStyleSheetText(TBrowser* browser, int32_t which, const char* text, int32_t length);
+// The class of the browser's default page maker, which vets the loads of
+// panes without a maker of their own (none before creation).
+TPageMakerClass* TBrowser_DefaultPageMakerClass(TBrowser* browser);
 
 // Starts the page machinery on the pane's current content: depot, layout, and
 // the network document whose parser starts the page maker. 1 started, 0 the

@@ -5,8 +5,10 @@
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_pmaker.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 
 namespace {
@@ -82,6 +84,12 @@ int32_t TBrowserPane_StartRequest(TBrowserPane* pane, TContentRequest* request, 
     if (pane->fPage.fFlags & TOVA_PANE_WAITING_REUSE)
         return 0;
     TBrowser* browser = TBrowserPane_Browser(pane);
+    // The pane's page maker, or the browser's default one, may still turn the load down.
+    tova_bool approved = tova_true;
+    const int32_t vetted = TPageMaker_VetLoad(pane->fPageMaker, TBrowser_DefaultPageMakerClass(browser), pane,
+                                              request, origin, &approved);
+    if (vetted == TOVA_E_NOMEM || !approved)
+        return vetted;
     if (request->fFlag & kRequest_SameDocument) {
         const int32_t moved = TBrowserPane_MoveInDocument(pane, request);
         if (moved == 0)

@@ -51,6 +51,16 @@ tova_bool StartOnKindClass(const TPageMakerKind* kind, void* netdoc, TPageMaker*
 
 void PageMaker_Initialize(TPageMakerClass* cls) { memset(cls, 0, sizeof(*cls)); }
 
+int32_t TPageMaker_VetLoad(TPageMaker* self, const TPageMakerClass* cls, void* pane, TContentRequest* request,
+                           const TRequestOrigin* origin, tova_bool* out_approved)
+{
+    *out_approved = tova_true;
+    const TPageMakerClass* klass = self && self->fClass ? self->fClass : cls;
+    if (!klass || !klass->fLoaderHook)
+        return 0;
+    return klass->fLoaderHook(self, pane, request, origin, out_approved);
+}
+
 tova_bool TPageMaker_Start(TPageMaker* self, const TPageMakerClass* cls, void* netdoc, void* pane)
 {
     self->fClass = cls;

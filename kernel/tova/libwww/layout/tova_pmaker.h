@@ -50,6 +50,11 @@ struct TPageMakerClass {
     int32_t (*fRewindState)(TPageMaker* self, uint32_t tree_flags, tova_pix last_kept, tova_bool kept_is_parent);
     // Takes a page's refresh (URL text or nil, delay in ms) itself; non-zero when handled.
     tova_bool (*fRefreshHandler)(TPageMaker* self, const char* url, int32_t length, int32_t delay);
+    // Vets a load the host allowed into the maker's pane before it is opened
+    // (self none: the browser's default maker); out_approved 0 or a result of
+    // -6 stop the load.
+    int32_t (*fLoaderHook)(TPageMaker* self, void* pane, struct TContentRequest* request,
+                           const TRequestOrigin* origin, tova_bool* out_approved);
 };
 
 enum : uint32_t { TOVA_PAGEMAKER_IN_PROGRESS = 0x8 };
@@ -72,6 +77,11 @@ struct TPageMaker {
     uint32_t fState;
     uint32_t fPrefs;  // TOVA_PAGEMAKER_PREF_*, kept across starts
 };
+
+// The loader hook of the maker's class (or of `cls` without a maker): 0 and
+// approved when it has none.
+int32_t TPageMaker_VetLoad(TPageMaker* self, const TPageMakerClass* cls, void* pane, struct TContentRequest* request,
+                           const TRequestOrigin* origin, tova_bool* out_approved);
 
 // Clears a page-maker class record before a derived class fills its slots.
 void PageMaker_Initialize(TPageMakerClass* cls);

@@ -36,6 +36,7 @@
 #include "tova/libtova/testing/tova_test_page_server.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_pmaker.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -711,6 +712,57 @@ TEST_F(BrowserPageTest, TheHostIsAskedAboutTheInclusionKindsOfTheWindowsMask)
     }
     std::remove(path.c_str());
     std::remove((dir + "road_asked.gif").c_str());
+}
+
+// The page maker's say on a load the host allowed: what it answers, the URLs it saw.
+struct LoaderVerdict {
+    int32_t fResult = 0;
+    tova_bool fApproved = tova_true;
+    std::vector<std::string> fSeen;
+};
+LoaderVerdict* gLoader = nullptr;
+int32_t VetLoad(TPageMaker*, void* pane, TContentRequest* request, const TRequestOrigin*, tova_bool* out_approved)
+{
+    EXPECT_NE(pane, nullptr);
+    TURLStringText url(TContentRequest_URL(request));
+    gLoader->fSeen.emplace_back(url.Text(), size_t(url.Length()));
+    *out_approved = gLoader->fApproved;
+    return gLoader->fResult;
+}
+
+TEST_F(BrowserPageTest, ThePageMakerMayTurnDownALoadTheHostAllowed)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_ABOUT, TBrowser_AboutChannel(&fBrowser)));
+    TPageMakerClass* maker = TBrowser_DefaultPageMakerClass(&fBrowser);
+    ASSERT_NE(maker, nullptr);
+    LoaderVerdict verdict;
+    gLoader = &verdict;
+    maker->fLoaderHook = VetLoad;
+    const struct {
+        const char* name;
+        int32_t result;
+        tova_bool approved;
+        bool loaded;
+    } cases[] = {
+        {"approved", 0, tova_true, true},
+        {"turned down", 0, tova_false, false},
+        {"no memory", TOVA_E_NOMEM, tova_true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        verdict.fResult = c.result;
+        verdict.fApproved = c.approved;
+        verdict.fSeen.clear();
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "about:blank", nullptr, 0x2000, -1), 1);
+        const std::vector<int32_t> codes = RunBrowser();
+        EXPECT_EQ(verdict.fSeen, std::vector<std::string>{"about:blank"});
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_LoadError), 0);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_ContentChanged) > 0, c.loaded);
+        EXPECT_EQ(TBrowserPane_NextContent(fRoot), nullptr);
+        EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+    }
+    maker->fLoaderHook = nullptr;
+    gLoader = nullptr;
 }
 
 // The page maker's kept names: a chain whose first word links the next.
