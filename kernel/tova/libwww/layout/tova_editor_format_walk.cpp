@@ -394,6 +394,8 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
         if (!ComputeEntryBox(e, pix, entered)) return Step::kFailed;
         const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, pix);
         if (TypeOf(e, Parent(e, pix)) == TOVA_EDITOR_TYPEID_BLOCK) {
+            const bool scrolling = b.fElement && (display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE ||
+                                                  display == TOVA_EDITOR_BOX_DISPLAY_SCROLL);
             if (display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE) TPageEditor_ApplyMarqueeHeight(e, pix);
             if (!TPageEditor_PlaceBlock(e, pix)) return Step::kFailed;
             // Beside floats a scrolling box takes the room they leave.
