@@ -229,20 +229,21 @@ int32_t UCSConv_TextAheadOfWalk(const TCharSetScan* scan, char* buffer, int32_t 
     const int32_t width = scan->fCharSetInfo->fCharWidth;
     const int32_t limit = scan->fLength - kWalkedTail;
     const auto* text = reinterpret_cast<const uint8_t*>(scan->fText);
+    char* out = buffer;
+    // A run takes only complete characters, so it may go on to the end:
+    // there the walk would stop exactly where the run does. Most texts are
+    // taken whole by the first run and need no iterators.
+    int32_t written = 0;
+    int32_t offset = plain(text, scan->fLength, reinterpret_cast<uint8_t*>(out), &written);
+    out += written;
+    *out_written += written;
+    if (offset >= limit)
+        return offset;
     TCharSetScan whole = *scan;
     TCharSetIterator walk, decode;
     TCharSetIterator_Initialize(&whole, &walk);
     TCharSetIterator_Initialize(&whole, &decode);
-    char* out = buffer;
-    int32_t offset = 0;
-    while (offset < limit) {
-        int32_t written = 0;
-        // A run takes only complete characters, so it may go on to the end:
-        // there the walk would stop exactly where the run does.
-        offset += plain(text + offset, scan->fLength - offset, reinterpret_cast<uint8_t*>(out), &written);
-        out += written;
-        *out_written += written;
-        if (offset >= limit) break;
+    for (;;) {
         // A character the runs do not take goes as the write through the
         // records would take it, while the walk steps over it exactly as
         // far as its decoding; anything else is left to the walk.
@@ -255,6 +256,12 @@ int32_t UCSConv_TextAheadOfWalk(const TCharSetScan* scan, char* buffer, int32_t 
         if (decode.fChar.fBytes == 0 || decode.fCurBytes != step || (width > 0 && step % width != 0)) break;
         ConvertChar(&decode.fChar, to_ucs, from_ucs, &out, out_written, target_id);
         offset += step;
+        if (offset >= limit) break;
+        written = 0;
+        offset += plain(text + offset, scan->fLength - offset, reinterpret_cast<uint8_t*>(out), &written);
+        out += written;
+        *out_written += written;
+        if (offset >= limit) break;
     }
     return offset;
 }

@@ -45,9 +45,9 @@ int32_t tovaUCSConvFromUCSCustom(const char* text, int32_t length, int32_t sourc
 int32_t UCSConv_Text(const char* text, int32_t length, int32_t source_id, char* buffer, int32_t target_id,
                      int32_t* out_consumed);
 // Converts, from the start of a plain set's text into `buffer`, what a write
-// through Unicode gives before the text's last bytes (or to its end, where
-// runs of plain characters reach it), without the walk that finds where the
-// text stops; returns the bytes taken (0 where the route
+// through Unicode gives: runs of plain characters as far as they go, other
+// characters only before the text's last bytes; without the walk that finds
+// where the text stops; returns the bytes taken (0 where the route
 // has no runs of plain characters) and sets *out_written.
 int32_t UCSConv_TextAheadOfWalk(const TCharSetScan* scan, char* buffer, int32_t target_id, int32_t* out_written);
 // A converter of the plain characters of one pair, nil when the pair has none:
