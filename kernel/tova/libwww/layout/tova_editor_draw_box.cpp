@@ -194,6 +194,17 @@ TablePart CellPartOf(TPageEditor* e, tova_pix cell, int32_t x, int32_t y)
     return p;
 }
 
+TablePart CaptionPartOf(TPageEditor* e, tova_pix caption, int32_t x, int32_t y)
+{
+    const TEditorTCaption c = TPageEditor_CopyOf<TEditorTCaption>(e, caption);
+    TablePart p{};
+    p.fBox = TRect{x + c.fX, y + (c.fY == INT_MIN ? 0 : c.fY), c.fWidth, c.fHeight};
+    p.fInner = Inset(p.fBox, c.fBorderWidth);
+    p.fBack = c.fBack;
+    p.fVisible = c.fVisibility == TOVA_STYLE_ENUM_VISIBLE;
+    return p;
+}
+
 void PaintBackground(TPageEditor* e, TEditorDrawCookie* c, const TablePart& p)
 {
     if (!p.fVisible || (p.fBack.fColor == TOVA_STYLE_COLOR_TRANSPARENT && !p.fBack.fImage)) return;
@@ -216,6 +227,7 @@ void WalkTable(TPageEditor* e, tova_pix table, TEditorDrawCookie* c, void (*step
     step(e, c, own);
     const int32_t x = own.fBox.fX, y = own.fBox.fY;
     for (tova_pix group = TTree_FirstChild(&e->fTree, table); group; group = TTree_Next(&e->fTree, group)) {
+        if (TPageEditor_ItemTypeID(e, group) == TOVA_EDITOR_TYPEID_TCAPTION) step(e, c, CaptionPartOf(e, group, x, y));
         if (TPageEditor_ItemTypeID(e, group) != TOVA_EDITOR_TYPEID_TBODY) continue;
         for (tova_pix row = TTree_FirstChild(&e->fTree, group); row; row = TTree_Next(&e->fTree, row))
             for (tova_pix cell = TTree_FirstChild(&e->fTree, row); cell; cell = TTree_Next(&e->fTree, cell))

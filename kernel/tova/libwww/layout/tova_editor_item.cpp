@@ -598,6 +598,8 @@ tova_pix TEditorItem_NewTCaption(TPageEditor* editor)
     return Make<TEditorTCaption>(editor, TOVA_EDITOR_TYPEID_TCAPTION, 0, [&](TEditorTCaption* c) {
         c->fY = INT_MIN;
         c->fSpecifiedWidth = -1;
+        c->fBack.fColor = TOVA_STYLE_COLOR_TRANSPARENT;
+        c->fVisibility = TOVA_STYLE_ENUM_VISIBLE;
     });
 }
 

@@ -397,6 +397,8 @@ struct TOVA_EDITOR_RECORD TEditorTCaption {
     int32_t fContentMin;
     int32_t fContentMax;
     int32_t fContentFit;
+    TEditorBackgroundStyle fBack;  // background, border colours and styles
+    int32_t fVisibility;
 };
 
 struct TOVA_EDITOR_RECORD TEditorTBody {

@@ -476,6 +476,17 @@ tova_bool TPageEditor_ApplyCaptionStyle(TPageEditor* editor, tova_pix element)
     if (TypeOf(editor, Parent(editor, Parent(editor, block))) != TOVA_EDITOR_TYPEID_TCAPTION) return tova_true;
     StyleRead s(editor, element);
     if (!s.fOpen) return tova_true;
+    const tova_pix caption = Parent(editor, Parent(editor, block));
+    TEditorTCaption c = TPageEditor_CopyOf<TEditorTCaption>(editor, caption);
+    if (!ReadBackground(editor, element, &s.fReader, &c.fBack)) return tova_false;
+    c.fBack.fColor = TStyleReader_BackgroundColor(&s.fReader);
+    TStyleReader_BorderColors(&s.fReader, c.fBack.fBorderColor);
+    for (int32_t side = 0; side < 4; ++side) c.fBack.fBorderStyle[side] = s.Slot(TOVA_EDITOR_BOXDESC_BORDERSTYLE + side).fValue;
+    c.fVisibility = TStyleReader_Visibility(&s.fReader);
+    TPageEditor_EditAs<TEditorTCaption>(editor, caption, [&](TEditorTCaption* r) {
+        r->fBack = c.fBack;
+        r->fVisibility = c.fVisibility;
+    });
     TEditorBlockBoxStyle box;
     TPageEditor_CopyStyleEx(editor, tova_pix_nil, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
     box.fTextAlign = TStyleReader_TextAlign(&s.fReader);

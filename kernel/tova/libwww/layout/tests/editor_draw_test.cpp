@@ -363,7 +363,8 @@ TEST_F(EditorDrawTest, AnOutlineIsARingOutsideItsRectangle)
 
 // A table paints every background (its own, then its cells') before any
 // border, so that no cell covers a border; an empty cell that hides its
-// borders draws none. Its box and cells stand below the room of a top caption.
+// borders draws none. Its box and cells stand below the room of a top caption,
+// which paints its own background and border in that room.
 TEST_F(EditorDrawTest, ATablePaintsAllItsBackgroundsBeforeAnyBorder)
 {
     const tova_pix wrapper = Block(fRoot, {0, 0, 200, 100}, TOVA_EDITOR_BOX_DISPLAY_BLOCK);
@@ -379,6 +380,19 @@ TEST_F(EditorDrawTest, ATablePaintsAllItsBackgroundsBeforeAnyBorder)
         TPageEditor_SetTableWord(&fEditor, table, TOVA_EDITOR_TABLE_BORDER + side, 2);
         TPageEditor_SetTableWord(&fEditor, table, TOVA_EDITOR_TABLE_BORDERSTYLE + side, TOVA_STYLE_ENUM_SOLID);
     }
+    // A top caption in the room above the drawn box, with a background and a border.
+    const tova_pix caption = TEditorItem_NewTCaption(&fEditor);
+    ASSERT_NE(caption, tova_pix_nil);
+    TTree_ChainChildBefore(&fEditor.fTree, table, tova_pix_nil, caption);
+    Change<TEditorTCaption>(caption, [](TEditorTCaption* c) {
+        *c = TEditorTCaption{c->fHead, 0, -12, 100, 12};
+        c->fBack.fColor = 0x0000FF;
+        for (int32_t side = 0; side < 4; ++side) {
+            c->fBorderWidth[side] = 1;
+            c->fBack.fBorderStyle[side] = TOVA_STYLE_ENUM_SOLID;
+        }
+        c->fVisibility = TOVA_STYLE_ENUM_VISIBLE;
+    });
     const tova_pix row = TPageEditor_NewTableRow(&fEditor, TPageEditor_NewTableBody(&fEditor, table, tova_pix_nil, 0),
                                                  tova_pix_nil, 0);
     auto cell = [&](int32_t x, uint32_t flags) {
@@ -409,11 +423,13 @@ TEST_F(EditorDrawTest, ATablePaintsAllItsBackgroundsBeforeAnyBorder)
     std::vector<TRect> rects;
     for (const DrawCall& c : fDisplay.fCalls)
         if (c.fWhat == "fill" || c.fWhat == "border") order.push_back(c.fWhat), rects.push_back(c.fRect);
-    const std::vector<std::string> expected{"fill", "fill", "fill", "border", "border"};
+    const std::vector<std::string> expected{"fill", "fill", "fill", "fill", "border", "border", "border"};
     ASSERT_EQ(order, expected);
-    const TRect want[] = {{10, 17, 100, 40}, {14, 19, 40, 30}, {60, 19, 40, 30}, {10, 17, 100, 40}, {14, 19, 40, 30}};
+    const TRect want[] = {{10, 17, 100, 40}, {10, 5, 100, 12},  {14, 19, 40, 30}, {60, 19, 40, 30},
+                          {10, 17, 100, 40}, {10, 5, 100, 12}, {14, 19, 40, 30}};
     for (size_t i = 0; i < rects.size(); ++i) EXPECT_TRUE(TRect_IsEqual(&rects[i], &want[i])) << i;
-    EXPECT_EQ(fDisplay.Of("fill")[1].fColor, 0xFF0000u);
+    EXPECT_EQ(fDisplay.Of("fill")[1].fColor, 0x0000FFu);
+    EXPECT_EQ(fDisplay.Of("fill")[2].fColor, 0xFF0000u);
     const TRect table_inner{12, 19, 96, 36};
     EXPECT_TRUE(TRect_IsEqual(&fDisplay.Of("border")[0].fInner, &table_inner));
 }
