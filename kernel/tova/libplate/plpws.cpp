@@ -21,6 +21,13 @@ bool ValidDevice(int32_t device) { return device >= 0 && device < kPL_DeviceCoun
 
 TPLToolkit* Of(TPWSGlobalContext** holder) { return holder ? *holder : nullptr; }
 
+// The browser sets a window's drawing magnification through the toolkit.
+void SetWindowDrawMagnification(TBrowserWindow* window, int32_t numerator, int32_t denominator)
+{
+    if (TPL* pl = TBrowserWindow_PL(window))
+        TPL_SetMagnificationAndFonts(pl, numerator, denominator);
+}
+
 }  // namespace
 
 // ---- Global context ---------------------------------------------------------------------------------
@@ -39,6 +46,7 @@ tova_bool TPWSGlobalContext_New(TPWSGlobalContext** holder, TBrowser* browser)
         *holder = nullptr;
         return tova_false;
     }
+    TBrowser_SetDrawMagnificationProc(browser, SetWindowDrawMagnification);
     return tova_true;
 }
 
@@ -50,8 +58,10 @@ void TPWSGlobalContext_Delete(TPWSGlobalContext** holder)
     if (context->fDefaultStyleInUse)
         TPWSGlobalContext_UnsetDefaultStyle(holder);
     TPLToolkit_Finalize(context);
-    if (TBrowser_ToolkitHolder(context->fBrowser) == holder)
+    if (TBrowser_ToolkitHolder(context->fBrowser) == holder) {
         TBrowser_SetToolkitHolder(context->fBrowser, nullptr);
+        TBrowser_SetDrawMagnificationProc(context->fBrowser, nullptr);
+    }
     tova_std_memory_free(context);
     *holder = nullptr;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "plate_test_support.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 
 namespace {
 
@@ -95,6 +96,16 @@ TEST_F(MagnifiedDrawingTest, MagnifiedFontsAreMadeOnceAndDroppedWhenTheFactorCha
     TPL_RemoveMagFontOf(fRoot, font);
     EXPECT_EQ(TPL_MagFontCount(fPL), 0);
     EXPECT_EQ(gRecorder.fFontsReleased, 2);
+}
+
+// The browser reaches a window's context through the toolkit it started.
+TEST_F(MagnifiedDrawingTest, AWindowsDrawMagnificationReachesItsContext)
+{
+    TBrowserWindow_SetDrawMagnification(&fWindow, 2, 1);
+    EXPECT_EQ(TPL_Magnification(fPL), 512);
+    TBrowserWindow_SetDrawMagnification(&fWindow, 0, 1);
+    TBrowserWindow_SetDrawMagnification(&fWindow, 3, -1);
+    EXPECT_EQ(TPL_Magnification(fPL), 512) << "both terms must be positive";
 }
 
 TEST_F(MagnifiedDrawingTest, ANameThatCannotBeCopiedLeavesNoEntry)

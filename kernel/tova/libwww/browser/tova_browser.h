@@ -626,6 +626,8 @@ struct TBrowser {
     const TPageItemReleaseTable* fItemReleaseListeners;
     const TPageObserverTable* fPageObservers;  // none: nobody is told (tova_depot_script.h)
     TPLToolkit** fToolkitHolder;             // the widget toolkit's holder, none before it starts
+    // Sets the drawing magnification of a window's toolkit context; the toolkit's, none before it starts.
+    void (*fDrawMagnificationProc)(TBrowserWindow* window, int32_t numerator, int32_t denominator);
     TWWWPixelMapModule* fPixelMapModule;     // the decoded-image module's pixel maps
     const struct TAWSInterface* fAWSDisplay[3];  // the display interface of each device
     const struct TAWSEmbedInterface* fAWSEmbed[3];

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_depot_event.h"
 
 void TAWSInterface_Init(TAWSInterface* self) { std::memset(self, 0, sizeof(*self)); }
@@ -127,14 +128,15 @@ void OnWindowNotice(void*, tova_handle, const TAWSNotice* n)
     if (!window || (n->fEvent != TOVA_AWSEVENT_KEY_PRESS && n->fEvent != TOVA_AWSEVENT_KEY_RELEASE))
         return;
     TPageEvent event{};
-    event.fType = n->fEvent == TOVA_AWSEVENT_KEY_RELEASE ? TOVA_PAGEEVENT_KEYUP
-                  : n->fCharacter == 0xFFFF             ? TOVA_PAGEEVENT_KEYDOWN
-                                                        : TOVA_PAGEEVENT_KEYPRESS;
+    event.fType = n->fCharacter == 0xFFFF ? TOVA_PAGEEVENT_KEYDOWN : TOVA_PAGEEVENT_KEYPRESS;
     event.fKeyCode = n->fKeyCode;
     event.fChar = n->fCharacter;
     event.fModifiers = n->fModifiers;
     event.fParamHolderPix = HolderOf(n);
-    DispatchPageEvent(TBrowserWindow_FocusedPane(window), &event);
+    if (n->fEvent == TOVA_AWSEVENT_KEY_RELEASE)
+        TBrowserWindow_NotifyKeyRelease(window, &event);
+    else
+        DispatchPageEvent(TBrowserWindow_FocusedPane(window), &event);
 }
 
 int32_t PageTypeOfPointer(int32_t awsEvent)

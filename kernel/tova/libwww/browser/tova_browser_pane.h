@@ -326,6 +326,13 @@ inline void TBrowser_SetToolkitHolder(TBrowser* browser, TPLToolkit** holder)
     if (browser)
         browser->fToolkitHolder = holder;
 }
+inline void TBrowser_SetDrawMagnificationProc(TBrowser* browser,
+                                              void (*proc)(TBrowserWindow* window, int32_t numerator,
+                                                           int32_t denominator))
+{
+    if (browser)
+        browser->fDrawMagnificationProc = proc;
+}
 inline TWWWPixelMapModule* TBrowser_PixelMapModule(const TBrowser* browser)
 {
     return browser ? browser->fPixelMapModule : nullptr;

@@ -83,6 +83,29 @@ void TBrowser_FocusMoveInfoByLastFocusedTarget(TBrowser* browser, TBrowserWindow
     Fill(browser, pane, state ? state->fLastFocused : nullptr, info, dx, dy);
 }
 
+void TBrowserWindow_FocusMoveInfo(TBrowserWindow* window, TBrowserFocusMoveInfo* info, TPageFocusTarget* start,
+                                  int32_t dx, int32_t dy)
+{
+    *info = TBrowserFocusMoveInfo{};
+    info->fCurrent = start;
+    TBrowserPane* pane = nullptr;
+    TPageFocusState* state = window ? StateOfWindow(window, &pane) : nullptr;
+    if (!state || (state->fMadeCount == 0 && !state->fHead[TOVA_EVT_NEXT]))
+        return;
+    Fill(TBrowserWindow_Browser(window), pane, start ? start : state->fFocused, info, dx, dy);
+}
+
+void TBrowserWindow_NotifyKeyRelease(TBrowserWindow* window, const TPageEvent* key)
+{
+    TBrowserPane* pane = TBrowserWindow_FocusedPane(window);
+    if (!pane || !key)
+        return;
+    TPageEvent event = *key;
+    event.fType = TOVA_PAGEEVENT_KEYUP;
+    TPageEventBag bag{pane};
+    (void)TPageDepot_CallDefaultAction(&bag, &event, 0, 0);
+}
+
 namespace {
 bool Encloses(const TBrowserPane* outer, const TBrowserPane* pane);
 void ScrollForFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target, int32_t dx, int32_t dy,
@@ -429,6 +452,13 @@ void TBrowserWindow_InitSettings(TBrowserWindow* window, const TBrowserWindow* p
 void TBrowserWindow_SetScale1(TBrowserWindow* window, int32_t numerator, int32_t denominator)
 {
     SetScale(window, 0, 0x1, numerator, denominator);
+}
+
+void TBrowserWindow_SetDrawMagnification(TBrowserWindow* window, int32_t numerator, int32_t denominator)
+{
+    TBrowser* browser = TBrowserWindow_Browser(window);
+    if (browser && browser->fDrawMagnificationProc && numerator > 0 && denominator > 0)
+        browser->fDrawMagnificationProc(window, numerator, denominator);
 }
 
 void TBrowserWindow_SetScale2(TBrowserWindow* window, int32_t numerator, int32_t denominator)

@@ -19,6 +19,7 @@ enum : uint32_t { kNavigation_AnchorLines = 0x02, kNavigation_AlternativeOrders 
 
 struct TBrowserFocusMoveInfo {
     TBrowserPane* fFocusedPane;
+    int32_t fReserved[4];  // 0
     TPageFocusTarget* fCurrent;
     tova_bool fCurrentInView;
     TRect fCurrentRect;
@@ -36,6 +37,14 @@ void TBrowser_FocusMoveInfoByTarget(TBrowser* browser, TBrowserWindow* window, T
 // From the pane's last focused target, or without one from the first target in the view.
 void TBrowser_FocusMoveInfoByLastFocusedTarget(TBrowser* browser, TBrowserWindow* window,
                                                TBrowserFocusMoveInfo* info, int32_t dx, int32_t dy);
+
+// The same from a start target (none: the focused pane's focused target),
+// with the view moved by (dx, dy): only the start is stored while the
+// window's focused pane has no targets.
+void TBrowserWindow_FocusMoveInfo(TBrowserWindow* window, TBrowserFocusMoveInfo* info, TPageFocusTarget* start,
+                                  int32_t dx, int32_t dy);
+// A key released: a key-up page event for the page of the focused pane.
+void TBrowserWindow_NotifyKeyRelease(TBrowserWindow* window, const TPageEvent* key);
 
 // The select key on the window's focus: a focused link is followed (its page
 // becomes the window's new location, after the current one in the history).
@@ -120,6 +129,9 @@ void TBrowserWindow_SetScale1(TBrowserWindow* window, int32_t numerator, int32_t
 void TBrowserWindow_SetScale2(TBrowserWindow* window, int32_t numerator, int32_t denominator);
 // The third factor alone, on a positive product.
 void TBrowserWindow_SetScale3(TBrowserWindow* window, int32_t numerator, int32_t denominator);
+// The drawing magnification of the window's toolkit context, through the
+// toolkit's procedure; nothing unless both terms are positive.
+void TBrowserWindow_SetDrawMagnification(TBrowserWindow* window, int32_t numerator, int32_t denominator);
 // Stores the CSS media-type set and derives the set rules are matched against.
 void TBrowserWindow_SetCSSMediaTypes(TBrowserWindow* window, uint32_t set);
 // The focus mode word: 16 on, 1 off.

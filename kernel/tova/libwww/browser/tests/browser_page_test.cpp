@@ -355,6 +355,14 @@ TEST_F(BrowserPageTest, AMadePagesLinksAreFocusTargetsInPageOrderAndSelectFollow
                                          {tova_pix(first->fItem), kBlur},
                                          {tova_pix(second->fItem), kFocus}}))
         << "focusing the focused link again tells nothing";
+    TBrowserFocusMoveInfo info;
+    TBrowserWindow_FocusMoveInfo(fWindow, &info, nullptr, 0, 0);
+    EXPECT_EQ(info.fFocusedPane, fRoot);
+    EXPECT_EQ(info.fCurrent, second) << "from the focused target";
+    EXPECT_EQ(info.fNext[TOVA_EVT_PREV], first);
+    EXPECT_EQ(info.fNext[TOVA_EVT_NEXT], nullptr);
+    TBrowserWindow_FocusMoveInfo(fWindow, &info, first, 0, 0);
+    EXPECT_EQ(info.fNext[TOVA_EVT_NEXT], second) << "from the given start";
     const uintptr_t item = second->fItem;
     TBrowserPane_UpdateFocusTargets(fRoot);
     ASSERT_NE(TBrowserPane_FocusedTarget(fRoot), nullptr);
