@@ -153,6 +153,21 @@ bool ApplyToHTTP(TBrowser* browser, int32_t index, int32_t value)
             THTTPCookieStore_SetLimits(&streams->fCookieStore, total, perDomain, perCookie);
         return true;
     }
+    case 80:
+    case 83:
+    case 81:
+    case 84:
+    case 79:
+    case 82: {
+        // The six go together; one never set keeps the cache's own (-1).
+        int32_t limits[6];
+        const int32_t ids[6] = {80, 81, 79, 83, 84, 82};
+        for (int32_t i = 0; i < 6; ++i)
+            limits[i] = browser->fPrefSet[ids[i]] ? browser->fPrefs[ids[i]] : -1;
+        THTTPCache_SetLimitSize(&http->fCache, &limits[0], &limits[1], &limits[2], &limits[3], &limits[4],
+                                &limits[5]);
+        return true;
+    }
     case kBrowserPref_UserAgent: {
         // None keeps the agent in force.
         const PrefString text(browser, index);
@@ -343,6 +358,10 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
     if (marked[105] || marked[90] || marked[95]) {
         marked[105] = true;
         marked[90] = marked[95] = false;
+    }
+    if (marked[80] || marked[83] || marked[81] || marked[84] || marked[79] || marked[82]) {
+        marked[80] = true;
+        marked[83] = marked[81] = marked[84] = marked[79] = marked[82] = false;
     }
     for (const int16_t index : kApplyOrder) {
         if (marked[index])

@@ -251,6 +251,20 @@ TEST_F(BrowserWindowTest, NetworkValuesReachTheHTTPSide)
     EXPECT_EQ(FakeDNS::Told().fPrimary, "");
     EXPECT_EQ(FakeDNS::Told().fSecondary, "192.0.2.2");
     EXPECT_EQ(agent(), "Handset/1.0");
+
+    // The cache limits go together; one never set leaves the cache's own.
+    const THTTPCache& cache = fBrowser.fHTTPChannel->fCache;
+    const int32_t l2Entries = cache.fL2.fBase.fLimitEntries;
+    TBrowserPrefSet_Initialize(&set, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 80, 30));
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 81, 64000));
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 79, 8000));
+    TBrowser_SetPref(&fBrowser, &set);
+    TBrowserPrefSet_Finalize(&set);
+    EXPECT_EQ(cache.fL1.fBase.fLimitEntries, 30);
+    EXPECT_EQ(cache.fL1.fBase.fLimitTotalSize, 64000);
+    EXPECT_EQ(cache.fL1.fBase.fLimitContentSize, 8000);
+    EXPECT_EQ(cache.fL2.fBase.fLimitEntries, l2Entries);
 }
 
 TEST_F(BrowserWindowTest, SourceCopiesStopAtTheBuffersEnd)
