@@ -31,6 +31,16 @@ tova_pix NextInSubtree(TTree* tree, tova_pix top, tova_pix item)
     return tova_pix_nil;
 }
 
+// An element's markup name.
+TMarkupName NameOf(TTree* tree, tova_pix element)
+{
+    // Items are as long as their kind: read the name, the simple element's prefix, alone.
+    const auto* item = static_cast<const TOutlineItem*>(TTree_LockItem(tree, element));
+    const TMarkupName name = item->uSimpleElement.fName;
+    TTree_UnlockItem(tree, element);
+    return name;
+}
+
 }  // namespace
 
 TPageOutline* TBrowserPane_Outline(const TBrowserPane* pane)
@@ -112,10 +122,7 @@ tova_pix TBrowserPane_GetElementById(TBrowserPane* pane, const char* id, int32_t
             continue;
         if (!outName)
             return item;
-        // Items are as long as their kind: read the name, the simple element's prefix, alone.
-        const auto* element = static_cast<const TOutlineItem*>(TTree_LockItem(tree, item));
-        const TMarkupName name = element->uSimpleElement.fName;
-        TTree_UnlockItem(tree, item);
+        const TMarkupName name = NameOf(tree, item);
         const char* text = nullptr;
         int32_t textLength = 0;
         if (!TMarkupName_LockString(&name, TOVA_MARKUPNAME_ELEMENT, &text, &textLength))
@@ -126,6 +133,29 @@ tova_pix TBrowserPane_GetElementById(TBrowserPane* pane, const char* id, int32_t
         return *outName ? item : tova_pix_nil;
     }
     return tova_pix_nil;
+}
+
+TOutlineNodeList* TBrowserPane_GetElementsByTagName(TBrowserPane* pane, const char* name, int32_t length)
+{
+    TPageOutline* outline = TBrowserPane_Outline(pane);
+    if (!outline || !name)
+        return nullptr;
+    TOutlineNodeList* list = TOutlineNodeList_New(outline);
+    if (!list)
+        return nullptr;
+    TTree* tree = &outline->fTree;
+    const tova_pix root = TPageOutline_Root(outline);
+    for (tova_pix item = root; item; item = NextInSubtree(tree, root, item)) {
+        if (!IsElement(outline, item))
+            continue;
+        const TMarkupName element = NameOf(tree, item);
+        if (TMarkupName_Matches(&element, name, length, -1, TOVA_MARKUPNAME_ELEMENT) &&
+            !TOutlineNodeList_Append(list, item)) {
+            TOutlineNodeList_Delete(list);
+            return nullptr;
+        }
+    }
+    return list;
 }
 
 int32_t TBrowserPane_DocMode(TBrowserPane* pane)

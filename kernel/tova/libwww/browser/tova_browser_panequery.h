@@ -8,6 +8,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 
 struct TPageOutline;
+struct TOutlineNodeList;
 
 // The document tree of the pane's current network document, none without one.
 TPageOutline* TBrowserPane_Outline(const TBrowserPane* pane);
@@ -24,6 +25,10 @@ int32_t TBrowserPane_ElementText(TBrowserPane* pane, tova_pix element, TString* 
 // none; with `outName` also its markup name as a new string (none made: the
 // result is none too).
 tova_pix TBrowserPane_GetElementById(TBrowserPane* pane, const char* id, int32_t length, TString* outName);
+// Every element whose markup name is the name, in document order, in a new
+// list the caller deletes (TOutlineNodeList_Delete); none without a
+// document or memory.
+TOutlineNodeList* TBrowserPane_GetElementsByTagName(TBrowserPane* pane, const char* name, int32_t length);
 // 1 quirks mode, 3 standards mode, 2 otherwise (also without a document).
 int32_t TBrowserPane_DocMode(TBrowserPane* pane);
 // Whether the pane's document may hold sub-frames of its own: never for a

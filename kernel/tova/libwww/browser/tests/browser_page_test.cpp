@@ -30,6 +30,7 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/browser/tova_browser_paneurls.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
@@ -395,6 +396,7 @@ TEST_F(BrowserPageTest, TheDocumentAnswersForItsElementsTextsAndIds)
     };
     TString none = tova_vhandle_nil;
     EXPECT_EQ(TBrowserPane_GetElementById(fRoot, "p", 1, nullptr), tova_pix_nil) << "no document yet";
+    EXPECT_EQ(TBrowserPane_GetElementsByTagName(fRoot, "p", 1), nullptr);
     EXPECT_EQ(TBrowserPane_ElementText(fRoot, 1, &none), 0);
     EXPECT_EQ(TBrowserPane_DocMode(fRoot), 2);
 
@@ -406,6 +408,16 @@ TEST_F(BrowserPageTest, TheDocumentAnswersForItsElementsTextsAndIds)
     ASSERT_NE(p, tova_pix_nil);
     EXPECT_EQ(take(name), "p");
     EXPECT_EQ(TBrowserPane_GetElementById(fRoot, "q", 1, nullptr), tova_pix_nil);
+    // Tag names match as the markup's names do (HTML: in any case), in document order.
+    for (const auto& [tag, count] : {std::pair<const char*, int32_t>{"P", 1}, {"div", 1}, {"b", 1}, {"span", 0}}) {
+        TOutlineNodeList* list = TBrowserPane_GetElementsByTagName(fRoot, tag, int32_t(std::strlen(tag)));
+        ASSERT_NE(list, nullptr) << tag;
+        EXPECT_EQ(list->fCount, count) << tag;
+        if (std::strcmp(tag, "P") == 0) {
+            EXPECT_EQ(TOutlineNodeList_NthNode(list, 0), p);
+        }
+        TOutlineNodeList_Delete(list);
+    }
 
     TString text = tova_vhandle_nil;
     ASSERT_EQ(TBrowserPane_ElementText(fRoot, p, &text), 1);
@@ -659,6 +671,20 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     EXPECT_EQ(blits[0].fWidth, 8);
     EXPECT_EQ(blits[0].fHeight, 4);
     EXPECT_GT(blits[0].fX, 0) << "after the text before it";
+
+    // The page's inclusions give their URLs once each.
+    TBrowserPaneURLs urls;
+    ASSERT_EQ(TBrowserPane_CollectURLs(fRoot, &urls), 1);
+    int32_t charset = 0;
+    const TFixedString first = TBrowserPane_URLAt(&urls, 0, &charset);
+    ASSERT_TRUE(first);
+    const std::string text(static_cast<const char*>(tova_std_handle_lock(first)) + TOVA_FIXEDSTRING_TEXT,
+                           size_t(TFixedString_Length(first)));
+    tova_std_handle_unlock(first);
+    EXPECT_EQ(text, "file://" + dir + "road_image.gif");
+    EXPECT_FALSE(TBrowserPane_URLAt(&urls, 1, &charset));
+    TBrowserPane_FreeURLs(&urls);
+    EXPECT_EQ(urls.fCount, 0);
     std::remove(path.c_str());
     std::remove((dir + "road_image.gif").c_str());
 }
