@@ -30,6 +30,7 @@ uint32_t TBrowserPane_StepPage(TBrowserPane*, int32_t* outWait)
 void TBrowserPane_EndPage(TBrowserPane*) {}
 TBrowserPageParts* TBrowserPane_PageParts(const TBrowserPane*) { return nullptr; }
 void TPageEditor_FinishPage(TPageEditor*) {}
+void TPageLayout_SetPaneScrolling(TPageLayout*, int32_t) {}
 
 // Nor does it reach the network: the browser's HTTP channel is made, but no
 // connection opens and no name resolves.

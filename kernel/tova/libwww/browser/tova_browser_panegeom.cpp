@@ -2,8 +2,10 @@
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -84,4 +86,23 @@ void TBrowserPane_ScrollOrigin(const TBrowserPane* pane, int32_t* outX, int32_t*
         *outX = pane ? pane->fScrollX : 0;
     if (outY)
         *outY = pane ? pane->fScrollY : 0;
+}
+
+void TBrowserPane_SetFrameSpacing(TBrowserPane* pane, int32_t marginWidth, int32_t marginHeight, int32_t scrolling)
+{
+    TPageLayout* layout = TBrowserPane_PageLayout(pane);
+    if (!layout)
+        return;
+    layout->fBodyMarginWidth = marginWidth;
+    layout->fBodyMarginHeight = marginHeight;
+    TPageLayout_SetPaneScrolling(layout, scrolling);
+}
+
+void TBrowserPane_GetFrameSpacing(TBrowserPane* pane, int32_t* outMarginWidth, int32_t* outMarginHeight,
+                                  int32_t* outScrolling)
+{
+    const TPageLayout* layout = TBrowserPane_PageLayout(pane);
+    *outMarginWidth = layout ? layout->fBodyMarginWidth : -1;
+    *outMarginHeight = layout ? layout->fBodyMarginHeight : -1;
+    *outScrolling = layout ? int32_t(layout->fFlags & TOVA_LAYOUT_MODEMASK) : 0;
 }

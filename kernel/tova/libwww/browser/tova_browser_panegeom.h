@@ -29,3 +29,9 @@ tova_bool TBrowserPane_VisibleRect(TBrowserPane* pane, TRect* out);
 tova_bool TBrowserPane_InnerRect(TBrowserPane* pane, int32_t out[4]);
 // The pane's scroll origin in page units (either out may be none).
 void TBrowserPane_ScrollOrigin(const TBrowserPane* pane, int32_t* outX, int32_t* outY);
+// A frame's margins (-1: the browser's canvas margins) and scrolling mode
+// (the layout's pane modes), kept in the layout of its started page; without
+// one nothing is kept and the margins read -1, the mode 0.
+void TBrowserPane_SetFrameSpacing(TBrowserPane* pane, int32_t marginWidth, int32_t marginHeight, int32_t scrolling);
+void TBrowserPane_GetFrameSpacing(TBrowserPane* pane, int32_t* outMarginWidth, int32_t* outMarginHeight,
+                                  int32_t* outScrolling);

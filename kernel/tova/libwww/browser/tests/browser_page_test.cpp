@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tova/libinet/content/tova_content.h"
@@ -29,6 +30,7 @@
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_paneurls.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -805,6 +807,21 @@ int32_t KeptNames(const THTMLPageMaker* maker)
     int32_t count = 0;
     for (const void* at = maker->fKept; at; at = *static_cast<void* const*>(at)) ++count;
     return count;
+}
+
+TEST_F(BrowserPageTest, AFramesSpacingIsKeptInItsPagesLayout)
+{
+    int32_t width = 0, height = 0, scrolling = 1;
+    TBrowserPane_SetFrameSpacing(fRoot, 4, 6, 2);
+    TBrowserPane_GetFrameSpacing(fRoot, &width, &height, &scrolling);
+    EXPECT_EQ(std::make_tuple(width, height, scrolling), std::make_tuple(-1, -1, 0)) << "no page keeps nothing";
+    ASSERT_TRUE(Load("<p>a</p>"));
+    RunWindow();
+    TBrowserPane_GetFrameSpacing(fRoot, &width, &height, &scrolling);
+    EXPECT_EQ(std::make_tuple(width, height), std::make_tuple(-1, -1)) << "the canvas margins at first";
+    TBrowserPane_SetFrameSpacing(fRoot, 4, 6, 4);
+    TBrowserPane_GetFrameSpacing(fRoot, &width, &height, &scrolling);
+    EXPECT_EQ(std::make_tuple(width, height, scrolling), std::make_tuple(4, 6, 4));
 }
 
 TEST_F(BrowserPageTest, ThePageIsMadeIntoThePanesEditorWithEachElementsStyleMadeOnce)
