@@ -208,17 +208,22 @@ tova_bool TPageEditor_IsElementLaidOut(TPageEditor* editor, tova_pix element)
 
 namespace {
 
-// Sets a context's appended flag, counting it once while it is set; with
-// `top_table` the append lies in the table whose width pass runs.
-void MarkContextAppended(TPageEditor* editor, tova_pix context, tova_pix top_table)
+// Sets a context's appended flag, counting it once while it is set; an
+// append at `item` inside the box whose width pass runs (a table or a float
+// base) is flagged too, so that the pass measures again.
+void MarkContextAppended(TPageEditor* editor, tova_pix context, tova_pix item)
 {
+    const tova_pix top_table = TPageEditor_Read(editor, context, &TEditorContext::fFormatCtx).fTopTablePix;
+    bool in_top_table = false;
+    for (tova_pix p = item; top_table && p && p != context; p = TTree_Parent(&editor->fTree, p))
+        if (p == top_table) in_top_table = true;
     auto* c = TPageEditor_LockAs<TEditorContext>(editor, context);
     uint32_t flag = c->fFormatCtx.fFlag;
     if (!(flag & TOVA_EDITOR_FORMATCTX_APPENDED)) {
         flag |= TOVA_EDITOR_FORMATCTX_APPENDED;
         ++editor->fDirtyContexts;
     }
-    if (top_table && top_table == c->fFormatCtx.fTopTablePix) flag |= TOVA_EDITOR_FORMATCTX_APPENDED_IN_TOPTABLE;
+    if (in_top_table) flag |= TOVA_EDITOR_FORMATCTX_APPENDED_IN_TOPTABLE;
     c->fFormatCtx.fFlag = flag;
     TPageEditor_Unlock(editor, context);
 }
@@ -229,25 +234,22 @@ void TPageEditor_MarkAppendDirty(TPageEditor* editor, tova_pix pix)
 {
     TOVA_ASSERT_MSG(!editor->fFormattingContext, "contexts marked dirty while a formatting pass runs");
     if (editor->fEditorFlag & (TOVA_EDITOR_CONTEXTINSERTED | TOVA_EDITOR_BLOCKINSERTED)) {
-        tova_pix table = tova_pix_nil;
         bool found = false;
         for (tova_pix p = pix ? TTree_Parent(&editor->fTree, pix) : tova_pix_nil; p; p = TTree_Parent(&editor->fTree, p)) {
             const int32_t id = TPageEditor_ItemTypeID(editor, p);
             if (id == TOVA_EDITOR_TYPEID_CONTEXT) {
-                MarkContextAppended(editor, p, table);
+                MarkContextAppended(editor, p, pix);
                 found = true;
                 break;
             }
             if (id == TOVA_EDITOR_TYPEID_FLOATBASE) {
                 TPageEditor_LockAs<TEditorFloatBase>(editor, p)->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT);
                 TPageEditor_Unlock(editor, p);
-            } else if (id == TOVA_EDITOR_TYPEID_TABLE) {
-                table = p;
             }
         }
         TOVA_ASSERT_MSG(found, "an item is linked where no context formats it");
     } else if (editor->fContextRoot) {
-        MarkContextAppended(editor, editor->fContextRoot, tova_pix_nil);
+        MarkContextAppended(editor, editor->fContextRoot, pix);
     }
     editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_MARKDIRTYONAPPEND);
 }

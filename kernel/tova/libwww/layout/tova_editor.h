@@ -111,6 +111,7 @@ struct TPageEditorFormatCtx {
     int32_t fDirtyFromY;  // INT_MAX none
     tova_pix fTopTablePix;
     TTreeTraverse fWidthWalk;
+    tova_pix fSizedFloatBase;  // the float base whose width pass the walk has just finished
     int32_t fRowMarks[2];
     int32_t fRowMarkValue;
     tova_pix fPendingFloatBase;

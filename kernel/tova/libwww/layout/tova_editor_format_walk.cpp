@@ -132,8 +132,11 @@ void RaiseMarkWidths(TPageEditor* e, tova_pix base, int32_t minimum, int32_t max
 int32_t ShrinkToFit(TPageEditor* e, tova_pix block, tova_pix base)
 {
     (void)block;
-    TTreeTraverse walk{tova_pix_nil, 0, 0};
-    (void)TPageEditor_SizeSubtree(e, &walk, base, -1);
+    // The sliced width pass of the float base's entry has measured it already.
+    if (e->fFormatCtx.fSizedFloatBase != base) {
+        TTreeTraverse walk{tova_pix_nil, 0, 0};
+        (void)TPageEditor_SizeSubtree(e, &walk, base, -1);
+    }
     int32_t minimum = 0, preferred = 0;
     (void)TPageEditor_FloatWidths(e, base, &minimum, &preferred);
     const tova_pix holder = Parent(e, base);
@@ -171,20 +174,55 @@ void UnwrapForMeasure(TPageEditor* e, tova_pix paragraph)
         TPageEditor_UnwrapParagraph(e, paragraph);
 }
 
-// A positioned box of automatic width sizes itself: the widths of its
-// content are measured before it is laid out.
-void SizePositioned(TPageEditor* e, tova_pix base)
+// Whether the float base's box follows the widths of its content, which are
+// then measured before it is laid out: a positioned box of automatic width
+// (flagged so), a float and an inline block.
+bool MeasuresContent(TPageEditor* e, tova_pix base)
 {
+    const uint32_t kind = KindOf(e, base);
+    if (kind == TOVA_EDITOR_FLOATBASE_ISFLOAT || kind == TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK) return true;
+    if (!IsPositioned(kind)) return false;
     const tova_pix block = TTree_FirstChild(&e->fTree, base);
-    if (TypeOf(e, block) != TOVA_EDITOR_TYPEID_BLOCK) return;
+    if (TypeOf(e, block) != TOVA_EDITOR_TYPEID_BLOCK) return false;
     const bool sizes_itself = TPageEditor_PositionedWidthFromContent(e, block) != 0;
     TPageEditor_EditAs<TEditorFloatBase>(e, base, [&](TEditorFloatBase* f) {
         if (sizes_itself) f->fFlag |= TOVA_EDITOR_FLOATBASE_SIZESITSELF;
         else f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_SIZESITSELF);
     });
-    if (!sizes_itself) return;
-    TTreeTraverse walk{tova_pix_nil, 0, 0};
-    (void)TPageEditor_SizeSubtree(e, &walk, base, -1);
+    return sizes_itself;
+}
+
+void EndTopTable(TPageEditor* e)
+{
+    e->fFormatCtx.fTopTablePix = tova_pix_nil;
+    e->fFormatCtx.fWidthWalk = {tova_pix_nil, kEnter, 0};
+    e->fEditorFlag &= ~uint32_t(TOVA_EDITOR_TOPTABLE_WIDTHPASS);
+}
+
+// The width pass of a float base that measures its content, in slices: it
+// becomes the top table while its walk is unfinished, and the format walk
+// comes back to it. False while the pass goes on.
+bool SizeTopTable(TPageEditor* e, tova_pix base, int32_t budget)
+{
+    TPageEditorFormatCtx& s = e->fFormatCtx;
+    if (s.fTopTablePix && s.fTopTablePix != base) EndTopTable(e);  // left behind by a walk that moved on
+    if (!s.fTopTablePix) {
+        s.fTopTablePix = base;
+        s.fWidthWalk = {tova_pix_nil, kEnter, 0};
+        s.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_ROWMARK | TOVA_EDITOR_FORMATCTX_APPENDED_IN_TOPTABLE);
+        s.fRowMarks[0] = s.fRowMarks[1] = -1;
+        e->fEditorFlag |= TOVA_EDITOR_TOPTABLE_WIDTHPASS;
+    }
+    if (TPageEditor_SizeSubtree(e, &s.fWidthWalk, base, budget) == 0) return false;
+    if (s.fFlag & TOVA_EDITOR_FORMATCTX_APPENDED_IN_TOPTABLE) {
+        // Content came in behind the measure: it is measured again.
+        s.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_APPENDED_IN_TOPTABLE);
+        s.fWidthWalk = {tova_pix_nil, kEnter, 0};
+        return false;
+    }
+    EndTopTable(e);
+    s.fSizedFloatBase = base;
+    return true;
 }
 
 // The widest line of the scrolling content under a marquee's float base.
@@ -380,7 +418,8 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
             *skip = true;
             return Step::kGoOn;
         }
-        if (IsPositioned(KindOf(e, pix))) SizePositioned(e, pix);
+        e->fFormatCtx.fSizedFloatBase = tova_pix_nil;
+        if (MeasuresContent(e, pix) && !SizeTopTable(e, pix, budget)) return Step::kSuspend;
         ResetBands(e, pix);
         TPageEditor_EditAs<TEditorFloatBase>(e, pix, [](TEditorFloatBase* f) { f->fFlag |= TOVA_EDITOR_FLOATBASE_LAYOUTBEGUN; });
         return Step::kGoOn;
@@ -540,7 +579,9 @@ void ResetWalk(TPageEditor* e)
     s.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT | TOVA_EDITOR_FORMATCTX_APPENDED |
                          TOVA_EDITOR_FORMATCTX_APPENDED_IN_TOPTABLE);
     s.fWalk = {tova_pix_nil, kEnter, 0};
+    if (s.fTopTablePix) EndTopTable(e);
     s.fWidthWalk = {tova_pix_nil, kEnter, 0};
+    s.fSizedFloatBase = tova_pix_nil;
     s.fNextPixInParagraph = tova_pix_nil;
     s.fPendingFloatBase = tova_pix_nil;
     s.fDirtyFromY = INT_MAX;

@@ -424,15 +424,29 @@ TEST_F(EditorFormatTest, AMarkRestartsAtTheBoxAroundTheEarliestUnformattedItem)
 
     // The walk starts there, the float bands keep only the floats before it,
     // and the page comes out as formatted whole.
+    // The float measures its content first, a step a slice.
     fClass.fEditorMaxStayTimeFG = 0;
     ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
-    EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, TTree_FirstChild(&fEditor.fTree, float_base));
+    EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, float_base);
+    EXPECT_EQ(StateOf(RootContext()).fTopTablePix, float_base);
     const int slices = Slices();
+    EXPECT_EQ(StateOf(RootContext()).fTopTablePix, tova_pix_nil);
     EXPECT_EQ(Geometry(), whole);
-    // Far fewer steps than the whole page takes.
+    // Far fewer steps than the whole page takes with the same change.
+    TPageEditor_MarkDirty(&fEditor, in_float, 0);
     TPageEditor_InvalidateContextTree(&fEditor, RootContext());
     EXPECT_LT(slices, Slices());
     EXPECT_EQ(Geometry(), whole);
+
+    // Content that comes into the float while it measures is measured with it.
+    TPageEditor_MarkDirty(&fEditor, in_float, 0);
+    ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    ASSERT_EQ(StateOf(RootContext()).fTopTablePix, float_base);
+    TPageEditor_MarkAppendDirty(&fEditor, in_float);
+    EXPECT_TRUE(StateOf(RootContext()).fFlag & TOVA_EDITOR_FORMATCTX_APPENDED_IN_TOPTABLE);
+    Slices();
+    EXPECT_EQ(Geometry(), whole);
+    EXPECT_EQ(fEditor.fDirtyContexts, 0);
 
     // A block marked itself restarts at itself.
     const tova_pix div = TTree_Parent(&fEditor.fTree, float_base);
