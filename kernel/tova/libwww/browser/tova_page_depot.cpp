@@ -4,6 +4,7 @@
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot_map.h"
+#include "tova/libwww/browser/tova_page_depot_frame.h"
 
 #include <cstring>
 
@@ -265,6 +266,7 @@ int32_t TPageDepot_Initialize(TPageDepot* depot, int32_t restart)
 
     memset(depot->fSavedFocusTargets, 0, sizeof(depot->fSavedFocusTargets));
     depot->fDecodeCount = 0;
+    depot->fPositiveTabIndexes = 0;
     TRequestOrigin_Clear(&depot->fRequestOrigin);
     if (!restart) OpenVirusChecker(depot);
 
@@ -291,6 +293,7 @@ void TPageDepot_Tidy(TPageDepot* depot, int32_t keep)
         CloseVirusChecker(depot, keep);
         TPageDepot_TidyPageStyles(depot);
         TPageDepot_TidyMaps(depot);
+        TPageDepot_TidyFrames(depot);
         TPageDepot_TidyInclusions(depot, keep);
         TNSPlugin_ReleasePageEmbeds(depot, keep);
         ReleaseSubPanes(depot);

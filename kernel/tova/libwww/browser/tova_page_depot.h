@@ -290,6 +290,9 @@ struct TPageDepot {
     // whether positive tab indexes go first.
     uint32_t fFocusOrderMode;
     tova_bool fTabIndexOrder;
+    // Focusable elements of the page with a positive tab index: without any
+    // the tab-index order is the document order.
+    int32_t fPositiveTabIndexes;
 };
 
 // Page string pool kinds.

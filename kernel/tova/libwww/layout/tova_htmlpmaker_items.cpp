@@ -646,6 +646,8 @@ bool AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
     int32_t tab_index = 0;
     if (AttrText(self, element, "tabindex").NonEmpty() && DecimalAttr(self, element, "tabindex", true, &tab_index))
         record.fTabIndex = tab_index;
+    if (tab_index > 0)
+        ++depot->fPositiveTabIndexes;
     record.fFlag &= ~uint32_t(0xC01);
     uint16_t marks = 0;
     if (url) {

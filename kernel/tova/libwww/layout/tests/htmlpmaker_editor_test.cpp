@@ -332,8 +332,9 @@ TEST_F(HTMLPageMakerEditorTest, LinksGetEventTargetsWithTheirVisitedState)
 {
     fClass.fLinkVisited = SeenOnly;
     Parse("<base href='http://h/'><a href=new tabindex=3 accesskey=' k '>n</a><a href=seen accesskey=kk>s</a>"
-          "<a name=plain>p</a>");
+          "<a name=plain>p</a><a href=back tabindex=-2>b</a>");
     ASSERT_EQ(MakeParsed(), 1);
+    EXPECT_EQ(fDepot.fPositiveTabIndexes, 1) << "only the positive tab index counts";
     struct Row {
         int32_t fNth;
         uint32_t fTargetFlags;  // of 0x401 | 0x800

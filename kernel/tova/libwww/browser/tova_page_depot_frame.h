@@ -1,0 +1,70 @@
+// Page depot: one record per frameset, frame and inline frame of the page,
+// as a tree under the frame root that mirrors the frameset nesting, and the
+// list of the page's embedded objects under the embed root.
+#pragma once
+
+#include "tova/libtova/string/tova_fixedstring.h"
+
+struct TPageDepot;
+struct TBrowserPane;
+
+enum : uint32_t {
+    TOVA_PAGEFRAME_FLAG_FRAMESET = 0x1,
+    TOVA_PAGEFRAME_FLAG_IFRAME = 0x2,
+    TOVA_PAGEFRAME_FLAG_PANE_MADE = 0x4,
+    TOVA_PAGEFRAME_FLAG_SHOWN = 0x8,
+    TOVA_PAGEFRAME_FLAG_NEW = 0x20,
+    TOVA_PAGEFRAME_FLAG_LOADED = 0x40,
+    TOVA_PAGEFRAME_FLAG_LAID_OUT = 0x80,
+    TOVA_PAGEFRAME_FLAG_NO_SCROLLING = 0x100,
+    TOVA_PAGEFRAME_FLAG_CONTENT_SIZED = 0x200,
+    TOVA_PAGEFRAME_FLAG_GROW_WIDTH = 0x400,
+    TOVA_PAGEFRAME_FLAG_SHRINK_WIDTH = 0x800,
+    TOVA_PAGEFRAME_FLAG_GROW_HEIGHT = 0x1000,
+    TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT = 0x2000,
+};
+
+// Frames and framesets share one record; the frame words are unused (zero)
+// in a frameset's. A frameset's rows and columns are read by the frame
+// layout from its element.
+struct __attribute__((packed, aligned(4))) TPageFrame {
+    uint32_t fFrameFlag;
+    TBrowserPane* fFramePane;  // nil before the pane is made
+    tova_pix fFrameElement;    // the frame, iframe or frameset element of the document tree
+    uint32_t fBorderColor;
+    int32_t fFrameWidth;   // -1 until set
+    int32_t fFrameHeight;  // -1 until set
+    int32_t fLayoutWords[2];
+    int32_t fFrameWords[2];  // frames: -1 at creation
+    int32_t fFrameWord;      // frames: 0 at creation
+    int32_t fGrowWidth;      // the content size an inline frame last asked for, -1 none
+    int32_t fGrowHeight;
+    TFixedString fFrameName;
+    TFixedString fFrameURL;
+};
+
+inline constexpr uint32_t TOVA_PAGEFRAME_BORDER_COLOR = 0xC0C0C0;
+
+// Unchained records; nil when memory runs out.
+tova_pix TPageDepot_NewFrameSetItem(TPageDepot* depot, tova_pix element);
+tova_pix TPageDepot_NewFrameItem(TPageDepot* depot, tova_pix element);
+// Under `parent` (the frame root when nil), before `before` (last when nil).
+void TPageDepot_ChainFrameItem(TPageDepot* depot, tova_pix parent, tova_pix before, tova_pix item);
+TPageFrame TPageDepot_ReadFrame(TPageDepot* depot, tova_pix frame);
+void TPageDepot_WriteFrame(TPageDepot* depot, tova_pix frame, const TPageFrame& record);
+// The record of the document-tree element, nil when none.
+tova_pix TPageDepot_FindFrameOfElement(TPageDepot* depot, tova_pix element);
+// 0 while the editor still formats frames (`formatting_frames`) or a frame
+// with a pane and an element has not loaded; else 1.
+tova_bool TPageDepot_AllFramesLoaded(TPageDepot* depot, tova_bool formatting_frames);
+// An inline frame only: gets TOVA_PAGEFRAME_FLAG_LOADED.
+void TPageDepot_MarkInlineFrameLoaded(TPageDepot* depot, tova_pix frame);
+// An inline frame only (and a frame without a pane: panes are deleted by
+// their owner first): its texts are released and the record removed.
+void TPageDepot_RemoveInlineFrame(TPageDepot* depot, tova_pix frame);
+void TPageDepot_TidyFrames(TPageDepot* depot);
+
+// The page's embedded objects: each record holds the object's layout item.
+tova_pix TPageDepot_NewEmbed(TPageDepot* depot, tova_pix layout_item);
+tova_pix TPageDepot_EmbedLayoutItem(TPageDepot* depot, tova_pix embed);
+void TPageDepot_RemoveEmbed(TPageDepot* depot, tova_pix embed);
