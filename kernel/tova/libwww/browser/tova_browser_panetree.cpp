@@ -8,6 +8,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
@@ -438,6 +439,20 @@ int32_t TBrowserPane_Progress(TBrowserPane* pane, int32_t* outWait)
             Flags(pane) |= TOVA_PANE_NETDOCCHAIN_DONE;
         if ((done & 0x3) == 0x3)
             TBrowserPane_PageDone(pane);
+    } else if ((Flags(pane) & TOVA_PANE_STARTED) && content && TBrowser_IsMultipartType(TContent_ContentType(content)) &&
+               !(Flags(pane) & TOVA_PANE_PAGEMAKER_DONE)) {
+        // A multipart content shows one of its parts: once that is the next
+        // content, the multipart's own showing is over.
+        const int32_t handled = pane->fNextContent ? TOVA_E_WOULDBLOCK
+                                                   : TBrowser_MultipartHandler(BrowserOf(pane), content, pane);
+        if (handled != TOVA_E_WOULDBLOCK)
+            (void)TBrowser_PostLoadError(BrowserOf(pane), pane, handled, TContent_StatusCode(content),
+                                         TContent_URL(content), TContent_By(content) & 0xFFF000u, 0, tova_false);
+        if (handled != TOVA_E_WOULDBLOCK || pane->fNextContent) {
+            Flags(pane) |= TOVA_PANE_NETDOCCHAIN_DONE;
+            TBrowserPane_PageDone(pane);
+        }
+        *outWait = 0;
     } else if ((Flags(pane) & TOVA_PANE_STARTED) && content) {
         // A content without a page of its own is shown once it is complete.
         if (TContent_CheckDone(content)) {

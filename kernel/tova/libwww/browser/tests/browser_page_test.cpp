@@ -801,6 +801,58 @@ TEST_F(BrowserPageTest, ThePageMakerMayTurnDownALoadTheHostAllowed)
     gLoader = nullptr;
 }
 
+// A saved page shows the part its start parameter names, made into a page
+// under that part's location; a related content whose type parameter is no
+// known type fails with -596.
+TEST_F(BrowserPageTest, AMultipartContentShowsItsRootPart)
+{
+    const struct {
+        const char* name;
+        int32_t type;
+        const char* text;
+        const char* shown;  // none: the load fails
+        const char* title;
+    } cases[] = {
+        {"saved page", TOVA_MIMEID_RFC822,
+         "Content-Type: multipart/related; boundary=b; start=\"<r@x>\"\r\n\r\n"
+         "--b\r\nContent-Type: text/plain\r\n\r\nnot this\r\n"
+         "--b\r\nContent-Type: text/html\r\nContent-ID: <r@x>\r\nContent-Location: http://x.test/saved.html\r\n\r\n"
+         "<html><head><title>Saved</title></head><body>kept</body></html>\r\n--b--\r\n",
+         "http://x.test/saved.html", "Saved"},
+        {"mixed", TOVA_MIMEID_MULTIPART_MIXED,
+         "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/html\r\n\r\n"
+         "<title>First</title>\r\n--b--\r\n",
+         "about:parts", "First"},
+        {"related of an unknown type", TOVA_MIMEID_MULTIPART_RELATED,
+         "Content-Type: multipart/related; boundary=b; type=\"x-unknown/none\"\r\n\r\n--b\r\n\r\nx\r\n--b--\r\n",
+         nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TFixedString url = FixedString_NewCS("about:parts");
+        const TString text = String_NewCS(c.text);
+        ASSERT_TRUE(TBrowserPane_LoadString(fRoot, url, c.type, text, -1, 0));
+        (void)TFixedString_Delete(url);
+        tova_std_vhandle_free(text);
+        TContent_EndWrite(TBrowserPane_NextContent(fRoot));
+        const std::vector<int32_t> codes = RunBrowser();
+        ASSERT_NE(fRoot->fPageContent, nullptr);
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_LoadError), c.shown ? 0 : 1);
+        if (!c.shown) {
+            EXPECT_EQ(TContent_ContentType(fRoot->fPageContent), c.type);
+            EXPECT_EQ(TContent_ErrorCode(fRoot->fPageContent), -596);
+            continue;
+        }
+        TURLStringText shown(TContent_URL(fRoot->fPageContent));
+        EXPECT_EQ(std::string(shown.Text(), size_t(shown.Length())), c.shown);
+        EXPECT_EQ(TContent_ContentType(fRoot->fPageContent), TOVA_MIMEID_TEXT_HTML);
+        EXPECT_NE(TBrowserPane_PageParts(fRoot), nullptr) << "the part is made into a page";
+        EXPECT_STREQ(TBrowser_WindowRootPaneTitle(&fBrowser, fWindow), c.title);
+    }
+}
+
 // The page maker's kept names: a chain whose first word links the next.
 int32_t KeptNames(const THTMLPageMaker* maker)
 {
