@@ -78,3 +78,4 @@ uintptr_t TNSPlugin_StartStream(TPageDepot*, uint32_t, TContent*) { return 0; }
 int32_t TPageDepot_ShareInclusionContent(TPageDepot*, tova_pix) { return 1; }
 // Nor a default page maker to vet loads.
 TPageMakerClass* TBrowser_DefaultPageMakerClass(TBrowser*) { return nullptr; }
+int32_t TPageLayout_ScrollTo(TPageLayout*, int32_t, int32_t, tova_bool) { return 0; }

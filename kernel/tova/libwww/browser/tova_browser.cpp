@@ -6,6 +6,7 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_hooks.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
+#include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
@@ -566,6 +567,12 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
     case 9:
         TBrowser_AnswerSecureDialog(command, &reply);
         break;
+    case 18: {
+        const TBrowserRenovateParam param{command->u.fRenovate.fWords[0], command->u.fRenovate.fWords[1],
+                                          {command->u.fRenovate.fWords[2], command->u.fRenovate.fWords[3]}};
+        TBrowserPane_Renovate(command->fPane, &param);
+        break;
+    }
     case 16:
         // Without unload handlers the window may close at once.
         if (reply.fAnswer != 0 && command->fWindow) {

@@ -143,6 +143,10 @@ struct TBrowserPane {
     TRequestOrigin fNextOrigin;  // and the next content's
     int32_t fContentSecure;      // the last security state reported for the content, -1 none
     int32_t fNextContentSecure;  // and for the next content
+    // A renovated page that keeps its position scrolls back there once it is made again.
+    tova_bool fPendingScroll;
+    int32_t fPendingScrollX;
+    int32_t fPendingScrollY;
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
@@ -398,6 +402,9 @@ struct TBrowserCommand {
             int32_t fValue;
             int32_t fHistoryLoad;
         } fLoadError;  // code 29
+        struct {
+            int32_t fWords[4];  // mode, value and the two values of the renovation parameter
+        } fRenovate;  // code 18
         struct {
             uintptr_t fInclusion;      // the item in the pane's page depot
             TContentRequest fRequest;  // moved in by the maker; the tidy releases it

@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -490,6 +491,10 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
     if (TBrowserPageParts* parts = pane->fParts) {
         TPageEditor_FinishPage(&parts->fLayout.fEditor);
+        if (pane->fPendingScroll) {
+            pane->fPendingScroll = tova_false;
+            (void)TPageLayout_ScrollTo(&parts->fLayout, pane->fPendingScrollX, pane->fPendingScrollY, tova_true);
+        }
         // The made page replaces what the host showed.
         TBrowserPane_RedrawAll(BrowserOf(pane), pane);
     }

@@ -33,7 +33,9 @@ enum : uint32_t {
     TOVA_PANE_STOP = 0x20000,
     TOVA_PANE_STOP_SCRIPTS = 0x40000,
     TOVA_PANE_ABORT = 0x80000,
+    TOVA_PANE_CONTENT_BY_RENOVATING = 0x400000,
     TOVA_PANE_WAITING_REUSE = 0x800000,
+    TOVA_PANE_RENOVATE_KEEP_POSITION = 0x1000000,
 };
 
 // ---- Records and limits ------------------------------------------------------------------------
@@ -68,19 +70,26 @@ tova_bool TPaneTreeVisit_IsDone(const TPaneTreeVisit* visit, const TBrowserPane*
 // 1 moved down, 0 across or the first step, -1 up; panes waiting for reuse
 // are passed over when asked.
 int32_t TPaneTreeVisit_Next(TPaneTreeVisit* visit, TBrowserPane** outPane, int32_t* outDirection, tova_bool skip);
-// Visits the pane and its subtree on the way down, passing over panes waiting for reuse.
+// Visits every pane of the subtree once, on the way down (direction 1) or
+// up (0, children first), passing over panes waiting for reuse.
 template <typename Visit>
-void TBrowserPane_EachDown(TBrowserPane* start, Visit visit)
+void TPaneTreeVisit_Each(TBrowserPane* start, int32_t direction, Visit visit)
 {
     TPaneTreeVisit walk;
     TPaneTreeVisit_Initialize(&walk, start, 1);
     TBrowserPane* pane = nullptr;
-    int32_t direction = 0;
+    int32_t at = 0;
     do {
-        (void)TPaneTreeVisit_Next(&walk, &pane, &direction, tova_true);
-        if (direction == 1)
+        (void)TPaneTreeVisit_Next(&walk, &pane, &at, tova_true);
+        if (at == direction)
             visit(pane);
     } while (!TPaneTreeVisit_IsDone(&walk, start, 0));
+}
+// Visits the pane and its subtree on the way down, passing over panes waiting for reuse.
+template <typename Visit>
+void TBrowserPane_EachDown(TBrowserPane* start, Visit visit)
+{
+    TPaneTreeVisit_Each(start, 1, visit);
 }
 
 // ---- Contents and the switch ----------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
+#include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
@@ -39,6 +40,8 @@
 #include "tova/libtova/testing/tova_test_page_server.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/netdoc/tova_contentparser.h"
+#include "tova/libwww/netdoc/tova_sniffer.h"
 #include "tova/libwww/layout/tova_pmaker.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
@@ -691,6 +694,19 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     std::remove((dir + "road_image.gif").c_str());
 }
 
+// A file of the test's temporary folder with the bytes; its path.
+std::string WriteTempFile(const std::string& name, const std::string& bytes)
+{
+    const std::string path = ::testing::TempDir() + name;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (file) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    return path;
+}
+
 // The depot's inclusion queries (their header's record clashes with the
 // page parts' style records in one unit).
 }  // namespace
@@ -705,17 +721,9 @@ TEST_F(BrowserPageTest, TheHostIsAskedAboutTheInclusionKindsOfTheWindowsMask)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
     TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
-    const std::string dir = ::testing::TempDir();
     const Bytes gif = Gif(8, 4, 2, 0);
-    FILE* image = std::fopen((dir + "road_asked.gif").c_str(), "wb");
-    ASSERT_NE(image, nullptr);
-    std::fwrite(gif.data(), 1, gif.size(), image);
-    std::fclose(image);
-    const std::string path = dir + "road_asked.html";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("<html><body><p>a<img src=road_asked.gif></p></body></html>", file);
-    std::fclose(file);
+    const std::string image = WriteTempFile("road_asked.gif", std::string(gif.begin(), gif.end()));
+    const std::string path = WriteTempFile("road_asked.html", "<html><body><p>a<img src=road_asked.gif></p></body></html>");
     const std::string url = "file://" + path;
 
     const struct {
@@ -747,7 +755,7 @@ TEST_F(BrowserPageTest, TheHostIsAskedAboutTheInclusionKindsOfTheWindowsMask)
         EXPECT_EQ(TContent_CurrentLength(content) == int32_t(gif.size()), c.loaded);
     }
     std::remove(path.c_str());
-    std::remove((dir + "road_asked.gif").c_str());
+    std::remove(image.c_str());
 }
 
 // The page maker's say on a load the host allowed: what it answers, the URLs it saw.
@@ -851,6 +859,51 @@ TEST_F(BrowserPageTest, AMultipartContentShowsItsRootPart)
         EXPECT_NE(TBrowserPane_PageParts(fRoot), nullptr) << "the part is made into a page";
         EXPECT_STREQ(TBrowser_WindowRootPaneTitle(&fBrowser, fWindow), c.title);
     }
+}
+
+// Renovating makes the shown pages again from the contents they show: in
+// another character set the page keeps its place, a reload of the contents
+// starts at the top.
+TEST_F(BrowserPageTest, ARenovatedPageIsMadeAgainFromItsContent)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    std::string html = "<html><body>";
+    for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
+    const std::string path = WriteTempFile("road_renovate.html", html + "</body></html>");
+    const std::string url = "file://" + path;
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+    RunBrowser();
+    TContent* shown = fRoot->fPageContent;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(TBrowserPane_PageLayout(fRoot), nullptr);
+    ASSERT_EQ(TPageLayout_ScrollTo(TBrowserPane_PageLayout(fRoot), 0, 120, tova_false), 1);
+
+    const struct {
+        const char* name;
+        TBrowserRenovateParam param;
+        int32_t scroll;
+        int32_t charset;
+    } cases[] = {
+        {"another character set", {kBrowserRenovate_Charset, 0, {TOVA_CHARSET_EUC_JP, -1}}, 120, TOVA_CHARSET_EUC_JP},
+        {"a reload of the contents", {kBrowserRenovate_Reload, 0, {0, 0}}, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(TBrowser_PostRenovate(&fBrowser, fRoot, &c.param), 1);
+        const std::vector<int32_t> codes = RunBrowser();
+        EXPECT_EQ(codes.front(), kBrowserCommand_Renovate);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_Load), 0) << "nothing is fetched";
+        EXPECT_EQ(fRoot->fPageContent, shown);
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_FALSE(fRoot->fPage.fFlags & (TOVA_PANE_CONTENT_BY_RENOVATING | TOVA_PANE_RENOVATE_KEEP_POSITION));
+        EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        ASSERT_NE(parts, nullptr);
+        EXPECT_EQ(TBrowserPane_PageLayout(fRoot)->fScrollY, c.scroll);
+        ASSERT_NE(parts->fNetDocs.fCurrent, nullptr);
+        EXPECT_EQ(TNetDoc_Parser(parts->fNetDocs.fCurrent)->fSniffer.fExplicitCharSet, c.charset);
+    }
+    std::remove(path.c_str());
 }
 
 // The page maker's kept names: a chain whose first word links the next.
