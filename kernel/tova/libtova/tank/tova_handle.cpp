@@ -665,20 +665,35 @@ void PublicUnlocate(Kind kind, uint32_t in_handle)
     TOVA_ASSERT(TOVA_RESOLVE_GLOBAL_VAR(gTova_MemoryLocateCount) >= 0);
 }
 
-// Reads `width` bytes at `offset` of a handle's block under a lock; 0 outside the block.
+// Reads `width` bytes at `offset` of a handle's block; 0 outside the block.
+// One pass under the mutex: nothing moves while it is held, so the read needs
+// no lock count of its own, and the block is found once for its address and
+// its size. A listener sees the lock and unlock events a lock around the read
+// would send.
 template <typename T>
 T PublicPeek(Kind kind, uint32_t in_handle, int32_t offset)
 {
     T value{};
-    uint8_t* address = static_cast<uint8_t*>(PublicLock(kind, in_handle, 1));
-    if (!address)
+    TOVA_ASSERT(in_handle);
+    if (!in_handle)
         return value;
-    int32_t usable = PublicSize(in_handle);
-    bool inside = offset >= 0 && int64_t(offset) + int64_t(sizeof(T)) <= usable;
+    Tank_Lock();
+    uint32_t* mptr = Handle_Mptr(in_handle);
+    TOVA_ASSERT(mptr);
+    TTankBlock block;
+    const bool live = mptr && Mptr_Describe(mptr, &block);
+    TOVA_ASSERT_MSG(!mptr || live, "lock of a handle that holds no block");
+    bool inside = true;
+    if (live) {
+        uint8_t* address = Mptr_Address(mptr);
+        Tank_Notify(Events(kind).fLock, in_handle, address, 1, 0, 0, block.fTank, nullptr);
+        inside = offset >= 0 && int64_t(offset) + int64_t(sizeof(T)) <= TTankBlock_Usable(block);
+        if (inside)
+            memcpy(&value, address + offset, sizeof(T));
+        Tank_Notify(Events(kind).fLock, in_handle, address, -1, 0, 0, block.fTank, nullptr);
+    }
+    Tank_Unlock();
     TOVA_ASSERT_MSG(inside, "peek outside the block");
-    if (inside)
-        memcpy(&value, address + offset, sizeof(T));
-    PublicLock(kind, in_handle, -1);
     return value;
 }
 

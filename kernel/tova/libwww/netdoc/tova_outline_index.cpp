@@ -108,7 +108,14 @@ void InitTable(TPageOutline* self, TOutlineHashTable* table, bool exact)
     THashTable_Initialize(&table->fTable, TOVA_OUTLINE_HASH_BUCKETS, 0, &self->fTree, self, EntryKey, EntryHash,
                           exact ? ExactKeyHash : NoCaseKeyHash, exact ? ExactEqual : NoCaseEqual, LocateEntry,
                           UnlocateEntry, table->fBuckets);
+    memset(table->fHashBits, 0, sizeof(table->fHashBits));
 }
+
+int32_t BucketOfHash(uint32_t hash) { return int32_t(hash % uint32_t(TOVA_OUTLINE_HASH_BUCKETS)); }
+
+// The text hash is kept below a prime modulus, so its top bits hardly vary:
+// the bit comes from the top of a multiplicative mix of the whole hash.
+uint32_t HashBit(uint32_t hash) { return 1u << ((hash * 0x9E3779B1u) >> 27); }
 
 IndexList ReadList(TPageOutline* self, tova_pix pix)
 {
@@ -155,46 +162,72 @@ IndexSet SetOf(TPageOutline* self, uint32_t kind)
     return {self->fIdList, &self->fIdTable, &self->fIdTableNoCase};
 }
 
-tova_pix MakeList(TPageOutline* self, TFixedString key)
+// `hash` is the key's stored hash, known to the caller from the text it was made of.
+tova_pix MakeList(TPageOutline* self, TFixedString key, uint32_t hash)
 {
     tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
     const tova_pix pix = TTree_NewZeroItem(&self->fTree, sizeof(IndexList));
     tova_memory_pop_from();
     if (pix != tova_pix_nil) {
-        const IndexList list = {0, key, 0, StoredHash(key)};
+        const IndexList list = {0, key, 0, hash};
         TVarBag_CopyIn(&self->fTree.fBag, pix, 0, sizeof(list), &list);
     }
     return pix;
 }
 
 // The list is new: its key's text was just looked for in `bucket` and not found.
-void InsertList(TPageOutline* self, TOutlineHashTable* table, tova_pix pix, int32_t bucket)
+void InsertList(TPageOutline* self, TOutlineHashTable* table, tova_pix pix, int32_t bucket, uint32_t hash)
 {
     void* located = TTree_LockItem(&self->fTree, pix);
     THashTable_InsertAt(&table->fTable, pix, located, bucket);
+    table->fHashBits[bucket] |= HashBit(hash);
     TTree_UnlockItem(&self->fTree, pix);
+}
+
+// The list of `table` keyed by the text, nil when none; the same walk and
+// answer as the table's own find with a text key. Each list passed is read
+// once, head only (link and hash), without an item lock of its own: most of
+// a chain has other hashes, and its strings are read only where hashes agree.
+tova_pix FindTextList(TPageOutline* self, TOutlineHashTable* table, const IndexKey& key, uint32_t hash, bool exact,
+                      int32_t* out_bucket)
+{
+    const int32_t bucket = BucketOfHash(hash);
+    *out_bucket = bucket;
+    if (!(table->fHashBits[bucket] & HashBit(hash)))
+        return tova_pix_nil;
+    for (tova_pix pix = table->fBuckets[bucket]; pix != tova_pix_nil;) {
+        const IndexList list = ReadList(self, pix);
+        if (list.fHash == hash &&
+            (exact ? TFixedString_IsEqualSS(list.fKey, key.fText, key.fLength)
+                   : TFixedString_IsEqualNoCaseSS(list.fKey, key.fText, key.fLength)))
+            return pix;
+        pix = tova_pix(list.fLink);
+    }
+    return tova_pix_nil;
 }
 
 tova_pix IdClassValue(TPageOutline* self, const IndexSet& set, const char* text, int32_t length)
 {
     const IndexKey key = {tova_handle_nil, length, text};
+    const uint32_t exact_hash = uint32_t(tova_ss_hash(text, length));
     int32_t exact_bucket = 0;
-    const tova_pix found = tova_pix(THashTable_Find(&set.fExact->fTable, &key, &exact_bucket));
+    const tova_pix found = FindTextList(self, set.fExact, key, exact_hash, true, &exact_bucket);
     if (found != tova_pix_nil)
         return found;
     const TFixedString exact = FixedString_NewSS(text, length);
     if (!exact)
         return tova_pix_nil;
-    const tova_pix value = MakeList(self, exact);
+    const tova_pix value = MakeList(self, exact, exact_hash);
     if (value == tova_pix_nil) {
         TFixedString_AddRefCount(exact, -1);
         return tova_pix_nil;
     }
+    const uint32_t folded_hash = uint32_t(tova_ss_ihash(text, length));
     int32_t group_bucket = 0;
-    tova_pix group = tova_pix(THashTable_Find(&set.fNoCase->fTable, &key, &group_bucket));
+    tova_pix group = FindTextList(self, set.fNoCase, key, folded_hash, false, &group_bucket);
     if (group == tova_pix_nil) {
         const TFixedString folded = FixedString_NewSSCase(text, length, tova_true);
-        group = folded ? MakeList(self, folded) : tova_pix_nil;
+        group = folded ? MakeList(self, folded, folded_hash) : tova_pix_nil;
         if (group == tova_pix_nil) {
             if (folded)
                 TFixedString_AddRefCount(folded, -1);
@@ -202,10 +235,10 @@ tova_pix IdClassValue(TPageOutline* self, const IndexSet& set, const char* text,
             TFixedString_AddRefCount(exact, -1);
             return tova_pix_nil;
         }
-        InsertList(self, set.fNoCase, group, group_bucket);
+        InsertList(self, set.fNoCase, group, group_bucket, folded_hash);
         TTree_ChainChildBefore(&self->fTree, set.fHead, tova_pix_nil, group);
     }
-    InsertList(self, set.fExact, value, exact_bucket);
+    InsertList(self, set.fExact, value, exact_bucket, exact_hash);
     TTree_ChainChildBefore(&self->fTree, group, tova_pix_nil, value);
     return value;
 }
@@ -265,8 +298,12 @@ bool AddUse(TPageOutline* self, tova_pix value, const IndexUse& use)
 
 void RemoveList(TPageOutline* self, TOutlineHashTable* table, tova_pix pix)
 {
-    const TFixedString key = ReadList(self, pix).fKey;
+    const IndexList list = ReadList(self, pix);
+    const TFixedString key = list.fKey;
     THashTable_Remove(&table->fTable, pix);
+    const int32_t bucket = BucketOfHash(list.fHash);
+    if (table->fBuckets[bucket] == 0)
+        table->fHashBits[bucket] = 0;
     TFixedString_AddRefCount(key, -1);
     TTree_Remove(&self->fTree, pix);
 }

@@ -127,6 +127,44 @@ TEST_F(OutlineAttrTest, CaseVariantIdsShareAGroup)
     EXPECT_EQ(Find(outline.fIdTableNoCase, "top"), tova_pix_nil);
 }
 
+// Hundreds of values in 89 buckets: long chains, where a new value is told
+// apart from the ones its bucket holds, and buckets emptied and filled again.
+TEST_F(OutlineAttrTest, ManyValuesAreFoundAgainAfterTheirBucketsEmpty)
+{
+    constexpr int kValues = 400;
+    std::vector<tova_pix> lower, upper, again;
+    for (int i = 0; i < kValues; ++i) {
+        lower.push_back(WithAttrs(root, "div", {{"id", "v" + std::to_string(i)}}));
+        upper.push_back(WithAttrs(root, "div", {{"id", "V" + std::to_string(i)}}));
+        again.push_back(WithAttrs(root, "div", {{"id", "v" + std::to_string(i)}}));
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < kValues; ++i) {
+            ASSERT_TRUE(TPageOutline_IndexIdClass(&outline, nullptr, lower[i], 7));
+            ASSERT_TRUE(TPageOutline_IndexIdClass(&outline, nullptr, upper[i], 7));
+            ASSERT_TRUE(TPageOutline_IndexIdClass(&outline, nullptr, again[i], 7));
+        }
+        for (int i = 0; i < kValues; ++i) {
+            const std::string v = "v" + std::to_string(i);
+            const tova_pix exact = Find(outline.fIdTable, v);
+            ASSERT_NE(exact, tova_pix_nil) << v;
+            EXPECT_EQ(Walk(exact, true), (std::vector<tova_pix>{lower[i], again[i]})) << v;
+            const tova_pix group = Find(outline.fIdTableNoCase, v);
+            ASSERT_NE(group, tova_pix_nil) << v;
+            EXPECT_EQ(Walk(group, false), (std::vector<tova_pix>{lower[i], again[i], upper[i]})) << v;  // value by value
+        }
+        EXPECT_EQ(Find(outline.fIdTable, "v" + std::to_string(kValues)), tova_pix_nil);
+        for (int i = 0; i < kValues; ++i) {
+            ASSERT_TRUE(TPageOutline_UnindexIdClass(&outline, nullptr, lower[i], 7));
+            ASSERT_TRUE(TPageOutline_UnindexIdClass(&outline, nullptr, upper[i], 7));
+            ASSERT_TRUE(TPageOutline_UnindexIdClass(&outline, nullptr, again[i], 7));
+        }
+        for (int i = 0; i < kValues; ++i)
+            ASSERT_EQ(Find(outline.fIdTableNoCase, "v" + std::to_string(i)), tova_pix_nil);
+    }
+}
+
 TEST_F(OutlineAttrTest, ClassNamesAreIndexedOncePerElement)
 {
     const tova_pix e = WithAttrs(root, "p", {{"class", " a b\ta "}});
