@@ -51,12 +51,17 @@ void Mptr_Set(uint32_t* mptr, TTank* tank, void* block)
     mptr[1] = uint32_t(tank->fSlot);
 }
 
-// The block a live master pointer holds; false when it holds none.
-[[gnu::always_inline]] inline bool Mptr_Describe(const uint32_t* mptr, TTankBlock* out_block)
+// The block a live master pointer holds, described, and its address (the
+// block's tank is out_block->fTank); nil when it holds none.
+[[gnu::always_inline]] inline uint8_t* Mptr_Describe(const uint32_t* mptr, TTankBlock* out_block)
 {
-    uint8_t* address = Mptr_Address(mptr);
+    if (mptr[0] == 0)
+        return nullptr;
     TTank* tank = Mptr_Tank(mptr);
-    return address && tank && Tank_Describe(tank, address, out_block);
+    if (!tank)
+        return nullptr;
+    uint8_t* address = tank->fHeapStart + mptr[0];
+    return Tank_Describe(tank, address, out_block) ? address : nullptr;
 }
 
 // ---- Master-pointer blocks -------------------------------------------------------------
@@ -570,12 +575,10 @@ void PublicFree(Kind kind, uint32_t in_handle)
     Tank_CheckLocateCount();
     uint32_t* mptr = Handle_Mptr(in_handle);
     TTankBlock block;
-    bool live = mptr && Mptr_Describe(mptr, &block);
-    TOVA_ASSERT_MSG(live, "free of a handle that holds no block");
-    if (live) {
-        TTank* tank = Mptr_Tank(mptr);
-        uint8_t* address = Mptr_Address(mptr);
-        Tank_Notify(Events(kind).fFree, in_handle, address, 0, 0, 0, tank, nullptr);
+    uint8_t* address = mptr ? Mptr_Describe(mptr, &block) : nullptr;
+    TOVA_ASSERT_MSG(address, "free of a handle that holds no block");
+    if (address) {
+        Tank_Notify(Events(kind).fFree, in_handle, address, 0, 0, 0, block.fTank, nullptr);
         // A locked block stays, and so does its master pointer.
         if (Tank_ReleaseBlock(block, Events(kind).fFreeFill))
             GiveBackMptr(in_handle);
@@ -603,11 +606,9 @@ void* PublicLock(Kind kind, uint32_t in_handle, int32_t delta)
     uint32_t* mptr = Handle_Mptr(in_handle);
     TOVA_ASSERT(mptr);
     TTankBlock block;
-    void* address = nullptr;
-    bool live = mptr && Mptr_Describe(mptr, &block);
-    TOVA_ASSERT_MSG(!mptr || live, "lock of a handle that holds no block");
-    if (live) {
-        address = Mptr_Address(mptr);
+    uint8_t* address = mptr ? Mptr_Describe(mptr, &block) : nullptr;
+    TOVA_ASSERT_MSG(!mptr || address, "lock of a handle that holds no block");
+    if (address) {
         int32_t& lockCount = TTankBlock_LockCount(block);
         lockCount += delta;
         if (block.fSpec) {
@@ -681,11 +682,10 @@ T PublicPeek(Kind kind, uint32_t in_handle, int32_t offset)
     uint32_t* mptr = Handle_Mptr(in_handle);
     TOVA_ASSERT(mptr);
     TTankBlock block;
-    const bool live = mptr && Mptr_Describe(mptr, &block);
-    TOVA_ASSERT_MSG(!mptr || live, "lock of a handle that holds no block");
+    uint8_t* address = mptr ? Mptr_Describe(mptr, &block) : nullptr;
+    TOVA_ASSERT_MSG(!mptr || address, "lock of a handle that holds no block");
     bool inside = true;
-    if (live) {
-        uint8_t* address = Mptr_Address(mptr);
+    if (address) {
         Tank_Notify(Events(kind).fLock, in_handle, address, 1, 0, 0, block.fTank, nullptr);
         inside = offset >= 0 && int64_t(offset) + int64_t(sizeof(T)) <= TTankBlock_Usable(block);
         if (inside)
