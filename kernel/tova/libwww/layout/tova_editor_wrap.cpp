@@ -278,6 +278,16 @@ void TakeAtomic(Wrap* w, tova_pix item, int32_t width, int32_t height)
     w->fHasContent = true;
 }
 
+// Whether an atomic inline `width` wide must go to the next line; the break is then recorded.
+bool BreaksBeforeAtomic(Wrap* w, tova_pix item, int32_t width)
+{
+    w->fLongestWord = Max(w->fLongestWord, w->fPending);
+    if (w->fRules.fNowrap || item == w->fStart) return false;
+    if (int64_t(w->fPen) + w->fPending + width <= w->fAvailable) return false;
+    if (!w->fBreakItem) RecordBreak(w, item, 0, kBreakBefore, w->fPen + w->fPending);
+    return true;
+}
+
 // An atomic inline: its width from its inline's style; true when the line ends before it.
 bool PlaceAtomic(Wrap* w, tova_pix item)
 {
@@ -289,14 +299,7 @@ bool PlaceAtomic(Wrap* w, tova_pix item)
     for (int32_t side : {TOVA_EDITOR_SIDE_TOP, TOVA_EDITOR_SIDE_BOTTOM})
         height += s->fMargin[side] + s->fBorderWidth[side] + s->fPadding[side];
     TPageEditor_UnlocateInlineStyle(w->fEditor, inline_item);
-    w->fLongestWord = Max(w->fLongestWord, w->fPending);
-    if (!w->fRules.fNowrap) {
-        const bool first = item == w->fStart;
-        if (int64_t(w->fPen) + w->fPending + width > w->fAvailable && !first) {
-            if (!w->fBreakItem) RecordBreak(w, item, 0, kBreakBefore, w->fPen + w->fPending);
-            return true;
-        }
-    }
+    if (BreaksBeforeAtomic(w, item, width)) return true;
     if (!w->fMeasure)
         TPageEditor_EditAs<TEditorReplaced>(w->fEditor, item, [&](TEditorReplaced* r) {
             r->fRect.fX = w->fPen + w->fPending;
@@ -305,6 +308,37 @@ bool PlaceAtomic(Wrap* w, tova_pix item)
         });
     w->fLongestWord = Max(w->fLongestWord, width);
     TakeAtomic(w, item, width, height);
+    return false;
+}
+
+// The margin box of an inline block or inline table: the block its float base holds.
+struct BoxSize {
+    int32_t fWidth, fHeight;
+};
+
+BoxSize InlineBlockSize(TPageEditor* e, tova_pix mark)
+{
+    const tova_pix base = TPageEditor_Read(e, mark, &TEditorInlineBlockMark::fFloatBase);
+    const tova_pix block = base ? TTree_FirstChild(&e->fTree, base) : tova_pix_nil;
+    if (TypeOf(e, block) != TOVA_EDITOR_TYPEID_BLOCK) return {0, 0};
+    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
+    const int64_t width = int64_t(Max(b.fWidth, 0)) + b.fMargin[TOVA_EDITOR_SIDE_LEFT] + b.fMargin[TOVA_EDITOR_SIDE_RIGHT];
+    const int64_t height = int64_t(Max(b.fHeight, 0)) + b.fMargin[TOVA_EDITOR_SIDE_TOP] + b.fMargin[TOVA_EDITOR_SIDE_BOTTOM];
+    return {int32_t(width < 0 ? 0 : width > INT_MAX ? INT_MAX : width),
+            int32_t(height < 0 ? 0 : height > INT_MAX ? INT_MAX : height)};
+}
+
+// An inline block is an atomic inline of its box's size; its float base,
+// which stands relative to the paragraph, takes the item's x.
+bool PlaceInlineBlock(Wrap* w, tova_pix mark)
+{
+    const BoxSize size = InlineBlockSize(w->fEditor, mark);
+    if (BreaksBeforeAtomic(w, mark, size.fWidth)) return true;
+    const tova_pix base = TPageEditor_Read(w->fEditor, mark, &TEditorInlineBlockMark::fFloatBase);
+    if (!w->fMeasure && base)
+        TPageEditor_EditAs<TEditorFloatBase>(w->fEditor, base, [&](TEditorFloatBase* f) { f->fX = w->fPen + w->fPending; });
+    w->fLongestWord = Max(w->fLongestWord, size.fWidth);
+    TakeAtomic(w, mark, size.fWidth, size.fHeight);
     return false;
 }
 
@@ -436,6 +470,7 @@ bool FillLine(Wrap* w, int32_t indent)
         case TOVA_EDITOR_TYPEID_INPUT:
         case TOVA_EDITOR_TYPEID_EMBED:
         case TOVA_EDITOR_TYPEID_IFRAME: ends = PlaceAtomic(w, item); break;
+        case TOVA_EDITOR_TYPEID_INLINEBLOCKMARK: ends = PlaceInlineBlock(w, item); break;
         case TOVA_EDITOR_TYPEID_LINEBREAK:
             FlushWord(w, 0);
             // A break alone on its line still gives the line its element's height.
@@ -498,6 +533,8 @@ tova_pix InlineOf(TPageEditor* e, tova_pix item)
     case TOVA_EDITOR_TYPEID_EMBED:
     case TOVA_EDITOR_TYPEID_IFRAME:
         return TTree_Parent(&e->fTree, TPageEditor_Read(e, item, &TEditorReplaced::fInline));
+    case TOVA_EDITOR_TYPEID_INLINEBLOCKMARK:
+        return TTree_Parent(&e->fTree, TPageEditor_Read(e, item, &TEditorInlineBlockMark::fInline));
     default: return tova_pix_nil;
     }
 }
@@ -724,26 +761,29 @@ struct ItemBox {
 // where the line-height is smaller than the font.
 bool InkExtents(const TPageEditor* e) { return e->fPane && (e->fPane->fOptionWords[4] & TOVA_EDITOR_WRAP_INKEXTENTS); }
 
-// A replaced object is all ascent: its baseline is its bottom.
+// A replaced object, and an inline block, is all ascent: its baseline is its bottom.
 ItemBox AtomicBox(Wrap* w, tova_pix item)
 {
     TPageEditor* e = w->fEditor;
-    const TEditorReplaced r = TPageEditor_CopyOf<TEditorReplaced>(e, item);
-    const int32_t h = Max(0, r.fRect.fHeight);
-    ItemBox b{true, SubtreeOf(w, r.fInline), 0, h, 0, h};
+    const bool inline_block = TypeOf(e, item) == TOVA_EDITOR_TYPEID_INLINEBLOCKMARK;
+    const tova_pix own = inline_block ? TPageEditor_Read(e, item, &TEditorInlineBlockMark::fInline)
+                                      : TPageEditor_Read(e, item, &TEditorReplaced::fInline);
+    const int32_t h = Max(0, inline_block ? InlineBlockSize(e, item).fHeight
+                                          : TPageEditor_Read(e, item, &TEditorReplaced::fRect).fHeight);
+    ItemBox b{true, SubtreeOf(w, own), 0, h, 0, h};
     int32_t align = TOVA_STYLE_ENUM_BASELINE, length = 0, margin_top = 0, margin_bottom = 0;
-    if (r.fInline && TPageEditor_Read(e, r.fInline, &TEditorInline::fInlineStyle)) {
-        const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, r.fInline);
+    if (own && TPageEditor_Read(e, own, &TEditorInline::fInlineStyle)) {
+        const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, own);
         align = s->fVerticalAlign;
         length = s->fVerticalAlignLength;
         margin_top = s->fMargin[TOVA_EDITOR_SIDE_TOP];
         margin_bottom = s->fMargin[TOVA_EDITOR_SIDE_BOTTOM];
-        TPageEditor_UnlocateInlineStyle(e, r.fInline);
+        TPageEditor_UnlocateInlineStyle(e, own);
     }
     const tova_pix around = InlineOf(e, item);
     b.fTop = BaselineOf(w, around);
     if (!IsEdgeAligned(align)) b.fTop += BoxTop(align, length, h, h, 0, MetricsOf(w, around));
-    const int32_t outline = OutlineOf(e, r.fInline);
+    const int32_t outline = OutlineOf(e, own);
     b.fInkTop = b.fTop - Max(0, outline - margin_top);
     b.fInkBottom = b.fTop + h + Max(0, outline - margin_bottom);
     return b;
@@ -770,7 +810,7 @@ ItemBox BoxOfItem(Wrap* w, tova_pix item)
     const int32_t type = TypeOf(e, item);
     if (type == TOVA_EDITOR_TYPEID_TEXTFRAGMENT && TPageEditor_Read(e, item, &TEditorTextFragment::fWidth) > 0)
         return TextItemBox(w, InlineOf(e, item));
-    if (IsReplaced(type)) return AtomicBox(w, item);
+    if (IsReplaced(type) || type == TOVA_EDITOR_TYPEID_INLINEBLOCKMARK) return AtomicBox(w, item);
     if (type == TOVA_EDITOR_TYPEID_MARKER) {
         const TRect r = TPageEditor_Read(e, item, &TEditorMarker::fRect);
         const int32_t top = MarkerTop(w, item);
@@ -1139,6 +1179,16 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
             TPageEditor_EditAs<TEditorReplaced>(e, i, [&](TEditorReplaced* r) {
                 r->fRect.fX += dx;
                 r->fRect.fY = y;
+            });
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_INLINEBLOCKMARK: {
+            const tova_pix base = TPageEditor_Read(e, i, &TEditorInlineBlockMark::fFloatBase);
+            if (w->fMeasure || !base) break;  // measures leave the box where the last wrap put it
+            const int32_t y = LineYOf(w, &box, b.fLevel, b.fTop);
+            TPageEditor_EditAs<TEditorFloatBase>(e, base, [&](TEditorFloatBase* f) {
+                f->fX += dx;
+                f->fY = y;
             });
             break;
         }

@@ -51,17 +51,22 @@ protected:
             {"nav", {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_ABSOLUTE}}},
             {"header", {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_FIXED}}},
         };
+        const auto own = fOwnSheet.find(tag);
         const auto it = sheet.find(tag);
+        const DocumentStyles* styles = own != fOwnSheet.end() ? &own->second : it != sheet.end() ? &it->second : nullptr;
         TElementStyleRef ref = 0;
         const TElementStyleRef no_parent = 0;
         TStyleWriter w;
         EXPECT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
-        if (it != sheet.end())
-            for (const auto& v : it->second) TStyleWriter_SetEnum(&w, v.first, 0, v.second);
+        if (styles)
+            for (const auto& v : *styles) TStyleWriter_SetEnum(&w, v.first, 0, v.second);
         EXPECT_TRUE(TStyleWriter_End(&w));
         fStyles.push_back(ref);
         return ref;
     }
+
+    // A test's own styles for tags, before the driver's sheet.
+    std::map<std::string, DocumentStyles> fOwnSheet;
 
     std::string TagOf(TPageOutline* outline, tova_pix item)
     {

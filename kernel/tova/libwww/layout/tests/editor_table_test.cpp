@@ -845,6 +845,48 @@ TEST_F(EditorTablePageTest, ATableBesideAFloatTakesTheRoomTheFloatLeaves)
     EXPECT_LE(fLayout.fCanvasWidth, 240);
 }
 
+// An inline block and an inline table take their margin box's width in their
+// line: the text after each follows it, and a box too wide for what is left
+// of the line starts the next one.
+TEST_F(EditorTablePageTest, InlineBlocksAndInlineTablesTakeTheirRoomInTheirLine)
+{
+    fOwnSheet["kbd"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE_BLOCK}};
+    fOwnSheet["table"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE_TABLE}};
+    FormattedTable("<html><body><div>ab<kbd>xyz</kbd>cd<table><tr><td>uvw</td></tr></table>ef "
+                   "<kbd>abcdefghijklmnopqrstuvwxyz</kbd></div></body></html>");
+    std::vector<tova_pix> fragments;
+    TPageEditor_WalkDown(&fEditor, TTree_Parent(&fEditor.fTree, FirstOfType(TOVA_EDITOR_TYPEID_INLINEBLOCKMARK)),
+                         [&](tova_pix pix) {
+                             if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
+                                 fragments.push_back(pix);
+                             return 0;
+                         });
+    ASSERT_GE(fragments.size(), 3u);  // ab, cd, ef
+    int32_t pen = 2 * 8;
+    for (int32_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        const tova_pix mark = FirstOfType(TOVA_EDITOR_TYPEID_INLINEBLOCKMARK, n);
+        ASSERT_NE(mark, tova_pix_nil);
+        const tova_pix base = Get<TEditorInlineBlockMark>(mark).fFloatBase;
+        const TEditorBlock box = Get<TEditorBlock>(TTree_FirstChild(&fEditor.fTree, base));
+        EXPECT_GE(box.fWidth, 3 * 8);
+        int32_t x = 0, y = 0;
+        (void)TPageEditor_ItemPosition(&fEditor, base, &x, &y);
+        if (n == 2) {
+            // Too wide for what the line leaves: it starts the next line.
+            EXPECT_EQ(x, 0);
+            EXPECT_GE(y, 10);
+            break;
+        }
+        EXPECT_EQ(x, pen);
+        const TEditorTextFragment after = Get<TEditorTextFragment>(fragments[n + 1]);
+        EXPECT_EQ(after.fWord, pen + box.fWidth);
+        // The box stands on the baseline: its bottom is the text's.
+        EXPECT_EQ(y + box.fHeight, after.fLineY + 10);
+        pen += box.fWidth + 2 * 8;
+    }
+}
+
 // A table whose minimum does not fit beside a float moves below it and takes
 // the block's whole width; the text after it follows it there. (A table that
 // fits at its minimum stays beside the float: the test above.)
