@@ -112,6 +112,7 @@ struct TPageEditorFormatCtx {
     tova_pix fTopTablePix;
     TTreeTraverse fWidthWalk;
     tova_pix fSizedFloatBase;  // the float base whose width pass the walk has just finished
+    int32_t fSizedWidth;       // a marquee's: the widest line of its content
     int32_t fRowMarks[2];
     int32_t fRowMarkValue;
     tova_pix fPendingFloatBase;

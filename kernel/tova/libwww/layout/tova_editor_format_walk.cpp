@@ -192,6 +192,48 @@ bool MeasuresContent(TPageEditor* e, tova_pix base)
     return sizes_itself;
 }
 
+// The width pass of a marquee's float base: the widest line of its
+// scrolling content, a paragraph a step, kept in the format state while the
+// walk goes on. 1 when the walk has finished, 0 when the limit stopped it.
+int32_t MarqueeWidthPass(TPageEditor* e, TTreeTraverse* io_walk, tova_pix base, int32_t limit_ms)
+{
+    const uint32_t started = tovaGetTickCountPeer();
+    if (!io_walk->fPix) {
+        *io_walk = {base, kEnter, 0};
+        e->fFormatCtx.fSizedWidth = 0;
+    }
+    while (io_walk->fPix) {
+        const tova_pix pix = io_walk->fPix;
+        if (io_walk->fDirection == kEnter) {
+            const bool paragraph = TypeOf(e, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH;
+            if (paragraph) {
+                UnwrapForMeasure(e, pix);
+                int32_t maximum = 0;
+                if (TPageEditor_MeasureParagraphWidths(e, pix, nullptr, &maximum))
+                    e->fFormatCtx.fSizedWidth = Max(e->fFormatCtx.fSizedWidth, maximum);
+            }
+            const tova_pix first = paragraph ? tova_pix_nil : TTree_FirstChild(&e->fTree, pix);
+            if (first) *io_walk = {first, kEnter, 0};
+            else io_walk->fDirection = kLeave;
+        } else if (pix == base) {
+            *io_walk = {tova_pix_nil, kEnter, 0};
+        } else {
+            const tova_pix next = TTree_Next(&e->fTree, pix);
+            *io_walk = next ? TTreeTraverse{next, kEnter, 0} : TTreeTraverse{Parent(e, pix), kLeave, 0};
+        }
+        if (io_walk->fPix && limit_ms >= 0 && int32_t(tovaGetTickCountPeer() - started) >= limit_ms) return 0;
+    }
+    return 1;
+}
+
+// The widest line of the scrolling content under a marquee's float base, at once.
+int32_t ContentWidth(TPageEditor* e, tova_pix base)
+{
+    TTreeTraverse walk{tova_pix_nil, kEnter, 0};
+    (void)MarqueeWidthPass(e, &walk, base, -1);
+    return e->fFormatCtx.fSizedWidth;
+}
+
 void EndTopTable(TPageEditor* e)
 {
     e->fFormatCtx.fTopTablePix = tova_pix_nil;
@@ -202,7 +244,9 @@ void EndTopTable(TPageEditor* e)
 // The width pass of a float base that measures its content, in slices: it
 // becomes the top table while its walk is unfinished, and the format walk
 // comes back to it. False while the pass goes on.
-bool SizeTopTable(TPageEditor* e, tova_pix base, int32_t budget)
+using WidthPass = int32_t (*)(TPageEditor*, TTreeTraverse*, tova_pix, int32_t);
+
+bool SizeTopTable(TPageEditor* e, tova_pix base, int32_t budget, WidthPass pass)
 {
     TPageEditorFormatCtx& s = e->fFormatCtx;
     if (s.fTopTablePix && s.fTopTablePix != base) EndTopTable(e);  // left behind by a walk that moved on
@@ -213,7 +257,7 @@ bool SizeTopTable(TPageEditor* e, tova_pix base, int32_t budget)
         s.fRowMarks[0] = s.fRowMarks[1] = -1;
         e->fEditorFlag |= TOVA_EDITOR_TOPTABLE_WIDTHPASS;
     }
-    if (TPageEditor_SizeSubtree(e, &s.fWidthWalk, base, budget) == 0) return false;
+    if (pass(e, &s.fWidthWalk, base, budget) == 0) return false;
     if (s.fFlag & TOVA_EDITOR_FORMATCTX_APPENDED_IN_TOPTABLE) {
         // Content came in behind the measure: it is measured again.
         s.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_APPENDED_IN_TOPTABLE);
@@ -223,20 +267,6 @@ bool SizeTopTable(TPageEditor* e, tova_pix base, int32_t budget)
     EndTopTable(e);
     s.fSizedFloatBase = base;
     return true;
-}
-
-// The widest line of the scrolling content under a marquee's float base.
-int32_t ContentWidth(TPageEditor* e, tova_pix base)
-{
-    int32_t widest = 0;
-    TPageEditor_WalkDown(e, base, [&](tova_pix pix) {
-        if (TypeOf(e, pix) != TOVA_EDITOR_TYPEID_PARAGRAPH) return 0;
-        UnwrapForMeasure(e, pix);
-        int32_t maximum = 0;
-        if (TPageEditor_MeasureParagraphWidths(e, pix, nullptr, &maximum)) widest = Max(widest, maximum);
-        return 2;
-    });
-    return widest;
 }
 
 // The content block of a marquee or scroll box stands inside the borders
@@ -250,7 +280,8 @@ void PlaceScrollingContent(TPageEditor* e, tova_pix inner, tova_pix base)
     const int32_t outer_width = Max(TPageEditor_Read(e, outer, &TEditorBlock::fSpecifiedWidth), 0);
     int32_t width = outer_width;
     if (TypeOf(e, item) == TOVA_EDITOR_TYPEID_MARQUEE) {
-        const int32_t content = ContentWidth(e, base);
+        // The sliced width pass of the float base's entry has measured it already.
+        const int32_t content = e->fFormatCtx.fSizedFloatBase == base ? e->fFormatCtx.fSizedWidth : ContentWidth(e, base);
         const bool fits = (TPageEditor_Read(e, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_UNBOUNDED) &&
                           outer_width >= content;
         width = fits ? outer_width : content;
@@ -419,7 +450,9 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
             return Step::kGoOn;
         }
         e->fFormatCtx.fSizedFloatBase = tova_pix_nil;
-        if (MeasuresContent(e, pix) && !SizeTopTable(e, pix, budget)) return Step::kSuspend;
+        if (MeasuresContent(e, pix) && !SizeTopTable(e, pix, budget, TPageEditor_SizeSubtree)) return Step::kSuspend;
+        if (KindOf(e, pix) == TOVA_EDITOR_FLOATBASE_ISMARQUEE && !SizeTopTable(e, pix, budget, MarqueeWidthPass))
+            return Step::kSuspend;
         ResetBands(e, pix);
         TPageEditor_EditAs<TEditorFloatBase>(e, pix, [](TEditorFloatBase* f) { f->fFlag |= TOVA_EDITOR_FLOATBASE_LAYOUTBEGUN; });
         return Step::kGoOn;

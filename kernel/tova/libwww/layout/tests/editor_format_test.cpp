@@ -500,6 +500,17 @@ TEST_F(EditorFormatTest, AMarqueeScrollsContentWiderThanItsBoxAndIsAsHighAsIt)
     const tova_pix after = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 1);
     EXPECT_GE(PagePosition(after).second, PagePosition(outer).second + o.fHeight);
     EXPECT_LE(fLayout.fCanvasWidth, fLayout.fViewWidth);
+
+    // Formatted in slices of no time, the content is measured as the top table and comes out as wide.
+    const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISMARQUEE);
+    ASSERT_NE(base, tova_pix_nil);
+    TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+    fClass.fEditorMaxStayTimeFG = 0;
+    bool measured_in_slices = false;
+    for (int n = 0; n < 1000 && TPageEditor_FormatSlice(&fEditor) == 0; ++n)
+        measured_in_slices = measured_in_slices || StateOf(RootContext()).fTopTablePix == base;
+    EXPECT_TRUE(measured_in_slices);
+    EXPECT_EQ(Get<TEditorBlock>(inner).fWidth, 43 * 8);
 }
 
 TEST_F(EditorFormatTest, AFloatOfAutomaticHeightReachesPastTheFloatsInIt)
