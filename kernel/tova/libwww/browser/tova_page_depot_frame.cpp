@@ -165,6 +165,11 @@ tova_pix TPageDepot_EmbedLayoutItem(TPageDepot* depot, tova_pix embed)
     return TTree_ReadItem<tova_pix>(&depot->fTree, embed);
 }
 
+void TPageDepot_SetEmbedLayoutItem(TPageDepot* depot, tova_pix embed, tova_pix layout_item)
+{
+    TTree_WriteItem(&depot->fTree, embed, layout_item);
+}
+
 void TPageDepot_RemoveEmbed(TPageDepot* depot, tova_pix embed)
 {
     // The page image entries keyed by an embed go with it, once the depot keeps such entries.

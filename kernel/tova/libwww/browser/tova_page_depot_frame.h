@@ -67,4 +67,5 @@ void TPageDepot_TidyFrames(TPageDepot* depot);
 // The page's embedded objects: each record holds the object's layout item.
 tova_pix TPageDepot_NewEmbed(TPageDepot* depot, tova_pix layout_item);
 tova_pix TPageDepot_EmbedLayoutItem(TPageDepot* depot, tova_pix embed);
+void TPageDepot_SetEmbedLayoutItem(TPageDepot* depot, tova_pix embed, tova_pix layout_item);
 void TPageDepot_RemoveEmbed(TPageDepot* depot, tova_pix embed);

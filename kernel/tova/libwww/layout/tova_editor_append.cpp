@@ -755,6 +755,18 @@ tova_pix TPageEditor_NewImageItem(TPageEditor* editor, tova_pix paragraph, tova_
     return LinkInParagraph(editor, paragraph, before, TEditorItem_NewImage(editor, inline_item, page_image), true);
 }
 
+tova_pix TPageEditor_NewEmbedItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                                  tova_pix page_embed)
+{
+    return LinkInParagraph(editor, paragraph, before, TEditorItem_NewEmbed(editor, inline_item, page_embed), true);
+}
+
+tova_pix TPageEditor_NewIFrameItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                                   tova_pix page_frame)
+{
+    return LinkInParagraph(editor, paragraph, before, TEditorItem_NewIFrame(editor, inline_item, page_frame), true);
+}
+
 tova_pix TPageEditor_NewFloatMark(TPageEditor* editor, tova_pix parent, tova_pix before, int32_t side)
 {
     const tova_pix mark = TEditorItem_NewFloatMark(editor, side);

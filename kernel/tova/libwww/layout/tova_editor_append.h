@@ -69,6 +69,10 @@ tova_pix TPageEditor_NewMarker(TPageEditor* editor, tova_pix paragraph, tova_pix
                                int32_t ordinal, tova_pix page_image);
 tova_pix TPageEditor_NewImageItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
                                   tova_pix page_image);
+tova_pix TPageEditor_NewEmbedItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                                  tova_pix page_embed);
+tova_pix TPageEditor_NewIFrameItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                                   tova_pix page_frame);
 tova_pix TPageEditor_NewFloatMark(TPageEditor* editor, tova_pix parent, tova_pix before, int32_t side);
 tova_pix TPageEditor_NewAbsoluteMark(TPageEditor* editor, tova_pix parent, tova_pix before);
 tova_pix TPageEditor_NewMarquee(TPageEditor* editor, tova_pix parent, tova_pix before,
@@ -242,6 +246,15 @@ tova_bool TPageEditor_AppendReplacedBox(TPageEditor* editor, tova_pix parent, co
                                         const TElementStyleRef* declared, tova_pix page_image, tova_pix* io_element);
 tova_bool TPageEditor_AppendLineBreak(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                       const TElementStyleRef* declared, tova_pix* io_element);
+// The EMBED item of an embed, object or applet element (`page_embed` its
+// depot embed record; its item out, nil when it got none) and the IFRAME
+// item of an inline frame (`page_frame` its depot frame record). Both are
+// atomic inlines; what an inline frame holds gets no boxes.
+tova_bool TPageEditor_AppendEmbedBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                     const TElementStyleRef* declared, tova_pix page_embed, tova_pix* io_element,
+                                     tova_pix* out_item);
+tova_bool TPageEditor_AppendFrameBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                     const TElementStyleRef* declared, tova_pix page_frame, tova_pix* io_element);
 tova_bool TPageEditor_AppendInlineBlockBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                            tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element);
 tova_bool TPageEditor_AppendForcedBlockBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,

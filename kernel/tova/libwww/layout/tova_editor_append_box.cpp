@@ -971,6 +971,53 @@ tova_bool TPageEditor_AppendLineBreak(TPageEditor* editor, tova_pix parent, cons
 
 namespace {
 
+using NewAtomicProc = tova_pix (*)(TPageEditor*, tova_pix, tova_pix, tova_pix, tova_pix);
+
+// An embedded object or an inline frame: an atomic inline of the class's
+// default size, which formatting sizes from the element's styles.
+tova_bool AppendAtomic(TPageEditor* e, tova_pix parent, const TPageEditorInsertRef* ref,
+                       const TElementStyleRef* declared, tova_pix record, int32_t bind, NewAtomicProc make,
+                       tova_pix* io_element, tova_pix* out_item)
+{
+    if (out_item) *out_item = tova_pix_nil;
+    int32_t box = 0;
+    const Begin begin = BeginElement(e, parent, tova_pix_nil, declared, io_element, &box);
+    if (begin != Begin::kBox) return Finish(begin);
+    if (box == TOVA_EDITOR_BOX_DISPLAY_NONE || box == TOVA_EDITOR_BOX_DISPLAY_TCOLGROUP ||
+        box == TOVA_EDITOR_BOX_DISPLAY_TCOL || TPageEditor_ChildrenHaveNoBox(e, parent))
+        return tova_true;
+    tova_pix paragraph = tova_pix_nil, parent_inline = tova_pix_nil, before = tova_pix_nil;
+    if (!TPageEditor_InlineInsertPoint(e, *io_element, ref, &paragraph, &parent_inline, nullptr, &before))
+        return tova_false;
+    const tova_pix inline_item = TPageEditor_NewInline(e, parent_inline, tova_pix_nil);
+    if (!inline_item) return tova_false;
+    TPageEditor_BindElementInline(e, *io_element, bind, inline_item);
+    const tova_pix item = make(e, paragraph, before, inline_item, record);
+    if (!item) return tova_false;
+    TPageEditor_EditAs<TEditorInline>(e, inline_item, [&](TEditorInline* i) { i->fContent = item; });
+    if (out_item) *out_item = item;
+    return TPageEditor_ComputeInlineStyle(e, *io_element, inline_item);
+}
+
+}  // namespace
+
+tova_bool TPageEditor_AppendEmbedBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                     const TElementStyleRef* declared, tova_pix page_embed, tova_pix* io_element,
+                                     tova_pix* out_item)
+{
+    return AppendAtomic(editor, parent, ref, declared, page_embed, TOVA_EDITOR_BIND_EMBED,
+                        TPageEditor_NewEmbedItem, io_element, out_item);
+}
+
+tova_bool TPageEditor_AppendFrameBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                     const TElementStyleRef* declared, tova_pix page_frame, tova_pix* io_element)
+{
+    return AppendAtomic(editor, parent, ref, declared, page_frame, TOVA_EDITOR_BIND_IFRAME,
+                        TPageEditor_NewIFrameItem, io_element, nullptr);
+}
+
+namespace {
+
 // An entry point whose box family is fixed whatever the box type says.
 using ForcedAppend = tova_bool (*)(TPageEditor*, tova_pix, const TPageEditorInsertRef*, tova_pix, int32_t);
 

@@ -125,6 +125,7 @@ enum : uint32_t {
     TOVA_HTMLSTATE_SCAN_COMPLETE = 0x08,
     TOVA_HTMLSTATE_IN_BODY = 0x80,
     TOVA_HTMLSTATE_NO_TEXT = 0x100,
+    TOVA_HTMLSTATE_SKIP_CONTENT = 0x200,  // an object shown otherwise: its fallback content gets no layout
     TOVA_HTMLSTATE_IN_LABEL = 0x400,  // the next form control binds to the open label
     TOVA_HTMLSTATE_KEEP_NO_TEXT = 0x800,
     TOVA_HTMLSTATE_IN_HEAD = 0x8000,
@@ -158,6 +159,16 @@ struct THTMLPageMakerState {
     int32_t fPageMakerType;
     uint32_t fRootTextColor;
     int32_t fBaseFontSize;  // 1 to 7, from basefont
+    tova_pix fSkipRoot;     // the object whose content is skipped
+};
+
+// How an object element is shown, by the element whose behaviour it takes.
+enum : int32_t {
+    TOVA_HTMLOBJECT_FALLBACK = 0,
+    TOVA_HTMLOBJECT_EMBED = 32,
+    TOVA_HTMLOBJECT_FRAME = 49,
+    TOVA_HTMLOBJECT_IMAGE = 51,
+    TOVA_HTMLOBJECT_DOCUMENT = 68,
 };
 
 enum : uint32_t {

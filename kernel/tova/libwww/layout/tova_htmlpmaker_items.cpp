@@ -15,6 +15,10 @@
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_map.h"
+#include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_table.h"
@@ -827,10 +831,10 @@ bool CloseMap(THTMLPageMaker* self, tova_pix element)
 
 // An image is laid out only from the use its scan made; its layout item
 // becomes the page image's element, so that the depot finds where it is drawn.
-bool AppendImage(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+bool AppendImage(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style,
+                 tova_pix use)
 {
     TPageDepot* depot = Depot(self);
-    const tova_pix use = ImageUse(self, element);
     if (depot == nullptr || use == tova_pix_nil)
         return true;
     const AttrText alt(self, element, "alt");
@@ -1028,11 +1032,69 @@ tova_pix THTMLPageMaker_EnclosingList(THTMLPageMaker* self, tova_pix item)
     return IsList(Token(self, item)) ? item : EnclosingList(self, item);
 }
 
+namespace {
+
+// An embedded object's item: its depot record learns the item, the item its record.
+bool AppendEmbed(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style,
+                 tova_pix embed)
+{
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    TPageDepot* depot = Depot(self);
+    if (e == nullptr || depot == nullptr || embed == tova_pix_nil)
+        return AppendBox(self, element, parent_layout, style);
+    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    tova_pix item = tova_pix_nil;
+    if (!TPageEditor_AppendEmbedBox(e, EditorParent(Appending(e), parent_layout), nullptr, &style, embed, &layout,
+                                    &item))
+        return false;
+    if (layout)
+        TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
+    SetLayoutItem(self, element, layout);
+    if (item)
+        TPageDepot_SetEmbedLayoutItem(depot, embed, item);
+    return true;
+}
+
+bool AppendInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style,
+                       tova_pix frame)
+{
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    if (e == nullptr || frame == tova_pix_nil)
+        return AppendBox(self, element, parent_layout, style);
+    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    if (!TPageEditor_AppendFrameBox(e, EditorParent(Appending(e), parent_layout), nullptr, &style, frame, &layout))
+        return false;
+    if (layout)
+        TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
+    SetLayoutItem(self, element, layout);
+    return true;
+}
+
+// An object shown as an image or a frame lays out none of its fallback content.
+bool AppendObject(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+{
+    const int32_t kind = int32_t(THTMLPageMaker_ElementWord(self, element, 1));
+    const tova_pix second = tova_pix(THTMLPageMaker_ElementWord(self, element, 2));
+    bool ok;
+    switch (kind) {
+    case TOVA_HTMLOBJECT_IMAGE: ok = AppendImage(self, element, parent_layout, style, second); break;
+    case TOVA_HTMLOBJECT_FRAME: ok = AppendInlineFrame(self, element, parent_layout, style, second); break;
+    default: return AppendBox(self, element, parent_layout, style);
+    }
+    Set(self, TOVA_HTMLSTATE_SKIP_CONTENT);
+    State(self)->fSkipRoot = element;
+    return ok;
+}
+
+}  // namespace
+
 int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
 {
     const tova_pix parent = TTree_Parent(Tree(self), item);
     if (parent == tova_pix_nil)
         return TOVA_E_GENERIC;
+    if (Has(self, TOVA_HTMLSTATE_SKIP_CONTENT))
+        return 0;
     const int32_t token = Token(self, item);
     if ((self->fFlag & TOVA_HTMLPMAKER_FRAMESET) && token != TOVA_HTML_TAG_FRAME && token != TOVA_HTML_TAG_FRAMESET)
         return 0;
@@ -1093,7 +1155,17 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
         ok = AppendBlockText(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_IMG:
-        ok = AppendImage(self, item, parent_layout, style.fRef);
+        ok = AppendImage(self, item, parent_layout, style.fRef, ImageUse(self, item));
+        break;
+    case TOVA_HTML_TAG_EMBED:
+        ok = AppendEmbed(self, item, parent_layout, style.fRef, tova_pix(THTMLPageMaker_ElementWord(self, item, 1)));
+        break;
+    case TOVA_HTML_TAG_IFRAME:
+        ok = AppendInlineFrame(self, item, parent_layout, style.fRef,
+                               tova_pix(THTMLPageMaker_ElementWord(self, item, 1)));
+        break;
+    case TOVA_HTML_TAG_OBJECT:
+        ok = AppendObject(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_TITLE:
     case TOVA_HTML_TAG_SCRIPT:
@@ -1128,6 +1200,14 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
 
 int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
 {
+    if (Has(self, TOVA_HTMLSTATE_SKIP_CONTENT)) {
+        if (item != State(self)->fSkipRoot)
+            return 0;
+        // The object's own box is an atomic item: there is nothing to close.
+        Clear(self, TOVA_HTMLSTATE_SKIP_CONTENT);
+        State(self)->fSkipRoot = tova_pix_nil;
+        return GenerateContent(self, item, kPseudoAfter) ? 0 : TOVA_E_NOMEM;
+    }
     const int32_t token = Token(self, item);
     if ((self->fFlag & TOVA_HTMLPMAKER_FRAMESET) && token != TOVA_HTML_TAG_FRAME && token != TOVA_HTML_TAG_FRAMESET)
         return 0;
@@ -1193,7 +1273,7 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
 
 int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* self, tova_pix item)
 {
-    if (Has(self, TOVA_HTMLSTATE_NO_TEXT))
+    if (Has(self, TOVA_HTMLSTATE_NO_TEXT | TOVA_HTMLSTATE_SKIP_CONTENT))
         return 0;
     const THTMLLayoutOps* ops = Ops(self);
     TPageEditor* editor = ops ? nullptr : Editor(self);
@@ -1224,18 +1304,17 @@ int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* self, tova_pix item)
     return 0;
 }
 
-int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
+namespace {
+
+// Requested as soon as the element is seen, ahead of layout, into the
+// element's word `word`. Without a source, or with one that makes no URL,
+// the image still gets a use, so that it is laid out (as a placeholder).
+int32_t RequestImage(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, const char* attribute, int32_t word)
 {
-    TPageDepot* depot = Depot(self);
-    // A depot without its class has no image machinery to ask.
-    if (depot == nullptr || depot->fClass == nullptr || Token(self, item) != TOVA_HTML_TAG_IMG ||
-        ImageUse(self, item) != tova_pix_nil)
+    if (tova_pix(THTMLPageMaker_ElementWord(self, item, word)) != tova_pix_nil)
         return 0;
-    // Requested as soon as the element is seen, ahead of layout. Without a
-    // source, or with one that makes no URL, the image still gets a use, so
-    // that it is laid out (as a placeholder).
     const TNetDoc* doc = THTMLPageMaker_NetDoc(self);
-    const AttrText src(self, item, "src");
+    const AttrText src(self, item, attribute);
     const TURLString base = doc ? BaseURL(doc) : tova_handle_nil;
     tova_pix inclusion = tova_pix_nil;
     if (src.fFound)
@@ -1247,8 +1326,135 @@ int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
     const tova_pix use = TPageDepot_AddPageImage(depot, inclusion, 0, uintptr_t(item), tova_false);
     if (use == tova_pix_nil)
         return TOVA_E_NOMEM;
-    THTMLPageMaker_SetElementWord(self, item, 1, use);
+    THTMLPageMaker_SetElementWord(self, item, word, use);
     return 0;
+}
+
+uint32_t PaneOptions(THTMLPageMaker* self, int32_t word)
+{
+    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    return pane ? pane->fOptionWords[word] : 0;
+}
+
+constexpr uint32_t kPluginsOff = 0x10;       // option word 2
+constexpr uint32_t kInlineFramesOff = 0x40;  // option word 2
+
+const TMIMEInfo* MIMEInfoOf(THTMLPageMaker* self)
+{
+    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    const TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    return browser ? &browser->fMIMEInfo : nullptr;
+}
+
+// The MIME type id of the element's type attribute, -1 none or unknown.
+int32_t TypeID(THTMLPageMaker* self, tova_pix item, const char* name, int32_t length)
+{
+    const TMIMEInfo* info = MIMEInfoOf(self);
+    if (info == nullptr)
+        return -1;
+    if (name)
+        return MIMEInfo_IDFindByX(info, name, length, TOVA_MIMEFIND_NAME);
+    const AttrText type(self, item, "type");
+    return type.fLength > 0 ? MIMEInfo_IDFindByX(info, type.fText, type.fLength, TOVA_MIMEFIND_NAME) : -1;
+}
+
+// The depot record of an embed, an applet or an object shown by a plug-in.
+int32_t MakeEmbed(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_t word)
+{
+    if (THTMLPageMaker_ElementWord(self, item, word))
+        return 0;
+    const tova_pix embed = TPageDepot_NewEmbed(depot, tova_pix_nil);
+    if (embed == tova_pix_nil)
+        return TOVA_E_NOMEM;
+    THTMLPageMaker_SetElementWord(self, item, word, embed);
+    return 0;
+}
+
+// The stream of an embed, asked for once; no plug-in taking it is no failure.
+int32_t RequestPluginStream(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, tova_pix embed,
+                            int32_t type_id, const char* attribute)
+{
+    const AttrText src(self, item, attribute);
+    if (!src.fFound || src.fLength == 0)
+        return 0;
+    const TNetDoc* doc = THTMLPageMaker_NetDoc(self);
+    uint32_t inclusion = 0;
+    const int32_t answer = TNSPlugin_OpenEmbedStream(depot, doc ? BaseURL(doc).fId : 0, src.fText, src.fLength,
+                                                     type_id, uint32_t(embed), &inclusion);
+    return answer == TOVA_E_INVAL ? 0 : answer;
+}
+
+int32_t ScanEmbed(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
+{
+    if (PaneOptions(self, 2) & kPluginsOff)
+        return 0;
+    const int32_t made = MakeEmbed(self, depot, item, 1);
+    if (made != 0)
+        return made;
+    return RequestPluginStream(self, depot, item, tova_pix(THTMLPageMaker_ElementWord(self, item, 1)),
+                               TypeID(self, item, nullptr, 0), "src");
+}
+
+// An inline frame's record, chained at the frame root.
+int32_t ScanInlineFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_t word)
+{
+    if (THTMLPageMaker_ElementWord(self, item, word))
+        return 0;
+    const tova_pix frame = TPageDepot_NewFrameItem(depot, item);
+    if (frame == tova_pix_nil)
+        return TOVA_E_NOMEM;
+    TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+    record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_IFRAME;
+    TPageDepot_WriteFrame(depot, frame, record);
+    TPageDepot_ChainFrameItem(depot, tova_pix_nil, tova_pix_nil, frame);
+    THTMLPageMaker_SetElementWord(self, item, word, frame);
+    return 0;
+}
+
+// How an object is shown, from its declared type: an image type the page
+// can decode as an image, an HTML document as an inline frame. A type that
+// only a plug-in shows, or an object without a type, keeps its fallback
+// content while no plug-in class can be registered.
+int32_t ScanObject(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
+{
+    if (THTMLPageMaker_ElementWord(self, item, 1) != TOVA_HTMLOBJECT_FALLBACK)
+        return 0;
+    const int32_t type_id = TypeID(self, item, nullptr, 0);
+    if (type_id < 0)
+        return 0;
+    int32_t kind = TOVA_HTMLOBJECT_FALLBACK;
+    int32_t answer = 0;
+    const TPageDepotDecoderEntry* decoder = ImageDecoderTable_Find(depot->fClass, type_id);
+    if (decoder && decoder->fDecoderClass) {
+        answer = RequestImage(self, depot, item, "data", 2);
+        kind = TOVA_HTMLOBJECT_IMAGE;
+    } else if (type_id == TypeID(self, item, "text/html", 9)) {
+        if (PaneOptions(self, 2) & kInlineFramesOff)
+            return 0;
+        answer = ScanInlineFrame(self, depot, item, 2);
+        kind = TOVA_HTMLOBJECT_FRAME;
+    }
+    if (answer == 0)
+        THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(kind));
+    return answer;
+}
+
+}  // namespace
+
+int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
+{
+    TPageDepot* depot = Depot(self);
+    // A depot without its class has no image machinery to ask.
+    if (depot == nullptr || depot->fClass == nullptr)
+        return 0;
+    switch (Token(self, item)) {
+    case TOVA_HTML_TAG_IMG: return RequestImage(self, depot, item, "src", 1);
+    case TOVA_HTML_TAG_EMBED: return ScanEmbed(self, depot, item);
+    case TOVA_HTML_TAG_IFRAME:
+        return (PaneOptions(self, 2) & kInlineFramesOff) ? 0 : ScanInlineFrame(self, depot, item, 1);
+    case TOVA_HTML_TAG_OBJECT: return ScanObject(self, depot, item);
+    default: return 0;
+    }
 }
 
 int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)

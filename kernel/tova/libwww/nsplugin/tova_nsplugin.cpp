@@ -42,3 +42,18 @@ void TNSPlugin_ReleasePageEmbeds(TPageDepot* depot, int32_t mode)
     (void)depot;
     (void)mode;
 }
+
+uintptr_t TNSPlugin_FindClass(TBrowser* browser, int32_t mimeTypeId, const char* classId, int32_t classIdLength,
+                              const char* url, int32_t urlLength)
+{
+    (void)browser, (void)mimeTypeId, (void)classId, (void)classIdLength, (void)url, (void)urlLength;
+    return 0;
+}
+
+int32_t TNSPlugin_OpenEmbedStream(TPageDepot* depot, uint32_t baseURL, const char* text, int32_t length,
+                                  int32_t mimeTypeId, uint32_t embed, uint32_t* outInclusion)
+{
+    (void)depot, (void)baseURL, (void)text, (void)length, (void)mimeTypeId, (void)embed;
+    if (outInclusion) *outInclusion = 0;
+    return TOVA_E_INVAL;
+}

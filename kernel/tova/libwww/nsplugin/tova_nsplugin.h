@@ -25,3 +25,14 @@ int32_t TNSPlugin_StreamStep(TPageDepot* depot, uint32_t inclusion);
 tova_bool TNSPlugin_StreamFinished(TPageDepot* depot, uint32_t inclusion);
 void TNSPlugin_DropStreams(TPageDepot* depot, int32_t keep);
 void TNSPlugin_ReleasePageEmbeds(TPageDepot* depot, int32_t mode);
+
+// The plug-in class for a type (MIME type id, -1 none), a class id or the
+// URL's extension; 0 when none, which is every answer while no class can
+// be registered.
+uintptr_t TNSPlugin_FindClass(TBrowser* browser, int32_t mimeTypeId, const char* classId, int32_t classIdLength,
+                              const char* url, int32_t urlLength);
+// Opens the plug-in stream inclusion of an embed for the URL text; answers
+// TOVA_E_INVAL (-8) when no plug-in takes it, so that the embed is laid
+// out without one.
+int32_t TNSPlugin_OpenEmbedStream(TPageDepot* depot, uint32_t baseURL, const char* text, int32_t length,
+                                  int32_t mimeTypeId, uint32_t embed, uint32_t* outInclusion);

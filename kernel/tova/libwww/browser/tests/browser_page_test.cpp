@@ -24,6 +24,7 @@
 #include "tova/libwww/browser/tests/gif_writer_support.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
 #include "tova/libwww/browser/tova_page_depot_map.h"
+#include "tova/libwww/browser/tova_page_depot_frame.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -1069,6 +1070,60 @@ TEST_F(BrowserPageTest, AMapBecomesTheDepotsMapAndItsImagesNameItOrTheirLink)
     EXPECT_TRUE(probe.fFlag & TOVA_EVENTTARGET_USEMAP);
     EXPECT_EQ(probe.fUsemap, "nav");
     EXPECT_TRUE(probe.fIsmapToAnchor);
+}
+
+// Embeds, inline frames and objects become atomic items of the layout with
+// their depot records; an object shown as an image or a frame lays out none
+// of its fallback content, one that nothing here can show lays out all of it.
+TEST_F(BrowserPageTest, EmbedsFramesAndObjectsBecomeAtomicItemsWithTheirDepotRecords)
+{
+    ASSERT_TRUE(Load("<html><body><embed src=a.swf type=application/x-shockwave-flash>"
+                     "<iframe src=f.html name=side>f</iframe>"
+                     "<object data=b.gif type=image/gif><p>image fallback</p></object>"
+                     "<object data=c.html type=text/html><p>frame fallback</p></object>"
+                     "<object data=d.bin type=application/x-unknown><p>shown fallback</p></object>"
+                     "<object data=e.bin><p>untyped fallback</p></object></body></html>"));
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    TPageDepot* depot = &parts->fDepot;
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    // The atomic item an element's inline holds, by type id; -1 none.
+    auto atomic = [&](tova_pix element) {
+        const tova_pix box = TPageEditor_ElementBoxPix(editor, element);
+        if (!box || TPageEditor_ItemTypeID(editor, box) != TOVA_EDITOR_TYPEID_INLINE)
+            return tova_pix_nil;
+        return TPageEditor_CopyOf<TEditorInline>(editor, box).fContent;
+    };
+    auto type_of = [&](tova_pix item) { return item ? TPageEditor_ItemTypeID(editor, item) : -1; };
+
+    const std::vector<tova_pix> embeds = ItemsOf(TOVA_HTML_TAG_EMBED);
+    ASSERT_EQ(embeds.size(), 1u);
+    const tova_pix embed_item = atomic(embeds[0]);
+    ASSERT_EQ(type_of(embed_item), TOVA_EDITOR_TYPEID_EMBED);
+    const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+    ASSERT_NE(embed, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_EmbedLayoutItem(depot, embed), embed_item);
+    EXPECT_EQ(TPageEditor_CopyOf<TEditorObject>(editor, embed_item).fDepotObject, embed);
+
+    const std::vector<tova_pix> frames = ItemsOf(TOVA_HTML_TAG_IFRAME);
+    ASSERT_EQ(frames.size(), 1u);
+    const tova_pix frame_item = atomic(frames[0]);
+    ASSERT_EQ(type_of(frame_item), TOVA_EDITOR_TYPEID_IFRAME);
+    const tova_pix frame = TPageEditor_CopyOf<TEditorIFrame>(editor, frame_item).fPageFrame;
+    ASSERT_NE(frame, tova_pix_nil);
+    const TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+    EXPECT_EQ(record.fFrameFlag, 0x22u);
+    EXPECT_EQ(record.fFrameElement, TPageEditor_CopyOf<TEditorElement>(editor, frames[0]).fDocNode);
+
+    const std::vector<tova_pix> objects = ItemsOf(TOVA_HTML_TAG_OBJECT);
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(type_of(atomic(objects[0])), TOVA_EDITOR_TYPEID_IMAGE);
+    const tova_pix object_frame = atomic(objects[1]);
+    ASSERT_EQ(type_of(object_frame), TOVA_EDITOR_TYPEID_IFRAME);
+    EXPECT_EQ(TTree_Next(&depot->fTree, frame), TPageEditor_CopyOf<TEditorIFrame>(editor, object_frame).fPageFrame);
+    EXPECT_EQ(type_of(atomic(objects[2])), TOVA_EDITOR_TYPEID_OPENINLINE) << "an element box";
+    EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_P).size(), 2u) << "only the fallback of the objects not shown otherwise";
 }
 
 // The user's choice of titled sheets and of the media re-makes the shown page
