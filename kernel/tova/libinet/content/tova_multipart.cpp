@@ -208,7 +208,7 @@ int32_t TMultipartMIME_New(const TMIMEInfo* mime, TContent* content, TMultipartM
             (void)TMultipartMIME_ContentTypeOf(text, from, &type);
         }
         TInetMultipartType multipart{type, {}, {}, {}};
-        if (text && tova_inet_parse_multipart_type(&multipart) && multipart.fBoundary.len > 0)
+        if (text && type.len > 0 && tova_inet_parse_multipart_type(&multipart) && multipart.fBoundary.len > 0)
             SplitParts(self, text, length, from, multipart.fBoundary);
         else if (text)
             AddPart(self, text, 0, length, from > 0 ? tova_true : tova_false);
