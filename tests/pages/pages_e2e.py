@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """End-to-end: a page of tests/pages loaded by a kernel and drawn into its window, as its reference shows it.
 
-    pages_e2e.py kernelhost KERNELHOST KERNEL PAGE.html REFERENCE_DIR OUT.png
+    pages_e2e.py kernelhost KERNELHOST KERNEL PAGE.html REFERENCE_DIR OUT.png [KEYS]
     pages_e2e.py nexasim NEXASIM HANDSET PAGE.html REFERENCE_DIR OUT.png
 
 kernelhost loads the kernel directly, opens the page as a file: URL, runs
 until the page is drawn and writes the kernel window. The picture must equal
 REFERENCE_DIR/PAGE.KERNEL.png where the kernel draws the page its own way,
-else REFERENCE_DIR/PAGE.png. The font sizes are the handset preferences of a
+else REFERENCE_DIR/PAGE.png. With KEYS (handset button codes, comma-separated)
+the buttons are pressed once the page is shown and the picture must equal
+REFERENCE_DIR/PAGE.keys-KEYS.png, the commas turned into dashes. The font sizes are the handset preferences of a
 240-pixel screen, given on the command line as the simulator gives them from
 its handset data.
 
@@ -51,12 +53,16 @@ def check_callbacks(output, page):
         fail("the callbacks do not report start, title %r with URL %s, and end, in that order" % (title, url))
 
 
-def run_kernelhost(kernelhost, kernel, page, references, out):
+def run_kernelhost(kernelhost, kernel, page, references, out, keys=None):
     name = os.path.splitext(os.path.basename(page))[0]
+    if keys:
+        name += ".keys-" + keys.replace(",", "-")
     own = os.path.join(references, "%s.%s.png" % (name, kernel))
     reference = own if os.path.exists(own) else os.path.join(references, name + ".png")
     command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + os.path.abspath(page), "--run-ms", "400",
                "--capture", out]
+    if keys:
+        command += ["--keys", keys]
     for i, size in enumerate(FONT_SIZES):
         command += ["--pref", "FontSize%d=%d" % (i + 1, size)]
     env = dict(os.environ, NEXASIM_DISPLAY="headless")
@@ -137,8 +143,9 @@ def compare(out, reference, name):
 
 def main():
     mode, program, target, page, references, out = sys.argv[1:7]
+    keys = sys.argv[7] if len(sys.argv) > 7 else None
     if mode == "kernelhost":
-        reference = run_kernelhost(program, target, page, references, out)
+        reference = run_kernelhost(program, target, page, references, out, keys)
     elif mode == "nexasim":
         reference = run_nexasim(program, target, page, references, out)
     else:

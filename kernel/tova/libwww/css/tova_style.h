@@ -278,6 +278,10 @@ enum : uint32_t {
     TOVA_STYLE_TEXTDECOR_OVERLINE = 2,
     TOVA_STYLE_TEXTDECOR_LINETHROUGH = 4,
     TOVA_STYLE_TEXTDECOR_BLINK = 8,
+    // Bits of an inline's decoration word beyond the style's own four.
+    TOVA_STYLE_TEXTDECOR_FOCUSED = 0x10,  // the focused link or control
+    TOVA_STYLE_TEXTDECOR_BLINKDONE = 0x20,
+    TOVA_STYLE_TEXTDECOR_MARKED = 0x40,
 };
 
 inline constexpr uint32_t TOVA_STYLE_COLOR_TRANSPARENT = 0xFF000000u;

@@ -4,11 +4,14 @@
 #include <climits>
 
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
 namespace {
@@ -166,6 +169,52 @@ int32_t TreeElementBounds(void* user, uintptr_t element, TRect* out_rect, int32_
     return result;
 }
 
+// The union of an element's boxes in the pane's coordinates; false while it
+// has none or is not placed yet.
+bool ElementPaneRect(TPageEditor* e, tova_pix element, TRect* out_rect)
+{
+    int32_t first_x = INT_MIN, top_line = INT_MAX;
+    TRect rect{};
+    if (!e->fPageLayout || TPageEditor_ElementBoundsRect(e, element, &rect, &first_x, &top_line, tova_true) != 1 ||
+        TRect_IsEmpty(&rect))
+        return false;
+    TRect_Offset(&rect, -e->fPageLayout->fScrollX, -e->fPageLayout->fScrollY);
+    *out_rect = rect;
+    return true;
+}
+
+void TreeInvalidate(void* user, const TRect* rect)
+{
+    TPageEditor* e = EditorOf(user);
+    if (e->fPane) TBrowserPane_InvalidateRect(e->fPane, rect);
+}
+
+constexpr uint16_t kStateBits = TOVA_EDITOR_ELEM_FLAG_FOCUS | TOVA_EDITOR_ELEM_FLAG_HOVER |
+                                 TOVA_EDITOR_ELEM_FLAG_PRESSED | TOVA_EDITOR_ELEM_FLAG_ACTIVE;
+
+uint16_t TreeState(void* user, uintptr_t element)
+{
+    TPageEditor* e = EditorOf(user);
+    if (TypeOf(e, tova_pix(element)) != TOVA_EDITOR_TYPEID_ELEMENT) return 0;
+    return TPageEditor_Read(e, tova_pix(element), &TEditorElement::fElementFlag) & kStateBits;
+}
+
+// A change of focus shows: the element's text is drawn as focused or plain,
+// and its place is redrawn at the pane's next update.
+void TreeSetState(void* user, uintptr_t element, uint16_t state)
+{
+    TPageEditor* e = EditorOf(user);
+    const tova_pix pix = tova_pix(element);
+    if (TypeOf(e, pix) != TOVA_EDITOR_TYPEID_ELEMENT) return;
+    const uint16_t was = TPageEditor_Read(e, pix, &TEditorElement::fElementFlag);
+    const uint16_t now = uint16_t((was & ~kStateBits) | (state & kStateBits));
+    TPageEditor_EditAs<TEditorElement>(e, pix, [&](TEditorElement* r) { r->fElementFlag = now; });
+    if (!((was ^ now) & TOVA_EDITOR_ELEM_FLAG_FOCUS)) return;
+    TPageEditor_MarkElementFocused(e, pix, (now & TOVA_EDITOR_ELEM_FLAG_FOCUS) ? tova_true : tova_false);
+    TRect rect{};
+    if (ElementPaneRect(e, pix, &rect)) TreeInvalidate(user, &rect);
+}
+
 }  // namespace
 
 tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
@@ -183,6 +232,8 @@ tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
     tree->fKind = TreeKind;
     tree->fEventTarget = TreeEventTarget;
     tree->fElementBounds = TreeElementBounds;
+    tree->fState = TreeState;
+    tree->fSetState = TreeSetState;
     if (depot)
         TPageDepot_SetEventTree(depot, tree);
     return tova_true;

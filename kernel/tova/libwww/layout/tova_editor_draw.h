@@ -35,11 +35,6 @@ enum : uint32_t {
     TOVA_EDITORDRAW_FLAG_DRAW_OUTLINE = 0x200,
 };
 
-// Text decoration bits of an inline beyond the style's own four.
-inline constexpr uint32_t TOVA_STYLE_TEXTDECOR_FOCUSED = 0x10;
-inline constexpr uint32_t TOVA_STYLE_TEXTDECOR_BLINKDONE = 0x20;
-inline constexpr uint32_t TOVA_STYLE_TEXTDECOR_MARKED = 0x40;
-
 // A pane that holds frames (TOVA_PANE_FRAMESET, TOVA_PANE_FRAMESET_NEST) draws no layout tree.
 // The pane's second flag word: blinking text stays shown.
 enum : uint32_t { TOVA_PANE_FLAGS2_NOBLINK = 0x2000 };

@@ -228,6 +228,13 @@ tova_bool TPageEditor_ComputeBlockBoxStyle(TPageEditor* editor, tova_pix element
 // offsets and, for an inline element (not a block's own inline), its margins,
 // borders and paddings; its text colour and decorations.
 tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline_item);
+// The decoration word of the element's inline (a block's: its content inline):
+// the given bits set (set true) or cleared; bits 0 only reads it. 0 for an
+// element without an inline.
+uint32_t TPageEditor_ElementDecorationFlags(TPageEditor* editor, tova_pix element, uint32_t bits, tova_bool set);
+// The focused-link bit on the element's inline and the inlines inside it, as
+// a restyle under the element's focus state would leave them.
+void TPageEditor_MarkElementFocused(TPageEditor* editor, tova_pix element, tova_bool focused);
 // The line height of a computed style: its line-height in pixels, or the
 // store's ratio of the font's em height (its size without one).
 int32_t TPageEditor_LineHeight(const TStyleReader* reader, int32_t font_size, int32_t em_height);

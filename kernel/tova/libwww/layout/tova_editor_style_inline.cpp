@@ -205,7 +205,9 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
         s.fOffsetY = offset_unit == TOVA_STYLE_UNIT_PERCENT ? 0 : y;
     }
     const uint32_t color = TStyleReader_Color(&reader);
-    const uint32_t own = TStyleReader_DecorationFlags(&reader);
+    // The focused element's text shows it as focused, and so does the text inside it.
+    const bool focused = TPageEditor_Read(editor, element, &TEditorElement::fElementFlag) & TOVA_EDITOR_ELEM_FLAG_FOCUS;
+    const uint32_t own = TStyleReader_DecorationFlags(&reader) | (focused ? TOVA_STYLE_TEXTDECOR_FOCUSED : 0u);
     uint32_t line_color = 0;
     const bool has_line_color = TStyleReader_LineColor(&reader, &line_color);
 
@@ -270,4 +272,47 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
         i->fUnderlineColor = underline;
     });
     return stored;
+}
+
+namespace {
+
+tova_pix ElementInline(TPageEditor* editor, tova_pix element)
+{
+    if (!element || TPageEditor_ItemTypeID(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT) return tova_pix_nil;
+    const tova_pix box = TPageEditor_Read(editor, element, &TEditorElement::fBox);
+    if (!box) return tova_pix_nil;
+    switch (TPageEditor_ItemTypeID(editor, box)) {
+    case TOVA_EDITOR_TYPEID_INLINE: return box;
+    case TOVA_EDITOR_TYPEID_BLOCK: return TPageEditor_Read(editor, box, &TEditorBlock::fInline);
+    default: return tova_pix_nil;
+    }
+}
+
+void EditDecoration(TPageEditor* editor, tova_pix inline_item, uint32_t bits, bool set)
+{
+    TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) {
+        i->fTextDecor = set ? i->fTextDecor | bits : i->fTextDecor & ~bits;
+    });
+}
+
+}  // namespace
+
+uint32_t TPageEditor_ElementDecorationFlags(TPageEditor* editor, tova_pix element, uint32_t bits, tova_bool set)
+{
+    const tova_pix inline_item = ElementInline(editor, element);
+    if (!inline_item) return 0;
+    if (bits) EditDecoration(editor, inline_item, bits, set != tova_false);
+    return TPageEditor_Read(editor, inline_item, &TEditorInline::fTextDecor);
+}
+
+void TPageEditor_MarkElementFocused(TPageEditor* editor, tova_pix element, tova_bool focused)
+{
+    const tova_pix root = ElementInline(editor, element);
+    if (!root) return;
+    // Inlines nest in the tree as their elements do.
+    TPageEditor_WalkDown(editor, root, [&](tova_pix pix) -> int32_t {
+        if (TPageEditor_ItemTypeID(editor, pix) != TOVA_EDITOR_TYPEID_INLINE) return 2;
+        EditDecoration(editor, pix, TOVA_STYLE_TEXTDECOR_FOCUSED, focused != tova_false);
+        return 0;
+    });
 }

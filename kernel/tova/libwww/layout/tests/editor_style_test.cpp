@@ -3,7 +3,9 @@
 #include <climits>
 
 #include "tova/libwww/layout/tests/editor_test_support.h"
+#include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
 
@@ -335,6 +337,46 @@ TEST_F(EditorStyleTest, InlineBoxStylesCarryBackgroundsOutlinesAndInheritedLineC
     EXPECT_EQ(p.fItem.fUnderlineColor, 0xFF0000u);
     EXPECT_EQ(p.fBox.fOverlineColor, 0xFF0000u);
     EXPECT_EQ(p.fBox.fOutlineWidth, 0);
+}
+
+// The focus state the depot sets through the layout's event tree shows as the
+// focused-link bit on the element's inline and the inlines inside it, goes
+// with the state, and survives a restyle.
+TEST_F(EditorStyleTest, AFocusedElementsTextIsMarkedFocusedThroughItsInlines)
+{
+    const TElementStyleRef style = Written([](TStyleWriter*) {});
+    const tova_pix link = Element(TTree_Root(&fEditor.fTree), style);
+    const tova_pix inner = Element(link, style);
+    EXPECT_TRUE(TPageEditor_ComputeRootElementStyle(&fEditor, link));
+    EXPECT_TRUE(TPageEditor_ComputeRootElementStyle(&fEditor, inner));
+    const tova_pix link_inline = TEditorItem_NewInline(&fEditor);
+    TPageEditor_BindElementInline(&fEditor, link, TOVA_EDITOR_BIND_INLINE, link_inline);
+    const tova_pix inner_inline = TPageEditor_NewInline(&fEditor, link_inline, tova_pix_nil);
+    TPageEditor_BindElementInline(&fEditor, inner, TOVA_EDITOR_BIND_INLINE, inner_inline);
+    ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, link, link_inline));
+    ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, inner, inner_inline));
+    auto focused = [&](tova_pix item) { return (Get<TEditorInline>(item).fTextDecor & TOVA_STYLE_TEXTDECOR_FOCUSED) != 0; };
+
+    ASSERT_TRUE(TPageEditor_BindEventTree(&fEditor, nullptr));
+    const TPageEventTree* tree = fEditor.fEventTree;
+    ASSERT_TRUE(tree->fState && tree->fSetState);
+    tree->fSetState(tree->fUser, link, TOVA_ELEMENTSTATE_FOCUS | TOVA_ELEMENTSTATE_HOVER);
+    EXPECT_EQ(tree->fState(tree->fUser, link), TOVA_ELEMENTSTATE_FOCUS | TOVA_ELEMENTSTATE_HOVER);
+    EXPECT_TRUE(focused(link_inline));
+    EXPECT_TRUE(focused(inner_inline));
+    EXPECT_TRUE(TPageEditor_ElementDecorationFlags(&fEditor, inner, 0, tova_false) & TOVA_STYLE_TEXTDECOR_FOCUSED);
+
+    // A restyle while focused keeps the mark, down to the inner inline.
+    ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, link, link_inline));
+    ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, inner, inner_inline));
+    EXPECT_TRUE(focused(link_inline));
+    EXPECT_TRUE(focused(inner_inline));
+
+    // Hover alone leaves the mark off.
+    tree->fSetState(tree->fUser, link, TOVA_ELEMENTSTATE_HOVER);
+    EXPECT_FALSE(focused(link_inline));
+    EXPECT_FALSE(focused(inner_inline));
+    TPageEditor_UnbindEventTree(&fEditor, nullptr);
 }
 
 // ---- Block widths --------------------------------------------------------------------------------
