@@ -150,8 +150,9 @@ bool HasCSSClip(const TEditorBlock* b)
 
 bool ClipsOverflow(const TEditorBlock* b)
 {
+    const int32_t display = b->fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK;
     return (b->fBlockFlag & TOVA_EDITOR_BLOCK_OVERFLOWMASK) == TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED ||
-           (b->fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK) == TOVA_EDITOR_BOX_DISPLAY_MARQUEE;
+           display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE || display == TOVA_EDITOR_BOX_DISPLAY_SCROLL;
 }
 
 TRect Intersection(const TRect& a, const TRect& b)

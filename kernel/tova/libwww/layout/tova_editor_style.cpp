@@ -268,7 +268,8 @@ tova_bool TPageEditor_ApplyBoxStyle(TPageEditor* editor, tova_pix element, int32
     case TOVA_EDITOR_APPLY_CELL: return TPageEditor_ApplyCellStyle(editor, element);
     case TOVA_EDITOR_APPLY_CAPTION: return TPageEditor_ApplyCaptionStyle(editor, element);
     case TOVA_EDITOR_APPLY_COLUMN: return TPageEditor_ApplyColumnWidth(editor, element);
-    case TOVA_EDITOR_APPLY_MARQUEE: return TPageEditor_ApplyMarqueeStyle(editor, element);
+    case TOVA_EDITOR_APPLY_MARQUEE:
+    case TOVA_EDITOR_APPLY_SCROLL: return TPageEditor_ApplyMarqueeStyle(editor, element);
     default: break;
     }
     if (kind != TOVA_EDITOR_APPLY_MARKER && kind != TOVA_EDITOR_APPLY_LINEBREAK) return tova_true;

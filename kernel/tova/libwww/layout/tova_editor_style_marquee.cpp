@@ -28,6 +28,13 @@ tova_pix MarqueeOfOuter(TPageEditor* e, tova_pix outer)
     return tova_pix_nil;
 }
 
+// The SCROLL that holds a scroll box's inner block.
+tova_pix ScrollOfInner(TPageEditor* e, tova_pix inner)
+{
+    const tova_pix item = Parent(e, Parent(e, inner));
+    return TypeOf(e, item) == TOVA_EDITOR_TYPEID_SCROLL ? item : tova_pix_nil;
+}
+
 // The outer block shows the marquee's box (borders, background, clear,
 // alignment); the inner one only carries its content, aligned as the outer.
 tova_bool SplitBlockStyles(TPageEditor* e, tova_pix element, tova_pix marquee)
@@ -68,6 +75,8 @@ tova_bool TPageEditor_ApplyMarqueeStyle(TPageEditor* editor, tova_pix element)
     // The element is bound to the block around the MARQUEE while its content
     // is made, then to the inner block.
     const tova_pix box = TPageEditor_ElementBoxPix(editor, element);
+    // A scroll box splits its styles as a marquee does and has no marquee words.
+    if (const tova_pix scroll = ScrollOfInner(editor, box)) return SplitBlockStyles(editor, element, scroll);
     tova_pix marquee = MarqueeOfInner(editor, box);
     if (!marquee) marquee = MarqueeOfOuter(editor, box);
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
