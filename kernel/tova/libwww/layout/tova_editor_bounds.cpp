@@ -5,6 +5,7 @@
 
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -183,6 +184,29 @@ bool ElementPaneRect(TPageEditor* e, tova_pix element, TRect* out_rect)
     return true;
 }
 
+// Where an element's page image lies in the pane: the element's boxes; a
+// background the canvas paints covers the whole view.
+tova_bool TreeImageRect(void* user, uintptr_t element, int32_t kind, TRect* out_rect)
+{
+    TPageEditor* e = EditorOf(user);
+    const tova_pix pix = tova_pix(element);
+    *out_rect = TRect{0, 0, 0, 0};
+    if (TypeOf(e, pix) != TOVA_EDITOR_TYPEID_ELEMENT || !e->fPageLayout) return tova_false;
+    const TPageLayout* layout = e->fPageLayout;
+    const tova_pix box = TPageEditor_Read(e, pix, &TEditorElement::fBox);
+    if (kind == TOVA_PAGEIMAGE_BACKGROUND && box && TypeOf(e, box) == TOVA_EDITOR_TYPEID_BLOCK &&
+        (TPageEditor_Read(e, box, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_BACKGROUND_ON_CANVAS)) {
+        *out_rect = TRect{0, 0, layout->fViewWidth, layout->fViewHeight};
+        return tova_true;
+    }
+    TRect rect{};
+    if (!ElementPaneRect(e, pix, &rect)) return tova_false;
+    // A list marker stands outside its item's boxes, in the margin beside them.
+    if (kind == TOVA_PAGEIMAGE_LISTSTYLE) rect = TRect{0, rect.fY, layout->fViewWidth, rect.fHeight};
+    *out_rect = rect;
+    return tova_true;
+}
+
 void TreeInvalidate(void* user, const TRect* rect)
 {
     TPageEditor* e = EditorOf(user);
@@ -233,6 +257,8 @@ tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
     tree->fEventTarget = TreeEventTarget;
     tree->fElementBounds = TreeElementBounds;
     tree->fState = TreeState;
+    tree->fImageRect = TreeImageRect;
+    tree->fInvalidate = TreeInvalidate;
     tree->fSetState = TreeSetState;
     if (depot)
         TPageDepot_SetEventTree(depot, tree);

@@ -48,6 +48,12 @@
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 
+// From the depot's image header, whose stand-in records clash with the page
+// parts' headers included here.
+tova_bool TPageDepot_ImageEntryRect(TPageDepot* depot, tova_pix page_image, TRect* out_rect);
+void TPageDepot_RefreshImageEntries(TPageDepot* depot, tova_pix inclusion, tova_pix page_image, uint32_t mode);
+constexpr uint32_t kImageRefreshWhole = 0x1;
+
 namespace {
 
 // The host's drawing pane: 240 by 320 pixels.
@@ -672,7 +678,6 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     int32_t dc = 0;
     const TRect all{0, 0, 240, 320};
     TBrowser_PanePaint(&fBrowser, fRoot, &dc, &all);
-    fBrowser.fAWSDisplay[0] = nullptr;
     ASSERT_EQ(blits.size(), 1u);
     EXPECT_EQ(blits[0].fWidth, 8);
     EXPECT_EQ(blits[0].fHeight, 4);
@@ -691,6 +696,22 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     EXPECT_FALSE(TBrowserPane_URLAt(&urls, 1, &charset));
     TBrowserPane_FreeURLs(&urls);
     EXPECT_EQ(urls.fCount, 0);
+
+    // A new frame of the image redraws its own place, not the whole view.
+    TRect place{};
+    ASSERT_TRUE(TPageDepot_ImageEntryRect(depot, images[0].fPageImage, &place));
+    EXPECT_TRUE(TRect_IsEqual(&place, &blits[0]));
+    static std::vector<TRect> invalidated;
+    invalidated.clear();
+    display.fWords[kAWSSlot_InvalidateRect] =
+        reinterpret_cast<void*>(+[](void*, const TRect* rect) { invalidated.push_back(*rect); });
+    depot->fRedrawWanted = 0;
+    const tova_pix inclusion = TTree_Parent(&depot->fTree, images[0].fPageImage);
+    TPageDepot_RefreshImageEntries(depot, inclusion, images[0].fPageImage, kImageRefreshWhole);
+    fBrowser.fAWSDisplay[0] = nullptr;
+    ASSERT_EQ(invalidated.size(), 1u);
+    EXPECT_TRUE(TRect_IsEqual(&invalidated[0], &place));
+    EXPECT_EQ(depot->fRedrawWanted, 0);
     std::remove(path.c_str());
     std::remove((dir + "road_image.gif").c_str());
 }
