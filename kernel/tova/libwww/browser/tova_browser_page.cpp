@@ -499,6 +499,8 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
         parts->fDepot.fRedrawWanted = 0;
         TBrowserPane_RedrawAll(browser, pane);
     }
+    // The places of images that changed in this step are drawn now.
+    TBrowserPane_UpdateDisplay(pane);
     *outWait = wait < *outWait ? wait : *outWait;
     return done;
 }

@@ -1262,7 +1262,13 @@ void TPageDepot_RefreshImageEntries(TPageDepot* depot, tova_pix inclusion, tova_
             depot->fRedrawWanted = 1;
         if (entry.fKind != TOVA_PAGEIMAGE_INLINE) {
             if (entry.fKind == TOVA_PAGEIMAGE_BACKGROUND && (r.fImage.fFlag & TOVA_IMAGEINC_FAILED)) continue;
-            if (placed && ((mode & TOVA_IMAGEREFRESH_WHOLE) || complete || no_frame)) invalidate(box);
+            // A background or marker picture may reach past the element's own
+            // boxes (table and cell backgrounds, markers in the margin): the
+            // whole view is drawn again once the page is done.
+            if ((mode & TOVA_IMAGEREFRESH_WHOLE) || complete || no_frame) {
+                if (placed) invalidate(box);
+                depot->fRedrawWanted = 1;
+            }
         } else if (placed && (no_frame || shown || band_rows > 0 || !(mode & TOVA_IMAGEREFRESH_DROPCOPIES))) {
             if (no_frame || (mode & TOVA_IMAGEREFRESH_WHOLE) || frame_h <= 0 || band_rows >= frame_h) {
                 invalidate(box);
