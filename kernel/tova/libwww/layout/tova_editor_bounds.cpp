@@ -199,10 +199,6 @@ tova_bool TreeImageRect(void* user, uintptr_t element, int32_t kind, TRect* out_
         *out_rect = TRect{0, 0, layout->fViewWidth, layout->fViewHeight};
         return tova_true;
     }
-    // The bounds of an element are those of its content, which need not cover
-    // its background (a table's or a cell's): such a picture is drawn with the
-    // whole view.
-    if (kind == TOVA_PAGEIMAGE_BACKGROUND) return tova_false;
     TRect rect{};
     if (!ElementPaneRect(e, pix, &rect)) return tova_false;
     // A list marker stands outside its item's boxes, in the margin beside them.
