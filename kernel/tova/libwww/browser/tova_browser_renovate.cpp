@@ -52,10 +52,7 @@ int32_t TBrowserPane_RestartRenovated(TBrowserPane* pane, const int32_t* sniffer
     }
     Flags(pane) &= ~(TOVA_PANE_RENOVATE_KEEP_POSITION | TOVA_PANE_CONTENT_BY_RENOVATING);
     // The page goes, the content it was made from stays.
-    const bool counted = !(Flags(pane) & TOVA_PANE_PAGEMAKER_DONE);
-    TBrowserPane_EndPage(pane);
-    if (TBrowserPane_StartPage(pane) < 0) {
-        Flags(pane) &= ~TOVA_PANE_STARTED;
+    if (TBrowserPane_RemakePage(pane) <= 0) {
         pane->fPendingScroll = tova_false;
         return 0;
     }
@@ -65,10 +62,6 @@ int32_t TBrowserPane_RestartRenovated(TBrowserPane* pane, const int32_t* sniffer
             TContentSniffer_SetExplicitCharSet(&TNetDoc_Parser(parts->fNetDocs.fCurrent)->fSniffer, snifferValues[0]);
         }
     }
-    Flags(pane) = (Flags(pane) | TOVA_PANE_STARTED) & ~(TOVA_PANE_PAGEMAKER_DONE | TOVA_PANE_NETDOCCHAIN_DONE);
-    // A page still counted from its first making is not counted twice.
-    if (!counted)
-        TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, 0);
     TBrowser* browser = TBrowserPane_Browser(pane);
     (void)TBrowser_PostPaneNotice(browser, pane, keep ? 0 : 1);
     if (pane->fFirstChild)
