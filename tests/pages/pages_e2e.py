@@ -22,6 +22,7 @@ every checkout first.
 The pictures are compared pixel for pixel. With NEXASIM_UPDATE_REFERENCE=1
 the picture becomes the reference.
 """
+import fcntl
 import os
 import re
 import shutil
@@ -80,25 +81,50 @@ SHARED_PAGES = "/tmp/nexasim-test-pages"
 
 
 def share_pages(folder):
-    """Copies the pages and what they load (the reference pictures and the scripts left out) to SHARED_PAGES; each
-    file is replaced whole, so runs side by side never read a half-written one."""
+    """Makes SHARED_PAGES hold the pages of FOLDER and what they load (the reference pictures and the scripts left
+    out), and returns the open lock file, held shared while the caller shows them. Checkouts with other pages (other
+    work trees run side by side) would otherwise overwrite a page while this run shows it: the copy is made under an
+    exclusive lock, and the pages are read again under the shared lock, since another run may have taken the lock
+    in between."""
+    wanted = {}
     for root, folders, files in os.walk(folder):
         folders[:] = [f for f in folders if f != "reference" and f != "__pycache__"]
-        target = os.path.join(SHARED_PAGES, os.path.relpath(root, folder))
-        os.makedirs(target, exist_ok=True)
         for entry in files:
             if entry.endswith(".py") or entry == "CMakeLists.txt":
                 continue
-            handle, temporary = tempfile.mkstemp(dir=target)
-            os.close(handle)
-            shutil.copyfile(os.path.join(root, entry), temporary)
+            with open(os.path.join(root, entry), "rb") as f:
+                wanted[os.path.relpath(os.path.join(root, entry), folder)] = f.read()
+
+    def same():
+        for name, content in wanted.items():
+            try:
+                with open(os.path.join(SHARED_PAGES, name), "rb") as f:
+                    if f.read() != content:
+                        return False
+            except OSError:
+                return False
+        return True
+
+    os.makedirs(SHARED_PAGES, exist_ok=True)
+    lock = open(SHARED_PAGES + ".lock", "a")
+    while True:
+        fcntl.flock(lock, fcntl.LOCK_SH)
+        if same():
+            return lock
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        for name, content in wanted.items():
+            target = os.path.join(SHARED_PAGES, name)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            handle, temporary = tempfile.mkstemp(dir=os.path.dirname(target))
+            with os.fdopen(handle, "wb") as f:
+                f.write(content)
             os.chmod(temporary, 0o644)
-            os.replace(temporary, os.path.join(target, entry))
+            os.replace(temporary, target)
 
 
 def run_nexasim(nexasim, handset, page, references, out):
     name = os.path.splitext(os.path.basename(page))[0]
-    share_pages(os.path.dirname(os.path.abspath(page)))
+    lock = share_pages(os.path.dirname(os.path.abspath(page)))
     url = "file:///C:%s/%s" % (SHARED_PAGES, os.path.basename(page))
     with tempfile.TemporaryDirectory() as home:
         # A scratch user: no settings, window places or class registrations of another run.
