@@ -2,7 +2,7 @@
 #include "package/brek/brek_comm_log.h"
 
 #include "tova/libinet/content/tova_contentrequest.h"
-#include "tova/libinet/content/tova_contentspec.h"
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libinet/http/tova_httpstream.h"

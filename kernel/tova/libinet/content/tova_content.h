@@ -7,7 +7,7 @@
 
 #include "tova/libinet/content/tova_contentclass.h"
 #include "tova/libinet/content/tova_contentrequest.h"
-#include "tova/libinet/content/tova_contentspec.h"
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libtova/i18n/tova_charset.h"
 
 struct TMultiContent;

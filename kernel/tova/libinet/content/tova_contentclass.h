@@ -8,7 +8,7 @@
 // request); the progress pass takes the next item before it touches a spec.
 #pragma once
 
-#include "tova/libinet/content/tova_contentspec.h"
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/tova_urlscheme.h"
 #include "tova/libtova/coll/tova_coll_hash.h"

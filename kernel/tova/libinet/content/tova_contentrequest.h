@@ -7,7 +7,7 @@
 // the new spec.
 #pragma once
 
-#include "tova/libinet/content/tova_contentspec.h"
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/tova_urlstring.h"
 
 struct TContent;

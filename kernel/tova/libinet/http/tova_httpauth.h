@@ -5,7 +5,7 @@
 // challenge; Basic and Digest (MD5, MD5-sess, qop auth and auth-int) values.
 #pragma once
 
-#include "tova/libinet/content/tova_contentspec.h"  // the two authentication targets
+#include "tova/libinet/content/tova_contentload.h"  // the two authentication targets
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tova_base.h"

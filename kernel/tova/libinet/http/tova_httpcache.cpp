@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "tova/libinet/content/tova_contentspec.h"
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "tova/libinet/content/tova_contentrequest.h"
-#include "tova/libinet/content/tova_contentspec.h"
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/tova_urlops.h"
 #include "tova/libinet/tova_urlscheme.h"

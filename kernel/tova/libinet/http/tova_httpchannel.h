@@ -61,7 +61,7 @@ using THTTPChannelResponseProc = int32_t (*)(THTTPChannel* channel, int32_t resu
 // Once the channel's stream has written its request (again for the request
 // of a redirect or of a retry with credentials, not for a resend of the same
 // request on a fresh connection): the stream holds the request text, the
-// content spec the POST body.
+// load record the POST body.
 using THTTPChannelRequestProc = void (*)(THTTPChannel* channel, void* user);
 // 0 when it filled the information, TOVA_E_NOTFOUND-like -5 when it has none.
 using THTTPChannelAuthInfoProc = int32_t (*)(TFixedString url, int32_t* out_extra, THTTPAuthInfo* out_info,

@@ -3,7 +3,7 @@
 // recently used first when room is needed, except while a request holds them.
 #pragma once
 
-#include "tova/libinet/content/tova_contentcorespec.h"
+#include "tova/libinet/content/tova_contentloadcore.h"
 #include "tova/libinet/http/tova_httpcache_base.h"
 
 // The amount counted for an entry record itself.

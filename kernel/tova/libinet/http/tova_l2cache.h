@@ -8,7 +8,7 @@
 // exactly the name its number gives in the cache directory.
 #pragma once
 
-#include "tova/libinet/content/tova_contentcorespec.h"
+#include "tova/libinet/content/tova_contentloadcore.h"
 #include "tova/libinet/http/tova_httpcache_base.h"
 #include "tova/libtova/string/tova_string.h"
 

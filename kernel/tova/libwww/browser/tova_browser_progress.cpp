@@ -119,7 +119,7 @@ void TBrowserWindow_ProgressInfo(TBrowserWindow* window, TBrowserProgress* progr
     EachCountedPane(window, [&](TBrowserPane* pane) { counted = CountPaneContent(&figures, pane) || counted; });
     if (window->fBrowser)
         TContentClass_ResetCounted(&window->fBrowser->fContentClass);
-    // Contents written on the spot are no specs of the class: their marks go here.
+    // Contents written on the spot are no loads of the class: their marks go here.
     EachCountedPane(window, [](TBrowserPane* pane) {
         TContent* const contents[2] = {pane->fNextContent, pane->fPageContent};
         for (TContent* content : contents)

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "tova/libinet/http/tests/tova_fake_dns.h"
-#include "tova/libinet/content/tova_contentspec.h"
-#include "tova/libinet/content/tova_contentcorespec.h"
+#include "tova/libinet/content/tova_contentload.h"
+#include "tova/libinet/content/tova_contentloadcore.h"
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
@@ -75,7 +75,7 @@ TEST(BrowserProgressFigures, SpecsAreCountedOnceAndLargeSumsStopAtTheLargest)
     for (TContentSpec& spec : specs)
         TBrowserWindow_CountSpec(&progress, &spec);
     TBrowserWindow_CountSpec(&progress, &specs[0]);
-    EXPECT_EQ(progress.fAnnouncedCount, 2) << "a counted spec is not counted again";
+    EXPECT_EQ(progress.fAnnouncedCount, 2) << "a counted load is not counted again";
     EXPECT_EQ(progress.fUnannouncedCount, 1);
     EXPECT_EQ(progress.fAnnouncedLength, INT32_MAX);
     EXPECT_EQ(progress.fAnnouncedReceived, 2000000000);

@@ -1,6 +1,6 @@
 // Content specs: life and owner counting, the channel calls, the write
 // protocol, setters and the header and file-name queries; credential records.
-#include "tova/libinet/content/tova_contentspec.h"
+#include "tova/libinet/content/tova_contentload.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 // letting go counts as an abort unless the owner already counted one.
 #pragma once
 
-#include "tova/libinet/content/tova_contentcorespec.h"
+#include "tova/libinet/content/tova_contentloadcore.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/tova_urlstring.h"
 
@@ -107,7 +107,7 @@ struct TContentSpec {
     TCredentialRecord* fServerAuth;
     TCredentialRecord* fProxyAuth;
     int32_t fRequestID;
-    const void* fRequester;  // of the request that made the spec; compared, never followed
+    const void* fRequester;  // of the request that made this load record; compared, never followed
 };
 
 TContentSpec* ContentSpec_New(TContentClass* klass, TContentRequest* request);

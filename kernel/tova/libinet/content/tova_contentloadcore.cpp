@@ -1,6 +1,6 @@
 // Content core specs: reference counting, the body's begin, reservation and
 // end, and the cache values read from a response header.
-#include "tova/libinet/content/tova_contentcorespec.h"
+#include "tova/libinet/content/tova_contentloadcore.h"
 
 #include <cstring>
 
