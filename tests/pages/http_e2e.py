@@ -23,6 +23,9 @@ import sys
 import tempfile
 import threading
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from scratch_user import scratch_env  # noqa: E402
+
 COOKIE = "visit=e2e"
 SUB_RESOURCES = ("/styles.css", "/pictures/anim.gif", "/pictures/green.png")
 TYPES = {".html": "text/html; charset=Shift_JIS", ".css": "text/css", ".gif": "image/gif", ".png": "image/png",
@@ -104,11 +107,7 @@ def main():
     url = "http://127.0.0.1:%d/" % server.server_address[1]
     try:
         with tempfile.TemporaryDirectory() as home:
-            env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                       XDG_DOCUMENTS_DIR=os.path.join(home, "docs"), NEXASIM_DISPLAY="headless", LANG="C",
-                       NEXASIM_CLASS_REGISTRY=os.path.join(home, "classes.reg"))
-            for name in ("DISPLAY", "WAYLAND_DISPLAY", "http_proxy", "HTTP_PROXY"):
-                env.pop(name, None)
+            env = scratch_env(home, own_registry=True, drop=("http_proxy", "HTTP_PROXY"))
             proc = subprocess.run([nexasim, "--handset", handset, "--capture", out, url], env=env, timeout=120,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         check_log(kernelhost, kernel, url)

@@ -30,6 +30,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from scratch_user import scratch_env  # noqa: E402
+
 FONT_SIZES = [5, 5, 6, 6, 8, 9, 12]
 
 
@@ -127,12 +130,7 @@ def run_nexasim(nexasim, handset, page, references, out):
     lock = share_pages(os.path.dirname(os.path.abspath(page)))
     url = "file:///C:%s/%s" % (SHARED_PAGES, os.path.basename(page))
     with tempfile.TemporaryDirectory() as home:
-        # A scratch user: no settings, window places or class registrations of another run.
-        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_DOCUMENTS_DIR=os.path.join(home, "docs"), NEXASIM_DISPLAY="headless", LANG="C",
-                   NEXASIM_CLASS_REGISTRY=os.path.join(home, "classes.reg"))
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
+        env = scratch_env(home, own_registry=True)
         proc = subprocess.run([nexasim, "--handset", handset, "--capture", out, url], env=env, timeout=120,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if proc.returncode != 0:

@@ -19,6 +19,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from main_window_e2e import fail  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
+from scratch_user import scratch_env  # noqa: E402
 
 
 def url_bits(length, preview, mode, flash):
@@ -35,10 +37,7 @@ def url_bits(length, preview, mode, flash):
 def main():
     program, page = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_DOCUMENTS_DIR=os.path.join(home, "docs"), NEXASIM_DISPLAY="headless", LANG="C")
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
+        env = scratch_env(home)
         first = subprocess.Popen([program, "--handset", "NX901", "about:blank"], env=env, stderr=subprocess.PIPE,
                                  text=True, errors="replace")
         lines = []

@@ -16,6 +16,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
+from scratch_user import scratch_env  # noqa: E402
+
 WIN_RECT = (40, 30, 360, 510)  # left, top, right, bottom: 320 x 480 as stored
 HANDSET = "NX901"
 HANDSET_SIZE = (256, 392 + 28 + 56)  # its skin, the URL bar above it and the mode and zoom band below, which the frame takes
@@ -119,9 +122,8 @@ def run_headless(program, env):
 def main():
     program, mode = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as home:
-        config = os.path.join(home, "config")
-        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home, XDG_CONFIG_HOME=config, XDG_DOCUMENTS_DIR=os.path.join(home, "docs"),
-                   NEXASIM_DISPLAY=mode, LANG="C")
+        env = scratch_env(home, display=mode, keep_display=True)
+        config = env["XDG_CONFIG_HOME"]
         seed_registry(config)
         code = run_sdl(program, env, sys.argv[3]) if mode == "sdl" else run_headless(program, env)
         if code != 0:

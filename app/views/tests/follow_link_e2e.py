@@ -17,6 +17,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
+from scratch_user import scratch_env  # noqa: E402
+
 HANDSET = "NX901"
 DOWN, SELECT = 15, 12
 
@@ -37,11 +40,7 @@ def main():
     start = "file:///C:" + page
     target = "file:///C:" + os.path.join(os.path.dirname(page), first)
     with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_DOCUMENTS_DIR=os.path.join(home, "docs"), NEXASIM_DISPLAY="headless", LANG="C",
-                   NEXASIM_CLASS_REGISTRY=os.path.join(home, "classes.reg"))
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
+        env = scratch_env(home, own_registry=True)
         proc = subprocess.run([program, "--handset", HANDSET, "--press", "%d,%d" % (DOWN, SELECT), "--capture", out,
                                start], env=env, timeout=90, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     output = proc.stdout

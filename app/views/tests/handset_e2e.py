@@ -25,6 +25,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shell", "tests"))
 from main_window_e2e import close_window, fail  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
+from scratch_user import scratch_env  # noqa: E402
 
 TITLE = "Nexa HTML Simulator II"
 SCREEN_TITLE = "Nexa HTML Browser"
@@ -128,8 +130,7 @@ def run_sdl(program, handset, out, env, reference):
 def main():
     program, handset, reference, out, mode = sys.argv[1:6]
     with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_DOCUMENTS_DIR=os.path.join(home, "docs"), NEXASIM_DISPLAY=mode, LANG="C")
+        env = scratch_env(home, display=mode, keep_display=True)
         seed_registry(env["XDG_CONFIG_HOME"])
         if mode == "sdl":
             run_sdl(program, handset, out, env, reference)

@@ -1,0 +1,27 @@
+"""The environment of a scratch user for one run of the simulator.
+
+Each run gets a home of its own, so that no settings, window places or class
+registrations of another run (or of the developer's own sessions) reach it.
+"""
+import os
+
+
+def scratch_env(home, display="headless", own_registry=False, keep_display=False, drop=()):
+    """The environment for a run whose user lives in HOME.
+
+    DISPLAY is the simulator's display mode; a headless run also loses the
+    desktop's display variables, so nothing it starts can open a window,
+    unless KEEP_DISPLAY (a test that runs either way keeps them alike).
+    OWN_REGISTRY points the control-class registry into HOME instead of the
+    user's configuration folder. DROP names further variables to remove.
+    """
+    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_DOCUMENTS_DIR=os.path.join(home, "docs"), NEXASIM_DISPLAY=display, LANG="C")
+    if own_registry:
+        env["NEXASIM_CLASS_REGISTRY"] = os.path.join(home, "classes.reg")
+    names = list(drop)
+    if display == "headless" and not keep_display:
+        names += ["DISPLAY", "WAYLAND_DISPLAY"]
+    for name in names:
+        env.pop(name, None)
+    return env
