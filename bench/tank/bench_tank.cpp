@@ -87,10 +87,13 @@ struct HostTank {
     HostTank() { tova_std_memory_debug_set_fail_proc(nullptr); }
 };
 
-struct TankObject {
+// A slot holds one object, as the malloc side's pointer does: both replays
+// keep the same 8 bytes of bookkeeping per slot.
+union TankObject {
     void* fixed;
     uint32_t id;
 };
+static_assert(sizeof(TankObject) == sizeof(void*));
 
 void ReplayOnTank(const std::vector<Op>& ops, std::vector<TankObject>& objects)
 {

@@ -65,6 +65,9 @@ void Mptr_Set(uint32_t* mptr, TTank* tank, void* block)
 }
 
 // ---- Master-pointer blocks -------------------------------------------------------------
+// The free entries of master-pointer block `b`: bit e of the pair.
+uint64_t* MptrFree(TTank* main_tank, int32_t b) { return &Tank_Index(main_tank).fMptrFree[2 * b]; }
+
 void MptrChain_Link(TTank* main_tank, int32_t index)
 {
     TMptrBlock* block = MptrBlock(main_tank, index);
@@ -114,7 +117,9 @@ int32_t MakeMptrBlock(TTank* main_tank, bool atSetUp)
     TMptrBlock* mptrblk = MptrBlock(main_tank, index);
     memset(static_cast<void*>(mptrblk), 0, TOVA_MEMORY_BSIZE);
     mptrblk->fFree = TOVA_MEMORY_MPTRS_PER_BLK;
-    mptrblk->fFreeGroups = ~uint32_t(0);
+    uint64_t* free = MptrFree(main_tank, index);
+    free[0] = ~uint64_t(0);
+    free[1] = ~uint64_t(0) >> (128 - TOVA_MEMORY_MPTR_ENTRIES);
     MptrChain_Link(main_tank, index);
     Tank_Index(main_tank).fMptrBlocks.Set(index);
     uint8_t* address = TTank_BlockAddress(main_tank, index);
@@ -123,39 +128,23 @@ int32_t MakeMptrBlock(TTank* main_tank, bool atSetUp)
     return index;
 }
 
-// Bit i: entry 4g + i of the block is free. Read without a branch per entry;
-// the last group has three entries.
-uint32_t GroupFreeMask(const TMptrBlock* mptrblk, int32_t g)
+// The first free entry at or above `from`, else the first below it; -1 when
+// the block has none.
+int32_t MptrFree_Find(const uint64_t* free, int32_t from)
 {
-    const uint32_t* w = &mptrblk->fWords[8 * g];
-    uint32_t mask = uint32_t((w[0] | w[1]) == 0) | uint32_t((w[2] | w[3]) == 0) << 1 | uint32_t((w[4] | w[5]) == 0) << 2;
-    if (4 * g + 3 < TOVA_MEMORY_MPTR_ENTRIES)
-        mask |= uint32_t((w[6] | w[7]) == 0) << 3;
-    return mask;
-}
-
-// The first free entry in [from, to) of a master-pointer block, -1 when none;
-// *out_others gets the other free entries of its stretch (bit i: entry 4g + i).
-int32_t FindFreeEntry(const TMptrBlock* mptrblk, int32_t from, int32_t to, uint32_t* out_others)
-{
-    for (uint32_t groups = mptrblk->fFreeGroups & (~uint32_t(0) << (from >> 2)); groups; groups &= groups - 1) {
-        const int32_t g = __builtin_ctz(groups);
-        const int32_t first = 4 * g;
-        if (first >= to)
-            return -1;
-        const uint32_t all = GroupFreeMask(mptrblk, g);
-        uint32_t mask = all;
-        if (from > first)
-            mask &= ~uint32_t(0) << (from - first);
-        if (to - first < 4)
-            mask &= (uint32_t(1) << (to - first)) - 1;
-        if (mask) {
-            const int32_t i = __builtin_ctz(mask);
-            *out_others = all & ~(uint32_t(1) << i);
-            return first + i;
-        }
+    const uint64_t lo = free[0];
+    const uint64_t hi = free[1];
+    if (from < 64) {
+        if (const uint64_t above = lo & (~uint64_t(0) << from))
+            return __builtin_ctzll(above);
+        if (hi)
+            return 64 + __builtin_ctzll(hi);
+    } else if (const uint64_t above = hi & (~uint64_t(0) << (from - 64))) {
+        return 64 + __builtin_ctzll(above);
     }
-    return -1;
+    if (lo)
+        return __builtin_ctzll(lo);
+    return hi ? 64 + __builtin_ctzll(hi) : -1;
 }
 
 // Takes a free master pointer; nil when none can be had.
@@ -166,25 +155,20 @@ uint32_t* TakeMptr(uint32_t* out_id)
     for (;;) {
         TMptrBlock* mptrblk = MptrBlock(main_tank, b);
         if (mptrblk->fFree > 0) {
+            uint64_t* free = MptrFree(main_tank, b);
             const int32_t start = (main_tank->fMptrSearchIndex & ~1) / 2;
-            uint32_t others = 0;
-            int32_t found = FindFreeEntry(mptrblk, start, TOVA_MEMORY_MPTR_ENTRIES, &others);
-            if (found < 0)
-                found = FindFreeEntry(mptrblk, 0, start, &others);
-            if (found >= 0)
-                found *= 2;
-            bool q = found >= 0;
+            const int32_t entry = MptrFree_Find(free, start < TOVA_MEMORY_MPTR_ENTRIES ? start : 0);
+            bool q = entry >= 0;
             TOVA_ASSERT_MSG(q, "a master-pointer block with free words has no free entry");
             if (q) {
+                const int32_t found = 2 * entry;
+                free[entry >> 6] &= ~(uint64_t(1) << (entry & 63));
                 mptrblk->fFree = int16_t(mptrblk->fFree - 2);
                 main_tank->fMptrBlockCurrent = b;
                 main_tank->fMptrSearchIndex = found + 2;
                 // Taken: the tank word marks it until the block address is stored.
                 mptrblk->fWords[found] = 0;
                 mptrblk->fWords[found + 1] = uint32_t(TOVA_MEMORY_MAX_TANKS);
-                // The stretch's bit goes once its last free entry is taken.
-                if (!others)
-                    mptrblk->fFreeGroups &= ~(uint32_t(1) << (found / 8));
                 *out_id = Handle_Id(b, found);
                 return &mptrblk->fWords[found];
             }
@@ -211,7 +195,7 @@ void GiveBackMptr(uint32_t id)
     TMptrBlock* mptrblk = MptrBlock(main_tank, b);
     mptrblk->fWords[w] = 0;
     mptrblk->fWords[w + 1] = 0;
-    mptrblk->fFreeGroups |= uint32_t(1) << (w / 8);
+    MptrFree(main_tank, b)[w >> 7] |= uint64_t(1) << ((w / 2) & 63);
     mptrblk->fFree = int16_t(mptrblk->fFree + 2);
     if (mptrblk->fFree == TOVA_MEMORY_MPTRS_PER_BLK && b < main_tank->fMptrBlockLastDefault) {
         MptrChain_Unlink(main_tank, b);
@@ -476,11 +460,11 @@ constexpr TKindEvents cTova_KindEvents[2] = {
 };
 const TKindEvents& Events(Kind kind) { return cTova_KindEvents[kind == Kind::Handle ? 0 : 1]; }
 
-// Stores a fresh block in a taken master pointer; returns its usable size.
-int32_t FillMptr(uint32_t id, uint32_t* mptr, TTank* tank, void* block, bool zero)
+// Stores a fresh block, described in `b`, in a taken master pointer; returns
+// its usable size.
+int32_t FillMptr(uint32_t id, uint32_t* mptr, const TTankBlock& b, void* block, bool zero)
 {
-    TTankBlock b;
-    Tank_Describe(tank, block, &b);
+    TTank* tank = b.fTank;
     if (!b.fSpec)
         b.fEntry->uAllocBlock.fMptr = id;
     if (zero)
@@ -507,9 +491,9 @@ uint32_t HandleAlloc(Kind kind, int64_t size, bool zero, int32_t keepBlocks)
     const bool keep = keepBlocks >= 0;
     uint32_t id = 0;
     uint32_t* mptr = nullptr;
-    TTank* tank = nullptr;
+    TTankBlock described;
     void* block = Tank_AllocWalk(
-        walk, &tank,
+        walk, &described,
         [&] {
             if (!mptr)
                 mptr = TakeMptr(&id);
@@ -528,7 +512,8 @@ uint32_t HandleAlloc(Kind kind, int64_t size, bool zero, int32_t keepBlocks)
         Tank_Notify(Events(kind).fAlloc, 0, nullptr, intptr_t(size), 0, 0, nullptr, nullptr);
         return 0;
     }
-    const int32_t usable = FillMptr(id, mptr, tank, block, zero);
+    const int32_t usable = FillMptr(id, mptr, described, block, zero);
+    TTank* tank = described.fTank;
     Tank_Notify(Events(kind).fAlloc, id, block, intptr_t(size), usable, gTova_MemoryFrom,
                 kind == Kind::VHandle ? tank : nullptr, nullptr);
     return id;

@@ -199,38 +199,27 @@ void FragList_Unlink(TTank* tank, int32_t log2, int32_t index)
     listed.Clear(index);
 }
 
-void* AllocFrag(TTank* tank, int32_t log2, bool noCompaction)
+// The fragment at `offset` of fragment block `b`, made ready and described.
+[[gnu::always_inline]] inline uint8_t* Frag_Hand(TTank* tank, int32_t log2, int32_t b, TMemMapEntry& e, int32_t offset,
+                                                 TTankBlock* out_block)
 {
-    const int32_t fragSize = 1 << log2;
-    // Every listed block before the hint is full, so the search from the hint
-    // down the list ends at the highest block with a free fragment.
-    TBlockBits& room = Tank_Index(tank).fFragRoom[log2];
-    for (int32_t b; (b = room.Highest()) >= 0;) {
-        TMemMapEntry& frag_block_mp = Map(tank, b);
-        uint8_t* frag_block = TTank_BlockAddress(tank, b);
-        int32_t offset;
-        if (frag_block_mp.uAllocFrag.fNextUnused >= 0) {
-            offset = frag_block_mp.uAllocFrag.fNextUnused;
-            int32_t next = offset + fragSize;
-            frag_block_mp.uAllocFrag.fNextUnused = int16_t(next >= TOVA_MEMORY_BSIZE ? -1 : next);
-        } else if (frag_block_mp.uAllocFrag.fFreeList >= 0) {
-            offset = frag_block_mp.uAllocFrag.fFreeList;
-            TMemFragList* free_frag = reinterpret_cast<TMemFragList*>(frag_block + offset);
-            TOVA_ASSERT(free_frag->fFragType == TOVA_MEMORY_FRAGTYPE_FREE);
-            frag_block_mp.uAllocFrag.fFreeList = free_frag->fNext;
-        } else {
-            room.Clear(b);  // counted free but holding none: the search passes it
-            continue;
-        }
-        TOVA_ASSERT(frag_block_mp.uAllocFrag.fFree != 0);
-        if (--frag_block_mp.uAllocFrag.fFree <= 0)
-            room.Clear(b);
-        TMemFragSpec* spec = reinterpret_cast<TMemFragSpec*>(frag_block + offset);
-        spec->fLockCount = 0;
-        spec->fFrom = TOVA_MEMFROM_ANONYMOUS;
-        tank->fFragHint[log2] = b;
-        return frag_block + offset + TOVA_MEMORY_HEADER;
-    }
+    uint8_t* frag_block = TTank_BlockAddress(tank, b);
+    TMemFragSpec* spec = reinterpret_cast<TMemFragSpec*>(frag_block + offset);
+    spec->fLockCount = 0;
+    spec->fFrom = TOVA_MEMFROM_ANONYMOUS;
+    tank->fFragHint[log2] = b;
+    out_block->fTank = tank;
+    out_block->fIndex = b;
+    out_block->fLog2 = log2;
+    out_block->fEntry = &e;
+    out_block->fSpec = spec;
+    return frag_block + offset + TOVA_MEMORY_HEADER;
+}
+
+// A fresh fragment block for the class, its first fragment handed out. Out
+// of line: one allocation in many needs a new block.
+[[gnu::noinline]] uint8_t* AllocFragBlock(TTank* tank, int32_t log2, bool noCompaction, TTankBlock* out_block)
+{
     int32_t index = Tank_AllocBlocks(tank, 1, true);
     if (index < 0 && !noCompaction) {
         Tank_CompactAll();
@@ -241,44 +230,75 @@ void* AllocFrag(TTank* tank, int32_t log2, bool noCompaction)
     TMemMapEntry& e = Map(tank, index);
     e.uAllocFrag.fType = int16_t(log2);
     e.uAllocFrag.fFree = int16_t((TOVA_MEMORY_BSIZE >> log2) - 1);
-    e.uAllocFrag.fNextUnused = int16_t(fragSize);
+    e.uAllocFrag.fNextUnused = int16_t(1 << log2);
     e.uAllocFrag.fFreeList = -1;
     e.uAllocFrag.fUnused = 0;
     FragList_Link(tank, log2, index);
-    room.Set(index);
-    tank->fFragHint[log2] = index;
-    uint8_t* block = TTank_BlockAddress(tank, index);
-    TMemFragSpec* spec = reinterpret_cast<TMemFragSpec*>(block);
-    spec->fLockCount = 0;
-    spec->fFrom = TOVA_MEMFROM_ANONYMOUS;
-    return block + TOVA_MEMORY_HEADER;
+    Tank_Index(tank).fFragRoom[log2].Set(index);
+    return Frag_Hand(tank, log2, index, e, 0, out_block);
+}
+
+uint8_t* AllocFrag(TTank* tank, int32_t log2, bool noCompaction, TTankBlock* out_block)
+{
+    const int32_t fragSize = 1 << log2;
+    // Every listed block before the hint is full, so the search from the hint
+    // down the list ends at the highest block with a free fragment: the hint
+    // itself when it has one, which is the common case.
+    TBlockBits& room = Tank_Index(tank).fFragRoom[log2];
+    const int32_t hint = tank->fFragHint[log2];
+    for (int32_t b = hint >= 0 && room.Test(hint) ? hint : room.Highest(); b >= 0; b = room.Highest()) {
+        TMemMapEntry& frag_block_mp = Map(tank, b);
+        int32_t offset;
+        if (frag_block_mp.uAllocFrag.fNextUnused >= 0) {
+            offset = frag_block_mp.uAllocFrag.fNextUnused;
+            int32_t next = offset + fragSize;
+            frag_block_mp.uAllocFrag.fNextUnused = int16_t(next >= TOVA_MEMORY_BSIZE ? -1 : next);
+        } else if (frag_block_mp.uAllocFrag.fFreeList >= 0) [[likely]] {
+            offset = frag_block_mp.uAllocFrag.fFreeList;
+            TMemFragList* free_frag = reinterpret_cast<TMemFragList*>(TTank_BlockAddress(tank, b) + offset);
+            TOVA_ASSERT(free_frag->fFragType == TOVA_MEMORY_FRAGTYPE_FREE);
+            frag_block_mp.uAllocFrag.fFreeList = free_frag->fNext;
+        } else {
+            room.Clear(b);  // counted free but holding none: the search passes it
+            continue;
+        }
+        TOVA_ASSERT(frag_block_mp.uAllocFrag.fFree != 0);
+        if (--frag_block_mp.uAllocFrag.fFree <= 0)
+            room.Clear(b);
+        return Frag_Hand(tank, log2, b, frag_block_mp, offset, out_block);
+    }
+    return AllocFragBlock(tank, log2, noCompaction, out_block);
+}
+
+// Gives an emptied fragment block back as a free block. Out of line: most
+// releases leave their block in use.
+[[gnu::noinline]] void ReleaseFragBlock(TTank* tank, int32_t log2, int32_t index)
+{
+    Tank_Index(tank).fFragRoom[log2].Clear(index);
+    FragList_Unlink(tank, log2, index);
+    MarkRun(tank, index, 1);
+    Tank_ReleaseBlocks(tank, index, TOVA_MEMORY_FILL_FRAG_BLOCK_EMPTIED);
+    tank->fFragHint[log2] = tank->fFragBlocks[log2];
 }
 
 void ReleaseFrag(TTank* tank, const TTankBlock& block, uint8_t fill)
 {
     const int32_t log2 = block.fLog2;
-    const int32_t fragSize = 1 << log2;
     uint8_t* frag = reinterpret_cast<uint8_t*>(block.fSpec);
-    uint8_t* frag_block = TTank_BlockAddress(tank, block.fIndex);
     TMemMapEntry& frag_block_mp = *block.fEntry;
-    if (fill != TOVA_MEMORY_FILL_NONE && gTankKept.fFillFreed)
-        memset(frag, fill, size_t(fragSize));
+    if (fill != TOVA_MEMORY_FILL_NONE && gTankKept.fFillFreed) [[unlikely]]
+        memset(frag, fill, size_t(1) << log2);
     block.fSpec->fFrom = TOVA_MEMORY_FROM_FREED;
-    TBlockBits& room = Tank_Index(tank).fFragRoom[log2];
     if (frag_block_mp.uAllocFrag.fFree++ <= 0)
-        room.Set(block.fIndex);
-    if (frag_block_mp.uAllocFrag.fFree == TOVA_MEMORY_BSIZE >> log2) {
-        room.Clear(block.fIndex);
-        FragList_Unlink(tank, log2, block.fIndex);
-        MarkRun(tank, block.fIndex, 1);
-        Tank_ReleaseBlocks(tank, block.fIndex, TOVA_MEMORY_FILL_FRAG_BLOCK_EMPTIED);
-        tank->fFragHint[log2] = tank->fFragBlocks[log2];
+        Tank_Index(tank).fFragRoom[log2].Set(block.fIndex);
+    if (frag_block_mp.uAllocFrag.fFree == TOVA_MEMORY_BSIZE >> log2) [[unlikely]] {
+        ReleaseFragBlock(tank, log2, block.fIndex);
         return;
     }
     TMemFragList* list = reinterpret_cast<TMemFragList*>(frag);
     list->fFragType = TOVA_MEMORY_FRAGTYPE_FREE;
     list->fNext = frag_block_mp.uAllocFrag.fFreeList;
-    frag_block_mp.uAllocFrag.fFreeList = int16_t(frag - frag_block);
+    frag_block_mp.uAllocFrag.fFreeList = int16_t(frag - TTank_BlockAddress(tank, block.fIndex));
     if (block.fIndex > tank->fFragHint[log2])
         tank->fFragHint[log2] = block.fIndex;
 }
@@ -299,7 +319,9 @@ TTankIndex* Tank_OpenIndex(int32_t slot, int32_t blocks)
         index = new (std::nothrow) TTankIndex{};
         if (!index)
             return nullptr;
-        index->fStorage = new (std::nothrow) uint64_t[size_t(words) * cTova_IndexSets];
+        // The main tank (slot 0) also keeps the master pointers' free entries.
+        const size_t mptrWords = slot == 0 ? size_t(2 * 64) * size_t(words) : 0;
+        index->fStorage = new (std::nothrow) uint64_t[size_t(words) * cTova_IndexSets + mptrWords];
         if (!index->fStorage) {
             delete index;
             index = nullptr;
@@ -319,6 +341,8 @@ TTankIndex* Tank_OpenIndex(int32_t slot, int32_t blocks)
         index->fFragBlocks[k].Reset(storage += words, words);
         index->fFragRoom[k].Reset(storage += words, words);
     }
+    // Written for each block when it becomes a master-pointer block.
+    index->fMptrFree = slot == 0 ? storage + words : nullptr;
     return index;
 }
 
@@ -527,14 +551,12 @@ void* FixedAlloc(int32_t size, int32_t keepBlocks)
         walk.fKeepBlocks = keepBlocks;
         walk.fKeepFill = TOVA_MEMORY_FILL_MEMORY_KEEP;
     }
-    TTank* tank = nullptr;
+    TTankBlock b;
     void* block = Tank_AllocWalk(
-        walk, &tank, [] { return true; }, [] { return false; },
+        walk, &b, [] { return true; }, [] { return false; },
         [&] { Tank_Notify(TOVA_MEMORY_EV_ALLOC, 0, nullptr, size, 0, 0, nullptr, nullptr); });
     if (!block)
         return nullptr;
-    TTankBlock b;
-    Tank_Describe(tank, block, &b);
     TTankBlock_LockCount(b) = 1;
     TTankBlock_From(b) = gTova_MemoryFrom;
     Tank_Notify(TOVA_MEMORY_EV_ALLOC, 0, block, size, TTankBlock_Usable(b), gTova_MemoryFrom, nullptr, nullptr);
@@ -631,16 +653,19 @@ bool Tank_ReleaseBlock(const TTankBlock& block, uint8_t fill)
 }
 
 
-void* Tank_AllocInTank(TTank* tank, int32_t size, bool fromTop, bool noCompaction)
+void* Tank_AllocInTank(TTank* tank, int32_t size, bool fromTop, bool noCompaction, TTankBlock* out_block)
 {
-    if (!noCompaction && Tank_AllocShouldFail())
+    if (!noCompaction && Tank_AllocShouldFail()) [[unlikely]]
         return nullptr;
     if (size < 0)
         return nullptr;
     if (size == 0)
         size = 1;
+    TTankBlock unused;
+    if (!out_block)
+        out_block = &unused;
     if (Tank_IsFragSize(size))
-        return AllocFrag(tank, Tank_FragLog2(size), noCompaction);
+        return AllocFrag(tank, Tank_FragLog2(size), noCompaction, out_block);
     int64_t n = Tank_RunBlocks(size);
     if (n > TOVA_MEMORY_MAX_RUN_BLOCKS || tank->fRemainingBlocks < n)
         return nullptr;
@@ -649,7 +674,14 @@ void* Tank_AllocInTank(TTank* tank, int32_t size, bool fromTop, bool noCompactio
         Tank_CompactAll();
         index = Tank_AllocBlocks(tank, int32_t(n), fromTop);
     }
-    return index < 0 ? nullptr : TTank_BlockAddress(tank, index);
+    if (index < 0)
+        return nullptr;
+    out_block->fTank = tank;
+    out_block->fIndex = index;
+    out_block->fLog2 = 0;
+    out_block->fEntry = &Map(tank, index);
+    out_block->fSpec = nullptr;
+    return TTank_BlockAddress(tank, index);
 }
 
 void* Tank_ResizeInPlace(TTank* tank, void* address, int32_t size, bool fromTop)

@@ -105,9 +105,6 @@ struct TMptrBlock {
     int16_t fLink;   // block index of the next master-pointer block, -1 at the end
     int16_t fFree;   // free words: 254 when empty
     uint32_t fWords[TOVA_MEMORY_MPTRS_PER_BLK];
-    // Bit g is set exactly when one of entries 4g to 4g + 3 is free, so that
-    // a search goes straight to the first stretch with room.
-    uint32_t fFreeGroups;
 };
 static_assert(sizeof(TMptrBlock) <= TOVA_MEMORY_BSIZE);
 static_assert(TOVA_MEMORY_MPTRS_PER_BLK == 2 * TOVA_MEMORY_MPTR_ENTRIES);
@@ -255,6 +252,10 @@ struct TTankIndex {
     TBlockBits fMptrBlocks;
     TBlockBits fFragBlocks[TOVA_MEMORY_FRAG_MAX_LOG2 + 1];
     TBlockBits fFragRoom[TOVA_MEMORY_FRAG_MAX_LOG2 + 1];
+    // Main tank only: two words per block; for a master-pointer block, bit e
+    // is set exactly when its entry e is free, so that taking one is a bit
+    // search instead of a read of the entries.
+    uint64_t* fMptrFree;
     uint64_t* fStorage;
     int32_t fWords;  // words of each set
 };
@@ -418,7 +419,10 @@ inline tova_bool Tank_AllocShouldFail()
     Tank_CheckLocateCount();
     return gTankKept.fFailProc ? gTankKept.fFailProc() : tova_false;
 }
-void* Tank_AllocInTank(TTank* tank, int32_t size, bool fromTop, bool noCompaction);
+// Takes a block of `size` bytes from one tank; nil when it has none. The block
+// is described in *out_block (when given), so that the caller need not look
+// it up again.
+void* Tank_AllocInTank(TTank* tank, int32_t size, bool fromTop, bool noCompaction, TTankBlock* out_block = nullptr);
 int32_t Tank_AllocBlocks(TTank* tank, int32_t blocks, bool fromTop);
 void Tank_ReleaseBlocks(TTank* tank, int32_t index, uint8_t fill);
 // Releases any block in use; false (and a failed check) when it may not be released.
@@ -461,8 +465,9 @@ struct TTankWalk {
     uint8_t fKeepFill = TOVA_MEMORY_FILL_NONE;
 };
 
+// The block found is described in *out_block.
 template <typename Prepare, typename Recover, typename Missed>
-void* Tank_AllocWalk(const TTankWalk& walk, TTank** out_tank, Prepare prepare, Recover recover, Missed missed)
+void* Tank_AllocWalk(const TTankWalk& walk, TTankBlock* out_block, Prepare prepare, Recover recover, Missed missed)
 {
     TTank* main_tank = Tank_Main();
     if (!main_tank || walk.fSize < 0)
@@ -474,15 +479,13 @@ void* Tank_AllocWalk(const TTankWalk& walk, TTank** out_tank, Prepare prepare, R
     bool handlersCalled = false;
     for (;;) {
         if (prepare()) {
-            void* block = Tank_AllocInTank(tank, walk.fSize, walk.fFromTop, false);
+            void* block = Tank_AllocInTank(tank, walk.fSize, walk.fFromTop, false, out_block);
             if (block && keep && tank->fRemainingBlocks < walk.fKeepBlocks) {
-                Tank_Release(tank, block, walk.fKeepFill);
+                Tank_ReleaseBlock(*out_block, walk.fKeepFill);
                 block = nullptr;
             }
-            if (block) {
-                *out_tank = tank;
+            if (block)
                 return block;
-            }
             missed();
             if (!handlersCalled) {
                 tank = tank->fNext;

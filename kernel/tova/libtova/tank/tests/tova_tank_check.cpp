@@ -127,12 +127,13 @@ std::string TankCheck()
     for (int32_t b = main->fMptrBlockFirst; b >= 0; b = reinterpret_cast<TMptrBlock*>(TTank_BlockAddress(main, b))->fLink) {
         TMptrBlock* blk = reinterpret_cast<TMptrBlock*>(TTank_BlockAddress(main, b));
         int32_t used = 0;
-        uint32_t groupsWithRoom = 0;
+        const uint64_t* freeMap = &Tank_Index(main).fMptrFree[2 * b];
         for (int32_t w = 0; w < TOVA_MEMORY_MPTRS_PER_BLK; w += 2) {
-            if (blk->fWords[w] == 0 && blk->fWords[w + 1] == 0) {
-                groupsWithRoom |= uint32_t(1) << (w / 8);
+            const bool free = blk->fWords[w] == 0 && blk->fWords[w + 1] == 0;
+            if (((freeMap[w >> 7] >> ((w / 2) & 63)) & 1) != uint64_t(free))
+                return "master-pointer block " + std::to_string(b) + " marks its free entries wrongly";
+            if (free)
                 continue;
-            }
             ++used;
             TTank* t = gTank.fTanks[blk->fWords[w + 1]];
             TTankBlock desc;
@@ -141,8 +142,6 @@ std::string TankCheck()
             if (desc.fSpec && desc.fSpec->fFrom == TOVA_MEMORY_FROM_FREED)
                 return "master pointer holds a freed fragment";
         }
-        if (blk->fFreeGroups != groupsWithRoom)
-            return "master-pointer block " + std::to_string(b) + " marks its groups with room wrongly";
         if (blk->fFree != TOVA_MEMORY_MPTRS_PER_BLK - 2 * used)
             return "master-pointer block " + std::to_string(b) + " miscounts its free words";
     }
