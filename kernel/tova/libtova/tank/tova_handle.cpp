@@ -147,34 +147,36 @@ int32_t MptrFree_Find(const uint64_t* free, int32_t from)
     return hi ? 64 + __builtin_ctzll(hi) : -1;
 }
 
-// Takes a free master pointer; nil when none can be had.
+// Takes a free master pointer; nil when none can be had. The search reads
+// only the free-entry maps: a master-pointer block's own header is seldom in
+// the cache, so its count of free words is written, never waited for.
 uint32_t* TakeMptr(uint32_t* out_id)
 {
     TTank* main_tank = Tank_Main();
+    TTankIndex& index = Tank_Index(main_tank);
     int32_t b = main_tank->fMptrBlockCurrent;
     for (;;) {
-        TMptrBlock* mptrblk = MptrBlock(main_tank, b);
-        if (mptrblk->fFree > 0) {
-            uint64_t* free = MptrFree(main_tank, b);
+        uint64_t* free = &index.fMptrFree[2 * b];
+        if (free[0] | free[1]) {
             const int32_t start = (main_tank->fMptrSearchIndex & ~1) / 2;
             const int32_t entry = MptrFree_Find(free, start < TOVA_MEMORY_MPTR_ENTRIES ? start : 0);
-            bool q = entry >= 0;
-            TOVA_ASSERT_MSG(q, "a master-pointer block with free words has no free entry");
-            if (q) {
-                const int32_t found = 2 * entry;
-                free[entry >> 6] &= ~(uint64_t(1) << (entry & 63));
-                mptrblk->fFree = int16_t(mptrblk->fFree - 2);
-                main_tank->fMptrBlockCurrent = b;
-                main_tank->fMptrSearchIndex = found + 2;
-                // Taken: the tank word marks it until the block address is stored.
-                mptrblk->fWords[found] = 0;
-                mptrblk->fWords[found + 1] = uint32_t(TOVA_MEMORY_MAX_TANKS);
-                *out_id = Handle_Id(b, found);
-                return &mptrblk->fWords[found];
-            }
+            const int32_t found = 2 * entry;
+            free[entry >> 6] &= ~(uint64_t(1) << (entry & 63));
+            TMptrBlock* mptrblk = MptrBlock(main_tank, b);
+            mptrblk->fFree = int16_t(mptrblk->fFree - 2);
+            main_tank->fMptrBlockCurrent = b;
+            main_tank->fMptrSearchIndex = found + 2;
+            // Taken: the tank word marks it until the block address is stored.
+            mptrblk->fWords[found] = 0;
+            mptrblk->fWords[found + 1] = uint32_t(TOVA_MEMORY_MAX_TANKS);
+            *out_id = Handle_Id(b, found);
+            return &mptrblk->fWords[found];
         }
-        if (mptrblk->fLink >= 0) {
-            b = mptrblk->fLink;
+        // The chain runs in descending block order: the block after this one
+        // is the highest master-pointer block below it.
+        const int32_t next = index.fMptrBlocks.HighestBelow(b);
+        if (next >= 0) {
+            b = next;
             main_tank->fMptrSearchIndex = 0;
             continue;
         }
@@ -195,9 +197,11 @@ void GiveBackMptr(uint32_t id)
     TMptrBlock* mptrblk = MptrBlock(main_tank, b);
     mptrblk->fWords[w] = 0;
     mptrblk->fWords[w + 1] = 0;
-    MptrFree(main_tank, b)[w >> 7] |= uint64_t(1) << ((w / 2) & 63);
     mptrblk->fFree = int16_t(mptrblk->fFree + 2);
-    if (mptrblk->fFree == TOVA_MEMORY_MPTRS_PER_BLK && b < main_tank->fMptrBlockLastDefault) {
+    uint64_t* free = MptrFree(main_tank, b);
+    free[w >> 7] |= uint64_t(1) << ((w / 2) & 63);
+    const bool empty = free[0] == ~uint64_t(0) && free[1] == ~uint64_t(0) >> (128 - TOVA_MEMORY_MPTR_ENTRIES);
+    if (empty && b < main_tank->fMptrBlockLastDefault) {
         MptrChain_Unlink(main_tank, b);
         Tank_Index(main_tank).fMptrBlocks.Clear(b);
         Map(main_tank, b).uAllocBlock.fLockCount = 0;

@@ -382,10 +382,15 @@ const char* Tank_CheckIndex(TTank* tank)
             return "a count of free runs by length is wrong";
     int32_t chained = 0;
     if (tank == Tank_Main()) {
-        for (int32_t b = tank->fMptrBlockFirst; b >= 0;
-             b = reinterpret_cast<TMptrBlock*>(TTank_BlockAddress(tank, b))->fLink, ++chained)
+        for (int32_t b = tank->fMptrBlockFirst; b >= 0;) {
             if (!index.fMptrBlocks.Test(b))
                 return "a master-pointer block is missing from the index";
+            const int32_t next = reinterpret_cast<TMptrBlock*>(TTank_BlockAddress(tank, b))->fLink;
+            if (next >= b)
+                return "the master-pointer chain is not in descending block order";
+            b = next;
+            ++chained;
+        }
     }
     for (int32_t i = 0; i < total; ++i)
         chained -= index.fMptrBlocks.Test(i);
