@@ -243,10 +243,18 @@ uint8_t* AllocFrag(TTank* tank, int32_t log2, bool noCompaction, TTankBlock* out
     const int32_t fragSize = 1 << log2;
     // Every listed block before the hint is full, so the search from the hint
     // down the list ends at the highest block with a free fragment: the hint
-    // itself when it has one, which is the common case.
-    TBlockBits& room = Tank_Index(tank).fFragRoom[log2];
+    // itself when it has one, which is the common case. Its map entry tells
+    // (a block of the class is listed, and has room while it counts a free
+    // fragment), so the common case does not read the index.
     const int32_t hint = tank->fFragHint[log2];
-    for (int32_t b = hint >= 0 && room.Test(hint) ? hint : room.Highest(); b >= 0; b = room.Highest()) {
+    int32_t b = -1;
+    if (hint >= 0) {
+        const TMemMapEntry& e = Map(tank, hint);
+        if (e.uAllocFrag.fType == log2 && e.uAllocFrag.fFree > 0)
+            b = hint;
+    }
+    TBlockBits& room = Tank_Index(tank).fFragRoom[log2];
+    for (b = b >= 0 ? b : room.Highest(); b >= 0; b = room.Highest()) {
         TMemMapEntry& frag_block_mp = Map(tank, b);
         int32_t offset;
         if (frag_block_mp.uAllocFrag.fNextUnused >= 0) {
