@@ -278,39 +278,6 @@ uint8_t* AllocFrag(TTank* tank, int32_t log2, bool noCompaction, TTankBlock* out
     return AllocFragBlock(tank, log2, noCompaction, out_block);
 }
 
-// Gives an emptied fragment block back as a free block. Out of line: most
-// releases leave their block in use.
-[[gnu::noinline]] void ReleaseFragBlock(TTank* tank, int32_t log2, int32_t index)
-{
-    Tank_Index(tank).fFragRoom[log2].Clear(index);
-    FragList_Unlink(tank, log2, index);
-    MarkRun(tank, index, 1);
-    Tank_ReleaseBlocks(tank, index, TOVA_MEMORY_FILL_FRAG_BLOCK_EMPTIED);
-    tank->fFragHint[log2] = tank->fFragBlocks[log2];
-}
-
-void ReleaseFrag(TTank* tank, const TTankBlock& block, uint8_t fill)
-{
-    const int32_t log2 = block.fLog2;
-    uint8_t* frag = reinterpret_cast<uint8_t*>(block.fSpec);
-    TMemMapEntry& frag_block_mp = *block.fEntry;
-    if (fill != TOVA_MEMORY_FILL_NONE && gTankKept.fFillFreed) [[unlikely]]
-        memset(frag, fill, size_t(1) << log2);
-    block.fSpec->fFrom = TOVA_MEMORY_FROM_FREED;
-    if (frag_block_mp.uAllocFrag.fFree++ <= 0)
-        Tank_Index(tank).fFragRoom[log2].Set(block.fIndex);
-    if (frag_block_mp.uAllocFrag.fFree == TOVA_MEMORY_BSIZE >> log2) [[unlikely]] {
-        ReleaseFragBlock(tank, log2, block.fIndex);
-        return;
-    }
-    TMemFragList* list = reinterpret_cast<TMemFragList*>(frag);
-    list->fFragType = TOVA_MEMORY_FRAGTYPE_FREE;
-    list->fNext = frag_block_mp.uAllocFrag.fFreeList;
-    frag_block_mp.uAllocFrag.fFreeList = int16_t(frag - TTank_BlockAddress(tank, block.fIndex));
-    if (block.fIndex > tank->fFragHint[log2])
-        tank->fFragHint[log2] = block.fIndex;
-}
-
 // ---- Tank set-up and destruction -------------------------------------------------------
 constexpr int32_t cTova_IndexSets =
     2 + TOVA_MEMORY_RUN_CLASSES + 2 * (TOVA_MEMORY_FRAG_MAX_LOG2 - TOVA_MEMORY_FRAG_MIN_LOG2 + 1);
@@ -644,26 +611,16 @@ bool Tank_Release(TTank* tank, void* address, uint8_t fill)
     return Tank_ReleaseBlock(block, fill);
 }
 
-bool Tank_ReleaseBlock(const TTankBlock& block, uint8_t fill)
+// Gives an emptied fragment block back as a free block.
+void Tank_ReleaseFragBlock(TTank* tank, int32_t log2, int32_t index)
 {
-    if (block.fSpec) {
-        TMemFragSpec* mspec = block.fSpec;
-        TOVA_ASSERT(mspec->fFrom != TOVA_MEMORY_FROM_FREED);
-        if (mspec->fFrom == TOVA_MEMORY_FROM_FREED)
-            return false;
-        TOVA_ASSERT(((TMemFragSpec*)mspec)->fLockCount == 0);
-        if (mspec->fLockCount != 0)
-            return false;
-        ReleaseFrag(block.fTank, block, fill);
-        return true;
-    }
-    TMemMapEntry* mp = block.fEntry;
-    TOVA_ASSERT(mp->uAllocBlock.fLockCount == 0);
-    if (mp->uAllocBlock.fLockCount != 0)
-        return false;
-    Tank_ReleaseBlocks(block.fTank, block.fIndex, fill);
-    return true;
+    Tank_Index(tank).fFragRoom[log2].Clear(index);
+    FragList_Unlink(tank, log2, index);
+    MarkRun(tank, index, 1);
+    Tank_ReleaseBlocks(tank, index, TOVA_MEMORY_FILL_FRAG_BLOCK_EMPTIED);
+    tank->fFragHint[log2] = tank->fFragBlocks[log2];
 }
+
 
 
 void* Tank_AllocInTank(TTank* tank, int32_t size, bool fromTop, bool noCompaction, TTankBlock* out_block)
@@ -716,7 +673,7 @@ void* Tank_ResizeInPlace(TTank* tank, void* address, int32_t size, bool fromTop)
         if (fresh) {
             int32_t usable = TTankBlock_Usable(block);
             memcpy(fresh, address, size_t(usable < size ? usable : size));
-            ReleaseFrag(tank, block, TOVA_MEMORY_FILL_FRAG_MOVED);
+            Tank_ReleaseFrag(block, TOVA_MEMORY_FILL_FRAG_MOVED);
             return fresh;
         }
         return size + TOVA_MEMORY_HEADER <= (1 << k) ? address : nullptr;

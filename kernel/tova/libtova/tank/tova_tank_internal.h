@@ -427,8 +427,57 @@ int32_t Tank_AllocBlocks(TTank* tank, int32_t blocks, bool fromTop);
 void Tank_ReleaseBlocks(TTank* tank, int32_t index, uint8_t fill);
 // Releases any block in use; false (and a failed check) when it may not be released.
 bool Tank_Release(TTank* tank, void* address, uint8_t fill);
-// The same for a block already described.
-bool Tank_ReleaseBlock(const TTankBlock& block, uint8_t fill);
+// Gives a fragment block whose last fragment was released back as a free block.
+void Tank_ReleaseFragBlock(TTank* tank, int32_t log2, int32_t index);
+
+// Puts a described fragment back on its block's free list. In line, as the
+// release below: every free ends here, and it is short but for a block that
+// empties.
+inline void Tank_ReleaseFrag(const TTankBlock& block, uint8_t fill)
+{
+    TTank* tank = block.fTank;
+    const int32_t log2 = block.fLog2;
+    uint8_t* frag = reinterpret_cast<uint8_t*>(block.fSpec);
+    TMemMapEntry& frag_block_mp = *block.fEntry;
+    if (fill != TOVA_MEMORY_FILL_NONE && gTankKept.fFillFreed) [[unlikely]]
+        memset(frag, fill, size_t(1) << log2);
+    block.fSpec->fFrom = TOVA_MEMORY_FROM_FREED;
+    if (frag_block_mp.uAllocFrag.fFree++ <= 0)
+        Tank_Index(tank).fFragRoom[log2].Set(block.fIndex);
+    if (frag_block_mp.uAllocFrag.fFree == TOVA_MEMORY_BSIZE >> log2) [[unlikely]] {
+        Tank_ReleaseFragBlock(tank, log2, block.fIndex);
+        return;
+    }
+    TMemFragList* list = reinterpret_cast<TMemFragList*>(frag);
+    list->fFragType = TOVA_MEMORY_FRAGTYPE_FREE;
+    list->fNext = frag_block_mp.uAllocFrag.fFreeList;
+    frag_block_mp.uAllocFrag.fFreeList = int16_t(frag - TTank_BlockAddress(tank, block.fIndex));
+    if (block.fIndex > tank->fFragHint[log2])
+        tank->fFragHint[log2] = block.fIndex;
+}
+
+// Releases a block already described; false (and a failed check) when it may
+// not be released.
+inline bool Tank_ReleaseBlock(const TTankBlock& block, uint8_t fill)
+{
+    if (block.fSpec) {
+        TMemFragSpec* mspec = block.fSpec;
+        TOVA_ASSERT(mspec->fFrom != TOVA_MEMORY_FROM_FREED);
+        if (mspec->fFrom == TOVA_MEMORY_FROM_FREED)
+            return false;
+        TOVA_ASSERT(((TMemFragSpec*)mspec)->fLockCount == 0);
+        if (mspec->fLockCount != 0)
+            return false;
+        Tank_ReleaseFrag(block, fill);
+        return true;
+    }
+    TMemMapEntry* mp = block.fEntry;
+    TOVA_ASSERT(mp->uAllocBlock.fLockCount == 0);
+    if (mp->uAllocBlock.fLockCount != 0)
+        return false;
+    Tank_ReleaseBlocks(block.fTank, block.fIndex, fill);
+    return true;
+}
 void* Tank_ResizeInPlace(TTank* tank, void* address, int32_t size, bool fromTop);
 TTank* Tank_MakeSubTank(int64_t size);
 void Tank_Destroy(TTank* tank);
@@ -481,7 +530,7 @@ void* Tank_AllocWalk(const TTankWalk& walk, TTankBlock* out_block, Prepare prepa
         if (prepare()) {
             void* block = Tank_AllocInTank(tank, walk.fSize, walk.fFromTop, false, out_block);
             if (block && keep && tank->fRemainingBlocks < walk.fKeepBlocks) {
-                Tank_ReleaseBlock(*out_block, walk.fKeepFill);
+                Tank_Release(tank, block, walk.fKeepFill);
                 block = nullptr;
             }
             if (block)
