@@ -478,6 +478,36 @@ int32_t FillMptr(uint32_t id, uint32_t* mptr, const TTankBlock& b, void* block, 
     return TTankBlock_Usable(b);
 }
 
+// What a handle walk holds after its tries.
+struct THandleTries {
+    void* fBlock;
+    uint32_t* fMptr;
+    uint32_t fId;
+};
+
+// The handle walk after a first try that found nothing or had no master
+// pointer. Out of line: it is rare.
+[[gnu::noinline]] THandleTries HandleAllocWalkOn(const TTankWalk& walk, TTankBlock* out_block, bool prepared,
+                                                 uint32_t id, uint32_t* mptr)
+{
+    const bool keep = walk.fKeepBlocks >= 0;
+    void* block = Tank_AllocWalkOn(
+        walk, out_block, prepared,
+        [&] {
+            if (!mptr)
+                mptr = TakeMptr(&id);
+            return mptr != nullptr;
+        },
+        [] { return Tank_DeCompactForMptrEntry(); },
+        [&] {
+            if (!keep) {
+                GiveBackMptr(id);
+                mptr = nullptr;
+            }
+        });
+    return {block, mptr, id};
+}
+
 // Handles come from the bottom. Each try holds a master pointer; a plain walk
 // gives it back after a try that found nothing and makes room for one once
 // when none can be had, a keep walk holds one master pointer throughout.
@@ -492,24 +522,21 @@ uint32_t HandleAlloc(Kind kind, int64_t size, bool zero, int32_t keepBlocks)
         walk.fKeepBlocks = keepBlocks;
         walk.fKeepFill = TOVA_MEMORY_FILL_HANDLE_KEEP;
     }
-    const bool keep = keepBlocks >= 0;
     uint32_t id = 0;
-    uint32_t* mptr = nullptr;
+    uint32_t* mptr = TakeMptr(&id);
+    const bool prepared = mptr != nullptr;
     TTankBlock described;
-    void* block = Tank_AllocWalk(
-        walk, &described,
-        [&] {
-            if (!mptr)
-                mptr = TakeMptr(&id);
-            return mptr != nullptr;
-        },
-        [] { return Tank_DeCompactForMptrEntry(); },
-        [&] {
-            if (!keep) {
-                GiveBackMptr(id);
-                mptr = nullptr;
-            }
-        });
+    void* block = prepared ? Tank_WalkTry(walk, main_tank, &described) : nullptr;
+    if (!block) [[unlikely]] {
+        if (prepared && keepBlocks < 0) {
+            GiveBackMptr(id);
+            mptr = nullptr;
+        }
+        const THandleTries tries = HandleAllocWalkOn(walk, &described, prepared, id, mptr);
+        block = tries.fBlock;
+        mptr = tries.fMptr;
+        id = tries.fId;
+    }
     if (!block) {
         if (mptr)
             GiveBackMptr(id);

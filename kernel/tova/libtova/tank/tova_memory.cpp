@@ -523,20 +523,33 @@ void ClearGlobals()
 }
 
 // ---- Fixed memory ----------------------------------------------------------------------
+// The walk after a first try that found nothing. Out of line: it is rare.
+[[gnu::noinline]] void* FixedAllocWalkOn(const TTankWalk& walk, TTankBlock* out_block)
+{
+    return Tank_AllocWalkOn(
+        walk, out_block, true, [] { return true; }, [] { return false; },
+        [&] { Tank_Notify(TOVA_MEMORY_EV_ALLOC, 0, nullptr, walk.fSize, 0, 0, nullptr, nullptr); });
+}
+
 // Fixed memory comes from the top; each try that finds nothing is reported.
 void* FixedAlloc(int32_t size, int32_t keepBlocks)
 {
+    TTank* main_tank = Tank_Main();
+    if (!main_tank || size < 0)
+        return nullptr;
     TTankWalk walk{size, true};
     if (keepBlocks >= 0) {
         walk.fKeepBlocks = keepBlocks;
         walk.fKeepFill = TOVA_MEMORY_FILL_MEMORY_KEEP;
     }
     TTankBlock b;
-    void* block = Tank_AllocWalk(
-        walk, &b, [] { return true; }, [] { return false; },
-        [&] { Tank_Notify(TOVA_MEMORY_EV_ALLOC, 0, nullptr, size, 0, 0, nullptr, nullptr); });
-    if (!block)
-        return nullptr;
+    void* block = Tank_WalkTry(walk, main_tank, &b);
+    if (!block) [[unlikely]] {
+        Tank_Notify(TOVA_MEMORY_EV_ALLOC, 0, nullptr, size, 0, 0, nullptr, nullptr);
+        block = FixedAllocWalkOn(walk, &b);
+        if (!block)
+            return nullptr;
+    }
     TTankBlock_LockCount(b) = 1;
     TTankBlock_From(b) = gTova_MemoryFrom;
     Tank_Notify(TOVA_MEMORY_EV_ALLOC, 0, block, size, TTankBlock_Usable(b), gTova_MemoryFrom, nullptr, nullptr);

@@ -514,28 +514,39 @@ struct TTankWalk {
     uint8_t fKeepFill = TOVA_MEMORY_FILL_NONE;
 };
 
-// The block found is described in *out_block.
+// One try in one tank, the block found described in *out_block; nil when the
+// tank has none for the walk (a block that breaks a keep walk's margin goes
+// back). The first try, in the main tank, nearly always finds memory, so the
+// callers make it in line and leave the rest of the walk to Tank_AllocWalkOn.
+inline void* Tank_WalkTry(const TTankWalk& walk, TTank* tank, TTankBlock* out_block)
+{
+    void* block = Tank_AllocInTank(tank, walk.fSize, walk.fFromTop, false, out_block);
+    if (block && walk.fKeepBlocks >= 0 && tank->fRemainingBlocks < walk.fKeepBlocks) {
+        Tank_Release(tank, block, walk.fKeepFill);
+        return nullptr;
+    }
+    return block;
+}
+
+// The walk after its first try in the main tank: `prepared` tells whether that
+// try was made and missed (missed() already called) or prepare() failed.
 template <typename Prepare, typename Recover, typename Missed>
-void* Tank_AllocWalk(const TTankWalk& walk, TTankBlock* out_block, Prepare prepare, Recover recover, Missed missed)
+void* Tank_AllocWalkOn(const TTankWalk& walk, TTankBlock* out_block, bool prepared, Prepare prepare, Recover recover,
+                       Missed missed)
 {
     TTank* main_tank = Tank_Main();
-    if (!main_tank || walk.fSize < 0)
-        return nullptr;
     const bool keep = walk.fKeepBlocks >= 0;
     TTank* tank = main_tank;
     bool subTankTried = false;
     bool recoverTried = false;
     bool handlersCalled = false;
-    for (;;) {
-        if (prepare()) {
-            void* block = Tank_AllocInTank(tank, walk.fSize, walk.fFromTop, false, out_block);
-            if (block && keep && tank->fRemainingBlocks < walk.fKeepBlocks) {
-                Tank_Release(tank, block, walk.fKeepFill);
-                block = nullptr;
+    for (bool first = true;; first = false) {
+        if (first ? prepared : prepare()) {
+            if (!first) {
+                if (void* block = Tank_WalkTry(walk, tank, out_block))
+                    return block;
+                missed();
             }
-            if (block)
-                return block;
-            missed();
             if (!handlersCalled) {
                 tank = tank->fNext;
                 if (tank != main_tank)
@@ -565,6 +576,7 @@ void* Tank_AllocWalk(const TTankWalk& walk, TTankBlock* out_block, Prepare prepa
         tank = main_tank;
     }
 }
+
 // Builds the main tank's master-pointer blocks; false when they do not fit.
 bool Tank_MakeDefaultMptrBlocks(TTank* main);
 void Tank_CheckMptrBlocksFree(TTank* main);
