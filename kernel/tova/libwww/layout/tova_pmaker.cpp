@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
@@ -32,8 +33,12 @@ int32_t ExtraWords(const TMarkupName* name)
     if (name == nullptr || !TMarkupName_LockString(name, TOVA_MARKUPNAME_ELEMENT, &text, &length))
         return 0;
     int32_t extra = 0;
+    // Most elements of a page are none of these: the folded first letter
+    // turns nearly all of them away before a whole compare.
+    const char first = length > 0 ? char(tova_tolower_table[uint8_t(text[0])]) : 0;
     for (const ExtraWordsName& entry : kExtraWords) {
-        if (entry.fLength == length && tova_ss_istreq_cs(text, length, entry.fName)) {
+        if (entry.fLength == length && entry.fName[0] == first &&
+            tova_ss_istreq_ss(text, length, entry.fName, entry.fLength)) {
             extra = entry.fWords;
             break;
         }

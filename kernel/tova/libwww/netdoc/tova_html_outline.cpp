@@ -131,7 +131,8 @@ const THTMLElementInfo* TOutlineItem_GetHTMLElementInfo(const TOutlineItem* item
         if (IsHTMLTokenName(name)) {
             const THTMLElementInfo* info = ElementOf(name.fInfo, name.fValue);
             if (info != HTMLElementInfo_Unknown()) {
-                HTMLElement_TokenName(info->fToken.fID, out_name, out_length);
+                if (out_name || out_length)
+                    HTMLElement_TokenName(info->fToken.fID, out_name, out_length);
                 return info;
             }
         }

@@ -541,6 +541,11 @@ bool ExtendLastText(TTextHTMLParser* parser, const char* text, int32_t length, u
     int32_t old_length = 0;
     if (last == tova_pix_nil || !TPageOutline_PlainTextRange(outline, last, &old_offset, &old_length))
         return false;
+    int32_t grown = 0;
+    if (TPageOutline_AppendToText(outline, old_offset, old_length, text, length, flags, &grown)) {
+        TPageOutline_SetTextRange(outline, last, old_offset, grown, nullptr, nullptr);
+        return true;
+    }
     const int32_t total = old_length + length;
     // The joined text is copied out of the content string, which may move
     // while the join is stored; most joins are short and need no block.

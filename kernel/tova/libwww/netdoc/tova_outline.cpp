@@ -142,11 +142,11 @@ inline bool PlainWord(const char* p)
 
 // Writes the transformed text; gives the bytes written. `out` has room for the
 // worst case the caller computed.
-int32_t WriteText(char* out, const char* text, int32_t n, uint32_t flags, int32_t tab_width)
+int32_t WriteText(char* out, const char* text, int32_t n, uint32_t flags, int32_t tab_width, bool after_space = false)
 {
     int32_t w = 0;
     if (!(flags & TOVA_OUTLINE_STORE_KEEPSPACE)) {
-        bool in_run = false;
+        bool in_run = after_space;
         // Runs of whole words without a space are copied as they stand; a
         // word that has one is taken byte by byte.
         for (int32_t i = 0; i < n;) {
@@ -653,6 +653,81 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
     }
     UnlockContentString(self);
     self->fContentStringLen = sz;
+    return tova_true;
+}
+
+namespace {
+
+// Whether a stored text is its own collapsed form: storing it again with
+// spaces collapsed would give the same bytes.
+bool IsCollapsed(const char* text, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t c = uint8_t(text[i]);
+        if (IsSpaceOrControl(c) && (c != ' ' || (i > 0 && text[i - 1] == ' ')))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+tova_bool TPageOutline_AppendToText(TPageOutline* self, int32_t offset, int32_t length, const char* text, int32_t n,
+                                    uint32_t flags, int32_t* out_length)
+{
+    // Only a block of the free-list era can grow, and only into the free
+    // block that starts where its rounded room ends.
+    if (!(self->fFlag & TOVA_OUTLINE_ENABLE_FREELIST) || (flags & TOVA_OUTLINE_STORE_KEEPSPACE) || n <= 0 ||
+        length <= 0 || offset < self->fContentStringCloseLen || offset % TOVA_OUTLINE_CONTSTR_ALIGN != 0 ||
+        int64_t(length) + n > INT32_MAX / 2)
+        return tova_false;
+    const int32_t room = Round(length, TOVA_OUTLINE_CONTSTR_ALIGN);
+    const int32_t end = offset + room;
+    if (end > self->fContentStringLen)
+        return tova_false;
+    const int32_t extra = Round(length + n, TOVA_OUTLINE_CONTSTR_ALIGN) - room;
+    char* base = LockContentString(self);
+    if (!base)
+        return tova_false;
+    if (!IsCollapsed(base + offset, length)) {
+        UnlockContentString(self);
+        return tova_false;
+    }
+    int32_t prev = -1;
+    FreeBlock next = {-1, 0};
+    if (extra > 0) {
+        int32_t off = self->fFreeList;
+        while (off >= 0 && off < end) {
+            const FreeBlock block = ReadBlock(base, off);
+            if (!BlockIsSane(self, off, block)) {
+                UnlockContentString(self);
+                return tova_false;
+            }
+            prev = off;
+            off = block.fNext;
+        }
+        if (off != end) {
+            UnlockContentString(self);
+            return tova_false;
+        }
+        next = ReadBlock(base, off);
+        if (!BlockIsSane(self, off, next) || next.fLen < extra) {
+            UnlockContentString(self);
+            return tova_false;
+        }
+    }
+    const int32_t written = WriteText(base + offset + length, text, n, flags, 1, base[offset + length - 1] == ' ');
+    const int32_t taken = Round(length + written, TOVA_OUTLINE_CONTSTR_ALIGN) - room;
+    if (taken > 0) {
+        if (taken == next.fLen) {
+            SetLink(self, base, prev, next.fNext);
+        } else {
+            WriteBlock(base, end + taken, next.fNext, next.fLen - taken);
+            SetLink(self, base, prev, end + taken);
+        }
+    }
+    UnlockContentString(self);
+    *out_length = length + written;
     return tova_true;
 }
 

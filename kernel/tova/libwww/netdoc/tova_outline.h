@@ -273,6 +273,12 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
 tova_bool TPageOutline_CopyString(TPageOutline* self, TPageOutline* source, int32_t offset, int32_t length,
                                   int32_t* out_offset, int32_t* out_length);
 void TPageOutline_FreeString(TPageOutline* self, int32_t offset, int32_t length);
+// Appends `text`, stored as TPageOutline_StoreString stores it with spaces
+// collapsed, to the stored text at `offset`/`length` where it stands, when the
+// room after it is free; false (nothing changed) otherwise. `out_length` is the
+// text's new length.
+tova_bool TPageOutline_AppendToText(TPageOutline* self, int32_t offset, int32_t length, const char* text, int32_t n,
+                                    uint32_t flags, int32_t* out_length);
 tova_bool TPageOutline_AppendRawString(TPageOutline* self, const char* text, int32_t length);
 void TPageOutline_DumpFreeList(TPageOutline* self);
 // The locked base of the content string; pair with TPageOutline_UnlockContent.

@@ -1,6 +1,7 @@
 // Document tree: content string and free list, items, texts, clones,
 // reading positions, node lists and the dumps.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,6 +123,56 @@ TEST_F(OutlineTest, FreedRangesCoalesceAndAreReusedFirstFit)
     TovaClearDebugText();
     TPageOutline_DumpFreeList(&outline);
     EXPECT_EQ(TovaDebugText().substr(0, 29), "FreeList: [16 40][72 952]\n\tFr");
+}
+
+// A text grows where it stands only into the free block right after its
+// rounded room, storing the piece as a whole store of the joined text would;
+// otherwise nothing changes and the caller joins the old way.
+TEST_F(OutlineTest, AppendingGrowsATextInPlaceOnlyIntoTheFreeBlockAfterIt)
+{
+    struct Case {
+        const char* name;
+        const char* old_text;
+        uint32_t old_flags;
+        const char* piece;
+        uint32_t flags;
+        bool free_after;  // the block after the text's room is freed first
+        bool grows;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"into the slack", "abc", 0, "de", 0, false, true, "abcde"},
+        {"into the next free block", "abcdef", 0, "ghijk", 0, true, true, "abcdefghijk"},
+        {"a space run across the join", "ab ", 0, " \t c", 0, true, true, "ab c"},
+        {"control bytes become one space", "ab", 0, "\r\n\tc", 0, true, true, "ab c"},
+        {"the next block in use", "abcdef", 0, "ghijk", 0, false, false, "abcdef"},
+        {"an uncollapsed old text", "a  b", 1, "c", 0, false, false, "a  b"},
+        {"a kept-space piece", "abc", 0, "d", 1, false, false, "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPageOutline_Tidy(&outline);
+        ASSERT_TRUE(TPageOutline_Initialize(&outline, nullptr));
+        TPageOutline_Reset(&outline, 10);
+        TPageOutline_EnableFreeList(&outline);
+        int32_t off = -1, len = -1, next_off = -1, next_len = -1;
+        ASSERT_TRUE(TPageOutline_StoreString(&outline, c.old_text, int32_t(strlen(c.old_text)), c.old_flags, &off, &len));
+        ASSERT_TRUE(TPageOutline_StoreString(&outline, "XXXXXXXX", 8, 1, &next_off, &next_len));
+        if (c.free_after)
+            TPageOutline_FreeString(&outline, next_off, next_len);
+        int32_t grown = -1;
+        EXPECT_EQ(TPageOutline_AppendToText(&outline, off, len, c.piece, int32_t(strlen(c.piece)), c.flags, &grown) != 0,
+                  c.grows);
+        EXPECT_EQ(Range(off, c.grows ? grown : len), c.joined);
+        if (!c.free_after) {
+            EXPECT_EQ(Range(next_off, next_len), "XXXXXXXX");
+        }
+        // What the text took is no longer free: the next store lands after it.
+        int32_t at = -1, n = -1;
+        ASSERT_TRUE(TPageOutline_StoreString(&outline, "yy", 2, 1, &at, &n));
+        EXPECT_GE(at, off + (c.grows ? grown : len));
+        EXPECT_EQ(Range(off, c.grows ? grown : len), c.joined);
+    }
 }
 
 intptr_t gContentLocks = 0;
