@@ -681,7 +681,8 @@ tova_bool InsertArchetypeText(TTextHTMLParser* parser, const char* text, int32_t
         if (pre && pre_info && pre_info->fToken.fID == TOVA_HTML_TAG_PRE)
             flags = 3;
     }
-    if (TPageOutline_HTMLToken(outline, parser->fWriterPix) == TOVA_HTML_TAG_TITLE)
+    // A title's text is collapsed whatever holds it (only other flags need the look).
+    if (flags != 0 && TPageOutline_HTMLToken(outline, parser->fWriterPix) == TOVA_HTML_TAG_TITLE)
         flags = 0;
     if (raw == TOVA_HTML_RAW_RCDATA)
         flags |= 4;

@@ -124,6 +124,16 @@ bool BlockIsSane(TPageOutline* self, int32_t off, const FreeBlock& block)
     return sane && off >= 0 && block.fLen >= TOVA_OUTLINE_CONTSTR_ALIGN;
 }
 
+// Bytes written or given back over the collapsed range make it unknown again.
+void ForgetCollapsed(TPageOutline* self, int32_t offset, int32_t n)
+{
+    if (self->fCollapsedOffset >= 0 && offset < self->fCollapsedOffset + self->fCollapsedLength &&
+        self->fCollapsedOffset < offset + n) {
+        self->fCollapsedOffset = -1;
+        self->fCollapsedLength = 0;
+    }
+}
+
 inline bool IsSpaceOrControl(uint8_t c) { return c <= 0x20 || c == 0x7F; }
 
 // Whether none of the eight bytes at `p` is a space or control byte. A borrow
@@ -379,6 +389,8 @@ tova_bool TPageOutline_Initialize(TPageOutline* self, TOutlineItemSizeProc item_
     self->fContentStringLen = 0;
     self->fContentStringCloseLen = 0;
     self->fFreeList = -1;
+    self->fCollapsedOffset = -1;
+    self->fCollapsedLength = 0;
     self->fArchCharSet = -1;
     self->fCharSet = -1;
     self->fDocKind = 0;
@@ -605,6 +617,8 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
                 return tova_false;
         }
     }
+    if (!text)
+        ForgetCollapsed(self, pos, n);
     if (!text && !freelist) {
         if (out_offset)
             *out_offset = pos;
@@ -616,6 +630,12 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
     if (!base)
         base = LockContentString(self);
     const int32_t written = text ? WriteText(base + pos, text, n, flags, tab_width) : n;
+    if (text && !(flags & TOVA_OUTLINE_STORE_KEEPSPACE)) {
+        self->fCollapsedOffset = pos;
+        self->fCollapsedLength = written;
+    } else if (text) {
+        ForgetCollapsed(self, pos, n > written ? n : written);
+    }
     if (out_offset)
         *out_offset = pos;
     if (out_length)
@@ -663,6 +683,11 @@ namespace {
 bool IsCollapsed(const char* text, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i) {
+        // Whole words without a space or control byte need no closer look.
+        while (i + 8 <= n && PlainWord(text + i))
+            i += 8;
+        if (i >= n)
+            break;
         const uint8_t c = uint8_t(text[i]);
         if (IsSpaceOrControl(c) && (c != ' ' || (i > 0 && text[i - 1] == ' ')))
             return false;
@@ -689,7 +714,8 @@ tova_bool TPageOutline_AppendToText(TPageOutline* self, int32_t offset, int32_t 
     char* base = LockContentString(self);
     if (!base)
         return tova_false;
-    if (!IsCollapsed(base + offset, length)) {
+    const bool known = offset == self->fCollapsedOffset && length == self->fCollapsedLength;
+    if (!known && !IsCollapsed(base + offset, length)) {
         UnlockContentString(self);
         return tova_false;
     }
@@ -727,6 +753,8 @@ tova_bool TPageOutline_AppendToText(TPageOutline* self, int32_t offset, int32_t 
         }
     }
     UnlockContentString(self);
+    self->fCollapsedOffset = offset;
+    self->fCollapsedLength = length + written;
     *out_length = length + written;
     return tova_true;
 }
@@ -824,6 +852,7 @@ void TPageOutline_FreeString(TPageOutline* self, int32_t offset, int32_t n)
         OUTLINE_CHECK(false, "in_off + in_len <= self->fContentStringLen");
         return;
     }
+    ForgetCollapsed(self, offset, r);
     // Nothing here allocates: one lock serves the whole walk.
     char* base = LockContentString(self);
     ReturnBlock(self, base, offset, r);
@@ -842,6 +871,7 @@ tova_bool TPageOutline_AppendRawString(TPageOutline* self, const char* text, int
         if (!grown)
             return tova_false;
     }
+    ForgetCollapsed(self, self->fContentStringLen, length);
     char* base = LockContentString(self);
     memcpy(base + self->fContentStringLen, text, size_t(length));
     UnlockContentString(self);

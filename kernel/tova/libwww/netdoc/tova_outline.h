@@ -211,6 +211,10 @@ struct TPageOutline {
     int32_t fArchCharSet;
     int32_t fContentStringCloseLen;
     int32_t fFreeList;
+    // The range last stored with spaces collapsed (offset -1 for none): a
+    // text that still stands there needs no scan before it grows in place.
+    int32_t fCollapsedOffset;
+    int32_t fCollapsedLength;
     int32_t fCharSet;
     tova_pix fUnreadablePix;
     int32_t fUnreadableDir;
