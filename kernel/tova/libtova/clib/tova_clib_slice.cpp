@@ -48,9 +48,10 @@ int32_t Hash(const char* text, int32_t length, const uint8_t* fold)
     int32_t h = 0;
     for (int32_t i = 0; i < length; ++i) {
         const int32_t c = fold ? fold[U(text[i])] : U(text[i]);
+        // h stays below the modulus, so a step is below three times it.
         h = h + c * 314159 + (h ^ (h >> 1));
-        while (h >= kHashModulus)
-            h -= kHashModulus;
+        h -= h >= kHashModulus ? kHashModulus : 0;
+        h -= h >= kHashModulus ? kHashModulus : 0;
     }
     return h;
 }

@@ -11,20 +11,38 @@ namespace {
 
 // Elements by the number of page-maker words they carry beyond the style match.
 // Every element item is sized here, so a name is compared only with the names
-// of its length.
+// of its length (the table is in order of length).
 struct ExtraWordsName {
     const char* fName;
     int32_t fLength;
     int32_t fWords;
 };
 constexpr ExtraWordsName kExtraWords[] = {
-    {"applet", 6, 2}, {"button", 6, 2},  {"input", 5, 2},  {"object", 6, 2},   {"optgroup", 8, 2},
-    {"option", 6, 2}, {"select", 6, 2},  {"textarea", 8, 2}, {"bgsound", 7, 1}, {"body", 4, 1},
-    {"dir", 3, 1},    {"embed", 5, 1},   {"form", 4, 1},   {"frame", 5, 1},    {"frameset", 8, 1},
-    {"iframe", 6, 1}, {"img", 3, 1},     {"link", 4, 1},   {"menu", 4, 1},     {"ol", 2, 1},
-    {"style", 5, 1},  {"ul", 2, 1},      {"script", 6, 3},
+    {"ol", 2, 1},       {"ul", 2, 1},       {"dir", 3, 1},      {"img", 3, 1},      {"body", 4, 1},
+    {"form", 4, 1},     {"link", 4, 1},     {"menu", 4, 1},     {"embed", 5, 1},    {"frame", 5, 1},
+    {"input", 5, 2},    {"style", 5, 1},    {"applet", 6, 2},   {"button", 6, 2},   {"iframe", 6, 1},
+    {"object", 6, 2},   {"option", 6, 2},   {"script", 6, 3},   {"select", 6, 2},   {"bgsound", 7, 1},
+    {"frameset", 8, 1}, {"optgroup", 8, 2}, {"textarea", 8, 2},
 };
+constexpr int32_t kLongestExtraWordsName = 8;
 constexpr int32_t kWord = int32_t(sizeof(uintptr_t));
+
+// The first entry of each name length (one past the longest: the table's end).
+struct ExtraWordsIndex {
+    int32_t fFirst[kLongestExtraWordsName + 2];
+};
+constexpr ExtraWordsIndex MakeExtraWordsIndex()
+{
+    ExtraWordsIndex index{};
+    int32_t at = 0;
+    for (int32_t length = 0; length <= kLongestExtraWordsName + 1; ++length) {
+        while (at < int32_t(sizeof(kExtraWords) / sizeof(kExtraWords[0])) && kExtraWords[at].fLength < length)
+            ++at;
+        index.fFirst[length] = at;
+    }
+    return index;
+}
+constexpr ExtraWordsIndex kExtraWordsIndex = MakeExtraWordsIndex();
 
 int32_t ExtraWords(const TMarkupName* name)
 {
@@ -33,14 +51,14 @@ int32_t ExtraWords(const TMarkupName* name)
     if (name == nullptr || !TMarkupName_LockString(name, TOVA_MARKUPNAME_ELEMENT, &text, &length))
         return 0;
     int32_t extra = 0;
-    // Most elements of a page are none of these: the folded first letter
-    // turns nearly all of them away before a whole compare.
-    const char first = length > 0 ? char(tova_tolower_table[uint8_t(text[0])]) : 0;
-    for (const ExtraWordsName& entry : kExtraWords) {
-        if (entry.fLength == length && entry.fName[0] == first &&
-            tova_ss_istreq_ss(text, length, entry.fName, entry.fLength)) {
-            extra = entry.fWords;
-            break;
+    if (length > 0 && length <= kLongestExtraWordsName) {
+        const char first = char(tova_tolower_table[uint8_t(text[0])]);
+        for (int32_t i = kExtraWordsIndex.fFirst[length]; i < kExtraWordsIndex.fFirst[length + 1]; ++i) {
+            const ExtraWordsName& entry = kExtraWords[i];
+            if (entry.fName[0] == first && tova_ss_istreq_ss(text, length, entry.fName, entry.fLength)) {
+                extra = entry.fWords;
+                break;
+            }
         }
     }
     TMarkupName_UnlockString(name, TOVA_MARKUPNAME_ELEMENT);

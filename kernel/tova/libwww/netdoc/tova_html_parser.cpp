@@ -434,10 +434,23 @@ int32_t EventOfAttribute(int32_t element, int32_t attr)
         {TOVA_HTML_ATTR_ONRESET, 19, TOVA_HTML_TAG_FORM}, {TOVA_HTML_ATTR_ONSUBMIT, 18, TOVA_HTML_TAG_FORM},
         {TOVA_HTML_ATTR_ONUNLOAD, 13, TOVA_HTML_TAG_BODY},
     };
-    for (const Row& row : kRows)
-        if (row.fAttr == attr)
-            return row.fOnly < 0 || row.fOnly == element ? row.fEvent : -1;
-    return -1;
+    // Every attribute of every element in the body asks: the rows are found
+    // by attribute number.
+    struct ByAttr {
+        int8_t fRow[TOVA_HTML_ATTR_COUNT];
+    };
+    static constexpr ByAttr kByAttr = [] {
+        ByAttr by{};
+        for (int8_t& row : by.fRow)
+            row = -1;
+        for (int32_t i = 0; i < int32_t(sizeof(kRows) / sizeof(kRows[0])); ++i)
+            by.fRow[kRows[i].fAttr] = int8_t(i);
+        return by;
+    }();
+    if (attr < 0 || attr >= TOVA_HTML_ATTR_COUNT || kByAttr.fRow[attr] < 0)
+        return -1;
+    const Row& row = kRows[kByAttr.fRow[attr]];
+    return row.fOnly < 0 || row.fOnly == element ? row.fEvent : -1;
 }
 
 }  // namespace

@@ -567,8 +567,12 @@ void iTPageOutline_TidyIndex(TPageOutline* self)
     THashTable_Finalize(&self->fIdTable.fTable);
     THashTable_Finalize(&self->fClassTableNoCase.fTable);
     THashTable_Finalize(&self->fClassTable.fTable);
+    // The walk reads every list item: their pages stay locked for it.
+    TVarBagHold hold;
+    TVarBag_BeginHold(&self->fTree.fBag, &hold);
     ReleaseKeysUnder(self, self->fIdList);
     ReleaseKeysUnder(self, self->fClassList);
+    TVarBag_EndHold(&hold);
 }
 
 tova_bool TPageOutline_IndexIdClass(TPageOutline* self, TCDataFormatter* formatter, tova_pix element, uint32_t mask)
