@@ -76,10 +76,44 @@ bool FromCharHook(const TCDataFormatter* self, uint32_t code, int32_t charset, c
 
 // One character as UTF-16 big-endian into the output set. A code above U+FFFF is
 // a surrogate pair: cutting it to 16 bits would give another character.
+// A scalar value in UTF-8 as the converter writes it from UTF-16: the
+// references of UTF-8 pages are written without a conversion call.
+int32_t WriteUTF8(char* out, uint32_t code)
+{
+    uint8_t bytes[4];
+    int32_t n;
+    if (code < 0x80) {
+        bytes[0] = uint8_t(code);
+        n = 1;
+    } else if (code < 0x800) {
+        bytes[0] = uint8_t(0xC0 | (code >> 6));
+        bytes[1] = uint8_t(0x80 | (code & 0x3F));
+        n = 2;
+    } else if (code < 0x10000) {
+        bytes[0] = uint8_t(0xE0 | (code >> 12));
+        bytes[1] = uint8_t(0x80 | ((code >> 6) & 0x3F));
+        bytes[2] = uint8_t(0x80 | (code & 0x3F));
+        n = 3;
+    } else {
+        bytes[0] = uint8_t(0xF0 | (code >> 18));
+        bytes[1] = uint8_t(0x80 | ((code >> 12) & 0x3F));
+        bytes[2] = uint8_t(0x80 | ((code >> 6) & 0x3F));
+        bytes[3] = uint8_t(0x80 | (code & 0x3F));
+        n = 4;
+    }
+    if (out)
+        memcpy(out, bytes, size_t(n));
+    return n;
+}
+
 int32_t WriteCode(char* out, uint32_t code, int32_t charset)
 {
     if (code > 0x10FFFF)
         code = kReplacement;
+    // A lone surrogate and a leading U+FEFF (taken for a byte-order mark) are
+    // the converter's to decide.
+    if (charset == TOVA_CHARSET_UTF_8 && (code < 0xD800 || code > 0xDFFF) && code != 0xFEFF)
+        return WriteUTF8(out, code);
     char units[4];
     int32_t length;
     if (code <= 0xFFFF) {

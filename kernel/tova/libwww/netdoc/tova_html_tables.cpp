@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/coll/tova_coll_token_gen.h"
@@ -303,6 +304,90 @@ static_assert(std::size(kAttrNames) == TOVA_HTML_ATTR_COUNT);
 constexpr auto kAttrTable =
     TToken_Generate<TOVA_HTML_TABLE_BUCKETS, TToken_PoolBytes(kAttrNames), true>(kAttrNames);
 
+// ---- Short names ---------------------------------------------------------------------------
+// Every tag and attribute of a page is looked up by name, and nearly all of
+// them are ASCII names of up to eight bytes: such a name is one lower-case
+// word, found with a multiply and a probe or two. Other names take the table.
+namespace {
+
+constexpr int32_t kQuickBytes = 8;
+constexpr int32_t kQuickSlotBits = 9;
+constexpr int32_t kQuickSlots = 1 << kQuickSlotBits;
+
+struct QuickNames {
+    uint64_t fKey[kQuickSlots];   // 0 for an empty slot
+    int8_t fLength[kQuickSlots];
+    int16_t fEntry[kQuickSlots];
+};
+
+constexpr uint32_t QuickSlot(uint64_t key) { return uint32_t((key * 0x9E3779B97F4A7C15ull) >> (64 - kQuickSlotBits)); }
+
+template <typename Entry>
+constexpr const TToken& TokenOfEntry(const Entry& entry)
+{
+    if constexpr (std::is_same_v<Entry, TToken>)
+        return entry;
+    else
+        return entry.fToken;
+}
+
+template <typename Table>
+constexpr QuickNames MakeQuickNames(const Table& table)
+{
+    QuickNames quick{};
+    for (int32_t e = 0; e < int32_t(std::size(table.fEntries)); ++e) {
+        const TToken& token = TokenOfEntry(table.fEntries[e]);
+        if (token.fNameLength > kQuickBytes)
+            continue;
+        uint64_t key = 0;
+        for (int32_t i = 0; i < token.fNameLength; ++i) {
+            uint8_t c = uint8_t(table.fPool[token.fNameOffset + i]);
+            if (c >= 'A' && c <= 'Z')
+                c = uint8_t(c + ('a' - 'A'));
+            key |= uint64_t(c) << (8 * i);
+        }
+        uint32_t slot = QuickSlot(key);
+        // The first entry of a name is the one the table finds.
+        while (quick.fKey[slot] != 0 && !(quick.fKey[slot] == key && quick.fLength[slot] == token.fNameLength))
+            slot = (slot + 1) & (kQuickSlots - 1);
+        if (quick.fKey[slot] == 0) {
+            quick.fKey[slot] = key;
+            quick.fLength[slot] = int8_t(token.fNameLength);
+            quick.fEntry[slot] = int16_t(e);
+        }
+    }
+    return quick;
+}
+
+constexpr QuickNames kQuickElements = MakeQuickNames(kElementTable);
+constexpr QuickNames kQuickAttrs = MakeQuickNames(kAttrTable);
+
+// The entry of a name of 1-8 bytes, -1 none; false when the name is not
+// ASCII (the table decides those).
+bool FindQuick(const QuickNames& quick, const char* name, int32_t length, int32_t* out_entry)
+{
+    uint64_t key = 0;
+    for (int32_t i = 0; i < length; ++i)
+        key |= uint64_t(uint8_t(name[i])) << (8 * i);
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = kOnes * 0x80;
+    if (key & kHighs)
+        return false;
+    // Bytes below 0x80 cannot carry into their neighbours here.
+    const uint64_t upper = (key + kOnes * (0x80 - 'A')) & ~(key + kOnes * (0x80 - 'Z' - 1)) & kHighs;
+    key |= upper >> 2;
+    *out_entry = -1;
+    for (uint32_t slot = QuickSlot(key); quick.fKey[slot] != 0; slot = (slot + 1) & (kQuickSlots - 1)) {
+        if (quick.fKey[slot] == key && quick.fLength[slot] == length) {
+            *out_entry = quick.fEntry[slot];
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 // ---- Entities ------------------------------------------------------------------------------
 struct EntityRow {
     const char* fName;
@@ -383,6 +468,9 @@ const THTMLElementInfo* HTMLElementInfo_Get(const char* name, int32_t length)
         return length >= 0 && length < TOVA_HTML_ELEMENT_COUNT ? &kElementTable.fEntries[length] : nullptr;
     if (length <= 0)
         return nullptr;
+    int32_t entry = -1;
+    if (length <= kQuickBytes && FindQuick(kQuickElements, name, length, &entry))
+        return entry >= 0 ? &kElementTable.fEntries[entry] : nullptr;
     return kElementTable.EntryOf(kElementTable.FindICS(name, length));
 }
 
@@ -394,6 +482,9 @@ const THTMLAttrInfo* HTMLAttrInfo_Get(const char* name, int32_t length)
                    : nullptr;
     if (length <= 0)
         return nullptr;
+    int32_t entry = -1;
+    if (length <= kQuickBytes && FindQuick(kQuickAttrs, name, length, &entry))
+        return entry >= 0 ? reinterpret_cast<const THTMLAttrInfo*>(&kAttrTable.fEntries[entry]) : nullptr;
     return reinterpret_cast<const THTMLAttrInfo*>(kAttrTable.FindICS(name, length));
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/netdoc/tova_cdata.h"
 
@@ -120,6 +121,35 @@ TEST_F(CDataFormatterTest, FormatChar)
         const std::string bytes = Char(c.fCode, c.fFlags, c.fCharSet, &result);
         EXPECT_EQ(result, c.fResult);
         EXPECT_EQ(bytes, c.fBytes);
+    }
+}
+
+// UTF-8 output is written without the converter: it must give the converter's
+// bytes for every code (all of the BMP, surrogates and the byte-order mark too,
+// and a spread of the astral planes).
+TEST_F(CDataFormatterTest, UTF8CharactersAreTheConvertersBytes)
+{
+    for (uint32_t code = 1; code <= 0x10FFFF; code += code < 0x10000 ? 1 : 97) {
+        char units[4];
+        int32_t unit_bytes = 2;
+        if (code <= 0xFFFF) {
+            units[0] = char(code >> 8);
+            units[1] = char(code);
+        } else {
+            const uint32_t v = code - 0x10000;
+            const uint32_t high = 0xD800 | (v >> 10), low = 0xDC00 | (v & 0x3FF);
+            units[0] = char(high >> 8);
+            units[1] = char(high);
+            units[2] = char(low >> 8);
+            units[3] = char(low);
+            unit_bytes = 4;
+        }
+        char expected[16];
+        TTextSlice span{units, unit_bytes};
+        const int32_t n = CharSet_ConvertSS(expected, &span, kUTF8, kUTF16BE);
+        int32_t result = 0;
+        const std::string bytes = Char(code, 0, kUTF8, &result);
+        ASSERT_EQ(bytes, std::string(expected, size_t(n > 0 ? n : 0))) << std::hex << code;
     }
 }
 

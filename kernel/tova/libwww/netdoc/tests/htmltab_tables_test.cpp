@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -98,6 +99,58 @@ TEST(HTMLTables, EveryRecordRoundTrips)
         const THTMLEntityInfo* info = HTMLEntityInfo_Get(nullptr, t, tova_true);
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->fToken.fID, t);
+    }
+}
+
+// Lookups against a plain search of every name ignoring ASCII case: the names
+// with each byte's case bit flipped (which turns '@' into '`' and '[' into '{'
+// as well as letters), cut short, lengthened by a NUL or a Latin-1 byte, and
+// every string of one or two printable bytes.
+TEST(HTMLTables, LookupsAgreeWithASearchOfEveryName)
+{
+    const auto same = [](const std::string& a, const std::string& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+            if (fold(a[i]) != fold(b[i]))
+                return false;
+        }
+        return true;
+    };
+    for (const bool element : {true, false}) {
+        const int32_t count = element ? TOVA_HTML_ELEMENT_COUNT : TOVA_HTML_ATTR_COUNT;
+        const auto expected = [&](const std::string& text) {
+            for (int32_t t = 0; t < count; ++t)
+                if (same(TokenName(element, t), text))
+                    return t;
+            return -1;
+        };
+        const auto found = [&](const std::string& text) {
+            const TToken* token = element ? &HTMLElementInfo_GetAny(text.data(), int32_t(text.size()))->fToken
+                                          : &HTMLAttrInfo_GetAny(text.data(), int32_t(text.size()))->fToken;
+            return int32_t(token->fID);
+        };
+        std::vector<std::string> texts;
+        for (int32_t t = 0; t < count; ++t) {
+            const std::string name = TokenName(element, t);
+            for (size_t i = 0; i < name.size(); ++i) {
+                std::string flipped = name;
+                flipped[i] = char(flipped[i] ^ 0x20);
+                texts.push_back(flipped);
+                texts.push_back(name.substr(0, i));
+            }
+            texts.push_back(name + std::string(1, '\0'));
+            texts.push_back(name + "\xE9");
+            texts.push_back("\xC9" + name.substr(1));
+        }
+        for (int a = 0x20; a < 0x7F; ++a) {
+            texts.push_back(std::string(1, char(a)));
+            for (int b = 0x20; b < 0x7F; ++b)
+                texts.push_back(std::string(1, char(a)) + char(b));
+        }
+        for (const std::string& text : texts)
+            ASSERT_EQ(found(text), expected(text)) << (element ? "element " : "attribute ") << text;
     }
 }
 
