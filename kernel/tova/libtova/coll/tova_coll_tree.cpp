@@ -19,7 +19,9 @@ constexpr size_t LinkOffset(Link link)
 }
 
 // One link of an item, read through its own page lock (nil for a missing page).
-tova_pix Get(TTree* t, tova_pix pix, Link link)
+// Linking reads and writes links by the handful, nearly all through a hold:
+// the calls are made in place.
+[[gnu::always_inline]] inline tova_pix Get(TTree* t, tova_pix pix, Link link)
 {
     tova_pix v;
     if (const uint8_t* held = TVarBag_HeldAt(&t->fBag, pix)) {
@@ -33,7 +35,7 @@ tova_pix Get(TTree* t, tova_pix pix, Link link)
     return v;
 }
 
-void Set(TTree* t, tova_pix pix, Link link, tova_pix v)
+[[gnu::always_inline]] inline void Set(TTree* t, tova_pix pix, Link link, tova_pix v)
 {
     if (uint8_t* held = TVarBag_HeldAt(&t->fBag, pix)) {
         memcpy(held + LinkOffset(link), &v, sizeof(v));

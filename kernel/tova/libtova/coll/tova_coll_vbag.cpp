@@ -395,38 +395,6 @@ void TVarBag_Unlocate(TVarBag* self, tova_pix in_pix)
     TVarBag_UnlockAt(self, in_pix);
 }
 
-void* TVarBag_LockItem(TVarBag* self, tova_pix in_pix)
-{
-    if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_LockItem")) return nullptr;
-    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fNode, in_pix, +1);
-    uint8_t* holder = TVarBag_LockAt(self, in_pix);
-    return holder ? holder + self->fHeaderSize : nullptr;
-}
-
-void TVarBag_UnlockItem(TVarBag* self, tova_pix in_pix)
-{
-    if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_UnlockItem")) return;
-    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fNode, in_pix, -1);
-    TVarBag_UnlockAt(self, in_pix);
-}
-
-void TVarBag_CopyOut(TVarBag* self, tova_pix in_pix, int32_t in_offset, int32_t in_len, void* out_dest)
-{
-    if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_CopyOut")) return;
-    uint8_t* holder = TVarBag_LockAt(self, in_pix);
-    if (!holder) return;
-    memcpy(out_dest, holder + self->fHeaderSize + in_offset, size_t(in_len));
-    TVarBag_UnlockAt(self, in_pix);
-}
-
-void TVarBag_CopyIn(TVarBag* self, tova_pix in_pix, int32_t in_offset, int32_t in_len, const void* in_src)
-{
-    if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_CopyIn")) return;
-    uint8_t* holder = TVarBag_LockAt(self, in_pix);
-    if (!holder) return;
-    memcpy(holder + self->fHeaderSize + in_offset, in_src, size_t(in_len));
-    TVarBag_UnlockAt(self, in_pix);
-}
 
 tova_pix TVarBag_DuplicateItem(TVarBag* self, tova_pix in_pix)
 {

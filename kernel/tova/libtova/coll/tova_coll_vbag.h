@@ -4,6 +4,8 @@
 // Locate or LockItem is paired with its own release. No item spans two pages.
 #pragma once
 
+#include <cstring>
+
 #include "tova/libtova/coll/tova_coll_page.h"
 
 // Holder sizes in 4-byte steps (the holder granule) below 256 bytes, 32-byte
@@ -103,10 +105,41 @@ void TVarBag_DeleteItem(TVarBag* self, tova_pix in_pix);
 
 void* TVarBag_Locate(TVarBag* self, tova_pix in_pix);
 void TVarBag_Unlocate(TVarBag* self, tova_pix in_pix);
-void* TVarBag_LockItem(TVarBag* self, tova_pix in_pix);
-void TVarBag_UnlockItem(TVarBag* self, tova_pix in_pix);
-void TVarBag_CopyOut(TVarBag* self, tova_pix in_pix, int32_t in_offset, int32_t in_len, void* out_dest);
-void TVarBag_CopyIn(TVarBag* self, tova_pix in_pix, int32_t in_offset, int32_t in_len, const void* in_src);
+// Item access is the tree's most frequent call: it is made in place, and a
+// hold's page makes it a few loads.
+inline void* TVarBag_LockItem(TVarBag* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_LockItem")) return nullptr;
+    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fNode, in_pix, +1);
+    uint8_t* holder = TVarBag_LockAt(self, in_pix);
+    return holder ? holder + self->fHeaderSize : nullptr;
+}
+inline void TVarBag_UnlockItem(TVarBag* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_UnlockItem")) return;
+    TovaColl_Notify(TOVA_COLL_EV_ITEM_LOCK, &self->fNode, in_pix, -1);
+    TVarBag_UnlockAt(self, in_pix);
+}
+// A nil pix or a missing page copies out zeros, so that no caller reads what
+// its own memory held before.
+inline void TVarBag_CopyOut(TVarBag* self, tova_pix in_pix, int32_t in_offset, int32_t in_len, void* out_dest)
+{
+    uint8_t* holder = TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_CopyOut") ? TVarBag_LockAt(self, in_pix) : nullptr;
+    if (!holder) {
+        memset(out_dest, 0, size_t(in_len));
+        return;
+    }
+    memcpy(out_dest, holder + self->fHeaderSize + in_offset, size_t(in_len));
+    TVarBag_UnlockAt(self, in_pix);
+}
+inline void TVarBag_CopyIn(TVarBag* self, tova_pix in_pix, int32_t in_offset, int32_t in_len, const void* in_src)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TVarBag_CopyIn")) return;
+    uint8_t* holder = TVarBag_LockAt(self, in_pix);
+    if (!holder) return;
+    memcpy(holder + self->fHeaderSize + in_offset, in_src, size_t(in_len));
+    TVarBag_UnlockAt(self, in_pix);
+}
 tova_pix TVarBag_DuplicateItem(TVarBag* self, tova_pix in_pix);
 int32_t TVarBag_HolderSize(TVarBag* self, tova_pix in_pix);
 void TVarBag_SetHolderSize(TVarBag* self, tova_pix in_pix, int32_t in_size);

@@ -1,5 +1,6 @@
 // Variable-size item bag: holder sizes, carving, merging, page release, reports.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -211,7 +212,13 @@ TEST_F(VarBagTest, NilPixIsReportedByEveryOperation)
         {"TVarBag_FreeHolder", [&] { TVarBag_FreeHolder(&bag, tova_pix_nil); }},
         {"TVarBag_Locate", [&] { EXPECT_EQ(TVarBag_Locate(&bag, tova_pix_nil), nullptr); }},
         {"TVarBag_Unlocate", [&] { TVarBag_Unlocate(&bag, tova_pix_nil); }},
-        {"TVarBag_CopyOut", [&] { TVarBag_CopyOut(&bag, tova_pix_nil, 0, 4, buf); }},
+        {"TVarBag_CopyOut",
+         [&] {
+             // Nothing was read: the caller gets zeros, not what its buffer held.
+             memset(buf, 0x5A, sizeof(buf));
+             TVarBag_CopyOut(&bag, tova_pix_nil, 0, 4, buf);
+             EXPECT_EQ(std::string(buf, sizeof(buf)), std::string(sizeof(buf), '\0'));
+         }},
         {"TVarBag_CopyIn", [&] { TVarBag_CopyIn(&bag, tova_pix_nil, 0, 4, buf); }},
         {"TVarBag_DuplicateItem", [&] { EXPECT_EQ(TVarBag_DuplicateItem(&bag, tova_pix_nil), tova_pix_nil); }},
         {"TVarBag_LockItem", [&] { EXPECT_EQ(TVarBag_LockItem(&bag, tova_pix_nil), nullptr); }},
@@ -224,6 +231,10 @@ TEST_F(VarBagTest, NilPixIsReportedByEveryOperation)
         EXPECT_TRUE(asserts.Saw(std::string(name) + "(): Invalid pix.")) << name;
     }
     TovaExpectAsserts asserts;
+    // An item of a page that was never made reads as zeros too.
+    memset(buf, 0x5A, sizeof(buf));
+    TVarBag_CopyOut(&bag, 64 * 1024 + 8, 0, 4, buf);
+    EXPECT_EQ(std::string(buf, sizeof(buf)), std::string(sizeof(buf), '\0'));
     TVarBag_FreeHolder(&bag, 5000);
     EXPECT_TRUE(asserts.Saw("TVarBag_FreeHolder(): Try to free the item that does not exist."));
     // Freeing an item twice is refused and leaves the page intact.
