@@ -225,6 +225,12 @@ struct TPageDepotImageSettings {
     uint32_t fPlaceholderOptions;  // see TPageDepot_ImagePlaceholderSize
 };
 
+// Where the depot's debug texts go (restyle traces, style dumps); nil output prints nothing.
+struct TPageDepotDebugPrinter {
+    void (*fOutput)(void* user, const char* text);
+    void* fUser;
+};
+
 struct TPageDepot {
     TTree fTree;  // first: the depot is its item bag
     TPageDepotClass* fClass;
@@ -293,6 +299,7 @@ struct TPageDepot {
     // Focusable elements of the page with a positive tab index: without any
     // the tab-index order is the document order.
     int32_t fPositiveTabIndexes;
+    TPageDepotDebugPrinter fDebugPrinter;
 };
 
 // Page string pool kinds.

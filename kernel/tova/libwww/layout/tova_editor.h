@@ -131,6 +131,10 @@ enum : uint32_t {
     TOVA_EDITOR_LAYOUTMODE_A = 0x4000,
     TOVA_EDITOR_LAYOUTMODE_B = 0x8000,
     TOVA_EDITOR_BLOCKINSERTED = 0x10000,
+    // Set only while a restyle walks a subtree: the style applications leave
+    // what a redraw or a reposition cannot change.
+    TOVA_EDITOR_RESTYLE_REDRAW = 0x40000,
+    TOVA_EDITOR_RESTYLE_REPOSITION = 0x80000,
     TOVA_EDITOR_FULL_RELAYOUT = 0x80000000,
 };
 

@@ -12,6 +12,7 @@
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
@@ -273,6 +274,17 @@ void TPageEditor_UnbindEventTree(TPageEditor* editor, TPageDepot* depot)
         TPageDepot_SetEventTree(depot, nullptr);
     tova_std_memory_free(editor->fEventTree);
     editor->fEventTree = nullptr;
+}
+
+tova_bool TPageEditor_ElementArea(TPageEditor* editor, tova_pix element, TRect* out_rect)
+{
+    *out_rect = TRect{0, 0, 0, 0};
+    if (!editor->fPageLayout) return tova_false;
+    if (element && element == editor->fElementRoot) {
+        TPageLayout_ViewRect(editor->fPageLayout, out_rect);
+        return tova_true;
+    }
+    return ElementPaneRect(editor, element, out_rect) ? tova_true : tova_false;
 }
 
 int32_t TPageEditor_ElementBoundsRect(TPageEditor* editor, tova_pix element, TRect* out_rect, int32_t* out_first_x,

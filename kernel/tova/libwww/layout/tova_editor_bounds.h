@@ -14,6 +14,10 @@
 int32_t TPageEditor_ElementBoundsRect(TPageEditor* editor, tova_pix element, TRect* out_rect, int32_t* out_first_x,
                                       int32_t* out_top_line, tova_bool include_self);
 
+// The rectangle of an element and its descendants in view coordinates (the
+// root element's is the view); false while it shows nothing or is not placed.
+tova_bool TPageEditor_ElementArea(TPageEditor* editor, tova_pix element, TRect* out_rect);
+
 // The depot's events and focus targets reach the editor's element tree and
 // element bounds through a tree record the editor owns. False without memory.
 tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot);

@@ -75,6 +75,11 @@ int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw)
     return 0;  // pending positions and tracking targets come with the history and the depot's focus
 }
 
+void TPageLayout_ViewRect(const TPageLayout* layout, TRect* out_rect)
+{
+    *out_rect = TRect{0, 0, layout->fViewWidth, layout->fViewHeight};
+}
+
 void TPageLayout_SetCanvasBackground(TPageLayout* layout, uint32_t color, uint32_t image)
 {
     layout->fCanvasColor = color;

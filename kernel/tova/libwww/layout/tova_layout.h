@@ -61,6 +61,8 @@ struct TPageLayout {
 // The positioning step after formatting (pending position, fragment,
 // tracking target); non-zero when the view changed.
 int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw);
+// (0, 0, view width, view height).
+void TPageLayout_ViewRect(const TPageLayout* layout, TRect* out_rect);
 void TPageLayout_SetCanvasBackground(TPageLayout* layout, uint32_t color, uint32_t image);
 
 // The view for a host size: in automatic mode a bar not shown leaves its

@@ -212,6 +212,11 @@ int32_t TPageMaker_ElementCreated(TPageMaker* self, tova_pix element)
     return TOVA_PAGEMAKER_CALL(fElementCreated, 0, element);
 }
 
+int32_t TPageMaker_RequestRestyle(TPageMaker* self, tova_pix element, uint32_t flags)
+{
+    return TOVA_PAGEMAKER_CALL(fRequestRestyle, TOVA_E_GENERIC, element, flags);
+}
+
 int32_t TPageMaker_TextReplaced(TPageMaker* self, tova_pix item, int32_t offset, int32_t length, int32_t shift,
                                 int32_t origin)
 {

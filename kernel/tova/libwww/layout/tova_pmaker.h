@@ -55,6 +55,9 @@ struct TPageMakerClass {
     // -6 stop the load.
     int32_t (*fLoaderHook)(TPageMaker* self, void* pane, struct TContentRequest* request,
                            const TRequestOrigin* origin, tova_bool* out_approved);
+    // Re-makes the boxes of a document element (nil: the document's html
+    // element) on a later progress step; 0 accepted, -6 without memory.
+    int32_t (*fRequestRestyle)(TPageMaker* self, tova_pix element, uint32_t flags);
 };
 
 enum : uint32_t { TOVA_PAGEMAKER_IN_PROGRESS = 0x8 };
@@ -124,6 +127,8 @@ int32_t TPageMaker_TextReplaced(TPageMaker* self, tova_pix item, int32_t offset,
                                 int32_t origin);
 int32_t TPageMaker_TextAppended(TPageMaker* self, tova_pix item, int32_t offset, int32_t length,
                                 int32_t previous_offset, int32_t previous_length);
+// The class's answer; TOVA_E_GENERIC when it lacks the operation.
+int32_t TPageMaker_RequestRestyle(TPageMaker* self, tova_pix element, uint32_t flags);
 // False when the class lacks the query.
 tova_bool TPageMaker_IsMutationPending(TPageMaker* self, tova_pix item);
 tova_bool TPageMaker_IsInMutationRange(TPageMaker* self, tova_pix item);

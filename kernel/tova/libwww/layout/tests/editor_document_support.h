@@ -54,15 +54,10 @@ protected:
         const auto own = fOwnSheet.find(tag);
         const auto it = sheet.find(tag);
         const DocumentStyles* styles = own != fOwnSheet.end() ? &own->second : it != sheet.end() ? &it->second : nullptr;
-        TElementStyleRef ref = 0;
-        const TElementStyleRef no_parent = 0;
-        TStyleWriter w;
-        EXPECT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
-        if (styles)
-            for (const auto& v : *styles) TStyleWriter_SetEnum(&w, v.first, 0, v.second);
-        EXPECT_TRUE(TStyleWriter_End(&w));
-        fStyles.push_back(ref);
-        return ref;
+        return Written([&](TStyleWriter* w) {
+            if (styles)
+                for (const auto& v : *styles) TStyleWriter_SetEnum(w, v.first, 0, v.second);
+        });
     }
 
     // A test's own styles for tags, before the driver's sheet.

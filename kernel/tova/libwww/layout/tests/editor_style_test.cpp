@@ -37,19 +37,6 @@ protected:
         t.fEnum = uint8_t(token);
         return t;
     }
-    // A stored style written by `write`, one reference kept for the teardown.
-    template <typename Write>
-    TElementStyleRef Written(Write write)
-    {
-        TElementStyleRef ref = 0;
-        const TElementStyleRef no_parent = 0;
-        TStyleWriter w;
-        EXPECT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
-        write(&w);
-        EXPECT_TRUE(TStyleWriter_End(&w));
-        fStyles.push_back(ref);
-        return ref;
-    }
     TPageEditorLengthContext fContext{};
 };
 

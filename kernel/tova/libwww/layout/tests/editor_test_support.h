@@ -52,17 +52,25 @@ protected:
         TPageEditor_Unlock(&fEditor, pix);
     }
 
-    // A stored style of enum values (name, enum pairs), one reference for the caller.
-    TElementStyleRef Style(std::initializer_list<std::pair<int32_t, int32_t>> values)
+    // A stored style written by `write`, one reference kept for the teardown.
+    template <typename Write>
+    TElementStyleRef Written(Write write)
     {
         TElementStyleRef ref = 0;
         const TElementStyleRef no_parent = 0;
         TStyleWriter w;
         EXPECT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
-        for (const auto& v : values) TStyleWriter_SetEnum(&w, v.first, 0, v.second);
+        write(&w);
         EXPECT_TRUE(TStyleWriter_End(&w));
         fStyles.push_back(ref);
         return ref;
+    }
+    // A stored style of enum values (name, enum pairs), one reference for the caller.
+    TElementStyleRef Style(std::initializer_list<std::pair<int32_t, int32_t>> values)
+    {
+        return Written([&](TStyleWriter* w) {
+            for (const auto& v : values) TStyleWriter_SetEnum(w, v.first, 0, v.second);
+        });
     }
     // An element item under the parent, its computed style the given one.
     tova_pix Element(tova_pix parent, TElementStyleRef style = 0)

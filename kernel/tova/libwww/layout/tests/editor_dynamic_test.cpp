@@ -1,0 +1,222 @@
+// Restyling a laid-out page: what each size of change leads to, the styles
+// re-applied to boxes (list markers among them), reading computed values and
+// the blink phase.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/layout/tests/editor_document_support.h"
+#include "tova/libwww/layout/tova_editor_dynamic.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_pmaker.h"
+
+namespace {
+
+using StyleWrite = std::function<void(TStyleWriter*)>;
+
+struct RemakeRecorder {
+    int32_t fAnswer = TOVA_E_OK;
+    std::vector<tova_pix> fElements;
+};
+RemakeRecorder* gRemakes = nullptr;
+
+int32_t RecordRemake(TPageMaker*, tova_pix element, uint32_t flags)
+{
+    EXPECT_EQ(flags, 0u);
+    gRemakes->fElements.push_back(element);
+    return gRemakes->fAnswer;
+}
+
+class EditorDynamicTest : public EditorDocumentTest {
+protected:
+    void SetUp() override
+    {
+        EditorDocumentTest::SetUp();
+        fLayout.fFlags |= TOVA_LAYOUT_STARTED;
+        TPageLayout_SetHostSize(&fLayout, 240, 160);
+        fMakerClass.fRequestRestyle = RecordRemake;
+        fMaker.fClass = &fMakerClass;
+        fPane.fPageMaker = &fMaker;
+        gRemakes = &fRemakes;
+        fDepot.fDebugPrinter = {[](void* user, const char* text) { *static_cast<std::string*>(user) += text; },
+                                &fDebugText};
+    }
+    void TearDown() override
+    {
+        gRemakes = nullptr;
+        EditorDocumentTest::TearDown();
+    }
+
+    // The element item laid out for the first element of a tag.
+    tova_pix ElementOf(const std::string& tag)
+    {
+        TPageOutline* outline = &fPage.Doc()->fOutline;
+        return TPageEditor_WalkDown(&fEditor, fEditor.fElementRoot, [&](tova_pix pix) -> int32_t {
+            if (TPageEditor_ItemTypeID(&fEditor, pix) != TOVA_EDITOR_TYPEID_ELEMENT) return 2;
+            const tova_pix doc = Get<TEditorElement>(pix).fDocNode;
+            return doc && TagOf(outline, doc) == tag ? 1 : 0;
+        });
+    }
+    bool Unformatted() { return TPageEditor_RestartPoint(&fEditor, fEditor.fContextRoot) != tova_pix_nil; }
+    uint32_t TextColorOf(tova_pix element)
+    {
+        return Get<TEditorInline>(Get<TEditorBlock>(Get<TEditorElement>(element).fBox).fInline).fTextColor;
+    }
+
+    TPageMakerClass fMakerClass{};
+    TPageMaker fMaker{};
+    RemakeRecorder fRemakes;
+    std::string fDebugText;
+};
+
+void SetEnum(TStyleWriter* w, int32_t name, int32_t value) { TStyleWriter_SetEnum(w, name, 0, value); }
+void SetRed(TStyleWriter* w)
+{
+    TStyleWriter_SetColor(w, TOVA_STYLE_NAME_COLOR, TOVA_STYLE_COLOR_HEX6, TOVA_STYLE_ENUM_ANON, 0xFF0000);
+}
+
+TEST_F(EditorDynamicTest, TheSizeOfAStyleChangeDecidesBetweenRedrawReformatAndRemake)
+{
+    enum Outcome { kNothing, kRedraw, kReformat, kRemake };
+    struct Row {
+        const char* fName;
+        DocumentStyles fOld;  // of the p
+        StyleWrite fNew;
+        int32_t fMakerAnswer;
+        Outcome fOutcome;
+    };
+    const DocumentStyles block = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}};
+    const Row rows[] = {
+        {"color only", block, [](TStyleWriter* w) { SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK), SetRed(w); },
+         TOVA_E_OK, kRedraw},
+        {"display, the page maker re-makes", block,
+         [](TStyleWriter* w) { SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE); }, TOVA_E_OK, kRemake},
+        {"display, the page maker declines", block,
+         [](TStyleWriter* w) { SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE); }, TOVA_E_NOMEM, kReformat},
+        {"overflow visible to hidden", {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_OVERFLOW, TOVA_STYLE_ENUM_VISIBLE}},
+         [](TStyleWriter* w) { SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK), SetEnum(w, TOVA_STYLE_NAME_OVERFLOW, TOVA_STYLE_ENUM_HIDDEN); },
+         TOVA_E_OK, kRemake},
+        {"overflow hidden to scroll", {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_OVERFLOW, TOVA_STYLE_ENUM_HIDDEN}},
+         [](TStyleWriter* w) { SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK), SetEnum(w, TOVA_STYLE_NAME_OVERFLOW, TOVA_STYLE_ENUM_SCROLL); },
+         TOVA_E_OK, kReformat},
+        {"starts blinking", block,
+         [](TStyleWriter* w) {
+             SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK);
+             TStyleWriter_SetBitFlags(w, TOVA_STYLE_NAME_TEXT_DECORATION, 0, TOVA_STYLE_TEXTDECOR_BLINK, tova_true);
+         },
+         TOVA_E_OK, kReformat},
+        {"display none on both sides", {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_NONE}},
+         [](TStyleWriter* w) { SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_NONE), SetRed(w); }, TOVA_E_OK, kNothing},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fOwnSheet["p"] = row.fOld;
+        Lay("<html><body><div>one</div><p>two words</p></body></html>");
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        ASSERT_FALSE(Unformatted());
+        const tova_pix p = ElementOf("p");
+        ASSERT_NE(p, tova_pix_nil);
+        const tova_pix doc = Get<TEditorElement>(p).fDocNode;
+        fRemakes = RemakeRecorder{row.fMakerAnswer, {}};
+        fDebugText.clear();
+
+        const TElementStyleRef next = Written(row.fNew);
+        ASSERT_TRUE(TPageEditor_ReplaceStyle(&fEditor, doc, p, &next, tova_false));
+
+        EXPECT_EQ(Get<TEditorElement>(p).fDeclaredStyle, next);
+        const bool asked = row.fOutcome == kRemake || (row.fOutcome == kReformat && row.fMakerAnswer != TOVA_E_OK);
+        EXPECT_EQ(fRemakes.fElements, asked ? std::vector<tova_pix>{doc} : std::vector<tova_pix>{});
+        EXPECT_EQ(Unformatted(), row.fOutcome == kReformat);
+        EXPECT_EQ(fDebugText.find("redraw by ReplaceStyle") != std::string::npos, row.fOutcome == kRedraw);
+        if (row.fOutcome == kNothing) {
+            EXPECT_EQ(fDebugText, "");
+        }
+        if (row.fOutcome == kRedraw) {
+            EXPECT_EQ(TextColorOf(p), 0xFF0000u) << "the box takes the new style";
+            EXPECT_NE(fDebugText.find(" ** color\n"), std::string::npos) << fDebugText;
+        }
+
+        ReleaseElementStyles();
+        fPage.Clear();
+        TPageEditor_Finalize(&fEditor);
+        ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
+    }
+}
+
+TEST_F(EditorDynamicTest, AListItemsMarkerIsRestyledWithItsItem)
+{
+    Lay("<html><body><ul><li>first</li></ul></body></html>");
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix li = ElementOf("li");
+    ASSERT_NE(li, tova_pix_nil);
+    const tova_pix block = Get<TEditorElement>(li).fBox;
+    tova_pix marker_inline = tova_pix_nil;
+    const tova_pix marker = TPageEditor_ListItemMarker(&fEditor, block, &marker_inline);
+    ASSERT_NE(marker, tova_pix_nil);
+    ASSERT_NE(Get<TEditorMarker>(marker).fListStyleType, TOVA_STYLE_ENUM_SQUARE);
+
+    const TElementStyleRef next = Written([](TStyleWriter* w) {
+        SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_LIST_ITEM);
+        SetEnum(w, TOVA_STYLE_NAME_LIST_STYLE_TYPE, TOVA_STYLE_ENUM_SQUARE);
+        SetRed(w);
+    });
+    ASSERT_TRUE(TPageEditor_ReplaceStyle(&fEditor, Get<TEditorElement>(li).fDocNode, li, &next, tova_false));
+
+    EXPECT_EQ(Get<TEditorMarker>(marker).fListStyleType, TOVA_STYLE_ENUM_SQUARE);
+    EXPECT_EQ(Get<TEditorInline>(marker_inline).fTextColor, 0xFF0000u) << "the marker is drawn in its item's colour";
+}
+
+TEST_F(EditorDynamicTest, AShownBlinkingElementStaysShownThroughARestyle)
+{
+    fOwnSheet["p"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}};
+    Lay("<html><body><p>blinking</p></body></html>");
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix p = ElementOf("p");
+    const TElementStyleRef blinking = Written([](TStyleWriter* w) {
+        SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK);
+        TStyleWriter_SetBitFlags(w, TOVA_STYLE_NAME_TEXT_DECORATION, 0, TOVA_STYLE_TEXTDECOR_BLINK, tova_true);
+    });
+    ASSERT_TRUE(TPageEditor_ReplaceStyle(&fEditor, tova_pix_nil, p, &blinking, tova_false));
+    const uint32_t shown = TOVA_EDITOR_TEXTDECOR_BLINK | TOVA_EDITOR_TEXTDECOR_BLINKPHASE;
+    TPageEditor_SetBlinkPhase(&fEditor, fEditor.fElementRoot, TOVA_EDITOR_TEXTDECOR_BLINKPHASE);
+    EXPECT_EQ(TPageEditor_ElementDecorationFlags(&fEditor, p, 0, tova_false) & shown, shown);
+
+    // The inline style rewrites the whole decoration word.
+    const TElementStyleRef red = Written([](TStyleWriter* w) {
+        SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK);
+        TStyleWriter_SetBitFlags(w, TOVA_STYLE_NAME_TEXT_DECORATION, 0, TOVA_STYLE_TEXTDECOR_BLINK, tova_true);
+        SetRed(w);
+    });
+    ASSERT_TRUE(TPageEditor_ReplaceStyle(&fEditor, tova_pix_nil, p, &red, tova_false));
+    EXPECT_EQ(TPageEditor_ElementDecorationFlags(&fEditor, p, 0, tova_false) & shown, shown);
+
+    TPageEditor_SetBlinkPhase(&fEditor, p, 0);
+    EXPECT_EQ(TPageEditor_ElementDecorationFlags(&fEditor, p, 0, tova_false) & shown, TOVA_EDITOR_TEXTDECOR_BLINK);
+}
+
+TEST_F(EditorDynamicTest, ReadStyleGivesAComputedTupleOrTheUndefinedEnum)
+{
+    Lay("<html><body><p>text</p></body></html>");
+    const tova_pix p = ElementOf("p");
+    TStyleTuple t{};
+    t.fName = TOVA_STYLE_NAME_DISPLAY;
+    EXPECT_TRUE(TPageEditor_ReadStyle(&fEditor, p, &t));
+    EXPECT_EQ(t.fName, TOVA_STYLE_NAME_DISPLAY);
+    EXPECT_EQ(t.fEnum, TOVA_STYLE_ENUM_BLOCK);
+
+    t = TStyleTuple{};
+    t.fName = TOVA_STYLE_NAME_LIST_STYLE_TYPE;
+    EXPECT_FALSE(TPageEditor_ReadStyle(&fEditor, p, &t));
+    EXPECT_EQ(t.fEnum, TOVA_STYLE_ENUM_UNDEFINED);
+
+    const tova_pix text = TTree_FirstChild(&fEditor.fTree, p);
+    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, text), TOVA_EDITOR_TYPEID_TEXTNODE);
+    t = TStyleTuple{};
+    t.fName = TOVA_STYLE_NAME_DISPLAY;
+    EXPECT_FALSE(TPageEditor_ReadStyle(&fEditor, text, &t));
+    EXPECT_EQ(t.fName, TOVA_STYLE_NAME_DISPLAY);
+    EXPECT_EQ(t.fEnum, TOVA_STYLE_ENUM_UNDEFINED);
+}
+
+}  // namespace
