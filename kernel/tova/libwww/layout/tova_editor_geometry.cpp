@@ -262,6 +262,14 @@ TPageEditorHangChange NoChange()
 bool AnyShrunk(const TPageEditorHangChange& c) { return c.fShrunk[0] || c.fShrunk[1] || c.fShrunk[2] || c.fShrunk[3]; }
 
 // The extents of one level: the side's own reach beyond the block's box.
+// How far an extent reaches before an edge (left of it or above it).
+int32_t ReachBefore(int32_t edge, int32_t extent)
+{
+    if (extent == TOVA_EDITOR_REACH_NONE_LEFT) return 0;
+    const int64_t reach = int64_t(edge) - extent;
+    return reach <= 0 ? 0 : reach > INT_MAX ? INT_MAX : int32_t(reach);
+}
+
 struct Extents {
     int32_t fLeft, fRight, fTop, fBottom;
 };
@@ -601,9 +609,9 @@ tova_bool TPageEditor_PropagateOverhang(TPageEditor* editor, tova_pix item, int3
         const TEditorParagraph p = Copy<TEditorParagraph>(editor, item);
         const int32_t y = Placed(p.fY);
         if (!TPageEditor_SetParagraphOverhangWidth(editor, item, Max(0, right - p.fX - p.fWidth), nullptr) ||
-            !TPageEditor_SetParagraphUnderhangWidth(editor, item, left < 0 ? Max(0, p.fX - left) : 0, nullptr) ||
+            !TPageEditor_SetParagraphUnderhangWidth(editor, item, ReachBefore(p.fX, left), nullptr) ||
             !TPageEditor_SetParagraphOverhangHeight(editor, item, Max(0, bottom - y - p.fHeight), nullptr) ||
-            !TPageEditor_SetParagraphUnderhangHeight(editor, item, top < 0 ? Max(0, y - top) : 0, nullptr))
+            !TPageEditor_SetParagraphUnderhangHeight(editor, item, ReachBefore(y, top), nullptr))
             return tova_false;
     }
 

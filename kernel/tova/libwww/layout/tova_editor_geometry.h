@@ -9,10 +9,15 @@
 // the geometry written before stays.
 #pragma once
 
+#include <climits>
+
 #include "tova/libwww/layout/tova_editor.h"
 
-// Extents of TPageEditor_PropagateOverhang that mean "no reach".
-inline constexpr int32_t TOVA_EDITOR_REACH_NONE_LEFT = 0;
+// Extents of TPageEditor_PropagateOverhang that mean "no reach": the left one
+// also for the top, the right one also for the bottom. A left or top of 0 is
+// a real reach (ink up to the parent's edge, past a paragraph's that starts
+// lower), so "none" lies where no edge can be.
+inline constexpr int32_t TOVA_EDITOR_REACH_NONE_LEFT = INT_MAX;
 inline constexpr int32_t TOVA_EDITOR_REACH_NONE_RIGHT = -1;
 
 tova_bool TPageEditor_PlaceBlock(TPageEditor* editor, tova_pix block);

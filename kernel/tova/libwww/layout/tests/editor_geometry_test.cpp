@@ -361,6 +361,40 @@ TEST_F(EditorGeometryTest, OverhangsReachUpAndAClippedBlockKeepsOnlyItsOutline)
     EXPECT_EQ(TPageEditor_OutlineReach(&fEditor, clipped), 3);
 }
 
+TEST_F(EditorGeometryTest, InkAboveAParagraphIsItsOwnTopHangEvenInsideItsBlock)
+{
+    struct Row {
+        const char* fName;
+        int32_t fTop;  // the ink's top in the block
+        int32_t fParagraphHang, fBlockHang;
+    } const rows[] = {
+        {"no reach", TOVA_EDITOR_REACH_NONE_LEFT, 0, 0},
+        {"above the paragraph, inside the block", 7, 3, 0},
+        {"up to the block's edge", 0, 10, 0},
+        {"past the block's edge", -2, 12, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const tova_pix block = Block(fRoot, 0, 0);
+        ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, block));
+        const tova_pix paragraph = TPageEditor_NewParagraph(&fEditor, block, tova_pix_nil);
+        ASSERT_NE(paragraph, tova_pix_nil);
+        Change<TEditorParagraph>(paragraph, [](TEditorParagraph* p) {
+            p->fY = 10;
+            p->fHeight = 12;
+        });
+        ASSERT_TRUE(TPageEditor_PropagateOverhang(&fEditor, paragraph, 0, TOVA_EDITOR_REACH_NONE_LEFT,
+                                                  TOVA_EDITOR_REACH_NONE_RIGHT, 0, row.fTop,
+                                                  TOVA_EDITOR_REACH_NONE_RIGHT));
+        TPageEditorBlockInfoEx hangs;
+        TPageEditor_ItemOverhangs(&fEditor, paragraph, &hangs);
+        EXPECT_EQ(hangs.fUnderhangHeight, row.fParagraphHang);
+        EXPECT_EQ(hangs.fUnderhangWidth, 0);
+        TPageEditor_ItemOverhangs(&fEditor, block, &hangs);
+        EXPECT_EQ(hangs.fUnderhangHeight, row.fBlockHang);
+    }
+}
+
 // ---- Tables beside floats ------------------------------------------------------------------------
 
 TEST_F(EditorGeometryTest, ATableIsAlignedInItsFreeInterval)
