@@ -165,6 +165,16 @@ tova_bool BlockImage(TPageEditor* e, tova_pix element, tova_pix inline_item)
     const tova_pix block = ReplacedBoxBlock(e, inline_item);
     return block ? TPageEditor_ApplyBoxStyle(e, element, TOVA_EDITOR_APPLY_IMAGE, block) : tova_true;
 }
+tova_bool CarrierStyle(TPageEditor* e, tova_pix element, tova_pix inline_item)
+{
+    const tova_pix block = ReplacedBoxBlock(e, inline_item);
+    return block ? TPageEditor_ApplyFloatBaseStyle(e, element, block) : tova_true;
+}
+tova_bool CarrierWidth(TPageEditor* e, tova_pix element, tova_pix inline_item)
+{
+    const tova_pix block = ReplacedBoxBlock(e, inline_item);
+    return block ? TPageEditor_ApplyFloatBaseWidth(e, element, block) : tova_true;
+}
 // The block around a table's wrapper (inline, floated and positioned tables).
 template <int32_t kKind>
 tova_bool OuterBox(TPageEditor* e, tova_pix element, tova_pix wrapper)
@@ -181,7 +191,8 @@ struct RestyleRow {
 
 // What the tree builder applied when it appended each kind of box, in its
 // order. Embedded objects, form controls and inline frames restyle as
-// images, with the styles of their own where they have them.
+// images, with the styles of their own where they have them; a positioned
+// one's block is sized as a positioned box when it is formatted.
 constexpr RestyleRow kRestyleRows[] = {
     {1, 1, {RootStyle, BlockContentInline, RootBox}},
     {2, 2, {ElementStyle, FlowBlockBox, BlockContentInline, ListMarker}},
@@ -190,7 +201,9 @@ constexpr RestyleRow kRestyleRows[] = {
     {5, 5, {ElementStyle, BlockContentInline, BoxStyle<TOVA_EDITOR_APPLY_INLINEBLOCK>}},
     {6, 6, {ElementStyle, OwnInline}},
     {7, 7, {ElementStyle, OwnInline, InlineImage}},
-    {8, 10, {ElementStyle, HolderInline, OwnInline, BlockImage}},
+    {8, 8, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth, BlockImage}},
+    {9, 9, {ElementStyle, HolderInline, OwnInline, BlockImage}},
+    {10, 10, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth, BlockImage}},
     {11, 11, {ElementStyle, BlockContentInline, BoxStyle<TOVA_EDITOR_APPLY_TABLE>}},
     {12, 12, {ElementStyle, OuterBox<TOVA_EDITOR_APPLY_INLINEBLOCK>, BlockContentInline, BoxStyle<TOVA_EDITOR_APPLY_TABLE>}},
     {13, 13, {ElementStyle, OuterBox<TOVA_EDITOR_APPLY_FLOAT>, BlockContentInline, BoxStyle<TOVA_EDITOR_APPLY_TABLE>}},
@@ -199,13 +212,21 @@ constexpr RestyleRow kRestyleRows[] = {
     {16, 17, {ElementStyle}},
     {18, 18, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_CELL>, BlockContentInline}},
     {21, 21, {ElementStyle, OwnInline}},
-    {22, 24, {ElementStyle, HolderInline, OwnInline}},
+    {22, 22, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
+    {23, 23, {ElementStyle, HolderInline, OwnInline}},
+    {24, 24, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
     {25, 25, {FormControlStyle, OwnInline}},
-    {26, 28, {FormControlStyle, HolderInline, OwnInline}},
+    {26, 26, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
+    {27, 27, {FormControlStyle, HolderInline, OwnInline}},
+    {28, 28, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
     {29, 29, {FormControlStyle, OwnInline, InlineImage}},
-    {30, 32, {FormControlStyle, HolderInline, OwnInline, BlockImage}},
+    {30, 30, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth, BlockImage}},
+    {31, 31, {FormControlStyle, HolderInline, OwnInline, BlockImage}},
+    {32, 32, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth, BlockImage}},
     {33, 33, {ElementStyle, OwnInline}},
-    {34, 36, {ElementStyle, HolderInline, OwnInline}},
+    {34, 34, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
+    {35, 35, {ElementStyle, HolderInline, OwnInline}},
+    {36, 36, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
     {37, 38, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_MARQUEE>, BlockContentInline}},
     {39, 39, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_SCROLL>, BlockContentInline}},
     {40, 40, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_LINEBREAK>}},

@@ -1,6 +1,7 @@
 // Formatting contexts: the context search, the resumable walk over a float base with the steps of
 // blocks, paragraphs and floats, dirty marks, page positions and the canvas.
 #include <climits>
+#include <initializer_list>
 
 #include "tova/libwww/layout/tova_editor_floatband.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -378,27 +379,46 @@ bool SizeImages(TPageEditor* e, tova_pix paragraph)
 // The box computation a block runs when the walk enters it, chosen by its
 // block type (box kind with its float and position bits) and its element's
 // box code; the first row that matches decides.
-enum class EntryBox : uint8_t { kNone, kBlockWidth, kFloatWidth, kPositioned };
+enum class EntryBox : uint8_t { kNone, kBlockWidth, kFloatWidth, kPositioned, kCarrierWidth, kScrollingContent };
 inline constexpr int32_t kAny = -1;
+// Box codes as a set: bit n for code n.
+constexpr uint64_t Codes(std::initializer_list<int32_t> codes)
+{
+    uint64_t set = 0;
+    for (int32_t code : codes) set |= uint64_t(1) << code;
+    return set;
+}
+inline constexpr uint64_t kAnyCode = ~uint64_t(0);
+// The atomic inlines (images, form controls, embedded objects, inline frames) floated, and in a block of their own.
+inline constexpr uint64_t kFloatedAtomic = Codes({8, 22, 26, 30, 34});
+inline constexpr uint64_t kOwnBlockAtomic = Codes({10, 24, 28, 32, 36});
 struct EntryRow {
     int32_t fDisplay;   // the box kind, kAny
     int32_t fFloat;     // float bits, kAny
     int32_t fPosition;  // position bits, kAny; relative counts as in flow
-    int32_t fBoxCode;   // kAny
+    uint64_t fBoxCodes;
     EntryBox fBox;
 };
 constexpr EntryRow kEntryRows[] = {
     // Out of flow first: absolutely and fixed positioned blocks and marquees.
-    {kAny, kAny, TOVA_EDITOR_BOX_POSITION_ABSOLUTE, kAny, EntryBox::kPositioned},
-    {kAny, kAny, TOVA_EDITOR_BOX_POSITION_FIXED, kAny, EntryBox::kPositioned},
-    // Floats: a floated block sizes as a float; floated atomic inlines and tables are sized where they are made.
-    {TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BOX_FLOAT_LEFT, kAny, TOVA_EDITOR_BIND_FLOATBLOCK, EntryBox::kFloatWidth},
-    {TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BOX_FLOAT_RIGHT, kAny, TOVA_EDITOR_BIND_FLOATBLOCK, EntryBox::kFloatWidth},
-    {TOVA_EDITOR_BOX_DISPLAY_INLINEBLOCK, kAny, kAny, TOVA_EDITOR_BIND_INLINEBLOCK, EntryBox::kFloatWidth},
-    // In flow: a block of any kind (the body's among them), and the block around a marquee's or scroll box's item.
-    {kAny, TOVA_EDITOR_BOX_FLOAT_NONE, kAny, TOVA_EDITOR_BIND_BLOCK, EntryBox::kBlockWidth},
-    {TOVA_EDITOR_BOX_DISPLAY_MARQUEE, TOVA_EDITOR_BOX_FLOAT_NONE, kAny, TOVA_EDITOR_BIND_MARQUEE, EntryBox::kBlockWidth},
-    {TOVA_EDITOR_BOX_DISPLAY_SCROLL, TOVA_EDITOR_BOX_FLOAT_NONE, kAny, TOVA_EDITOR_BIND_SCROLL, EntryBox::kBlockWidth},
+    {kAny, kAny, TOVA_EDITOR_BOX_POSITION_ABSOLUTE, kAnyCode, EntryBox::kPositioned},
+    {kAny, kAny, TOVA_EDITOR_BOX_POSITION_FIXED, kAnyCode, EntryBox::kPositioned},
+    // Floats: a floated block sizes as a float, the block of a floated atomic
+    // inline as its object; floated tables are sized where they are made.
+    {TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BOX_FLOAT_LEFT, kAny, Codes({TOVA_EDITOR_BIND_FLOATBLOCK}), EntryBox::kFloatWidth},
+    {TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BOX_FLOAT_RIGHT, kAny, Codes({TOVA_EDITOR_BIND_FLOATBLOCK}), EntryBox::kFloatWidth},
+    {TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BOX_FLOAT_LEFT, kAny, kFloatedAtomic, EntryBox::kCarrierWidth},
+    {TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BOX_FLOAT_RIGHT, kAny, kFloatedAtomic, EntryBox::kCarrierWidth},
+    {TOVA_EDITOR_BOX_DISPLAY_INLINEBLOCK, kAny, kAny, Codes({TOVA_EDITOR_BIND_INLINEBLOCK}), EntryBox::kFloatWidth},
+    // In flow: a block of any kind (the body's among them), the block around
+    // a marquee's or scroll box's item, and the block of an atomic inline of its own.
+    {kAny, TOVA_EDITOR_BOX_FLOAT_NONE, kAny, Codes({TOVA_EDITOR_BIND_BLOCK}), EntryBox::kBlockWidth},
+    {TOVA_EDITOR_BOX_DISPLAY_MARQUEE, TOVA_EDITOR_BOX_FLOAT_NONE, kAny, Codes({TOVA_EDITOR_BIND_MARQUEE}), EntryBox::kBlockWidth},
+    {TOVA_EDITOR_BOX_DISPLAY_SCROLL, TOVA_EDITOR_BOX_FLOAT_NONE, kAny, Codes({TOVA_EDITOR_BIND_SCROLL}), EntryBox::kBlockWidth},
+    {TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BOX_FLOAT_NONE, kAny, kOwnBlockAtomic, EntryBox::kCarrierWidth},
+    // The content a marquee or scroll box moves: placed inside the block around its item.
+    {TOVA_EDITOR_BOX_DISPLAY_MARQUEE_INNER, kAny, kAny, kAnyCode, EntryBox::kScrollingContent},
+    {TOVA_EDITOR_BOX_DISPLAY_SCROLL_INNER, kAny, kAny, kAnyCode, EntryBox::kScrollingContent},
 };
 
 EntryBox EntryBoxOf(int32_t block_type, int32_t box_code)
@@ -408,23 +428,35 @@ EntryBox EntryBoxOf(int32_t block_type, int32_t box_code)
     int32_t position = block_type & TOVA_EDITOR_BOX_POSITIONMASK;
     if (position == TOVA_EDITOR_BOX_POSITION_RELATIVE) position = 0;
     auto matches = [](int32_t want, int32_t have) { return want == kAny || want == have; };
+    const uint64_t code = box_code >= 0 && box_code < 64 ? uint64_t(1) << box_code : 0;
     for (const EntryRow& row : kEntryRows)
         if (matches(row.fDisplay, display) && matches(row.fFloat, floating) && matches(row.fPosition, position) &&
-            matches(row.fBoxCode, box_code))
+            (row.fBoxCodes & code))
             return row.fBox;
     return EntryBox::kNone;
 }
 
+// The block an atomic inline stands in: the block of its item's paragraph.
+tova_pix CarrierOf(TPageEditor* e, tova_pix element)
+{
+    const tova_pix box = TPageEditor_ElementBoxPix(e, element);
+    if (TypeOf(e, box) != TOVA_EDITOR_TYPEID_INLINE) return tova_pix_nil;
+    return Parent(e, Parent(e, TPageEditor_Read(e, box, &TEditorInline::fContent)));
+}
+
 // A block made for an element whose box is another block (the content block
 // of a marquee or scroll box is the element's box, the block around the item
-// takes its widths too) still runs its element's computation; any other block
-// of an element runs it only as that element's box.
+// takes its widths too; an atomic inline's box is its inline, whose block
+// carries it) still runs its element's computation; any other block of an
+// element runs it only as that element's box.
 bool ComputeEntryBox(TPageEditor* e, tova_pix block, const TEditorBlock& b)
 {
     if (!b.fElement) return true;
     const int32_t code = TPageEditor_ElementBindType(e, b.fElement);
     const EntryBox box = EntryBoxOf(b.fBlockType, code);
     const bool scrolling = code == TOVA_EDITOR_BIND_MARQUEE || code == TOVA_EDITOR_BIND_SCROLL;
+    if (box == EntryBox::kCarrierWidth)
+        return CarrierOf(e, b.fElement) != block || TPageEditor_ApplyFloatBaseWidth(e, b.fElement, block) != 0;
     if (!scrolling && box != EntryBox::kPositioned && TPageEditor_ElementBoxPix(e, b.fElement) != block) return true;
     switch (box) {
     case EntryBox::kBlockWidth: return TPageEditor_ApplyBlockWidth(e, b.fElement, block) != 0;
@@ -434,6 +466,14 @@ bool ComputeEntryBox(TPageEditor* e, tova_pix block, const TEditorBlock& b)
         if (TypeOf(e, Parent(e, block)) != TOVA_EDITOR_TYPEID_FLOATBASE || !IsPositioned(KindOf(e, Parent(e, block))))
             return true;
         return TPageEditor_ApplyPositionedBox(e, b.fElement, block) != 0;
+    case EntryBox::kScrollingContent: {
+        const tova_pix base = Parent(e, block);
+        const uint32_t kind = KindOf(e, base);
+        if (kind == TOVA_EDITOR_FLOATBASE_ISMARQUEE || kind == TOVA_EDITOR_FLOATBASE_ISSCROLL)
+            PlaceScrollingContent(e, block, base);
+        return true;
+    }
+    case EntryBox::kCarrierWidth:
     case EntryBox::kNone: break;
     }
     return true;
@@ -477,8 +517,6 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
         // inline block of automatic width shrinks to its content.
         const tova_pix base = Parent(e, pix);
         const uint32_t kind = KindOf(e, base);
-        if (kind == TOVA_EDITOR_FLOATBASE_ISMARQUEE || kind == TOVA_EDITOR_FLOATBASE_ISSCROLL)
-            PlaceScrollingContent(e, pix, base);
         if (b.fSpecifiedWidth < 0 && (kind == TOVA_EDITOR_FLOATBASE_ISFLOAT || kind == TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK))
             TPageEditor_EditAs<TEditorBlock>(e, pix, [&](TEditorBlock* r) { r->fSpecifiedWidth = ShrinkToFit(e, pix, base); });
         TPageEditor_InitBlockGeometry(e, pix);

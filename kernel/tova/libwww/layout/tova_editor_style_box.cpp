@@ -267,7 +267,100 @@ tova_pix ParentBlock(TPageEditor* e, tova_pix block)
     return tova_pix_nil;
 }
 
+// A relatively positioned block's offsets against its containing width and height.
+void RelativeOffsets(TPageEditor* e, tova_pix block, const TPageEditorBoxDesc& desc, int32_t W, int32_t H,
+                     TEditorBlockBoxStyle* io_box)
+{
+    const bool relative = TPageEditor_Read(e, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_RELATIVE;
+    auto offset = [&](int32_t first, int32_t second, int32_t base) {
+        const TPageEditorBoxValue* v = &desc.fSlot[first];
+        int32_t sign = 1;
+        if (v->fAuto) v = &desc.fSlot[second], sign = -1;
+        if (v->fAuto) return 0;
+        if (v->fUnit == TOVA_STYLE_UNIT_PERCENT) return base >= 0 ? sign * Percent(base, v->fValue) : 0;
+        return sign * v->fValue;
+    };
+    io_box->fOffsetX = relative ? offset(TOVA_EDITOR_BOXDESC_LEFT, TOVA_EDITOR_BOXDESC_RIGHT, W) : 0;
+    io_box->fOffsetY = relative ? offset(TOVA_EDITOR_BOXDESC_TOP, TOVA_EDITOR_BOXDESC_BOTTOM, H) : 0;
+}
+
+// The content width and height of the block that holds `block` (0 and -1 without one).
+void ContainingSize(TPageEditor* e, tova_pix block, int32_t* out_width, int32_t* out_height)
+{
+    *out_width = 0;
+    *out_height = -1;
+    const tova_pix parent = ParentBlock(e, block);
+    if (!parent) return;
+    *out_width = Max(TPageEditor_Read(e, parent, &TEditorBlock::fSpecifiedWidth), 0);
+    const TEditorBlockBoxStyle* pbox = TPageEditor_LocateBlockBoxStyle(e, parent);
+    *out_height = pbox->fHeight;
+    TPageEditor_UnlocateBlockBoxStyle(e, parent);
+}
+
 }  // namespace
+
+tova_bool TPageEditor_ApplyFloatBaseStyle(TPageEditor* editor, tova_pix element, tova_pix block)
+{
+    TElementStyleStore* store = TPageEditor_StyleStore(editor);
+    if (!store || !block) return store ? tova_true : tova_false;
+    const TElementStyleRef computed = ComputedOf(editor, element);
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &computed, store);
+    const int32_t clear = TStyleReader_Clear(&reader);
+    const int32_t visibility = TStyleReader_Visibility(&reader);
+    TStyleReader_Close(&reader);
+    // The object's margins, borders and paddings are its inline's: the block carries it and nothing more.
+    TEditorBlockBoxStyle box;
+    TPageEditor_CopyStyleEx(editor, tova_pix_nil, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    box.fClear = clear;
+    TEditorBlockExStyle ex;
+    TPageEditor_CopyStyleEx(editor, tova_pix_nil, &ex, TOVA_EDITOR_STYLEEX_BLOCKEX);
+    ex.fVisibility = visibility;
+    tova_pix box_field = TPageEditor_Read(editor, block, &TEditorBlock::fBoxStyle);
+    tova_pix ex_field = TPageEditor_Read(editor, block, &TEditorBlock::fExStyle);
+    const tova_bool stored =
+        TPageEditor_StoreStyleEx(editor, &box_field, &box) && TPageEditor_StoreStyleEx(editor, &ex_field, &ex) ? tova_true
+                                                                                                               : tova_false;
+    const bool in_float_base = TPageEditor_ItemTypeID(editor, TTree_Parent(&editor->fTree, block)) == TOVA_EDITOR_TYPEID_FLOATBASE;
+    TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
+        b->fBoxStyle = box_field;
+        b->fExStyle = ex_field;
+        b->fSpecifiedWidth = -1;
+        for (int32_t side = 0; side < 4; ++side) b->fMargin[side] = 0;
+        b->fBlockFlag |= TOVA_EDITOR_BLOCK_REPEATBOX | (in_float_base ? uint32_t(TOVA_EDITOR_BLOCK_AUTOWIDTH) : 0u);
+    });
+    return stored;
+}
+
+tova_bool TPageEditor_ApplyFloatBaseWidth(TPageEditor* editor, tova_pix element, tova_pix block)
+{
+    const int32_t bind = TPageEditor_ElementBindType(editor, element);
+    const bool own = bind == 10 || bind == 24 || bind == 28 || bind == 32 || bind == 36;
+    const bool floated = bind == 8 || bind == 22 || bind == 26 || bind == 30 || bind == 34;
+    TOVA_ASSERT_MSG(own || floated, "tova_false");
+    if (!own && !floated) return tova_false;
+    TElementStyleStore* store = TPageEditor_StyleStore(editor);
+    if (!store || !block) return store ? tova_true : tova_false;
+    int32_t W = 0, H = -1;
+    ContainingSize(editor, block, &W, &H);
+    const TElementStyleRef computed = ComputedOf(editor, element);
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &computed, store);
+    TPageEditorBoxDesc desc;
+    TPageEditor_ReadBoxDescription(&reader, MediumBorder(editor), &desc);
+    TStyleReader_Close(&reader);
+    TEditorBlockBoxStyle box;
+    tova_pix field = TPageEditor_Read(editor, block, &TEditorBlock::fBoxStyle);
+    TPageEditor_CopyStyleEx(editor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    RelativeOffsets(editor, block, desc, W, H, &box);
+    const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &box);
+    // A floated object's block shrinks to the object; one of its own spans its containing block.
+    TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
+        b->fBoxStyle = field;
+        b->fSpecifiedWidth = own ? W : -1;
+    });
+    return stored;
+}
 
 tova_bool TPageEditor_ApplyBlockStyle(TPageEditor* editor, tova_pix element, tova_pix block)
 {
@@ -461,17 +554,7 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
     box.fMinHeight = min_h;
     box.fMaxHeight = max_h;
     box.fTextIndent = indent_unit == TOVA_STYLE_UNIT_PERCENT ? Percent(W, indent) : indent;
-    const bool relative = TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_RELATIVE;
-    auto offset = [&](int32_t first, int32_t second, int32_t base) {
-        const TPageEditorBoxValue* v = &desc.fSlot[first];
-        int32_t sign = 1;
-        if (v->fAuto) v = &desc.fSlot[second], sign = -1;
-        if (v->fAuto) return 0;
-        if (v->fUnit == TOVA_STYLE_UNIT_PERCENT) return base >= 0 ? sign * Percent(base, v->fValue) : 0;
-        return sign * v->fValue;
-    };
-    box.fOffsetX = relative ? offset(TOVA_EDITOR_BOXDESC_LEFT, TOVA_EDITOR_BOXDESC_RIGHT, W) : 0;
-    box.fOffsetY = relative ? offset(TOVA_EDITOR_BOXDESC_TOP, TOVA_EDITOR_BOXDESC_BOTTOM, H) : 0;
+    RelativeOffsets(editor, block, desc, W, H, &box);
     tova_pix field = held;
     const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &box);
     TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {

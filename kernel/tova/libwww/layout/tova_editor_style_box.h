@@ -108,3 +108,10 @@ tova_bool TPageEditor_ApplyBlockWidthIn(TPageEditor* editor, tova_pix element, t
 // The same for the content block of a float or an inline block: no auto
 // margins, no alignment, and an auto width left to shrink-to-fit (-1).
 tova_bool TPageEditor_ApplyFloatWidth(TPageEditor* editor, tova_pix element, tova_pix block);
+// The block that carries a floated atomic inline or one in a block of its
+// own (an image, form control, embedded object or inline frame): no box of
+// its own but the element's clear and visibility, an automatic width; its
+// width then: a block of its own spans its containing block, a floated one
+// shrinks to the object. Both false when a record cannot be stored.
+tova_bool TPageEditor_ApplyFloatBaseStyle(TPageEditor* editor, tova_pix element, tova_pix block);
+tova_bool TPageEditor_ApplyFloatBaseWidth(TPageEditor* editor, tova_pix element, tova_pix block);

@@ -1329,3 +1329,32 @@ TEST_F(BrowserPageTest, AFloatTakesItsStyledWidthAndMarginsAndAnAutoOneShrinksTo
     EXPECT_EQ(left.fMargin[TOVA_EDITOR_SIDE_RIGHT], 5);
     EXPECT_EQ(right.fSpecifiedWidth, 12 * 7);  // "Right shrink" in the small font
 }
+
+TEST_F(BrowserPageTest, AnImageInABlockOfItsOwnSpansItsContainingBlockAndAFloatedOneCarriesItsClearAndVisibility)
+{
+    TPageEditor* editor = LaidOut("<html><body><div style=\"width:100px\"><img width=20 height=10 style=\"display:block\"></div>"
+                                  "<img width=20 height=10 style=\"float:left;clear:left;visibility:hidden\"><p>text</p></body></html>");
+    ASSERT_NE(editor, nullptr);
+    const std::vector<tova_pix> images = ItemsOf(TOVA_HTML_TAG_IMG);
+    ASSERT_EQ(images.size(), 2u);
+    // The block that carries an image: the block of its item's paragraph.
+    auto carrier = [&](tova_pix element) {
+        const tova_pix item = TPageEditor_Read(editor, TPageEditor_Read(editor, element, &TEditorElement::fBox),
+                                               &TEditorInline::fContent);
+        return TTree_Parent(&editor->fTree, TTree_Parent(&editor->fTree, item));
+    };
+    EXPECT_EQ(TPageEditor_ElementBindType(editor, images[0]), 10);
+    const TEditorBlock own = TPageEditor_CopyOf<TEditorBlock>(editor, carrier(images[0]));
+    EXPECT_EQ(own.fSpecifiedWidth, 100);
+    EXPECT_EQ(own.fWidth, 100);
+
+    EXPECT_EQ(TPageEditor_ElementBindType(editor, images[1]), 8);
+    const tova_pix floated = carrier(images[1]);
+    EXPECT_TRUE(TPageEditor_CopyOf<TEditorBlock>(editor, floated).fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH);
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(editor, floated);
+    EXPECT_EQ(box->fClear, TOVA_STYLE_ENUM_LEFT);
+    TPageEditor_UnlocateBlockBoxStyle(editor, floated);
+    const TEditorBlockExStyle* ex = TPageEditor_LocateBlockExStyle(editor, floated);
+    EXPECT_EQ(ex->fVisibility, TOVA_STYLE_ENUM_HIDDEN);
+    TPageEditor_UnlocateBlockExStyle(editor, floated);
+}
