@@ -185,7 +185,10 @@ bool MeasuresContent(TPageEditor* e, tova_pix base)
     if (!IsPositioned(kind)) return false;
     const tova_pix block = TTree_FirstChild(&e->fTree, base);
     if (TypeOf(e, block) != TOVA_EDITOR_TYPEID_BLOCK) return false;
-    const bool sizes_itself = TPageEditor_PositionedWidthFromContent(e, block) != 0;
+    // A marquee has no preferred width: it is as wide as the room its box leaves, whatever it scrolls.
+    const bool marquee = TPageEditor_ElementBindType(e, TPageEditor_Read(e, block, &TEditorBlock::fElement)) ==
+                         TOVA_EDITOR_BIND_POSITIONEDMARQUEE;
+    const bool sizes_itself = !marquee && TPageEditor_PositionedWidthFromContent(e, block) != 0;
     TPageEditor_EditAs<TEditorFloatBase>(e, base, [&](TEditorFloatBase* f) {
         if (sizes_itself) f->fFlag |= TOVA_EDITOR_FLOATBASE_SIZESITSELF;
         else f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_SIZESITSELF);
@@ -379,7 +382,15 @@ bool SizeImages(TPageEditor* e, tova_pix paragraph)
 // The box computation a block runs when the walk enters it, chosen by its
 // block type (box kind with its float and position bits) and its element's
 // box code; the first row that matches decides.
-enum class EntryBox : uint8_t { kNone, kBlockWidth, kFloatWidth, kPositioned, kCarrierWidth, kScrollingContent };
+enum class EntryBox : uint8_t {
+    kNone,
+    kBlockWidth,
+    kFloatWidth,
+    kPositioned,
+    kPositionedMarquee,
+    kCarrierWidth,
+    kScrollingContent,
+};
 inline constexpr int32_t kAny = -1;
 // Box codes as a set: bit n for code n.
 constexpr uint64_t Codes(std::initializer_list<int32_t> codes)
@@ -400,7 +411,9 @@ struct EntryRow {
     EntryBox fBox;
 };
 constexpr EntryRow kEntryRows[] = {
-    // Out of flow first: absolutely and fixed positioned blocks and marquees.
+    // Out of flow first: absolutely and fixed positioned marquees and blocks.
+    {TOVA_EDITOR_BOX_DISPLAY_MARQUEE, kAny, TOVA_EDITOR_BOX_POSITION_ABSOLUTE, Codes({TOVA_EDITOR_BIND_POSITIONEDMARQUEE}), EntryBox::kPositionedMarquee},
+    {TOVA_EDITOR_BOX_DISPLAY_MARQUEE, kAny, TOVA_EDITOR_BOX_POSITION_FIXED, Codes({TOVA_EDITOR_BIND_POSITIONEDMARQUEE}), EntryBox::kPositionedMarquee},
     {kAny, kAny, TOVA_EDITOR_BOX_POSITION_ABSOLUTE, kAnyCode, EntryBox::kPositioned},
     {kAny, kAny, TOVA_EDITOR_BOX_POSITION_FIXED, kAnyCode, EntryBox::kPositioned},
     // Floats: a floated block sizes as a float, the block of a floated atomic
@@ -457,15 +470,20 @@ bool ComputeEntryBox(TPageEditor* e, tova_pix block, const TEditorBlock& b)
     const bool scrolling = code == TOVA_EDITOR_BIND_MARQUEE || code == TOVA_EDITOR_BIND_SCROLL;
     if (box == EntryBox::kCarrierWidth)
         return CarrierOf(e, b.fElement) != block || TPageEditor_ApplyFloatBaseWidth(e, b.fElement, block) != 0;
-    if (!scrolling && box != EntryBox::kPositioned && TPageEditor_ElementBoxPix(e, b.fElement) != block) return true;
+    const bool positioned = box == EntryBox::kPositioned || box == EntryBox::kPositionedMarquee;
+    if (!scrolling && !positioned && TPageEditor_ElementBoxPix(e, b.fElement) != block) return true;
+    // The positioned box's principal block, not the blocks inside it.
+    if (positioned &&
+        (TypeOf(e, Parent(e, block)) != TOVA_EDITOR_TYPEID_FLOATBASE || !IsPositioned(KindOf(e, Parent(e, block)))))
+        return true;
     switch (box) {
     case EntryBox::kBlockWidth: return TPageEditor_ApplyBlockWidth(e, b.fElement, block) != 0;
     case EntryBox::kFloatWidth: return TPageEditor_ApplyFloatWidth(e, b.fElement, block) != 0;
-    case EntryBox::kPositioned:
-        // The positioned box's principal block, not the blocks inside it.
-        if (TypeOf(e, Parent(e, block)) != TOVA_EDITOR_TYPEID_FLOATBASE || !IsPositioned(KindOf(e, Parent(e, block))))
-            return true;
-        return TPageEditor_ApplyPositionedBox(e, b.fElement, block) != 0;
+    case EntryBox::kPositioned: return TPageEditor_ApplyPositionedBox(e, b.fElement, block) != 0;
+    case EntryBox::kPositionedMarquee:
+        if (!TPageEditor_ApplyPositionedBox(e, b.fElement, block)) return false;
+        TPageEditor_ApplyMarqueeHeight(e, block);
+        return true;
     case EntryBox::kScrollingContent: {
         const tova_pix base = Parent(e, block);
         const uint32_t kind = KindOf(e, base);

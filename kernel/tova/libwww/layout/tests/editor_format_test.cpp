@@ -9,6 +9,7 @@
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/layout/tests/editor_document_support.h"
 #include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/layout/tova_editor_style_replaced.h"
 
@@ -511,6 +512,40 @@ TEST_F(EditorFormatTest, AMarqueeScrollsContentWiderThanItsBoxAndIsAsHighAsIt)
         measured_in_slices = measured_in_slices || StateOf(RootContext()).fTopTablePix == base;
     EXPECT_TRUE(measured_in_slices);
     EXPECT_EQ(Get<TEditorBlock>(inner).fWidth, 43 * 8);
+}
+
+TEST_F(EditorFormatTest, APositionedMarqueeOfAutomaticWidthSpansItsContainingBlockWhateverItScrolls)
+{
+    struct Row {
+        const char* fName;
+        int32_t fDirection;  // 0: the default
+        int32_t fHeight;
+    } const rows[] = {
+        {"across: as high as its line", 0, 10},
+        {"upwards: a marquee of its own height", TOVA_STYLE_ENUM_MARQUEE_UP, TOVA_EDITOR_VERTICAL_MARQUEE_HEIGHT},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fOwnSheet["marquee"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_WAP_MARQUEE},
+                                {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_ABSOLUTE}};
+        if (row.fDirection) fOwnSheet["marquee"].push_back({TOVA_STYLE_NAME_WAP_MARQUEE_DIR, row.fDirection});
+        Lay("<html><body><p>before</p><marquee>short</marquee></body></html>");
+        Finish();
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        const tova_pix outer = FirstBlock(TOVA_EDITOR_BOX_DISPLAY_MARQUEE | TOVA_EDITOR_BOX_POSITION_ABSOLUTE);
+        ASSERT_NE(outer, tova_pix_nil);
+        int32_t width = 0, height = 0;
+        TPageEditor_PositionedContainingBlock(&fEditor, TTree_Parent(&fEditor.fTree, outer), &width, &height);
+        ASSERT_GT(width, 5 * 8);
+        // Not shrunk to "short": a marquee is as wide as the room it is given.
+        EXPECT_EQ(Get<TEditorBlock>(outer).fWidth, width);
+        EXPECT_EQ(Get<TEditorBlock>(outer).fHeight, row.fHeight);
+
+        ReleaseElementStyles();
+        fPage.Clear();
+        TPageEditor_Finalize(&fEditor);
+        ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
+    }
 }
 
 TEST_F(EditorFormatTest, AFloatOfAutomaticHeightReachesPastTheFloatsInIt)
