@@ -7,6 +7,7 @@
 
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/layout/tests/editor_document_support.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_dynamic.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_pmaker.h"
@@ -193,6 +194,93 @@ TEST_F(EditorDynamicTest, AShownBlinkingElementStaysShownThroughARestyle)
 
     TPageEditor_SetBlinkPhase(&fEditor, p, 0);
     EXPECT_EQ(TPageEditor_ElementDecorationFlags(&fEditor, p, 0, tova_false) & shown, TOVA_EDITOR_TEXTDECOR_BLINK);
+}
+
+TEST_F(EditorDynamicTest, AZIndexChangeMovesTheContextAndANewStackingContextRedrawsTheView)
+{
+    fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}};
+    Lay("<html><body><section>one<section>inner</section></section><section>two</section></body></html>");
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    std::vector<tova_pix> sections;
+    TPageEditor_WalkDown(&fEditor, fEditor.fElementRoot, [&](tova_pix pix) -> int32_t {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) != TOVA_EDITOR_TYPEID_ELEMENT) return 2;
+        const tova_pix doc = Get<TEditorElement>(pix).fDocNode;
+        if (doc && TagOf(&fPage.Doc()->fOutline, doc) == "section") sections.push_back(pix);
+        return 0;
+    });
+    ASSERT_EQ(sections.size(), 3u);
+    const tova_pix outer = sections[0], inner = sections[1], second = sections[2];
+    auto context = [&](tova_pix element) {
+        return TPageEditor_ElementContext(&fEditor, element, TPageEditor_ElementBindType(&fEditor, element), nullptr);
+    };
+    auto z = [&](int32_t value) {
+        return Written([value](TStyleWriter* w) {
+            SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK);
+            SetEnum(w, TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE);
+            if (value >= 0) TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_Z_INDEX, 0, TOVA_STYLE_ENUM_ANON, value);
+        });
+    };
+    auto restyle = [&](tova_pix element, TElementStyleRef style) {
+        ASSERT_TRUE(TPageEditor_ReplaceStyle(&fEditor, tova_pix_nil, element, &style, tova_false));
+    };
+    std::vector<TRect> invalidated;
+    const TPageLayoutDisplay display{nullptr, nullptr, nullptr,
+                                     [](void* user, const TRect* rect) { static_cast<std::vector<TRect>*>(user)->push_back(*rect); },
+                                     nullptr, &invalidated, 0, 0};
+    fLayout.fDisplay = &display;
+    const tova_pix parent = TTree_Parent(&fEditor.fTree, context(second));
+    ASSERT_EQ(TTree_Parent(&fEditor.fTree, context(inner)), parent) << "an auto z-index stacks nothing";
+
+    restyle(second, z(3));
+    restyle(inner, z(1));
+    EXPECT_EQ(TTree_Next(&fEditor.fTree, context(inner)), context(second));
+    restyle(inner, z(5));
+    EXPECT_EQ(TTree_Next(&fEditor.fTree, context(second)), context(inner)) << "5 paints after 3";
+
+    // z-index 0 makes a stacking context: the inner one gathers under it, and the whole view is redrawn.
+    invalidated.clear();
+    restyle(outer, z(0));
+    EXPECT_EQ(TTree_Parent(&fEditor.fTree, context(inner)), context(outer));
+    TRect view{};
+    TPageLayout_ViewRect(&fLayout, &view);
+    ASSERT_FALSE(invalidated.empty());
+    EXPECT_EQ(invalidated[0].fWidth, view.fWidth);
+    EXPECT_EQ(invalidated[0].fHeight, view.fHeight);
+    // Back to auto: it hands the inner context back to its parent.
+    restyle(outer, z(-1));
+    EXPECT_EQ(TTree_Parent(&fEditor.fTree, context(inner)), parent);
+    fLayout.fDisplay = nullptr;
+}
+
+TEST_F(EditorDynamicTest, MovingARelativeBoxRedrawsWhereItWasAndWhereItIsWithoutReformatting)
+{
+    fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}};
+    Lay("<html><body><p>first</p><section>moved</section></body></html>");
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix section = ElementOf("section");
+    std::vector<TRect> invalidated;
+    const TPageLayoutDisplay display{nullptr, nullptr, nullptr,
+                                     [](void* user, const TRect* rect) { static_cast<std::vector<TRect>*>(user)->push_back(*rect); },
+                                     nullptr, &invalidated, 0, 0};
+    fLayout.fDisplay = &display;
+    TRect before{};
+    ASSERT_TRUE(TPageEditor_ElementArea(&fEditor, section, &before));
+
+    const TElementStyleRef moved = Written([](TStyleWriter* w) {
+        SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK);
+        SetEnum(w, TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE);
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_LEFT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 30);
+    });
+    ASSERT_TRUE(TPageEditor_ReplaceStyle(&fEditor, tova_pix_nil, section, &moved, tova_false));
+    EXPECT_FALSE(Unformatted());
+    EXPECT_NE(fDebugText.find("reposition by ReplaceStyle"), std::string::npos);
+    TRect after{};
+    ASSERT_TRUE(TPageEditor_ElementArea(&fEditor, section, &after));
+    EXPECT_EQ(after.fX, before.fX + 30);
+    ASSERT_EQ(invalidated.size(), 2u);
+    EXPECT_EQ(invalidated[0].fX, before.fX);
+    EXPECT_EQ(invalidated[1].fX, after.fX);
+    fLayout.fDisplay = nullptr;
 }
 
 TEST_F(EditorDynamicTest, ReadStyleGivesAComputedTupleOrTheUndefinedEnum)
