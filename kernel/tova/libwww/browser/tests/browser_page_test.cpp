@@ -24,6 +24,7 @@
 #include "tova/libwww/browser/tests/gif_writer_support.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
 #include "tova/libwww/browser/tova_page_depot_map.h"
+#include "tova/libwww/browser/tova_page_depot_timer.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
@@ -32,6 +33,7 @@
 #include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/layout/tova_editor_dynamic.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_paneurls.h"
@@ -1357,4 +1359,32 @@ TEST_F(BrowserPageTest, AnImageInABlockOfItsOwnSpansItsContainingBlockAndAFloate
     const TEditorBlockExStyle* ex = TPageEditor_LocateBlockExStyle(editor, floated);
     EXPECT_EQ(ex->fVisibility, TOVA_STYLE_ENUM_HIDDEN);
     TPageEditor_UnlocateBlockExStyle(editor, floated);
+}
+
+TEST_F(BrowserPageTest, ARestyleThatStartsBlinkingGivesTheDepotBlinkingTextAndOneThatStopsSuspendsIt)
+{
+    TPageEditor* editor = LaidOut("<html><body><p>words</p></body></html>");
+    ASSERT_NE(editor, nullptr);
+    const std::vector<tova_pix> ps = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(ps.size(), 1u);
+    TPageDepot* depot = editor->fPageDepot;
+    const uintptr_t doc = uintptr_t(TPageEditor_CopyOf<TEditorElement>(editor, ps[0]).fDocNode);
+    ASSERT_EQ(TPageDepot_FindTimedText(depot, doc), tova_pix_nil);
+    auto restyle = [&](bool blink) {
+        TElementStyleRef style = 0;
+        const TElementStyleRef none = 0;
+        TStyleWriter w;
+        ASSERT_TRUE(TStyleWriter_Begin(&w, &depot->fElementStyle, &style, &none, TOVA_STYLE_ORIGIN_AUTHOR));
+        TStyleWriter_SetEnum(&w, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_BLOCK);
+        TStyleWriter_SetBitFlags(&w, TOVA_STYLE_NAME_TEXT_DECORATION, 0, TOVA_STYLE_TEXTDECOR_BLINK, blink ? tova_true : tova_false);
+        ASSERT_TRUE(TStyleWriter_End(&w));
+        EXPECT_TRUE(TPageEditor_ReplaceStyle(editor, tova_pix(doc), ps[0], &style, tova_false));
+        TElementStyleRef_Release(&style, &depot->fElementStyle);
+    };
+    restyle(true);
+    const tova_pix record = TPageDepot_FindTimedText(depot, doc);
+    ASSERT_NE(record, tova_pix_nil);
+    EXPECT_FALSE(TPageDepot_TimedText(depot, record).fFlags & TOVA_TIMEDTEXT_SUSPENDED);
+    restyle(false);
+    EXPECT_TRUE(TPageDepot_TimedText(depot, record).fFlags & TOVA_TIMEDTEXT_SUSPENDED);
 }
