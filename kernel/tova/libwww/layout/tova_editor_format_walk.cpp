@@ -164,6 +164,31 @@ bool IsPositioned(uint32_t kind)
     return kind == TOVA_EDITOR_FLOATBASE_ISABSOLUTE || kind == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS;
 }
 
+// Whether leaving a block collapses its bottom margins into its height. A
+// block in the flow does so only through a bottom edge; the roots of their
+// own formatting (floats, positioned boxes, the root, scrolling content)
+// whose height follows their content hold their children's margins. A
+// carried atomic inline's block is sized by its object.
+bool CollapsesOnLeave(TPageEditor* e, tova_pix block)
+{
+    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
+    const int32_t display = b.fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK;
+    const int32_t position = b.fBlockType & TOVA_EDITOR_BOX_POSITIONMASK;
+    const bool floated = (b.fBlockType & TOVA_EDITOR_BOX_FLOATMASK) != 0;
+    const bool out_of_flow = position == TOVA_EDITOR_BOX_POSITION_ABSOLUTE || position == TOVA_EDITOR_BOX_POSITION_FIXED;
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, block);
+    const bool auto_height = box->fHeight < 0;
+    TPageEditor_UnlocateBlockBoxStyle(e, block);
+    const int32_t code = b.fElement ? TPageEditor_ElementBindType(e, b.fElement) : 0;
+    if (display == TOVA_EDITOR_BOX_DISPLAY_BLOCK && floated) return auto_height || code == TOVA_EDITOR_BIND_FLOATTABLE;
+    if ((display == TOVA_EDITOR_BOX_DISPLAY_BLOCK || display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE) && out_of_flow)
+        return !(b.fBlockFlag & TOVA_EDITOR_BLOCK_REPEATBOX) && auto_height;
+    if (display == TOVA_EDITOR_BOX_DISPLAY_ROOT || display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE_INNER ||
+        display == TOVA_EDITOR_BOX_DISPLAY_SCROLL_INNER)
+        return true;
+    return HasBottomEdge(e, block);
+}
+
 // A paragraph measured for a width pass is measured as one run of its
 // content, not as the lines of its last layout.
 // A paragraph that a time slice left wrapped in part counts too: its text is
@@ -582,7 +607,7 @@ Step Leave(TPageEditor* e, tova_pix pix)
 {
     switch (TypeOf(e, pix)) {
     case TOVA_EDITOR_TYPEID_BLOCK: {
-        if (HasBottomEdge(e, pix) && !TPageEditor_CollapseMargins(e, pix, tova_true)) return Step::kFailed;
+        if (CollapsesOnLeave(e, pix) && !TPageEditor_CollapseMargins(e, pix, tova_true)) return Step::kFailed;
         if (TPageEditor_Read(e, pix, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_CONTAIN_ABSOLUTE)
             MarkDelayedContexts(e, pix);
         return Step::kGoOn;

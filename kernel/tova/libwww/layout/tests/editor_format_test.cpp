@@ -548,6 +548,29 @@ TEST_F(EditorFormatTest, APositionedMarqueeOfAutomaticWidthSpansItsContainingBlo
     }
 }
 
+TEST_F(EditorFormatTest, AFloatOfAutomaticHeightHoldsTheBottomMarginOfItsLastBlock)
+{
+    Lay("<html><body><div><aside><p>inner</p></aside>after</div></body></html>");
+    Finish();
+    tova_pix floated = tova_pix_nil;
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) != TOVA_EDITOR_TYPEID_BLOCK ||
+            !(Get<TEditorBlock>(pix).fBlockType & TOVA_EDITOR_BOX_FLOATMASK))
+            return 0;
+        floated = pix;
+        return 1;
+    });
+    ASSERT_NE(floated, tova_pix_nil);
+    const tova_pix inner = TTree_FirstChild(&fEditor.fTree, floated);
+    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, inner), TOVA_EDITOR_TYPEID_BLOCK);
+    Restyle(Get<TEditorBlock>(inner).fElement, {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}},
+            {{TOVA_STYLE_NAME_MARGIN_BOTTOM, 7}});
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    EXPECT_EQ(Get<TEditorBlock>(inner).fHeight, 10);
+    // A float is the root of its own formatting: its children's margins stay inside it.
+    EXPECT_EQ(Get<TEditorBlock>(floated).fHeight, 17);
+}
+
 TEST_F(EditorFormatTest, AFloatOfAutomaticHeightReachesPastTheFloatsInIt)
 {
     Lay("<html><body><div><aside>a<aside>one two three four five six seven</aside></aside>text</div></body></html>");
