@@ -164,6 +164,16 @@ bool IsPositioned(uint32_t kind)
     return kind == TOVA_EDITOR_FLOATBASE_ISABSOLUTE || kind == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS;
 }
 
+// In-flow blocks, marquees and scroll boxes, the root and cell content.
+bool HasFinalHeightOnLeave(int32_t block_type)
+{
+    if (block_type & (TOVA_EDITOR_BOX_FLOATMASK | TOVA_EDITOR_BOX_POSITION_ABSOLUTE)) return false;
+    const int32_t display = block_type & TOVA_EDITOR_BOX_DISPLAYMASK;
+    return display == TOVA_EDITOR_BOX_DISPLAY_BLOCK || display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE ||
+           display == TOVA_EDITOR_BOX_DISPLAY_SCROLL || display == TOVA_EDITOR_BOX_DISPLAY_ROOT ||
+           display == TOVA_EDITOR_BOX_DISPLAY_TCELL;
+}
+
 // Whether leaving a block collapses its bottom margins into its height. A
 // block in the flow does so only through a bottom edge; the roots of their
 // own formatting (floats, positioned boxes, the root, scrolling content)
@@ -608,6 +618,9 @@ Step Leave(TPageEditor* e, tova_pix pix)
     switch (TypeOf(e, pix)) {
     case TOVA_EDITOR_TYPEID_BLOCK: {
         if (CollapsesOnLeave(e, pix) && !TPageEditor_CollapseMargins(e, pix, tova_true)) return Step::kFailed;
+        // Its height is final now: a height that a top table's width pass lowered is no longer pending.
+        if (HasFinalHeightOnLeave(TPageEditor_Read(e, pix, &TEditorBlock::fBlockType)))
+            TPageEditor_EditAs<TEditorBlock>(e, pix, [](TEditorBlock* b) { b->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_HEIGHTPENDING); });
         if (TPageEditor_Read(e, pix, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_CONTAIN_ABSOLUTE)
             MarkDelayedContexts(e, pix);
         return Step::kGoOn;
