@@ -283,6 +283,38 @@ TEST_F(EditorDynamicTest, MovingARelativeBoxRedrawsWhereItWasAndWhereItIsWithout
     fLayout.fDisplay = nullptr;
 }
 
+TEST_F(EditorDynamicTest, ARestyleThatRunsOutOfMemoryAnswersFalseAndKeepsTheTreeUsable)
+{
+    bool failed_once = false;
+    for (int n = 1; n < 200; ++n) {
+        SCOPED_TRACE(n);
+        Lay("<html><body><ul><li>first</li></ul><p>after</p></body></html>");
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        const tova_pix li = ElementOf("li");
+        const TElementStyleRef next = Written([](TStyleWriter* w) {
+            SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_LIST_ITEM);
+            SetEnum(w, TOVA_STYLE_NAME_LIST_STYLE_TYPE, TOVA_STYLE_ENUM_SQUARE);
+            TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 20);
+        });
+        TovaFailAllocationAt(n);
+        const tova_bool replaced = TPageEditor_ReplaceStyle(&fEditor, tova_pix_nil, li, &next, tova_false);
+        const bool delivered = TovaAllocationFailureDelivered();
+        TovaFailAllocationAt(0);
+        EXPECT_EQ(replaced != tova_false, !delivered);
+        failed_once = failed_once || delivered;
+        // What was applied so far stays; formatting the page again still works.
+        TPageEditor_InvalidateContextTree(&fEditor, fEditor.fContextRoot);
+        EXPECT_TRUE(TPageEditor_FormatAll(&fEditor));
+
+        ReleaseElementStyles();
+        fPage.Clear();
+        TPageEditor_Finalize(&fEditor);
+        ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
+        if (!delivered) break;
+    }
+    EXPECT_TRUE(failed_once);
+}
+
 TEST_F(EditorDynamicTest, ReadStyleGivesAComputedTupleOrTheUndefinedEnum)
 {
     Lay("<html><body><p>text</p></body></html>");
