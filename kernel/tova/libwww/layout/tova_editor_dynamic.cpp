@@ -16,6 +16,8 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_style_marquee.h"
+#include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_pmaker.h"
 #include "tova/libwww/layout/tova_style_change.h"
@@ -146,6 +148,22 @@ tova_bool InlineImage(TPageEditor* e, tova_pix element, tova_pix inline_item)
     return TPageEditor_ApplyBoxStyle(e, element, TOVA_EDITOR_APPLY_IMAGE,
                                      TPageEditor_Read(e, inline_item, &TEditorInline::fContent));
 }
+// Formatting places a positioned box when it enters it; a restyle that only repositions it formats nothing.
+tova_bool PositionedBox(TPageEditor* e, tova_pix element, tova_pix block)
+{
+    const tova_pix base = Parent(e, block);
+    if (TypeOf(e, base) != TOVA_EDITOR_TYPEID_FLOATBASE) return tova_true;
+    return TPageEditor_ApplyPositionedBox(e, element, block);
+}
+// A positioned marquee's box is the block around its MARQUEE item, which holds the float base of its content.
+tova_bool PositionedMarquee(TPageEditor* e, tova_pix element, tova_pix inner)
+{
+    const tova_pix outer = Parent(e, Parent(e, Parent(e, inner)));
+    if (TypeOf(e, outer) != TOVA_EDITOR_TYPEID_BLOCK) return tova_true;
+    if (!PositionedBox(e, element, outer)) return tova_false;
+    TPageEditor_ApplyMarqueeHeight(e, outer);
+    return tova_true;
+}
 // The block of its own that holds a replaced element's inline: its item's paragraph's block.
 tova_pix ReplacedBoxBlock(TPageEditor* e, tova_pix inline_item)
 {
@@ -197,7 +215,7 @@ constexpr RestyleRow kRestyleRows[] = {
     {1, 1, {RootStyle, BlockContentInline, RootBox}},
     {2, 2, {ElementStyle, FlowBlockBox, BlockContentInline, ListMarker}},
     {3, 3, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_FLOAT>, BlockContentInline, ListMarker}},
-    {4, 4, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_POSITIONED>, BlockContentInline, ListMarker}},
+    {4, 4, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_POSITIONED>, BlockContentInline, ListMarker, PositionedBox}},
     {5, 5, {ElementStyle, BlockContentInline, BoxStyle<TOVA_EDITOR_APPLY_INLINEBLOCK>}},
     {6, 6, {ElementStyle, OwnInline}},
     {7, 7, {ElementStyle, OwnInline, InlineImage}},
@@ -227,7 +245,8 @@ constexpr RestyleRow kRestyleRows[] = {
     {34, 34, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
     {35, 35, {ElementStyle, HolderInline, OwnInline}},
     {36, 36, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
-    {37, 38, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_MARQUEE>, BlockContentInline}},
+    {37, 37, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_MARQUEE>, BlockContentInline}},
+    {38, 38, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_MARQUEE>, BlockContentInline, PositionedMarquee}},
     {39, 39, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_SCROLL>, BlockContentInline}},
     {40, 40, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_LINEBREAK>}},
 };

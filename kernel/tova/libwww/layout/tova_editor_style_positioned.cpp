@@ -316,7 +316,10 @@ tova_bool TPageEditor_ApplyPositionedBox(TPageEditor* editor, tova_pix element, 
         b->fMargin[TOVA_EDITOR_SIDE_RIGHT] = solved.fX.fValue[TOVA_EDITOR_AXIS_ENDMARGIN].fValue;
         b->fSpecifiedWidth = width;
     });
-    TPageEditor_SetFloatBaseAnchor(editor, base, containing, &solved);
+    // A restyle that only redraws leaves the box where it stands; one that
+    // repositions anchors a bottom-anchored box at once, as no format follows.
+    if (!(editor->fEditorFlag & TOVA_EDITOR_RESTYLE_REDRAW)) TPageEditor_SetFloatBaseAnchor(editor, base, containing, &solved);
+    if (editor->fEditorFlag & TOVA_EDITOR_RESTYLE_REPOSITION) TPageEditor_ResolveBottomAnchor(editor, base);
     return stored;
 }
 

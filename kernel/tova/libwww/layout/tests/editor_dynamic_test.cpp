@@ -315,6 +315,50 @@ TEST_F(EditorDynamicTest, ARestyleThatRunsOutOfMemoryAnswersFalseAndKeepsTheTree
     EXPECT_TRUE(failed_once);
 }
 
+TEST_F(EditorDynamicTest, AnAbsoluteBoxMovedByOneOffsetIsRepositionedWithoutReformatting)
+{
+    struct Row {
+        const char* fName;
+        const char* fTag;  // "nav" is absolutely positioned, "marquee" too by the test's sheet
+    } const rows[] = {{"a block", "nav"}, {"a marquee", "marquee"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fOwnSheet["marquee"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_WAP_MARQUEE},
+                                {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_ABSOLUTE}};
+        const std::string tag = row.fTag;
+        Lay("<html><body><p>first</p><" + tag + ">boxed</" + tag + "></body></html>");
+        const tova_pix element = ElementOf(tag);
+        const int32_t display = tag == "nav" ? TOVA_STYLE_ENUM_BLOCK : TOVA_STYLE_ENUM_WAP_MARQUEE;
+        auto at = [&](int32_t left) {
+            return Written([&](TStyleWriter* w) {
+                SetEnum(w, TOVA_STYLE_NAME_DISPLAY, display);
+                SetEnum(w, TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_ABSOLUTE);
+                TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_WIDTH, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 60);
+                TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_LEFT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, left);
+            });
+        };
+        const TElementStyleRef first = at(10);
+        ASSERT_TRUE(TPageEditor_ReplaceStyle(&fEditor, tova_pix_nil, element, &first, tova_false));
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        TRect before{};
+        ASSERT_TRUE(TPageEditor_ElementArea(&fEditor, element, &before));
+        fDebugText.clear();
+
+        const TElementStyleRef moved = at(40);
+        ASSERT_TRUE(TPageEditor_ReplaceStyle(&fEditor, tova_pix_nil, element, &moved, tova_false));
+        EXPECT_NE(fDebugText.find("reposition by ReplaceStyle"), std::string::npos) << fDebugText;
+        EXPECT_FALSE(Unformatted());
+        TRect after{};
+        ASSERT_TRUE(TPageEditor_ElementArea(&fEditor, element, &after));
+        EXPECT_EQ(after.fX, before.fX + 30);
+
+        ReleaseElementStyles();
+        fPage.Clear();
+        TPageEditor_Finalize(&fEditor);
+        ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
+    }
+}
+
 TEST_F(EditorDynamicTest, ReadStyleGivesAComputedTupleOrTheUndefinedEnum)
 {
     Lay("<html><body><p>text</p></body></html>");
