@@ -173,6 +173,9 @@ struct TPageEditor {
     uint32_t* fItemCounts;  // TOVA_EDITOR_ITEM_COUNTS, nil when statistics are not kept
     const struct TPageEditorTextSource* fTextSource;  // what line wrapping reads and measures text with
     int32_t fMarkerGap;  // pixels between an outside list marker and its text
+    // Content measures taken under the same number still stand; every start
+    // of a formatting walk takes a new one. 0 is never a pass.
+    uint32_t fMeasurePass;
 };
 
 // The marker gap a pane starts with, and the most any setting gives.

@@ -1,11 +1,13 @@
 // The table steps of the formatting walks: what entering and leaving a TABLE
-// item does. Until tables are laid out by their own passes, a table keeps
-// its rows unwalked and its geometry as it is.
+// item does.
 #pragma once
 
 #include "tova/libwww/layout/tova_editor.h"
 
-// Entering a table: its width pass and the start of its layout; sets
+// The table's own style, width and room beside floats, before its width
+// pass measures its cells. False on failure.
+tova_bool TPageEditor_ApplyTableEntryStyle(TPageEditor* editor, tova_pix table);
+// Entering a table whose cells are measured: its grid, widths and the start of its layout; sets
 // *out_skip_children when the walk is not to enter its rows. False on failure.
 tova_bool TPageEditor_EnterTable(TPageEditor* editor, tova_pix table, tova_bool* out_skip_children);
 // Leaving a table whose rows were walked: row layout and heights. False on failure.

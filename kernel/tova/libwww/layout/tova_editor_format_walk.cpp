@@ -273,6 +273,12 @@ int32_t ContentWidth(TPageEditor* e, tova_pix base)
     return e->fFormatCtx.fSizedWidth;
 }
 
+// Content measures taken before no longer stand.
+void NewMeasurePass(TPageEditor* e)
+{
+    if (++e->fMeasurePass == 0) e->fMeasurePass = 1;
+}
+
 void EndTopTable(TPageEditor* e)
 {
     e->fFormatCtx.fTopTablePix = tova_pix_nil;
@@ -301,6 +307,7 @@ bool SizeTopTable(TPageEditor* e, tova_pix base, int32_t budget, WidthPass pass)
         // Content came in behind the measure: it is measured again.
         s.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_APPENDED_IN_TOPTABLE);
         s.fWidthWalk = {tova_pix_nil, kEnter, 0};
+        NewMeasurePass(e);
         return false;
     }
     EndTopTable(e);
@@ -604,6 +611,12 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
         return Step::kGoOn;
     }
     case TOVA_EDITOR_TYPEID_TABLE: {
+        // The cells are measured in slices first, the table being the top
+        // table; its own style comes before, once per pass.
+        if (TypeOf(e, Parent(e, pix)) == TOVA_EDITOR_TYPEID_BLOCK) {
+            if (e->fFormatCtx.fTopTablePix != pix && !TPageEditor_ApplyTableEntryStyle(e, pix)) return Step::kFailed;
+            if (!SizeTopTable(e, pix, budget, TPageEditor_SizeSubtree)) return Step::kSuspend;
+        }
         tova_bool skip_rows = tova_true;
         if (!TPageEditor_EnterTable(e, pix, &skip_rows)) return Step::kFailed;
         *skip = skip_rows != 0;
@@ -706,6 +719,7 @@ void ResetWalk(TPageEditor* e)
     s.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT | TOVA_EDITOR_FORMATCTX_APPENDED |
                          TOVA_EDITOR_FORMATCTX_APPENDED_IN_TOPTABLE);
     s.fWalk = {tova_pix_nil, kEnter, 0};
+    NewMeasurePass(e);
     if (s.fTopTablePix) EndTopTable(e);
     s.fWidthWalk = {tova_pix_nil, kEnter, 0};
     s.fSizedFloatBase = tova_pix_nil;
@@ -1255,6 +1269,31 @@ tova_bool TPageEditor_FloatWidths(TPageEditor* editor, tova_pix float_base, int3
     return found ? tova_true : tova_false;
 }
 
+namespace {
+
+bool IsHolderKind(uint32_t kind)
+{
+    return kind == TOVA_EDITOR_FLOATBASE_ISTABLECELL || kind == TOVA_EDITOR_FLOATBASE_ISTABLECAPTION;
+}
+
+// The float base of the cell or caption around an item, below the root of a
+// width pass; nil when the item lies in the root's own flow.
+tova_pix HolderBaseOf(TPageEditor* e, tova_pix pix, tova_pix root)
+{
+    for (tova_pix p = Parent(e, pix); p && p != root; p = Parent(e, p))
+        if (TypeOf(e, p) == TOVA_EDITOR_TYPEID_FLOATBASE) return IsHolderKind(KindOf(e, p)) ? p : tova_pix_nil;
+    return tova_pix_nil;
+}
+
+bool InFixedTable(TPageEditor* e, tova_pix cell)
+{
+    const tova_pix table = Parent(e, Parent(e, Parent(e, cell)));
+    return TypeOf(e, table) == TOVA_EDITOR_TYPEID_TABLE &&
+           TPageEditor_TableWord(e, table, TOVA_EDITOR_TABLE_LAYOUT) == TOVA_STYLE_ENUM_FIXED;
+}
+
+}  // namespace
+
 int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tova_pix float_base, int32_t limit_ms)
 {
     const uint32_t started = tovaGetTickCountPeer();
@@ -1262,29 +1301,39 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
     while (io_walk->fPix) {
         const tova_pix pix = io_walk->fPix;
         const int32_t id = TypeOf(editor, pix);
+        // Inside a cell or caption the content is measured as the table
+        // measures it, the whole holder at once when the walk leaves it; the
+        // walk goes in only for the tables nested there, measured first.
+        const tova_pix holder_base = pix == float_base ? tova_pix_nil : HolderBaseOf(editor, pix, float_base);
         if (io_walk->fDirection == kEnter) {
             bool skip = false;
             if (id == TOVA_EDITOR_TYPEID_FLOATBASE) {
-                TPageEditor_EditAs<TEditorFloatBase>(editor, pix, [](TEditorFloatBase* f) { f->fFlag |= 0x80; });
-                EditMarkWidths(editor, pix, [](int32_t* w) { w[0] = w[1] = 0; });
+                const uint32_t kind = KindOf(editor, pix);
+                if (IsHolderKind(kind)) {
+                    const tova_pix holder = Parent(editor, pix);
+                    skip = TPageEditor_HolderMeasured(editor, pix) ||
+                           (TypeOf(editor, holder) == TOVA_EDITOR_TYPEID_TCELL && InFixedTable(editor, holder));
+                    TPageEditor_EditAs<TEditorFloatBase>(editor, pix, [](TEditorFloatBase* f) { f->fFlag |= 0x80; });
+                } else if (holder_base) {
+                    // The holder's measure passes over floats and positioned boxes in it.
+                    skip = kind != TOVA_EDITOR_FLOATBASE_ISMARQUEE && kind != TOVA_EDITOR_FLOATBASE_ISSCROLL;
+                } else {
+                    TPageEditor_EditAs<TEditorFloatBase>(editor, pix, [](TEditorFloatBase* f) { f->fFlag |= 0x80; });
+                    EditMarkWidths(editor, pix, [](int32_t* w) { w[0] = w[1] = 0; });
+                }
             } else if (id == TOVA_EDITOR_TYPEID_PARAGRAPH) {
                 skip = true;
-                // The lines of an earlier layout would count in the measure; the
-                // layout after this pass wraps the paragraph anew anyway.
-                UnwrapForMeasure(editor, pix);
-                int32_t minimum = 0, maximum = 0;
-                if (TPageEditor_MeasureParagraphObjects(editor, pix) &&
-                    TPageEditor_MeasureParagraphWidths(editor, pix, &minimum, &maximum)) {
-                    const tova_pix base = TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE);
-                    RaiseMarkWidths(editor, base, minimum, maximum);
+                if (!holder_base) {
+                    // The lines of an earlier layout would count in the measure; the
+                    // layout after this pass wraps the paragraph anew anyway.
+                    UnwrapForMeasure(editor, pix);
+                    int32_t minimum = 0, maximum = 0;
+                    if (TPageEditor_MeasureParagraphObjects(editor, pix) &&
+                        TPageEditor_MeasureParagraphWidths(editor, pix, &minimum, &maximum)) {
+                        const tova_pix base = TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE);
+                        RaiseMarkWidths(editor, base, minimum, maximum);
+                    }
                 }
-            } else if (id == TOVA_EDITOR_TYPEID_TABLE) {
-                // A table counts with the widths of its own measure.
-                skip = true;
-                int32_t minimum = 0, maximum = 0;
-                if (TPageEditor_TableWidths(editor, pix, &minimum, &maximum))
-                    RaiseMarkWidths(editor, TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE), minimum,
-                                    maximum);
             } else if (id == TOVA_EDITOR_TYPEID_MARQUEE) {
                 skip = true;  // its own width pass
             }
@@ -1293,9 +1342,23 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
             else io_walk->fDirection = kLeave;
         } else {
             if (id == TOVA_EDITOR_TYPEID_FLOATBASE && pix != float_base) {
-                // A nested float's widths count for the one around it.
+                const tova_pix holder = Parent(editor, pix);
+                if (IsHolderKind(KindOf(editor, pix))) {
+                    if (!(TypeOf(editor, holder) == TOVA_EDITOR_TYPEID_TCELL && InFixedTable(editor, holder)))
+                        (void)TPageEditor_MeasureHolderContent(editor, holder);
+                } else if (!holder_base) {
+                    // A nested float's widths count for the one around it.
+                    int32_t minimum = 0, maximum = 0;
+                    if (TPageEditor_FloatWidths(editor, pix, &minimum, &maximum))
+                        RaiseMarkWidths(editor, TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE),
+                                        minimum, maximum);
+                }
+            } else if (id == TOVA_EDITOR_TYPEID_TABLE && pix != float_base) {
+                // Measured after its cells, before the box around it counts it:
+                // afresh, as a measure an earlier walk left may be stale.
+                (void)TPageEditor_MeasureTable(editor, pix);
                 int32_t minimum = 0, maximum = 0;
-                if (TPageEditor_FloatWidths(editor, pix, &minimum, &maximum))
+                if (!holder_base && TPageEditor_TableWidths(editor, pix, &minimum, &maximum))
                     RaiseMarkWidths(editor, TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE), minimum,
                                     maximum);
             }

@@ -305,6 +305,7 @@ struct TOVA_EDITOR_RECORD TEditorFloatBase {
     tova_pix fCoordRelativeToX;
     tova_pix fCoordRelativeToY;
     tova_pix fMark;
+    uint32_t fMeasuredPass;  // the editor's measure pass its content widths were taken in; 0 none
 };
 
 struct TOVA_EDITOR_RECORD TEditorFloatBand {

@@ -144,12 +144,10 @@ tova_bool MeasureCell(TPageEditor* e, tova_pix table, tova_pix cell, TTableGridS
         TPageEditor_EditAs<TEditorFloatBase>(e, base, [](TEditorFloatBase* f) { f->fFlag |= 0x40 | 0x80 | 0x100; });
         ci->fFitWidth = ci->fMinWidthBP = ci->fMaxWidthBP = ci->fNaturalMax = 0;
     } else {
-        int32_t maximum = 0, minimum = 0, sum = 0, fit = 0;
-        if (base && !TPageEditor_MeasureFloatBaseWidths(e, base, &maximum, &minimum, &sum, &fit)) return tova_false;
-        TPageEditor_SetCellWord(e, cell, TOVA_EDITOR_TCELL_CONTENTMIN, minimum);
-        TPageEditor_SetCellWord(e, cell, TOVA_EDITOR_TCELL_CONTENTMAX, maximum);
-        TPageEditor_SetCellWord(e, cell, TOVA_EDITOR_TCELL_CONTENTSUM, sum);
-        TPageEditor_SetCellWord(e, cell, TOVA_EDITOR_TCELL_CONTENTFIT, fit);
+        if (!TPageEditor_MeasureHolderContent(e, cell)) return tova_false;
+        const int32_t minimum = TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_CONTENTMIN);
+        const int32_t maximum = TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_CONTENTMAX);
+        const int32_t fit = TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_CONTENTFIT);
         ci->fFitWidth = fit;
         ci->fMinWidthBP = minimum;
         ci->fMaxWidthBP = ci->fNaturalMax = maximum;
@@ -184,14 +182,9 @@ tova_bool MeasureCaption(TPageEditor* e, tova_pix caption, TTableGridState* s)
     const tova_pix block = ContentBlock(e, caption);
     const tova_pix element = ElementOfBlock(e, block);
     if (element && !TPageEditor_ReadCaptionSize(e, element)) return tova_false;
-    int32_t maximum = 0, minimum = 0, fit = 0;
-    const tova_pix base = First(e, caption);
-    if (base && !TPageEditor_MeasureFloatBaseWidths(e, base, &maximum, &minimum, nullptr, &fit)) return tova_false;
-    TEditorTCaption c = TPageEditor_CopyOf<TEditorTCaption>(e, caption);
-    c.fContentMin = minimum;
-    c.fContentMax = maximum;
-    c.fContentFit = fit;
-    TPageEditor_EditAs<TEditorTCaption>(e, caption, [&](TEditorTCaption* r) { *r = c; });
+    if (!TPageEditor_MeasureHolderContent(e, caption)) return tova_false;
+    const TEditorTCaption c = TPageEditor_CopyOf<TEditorTCaption>(e, caption);
+    const int32_t minimum = c.fContentMin, maximum = c.fContentMax, fit = c.fContentFit;
     const int32_t box = c.fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + c.fPadding[TOVA_EDITOR_SIDE_LEFT] +
                         c.fPadding[TOVA_EDITOR_SIDE_RIGHT] + c.fBorderWidth[TOVA_EDITOR_SIDE_RIGHT];
     TTableCaptionInfo* ci = s->fCurCaption;
@@ -559,6 +552,53 @@ tova_bool TPageEditor_MeasureMarqueeWidth(TPageEditor* editor, tova_pix marquee)
     return tova_true;
 }
 
+tova_bool TPageEditor_HolderMeasured(TPageEditor* editor, tova_pix float_base)
+{
+    // Within one walk nothing the content depends on changes unmarked: a mark
+    // starts the walk again, and with it a new pass.
+    return editor->fFormattingContext && editor->fMeasurePass != 0 && !(editor->fEditorFlag & TOVA_EDITOR_FULL_RELAYOUT) &&
+                   TPageEditor_Read(editor, float_base, &TEditorFloatBase::fMeasuredPass) == editor->fMeasurePass
+               ? tova_true
+               : tova_false;
+}
+
+tova_bool TPageEditor_MeasureHolderContent(TPageEditor* editor, tova_pix holder)
+{
+    const int32_t id = TypeOf(editor, holder);
+    const tova_pix base = First(editor, holder);
+    if ((id != TOVA_EDITOR_TYPEID_TCELL && id != TOVA_EDITOR_TYPEID_TCAPTION) ||
+        TypeOf(editor, base) != TOVA_EDITOR_TYPEID_FLOATBASE) {
+        if (id == TOVA_EDITOR_TYPEID_TCELL) {
+            TPageEditor_SetCellWord(editor, holder, TOVA_EDITOR_TCELL_CONTENTMIN, 0);
+            TPageEditor_SetCellWord(editor, holder, TOVA_EDITOR_TCELL_CONTENTMAX, 0);
+            TPageEditor_SetCellWord(editor, holder, TOVA_EDITOR_TCELL_CONTENTSUM, 0);
+            TPageEditor_SetCellWord(editor, holder, TOVA_EDITOR_TCELL_CONTENTFIT, 0);
+        }
+        if (id == TOVA_EDITOR_TYPEID_TCAPTION)
+            TPageEditor_EditAs<TEditorTCaption>(editor, holder, [](TEditorTCaption* c) {
+                c->fContentMin = c->fContentMax = c->fContentFit = 0;
+            });
+        return tova_true;
+    }
+    if (TPageEditor_HolderMeasured(editor, base)) return tova_true;
+    int32_t maximum = 0, minimum = 0, sum = 0, fit = 0;
+    if (!TPageEditor_MeasureFloatBaseWidths(editor, base, &maximum, &minimum, &sum, &fit)) return tova_false;
+    if (id == TOVA_EDITOR_TYPEID_TCELL) {
+        TPageEditor_SetCellWord(editor, holder, TOVA_EDITOR_TCELL_CONTENTMIN, minimum);
+        TPageEditor_SetCellWord(editor, holder, TOVA_EDITOR_TCELL_CONTENTMAX, maximum);
+        TPageEditor_SetCellWord(editor, holder, TOVA_EDITOR_TCELL_CONTENTSUM, sum);
+        TPageEditor_SetCellWord(editor, holder, TOVA_EDITOR_TCELL_CONTENTFIT, fit);
+    } else {
+        TPageEditor_EditAs<TEditorTCaption>(editor, holder, [&](TEditorTCaption* c) {
+            c->fContentMin = minimum;
+            c->fContentMax = maximum;
+            c->fContentFit = fit;
+        });
+    }
+    TPageEditor_EditAs<TEditorFloatBase>(editor, base, [&](TEditorFloatBase* f) { f->fMeasuredPass = editor->fMeasurePass; });
+    return tova_true;
+}
+
 tova_bool TPageEditor_TableWidths(TPageEditor* editor, tova_pix table, int32_t* out_minimum, int32_t* out_maximum)
 {
     int32_t fit = 0;
@@ -917,8 +957,10 @@ tova_bool TPageEditor_MeasureFloatBaseWidths(TPageEditor* editor, tova_pix float
             skip = true;
             int32_t minimum = 0, maximum = 0;
             // A paragraph measures as one flow: lines of an earlier layout
-            // are taken apart first (the walk wraps it again after the measure).
-            if (TPageEditor_Read(editor, pix, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_WRAPPED) {
+            // are taken apart first (the walk wraps it again after the measure),
+            // those of one that a mark or a time slice left wrapped in part too.
+            const TEditorParagraph para = TPageEditor_CopyOf<TEditorParagraph>(editor, pix);
+            if ((para.fParaFlag & TOVA_EDITOR_PARA_WRAPPED) || (para.fLineRoot && First(editor, para.fLineRoot))) {
                 TPageEditor_UnwrapParagraph(editor, pix);
                 TPageEditor_EditAs<TEditorParagraph>(
                     editor, pix, [](TEditorParagraph* p) { p->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_WRAPPED); });

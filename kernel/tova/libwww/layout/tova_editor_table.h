@@ -177,6 +177,11 @@ tova_bool TPageEditor_MeasureFloatBaseWidths(TPageEditor* editor, tova_pix float
 // A horizontal marquee's content width, measured into its record; vertical
 // ones are measured through their content. False when the measure fails.
 tova_bool TPageEditor_MeasureMarqueeWidth(TPageEditor* editor, tova_pix marquee);
+// The content widths of a TCELL or TCAPTION into its content fields, unless
+// they were taken in the running measure pass. False when the measure fails.
+tova_bool TPageEditor_MeasureHolderContent(TPageEditor* editor, tova_pix holder);
+// Whether the content of a cell's or caption's float base was measured in the running pass.
+tova_bool TPageEditor_HolderMeasured(TPageEditor* editor, tova_pix float_base);
 // The minimum and maximum of a table with its wrapper's margins, for the box
 // that holds it (measured first when it has no measure); false on failure.
 tova_bool TPageEditor_TableWidths(TPageEditor* editor, tova_pix table, int32_t* out_minimum, int32_t* out_maximum);

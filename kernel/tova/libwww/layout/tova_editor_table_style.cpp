@@ -98,13 +98,16 @@ tova_pix TableOfElement(TPageEditor* e, tova_pix element, tova_pix* out_wrapper)
 // The block whose content width contains the wrapper (out of marquee and scroll inner blocks).
 tova_pix ContainingBlock(TPageEditor* e, tova_pix wrapper)
 {
-    tova_pix p = Parent(e, wrapper);
+    tova_pix p = Parent(e, wrapper), inner = tova_pix_nil;
     while (TypeOf(e, p) == TOVA_EDITOR_TYPEID_BLOCK) {
         const int32_t display = TPageEditor_Read(e, p, &TEditorBlock::fBlockType) & TOVA_EDITOR_BOX_DISPLAYMASK;
         if (display != TOVA_EDITOR_BOX_DISPLAY_MARQUEE_INNER && display != TOVA_EDITOR_BOX_DISPLAY_SCROLL_INNER) return p;
+        inner = p;
         p = Parent(e, p);
     }
-    return TypeOf(e, p) == TOVA_EDITOR_TYPEID_BLOCK ? p : tova_pix_nil;
+    // A table straight in a marquee's or scroll box's content: that content
+    // block, whose float base stands between it and the box around.
+    return inner;
 }
 
 tova_pix ContentBlockOfElement(TPageEditor* e, tova_pix element)
@@ -583,6 +586,29 @@ tova_bool TPageEditor_ApplyColumnWidth(TPageEditor* editor, tova_pix element)
 }
 
 // ---- The formatting walk's table steps -------------------------------------------------------------
+namespace {
+tova_pix WrapperElement(TPageEditor* editor, tova_pix wrapper)
+{
+    return (TPageEditor_ItemVariantFlag(editor, wrapper) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS)
+               ? tova_pix_nil
+               : TPageEditor_Read(editor, wrapper, &TEditorBlock::fElement);
+}
+}  // namespace
+
+tova_bool TPageEditor_ApplyTableEntryStyle(TPageEditor* editor, tova_pix table)
+{
+    const tova_pix wrapper = Parent(editor, table);
+    if (TypeOf(editor, wrapper) != TOVA_EDITOR_TYPEID_BLOCK) return tova_true;
+    const tova_pix element = WrapperElement(editor, wrapper);
+    const int32_t bind = element ? TPageEditor_ElementBindType(editor, element) : 0;
+    if (bind >= TOVA_EDITOR_BIND_TABLE && bind <= TOVA_EDITOR_BIND_POSITIONEDTABLE &&
+        TPageEditor_ElementBoxPix(editor, element) == wrapper &&
+        (!TPageEditor_ApplyTableStyle(editor, element) || !TPageEditor_ApplyTableWidth(editor, element) ||
+         !TPageEditor_RefreshTableWidth(editor, element)))
+        return tova_false;
+    return tova_true;
+}
+
 tova_bool TPageEditor_EnterTable(TPageEditor* editor, tova_pix table, tova_bool* out_skip_children)
 {
     *out_skip_children = tova_false;
@@ -591,15 +617,7 @@ tova_bool TPageEditor_EnterTable(TPageEditor* editor, tova_pix table, tova_bool*
         *out_skip_children = tova_true;
         return tova_true;
     }
-    const tova_pix element = (TPageEditor_ItemVariantFlag(editor, wrapper) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS)
-                                 ? tova_pix_nil
-                                 : TPageEditor_Read(editor, wrapper, &TEditorBlock::fElement);
-    const int32_t bind = element ? TPageEditor_ElementBindType(editor, element) : 0;
-    if (bind >= TOVA_EDITOR_BIND_TABLE && bind <= TOVA_EDITOR_BIND_POSITIONEDTABLE &&
-        TPageEditor_ElementBoxPix(editor, element) == wrapper &&
-        (!TPageEditor_ApplyTableStyle(editor, element) || !TPageEditor_ApplyTableWidth(editor, element) ||
-         !TPageEditor_RefreshTableWidth(editor, element)))
-        return tova_false;
+    const tova_pix element = WrapperElement(editor, wrapper);
     TPageEditor_EditAs<TEditorTable>(editor, table, [](TEditorTable* t) {
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_X, 0);
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_Y, 0);

@@ -808,8 +808,8 @@ TEST_F(EditorFormatTest, ReplacedItemsKeepTheirSpacingWithinTheHandsetsLimits)
         }
 }
 
-// Random pages of blocks, floats, positioned boxes, marquees, lists and
-// line breaks: whatever items a mark hits, formatting again from the restart
+// Random pages of blocks, floats, positioned boxes, marquees, lists, tables
+// and line breaks: whatever items a mark hits, formatting again from the restart
 // point in slices of no time gives the geometry of formatting everything anew.
 TEST_F(EditorFormatTest, FormattingFromRestartPointsMatchesFormattingAnew)
 {
@@ -819,7 +819,7 @@ TEST_F(EditorFormatTest, FormattingFromRestartPointsMatchesFormattingAnew)
         return (seed >> 16) % n;
     };
     const char* const words[] = {"one", "two words", "a longer run of several words here", "x", "some more text to wrap"};
-    const char* const tags[] = {"p", "div", "aside", "nav", "marquee", "ul", "li", "header"};
+    const char* const tags[] = {"p", "div", "aside", "nav", "marquee", "ul", "li", "header", "table"};
     std::function<std::string(int)> content = [&](int depth) {
         std::string out;
         for (uint32_t n = 1 + next(4); n > 0; --n) {
@@ -829,8 +829,11 @@ TEST_F(EditorFormatTest, FormattingFromRestartPointsMatchesFormattingAnew)
                 if (next(4) == 0) out += "<br>";
                 out += " ";
             } else {
-                const char* tag = tags[next(8)];
-                out += std::string("<") + tag + ">" + content(depth + 1) + "</" + tag + ">";
+                const char* tag = tags[next(9)];
+                if (std::string(tag) == "table")
+                    out += "<table><tr><td>" + content(depth + 1) + "</td><td>" + content(depth + 1) + "</td></tr></table>";
+                else
+                    out += std::string("<") + tag + ">" + content(depth + 1) + "</" + tag + ">";
             }
         }
         return out;

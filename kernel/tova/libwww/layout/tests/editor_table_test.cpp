@@ -601,6 +601,22 @@ protected:
         return &words->fParams;
     }
     bool fTableAttributes = false;
+    // The element's computed style becomes a block of that width (percentages in thousandths).
+    void StyleBlockWidth(tova_pix element, int32_t unit, int32_t width)
+    {
+        TElementStyleRef ref = 0;
+        const TElementStyleRef no_parent = 0;
+        TStyleWriter w;
+        ASSERT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
+        TStyleWriter_SetEnum(&w, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_BLOCK);
+        if (unit == TOVA_STYLE_UNIT_PERCENT) TStyleWriter_SetFloat(&w, TOVA_STYLE_NAME_WIDTH, unit, TOVA_STYLE_ENUM_ANON, width);
+        else TStyleWriter_SetInteger(&w, TOVA_STYLE_NAME_WIDTH, unit, TOVA_STYLE_ENUM_ANON, width);
+        ASSERT_TRUE(TStyleWriter_End(&w));
+        fStyles.push_back(ref);
+        Change<TEditorElement>(element, [&](TEditorElement* e) {
+            TElementStyleRef_Assign(&e->fComputedStyle, &ref, &fDepot.fElementStyle);
+        });
+    }
     // Lays the page out in full; its first table.
     tova_pix FormattedTable(const std::string& html)
     {
@@ -731,11 +747,37 @@ TEST_F(EditorTablePageTest, NestedTablesLayOutInOneMillisecondSlicesAsInOneUnbou
     TPageEditor_InvalidateContextTree(&fEditor, fEditor.fContextRoot);
     fClass.fEditorMaxStayTimeFG = 1;
     TovaTestClock::Set(1);  // every read of the clock is a millisecond later
-    int slices = 0;
-    while (TPageEditor_FormatSlice(&fEditor) == 0) ASSERT_LT(++slices, 100000);
+    // The outer table's cells, the inner table's among them, are measured over several slices.
+    const tova_pix outer = FirstOfType(TOVA_EDITOR_TYPEID_TABLE);
+    int slices = 0, measuring = 0;
+    while (TPageEditor_FormatSlice(&fEditor) == 0) {
+        ASSERT_LT(++slices, 100000);
+        if (Get<TEditorContext>(fEditor.fContextRoot).fFormatCtx.fTopTablePix == outer) ++measuring;
+    }
     TovaTestClock::Set(0);
     EXPECT_GT(slices, 10);
+    EXPECT_GT(measuring, 3);
     EXPECT_EQ(Geometry(), whole);
+}
+
+TEST_F(EditorTablePageTest, ACellWhoseContentChangesIsMeasuredAgainInTheNextPass)
+{
+    const tova_pix table = FormattedTable("<html><body><table><tr><td><div>ab</div></td><td>cd</td></tr></table></body></html>");
+    const tova_pix cell = FirstOfType(TOVA_EDITOR_TYPEID_TCELL);
+    EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_CONTENTMIN), 16);
+    // The block in the cell is given a width of 150 px, and marked.
+    const tova_pix paragraph = TPageEditor_WalkDown(&fEditor, cell, [&](tova_pix pix) {
+        return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH ? 1 : 0;
+    });
+    const tova_pix div = TTree_Parent(&fEditor.fTree, paragraph);
+    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, div), TOVA_EDITOR_TYPEID_BLOCK);
+    StyleBlockWidth(Get<TEditorBlock>(div).fElement, TOVA_STYLE_UNIT_PX, 150);
+    TPageEditor_MarkDirty(&fEditor, div, 0);
+    fClass.fEditorMaxStayTimeFG = 0;
+    for (int n = 0; TPageEditor_FormatSlice(&fEditor) == 0; ++n) ASSERT_LT(n, 10000);
+    EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_CONTENTMIN), 150);
+    EXPECT_GE(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_WIDTH), 150);
+    EXPECT_GE(TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH), 150 + 16);
 }
 
 TEST_F(EditorTablePageTest, TablesNestedDeeperThanTheMeasureRecursesStillLayOut)
@@ -769,17 +811,7 @@ TEST_F(EditorTablePageTest, AnImageMeasuresAtItsOwnSizeWhereItsFinalSizeTakesASh
     const tova_pix image = TEditorItem_NewImage(&fEditor, inline_item, tova_pix_nil);
     ASSERT_NE(image, tova_pix_nil);
     TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, image);
-    // width: 50%
-    TElementStyleRef ref = 0;
-    const TElementStyleRef no_parent = 0;
-    TStyleWriter w;
-    ASSERT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
-    TStyleWriter_SetEnum(&w, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_BLOCK);
-    TStyleWriter_SetFloat(&w, TOVA_STYLE_NAME_WIDTH, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, 50000);
-    ASSERT_TRUE(TStyleWriter_End(&w));
-    fStyles.push_back(ref);
-    Change<TEditorElement>(Get<TEditorInline>(inline_item).fElement,
-                           [&](TEditorElement* e) { TElementStyleRef_Assign(&e->fComputedStyle, &ref, &fDepot.fElementStyle); });
+    StyleBlockWidth(Get<TEditorInline>(inline_item).fElement, TOVA_STYLE_UNIT_PERCENT, 50000);
     auto size = [&] {
         const TEditorInlineStyle* st = TPageEditor_LocateInlineStyle(&fEditor, inline_item);
         const std::pair<int32_t, int32_t> out{st->fAtomicWidth, st->fAtomicHeight};
