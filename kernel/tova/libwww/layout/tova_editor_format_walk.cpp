@@ -651,6 +651,13 @@ Step Leave(TPageEditor* e, tova_pix pix)
         EncloseFloats(e, pix, kind);
         // A box anchored at its bottom stands where its laid-out height puts it.
         if (IsPositioned(kind)) TPageEditor_ResolveBottomAnchor(e, pix);
+        if (kind == TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK) {
+            const tova_pix block = TTree_FirstChild(&e->fTree, pix);
+            const tova_pix element = TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK
+                                         ? TPageEditor_Read(e, block, &TEditorBlock::fElement)
+                                         : tova_pix_nil;
+            if (element && !TPageEditor_ApplyInlineBlockMarkSize(e, element)) return Step::kFailed;
+        }
         return Step::kGoOn;
     }
     case TOVA_EDITOR_TYPEID_MARQUEE:

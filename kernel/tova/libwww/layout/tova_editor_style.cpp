@@ -10,6 +10,7 @@
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
@@ -261,8 +262,11 @@ tova_bool TPageEditor_ApplyBoxStyle(TPageEditor* editor, tova_pix element, int32
         return TPageEditor_ApplyBlockStyle(editor, element, box) && TPageEditor_ApplyFloatWidth(editor, element, box)
                    ? tova_true
                    : tova_false;
-    if (kind == TOVA_EDITOR_APPLY_POSITIONED || kind == TOVA_EDITOR_APPLY_INLINEBLOCK)
-        return TPageEditor_ApplyBlockStyle(editor, element, box);
+    if (kind == TOVA_EDITOR_APPLY_POSITIONED) return TPageEditor_ApplyBlockStyle(editor, element, box);
+    if (kind == TOVA_EDITOR_APPLY_INLINEBLOCK)
+        return TPageEditor_ApplyBlockStyle(editor, element, box) && TPageEditor_ApplyInlineBlockMarkStyle(editor, element)
+                   ? tova_true
+                   : tova_false;
     switch (kind) {
     case TOVA_EDITOR_APPLY_TABLE: return TPageEditor_ApplyTableStyle(editor, element);
     case TOVA_EDITOR_APPLY_CELL: return TPageEditor_ApplyCellStyle(editor, element);

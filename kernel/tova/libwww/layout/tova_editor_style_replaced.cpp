@@ -428,3 +428,95 @@ tova_bool TPageEditor_ApplyParagraphObjects(TPageEditor* editor, tova_pix paragr
 {
     return SizeParagraphItems(editor, paragraph, room, false);
 }
+
+namespace {
+
+// The INLINEBLOCKMARK that stands for an inline block or inline table in its
+// paragraph: the mark of the float base above the element's blocks.
+tova_pix InlineBlockMarkOf(TPageEditor* editor, tova_pix element)
+{
+    for (tova_pix p = TPageEditor_ElementBoxPix(editor, element); p; p = TTree_Parent(&editor->fTree, p)) {
+        const int32_t id = TPageEditor_ItemTypeID(editor, p);
+        if (id == TOVA_EDITOR_TYPEID_BLOCK) continue;
+        if (id != TOVA_EDITOR_TYPEID_FLOATBASE ||
+            (TPageEditor_Read(editor, p, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK) !=
+                TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK)
+            return tova_pix_nil;
+        const tova_pix mark = TPageEditor_Read(editor, p, &TEditorFloatBase::fMark);
+        return mark && TPageEditor_ItemTypeID(editor, mark) == TOVA_EDITOR_TYPEID_INLINEBLOCKMARK ? mark : tova_pix_nil;
+    }
+    return tova_pix_nil;
+}
+
+// The principal block of the mark's float base.
+tova_pix MarkBlock(TPageEditor* editor, tova_pix mark)
+{
+    const tova_pix base = TPageEditor_Read(editor, mark, &TEditorInlineBlockMark::fFloatBase);
+    const tova_pix block = base ? TTree_FirstChild(&editor->fTree, base) : tova_pix_nil;
+    return block && TPageEditor_ItemTypeID(editor, block) == TOVA_EDITOR_TYPEID_BLOCK ? block : tova_pix_nil;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_ApplyInlineBlockMarkStyle(TPageEditor* editor, tova_pix element)
+{
+    const tova_pix mark = InlineBlockMarkOf(editor, element);
+    const tova_pix own = mark ? TPageEditor_Read(editor, mark, &TEditorInlineBlockMark::fInline) : tova_pix_nil;
+    const tova_pix block = mark ? MarkBlock(editor, mark) : tova_pix_nil;
+    if (!own || !block) return tova_true;
+    // The block's own inline carries the element's font and vertical-align;
+    // the mark takes them without any spacing of its own: its size is the
+    // block's margin box.
+    const tova_pix root = TPageEditor_Read(editor, block, &TEditorBlock::fInline);
+    TEditorInlineStyle s;
+    TPageEditor_CopyStyleEx(editor, root ? TPageEditor_Read(editor, root, &TEditorInline::fInlineStyle) : tova_pix_nil, &s,
+                            TOVA_EDITOR_STYLEEX_INLINE);
+    const tova_pix held = TPageEditor_Read(editor, own, &TEditorInline::fInlineStyle);
+    int32_t atomic_width = -1, atomic_height = -1;
+    if (held) {
+        const TEditorInlineStyle* kept = TPageEditor_LocateInlineStyle(editor, own);
+        atomic_width = kept->fAtomicWidth;
+        atomic_height = kept->fAtomicHeight;
+        TPageEditor_UnlocateInlineStyle(editor, own);
+    }
+    for (int32_t side = 0; side < 4; ++side) s.fMargin[side] = s.fBorderWidth[side] = s.fPadding[side] = 0;
+    s.fDescent = 0;
+    s.fOffsetX = s.fOffsetY = 0;
+    s.fAtomicWidth = atomic_width;
+    s.fAtomicHeight = atomic_height;
+    if (atomic_height >= 0) s.fLineHeight = s.fAscent = atomic_height;
+    const tova_pix parent = TTree_Parent(&editor->fTree, own);
+    const uint32_t decoration = parent && TPageEditor_ItemTypeID(editor, parent) == TOVA_EDITOR_TYPEID_INLINE
+                                    ? TPageEditor_Read(editor, parent, &TEditorInline::fTextDecor)
+                                    : 0u;
+    tova_pix field = held;
+    const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &s);
+    TPageEditor_EditAs<TEditorInline>(editor, own, [&](TEditorInline* i) {
+        i->fInlineStyle = field;
+        i->fTextColor = 0;
+        i->fUnderlineColor = 0;
+        i->fTextDecor = decoration;
+    });
+    return stored;
+}
+
+tova_bool TPageEditor_ApplyInlineBlockMarkSize(TPageEditor* editor, tova_pix element)
+{
+    const tova_pix mark = InlineBlockMarkOf(editor, element);
+    const tova_pix own = mark ? TPageEditor_Read(editor, mark, &TEditorInlineBlockMark::fInline) : tova_pix_nil;
+    const tova_pix block = mark ? MarkBlock(editor, mark) : tova_pix_nil;
+    if (!own || !block) return tova_true;
+    if (!TPageEditor_Read(editor, own, &TEditorInline::fInlineStyle) && !TPageEditor_ApplyInlineBlockMarkStyle(editor, element))
+        return tova_false;
+    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, block);
+    TEditorInlineStyle s;
+    const tova_pix held = TPageEditor_Read(editor, own, &TEditorInline::fInlineStyle);
+    TPageEditor_CopyStyleEx(editor, held, &s, TOVA_EDITOR_STYLEEX_INLINE);
+    s.fAtomicWidth = Clamp(int64_t(Max(b.fWidth, 0)) + b.fMargin[kLeft] + b.fMargin[kRight]);
+    s.fAtomicHeight = Clamp(int64_t(Max(b.fHeight, 0)) + b.fMargin[kTop] + b.fMargin[kBottom]);
+    s.fLineHeight = s.fAscent = s.fAtomicHeight;
+    tova_pix field = held;
+    const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &s);
+    TPageEditor_EditAs<TEditorInline>(editor, own, [&](TEditorInline* i) { i->fInlineStyle = field; });
+    return stored;
+}

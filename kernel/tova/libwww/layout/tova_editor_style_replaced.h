@@ -72,3 +72,10 @@ tova_bool TPageEditor_MeasureImageSize(TPageEditor* editor, tova_pix image);
 tova_bool TPageEditor_MeasureParagraphObjects(TPageEditor* editor, tova_pix paragraph);
 // Their final sizes in `room` (the paragraph's width) before its lines are made.
 tova_bool TPageEditor_ApplyParagraphObjects(TPageEditor* editor, tova_pix paragraph, int32_t room);
+
+// The inline that stands for an inline block or inline table in its
+// paragraph: the element's font and vertical-align, no spacing, the text
+// decorations around it. False when the style record cannot be stored.
+tova_bool TPageEditor_ApplyInlineBlockMarkStyle(TPageEditor* editor, tova_pix element);
+// Its atomic size, line height and ascent: the margin box of the laid-out block.
+tova_bool TPageEditor_ApplyInlineBlockMarkSize(TPageEditor* editor, tova_pix element);

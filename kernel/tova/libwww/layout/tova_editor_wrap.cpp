@@ -13,6 +13,7 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_linebreak.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
 
@@ -328,16 +329,49 @@ BoxSize InlineBlockSize(TPageEditor* e, tova_pix mark)
             int32_t(height < 0 ? 0 : height > INT_MAX ? INT_MAX : height)};
 }
 
+// Before its first layout an inline block has no size: a measure counts the
+// widths of its content in its margin box instead, the narrowest for the
+// minimum and the widest for the line, between which shrinking to fit
+// chooses. False when it has been laid out.
+bool UnlaidInlineBlockWidths(TPageEditor* e, tova_pix mark, int32_t* out_minimum, int32_t* out_maximum)
+{
+    const tova_pix base = TPageEditor_Read(e, mark, &TEditorInlineBlockMark::fFloatBase);
+    const tova_pix block = base ? TTree_FirstChild(&e->fTree, base) : tova_pix_nil;
+    if (TypeOf(e, block) != TOVA_EDITOR_TYPEID_BLOCK) return false;
+    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
+    if ((b.fBlockFlag & TOVA_EDITOR_BLOCK_FORMATTED) || b.fWidth > 0) return false;
+    int32_t minimum = 0, maximum = 0;
+    const int32_t styled = TPageEditor_StyledBlockWidth(e, block);
+    if (styled >= 0) {
+        minimum = maximum = styled;
+    } else {
+        TTreeTraverse walk{tova_pix_nil, 0, 0};
+        (void)TPageEditor_SizeSubtree(e, &walk, base, -1);
+        (void)TPageEditor_FloatWidths(e, base, &minimum, &maximum);
+    }
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, block);
+    const int64_t around = int64_t(box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT]) + box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] +
+                           box->fPadding[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_RIGHT] +
+                           b.fMargin[TOVA_EDITOR_SIDE_LEFT] + b.fMargin[TOVA_EDITOR_SIDE_RIGHT];
+    TPageEditor_UnlocateBlockBoxStyle(e, block);
+    auto clamp = [](int64_t v) { return int32_t(v < 0 ? 0 : v > INT_MAX ? INT_MAX : v); };
+    *out_minimum = clamp(around + minimum);
+    *out_maximum = clamp(around + Max(minimum, maximum));
+    return true;
+}
+
 // An inline block is an atomic inline of its box's size; its float base,
 // which stands relative to the paragraph, takes the item's x.
 bool PlaceInlineBlock(Wrap* w, tova_pix mark)
 {
-    const BoxSize size = InlineBlockSize(w->fEditor, mark);
+    BoxSize size = InlineBlockSize(w->fEditor, mark);
+    int32_t narrowest = size.fWidth;
+    if (w->fMeasure) (void)UnlaidInlineBlockWidths(w->fEditor, mark, &narrowest, &size.fWidth);
     if (BreaksBeforeAtomic(w, mark, size.fWidth)) return true;
     const tova_pix base = TPageEditor_Read(w->fEditor, mark, &TEditorInlineBlockMark::fFloatBase);
     if (!w->fMeasure && base)
         TPageEditor_EditAs<TEditorFloatBase>(w->fEditor, base, [&](TEditorFloatBase* f) { f->fX = w->fPen + w->fPending; });
-    w->fLongestWord = Max(w->fLongestWord, size.fWidth);
+    w->fLongestWord = Max(w->fLongestWord, narrowest);
     TakeAtomic(w, mark, size.fWidth, size.fHeight);
     return false;
 }

@@ -919,6 +919,46 @@ TEST_F(EditorTablePageTest, InlineBlocksAndInlineTablesTakeTheirRoomInTheirLine)
     }
 }
 
+TEST_F(EditorTablePageTest, ACellHoldingAnInlineBlockCountsItsContentBeforeItsFirstLayout)
+{
+    fOwnSheet["kbd"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE_BLOCK}};
+    FormattedTable("<html><body><table><tr><td><kbd>abc defgh</kbd></td><td>x</td></tr></table></body></html>");
+    const tova_pix cell = FirstOfType(TOVA_EDITOR_TYPEID_TCELL);
+    // The measure ran before the inline block was laid out: its content's narrowest and widest.
+    EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_CONTENTMIN), 5 * 8);
+    EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_CONTENTMAX), 9 * 8);
+    EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_WIDTH), 9 * 8);
+}
+
+// A second inline block one line high beside one two lines high: where the
+// vertical-align of the small one puts it in the line.
+TEST_F(EditorTablePageTest, AnInlineBlockStandsInItsLineByItsVerticalAlign)
+{
+    struct Case {
+        int32_t fAlign;  // 0: none given
+        int32_t fY;
+    } cases[] = {{0, 10}, {TOVA_STYLE_ENUM_BASELINE, 10}, {TOVA_STYLE_ENUM_TOP, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fAlign);
+        TearDown();
+        SetUp();
+        fOwnSheet["kbd"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE_BLOCK}};
+        fOwnSheet["var"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE_BLOCK}};
+        if (c.fAlign) fOwnSheet["var"].push_back({TOVA_STYLE_NAME_VERTICAL_ALIGN, c.fAlign});
+        FormattedTable("<html><body><div><kbd>ab<br>cd</kbd><var>ef</var></div></body></html>");
+        const tova_pix tall = Get<TEditorInlineBlockMark>(FirstOfType(TOVA_EDITOR_TYPEID_INLINEBLOCKMARK, 0)).fFloatBase;
+        const tova_pix small = Get<TEditorInlineBlockMark>(FirstOfType(TOVA_EDITOR_TYPEID_INLINEBLOCKMARK, 1)).fFloatBase;
+        EXPECT_EQ(Get<TEditorFloatBase>(tall).fY, 0);
+        EXPECT_EQ(Get<TEditorFloatBase>(small).fY, c.fY);
+        // The mark's own inline holds the box's size.
+        const tova_pix own = Get<TEditorInlineBlockMark>(FirstOfType(TOVA_EDITOR_TYPEID_INLINEBLOCKMARK, 1)).fInline;
+        const TEditorInlineStyle* st = TPageEditor_LocateInlineStyle(&fEditor, own);
+        EXPECT_EQ(st->fAtomicWidth, 2 * 8);
+        EXPECT_EQ(st->fAtomicHeight, 10);
+        TPageEditor_UnlocateInlineStyle(&fEditor, own);
+    }
+}
+
 // A table whose minimum does not fit beside a float moves below it and takes
 // the block's whole width; the text after it follows it there. (A table that
 // fits at its minimum stays beside the float: the test above.)
