@@ -736,10 +736,19 @@ void ResetWalk(TPageEditor* e)
 }
 
 // Starts the walk again at the float base; what was appended now counts as taken.
+// The grids of the tables it holds are made anew by the walk.
 void Restart(TPageEditor* e, tova_pix context)
 {
     ResetWalk(e);
     e->fFormatCtx.fWalk = {FloatBaseOfContext(e, context), kEnter, 0};
+    TPageEditor_FreeTableInfos(e, e->fFormatCtx.fWalk.fPix);
+}
+
+// A walk that failed stays where it got; the table grids it left are dropped.
+void Abandon(TPageEditor* e, tova_pix context)
+{
+    e->fFormatCtx.fWalk = {tova_pix_nil, kEnter, 0};
+    TPageEditor_FreeTableInfos(e, FloatBaseOfContext(e, context));
 }
 
 // Boxes whose layout depends on all of their content: a change inside one
@@ -890,6 +899,8 @@ bool TakeMarks(TPageEditor* e, tova_pix context)
     ResetWalk(e);
     if (!restart) return true;  // nothing left to format
     s.fWalk = {restart, kEnter, 0};
+    // The walk goes on from there to the end: a table it stood in lies after the restart point.
+    TPageEditor_FreeTableInfos(e, FloatBaseOfContext(e, context));
     return RebuildFloatBands(e, context, restart);
 }
 
@@ -971,7 +982,7 @@ tova_bool TPageEditor_FormatContext(TPageEditor* editor, tova_pix context)
     bool done = false;
     // The page's finished content has nothing to wait for: wrapping takes no budget.
     const bool ok = Run(editor, context, -1, tovaGetTickCountPeer(), &done);
-    if (!ok) editor->fFormatCtx.fWalk = {tova_pix_nil, kEnter, 0};
+    if (!ok) Abandon(editor, context);
     EndContext(editor, context);
     return ok ? tova_true : tova_false;
 }
@@ -1014,7 +1025,7 @@ int32_t TPageEditor_FormatSlice(TPageEditor* editor)
         bool done = false;
         if (!TakeMarks(editor, context) || !Run(editor, context, budget, started, &done)) {
             failed = true;
-            editor->fFormatCtx.fWalk = {tova_pix_nil, kEnter, 0};
+            Abandon(editor, context);
         }
         EndContext(editor, context);
         if (failed) return false;

@@ -759,9 +759,10 @@ void TPageEditor_FreeTableInfo(TPageEditor* editor, tova_pix info)
 void TPageEditor_FreeTableInfos(TPageEditor* editor, tova_pix root)
 {
     TPageEditor_WalkDown(editor, root, [&](tova_pix pix) {
-        if (TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_TABLE)
-            TPageEditor_FreeTableInfo(editor, TPageEditor_TableInfoOf(editor, pix));
-        return 0;
+        const int32_t id = TPageEditor_ItemTypeID(editor, pix);
+        if (id == TOVA_EDITOR_TYPEID_TABLE) TPageEditor_FreeTableInfo(editor, TPageEditor_TableInfoOf(editor, pix));
+        // No table lies in a paragraph's flow: an inline table's box stands beside it.
+        return id == TOVA_EDITOR_TYPEID_PARAGRAPH ? 2 : 0;
     });
 }
 

@@ -760,6 +760,32 @@ TEST_F(EditorTablePageTest, NestedTablesLayOutInOneMillisecondSlicesAsInOneUnbou
     EXPECT_EQ(Geometry(), whole);
 }
 
+TEST_F(EditorTablePageTest, AWalkStartedAgainBeforeATableDropsTheGridItLeftThere)
+{
+    Lay(kNestedPage);
+    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const std::string whole = Geometry();
+    const tova_pix outer = FirstOfType(TOVA_EDITOR_TYPEID_TABLE);
+    auto has_grid = [&] {
+        const tova_pix info = TPageEditor_TableInfoOf(&fEditor, outer);
+        return info && Get<TTableInfo>(info).fCells != tova_handle_nil;
+    };
+    EXPECT_FALSE(has_grid());  // the walk that finished the table freed it
+    // Slices of no time until the walk stands in the table's cells, its grid built.
+    TPageEditor_InvalidateContextTree(&fEditor, fEditor.fContextRoot);
+    fClass.fEditorMaxStayTimeFG = 0;
+    for (int n = 0; !has_grid(); ++n) {
+        ASSERT_LT(n, 10000);
+        ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    }
+    TPageEditor_MarkDirty(&fEditor, FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH), 0);
+    ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    EXPECT_FALSE(has_grid());
+    for (int n = 0; TPageEditor_FormatSlice(&fEditor) == 0; ++n) ASSERT_LT(n, 10000);
+    EXPECT_EQ(Geometry(), whole);
+}
+
 TEST_F(EditorTablePageTest, ACellWhoseContentChangesIsMeasuredAgainInTheNextPass)
 {
     const tova_pix table = FormattedTable("<html><body><table><tr><td><div>ab</div></td><td>cd</td></tr></table></body></html>");
