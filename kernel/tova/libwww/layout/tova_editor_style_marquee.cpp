@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_floatband.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
@@ -89,9 +90,15 @@ tova_bool TPageEditor_ApplyMarqueeStyle(TPageEditor* editor, tova_pix element)
     const int32_t dir = TStyleReader_MarqueeDirection(&reader);
     const int32_t loop = TStyleReader_MarqueeLoop(&reader);
     const int32_t speed = TStyleReader_MarqueeSpeed(&reader);
-    const int32_t display = TStyleReader_Display(&reader);
+    uint8_t display_origin = 0;
+    const int32_t display = TStyleReader_DisplayWithFlag(&reader, &display_origin);
     TStyleReader_Close(&reader);
+    const TPageDepotClass* depot_class = editor->fPageDepot ? editor->fPageDepot->fClass : nullptr;
+    const bool styled = depot_class && (depot_class->fFlag & TOVA_DEPOTCLASS_FLAG_STYLED_MARQUEES) &&
+                        (display_origin & TOVA_STYLE_ORIGINMASK) != TOVA_STYLE_ORIGIN_DEFAULT;
     TPageEditor_EditAs<TEditorMarquee>(editor, marquee, [&](TEditorMarquee* m) {
+        const int32_t flag = m->fMarquee.fWords[TOVA_EDITOR_MARQUEE_FLAG] & ~TOVA_EDITOR_MARQUEEFLAG_STYLED;
+        m->fMarquee.fWords[TOVA_EDITOR_MARQUEE_FLAG] = styled ? flag | TOVA_EDITOR_MARQUEEFLAG_STYLED : flag;
         m->fMarquee.fWords[TOVA_EDITOR_MARQUEE_STYLE] = style;
         m->fMarquee.fWords[TOVA_EDITOR_MARQUEE_DIR] = dir;
         m->fMarquee.fWords[TOVA_EDITOR_MARQUEE_LOOP] = loop;

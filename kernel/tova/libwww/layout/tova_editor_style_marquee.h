@@ -9,10 +9,14 @@ enum : int32_t {
     TOVA_EDITOR_MARQUEE_STYLE = 0,    // wap-marquee-style keyword
     TOVA_EDITOR_MARQUEE_DIR = 1,      // wap-marquee-dir keyword
     TOVA_EDITOR_MARQUEE_LOOP = 2,     // wap-marquee-loop, -1 endless
-    TOVA_EDITOR_MARQUEE_FLAG = 3,
+    TOVA_EDITOR_MARQUEE_FLAG = 3,     // TOVA_EDITOR_MARQUEEFLAG_*
     TOVA_EDITOR_MARQUEE_SPEED = 4,    // wap-marquee-speed, the class default before any style
     TOVA_EDITOR_MARQUEE_DISPLAY = 5,  // the display keyword
     TOVA_EDITOR_MARQUEE_CONTENTWIDTH = 6,  // the measured width of what it scrolls across
+};
+enum : int32_t {
+    // Made by the page's own style, with the depot class asking for it.
+    TOVA_EDITOR_MARQUEEFLAG_STYLED = 0x1,
 };
 // The direction keywords that make a marquee scroll vertically.
 inline constexpr int32_t TOVA_STYLE_ENUM_MARQUEE_UP = 173;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/layout/tests/editor_document_support.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
@@ -569,6 +570,44 @@ TEST_F(EditorFormatTest, AFloatOfAutomaticHeightHoldsTheBottomMarginOfItsLastBlo
     EXPECT_EQ(Get<TEditorBlock>(inner).fHeight, 10);
     // A float is the root of its own formatting: its children's margins stay inside it.
     EXPECT_EQ(Get<TEditorBlock>(floated).fHeight, 17);
+}
+
+TEST_F(EditorFormatTest, AMarqueeThePagesOwnStyleMakesIsFlaggedWhenTheDepotClassAsks)
+{
+    Lay("<html><body><marquee>words</marquee></body></html>");
+    const tova_pix marquee = Nth(TOVA_EDITOR_TYPEID_MARQUEE, 0);
+    ASSERT_NE(marquee, tova_pix_nil);
+    const tova_pix inner = TTree_FirstChild(&fEditor.fTree, TTree_FirstChild(&fEditor.fTree, marquee));
+    const tova_pix element = Get<TEditorBlock>(inner).fElement;
+    TPageDepotClass depot_class{};
+    fDepot.fClass = &depot_class;
+    struct Case {
+        uint32_t fClassFlag;
+        uint8_t fOrigin;
+        int32_t fFlag;
+    } cases[] = {
+        {TOVA_DEPOTCLASS_FLAG_STYLED_MARQUEES, TOVA_STYLE_ORIGIN_AUTHOR, TOVA_EDITOR_MARQUEEFLAG_STYLED},
+        {TOVA_DEPOTCLASS_FLAG_STYLED_MARQUEES, TOVA_STYLE_ORIGIN_DEFAULT, 0},  // the default sheet's marquee tag
+        {0, TOVA_STYLE_ORIGIN_AUTHOR, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.fOrigin));
+        depot_class.fFlag = c.fClassFlag;
+        TElementStyleRef ref = 0;
+        const TElementStyleRef no_parent = 0;
+        TStyleWriter w;
+        ASSERT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, c.fOrigin));
+        TStyleWriter_SetEnum(&w, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_WAP_MARQUEE);
+        ASSERT_TRUE(TStyleWriter_End(&w));
+        fStyles.push_back(ref);
+        Change<TEditorElement>(element, [&](TEditorElement* e) {
+            TElementStyleRef_Assign(&e->fComputedStyle, &ref, &fDepot.fElementStyle);
+        });
+        ASSERT_TRUE(TPageEditor_ApplyMarqueeStyle(&fEditor, element));
+        EXPECT_EQ(Get<TEditorMarquee>(marquee).fMarquee.fWords[TOVA_EDITOR_MARQUEE_FLAG] & TOVA_EDITOR_MARQUEEFLAG_STYLED,
+                  c.fFlag);
+    }
+    fDepot.fClass = nullptr;
 }
 
 TEST_F(EditorFormatTest, AFloatOfAutomaticHeightReachesPastTheFloatsInIt)
