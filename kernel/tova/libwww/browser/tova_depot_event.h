@@ -81,6 +81,8 @@ void TPageDepot_DropFocusTargets(TBrowserPane* pane);
 // The URL the link of a taken target leads to (no reference taken); nil
 // when it is no link.
 TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane* pane, const TPageFocusTarget* target);
+// The depot item behind a target taken from the pane's page; nil for any other.
+tova_pix TPageDepot_TakenTargetPix(TBrowserPane* pane, const TPageFocusTarget* target);
 // A page event (focus, blur) for the element of one of the pane's taken
 // targets, or for its document's root element; the element's focus state
 // follows the event. False when the pane's page has no such element.

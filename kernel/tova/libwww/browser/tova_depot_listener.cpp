@@ -987,8 +987,9 @@ int32_t TPageDepot_UpdateTargetBounds(TPageDepot* depot, tova_pix target)
     const TPageEventTree* tree = Tree(depot);
     TRect rect{0, 0, 0, 0};
     int32_t start_x = 0, start_y = 0;
+    uint32_t found = 0;
     const int32_t answer = tree && tree->fElementBounds && t.fLayoutElement
-                               ? tree->fElementBounds(tree->fUser, t.fLayoutElement, &rect, &start_x, &start_y)
+                               ? tree->fElementBounds(tree->fUser, t.fLayoutElement, &rect, &start_x, &start_y, &found)
                                : 1;
     if (answer == TOVA_E_WOULDBLOCK) {
         t.fFlag |= TOVA_EVENTTARGET_EMPTY;
@@ -1001,6 +1002,23 @@ int32_t TPageDepot_UpdateTargetBounds(TPageDepot* depot, tova_pix target)
         t.fFlag |= TOVA_EVENTTARGET_EMPTY;
     else
         t.fFlag &= ~TOVA_EVENTTARGET_EMPTY;
+    // The ring follows what the element's boxes are and hold now.
+    constexpr uint32_t kBoxBits = TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_CONTROL | TOVA_EVENTTARGET_IMAGE |
+                                  TOVA_EVENTTARGET_FRAME | TOVA_EVENTTARGET_EMBED | TOVA_EVENTTARGET_BLOCKBOX;
+    constexpr uint32_t kFoundBits = TOVA_EVENTTARGET_HOLDS_IMAGE | TOVA_EVENTTARGET_HOLDS_INPUT |
+                                    TOVA_EVENTTARGET_HOLDS_FRAME | TOVA_EVENTTARGET_HOLDS_EMBED |
+                                    TOVA_EVENTTARGET_SMALLIMAGE | TOVA_EVENTTARGET_VIEWONLY;
+    if (tree && tree->fBoxFlags && t.fLayoutElement)
+        t.fFlag = (t.fFlag & ~kBoxBits) | (tree->fBoxFlags(tree->fUser, t.fLayoutElement) & kBoxBits);
+    t.fFlag &= ~kFoundBits;
+    if (found & TOVA_BOUNDS_FOUND_IMAGE) {
+        t.fFlag |= TOVA_EVENTTARGET_HOLDS_IMAGE;
+        if (found & TOVA_BOUNDS_FOUND_SMALLIMAGE) t.fFlag |= TOVA_EVENTTARGET_SMALLIMAGE;
+    }
+    if (found & TOVA_BOUNDS_FOUND_INPUT) t.fFlag |= TOVA_EVENTTARGET_HOLDS_INPUT;
+    if (found & TOVA_BOUNDS_FOUND_FRAME) t.fFlag |= TOVA_EVENTTARGET_HOLDS_FRAME;
+    if (found & TOVA_BOUNDS_FOUND_EMBED) t.fFlag |= TOVA_EVENTTARGET_HOLDS_EMBED;
+    if (found & TOVA_BOUNDS_FOUND_FIXED) t.fFlag |= TOVA_EVENTTARGET_VIEWONLY;
     t.fBoundRect = rect;
     t.fRefX = start_x == INT_MIN ? 0 : start_x;
     t.fRefY = start_y;

@@ -75,16 +75,28 @@ enum : uint32_t {
     TOVA_EVENTTARGET_FOCUSABLE = 0x1,
     TOVA_EVENTTARGET_EMPTY = 0x2,
     TOVA_EVENTTARGET_HASBOX = 0x4,
+    TOVA_EVENTTARGET_CONTROL = 0x8,       // a form control's element
+    TOVA_EVENTTARGET_IMAGE = 0x10,        // the element shows an image
+    TOVA_EVENTTARGET_FRAME = 0x200,       // an inline frame's element
     TOVA_EVENTTARGET_LINK = 0x400,
     TOVA_EVENTTARGET_VISITED = 0x800,
     TOVA_EVENTTARGET_HOVER = 0x1000,
     TOVA_EVENTTARGET_ACTIVE = 0x2000,
     TOVA_EVENTTARGET_FOCUS = 0x4000,
     TOVA_EVENTTARGET_SILENT = 0x8000,      // its listeners are not run
+    TOVA_EVENTTARGET_EMBED = 0x10000,     // an embedded object's element
     TOVA_EVENTTARGET_NOTFOCUSABLE = 0x20000,
+    // What the element's boxes hold, from the last bounds update.
+    TOVA_EVENTTARGET_HOLDS_IMAGE = 0x80000,
+    TOVA_EVENTTARGET_HOLDS_INPUT = 0x100000,
+    TOVA_EVENTTARGET_HOLDS_FRAME = 0x200000,
+    TOVA_EVENTTARGET_HOLDS_EMBED = 0x400000,
     TOVA_EVENTTARGET_PRESSED = 0x800000,
     TOVA_EVENTTARGET_DETACHED = 0x1000000,
+    TOVA_EVENTTARGET_BLOCKBOX = 0x2000000,
     TOVA_EVENTTARGET_DOMFUNCTION = 0x8000000,
+    // An image too small to hold its focus mark inside: ringed like an area.
+    TOVA_EVENTTARGET_SMALLIMAGE = 0x10000000,
     TOVA_EVENTTARGET_FOCUSMASK = 0x1020003,
 };
 struct TOVA_DEPOT_RECORD TPageEventTarget {
@@ -197,11 +209,25 @@ struct TPageEventTree {
     tova_bool (*fImageRect)(void* user, uintptr_t element, int32_t kind, TRect* out_rect);
     // The pane redraws the rectangle (pane coordinates) at its next update.
     void (*fInvalidate)(void* user, const TRect* rect);
-    // The element's bounds on the page and the start of its first box:
-    // 1 placed (an empty rectangle when it shows nothing), -2 while the
-    // layout cannot tell yet.
+    // The element's bounds on the page, the start of its first box and what
+    // its boxes hold (TOVA_BOUNDS_FOUND_*): 1 placed (an empty rectangle when
+    // it shows nothing), -2 while the layout cannot tell yet.
     int32_t (*fElementBounds)(void* user, uintptr_t element, TRect* out_rect, int32_t* out_start_x,
-                              int32_t* out_start_y);
+                              int32_t* out_start_y, uint32_t* out_found);
+    // The target bits of the element's own box (has a box, block, image,
+    // control, frame, embed); nil: none.
+    uint32_t (*fBoxFlags)(void* user, uintptr_t element);
+    // The element's block box at its page position; 0 when its box is no block.
+    tova_bool (*fBlockRect)(void* user, uintptr_t element, TRect* out_rect);
+};
+// What an element's bounds met, as the layout reports it.
+enum : uint32_t {
+    TOVA_BOUNDS_FOUND_IMAGE = 0x1,
+    TOVA_BOUNDS_FOUND_INPUT = 0x2,
+    TOVA_BOUNDS_FOUND_FRAME = 0x4,
+    TOVA_BOUNDS_FOUND_EMBED = 0x8,
+    TOVA_BOUNDS_FOUND_FIXED = 0x10,
+    TOVA_BOUNDS_FOUND_SMALLIMAGE = 0x80,  // an image smaller than twice the ring width
 };
 // The page's layout tree (nil: events reach no listener and no default action).
 void TPageDepot_SetEventTree(TPageDepot* depot, const TPageEventTree* tree);
@@ -250,6 +276,19 @@ tova_pix TPageDepot_NextFocusTarget(TPageDepot* depot, tova_pix from, int32_t di
 // first of equals); with only one, only tab index 1 counts. Nil when none.
 tova_pix TPageDepot_FirstTabTarget(TPageDepot* depot, const TRect* view, tova_bool* out_in_view, TRect* out_bounds,
                                    tova_bool only_one);
+
+// ---- Focus rings ------------------------------------------------------------------------------
+// Bounds modes: the stored rectangle, the laid-out block box where the target
+// has one, the ring's rectangle (grown by the ring width).
+enum : int32_t { TOVA_FOCUSBOUNDS_STORED = 0, TOVA_FOCUSBOUNDS_BOX = 1, TOVA_FOCUSBOUNDS_RING = 2 };
+// The ring width of a target by its kind and flags.
+int32_t TPageDepot_FocusRingWidth(TPageDepot* depot, const TPageEventTarget& target);
+// A target's rectangle in the mode and its ring width; 0 when it has none.
+tova_bool TPageDepot_FocusTargetBounds(TPageDepot* depot, const TPageEventTarget& target, TRect* out_rect,
+                                       int32_t* out_width, int32_t mode);
+// The same for a target of the depot's tree; 0 for nil.
+tova_bool TPageDepot_FocusTargetBoundsPix(TPageDepot* depot, tova_pix target, TRect* out_rect, int32_t* out_width,
+                                          int32_t mode);
 
 // ---- Listeners that carry data for other parts of the page --------------------------------
 // The creators take their own references to the strings they are given.

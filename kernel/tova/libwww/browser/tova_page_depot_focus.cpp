@@ -127,14 +127,22 @@ void TPageDepot_DropFocusTargets(TBrowserPane* pane)
     state->fMadeCount = 0;
 }
 
-TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane* pane, const TPageFocusTarget* target)
+tova_pix TPageDepot_TakenTargetPix(TBrowserPane* pane, const TPageFocusTarget* target)
 {
     const TPageFocusState* state = TPageDepot_FocusState(pane);
+    // Only targets taken from this page's depot name one of its items.
+    if (!state || !target || target < state->fMade || target >= state->fMade + state->fMadeCount)
+        return tova_pix_nil;
+    return tova_pix(target->fItem);
+}
+
+TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane* pane, const TPageFocusTarget* target)
+{
     TPageDepot* depot = TBrowserPane_PageDepot(pane);
-    if (!state || !depot || !target || target < state->fMade || target >= state->fMade + state->fMadeCount)
+    const tova_pix pix = TPageDepot_TakenTargetPix(pane, target);
+    if (!depot || !pix)
         return tova_handle_nil;
-    const tova_pix link =
-        TPageDepot_FindListener(depot, tova_pix(target->fItem), tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC);
+    const tova_pix link = TPageDepot_FindListener(depot, pix, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC);
     return link ? TFixedString(TPageDepot_ReadListener(depot, link).fValue) : tova_handle_nil;
 }
 
@@ -152,11 +160,10 @@ TPageDepot* EventDepot(TBrowserPane* pane)
 tova_bool TPageDepot_SendFocusTargetEvent(TBrowserPane* pane, const TPageFocusTarget* target, int32_t type)
 {
     TPageDepot* depot = EventDepot(pane);
-    const TPageFocusState* state = TPageDepot_FocusState(pane);
-    // Only targets taken from this page's depot name one of its items.
-    if (!depot || !state || !target || target < state->fMade || target >= state->fMade + state->fMadeCount)
+    const tova_pix pix = TPageDepot_TakenTargetPix(pane, target);
+    if (!depot || !pix)
         return tova_false;
-    const TPageEventTarget record = TPageDepot_ReadEventTarget(depot, tova_pix(target->fItem));
+    const TPageEventTarget record = TPageDepot_ReadEventTarget(depot, pix);
     return TPageDepot_SendElementEvent(depot, record.fLayoutElement, type) ? tova_true : tova_false;
 }
 

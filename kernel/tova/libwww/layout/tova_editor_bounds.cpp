@@ -25,6 +25,7 @@ struct Collector {
     TRect fRect;
     int32_t fFirstX;
     int32_t fTopLine;
+    uint32_t fFound;  // TOVA_BOUNDS_FOUND_*
 };
 
 void Add(Collector* c, const TRect& r, int32_t line)
@@ -93,6 +94,20 @@ int32_t CollectReplaced(TPageEditor* e, tova_pix item, Collector* c)
     TPageEditor_InlineOffsets(e, item, &dx, &dy);
     const TRect rect{px + dx + r.fRect.fX, py + dy + r.fRect.fY, r.fRect.fWidth, r.fRect.fHeight};
     Add(c, rect, rect.fY + rect.fHeight);
+    switch (TypeOf(e, item)) {
+    case TOVA_EDITOR_TYPEID_IMAGE: {
+        c->fFound |= TOVA_BOUNDS_FOUND_IMAGE;
+        // Too small for its mark inside: the ring goes round it instead.
+        const TPageDepot* depot = e->fPageDepot;
+        const int32_t ring = depot && depot->fClass ? depot->fClass->fFocusRingWidths[0] : 0;
+        if (rect.fWidth < 2 * ring || rect.fHeight < 2 * ring) c->fFound |= TOVA_BOUNDS_FOUND_SMALLIMAGE;
+        break;
+    }
+    case TOVA_EDITOR_TYPEID_INPUT: c->fFound |= TOVA_BOUNDS_FOUND_INPUT; break;
+    case TOVA_EDITOR_TYPEID_IFRAME: c->fFound |= TOVA_BOUNDS_FOUND_FRAME; break;
+    case TOVA_EDITOR_TYPEID_EMBED: c->fFound |= TOVA_BOUNDS_FOUND_EMBED; break;
+    default: break;
+    }
     return 1;
 }
 
@@ -161,14 +176,47 @@ tova_pix TreeEventTarget(void* user, uintptr_t element)
     return TPageEditor_Read(EditorOf(user), tova_pix(element), &TEditorElement::fEventTarget);
 }
 
-int32_t TreeElementBounds(void* user, uintptr_t element, TRect* out_rect, int32_t* out_start_x, int32_t* out_start_y)
+int32_t TreeElementBounds(void* user, uintptr_t element, TRect* out_rect, int32_t* out_start_x, int32_t* out_start_y,
+                          uint32_t* out_found)
 {
     int32_t first_x = INT_MIN, top_line = INT_MAX;
-    const int32_t result =
-        TPageEditor_ElementBoundsRect(EditorOf(user), tova_pix(element), out_rect, &first_x, &top_line, tova_true);
+    const int32_t result = TPageEditor_ElementBoundsRect(EditorOf(user), tova_pix(element), out_rect, &first_x,
+                                                         &top_line, tova_true, out_found);
     *out_start_x = first_x;
     *out_start_y = top_line == INT_MAX ? out_rect->fY + out_rect->fHeight : top_line;
     return result;
+}
+
+uint32_t TreeBoxFlags(void* user, uintptr_t element)
+{
+    TPageEditor* e = EditorOf(user);
+    if (TypeOf(e, tova_pix(element)) != TOVA_EDITOR_TYPEID_ELEMENT) return 0;
+    const tova_pix box = TPageEditor_Read(e, tova_pix(element), &TEditorElement::fBox);
+    const int32_t type = box ? TypeOf(e, box) : -1;
+    if (type == TOVA_EDITOR_TYPEID_BLOCK) return TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_BLOCKBOX;
+    if (type != TOVA_EDITOR_TYPEID_INLINE) return 0;
+    const tova_pix content = TPageEditor_Read(e, box, &TEditorInline::fContent);
+    switch (content ? TypeOf(e, content) : -1) {
+    case TOVA_EDITOR_TYPEID_IMAGE: return TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_IMAGE;
+    case TOVA_EDITOR_TYPEID_INPUT: return TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_CONTROL;
+    case TOVA_EDITOR_TYPEID_IFRAME: return TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_FRAME;
+    case TOVA_EDITOR_TYPEID_EMBED: return TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_EMBED;
+    default: return TOVA_EVENTTARGET_HASBOX;
+    }
+}
+
+tova_bool TreeBlockRect(void* user, uintptr_t element, TRect* out_rect)
+{
+    TPageEditor* e = EditorOf(user);
+    if (TypeOf(e, tova_pix(element)) != TOVA_EDITOR_TYPEID_ELEMENT) return tova_false;
+    const tova_pix box = TPageEditor_Read(e, tova_pix(element), &TEditorElement::fBox);
+    if (!box || TypeOf(e, box) != TOVA_EDITOR_TYPEID_BLOCK) return tova_false;
+    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, box);
+    if (b.fY == INT_MIN) return tova_false;
+    int32_t x = 0, y = 0;
+    (void)TPageEditor_ItemPosition(e, box, &x, &y);
+    *out_rect = TRect{x, y, b.fWidth, b.fHeight};
+    return tova_true;
 }
 
 // The union of an element's boxes in the pane's coordinates; false while it
@@ -238,6 +286,14 @@ void TreeSetState(void* user, uintptr_t element, uint16_t state)
     TPageEditor_MarkElementFocused(e, pix, (now & TOVA_EDITOR_ELEM_FLAG_FOCUS) ? tova_true : tova_false);
     TRect rect{};
     if (ElementPaneRect(e, pix, &rect)) TreeInvalidate(user, &rect);
+    // The target's ring may reach past the element's boxes.
+    const tova_pix target = TPageEditor_Read(e, pix, &TEditorElement::fEventTarget);
+    int32_t width = 0;
+    if (target && e->fPageLayout &&
+        TPageDepot_FocusTargetBoundsPix(e->fPageDepot, target, &rect, &width, TOVA_FOCUSBOUNDS_RING) && width > 0) {
+        TRect_Offset(&rect, -e->fPageLayout->fScrollX, -e->fPageLayout->fScrollY);
+        TreeInvalidate(user, &rect);
+    }
 }
 
 }  // namespace
@@ -257,6 +313,8 @@ tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
     tree->fKind = TreeKind;
     tree->fEventTarget = TreeEventTarget;
     tree->fElementBounds = TreeElementBounds;
+    tree->fBoxFlags = TreeBoxFlags;
+    tree->fBlockRect = TreeBlockRect;
     tree->fState = TreeState;
     tree->fImageRect = TreeImageRect;
     tree->fInvalidate = TreeInvalidate;
@@ -288,9 +346,9 @@ tova_bool TPageEditor_ElementArea(TPageEditor* editor, tova_pix element, TRect* 
 }
 
 int32_t TPageEditor_ElementBoundsRect(TPageEditor* editor, tova_pix element, TRect* out_rect, int32_t* out_first_x,
-                                      int32_t* out_top_line, tova_bool include_self)
+                                      int32_t* out_top_line, tova_bool include_self, uint32_t* out_found)
 {
-    Collector c{TRect{0, 0, 0, 0}, INT_MIN, INT_MAX};
+    Collector c{TRect{0, 0, 0, 0}, INT_MIN, INT_MAX, 0};
     int32_t result = element ? CollectItem(editor, element, include_self, &c) : 1;
     // The subtree in document order; blocks below the element count as boxes of their own.
     for (tova_pix p = element ? TTree_FirstChild(&editor->fTree, element) : tova_pix_nil; p && result == 1;) {
@@ -306,11 +364,13 @@ int32_t TPageEditor_ElementBoundsRect(TPageEditor* editor, tova_pix element, TRe
         p = next;
     }
     if (result != 1)
-        c = Collector{TRect{0, 0, 0, 0}, INT_MIN, INT_MAX};
+        c = Collector{TRect{0, 0, 0, 0}, INT_MIN, INT_MAX, 0};
     *out_rect = c.fRect;
     if (out_first_x)
         *out_first_x = c.fFirstX;
     if (out_top_line)
         *out_top_line = c.fTopLine;
+    if (out_found)
+        *out_found = c.fFound;
     return result;
 }

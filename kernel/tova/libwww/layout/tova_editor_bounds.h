@@ -10,9 +10,9 @@
 // collected (INT_MIN when none) and the bottom of the first line collected
 // (INT_MAX when none). 1 with an empty rectangle when the subtree shows
 // nothing, -2 while an item of it is not placed yet (the results are then
-// empty).
+// empty). What the boxes hold (TOVA_BOUNDS_FOUND_*) goes to out_found when given.
 int32_t TPageEditor_ElementBoundsRect(TPageEditor* editor, tova_pix element, TRect* out_rect, int32_t* out_first_x,
-                                      int32_t* out_top_line, tova_bool include_self);
+                                      int32_t* out_top_line, tova_bool include_self, uint32_t* out_found = nullptr);
 
 // The rectangle of an element and its descendants in view coordinates (the
 // root element's is the view); false while it shows nothing or is not placed.

@@ -9,6 +9,9 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
@@ -379,6 +382,7 @@ void TPageEditor_DrawRect(TPageEditor* editor, void* handle, const TRect* rect)
     if (layout) layout->fCurrentDraw[0] = layout->fCurrentDraw[1] = *rect;
     TPageEditor_DrawCanvas(editor, handle, rect);
     TPageEditor_DrawContext(editor, editor->fContextRoot, handle, rect);
+    TPageEditor_DrawFocusTargetMark(editor, handle);
     TPageEditor_DrawAfterHook(editor, handle, rect);
     if (layout) layout->fCurrentDraw[0] = layout->fCurrentDraw[1] = TRect{0, 0, layout->fViewWidth, layout->fViewHeight};
     editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAWING);
@@ -414,6 +418,30 @@ void TPageEditor_DrawCanvas(TPageEditor* editor, void* handle, const TRect* rect
     back.fImage = layout->fCanvasBackgroundImage;
     const TRect view = ViewRect(e);
     TPageEditor_DrawBackgroundImage(e, handle, &view, &area, &back);
+}
+
+tova_pix TPageEditor_FocusMarkTarget(TPageEditor* editor)
+{
+    TBrowserPane* pane = PaneOf(editor);
+    TBrowserWindow* window = TBrowserPane_Window(pane);
+    if (!window || TBrowserWindow_FocusedPane(window) != pane) return tova_pix_nil;
+    // The pointer's target is followed by the pointer itself, not by a mark.
+    if (editor->fEditorFlag & TOVA_EDITOR_POINTERFOCUS) return tova_pix_nil;
+    return TPageDepot_TakenTargetPix(pane, TBrowserPane_FocusedTarget(pane));
+}
+
+void TPageEditor_DrawFocusTargetMark(TPageEditor* editor, void* handle)
+{
+    const tova_pix target = TPageEditor_FocusMarkTarget(editor);
+    TRect rect{};
+    int32_t width = 0;
+    if (!target || !TPageDepot_FocusTargetBoundsPix(editor->fPageDepot, target, &rect, &width, TOVA_FOCUSBOUNDS_BOX) ||
+        width <= 0)
+        return;
+    int32_t sx = 0, sy = 0;
+    ScrollPosition(editor, &sx, &sy);
+    TRect_Offset(&rect, -sx, -sy);
+    TBrowserPane_DrawOutline(PaneOf(editor), handle, &rect, width);
 }
 
 void TPageEditor_DrawAfterHook(TPageEditor* editor, void* handle, const TRect* rect)

@@ -1,7 +1,8 @@
 // Layout drawing: painting the formatted layout tree of a pane through the pane's display operations.
 //
 // One pass paints the canvas, then the root formatting context with its
-// nested contexts in stacking order, then the display's after-draw hook.
+// nested contexts in stacking order, the focused target's ring, then the
+// display's after-draw hook.
 // Inside a stacking context the order is: the root block's own box, child
 // contexts below it, the boxes of the other blocks, float layers, the
 // paragraphs with their lines, inline-block layers, child contexts above it.
@@ -118,6 +119,11 @@ int32_t TPageEditor_Draw(TPageEditor* editor, const TRect* rect);
 void TPageEditor_DrawRect(TPageEditor* editor, void* handle, const TRect* rect);
 void TPageEditor_DrawCanvas(TPageEditor* editor, void* handle, const TRect* rect);
 void TPageEditor_DrawAfterHook(TPageEditor* editor, void* handle, const TRect* rect);
+// The ring of the focused target of a pane that has the window's focus, where
+// the target's kind asks for one (a link's text carries its own mark).
+void TPageEditor_DrawFocusTargetMark(TPageEditor* editor, void* handle);
+// The depot item of the target the pane's focus mark belongs to; nil none.
+tova_pix TPageEditor_FocusMarkTarget(TPageEditor* editor);
 // One formatting context and its child contexts.
 void TPageEditor_DrawContext(TPageEditor* editor, tova_pix context, void* handle, const TRect* rect);
 

@@ -10,6 +10,7 @@
 
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_depot_image_draw.h"
+#include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
@@ -299,16 +300,22 @@ void TPageEditor_DrawItemFocusMark(TPageEditor* editor, TEditorDrawCookie* cooki
     if (!(cookie->fInline.fTextDecor & (TOVA_STYLE_TEXTDECOR_FOCUSED | TOVA_STYLE_TEXTDECOR_MARKED))) return;
     if (TRect_IsEmpty(rect) || (e->fEditorFlag & TOVA_EDITOR_POINTERFOCUS)) return;
     const TPageDepotClass* klass = e->fPageDepot ? e->fPageDepot->fClass : nullptr;
+    // A target with a block box has its ring round the block instead.
+    const tova_pix target = TPageEditor_FocusMarkTarget(e);
+    if (target && (TPageDepot_ReadEventTarget(e->fPageDepot, target).fFlag & TOVA_EVENTTARGET_BLOCKBOX)) return;
     // The mark widths in the depot class's order: images, embedded objects,
-    // form controls, inline frames.
+    // form controls, inline frames; the last three only where the page
+    // settings enable their marks.
     int32_t index = -1;
+    uint32_t enabled = 0;
     switch (TPageEditor_DrawTypeOf(e, cookie->fLineItemPix)) {
     case TOVA_EDITOR_TYPEID_IMAGE: index = 0; break;
-    case TOVA_EDITOR_TYPEID_EMBED: index = 1; break;
-    case TOVA_EDITOR_TYPEID_INPUT: index = 2; break;
-    case TOVA_EDITOR_TYPEID_IFRAME: index = 3; break;
+    case TOVA_EDITOR_TYPEID_EMBED: index = 1, enabled = 0x40; break;
+    case TOVA_EDITOR_TYPEID_INPUT: index = 2, enabled = 0x10; break;
+    case TOVA_EDITOR_TYPEID_IFRAME: index = 3, enabled = 0x20; break;
     default: break;
     }
+    if (enabled && !(klass && (klass->fFlag & enabled))) return;
     const int32_t width = klass && index >= 0 ? klass->fFocusRingWidths[index] : 0;
     if (width <= 0) return;
     TRect mark = *rect;

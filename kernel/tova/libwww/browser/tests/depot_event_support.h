@@ -22,6 +22,9 @@ struct FakeLayoutTree {
     std::map<uintptr_t, TRect> fImageRects;  // where the page images of an element lie
     std::vector<TRect> fInvalidated;
     std::map<uintptr_t, TRect> fBounds;  // element bounds; an element without any would block
+    std::map<uintptr_t, uint32_t> fFound;     // what the element's bounds met (TOVA_BOUNDS_FOUND_*)
+    std::map<uintptr_t, uint32_t> fBoxFlags;  // the target bits of the element's box
+    std::map<uintptr_t, TRect> fBlocks;       // the element's block box
     uintptr_t fRoot = 0;
     std::vector<int32_t> fDefaultActions;  // event types
     int32_t fDefaultAnswer = 1;
@@ -47,14 +50,29 @@ struct FakeLayoutTree {
             return tova_true;
         };
         fProcs.fInvalidate = [](void* u, const TRect* r) { static_cast<FakeLayoutTree*>(u)->fInvalidated.push_back(*r); };
-        fProcs.fElementBounds = [](void* u, uintptr_t element, TRect* out, int32_t* sx, int32_t* sy) -> int32_t {
-            auto& bounds = static_cast<FakeLayoutTree*>(u)->fBounds;
-            const auto it = bounds.find(element);
-            if (it == bounds.end()) return TOVA_E_WOULDBLOCK;
+        fProcs.fElementBounds = [](void* u, uintptr_t element, TRect* out, int32_t* sx, int32_t* sy,
+                                   uint32_t* found) -> int32_t {
+            auto* t = static_cast<FakeLayoutTree*>(u);
+            const auto it = t->fBounds.find(element);
+            if (it == t->fBounds.end()) return TOVA_E_WOULDBLOCK;
             *out = it->second;
             *sx = it->second.fX;
             *sy = it->second.fY + it->second.fHeight;
+            const auto f = t->fFound.find(element);
+            *found = f == t->fFound.end() ? 0 : f->second;
             return 1;
+        };
+        fProcs.fBoxFlags = [](void* u, uintptr_t element) -> uint32_t {
+            auto& flags = static_cast<FakeLayoutTree*>(u)->fBoxFlags;
+            const auto it = flags.find(element);
+            return it == flags.end() ? 0 : it->second;
+        };
+        fProcs.fBlockRect = [](void* u, uintptr_t element, TRect* out) -> tova_bool {
+            auto& blocks = static_cast<FakeLayoutTree*>(u)->fBlocks;
+            const auto it = blocks.find(element);
+            if (it == blocks.end()) return tova_false;
+            *out = it->second;
+            return tova_true;
         };
         fProcs.fDefaultAction = [](void* u, TPageDepot*, TPageEventRecord* e) {
             auto* t = static_cast<FakeLayoutTree*>(u);

@@ -5,6 +5,7 @@
 
 #include "tova/libwww/browser/tests/depot_event_support.h"
 #include "tova/libwww/browser/tests/depot_test_support.h"
+#include "tova/libwww/browser/tova_page_depot_map.h"
 
 namespace {
 
@@ -447,3 +448,103 @@ TEST_F(DepotEventTest, FirstTabTargetHasTheSmallestPositiveIndexThatIsShown)
 }
 
 }  // namespace
+
+// The focus ring follows the target's kind and what its boxes hold, with the
+// class's widths W1 to W4 told apart (1, 2, 3, 4).
+TEST_F(DepotEventTest, FocusRingsGoByKindAndLinksRingOnlyWhatStandsApartFromTheirText)
+{
+    for (int32_t i = 0; i < 4; ++i) fClass.fFocusRingWidths[i] = i + 1;
+    struct Case {
+        const char* fName;
+        uint32_t fFlags;     // the page maker's bits
+        uint32_t fBox;       // the box bits the layout gives
+        uint32_t fFound;     // what the bounds met
+        uint32_t fOptions;   // the class's option word
+        int32_t fMode;
+        int32_t fWidth;
+        TRect fRect;
+    };
+    const TRect b{10, 20, 40, 30};      // the element's bounds
+    const TRect block{8, 18, 100, 34};  // its block box
+    const uint32_t link = TOVA_EVENTTARGET_LINK;
+    const Case cases[] = {
+        {"link text: its text is the mark", link, TOVA_EVENTTARGET_HASBOX, 0, 0x40, 1, 0, b},
+        {"link text, ring rect", link, TOVA_EVENTTARGET_HASBOX, 0, 0x70, 2, 0, b},
+        {"block link: W1 round the block", link, TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_BLOCKBOX, 0, 0x40, 1, 1,
+         block},
+        {"block link, stored rect", link, TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_BLOCKBOX, 0, 0x40, 0, 1, b},
+        {"link with a tiny picture", link, TOVA_EVENTTARGET_HASBOX,
+         TOVA_BOUNDS_FOUND_IMAGE | TOVA_BOUNDS_FOUND_SMALLIMAGE, 0, 2, 1, {9, 19, 42, 32}},
+        {"link with a picture", link, TOVA_EVENTTARGET_HASBOX, TOVA_BOUNDS_FOUND_IMAGE, 0x70, 2, 0, b},
+        {"link with an object, enabled", link, 0, TOVA_BOUNDS_FOUND_EMBED, 0x40, 2, 2, {8, 18, 44, 34}},
+        {"link with an object, off", link, 0, TOVA_BOUNDS_FOUND_EMBED, 0, 2, 0, b},
+        {"link with a control, enabled", link, 0, TOVA_BOUNDS_FOUND_INPUT, 0x10, 2, 3, {7, 17, 46, 36}},
+        {"link with a frame, enabled", link, 0, TOVA_BOUNDS_FOUND_FRAME, 0x20, 2, 4, {6, 16, 48, 38}},
+        {"control: W3", 0, TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_CONTROL, 0, 0x40, 1, 3, b},
+        {"image control: W1 inside the picture", 0,
+         TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_CONTROL | TOVA_EVENTTARGET_IMAGE, 0, 0x40, 1, 1, {11, 21, 38, 28}},
+        {"frame: W4", 0, TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_FRAME, 0, 0x40, 1, 4, b},
+        {"object: W2", 0, TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_EMBED, 0, 0x40, 1, 2, b},
+        {"other box: W1", 0, TOVA_EVENTTARGET_HASBOX, 0, 0x40, 1, 1, b},
+        {"no box: none", 0, 0, 0, 0x40, 1, 0, b},
+    };
+    const uintptr_t node = 70;
+    fTree.Add(node, 2);
+    const tova_pix target = Target(node);
+    fTree.fBounds[node] = b;
+    fTree.fBlocks[node] = block;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        TPageEventTarget t = TPageDepot_ReadEventTarget(&fDepot, target);
+        t.fFlag = (t.fFlag & ~(TOVA_EVENTTARGET_LINK)) | TOVA_EVENTTARGET_FOCUSABLE | c.fFlags;
+        TPageDepot_WriteEventTarget(&fDepot, target, t);
+        fTree.fBoxFlags[node] = c.fBox;
+        fTree.fFound[node] = c.fFound;
+        fClass.fFlag = c.fOptions;
+        ASSERT_EQ(TPageDepot_UpdateTargetBounds(&fDepot, target), 1);
+        TRect rect{};
+        int32_t width = -1;
+        ASSERT_TRUE(TPageDepot_FocusTargetBoundsPix(&fDepot, target, &rect, &width, c.fMode));
+        EXPECT_EQ(width, c.fWidth);
+        EXPECT_TRUE(TRect_IsEqual(&rect, &c.fRect))
+            << rect.fX << "," << rect.fY << " " << rect.fWidth << "x" << rect.fHeight;
+    }
+
+    // Values of the other kinds: an image entry W1, an item W2; nil and empty targets have none.
+    TPageEventTarget image{};
+    image.fType = 0;
+    EXPECT_EQ(TPageDepot_FocusRingWidth(&fDepot, image), 1);
+    image.fType = 1;
+    EXPECT_EQ(TPageDepot_FocusRingWidth(&fDepot, image), 2);
+    TRect rect{};
+    int32_t width = 0;
+    EXPECT_FALSE(TPageDepot_FocusTargetBoundsPix(&fDepot, tova_pix_nil, &rect, &width, 1));
+    fTree.fBounds[node] = {0, 0, 0, 0};
+    ASSERT_EQ(TPageDepot_UpdateTargetBounds(&fDepot, target), 1);
+    EXPECT_FALSE(TPageDepot_FocusTargetBoundsPix(&fDepot, target, &rect, &width, 1));
+}
+
+// An AREA element's ring in the ring mode goes round the areas it gave the image.
+TEST_F(DepotEventTest, AnAreaElementsRingCoversTheAreasMadeFromIt)
+{
+    const uintptr_t area_element = 71;
+    fTree.Add(area_element, 2);
+    const tova_pix own = Target(area_element);
+    TPageEventTarget t = TPageDepot_ReadEventTarget(&fDepot, own);
+    t.fFlag = TOVA_EVENTTARGET_FOCUSABLE | TOVA_EVENTTARGET_LINK | TOVA_EVENTTARGET_AREA_ELEMENT;
+    TPageDepot_WriteEventTarget(&fDepot, own, t);
+    for (const TRect r : {TRect{10, 10, 5, 5}, TRect{30, 40, 10, 10}}) {
+        const tova_pix area = TPageDepot_NewEventTarget(&fDepot, area_element, 0, TOVA_EVENTTARGET_MAPAREA);
+        TPageEventTarget a = TPageDepot_ReadEventTarget(&fDepot, area);
+        a.fFlag = uint32_t(TOVA_EVENTTARGET_FOCUSABLE) | TOVA_EVENTTARGET_MAPAREA;
+        a.fBoundRect = r;
+        TPageDepot_WriteEventTarget(&fDepot, area, a);
+    }
+    TRect rect{};
+    int32_t width = 0;
+    ASSERT_TRUE(TPageDepot_FocusTargetBoundsPix(&fDepot, own, &rect, &width, TOVA_FOCUSBOUNDS_RING));
+    EXPECT_EQ(width, 1);
+    const TRect expected{9, 9, 32, 42};
+    EXPECT_TRUE(TRect_IsEqual(&rect, &expected)) << rect.fX << "," << rect.fY << " " << rect.fWidth << "x"
+                                                 << rect.fHeight;
+}
