@@ -20,6 +20,7 @@ tova_bool TBrowser_SetStyleSheetText(TBrowser*, int32_t, const char*, int32_t) {
 // Nor are its pages' focus targets taken, so no focus event has an element.
 tova_bool TPageDepot_SendFocusTargetEvent(TBrowserPane*, const TPageFocusTarget*, int32_t) { return tova_false; }
 tova_bool TPageDepot_SendDocumentEvent(TBrowserPane*, int32_t) { return tova_false; }
+void TPageDepot_SaveFocusIndex(TBrowserPane*) {}
 void WWWImage_SetNativePixelMapType(TWWWImageModule*, int32_t, int32_t) {}
 int32_t TBrowserPane_StartPage(TBrowserPane*) { return 0; }
 uint32_t TBrowserPane_StepPage(TBrowserPane*, int32_t* outWait)

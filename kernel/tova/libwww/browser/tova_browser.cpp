@@ -326,8 +326,11 @@ void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
 void TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t kind)
 {
     (void)kind;
-    if (browser && window)
-        LoadHistoryEntry(browser, window);
+    if (!browser || !window)
+        return;
+    // The reloaded page gives the focus back to the target at the same place.
+    TPageDepot_SaveFocusIndex(TBrowserWindow_FocusedPane(window));
+    LoadHistoryEntry(browser, window);
 }
 
 void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps)

@@ -30,6 +30,7 @@ enum : uint32_t {
     TOVA_PANE_NEXT_BLANK_FOR_NEW = 0x1000,  // in the next flags
     TOVA_PANE_IN_STEP = 0x2000,
     TOVA_PANE_SCRIPTS_ABORTED = 0x4000,
+    TOVA_PANE_KEEP_FOCUS_IN_VIEW = 0x8000,  // a focus the view cannot show is dropped
     TOVA_PANE_STOP = 0x20000,
     TOVA_PANE_STOP_SCRIPTS = 0x40000,
     TOVA_PANE_ABORT = 0x80000,

@@ -65,6 +65,11 @@ struct TPageFocusState {
     // The targets taken from the page depot of a made page (tank memory).
     TPageFocusTarget* fMade;
     int32_t fMadeCount;
+    // Kept across a reload until the first formatting of the new page: the
+    // place of the focused target among the page's targets (-1 none) and the
+    // target the focus goes back to (nil none).
+    int32_t fSavedIndex;
+    tova_pix fTracking;
 };
 // The pane's record, made when first asked for; nil without memory.
 TPageFocusState* TPageDepot_FocusState(TBrowserPane* pane);
@@ -81,6 +86,19 @@ void TPageDepot_DropFocusTargets(TBrowserPane* pane);
 // The URL the link of a taken target leads to (no reference taken); nil
 // when it is no link.
 TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane* pane, const TPageFocusTarget* target);
+// Keeping and choosing the focus of the pane that shows the depot's page:
+// the focused target's place among the page's targets (-1 none) and the
+// target at a place (nil past the end); the focus after a formatting pass
+// (kept, given back from before a reload, or chosen when the pane keeps the
+// focus in view); the focus taken from a target the pane cannot show; and
+// the first target to focus (by tab index, else the first in view).
+int32_t TPageDepot_FocusTargetIndex(TPageDepot* depot);
+tova_pix TPageDepot_FocusTargetAt(TPageDepot* depot, int32_t index);
+void TPageDepot_RestoreFocus(TPageDepot* depot);
+void TPageDepot_DropInvisibleFocus(TPageDepot* depot);
+void TPageDepot_FocusInitial(TPageDepot* depot);
+// Remembers the focused target's place for the page that replaces it.
+void TPageDepot_SaveFocusIndex(TBrowserPane* pane);
 // The depot item behind a target taken from the pane's page; nil for any other.
 tova_pix TPageDepot_TakenTargetPix(TBrowserPane* pane, const TPageFocusTarget* target);
 // A page event (focus, blur) for the element of one of the pane's taken

@@ -31,6 +31,7 @@ TPageFocusState* TPageDepot_FocusState(TBrowserPane* pane)
     if (!row)
         return nullptr;
     row->fPane = pane;
+    row->fState.fSavedIndex = -1;
     row->fNext = gRows;
     gRows = row;
     return &row->fState;

@@ -183,7 +183,146 @@ void TBrowserPane_UpdateFocusTargets(TBrowserPane* pane)
         return;
     TPageDepot_UpdateAllBounds(depot);
     // Without memory the keys find no targets on this page; the page itself stands.
-    (void)TPageDepot_TakeFocusTargets(pane, depot);
+    if (TPageDepot_TakeFocusTargets(pane, depot))
+        TPageDepot_RestoreFocus(depot);
+}
+
+// ---- Keeping and choosing the focus --------------------------------------------------------------
+
+namespace {
+
+TBrowserPane* PaneOf(const TPageDepot* depot) { return depot ? depot->fPane : nullptr; }
+
+bool KeepsFocusInView(TBrowserPane* pane) { return (TBrowserPane_Flags(pane) & TOVA_PANE_KEEP_FOCUS_IN_VIEW) != 0; }
+
+bool InView(TBrowserPane* pane, const TPageFocusTarget* target)
+{
+    return TPageDepot_IsFocusTargetInView(pane, target, 0, 0, nullptr) != 0;
+}
+
+// The window's focus change moves the focus of the pane that has the
+// window's; another pane only notes its target for when it gets it.
+void GiveFocus(TBrowserPane* pane, TPageFocusState* state, TPageFocusTarget* target)
+{
+    TBrowserWindow* window = TBrowserPane_Window(pane);
+    if (window && TBrowserWindow_FocusedPane(window) == pane) {
+        (void)TBrowserWindow_ChangeFocus(window, pane, target, 0, 0, 0);
+        return;
+    }
+    if (state->fFocused)
+        state->fLastFocused = state->fFocused;
+    state->fFocused = target;
+}
+
+}  // namespace
+
+int32_t TPageDepot_FocusTargetIndex(TPageDepot* depot)
+{
+    TBrowserPane* pane = PaneOf(depot);
+    const tova_pix focused = TPageDepot_TakenTargetPix(pane, TBrowserPane_FocusedTarget(pane));
+    if (!focused || !depot->fFocusTargetRoot)
+        return -1;
+    int32_t index = 0;
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); p; p = TTree_Next(&depot->fTree, p), ++index)
+        if (p == focused)
+            return index;
+    return -1;
+}
+
+tova_pix TPageDepot_FocusTargetAt(TPageDepot* depot, int32_t index)
+{
+    if (!depot || index < 0 || !depot->fFocusTargetRoot)
+        return tova_pix_nil;
+    tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot);
+    for (; p && index > 0; --index)
+        p = TTree_Next(&depot->fTree, p);
+    return p;
+}
+
+void TPageDepot_SaveFocusIndex(TBrowserPane* pane)
+{
+    TPageFocusState* state = TPageDepot_FocusState(pane);
+    if (state)
+        state->fSavedIndex = TPageDepot_FocusTargetIndex(TBrowserPane_PageDepot(pane));
+}
+
+void TPageDepot_DropInvisibleFocus(TPageDepot* depot)
+{
+    TBrowserPane* pane = PaneOf(depot);
+    TPageFocusState* state = TPageDepot_FocusState(pane);
+    if (!state || !state->fFocused)
+        return;
+    TBrowserWindow* window = TBrowserPane_Window(pane);
+    if (window && TBrowserWindow_FocusedPane(window) == pane) {
+        (void)TBrowserWindow_ChangeFocus(window, pane, nullptr, 0, 0, 0);
+        return;
+    }
+    state->fLastFocused = state->fFocused;
+    state->fFocused = nullptr;
+}
+
+void TPageDepot_RestoreFocus(TPageDepot* depot)
+{
+    TBrowserPane* pane = PaneOf(depot);
+    TPageFocusState* state = TPageDepot_FocusState(pane);
+    if (!state)
+        return;
+    const bool keep = KeepsFocusInView(pane);
+    if (keep && state->fFocused && (!TPageFocusTarget_Participates(state->fFocused) || !InView(pane, state->fFocused)))
+        TPageDepot_DropInvisibleFocus(depot);
+    if (state->fFocused) {
+        state->fSavedIndex = -1;
+        return;
+    }
+    const tova_pix pix = state->fTracking ? state->fTracking : TPageDepot_FocusTargetAt(depot, state->fSavedIndex);
+    TPageFocusTarget* candidate = MadeOf(state, pix);
+    if (candidate && keep && !InView(pane, candidate))
+        candidate = nullptr;
+    state->fSavedIndex = -1;
+    state->fTracking = tova_pix_nil;
+    if (candidate)
+        GiveFocus(pane, state, candidate);
+    else if (keep)
+        TPageDepot_FocusInitial(depot);
+}
+
+void TPageDepot_FocusInitial(TPageDepot* depot)
+{
+    TBrowserPane* pane = PaneOf(depot);
+    TPageFocusState* state = TPageDepot_FocusState(pane);
+    if (!state)
+        return;
+    TRect view;
+    TBrowserPane_PageView(pane, &view);
+    tova_bool in_view = tova_false;
+    TRect bounds;
+    tova_pix chosen = tova_pix_nil;
+    if (depot->fTabIndexOrder && (depot->fFocusOrderMode & TOVA_FOCUSORDER_DOCUMENT)) {
+        // From a focus with a positive tab index on to the next such one.
+        const TPageFocusTarget* from = state->fFocused ? state->fFocused : state->fLastFocused;
+        const tova_pix from_pix = TPageDepot_TakenTargetPix(pane, from);
+        if (from_pix && TPageDepot_ReadEventTarget(depot, from_pix).fTabIndex > 0) {
+            const tova_pix next =
+                TPageDepot_NextFocusTarget(depot, from_pix, TOVA_EVT_NEXT, 0, 0, &view, &in_view, &bounds);
+            if (next && in_view && TPageDepot_ReadEventTarget(depot, next).fTabIndex != 0)
+                chosen = next;
+        }
+        if (!chosen) {
+            chosen = TPageDepot_FirstTabTarget(depot, &view, &in_view, &bounds, tova_false);
+            if (!in_view)
+                chosen = tova_pix_nil;
+        }
+    }
+    if (!chosen) {
+        chosen = TPageDepot_NextFocusTarget(depot, tova_pix_nil, TOVA_EVT_NEXT, 0, 0, &view, &in_view, &bounds);
+        if (!in_view)
+            chosen = tova_pix_nil;
+    }
+    if (TPageFocusTarget* target = MadeOf(state, chosen)) {
+        if (state->fTracking && MadeOf(state, state->fTracking) == state->fFocused)
+            state->fTracking = tova_pix_nil;
+        GiveFocus(pane, state, target);
+    }
 }
 
 int32_t TBrowser_WindowActivateFocus(TBrowser* browser, TBrowserWindow* window)

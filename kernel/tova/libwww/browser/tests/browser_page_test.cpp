@@ -395,6 +395,51 @@ TEST_F(BrowserPageTest, AMadePagesLinksAreFocusTargetsInPageOrderAndSelectFollow
     EXPECT_EQ(state->fLastFocused, nullptr);
 }
 
+// The focus survives a reload at the same place among the page's targets,
+// and a pane that keeps the focus in view drops a focus it cannot show and
+// chooses the first target it shows.
+TEST_F(BrowserPageTest, AReloadGivesTheFocusBackAndAPaneThatKeepsItInViewChoosesOne)
+{
+    const char* page = "<html><body><a href=\"http://road.test/a\">A</a><br><a href=\"http://road.test/b\">B</a><br>"
+                       "<a href=\"http://road.test/c\">C</a></body></html>";
+    ASSERT_TRUE(Load(page));
+    RunWindow();
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(state->fHead[TOVA_EVT_NEXT], nullptr);
+    TPageFocusTarget* second = state->fHead[TOVA_EVT_NEXT]->fNeighbor[TOVA_EVT_NEXT];
+    ASSERT_NE(second, nullptr);
+    const TRect place = second->fRect;
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, 0);
+    const int32_t index = TPageDepot_FocusTargetIndex(TBrowserPane_PageDepot(fRoot));
+    EXPECT_GE(index, 0);
+    EXPECT_EQ(TPageDepot_FocusTargetAt(TBrowserPane_PageDepot(fRoot), index), tova_pix(second->fItem));
+
+    TPageDepot_SaveFocusIndex(fRoot);
+    ASSERT_TRUE(Load(page));
+    RunWindow();
+    TPageFocusTarget* focused = TBrowserPane_FocusedTarget(fRoot);
+    ASSERT_NE(focused, nullptr) << "the reloaded page's second link has the focus again";
+    EXPECT_TRUE(TRect_IsEqual(&focused->fRect, &place));
+    EXPECT_EQ(state->fSavedIndex, -1) << "the place is used once";
+
+    // Nothing saved and no focus: a pane without the option leaves it so.
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, nullptr, 0, 0, 0);
+    TBrowserPane_UpdateFocusTargets(fRoot);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    // With it, the first target in view gets the focus.
+    TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_KEEP_FOCUS_IN_VIEW, 0);
+    TBrowserPane_UpdateFocusTargets(fRoot);
+    ASSERT_NE(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), state->fHead[TOVA_EVT_NEXT]);
+    // Scrolled past every target, the focus goes and none is chosen.
+    fRoot->fScrollY = 5000;
+    TBrowserPane_UpdateFocusTargets(fRoot);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    EXPECT_NE(state->fLastFocused, nullptr);
+    TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_KEEP_FOCUS_IN_VIEW);
+}
+
 TEST_F(BrowserPageTest, TheDocumentAnswersForItsElementsTextsAndIds)
 {
     auto take = [](TString string) {
