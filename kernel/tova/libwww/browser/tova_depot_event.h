@@ -73,6 +73,8 @@ struct TPageFocusState {
 };
 // The pane's record, made when first asked for; nil without memory.
 TPageFocusState* TPageDepot_FocusState(TBrowserPane* pane);
+// The pane's record when it has one; nil otherwise (none is made).
+TPageFocusState* TPageDepot_KeptFocusState(const TBrowserPane* pane);
 // The pane's record goes with the pane.
 void TPageDepot_ForgetFocusState(const TBrowserPane* pane);
 

@@ -19,13 +19,20 @@ FocusRow* gRows;
 
 }  // namespace
 
+TPageFocusState* TPageDepot_KeptFocusState(const TBrowserPane* pane)
+{
+    for (FocusRow* row = pane ? gRows : nullptr; row; row = row->fNext)
+        if (row->fPane == pane)
+            return &row->fState;
+    return nullptr;
+}
+
 TPageFocusState* TPageDepot_FocusState(TBrowserPane* pane)
 {
     if (!pane)
         return nullptr;
-    for (FocusRow* row = gRows; row; row = row->fNext)
-        if (row->fPane == pane)
-            return &row->fState;
+    if (TPageFocusState* kept = TPageDepot_KeptFocusState(pane))
+        return kept;
     TovaMemoryFromScope from(kMemoryFrom_Browser);
     auto* row = static_cast<FocusRow*>(tova_std_memory_zeroalloc(sizeof(FocusRow)));
     if (!row)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/browser/tova_page_depot_map.h"
 
 namespace {
 
@@ -978,9 +979,41 @@ void TPageDepot_SetListenerFunction(TPageDepot* depot, tova_pix listener, uintpt
 
 // ---- Bounds -----------------------------------------------------------------------------------
 
+namespace {
+
+int32_t UpdateMapImageBounds(TPageDepot* depot, tova_pix target)
+{
+    TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+    const TPageEventTree* tree = Tree(depot);
+    if (!tree || !tree->fElementBounds || !t.fLayoutElement) return 0;
+    TRect rect{0, 0, 0, 0};
+    int32_t start_x = 0, start_y = 0;
+    uint32_t found = 0;
+    if (tree->fElementBounds(tree->fUser, t.fLayoutElement, &rect, &start_x, &start_y, &found) != 1) {
+        depot->fFlag |= TOVA_DEPOT_FOCUS_BOUNDS_PENDING;
+        return TOVA_E_WOULDBLOCK;
+    }
+    int32_t sizes[4] = {0, 0, rect.fWidth, rect.fHeight};
+    if (tree->fImageSizes) (void)tree->fImageSizes(tree->fUser, t.fLayoutElement, sizes);
+    t.fBoundRect = rect;
+    if (TRect_IsEmpty(&rect))
+        t.fFlag |= TOVA_EVENTTARGET_EMPTY;
+    else
+        t.fFlag &= ~TOVA_EVENTTARGET_EMPTY;
+    TPageDepot_WriteEventTarget(depot, target, t);
+    // Without memory for them the image keeps no areas; its page stands.
+    (void)TPageDepot_BuildMapAreas(depot, target, &rect, sizes);
+    return 1;
+}
+
+}  // namespace
+
 int32_t TPageDepot_UpdateTargetBounds(TPageDepot* depot, tova_pix target)
 {
     TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+    // An image whose map is in use and that is no link itself stands for its areas.
+    constexpr uint32_t kMapImage = 0x4000041;
+    if ((t.fFlag & kMapImage) == TOVA_EVENTTARGET_USEMAP) return UpdateMapImageBounds(depot, target);
     constexpr uint32_t kAreaOrFocusable = 0x81;  // area targets keep the bounds their map gives them
     if ((t.fFlag & kAreaOrFocusable) != TOVA_EVENTTARGET_FOCUSABLE) return 0;
     for (int32_t i = 0; i < 4; ++i) t.fNeighbor[i] = tova_pix_nil;

@@ -219,6 +219,9 @@ struct TPageEventTree {
     uint32_t (*fBoxFlags)(void* user, uintptr_t element);
     // The element's block box at its page position; 0 when its box is no block.
     tova_bool (*fBlockRect)(void* user, uintptr_t element, TRect* out_rect);
+    // An image element's natural width and height (0 unknown) and displayed
+    // width and height; 0 when the element shows no image.
+    tova_bool (*fImageSizes)(void* user, uintptr_t element, int32_t out_sizes[4]);
 };
 // What an element's bounds met, as the layout reports it.
 enum : uint32_t {

@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_map.h"
 
 namespace {
 
@@ -142,7 +143,14 @@ TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane* pane, const TPageFocusT
     const tova_pix pix = TPageDepot_TakenTargetPix(pane, target);
     if (!depot || !pix)
         return tova_handle_nil;
-    const tova_pix link = TPageDepot_FindListener(depot, pix, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC);
+    // An area target's link is its AREA element's.
+    tova_pix owner = pix;
+    const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, pix);
+    const TPageEventTree* tree = depot->fEventTree;
+    if ((t.fFlag & TOVA_EVENTTARGET_MAPAREA) && tree && tree->fEventTarget && t.fLayoutElement)
+        owner = tree->fEventTarget(tree->fUser, t.fLayoutElement);
+    const tova_pix link =
+        owner ? TPageDepot_FindListener(depot, owner, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC) : tova_pix_nil;
     return link ? TFixedString(TPageDepot_ReadListener(depot, link).fValue) : tova_handle_nil;
 }
 

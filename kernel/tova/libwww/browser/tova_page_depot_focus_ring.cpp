@@ -82,7 +82,10 @@ tova_bool TPageDepot_FocusTargetBounds(TPageDepot* depot, const TPageEventTarget
     TRect rect = t.fBoundRect;
     if (t.fType == TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET) {
         const TPageEventTree* tree = depot->fEventTree;
-        if (!tree || (t.fFlag & (TOVA_EVENTTARGET_EMPTY | TOVA_EVENTTARGET_DETACHED))) return tova_false;
+        // An AREA element shows nothing itself: its ring is that of its areas.
+        const bool areas = mode == TOVA_FOCUSBOUNDS_RING && (t.fFlag & TOVA_EVENTTARGET_AREA_ELEMENT);
+        if (!tree || (t.fFlag & TOVA_EVENTTARGET_DETACHED) || ((t.fFlag & TOVA_EVENTTARGET_EMPTY) && !areas))
+            return tova_false;
         TRect box{};
         int32_t sx = 0, sy = 0;
         uint32_t found = 0;

@@ -6,7 +6,11 @@
 #include <climits>
 #include <cstring>
 
+#include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 
@@ -334,4 +338,177 @@ tova_pix TPageDepot_SetUsemap(TPageDepot* depot, tova_pix target, const char* na
         TTree_ChainChildBefore(tree, target, ismap, usemap);
     }
     return usemap;
+}
+
+// ---- Area targets and hit testing -----------------------------------------------------------
+
+namespace {
+
+// The area's rectangle in the image's natural units; false for a shape it
+// cannot have (a polygon of an odd count or fewer than three points).
+bool AreaRect(const TPageMapArea& a, TRect* out)
+{
+    const int32_t* c = a.fCoords;
+    switch (a.fShape) {
+    case TOVA_MAPAREA_RECT: *out = TRect{c[0], c[1], c[2] - c[0], c[3] - c[1]}; return true;
+    case TOVA_MAPAREA_CIRCLE: *out = TRect{c[0] - c[2], c[1] - c[2], 2 * c[2], 2 * c[2]}; return true;
+    case TOVA_MAPAREA_POLY: {
+        TOVA_ASSERT_MSG(a.fCoordsLen >= 6 && !(a.fCoordsLen & 1), "polygon area of an odd count or under 6 values");
+        if (a.fCoordsLen < 6 || (a.fCoordsLen & 1)) return false;
+        int32_t x1 = c[0], y1 = c[1], x2 = c[0], y2 = c[1];
+        for (int32_t i = 2; i + 1 < a.fCoordsLen; i += 2) {
+            x1 = c[i] < x1 ? c[i] : x1;
+            x2 = c[i] > x2 ? c[i] : x2;
+            y1 = c[i + 1] < y1 ? c[i + 1] : y1;
+            y2 = c[i + 1] > y2 ? c[i + 1] : y2;
+        }
+        *out = TRect{x1, y1, x2 - x1, y2 - y1};
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// The map the image's USEMAP listener names, kept in the listener once found.
+tova_pix MapOfImage(TPageDepot* depot, tova_pix image_target)
+{
+    const tova_pix usemap =
+        TPageDepot_FindListener(depot, image_target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_USEMAP);
+    if (!usemap) return tova_pix_nil;
+    TPageListener l = TPageDepot_ReadListener(depot, usemap);
+    if (l.fValue2) return tova_pix(l.fValue2);
+    const tova_pix map = l.fValue ? TPageDepot_FindMapByNameString(depot, TFixedString{uint32_t(l.fValue)}) : tova_pix_nil;
+    if (map) {
+        l.fValue2 = map;
+        TTree_WriteItem(&depot->fTree, usemap, l);
+    }
+    return map;
+}
+
+bool PolygonHit(const TPageMapArea& a, int32_t x, int32_t y)
+{
+    const int32_t n = a.fCoordsLen / 2;
+    const int32_t* c = a.fCoords;
+    int32_t crossings = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t xi = c[2 * i], yi = c[2 * i + 1];
+        const int32_t j = (i + 1) % n;
+        const int32_t xj = c[2 * j], yj = c[2 * j + 1];
+        int64_t dy = int64_t(yj) - yi;
+        if (dy == 0) continue;
+        const int64_t dx = int64_t(xj) - xi;
+        const int64_t px = int64_t(x) - xi;
+        int64_t py = int64_t(y) - yi;
+        // A point level with a vertex counts on one of the two edges that meet there.
+        if (yi == y) --py;
+        if (yj == y) ++dy;
+        const int64_t apy = py < 0 ? -py : py, ady = dy < 0 ? -dy : dy;
+        if ((py >= 0) == (dy >= 0) && apy <= ady && apy * dx > ady * px) ++crossings;
+    }
+    return (crossings & 1) != 0;
+}
+
+int32_t Scaled(int32_t v, int32_t to, int32_t from) { return from > 0 && to > 0 ? WWWUtil_MulDiv(v, to, from) : v; }
+
+}  // namespace
+
+int32_t TPageDepot_BuildMapAreas(TPageDepot* depot, tova_pix image_target, const TRect* image_rect,
+                                 const int32_t sizes[4])
+{
+    TPageEventTarget image = TPageDepot_ReadEventTarget(depot, image_target);
+    image.fBoundRect.fX = image_rect->fX;
+    image.fBoundRect.fY = image_rect->fY;
+    TPageDepot_WriteEventTarget(depot, image_target, image);
+    // The focus on an area follows its element into the area made again.
+    TBrowserPane* pane = depot->fPane;
+    TPageFocusState* state = TPageDepot_KeptFocusState(pane);
+    TPageFocusTarget* held[2] = {state ? state->fFocused : nullptr, state ? state->fLastFocused : nullptr};
+    uintptr_t held_element[2] = {0, 0};
+    for (tova_pix before = TTree_Prev(&depot->fTree, image_target); before;) {
+        const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, before);
+        if (t.fType != TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET || !(t.fFlag & TOVA_EVENTTARGET_MAPAREA)) break;
+        for (int32_t i = 0; i < 2; ++i)
+            if (held[i] && tova_pix(held[i]->fItem) == before) held_element[i] = t.fLayoutElement;
+        const tova_pix prev = TTree_Prev(&depot->fTree, before);
+        TPageDepot_RemoveEventTarget(depot, before);
+        before = prev;
+    }
+    const tova_pix map = MapOfImage(depot, image_target);
+    if (!map) return 1;
+    const int32_t natural_w = sizes[0] > 0 ? sizes[0] : 0, natural_h = sizes[1] > 0 ? sizes[1] : 0;
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, map); p; p = TTree_Next(&depot->fTree, p)) {
+        TPageMapArea a = TPageDepot_ReadMapArea(depot, p);
+        const tova_pix own = TargetOfElement(depot, a.fElement);
+        if (!own) continue;
+        TRect r = *image_rect;
+        if (a.fShape != TOVA_MAPAREA_DEFAULT) {
+            if (pane)
+                for (int32_t i = 0; i < a.fCoordsLen; ++i) a.fCoords[i] = TBrowserPane_ScaleByMag(pane, a.fCoords[i]);
+            if (!AreaRect(a, &r)) continue;
+            r.fX = Scaled(r.fX, sizes[2], natural_w);
+            r.fWidth = Scaled(r.fWidth, sizes[2], natural_w);
+            r.fY = Scaled(r.fY, sizes[3], natural_h);
+            r.fHeight = Scaled(r.fHeight, sizes[3], natural_h);
+            if (r.fWidth == 0) r.fWidth = 1;
+            if (r.fHeight == 0) r.fHeight = 1;
+            TRect_Offset(&r, image_rect->fX, image_rect->fY);
+        }
+        if (!a.fHasLink || TRect_IsEmpty(&r)) continue;
+        const TPageEventTarget own_record = TPageDepot_ReadEventTarget(depot, own);
+        uint32_t flags = uint32_t(TOVA_EVENTTARGET_FOCUSABLE) | TOVA_EVENTTARGET_MAPAREA;
+        if (depot->fFlag & TOVA_DEPOT_NO_FOCUS) flags |= TOVA_EVENTTARGET_NOTFOCUSABLE;
+        const tova_pix area = TPageDepot_NewEventTarget(depot, a.fElement, own_record.fOutlineElement, flags);
+        if (!area) return 0;
+        TTree_Unchain(&depot->fTree, area);
+        TTree_ChainChildBefore(&depot->fTree, depot->fFocusTargetRoot, image_target, area);
+        TPageEventTarget t = TPageDepot_ReadEventTarget(depot, area);
+        t.fFlag &= ~uint32_t(TOVA_EVENTTARGET_EMPTY);
+        t.fBoundRect = r;
+        t.fRefX = r.fX;
+        t.fRefY = r.fY + r.fHeight;
+        t.fTabIndex = own_record.fTabIndex;
+        t.fReserved = own_record.fReserved;
+        TPageDepot_WriteEventTarget(depot, area, t);
+        for (int32_t i = 0; i < 2; ++i)
+            if (held_element[i] == a.fElement) {
+                held[i]->fItem = uintptr_t(area);
+                held_element[i] = 0;
+            }
+    }
+    depot->fFlag |= TOVA_DEPOT_FOCUS_STALE;
+    return 1;
+}
+
+tova_pix TPageDepot_HitMapArea(TPageDepot* depot, tova_pix map, int32_t x, int32_t y, const int32_t sizes[4])
+{
+    if (!depot || !map) return tova_pix_nil;
+    // From the displayed picture to its natural units.
+    if (sizes[0] > 0 && sizes[2] > 0) x = WWWUtil_MulDiv(x, sizes[0], sizes[2]);
+    if (sizes[1] > 0 && sizes[3] > 0) y = WWWUtil_MulDiv(y, sizes[1], sizes[3]);
+    if (depot->fPane) {
+        x = TBrowserPane_UnscaleByMag(depot->fPane, x);
+        y = TBrowserPane_UnscaleByMag(depot->fPane, y);
+    }
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, map); p; p = TTree_Next(&depot->fTree, p)) {
+        const TPageMapArea a = TPageDepot_ReadMapArea(depot, p);
+        const int32_t* c = a.fCoords;
+        bool hit = false;
+        switch (a.fShape) {
+        case TOVA_MAPAREA_DEFAULT: hit = true; break;
+        case TOVA_MAPAREA_RECT: {
+            const TRect r{c[0], c[1], c[2] - c[0], c[3] - c[1]};
+            hit = TRect_IsPointIn(&r, x, y);
+            break;
+        }
+        case TOVA_MAPAREA_CIRCLE: {
+            const int64_t dx = int64_t(x) - c[0], dy = int64_t(y) - c[1];
+            hit = dx * dx + dy * dy < int64_t(c[2]) * c[2];
+            break;
+        }
+        case TOVA_MAPAREA_POLY: hit = a.fCoordsLen >= 6 && PolygonHit(a, x, y); break;
+        default: TOVA_ASSERT_MSG(false, "area of an unknown shape"); break;
+        }
+        if (hit) return a.fNoLink ? tova_pix_nil : p;
+    }
+    return tova_pix_nil;
 }

@@ -68,3 +68,12 @@ void TPageDepot_TidyMaps(TPageDepot* depot);
 tova_pix TPageDepot_SetUsemap(TPageDepot* depot, tova_pix target, const char* name, int32_t length);
 // The run of area targets directly before an image target with a map.
 void TPageDepot_RemoveAreasBefore(TPageDepot* depot, tova_pix image_target);
+// Image sizes for areas: natural width and height, displayed width and height.
+// Makes the area targets of an image with a map in use afresh, directly
+// before its target, from the image's rectangle on the page: 1 done (also
+// without a map of its name), 0 out of memory.
+int32_t TPageDepot_BuildMapAreas(TPageDepot* depot, tova_pix image_target, const struct TRect* image_rect,
+                                 const int32_t sizes[4]);
+// The area of the map under a point of the displayed image (image
+// coordinates); nil when none is, or the one hit has no link.
+tova_pix TPageDepot_HitMapArea(TPageDepot* depot, tova_pix map, int32_t x, int32_t y, const int32_t sizes[4]);

@@ -205,6 +205,29 @@ uint32_t TreeBoxFlags(void* user, uintptr_t element)
     }
 }
 
+tova_bool TreeImageSizes(void* user, uintptr_t element, int32_t out_sizes[4])
+{
+    TPageEditor* e = EditorOf(user);
+    if (TypeOf(e, tova_pix(element)) != TOVA_EDITOR_TYPEID_ELEMENT) return tova_false;
+    const tova_pix box = TPageEditor_Read(e, tova_pix(element), &TEditorElement::fBox);
+    if (!box || TypeOf(e, box) != TOVA_EDITOR_TYPEID_INLINE) return tova_false;
+    const tova_pix content = TPageEditor_Read(e, box, &TEditorInline::fContent);
+    if (!content || TypeOf(e, content) != TOVA_EDITOR_TYPEID_IMAGE) return tova_false;
+    const TEditorImage image = TPageEditor_CopyOf<TEditorImage>(e, content);
+    out_sizes[0] = out_sizes[1] = 0;
+    // The page image is a place of its inclusion, which knows the picture's own size.
+    TPageDepot* depot = e->fPageDepot;
+    const tova_pix inclusion = depot && image.fPageImage ? TTree_Parent(&depot->fTree, image.fPageImage) : tova_pix_nil;
+    if (inclusion) {
+        const TPageInclusionImagePart part = TPageDepot_ImagePart(depot, inclusion);
+        out_sizes[0] = part.fNaturalWidth;
+        out_sizes[1] = part.fNaturalHeight;
+    }
+    out_sizes[2] = image.fItem.fRect.fWidth;
+    out_sizes[3] = image.fItem.fRect.fHeight;
+    return tova_true;
+}
+
 tova_bool TreeBlockRect(void* user, uintptr_t element, TRect* out_rect)
 {
     TPageEditor* e = EditorOf(user);
@@ -315,6 +338,7 @@ tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
     tree->fElementBounds = TreeElementBounds;
     tree->fBoxFlags = TreeBoxFlags;
     tree->fBlockRect = TreeBlockRect;
+    tree->fImageSizes = TreeImageSizes;
     tree->fState = TreeState;
     tree->fImageRect = TreeImageRect;
     tree->fInvalidate = TreeInvalidate;

@@ -168,6 +168,39 @@ protected:
         if (loaded) TContent_EndWrite(TBrowserPane_NextContent(fRoot));
         return loaded;
     }
+    // A page and its one picture written as files and loaded from file: as
+    // the operator set-up allows, the page fetches its picture.
+    bool LoadFilePage(const char* image_name, const Bytes& image, const char* page_name, const char* html)
+    {
+        if (!TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser))) return false;
+        TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+        const std::string dir = ::testing::TempDir();
+        FILE* picture = std::fopen((dir + image_name).c_str(), "wb");
+        if (!picture) return false;
+        std::fwrite(image.data(), 1, image.size(), picture);
+        std::fclose(picture);
+        const std::string path = dir + page_name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) return false;
+        std::fputs(html, file);
+        std::fclose(file);
+        const std::string url = "file://" + path;
+        if (TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1) != 1) return false;
+        (void)RunBrowser();
+        return true;
+    }
+    // The link a focus target follows, "" for none.
+    std::string LinkOf(const TPageFocusTarget* target)
+    {
+        const TFixedString link = TPageDepot_FocusTargetLinkURL(fRoot, target);
+        std::string text;
+        if (link) {
+            text.assign(static_cast<const char*>(tova_std_handle_lock(link)) + TOVA_FIXEDSTRING_TEXT,
+                        size_t(TFixedString_Length(link)));
+            tova_std_handle_unlock(link);
+        }
+        return text;
+    }
     void RunWindow()
     {
         for (int32_t i = 0; i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
@@ -332,18 +365,8 @@ TEST_F(BrowserPageTest, AMadePagesLinksAreFocusTargetsInPageOrderAndSelectFollow
     EXPECT_EQ(second->fNeighbor[TOVA_EVT_NEXT], nullptr);
     EXPECT_EQ(state->fHead[TOVA_EVT_PREV], second);
     EXPECT_EQ(second->fNeighbor[TOVA_EVT_PREV], first);
-    auto url = [&](const TPageFocusTarget* t) {
-        const TFixedString link = TPageDepot_FocusTargetLinkURL(fRoot, t);
-        std::string text;
-        if (link) {
-            text.assign(static_cast<const char*>(tova_std_handle_lock(link)) + TOVA_FIXEDSTRING_TEXT,
-                        size_t(TFixedString_Length(link)));
-            tova_std_handle_unlock(link);
-        }
-        return text;
-    };
-    EXPECT_EQ(url(first), "http://road.test/a");
-    EXPECT_EQ(url(second), "http://road.test/b");
+    EXPECT_EQ(LinkOf(first), "http://road.test/a");
+    EXPECT_EQ(LinkOf(second), "http://road.test/b");
     // Each lies where its text is: below the paragraph before it, the second
     // (whose text is in two elements) below the first and wider.
     EXPECT_GT(first->fRect.fWidth, 0);
@@ -672,23 +695,9 @@ TEST_F(BrowserPageTest, AnUnknownSchemeIsToldToTheHostAndLoadsNothing)
 // becomes an image item.
 TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSize)
 {
-    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
-    // As the operator set-up allows: pages fetch resources of other URLs.
-    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
-    const std::string dir = ::testing::TempDir();
-    const Bytes gif = Gif(8, 4, 2, 0);
-    FILE* image = std::fopen((dir + "road_image.gif").c_str(), "wb");
-    ASSERT_NE(image, nullptr);
-    std::fwrite(gif.data(), 1, gif.size(), image);
-    std::fclose(image);
-    const std::string path = dir + "road_images.html";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("<html><body><p>a<img src=road_image.gif alt=\"pic &amp; &#65;\">b<img alt=none></p></body></html>", file);
-    std::fclose(file);
-    const std::string url = "file://" + path;
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
-    (void)RunBrowser();
+    ASSERT_TRUE(LoadFilePage("road_image.gif", Gif(8, 4, 2, 0), "road_images.html",
+                             "<html><body><p>a<img src=road_image.gif alt=\"pic &amp; &#65;\">b<img alt=none></p>"
+                             "</body></html>"));
     ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
     ASSERT_NE(parts, nullptr);
@@ -739,7 +748,7 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     const std::string text(static_cast<const char*>(tova_std_handle_lock(first)) + TOVA_FIXEDSTRING_TEXT,
                            size_t(TFixedString_Length(first)));
     tova_std_handle_unlock(first);
-    EXPECT_EQ(text, "file://" + dir + "road_image.gif");
+    EXPECT_EQ(text, "file://" + ::testing::TempDir() + "road_image.gif");
     EXPECT_FALSE(TBrowserPane_URLAt(&urls, 1, &charset));
     TBrowserPane_FreeURLs(&urls);
     EXPECT_EQ(urls.fCount, 0);
@@ -759,8 +768,8 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     ASSERT_EQ(invalidated.size(), 1u);
     EXPECT_TRUE(TRect_IsEqual(&invalidated[0], &place));
     EXPECT_EQ(depot->fRedrawWanted, 0);
-    std::remove(path.c_str());
-    std::remove((dir + "road_image.gif").c_str());
+    std::remove((::testing::TempDir() + "road_images.html").c_str());
+    std::remove((::testing::TempDir() + "road_image.gif").c_str());
 }
 
 // A file of the test's temporary folder with the bytes; its path.
@@ -1138,6 +1147,72 @@ TEST_F(BrowserPageTest, AMapBecomesTheDepotsMapAndItsImagesNameItOrTheirLink)
     EXPECT_TRUE(probe.fFlag & TOVA_EVENTTARGET_USEMAP);
     EXPECT_EQ(probe.fUsemap, "nav");
     EXPECT_TRUE(probe.fIsmapToAnchor);
+}
+
+// Once laid out, an image with a map stands in the focus orders for the areas
+// of its map that have links, each where it lies on the page, each with its
+// area's link; a point of the picture hits the first area that holds it.
+TEST_F(BrowserPageTest, AnImagesMapAreasBecomeFocusTargetsWhereTheyLieAndAreHitByPoints)
+{
+    ASSERT_TRUE(LoadFilePage("road_map.gif", Gif(40, 20, 2, 0), "road_map.html",
+                             "<html><body><p>Map</p><p><img src=road_map.gif usemap='#m'></p>"
+                             "<map name=m><area shape=rect coords='0,0,1,1' nohref>"
+                             "<area shape=rect coords='20,20,0,0' href=http://h/a>"
+                             "<area shape=circle coords='30,10,5' href=http://h/b></map></body></html>"));
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    TPageFocusTarget* first = state->fHead[TOVA_EVT_NEXT];
+    ASSERT_NE(first, nullptr);
+    TPageFocusTarget* second = first->fNeighbor[TOVA_EVT_NEXT];
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->fNeighbor[TOVA_EVT_NEXT], nullptr) << "the area without a link is no target";
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    TPageDepot* depot = &parts->fDepot;
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    const std::vector<tova_pix> images = ItemsOf(TOVA_HTML_TAG_IMG);
+    ASSERT_EQ(images.size(), 1u);
+    const tova_pix image = TPageEditor_CopyOf<TEditorElement>(editor, images[0]).fEventTarget;
+    const TargetPlaceProbe place = ProbeTargetPlace(depot, image);
+    const TRect at{place.fRect[0], place.fRect[1], place.fRect[2], place.fRect[3]};
+    EXPECT_GT(at.fY, 0);
+    const TRect a{at.fX, at.fY, 20, 20}, b{at.fX + 25, at.fY + 5, 10, 10};
+    EXPECT_TRUE(TRect_IsEqual(&first->fRect, &a)) << first->fRect.fX << "," << first->fRect.fY << " "
+                                                  << first->fRect.fWidth << "x" << first->fRect.fHeight;
+    EXPECT_TRUE(TRect_IsEqual(&second->fRect, &b));
+    EXPECT_EQ(LinkOf(first), "http://h/a");
+    EXPECT_EQ(LinkOf(second), "http://h/b");
+    // The area's ring goes round the area alone.
+    const TargetPlaceProbe area = ProbeTargetPlace(depot, tova_pix(second->fItem));
+    ASSERT_TRUE(area.fHasRing);
+    EXPECT_EQ(area.fRingWidth, 1);
+    const TRect ring{area.fRing[0], area.fRing[1], area.fRing[2], area.fRing[3]};
+    EXPECT_TRUE(TRect_IsEqual(&ring, &b));
+    // The focus on an area stays on it when the page is formatted again.
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, 0);
+    TBrowserPane_UpdateFocusTargets(fRoot);
+    ASSERT_NE(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    EXPECT_EQ(LinkOf(TBrowserPane_FocusedTarget(fRoot)), "http://h/b");
+
+    const tova_pix map = TPageDepot_FindMapByName(depot, "m", 1);
+    ASSERT_NE(map, tova_pix_nil);
+    const tova_pix nohref = TTree_FirstChild(&depot->fTree, map);
+    const tova_pix rect_area = TTree_Next(&depot->fTree, nohref);
+    const tova_pix circle = TTree_Next(&depot->fTree, rect_area);
+    struct Hit {
+        int32_t fX, fY;
+        int32_t fSizes[4];
+        tova_pix fArea;
+    };
+    const Hit hits[] = {
+        {0, 0, {40, 20, 40, 20}, tova_pix_nil},   // the area without a link is hit first
+        {10, 15, {40, 20, 40, 20}, rect_area},    // the rectangle given back to front
+        {30, 10, {40, 20, 40, 20}, circle},       // the circle's centre
+        {30, 15, {40, 20, 40, 20}, tova_pix_nil}, // on its rim: outside
+        {38, 2, {40, 20, 40, 20}, tova_pix_nil},  // in no area
+        {60, 20, {40, 20, 80, 40}, circle},       // shown at twice its size: (30, 10)
+    };
+    for (const Hit& h : hits)
+        EXPECT_EQ(TPageDepot_HitMapArea(depot, map, h.fX, h.fY, h.fSizes), h.fArea) << h.fX << "," << h.fY;
 }
 
 // Embeds, inline frames and objects become atomic items of the layout with

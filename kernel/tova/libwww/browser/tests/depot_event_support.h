@@ -3,6 +3,7 @@
 // it was asked for and fails the test when dispatch touches a removed node.
 #pragma once
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct FakeLayoutTree {
     std::map<uintptr_t, uint32_t> fFound;     // what the element's bounds met (TOVA_BOUNDS_FOUND_*)
     std::map<uintptr_t, uint32_t> fBoxFlags;  // the target bits of the element's box
     std::map<uintptr_t, TRect> fBlocks;       // the element's block box
+    std::map<uintptr_t, std::array<int32_t, 4>> fImageSizes;  // natural and displayed sizes
     uintptr_t fRoot = 0;
     std::vector<int32_t> fDefaultActions;  // event types
     int32_t fDefaultAnswer = 1;
@@ -66,6 +68,13 @@ struct FakeLayoutTree {
             auto& flags = static_cast<FakeLayoutTree*>(u)->fBoxFlags;
             const auto it = flags.find(element);
             return it == flags.end() ? 0 : it->second;
+        };
+        fProcs.fImageSizes = [](void* u, uintptr_t element, int32_t out[4]) -> tova_bool {
+            auto& sizes = static_cast<FakeLayoutTree*>(u)->fImageSizes;
+            const auto it = sizes.find(element);
+            if (it == sizes.end()) return tova_false;
+            for (int32_t i = 0; i < 4; ++i) out[i] = it->second[size_t(i)];
+            return tova_true;
         };
         fProcs.fBlockRect = [](void* u, uintptr_t element, TRect* out) -> tova_bool {
             auto& blocks = static_cast<FakeLayoutTree*>(u)->fBlocks;

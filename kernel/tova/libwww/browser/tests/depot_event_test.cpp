@@ -531,7 +531,8 @@ TEST_F(DepotEventTest, AnAreaElementsRingCoversTheAreasMadeFromIt)
     fTree.Add(area_element, 2);
     const tova_pix own = Target(area_element);
     TPageEventTarget t = TPageDepot_ReadEventTarget(&fDepot, own);
-    t.fFlag = TOVA_EVENTTARGET_FOCUSABLE | TOVA_EVENTTARGET_LINK | TOVA_EVENTTARGET_AREA_ELEMENT;
+    // As made: no box of its own, so empty.
+    t.fFlag |= TOVA_EVENTTARGET_FOCUSABLE | TOVA_EVENTTARGET_LINK | TOVA_EVENTTARGET_AREA_ELEMENT;
     TPageDepot_WriteEventTarget(&fDepot, own, t);
     for (const TRect r : {TRect{10, 10, 5, 5}, TRect{30, 40, 10, 10}}) {
         const tova_pix area = TPageDepot_NewEventTarget(&fDepot, area_element, 0, TOVA_EVENTTARGET_MAPAREA);
@@ -547,4 +548,37 @@ TEST_F(DepotEventTest, AnAreaElementsRingCoversTheAreasMadeFromIt)
     const TRect expected{9, 9, 32, 42};
     EXPECT_TRUE(TRect_IsEqual(&rect, &expected)) << rect.fX << "," << rect.fY << " " << rect.fWidth << "x"
                                                  << rect.fHeight;
+}
+
+// An image shown at twice its natural size gets its areas scaled to where it
+// shows them, made again at each bounds update, directly before its target.
+TEST_F(DepotEventTest, AreaTargetsAreScaledToTheShownImageAndMadeAgainEachUpdate)
+{
+    const uintptr_t image_node = 80, area_node = 81;
+    fTree.Add(image_node, 2);
+    fTree.Add(area_node, 2);
+    const tova_pix image = Target(image_node);
+    (void)Target(area_node);
+    const tova_pix map = TPageDepot_NewMap(&fDepot, "m", 1, 82);
+    ASSERT_NE(map, tova_pix_nil);
+    ASSERT_NE(TPageDepot_NewMapArea(&fDepot, map, area_node, "rect", 4, "10,5,20,15", 10, tova_true, tova_false),
+              tova_pix_nil);
+    ASSERT_NE(TPageDepot_SetUsemap(&fDepot, image, "m", 1), tova_pix_nil);
+    fTree.fBounds[image_node] = {100, 50, 80, 40};
+    fTree.fImageSizes[image_node] = {40, 20, 80, 40};
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        TPageDepot_UpdateAllBounds(&fDepot);
+        const tova_pix area = TTree_Prev(&fDepot.fTree, image);
+        ASSERT_NE(area, tova_pix_nil);
+        const TPageEventTarget t = TPageDepot_ReadEventTarget(&fDepot, area);
+        ASSERT_TRUE(t.fFlag & TOVA_EVENTTARGET_MAPAREA);
+        const TRect expected{120, 60, 20, 20};
+        EXPECT_TRUE(TRect_IsEqual(&t.fBoundRect, &expected))
+            << t.fBoundRect.fX << "," << t.fBoundRect.fY << " " << t.fBoundRect.fWidth << "x" << t.fBoundRect.fHeight;
+        EXPECT_EQ(t.fRefY, 80);
+        EXPECT_FALSE(TPageDepot_ReadEventTarget(&fDepot, TTree_Prev(&fDepot.fTree, area)).fFlag &
+                     TOVA_EVENTTARGET_MAPAREA)
+            << "one area target, not one more each pass";
+        EXPECT_EQ(fDepot.fFocusEnds[0], area) << "the area stands in the order for the image";
+    }
 }

@@ -23,3 +23,14 @@ ImageTargetProbe ProbeImageTarget(TPageDepot* depot, tova_pix target, tova_pix a
     probe.fIsmapToAnchor = ismap && link && TPageDepot_ReadListener(depot, ismap).fValue == uintptr_t(link);
     return probe;
 }
+
+TargetPlaceProbe ProbeTargetPlace(TPageDepot* depot, tova_pix target)
+{
+    TargetPlaceProbe probe;
+    const TRect r = TPageDepot_ReadEventTarget(depot, target).fBoundRect;
+    probe.fRect[0] = r.fX, probe.fRect[1] = r.fY, probe.fRect[2] = r.fWidth, probe.fRect[3] = r.fHeight;
+    TRect ring{};
+    probe.fHasRing = TPageDepot_FocusTargetBoundsPix(depot, target, &ring, &probe.fRingWidth, TOVA_FOCUSBOUNDS_BOX);
+    probe.fRing[0] = ring.fX, probe.fRing[1] = ring.fY, probe.fRing[2] = ring.fWidth, probe.fRing[3] = ring.fHeight;
+    return probe;
+}

@@ -15,3 +15,12 @@ struct ImageTargetProbe {
 };
 
 ImageTargetProbe ProbeImageTarget(TPageDepot* depot, tova_pix target, tova_pix anchor_target);
+
+// A target's stored rectangle, and its ring's rectangle and width in the box mode.
+struct TargetPlaceProbe {
+    int32_t fRect[4] = {};
+    bool fHasRing = false;
+    int32_t fRing[4] = {};
+    int32_t fRingWidth = 0;
+};
+TargetPlaceProbe ProbeTargetPlace(TPageDepot* depot, tova_pix target);
