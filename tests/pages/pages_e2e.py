@@ -2,7 +2,7 @@
 """End-to-end: a page of tests/pages loaded by a kernel and drawn into its window, as its reference shows it.
 
     pages_e2e.py kernelhost KERNELHOST KERNEL PAGE.html REFERENCE_DIR OUT.png [KEYS]
-    pages_e2e.py nexasim NEXASIM HANDSET PAGE.html REFERENCE_DIR OUT.png
+    pages_e2e.py nexasim NEXASIM HANDSET PAGE.html REFERENCE_DIR OUT.png [KEYS]
 
 kernelhost loads the kernel directly, opens the page as a file: URL, runs
 until the page is drawn and writes the kernel window. The picture must equal
@@ -17,7 +17,10 @@ nexasim opens the page in the handset's screen without a display and writes
 the whole window, skin and URL bar included, once the page is done; the
 picture must equal REFERENCE_DIR/nexasim/PAGE.HANDSET.png. The URL bar shows
 the page's path, so the pages are copied to one folder that is the same for
-every checkout first.
+every checkout first. With KEYS (the handset's actions, comma-separated) the
+skin's buttons are pressed once the page is shown; the window must still
+show the page, must differ from the page's own picture and must equal
+REFERENCE_DIR/nexasim/PAGE.keys-KEYS.HANDSET.png.
 
 The pictures are compared pixel for pixel. With NEXASIM_UPDATE_REFERENCE=1
 the picture becomes the reference.
@@ -125,14 +128,17 @@ def share_pages(folder):
             os.replace(temporary, target)
 
 
-def run_nexasim(nexasim, handset, page, references, out):
+def run_nexasim(nexasim, handset, page, references, out, keys=None):
     name = os.path.splitext(os.path.basename(page))[0]
     lock = share_pages(os.path.dirname(os.path.abspath(page)))
     url = "file:///C:%s/%s" % (SHARED_PAGES, os.path.basename(page))
     with tempfile.TemporaryDirectory() as home:
         env = scratch_env(home, own_registry=True)
-        proc = subprocess.run([nexasim, "--handset", handset, "--capture", out, url], env=env, timeout=120,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        command = [nexasim, "--handset", handset, "--capture", out, url]
+        if keys:
+            command[1:1] = ["--press", keys]
+        proc = subprocess.run(command, env=env, timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True)
     if proc.returncode != 0:
         print(proc.stdout)
         fail("nexasim exit code %d" % proc.returncode)
@@ -141,7 +147,27 @@ def run_nexasim(nexasim, handset, page, references, out):
         if wanted not in proc.stdout:
             print(proc.stdout)
             fail("the page was not made: no %r" % wanted)
+    if keys:
+        # The presses move the focus; none of them may follow a link away.
+        address = re.findall(r"^nexasim: URL bar: (.*)$", proc.stdout, re.M)
+        if not address or address[-1] != url:
+            print(proc.stdout)
+            fail("after the presses %s the URL bar shows %r, not the page %r" % (keys, address[-1:], url))
+        check_changed(out, os.path.join(references, "nexasim", "%s.%s.png" % (name, handset)), keys)
+        name += ".keys-" + keys.replace(",", "-")
     return os.path.join(references, "nexasim", "%s.%s.png" % (name, handset))
+
+
+def check_changed(out, untouched, keys):
+    """What the presses did must show: the picture may not be the page's picture before them."""
+    from PIL import Image, ImageChops
+
+    if not os.path.exists(untouched):
+        return
+    picture = Image.open(out).convert("RGB")
+    before = Image.open(untouched).convert("RGB")
+    if picture.size == before.size and not ImageChops.difference(picture, before).getbbox():
+        fail("after the presses %s the window looks as before them (%s)" % (keys, untouched))
 
 
 def check_reports(output, program):
@@ -171,7 +197,7 @@ def main():
     if mode == "kernelhost":
         reference = run_kernelhost(program, target, page, references, out, keys)
     elif mode == "nexasim":
-        reference = run_nexasim(program, target, page, references, out)
+        reference = run_nexasim(program, target, page, references, out, keys)
     else:
         fail("unknown mode %r" % mode)
     if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
