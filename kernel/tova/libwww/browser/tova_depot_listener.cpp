@@ -1073,3 +1073,54 @@ void TPageDepot_UpdateAllBounds(TPageDepot* depot)
     if (changed || (depot->fFlag & TOVA_DEPOT_FOCUS_STALE))
         TPageDepot_BuildFocusOrders(depot, depot->fFocusOrderMode, depot->fTabIndexOrder, nullptr);
 }
+
+void TPageDepot_OffsetTargetBounds(TPageDepot* depot, tova_pix target, int32_t dx, int32_t dy)
+{
+    TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+    auto move = [&](tova_pix pix, TPageEventTarget* r) {
+        TRect_Offset(&r->fBoundRect, dx, dy);
+        r->fRefX += dx;
+        r->fRefY += dy;
+        TPageDepot_WriteEventTarget(depot, pix, *r);
+    };
+    if (TPageDepot_EventTargetFocusable(t)) move(target, &t);
+    // The areas of an image with a map in use go with the image.
+    if ((t.fFlag & (TOVA_EVENTTARGET_USEMAP | TOVA_EVENTTARGET_MAP_UNUSED)) != TOVA_EVENTTARGET_USEMAP) return;
+    for (tova_pix p = TTree_Prev(&depot->fTree, target); p; p = TTree_Prev(&depot->fTree, p)) {
+        TPageEventTarget a = TPageDepot_ReadEventTarget(depot, p);
+        if (!(a.fFlag & TOVA_EVENTTARGET_MAPAREA)) break;
+        move(p, &a);
+    }
+}
+
+void TPageDepot_UpdateFocusTargetBounds(TPageDepot* depot)
+{
+    const TPageEventTree* tree = Tree(depot);
+    if (!depot->fFocusTargetRoot || !tree || !tree->fElementBounds) return;
+    constexpr uint32_t kMapImage = 0x4000041, kAreaOrFocusable = 0x81;
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); p; p = TTree_Next(&depot->fTree, p)) {
+        TPageEventTarget t = TPageDepot_ReadEventTarget(depot, p);
+        const bool map_image = (t.fFlag & kMapImage) == TOVA_EVENTTARGET_USEMAP;
+        if (!t.fLayoutElement || (!map_image && (t.fFlag & kAreaOrFocusable) != TOVA_EVENTTARGET_FOCUSABLE)) continue;
+        TRect rect{0, 0, 0, 0};
+        int32_t start_x = 0, start_y = 0;
+        uint32_t found = 0;
+        if (tree->fElementBounds(tree->fUser, t.fLayoutElement, &rect, &start_x, &start_y, &found) != 1) continue;
+        if (map_image) {
+            // A restyle moves the picture, not its map: the areas follow it.
+            const int32_t dx = rect.fX - t.fBoundRect.fX, dy = rect.fY - t.fBoundRect.fY;
+            t.fBoundRect = rect;
+            TPageDepot_WriteEventTarget(depot, p, t);
+            if (dx || dy) TPageDepot_OffsetTargetBounds(depot, p, dx, dy);
+            continue;
+        }
+        t.fBoundRect = rect;
+        t.fRefX = start_x == INT_MIN ? 0 : start_x;
+        t.fRefY = start_y;
+        if (found & TOVA_BOUNDS_FOUND_FIXED)
+            t.fFlag |= TOVA_EVENTTARGET_VIEWONLY;
+        else
+            t.fFlag &= ~TOVA_EVENTTARGET_VIEWONLY;
+        TPageDepot_WriteEventTarget(depot, p, t);
+    }
+}

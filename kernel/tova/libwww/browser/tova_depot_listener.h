@@ -280,6 +280,13 @@ tova_pix TPageDepot_NextFocusTarget(TPageDepot* depot, tova_pix from, int32_t di
 tova_pix TPageDepot_FirstTabTarget(TPageDepot* depot, const TRect* view, tova_bool* out_in_view, TRect* out_bounds,
                                    tova_bool only_one);
 
+// Moves a focusable target's bounds and start point, and the area targets
+// of an image whose map is in use with it.
+void TPageDepot_OffsetTargetBounds(TPageDepot* depot, tova_pix target, int32_t dx, int32_t dy);
+// After a restyle: every target's bounds from the layout as they are now,
+// the orders left as they are.
+void TPageDepot_UpdateFocusTargetBounds(TPageDepot* depot);
+
 // ---- Focus rings ------------------------------------------------------------------------------
 // Bounds modes: the stored rectangle, the laid-out block box where the target
 // has one, the ring's rectangle (grown by the ring width).

@@ -552,7 +552,7 @@ TEST_F(DepotEventTest, AnAreaElementsRingCoversTheAreasMadeFromIt)
 
 // An image shown at twice its natural size gets its areas scaled to where it
 // shows them, made again at each bounds update, directly before its target.
-TEST_F(DepotEventTest, AreaTargetsAreScaledToTheShownImageAndMadeAgainEachUpdate)
+TEST_F(DepotEventTest, AreaTargetsAreScaledToTheShownImageMadeAgainEachUpdateAndMovedByARestyle)
 {
     const uintptr_t image_node = 80, area_node = 81;
     fTree.Add(image_node, 2);
@@ -581,4 +581,24 @@ TEST_F(DepotEventTest, AreaTargetsAreScaledToTheShownImageAndMadeAgainEachUpdate
             << "one area target, not one more each pass";
         EXPECT_EQ(fDepot.fFocusEnds[0], area) << "the area stands in the order for the image";
     }
+    // A restyle that moves the picture moves its areas with it, and a link
+    // target by its new bounds; neither is made again.
+    const tova_pix area = TTree_Prev(&fDepot.fTree, image);
+    const uintptr_t link_node = 83;
+    fTree.Add(link_node, 2);
+    const tova_pix link = Target(link_node);
+    TPageEventTarget l = TPageDepot_ReadEventTarget(&fDepot, link);
+    l.fFlag |= TOVA_EVENTTARGET_FOCUSABLE;
+    TPageDepot_WriteEventTarget(&fDepot, link, l);
+    fTree.fBounds[link_node] = {5, 200, 30, 10};
+    fTree.fBounds[image_node] = {110, 40, 80, 40};
+    TPageDepot_UpdateFocusTargetBounds(&fDepot);
+    EXPECT_EQ(TTree_Prev(&fDepot.fTree, image), area);
+    const TRect moved{130, 50, 20, 20};
+    const TPageEventTarget t = TPageDepot_ReadEventTarget(&fDepot, area);
+    EXPECT_TRUE(TRect_IsEqual(&t.fBoundRect, &moved));
+    EXPECT_EQ(t.fRefY, 70);
+    const TRect link_bounds{5, 200, 30, 10};
+    const TRect link_now = TPageDepot_ReadEventTarget(&fDepot, link).fBoundRect;
+    EXPECT_TRUE(TRect_IsEqual(&link_now, &link_bounds));
 }
