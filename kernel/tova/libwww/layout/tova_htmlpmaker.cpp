@@ -268,6 +268,7 @@ void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths)
     memcpy(cls->fLengths1, lengths ? lengths : kLengths1, sizeof(cls->fLengths1));
     memcpy(cls->fLengths2, kLengths2, sizeof(cls->fLengths2));
     cls->fScan.fElementStart = THTMLPageMaker_ScanElementStart;
+    cls->fScan.fElementEnd = THTMLPageMaker_ScanElementEnd;
     cls->fStyle.fElementStart = THTMLPageMaker_StyleElementStart;
     cls->fStyle.fElementEnd = THTMLPageMaker_StyleElementEnd;
     cls->fLayout.fTextStart = THTMLPageMaker_LayoutText;

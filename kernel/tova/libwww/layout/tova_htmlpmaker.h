@@ -123,6 +123,10 @@ enum : uint32_t {
     TOVA_HTMLSTATE_DONE = 0x01,
     TOVA_HTMLSTATE_BEGUN = 0x04,
     TOVA_HTMLSTATE_SCAN_COMPLETE = 0x08,
+    // An object or applet shown otherwise than by its content: the scan and
+    // the style walk skip that content until its end.
+    TOVA_HTMLSTATE_SCAN_SKIP = 0x20,
+    TOVA_HTMLSTATE_STYLE_SKIP = 0x40,
     TOVA_HTMLSTATE_IN_BODY = 0x80,
     TOVA_HTMLSTATE_NO_TEXT = 0x100,
     TOVA_HTMLSTATE_SKIP_CONTENT = 0x200,  // an object shown otherwise: its fallback content gets no layout
@@ -252,8 +256,10 @@ int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* self, tova_pix item);
 // layout item (an image, an image input, an object shown as an image); false
 // without memory.
 tova_bool THTMLPageMaker_BindUseMap(THTMLPageMaker* self, tova_pix element, tova_pix layout);
-// Phase 1: an img requests its image and keeps the page image that shows it.
+// Phase 1: the page's sub-resources are asked for as their elements appear
+// (images, embeds, frames, objects, applets); objects learn how they are shown.
 int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item);
+int32_t THTMLPageMaker_ScanElementEnd(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item);
 // Access keys: one byte of the single-byte range, white space around it aside (0 none);
 // the attribute's (-1 when missing or empty) and the style's (-1 unless the class's
@@ -271,3 +277,32 @@ void THTMLPageMaker_LateDefaults(THTMLPageMaker* self, tova_pix element, TStyleW
 // The canvas style of the page: the html style with the body's background and overflow where html has none.
 tova_bool THTMLPageMaker_MergeRootStyles(THTMLPageMaker* self, TElementStyleRef html, TElementStyleRef body,
                                          TElementStyleRef* out_canvas, uint32_t* out_body_flags);
+
+// ---- Plug-in parameters (tova_htmlpmaker_params.cpp) ------------------------------------------------
+struct TPluginParams;
+struct TOutlineNodeList;
+// What a block is built from: the attribute its source comes from ("src";
+// an object's "data" is renamed "src"), a fixed type (nil: the "type"
+// attribute), whether the class id is named, whether param elements follow.
+struct THTMLParamsRecipe {
+    const char* fSourceName;
+    const char* fType;
+    bool fClassID;
+    bool fParamElements;
+    bool fDataIsSource;
+};
+// The param elements of an element in document order, those of nested
+// objects and applets left out; nil when the item is no element or memory ran out.
+TOutlineNodeList* THTMLPageMaker_ParamList(TPageOutline* outline, tova_pix element);
+void THTMLPageMaker_ClearParams(TPluginParams* params);
+void THTMLPageMaker_FreeParams(TPluginParams* params);
+// Allocates for the totals of the counting pass and starts the filling pass;
+// false (and all freed) without memory.
+tova_bool THTMLPageMaker_AllocParams(TPluginParams* params);
+// Count (no buffer yet) or add the element's attributes, or its "PARAM"
+// separator and param entries; false without memory.
+tova_bool THTMLPageMaker_AddAttributeParams(THTMLPageMaker* self, tova_pix element, TPluginParams* params);
+tova_bool THTMLPageMaker_AddParamElements(THTMLPageMaker* self, tova_pix element, TPluginParams* params);
+// Both passes; false without memory, with nothing left to free.
+tova_bool THTMLPageMaker_BuildParams(THTMLPageMaker* self, tova_pix element, const THTMLParamsRecipe* recipe,
+                                     TPluginParams* out_params);

@@ -19,7 +19,10 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/browser/tova_page_depot_inclusion.h"
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_embed.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
@@ -42,6 +45,15 @@ int32_t Token(THTMLPageMaker* self, tova_pix item) { return TPageOutline_HTMLTok
 const THTMLLayoutOps* Ops(THTMLPageMaker* self) { return self->fLayout; }
 TPageEditor* Editor(THTMLPageMaker* self) { return THTMLPageMaker_Editor(self); }
 TPageDepot* Depot(THTMLPageMaker* self) { return THTMLPageMaker_Depot(self); }
+
+uint32_t PaneOptions(THTMLPageMaker* self, int32_t word)
+{
+    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    return pane ? pane->fOptionWords[word] : 0;
+}
+
+constexpr uint32_t kPluginsOff = 0x10;       // option word 2
+constexpr uint32_t kInlineFramesOff = 0x40;  // option word 2
 
 void SetLayoutItem(THTMLPageMaker* self, tova_pix element, tova_pix layout)
 {
@@ -721,18 +733,18 @@ bool AppendBlockText(THTMLPageMaker* self, tova_pix element, tova_pix parent_lay
 
 // An access key text: one byte, white space around it aside, of the single-byte range.
 // The image use of an img (its page image in the depot), made by the scan.
-tova_pix ImageUse(THTMLPageMaker* self, tova_pix element)
+tova_pix ImageUse(THTMLPageMaker* self, tova_pix element, int32_t word = 1)
 {
-    return tova_pix(THTMLPageMaker_ElementWord(self, element, 1));
+    return tova_pix(THTMLPageMaker_ElementWord(self, element, word));
 }
 
 // An image whose size the page does not give holds layout until its header
 // is read (or it has failed or has nothing to load), so that its line is
 // wrapped once, at its size.
-bool ImageSettled(THTMLPageMaker* self, tova_pix element)
+bool ImageSettled(THTMLPageMaker* self, tova_pix element, int32_t word)
 {
     TPageDepot* depot = Depot(self);
-    const tova_pix use = ImageUse(self, element);
+    const tova_pix use = ImageUse(self, element, word);
     if (depot == nullptr || use == tova_pix_nil || depot->fImageSettings.fImagesOff)
         return true;
     const AttrText width(self, element, "width");
@@ -1034,18 +1046,29 @@ tova_pix THTMLPageMaker_EnclosingList(THTMLPageMaker* self, tova_pix item)
 
 namespace {
 
-// An embedded object's item: its depot record learns the item, the item its record.
+// An embedded object's item: its depot record learns the item, the item its
+// record. An embed element's item comes with its parameters; an object's and
+// an applet's get theirs at their end, once their param elements are read.
 bool AppendEmbed(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style,
-                 tova_pix embed)
+                 tova_pix embed, const THTMLParamsRecipe* recipe)
 {
     TPageEditor* e = Ops(self) ? nullptr : Editor(self);
     TPageDepot* depot = Depot(self);
     if (e == nullptr || depot == nullptr || embed == tova_pix_nil)
         return AppendBox(self, element, parent_layout, style);
+    depot->fFlag |= TOVA_DEPOT_HAS_PLUGINS;
+    if (PaneOptions(self, 2) & kPluginsOff)
+        return AppendBox(self, element, parent_layout, style);
+    TPluginParams params;
+    THTMLPageMaker_ClearParams(&params);
+    if (recipe && !THTMLPageMaker_BuildParams(self, element, recipe, &params))
+        return false;
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     tova_pix item = tova_pix_nil;
-    if (!TPageEditor_AppendEmbedBox(e, EditorParent(Appending(e), parent_layout), nullptr, &style, embed, &layout,
-                                    &item))
+    const tova_bool made = TPageEditor_AppendEmbed(e, EditorParent(Appending(e), parent_layout), nullptr, embed,
+                                                   &style, recipe ? &params : nullptr, &layout, &item);
+    THTMLPageMaker_FreeParams(&params);
+    if (!made)
         return false;
     if (layout)
         TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
@@ -1054,6 +1077,29 @@ bool AppendEmbed(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
         TPageDepot_SetEmbedLayoutItem(depot, embed, item);
     return true;
 }
+
+// At the end of an object shown by a plug-in or an applet: the parameters,
+// param elements included, go to its plug-in.
+bool CloseEmbed(THTMLPageMaker* self, tova_pix element, tova_pix embed, const THTMLParamsRecipe* recipe)
+{
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    TPageDepot* depot = Depot(self);
+    if (e == nullptr || depot == nullptr || embed == tova_pix_nil)
+        return true;
+    const tova_pix item = TPageDepot_EmbedLayoutItem(depot, embed);
+    if (item == tova_pix_nil)
+        return true;
+    TPluginParams params;
+    if (!THTMLPageMaker_BuildParams(self, element, recipe, &params))
+        return false;
+    TPageEditor_SetEmbedParams(e, item, embed, &params);
+    THTMLPageMaker_FreeParams(&params);
+    return true;
+}
+
+constexpr THTMLParamsRecipe kEmbedParams = {"src", nullptr, false, false, false};
+constexpr THTMLParamsRecipe kObjectParams = {"src", nullptr, true, true, true};
+constexpr THTMLParamsRecipe kAppletParams = {"src", "application/x-java", false, true, false};
 
 bool AppendInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style,
                        tova_pix frame)
@@ -1070,7 +1116,7 @@ bool AppendInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_l
     return true;
 }
 
-// An object shown as an image or a frame lays out none of its fallback content.
+// An object shown otherwise lays out none of its fallback content.
 bool AppendObject(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
 {
     const int32_t kind = int32_t(THTMLPageMaker_ElementWord(self, element, 1));
@@ -1079,11 +1125,36 @@ bool AppendObject(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
     switch (kind) {
     case TOVA_HTMLOBJECT_IMAGE: ok = AppendImage(self, element, parent_layout, style, second); break;
     case TOVA_HTMLOBJECT_FRAME: ok = AppendInlineFrame(self, element, parent_layout, style, second); break;
+    case TOVA_HTMLOBJECT_EMBED: ok = AppendEmbed(self, element, parent_layout, style, second, nullptr); break;
     default: return AppendBox(self, element, parent_layout, style);
     }
     Set(self, TOVA_HTMLSTATE_SKIP_CONTENT);
     State(self)->fSkipRoot = element;
     return ok;
+}
+
+// An applet shows only in a plug-in; without one it is a box with its content.
+bool AppendApplet(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+{
+    if (!THTMLPageMaker_ElementWord(self, element, 2))
+        return AppendBox(self, element, parent_layout, style);
+    const bool ok = AppendEmbed(self, element, parent_layout, style,
+                                tova_pix(THTMLPageMaker_ElementWord(self, element, 1)), nullptr);
+    Set(self, TOVA_HTMLSTATE_SKIP_CONTENT);
+    State(self)->fSkipRoot = element;
+    return ok;
+}
+
+// The end of an object or applet whose content was skipped.
+bool CloseSkipped(THTMLPageMaker* self, tova_pix element)
+{
+    Clear(self, TOVA_HTMLSTATE_SKIP_CONTENT);
+    State(self)->fSkipRoot = tova_pix_nil;
+    if (Token(self, element) == TOVA_HTML_TAG_APPLET)
+        return CloseEmbed(self, element, tova_pix(THTMLPageMaker_ElementWord(self, element, 1)), &kAppletParams);
+    if (int32_t(THTMLPageMaker_ElementWord(self, element, 1)) == TOVA_HTMLOBJECT_EMBED)
+        return CloseEmbed(self, element, tova_pix(THTMLPageMaker_ElementWord(self, element, 2)), &kObjectParams);
+    return true;
 }
 
 }  // namespace
@@ -1158,7 +1229,8 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
         ok = AppendImage(self, item, parent_layout, style.fRef, ImageUse(self, item));
         break;
     case TOVA_HTML_TAG_EMBED:
-        ok = AppendEmbed(self, item, parent_layout, style.fRef, tova_pix(THTMLPageMaker_ElementWord(self, item, 1)));
+        ok = AppendEmbed(self, item, parent_layout, style.fRef, tova_pix(THTMLPageMaker_ElementWord(self, item, 1)),
+                         &kEmbedParams);
         break;
     case TOVA_HTML_TAG_IFRAME:
         ok = AppendInlineFrame(self, item, parent_layout, style.fRef,
@@ -1166,6 +1238,9 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
         break;
     case TOVA_HTML_TAG_OBJECT:
         ok = AppendObject(self, item, parent_layout, style.fRef);
+        break;
+    case TOVA_HTML_TAG_APPLET:
+        ok = AppendApplet(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_TITLE:
     case TOVA_HTML_TAG_SCRIPT:
@@ -1204,8 +1279,8 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
         if (item != State(self)->fSkipRoot)
             return 0;
         // The object's own box is an atomic item: there is nothing to close.
-        Clear(self, TOVA_HTMLSTATE_SKIP_CONTENT);
-        State(self)->fSkipRoot = tova_pix_nil;
+        if (!CloseSkipped(self, item))
+            return TOVA_E_NOMEM;
         return GenerateContent(self, item, kPseudoAfter) ? 0 : TOVA_E_NOMEM;
     }
     const int32_t token = Token(self, item);
@@ -1330,14 +1405,6 @@ int32_t RequestImage(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, con
     return 0;
 }
 
-uint32_t PaneOptions(THTMLPageMaker* self, int32_t word)
-{
-    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
-    return pane ? pane->fOptionWords[word] : 0;
-}
-
-constexpr uint32_t kPluginsOff = 0x10;       // option word 2
-constexpr uint32_t kInlineFramesOff = 0x40;  // option word 2
 
 const TMIMEInfo* MIMEInfoOf(THTMLPageMaker* self)
 {
@@ -1411,32 +1478,183 @@ int32_t ScanInlineFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, 
     return 0;
 }
 
-// How an object is shown, from its declared type: an image type the page
-// can decode as an image, an HTML document as an inline frame. A type that
-// only a plug-in shows, or an object without a type, keeps its fallback
-// content while no plug-in class can be registered.
-int32_t ScanObject(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
+constexpr uint32_t kNoImageObjects = 0x01;  // pane flag
+constexpr uint32_t kNoUntypedObjects = 0x1000;  // option word 0
+constexpr uint32_t kInclusionPending = TOVA_PAGEINCL_FLAG_QUEUED | TOVA_PAGEINCL_FLAG_WAIT_SHARE;
+constexpr int32_t kJavaType = 49;  // the built-in MIME id of application/x-java
+
+TBrowser* BrowserOf(THTMLPageMaker* self)
 {
-    if (THTMLPageMaker_ElementWord(self, item, 1) != TOVA_HTMLOBJECT_FALLBACK)
+    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    return pane ? TBrowserPane_Browser(pane) : nullptr;
+}
+
+uint32_t InclusionFlag(TPageDepot* depot, tova_pix inclusion)
+{
+    return inclusion ? TTree_ReadItem<TPageInclusion>(&depot->fTree, inclusion).fInclusionFlag : 0;
+}
+
+// Shows an object as the element whose behaviour it takes: the scan skips
+// its content from here on, and so do the walks after it.
+void ShowObjectAs(THTMLPageMaker* self, tova_pix item, int32_t kind)
+{
+    THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(kind));
+    Set(self, TOVA_HTMLSTATE_SCAN_SKIP);
+}
+
+// An image object waits while its image's request is queued or shared. The
+// kind is kept while it waits, so that the visit after the wait goes on with
+// the same image.
+int32_t ShowObjectAsImage(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
+{
+    THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(TOVA_HTMLOBJECT_IMAGE));
+    const int32_t requested = RequestImage(self, depot, item, "data", 2);
+    if (requested != 0)
+        return requested;
+    const tova_pix use = tova_pix(THTMLPageMaker_ElementWord(self, item, 2));
+    const tova_pix inclusion = use ? TTree_Parent(&depot->fTree, use) : tova_pix_nil;
+    if (InclusionFlag(depot, inclusion) & kInclusionPending)
+        return TOVA_E_WOULDBLOCK;
+    // An image the depot loads later (or not at all) still shows as an image,
+    // as an img of it would: its content may come after the decision.
+    ShowObjectAs(self, item, TOVA_HTMLOBJECT_IMAGE);
+    return 0;
+}
+
+int32_t ShowObjectAsFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
+{
+    if (PaneOptions(self, 2) & kInlineFramesOff)
         return 0;
-    const int32_t type_id = TypeID(self, item, nullptr, 0);
+    const int32_t answer = ScanInlineFrame(self, depot, item, 2);
+    if (answer == 0)
+        ShowObjectAs(self, item, TOVA_HTMLOBJECT_FRAME);
+    return answer;
+}
+
+int32_t ShowObjectByPlugin(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_t type_id)
+{
+    depot->fFlag |= TOVA_DEPOT_HAS_PLUGINS;
+    if (PaneOptions(self, 2) & kPluginsOff)
+        return 0;
+    const int32_t made = MakeEmbed(self, depot, item, 2);
+    if (made != 0)
+        return made;
+    const int32_t answer = RequestPluginStream(self, depot, item, tova_pix(THTMLPageMaker_ElementWord(self, item, 2)),
+                                               type_id, "data");
+    if (answer == 0)
+        ShowObjectAs(self, item, TOVA_HTMLOBJECT_EMBED);
+    return answer;
+}
+
+// What a known type makes of an object: an image the page decodes, an HTML
+// document in a frame, else what a plug-in class shows. -1 when none applies.
+int32_t ShowObjectOfType(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_t type_id, uintptr_t plugin,
+                         bool plugin_by_class_id)
+{
+    if (type_id >= 0 && !plugin_by_class_id) {
+        const TPageDepotDecoderEntry* decoder = ImageDecoderTable_Find(depot->fClass, type_id);
+        if (decoder && decoder->fDecoderClass) {
+            depot->fFlag |= TOVA_DEPOT_HAS_IMAGES;
+            const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+            if (pane && (pane->fPage.fFlags & kNoImageObjects))
+                return 0;
+            return ShowObjectAsImage(self, depot, item);
+        }
+        if (type_id == TypeID(self, item, "text/html", 9)) {
+            return ShowObjectAsFrame(self, depot, item);
+        }
+    }
+    if (plugin) {
+        return ShowObjectByPlugin(self, depot, item, type_id);
+    }
+    return -1;
+}
+
+// An object without a type: its data is fetched first, and the decision
+// waits for the type the content arrives with.
+int32_t ScanUntypedObject(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, const AttrText& classid)
+{
+    if (PaneOptions(self, 0) & kNoUntypedObjects)
+        return 0;
+    tova_pix inclusion = tova_pix(THTMLPageMaker_ElementWord(self, item, 2));
+    if (inclusion == tova_pix_nil) {
+        const AttrText data(self, item, "data");
+        if (!data.NonEmpty())
+            return 0;
+        const TNetDoc* doc = THTMLPageMaker_NetDoc(self);
+        const int32_t requested = TPageDepot_RequestObjectData(depot, doc ? BaseURL(doc) : tova_handle_nil,
+                                                               data.fText, data.fLength, &inclusion);
+        if (requested == TOVA_E_NOMEM)
+            return TOVA_E_NOMEM;
+        if (requested != TOVA_E_OK || inclusion == tova_pix_nil)
+            return 0;
+        THTMLPageMaker_SetElementWord(self, item, 2, inclusion);
+    }
+    TContent* content = TPageDepot_InclusionContent(depot, inclusion);
+    const uint32_t pending = InclusionFlag(depot, inclusion) & kInclusionPending;
+    if (content == nullptr) {
+        if (pending)
+            return TOVA_E_WOULDBLOCK;
+        THTMLPageMaker_SetElementWord(self, item, 2, 0);
+        return 0;
+    }
+    const int32_t type_id = TContent_ContentType(content);
+    const bool known = type_id >= 0 || type_id == -1 || TContent_IsComplete(content) || TContent_IsError(content);
+    if (pending || !known)
+        return TOVA_E_WOULDBLOCK;
+    // The data inclusion only told the type; what shows the object asks for its own.
+    THTMLPageMaker_SetElementWord(self, item, 2, 0);
     if (type_id < 0)
         return 0;
-    int32_t kind = TOVA_HTMLOBJECT_FALLBACK;
-    int32_t answer = 0;
-    const TPageDepotDecoderEntry* decoder = ImageDecoderTable_Find(depot->fClass, type_id);
-    if (decoder && decoder->fDecoderClass) {
-        answer = RequestImage(self, depot, item, "data", 2);
-        kind = TOVA_HTMLOBJECT_IMAGE;
-    } else if (type_id == TypeID(self, item, "text/html", 9)) {
-        if (PaneOptions(self, 2) & kInlineFramesOff)
-            return 0;
-        answer = ScanInlineFrame(self, depot, item, 2);
-        kind = TOVA_HTMLOBJECT_FRAME;
+    const AttrText data(self, item, "data");
+    const uintptr_t plugin = TNSPlugin_FindClass(BrowserOf(self), type_id, classid.fText, classid.fLength,
+                                                 data.fText, data.fLength);
+    const int32_t answer = ShowObjectOfType(self, depot, item, type_id, plugin, false);
+    return answer < 0 ? 0 : answer;
+}
+
+// How an object is shown: by its declared type or class id, else by the
+// type its data arrives with. Nothing that shows it leaves its fallback content.
+int32_t ScanObject(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
+{
+    const int32_t kind = int32_t(THTMLPageMaker_ElementWord(self, item, 1));
+    if (kind != TOVA_HTMLOBJECT_FALLBACK) {
+        // Visited again after a wait: the image is asked for, its load may not have started.
+        return kind == TOVA_HTMLOBJECT_IMAGE ? ShowObjectAsImage(self, depot, item) : 0;
     }
-    if (answer == 0)
-        THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(kind));
-    return answer;
+    const AttrText classid(self, item, "classid");
+    const AttrText type(self, item, "type");
+    if (!type.NonEmpty())
+        return ScanUntypedObject(self, depot, item, classid);
+    const int32_t type_id = TypeID(self, item, nullptr, 0);
+    uintptr_t plugin = 0;
+    bool by_class_id = false;
+    if (classid.NonEmpty()) {
+        plugin = TNSPlugin_FindClass(BrowserOf(self), -1, classid.fText, classid.fLength, nullptr, 0);
+        by_class_id = plugin != 0;
+    }
+    if (!plugin)
+        plugin = TNSPlugin_FindClass(BrowserOf(self), type_id, nullptr, 0, nullptr, 0);
+    const int32_t answer = ShowObjectOfType(self, depot, item, type_id, plugin, by_class_id);
+    // A type nothing here shows could open as a document of its own; the
+    // browser has no opener for such child documents, so the fallback stays.
+    return answer < 0 ? 0 : answer;
+}
+
+// An applet runs only in a plug-in class of its own type.
+int32_t ScanApplet(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
+{
+    const int32_t made = MakeEmbed(self, depot, item, 1);
+    if (made != 0)
+        return made;
+    if (!TNSPlugin_FindClass(BrowserOf(self), kJavaType, nullptr, 0, nullptr, 0))
+        return 0;
+    depot->fFlag |= TOVA_DEPOT_HAS_PLUGINS;
+    if (PaneOptions(self, 2) & kPluginsOff)
+        return 0;
+    THTMLPageMaker_SetElementWord(self, item, 2, 1);
+    Set(self, TOVA_HTMLSTATE_SCAN_SKIP);
+    return 0;
 }
 
 }  // namespace
@@ -1447,7 +1665,11 @@ int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
     // A depot without its class has no image machinery to ask.
     if (depot == nullptr || depot->fClass == nullptr)
         return 0;
-    switch (Token(self, item)) {
+    const int32_t token = Token(self, item);
+    if (Has(self, TOVA_HTMLSTATE_SCAN_SKIP))
+        return 0;
+    switch (token) {
+    case TOVA_HTML_TAG_APPLET: return ScanApplet(self, depot, item);
     case TOVA_HTML_TAG_IMG: return RequestImage(self, depot, item, "src", 1);
     case TOVA_HTML_TAG_EMBED: return ScanEmbed(self, depot, item);
     case TOVA_HTML_TAG_IFRAME:
@@ -1457,10 +1679,33 @@ int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
     }
 }
 
+namespace {
+
+// An object or applet shown otherwise than by its content: a kind, or a plug-in.
+bool ShownOtherwise(THTMLPageMaker* self, tova_pix item, int32_t token)
+{
+    if (token == TOVA_HTML_TAG_OBJECT)
+        return THTMLPageMaker_ElementWord(self, item, 1) != TOVA_HTMLOBJECT_FALLBACK;
+    return token == TOVA_HTML_TAG_APPLET && THTMLPageMaker_ElementWord(self, item, 2) != 0;
+}
+
+}  // namespace
+
+int32_t THTMLPageMaker_ScanElementEnd(THTMLPageMaker* self, tova_pix item)
+{
+    // A nested object inside skipped content was never scanned: it has no
+    // kind, so only the object that set the skip ends it.
+    if (Has(self, TOVA_HTMLSTATE_SCAN_SKIP) && ShownOtherwise(self, item, Token(self, item)))
+        Clear(self, TOVA_HTMLSTATE_SCAN_SKIP);
+    return 0;
+}
+
 int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
 {
     const THTMLStyleOps* ops = self->fStyles;
     const int32_t token = Token(self, item);
+    if (Has(self, TOVA_HTMLSTATE_STYLE_SKIP))
+        return 0;
     if (token == TOVA_HTML_TAG_BODY) {
         // The body waits for the page's sheets unless they are to come later; its
         // link and text colours become rules before anything of the body is matched.
@@ -1478,7 +1723,15 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
         Set(self, TOVA_HTMLSTATE_IN_HEAD);
         return 0;
     case TOVA_HTML_TAG_IMG:
-        return ImageSettled(self, item) ? 0 : TOVA_E_WOULDBLOCK;
+        return ImageSettled(self, item, 1) ? 0 : TOVA_E_WOULDBLOCK;
+    case TOVA_HTML_TAG_OBJECT:
+    case TOVA_HTML_TAG_APPLET:
+        if (token == TOVA_HTML_TAG_OBJECT &&
+            int32_t(THTMLPageMaker_ElementWord(self, item, 1)) == TOVA_HTMLOBJECT_IMAGE && !ImageSettled(self, item, 2))
+            return TOVA_E_WOULDBLOCK;
+        if (ShownOtherwise(self, item, token))
+            Set(self, TOVA_HTMLSTATE_STYLE_SKIP);
+        return 0;
     case TOVA_HTML_TAG_BASEFONT:
         // The last base font colour of the head colours the body's text.
         if (Has(self, TOVA_HTMLSTATE_IN_HEAD)) {
@@ -1496,6 +1749,11 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
 int32_t THTMLPageMaker_StyleElementEnd(THTMLPageMaker* self, tova_pix item)
 {
     const int32_t token = Token(self, item);
+    if (Has(self, TOVA_HTMLSTATE_STYLE_SKIP)) {
+        if (ShownOtherwise(self, item, token))
+            Clear(self, TOVA_HTMLSTATE_STYLE_SKIP);
+        return 0;
+    }
     if (token == TOVA_HTML_TAG_HEAD)
         Clear(self, TOVA_HTMLSTATE_IN_HEAD);
     // What follows a sheet is styled by it: the walk waits until the sheet is read.

@@ -57,3 +57,9 @@ int32_t TNSPlugin_OpenEmbedStream(TPageDepot* depot, uint32_t baseURL, const cha
     if (outInclusion) *outInclusion = 0;
     return TOVA_E_INVAL;
 }
+
+tova_bool TNSPlugin_SetEmbedParams(TPageDepot* depot, uint32_t embed, const TPluginParams* params)
+{
+    (void)depot, (void)embed, (void)params;
+    return tova_false;
+}

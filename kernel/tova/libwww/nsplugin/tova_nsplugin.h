@@ -36,3 +36,35 @@ uintptr_t TNSPlugin_FindClass(TBrowser* browser, int32_t mimeTypeId, const char*
 // out without one.
 int32_t TNSPlugin_OpenEmbedStream(TPageDepot* depot, uint32_t baseURL, const char* text, int32_t length,
                                   int32_t mimeTypeId, uint32_t embed, uint32_t* outInclusion);
+
+// What an embed, object or applet tells its plug-in: the attributes of the
+// element in document order, then (objects and applets with param elements)
+// a "PARAM" separator without value and one entry per param element. Names and
+// values are NUL-terminated in `fText`, character references decoded; the
+// source, type and class id point at entry values (or at constant texts), nil
+// when absent. The block is built by the page maker and owned by whoever built
+// it: the layout and the plug-in host only read it while they are handed it.
+struct TPluginParams {
+    const char* fSource;
+    int32_t fSourceLength;
+    const char* fType;
+    int32_t fTypeLength;
+    const char* fClassID;
+    int32_t fClassIDLength;
+    tova_bool fHidden;
+    uint32_t fReserved[2];
+    char* fText;
+    int32_t fTextBytes;
+    int32_t fCount;
+    char** fValues;
+    char** fNames;
+    tova_bool fHasParamElements;
+    // What the filling pass may write: the counting pass's totals.
+    int32_t fTextCapacity;
+    int32_t fEntryCapacity;
+};
+
+// Hands an embed's parameters to the plug-in class that shows it. Answers
+// whether a plug-in took them; none can while no class can be registered, so
+// the caller frees the block as it always does.
+tova_bool TNSPlugin_SetEmbedParams(TPageDepot* depot, uint32_t embed, const TPluginParams* params);

@@ -1331,6 +1331,26 @@ TEST_F(BrowserPageTest, ALinkedSheetIsLoadedAndReadBeforeTheBodyIsMade)
     EXPECT_EQ(ColorOf(p[0]), 0x00FF00u);
 }
 
+// An object without a type is decided by the type its data arrives with:
+// the scan waits for it, and the HTML it turns out to be shows in a frame
+// instead of the fallback content.
+TEST_F(BrowserPageTest, AnUntypedObjectIsShownAsWhatItsDataTurnsOutToBe)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server({{"/f.html", "<p>inside</p>"},
+                       {"/p", "<html><body><object data=f.html><p>fallback</p></object></body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/p", 2));
+    TPageEditor* editor = &TBrowserPane_PageParts(fRoot)->fLayout.fEditor;
+    const std::vector<tova_pix> objects = ItemsOf(TOVA_HTML_TAG_OBJECT);
+    ASSERT_EQ(objects.size(), 1u);
+    const tova_pix box = TPageEditor_ElementBoxPix(editor, objects[0]);
+    ASSERT_EQ(TPageEditor_ItemTypeID(editor, box), TOVA_EDITOR_TYPEID_INLINE);
+    const tova_pix content = TPageEditor_CopyOf<TEditorInline>(editor, box).fContent;
+    ASSERT_NE(content, tova_pix_nil);
+    EXPECT_EQ(TPageEditor_ItemTypeID(editor, content), TOVA_EDITOR_TYPEID_IFRAME);
+    EXPECT_TRUE(ItemsOf(TOVA_HTML_TAG_P).empty());
+}
+
 TEST_F(BrowserPageTest, AMetaSetCookieGoesToTheStoreThatLaterHTTPRequestsRead)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));

@@ -16,6 +16,7 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 // The depot's image calls; its header's records clash with the parse support's.
 void TPageDepot_TidyInclusions(TPageDepot* depot, int32_t keep);
@@ -674,6 +675,59 @@ TEST_F(HTMLPageMakerEditorTest, ThePagesSheetsBecomeThePageDepotsPageStylesInPag
     EXPECT_EQ(TPageDepot_FindStyleAfter(&fDepot, Outline(), Nth("link", 0)), first);
     EXPECT_EQ(TPageDepot_FindStyleAfter(&fDepot, Outline(), Nth("style")), second);
     EXPECT_EQ(TPageDepot_FindStyleAfter(&fDepot, Outline(), Nth("link", 2)), tova_pix_nil);
+}
+
+// What a plug-in is told: the element's attributes in order, then the param
+// elements that are its own behind a "PARAM" separator; an object's data is
+// its source, under the name src.
+TEST_F(HTMLPageMakerEditorTest, PluginParametersListTheAttributesThenTheOwnParamElements)
+{
+    ASSERT_EQ(Make("<body><object data=m.swf type=application/x-test classid=clsid:1 hidden>"
+                   "<param name=a value='1&amp;2'><param value=nameless><div><param name=b></div>"
+                   "<object><param name=inner value=x></object></object>"
+                   "<embed src=s.swf HIDDEN=True width=10><embed src=t.swf hidden=no>"
+                   "<applet code=A.class><param name=p value=v></applet></body>"),
+              1);
+    struct Row {
+        const char* fTag;
+        int32_t fNth;
+        THTMLParamsRecipe fRecipe;
+        std::string fEntries;
+        std::string fSource, fType, fClassID;
+        bool fHidden, fHasParams;
+    } const rows[] = {
+        {"object", 0, {"src", nullptr, true, true, true},
+         "src=m.swf type=application/x-test classid=clsid:1 hidden= PARAM= a=1&2 b=",
+         "m.swf", "application/x-test", "clsid:1", true, true},
+        {"embed", 0, {"src", nullptr, false, false, false}, "src=s.swf hidden=True width=10", "s.swf", "", "", true,
+         false},
+        {"embed", 1, {"src", nullptr, false, false, false}, "src=t.swf hidden=no", "t.swf", "", "", false, false},
+        {"applet", 0, {"src", "application/x-java", false, true, false}, "code=A.class PARAM= p=v", "",
+         "application/x-java", "", false, true},
+    };
+    auto text = [](const char* at, int32_t length) { return at ? std::string(at, size_t(length)) : std::string(); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.fTag) + std::to_string(row.fNth));
+        TPluginParams params;
+        ASSERT_TRUE(THTMLPageMaker_BuildParams(&fMaker, Nth(row.fTag, row.fNth), &row.fRecipe, &params));
+        std::string entries;
+        for (int32_t i = 0; i < params.fCount; ++i)
+            entries += (i ? " " : "") + std::string(params.fNames[i]) + "=" + params.fValues[i];
+        EXPECT_EQ(entries, row.fEntries);
+        EXPECT_EQ(text(params.fSource, params.fSourceLength), row.fSource);
+        EXPECT_EQ(text(params.fType, params.fTypeLength), row.fType);
+        EXPECT_EQ(text(params.fClassID, params.fClassIDLength), row.fClassID);
+        EXPECT_EQ(params.fHidden != 0, row.fHidden);
+        EXPECT_EQ(params.fHasParamElements != 0, row.fHasParams);
+        THTMLPageMaker_FreeParams(&params);
+    }
+    // Without memory nothing is left to free.
+    const THTMLParamsRecipe object = rows[0].fRecipe;
+    TPluginParams params;
+    TovaFailEachAllocation([&] { return THTMLPageMaker_BuildParams(&fMaker, Nth("object"), &object, &params) != 0; },
+                           [&] { EXPECT_EQ(params.fText, nullptr); },
+                           [&] { THTMLPageMaker_FreeParams(&params); });
+    THTMLPageMaker_FreeParams(&params);
 }
 
 TEST(HTMLPageMakerAccessKeyTest, OneSingleByteCharacterIsAKey)
