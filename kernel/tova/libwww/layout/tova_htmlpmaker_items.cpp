@@ -23,6 +23,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_embed.h"
+#include "tova/libwww/layout/tova_editor_rule.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
@@ -151,7 +152,7 @@ void ShowTablePartPlainly(TStyleWriter* writer, int32_t token)
 }
 
 // How the layout tree makes an element's item.
-enum class Box { kElement, kForm, kLineBreak, kMarquee, kImage };
+enum class Box { kElement, kForm, kLineBreak, kMarquee, kImage, kRule, kWordBreak };
 
 // An element that scripts reached before it was laid out already has an
 // item in the layout tree: that item is placed, so that what the scripts
@@ -187,6 +188,12 @@ bool Place(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElem
             break;
         case Box::kElement:
             made = TPageEditor_AppendElementBoxEx(e, parent, nullptr, element, &style, &layout, params);
+            break;
+        case Box::kRule:
+            made = TPageEditor_AppendRule(e, parent, nullptr, element, &style, &layout);
+            break;
+        case Box::kWordBreak:
+            made = TPageEditor_AppendWordBreak(e, parent, nullptr, element, &style, &layout);
             break;
         case Box::kImage:
             made = TPageEditor_AppendReplacedBox(e, parent, nullptr, &style, page_image, &layout);
@@ -1207,6 +1214,12 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_BR:
         ok = Place(self, item, parent_layout, style.fRef, Box::kLineBreak);
         break;
+    case TOVA_HTML_TAG_HR:
+        ok = Place(self, item, parent_layout, style.fRef, Box::kRule);
+        break;
+    case TOVA_HTML_TAG_WBR:
+        ok = Place(self, item, parent_layout, style.fRef, Box::kWordBreak);
+        break;
     case TOVA_HTML_TAG_BUTTON:
     case TOVA_HTML_TAG_INPUT:
     case TOVA_HTML_TAG_SELECT:
@@ -1333,6 +1346,7 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_IMG:
     case TOVA_HTML_TAG_INPUT:
     case TOVA_HTML_TAG_OPTGROUP:
+    case TOVA_HTML_TAG_WBR:
         return 0;
     case TOVA_HTML_TAG_TD:
     case TOVA_HTML_TAG_TH: {

@@ -128,6 +128,29 @@ protected:
         return found;
     }
     tova_pix LayoutOf(tova_pix element) { return THTMLPageMaker_LayoutItemOf(&fMaker, element); }
+    // Formats the made page with text of 8 px a byte, 10 px high.
+    bool FormatWithFixedText()
+    {
+        fSource = {[](void* user) { return TPageOutline_LockContent(static_cast<TPageOutline*>(user)); },
+                   [](void* user) { TPageOutline_UnlockContent(static_cast<TPageOutline*>(user)); },
+                   [](void*, tova_pix, const char*, int32_t length) { return 8 * length; },
+                   [](void*, tova_pix) { return 10; }, Outline(), TOVA_CHARSET_UTF_8};
+        TPageEditor_SetTextSource(&fEditor, &fSource);
+        return TPageEditor_FormatAll(&fEditor) != 0;
+    }
+    // The lines of all paragraphs.
+    int32_t LineCount()
+    {
+        int32_t lines = 0;
+        TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH)
+                for (tova_pix l = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(pix).fLineRoot); l;
+                     l = TTree_Next(&fEditor.fTree, l))
+                    ++lines;
+            return 0;
+        });
+        return lines;
+    }
 
     THTMLPageMakerClass fClass{};
     THTMLPageMaker fMaker{};
@@ -165,25 +188,39 @@ TEST_F(HTMLPageMakerEditorTest, AMadePageFormatsIntoLinesOnTheCanvas)
     TPageLayout_SetHostSize(&fLayout, 240, 160);
     ASSERT_EQ(Make("<p>The quick brown fox jumps over the lazy dog and runs far away</p><ul><li>one<li>two</ul>"), 1);
     EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_PAGEFINISHED);
-    // Text measures 8 px a byte and stands 10 px high.
-    fSource = {[](void* user) { return TPageOutline_LockContent(static_cast<TPageOutline*>(user)); },
-               [](void* user) { TPageOutline_UnlockContent(static_cast<TPageOutline*>(user)); },
-               [](void*, tova_pix, const char*, int32_t length) { return 8 * length; },
-               [](void*, tova_pix) { return 10; }, Outline(), TOVA_CHARSET_UTF_8};
-    TPageEditor_SetTextSource(&fEditor, &fSource);
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
-    int32_t lines = 0;
-    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
-        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH)
-            for (tova_pix l = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(pix).fLineRoot); l;
-                 l = TTree_Next(&fEditor.fTree, l))
-                ++lines;
-        return 0;
-    });
+    ASSERT_TRUE(FormatWithFixedText());
+    const int32_t lines = LineCount();
     // The paragraph wraps on the 240 px view; each list item has its line.
     EXPECT_GE(lines, 4);
     EXPECT_GE(fLayout.fCanvasHeight, 40);
     EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
+}
+
+// A wbr lets a line end inside a word; a rule is a box of its own that
+// nothing after it goes into.
+TEST_F(HTMLPageMakerEditorTest, AWordBreakLetsALineEndInsideAWordAndARuleHoldsNothing)
+{
+    struct Row {
+        const char* fHTML;
+        int32_t fLines;
+        const char* fElements;
+    } const rows[] = {
+        {"<p>abcdefgh<wbr>ijklmnop</p>", 2, "?(body(p(wbr)))"},
+        {"<p>abcdefghijklmnop</p>", 1, "?(body(p))"},
+        {"<p>ab</p><hr>cd<hr>ef", 3, "?(body(p,hr,hr))"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fHTML);
+        TearDown();
+        SetUp();
+        fLayout.fFlags |= TOVA_LAYOUT_STARTED;
+        TPageLayout_SetHostSize(&fLayout, 100, 160);
+        ASSERT_EQ(Make(std::string("<body style='margin:0'>") + row.fHTML), 1);
+        EXPECT_EQ(Elements(TTree_Root(&fEditor.fTree)), row.fElements);
+        // Sixteen bytes do not fit on 100 px.
+        ASSERT_TRUE(FormatWithFixedText());
+        EXPECT_EQ(LineCount(), row.fLines);
+    }
 }
 
 TEST_F(HTMLPageMakerEditorTest, TablePartsGetTheTableItemsOfTheirDisplay)
