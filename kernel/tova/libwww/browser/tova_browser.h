@@ -116,6 +116,14 @@ struct TBrowserPane {
     char* fTitle;        // the pane's copy, NUL-terminated; nil before a title is set
     int32_t fTitleCharSet;
     int32_t fFrameMode;   // 0 not told yet, 1 no frameset, 2 a frameset document
+    // The frame of the parent's page this pane shows (nil: none) and what its
+    // attributes ask of every page shown in it: body margins (-1 the page's
+    // own) and scrolling (2 yes, 4 no, 0 auto), kept while fHasFrameSpacing.
+    tova_pix fPageFramePix;
+    tova_pix fFrameElementPix;
+    tova_bool fHasFrameSpacing;
+    int32_t fFrameMargins[2];
+    int32_t fFrameScrolling;
     char* fRequestedURL;  // the last location asked of the pane
     // What the front end reads and writes of a pane (tova_browser_pane.h);
     // the pane's flags and parent are in its page record.

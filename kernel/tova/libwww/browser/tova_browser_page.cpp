@@ -1,5 +1,6 @@
 // Browser pane: the page machinery of a pane and the classes its browser shares.
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_page_depot_framepane.h"
 
 #include <climits>
 #include <cstddef>
@@ -424,6 +425,8 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     parts->fLayout.fBodyMarginWidth = parts->fLayout.fBodyMarginHeight = -1;
     parts->fLayout.fEditor.fPageLayout = &parts->fLayout;
     parts->fLayout.fFlags |= TOVA_LAYOUT_STARTED;
+    // A frame's margins and scrolling hold for every page shown in its pane.
+    TBrowserPane_ApplyFrameSpacing(pane);
     SetHostSize(pane, &parts->fLayout);
     parts->fTextSource = {LockText, UnlockText, TextWidth, TextHeight, parts,
                           TPageDepot_DocumentCharset(&parts->fDepot, 1), Font};

@@ -149,6 +149,9 @@ int32_t Step(THTMLPageMaker* self)
     TPageOutline* outline = THTMLPageMaker_Outline(self);
     const tova_pix root = TPageOutline_Root(outline);
     const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
+    // Changes of scripts come before the making of what is still to come.
+    if (const int32_t mutations = THTMLPageMaker_RunMutations(self); mutations != 0)
+        return mutations == TOVA_E_WOULDBLOCK ? 0 : 3;
     bool laid_out = false;
     for (;;) {
         switch (state->fPhase) {
@@ -227,12 +230,17 @@ tova_bool ClassStart(TPageMaker* base)
         memcpy(self->fFontHeights, kHeights, sizeof(kHeights));
     THTMLPageMaker_InitState(self, &self->fPrimaryState);
     self->fCurrentState = &self->fPrimaryState;
-    return tova_true;
+    return THTMLPageMaker_MutationInit(&self->fMutations);
 }
 
 void ClassStop(TPageMaker* base) { HTMLPageMaker_From(base)->fPrimaryState.fStateFlag |= TOVA_HTMLSTATE_DONE; }
 
-void ClassTidy(TPageMaker* base) { THTMLPageMaker_ReleaseStrings(HTMLPageMaker_From(base)); }
+void ClassTidy(TPageMaker* base)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    THTMLPageMaker_MutationTidy(&self->fMutations);
+    THTMLPageMaker_ReleaseStrings(self);
+}
 
 // The page maker's words start after the tree's element or text fields.
 int32_t WordOffset(THTMLPageMaker* self, tova_pix item, int32_t index)
@@ -460,4 +468,18 @@ void THTMLPageMaker_ReleaseStrings(THTMLPageMaker* self)
         TFixedString_AddRefCount(kept->fString, -1);
         tova_std_memory_free(kept);
     }
+}
+
+tova_bool THTMLPageMaker_MutationInit(THTMLMutationManager* manager)
+{
+    manager->fPending = 0;
+    return tova_true;
+}
+
+void THTMLPageMaker_MutationTidy(THTMLMutationManager* manager) { manager->fPending = 0; }
+
+int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
+{
+    // Nothing can be queued while the partial re-make is not built.
+    return self->fMutations.fPending == 0 ? 0 : TOVA_E_NOTSUPPORTED;
 }

@@ -187,6 +187,15 @@ enum : uint32_t {
     TOVA_BODYBOX_OVERFLOW_FROM_BODY = 0x1000,
 };
 
+// The pending document changes of scripts, worked off before page making
+// goes on. Least form: nothing queues a change yet (the partial re-make of
+// changed ranges is not built), so the queue stays empty and costs nothing.
+struct THTMLMutationManager {
+    int32_t fPending;  // changes queued and not worked off
+};
+tova_bool THTMLPageMaker_MutationInit(THTMLMutationManager* manager);
+void THTMLPageMaker_MutationTidy(THTMLMutationManager* manager);
+
 struct THTMLPageMaker {
     TPageMaker fBase;
     uint32_t fFlag;
@@ -201,6 +210,7 @@ struct THTMLPageMaker {
     int32_t fFontHeights[8];  // pixel heights of the page's size steps 1 to 7 (index 0 unused)
     tova_pix fAttrElement;    // the element whose attributes are being written
     struct THTMLKeptString* fKept;  // names the page's styles refer to, released when page making ends
+    THTMLMutationManager fMutations;
 };
 
 inline THTMLPageMaker* HTMLPageMaker_From(TPageMaker* base) { return reinterpret_cast<THTMLPageMaker*>(base); }
@@ -216,6 +226,9 @@ TPageDepot* THTMLPageMaker_Depot(const THTMLPageMaker* self);
 TPageOutline* THTMLPageMaker_Outline(const THTMLPageMaker* self);
 
 void THTMLPageMaker_InitState(THTMLPageMaker* self, THTMLPageMakerState* state);
+// Works off pending document changes: 0 when none is pending, -2 to wait,
+// other values on failure.
+int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self);
 // Builds an element's style into `out_ref` on its parent's: origin 192, the class's element-style slot.
 tova_bool TPageMaker_BuildElementStyle(THTMLPageMaker* self, tova_pix element, TElementStyleRef parent,
                                        TElementStyleRef* out_ref);

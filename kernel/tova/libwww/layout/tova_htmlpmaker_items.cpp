@@ -8,7 +8,9 @@
 #include <climits>
 #include <cstring>
 
+#include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/util/tova_www_url.h"
+#include "tova/libinet/tova_urlops.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_depot_image_draw.h"
@@ -1476,19 +1478,161 @@ int32_t ScanEmbed(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
                                TypeID(self, item, nullptr, 0), "src");
 }
 
-// An inline frame's record, chained at the frame root.
+// The record of the nearest enclosing frameset, nil outside any: frames
+// chain under it, in the document order the scan meets them.
+tova_pix ParentPageFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
+{
+    TTree* tree = Tree(self);
+    for (tova_pix at = TTree_Parent(tree, item); at != tova_pix_nil; at = TTree_Parent(tree, at))
+        if (Token(self, at) == TOVA_HTML_TAG_FRAMESET)
+            return TPageDepot_FindFrameOfElement(depot, at);
+    return tova_pix_nil;
+}
+
+// A frame may show neither its own page nor one that holds it.
+bool FrameURLAllowed(THTMLPageMaker* self, TURLString url)
+{
+    constexpr uint32_t kWholeURL = 63;
+    for (const TBrowserPane* pane = static_cast<const TBrowserPane*>(self->fBase.fPane); pane;
+         pane = pane->fPage.fParent) {
+        const TContent* content = pane->fPageContent;
+        if (content && TURLString_CompareUS(TContent_URL(content), url, kWholeURL) != 0)
+            return false;
+    }
+    return true;
+}
+
+void ReleaseText(TFixedString text)
+{
+    if (text)
+        TFixedString_AddRefCount(text, -1);
+}
+
+// What the frame's attributes say: its name and URL, its margins (-1 none)
+// and scrolling (2 yes, 4 no, 0 auto), a frame's border colour.
+int32_t ReadFrameAttributes(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, tova_pix frame, int32_t token)
+{
+    TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+    auto text = [&](const char* name, const char** out, int32_t* length) {
+        int32_t offset = 0;
+        if (!TPageOutline_GetAttribute(Outline(self), item, name, int32_t(strlen(name)), -1, &offset, length) ||
+            offset < 0)
+            return false;
+        *out = TPageOutline_LockContent(Outline(self)) + offset;
+        tova_ss_trim(out, length);
+        return true;
+    };
+    const char* at = nullptr;
+    int32_t length = 0;
+    TFixedString name = tova_handle_nil;
+    if (text("name", &at, &length)) {
+        name = length > 0 ? FixedString_NewSS(at, length) : tova_handle_nil;
+        TPageOutline_UnlockContent(Outline(self));
+        if (length > 0 && !name)
+            return TOVA_E_NOMEM;
+    }
+    TURLString url = tova_handle_nil;
+    if (text(token == TOVA_HTML_TAG_OBJECT ? "data" : "src", &at, &length)) {
+        const TNetDoc* doc = THTMLPageMaker_NetDoc(self);
+        int32_t charset = -1;
+        const int32_t made =
+            length > 0 && doc ? WWWUtil_MakeURLFromText(&url, at, length, doc->fOutline.fCharSet, BaseURL(doc),
+                                                        static_cast<const TBrowserPane*>(self->fBase.fPane), nullptr,
+                                                        &charset)
+                              : TOVA_E_INVAL;
+        TPageOutline_UnlockContent(Outline(self));
+        if (made == TOVA_E_NOMEM) {
+            ReleaseText(name);
+            return TOVA_E_NOMEM;
+        }
+        if (made != TOVA_E_OK || (url && !FrameURLAllowed(self, url))) {
+            ReleaseText(url);
+            url = tova_handle_nil;
+        }
+    }
+    int32_t margin[2] = {-1, -1};
+    const char* const kMargins[2] = {"marginwidth", "marginheight"};
+    for (int32_t i = 0; i < 2; ++i)
+        (void)UnsignedAttr(self, item, kMargins[i], &margin[i]);
+    int32_t scrolling = 0;
+    if (text("scrolling", &at, &length)) {
+        scrolling = tova_ss_istreq_cs(at, length, "yes") ? 2 : tova_ss_istreq_cs(at, length, "no") ? 4 : 0;
+        TPageOutline_UnlockContent(Outline(self));
+    }
+    if (token == TOVA_HTML_TAG_FRAME) {
+        const AttrText color(self, item, "bordercolor");
+        const uint32_t rgb = color.fFound ? WWWUtil_ParseColor(color.fText, color.fLength) : TOVA_NO_COLOR;
+        if (rgb != TOVA_NO_COLOR)
+            record.fBorderColor = rgb;
+    }
+    // Parsed again (a re-parse of the element): the old texts go.
+    ReleaseText(record.fFrameName);
+    ReleaseText(record.fFrameURL);
+    record.fFrameName = name;
+    record.fFrameURL = url;
+    record.fFrameWords[0] = margin[0];
+    record.fFrameWords[1] = margin[1];
+    record.fFrameWord = scrolling;
+    TPageDepot_WriteFrame(depot, frame, record);
+    return 0;
+}
+
+// The record of a frame, an inline frame or an object shown in a frame, in
+// the element's word `word`, chained under its frameset.
+int32_t ScanFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_t word, bool inline_frame)
+{
+    tova_pix frame = tova_pix(THTMLPageMaker_ElementWord(self, item, word));
+    const bool made = frame == tova_pix_nil;
+    if (made) {
+        frame = TPageDepot_NewFrameItem(depot, item);
+        if (frame == tova_pix_nil)
+            return TOVA_E_NOMEM;
+    }
+    TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+    const tova_pix parent = ParentPageFrame(self, depot, item);
+    if (parent)
+        record.fBorderColor = TPageDepot_ReadFrame(depot, parent).fBorderColor;
+    if (inline_frame)
+        record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_IFRAME;
+    else
+        record.fFrameFlag &= ~uint32_t(TOVA_PAGEFRAME_FLAG_IFRAME);
+    TPageDepot_WriteFrame(depot, frame, record);
+    if (made) {
+        TPageDepot_ChainFrameItem(depot, parent, tova_pix_nil, frame);
+        THTMLPageMaker_SetElementWord(self, item, word, frame);
+    }
+    return ReadFrameAttributes(self, depot, item, frame, Token(self, item));
+}
+
 int32_t ScanInlineFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_t word)
 {
-    if (THTMLPageMaker_ElementWord(self, item, word))
+    return ScanFrame(self, depot, item, word, true);
+}
+
+// A frameset's record under the frameset that holds it; its rows and columns
+// are read from its element by the frame layout.
+int32_t ScanFrameSet(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
+{
+    if (THTMLPageMaker_ElementWord(self, item, 1))
         return 0;
-    const tova_pix frame = TPageDepot_NewFrameItem(depot, item);
-    if (frame == tova_pix_nil)
+    const tova_pix frameset = TPageDepot_NewFrameSetItem(depot, item);
+    if (frameset == tova_pix_nil)
         return TOVA_E_NOMEM;
-    TPageFrame record = TPageDepot_ReadFrame(depot, frame);
-    record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_IFRAME;
-    TPageDepot_WriteFrame(depot, frame, record);
-    TPageDepot_ChainFrameItem(depot, tova_pix_nil, tova_pix_nil, frame);
-    THTMLPageMaker_SetElementWord(self, item, word, frame);
+    const tova_pix parent = ParentPageFrame(self, depot, item);
+    if (parent) {
+        TPageFrame record = TPageDepot_ReadFrame(depot, frameset);
+        record.fBorderColor = TPageDepot_ReadFrame(depot, parent).fBorderColor;
+        TPageDepot_WriteFrame(depot, frameset, record);
+    }
+    const AttrText color(self, item, "bordercolor");
+    const uint32_t rgb = color.fFound ? WWWUtil_ParseColor(color.fText, color.fLength) : TOVA_NO_COLOR;
+    if (rgb != TOVA_NO_COLOR) {
+        TPageFrame record = TPageDepot_ReadFrame(depot, frameset);
+        record.fBorderColor = rgb;
+        TPageDepot_WriteFrame(depot, frameset, record);
+    }
+    TPageDepot_ChainFrameItem(depot, parent, tova_pix_nil, frameset);
+    THTMLPageMaker_SetElementWord(self, item, 1, frameset);
     return 0;
 }
 
@@ -1688,6 +1832,9 @@ int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_EMBED: return ScanEmbed(self, depot, item);
     case TOVA_HTML_TAG_IFRAME:
         return (PaneOptions(self, 2) & kInlineFramesOff) ? 0 : ScanInlineFrame(self, depot, item, 1);
+    // Frames are shown in panes of their own: the frames-inline mode is not built.
+    case TOVA_HTML_TAG_FRAME: return ScanFrame(self, depot, item, 1, false);
+    case TOVA_HTML_TAG_FRAMESET: return ScanFrameSet(self, depot, item);
     case TOVA_HTML_TAG_OBJECT: return ScanObject(self, depot, item);
     default: return 0;
     }

@@ -26,6 +26,7 @@
 #include "tova/libwww/browser/tova_page_depot_map.h"
 #include "tova/libwww/browser/tova_page_depot_timer.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/browser/tova_page_depot_framepane.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -158,14 +159,15 @@ protected:
         TBrowser_SetAWSInterfaceX(&fBrowser, 0, static_cast<void* const*>(nullptr));
         BrowserWithWindowTest::TearDown();
     }
-    bool Load(const char* html)
+    bool Load(const char* html, TBrowserPane* pane = nullptr, const char* address = "about:page")
     {
-        const TFixedString url = FixedString_NewCS("about:page");
+        pane = pane ? pane : fRoot;
+        const TFixedString url = FixedString_NewCS(address);
         const TString text = String_NewCS(html);
-        const bool loaded = url && text && TBrowserPane_LoadString(fRoot, url, 10, text, -1, 0);
+        const bool loaded = url && text && TBrowserPane_LoadString(pane, url, 10, text, -1, 0);
         if (url) (void)TFixedString_Delete(url);
         if (text) tova_std_vhandle_free(text);
-        if (loaded) TContent_EndWrite(TBrowserPane_NextContent(fRoot));
+        if (loaded) TContent_EndWrite(TBrowserPane_NextContent(pane));
         return loaded;
     }
     // A page and its one picture written as files and loaded from file: as
@@ -1267,6 +1269,71 @@ TEST_F(BrowserPageTest, EmbedsFramesAndObjectsBecomeAtomicItemsWithTheirDepotRec
     EXPECT_EQ(TTree_Next(&depot->fTree, frame), TPageEditor_CopyOf<TEditorIFrame>(editor, object_frame).fPageFrame);
     EXPECT_EQ(type_of(atomic(objects[2])), TOVA_EDITOR_TYPEID_OPENINLINE) << "an element box";
     EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_P).size(), 2u) << "only the fallback of the objects not shown otherwise";
+}
+
+// A frameset page's frames become depot records nested as their framesets
+// are, with what their attributes say; a frame's pane takes its margins and
+// scrolling to the page shown in it, and no frame shows the page itself.
+TEST_F(BrowserPageTest, FramesAreRecordedUnderTheirFramesetsAndTheirPanesTakeTheirMargins)
+{
+    ASSERT_TRUE(Load("<html><frameset cols='*,*' bordercolor=#102030>"
+                     "<frame name=' a ' src=http://x.test/a.html marginwidth=7 marginheight=3 scrolling=No>"
+                     "<frameset rows=*><frame src=about:page></frameset></frameset></html>"));
+    RunWindow();
+    TPageDepot* depot = &TBrowserPane_PageParts(fRoot)->fDepot;
+    TTree* tree = &depot->fTree;
+    const tova_pix outer = TTree_FirstChild(tree, depot->fFrameRoot);
+    ASSERT_NE(outer, tova_pix_nil);
+    EXPECT_EQ(TTree_Next(tree, outer), tova_pix_nil);
+    EXPECT_TRUE(TPageDepot_ReadFrame(depot, outer).fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMESET);
+    const tova_pix a = TTree_FirstChild(tree, outer);
+    ASSERT_NE(a, tova_pix_nil);
+    const tova_pix inner = TTree_Next(tree, a);
+    ASSERT_NE(inner, tova_pix_nil);
+    const tova_pix own = TTree_FirstChild(tree, inner);
+    ASSERT_NE(own, tova_pix_nil);
+
+    const TPageFrame record = TPageDepot_ReadFrame(depot, a);
+    EXPECT_FALSE(record.fFrameFlag & (TOVA_PAGEFRAME_FLAG_FRAMESET | TOVA_PAGEFRAME_FLAG_IFRAME));
+    EXPECT_TRUE(TFixedString_IsEqualSS(record.fFrameName, "a", 1));
+    ASSERT_TRUE(record.fFrameURL);
+    TURLStringText url(record.fFrameURL);
+    EXPECT_EQ(std::string(url.Text(), size_t(url.Length())), "http://x.test/a.html");
+    EXPECT_EQ(record.fFrameWords[0], 7);
+    EXPECT_EQ(record.fFrameWords[1], 3);
+    EXPECT_EQ(record.fFrameWord, 4) << "scrolling no";
+    EXPECT_EQ(record.fBorderColor, 0x102030u) << "from the frameset";
+    EXPECT_FALSE(TPageDepot_ReadFrame(depot, own).fFrameURL) << "a frame never shows its own page";
+    EXPECT_EQ(TPageDepot_ReadFrame(depot, inner).fBorderColor, 0x102030u) << "a nested frameset takes its parent's";
+
+    ASSERT_TRUE(TPageDepot_SetUpFramePane(depot, a, 0));
+    TBrowserPane* child = TPageDepot_ReadFrame(depot, a).fFramePane;
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->fPage.fParent, fRoot);
+    EXPECT_TRUE(TPageDepot_ReadFrame(depot, a).fFrameFlag & TOVA_PAGEFRAME_FLAG_PANE_MADE);
+    ASSERT_TRUE(TPageDepot_SetUpFramePane(depot, a, 0));
+    EXPECT_EQ(TPageDepot_ReadFrame(depot, a).fFramePane, child) << "made once";
+    EXPECT_TRUE(child->fHasFrameSpacing);
+    EXPECT_EQ(child->fFrameMargins[0], 7);
+    EXPECT_EQ(child->fFrameMargins[1], 3);
+    EXPECT_EQ(child->fFrameScrolling, 4);
+}
+
+// A page made in a pane that shows a frame lays its body out with the
+// frame's margins and scrolls as the frame says.
+TEST_F(BrowserPageTest, APageInAFramesPaneTakesTheFramesMarginsAndScrolling)
+{
+    fRoot->fHasFrameSpacing = tova_true;
+    fRoot->fFrameMargins[0] = 7;
+    fRoot->fFrameMargins[1] = 3;
+    fRoot->fFrameScrolling = 4;
+    ASSERT_TRUE(Load("<p>shown in the frame</p>"));
+    RunWindow();
+    int32_t width = 0, height = 0, scrolling = 0;
+    TBrowserPane_GetFrameSpacing(fRoot, &width, &height, &scrolling);
+    EXPECT_EQ(width, 7);
+    EXPECT_EQ(height, 3);
+    EXPECT_EQ(scrolling, 4);
 }
 
 // The user's choice of titled sheets and of the media re-makes the shown page
