@@ -581,3 +581,43 @@ int32_t TBrowserPane_SetStyleMedia(TBrowserPane* pane, uint32_t media)
     pane->fStyleMedia = media;
     return Restyle(pane);
 }
+
+// The inclusion header's records clash with the ones this file sees.
+TContent* TPageDepot_InclusionContent(TPageDepot* depot, tova_pix pix);
+
+namespace {
+
+TBrowser* SetMakerFlag(TBrowser* browser, uint32_t bit, bool on)
+{
+    if (browser && browser->fPageClasses) {
+        uint32_t& flag = browser->fPageClasses->fPageMaker.fMakerFlag;
+        flag = on ? (flag | bit) : (flag & ~bit);
+    }
+    return browser;
+}
+
+}  // namespace
+
+TBrowser* TBrowser_HTMLEnableBGSound(TBrowser* browser) { return SetMakerFlag(browser, TOVA_HTMLPMAKER_BGSOUND, true); }
+TBrowser* TBrowser_HTMLDisableBGSound(TBrowser* browser) { return SetMakerFlag(browser, TOVA_HTMLPMAKER_BGSOUND, false); }
+
+TBrowser* TBrowser_HTMLEnableWapAccesskey(TBrowser* browser)
+{
+    return SetMakerFlag(browser, TOVA_HTMLPMAKER_WAP_ACCESSKEY, true);
+}
+
+TBrowser* TBrowser_HTMLDisableWapAccesskey(TBrowser* browser)
+{
+    return SetMakerFlag(browser, TOVA_HTMLPMAKER_WAP_ACCESSKEY, false);
+}
+
+TContent* TBrowser_PaneGetBGSoundContent(TBrowser* browser, TBrowserPane* pane, tova_pix element)
+{
+    TBrowserPageParts* parts = browser && pane ? TBrowserPane_PageParts(pane) : nullptr;
+    TNetDoc* doc = parts ? parts->fNetDocs.fCurrent : nullptr;
+    if (doc == nullptr || element == tova_pix_nil ||
+        TPageOutline_HTMLToken(&doc->fOutline, element) != TOVA_HTML_TAG_BGSOUND)
+        return nullptr;
+    const tova_pix inclusion = tova_pix(THTMLPageMaker_ElementWord(&parts->fPageMaker, element, 1));
+    return inclusion ? TPageDepot_InclusionContent(&parts->fDepot, inclusion) : nullptr;
+}

@@ -83,6 +83,15 @@ tova_bool TBrowser_SetStyleSheetText(TBrowser* browser, int32_t which, const cha
 // The class of the browser's default page maker, which vets the loads of
 // panes without a maker of their own (none before creation).
 TPageMakerClass* TBrowser_DefaultPageMakerClass(TBrowser* browser);
+// Background sound (bgsound elements are requested) and access keys from the
+// wap-accesskey style, for every page made from then on; they answer the browser.
+TBrowser* TBrowser_HTMLEnableBGSound(TBrowser* browser);
+TBrowser* TBrowser_HTMLDisableBGSound(TBrowser* browser);
+TBrowser* TBrowser_HTMLEnableWapAccesskey(TBrowser* browser);
+TBrowser* TBrowser_HTMLDisableWapAccesskey(TBrowser* browser);
+// What a bgsound element of the pane's page plays: its inclusion's content;
+// nil without a pane, for another element or without an inclusion.
+TContent* TBrowser_PaneGetBGSoundContent(TBrowser* browser, TBrowserPane* pane, tova_pix element);
 
 // Starts the page machinery on the pane's current content: depot, layout, and
 // the network document whose parser starts the page maker. 1 started, 0 the

@@ -1799,6 +1799,25 @@ int32_t ScanObject(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
     return answer < 0 ? 0 : answer;
 }
 
+// A background sound is fetched as the page's data; the host plays it.
+int32_t ScanBGSound(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
+{
+    const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
+    if (!(cls->fMakerFlag & TOVA_HTMLPMAKER_BGSOUND) || THTMLPageMaker_ElementWord(self, item, 1))
+        return 0;
+    const AttrText src(self, item, "src");
+    if (!src.NonEmpty())
+        return 0;
+    const TNetDoc* doc = THTMLPageMaker_NetDoc(self);
+    tova_pix inclusion = tova_pix_nil;
+    const int32_t requested = TPageDepot_RequestObjectData(depot, doc ? BaseURL(doc) : tova_handle_nil, src.fText,
+                                                           src.fLength, &inclusion);
+    if (requested == TOVA_E_NOMEM)
+        return TOVA_E_NOMEM;
+    THTMLPageMaker_SetElementWord(self, item, 1, inclusion);
+    return 0;
+}
+
 // An applet runs only in a plug-in class of its own type.
 int32_t ScanApplet(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
 {
@@ -1828,6 +1847,7 @@ int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
         return 0;
     switch (token) {
     case TOVA_HTML_TAG_APPLET: return ScanApplet(self, depot, item);
+    case TOVA_HTML_TAG_BGSOUND: return ScanBGSound(self, depot, item);
     case TOVA_HTML_TAG_IMG: return RequestImage(self, depot, item, "src", 1);
     case TOVA_HTML_TAG_EMBED: return ScanEmbed(self, depot, item);
     case TOVA_HTML_TAG_IFRAME:

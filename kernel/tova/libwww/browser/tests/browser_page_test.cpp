@@ -1418,6 +1418,42 @@ TEST_F(BrowserPageTest, AnUntypedObjectIsShownAsWhatItsDataTurnsOutToBe)
     EXPECT_TRUE(ItemsOf(TOVA_HTML_TAG_P).empty());
 }
 
+// A bgsound is fetched only once the browser has background sound on; the
+// host then finds what to play through the element.
+TEST_F(BrowserPageTest, ABackgroundSoundIsFetchedOnlyWhenTheBrowserPlaysThem)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server({{"/s.mid", "sound"}, {"/p", "<html><head><bgsound src=s.mid></head><body>p</body></html>"}});
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        if (on) {
+            EXPECT_EQ(TBrowser_HTMLEnableBGSound(&fBrowser), &fBrowser);
+        }
+        ASSERT_TRUE(ShowPage(server, "/p", on ? 3 : 1));
+        // The elements by a walk of the document tree: one in the head has no layout item.
+        TPageOutline* outline = &TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent->fOutline;
+        tova_pix sound = tova_pix_nil, body = tova_pix_nil;
+        TTreeTraverse walk;
+        TTreeTraverse_Initialize(&walk, TPageOutline_Root(outline), TOVA_DOWN);
+        tova_pix item = tova_pix_nil;
+        int32_t direction = TOVA_DOWN;
+        for (int32_t steps = 0; steps < 100; ++steps) {
+            (void)TTreeTraverse_Next(&walk, &outline->fTree, &item, &direction);
+            if (item == tova_pix_nil || (item == TPageOutline_Root(outline) && direction == TOVA_UP))
+                break;
+            if (direction != TOVA_DOWN)
+                continue;
+            const int32_t token = TPageOutline_HTMLToken(outline, item);
+            sound = token == TOVA_HTML_TAG_BGSOUND ? item : sound;
+            body = token == TOVA_HTML_TAG_BODY ? item : body;
+        }
+        ASSERT_NE(sound, tova_pix_nil);
+        EXPECT_EQ(TBrowser_PaneGetBGSoundContent(&fBrowser, fRoot, sound) != nullptr, on);
+        EXPECT_EQ(TBrowser_PaneGetBGSoundContent(&fBrowser, fRoot, body), nullptr);
+    }
+    TBrowser_HTMLDisableBGSound(&fBrowser);
+}
+
 TEST_F(BrowserPageTest, AMetaSetCookieGoesToTheStoreThatLaterHTTPRequestsRead)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
