@@ -31,6 +31,8 @@ namespace {
 
 // Allocation category of the core browser's own records.
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
+// The by-flag of a load that steps back or forward through the history.
+constexpr uint32_t kBy_HistoryStep = 0x8000u;
 
 
 char* CopyText(const char* text)
@@ -86,30 +88,108 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
     return window;
 }
 
+// An entry the history drops: loads still on their way to it go nowhere
+// now, and nothing keeps pointing at it.
+void FreeHistoryEntry(TBrowserWindow* window, TBrowserHistoryEntry* entry)
+{
+    if (window->fBrowser) {
+        TBrowserCommandMatcher matcher{9, reinterpret_cast<uintptr_t>(window), 0, reinterpret_cast<uintptr_t>(entry)};
+        TBrowser_CommandCancel(window->fBrowser, &matcher);
+    }
+    TBrowserPane_EachDown(&window->fRootPane, [entry](TBrowserPane* pane) {
+        if (pane->fHistoryEntry == entry)
+            pane->fHistoryEntry = nullptr;
+    });
+    if (window->fHistoryEntry == entry)
+        window->fHistoryEntry = nullptr;
+    tova_std_memory_free(entry->fURL);
+    if (entry->fTitle)
+        tova_std_memory_free(entry->fTitle);
+    tova_std_memory_free(entry);
+}
+
 void DropForwardHistory(TBrowserWindow* window)
 {
     while (window->fHistoryCount > window->fHistoryIndex + 1) {
         --window->fHistoryCount;
-        tova_std_memory_free(window->fHistory[window->fHistoryCount]);
+        FreeHistoryEntry(window, window->fHistory[window->fHistoryCount]);
         window->fHistory[window->fHistoryCount] = nullptr;
     }
 }
 
-// A new current entry: the entries ahead go, and the oldest when the history is full.
-void PushHistory(TBrowserWindow* window, char* url)
+// The page the window leaves keeps its title and where it was scrolled to.
+void StoreCurrentEntry(TBrowserWindow* window)
 {
+    if (window->fHistoryIndex < 0)
+        return;
+    TBrowserHistoryEntry* entry = window->fHistory[window->fHistoryIndex];
+    TBrowserPane* root = &window->fRootPane;
+    if (const TPageLayout* layout = TBrowserPane_PageLayout(root); layout && (root->fPage.fFlags & TOVA_PANE_STARTED)) {
+        entry->fPosX = layout->fScrollX;
+        entry->fPosY = layout->fScrollY;
+        entry->fHasPosition = tova_true;
+    }
+    if (root->fTitle) {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        // A title that cannot be copied leaves the one the entry had.
+        if (char* title = CopyText(root->fTitle)) {
+            if (entry->fTitle)
+                tova_std_memory_free(entry->fTitle);
+            entry->fTitle = title;
+        }
+    }
+}
+
+}  // namespace
+
+tova_bool TBrowserWindow_PushHistory(TBrowserWindow* window, char* url)
+{
+    TBrowserHistoryEntry* entry = nullptr;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        entry = static_cast<TBrowserHistoryEntry*>(tova_std_memory_zeroalloc(sizeof(TBrowserHistoryEntry)));
+    }
+    if (!entry) {
+        tova_std_memory_free(url);
+        return tova_false;
+    }
+    entry->fURL = url;
+    StoreCurrentEntry(window);
     DropForwardHistory(window);
     if (window->fHistoryCount == kBrowserWindow_HistoryCapacity) {
-        tova_std_memory_free(window->fHistory[0]);
+        FreeHistoryEntry(window, window->fHistory[0]);
         std::memmove(&window->fHistory[0], &window->fHistory[1],
                      sizeof(window->fHistory[0]) * (kBrowserWindow_HistoryCapacity - 1));
         --window->fHistoryCount;
     }
-    window->fHistory[window->fHistoryCount++] = url;
+    window->fHistory[window->fHistoryCount++] = entry;
     window->fHistoryIndex = window->fHistoryCount - 1;
+    return tova_true;
 }
 
-}  // namespace
+void TBrowserWindow_GoToHistoryEntry(TBrowserWindow* window, const TBrowserHistoryEntry* entry)
+{
+    for (int32_t i = 0; i < window->fHistoryCount; ++i) {
+        if (window->fHistory[i] == entry)
+            window->fHistoryIndex = i;
+    }
+    if (window->fHistoryEntry == entry)
+        window->fHistoryEntry = nullptr;
+}
+
+void TBrowserPane_ForgetHistoryLoad(TBrowserPane* pane)
+{
+    TBrowserWindow* window = pane->fWindow;
+    if (window && pane->fHistoryEntry && window->fHistoryEntry == pane->fHistoryEntry)
+        window->fHistoryEntry = nullptr;
+    pane->fHistoryEntry = nullptr;
+}
+
+const char* TBrowserWindow_HistoryURL(const TBrowserWindow* window, int32_t index)
+{
+    return window && index >= 0 && index < window->fHistoryCount ? window->fHistory[index]->fURL : nullptr;
+}
+
 
 // ---- Panes and contents ------------------------------------------------------------
 
@@ -191,8 +271,12 @@ void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
         window->fClass->fTidyProc(window);
     TBrowserPane_UncountRoot(window);
     TBrowserPane_Tidy(&window->fRootPane);
-    for (int32_t i = 0; i < window->fHistoryCount; ++i)
+    for (int32_t i = 0; i < window->fHistoryCount; ++i) {
+        tova_std_memory_free(window->fHistory[i]->fURL);
+        if (window->fHistory[i]->fTitle)
+            tova_std_memory_free(window->fHistory[i]->fTitle);
         tova_std_memory_free(window->fHistory[i]);
+    }
     TPageDepot_ForgetFocusState(&window->fRootPane);
     tova_std_memory_free(window);
 }
@@ -222,7 +306,7 @@ namespace {
 // A window's location: the URL made absolute in the URL charset and handed
 // to the root pane as a content request.
 int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
-                              uint32_t flags, int32_t charset)
+                              uint32_t flags, int32_t charset, TBrowserHistoryEntry* entry = nullptr)
 {
     if (charset == -1)
         charset = CharSet_LangSetArchetype(browser->fLanguageSet);
@@ -243,7 +327,11 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
     const int32_t made = TContentRequest_InitWithURL(&request, &browser->fContentClass, flags, TOVA_CONTENT_METHOD_GET,
                                                      tova_handle_nil, absolute, urlCharset, origin);
     int32_t result = 0;
-    if (made == TOVA_E_OK && request.fScheme != -1) {
+    if (made == TOVA_E_OK && request.fScheme != -1 && entry) {
+        // A step of the history goes to its entry once the host let it load.
+        TBrowserPane_SetupContentRequest(&window->fRootPane, &request);
+        result = TBrowser_PostLoadRequest(browser, &window->fRootPane, nullptr, &request, nullptr, entry, nullptr);
+    } else if (made == TOVA_E_OK && request.fScheme != -1) {
         result = TBrowserPane_RequestLocation(&window->fRootPane, nullptr, &request, nullptr, nullptr) == 0 ? 1 : 0;
     } else if (made == TOVA_E_INVAL || (made == TOVA_E_OK && request.fScheme == -1)) {
         (void)TBrowser_PostErrorNotice(browser, 1, &window->fRootPane, 5, absolute.fId, 0);
@@ -254,11 +342,19 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
     return result;
 }
 
-// The window's current history entry, loaded again (reload, back and forward).
-void LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window)
+// The window's current history entry, loaded again (reload), or the one a
+// step back or forward reached, as a history load that shows it where it was.
+void LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step)
 {
-    if (window->fHistoryIndex >= 0)
-        (void)RequestWindowLocation(browser, window, window->fHistory[window->fHistoryIndex], nullptr, 0x2000u, -1);
+    if (window->fHistoryIndex < 0)
+        return;
+    TBrowserHistoryEntry* entry = window->fHistory[window->fHistoryIndex];
+    if (!step) {
+        (void)RequestWindowLocation(browser, window, entry->fURL, nullptr, 0x2000u, -1);
+        return;
+    }
+    window->fHistoryEntry = entry;
+    (void)RequestWindowLocation(browser, window, entry->fURL, nullptr, 0x2000u | kBy_HistoryStep, -1, entry);
 }
 
 }  // namespace
@@ -271,7 +367,8 @@ int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, c
     char* copy = CopyText(url);
     if (!copy)
         return 0;
-    PushHistory(window, copy);
+    if (!TBrowserWindow_PushHistory(window, copy))
+        return 0;
     return RequestWindowLocation(browser, window, url, origin, flags, charset);
 }
 
@@ -304,12 +401,11 @@ tova_bool TBrowserWindow_AddHistoryEntry(TBrowserWindow* window, const TContentR
     if (!text)
         return tova_false;
     // A load of the page already current (a reload, a refresh) is no step of its own.
-    if (window->fHistoryIndex >= 0 && std::strcmp(window->fHistory[window->fHistoryIndex], text) == 0) {
+    if (window->fHistoryIndex >= 0 && std::strcmp(window->fHistory[window->fHistoryIndex]->fURL, text) == 0) {
         tova_std_memory_free(text);
         return tova_true;
     }
-    PushHistory(window, text);
-    return tova_true;
+    return TBrowserWindow_PushHistory(window, text);
 }
 
 void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
@@ -330,7 +426,7 @@ void TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t ki
         return;
     // The reloaded page gives the focus back to the target at the same place.
     TPageDepot_SaveFocusIndex(TBrowserWindow_FocusedPane(window));
-    LoadHistoryEntry(browser, window);
+    LoadHistoryEntry(browser, window, false);
 }
 
 void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps)
@@ -340,8 +436,9 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
     const int32_t target = window->fHistoryIndex + steps;
     if (target < 0 || target >= window->fHistoryCount)
         return;
+    StoreCurrentEntry(window);
     window->fHistoryIndex = target;
-    LoadHistoryEntry(browser, window);
+    LoadHistoryEntry(browser, window, true);
 }
 
 int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, int32_t offset, const char** url,
@@ -354,9 +451,9 @@ int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, i
     if (index < 0 || index >= window->fHistoryCount)
         return 0;
     if (url)
-        *url = window->fHistory[index];
+        *url = window->fHistory[index]->fURL;
     if (title)
-        *title = "";
+        *title = window->fHistory[index]->fTitle ? window->fHistory[index]->fTitle : "";
     return 1;
 }
 
@@ -371,7 +468,7 @@ const char* TBrowser_WindowRootPaneURL(TBrowser* browser, TBrowserWindow* window
     (void)browser;
     if (!window || window->fHistoryIndex < 0)
         return "";
-    return window->fHistory[window->fHistoryIndex];
+    return window->fHistory[window->fHistoryIndex]->fURL;
 }
 
 namespace {
@@ -553,6 +650,9 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
             if (started == TOVA_E_OK && taken && command->fRequester && pane == &pane->fWindow->fRootPane &&
                 !(TContentRequest_By(request) & (TOVA_CONTENT_BY_HISTORY | TOVA_CONTENT_BY_MULTICONTENT_ROOT)))
                 (void)TBrowserWindow_AddHistoryEntry(pane->fWindow, request);
+            // A history load that was turned down or went nowhere is through with its entry.
+            if (!taken && command->fNoticeObject && pane->fWindow->fHistoryEntry == command->fNoticeObject)
+                pane->fWindow->fHistoryEntry = nullptr;
             // The maker's count of the window's document progress is taken down in every case.
             TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
         }

@@ -88,6 +88,7 @@ struct TBrowserPanePage {
     uint32_t fFlags2;          // 0x2000 blinking suppressed
 };
 
+struct TBrowserHistoryEntry;
 struct TBrowserPane {
     TBrowserWindow* fWindow;
     void* fHostWindow;  // the host's drawing pane object; none until set
@@ -155,6 +156,7 @@ struct TBrowserPane {
     tova_bool fPendingScroll;
     int32_t fPendingScrollX;
     int32_t fPendingScrollY;
+    TBrowserHistoryEntry* fHistoryEntry;  // the history entry being loaded, none
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
@@ -173,6 +175,18 @@ TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, const
 
 // ---- Windows ------------------------------------------------------------------------
 enum : int32_t { kBrowserWindow_HistoryCapacity = 16, kBrowserWindow_TextCapacity = 1024 };
+
+// A step of a window's history: the root pane's URL (with its fragment), and
+// the title and the scroll position the page had when the window left it, so
+// that going back shows it where the user was. Records in fixed memory; a load
+// that goes to one carries it, and the history tells such loads when it drops it.
+struct TBrowserHistoryEntry {
+    char* fURL;
+    char* fTitle;  // none until the window left the page
+    int32_t fPosX;
+    int32_t fPosY;
+    tova_bool fHasPosition;
+};
 
 // A window's display settings, 30 words (tova_browser_window.h fills them
 // from the preferences, or partly from a parent window).
@@ -243,7 +257,8 @@ struct TBrowserWindow {
     int32_t fVPMode;
     int32_t fHistoryCount;
     int32_t fHistoryIndex;  // -1: no current entry
-    char* fHistory[kBrowserWindow_HistoryCapacity];  // fixed memory of the tank
+    TBrowserHistoryEntry* fHistory[kBrowserWindow_HistoryCapacity];  // fixed memory of the tank
+    TBrowserHistoryEntry* fHistoryEntry;  // the entry a history load goes to, none
     TBrowserPane fRootPane;
     TBrowserWindow* fNext;
     // Frames: the stand-in's split frames are counted, not laid out.

@@ -163,6 +163,16 @@ int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request
 // fragment (the entries ahead go); nothing new when it is the current one.
 // False without memory.
 tova_bool TBrowserWindow_AddHistoryEntry(TBrowserWindow* window, const TContentRequest* request);
+// Takes the URL (fixed memory) as the window's new current history entry;
+// the entries ahead go, the oldest when the history is full, and the page
+// left keeps its title and position. False without memory (the URL freed).
+tova_bool TBrowserWindow_PushHistory(TBrowserWindow* window, char* url);
+// The URL of the history entry at an index, none outside the history.
+const char* TBrowserWindow_HistoryURL(const TBrowserWindow* window, int32_t index);
+// A history load reached its entry: it becomes the current one.
+void TBrowserWindow_GoToHistoryEntry(TBrowserWindow* window, const TBrowserHistoryEntry* entry);
+// The pane's history load ends without reaching its entry (and so does the window's).
+void TBrowserPane_ForgetHistoryLoad(TBrowserPane* pane);
 // The loads counted in the window's document progress (+1 or -1).
 void TBrowserWindow_CountDocumentProgress(TBrowserWindow* window, int32_t delta, TBrowserPane* pane,
                                           TContent* content, int32_t flag);

@@ -75,14 +75,11 @@ int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* requester
                : TOVA_E_NOMEM;
 }
 
-int32_t TBrowserPane_StartRequest(TBrowserPane* pane, TContentRequest* request, const TRequestOrigin* origin,
-                                  void* historyEntry, tova_bool* outTaken)
+namespace {
+
+int32_t StartConfirmedRequest(TBrowserPane* pane, TContentRequest* request, const TRequestOrigin* origin,
+                              tova_bool* outTaken)
 {
-    (void)historyEntry;
-    *outTaken = tova_false;
-    // A pane waiting for reuse ignores what was confirmed for it.
-    if (pane->fPage.fFlags & TOVA_PANE_WAITING_REUSE)
-        return 0;
     TBrowser* browser = TBrowserPane_Browser(pane);
     // The pane's page maker, or the browser's default one, may still turn the load down.
     tova_bool approved = tova_true;
@@ -115,6 +112,29 @@ int32_t TBrowserPane_StartRequest(TBrowserPane* pane, TContentRequest* request, 
     }
     (void)TBrowser_PostLoadError(browser, pane, result, -1, TContentRequest_URL(request),
                                  TContentRequest_By(request) & 0xFFF000u, 0, tova_true);
+    return result;
+}
+
+}  // namespace
+
+int32_t TBrowserPane_StartRequest(TBrowserPane* pane, TContentRequest* request, const TRequestOrigin* origin,
+                                  void* historyEntry, tova_bool* outTaken)
+{
+    *outTaken = tova_false;
+    if (historyEntry) {
+        if (!(TContentRequest_By(request) & TOVA_CONTENT_BY_HISTORY))
+            tovaDebugAssertFailPeer("(TContentRequest_By(in_req) & TOVA_CONTENT_BY_HISTORY) != TOVA_FLAG_NONE",
+                                    __FILE__, __LINE__, nullptr, nullptr);
+        pane->fHistoryEntry = static_cast<TBrowserHistoryEntry*>(historyEntry);
+    }
+    // A pane waiting for reuse ignores what was confirmed for it.
+    if (pane->fPage.fFlags & TOVA_PANE_WAITING_REUSE)
+        return 0;
+    const int32_t result = StartConfirmedRequest(pane, request, origin, outTaken);
+    // The entry stays with the next content it is shown with; a history load
+    // that went nowhere (or moved within the page) is through with it.
+    if (historyEntry && (result != 0 || !*outTaken))
+        TBrowserPane_ForgetHistoryLoad(pane);
     return result;
 }
 
@@ -163,7 +183,15 @@ int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request
     if (by & TOVA_CONTENT_BY_HISTORY)
         clear |= TOVA_CONTENT_BY_HISTORY;
     content->fRequestFlag = (content->fRequestFlag & ~clear) | by;
-    ScrollToFragment(pane, content);
+    // A step back or forward shows the page where it was left, a link the place it names.
+    const TBrowserHistoryEntry* entry = pane->fHistoryEntry;
+    TPageLayout* layout = TBrowserPane_PageLayout(pane);
+    if (entry && window)
+        TBrowserWindow_GoToHistoryEntry(window, pane->fHistoryEntry);
+    if (entry && entry->fHasPosition && layout)
+        (void)TPageLayout_ScrollTo(layout, entry->fPosX, entry->fPosY, tova_true);
+    else
+        ScrollToFragment(pane, content);
     (void)TBrowser_PostContentChanged(TBrowserPane_Browser(pane), pane, 1);
     return 0;
 }

@@ -90,6 +90,7 @@ void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode)
     pane->fNextContent = nullptr;
     pane->fNextContentSecure = 0;
     TRequestOrigin_Clear(&pane->fNextOrigin);
+    TBrowserPane_ForgetHistoryLoad(pane);
 }
 
 namespace {
@@ -391,9 +392,19 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     if (!(content->fFlag & 0x40000u))
         Flags(pane) &= ~TOVA_PANE_SCRIPTS_ABORTED;
     pane->fNextFlag = 0;
+    // A history load shows its page where the window left it.
+    TBrowserHistoryEntry* entry = pane->fHistoryEntry;
+    pane->fHistoryEntry = nullptr;
+    if (entry && pane->fWindow)
+        TBrowserWindow_GoToHistoryEntry(pane->fWindow, entry);
     if (!TBrowserPane_Start(pane)) {
         TContent_Abort(content);
         return -1;
+    }
+    pane->fPendingScroll = entry && entry->fHasPosition ? tova_true : tova_false;
+    if (pane->fPendingScroll) {
+        pane->fPendingScrollX = entry->fPosX;
+        pane->fPendingScrollY = entry->fPosY;
     }
     (void)TBrowser_PostContentChanged(BrowserOf(pane), pane, 1);
     (void)TBrowser_PostPaneNotice(BrowserOf(pane), pane, 0);

@@ -203,10 +203,8 @@ int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* windo
     std::memcpy(url, at + kPageSave_HeaderBytes, static_cast<size_t>(urlLength));
     url[urlLength] = 0;
     // The copied page is shown as it was saved: no load runs.
-    while (window->fHistoryCount > window->fHistoryIndex + 1)
-        tova_std_memory_free(window->fHistory[--window->fHistoryCount]);
-    window->fHistory[window->fHistoryCount++] = url;
-    window->fHistoryIndex = window->fHistoryCount - 1;
+    if (!TBrowserWindow_PushHistory(window, url))
+        return TOVA_E_NOMEM;
     window->fRootPane.fHasContent = 1;
     window->fRootPane.fContent.fRequestedType = GetWord(at);
     window->fRootPane.fScrollY = GetWord(at + 4);

@@ -944,6 +944,57 @@ TEST_F(BrowserPageTest, AMultipartContentShowsItsRootPart)
 // Renovating makes the shown pages again from the contents they show: in
 // another character set the page keeps its place, a reload of the contents
 // starts at the top.
+TEST_F(BrowserPageTest, GoingBackShowsThePageWithItsTitleWhereItWasLeft)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    std::string html = "<html><head><title>First</title></head><body>";
+    for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
+    const std::string first = "file://" + WriteTempFile("road_back_first.html", html + "</body></html>");
+    const std::string second = "file://" + WriteTempFile("road_back_second.html", "<html><body>b</body></html>");
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, first.c_str(), nullptr, 0x2000, -1), 1);
+    RunBrowser();
+    ASSERT_NE(TBrowserPane_PageLayout(fRoot), nullptr);
+    ASSERT_EQ(TPageLayout_ScrollTo(TBrowserPane_PageLayout(fRoot), 0, 120, tova_false), 1);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, second.c_str(), nullptr, 0x2000, -1), 1);
+    RunBrowser();
+    ASSERT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), second);
+    EXPECT_EQ(TBrowserPane_PageLayout(fRoot)->fScrollY, 0);
+    const char* title = nullptr;
+    ASSERT_TRUE(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, -1, nullptr, &title));
+    EXPECT_STREQ(title, "First");
+
+    // The step back is a history load that brings the first page back where it was.
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    TBrowserCommandItem* item = TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0);
+    ASSERT_NE(item, nullptr);
+    TBrowserCommand peeked{};
+    ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, item, &peeked));
+    EXPECT_EQ(peeked.fCode, kBrowserCommand_Load);
+    EXPECT_NE(peeked.fByFlags & TOVA_CONTENT_BY_HISTORY, 0u);
+    EXPECT_NE(peeked.fNoticeObject, nullptr) << "the load carries its entry";
+    RunBrowser();
+    ASSERT_NE(fRoot->fPageContent, nullptr);
+    EXPECT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), first);
+    EXPECT_EQ(TBrowserPane_PageLayout(fRoot)->fScrollY, 120);
+    EXPECT_EQ(fRoot->fHistoryEntry, nullptr);
+    EXPECT_EQ(fWindow->fHistoryEntry, nullptr);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+
+    // A history load the host turns down forgets its entry.
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, 1);
+    EXPECT_NE(fWindow->fHistoryEntry, nullptr);
+    while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+        TBrowserReply reply{};
+        TBrowserReply_Initialize(&reply, command);
+        reply.fAnswer = 0;
+        (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+        TBrowser_CommandDrop(&fBrowser, command);
+    }
+    EXPECT_EQ(fRoot->fHistoryEntry, nullptr);
+    EXPECT_EQ(fWindow->fHistoryEntry, nullptr);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+}
+
 TEST_F(BrowserPageTest, ARenovatedPageIsMadeAgainFromItsContent)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
