@@ -1,6 +1,9 @@
 // Browser pane: asking for a location, and the load the host allowed.
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/content/tova_contentload.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/tova_urlscheme.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/layout/tova_editor_item.h"
@@ -17,6 +20,7 @@ constexpr uint32_t kRequest_NoReferrer = 0x2000000u;
 constexpr uint32_t kRequest_NoCookies = 0x4000000u;
 constexpr uint32_t kRequest_ByUser = 0x1u;
 constexpr uint32_t kRequest_SameDocument = 0x2u;
+constexpr uint32_t kRequest_HowMask = 0xF00u;
 constexpr uint32_t kBy_SameDocumentWish = 0x4000u;
 constexpr uint32_t kBy_Reload = 0x10000u;
 constexpr uint32_t kNext_SameDocumentAsked = 0x100000u;
@@ -138,31 +142,73 @@ int32_t TBrowserPane_StartRequest(TBrowserPane* pane, TContentRequest* request, 
     return result;
 }
 
+namespace {
+
+// The content module's registry test of the same-document check: a type
+// whose documents are parts of a container (a multipart) is compared through
+// its reference URL. The least content module keeps no reference of its own
+// besides the content's URL.
+bool IsReferencedType(const TBrowser* browser, int32_t type)
+{
+    return browser && browser->fContentClass.fMIMEInfo &&
+           MIMEInfo_IDTestFlags(browser->fContentClass.fMIMEInfo, type, TOVA_MIMEFLAG_MULTIPART) != 0;
+}
+
+bool IsSameDocumentByURL(TBrowserPane* pane, TContent* content, const TContentRequest* request, uint32_t by)
+{
+    // A request that only wishes for the check is declined once; the next may move.
+    if ((by & TOVA_CONTENT_BY_HISTORY) == kBy_SameDocumentWish && !(pane->fNextFlag & kNext_SameDocumentAsked)) {
+        pane->fNextFlag |= kNext_SameDocumentAsked;
+        return false;
+    }
+    if (TContent_URL(content).fId != TContentRequest_URL(request).fId || !request->fFragment ||
+        (by & TOVA_CONTENT_BY_MULTICONTENT_ROOT) || (request->fFlag & kRequest_ByUser))
+        return false;
+    if ((by & kBy_Reload) && content->fFragment && TString_IsEqualTS(request->fFragment, content->fFragment))
+        return false;
+    if (request->fScheme == TOVA_URLSCHEME_HTTP || request->fScheme == TOVA_URLSCHEME_HTTPS) {
+        if (by & TOVA_CONTENT_BY_HISTORY)
+            return false;
+        // A form sent again moves within the page only when the page is the
+        // answer to that same form.
+        const TContentSpec* spec = TContent_Spec(content);
+        if (request->fMethod == TOVA_CONTENT_METHOD_POST &&
+            (!spec || spec->fMethod == TOVA_CONTENT_METHOD_GET || !TPostData_IsEqual(request->fPostData, spec->fPostData)))
+            return false;
+    }
+    return true;
+}
+
+bool IsSameDocumentByReference(TContent* content, const TContentRequest* request, uint32_t by)
+{
+    const uint32_t how = request->fFlag & kRequest_HowMask;
+    const bool history = (by & TOVA_CONTENT_BY_HISTORY) != 0;
+    const bool fragment = request->fFragment != tova_vhandle_nil;
+    if (TContent_URL(content).fId != TContentRequest_URL(request).fId)
+        return false;
+    if ((by & TOVA_CONTENT_BY_MULTICONTENT_ROOT) && how != 0x500u)
+        return false;
+    if ((by & kBy_Reload) || how == 0x200u)
+        return false;
+    if (!history && (by & 0x42000u) && !fragment)
+        return false;
+    return !(history && (by & 0x2000u) && !fragment);
+}
+
+}  // namespace
+
 tova_bool TBrowserPane_IsSameDocument(TBrowserPane* pane, const TContentRequest* request)
 {
     TContent* content = pane ? pane->fPageContent : nullptr;
     if (!content || !request)
         return tova_false;
     const uint32_t by = TContentRequest_By(request);
-    // A request that only wishes for the check is declined once; the next may move.
-    if ((by & TOVA_CONTENT_BY_HISTORY) == kBy_SameDocumentWish && !(pane->fNextFlag & kNext_SameDocumentAsked)) {
-        pane->fNextFlag |= kNext_SameDocumentAsked;
-        return tova_false;
-    }
-    if (TContent_URL(content).fId != TContentRequest_URL(request).fId || !request->fFragment ||
-        (by & TOVA_CONTENT_BY_MULTICONTENT_ROOT) || (request->fFlag & kRequest_ByUser))
-        return tova_false;
-    if ((by & kBy_Reload) && content->fFragment && TString_IsEqualTS(request->fFragment, content->fFragment))
-        return tova_false;
-    if (request->fScheme == TOVA_URLSCHEME_HTTP || request->fScheme == TOVA_URLSCHEME_HTTPS) {
-        if (by & TOVA_CONTENT_BY_HISTORY)
-            return tova_false;
-        // The content keeps neither the method nor the data it was fetched
-        // with, so a form sent again is always fetched again.
-        if (request->fMethod == TOVA_CONTENT_METHOD_POST)
-            return tova_false;
-    }
-    return tova_true;
+    const bool same = IsReferencedType(TBrowserPane_Browser(pane), TContent_ContentType(content))
+                          ? IsSameDocumentByReference(content, request, by)
+                          : IsSameDocumentByURL(pane, content, request, by);
+    // A request of another serial (another session of the same URL) is never the shown document.
+    const TContentSpec* spec = TContent_Spec(content);
+    return same && (!spec || spec->fRequestID == request->fRequestID) ? tova_true : tova_false;
 }
 
 int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request)

@@ -633,24 +633,38 @@ TEST_F(BrowserPageTest, AFragmentLinkMovesWithinThePageAndAnotherPageIsAHistoryS
     ASSERT_EQ(layout->fScrollY, 0);
 
     // Which requests may move within the shown page: only one for another place of it.
+    // A container's part (a multipart type) is the same document by its
+    // reference instead, a fragment or not; a request of another serial never is.
+    const int32_t html = TContent_ContentType(shown);
     struct Case {
         const char* href;
         uint32_t by, flag;
+        int32_t type;
+        int32_t serial;  // added to the request's serial
         bool same;
     } cases[] = {
-        {"#sec", 0, 0, true},
-        {"", 0, 0, false},                        // no fragment: the page again
-        {"#sec", 0, 0x1u, false},                 // typed by the user: fetched again
-        {"#sec", 0x20000u, 0, false},             // a renovation re-makes the page
-        {"road_fragment_other.html#sec", 0, 0, false},
+        {"#sec", 0, 0, html, 0, true},
+        {"", 0, 0, html, 0, false},                        // no fragment: the page again
+        {"#sec", 0, 0x1u, html, 0, false},                 // typed by the user: fetched again
+        {"#sec", 0x20000u, 0, html, 0, false},             // a renovation re-makes the page
+        {"road_fragment_other.html#sec", 0, 0, html, 0, false},
+        {"#sec", 0, 0, html, 1, false},                    // another serial
+        {"", 0, 0, TOVA_MIMEID_MULTIPART_RELATED, 0, true},
+        {"", 0x40000u, 0, TOVA_MIMEID_MULTIPART_RELATED, 0, false},  // a program's request without a place
+        {"", 0x10000u, 0, TOVA_MIMEID_MULTIPART_RELATED, 0, false},  // a reload
+        {"", 0x20000u, 0x500u, TOVA_MIMEID_MULTIPART_RELATED, 0, true},
+        {"", 0, 0, TOVA_MIMEID_MULTIPART_RELATED, 1, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.href);
+        SCOPED_TRACE(std::string(c.href) + " by " + std::to_string(c.by) + " type " + std::to_string(c.type));
         TContentRequest request;
         ASSERT_TRUE(PageRequest(fRoot, c.href, c.by, c.flag, &request));
+        request.fRequestID += c.serial;
+        TContent_SetContentType(shown, c.type, tova_true);
         EXPECT_EQ(bool(TBrowserPane_IsSameDocument(fRoot, &request)), c.same);
         TContentRequest_Tidy(&request);
     }
+    TContent_SetContentType(shown, html, tova_true);
 
     TContentRequest request;
     ASSERT_TRUE(PageRequest(fRoot, "#sec", 0, 0, &request));
