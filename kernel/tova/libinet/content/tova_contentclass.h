@@ -122,7 +122,7 @@ struct TContentClass {
     TContentRefererProc fRefererProc;
     TContentRequestIDProc fRequestIDProc;
     void* fRequestIDData;
-    TContentInclusionProc fInclusionProc;
+    TContentInclusionProc fInclusionProc;  // prepares an inclusion's request before the host is asked; none
 };
 
 tova_bool TContentClass_Initialize(TContentClass* self, TContentNotifyProc notify, void* owner,

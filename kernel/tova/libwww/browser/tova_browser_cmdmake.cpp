@@ -216,6 +216,9 @@ int32_t TBrowser_PostInclusionRequest(TBrowser* browser, TBrowserPane* pane, TCo
 {
     if (!browser || !pane || !request)
         return 0;
+    // The request's class prepares its inclusions before they are asked about.
+    if (request->fClass && request->fClass->fInclusionProc)
+        request->fClass->fInclusionProc(request->fClass, request);
     TBrowserCommand command = Begin(kBrowserCommand_InclusionLoad);
     command.fValue = kind;
     command.fCancelProc = CountInclusionDown;
@@ -282,9 +285,11 @@ int32_t TBrowser_PostScriptDialog(TBrowser* browser, TBrowserPane* pane)
 }
 
 int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const char* target, TFixedString referrer,
-                                int32_t kind, TFixedString url, uint32_t byFlags, TBrowserCommandCancelProc cancel)
+                                int32_t kind, TFixedString url, uint32_t byFlags, const TRequestOrigin* origin,
+                                TBrowserCommandCancelProc cancel)
 {
     TBrowserCommand command = Begin(kBrowserCommand_OpenWindow);
+    TRequestOrigin_Copy(&command.fOrigin, origin);
     command.fValue = url && (byFlags & 0x1u) ? 1 : 0;
     command.fCancelProc = cancel;
     command.fPane = pane;
@@ -308,9 +313,11 @@ int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const cha
     return Post(browser, &command);
 }
 
-int32_t TBrowser_PostCloseWindow(TBrowser* browser, TBrowserPane* asking, TBrowserWindow* window, int32_t value)
+int32_t TBrowser_PostCloseWindow(TBrowser* browser, TBrowserPane* asking, TBrowserWindow* window, int32_t value,
+                                 const TRequestOrigin* origin)
 {
     TBrowserCommand command = Begin(kBrowserCommand_CloseWindow);
+    TRequestOrigin_Copy(&command.fOrigin, origin);
     command.fWindow = window;
     command.fRequester = asking;
     command.fValue = value;

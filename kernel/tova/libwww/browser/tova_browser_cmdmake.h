@@ -76,9 +76,12 @@ int32_t TBrowser_PostClientCertDialog(TBrowser* browser, TSSL* connection, const
 int32_t TBrowser_PostStreamState(TBrowser* browser, uint32_t bit, TFixedString url);
 int32_t TBrowser_PostScriptDialog(TBrowser* browser, TBrowserPane* pane);
 // Open (or find) the target window: "_blank" and no name carry no target.
+// Both carry a copy of what caused them (none: nothing known).
 int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const char* target, TFixedString referrer,
-                                int32_t kind, TFixedString url, uint32_t byFlags, TBrowserCommandCancelProc cancel);
-int32_t TBrowser_PostCloseWindow(TBrowser* browser, TBrowserPane* asking, TBrowserWindow* window, int32_t value);
+                                int32_t kind, TFixedString url, uint32_t byFlags, const TRequestOrigin* origin,
+                                TBrowserCommandCancelProc cancel);
+int32_t TBrowser_PostCloseWindow(TBrowser* browser, TBrowserPane* asking, TBrowserWindow* window, int32_t value,
+                                 const TRequestOrigin* origin);
 int32_t TBrowser_PostCloseNow(TBrowser* browser, TBrowserWindow* window);
 int32_t TBrowser_PostContentChanged(TBrowser* browser, TBrowserPane* pane, int32_t replaced);
 int32_t TBrowser_PostDocProgress(TBrowser* browser, TBrowserWindow* window, int32_t state);

@@ -350,15 +350,25 @@ TEST_F(BrowserCoreTest, MakersCopyWhatTheyCarry)
         TBrowserCommand_Tidy(&taken);
     }
 
+    TRequestOrigin origin{};
+    TRequestOrigin_Set(&origin, 3, 7, tova_pix_nil);
     for (const char* target : {"_blank", static_cast<const char*>(nullptr), "side"}) {
         SCOPED_TRACE(target ? target : "none");
-        ASSERT_EQ(TBrowser_PostOpenWindow(&fBrowser, pane, target, tova_handle_nil, 0, url, 1, nullptr), 1);
+        ASSERT_EQ(TBrowser_PostOpenWindow(&fBrowser, pane, target, tova_handle_nil, 0, url, 1, &origin, nullptr), 1);
         TBrowserCommand taken;
         ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &taken));
         EXPECT_EQ(taken.fValue, 1);
         EXPECT_EQ(taken.u.fOpenWindow.fTarget != tova_handle_nil, target && std::strcmp(target, "side") == 0);
+        EXPECT_EQ(taken.fOrigin.fKind, 3);
+        EXPECT_EQ(taken.fOrigin.fValue, 7);
         TBrowserCommand_Tidy(&taken);
     }
+    ASSERT_EQ(TBrowser_PostCloseWindow(&fBrowser, pane, &window, 2, &origin), 1);
+    TBrowserCommand closing;
+    ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &closing));
+    EXPECT_EQ(closing.fCode, kBrowserCommand_CloseWindow);
+    EXPECT_EQ(closing.fOrigin.fKind, 3);
+    TBrowserCommand_Tidy(&closing);
 
     // A load request counts in the window's document progress until answered.
     TContentRequest request;
@@ -374,6 +384,23 @@ TEST_F(BrowserCoreTest, MakersCopyWhatTheyCarry)
     EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, fetched, &reply), 1);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&window), 0);
     FetchAllValues();  // the window's document notices
+
+    // An inclusion's request is prepared by its class before it is carried.
+    fBrowser.fContentClass.fInclusionProc = [](TContentClass*, TContentRequest* prepared) {
+        prepared->fFlag |= TOVA_CONTENT_BY_NOSHARE;
+    };
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, TOVA_CONTENT_BY_INCLUSION,
+                                          TOVA_CONTENT_METHOD_GET, tova_handle_nil, url, 1, nullptr),
+              TOVA_E_OK);
+    ASSERT_EQ(TBrowser_PostInclusionRequest(&fBrowser, pane, &request, 5, 2, 0, &origin), 1);
+    fBrowser.fContentClass.fInclusionProc = nullptr;
+    TBrowserCommand inclusion;
+    ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &inclusion));
+    EXPECT_EQ(inclusion.fCode, kBrowserCommand_InclusionLoad);
+    EXPECT_NE(inclusion.u.fInclusion.fRequest.fFlag & TOVA_CONTENT_BY_NOSHARE, 0u);
+    EXPECT_EQ(inclusion.fOrigin.fKind, 3);
+    TBrowserCommand_Tidy(&inclusion);
+    TContentRequest_Tidy(&request);
     (void)TFixedString_Delete(url);
 }
 
