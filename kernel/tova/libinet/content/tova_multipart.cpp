@@ -125,6 +125,58 @@ void CopyParam(TTextSlice value, char (&to)[kMultipartMIME_ParamCapacity])
     to[n > 0 ? n : 0] = '\0';
 }
 
+int32_t HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// A quoted-printable body: "=XY" is a byte, "=" at a line's end joins the
+// lines, white space at a line's end is padding. Line breaks are LF or CRLF
+// (saved files are not always written with CRLF). Never longer than its input.
+int32_t DecodeQuotedPrintable(const char* in, int32_t length, char* out)
+{
+    int32_t produced = 0;
+    for (int32_t i = 0; i < length;) {
+        const char c = in[i];
+        if (c == '=') {
+            if (i + 1 < length && in[i + 1] == '\n') {
+                i += 2;
+            } else if (i + 2 < length && in[i + 1] == '\r' && in[i + 2] == '\n') {
+                i += 3;
+            } else if (i + 2 < length && HexValue(in[i + 1]) >= 0 && HexValue(in[i + 2]) >= 0) {
+                out[produced++] = char(HexValue(in[i + 1]) * 16 + HexValue(in[i + 2]));
+                i += 3;
+            } else {
+                out[produced++] = c;  // a stray mark stands for itself
+                ++i;
+            }
+            continue;
+        }
+        if (c == ' ' || c == '\t') {
+            int32_t end = i;
+            while (end < length && (in[end] == ' ' || in[end] == '\t'))
+                ++end;
+            const bool padding = end == length || in[end] == '\n' || (in[end] == '\r' && end + 1 < length &&
+                                                                      in[end + 1] == '\n');
+            while (i < end) {
+                if (!padding)
+                    out[produced++] = in[i];
+                ++i;
+            }
+            continue;
+        }
+        out[produced++] = c;
+        ++i;
+    }
+    return produced;
+}
+
 int32_t OpenPart(TMultipartMIME* self, int32_t index, uint32_t flags, TContent** out_content)
 {
     *out_content = nullptr;
@@ -150,11 +202,15 @@ int32_t OpenPart(TMultipartMIME* self, int32_t index, uint32_t flags, TContent**
     const TTextSlice encoding = FieldOf(header, part.fHeaderLength, "Content-Transfer-Encoding");
     const char* data = text + part.fBody;
     bool written = true;
-    if (tova_ss_istreq_cs(encoding.s, encoding.len, "base64")) {
-        void* decoded = tova_std_memory_alloc(part.fBodyLength > 0 ? part.fBodyLength : 1);
+    const bool base64 = tova_ss_istreq_cs(encoding.s, encoding.len, "base64");
+    if (base64 || tova_ss_istreq_cs(encoding.s, encoding.len, "quoted-printable")) {
+        // Either decoding is never longer than its input.
+        char* decoded = static_cast<char*>(tova_std_memory_alloc(part.fBodyLength > 0 ? part.fBodyLength : 1));
         int32_t produced = 0;
-        if (decoded)
+        if (decoded && base64)
             (void)tova_base64_decode_text(data, part.fBodyLength, decoded, &produced);
+        else if (decoded)
+            produced = DecodeQuotedPrintable(data, part.fBodyLength, decoded);
         written = decoded && TContent_WriteData(content, decoded, produced);
         if (decoded)
             tova_std_memory_free(decoded);
@@ -271,11 +327,25 @@ int32_t TMultipartMIME_OpenPartByID(TMultipartMIME* self, const char* id, int32_
     return found >= 0 ? OpenPart(self, found, flags, out_content) : TOVA_E_NOTFOUND;
 }
 
-int32_t TMultipartMIME_OpenRequest(TMultipartMIME* self, TContentRequest* request, TContent** out_content)
+int32_t TMultipartMIME_OpenRequestPart(TMultipartMIME* self, TContentRequest* request, TContent** out_content)
 {
     *out_content = nullptr;
+    if (!TContentRequest_URL(request))
+        return TOVA_E_NOTFOUND;
     TURLStringText url(TContentRequest_URL(request));
-    const int32_t opened = TMultipartMIME_OpenPartByID(self, url.Text(), url.Length(), request->fFlag, out_content);
+    const char* text = url.Text();
+    int32_t length = url.Length();
+    // A "cid:" URL names a part by its Content-ID, without the brackets.
+    if (length > 4 && tova_ss_istreq_cs(text, 4, "cid:")) {
+        text += 4;
+        length -= 4;
+    }
+    return TMultipartMIME_OpenPartByID(self, text, length, request->fFlag, out_content);
+}
+
+int32_t TMultipartMIME_OpenRequest(TMultipartMIME* self, TContentRequest* request, TContent** out_content)
+{
+    const int32_t opened = TMultipartMIME_OpenRequestPart(self, request, out_content);
     if (opened != TOVA_E_NOTFOUND)
         return opened;
     return TContent_OpenRequest(request->fClass, request, out_content);

@@ -6,9 +6,9 @@
 // first when the content came without response headers, as a saved page
 // file does), notes where each part's headers and body lie, and opens a
 // part as a written content of the part's type under its Content-Location
-// (the container's URL without one). Base64 bodies are decoded; other
-// transfer encodings are passed on as they are. The container holds no
-// reference: the content must outlive it.
+// (the container's URL without one). Base64 and quoted-printable bodies are
+// decoded; other transfer encodings are passed on as they are. The container
+// holds no reference: the content must outlive it.
 #pragma once
 
 #include "tova/libinet/content/tova_content.h"
@@ -57,6 +57,8 @@ int32_t TMultipartMIME_OpenRootPart(TMultipartMIME* self, uint32_t flags, TConte
 int32_t TMultipartMIME_OpenPartOfType(TMultipartMIME* self, int32_t type, uint32_t flags, TContent** out_content);
 int32_t TMultipartMIME_OpenPartByID(TMultipartMIME* self, const char* id, int32_t length, uint32_t flags,
                                     TContent** out_content);
-// A request for a part: the part whose location is the request's URL, else
-// the content module's own open.
+// A request for a part: the part whose location is the request's URL (a
+// "cid:" URL: whose Content-ID), TOVA_E_NOTFOUND when none is.
+int32_t TMultipartMIME_OpenRequestPart(TMultipartMIME* self, TContentRequest* request, TContent** out_content);
+// The same, else the content module's own open.
 int32_t TMultipartMIME_OpenRequest(TMultipartMIME* self, TContentRequest* request, TContent** out_content);

@@ -28,7 +28,7 @@ int32_t OpenStart(TBrowser* browser, TMultipartMIME* container, TContent* conten
         return TOVA_E_NOMEM;
     TContentRequest request;
     result = TContentRequest_InitWithURL(&request, &browser->fContentClass, flags, TOVA_CONTENT_METHOD_GET,
-                                         tova_handle_nil, url, -1, content);
+                                         tova_handle_nil, url, TOVA_CHARSET_UTF_8, content);
     if (result == TOVA_E_OK) {
         result = TMultipartMIME_OpenRequest(container, &request, part);
         TContentRequest_Tidy(&request);

@@ -128,6 +128,54 @@ TEST_F(MultipartTest, ASavedPagesPartsOpenByRootIdentifierLocationAndType)
     TContent_Delete(page);
 }
 
+TEST_F(MultipartTest, AQuotedPrintablePartIsDecodedAndACidURLNamesItsPart)
+{
+    const struct {
+        const char* name;
+        const char* encoded;
+        const char* decoded;
+    } cases[] = {
+        {"bytes and a soft break", "a=3Db=\r\nc=E3=81=82", "a=bc\xE3\x81\x82"},
+        {"line feeds alone", "one=\ntwo\nthree", "onetwo\nthree"},
+        {"padding at a line's end goes, inner spaces stay", "a b  \r\nc\t\n d  ", "a b\r\nc\n d"},
+        {"a stray mark stands for itself", "50=% =G1 end=", "50=% =G1 end="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = std::string("Content-Type: multipart/related; boundary=\"b\"\n\n--b\n"
+                                                "Content-Type: text/html\nContent-ID: <qp@x>\n"
+                                                "Content-Transfer-Encoding: Quoted-Printable\n\n") +
+                                    c.encoded + "\n--b--\n";
+        TContent* page = Written("file:///C|/qp.mht", TOVA_MIMEID_RFC822, message);
+        ASSERT_NE(page, nullptr);
+        TMultipartMIME* container = nullptr;
+        ASSERT_EQ(TMultipartMIME_New(&fMIME, page, &container), TOVA_E_OK);
+        TContentRequest request;
+        const TURLString cid = URL("cid:qp@x");
+        ASSERT_EQ(TContentRequest_InitWithURL(&request, &fClass, 0x1000, TOVA_CONTENT_METHOD_GET, tova_handle_nil,
+                                              cid, 1, nullptr),
+                  TOVA_E_OK);
+        TContent* part = nullptr;
+        ASSERT_EQ(TMultipartMIME_OpenRequestPart(container, &request, &part), TOVA_E_OK);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(Body(part), c.decoded);
+        TContent_Delete(part);
+        TContentRequest_Tidy(&request);
+        TFixedString_Delete(cid);
+
+        const TURLString other = URL("cid:other@x");
+        ASSERT_EQ(TContentRequest_InitWithURL(&request, &fClass, 0x1000, TOVA_CONTENT_METHOD_GET, tova_handle_nil,
+                                              other, 1, nullptr),
+                  TOVA_E_OK);
+        EXPECT_EQ(TMultipartMIME_OpenRequestPart(container, &request, &part), TOVA_E_NOTFOUND);
+        EXPECT_EQ(part, nullptr);
+        TContentRequest_Tidy(&request);
+        TFixedString_Delete(other);
+        TMultipartMIME_Delete(container);
+        TContent_Delete(page);
+    }
+}
+
 TEST_F(MultipartTest, AMessageWithoutPartsIsItsBodyAndAMultipartWithoutDelimitersHasNone)
 {
     TContent* single =
