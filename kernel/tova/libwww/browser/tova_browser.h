@@ -89,6 +89,7 @@ struct TBrowserPanePage {
 };
 
 struct TBrowserHistoryEntry;
+struct TMultipartMIME;
 struct TBrowserPane {
     TBrowserWindow* fWindow;
     void* fHostWindow;  // the host's drawing pane object; none until set
@@ -157,6 +158,10 @@ struct TBrowserPane {
     int32_t fPendingScrollX;
     int32_t fPendingScrollY;
     TBrowserHistoryEntry* fHistoryEntry;  // the history entry being loaded, none
+    // The multipart container whose parts the pane shows (tova_browser_multipart.h).
+    TMultipartMIME* fContainer;
+    TContent* fContainerContent;  // its content once the pane shows a part, owned
+    TContent* fContainerNext;     // the part the container made the next content
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);

@@ -80,9 +80,47 @@ int32_t TBrowser_MultipartHandler(TBrowser* browser, TContent* content, TBrowser
         result = OpenRelated(browser, container, content, &part);
     else
         result = TMultipartMIME_OpenRootPart(container, content->fRequestFlag & 0xFFF000u, &part);
-    TMultipartMIME_Delete(container);
-    if (result != TOVA_E_OK)
+    if (result != TOVA_E_OK) {
+        TMultipartMIME_Delete(container);
         return result;
+    }
+    TBrowserPane_DropContainer(pane);
+    pane->fContainer = container;
     TBrowserPane_SetNextContent(pane, part);
+    pane->fContainerNext = part;
     return TOVA_E_WOULDBLOCK;
+}
+
+void TBrowserPane_DropContainer(TBrowserPane* pane)
+{
+    TMultipartMIME_Delete(pane->fContainer);
+    if (pane->fContainerContent)
+        TContent_Delete(pane->fContainerContent);
+    pane->fContainer = nullptr;
+    pane->fContainerContent = nullptr;
+    pane->fContainerNext = nullptr;
+}
+
+int32_t TBrowserPane_OpenContainerPart(TBrowserPane* pane, TContentRequest* request, TContent** out_content)
+{
+    *out_content = nullptr;
+    if (!pane || !pane->fContainer)
+        return TOVA_E_NOTFOUND;
+    return TMultipartMIME_OpenRequestPart(pane->fContainer, request, out_content);
+}
+
+void TBrowserPane_SwitchContainer(TBrowserPane* pane, TContent* next)
+{
+    if (!pane->fContainer)
+        return;
+    if (!next || next != pane->fContainerNext) {
+        TBrowserPane_DropContainer(pane);
+        return;
+    }
+    pane->fContainerNext = nullptr;
+    // The container's content leaves the pane's hands but must outlive the container.
+    if (!pane->fContainerContent && pane->fPageContent == pane->fContainer->fContent) {
+        pane->fContainerContent = pane->fPageContent;
+        pane->fPageContent = nullptr;
+    }
 }

@@ -1,6 +1,7 @@
 // Browser pane: the pane operations behind the display interface, and the pane's
 // contents, title, frame mode and requests (least forms, without the page machinery).
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_fonts.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -688,6 +689,7 @@ void TBrowserPane_Tidy(TBrowserPane* pane)
     TBrowserPane_EndPage(pane);
     TBrowserPane_AbortNextContent(pane, 1);
     TBrowserPane_SetContent(pane, nullptr);
+    TBrowserPane_DropContainer(pane);
     ReplaceText(&pane->fTitle, nullptr);
     ReplaceText(&pane->fRequestedURL, nullptr);
     if (pane->fStyleTitle)

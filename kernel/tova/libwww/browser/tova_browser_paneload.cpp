@@ -10,6 +10,7 @@
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_pmaker.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -99,11 +100,17 @@ int32_t StartConfirmedRequest(TBrowserPane* pane, TContentRequest* request, cons
                                      TContentRequest_By(request) & 0xFFF000u, 0, tova_true);
         return moved;
     }
+    // A link to another part of the container the pane shows is served from it.
     TContent* content = nullptr;
-    const int32_t result = TContent_OpenRequest(&browser->fContentClass, request, &content);
+    int32_t result = TBrowserPane_OpenContainerPart(pane, request, &content);
+    const bool part = result == TOVA_E_OK;
+    if (result == TOVA_E_NOTFOUND)
+        result = TContent_OpenRequest(&browser->fContentClass, request, &content);
     if (result == TOVA_E_OK && content) {
         pane->fPage.fFlags |= TOVA_PANE_ABORT;
         TBrowserPane_SetNextContent(pane, content);
+        if (part)
+            pane->fContainerNext = content;
         TRequestOrigin_Copy(&pane->fNextOrigin, origin);
         *outTaken = tova_true;
         return 0;

@@ -85,6 +85,8 @@ void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode)
         return;
     TBrowserPane_ReportSecurity(pane, tova_true, tova_true);
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
+    if (pane->fContainerNext == pane->fNextContent)
+        pane->fContainerNext = nullptr;
     TContent_Abort(pane->fNextContent);
     TContent_Delete(pane->fNextContent);
     pane->fNextContent = nullptr;
@@ -380,6 +382,7 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     // The page of the old content, and its title, go before its content does.
     TBrowserPane_EndPage(pane);
     TBrowserPane_SetTitle(pane, nullptr, 0, -1);
+    TBrowserPane_SwitchContainer(pane, content);
     TBrowserPane_SetContent(pane, content);
     pane->fContentSecure = pane->fNextContentSecure;
     pane->fNextContentSecure = 0;

@@ -955,6 +955,56 @@ TEST_F(BrowserPageTest, AMultipartContentShowsItsRootPart)
     }
 }
 
+// A saved page's images come from the saved file itself: by their Content-ID
+// (cid:) or their Content-Location; nothing goes to the network for them.
+TEST_F(BrowserPageTest, ASavedPagesImagesComeFromItsOwnParts)
+{
+    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    const Bytes gif = Gif(8, 4, 2, 0);
+    std::string quoted;
+    for (uint8_t byte : gif) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "=%02X", byte);
+        quoted += hex;
+    }
+    const std::string saved =
+        "Content-Type: multipart/related; boundary=b; type=\"text/html\"\r\n\r\n"
+        "--b\r\nContent-Type: text/html\r\nContent-Location: http://x.test/saved.html\r\n\r\n"
+        "<html><body><p><img src=\"cid:pic@x\"><img src=\"http://x.test/two.gif\"></p></body></html>\r\n"
+        "--b\r\nContent-Type: image/gif\r\nContent-ID: <pic@x>\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" +
+        quoted + "\r\n--b\r\nContent-Type: image/gif\r\nContent-Location: http://x.test/two.gif\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n\r\n" + quoted + "\r\n--b--\r\n";
+    const TFixedString url = FixedString_NewCS("file:///saved.mht");
+    const TString text = String_NewSS(saved.data(), int32_t(saved.size()));
+    ASSERT_TRUE(TBrowserPane_LoadString(fRoot, url, TOVA_MIMEID_RFC822, text, -1, 0));
+    (void)TFixedString_Delete(url);
+    tova_std_vhandle_free(text);
+    TContent_EndWrite(TBrowserPane_NextContent(fRoot));
+    const std::vector<int32_t> codes = RunBrowser();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_LoadError), 0);
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+    ASSERT_NE(fRoot->fContainer, nullptr) << "the pane keeps the saved file";
+    TPageDepot* depot = &TBrowserPane_PageParts(fRoot)->fDepot;
+    int32_t images = 0;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
+         pix = TTree_Next(&depot->fTree, pix)) {
+        SCOPED_TRACE(images);
+        ++images;
+        TContent* content = TPageDepot_InclusionContent(depot, pix);
+        ASSERT_NE(content, nullptr);
+        EXPECT_FALSE(TContent_IsAbort(content));
+        EXPECT_EQ(TContent_CurrentLength(content), int32_t(gif.size()));
+    }
+    EXPECT_EQ(images, 2);
+
+    // Another document goes with the container it came from.
+    ASSERT_TRUE(Load("<html><body>plain</body></html>"));
+    RunBrowser();
+    EXPECT_EQ(fRoot->fContainer, nullptr);
+    EXPECT_EQ(fRoot->fContainerContent, nullptr);
+}
+
 // Renovating makes the shown pages again from the contents they show: in
 // another character set the page keeps its place, a reload of the contents
 // starts at the top.
