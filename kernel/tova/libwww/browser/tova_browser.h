@@ -148,6 +148,7 @@ struct TBrowserPane {
     int32_t fUnloadEvents;   // unload events sent to the page
     tova_bool fPoolRecord;   // a record of the browser's pool
     TFixedString fNameStr;   // the frame's or window's name, none
+    tova_pix fFramePix;      // a frame's record in its frameset's (or an inline frame's parent's) depot, none
     TBrowserPageParts* fParts;  // the page machinery while the pane is started (tova_browser_page.h)
     TRequestOrigin fOrigin;      // what caused the current content's request
     TRequestOrigin fNextOrigin;  // and the next content's

@@ -11,6 +11,8 @@
 #include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/browser/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
@@ -78,9 +80,26 @@ void AppendChild(TBrowserPane* parent, TBrowserPane* child)
 
 }  // namespace
 
+void TBrowserPane_NotifyFrameDone(TBrowserPane* pane)
+{
+    TBrowserPane* holder = pane ? pane->fPage.fParent : nullptr;
+    if (!holder || !pane->fFramePix)
+        return;
+    // A frame's record is in the depot of the frameset that holds it, above
+    // any framesets nested in that one; an inline frame's in its parent's.
+    if (!(Flags(pane) & TOVA_PANE_IFRAMEROOT)) {
+        while (holder && !(Flags(holder) & TOVA_PANE_FRAMESET)) {
+            Assert(Flags(holder) & TOVA_PANE_FRAMESET_NEST, "parent_pane->fPaneFlag & TOVA_PANE_FRAMESET_NEST",
+                   __LINE__);
+            holder = holder->fPage.fParent;
+        }
+    }
+    if (TPageDepot* depot = holder ? TBrowserPane_PageDepot(holder) : nullptr)
+        (void)TPageDepot_FrameDone(depot, pane);
+}
+
 void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode)
 {
-    (void)mode;
     if (!pane->fNextContent)
         return;
     TBrowserPane_ReportSecurity(pane, tova_true, tova_true);
@@ -93,6 +112,9 @@ void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode)
     pane->fNextContentSecure = 0;
     TRequestOrigin_Clear(&pane->fNextOrigin);
     TBrowserPane_ForgetHistoryLoad(pane);
+    // A frame whose load ended without a page is through as far as its frameset is concerned.
+    if (mode != 1)
+        TBrowserPane_NotifyFrameDone(pane);
 }
 
 namespace {
@@ -207,6 +229,8 @@ void TBrowserPane_Free(TBrowserPane* pane)
     TBrowser_CancelPaneCommandsByMode(BrowserOf(pane), pane, 0);
     DropNextContent(pane);
     TBrowserPane_Tidy(pane);
+    // The record goes back to the pool: a later pane in it must not find this one's focus.
+    TPageDepot_ForgetFocusState(pane);
     --window->fBrowser->fPaneCount;
     --window->fPaneCount;
     if (window->fFocusedPane == pane)
@@ -503,6 +527,7 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
         TBrowserPane_SetTitle(pane, "", 0, -1);
     Flags(pane) |= TOVA_PANE_PAGEMAKER_DONE;
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
+    TBrowserPane_NotifyFrameDone(pane);
     if (TBrowserPageParts* parts = pane->fParts) {
         TPageEditor_FinishPage(&parts->fLayout.fEditor);
         if (pane->fPendingScroll) {

@@ -97,6 +97,9 @@ void TBrowserPane_EachDown(TBrowserPane* start, Visit visit)
 TContent* TBrowserPane_NextContent(const TBrowserPane* pane);
 // Aborts and deletes the next content, counted out of the window's document progress.
 void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode);
+// Tells the depot that holds a frame's (or inline frame's) record that the
+// frame's load ended: its page is done, or its next content went without one.
+void TBrowserPane_NotifyFrameDone(TBrowserPane* pane);
 // Makes the content the next content (the one before is aborted); the pane owns it.
 void TBrowserPane_SetNextContent(TBrowserPane* pane, TContent* content);
 // An empty document ("<html></html>", text/html) as the next content under

@@ -121,6 +121,21 @@ tova_bool TPageDepot_AllFramesLoaded(TPageDepot* depot, tova_bool formatting_fra
     return tova_true;
 }
 
+tova_bool TPageDepot_FrameDone(TPageDepot* depot, const TBrowserPane* frame_pane)
+{
+    const tova_pix root = depot->fFrameRoot;
+    for (tova_pix at = root ? TTree_FirstChild(&depot->fTree, root) : tova_pix_nil; frame_pane && at;
+         at = NextInTree(depot, root, at)) {
+        TPageFrame f = TPageDepot_ReadFrame(depot, at);
+        if (f.fFramePane != frame_pane || (f.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMESET))
+            continue;
+        f.fFrameFlag |= TOVA_PAGEFRAME_FLAG_LOADED;
+        TPageDepot_WriteFrame(depot, at, f);
+        return tova_true;
+    }
+    return tova_false;
+}
+
 void TPageDepot_MarkInlineFrameLoaded(TPageDepot* depot, tova_pix frame)
 {
     TPageFrame record = TPageDepot_ReadFrame(depot, frame);

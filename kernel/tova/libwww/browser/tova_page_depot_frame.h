@@ -57,6 +57,11 @@ tova_pix TPageDepot_FindFrameOfElement(TPageDepot* depot, tova_pix element);
 // 0 while the editor still formats frames (`formatting_frames`) or a frame
 // with a pane and an element has not loaded; else 1.
 tova_bool TPageDepot_AllFramesLoaded(TPageDepot* depot, tova_bool formatting_frames);
+// The frame-done receiver: the record of the frame pane (a frame of one of
+// the depot's framesets, or an inline frame of its page) gets
+// TOVA_PAGEFRAME_FLAG_LOADED. False when no record holds the pane (a
+// record of an earlier page: nothing is marked).
+tova_bool TPageDepot_FrameDone(TPageDepot* depot, const TBrowserPane* frame_pane);
 // An inline frame only: gets TOVA_PAGEFRAME_FLAG_LOADED.
 void TPageDepot_MarkInlineFrameLoaded(TPageDepot* depot, tova_pix frame);
 // An inline frame only (and a frame without a pane: panes are deleted by

@@ -955,6 +955,46 @@ TEST_F(BrowserPageTest, AMultipartContentShowsItsRootPart)
     }
 }
 
+// A frameset hears in its depot when each frame's load ended: a frame whose
+// page is done, and one below a nested frameset whose load was aborted.
+TEST_F(BrowserPageTest, AFramesetsDepotHearsWhenEachFramesLoadEnded)
+{
+    ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0), 1);
+    RunBrowser();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    fRoot->fPage.fFlags |= TOVA_PANE_FRAMESET;
+    TBrowserPane* frame = nullptr;
+    TBrowserPane* nest = nullptr;
+    TBrowserPane* inner = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &nest), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(nest, &inner), 0);
+    nest->fPage.fFlags |= TOVA_PANE_FRAMESET_NEST;
+    const tova_pix set = TPageDepot_NewFrameSetItem(depot, 10);
+    ASSERT_NE(set, tova_pix_nil);
+    TPageDepot_ChainFrameItem(depot, tova_pix_nil, tova_pix_nil, set);
+    tova_pix element = 11;
+    for (TBrowserPane* pane : {frame, inner}) {
+        const tova_pix item = TPageDepot_NewFrameItem(depot, element++);
+        ASSERT_NE(item, tova_pix_nil);
+        TPageDepot_ChainFrameItem(depot, set, tova_pix_nil, item);
+        TPageFrame record = TPageDepot_ReadFrame(depot, item);
+        record.fFramePane = pane;
+        TPageDepot_WriteFrame(depot, item, record);
+        pane->fFramePix = item;
+    }
+    EXPECT_FALSE(TPageDepot_AllFramesLoaded(depot, tova_false));
+
+    ASSERT_EQ(TBrowserPane_LoadBlank(frame, tova_handle_nil, 0), 1);
+    ASSERT_EQ(TBrowserPane_LoadBlank(inner, tova_handle_nil, 0), 1);
+    TBrowserPane_AbortNextContent(inner, 0);
+    EXPECT_FALSE(TPageDepot_AllFramesLoaded(depot, tova_false)) << "the other frame is still loading";
+    RunBrowser();
+    ASSERT_TRUE(frame->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_TRUE(TPageDepot_AllFramesLoaded(depot, tova_false));
+}
+
 // A saved page's images come from the saved file itself: by their Content-ID
 // (cid:) or their Content-Location; nothing goes to the network for them.
 TEST_F(BrowserPageTest, ASavedPagesImagesComeFromItsOwnParts)
