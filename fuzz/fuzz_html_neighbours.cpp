@@ -77,6 +77,8 @@ int32_t TPageLayout_ScrollToElement(TPageLayout*, tova_pix, tova_bool) { return 
 // Nor has it inclusions that wait for the host, streams for plug-ins or sharers.
 uintptr_t TNSPlugin_StartStream(TPageDepot*, uint32_t, TContent*) { return 0; }
 int32_t TPageDepot_ShareInclusionContent(TPageDepot*, tova_pix) { return 1; }
+// Nor frame records, so no frameset hears of a frame's load.
+tova_bool TPageDepot_FrameDone(TPageDepot*, const TBrowserPane*) { return tova_false; }
 // Nor a default page maker to vet loads.
 TPageMakerClass* TBrowser_DefaultPageMakerClass(TBrowser*) { return nullptr; }
 int32_t TPageLayout_ScrollTo(TPageLayout*, int32_t, int32_t, tova_bool) { return 0; }

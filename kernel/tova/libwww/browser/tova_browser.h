@@ -159,6 +159,10 @@ struct TBrowserPane {
     int32_t fPendingScrollX;
     int32_t fPendingScrollY;
     TBrowserHistoryEntry* fHistoryEntry;  // the history entry being loaded, none
+    // The character sets a renovation keeping positions hands to the
+    // documents' sniffers, for the frames the pane holds (tova_browser_renovate.h).
+    tova_bool fHasRenovateValues;
+    int32_t fRenovateValues[2];
     // The multipart container whose parts the pane shows (tova_browser_multipart.h).
     TMultipartMIME* fContainer;
     TContent* fContainerContent;  // its content once the pane shows a part, owned

@@ -318,6 +318,14 @@ int32_t TPaneTreeVisit_Next(TPaneTreeVisit* visit, TBrowserPane** outPane, int32
     return result;
 }
 
+void TPaneTreeVisit_SkipChildren(TPaneTreeVisit* visit)
+{
+    Assert(visit->fDirection == 1 && visit->fVisited, "self->fDirection == TOVA_DOWN && self->fVisited", __LINE__);
+    // The next step then stands on the same pane on its way up.
+    visit->fDirection = 0;
+    visit->fVisited = 0;
+}
+
 // ---- Contents and the switch --------------------------------------------------------------------------
 
 TContent* TBrowserPane_NextContent(const TBrowserPane* pane) { return pane ? pane->fNextContent : nullptr; }

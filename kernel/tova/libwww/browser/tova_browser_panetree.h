@@ -9,6 +9,8 @@
 // answers -2, a later one switches.
 #pragma once
 
+#include <type_traits>
+
 #include "tova/libwww/browser/tova_browser.h"
 
 inline constexpr int32_t kBrowserPane_Max = 10;
@@ -71,8 +73,11 @@ tova_bool TPaneTreeVisit_IsDone(const TPaneTreeVisit* visit, const TBrowserPane*
 // 1 moved down, 0 across or the first step, -1 up; panes waiting for reuse
 // are passed over when asked.
 int32_t TPaneTreeVisit_Next(TPaneTreeVisit* visit, TBrowserPane** outPane, int32_t* outDirection, tova_bool skip);
+// The walk does not go below the pane it stands on (on its way down).
+void TPaneTreeVisit_SkipChildren(TPaneTreeVisit* visit);
 // Visits every pane of the subtree once, on the way down (direction 1) or
-// up (0, children first), passing over panes waiting for reuse.
+// up (0, children first), passing over panes waiting for reuse. On the way
+// down a visit that answers true keeps the walk out of the pane's children.
 template <typename Visit>
 void TPaneTreeVisit_Each(TBrowserPane* start, int32_t direction, Visit visit)
 {
@@ -82,8 +87,14 @@ void TPaneTreeVisit_Each(TBrowserPane* start, int32_t direction, Visit visit)
     int32_t at = 0;
     do {
         (void)TPaneTreeVisit_Next(&walk, &pane, &at, tova_true);
-        if (at == direction)
+        if (at != direction)
+            continue;
+        if constexpr (std::is_same_v<decltype(visit(pane)), bool>) {
+            if (visit(pane) && at == 1)
+                TPaneTreeVisit_SkipChildren(&walk);
+        } else {
             visit(pane);
+        }
     } while (!TPaneTreeVisit_IsDone(&walk, start, 0));
 }
 // Visits the pane and its subtree on the way down, passing over panes waiting for reuse.

@@ -5,6 +5,8 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_contentparser.h"
@@ -50,7 +52,7 @@ int32_t TBrowserPane_RestartRenovated(TBrowserPane* pane, const int32_t* sniffer
         pane->fPendingScrollX = layout->fScrollX;
         pane->fPendingScrollY = layout->fScrollY;
     }
-    Flags(pane) &= ~(TOVA_PANE_RENOVATE_KEEP_POSITION | TOVA_PANE_CONTENT_BY_RENOVATING);
+    Flags(pane) &= ~TOVA_PANE_RENOVATE_KEEP_POSITION;
     // The page goes, the content it was made from stays.
     if (TBrowserPane_RemakePage(pane) <= 0) {
         pane->fPendingScroll = tova_false;
@@ -69,16 +71,122 @@ int32_t TBrowserPane_RestartRenovated(TBrowserPane* pane, const int32_t* sniffer
     return 1;
 }
 
+namespace {
+
+// The frames a renovated pane holds, as the depot's frameset renovation
+// hands them to the frame-renovation hook; then the frames those hold.
+void RenovateFrames(TBrowserPane* holder)
+{
+    for (TBrowserPane* frame = holder->fFirstChild; frame; frame = frame->fNextSibling) {
+        if (Flags(frame) & TOVA_PANE_WAITING_REUSE)
+            continue;
+        // The frame keeps its margins and scrolling through the restart.
+        int32_t spacing[3];
+        TBrowserPane_GetFrameSpacing(frame, &spacing[0], &spacing[1], &spacing[2]);
+        const uint32_t by = frame->fPageContent ? TContent_By(frame->fPageContent) : 0;
+        const bool renovating = (Flags(frame) & TOVA_PANE_CONTENT_BY_RENOVATING) != 0;
+        (void)TBrowserPane_RenovateFrame(holder, frame, by, 0, 0, spacing[0], spacing[1], spacing[2]);
+        if (!frame->fFirstChild)
+            continue;
+        // The frame hands its holder's sniffer values on to its own frames.
+        Flags(frame) |= renovating ? TOVA_PANE_CONTENT_BY_RENOVATING : 0u;
+        frame->fHasRenovateValues = holder->fHasRenovateValues;
+        frame->fRenovateValues[0] = holder->fRenovateValues[0];
+        frame->fRenovateValues[1] = holder->fRenovateValues[1];
+        RenovateFrames(frame);
+        frame->fHasRenovateValues = tova_false;
+        Flags(frame) &= ~TOVA_PANE_CONTENT_BY_RENOVATING;
+    }
+}
+
+void RenovateHolder(TBrowserPane* pane, const int32_t* values, bool keep)
+{
+    pane->fHasRenovateValues = values && (Flags(pane) & TOVA_PANE_RENOVATE_KEEP_POSITION) ? tova_true : tova_false;
+    if (pane->fHasRenovateValues) {
+        pane->fRenovateValues[0] = values[0];
+        pane->fRenovateValues[1] = values[1];
+    }
+    if (Flags(pane) & TOVA_PANE_STARTED)
+        (void)TBrowserPane_RestartRenovated(pane, values, keep ? tova_true : tova_false);
+    Flags(pane) &= ~TOVA_PANE_RENOVATE_KEEP_POSITION;
+    RenovateFrames(pane);
+    pane->fHasRenovateValues = tova_false;
+    Flags(pane) &= ~TOVA_PANE_CONTENT_BY_RENOVATING;
+}
+
+}  // namespace
+
+int32_t TBrowserPane_RenovateFrame(TBrowserPane* holder, TBrowserPane* frame, uint32_t byFlags, int32_t unused1,
+                                   int32_t unused2, int32_t marginWidth, int32_t marginHeight, int32_t scrolling)
+{
+    (void)unused1;
+    (void)unused2;
+    // A frame not yet loaded has nothing to renovate; the window's history
+    // would load it for a history load, which the least history does not keep per frame.
+    if (Flags(frame) & TOVA_PANE_NEWFRAME)
+        return -5;
+    if (!(Flags(holder) & TOVA_PANE_CONTENT_BY_RENOVATING)) {
+        Flags(frame) &= ~TOVA_PANE_CONTENT_BY_RENOVATING;
+        if (!holder->fPageContent || !(TContent_By(holder->fPageContent) & TOVA_CONTENT_BY_MULTICONTENT_ROOT))
+            return -5;
+        const int32_t reloaded = TBrowserPane_ReloadTree(frame, holder, byFlags, nullptr, 1);
+        return reloaded != 0 && reloaded != TOVA_E_NOMEM ? -1 : reloaded;
+    }
+    if (!(Flags(frame) & TOVA_PANE_CONTENT_BY_RENOVATING))
+        tovaDebugAssertFailPeer("in_frame_pane->fPaneFlag & TOVA_PANE_CONTENT_BY_RENOVATING", __FILE__, __LINE__,
+                                nullptr, nullptr);
+    const bool keep = (Flags(frame) & TOVA_PANE_RENOVATE_KEEP_POSITION) != 0;
+    const int32_t* values = keep && holder->fHasRenovateValues ? holder->fRenovateValues : nullptr;
+    if ((Flags(frame) & TOVA_PANE_STARTED) &&
+        !TBrowserPane_RestartRenovated(frame, values, keep ? tova_true : tova_false))
+        return TOVA_E_NOMEM;
+    Flags(frame) &= ~(TOVA_PANE_RENOVATE_KEEP_POSITION | TOVA_PANE_CONTENT_BY_RENOVATING);
+    TBrowserPane_SetFrameSpacing(frame, marginWidth, marginHeight, scrolling);
+    return 0;
+}
+
+int32_t TBrowserPane_ReloadTree(TBrowserPane* pane, TBrowserPane* holder, uint32_t byFlags, void* item, int32_t mode)
+{
+    int32_t result = 0;
+    // A pane with a content is loaded again as a whole: its frames come with its new page.
+    TPaneTreeVisit_Each(pane, 1, [&](TBrowserPane* at) {
+        Flags(at) &= ~TOVA_PANE_CONTENT_BY_RENOVATING;
+        TContent* content = at->fPageContent;
+        if (!content)
+            return false;
+        if (TContent_By(content) & TOVA_CONTENT_BY_NOSHARE) {
+            // A content nobody else may share cannot be fetched again: it is kept.
+            content->fRequestFlag |= TOVA_CONTENT_BY_MULTICONTENT_ROOT;
+            if (mode == 0) {
+                TContent* clone = TContent_Clone(content);
+                if (!clone)
+                    result = TOVA_E_NOMEM;
+                else
+                    TBrowserPane_SetNextContent(at, clone);
+            } else if (TBrowserPane_RemakePage(at) < 0) {
+                result = TOVA_E_NOMEM;
+            }
+            return true;
+        }
+        TContentRequest request;
+        if (TContentRequest_InitFromContent(&request, byFlags | TOVA_CONTENT_BY_MULTICONTENT_ROOT, content) !=
+            TOVA_E_OK) {
+            result = -8;
+            return true;
+        }
+        if (TBrowserPane_RequestLocation(at, holder, &request, item, &at->fOrigin) != 0)
+            result = -8;
+        TContentRequest_Tidy(&request);
+        return true;
+    });
+    return result;
+}
+
 void TBrowserPane_Renovate(TBrowserPane* pane, const TBrowserRenovateParam* param)
 {
     if (!pane || !param || (Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE)))
         return;
     const bool keep = param->fMode == kBrowserRenovate_Charset;
     TPaneTreeVisit_Each(pane, 0, [&](TBrowserPane* p) { TBrowserPane_MarkRenovating(p, param->fMode); });
-    TPaneTreeVisit_Each(pane, 0, [&](TBrowserPane* p) {
-        if (Flags(p) & TOVA_PANE_STARTED)
-            (void)TBrowserPane_RestartRenovated(p, keep ? param->fValues : nullptr, keep ? tova_true : tova_false);
-        else
-            Flags(p) &= ~(TOVA_PANE_RENOVATE_KEEP_POSITION | TOVA_PANE_CONTENT_BY_RENOVATING);
-    });
+    RenovateHolder(pane, keep ? param->fValues : nullptr, keep);
 }

@@ -1141,6 +1141,84 @@ TEST_F(BrowserPageTest, ARenovatedPageIsMadeAgainFromItsContent)
     std::remove(path.c_str());
 }
 
+// The frames of a renovated page are kept with their contents and made again
+// after it, each keeping its place and margins; a frame whose holder is not
+// renovating is loaded again instead (its own content kept when nobody may
+// share it).
+TEST_F(BrowserPageTest, TheFramesOfARenovatedPageAreMadeAgainInTheirPlaces)
+{
+    std::string html = "<html><body>";
+    for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
+    html += "</body></html>";
+    ASSERT_TRUE(Load(html.c_str()));
+    RunBrowser();
+    TBrowserPane* frames[2] = {};
+    for (TBrowserPane*& frame : frames) {
+        ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+        TBrowserPane_AttachHostPane(&fBrowser, frame, this);
+        const TFixedString url = FixedString_NewCS("about:frame");
+        const TString text = String_NewCS(html.c_str());
+        ASSERT_TRUE(TBrowserPane_LoadString(frame, url, 10, text, -1, 0));
+        (void)TFixedString_Delete(url);
+        tova_std_vhandle_free(text);
+        TContent_EndWrite(TBrowserPane_NextContent(frame));
+    }
+    RunBrowser();
+    TContent* shown[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(TBrowserPane_PageLayout(frames[i]), nullptr);
+        ASSERT_EQ(TPageLayout_ScrollTo(TBrowserPane_PageLayout(frames[i]), 0, 40 + 20 * i, tova_false), 1);
+        shown[i] = frames[i]->fPageContent;
+    }
+    TBrowserPane_SetFrameSpacing(frames[1], 7, 9, 0);
+
+    const TBrowserRenovateParam param{kBrowserRenovate_Charset, 0, {TOVA_CHARSET_EUC_JP, -1}};
+    ASSERT_EQ(TBrowser_PostRenovate(&fBrowser, fRoot, &param), 1);
+    std::vector<int32_t> codes = RunBrowser();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_Load), 0) << "nothing is fetched";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i]->fPageContent, shown[i]);
+        EXPECT_TRUE(frames[i]->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_FALSE(frames[i]->fPage.fFlags & (TOVA_PANE_CONTENT_BY_RENOVATING | TOVA_PANE_RENOVATE_KEEP_POSITION));
+        EXPECT_EQ(TBrowserPane_PageLayout(frames[i])->fScrollY, 40 + 20 * i);
+        TBrowserPageParts* parts = TBrowserPane_PageParts(frames[i]);
+        ASSERT_NE(parts, nullptr);
+        ASSERT_NE(parts->fNetDocs.fCurrent, nullptr);
+        EXPECT_EQ(TNetDoc_Parser(parts->fNetDocs.fCurrent)->fSniffer.fExplicitCharSet, TOVA_CHARSET_EUC_JP);
+    }
+    int32_t spacing[3];
+    TBrowserPane_GetFrameSpacing(frames[1], &spacing[0], &spacing[1], &spacing[2]);
+    EXPECT_EQ(spacing[0], 7);
+    EXPECT_EQ(spacing[1], 9);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+
+    // The holder's own content came by renovation and it is not renovating:
+    // its frames are loaded again, a shared content through the host's yes.
+    fRoot->fPageContent->fRequestFlag |= TOVA_CONTENT_BY_MULTICONTENT_ROOT;
+    frames[1]->fPageContent->fRequestFlag |= TOVA_CONTENT_BY_NOSHARE;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(TBrowserPane_RenovateFrame(fRoot, frames[i], 0, 0, 0, -1, -1, 0), 0);
+    }
+    TBrowserCommand load{};
+    ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load));
+    EXPECT_EQ(load.fCode, kBrowserCommand_Load);
+    EXPECT_EQ(load.fPane, frames[0]);
+    EXPECT_EQ(load.fRequester, fRoot);
+    EXPECT_NE(load.fByFlags & TOVA_CONTENT_BY_MULTICONTENT_ROOT, 0u) << "a renovation load";
+    codes = RunBrowser();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_Load), 1) << "only the shared content";
+    EXPECT_EQ(frames[1]->fPageContent, shown[1]);
+    EXPECT_TRUE(frames[1]->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+
+    // A frame not loaded yet has nothing to renovate.
+    TBrowserPane* fresh = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &fresh), 0);
+    EXPECT_EQ(TBrowserPane_RenovateFrame(fRoot, fresh, 0, 0, 0, -1, -1, 0), -5);
+}
+
 // The page maker's kept names: a chain whose first word links the next.
 int32_t KeptNames(const THTMLPageMaker* maker)
 {
