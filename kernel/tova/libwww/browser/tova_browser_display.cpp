@@ -2,6 +2,8 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
 
 namespace {
@@ -22,6 +24,9 @@ void* Target(const TBrowserPane* pane)
         return reinterpret_cast<void*>(uintptr_t(pane->fPlate.fId));
     return TBrowserPane_HostPane(pane);
 }
+
+// The host's object of the pane's window, which the window-level slots take first.
+void* HostWindow(const TBrowserPane* pane) { return pane->fWindow ? pane->fWindow->fHostWindowObject : nullptr; }
 
 template <typename F>
 F Slot(const TBrowserPane* pane, int32_t slot)
@@ -249,4 +254,237 @@ tova_bool TBrowserPane_AWSFocusChange(TBrowserPane* pane, void* control, TBrowse
     void* oldPlate = oldPane && oldPane->fPlate.fId ? reinterpret_cast<void*>(uintptr_t(oldPane->fPlate.fId)) : nullptr;
     proc(window, plate, control, window, oldPlate, oldPane && oldPlate ? oldControl : nullptr);
     return tova_true;
+}
+
+// ---- Fonts, metrics, saved areas and scrolling ---------------------------------------------------
+
+void* TBrowserPane_NewFont(TBrowserPane* pane, const void* face, int32_t size, const char* name, const void* style,
+                           intptr_t extra)
+{
+    using Proc = void* (*)(void* target, const void* face, int32_t size, const char* name, const void* style,
+                           intptr_t extra);
+    auto proc = Slot<Proc>(pane, kAWSSlot_CreateFont);
+    return proc ? proc(Target(pane), face, size, name, style, extra) : nullptr;
+}
+
+void TBrowserPane_DeleteFont(TBrowserPane* pane, void* font)
+{
+    if (auto proc = Slot<void (*)(void* font)>(pane, kAWSSlot_DisposeFont))
+        proc(font);
+}
+
+void TBrowserPane_AWSFontMetrics(TBrowserPane* pane, void* font, int32_t outMetrics[5])
+{
+    if (auto proc = Slot<void (*)(void* target, void* font, int32_t out[5])>(pane, kAWSSlot_GetFontInfo))
+        proc(Target(pane), font, outMetrics);
+}
+
+int32_t TBrowserPane_AWSFontTable(TBrowserPane* pane, void* font, int32_t value, int16_t outTable[256])
+{
+    using Proc = int32_t (*)(void* target, void* font, int32_t value, int16_t out[256]);
+    auto proc = Slot<Proc>(pane, kAWSSlot_GetFontTable);
+    return proc ? proc(Target(pane), font, value, outTable) : 0;
+}
+
+int32_t TBrowserPane_TextWidth(TBrowserPane* pane, void* font, const char* text, int32_t length, int32_t value)
+{
+    using Proc = int32_t (*)(void* target, void* font, const char* text, int32_t length, int32_t value);
+    auto proc = Slot<Proc>(pane, kAWSSlot_GetTextWidth);
+    return proc ? proc(Target(pane), font, text, length, value) : 0;
+}
+
+void* TBrowserPane_SaveArea(TBrowserPane* pane, const TRect* rect)
+{
+    auto proc = Slot<TAWSBeginPaintProc>(pane, kAWSSlot_BeginPaint);
+    void* area = proc && rect ? proc(Target(pane), rect) : nullptr;
+    // A scroll by copying repaints only the uncovered strips: the pass paints within the view.
+    if (area)
+        if (TPageLayout* layout = TBrowserPane_PageLayout(pane))
+            layout->fCurrentDraw[0] = layout->fCurrentDraw[1] = pane->fViewRect;
+    return area;
+}
+
+void TBrowserPane_RestoreArea(TBrowserPane* pane, void* area, const TRect* rect, int32_t dx, int32_t dy)
+{
+    if (auto proc = Slot<TAWSScrollRectProc>(pane, kAWSSlot_ScrollPane))
+        proc(Target(pane), area, rect, dx, dy);
+}
+
+void TBrowserPane_FreeArea(TBrowserPane* pane, void* area) { (void)TBrowserPane_EndDraw(pane, area); }
+
+namespace {
+
+void SizeSlot(TBrowserPane* pane, int32_t slot, int32_t* outWidth, int32_t* outHeight)
+{
+    *outWidth = *outHeight = 0;
+    if (auto proc = Slot<void (*)(void* target, int32_t* width, int32_t* height)>(pane, slot))
+        proc(Target(pane), outWidth, outHeight);
+}
+
+}  // namespace
+
+void TBrowserPane_ViewSize(TBrowserPane* pane, int32_t* outWidth, int32_t* outHeight)
+{
+    SizeSlot(pane, kAWSSlot_GetContentSize, outWidth, outHeight);
+}
+
+void TBrowserPane_AWSViewSize2(TBrowserPane* pane, int32_t* outWidth, int32_t* outHeight)
+{
+    SizeSlot(pane, kAWSSlot_GetViewSize, outWidth, outHeight);
+}
+
+void TBrowserPane_AWSScrollBarSize(TBrowserPane* pane, int32_t* outWidth, int32_t* outHeight)
+{
+    SizeSlot(pane, kAWSSlot_GetScrollBarSize, outWidth, outHeight);
+}
+
+void TBrowserPane_SetScrollBarMode(TBrowserPane* pane, int32_t bars, int32_t value)
+{
+    if (auto proc = Slot<void (*)(void* target, int32_t bars, int32_t value)>(pane, kAWSSlot_SetScrollBarMode))
+        proc(Target(pane), bars, value);
+}
+
+void TBrowserPane_SetScrollBar(TBrowserPane* pane, int32_t bar, int32_t position, int32_t page, int32_t maximum)
+{
+    using Proc = void (*)(void* target, int32_t bar, int32_t position, int32_t page, int32_t maximum);
+    if (auto proc = Slot<Proc>(pane, kAWSSlot_SetScrollBarRange))
+        proc(Target(pane), bar, position, page, maximum);
+}
+
+// ---- Frames, panes and the cursor ----------------------------------------------------------------
+
+intptr_t TBrowserPane_AWSPaneOperation29(TBrowserPane* pane, intptr_t value)
+{
+    auto proc = Slot<intptr_t (*)(void* target, intptr_t value)>(pane, kAWSSlot_PaneOperation29);
+    return proc ? proc(Target(pane), value) : 0;
+}
+
+int32_t TBrowserPane_ApplyFrameSetSchema(TBrowserPane* pane, const TFrameSetSchema* schema, void* const* children)
+{
+    using Proc = int32_t (*)(void* window, void* frame, void* view, const TFrameSetSchema* schema, void* pane,
+                             void* const* children);
+    auto proc = Slot<Proc>(pane, kAWSSlot_ApplyFrameSetSchema);
+    return proc ? proc(HostWindow(pane), Target(pane), Target(pane), schema, pane, children) : 0;
+}
+
+void TBrowserPane_CancelFrameSetSchema(TBrowserPane* pane)
+{
+    if (!(pane->fPage.fFlags & TOVA_PANE_FRAMESET))
+        return;
+    if (auto proc = Slot<void (*)(void* window, void* frame, void* view)>(pane, kAWSSlot_CancelFrameSetSchema))
+        proc(HostWindow(pane), Target(pane), Target(pane));
+}
+
+void TBrowserPane_AWSDestroyPane(TBrowserPane* pane, void* framePlate)
+{
+    if (auto proc = Slot<void (*)(void* frame, void* view)>(pane, kAWSSlot_DestroyPane))
+        proc(pane->fPage.fFlags & TOVA_PANE_OWN_FRAME_PLATE ? framePlate : nullptr, Target(pane));
+}
+
+void TBrowserPane_AWSDestroyInlineFramePane(TBrowserPane* pane, void* holderPlate)
+{
+    if (auto proc = Slot<void (*)(void* holder, void* view)>(pane, kAWSSlot_DestroyInlineFramePane))
+        proc(holderPlate, Target(pane));
+}
+
+void TBrowserPane_AWSShowPane(TBrowserPane* pane, void* dc, tova_bool show)
+{
+    if (auto proc = Slot<void (*)(void* view, void* dc, void* reserved, int32_t show)>(pane, kAWSSlot_ShowPane))
+        proc(Target(pane), dc, nullptr, show ? 1 : 0);
+}
+
+void TBrowserPane_AWSMovePane(TBrowserPane* pane, int32_t x, int32_t y)
+{
+    if (auto proc = Slot<void (*)(void* view, void* reserved, int32_t x, int32_t y)>(pane, kAWSSlot_MovePane))
+        proc(Target(pane), nullptr, x, y);
+}
+
+void TBrowserPane_AWSResizePane(TBrowserPane* pane, int32_t width, int32_t height)
+{
+    using Proc = void (*)(void* view, void* reserved, int32_t width, int32_t height);
+    if (auto proc = Slot<Proc>(pane, kAWSSlot_ResizePane))
+        proc(Target(pane), nullptr, width, height);
+}
+
+intptr_t TBrowserPane_AWSPaneOperation42(TBrowserPane* pane, TBrowserPane* other, int32_t flag)
+{
+    using Proc = intptr_t (*)(void* frame, void* view, void* otherFrame, void* otherView, int32_t flag);
+    auto proc = Slot<Proc>(pane, kAWSSlot_None42);
+    void* otherPlate = other ? Target(other) : nullptr;
+    return proc ? proc(Target(pane), Target(pane), otherPlate, otherPlate, flag) : 0;
+}
+
+int32_t TBrowserPane_SetCursor(TBrowserPane* pane, const TAWSCursorRequest* cursor)
+{
+    // The toolkit's form of the slot takes the plate first and the window after it.
+    using Proc = int32_t (*)(void* view, void* window, const TAWSCursorRequest* cursor);
+    auto proc = Slot<Proc>(pane, kAWSSlot_SetCursor);
+    return proc ? proc(Target(pane), HostWindow(pane), cursor) : 0;
+}
+
+// ---- Form controls of the page -------------------------------------------------------------------
+
+int32_t TBrowserPane_SetWidgetProperty(TBrowserPane* pane, void* widget, TPWSAttribute* property)
+{
+    auto proc = Slot<int32_t (*)(void* widget, TPWSAttribute* property)>(pane, kAWSSlot_SetControlProperty);
+    return proc ? proc(widget, property) : 0;
+}
+
+int32_t TBrowserPane_GetWidgetProperty(TBrowserPane* pane, void* widget, TPWSAttribute* property)
+{
+    auto proc = Slot<int32_t (*)(void* widget, TPWSAttribute* property)>(pane, kAWSSlot_GetControlProperty);
+    return proc ? proc(widget, property) : 0;
+}
+
+intptr_t TBrowserPane_AWSOptionOperation(TBrowserPane* pane, int32_t slot, void* widget, intptr_t value1,
+                                         intptr_t value2, intptr_t value3)
+{
+    Assert(slot >= kAWSSlot_Option46 && slot <= kAWSSlot_Option49, "option slot", __LINE__);
+    if (slot < kAWSSlot_Option46 || slot > kAWSSlot_Option49)
+        return 0;
+    using Proc = intptr_t (*)(void* widget, intptr_t value1, intptr_t value2, intptr_t value3);
+    auto proc = Slot<Proc>(pane, slot);
+    return proc ? proc(widget, value1, value2, slot == kAWSSlot_Option48 ? value3 : 0) : 0;
+}
+
+int32_t TBrowserPane_AWSShowControl(TBrowserPane* pane, void* dc, void* control, tova_bool show)
+{
+    using Proc = int32_t (*)(void* view, void* dc, void* control, void* reserved, int32_t show);
+    auto proc = Slot<Proc>(pane, kAWSSlot_ShowControl);
+    return proc ? proc(Target(pane), dc, control, nullptr, show ? 1 : 0) : 0;
+}
+
+void TBrowserPane_AWSMoveControl(TBrowserPane* pane, void* control, int32_t x, int32_t y)
+{
+    using Proc = void (*)(void* view, void* control, int32_t reserved, int32_t x, int32_t y);
+    if (auto proc = Slot<Proc>(pane, kAWSSlot_MoveControl))
+        proc(Target(pane), control, 0, x, y);
+}
+
+intptr_t TBrowserPane_AWSForward(TBrowserPane* pane, int32_t slot, const intptr_t values[6])
+{
+    const intptr_t* v = values;
+    switch (slot) {
+    case 8:
+    case kAWSSlot_CreateControl: {
+        using Proc = intptr_t (*)(intptr_t, intptr_t, intptr_t, intptr_t);
+        auto proc = Slot<Proc>(pane, slot);
+        return proc ? proc(v[0], v[1], v[2], v[3]) : 0;
+    }
+    case 28: {
+        auto proc = Slot<intptr_t (*)(void* window)>(pane, slot);
+        return proc ? proc(HostWindow(pane)) : 0;
+    }
+    case kAWSSlot_DestroyControl:
+    case kAWSSlot_GetTextMetrics:
+    case kAWSSlot_PaneOperation65:
+    case kAWSSlot_PaneOperation66: {
+        using Proc = intptr_t (*)(void* view, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
+        auto proc = Slot<Proc>(pane, slot);
+        return proc ? proc(Target(pane), v[0], v[1], v[2], v[3], v[4], v[5]) : 0;
+    }
+    default:
+        Assert(false, "a slot without a forwarder", __LINE__);
+        return 0;
+    }
 }

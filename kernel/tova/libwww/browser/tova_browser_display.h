@@ -112,3 +112,78 @@ using TAWSFocusChangeProc = void (*)(intptr_t window, void* newPlate, void* newC
 tova_bool TBrowserPane_AWSFocusChange(TBrowserPane* pane, void* control, TBrowserPane* oldPane, void* oldControl);
 // Word 7 of the display interface: its flags.
 uintptr_t TBrowserPane_AWSFlags(const TBrowserPane* pane);
+
+// ---- Fonts, metrics, saved areas and scrolling ---------------------------------------------------
+// What the display makes of a font and its metrics is the display's own;
+// the wrappers pass the pane's plate first unless said otherwise.
+// Slot 9: a display font for five values of a depot font record.
+void* TBrowserPane_NewFont(TBrowserPane* pane, const void* face, int32_t size, const char* name, const void* style,
+                           intptr_t extra);
+// Slot 10 (no plate): the display font goes.
+void TBrowserPane_DeleteFont(TBrowserPane* pane, void* font);
+// Slot 11: the font's metrics into the record's metrics area; slot 12: a
+// table of the font (a value and where it goes); slot 13: a text's width.
+void TBrowserPane_AWSFontMetrics(TBrowserPane* pane, void* font, int32_t outMetrics[5]);
+int32_t TBrowserPane_AWSFontTable(TBrowserPane* pane, void* font, int32_t value, int16_t outTable[256]);
+int32_t TBrowserPane_TextWidth(TBrowserPane* pane, void* font, const char* text, int32_t length, int32_t value);
+// Slots 14, 62 and 15: scrolling by copying saves a screen area, puts it
+// back moved and frees it. Saving also hands the pane's layout its view as
+// the area a drawing pass paints (0: nothing could be saved).
+void* TBrowserPane_SaveArea(TBrowserPane* pane, const TRect* rect);
+void TBrowserPane_RestoreArea(TBrowserPane* pane, void* area, const TRect* rect, int32_t dx, int32_t dy);
+void TBrowserPane_FreeArea(TBrowserPane* pane, void* area);
+// Slot 18: the pane's view size; slots 19 and 20 the display's two other
+// sizes the layout's metrics use. Both out values 0 without an answer.
+void TBrowserPane_ViewSize(TBrowserPane* pane, int32_t* outWidth, int32_t* outHeight);
+void TBrowserPane_AWSViewSize2(TBrowserPane* pane, int32_t* outWidth, int32_t* outHeight);
+void TBrowserPane_AWSScrollBarSize(TBrowserPane* pane, int32_t* outWidth, int32_t* outHeight);
+// Slot 30: the bars' mode (bars 384 both, and a value); slot 31: one bar
+// (256 vertical, 128 horizontal) at a position of a page size in a maximum.
+void TBrowserPane_SetScrollBarMode(TBrowserPane* pane, int32_t bars, int32_t value);
+void TBrowserPane_SetScrollBar(TBrowserPane* pane, int32_t bar, int32_t position, int32_t page, int32_t maximum);
+
+// ---- Frames, panes and the cursor ----------------------------------------------------------------
+// The toolkit makes one plate per pane: it stands as the pane's view plate
+// and, where the display asks for a frame plate, as that too.
+// Slot 29: a value for the pane's plate.
+intptr_t TBrowserPane_AWSPaneOperation29(TBrowserPane* pane, intptr_t value);
+// Slots 33 and 34: a frameset's schema applied to the pane with the plates
+// of its children, or cancelled (only for a frameset pane).
+struct TFrameSetSchema;
+int32_t TBrowserPane_ApplyFrameSetSchema(TBrowserPane* pane, const TFrameSetSchema* schema, void* const* children);
+void TBrowserPane_CancelFrameSetSchema(TBrowserPane* pane);
+// Slot 35: a pane that is no inline-frame root goes (with its frame plate
+// only while the pane flag 0x10000000 says it has one of its own); slot 38:
+// an inline-frame root pane goes with its holder plate (none: only itself).
+enum : uint32_t { TOVA_PANE_OWN_FRAME_PLATE = 0x10000000 };
+void TBrowserPane_AWSDestroyPane(TBrowserPane* pane, void* framePlate);
+void TBrowserPane_AWSDestroyInlineFramePane(TBrowserPane* pane, void* holderPlate);
+// Slots 39, 40, 41: the pane shown (painted into the drawing context given)
+// or hidden, moved in its parent, resized.
+void TBrowserPane_AWSShowPane(TBrowserPane* pane, void* dc, tova_bool show);
+void TBrowserPane_AWSMovePane(TBrowserPane* pane, int32_t x, int32_t y);
+void TBrowserPane_AWSResizePane(TBrowserPane* pane, int32_t width, int32_t height);
+// Slot 42: the pane and another with a flag; 0 without an answer.
+intptr_t TBrowserPane_AWSPaneOperation42(TBrowserPane* pane, TBrowserPane* other, int32_t flag);
+// Slot 56: the pointer's shape over the pane.
+int32_t TBrowserPane_SetCursor(TBrowserPane* pane, const TAWSCursorRequest* cursor);
+
+// ---- Form controls of the page -------------------------------------------------------------------
+// Slots 44 and 45 (no plate): a property of a control set, or read into the
+// record given; 0 without an answer.
+struct TPWSAttribute;
+int32_t TBrowserPane_SetWidgetProperty(TBrowserPane* pane, void* widget, TPWSAttribute* property);
+int32_t TBrowserPane_GetWidgetProperty(TBrowserPane* pane, void* widget, TPWSAttribute* property);
+// Slots 46 to 49 (no plate): the select controls' operations on a widget
+// with up to three values (slot 48 takes three, the others two).
+intptr_t TBrowserPane_AWSOptionOperation(TBrowserPane* pane, int32_t slot, void* widget, intptr_t value1,
+                                         intptr_t value2, intptr_t value3);
+// Slots 50 and 51: a control of the pane's page shown or hidden (in a
+// drawing context), moved to a place of the page.
+int32_t TBrowserPane_AWSShowControl(TBrowserPane* pane, void* dc, void* control, tova_bool show);
+void TBrowserPane_AWSMoveControl(TBrowserPane* pane, void* control, int32_t x, int32_t y);
+// Slot 8 (may be empty) and the slots nothing in the core calls yet, which
+// take up to six values: 8 (no plate; a value, an input type, two out
+// values), 28 (the window's host object), 43 (one value, no plate), 52, 60,
+// 65 and 66 (the pane's plate first). 0 without the slot.
+intptr_t TBrowserPane_AWSForward(TBrowserPane* pane, int32_t slot, const intptr_t values[6]);

@@ -423,6 +423,7 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     }
     parts->fLayout.fCanvasColor = 0xFF000000u;
     parts->fLayout.fBodyMarginWidth = parts->fLayout.fBodyMarginHeight = -1;
+    TPageLayout_ClearPendingScroll(&parts->fLayout);
     parts->fLayout.fEditor.fPageLayout = &parts->fLayout;
     parts->fLayout.fFlags |= TOVA_LAYOUT_STARTED;
     // A frame's margins and scrolling hold for every page shown in its pane.

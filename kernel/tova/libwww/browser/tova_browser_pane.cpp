@@ -582,7 +582,7 @@ int32_t TBrowserPane_UnscaleByMag(const TBrowserPane* pane, int32_t length)
 {
     return Scale(length, 256, Factor(pane, 0));
 }
-int32_t TBrowserPane_ScaleBySecondMag(const TBrowserPane* pane, int32_t length)
+int32_t TBrowserPane_ScaleByTextMag(const TBrowserPane* pane, int32_t length)
 {
     return Scale(length, Factor(pane, 1), 256);
 }

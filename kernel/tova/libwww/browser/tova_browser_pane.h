@@ -223,13 +223,13 @@ void TBrowserPane_FontMetrics(TBrowserPane* pane, uintptr_t font, int32_t out_me
 tova_bool TBrowserPane_FontWidthTable(TBrowserPane* pane, uintptr_t font, int32_t charset, int16_t out_table[256]);
 int32_t TBrowserPane_MeasureText(TBrowserPane* pane, uintptr_t font, const char* text, int32_t length,
                                  int32_t charset);
-// The pane's magnification: its flags (bit 0 the first factor, bit 1 the
-// second) and a length scaled by either factor or back; a non-zero length
-// never becomes 0.
+// The pane's magnification: its flags (bit 0 the magnification, bit 1 the
+// text magnification) and a length scaled by either factor or back; a
+// non-zero length never becomes 0.
 uint32_t TBrowserPane_MagFlags(const TBrowserPane* pane);
 int32_t TBrowserPane_ScaleByMag(const TBrowserPane* pane, int32_t length);
 int32_t TBrowserPane_UnscaleByMag(const TBrowserPane* pane, int32_t length);
-int32_t TBrowserPane_ScaleBySecondMag(const TBrowserPane* pane, int32_t length);
+int32_t TBrowserPane_ScaleByTextMag(const TBrowserPane* pane, int32_t length);
 int32_t TBrowserPane_UnscaleBySecondMag(const TBrowserPane* pane, int32_t length);
 // The pane's font size limits in pixels: 0 and INT_MAX when it sets none.
 void TBrowserPane_FontSizeLimits(const TBrowserPane* pane, int32_t* out_min, int32_t* out_max);

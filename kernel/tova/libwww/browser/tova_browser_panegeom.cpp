@@ -5,11 +5,67 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
+#include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
 bool Meet(const TRect* a, const TRect* b, TRect* out) { return TRect_IntersectRect(a, b, out) && !TRect_IsEmpty(out); }
+
+TPageLayout* StartedLayout(const TBrowserPane* pane)
+{
+    TPageLayout* layout = pane && (pane->fPage.fFlags & TOVA_PANE_STARTED) ? TBrowserPane_PageLayout(pane) : nullptr;
+    return layout && (layout->fFlags & TOVA_LAYOUT_STARTED) ? layout : nullptr;
+}
+
+// The pane's own scroll words follow its layout, for those who read them (hit tests, saved pages).
+int32_t KeepOrigin(TBrowserPane* pane, int32_t moved)
+{
+    const TPageLayout* layout = TBrowserPane_PageLayout(pane);
+    pane->fScrollX = layout->fScrollX;
+    pane->fScrollY = layout->fScrollY;
+    return moved;
+}
+
+// The depot of a pane's page while it holds a document.
+TPageDepot* DocumentDepot(const TBrowserPane* pane)
+{
+    TPageDepot* depot = pane ? TBrowserPane_PageDepot(pane) : nullptr;
+    return depot && (depot->fFlag & TOVA_DEPOT_STARTED) ? depot : nullptr;
+}
+
+// The frame record of an inline frame in its parent's depot, none for any other pane.
+tova_pix InlineFrameRecord(const TBrowserPane* pane, TPageDepot** outDepot)
+{
+    *outDepot = nullptr;
+    if (!pane || !(pane->fPage.fFlags & TOVA_PANE_IFRAMEROOT) || (pane->fWindow && pane == pane->fWindow->fSelectedPane))
+        return tova_pix_nil;
+    TPageDepot* depot = DocumentDepot(pane->fPage.fParent);
+    tova_pix found = tova_pix_nil;
+    if (depot)
+        TPageDepot_EachFrame(depot, [&](tova_pix frame, const TPageFrame& record) {
+            if (record.fFramePane != pane || !(record.fFrameFlag & TOVA_PAGEFRAME_FLAG_IFRAME))
+                return false;
+            found = frame;
+            return true;
+        });
+    *outDepot = found ? depot : nullptr;
+    return found;
+}
+
+// The layout element made for a document element, none while it has none.
+tova_pix EditorElementOf(TPageEditor* editor, tova_pix node)
+{
+    return TPageEditor_WalkDown(editor, editor->fElementRoot, [editor, node](tova_pix pix) {
+        return TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_ELEMENT &&
+                       TPageEditor_Read(editor, pix, &TEditorElement::fDocNode) == node
+                   ? 1
+                   : 0;
+    });
+}
 
 }  // namespace
 
@@ -82,10 +138,109 @@ tova_bool TBrowserPane_InnerRect(TBrowserPane* pane, int32_t out[4])
 
 void TBrowserPane_ScrollOrigin(const TBrowserPane* pane, int32_t* outX, int32_t* outY)
 {
+    // A started page scrolls in its layout; the pane's own words serve panes without one.
+    const TPageLayout* layout = StartedLayout(pane);
     if (outX)
-        *outX = pane ? pane->fScrollX : 0;
+        *outX = layout ? layout->fScrollX : pane ? pane->fScrollX : 0;
     if (outY)
-        *outY = pane ? pane->fScrollY : 0;
+        *outY = layout ? layout->fScrollY : pane ? pane->fScrollY : 0;
+}
+
+int32_t TBrowserPane_ScrollBy(TBrowserPane* pane, int32_t dx, int32_t dy)
+{
+    TPageLayout* layout = StartedLayout(pane);
+    return layout ? KeepOrigin(pane, TPageLayout_ScrollBy(layout, dx, dy, tova_true)) : 0;
+}
+
+int32_t TBrowserPane_ScrollTo(TBrowserPane* pane, int32_t x, int32_t y)
+{
+    TPageLayout* layout = StartedLayout(pane);
+    return layout ? KeepOrigin(pane, TPageLayout_ScrollTo(layout, x, y, tova_true)) : 0;
+}
+
+void TBrowserPane_SetPendingScroll(TBrowserPane* pane, int32_t x, int32_t y, int32_t value)
+{
+    if (TPageLayout* layout = StartedLayout(pane))
+        TPageLayout_SetPendingScroll(layout, 0, x, y, value);
+}
+
+void TBrowserPane_SetPendingScroll2(TBrowserPane* pane, int32_t x, int32_t y, int32_t value)
+{
+    if (TPageLayout* layout = StartedLayout(pane))
+        TPageLayout_SetPendingScroll(layout, 1, x, y, value);
+}
+
+int32_t TBrowserPane_RedrawIfAsked(TBrowserPane* pane)
+{
+    TBrowserWindow* window = pane ? pane->fWindow : nullptr;
+    if (!window || !(window->fWindowFlags & kBrowserWindow_RedrawAsked))
+        return 1;
+    if (pane == &window->fRootPane) {
+        if (window->fSelectedPane)
+            return 1;
+        // The root's redraw covers every pane shown in it: hold their updates until it is through.
+        TBrowserPane_HoldPaint(pane, 1);
+        TBrowserPane_RedrawAll(TBrowserPane_Browser(pane), pane);
+        TBrowserPane_HoldPaint(pane, -1);
+        return 1;
+    }
+    TBrowserPane_RedrawAll(TBrowserPane_Browser(pane), pane);
+    return 1;
+}
+
+tova_bool TBrowserPane_VisibleArea(TBrowserPane* pane, TBrowserPane* descendant, const TRect* rect, int32_t* outX,
+                                   int32_t* outY)
+{
+    *outX = *outY = 0;
+    const uint32_t flags = pane->fPage.fFlags;
+    if (flags & (TOVA_PANE_FRAMESET | TOVA_PANE_WAITING_REUSE))
+        return tova_true;
+    const TPageLayout* layout = StartedLayout(pane);
+    if (!layout)
+        return tova_false;
+    TRect running;
+    if (rect) {
+        int32_t sx = 0, sy = 0;
+        TBrowserPane_ScrollOrigin(descendant, &sx, &sy);
+        running = TRect{rect->fX - sx, rect->fY - sy, rect->fWidth, rect->fHeight};
+    } else {
+        TBrowserPane_ViewRect(descendant, &running);
+    }
+    TRect paneView;
+    TBrowserPane_ViewRect(pane, &paneView);
+    TBrowserWindow* window = pane->fWindow;
+    tova_bool moved = tova_true;
+    for (TBrowserPane* p = descendant; p && p != pane; p = p->fPage.fParent) {
+        if (!p->fPage.fParent || (window && p == window->fSelectedPane)) {
+            moved = tova_false;
+            break;
+        }
+        if (!(p->fPage.fFlags & TOVA_PANE_WAITING_REUSE)) {
+            TRect cell;
+            int32_t inner[4];
+            if (TBrowserPane_InnerRect(p, inner))
+                cell = TRect{inner[0], inner[1], inner[2], inner[3]};
+            else
+                TBrowserPane_ViewRect(p, &cell);
+            TRect cut;
+            if (running.fWidth > paneView.fWidth || running.fHeight > paneView.fHeight) {
+                // Too large to show whole: the part of the cell that shows is what can be brought into view.
+                (void)TBrowserPane_VisibleRect(p, &running);
+            } else if (TRect_IntersectRect(&running, &cell, &cut)) {
+                running = cut;
+            }
+        }
+        // A pane whose place is not known leaves the answer false; the walk still ends at the pane.
+        moved = TBrowserPane_PositionInParent(p, &running);
+    }
+    if (!moved)
+        return tova_false;
+    int32_t sx = 0, sy = 0;
+    TBrowserPane_ScrollOrigin(pane, &sx, &sy);
+    running.fX += sx;
+    running.fY += sy;
+    TPageLayout_VisibleArea(layout, &running, outX, outY);
+    return tova_true;
 }
 
 void TBrowserPane_SetFrameSpacing(TBrowserPane* pane, int32_t marginWidth, int32_t marginHeight, int32_t scrolling)
@@ -105,4 +260,63 @@ void TBrowserPane_GetFrameSpacing(TBrowserPane* pane, int32_t* outMarginWidth, i
     *outMarginWidth = layout ? layout->fBodyMarginWidth : -1;
     *outMarginHeight = layout ? layout->fBodyMarginHeight : -1;
     *outScrolling = layout ? int32_t(layout->fFlags & TOVA_LAYOUT_MODEMASK) : 0;
+}
+
+void TBrowserPane_MarkIFrameResize(TBrowserPane* pane, tova_bool on)
+{
+    TPageDepot* depot = nullptr;
+    const tova_pix frame = InlineFrameRecord(pane, &depot);
+    if (!frame)
+        return;
+    TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+    record.fFrameFlag = on ? record.fFrameFlag | TOVA_PAGEFRAME_FLAG_RESIZE : record.fFrameFlag & ~TOVA_PAGEFRAME_FLAG_RESIZE;
+    TPageDepot_WriteFrame(depot, frame, record);
+}
+
+void TBrowserPane_ResizeMarkedIFrames(TBrowserPane* pane, tova_pix ancestor)
+{
+    TPageDepot* depot = DocumentDepot(pane);
+    TBrowserPageParts* parts = depot ? TBrowserPane_PageParts(pane) : nullptr;
+    if (!parts)
+        return;
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    TPageDepot_EachFrame(depot, [&](tova_pix frame, const TPageFrame& seen) {
+        if (!(seen.fFrameFlag & TOVA_PAGEFRAME_FLAG_RESIZE))
+            return false;
+        TPageFrame record = seen;
+        record.fFrameFlag &= ~TOVA_PAGEFRAME_FLAG_RESIZE;
+        TPageDepot_WriteFrame(depot, frame, record);
+        if (!record.fFramePane || !record.fFrameElement || !(record.fFrameFlag & TOVA_PAGEFRAME_FLAG_IFRAME))
+            return false;
+        const tova_pix element = EditorElementOf(editor, record.fFrameElement);
+        const tova_pix box = element ? TPageEditor_ElementBoxPix(editor, element) : tova_pix_nil;
+        if (!box) {
+            TPageDepot_HideFramePane(depot, frame);
+            return false;
+        }
+        if (ancestor && !TPageEditor_IsAncestorOf(editor, ancestor, box))
+            return false;
+        TRect bounds{};
+        int32_t firstX = 0, topLine = 0;
+        if (TPageEditor_ElementBoundsRect(editor, element, &bounds, &firstX, &topLine, tova_true) == 1)
+            TBrowserPane_AWSResizePane(record.fFramePane, bounds.fWidth, bounds.fHeight);
+        return false;
+    });
+}
+
+void TBrowserPane_IFrameSize(TBrowserPane* pane, int32_t* outWidth, int32_t* outHeight)
+{
+    *outWidth = *outHeight = -1;
+    TPageDepot* depot = nullptr;
+    const tova_pix frame = InlineFrameRecord(pane, &depot);
+    if (!frame)
+        return;
+    const TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+    const uint32_t flags = record.fFrameFlag;
+    // A frame that does not scroll keeps its size; one sized by its content only its height.
+    if (record.fFrameWidth >= 0 ||
+        ((flags & TOVA_PAGEFRAME_FLAG_NO_SCROLLING) && !(flags & TOVA_PAGEFRAME_FLAG_CONTENT_SIZED)))
+        *outWidth = record.fFrameWidth;
+    if (record.fFrameHeight >= 0 || (flags & TOVA_PAGEFRAME_FLAG_NO_SCROLLING))
+        *outHeight = record.fFrameHeight;
 }

@@ -8,6 +8,10 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
@@ -182,4 +186,62 @@ tova_bool TBrowserPane_HoldsSubFrames(TBrowserPane* pane)
         return tova_false;
     const bool html = doc->fHandler && doc->fHandler->fParserClass == &browser->fPageClasses->fHTMLParser.fBase;
     return !html || (doc->fFlag & kNetDoc_HoldsSubFrames) ? tova_true : tova_false;
+}
+
+namespace {
+
+TPageEditor* StartedEditor(const TBrowserPane* pane)
+{
+    TBrowserPageParts* parts = pane && (pane->fPage.fFlags & TOVA_PANE_STARTED) ? TBrowserPane_PageParts(pane) : nullptr;
+    return parts && (parts->fState & kBrowserPage_EditorUp) ? &parts->fLayout.fEditor : nullptr;
+}
+
+// A flipped bit changes how the whole page is formatted: every context is formatted again.
+void Reformat(TPageEditor* editor)
+{
+    if (editor->fContextRoot)
+        TPageEditor_InvalidateContextTree(editor, editor->fContextRoot);
+    if (TPageLayout* layout = editor->fPageLayout)
+        layout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING | TOVA_LAYOUT_CANVAS_PENDING;
+}
+
+}  // namespace
+
+tova_bool TBrowserPane_IsEditorMarked(TBrowserPane* pane)
+{
+    const TPageEditor* editor = StartedEditor(pane);
+    return editor && (editor->fEditorFlag & TOVA_EDITOR_STATE_MARKED) ? tova_true : tova_false;
+}
+
+int32_t TBrowserPane_IsWidthChanged(TBrowserPane* pane)
+{
+    const TPageEditor* editor = StartedEditor(pane);
+    const TPageLayout* layout = editor ? editor->fPageLayout : nullptr;
+    if (!layout || !(layout->fFlags & TOVA_LAYOUT_STARTED))
+        return 0;
+    // The display's answer now, not the view the page last recorded.
+    int32_t width = 0, height = 0;
+    TBrowserPane_ViewSize(pane, &width, &height);
+    if (width <= 0) {
+        TRect view;
+        TBrowserPane_PageView(pane, &view);
+        width = view.fWidth;
+    }
+    return width != layout->fHostWidth ? 1 : 0;
+}
+
+void TBrowserPane_ToggleEditorFlag(TBrowserPane* pane)
+{
+    if (TPageEditor* editor = StartedEditor(pane)) {
+        editor->fEditorFlag ^= TOVA_EDITOR_STATE_TOGGLE;
+        Reformat(editor);
+    }
+}
+
+void TBrowserPane_ToggleStyleFlag(TBrowserPane* pane)
+{
+    if (TPageEditor* editor = StartedEditor(pane)) {
+        editor->fStyleFlag ^= TOVA_EDITOR_STYLE_TOGGLE;
+        Reformat(editor);
+    }
 }

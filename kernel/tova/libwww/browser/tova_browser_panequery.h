@@ -36,3 +36,29 @@ int32_t TBrowserPane_DocMode(TBrowserPane* pane);
 // document that another parser than the browser's HTML parser reads; for an
 // HTML document when the document says so (flag 0x100000).
 tova_bool TBrowserPane_HoldsSubFrames(TBrowserPane* pane);
+
+// The source of a started pane's document: with `withDocument` the current
+// content's URL, the separator, the text received so far and the separator
+// again; then the same for every style sheet and script the page included.
+// Only contents that hold data count. The bytes go into the buffer (none:
+// only the length is summed) up to its capacity, which cuts the text short
+// there but not the length answered; -1 for a pane whose page is not started
+// or whose depot holds no document.
+int32_t TBrowserPane_SourceText(TBrowserPane* pane, tova_bool withDocument, const char* separator, char* buffer,
+                                int32_t capacity);
+
+// Editor state bits a pane reads and flips; what they mean is the layout's.
+enum : uint32_t {
+    TOVA_EDITOR_STATE_MARKED = 0x4,
+    TOVA_EDITOR_STATE_TOGGLE = 0x1000,
+    TOVA_EDITOR_STYLE_TOGGLE = 0x100,
+};
+// True for a started pane whose editor carries the mark.
+tova_bool TBrowserPane_IsEditorMarked(TBrowserPane* pane);
+// 1 when the layout keeps its width and the page was formatted for another
+// width than its view has now; else 0.
+int32_t TBrowserPane_IsWidthChanged(TBrowserPane* pane);
+// Flip the editor's toggle bit or its style's, and format the page again.
+void TBrowserPane_ToggleEditorFlag(TBrowserPane* pane);
+void TBrowserPane_ToggleStyleFlag(TBrowserPane* pane);
+

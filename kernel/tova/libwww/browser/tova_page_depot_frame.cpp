@@ -2,6 +2,7 @@
 #include "tova/libwww/browser/tova_page_depot_frame.h"
 
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 
 namespace {
@@ -96,14 +97,32 @@ void TPageDepot_WriteFrame(TPageDepot* depot, tova_pix frame, const TPageFrame& 
     TTree_WriteItem(&depot->fTree, frame, record);
 }
 
-tova_pix TPageDepot_FindFrameOfElement(TPageDepot* depot, tova_pix element)
+tova_pix TPageDepot_NextFrame(TPageDepot* depot, tova_pix frame)
 {
     const tova_pix root = depot->fFrameRoot;
-    for (tova_pix at = root ? TTree_FirstChild(&depot->fTree, root) : tova_pix_nil; at;
-         at = NextInTree(depot, root, at))
-        if (TPageDepot_ReadFrame(depot, at).fFrameElement == element)
-            return at;
-    return tova_pix_nil;
+    if (!root)
+        return tova_pix_nil;
+    return frame ? NextInTree(depot, root, frame) : TTree_FirstChild(&depot->fTree, root);
+}
+
+void TPageDepot_HideFramePane(TPageDepot* depot, tova_pix frame)
+{
+    TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+    if (!record.fFramePane)
+        return;
+    TBrowserPane_AWSShowPane(record.fFramePane, nullptr, tova_false);
+    record.fFrameFlag &= ~TOVA_PAGEFRAME_FLAG_SHOWN;
+    TPageDepot_WriteFrame(depot, frame, record);
+}
+
+tova_pix TPageDepot_FindFrameOfElement(TPageDepot* depot, tova_pix element)
+{
+    tova_pix found = tova_pix_nil;
+    TPageDepot_EachFrame(depot, [&](tova_pix at, const TPageFrame& record) {
+        found = record.fFrameElement == element ? at : tova_pix_nil;
+        return found != tova_pix_nil;
+    });
+    return found;
 }
 
 tova_bool TPageDepot_AllFramesLoaded(TPageDepot* depot, tova_bool formatting_frames)

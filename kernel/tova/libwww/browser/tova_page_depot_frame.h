@@ -52,6 +52,19 @@ tova_pix TPageDepot_NewFrameItem(TPageDepot* depot, tova_pix element);
 void TPageDepot_ChainFrameItem(TPageDepot* depot, tova_pix parent, tova_pix before, tova_pix item);
 TPageFrame TPageDepot_ReadFrame(TPageDepot* depot, tova_pix frame);
 void TPageDepot_WriteFrame(TPageDepot* depot, tova_pix frame, const TPageFrame& record);
+// The records in tree order: the first for nil, nil after the last.
+tova_pix TPageDepot_NextFrame(TPageDepot* depot, tova_pix frame);
+// Visits every record (frame, its record read before the visit); a visit
+// answering true stops the walk. A visit may rewrite the record it is given.
+template <typename Visit>
+void TPageDepot_EachFrame(TPageDepot* depot, Visit visit)
+{
+    for (tova_pix at = TPageDepot_NextFrame(depot, tova_pix_nil); at; at = TPageDepot_NextFrame(depot, at))
+        if (visit(at, TPageDepot_ReadFrame(depot, at)))
+            return;
+}
+// The frame's pane is hidden on the display and no longer counts as shown.
+void TPageDepot_HideFramePane(TPageDepot* depot, tova_pix frame);
 // The record of the document-tree element, nil when none.
 tova_pix TPageDepot_FindFrameOfElement(TPageDepot* depot, tova_pix element);
 // 0 while the editor still formats frames (`formatting_frames`) or a frame

@@ -151,6 +151,7 @@ tova_bool TPageEditor_Initialize(TPageEditor* editor)
     }
     TTree_SetRoot(&editor->fTree, root);
     editor->fEditorFlag = 0;
+    editor->fStyleFlag = 0;
     editor->fSelection[0].fItem = tova_pix_nil;
     editor->fSelection[1].fItem = tova_pix_nil;
     ResetPageState(editor);

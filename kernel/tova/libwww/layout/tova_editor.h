@@ -149,6 +149,7 @@ struct TPageEditor {
     TTree fTree;  // first: the editor is the tree
     const TPageEditorClass* fClass;
     uint32_t fEditorFlag;
+    uint32_t fStyleFlag;  // switches of the page's styling that the pane flips
     TNetDoc* fNetDoc;  // the page maker's network document
     TBrowserPane* fPane;
     void* fPaneWord;     // taken from the pane for the style and wrapping code

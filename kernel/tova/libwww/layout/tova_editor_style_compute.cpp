@@ -264,7 +264,7 @@ void TPageEditor_LengthContext(TPageEditor* editor, TPageEditorLengthContext* ou
     out->fMagFlags = TBrowserPane_MagFlags(pane);
     // The pane's factors in 1/256 units, as its own scaling applies them.
     if (out->fMagFlags & 0x1) out->fMag = TBrowserPane_ScaleByMag(pane, 256);
-    if (out->fMagFlags & 0x2) out->fSecondMag = TBrowserPane_ScaleBySecondMag(pane, 256);
+    if (out->fMagFlags & 0x2) out->fSecondMag = TBrowserPane_ScaleByTextMag(pane, 256);
     if (const TPageFontDatabase* database = TBrowserPane_FontDatabase(pane))
         for (int32_t i = 0; i < 8; ++i)
             if (database->fSizes[i] > 0) out->fSizes[i] = database->fSizes[i];

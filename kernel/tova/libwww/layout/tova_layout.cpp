@@ -70,9 +70,52 @@ int32_t Clamp(int32_t position, int32_t delta, int32_t canvas, int32_t view)
 
 int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw)
 {
-    (void)layout;
-    (void)redraw;
-    return 0;  // pending positions and tracking targets come with the history and the depot's focus
+    // Tracking targets come with the depot's focus; a pending position is taken once.
+    const int32_t* pending = layout->fPendingScroll[0];
+    if (!(layout->fPendingSet & 0x1) || (pending[0] < 0 && pending[1] < 0))
+        return 0;
+    const int32_t x = pending[0] < 0 ? layout->fScrollX : pending[0];
+    const int32_t y = pending[1] < 0 ? layout->fScrollY : pending[1];
+    TPageLayout_SetPendingScroll(layout, 0, -1, -1, -1);
+    return TPageLayout_ScrollTo(layout, x, y, redraw);
+}
+
+void TPageLayout_SetPendingScroll(TPageLayout* layout, int32_t which, int32_t x, int32_t y, int32_t value)
+{
+    int32_t* pending = layout->fPendingScroll[which ? 1 : 0];
+    pending[0] = x;
+    pending[1] = y;
+    pending[2] = value;
+    const uint32_t bit = which ? 0x2u : 0x1u;
+    layout->fPendingSet = x < 0 && y < 0 && value < 0 ? layout->fPendingSet & ~bit : layout->fPendingSet | bit;
+}
+
+void TPageLayout_ClearPendingScroll(TPageLayout* layout)
+{
+    for (int32_t which = 0; which < 2; ++which)
+        TPageLayout_SetPendingScroll(layout, which, -1, -1, -1);
+}
+
+namespace {
+
+// The move along one axis that brings [start, start + size) into [view, view + extent).
+int32_t MoveToShow(int32_t start, int32_t size, int32_t view, int32_t extent)
+{
+    const int64_t end = int64_t(start) + size, viewEnd = int64_t(view) + extent;
+    if (start < view)
+        return start - view;
+    if (end <= viewEnd)
+        return 0;
+    const int64_t move = size > extent ? int64_t(start) - view : end - viewEnd;
+    return move > INT32_MAX ? INT32_MAX : int32_t(move);
+}
+
+}  // namespace
+
+void TPageLayout_VisibleArea(const TPageLayout* layout, const TRect* rect, int32_t* outX, int32_t* outY)
+{
+    *outX = MoveToShow(rect->fX, rect->fWidth, layout->fScrollX, layout->fViewWidth);
+    *outY = MoveToShow(rect->fY, rect->fHeight, layout->fScrollY, layout->fViewHeight);
 }
 
 void TPageLayout_ViewRect(const TPageLayout* layout, TRect* out_rect)

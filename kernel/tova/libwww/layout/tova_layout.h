@@ -56,6 +56,13 @@ struct TPageLayout {
     int32_t fBodyMarginWidth, fBodyMarginHeight;
     // The rectangle a drawing pass paints while it runs, else the view.
     TRect fCurrentDraw[2];
+    // Positions to take once the page is formatted: x, y and the focus
+    // index (-1 a value not given), each only while its bit in
+    // fPendingSet is set, so that a zeroed layout has none. The first is
+    // taken by the positioning step, the second is kept for whoever
+    // restores a page.
+    int32_t fPendingScroll[2][3];
+    uint32_t fPendingSet;
 };
 
 // The positioning step after formatting (pending position, fragment,
@@ -63,6 +70,13 @@ struct TPageLayout {
 int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw);
 // (0, 0, view width, view height).
 void TPageLayout_ViewRect(const TPageLayout* layout, TRect* out_rect);
+// The first (which 0) or second (1) pending position; -1 clears a value.
+void TPageLayout_SetPendingScroll(TPageLayout* layout, int32_t which, int32_t x, int32_t y, int32_t value);
+void TPageLayout_ClearPendingScroll(TPageLayout* layout);
+// How far the view must move to show the rectangle (page coordinates): 0
+// for an axis on which it shows already; a rectangle larger than the view
+// brings its start into view.
+void TPageLayout_VisibleArea(const TPageLayout* layout, const TRect* rect, int32_t* outX, int32_t* outY);
 void TPageLayout_SetCanvasBackground(TPageLayout* layout, uint32_t color, uint32_t image);
 
 // The view for a host size: in automatic mode a bar not shown leaves its

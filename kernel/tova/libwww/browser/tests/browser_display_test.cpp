@@ -5,6 +5,7 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
 
 namespace {
@@ -161,6 +162,139 @@ TEST_F(PaneDisplayTest, ClipIsTheViewPartAndRepaintsWaitForTheHold)
     TBrowserPane_UpdateDisplay(fPane);
     TBrowserPane_UpdateDisplay(fPane);
     EXPECT_EQ(Slots(), (std::vector<std::string>{"invalidate", "update"})) << "once after the hold";
+}
+
+// What a slot was called with: its number, the first word and up to three values.
+struct SlotCall {
+    int32_t fSlot;
+    intptr_t fFirst;
+    intptr_t fValues[3];
+    bool operator==(const SlotCall&) const = default;
+};
+std::vector<SlotCall> gSlotCalls;
+intptr_t Word(const void* p) { return reinterpret_cast<intptr_t>(p); }
+
+TEST_F(PaneDisplayTest, TheOtherWrappersPassThePlateAndTheirArgumentsOn)
+{
+    void** w = fDisplay.fWords;
+    auto set = [w](int32_t slot, auto proc) { w[slot] = reinterpret_cast<void*>(+proc); };
+    set(kAWSSlot_CreateFont, [](void* t, const void*, int32_t size, const char*, const void*, intptr_t extra) -> void* {
+        gSlotCalls.push_back({kAWSSlot_CreateFont, Word(t), {size, extra, 0}});
+        return reinterpret_cast<void*>(0xF0);
+    });
+    set(kAWSSlot_DisposeFont, [](void* font) { gSlotCalls.push_back({kAWSSlot_DisposeFont, Word(font), {}}); });
+    set(kAWSSlot_GetTextWidth, [](void* t, void* font, const char*, int32_t length, int32_t value) -> int32_t {
+        gSlotCalls.push_back({kAWSSlot_GetTextWidth, Word(t), {Word(font), length, value}});
+        return 6 * length;
+    });
+    set(kAWSSlot_BeginPaint, [](void* t, const TRect* r) -> void* {
+        gSlotCalls.push_back({kAWSSlot_BeginPaint, Word(t), {r->fX, r->fWidth, 0}});
+        return reinterpret_cast<void*>(0xA0);
+    });
+    set(kAWSSlot_ScrollPane, [](void* t, void* area, const TRect*, int32_t dx, int32_t dy) {
+        gSlotCalls.push_back({kAWSSlot_ScrollPane, Word(t), {Word(area), dx, dy}});
+    });
+    set(kAWSSlot_EndPaint, [](void* t, void* area) -> int32_t {
+        gSlotCalls.push_back({kAWSSlot_EndPaint, Word(t), {Word(area), 0, 0}});
+        return 1;
+    });
+    set(kAWSSlot_GetContentSize, [](void* t, int32_t* width, int32_t* height) {
+        gSlotCalls.push_back({kAWSSlot_GetContentSize, Word(t), {}});
+        *width = 240;
+        *height = 300;
+    });
+    set(kAWSSlot_SetScrollBarRange, [](void* t, int32_t bar, int32_t position, int32_t page, int32_t) {
+        gSlotCalls.push_back({kAWSSlot_SetScrollBarRange, Word(t), {bar, position, page}});
+    });
+    set(kAWSSlot_CancelFrameSetSchema, [](void* window, void* frame, void*) {
+        gSlotCalls.push_back({kAWSSlot_CancelFrameSetSchema, Word(window), {Word(frame), 0, 0}});
+    });
+    set(kAWSSlot_DestroyPane, [](void* frame, void* view) {
+        gSlotCalls.push_back({kAWSSlot_DestroyPane, Word(frame), {Word(view), 0, 0}});
+    });
+    set(kAWSSlot_ShowPane, [](void* t, void*, void*, int32_t show) {
+        gSlotCalls.push_back({kAWSSlot_ShowPane, Word(t), {show, 0, 0}});
+    });
+    set(kAWSSlot_ResizePane, [](void* t, void*, int32_t width, int32_t height) {
+        gSlotCalls.push_back({kAWSSlot_ResizePane, Word(t), {width, height, 0}});
+    });
+    set(kAWSSlot_SetCursor, [](void* t, void* window, const TAWSCursorRequest* cursor) -> int32_t {
+        gSlotCalls.push_back({kAWSSlot_SetCursor, Word(t), {Word(window), cursor->fShape, 0}});
+        return 1;
+    });
+    set(kAWSSlot_SetControlProperty, [](void* widget, TPWSAttribute*) -> int32_t {
+        gSlotCalls.push_back({kAWSSlot_SetControlProperty, Word(widget), {}});
+        return 1;
+    });
+    for (int32_t slot : {kAWSSlot_Option46, kAWSSlot_Option48})
+        set(slot, [](void* widget, intptr_t a, intptr_t b, intptr_t c) -> intptr_t {
+            gSlotCalls.push_back({-1, Word(widget), {a, b, c}});
+            return 0;
+        });
+    set(kAWSSlot_PaneOperation66, [](void* t, intptr_t a, intptr_t b, intptr_t, intptr_t, intptr_t, intptr_t) -> intptr_t {
+        gSlotCalls.push_back({kAWSSlot_PaneOperation66, Word(t), {a, b, 0}});
+        return 7;
+    });
+    fPane->fPlate = tova_handle{77};
+    fWindow.fHostWindowObject = reinterpret_cast<void*>(0x55);
+    gSlotCalls.clear();
+
+    EXPECT_EQ(Word(TBrowserPane_NewFont(fPane, nullptr, 12, "x", nullptr, 3)), 0xF0);
+    TBrowserPane_DeleteFont(fPane, reinterpret_cast<void*>(0xF0));
+    EXPECT_EQ(TBrowserPane_TextWidth(fPane, reinterpret_cast<void*>(0xF0), "abcd", 4, 2), 24);
+    const TRect area{5, 0, 50, 20};
+    void* saved = TBrowserPane_SaveArea(fPane, &area);
+    TBrowserPane_RestoreArea(fPane, saved, &area, 0, -8);
+    TBrowserPane_FreeArea(fPane, saved);
+    int32_t width = 0, height = 0;
+    TBrowserPane_ViewSize(fPane, &width, &height);
+    EXPECT_EQ(width, 240);
+    EXPECT_EQ(height, 300);
+    TBrowserPane_AWSScrollBarSize(fPane, &width, &height);
+    EXPECT_EQ(width + height, 0) << "an empty slot answers nothing";
+    TBrowserPane_SetScrollBar(fPane, 256, 40, 100, 900);
+    TBrowserPane_CancelFrameSetSchema(fPane);  // no frameset: nothing
+    TBrowserPane_ChangeFlags(fPane, TOVA_PANE_FRAMESET, 0);
+    TBrowserPane_CancelFrameSetSchema(fPane);
+    TBrowserPane_AWSDestroyPane(fPane, reinterpret_cast<void*>(0x66));  // no frame plate of its own
+    TBrowserPane_ChangeFlags(fPane, TOVA_PANE_OWN_FRAME_PLATE, 0);
+    TBrowserPane_AWSDestroyPane(fPane, reinterpret_cast<void*>(0x66));
+    TBrowserPane_AWSShowPane(fPane, nullptr, tova_false);
+    TBrowserPane_AWSResizePane(fPane, 120, 80);
+    const TAWSCursorRequest cursor{3, -1, {0, 0, 0}, 0};
+    EXPECT_EQ(TBrowserPane_SetCursor(fPane, &cursor), 1);
+    EXPECT_EQ(TBrowserPane_SetWidgetProperty(fPane, reinterpret_cast<void*>(0x99), nullptr), 1);
+    TBrowserPane_AWSOptionOperation(fPane, kAWSSlot_Option46, reinterpret_cast<void*>(0x99), 1, 2, 3);
+    TBrowserPane_AWSOptionOperation(fPane, kAWSSlot_Option48, reinterpret_cast<void*>(0x99), 1, 2, 3);
+    const intptr_t values[6] = {4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(TBrowserPane_AWSForward(fPane, kAWSSlot_PaneOperation66, values), 7);
+    EXPECT_EQ(TBrowserPane_AWSForward(fPane, 28, values), 0) << "an empty slot";
+
+    const std::vector<SlotCall> expected = {
+        {kAWSSlot_CreateFont, 77, {12, 3, 0}},
+        {kAWSSlot_DisposeFont, 0xF0, {}},
+        {kAWSSlot_GetTextWidth, 77, {0xF0, 4, 2}},
+        {kAWSSlot_BeginPaint, 77, {5, 50, 0}},
+        {kAWSSlot_ScrollPane, 77, {0xA0, 0, -8}},
+        {kAWSSlot_EndPaint, 77, {0xA0, 0, 0}},
+        {kAWSSlot_GetContentSize, 77, {}},
+        {kAWSSlot_SetScrollBarRange, 77, {256, 40, 100}},
+        {kAWSSlot_CancelFrameSetSchema, 0x55, {77, 0, 0}},
+        {kAWSSlot_DestroyPane, 0, {77, 0, 0}},
+        {kAWSSlot_DestroyPane, 0x66, {77, 0, 0}},
+        {kAWSSlot_ShowPane, 77, {0, 0, 0}},
+        {kAWSSlot_ResizePane, 77, {120, 80, 0}},
+        {kAWSSlot_SetCursor, 77, {0x55, 3, 0}},
+        {kAWSSlot_SetControlProperty, 0x99, {}},
+        {-1, 0x99, {1, 2, 0}},
+        {-1, 0x99, {1, 2, 3}},
+        {kAWSSlot_PaneOperation66, 77, {4, 5, 0}},
+    };
+    ASSERT_EQ(gSlotCalls.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(gSlotCalls[i], expected[i]);
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tests/page_load_support.h"
 #include "tova/libwww/browser/tests/focus_listen_support.h"
 #include "tova/libwww/browser/tests/depot_map_probe.h"
 #include "tova/libwww/browser/tests/gif_writer_support.h"
@@ -140,15 +141,7 @@ protected:
     {
         BrowserWithWindowTest::SetUp();
         gMeasuredBytes = 0;
-        fEntry = {TOVA_CHARSET_SHIFT_JIS, nullptr, 0, 0, -1, -1, nullptr, 0, nullptr, 0, 0, nullptr, nullptr};
-        const int32_t sizes[8] = {24, 24, 20, 16, 14, 12, 10, 8};
-        for (int32_t i = 0; i < 8; ++i) fDatabase.fSizes[i] = sizes[i];
-        fDatabase.fEntries = &fEntry;
-        fDatabase.fEntryCount = 1;
-        fDatabase.fFallbacks = &fEntry;
-        fDatabase.fFallbackCount = 1;
-        fFontProcs = {&fDatabase, MakeFont, ReleaseFont, Metrics, NoWidthTable, Measure, nullptr};
-        TBrowser_SetFontProcs(&fBrowser, &fFontProcs);
+        fFonts.Install(&fBrowser, {nullptr, MakeFont, ReleaseFont, Metrics, NoWidthTable, Measure, nullptr});
         fDisplay[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(PaneSize);
         TBrowser_SetAWSInterfaceX(&fBrowser, 0, fDisplay);
         TBrowserPane_AttachHostPane(&fBrowser, fRoot, this);
@@ -320,9 +313,7 @@ protected:
         return shown();
     }
 
-    TPageFontEntry fEntry{};
-    TPageFontDatabase fDatabase{};
-    TBrowserFontProcs fFontProcs{};
+    PageFonts fFonts;
     void* fDisplay[69] = {};
     int32_t fInclusionAnswer = 1;  // the host's answer to an inclusion question
 };

@@ -1,0 +1,263 @@
+// Pane geometry and queries on a made page: scrolling through the layout,
+// pending positions, what must move to show a rectangle, the page's source,
+// the editor's toggles and the sizes of inline frames.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/browser/tova_page_depot_font.h"
+#include "tova/libwww/layout/tova_layout.h"
+
+namespace {
+
+int32_t gPaneWidth = 240;
+void PaneSize(void*, int32_t* width, int32_t* height)
+{
+    *width = gPaneWidth;
+    *height = 320;
+}
+std::vector<std::pair<int32_t, int32_t>> gShown;  // (shown, width) per show and resize of a pane
+void ShowPane(void*, void*, void*, int32_t show) { gShown.push_back({show, -1}); }
+void ResizePane(void*, void*, int32_t width, int32_t) { gShown.push_back({1, width}); }
+
+uintptr_t MakeFont(void*, const TPageFontEntry*, int32_t, const char*, int32_t, const TStyleFontKey*, int32_t)
+{
+    return 0x1000;
+}
+void ReleaseFont(void*, uintptr_t) {}
+void Metrics(void*, uintptr_t, int32_t out[5])
+{
+    const int32_t small[5] = {10, 2, 12, 5, 13};
+    for (int32_t i = 0; i < 5; ++i) out[i] = small[i];
+}
+tova_bool NoWidthTable(void*, uintptr_t, int32_t, int16_t*) { return tova_false; }
+int32_t Measure(void*, uintptr_t, const char*, int32_t length, int32_t) { return 7 * length; }
+
+class PaneGeometryTest : public BrowserWithWindowTest {
+protected:
+    void SetUp() override
+    {
+        BrowserWithWindowTest::SetUp();
+        gPaneWidth = 240;
+        gShown.clear();
+        fFonts.Install(&fBrowser, {nullptr, MakeFont, ReleaseFont, Metrics, NoWidthTable, Measure, nullptr});
+        TAWSInterface_Init(&fDisplay);
+        fDisplay.fWords[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(PaneSize);
+        fDisplay.fWords[kAWSSlot_ShowPane] = reinterpret_cast<void*>(ShowPane);
+        fDisplay.fWords[kAWSSlot_ResizePane] = reinterpret_cast<void*>(ResizePane);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fDisplay, nullptr);
+        TBrowserPane_AttachHostPane(&fBrowser, fRoot, this);
+    }
+    void TearDown() override
+    {
+        TBrowserPane_ForgetHostPane(this);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
+        BrowserWithWindowTest::TearDown();
+    }
+    bool Load(const char* html)
+    {
+        const bool loaded = LoadPageText(fRoot, html);
+        for (int32_t i = 0; loaded && i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
+        }
+        return loaded;
+    }
+    // A page far taller than the view.
+    bool LoadTall()
+    {
+        std::string html = "<html><body>";
+        for (int32_t i = 0; i < 80; ++i) html += "<p>line</p>";
+        return Load((html + "</body></html>").c_str());
+    }
+    TPageLayout* Layout() { return TBrowserPane_PageLayout(fRoot); }
+
+    PageFonts fFonts;
+    TAWSInterface fDisplay{};
+};
+
+TEST_F(PaneGeometryTest, ScrollingGoesThroughTheLayoutAndAPendingPositionWaitsForThePage)
+{
+    EXPECT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 50), 0) << "no page yet";
+    ASSERT_TRUE(LoadTall());
+    ASSERT_NE(Layout(), nullptr);
+    ASSERT_GT(Layout()->fCanvasHeight, 1000);
+
+    EXPECT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 100), 1);
+    EXPECT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 100), 0) << "already there";
+    EXPECT_EQ(TBrowserPane_ScrollBy(fRoot, 0, -30), 1);
+    int32_t x = -1, y = -1;
+    TBrowserPane_ScrollOrigin(fRoot, &x, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 70);
+    EXPECT_EQ(fRoot->fScrollY, 70) << "the pane's own word follows its layout";
+    EXPECT_EQ(TBrowserPane_ScrollBy(fRoot, 0, -500), 1);
+    TBrowserPane_ScrollOrigin(fRoot, nullptr, &y);
+    EXPECT_EQ(y, 0) << "never before the start";
+
+    // The first pending position is taken once by the positioning step; the second one stays.
+    TBrowserPane_SetPendingScroll(fRoot, -1, 200, 3);
+    TBrowserPane_SetPendingScroll2(fRoot, 0, 40, 1);
+    EXPECT_EQ(TPageLayout_KeepPosition(Layout(), tova_false), 1);
+    TBrowserPane_ScrollOrigin(fRoot, &x, &y);
+    EXPECT_EQ(x, 0) << "an x not given keeps the view's";
+    EXPECT_EQ(y, 200);
+    EXPECT_EQ(TPageLayout_KeepPosition(Layout(), tova_false), 0) << "taken once";
+    EXPECT_EQ(Layout()->fPendingScroll[1][1], 40);
+    EXPECT_EQ(Layout()->fPendingScroll[0][1], -1);
+}
+
+TEST_F(PaneGeometryTest, TheVisibleAreaIsHowFarTheViewMustMoveToShowARectangle)
+{
+    int32_t x = -1, y = -1;
+    EXPECT_FALSE(TBrowserPane_VisibleArea(fRoot, fRoot, nullptr, &x, &y)) << "not started";
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    ASSERT_TRUE(LoadTall());
+    const int32_t viewHeight = Layout()->fViewHeight;
+    ASSERT_GT(viewHeight, 0);
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 400), 1);
+    struct Row {
+        const char* name;
+        TRect rect;  // in the view's coordinates
+        int32_t y;
+    };
+    const Row rows[] = {
+        {"inside", {0, 10, 10, 10}, 0},
+        {"above", {0, -50, 10, 10}, -50},
+        {"below", {0, viewHeight + 20, 10, 10}, 30},
+        {"taller than the view: its top", {0, 20, 10, viewHeight * 3}, 20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A rectangle of the pane's page is given in page units.
+        const TRect page{row.rect.fX, row.rect.fY + 400, row.rect.fWidth, row.rect.fHeight};
+        ASSERT_TRUE(TBrowserPane_VisibleArea(fRoot, fRoot, &page, &x, &y));
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, row.y);
+    }
+    TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_WAITING_REUSE, 0);
+    const TRect below{0, 5000, 10, 10};
+    EXPECT_TRUE(TBrowserPane_VisibleArea(fRoot, fRoot, &below, &x, &y));
+    EXPECT_EQ(y, 0) << "a pane waiting for reuse shows nothing to move to";
+    TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_WAITING_REUSE);
+}
+
+TEST_F(PaneGeometryTest, TheSourceIsTheDocumentBetweenItsURLAndSeparators)
+{
+    char buffer[8];
+    EXPECT_EQ(TBrowserPane_SourceText(fRoot, tova_true, "|", nullptr, 0), -1) << "no page";
+    const char* html = "<p>Hi</p>";
+    ASSERT_TRUE(Load(html));
+    const std::string whole = std::string("about:page|") + html + "|";
+    const int32_t length = TBrowserPane_SourceText(fRoot, tova_true, "|", nullptr, 0);
+    EXPECT_EQ(length, int32_t(whole.size()));
+    std::vector<char> text(static_cast<size_t>(length));
+    EXPECT_EQ(TBrowserPane_SourceText(fRoot, tova_true, "|", text.data(), length), length);
+    EXPECT_EQ(std::string(text.data(), text.size()), whole);
+    // A short buffer takes what fits; the whole length is still told.
+    EXPECT_EQ(TBrowserPane_SourceText(fRoot, tova_true, "|", buffer, int32_t(sizeof buffer)), length);
+    EXPECT_EQ(std::string(buffer, sizeof buffer), whole.substr(0, sizeof buffer));
+    EXPECT_EQ(TBrowserPane_SourceText(fRoot, tova_false, "|", nullptr, 0), 0) << "no sheets or scripts";
+}
+
+TEST_F(PaneGeometryTest, TheTogglesFlipTheirBitsAndFormatThePageAgain)
+{
+    EXPECT_FALSE(TBrowserPane_IsEditorMarked(fRoot));
+    TBrowserPane_ToggleEditorFlag(fRoot);  // no page: nothing to flip
+    ASSERT_TRUE(Load("<p>text</p>"));
+    TPageEditor* editor = &TBrowserPane_PageParts(fRoot)->fLayout.fEditor;
+    EXPECT_FALSE(TBrowserPane_IsEditorMarked(fRoot));
+    editor->fEditorFlag |= TOVA_EDITOR_STATE_MARKED;
+    EXPECT_TRUE(TBrowserPane_IsEditorMarked(fRoot));
+
+    Layout()->fFlags &= ~uint32_t(TOVA_LAYOUT_FORMAT_PENDING);
+    TBrowserPane_ToggleEditorFlag(fRoot);
+    EXPECT_TRUE(editor->fEditorFlag & TOVA_EDITOR_STATE_TOGGLE);
+    EXPECT_TRUE(Layout()->fFlags & TOVA_LAYOUT_FORMAT_PENDING);
+    TBrowserPane_ToggleEditorFlag(fRoot);
+    EXPECT_FALSE(editor->fEditorFlag & TOVA_EDITOR_STATE_TOGGLE);
+    TBrowserPane_ToggleStyleFlag(fRoot);
+    EXPECT_EQ(editor->fStyleFlag, TOVA_EDITOR_STYLE_TOGGLE);
+
+    EXPECT_EQ(TBrowserPane_IsWidthChanged(fRoot), 0);
+    gPaneWidth = 200;
+    EXPECT_EQ(TBrowserPane_IsWidthChanged(fRoot), 1) << "the host pane is narrower now";
+}
+
+TEST_F(PaneGeometryTest, AnInlineFramesSizeAndResizingComeFromItsFrameRecord)
+{
+    ASSERT_TRUE(Load("<p>text</p>"));
+    TBrowserPane* frame = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+    TBrowserPane_ChangeFlags(frame, TOVA_PANE_STARTED | TOVA_PANE_IFRAMEROOT, 0);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    int32_t width = 0, height = 0;
+    TBrowserPane_IFrameSize(frame, &width, &height);
+    EXPECT_EQ(width, -1) << "no record yet";
+
+    const tova_pix item = TPageDepot_NewFrameItem(depot, tova_pix_nil);
+    ASSERT_NE(item, tova_pix_nil);
+    TPageDepot_ChainFrameItem(depot, tova_pix_nil, tova_pix_nil, item);
+    struct Row {
+        const char* name;
+        uint32_t flags;
+        int32_t width, height;
+        int32_t outWidth, outHeight;
+    };
+    const Row rows[] = {
+        {"both given", 0, 100, 50, 100, 50},
+        {"none given", 0, -1, -1, -1, -1},
+        {"no scrolling keeps what the record has", TOVA_PAGEFRAME_FLAG_NO_SCROLLING, -2, -3, -2, -3},
+        {"content sized leaves the width open", TOVA_PAGEFRAME_FLAG_NO_SCROLLING | TOVA_PAGEFRAME_FLAG_CONTENT_SIZED,
+         -2, -3, -1, -3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TPageFrame record = TPageDepot_ReadFrame(depot, item);
+        record.fFrameFlag = TOVA_PAGEFRAME_FLAG_IFRAME | row.flags;
+        record.fFramePane = frame;
+        record.fFrameWidth = row.width;
+        record.fFrameHeight = row.height;
+        TPageDepot_WriteFrame(depot, item, record);
+        TBrowserPane_IFrameSize(frame, &width, &height);
+        EXPECT_EQ(width, row.outWidth);
+        EXPECT_EQ(height, row.outHeight);
+    }
+
+    TBrowserPane_MarkIFrameResize(frame, tova_true);
+    EXPECT_TRUE(TPageDepot_ReadFrame(depot, item).fFrameFlag & TOVA_PAGEFRAME_FLAG_RESIZE);
+    fWindow->fSelectedPane = frame;
+    TBrowserPane_IFrameSize(frame, &width, &height);
+    EXPECT_EQ(width, -1) << "the selected pane stands alone";
+    TBrowserPane_MarkIFrameResize(frame, tova_false);
+    EXPECT_TRUE(TPageDepot_ReadFrame(depot, item).fFrameFlag & TOVA_PAGEFRAME_FLAG_RESIZE) << "not marked from there";
+    fWindow->fSelectedPane = nullptr;
+
+    // A marked frame whose element shows no box is hidden, and every mark goes.
+    TPageFrame record = TPageDepot_ReadFrame(depot, item);
+    record.fFrameElement = TTree_Root(&TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent->fOutline.fTree);
+    record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_SHOWN;
+    TPageDepot_WriteFrame(depot, item, record);
+    TBrowserPane_ResizeMarkedIFrames(fRoot, tova_pix_nil);
+    const uint32_t after = TPageDepot_ReadFrame(depot, item).fFrameFlag;
+    EXPECT_FALSE(after & TOVA_PAGEFRAME_FLAG_RESIZE);
+    EXPECT_FALSE(after & TOVA_PAGEFRAME_FLAG_SHOWN);
+    EXPECT_EQ(gShown, (std::vector<std::pair<int32_t, int32_t>>{{0, -1}}));
+    TBrowserPane_ResizeMarkedIFrames(fRoot, tova_pix_nil);
+    EXPECT_EQ(gShown.size(), 1u) << "the mark was cleared";
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// Browser tests: a page loaded from a text into a window's root pane, and the host fonts it is laid out with.
+#pragma once
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_page_depot_font.h"
+
+// The text as the root pane's next content "about:page", written whole; false when it could not be made.
+inline bool LoadPageText(TBrowserPane* root, const char* html)
+{
+    const TFixedString url = FixedString_NewCS("about:page");
+    const TString text = String_NewCS(html);
+    const bool loaded = url && text && TBrowserPane_LoadString(root, url, 10, text, -1, 0);
+    if (url) (void)TFixedString_Delete(url);
+    if (text) tova_std_vhandle_free(text);
+    if (loaded) TContent_EndWrite(TBrowserPane_NextContent(root));
+    return loaded;
+}
+
+// One Shift_JIS font entry at the handset's seven sizes, served by the procedures given.
+struct PageFonts {
+    TPageFontEntry fEntry{};
+    TPageFontDatabase fDatabase{};
+    TBrowserFontProcs fProcs{};
+
+    void Install(TBrowser* browser, const TBrowserFontProcs& procs)
+    {
+        fEntry = {TOVA_CHARSET_SHIFT_JIS, nullptr, 0, 0, -1, -1, nullptr, 0, nullptr, 0, 0, nullptr, nullptr};
+        const int32_t sizes[8] = {24, 24, 20, 16, 14, 12, 10, 8};
+        for (int32_t i = 0; i < 8; ++i) fDatabase.fSizes[i] = sizes[i];
+        fDatabase.fEntries = &fEntry;
+        fDatabase.fEntryCount = 1;
+        fDatabase.fFallbacks = &fEntry;
+        fDatabase.fFallbackCount = 1;
+        fProcs = procs;
+        fProcs.fDatabase = &fDatabase;
+        TBrowser_SetFontProcs(browser, &fProcs);
+    }
+};
