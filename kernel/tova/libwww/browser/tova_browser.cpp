@@ -861,8 +861,10 @@ tova_bool Fail(TBrowser* browser)
 tova_bool TBrowser_StandardInitialize(TBrowser* browser)
 {
     std::memset(static_cast<void*>(browser), 0, sizeof(*browser));
-    (void)BrowserWindowClass_Initialize(&browser->fBrowserWindowClass, int32_t(sizeof(TBrowserWindow)));
-    (void)BrowserWindowClass_Initialize(&browser->fViewerWindowClass, int32_t(sizeof(TBrowserWindow)));
+    BrowserVisitClass_Initialize(&browser->fVisitClass);
+    (void)BrowserWindowClass_Initialize(&browser->fBrowserWindowClass, int32_t(sizeof(TBrowserWindow)),
+                                        &browser->fVisitClass);
+    (void)BrowserWindowClass_Initialize(&browser->fViewerWindowClass, int32_t(sizeof(TBrowserWindow)), nullptr);
     if (!TBrowser_InitItems(browser))
         return Fail(browser);
     browser->fBuilt = kBuilt_Items;

@@ -7,6 +7,7 @@
 // replaces them without changing the callers.
 #pragma once
 
+#include "tova/libwww/browser/tova_browser_visit.h"
 #include "tova/libinet/channel/tova_localchannel.h"
 #include "tova/libinet/content/tova_contentclass.h"
 #include "tova/libinet/content/tova_contentrequest.h"
@@ -251,6 +252,8 @@ struct TBrowserWindowClass {
                              TBrowserPane* oldPane, TPageFocusTarget* oldTarget);
     tova_bool (*fProgressUpdateProc)(TBrowserWindow* window);
     void (*fProgressInfoProc)(TBrowserWindow* window, TBrowserProgress* progress);
+    // The visited-link store of the class's windows (its class none: a class that keeps none).
+    TBrowserVisit fVisits;
 };
 
 struct TBrowserWindow {
@@ -624,6 +627,7 @@ struct TBrowser {
     int32_t fBuilt;  // how far creation came
     uint32_t fBrowserFlag;  // TOVA_BROWSER_*
     TBrowserWindow* fWindows;
+    TBrowserVisitClass fVisitClass;
     TBrowserWindowClass fBrowserWindowClass;
     TBrowserWindowClass fViewerWindowClass;
     TBrowserCommandQueue fCommandQueue;

@@ -216,6 +216,32 @@ void Apply(TBrowser* browser, int32_t index)
             browser->fHTTPChannel->fSSLFlags = uint32_t(value);
         break;
     case kBrowserPref_Langset: browser->fLanguageSet = value; break;
+    case 13:
+    case 12:
+    case 10:
+    case 11:
+        // The four go together, each only when 0 or more.
+        if (TBrowserPageClasses* classes = browser->fPageClasses) {
+            constexpr int32_t kOrder[] = {13, 12, 10, 11};
+            for (const int32_t id : kOrder)
+                HTMLPageMaker_SetStyleValue(&classes->fPageMaker, id - 10, browser->fPrefs[id]);
+        }
+        break;
+    case 30:
+        browser->fVisitClass.fDaysToExpire = value;
+        TBrowserVisit_DropExpired(&browser->fBrowserWindowClass.fVisits);
+        break;
+    case 107:
+        browser->fVisitClass.fMaxRecords = value;
+        TBrowserVisit_TrimToMax(&browser->fBrowserWindowClass.fVisits);
+        break;
+    case 42:
+    case 145:
+        // Auto refresh and the recall of form inputs are on while their preference is.
+        if (TBrowserPageClasses* classes = browser->fPageClasses)
+            SetBit(&classes->fDepotClass.fFlag, index == 42 ? TOVA_DEPOTCLASS_NO_AUTO_REFRESH : TOVA_DEPOTCLASS_NO_INPUT_RECALL,
+                   value == 0);
+        break;
     case 31:
     case 167: {
         // None keeps the sheet the pages read now.
@@ -358,6 +384,10 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
     if (marked[105] || marked[90] || marked[95]) {
         marked[105] = true;
         marked[90] = marked[95] = false;
+    }
+    if (marked[13] || marked[12] || marked[10] || marked[11]) {
+        marked[13] = true;
+        marked[12] = marked[10] = marked[11] = false;
     }
     if (marked[80] || marked[83] || marked[81] || marked[84] || marked[79] || marked[82]) {
         marked[80] = true;

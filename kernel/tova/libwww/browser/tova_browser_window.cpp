@@ -918,9 +918,10 @@ void ScrollForFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget
 
 // ---- Window classes -----------------------------------------------------------------------------
 
-tova_bool BrowserWindowClass_Initialize(TBrowserWindowClass* klass, int32_t windowSize)
+tova_bool BrowserWindowClass_Initialize(TBrowserWindowClass* klass, int32_t windowSize, TBrowserVisitClass* visits)
 {
     *klass = TBrowserWindowClass{};
+    (void)TBrowserVisit_Initialize(&klass->fVisits, visits);
     klass->fReserved[0] = klass->fReserved[1] = -1;
     klass->fMaxPageSize = -1;
     klass->fWindowSize = windowSize > int32_t(sizeof(TBrowserWindow)) ? windowSize : int32_t(sizeof(TBrowserWindow));
@@ -929,7 +930,11 @@ tova_bool BrowserWindowClass_Initialize(TBrowserWindowClass* klass, int32_t wind
     return tova_true;
 }
 
-void BrowserWindowClass_Finalize(TBrowserWindowClass* klass) { *klass = TBrowserWindowClass{}; }
+void BrowserWindowClass_Finalize(TBrowserWindowClass* klass)
+{
+    TBrowserVisit_Finalize(&klass->fVisits);
+    *klass = TBrowserWindowClass{};
+}
 
 void TBrowserWindow_ClassProgressInfo(TBrowserWindow* window, TBrowserProgress* progress)
 {

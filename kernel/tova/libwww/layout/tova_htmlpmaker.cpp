@@ -283,6 +283,15 @@ void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths)
     cls->fLayout.fElementStart = THTMLPageMaker_LayoutElementStart;
     cls->fLayout.fElementEnd = THTMLPageMaker_LayoutElementEnd;
     cls->fPageMakerType = TOVA_PAGEMAKER_HTML_CSS;
+    for (THTMLStyleValue& style : cls->fStyleValues)
+        style.fValue = -1;
+}
+
+void HTMLPageMaker_SetStyleValue(THTMLPageMakerClass* cls, int32_t which, int32_t value)
+{
+    if (which < 0 || which >= TOVA_HTMLPMAKER_STYLE_VALUES || value < 0)
+        return;
+    cls->fStyleValues[which] = THTMLStyleValue{value, {0, 0}};
 }
 
 TNetDoc* THTMLPageMaker_NetDoc(const THTMLPageMaker* self) { return static_cast<TNetDoc*>(self->fBase.fNetDoc); }

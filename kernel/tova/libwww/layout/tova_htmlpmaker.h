@@ -98,6 +98,14 @@ inline constexpr int32_t TOVA_PAGEMAKER_HTML_CSS = 3;
 inline constexpr int32_t TOVA_HTMLPMAKER_LENGTHS1 = 48;
 inline constexpr int32_t TOVA_HTMLPMAKER_LENGTHS2 = 54;
 
+// One of the four style values the browser's preferences set: the value and
+// the two words that go with it, cleared whenever a value is set.
+struct THTMLStyleValue {
+    int32_t fValue;  // -1 until set
+    int32_t fCompanion[2];
+};
+inline constexpr int32_t TOVA_HTMLPMAKER_STYLE_VALUES = 4;
+
 struct THTMLPageMakerClass {
     TPageMakerClass fBase;
     uint32_t fMakerFlag;
@@ -113,10 +121,14 @@ struct THTMLPageMakerClass {
     tova_bool (*fLinkFilter)(THTMLPageMaker* self, tova_pix anchor, TFixedString url);
     // Whether the browser has visited the URL; nil: no link counts as visited.
     tova_bool (*fLinkVisited)(THTMLPageMaker* self, TFixedString url);
+    THTMLStyleValue fStyleValues[TOVA_HTMLPMAKER_STYLE_VALUES];
 };
 
 // `lengths` is a first length-default block of 48 words, nil for the built-in one.
 void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths);
+// Style value 0 to 3 (A to D) becomes the value, its companions cleared; a
+// negative value or another index leaves the class as it is.
+void HTMLPageMaker_SetStyleValue(THTMLPageMakerClass* cls, int32_t which, int32_t value);
 
 // ---- Walk state and instance ----------------------------------------------------------------------
 enum : uint32_t {

@@ -1,0 +1,173 @@
+// Visited-link store: bounded, newest first, expiring by days; and the
+// preferences that reach it, the page maker's style values and the depot class.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_visit.h"
+
+namespace {
+
+class BrowserVisitTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        FixedString_Initialize();
+        BrowserVisitClass_Initialize(&fClass);
+        ASSERT_TRUE(TBrowserVisit_Initialize(&fStore, &fClass));
+        (void)tova_time_now(&fNow);
+    }
+    void TearDown() override
+    {
+        TBrowserVisit_Finalize(&fStore);
+        for (TFixedString url : fURLs)
+            (void)TFixedString_Delete(url);
+        FixedString_Finalize();
+        TovaTankTest::TearDown();
+    }
+    TFixedString URL(const std::string& text)
+    {
+        const TFixedString url = FixedString_NewSS(text.data(), int32_t(text.size()));
+        fURLs.push_back(url);
+        return url;
+    }
+    int32_t Visit(const std::string& url, int32_t daysAgo = 0, const char* title = nullptr)
+    {
+        TBrowserVisitInfo info{0, URL(url), title, title ? int32_t(std::strlen(title)) : 0, -1, fNow};
+        info.fTime.day -= daysAgo;
+        return TBrowserVisit_Add(&fStore, &info);
+    }
+    // The URLs newest first.
+    std::vector<std::string> Order()
+    {
+        std::vector<std::string> urls;
+        for (const TBrowserVisitRecord* r = fStore.fFirst; r; r = r->fNext) {
+            TovaLocked<const char, TFixedString> text(r->fURL);
+            urls.emplace_back(text.get() + TOVA_FIXEDSTRING_TEXT);
+        }
+        return urls;
+    }
+
+    TBrowserVisitClass fClass{};
+    TBrowserVisit fStore{};
+    TTime fNow{};
+    std::vector<TFixedString> fURLs;
+};
+
+TEST_F(BrowserVisitTest, TheStoreKeepsTheNewestVisitsUpToItsLimit)
+{
+    fClass.fMaxRecords = 3;
+    for (const char* url : {"a", "b", "c"})
+        ASSERT_EQ(Visit(url), 0);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"c", "b", "a"}));
+    ASSERT_EQ(Visit("a", 0, "Again"), 0);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"a", "c", "b"})) << "a revisit moves to the front";
+    EXPECT_EQ(fStore.fCount, 3);
+    ASSERT_EQ(Visit("d"), 0);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"d", "a", "c"})) << "the oldest goes";
+    fClass.fMaxRecords = 1;
+    TBrowserVisit_TrimToMax(&fStore);
+    EXPECT_EQ(Order(), std::vector<std::string>{"d"});
+    fClass.fMaxRecords = 0;
+    EXPECT_EQ(Visit("e"), 0);
+    EXPECT_EQ(Order(), std::vector<std::string>{"d"}) << "a store of no records records nothing";
+}
+
+TEST_F(BrowserVisitTest, RecordsExpireAfterTheirDays)
+{
+    ASSERT_EQ(Visit("old", 5), 0);
+    ASSERT_EQ(Visit("week", 2), 0);
+    ASSERT_EQ(Visit("new"), 0);
+    fClass.fDaysToExpire = 3;
+    EXPECT_EQ(TBrowserVisit_Find(&fStore, fURLs[0]), nullptr) << "five days is past three";
+    EXPECT_EQ(Order(), (std::vector<std::string>{"new", "week"}));
+    fClass.fDaysToExpire = 0;
+    EXPECT_EQ(TBrowserVisit_Find(&fStore, fURLs[2]), nullptr) << "0 days: every lookup empties the store";
+    EXPECT_EQ(fStore.fCount, 0);
+
+    struct Row {
+        int32_t days;
+        TTime recorded;
+        bool expired;
+    };
+    const TTime now{100, 5000};
+    const Row rows[] = {
+        {-1, {0, 0}, false}, {2, {98, 5000}, true}, {2, {98, 6000}, false}, {2, {99, 0}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.days);
+        fClass.fDaysToExpire = row.days;
+        EXPECT_EQ(bool(TBrowserVisit_IsExpired(&fClass, &row.recorded, &now)), row.expired);
+    }
+}
+
+TEST_F(BrowserVisitTest, AVisitWithoutMemoryLeavesTheStoreAsItWas)
+{
+    ASSERT_EQ(Visit("kept", 0, "Kept"), 0);
+    const TFixedString url = URL("new");
+    TovaFailEachAllocation(
+        [&] {
+            TBrowserVisitInfo info{0, url, "Title", 5, -1, fNow};
+            return TBrowserVisit_Add(&fStore, &info) == 0;
+        },
+        [&] { EXPECT_EQ(Order(), std::vector<std::string>{"kept"}); });
+    EXPECT_EQ(Order(), (std::vector<std::string>{"new", "kept"}));
+}
+
+class BrowserPrefReachTest : public BrowserWithWindowTest {
+protected:
+    void Apply(std::initializer_list<std::pair<int32_t, int32_t>> values)
+    {
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        for (const auto& [id, value] : values)
+            ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, id, value));
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
+    }
+};
+
+TEST_F(BrowserPrefReachTest, VisitLimitsPageMakerValuesAndDepotOptionsReachTheirParts)
+{
+    EXPECT_EQ(fBrowser.fVisitClass.fMaxRecords, 100);
+    EXPECT_EQ(fBrowser.fVisitClass.fDaysToExpire, -1);
+    TBrowserVisit* store = &fBrowser.fBrowserWindowClass.fVisits;
+    const TFixedString a = FixedString_NewCS("http://a/"), b = FixedString_NewCS("http://b/");
+    TTime now{};
+    (void)tova_time_now(&now);
+    for (TFixedString url : {a, b}) {
+        const TBrowserVisitInfo info{0, url, nullptr, 0, -1, now};
+        ASSERT_EQ(TBrowserVisit_Add(store, &info), 0);
+    }
+    Apply({{107, 1}});
+    EXPECT_EQ(store->fCount, 1) << "the store is trimmed at once";
+    Apply({{30, 0}});
+    EXPECT_EQ(store->fCount, 0) << "and expired at once";
+    (void)TFixedString_Delete(a);
+    (void)TFixedString_Delete(b);
+
+    // The four style values go together, each only when 0 or more, clearing its companions.
+    THTMLPageMakerClass* maker = &fBrowser.fPageClasses->fPageMaker;
+    maker->fStyleValues[1].fCompanion[0] = 9;
+    maker->fStyleValues[2].fCompanion[1] = 9;
+    Apply({{10, 4}, {11, 5}});
+    EXPECT_EQ(maker->fStyleValues[0].fValue, 4);
+    EXPECT_EQ(maker->fStyleValues[1].fValue, 5);
+    EXPECT_EQ(maker->fStyleValues[1].fCompanion[0], 0);
+    EXPECT_EQ(maker->fStyleValues[2].fValue, -1) << "-1 is not applied";
+    EXPECT_EQ(maker->fStyleValues[2].fCompanion[1], 9);
+
+    TPageDepotClass* depots = &fBrowser.fPageClasses->fDepotClass;
+    EXPECT_FALSE(depots->fFlag & (TOVA_DEPOTCLASS_NO_AUTO_REFRESH | TOVA_DEPOTCLASS_NO_INPUT_RECALL)) << "defaults on";
+    Apply({{42, 0}, {145, 0}});
+    EXPECT_TRUE(depots->fFlag & TOVA_DEPOTCLASS_NO_AUTO_REFRESH);
+    EXPECT_TRUE(depots->fFlag & TOVA_DEPOTCLASS_NO_INPUT_RECALL);
+    Apply({{42, 1}});
+    EXPECT_FALSE(depots->fFlag & TOVA_DEPOTCLASS_NO_AUTO_REFRESH);
+}
+
+}  // namespace
