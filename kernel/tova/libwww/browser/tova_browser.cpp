@@ -1,4 +1,5 @@
 // Browser core: the browser record, its windows, commands and preferences.
+#include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_page_save.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -214,7 +215,8 @@ void TBrowserPane_SetContentType(TBrowserPane* pane, int32_t type)
 void TBrowser_PaneResetAnimation(TBrowser* browser, TBrowserPane* pane)
 {
     (void)browser;
-    (void)pane;
+    if (pane)
+        TBrowserPane_RestartAnimations(pane);
 }
 
 void TBrowser_PaneScrollBy(TBrowser* browser, TBrowserPane* pane, int32_t dx, int32_t dy)

@@ -11,6 +11,9 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
 
+// From the depot's image header, whose stand-in records clash with the page parts' headers.
+int32_t TPageDepot_RestartAnimations(TPageDepot* depot);
+
 namespace {
 
 bool Meet(const TRect* a, const TRect* b, TRect* out) { return TRect_IntersectRect(a, b, out) && !TRect_IsEmpty(out); }
@@ -319,4 +322,16 @@ void TBrowserPane_IFrameSize(TBrowserPane* pane, int32_t* outWidth, int32_t* out
         *outWidth = record.fFrameWidth;
     if (record.fFrameHeight >= 0 || (flags & TOVA_PAGEFRAME_FLAG_NO_SCROLLING))
         *outHeight = record.fFrameHeight;
+}
+
+void TBrowserPane_RestartAnimations(TBrowserPane* pane)
+{
+    TPageDepot* depot = DocumentDepot(pane);
+    if (!depot)
+        return;
+    (void)TPageDepot_RestartAnimations(depot);
+    TRect view;
+    TBrowserPane_ViewRect(pane, &view);
+    TBrowserPane_InvalidateRect(pane, &view);
+    TBrowserPane_UpdateDisplay(pane);
 }

@@ -72,3 +72,7 @@ void TBrowserPane_ResizeMarkedIFrames(TBrowserPane* pane, tova_pix ancestor);
 // The size the inline frame's record fixes, -1 for a side it leaves open
 // (and both for a pane that is no such frame).
 void TBrowserPane_IFrameSize(TBrowserPane* pane, int32_t* outWidth, int32_t* outHeight);
+
+// Restarts the animated images of a pane's page and repaints its view
+// (nothing for a pane whose depot holds no document).
+void TBrowserPane_RestartAnimations(TBrowserPane* pane);

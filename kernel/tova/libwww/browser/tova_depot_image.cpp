@@ -410,6 +410,22 @@ tova_bool TPageDepot_RestartImageDecode(TPageDepot* depot, tova_pix inclusion)
     return TPageDepot_ResetImageDecode(depot, inclusion, tova_false);
 }
 
+int32_t TPageDepot_RestartAnimations(TPageDepot* depot)
+{
+    if (!(depot->fFlag & TOVA_DEPOT_STARTED) || !depot->fInclusionRoot) return 0;
+    int32_t restarted = 0;
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); p; p = TTree_Next(&depot->fTree, p)) {
+        const TPageInclusionImage r = Read(depot, p);
+        // Only an image between decodes (running or done) can start again; one still loading goes on as it is.
+        if (!IsImage(r) || !r.fImage.fImage || TWWWImage_Frames(r.fImage.fImage) <= 1 ||
+            (r.fImage.fState != TOVA_IMAGEINC_NONE && r.fImage.fState != TOVA_IMAGEINC_DECODING))
+            continue;
+        (void)TPageDepot_RestartImageDecode(depot, p);
+        ++restarted;
+    }
+    return restarted;
+}
+
 // ---- Header step ------------------------------------------------------------------------------
 
 int32_t TPageDepot_ImageHeaderStep(TPageDepot* depot, tova_pix inclusion)

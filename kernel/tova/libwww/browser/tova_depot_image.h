@@ -133,6 +133,8 @@ int32_t TPageDepot_StepImages(TPageDepot* depot);
 
 tova_bool TPageDepot_ResetImageDecode(TPageDepot* depot, tova_pix inclusion, tova_bool drop_all);
 tova_bool TPageDepot_RestartImageDecode(TPageDepot* depot, tova_pix inclusion);
+// Every animated image of the page starts again from its first frame; how many.
+int32_t TPageDepot_RestartAnimations(TPageDepot* depot);
 void TPageDepot_FailImageInclusion(TPageDepot* depot, tova_pix inclusion);
 
 // ---- Events -----------------------------------------------------------------------------------

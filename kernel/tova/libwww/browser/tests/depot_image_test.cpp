@@ -82,6 +82,43 @@ TEST_F(DepotImageTest, AnimationWithTwoLoopsStopsOnItsLastFrame)
     EXPECT_EQ(TPageDepot_ImageAnimationStep(&fDepot, pix), INT_MAX);  // stays on frame 2
 }
 
+TEST_F(DepotImageTest, RestartingAnimationsPlaysAnEndedOneAgainAndLeavesStillImages)
+{
+    const tova_pix anim = Image("http://example.test/anim.gif", Gif(4, 2, 2, 1));
+    const tova_pix still = Image("http://example.test/still.gif", Gif(4, 2, 1, 1));
+    for (tova_pix pix : {anim, still}) {
+        const tova_pix page_image = TPageDepot_AddPageImage(&fDepot, pix, 0, 0, tova_false);
+        ASSERT_NE(page_image, tova_pix_nil);
+        TPageDepot_MarkImageLaidOut(&fDepot, page_image);
+    }
+    auto current = [this](tova_pix pix) {
+        const TWWWImageRecord* r = TWWWImage_Lock(Part(pix).fImage);
+        const int32_t frame = r ? r->fCurrentFrame : -1;
+        TWWWImage_Unlock(Part(pix).fImage);
+        return frame;
+    };
+    for (int32_t i = 0; i < 200 && !(Part(anim).fFlag & TOVA_IMAGEINC_ENDED); ++i) {
+        (void)TPageDepot_StepImages(&fDepot);
+        Advance(50);
+    }
+    ASSERT_TRUE(Part(anim).fFlag & TOVA_IMAGEINC_ENDED);
+    ASSERT_EQ(current(anim), 1);
+    const TPageInclusionImagePart stillBefore = Part(still);
+
+    EXPECT_EQ(TPageDepot_RestartAnimations(&fDepot), 1);
+    EXPECT_EQ(Part(still).fFlag, stillBefore.fFlag) << "a still image is left as it is";
+    EXPECT_EQ(Part(still).fState, stillBefore.fState);
+    (void)TPageDepot_DecodeRemainingImages(&fDepot);  // the page is shown: nothing waits for display
+    std::vector<int32_t> shown;
+    for (int32_t i = 0; i < 200 && !(Part(anim).fFlag & TOVA_IMAGEINC_ENDED); ++i) {
+        (void)TPageDepot_StepImages(&fDepot);
+        const int32_t frame = Part(anim).fImage ? current(anim) : -1;
+        if (frame >= 0 && (shown.empty() || shown.back() != frame)) shown.push_back(frame);
+        Advance(50);
+    }
+    EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 0, 1})) << "played from the start again";
+}
+
 TEST_F(DepotImageTest, DecoderCountsSharedByTwoDepotsComeBackToZero)
 {
     // A second depot of the same browser class decodes while this one is torn down.
