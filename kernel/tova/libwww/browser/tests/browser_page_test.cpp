@@ -386,6 +386,10 @@ TEST_F(BrowserPageTest, AMadePagesLinksAreFocusTargetsInPageOrderAndSelectFollow
                                          {tova_pix(first->fItem), kBlur},
                                          {tova_pix(second->fItem), kFocus}}))
         << "focusing the focused link again tells nothing";
+    // The layout's elements keep the focus state the events leave.
+    auto focused = [&](const TPageFocusTarget* t) { return HasFocusState(depot, tova_pix(t->fItem)); };
+    EXPECT_FALSE(focused(first));
+    EXPECT_TRUE(focused(second));
     TBrowserFocusMoveInfo info;
     TBrowserWindow_FocusMoveInfo(fWindow, &info, nullptr, 0, 0);
     EXPECT_EQ(info.fFocusedPane, fRoot);

@@ -32,3 +32,10 @@ std::vector<std::pair<tova_pix, int32_t>> TakeFocusEvents()
     heard.swap(gHeard);
     return heard;
 }
+
+bool HasFocusState(TPageDepot* depot, tova_pix target)
+{
+    const TPageEventTree* tree = depot->fEventTree;
+    const uintptr_t element = TPageDepot_ReadEventTarget(depot, target).fLayoutElement;
+    return tree && tree->fState && (tree->fState(tree->fUser, element) & TOVA_ELEMENTSTATE_FOCUS) != 0;
+}

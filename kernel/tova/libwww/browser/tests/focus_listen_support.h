@@ -13,3 +13,5 @@ struct TPageDepot;
 bool ListenForFocusEvents(TPageDepot* depot, tova_pix target);
 // The events heard since the last call, as (target, event type), oldest first.
 std::vector<std::pair<tova_pix, int32_t>> TakeFocusEvents();
+// Whether the layout element of the event target is in the focus state.
+bool HasFocusState(TPageDepot* depot, tova_pix target);
