@@ -207,6 +207,9 @@ int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, T
         TPageDepot_SaveInputState(oldPane, oldTarget);
     }
     MoveFocus(window, pane, target, oldPane, oldTarget, dx, dy, flags);
+    if (changed && target && (flags & kChangeFocus_ActivateTextInput) && target->fInputType < 0 &&
+        (flags & kChangeFocus_ActNow))
+        (void)TPageDepot_SendFocusTargetEvent(pane, target, TOVA_PAGEEVENT_CLICK);
     TBrowser_WakeUpHost(TBrowserWindow_Browser(window));
     return changed ? 1 : 0;
 }

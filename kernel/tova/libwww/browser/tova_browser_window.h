@@ -54,13 +54,16 @@ int32_t TBrowser_WindowActivateFocus(TBrowser* browser, TBrowserWindow* window);
 // Moves the window's focus to the target of the pane (none clears it) and
 // scrolls: flag 1 brings the target into the pane's view, else the pane
 // scrolls by (dx, dy); flag 2 lets the enclosing panes follow. Flag 4 asks
-// for text-input activation. A page input that loses the focus after an
-// edit gets a "change" page event first. While a frame is selected the
+// for text-input activation, and with flag 8 a target without a form
+// control is clicked once a change was told (its form control, when it has
+// one, activates itself through the display's focus handler). A page input
+// that loses the focus after an edit gets a "change" page event first. While a frame is selected the
 // focus stays inside it. 1 when the change event was sent, else 0. Wakes the host.
 enum : int32_t {
     kChangeFocus_ScrollIntoView = 1,
     kChangeFocus_ScrollEnclosing = 2,
     kChangeFocus_ActivateTextInput = 4,
+    kChangeFocus_ActNow = 8,
 };
 int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target, int32_t dx,
                                    int32_t dy, int32_t flags);

@@ -398,6 +398,24 @@ TEST_F(BrowserPageTest, AMadePagesLinksAreFocusTargetsInPageOrderAndSelectFollow
     EXPECT_EQ(info.fNext[TOVA_EVT_NEXT], nullptr);
     TBrowserWindow_FocusMoveInfo(fWindow, &info, first, 0, 0);
     EXPECT_EQ(info.fNext[TOVA_EVT_NEXT], second) << "from the given start";
+    // A link asked to act at once is clicked only when the focus it takes leaves an edited input.
+    ASSERT_TRUE(ListenForClicks(depot, tova_pix(first->fItem)));
+    constexpr int32_t kActNow = kChangeFocus_ActivateTextInput | kChangeFocus_ActNow, kClick = 3;
+    (void)TakeFocusEvents();
+    EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, first, 0, 0, kActNow), 0);
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, 0);
+    second->fInputType = 0;  // as a text input
+    TPageDepot_NoteInputEdited(second);
+    EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, first, 0, 0, kActNow), 1);
+    EXPECT_EQ(TakeFocusEvents(), (Events{{tova_pix(second->fItem), kBlur},
+                                         {tova_pix(first->fItem), kFocus},
+                                         {tova_pix(first->fItem), kBlur},
+                                         {tova_pix(second->fItem), kFocus},
+                                         {tova_pix(second->fItem), kBlur},
+                                         {tova_pix(first->fItem), kFocus},
+                                         {tova_pix(first->fItem), kClick}}));
+    second->fInputType = -1;
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, 0);
     const uintptr_t item = second->fItem;
     TBrowserPane_UpdateFocusTargets(fRoot);
     ASSERT_NE(TBrowserPane_FocusedTarget(fRoot), nullptr);

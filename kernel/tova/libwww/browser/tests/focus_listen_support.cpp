@@ -1,5 +1,7 @@
 #include "tova/libwww/browser/tests/focus_listen_support.h"
 
+#include <initializer_list>
+
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 
@@ -13,11 +15,9 @@ void Record(TPageDepot* depot, tova_pix, TPageListener*, TPageEventRecord* event
     gHeard.emplace_back(tree->fEventTarget(tree->fUser, event->fTarget), event->fEventType->fID);
 }
 
-}  // namespace
-
-bool ListenForFocusEvents(TPageDepot* depot, tova_pix target)
+bool Listen(TPageDepot* depot, tova_pix target, std::initializer_list<int32_t> types)
 {
-    for (int32_t type : {TOVA_PAGEEVENT_TYPEID_FOCUS, TOVA_PAGEEVENT_TYPEID_BLUR}) {
+    for (int32_t type : types) {
         const tova_pix listener = TPageDepot_NewCallbackListener(depot, type, 0, Record, nullptr, 0);
         if (!listener)
             return false;
@@ -25,6 +25,15 @@ bool ListenForFocusEvents(TPageDepot* depot, tova_pix target)
     }
     return true;
 }
+
+}  // namespace
+
+bool ListenForFocusEvents(TPageDepot* depot, tova_pix target)
+{
+    return Listen(depot, target, {TOVA_PAGEEVENT_TYPEID_FOCUS, TOVA_PAGEEVENT_TYPEID_BLUR});
+}
+
+bool ListenForClicks(TPageDepot* depot, tova_pix target) { return Listen(depot, target, {TOVA_PAGEEVENT_TYPEID_CLICK}); }
 
 std::vector<std::pair<tova_pix, int32_t>> TakeFocusEvents()
 {

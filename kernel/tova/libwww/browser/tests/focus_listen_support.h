@@ -11,6 +11,8 @@ struct TPageDepot;
 
 // Adds a focus and a blur listener to the target; false without memory.
 bool ListenForFocusEvents(TPageDepot* depot, tova_pix target);
+// Adds a click listener to the target; its clicks are heard with the others.
+bool ListenForClicks(TPageDepot* depot, tova_pix target);
 // The events heard since the last call, as (target, event type), oldest first.
 std::vector<std::pair<tova_pix, int32_t>> TakeFocusEvents();
 // Whether the layout element of the event target is in the focus state.
