@@ -11,7 +11,10 @@
 #include "tova/libssl/tova_tcp_peer.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/browser/tova_depot_style.h"
+#include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
 
 tova_bool TBrowser_InitPageClasses(TBrowser*) { return tova_true; }
 void TBrowser_FinalizePageClasses(TBrowser*) {}
@@ -82,3 +85,26 @@ tova_bool TPageDepot_FrameDone(TPageDepot*, const TBrowserPane*) { return tova_f
 // Nor a default page maker to vet loads.
 TPageMakerClass* TBrowser_DefaultPageMakerClass(TBrowser*) { return nullptr; }
 int32_t TPageLayout_ScrollTo(TPageLayout*, int32_t, int32_t, tova_bool) { return 0; }
+// Nor a layout to scroll or to measure a view against, nor frames to read.
+int32_t TPageLayout_ScrollBy(TPageLayout*, int32_t, int32_t, tova_bool) { return 0; }
+void TPageLayout_SetPendingScroll(TPageLayout*, int32_t, int32_t, int32_t, int32_t) {}
+void TPageLayout_VisibleArea(const TPageLayout*, const TRect*, int32_t* outX, int32_t* outY)
+{
+    *outX = 0;
+    *outY = 0;
+}
+TPageFrame TPageDepot_ReadFrame(TPageDepot*, tova_pix) { return TPageFrame{}; }
+void TPageDepot_WriteFrame(TPageDepot*, tova_pix, const TPageFrame&) {}
+// Nor the HTML page maker's class, whose style values have no one to reach.
+void HTMLPageMaker_SetStyleValue(THTMLPageMakerClass*, int32_t, int32_t) {}
+// Nor element boxes whose bounds a pane could ask for, nor inclusions or
+// frames of its own.
+tova_bool TPageEditor_IsAncestorOf(TPageEditor*, tova_pix, tova_pix) { return tova_false; }
+tova_pix TPageEditor_ElementBoxPix(TPageEditor*, tova_pix) { return tova_pix_nil; }
+int32_t TPageEditor_ElementBoundsRect(TPageEditor*, tova_pix, TRect*, int32_t*, int32_t*, int32_t, uint32_t*) { return 0; }
+TContent* TPageDepot_InclusionContent(TPageDepot*, tova_pix) { return nullptr; }
+int32_t TPageDepot_InclusionType(TPageDepot*, tova_pix) { return 0; }
+tova_pix TPageDepot_NextFrame(TPageDepot*, tova_pix) { return tova_pix_nil; }
+void TPageDepot_HideFramePane(TPageDepot*, tova_pix) {}
+int32_t TPageDepot_RestartAnimations(TPageDepot*) { return 0; }
+void TPageEditor_InvalidateContextTree(TPageEditor*, tova_pix) {}
