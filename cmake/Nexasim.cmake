@@ -93,7 +93,10 @@ function(nx_kernel_deliverable name)
   # depend on each other also appear as plain link items, which the feature
   # form refuses.
   target_link_libraries(${name} PRIVATE -Wl,--whole-archive ${modules} -Wl,--no-whole-archive)
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # A kernel's calls to its own functions, the host peers built into it
+  # included, bind inside the library rather than through its PLT: the
+  # host loads kernels with no library of its own defining their names.
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic-functions)
   set_property(GLOBAL APPEND PROPERTY NX_KERNEL_DELIVERABLES ${name})
 endfunction()
 
