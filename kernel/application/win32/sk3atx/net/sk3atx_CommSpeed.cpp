@@ -80,7 +80,9 @@ uint32_t CommOverload_ReadDelayMsCarried(int32_t n, double* carryMs)
 {
     const double ms = Overload().fByteDelay * n + *carryMs;
     if (!(ms > 0.0) || ms >= 4294967295.0) {
-        *carryMs = 0.0;
+        // Time owed back that this read cannot use is used by the next ones,
+        // as long as the stream is simulated at all.
+        *carryMs = ms <= 0.0 && Overload().fByteDelay > 0.0 ? ms : 0.0;
         return ms > 0.0 ? 0xFFFFFFFFu : 0;
     }
     const uint32_t whole = static_cast<uint32_t>(ms + 0.5);

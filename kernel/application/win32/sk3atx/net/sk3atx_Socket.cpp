@@ -41,15 +41,40 @@ Entry* FindEntry(Entry (&table)[kNetArea_SocketTable], int32_t socket)
 
 TPeerClosedEntry* FindClosedEntry(int32_t socket) { return FindEntry(Peer().fClosed, socket); }
 
-// The simulated sleep after `received` bytes of `socket`, with its carry.
-uint32_t SimulatedDelay(int32_t socket, int32_t received)
+// The stream record of `socket`, taken when it has none; nil when the table is full.
+TPeerCarry* StreamCarry(int32_t socket)
 {
     TPeerCarry* carry = FindEntry(Peer().fCarries, socket);
     if (!carry && (carry = FindEntry(Peer().fCarries, -1)) != nullptr)
         *carry = {socket, 0.0};
+    return carry;
+}
+
+// Sleeps the simulated time of `received` bytes of `socket`. Each stream
+// keeps to its own timeline: a wake-up that comes later than asked is owed
+// back by the stream's next sleeps, so a transfer keeps to the rate as a
+// whole on a loaded machine, not only each of its sleeps. Lateness beyond the
+// sleep's own length is a stall of the process, not a late wake-up, and is
+// not made up: the link would not have delivered the next bytes any faster.
+void SimulateRead(int32_t socket, int32_t received)
+{
+    TPeerCarry* carry = StreamCarry(socket);
+    const uint32_t delay =
+        carry ? CommOverload_ReadDelayMsCarried(received, &carry->fMs) : CommOverload_ReadDelayMs(received);
+    if (delay == 0)
+        return;
+    const int64_t start = CommOverload_PerformanceCounter();
+    if (Peer().fSleep)
+        Peer().fSleep(delay);
+    else
+        plat::SleepMs(delay);
     if (!carry)
-        return CommOverload_ReadDelayMs(received);
-    return CommOverload_ReadDelayMsCarried(received, &carry->fMs);
+        return;
+    const double late =
+        double(CommOverload_PerformanceCounter() - start) * 1000.0 / double(CommOverload_PerformanceFrequency()) -
+        delay;
+    if (late > 0.0)
+        carry->fMs -= late < delay ? late : double(delay);
 }
 
 void ForgetCarry(int32_t socket)
@@ -223,15 +248,8 @@ int32_t tovaTCPReadPeer(int32_t socket, void* buffer, int32_t size)
         CommOverload_CountBytes(received);
         CommOverload_NotifyReadEnd();
     }
-    if (simulating) {
-        const uint32_t delay = SimulatedDelay(socket, received);
-        if (delay > 0) {
-            if (Peer().fSleep)
-                Peer().fSleep(delay);
-            else
-                plat::SleepMs(delay);
-        }
-    }
+    if (simulating)
+        SimulateRead(socket, received);
     SetPeerClosed(socket, received == 0);
     return received;
 }

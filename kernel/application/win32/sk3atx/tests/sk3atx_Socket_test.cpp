@@ -212,6 +212,59 @@ TEST_F(SocketPeerTest, SleepsOfAStreamAddUpToItsBytesTimesTheDelay)
     }
 }
 
+// A clock that the recorded sleeps move on by what was asked plus a lateness.
+int64_t gClockNs = 0;
+std::vector<double> gLateMs;
+int64_t FakeClock() { return gClockNs; }
+void LateSleep(uint32_t ms)
+{
+    gSleeps.push_back(ms);
+    const double late = gSleeps.size() <= gLateMs.size() ? gLateMs[gSleeps.size() - 1] : 0.0;
+    gClockNs += int64_t((ms + late) * 1e6);
+}
+
+TEST_F(SocketPeerTest, ALateWakeUpIsMadeUpByTheNextReadsOfItsStream)
+{
+    // Five reads of 1,000 bytes at 10 ms each; the sleeps' lateness in turn.
+    struct Row {
+        const char* name;
+        std::vector<double> late;
+        std::vector<uint32_t> expectSleeps;
+    };
+    const Row rows[] = {
+        {"on time", {}, {10, 10, 10, 10, 10}},
+        {"3 ms late once: the next sleep is 3 ms short", {3.0}, {10, 7, 10, 10, 10}},
+        {"late twice: owed on by what the short sleep can give", {8.0, 8.0}, {10, 2, 8, 10, 10}},
+        {"fractions add up to whole milliseconds", {0.4, 0.4, 0.4}, {10, 10, 9, 10, 10}},
+        {"a stall is made up by the sleep's length only", {500.0}, {10, 10, 10, 10}},
+    };
+    TcpServer server;
+    std::vector<char> data(1000, 'x');
+    std::vector<char> buffer(65536);
+    CommOverload_SetCounterProc(FakeClock);
+    TCPPeer_SetSleepProc(LateSleep);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int peer = -1;
+        const int32_t s = ConnectedPair(server, &peer);
+        CommOverload_SetMode(1);
+        CommOverload_SetByteDelay(0.01);
+        gSleeps.clear();
+        gLateMs = row.late;
+        for (int read = 0; read < 5; ++read) {
+            ASSERT_EQ(send(peer, data.data(), data.size(), 0), 1000);
+            ASSERT_TRUE(nettest::Readable(s, 2000));
+            ASSERT_EQ(tovaTCPReadPeer(s, buffer.data(), int32_t(buffer.size())), 1000);
+        }
+        EXPECT_EQ(gSleeps, row.expectSleeps);
+        CommOverload_SetMode(0);
+        Forget(s);
+        EXPECT_EQ(tovaTCPClosePeer(s), 0);
+        close(peer);
+    }
+    CommOverload_SetCounterProc(nullptr);
+}
+
 TEST_F(SocketPeerTest, CloseLingersOnlyAfterThatSocketReadTheEnd)
 {
     TcpServer server;
