@@ -3,7 +3,8 @@
 // wall time. Rates of 9.6k, 64k, 384k and 1M bit/s; transfers of 2,000 bytes,
 // of 14,600 bytes read 1,460 at a time (one segment per read), and of 20,000
 // bytes. Reported as counters: the wall time, the target and the deviation
-// in percent (within 3 % is the goal).
+// in percent (within 3 % is the goal; of the rows of 384k and 1M bit/s,
+// the median of five).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -12,7 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -91,14 +94,20 @@ void BM_SimulatedTransfer(benchmark::State& state)
         connection.ReadAll(kMeasuredBytes);
         (void)CCommOverloadAdjust_SetMode(&adjust, 1);
 
-        const auto start = std::chrono::steady_clock::now();
+        // The sender is started before the clock and let go at its start:
+        // making a thread is no part of a transfer's time.
+        std::atomic<bool> go = false;
         std::thread sender([&] {
+            go.wait(false);
             // A read of 1,460 bytes stands for one segment: the sender sends
             // them one by one, as a link of that rate would deliver them.
             for (int sent = 0; sent < transfer.fBytes; sent += transfer.fReadSize)
                 (void)!send(connection.peer, data.data() + sent,
                             size_t(std::min(transfer.fReadSize, transfer.fBytes - sent)), 0);
         });
+        const auto start = std::chrono::steady_clock::now();
+        go = true;
+        go.notify_one();
         connection.ReadAll(transfer.fBytes, transfer.fReadSize);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         sender.join();
@@ -112,14 +121,20 @@ void BM_SimulatedTransfer(benchmark::State& state)
     CCommOverloadAdjust_Destruct(&adjust);
 }
 
-void Transfers(benchmark::internal::Benchmark* b)
+void Rates(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> rates)
 {
     b->ArgNames({"bit_s", "transfer"});
-    for (int64_t rate : {9600, 64000, 384000, 1000000})
+    for (int64_t rate : rates)
         for (int64_t transfer = 0; transfer < 3; ++transfer)
             b->Args({rate, transfer});
     b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_SimulatedTransfer)->Apply(Transfers);
+BENCHMARK(BM_SimulatedTransfer)->Apply([](benchmark::internal::Benchmark* b) { Rates(b, {9600, 64000}); });
+// A transfer of tens of milliseconds is one or two sleeps, and a single late
+// wake-up on a busy machine is several per cent of it: these rows are
+// repeated, and their median is the figure that counts.
+BENCHMARK(BM_SimulatedTransfer)
+    ->Apply([](benchmark::internal::Benchmark* b) { Rates(b, {384000, 1000000}); })
+    ->Repetitions(5);
 
 }  // namespace
