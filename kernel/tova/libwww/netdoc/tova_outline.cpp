@@ -124,11 +124,12 @@ bool BlockIsSane(TPageOutline* self, int32_t off, const FreeBlock& block)
     return sane && off >= 0 && block.fLen >= TOVA_OUTLINE_CONTSTR_ALIGN;
 }
 
-// Bytes written or given back over the collapsed range make it unknown again.
+// Bytes written or given back over the collapsed range or its rounded room
+// make it unknown again.
 void ForgetCollapsed(TPageOutline* self, int32_t offset, int32_t n)
 {
-    if (self->fCollapsedOffset >= 0 && offset < self->fCollapsedOffset + self->fCollapsedLength &&
-        self->fCollapsedOffset < offset + n) {
+    const int32_t room = (self->fCollapsedLength + TOVA_OUTLINE_CONTSTR_ALIGN - 1) & ~(TOVA_OUTLINE_CONTSTR_ALIGN - 1);
+    if (self->fCollapsedOffset >= 0 && offset < self->fCollapsedOffset + room && self->fCollapsedOffset < offset + n) {
         self->fCollapsedOffset = -1;
         self->fCollapsedLength = 0;
     }
@@ -676,33 +677,14 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
     return tova_true;
 }
 
-namespace {
-
-// Whether a stored text is its own collapsed form: storing it again with
-// spaces collapsed would give the same bytes.
-bool IsCollapsed(const char* text, int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i) {
-        // Whole words without a space or control byte need no closer look.
-        while (i + 8 <= n && PlainWord(text + i))
-            i += 8;
-        if (i >= n)
-            break;
-        const uint8_t c = uint8_t(text[i]);
-        if (IsSpaceOrControl(c) && (c != ' ' || (i > 0 && text[i - 1] == ' ')))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 tova_bool TPageOutline_AppendToText(TPageOutline* self, int32_t offset, int32_t length, const char* text, int32_t n,
                                     uint32_t flags, int32_t* out_length)
 {
-    // Only a block of the free-list era can grow, and only into the free
-    // block that starts where its rounded room ends.
-    if (!(self->fFlag & TOVA_OUTLINE_ENABLE_FREELIST) || (flags & TOVA_OUTLINE_STORE_KEEPSPACE) || n <= 0 ||
+    // Only the block last stored collapsed in the free-list era can grow (its
+    // rounded room is its own, and storing it again would not change it), and
+    // only into the free block that starts where that room ends.
+    if (offset != self->fCollapsedOffset || length != self->fCollapsedLength ||
+        !(self->fFlag & TOVA_OUTLINE_ENABLE_FREELIST) || (flags & TOVA_OUTLINE_STORE_KEEPSPACE) || n <= 0 ||
         length <= 0 || offset < self->fContentStringCloseLen || offset % TOVA_OUTLINE_CONTSTR_ALIGN != 0 ||
         int64_t(length) + n > INT32_MAX / 2)
         return tova_false;
@@ -714,11 +696,6 @@ tova_bool TPageOutline_AppendToText(TPageOutline* self, int32_t offset, int32_t 
     char* base = LockContentString(self);
     if (!base)
         return tova_false;
-    const bool known = offset == self->fCollapsedOffset && length == self->fCollapsedLength;
-    if (!known && !IsCollapsed(base + offset, length)) {
-        UnlockContentString(self);
-        return tova_false;
-    }
     int32_t prev = -1;
     FreeBlock next = {-1, 0};
     if (extra > 0) {

@@ -125,9 +125,10 @@ TEST_F(OutlineTest, FreedRangesCoalesceAndAreReusedFirstFit)
     EXPECT_EQ(TovaDebugText().substr(0, 29), "FreeList: [16 40][72 952]\n\tFr");
 }
 
-// A text grows where it stands only into the free block right after its
-// rounded room, storing the piece as a whole store of the joined text would;
-// otherwise nothing changes and the caller joins the old way.
+// Only the text last stored collapsed grows where it stands, and only into
+// the free block right after its rounded room, storing the piece as a whole
+// store of the joined text would; otherwise nothing changes and the caller
+// joins the old way.
 TEST_F(OutlineTest, AppendingGrowsATextInPlaceOnlyIntoTheFreeBlockAfterIt)
 {
     struct Case {
@@ -137,17 +138,19 @@ TEST_F(OutlineTest, AppendingGrowsATextInPlaceOnlyIntoTheFreeBlockAfterIt)
         const char* piece;
         uint32_t flags;
         bool free_after;  // the block after the text's room is freed first
+        bool later;       // another text is stored collapsed after it
         bool grows;
         const char* joined;
     };
     const Case cases[] = {
-        {"into the slack", "abc", 0, "de", 0, false, true, "abcde"},
-        {"into the next free block", "abcdef", 0, "ghijk", 0, true, true, "abcdefghijk"},
-        {"a space run across the join", "ab ", 0, " \t c", 0, true, true, "ab c"},
-        {"control bytes become one space", "ab", 0, "\r\n\tc", 0, true, true, "ab c"},
-        {"the next block in use", "abcdef", 0, "ghijk", 0, false, false, "abcdef"},
-        {"an uncollapsed old text", "a  b", 1, "c", 0, false, false, "a  b"},
-        {"a kept-space piece", "abc", 0, "d", 1, false, false, "abc"},
+        {"into the slack", "abc", 0, "de", 0, false, false, true, "abcde"},
+        {"into the next free block", "abcdef", 0, "ghijk", 0, true, false, true, "abcdefghijk"},
+        {"a space run across the join", "ab ", 0, " \t c", 0, true, false, true, "ab c"},
+        {"control bytes become one space", "ab", 0, "\r\n\tc", 0, true, false, true, "ab c"},
+        {"the next block in use", "abcdef", 0, "ghijk", 0, false, false, false, "abcdef"},
+        {"an uncollapsed old text", "a  b", 1, "c", 0, false, false, false, "a  b"},
+        {"a kept-space piece", "abc", 0, "d", 1, false, false, false, "abc"},
+        {"not the text last stored", "abc", 0, "de", 0, false, true, false, "abc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,6 +163,9 @@ TEST_F(OutlineTest, AppendingGrowsATextInPlaceOnlyIntoTheFreeBlockAfterIt)
         ASSERT_TRUE(TPageOutline_StoreString(&outline, "XXXXXXXX", 8, 1, &next_off, &next_len));
         if (c.free_after)
             TPageOutline_FreeString(&outline, next_off, next_len);
+        if (c.later) {
+            ASSERT_TRUE(TPageOutline_StoreString(&outline, "zz", 2, 0, nullptr, nullptr));
+        }
         int32_t grown = -1;
         EXPECT_EQ(TPageOutline_AppendToText(&outline, off, len, c.piece, int32_t(strlen(c.piece)), c.flags, &grown) != 0,
                   c.grows);
