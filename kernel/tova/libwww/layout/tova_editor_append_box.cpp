@@ -500,11 +500,11 @@ tova_bool TPageEditor_AppendBlockImage(TPageEditor* editor, tova_pix parent, con
     TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) { i->fContent = image; });
     TPageEditor_EditAs<TEditorParagraph>(editor, paragraph,
                                          [](TEditorParagraph* p) { p->fParaFlag |= TOVA_EDITOR_PARA_CLOSED; });
-    // A positioned image's block is sized as a positioned box when it is formatted.
-    const bool carried = bind_type != 9;
-    if ((carried && !TPageEditor_ApplyFloatBaseStyle(editor, element, block)) ||
+    // A positioned image's block is placed as a positioned box when it is formatted.
+    const bool positioned = bind_type == 9;
+    if (!TPageEditor_ApplyFloatBaseStyle(editor, element, block) ||
         !TPageEditor_ComputeInlineStyle(editor, element, inline_item) ||
-        (carried && !TPageEditor_ApplyFloatBaseWidth(editor, element, block)) ||
+        (!positioned && !TPageEditor_ApplyFloatBaseWidth(editor, element, block)) ||
         !TPageEditor_ApplyBoxStyle(editor, element, TOVA_EDITOR_APPLY_IMAGE, block))
         return tova_false;
     TPageEditor_InitBlockGeometry(editor, block);

@@ -188,6 +188,12 @@ tova_bool CarrierStyle(TPageEditor* e, tova_pix element, tova_pix inline_item)
     const tova_pix block = ReplacedBoxBlock(e, inline_item);
     return block ? TPageEditor_ApplyFloatBaseStyle(e, element, block) : tova_true;
 }
+tova_bool CarrierPositioned(TPageEditor* e, tova_pix element, tova_pix inline_item)
+{
+    const tova_pix block = ReplacedBoxBlock(e, inline_item);
+    if (!block || TypeOf(e, Parent(e, block)) != TOVA_EDITOR_TYPEID_FLOATBASE) return tova_true;
+    return TPageEditor_ApplyInlinePositionedBox(e, element, block);
+}
 tova_bool CarrierWidth(TPageEditor* e, tova_pix element, tova_pix inline_item)
 {
     const tova_pix block = ReplacedBoxBlock(e, inline_item);
@@ -209,8 +215,7 @@ struct RestyleRow {
 
 // What the tree builder applied when it appended each kind of box, in its
 // order. Embedded objects, form controls and inline frames restyle as
-// images, with the styles of their own where they have them; a positioned
-// one's block is sized as a positioned box when it is formatted.
+// images, with the styles of their own where they have them.
 constexpr RestyleRow kRestyleRows[] = {
     {1, 1, {RootStyle, BlockContentInline, RootBox}},
     {2, 2, {ElementStyle, FlowBlockBox, BlockContentInline, ListMarker}},
@@ -220,7 +225,7 @@ constexpr RestyleRow kRestyleRows[] = {
     {6, 6, {ElementStyle, OwnInline}},
     {7, 7, {ElementStyle, OwnInline, InlineImage}},
     {8, 8, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth, BlockImage}},
-    {9, 9, {ElementStyle, HolderInline, OwnInline, BlockImage}},
+    {9, 9, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierPositioned, BlockImage}},
     {10, 10, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth, BlockImage}},
     {11, 11, {ElementStyle, BlockContentInline, BoxStyle<TOVA_EDITOR_APPLY_TABLE>}},
     {12, 12, {ElementStyle, OuterBox<TOVA_EDITOR_APPLY_INLINEBLOCK>, BlockContentInline, BoxStyle<TOVA_EDITOR_APPLY_TABLE>}},
@@ -231,19 +236,19 @@ constexpr RestyleRow kRestyleRows[] = {
     {18, 18, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_CELL>, BlockContentInline}},
     {21, 21, {ElementStyle, OwnInline}},
     {22, 22, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
-    {23, 23, {ElementStyle, HolderInline, OwnInline}},
+    {23, 23, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierPositioned}},
     {24, 24, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
     {25, 25, {FormControlStyle, OwnInline}},
     {26, 26, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
-    {27, 27, {FormControlStyle, HolderInline, OwnInline}},
+    {27, 27, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, CarrierPositioned}},
     {28, 28, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
     {29, 29, {FormControlStyle, OwnInline, InlineImage}},
     {30, 30, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth, BlockImage}},
-    {31, 31, {FormControlStyle, HolderInline, OwnInline, BlockImage}},
+    {31, 31, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, CarrierPositioned, BlockImage}},
     {32, 32, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth, BlockImage}},
     {33, 33, {ElementStyle, OwnInline}},
     {34, 34, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
-    {35, 35, {ElementStyle, HolderInline, OwnInline}},
+    {35, 35, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierPositioned}},
     {36, 36, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
     {37, 37, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_MARQUEE>, BlockContentInline}},
     {38, 38, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_MARQUEE>, BlockContentInline, PositionedMarquee}},

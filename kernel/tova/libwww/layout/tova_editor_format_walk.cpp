@@ -159,6 +159,21 @@ bool HasBottomEdge(TPageEditor* e, tova_pix block)
     return edge;
 }
 
+// Box codes as a set: bit n for code n.
+constexpr uint64_t Codes(std::initializer_list<int32_t> codes)
+{
+    uint64_t set = 0;
+    for (int32_t code : codes) set |= uint64_t(1) << code;
+    return set;
+}
+constexpr uint64_t CodeBit(int32_t code) { return code >= 0 && code < 64 ? uint64_t(1) << code : 0; }
+inline constexpr uint64_t kAnyCode = ~uint64_t(0);
+// The atomic inlines (images, form controls, embedded objects, inline frames)
+// floated, positioned, and in a block of their own.
+inline constexpr uint64_t kFloatedAtomic = Codes({8, 22, 26, 30, 34});
+inline constexpr uint64_t kPositionedAtomic = Codes({9, 23, 27, 31, 35});
+inline constexpr uint64_t kOwnBlockAtomic = Codes({10, 24, 28, 32, 36});
+
 bool IsPositioned(uint32_t kind)
 {
     return kind == TOVA_EDITOR_FLOATBASE_ISABSOLUTE || kind == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS;
@@ -220,10 +235,11 @@ bool MeasuresContent(TPageEditor* e, tova_pix base)
     if (!IsPositioned(kind)) return false;
     const tova_pix block = TTree_FirstChild(&e->fTree, base);
     if (TypeOf(e, block) != TOVA_EDITOR_TYPEID_BLOCK) return false;
-    // A marquee has no preferred width: it is as wide as the room its box leaves, whatever it scrolls.
-    const bool marquee = TPageEditor_ElementBindType(e, TPageEditor_Read(e, block, &TEditorBlock::fElement)) ==
-                         TOVA_EDITOR_BIND_POSITIONEDMARQUEE;
-    const bool sizes_itself = !marquee && TPageEditor_PositionedWidthFromContent(e, block) != 0;
+    // A marquee has no preferred width: it is as wide as the room its box
+    // leaves, whatever it scrolls. An atomic inline is as wide as its object.
+    const int32_t code = TPageEditor_ElementBindType(e, TPageEditor_Read(e, block, &TEditorBlock::fElement));
+    const bool fixed_width = code == TOVA_EDITOR_BIND_POSITIONEDMARQUEE || (kPositionedAtomic & CodeBit(code));
+    const bool sizes_itself = !fixed_width && TPageEditor_PositionedWidthFromContent(e, block) != 0;
     TPageEditor_EditAs<TEditorFloatBase>(e, base, [&](TEditorFloatBase* f) {
         if (sizes_itself) f->fFlag |= TOVA_EDITOR_FLOATBASE_SIZESITSELF;
         else f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_SIZESITSELF);
@@ -430,21 +446,11 @@ enum class EntryBox : uint8_t {
     kFloatWidth,
     kPositioned,
     kPositionedMarquee,
+    kPositionedAtomic,
     kCarrierWidth,
     kScrollingContent,
 };
 inline constexpr int32_t kAny = -1;
-// Box codes as a set: bit n for code n.
-constexpr uint64_t Codes(std::initializer_list<int32_t> codes)
-{
-    uint64_t set = 0;
-    for (int32_t code : codes) set |= uint64_t(1) << code;
-    return set;
-}
-inline constexpr uint64_t kAnyCode = ~uint64_t(0);
-// The atomic inlines (images, form controls, embedded objects, inline frames) floated, and in a block of their own.
-inline constexpr uint64_t kFloatedAtomic = Codes({8, 22, 26, 30, 34});
-inline constexpr uint64_t kOwnBlockAtomic = Codes({10, 24, 28, 32, 36});
 struct EntryRow {
     int32_t fDisplay;   // the box kind, kAny
     int32_t fFloat;     // float bits, kAny
@@ -453,7 +459,9 @@ struct EntryRow {
     EntryBox fBox;
 };
 constexpr EntryRow kEntryRows[] = {
-    // Out of flow first: absolutely and fixed positioned marquees and blocks.
+    // Out of flow first: absolutely and fixed positioned marquees, atomic inlines and blocks.
+    {kAny, kAny, TOVA_EDITOR_BOX_POSITION_ABSOLUTE, kPositionedAtomic, EntryBox::kPositionedAtomic},
+    {kAny, kAny, TOVA_EDITOR_BOX_POSITION_FIXED, kPositionedAtomic, EntryBox::kPositionedAtomic},
     {TOVA_EDITOR_BOX_DISPLAY_MARQUEE, kAny, TOVA_EDITOR_BOX_POSITION_ABSOLUTE, Codes({TOVA_EDITOR_BIND_POSITIONEDMARQUEE}), EntryBox::kPositionedMarquee},
     {TOVA_EDITOR_BOX_DISPLAY_MARQUEE, kAny, TOVA_EDITOR_BOX_POSITION_FIXED, Codes({TOVA_EDITOR_BIND_POSITIONEDMARQUEE}), EntryBox::kPositionedMarquee},
     {kAny, kAny, TOVA_EDITOR_BOX_POSITION_ABSOLUTE, kAnyCode, EntryBox::kPositioned},
@@ -483,7 +491,7 @@ EntryBox EntryBoxOf(int32_t block_type, int32_t box_code)
     int32_t position = block_type & TOVA_EDITOR_BOX_POSITIONMASK;
     if (position == TOVA_EDITOR_BOX_POSITION_RELATIVE) position = 0;
     auto matches = [](int32_t want, int32_t have) { return want == kAny || want == have; };
-    const uint64_t code = box_code >= 0 && box_code < 64 ? uint64_t(1) << box_code : 0;
+    const uint64_t code = CodeBit(box_code);
     for (const EntryRow& row : kEntryRows)
         if (matches(row.fDisplay, display) && matches(row.fFloat, floating) && matches(row.fPosition, position) &&
             (row.fBoxCodes & code))
@@ -512,7 +520,8 @@ bool ComputeEntryBox(TPageEditor* e, tova_pix block, const TEditorBlock& b)
     const bool scrolling = code == TOVA_EDITOR_BIND_MARQUEE || code == TOVA_EDITOR_BIND_SCROLL;
     if (box == EntryBox::kCarrierWidth)
         return CarrierOf(e, b.fElement) != block || TPageEditor_ApplyFloatBaseWidth(e, b.fElement, block) != 0;
-    const bool positioned = box == EntryBox::kPositioned || box == EntryBox::kPositionedMarquee;
+    const bool positioned =
+        box == EntryBox::kPositioned || box == EntryBox::kPositionedMarquee || box == EntryBox::kPositionedAtomic;
     if (!scrolling && !positioned && TPageEditor_ElementBoxPix(e, b.fElement) != block) return true;
     // The positioned box's principal block, not the blocks inside it.
     if (positioned &&
@@ -522,6 +531,7 @@ bool ComputeEntryBox(TPageEditor* e, tova_pix block, const TEditorBlock& b)
     case EntryBox::kBlockWidth: return TPageEditor_ApplyBlockWidth(e, b.fElement, block) != 0;
     case EntryBox::kFloatWidth: return TPageEditor_ApplyFloatWidth(e, b.fElement, block) != 0;
     case EntryBox::kPositioned: return TPageEditor_ApplyPositionedBox(e, b.fElement, block) != 0;
+    case EntryBox::kPositionedAtomic: return TPageEditor_ApplyInlinePositionedBox(e, b.fElement, block) != 0;
     case EntryBox::kPositionedMarquee:
         if (!TPageEditor_ApplyPositionedBox(e, b.fElement, block)) return false;
         TPageEditor_ApplyMarqueeHeight(e, block);

@@ -2,6 +2,7 @@
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
 
 #include <climits>
+#include <initializer_list>
 
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/css/tova_style.h"
@@ -321,6 +322,60 @@ tova_bool TPageEditor_ApplyPositionedBox(TPageEditor* editor, tova_pix element, 
     if (!(editor->fEditorFlag & TOVA_EDITOR_RESTYLE_REDRAW)) TPageEditor_SetFloatBaseAnchor(editor, base, containing, &solved);
     if (editor->fEditorFlag & TOVA_EDITOR_RESTYLE_REPOSITION) TPageEditor_ResolveBottomAnchor(editor, base);
     return stored;
+}
+
+tova_bool TPageEditor_ApplyInlinePositionedBox(TPageEditor* editor, tova_pix element, tova_pix block)
+{
+    TOVA_ASSERT_MSG(TPageEditor_ItemTypeID(editor, block) == TOVA_EDITOR_TYPEID_BLOCK,
+                    "TPageEditor_ItemTypeID(self, block_pix) == TOVA_EDITOR_TYPEID_BLOCK");
+    if (TPageEditor_ItemTypeID(editor, block) != TOVA_EDITOR_TYPEID_BLOCK) return tova_true;
+    TPageEditorBoxDesc read;
+    if (!ReadDescription(editor, element, &read, nullptr, nullptr)) return tova_false;
+    // The object's own margins, borders and paddings are its inline's; its
+    // box is the object with them, placed by the element's offsets alone.
+    const tova_pix inline_item = TPageEditor_Read(editor, element, &TEditorElement::fBox);
+    const TEditorInlineStyle* own = TPageEditor_LocateInlineStyle(editor, inline_item);
+    int64_t size[2] = {own->fAtomicWidth, own->fAtomicHeight};
+    int64_t spacing[2] = {0, 0};
+    for (int32_t side = 0; side < 4; ++side) {
+        const int64_t edge = int64_t(own->fMargin[side]) + own->fBorderWidth[side] + own->fPadding[side];
+        spacing[side == TOVA_EDITOR_SIDE_LEFT || side == TOVA_EDITOR_SIDE_RIGHT ? 0 : 1] += edge;
+    }
+    TPageEditor_UnlocateInlineStyle(editor, inline_item);
+    // Until the object knows its size, the size its style gives stands for it.
+    const int32_t styled[2] = {TOVA_EDITOR_BOXDESC_WIDTH, TOVA_EDITOR_BOXDESC_HEIGHT};
+    for (int32_t axis = 0; axis < 2; ++axis) {
+        const TPageEditorBoxValue& v = read.fSlot[styled[axis]];
+        if (size[axis] < 0) size[axis] = !v.fAuto && v.fUnit == TOVA_STYLE_UNIT_PX ? v.fValue : 0;
+    }
+    TPageEditorBoxDesc desc{};
+    for (int32_t slot = 0; slot < TOVA_EDITOR_BOXDESC_SLOTS; ++slot) desc.fSlot[slot] = Px(0);
+    desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH].fAuto = desc.fSlot[TOVA_EDITOR_BOXDESC_MAXHEIGHT].fAuto = 1;
+    desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH].fValue = desc.fSlot[TOVA_EDITOR_BOXDESC_MAXHEIGHT].fValue = INT_MAX;
+    for (int32_t slot : {TOVA_EDITOR_BOXDESC_LEFT, TOVA_EDITOR_BOXDESC_RIGHT, TOVA_EDITOR_BOXDESC_TOP, TOVA_EDITOR_BOXDESC_BOTTOM})
+        desc.fSlot[slot] = read.fSlot[slot];
+    desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH] = Px(Clamp(size[0] + spacing[0]));
+    desc.fSlot[TOVA_EDITOR_BOXDESC_HEIGHT] = Px(Clamp(size[1] + spacing[1]));
+
+    const tova_pix base = TTree_Parent(&editor->fTree, block);
+    int32_t W = 0, H = -1;
+    const tova_pix containing = TPageEditor_PositionedContainingBlock(editor, base, &W, &H);
+    TPageEditorPositionedBox solved;
+    TPageEditor_ResolvePositionedBox(&desc, W, H, -1, -1, &solved);
+    const bool absolute = (TPageEditor_Read(editor, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK) ==
+                          TOVA_EDITOR_FLOATBASE_ISABSOLUTE;
+    TPageEditor_EditAs<TEditorFloatBase>(editor, base, [&](TEditorFloatBase* r) {
+        if (absolute) r->fFlag |= TOVA_EDITOR_FLOATBASE_DEPENDSONCONTAINING;
+        else r->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_DEPENDSONCONTAINING);
+    });
+    TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
+        for (int32_t side = 0; side < 4; ++side) b->fMargin[side] = 0;
+        const int32_t width = solved.fX.fValue[TOVA_EDITOR_AXIS_SIZE].fValue;
+        b->fSpecifiedWidth = width > 0 ? width : 0;
+    });
+    // The size is known: a box anchored at its bottom stands there at once.
+    if (!(editor->fEditorFlag & TOVA_EDITOR_RESTYLE_REDRAW)) TPageEditor_SetFloatBaseAnchor(editor, base, containing, &solved);
+    return tova_true;
 }
 
 void TPageEditor_SetFloatBaseAnchor(TPageEditor* editor, tova_pix base, tova_pix containing,

@@ -74,6 +74,10 @@ tova_bool TPageEditor_PositionedWidthFromContent(TPageEditor* editor, tova_pix b
 // base's dependence on its containing block and its anchor. The preferred
 // widths are read from the mark when the float base sizes itself.
 tova_bool TPageEditor_ApplyPositionedBox(TPageEditor* editor, tova_pix element, tova_pix block);
+// The same for the block that carries a positioned atomic inline (an image,
+// form control, embedded object or inline frame): the box is the object with
+// its inline's margins, borders and paddings, placed by its offsets.
+tova_bool TPageEditor_ApplyInlinePositionedBox(TPageEditor* editor, tova_pix element, tova_pix block);
 // Anchors the float base: at the solved left and top within the containing
 // block's border, or at its mark's static position when both sides of an
 // axis are auto.

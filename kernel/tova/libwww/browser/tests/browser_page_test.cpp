@@ -36,6 +36,8 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/layout/tova_editor_dynamic.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_paneurls.h"
@@ -245,6 +247,13 @@ protected:
         RunWindow();
         TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
         return parts ? &parts->fLayout.fEditor : nullptr;
+    }
+    // The block that carries an atomic inline: the block of its item's paragraph.
+    tova_pix CarrierOf(TPageEditor* editor, tova_pix element)
+    {
+        const tova_pix item = TPageEditor_Read(editor, TPageEditor_Read(editor, element, &TEditorElement::fBox),
+                                               &TEditorInline::fContent);
+        return TTree_Parent(&editor->fTree, TTree_Parent(&editor->fTree, item));
     }
     // The layout items of the page's elements of one tag, in page order.
     std::vector<tova_pix> ItemsOf(int32_t tag)
@@ -1828,19 +1837,13 @@ TEST_F(BrowserPageTest, AnImageInABlockOfItsOwnSpansItsContainingBlockAndAFloate
     ASSERT_NE(editor, nullptr);
     const std::vector<tova_pix> images = ItemsOf(TOVA_HTML_TAG_IMG);
     ASSERT_EQ(images.size(), 2u);
-    // The block that carries an image: the block of its item's paragraph.
-    auto carrier = [&](tova_pix element) {
-        const tova_pix item = TPageEditor_Read(editor, TPageEditor_Read(editor, element, &TEditorElement::fBox),
-                                               &TEditorInline::fContent);
-        return TTree_Parent(&editor->fTree, TTree_Parent(&editor->fTree, item));
-    };
     EXPECT_EQ(TPageEditor_ElementBindType(editor, images[0]), 10);
-    const TEditorBlock own = TPageEditor_CopyOf<TEditorBlock>(editor, carrier(images[0]));
+    const TEditorBlock own = TPageEditor_CopyOf<TEditorBlock>(editor, CarrierOf(editor, images[0]));
     EXPECT_EQ(own.fSpecifiedWidth, 100);
     EXPECT_EQ(own.fWidth, 100);
 
     EXPECT_EQ(TPageEditor_ElementBindType(editor, images[1]), 8);
-    const tova_pix floated = carrier(images[1]);
+    const tova_pix floated = CarrierOf(editor, images[1]);
     EXPECT_TRUE(TPageEditor_CopyOf<TEditorBlock>(editor, floated).fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH);
     const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(editor, floated);
     EXPECT_EQ(box->fClear, TOVA_STYLE_ENUM_LEFT);
@@ -1876,4 +1879,34 @@ TEST_F(BrowserPageTest, ARestyleThatStartsBlinkingGivesTheDepotBlinkingTextAndOn
     EXPECT_FALSE(TPageDepot_TimedText(depot, record).fFlags & TOVA_TIMEDTEXT_SUSPENDED);
     restyle(false);
     EXPECT_TRUE(TPageDepot_TimedText(depot, record).fFlags & TOVA_TIMEDTEXT_SUSPENDED);
+}
+
+TEST_F(BrowserPageTest, APositionedImageIsPlacedAsItsObjectWithItsSpacingByItsOffsets)
+{
+    TPageEditor* editor = LaidOut("<html><body><p>text</p>"
+                                  "<img width=20 height=10 style=\"position:absolute;left:5px;top:7px;border:2px solid;margin:3px\">"
+                                  "<img width=20 height=10 style=\"position:absolute;right:5px;top:0\"></body></html>");
+    ASSERT_NE(editor, nullptr);
+    const std::vector<tova_pix> images = ItemsOf(TOVA_HTML_TAG_IMG);
+    ASSERT_EQ(images.size(), 2u);
+    struct Placed {
+        int32_t fX, fY, fWidth;
+    };
+    auto placed = [&](tova_pix element) {
+        const tova_pix block = CarrierOf(editor, element);
+        int32_t x = 0, y = 0;
+        (void)TPageEditor_ItemPosition(editor, block, &x, &y);
+        return Placed{x, y, TPageEditor_CopyOf<TEditorBlock>(editor, block).fWidth};
+    };
+    // The margins and borders are the image's own, inside the placed box: not added to its offsets again.
+    const Placed first = placed(images[0]);
+    EXPECT_EQ(first.fX, 5);
+    EXPECT_EQ(first.fY, 7);
+    EXPECT_EQ(first.fWidth, 20 + 2 * 3 + 2 * 2);
+    // Anchored at the right by the image's width.
+    const tova_pix base = TTree_Parent(&editor->fTree, CarrierOf(editor, images[1]));
+    int32_t width = 0, height = 0;
+    (void)TPageEditor_PositionedContainingBlock(editor, base, &width, &height);
+    ASSERT_GT(width, 40);
+    EXPECT_EQ(placed(images[1]).fX, width - 5 - 20);
 }
