@@ -329,17 +329,18 @@ BoxSize InlineBlockSize(TPageEditor* e, tova_pix mark)
             int32_t(height < 0 ? 0 : height > INT_MAX ? INT_MAX : height)};
 }
 
-// Before its first layout an inline block has no size: a measure counts the
-// widths of its content in its margin box instead, the narrowest for the
-// minimum and the widest for the line, between which shrinking to fit
-// chooses. False when it has been laid out.
-bool UnlaidInlineBlockWidths(TPageEditor* e, tova_pix mark, int32_t* out_minimum, int32_t* out_maximum)
+// A measure counts an inline block by the widths of its content in its
+// margin box, the narrowest for the minimum and the widest for the line,
+// between which shrinking to fit chooses. Not by its last layout: that
+// followed the room the measure is to find (before the first one it is 0,
+// and a layout begun again from another point would measure otherwise).
+// False when it has no block.
+bool InlineBlockContentWidths(TPageEditor* e, tova_pix mark, int32_t* out_minimum, int32_t* out_maximum)
 {
     const tova_pix base = TPageEditor_Read(e, mark, &TEditorInlineBlockMark::fFloatBase);
     const tova_pix block = base ? TTree_FirstChild(&e->fTree, base) : tova_pix_nil;
     if (TypeOf(e, block) != TOVA_EDITOR_TYPEID_BLOCK) return false;
     const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
-    if ((b.fBlockFlag & TOVA_EDITOR_BLOCK_FORMATTED) || b.fWidth > 0) return false;
     int32_t minimum = 0, maximum = 0;
     const int32_t styled = TPageEditor_StyledBlockWidth(e, block);
     if (styled >= 0) {
@@ -366,7 +367,7 @@ bool PlaceInlineBlock(Wrap* w, tova_pix mark)
 {
     BoxSize size = InlineBlockSize(w->fEditor, mark);
     int32_t narrowest = size.fWidth;
-    if (w->fMeasure) (void)UnlaidInlineBlockWidths(w->fEditor, mark, &narrowest, &size.fWidth);
+    if (w->fMeasure) (void)InlineBlockContentWidths(w->fEditor, mark, &narrowest, &size.fWidth);
     if (BreaksBeforeAtomic(w, mark, size.fWidth)) return true;
     const tova_pix base = TPageEditor_Read(w->fEditor, mark, &TEditorInlineBlockMark::fFloatBase);
     if (!w->fMeasure && base)

@@ -848,7 +848,7 @@ TEST_F(EditorFormatTest, ReplacedItemsKeepTheirSpacingWithinTheHandsetsLimits)
 }
 
 // Random pages of blocks, floats, positioned boxes, marquees, lists, tables
-// and line breaks: whatever items a mark hits, formatting again from the restart
+// (with captions and spans), inline blocks and line breaks: whatever items a mark hits, formatting again from the restart
 // point in slices of no time gives the geometry of formatting everything anew.
 TEST_F(EditorFormatTest, FormattingFromRestartPointsMatchesFormattingAnew)
 {
@@ -858,7 +858,9 @@ TEST_F(EditorFormatTest, FormattingFromRestartPointsMatchesFormattingAnew)
         return (seed >> 16) % n;
     };
     const char* const words[] = {"one", "two words", "a longer run of several words here", "x", "some more text to wrap"};
-    const char* const tags[] = {"p", "div", "aside", "nav", "marquee", "ul", "li", "header", "table"};
+    // "table": two cells side by side; "grid": a table with a caption, a row span and a column span.
+    const char* const tags[] = {"p", "div", "aside", "nav", "marquee", "ul", "li", "header", "table", "kbd", "grid"};
+    fOwnSheet["kbd"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE_BLOCK}};
     std::function<std::string(int)> content = [&](int depth) {
         std::string out;
         for (uint32_t n = 1 + next(4); n > 0; --n) {
@@ -868,8 +870,12 @@ TEST_F(EditorFormatTest, FormattingFromRestartPointsMatchesFormattingAnew)
                 if (next(4) == 0) out += "<br>";
                 out += " ";
             } else {
-                const char* tag = tags[next(9)];
-                if (std::string(tag) == "table")
+                const char* tag = tags[next(11)];
+                if (std::string(tag) == "grid")
+                    out += "<table><caption>" + content(depth + 1) + "</caption><tr><td rowspan=2>" + content(depth + 1) +
+                           "</td><td>" + content(depth + 1) + "</td></tr><tr><td colspan=2>" + content(depth + 1) +
+                           "</td></tr></table>";
+                else if (std::string(tag) == "table")
                     out += "<table><tr><td>" + content(depth + 1) + "</td><td>" + content(depth + 1) + "</td></tr></table>";
                 else
                     out += std::string("<") + tag + ">" + content(depth + 1) + "</" + tag + ">";

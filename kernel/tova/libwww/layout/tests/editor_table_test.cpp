@@ -945,12 +945,12 @@ TEST_F(EditorTablePageTest, InlineBlocksAndInlineTablesTakeTheirRoomInTheirLine)
     }
 }
 
-TEST_F(EditorTablePageTest, ACellHoldingAnInlineBlockCountsItsContentBeforeItsFirstLayout)
+TEST_F(EditorTablePageTest, ACellHoldingAnInlineBlockCountsTheWidthsOfItsContent)
 {
     fOwnSheet["kbd"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE_BLOCK}};
     FormattedTable("<html><body><table><tr><td><kbd>abc defgh</kbd></td><td>x</td></tr></table></body></html>");
     const tova_pix cell = FirstOfType(TOVA_EDITOR_TYPEID_TCELL);
-    // The measure ran before the inline block was laid out: its content's narrowest and widest.
+    // Its content's narrowest and widest, though the measure ran before the inline block had any width.
     EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_CONTENTMIN), 5 * 8);
     EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_CONTENTMAX), 9 * 8);
     EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_WIDTH), 9 * 8);
