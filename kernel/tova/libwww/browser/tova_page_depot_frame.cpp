@@ -35,6 +35,8 @@ tova_pix NewFrameRecord(TPageDepot* depot, tova_pix element, bool frameset)
         record.fFrameWords[1] = -1;
         record.fGrowWidth = -1;
         record.fGrowHeight = -1;
+        record.fBoxWidth = -1;
+        record.fBoxHeight = -1;
     }
     TTree_WriteItem(&depot->fTree, item, record);
     return item;
@@ -186,22 +188,40 @@ tova_pix TPageDepot_NewEmbed(TPageDepot* depot, tova_pix layout_item)
     if (!root)
         return tova_pix_nil;
     TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
-    const tova_pix embed = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(tova_pix)));
+    const tova_pix embed = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TPageEmbed)));
     if (!embed)
         return tova_pix_nil;
-    TTree_WriteItem(&depot->fTree, embed, layout_item);
+    TTree_WriteItem(&depot->fTree, embed, TPageEmbed{layout_item, 0, tova_pix_nil});
     TTree_ChainChildAfter(&depot->fTree, root, TTree_LastChild(&depot->fTree, root), embed);
     return embed;
 }
 
+TPageEmbed TPageDepot_ReadEmbed(TPageDepot* depot, tova_pix embed)
+{
+    return TTree_ReadItem<TPageEmbed>(&depot->fTree, embed);
+}
+
+void TPageDepot_WriteEmbed(TPageDepot* depot, tova_pix embed, const TPageEmbed& record)
+{
+    TTree_WriteItem(&depot->fTree, embed, record);
+}
+
+tova_pix TPageDepot_EmbedInstance(TPageDepot* depot, tova_pix embed)
+{
+    const TPageEmbed record = TPageDepot_ReadEmbed(depot, embed);
+    return record.fEmbedFlag & TOVA_PAGEEMBED_FLAG_INSTANCE ? record.fInstance : tova_pix_nil;
+}
+
 tova_pix TPageDepot_EmbedLayoutItem(TPageDepot* depot, tova_pix embed)
 {
-    return TTree_ReadItem<tova_pix>(&depot->fTree, embed);
+    return TPageDepot_ReadEmbed(depot, embed).fLayoutItem;
 }
 
 void TPageDepot_SetEmbedLayoutItem(TPageDepot* depot, tova_pix embed, tova_pix layout_item)
 {
-    TTree_WriteItem(&depot->fTree, embed, layout_item);
+    TPageEmbed record = TPageDepot_ReadEmbed(depot, embed);
+    record.fLayoutItem = layout_item;
+    TPageDepot_WriteEmbed(depot, embed, record);
 }
 
 void TPageDepot_RemoveEmbed(TPageDepot* depot, tova_pix embed)

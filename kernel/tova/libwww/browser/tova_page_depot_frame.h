@@ -39,6 +39,11 @@ struct __attribute__((packed, aligned(4))) TPageFrame {
     int32_t fFrameWord;      // frames: 0 at creation
     int32_t fGrowWidth;      // the content size an inline frame last asked for, -1 none
     int32_t fGrowHeight;
+    // The CSS size the layout gave an inline frame's box (its box may be
+    // larger: its own size, the view's width), -1 until laid out. Kept apart
+    // from the own size above, which would otherwise stand for it next time.
+    int32_t fBoxWidth;
+    int32_t fBoxHeight;
     TFixedString fFrameName;
     TFixedString fFrameURL;
 };
@@ -82,8 +87,19 @@ void TPageDepot_MarkInlineFrameLoaded(TPageDepot* depot, tova_pix frame);
 void TPageDepot_RemoveInlineFrame(TPageDepot* depot, tova_pix frame);
 void TPageDepot_TidyFrames(TPageDepot* depot);
 
-// The page's embedded objects: each record holds the object's layout item.
+// The page's embedded objects: each record holds the object's layout item
+// and, once the plug-in host has made one, the plug-in instance showing it.
+enum : uint32_t { TOVA_PAGEEMBED_FLAG_INSTANCE = 0x1 };
+struct TPageEmbed {
+    tova_pix fLayoutItem;
+    uint32_t fEmbedFlag;
+    tova_pix fInstance;  // the plug-in host's, valid with TOVA_PAGEEMBED_FLAG_INSTANCE
+};
 tova_pix TPageDepot_NewEmbed(TPageDepot* depot, tova_pix layout_item);
+TPageEmbed TPageDepot_ReadEmbed(TPageDepot* depot, tova_pix embed);
+void TPageDepot_WriteEmbed(TPageDepot* depot, tova_pix embed, const TPageEmbed& record);
+// The instance of the embed, nil while none is made.
+tova_pix TPageDepot_EmbedInstance(TPageDepot* depot, tova_pix embed);
 tova_pix TPageDepot_EmbedLayoutItem(TPageDepot* depot, tova_pix embed);
 void TPageDepot_SetEmbedLayoutItem(TPageDepot* depot, tova_pix embed, tova_pix layout_item);
 void TPageDepot_RemoveEmbed(TPageDepot* depot, tova_pix embed);

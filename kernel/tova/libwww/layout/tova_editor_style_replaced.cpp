@@ -4,16 +4,22 @@
 #include <climits>
 #include <initializer_list>
 
+#include "tova/libplate/pltypes.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/browser/tova_page_depot_input.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 namespace {
 
@@ -103,17 +109,24 @@ int32_t ContainingWidth(TPageEditor* e, tova_pix item)
     return ViewWidth(e);
 }
 
-// The handset's spacing limits of the element (all 0 without a style store).
-void ElementSpacingLimits(TPageEditor* e, tova_pix element, int32_t out_limits[8])
+// Reads the element's computed style; nothing without a style store.
+template <typename Read>
+void ReadComputedStyle(TPageEditor* e, tova_pix element, Read read)
 {
-    for (int32_t i = 0; i < 8; ++i) out_limits[i] = 0;
     TElementStyleStore* store = TPageEditor_StyleStore(e);
     if (!store) return;
     const TElementStyleRef computed = TPageEditor_Read(e, element, &TEditorElement::fComputedStyle);
     TStyleReader reader;
     TStyleReader_Open(&reader, &computed, store);
-    TPageEditor_ReadSpacingLimits(&reader, out_limits);
+    read(&reader);
     TStyleReader_Close(&reader);
+}
+
+// The handset's spacing limits of the element (all 0 without a style store).
+void ElementSpacingLimits(TPageEditor* e, tova_pix element, int32_t out_limits[8])
+{
+    for (int32_t i = 0; i < 8; ++i) out_limits[i] = 0;
+    ReadComputedStyle(e, element, [&](const TStyleReader* r) { TPageEditor_ReadSpacingLimits(r, out_limits); });
 }
 
 }  // namespace
@@ -263,17 +276,94 @@ bool InFlowBlockBind(int32_t bind)
     return bind == 10 || bind == 24 || bind == 28 || bind == 32 || bind == 36;
 }
 
-// The final size, or the measuring one: without the containing block (a
-// percentage size is the object's own), without fit-to-width.
-tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_width, int32_t intrinsic_height,
-                       tova_bool keep_aspect, int32_t room, bool measuring)
+// The frame record's sizing bits as the size step reads them: the frame
+// fills its containing block, or takes the whole view width.
+constexpr uint32_t kFrameFillsContainingBlock = 0x100;
+constexpr uint32_t kFrameTakesViewWidth = 0x200;
+
+// The depot record behind a form control, an embed or an inline frame; nil without one.
+tova_pix DepotRecordOf(TPageEditor* e, tova_pix item, int32_t type)
 {
+    if (!e->fPageDepot) return tova_pix_nil;
+    if (type == TOVA_EDITOR_TYPEID_IFRAME) return TPageEditor_Read(e, item, &TEditorIFrame::fPageFrame);
+    if (type == TOVA_EDITOR_TYPEID_INPUT || type == TOVA_EDITOR_TYPEID_EMBED)
+        return TPageEditor_Read(e, item, &TEditorObject::fDepotObject);
+    return tova_pix_nil;
+}
+
+// A frame whose pane is not the one being laid out shows in a window of its own.
+bool FrameHasOwnPane(TPageEditor* e, const TPageFrame& frame)
+{
+    return frame.fFramePane && frame.fFramePane != e->fPane;
+}
+
+// The element's overflow and text-align tokens, which a host widget is told.
+void ControlTokens(TPageEditor* e, tova_pix element, int32_t* out_overflow, int32_t* out_align)
+{
+    *out_overflow = *out_align = 0;
+    ReadComputedStyle(e, element, [&](const TStyleReader* r) {
+        *out_overflow = TStyleReader_Overflow(r);
+        *out_align = TStyleReader_TextAlign(r);
+    });
+}
+
+// A form control with a host widget: the widget is asked for the size (it
+// may keep another, which then stands), told the element's overflow and
+// alignment, and its page input keeps the size.
+void HandSizeToWidget(TPageEditor* e, tova_pix input, tova_pix element, int32_t* io_width, int32_t* io_height)
+{
+    TPageInput record = TPageDepot_ReadInput(e->fPageDepot, input);
+    if (!record.fHostWidget || !e->fPane) return;
+    TPWSAttribute size{};
+    size.fCode = PWS_ATTR_SIZE;
+    (void)TBrowserPane_GetWidgetProperty(e->fPane, record.fHostWidget, &size);
+    if (size.fValue[0] != *io_width || size.fValue[1] != *io_height) {
+        size.fValue[0] = *io_width;
+        size.fValue[1] = *io_height;
+        (void)TBrowserPane_SetWidgetProperty(e->fPane, record.fHostWidget, &size);
+        if (TBrowserPane_GetWidgetProperty(e->fPane, record.fHostWidget, &size)) {
+            *io_width = Clamp(size.fValue[0]);
+            *io_height = Clamp(size.fValue[1]);
+        }
+    }
+    int32_t overflow = 0, align = 0;
+    ControlTokens(e, element, &overflow, &align);
+    TPWSAttribute token{};
+    token.fCode = PWS_ATTR_OVERFLOW;
+    token.fValue[0] = overflow;
+    (void)TBrowserPane_SetWidgetProperty(e->fPane, record.fHostWidget, &token);
+    token.fCode = PWS_ATTR_ALIGN;
+    token.fValue[0] = align;
+    (void)TBrowserPane_SetWidgetProperty(e->fPane, record.fHostWidget, &token);
+    record.fWidth = *io_width;
+    record.fHeight = *io_height;
+    TPageDepot_WriteInput(e->fPageDepot, input, record);
+}
+
+// The final size, or the measuring one: without the containing block (a
+// percentage size is the object's own), without fit-to-width. The final size
+// of an inline frame, form control or embed is handed to its window, host
+// widget or plug-in instance; `out_changed` (may be nil) tells whether a
+// frame's size changed.
+tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_width, int32_t intrinsic_height,
+                       tova_bool keep_aspect, int32_t room, bool measuring, tova_bool* out_changed = nullptr)
+{
+    if (out_changed) *out_changed = tova_false;
     const int32_t type = TPageEditor_ItemTypeID(editor, item);
     const tova_pix inline_item = TPageEditor_Read(editor, item, &TEditorReplaced::fInline);
     const tova_pix element = inline_item ? TPageEditor_Read(editor, inline_item, &TEditorInline::fElement) : tova_pix_nil;
     // An item bound to no element has no style to size it by: it keeps its size.
     if (!element) return tova_true;
     TPageEditorReplacedSize size{};
+    const tova_pix record = DepotRecordOf(editor, item, type);
+    if (type == TOVA_EDITOR_TYPEID_INPUT && record && (intrinsic_width < 0 || intrinsic_height < 0)) {
+        // A control is as large as the host made it; one not measured yet takes the class's size.
+        const TPageInput input = TPageDepot_ReadInput(editor->fPageDepot, record);
+        if (input.fWidth >= 0 && input.fHeight >= 0) {
+            intrinsic_width = input.fWidth;
+            intrinsic_height = input.fHeight;
+        }
+    }
     if (type != TOVA_EDITOR_TYPEID_IMAGE && (intrinsic_width < 0 || intrinsic_height < 0) && editor->fClass) {
         intrinsic_width = editor->fClass->fReplacedWidth;
         intrinsic_height = editor->fClass->fReplacedHeight;
@@ -295,6 +385,16 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
     else TPageEditor_ResolveReplacedPercent(editor, &desc, item, type, &size);
     TPageEditor_ResolveReplacedSize(editor, &size);
     int32_t width = size.fWidth.fValue, height = size.fHeight.fValue;
+    const bool is_frame = type == TOVA_EDITOR_TYPEID_IFRAME && record;
+    TPageFrame frame{};
+    if (is_frame) {
+        frame = TPageDepot_ReadFrame(editor->fPageDepot, record);
+        if (FrameHasOwnPane(editor, frame)) {
+            if (frame.fFrameWidth >= 0) width = frame.fFrameWidth;
+            if (frame.fFrameHeight >= 0) height = frame.fFrameHeight;
+            if (frame.fFrameFlag & kFrameTakesViewWidth) width = Max(ViewWidth(editor), 0);
+        }
+    }
 
     // Spacing: percentages of the containing width, auto margins none.
     const int32_t containing = measuring                      ? 0
@@ -311,6 +411,7 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
     TEditorInlineStyle s;
     const tova_pix held = TPageEditor_Read(editor, inline_item, &TEditorInline::fInlineStyle);
     TPageEditor_CopyStyleEx(editor, held, &s, TOVA_EDITOR_STYLEEX_INLINE);
+    const int32_t held_width = held ? s.fAtomicWidth : -1, held_height = held ? s.fAtomicHeight : -1;
     for (int32_t side = 0; side < 4; ++side) {
         const TPageEditorBoxValue margin = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side];
         s.fMargin[side] = margin.fAuto ? 0 : margin.fValue;
@@ -319,11 +420,49 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
     }
     const bool left_auto = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kLeft].fAuto;
     const bool right_auto = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kRight].fAuto;
+    if (!measuring && is_frame) {
+        // A frame's box may be larger than its CSS size: its own size, the
+        // view's width or its containing block's size. The record keeps the
+        // CSS size, shrunk as the box is.
+        const uint32_t flags = frame.fFrameFlag;
+        const int32_t outer_width = frame.fFrameWidth >= 0                          ? frame.fFrameWidth
+                                    : (flags & kFrameTakesViewWidth)                ? Max(ViewWidth(editor), 0)
+                                    : (flags & kFrameFillsContainingBlock) && size.fContainingWidth >= 0
+                                        ? size.fContainingWidth
+                                        : width;
+        const int32_t outer_height = frame.fFrameHeight >= 0 ? frame.fFrameHeight
+                                     : (flags & kFrameFillsContainingBlock) && size.fContainingHeight >= 0
+                                         ? size.fContainingHeight
+                                         : height;
+        int32_t box_width = width, box_height = height;
+        if ((outer_width != width || outer_height != height) && FitToWidth(editor)) {
+            TEditorInlineStyle resolved = s;
+            (void)TPageEditor_FitObjectWidth(editor, item, type, room, &box_width, &box_height, &resolved);
+        }
+        frame.fBoxWidth = box_width;
+        frame.fBoxHeight = box_height;
+        width = outer_width;
+        height = outer_height;
+    }
     if (!measuring && FitToWidth(editor)) {
         const int32_t before = width;
         (void)TPageEditor_FitObjectWidth(editor, item, type, room, &width, &height, &s);
         if (type == TOVA_EDITOR_TYPEID_IMAGE && size.fKeepAspect && before > 0 && width != before)
             height = Scale(height, width, before);
+    }
+    if (!measuring && record) {
+        if (type == TOVA_EDITOR_TYPEID_INPUT) {
+            HandSizeToWidget(editor, record, element, &width, &height);
+        } else if (type == TOVA_EDITOR_TYPEID_EMBED) {
+            if (const tova_pix instance = TPageDepot_EmbedInstance(editor->fPageDepot, record))
+                TNSPlugin_ResizeInstance(&editor->fPageDepot->fTree, instance, width, height);
+        } else if (is_frame) {
+            if (FrameHasOwnPane(editor, frame)) {
+                TBrowserPane_AWSResizePane(frame.fFramePane, width, height);
+                frame.fFrameFlag &= ~uint32_t(TOVA_PAGEFRAME_FLAG_RESIZE);
+            }
+            TPageDepot_WriteFrame(editor->fPageDepot, record, frame);
+        }
     }
     // In a block of its own, auto side margins share what the line leaves, as
     // a block's do; after the shrink, which counts them as none.
@@ -340,6 +479,7 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
             s.fMargin[kRight] = free;
         }
     }
+    if (out_changed && is_frame && (width != held_width || height != held_height)) *out_changed = tova_true;
     s.fAtomicWidth = width;
     s.fAtomicHeight = height;
     s.fLineHeight = s.fAscent =
@@ -379,6 +519,11 @@ tova_bool TPageEditor_MeasureObjectSize(TPageEditor* editor, tova_pix item, int3
     return SizeReplaced(editor, item, intrinsic_width, intrinsic_height, keep_aspect, -1, true);
 }
 
+tova_bool TPageEditor_ApplyFrameSize(TPageEditor* editor, tova_pix iframe, int32_t room, tova_bool* out_changed)
+{
+    return SizeReplaced(editor, iframe, -1, -1, tova_false, room, false, out_changed);
+}
+
 tova_bool TPageEditor_ApplyImageSize(TPageEditor* editor, tova_pix image, int32_t room)
 {
     int32_t w = 0, h = 0;
@@ -396,7 +541,7 @@ tova_bool TPageEditor_MeasureImageSize(TPageEditor* editor, tova_pix image)
 namespace {
 
 // Form controls, inline frames and embedded objects: their own size is the
-// class's default one (the page keeps no size records for them yet).
+// control's (from its page input) or the class's default one.
 bool IsObject(int32_t type)
 {
     return type == TOVA_EDITOR_TYPEID_INPUT || type == TOVA_EDITOR_TYPEID_IFRAME || type == TOVA_EDITOR_TYPEID_EMBED;

@@ -58,6 +58,10 @@ tova_bool TPageEditor_FitObjectWidth(TPageEditor* editor, tova_pix item, int32_t
 // style record cannot be stored.
 tova_bool TPageEditor_ApplyReplacedSize(TPageEditor* editor, tova_pix item, int32_t intrinsic_width,
                                         int32_t intrinsic_height, tova_bool keep_aspect, int32_t room);
+// The final size of an IFRAME item in `room` pixels; a frame shown in a pane
+// of its own has that pane's window resized to it. `out_changed` (may be
+// nil) tells whether the frame's size changed.
+tova_bool TPageEditor_ApplyFrameSize(TPageEditor* editor, tova_pix iframe, int32_t room, tova_bool* out_changed);
 // The final size of an IMAGE item from the natural size of its depot image;
 // nothing changes while that size is not known. False when the style record
 // cannot be stored.

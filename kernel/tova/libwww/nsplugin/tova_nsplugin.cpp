@@ -1,6 +1,8 @@
 // Plug-in host: class queries, answered before any class can be registered.
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
+#include "tova/libtova/coll/tova_coll_tree.h"
+
 tova_bool TBrowser_SetNSPluginClassUserData(TBrowser* browser, int32_t mimeTypeId, uint32_t userData)
 {
     (void)browser;
@@ -62,4 +64,14 @@ tova_bool TNSPlugin_SetEmbedParams(TPageDepot* depot, uint32_t embed, const TPlu
 {
     (void)depot, (void)embed, (void)params;
     return tova_false;
+}
+
+void TNSPlugin_ResizeInstance(TTree* store, tova_pix instance, int32_t width, int32_t height)
+{
+    if (!store || !instance)
+        return;
+    TNSPluginInstance record = TTree_ReadItem<TNSPluginInstance>(store, instance);
+    record.fWidth = width;
+    record.fHeight = height;
+    TTree_WriteItem(store, instance, record);
 }

@@ -6,6 +6,8 @@
 
 #include "tova/libtova/tova_base.h"
 
+struct TTree;
+
 struct TBrowser;
 
 // Stores `userData` in the second word of the class data record of the
@@ -68,3 +70,13 @@ struct TPluginParams {
 // whether a plug-in took them; none can while no class can be registered, so
 // the caller frees the block as it always does.
 tova_bool TNSPlugin_SetEmbedParams(TPageDepot* depot, uint32_t embed, const TPluginParams* params);
+
+// A plug-in instance as its store (the item bag of the page it shows in)
+// keeps it: the size it was last given. Nothing makes one while no class can
+// be registered.
+struct TNSPluginInstance {
+    int32_t fWidth;
+    int32_t fHeight;
+};
+// The instance takes the size (its window with it, once instances have windows).
+void TNSPlugin_ResizeInstance(TTree* store, tova_pix instance, int32_t width, int32_t height);

@@ -7,7 +7,14 @@
 #include <vector>
 
 #include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libplate/pltypes.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/browser/tova_page_depot_input.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/layout/tests/editor_document_support.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
@@ -809,6 +816,183 @@ TEST_F(EditorFormatTest, ReplacedItemsTakeTheirFinalSizeInTheirInlineStyle)
     // Without an image in the depot its size stays as it is.
     ASSERT_TRUE(TPageEditor_ApplyImageSize(&fEditor, image, 240));
     EXPECT_EQ(size(), std::make_pair(100, 50));
+}
+
+namespace {
+
+// What the host's side heard of a replaced object's final size: widget
+// properties and pane resizes, over a widget that takes at most 100 px.
+struct HostRecorder {
+    std::vector<std::string> fCalls;
+    intptr_t fWidgetSize[2] = {50, 20};
+};
+HostRecorder* gHost = nullptr;
+
+int32_t SetControlProperty(void* widget, TPWSAttribute* p)
+{
+    gHost->fCalls.push_back("set " + std::to_string(p->fCode) + " " + std::to_string(p->fValue[0]) +
+                            (p->fCode == PWS_ATTR_SIZE ? "x" + std::to_string(p->fValue[1]) : "") + " on " +
+                            std::to_string(reinterpret_cast<uintptr_t>(widget)));
+    if (p->fCode == PWS_ATTR_SIZE) {
+        gHost->fWidgetSize[0] = p->fValue[0] < 100 ? p->fValue[0] : 100;
+        gHost->fWidgetSize[1] = p->fValue[1];
+    }
+    return 1;
+}
+int32_t GetControlProperty(void*, TPWSAttribute* p)
+{
+    if (p->fCode != PWS_ATTR_SIZE) return 0;
+    p->fValue[0] = gHost->fWidgetSize[0];
+    p->fValue[1] = gHost->fWidgetSize[1];
+    return 1;
+}
+void ResizePane(void* view, void*, int32_t width, int32_t height)
+{
+    gHost->fCalls.push_back("resize " + std::to_string(reinterpret_cast<uintptr_t>(view)) + " " +
+                            std::to_string(width) + "x" + std::to_string(height));
+}
+
+}  // namespace
+
+// The final size of a form control, an embed and an inline frame goes to
+// what shows it: the control's host widget (which may keep a size of its
+// own), the embed's plug-in instance, the window of the frame's own pane.
+// Objects without such a peer only take their box's size.
+TEST_F(EditorFormatTest, ReplacedObjectsHandTheirFinalSizeToWhatShowsThem)
+{
+    HostRecorder host;
+    gHost = &host;
+    // The depot's records of the page's objects live in its item bag.
+    ASSERT_TRUE(TTree_Initialize(&fDepot.fTree));
+    TAWSInterface display;
+    TAWSInterface_Init(&display);
+    display.fWords[kAWSSlot_SetControlProperty] = reinterpret_cast<void*>(SetControlProperty);
+    display.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(GetControlProperty);
+    display.fWords[kAWSSlot_ResizePane] = reinterpret_cast<void*>(ResizePane);
+    auto* browser = new TBrowser{};
+    auto* window = new TBrowserWindow{};
+    auto* frame_pane = new TBrowserPane{};
+    browser->fAWSDisplay[0] = &display;
+    window->fBrowser = browser;
+    fPane.fWindow = window;
+    frame_pane->fWindow = window;
+    frame_pane->fPlate.fId = 0x77;
+    fLayout.fViewWidth = 240;
+
+    fOwnSheet["p"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_TEXT_ALIGN, TOVA_STYLE_ENUM_CENTER}};
+    Lay("<html><body><p>x</p></body></html>");
+    const tova_pix paragraph = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0);
+    const tova_pix inline_item = Get<TEditorText>(Nth(TOVA_EDITOR_TYPEID_TEXT, 0)).fInline;
+    auto size = [&] {
+        const TEditorInlineStyle* st = TPageEditor_LocateInlineStyle(&fEditor, inline_item);
+        const std::string out = std::to_string(st->fAtomicWidth) + "x" + std::to_string(st->fAtomicHeight);
+        TPageEditor_UnlocateInlineStyle(&fEditor, inline_item);
+        return out;
+    };
+    // The paragraph's block is 200 wide: the containing block of its frames.
+    Change<TEditorBlock>(TPageEditor_AncestorOfType(&fEditor, paragraph, TOVA_EDITOR_TYPEID_BLOCK),
+                         [](TEditorBlock* b) { b->fSpecifiedWidth = 200; });
+    auto add = [&](tova_pix item) {
+        ASSERT_NE(item, tova_pix_nil);
+        TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, item);
+    };
+
+    // Form controls: the host made one 120 × 30; its widget keeps 100.
+    const tova_pix input = TPageDepot_NewInput(&fDepot, 0);
+    TPageInput record = TPageDepot_ReadInput(&fDepot, input);
+    record.fHostWidget = reinterpret_cast<void*>(0x99);
+    record.fWidth = 120;
+    record.fHeight = 30;
+    TPageDepot_WriteInput(&fDepot, input, record);
+    const tova_pix control = TEditorItem_NewInput(&fEditor, inline_item, input);
+    add(control);
+    ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, control, -1, -1, tova_false, 240));
+    EXPECT_EQ(size(), "100x30");
+    const std::vector<std::string> told = {
+        "set 17 120x30 on 153", "set 22 " + std::to_string(TOVA_STYLE_ENUM_VISIBLE) + " on 153",
+        "set 18 " + std::to_string(TOVA_STYLE_ENUM_CENTER) + " on 153"};
+    EXPECT_EQ(host.fCalls, told);
+    record = TPageDepot_ReadInput(&fDepot, input);
+    EXPECT_EQ(std::make_pair(record.fWidth, record.fHeight), std::make_pair(100, 30)) << "the input keeps the widget's size";
+    host.fCalls.clear();
+    ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, control, -1, -1, tova_false, 240));
+    EXPECT_EQ(host.fCalls.size(), 2u) << "a widget of the size already is not asked again, only told the styles";
+    // Without a host widget the control is only as large as its input says.
+    const tova_pix bare_input = TPageDepot_NewInput(&fDepot, 0);
+    record = TPageDepot_ReadInput(&fDepot, bare_input);
+    record.fWidth = 60;
+    record.fHeight = 18;
+    TPageDepot_WriteInput(&fDepot, bare_input, record);
+    const tova_pix bare = TEditorItem_NewInput(&fEditor, inline_item, bare_input);
+    add(bare);
+    host.fCalls.clear();
+    ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, bare, -1, -1, tova_false, 240));
+    EXPECT_EQ(size(), "60x18");
+    EXPECT_TRUE(host.fCalls.empty());
+
+    // Embeds: the plug-in instance takes the size; an embed without one has nothing resized.
+    const tova_pix instance = TTree_NewZeroItem(&fDepot.fTree, int32_t(sizeof(TNSPluginInstance)));
+    const tova_pix with_instance = TPageDepot_NewEmbed(&fDepot, tova_pix_nil);
+    TPageDepot_WriteEmbed(&fDepot, with_instance, TPageEmbed{tova_pix_nil, TOVA_PAGEEMBED_FLAG_INSTANCE, instance});
+    const tova_pix embed = TEditorItem_NewEmbed(&fEditor, inline_item, with_instance);
+    add(embed);
+    ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, embed, -1, -1, tova_false, 240));
+    const TNSPluginInstance resized = TTree_ReadItem<TNSPluginInstance>(&fDepot.fTree, instance);
+    EXPECT_EQ(std::make_pair(resized.fWidth, resized.fHeight), std::make_pair(300, 150));
+    const tova_pix unmade = TPageDepot_NewEmbed(&fDepot, tova_pix_nil);
+    TPageDepot_WriteEmbed(&fDepot, unmade, TPageEmbed{tova_pix_nil, 0, instance});
+    const tova_pix lone = TEditorItem_NewEmbed(&fEditor, inline_item, unmade);
+    add(lone);
+    TPageEditor_ApplyReplacedSize(&fEditor, lone, -1, -1, tova_false, 240);
+    EXPECT_EQ(TTree_ReadItem<TNSPluginInstance>(&fDepot.fTree, instance).fWidth, 300);
+
+    // Inline frames: one in a pane of its own as wide as the view has its
+    // window resized (a second layout changes nothing); one in the page's
+    // pane filling its containing block keeps its CSS size in its record.
+    struct Row {
+        const char* fName;
+        TBrowserPane* fPane;
+        uint32_t fFlags;
+        int32_t fOwnHeight;
+        const char* fSize;
+        std::vector<std::string> fCalls;
+        int32_t fBoxWidth;
+    } const rows[] = {
+        {"own pane, view width", frame_pane, 0x200 | TOVA_PAGEFRAME_FLAG_RESIZE, 90, "240x90", {"resize 119 240x90"}, 240},
+        {"page's pane, containing block", &fPane, 0x100, -1, "200x150", {}, 300},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        host.fCalls.clear();
+        const tova_pix page_frame = TPageDepot_NewFrameItem(&fDepot, tova_pix_nil);
+        TPageFrame frame = TPageDepot_ReadFrame(&fDepot, page_frame);
+        frame.fFramePane = row.fPane;
+        frame.fFrameFlag |= TOVA_PAGEFRAME_FLAG_IFRAME | row.fFlags;
+        frame.fFrameHeight = row.fOwnHeight;
+        TPageDepot_WriteFrame(&fDepot, page_frame, frame);
+        const tova_pix iframe = TEditorItem_NewIFrame(&fEditor, inline_item, page_frame);
+        add(iframe);
+        tova_bool changed = tova_false;
+        ASSERT_TRUE(TPageEditor_ApplyFrameSize(&fEditor, iframe, 240, &changed));
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(size(), row.fSize);
+        EXPECT_EQ(host.fCalls, row.fCalls);
+        frame = TPageDepot_ReadFrame(&fDepot, page_frame);
+        EXPECT_FALSE(frame.fFrameFlag & TOVA_PAGEFRAME_FLAG_RESIZE);
+        EXPECT_EQ(frame.fBoxWidth, row.fBoxWidth);
+        ASSERT_TRUE(TPageEditor_ApplyFrameSize(&fEditor, iframe, 240, &changed));
+        EXPECT_FALSE(changed);
+        EXPECT_EQ(size(), row.fSize) << "the same size again";
+    }
+
+    TTree_Finalize(&fDepot.fTree);
+    fDepot.fTree = TTree{};
+    fDepot.fFormRoot = fDepot.fEmbedRoot = fDepot.fFrameRoot = tova_pix_nil;
+    fPane.fWindow = nullptr;
+    delete frame_pane;
+    delete window;
+    delete browser;
+    gHost = nullptr;
 }
 
 // The handset's spacing limits bound a replaced item's margins and paddings
