@@ -6,6 +6,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlops.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libtova/util/tova_www_util.h"
@@ -482,6 +483,9 @@ int32_t TPageDepot_ImageHeaderStep(TPageDepot* depot, tova_pix inclusion)
                 i->fImage.fNaturalHeight = h;
                 i->fImage.fFlag |= TOVA_IMAGEINC_SIZEKNOWN;
             });
+            // Boxes laid out before the size was known take it now.
+            if (w != r.fImage.fNaturalWidth || h != r.fImage.fNaturalHeight)
+                (void)TPageDepot_RelayoutImageEntries(depot, inclusion);
         }
         r = Read(depot, inclusion);
         if (!(r.fImage.fFlag & TOVA_IMAGEINC_DECODESIZEKNOWN) || (r.fImage.fFlag & TOVA_IMAGEINC_REREADHEADER)) {
@@ -1356,4 +1360,173 @@ int32_t TPageDepot_RebindPageImage(TPageDepot* depot, uintptr_t element, uintptr
     if (!moved) return TOVA_E_NOMEM;
     *io_page_image = moved;
     return TOVA_E_OK;
+}
+
+// ---- Late sizes and deferred loading ------------------------------------------------------------
+
+tova_bool TPageDepot_RelayoutImageEntry(TPageDepot* depot, tova_pix page_image, int32_t mode)
+{
+    TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
+    if (image.fKind == TOVA_PAGEIMAGE_BACKGROUND) return tova_false;
+    if (image.fPageImageFlag & TOVA_PAGEIMAGE_RELAYOUT) {
+        image.fPageImageFlag &= ~TOVA_PAGEIMAGE_RELAYOUT;
+        TTree_WriteItem(&depot->fTree, page_image, image);
+    }
+    const TPageEventTree* tree = depot->fEventTree;
+    if (!image.fElement || !tree || !tree->fRelayoutImage) return tova_false;
+    return tree->fRelayoutImage(tree->fUser, image.fElement, image.fKind, mode) ? tova_true : tova_false;
+}
+
+tova_bool TPageDepot_RelayoutImageEntries(TPageDepot* depot, tova_pix inclusion)
+{
+    bool marked = false;
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p))
+        if (TTree_ReadItem<TPageImage>(&depot->fTree, p).fKind == TOVA_PAGEIMAGE_INLINE &&
+            TPageDepot_RelayoutImageEntry(depot, p, TOVA_RELAYOUT_DROP_PAGE_SIZE))
+            marked = true;
+    if (marked) ++depot->fDecodeCount;
+    return marked ? tova_true : tova_false;
+}
+
+namespace {
+
+uint32_t KindOffBit(int32_t kind)
+{
+    return kind == TOVA_PAGEIMAGE_BACKGROUND ? 0x2u : kind == TOVA_PAGEIMAGE_LISTSTYLE ? 0x4u : 0x1u;
+}
+
+uint32_t KindRequestFlag(int32_t kind)
+{
+    return kind == TOVA_PAGEIMAGE_BACKGROUND  ? TOVA_DEPOT_REQIMG_BACKGROUND
+           : kind == TOVA_PAGEIMAGE_LISTSTYLE ? TOVA_DEPOT_REQIMG_LISTSTYLE
+                                              : 0u;
+}
+
+bool NotRequested(const TPageInclusionImage& r)
+{
+    return IsImage(r) && r.fImage.fState == TOVA_IMAGEINC_NEEDOPEN && !r.fBase.fContent && r.fBase.fURL &&
+           TFixedString_Length(r.fBase.fURL) > 0;
+}
+
+// Set on the pane when its net documents were stopped, ended or rewound: no
+// single box is redrawn then.
+constexpr uint32_t kPaneDocumentsStopped = 0x100;
+
+// A page image goes under the inclusion that loads its picture; its box is
+// laid out again, or redrawn when that changed nothing.
+void MovePageImageUnder(TPageDepot* depot, tova_pix page_image, tova_pix target)
+{
+    TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
+    image.fPageImageFlag &= TOVA_PAGEIMAGE_IMAGEINPUT;
+    if (image.fCopy) TWWWImage_Delete(image.fCopy);
+    image.fCopy = tova_handle_nil;
+    TTree_WriteItem(&depot->fTree, page_image, image);
+    TTree_Unchain(&depot->fTree, page_image);
+    TTree_ChainChildAfter(&depot->fTree, target, TTree_LastChild(&depot->fTree, target), page_image);
+    if (!TPageDepot_RelayoutImageEntry(depot, page_image, 0) && !(TBrowserPane_Flags(depot->fPane) & kPaneDocumentsStopped))
+        TPageDepot_RefreshImageEntries(depot, target, page_image, TOVA_IMAGEREFRESH_WHOLE);
+}
+
+}  // namespace
+
+void TPageDepot_RequestImageOnDisplay(TPageDepot* depot, tova_pix page_image)
+{
+    depot->fFlag |= TOVA_DEPOT_HAS_IMAGES;
+    const TPageDepotImageSettings& s = depot->fImageSettings;
+    const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
+    if (s.fRequestMargin < 0 || (s.fImagesOff & KindOffBit(image.fKind))) return;
+    (void)TPageDepot_RequestDeferredImage(depot, page_image, tova_false);
+}
+
+tova_pix TPageDepot_RequestDeferredImage(TPageDepot* depot, tova_pix page_image, tova_bool all)
+{
+    const tova_pix own = TTree_Parent(&depot->fTree, page_image);
+    if (!own) return tova_pix_nil;
+    const TPageInclusionImage r = Read(depot, own);
+    if (!NotRequested(r)) return tova_pix_nil;
+    const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
+    // An inclusion of the URL already loading takes it; else a new request.
+    tova_pix target = tova_pix_nil;
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); p && !target; p = TTree_Next(&depot->fTree, p)) {
+        const TPageInclusionImage o = Read(depot, p);
+        if (p != own && IsImage(o) && o.fBase.fContent && o.fBase.fURL == r.fBase.fURL) target = p;
+    }
+    if (!target) {
+        const uint32_t flags = TOVA_DEPOT_REQIMG_NO_SHARE | TOVA_DEPOT_REQIMG_FORCE | KindRequestFlag(image.fKind);
+        if (TPageDepot_RequestImage(depot, r.fBase.fURL, TPageDepot_RequestCharset(depot), flags, &target) != TOVA_E_OK || !target)
+            return tova_pix_nil;
+    }
+    if (target == own) return target;
+    if (TPageDepot_ImageLoadState(depot, target) == TOVA_IMAGEINC_NEEDOPEN)
+        TPageDepot_SetImageLoadState(depot, target, TOVA_IMAGEINC_OPEN);
+    SetFlags(depot, target, TOVA_IMAGEINC_LAIDOUT);
+    MovePageImageUnder(depot, page_image, target);
+    // The other places of the same URL not yet requested follow it.
+    const bool first_has_element = image.fElement != 0;
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); p;) {
+        const tova_pix next_inclusion = TTree_Next(&depot->fTree, p);
+        const TPageInclusionImage o = Read(depot, p);
+        if (p != target && NotRequested(o) && o.fBase.fURL == r.fBase.fURL) {
+            for (tova_pix q = TTree_FirstChild(&depot->fTree, p); q;) {
+                const tova_pix next = TTree_Next(&depot->fTree, q);
+                const bool has_element = TTree_ReadItem<TPageImage>(&depot->fTree, q).fElement != 0;
+                if (all || (first_has_element && has_element)) MovePageImageUnder(depot, q, target);
+                q = next;
+            }
+            if (!TTree_FirstChild(&depot->fTree, p)) {
+                (void)TPageDepot_TidyImageInclusion(depot, p, 0, 1);
+                TPageDepot_TidyInclusionPix(depot, p);
+                TTree_Remove(&depot->fTree, p);
+            }
+        }
+        p = next_inclusion;
+    }
+    return target;
+}
+
+int32_t TPageDepot_LoadDeferredImage(TPageDepot* depot, tova_pix page_image, tova_bool all)
+{
+    const tova_pix target = TPageDepot_RequestDeferredImage(depot, page_image, all);
+    if (!target) return 0;
+    depot->fRedrawWanted = 1;
+    return 1;
+}
+
+namespace {
+
+// Requests the first page image of the inclusion that lies in the rectangle;
+// whether one was (the inclusion may be gone then).
+bool RequestFirstInRect(TPageDepot* depot, tova_pix inclusion, const TRect* rect)
+{
+    const TPageInclusionImage r = Read(depot, inclusion);
+    if (!r.fImage.fImage || (r.fImage.fFlag & (TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE | TOVA_IMAGEINC_DECODEERROR)))
+        return false;
+    if (!NotRequested(r)) return false;
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p)) {
+        if (TPageDepot_PageImageOutside(depot, p, rect)) continue;
+        TPageDepot_RequestImageOnDisplay(depot, p);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void TPageDepot_RequestImagesInRect(TPageDepot* depot, tova_pix inclusion, const TRect* rect)
+{
+    // A request takes the page images of the URL along with the first one; what
+    // stays behind (images without an element) waits for its own request.
+    (void)RequestFirstInRect(depot, inclusion, rect);
+}
+
+void TPageDepot_RequestAllImagesInRect(TPageDepot* depot, const TRect* rect)
+{
+    if (!(depot->fFlag & TOVA_DEPOT_STARTED) || !depot->fInclusionRoot) return;
+    // A request may remove inclusions of its URL: the walk starts again after
+    // each one. Requested inclusions are passed over, so this ends.
+    for (bool again = true; again;) {
+        again = false;
+        for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); p && !again; p = TTree_Next(&depot->fTree, p))
+            if (IsImage(Read(depot, p)) && RequestFirstInRect(depot, p, rect)) again = true;
+    }
 }

@@ -220,3 +220,29 @@ tova_pix TPageDepot_RequestImageText(TPageDepot* depot, TURLString base, const c
 // in and out; 0, TOVA_E_NOMEM or TOVA_E_INVAL.
 int32_t TPageDepot_RebindPageImage(TPageDepot* depot, uintptr_t element, uintptr_t key, const char* text,
                                    int32_t length, tova_pix* io_page_image);
+
+// ---- Late sizes and deferred loading ------------------------------------------------------------
+// Relayout modes: the page's own size of the box no longer holds; lay the box
+// out again even where its size seems settled.
+enum : int32_t { TOVA_RELAYOUT_DROP_PAGE_SIZE = 0x1, TOVA_RELAYOUT_FORCE = 0x2 };
+// The page image's box is formatted again from its line (its picture size
+// came after the box was laid out); whether the layout marked anything.
+tova_bool TPageDepot_RelayoutImageEntry(TPageDepot* depot, tova_pix page_image, int32_t mode);
+// Every inline page image of the inclusion; counted in fDecodeCount when
+// anything was marked.
+tova_bool TPageDepot_RelayoutImageEntries(TPageDepot* depot, tova_pix inclusion);
+// Drawing or the view reached a page image that was not requested while the
+// page was made (a request margin of 0 or more): it is requested now.
+void TPageDepot_RequestImageOnDisplay(TPageDepot* depot, tova_pix page_image);
+// The not-requested image of the page image is fetched: the page image (and,
+// with all, every page image of the same URL not yet requested; else those
+// with an element) moves under the inclusion that loads it. That inclusion,
+// or nil when nothing was requested.
+tova_pix TPageDepot_RequestDeferredImage(TPageDepot* depot, tova_pix page_image, tova_bool all);
+// The load-image command: as RequestDeferredImage, and the pane's images in
+// view are shown again. 1 when something was requested.
+int32_t TPageDepot_LoadDeferredImage(TPageDepot* depot, tova_pix page_image, tova_bool all);
+// Page images of the inclusion (every image inclusion) that lie in the
+// rectangle are requested on display.
+void TPageDepot_RequestImagesInRect(TPageDepot* depot, tova_pix inclusion, const TRect* rect);
+void TPageDepot_RequestAllImagesInRect(TPageDepot* depot, const TRect* rect);

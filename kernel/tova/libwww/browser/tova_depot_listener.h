@@ -222,6 +222,10 @@ struct TPageEventTree {
     // An image element's natural width and height (0 unknown) and displayed
     // width and height; 0 when the element shows no image.
     tova_bool (*fImageSizes)(void* user, uintptr_t element, int32_t out_sizes[4]);
+    // A page image's picture size changed after its box was laid out: the
+    // layout formats again from the box's line (mode: TOVA_RELAYOUT_*);
+    // whether anything was marked. Nil: boxes are never laid out again.
+    tova_bool (*fRelayoutImage)(void* user, uintptr_t element, int32_t kind, int32_t mode);
 };
 // What an element's bounds met, as the layout reports it.
 enum : uint32_t {

@@ -279,6 +279,32 @@ tova_bool TreeImageRect(void* user, uintptr_t element, int32_t kind, TRect* out_
     return tova_true;
 }
 
+// An inline image whose picture size came after its line was wrapped: the
+// contexts above it format again from its line down (the lines above keep
+// their places). Markers are left to their list item's own restyle.
+tova_bool TreeRelayoutImage(void* user, uintptr_t element, int32_t kind, int32_t mode)
+{
+    (void)mode;
+    TPageEditor* e = EditorOf(user);
+    if (kind != TOVA_PAGEIMAGE_INLINE || TypeOf(e, tova_pix(element)) != TOVA_EDITOR_TYPEID_ELEMENT) return tova_false;
+    const tova_pix box = TPageEditor_Read(e, tova_pix(element), &TEditorElement::fBox);
+    if (!box || TypeOf(e, box) != TOVA_EDITOR_TYPEID_INLINE) return tova_false;
+    const tova_pix image = TPageEditor_Read(e, box, &TEditorInline::fContent);
+    if (!image || TypeOf(e, image) != TOVA_EDITOR_TYPEID_IMAGE) return tova_false;
+    // A line not wrapped yet takes the size when it is.
+    tova_pix para = Parent(e, image);
+    while (para && TypeOf(e, para) != TOVA_EDITOR_TYPEID_PARAGRAPH) para = Parent(e, para);
+    if (!para || !(TPageEditor_Read(e, para, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_WRAPPED)) return tova_false;
+    int32_t y = TPageEditor_Read(e, image, &TEditorImage::fItem).fRect.fY;
+    int32_t dx = 0, dy = 0;
+    TPageEditor_InlineOffsets(e, image, &dx, &dy);
+    y += dy;
+    int32_t px = 0, py = 0;
+    if (ParagraphOrigin(e, image, &px, &py)) y += py;
+    TPageEditor_MarkDirty(e, image, y);
+    return tova_true;
+}
+
 void TreeInvalidate(void* user, const TRect* rect)
 {
     TPageEditor* e = EditorOf(user);
@@ -341,6 +367,7 @@ tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
     tree->fImageSizes = TreeImageSizes;
     tree->fState = TreeState;
     tree->fImageRect = TreeImageRect;
+    tree->fRelayoutImage = TreeRelayoutImage;
     tree->fInvalidate = TreeInvalidate;
     tree->fSetState = TreeSetState;
     if (depot)

@@ -810,6 +810,83 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     std::remove((::testing::TempDir() + "road_image.gif").c_str());
 }
 
+// The depot's image requests (their header's records clash with the page
+// parts' style records in one unit).
+}  // namespace
+int32_t TPageDepot_ImageLoadState(TPageDepot* depot, tova_pix inclusion);
+int32_t TPageDepot_RebindPageImage(TPageDepot* depot, uintptr_t element, uintptr_t key, const char* text,
+                                   int32_t length, tova_pix* io_page_image);
+void TPageDepot_RequestAllImagesInRect(TPageDepot* depot, const TRect* rect);
+int32_t TPageDepot_LoadDeferredImage(TPageDepot* depot, tova_pix page_image, tova_bool all);
+namespace {
+constexpr int32_t kImageNotRequested = 1, kImageRequested = 2;
+
+// A picture not requested while the page was made is fetched once it lies in
+// the view; its size comes after its line was wrapped, and the line is
+// formatted again at that size without the layout waiting for it.
+TEST_F(BrowserPageTest, ADeferredPictureIsFetchedInViewAndItsLateSizeLaysItsLineOutAgain)
+{
+    ASSERT_TRUE(LoadFilePage("late_image.gif", Gif(8, 4, 1, 0), "late_images.html",
+                             "<html><body><p>a<img src=late_image.gif>b</p></body></html>"));
+    const std::string later = ::testing::TempDir() + "late_image2.gif";
+    FILE* file = std::fopen(later.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const Bytes bigger = Gif(16, 10, 1, 0);
+    std::fwrite(bigger.data(), 1, bigger.size(), file);
+    std::fclose(file);
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    TPageDepot* depot = &parts->fDepot;
+    tova_pix item = tova_pix_nil;
+    auto find = [&](auto&& self, tova_pix at) -> void {
+        if (!item && TPageEditor_ItemTypeID(editor, at) == TOVA_EDITOR_TYPEID_IMAGE) item = at;
+        for (tova_pix c = TTree_FirstChild(&editor->fTree, at); c; c = TTree_Next(&editor->fTree, c)) self(self, c);
+    };
+    find(find, editor->fContextRoot);
+    ASSERT_NE(item, tova_pix_nil);
+    auto shown = [&] { return TTree_ReadItem<TEditorImage>(&editor->fTree, item); };
+    ASSERT_EQ(shown().fItem.fRect.fWidth, 8);
+
+    // The page now defers its pictures to the view; the img's source changes
+    // (as a script would change it) and the page maker points its box at the
+    // new page image.
+    depot->fImageSettings.fRequestMargin = 0;
+    tova_pix page_image = shown().fPageImage;
+    const tova_pix element = TTree_ReadItem<TEditorInline>(&editor->fTree, shown().fItem.fInline).fElement;
+    const tova_pix key = TTree_ReadItem<TEditorElement>(&editor->fTree, element).fDocNode;
+    ASSERT_EQ(TPageDepot_RebindPageImage(depot, uintptr_t(element), uintptr_t(key), "late_image2.gif", 15, &page_image),
+              TOVA_E_OK);
+    TPageEditor_EditAs<TEditorImage>(editor, item, [&](TEditorImage* i) { i->fPageImage = page_image; });
+    const tova_pix waiting = TTree_Parent(&depot->fTree, page_image);
+    EXPECT_EQ(TPageDepot_ImageLoadState(depot, waiting), kImageNotRequested);
+    (void)RunBrowser();
+    EXPECT_EQ(TPageDepot_ImageLoadState(depot, TTree_Parent(&depot->fTree, page_image)), kImageNotRequested)
+        << "nothing fetches it before the view reaches it";
+    EXPECT_EQ(shown().fItem.fRect.fWidth, 8);
+
+    // Outside the rectangle nothing is asked for; inside, it is fetched and
+    // its page image (the one the box knows) moves to the loading inclusion.
+    const TRect away{0, 5000, 240, 320};
+    TPageDepot_RequestAllImagesInRect(depot, &away);
+    EXPECT_EQ(TTree_Parent(&depot->fTree, page_image), waiting);
+    TRect view{};
+    TBrowserPane_PageView(fRoot, &view);
+    TPageDepot_RequestAllImagesInRect(depot, &view);
+    const tova_pix loading = TTree_Parent(&depot->fTree, page_image);
+    ASSERT_NE(loading, waiting);
+    EXPECT_GE(TPageDepot_ImageLoadState(depot, loading), kImageRequested);
+    (void)RunBrowser();
+    EXPECT_EQ(shown().fItem.fRect.fWidth, 16);
+    EXPECT_EQ(shown().fItem.fRect.fHeight, 10);
+    EXPECT_EQ(shown().fPageImage, page_image);
+    // A second request finds nothing left to fetch.
+    EXPECT_EQ(TPageDepot_LoadDeferredImage(depot, page_image, tova_true), 0);
+    std::remove((::testing::TempDir() + "late_images.html").c_str());
+    std::remove((::testing::TempDir() + "late_image.gif").c_str());
+    std::remove(later.c_str());
+}
+
 // A file of the test's temporary folder with the bytes; its path.
 std::string WriteTempFile(const std::string& name, const std::string& bytes)
 {
