@@ -1530,3 +1530,16 @@ void TPageDepot_RequestAllImagesInRect(TPageDepot* depot, const TRect* rect)
             if (IsImage(Read(depot, p)) && RequestFirstInRect(depot, p, rect)) again = true;
     }
 }
+
+void TPageDepot_RequestImagesNearView(TPageDepot* depot)
+{
+    const int32_t margin = depot->fImageSettings.fRequestMargin;
+    if (margin < 0 || !(depot->fFlag & TOVA_DEPOT_HAS_IMAGES)) return;
+    TRect view{};
+    TBrowserPane_PageView(depot->fPane, &view);
+    const int64_t grown[4] = {int64_t(view.fX) - margin, int64_t(view.fY) - margin, int64_t(view.fWidth) + 2 * int64_t(margin),
+                              int64_t(view.fHeight) + 2 * int64_t(margin)};
+    auto clamp = [](int64_t v) { return int32_t(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v); };
+    const TRect near{clamp(grown[0]), clamp(grown[1]), clamp(grown[2]), clamp(grown[3])};
+    TPageDepot_RequestAllImagesInRect(depot, &near);
+}

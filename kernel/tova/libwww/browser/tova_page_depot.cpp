@@ -356,6 +356,7 @@ int32_t TPageDepot_Progress(TPageDepot* depot, int32_t quick)
     lower(TPageDepot_StepInclusions(depot, quick));
     if (!quick) {
         TPageDepot_PruneImages(depot);
+        TPageDepot_RequestImagesNearView(depot);
         lower(TPageDepot_StepImages(depot));
     }
     depot->fDecodeCount = 0;

@@ -819,7 +819,7 @@ int32_t TPageDepot_RebindPageImage(TPageDepot* depot, uintptr_t element, uintptr
 void TPageDepot_RequestAllImagesInRect(TPageDepot* depot, const TRect* rect);
 int32_t TPageDepot_LoadDeferredImage(TPageDepot* depot, tova_pix page_image, tova_bool all);
 namespace {
-constexpr int32_t kImageNotRequested = 1, kImageRequested = 2;
+constexpr int32_t kImageNotRequested = 1;
 
 // A picture not requested while the page was made is fetched once it lies in
 // the view; its size comes after its line was wrapped, and the line is
@@ -860,23 +860,16 @@ TEST_F(BrowserPageTest, ADeferredPictureIsFetchedInViewAndItsLateSizeLaysItsLine
     TPageEditor_EditAs<TEditorImage>(editor, item, [&](TEditorImage* i) { i->fPageImage = page_image; });
     const tova_pix waiting = TTree_Parent(&depot->fTree, page_image);
     EXPECT_EQ(TPageDepot_ImageLoadState(depot, waiting), kImageNotRequested);
-    (void)RunBrowser();
-    EXPECT_EQ(TPageDepot_ImageLoadState(depot, TTree_Parent(&depot->fTree, page_image)), kImageNotRequested)
-        << "nothing fetches it before the view reaches it";
-    EXPECT_EQ(shown().fItem.fRect.fWidth, 8);
 
-    // Outside the rectangle nothing is asked for; inside, it is fetched and
-    // its page image (the one the box knows) moves to the loading inclusion.
+    // Outside the rectangle nothing is asked for; the depot's progress asks
+    // for what lies in the view, and its page image (the one the box knows)
+    // moves to the inclusion that loads it.
     const TRect away{0, 5000, 240, 320};
     TPageDepot_RequestAllImagesInRect(depot, &away);
     EXPECT_EQ(TTree_Parent(&depot->fTree, page_image), waiting);
-    TRect view{};
-    TBrowserPane_PageView(fRoot, &view);
-    TPageDepot_RequestAllImagesInRect(depot, &view);
-    const tova_pix loading = TTree_Parent(&depot->fTree, page_image);
-    ASSERT_NE(loading, waiting);
-    EXPECT_GE(TPageDepot_ImageLoadState(depot, loading), kImageRequested);
+    EXPECT_EQ(shown().fItem.fRect.fWidth, 8);
     (void)RunBrowser();
+    EXPECT_NE(TTree_Parent(&depot->fTree, page_image), waiting);
     EXPECT_EQ(shown().fItem.fRect.fWidth, 16);
     EXPECT_EQ(shown().fItem.fRect.fHeight, 10);
     EXPECT_EQ(shown().fPageImage, page_image);
