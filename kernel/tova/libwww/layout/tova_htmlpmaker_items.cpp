@@ -1637,6 +1637,7 @@ int32_t ScanFrameSet(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
 }
 
 constexpr uint32_t kNoImageObjects = 0x01;  // pane flag
+constexpr uint32_t kStylesAsSent = 0x200;   // pane option: no wait for a sheet at its element's end
 constexpr uint32_t kNoUntypedObjects = 0x1000;  // option word 0
 constexpr uint32_t kInclusionPending = TOVA_PAGEINCL_FLAG_QUEUED | TOVA_PAGEINCL_FLAG_WAIT_SHARE;
 constexpr int32_t kJavaType = 49;  // the built-in MIME id of application/x-java
@@ -1937,10 +1938,14 @@ int32_t THTMLPageMaker_StyleElementEnd(THTMLPageMaker* self, tova_pix item)
     }
     if (token == TOVA_HTML_TAG_HEAD)
         Clear(self, TOVA_HTMLSTATE_IN_HEAD);
-    // What follows a sheet is styled by it: the walk waits until the sheet is read.
+    // What follows a sheet is styled by it: the walk waits until the sheet is
+    // read, unless the pane takes the page's styles as they come.
     const THTMLStyleOps* ops = self->fStyles;
+    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    const bool as_they_come = pane && (TBrowserPane_Options(pane) & kStylesAsSent);
     if ((token == TOVA_HTML_TAG_LINK || token == TOVA_HTML_TAG_STYLE) && ops && !ops->fStylesPending &&
-        ops->fElementSheetReady && ops->fElementSheetReady(ops->fUser, item) == TOVA_E_WOULDBLOCK)
+        !as_they_come && ops->fElementSheetReady &&
+        ops->fElementSheetReady(ops->fUser, item) == TOVA_E_WOULDBLOCK)
         return TOVA_E_WOULDBLOCK;
     return 0;
 }

@@ -420,6 +420,12 @@ TEST_F(HTMLPageMakerEditorTest, WhatFollowsALinkOrStyleElementWaitsUntilItsSheet
     EXPECT_NE(LayoutOf(Nth("p", 1)), tova_pix_nil);
     ASSERT_FALSE(sAsked.empty());
     EXPECT_EQ(sAsked.back(), Nth("style"));
+    // A pane that takes the page's styles as they come does not wait.
+    sReady = false;
+    fPage.Pane()->fPage.fOptions |= 0x200;
+    Parse("<body><p>a</p><style>p { }</style><p>b</p></body>");
+    EXPECT_EQ(MakeParsed(&ops), 1);
+    EXPECT_NE(LayoutOf(Nth("p", 1)), tova_pix_nil);
 }
 
 TEST_F(HTMLPageMakerEditorTest, ALabelBindsItsControlByNameOrTheNextOneInside)
