@@ -122,6 +122,11 @@ bool BeginPage(THTMLPageMaker* self, THTMLPageMakerState* state)
 
 bool Done(THTMLPageMaker* self)
 {
+    // A later body tag brought attributes after the body was laid out.
+    TPageEditor* laid_out = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+    if (laid_out && (laid_out->fEditorFlag & TOVA_EDITOR_ROOTBOXCREATED) &&
+        (THTMLPageMaker_Outline(self)->fFlag & TOVA_OUTLINE_BODYATTRS) && !THTMLPageMaker_RestyleBody(self))
+        return false;
     if (!TPageMaker_ApplyRefreshHeader(&self->fBase))
         return false;
     tovaDebugPrintfPeer("HTMLPageMaker Done.\n");

@@ -300,6 +300,10 @@ int32_t THTMLPageMaker_StyleElementEnd(THTMLPageMaker* self, tova_pix item);
 // The late defaults (origin 192): list and dd indents, table alignment, narrow-screen paddings.
 void THTMLPageMaker_LateDefaults(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
 // The canvas style of the page: the html style with the body's background and overflow where html has none.
+// The html and body styles of a laid-out page made again (the body's
+// attributes changed after it was laid out) and replaced in place; false
+// without memory.
+tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* self);
 tova_bool THTMLPageMaker_MergeRootStyles(THTMLPageMaker* self, TElementStyleRef html, TElementStyleRef body,
                                          TElementStyleRef* out_canvas, uint32_t* out_body_flags);
 

@@ -24,6 +24,7 @@
 #include "tova/libwww/browser/tova_page_depot_inclusion.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_dynamic.h"
 #include "tova/libwww/layout/tova_editor_embed.h"
 #include "tova/libwww/layout/tova_editor_rule.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
@@ -1992,6 +1993,46 @@ tova_bool THTMLPageMaker_MergeRootStyles(THTMLPageMaker* self, TElementStyleRef 
     }
     TStyleReader_Close(&body_read);
     TStyleReader_Close(&html_read);
+    return ok ? tova_true : tova_false;
+}
+
+tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* self)
+{
+    TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
+    const tova_pix body = TPageOutline_BodyElement(Outline(self));
+    const tova_pix body_layout = body ? THTMLPageMaker_LayoutItemOf(self, body) : tova_pix_nil;
+    if (editor == nullptr || body_layout == tova_pix_nil || !IsUnder(self, body, TOVA_HTML_TAG_HTML))
+        return tova_true;
+    const tova_pix html = TTree_Parent(Tree(self), body);
+    // The body's attributes changed after it was laid out: its matches and
+    // link colours are read again before both styles are rebuilt.
+    const THTMLStyleOps* ops = self->fStyles;
+    const tova_pix elements[] = {html, body};
+    for (const tova_pix element : elements) {
+        uint32_t match = 0;
+        if (ops && ops->fMatch && !ops->fMatch(ops->fUser, element, &match))
+            return tova_false;
+        THTMLPageMaker_SetElementWord(self, element, 0, match);
+    }
+    if (!HTMLPageMaker_BodyLinkRules(self, body))
+        return tova_false;
+    BuiltStyle html_style(self), body_style(self);
+    if (!html_style.Build(html, tova_pix_nil) || !body_style.Build(body, THTMLPageMaker_AncestorBox(self, body)))
+        return tova_false;
+    TElementStyleRef canvas = 0;
+    uint32_t flags = 0;
+    if (self->fStore == nullptr ||
+        !THTMLPageMaker_MergeRootStyles(self, html_style.fRef, body_style.fRef, &canvas, &flags))
+        return tova_false;
+    const tova_pix root = TTree_Parent(&editor->fTree, body_layout);
+    bool ok = TPageEditor_ReplaceStyle(editor, body, body_layout, &body_style.fRef, tova_true);
+    if (ok && root != tova_pix_nil && IsEditorElement(editor, root))
+        ok = TPageEditor_ReplaceStyle(editor, html, root, &canvas, tova_true);
+    if (ok && editor->fPageLayout)
+        TPageLayout_SetScrolling(editor->fPageLayout, OverflowOf(self, canvas));
+    TElementStyleRef_Release(&canvas, self->fStore);
+    if (ok)
+        SetBodyBoxFlags(self, body, flags);
     return ok ? tova_true : tova_false;
 }
 

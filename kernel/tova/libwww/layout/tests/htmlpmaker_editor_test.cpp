@@ -347,6 +347,33 @@ TEST_F(HTMLPageMakerEditorTest, TheBodyBoxShowsWhatTheCanvasTookFromTheBody)
 }
 
 
+// Attributes a later body tag brings to a laid-out body restyle it and the
+// canvas in place: its background moves to the canvas, its text colour changes.
+TEST_F(HTMLPageMakerEditorTest, LateBodyAttributesRestyleTheLaidOutBodyAndTheCanvas)
+{
+    ASSERT_EQ(Make("<body text=#000001>x"), 1);
+    const tova_pix body = Nth("body");
+    const tova_pix body_box = TPageEditor_ElementBoxPix(&fEditor, LayoutOf(body));
+    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, body_box), TOVA_EDITOR_TYPEID_BLOCK);
+    auto colours = [&]() {
+        TElementStyleRef root = Get<TEditorElement>(fEditor.fElementRoot).fDeclaredStyle;
+        TElementStyleRef computed = Get<TEditorElement>(LayoutOf(body)).fComputedStyle;
+        TStyleReader canvas, text;
+        TStyleReader_Open(&canvas, &root, &fDepot.fElementStyle);
+        TStyleReader_Open(&text, &computed, &fDepot.fElementStyle);
+        const std::vector<uint32_t> out = {TStyleReader_BackgroundColor(&canvas), TStyleReader_Color(&text)};
+        TStyleReader_Close(&text);
+        TStyleReader_Close(&canvas);
+        return out;
+    };
+    ASSERT_EQ(colours()[1], 0x000001u);
+    ASSERT_EQ(TNetDoc_SetAttribute(fPage.Doc(), body, nullptr, 0, nullptr, 0, "bgcolor", 7, "#ff0000", 7, 0), 0);
+    ASSERT_EQ(TNetDoc_SetAttribute(fPage.Doc(), body, nullptr, 0, nullptr, 0, "text", 4, "#00ff00", 7, 0), 0);
+    ASSERT_TRUE(THTMLPageMaker_RestyleBody(&fMaker));
+    EXPECT_EQ(colours(), (std::vector<uint32_t>{0xFF0000u, 0x00FF00u}));
+    EXPECT_EQ(Get<TEditorBlock>(body_box).fBlockFlag & 0x1800u, TOVA_BODYBOX_BACKGROUND_FROM_BODY);
+}
+
 TEST_F(HTMLPageMakerEditorTest, AnElementThatScriptsReachedFirstKeepsItsLayoutItem)
 {
     Parse("<div id=a>x</div>");
