@@ -36,6 +36,7 @@ struct TSSL {
     uint32_t fVerification;      // OR over the chain
     uint32_t fDepthBits[kCertList_Capacity];
     int32_t fClientCert;         // the host's choice of client certificate, -1 none
+    int32_t fClientAsk;          // 0 not asked, 1 the host's answer awaited, 2 answered
 };
 
 namespace {
@@ -141,6 +142,38 @@ int VerifyCallback(int, X509_STORE_CTX* store)
     return 1;
 }
 
+// A server asks for a client certificate: the host chooses among the key
+// store's, now or later (the handshake is suspended until it has).
+int ClientCertCallback(SSL* ssl, X509** out_cert, EVP_PKEY** out_key)
+{
+    TSSL* self = static_cast<TSSL*>(SSL_get_ex_data(ssl, gExIndex));
+    TSSLClass* klass = self ? self->fClass : nullptr;
+    if (!klass || !klass->fClientCertProc || klass->fClientCount == 0)
+        return 0;
+    if (self->fClientAsk == 0) {
+        self->fClientAsk = 1;
+        const int32_t answer = klass->fClientCertProc(self, 0, klass->fClientCertUser);
+        if (answer != TOVA_E_WOULDBLOCK && answer != TOVA_E_IOSLEEP)
+            TSSL_ClientCertSelect(self, answer);
+    }
+    if (self->fClientAsk == 1)
+        return -1;
+    const int32_t index = self->fClientCert;
+    if (index < 0 || index >= klass->fClientCount)
+        return 0;
+    X509* cert = static_cast<X509*>(klass->fClientCerts[index]);
+    EVP_PKEY* key = static_cast<EVP_PKEY*>(klass->fClientKeys[index]);
+    if (X509_up_ref(cert) != 1)
+        return 0;
+    if (EVP_PKEY_up_ref(key) != 1) {
+        X509_free(cert);
+        return 0;
+    }
+    *out_cert = cert;
+    *out_key = key;
+    return 1;
+}
+
 // What a failed TLS call means for the caller.
 int32_t Failure(TSSL* self, int result)
 {
@@ -148,6 +181,7 @@ int32_t Failure(TSSL* self, int result)
     switch (error) {
     case SSL_ERROR_WANT_READ:
     case SSL_ERROR_WANT_WRITE:
+    case SSL_ERROR_WANT_X509_LOOKUP:
         return TOVA_E_IOSLEEP;
     case SSL_ERROR_ZERO_RETURN:
         self->fStateFlags |= TOVA_SSL_STATE_CLOSE_NOTIFY_RECEIVED;
@@ -219,6 +253,8 @@ TSSL* SSL_New(TSSLClass* klass, uint32_t tls_flags, const char* host, int32_t po
     self->fTLSFlags = tls_flags;
     self->fPort = port;
     self->fClientCert = -1;
+    // The connections find themselves through the ex index this makes sure of.
+    SSL_CTX_set_client_cert_cb(static_cast<SSL_CTX*>(klass->fContext), ClientCertCallback);
     self->fSSL = SSL_new(static_cast<SSL_CTX*>(klass->fContext));
     bool ok = self->fSSL && SSL_set_ex_data(self->fSSL, gExIndex, self) == 1;
     if (ok)
@@ -299,7 +335,65 @@ void TSSL_ServerCertConfirm(TSSL* self, int32_t, int32_t answer)
         Fail(self, TOVA_E_SSL_CERT_REFUSED);
 }
 
-void TSSL_ClientCertSelect(TSSL* self, int32_t index) { self->fClientCert = index < 0 ? -1 : index; }
+void TSSL_ClientCertSelect(TSSL* self, int32_t index)
+{
+    self->fClientCert = index < 0 ? -1 : index;
+    self->fClientAsk = 2;
+}
+
+int32_t SSL_AddClientIdentity(TSSLClass* klass, const uint8_t* cert_der, int32_t cert_length, const uint8_t* key_der,
+                              int32_t key_length)
+{
+    if (!cert_der || cert_length <= 0 || !key_der || key_length <= 0)
+        return TOVA_E_INVAL;
+    if (klass->fClientCount >= kSSL_ClientIdentities)
+        return TOVA_E_NOMEM;
+    const unsigned char* at = cert_der;
+    X509* cert = d2i_X509(nullptr, &at, cert_length);
+    at = key_der;
+    EVP_PKEY* key = cert ? d2i_AutoPrivateKey(nullptr, &at, key_length) : nullptr;
+    // A key that is not the certificate's would only fail the handshake later.
+    if (!key || X509_check_private_key(cert, key) != 1) {
+        EVP_PKEY_free(key);
+        X509_free(cert);
+        ERR_clear_error();
+        return TOVA_E_INVAL;
+    }
+    klass->fClientCerts[klass->fClientCount] = cert;
+    klass->fClientKeys[klass->fClientCount] = key;
+    ++klass->fClientCount;
+    return TOVA_E_OK;
+}
+
+void SSL_ClearClientIdentities(TSSLClass* klass)
+{
+    for (int32_t i = 0; i < klass->fClientCount; ++i) {
+        X509_free(static_cast<X509*>(klass->fClientCerts[i]));
+        EVP_PKEY_free(static_cast<EVP_PKEY*>(klass->fClientKeys[i]));
+        klass->fClientCerts[i] = nullptr;
+        klass->fClientKeys[i] = nullptr;
+    }
+    klass->fClientCount = 0;
+}
+
+TCertList* TSSL_MakeClientCertList(const TSSL* self)
+{
+    const TSSLClass* klass = self ? self->fClass : nullptr;
+    if (!klass || klass->fClientCount == 0)
+        return nullptr;
+    TCertList* list = CertList_New(0);
+    for (int32_t i = 0; list && i < klass->fClientCount; ++i) {
+        unsigned char* der = nullptr;
+        const int length = i2d_X509(static_cast<X509*>(klass->fClientCerts[i]), &der);
+        const int32_t added = length > 0 ? TCertList_AddDER(list, der, length, 0) : TOVA_E_NOMEM;
+        OPENSSL_free(der);
+        if (added != TOVA_E_OK) {
+            TCertList_Delete(list);
+            list = nullptr;
+        }
+    }
+    return list;
+}
 
 int32_t TSSL_ClientCertChoice(const TSSL* self) { return self->fClientCert; }
 

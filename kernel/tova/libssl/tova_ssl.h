@@ -62,9 +62,20 @@ void TSSL_Delete(TSSL* self);
 int32_t TSSL_ConnectProgress(TSSL* self);
 // The host's answer to a confirmation asked for: non-zero accepts.
 void TSSL_ServerCertConfirm(TSSL* self, int32_t value, int32_t answer);
+// Adds a client certificate with its private key (DER; the key PKCS#8 or
+// the algorithm's own form) to the key store. 0; TOVA_E_INVAL when either
+// cannot be read or the key is not the certificate's; TOVA_E_NOMEM when the
+// store is full. The key stays in memory only: nothing writes it out.
+int32_t SSL_AddClientIdentity(TSSLClass* klass, const uint8_t* cert_der, int32_t cert_length, const uint8_t* key_der,
+                              int32_t key_length);
+void SSL_ClearClientIdentities(TSSLClass* klass);
+// The key store's certificates, in store order (the indexes the host
+// chooses by), owned by the caller; nil when empty or without memory.
+TCertList* TSSL_MakeClientCertList(const TSSL* self);
 // The host's choice among the client certificates offered (an index, -1
-// none). The handshake does not present a client certificate yet; the
-// choice is kept for the connection.
+// none). When a server asks for a certificate the handshake asks the class's
+// select procedure; while its answer is awaited the handshake waits, then
+// presents the chosen certificate (none: the handshake goes on without one).
 void TSSL_ClientCertSelect(TSSL* self, int32_t index);
 int32_t TSSL_ClientCertChoice(const TSSL* self);
 // True while the handshake waits for the host's confirmation.

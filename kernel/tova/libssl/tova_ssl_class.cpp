@@ -32,6 +32,7 @@ void SSL_Finalize(TSSLClass* klass)
     if (klass->fContext)
         SSL_CTX_free(static_cast<SSL_CTX*>(klass->fContext));
     klass->fContext = nullptr;
+    SSL_ClearClientIdentities(klass);
 }
 
 void SSL_SetFlag(TSSLClass* klass, uint32_t flags, tova_bool on)

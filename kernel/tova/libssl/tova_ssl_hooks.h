@@ -44,7 +44,13 @@ struct TSSLClass {
     TSSLNotifyProc fNotifyProc;
     void* fNotifyUser;
     TSSL* fConnections;             // every live connection, for SSL_Timeout
+    // The key store: the client certificates a handshake may present, each
+    // with its private key (the TLS library's records), as the host added them.
+    int32_t fClientCount;
+    void* fClientCerts[4];
+    void* fClientKeys[4];
 };
+inline constexpr int32_t kSSL_ClientIdentities = 4;
 
 void TSSLClass_Lock(TSSLClass* ssl);
 void TSSLClass_Unlock(TSSLClass* ssl);

@@ -88,6 +88,33 @@ bool ReadHead(int fd, std::string* out, const std::atomic<bool>& stop)
 
 }  // namespace
 
+TlsTestIdentity MakeTlsTestIdentity(const char* name)
+{
+    TlsTestIdentity made;
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 7);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -86400);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+    X509_set_pubkey(cert, key);
+    X509_NAME_add_entry_by_txt(X509_get_subject_name(cert), "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(name), -1, -1, 0);
+    X509_set_issuer_name(cert, X509_get_subject_name(cert));
+    X509_sign(cert, key, EVP_sha256());
+    unsigned char* der = nullptr;
+    int length = i2d_X509(cert, &der);
+    made.fCert.assign(der, der + length);
+    OPENSSL_free(der);
+    der = nullptr;
+    length = i2d_PrivateKey(key, &der);
+    made.fKey.assign(der, der + length);
+    OPENSSL_free(der);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return made;
+}
+
 TlsTestServer::TlsTestServer(const Options& options) : fOptions(options)
 {
     // The TLS library writes to a client that may be gone already.
@@ -108,6 +135,15 @@ TlsTestServer::~TlsTestServer()
     SSL_CTX_free(static_cast<SSL_CTX*>(fContext));
     if (!fCertFile.empty())
         unlink(fCertFile.c_str());
+}
+
+std::string TlsTestServer::ClientName() const
+{
+    while (fHeadLock.exchange(1) != 0) {
+    }
+    std::string name = fClientName;
+    fHeadLock = 0;
+    return name;
 }
 
 std::string TlsTestServer::ConnectHead() const
@@ -188,6 +224,8 @@ void TlsTestServer::Serve(int fd)
     }
     SSL* ssl = SSL_new(static_cast<SSL_CTX*>(fContext));
     SSL_set_fd(ssl, fd);
+    if (fOptions.fAskClientCert)
+        SSL_set_verify(ssl, SSL_VERIFY_PEER, [](int, X509_STORE_CTX*) { return 1; });
     int accepted = -1;
     while (!fStop && (accepted = SSL_accept(ssl)) <= 0) {
         const int error = SSL_get_error(ssl, accepted);
@@ -197,6 +235,13 @@ void TlsTestServer::Serve(int fd)
         ERR_clear_error();
     }
     if (accepted == 1) {
+        char name[128] = "";
+        if (X509* client = SSL_get0_peer_certificate(ssl))
+            X509_NAME_get_text_by_NID(X509_get_subject_name(client), NID_commonName, name, sizeof(name));
+        while (fHeadLock.exchange(1) != 0) {
+        }
+        fClientName = name;
+        fHeadLock = 0;
         if (fOptions.fMode == Mode::CloseNotify) {
             SSL_shutdown(ssl);
             wait_for_stop();

@@ -8,6 +8,15 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
+
+// A client identity made for a test: a fresh key and a certificate of it
+// under the name, both DER; nothing of it outlives the run.
+struct TlsTestIdentity {
+    std::vector<uint8_t> fCert;
+    std::vector<uint8_t> fKey;
+};
+TlsTestIdentity MakeTlsTestIdentity(const char* name);
 
 class TlsTestServer {
 public:
@@ -24,6 +33,7 @@ public:
         bool fExpired = false;        // the certificate's validity ended yesterday
         std::string fProxyAnswer;     // not empty: read a CONNECT head first and answer with this
         std::string fAnswer;          // Echo mode, not empty: every read is answered with this instead
+        bool fAskClientCert = false;  // ask the client for a certificate (any is taken)
     };
 
     explicit TlsTestServer(const Options& options);
@@ -37,6 +47,8 @@ public:
     // The head of the last CONNECT request received.
     std::string ConnectHead() const;
     int Connections() const { return fConnections.load(); }
+    // The common name of the client certificate of the last handshake, empty for none.
+    std::string ClientName() const;
 
 private:
     void Run();
@@ -52,5 +64,6 @@ private:
     std::atomic<int> fClient{-1};
     mutable std::atomic<int> fHeadLock{0};
     std::string fConnectHead;
+    std::string fClientName;
     std::thread fThread;
 };

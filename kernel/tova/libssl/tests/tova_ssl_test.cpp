@@ -198,6 +198,84 @@ struct Confirmation {
     }
 };
 
+struct Selection {
+    int fCalls = 0;
+    int32_t fAnswer = TOVA_E_WOULDBLOCK;
+    int32_t fOffered = 0;
+    static int32_t Proc(TSSL* ssl, int32_t, void* user)
+    {
+        auto* s = static_cast<Selection*>(user);
+        ++s->fCalls;
+        TCertList* offered = TSSL_MakeClientCertList(ssl);
+        s->fOffered = offered ? TCertList_Length(offered) : 0;
+        TCertList_Delete(offered);
+        return s->fAnswer;
+    }
+};
+
+TEST_F(SSLTest, AClientCertificateIsPresentedAsTheHostChooses)
+{
+    const TlsTestIdentity first = MakeTlsTestIdentity("road first");
+    const TlsTestIdentity second = MakeTlsTestIdentity("road second");
+    EXPECT_EQ(SSL_AddClientIdentity(&fClass, first.fCert.data(), int32_t(first.fCert.size()), second.fKey.data(),
+                                    int32_t(second.fKey.size())),
+              TOVA_E_INVAL)
+        << "another certificate's key";
+    EXPECT_EQ(SSL_AddClientIdentity(&fClass, first.fCert.data(), 8, first.fKey.data(), int32_t(first.fKey.size())),
+              TOVA_E_INVAL)
+        << "a cut certificate";
+    for (const TlsTestIdentity* identity : {&first, &second})
+        ASSERT_EQ(SSL_AddClientIdentity(&fClass, identity->fCert.data(), int32_t(identity->fCert.size()),
+                                        identity->fKey.data(), int32_t(identity->fKey.size())),
+                  TOVA_E_OK);
+
+    const struct {
+        const char* name;
+        bool select;        // a select procedure is installed
+        int32_t answer;     // its answer
+        int32_t later;      // the host's choice, when the answer was "later"
+        const char* shown;  // the name the server saw
+    } cases[] = {
+        {"chosen later", true, TOVA_E_WOULDBLOCK, 1, "road second"},
+        {"chosen at once", true, 0, 0, "road first"},
+        {"none chosen", true, -1, 0, ""},
+        {"an index outside the store", true, 9, 0, ""},
+        {"nobody to ask", false, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Selection selection;
+        selection.fAnswer = c.answer;
+        SSL_SetClientCertSelectProc(&fClass, c.select ? Selection::Proc : nullptr, &selection);
+        TlsTestServer::Options options;
+        options.fAskClientCert = true;
+        TlsTestServer server(options);
+        ASSERT_EQ(SSL_AddTrustPaths(&fClass, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+        TSSL* ssl = Connect(server);
+        if (c.answer == TOVA_E_WOULDBLOCK) {
+            // The handshake waits for the host as long as it takes.
+            const int32_t waiting = Until([&] {
+                const int32_t step = TSSL_ConnectProgress(ssl);
+                return step == TOVA_E_IOSLEEP && selection.fCalls > 0 ? int32_t(TOVA_E_OK) : step;
+            });
+            ASSERT_EQ(waiting, TOVA_E_OK);
+            for (int i = 0; i < 20; ++i)
+                EXPECT_EQ(TSSL_ConnectProgress(ssl), TOVA_E_IOSLEEP);
+            TSSL_ClientCertSelect(ssl, c.later);
+        }
+        ASSERT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_OK);
+        EXPECT_EQ(selection.fCalls, c.select ? 1 : 0);
+        EXPECT_EQ(selection.fOffered, c.select ? 2 : 0);
+        // One round trip: the server has seen the whole handshake.
+        ASSERT_EQ(Until([&] { return TSSL_Write(ssl, "x", 1); }), 1);
+        char echoed = 0;
+        ASSERT_EQ(Until([&] { return TSSL_Read(ssl, &echoed, 1); }), 1);
+        EXPECT_EQ(server.ClientName(), c.shown);
+        Close(ssl);
+    }
+    SSL_SetClientCertSelectProc(&fClass, nullptr, nullptr);
+}
+
 TEST_F(SSLTest, CertificatesThatDoNotVerifyWaitForTheHost)
 {
     // Self-signed and not trusted: the handshake waits for the answer.

@@ -312,14 +312,16 @@ int32_t TBrowser_ServerCertDialogProc(TSSL* connection, uint32_t verification, i
     return posted ? int32_t(TOVA_E_WOULDBLOCK) : 0;
 }
 
-// The certificates offered are the browser's own store.
+// The certificates offered are those of the key store, which the connection
+// can present with their keys; the host's index chooses among them.
 int32_t TBrowser_ClientCertDialogProc(TSSL* connection, int32_t value, void* user)
 {
     (void)value;
     TBrowser* browser = BrowserOf(user);
-    if (!browser || !TBrowser_PostClientCertDialog(browser, connection, &browser->fCertDB))
-        return -1;
-    return TOVA_E_WOULDBLOCK;
+    TCertList* offered = connection ? TSSL_MakeClientCertList(connection) : nullptr;
+    const int32_t posted = browser && offered ? TBrowser_PostClientCertDialog(browser, connection, offered) : 0;
+    TCertList_Delete(offered);
+    return posted ? int32_t(TOVA_E_WOULDBLOCK) : -1;
 }
 
 int32_t TBrowser_NotifyStreamState(TBrowser* browser, int32_t state, TFixedString url)

@@ -331,6 +331,16 @@ TEST_F(BrowserHooksTest, TheHostsChoiceOfClientCertificateReachesTheConnection)
 {
     ASSERT_TRUE(TBrowser_EnableClientCertSelectDialog(&fBrowser));
     EXPECT_EQ(Class()->fStreamClass.fClientCertSelectProc, &TBrowser_ClientCertDialogProc);
+    // Without a certificate the connection could present, nothing is asked.
+    TSSL* bare = SSL_New(&fBrowser.fSSL, 0, "localhost", 443);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(TBrowser_ClientCertDialogProc(bare, 0, &fBrowser), -1);
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
+    TSSL_Delete(bare);
+    const TlsTestIdentity identity = MakeTlsTestIdentity("road client");
+    ASSERT_EQ(SSL_AddClientIdentity(&fBrowser.fSSL, identity.fCert.data(), int32_t(identity.fCert.size()),
+                                    identity.fKey.data(), int32_t(identity.fKey.size())),
+              TOVA_E_OK);
     struct Row {
         int32_t answer;  // -2 leaves it unanswered; -1 is the reply's default
         int32_t chosen;
@@ -345,6 +355,7 @@ TEST_F(BrowserHooksTest, TheHostsChoiceOfClientCertificateReachesTheConnection)
         EXPECT_EQ(TBrowser_ClientCertDialogProc(connection, 0, &fBrowser), TOVA_E_WOULDBLOCK);
         TBrowser_DispatchCommands(&fBrowser, &fHandler);
         EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{kBrowserCommand_ClientCertDialog}));
+        EXPECT_EQ(fHost.fCerts, (std::vector<int32_t>{1})) << "the key store's certificate is offered";
         EXPECT_EQ(TSSL_ClientCertChoice(connection), row.chosen);
         TSSL_Delete(connection);
     }
