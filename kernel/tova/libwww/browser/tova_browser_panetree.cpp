@@ -137,6 +137,44 @@ void TBrowserPane_SetNextContent(TBrowserPane* pane, TContent* content)
     TBrowserPane_ReportSecurity(pane, tova_true, tova_false);
 }
 
+void TBrowserPane_ReplaceNextContent(TBrowserPane* pane, TContent* content, tova_bool abortOld)
+{
+    TContent* old = pane->fNextContent;
+    if (!old || !content) {
+        TBrowserPane_SetNextContent(pane, content);
+        return;
+    }
+    // The load goes on under another content: nothing of the pane is reset.
+    TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, 0);
+    TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
+    if (pane->fContainerNext == old)
+        pane->fContainerNext = nullptr;
+    if (abortOld)
+        TContent_Abort(old);
+    TContent_Delete(old);
+    pane->fNextContent = content;
+    pane->fNextContentSecure = 0;
+    TBrowserPane_ReportSecurity(pane, tova_true, tova_false);
+}
+
+void TBrowserPane_AbortContent(TBrowserPane* pane)
+{
+    TContent* content = pane->fPageContent;
+    if (!content)
+        return;
+    TBrowserPane_ReportSecurity(pane, tova_false, tova_true);
+    if (!(Flags(pane) & TOVA_PANE_CONTENT_COUNTED)) {
+        Flags(pane) |= TOVA_PANE_CONTENT_COUNTED;
+        TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, content, 0);
+    }
+    TContent_Abort(content);
+}
+
+uint32_t TBrowserPane_DocRequestBy(const TBrowserPane* pane)
+{
+    return pane && pane->fPageContent ? TContent_By(pane->fPageContent) : 0u;
+}
+
 namespace {
 
 // The next content made from a text on the spot.

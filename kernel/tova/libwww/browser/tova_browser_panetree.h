@@ -113,6 +113,15 @@ void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode);
 void TBrowserPane_NotifyFrameDone(TBrowserPane* pane);
 // Makes the content the next content (the one before is aborted); the pane owns it.
 void TBrowserPane_SetNextContent(TBrowserPane* pane, TContent* content);
+// Puts another content in the next content's place (aborting the old one
+// when asked) without resetting what comes with it; without a next content
+// it is TBrowserPane_SetNextContent.
+void TBrowserPane_ReplaceNextContent(TBrowserPane* pane, TContent* content, tova_bool abortOld);
+// Ends the current content: its security state told as gone, its count out
+// of the window's progress (once), the content aborted.
+void TBrowserPane_AbortContent(TBrowserPane* pane);
+// How the current content was requested: its by-flags 0xFFF000, 0 without one.
+uint32_t TBrowserPane_DocRequestBy(const TBrowserPane* pane);
 // An empty document ("<html></html>", text/html) as the next content under
 // the URL (none: "about:blank"); 1 or 0.
 int32_t TBrowserPane_LoadBlank(TBrowserPane* pane, TFixedString url, uint32_t requestFlags);

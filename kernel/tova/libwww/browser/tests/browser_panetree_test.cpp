@@ -94,6 +94,39 @@ TEST_F(PaneTreeTest, BlankDocumentReachesPageDone)
     EXPECT_EQ(codes.back(), kBrowserCommand_DocProgress);
 }
 
+// A next content replaced keeps the load's place: one count in the window's
+// progress, the origin and flags that came with it; an aborted current
+// content is counted out once.
+TEST_F(PaneTreeTest, AReplacedNextContentKeepsTheLoadAndAnAbortedContentIsCountedOutOnce)
+{
+    ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0x20000), 1);
+    TRequestOrigin_Set(&fRoot->fNextOrigin, 3, 7, tova_pix_nil);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 1);
+    const TFixedString url = FixedString_NewCS("about:other");
+    TContent* other = nullptr;
+    ASSERT_EQ(Content_NewForWriting(nullptr, url, 10, -1, 0x40000, &other), TOVA_E_OK);
+    (void)TFixedString_Delete(url);
+    TContent_EndWrite(other);
+    TBrowserPane_ReplaceNextContent(fRoot, other, tova_true);
+    EXPECT_EQ(TBrowserPane_NextContent(fRoot), other);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 1);
+    EXPECT_EQ(fRoot->fNextOrigin.fKind, 3) << "the origin stays with the load";
+    RunWindow();
+    EXPECT_EQ(fRoot->fPageContent, other);
+    EXPECT_EQ(TBrowserPane_DocRequestBy(fRoot), 0x40000u);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+
+    ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0), 1);
+    TBrowserPane_AbortNextContent(fRoot, 0);
+    fRoot->fPage.fFlags &= ~TOVA_PANE_CONTENT_COUNTED;
+    TBrowserWindow_CountDocumentProgress(fWindow, 1, fRoot, nullptr, 0);
+    for (int i = 0; i < 2; ++i)
+        TBrowserPane_AbortContent(fRoot);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_CONTENT_COUNTED);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+    TakeCodes();
+}
+
 // The host hears a content's security state when it changes; the end of a
 // content (6) is the last it hears of it.
 TEST_F(PaneTreeTest, SecurityStatesAreToldOnceEachAndNotAfterTheContentEnded)
