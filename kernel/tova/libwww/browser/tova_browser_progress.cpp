@@ -9,6 +9,8 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_inclusion.h"
 
 namespace {
 
@@ -22,6 +24,22 @@ void Assert(bool condition, const char* text, int line)
 int32_t PostProgress(TBrowser* browser, TBrowserWindow* window)
 {
     return TBrowser_PostProgressInfo(browser, window);
+}
+
+// The contents of the inclusions of the pane's page (its style sheets, scripts, images and objects).
+template <typename Visit>
+void EachInclusionContent(TBrowserPane* pane, Visit visit)
+{
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    if (!depot || !depot->fInclusionRoot)
+        return;
+    for (tova_pix at = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); at; at = TTree_Next(&depot->fTree, at)) {
+        const TPageInclusion* record = static_cast<const TPageInclusion*>(TTree_LockItem(&depot->fTree, at));
+        TContent* content = record->fInclusionFlag & TOVA_PAGEINCL_FLAG_NOT_COUNTED ? nullptr : record->fContent;
+        TTree_UnlockItem(&depot->fTree, at);
+        if (content)
+            visit(content);
+    }
 }
 
 // Counts a pane's share of the figures; false when the pane has nothing to count.
@@ -41,6 +59,10 @@ bool CountPaneContent(TBrowserProgress* progress, TBrowserPane* pane)
     else if (!(pane->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE))
         progress->fFlags &= ~0x2;
     TBrowserWindow_CountSpec(progress, content->fContentSpec);
+    // What the page includes loads for the window too; a content shared by several counts once.
+    EachInclusionContent(pane, [progress](TContent* inclusion) {
+        TBrowserWindow_CountSpec(progress, inclusion->fContentSpec);
+    });
     return true;
 }
 
@@ -121,10 +143,13 @@ void TBrowserWindow_ProgressInfo(TBrowserWindow* window, TBrowserProgress* progr
         TContentClass_ResetCounted(&window->fBrowser->fContentClass);
     // Contents written on the spot are no loads of the class: their marks go here.
     EachCountedPane(window, [](TBrowserPane* pane) {
-        TContent* const contents[2] = {pane->fNextContent, pane->fPageContent};
-        for (TContent* content : contents)
+        auto clear = [](TContent* content) {
             if (content && content->fContentSpec)
                 content->fContentSpec->fAttrFlag &= ~uint32_t(TOVA_CONTENTSPEC_ATTR_COUNTED);
+        };
+        clear(pane->fNextContent);
+        clear(pane->fPageContent);
+        EachInclusionContent(pane, clear);
     });
     if (!counted)
         return;

@@ -17,10 +17,17 @@
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_progress.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
 #include "tova/libwww/layout/tova_layout.h"
+
+// From the depot's inclusion header, whose stand-in records clash with the page parts' headers.
+int32_t TPageDepot_NewInclusion(TPageDepot* depot, int32_t type, int32_t expected_type, TFixedString url,
+                                TContent* content, uint32_t flags, tova_pix* out_pix);
+int32_t TPageDepot_SetInclusionType(TPageDepot* depot, tova_pix pix, int32_t type);
+constexpr int32_t kInclusion_Style = 2;
 
 namespace {
 
@@ -258,6 +265,37 @@ TEST_F(PaneGeometryTest, AnInlineFramesSizeAndResizingComeFromItsFrameRecord)
     EXPECT_EQ(gShown, (std::vector<std::pair<int32_t, int32_t>>{{0, -1}}));
     TBrowserPane_ResizeMarkedIFrames(fRoot, tova_pix_nil);
     EXPECT_EQ(gShown.size(), 1u) << "the mark was cleared";
+}
+
+TEST_F(PaneGeometryTest, AnIncludedSheetCountsInTheSourceAndInTheWindowsProgress)
+{
+    ASSERT_TRUE(Load("<p>Hi</p>"));
+    TBrowserProgress before{};
+    TBrowserWindow_ProgressInfo(fWindow, &before);
+
+    const TFixedString url = FixedString_NewCS("http://h/s.css");
+    TContent* content = nullptr;
+    ASSERT_EQ(Content_NewForWriting(&fBrowser.fContentClass, url, 10, -1, 0, &content), TOVA_E_OK);
+    ASSERT_TRUE(TContent_WriteData(content, "b{}", 3));
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    tova_pix sheet = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_NewInclusion(depot, kInclusion_Style, -1, url, content, 0, &sheet), 0);
+    (void)TFixedString_Delete(url);
+    ASSERT_EQ(TPageDepot_SetInclusionType(depot, sheet, kInclusion_Style), 1);
+    TBrowserWindow_CountDocumentProgress(fWindow, 1, fRoot, content, 0x1);  // as its request does
+
+    char text[64];
+    const int32_t length = TBrowserPane_SourceText(fRoot, tova_false, "|", text, int32_t(sizeof text));
+    EXPECT_EQ(std::string(text, size_t(length > 0 ? length : 0)), "http://h/s.css|b{}|");
+    EXPECT_GT(TBrowserPane_SourceText(fRoot, tova_true, "|", nullptr, 0), length) << "the document comes first";
+
+    TBrowserProgress after{};
+    TBrowserWindow_ProgressInfo(fWindow, &after);
+    EXPECT_EQ(after.fAnnouncedCount + after.fUnannouncedCount, before.fAnnouncedCount + before.fUnannouncedCount + 1);
+    EXPECT_EQ(after.fUnannouncedReceived, before.fUnannouncedReceived + 3);
+    TBrowserProgress again{};
+    TBrowserWindow_ProgressInfo(fWindow, &again);
+    EXPECT_EQ(again.fUnannouncedReceived, after.fUnannouncedReceived) << "counted again the next time";
 }
 
 }  // namespace
