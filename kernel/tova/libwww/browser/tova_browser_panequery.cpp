@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_page.h"
@@ -244,4 +245,15 @@ void TBrowserPane_ToggleStyleFlag(TBrowserPane* pane)
         editor->fStyleFlag ^= TOVA_EDITOR_STYLE_TOGGLE;
         Reformat(editor);
     }
+}
+
+int32_t TBrowserPane_ShowsMultiContent(const TBrowserPane* pane)
+{
+    constexpr uint32_t kWindow_DefersLoads = 0x8;
+    if (!pane)
+        return 0;
+    if (pane->fWindow && (pane->fWindow->fWindowFlags & kWindow_DefersLoads))
+        return 1;
+    const TContent* content = pane->fPageContent;
+    return content && TContent_IsMultiContentType(content, TOVA_MULTICONTENT_MULTIPART) ? 1 : 0;
 }

@@ -62,3 +62,8 @@ int32_t TBrowserPane_IsWidthChanged(TBrowserPane* pane);
 void TBrowserPane_ToggleEditorFlag(TBrowserPane* pane);
 void TBrowserPane_ToggleStyleFlag(TBrowserPane* pane);
 
+
+// Whether the pane shows a content of several parts as one: always in a
+// window that defers its loads to the host (a viewer), else when its
+// current content is a multi-part one. 1 or 0.
+int32_t TBrowserPane_ShowsMultiContent(const TBrowserPane* pane);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
@@ -296,6 +297,39 @@ TEST_F(PaneGeometryTest, AnIncludedSheetCountsInTheSourceAndInTheWindowsProgress
     TBrowserProgress again{};
     TBrowserWindow_ProgressInfo(fWindow, &again);
     EXPECT_EQ(again.fUnannouncedReceived, after.fUnannouncedReceived) << "counted again the next time";
+}
+
+TEST_F(PaneGeometryTest, AMultiPartContentOrAViewerWindowShowsItsPartsAsOne)
+{
+    EXPECT_EQ(TBrowserPane_ShowsMultiContent(fRoot), 0) << "no content";
+    ASSERT_TRUE(Load("<p>Hi</p>"));
+    TContent* content = fRoot->fPageContent;
+    ASSERT_NE(content, nullptr);
+    TMultiContentClass klass{};
+    TMultiContent multi{&klass, 1, tova_pix_nil, 0, tova_pix_nil, 0};
+    struct Row {
+        const char* name;
+        int32_t kind;  // -1: no multi-content
+        uint32_t windowFlags;
+        int32_t shows;
+    };
+    const Row rows[] = {
+        {"a plain page", -1, 0, 0},
+        {"a multi-part content", TOVA_MULTICONTENT_MULTIPART, 0, 1},
+        {"a saved page", TOVA_MULTICONTENT_SAVEDPAGE, 0, 0},
+        {"a window that defers its loads", -1, 0x8, 1},
+    };
+    TMultiContent* const kept = content->fMultiContent;
+    const uint32_t flags = fWindow->fWindowFlags;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        klass.fType = row.kind;
+        content->fMultiContent = row.kind < 0 ? nullptr : &multi;
+        fWindow->fWindowFlags = flags | row.windowFlags;
+        EXPECT_EQ(TBrowserPane_ShowsMultiContent(fRoot), row.shows);
+    }
+    content->fMultiContent = kept;
+    fWindow->fWindowFlags = flags;
 }
 
 }  // namespace
