@@ -229,6 +229,7 @@ tova_bool TPL_Initialize(TPL* self, TPLToolkit* toolkit, TBrowserWindow* window)
         return tova_false;
     TPLPlate_SetLayer(self->fCursor, 3);
     TPL_SetMagnification(self, 100, 100);
+    TPLMagDraw_Initialize(self);
     if (!TPL_InitMagFonts(self)) {
         TPLPlate_Delete(self->fCursor);
         self->fCursor = kPLPlate_Nil;
@@ -245,6 +246,7 @@ void TPL_Finalize(TPL* self)
         self->fMirror = nullptr;
     }
     TPL_FinishMagFonts(self);
+    TPLMagDraw_Finalize(self);
     if (self->fCursor)
         TPLPlate_Delete(self->fCursor);
     self->fCursor = kPLPlate_Nil;

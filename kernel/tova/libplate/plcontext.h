@@ -179,6 +179,8 @@ struct TPL {
     int32_t fMagnification;  // 1/256 units
     TPLMagFontEntry* fMagFonts;  // newest first, fixed memory
     int32_t fMagFontCount;
+    struct TPLMagDrawEntry* fMagDraws;  // one per draw procedure, newest first, fixed memory
+    int32_t fMagDrawCount;
     // Off-screen mirror of the window (nil until the front end makes one).
     TPLOffScreenMirror* fMirror;
 };

@@ -59,6 +59,16 @@ void ReleaseMagFont(TPL* pl, void* font)
         release(font);
 }
 
+// The entry of a layer's list (newest first) whose key word is the key.
+template <typename Entry>
+Entry* FindEntry(Entry* first, void* Entry::*key, void* value)
+{
+    for (Entry* e = first; e; e = e->fNext)
+        if (e->*key == value)
+            return e;
+    return nullptr;
+}
+
 void FreeEntry(TPLMagFontEntry* entry)
 {
     if (entry->fName)
@@ -141,6 +151,47 @@ void TPL_RectPairToDevice(const TPL* pl, TRect* outer, TRect* inner)
     }
 }
 
+// ---- Magnified drawing list ----------------------------------------------------------------------------
+
+void TPLMagDraw_Initialize(TPL* pl)
+{
+    pl->fMagDraws = nullptr;
+    pl->fMagDrawCount = 0;
+}
+
+void TPLMagDraw_Finalize(TPL* pl)
+{
+    while (TPLMagDrawEntry* entry = pl->fMagDraws) {
+        pl->fMagDraws = entry->fNext;
+        tova_std_memory_free(entry);
+    }
+    pl->fMagDrawCount = 0;
+}
+
+TPLMagDrawEntry* TPLMagDraw_Find(TPL* pl, void* proc)
+{
+    return FindEntry(pl ? pl->fMagDraws : nullptr, &TPLMagDrawEntry::fProc, proc);
+}
+
+tova_bool PLDrawMag_RecordDraw(TPLPlate plate, void* proc, const void* args, int32_t size)
+{
+    TPL* pl = plate ? TPLPlate_GetPL(plate) : nullptr;
+    if (!pl || size < 0 || size > kPL_MagDrawArgBytes || (size > 0 && !args))
+        return tova_false;
+    if (TPLMagDraw_Find(pl, proc))
+        return tova_true;
+    TovaMemoryFromScope from(kMemoryFrom_MagFont);
+    auto* entry = static_cast<TPLMagDrawEntry*>(tova_std_memory_alloc(int32_t(sizeof(TPLMagDrawEntry))));
+    if (!entry)
+        return tova_false;
+    *entry = TPLMagDrawEntry{proc, size, {}, pl->fMagDraws};
+    if (size > 0)
+        std::memcpy(entry->fArgs, args, size_t(size));
+    pl->fMagDraws = entry;
+    ++pl->fMagDrawCount;
+    return tova_true;
+}
+
 // ---- Magnified fonts -----------------------------------------------------------------------------------
 
 tova_bool TPL_InitMagFonts(TPL* pl)
@@ -159,10 +210,7 @@ void TPL_FinishMagFonts(TPL* pl)
 
 TPLMagFontEntry* TPL_FindMagFont(TPL* pl, void* font)
 {
-    for (TPLMagFontEntry* e = pl ? pl->fMagFonts : nullptr; e; e = e->fNext)
-        if (e->fFont == font)
-            return e;
-    return nullptr;
+    return FindEntry(pl ? pl->fMagFonts : nullptr, &TPLMagFontEntry::fFont, font);
 }
 
 tova_bool TPL_AddMagFont(TPL* pl, void* font, const void* face, int32_t size, const char* name, const void* style,

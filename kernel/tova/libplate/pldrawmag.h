@@ -49,6 +49,25 @@ void TPL_UnrealizeMagFont(TPL* pl, TPLMagFontEntry* entry);
 void TPL_SetMagnificationAndFonts(TPL* pl, int32_t numer, int32_t denom);
 int32_t TPL_MagFontCount(TPL* pl);
 
+// ---- Magnified drawing list -----------------------------------------------------------------------------
+// The drawings the display interface made into a layer's plates, one entry
+// per draw procedure with the arguments of its first drawing (a copy of at
+// most kPL_MagDrawArgBytes bytes).
+inline constexpr int32_t kPL_MagDrawArgBytes = 64;
+struct TPLMagDrawEntry {
+    void* fProc;
+    int32_t fSize;
+    uint8_t fArgs[kPL_MagDrawArgBytes];
+    TPLMagDrawEntry* fNext;
+};
+void TPLMagDraw_Initialize(TPL* pl);
+void TPLMagDraw_Finalize(TPL* pl);
+TPLMagDrawEntry* TPLMagDraw_Find(TPL* pl, void* proc);
+// After a drawing into the plate: records the procedure with its arguments
+// unless its layer has an entry for it already. False without memory, for
+// arguments larger than an entry holds, or for a plate without a layer.
+tova_bool PLDrawMag_RecordDraw(TPLPlate plate, void* proc, const void* args, int32_t size);
+
 // ---- The forms the rest of the system calls, on a window's plate context ------------------------------
 int32_t TPL_MagnificationOf(const TPL* pl);
 int32_t TPL_MagnificationUnitOf(const TPL* pl);

@@ -222,8 +222,17 @@ void DrawText(void* paneWord, void* dc, void* font, const char* text, int32_t le
     bracket.Protect(box);
     if (!Capturing(t)) {
         const TRect d = ToHost(t, box);
-        if (auto host = HostSlot<TPWSDrawTextProc>(t, kAWSSlot_DrawText))
+        if (auto host = HostSlot<TPWSDrawTextProc>(t, kAWSSlot_DrawText)) {
             host(t.fHostWindow, dc, mag, text, length, charset, d.fX, d.fY, d.fWidth, d.fHeight, color, flags);
+            // The layer keeps how its text was first drawn, in page units, for drawing again at another factor.
+            const struct {
+                void* fFont;
+                TRect fBox;
+                uint32_t fColor;
+                int32_t fFlags;
+            } drawn{font, box, color, flags};
+            (void)PLDrawMag_RecordDraw(pane, reinterpret_cast<void*>(host), &drawn, int32_t(sizeof drawn));
+        }
     }
     if (MirrorsTakePart(t)) {
         const TRect r = ToRoot(t, box);

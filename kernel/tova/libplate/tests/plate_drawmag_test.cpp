@@ -1,6 +1,8 @@
 // Tests of magnified drawing: the factor, the conversions and their rounding, and magnified fonts.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "plate_test_support.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 
@@ -115,6 +117,27 @@ TEST_F(MagnifiedDrawingTest, ANameThatCannotBeCopiedLeavesNoEntry)
         [&] { return TPL_AddMagFont(fPL, reinterpret_cast<void*>(uintptr_t{1}), nullptr, 10, "name", style, 0) != 0; },
         [&] { EXPECT_EQ(TPL_MagFontCount(fPL), 0); });
     EXPECT_EQ(TPL_MagFontCount(fPL), 1);
+}
+
+TEST_F(MagnifiedDrawingTest, TheDrawingListKeepsTheFirstDrawingOfEachProcedure)
+{
+    void* draw = reinterpret_cast<void*>(uintptr_t{0x10});
+    void* other = reinterpret_cast<void*>(uintptr_t{0x20});
+    const int32_t first[3] = {1, 2, 3}, second[3] = {4, 5, 6};
+    ASSERT_TRUE(PLDrawMag_RecordDraw(fRoot, draw, first, int32_t(sizeof first)));
+    ASSERT_TRUE(PLDrawMag_RecordDraw(fRoot, draw, second, int32_t(sizeof second)));
+    ASSERT_TRUE(PLDrawMag_RecordDraw(fRoot, other, second, int32_t(sizeof second)));
+    EXPECT_EQ(fPL->fMagDrawCount, 2);
+    const TPLMagDrawEntry* entry = TPLMagDraw_Find(fPL, draw);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->fSize, int32_t(sizeof first));
+    EXPECT_EQ(std::memcmp(entry->fArgs, first, sizeof first), 0) << "the first drawing stays";
+    const uint8_t large[kPL_MagDrawArgBytes + 1] = {};
+    EXPECT_FALSE(PLDrawMag_RecordDraw(fRoot, draw, large, int32_t(sizeof large)));
+    EXPECT_FALSE(PLDrawMag_RecordDraw(kPLPlate_Nil, draw, first, int32_t(sizeof first)));
+    TovaFailEachAllocation([&] { return PLDrawMag_RecordDraw(fRoot, reinterpret_cast<void*>(uintptr_t{0x30}), first, 4) != 0; },
+                           [&] { EXPECT_EQ(fPL->fMagDrawCount, 2); });
+    EXPECT_EQ(fPL->fMagDrawCount, 3);
 }
 
 }  // namespace
