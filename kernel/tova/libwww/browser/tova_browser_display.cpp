@@ -359,6 +359,22 @@ intptr_t TBrowserPane_AWSPaneOperation29(TBrowserPane* pane, intptr_t value)
     return proc ? proc(Target(pane), value) : 0;
 }
 
+int32_t TBrowserPane_AWSCreatePane(TBrowserPane* pane, void* holderPlate, int32_t* outWord, void** outPlate)
+{
+    *outPlate = nullptr;
+    using Proc = int32_t (*)(void* holder, void* parent, int32_t* outWord, void** outPlate);
+    auto proc = Slot<Proc>(pane, kAWSSlot_CreatePane);
+    return proc ? proc(holderPlate, Target(pane), outWord, outPlate) : 0;
+}
+
+int32_t TBrowserPane_AWSCreateInlineFramePane(TBrowserPane* pane, void** outHolder, void** outPlate)
+{
+    *outHolder = *outPlate = nullptr;
+    using Proc = int32_t (*)(void* parent, void** outHolder, void** outPlate);
+    auto proc = Slot<Proc>(pane, kAWSSlot_CreateInlineFramePane);
+    return proc ? proc(Target(pane), outHolder, outPlate) : 0;
+}
+
 int32_t TBrowserPane_ApplyFrameSetSchema(TBrowserPane* pane, const TFrameSetSchema* schema, void* const* children)
 {
     using Proc = int32_t (*)(void* window, void* frame, void* view, const TFrameSetSchema* schema, void* pane,

@@ -147,6 +147,12 @@ void TBrowserPane_SetScrollBar(TBrowserPane* pane, int32_t bar, int32_t position
 // and, where the display asks for a frame plate, as that too.
 // Slot 29: a value for the pane's plate.
 intptr_t TBrowserPane_AWSPaneOperation29(TBrowserPane* pane, intptr_t value);
+// Slot 32: a plate for a new frame pane under the pane's plate, in a holder
+// plate (none: the parent's own); slot 37: a plate for an inline frame of the
+// pane's page with its holder. 1 and the new plates (and the display's word
+// of the pane), 0 when the display made none.
+int32_t TBrowserPane_AWSCreatePane(TBrowserPane* pane, void* holderPlate, int32_t* outWord, void** outPlate);
+int32_t TBrowserPane_AWSCreateInlineFramePane(TBrowserPane* pane, void** outHolder, void** outPlate);
 // Slots 33 and 34: a frameset's schema applied to the pane with the plates
 // of its children, or cancelled (only for a frameset pane).
 struct TFrameSetSchema;

@@ -235,6 +235,12 @@ TEST_F(PaneDisplayTest, TheOtherWrappersPassThePlateAndTheirArgumentsOn)
         gSlotCalls.push_back({kAWSSlot_PaneOperation66, Word(t), {a, b, 0}});
         return 7;
     });
+    set(kAWSSlot_CreatePane, [](void* holder, void* parent, int32_t* word, void** plate) -> int32_t {
+        gSlotCalls.push_back({kAWSSlot_CreatePane, Word(parent), {Word(holder), 0, 0}});
+        *word = 5;
+        *plate = reinterpret_cast<void*>(0x88);
+        return 1;
+    });
     fPane->fPlate = tova_handle{77};
     fWindow.fHostWindowObject = reinterpret_cast<void*>(0x55);
     gSlotCalls.clear();
@@ -269,6 +275,14 @@ TEST_F(PaneDisplayTest, TheOtherWrappersPassThePlateAndTheirArgumentsOn)
     const intptr_t values[6] = {4, 5, 6, 7, 8, 9};
     EXPECT_EQ(TBrowserPane_AWSForward(fPane, kAWSSlot_PaneOperation66, values), 7);
     EXPECT_EQ(TBrowserPane_AWSForward(fPane, 28, values), 0) << "an empty slot";
+    int32_t paneWord = 0;
+    void* plate = nullptr;
+    EXPECT_EQ(TBrowserPane_AWSCreatePane(fPane, reinterpret_cast<void*>(0x44), &paneWord, &plate), 1);
+    EXPECT_EQ(Word(plate), 0x88);
+    EXPECT_EQ(paneWord, 5);
+    void* holder = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(TBrowserPane_AWSCreateInlineFramePane(fPane, &holder, &plate), 0) << "an empty slot makes none";
+    EXPECT_EQ(holder, nullptr);
 
     const std::vector<SlotCall> expected = {
         {kAWSSlot_CreateFont, 77, {12, 3, 0}},
@@ -289,6 +303,7 @@ TEST_F(PaneDisplayTest, TheOtherWrappersPassThePlateAndTheirArgumentsOn)
         {-1, 0x99, {1, 2, 0}},
         {-1, 0x99, {1, 2, 3}},
         {kAWSSlot_PaneOperation66, 77, {4, 5, 0}},
+        {kAWSSlot_CreatePane, 77, {0x44, 0, 0}},
     };
     ASSERT_EQ(gSlotCalls.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
