@@ -150,6 +150,11 @@ struct TBrowserPane {
     tova_bool fPoolRecord;   // a record of the browser's pool
     TFixedString fNameStr;   // the frame's or window's name, none
     tova_pix fFramePix;      // a frame's record in its frameset's (or an inline frame's parent's) depot, none
+    // Two fixed strings of the page, released when its page goes, and the
+    // pane's image value (0: the panes' default, 195).
+    TFixedString fBaseString;
+    TFixedString fAltString;
+    int32_t fImageValue;
     TBrowserPageParts* fParts;  // the page machinery while the pane is started (tova_browser_page.h)
     TRequestOrigin fOrigin;      // what caused the current content's request
     TRequestOrigin fNextOrigin;  // and the next content's

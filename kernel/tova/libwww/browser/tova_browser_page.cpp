@@ -1,6 +1,7 @@
 // Browser pane: the page machinery of a pane and the classes its browser shares.
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_page_depot_framepane.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
 
 #include <climits>
 #include <cstddef>
@@ -511,6 +512,7 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
 
 void TBrowserPane_EndPage(TBrowserPane* pane)
 {
+    TBrowserPane_ReleasePageStrings(pane);
     TBrowserPageParts* parts = pane->fParts;
     if (!parts)
         return;

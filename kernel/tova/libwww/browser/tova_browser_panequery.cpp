@@ -2,6 +2,7 @@
 #include "tova/libwww/browser/tova_browser_panequery.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -256,4 +257,27 @@ int32_t TBrowserPane_ShowsMultiContent(const TBrowserPane* pane)
         return 1;
     const TContent* content = pane->fPageContent;
     return content && TContent_IsMultiContentType(content, TOVA_MULTICONTENT_MULTIPART) ? 1 : 0;
+}
+
+TFixedString TBrowserPane_BaseString(const TBrowserPane* pane, int32_t* outCharset)
+{
+    *outCharset = TBrowserPane_Charset(pane, 1);
+    return pane->fBaseString;
+}
+
+int32_t TBrowserPane_AltString(const TBrowserPane* pane, TFixedString* outString, int32_t* outCharset)
+{
+    *outCharset = TBrowserPane_Charset(pane, 1);
+    *outString = pane->fAltString ? pane->fAltString : pane->fBaseString;
+    return pane->fImageValue ? pane->fImageValue : kBrowserPane_DefaultImageValue;
+}
+
+void TBrowserPane_ReleasePageStrings(TBrowserPane* pane)
+{
+    for (TFixedString* text : {&pane->fBaseString, &pane->fAltString}) {
+        if (*text)
+            (void)TFixedString_AddRefCount(*text, -1);
+        *text = tova_handle_nil;
+    }
+    pane->fImageValue = 0;
 }

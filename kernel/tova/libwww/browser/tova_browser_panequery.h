@@ -67,3 +67,12 @@ void TBrowserPane_ToggleStyleFlag(TBrowserPane* pane);
 // window that defers its loads to the host (a viewer), else when its
 // current content is a multi-part one. 1 or 0.
 int32_t TBrowserPane_ShowsMultiContent(const TBrowserPane* pane);
+
+// The page's base string, and its alternative string (the base string when
+// it has none), with the pane's internal character set (-1 none); no new
+// reference. The alternative string's answer is the pane's image value.
+inline constexpr int32_t kBrowserPane_DefaultImageValue = 195;
+TFixedString TBrowserPane_BaseString(const TBrowserPane* pane, int32_t* outCharset);
+int32_t TBrowserPane_AltString(const TBrowserPane* pane, TFixedString* outString, int32_t* outCharset);
+// Gives back both strings (the page goes) and the image value returns to the default.
+void TBrowserPane_ReleasePageStrings(TBrowserPane* pane);

@@ -332,4 +332,26 @@ TEST_F(PaneGeometryTest, AMultiPartContentOrAViewerWindowShowsItsPartsAsOne)
     fWindow->fWindowFlags = flags;
 }
 
+TEST_F(PaneGeometryTest, TheAlternativeStringFallsBackToTheBaseStringAndGoesWithThePage)
+{
+    ASSERT_TRUE(Load("<p>Hi</p>"));
+    TBrowserPane_SetCharset(fRoot, 1, 1);
+    const TFixedString base = FixedString_NewCS("base"), alt = FixedString_NewCS("alt");
+    fRoot->fBaseString = base;
+    int32_t charset = -2;
+    TFixedString text = tova_handle_nil;
+    EXPECT_EQ(TBrowserPane_AltString(fRoot, &text, &charset), kBrowserPane_DefaultImageValue);
+    EXPECT_EQ(text, base) << "no alternative: the base";
+    EXPECT_EQ(charset, 1);
+    fRoot->fAltString = alt;
+    fRoot->fImageValue = 7;
+    EXPECT_EQ(TBrowserPane_AltString(fRoot, &text, &charset), 7);
+    EXPECT_EQ(text, alt);
+    EXPECT_EQ(TBrowserPane_BaseString(fRoot, &charset), base);
+    TBrowserPane_EndPage(fRoot);
+    EXPECT_EQ(fRoot->fBaseString, tova_handle_nil);
+    EXPECT_EQ(fRoot->fAltString, tova_handle_nil);
+    EXPECT_EQ(TBrowserPane_AltString(fRoot, &text, &charset), kBrowserPane_DefaultImageValue);
+}
+
 }  // namespace
