@@ -103,7 +103,7 @@ tova_bool TPageEditor_IsAncestorOf(TPageEditor*, tova_pix, tova_pix) { return to
 tova_pix TPageEditor_ElementBoxPix(TPageEditor*, tova_pix) { return tova_pix_nil; }
 int32_t TPageEditor_ElementBoundsRect(TPageEditor*, tova_pix, TRect*, int32_t*, int32_t*, int32_t, uint32_t*) { return 0; }
 TContent* TPageDepot_InclusionContent(TPageDepot*, tova_pix) { return nullptr; }
-int32_t TPageDepot_InclusionType(TPageDepot*, tova_pix) { return 0; }
+int32_t TPageDepot_InclusionType(TPageDepot*, tova_pix) { return -1; }
 tova_pix TPageDepot_NextFrame(TPageDepot*, tova_pix) { return tova_pix_nil; }
 void TPageDepot_HideFramePane(TPageDepot*, tova_pix) {}
 int32_t TPageDepot_RestartAnimations(TPageDepot*) { return 0; }
