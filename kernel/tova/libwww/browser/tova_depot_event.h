@@ -109,6 +109,10 @@ tova_pix TPageDepot_TakenTargetPix(TBrowserPane* pane, const TPageFocusTarget* t
 tova_bool TPageDepot_SendFocusTargetEvent(TBrowserPane* pane, const TPageFocusTarget* target, int32_t type);
 tova_bool TPageDepot_SendDocumentEvent(TBrowserPane* pane, int32_t type);
 
+// The next focus target from `from` in the direction, judged in the pane's
+// view moved by (dx, dy): where the view would stand after that scroll.
+tova_pix TPageDepot_NextFocusTargetInView(TPageDepot* depot, tova_pix from, int32_t direction, int32_t dx, int32_t dy,
+                                          tova_bool* out_in_view, TRect* out_bounds);
 // Whether the target's element is shown.
 tova_bool TPageDepot_IsFocusTargetVisible(TBrowserPane* pane, const TPageFocusTarget* target);
 // Whether the target is shown and meets the pane's view moved by (dx, dy);

@@ -294,6 +294,15 @@ void TPageDepot_RestoreFocus(TPageDepot* depot)
         TPageDepot_FocusInitial(depot);
 }
 
+tova_pix TPageDepot_NextFocusTargetInView(TPageDepot* depot, tova_pix from, int32_t direction, int32_t dx, int32_t dy,
+                                          tova_bool* out_in_view, TRect* out_bounds)
+{
+    TRect view;
+    TBrowserPane_PageView(PaneOf(depot), &view);
+    TRect_Offset(&view, dx, dy);
+    return TPageDepot_NextFocusTarget(depot, from, direction, 0, 0, &view, out_in_view, out_bounds);
+}
+
 void TPageDepot_FocusInitial(TPageDepot* depot)
 {
     TBrowserPane* pane = PaneOf(depot);

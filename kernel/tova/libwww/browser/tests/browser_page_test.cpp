@@ -484,6 +484,15 @@ TEST_F(BrowserPageTest, AReloadGivesTheFocusBackAndAPaneThatKeepsItInViewChooses
     TBrowserPane_UpdateFocusTargets(fRoot);
     EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr);
     EXPECT_NE(state->fLastFocused, nullptr);
+    // The next target is judged in the view as a scroll would leave it.
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    tova_bool in_view = tova_true;
+    TRect bounds{};
+    const tova_pix far = TPageDepot_NextFocusTargetInView(depot, tova_pix_nil, TOVA_EVT_NEXT, 0, 0, &in_view, &bounds);
+    EXPECT_FALSE(far && in_view);
+    EXPECT_EQ(TPageDepot_NextFocusTargetInView(depot, tova_pix_nil, TOVA_EVT_NEXT, 0, -5000, &in_view, &bounds),
+              tova_pix(state->fHead[TOVA_EVT_NEXT]->fItem));
+    EXPECT_TRUE(in_view);
     TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_KEEP_FOCUS_IN_VIEW);
 }
 
