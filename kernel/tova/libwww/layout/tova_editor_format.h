@@ -92,5 +92,9 @@ tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor);
 // milliseconds have passed, having handled at least one item. 1 finished, 0
 // more to do.
 int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tova_pix float_base, int32_t limit_ms);
+// Drops the column data of every table in the subtree (a pass that failed
+// half-way leaves grids that no longer match) and forgets the row marks.
+// Paragraphs are passed over. `io_visited`, when given, counts the items seen.
+void TPageEditor_ResetTableState(TPageEditor* editor, tova_pix pix, int32_t* io_visited);
 // The widths the width pass left in a float base's mark; false when it has no mark.
 tova_bool TPageEditor_FloatWidths(TPageEditor* editor, tova_pix float_base, int32_t* out_minimum, int32_t* out_maximum);

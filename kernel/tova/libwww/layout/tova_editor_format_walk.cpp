@@ -758,7 +758,7 @@ void Restart(TPageEditor* e, tova_pix context)
 void Abandon(TPageEditor* e, tova_pix context)
 {
     e->fFormatCtx.fWalk = {tova_pix_nil, kEnter, 0};
-    TPageEditor_FreeTableInfos(e, FloatBaseOfContext(e, context));
+    TPageEditor_ResetTableState(e, FloatBaseOfContext(e, context), nullptr);
 }
 
 // Boxes whose layout depends on all of their content: a change inside one
@@ -1321,6 +1321,21 @@ bool InFixedTable(TPageEditor* e, tova_pix cell)
 }
 
 }  // namespace
+
+void TPageEditor_ResetTableState(TPageEditor* editor, tova_pix pix, int32_t* io_visited)
+{
+    if (pix) {
+        TPageEditor_WalkDown(editor, pix, [&](tova_pix item) {
+            if (io_visited) ++*io_visited;
+            const int32_t id = TypeOf(editor, item);
+            if (id == TOVA_EDITOR_TYPEID_TABLE) TPageEditor_FreeTableInfo(editor, TPageEditor_TableInfoOf(editor, item));
+            return id == TOVA_EDITOR_TYPEID_PARAGRAPH ? 2 : 0;
+        });
+    }
+    TPageEditorFormatCtx& s = editor->fFormatCtx;
+    s.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_ROWMARK);
+    s.fRowMarks[0] = s.fRowMarks[1] = -1;
+}
 
 int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tova_pix float_base, int32_t limit_ms)
 {

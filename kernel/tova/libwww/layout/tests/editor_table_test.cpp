@@ -1037,6 +1037,43 @@ TEST_F(EditorTablePageTest, AnImageGridIsSmallWhenSqueezedBelowTheClasssShareOfI
     }
 }
 
+// A failed pass must not leave grids behind, nested ones included; the
+// paragraphs' own items are not walked.
+TEST_F(EditorTablePageTest, ResettingTablesDropsEveryGridInTheSubtreeAndTheRowMarks)
+{
+    const tova_pix outer = FormattedTable("<html><body><table><tr><td>a b c<table><tr><td>x</td></tr></table>"
+                                          "</td></tr></table><p>after</p></body></html>");
+    const tova_pix inner = FirstOfType(TOVA_EDITOR_TYPEID_TABLE, 1);
+    auto has_columns = [&](tova_pix table) {
+        const tova_pix info = TPageEditor_TableInfoOf(&fEditor, table);
+        if (!info) return false;
+        TTableGridState state{};
+        TTableInfo* t = TPageEditor_LockTableInfo(&fEditor, info, &state);
+        const bool columns = t && t->fColumns;
+        TPageEditor_UnlockTableInfo(&fEditor, info, &state);
+        return columns;
+    };
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, inner));
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, outer));
+    ASSERT_TRUE(has_columns(outer));
+    ASSERT_TRUE(has_columns(inner));
+    fEditor.fFormatCtx.fFlag |= TOVA_EDITOR_FORMATCTX_ROWMARK;
+    fEditor.fFormatCtx.fRowMarks[0] = 3;
+    fEditor.fFormatCtx.fRowMarks[1] = 4;
+    int32_t items = 0, outside_paragraphs = 0;
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        ++outside_paragraphs;
+        return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH ? 2 : 0;
+    });
+    TPageEditor_ResetTableState(&fEditor, fEditor.fContextRoot, &items);
+    EXPECT_FALSE(has_columns(outer));
+    EXPECT_FALSE(has_columns(inner));
+    EXPECT_FALSE(fEditor.fFormatCtx.fFlag & TOVA_EDITOR_FORMATCTX_ROWMARK);
+    EXPECT_EQ(fEditor.fFormatCtx.fRowMarks[0], -1);
+    EXPECT_EQ(fEditor.fFormatCtx.fRowMarks[1], -1);
+    EXPECT_EQ(items, outside_paragraphs);
+}
+
 TEST_F(EditorTableTest, ANowrapCellWithAPixelWidthTakesItAsItsMinimum)
 {
     Table();
