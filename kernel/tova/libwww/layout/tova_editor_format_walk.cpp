@@ -1557,6 +1557,42 @@ bool HoldsUnformatted(TPageEditor* e, tova_pix root)
     return found != tova_pix_nil;
 }
 
+// Under fit-to-width a block wider than the fit width makes the floats and
+// cells around it be laid out again, however little else changed. Only the
+// root context's full format of a page of no fixed width is fitted, and one
+// float base at a time. False when `float_base` itself turned out too wide.
+bool FitsWidth(TPageEditor* e, tova_pix float_base)
+{
+    const int32_t fit = e->fFitWidth;
+    if (!TPageEditor_FitToWidth(e) || fit == -1 || e->fFormattingContext != e->fContextRoot ||
+        e->fFormatCtx.fPendingFloatBase)
+        return true;
+    TPageEditor_WalkDown(e, float_base, [&](tova_pix pix) {
+        const int32_t id = TypeOf(e, pix);
+        if (id == TOVA_EDITOR_TYPEID_PARAGRAPH) return 2;
+        if (id != TOVA_EDITOR_TYPEID_BLOCK) return 0;
+        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, pix);
+        if (b.fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH) return 0;
+        int64_t content = int64_t(b.fWidth) - b.fMargin[TOVA_EDITOR_SIDE_LEFT] - b.fMargin[TOVA_EDITOR_SIDE_RIGHT];
+        if (b.fBoxStyle) {
+            const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, pix);
+            content -= int64_t(box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT]) + box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] +
+                       box->fPadding[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_RIGHT];
+            TPageEditor_UnlocateBlockBoxStyle(e, pix);
+        }
+        if (content <= fit) return 0;
+        for (tova_pix up = pix; up; up = up == float_base ? tova_pix_nil : Parent(e, up)) {
+            const uint32_t kind = TypeOf(e, up) == TOVA_EDITOR_TYPEID_FLOATBASE ? KindOf(e, up) : 0;
+            if (kind == TOVA_EDITOR_FLOATBASE_ISFLOAT || kind == TOVA_EDITOR_FLOATBASE_ISTABLECELL)
+                TPageEditor_EditAs<TEditorFloatBase>(e, up, [](TEditorFloatBase* f) { f->fFlag |= TOVA_EDITOR_FLOATBASE_TOOWIDE; });
+        }
+        return 0;
+    });
+    if (!(TPageEditor_Read(e, float_base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_TOOWIDE)) return true;
+    e->fFormatCtx.fPendingFloatBase = float_base;
+    return false;
+}
+
 }  // namespace
 
 tova_bool TPageEditor_CanKeepFloatBase(TPageEditor* editor, tova_pix float_base)
@@ -1592,7 +1628,8 @@ tova_bool TPageEditor_CanKeepFloatBase(TPageEditor* editor, tova_pix float_base)
     }
     const TEditorFloatMark mark = TPageEditor_CopyOf<TEditorFloatMark>(editor, f.fMark);
     if ((f.fFlag & TOVA_EDITOR_FLOATBASE_REUSABLE) && !(f.fFlag & TOVA_EDITOR_FLOATBASE_TOOWIDE) && width != INT_MIN &&
-        mark.fWidths[2] == width && mark.fWidths[3] == height && !HoldsUnformatted(editor, float_base))
+        mark.fWidths[2] == width && mark.fWidths[3] == height && !HoldsUnformatted(editor, float_base) &&
+        FitsWidth(editor, float_base))
         return tova_true;
     TPageEditor_EditAs<TEditorFloatMark>(editor, f.fMark, [&](TEditorFloatMark* m) {
         m->fWidths[2] = width;

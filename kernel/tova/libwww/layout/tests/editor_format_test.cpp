@@ -19,6 +19,7 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_editor_style_replaced.h"
 
 namespace {
@@ -718,6 +719,43 @@ TEST_F(EditorFormatTest, ALaidOutFloatIsKeptWhileItsContainingBlockStaysTheSame)
     // Content inside that is not formatted yet is never skipped.
     Change<TEditorParagraph>(inside, [](TEditorParagraph* p) { p->fParaFlag &= ~TOVA_EDITOR_PARA_WRAPPED; });
     EXPECT_FALSE(TPageEditor_CanKeepFloatBase(&fEditor, base));
+}
+
+// Fitting to a width lays a kept float out again when a block in it is wider
+// than the fit width, and only then, one float base at a time.
+TEST_F(EditorFormatTest, AKeptFloatWithABlockWiderThanTheFitWidthIsLaidOutAgain)
+{
+    Lay(kPage);
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
+    ASSERT_NE(base, tova_pix_nil);
+    const tova_pix block = TTree_FirstChild(&fEditor.fTree, base);
+    Change<TEditorBlock>(block, [](TEditorBlock* b) {
+        b->fBlockFlag &= ~TOVA_EDITOR_BLOCK_AUTOWIDTH;
+        b->fWidth = 400;
+    });
+    fPane.fOptionWords[0] |= TOVA_PANE_FIT_TO_WIDTH;
+    fEditor.fFormattingContext = fEditor.fContextRoot;
+    auto keep_at = [&](int32_t fit) {
+        fEditor.fFitWidth = fit;
+        fEditor.fFormatCtx.fPendingFloatBase = tova_pix_nil;
+        Change<TEditorFloatBase>(base, [](TEditorFloatBase* f) { f->fFlag |= TOVA_EDITOR_FLOATBASE_REUSABLE; });
+        return TPageEditor_CanKeepFloatBase(&fEditor, base);
+    };
+    EXPECT_TRUE(keep_at(-1));
+    EXPECT_TRUE(keep_at(400));
+    EXPECT_EQ(fEditor.fFormatCtx.fPendingFloatBase, tova_pix_nil);
+    EXPECT_FALSE(keep_at(100));
+    EXPECT_EQ(fEditor.fFormatCtx.fPendingFloatBase, base);
+    EXPECT_FALSE(Get<TEditorFloatBase>(base).fFlag & TOVA_EDITOR_FLOATBASE_REUSABLE);
+    // Another float base is being fitted: this one is not measured now.
+    fEditor.fFitWidth = 100;
+    fEditor.fFormatCtx.fPendingFloatBase = block;
+    Change<TEditorFloatBase>(base, [](TEditorFloatBase* f) { f->fFlag |= TOVA_EDITOR_FLOATBASE_REUSABLE; });
+    EXPECT_TRUE(TPageEditor_CanKeepFloatBase(&fEditor, base));
+    fEditor.fFormattingContext = tova_pix_nil;
+    fEditor.fFormatCtx.fPendingFloatBase = tova_pix_nil;
 }
 
 TEST_F(EditorFormatTest, ElementQueriesFollowTheFormatting)
