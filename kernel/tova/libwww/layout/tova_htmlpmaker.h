@@ -304,6 +304,12 @@ void THTMLPageMaker_LateDefaults(THTMLPageMaker* self, tova_pix element, TStyleW
 // attributes changed after it was laid out) and replaced in place; false
 // without memory.
 tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* self);
+// A laid-out page restyled in place after its sheets were read again: every
+// element is matched again before any style is replaced (the old matches point
+// into the dictionary that was reset), then the styles are replaced top-down.
+// 0 when done; 1 when a box would change its display, which needs the page made
+// again (nothing was replaced then); TOVA_E_NOMEM.
+int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self);
 tova_bool THTMLPageMaker_MergeRootStyles(THTMLPageMaker* self, TElementStyleRef html, TElementStyleRef body,
                                          TElementStyleRef* out_canvas, uint32_t* out_body_flags);
 

@@ -2036,6 +2036,90 @@ tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* self)
     return ok ? tova_true : tova_false;
 }
 
+namespace {
+
+// The next outline item in document order under `root`.
+tova_pix NextInDocument(TTree* tree, tova_pix at, tova_pix root)
+{
+    if (const tova_pix child = TTree_FirstChild(tree, at))
+        return child;
+    for (; at != tova_pix_nil && at != root; at = TTree_Parent(tree, at))
+        if (const tova_pix next = TTree_Next(tree, at))
+            return next;
+    return tova_pix_nil;
+}
+
+int32_t DisplayOf(THTMLPageMaker* self, const TElementStyleRef* style)
+{
+    TStyleReader reader;
+    TStyleReader_Open(&reader, style, self->fStore);
+    const int32_t display = TStyleReader_Display(&reader);
+    TStyleReader_Close(&reader);
+    return display;
+}
+
+// The laid-out elements under the body (html and body go through RestyleBody).
+template <typename Visit>
+bool EachLaidOutElement(THTMLPageMaker* self, tova_pix body, Visit visit)
+{
+    TTree* tree = Tree(self);
+    TPageOutline* outline = Outline(self);
+    for (tova_pix at = TTree_FirstChild(tree, body); at != tova_pix_nil; at = NextInDocument(tree, at, body)) {
+        if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
+            continue;
+        const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at);
+        if (IsEditorElement(Editor(self), layout) && !visit(at, layout))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self)
+{
+    TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
+    const tova_pix body = TPageOutline_BodyElement(Outline(self));
+    if (editor == nullptr || self->fStore == nullptr || body == tova_pix_nil ||
+        THTMLPageMaker_LayoutItemOf(self, body) == tova_pix_nil)
+        return 1;
+    // Every match first: until then an element's handle points into freed lookup results.
+    const THTMLStyleOps* ops = self->fStyles;
+    TTree* tree = Tree(self);
+    TPageOutline* outline = Outline(self);
+    const tova_pix top = TTree_Root(tree);
+    for (tova_pix at = top; at != tova_pix_nil; at = NextInDocument(tree, at, top)) {
+        if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
+            continue;
+        uint32_t match = 0;
+        if (ops && ops->fMatch && !ops->fMatch(ops->fUser, at, &match)) {
+            THTMLPageMaker_SetElementWord(self, at, 0, 0);
+            return TOVA_E_NOMEM;
+        }
+        THTMLPageMaker_SetElementWord(self, at, 0, match);
+    }
+    // A box that changes its display is built again, which only a new make does:
+    // that is decided before anything is replaced. Display is not inherited, so
+    // the parents' old styles give each element its new display.
+    bool remake = false;
+    BuiltStyle style(self);
+    if (!EachLaidOutElement(self, body, [&](tova_pix element, tova_pix layout) {
+            if (!style.Build(element, THTMLPageMaker_AncestorBox(self, element)))
+                return false;
+            const TElementStyleRef old = TPageEditor_Read(editor, layout, &TEditorElement::fDeclaredStyle);
+            remake = DisplayOf(self, &old) != DisplayOf(self, &style.fRef);
+            return !remake;
+        }))
+        return remake ? 1 : TOVA_E_NOMEM;
+    if (!THTMLPageMaker_RestyleBody(self))
+        return TOVA_E_NOMEM;
+    const bool ok = EachLaidOutElement(self, body, [&](tova_pix element, tova_pix layout) {
+        return style.Build(element, THTMLPageMaker_AncestorBox(self, element)) &&
+               TPageEditor_ReplaceStyle(editor, element, layout, &style.fRef, tova_true);
+    });
+    return ok ? 0 : TOVA_E_NOMEM;
+}
+
 // ---- Late defaults --------------------------------------------------------------------------------
 
 namespace {

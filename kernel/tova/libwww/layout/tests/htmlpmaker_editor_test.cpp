@@ -640,6 +640,35 @@ TEST_F(HTMLPageMakerLinkColourTest, WithABackgroundOfItsOwnOnHtmlTheBodysBoxKeep
     EXPECT_EQ(fLayout.fCanvasColor, 0x0000FFu);
 }
 
+// Sheets read again into a reset dictionary restyle the laid-out page in
+// place: the same layout items take the new colours. A new display needs the
+// page made again, and then nothing is replaced.
+TEST_F(HTMLPageMakerLinkColourTest, SheetsReadAgainRestyleTheLaidOutPageInPlace)
+{
+    Sheet("p { color: #ff0000 } em { color: #000001 }");
+    ASSERT_EQ(MakeStyled("<body><p>a <em>b</em></p><p class=k>c</p>"), 1);
+    const tova_pix p = LayoutOf(Nth("p", 1)), em = LayoutOf(Nth("em"));
+    ASSERT_EQ(ColorOf(Nth("p", 1)), 0xFF0000u);
+    struct Case {
+        const char* fSheet;
+        int32_t fAnswer;
+        uint32_t fP1, fEm;
+    } const cases[] = {
+        {"p { color: #0000ff } .k { color: #00ff00 }", 0, 0x00FF00u, 0x0000FFu},  // em inherits now
+        {".k { color: #00ff00; display: inline }", 1, 0x00FF00u, 0x0000FFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fSheet);
+        ASSERT_TRUE(TCSSParser_Restart(&fParser));
+        Sheet(c.fSheet);
+        EXPECT_EQ(THTMLPageMaker_RestyleInPlace(&fMaker), c.fAnswer);
+        EXPECT_EQ(LayoutOf(Nth("p", 1)), p);
+        EXPECT_EQ(LayoutOf(Nth("em")), em);
+        EXPECT_EQ(ColorOf(Nth("p", 1)), c.fP1);
+        EXPECT_EQ(ColorOf(Nth("em")), c.fEm);
+    }
+}
+
 TEST_F(HTMLPageMakerLinkColourTest, AStyleAttributesURLsAreRelativeToTheDocumentsBase)
 {
     fDepot.fStyleSelection.fParser = &fParser;
