@@ -549,10 +549,45 @@ void TBrowserPane_EndPage(TBrowserPane* pane)
 
 namespace {
 
-// A new choice re-makes the page: its made layout has no restyle, and its
-// style dictionary holds what the old choice read (and the elements' matches).
+// The sheets of a made page read again into a reset dictionary, then the
+// page restyled where it stands (its scripts do not run again). False when
+// the page must be made again instead: a sheet still has to load, a box
+// changes its display, or memory ran out. The elements' old matches point
+// into the reset dictionary: only the restyle's first pass or a re-make may
+// follow the reset.
+bool RestyleInPlace(TBrowserPane* pane, TBrowserPageParts* parts)
+{
+    TPageDepot* depot = &parts->fDepot;
+    TPageStyleSelection* selection = &depot->fStyleSelection;
+    if (TFixedString& selected = selection->fSelected) {
+        TFixedString_AddRefCount(selected, -1);
+        selected = tova_handle_nil;
+    }
+    if (pane->fStyleTitle) {
+        TFixedString_AddRefCount(pane->fStyleTitle, 1);
+        selection->fSelected = pane->fStyleTitle;
+    }
+    const uint32_t media = pane->fStyleMedia ? pane->fStyleMedia : kPageMedia;
+    parts->fCSSOwner.fMediaTypes = media;
+    parts->fCSSOwner.fMediaGroups = CSSMedia_GroupsOfTypes(media);
+    selection->fMedia = selection->fEvaluatedMedia = media;
+    if (!TCSSParser_Restart(&parts->fCSS))
+        return false;
+    // Embedded and already fetched sheets are read within a few steps; one that
+    // must come from the network again is the re-make's to wait for.
+    int32_t step = TPageDepot_ReevaluatePageStyles(depot);
+    for (int32_t round = 0; step == 0 && round < 64; ++round)
+        step = TPageDepot_StyleStep(depot);
+    return step == 1 && THTMLPageMaker_RestyleInPlace(&parts->fPageMaker) == 0;
+}
+
+// A new choice restyles the made page in place where it can, else makes it again.
 int32_t Restyle(TBrowserPane* pane)
 {
+    TBrowserPageParts* parts = pane->fParts;
+    if (parts && (pane->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) && (parts->fState & kBrowserPage_CSSUp) &&
+        (parts->fState & kBrowserPage_EditorUp) && RestyleInPlace(pane, parts))
+        return 1;
     const int32_t remade = TBrowserPane_RemakePage(pane);
     return remade < 0 ? -1 : 1;
 }

@@ -1670,11 +1670,14 @@ TEST_F(BrowserPageTest, APageInAFramesPaneTakesTheFramesMarginsAndScrolling)
     EXPECT_EQ(scrolling, 4);
 }
 
-// The user's choice of titled sheets and of the media re-makes the shown page
-// from its content with the sheets that choice applies, and stays with the pane.
-TEST_F(BrowserPageTest, ChoosingAnotherTitledSheetOrMediumRemakesThePageWithItsSheets)
+// The user's choice of titled sheets and of the media restyles the shown
+// page in place with the sheets that choice applies (the page stays made and
+// keeps its boxes); a choice that changes a box's display makes it again.
+// The choice stays with the pane.
+TEST_F(BrowserPageTest, ChoosingAnotherTitledSheetOrMediumRestylesThePageOrRemakesItForANewDisplay)
 {
     ASSERT_TRUE(Load("<html><head><style title=A>p { color: #00ff00 }</style><style title=B>p { color: #0000ff }</style>"
+                     "<style title=C>p { color: #00ffff; display: inline }</style>"
                      "<style media=print>div { color: #ff0000 }</style></head>"
                      "<body text=#010101><p>p</p><div>d</div></body></html>"));
     RunWindow();
@@ -1686,22 +1689,30 @@ TEST_F(BrowserPageTest, ChoosingAnotherTitledSheetOrMediumRemakesThePageWithItsS
     };
     // The first titled sheet is the page's preferred one.
     EXPECT_EQ(colours(), (std::vector<uint32_t>{0x00FF00, 0x010101}));
+    const std::vector<tova_pix> made = ItemsOf(TOVA_HTML_TAG_P);
     struct Step {
         const char* fTitle;  // nil: the medium changes
         uint32_t fMedia;
         int32_t fAnswer;
+        bool fRemade;
         std::vector<uint32_t> fColours;
     } const steps[] = {
-        {"B", 0, 1, {0x0000FF, 0x010101}},
-        {"B", 0, 0, {0x0000FF, 0x010101}},  // the same choice: nothing is made again
-        {nullptr, 1u << 5, 1, {0x0000FF, 0xFF0000}},  // print, and the title kept
-        {"", 0, 1, {0x00FF00, 0xFF0000}},  // no title: the preferred one again
+        {"B", 0, 1, false, {0x0000FF, 0x010101}},
+        {"B", 0, 0, false, {0x0000FF, 0x010101}},  // the same choice: nothing is made again
+        {nullptr, 1u << 5, 1, false, {0x0000FF, 0xFF0000}},  // print, and the title kept
+        {"", 0, 1, false, {0x00FF00, 0xFF0000}},  // no title: the preferred one again
+        {"C", 0, 1, true, {0x00FFFF, 0xFF0000}},  // p becomes inline
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.fTitle ? step.fTitle : "media");
         const int32_t answer = step.fTitle ? TBrowserPane_SelectStyleTitle(fRoot, step.fTitle, int32_t(strlen(step.fTitle)))
                                            : TBrowserPane_SetStyleMedia(fRoot, step.fMedia);
         EXPECT_EQ(answer, step.fAnswer);
+        // A re-make leaves the page unmade until the window runs it again.
+        EXPECT_EQ(!(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE), step.fRemade);
+        if (!step.fRemade) {
+            EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_P), made);
+        }
         RunWindow();
         ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
         EXPECT_EQ(colours(), step.fColours);
