@@ -571,14 +571,21 @@ bool RestyleInPlace(TBrowserPane* pane, TBrowserPageParts* parts)
     parts->fCSSOwner.fMediaTypes = media;
     parts->fCSSOwner.fMediaGroups = CSSMedia_GroupsOfTypes(media);
     selection->fMedia = selection->fEvaluatedMedia = media;
-    if (!TCSSParser_Restart(&parts->fCSS))
+    if (!TCSSParser_Restart(&parts->fCSS)) {
+        (void)THTMLPageMaker_MatchAgain(&parts->fPageMaker);
         return false;
+    }
     // Embedded and already fetched sheets are read within a few steps; one that
     // must come from the network again is the re-make's to wait for.
     int32_t step = TPageDepot_ReevaluatePageStyles(depot);
     for (int32_t round = 0; step == 0 && round < 64; ++round)
         step = TPageDepot_StyleStep(depot);
-    return step == 1 && THTMLPageMaker_RestyleInPlace(&parts->fPageMaker) == 0;
+    if (step == 1)
+        return THTMLPageMaker_RestyleInPlace(&parts->fPageMaker) == 0;
+    // The re-make may not happen (its content can be gone): no element keeps a
+    // handle into the reset dictionary meanwhile.
+    (void)THTMLPageMaker_MatchAgain(&parts->fPageMaker);
+    return false;
 }
 
 // A new choice restyles the made page in place where it can, else makes it again.

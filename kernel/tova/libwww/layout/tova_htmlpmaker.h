@@ -310,6 +310,10 @@ tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* self);
 // 0 when done; 1 when a box would change its display, which needs the page made
 // again (nothing was replaced then); TOVA_E_NOMEM.
 int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self);
+// Every element of the outline matched against the dictionary as it is now
+// (no element keeps an older handle); false when memory ran out, and the
+// elements from there on have no match.
+tova_bool THTMLPageMaker_MatchAgain(THTMLPageMaker* self);
 tova_bool THTMLPageMaker_MergeRootStyles(THTMLPageMaker* self, TElementStyleRef html, TElementStyleRef body,
                                          TElementStyleRef* out_canvas, uint32_t* out_body_flags);
 

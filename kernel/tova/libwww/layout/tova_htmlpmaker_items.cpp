@@ -2076,6 +2076,27 @@ bool EachLaidOutElement(THTMLPageMaker* self, tova_pix body, Visit visit)
 
 }  // namespace
 
+tova_bool THTMLPageMaker_MatchAgain(THTMLPageMaker* self)
+{
+    const THTMLStyleOps* ops = self->fStyles;
+    TTree* tree = Tree(self);
+    TPageOutline* outline = Outline(self);
+    const tova_pix top = TTree_Root(tree);
+    bool ok = true;
+    for (tova_pix at = top; at != tova_pix_nil; at = NextInDocument(tree, at, top)) {
+        if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
+            continue;
+        // After a failure the rest get no match rather than keep a handle into freed results.
+        uint32_t match = 0;
+        if (ok && ops && ops->fMatch && !ops->fMatch(ops->fUser, at, &match)) {
+            ok = false;
+            match = 0;
+        }
+        THTMLPageMaker_SetElementWord(self, at, 0, match);
+    }
+    return ok ? tova_true : tova_false;
+}
+
 int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self)
 {
     TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
@@ -2083,21 +2104,8 @@ int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self)
     if (editor == nullptr || self->fStore == nullptr || body == tova_pix_nil ||
         THTMLPageMaker_LayoutItemOf(self, body) == tova_pix_nil)
         return 1;
-    // Every match first: until then an element's handle points into freed lookup results.
-    const THTMLStyleOps* ops = self->fStyles;
-    TTree* tree = Tree(self);
-    TPageOutline* outline = Outline(self);
-    const tova_pix top = TTree_Root(tree);
-    for (tova_pix at = top; at != tova_pix_nil; at = NextInDocument(tree, at, top)) {
-        if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
-            continue;
-        uint32_t match = 0;
-        if (ops && ops->fMatch && !ops->fMatch(ops->fUser, at, &match)) {
-            THTMLPageMaker_SetElementWord(self, at, 0, 0);
-            return TOVA_E_NOMEM;
-        }
-        THTMLPageMaker_SetElementWord(self, at, 0, match);
-    }
+    if (!THTMLPageMaker_MatchAgain(self))
+        return TOVA_E_NOMEM;
     // A box that changes its display is built again, which only a new make does:
     // that is decided before anything is replaced. Display is not inherited, so
     // the parents' old styles give each element its new display.
