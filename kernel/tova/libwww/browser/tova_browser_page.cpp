@@ -580,8 +580,8 @@ bool RestyleInPlace(TBrowserPane* pane, TBrowserPageParts* parts)
     int32_t step = TPageDepot_ReevaluatePageStyles(depot);
     for (int32_t round = 0; step == 0 && round < 64; ++round)
         step = TPageDepot_StyleStep(depot);
-    if (step == 1)
-        return THTMLPageMaker_RestyleInPlace(&parts->fPageMaker) == 0;
+    if (step == 1 && THTMLPageMaker_RestyleInPlace(&parts->fPageMaker) == 0)
+        return true;
     // The re-make may not happen (its content can be gone): no element keeps a
     // handle into the reset dictionary meanwhile.
     (void)THTMLPageMaker_MatchAgain(&parts->fPageMaker);

@@ -607,6 +607,25 @@ TEditorMarqueeRecord DefaultMarquee(THTMLPageMaker* self)
     return marquee;
 }
 
+// The state an anchor's rules (and its content's) match with: link or
+// visited, and the pointer's and focus's states of a laid-out one.
+uint32_t AnchorState(THTMLPageMaker* self, tova_pix element, TURLString url)
+{
+    const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
+    const bool visited = url && cls->fLinkVisited && cls->fLinkVisited(self, url);
+    uint32_t state = url ? (visited ? kVisitedState : kLinkState) : 0;
+    TPageDepot* depot = Depot(self);
+    TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
+    if (const tova_pix kept = THTMLPageMaker_LayoutItemOf(self, element); url && kept && depot && editor) {
+        const tova_pix target = TPageEditor_FindElementEventTarget(editor, kept);
+        const uint32_t flags = target ? TPageDepot_ReadEventTarget(depot, target).fFlag : 0;
+        state |= (flags & TOVA_EVENTTARGET_HOVER ? kHoverState : 0u) |
+                 (flags & TOVA_EVENTTARGET_ACTIVE ? kActiveState : 0u) |
+                 (flags & TOVA_EVENTTARGET_FOCUS ? kFocusState : 0u);
+    }
+    return state;
+}
+
 bool AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout)
 {
     TURLString url = tova_handle_nil;
@@ -620,18 +639,10 @@ bool AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
                 TFixedString_AddRefCount(*fURL, -1);
         }
     } release{&url};
-    const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
-    const bool visited = url && cls->fLinkVisited && cls->fLinkVisited(self, url);
-    uint32_t state = url ? (visited ? kVisitedState : kLinkState) : 0;
+    uint32_t state = AnchorState(self, element, url);
+    const bool visited = (state & kVisitedState) != 0;
     TPageDepot* depot = Depot(self);
     TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
-    if (const tova_pix kept = THTMLPageMaker_LayoutItemOf(self, element); url && kept && depot && editor) {
-        const tova_pix target = TPageEditor_FindElementEventTarget(editor, kept);
-        const uint32_t flags = target ? TPageDepot_ReadEventTarget(depot, target).fFlag : 0;
-        state |= (flags & TOVA_EVENTTARGET_HOVER ? kHoverState : 0u) |
-                 (flags & TOVA_EVENTTARGET_ACTIVE ? kActiveState : 0u) |
-                 (flags & TOVA_EVENTTARGET_FOCUS ? kFocusState : 0u);
-    }
     // The link's style with its state, so that :link, :visited and the
     // dynamic states match; the focused style decides a marquee link.
     BuiltStyle style(self), focused(self);
@@ -2058,20 +2069,40 @@ int32_t DisplayOf(THTMLPageMaker* self, const TElementStyleRef* style)
     return display;
 }
 
-// The laid-out elements under the body (html and body go through RestyleBody).
+// The laid-out elements under the body (html and body go through RestyleBody),
+// each visited with the link state the make built it with: its anchor's.
 template <typename Visit>
 bool EachLaidOutElement(THTMLPageMaker* self, tova_pix body, Visit visit)
 {
     TTree* tree = Tree(self);
     TPageOutline* outline = Outline(self);
-    for (tova_pix at = TTree_FirstChild(tree, body); at != tova_pix_nil; at = NextInDocument(tree, at, body)) {
+    const uint32_t kept = State(self)->fLinkState;
+    bool ok = true;
+    for (tova_pix at = TTree_FirstChild(tree, body); ok && at != tova_pix_nil; at = NextInDocument(tree, at, body)) {
         if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
             continue;
         const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at);
-        if (IsEditorElement(Editor(self), layout) && !visit(at, layout))
-            return false;
+        if (!IsEditorElement(Editor(self), layout))
+            continue;
+        tova_pix anchor = at;
+        while (anchor != body && TPageOutline_HTMLToken(outline, anchor) != TOVA_HTML_TAG_A)
+            anchor = TTree_Parent(tree, anchor);
+        uint32_t state = 0;
+        if (anchor != body) {
+            TURLString url = tova_handle_nil;
+            if (!LinkURL(self, anchor, &url)) {
+                ok = false;
+                break;
+            }
+            state = AnchorState(self, anchor, url);
+            if (url)
+                TFixedString_AddRefCount(url, -1);
+        }
+        State(self)->fLinkState = state;
+        ok = visit(at, layout);
     }
-    return true;
+    State(self)->fLinkState = kept;
+    return ok;
 }
 
 }  // namespace
@@ -2104,7 +2135,10 @@ int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self)
     if (editor == nullptr || self->fStore == nullptr || body == tova_pix_nil ||
         THTMLPageMaker_LayoutItemOf(self, body) == tova_pix_nil)
         return 1;
-    if (!THTMLPageMaker_MatchAgain(self))
+    // The body's link colours are rules of the reset dictionary too: they go
+    // in before the links are matched, as when the page was made.
+    const bool rules = HTMLPageMaker_BodyLinkRules(self, body);
+    if (!THTMLPageMaker_MatchAgain(self) || !rules)
         return TOVA_E_NOMEM;
     // A box that changes its display is built again, which only a new make does:
     // that is decided before anything is replaced. Display is not inherited, so

@@ -646,7 +646,9 @@ TEST_F(HTMLPageMakerLinkColourTest, WithABackgroundOfItsOwnOnHtmlTheBodysBoxKeep
 TEST_F(HTMLPageMakerLinkColourTest, SheetsReadAgainRestyleTheLaidOutPageInPlace)
 {
     Sheet("p { color: #ff0000 } em { color: #000001 }");
-    ASSERT_EQ(MakeStyled("<body><p>a <em>b</em></p><p class=k>c</p>"), 1);
+    ASSERT_EQ(MakeStyled("<base href='http://h/'><body link=#112233><p>a <em>b</em></p><p class=k>c</p><a href=n>n</a>"),
+              1);
+    ASSERT_EQ(ColorOf(Nth("a")), 0x112233u);
     const tova_pix p = LayoutOf(Nth("p", 1)), em = LayoutOf(Nth("em"));
     ASSERT_EQ(ColorOf(Nth("p", 1)), 0xFF0000u);
     struct Case {
@@ -666,6 +668,7 @@ TEST_F(HTMLPageMakerLinkColourTest, SheetsReadAgainRestyleTheLaidOutPageInPlace)
         EXPECT_EQ(LayoutOf(Nth("em")), em);
         EXPECT_EQ(ColorOf(Nth("p", 1)), c.fP1);
         EXPECT_EQ(ColorOf(Nth("em")), c.fEm);
+        EXPECT_EQ(ColorOf(Nth("a")), 0x112233u) << "the body's link colour is read again";
     }
 }
 
