@@ -70,6 +70,12 @@ struct TPageFocusState {
     // target the focus goes back to (nil none).
     int32_t fSavedIndex;
     tova_pix fTracking;
+    // Restoring by source position: the saved offset in the content of the
+    // focused element (-1 none), the tracking target's own offset (-1 none),
+    // and whether the search for the nearest target has ended.
+    int32_t fSavedSource;
+    int32_t fTrackingSource;
+    tova_bool fTrackingFound;
 };
 // The pane's record, made when first asked for; nil without memory.
 TPageFocusState* TPageDepot_FocusState(TBrowserPane* pane);
@@ -101,6 +107,21 @@ void TPageDepot_DropInvisibleFocus(TPageDepot* depot);
 void TPageDepot_FocusInitial(TPageDepot* depot);
 // Remembers the focused target's place for the page that replaces it.
 void TPageDepot_SaveFocusIndex(TBrowserPane* pane);
+// The offsets in the content of a target's document element: its own, else
+// those of the nearest items around it that have one; for an area target also
+// those of its map image's element. -1 where there is none; false without a
+// document or target.
+tova_bool TPageDepot_FocusTargetSourceRange(TPageDepot* depot, tova_pix target, int32_t* out_start, int32_t* out_end,
+                                            int32_t* out_map_start, int32_t* out_map_end);
+// Remembers the focused element's offset (-1 when it has no single one) for
+// the page that replaces it; the new page's targets are weighed against it.
+void TPageDepot_SaveSourcePosition(TBrowserPane* pane);
+// Weighs a newly made target against the saved offset: the nearest target
+// becomes the tracking target. Areas are not weighed.
+void TPageDepot_WeighTrackingTarget(TPageDepot* depot, tova_pix target);
+// The focus goes to the tracking target when it is in view; the saved offset
+// is used up either way.
+void TPageDepot_FocusTrackingTarget(TPageDepot* depot);
 // The depot item behind a target taken from the pane's page; nil for any other.
 tova_pix TPageDepot_TakenTargetPix(TBrowserPane* pane, const TPageFocusTarget* target);
 // A page event (focus, blur) for the element of one of the pane's taken

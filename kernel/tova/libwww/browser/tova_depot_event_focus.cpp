@@ -39,6 +39,8 @@ TPageFocusState* TPageDepot_FocusState(TBrowserPane* pane)
         return nullptr;
     row->fPane = pane;
     row->fState.fSavedIndex = -1;
+    row->fState.fSavedSource = -1;
+    row->fState.fTrackingSource = -1;
     row->fNext = gRows;
     gRows = row;
     return &row->fState;

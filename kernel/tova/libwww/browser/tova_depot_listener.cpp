@@ -260,6 +260,7 @@ tova_pix TPageDepot_NewEventTarget(TPageDepot* depot, uintptr_t layout_element, 
     TTree_WriteItem(&depot->fTree, pix, t);
     TTree_ChainChildAfter(&depot->fTree, depot->fFocusTargetRoot, TTree_LastChild(&depot->fTree, depot->fFocusTargetRoot),
                           pix);
+    if (!(flags & TOVA_EVENTTARGET_MAPAREA)) TPageDepot_WeighTrackingTarget(depot, pix);
     return pix;
 }
 

@@ -4,12 +4,14 @@
 
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_map.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
 
@@ -254,6 +256,140 @@ void TPageDepot_SaveFocusIndex(TBrowserPane* pane)
         state->fSavedIndex = TPageDepot_FocusTargetIndex(TBrowserPane_PageDepot(pane));
 }
 
+namespace {
+
+bool IsOutlineElement(TPageOutline* outline, tova_pix item)
+{
+    const int32_t type = item ? TPageOutline_ItemTypeID(outline, item) : -1;
+    return type == TOVA_OUTLINE_TYPEID_ELEMENT || type == TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT;
+}
+
+// Items not from the content (made by the parser or a script) have none.
+int32_t OwnPosition(TPageOutline* outline, tova_pix item)
+{
+    const int32_t serial = item ? TPageOutline_ItemSerial(outline, item) : -1;
+    return serial >= 0 ? serial : -1;
+}
+
+tova_pix FollowingItem(TTree* tree, tova_pix item)
+{
+    if (tova_pix child = TTree_FirstChild(tree, item))
+        return child;
+    for (; item; item = TTree_Parent(tree, item))
+        if (tova_pix next = TTree_Next(tree, item))
+            return next;
+    return tova_pix_nil;
+}
+
+tova_pix PrecedingItem(TTree* tree, tova_pix item)
+{
+    tova_pix prev = TTree_Prev(tree, item);
+    if (!prev)
+        return TTree_Parent(tree, item);
+    while (tova_pix last = TTree_LastChild(tree, prev))
+        prev = last;
+    return prev;
+}
+
+void ElementRange(TPageOutline* outline, tova_pix element, int32_t* out_start, int32_t* out_end)
+{
+    *out_start = *out_end = -1;
+    if (!element)
+        return;
+    if (IsOutlineElement(outline, element)) {
+        const int32_t own = OwnPosition(outline, element);
+        if (own >= 0) {
+            *out_start = *out_end = own;
+            return;
+        }
+    }
+    TTree* tree = &outline->fTree;
+    for (tova_pix p = FollowingItem(tree, element); p && *out_end < 0; p = FollowingItem(tree, p))
+        *out_end = OwnPosition(outline, p);
+    for (tova_pix p = PrecedingItem(tree, element); p && *out_start < 0; p = PrecedingItem(tree, p))
+        *out_start = OwnPosition(outline, p);
+    if (*out_start < 0 && *out_end >= 0)
+        *out_start = 0;
+}
+
+}  // namespace
+
+tova_bool TPageDepot_FocusTargetSourceRange(TPageDepot* depot, tova_pix target, int32_t* out_start, int32_t* out_end,
+                                            int32_t* out_map_start, int32_t* out_map_end)
+{
+    *out_start = *out_end = *out_map_start = *out_map_end = -1;
+    TPageOutline* outline = TBrowserPane_Outline(PaneOf(depot));
+    if (!outline || !target)
+        return tova_false;
+    const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+    ElementRange(outline, tova_pix(t.fOutlineElement), out_start, out_end);
+    if (t.fFlag & TOVA_EVENTTARGET_MAPAREA) {
+        // The image with the map follows the run of its area targets.
+        tova_pix image = TTree_Next(&depot->fTree, target);
+        while (image && (TPageDepot_ReadEventTarget(depot, image).fFlag & TOVA_EVENTTARGET_MAPAREA))
+            image = TTree_Next(&depot->fTree, image);
+        if (image)
+            ElementRange(outline, tova_pix(TPageDepot_ReadEventTarget(depot, image).fOutlineElement), out_map_start,
+                         out_map_end);
+    }
+    return tova_true;
+}
+
+void TPageDepot_SaveSourcePosition(TBrowserPane* pane)
+{
+    TPageFocusState* state = TPageDepot_FocusState(pane);
+    if (!state)
+        return;
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    int32_t start = -1, end = -1, map_start = -1, map_end = -1;
+    const tova_pix focused = TPageDepot_TakenTargetPix(pane, TBrowserPane_FocusedTarget(pane));
+    if (depot && focused)
+        (void)TPageDepot_FocusTargetSourceRange(depot, focused, &start, &end, &map_start, &map_end);
+    state->fSavedSource = start >= 0 && start == end ? start : -1;
+    state->fTracking = tova_pix_nil;
+    state->fTrackingSource = -1;
+    state->fTrackingFound = tova_false;
+}
+
+void TPageDepot_WeighTrackingTarget(TPageDepot* depot, tova_pix target)
+{
+    TBrowserPane* pane = PaneOf(depot);
+    TPageFocusState* state = TPageDepot_KeptFocusState(pane);
+    if (!state || state->fSavedSource < 0 || state->fTrackingFound || !target)
+        return;
+    TPageOutline* outline = TBrowserPane_Outline(pane);
+    const tova_pix element = tova_pix(TPageDepot_ReadEventTarget(depot, target).fOutlineElement);
+    if (!outline || !IsOutlineElement(outline, element))
+        return;
+    const int32_t s = OwnPosition(outline, element), p = state->fSavedSource;
+    if (s < 0)
+        return;
+    if (s <= p) {
+        state->fTracking = target;
+        state->fTrackingSource = s;
+        state->fTrackingFound = s == p ? tova_true : tova_false;
+        return;
+    }
+    // The first target past the offset ends the search; a tie keeps the one before.
+    state->fTrackingFound = tova_true;
+    if (!state->fTracking || s - p < p - state->fTrackingSource) {
+        state->fTracking = target;
+        state->fTrackingSource = s;
+    }
+}
+
+void TPageDepot_FocusTrackingTarget(TPageDepot* depot)
+{
+    TBrowserPane* pane = PaneOf(depot);
+    TPageFocusState* state = TPageDepot_KeptFocusState(pane);
+    if (!state)
+        return;
+    TPageFocusTarget* target = MadeOf(state, state->fTracking);
+    if (target && InView(pane, target) && state->fFocused != target)
+        GiveFocus(pane, state, target);
+    state->fSavedSource = -1;
+}
+
 void TPageDepot_DropInvisibleFocus(TPageDepot* depot)
 {
     TBrowserPane* pane = PaneOf(depot);
@@ -287,6 +423,7 @@ void TPageDepot_RestoreFocus(TPageDepot* depot)
     if (candidate && keep && !InView(pane, candidate))
         candidate = nullptr;
     state->fSavedIndex = -1;
+    state->fSavedSource = -1;
     state->fTracking = tova_pix_nil;
     if (candidate)
         GiveFocus(pane, state, candidate);

@@ -496,6 +496,67 @@ TEST_F(BrowserPageTest, AReloadGivesTheFocusBackAndAPaneThatKeepsItInViewChooses
     TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_KEEP_FOCUS_IN_VIEW);
 }
 
+// A reload that kept the focused element's offset in the content gives the
+// focus to the link nearest to it: the one before wins a tie, and the first
+// link past the offset (or one exactly at it) ends the search.
+TEST_F(BrowserPageTest, AReloadGivesTheFocusToTheLinkNearestTheSavedSourcePosition)
+{
+    std::string page = "<html><body><a href=\"http://road.test/a\">A</a><br>";
+    const int32_t a = int32_t(page.find("<a "));
+    const int32_t b = int32_t(page.size()) + (page.size() - size_t(a)) % 2;
+    page.append(size_t(b) - page.size(), ' ');
+    page += "<a href=\"http://road.test/b\">B</a></body></html>";
+    const int32_t mid = a + (b - a) / 2;
+    struct Case {
+        const char* name;
+        int32_t saved;
+        int32_t expected;  // 0 the first link, 1 the second
+        tova_bool found;   // the search ended
+    } cases[] = {
+        {"before every link", 0, 0, tova_true},    {"just after the first", a + 1, 0, tova_true},
+        {"just before the second", b - 1, 1, tova_true}, {"a tie", mid, 0, tova_true},
+        {"exactly the first", a, 0, tova_true},    {"exactly the second", b, 1, tova_true},
+        {"past every link", b + 20, 1, tova_false},
+    };
+    ASSERT_TRUE(Load(page.c_str()));
+    RunWindow();
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, nullptr, 0, 0, 0);
+        TPageDepot_SaveSourcePosition(fRoot);
+        EXPECT_EQ(state->fSavedSource, -1) << "no focus, no offset";
+        state->fSavedSource = c.saved;
+        ASSERT_TRUE(Load(page.c_str()));
+        RunWindow();
+        ASSERT_NE(state->fHead[TOVA_EVT_NEXT], nullptr);
+        TPageFocusTarget* links[2] = {state->fHead[TOVA_EVT_NEXT], state->fHead[TOVA_EVT_NEXT]->fNeighbor[TOVA_EVT_NEXT]};
+        EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), links[c.expected]);
+        EXPECT_EQ(state->fTrackingFound, c.found);
+        EXPECT_EQ(state->fSavedSource, -1) << "the offset is used once";
+    }
+    // The focused link's own offset is what a reload keeps.
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    TPageFocusTarget* second = TBrowserPane_FocusedTarget(fRoot);
+    ASSERT_NE(second, nullptr);
+    int32_t range[4];
+    ASSERT_TRUE(TPageDepot_FocusTargetSourceRange(depot, tova_pix(second->fItem), &range[0], &range[1], &range[2],
+                                                  &range[3]));
+    EXPECT_EQ(range[0], b);
+    EXPECT_EQ(range[1], b);
+    EXPECT_EQ(range[2], -1) << "no map image for a link";
+    TPageDepot_SaveSourcePosition(fRoot);
+    EXPECT_EQ(state->fSavedSource, b);
+    // In view, the tracking target takes the focus; the offset goes either way.
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, nullptr, 0, 0, 0);
+    state->fTracking = tova_pix(second->fItem);
+    TPageDepot_FocusTrackingTarget(depot);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), second);
+    EXPECT_EQ(state->fSavedSource, -1);
+    state->fTracking = tova_pix_nil;
+}
+
 TEST_F(BrowserPageTest, TheDocumentAnswersForItsElementsTextsAndIds)
 {
     auto take = [](TString string) {
