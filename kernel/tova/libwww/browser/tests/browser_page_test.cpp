@@ -156,14 +156,7 @@ protected:
     }
     bool Load(const char* html, TBrowserPane* pane = nullptr, const char* address = "about:page")
     {
-        pane = pane ? pane : fRoot;
-        const TFixedString url = FixedString_NewCS(address);
-        const TString text = String_NewCS(html);
-        const bool loaded = url && text && TBrowserPane_LoadString(pane, url, 10, text, -1, 0);
-        if (url) (void)TFixedString_Delete(url);
-        if (text) tova_std_vhandle_free(text);
-        if (loaded) TContent_EndWrite(TBrowserPane_NextContent(pane));
-        return loaded;
+        return LoadPageText(pane ? pane : fRoot, html, address);
     }
     // A page and its one picture written as files and loaded from file: as
     // the operator set-up allows, the page fetches its picture.

@@ -8,10 +8,11 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
 
-// The text as the root pane's next content "about:page", written whole; false when it could not be made.
-inline bool LoadPageText(TBrowserPane* root, const char* html)
+// The text as the pane's next content (at "about:page" unless another address is given), written whole; false
+// when it could not be made.
+inline bool LoadPageText(TBrowserPane* root, const char* html, const char* address = "about:page")
 {
-    const TFixedString url = FixedString_NewCS("about:page");
+    const TFixedString url = FixedString_NewCS(address);
     const TString text = String_NewCS(html);
     const bool loaded = url && text && TBrowserPane_LoadString(root, url, 10, text, -1, 0);
     if (url) (void)TFixedString_Delete(url);
