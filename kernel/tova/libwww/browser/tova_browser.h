@@ -579,6 +579,7 @@ struct TBrowserNetWords {
     uint32_t fContentFlags; // 0x1 no cookies, 0x2 no referrers
     int32_t fSSLFlags;
     uint32_t fDialogSwitch; // 0x01 from a preference, 0x08 redirect dialog, 0x10 authentication dialog
+    int32_t fContentValues[3];  // the content module's words D, B and C (preferences 100, 96, 99)
 };
 
 // ---- The browser ---------------------------------------------------------------------

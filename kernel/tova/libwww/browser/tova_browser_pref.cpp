@@ -187,7 +187,13 @@ void Apply(TBrowser* browser, int32_t index)
     if (ApplyToHTTP(browser, index, value))
         return;
     TBrowserNetWords& net = browser->fNet;
+    if (TBrowserPageClasses* classes = browser->fPageClasses;
+        classes && TPageDepotClass_SetPrefValue(&classes->fDepotClass, index, value))
+        return;
     switch (index) {
+    case 100: net.fContentValues[0] = value; break;
+    case 96: net.fContentValues[1] = value; break;
+    case 99: net.fContentValues[2] = value; break;
     case 166: SetBit(&net.fChannelFlags, 0x1, value != 0); break;
     case 163: SetBit(&net.fChannelFlags, 0x4, value != 0); break;
     case 164: SetBit(&net.fDialogSwitch, 0x01, value != 0); break;

@@ -133,6 +133,25 @@ struct TPageDepotClassExtension {
     int32_t fEnabled;
 };
 
+// The class words the browser's preferences hand to every depot, by the
+// preference that sets each; the depots read them where they use them.
+struct TPageDepotClassValues {
+    int32_t fOption;   // preference 1
+    int32_t fValueB;   // 53
+    int32_t fValueC;   // 54
+    int32_t fValueD;   // 55
+    int32_t fValueE;   // 56
+    int32_t fValueF;   // 69
+    int32_t fMode;     // 73: 1 when the preference is 2, else 0
+    int32_t fValueG;   // 89
+    int32_t fValueH;   // 92
+    int32_t fValueI;   // 93
+    int32_t fValueJ;   // 94
+    int32_t fValueK;   // 97
+    int32_t fValueL;   // 98
+    int32_t fValueM;   // 108
+};
+
 // Fields in the order of the class record.
 struct TPageDepotClass {
     TWWWPixelMapModule fPixelMapModule;  // the shared pixel map
@@ -164,9 +183,13 @@ struct TPageDepotClass {
     TPageDepotClassProc fStyleStepProc;
     uintptr_t fWords2[2];
     TPageDepotInclusionContentProc fInclusionContentProc;
+    TPageDepotClassValues fValues;
 };
 
 void TPageDepotClass_Initialize(TPageDepotClass* klass, void* owner, TPageDepotDictProc dict_proc);
+// Stores a preference's value in the class word it sets; false for a
+// preference that sets none.
+tova_bool TPageDepotClass_SetPrefValue(TPageDepotClass* klass, int32_t pref, int32_t value);
 int32_t TPageDepotClass_RegisterDecoder(TPageDepotClass* klass, int32_t mime_type, TImageDecoderClass* decoder_class);
 const TPageDepotDecoderEntry* ImageDecoderTable_Find(const TPageDepotClass* klass, int32_t mime_type);
 // off non-zero removes the URL check, zero restores the built-in one.

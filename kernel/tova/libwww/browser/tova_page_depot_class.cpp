@@ -12,7 +12,34 @@ bool Enabled(const TPageDepotClass* klass)
     return klass->fExtensionCount > 0 && klass->fExtension.fEnabled && klass->fExtension.fProcs;
 }
 
+// Which class word each preference sets.
+struct ValueSlot {
+    int32_t fPref;
+    int32_t TPageDepotClassValues::*fWord;
+};
+constexpr ValueSlot kValueSlots[] = {
+    {1, &TPageDepotClassValues::fOption},   {53, &TPageDepotClassValues::fValueB},
+    {54, &TPageDepotClassValues::fValueC},  {55, &TPageDepotClassValues::fValueD},
+    {56, &TPageDepotClassValues::fValueE},  {69, &TPageDepotClassValues::fValueF},
+    {73, &TPageDepotClassValues::fMode},    {89, &TPageDepotClassValues::fValueG},
+    {92, &TPageDepotClassValues::fValueH},  {93, &TPageDepotClassValues::fValueI},
+    {94, &TPageDepotClassValues::fValueJ},  {97, &TPageDepotClassValues::fValueK},
+    {98, &TPageDepotClassValues::fValueL},  {108, &TPageDepotClassValues::fValueM},
+};
+constexpr int32_t kPref_DepotMode = 73;
+
 }  // namespace
+
+tova_bool TPageDepotClass_SetPrefValue(TPageDepotClass* klass, int32_t pref, int32_t value)
+{
+    for (const ValueSlot& slot : kValueSlots) {
+        if (slot.fPref != pref)
+            continue;
+        klass->fValues.*slot.fWord = pref == kPref_DepotMode ? (value == 2 ? 1 : 0) : value;
+        return tova_true;
+    }
+    return tova_false;
+}
 
 void TPageDepotClass_Initialize(TPageDepotClass* klass, void* owner, TPageDepotDictProc dict_proc)
 {

@@ -170,4 +170,36 @@ TEST_F(BrowserPrefReachTest, VisitLimitsPageMakerValuesAndDepotOptionsReachTheir
     EXPECT_FALSE(depots->fFlag & TOVA_DEPOTCLASS_NO_AUTO_REFRESH);
 }
 
+TEST_F(BrowserPrefReachTest, EachDepotWordTakesItsPreferenceFromCreationOn)
+{
+    struct Row {
+        int32_t fPref;
+        int32_t TPageDepotClassValues::*fWord;
+        int32_t fDefault;
+        int32_t fSet;
+        int32_t fStored;
+    };
+    const Row rows[] = {
+        {1, &TPageDepotClassValues::fOption, 0, 7, 7},      {53, &TPageDepotClassValues::fValueB, 1, 0, 0},
+        {54, &TPageDepotClassValues::fValueC, 1, 2, 2},     {55, &TPageDepotClassValues::fValueD, 1, 3, 3},
+        {56, &TPageDepotClassValues::fValueE, 1, 4, 4},     {69, &TPageDepotClassValues::fValueF, 150, 90, 90},
+        {73, &TPageDepotClassValues::fMode, 0, 2, 1},       {89, &TPageDepotClassValues::fValueG, 3, 5, 5},
+        {92, &TPageDepotClassValues::fValueH, -1, 6, 6},    {93, &TPageDepotClassValues::fValueI, 0, 8, 8},
+        {94, &TPageDepotClassValues::fValueJ, 0, 9, 9},     {97, &TPageDepotClassValues::fValueK, -1, 10, 10},
+        {98, &TPageDepotClassValues::fValueL, -1, 11, 11},  {108, &TPageDepotClassValues::fValueM, -1, 12, 12},
+    };
+    TPageDepotClassValues* values = &fBrowser.fPageClasses->fDepotClass.fValues;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fPref);
+        EXPECT_EQ(values->*row.fWord, row.fDefault);
+        Apply({{row.fPref, row.fSet}});
+        EXPECT_EQ(values->*row.fWord, row.fStored);
+    }
+    Apply({{73, 1}});
+    EXPECT_EQ(values->fMode, 0) << "only 2 turns the mode on";
+    Apply({{96, 5}});
+    EXPECT_EQ(fBrowser.fNet.fContentValues[1], 5);
+    EXPECT_EQ(fBrowser.fNet.fContentValues[0], 30);
+}
+
 }  // namespace
