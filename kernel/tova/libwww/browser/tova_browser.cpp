@@ -64,7 +64,6 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
     window->fPane = pane;
     window->fViewer = viewer;
     window->fAutoSetFocus = 1;
-    window->fHistoryIndex = -1;
     window->fFrameIndex = -1;
     window->fRootPane.fWindow = window;
     window->fRootPane.fWantedViewWidth = window->fRootPane.fWantedViewHeight = -1;
@@ -74,6 +73,7 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
         (void)TBrowser_PostErrorNotice(browser, 0, nullptr, 3, 0, 3);
         return nullptr;
     }
+    (void)TBrowserHistory_Initialize(&window->fHistory, klass->fHistoryClass, browser, window);
     TBrowserWindow_ResetProgress(&window->fProgress);
     TBrowserWindow_InitSettings(window, parent);
     if (TBrowser_PrefInteger(browser, kBrowserPref_WindowFlagOption))
@@ -89,108 +89,7 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
     return window;
 }
 
-// An entry the history drops: loads still on their way to it go nowhere
-// now, and nothing keeps pointing at it.
-void FreeHistoryEntry(TBrowserWindow* window, TBrowserHistoryEntry* entry)
-{
-    if (window->fBrowser) {
-        TBrowserCommandMatcher matcher{9, reinterpret_cast<uintptr_t>(window), 0, reinterpret_cast<uintptr_t>(entry)};
-        TBrowser_CommandCancel(window->fBrowser, &matcher);
-    }
-    TBrowserPane_EachDown(&window->fRootPane, [entry](TBrowserPane* pane) {
-        if (pane->fHistoryEntry == entry)
-            pane->fHistoryEntry = nullptr;
-    });
-    if (window->fHistoryEntry == entry)
-        window->fHistoryEntry = nullptr;
-    tova_std_memory_free(entry->fURL);
-    if (entry->fTitle)
-        tova_std_memory_free(entry->fTitle);
-    tova_std_memory_free(entry);
-}
-
-void DropForwardHistory(TBrowserWindow* window)
-{
-    while (window->fHistoryCount > window->fHistoryIndex + 1) {
-        --window->fHistoryCount;
-        FreeHistoryEntry(window, window->fHistory[window->fHistoryCount]);
-        window->fHistory[window->fHistoryCount] = nullptr;
-    }
-}
-
-// The page the window leaves keeps its title and where it was scrolled to.
-void StoreCurrentEntry(TBrowserWindow* window)
-{
-    if (window->fHistoryIndex < 0)
-        return;
-    TBrowserHistoryEntry* entry = window->fHistory[window->fHistoryIndex];
-    TBrowserPane* root = &window->fRootPane;
-    if (const TPageLayout* layout = TBrowserPane_PageLayout(root); layout && (root->fPage.fFlags & TOVA_PANE_STARTED)) {
-        entry->fPosX = layout->fScrollX;
-        entry->fPosY = layout->fScrollY;
-        entry->fHasPosition = tova_true;
-    }
-    if (root->fTitle) {
-        TovaMemoryFromScope from(kMemoryFrom_Browser);
-        // A title that cannot be copied leaves the one the entry had.
-        if (char* title = CopyText(root->fTitle)) {
-            if (entry->fTitle)
-                tova_std_memory_free(entry->fTitle);
-            entry->fTitle = title;
-        }
-    }
-}
-
 }  // namespace
-
-tova_bool TBrowserWindow_PushHistory(TBrowserWindow* window, char* url)
-{
-    TBrowserHistoryEntry* entry = nullptr;
-    {
-        TovaMemoryFromScope from(kMemoryFrom_Browser);
-        entry = static_cast<TBrowserHistoryEntry*>(tova_std_memory_zeroalloc(sizeof(TBrowserHistoryEntry)));
-    }
-    if (!entry) {
-        tova_std_memory_free(url);
-        return tova_false;
-    }
-    entry->fURL = url;
-    StoreCurrentEntry(window);
-    DropForwardHistory(window);
-    if (window->fHistoryCount == kBrowserWindow_HistoryCapacity) {
-        FreeHistoryEntry(window, window->fHistory[0]);
-        std::memmove(&window->fHistory[0], &window->fHistory[1],
-                     sizeof(window->fHistory[0]) * (kBrowserWindow_HistoryCapacity - 1));
-        --window->fHistoryCount;
-    }
-    window->fHistory[window->fHistoryCount++] = entry;
-    window->fHistoryIndex = window->fHistoryCount - 1;
-    return tova_true;
-}
-
-void TBrowserWindow_GoToHistoryEntry(TBrowserWindow* window, const TBrowserHistoryEntry* entry)
-{
-    for (int32_t i = 0; i < window->fHistoryCount; ++i) {
-        if (window->fHistory[i] == entry)
-            window->fHistoryIndex = i;
-    }
-    if (window->fHistoryEntry == entry)
-        window->fHistoryEntry = nullptr;
-}
-
-void TBrowserPane_ForgetHistoryLoad(TBrowserPane* pane)
-{
-    TBrowserWindow* window = pane->fWindow;
-    if (window && pane->fHistoryEntry && window->fHistoryEntry == pane->fHistoryEntry)
-        window->fHistoryEntry = nullptr;
-    pane->fHistoryEntry = nullptr;
-}
-
-const char* TBrowserWindow_HistoryURL(const TBrowserWindow* window, int32_t index)
-{
-    return window && index >= 0 && index < window->fHistoryCount ? window->fHistory[index]->fURL : nullptr;
-}
-
 
 // ---- Panes and contents ------------------------------------------------------------
 
@@ -273,12 +172,7 @@ void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
         window->fClass->fTidyProc(window);
     TBrowserPane_UncountRoot(window);
     TBrowserPane_Tidy(&window->fRootPane);
-    for (int32_t i = 0; i < window->fHistoryCount; ++i) {
-        tova_std_memory_free(window->fHistory[i]->fURL);
-        if (window->fHistory[i]->fTitle)
-            tova_std_memory_free(window->fHistory[i]->fTitle);
-        tova_std_memory_free(window->fHistory[i]);
-    }
+    TBrowserHistory_Finalize(&window->fHistory);
     TPageDepot_ForgetFocusState(&window->fRootPane);
     tova_std_memory_free(window);
 }
@@ -348,14 +242,14 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
 // step back or forward reached, as a history load that shows it where it was.
 void LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step)
 {
-    if (window->fHistoryIndex < 0)
+    TBrowserHistoryEntry* entry = window->fHistory.fCurrentEntry;
+    if (!entry)
         return;
-    TBrowserHistoryEntry* entry = window->fHistory[window->fHistoryIndex];
     if (!step) {
         (void)RequestWindowLocation(browser, window, entry->fURL, nullptr, 0x2000u, -1);
         return;
     }
-    window->fHistoryEntry = entry;
+    window->fHistory.fPendingEntry = entry;
     (void)RequestWindowLocation(browser, window, entry->fURL, nullptr, 0x2000u | kBy_HistoryStep, -1, entry);
 }
 
@@ -403,7 +297,8 @@ tova_bool TBrowserWindow_AddHistoryEntry(TBrowserWindow* window, const TContentR
     if (!text)
         return tova_false;
     // A load of the page already current (a reload, a refresh) is no step of its own.
-    if (window->fHistoryIndex >= 0 && std::strcmp(window->fHistory[window->fHistoryIndex]->fURL, text) == 0) {
+    if (const TBrowserHistoryEntry* current = window->fHistory.fCurrentEntry;
+        current && std::strcmp(current->fURL, text) == 0) {
         tova_std_memory_free(text);
         return tova_true;
     }
@@ -435,11 +330,12 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
 {
     if (!browser || !window)
         return;
-    const int32_t target = window->fHistoryIndex + steps;
-    if (target < 0 || target >= window->fHistoryCount)
+    TBrowserHistory* history = &window->fHistory;
+    const int32_t target = history->fCurrentIndex + steps;
+    if (!TBrowserHistory_EntryAt(history, target))
         return;
-    StoreCurrentEntry(window);
-    window->fHistoryIndex = target;
+    TBrowserHistory_StoreCurrent(history);
+    (void)TBrowserHistory_MoveTo(history, target);
     LoadHistoryEntry(browser, window, true);
 }
 
@@ -447,15 +343,16 @@ int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, i
                                     const char** title)
 {
     (void)browser;
-    if (!window || window->fHistoryIndex < 0)
+    if (!window || window->fHistory.fCurrentIndex < 0)
         return 0;
-    const int32_t index = window->fHistoryIndex + offset;
-    if (index < 0 || index >= window->fHistoryCount)
+    const TBrowserHistoryEntry* entry =
+        TBrowserHistory_EntryAt(&window->fHistory, window->fHistory.fCurrentIndex + offset);
+    if (!entry)
         return 0;
     if (url)
-        *url = window->fHistory[index]->fURL;
+        *url = entry->fURL;
     if (title)
-        *title = window->fHistory[index]->fTitle ? window->fHistory[index]->fTitle : "";
+        *title = entry->fTitle ? entry->fTitle : "";
     return 1;
 }
 
@@ -468,9 +365,9 @@ const char* TBrowser_WindowRootPaneTitle(TBrowser* browser, TBrowserWindow* wind
 const char* TBrowser_WindowRootPaneURL(TBrowser* browser, TBrowserWindow* window)
 {
     (void)browser;
-    if (!window || window->fHistoryIndex < 0)
+    if (!window || !window->fHistory.fCurrentEntry)
         return "";
-    return window->fHistory[window->fHistoryIndex]->fURL;
+    return window->fHistory.fCurrentEntry->fURL;
 }
 
 namespace {
@@ -653,8 +550,8 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
                 !(TContentRequest_By(request) & (TOVA_CONTENT_BY_HISTORY | TOVA_CONTENT_BY_MULTICONTENT_ROOT)))
                 (void)TBrowserWindow_AddHistoryEntry(pane->fWindow, request);
             // A history load that was turned down or went nowhere is through with its entry.
-            if (!taken && command->fNoticeObject && pane->fWindow->fHistoryEntry == command->fNoticeObject)
-                pane->fWindow->fHistoryEntry = nullptr;
+            if (!taken && command->fNoticeObject && pane->fWindow->fHistory.fPendingEntry == command->fNoticeObject)
+                pane->fWindow->fHistory.fPendingEntry = nullptr;
             // The maker's count of the window's document progress is taken down in every case.
             TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
         }
@@ -864,9 +761,11 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
 {
     std::memset(static_cast<void*>(browser), 0, sizeof(*browser));
     BrowserVisitClass_Initialize(&browser->fVisitClass);
+    BrowserHistoryClass_Initialize(&browser->fHistoryClass);
     (void)BrowserWindowClass_Initialize(&browser->fBrowserWindowClass, int32_t(sizeof(TBrowserWindow)),
-                                        &browser->fVisitClass);
-    (void)BrowserWindowClass_Initialize(&browser->fViewerWindowClass, int32_t(sizeof(TBrowserWindow)), nullptr);
+                                        &browser->fHistoryClass, &browser->fVisitClass);
+    (void)BrowserWindowClass_Initialize(&browser->fViewerWindowClass, int32_t(sizeof(TBrowserWindow)),
+                                        &browser->fHistoryClass, nullptr);
     if (!TBrowser_InitItems(browser))
         return Fail(browser);
     browser->fBuilt = kBuilt_Items;

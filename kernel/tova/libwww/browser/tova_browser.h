@@ -7,6 +7,7 @@
 // replaces them without changing the callers.
 #pragma once
 
+#include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_visit.h"
 #include "tova/libinet/channel/tova_localchannel.h"
 #include "tova/libinet/content/tova_contentclass.h"
@@ -190,19 +191,7 @@ void TBrowser_PaneScrollBy(TBrowser* browser, TBrowserPane* pane, int32_t dx, in
 TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, const char* features, int32_t kind);
 
 // ---- Windows ------------------------------------------------------------------------
-enum : int32_t { kBrowserWindow_HistoryCapacity = 16, kBrowserWindow_TextCapacity = 1024 };
-
-// A step of a window's history: the root pane's URL (with its fragment), and
-// the title and the scroll position the page had when the window left it, so
-// that going back shows it where the user was. Records in fixed memory; a load
-// that goes to one carries it, and the history tells such loads when it drops it.
-struct TBrowserHistoryEntry {
-    char* fURL;
-    char* fTitle;  // none until the window left the page
-    int32_t fPosX;
-    int32_t fPosY;
-    tova_bool fHasPosition;
-};
+enum : int32_t { kBrowserWindow_TextCapacity = 1024 };
 
 // A window's display settings, 30 words (tova_browser_window.h fills them
 // from the preferences, or partly from a parent window).
@@ -245,6 +234,7 @@ struct TBrowserProgress {
 // procedures by which the class's windows differ (tova_browser_window.h).
 struct TPageFocusTarget;
 struct TBrowserWindowClass {
+    TBrowserHistoryClass* fHistoryClass;  // the browser's
     int32_t fReserved[2];  // -1
     int32_t fMaxPageSize;  // copied into new windows; -1 no limit
     int32_t fWindowSize;   // bytes of a window record, at least a TBrowserWindow
@@ -273,10 +263,7 @@ struct TBrowserWindow {
     int32_t fAutoSetFocus;
     int32_t fProgressive;
     int32_t fVPMode;
-    int32_t fHistoryCount;
-    int32_t fHistoryIndex;  // -1: no current entry
-    TBrowserHistoryEntry* fHistory[kBrowserWindow_HistoryCapacity];  // fixed memory of the tank
-    TBrowserHistoryEntry* fHistoryEntry;  // the entry a history load goes to, none
+    TBrowserHistory fHistory;
     TBrowserPane fRootPane;
     TBrowserWindow* fNext;
     // Frames: the stand-in's split frames are counted, not laid out.
@@ -634,6 +621,7 @@ struct TBrowser {
     uint32_t fBrowserFlag;  // TOVA_BROWSER_*
     TBrowserWindow* fWindows;
     TBrowserVisitClass fVisitClass;
+    TBrowserHistoryClass fHistoryClass;
     TBrowserWindowClass fBrowserWindowClass;
     TBrowserWindowClass fViewerWindowClass;
     TBrowserCommandQueue fCommandQueue;

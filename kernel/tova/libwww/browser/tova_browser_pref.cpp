@@ -233,6 +233,12 @@ void Apply(TBrowser* browser, int32_t index)
                 HTMLPageMaker_SetStyleValue(&classes->fPageMaker, id - 10, browser->fPrefs[id]);
         }
         break;
+    case 91:
+        // Windows over the new limit drop their oldest steps at once.
+        browser->fHistoryClass.fMaxEntries = value;
+        for (TBrowserWindow* window = browser->fWindows; window; window = window->fNext)
+            TBrowserHistory_TrimToMax(&window->fHistory);
+        break;
     case 30:
         browser->fVisitClass.fDaysToExpire = value;
         TBrowserVisit_DropExpired(&browser->fBrowserWindowClass.fVisits);

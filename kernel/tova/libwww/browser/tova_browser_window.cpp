@@ -921,9 +921,11 @@ void ScrollForFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget
 
 // ---- Window classes -----------------------------------------------------------------------------
 
-tova_bool BrowserWindowClass_Initialize(TBrowserWindowClass* klass, int32_t windowSize, TBrowserVisitClass* visits)
+tova_bool BrowserWindowClass_Initialize(TBrowserWindowClass* klass, int32_t windowSize, TBrowserHistoryClass* history,
+                                        TBrowserVisitClass* visits)
 {
     *klass = TBrowserWindowClass{};
+    klass->fHistoryClass = history;
     (void)TBrowserVisit_Initialize(&klass->fVisits, visits);
     klass->fReserved[0] = klass->fReserved[1] = -1;
     klass->fMaxPageSize = -1;

@@ -193,9 +193,10 @@ tova_bool TBrowserWindow_ScrollToTarget(TBrowserWindow* window, TBrowserPane* st
 
 // ---- Window classes -----------------------------------------------------------------------------
 // Sets the class up for windows of `windowSize` bytes (at least a
-// TBrowserWindow): no page-size limit, no init, tidy or focus-notification
+// TBrowserWindow) whose histories follow the history class: no page-size limit, no init, tidy or focus-notification
 // procedure, and the default progress procedures.
-tova_bool BrowserWindowClass_Initialize(TBrowserWindowClass* klass, int32_t windowSize, TBrowserVisitClass* visits);
+tova_bool BrowserWindowClass_Initialize(TBrowserWindowClass* klass, int32_t windowSize, TBrowserHistoryClass* history,
+                                        TBrowserVisitClass* visits);
 void BrowserWindowClass_Finalize(TBrowserWindowClass* klass);
 // Fills the progress figures through the window's class.
 void TBrowserWindow_ClassProgressInfo(TBrowserWindow* window, TBrowserProgress* progress);

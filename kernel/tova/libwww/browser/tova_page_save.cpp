@@ -94,7 +94,7 @@ bool Reserve(TBrowserPageSaveInfo* record, int32_t more)
 void TBrowser_WindowProgressInfo(TBrowser* browser, TBrowserWindow* window, TBrowserProgressInfo* info)
 {
     (void)browser;
-    info->fState = window && window->fDocumentProgress == 0 && window->fHistoryIndex >= 0 ? kBrowserProgress_Loaded
+    info->fState = window && window->fDocumentProgress == 0 && window->fHistory.fCurrentEntry ? kBrowserProgress_Loaded
                                                                              : kBrowserProgress_Loading;
 }
 
@@ -141,7 +141,7 @@ int32_t TBrowser_WritePageSaveInfo(TBrowser* browser, TBrowserPane* root, TBrows
                                    int32_t reserved)
 {
     (void)reserved;
-    if (!root || !root->fWindow || root->fWindow->fHistoryIndex < 0)
+    if (!root || !root->fWindow || !root->fWindow->fHistory.fCurrentEntry)
         return TOVA_E_INVAL;
     const char* url = TBrowser_WindowRootPaneURL(browser, root->fWindow);
     const int32_t urlLength = static_cast<int32_t>(std::strlen(url));
@@ -194,8 +194,6 @@ int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* windo
     const int32_t urlLength = GetWord(at + 12);
     if (urlLength < 0 || urlLength > record->fLength - kPageSave_HeaderBytes)
         return TOVA_E_INVAL;
-    if (window->fHistoryCount == kBrowserWindow_HistoryCapacity)
-        return TOVA_E_NOMEM;
     TovaMemoryFromScope from(kMemoryFrom_Browser);
     auto* url = static_cast<char*>(tova_std_memory_alloc(urlLength + 1));
     if (!url)
@@ -216,7 +214,7 @@ int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserPane* pane, TBro
                                      int32_t size)
 {
     (void)browser;
-    if (!pane || !window || window->fHistoryIndex < 0 || !(pane->fHasContent || pane->fPageContent))
+    if (!pane || !window || !window->fHistory.fCurrentEntry || !(pane->fHasContent || pane->fPageContent))
         return TOVA_E_INVAL;
     const TSourceEntry* e = FindEntry(gSources, static_cast<const TBrowserPane*>(pane), &TSourceEntry::fPane, false);
     const int32_t length = e ? e->fLength : 0;

@@ -167,6 +167,9 @@ int32_t StartRecordedBrowser()
     tova_std_memory_debug_set_compact_every_alloc(compact && compact[0] == '1' ? tova_true : tova_false);
     const TCallbackProcs procs = RecordingHost::Get().Table();
     SetCallbackProcs(&procs, 0);
+    // As every host does: a history of the control's default length (0 would switch it off).
+    const int32_t histories = 10;
+    SetPrefMaxHistories(&histories);
     return StartBrowser(static_cast<TAbiWindow>(sHostWindow));
 }
 

@@ -215,15 +215,15 @@ TEST_F(KeyInputTest, FramesAndHistoryKeys)
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 13, 1, 0), 0xFFFF);
     ASSERT_NE(core->fSelectedPane, nullptr);
 
-    const int32_t index = core->fHistoryIndex;
+    const int32_t index = core->fHistory.fCurrentIndex;
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 117, 1, 0), 0xFFFF);
     EXPECT_EQ(core->fSelectedPane, nullptr);
-    EXPECT_EQ(core->fHistoryIndex, index) << "F6 only leaves the selection";
+    EXPECT_EQ(core->fHistory.fCurrentIndex, index) << "F6 only leaves the selection";
 
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 13, 1, 0), 0xFFFF);
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 118, 1, 0), 0xFFFF);
     EXPECT_EQ(core->fSelectedPane, nullptr);
-    EXPECT_EQ(core->fHistoryIndex, index + 1) << "F7 leaves the selection and goes forward";
+    EXPECT_EQ(core->fHistory.fCurrentIndex, index + 1) << "F7 leaves the selection and goes forward";
     BrowserTest_RunUntilIdle();
 
     // With a selected frame the arrows are keys of the page again.
@@ -234,7 +234,7 @@ TEST_F(KeyInputTest, FramesAndHistoryKeys)
     // Without one, F6 goes back.
     TBrowser_WindowSelectPane(GetGlueBrowser(), core, nullptr);
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 117, 1, 0), 0xFFFF);
-    EXPECT_EQ(core->fHistoryIndex, index);
+    EXPECT_EQ(core->fHistory.fCurrentIndex, index);
 }
 
 TEST_F(KeyInputTest, KeyUp)

@@ -524,7 +524,7 @@ TEST_F(FramesTest, AWindowClassSetsUpTidiesAndHearsOfFocusChanges)
     EXPECT_EQ(TBrowser_PaneCount(&fBrowser), panes);
     EXPECT_EQ(fWindow->fNext, nullptr) << "and out of the ring";
     EXPECT_TRUE(TBrowser_NewViewerWindow(&fBrowser, nullptr, nullptr, nullptr) != nullptr) << "another class";
-    BrowserWindowClass_Initialize(&klass, 0, nullptr);
+    BrowserWindowClass_Initialize(&klass, 0, &fBrowser.fHistoryClass, nullptr);
     EXPECT_EQ(klass.fWindowSize, int32_t(sizeof(TBrowserWindow)));
 }
 

@@ -1236,12 +1236,12 @@ TEST_F(BrowserPageTest, GoingBackShowsThePageWithItsTitleWhereItWasLeft)
     EXPECT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), first);
     EXPECT_EQ(TBrowserPane_PageLayout(fRoot)->fScrollY, 120);
     EXPECT_EQ(fRoot->fHistoryEntry, nullptr);
-    EXPECT_EQ(fWindow->fHistoryEntry, nullptr);
+    EXPECT_EQ(fWindow->fHistory.fPendingEntry, nullptr);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
 
     // A history load the host turns down forgets its entry.
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, 1);
-    EXPECT_NE(fWindow->fHistoryEntry, nullptr);
+    EXPECT_NE(fWindow->fHistory.fPendingEntry, nullptr);
     while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
         TBrowserReply reply{};
         TBrowserReply_Initialize(&reply, command);
@@ -1250,7 +1250,7 @@ TEST_F(BrowserPageTest, GoingBackShowsThePageWithItsTitleWhereItWasLeft)
         TBrowser_CommandDrop(&fBrowser, command);
     }
     EXPECT_EQ(fRoot->fHistoryEntry, nullptr);
-    EXPECT_EQ(fWindow->fHistoryEntry, nullptr);
+    EXPECT_EQ(fWindow->fHistory.fPendingEntry, nullptr);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
 }
 

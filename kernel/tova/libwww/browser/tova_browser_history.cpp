@@ -1,0 +1,229 @@
+// Session history: the window's entries, their order and the class's limit.
+#include "tova/libwww/browser/tova_browser_history.h"
+
+#include <cstring>
+
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/layout/tova_layout.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+namespace {
+
+constexpr uint32_t kMemoryFrom_History = TOVA_MEMFROM_TBROWSERHISTORY;
+
+int32_t Limit(const TBrowserHistory* history)
+{
+    const int32_t max = history->fClass ? history->fClass->fMaxEntries : 1;
+    return max < 1 ? 1 : max;
+}
+
+char* CopyText(const char* text)
+{
+    const size_t length = std::strlen(text);
+    TovaMemoryFromScope from(kMemoryFrom_History);
+    char* copy = static_cast<char*>(tova_std_memory_alloc(static_cast<int32_t>(length + 1)));
+    if (copy)
+        std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+// An entry the history drops: loads still on their way to it go nowhere
+// now, and nothing keeps pointing at it.
+void FreeEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry)
+{
+    TBrowserWindow* window = history->fWindow;
+    if (history->fBrowser && window) {
+        TBrowserCommandMatcher matcher{9, reinterpret_cast<uintptr_t>(window), 0, reinterpret_cast<uintptr_t>(entry)};
+        TBrowser_CommandCancel(history->fBrowser, &matcher);
+    }
+    if (window) {
+        TBrowserPane_EachDown(&window->fRootPane, [entry](TBrowserPane* pane) {
+            if (pane->fHistoryEntry == entry)
+                pane->fHistoryEntry = nullptr;
+        });
+    }
+    if (history->fPendingEntry == entry)
+        history->fPendingEntry = nullptr;
+    tova_std_memory_free(entry->fURL);
+    if (entry->fTitle)
+        tova_std_memory_free(entry->fTitle);
+    tova_std_memory_free(entry);
+}
+
+void Unlink(TBrowserHistory* history, TBrowserHistoryEntry* entry)
+{
+    if (entry->fPrev)
+        entry->fPrev->fNext = entry->fNext;
+    else
+        history->fHeadEntry = entry->fNext;
+    if (entry->fNext)
+        entry->fNext->fPrev = entry->fPrev;
+    --history->fLength;
+}
+
+void DropOldest(TBrowserHistory* history)
+{
+    TBrowserHistoryEntry* oldest = history->fHeadEntry;
+    Unlink(history, oldest);
+    --history->fCurrentIndex;
+    FreeEntry(history, oldest);
+}
+
+void DropNewest(TBrowserHistory* history)
+{
+    TBrowserHistoryEntry* newest = history->fCurrentEntry;
+    while (newest->fNext)
+        newest = newest->fNext;
+    Unlink(history, newest);
+    FreeEntry(history, newest);
+}
+
+void DropForward(TBrowserHistory* history)
+{
+    while (history->fCurrentEntry && history->fCurrentEntry->fNext)
+        DropNewest(history);
+}
+
+}  // namespace
+
+void BrowserHistoryClass_Initialize(TBrowserHistoryClass* klass)
+{
+    klass->fMaxEntries = 10;
+    klass->fTextBudget = -1;
+    klass->fRequestFlags = 0x500;
+    klass->fMaxMultiContents = 2;
+}
+
+tova_bool TBrowserHistory_Initialize(TBrowserHistory* history, TBrowserHistoryClass* klass, TBrowser* browser,
+                                     TBrowserWindow* window)
+{
+    *history = TBrowserHistory{};
+    history->fClass = klass;
+    history->fBrowser = browser;
+    history->fWindow = window;
+    history->fCurrentIndex = -1;
+    return tova_true;
+}
+
+void TBrowserHistory_Finalize(TBrowserHistory* history)
+{
+    while (TBrowserHistoryEntry* entry = history->fHeadEntry) {
+        history->fHeadEntry = entry->fNext;
+        tova_std_memory_free(entry->fURL);
+        if (entry->fTitle)
+            tova_std_memory_free(entry->fTitle);
+        tova_std_memory_free(entry);
+    }
+    history->fCurrentEntry = history->fPendingEntry = nullptr;
+    history->fLength = 0;
+    history->fCurrentIndex = -1;
+}
+
+TBrowserHistoryEntry* TBrowserHistory_EntryAt(const TBrowserHistory* history, int32_t index)
+{
+    if (index < 0 || index >= history->fLength)
+        return nullptr;
+    TBrowserHistoryEntry* entry = history->fHeadEntry;
+    while (entry && index-- > 0)
+        entry = entry->fNext;
+    return entry;
+}
+
+tova_bool TBrowserHistory_MoveTo(TBrowserHistory* history, int32_t index)
+{
+    TBrowserHistoryEntry* entry = TBrowserHistory_EntryAt(history, index);
+    if (!entry)
+        return tova_false;
+    history->fCurrentEntry = entry;
+    history->fCurrentIndex = index;
+    return tova_true;
+}
+
+void TBrowserHistory_StoreCurrent(TBrowserHistory* history)
+{
+    TBrowserHistoryEntry* entry = history->fCurrentEntry;
+    if (!entry || !history->fWindow)
+        return;
+    TBrowserPane* root = &history->fWindow->fRootPane;
+    if (const TPageLayout* layout = TBrowserPane_PageLayout(root); layout && (root->fPage.fFlags & TOVA_PANE_STARTED)) {
+        entry->fPosX = layout->fScrollX;
+        entry->fPosY = layout->fScrollY;
+        entry->fHasPosition = tova_true;
+    }
+    // A title that cannot be copied leaves the one the entry had.
+    if (root->fTitle) {
+        if (char* title = CopyText(root->fTitle)) {
+            if (entry->fTitle)
+                tova_std_memory_free(entry->fTitle);
+            entry->fTitle = title;
+        }
+    }
+}
+
+void TBrowserHistory_TrimToMax(TBrowserHistory* history)
+{
+    const int32_t limit = Limit(history);
+    while (history->fLength > limit && history->fHeadEntry != history->fCurrentEntry)
+        DropOldest(history);
+    while (history->fLength > limit && history->fCurrentEntry && history->fCurrentEntry->fNext)
+        DropNewest(history);
+}
+
+// ---- What the window asks of its history --------------------------------------------------------
+
+tova_bool TBrowserWindow_PushHistory(TBrowserWindow* window, char* url)
+{
+    TBrowserHistory* history = &window->fHistory;
+    TBrowserHistoryEntry* entry = nullptr;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_History);
+        entry = static_cast<TBrowserHistoryEntry*>(tova_std_memory_zeroalloc(sizeof(TBrowserHistoryEntry)));
+    }
+    if (!entry) {
+        tova_std_memory_free(url);
+        return tova_false;
+    }
+    entry->fURL = url;
+    TBrowserHistory_StoreCurrent(history);
+    DropForward(history);
+    entry->fPrev = history->fCurrentEntry;
+    if (history->fCurrentEntry)
+        history->fCurrentEntry->fNext = entry;
+    else
+        history->fHeadEntry = entry;
+    history->fCurrentEntry = entry;
+    history->fCurrentIndex = history->fLength++;
+    TBrowserHistory_TrimToMax(history);
+    return tova_true;
+}
+
+void TBrowserWindow_GoToHistoryEntry(TBrowserWindow* window, const TBrowserHistoryEntry* entry)
+{
+    TBrowserHistory* history = &window->fHistory;
+    int32_t index = 0;
+    for (TBrowserHistoryEntry* e = history->fHeadEntry; e; e = e->fNext, ++index) {
+        if (e == entry) {
+            history->fCurrentEntry = e;
+            history->fCurrentIndex = index;
+        }
+    }
+    if (history->fPendingEntry == entry)
+        history->fPendingEntry = nullptr;
+}
+
+void TBrowserPane_ForgetHistoryLoad(TBrowserPane* pane)
+{
+    TBrowserWindow* window = pane->fWindow;
+    if (window && pane->fHistoryEntry && window->fHistory.fPendingEntry == pane->fHistoryEntry)
+        window->fHistory.fPendingEntry = nullptr;
+    pane->fHistoryEntry = nullptr;
+}
+
+const char* TBrowserWindow_HistoryURL(const TBrowserWindow* window, int32_t index)
+{
+    const TBrowserHistoryEntry* entry = window ? TBrowserHistory_EntryAt(&window->fHistory, index) : nullptr;
+    return entry ? entry->fURL : nullptr;
+}

@@ -1,0 +1,57 @@
+// Session history: the pages a browser window has shown, so that it can go back and forward.
+//
+// This is the least store a window needs: one entry per step of the root
+// pane, holding the URL with its fragment and, once the window left the
+// page, its title and scroll position. The class record holds what the
+// browser's preferences set (the most entries a window keeps).
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+struct TBrowser;
+struct TBrowserWindow;
+
+struct TBrowserHistoryClass {
+    int32_t fMaxEntries;        // 10; below 1 only the current page is kept
+    int32_t fTextBudget;        // -1: no limit on saved form texts per page
+    uint32_t fRequestFlags;     // 0x500: given to every request a history move makes
+    int32_t fMaxMultiContents;  // 2
+};
+
+// A step of a window's history. Records in fixed memory; a load that goes to
+// one carries it, and the history tells such loads when it drops it.
+struct TBrowserHistoryEntry {
+    TBrowserHistoryEntry* fNext;  // the newer neighbour, none for the newest
+    TBrowserHistoryEntry* fPrev;  // the older one, none for the head
+    char* fURL;
+    char* fTitle;  // none until the window left the page
+    int32_t fPosX;
+    int32_t fPosY;
+    tova_bool fHasPosition;
+};
+
+struct TBrowserHistory {
+    TBrowserHistoryClass* fClass;
+    TBrowser* fBrowser;
+    TBrowserWindow* fWindow;
+    TBrowserHistoryEntry* fHeadEntry;     // the oldest entry
+    TBrowserHistoryEntry* fCurrentEntry;  // none before the first page
+    int32_t fLength;
+    int32_t fCurrentIndex;                // -1 with no current entry
+    TBrowserHistoryEntry* fPendingEntry;  // the entry a history load goes to, none
+};
+
+void BrowserHistoryClass_Initialize(TBrowserHistoryClass* klass);
+
+tova_bool TBrowserHistory_Initialize(TBrowserHistory* history, TBrowserHistoryClass* klass, TBrowser* browser,
+                                     TBrowserWindow* window);
+// Frees every entry (loads still going to one go nowhere).
+void TBrowserHistory_Finalize(TBrowserHistory* history);
+// The entry at an index from the oldest (0), none outside the history.
+TBrowserHistoryEntry* TBrowserHistory_EntryAt(const TBrowserHistory* history, int32_t index);
+// Makes the entry at the index the current one; false outside the history.
+tova_bool TBrowserHistory_MoveTo(TBrowserHistory* history, int32_t index);
+// The page the window leaves keeps its title and where it was scrolled to.
+void TBrowserHistory_StoreCurrent(TBrowserHistory* history);
+// Drops the oldest entries (then the newest ahead) until the class's limit holds.
+void TBrowserHistory_TrimToMax(TBrowserHistory* history);
