@@ -1,6 +1,7 @@
 // Browser pane: the pane operations behind the display interface, and the pane's
 // contents, title, frame mode and requests (least forms, without the page machinery).
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_fonts.h"
@@ -723,6 +724,8 @@ void TBrowserPane_SetTitle(TBrowserPane* pane, const char* title, int32_t length
         return;
     ReplaceText(&pane->fTitle, copy);
     pane->fTitleCharSet = charset;
+    if (pane->fTitle && pane->fTitle[0])
+        TBrowserWindow_RecordVisit(pane->fWindow, pane);
     // A page's title is shown by the host as soon as it is known.
     using SetTitle = void (*)(void* hostPane, const char* title);
     void* host = TBrowserPane_HostPane(pane);

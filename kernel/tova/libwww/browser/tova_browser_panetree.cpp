@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -479,6 +480,7 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
         pane->fPendingScrollX = entry->fPosX;
         pane->fPendingScrollY = entry->fPosY;
     }
+    TBrowserWindow_RecordVisit(pane->fWindow, pane);
     (void)TBrowser_PostContentChanged(BrowserOf(pane), pane, 1);
     (void)TBrowser_PostPaneNotice(BrowserOf(pane), pane, 0);
     return 0;

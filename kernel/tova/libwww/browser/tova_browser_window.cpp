@@ -2,6 +2,7 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 
 #include <climits>
+#include <cstring>
 
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
@@ -918,6 +919,25 @@ void ScrollForFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget
 }
 
 }  // namespace
+
+// ---- Visits -------------------------------------------------------------------------------------
+
+void TBrowserWindow_RecordVisit(TBrowserWindow* window, TBrowserPane* pane)
+{
+    if (!window || !window->fClass || !pane || !pane->fPageContent)
+        return;
+    const TURLString url = TContent_URL(pane->fPageContent);
+    if (!url)
+        return;
+    TBrowserVisitInfo info{0, url, nullptr, 0, -1, {}};
+    if (pane->fTitle && pane->fTitle[0]) {
+        info.fTitle = pane->fTitle;
+        info.fTitleLength = int32_t(std::strlen(pane->fTitle));
+        info.fTitleCharset = pane->fTitleCharSet;
+    }
+    (void)tova_time_now(&info.fTime);
+    (void)TBrowserVisit_Add(&window->fClass->fVisits, &info);
+}
 
 // ---- Window classes -----------------------------------------------------------------------------
 

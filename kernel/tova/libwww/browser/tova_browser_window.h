@@ -191,6 +191,13 @@ tova_bool TBrowserWindow_ScrollBy(TBrowserWindow* window, TBrowserPane* pane, in
 tova_bool TBrowserWindow_ScrollToTarget(TBrowserWindow* window, TBrowserPane* stop, TBrowserPane* pane,
                                         TPageFocusTarget* target, tova_bool exact);
 
+// ---- Visits -------------------------------------------------------------------------------------
+// The pane's document was shown, or got its title: its URL is recorded (with
+// the pane's title when it has one) in the visited-link store of the window's
+// class. Nothing for a class without a store or a document without URL; a
+// failure for lack of memory leaves the store as it was.
+void TBrowserWindow_RecordVisit(TBrowserWindow* window, TBrowserPane* pane);
+
 // ---- Window classes -----------------------------------------------------------------------------
 // Sets the class up for windows of `windowSize` bytes (at least a
 // TBrowserWindow) whose histories follow the history class: no page-size limit, no init, tidy or focus-notification

@@ -340,6 +340,35 @@ TEST_F(BrowserPageTest, AMarkupContentIsParsedMadeAndLaidOut)
     EXPECT_GT(gMeasuredBytes, 0);
 }
 
+// A shown page is a visit of the window class's store, with the title it gets;
+// showing it again moves it to the front.
+TEST_F(BrowserPageTest, AShownPageIsRecordedAsAVisitWithItsTitle)
+{
+    auto visits = [&] {
+        std::vector<std::string> seen;
+        for (const TBrowserVisitRecord* r = fBrowser.fBrowserWindowClass.fVisits.fFirst; r; r = r->fNext) {
+            std::string text(static_cast<const char*>(tova_std_handle_lock(r->fURL)) + TOVA_FIXEDSTRING_TEXT,
+                             size_t(TFixedString_Length(r->fURL)));
+            tova_std_handle_unlock(r->fURL);
+            if (r->fTitle) {
+                text += " " + std::string(static_cast<const char*>(tova_std_vhandle_lock(r->fTitle)),
+                                          size_t(TString_Length(r->fTitle)));
+                tova_std_vhandle_unlock(r->fTitle);
+            }
+            seen.push_back(text);
+        }
+        return seen;
+    };
+    ASSERT_TRUE(Load("<title>One</title><p>1", nullptr, "about:one"));
+    RunWindow();
+    ASSERT_TRUE(Load("<p>2", nullptr, "about:two"));
+    RunWindow();
+    EXPECT_EQ(visits(), (std::vector<std::string>{"about:two", "about:one One"}));
+    ASSERT_TRUE(Load("<title>Again</title><p>1", nullptr, "about:one"));
+    RunWindow();
+    EXPECT_EQ(visits(), (std::vector<std::string>{"about:one Again", "about:two"}));
+}
+
 // The keys reach a made page's links: each link is a focus target with its
 // place on the page, in page order, the focus outlives a formatting pass, the
 // select key follows the focused link, and nothing is left pointing at the
