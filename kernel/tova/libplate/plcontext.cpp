@@ -113,6 +113,9 @@ tova_bool TPLConfig_SetSelectCaption(TPLConfig* self, const char* caption)
 tova_bool TPLToolkit_Initialize(TPLToolkit* self, TBrowser* browser)
 {
     self->fBrowser = browser;
+    // The display fonts the browser's panes make are registered with their view plates.
+    if (browser)
+        browser->fPlateFontProcs = &kPL_PlateFontProcs;
     for (int32_t d = 0; d < kPL_DeviceCount; ++d) {
         TAWSInterface_Init(&self->fDisplay[d]);
         TAWSEmbedInterface_Init(&self->fEmbed[d]);
@@ -159,6 +162,8 @@ tova_bool TPLToolkit_Initialize(TPLToolkit* self, TBrowser* browser)
 
 void TPLToolkit_Finalize(TPLToolkit* self)
 {
+    if (self->fBrowser && self->fBrowser->fPlateFontProcs == &kPL_PlateFontProcs)
+        self->fBrowser->fPlateFontProcs = nullptr;
     if (self->fCaption)
         tova_std_memory_free(self->fCaption);
     self->fCaption = nullptr;

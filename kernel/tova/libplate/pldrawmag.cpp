@@ -7,6 +7,7 @@
 #include "tova/libplate/plplate.h"
 #include "tova/libplate/plpws.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
 
 namespace {
 
@@ -345,3 +346,19 @@ void TPL_RemoveMagFontOf(TPLPlate pane, void* font)
     if (TPLMagFontEntry* entry = pl ? TPL_FindMagFont(pl, font) : nullptr)
         TPL_RemoveMagFont(pl, entry);
 }
+
+tova_bool TPL_AddMagFontOf(TPLPlate plate, void* font, const void* face, int32_t size, const char* name,
+                           const void* style, intptr_t extra)
+{
+    TPL* pl = TPLPlate_GetPL(plate);
+    if (!pl)
+        return tova_false;
+    if (TPL_FindMagFont(pl, font))
+        return tova_true;
+    return TPL_AddMagFont(pl, font, face, size, name, style, extra);
+}
+
+const TBrowserPlateFontProcs kPL_PlateFontProcs = {
+    .fRegister = TPL_AddMagFontOf,
+    .fUnregister = TPL_RemoveMagFontOf,
+};

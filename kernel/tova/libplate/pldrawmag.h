@@ -8,6 +8,8 @@
 
 #include "tova/libplate/plcontext.h"
 
+struct TBrowserPlateFontProcs;
+
 inline constexpr int32_t kPL_MagnificationUnit = 256;
 
 // The factor numer × 256 / denom. A numerator or denominator that is not
@@ -78,3 +80,9 @@ void TPL_RectToLogicalOf(const TPL* pl, TRect* rect);
 // The record's first word is a font; it is replaced by the magnified one, which is returned.
 void* TPL_MagFontOf(TPL* pl, void** fontRecord);
 void TPL_RemoveMagFontOf(TPLPlate pane, void* font);
+// Registers a display font made for the plate with the plate's context
+// (once; false without memory or for a plate without a context).
+tova_bool TPL_AddMagFontOf(TPLPlate plate, void* font, const void* face, int32_t size, const char* name,
+                           const void* style, intptr_t extra);
+// The two above as the browser reaches them.
+extern const TBrowserPlateFontProcs kPL_PlateFontProcs;

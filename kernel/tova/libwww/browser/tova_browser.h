@@ -569,6 +569,16 @@ struct TBrowserNetWords {
     int32_t fContentValues[3];  // the content module's words D, B and C (preferences 100, 96, 99)
 };
 
+// What the widget toolkit does with a display font made for a pane's view
+// plate: the plate's context registers it (with the values it was made
+// from, so that it can make the font's magnified forms) and forgets it
+// before the font goes.
+struct TBrowserPlateFontProcs {
+    tova_bool (*fRegister)(tova_handle plate, void* font, const void* face, int32_t size, const char* name,
+                           const void* style, intptr_t extra);
+    void (*fUnregister)(tova_handle plate, void* font);
+};
+
 // ---- The browser ---------------------------------------------------------------------
 // A channel the host registers under a scheme id: a content channel class.
 using TBrowserChannel = TContentChannelClass;
@@ -664,6 +674,7 @@ struct TBrowser {
     const TPageItemReleaseTable* fItemReleaseListeners;
     const TPageObserverTable* fPageObservers;  // none: nobody is told (tova_depot_script.h)
     TPLToolkit** fToolkitHolder;             // the widget toolkit's holder, none before it starts
+    const struct TBrowserPlateFontProcs* fPlateFontProcs;  // the toolkit's, none before it starts
     // Sets the drawing magnification of a window's toolkit context; the toolkit's, none before it starts.
     void (*fDrawMagnificationProc)(TBrowserWindow* window, int32_t numerator, int32_t denominator);
     TWWWPixelMapModule* fPixelMapModule;     // the decoded-image module's pixel maps

@@ -34,6 +34,13 @@ F Slot(const TBrowserPane* pane, int32_t slot)
     return TAWSInterface_Slot<F>(DisplayOf(pane), slot);
 }
 
+// The toolkit's font registration, for a pane that has a view plate.
+const TBrowserPlateFontProcs* PlateFontProcs(const TBrowserPane* pane)
+{
+    const TBrowser* browser = pane->fPlate.fId && pane->fWindow ? pane->fWindow->fBrowser : nullptr;
+    return browser ? browser->fPlateFontProcs : nullptr;
+}
+
 bool Cut(const TBrowserPane* pane, const TRect* rect, TRect* out)
 {
     return TRect_IntersectRect(rect, &pane->fClipRect, out) && !TRect_IsEmpty(out);
@@ -264,11 +271,17 @@ void* TBrowserPane_NewFont(TBrowserPane* pane, const void* face, int32_t size, c
     using Proc = void* (*)(void* target, const void* face, int32_t size, const char* name, const void* style,
                            intptr_t extra);
     auto proc = Slot<Proc>(pane, kAWSSlot_CreateFont);
-    return proc ? proc(Target(pane), face, size, name, style, extra) : nullptr;
+    void* font = proc ? proc(Target(pane), face, size, name, style, extra) : nullptr;
+    // A font the view plate cannot register is still drawn, only never magnified.
+    if (const TBrowserPlateFontProcs* plate = PlateFontProcs(pane); font && plate && plate->fRegister)
+        (void)plate->fRegister(pane->fPlate, font, face, size, name, style, extra);
+    return font;
 }
 
 void TBrowserPane_DeleteFont(TBrowserPane* pane, void* font)
 {
+    if (const TBrowserPlateFontProcs* plate = PlateFontProcs(pane); font && plate && plate->fUnregister)
+        plate->fUnregister(pane->fPlate, font);
     if (auto proc = Slot<void (*)(void* font)>(pane, kAWSSlot_DisposeFont))
         proc(font);
 }

@@ -174,6 +174,41 @@ struct SlotCall {
 std::vector<SlotCall> gSlotCalls;
 intptr_t Word(const void* p) { return reinterpret_cast<intptr_t>(p); }
 
+// A font made for a pane with a view plate is registered with the plate
+// with the values it was made from, and forgotten before it goes.
+TEST_F(PaneDisplayTest, FontsOfAViewPlateAreRegisteredAfterTheMakingAndForgottenBeforeTheRelease)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    fDisplay.fWords[kAWSSlot_CreateFont] = reinterpret_cast<void*>(
+        +[](void*, const void*, int32_t, const char*, const void*, intptr_t) -> void* {
+            calls.push_back("make");
+            return reinterpret_cast<void*>(0xF0);
+        });
+    fDisplay.fWords[kAWSSlot_DisposeFont] = reinterpret_cast<void*>(+[](void*) { calls.push_back("release"); });
+    static const TBrowserPlateFontProcs procs = {
+        [](tova_handle plate, void* font, const void*, int32_t size, const char* name, const void*,
+           intptr_t extra) -> tova_bool {
+            calls.push_back("register " + std::to_string(plate.fId) + " " + std::to_string(Word(font)) + " " +
+                            std::to_string(size) + " " + name + " " + std::to_string(extra));
+            return tova_false;
+        },
+        [](tova_handle plate, void* font) {
+            calls.push_back("unregister " + std::to_string(plate.fId) + " " + std::to_string(Word(font)));
+        },
+    };
+    fBrowser.fPlateFontProcs = &procs;
+    void* font = TBrowserPane_NewFont(fPane, nullptr, 12, "x", nullptr, 3);
+    EXPECT_EQ(Word(font), 0xF0) << "made without a plate";
+    TBrowserPane_DeleteFont(fPane, font);
+    fPane->fPlate = tova_handle{77};
+    font = TBrowserPane_NewFont(fPane, nullptr, 12, "x", nullptr, 3);
+    EXPECT_EQ(Word(font), 0xF0) << "a refused registration keeps the font";
+    TBrowserPane_DeleteFont(fPane, font);
+    EXPECT_EQ(calls, (std::vector<std::string>{"make", "release", "make", "register 77 240 12 x 3", "unregister 77 240",
+                                               "release"}));
+}
+
 TEST_F(PaneDisplayTest, TheOtherWrappersPassThePlateAndTheirArgumentsOn)
 {
     void** w = fDisplay.fWords;
