@@ -350,13 +350,19 @@ void RunLoop(const Options& options)
 constexpr int32_t kDefaultFontSizes[7] = {16, 16, 16, 20, 24, 24, 24};
 
 // With them the default style sheet that the simulator's handsets carry, so
-// that a page drawn here looks as it does in a handset.
+// that a page drawn here looks as it does in a handset, and the history
+// length the control gives.
 void ApplyHandsetDefaults(const plat::Library& library)
 {
     for (int i = 0; i < 7; ++i) {
         const std::string name = "SetPrefFontSize" + std::to_string(i + 1);
         if (void* symbol = library.symbol(name.c_str()))
             reinterpret_cast<void (*)(const int32_t*)>(symbol)(&kDefaultFontSizes[i]);
+    }
+    // The control's history length: a kernel given none keeps no steps.
+    if (void* symbol = library.symbol("SetPrefMaxHistories")) {
+        const int32_t histories = 10;
+        reinterpret_cast<void (*)(const int32_t*)>(symbol)(&histories);
     }
     if (void* symbol = library.symbol("SetPrefDefaultStyleSheet")) {
         const char* sheet = kOperatorDefaultStyleSheet;
