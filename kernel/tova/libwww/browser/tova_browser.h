@@ -129,6 +129,7 @@ struct TBrowserPane {
     int32_t fFrameMargins[2];
     int32_t fFrameScrolling;
     char* fRequestedURL;  // the last location asked of the pane
+    uint32_t fPaneMode;   // 0x4 pointer mode: the focus follows the virtual pointer's targets
     // What the front end reads and writes of a pane (tova_browser_pane.h);
     // the pane's flags and parent are in its page record.
     tova_handle fPlate;  // the toolkit's pane plate, nil until the toolkit makes one

@@ -422,6 +422,12 @@ void TBrowserPane_AWSShowPane(TBrowserPane* pane, void* dc, tova_bool show)
         proc(Target(pane), dc, nullptr, show ? 1 : 0);
 }
 
+void TBrowserPane_AWSFocusControl(TBrowserPane* pane, void* control)
+{
+    if (auto proc = Slot<void (*)(void* view, void* control)>(pane, kAWSSlot_FocusControl))
+        proc(Target(pane), control);
+}
+
 void TBrowserPane_AWSMovePane(TBrowserPane* pane, int32_t x, int32_t y)
 {
     if (auto proc = Slot<void (*)(void* view, void* reserved, int32_t x, int32_t y)>(pane, kAWSSlot_MovePane))

@@ -171,6 +171,9 @@ void TBrowserPane_AWSMovePane(TBrowserPane* pane, int32_t x, int32_t y);
 void TBrowserPane_AWSResizePane(TBrowserPane* pane, int32_t width, int32_t height);
 // Slot 42: the pane and another with a flag; 0 without an answer.
 intptr_t TBrowserPane_AWSPaneOperation42(TBrowserPane* pane, TBrowserPane* other, int32_t flag);
+// Slot 58: the front end's focus handler: the control takes the focus and
+// starts its input (none: the focused control of the pane's plate lets go).
+void TBrowserPane_AWSFocusControl(TBrowserPane* pane, void* control);
 // Slot 56: the pointer's shape over the pane.
 int32_t TBrowserPane_SetCursor(TBrowserPane* pane, const TAWSCursorRequest* cursor);
 

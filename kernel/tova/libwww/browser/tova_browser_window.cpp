@@ -13,6 +13,8 @@
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/layout/tova_editor_input.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -153,29 +155,64 @@ void NotifyFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* t
     (void)TBrowserPane_AWSFocusChange(pane, control, oldPane, oldControl);
 }
 
+// Whether the target is of the kind the pane's mode moves through.
+bool OfModesKind(const TBrowserPane* pane, const TPageFocusTarget* target)
+{
+    return bool(target->fPointerKind) == bool(TBrowserPane_IsPointerMode(pane));
+}
+
+// The target's area of the pane's view redrawn (pointer mode's focus state).
+void InvalidateTarget(TBrowserPane* pane, const TPageFocusTarget* target)
+{
+    TRect rect{}, view{};
+    if (!TPageDepot_IsFocusTargetInView(pane, target, 0, 0, &rect))
+        return;
+    TBrowserPane_PageView(pane, &view);
+    rect.fX -= view.fX;
+    rect.fY -= view.fY;
+    TBrowserPane_InvalidateRect(pane, &rect);
+}
+
 // Moves the focus to the target of the pane, scrolling as the flags say; the
 // states, events and the display's focus follow once the pane holds it.
 void MoveFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target, TBrowserPane* oldPane,
                TPageFocusTarget* oldTarget, int32_t dx, int32_t dy, int32_t flags)
 {
+    if (oldTarget && !OfModesKind(oldPane, oldTarget))
+        oldTarget = nullptr;
+    if (target && !OfModesKind(pane, target))
+        return;
     TPageFocusState* state = TPageDepot_FocusState(pane);
+    const bool pointer = TBrowserPane_IsPointerMode(pane);
     ScrollForFocus(window, pane, target, dx, dy, flags);
     if (pane == oldPane && target && target == oldTarget)
         return;
-    // Focusing the focused target again records nothing.
-    if (target && target->fInputType >= 0 && target->fInputType != kPageInput_Select && target != state->fFocused)
-        TPageDepot_SaveInputState(pane, target);
-    state->fFocused = target;
-    if (target)
-        state->fLastFocused = target;
+    if (pointer) {
+        state->fPointer = target;
+    } else {
+        // Focusing the focused target again records nothing.
+        if (target && target->fInputType >= 0 && target->fInputType != kPageInput_Select && target != state->fFocused)
+            TPageDepot_SaveInputState(pane, target);
+        state->fFocused = target;
+        if (target)
+            state->fLastFocused = target;
+    }
     if (window->fSelectedPane && !Encloses(window->fSelectedPane, pane))
         return;
     window->fFocusedPane = pane == &window->fRootPane ? nullptr : pane;
     TBrowserPane_HoldPaint(pane, 1);
-    if (oldTarget)
-        (void)TPageDepot_SendFocusTargetEvent(oldPane, oldTarget, TOVA_PAGEEVENT_BLUR);
-    if (target)
-        (void)TPageDepot_SendFocusTargetEvent(pane, target, TOVA_PAGEEVENT_FOCUS);
+    if (oldTarget) {
+        if (TBrowserPane_IsPointerMode(oldPane))
+            InvalidateTarget(oldPane, oldTarget);
+        else
+            (void)TPageDepot_SendFocusTargetEvent(oldPane, oldTarget, TOVA_PAGEEVENT_BLUR);
+    }
+    if (target) {
+        if (pointer)
+            InvalidateTarget(pane, target);
+        else
+            (void)TPageDepot_SendFocusTargetEvent(pane, target, TOVA_PAGEEVENT_FOCUS);
+    }
     NotifyFocus(window, pane, target, oldPane, oldTarget);
     if (pane != oldPane) {
         (void)TPageDepot_SendDocumentEvent(oldPane, TOVA_PAGEEVENT_BLUR);
@@ -185,7 +222,32 @@ void MoveFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* tar
     TBrowserPane_UpdateDisplay(pane);
 }
 
+// The change told, the new target activated as the flags ask.
+void Activate(TBrowserPane* pane, TPageFocusTarget* target, int32_t flags)
+{
+    constexpr uint32_t kInputFlag_Disabled = 0x10;
+    if (target->fInputType >= 0) {
+        TPageLayout* layout = TBrowserPane_PageLayout(pane);
+        if (layout && !(target->fInputFlags & kInputFlag_Disabled))
+            TPageEditor_NotifyElementInput(&layout->fEditor, target->fItem, nullptr,
+                                           (flags & kChangeFocus_ActNow) ? tova_true : tova_false);
+    } else if (flags & kChangeFocus_ActNow) {
+        (void)TPageDepot_SendFocusTargetEvent(pane, target, TOVA_PAGEEVENT_CLICK);
+    }
+}
+
 }  // namespace
+
+tova_bool TBrowserPane_IsPointerMode(const TBrowserPane* pane)
+{
+    return pane && (pane->fPaneMode & kPaneMode_Pointer) ? tova_true : tova_false;
+}
+
+void TBrowserPane_SetPointerMode(TBrowserPane* pane, tova_bool on)
+{
+    if (pane)
+        pane->fPaneMode = on ? (pane->fPaneMode | kPaneMode_Pointer) : (pane->fPaneMode & ~kPaneMode_Pointer);
+}
 
 int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target, int32_t dx,
                                    int32_t dy, int32_t flags)
@@ -195,9 +257,10 @@ int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, T
         return 0;
     TBrowserPane* oldPane = TBrowserWindow_FocusedPane(window);
     TPageFocusState* oldState = TPageDepot_FocusState(oldPane);
-    TPageFocusTarget* oldTarget = oldState ? oldState->fFocused : nullptr;
+    const bool pointer = TBrowserPane_IsPointerMode(oldPane);
+    TPageFocusTarget* oldTarget = !oldState ? nullptr : pointer ? oldState->fPointer : oldState->fFocused;
     // A form control that loses the focus after an edit tells its page so.
-    const bool changed = InputChanged(oldPane, oldTarget, pane, target, flags);
+    const bool changed = !pointer && InputChanged(oldPane, oldTarget, pane, target, flags);
     if (changed) {
         TPageEventBag bag{oldPane};
         TPageEvent event{};
@@ -208,9 +271,8 @@ int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, T
         TPageDepot_SaveInputState(oldPane, oldTarget);
     }
     MoveFocus(window, pane, target, oldPane, oldTarget, dx, dy, flags);
-    if (changed && target && (flags & kChangeFocus_ActivateTextInput) && target->fInputType < 0 &&
-        (flags & kChangeFocus_ActNow))
-        (void)TPageDepot_SendFocusTargetEvent(pane, target, TOVA_PAGEEVENT_CLICK);
+    if (changed && target && (flags & kChangeFocus_ActivateTextInput))
+        Activate(pane, target, flags);
     TBrowser_WakeUpHost(TBrowserWindow_Browser(window));
     return changed ? 1 : 0;
 }

@@ -54,9 +54,9 @@ int32_t TBrowser_WindowActivateFocus(TBrowser* browser, TBrowserWindow* window);
 // Moves the window's focus to the target of the pane (none clears it) and
 // scrolls: flag 1 brings the target into the pane's view, else the pane
 // scrolls by (dx, dy); flag 2 lets the enclosing panes follow. Flag 4 asks
-// for text-input activation, and with flag 8 a target without a form
-// control is clicked once a change was told (its form control, when it has
-// one, activates itself through the display's focus handler). A page input
+// for activation once a change was told: a form control that is not
+// disabled is handed to the page editor to start (at once with flag 8), and
+// with flag 8 a target without a form control is clicked. A page input
 // that loses the focus after an edit gets a "change" page event first. While a frame is selected the
 // focus stays inside it. 1 when the change event was sent, else 0. Wakes the host.
 enum : int32_t {
@@ -67,6 +67,14 @@ enum : int32_t {
 };
 int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target, int32_t dx,
                                    int32_t dy, int32_t flags);
+
+// Pointer mode of a pane (pane mode bit 0x4): the window's focus moves
+// among the targets the virtual pointer reaches, not kind-2 targets; the
+// pane's pointer target stands for its focused target, an edited input
+// tells no change, and the targets' areas are redrawn in place of focus states.
+enum : uint32_t { kPaneMode_Pointer = 0x4 };
+tova_bool TBrowserPane_IsPointerMode(const TBrowserPane* pane);
+void TBrowserPane_SetPointerMode(TBrowserPane* pane, tova_bool on);
 
 // Runs the focus change again (the pane's target none, no scroll) when the
 // pane holds the window's focus on that target, so that its page sees an

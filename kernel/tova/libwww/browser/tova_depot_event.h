@@ -42,6 +42,8 @@ struct TPageFocusTarget {
     void* fControl;       // a page input's host control, none
     uint32_t fValueSerial;  // a page input's edits, counted by its control
     uint32_t fSavedSerial;  // the count when its state was last recorded
+    // Of a kind other than 2: a target only the virtual pointer reaches, never the keys.
+    tova_bool fPointerKind;
 };
 
 // What a pane's depot keeps of its focus targets: the head of each order,
@@ -56,6 +58,7 @@ struct TPageFocusState {
     TPageFocusTarget* fReserved;
     TPageFocusTarget* fPending;
     TPageFocusTarget* fImages;
+    TPageFocusTarget* fPointer;  // the target under the virtual pointer, in pointer mode
     tova_bool fSelectImageMode;
     // Stand-in of the page layout's sizes (tova_browser_window.h), 0 unset.
     int32_t fViewWidth;

@@ -464,6 +464,69 @@ TEST_F(BrowserPageTest, AMadePagesLinksAreFocusTargetsInPageOrderAndSelectFollow
     EXPECT_EQ(state->fLastFocused, nullptr);
 }
 
+// A focus that leaves an edited input and is asked to activate: a form control
+// that is not disabled goes to the front end's focus handler, and is clicked
+// besides when it is not typed into and acts at once; a target without one is
+// clicked only at once.
+TEST_F(BrowserPageTest, ActivationHandsTheNewTargetsControlOnOrClicksIt)
+{
+    ASSERT_TRUE(Load("<html><body><a href=\"http://road.test/a\">First</a> <a href=\"http://road.test/b\">Second</a>"
+                     "</body></html>"));
+    RunWindow();
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    TPageFocusTarget* first = state->fHead[TOVA_EVT_NEXT];
+    ASSERT_NE(first, nullptr);
+    TPageFocusTarget* second = first->fNeighbor[TOVA_EVT_NEXT];
+    ASSERT_NE(second, nullptr);
+    static std::vector<uintptr_t> handed;
+    TAWSInterface display;
+    TAWSInterface_Init(&display);
+    display.fWords[kAWSSlot_FocusControl] =
+        reinterpret_cast<void*>(+[](void*, void* control) { handed.push_back(uintptr_t(control)); });
+    fBrowser.fAWSDisplay[0] = &display;
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_TRUE(ListenForClicks(depot, tova_pix(second->fItem)));
+    constexpr int32_t kLater = kChangeFocus_ActivateTextInput, kAtOnce = kLater | kChangeFocus_ActNow, kClick = 3;
+    struct Row {
+        const char* fName;
+        int32_t fType;
+        uint32_t fInputFlags;
+        int32_t fFlags;
+        bool fHanded;
+        bool fClicked;
+    };
+    const Row rows[] = {
+        {"a check box at once", 2, 0, kAtOnce, true, true},   {"a check box later", 2, 0, kLater, true, false},
+        {"a disabled check box", 2, 0x10, kAtOnce, false, false}, {"a text input at once", 0, 0, kAtOnce, true, false},
+        {"a link at once", -1, 0, kAtOnce, false, true},      {"a link later", -1, 0, kLater, false, false},
+        {"no activation asked", 2, 0, kChangeFocus_ActNow, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        second->fInputType = -1;
+        second->fControl = nullptr;
+        (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, first, 0, 0, 0);
+        first->fInputType = 0;  // an edited text input loses the focus
+        TPageDepot_NoteInputEdited(first);
+        second->fInputType = row.fType;
+        second->fInputFlags = row.fInputFlags;
+        second->fControl = row.fType >= 0 ? reinterpret_cast<void*>(0xC0) : nullptr;
+        handed.clear();
+        (void)TakeFocusEvents();
+        EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, row.fFlags), 1);
+        EXPECT_EQ(handed, row.fHanded ? std::vector<uintptr_t>{0xC0} : std::vector<uintptr_t>{});
+        const auto events = TakeFocusEvents();
+        const bool clicked =
+            std::find(events.begin(), events.end(), std::make_pair(tova_pix(second->fItem), kClick)) != events.end();
+        EXPECT_EQ(clicked, row.fClicked);
+        first->fInputType = -1;
+    }
+    second->fInputType = -1;
+    second->fControl = nullptr;
+    fBrowser.fAWSDisplay[0] = nullptr;
+}
+
 // The focus survives a reload at the same place among the page's targets,
 // and a pane that keeps the focus in view drops a focus it cannot show and
 // chooses the first target it shows.

@@ -278,4 +278,44 @@ TEST_F(PaneTreeTest, ChangeGoesOnlyToAnEditedInputThatLosesTheFocus)
     TakeCodes();
 }
 
+// In pointer mode the focus moves among the pointer's targets: the pane's
+// pointer target changes, its focused target stays, a kind-2 target is
+// passed over and an edited input that loses the pointer tells no change.
+TEST_F(PaneTreeTest, PointerModeMovesThePointerTargetOnly)
+{
+    gPageEvents.clear();
+    TBrowser_SetPageEventHook(&fBrowser, RecordPageEvent, nullptr);
+    TPageFocusTarget field{}, spot{}, link{};
+    field.fInputType = 0;
+    field.fItem = 1;
+    field.fPointerKind = tova_true;
+    spot.fInputType = -1;
+    spot.fItem = 2;
+    spot.fPointerKind = tova_true;
+    link.fInputType = -1;
+    link.fItem = 3;
+    ASSERT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, &link, 0, 0, 0), 0);
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(state->fFocused, &link);
+    EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, &field, 0, 0, 0), 0);
+    EXPECT_EQ(state->fFocused, &link) << "a pointer target is no key target";
+    EXPECT_EQ(state->fPointer, nullptr);
+
+    TBrowserPane_SetPointerMode(fRoot, tova_true);
+    EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, &field, 0, 0, 0), 0);
+    EXPECT_EQ(state->fPointer, &field);
+    TPageDepot_NoteInputEdited(&field);
+    EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, &link, 0, 0, 0), 0);
+    EXPECT_EQ(state->fPointer, &field) << "a kind-2 target is passed over";
+    EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, &spot, 0, 0, 0), 0);
+    EXPECT_EQ(state->fPointer, &spot);
+    EXPECT_EQ(state->fFocused, &link);
+    EXPECT_TRUE(gPageEvents.empty()) << "no change event in pointer mode";
+    TBrowserPane_SetPointerMode(fRoot, tova_false);
+    EXPECT_FALSE(TBrowserPane_IsPointerMode(fRoot));
+    TPageDepot_ForgetFocusState(fRoot);
+    TakeCodes();
+}
+
 }  // namespace
