@@ -70,6 +70,35 @@ tova_pix EditorElementOf(TPageEditor* editor, tova_pix node)
     });
 }
 
+// An inline frame lies where its element's boxes lie on the parent's page,
+// its content moved in by the pane's own content origin, and the parent's
+// scrolling moves it: false while its element or box is missing.
+bool InlineFramePosition(TBrowserPane* pane, TBrowserPane* parent, int32_t* outX, int32_t* outY)
+{
+    TPageDepot* depot = nullptr;
+    const tova_pix frame = InlineFrameRecord(pane, &depot);
+    TBrowserPageParts* parts = frame ? TBrowserPane_PageParts(parent) : nullptr;
+    if (!parts)
+        return false;
+    const TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    const tova_pix element = record.fFrameElement ? EditorElementOf(editor, record.fFrameElement) : tova_pix_nil;
+    if (!element || !TPageEditor_ElementBoxPix(editor, element))
+        return false;
+    TRect bounds{};
+    int32_t firstX = 0, topLine = 0;
+    if (TPageEditor_ElementBoundsRect(editor, element, &bounds, &firstX, &topLine, tova_true) != 1)
+        return false;
+    int32_t originX = 0, originY = 0;
+    if (!TBrowserPane_RelativePosition(pane, pane, kPanePosition_ContentOrigin, &originX, &originY))
+        originX = originY = 0;
+    int32_t scrollX = 0, scrollY = 0;
+    TBrowserPane_ScrollOrigin(parent, &scrollX, &scrollY);
+    *outX = bounds.fX + originX - scrollX;
+    *outY = bounds.fY + originY - scrollY;
+    return true;
+}
+
 }  // namespace
 
 void TBrowserPane_ViewRect(TBrowserPane* pane, TRect* out)
@@ -88,9 +117,11 @@ tova_bool TBrowserPane_PositionInParent(TBrowserPane* pane, TRect* inOut)
     TBrowserPane* parent = pane ? pane->fPage.fParent : nullptr;
     if (!parent)
         return tova_false;
-    // Inline frames and frames alike: the display knows where the pane's plate lies in its parent's.
     int32_t dx = 0, dy = 0;
-    if (!TBrowserPane_RelativePosition(pane, parent, kPanePosition_Parent, &dx, &dy))
+    const bool placed = (pane->fPage.fFlags & TOVA_PANE_IFRAMEROOT)
+                            ? InlineFramePosition(pane, parent, &dx, &dy)
+                            : TBrowserPane_RelativePosition(pane, parent, kPanePosition_Parent, &dx, &dy);
+    if (!placed)
         return tova_false;
     inOut->fX += dx;
     inOut->fY += dy;

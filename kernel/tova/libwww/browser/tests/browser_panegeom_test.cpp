@@ -268,6 +268,44 @@ TEST_F(PaneGeometryTest, AnInlineFramesSizeAndResizingComeFromItsFrameRecord)
     EXPECT_EQ(gShown.size(), 1u) << "the mark was cleared";
 }
 
+// An inline frame lies where its element's box lies on the parent's page,
+// moved by the parent's scrolling; without an element or a box it has no place.
+TEST_F(PaneGeometryTest, AnInlineFrameIsPlacedByItsElementsBoxInTheParent)
+{
+    std::string html = "<html><body><p>one</p><p>two</p><div id=\"f\">frame</div><div id=\"g\">next</div>"
+                       "<div id=\"h\" style=\"display:none\">hidden</div>";
+    for (int32_t i = 0; i < 60; ++i) html += "<p>line</p>";
+    ASSERT_TRUE(Load((html + "</body></html>").c_str()));
+    TBrowserPane* frame = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+    TBrowserPane_ChangeFlags(frame, TOVA_PANE_STARTED | TOVA_PANE_IFRAMEROOT, 0);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const tova_pix item = TPageDepot_NewFrameItem(depot, tova_pix_nil);
+    ASSERT_NE(item, tova_pix_nil);
+    TPageDepot_ChainFrameItem(depot, tova_pix_nil, tova_pix_nil, item);
+    auto place = [&](const char* id, TRect* out) {
+        TPageFrame record = TPageDepot_ReadFrame(depot, item);
+        record.fFrameFlag = TOVA_PAGEFRAME_FLAG_IFRAME;
+        record.fFramePane = frame;
+        record.fFrameElement = id ? TBrowserPane_GetElementById(fRoot, id, int32_t(std::strlen(id)), nullptr)
+                                  : tova_pix_nil;
+        TPageDepot_WriteFrame(depot, item, record);
+        *out = TRect{1, 2, 10, 10};
+        return bool(TBrowserPane_PositionInParent(frame, out));
+    };
+    TRect f{}, g{}, scrolled{}, none{};
+    ASSERT_TRUE(place("f", &f));
+    ASSERT_TRUE(place("g", &g));
+    EXPECT_GT(f.fY, 2) << "below the paragraphs before it";
+    EXPECT_GT(g.fY, f.fY) << "the next element lies lower";
+    EXPECT_EQ(g.fX, f.fX);
+    (void)TBrowserPane_ScrollTo(fRoot, 0, 15);
+    ASSERT_TRUE(place("f", &scrolled));
+    EXPECT_EQ(scrolled.fY, f.fY - 15);
+    EXPECT_FALSE(place("h", &none)) << "no box";
+    EXPECT_FALSE(place(nullptr, &none)) << "no element";
+}
+
 TEST_F(PaneGeometryTest, AnIncludedSheetCountsInTheSourceAndInTheWindowsProgress)
 {
     ASSERT_TRUE(Load("<p>Hi</p>"));
