@@ -47,6 +47,12 @@ tova_bool TBrowserPane_HoldsSubFrames(TBrowserPane* pane);
 int32_t TBrowserPane_SourceText(TBrowserPane* pane, tova_bool withDocument, const char* separator, char* buffer,
                                 int32_t capacity);
 
+// The page's selection written as HTML from its first to its last end
+// (TOVA_E_OK and a new string): -1 unless the pane is started and its page
+// is made, -5 without a selection, for an empty one or for ends that belong
+// to no document item; -6 without memory.
+int32_t TBrowserPane_SelectionHTML(TBrowserPane* pane, TString* out);
+
 // Editor state bits a pane reads and flips; what they mean is the layout's.
 enum : uint32_t {
     TOVA_EDITOR_STATE_MARKED = 0x4,

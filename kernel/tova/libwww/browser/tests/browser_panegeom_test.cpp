@@ -22,7 +22,9 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
+#include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libtova/testing/tova_testing.h"
 
 // From the depot's inclusion header, whose stand-in records clash with the page parts' headers.
 int32_t TPageDepot_NewInclusion(TPageDepot* depot, int32_t type, int32_t expected_type, TFixedString url,
@@ -304,6 +306,50 @@ TEST_F(PaneGeometryTest, AnInlineFrameIsPlacedByItsElementsBoxInTheParent)
     EXPECT_EQ(scrolled.fY, f.fY - 15);
     EXPECT_FALSE(place("h", &none)) << "no box";
     EXPECT_FALSE(place(nullptr, &none)) << "no element";
+}
+
+// The selection goes out as the document's markup from the text of its first
+// end to that of its last, whichever way it was made; an empty one is -5.
+TEST_F(PaneGeometryTest, TheSelectionIsWrittenAsTheMarkupBetweenItsEnds)
+{
+    TString html = tova_vhandle_nil;
+    EXPECT_EQ(TBrowserPane_SelectionHTML(fRoot, &html), -1) << "no page";
+    ASSERT_TRUE(Load("<p id=\"a\" class='x'>one &amp; <b>two</b></p><p title='say \"hi\"'>three<br>four</p>"));
+    TPageEditor* editor = &TBrowserPane_PageParts(fRoot)->fLayout.fEditor;
+    std::vector<tova_pix> texts;
+    (void)TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_TEXT)
+            texts.push_back(pix);
+        return 0;
+    });
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(TBrowserPane_SelectionHTML(fRoot, &html), -5) << "nothing selected";
+    editor->fSelection[0] = TPageEditorSelectionEnd{texts[0], {TOVA_DOWN, 1}};
+    editor->fSelection[1] = editor->fSelection[0];
+    EXPECT_EQ(TBrowserPane_SelectionHTML(fRoot, &html), -5) << "an empty selection";
+    auto written = [&] {
+        TString out = tova_vhandle_nil;
+        EXPECT_EQ(TBrowserPane_SelectionHTML(fRoot, &out), TOVA_E_OK);
+        std::string text;
+        if (out) {
+            text.assign(static_cast<const char*>(tova_std_vhandle_lock(out)), size_t(TString_Length(out)));
+            tova_std_vhandle_unlock(out);
+            tova_std_vhandle_free(out);
+        }
+        return text;
+    };
+    editor->fSelection[1] = TPageEditorSelectionEnd{texts[2], {TOVA_DOWN, 2}};
+    EXPECT_EQ(written(), "one &amp; <b>two</b></p><p title='say \"hi\"'>three");
+    std::swap(editor->fSelection[0], editor->fSelection[1]);
+    EXPECT_EQ(written(), "one &amp; <b>two</b></p><p title='say \"hi\"'>three") << "made backwards";
+    editor->fSelection[1] = TPageEditorSelectionEnd{texts[3], {TOVA_DOWN, 1}};
+    EXPECT_EQ(written(), "three<br>four");
+    TovaFailEachAllocation([&] { TString out = tova_vhandle_nil;
+                                 const int32_t result = TBrowserPane_SelectionHTML(fRoot, &out);
+                                 if (out) tova_std_vhandle_free(out);
+                                 return result == TOVA_E_OK; },
+                           [] {});
+    editor->fSelection[0].fItem = editor->fSelection[1].fItem = tova_pix_nil;
 }
 
 TEST_F(PaneGeometryTest, AnIncludedSheetCountsInTheSourceAndInTheWindowsProgress)
