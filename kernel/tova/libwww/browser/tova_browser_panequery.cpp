@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/util/tova_www_util.h"
@@ -54,6 +55,13 @@ TPageOutline* TBrowserPane_Outline(const TBrowserPane* pane)
     TBrowserPageParts* parts = pane ? TBrowserPane_PageParts(pane) : nullptr;
     TNetDoc* doc = parts ? parts->fNetDocs.fCurrent : nullptr;
     return doc ? &doc->fOutline : nullptr;
+}
+
+int32_t TBrowserPane_DocumentEndPosition(const TBrowserPane* pane)
+{
+    TBrowserPageParts* parts = pane ? TBrowserPane_PageParts(pane) : nullptr;
+    TNetDoc* doc = parts ? parts->fNetDocs.fCurrent : nullptr;
+    return doc && doc->fContent ? TContent_CurrentLength(doc->fContent) : -1;
 }
 
 int32_t TBrowserPane_ElementAttrValue(TBrowserPane* pane, tova_pix element, const char* name, int32_t length,

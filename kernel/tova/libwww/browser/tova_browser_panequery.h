@@ -12,6 +12,9 @@ struct TOutlineNodeList;
 
 // The document tree of the pane's current network document, none without one.
 TPageOutline* TBrowserPane_Outline(const TBrowserPane* pane);
+// The source position just past the last byte of that document's content
+// so far (positions in the document tree are offsets in it); -1 without one.
+int32_t TBrowserPane_DocumentEndPosition(const TBrowserPane* pane);
 // The value of the element's attribute, decoded (character references by
 // `mode`, WWWUtil's decoding modes) into a new string the caller frees: 1.
 // An attribute without a value answers 1 with no string; a missing one, or

@@ -33,6 +33,12 @@ enum : uint32_t {
     TOVA_PANE_IN_STEP = 0x2000,
     TOVA_PANE_SCRIPTS_ABORTED = 0x4000,
     TOVA_PANE_KEEP_FOCUS_IN_VIEW = 0x8000,  // a focus the view cannot show is dropped
+    // Set when the pane's net documents are stopped, ended or rewound: the
+    // page will grow no further, so a focus target with nothing after it
+    // ends at the document's end, and a picture moved to its loader is not
+    // redrawn box by box. The word's 0x100 goes to the paint hold and the
+    // chain-done mark here, so this has a bit of its own.
+    TOVA_PANE_DOCUMENTS_STOPPED = 0x10000,
     TOVA_PANE_STOP = 0x20000,
     TOVA_PANE_STOP_SCRIPTS = 0x40000,
     TOVA_PANE_ABORT = 0x80000,

@@ -7,6 +7,7 @@
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlops.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libtova/util/tova_www_util.h"
@@ -1408,10 +1409,6 @@ bool NotRequested(const TPageInclusionImage& r)
            TFixedString_Length(r.fBase.fURL) > 0;
 }
 
-// Set on the pane when its net documents were stopped, ended or rewound: no
-// single box is redrawn then.
-constexpr uint32_t kPaneDocumentsStopped = 0x100;
-
 // A page image goes under the inclusion that loads its picture; its box is
 // laid out again, or redrawn when that changed nothing.
 void MovePageImageUnder(TPageDepot* depot, tova_pix page_image, tova_pix target)
@@ -1423,7 +1420,7 @@ void MovePageImageUnder(TPageDepot* depot, tova_pix page_image, tova_pix target)
     TTree_WriteItem(&depot->fTree, page_image, image);
     TTree_Unchain(&depot->fTree, page_image);
     TTree_ChainChildAfter(&depot->fTree, target, TTree_LastChild(&depot->fTree, target), page_image);
-    if (!TPageDepot_RelayoutImageEntry(depot, page_image, 0) && !(TBrowserPane_Flags(depot->fPane) & kPaneDocumentsStopped))
+    if (!TPageDepot_RelayoutImageEntry(depot, page_image, 0) && !(TBrowserPane_Flags(depot->fPane) & TOVA_PANE_DOCUMENTS_STOPPED))
         TPageDepot_RefreshImageEntries(depot, target, page_image, TOVA_IMAGEREFRESH_WHOLE);
 }
 

@@ -1,11 +1,23 @@
 // Page depot: the net-document holder of a pane.
 #include "tova/libwww/browser/tova_depot_netdoc.h"
 
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+
+namespace {
+
+// The pane learns that its documents will grow no further.
+void MarkStopped(TNetDocHolder* holder) { TBrowserPane_ChangeFlags(holder->fPane, TOVA_PANE_DOCUMENTS_STOPPED, 0); }
+
+}  // namespace
+
 tova_bool TPageDepot_StartNetDoc(TNetDocHolder* holder, TContent* content, const TContentHandler* handler)
 {
     TNetDoc* previous = holder->fCurrent;
     TNetDoc* doc = nullptr;
     if (previous == nullptr) {
+        // A fresh chain: what its pane learnt of the chain before is past.
+        TBrowserPane_ChangeFlags(holder->fPane, 0, TOVA_PANE_DOCUMENTS_STOPPED);
         doc = &holder->fFirst;
         doc->fFlag = 0;
         TNetDoc_Construct(doc, holder->fClassRef, nullptr);
@@ -37,6 +49,7 @@ uint32_t TPageDepot_StepNetDocs(TNetDocHolder* holder, int32_t* io_wake)
 
 void TPageDepot_StopNetDocs(TNetDocHolder* holder)
 {
+    MarkStopped(holder);
     if (holder->fCurrent == nullptr)
         return;
     for (TNetDoc* doc = &holder->fFirst; doc; doc = doc->fNext)
@@ -57,6 +70,7 @@ void ReleaseChained(TNetDocHolder* holder)
 
 void TPageDepot_EndNetDocs(TNetDocHolder* holder)
 {
+    MarkStopped(holder);
     if (holder->fCurrent == nullptr)
         return;
     ReleaseChained(holder);
@@ -67,6 +81,7 @@ void TPageDepot_EndNetDocs(TNetDocHolder* holder)
 
 void TPageDepot_PrepareNetDocRestart(TNetDocHolder* holder)
 {
+    MarkStopped(holder);
     if (holder->fCurrent == nullptr)
         return;
     ReleaseChained(holder);

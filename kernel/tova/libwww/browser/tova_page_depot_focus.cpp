@@ -291,7 +291,9 @@ tova_pix PrecedingItem(TTree* tree, tova_pix item)
     return prev;
 }
 
-void ElementRange(TPageOutline* outline, tova_pix element, int32_t* out_start, int32_t* out_end)
+// `document_end` (-1 none) stands for an end that no following item gives.
+void ElementRange(TPageOutline* outline, tova_pix element, int32_t document_end, int32_t* out_start,
+                  int32_t* out_end)
 {
     *out_start = *out_end = -1;
     if (!element)
@@ -308,6 +310,8 @@ void ElementRange(TPageOutline* outline, tova_pix element, int32_t* out_start, i
         *out_end = OwnPosition(outline, p);
     for (tova_pix p = PrecedingItem(tree, element); p && *out_start < 0; p = PrecedingItem(tree, p))
         *out_start = OwnPosition(outline, p);
+    if (*out_end < 0)
+        *out_end = document_end;
     if (*out_start < 0 && *out_end >= 0)
         *out_start = 0;
 }
@@ -321,16 +325,20 @@ tova_bool TPageDepot_FocusTargetSourceRange(TPageDepot* depot, tova_pix target, 
     TPageOutline* outline = TBrowserPane_Outline(PaneOf(depot));
     if (!outline || !target)
         return tova_false;
+    // Only a page that grows no further ends where its document ends.
+    const int32_t document_end = (TBrowserPane_Flags(PaneOf(depot)) & TOVA_PANE_DOCUMENTS_STOPPED)
+                                     ? TBrowserPane_DocumentEndPosition(PaneOf(depot))
+                                     : -1;
     const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
-    ElementRange(outline, tova_pix(t.fOutlineElement), out_start, out_end);
+    ElementRange(outline, tova_pix(t.fOutlineElement), document_end, out_start, out_end);
     if (t.fFlag & TOVA_EVENTTARGET_MAPAREA) {
         // The image with the map follows the run of its area targets.
         tova_pix image = TTree_Next(&depot->fTree, target);
         while (image && (TPageDepot_ReadEventTarget(depot, image).fFlag & TOVA_EVENTTARGET_MAPAREA))
             image = TTree_Next(&depot->fTree, image);
         if (image)
-            ElementRange(outline, tova_pix(TPageDepot_ReadEventTarget(depot, image).fOutlineElement), out_map_start,
-                         out_map_end);
+            ElementRange(outline, tova_pix(TPageDepot_ReadEventTarget(depot, image).fOutlineElement), document_end,
+                         out_map_start, out_map_end);
     }
     return tova_true;
 }

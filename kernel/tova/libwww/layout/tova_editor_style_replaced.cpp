@@ -383,6 +383,12 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
     if (!TPageEditor_ReadElementBoxDescription(editor, element, &desc)) return tova_false;
     if (measuring) TPageEditor_ReadReplacedSize(editor, &desc, type, &size);
     else TPageEditor_ResolveReplacedPercent(editor, &desc, item, type, &size);
+    // A picture whose header has not come yet has a size only where the page
+    // gives both sides; else it waits, and its line is laid out again once
+    // the header tells.
+    if (type == TOVA_EDITOR_TYPEID_IMAGE && (intrinsic_width < 0 || intrinsic_height < 0) &&
+        (size.fWidth.fValue < 0 || size.fHeight.fValue < 0))
+        return tova_true;
     TPageEditor_ResolveReplacedSize(editor, &size);
     int32_t width = size.fWidth.fValue, height = size.fHeight.fValue;
     const bool is_frame = type == TOVA_EDITOR_TYPEID_IFRAME && record;
@@ -526,15 +532,15 @@ tova_bool TPageEditor_ApplyFrameSize(TPageEditor* editor, tova_pix iframe, int32
 
 tova_bool TPageEditor_ApplyImageSize(TPageEditor* editor, tova_pix image, int32_t room)
 {
-    int32_t w = 0, h = 0;
-    if (!NaturalSize(editor, image, &w, &h)) return tova_true;
+    int32_t w = -1, h = -1;
+    if (!NaturalSize(editor, image, &w, &h)) w = h = -1;
     return TPageEditor_ApplyReplacedSize(editor, image, w, h, tova_true, room);
 }
 
 tova_bool TPageEditor_MeasureImageSize(TPageEditor* editor, tova_pix image)
 {
-    int32_t w = 0, h = 0;
-    if (!NaturalSize(editor, image, &w, &h)) return tova_true;
+    int32_t w = -1, h = -1;
+    if (!NaturalSize(editor, image, &w, &h)) w = h = -1;
     return TPageEditor_MeasureObjectSize(editor, image, w, h, tova_true);
 }
 

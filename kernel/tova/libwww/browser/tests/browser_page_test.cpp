@@ -642,6 +642,52 @@ TEST_F(BrowserPageTest, AReloadGivesTheFocusToTheLinkNearestTheSavedSourcePositi
     state->fTracking = tova_pix_nil;
 }
 
+// A link with no source position of its own nor any after it (as nodes a
+// script made) ends at the document's end, but only once the page's
+// documents were stopped: before, more of the page may still follow it.
+TEST_F(BrowserPageTest, ALinkWithNoPositionAfterItEndsAtTheDocumentsEndOnceItsDocumentsStop)
+{
+    const std::string page = "<html><body><p>x</p><a href=\"http://road.test/a\">A</a></body></html>";
+    const int32_t paragraph = int32_t(page.find("<p>")), link = int32_t(page.find("<a "));
+    ASSERT_TRUE(Load(page.c_str()));
+    RunWindow();
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(state->fHead[TOVA_EVT_NEXT], nullptr);
+    const tova_pix target = tova_pix(state->fHead[TOVA_EVT_NEXT]->fItem);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    TPageOutline* outline = TBrowserPane_Outline(fRoot);
+    ASSERT_NE(outline, nullptr);
+    // The link and everything after it in the document lose their positions.
+    TTree* tree = &outline->fTree;
+    auto following = [tree](tova_pix item) {
+        if (tova_pix child = TTree_FirstChild(tree, item)) return child;
+        for (; item; item = TTree_Parent(tree, item))
+            if (tova_pix next = TTree_Next(tree, item)) return next;
+        return tova_pix_nil;
+    };
+    tova_pix element = TPageOutline_Root(outline);
+    while (element && TPageOutline_ItemSerial(outline, element) != link) element = following(element);
+    ASSERT_NE(element, tova_pix_nil);
+    for (tova_pix p = element; p; p = following(p)) {
+        auto* item = static_cast<TOutlineItem*>(TTree_LockItem(tree, p));
+        item->uObject.fSerial = -1;
+        TTree_UnlockItem(tree, p);
+    }
+    int32_t range[4];
+    ASSERT_TRUE(TPageDepot_FocusTargetSourceRange(depot, target, &range[0], &range[1], &range[2], &range[3]));
+    EXPECT_EQ(range[1], -1) << "the documents may still grow";
+    EXPECT_GT(range[0], paragraph) << "the start is the nearest position before";
+    EXPECT_LT(range[0], link);
+    EXPECT_EQ(TBrowserPane_Flags(fRoot) & TOVA_PANE_DOCUMENTS_STOPPED, 0u);
+    TPageDepot_StopNetDocs(&TBrowserPane_PageParts(fRoot)->fNetDocs);
+    EXPECT_NE(TBrowserPane_Flags(fRoot) & TOVA_PANE_DOCUMENTS_STOPPED, 0u);
+    ASSERT_TRUE(TPageDepot_FocusTargetSourceRange(depot, target, &range[0], &range[1], &range[2], &range[3]));
+    EXPECT_EQ(range[1], int32_t(page.size()));
+    EXPECT_GT(range[0], paragraph);
+    EXPECT_LT(range[0], link);
+}
+
 TEST_F(BrowserPageTest, TheDocumentAnswersForItsElementsTextsAndIds)
 {
     auto take = [](TString string) {
@@ -1046,6 +1092,40 @@ std::string WriteTempFile(const std::string& name, const std::string& bytes)
         std::fclose(file);
     }
     return path;
+}
+
+// An img whose page gives both sides is laid out at them whether or not its
+// picture ever tells its own size; one without them takes the picture's.
+TEST_F(BrowserPageTest, AnImgWithBothSizesGivenIsLaidOutAtThemWithoutItsPicturesSize)
+{
+    const std::string broken = WriteTempFile("sized_broken.gif", "not a picture at all");
+    ASSERT_TRUE(LoadFilePage("sized_good.gif", Gif(8, 4, 1, 0), "sized_images.html",
+                             "<html><body><p><img src=sized_broken.gif width=80 height=40>"
+                             "<img src=sized_good.gif width=80 height=40><img src=sized_good.gif></p></body></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    std::vector<TRect> boxes;
+    auto collect = [&](auto&& self, tova_pix at) -> void {
+        if (TPageEditor_ItemTypeID(editor, at) == TOVA_EDITOR_TYPEID_IMAGE)
+            boxes.push_back(TTree_ReadItem<TEditorImage>(&editor->fTree, at).fItem.fRect);
+        for (tova_pix c = TTree_FirstChild(&editor->fTree, at); c; c = TTree_Next(&editor->fTree, c)) self(self, c);
+    };
+    collect(collect, editor->fContextRoot);
+    struct Case {
+        const char* name;
+        int32_t width, height;
+    } cases[] = {{"both given, no size of its own", 80, 40}, {"both given", 80, 40}, {"none given", 8, 4}};
+    ASSERT_EQ(boxes.size(), std::size(cases));
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(boxes[i].fWidth, cases[i].width);
+        EXPECT_EQ(boxes[i].fHeight, cases[i].height);
+    }
+    std::remove(broken.c_str());
+    std::remove((::testing::TempDir() + "sized_good.gif").c_str());
+    std::remove((::testing::TempDir() + "sized_images.html").c_str());
 }
 
 // The depot's inclusion queries (their header's record clashes with the
