@@ -410,6 +410,10 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     }
     parts->fState |= kBrowserPage_DepotUp;
     parts->fDepot.fFlag |= classes->fDepotClass.fOperatorDepotFlags;
+    // The window's image-load margin: with one, the page's pictures wait
+    // until the view comes near them.
+    if (const TBrowserWindow* window = TBrowserPane_Window(pane))
+        parts->fDepot.fImageSettings.fRequestMargin = window->fSettings.fTableLayout < 0 ? -1 : window->fSettings.fTableLayout;
 
     TPageEditor_Construct(&parts->fLayout.fEditor, &classes->fEditorClass, pane);
     if (!TPageEditor_Initialize(&parts->fLayout.fEditor)) {

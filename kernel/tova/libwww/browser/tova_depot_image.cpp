@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_depot_image_view.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 
 namespace {
@@ -1485,7 +1486,7 @@ int32_t TPageDepot_LoadDeferredImage(TPageDepot* depot, tova_pix page_image, tov
 {
     const tova_pix target = TPageDepot_RequestDeferredImage(depot, page_image, all);
     if (!target) return 0;
-    depot->fRedrawWanted = 1;
+    TBrowserPane_RefreshImagesInView(depot->fPane, target, tova_false);
     return 1;
 }
 
@@ -1526,17 +1527,4 @@ void TPageDepot_RequestAllImagesInRect(TPageDepot* depot, const TRect* rect)
         for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); p && !again; p = TTree_Next(&depot->fTree, p))
             if (IsImage(Read(depot, p)) && RequestFirstInRect(depot, p, rect)) again = true;
     }
-}
-
-void TPageDepot_RequestImagesNearView(TPageDepot* depot)
-{
-    const int32_t margin = depot->fImageSettings.fRequestMargin;
-    if (margin < 0 || !(depot->fFlag & TOVA_DEPOT_HAS_IMAGES)) return;
-    TRect view{};
-    TBrowserPane_PageView(depot->fPane, &view);
-    const int64_t grown[4] = {int64_t(view.fX) - margin, int64_t(view.fY) - margin, int64_t(view.fWidth) + 2 * int64_t(margin),
-                              int64_t(view.fHeight) + 2 * int64_t(margin)};
-    auto clamp = [](int64_t v) { return int32_t(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v); };
-    const TRect near{clamp(grown[0]), clamp(grown[1]), clamp(grown[2]), clamp(grown[3])};
-    TPageDepot_RequestAllImagesInRect(depot, &near);
 }

@@ -246,6 +246,3 @@ int32_t TPageDepot_LoadDeferredImage(TPageDepot* depot, tova_pix page_image, tov
 // rectangle are requested on display.
 void TPageDepot_RequestImagesInRect(TPageDepot* depot, tova_pix inclusion, const TRect* rect);
 void TPageDepot_RequestAllImagesInRect(TPageDepot* depot, const TRect* rect);
-// The pane's view widened by the request margin: what lies in it is requested
-// (nothing while images are requested as the page is made).
-void TPageDepot_RequestImagesNearView(TPageDepot* depot);

@@ -2,6 +2,7 @@
 // page string pool, the meta refresh and the extension slot.
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_depot_image_view.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot_map.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
@@ -356,7 +357,9 @@ int32_t TPageDepot_Progress(TPageDepot* depot, int32_t quick)
     lower(TPageDepot_StepInclusions(depot, quick));
     if (!quick) {
         TPageDepot_PruneImages(depot);
-        TPageDepot_RequestImagesNearView(depot);
+        // With a request margin the pictures come as the view nears them.
+        if (depot->fImageSettings.fRequestMargin >= 0 && (depot->fFlag & TOVA_DEPOT_HAS_IMAGES))
+            TBrowserPane_LoadImagesInView(depot->fPane, tova_pix_nil);
         lower(TPageDepot_StepImages(depot));
     }
     depot->fDecodeCount = 0;

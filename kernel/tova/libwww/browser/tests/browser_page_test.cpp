@@ -43,6 +43,7 @@
 #include "tova/libwww/browser/tova_browser_paneurls.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_depot_image_view.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libtova/testing/tova_test_page_server.h"
 #include "tova/libwww/css/tova_style.h"
@@ -218,6 +219,17 @@ protected:
                 break;
         }
         return codes;
+    }
+    // The page's IMAGE items in document order.
+    std::vector<tova_pix> ImageItems(TPageEditor* editor)
+    {
+        std::vector<tova_pix> items;
+        auto collect = [&](auto&& self, tova_pix at) -> void {
+            if (TPageEditor_ItemTypeID(editor, at) == TOVA_EDITOR_TYPEID_IMAGE) items.push_back(at);
+            for (tova_pix c = TTree_FirstChild(&editor->fTree, at); c; c = TTree_Next(&editor->fTree, c)) self(self, c);
+        };
+        collect(collect, editor->fContextRoot);
+        return items;
     }
     // The layout items' type names below an item, children in brackets.
     std::string Dump(TPageEditor* editor, tova_pix item)
@@ -1039,13 +1051,9 @@ TEST_F(BrowserPageTest, ADeferredPictureIsFetchedInViewAndItsLateSizeLaysItsLine
     ASSERT_NE(parts, nullptr);
     TPageEditor* editor = &parts->fLayout.fEditor;
     TPageDepot* depot = &parts->fDepot;
-    tova_pix item = tova_pix_nil;
-    auto find = [&](auto&& self, tova_pix at) -> void {
-        if (!item && TPageEditor_ItemTypeID(editor, at) == TOVA_EDITOR_TYPEID_IMAGE) item = at;
-        for (tova_pix c = TTree_FirstChild(&editor->fTree, at); c; c = TTree_Next(&editor->fTree, c)) self(self, c);
-    };
-    find(find, editor->fContextRoot);
-    ASSERT_NE(item, tova_pix_nil);
+    const std::vector<tova_pix> items = ImageItems(editor);
+    ASSERT_FALSE(items.empty());
+    const tova_pix item = items[0];
     auto shown = [&] { return TTree_ReadItem<TEditorImage>(&editor->fTree, item); };
     ASSERT_EQ(shown().fItem.fRect.fWidth, 8);
 
@@ -1053,6 +1061,7 @@ TEST_F(BrowserPageTest, ADeferredPictureIsFetchedInViewAndItsLateSizeLaysItsLine
     // (as a script would change it) and the page maker points its box at the
     // new page image.
     depot->fImageSettings.fRequestMargin = 0;
+    fWindow->fSettings.fTableLayout = 0;
     tova_pix page_image = shown().fPageImage;
     const tova_pix element = TTree_ReadItem<TEditorInline>(&editor->fTree, shown().fItem.fInline).fElement;
     const tova_pix key = TTree_ReadItem<TEditorElement>(&editor->fTree, element).fDocNode;
@@ -1107,12 +1116,7 @@ TEST_F(BrowserPageTest, AnImgWithBothSizesGivenIsLaidOutAtThemWithoutItsPictures
     ASSERT_NE(parts, nullptr);
     TPageEditor* editor = &parts->fLayout.fEditor;
     std::vector<TRect> boxes;
-    auto collect = [&](auto&& self, tova_pix at) -> void {
-        if (TPageEditor_ItemTypeID(editor, at) == TOVA_EDITOR_TYPEID_IMAGE)
-            boxes.push_back(TTree_ReadItem<TEditorImage>(&editor->fTree, at).fItem.fRect);
-        for (tova_pix c = TTree_FirstChild(&editor->fTree, at); c; c = TTree_Next(&editor->fTree, c)) self(self, c);
-    };
-    collect(collect, editor->fContextRoot);
+    for (tova_pix item : ImageItems(editor)) boxes.push_back(TTree_ReadItem<TEditorImage>(&editor->fTree, item).fItem.fRect);
     struct Case {
         const char* name;
         int32_t width, height;
@@ -1126,6 +1130,62 @@ TEST_F(BrowserPageTest, AnImgWithBothSizesGivenIsLaidOutAtThemWithoutItsPictures
     std::remove(broken.c_str());
     std::remove((::testing::TempDir() + "sized_good.gif").c_str());
     std::remove((::testing::TempDir() + "sized_images.html").c_str());
+}
+
+// With the window's image-load margin the pane loads a page's pictures as its
+// view comes near them; with a dispensable-image bound it has those far from
+// the view give back their frames. A bound not set, or negative, drops none.
+TEST_F(BrowserPageTest, ThePaneLoadsPicturesNearItsViewAndGivesBackTheFramesOfThoseFarFromIt)
+{
+    fWindow->fSettings.fTableLayout = 0;
+    WriteTempFile("view_far.gif", [] {
+        const Bytes far = Gif(8, 4, 1, 0);
+        return std::string(far.begin(), far.end());
+    }());
+    ASSERT_TRUE(LoadFilePage("view_near.gif", Gif(8, 4, 1, 0), "view_images.html",
+                             "<html><body><img src=view_near.gif width=8 height=4>"
+                             "<div style=\"height:3000px\"></div><img src=view_far.gif width=8 height=4></body></html>"));
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageDepot* depot = &parts->fDepot;
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    std::vector<tova_pix> images;
+    for (tova_pix item : ImageItems(editor)) images.push_back(TTree_ReadItem<TEditorImage>(&editor->fTree, item).fPageImage);
+    ASSERT_EQ(images.size(), 2u);
+    auto state = [&](size_t i) { return TPageDepot_ImageLoadState(depot, TTree_Parent(&depot->fTree, images[i])); };
+    TRect far{};
+    ASSERT_TRUE(TPageDepot_ImageEntryRect(depot, images[1], &far));
+    ASSERT_GT(far.fY, 1000);
+    constexpr int32_t kDecoded = 0;
+    EXPECT_EQ(state(0), kDecoded) << "the picture in view was fetched and decoded";
+    EXPECT_EQ(state(1), kImageNotRequested) << "the one far below waits";
+    fRoot->fScrollY = far.fY - 100;
+    (void)RunBrowser();
+    EXPECT_EQ(state(1), kDecoded) << "once the view is near it";
+
+    // The view stays down there; the first picture lies far above it.
+    struct Case {
+        const char* name;
+        int32_t bound;
+        tova_bool whole_page;
+        int32_t third_value;
+        bool dropped;
+    } cases[] = {
+        {"a bound not set has no edge", INT_MIN, tova_false, 2, false},
+        {"a negative bound", -1, tova_false, 2, false},
+        {"the whole page when the third value is 0", -1, tova_true, 0, false},
+        {"a bound at the view", 0, tova_false, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fWindow->fSettings.fDispensableImageBound = c.bound;
+        fWindow->fSettings.fWindowValueC = c.third_value;
+        TBrowserPane_RefreshImagesInView(fRoot, tova_pix_nil, c.whole_page);
+        EXPECT_EQ(state(0) != kDecoded, c.dropped);
+        EXPECT_EQ(state(1), kDecoded) << "the picture in view keeps its frames";
+    }
+    for (const char* name : {"view_near.gif", "view_far.gif", "view_images.html"})
+        std::remove((::testing::TempDir() + name).c_str());
 }
 
 // The depot's inclusion queries (their header's record clashes with the
