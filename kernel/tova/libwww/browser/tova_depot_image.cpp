@@ -1100,9 +1100,14 @@ tova_bool TPageDepot_ImageDone(TPageDepot* depot, tova_pix inclusion)
 
 tova_bool TPageDepot_CanSelectImage(TPageDepot* depot, tova_pix inclusion)
 {
+    const TPageDepotClass* klass = depot->fClass;
+    const int32_t type = TPageDepot_InclusionType(depot, inclusion);
+    if (type == TOVA_PAGEINCL_TYPE_NPSTREAM)
+        return klass && klass->fPluginSelectProc ? klass->fPluginSelectProc(depot, inclusion) : tova_false;
+    if (type != TOVA_PAGEINCL_TYPE_IMAGE) return tova_false;
     const TPageInclusionImage r = Read(depot, inclusion);
-    if (r.fBase.fInclusionType != TOVA_PAGEINCL_TYPE_IMAGE || (r.fImage.fFlag & TOVA_IMAGEINC_NOTSELECTABLE))
-        return tova_false;
+    if (r.fImage.fFlag & TOVA_IMAGEINC_NOTSELECTABLE) return tova_false;
+    if (klass && klass->fImageSelectProc) return klass->fImageSelectProc(depot, inclusion);
     if (!r.fBase.fContent) return tova_false;
     if (r.fImage.fFlag & TOVA_IMAGEINC_HASFRAME) return tova_true;
     return ContentFinished(r.fBase.fContent) && !TContent_IsError(r.fBase.fContent) &&

@@ -681,6 +681,18 @@ void TPageDepot_BuildFocusOrders(TPageDepot* depot, uint32_t mode, tova_bool tab
 {
     depot->fFlag &= ~TOVA_DEPOT_FOCUS_STALE;
     tova_pix ends[4] = {};
+    auto report = [&] {
+        for (int32_t i = 0; i < 4; ++i) {
+            depot->fFocusEnds[i] = ends[i];
+            if (out_ends) out_ends[i] = ends[i];
+        }
+    };
+    // The class's own building does all of it.
+    if (depot->fClass && depot->fClass->fFocusOrderProc) {
+        depot->fClass->fFocusOrderProc(depot, ends);
+        report();
+        return;
+    }
     const bool document_primary = (mode & TOVA_FOCUSORDER_DOCUMENT) != 0;
     const bool both = (mode & TOVA_FOCUSORDER_BOTH) != 0;
     // Link slots (previous, next) of each order by its role.
@@ -757,10 +769,7 @@ void TPageDepot_BuildFocusOrders(TPageDepot* depot, uint32_t mode, tova_bool tab
         link(list, n, document_slot);
     }
     if (list) tova_std_memory_free(list);
-    for (int32_t i = 0; i < 4; ++i) {
-        depot->fFocusEnds[i] = ends[i];
-        if (out_ends) out_ends[i] = ends[i];
-    }
+    report();
 }
 
 // ---- Navigation -----------------------------------------------------------------------------

@@ -109,6 +109,14 @@ using TPageDepotContentRequestProc = int32_t (*)(TPageDepot* depot, TContentRequ
 // Supplies the content of an inclusion in place of its own, nil for none.
 using TPageDepotInclusionContentProc = TContent* (*)(TPageDepot* depot, tova_pix inclusion);
 using TPageDepotClassProc = void (*)();
+// Whether the inclusion may be chosen in the image-select mode.
+using TPageDepotSelectProc = tova_bool (*)(TPageDepot* depot, tova_pix inclusion);
+// Builds the focus orders in place of the built-in building: links the
+// targets and gives the four ends (primary first and last, then the
+// alternative order's).
+using TPageDepotFocusOrderProc = void (*)(TPageDepot* depot, tova_pix out_ends[4]);
+// Chooses the focus a page without one starts with, in place of the built-in choice.
+using TPageDepotFocusInitialProc = void (*)(TPageDepot* depot);
 
 // The extension's procedures; a procedure left nil does nothing (wake
 // procedures then count as INT_MAX, checks and attributes as allowed).
@@ -171,7 +179,11 @@ struct TPageDepotClass {
     // The seven words the browser and the operator extensions set. The first
     // is the depot flags the operator set-up gives every page.
     uint32_t fOperatorDepotFlags;
-    uintptr_t fWords[6];
+    TPageDepotSelectProc fImageSelectProc;    // nil: a picture with a frame, or a finished content
+    TPageDepotSelectProc fPluginSelectProc;   // nil: plug-in inclusions are not chosen
+    uintptr_t fImageWords[2];                 // the alternative-text and placeholder-decision words
+    TPageDepotFocusOrderProc fFocusOrderProc;      // nil: the built-in orders
+    TPageDepotFocusInitialProc fFocusInitialProc;  // nil: TPageDepot_FocusInitial
     TPageDepotContentRequestProc fContentRequestProc;
     uintptr_t fAfterEventProcs[2];
     TPageDepotClassProc fScriptProc;

@@ -413,12 +413,10 @@ void TPageDepot_DropInvisibleFocus(TPageDepot* depot)
     state->fFocused = nullptr;
 }
 
-void TPageDepot_RestoreFocus(TPageDepot* depot)
+namespace {
+
+void RestoreFocusTarget(TPageDepot* depot, TBrowserPane* pane, TPageFocusState* state)
 {
-    TBrowserPane* pane = PaneOf(depot);
-    TPageFocusState* state = TPageDepot_FocusState(pane);
-    if (!state)
-        return;
     const bool keep = KeepsFocusInView(pane);
     if (keep && state->fFocused && (!TPageFocusTarget_Participates(state->fFocused) || !InView(pane, state->fFocused)))
         TPageDepot_DropInvisibleFocus(depot);
@@ -435,8 +433,26 @@ void TPageDepot_RestoreFocus(TPageDepot* depot)
     state->fTracking = tova_pix_nil;
     if (candidate)
         GiveFocus(pane, state, candidate);
+    else if (keep && depot->fClass && depot->fClass->fFocusInitialProc)
+        depot->fClass->fFocusInitialProc(depot);
     else if (keep)
         TPageDepot_FocusInitial(depot);
+}
+
+}  // namespace
+
+void TPageDepot_RestoreFocus(TPageDepot* depot)
+{
+    TBrowserPane* pane = PaneOf(depot);
+    TPageFocusState* state = TPageDepot_FocusState(pane);
+    if (!state)
+        return;
+    const TPageFocusTarget* was = state->fFocused;
+    RestoreFocusTarget(depot, pane, state);
+    // A focus that moved is drawn in the browser's next round.
+    if (state->fFocused != was)
+        if (TBrowser* browser = TBrowserPane_Browser(pane))
+            browser->fBrowserFlag |= TOVA_BROWSER_RUN_AGAIN;
 }
 
 tova_pix TPageDepot_NextFocusTargetInView(TPageDepot* depot, tova_pix from, int32_t direction, int32_t dx, int32_t dy,

@@ -571,10 +571,27 @@ TEST_F(BrowserPageTest, AReloadGivesTheFocusBackAndAPaneThatKeepsItInViewChooses
     (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, nullptr, 0, 0, 0);
     TBrowserPane_UpdateFocusTargets(fRoot);
     EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr);
-    // With it, the first target in view gets the focus.
+    // With it, the first target in view gets the focus, and the browser
+    // runs again to show it.
     TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_KEEP_FOCUS_IN_VIEW, 0);
+    fBrowser.fBrowserFlag &= ~TOVA_BROWSER_RUN_AGAIN;
     TBrowserPane_UpdateFocusTargets(fRoot);
     ASSERT_NE(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), state->fHead[TOVA_EVT_NEXT]);
+    EXPECT_TRUE(fBrowser.fBrowserFlag & TOVA_BROWSER_RUN_AGAIN);
+    fBrowser.fBrowserFlag &= ~TOVA_BROWSER_RUN_AGAIN;
+    TBrowserPane_UpdateFocusTargets(fRoot);
+    EXPECT_FALSE(fBrowser.fBrowserFlag & TOVA_BROWSER_RUN_AGAIN) << "a focus that stays needs no round";
+    // A class's own choice replaces the built-in one.
+    static int32_t chosen = 0;
+    chosen = 0;
+    TBrowser_PageDepotClass(&fBrowser)->fFocusInitialProc = [](TPageDepot*) { ++chosen; };
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, nullptr, 0, 0, 0);
+    TBrowserPane_UpdateFocusTargets(fRoot);
+    TBrowser_PageDepotClass(&fBrowser)->fFocusInitialProc = nullptr;
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    TBrowserPane_UpdateFocusTargets(fRoot);
     EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), state->fHead[TOVA_EVT_NEXT]);
     // Scrolled past every target, the focus goes and none is chosen.
     fRoot->fScrollY = 5000;

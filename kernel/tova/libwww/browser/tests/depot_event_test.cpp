@@ -362,6 +362,34 @@ TEST_F(DepotEventTest, TabIndexesGoFirstInTheDocumentOrder)
     EXPECT_EQ(TPageDepot_ReadEventTarget(&fDepot, links[2]).fNeighbor[TOVA_EVT_PREV], links[0]);
 }
 
+// A class's own order building does all the work: the depot keeps the ends
+// it gives and links nothing itself.
+TEST_F(DepotEventTest, TheClassMayBuildTheFocusOrdersItself)
+{
+    tova_pix links[2];
+    for (int32_t i = 0; i < 2; ++i) {
+        links[i] = TPageDepot_NewEventTarget(&fDepot, uintptr_t(40 + i), 0, 0);
+        TPageEventTarget t = TPageDepot_ReadEventTarget(&fDepot, links[i]);
+        t.fFlag = TOVA_EVENTTARGET_FOCUSABLE;
+        TPageDepot_WriteEventTarget(&fDepot, links[i], t);
+    }
+    static tova_pix only = tova_pix_nil;
+    only = links[1];
+    fClass.fFocusOrderProc = [](TPageDepot*, tova_pix out_ends[4]) {
+        out_ends[0] = out_ends[1] = only;
+        out_ends[2] = out_ends[3] = tova_pix_nil;
+    };
+    fDepot.fFlag |= TOVA_DEPOT_FOCUS_STALE;
+    tova_pix ends[4];
+    TPageDepot_BuildFocusOrders(&fDepot, TOVA_FOCUSORDER_DOCUMENT, tova_false, ends);
+    fClass.fFocusOrderProc = nullptr;
+    EXPECT_EQ(ends[0], links[1]);
+    EXPECT_EQ(ends[1], links[1]);
+    EXPECT_EQ(fDepot.fFocusEnds[0], links[1]);
+    EXPECT_EQ(TPageDepot_ReadEventTarget(&fDepot, links[0]).fNeighbor[TOVA_EVT_NEXT], tova_pix_nil);
+    EXPECT_FALSE(fDepot.fFlag & TOVA_DEPOT_FOCUS_STALE);
+}
+
 TEST_F(DepotEventTest, GeometricOrderGoesByTopThenLeftAndPutsAnEqualKeyFirst)
 {
     const TRect rects[4] = {{50, 10, 20, 10}, {5, 10, 20, 10}, {0, 40, 20, 10}, {5, 10, 30, 10}};

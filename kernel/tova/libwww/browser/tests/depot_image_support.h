@@ -23,8 +23,8 @@ protected:
         TPageDepot_SetEventTree(&fDepot, &fTree.fProcs);
     }
 
-    // An image inclusion of the URL whose content holds the bytes.
-    tova_pix Image(const char* url, const Bytes& data, bool finished = true)
+    // A new inclusion of the type for the URL, its content requested.
+    tova_pix Requested(const char* url, int32_t type)
     {
         TContentRequest request;
         const TURLString u = FixedString_NewCS(url);
@@ -33,10 +33,15 @@ protected:
                   TOVA_E_OK);
         TFixedString_AddRefCount(u, -1);
         tova_pix pix = tova_pix_nil;
-        EXPECT_GE(TPageDepot_RequestInclusion(&fDepot, &request, TOVA_PAGEINCL_TYPE_IMAGE, -1,
-                                              TOVA_DEPOT_REQINCL_SHARE_NONE, &pix),
-                  0);
+        EXPECT_GE(TPageDepot_RequestInclusion(&fDepot, &request, type, -1, TOVA_DEPOT_REQINCL_SHARE_NONE, &pix), 0);
         TContentRequest_Tidy(&request);
+        return pix;
+    }
+
+    // An image inclusion of the URL whose content holds the bytes.
+    tova_pix Image(const char* url, const Bytes& data, bool finished = true)
+    {
+        const tova_pix pix = Requested(url, TOVA_PAGEINCL_TYPE_IMAGE);
         EXPECT_EQ(TPageDepot_InitImageInclusion(&fDepot, pix, 0, TOVA_IMAGEINC_OPEN), 1);
         TContent* content = Inclusion(pix).fContent;
         TContent_SetContentType(content, kGifType, tova_true);

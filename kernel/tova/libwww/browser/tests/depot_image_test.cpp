@@ -371,4 +371,52 @@ TEST_F(DepotImageTest, DecodingRedrawsOnlyTheNewRowsOfItsBoxes)
     EXPECT_EQ(fTree.fInvalidated[0].fHeight, 80);
 }
 
+// The image-select mode may choose a picture that shows a frame; the class's
+// procedures have the last word, for pictures and for plug-in streams alike,
+// but a picture marked as not to be chosen is never asked about.
+TEST_F(DepotImageTest, TheClassDecidesWhichInclusionsTheImageSelectModeMayChoose)
+{
+    const tova_pix shown = Image("http://example.test/shown.gif", Gif(4, 2, 1, 1));
+    const tova_pix marked = Image("http://example.test/marked.gif", Gif(4, 2, 1, 1));
+    const tova_pix waiting = Image("http://example.test/waiting.gif", GifHeader(4, 2), false);
+    Steps();
+    auto* record = static_cast<TPageInclusionImage*>(TTree_LockItem(&fDepot.fTree, marked));
+    record->fImage.fFlag |= TOVA_IMAGEINC_NOTSELECTABLE;
+    TTree_UnlockItem(&fDepot.fTree, marked);
+    const tova_pix stream = Requested("http://example.test/clip.swf", TOVA_PAGEINCL_TYPE_NPSTREAM);
+    ASSERT_EQ(TPageDepot_SetInclusionType(&fDepot, stream, TOVA_PAGEINCL_TYPE_NPSTREAM), 1);
+
+    static std::vector<tova_pix> asked;
+    asked.clear();
+    const TPageDepotSelectProc refuse = [](TPageDepot*, tova_pix inclusion) -> tova_bool {
+        asked.push_back(inclusion);
+        return tova_false;
+    };
+    const TPageDepotSelectProc allow = [](TPageDepot*, tova_pix inclusion) -> tova_bool {
+        asked.push_back(inclusion);
+        return tova_true;
+    };
+    struct Case {
+        const char* name;
+        TPageDepotSelectProc image_proc, plugin_proc;
+        tova_bool shown, marked, waiting, stream;
+    } cases[] = {
+        {"built in", nullptr, nullptr, tova_true, tova_false, tova_false, tova_false},
+        {"the class refuses pictures", refuse, nullptr, tova_false, tova_false, tova_false, tova_false},
+        {"the class allows plug-ins", nullptr, allow, tova_true, tova_false, tova_false, tova_true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fClass.fImageSelectProc = c.image_proc;
+        fClass.fPluginSelectProc = c.plugin_proc;
+        asked.clear();
+        EXPECT_EQ(TPageDepot_CanSelectImage(&fDepot, shown), c.shown);
+        EXPECT_EQ(TPageDepot_CanSelectImage(&fDepot, marked), c.marked);
+        EXPECT_EQ(TPageDepot_CanSelectImage(&fDepot, waiting), c.waiting);
+        EXPECT_EQ(TPageDepot_CanSelectImage(&fDepot, stream), c.stream);
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), marked), 0);
+    }
+    fClass.fImageSelectProc = fClass.fPluginSelectProc = nullptr;
+}
+
 }  // namespace
