@@ -462,6 +462,10 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     return 1;
 }
 
+namespace {
+bool FinishWaitingRestyle(TBrowserPane* pane, TBrowserPageParts* parts, int32_t step);
+}  // namespace
+
 uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
 {
     TBrowserPageParts* parts = pane->fParts;
@@ -477,8 +481,13 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
     TBrowser* browser = TBrowserPane_Browser(pane);
     // The sheets the documents registered are loaded and read before the page maker matches against them.
     (void)TPageDepot_Progress(&parts->fDepot, 1);
-    if (TPageDepot_StyleStep(&parts->fDepot) != 1)
+    const int32_t styled = TPageDepot_StyleStep(&parts->fDepot);
+    if (styled != 1)
         wait = 0;
+    if ((parts->fState & kBrowserPage_RestyleWaits) && styled != 0 && !FinishWaitingRestyle(pane, parts, styled)) {
+        *outWait = 0;
+        return 0;
+    }
     browser->fBrowserFlag |= TOVA_BROWSER_IN_PMAKERPROGRESS;
     const int32_t made = TPageMaker_Progress(&parts->fPageMaker.fBase);
     browser->fBrowserFlag &= ~TOVA_BROWSER_IN_PMAKERPROGRESS;
@@ -580,15 +589,35 @@ bool RestyleInPlace(TBrowserPane* pane, TBrowserPageParts* parts)
         return false;
     }
     // Embedded and already fetched sheets are read within a few steps; one that
-    // must come from the network again is the re-make's to wait for.
+    // must come from the network is waited for by the page step.
     int32_t step = TPageDepot_ReevaluatePageStyles(depot);
     for (int32_t round = 0; step == 0 && round < 64; ++round)
         step = TPageDepot_StyleStep(depot);
+    parts->fState &= ~kBrowserPage_RestyleWaits;
+    if (step == 0) {
+        // Meanwhile the page shows its old boxes, matched against what is read so far.
+        if (!THTMLPageMaker_MatchAgain(&parts->fPageMaker))
+            return false;
+        parts->fState |= kBrowserPage_RestyleWaits;
+        return true;
+    }
     if (step == 1 && THTMLPageMaker_RestyleInPlace(&parts->fPageMaker) == 0)
         return true;
     // The re-make may not happen (its content can be gone): no element keeps a
     // handle into the reset dictionary meanwhile.
     (void)THTMLPageMaker_MatchAgain(&parts->fPageMaker);
+    return false;
+}
+
+// The waiting restyle once the sheets are read (or memory ran out): false when
+// the page was made again instead, which gives back `parts`.
+bool FinishWaitingRestyle(TBrowserPane* pane, TBrowserPageParts* parts, int32_t step)
+{
+    parts->fState &= ~kBrowserPage_RestyleWaits;
+    if (step == 1 && THTMLPageMaker_RestyleInPlace(&parts->fPageMaker) == 0)
+        return true;
+    (void)THTMLPageMaker_MatchAgain(&parts->fPageMaker);
+    (void)TBrowserPane_RemakePage(pane);
     return false;
 }
 

@@ -53,6 +53,9 @@ enum : uint32_t {
     kBrowserPage_NetDocStarted = 0x4,
     kBrowserPage_LayoutDone = 0x8,
     kBrowserPage_CSSUp = 0x10,
+    // A restyle in place waits for a chosen sheet still to arrive: the page
+    // step finishes it once the page's sheets are read.
+    kBrowserPage_RestyleWaits = 0x20,
 };
 
 struct TBrowserPageParts {
@@ -107,7 +110,9 @@ void TBrowserPane_EndPage(TBrowserPane* pane);
 TBrowserPageParts* TBrowserPane_PageParts(const TBrowserPane* pane);
 // The user's choice among the page's titled sheets (nil or empty: the page's
 // preferred ones) and the media its styles are for (0: the handset's own).
-// A change re-makes a shown page from its complete content: 1 changed, 0 the
-// same choice, -1 out of memory. The choice stays with the pane.
+// A change restyles a shown page in place (a sheet still to fetch is waited
+// for with the page as it stands), or re-makes it from its complete content
+// when a box changes its display: 1 changed, 0 the same choice, -1 out of
+// memory. The choice stays with the pane.
 int32_t TBrowserPane_SelectStyleTitle(TBrowserPane* pane, const char* title, int32_t length);
 int32_t TBrowserPane_SetStyleMedia(TBrowserPane* pane, uint32_t media);

@@ -2022,6 +2022,58 @@ TEST_F(BrowserPageTest, ChoosingAnotherTitledSheetOrMediumRestylesThePageOrRemak
     }
 }
 
+// A chosen alternate sheet that was never fetched is waited for with the
+// page as it stands; once it arrives the page is restyled in place: it stays
+// made, keeps its boxes and is not parsed again (its scripts do not run
+// again, and the sheet is fetched once). A sheet that changes a box's
+// display still re-makes the page, whose new depot fetches the sheet again.
+TEST_F(BrowserPageTest, AChosenSheetStillToFetchRestylesThePageInPlaceOnceItArrives)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server({{"/b.css", "p { color: #0000ff }"},
+                       {"/c.css", "p { color: #00ffff; display: inline }"},
+                       {"/p", "<html><head><link rel='alternate stylesheet' title=B href=b.css>"
+                              "<link rel='alternate stylesheet' title=C href=c.css>"
+                              "<script>var ran = 1</script></head><body text=#010101><p>p</p></body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/p", 1));
+    const std::vector<tova_pix> made = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(ColorOf(made[0]), 0x010101u) << "an alternate sheet applies only once chosen";
+    EXPECT_EQ(server.Requests().size(), 1u);
+    const TPageScript* script = TBrowserPane_PageParts(fRoot)->fScripts.fScripts;
+    ASSERT_NE(script, nullptr);
+    struct Step {
+        const char* fTitle;
+        uint32_t fColour;
+        size_t fRequests;
+        bool fRemade;
+    } const steps[] = {{"B", 0x0000FF, 1, false}, {"C", 0x00FFFF, 2, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.fTitle);
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        const size_t requests = server.Requests().size();
+        EXPECT_EQ(TBrowserPane_SelectStyleTitle(fRoot, step.fTitle, 1), 1);
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) << "the page waits as it stands";
+        auto shown = [&] {
+            const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+            return (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) && server.Requests().size() >= requests + step.fRequests &&
+                   p.size() == 1 && ColorOf(p[0]) == step.fColour;
+        };
+        for (int i = 0; i < 500 && !shown(); ++i) {
+            RunBrowser();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(shown());
+        EXPECT_EQ(server.Requests().size(), requests + step.fRequests);
+        if (!step.fRemade) {
+            EXPECT_EQ(TBrowserPane_PageParts(fRoot), parts);
+            EXPECT_EQ(parts->fScripts.fScripts, script) << "no script record made again";
+            EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_P), made);
+            EXPECT_FALSE(parts->fState & kBrowserPage_RestyleWaits);
+        }
+    }
+}
+
 TEST_F(BrowserPageTest, URLsOfStyleElementsAndStyleAttributesAreRelativeToTheDocumentsBase)
 {
     ASSERT_TRUE(Load("<html><head><base href='http://h/d/'><style>p { background-image: url(i.png) }</style></head>"
