@@ -463,6 +463,7 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
 }
 
 namespace {
+bool RestyleInPlace(TBrowserPane* pane, TBrowserPageParts* parts);
 bool FinishWaitingRestyle(TBrowserPane* pane, TBrowserPageParts* parts, int32_t step);
 }  // namespace
 
@@ -487,6 +488,20 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
     if ((parts->fState & kBrowserPage_RestyleWaits) && styled != 0 && !FinishWaitingRestyle(pane, parts, styled)) {
         *outWait = 0;
         return 0;
+    }
+    // A sheet joined or left the document of the made page: the page is
+    // restyled with the sheets now in it (a page still being made, once it is).
+    TPageDepot* depot = &parts->fDepot;
+    if ((depot->fStyleFlag & TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED) && (pane->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) &&
+        (parts->fState & kBrowserPage_CSSUp) && (parts->fState & kBrowserPage_EditorUp) &&
+        !(parts->fState & kBrowserPage_RestyleWaits)) {
+        depot->fStyleFlag &= ~TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED;
+        if (!RestyleInPlace(pane, parts)) {
+            (void)TBrowserPane_RemakePage(pane);
+            *outWait = 0;
+            return 0;
+        }
+        wait = 0;
     }
     browser->fBrowserFlag |= TOVA_BROWSER_IN_PMAKERPROGRESS;
     const int32_t made = TPageMaker_Progress(&parts->fPageMaker.fBase);

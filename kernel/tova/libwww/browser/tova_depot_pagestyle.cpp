@@ -9,6 +9,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_inclusion.h"
 #include "tova/libwww/css/tova_css_lookup.h"
@@ -383,6 +384,20 @@ void TPageDepot_RefreshPageStyle(TPageDepot* depot, tova_pix style, tova_bool re
     Write(depot, style, s);
 }
 
+namespace {
+
+// A new style of the page's document order, or loose while its element is
+// outside the document (made by a script, or in a fragment not yet placed).
+void ChainNewStyle(TPageDepot* depot, tova_pix style, tova_pix element)
+{
+    TPageOutline* document = depot->fPane ? TBrowserPane_Outline(depot->fPane) : nullptr;
+    const tova_pix root = document ? TPageOutline_Root(document) : tova_pix_nil;
+    const bool loose = element != tova_pix_nil && root != tova_pix_nil && !TPageOutline_IsAncestorOf(document, root, element);
+    TTree_ChainChildBefore(Tree(depot), loose ? depot->fLooseStyleRoot : depot->fPageStyleRoot, tova_pix_nil, style);
+}
+
+}  // namespace
+
 int32_t TPageDepot_AddEmbeddedStyle(TPageDepot* depot, tova_pix element, uint32_t media, TFixedString title,
                                     uint32_t flags, tova_pix* out_style)
 {
@@ -395,7 +410,7 @@ int32_t TPageDepot_AddEmbeddedStyle(TPageDepot* depot, tova_pix element, uint32_
     if (*out_style == tova_pix_nil)
         return TOVA_E_NOMEM;
     TPageDepot_RefreshPageStyle(depot, *out_style, tova_true);
-    TTree_ChainChildBefore(Tree(depot), depot->fPageStyleRoot, tova_pix_nil, *out_style);
+    ChainNewStyle(depot, *out_style, element);
     return 0;
 }
 
@@ -411,7 +426,7 @@ int32_t TPageDepot_AddLinkedStyle(TPageDepot* depot, tova_pix element, TFixedStr
     if (*out_style == tova_pix_nil)
         return TOVA_E_NOMEM;
     TPageDepot_RefreshPageStyle(depot, *out_style, tova_true);
-    TTree_ChainChildBefore(Tree(depot), depot->fPageStyleRoot, tova_pix_nil, *out_style);
+    ChainNewStyle(depot, *out_style, element);
     return 0;
 }
 
@@ -467,6 +482,35 @@ void TPageDepot_DetachPageStyle(TPageDepot* depot, tova_pix style)
     s.fElement = tova_pix_nil;
     Write(depot, style, s);
     TPageDepot_ChainLooseStyle(depot, style);
+}
+
+tova_pix TPageDepot_FindElementStyle(TPageDepot* depot, tova_pix element)
+{
+    TTree* tree = Tree(depot);
+    if (element == tova_pix_nil)
+        return tova_pix_nil;
+    for (const tova_pix root : {depot->fPageStyleRoot, depot->fLooseStyleRoot}) {
+        for (tova_pix at = root ? TTree_FirstChild(tree, root) : tova_pix_nil; at; at = TTree_Next(tree, at))
+            if (Read(depot, at).fElement == element)
+                return at;
+    }
+    return tova_pix_nil;
+}
+
+void TPageDepot_PlacePageStyle(TPageDepot* depot, tova_pix style, tova_pix next)
+{
+    TTree* tree = Tree(depot);
+    if (TTree_Parent(tree, style) != tova_pix_nil)
+        TTree_Unchain(tree, style);
+    TTree_ChainChildBefore(tree, depot->fPageStyleRoot, next, style);
+    TPageDepot_MarkStyleComplete(depot, style);
+    depot->fStyleFlag |= TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED;
+}
+
+void TPageDepot_LoosenPageStyle(TPageDepot* depot, tova_pix style)
+{
+    TPageDepot_ChainLooseStyle(depot, style);
+    depot->fStyleFlag |= TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED;
 }
 
 tova_bool TPageDepot_PageStyleEquals(TPageDepot* depot, tova_pix style, tova_pix element, TFixedString url,
@@ -577,6 +621,7 @@ int32_t TPageDepot_StyleStep(TPageDepot* depot)
 
 int32_t TPageDepot_ReevaluatePageStyles(TPageDepot* depot)
 {
+    depot->fStyleFlag &= ~TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED;
     EvaluateAll(depot, depot->fPageStyleRoot);
     const int32_t step = TPageDepot_StyleStep(depot);
     return step == 3 ? TOVA_E_NOMEM : step;

@@ -30,6 +30,13 @@ enum : uint32_t {
     TOVA_PAGESTYLE_COMPLETE = 0x100,
 };
 
+// The depot's page-style flag word (fStyleFlag).
+enum : uint32_t {
+    // The page's style sheets changed (one joined or left the document):
+    // the made page is to be restyled with them.
+    TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED = 0x80,
+};
+
 enum : int32_t {
     TOVA_PAGESTYLE_STATE_NONE = 0,
     TOVA_PAGESTYLE_STATE_LOAD = 1,
@@ -97,6 +104,16 @@ void TPageDepot_MarkStyleComplete(TPageDepot* depot, tova_pix style);
 // A style whose element left the document: it keeps its sheet under the loose styles.
 void TPageDepot_DetachPageStyle(TPageDepot* depot, tova_pix style);
 void TPageDepot_ChainLooseStyle(TPageDepot* depot, tova_pix style);
+// The top-level style of a style or link element, among the page's or the
+// loose ones; nil when the element has none.
+tova_pix TPageDepot_FindElementStyle(TPageDepot* depot, tova_pix element);
+// The element of `style` joined the document: the style goes in front of
+// `next` among the page's styles (nil: last), with its text complete; the
+// caller finds `next` (FindStyleAfter) with the joining styles loose, so
+// that none is compared with its own element's new place. Both this and a
+// style going loose mark the sheets changed.
+void TPageDepot_PlacePageStyle(TPageDepot* depot, tova_pix style, tova_pix next);
+void TPageDepot_LoosenPageStyle(TPageDepot* depot, tova_pix style);
 // Whether the style was made from these values (the visited and applies bits aside).
 tova_bool TPageDepot_PageStyleEquals(TPageDepot* depot, tova_pix style, tova_pix element, TFixedString url,
                                      uint32_t media, TFixedString title, uint32_t flags);

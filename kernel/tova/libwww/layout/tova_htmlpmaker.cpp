@@ -278,6 +278,9 @@ void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths)
     cls->fBase.fProgress = ClassProgress;
     cls->fBase.fStop = ClassStop;
     cls->fBase.fReset = ClassTidy;
+    cls->fBase.fItemMoved = THTMLPageMaker_ChainChildNotice;
+    cls->fBase.fItemDetached = THTMLPageMaker_DetachItem;
+    cls->fBase.fItemDeleted = THTMLPageMaker_ReleaseItem;
     memcpy(cls->fLengths1, lengths ? lengths : kLengths1, sizeof(cls->fLengths1));
     memcpy(cls->fLengths2, kLengths2, sizeof(cls->fLengths2));
     cls->fScan.fElementStart = THTMLPageMaker_ScanElementStart;

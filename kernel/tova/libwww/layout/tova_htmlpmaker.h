@@ -207,6 +207,14 @@ struct THTMLMutationManager {
 };
 tova_bool THTMLPageMaker_MutationInit(THTMLMutationManager* manager);
 void THTMLPageMaker_MutationTidy(THTMLMutationManager* manager);
+// The network document's notices (slots item moved, detached, deleted): the
+// page styles of style and link elements follow their elements into and out
+// of the document; 0.
+int32_t THTMLPageMaker_ChainChildNotice(TPageMaker* base, tova_pix parent, tova_pix before, tova_pix item);
+int32_t THTMLPageMaker_DetachItem(TPageMaker* base, tova_pix item);
+int32_t THTMLPageMaker_ReleaseItem(TPageMaker* base, tova_pix item);
+// The next outline item after `at` in document order without leaving `root`'s subtree.
+tova_pix THTMLPageMaker_NextInDocument(TTree* tree, tova_pix at, tova_pix root);
 
 struct THTMLPageMaker {
     TPageMaker fBase;

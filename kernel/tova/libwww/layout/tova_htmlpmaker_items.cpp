@@ -2049,17 +2049,6 @@ tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* self)
 
 namespace {
 
-// The next outline item in document order under `root`.
-tova_pix NextInDocument(TTree* tree, tova_pix at, tova_pix root)
-{
-    if (const tova_pix child = TTree_FirstChild(tree, at))
-        return child;
-    for (; at != tova_pix_nil && at != root; at = TTree_Parent(tree, at))
-        if (const tova_pix next = TTree_Next(tree, at))
-            return next;
-    return tova_pix_nil;
-}
-
 int32_t DisplayOf(THTMLPageMaker* self, const TElementStyleRef* style)
 {
     TStyleReader reader;
@@ -2078,7 +2067,7 @@ bool EachLaidOutElement(THTMLPageMaker* self, tova_pix body, Visit visit)
     TPageOutline* outline = Outline(self);
     const uint32_t kept = State(self)->fLinkState;
     bool ok = true;
-    for (tova_pix at = TTree_FirstChild(tree, body); ok && at != tova_pix_nil; at = NextInDocument(tree, at, body)) {
+    for (tova_pix at = TTree_FirstChild(tree, body); ok && at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, body)) {
         if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
             continue;
         const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at);
@@ -2114,7 +2103,7 @@ tova_bool THTMLPageMaker_MatchAgain(THTMLPageMaker* self)
     TPageOutline* outline = Outline(self);
     const tova_pix top = TTree_Root(tree);
     bool ok = true;
-    for (tova_pix at = top; at != tova_pix_nil; at = NextInDocument(tree, at, top)) {
+    for (tova_pix at = top; at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, top)) {
         if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
             continue;
         // After a failure the rest get no match rather than keep a handle into freed results.

@@ -23,6 +23,7 @@
 #include "tova/libwww/browser/tests/focus_listen_support.h"
 #include "tova/libwww/browser/tests/depot_map_probe.h"
 #include "tova/libwww/browser/tests/gif_writer_support.h"
+#include "tova/libwww/browser/tova_depot_pagestyle.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
 #include "tova/libwww/browser/tova_page_depot_map.h"
 #include "tova/libwww/browser/tova_page_depot_timer.h"
@@ -2072,6 +2073,69 @@ TEST_F(BrowserPageTest, AChosenSheetStillToFetchRestylesThePageInPlaceOnceItArri
             EXPECT_FALSE(parts->fState & kBrowserPage_RestyleWaits);
         }
     }
+}
+
+// A style element outside the document (made by a script) keeps its sheet
+// loose: it does not apply. Once the element joins the document its sheet
+// takes the element's place in document order and the made page is restyled
+// in place; when it leaves again its rules go.
+TEST_F(BrowserPageTest, AStyleElementAppliesOnlyWhileItIsInTheDocumentInItsDocumentPlace)
+{
+    ASSERT_TRUE(Load("<html><head><style>p { color: #0000ff }</style></head><body text=#010101><p>p</p></body></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_TRUE(parts && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE));
+    TNetDoc* doc = parts->fNetDocs.fCurrent;
+    TPageOutline* outline = &doc->fOutline;
+    TPageDepot* depot = &parts->fDepot;
+    const tova_pix head = TTree_FirstChild(&outline->fTree, TTree_Parent(&outline->fTree, TPageOutline_BodyElement(outline)));
+    ASSERT_EQ(TPageOutline_HTMLToken(outline, head), TOVA_HTML_TAG_HEAD);
+    const tova_pix page_style = TTree_FirstChild(&outline->fTree, head);
+    ASSERT_EQ(TPageOutline_HTMLToken(outline, page_style), TOVA_HTML_TAG_STYLE);
+    const std::vector<tova_pix> made = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(ColorOf(made[0]), 0x0000FFu);
+
+    // A style element as a script makes it, registered as the parser registers one.
+    tova_pix element = tova_pix_nil;
+    ASSERT_EQ(TNetDoc_CreateElement(doc, "style", 5, 0, &element), 0);
+    const char kSheet[] = "p { color: #00ff00 }";
+    const tova_pix text = TNetDoc_CreateText(doc, kSheet, int32_t(sizeof kSheet - 1), 0);
+    ASSERT_NE(text, tova_pix_nil);
+    ASSERT_EQ(TNetDoc_MoveNodes(doc, element, tova_pix_nil, text, text), 0);
+    TPageInclusion* inclusion = nullptr;
+    ASSERT_EQ(TPageDepot_AddStyleElement(&parts->fSheets, element, kSheet, int32_t(sizeof kSheet - 1), 1, nullptr, 0, 0,
+                                         &inclusion), 0);
+    const TPageStyleRegistrar& registrar = parts->fSheets.fRegistrar;
+    tova_pix style = tova_pix_nil;
+    ASSERT_EQ(registrar.fAddEmbedded(depot, element, 1, tova_handle_nil, 0, &style), 0);
+    ASSERT_NE(style, tova_pix_nil);
+    registrar.fMarkComplete(depot, style);
+    EXPECT_EQ(TTree_Parent(&depot->fTree, style), depot->fLooseStyleRoot);
+    RunWindow();
+    EXPECT_EQ(ColorOf(made[0]), 0x0000FFu) << "a sheet outside the document does not apply";
+
+    struct Step {
+        const char* fName;
+        tova_pix fBefore;  // nil: at the end of the head
+        uint32_t fColour;  // the later of the two sheets decides
+    } const steps[] = {{"before the page's sheet", page_style, 0x0000FF}, {"after it", tova_pix_nil, 0x00FF00}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.fName);
+        ASSERT_EQ(TNetDoc_MoveNodes(doc, head, step.fBefore, element, element), 0);
+        EXPECT_EQ(TTree_Parent(&depot->fTree, style), depot->fPageStyleRoot);
+        EXPECT_EQ(TPageDepot_FindElementStyle(depot, element), style);
+        RunWindow();
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        ASSERT_EQ(TBrowserPane_PageParts(fRoot), parts);
+        ASSERT_EQ(ItemsOf(TOVA_HTML_TAG_P), made) << "restyled in place";
+        EXPECT_EQ(ColorOf(made[0]), step.fColour);
+    }
+    ASSERT_EQ(TNetDoc_DetachNodes(doc, element, element), 0);
+    EXPECT_EQ(TTree_Parent(&depot->fTree, style), depot->fLooseStyleRoot);
+    RunWindow();
+    ASSERT_EQ(ItemsOf(TOVA_HTML_TAG_P), made);
+    EXPECT_EQ(ColorOf(made[0]), 0x0000FFu) << "its rules left with it";
 }
 
 TEST_F(BrowserPageTest, URLsOfStyleElementsAndStyleAttributesAreRelativeToTheDocumentsBase)

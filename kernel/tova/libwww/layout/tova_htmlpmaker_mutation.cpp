@@ -1,0 +1,96 @@
+// HTML page maker: what the page keeps in step while the network document
+// moves, detaches and deletes items of the document tree. The page styles of
+// style and link elements follow their elements: into the page's document
+// order when they join the document, among the loose styles when they leave
+// it, so that only sheets in the document apply.
+//
+// The layout side of these notices (taking a moved element's boxes out) goes
+// with the re-make of changed ranges, which is not built: nothing here
+// touches the layout tree.
+#include "tova/libwww/browser/tova_depot_pagestyle.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+
+namespace {
+
+// The style of an element that may own one; nil for any other item.
+tova_pix StyleOf(TPageDepot* depot, TPageOutline* outline, tova_pix item)
+{
+    if (TPageOutline_ItemTypeID(outline, item) != TOVA_OUTLINE_TYPEID_ELEMENT)
+        return tova_pix_nil;
+    const int32_t tag = TPageOutline_HTMLToken(outline, item);
+    if (tag != TOVA_HTML_TAG_STYLE && tag != TOVA_HTML_TAG_LINK)
+        return tova_pix_nil;
+    return TPageDepot_FindElementStyle(depot, item);
+}
+
+// The first item after `item`'s subtree in document order, nil at the end.
+tova_pix AfterSubtree(TTree* tree, tova_pix item)
+{
+    for (tova_pix at = item; at != tova_pix_nil; at = TTree_Parent(tree, at))
+        if (const tova_pix next = TTree_Next(tree, at))
+            return next;
+    return tova_pix_nil;
+}
+
+// `act` on the style of the item a notice names, when it has one; 0.
+template <typename Act> int32_t OnStyleOf(TPageMaker* base, tova_pix item, Act act)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    TPageDepot* depot = THTMLPageMaker_Depot(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (depot == nullptr || outline == nullptr || item == tova_pix_nil)
+        return 0;
+    if (const tova_pix style = StyleOf(depot, outline, item))
+        act(depot, style);
+    return 0;
+}
+
+}  // namespace
+
+tova_pix THTMLPageMaker_NextInDocument(TTree* tree, tova_pix at, tova_pix root)
+{
+    if (const tova_pix child = TTree_FirstChild(tree, at))
+        return child;
+    for (; at != tova_pix_nil && at != root; at = TTree_Parent(tree, at))
+        if (const tova_pix next = TTree_Next(tree, at))
+            return next;
+    return tova_pix_nil;
+}
+
+int32_t THTMLPageMaker_ChainChildNotice(TPageMaker* base, tova_pix parent, tova_pix before, tova_pix item)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    TPageDepot* depot = THTMLPageMaker_Depot(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (depot == nullptr || outline == nullptr || item == tova_pix_nil)
+        return 0;
+    TTree* tree = &outline->fTree;
+    const tova_pix root = TPageOutline_Root(outline);
+    const bool joins = parent != tova_pix_nil && root != tova_pix_nil && TPageOutline_IsAncestorOf(outline, root, parent);
+    auto each_style = [&](auto visit) {
+        for (tova_pix at = item; at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, item))
+            if (const tova_pix style = StyleOf(depot, outline, at))
+                visit(style);
+    };
+    each_style([&](tova_pix style) { TPageDepot_LoosenPageStyle(depot, style); });
+    if (!joins)
+        return 0;
+    // With the subtree's styles out of the order, the first style at or after
+    // the subtree's new place is the one they all go in front of, in their order.
+    const tova_pix place = before != tova_pix_nil ? before : AfterSubtree(tree, parent);
+    const tova_pix next = place != tova_pix_nil ? TPageDepot_FindStyleAfter(depot, outline, place) : tova_pix_nil;
+    each_style([&](tova_pix style) { TPageDepot_PlacePageStyle(depot, style, next); });
+    return 0;
+}
+
+int32_t THTMLPageMaker_DetachItem(TPageMaker* base, tova_pix item)
+{
+    return OnStyleOf(base, item, TPageDepot_LoosenPageStyle);
+}
+
+// The style outlives its element without pointing at a freed item.
+int32_t THTMLPageMaker_ReleaseItem(TPageMaker* base, tova_pix item)
+{
+    return OnStyleOf(base, item, TPageDepot_DetachPageStyle);
+}
