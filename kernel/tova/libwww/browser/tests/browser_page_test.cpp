@@ -2136,6 +2136,9 @@ TEST_F(BrowserPageTest, AStyleElementAppliesOnlyWhileItIsInTheDocumentInItsDocum
     RunWindow();
     ASSERT_EQ(ItemsOf(TOVA_HTML_TAG_P), made);
     EXPECT_EQ(ColorOf(made[0]), 0x0000FFu) << "its rules left with it";
+    // Once the detached element is deleted its style names no freed item.
+    EXPECT_EQ(TPageDepot_ReadPageStyle(depot, style).fElement, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_FindElementStyle(depot, element), tova_pix_nil);
 }
 
 TEST_F(BrowserPageTest, URLsOfStyleElementsAndStyleAttributesAreRelativeToTheDocumentsBase)
