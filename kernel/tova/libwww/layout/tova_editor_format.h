@@ -42,10 +42,44 @@ enum : uint32_t {
     TOVA_EDITOR_FLOATBASE_TOOWIDE = 0x400,   // a block inside no longer fits: not kept
 };
 // Whether a float base keeps its layout without being walked into: a cell or
-// caption left to its table, or a laid-out float whose containing block has
-// the width and computed height of its last layout (they are saved in its
-// mark otherwise, for the next time).
+// caption left to its table, a laid-out float whose containing block has the
+// width and computed height of its last layout (they are saved in its mark
+// otherwise, for the next time), or a laid-out cell given the width of its
+// last layout (saved in the cell).
 tova_bool TPageEditor_CanKeepFloatBase(TPageEditor* editor, tova_pix float_base);
+// Whether a cell laid out by the walk still holds that layout: nothing in it
+// marked, appended or taken apart since. Its content measure then stands as
+// well (measuring takes a paragraph's lines apart, and the cell would have
+// to be laid out again).
+tova_bool TPageEditor_CellLayoutStands(TPageEditor* editor, tova_pix float_base);
+
+// Formats a table, a marquee's float base or a float base as a whole: its
+// width pass at once, then its layout (TPageEditor_LayoutSubtree). The walk
+// of a whole context formats every such box it meets so.
+tova_bool TPageEditor_FormatSubtreeNow(TPageEditor* editor, tova_pix pix);
+// The layout pass of such a subtree, its own width pass done: the steps of
+// the format walk without time limit, top table or resumption; the boxes
+// inside that need a width pass take it where they stand. A failure resets
+// the subtree's tables; at the end the row marks are forgotten.
+tova_bool TPageEditor_LayoutSubtree(TPageEditor* editor, tova_pix pix);
+
+// The box computation that entering a block runs, by the block's type (box
+// kind with float and position bits) and its element's box code. The block
+// of a floated or inline table runs none: the table's own entry step
+// (TPageEditor_ApplyTableEntryStyle) sizes it when the walk enters the table.
+enum class TPageEditorEntryBox : uint8_t {
+    kNone,
+    kBlockWidth,
+    kFloatWidth,
+    kPositioned,
+    kPositionedTable,
+    kPositionedMarquee,
+    kPositionedAtomic,
+    kCarrierWidth,
+    kScrollingContent,
+    kTableStep,
+};
+TPageEditorEntryBox TPageEditor_EntryBoxOf(int32_t block_type, int32_t box_code);
 
 // Formats every context completely; false when memory ran out.
 tova_bool TPageEditor_FormatAll(TPageEditor* editor);
@@ -90,11 +124,36 @@ tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor);
 // two width words of its mark. The walk resumes from `io_walk` (a nil item
 // starts at the float base); with a limit of 0 or more it stops once that many
 // milliseconds have passed, having handled at least one item. 1 finished, 0
-// more to do.
+// more to do, -1 failed (memory): the walk is ended and the tables of the
+// float base are reset.
 int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tova_pix float_base, int32_t limit_ms);
 // Drops the column data of every table in the subtree (a pass that failed
 // half-way leaves grids that no longer match) and forgets the row marks.
 // Paragraphs are passed over. `io_visited`, when given, counts the items seen.
 void TPageEditor_ResetTableState(TPageEditor* editor, tova_pix pix, int32_t* io_visited);
+// What the table width computation reads of one box: its widths and its
+// box around them. The computation is chosen by the block's type and its
+// element's box code; a floated block, inline block or table box adds the
+// widths of its content (from its float base's mark or its table).
+struct TPageEditorBlockWidths {
+    int32_t fWidth;     // in pixels, -1 automatic (a percentage waits for the room)
+    int32_t fMinWidth;  // of its style
+    int32_t fMaxWidth;  // of its style, INT_MAX none
+    int32_t fContentMin;
+    int32_t fContentMax;
+};
+struct TPageEditorBlockBoxInfo {
+    tova_pix fLink;  // always cleared here
+    int32_t fMargin[4];
+    int32_t fBorderWidth[4];
+    int32_t fPadding[4];
+    tova_bool fBorderBox;  // its width counts its borders and paddings
+};
+// False, and nothing filled, for a block of a type or box code that has no
+// width computation (reported as a broken invariant) or when a table's
+// measure fails; the root block is reported too, and gets the page layout's
+// content width.
+tova_bool TPageEditor_BlockWidthInfo(TPageEditor* editor, tova_pix context, tova_pix item,
+                                     TPageEditorBlockWidths* out_widths, TPageEditorBlockBoxInfo* out_info);
 // The widths the width pass left in a float base's mark; false when it has no mark.
 tova_bool TPageEditor_FloatWidths(TPageEditor* editor, tova_pix float_base, int32_t* out_minimum, int32_t* out_maximum);

@@ -26,7 +26,8 @@ int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t Clamp32(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int32_t(v); }
 
 enum : int16_t { kEnter = 0, kLeave = 1 };
-enum class Step { kGoOn, kSuspend, kFailed };
+// kAtOnce: the item takes its width pass at once before it is entered (a walk without time limit).
+enum class Step { kGoOn, kSuspend, kFailed, kAtOnce };
 
 tova_pix FloatBaseOfContext(TPageEditor* e, tova_pix context)
 {
@@ -249,7 +250,7 @@ bool MeasuresContent(TPageEditor* e, tova_pix base)
 
 // The width pass of a marquee's float base: the widest line of its
 // scrolling content, a paragraph a step, kept in the format state while the
-// walk goes on. 1 when the walk has finished, 0 when the limit stopped it.
+// walk goes on. 1 when the walk has finished, 0 when the limit stopped it, -1 on failure.
 int32_t MarqueeWidthPass(TPageEditor* e, TTreeTraverse* io_walk, tova_pix base, int32_t limit_ms)
 {
     const uint32_t started = tovaGetTickCountPeer();
@@ -264,8 +265,11 @@ int32_t MarqueeWidthPass(TPageEditor* e, TTreeTraverse* io_walk, tova_pix base, 
             if (paragraph) {
                 UnwrapForMeasure(e, pix);
                 int32_t maximum = 0;
-                if (TPageEditor_MeasureParagraphWidths(e, pix, nullptr, &maximum))
-                    e->fFormatCtx.fSizedWidth = Max(e->fFormatCtx.fSizedWidth, maximum);
+                if (e->fTextSource && !TPageEditor_MeasureParagraphWidths(e, pix, nullptr, &maximum)) {
+                    *io_walk = {tova_pix_nil, kEnter, 0};
+                    return -1;
+                }
+                e->fFormatCtx.fSizedWidth = Max(e->fFormatCtx.fSizedWidth, maximum);
             }
             const tova_pix first = paragraph ? tova_pix_nil : TTree_FirstChild(&e->fTree, pix);
             if (first) *io_walk = {first, kEnter, 0};
@@ -304,10 +308,11 @@ void EndTopTable(TPageEditor* e)
 
 // The width pass of a float base that measures its content, in slices: it
 // becomes the top table while its walk is unfinished, and the format walk
-// comes back to it. False while the pass goes on.
+// comes back to it (kSuspend while the pass goes on). A pass gives 1
+// finished, 0 more to do, -1 failed.
 using WidthPass = int32_t (*)(TPageEditor*, TTreeTraverse*, tova_pix, int32_t);
 
-bool SizeTopTable(TPageEditor* e, tova_pix base, int32_t budget, WidthPass pass)
+Step SizeTopTable(TPageEditor* e, tova_pix base, int32_t budget, WidthPass pass)
 {
     TPageEditorFormatCtx& s = e->fFormatCtx;
     if (s.fTopTablePix && s.fTopTablePix != base) EndTopTable(e);  // left behind by a walk that moved on
@@ -318,16 +323,60 @@ bool SizeTopTable(TPageEditor* e, tova_pix base, int32_t budget, WidthPass pass)
         s.fRowMarks[0] = s.fRowMarks[1] = -1;
         e->fEditorFlag |= TOVA_EDITOR_TOPTABLE_WIDTHPASS;
     }
-    if (pass(e, &s.fWidthWalk, base, budget) == 0) return false;
+    const int32_t result = pass(e, &s.fWidthWalk, base, budget);
+    if (result < 0) {
+        EndTopTable(e);
+        return Step::kFailed;
+    }
+    if (result == 0) return Step::kSuspend;
     if (s.fFlag & TOVA_EDITOR_FORMATCTX_APPENDED_IN_TOPTABLE) {
         // Content came in behind the measure: it is measured again.
         s.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_APPENDED_IN_TOPTABLE);
         s.fWidthWalk = {tova_pix_nil, kEnter, 0};
         NewMeasurePass(e);
-        return false;
+        return Step::kSuspend;
     }
     EndTopTable(e);
     s.fSizedFloatBase = base;
+    return Step::kGoOn;
+}
+
+// The width pass an item takes before its layout; nil when it takes none: a
+// table in its wrapper block, a marquee's float base, and a float base whose
+// box follows the widths of its content.
+WidthPass WidthPassOf(TPageEditor* e, tova_pix pix)
+{
+    switch (TypeOf(e, pix)) {
+    case TOVA_EDITOR_TYPEID_TABLE:
+        return TypeOf(e, Parent(e, pix)) == TOVA_EDITOR_TYPEID_BLOCK ? TPageEditor_SizeSubtree : nullptr;
+    case TOVA_EDITOR_TYPEID_FLOATBASE:
+        if (MeasuresContent(e, pix)) return TPageEditor_SizeSubtree;
+        return KindOf(e, pix) == TOVA_EDITOR_FLOATBASE_ISMARQUEE ? MarqueeWidthPass : nullptr;
+    default: return nullptr;
+    }
+}
+
+// The width pass of an item at once, without a top table; a table takes its
+// own style first. False on failure, the tables of the item reset.
+bool SizeAtOnce(TPageEditor* e, tova_pix pix, WidthPass pass)
+{
+    TPageEditorFormatCtx& s = e->fFormatCtx;
+    s.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_ROWMARK);
+    s.fRowMarks[0] = s.fRowMarks[1] = -1;
+    if (!pass) return true;
+    if (TypeOf(e, pix) == TOVA_EDITOR_TYPEID_TABLE && !TPageEditor_ApplyTableEntryStyle(e, pix)) {
+        TPageEditor_ResetTableState(e, pix, nullptr);
+        return false;
+    }
+    // Blocks that the pass finds shorter keep their height pending, as under a top table.
+    const uint32_t measuring = e->fEditorFlag & TOVA_EDITOR_TOPTABLE_WIDTHPASS;
+    e->fEditorFlag |= TOVA_EDITOR_TOPTABLE_WIDTHPASS;
+    TTreeTraverse walk{tova_pix_nil, kEnter, 0};
+    const int32_t finished = pass(e, &walk, pix, -1);
+    e->fEditorFlag = (e->fEditorFlag & ~uint32_t(TOVA_EDITOR_TOPTABLE_WIDTHPASS)) | measuring;
+    if (finished < 0) return false;
+    TOVA_ASSERT_MSG(finished > 0 && !walk.fPix, "a width pass without limit left unfinished");
+    s.fSizedFloatBase = pix;
     return true;
 }
 
@@ -440,16 +489,7 @@ bool SizeImages(TPageEditor* e, tova_pix paragraph)
 // The box computation a block runs when the walk enters it, chosen by its
 // block type (box kind with its float and position bits) and its element's
 // box code; the first row that matches decides.
-enum class EntryBox : uint8_t {
-    kNone,
-    kBlockWidth,
-    kFloatWidth,
-    kPositioned,
-    kPositionedMarquee,
-    kPositionedAtomic,
-    kCarrierWidth,
-    kScrollingContent,
-};
+using EntryBox = TPageEditorEntryBox;
 inline constexpr int32_t kAny = -1;
 struct EntryRow {
     int32_t fDisplay;   // the box kind, kAny
@@ -459,20 +499,26 @@ struct EntryRow {
     EntryBox fBox;
 };
 constexpr EntryRow kEntryRows[] = {
-    // Out of flow first: absolutely and fixed positioned marquees, atomic inlines and blocks.
+    // Out of flow first: absolutely and fixed positioned marquees, atomic inlines, tables and blocks.
     {kAny, kAny, TOVA_EDITOR_BOX_POSITION_ABSOLUTE, kPositionedAtomic, EntryBox::kPositionedAtomic},
     {kAny, kAny, TOVA_EDITOR_BOX_POSITION_FIXED, kPositionedAtomic, EntryBox::kPositionedAtomic},
+    {kAny, kAny, TOVA_EDITOR_BOX_POSITION_ABSOLUTE, Codes({TOVA_EDITOR_BIND_POSITIONEDTABLE}), EntryBox::kPositionedTable},
+    {kAny, kAny, TOVA_EDITOR_BOX_POSITION_FIXED, Codes({TOVA_EDITOR_BIND_POSITIONEDTABLE}), EntryBox::kPositionedTable},
     {TOVA_EDITOR_BOX_DISPLAY_MARQUEE, kAny, TOVA_EDITOR_BOX_POSITION_ABSOLUTE, Codes({TOVA_EDITOR_BIND_POSITIONEDMARQUEE}), EntryBox::kPositionedMarquee},
     {TOVA_EDITOR_BOX_DISPLAY_MARQUEE, kAny, TOVA_EDITOR_BOX_POSITION_FIXED, Codes({TOVA_EDITOR_BIND_POSITIONEDMARQUEE}), EntryBox::kPositionedMarquee},
     {kAny, kAny, TOVA_EDITOR_BOX_POSITION_ABSOLUTE, kAnyCode, EntryBox::kPositioned},
     {kAny, kAny, TOVA_EDITOR_BOX_POSITION_FIXED, kAnyCode, EntryBox::kPositioned},
     // Floats: a floated block sizes as a float, the block of a floated atomic
-    // inline as its object; floated tables are sized where they are made.
+    // inline as its object. The block of a floated or inline table follows
+    // its table: the table's entry step sizes it when the walk enters the table.
     {TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BOX_FLOAT_LEFT, kAny, Codes({TOVA_EDITOR_BIND_FLOATBLOCK}), EntryBox::kFloatWidth},
     {TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BOX_FLOAT_RIGHT, kAny, Codes({TOVA_EDITOR_BIND_FLOATBLOCK}), EntryBox::kFloatWidth},
     {TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BOX_FLOAT_LEFT, kAny, kFloatedAtomic, EntryBox::kCarrierWidth},
     {TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BOX_FLOAT_RIGHT, kAny, kFloatedAtomic, EntryBox::kCarrierWidth},
+    {TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BOX_FLOAT_LEFT, kAny, Codes({TOVA_EDITOR_BIND_FLOATTABLE}), EntryBox::kTableStep},
+    {TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BOX_FLOAT_RIGHT, kAny, Codes({TOVA_EDITOR_BIND_FLOATTABLE}), EntryBox::kTableStep},
     {TOVA_EDITOR_BOX_DISPLAY_INLINEBLOCK, kAny, kAny, Codes({TOVA_EDITOR_BIND_INLINEBLOCK}), EntryBox::kFloatWidth},
+    {TOVA_EDITOR_BOX_DISPLAY_INLINEBLOCK, kAny, kAny, Codes({TOVA_EDITOR_BIND_INLINETABLE}), EntryBox::kTableStep},
     // In flow: a block of any kind (the body's among them), the block around
     // a marquee's or scroll box's item, and the block of an atomic inline of its own.
     {kAny, TOVA_EDITOR_BOX_FLOAT_NONE, kAny, Codes({TOVA_EDITOR_BIND_BLOCK}), EntryBox::kBlockWidth},
@@ -484,7 +530,9 @@ constexpr EntryRow kEntryRows[] = {
     {TOVA_EDITOR_BOX_DISPLAY_SCROLL_INNER, kAny, kAny, kAnyCode, EntryBox::kScrollingContent},
 };
 
-EntryBox EntryBoxOf(int32_t block_type, int32_t box_code)
+}  // namespace
+
+TPageEditorEntryBox TPageEditor_EntryBoxOf(int32_t block_type, int32_t box_code)
 {
     const int32_t display = block_type & TOVA_EDITOR_BOX_DISPLAYMASK;
     const int32_t floating = block_type & TOVA_EDITOR_BOX_FLOATMASK;
@@ -498,6 +546,8 @@ EntryBox EntryBoxOf(int32_t block_type, int32_t box_code)
             return row.fBox;
     return EntryBox::kNone;
 }
+
+namespace {
 
 // The block an atomic inline stands in: the block of its item's paragraph.
 tova_pix CarrierOf(TPageEditor* e, tova_pix element)
@@ -516,12 +566,12 @@ bool ComputeEntryBox(TPageEditor* e, tova_pix block, const TEditorBlock& b)
 {
     if (!b.fElement) return true;
     const int32_t code = TPageEditor_ElementBindType(e, b.fElement);
-    const EntryBox box = EntryBoxOf(b.fBlockType, code);
+    const EntryBox box = TPageEditor_EntryBoxOf(b.fBlockType, code);
     const bool scrolling = code == TOVA_EDITOR_BIND_MARQUEE || code == TOVA_EDITOR_BIND_SCROLL;
     if (box == EntryBox::kCarrierWidth)
         return CarrierOf(e, b.fElement) != block || TPageEditor_ApplyFloatBaseWidth(e, b.fElement, block) != 0;
-    const bool positioned =
-        box == EntryBox::kPositioned || box == EntryBox::kPositionedMarquee || box == EntryBox::kPositionedAtomic;
+    const bool positioned = box == EntryBox::kPositioned || box == EntryBox::kPositionedTable ||
+                            box == EntryBox::kPositionedMarquee || box == EntryBox::kPositionedAtomic;
     if (!scrolling && !positioned && TPageEditor_ElementBoxPix(e, b.fElement) != block) return true;
     // The positioned box's principal block, not the blocks inside it.
     if (positioned &&
@@ -530,7 +580,10 @@ bool ComputeEntryBox(TPageEditor* e, tova_pix block, const TEditorBlock& b)
     switch (box) {
     case EntryBox::kBlockWidth: return TPageEditor_ApplyBlockWidth(e, b.fElement, block) != 0;
     case EntryBox::kFloatWidth: return TPageEditor_ApplyFloatWidth(e, b.fElement, block) != 0;
-    case EntryBox::kPositioned: return TPageEditor_ApplyPositionedBox(e, b.fElement, block) != 0;
+    // A positioned table's block is placed and sized here, once; the table's
+    // entry step leaves the block's width to it.
+    case EntryBox::kPositioned:
+    case EntryBox::kPositionedTable: return TPageEditor_ApplyPositionedBox(e, b.fElement, block) != 0;
     case EntryBox::kPositionedAtomic: return TPageEditor_ApplyInlinePositionedBox(e, b.fElement, block) != 0;
     case EntryBox::kPositionedMarquee:
         if (!TPageEditor_ApplyPositionedBox(e, b.fElement, block)) return false;
@@ -544,25 +597,32 @@ bool ComputeEntryBox(TPageEditor* e, tova_pix block, const TEditorBlock& b)
         return true;
     }
     case EntryBox::kCarrierWidth:
+    case EntryBox::kTableStep:
     case EntryBox::kNone: break;
     }
     return true;
 }
 
-// Entering an item; `skip` leaves its children out.
-Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
+// Entering an item; `skip` leaves its children out. `sized` is the item
+// whose width pass has just run at once: it is entered without the reuse test.
+Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip, tova_pix sized)
 {
     *skip = false;
     switch (TypeOf(e, pix)) {
     case TOVA_EDITOR_TYPEID_FLOATBASE:
-        if (TPageEditor_CanKeepFloatBase(e, pix)) {
-            *skip = true;
-            return Step::kGoOn;
+        if (pix != sized) {
+            if (TPageEditor_CanKeepFloatBase(e, pix)) {
+                // Its layout stays; the grids of its tables are not walked.
+                *skip = true;
+                TPageEditor_ResetTableState(e, pix, nullptr);
+                return Step::kGoOn;
+            }
+            e->fFormatCtx.fSizedFloatBase = tova_pix_nil;
+            if (const WidthPass pass = WidthPassOf(e, pix)) {
+                if (budget < 0) return Step::kAtOnce;
+                if (const Step sized_now = SizeTopTable(e, pix, budget, pass); sized_now != Step::kGoOn) return sized_now;
+            }
         }
-        e->fFormatCtx.fSizedFloatBase = tova_pix_nil;
-        if (MeasuresContent(e, pix) && !SizeTopTable(e, pix, budget, TPageEditor_SizeSubtree)) return Step::kSuspend;
-        if (KindOf(e, pix) == TOVA_EDITOR_FLOATBASE_ISMARQUEE && !SizeTopTable(e, pix, budget, MarqueeWidthPass))
-            return Step::kSuspend;
         ResetBands(e, pix);
         TPageEditor_EditAs<TEditorFloatBase>(e, pix, [](TEditorFloatBase* f) { f->fFlag |= TOVA_EDITOR_FLOATBASE_LAYOUTBEGUN; });
         return Step::kGoOn;
@@ -623,9 +683,11 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip)
     case TOVA_EDITOR_TYPEID_TABLE: {
         // The cells are measured in slices first, the table being the top
         // table; its own style comes before, once per pass.
-        if (TypeOf(e, Parent(e, pix)) == TOVA_EDITOR_TYPEID_BLOCK) {
+        if (pix != sized && TypeOf(e, Parent(e, pix)) == TOVA_EDITOR_TYPEID_BLOCK) {
+            if (budget < 0) return Step::kAtOnce;
             if (e->fFormatCtx.fTopTablePix != pix && !TPageEditor_ApplyTableEntryStyle(e, pix)) return Step::kFailed;
-            if (!SizeTopTable(e, pix, budget, TPageEditor_SizeSubtree)) return Step::kSuspend;
+            if (const Step sized_now = SizeTopTable(e, pix, budget, TPageEditor_SizeSubtree); sized_now != Step::kGoOn)
+                return sized_now;
         }
         tova_bool skip_rows = tova_true;
         if (!TPageEditor_EnterTable(e, pix, &skip_rows)) return Step::kFailed;
@@ -650,10 +712,16 @@ Step Leave(TPageEditor* e, tova_pix pix)
     }
     case TOVA_EDITOR_TYPEID_FLOATBASE: {
         const uint32_t kind = KindOf(e, pix);
-        // Cells and captions are laid out by their table.
-        if (kind == TOVA_EDITOR_FLOATBASE_ISTABLECELL || kind == TOVA_EDITOR_FLOATBASE_ISTABLECAPTION) return Step::kGoOn;
-        if (kind == TOVA_EDITOR_FLOATBASE_ISFLOAT && !(e->fEditorFlag & TOVA_EDITOR_FULL_RELAYOUT)) {
-            const uint32_t flag = TPageEditor_Read(e, pix, &TEditorFloatBase::fFlag);
+        const uint32_t flag = TPageEditor_Read(e, pix, &TEditorFloatBase::fFlag);
+        const bool reusable_kind = kind == TOVA_EDITOR_FLOATBASE_ISFLOAT || kind == TOVA_EDITOR_FLOATBASE_ISTABLECELL;
+        if (reusable_kind && e->fFormatCtx.fPendingFloatBase == pix) e->fFormatCtx.fPendingFloatBase = tova_pix_nil;
+        // Cells and captions that only their table lays out.
+        if ((kind == TOVA_EDITOR_FLOATBASE_ISTABLECELL || kind == TOVA_EDITOR_FLOATBASE_ISTABLECAPTION) &&
+            !(flag & TOVA_EDITOR_FLOATBASE_WALKED))
+            return Step::kGoOn;
+        if (e->fEditorFlag & TOVA_EDITOR_FULL_RELAYOUT) {
+            TPageEditor_EditAs<TEditorFloatBase>(e, pix, [](TEditorFloatBase* f) { f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_REUSABLE); });
+        } else if (reusable_kind) {
             if (flag & TOVA_EDITOR_FLOATBASE_REUSABLE) return Step::kGoOn;  // its layout was kept
             if (flag & TOVA_EDITOR_FLOATBASE_LAYOUTBEGUN)
                 TPageEditor_EditAs<TEditorFloatBase>(e, pix, [](TEditorFloatBase* f) { f->fFlag |= TOVA_EDITOR_FLOATBASE_REUSABLE; });
@@ -682,29 +750,46 @@ Step Leave(TPageEditor* e, tova_pix pix)
     }
 }
 
-// One step of the walk kept in the editor's format state; false when the walk ended.
-bool WalkStep(TPageEditor* e, tova_pix root, int32_t budget, Step* out)
+// Past an item whose subtree is done: its next sibling, else its parent's leaving.
+void Past(TPageEditor* e, TTreeTraverse* io_walk, tova_pix pix, tova_pix root)
 {
-    TTreeTraverse& walk = e->fFormatCtx.fWalk;
-    const tova_pix pix = walk.fPix;
+    if (pix == root) {
+        *io_walk = {tova_pix_nil, kEnter, 0};
+        return;
+    }
+    const tova_pix next = TTree_Next(&e->fTree, pix);
+    *io_walk = next ? TTreeTraverse{next, kEnter, 0} : TTreeTraverse{Parent(e, pix), kLeave, 0};
+}
+
+// One step of a walk over `root`; false when the walk had ended. An item
+// that takes its width pass at once is formatted as a whole by
+// TPageEditor_FormatSubtreeNow when `io_sized` is nil; otherwise (the walk
+// of such a subtree) it is sized where it stands and entered, and becomes
+// `*io_sized`: subtrees nested to any depth need no deeper call.
+bool WalkStep(TPageEditor* e, TTreeTraverse* io_walk, tova_pix root, int32_t budget, tova_pix* io_sized, Step* out)
+{
+    const tova_pix pix = io_walk->fPix;
     if (!pix) return false;
-    if (walk.fDirection == kEnter) {
+    if (io_walk->fDirection == kEnter) {
         bool skip = false;
-        *out = Enter(e, pix, budget, &skip);
-        if (*out == Step::kSuspend) return true;  // the paragraph goes on next time
+        *out = Enter(e, pix, budget, &skip, io_sized ? *io_sized : tova_pix_nil);
+        if (*out == Step::kAtOnce && !io_sized) {
+            *out = TPageEditor_FormatSubtreeNow(e, pix) ? Step::kGoOn : Step::kFailed;
+            Past(e, io_walk, pix, root);
+            return true;
+        }
+        if (*out == Step::kAtOnce) {
+            *io_sized = pix;
+            *out = SizeAtOnce(e, pix, WidthPassOf(e, pix)) ? Enter(e, pix, budget, &skip, pix) : Step::kFailed;
+        }
+        if (*out == Step::kSuspend || *out == Step::kFailed) return true;  // a paragraph goes on next time
         const tova_pix first = skip ? tova_pix_nil : TTree_FirstChild(&e->fTree, pix);
-        if (first) walk = {first, kEnter, 0};
-        else walk.fDirection = kLeave;
+        if (first) *io_walk = {first, kEnter, 0};
+        else io_walk->fDirection = kLeave;
         return true;
     }
     *out = Leave(e, pix);
-    if (pix == root) {
-        walk = {tova_pix_nil, kEnter, 0};
-        return true;
-    }
-    const tova_pix next = TTree_Next(&e->fTree, pix);
-    if (next) walk = {next, kEnter, 0};
-    else walk = {Parent(e, pix), kLeave, 0};
+    Past(e, io_walk, pix, root);
     return true;
 }
 
@@ -946,7 +1031,7 @@ bool Run(TPageEditor* e, tova_pix context, int32_t budget, uint32_t started, boo
     *out_done = false;
     for (;;) {
         const int32_t left = budget < 0 ? -1 : Max(0, budget - int32_t(tovaGetTickCountPeer() - started));
-        if (!WalkStep(e, base, left, &step)) {
+        if (!WalkStep(e, &e->fFormatCtx.fWalk, base, left, nullptr, &step)) {
             *out_done = true;
             break;
         }
@@ -984,6 +1069,27 @@ void AfterFormat(TPageEditor* e)
 }
 
 }  // namespace
+
+tova_bool TPageEditor_LayoutSubtree(TPageEditor* editor, tova_pix pix)
+{
+    tova_pix sized = pix;
+    TTreeTraverse walk{pix, kEnter, 0};
+    Step step = Step::kGoOn;
+    bool ok = true;
+    while (ok && WalkStep(editor, &walk, pix, -1, &sized, &step)) ok = step == Step::kGoOn;
+    if (!ok) TPageEditor_ResetTableState(editor, pix, nullptr);
+    TPageEditor_ResetTableState(editor, tova_pix_nil, nullptr);
+    return ok ? tova_true : tova_false;
+}
+
+tova_bool TPageEditor_FormatSubtreeNow(TPageEditor* editor, tova_pix pix)
+{
+    const int32_t id = TypeOf(editor, pix);
+    TOVA_ASSERT_MSG(id == TOVA_EDITOR_TYPEID_TABLE || id == TOVA_EDITOR_TYPEID_FLOATBASE,
+                    "a subtree formatted at once that is no table or float base");
+    if (!SizeAtOnce(editor, pix, WidthPassOf(editor, pix))) return tova_false;
+    return TPageEditor_LayoutSubtree(editor, pix);
+}
 
 tova_bool TPageEditor_FormatContext(TPageEditor* editor, tova_pix context)
 {
@@ -1341,7 +1447,8 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
 {
     const uint32_t started = tovaGetTickCountPeer();
     if (!io_walk->fPix) *io_walk = {float_base, kEnter, 0};
-    while (io_walk->fPix) {
+    bool ok = true;
+    while (io_walk->fPix && ok) {
         const tova_pix pix = io_walk->fPix;
         const int32_t id = TypeOf(editor, pix);
         // Inside a cell or caption the content is measured as the table
@@ -1371,11 +1478,12 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
                     // layout after this pass wraps the paragraph anew anyway.
                     UnwrapForMeasure(editor, pix);
                     int32_t minimum = 0, maximum = 0;
-                    if (TPageEditor_MeasureParagraphObjects(editor, pix) &&
-                        TPageEditor_MeasureParagraphWidths(editor, pix, &minimum, &maximum)) {
-                        const tova_pix base = TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE);
-                        RaiseMarkWidths(editor, base, minimum, maximum);
-                    }
+                    // Without a text source there is no text to measure.
+                    ok = TPageEditor_MeasureParagraphObjects(editor, pix) &&
+                         (!editor->fTextSource || TPageEditor_MeasureParagraphWidths(editor, pix, &minimum, &maximum));
+                    if (ok)
+                        RaiseMarkWidths(editor, TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE),
+                                        minimum, maximum);
                 }
             } else if (id == TOVA_EDITOR_TYPEID_MARQUEE) {
                 skip = true;  // its own width pass
@@ -1388,7 +1496,7 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
                 const tova_pix holder = Parent(editor, pix);
                 if (IsHolderKind(KindOf(editor, pix))) {
                     if (!(TypeOf(editor, holder) == TOVA_EDITOR_TYPEID_TCELL && InFixedTable(editor, holder)))
-                        (void)TPageEditor_MeasureHolderContent(editor, holder);
+                        ok = TPageEditor_MeasureHolderContent(editor, holder) != 0;
                 } else if (!holder_base) {
                     // A nested float's widths count for the one around it.
                     int32_t minimum = 0, maximum = 0;
@@ -1399,12 +1507,16 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
             } else if (id == TOVA_EDITOR_TYPEID_TABLE && pix != float_base) {
                 // Measured after its cells, before the box around it counts it:
                 // afresh, as a measure an earlier walk left may be stale.
-                (void)TPageEditor_MeasureTable(editor, pix);
+                ok = TPageEditor_MeasureTable(editor, pix) != 0;
                 int32_t minimum = 0, maximum = 0;
-                if (!holder_base && TPageEditor_TableWidths(editor, pix, &minimum, &maximum))
-                    RaiseMarkWidths(editor, TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE), minimum,
-                                    maximum);
+                if (ok && !holder_base) {
+                    ok = TPageEditor_TableWidths(editor, pix, &minimum, &maximum) != 0;
+                    if (ok)
+                        RaiseMarkWidths(editor, TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE),
+                                        minimum, maximum);
+                }
             }
+            if (!ok) break;
             if (pix == float_base) {
                 *io_walk = {tova_pix_nil, kEnter, 0};
                 return 1;
@@ -1413,9 +1525,13 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
             if (next) *io_walk = {next, kEnter, 0};
             else *io_walk = {Parent(editor, pix), kLeave, 0};
         }
-        if (limit_ms >= 0 && int32_t(tovaGetTickCountPeer() - started) >= limit_ms) return 0;
+        if (ok && limit_ms >= 0 && int32_t(tovaGetTickCountPeer() - started) >= limit_ms) return 0;
     }
-    return 1;
+    if (ok) return 1;
+    // Grids half measured no longer match their tables.
+    *io_walk = {tova_pix_nil, kEnter, 0};
+    TPageEditor_ResetTableState(editor, float_base, nullptr);
+    return -1;
 }
 
 tova_pix TPageEditor_ElementContextItem(TPageEditor* editor, tova_pix element)
@@ -1593,7 +1709,23 @@ bool FitsWidth(TPageEditor* e, tova_pix float_base)
     return false;
 }
 
+bool LaidOutAsBefore(uint32_t flag)
+{
+    return (flag & TOVA_EDITOR_FLOATBASE_REUSABLE) && !(flag & TOVA_EDITOR_FLOATBASE_TOOWIDE);
+}
+
 }  // namespace
+
+tova_bool TPageEditor_CellLayoutStands(TPageEditor* editor, tova_pix float_base)
+{
+    const TEditorFloatBase f = TPageEditor_CopyOf<TEditorFloatBase>(editor, float_base);
+    const bool cell = (f.fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISTABLECELL &&
+                      (f.fFlag & TOVA_EDITOR_FLOATBASE_WALKED);
+    return cell && f.fMeasuredPass != 0 && LaidOutAsBefore(f.fFlag) && !(editor->fEditorFlag & TOVA_EDITOR_FULL_RELAYOUT) &&
+                   !HoldsUnformatted(editor, float_base)
+               ? tova_true
+               : tova_false;
+}
 
 tova_bool TPageEditor_CanKeepFloatBase(TPageEditor* editor, tova_pix float_base)
 {
@@ -1608,6 +1740,18 @@ tova_bool TPageEditor_CanKeepFloatBase(TPageEditor* editor, tova_pix float_base)
         });
     };
     if (editor->fEditorFlag & TOVA_EDITOR_FULL_RELAYOUT) {
+        forget();
+        return tova_false;
+    }
+    if (kind == TOVA_EDITOR_FLOATBASE_ISTABLECELL) {
+        // A cell's layout depends on the width its table gives it.
+        const tova_pix cell = Parent(editor, float_base);
+        if (TypeOf(editor, cell) != TOVA_EDITOR_TYPEID_TCELL) return tova_false;
+        const int32_t width = TPageEditor_CellWord(editor, cell, TOVA_EDITOR_TCELL_WIDTH);
+        if (LaidOutAsBefore(f.fFlag) && TPageEditor_CellWord(editor, cell, TOVA_EDITOR_TCELL_LAIDOUTWIDTH) == width &&
+            !HoldsUnformatted(editor, float_base) && FitsWidth(editor, float_base))
+            return tova_true;
+        TPageEditor_SetCellWord(editor, cell, TOVA_EDITOR_TCELL_LAIDOUTWIDTH, width);
         forget();
         return tova_false;
     }
@@ -1627,9 +1771,8 @@ tova_bool TPageEditor_CanKeepFloatBase(TPageEditor* editor, tova_pix float_base)
         TPageEditor_UnlocateBlockBoxStyle(editor, holder);
     }
     const TEditorFloatMark mark = TPageEditor_CopyOf<TEditorFloatMark>(editor, f.fMark);
-    if ((f.fFlag & TOVA_EDITOR_FLOATBASE_REUSABLE) && !(f.fFlag & TOVA_EDITOR_FLOATBASE_TOOWIDE) && width != INT_MIN &&
-        mark.fWidths[2] == width && mark.fWidths[3] == height && !HoldsUnformatted(editor, float_base) &&
-        FitsWidth(editor, float_base))
+    if (LaidOutAsBefore(f.fFlag) && width != INT_MIN && mark.fWidths[2] == width && mark.fWidths[3] == height &&
+        !HoldsUnformatted(editor, float_base) && FitsWidth(editor, float_base))
         return tova_true;
     TPageEditor_EditAs<TEditorFloatMark>(editor, f.fMark, [&](TEditorFloatMark* m) {
         m->fWidths[2] = width;

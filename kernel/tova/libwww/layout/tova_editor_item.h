@@ -408,7 +408,7 @@ struct TOVA_EDITOR_RECORD TEditorTBody {
 };
 
 // Cell words as the table layout counts them: word n is fWords[n - 1].
-inline constexpr int32_t TOVA_EDITOR_TCELL_WORDS = 21;
+inline constexpr int32_t TOVA_EDITOR_TCELL_WORDS = 22;
 struct TOVA_EDITOR_RECORD TEditorTCell {
     TEditorItemHeader fHead;
     int32_t fWords[TOVA_EDITOR_TCELL_WORDS];
@@ -435,6 +435,7 @@ enum : int32_t {
     TOVA_EDITOR_TCELL_CONTENTMAX = 19,
     TOVA_EDITOR_TCELL_CONTENTSUM = 20,
     TOVA_EDITOR_TCELL_CONTENTFIT = 21,
+    TOVA_EDITOR_TCELL_LAIDOUTWIDTH = 22,  // the width its content was last laid out at
 };
 enum : uint32_t {
     TOVA_EDITOR_TCELL_FLAG_NOWRAP = 0x1,          // nowrap together with a fixed width

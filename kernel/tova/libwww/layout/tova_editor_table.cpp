@@ -9,6 +9,7 @@
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
@@ -556,10 +557,12 @@ tova_bool TPageEditor_HolderMeasured(TPageEditor* editor, tova_pix float_base)
 {
     // Within one walk nothing the content depends on changes unmarked: a mark
     // starts the walk again, and with it a new pass.
-    return editor->fFormattingContext && editor->fMeasurePass != 0 && !(editor->fEditorFlag & TOVA_EDITOR_FULL_RELAYOUT) &&
-                   TPageEditor_Read(editor, float_base, &TEditorFloatBase::fMeasuredPass) == editor->fMeasurePass
-               ? tova_true
-               : tova_false;
+    if (!editor->fFormattingContext || (editor->fEditorFlag & TOVA_EDITOR_FULL_RELAYOUT)) return tova_false;
+    if (editor->fMeasurePass != 0 &&
+        TPageEditor_Read(editor, float_base, &TEditorFloatBase::fMeasuredPass) == editor->fMeasurePass)
+        return tova_true;
+    // A cell that keeps its layout keeps the measure it was laid out by.
+    return TPageEditor_CellLayoutStands(editor, float_base);
 }
 
 tova_bool TPageEditor_MeasureHolderContent(TPageEditor* editor, tova_pix holder)
@@ -933,23 +936,25 @@ tova_bool TPageEditor_MeasureFloatBaseWidths(TPageEditor* editor, tova_pix float
                             "!TOVA_EDITOR_FLOATBASE_ISTABLECAPTION(&item->uFloatBase)");
             skip = kind != TOVA_EDITOR_FLOATBASE_ISMARQUEE && kind != TOVA_EDITOR_FLOATBASE_ISSCROLL;
         } else if (id == TOVA_EDITOR_TYPEID_BLOCK) {
-            const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, pix);
-            const int32_t box = BlockBox(editor, pix);
-            x += int64_t(b.fMargin[TOVA_EDITOR_SIDE_LEFT]) + b.fMargin[TOVA_EDITOR_SIDE_RIGHT] + box;
-            const int32_t w = TPageEditor_StyledBlockWidth(editor, pix);
-            if (w < 0 && Parent(editor, pix) == float_base && pix != First(editor, float_base) && b.fBlockType == 0x100)
+            TPageEditorBlockWidths widths;
+            TPageEditorBlockBoxInfo info;
+            if (!TPageEditor_BlockWidthInfo(editor, editor->fFormattingContext, pix, &widths, &info)) return tova_false;
+            const int32_t box = info.fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + info.fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] +
+                                info.fPadding[TOVA_EDITOR_SIDE_LEFT] + info.fPadding[TOVA_EDITOR_SIDE_RIGHT];
+            x += int64_t(info.fMargin[TOVA_EDITOR_SIDE_LEFT]) + info.fMargin[TOVA_EDITOR_SIDE_RIGHT] + box;
+            const int32_t w = widths.fWidth;
+            if (w < 0 && Parent(editor, pix) == float_base && pix != First(editor, float_base) &&
+                TPageEditor_Read(editor, pix, &TEditorBlock::fBlockType) == TOVA_EDITOR_BOX_DISPLAY_MARQUEE)
                 auto_after_first = true;
-            const TEditorBlockBoxStyle* bs = TPageEditor_LocateBlockBoxStyle(editor, pix);
-            int64_t v = Max(w, bs->fMinWidth);
-            TPageEditor_UnlocateBlockBoxStyle(editor, pix);
-            if (b.fBlockFlag & TOVA_EDITOR_BLOCK_BORDERBOX) v -= box;
+            int64_t v = Max(w, widths.fMinWidth);
+            if (info.fBorderBox) v -= box;
             if (v < 0) v = 0;
             if (x + v > m.fMax) m.fMax = x + v;
             if (x + v > m.fMin) m.fMin = x + v;
             m.fSum += x + v;
             if (w >= 0) {
                 skip = true;
-                x -= int64_t(b.fMargin[TOVA_EDITOR_SIDE_LEFT]) + b.fMargin[TOVA_EDITOR_SIDE_RIGHT] + box;
+                x -= int64_t(info.fMargin[TOVA_EDITOR_SIDE_LEFT]) + info.fMargin[TOVA_EDITOR_SIDE_RIGHT] + box;
             }
         } else if (id == TOVA_EDITOR_TYPEID_TABLE) {
             skip = true;

@@ -1247,3 +1247,32 @@ TEST_F(PageLayoutTest, ANoOpResizeKeepsTheFormatting)
 }
 
 }  // namespace
+
+// Each kind of table has its box sized by one step only: the block of a
+// floated or inline table by the table's entry step, that of a positioned
+// table by its positioned computation on entry, never its wrapper.
+TEST(EditorEntryRowTest, EachTableKindIsSizedByOneStep)
+{
+    using Box = TPageEditorEntryBox;
+    const struct {
+        const char* fName;
+        int32_t fBlockType, fBoxCode;
+        Box fBox;
+    } rows[] = {
+        {"an inline table's block", 32, TOVA_EDITOR_BIND_INLINETABLE, Box::kTableStep},
+        {"a table floated left", 17, TOVA_EDITOR_BIND_FLOATTABLE, Box::kTableStep},
+        {"a table floated right", 18, TOVA_EDITOR_BIND_FLOATTABLE, Box::kTableStep},
+        {"an absolute table's block", 24, TOVA_EDITOR_BIND_POSITIONEDTABLE, Box::kPositionedTable},
+        {"a fixed table's block", 28, TOVA_EDITOR_BIND_POSITIONEDTABLE, Box::kPositionedTable},
+        {"the wrapper of a positioned table", 96, TOVA_EDITOR_BIND_POSITIONEDTABLE, Box::kNone},
+        {"the wrapper of a floated table", 96, TOVA_EDITOR_BIND_FLOATTABLE, Box::kNone},
+        {"the wrapper of a table in the flow", 96, TOVA_EDITOR_BIND_TABLE, Box::kNone},
+        {"an absolute block", 24, TOVA_EDITOR_BIND_POSITIONEDBLOCK, Box::kPositioned},
+        {"a floated block", 17, TOVA_EDITOR_BIND_FLOATBLOCK, Box::kFloatWidth},
+        {"an inline block", 32, TOVA_EDITOR_BIND_INLINEBLOCK, Box::kFloatWidth},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        EXPECT_EQ(int(TPageEditor_EntryBoxOf(row.fBlockType, row.fBoxCode)), int(row.fBox));
+    }
+}

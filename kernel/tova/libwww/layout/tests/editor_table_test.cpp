@@ -760,6 +760,57 @@ TEST_F(EditorTablePageTest, NestedTablesLayOutInOneMillisecondSlicesAsInOneUnbou
     EXPECT_EQ(Geometry(), whole);
 }
 
+TEST_F(EditorTablePageTest, ATableFormattedAtOnceTakesTheGeometryOfTheWholeFormat)
+{
+    Lay(kNestedPage);
+    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const std::string whole = Geometry();
+    const tova_pix outer = FirstOfType(TOVA_EDITOR_TYPEID_TABLE);
+    auto grids = [&] {
+        int count = 0;
+        TPageEditor_WalkDown(&fEditor, outer, [&](tova_pix pix) {
+            if (TPageEditor_ItemTypeID(&fEditor, pix) != TOVA_EDITOR_TYPEID_TABLE) return 0;
+            const tova_pix info = TPageEditor_TableInfoOf(&fEditor, pix);
+            if (info && Get<TTableInfo>(info).fCells != tova_handle_nil) ++count;
+            return 0;
+        });
+        return count;
+    };
+    auto forgets_row_marks = [&] {
+        const TPageEditorFormatCtx& s = fEditor.fFormatCtx;
+        return !(s.fFlag & TOVA_EDITOR_FORMATCTX_ROWMARK) && s.fRowMarks[0] == -1 && s.fRowMarks[1] == -1;
+    };
+    // Cells out of place and row marks left set, as a walk broken off in the table would leave them.
+    TPageEditor_WalkDown(&fEditor, outer, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_TCELL) {
+            TPageEditor_SetCellWord(&fEditor, pix, TOVA_EDITOR_TCELL_X, 999);
+            TPageEditor_SetCellWord(&fEditor, pix, TOVA_EDITOR_TCELL_HEIGHT, 1);
+        }
+        return 0;
+    });
+    auto mark_rows = [&] {
+        fEditor.fFormatCtx.fFlag |= TOVA_EDITOR_FORMATCTX_ROWMARK;
+        fEditor.fFormatCtx.fRowMarks[0] = fEditor.fFormatCtx.fRowMarks[1] = 3;
+    };
+    mark_rows();
+    ASSERT_TRUE(TPageEditor_FormatSubtreeNow(&fEditor, outer));
+    EXPECT_EQ(Geometry(), whole);
+    EXPECT_EQ(grids(), 0);
+    EXPECT_TRUE(forgets_row_marks());
+    // A pass that runs out of memory leaves no grid behind in the table or the one nested in it.
+    TovaFailEachAllocation(
+        [&] {
+            mark_rows();
+            return TPageEditor_FormatSubtreeNow(&fEditor, outer) != 0;
+        },
+        [&] {
+            EXPECT_EQ(grids(), 0);
+            EXPECT_TRUE(forgets_row_marks());
+        });
+    EXPECT_EQ(Geometry(), whole);
+}
+
 TEST_F(EditorTablePageTest, AWalkStartedAgainBeforeATableDropsTheGridItLeftThere)
 {
     Lay(kNestedPage);
@@ -804,6 +855,115 @@ TEST_F(EditorTablePageTest, ACellWhoseContentChangesIsMeasuredAgainInTheNextPass
     EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_CONTENTMIN), 150);
     EXPECT_GE(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_WIDTH), 150);
     EXPECT_GE(TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH), 150 + 16);
+}
+
+TEST_F(EditorTablePageTest, ACellKeepsItsLayoutWhileItsTableGivesItTheSameWidth)
+{
+    const tova_pix table =
+        FormattedTable("<html><body><table><tr><td><div>ab</div></td><td>cd ef</td></tr></table></body></html>");
+    const tova_pix first = FirstOfType(TOVA_EDITOR_TYPEID_TCELL);
+    const tova_pix second = FirstOfType(TOVA_EDITOR_TYPEID_TCELL, 1);
+    auto paragraph_of = [&](tova_pix cell) {
+        return TPageEditor_WalkDown(&fEditor, cell, [&](tova_pix pix) {
+            return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH ? 1 : 0;
+        });
+    };
+    const tova_pix changed = paragraph_of(first);
+    const tova_pix kept = paragraph_of(second);
+    const tova_pix div = TTree_Parent(&fEditor.fTree, changed);
+    // Steps in order: the first cell changes while the columns keep their
+    // widths; then its block is given a width that narrows the second cell.
+    struct Step {
+        const char* fName;
+        int32_t fDivWidth;  // 0: the block keeps its style
+        bool fSecondLaidOut;
+    };
+    const Step steps[] = {
+        {"the first cell is marked, the column widths stay", 0, false},
+        {"the first cell grows, the second one is narrowed", 210, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.fName);
+        const std::string before = Geometry();
+        const int32_t width = TPageEditor_CellWord(&fEditor, second, TOVA_EDITOR_TCELL_WIDTH);
+        EXPECT_EQ(TPageEditor_CellWord(&fEditor, second, TOVA_EDITOR_TCELL_LAIDOUTWIDTH), width);
+        // A laid-out paragraph is placed again only by a layout of its cell.
+        constexpr int32_t kUntouched = 777;
+        const int32_t x = Get<TEditorParagraph>(kept).fX;
+        for (tova_pix p : {changed, kept}) Change<TEditorParagraph>(p, [](TEditorParagraph* r) { r->fX = kUntouched; });
+        if (step.fDivWidth) StyleBlockWidth(Get<TEditorBlock>(div).fElement, TOVA_STYLE_UNIT_PX, step.fDivWidth);
+        TPageEditor_MarkDirty(&fEditor, changed, 0);
+        fClass.fEditorMaxStayTimeFG = 0;
+        for (int n = 0; TPageEditor_FormatSlice(&fEditor) == 0; ++n) ASSERT_LT(n, 10000);
+        const int32_t now = TPageEditor_CellWord(&fEditor, second, TOVA_EDITOR_TCELL_WIDTH);
+        EXPECT_EQ(now != width, step.fSecondLaidOut);
+        EXPECT_NE(Get<TEditorParagraph>(changed).fX, kUntouched);
+        EXPECT_EQ(Get<TEditorParagraph>(kept).fX != kUntouched, step.fSecondLaidOut);
+        EXPECT_EQ(TPageEditor_CellWord(&fEditor, second, TOVA_EDITOR_TCELL_LAIDOUTWIDTH), now);
+        // The kept cell still shows its whole layout, and the table stands as before.
+        EXPECT_TRUE(Get<TEditorParagraph>(kept).fParaFlag & TOVA_EDITOR_PARA_WRAPPED);
+        if (!step.fSecondLaidOut) {
+            Change<TEditorParagraph>(kept, [&](TEditorParagraph* r) { r->fX = x; });
+            EXPECT_EQ(Geometry(), before);
+        }
+    }
+    EXPECT_GE(TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH), 210 + 16);
+}
+
+TEST_F(EditorTablePageTest, TheWidthInformationOfABoxFollowsItsBlockTypeAndBoxCode)
+{
+    const tova_pix table = FormattedTable("<html><body><div>ab</div><table><tr><td>cd</td></tr></table></body></html>");
+    const tova_pix paragraph = FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH);
+    const tova_pix div = TTree_Parent(&fEditor.fTree, paragraph);
+    const tova_pix wrapper = TTree_Parent(&fEditor.fTree, table);
+    ASSERT_EQ(Get<TEditorBlock>(div).fBlockType, 16);
+    ASSERT_EQ(Get<TEditorBlock>(wrapper).fBlockType, 96);
+    Change<TEditorBlock>(div, [](TEditorBlock* b) { b->fMargin[TOVA_EDITOR_SIDE_LEFT] = 4; });
+    int32_t table_min = 0, table_max = 0;
+    ASSERT_TRUE(TPageEditor_TableWidths(&fEditor, table, &table_min, &table_max));
+    ASSERT_GT(table_max, 0);
+    const tova_pix root = FirstOfType(TOVA_EDITOR_TYPEID_BLOCK);
+    ASSERT_EQ(Get<TEditorBlock>(root).fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK, TOVA_EDITOR_BOX_DISPLAY_ROOT);
+    struct Case {
+        const char* fName;
+        tova_pix fBlock;
+        int32_t fBlockType;  // given to the block for the case, 0 its own
+        int32_t fStyledWidth;  // px, 0 none
+        bool fFilled, fReported;
+        int32_t fWidth, fContentMin, fContentMax, fLeftMargin;
+    };
+    const int32_t content_width = fLayout.fContentWidth;
+    const Case cases[] = {
+        {"a block in the flow, automatic", div, 0, 0, true, false, -1, 0, 0, 4},
+        {"a block in the flow, 70 px", div, 0, 70, true, false, 70, 0, 0, 4},
+        {"an element's table wrapper has its table's widths", wrapper, 0, 0, true, false, -1, table_min, table_max, 0},
+        {"the root block is reported and as wide as the content", root, 0, 0, true, true, content_width, 0, 0, 0},
+        {"a floated block of a box code no float has", div, 17, 0, false, true, 0, 0, 0, 0},
+        {"a block of a type without width", div, 48, 0, false, true, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        const int32_t type = Get<TEditorBlock>(c.fBlock).fBlockType;
+        if (c.fBlockType) Change<TEditorBlock>(c.fBlock, [&](TEditorBlock* b) { b->fBlockType = c.fBlockType; });
+        if (c.fStyledWidth) StyleBlockWidth(Get<TEditorBlock>(c.fBlock).fElement, TOVA_STYLE_UNIT_PX, c.fStyledWidth);
+        TPageEditorBlockWidths widths{123, 123, 123, 123, 123};
+        TPageEditorBlockBoxInfo info;
+        info.fLink = c.fBlock;
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(TPageEditor_BlockWidthInfo(&fEditor, fEditor.fContextRoot, c.fBlock, &widths, &info) != 0, c.fFilled);
+        EXPECT_EQ(asserts.Count() != 0, c.fReported);
+        if (c.fFilled) {
+            EXPECT_EQ(widths.fWidth, c.fWidth);
+            EXPECT_EQ(widths.fContentMin, c.fContentMin);
+            EXPECT_EQ(widths.fContentMax, c.fContentMax);
+            EXPECT_EQ(info.fMargin[TOVA_EDITOR_SIDE_LEFT], c.fLeftMargin);
+            EXPECT_EQ(info.fLink, tova_pix_nil);
+        } else {
+            EXPECT_EQ(widths.fWidth, 123);
+            EXPECT_EQ(info.fLink, c.fBlock);
+        }
+        Change<TEditorBlock>(c.fBlock, [&](TEditorBlock* b) { b->fBlockType = type; });
+    }
 }
 
 TEST_F(EditorTablePageTest, TablesNestedDeeperThanTheMeasureRecursesStillLayOut)
