@@ -87,8 +87,18 @@ struct TBrowserPanePage {
     int32_t fFontSizeMin;     // pixels, 0 none
     int32_t fFontSizeMax;     // pixels, 0 none
     int32_t fMinTextContrast;  // the least luminance distance of text from its backdrop; 0 or less: off
-    uint32_t fFlags2;          // 0x2000 blinking suppressed
+    uint32_t fFlags2;          // 0x2000 blinking suppressed, TOVA_PANE_FLAGS2_* below
 };
+
+enum : uint32_t {
+    // The next interim format of the page formats what is pending even when
+    // the view is filled (used up by that format).
+    TOVA_PANE_FLAGS2_FORMAT_FORCE = 0x8000,
+    // The page is made again for its sheets: that make waits for them.
+    TOVA_PANE_FLAGS2_REMADE_FOR_SHEETS = 0x4000,
+};
+// Pane option (fOptions): a frameset document is formatted while it is made.
+inline constexpr uint32_t TOVA_PANE_OPTION_FRAMESET_INTERIM = 0x400;
 
 struct TBrowserHistoryEntry;
 struct TMultipartMIME;

@@ -414,6 +414,12 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     // until the view comes near them.
     if (const TBrowserWindow* window = TBrowserPane_Window(pane))
         parts->fDepot.fImageSettings.fRequestMargin = window->fSettings.fTableLayout < 0 ? -1 : window->fSettings.fTableLayout;
+    // A page made again for its sheets waits for them: laid out without them
+    // again, it would need the same new make once they are in.
+    if (pane->fPage.fFlags2 & TOVA_PANE_FLAGS2_REMADE_FOR_SHEETS) {
+        pane->fPage.fFlags2 &= ~TOVA_PANE_FLAGS2_REMADE_FOR_SHEETS;
+        parts->fDepot.fStyleFlag &= ~uint32_t(TOVA_DEPOT_STYLES_PENDING);
+    }
 
     TPageEditor_Construct(&parts->fLayout.fEditor, &classes->fEditorClass, pane);
     if (!TPageEditor_Initialize(&parts->fLayout.fEditor)) {
@@ -506,6 +512,17 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
     browser->fBrowserFlag |= TOVA_BROWSER_IN_PMAKERPROGRESS;
     const int32_t made = TPageMaker_Progress(&parts->fPageMaker.fBase);
     browser->fBrowserFlag &= ~TOVA_BROWSER_IN_PMAKERPROGRESS;
+    // A restyle that changes a box's display needs a new make, which ends
+    // these parts: nothing of them is touched after it.
+    if (parts->fPageMaker.fRemakeWanted) {
+        parts->fPageMaker.fRemakeWanted = tova_false;
+        pane->fPage.fFlags2 |= TOVA_PANE_FLAGS2_REMADE_FOR_SHEETS;
+        if (TBrowserPane_RemakePage(pane) != 0) {
+            *outWait = 0;
+            return 0;
+        }
+        pane->fPage.fFlags2 &= ~TOVA_PANE_FLAGS2_REMADE_FOR_SHEETS;
+    }
     // The page maker reports 1 done, 3 done after a failed parse; it is
     // through only once the documents are.
     if ((made & 1) && (done & 0x1))
@@ -616,8 +633,11 @@ bool RestyleInPlace(TBrowserPane* pane, TBrowserPageParts* parts)
         parts->fState |= kBrowserPage_RestyleWaits;
         return true;
     }
-    if (step == 1 && THTMLPageMaker_RestyleInPlace(&parts->fPageMaker) == 0)
+    // The sheets read again are all in the restyle: none is left for the page maker to restyle with.
+    if (step == 1 && THTMLPageMaker_RestyleInPlace(&parts->fPageMaker) == 0) {
+        depot->fStyleFlag &= ~uint32_t(TOVA_DEPOT_STYLE_RESTYLE);
         return true;
+    }
     // The re-make may not happen (its content can be gone): no element keeps a
     // handle into the reset dictionary meanwhile.
     (void)THTMLPageMaker_MatchAgain(&parts->fPageMaker);

@@ -13,6 +13,7 @@
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_inclusion.h"
 #include "tova/libwww/css/tova_css_lookup.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
 
@@ -217,10 +218,25 @@ int32_t SheetText(TPageDepot* depot, const TPageStyle& s, char** out_text, int32
     return 0;
 }
 
-// One of a sheet's two parser calls.
+// A sheet finished after the page's layout began changes what is laid out:
+// the page maker restyles the page once it is made. While the page waits for
+// its sheets as a whole, their end restyles it instead.
+void NoteChange(TPageDepot* depot)
+{
+    if (depot->fStyleFlag & TOVA_DEPOT_STYLES_PENDING)
+        return;
+    const TPageLayout* layout = depot->fPane ? TBrowserPane_PageLayout(depot->fPane) : nullptr;
+    if ((depot->fFlag & TOVA_DEPOT_FORCE_STYLE_CHANGES) ||
+        (layout && (layout->fEditor.fEditorFlag & TOVA_EDITOR_ROOTBOXCREATED)))
+        depot->fStyleFlag |= TOVA_DEPOT_STYLE_RESTYLE;
+}
+
+// One of a sheet's two parser calls; the second reports a change.
 int32_t Parse(TPageDepot* depot, tova_pix pix, bool first_part)
 {
     TPageStyle s = Read(depot, pix);
+    if (!first_part)
+        NoteChange(depot);
     if (!first_part && (s.fPageStyleFlag & TOVA_PAGESTYLE_COMPLETE) && Source(s) == TOVA_PAGESTYLE_SRC_EMBEDDED) {
         s.fStyleState = TOVA_PAGESTYLE_STATE_DONE;
         Write(depot, pix, s);

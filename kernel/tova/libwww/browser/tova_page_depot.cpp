@@ -274,7 +274,7 @@ int32_t TPageDepot_Initialize(TPageDepot* depot, int32_t restart)
     depot->fFlag = (depot->fFlag & ~TOVA_DEPOT_KEPT) | TOVA_DEPOT_STARTED;
     if (depot->fClass) depot->fFlag |= depot->fClass->fOperatorDepotFlags;
     if (!TBrowserPane_HasHostWindow(depot->fPane)) depot->fFlag |= TOVA_DEPOT_NO_HOST_WINDOW;
-    depot->fStyleFlag = (TBrowserPane_Options(depot->fPane) & 0x200) ? 0x08 : 0;
+    depot->fStyleFlag = (TBrowserPane_Options(depot->fPane) & 0x200) ? uint32_t(TOVA_DEPOT_STYLES_PENDING) : 0u;
     return 1;
 }
 

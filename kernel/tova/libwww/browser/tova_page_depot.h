@@ -58,6 +58,19 @@ enum : uint32_t {
     TOVA_DEPOT_NO_HOST_WINDOW = 0x20000000,
 };
 
+// Style flags (fStyleFlag).
+enum : uint32_t {
+    // The body's style has begun: from here on a page laid out without its
+    // sheets can be restyled once they are in.
+    TOVA_DEPOT_STYLE_BODY_SEEN = 0x01,
+    // The page is laid out without its own sheets until they are all in.
+    TOVA_DEPOT_STYLES_PENDING = 0x08,
+    // A sheet changed what applies after the page's layout began.
+    TOVA_DEPOT_STYLE_RESTYLE = 0x40,
+    // Sheets came or went with document changes: the whole page is made again.
+    TOVA_DEPOT_STYLE_SHEETS_CHANGED = 0x80,
+};
+
 // Stop flags of TPageDepot_Stop.
 enum : uint32_t {
     TOVA_DEPOT_STOP_RESTART = 0x40000,
@@ -69,6 +82,8 @@ enum : uint32_t {
 enum : uint32_t {
     TOVA_DEPOTCLASS_NO_AUTO_REFRESH = 0x1,
     TOVA_DEPOTCLASS_NO_INPUT_RECALL = 0x2,
+    // Embeds and plug-in objects with a tabbable attribute are focus targets.
+    TOVA_DEPOTCLASS_FOCUSABLE_PLUGINS = 0x08,
     TOVA_DEPOTCLASS_DEFAULT_OPTIONS = 0x40,
     TOVA_DEPOTCLASS_STILL_HIDDEN_MARQUEES = 0x80,
     // Marquees that the page's own style makes (not the default sheet's) are flagged so.

@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/css/tova_css_lookup.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -143,6 +144,43 @@ bool Done(THTMLPageMaker* self)
     return true;
 }
 
+// The document's html element: the root element when it is one.
+tova_pix HTMLElement(THTMLPageMaker* self)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (outline == nullptr)
+        return tova_pix_nil;
+    TTree* tree = &outline->fTree;
+    for (tova_pix at = TTree_FirstChild(tree, TPageOutline_Root(outline)); at != tova_pix_nil; at = TTree_Next(tree, at))
+        if (TPageOutline_HTMLToken(outline, at) == TOVA_HTML_TAG_HTML)
+            return at;
+    return tova_pix_nil;
+}
+
+// Whether the page's sheets are all in (a page without style operations has none to wait for).
+bool SheetsReady(THTMLPageMaker* self)
+{
+    const THTMLStyleOps* ops = self->fStyles;
+    return !(ops && ops->fSheetsReady) || ops->fSheetsReady(ops->fUser) == 0;
+}
+
+// A page laid out without its sheets takes them once the body has begun and
+// they are all in: from then on every style has them, and what is laid out
+// already is made again. False only when that ran out of memory.
+bool EndStylesPending(THTMLPageMaker* self)
+{
+    TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    if (depot == nullptr || (depot->fStyleFlag & (TOVA_DEPOT_STYLES_PENDING | TOVA_DEPOT_STYLE_BODY_SEEN)) !=
+                                (TOVA_DEPOT_STYLES_PENDING | TOVA_DEPOT_STYLE_BODY_SEEN) ||
+        !SheetsReady(self))
+        return true;
+    const uint32_t flags = depot->fStyleFlag;
+    depot->fStyleFlag &= ~uint32_t(TOVA_DEPOT_STYLES_PENDING | TOVA_DEPOT_STYLE_RESTYLE | TOVA_DEPOT_STYLE_SHEETS_CHANGED);
+    const int32_t made = (flags & TOVA_DEPOT_STYLE_SHEETS_CHANGED) ? THTMLPageMaker_RemakeAll(self, tova_pix_nil, 2)
+                                                                  : THTMLPageMaker_RemakeFrom(self, HTMLElement(self), 0);
+    return made != TOVA_E_NOMEM;
+}
+
 // One step: 0 more work, 1 done, 3 failed.
 int32_t Step(THTMLPageMaker* self)
 {
@@ -180,6 +218,8 @@ int32_t Step(THTMLPageMaker* self)
             state->fPhase = TOVA_HTMLPHASE_STYLE;
             break;
         case TOVA_HTMLPHASE_STYLE:
+            if (!EndStylesPending(self))
+                return 3;
             if (Walk(self, &state->fStyleWalk, &cls->fStyle, state->fScanFrontier, &state->fStyleFrontier,
                      &state->fStyleHold, false, start, slice) == WalkEnd::kFailed)
                 return 3;
@@ -196,6 +236,8 @@ int32_t Step(THTMLPageMaker* self)
         case TOVA_HTMLPHASE_CHECK:
             if (Ended(state->fLayoutWalk, root))
                 return Done(self) ? 1 : 3;
+            if (THTMLPageMaker_InterimFormat(self) == 0)
+                return 3;
             state->fPhase = TOVA_HTMLPHASE_SCAN;
             // A pass that laid out yields, so that the view can be formatted between passes.
             if (laid_out)
@@ -210,12 +252,38 @@ int32_t Step(THTMLPageMaker* self)
     }
 }
 
+// A made page whose sheets changed what applies after it was laid out is
+// made again with them, once they are all in: 1 nothing to do, 0 made again
+// or waiting for the sheets, 3 out of memory.
+int32_t PendingRestyle(THTMLPageMaker* self)
+{
+    TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    const tova_pix html = HTMLElement(self);
+    if (depot == nullptr || html == tova_pix_nil)
+        return 1;
+    // A page made before its sheets came in is not done until it has them.
+    constexpr uint32_t kPendingBody = TOVA_DEPOT_STYLES_PENDING | TOVA_DEPOT_STYLE_BODY_SEEN;
+    if ((depot->fStyleFlag & kPendingBody) == kPendingBody)
+        return !SheetsReady(self) ? 0 : EndStylesPending(self) ? 0 : 3;
+    const uint32_t flags = depot->fStyleFlag;
+    if (!(flags & (TOVA_DEPOT_STYLE_RESTYLE | TOVA_DEPOT_STYLE_SHEETS_CHANGED)) || (flags & TOVA_DEPOT_STYLES_PENDING))
+        return 1;
+    if (!SheetsReady(self))
+        return 0;
+    depot->fStyleFlag &= ~uint32_t(TOVA_DEPOT_STYLE_RESTYLE | TOVA_DEPOT_STYLE_SHEETS_CHANGED);
+    const int32_t made = (flags & TOVA_DEPOT_STYLE_SHEETS_CHANGED) ? THTMLPageMaker_RemakeAll(self, tova_pix_nil, 2)
+                                                                  : THTMLPageMaker_RemakeFrom(self, html, 0);
+    return made == TOVA_E_NOMEM ? 3 : 0;
+}
+
 int32_t ClassProgress(TPageMaker* base)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     if (self->fFlag & TOVA_HTMLPMAKER_FAILED)
         return 3;
-    const int32_t answer = Step(self);
+    int32_t answer = Step(self);
+    if (answer == 1)
+        answer = PendingRestyle(self);
     if (answer == 3)
         self->fFlag |= TOVA_HTMLPMAKER_FAILED;
     return answer;
@@ -225,6 +293,7 @@ tova_bool ClassStart(TPageMaker* base)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     self->fFlag = 0;
+    self->fRemakeWanted = tova_false;
     THTMLPageMaker_ReleaseStrings(self);
     if (self->fStore == nullptr)
         if (TPageEditor* editor = THTMLPageMaker_Editor(self))
@@ -417,7 +486,7 @@ tova_bool THTMLPageMaker_ElementStyle(THTMLPageMaker* self, tova_pix element, TS
         return tova_false;
     if (ops && ops->fAttributeStyle && !ops->fAttributeStyle(user, self, element, writer))
         return tova_false;
-    if (!(ops && ops->fStylesPending)) {
+    if (!THTMLPageMaker_StylesPending(self)) {
         // The author sheets, the style attribute and every important declaration.
         if (!apply(2, 113))
             return tova_false;
@@ -499,4 +568,64 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
 {
     // Nothing can be queued while the partial re-make is not built.
     return self->fMutations.fPending == 0 ? 0 : TOVA_E_NOTSUPPORTED;
+}
+
+tova_bool THTMLPageMaker_StylesPending(THTMLPageMaker* self)
+{
+    if (self->fStyles && self->fStyles->fStylesPending)
+        return tova_true;
+    const TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    return depot && (depot->fStyleFlag & TOVA_DEPOT_STYLES_PENDING) ? tova_true : tova_false;
+}
+
+int32_t THTMLPageMaker_RemakeFrom(THTMLPageMaker* self, tova_pix html, int32_t)
+{
+    if (html == tova_pix_nil)
+        return 0;
+    const tova_pix body = TPageOutline_BodyElement(THTMLPageMaker_Outline(self));
+    // Before the body is laid out only the matches can be stale: the walks
+    // build every style from here on.
+    if (body == tova_pix_nil || THTMLPageMaker_LayoutItemOf(self, body) == tova_pix_nil)
+        return THTMLPageMaker_MatchAgain(self) ? 0 : TOVA_E_NOMEM;
+    const int32_t restyled = THTMLPageMaker_RestyleInPlace(self);
+    if (restyled == TOVA_E_NOMEM)
+        return TOVA_E_NOMEM;
+    if (restyled == 1)
+        self->fRemakeWanted = tova_true;
+    return 0;
+}
+
+int32_t THTMLPageMaker_RemakeAll(THTMLPageMaker* self, tova_pix, int32_t flag)
+{
+    return THTMLPageMaker_RemakeFrom(self, HTMLElement(self), flag);
+}
+
+int32_t THTMLPageMaker_InterimFormat(THTMLPageMaker* self)
+{
+    auto* pane = static_cast<TBrowserPane*>(self->fBase.fPane);
+    if ((self->fFlag & TOVA_HTMLPMAKER_FRAMESET) && !(TBrowserPane_Options(pane) & TOVA_PANE_OPTION_FRAMESET_INTERIM))
+        return 1;
+    TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+    TPageLayout* layout = editor ? editor->fPageLayout : nullptr;
+    // A view that shows nothing yet needs no format.
+    if (layout == nullptr || !(layout->fFlags & TOVA_LAYOUT_STARTED) || layout->fViewWidth <= 0 ||
+        layout->fViewHeight <= 0)
+        return 1;
+    const uint32_t now = tovaGetTickCountPeer();
+    if (int32_t(now - self->fLastFormatTime) <= 0)
+        return 1;
+    const bool force = pane && (pane->fPage.fFlags2 & TOVA_PANE_FLAGS2_FORMAT_FORCE);
+    const bool filled = (layout->fFlags & TOVA_LAYOUT_VIEW_CURRENT) &&
+                        layout->fScrollY + layout->fViewHeight < layout->fCanvasHeight;
+    if (filled && !force)
+        return 1;
+    self->fLastFormatTime = now + 1000;
+    if (pane)
+        pane->fPage.fFlags2 &= ~TOVA_PANE_FLAGS2_FORMAT_FORCE;
+    // Forced, everything pending is formatted; else the canvas and what
+    // follows from it are brought up to what is formatted.
+    if (force)
+        return TPageEditor_FormatAll(editor) ? 1 : 0;
+    (void)TPageEditor_UpdateCanvasSize(editor);
+    return 1;
 }

@@ -231,6 +231,9 @@ struct THTMLPageMaker {
     tova_pix fAttrElement;    // the element whose attributes are being written
     struct THTMLKeptString* fKept;  // names the page's styles refer to, released when page making ends
     THTMLMutationManager fMutations;
+    // A restyle found a box that changes its display: only a new make of the
+    // page builds it again, which its pane does after the page maker's step.
+    tova_bool fRemakeWanted;
 };
 
 inline THTMLPageMaker* HTMLPageMaker_From(TPageMaker* base) { return reinterpret_cast<THTMLPageMaker*>(base); }
@@ -246,6 +249,19 @@ TPageDepot* THTMLPageMaker_Depot(const THTMLPageMaker* self);
 TPageOutline* THTMLPageMaker_Outline(const THTMLPageMaker* self);
 
 void THTMLPageMaker_InitState(THTMLPageMaker* self, THTMLPageMakerState* state);
+// Whether the page is laid out without its own sheets for now: the style
+// operations say so, or the page depot waits for the sheets as a whole.
+tova_bool THTMLPageMaker_StylesPending(THTMLPageMaker* self);
+// The page made again with the page's styles as they are now, from the html
+// element or as a whole (flag 2). Least form of both: every element is
+// matched again and the laid-out page restyled where it stands; a box that
+// changes its display sets fRemakeWanted. 0, or TOVA_E_NOMEM.
+int32_t THTMLPageMaker_RemakeFrom(THTMLPageMaker* self, tova_pix html, int32_t flag);
+int32_t THTMLPageMaker_RemakeAll(THTMLPageMaker* self, tova_pix item, int32_t flag);
+// The view formatted while the page is still being made, at most once a
+// second and not once the view is filled, unless the pane forces it (the
+// force is used up). 1 when nothing was due, else the format's answer.
+int32_t THTMLPageMaker_InterimFormat(THTMLPageMaker* self);
 // Works off pending document changes: 0 when none is pending, -2 to wait,
 // other values on failure.
 int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self);

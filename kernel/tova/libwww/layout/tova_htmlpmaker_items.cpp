@@ -1901,12 +1901,21 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
     if (Has(self, TOVA_HTMLSTATE_STYLE_SKIP))
         return 0;
     if (token == TOVA_HTML_TAG_BODY) {
-        // The body waits for the page's sheets unless they are to come later; its
-        // link and text colours become rules before anything of the body is matched.
-        if (ops && ops->fSheetsReady && !ops->fStylesPending && ops->fSheetsReady(ops->fUser) == TOVA_E_WOULDBLOCK)
-            return TOVA_E_WOULDBLOCK;
+        // The body waits for the page's sheets unless they are to come later:
+        // then it takes them only when they are in already. Its link and text
+        // colours become rules before anything of the body is matched.
+        const bool ready = !(ops && ops->fSheetsReady) || ops->fSheetsReady(ops->fUser) != TOVA_E_WOULDBLOCK;
+        TPageDepot* depot = Depot(self);
+        if (!THTMLPageMaker_StylesPending(self)) {
+            if (!ready)
+                return TOVA_E_WOULDBLOCK;
+        } else if (ready && depot && !(ops && ops->fStylesPending)) {
+            depot->fStyleFlag &= ~uint32_t(TOVA_DEPOT_STYLES_PENDING);
+        }
         if (!HTMLPageMaker_BodyLinkRules(self, item))
             return TOVA_E_NOMEM;
+        if (depot)
+            depot->fStyleFlag |= TOVA_DEPOT_STYLE_BODY_SEEN;
     }
     uint32_t match = 0;
     if (ops && ops->fMatch && !ops->fMatch(ops->fUser, item, &match))
@@ -1955,7 +1964,7 @@ int32_t THTMLPageMaker_StyleElementEnd(THTMLPageMaker* self, tova_pix item)
     const THTMLStyleOps* ops = self->fStyles;
     const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
     const bool as_they_come = pane && (TBrowserPane_Options(pane) & kStylesAsSent);
-    if ((token == TOVA_HTML_TAG_LINK || token == TOVA_HTML_TAG_STYLE) && ops && !ops->fStylesPending &&
+    if ((token == TOVA_HTML_TAG_LINK || token == TOVA_HTML_TAG_STYLE) && ops && !THTMLPageMaker_StylesPending(self) &&
         !as_they_come && ops->fElementSheetReady &&
         ops->fElementSheetReady(ops->fUser, item) == TOVA_E_WOULDBLOCK)
         return TOVA_E_WOULDBLOCK;

@@ -2165,6 +2165,43 @@ TEST_F(BrowserPageTest, ALinkedSheetIsLoadedAndReadBeforeTheBodyIsMade)
     EXPECT_EQ(ColorOf(p[0]), 0x00FF00u);
 }
 
+// A pane that takes the page's sheets as they come lays the page out at once
+// without them; once they are in, the laid-out page is restyled where it
+// stands, or made again when a box changes its display, and shows them.
+TEST_F(BrowserPageTest, SheetsThatArriveAfterTheLayoutBeganRestyleTheMadePage)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    struct Row {
+        const char* fName;
+        const char* fSheet;
+        uint32_t fColor;
+        int32_t fBoxType;
+    } const rows[] = {
+        {"restyled", "p { color: #00ff00 }", 0x00FF00, TOVA_EDITOR_TYPEID_BLOCK},
+        {"made again", "p { color: #00ffff; display: inline }", 0x00FFFF, TOVA_EDITOR_TYPEID_INLINE},
+    };
+    int32_t n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const std::string sheet = "/s" + std::to_string(n) + ".css", page = "/p" + std::to_string(n++);
+        PageServer server({{sheet, row.fSheet},
+                           {page, "<html><head><link rel=stylesheet href=" + sheet.substr(1) +
+                                      "></head><body><p>g</p></body></html>"}});
+        fRoot->fPage.fOptions |= 0x200;
+        ASSERT_TRUE(ShowPage(server, page.c_str(), 2));
+        RunBrowser();
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        ASSERT_NE(parts, nullptr);
+        EXPECT_FALSE(parts->fDepot.fStyleFlag & (TOVA_DEPOT_STYLES_PENDING | TOVA_DEPOT_STYLE_RESTYLE));
+        const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(ColorOf(p[0]), row.fColor);
+        TPageEditor* editor = &parts->fLayout.fEditor;
+        EXPECT_EQ(TPageEditor_ItemTypeID(editor, TPageEditor_ElementBoxPix(editor, p[0])), row.fBoxType);
+    }
+    fRoot->fPage.fOptions &= ~uint32_t(0x200);
+}
+
 // An object without a type is decided by the type its data arrives with:
 // the scan waits for it, and the HTML it turns out to be shows in a frame
 // instead of the fallback content.

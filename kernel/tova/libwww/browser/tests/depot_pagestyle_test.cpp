@@ -283,3 +283,34 @@ TEST_F(PageStyleTest, ALoadedSheetIsReadInItsOwnCharacterSetAndOnlyWhenServedAsA
 }
 
 }  // namespace
+
+// A sheet read while changes are forced (as once the layout has begun) asks
+// the page maker for a restyle, unless the page waits for its sheets as a
+// whole; a first part alone changes nothing yet.
+TEST_F(PageStyleTest, ASheetReadOnceTheLayoutBeganAsksForARestyleUnlessSheetsArePending)
+{
+    struct Row {
+        const char* fName;
+        bool fForced, fPending;
+        bool fRestyle;
+    } const rows[] = {
+        {"before the layout", false, false, false},
+        {"forced", true, false, true},
+        {"forced while pending", true, true, false},
+    };
+    int32_t n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const std::string name = "s" + std::to_string(n++) + ".css";
+        fDepot.fStyleFlag = row.fPending ? uint32_t(TOVA_DEPOT_STYLES_PENDING) : 0u;
+        fDepot.fFlag = row.fForced ? (fDepot.fFlag | TOVA_DEPOT_FORCE_STYLE_CHANGES)
+                                   : (fDepot.fFlag & ~uint32_t(TOVA_DEPOT_FORCE_STYLE_CHANGES));
+        const tova_pix linked = Linked(name.c_str());
+        EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+        EXPECT_FALSE(fDepot.fStyleFlag & TOVA_DEPOT_STYLE_RESTYLE);
+        Arrive(linked);
+        EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
+        EXPECT_EQ((fDepot.fStyleFlag & TOVA_DEPOT_STYLE_RESTYLE) != 0, row.fRestyle);
+        TPageDepot_DetachPageStyle(&fDepot, linked);
+    }
+}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/css/tova_css_lookup.h"
 #include "tova/libwww/css/tova_cssparser.h"
@@ -194,6 +196,53 @@ TEST_F(HTMLPageMakerEditorTest, AMadePageFormatsIntoLinesOnTheCanvas)
     EXPECT_GE(lines, 4);
     EXPECT_GE(fLayout.fCanvasHeight, 40);
     EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
+}
+
+// While the page is made its view is formatted at most once a second, not
+// once the view is filled unless the pane forces it, and a frameset page only
+// when the pane asks for it.
+TEST_F(HTMLPageMakerEditorTest, TheInterimFormatRunsWhenDueAndTheViewIsNotFilledOrForced)
+{
+    fLayout.fFlags |= TOVA_LAYOUT_STARTED;
+    TPageLayout_SetHostSize(&fLayout, 240, 160);
+    ASSERT_EQ(Make("<p>one</p><p>two</p>"), 1);
+    TovaTestClock::Set(0);
+    const uint32_t now = tovaGetTickCountPeer();
+    struct Row {
+        const char* fName;
+        int32_t fSinceLast;  // ms since the earliest time of the next format
+        int32_t fViewHeight;
+        int32_t fCanvasHeight;
+        bool fForce, fFrameset, fFramesetOption;
+        bool fRuns;
+    } const rows[] = {
+        {"due", 1, 160, 100, false, false, false, true},
+        {"not yet due", 0, 160, 100, false, false, false, false},
+        {"a view of no height", 1, 0, 100, false, false, false, false},
+        {"the view is filled", 1, 160, 400, false, false, false, false},
+        {"filled but forced", 1, 160, 400, true, false, false, true},
+        {"a frameset page", 1, 160, 100, false, true, false, false},
+        {"a frameset page the pane formats", 1, 160, 100, false, true, true, true},
+    };
+    TBrowserPane* pane = fPage.Pane();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fMaker.fLastFormatTime = now - uint32_t(row.fSinceLast);
+        fLayout.fViewHeight = row.fViewHeight;
+        fLayout.fCanvasHeight = row.fCanvasHeight;
+        fLayout.fScrollY = 0;
+        fLayout.fFlags |= TOVA_LAYOUT_VIEW_CURRENT;
+        pane->fPage.fFlags2 = row.fForce ? uint32_t(TOVA_PANE_FLAGS2_FORMAT_FORCE) : 0u;
+        pane->fPage.fOptions = row.fFramesetOption ? TOVA_PANE_OPTION_FRAMESET_INTERIM : 0u;
+        fMaker.fFlag = row.fFrameset ? uint32_t(TOVA_HTMLPMAKER_FRAMESET) : 0u;
+        EXPECT_EQ(THTMLPageMaker_InterimFormat(&fMaker), 1);
+        EXPECT_EQ(fMaker.fLastFormatTime, row.fRuns ? now + 1000 : now - uint32_t(row.fSinceLast));
+        // A format uses the force up.
+        EXPECT_EQ((pane->fPage.fFlags2 & TOVA_PANE_FLAGS2_FORMAT_FORCE) != 0, row.fForce && !row.fRuns);
+    }
+    pane->fPage.fFlags2 = 0;
+    pane->fPage.fOptions = 0;
+    fMaker.fFlag = 0;
 }
 
 // A wbr lets a line end inside a word; a rule is a box of its own that
