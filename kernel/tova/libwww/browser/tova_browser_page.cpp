@@ -563,6 +563,7 @@ void TBrowserPane_EndPage(TBrowserPane* pane)
         return;
     if (parts->fState & kBrowserPage_NetDocStarted) {
         TPageMaker_Stop(&parts->fPageMaker.fBase);
+        TPageMaker_Tidy(&parts->fPageMaker.fBase);
         TPageDepot_StopNetDocs(&parts->fNetDocs);
     }
     if (parts->fState & kBrowserPage_EditorUp) {

@@ -7,6 +7,8 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_scriptrequest.h"
+#include "tova/libwww/browser/tova_depot_script.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/css/tova_css_lookup.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -121,6 +123,38 @@ bool BeginPage(THTMLPageMaker* self, THTMLPageMakerState* state)
     return true;
 }
 
+// A script the document object model asked to run while the page was being
+// made runs now, with the origin of its request; false only without memory
+// (the request then waits on).
+bool RunPendingScript(THTMLPageMaker* self)
+{
+    auto* pane = static_cast<TBrowserPane*>(self->fBase.fPane);
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    TBrowserPendingScript request;
+    if (browser == nullptr || !TBrowser_PendingScript(browser, pane, &request))
+        return true;
+    TPageDepot* depot = THTMLPageMaker_Depot(self);
+    TRequestOrigin kept;
+    TRequestOrigin_Clear(&kept);
+    if (depot) {
+        kept = depot->fRequestOrigin;
+        TPageDepot_SetRequestOrigin(depot, &request.fOrigin);
+    }
+    int32_t ran = 0;
+    if (pane->fScriptContext) {
+        const char* text = static_cast<const char*>(tova_std_handle_lock(request.fText)) + TOVA_FIXEDSTRING_TEXT;
+        ran = TPageDepot_RunScriptSource(pane->fScriptContext, text, TFixedString_Length(request.fText),
+                                         uint32_t(request.fValue), TPageDepot_DocumentCharset(depot, 1), 0);
+        tova_std_handle_unlock(request.fText);
+    }
+    if (depot)
+        depot->fRequestOrigin = kept;
+    if (ran == TOVA_E_NOMEM)
+        return false;
+    TBrowser_DropPendingScript(browser, pane);
+    return true;
+}
+
 bool Done(THTMLPageMaker* self)
 {
     // A later body tag brought attributes after the body was laid out.
@@ -141,7 +175,7 @@ bool Done(THTMLPageMaker* self)
     const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
     if (cls && cls->fDoneHook)
         cls->fDoneHook(self);
-    return true;
+    return RunPendingScript(self);
 }
 
 // The document's html element: the root element when it is one.
@@ -313,6 +347,10 @@ void ClassTidy(TPageMaker* base)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     THTMLPageMaker_MutationTidy(&self->fMutations);
+    // A script that waited for the page has no page to run in any more.
+    if (auto* pane = static_cast<TBrowserPane*>(base->fPane))
+        if (TBrowser* browser = TBrowserPane_Browser(pane))
+            TBrowser_DropPendingScript(browser, pane);
     THTMLPageMaker_ReleaseStrings(self);
 }
 

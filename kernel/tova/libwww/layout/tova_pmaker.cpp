@@ -122,6 +122,12 @@ void TPageMaker_Stop(TPageMaker* self)
         self->fClass->fStop(self);
 }
 
+void TPageMaker_Tidy(TPageMaker* self)
+{
+    if (self->fClass && self->fClass->fReset)
+        self->fClass->fReset(self);
+}
+
 int32_t TPageMaker_ItemDeleted(TPageMaker* self, tova_pix item)
 {
     if (self->fClass == nullptr || self->fClass->fItemDeleted == nullptr)

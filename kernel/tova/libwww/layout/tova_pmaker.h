@@ -95,6 +95,8 @@ tova_bool TPageMaker_Start(TPageMaker* self, const TPageMakerClass* cls, void* n
 // inside itself; an unfinished step of a document whose parsing failed is 3.
 int32_t TPageMaker_Progress(TPageMaker* self);
 void TPageMaker_Stop(TPageMaker* self);
+// The class's tidy slot, when the page made goes.
+void TPageMaker_Tidy(TPageMaker* self);
 // The class's answer; TOVA_E_GENERIC when it lacks the operation.
 int32_t TPageMaker_ItemDeleted(TPageMaker* self, tova_pix item);
 // The class's answer, TOVA_E_GENERIC when it lacks the operation; after 0 a

@@ -34,6 +34,8 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_browser_renovate.h"
+#include "tova/libwww/browser/tova_browser_scriptrequest.h"
+#include "tova/libwww/browser/tova_depot_script.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/layout/tova_editor_dynamic.h"
@@ -2163,6 +2165,44 @@ TEST_F(BrowserPageTest, ALinkedSheetIsLoadedAndReadBeforeTheBodyIsMade)
     const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(ColorOf(p[0]), 0x00FF00u);
+}
+
+// A script asked for while the pane's page is made runs once the page is
+// done, and its request goes; one for another pane waits on, and goes with
+// that pane's page.
+TEST_F(BrowserPageTest, AScriptRequestLeftForAPaneRunsWhenItsPageIsMade)
+{
+    TBrowserPane other{};
+    struct Row {
+        const char* fName;
+        TBrowserPane* fFor;
+        bool fRuns;
+    } const rows[] = {{"this pane", fRoot, true}, {"another pane", &other, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TRequestOrigin origin;
+        TRequestOrigin_Clear(&origin);
+        origin.fKind = 3;
+        ASSERT_TRUE(TBrowser_SetPendingScript(&fBrowser, row.fFor, "f()", 3, 1, &origin));
+        ASSERT_TRUE(Load("<html><body><p>p</p></body></html>"));
+        RunWindow();
+        ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        const TPageScriptContext* scripts = fRoot->fScriptContext;
+        ASSERT_NE(scripts, nullptr);
+        EXPECT_EQ(scripts->fSourcesRun, row.fRuns ? 1 : 0);
+        if (row.fRuns) {
+            EXPECT_EQ(std::string(scripts->fLastSource, size_t(scripts->fLastSourceLength)), "f()");
+        }
+        EXPECT_EQ(TBrowser_PendingScript(&fBrowser, row.fFor, nullptr) != 0, !row.fRuns);
+        TBrowser_DropPendingScript(&fBrowser, row.fFor);
+    }
+    // The page that goes takes the request left for its pane with it: the next page runs none.
+    ASSERT_TRUE(TBrowser_SetPendingScript(&fBrowser, fRoot, "g()", 3, 1, nullptr));
+    ASSERT_TRUE(Load("<html><body><p>q</p></body></html>"));
+    RunWindow();
+    EXPECT_FALSE(TBrowser_PendingScript(&fBrowser, fRoot, nullptr));
+    ASSERT_NE(fRoot->fScriptContext, nullptr);
+    EXPECT_EQ(fRoot->fScriptContext->fSourcesRun, 0);
 }
 
 // A pane that takes the page's sheets as they come lays the page out at once
