@@ -1067,6 +1067,25 @@ tova_pix THTMLPageMaker_EnclosingList(THTMLPageMaker* self, tova_pix item)
 
 namespace {
 
+// A plug-in that takes keys (a tabbable one that is not hidden) is a focus
+// target, where the depot class lets plug-ins take the focus; in no-focus
+// mode it is a target the focus passes over.
+void FocusablePlugin(THTMLPageMaker* self, tova_pix element, const TPluginParams& params)
+{
+    TPageDepot* depot = Depot(self);
+    if (depot == nullptr || depot->fClass == nullptr || !(depot->fClass->fFlag & TOVA_DEPOTCLASS_FOCUSABLE_PLUGINS) ||
+        params.fHidden || !AttrText(self, element, "tabbable").fPresent)
+        return;
+    const tova_pix target = TargetOf(self, element);
+    if (target == tova_pix_nil)
+        return;
+    TPageEventTarget record = TPageDepot_ReadEventTarget(depot, target);
+    record.fFlag |= TOVA_EVENTTARGET_EMBED | TOVA_EVENTTARGET_SILENT | TOVA_EVENTTARGET_HASBOX |
+                    TOVA_EVENTTARGET_FOCUSABLE | ((depot->fFlag & TOVA_DEPOT_NO_FOCUS) ? TOVA_EVENTTARGET_NOTFOCUSABLE : 0u);
+    TPageDepot_WriteEventTarget(depot, target, record);
+    TPageDepot_AddAcceptEvents(depot, target, 0x600u, 0);
+}
+
 // An embedded object's item: its depot record learns the item, the item its
 // record. An embed element's item comes with its parameters; an object's and
 // an applet's get theirs at their end, once their param elements are read.
@@ -1088,14 +1107,19 @@ bool AppendEmbed(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
     tova_pix item = tova_pix_nil;
     const tova_bool made = TPageEditor_AppendEmbed(e, EditorParent(Appending(e), parent_layout), nullptr, embed,
                                                    &style, recipe ? &params : nullptr, &layout, &item);
-    THTMLPageMaker_FreeParams(&params);
-    if (!made)
+    if (!made) {
+        THTMLPageMaker_FreeParams(&params);
         return false;
+    }
     if (layout)
         TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
     SetLayoutItem(self, element, layout);
     if (item)
         TPageDepot_SetEmbedLayoutItem(depot, embed, item);
+    // An object's or applet's plug-in becomes focusable at its end, with its parameters.
+    if (recipe)
+        FocusablePlugin(self, element, params);
+    THTMLPageMaker_FreeParams(&params);
     return true;
 }
 
@@ -1114,6 +1138,8 @@ bool CloseEmbed(THTMLPageMaker* self, tova_pix element, tova_pix embed, const TH
     if (!THTMLPageMaker_BuildParams(self, element, recipe, &params))
         return false;
     TPageEditor_SetEmbedParams(e, item, embed, &params);
+    if (Token(self, element) == TOVA_HTML_TAG_OBJECT)
+        FocusablePlugin(self, element, params);
     THTMLPageMaker_FreeParams(&params);
     return true;
 }

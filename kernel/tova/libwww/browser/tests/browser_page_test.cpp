@@ -1911,6 +1911,49 @@ TEST_F(BrowserPageTest, EmbedsFramesAndObjectsBecomeAtomicItemsWithTheirDepotRec
     EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_P).size(), 2u) << "only the fallback of the objects not shown otherwise";
 }
 
+// A tabbable embed that is not hidden takes the focus where the depot class
+// lets plug-ins take it; in no-focus mode the focus passes over it.
+TEST_F(BrowserPageTest, ATabbableEmbedIsAFocusTargetWhereTheDepotClassAllowsIt)
+{
+    struct Row {
+        const char* fName;
+        const char* fAttributes;
+        bool fAllowed, fNoFocus;
+        uint32_t fFlags;  // of the embed's event target, among 0x3FFFF
+    } const rows[] = {
+        {"tabbable", "tabbable", true, false, 0x18005},
+        {"tabbable in no-focus mode", "tabbable", true, true, 0x38005},
+        {"hidden", "tabbable hidden=TRUE", true, false, 0},
+        {"not tabbable", "", true, false, 0},
+        {"not allowed", "tabbable", false, false, 0},
+    };
+    TPageDepotClass* depots = TBrowser_PageDepotClass(&fBrowser);
+    const uint32_t options = depots->fFlag, operator_flags = depots->fOperatorDepotFlags;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        depots->fFlag = row.fAllowed ? (options | TOVA_DEPOTCLASS_FOCUSABLE_PLUGINS) : options;
+        depots->fOperatorDepotFlags = row.fNoFocus ? (operator_flags | TOVA_DEPOT_NO_FOCUS) : operator_flags;
+        const std::string html = std::string("<html><body><embed src=a.swf type=application/x-shockwave-flash ") +
+                                 row.fAttributes + "></body></html>";
+        ASSERT_TRUE(Load(html.c_str()));
+        RunWindow();
+        ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        const std::vector<tova_pix> embeds = ItemsOf(TOVA_HTML_TAG_EMBED);
+        ASSERT_EQ(embeds.size(), 1u);
+        const tova_pix target = TPageEditor_CopyOf<TEditorElement>(&parts->fLayout.fEditor, embeds[0]).fEventTarget;
+        // An element that takes no focus may still have a target with its box.
+        constexpr uint32_t kHasBox = 0x4;
+        const uint32_t flags = target ? ProbeImageTarget(&parts->fDepot, target, tova_pix_nil).fFlag : 0u;
+        EXPECT_EQ(flags & 0x3FFFFu & ~kHasBox, row.fFlags & ~kHasBox);
+        if (row.fFlags != 0) {
+            EXPECT_TRUE(flags & kHasBox);
+        }
+    }
+    depots->fFlag = options;
+    depots->fOperatorDepotFlags = operator_flags;
+}
+
 // A frameset page's frames become depot records nested as their framesets
 // are, with what their attributes say; a frame's pane takes its margins and
 // scrolling to the page shown in it, and no frame shows the page itself.
