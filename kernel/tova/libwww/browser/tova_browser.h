@@ -684,6 +684,7 @@ struct TBrowser {
     const TBrowserFontProcs* fFontProcs;
     const TPageItemReleaseTable* fItemReleaseListeners;
     const TPageObserverTable* fPageObservers;  // none: nobody is told (tova_depot_script.h)
+    const struct TMIMEHandlerTable* fMIMEHandlers;  // none: nothing opens as a child document
     TPLToolkit** fToolkitHolder;             // the widget toolkit's holder, none before it starts
     const struct TBrowserPlateFontProcs* fPlateFontProcs;  // the toolkit's, none before it starts
     // Sets the drawing magnification of a window's toolkit context; the toolkit's, none before it starts.

@@ -19,6 +19,7 @@
 #include "tova/libwww/browser/tova_page_depot_map.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_mimehandler.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/browser/tova_page_depot_inclusion.h"
@@ -1173,6 +1174,8 @@ bool AppendObject(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
     case TOVA_HTMLOBJECT_IMAGE: ok = AppendImage(self, element, parent_layout, style, second); break;
     case TOVA_HTMLOBJECT_FRAME: ok = AppendInlineFrame(self, element, parent_layout, style, second); break;
     case TOVA_HTMLOBJECT_EMBED: ok = AppendEmbed(self, element, parent_layout, style, second, nullptr); break;
+    // The child document shows in the object's own box, whoever opened it draws there.
+    case TOVA_HTMLOBJECT_DOCUMENT: ok = AppendBox(self, element, parent_layout, style); break;
     default: return AppendBox(self, element, parent_layout, style);
     }
     Set(self, TOVA_HTMLSTATE_SKIP_CONTENT);
@@ -1199,8 +1202,12 @@ bool CloseSkipped(THTMLPageMaker* self, tova_pix element)
     State(self)->fSkipRoot = tova_pix_nil;
     if (Token(self, element) == TOVA_HTML_TAG_APPLET)
         return CloseEmbed(self, element, tova_pix(THTMLPageMaker_ElementWord(self, element, 1)), &kAppletParams);
-    if (int32_t(THTMLPageMaker_ElementWord(self, element, 1)) == TOVA_HTMLOBJECT_EMBED)
+    const int32_t kind = int32_t(THTMLPageMaker_ElementWord(self, element, 1));
+    if (kind == TOVA_HTMLOBJECT_EMBED)
         return CloseEmbed(self, element, tova_pix(THTMLPageMaker_ElementWord(self, element, 2)), &kObjectParams);
+    // A child document's box is the object's element box, which holds nothing of the page.
+    if (kind == TOVA_HTMLOBJECT_DOCUMENT)
+        return CloseBox(self, element);
     return true;
 }
 
@@ -1331,7 +1338,7 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
     if (Has(self, TOVA_HTMLSTATE_SKIP_CONTENT)) {
         if (item != State(self)->fSkipRoot)
             return 0;
-        // The object's own box is an atomic item: there is nothing to close.
+        // The object's own box is an atomic item, or a child document's box that is closed here.
         if (!CloseSkipped(self, item))
             return TOVA_E_NOMEM;
         return GenerateContent(self, item, kPseudoAfter) ? 0 : TOVA_E_NOMEM;
@@ -1810,6 +1817,35 @@ int32_t ScanUntypedObject(THTMLPageMaker* self, TPageDepot* depot, tova_pix item
     return answer < 0 ? 0 : answer;
 }
 
+// An object's data opened as a child document: the pane sets the request up
+// (the document's character set, the pane's document as referrer) and the
+// browser's opener of the type takes it. 0 opened (the object shows it in
+// place of its fallback content), -6 without memory, else not opened.
+int32_t OpenChildDocument(THTMLPageMaker* self, tova_pix item, int32_t type_id)
+{
+    auto* pane = static_cast<TBrowserPane*>(self->fBase.fPane);
+    TBrowser* browser = BrowserOf(self);
+    const TNetDoc* doc = THTMLPageMaker_NetDoc(self);
+    const AttrText data(self, item, "data");
+    if (pane == nullptr || browser == nullptr || browser->fMIMEHandlers == nullptr || doc == nullptr ||
+        !data.NonEmpty())
+        return TOVA_E_INVAL;
+    constexpr uint32_t kChildDocument = 0x1000;
+    TContentRequest request;
+    const int32_t made = TContentRequest_InitWithRelativeURL(
+        &request, TBrowser_ContentClass(browser), uint32_t(TBrowserPane_DocContentBy(pane)) | kChildDocument,
+        TOVA_CONTENT_METHOD_GET, TURLString{TBrowserPane_DocURL(pane)}, BaseURL(doc), data.fText, data.fLength,
+        TPageDepot_DocumentCharset(Depot(self), 1), nullptr);
+    if (made != TOVA_E_OK)
+        return made;
+    TBrowserPane_SetupContentRequest(pane, &request);
+    const int32_t opened = TMIMEHandlerTable_Dispatch(browser->fMIMEHandlers, browser, &request, type_id);
+    TContentRequest_Tidy(&request);
+    if (opened == TOVA_E_OK)
+        ShowObjectAs(self, item, TOVA_HTMLOBJECT_DOCUMENT);
+    return opened;
+}
+
 // How an object is shown: by its declared type or class id, else by the
 // type its data arrives with. Nothing that shows it leaves its fallback content.
 int32_t ScanObject(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
@@ -1833,9 +1869,15 @@ int32_t ScanObject(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
     if (!plugin)
         plugin = TNSPlugin_FindClass(BrowserOf(self), type_id, nullptr, 0, nullptr, 0);
     const int32_t answer = ShowObjectOfType(self, depot, item, type_id, plugin, by_class_id);
-    // A type nothing here shows could open as a document of its own; the
-    // browser has no opener for such child documents, so the fallback stays.
-    return answer < 0 ? 0 : answer;
+    if (answer >= 0)
+        return answer;
+    // A type nothing here shows may open as a document of its own, where the
+    // class allows it and the browser has an opener for the type.
+    const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
+    if (!(cls->fMakerFlag & TOVA_HTMLPMAKER_OBJECT_DOCUMENTS))
+        return 0;
+    const int32_t opened = OpenChildDocument(self, item, type_id);
+    return opened == TOVA_E_NOMEM ? TOVA_E_NOMEM : 0;
 }
 
 // A background sound is fetched as the page's data; the host plays it.

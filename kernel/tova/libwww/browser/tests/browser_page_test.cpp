@@ -33,6 +33,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
+#include "tova/libwww/browser/tova_browser_mimehandler.h"
 #include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_scriptrequest.h"
 #include "tova/libwww/browser/tova_depot_script.h"
@@ -1909,6 +1910,62 @@ TEST_F(BrowserPageTest, EmbedsFramesAndObjectsBecomeAtomicItemsWithTheirDepotRec
     EXPECT_EQ(TTree_Next(&depot->fTree, frame), TPageEditor_CopyOf<TEditorIFrame>(editor, object_frame).fPageFrame);
     EXPECT_EQ(type_of(atomic(objects[2])), TOVA_EDITOR_TYPEID_OPENINLINE) << "an element box";
     EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_P).size(), 2u) << "only the fallback of the objects not shown otherwise";
+}
+
+// An object of a type nothing on the page shows opens as a child document
+// where the page maker class allows it and the browser has an opener for the
+// type: the opener gets the resolved URL, the object keeps none of its
+// fallback content. Otherwise the fallback content shows.
+struct ChildDocumentLog {
+    std::vector<std::string> fURLs;
+    std::vector<int32_t> fTypes;
+};
+int32_t OpenChildDocument(void* user, TBrowser*, TContentRequest* request, int32_t type)
+{
+    auto* log = static_cast<ChildDocumentLog*>(user);
+    TURLStringText url(TContentRequest_URL(request));
+    log->fURLs.emplace_back(url.Text(), size_t(url.Length()));
+    log->fTypes.push_back(type);
+    return 0;
+}
+
+TEST_F(BrowserPageTest, AnObjectOfATypeOnlyAnOpenerShowsOpensAsAChildDocument)
+{
+    ChildDocumentLog log;
+    constexpr int32_t kPDF = 44;
+    const TMIMEHandlerEntry entries[] = {{kPDF, OpenChildDocument, &log}};
+    const TMIMEHandlerTable table{entries, 1};
+    struct Row {
+        const char* fName;
+        bool fAllowed, fOpener;
+        bool fOpened;
+    } const rows[] = {
+        {"opened", true, true, true},
+        {"not allowed", false, true, false},
+        {"no opener", true, false, false},
+    };
+    uint32_t& maker_flag = fBrowser.fPageClasses->fPageMaker.fMakerFlag;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        log = ChildDocumentLog{};
+        maker_flag = row.fAllowed ? (maker_flag | TOVA_HTMLPMAKER_OBJECT_DOCUMENTS)
+                                  : (maker_flag & ~uint32_t(TOVA_HTMLPMAKER_OBJECT_DOCUMENTS));
+        TBrowser_SetMIMEHandlers(&fBrowser, row.fOpener ? &table : nullptr);
+        ASSERT_TRUE(Load("<html><head><base href='http://h.test/d/'></head><body>"
+                         "<object data=doc.pdf type=application/pdf><p>fallback</p></object><p>after</p>"
+                         "</body></html>"));
+        RunWindow();
+        ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(log.fURLs, row.fOpened ? std::vector<std::string>{"http://h.test/d/doc.pdf"}
+                                         : std::vector<std::string>{});
+        if (row.fOpened) {
+            EXPECT_EQ(log.fTypes, std::vector<int32_t>{kPDF});
+        }
+        EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_OBJECT).size(), 1u);
+        EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_P).size(), row.fOpened ? 1u : 2u);
+    }
+    maker_flag &= ~uint32_t(TOVA_HTMLPMAKER_OBJECT_DOCUMENTS);
+    TBrowser_SetMIMEHandlers(&fBrowser, nullptr);
 }
 
 // A tabbable embed that is not hidden takes the focus where the depot class
