@@ -23,70 +23,94 @@ TMemMapEntry& Map(TTank* tank, int32_t index) { return tank->fHeapMap[index]; }
 TMemMapEntry& Sentinel(TTank* tank) { return tank->fHeapMap[-1]; }
 
 // ---- Free-run list (sorted by block index; the sentinel holds both ends) ------------------
-void RunClass_Add(TTankIndex& index, int32_t head, int32_t blocks)
+// A free run headed at `head` became `blocks` long, or was listed so. The
+// longest run of a word is a bound from above: a run that gets shorter or
+// leaves the list lowers nothing, and the first-fit search sets a word's
+// bound right when it finds no run there that is long enough.
+void RunMax_Raise(TTankIndex& index, int32_t head, int32_t blocks)
 {
-    const int32_t c = Tank_RunClass(blocks);
-    index.fRunsByClass[c].Set(head);
-    if (index.fRunsInClass[c]++ == 0)
-        index.fClassesInUse |= uint32_t(1) << c;
-}
-
-void RunClass_Remove(TTankIndex& index, int32_t head, int32_t blocks)
-{
-    const int32_t c = Tank_RunClass(blocks);
-    index.fRunsByClass[c].Clear(head);
-    if (--index.fRunsInClass[c] == 0)
-        index.fClassesInUse &= ~(uint32_t(1) << c);
+    int16_t& bound = index.fRunMaxInWord[head >> 6];
+    if (blocks > bound)
+        bound = int16_t(blocks);
 }
 
 // Gives the listed free run `head` a new length.
 void FreeRun_Resize(TTank* tank, int32_t head, int32_t blocks)
 {
-    TMemMapEntry& e = Map(tank, head);
-    if (Tank_RunClass(e.uFree.fSize) != Tank_RunClass(blocks)) {
-        TTankIndex& index = Tank_Index(tank);
-        RunClass_Remove(index, head, e.uFree.fSize);
-        RunClass_Add(index, head, blocks);
-    }
-    e.uFree.fSize = int16_t(blocks);
+    Map(tank, head).uFree.fSize = int16_t(blocks);
+    RunMax_Raise(Tank_Index(tank), head, blocks);
 }
 
-// The lowest (or highest, `fromTop`) free run of at least `n` blocks, -1 when
-// none: the run a walk of the list from that end would stop at. Every run of
-// a class above n's is long enough; in n's own class the runs nearer the end
-// than the best of those are looked at one by one.
+// The first head of word `w` (from the top or from the bottom) whose run has
+// at least `n` blocks, -1 when none; then the word's bound is made exact.
+template <bool kFromTop>
+int32_t FreeRun_FitInWord(TTank* tank, TTankIndex& index, int32_t w, int32_t n)
+{
+    int32_t longest = 0;
+    for (uint64_t heads = index.fFreeRuns.Word(w); heads;) {
+        const int32_t bit = kFromTop ? 63 - __builtin_clzll(heads) : __builtin_ctzll(heads);
+        const int32_t f = w * 64 + bit;
+        const int32_t size = Map(tank, f).uFree.fSize;
+        if (size >= n)
+            return f;
+        longest = size > longest ? size : longest;
+        heads &= ~(uint64_t(1) << bit);
+    }
+    index.fRunMaxInWord[w] = int16_t(longest);
+    return -1;
+}
+
+// Eight word bounds compared with `n` at once: lane i (16 bits of the pair)
+// is all ones when bound i is at least n.
+struct TRunLanes {
+    uint64_t fLow, fHigh;
+};
+inline TRunLanes RunMax_Lanes(const int16_t* bounds, int32_t n)
+{
+    typedef int16_t TEight __attribute__((vector_size(16)));
+    TEight eight;
+    memcpy(&eight, bounds, sizeof eight);
+    const TEight fits = eight >= int16_t(n);
+    TRunLanes lanes;
+    memcpy(&lanes, &fits, sizeof lanes);
+    return lanes;
+}
+
+// The lowest (or highest) free run of at least `n` blocks, -1 when none: the
+// run a walk of the list from that end would stop at. Only the words whose
+// bound is n or more are looked at, eight bounds at a time.
+template <bool kFromTop>
+int32_t FreeRun_FirstFitFrom(TTank* tank, int32_t n)
+{
+    TTankIndex& index = Tank_Index(tank);
+    const int32_t chunks = (index.fFreeRuns.Words() + 7) / 8;
+    for (int32_t c = kFromTop ? chunks - 1 : 0; c >= 0 && c < chunks; c += kFromTop ? -1 : 1) {
+        TRunLanes lanes = RunMax_Lanes(&index.fRunMaxInWord[8 * c], n);
+        while (lanes.fLow | lanes.fHigh) {
+            int32_t lane;
+            if (kFromTop) {
+                lane = lanes.fHigh ? 4 + ((63 - __builtin_clzll(lanes.fHigh)) >> 4)
+                                   : (63 - __builtin_clzll(lanes.fLow)) >> 4;
+            } else {
+                lane = lanes.fLow ? __builtin_ctzll(lanes.fLow) >> 4 : 4 + (__builtin_ctzll(lanes.fHigh) >> 4);
+            }
+            const int32_t f = FreeRun_FitInWord<kFromTop>(tank, index, 8 * c + lane, n);
+            if (f >= 0)
+                return f;
+            (lane < 4 ? lanes.fLow : lanes.fHigh) &= ~(uint64_t(0xFFFF) << (16 * (lane & 3)));
+        }
+    }
+    return -1;
+}
+
 int32_t FreeRun_FirstFit(TTank* tank, int32_t n, bool fromTop)
 {
-    const TTankIndex& index = Tank_Index(tank);
-    const int32_t own = Tank_RunClass(n);
-    const bool ownFits = n == (1 << own);
-    int32_t best = -1;
-    for (uint32_t classes = index.fClassesInUse & (~uint32_t(0) << (ownFits ? own : own + 1)); classes;
-         classes &= classes - 1) {
-        const int32_t c = __builtin_ctz(classes);
-        const int32_t f = fromTop ? index.fRunsByClass[c].Highest() : index.fRunsByClass[c].Lowest();
-        if (best < 0 || (fromTop ? f > best : f < best))
-            best = f;
-    }
-    if (ownFits || !index.fRunsInClass[own])
-        return best;
-    const TBlockBits& same = index.fRunsByClass[own];
-    if (fromTop) {
-        for (int32_t f = same.Highest(); f > best; f = same.HighestBelow(f))
-            if (Map(tank, f).uFree.fSize >= n)
-                return f;
-    } else {
-        for (int32_t f = same.Lowest(); f >= 0 && (best < 0 || f < best); f = same.LowestAbove(f))
-            if (Map(tank, f).uFree.fSize >= n)
-                return f;
-    }
-    return best;
+    return fromTop ? FreeRun_FirstFitFrom<true>(tank, n) : FreeRun_FirstFitFrom<false>(tank, n);
 }
 
 void FreeList_Unlink(TTank* tank, int32_t index)
 {
     TMemMapEntry& e = Map(tank, index);
-    RunClass_Remove(Tank_Index(tank), index, e.uFree.fSize);
     int32_t prev = e.uFree.fPrev;
     int32_t next = e.uFree.fNext;
     if (prev >= 0)
@@ -115,8 +139,9 @@ void FreeList_InsertAfter(TTank* tank, int32_t prev, int32_t index)
         Map(tank, next).uFree.fPrev = index;
     else
         Sentinel(tank).uFree.fPrev = index;
-    Tank_Index(tank).fFreeRuns.Set(index);
-    RunClass_Add(Tank_Index(tank), index, e.uFree.fSize);
+    TTankIndex& runs = Tank_Index(tank);
+    runs.fFreeRuns.Set(index);
+    RunMax_Raise(runs, index, e.uFree.fSize);
 }
 
 void MarkFree(TTank* tank, int32_t index, int32_t blocks)
@@ -238,9 +263,31 @@ void FragList_Unlink(TTank* tank, int32_t log2, int32_t index)
     return Frag_Hand(tank, log2, index, e, 0, out_block);
 }
 
+// Takes the next fragment of fragment block `b`, which counts a free one; -1
+// when it holds none after all.
+[[gnu::always_inline]] inline int32_t Frag_Take(TTank* tank, int32_t log2, int32_t b, TMemMapEntry& e)
+{
+    int32_t offset;
+    if (e.uAllocFrag.fNextUnused >= 0) {
+        offset = e.uAllocFrag.fNextUnused;
+        const int32_t next = offset + (1 << log2);
+        e.uAllocFrag.fNextUnused = int16_t(next >= TOVA_MEMORY_BSIZE ? -1 : next);
+    } else if (e.uAllocFrag.fFreeList >= 0) [[likely]] {
+        offset = e.uAllocFrag.fFreeList;
+        TMemFragList* free_frag = reinterpret_cast<TMemFragList*>(TTank_BlockAddress(tank, b) + offset);
+        TOVA_ASSERT(free_frag->fFragType == TOVA_MEMORY_FRAGTYPE_FREE);
+        e.uAllocFrag.fFreeList = free_frag->fNext;
+    } else {
+        return -1;
+    }
+    TOVA_ASSERT(e.uAllocFrag.fFree != 0);
+    if (--e.uAllocFrag.fFree <= 0)
+        Tank_Index(tank).fFragRoom[log2].Clear(b);
+    return offset;
+}
+
 uint8_t* AllocFrag(TTank* tank, int32_t log2, bool noCompaction, TTankBlock* out_block)
 {
-    const int32_t fragSize = 1 << log2;
     // Every listed block before the hint is full, so the search from the hint
     // down the list ends at the highest block with a free fragment: the hint
     // itself when it has one, which is the common case. Its map entry tells
@@ -256,31 +303,37 @@ uint8_t* AllocFrag(TTank* tank, int32_t log2, bool noCompaction, TTankBlock* out
     TBlockBits& room = Tank_Index(tank).fFragRoom[log2];
     for (b = b >= 0 ? b : room.Highest(); b >= 0; b = room.Highest()) {
         TMemMapEntry& frag_block_mp = Map(tank, b);
-        int32_t offset;
-        if (frag_block_mp.uAllocFrag.fNextUnused >= 0) {
-            offset = frag_block_mp.uAllocFrag.fNextUnused;
-            int32_t next = offset + fragSize;
-            frag_block_mp.uAllocFrag.fNextUnused = int16_t(next >= TOVA_MEMORY_BSIZE ? -1 : next);
-        } else if (frag_block_mp.uAllocFrag.fFreeList >= 0) [[likely]] {
-            offset = frag_block_mp.uAllocFrag.fFreeList;
-            TMemFragList* free_frag = reinterpret_cast<TMemFragList*>(TTank_BlockAddress(tank, b) + offset);
-            TOVA_ASSERT(free_frag->fFragType == TOVA_MEMORY_FRAGTYPE_FREE);
-            frag_block_mp.uAllocFrag.fFreeList = free_frag->fNext;
-        } else {
-            room.Clear(b);  // counted free but holding none: the search passes it
-            continue;
-        }
-        TOVA_ASSERT(frag_block_mp.uAllocFrag.fFree != 0);
-        if (--frag_block_mp.uAllocFrag.fFree <= 0)
-            room.Clear(b);
-        return Frag_Hand(tank, log2, b, frag_block_mp, offset, out_block);
+        const int32_t offset = Frag_Take(tank, log2, b, frag_block_mp);
+        if (offset >= 0)
+            return Frag_Hand(tank, log2, b, frag_block_mp, offset, out_block);
+        room.Clear(b);  // counted free but holding none: the search passes it
     }
     return AllocFragBlock(tank, log2, noCompaction, out_block);
 }
 
+// A run of blocks for `size` bytes. Out of line: most blocks are fragments.
+[[gnu::noinline]] void* AllocRun(TTank* tank, int32_t size, bool fromTop, bool noCompaction, TTankBlock* out_block)
+{
+    int64_t n = Tank_RunBlocks(size);
+    if (n > TOVA_MEMORY_MAX_RUN_BLOCKS || tank->fRemainingBlocks < n)
+        return nullptr;
+    int32_t index = Tank_AllocBlocks(tank, int32_t(n), fromTop);
+    if (index < 0 && !noCompaction) {
+        Tank_CompactAll();
+        index = Tank_AllocBlocks(tank, int32_t(n), fromTop);
+    }
+    if (index < 0)
+        return nullptr;
+    out_block->fTank = tank;
+    out_block->fIndex = index;
+    out_block->fLog2 = 0;
+    out_block->fEntry = &Map(tank, index);
+    out_block->fSpec = nullptr;
+    return TTank_BlockAddress(tank, index);
+}
+
 // ---- Tank set-up and destruction -------------------------------------------------------
-constexpr int32_t cTova_IndexSets =
-    2 + TOVA_MEMORY_RUN_CLASSES + 2 * (TOVA_MEMORY_FRAG_MAX_LOG2 - TOVA_MEMORY_FRAG_MIN_LOG2 + 1);
+constexpr int32_t cTova_IndexSets = 2 + 2 * (TOVA_MEMORY_FRAG_MAX_LOG2 - TOVA_MEMORY_FRAG_MIN_LOG2 + 1);
 
 }  // namespace
 
@@ -307,11 +360,7 @@ TTankIndex* Tank_OpenIndex(int32_t slot, int32_t blocks)
     uint64_t* storage = index->fStorage;
     index->fFreeRuns.Reset(storage, words);
     index->fMptrBlocks.Reset(storage += words, words);
-    for (int32_t c = 0; c < TOVA_MEMORY_RUN_CLASSES; ++c) {
-        index->fRunsByClass[c].Reset(storage += words, words);
-        index->fRunsInClass[c] = 0;
-    }
-    index->fClassesInUse = 0;
+    memset(index->fRunMaxInWord, 0, sizeof index->fRunMaxInWord);
     for (int32_t k = TOVA_MEMORY_FRAG_MIN_LOG2; k <= TOVA_MEMORY_FRAG_MAX_LOG2; ++k) {
         index->fFragBlocks[k].Reset(storage += words, words);
         index->fFragRoom[k].Reset(storage += words, words);
@@ -337,24 +386,21 @@ const char* Tank_CheckIndex(TTank* tank)
         return "the tank has no index";
     const TTankIndex& index = Tank_Index(tank);
     const int32_t total = TTank_TotalBlocks(tank);
-    int32_t runsInClass[TOVA_MEMORY_RUN_CLASSES];
-    memcpy(runsInClass, index.fRunsInClass, sizeof runsInClass);
     int32_t f = Sentinel(tank).uFree.fNext;
+    int16_t wordMax[TBlockBits::kMaxWords] = {};
     for (int32_t i = 0; i < total; ++i) {
         const bool head = i == f;
-        if (head)
+        if (head) {
+            const int16_t size = Map(tank, f).uFree.fSize;
+            wordMax[i >> 6] = size > wordMax[i >> 6] ? size : wordMax[i >> 6];
             f = Map(tank, f).uFree.fNext;
+        }
         if (index.fFreeRuns.Test(i) != head)
             return "the free-run index and the free list differ";
-        for (int32_t c = 0; c < TOVA_MEMORY_RUN_CLASSES; ++c) {
-            if (index.fRunsByClass[c].Test(i) != (head && Tank_RunClass(Map(tank, i).uFree.fSize) == c))
-                return "the free runs by length and the free list differ";
-            runsInClass[c] -= index.fRunsByClass[c].Test(i);
-        }
     }
-    for (int32_t c = 0; c < TOVA_MEMORY_RUN_CLASSES; ++c)
-        if (runsInClass[c] != 0 || ((index.fClassesInUse >> c) & 1) != (index.fRunsInClass[c] > 0))
-            return "a count of free runs by length is wrong";
+    for (int32_t w = 0; w < TBlockBits::kMaxWords; ++w)
+        if (index.fRunMaxInWord[w] < wordMax[w])
+            return "a free run is longer than its word's bound";
     int32_t chained = 0;
     if (tank == Tank_Main()) {
         for (int32_t b = tank->fMptrBlockFirst; b >= 0;) {
@@ -482,7 +528,7 @@ TTank* Tank_Setup(void* in_area, int32_t in_len, bool main, bool ownsArea)
     Map(tank, m).uFree.fNext = -1;
     Map(tank, m).uFree.fPrev = -1;
     Tank_Index(tank).fFreeRuns.Set(m);
-    RunClass_Add(Tank_Index(tank), m, blocks - m);
+    RunMax_Raise(Tank_Index(tank), m, blocks - m);
     for (int32_t k = 0; k < 10; ++k) {
         tank->fFragBlocks[k] = -1;
         tank->fFragHint[k] = -1;
@@ -638,33 +684,19 @@ void Tank_ReleaseFragBlock(TTank* tank, int32_t log2, int32_t index)
 
 void* Tank_AllocInTank(TTank* tank, int32_t size, bool fromTop, bool noCompaction, TTankBlock* out_block)
 {
+    if (!out_block) [[unlikely]] {
+        TTankBlock unused;
+        return Tank_AllocInTank(tank, size, fromTop, noCompaction, &unused);
+    }
     if (!noCompaction && Tank_AllocShouldFail()) [[unlikely]]
         return nullptr;
     if (size < 0)
         return nullptr;
     if (size == 0)
         size = 1;
-    TTankBlock unused;
-    if (!out_block)
-        out_block = &unused;
     if (Tank_IsFragSize(size))
         return AllocFrag(tank, Tank_FragLog2(size), noCompaction, out_block);
-    int64_t n = Tank_RunBlocks(size);
-    if (n > TOVA_MEMORY_MAX_RUN_BLOCKS || tank->fRemainingBlocks < n)
-        return nullptr;
-    int32_t index = Tank_AllocBlocks(tank, int32_t(n), fromTop);
-    if (index < 0 && !noCompaction) {
-        Tank_CompactAll();
-        index = Tank_AllocBlocks(tank, int32_t(n), fromTop);
-    }
-    if (index < 0)
-        return nullptr;
-    out_block->fTank = tank;
-    out_block->fIndex = index;
-    out_block->fLog2 = 0;
-    out_block->fEntry = &Map(tank, index);
-    out_block->fSpec = nullptr;
-    return TTank_BlockAddress(tank, index);
+    return AllocRun(tank, size, fromTop, noCompaction, out_block);
 }
 
 void* Tank_ResizeInPlace(TTank* tank, void* address, int32_t size, bool fromTop)

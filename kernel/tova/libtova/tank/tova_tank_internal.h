@@ -147,6 +147,8 @@ public:
         memset(fSummary, 0, sizeof fSummary);
     }
     bool Test(int32_t i) const { return (fWords[i >> 6] >> (i & 63)) & 1; }
+    uint64_t Word(int32_t w) const { return fWords[w]; }
+    int32_t Words() const { return fCount; }
     void Set(int32_t i)
     {
         fWords[i >> 6] |= uint64_t(1) << (i & 63);
@@ -235,20 +237,17 @@ private:
     uint64_t fSummary[kMaxWords / 64] = {};
 };
 
-// What a tank's map says, indexed: the heads of the free runs, for each
+// What a tank's map says, indexed: the heads of the free runs with a bound on
+// the longest run headed in each word of heads, for each
 // fragment class the blocks on the class list and those with a free fragment,
 // and in the main tank the master-pointer blocks. Kept beside the tank (the
 // map's layout is fixed), one per tank-table slot.
-inline constexpr int32_t TOVA_MEMORY_RUN_CLASSES = 15;  // free runs of 2^c to 2^(c+1) - 1 blocks
-inline int32_t Tank_RunClass(int32_t blocks) { return 31 - __builtin_clz(uint32_t(blocks)); }
-
 struct TTankIndex {
     TBlockBits fFreeRuns;
-    // The free-run heads again, by the class of their length, so that a
-    // first-fit search looks only at runs that can be long enough.
-    TBlockBits fRunsByClass[TOVA_MEMORY_RUN_CLASSES];
-    int32_t fRunsInClass[TOVA_MEMORY_RUN_CLASSES];
-    uint32_t fClassesInUse;  // bit c: class c has a run
+    // At least the length of the longest free run headed in word w of
+    // fFreeRuns (64 blocks), 0 past the tank's words: a first-fit search
+    // passes every word whose runs are all too short without reading the map.
+    alignas(16) int16_t fRunMaxInWord[TBlockBits::kMaxWords];
     TBlockBits fMptrBlocks;
     TBlockBits fFragBlocks[TOVA_MEMORY_FRAG_MAX_LOG2 + 1];
     TBlockBits fFragRoom[TOVA_MEMORY_FRAG_MAX_LOG2 + 1];
