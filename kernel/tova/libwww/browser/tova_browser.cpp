@@ -760,6 +760,7 @@ tova_bool Fail(TBrowser* browser)
 tova_bool TBrowser_StandardInitialize(TBrowser* browser)
 {
     std::memset(static_cast<void*>(browser), 0, sizeof(*browser));
+    TBrowserPaneClass_Initialize(&browser->fPaneClass, browser, browser->fPanePool, nullptr, nullptr, nullptr, nullptr);
     BrowserVisitClass_Initialize(&browser->fVisitClass);
     BrowserHistoryClass_Initialize(&browser->fHistoryClass);
     (void)BrowserWindowClass_Initialize(&browser->fBrowserWindowClass, int32_t(sizeof(TBrowserWindow)),

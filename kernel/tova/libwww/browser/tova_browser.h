@@ -8,6 +8,7 @@
 #pragma once
 
 #include "tova/libwww/browser/tova_browser_history.h"
+#include "tova/libwww/browser/tova_browser_paneclass.h"
 #include "tova/libwww/browser/tova_browser_visit.h"
 #include "tova/libinet/channel/tova_localchannel.h"
 #include "tova/libinet/content/tova_contentclass.h"
@@ -100,6 +101,29 @@ enum : uint32_t {
 // Pane option (fOptions): a frameset document is formatted while it is made.
 inline constexpr uint32_t TOVA_PANE_OPTION_FRAMESET_INTERIM = 0x400;
 
+// A window's display settings, 30 words (tova_browser_window.h fills them
+// from the preferences, or partly from a parent window).
+struct TBrowserWindowSettings {
+    uint32_t fDisplayFlags;  // flag word 1
+    uint32_t fStyleFlags;    // flag word 2
+    int32_t fScale[3];       // 1/256 units: text, image and the third factor
+    uint32_t fCSSMediaTypes;
+    uint32_t fCSSMediaDerived;
+    int32_t fMode;           // 2 changes the derived flags
+    int32_t fTableLayout;
+    int32_t fAutoLoadImageBound;
+    int32_t fFontSizeBase;   // a 16-bit signed value
+    int32_t fDispensableImageBound;
+    int32_t fWindowValueA;
+    int32_t fWindowValueB;
+    int32_t fWindowValueC;
+    int32_t fInclusionQueryMask;
+    int32_t fFocusMode;      // 16 or 1
+    uint32_t fDerivedFlags;
+    int32_t fReserved[12];   // 0, 0, 0, 0, 5, 10, 0, INT_MAX, 0, 0, 0, 0
+};
+static_assert(sizeof(TBrowserWindowSettings) == 30 * 4, "thirty words");
+
 struct TBrowserHistoryEntry;
 struct TMultipartMIME;
 struct TBrowserPane {
@@ -185,6 +209,27 @@ struct TBrowserPane {
     TMultipartMIME* fContainer;
     TContent* fContainerContent;  // its content once the pane shows a part, owned
     TContent* fContainerNext;     // the part the container made the next content
+    // The pane's life (tova_browser_panelife.h): its copy of the window's
+    // settings, the listener that comes with its content, its frame's source
+    // URL and place in the frameset, the automatic reload, the local
+    // parameters of the current and the next content, and the longest
+    // progress steps of the depot, the network documents, the page maker and
+    // the layout.
+    TBrowserWindowSettings fSettings;
+    const struct TBrowserPaneListener* fListener;
+    const struct TBrowserPaneListener* fNextListener;
+    tova_bool fPlainSettings;  // the settings are forced plain (TBrowserPane_ForcePlain)
+    TFixedString fSourceURL;
+    int32_t fChildIndex;
+    int32_t fRefreshTick;
+    uint32_t fReloadState;  // 0x1 the page is loaded, 0x2 the reload timer runs
+    int32_t fReloadMode;
+    uint32_t fReloadStart;
+    int32_t fReloadDelay;  // milliseconds, -1 off
+    tova_pix fNextLocalParams;
+    tova_pix fLocalParams;
+    int32_t fStepDepth;
+    int32_t fStepDurations[4];
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
@@ -203,29 +248,6 @@ TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, const
 
 // ---- Windows ------------------------------------------------------------------------
 enum : int32_t { kBrowserWindow_TextCapacity = 1024 };
-
-// A window's display settings, 30 words (tova_browser_window.h fills them
-// from the preferences, or partly from a parent window).
-struct TBrowserWindowSettings {
-    uint32_t fDisplayFlags;  // flag word 1
-    uint32_t fStyleFlags;    // flag word 2
-    int32_t fScale[3];       // 1/256 units: text, image and the third factor
-    uint32_t fCSSMediaTypes;
-    uint32_t fCSSMediaDerived;
-    int32_t fMode;           // 2 changes the derived flags
-    int32_t fTableLayout;
-    int32_t fAutoLoadImageBound;
-    int32_t fFontSizeBase;   // a 16-bit signed value
-    int32_t fDispensableImageBound;
-    int32_t fWindowValueA;
-    int32_t fWindowValueB;
-    int32_t fWindowValueC;
-    int32_t fInclusionQueryMask;
-    int32_t fFocusMode;      // 16 or 1
-    uint32_t fDerivedFlags;
-    int32_t fReserved[12];   // 0, 0, 0, 0, 5, 10, 0, INT_MAX, 0, 0, 0, 0
-};
-static_assert(sizeof(TBrowserWindowSettings) == 30 * 4, "thirty words");
 
 // A window's progress figures, nine words as the progress notice carries them.
 struct TBrowserProgress {
@@ -296,6 +318,11 @@ struct TBrowserWindow {
     TBrowserWindowSettings fSettings;
     TBrowserPane* fHighlightPane;
     int32_t fSelectionCleared;  // cleared whenever a pane is selected
+    // The pane selected before the selection went, the pane the focus starts
+    // in and the top pane (tova_browser_panelife.h).
+    TBrowserPane* fPrevSelectedPane;
+    TBrowserPane* fFirstFocusPane;
+    TBrowserPane* fTopPane;
 };
 
 TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* hostWindow, void* frame, void* pane,
@@ -662,6 +689,7 @@ struct TBrowser {
     int32_t fPaneNotices;           // the pane-notice switch word
     int32_t fPaneCount;             // live panes of the browser
     TBrowserPane fPanePool[4];      // pane records taken before the tank is asked
+    TBrowserPaneClass fPaneClass;
     TURLSchemeTable fSchemes;
     TSSLClass fSSL;
     TCertList fCertDB;

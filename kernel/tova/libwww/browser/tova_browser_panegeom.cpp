@@ -117,6 +117,9 @@ tova_bool TBrowserPane_PositionInParent(TBrowserPane* pane, TRect* inOut)
     TBrowserPane* parent = pane ? pane->fPage.fParent : nullptr;
     if (!parent)
         return tova_false;
+    if (TBrowser* browser = TBrowserPane_Browser(pane); browser && browser->fPaneClass.fPosition)
+        return browser->fPaneClass.fPosition(pane, inOut);
+    // An inline frame lies where its element's box is; a frame where the display put its plate.
     int32_t dx = 0, dy = 0;
     const bool placed = (pane->fPage.fFlags & TOVA_PANE_IFRAMEROOT)
                             ? InlineFramePosition(pane, parent, &dx, &dy)

@@ -60,6 +60,10 @@ void TBrowserPane_SetupContentRequest(TBrowserPane* pane, TContentRequest* reque
 {
     if (!pane || !request)
         return;
+    if (TBrowser* browser = TBrowserPane_Browser(pane); browser && browser->fPaneClass.fRequestSetup) {
+        browser->fPaneClass.fRequestSetup(pane, request);
+        return;
+    }
     // The pane's request options say whether cookies and referrers go with it.
     const uint32_t options = pane->fPage.fRequestOptions;
     request->fFlag = (request->fFlag & ~(kRequest_NoReferrer | kRequest_NoCookies)) |
@@ -105,7 +109,8 @@ int32_t StartConfirmedRequest(TBrowserPane* pane, TContentRequest* request, cons
     int32_t result = TBrowserPane_OpenContainerPart(pane, request, &content);
     const bool part = result == TOVA_E_OK;
     if (result == TOVA_E_NOTFOUND)
-        result = TContent_OpenRequest(&browser->fContentClass, request, &content);
+        result = browser->fPaneClass.fOpenRequest ? browser->fPaneClass.fOpenRequest(pane, request, &content)
+                                                  : TContent_OpenRequest(&browser->fContentClass, request, &content);
     if (result == TOVA_E_OK && content) {
         pane->fPage.fFlags |= TOVA_PANE_ABORT;
         TBrowserPane_SetNextContent(pane, content);

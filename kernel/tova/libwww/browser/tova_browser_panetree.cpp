@@ -12,6 +12,7 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -33,40 +34,54 @@ TBrowser* BrowserOf(const TBrowserPane* pane) { return pane && pane->fWindow ? p
 
 TBrowserPane* TakeRecord(TBrowser* browser)
 {
-    for (TBrowserPane& record : browser->fPanePool) {
-        if (!record.fPoolRecord) {
+    TBrowserPaneClass* paneClass = &browser->fPaneClass;
+    for (int32_t i = 0; paneClass->fPool && i < kBrowserPaneClass_PoolSize; ++i) {
+        TBrowserPane& record = paneClass->fPool[i];
+        if (record.fPage.fFlags & TOVA_PANE_FREE) {
             std::memset(static_cast<void*>(&record), 0, sizeof(record));
             record.fPoolRecord = tova_true;
             return &record;
         }
     }
+    if (paneClass->fAlloc) {
+        TBrowserPane* pane = paneClass->fAlloc(browser, int32_t(sizeof(TBrowserPane)));
+        if (pane)
+            std::memset(static_cast<void*>(pane), 0, sizeof(*pane));
+        return pane;
+    }
     TovaMemoryFromScope from(kMemoryFrom_Browser);
     return static_cast<TBrowserPane*>(tova_std_memory_zeroalloc(sizeof(TBrowserPane)));
 }
 
-void GiveBack(TBrowserPane* pane)
+void GiveBack(TBrowser* browser, TBrowserPane* pane)
 {
+    Assert(!(pane->fPage.fFlags & TOVA_PANE_FREE), "!(self->fPaneFlag & TOVA_PANE_FREE)", __LINE__);
     if (pane->fPoolRecord) {
         std::memset(static_cast<void*>(pane), 0, sizeof(*pane));
         Flags(pane) = TOVA_PANE_FREE;
         return;
     }
+    if (browser->fPaneClass.fFree) {
+        browser->fPaneClass.fFree(browser, pane);
+        return;
+    }
     tova_std_memory_free(pane);
 }
 
-void Unlink(TBrowserPane* pane)
+// What every pane starts with: the window's settings through the class's
+// filter, the class's image value and no automatic reload.
+void SetUpRecord(TBrowserPane* pane, TBrowserWindow* window)
 {
-    TBrowserPane* parent = pane->fPage.fParent;
-    if (!parent)
-        return;
-    TBrowserPane** link = &parent->fFirstChild;
-    while (*link && *link != pane)
-        link = &(*link)->fNextSibling;
-    Assert(*link == pane, "prev != tova_nil", __LINE__);
-    if (*link)
-        *link = pane->fNextSibling;
-    pane->fNextSibling = nullptr;
-    pane->fPage.fParent = nullptr;
+    const TBrowserPaneClass& paneClass = window->fBrowser->fPaneClass;
+    pane->fSettings = window->fSettings;
+    if (paneClass.fDefaultSettings)
+        paneClass.fDefaultSettings(pane);
+    pane->fImageValue = paneClass.fDefaultImageValue;
+    pane->fReloadMode = 0;
+    pane->fReloadDelay = -1;
+    pane->fReloadStart = uint32_t(-1);
+    pane->fReloadState = 0;
+    pane->fRefreshTick = -1;
 }
 
 void AppendChild(TBrowserPane* parent, TBrowserPane* child)
@@ -103,6 +118,11 @@ void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode)
 {
     if (!pane->fNextContent)
         return;
+    // A class that aborts next contents its own way does all of it.
+    if (TBrowser* browser = BrowserOf(pane); browser && browser->fPaneClass.fAbortNext) {
+        browser->fPaneClass.fAbortNext(pane, mode);
+        return;
+    }
     TBrowserPane_ReportSecurity(pane, tova_true, tova_true);
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
     if (pane->fContainerNext == pane->fNextContent)
@@ -193,6 +213,13 @@ int32_t LoadNextString(TBrowserPane* pane, TFixedString url, int32_t mime, const
     return 1;
 }
 
+// The class may keep a multi-part content for the pane to show as it is.
+bool ShowsMultiContentItself(TBrowserPane* pane, TContent* content)
+{
+    TBrowser* browser = BrowserOf(pane);
+    return browser && browser->fPaneClass.fMultiContent && browser->fPaneClass.fMultiContent(pane, content);
+}
+
 bool ListensForUnload(TBrowserPane* pane)
 {
     return (Flags(pane) & TOVA_PANE_STARTED) && !(Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE)) &&
@@ -226,6 +253,9 @@ tova_bool TBrowserPane_CountRoot(TBrowserWindow* window)
     window->fMaxPaneDepth = kBrowserPane_Max;
     window->fRootPane.fDepth = 1;
     window->fRootPane.fPage.fFlags |= TOVA_PANE_NETDOCCHAIN_DONE | TOVA_PANE_PAGEMAKER_DONE;
+    SetUpRecord(&window->fRootPane, window);
+    if (!TBrowserPane_MakeLocalParamRoots(&window->fRootPane))
+        return tova_false;
     ++browser->fPaneCount;
     ++window->fPaneCount;
     return tova_true;
@@ -235,6 +265,7 @@ void TBrowserPane_UncountRoot(TBrowserWindow* window)
 {
     TBrowserPane_RemoveChildren(&window->fRootPane);
     DropNextContent(&window->fRootPane);
+    TBrowserPane_RemoveLocalParamRoots(&window->fRootPane);
     --window->fBrowser->fPaneCount;
     --window->fPaneCount;
 }
@@ -247,9 +278,14 @@ TBrowserPane* TBrowserPane_New(TBrowserWindow* window, TBrowserPane* parent, tov
     TBrowserPane* pane = TakeRecord(browser);
     if (!pane)
         return nullptr;
+    pane->fWindow = window;
+    if (!TBrowserPane_MakeLocalParamRoots(pane)) {
+        GiveBack(browser, pane);
+        return nullptr;
+    }
     ++browser->fPaneCount;
     ++window->fPaneCount;
-    pane->fWindow = window;
+    SetUpRecord(pane, window);
     pane->fPlate = displayPane;
     Flags(pane) = TOVA_PANE_NETDOCCHAIN_DONE | TOVA_PANE_PAGEMAKER_DONE;
     pane->fWantedViewWidth = pane->fWantedViewHeight = -1;
@@ -270,15 +306,21 @@ void TBrowserPane_Free(TBrowserPane* pane)
     TBrowserPane_Tidy(pane);
     // The record goes back to the pool: a later pane in it must not find this one's focus.
     TPageDepot_ForgetFocusState(pane);
+    TBrowserPane_RemoveLocalParamRoots(pane);
+    if (pane->fSourceURL)
+        (void)TFixedString_Delete(pane->fSourceURL);
+    pane->fSourceURL = tova_handle_nil;
+    TBrowserPane_SetBaseString(pane, tova_handle_nil);
+    TBrowserPane_SetAltString(pane, tova_handle_nil);
+    TBrowserPane_Unselect(pane, tova_true);
+    TBrowserPane_ForgetInWindow(pane);
     --window->fBrowser->fPaneCount;
     --window->fPaneCount;
     if (window->fFocusedPane == pane)
         window->fFocusedPane = nullptr;
     if (window->fSelectedPane == pane)
         window->fSelectedPane = nullptr;
-    if (window->fHighlightPane == pane)
-        window->fHighlightPane = nullptr;
-    GiveBack(pane);
+    GiveBack(window->fBrowser, pane);
 }
 
 int32_t TBrowserPane_NewFrame(TBrowserPane* pane, TBrowserPane** outChild)
@@ -303,7 +345,7 @@ void TBrowserPane_RemoveChildren(TBrowserPane* pane)
 {
     while (TBrowserPane* child = pane->fFirstChild) {
         TBrowserPane_RemoveChildren(child);
-        Unlink(child);
+        TBrowserPane_Unlink(child, kBrowserPaneUnlink_FromParent);
         TBrowserPane_Free(child);
     }
 }
@@ -502,15 +544,40 @@ int32_t TBrowserPane_Start(TBrowserPane* pane)
     return 1;
 }
 
+namespace {
+
+int32_t ProgressStep(TBrowserPane* pane, int32_t* outWait);
+
+}  // namespace
+
 int32_t TBrowserPane_Progress(TBrowserPane* pane, int32_t* outWait)
 {
     *outWait = INT32_MAX;
     if (Flags(pane) & TOVA_PANE_WAITING_REUSE)
         return 1;
+    ++pane->fStepDepth;
     Flags(pane) |= TOVA_PANE_IN_STEP;
+    const uint32_t started = tovaGetTickCountPeer();
+    const int32_t result = ProgressStep(pane, outWait);
+    // The longest step is kept for the diagnostics (the page machinery's
+    // steps are one here: the page's share).
+    const int32_t took = int32_t(tovaGetTickCountPeer() - started);
+    if (took > pane->fStepDurations[2])
+        pane->fStepDurations[2] = took;
+    const bool reload = result != 2 && TBrowserPane_CheckAutoReload(pane, outWait);
+    --pane->fStepDepth;
+    Flags(pane) &= ~TOVA_PANE_IN_STEP;
+    if (reload)
+        TBrowser_PaneReload(BrowserOf(pane), pane, pane->fReloadMode);
+    return result;
+}
+
+namespace {
+
+int32_t ProgressStep(TBrowserPane* pane, int32_t* outWait)
+{
     if (TBrowserPane_CheckNext(pane) == 2) {
         *outWait = 0;
-        Flags(pane) &= ~TOVA_PANE_IN_STEP;
         return 2;
     }
     TContent* content = pane->fPageContent;
@@ -527,7 +594,7 @@ int32_t TBrowserPane_Progress(TBrowserPane* pane, int32_t* outWait)
         if ((done & 0x3) == 0x3)
             TBrowserPane_PageDone(pane);
     } else if ((Flags(pane) & TOVA_PANE_STARTED) && content && TBrowser_IsMultipartType(TContent_ContentType(content)) &&
-               !(Flags(pane) & TOVA_PANE_PAGEMAKER_DONE)) {
+               !(Flags(pane) & TOVA_PANE_PAGEMAKER_DONE) && !ShowsMultiContentItself(pane, content)) {
         // A multipart content shows one of its parts: once that is the next
         // content, the multipart's own showing is over.
         const int32_t handled = pane->fNextContent ? TOVA_E_WOULDBLOCK
@@ -549,9 +616,10 @@ int32_t TBrowserPane_Progress(TBrowserPane* pane, int32_t* outWait)
             *outWait = 0;
         }
     }
-    Flags(pane) &= ~TOVA_PANE_IN_STEP;
     return 1;
 }
+
+}  // namespace
 
 int32_t TBrowserPane_RemakePage(TBrowserPane* pane)
 {
@@ -571,10 +639,17 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
 {
     if (Flags(pane) & TOVA_PANE_PAGEMAKER_DONE)
         return;
+    if (pane->fRefreshTick >= 0)
+        pane->fRefreshTick = -1;
     if (!pane->fTitle)
         TBrowserPane_SetTitle(pane, "", 0, -1);
     Flags(pane) |= TOVA_PANE_PAGEMAKER_DONE;
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
+    if (pane->fReloadDelay >= 0) {
+        pane->fReloadState |= 0x2;
+        pane->fReloadStart = tovaGetTickCountPeer();
+    }
+    pane->fReloadState |= 0x1;
     TBrowserPane_NotifyFrameDone(pane);
     if (TBrowserPageParts* parts = pane->fParts) {
         TPageEditor_FinishPage(&parts->fLayout.fEditor);
@@ -591,15 +666,5 @@ void TBrowserPane_StopTree(TBrowserPane* start, uint32_t bits)
 {
     if (!start)
         return;
-    const uint32_t kept = bits & (TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS | TOVA_PANE_ABORT);
-    TBrowserPane_EachDown(start, [kept](TBrowserPane* pane) {
-        Flags(pane) |= kept;
-        if (kept & TOVA_PANE_ABORT) {
-            TBrowserPane_AbortNextContent(pane, 0);
-            if (pane->fPageContent)
-                TContent_Abort(pane->fPageContent);
-        }
-        if ((kept & (TOVA_PANE_STOP | TOVA_PANE_ABORT)) && (Flags(pane) & TOVA_PANE_STARTED))
-            TBrowserPane_PageDone(pane);
-    });
+    TBrowserPane_EachDown(start, [bits](TBrowserPane* pane) { TBrowserPane_ApplyStop(pane, bits, tova_false); });
 }

@@ -12,13 +12,14 @@ namespace {
 constexpr uint32_t kPaneHasFrameChild = 0x20;  // the parent's flag once a child is taken again
 constexpr uint32_t kPaneNoScrolling = 0x20000000;
 
-// A pixel size of the element's style; percentages and auto give 0.
+// A pixel size of the element's style. Percentages and auto give -1, the
+// frame record's "not set": a 0 would be taken for a frame of no size.
 int32_t PixelSize(const TStyleReader* reader, bool width, const TBrowserPane* pane)
 {
     int32_t unit = 0;
     const int32_t value = width ? TStyleReader_WidthValue(reader, &unit) : TStyleReader_HeightValue(reader, &unit);
     if (value < 0 || (unit & 4))
-        return 0;
+        return -1;
     return (pane->fPage.fMagFlags & 1) ? int32_t(int64_t(value) * pane->fPage.fMagFactor[0] / 256) : value;
 }
 

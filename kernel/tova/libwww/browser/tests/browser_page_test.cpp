@@ -2051,6 +2051,8 @@ TEST_F(BrowserPageTest, FramesAreRecordedUnderTheirFramesetsAndTheirPanesTakeThe
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->fPage.fParent, fRoot);
     EXPECT_TRUE(TPageDepot_ReadFrame(depot, a).fFrameFlag & TOVA_PAGEFRAME_FLAG_PANE_MADE);
+    EXPECT_EQ(TPageDepot_ReadFrame(depot, a).fFrameWidth, -1) << "a frame without a pixel size is left to the layout";
+    EXPECT_EQ(TPageDepot_ReadFrame(depot, a).fFrameHeight, -1);
     ASSERT_TRUE(TPageDepot_SetUpFramePane(depot, a, 0));
     EXPECT_EQ(TPageDepot_ReadFrame(depot, a).fFramePane, child) << "made once";
     EXPECT_TRUE(child->fHasFrameSpacing);

@@ -1,0 +1,660 @@
+// Browser panes: the pane class and its hooks, tree links, closing and resetting trees, framesets, settings, window
+// references, local parameters, the automatic reload and the dumps.
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libtova/util/tova_www_frameset.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_renovate.h"
+#include "tova/libwww/browser/tova_browser_target.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_frame.h"
+
+namespace {
+
+std::vector<std::string> gCalls;
+
+class PaneLifeTest : public BrowserWithWindowTest {
+protected:
+    void SetUp() override
+    {
+        BrowserWithWindowTest::SetUp();
+        gCalls.clear();
+        TovaTestClock::Set(0);
+    }
+    void TearDown() override
+    {
+        TakeNotices();
+        BrowserWithWindowTest::TearDown();
+    }
+    void TakeNotices()
+    {
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command))
+            TBrowserCommand_Tidy(&command);
+    }
+    void RunWindow()
+    {
+        for (int32_t i = 0; i < 40 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
+        }
+    }
+    TBrowserPane* Frame(TBrowserPane* parent, uint32_t flags = 0)
+    {
+        TBrowserPane* child = nullptr;
+        EXPECT_EQ(TBrowserPane_NewFrame(parent, &child), 0);
+        if (child)
+            child->fPage.fFlags |= flags;
+        return child;
+    }
+    static std::vector<TBrowserPane*> Children(const TBrowserPane* pane)
+    {
+        std::vector<TBrowserPane*> children;
+        for (TBrowserPane* at = pane->fFirstChild; at; at = at->fNextSibling)
+            children.push_back(at);
+        return children;
+    }
+    static void Advance(uint32_t ms)
+    {
+        TovaTestClock::Set(ms);
+        (void)tovaGetTickCountPeer();
+        TovaTestClock::Set(0);
+    }
+};
+
+// ---- The class -------------------------------------------------------------------------------------------
+
+TBrowserPane gOwnRecords[2];
+int32_t gOwnUsed = 0;
+
+TEST_F(PaneLifeTest, TheClassStartsWithItsDefaultsAndItsHooksReplaceThePanesOwnSteps)
+{
+    TBrowserPaneClass* paneClass = TBrowser_PaneClass(&fBrowser);
+    EXPECT_EQ(paneClass->fMaxPanes, 10);
+    EXPECT_EQ(paneClass->fDefaultImageValue, 195);
+    EXPECT_EQ(paneClass->fDefaultSettings, &TBrowserPane_PlainSettings);
+    EXPECT_EQ(paneClass->fRenovateFrame, &TBrowserPane_RenovateFrame);
+    for (const TBrowserPane& record : fBrowser.fPanePool)
+        EXPECT_EQ(record.fPage.fFlags, TOVA_PANE_FREE);
+
+    // Past the pool the class's own allocator is asked, and given the record back.
+    gOwnUsed = 0;
+    paneClass->fAlloc = [](TBrowser*, int32_t size) -> TBrowserPane* {
+        gCalls.push_back("alloc " + std::to_string(size == int32_t(sizeof(TBrowserPane))));
+        return gOwnUsed < 2 ? &gOwnRecords[gOwnUsed++] : nullptr;
+    };
+    paneClass->fFree = [](TBrowser*, TBrowserPane* pane) {
+        gCalls.push_back(pane == &gOwnRecords[0] ? "free own" : "free other");
+    };
+    paneClass->fCloseHook = [](TBrowserPane* pane, int32_t mode) {
+        gCalls.push_back("close " + std::to_string(mode) + (pane->fPoolRecord ? " pool" : " own"));
+    };
+    paneClass->fRequestSetup = [](TBrowserPane*, TContentRequest* request) {
+        gCalls.push_back("setup");
+        request->fFlag |= 0x1;
+    };
+    paneClass->fPosition = [](TBrowserPane*, TRect* rect) -> tova_bool {
+        rect->fX += 1000;
+        return tova_true;
+    };
+    TBrowserPane* frames[5] = {};
+    for (TBrowserPane*& frame : frames)
+        frame = Frame(fRoot);
+    EXPECT_TRUE(frames[3]->fPoolRecord);
+    EXPECT_EQ(frames[4], &gOwnRecords[0]);
+    EXPECT_EQ(frames[4]->fImageValue, 195);
+    EXPECT_EQ(frames[4]->fReloadDelay, -1);
+
+    TContentRequest request{};
+    TBrowserPane_SetupContentRequest(frames[0], &request);
+    EXPECT_EQ(request.fFlag, 0x1u) << "the hook's setup only";
+    TRect rect{5, 0, 1, 1};
+    EXPECT_TRUE(TBrowserPane_PositionInParent(frames[0], &rect));
+    EXPECT_EQ(rect.fX, 1005);
+
+    // The abort of a next content is the hook's entirely.
+    paneClass->fAbortNext = [](TBrowserPane*, int32_t mode) { gCalls.push_back("abort " + std::to_string(mode)); };
+    ASSERT_EQ(TBrowserPane_LoadBlank(frames[1], tova_handle_nil, 0), 1);
+    TBrowserPane_AbortNextContent(frames[1], 0);
+    EXPECT_NE(TBrowserPane_NextContent(frames[1]), nullptr);
+    paneClass->fAbortNext = nullptr;
+    TBrowserPane_AbortNextContent(frames[1], 0);
+
+    TBrowserPane_Remove(frames[4]);
+    TBrowserPane_Remove(frames[0]);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"alloc 1", "setup", "abort 0", "close 0 own", "free own",
+                                                "close 0 pool"}));
+    EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 4);
+    paneClass->fAlloc = nullptr;
+    paneClass->fFree = nullptr;
+}
+
+// ---- Tree links --------------------------------------------------------------------------------------------
+
+TEST_F(PaneLifeTest, ChildrenAreInsertedAfterTheirPreviousAndUnlinkingCanLeaveThemInThePanesPlace)
+{
+    TBrowserPane* a = Frame(fRoot);
+    TBrowserPane* b = Frame(fRoot);
+    TBrowserPane* c = Frame(fRoot);
+    TBrowserPane* b1 = Frame(b);
+    TBrowserPane* b2 = Frame(b);
+    EXPECT_EQ(b2->fDepth, 3);
+
+    TBrowserPane_InsertChild(fRoot, nullptr, c);
+    EXPECT_EQ(Children(fRoot), (std::vector<TBrowserPane*>{c, a, b}));
+    TBrowserPane_InsertChild(fRoot, c, a);  // already there: nothing
+    EXPECT_EQ(Children(fRoot), (std::vector<TBrowserPane*>{c, a, b}));
+    TBrowserPane_InsertChild(a, nullptr, b);
+    EXPECT_EQ(b1->fDepth, 4) << "the moved subtree's depths follow";
+    EXPECT_TRUE(TBrowserPane_IsInside(b2, a));
+    EXPECT_FALSE(TBrowserPane_IsInside(a, b2));
+
+    TBrowserPane_Unlink(b, kBrowserPaneUnlink_FromParent | kBrowserPaneUnlink_Children);
+    EXPECT_EQ(Children(a), (std::vector<TBrowserPane*>{b1, b2}));
+    EXPECT_EQ(b1->fDepth, 3);
+    EXPECT_EQ(b->fPage.fParent, nullptr);
+    EXPECT_EQ(b->fFirstChild, nullptr);
+    TBrowserPane_Free(b);
+    TBrowserPane_Unlink(b1, kBrowserPaneUnlink_FromParent);
+    EXPECT_EQ(Children(a), (std::vector<TBrowserPane*>{b2}));
+    TBrowserPane_Free(b1);
+    {
+        TovaExpectAsserts broken;
+        TBrowserPane stray{};
+        stray.fPage.fParent = fRoot;
+        TBrowserPane_Unlink(&stray, kBrowserPaneUnlink_FromParent);
+        EXPECT_TRUE(broken.Saw("prev != tova_nil"));
+    }
+}
+
+// ---- Resetting trees ------------------------------------------------------------------------------------------
+
+TEST_F(PaneLifeTest, ARenovatingResetKeepsFramesWaitingAndDropsNestedFramesetsAndPlaceholders)
+{
+    TBrowserPane* left = Frame(fRoot);
+    TBrowserPane* nest = Frame(fRoot, TOVA_PANE_FRAMESET_NEST);
+    TBrowserPane* inner = Frame(nest);
+    TBrowserPane* dummy = Frame(fRoot, TOVA_PANE_DUMMYPANE);
+    for (TBrowserPane* pane : {left, inner})
+        ASSERT_TRUE(LoadPageText(pane, "<p>frame</p>"));
+    RunWindow();
+    ASSERT_TRUE(left->fPage.fFlags & TOVA_PANE_STARTED);
+    left->fFramePix = inner->fFramePix = 7;
+    ASSERT_TRUE(TBrowserPane_SetName(left, "left"));
+    fWindow->fSelectedPane = left;
+    (void)dummy;
+
+    TBrowserPane_ResetTree(fRoot, kBrowserPaneClose_WaitReuse);
+    EXPECT_EQ(Children(fRoot), (std::vector<TBrowserPane*>{left, inner})) << "the nested frame takes its frameset's place";
+    for (TBrowserPane* pane : {left, inner}) {
+        EXPECT_TRUE(pane->fPage.fFlags & TOVA_PANE_WAITING_REUSE);
+        EXPECT_FALSE(pane->fPage.fFlags & TOVA_PANE_STARTED);
+        EXPECT_EQ(pane->fFramePix, tova_pix_nil);
+        EXPECT_EQ(pane->fDepth, 2);
+    }
+    EXPECT_NE(left->fNameStr, tova_handle_nil) << "a waiting frame keeps its name";
+    EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_WAITING_REUSE);
+    EXPECT_EQ(fWindow->fSelectedPane, nullptr);
+    EXPECT_EQ(fWindow->fPrevSelectedPane, nullptr) << "the window forgot the waiting frame";
+    EXPECT_EQ(fWindow->fFirstFocusPane, fRoot);
+    EXPECT_EQ(fWindow->fTopPane, fRoot);
+    EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 3);
+
+    // A waiting pane rests, and a skipping walk passes it by: here every child.
+    int32_t wait = 0;
+    EXPECT_EQ(TBrowserPane_Progress(left, &wait), 1);
+    EXPECT_EQ(wait, INT32_MAX);
+    TBrowserPane* kept = Frame(fRoot);
+    TPaneTreeVisit walk;
+    TPaneTreeVisit_Initialize(&walk, fRoot, 1);
+    std::vector<TBrowserPane*> downs;
+    int32_t depth = 0, direction = 0;
+    TBrowserPane* at = nullptr;
+    do {
+        depth += TPaneTreeVisit_Next(&walk, &at, &direction, tova_true);
+        if (direction == 1)
+            downs.push_back(at);
+    } while (!TPaneTreeVisit_IsDone(&walk, fRoot, 0));
+    EXPECT_EQ(downs, (std::vector<TBrowserPane*>{fRoot, kept}));
+    EXPECT_EQ(depth, 0);
+
+    TBrowserPane_ResetTree(fRoot, kBrowserPaneClose_Clear);
+    EXPECT_EQ(fRoot->fFirstChild, nullptr) << "a clear frees waiting panes too";
+    EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 1);
+}
+
+// Loading a page into a pane whose frame has a page of its own, and the
+// frame's own loads, leave nothing behind when the window goes.
+TEST_F(PaneLifeTest, PagesLoadedBesideFramesLeaveNothingBehind)
+{
+    TBrowserPane* frame = Frame(fRoot);
+    ASSERT_TRUE(LoadPageText(frame, "<html><body><p>frame</p></body></html>"));
+    ASSERT_TRUE(LoadPageText(fRoot, "<html><body><p>root</p></body></html>"));
+    RunWindow();
+    frame = Frame(fRoot);
+    ASSERT_TRUE(LoadPageText(frame, "<html><body><p>frame</p></body></html>"));
+    RunWindow();
+    ASSERT_TRUE(LoadPageText(frame, "<html><body><p>again</p></body></html>"));
+    ASSERT_TRUE(LoadPageText(fRoot, "<html><body><p>again</p></body></html>"));
+    RunWindow();
+    EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 1);
+}
+
+// Closing: what each mode keeps of the pane.
+TEST_F(PaneLifeTest, ClosingKeepsWhatItsModeSays)
+{
+    struct Row {
+        const char* name;
+        int32_t mode;
+        bool keepsContent, keepsName, waits;
+    };
+    const Row rows[] = {
+        {"delete", kBrowserPaneClose_Delete, false, false, false},
+        {"clear", kBrowserPaneClose_Clear, false, true, false},
+        {"wait for reuse", kBrowserPaneClose_WaitReuse, true, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBrowserPane* frame = Frame(fRoot);
+        ASSERT_TRUE(LoadPageText(frame, "<p>frame</p>"));
+        RunWindow();
+        ASSERT_TRUE(TBrowserPane_SetName(frame, "f"));
+        const TFixedString text = FixedString_NewCS("base");
+        TBrowserPane_SetBaseString(frame, text);
+        TBrowserPane_SetAltString(frame, text);
+        (void)TFixedString_Delete(text);
+        frame->fImageValue = 7;
+        frame->fFramePix = 3;
+        TBrowserPane_Close(frame, row.mode);
+        EXPECT_FALSE(frame->fPage.fFlags & TOVA_PANE_STARTED);
+        EXPECT_EQ(frame->fPageContent != nullptr, row.keepsContent);
+        EXPECT_EQ(frame->fNameStr != tova_handle_nil, row.keepsName);
+        EXPECT_EQ((frame->fPage.fFlags & TOVA_PANE_WAITING_REUSE) != 0, row.waits);
+        EXPECT_EQ(frame->fBaseString, tova_handle_nil);
+        EXPECT_EQ(frame->fAltString != tova_handle_nil, row.waits);
+        EXPECT_EQ(frame->fImageValue, row.waits ? 7 : 195);
+        EXPECT_EQ(frame->fFramePix != tova_pix_nil, !row.waits);
+        EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+        TBrowserPane_Remove(frame);
+    }
+    EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 1);
+}
+
+// ---- Framesets --------------------------------------------------------------------------------------------------
+
+std::vector<uintptr_t> gAppliedPlates;
+int32_t gApplyAnswer = 1;
+
+class PaneFramesetTest : public PaneLifeTest {
+protected:
+    void SetUp() override
+    {
+        PaneLifeTest::SetUp();
+        gAppliedPlates.clear();
+        gApplyAnswer = 1;
+        TAWSInterface_Init(&fDisplay);
+        using Apply = int32_t (*)(void*, void*, void*, const TFrameSetSchema*, void*, void* const*);
+        fDisplay.fWords[kAWSSlot_ApplyFrameSetSchema] = reinterpret_cast<void*>(static_cast<Apply>(
+            [](void*, void*, void*, const TFrameSetSchema* schema, void*, void* const* children) -> int32_t {
+                for (int32_t i = 0; i < schema->fCols * schema->fRows; ++i)
+                    gAppliedPlates.push_back(reinterpret_cast<uintptr_t>(children[i]));
+                return gApplyAnswer;
+            }));
+        fSaved = fBrowser.fAWSDisplay[0];
+        fBrowser.fAWSDisplay[0] = &fDisplay;
+        // A font database (measuring nothing) lets the holder's page be made with its depot.
+        fFonts.Install(&fBrowser, TBrowserFontProcs{});
+        ASSERT_TRUE(LoadPageText(fRoot, "<p>holder</p>"));
+        RunWindow();
+        ASSERT_NE(TBrowserPane_PageParts(fRoot), nullptr);
+        fDepot = &TBrowserPane_PageParts(fRoot)->fDepot;
+        fSet = TPageDepot_NewFrameSetItem(fDepot, tova_pix_nil);
+        ASSERT_NE(fSet, tova_pix_nil);
+        TPageDepot_ChainFrameItem(fDepot, tova_pix_nil, tova_pix_nil, fSet);
+    }
+    void TearDown() override
+    {
+        fBrowser.fAWSDisplay[0] = fSaved;
+        PaneLifeTest::TearDown();
+    }
+    // A frame record of the frameset shown in a frame pane with a plate.
+    TBrowserPane* AddFrame(uint32_t plate)
+    {
+        const tova_pix item = TPageDepot_NewFrameItem(fDepot, tova_pix_nil);
+        TPageDepot_ChainFrameItem(fDepot, fSet, tova_pix_nil, item);
+        TBrowserPane* pane = Frame(fRoot);
+        if (!pane)
+            return nullptr;
+        pane->fPlate = tova_handle{plate};
+        pane->fPageFramePix = item;
+        TPageFrame record = TPageDepot_ReadFrame(fDepot, item);
+        record.fFramePane = pane;
+        TPageDepot_WriteFrame(fDepot, item, record);
+        return pane;
+    }
+    void SetCells(int32_t cols, int32_t rows)
+    {
+        TPageFrame record = TPageDepot_ReadFrame(fDepot, fSet);
+        record.fLayoutWords[0] = cols;
+        record.fLayoutWords[1] = rows;
+        TPageDepot_WriteFrame(fDepot, fSet, record);
+    }
+
+    TAWSInterface fDisplay{};
+    const TAWSInterface* fSaved = nullptr;
+    PageFonts fFonts;
+    TPageDepot* fDepot = nullptr;
+    tova_pix fSet = tova_pix_nil;
+};
+
+TEST_F(PaneFramesetTest, AFramesetGetsItsFramesAndPlaceholdersForTheCellsLeft)
+{
+    TBrowserPane* a = AddFrame(11);
+    TBrowserPane* b = AddFrame(12);
+    TBrowserPane* stale = Frame(fRoot);  // a new frame the frameset does not hold
+    SetCells(3, 1);
+    fRoot->fPage.fFlags |= TOVA_PANE_FRAMESET;
+    ASSERT_EQ(TBrowserPane_MakeFrameset(fRoot, fSet), 0);
+    EXPECT_EQ(gAppliedPlates, (std::vector<uintptr_t>{11, 12, 0}));
+    const std::vector<TBrowserPane*> cells = Children(fRoot);
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0], a);
+    EXPECT_EQ(cells[1], b);
+    EXPECT_TRUE(cells[2]->fPage.fFlags & TOVA_PANE_DUMMYPANE);
+    EXPECT_EQ(cells[3], stale);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(cells[i]->fPage.fFlags & TOVA_PANE_FRAMESET_MEMBER) << i;
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
+    EXPECT_EQ(fWindow->fFirstFocusPane, a);
+    EXPECT_EQ(fWindow->fTopPane, a);
+
+    TBrowserPane_DropNewFrames(fRoot);
+    EXPECT_EQ(Children(fRoot).size(), 3u) << "the frame outside the frameset went";
+    TBrowserPane_EndFrameset(fRoot);
+    EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
+    EXPECT_FALSE(a->fPage.fFlags & TOVA_PANE_FRAMESET_MEMBER);
+    EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 4);
+}
+
+TEST_F(PaneFramesetTest, AFramesetIsNotMadeWithoutItsFramesDisplayPanesOrTheDisplaysYes)
+{
+    TBrowserPane* a = AddFrame(11);
+    TBrowserPane* bare = AddFrame(0);
+    EXPECT_EQ(TBrowserPane_MakeFrameset(fRoot, fSet), 0);
+    EXPECT_TRUE(gAppliedPlates.empty()) << "a frame without a display pane stops it";
+    EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
+    bare->fPlate = tova_handle{12};
+    SetCells(1, 3);
+    gApplyAnswer = 0;
+    EXPECT_EQ(TBrowserPane_MakeFrameset(fRoot, fSet), -1);
+    EXPECT_EQ(Children(fRoot), (std::vector<TBrowserPane*>{a, bare})) << "the placeholder went again";
+    EXPECT_FALSE(a->fPage.fFlags & TOVA_PANE_FRAMESET_MEMBER);
+    EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 3);
+}
+
+TEST_F(PaneFramesetTest, AWaitingChildIsTakenUpAsTheKindOfFrameItIsWantedFor)
+{
+    TBrowserPane* inlineFrame = TBrowserPane_NewInlineFrame(fRoot, 5, tova_handle_nil);
+    ASSERT_NE(inlineFrame, nullptr);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_HAS_IFRAMES);
+    EXPECT_EQ(inlineFrame->fPage.fFlags & 0x10000050u, 0x10000050u);
+    EXPECT_EQ(inlineFrame->fNextFlag & 0x10000010u, 0x10000010u);
+    EXPECT_EQ(inlineFrame->fFrameElementPix, 5u);
+    int32_t mw = 0, mh = 0, scrolling = 1;
+    TBrowserPane_GetFrameSpacing(inlineFrame, &mw, &mh, &scrolling);
+    EXPECT_EQ(mw, -1);
+    EXPECT_EQ(scrolling, 0);
+    TBrowserPane* frame = Frame(fRoot);
+
+    const tova_pix frameItem = TPageDepot_NewFrameItem(fDepot, tova_pix_nil);
+    TPageDepot_ChainFrameItem(fDepot, fSet, tova_pix_nil, frameItem);
+    const tova_pix inlineItem = TPageDepot_NewFrameItem(fDepot, tova_pix_nil);
+    TPageFrame record = TPageDepot_ReadFrame(fDepot, inlineItem);
+    record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_IFRAME;
+    TPageDepot_WriteFrame(fDepot, inlineItem, record);
+
+    EXPECT_EQ(TBrowserPane_FindReusableFrame(fRoot, frameItem), nullptr) << "nothing waits";
+    for (TBrowserPane* pane : {inlineFrame, frame})
+        TBrowserPane_Close(pane, kBrowserPaneClose_WaitReuse);
+    EXPECT_EQ(TBrowserPane_FindReusableFrame(fRoot, inlineItem), inlineFrame);
+    EXPECT_EQ(TBrowserPane_FindReusableFrame(fRoot, frameItem), inlineFrame) << "turned into a frame";
+    EXPECT_FALSE(inlineFrame->fPage.fFlags & TOVA_PANE_IFRAMEROOT);
+    EXPECT_EQ(TBrowserPane_FindReusableFrame(fRoot, inlineItem), inlineFrame) << "and back: it has its element";
+    inlineFrame->fPageFramePix = frameItem;
+    EXPECT_EQ(TBrowserPane_FindReusableFrame(fRoot, inlineItem), nullptr) << "a frame without an element stays one";
+    EXPECT_EQ(TBrowserPane_FindReusableFrame(fRoot, frameItem), frame);
+    TPageDepot_RemoveInlineFrame(fDepot, inlineItem);
+}
+
+// ---- Settings -------------------------------------------------------------------------------------------------
+
+TEST_F(PaneLifeTest, SyncingSettingsTellsWhichSwitchesCameOn)
+{
+    struct Row {
+        const char* name;
+        uint32_t display, style;
+        uint32_t expected;
+    };
+    const Row rows[] = {
+        {"nothing", 0, 0, 0},
+        {"embedded objects off", 0x10, 0, 0x2},
+        {"style 0x1", 0, 0x1, 0x1},
+        {"both of 0x180", 0, 0x180, 0x4},
+        {"one of 0x180", 0, 0x80, 0},
+        {"style 0x800", 0, 0x800, 0x8},
+    };
+    TBrowserPane* frame = Frame(fRoot);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fWindow->fSettings.fDisplayFlags &= ~0x10u;
+        fWindow->fSettings.fStyleFlags &= ~0x981u;
+        (void)TBrowserPane_SyncSettings(frame);
+        fWindow->fSettings.fDisplayFlags |= row.display;
+        fWindow->fSettings.fStyleFlags |= row.style;
+        EXPECT_EQ(TBrowserPane_SyncSettings(frame), row.expected);
+        EXPECT_EQ(TBrowserPane_SyncSettings(frame), 0u) << "told once";
+    }
+
+    // Forced plain settings stay forced across syncs; an inline frame of a
+    // window that wants them plain gets display bit 0x20.
+    TBrowserPane_ForcePlain(frame);
+    fWindow->fSettings.fStyleFlags |= 0x10000;
+    (void)TBrowserPane_SyncSettings(frame);
+    EXPECT_EQ(frame->fSettings.fDisplayFlags & 0x3820u, 0x3820u);
+    EXPECT_EQ(frame->fSettings.fStyleFlags & 0x11B80u, 0x1B80u);
+    TBrowserPane* inlineFrame = TBrowserPane_NewInlineFrame(fRoot, tova_pix_nil, tova_handle_nil);
+    ASSERT_NE(inlineFrame, nullptr);
+    fWindow->fSettings.fDisplayFlags |= 0x100;
+    (void)TBrowserPane_SyncSettings(inlineFrame);
+    EXPECT_TRUE(inlineFrame->fSettings.fDisplayFlags & 0x20);
+
+    // The plain filter acts only when the layout word asks for it.
+    frame->fSettings.fDisplayFlags = 0x4;
+    frame->fSettings.fAutoLoadImageBound = 9;
+    frame->fSettings.fTableLayout = 0xFF;
+    TBrowserPane_PlainSettings(frame);
+    EXPECT_EQ(frame->fSettings.fAutoLoadImageBound, 9);
+    frame->fSettings.fTableLayout = 0x1FF;
+    TBrowserPane_PlainSettings(frame);
+    EXPECT_EQ(frame->fSettings.fAutoLoadImageBound, 0);
+    EXPECT_EQ(frame->fSettings.fDisplayFlags, 0u);
+    EXPECT_EQ(frame->fSettings.fTableLayout, 0x100);
+    EXPECT_EQ(frame->fSettings.fWindowValueC, INT_MAX);
+
+    // Refreshing the options takes only the cookie and referrer switches.
+    TBrowser_PaneClass(&fBrowser)->fBeforeSettings = [](TBrowserPane*) { gCalls.push_back("before"); };
+    fWindow->fSettings.fDisplayFlags = 0x610;
+    frame->fSettings.fDisplayFlags = 0;
+    TBrowserPane_RefreshOptions(frame);
+    EXPECT_EQ(frame->fSettings.fDisplayFlags, 0x600u);
+    EXPECT_EQ(gCalls, std::vector<std::string>{"before"});
+    TBrowser_PaneClass(&fBrowser)->fBeforeSettings = nullptr;
+}
+
+// ---- The window's references ---------------------------------------------------------------------------------
+
+TEST_F(PaneLifeTest, SelectingRemembersThePreviousSelectionAndForgettingClearsEveryReference)
+{
+    TBrowserPane* a = Frame(fRoot);
+    TBrowserPane* b = Frame(fRoot);
+    fBrowser.fPaneNotices = 1;
+    fWindow->fSelectedPane = a;
+    TBrowserPane_Unselect(a, tova_false);
+    EXPECT_EQ(fWindow->fSelectedPane, nullptr);
+    EXPECT_EQ(fWindow->fPrevSelectedPane, a);
+    EXPECT_EQ(TBrowserPane_Select(a, tova_false), 1);
+    EXPECT_EQ(fWindow->fSelectedPane, a) << "selected again";
+    EXPECT_EQ(fWindow->fPrevSelectedPane, nullptr);
+    EXPECT_EQ(fWindow->fFocusedPane, a);
+    EXPECT_EQ(TBrowserPane_Select(a, tova_true), 1);
+    EXPECT_EQ(fWindow->fSelectedPane, nullptr) << "a sub-pane's selection unselects it";
+    EXPECT_EQ(fWindow->fPrevSelectedPane, a);
+    TBrowserPane_Unselect(a, tova_true);
+    EXPECT_EQ(fWindow->fPrevSelectedPane, nullptr);
+
+    fWindow->fFocusedPane = fWindow->fHighlightPane = fWindow->fFirstFocusPane = fWindow->fTopPane = b;
+    fWindow->fPrevSelectedPane = b;
+    TBrowserPane_ForgetInWindow(b);
+    for (TBrowserPane* word : {fWindow->fFocusedPane, fWindow->fHighlightPane, fWindow->fFirstFocusPane,
+                               fWindow->fTopPane, fWindow->fPrevSelectedPane})
+        EXPECT_EQ(word, nullptr);
+}
+
+// ---- Local parameters --------------------------------------------------------------------------------------------
+
+struct Param {
+    TBrowserLocalParam fHead;
+    int32_t fValue;
+};
+int32_t gTidied = 0;
+
+Param MakeParam(uintptr_t id, int32_t value, bool keep, TBrowserLocalParamCopyProc copy = nullptr)
+{
+    Param param{};
+    EXPECT_EQ(TBrowserLocalParam_Initialize(&param.fHead, id, [](void*) { ++gTidied; }, int32_t(sizeof(Param)), copy),
+              1);
+    param.fHead.fState = keep ? kBrowserLocalParam_Keep : 0;
+    param.fValue = value;
+    return param;
+}
+
+int32_t ValueOf(TBrowser* browser, tova_pix root, uintptr_t id)
+{
+    const tova_pix item = TBrowser_FindLocalParam(browser, id, root);
+    return item ? TTree_ReadItem<Param>(TBrowser_ItemTree(browser), item).fValue : -1;
+}
+
+TEST_F(PaneLifeTest, LocalParametersAreCopiedMergedAndKeptAcrossAClear)
+{
+    gTidied = 0;
+    TBrowserLocalParam small{};
+    EXPECT_EQ(TBrowserLocalParam_Initialize(&small, 1, nullptr, 8, nullptr), 0);
+    EXPECT_EQ(small.fId, 0u) << "nothing stored";
+
+    const Param kept = MakeParam(1, 10, true), dropped = MakeParam(2, 20, false);
+    EXPECT_EQ(TBrowserPane_SetLocalParam(fRoot, &kept.fHead, tova_false), 1);
+    EXPECT_EQ(TBrowserPane_SetLocalParam(fRoot, &dropped.fHead, tova_false), 1);
+    EXPECT_EQ(TBrowserPane_SetLocalParam(fRoot, &kept.fHead, tova_true), 0) << "no next content";
+
+    const tova_pix copy = TBrowserPane_CopyLocalParams(fRoot, fRoot->fLocalParams, tova_true);
+    ASSERT_NE(copy, tova_pix_nil);
+    EXPECT_EQ(ValueOf(&fBrowser, copy, 1), 10);
+    EXPECT_EQ(ValueOf(&fBrowser, copy, 2), -1);
+    const Param other = MakeParam(1, 11, false);
+    ASSERT_EQ(TBrowserPane_SetLocalParam(fRoot, &other.fHead, tova_false), 1);
+    TBrowserPane_MergeLocalParams(fRoot, copy, fRoot->fLocalParams, tova_false);
+    EXPECT_EQ(ValueOf(&fBrowser, fRoot->fLocalParams, 1), 11) << "merging without replace keeps what is there";
+    ASSERT_EQ(TBrowserPane_RestoreLocalParams(fRoot, fRoot->fLocalParams), 1);
+
+    // A copy procedure that fails leaves no new root.
+    const Param failing = MakeParam(3, 30, false, [](void*, const void*, int32_t) -> tova_bool { return tova_false; });
+    ASSERT_EQ(TBrowserPane_SetLocalParam(fRoot, &failing.fHead, tova_false), 1);
+    EXPECT_EQ(TBrowserPane_CopyLocalParams(fRoot, fRoot->fLocalParams, tova_false), tova_pix_nil);
+
+    // A clear for a next content that keeps parameters hands it the kept ones.
+    ASSERT_TRUE(LoadPageText(fRoot, "<p>one</p>"));
+    RunWindow();
+    const Param keptAgain = MakeParam(4, 40, true);
+    ASSERT_EQ(TBrowserPane_SetLocalParam(fRoot, &keptAgain.fHead, tova_false), 1);
+    ASSERT_TRUE(LoadPageText(fRoot, "<p>two</p>"));
+    TBrowserPane_NextContent(fRoot)->fFlag |= 0x10000;
+    TBrowserPane_Close(fRoot, kBrowserPaneClose_Clear);
+    EXPECT_EQ(ValueOf(&fBrowser, fRoot->fNextLocalParams, 4), 40);
+    EXPECT_EQ(TTree_FirstChild(TBrowser_ItemTree(&fBrowser), fRoot->fLocalParams), tova_pix_nil);
+    EXPECT_GT(gTidied, 0);
+}
+
+// ---- Automatic reload -----------------------------------------------------------------------------------------
+
+TEST_F(PaneLifeTest, APaneReloadsOnceItsDelayHasPassedAfterItsPageLoaded)
+{
+    TBrowserPane* frame = Frame(fRoot);
+    TBrowserPane_SetAutoReload(frame, 1000, 0);
+    ASSERT_TRUE(LoadPageText(frame, "<p>frame</p>"));
+    int32_t wait = 0;
+    (void)TBrowserPane_Progress(frame, &wait);
+    EXPECT_EQ(frame->fReloadState & 0x2, 0u) << "no timer before the page is loaded";
+    RunWindow();
+    ASSERT_EQ(frame->fReloadState, 0x3u);
+    TakeNotices();
+    Advance(400);
+    (void)TBrowserPane_Progress(frame, &wait);
+    EXPECT_EQ(wait, 600) << "the wait shrinks to the time left";
+    auto reloads = [&] {
+        int32_t count = 0;
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            count += command.fCode == kBrowserCommand_Load && command.fPane == frame ? 1 : 0;
+            TBrowserCommand_Tidy(&command);
+        }
+        return count;
+    };
+    EXPECT_EQ(reloads(), 0);
+    Advance(601);
+    (void)TBrowserPane_Progress(frame, &wait);
+    EXPECT_EQ(reloads(), 1) << "the frame asked for its page again";
+    EXPECT_EQ(frame->fReloadState & 0x2, 0u);
+    (void)TBrowserPane_Progress(frame, &wait);
+    EXPECT_EQ(reloads(), 0) << "once";
+}
+
+// ---- Dumps ----------------------------------------------------------------------------------------------------------
+
+std::string gDump;
+
+TEST_F(PaneLifeTest, TheDumpsShowEveryPaneAndTheStateOfAPage)
+{
+    gDump.clear();
+    auto out = [](const char* line) { gDump += line; };
+    TBrowserPane_DumpStatus(fRoot, out);
+    EXPECT_EQ(gDump, "pane is not started.\n");
+    ASSERT_TRUE(LoadPageText(fRoot, "<p>page</p>", "about:dumped"));
+    RunWindow();
+    TBrowserPane* frame = Frame(fRoot);
+    ASSERT_TRUE(TBrowserPane_SetName(frame, "side"));
+    gDump.clear();
+    TBrowserPane_DumpTree(fRoot, out);
+    EXPECT_NE(gDump.find(" 1:("), std::string::npos) << gDump;
+    EXPECT_NE(gDump.find("url:about:dumped "), std::string::npos) << gDump;
+    EXPECT_NE(gDump.find("\n 2:("), std::string::npos) << gDump;
+    EXPECT_NE(gDump.find("name:side    flag:"), std::string::npos) << gDump;
+    EXPECT_NE(gDump.find(" nextflag:"), std::string::npos);
+    EXPECT_NE(gDump.find(" framepix:       0 pageframepix:       0 \n"), std::string::npos) << gDump;
+    gDump.clear();
+    TBrowserPane_DumpStatus(fRoot, out);
+    EXPECT_EQ(gDump.rfind("ContentString: 11/", 0), 0u) << gDump;
+    for (const char* label : {"TPageOutline: ", "TPageDepot: ", "TElementSyle: ", "TCSSDict: ", "TPageEditorStyleEx: ",
+                              "TPageEditor: "})
+        EXPECT_NE(gDump.find(label), std::string::npos) << label;
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// Browser pane: the pane class (one per browser) with the procedures a host or mode puts in place of the panes' defaults.
+//
+// Every hook is optional except the default-settings filter and the frame
+// renovation, which the class installs itself. A hook is called on the
+// user-interface thread in the middle of a pane operation: it must not free
+// the pane it is given.
+#pragma once
+
+#include <cstdint>
+
+#include "tova/libtova/tova_base.h"
+
+struct TBrowser;
+struct TBrowserPane;
+struct TContent;
+struct TContentRequest;
+struct TRect;
+
+using TBrowserPaneAllocProc = TBrowserPane* (*)(TBrowser* browser, int32_t size);
+using TBrowserPaneFreeProc = void (*)(TBrowser* browser, TBrowserPane* pane);
+using TBrowserPaneCloseProc = void (*)(TBrowserPane* pane, int32_t mode);
+using TBrowserPaneSettingsProc = void (*)(TBrowserPane* pane);
+using TBrowserPaneRequestSetupProc = void (*)(TBrowserPane* pane, TContentRequest* request);
+using TBrowserPaneAbortNextProc = void (*)(TBrowserPane* pane, int32_t mode);
+// Answers as the content module's open does (0 and the content, or an error).
+using TBrowserPaneOpenRequestProc = int32_t (*)(TBrowserPane* pane, TContentRequest* request, TContent** outContent);
+using TBrowserPaneRenovateFrameProc = int32_t (*)(TBrowserPane* holder, TBrowserPane* frame, uint32_t byFlags,
+                                                  int32_t unused1, int32_t unused2, int32_t marginWidth,
+                                                  int32_t marginHeight, int32_t scrolling);
+// Moves the rectangle from the pane's coordinates into its parent's; true when it could.
+using TBrowserPanePositionProc = tova_bool (*)(TBrowserPane* pane, TRect* inOut);
+// True when the pane shows the multi-part content itself.
+using TBrowserPaneMultiContentProc = tova_bool (*)(TBrowserPane* pane, TContent* content);
+
+inline constexpr int32_t kBrowserPaneClass_MaxPanes = 10;
+inline constexpr int32_t kBrowserPaneClass_PoolSize = 4;
+inline constexpr int32_t kBrowserPaneClass_DefaultImageValue = 195;
+
+struct TBrowserPaneClass {
+    TBrowser* fBrowser;
+    int32_t fMaxPanes;
+    TBrowserPaneAllocProc fAlloc;  // none: the tank
+    TBrowserPaneFreeProc fFree;
+    TBrowserPaneCloseProc fCloseHook;
+    TBrowserPaneSettingsProc fAfterSettings;
+    TBrowserPaneSettingsProc fBeforeSettings;
+    TBrowserPaneSettingsProc fDefaultSettings;  // TBrowserPane_PlainSettings
+    TBrowserPaneRequestSetupProc fRequestSetup;
+    TBrowserPaneAbortNextProc fAbortNext;
+    TBrowserPaneOpenRequestProc fOpenRequest;
+    TBrowserPaneRenovateFrameProc fRenovateFrame;  // TBrowserPane_RenovateFrame
+    TBrowserPanePositionProc fPosition;
+    // What each new pane's parts are made with; none: the browser's own.
+    const void* fContentModule;
+    const void* fNetDocChainClass;
+    const void* fDepotClass;
+    const void* fLayoutClass;
+    const void* fFurtherClass;
+    TBrowserPane* fPool;  // kBrowserPaneClass_PoolSize records; a free one has TOVA_PANE_FREE
+    int32_t fDefaultImageValue;
+    TBrowserPaneMultiContentProc fMultiContent;
+};
+
+// Zeroes the class, sets the limit of 10 panes, marks the pool's records
+// free, installs the default-settings filter and the frame renovation, and
+// the default image value 195.
+void TBrowserPaneClass_Initialize(TBrowserPaneClass* paneClass, TBrowser* browser, TBrowserPane* pool,
+                                  const void* contentModule, const void* netDocChainClass, const void* layoutClass,
+                                  const void* furtherClass);
+TBrowserPaneClass* TBrowser_PaneClass(TBrowser* browser);
