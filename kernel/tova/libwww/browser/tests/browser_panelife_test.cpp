@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/util/tova_www_frameset.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
@@ -129,10 +130,32 @@ TEST_F(PaneLifeTest, TheClassStartsWithItsDefaultsAndItsHooksReplaceThePanesOwnS
     paneClass->fAbortNext = nullptr;
     TBrowserPane_AbortNextContent(frames[1], 0);
 
+    // The class opens the pane's requests its own way: here with a content it writes.
+    paneClass->fOpenRequest = [](TBrowserPane*, TContentRequest*, TContent** out) -> int32_t {
+        gCalls.push_back("open");
+        const TFixedString served = FixedString_NewCS("about:served");
+        const int32_t made = Content_NewForWriting(nullptr, served, 10, -1, 0, out);
+        (void)TFixedString_Delete(served);
+        return made;
+    };
+    const TFixedString url = FixedString_NewCS("http://a.example/x");
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_GET,
+                                          tova_handle_nil, url, 1, nullptr),
+              TOVA_E_OK);
+    (void)TFixedString_Delete(url);
+    tova_bool taken = tova_false;
+    EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, nullptr, &taken), 0);
+    TContentRequest_Tidy(&request);
+    EXPECT_TRUE(taken);
+    ASSERT_NE(TBrowserPane_NextContent(fRoot), nullptr);
+    TURLStringText served(TContent_URL(TBrowserPane_NextContent(fRoot)));
+    EXPECT_EQ(std::string(served.Text(), size_t(served.Length())), "about:served");
+    paneClass->fOpenRequest = nullptr;
+
     TBrowserPane_Remove(frames[4]);
     TBrowserPane_Remove(frames[0]);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"alloc 1", "setup", "abort 0", "close 0 own", "free own",
-                                                "close 0 pool"}));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"alloc 1", "setup", "abort 0", "open", "close 0 own",
+                                                "free own", "close 0 pool"}));
     EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 4);
     paneClass->fAlloc = nullptr;
     paneClass->fFree = nullptr;
@@ -287,6 +310,36 @@ TEST_F(PaneLifeTest, ClosingKeepsWhatItsModeSays)
         TBrowserPane_Remove(frame);
     }
     EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 1);
+}
+
+// Stopping keeps the page unless asked, and a restart makes it again from the content it shows.
+TEST_F(PaneLifeTest, AStoppedPageIsDoneUnlessKeptAndARestartMakesItAgain)
+{
+    ASSERT_TRUE(LoadPageText(fRoot, "<p>page</p>"));
+    ASSERT_EQ(TBrowserPane_SwitchContent(fRoot), 0);
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_STARTED);
+    ASSERT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    TBrowserPane_ApplyStop(fRoot, TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS, tova_true);
+    EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) << "kept";
+    TBrowserPane_ApplyStop(fRoot, TOVA_PANE_STOP, tova_false);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    TContent* shown = fRoot->fPageContent;
+
+    EXPECT_EQ(TBrowserPane_Restart(fRoot), 1);
+    EXPECT_EQ(fRoot->fPage.fFlags & (TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS | TOVA_PANE_PAGEMAKER_DONE), 0u);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_STARTED);
+    RunWindow();
+    EXPECT_EQ(fRoot->fPageContent, shown);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+
+    ASSERT_TRUE(LoadPageText(fRoot, "<p>next</p>"));
+    TBrowserPane_ApplyStop(fRoot, TOVA_PANE_ABORT, tova_false);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_ABORT);
+    EXPECT_EQ(TBrowserPane_NextContent(fRoot), nullptr) << "the load went";
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+    TBrowserPane* idle = Frame(fRoot);
+    EXPECT_EQ(TBrowserPane_Restart(idle), 0) << "nothing shown";
 }
 
 // ---- Framesets --------------------------------------------------------------------------------------------------
