@@ -238,7 +238,7 @@ tova_bool TBrowserPane_CanMake(const TBrowserPane* pane, int32_t n)
     const TBrowser* browser = window ? window->fBrowser : nullptr;
     if (!browser)
         return tova_false;
-    return browser->fPaneCount + n <= kBrowserPane_Max && window->fPaneCount + n <= window->fMaxPanes &&
+    return browser->fPaneCount + n <= browser->fPaneClass.fMaxPanes && window->fPaneCount + n <= window->fMaxPanes &&
                    pane->fDepth + 1 <= window->fMaxPaneDepth
                ? tova_true
                : tova_false;
@@ -247,7 +247,7 @@ tova_bool TBrowserPane_CanMake(const TBrowserPane* pane, int32_t n)
 tova_bool TBrowserPane_CountRoot(TBrowserWindow* window)
 {
     TBrowser* browser = window->fBrowser;
-    if (browser->fPaneCount + 1 > kBrowserPane_Max)
+    if (browser->fPaneCount + 1 > browser->fPaneClass.fMaxPanes)
         return tova_false;
     window->fMaxPanes = kBrowserPane_Max;
     window->fMaxPaneDepth = kBrowserPane_Max;
@@ -273,7 +273,7 @@ void TBrowserPane_UncountRoot(TBrowserWindow* window)
 TBrowserPane* TBrowserPane_New(TBrowserWindow* window, TBrowserPane* parent, tova_handle displayPane)
 {
     TBrowser* browser = window ? window->fBrowser : nullptr;
-    if (!browser || window->fPaneCount >= window->fMaxPanes || browser->fPaneCount >= kBrowserPane_Max)
+    if (!browser || window->fPaneCount >= window->fMaxPanes || browser->fPaneCount >= browser->fPaneClass.fMaxPanes)
         return nullptr;
     TBrowserPane* pane = TakeRecord(browser);
     if (!pane)
