@@ -125,58 +125,6 @@ void CopyParam(TTextSlice value, char (&to)[kMultipartMIME_ParamCapacity])
     to[n > 0 ? n : 0] = '\0';
 }
 
-int32_t HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// A quoted-printable body: "=XY" is a byte, "=" at a line's end joins the
-// lines, white space at a line's end is padding. Line breaks are LF or CRLF
-// (saved files are not always written with CRLF). Never longer than its input.
-int32_t DecodeQuotedPrintable(const char* in, int32_t length, char* out)
-{
-    int32_t produced = 0;
-    for (int32_t i = 0; i < length;) {
-        const char c = in[i];
-        if (c == '=') {
-            if (i + 1 < length && in[i + 1] == '\n') {
-                i += 2;
-            } else if (i + 2 < length && in[i + 1] == '\r' && in[i + 2] == '\n') {
-                i += 3;
-            } else if (i + 2 < length && HexValue(in[i + 1]) >= 0 && HexValue(in[i + 2]) >= 0) {
-                out[produced++] = char(HexValue(in[i + 1]) * 16 + HexValue(in[i + 2]));
-                i += 3;
-            } else {
-                out[produced++] = c;  // a stray mark stands for itself
-                ++i;
-            }
-            continue;
-        }
-        if (c == ' ' || c == '\t') {
-            int32_t end = i;
-            while (end < length && (in[end] == ' ' || in[end] == '\t'))
-                ++end;
-            const bool padding = end == length || in[end] == '\n' || (in[end] == '\r' && end + 1 < length &&
-                                                                      in[end + 1] == '\n');
-            while (i < end) {
-                if (!padding)
-                    out[produced++] = in[i];
-                ++i;
-            }
-            continue;
-        }
-        out[produced++] = c;
-        ++i;
-    }
-    return produced;
-}
-
 int32_t OpenPart(TMultipartMIME* self, int32_t index, uint32_t flags, TContent** out_content)
 {
     *out_content = nullptr;
@@ -210,7 +158,7 @@ int32_t OpenPart(TMultipartMIME* self, int32_t index, uint32_t flags, TContent**
         if (decoded && base64)
             (void)tova_base64_decode_text(data, part.fBodyLength, decoded, &produced);
         else if (decoded)
-            produced = DecodeQuotedPrintable(data, part.fBodyLength, decoded);
+            (void)tova_qp_decode_text(data, part.fBodyLength, decoded, &produced);
         written = decoded && TContent_WriteData(content, decoded, produced);
         if (decoded)
             tova_std_memory_free(decoded);

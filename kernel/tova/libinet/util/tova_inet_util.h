@@ -152,6 +152,12 @@ int32_t tova_base64_decode_escaped(const char* in, int32_t in_len, void* out, in
 
 // ---- Quoted-printable and lines --------------------------------------------------------
 // One line; returns the input bytes consumed, *out_length the bytes produced
-// (at most in_len).
+// (at most in_len). A '=' not followed by two hex digits or a soft break is
+// text and stands for itself.
 int32_t tova_qp_decode_line(const char* in, int32_t in_len, void* out, int32_t* out_length);
+// A whole body whose lines end in CR LF or LF alone (saved files are not
+// always written with CR LF): breaks are kept, soft breaks joined, blanks
+// before a line's end dropped, other bytes copied. Returns in_len; the output
+// is never longer than the input.
+int32_t tova_qp_decode_text(const char* in, int32_t in_len, void* out, int32_t* out_length);
 int32_t tova_inet_first_line(const char* text, int32_t len, tova_bool* out_crlf);

@@ -212,6 +212,32 @@ int32_t tova_base64_decode_text(const char* in, int32_t in_len, void* out, int32
     return in_len;
 }
 
+namespace {
+
+// The escape after a '=' at in[i]: 1 with the byte of "=XY" (two hex digits),
+// 2 for a soft line break (CR LF, or LF alone when `lf` allows it), 0 when the
+// mark is stray and stands for itself; *used the bytes the escape takes.
+int32_t QPEscape(const char* in, int32_t in_len, int32_t i, bool lf, uint8_t* byte, int32_t* used)
+{
+    *used = 1;
+    if (i + 1 < in_len && lf && in[i + 1] == '\n') {
+        *used = 2;
+        return 2;
+    }
+    if (i + 2 < in_len && in[i + 1] == '\r' && in[i + 2] == '\n') {
+        *used = 3;
+        return 2;
+    }
+    if (i + 2 < in_len && tova_isxdigit(uint8_t(in[i + 1])) && tova_isxdigit(uint8_t(in[i + 2]))) {
+        *byte = uint8_t(HexLetterValue(uint8_t(in[i + 1])) * 16 + HexLetterValue(uint8_t(in[i + 2])));
+        *used = 3;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int32_t tova_qp_decode_line(const char* in, int32_t in_len, void* out, int32_t* out_length)
 {
     if (out_length) *out_length = 0;
@@ -240,26 +266,14 @@ int32_t tova_qp_decode_line(const char* in, int32_t in_len, void* out, int32_t* 
             continue;
         }
         if (c == '=') {
-            ++i;
-            if (i >= in_len) {
-                emit('=');
+            uint8_t byte = 0;
+            int32_t used = 1;
+            const int32_t kind = QPEscape(in, in_len, i, false, &byte, &used);
+            i += used;
+            if (kind == 2)
                 break;
-            }
-            const uint8_t e = uint8_t(in[i]);
-            if (i + 1 < in_len) {
-                if (e == '\r' && in[i + 1] == '\n') {
-                    i += 2;  // a soft line break
-                    break;
-                }
-                const uint8_t next = uint8_t(in[i + 1]);
-                if (tova_isalnum(e) && tova_isalnum(next)) {
-                    emit(uint8_t(HexLetterValue(e) * 16 + HexLetterValue(next)));
-                    i += 2;
-                    continue;
-                }
-            }
-            emit('=');
-            ++i;
+            // A mark without two hex digits is no escape: it and what follows are text.
+            emit(kind == 1 ? byte : uint8_t('='));
             continue;
         }
         if ((c >= 33 && c <= 60) || (c >= 62 && c <= 126)) {
@@ -277,6 +291,42 @@ int32_t tova_qp_decode_line(const char* in, int32_t in_len, void* out, int32_t* 
     }
     if (out_length) *out_length = produced;
     return i;
+}
+
+int32_t tova_qp_decode_text(const char* in, int32_t in_len, void* out, int32_t* out_length)
+{
+    auto* o = static_cast<uint8_t*>(out);
+    int32_t produced = 0;
+    auto emit = [&](uint8_t c) {
+        if (o) o[produced] = c;
+        ++produced;
+    };
+    for (int32_t i = 0; in && i < in_len;) {
+        const uint8_t c = uint8_t(in[i]);
+        if (c == '=') {
+            uint8_t byte = 0;
+            int32_t used = 1;
+            const int32_t kind = QPEscape(in, in_len, i, true, &byte, &used);
+            i += used;
+            if (kind != 2)
+                emit(kind == 1 ? byte : uint8_t('='));
+            continue;
+        }
+        if (c == ' ' || c == '\t') {
+            // A run of blanks before a line's end (or the text's) is padding.
+            int32_t end = i;
+            while (end < in_len && (in[end] == ' ' || in[end] == '\t')) ++end;
+            const bool padding = end == in_len || in[end] == '\n' ||
+                                 (in[end] == '\r' && end + 1 < in_len && in[end + 1] == '\n');
+            for (; i < end; ++i)
+                if (!padding) emit(uint8_t(in[i]));
+            continue;
+        }
+        emit(c);
+        ++i;
+    }
+    if (out_length) *out_length = produced;
+    return in_len > 0 ? in_len : 0;
 }
 
 int32_t tova_inet_first_line(const char* text, int32_t len, tova_bool* out_crlf)

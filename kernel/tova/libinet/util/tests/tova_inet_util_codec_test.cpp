@@ -197,8 +197,10 @@ TEST(QuotedPrintableTest, DecodeLine)
         {"ab=\r\nnext", 5, "ab"},
         {"ab \r\n", 5, "ab\r\n"},
         {"ab  \r\n", 6, "ab \r\n"},
-        {"a\tb=4a=ZZ\r\n", 11, "a\tbJS\r\n"},
-        {"=G\r\n", 4, "=\r\n"},
+        {"a\tb=4a=ZZ\r\n", 11, "a\tbJ=ZZ\r\n"},
+        {"=G\r\n", 4, "=G\r\n"},
+        {"=3G=g3=\r\n", 9, "=3G=g3"},
+        {"50=%\r\n", 6, "50=%\r\n"},
         {"x\x01y~\x7f\r\n", 7, "xy~\r\n"},
         {"abc", 0, ""},
         {"a\nb\r\n", 0, ""},
@@ -209,6 +211,27 @@ TEST(QuotedPrintableTest, DecodeLine)
         int32_t length = -1;
         EXPECT_EQ(tova_qp_decode_line(r.in.data(), int32_t(r.in.size()), out.data(), &length), r.consumed) << r.in;
         ASSERT_GE(length, 0);
+        EXPECT_EQ(out.substr(0, size_t(length)), r.out) << r.in;
+    }
+}
+
+TEST(QuotedPrintableTest, DecodeTextKeepsItsLineBreaks)
+{
+    struct Row {
+        std::string in;
+        std::string out;
+    } rows[] = {
+        {"a=3Db=\r\nc=E3=81=82", "a=bc\xE3\x81\x82"},
+        {"one=\ntwo\nthree\n", "onetwo\nthree\n"},
+        {"a b  \r\nc\t\n d  ", "a b\r\nc\n d"},
+        {"50=% =G1 =4 end=", "50=% =G1 =4 end="},
+        {"raw\x01\xE9", "raw\x01\xE9"},
+        {"", ""},
+    };
+    for (const Row& r : rows) {
+        std::string out(r.in.size() + 1, '?');
+        int32_t length = -1;
+        EXPECT_EQ(tova_qp_decode_text(r.in.data(), int32_t(r.in.size()), out.data(), &length), int32_t(r.in.size()));
         EXPECT_EQ(out.substr(0, size_t(length)), r.out) << r.in;
     }
 }
