@@ -396,11 +396,11 @@ int32_t TBrowserPane_RestoreLocalParams(TBrowserPane* pane, tova_pix root)
 
 void TBrowserPane_SetAutoReload(TBrowserPane* pane, int32_t delay, int32_t mode)
 {
-    pane->fReloadDelay = delay < 0 ? -1 : delay;
+    pane->fReloadDelay = delay <= 0 ? -1 : delay;
     pane->fReloadMode = mode;
     pane->fReloadState &= ~0x2u;
     // A page already loaded starts its wait now.
-    if (delay >= 0 && (pane->fReloadState & 0x1)) {
+    if (delay > 0 && (pane->fReloadState & 0x1)) {
         pane->fReloadState |= 0x2;
         pane->fReloadStart = tovaGetTickCountPeer();
     }
@@ -408,7 +408,7 @@ void TBrowserPane_SetAutoReload(TBrowserPane* pane, int32_t delay, int32_t mode)
 
 tova_bool TBrowserPane_CheckAutoReload(TBrowserPane* pane, int32_t* inOutWait)
 {
-    if (!pane->fPageContent || pane->fReloadDelay < 0 || (pane->fReloadState & 0x3) != 0x3)
+    if (!pane->fPageContent || pane->fReloadDelay <= 0 || (pane->fReloadState & 0x3) != 0x3)
         return tova_false;
     const uint32_t passed = tovaGetTickCountPeer() - pane->fReloadStart;
     if (passed > uint32_t(pane->fReloadDelay))

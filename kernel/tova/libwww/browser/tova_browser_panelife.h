@@ -118,7 +118,9 @@ tova_bool TBrowserPane_MakeLocalParamRoots(TBrowserPane* pane);
 void TBrowserPane_RemoveLocalParamRoots(TBrowserPane* pane);
 
 // ---- Automatic reload --------------------------------------------------------------------------------
-// The pane reloads with the mode `delay` milliseconds after its page is loaded (-1: off).
+// The pane reloads with the mode `delay` milliseconds after its page is
+// loaded; 0 or less is off, so a zeroed pane record never reloads at every
+// step (a page's own refresh at once is the depot's).
 void TBrowserPane_SetAutoReload(TBrowserPane* pane, int32_t delay, int32_t mode);
 // Step 6 of the progress step: true when a reload is due; else the wait
 // shrinks to the time left.

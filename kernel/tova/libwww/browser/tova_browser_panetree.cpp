@@ -645,7 +645,7 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
         TBrowserPane_SetTitle(pane, "", 0, -1);
     Flags(pane) |= TOVA_PANE_PAGEMAKER_DONE;
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
-    if (pane->fReloadDelay >= 0) {
+    if (pane->fReloadDelay > 0) {
         pane->fReloadState |= 0x2;
         pane->fReloadStart = tovaGetTickCountPeer();
     }
