@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_input.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 
 tova_bool TBrowser_InitPageClasses(TBrowser*) { return tova_true; }
@@ -82,6 +83,8 @@ uintptr_t TNSPlugin_StartStream(TPageDepot*, uint32_t, TContent*) { return 0; }
 int32_t TPageDepot_ShareInclusionContent(TPageDepot*, tova_pix) { return 1; }
 // Nor frame records, so no frameset hears of a frame's load.
 tova_bool TPageDepot_FrameDone(TPageDepot*, const TBrowserPane*) { return tova_false; }
+tova_bool TPageDepotClass_SetPrefValue(TPageDepotClass*, int32_t, int32_t) { return tova_false; }
+void TPageEditor_NotifyElementInput(TPageEditor*, uintptr_t, const TPageEvent*, tova_bool) {}
 // Nor a default page maker to vet loads.
 TPageMakerClass* TBrowser_DefaultPageMakerClass(TBrowser*) { return nullptr; }
 int32_t TPageLayout_ScrollTo(TPageLayout*, int32_t, int32_t, tova_bool) { return 0; }
