@@ -617,10 +617,6 @@ bool RestyleInPlace(TBrowserPane* pane, TBrowserPageParts* parts)
     parts->fCSSOwner.fMediaTypes = media;
     parts->fCSSOwner.fMediaGroups = CSSMedia_GroupsOfTypes(media);
     selection->fMedia = selection->fEvaluatedMedia = media;
-    if (!TCSSParser_Restart(&parts->fCSS)) {
-        (void)THTMLPageMaker_MatchAgain(&parts->fPageMaker);
-        return false;
-    }
     // Embedded and already fetched sheets are read within a few steps; one that
     // must come from the network is waited for by the page step.
     int32_t step = TPageDepot_ReevaluatePageStyles(depot);

@@ -12,7 +12,9 @@
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_inclusion.h"
+#include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/css/tova_css_lookup.h"
+#include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
@@ -281,8 +283,9 @@ bool Applying(const TPageStyle& s)
     return (s.fPageStyleFlag & TOVA_PAGESTYLE_APPLIES) && !(s.fPageStyleFlag & TOVA_PAGESTYLE_DISABLED);
 }
 
-// The plain step: -2 when blocked or out of time, 0 when every applying sheet is parsed, or an error.
-int32_t PlainStep(TPageDepot* depot)
+// The plain step: -2 when blocked or out of time, 0 when every applying sheet is
+// parsed, or an error; `out_parsed` tells whether a sheet was read.
+int32_t PlainStep(TPageDepot* depot, bool* out_parsed)
 {
     const uint32_t start = tovaGetTickCountPeer();
     TTree* tree = Tree(depot);
@@ -306,6 +309,7 @@ int32_t PlainStep(TPageDepot* depot)
             const int32_t parsed = Parse(depot, at, true);
             if (parsed != 0)
                 return parsed;
+            *out_parsed = true;
             if (BudgetOver(depot, start))
                 return TOVA_E_WOULDBLOCK;
         }
@@ -331,6 +335,7 @@ int32_t PlainStep(TPageDepot* depot)
                     const int32_t parsed = Parse(depot, at, false);
                     if (parsed != 0)
                         return parsed;
+                    *out_parsed = true;
                     if (BudgetOver(depot, start))
                         return TOVA_E_WOULDBLOCK;
                 }
@@ -542,7 +547,7 @@ tova_bool TPageDepot_PageStyleEquals(TPageDepot* depot, tova_pix style, tova_pix
 int32_t TPageDepot_StyleReady(TPageDepot* depot, tova_pix style)
 {
     const TPageStyle s = Read(depot, style);
-    if (!Applying(s))
+    if (!Applying(s) || (depot->fFlag & TOVA_DEPOT_PAGE_STYLES_OFF))
         return 0;
     if (Loading(depot, s) || s.fStyleState == TOVA_PAGESTYLE_STATE_IMPORTS_OPEN)
         return TOVA_E_WOULDBLOCK;
@@ -556,6 +561,8 @@ int32_t TPageDepot_AllStylesReady(TPageDepot* depot, tova_bool skip_disabled)
     TTree* tree = Tree(depot);
     const tova_pix root = depot->fPageStyleRoot;
     int32_t answer = 0;
+    if (depot->fFlag & TOVA_DEPOT_PAGE_STYLES_OFF)
+        return 0;
     for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = NextStyle(tree, at, root)) {
         if (!skip_disabled && (Read(depot, at).fPageStyleFlag & TOVA_PAGESTYLE_DISABLED))
             continue;
@@ -604,30 +611,71 @@ uint32_t CollectMedia(TPageDepot* depot)
     return media;
 }
 
-// A change of the pane's media re-evaluates the styles when a sheet asks for a medium
-// that is newly current; true when it did.
-bool ApplyMediaChange(TPageDepot* depot)
+// Once the page's layout began (or with style changes forced) the elements
+// hold matches into the dictionary: what applies changes without a reset,
+// and the layout restyles the page.
+bool LayoutHoldsMatches(TPageDepot* depot)
 {
+    if (depot->fFlag & TOVA_DEPOT_FORCE_STYLE_CHANGES)
+        return true;
+    const TPageLayout* layout = depot->fPane ? TBrowserPane_PageLayout(depot->fPane) : nullptr;
+    return layout && (layout->fEditor.fEditorFlag & TOVA_EDITOR_ROOTBOXCREATED);
+}
+
+// The dictionary back to the default sheets; false without memory.
+bool ResetDictionary(TPageDepot* depot)
+{
+    TCSSParser* parser = Selection(depot).fParser;
+    return parser == nullptr || TCSSParser_Restart(parser);
+}
+
+// Every style evaluated again over a reset dictionary, with page styles on.
+bool Reevaluate(TPageDepot* depot)
+{
+    if (!ResetDictionary(depot))
+        return false;
+    depot->fStyleFlag &= ~(TOVA_PAGESTYLE_FLAG_RESTYLE_PAGE | TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED);
+    depot->fFlag &= ~uint32_t(TOVA_DEPOT_PAGE_STYLES_OFF);
+    EvaluateAll(depot, depot->fPageStyleRoot);
+    return true;
+}
+
+// A change of the pane's media re-evaluates the styles when a sheet asks for a medium
+// that is newly current: 1 when it did, 0 when not, -6 without memory.
+int32_t ApplyMediaChange(TPageDepot* depot)
+{
+    if (LayoutHoldsMatches(depot))
+        return 0;
     TPageStyleSelection& pane = depot->fStyleSelection;
     const uint32_t fresh = pane.fMedia & ~pane.fEvaluatedMedia;
     const uint32_t wanted = CollectMedia(depot);
     pane.fEvaluatedMedia = pane.fMedia;
     if (!(wanted & fresh))
-        return false;
-    EvaluateAll(depot, depot->fPageStyleRoot);
-    return true;
+        return 0;
+    // The sheets' own media queries are read with the pane's media.
+    if (TCSSParser* parser = pane.fParser; parser && parser->fOwner) {
+        parser->fOwner->fMediaTypes = pane.fMedia;
+        parser->fOwner->fMediaGroups = CSSMedia_GroupsOfTypes(pane.fMedia);
+    }
+    return Reevaluate(depot) ? 1 : TOVA_E_NOMEM;
 }
 
 }  // namespace
 
 int32_t TPageDepot_StyleStep(TPageDepot* depot)
 {
-    if (depot->fPageStyleRoot == tova_pix_nil)
+    if (depot->fPageStyleRoot == tova_pix_nil || (depot->fFlag & TOVA_DEPOT_PAGE_STYLES_OFF))
         return 1;
     const TPageStyleSelection& pane = Selection(depot);
-    if (pane.fMedia && pane.fMedia != pane.fEvaluatedMedia && ApplyMediaChange(depot))
-        return 0;
-    const int32_t result = PlainStep(depot);
+    if (pane.fMedia && pane.fMedia != pane.fEvaluatedMedia) {
+        const int32_t changed = ApplyMediaChange(depot);
+        if (changed != 0)
+            return changed == 1 ? 0 : 3;
+    }
+    bool parsed = false;
+    const int32_t result = PlainStep(depot, &parsed);
+    if (parsed && !(depot->fStyleFlag & 0x08) && LayoutHoldsMatches(depot))
+        depot->fStyleFlag |= TOVA_PAGESTYLE_FLAG_RESTYLE_PAGE;
     if (result == TOVA_E_NOMEM)
         return 3;
     if (result == TOVA_E_WOULDBLOCK)
@@ -637,8 +685,8 @@ int32_t TPageDepot_StyleStep(TPageDepot* depot)
 
 int32_t TPageDepot_ReevaluatePageStyles(TPageDepot* depot)
 {
-    depot->fStyleFlag &= ~TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED;
-    EvaluateAll(depot, depot->fPageStyleRoot);
+    if (!Reevaluate(depot))
+        return TOVA_E_NOMEM;
     const int32_t step = TPageDepot_StyleStep(depot);
     return step == 3 ? TOVA_E_NOMEM : step;
 }

@@ -32,6 +32,9 @@ enum : uint32_t {
 
 // The depot's page-style flag word (fStyleFlag).
 enum : uint32_t {
+    // What applies changed after the page's layout began (or with style
+    // changes forced): the layout is to restyle the page.
+    TOVA_PAGESTYLE_FLAG_RESTYLE_PAGE = 0x40,
     // The page's style sheets changed (one joined or left the document):
     // the made page is to be restyled with them.
     TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED = 0x80,
@@ -122,7 +125,9 @@ int32_t TPageDepot_StyleReady(TPageDepot* depot, tova_pix style);
 int32_t TPageDepot_AllStylesReady(TPageDepot* depot, tova_bool skip_disabled);
 // One step of the page-style work: 1 finished, 0 more to do, 3 out of memory.
 int32_t TPageDepot_StyleStep(TPageDepot* depot);
-// Every style evaluated again and the step run; -6 when memory runs out.
+// The dictionary reset to the default sheets, page styles switched on, every
+// style evaluated again and the step run; -6 when memory runs out. The
+// elements' matches point into the reset dictionary: they are to be made again.
 int32_t TPageDepot_ReevaluatePageStyles(TPageDepot* depot);
 TPageStyle TPageDepot_ReadPageStyle(TPageDepot* depot, tova_pix style);
 // The first style of the page whose element does not come before the node in

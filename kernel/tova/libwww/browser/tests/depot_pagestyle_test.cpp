@@ -239,6 +239,46 @@ TEST_F(PageStyleTest, ANewMediumThatASheetAsksForReevaluatesTheSheets)
     EXPECT_TRUE(fParses.fCalls.empty());
 }
 
+// With style changes forced (as once the page's layout began) a new medium
+// re-evaluates nothing, and a sheet read marks the page for the layout's
+// restyle; page styles switched off make the step finished at once. A
+// re-evaluation switches them on again and clears both marks.
+TEST_F(PageStyleTest, ForcedStyleChangesLeaveTheRestyleToTheLayoutAndStylesOffFinishTheStep)
+{
+    constexpr uint32_t kScreen = 1u << 7, kPrint = 1u << 5;
+    fDepot.fStyleSelection.fMedia = kScreen;
+    Embedded("all");
+    Embedded("print", kPrint);
+    fDepot.fFlag |= TOVA_DEPOT_FORCE_STYLE_CHANGES;
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
+    EXPECT_EQ(fParses.fCalls, std::vector<std::string>({"all 1", "all 2"}));
+    EXPECT_TRUE(fDepot.fStyleFlag & TOVA_PAGESTYLE_FLAG_RESTYLE_PAGE);
+    fParses.fCalls.clear();
+    fDepot.fStyleSelection.fMedia = kPrint;
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
+    EXPECT_TRUE(fParses.fCalls.empty()) << "nothing read again under the layout's matches";
+
+    fDepot.fFlag &= ~uint32_t(TOVA_DEPOT_FORCE_STYLE_CHANGES);
+    fDepot.fFlag |= TOVA_DEPOT_PAGE_STYLES_OFF;
+    fDepot.fStyleFlag |= TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED;
+    const tova_pix late = Linked("late.css");
+    EXPECT_EQ(TPageDepot_StyleReady(&fDepot, late), 0);
+    EXPECT_EQ(TPageDepot_AllStylesReady(&fDepot, tova_true), 0);
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
+    EXPECT_TRUE(fOpenLog.fURLs.empty());
+
+    EXPECT_EQ(TPageDepot_ReevaluatePageStyles(&fDepot), 0);
+    EXPECT_FALSE(fDepot.fFlag & TOVA_DEPOT_PAGE_STYLES_OFF);
+    EXPECT_FALSE(fDepot.fStyleFlag & (TOVA_PAGESTYLE_FLAG_RESTYLE_PAGE | TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED));
+    for (int32_t steps = 0; steps < 4 && fOpenLog.fURLs.empty(); ++steps)
+        EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+    EXPECT_EQ(fOpenLog.fURLs, std::vector<std::string>({"http://example.test/late.css"}));
+    Arrive(late);
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
+    EXPECT_EQ(fParses.fCalls,
+              std::vector<std::string>({"all 1", "print 1", "late.css 1", "all 2", "print 2", "late.css 2"}));
+}
+
 TEST_F(PageStyleTest, ALoadedSheetIsReadInItsOwnCharacterSetAndOnlyWhenServedAsASheet)
 {
     int32_t langset = TOVA_I18N_LANGSET_JAPANESE;
