@@ -498,10 +498,10 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
     // A sheet joined or left the document of the made page: the page is
     // restyled with the sheets now in it (a page still being made, once it is).
     TPageDepot* depot = &parts->fDepot;
-    if ((depot->fStyleFlag & TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED) && (pane->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) &&
+    if ((depot->fStyleFlag & TOVA_DEPOT_STYLE_SHEETS_CHANGED) && (pane->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) &&
         (parts->fState & kBrowserPage_CSSUp) && (parts->fState & kBrowserPage_EditorUp) &&
         !(parts->fState & kBrowserPage_RestyleWaits)) {
-        depot->fStyleFlag &= ~TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED;
+        depot->fStyleFlag &= ~TOVA_DEPOT_STYLE_SHEETS_CHANGED;
         if (!RestyleInPlace(pane, parts)) {
             (void)TBrowserPane_RemakePage(pane);
             *outWait = 0;

@@ -220,16 +220,23 @@ int32_t SheetText(TPageDepot* depot, const TPageStyle& s, char** out_text, int32
     return 0;
 }
 
+// Once the page's layout began (or with style changes forced) the elements
+// hold matches into the dictionary: what applies changes without a reset,
+// and the layout restyles the page.
+bool LayoutHoldsMatches(TPageDepot* depot)
+{
+    if (depot->fFlag & TOVA_DEPOT_FORCE_STYLE_CHANGES)
+        return true;
+    const TPageLayout* layout = depot->fPane ? TBrowserPane_PageLayout(depot->fPane) : nullptr;
+    return layout && (layout->fEditor.fEditorFlag & TOVA_EDITOR_ROOTBOXCREATED);
+}
+
 // A sheet finished after the page's layout began changes what is laid out:
 // the page maker restyles the page once it is made. While the page waits for
 // its sheets as a whole, their end restyles it instead.
 void NoteChange(TPageDepot* depot)
 {
-    if (depot->fStyleFlag & TOVA_DEPOT_STYLES_PENDING)
-        return;
-    const TPageLayout* layout = depot->fPane ? TBrowserPane_PageLayout(depot->fPane) : nullptr;
-    if ((depot->fFlag & TOVA_DEPOT_FORCE_STYLE_CHANGES) ||
-        (layout && (layout->fEditor.fEditorFlag & TOVA_EDITOR_ROOTBOXCREATED)))
+    if (!(depot->fStyleFlag & TOVA_DEPOT_STYLES_PENDING) && LayoutHoldsMatches(depot))
         depot->fStyleFlag |= TOVA_DEPOT_STYLE_RESTYLE;
 }
 
@@ -284,8 +291,8 @@ bool Applying(const TPageStyle& s)
 }
 
 // The plain step: -2 when blocked or out of time, 0 when every applying sheet is
-// parsed, or an error; `out_parsed` tells whether a sheet was read.
-int32_t PlainStep(TPageDepot* depot, bool* out_parsed)
+// parsed, or an error.
+int32_t PlainStep(TPageDepot* depot)
 {
     const uint32_t start = tovaGetTickCountPeer();
     TTree* tree = Tree(depot);
@@ -309,7 +316,6 @@ int32_t PlainStep(TPageDepot* depot, bool* out_parsed)
             const int32_t parsed = Parse(depot, at, true);
             if (parsed != 0)
                 return parsed;
-            *out_parsed = true;
             if (BudgetOver(depot, start))
                 return TOVA_E_WOULDBLOCK;
         }
@@ -335,8 +341,7 @@ int32_t PlainStep(TPageDepot* depot, bool* out_parsed)
                     const int32_t parsed = Parse(depot, at, false);
                     if (parsed != 0)
                         return parsed;
-                    *out_parsed = true;
-                    if (BudgetOver(depot, start))
+                            if (BudgetOver(depot, start))
                         return TOVA_E_WOULDBLOCK;
                 }
             }
@@ -525,13 +530,13 @@ void TPageDepot_PlacePageStyle(TPageDepot* depot, tova_pix style, tova_pix next)
         TTree_Unchain(tree, style);
     TTree_ChainChildBefore(tree, depot->fPageStyleRoot, next, style);
     TPageDepot_MarkStyleComplete(depot, style);
-    depot->fStyleFlag |= TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED;
+    depot->fStyleFlag |= TOVA_DEPOT_STYLE_SHEETS_CHANGED;
 }
 
 void TPageDepot_LoosenPageStyle(TPageDepot* depot, tova_pix style)
 {
     TPageDepot_ChainLooseStyle(depot, style);
-    depot->fStyleFlag |= TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED;
+    depot->fStyleFlag |= TOVA_DEPOT_STYLE_SHEETS_CHANGED;
 }
 
 tova_bool TPageDepot_PageStyleEquals(TPageDepot* depot, tova_pix style, tova_pix element, TFixedString url,
@@ -611,17 +616,6 @@ uint32_t CollectMedia(TPageDepot* depot)
     return media;
 }
 
-// Once the page's layout began (or with style changes forced) the elements
-// hold matches into the dictionary: what applies changes without a reset,
-// and the layout restyles the page.
-bool LayoutHoldsMatches(TPageDepot* depot)
-{
-    if (depot->fFlag & TOVA_DEPOT_FORCE_STYLE_CHANGES)
-        return true;
-    const TPageLayout* layout = depot->fPane ? TBrowserPane_PageLayout(depot->fPane) : nullptr;
-    return layout && (layout->fEditor.fEditorFlag & TOVA_EDITOR_ROOTBOXCREATED);
-}
-
 // The dictionary back to the default sheets; false without memory.
 bool ResetDictionary(TPageDepot* depot)
 {
@@ -634,7 +628,7 @@ bool Reevaluate(TPageDepot* depot)
 {
     if (!ResetDictionary(depot))
         return false;
-    depot->fStyleFlag &= ~(TOVA_PAGESTYLE_FLAG_RESTYLE_PAGE | TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED);
+    depot->fStyleFlag &= ~(TOVA_DEPOT_STYLE_RESTYLE | TOVA_DEPOT_STYLE_SHEETS_CHANGED);
     depot->fFlag &= ~uint32_t(TOVA_DEPOT_PAGE_STYLES_OFF);
     EvaluateAll(depot, depot->fPageStyleRoot);
     return true;
@@ -672,10 +666,7 @@ int32_t TPageDepot_StyleStep(TPageDepot* depot)
         if (changed != 0)
             return changed == 1 ? 0 : 3;
     }
-    bool parsed = false;
-    const int32_t result = PlainStep(depot, &parsed);
-    if (parsed && !(depot->fStyleFlag & 0x08) && LayoutHoldsMatches(depot))
-        depot->fStyleFlag |= TOVA_PAGESTYLE_FLAG_RESTYLE_PAGE;
+    const int32_t result = PlainStep(depot);
     if (result == TOVA_E_NOMEM)
         return 3;
     if (result == TOVA_E_WOULDBLOCK)

@@ -30,16 +30,6 @@ enum : uint32_t {
     TOVA_PAGESTYLE_COMPLETE = 0x100,
 };
 
-// The depot's page-style flag word (fStyleFlag).
-enum : uint32_t {
-    // What applies changed after the page's layout began (or with style
-    // changes forced): the layout is to restyle the page.
-    TOVA_PAGESTYLE_FLAG_RESTYLE_PAGE = 0x40,
-    // The page's style sheets changed (one joined or left the document):
-    // the made page is to be restyled with them.
-    TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED = 0x80,
-};
-
 enum : int32_t {
     TOVA_PAGESTYLE_STATE_NONE = 0,
     TOVA_PAGESTYLE_STATE_LOAD = 1,

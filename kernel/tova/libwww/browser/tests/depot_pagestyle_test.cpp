@@ -252,7 +252,7 @@ TEST_F(PageStyleTest, ForcedStyleChangesLeaveTheRestyleToTheLayoutAndStylesOffFi
     fDepot.fFlag |= TOVA_DEPOT_FORCE_STYLE_CHANGES;
     EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
     EXPECT_EQ(fParses.fCalls, std::vector<std::string>({"all 1", "all 2"}));
-    EXPECT_TRUE(fDepot.fStyleFlag & TOVA_PAGESTYLE_FLAG_RESTYLE_PAGE);
+    EXPECT_TRUE(fDepot.fStyleFlag & TOVA_DEPOT_STYLE_RESTYLE);
     fParses.fCalls.clear();
     fDepot.fStyleSelection.fMedia = kPrint;
     EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
@@ -260,7 +260,7 @@ TEST_F(PageStyleTest, ForcedStyleChangesLeaveTheRestyleToTheLayoutAndStylesOffFi
 
     fDepot.fFlag &= ~uint32_t(TOVA_DEPOT_FORCE_STYLE_CHANGES);
     fDepot.fFlag |= TOVA_DEPOT_PAGE_STYLES_OFF;
-    fDepot.fStyleFlag |= TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED;
+    fDepot.fStyleFlag |= TOVA_DEPOT_STYLE_SHEETS_CHANGED;
     const tova_pix late = Linked("late.css");
     EXPECT_EQ(TPageDepot_StyleReady(&fDepot, late), 0);
     EXPECT_EQ(TPageDepot_AllStylesReady(&fDepot, tova_true), 0);
@@ -269,7 +269,7 @@ TEST_F(PageStyleTest, ForcedStyleChangesLeaveTheRestyleToTheLayoutAndStylesOffFi
 
     EXPECT_EQ(TPageDepot_ReevaluatePageStyles(&fDepot), 0);
     EXPECT_FALSE(fDepot.fFlag & TOVA_DEPOT_PAGE_STYLES_OFF);
-    EXPECT_FALSE(fDepot.fStyleFlag & (TOVA_PAGESTYLE_FLAG_RESTYLE_PAGE | TOVA_PAGESTYLE_FLAG_SHEETS_CHANGED));
+    EXPECT_FALSE(fDepot.fStyleFlag & (TOVA_DEPOT_STYLE_RESTYLE | TOVA_DEPOT_STYLE_SHEETS_CHANGED));
     for (int32_t steps = 0; steps < 4 && fOpenLog.fURLs.empty(); ++steps)
         EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
     EXPECT_EQ(fOpenLog.fURLs, std::vector<std::string>({"http://example.test/late.css"}));
