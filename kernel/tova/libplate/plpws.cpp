@@ -28,6 +28,45 @@ void SetWindowDrawMagnification(TBrowserWindow* window, int32_t numerator, int32
         TPL_SetMagnificationAndFonts(pl, numerator, denominator);
 }
 
+// A window of the browser gets its plate context, a root pane plate over its
+// drawing host window and a window plate over its frame host window holding
+// the pane; a failure takes down what was made, in reverse order.
+tova_bool NewBrowserWindow(TBrowserWindow* window, void* frameHost, void* paneHost, int32_t device, TPL** outContext,
+                           tova_handle* outPanePlate, tova_handle* outFramePlate)
+{
+    TBrowser* browser = TBrowserWindow_Browser(window);
+    TPWSGlobalContext** global = TBrowser_ToolkitHolder(browser);
+    TPL* pl = nullptr;
+    if (!global || !ValidDevice(device) || !TPWS_NewWindowContext(&pl, global, browser, window))
+        return tova_false;
+    const TPLPlate pane = PWS_NewRootPane(pl, paneHost, device);
+    const TPLPlate frame = pane ? TPWS_NewWindowHolder(pl, frameHost, pane) : kPLPlate_Nil;
+    if (!frame) {
+        if (pane)
+            TPLPlate_Delete(pane);
+        TPWS_DeleteWindowContext(&pl);
+        return tova_false;
+    }
+    *outContext = pl;
+    *outPanePlate = pane;
+    *outFramePlate = frame;
+    return tova_true;
+}
+
+void DeleteBrowserWindow(TBrowserWindow*, TPL* context, tova_handle panePlate, tova_handle framePlate)
+{
+    if (framePlate)
+        TPLPlate_Delete(framePlate);
+    if (panePlate)
+        TPLPlate_Delete(panePlate);
+    TPWS_DeleteWindowContext(&context);
+}
+
+constexpr TBrowserWindowToolkitProcs kWindowProcs = {
+    .fNewWindow = NewBrowserWindow,
+    .fDeleteWindow = DeleteBrowserWindow,
+};
+
 }  // namespace
 
 // ---- Global context ---------------------------------------------------------------------------------
@@ -47,6 +86,7 @@ tova_bool TPWSGlobalContext_New(TPWSGlobalContext** holder, TBrowser* browser)
         return tova_false;
     }
     TBrowser_SetDrawMagnificationProc(browser, SetWindowDrawMagnification);
+    browser->fWindowToolkitProcs = &kWindowProcs;
     return tova_true;
 }
 
@@ -61,6 +101,7 @@ void TPWSGlobalContext_Delete(TPWSGlobalContext** holder)
     if (TBrowser_ToolkitHolder(context->fBrowser) == holder) {
         TBrowser_SetToolkitHolder(context->fBrowser, nullptr);
         TBrowser_SetDrawMagnificationProc(context->fBrowser, nullptr);
+        context->fBrowser->fWindowToolkitProcs = nullptr;
     }
     tova_std_memory_free(context);
     *holder = nullptr;

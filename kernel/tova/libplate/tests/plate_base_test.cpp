@@ -4,6 +4,9 @@
 #include "plate_test_support.h"
 #include "tova/libplate/plcompo.h"
 #include "tova/libplate/plevent.h"
+#include "tova/libplate/ploffscreen.h"
+#include "tova/libplate/plplate.h"
+#include "tova/libtova/testing/tova_testing.h"
 
 namespace {
 
@@ -264,6 +267,32 @@ TEST_F(PlateBaseTest, AGlobalContextThatCannotBeMadeLeavesNothing)
     EXPECT_EQ(context->fClassNum, 13);
     TPWSGlobalContext_Delete(&context);
     EXPECT_EQ(context, nullptr);
+}
+
+// A running toolkit gives every new browser window its context, a root pane
+// plate over the drawing host window and a window plate over the frame host
+// window holding it; a failure at any step leaves nothing made.
+TEST_F(PlateBaseTest, ANewWindowGetsItsContextAPanePlateAndAWindowPlateHoldingIt)
+{
+    const TBrowserWindowToolkitProcs* procs = fBrowser.fWindowToolkitProcs;
+    ASSERT_NE(procs, nullptr);
+    TBrowserWindow window{};
+    window.fBrowser = &fBrowser;
+    void* const frameHost = reinterpret_cast<void*>(uintptr_t{0x7002});
+    TPL* context = nullptr;
+    tova_handle pane = kPLPlate_Nil, frame = kPLPlate_Nil;
+    TovaFailEachAllocation(
+        [&] { return procs->fNewWindow(&window, frameHost, HostWindow(), 0, &context, &pane, &frame) != 0; },
+        [&] { EXPECT_EQ(context, nullptr); });
+    ASSERT_NE(context, nullptr);
+    EXPECT_TRUE(TPLPlate_IsClassId(pane, PLATE_CLASSID_PANE));
+    EXPECT_TRUE(TPLPlate_IsClassId(frame, PLATE_CLASSID_WINDOW));
+    EXPECT_EQ(TPLWindow_GetPane(frame), pane);
+    EXPECT_EQ(TPLPlate_GetParent(pane), frame);
+    EXPECT_EQ(TPLPlate_GetHostWindow(frame), frameHost);
+    EXPECT_EQ(TPLPlate_GetPL(pane), context);
+    procs->fDeleteWindow(&window, context, pane, frame);
+    EXPECT_EQ(procs->fNewWindow(&window, frameHost, HostWindow(), 7, &context, &pane, &frame), 0) << "no such device";
 }
 
 }  // namespace

@@ -73,6 +73,22 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
         (void)TBrowser_PostErrorNotice(browser, 0, nullptr, 3, 0, 3);
         return nullptr;
     }
+    // The toolkit's context and the root pane's two plates, while a toolkit runs.
+    const TBrowserWindowToolkitProcs* toolkit = browser->fWindowToolkitProcs;
+    if (toolkit && !toolkit->fNewWindow(window, frame, pane, 0, &window->fPL, &window->fRootPane.fPlate,
+                                        &window->fRootPane.fFramePlate)) {
+        TBrowserPane_UncountRoot(window);
+        tova_std_memory_free(window);
+        return nullptr;
+    }
+    window->fTreeItem = TBrowser_NewLocalParamHolder(browser);
+    if (!window->fTreeItem) {
+        if (toolkit)
+            toolkit->fDeleteWindow(window, window->fPL, window->fRootPane.fPlate, window->fRootPane.fFramePlate);
+        TBrowserPane_UncountRoot(window);
+        tova_std_memory_free(window);
+        return nullptr;
+    }
     (void)TBrowserHistory_Initialize(&window->fHistory, klass->fHistoryClass, browser, window);
     TBrowserWindow_ResetProgress(&window->fProgress);
     TBrowserWindow_InitSettings(window, parent);
@@ -165,6 +181,9 @@ void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
 {
     if (!browser || !window)
         return;
+    // The root pane's plates and the context are noted before its tidy forgets them.
+    TPL* const context = window->fPL;
+    const tova_handle panePlate = window->fRootPane.fPlate, framePlate = window->fRootPane.fFramePlate;
     TBrowserWindow_UnlinkFromRing(window);
     // Commands of the window die with it: nobody could answer them.
     TBrowser_CancelWindowCommands(browser, window);
@@ -174,6 +193,10 @@ void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
     TBrowserPane_Tidy(&window->fRootPane);
     TBrowserHistory_Finalize(&window->fHistory);
     TPageDepot_ForgetFocusState(&window->fRootPane);
+    TBrowser_DeleteLocalParamHolder(browser, window->fTreeItem);
+    // The plates and the context go once nothing of the window's panes is drawn any more.
+    if (const TBrowserWindowToolkitProcs* toolkit = browser->fWindowToolkitProcs; toolkit && context)
+        toolkit->fDeleteWindow(window, context, panePlate, framePlate);
     tova_std_memory_free(window);
 }
 

@@ -167,6 +167,7 @@ struct TBrowserPane {
     // What the front end reads and writes of a pane (tova_browser_pane.h);
     // the pane's flags and parent are in its page record.
     tova_handle fPlate;  // the toolkit's pane plate, nil until the toolkit makes one
+    tova_handle fFramePlate;  // a root pane's frame plate (the window plate holding fPlate), nil without one
     int32_t fWantedViewWidth;  // the view size the pane asks for; -1 none
     int32_t fWantedViewHeight;
     tova_bool fViewChangePending;
@@ -310,6 +311,7 @@ struct TBrowserWindow {
     TBrowserProgress fProgress;     // the figures last told to the host
     TBrowserPane* fFocusedPane;  // none: the root pane has the focus
     TPL* fPL;                    // the window's plate context, none without the toolkit
+    tova_pix fTreeItem;          // the holder of the window's local parameters in the browser's item tree
     int32_t fPaneCount;
     int32_t fMaxPanes;      // 10
     int32_t fMaxPaneDepth;  // 10
@@ -617,6 +619,16 @@ struct TBrowserPlateFontProcs {
     void (*fUnregister)(tova_handle plate, void* font);
 };
 
+// What the widget toolkit makes for a new window: its plate context, a pane
+// plate over the window's drawing host window at the display device, and a
+// frame plate (a window plate) over its frame host window that holds the
+// pane plate; and how it takes them down again. False leaves nothing made.
+struct TBrowserWindowToolkitProcs {
+    tova_bool (*fNewWindow)(TBrowserWindow* window, void* frameHost, void* paneHost, int32_t device, TPL** outContext,
+                            tova_handle* outPanePlate, tova_handle* outFramePlate);
+    void (*fDeleteWindow)(TBrowserWindow* window, TPL* context, tova_handle panePlate, tova_handle framePlate);
+};
+
 // ---- The browser ---------------------------------------------------------------------
 // A channel the host registers under a scheme id: a content channel class.
 using TBrowserChannel = TContentChannelClass;
@@ -715,6 +727,7 @@ struct TBrowser {
     const struct TMIMEHandlerTable* fMIMEHandlers;  // none: nothing opens as a child document
     TPLToolkit** fToolkitHolder;             // the widget toolkit's holder, none before it starts
     const struct TBrowserPlateFontProcs* fPlateFontProcs;  // the toolkit's, none before it starts
+    const TBrowserWindowToolkitProcs* fWindowToolkitProcs;  // the toolkit's; none: windows are made without
     // Sets the drawing magnification of a window's toolkit context; the toolkit's, none before it starts.
     void (*fDrawMagnificationProc)(TBrowserWindow* window, int32_t numerator, int32_t denominator);
     TWWWPixelMapModule* fPixelMapModule;     // the decoded-image module's pixel maps

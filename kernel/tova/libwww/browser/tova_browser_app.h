@@ -79,6 +79,10 @@ tova_pix TBrowser_SetLocalParam(TBrowser* browser, const void* data, int32_t siz
 tova_pix TBrowser_FindLocalParam(TBrowser* browser, uintptr_t id, tova_pix holder);
 void TBrowser_RemoveLocalParam(TBrowser* browser, tova_pix item);
 void TBrowser_RemoveLocalParams(TBrowser* browser, tova_pix holder);
+// A holder of local parameters for a window (or pane) of the browser; nil
+// without memory. Deleting it tidies and removes its parameters, then it.
+tova_pix TBrowser_NewLocalParamHolder(TBrowser* browser);
+void TBrowser_DeleteLocalParamHolder(TBrowser* browser, tova_pix holder);
 
 // A parameter holder is reference counted (0 when made) and holds named
 // entries; the last release tidies each entry (its name released, then its

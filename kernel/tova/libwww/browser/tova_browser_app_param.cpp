@@ -148,6 +148,21 @@ void TBrowser_RemoveLocalParams(TBrowser* browser, tova_pix holder)
     }
 }
 
+tova_pix TBrowser_NewLocalParamHolder(TBrowser* browser)
+{
+    TTree* tree = TBrowser_ItemTree(browser);
+    return tree ? NewChild(tree, TTree_Root(tree), 4) : tova_pix_nil;
+}
+
+void TBrowser_DeleteLocalParamHolder(TBrowser* browser, tova_pix holder)
+{
+    TTree* tree = TBrowser_ItemTree(browser);
+    if (!tree || !holder)
+        return;
+    TBrowser_RemoveLocalParams(browser, holder);
+    TTree_Remove(tree, holder);
+}
+
 // ---- Parameter holders -----------------------------------------------------------------------------
 
 tova_pix TBrowser_NewParamHolder(TBrowser* browser)

@@ -1,11 +1,15 @@
 // Browser windows: display settings and their inheritance, the ring, frame selection and navigation, visible rectangles.
+#include <algorithm>
 #include <climits>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -493,6 +497,79 @@ void ClassTidy(TBrowserWindow*) { gClassCalls.push_back("tidy"); }
 void ClassFocus(TBrowserWindow*, TBrowserPane*, TPageFocusTarget* newTarget, TBrowserPane*, TPageFocusTarget*)
 {
     gClassCalls.push_back(newTarget ? "focus" : "focus none");
+}
+
+// With a toolkit running, a window is made over its context and two plates
+// (the pane plate for the root pane, the frame plate holding it), and its
+// local parameters hang under its own item; deletion takes all of them down,
+// and a refusal or a failed allocation leaves nothing made.
+std::vector<std::string> gToolkitCalls;
+tova_bool gToolkitAnswer = tova_true;
+TPL* const kFakeContext = reinterpret_cast<TPL*>(0x5C);
+tova_bool FakeNewWindow(TBrowserWindow*, void* frame, void* pane, int32_t device, TPL** context, tova_handle* panePlate,
+                        tova_handle* framePlate)
+{
+    gToolkitCalls.push_back("new " + std::to_string(uintptr_t(frame)) + " " + std::to_string(uintptr_t(pane)) + " " +
+                            std::to_string(device));
+    if (!gToolkitAnswer)
+        return tova_false;
+    *context = kFakeContext;
+    *panePlate = tova_handle{7};
+    *framePlate = tova_handle{8};
+    return tova_true;
+}
+void FakeDeleteWindow(TBrowserWindow*, TPL* context, tova_handle panePlate, tova_handle framePlate)
+{
+    gToolkitCalls.push_back("delete " + std::to_string(context == kFakeContext) + " " + std::to_string(panePlate.fId) +
+                            " " + std::to_string(framePlate.fId));
+}
+struct WindowParam {
+    TBrowserLocalParamHead fHead;
+    int32_t fValue;
+};
+
+TEST_F(FramesTest, AWindowIsMadeOverTheToolkitsPlatesAndTakesThemAndItsParametersDown)
+{
+    static const TBrowserWindowToolkitProcs procs = {FakeNewWindow, FakeDeleteWindow};
+    fBrowser.fWindowToolkitProcs = &procs;
+    gToolkitCalls.clear();
+    gToolkitAnswer = tova_true;
+    TBrowserWindow* window = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, reinterpret_cast<void*>(0x11),
+                                                           reinterpret_cast<void*>(0x22), nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->fPL, kFakeContext);
+    EXPECT_EQ(window->fRootPane.fPlate.fId, 7u);
+    EXPECT_EQ(window->fRootPane.fFramePlate.fId, 8u);
+    ASSERT_NE(window->fTreeItem, tova_pix_nil);
+    EXPECT_NE(window->fTreeItem, fWindow->fTreeItem);
+    static int32_t tidied = 0;
+    tidied = 0;
+    const WindowParam param{{1, [](void* data) { tidied += static_cast<WindowParam*>(data)->fValue; }}, 5};
+    ASSERT_NE(TBrowser_SetLocalParam(&fBrowser, &param, int32_t(sizeof(param)), window->fTreeItem), tova_pix_nil);
+    TBrowser_WindowDelete(&fBrowser, window);
+    EXPECT_EQ(tidied, 5) << "the window's parameters go with it";
+    EXPECT_EQ(gToolkitCalls, (std::vector<std::string>{"new 17 34 0", "delete 1 7 8"}));
+
+    const int32_t panes = TBrowser_PaneCount(&fBrowser);
+    gToolkitAnswer = tova_false;
+    EXPECT_EQ(TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(TBrowser_PaneCount(&fBrowser), panes) << "a refused context leaves no pane counted";
+    gToolkitAnswer = tova_true;
+    gToolkitCalls.clear();
+    TovaFailEachAllocation(
+        [&] {
+            TBrowserWindow* made = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+            if (made)
+                TBrowser_WindowDelete(&fBrowser, made);
+            return made != nullptr;
+        },
+        [&] {
+            EXPECT_EQ(TBrowser_PaneCount(&fBrowser), panes);
+            const auto made = std::count_if(gToolkitCalls.begin(), gToolkitCalls.end(),
+                                            [](const std::string& c) { return c.rfind("new", 0) == 0; });
+            EXPECT_EQ(size_t(made) * 2, gToolkitCalls.size()) << "every context made is taken down";
+        });
+    fBrowser.fWindowToolkitProcs = nullptr;
 }
 
 TEST_F(FramesTest, AWindowClassSetsUpTidiesAndHearsOfFocusChanges)
