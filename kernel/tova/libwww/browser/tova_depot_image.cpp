@@ -51,6 +51,15 @@ void SetState(TPageDepot* depot, tova_pix pix, int32_t state)
     Update(depot, pix, [&](TPageInclusionImage* r) { r->fImage.fState = state; });
 }
 
+// The URL is the page's own, equal in every part.
+bool IsPageURL(TPageDepot* depot, TURLString url)
+{
+    const uint32_t document_url = TBrowserPane_DocURL(depot->fPane);
+    return url && document_url &&
+           TURLString_CompareUU(TBrowser_URLSettings(TBrowserPane_Browser(depot->fPane)), url, TURLString{document_url},
+                                127);
+}
+
 bool ContentFinished(const TContent* content)
 {
     return content && (TContent_CheckDone(content) & TOVA_CONTENT_DONE) != 0;
@@ -1035,9 +1044,7 @@ int32_t TPageDepot_RequestImage(TPageDepot* depot, TURLString url, int32_t url_c
                         pix = tova_pix_nil;
                 }
             }
-            const uint32_t document_url = TBrowserPane_DocURL(depot->fPane);
-            const bool own_url = document_url && TURLString_CompareUU(TBrowser_URLSettings(TBrowserPane_Browser(depot->fPane)),
-                                                                      url, TURLString{document_url}, 127);
+            const bool own_url = IsPageURL(depot, url);
             if (pix) {
                 // Shared as it is.
             } else if (!(depot->fFlag & TOVA_DEPOT_SUBRESOURCES_ALLOWED) && !own_url) {
@@ -1432,13 +1439,13 @@ void MovePageImageUnder(TPageDepot* depot, tova_pix page_image, tova_pix target)
 
 }  // namespace
 
-void TPageDepot_RequestImageOnDisplay(TPageDepot* depot, tova_pix page_image)
+tova_bool TPageDepot_RequestImageOnDisplay(TPageDepot* depot, tova_pix page_image)
 {
     depot->fFlag |= TOVA_DEPOT_HAS_IMAGES;
     const TPageDepotImageSettings& s = depot->fImageSettings;
     const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
-    if (s.fRequestMargin < 0 || (s.fImagesOff & KindOffBit(image.fKind))) return;
-    (void)TPageDepot_RequestDeferredImage(depot, page_image, tova_false);
+    if (s.fRequestMargin < 0 || (s.fImagesOff & KindOffBit(image.fKind))) return tova_false;
+    return TPageDepot_RequestDeferredImage(depot, page_image, tova_false) ? tova_true : tova_false;
 }
 
 tova_pix TPageDepot_RequestDeferredImage(TPageDepot* depot, tova_pix page_image, tova_bool all)
@@ -1448,8 +1455,13 @@ tova_pix TPageDepot_RequestDeferredImage(TPageDepot* depot, tova_pix page_image,
     const TPageInclusionImage r = Read(depot, own);
     if (!NotRequested(r)) return tova_pix_nil;
     const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
-    // An inclusion of the URL already loading takes it; else a new request.
     tova_pix target = tova_pix_nil;
+    if (IsPageURL(depot, r.fBase.fURL)) {
+        // The page's own URL: what the pane shows is the picture, fetched once.
+        if (!TPageDepot_TakePaneContentClone(depot, own)) return tova_pix_nil;
+        target = own;
+    }
+    // An inclusion of the URL already loading takes it; else a new request.
     for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); p && !target; p = TTree_Next(&depot->fTree, p)) {
         const TPageInclusionImage o = Read(depot, p);
         if (p != own && IsImage(o) && o.fBase.fContent && o.fBase.fURL == r.fBase.fURL) target = p;
@@ -1459,10 +1471,12 @@ tova_pix TPageDepot_RequestDeferredImage(TPageDepot* depot, tova_pix page_image,
         if (TPageDepot_RequestImage(depot, r.fBase.fURL, TPageDepot_RequestCharset(depot), flags, &target) != TOVA_E_OK || !target)
             return tova_pix_nil;
     }
-    if (target == own) return target;
+    // The inclusion that loads the picture is laid out and decodes, even when
+    // it is the page image's own (a content of its own would else stay unread).
     if (TPageDepot_ImageLoadState(depot, target) == TOVA_IMAGEINC_NEEDOPEN)
         TPageDepot_SetImageLoadState(depot, target, TOVA_IMAGEINC_OPEN);
     SetFlags(depot, target, TOVA_IMAGEINC_LAIDOUT);
+    if (target == own) return target;
     MovePageImageUnder(depot, page_image, target);
     // The other places of the same URL not yet requested follow it.
     const bool first_has_element = image.fElement != 0;
@@ -1498,7 +1512,9 @@ int32_t TPageDepot_LoadDeferredImage(TPageDepot* depot, tova_pix page_image, tov
 namespace {
 
 // Requests the first page image of the inclusion that lies in the rectangle;
-// whether one was (the inclusion may be gone then).
+// whether it was (the inclusion may be gone then). One that is not, because
+// its kind is off or the request failed, counts as none: a walk that starts
+// again after each request must not meet it again and again.
 bool RequestFirstInRect(TPageDepot* depot, tova_pix inclusion, const TRect* rect)
 {
     const TPageInclusionImage r = Read(depot, inclusion);
@@ -1507,8 +1523,7 @@ bool RequestFirstInRect(TPageDepot* depot, tova_pix inclusion, const TRect* rect
     if (!NotRequested(r)) return false;
     for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p)) {
         if (TPageDepot_PageImageOutside(depot, p, rect)) continue;
-        TPageDepot_RequestImageOnDisplay(depot, p);
-        return true;
+        return TPageDepot_RequestImageOnDisplay(depot, p) != tova_false;
     }
     return false;
 }

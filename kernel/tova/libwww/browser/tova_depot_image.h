@@ -232,8 +232,9 @@ tova_bool TPageDepot_RelayoutImageEntry(TPageDepot* depot, tova_pix page_image, 
 // anything was marked.
 tova_bool TPageDepot_RelayoutImageEntries(TPageDepot* depot, tova_pix inclusion);
 // Drawing or the view reached a page image that was not requested while the
-// page was made (a request margin of 0 or more): it is requested now.
-void TPageDepot_RequestImageOnDisplay(TPageDepot* depot, tova_pix page_image);
+// page was made (a request margin of 0 or more): it is requested now;
+// whether it was.
+tova_bool TPageDepot_RequestImageOnDisplay(TPageDepot* depot, tova_pix page_image);
 // The not-requested image of the page image is fetched: the page image (and,
 // with all, every page image of the same URL not yet requested; else those
 // with an element) moves under the inclusion that loads it. That inclusion,

@@ -436,6 +436,20 @@ TContent* TPageDepot_InclusionContent(TPageDepot* depot, tova_pix pix)
     return Read(depot, pix).fContent;
 }
 
+tova_bool TPageDepot_TakePaneContentClone(TPageDepot* depot, tova_pix pix)
+{
+    if (Read(depot, pix).fContent) return tova_true;
+    TContent* source = PaneContent(depot);
+    TContent* clone = source ? TContent_Clone(source) : nullptr;
+    if (!clone) return tova_false;
+    Update(depot, pix, [&](TPageInclusion* i) {
+        i->fContent = clone;
+        i->fInclusionFlag &= ~(TOVA_PAGEINCL_FLAG_DONE | TOVA_PAGEINCL_FLAG_RELEASED);
+    });
+    CountProgress(depot, +1, clone);
+    return tova_true;
+}
+
 void TPageDepot_CheckWindowProgress(TPageDepot* depot, TPageWindowProgress* progress)
 {
     if (!HasInclusions(depot)) {

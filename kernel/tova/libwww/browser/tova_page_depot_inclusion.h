@@ -138,6 +138,10 @@ int32_t TPageDepot_OpenInclusion(TPageDepot* depot, void* glue, tova_pix pix, ui
 int32_t TPageDepot_ShareInclusionContent(TPageDepot* depot, tova_pix pix);
 int32_t TPageDepot_IsInclusionReady(TPageDepot* depot, tova_pix pix);
 TContent* TPageDepot_InclusionContent(TPageDepot* depot, tova_pix pix);
+// An inclusion without a content takes a clone of the pane's current one
+// (its page's own URL needs no second fetch); false when it has none and
+// none could be made.
+tova_bool TPageDepot_TakePaneContentClone(TPageDepot* depot, tova_pix pix);
 // The window's progress record as the inclusions fill it.
 struct TPageWindowProgress {
     uint32_t fFlag;  // 0x4 complete

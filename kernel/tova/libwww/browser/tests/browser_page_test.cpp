@@ -1216,6 +1216,31 @@ int32_t TPageDepot_IsInclusionReady(TPageDepot* depot, tova_pix pix);
 TContent* TPageDepot_InclusionContent(TPageDepot* depot, tova_pix pix);
 namespace {
 
+// A picture not requested while its page was made, whose URL is the page's
+// own, is read from what the pane already holds once it is asked for: its
+// inclusion takes a clone of the pane's content, no second fetch.
+TEST_F(BrowserPageTest, ADeferredPictureOfThePagesOwnURLTakesTheContentThePaneHolds)
+{
+    fWindow->fSettings.fTableLayout = 0;
+    ASSERT_TRUE(Load("<html><body><p>a<img src=\"about:page\" width=8 height=4>b</p></body></html>"));
+    (void)RunBrowser();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    const std::vector<tova_pix> items = ImageItems(&parts->fLayout.fEditor);
+    ASSERT_EQ(items.size(), 1u);
+    TPageDepot* depot = &parts->fDepot;
+    const tova_pix page_image = TTree_ReadItem<TEditorImage>(&parts->fLayout.fEditor.fTree, items[0]).fPageImage;
+    const tova_pix inclusion = TTree_Parent(&depot->fTree, page_image);
+    ASSERT_NE(inclusion, tova_pix_nil);
+    TContent* const content = TPageDepot_InclusionContent(depot, inclusion);
+    ASSERT_NE(content, nullptr) << "asked for once the view reached it";
+    TContent* shown = TBrowser_PaneContent(&fBrowser, fRoot);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(content, shown);
+    EXPECT_EQ(TContent_Spec(content), TContent_Spec(shown)) << "a clone of what the pane holds";
+    EXPECT_NE(TPageDepot_ImageLoadState(depot, inclusion), kImageNotRequested);
+}
+
 // An image whose kind the window's inclusion-query mask names waits for the
 // host's answer: yes loads it, no hands it an aborted content; a mask
 // without its kind loads it without asking.

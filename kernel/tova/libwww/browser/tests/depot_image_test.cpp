@@ -224,6 +224,16 @@ TEST_F(DepotImageRequestTest, ImagesTurnedOffWaitAsOneInclusionPerURL)
     const tova_pix forced = Request("http://example.test/b.gif", TOVA_DEPOT_REQIMG_FORCE);
     EXPECT_EQ(Part(forced).fState, TOVA_IMAGEINC_NEEDOPEN);  // fetched, decoded once asked for
     EXPECT_EQ(fOpenLog.fURLs, (std::vector<std::string>{"http://example.test/bg.gif", "http://example.test/b.gif"}));
+    // The view reaching a picture of a kind turned off asks for nothing, and
+    // the walk over the view's pictures ends all the same.
+    fDepot.fImageSettings.fRequestMargin = 0;
+    ASSERT_NE(TPageDepot_AddPageImage(&fDepot, first, 70, 0x70, tova_false), tova_pix_nil);
+    fTree.fImageRects[70] = {0, 0, 10, 10};
+    const TRect view{0, 0, 100, 100};
+    TPageDepot_RequestAllImagesInRect(&fDepot, &view);
+    EXPECT_EQ(Part(first).fState, TOVA_IMAGEINC_NEEDOPEN);
+    EXPECT_EQ(fOpenLog.fURLs.size(), 2u);
+    fDepot.fImageSettings.fRequestMargin = -1;
     // Requested while the page is made: a shared URL is fetched once.
     fDepot.fImageSettings.fImagesOff = 0;
     const tova_pix shared = Request("http://example.test/c.gif", TOVA_DEPOT_REQIMG_SHARE);
