@@ -1146,6 +1146,7 @@ void TPageDepot_PruneImages(TPageDepot* depot)
     TOVA_ASSERT_MSG(depot->fInclusionRoot, "pruning without an inclusion list");
     if (!depot->fInclusionRoot) return;
     tova_pix next;
+    bool kept = false;
     for (tova_pix inc = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); inc; inc = next) {
         next = TTree_Next(&depot->fTree, inc);
         const TPageInclusionImage r = Read(depot, inc);
@@ -1157,7 +1158,10 @@ void TPageDepot_PruneImages(TPageDepot* depot)
             if (TTree_ReadItem<TPageImage>(&depot->fTree, p).fPageImageFlag & TOVA_PAGEIMAGE_DROPPED)
                 TPageDepot_RemovePageImage(depot, p);
         }
-        if (TTree_FirstChild(&depot->fTree, inc)) continue;
+        if (TTree_FirstChild(&depot->fTree, inc)) {
+            kept = true;
+            continue;
+        }
         bool stock = false;
         for (tova_pix s : depot->fStockImages) stock = stock || s == inc;
         if (stock) continue;
@@ -1175,6 +1179,11 @@ void TPageDepot_PruneImages(TPageDepot* depot)
             TTree_Remove(&depot->fTree, inc);
         }
     }
+    // What stays of a pruned picture is held against the view again. A
+    // refresh may request and remove inclusions, so it comes after the walk,
+    // over all of them.
+    const int32_t margin = depot->fImageSettings.fDecodeMargin;
+    if (kept && (margin == INT_MIN || margin >= 0)) TBrowserPane_RefreshImagesInView(depot->fPane, tova_pix_nil, tova_false);
 }
 
 // ---- Images and the view ----------------------------------------------------------------------

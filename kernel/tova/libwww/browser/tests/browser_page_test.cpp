@@ -1052,6 +1052,7 @@ int32_t TPageDepot_RebindPageImage(TPageDepot* depot, uintptr_t element, uintptr
                                    int32_t length, tova_pix* io_page_image);
 void TPageDepot_RequestAllImagesInRect(TPageDepot* depot, const TRect* rect);
 int32_t TPageDepot_LoadDeferredImage(TPageDepot* depot, tova_pix page_image, tova_bool all);
+void TPageDepot_PruneImages(TPageDepot* depot);
 namespace {
 constexpr int32_t kImageNotRequested = 1;
 
@@ -1124,6 +1125,13 @@ std::string WriteTempFile(const std::string& name, const std::string& bytes)
     return path;
 }
 
+// An 8 by 4 still GIF written as such a file; its path.
+std::string WriteGifFile(const std::string& name)
+{
+    const Bytes gif = Gif(8, 4, 1, 0);
+    return WriteTempFile(name, std::string(gif.begin(), gif.end()));
+}
+
 // An img whose page gives both sides is laid out at them whether or not its
 // picture ever tells its own size; one without them takes the picture's.
 TEST_F(BrowserPageTest, AnImgWithBothSizesGivenIsLaidOutAtThemWithoutItsPicturesSize)
@@ -1159,10 +1167,7 @@ TEST_F(BrowserPageTest, AnImgWithBothSizesGivenIsLaidOutAtThemWithoutItsPictures
 TEST_F(BrowserPageTest, ThePaneLoadsPicturesNearItsViewAndGivesBackTheFramesOfThoseFarFromIt)
 {
     fWindow->fSettings.fTableLayout = 0;
-    WriteTempFile("view_far.gif", [] {
-        const Bytes far = Gif(8, 4, 1, 0);
-        return std::string(far.begin(), far.end());
-    }());
+    (void)WriteGifFile("view_far.gif");
     ASSERT_TRUE(LoadFilePage("view_near.gif", Gif(8, 4, 1, 0), "view_images.html",
                              "<html><body><img src=view_near.gif width=8 height=4>"
                              "<div style=\"height:3000px\"></div><img src=view_far.gif width=8 height=4></body></html>"));
@@ -1207,6 +1212,44 @@ TEST_F(BrowserPageTest, ThePaneLoadsPicturesNearItsViewAndGivesBackTheFramesOfTh
     }
     for (const char* name : {"view_near.gif", "view_far.gif", "view_images.html"})
         std::remove((::testing::TempDir() + name).c_str());
+}
+
+// A picture one of whose places took another source is held against the
+// view again once the dropped place is pruned: with a dispensable-image
+// bound at the view, what stays of it far from the view gives back its frames.
+TEST_F(BrowserPageTest, APrunedPictureIsHeldAgainstTheViewAgain)
+{
+    const std::string other = WriteGifFile("pruned_other.gif");
+    ASSERT_TRUE(LoadFilePage("pruned.gif", Gif(8, 4, 1, 0), "pruned.html",
+                             "<html><body><p><img src=pruned.gif width=8 height=4><img src=pruned.gif width=8 height=4>"
+                             "</p><div style=\"height:3000px\"></div><p>end</p></body></html>"));
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageDepot* depot = &parts->fDepot;
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    const std::vector<tova_pix> items = ImageItems(editor);
+    ASSERT_EQ(items.size(), 2u);
+    auto page_image = [&](size_t i) { return TTree_ReadItem<TEditorImage>(&editor->fTree, items[i]).fPageImage; };
+    const tova_pix shared = TTree_Parent(&depot->fTree, page_image(1));
+    ASSERT_EQ(TTree_Parent(&depot->fTree, page_image(0)), shared);
+    constexpr int32_t kDecoded = 0;
+    ASSERT_EQ(TPageDepot_ImageLoadState(depot, shared), kDecoded);
+    // Far below the pictures, the first img takes another source.
+    fRoot->fScrollY = 2000;
+    fWindow->fSettings.fDispensableImageBound = 0;
+    depot->fImageSettings.fDecodeMargin = 0;
+    tova_pix moved = page_image(0);
+    const tova_pix element = TTree_ReadItem<TEditorInline>(&editor->fTree, TTree_ReadItem<TEditorImage>(&editor->fTree, items[0]).fItem.fInline).fElement;
+    const tova_pix key = TTree_ReadItem<TEditorElement>(&editor->fTree, element).fDocNode;
+    ASSERT_EQ(TPageDepot_RebindPageImage(depot, uintptr_t(element), uintptr_t(key), "pruned_other.gif", 16, &moved),
+              TOVA_E_OK);
+    TPageEditor_EditAs<TEditorImage>(editor, items[0], [&](TEditorImage* i) { i->fPageImage = moved; });
+    EXPECT_EQ(TPageDepot_ImageLoadState(depot, shared), kDecoded) << "until the pruning";
+    TPageDepot_PruneImages(depot);
+    EXPECT_EQ(TTree_Parent(&depot->fTree, page_image(1)), shared);
+    EXPECT_NE(TPageDepot_ImageLoadState(depot, shared), kDecoded);
+    for (const char* name : {"pruned.gif", "pruned.html"}) std::remove((::testing::TempDir() + name).c_str());
+    std::remove(other.c_str());
 }
 
 // The depot's inclusion queries (their header's record clashes with the
