@@ -375,30 +375,33 @@ void IconSize(const TPageDepot* depot, TWWWImage icon, int32_t* w, int32_t* h)
     *h = icon ? Magnified(depot, TWWWImage_Height(icon)) : 0;
 }
 
-// The alternative text (in the page's internal set), measured with the
-// depot's default font; -1 width without a text.
+// The alternative text (the class's, else the page image's own in the page's
+// internal set), measured with the depot's default font; -1 length without a text.
 struct AltText {
     TFixedString fText;
+    int32_t fCharset = 0;
     int32_t fLength = -1;
     int32_t fWidth = 0;
     int32_t fLineHeight = 0;
 };
 
-AltText MeasureAltText(TPageDepot* depot, const TPageImage& image)
+AltText MeasureAltText(TPageDepot* depot, tova_pix page_image, const TPageImage& image)
 {
     AltText alt;
     alt.fText = image.fAltText;
+    alt.fCharset = TPageDepot_DocumentCharset(depot, 1);
+    if (const TPageDepotAltTextProc own = depot->fClass ? depot->fClass->fAltTextProc : nullptr)
+        alt.fText = own(depot, page_image, &alt.fCharset);
     if (!depot->fDefaultFontPix) return alt;
     const TPageFont font = TTree_ReadItem<TPageFont>(&depot->fTree, depot->fDefaultFontPix);
     alt.fLineHeight = font.fMetrics[0] + font.fMetrics[1];
-    if (!image.fAltText) return alt;
-    alt.fLength = TFixedString_Length(image.fAltText);
+    if (!alt.fText) return alt;
+    alt.fLength = TFixedString_Length(alt.fText);
     if (alt.fLength > 0) {
-        const int32_t charset = TPageDepot_DocumentCharset(depot, 1);
         TPageCharScanner scanner;
-        TPageCharScanner_Init(&scanner, CharSetInfo_IDToInfo(charset));
-        const TURLStringText text(image.fAltText);
-        alt.fWidth = TPageDepot_TextWidth(depot, &font, text.Text(), alt.fLength, charset, &scanner);
+        TPageCharScanner_Init(&scanner, CharSetInfo_IDToInfo(alt.fCharset));
+        const TURLStringText text(alt.fText);
+        alt.fWidth = TPageDepot_TextWidth(depot, &font, text.Text(), alt.fLength, alt.fCharset, &scanner);
     }
     return alt;
 }
@@ -417,7 +420,7 @@ uint32_t TPageDepot_ImagePlaceholderSize(TPageDepot* depot, tova_pix page_image,
     IconSize(depot, loading, &iw, &ih);
     int32_t m = loading ? Magnified(depot, s.fPlaceholderMargin) : u;
     if (m < u) m = u;
-    const AltText alt = MeasureAltText(depot, image);
+    const AltText alt = MeasureAltText(depot, page_image, image);
     const uint32_t options = s.fPlaceholderOptions;
     uint32_t flags = 0;
     if (alt.fLength > 0) {
@@ -487,16 +490,20 @@ void TPageDepot_DrawImagePlaceholder(TPageDepot* depot, TPageDrawContext* contex
     IconSize(depot, icon, &iw, &ih);
     int32_t m = icon ? Magnified(depot, s.fPlaceholderMargin) : u;
     if (m < u) m = u;
-    const AltText alt = MeasureAltText(depot, image);
+    const AltText alt = MeasureAltText(depot, page_image, image);
 
     // Whether this case shows a placeholder at all.
     if (icon && icon == loading && (depot->fFlag & TOVA_DEPOT_NO_LOADING_PLACEHOLDER)) return;
     const uint32_t options = s.fPlaceholderOptions;
-    if (alt.fLength <= 0 && (options & 0x200)) return;
-    if ((no_source && (options & 0x40)) || (broken && !no_source && (options & 0x80)) ||
-        (inc.fImage.fState == TOVA_IMAGEINC_NEEDOPEN && (options & 0x100)) ||
-        (!broken && !no_source && inc.fImage.fState != TOVA_IMAGEINC_NEEDOPEN && (options & 0x10)))
-        return;
+    if (const TPageDepotPlaceholderProc decide = depot->fClass ? depot->fClass->fPlaceholderProc : nullptr) {
+        if (!decide(depot, page_image)) return;
+    } else {
+        if (alt.fLength <= 0 && (options & 0x200)) return;
+        if ((no_source && (options & 0x40)) || (broken && !no_source && (options & 0x80)) ||
+            (inc.fImage.fState == TOVA_IMAGEINC_NEEDOPEN && (options & 0x100)) ||
+            (!broken && !no_source && inc.fImage.fState != TOVA_IMAGEINC_NEEDOPEN && (options & 0x10)))
+            return;
+    }
     int32_t min_side = Magnified(depot, s.fPlaceholderMinSize);
     if (min_side < 2 * u + 1) min_side = 2 * u + 1;
     if (box->fWidth < 2 * u + 1 || box->fHeight < 2 * u + 1) return;
@@ -533,8 +540,8 @@ void TPageDepot_DrawImagePlaceholder(TPageDepot* depot, TPageDrawContext* contex
         const TRect line{text_x, text_y, box->fX + box->fWidth - text_x, alt.fLineHeight};
         if (Meet(line, below.fClip, &text_clip)) {
             const TURLStringText text(alt.fText);
-            below.fProcs->fText(below.fUser, text.Text(), alt.fLength, TPageDepot_DocumentCharset(depot, 1), text_x,
-                                text_y, &text_clip, text_colour);
+            below.fProcs->fText(below.fUser, text.Text(), alt.fLength, alt.fCharset, text_x, text_y, &text_clip,
+                                text_colour);
         }
     }
     TPageDepot_DrawPlaceholderFrame(depot, &below, box, u);

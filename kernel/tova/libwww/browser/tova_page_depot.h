@@ -126,6 +126,12 @@ using TPageDepotInclusionContentProc = TContent* (*)(TPageDepot* depot, tova_pix
 using TPageDepotClassProc = void (*)();
 // Whether the inclusion may be chosen in the image-select mode.
 using TPageDepotSelectProc = tova_bool (*)(TPageDepot* depot, tova_pix inclusion);
+// A page image's alternative text and its character set in place of its own
+// (nil: none); the class keeps the text alive while the depot draws.
+using TPageDepotAltTextProc = TFixedString (*)(TPageDepot* depot, tova_pix page_image, int32_t* out_charset);
+// Whether a placeholder is drawn for the page image, in place of the pane's
+// options (its box must still be large enough for one).
+using TPageDepotPlaceholderProc = tova_bool (*)(TPageDepot* depot, tova_pix page_image);
 // Builds the focus orders in place of the built-in building: links the
 // targets and gives the four ends (primary first and last, then the
 // alternative order's).
@@ -196,7 +202,8 @@ struct TPageDepotClass {
     uint32_t fOperatorDepotFlags;
     TPageDepotSelectProc fImageSelectProc;    // nil: a picture with a frame, or a finished content
     TPageDepotSelectProc fPluginSelectProc;   // nil: plug-in inclusions are not chosen
-    uintptr_t fImageWords[2];                 // the alternative-text and placeholder-decision words
+    TPageDepotAltTextProc fAltTextProc;          // nil: the page image's own text
+    TPageDepotPlaceholderProc fPlaceholderProc;  // nil: the pane's placeholder options decide
     TPageDepotFocusOrderProc fFocusOrderProc;      // nil: the built-in orders
     TPageDepotFocusInitialProc fFocusInitialProc;  // nil: TPageDepot_FocusInitial
     TPageDepotContentRequestProc fContentRequestProc;

@@ -237,9 +237,21 @@ TEST_F(DepotPlaceholderTest, BoxOfAnImageWithoutSizeFitsIconTextAndMargins)
         EXPECT_EQ(w, c.w) << c.name;
         EXPECT_EQ(h, c.h) << c.name;
     }
+    // The class's own text stands for the page image's.
+    static TFixedString own_text;
+    own_text = FixedString_NewCS("abcdef");
+    fClass.fAltTextProc = [](TPageDepot*, tova_pix, int32_t* out_charset) -> TFixedString {
+        *out_charset = TOVA_CHARSET_SHIFT_JIS;
+        return own_text;
+    };
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(TPageDepot_ImagePlaceholderSize(&fDepot, image, &w, &h, tova_false),
+              uint32_t(TOVA_PLACEHOLDER_ICON | TOVA_PLACEHOLDER_TEXT));
+    EXPECT_EQ(w, 16 + 42 + 6);
+    fClass.fAltTextProc = nullptr;
+    TFixedString_AddRefCount(own_text, -1);
     // Once the header is read, the natural size is the box.
     Steps(2);
-    int32_t w = 0, h = 0;
     EXPECT_TRUE(TPageDepot_ImagePlaceholderSize(&fDepot, image, &w, &h, tova_false) & TOVA_PLACEHOLDER_NATURAL);
     EXPECT_EQ(w, 30);
     EXPECT_EQ(h, 20);
@@ -285,6 +297,42 @@ TEST_F(DepotPlaceholderTest, PartlyDecodedImageShowsItsRowsAndThePlaceholderBelo
     EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, TOVA_IMAGEBOX_ICON, 0x000000), TOVA_E_OK);
     EXPECT_EQ(fBlits.size(), 1u);
     EXPECT_TRUE(fBorders.empty());
+}
+
+// The class may decide whether a placeholder is drawn, over the pane's
+// options either way; its box must still be large enough.
+TEST_F(DepotPlaceholderTest, TheClassDecidesWhetherAPlaceholderIsDrawn)
+{
+    const tova_pix inclusion = Image("http://example.test/late.gif", GifHeader(40, 40), false);
+    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+    TPageDepot_SetImageAltText(&fDepot, image, "abc", 3);
+    static tova_bool answer = tova_false;
+    struct Case {
+        const char* name;
+        TPageDepotPlaceholderProc decide;
+        tova_bool answer;
+        uint32_t options;
+        TRect box;
+        bool drawn;
+    } cases[] = {
+        {"the options", nullptr, tova_false, 0, {0, 0, 40, 40}, true},
+        {"the options say no", nullptr, tova_false, 0x10 | 0x20, {0, 0, 40, 40}, false},
+        {"the class says no", [](TPageDepot*, tova_pix) { return answer; }, tova_false, 0, {0, 0, 40, 40}, false},
+        {"the class says yes over the options", [](TPageDepot*, tova_pix) { return answer; }, tova_true, 0x10 | 0x20,
+         {0, 0, 40, 40}, true},
+        {"yes, but too small a box", [](TPageDepot*, tova_pix) { return answer; }, tova_true, 0, {0, 0, 2, 2}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fClass.fPlaceholderProc = c.decide;
+        answer = c.answer;
+        fDepot.fImageSettings.fPlaceholderOptions = c.options;
+        fBorders.clear();
+        TPageDepot_DrawImagePlaceholder(&fDepot, &fContext, image, &c.box, 0, 0x000000);
+        EXPECT_EQ(!fBorders.empty(), c.drawn);
+    }
+    fClass.fPlaceholderProc = nullptr;
+    fDepot.fImageSettings.fPlaceholderOptions = 0;
 }
 
 }  // namespace
