@@ -207,6 +207,11 @@ void TPageDepot_BindClass(TPageDepot* depot, TPageDepotClass* klass, TBrowserPan
     memset(depot->fExtension.fState, 0, sizeof(depot->fExtension.fState));
     depot->fImageSettings = TPageDepotImageSettings{0, -1, INT_MIN, tova_false, 0, 256, 0, 0, 0, tova_false,
                                                     INT_MAX, INT_MAX, 0, tova_false, 0, 2, 0, 0};
+    // The pane's options turn kinds of pictures off (inline 0x1, backgrounds
+    // 0x2, list markers 0x4) and animations with 0x10.
+    const uint32_t options = TBrowserPane_Options(pane);
+    depot->fImageSettings.fImagesOff = options & 0x7u;
+    depot->fImageSettings.fFirstFrameOnly = (options & 0x10u) ? tova_true : tova_false;
 }
 
 int32_t TPageDepot_LanguageSetCharset(int32_t language_set) { return CharSet_LangSetArchetype(language_set); }

@@ -1214,6 +1214,25 @@ TEST_F(BrowserPageTest, ThePaneLoadsPicturesNearItsViewAndGivesBackTheFramesOfTh
         std::remove((::testing::TempDir() + name).c_str());
 }
 
+// A pane whose options turn inline pictures off asks for none while its page
+// is made: each waits, not requested, until it is asked for.
+TEST_F(BrowserPageTest, APaneWithInlinePicturesOffLeavesThemNotRequested)
+{
+    fRoot->fPage.fOptions |= 0x1;
+    ASSERT_TRUE(LoadFilePage("off.gif", Gif(8, 4, 1, 0), "off.html",
+                             "<html><body><p><img src=off.gif width=8 height=4></p></body></html>"));
+    fRoot->fPage.fOptions &= ~0x1u;
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    const std::vector<tova_pix> items = ImageItems(&parts->fLayout.fEditor);
+    ASSERT_EQ(items.size(), 1u);
+    const tova_pix page_image = TTree_ReadItem<TEditorImage>(&parts->fLayout.fEditor.fTree, items[0]).fPageImage;
+    TPageDepot* depot = &parts->fDepot;
+    EXPECT_EQ(TPageDepot_ImageLoadState(depot, TTree_Parent(&depot->fTree, page_image)), kImageNotRequested);
+    EXPECT_EQ(TPageDepot_LoadDeferredImage(depot, page_image, tova_false), 1) << "the load-image command fetches it";
+    for (const char* name : {"off.gif", "off.html"}) std::remove((::testing::TempDir() + name).c_str());
+}
+
 // A picture one of whose places took another source is held against the
 // view again once the dropped place is pruned: with a dispensable-image
 // bound at the view, what stays of it far from the view gives back its frames.
