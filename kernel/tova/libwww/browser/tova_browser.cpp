@@ -193,6 +193,9 @@ void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
     TBrowserPane_Tidy(&window->fRootPane);
     TBrowserHistory_Finalize(&window->fHistory);
     TPageDepot_ForgetFocusState(&window->fRootPane);
+    // A later window in the same memory starts without this one's rows.
+    TBrowserPane_ForgetRows(&window->fRootPane);
+    TBrowserWindow_SetViewFlags(window, 0);
     TBrowser_DeleteLocalParamHolder(browser, window->fTreeItem);
     // The plates and the context go once nothing of the window's panes is drawn any more.
     if (const TBrowserWindowToolkitProcs* toolkit = browser->fWindowToolkitProcs; toolkit && context)

@@ -123,8 +123,13 @@ void TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t index, void* const* di
 {
     if (!browser || index != 0)
         return;
-    if (DisplayRow* row = FindOrAdd(gDisplays, browser, &DisplayRow::fBrowser))
+    if (!display) {
+        // No interface: the row is free again for another browser.
+        if (DisplayRow* row = Find(gDisplays, browser, &DisplayRow::fBrowser))
+            *row = DisplayRow{};
+    } else if (DisplayRow* row = FindOrAdd(gDisplays, browser, &DisplayRow::fBrowser)) {
         row->fDisplay = display;
+    }
     // Pages measure with the record's fonts; without memory for them pages are not made.
     (void)TBrowser_UseDisplayFonts(browser, display);
 }
@@ -147,6 +152,18 @@ void TBrowserPane_ForgetHostPane(const void* hostPane)
     for (PaneRow& row : gPanes)
         if (hostPane && row.fHostPane == hostPane)
             row = PaneRow{};
+}
+
+void TBrowserPane_ForgetRows(const TBrowserPane* pane)
+{
+    if (!pane)
+        return;
+    for (PaneRow& row : gPanes)
+        if (row.fPane == pane)
+            row = PaneRow{};
+    for (LinkRow& row : gLinks)
+        if (row.fPane == pane)
+            row = LinkRow{};
 }
 
 void TBrowserPane_AttachHostPane(TBrowser* browser, TBrowserPane* pane, void* hostPane)

@@ -40,6 +40,10 @@ void TBrowserPane_AttachHostPane(TBrowser* browser, TBrowserPane* pane, void* ho
 void* TBrowserPane_HostPane(const TBrowserPane* pane);
 // A host pane that goes is forgotten by every core pane it was attached to.
 void TBrowserPane_ForgetHostPane(const void* hostPane);
+// A core pane that goes takes its rows of the stand-in's tables (host pane,
+// focus, link areas, frame scrolling) with it: its record goes back to a pool,
+// and a later pane in the same place must start afresh.
+void TBrowserPane_ForgetRows(const TBrowserPane* pane);
 
 // Paints a rectangle of the pane's page into a drawing context of the host.
 void TBrowser_PanePaint(TBrowser* browser, TBrowserPane* pane, void* dc, const TRect* rect);

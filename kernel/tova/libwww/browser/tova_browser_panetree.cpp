@@ -314,6 +314,7 @@ void TBrowserPane_Free(TBrowserPane* pane)
     TBrowserPane_SetAltString(pane, tova_handle_nil);
     TBrowserPane_Unselect(pane, tova_true);
     TBrowserPane_ForgetInWindow(pane);
+    TBrowserPane_ForgetRows(pane);
     --window->fBrowser->fPaneCount;
     --window->fPaneCount;
     if (window->fFocusedPane == pane)

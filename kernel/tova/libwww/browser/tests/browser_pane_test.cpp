@@ -1,6 +1,9 @@
 // The pane's own texts: title and requested location, set, replaced and tidied.
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+
+#include <vector>
 
 namespace {
 
@@ -26,6 +29,40 @@ TEST_F(BrowserPaneTest, TextsAreFreedOnlyWhenThePaneHasThem)
     TBrowserPane_Tidy(&pane);
     EXPECT_EQ(TovaDebugText(), "");
     // The tank's leak check at the end shows that every copy was freed.
+}
+
+// The stand-in keeps its records beside the core's, by address: a browser,
+// pane or window that goes must take its rows along, or the tables fill up
+// and a later one in the same memory inherits what was never its own.
+TEST_F(BrowserPaneTest, BrowsersAndPanesThatGoLeaveNoRowsBehind)
+{
+    // More browsers one after another than the table holds rows.
+    std::vector<TBrowser> browsers(20);
+    void* display[1] = {nullptr};
+    for (TBrowser& b : browsers) {
+        TBrowser_SetAWSInterfaceX(&b, 0, display);
+        EXPECT_EQ(TBrowser_AWSInterface(&b), display);
+        TBrowser_SetAWSInterfaceX(&b, 0, static_cast<void* const*>(nullptr));
+        EXPECT_EQ(TBrowser_AWSInterface(&b), nullptr);
+    }
+    // A pane freed in its window hands a later pane in its place neither its
+    // host pane nor its link areas.
+    TBrowser browser{};
+    ASSERT_TRUE(TBrowser_StandardInitialize(&browser));
+    TBrowserWindow* window = TBrowser_WindowNewWithInherit(&browser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    TBrowserPane* root = TBrowser_WindowRootPane(&browser, window);
+    int host = 0;
+    TBrowserPane_AttachHostPane(&browser, root, &host);
+    const TRect area{0, 0, 10, 10};
+    ASSERT_TRUE(TBrowserPane_SetLinkArea(root, &area, "http://h/a"));
+    TBrowserWindow_SetViewFlags(window, 4);
+    TBrowser_WindowDelete(&browser, window);
+    EXPECT_EQ(TBrowserPane_HostPane(root), nullptr);
+    EXPECT_EQ(TBrowser_WindowViewFlags(&browser, window), 0u);
+    TPageElementInfo info{};
+    EXPECT_EQ(TBrowser_PanePageElementInfo(&browser, root, 1, 1, &info), 0);
+    TBrowser_StandardFinalize(&browser);
 }
 
 }  // namespace
