@@ -38,7 +38,7 @@ TEST_F(BrowserPaneTest, BrowsersAndPanesThatGoLeaveNoRowsBehind)
 {
     // More browsers one after another than the table holds rows.
     std::vector<TBrowser> browsers(20);
-    void* display[1] = {nullptr};
+    void* display[69] = {};  // a display interface with no procedures
     for (TBrowser& b : browsers) {
         TBrowser_SetAWSInterfaceX(&b, 0, display);
         EXPECT_EQ(TBrowser_AWSInterface(&b), display);
