@@ -42,6 +42,43 @@ constexpr int32_t kMIME_BMP = 18;
 bool IsMarkup(int32_t type) { return type == 10 || type == 11 || type == 39; }
 
 TBrowserPageParts* Parts(void* user) { return static_cast<TBrowserPageParts*>(user); }
+
+// ---- Media documents ------------------------------------------------------------------------
+
+// A content that is one image the page decodes is shown as a document of its own.
+bool IsMediaDocument(const TBrowserPageClasses* classes, int32_t type)
+{
+    const TPageDepotDecoderEntry* decoder = ImageDecoderTable_Find(&classes->fDepotClass, type);
+    return decoder && decoder->fDecoderClass;
+}
+
+// The media-document parser, least form: the HTML parser reads a page made for
+// the content, whose one img shows the content by its URL (the image is asked
+// for as any page image is). The URL is escaped so that it stays the
+// attribute's value whatever it holds. Nil without memory.
+TContent* MediaDocumentPage(TContent* content)
+{
+    const TURLString url = TContent_URL(content);
+    TURLStringText text(url);
+    static constexpr char kHead[] = "<html><body><img src=\"";
+    static constexpr char kTail[] = "\"></body></html>";
+    TContent* page = nullptr;
+    if (Content_NewForWriting(nullptr, url, 10, TOVA_CHARSET_UTF_8, 0, &page) != TOVA_E_OK || !page)
+        return nullptr;
+    bool written = TContent_WriteData(page, kHead, int32_t(sizeof(kHead) - 1));
+    for (int32_t i = 0; written && i < text.Length(); ++i) {
+        const char c = text.Text()[i];
+        const char* entity = c == '&' ? "&amp;" : c == '"' ? "&quot;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : nullptr;
+        written = entity ? TContent_WriteData(page, entity, int32_t(strlen(entity))) : TContent_WriteData(page, &c, 1);
+    }
+    written = written && TContent_WriteData(page, kTail, int32_t(sizeof(kTail) - 1));
+    if (!written) {
+        TContent_Delete(page);
+        return nullptr;
+    }
+    TContent_EndWrite(page);
+    return page;
+}
 // ---- The text the layout wraps --------------------------------------------------------------
 
 TPageOutline* OutlineOf(TBrowserPageParts* parts)
@@ -383,8 +420,10 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     // Without the host's fonts nothing can be measured: such a browser shows
     // its contents without pages.
     TBrowser_RefreshDisplayFontSizes(TBrowserPane_Browser(pane));
-    if (!classes || !content || pane->fParts || !IsMarkup(TContent_ContentType(content)) ||
-        !TBrowserPane_FontDatabase(pane))
+    if (!classes || !content || pane->fParts || !TBrowserPane_FontDatabase(pane))
+        return 0;
+    const bool media = !IsMarkup(TContent_ContentType(content));
+    if (media && !IsMediaDocument(classes, TContent_ContentType(content)))
         return 0;
     TBrowserPageParts* parts = nullptr;
     {
@@ -458,8 +497,12 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     parts->fPageMaker.fStore = &parts->fDepot.fElementStyle;
     parts->fPageMaker.fTimeSlice = &classes->fTimeSlice;
 
+    if (media && (parts->fMediaPage = MediaDocumentPage(content)) == nullptr) {
+        TBrowserPane_EndPage(pane);
+        return -1;
+    }
     TNetDocHolder_Initialize(&parts->fNetDocs, &classes->fNetDocClass, pane);
-    if (!TPageDepot_StartNetDoc(&parts->fNetDocs, content, &classes->fHTMLHandler)) {
+    if (!TPageDepot_StartNetDoc(&parts->fNetDocs, media ? parts->fMediaPage : content, &classes->fHTMLHandler)) {
         TBrowserPane_EndPage(pane);
         return -1;
     }
@@ -588,6 +631,8 @@ void TBrowserPane_EndPage(TBrowserPane* pane)
     }
     TPageStyleSheets_Finalize(&parts->fSheets);
     TPageScriptContext_Finalize(&parts->fScripts);
+    if (parts->fMediaPage)
+        TContent_Delete(parts->fMediaPage);
     UnbindPane(pane);
     pane->fParts = nullptr;
     tova_std_memory_free(parts);

@@ -71,6 +71,8 @@ struct TBrowserPageParts {
     // dictionary and matches the page's elements against it.
     TCSSParserOwner fCSSOwner;
     TCSSParser fCSS;
+    // The page made for a content that is one image (a media document), owned; nil otherwise.
+    TContent* fMediaPage;
     uint32_t fState;
 };
 
@@ -97,7 +99,8 @@ TBrowser* TBrowser_HTMLDisableWapAccesskey(TBrowser* browser);
 TContent* TBrowser_PaneGetBGSoundContent(TBrowser* browser, TBrowserPane* pane, tova_pix element);
 
 // Starts the page machinery on the pane's current content: depot, layout, and
-// the network document whose parser starts the page maker. 1 started, 0 the
+// the network document whose parser starts the page maker; a content that is
+// one image the page decodes is shown in a page made for it. 1 started, 0 the
 // content is not one the pages are made of (nothing made), -1 a part could not
 // be made (nothing is left made then).
 int32_t TBrowserPane_StartPage(TBrowserPane* pane);

@@ -249,6 +249,19 @@ protected:
         return out + ')';
     }
 
+    // The image items of the layout tree, in tree order.
+    std::vector<TEditorImage> ImageItems(TPageEditor* editor)
+    {
+        std::vector<TEditorImage> images;
+        auto collect = [&](auto&& self, tova_pix at) -> void {
+            if (TPageEditor_ItemTypeID(editor, at) == TOVA_EDITOR_TYPEID_IMAGE)
+                images.push_back(TTree_ReadItem<TEditorImage>(&editor->fTree, at));
+            for (tova_pix c = TTree_FirstChild(&editor->fTree, at); c; c = TTree_Next(&editor->fTree, c)) self(self, c);
+        };
+        collect(collect, editor->fContextRoot);
+        return images;
+    }
+
     // The layout tree of a page loaded and run; nil when the page did not load.
     TPageEditor* LaidOut(const char* html)
     {
@@ -975,14 +988,8 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     ASSERT_NE(parts, nullptr);
     TPageEditor* editor = &parts->fLayout.fEditor;
     TPageDepot* depot = &parts->fDepot;
-    std::vector<TEditorImage> images;
-    auto collect = [&](auto&& self, tova_pix at) -> void {
-        if (TPageEditor_ItemTypeID(editor, at) == TOVA_EDITOR_TYPEID_IMAGE)
-            images.push_back(TTree_ReadItem<TEditorImage>(&editor->fTree, at));
-        for (tova_pix c = TTree_FirstChild(&editor->fTree, at); c; c = TTree_Next(&editor->fTree, c)) self(self, c);
-    };
     ASSERT_NE(editor->fContextRoot, tova_pix_nil);
-    collect(collect, editor->fContextRoot);
+    const std::vector<TEditorImage> images = ImageItems(editor);
     ASSERT_EQ(images.size(), 2u) << Dump(editor, editor->fContextRoot);
     // Laid out at the size its header gave, and the page image knows the item.
     EXPECT_EQ(images[0].fItem.fRect.fWidth, 8);
@@ -1306,6 +1313,33 @@ TEST_F(BrowserPageTest, ADeferredPictureOfThePagesOwnURLTakesTheContentThePaneHo
 // An image whose kind the window's inclusion-query mask names waits for the
 // host's answer: yes loads it, no hands it an aborted content; a mask
 // without its kind loads it without asking.
+// A content that is one picture is shown in a page made for it: its one
+// image item shows the picture at its size.
+TEST_F(BrowserPageTest, APictureOnItsOwnIsShownInAPageMadeForIt)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string path = ::testing::TempDir() + "alone.gif";
+    const Bytes gif = Gif(8, 4, 2, 0);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(gif.data(), 1, gif.size(), file);
+    std::fclose(file);
+    const std::string url = "file://" + path;
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+    (void)RunBrowser();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    EXPECT_NE(parts->fMediaPage, nullptr);
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    ASSERT_NE(editor->fContextRoot, tova_pix_nil);
+    const std::vector<TEditorImage> images = ImageItems(editor);
+    ASSERT_EQ(images.size(), 1u) << Dump(editor, editor->fContextRoot);
+    EXPECT_EQ(images[0].fItem.fRect.fWidth, 8);
+    EXPECT_EQ(images[0].fItem.fRect.fHeight, 4);
+    EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_IMG).size(), 1u);
+}
+
 TEST_F(BrowserPageTest, TheHostIsAskedAboutTheInclusionKindsOfTheWindowsMask)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
