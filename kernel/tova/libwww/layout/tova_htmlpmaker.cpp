@@ -8,6 +8,7 @@
 
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_scriptrequest.h"
+#include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_depot_script.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/css/tova_css_lookup.h"
@@ -175,6 +176,9 @@ bool Done(THTMLPageMaker* self)
     const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
     if (cls && cls->fDoneHook)
         cls->fDoneHook(self);
+    // The page's images may tell their elements now of the loads and errors they held back.
+    if (TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self); depot && depot->fClass)
+        TPageDepot_SendPendingImageEvents(depot);
     return RunPendingScript(self);
 }
 

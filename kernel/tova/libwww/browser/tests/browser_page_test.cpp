@@ -998,6 +998,8 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     // The alternative text is kept with its character references decoded.
     EXPECT_TRUE(TFixedString_IsEqualSS(TPageDepot_PageImageAltText(depot, images[0].fPageImage), "pic & A", 7));
     EXPECT_TRUE(depot->fFlag & TOVA_DEPOT_HAS_IMAGES);
+    // The made page lets its images send their load events.
+    EXPECT_TRUE(depot->fFlag & TOVA_DEPOT_IMAGE_EVENTS);
 
     // Painted, the decoded frame is blitted whole into the item's place.
     static std::vector<TRect> blits;
