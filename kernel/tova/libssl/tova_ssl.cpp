@@ -1,9 +1,14 @@
 // Secure connections over the TLS library: the class's context and roots,
 // the BIO over the host's TCP peers, stepwise handshakes with certificate
 // confirmation, reads, writes, close checks and the negotiated values.
+// The key method over the host's signing uses the RSA key records of the
+// TLS library, which it marks as superseded.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include "tova/libssl/tova_ssl.h"
 
+#include <openssl/async.h>
 #include <openssl/err.h>
+#include <openssl/rsa.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -21,6 +26,8 @@ enum : int32_t {
 };
 
 enum : int32_t { kSocketOK = 0, kSocketReadError = 1, kSocketWriteError = 2, kSocketEnd = 3 };
+enum : int32_t { kSSL_SignatureCapacity = 512 };  // a 4096-bit modulus
+enum : int32_t { kSign_None = 0, kSign_Awaited = 1, kSign_Done = 2, kSign_Failed = 3 };
 
 struct TSSL {
     TSSLClass* fClass;
@@ -37,6 +44,10 @@ struct TSSL {
     uint32_t fDepthBits[kCertList_Capacity];
     int32_t fClientCert;         // the host's choice of client certificate, -1 none
     int32_t fClientAsk;          // 0 not asked, 1 the host's answer awaited, 2 answered
+    // Signing by the host: 0 none, 1 its answer awaited, 2 signed, 3 it failed.
+    int32_t fSignState;
+    int32_t fSignatureLength;
+    uint8_t fSignature[kSSL_SignatureCapacity];
 };
 
 namespace {
@@ -142,6 +153,92 @@ int VerifyCallback(int, X509_STORE_CTX* store)
     return 1;
 }
 
+// ---- Keys the host keeps ----------------------------------------------------------------
+// A host-kept key is an RSA record of the certificate's public key whose
+// private operation asks the host. The handshake runs in an asynchronous
+// job of the TLS library on such connections, so that the operation can
+// pause it until the host's answer came; the connection signing is the one
+// whose handshake step runs (one at a time: the kernel's loop is single).
+thread_local TSSL* gSigning = nullptr;
+RSA_METHOD* gHostKeyMethod = nullptr;
+int gHostKeyIndex = -1;  // the RSA record's identity: its class and slot
+
+struct HostKey {
+    TSSLClass* fClass;
+    int32_t fSlot;
+};
+
+int HostPrivateEncrypt(int length, const unsigned char* from, unsigned char* to, RSA* rsa, int padding)
+{
+    TSSL* self = gSigning;
+    const auto* key = static_cast<const HostKey*>(RSA_get_ex_data(rsa, gHostKeyIndex));
+    if (!self || !key || !key->fClass->fPrivateKeyProc)
+        return -1;
+    const int size = RSA_size(rsa);
+    if (size <= 0 || size > kSSL_SignatureCapacity)
+        return -1;
+    if (self->fSignState == kSign_None) {
+        // The host transforms a whole block: the padding is made here.
+        uint8_t block[kSSL_SignatureCapacity];
+        if (padding == RSA_PKCS1_PADDING) {
+            if (RSA_padding_add_PKCS1_type_1(block, size, from, length) != 1)
+                return -1;
+        } else if (padding == RSA_NO_PADDING && length == size) {
+            std::memcpy(block, from, size_t(size));
+        } else {
+            return -1;
+        }
+        self->fSignState = kSign_Awaited;
+        TSSLClass* klass = key->fClass;
+        if (klass->fPrivateKeyProc(self, klass->fHostKeys[key->fSlot], klass->fHostKeyLengths[key->fSlot], block, size,
+                                   klass->fPrivateKeyUser) == 0)
+            self->fSignState = kSign_Failed;
+    }
+    // Until the host answered the handshake pauses here; resumed, it looks again.
+    while (self->fSignState == kSign_Awaited && ASYNC_get_current_job() && ASYNC_pause_job() == 1)
+        self = gSigning;
+    if (!self || self->fSignState != kSign_Done || self->fSignatureLength != size)
+        return -1;
+    std::memcpy(to, self->fSignature, size_t(size));
+    return size;
+}
+
+int FreeHostKey(RSA* rsa)
+{
+    if (void* identity = RSA_get_ex_data(rsa, gHostKeyIndex))
+        tova_std_memory_free(identity);
+    // What the library's own method keeps for the record goes as well.
+    auto finish = RSA_meth_get_finish(RSA_PKCS1_OpenSSL());
+    return finish ? finish(rsa) : 1;
+}
+
+bool EnsureHostKeyMethod()
+{
+    if (gHostKeyIndex < 0)
+        gHostKeyIndex = RSA_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    if (!gHostKeyMethod) {
+        gHostKeyMethod = RSA_meth_dup(RSA_PKCS1_OpenSSL());
+        if (gHostKeyMethod && (RSA_meth_set1_name(gHostKeyMethod, "host-kept key") != 1 ||
+                               RSA_meth_set_priv_enc(gHostKeyMethod, HostPrivateEncrypt) != 1 ||
+                               RSA_meth_set_finish(gHostKeyMethod, FreeHostKey) != 1)) {
+            RSA_meth_free(gHostKeyMethod);
+            gHostKeyMethod = nullptr;
+        }
+    }
+    return gHostKeyIndex >= 0 && gHostKeyMethod;
+}
+
+// A step of the TLS library on the connection, with the connection known to a signing key.
+template <typename Step>
+int Signing(TSSL* self, Step step)
+{
+    TSSL* outer = gSigning;
+    gSigning = self;
+    const int result = step();
+    gSigning = outer;
+    return result;
+}
+
 // A server asks for a client certificate: the host chooses among the key
 // store's, now or later (the handshake is suspended until it has).
 int ClientCertCallback(SSL* ssl, X509** out_cert, EVP_PKEY** out_key)
@@ -182,6 +279,7 @@ int32_t Failure(TSSL* self, int result)
     case SSL_ERROR_WANT_READ:
     case SSL_ERROR_WANT_WRITE:
     case SSL_ERROR_WANT_X509_LOOKUP:
+    case SSL_ERROR_WANT_ASYNC:
         return TOVA_E_IOSLEEP;
     case SSL_ERROR_ZERO_RETURN:
         self->fStateFlags |= TOVA_SSL_STATE_CLOSE_NOTIFY_RECEIVED;
@@ -257,6 +355,10 @@ TSSL* SSL_New(TSSLClass* klass, uint32_t tls_flags, const char* host, int32_t po
     SSL_CTX_set_client_cert_cb(static_cast<SSL_CTX*>(klass->fContext), ClientCertCallback);
     self->fSSL = SSL_new(static_cast<SSL_CTX*>(klass->fContext));
     bool ok = self->fSSL && SSL_set_ex_data(self->fSSL, gExIndex, self) == 1;
+    // A key the host keeps may have to wait for it in the middle of the handshake.
+    for (int32_t i = 0; ok && i < klass->fClientCount; ++i)
+        if (klass->fHostKeyLengths[i] > 0)
+            SSL_set_mode(self->fSSL, SSL_MODE_ASYNC);
     if (ok)
         SSL_set_verify(self->fSSL, SSL_VERIFY_PEER, VerifyCallback);
     if (ok) {
@@ -318,7 +420,7 @@ int32_t TSSL_ConnectProgress(TSSL* self)
         break;
     }
     ERR_clear_error();
-    const int result = SSL_connect(self->fSSL);
+    const int result = Signing(self, [&] { return SSL_connect(self->fSSL); });
     if (result == 1)
         return Judge(self);
     const int32_t code = Failure(self, result);
@@ -365,6 +467,79 @@ int32_t SSL_AddClientIdentity(TSSLClass* klass, const uint8_t* cert_der, int32_t
     return TOVA_E_OK;
 }
 
+int32_t SSL_AddHostKeyIdentity(TSSLClass* klass, const uint8_t* cert_der, int32_t cert_length, intptr_t key,
+                               int32_t key_length)
+{
+    if (!cert_der || cert_length <= 0 || key_length <= 0)
+        return TOVA_E_INVAL;
+    if (klass->fClientCount >= kSSL_ClientIdentities)
+        return TOVA_E_NOMEM;
+    if (!EnsureHostKeyMethod())
+        return TOVA_E_NOMEM;
+    const unsigned char* at = cert_der;
+    X509* cert = d2i_X509(nullptr, &at, cert_length);
+    EVP_PKEY* pub = cert ? X509_get0_pubkey(cert) : nullptr;
+    const RSA* pub_rsa = pub ? EVP_PKEY_get0_RSA(pub) : nullptr;
+    if (!pub_rsa) {
+        X509_free(cert);
+        ERR_clear_error();
+        return TOVA_E_INVAL;
+    }
+    RSA* rsa = RSAPublicKey_dup(pub_rsa);
+    EVP_PKEY* made = EVP_PKEY_new();
+    bool ok = rsa && made && RSA_set_method(rsa, gHostKeyMethod) == 1;
+    if (ok) {
+        // The record's finish gives the identity back.
+        TovaMemoryFromScope from(TOVA_MEMFROM_SSL);
+        auto* identity = static_cast<HostKey*>(tova_std_memory_alloc(int32_t(sizeof(HostKey))));
+        ok = identity != nullptr;
+        if (identity) {
+            identity->fClass = klass;
+            identity->fSlot = klass->fClientCount;
+            if (RSA_set_ex_data(rsa, gHostKeyIndex, identity) != 1) {
+                tova_std_memory_free(identity);
+                ok = false;
+            }
+        }
+    }
+    if (ok && EVP_PKEY_assign_RSA(made, rsa) == 1) {
+        rsa = nullptr;  // the key holds it now
+    } else {
+        ok = false;
+    }
+    if (!ok) {
+        EVP_PKEY_free(made);
+        RSA_free(rsa);
+        X509_free(cert);
+        ERR_clear_error();
+        return TOVA_E_NOMEM;
+    }
+    const int32_t slot = klass->fClientCount++;
+    klass->fClientCerts[slot] = cert;
+    klass->fClientKeys[slot] = made;
+    klass->fHostKeys[slot] = key;
+    klass->fHostKeyLengths[slot] = key_length;
+    return TOVA_E_OK;
+}
+
+void TSSL_PrivateKeyEncrypt(TSSL* self, const uint8_t* data, int32_t length, int32_t error)
+{
+    if (!self || self->fSignState != kSign_Awaited)
+        return;
+    if (error != 0 || !data || length <= 0 || length > kSSL_SignatureCapacity) {
+        self->fSignState = kSign_Failed;
+        return;
+    }
+    std::memcpy(self->fSignature, data, size_t(length));
+    self->fSignatureLength = length;
+    self->fSignState = kSign_Done;
+}
+
+tova_bool TSSL_IsAwaitingSignature(const TSSL* self)
+{
+    return self && self->fSignState == kSign_Awaited ? tova_true : tova_false;
+}
+
 void SSL_ClearClientIdentities(TSSLClass* klass)
 {
     for (int32_t i = 0; i < klass->fClientCount; ++i) {
@@ -372,6 +547,8 @@ void SSL_ClearClientIdentities(TSSLClass* klass)
         EVP_PKEY_free(static_cast<EVP_PKEY*>(klass->fClientKeys[i]));
         klass->fClientCerts[i] = nullptr;
         klass->fClientKeys[i] = nullptr;
+        klass->fHostKeys[i] = 0;
+        klass->fHostKeyLengths[i] = 0;
     }
     klass->fClientCount = 0;
 }
@@ -413,7 +590,7 @@ int32_t AfterHandshake(TSSL* self, int32_t length, Transfer transfer)
     if (length <= 0)
         return 0;
     ERR_clear_error();
-    const int n = transfer();
+    const int n = Signing(self, transfer);
     return n > 0 ? n : Failure(self, n);
 }
 

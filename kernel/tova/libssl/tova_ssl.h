@@ -68,7 +68,20 @@ void TSSL_ServerCertConfirm(TSSL* self, int32_t value, int32_t answer);
 // store is full. The key stays in memory only: nothing writes it out.
 int32_t SSL_AddClientIdentity(TSSLClass* klass, const uint8_t* cert_der, int32_t cert_length, const uint8_t* key_der,
                               int32_t key_length);
+// Adds a client certificate (DER, an RSA key) whose private key the host
+// keeps: a handshake that presents it has the host sign through the class's
+// private-key procedure with the reference and length given here. 0;
+// TOVA_E_INVAL for a certificate that cannot be read, a key that is not RSA
+// or a length not above 0; TOVA_E_NOMEM when the store is full.
+int32_t SSL_AddHostKeyIdentity(TSSLClass* klass, const uint8_t* cert_der, int32_t cert_length, intptr_t key,
+                               int32_t key_length);
 void SSL_ClearClientIdentities(TSSLClass* klass);
+// The host's signature for the block it was asked to sign (error 0), or its
+// failure (error non-zero, which fails the handshake). Taken only while the
+// connection waits for it.
+void TSSL_PrivateKeyEncrypt(TSSL* self, const uint8_t* data, int32_t length, int32_t error);
+// True while the handshake waits for the host's signature.
+tova_bool TSSL_IsAwaitingSignature(const TSSL* self);
 // The key store's certificates, in store order (the indexes the host
 // chooses by), owned by the caller; nil when empty or without memory.
 TCertList* TSSL_MakeClientCertList(const TSSL* self);

@@ -20,7 +20,12 @@ struct TCertList;
 // through TSSL_ServerCertConfirm.
 using TSSLServerCertConfirmProc = int32_t (*)(TSSL* ssl, uint32_t verification, int32_t value, void* user);
 using TSSLClientCertSelectProc = int32_t (*)(TSSL* ssl, int32_t value, void* user);
-using TSSLPrivateKeyEncryptProc = int32_t (*)(TSSL* ssl, int32_t a, int32_t b, int32_t c, int32_t d, void* user);
+// The host signs with a client key it keeps: the key's reference and length
+// as it gave them, and the block to transform with the private key (as long
+// as the key's modulus, padding included). Non-zero: the result comes through
+// TSSL_PrivateKeyEncrypt (also from within the call); 0: it cannot.
+using TSSLPrivateKeyEncryptProc = int32_t (*)(TSSL* ssl, intptr_t key, int32_t key_length, const uint8_t* data,
+                                             int32_t length, void* user);
 using TSSLNotifyProc = void (*)(TSSL* ssl, void* user);
 
 // A zero-filled record is a valid class that has not been initialised; the
@@ -49,6 +54,9 @@ struct TSSLClass {
     int32_t fClientCount;
     void* fClientCerts[4];
     void* fClientKeys[4];
+    // A key the host keeps: its reference and length (length 0: the key is in the store).
+    intptr_t fHostKeys[4];
+    int32_t fHostKeyLengths[4];
 };
 inline constexpr int32_t kSSL_ClientIdentities = 4;
 

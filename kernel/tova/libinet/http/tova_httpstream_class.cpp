@@ -696,11 +696,12 @@ void NotifyTrampoline(TSSL* ssl, void* user)
         self->fSSLNotifyProc(ssl, self->fSSLNotifyUser);
 }
 
-int32_t EncryptTrampoline(TSSL* ssl, int32_t a, int32_t b, int32_t c, int32_t d, void* user)
+int32_t EncryptTrampoline(TSSL* ssl, intptr_t key, int32_t key_length, const uint8_t* data, int32_t length,
+                          void* user)
 {
     auto* self = static_cast<HTTPStreamClass*>(user);
     return self->fPrivateKeyEncryptProc && OwnsSSL(self, ssl)
-               ? self->fPrivateKeyEncryptProc(ssl, a, b, c, d, self->fPrivateKeyEncryptUser)
+               ? self->fPrivateKeyEncryptProc(ssl, key, key_length, data, length, self->fPrivateKeyEncryptUser)
                : 0;
 }
 

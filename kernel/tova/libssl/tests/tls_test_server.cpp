@@ -3,6 +3,7 @@
 
 #include <netinet/in.h>
 #include <openssl/err.h>
+#include <openssl/rsa.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
@@ -88,10 +89,10 @@ bool ReadHead(int fd, std::string* out, const std::atomic<bool>& stop)
 
 }  // namespace
 
-TlsTestIdentity MakeTlsTestIdentity(const char* name)
+TlsTestIdentity MakeTlsTestIdentity(const char* name, bool rsa)
 {
     TlsTestIdentity made;
-    EVP_PKEY* key = EVP_EC_gen("P-256");
+    EVP_PKEY* key = rsa ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256");
     X509* cert = X509_new();
     X509_set_version(cert, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert), 7);
@@ -113,6 +114,22 @@ TlsTestIdentity MakeTlsTestIdentity(const char* name)
     X509_free(cert);
     EVP_PKEY_free(key);
     return made;
+}
+
+std::vector<uint8_t> TlsTestPrivateTransform(const TlsTestIdentity& identity, const uint8_t* block, int length)
+{
+    const unsigned char* at = identity.fKey.data();
+    EVP_PKEY* key = d2i_AutoPrivateKey(nullptr, &at, long(identity.fKey.size()));
+    EVP_PKEY_CTX* context = key ? EVP_PKEY_CTX_new(key, nullptr) : nullptr;
+    std::vector<uint8_t> out(size_t(key ? EVP_PKEY_get_size(key) : 0));
+    size_t produced = out.size();
+    const bool done = context && EVP_PKEY_sign_init(context) == 1 &&
+                      EVP_PKEY_CTX_set_rsa_padding(context, RSA_NO_PADDING) == 1 &&
+                      EVP_PKEY_sign(context, out.data(), &produced, block, size_t(length)) == 1;
+    EVP_PKEY_CTX_free(context);
+    EVP_PKEY_free(key);
+    out.resize(done ? produced : 0);
+    return out;
 }
 
 TlsTestServer::TlsTestServer(const Options& options) : fOptions(options)
@@ -223,6 +240,8 @@ void TlsTestServer::Serve(int fd)
         break;
     }
     SSL* ssl = SSL_new(static_cast<SSL_CTX*>(fContext));
+    if (fOptions.fMaxVersion)
+        SSL_set_max_proto_version(ssl, fOptions.fMaxVersion);
     SSL_set_fd(ssl, fd);
     if (fOptions.fAskClientCert)
         SSL_set_verify(ssl, SSL_VERIFY_PEER, [](int, X509_STORE_CTX*) { return 1; });

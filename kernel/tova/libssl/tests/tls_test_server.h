@@ -16,7 +16,10 @@ struct TlsTestIdentity {
     std::vector<uint8_t> fCert;
     std::vector<uint8_t> fKey;
 };
-TlsTestIdentity MakeTlsTestIdentity(const char* name);
+TlsTestIdentity MakeTlsTestIdentity(const char* name, bool rsa = false);
+// The RSA private-key operation of the identity's key on a block as long as
+// its modulus (what a host that keeps the key does); empty when it fails.
+std::vector<uint8_t> TlsTestPrivateTransform(const TlsTestIdentity& identity, const uint8_t* block, int length);
 
 class TlsTestServer {
 public:
@@ -34,6 +37,7 @@ public:
         std::string fProxyAnswer;     // not empty: read a CONNECT head first and answer with this
         std::string fAnswer;          // Echo mode, not empty: every read is answered with this instead
         bool fAskClientCert = false;  // ask the client for a certificate (any is taken)
+        int fMaxVersion = 0;          // not 0: the highest protocol version spoken
     };
 
     explicit TlsTestServer(const Options& options);

@@ -276,6 +276,115 @@ TEST_F(SSLTest, AClientCertificateIsPresentedAsTheHostChooses)
     SSL_SetClientCertSelectProc(&fClass, nullptr, nullptr);
 }
 
+// The host that keeps a client key: it is asked to sign, at once or later.
+struct HostSigner {
+    const TlsTestIdentity* fIdentity = nullptr;
+    int fCalls = 0;
+    intptr_t fKey = 0;
+    int32_t fKeyLength = 0;
+    int32_t fBlockLength = 0;
+    std::vector<uint8_t> fBlock;
+    enum class Way { AtOnce, Later, Refuses, Garbles } fWay = Way::AtOnce;
+    static int32_t Proc(TSSL* ssl, intptr_t key, int32_t key_length, const uint8_t* data, int32_t length, void* user)
+    {
+        auto* h = static_cast<HostSigner*>(user);
+        ++h->fCalls;
+        h->fKey = key;
+        h->fKeyLength = key_length;
+        h->fBlock.assign(data, data + length);
+        if (h->fWay == Way::Refuses)
+            return 0;
+        if (h->fWay == Way::AtOnce)
+            h->Answer(ssl);
+        return 1;
+    }
+    void Answer(TSSL* ssl)
+    {
+        std::vector<uint8_t> signature = TlsTestPrivateTransform(*fIdentity, fBlock.data(), int(fBlock.size()));
+        if (fWay == Way::Garbles && !signature.empty())
+            signature[signature.size() / 2] ^= 0x5a;
+        TSSL_PrivateKeyEncrypt(ssl, signature.data(), int32_t(signature.size()), signature.empty() ? -1 : 0);
+    }
+};
+
+TEST_F(SSLTest, AClientKeyTheHostKeepsIsUsedThroughTheHostsSigning)
+{
+    const TlsTestIdentity kept = MakeTlsTestIdentity("host kept", true);
+    const TlsTestIdentity curve = MakeTlsTestIdentity("curve");
+    EXPECT_EQ(SSL_AddHostKeyIdentity(&fClass, curve.fCert.data(), int32_t(curve.fCert.size()), 1, 1), TOVA_E_INVAL)
+        << "the host signs with RSA keys only";
+    EXPECT_EQ(SSL_AddHostKeyIdentity(&fClass, kept.fCert.data(), int32_t(kept.fCert.size()), 1, 0), TOVA_E_INVAL);
+    EXPECT_EQ(SSL_AddHostKeyIdentity(&fClass, kept.fCert.data(), 8, 1, 1), TOVA_E_INVAL);
+    ASSERT_EQ(SSL_AddHostKeyIdentity(&fClass, kept.fCert.data(), int32_t(kept.fCert.size()), 0x5eed, 16), TOVA_E_OK);
+    Selection selection;
+    selection.fAnswer = 0;
+    SSL_SetClientCertSelectProc(&fClass, Selection::Proc, &selection);
+
+    const struct {
+        const char* name;
+        HostSigner::Way way;
+        int version;       // the server's highest, 0 its own
+        bool handshakes;   // the server took the certificate's signature
+    } cases[] = {
+        {"signed at once", HostSigner::Way::AtOnce, 0, true},
+        {"signed later", HostSigner::Way::Later, 0, true},
+        {"signed later, an older protocol", HostSigner::Way::Later, 0x0303, true},
+        {"the host cannot sign", HostSigner::Way::Refuses, 0, false},
+        {"a signature that is not the key's", HostSigner::Way::Garbles, 0x0303, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostSigner signer;
+        signer.fIdentity = &kept;
+        signer.fWay = c.way;
+        SSL_SetPrivateKeyEncryptProc(&fClass, HostSigner::Proc, &signer);
+        TlsTestServer::Options options;
+        options.fAskClientCert = true;
+        options.fMaxVersion = c.version;
+        TlsTestServer server(options);
+        ASSERT_EQ(SSL_AddTrustPaths(&fClass, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+        TSSL* ssl = Connect(server);
+        if (c.way == HostSigner::Way::Later || c.way == HostSigner::Way::Garbles) {
+            // The handshake waits for the signature as long as it takes.
+            ASSERT_EQ(Until([&] {
+                const int32_t step = TSSL_ConnectProgress(ssl);
+                return step == TOVA_E_IOSLEEP && TSSL_IsAwaitingSignature(ssl) ? int32_t(TOVA_E_OK) : step;
+            }),
+                      TOVA_E_OK);
+            for (int i = 0; i < 20; ++i)
+                EXPECT_EQ(TSSL_ConnectProgress(ssl), TOVA_E_IOSLEEP);
+            signer.Answer(ssl);
+            EXPECT_FALSE(TSSL_IsAwaitingSignature(ssl));
+        }
+        const int32_t done = Until([&] { return TSSL_ConnectProgress(ssl); });
+        EXPECT_EQ(signer.fCalls, 1);
+        EXPECT_EQ(signer.fKey, 0x5eed);
+        EXPECT_EQ(signer.fKeyLength, 16);
+        EXPECT_EQ(signer.fBlock.size(), 256u) << "a whole block of the 2048-bit modulus";
+        if (!c.handshakes) {
+            // The server may still see the failure only on the first read.
+            const int32_t read = done == TOVA_E_OK ? Until([&] {
+                char byte = 0;
+                const int32_t w = TSSL_Write(ssl, "x", 1);
+                return w < 0 ? w : TSSL_Read(ssl, &byte, 1);
+            })
+                                                   : done;
+            EXPECT_LT(read, 0);
+            EXPECT_EQ(server.ClientName(), "");
+            Close(ssl);
+            continue;
+        }
+        ASSERT_EQ(done, TOVA_E_OK);
+        ASSERT_EQ(Until([&] { return TSSL_Write(ssl, "x", 1); }), 1);
+        char echoed = 0;
+        ASSERT_EQ(Until([&] { return TSSL_Read(ssl, &echoed, 1); }), 1);
+        EXPECT_EQ(server.ClientName(), "host kept");
+        Close(ssl);
+    }
+    SSL_SetPrivateKeyEncryptProc(&fClass, nullptr, nullptr);
+    SSL_SetClientCertSelectProc(&fClass, nullptr, nullptr);
+}
+
 TEST_F(SSLTest, CertificatesThatDoNotVerifyWaitForTheHost)
 {
     // Self-signed and not trusted: the handshake waits for the answer.

@@ -5,7 +5,9 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_hooks.h"
+#include "tova/libwww/browser/tova_browser_script.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_app.h"
@@ -585,6 +587,15 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
     case 1:
         result = TBrowser_AnswerInclusionRequest(browser, command, &reply);
         break;
+    case kBrowserCommand_HistoryMove:
+        result = TBrowser_AnswerHistoryMove(browser, command, &reply);
+        break;
+    case kBrowserCommand_Alert:
+    case kBrowserCommand_Confirm:
+    case kBrowserCommand_Prompt:
+    case kBrowserCommand_XMLHttpRequest:
+        result = TBrowser_AnswerScriptCommand(browser, command, &reply);
+        break;
     case 4:
     case 5:
     case 6:
@@ -601,6 +612,9 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
         TBrowserPane_Renovate(command->fPane, &param);
         break;
     }
+    case kBrowserCommand_OpenWindow:
+        result = TBrowser_AnswerOpenWindow(browser, command, &reply);
+        break;
     case 16:
         // Without unload handlers the window may close at once.
         if (reply.fAnswer != 0 && command->fWindow) {

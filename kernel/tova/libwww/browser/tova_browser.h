@@ -325,6 +325,7 @@ struct TBrowserWindow {
     TBrowserPane* fPrevSelectedPane;
     TBrowserPane* fFirstFocusPane;
     TBrowserPane* fTopPane;
+    uint32_t fHistoryFlags;     // 0x4 a history move waits for the host's answer
 };
 
 TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* hostWindow, void* frame, void* pane,
@@ -464,6 +465,10 @@ struct TBrowserCommand {
             TFixedString fTarget;  // none for "_blank" and no name
             int32_t fKind;         // 8: opened by a script
             int32_t fCarried;      // a request is carried
+            TContentRequest fRequest;       // moved in by the maker; the tidy releases it
+            void* fItem;                    // the caller's item
+            struct TDOMBind* fScriptWindow;  // kind 8: the script's window binding
+            const void* fCacheEntry;        // pinned for the request's URL, or none
         } fOpenWindow;  // code 15
         struct {
             int32_t fStatus;
@@ -478,6 +483,7 @@ struct TBrowserCommand {
             TContentRequest fRequest;  // moved in by the maker; the tidy releases it
             tova_bool fCarried;
             int32_t fExtra;
+            const void* fCacheEntry;  // pinned for the request's URL, or none
         } fInclusion;  // code 1
         struct {
             TContentRequest fRequest;  // moved in by the maker; the tidy releases it
@@ -485,7 +491,32 @@ struct TBrowserCommand {
             void* fItem;  // the caller's item
             int32_t fVirus;  // 1: the URL's virus check found something
             struct TVirusCheckLog* fVirusLog;  // owned, or none
+            const void* fCacheEntry;  // pinned for the request's URL, or none
         } fLoad;  // code 0
+        struct {
+            int32_t fStep;                         // negative back, positive forward
+            uint32_t fOptions;                     // 0x1 and 0x2 as the history reads them
+            struct TBrowserHistoryEntry* fCurrent;  // the history's current node when posted
+            int32_t fCount;                        // pane entries
+            struct TBrowserHistoryPaneEntry* fEntries;  // owned block; the tidy releases their cache entries
+            const void* fTargetCacheEntry;         // one of the entries' cache entries, or none
+        } fHistoryMove;  // code 2; fURL the current node's URL, fURL2 the target's
+        struct {
+            void* fRecord;         // 3 the cookie record, 17 the plug-in bag
+            uintptr_t fItems[2];   // 17: the instance and stream items
+            TString fTexts[3];     // owned: 3 the cookie text; 17 the request URL and texts; 30 the message;
+                                   // 33 the stored and entered texts
+            int32_t fWords[3];     // 21 received and total lengths; 30 the position; 34 the record's values
+            TPostData* fPost;      // 34: owned reference, or none
+        } fNotice;  // codes 3, 17, 21, 30, 33, 34
+        struct {
+            struct TDOMBind* fBinding;  // codes 11 to 13: the script's window binding
+            TString fTexts[3];          // owned: the message, then the default or the further texts
+            struct TJSContext* fContext;  // code 14, with the request object it keeps locked
+            struct TJSObject* fObject;
+            TContentRequest fRequest;  // code 14: moved in by the maker; the tidy releases it
+            tova_bool fCarried;
+        } fScript;  // codes 11 to 14
         struct {
             void* fData;
             TBrowserUserReplyProc fReply;
@@ -750,6 +781,9 @@ struct TBrowser {
     int32_t (*fMetaCookieProc)(void* store, const char* url, int32_t url_length, const char* text, int32_t length);
     void* fMetaCookieStore;
     TBrowserDisplayFonts* fDisplayFonts;  // the page fonts of the display record (tova_browser_fonts.h)
+    // The HTTP memory cache whose entries commands pin for their URLs; none: nothing is pinned.
+    const struct TBrowserMemoryCache* fMemoryCache;
+    uint32_t fHelperAppFlags;  // the helper-application table's: 0x1 progress notices wanted
 };
 
 enum : uint32_t {

@@ -1,6 +1,8 @@
 // Browser core: the command queue, matchers, handlers, reply defaults, progress steps and wake-ups.
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
+#include "tova/libwww/browser/tova_browser_script.h"
 
 #include <cstring>
 
@@ -356,12 +358,23 @@ void TBrowserCommand_Tidy(TBrowserCommand* command)
     if (command->fCode != kBrowserCommand_Tidied) {
         ReleaseFixed(&command->fURL);
         ReleaseFixed(&command->fURL2);
-        if (command->fCode == 15)
+        if (command->fCode == 15) {
             ReleaseFixed(&command->u.fOpenWindow.fTarget);
+            TBrowser_ReleaseCacheEntry(command->fWindow ? command->fWindow->fBrowser : nullptr,
+                                       command->u.fOpenWindow.fCacheEntry);
+
+            if (command->u.fOpenWindow.fCarried)
+                TContentRequest_Tidy(&command->u.fOpenWindow.fRequest);
+        }
         if (command->fCode >= 4 && command->fCode <= 7)
             TBrowserCommand_TidyChannelDialog(command);
         if (command->fCode == 8 || command->fCode == 9)
             TCertList_Delete(command->u.fSecure.fList);
+        TBrowser* owner = command->fWindow ? command->fWindow->fBrowser : nullptr;
+        if (command->fCode == 0)
+            TBrowser_ReleaseCacheEntry(owner, command->u.fLoad.fCacheEntry);
+        if (command->fCode == 1)
+            TBrowser_ReleaseCacheEntry(owner, command->u.fInclusion.fCacheEntry);
         if (command->fCode == 0 && command->u.fLoad.fCarried) {
             TContentRequest_Tidy(&command->u.fLoad.fRequest);
             command->u.fLoad.fCarried = tova_false;
@@ -370,6 +383,14 @@ void TBrowserCommand_Tidy(TBrowserCommand* command)
             TContentRequest_Tidy(&command->u.fInclusion.fRequest);
             command->u.fInclusion.fCarried = tova_false;
         }
+        if (command->fCode == kBrowserCommand_HistoryMove)
+            TBrowserCommand_TidyHistoryMove(command);
+        if (command->fCode == kBrowserCommand_Cookie || command->fCode == kBrowserCommand_PluginRequest ||
+            command->fCode == kBrowserCommand_XMLError || command->fCode == kBrowserCommand_FormCheck ||
+            command->fCode == kBrowserCommand_SetLocation)
+            TBrowserCommand_TidyNotice(command);
+        if (command->fCode >= kBrowserCommand_Alert && command->fCode <= kBrowserCommand_XMLHttpRequest)
+            TBrowserCommand_TidyScript(command);
         if (command->fCode == 0 || command->fCode == 5)
             TVirusCheckLog_Delete(TBrowserCommand_TakeVirusCheckLog(command));
         if (command->fFlags & (kBrowserCommand_User | kBrowserCommand_UserReply)) {

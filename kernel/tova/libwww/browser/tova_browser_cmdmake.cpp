@@ -7,7 +7,9 @@
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_script.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
 
 namespace {
@@ -88,6 +90,16 @@ bool CarryRequest(TBrowserCommand* command, TContentRequest* request, const TReq
 }
 
 constexpr int32_t kCharset_URLCheck = 4;
+
+// The memory-cache entry of what the request asks for, kept while the
+// command waits; the tidy gives it back through the pane's window.
+const void* PinCacheEntry(TBrowser* browser, const TBrowserCommand& command, const TContentRequest* request)
+{
+    if (!command.fWindow)
+        return nullptr;
+    return TBrowser_AcquireCacheEntry(browser, TContentRequest_URL(request), request->fMethod, request->fPostData,
+                                      request->fRequestID);
+}
 
 // The URL check of a load request or a redirect: the virus flag and log of
 // the command are set from it; false when the check failed (the host has
@@ -195,6 +207,7 @@ int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowser
     command.fByFlags = TContentRequest_By(request);
     command.fNoticeObject = historyEntry;
     command.u.fLoad.fItem = item;
+    command.u.fLoad.fCacheEntry = PinCacheEntry(browser, command, request);
     // The host is asked either way; its yes then moves within the shown document or fetches a new one.
     request->fFlag = TBrowserPane_IsSameDocument(pane, request) ? request->fFlag | 0x2u : request->fFlag & ~0x2u;
     if (!CarryRequest(&command, request, origin, &command.u.fLoad.fRequest, &command.u.fLoad.fCarried))
@@ -228,6 +241,7 @@ int32_t TBrowser_PostInclusionRequest(TBrowser* browser, TBrowserPane* pane, TCo
     command.fByFlags = TContentRequest_By(request);
     command.u.fInclusion.fInclusion = inclusion;
     command.u.fInclusion.fExtra = extra;
+    command.u.fInclusion.fCacheEntry = PinCacheEntry(browser, command, request);
     if (!CarryRequest(&command, request, origin, &command.u.fInclusion.fRequest, &command.u.fInclusion.fCarried))
         return 0;
     if (!Post(browser, &command))
@@ -285,32 +299,57 @@ int32_t TBrowser_PostScriptDialog(TBrowser* browser, TBrowserPane* pane)
 }
 
 int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const char* target, TFixedString referrer,
-                                int32_t kind, TFixedString url, uint32_t byFlags, const TRequestOrigin* origin,
-                                TBrowserCommandCancelProc cancel)
+                                int32_t kind, TContentRequest* request, void* item, TDOMBind* scriptWindow,
+                                const TRequestOrigin* origin, TBrowserCommandCancelProc cancel)
 {
     TBrowserCommand command = Begin(kBrowserCommand_OpenWindow);
-    TRequestOrigin_Copy(&command.fOrigin, origin);
-    command.fValue = url && (byFlags & 0x1u) ? 1 : 0;
+    command.fValue = request && (request->fFlag & 0x1u) ? 1 : 0;
     command.fCancelProc = cancel;
     command.fPane = pane;
     command.fWindow = pane ? pane->fWindow : nullptr;
-    command.fByFlags = byFlags;
     command.u.fOpenWindow.fKind = kind;
+    command.u.fOpenWindow.fItem = item;
+    command.u.fOpenWindow.fScriptWindow = scriptWindow;
     // "_blank" names no window: the host always opens a new one for it.
     if (target && std::strcmp(target, "_blank") != 0) {
         TovaMemoryFromScope from(kMemoryFrom_Browser);
         command.u.fOpenWindow.fTarget = FixedString_NewCS(target);
     }
     (void)CopyURL(referrer, &command.fURL2);
-    if (url) {
-        command.u.fOpenWindow.fCarried = 1;
-        if (!CopyURL(url, &command.fURL)) {
-            TBrowserCommand_Tidy(&command);
+    if (request) {
+        command.fByFlags = TContentRequest_By(request);
+        command.u.fOpenWindow.fCacheEntry = PinCacheEntry(browser, command, request);
+        if (!CarryRequest(&command, request, origin, &command.u.fOpenWindow.fRequest,
+                          &command.u.fOpenWindow.fCarried))
             return 0;
-        }
-        TBrowserCommand_CopyURLText(url, command.fMessage);
+    } else {
+        TRequestOrigin_Copy(&command.fOrigin, origin);
     }
     return Post(browser, &command);
+}
+
+int32_t TBrowser_AnswerOpenWindow(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply)
+{
+    // The host's pane must be one this browser made: a window's root pane.
+    TBrowserPane* pane = nullptr;
+    for (TBrowserWindow* w = browser->fWindows; w && reply->fAnswer != 0; w = w->fNext)
+        if (reply->fWord2 == &w->fRootPane)
+            pane = &w->fRootPane;
+    int32_t result = 1;
+    if (pane && command->u.fOpenWindow.fCarried) {
+        tova_bool taken = tova_false;
+        TContentRequest* request = &command->u.fOpenWindow.fRequest;
+        const int32_t started = TBrowserPane_StartRequest(pane, request, &command->fOrigin, nullptr, &taken);
+        if (started == TOVA_E_NOMEM)
+            result = 0;
+        if (started == TOVA_E_OK && taken)
+            (void)TBrowserWindow_AddHistoryEntry(pane->fWindow, request);
+    }
+    if (command->u.fOpenWindow.fKind == 8) {
+        TDOMBind_SwapWindowParam(command->u.fOpenWindow.fScriptWindow, kBrowserCommand_OpenWindow, pane);
+        TDOMBind_ResumeAfterDialog(command->u.fOpenWindow.fScriptWindow);
+    }
+    return result;
 }
 
 int32_t TBrowser_PostCloseWindow(TBrowser* browser, TBrowserPane* asking, TBrowserWindow* window, int32_t value,

@@ -10,6 +10,7 @@
 
 enum : int32_t {
     kBrowserCommand_Load = 0,
+    kBrowserCommand_HistoryMove = 2,
     kBrowserCommand_ConnectDialog = 4,
     kBrowserCommand_RedirectDialog = 5,
     kBrowserCommand_PostDialog = 6,
@@ -17,7 +18,20 @@ enum : int32_t {
     kBrowserCommand_ServerCertDialog = 8,
     kBrowserCommand_ClientCertDialog = 9,
     kBrowserCommand_ScriptDialog = 10,
+    kBrowserCommand_Alert = 11,
+    kBrowserCommand_Confirm = 12,
+    kBrowserCommand_Prompt = 13,
+    kBrowserCommand_XMLHttpRequest = 14,
+    kBrowserCommand_Cookie = 3,
     kBrowserCommand_OpenWindow = 15,
+    kBrowserCommand_PluginRequest = 17,
+    kBrowserCommand_HelperStart = 19,
+    kBrowserCommand_HelperDone = 20,
+    kBrowserCommand_HelperProgress = 21,
+    kBrowserCommand_XMLError = 30,
+    kBrowserCommand_FormCheck = 33,
+    kBrowserCommand_SetLocation = 34,
+    kBrowserCommand_ViewerLink = 35,
     kBrowserCommand_CloseWindow = 16,
     kBrowserCommand_CloseNow = 22,
     kBrowserCommand_StreamState = 23,
@@ -76,10 +90,18 @@ int32_t TBrowser_PostClientCertDialog(TBrowser* browser, TSSL* connection, const
 int32_t TBrowser_PostStreamState(TBrowser* browser, uint32_t bit, TFixedString url);
 int32_t TBrowser_PostScriptDialog(TBrowser* browser, TBrowserPane* pane);
 // Open (or find) the target window: "_blank" and no name carry no target.
-// Both carry a copy of what caused them (none: nothing known).
+// Both carry a copy of what caused them (none: nothing known). A request,
+// when given, is moved into the command (the caller's is left empty) with
+// its cache entry pinned; the host's pane loads it. A window a script opens
+// (kind 8) hands the new pane to the script's window binding.
+struct TDOMBind;
 int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const char* target, TFixedString referrer,
-                                int32_t kind, TFixedString url, uint32_t byFlags, const TRequestOrigin* origin,
-                                TBrowserCommandCancelProc cancel);
+                                int32_t kind, TContentRequest* request, void* item, TDOMBind* scriptWindow,
+                                const TRequestOrigin* origin, TBrowserCommandCancelProc cancel);
+// The host's answer: its pane (word 2, one of the browser's root panes) loads
+// the carried request when the answer is not 0; 0 only when that load ran
+// out of memory.
+int32_t TBrowser_AnswerOpenWindow(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply);
 int32_t TBrowser_PostCloseWindow(TBrowser* browser, TBrowserPane* asking, TBrowserWindow* window, int32_t value,
                                  const TRequestOrigin* origin);
 int32_t TBrowser_PostCloseNow(TBrowser* browser, TBrowserWindow* window);
@@ -116,3 +138,45 @@ void TBrowserCommand_RefuseChannelDialog(TBrowserCommand* command);
 // procedure refuses the chain or chooses no certificate.
 void TBrowser_AnswerSecureDialog(TBrowserCommand* command, const TBrowserReply* reply);
 void TBrowserCommand_RefuseSecureDialog(TBrowserCommand* command);
+
+// ---- Notices and questions of the other engine parts (tova_browser_cmdnotice.cpp) --------------
+// May the cookie be stored (code 3)? The URL and the text are required copies.
+int32_t TBrowser_PostCookieDialog(TBrowser* browser, void* cookie, TFixedString url, const char* text, int32_t length);
+// May the plug-in instance request the URL (code 17)? Every text given is
+// copied before the command is made; one that cannot be leaves nothing.
+int32_t TBrowser_PostPluginRequest(TBrowser* browser, void* bag, uintptr_t instance, uintptr_t stream,
+                                   TBrowserPane* pane, int32_t mimeType, const char* requestURL, TFixedString pageURL,
+                                   const char* first, const char* second);
+// A helper application started (19), finished (20), or its stream read more
+// (21: posted only while the helper table wants progress, else 1 at once).
+int32_t TBrowser_PostHelperStart(TBrowser* browser, int32_t value);
+int32_t TBrowser_PostHelperDone(TBrowser* browser, int32_t value);
+int32_t TBrowser_PostHelperProgress(TBrowser* browser, const THelperAppStream* stream);
+// A parse error of an XML document (code 30): its message (locked while it
+// is copied), length and position.
+struct TBrowserXMLErrorRecord {
+    tova_vhandle fText;
+    int32_t fLength;
+    int32_t fLine;
+    int32_t fColumn;
+};
+int32_t TBrowser_PostXMLError(TBrowser* browser, int32_t value, const TBrowserXMLErrorRecord* error);
+// A form control's value was checked (code 33); each text given is copied.
+int32_t TBrowser_PostFormCheck(TBrowser* browser, TBrowserPane* pane, const char* stored, const char* entered);
+// The host loads a URL itself (code 34). The record's references (the URLs,
+// the POST data) pass to the command, which releases them (also when it
+// cannot be posted).
+struct TBrowserSetLocation {
+    TBrowserPane* fPane;
+    TFixedString fURL;
+    TFixedString fURL2;
+    int32_t fValue;
+    TPostData* fPost;
+    int32_t fOwnLoad;  // 1 when a pane defers its own load
+    int32_t fValue2;
+};
+int32_t TBrowser_PostSetLocation(TBrowser* browser, int32_t value, const TBrowserSetLocation* record);
+// A viewer's content asks to open a URL (code 35; a URL that cannot be
+// copied goes as none).
+int32_t TBrowser_PostViewerLink(TBrowser* browser, void* viewer, TBrowserPane* pane, TFixedString url);
+void TBrowserCommand_TidyNotice(TBrowserCommand* command);

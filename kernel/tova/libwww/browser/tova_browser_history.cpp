@@ -47,6 +47,7 @@ void FreeEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry)
     }
     if (history->fPendingEntry == entry)
         history->fPendingEntry = nullptr;
+    TBrowserHistory_ReleaseFrames(entry);
     tova_std_memory_free(entry->fURL);
     if (entry->fTitle)
         tova_std_memory_free(entry->fTitle);
@@ -112,6 +113,7 @@ void TBrowserHistory_Finalize(TBrowserHistory* history)
 {
     while (TBrowserHistoryEntry* entry = history->fHeadEntry) {
         history->fHeadEntry = entry->fNext;
+        TBrowserHistory_ReleaseFrames(entry);
         tova_std_memory_free(entry->fURL);
         if (entry->fTitle)
             tova_std_memory_free(entry->fTitle);
@@ -153,6 +155,7 @@ void TBrowserHistory_StoreCurrent(TBrowserHistory* history)
         entry->fPosY = layout->fScrollY;
         entry->fHasPosition = tova_true;
     }
+    TBrowserHistory_RecordFrames(history->fWindow, entry);
     // A title that cannot be copied leaves the one the entry had.
     if (root->fTitle) {
         if (char* title = CopyText(root->fTitle)) {

@@ -18,6 +18,15 @@ struct TBrowserHistoryClass {
     int32_t fMaxMultiContents;  // 2
 };
 
+// The frames the page showed when the window left it: each by its place
+// under the root pane (the child index at each depth) with the URL it showed.
+enum : int32_t { kBrowserHistory_FrameCapacity = 8, kBrowserHistory_FrameDepth = 4 };
+struct TBrowserHistoryFrame {
+    uint8_t fPath[kBrowserHistory_FrameDepth];
+    int32_t fDepth;  // 0: unused
+    char* fURL;
+};
+
 // A step of a window's history. Records in fixed memory; a load that goes to
 // one carries it, and the history tells such loads when it drops it.
 struct TBrowserHistoryEntry {
@@ -28,6 +37,7 @@ struct TBrowserHistoryEntry {
     int32_t fPosX;
     int32_t fPosY;
     tova_bool fHasPosition;
+    TBrowserHistoryFrame fFrames[kBrowserHistory_FrameCapacity];
 };
 
 struct TBrowserHistory {
@@ -55,3 +65,7 @@ tova_bool TBrowserHistory_MoveTo(TBrowserHistory* history, int32_t index);
 void TBrowserHistory_StoreCurrent(TBrowserHistory* history);
 // Drops the oldest entries (then the newest ahead) until the class's limit holds.
 void TBrowserHistory_TrimToMax(TBrowserHistory* history);
+// Notes in the entry the frames the window's root pane holds and what they
+// show (done when the window leaves the entry); the release frees them.
+void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* entry);
+void TBrowserHistory_ReleaseFrames(TBrowserHistoryEntry* entry);

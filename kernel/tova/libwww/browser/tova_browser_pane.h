@@ -144,6 +144,11 @@ void TBrowserPane_SetupContentRequest(TBrowserPane* pane, TContentRequest* reque
 // be posted.
 int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* requester, TContentRequest* request, void* item,
                                      const TRequestOrigin* origin);
+// Asks the host to open (or find) the target window for the request (the
+// open-window command, code 15, of the window kind); the request is handed
+// on (the caller's left empty). 0, or -6 when the command cannot be posted.
+int32_t TBrowserPane_RequestLocationInTarget(TBrowserPane* pane, const char* target, int32_t kind,
+                                             TContentRequest* request, void* item);
 // The host allowed the load: the request's content becomes the pane's next
 // content (`outTaken` 1), the origin its next origin. 0, or the error of
 // opening it, which is also posted as a load error.

@@ -84,6 +84,18 @@ int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* requester
                : TOVA_E_NOMEM;
 }
 
+int32_t TBrowserPane_RequestLocationInTarget(TBrowserPane* pane, const char* target, int32_t kind,
+                                             TContentRequest* request, void* item)
+{
+    if (!pane || !request)
+        return TOVA_E_INVAL;
+    TBrowserPane_SetupContentRequest(pane, request);
+    return TBrowser_PostOpenWindow(TBrowserPane_Browser(pane), pane, target, tova_handle_nil, kind, request, item,
+                                   nullptr, nullptr, nullptr)
+               ? 0
+               : TOVA_E_NOMEM;
+}
+
 namespace {
 
 int32_t StartConfirmedRequest(TBrowserPane* pane, TContentRequest* request, const TRequestOrigin* origin,

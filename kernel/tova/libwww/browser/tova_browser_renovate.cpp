@@ -3,6 +3,7 @@
 
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
@@ -121,10 +122,13 @@ int32_t TBrowserPane_RenovateFrame(TBrowserPane* holder, TBrowserPane* frame, ui
 {
     (void)unused1;
     (void)unused2;
-    // A frame not yet loaded has nothing to renovate; the window's history
-    // would load it for a history load, which the least history does not keep per frame.
-    if (Flags(frame) & TOVA_PANE_NEWFRAME)
-        return -5;
+    // A frame not yet loaded has nothing to renovate; on a page shown from the
+    // history it loads what it showed there (-5: the frame's own source).
+    if (Flags(frame) & TOVA_PANE_NEWFRAME) {
+        if (!(byFlags & TOVA_CONTENT_BY_HISTORY))
+            return -5;
+        return TBrowserHistory_RequestFramePane(frame->fWindow, frame, byFlags, &holder->fOrigin);
+    }
     if (!(Flags(holder) & TOVA_PANE_CONTENT_BY_RENOVATING)) {
         Flags(frame) &= ~TOVA_PANE_CONTENT_BY_RENOVATING;
         if (!holder->fPageContent || !(TContent_By(holder->fPageContent) & TOVA_CONTENT_BY_MULTICONTENT_ROOT))

@@ -354,10 +354,19 @@ TEST_F(BrowserCoreTest, MakersCopyWhatTheyCarry)
     TRequestOrigin_Set(&origin, 3, 7, tova_pix_nil);
     for (const char* target : {"_blank", static_cast<const char*>(nullptr), "side"}) {
         SCOPED_TRACE(target ? target : "none");
-        ASSERT_EQ(TBrowser_PostOpenWindow(&fBrowser, pane, target, tova_handle_nil, 0, url, 1, &origin, nullptr), 1);
+        TContentRequest carried;
+        ASSERT_EQ(TContentRequest_InitWithURL(&carried, &fBrowser.fContentClass, 1, TOVA_CONTENT_METHOD_GET,
+                                              tova_handle_nil, url, 1, nullptr),
+                  TOVA_E_OK);
+        ASSERT_EQ(TBrowser_PostOpenWindow(&fBrowser, pane, target, tova_handle_nil, 0, &carried, nullptr, nullptr,
+                                          &origin, nullptr),
+                  1);
+        EXPECT_EQ(TContentRequest_URL(&carried), tova_handle_nil) << "the request is moved in";
+        TContentRequest_Tidy(&carried);
         TBrowserCommand taken;
         ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &taken));
         EXPECT_EQ(taken.fValue, 1);
+        EXPECT_TRUE(taken.u.fOpenWindow.fCarried);
         EXPECT_EQ(taken.u.fOpenWindow.fTarget != tova_handle_nil, target && std::strcmp(target, "side") == 0);
         EXPECT_EQ(taken.fOrigin.fKind, 3);
         EXPECT_EQ(taken.fOrigin.fValue, 7);

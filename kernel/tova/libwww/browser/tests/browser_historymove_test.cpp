@@ -1,0 +1,227 @@
+// History moves the host confirms, and the frames a history step keeps.
+#include <cstring>
+#include <string>
+
+#include "browser_test_support.h"
+#include "page_load_support.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_renovate.h"
+
+namespace {
+
+// A memory cache that holds one URL and counts its pins.
+struct Cache {
+    int32_t fToken = 0;
+    int32_t fPins = 0;
+    std::string fHeld;
+    TBrowserMemoryCache fProcs{};
+
+    explicit Cache(const char* held) : fHeld(held)
+    {
+        fProcs.fData = this;
+        fProcs.fAcquire = [](void* data, TFixedString url, int32_t, TPostData*, int32_t) -> const void* {
+            auto* cache = static_cast<Cache*>(data);
+            TURLStringText text(url);
+            if (std::string(text.Text(), size_t(text.Length())) != cache->fHeld)
+                return nullptr;
+            ++cache->fPins;
+            return &cache->fToken;
+        };
+        fProcs.fRelease = [](void* data, const void*) { --static_cast<Cache*>(data)->fPins; };
+    }
+};
+
+bool Is(TFixedString fixed, const char* text)
+{
+    return fixed && TFixedString_IsEqualSS(fixed, text, int32_t(std::strlen(text)));
+}
+
+char* Copy(const char* text)
+{
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(std::strlen(text)) + 1));
+    std::strcpy(copy, text);
+    return copy;
+}
+
+class BrowserHistoryMoveTest : public BrowserWithWindowTest {
+protected:
+    void SetUp() override
+    {
+        BrowserWithWindowTest::SetUp();
+        fBrowser.fMemoryCache = &fCache.fProcs;
+        for (const char* url : {"http://h/0", "http://h/1", "http://h/2"})
+            ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy(url)));
+    }
+    void TearDown() override
+    {
+        fBrowser.fMemoryCache = nullptr;
+        BrowserWithWindowTest::TearDown();
+    }
+    void Drain()
+    {
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+            TBrowserCommand_Tidy(command);
+    }
+
+    Cache fCache{"http://h/1"};
+};
+
+TEST_F(BrowserHistoryMoveTest, AMoveCarriesItsLoadsWithTheirCacheEntriesPinned)
+{
+    TRequestOrigin origin{};
+    TRequestOrigin_Set(&origin, 2, 5, tova_pix_nil);
+    const struct {
+        const char* name;
+        int32_t step;
+        uint32_t options;
+        bool waiting;  // the root pane waits for reuse
+        int32_t posted;
+        int32_t count;
+        uint32_t flags;
+        bool cached;   // the load's entry is pinned
+        bool carried;  // and the target's goes with the move
+    } rows[] = {
+        {"back to a cached page", -1, 0, false, 1, 1, 0x4000u, true, true},
+        {"back with both options", -2, 0x3, false, 1, 1, 0x4000u | 0x2000u | 0x40000u, false, false},
+        {"no step ahead", 1, 0, false, 0, 0, 0, false, false},
+        {"a pane waiting for reuse loads nothing", -1, 0, true, 1, 0, 0, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fRoot->fPage.fFlags = row.waiting ? fRoot->fPage.fFlags | TOVA_PANE_WAITING_REUSE
+                                          : fRoot->fPage.fFlags & ~uint32_t(TOVA_PANE_WAITING_REUSE);
+        ASSERT_EQ(TBrowser_PostHistoryMove(&fBrowser, fWindow, row.step, row.options, &origin), row.posted);
+        EXPECT_EQ((fWindow->fHistoryFlags & kBrowserWindowHistory_MovePosted) != 0, row.posted == 1);
+        if (!row.posted) {
+            EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
+            continue;
+        }
+        TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->fCode, kBrowserCommand_HistoryMove);
+        EXPECT_EQ(command->fWindow, fWindow);
+        EXPECT_EQ(command->fOrigin.fKind, 2);
+        EXPECT_EQ(command->u.fHistoryMove.fStep, row.step);
+        EXPECT_EQ(command->u.fHistoryMove.fCurrent, TBrowserHistory_EntryAt(&fWindow->fHistory, 2));
+        EXPECT_TRUE(Is(command->fURL, "http://h/2"));
+        EXPECT_TRUE(Is(command->fURL2, row.step == -1 ? "http://h/1" : "http://h/0"));
+        ASSERT_EQ(command->u.fHistoryMove.fCount, row.count);
+        if (row.count) {
+            EXPECT_EQ(command->u.fHistoryMove.fEntries[0].fPane, fRoot);
+            EXPECT_EQ(command->u.fHistoryMove.fEntries[0].fRequestFlags, row.flags);
+            EXPECT_EQ(command->u.fHistoryMove.fEntries[0].fCacheEntry != nullptr, row.cached);
+        }
+        EXPECT_EQ(command->u.fHistoryMove.fTargetCacheEntry != nullptr, row.carried);
+        EXPECT_EQ(fCache.fPins, row.cached ? 1 : 0) << "only the loads' entries stay pinned";
+        TBrowser_CommandDrop(&fBrowser, command);
+        EXPECT_EQ(fCache.fPins, 0);
+        EXPECT_EQ(fWindow->fHistoryFlags & kBrowserWindowHistory_MovePosted, 0u) << "the cancel clears the mark";
+    }
+}
+
+TEST_F(BrowserHistoryMoveTest, TheHostsAnswerMovesTheWindowOrLeavesItWhereItIs)
+{
+    for (const int32_t answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        ASSERT_EQ(TBrowser_PostHistoryMove(&fBrowser, fWindow, -1, 0, nullptr), 1);
+        TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr);
+        ASSERT_NE(command, nullptr);
+        TBrowserReply reply{};
+        TBrowserReply_Initialize(&reply, command);
+        EXPECT_EQ(reply.fAnswer, 1) << "a move goes ahead unless the host says no";
+        reply.fAnswer = answer;
+        EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, command, &reply), 1);
+        EXPECT_EQ(fWindow->fHistoryFlags & kBrowserWindowHistory_MovePosted, 0u);
+        EXPECT_EQ(fCache.fPins, answer) << "the move's pin is gone; a load it asked for holds its own";
+        EXPECT_EQ(fWindow->fHistory.fCurrentIndex, answer ? 1 : 2);
+        // A yes asks for the step's page as a load that goes to its entry.
+        TBrowserCommand load{};
+        const bool queued =
+            TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load);
+        EXPECT_EQ(queued && load.fCode == kBrowserCommand_Load, answer == 1);
+        if (answer) {
+            EXPECT_EQ(load.fNoticeObject, TBrowserHistory_EntryAt(&fWindow->fHistory, 1));
+            EXPECT_NE(load.fByFlags & TOVA_CONTENT_BY_HISTORY, 0u);
+        }
+        Drain();
+        EXPECT_EQ(fCache.fPins, 0);
+    }
+}
+
+// Loads, inclusions and windows opened for a request keep the cached copy of
+// what they ask for until the host answered them (or they went).
+TEST_F(BrowserHistoryMoveTest, ARequestsCommandPinsItsCachedCopyWhileItWaits)
+{
+    for (const int32_t code : {int32_t(kBrowserCommand_Load), int32_t(kBrowserCommand_InclusionLoad),
+                               int32_t(kBrowserCommand_OpenWindow)}) {
+        for (const char* url : {"http://h/1", "http://h/9"}) {
+            SCOPED_TRACE(std::to_string(code) + " " + url);
+            TContentRequest request;
+            const TFixedString address = FixedString_NewCS(url);
+            ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_GET,
+                                                  tova_handle_nil, address, 1, nullptr),
+                      TOVA_E_OK);
+            (void)TFixedString_Delete(address);
+            int32_t posted = 0;
+            if (code == kBrowserCommand_Load)
+                posted = TBrowser_PostLoadRequest(&fBrowser, fRoot, nullptr, &request, nullptr, nullptr, nullptr);
+            else if (code == kBrowserCommand_InclusionLoad)
+                posted = TBrowser_PostInclusionRequest(&fBrowser, fRoot, &request, 3, 0, 0, nullptr);
+            else
+                posted = TBrowser_PostOpenWindow(&fBrowser, fRoot, nullptr, tova_handle_nil, 0, &request, nullptr,
+                                                 nullptr, nullptr, nullptr);
+            ASSERT_EQ(posted, 1);
+            TContentRequest_Tidy(&request);
+            const bool cached = std::strcmp(url, "http://h/1") == 0;
+            EXPECT_EQ(fCache.fPins, cached ? 1 : 0);
+            TBrowser_CommandDrop(&fBrowser, TBrowser_CommandFetch(&fBrowser, nullptr));
+            EXPECT_EQ(fCache.fPins, 0);
+            Drain();
+        }
+    }
+}
+
+TEST_F(BrowserHistoryMoveTest, AFrameMadeAgainForAPageFromTheHistoryAsksForWhatItShowed)
+{
+    TBrowserPane* frames[2] = {};
+    for (TBrowserPane*& frame : frames) {
+        ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+        frame->fPage.fFlags &= ~uint32_t(TOVA_PANE_NEWFRAME);
+    }
+    ASSERT_TRUE(LoadPageText(frames[1], "<p>second</p>", "about:second"));
+    (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+    ASSERT_NE(frames[1]->fPageContent, nullptr);
+    Drain();
+    // The window leaves the step: it notes the frame that shows a page.
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/3")));
+    const TBrowserHistoryEntry* left = TBrowserHistory_EntryAt(&fWindow->fHistory, 2);
+    EXPECT_EQ(left->fFrames[0].fDepth, 1);
+    EXPECT_EQ(left->fFrames[0].fPath[0], 1);
+    EXPECT_STREQ(left->fFrames[0].fURL, "about:second");
+    EXPECT_EQ(left->fFrames[1].fDepth, 0);
+
+    // Back there, the page's frames are made again.
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&fWindow->fHistory, 2));
+    TBrowserPane_RemoveChildren(fRoot);
+    TBrowserPane* fresh[2] = {};
+    for (TBrowserPane*& frame : fresh)
+        ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+    EXPECT_EQ(TBrowserPane_RenovateFrame(fRoot, fresh[1], 0, 0, 0, -1, -1, 0), -5) << "not from the history";
+    EXPECT_EQ(TBrowserPane_RenovateFrame(fRoot, fresh[0], 0x4000, 0, 0, -1, -1, 0), -5) << "nothing recorded";
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
+    EXPECT_EQ(TBrowserPane_RenovateFrame(fRoot, fresh[1], 0x4000, 0, 0, -1, -1, 0), 0);
+    TBrowserCommand load{};
+    ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load));
+    EXPECT_EQ(load.fCode, kBrowserCommand_Load);
+    EXPECT_EQ(load.fPane, fresh[1]);
+    EXPECT_EQ(load.fRequester, fRoot);
+    EXPECT_EQ(load.fByFlags & TOVA_CONTENT_BY_HISTORY, 0x4000u);
+    EXPECT_STREQ(load.fMessage, "about:second");
+    Drain();
+}
+
+}  // namespace

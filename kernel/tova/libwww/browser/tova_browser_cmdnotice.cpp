@@ -1,0 +1,202 @@
+// Browser core: the makers of the notices and questions the other engine parts post.
+#include <cstring>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_postdata.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+
+namespace {
+
+constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
+
+TBrowserCommand Begin(int32_t code, TBrowserPane* pane)
+{
+    TBrowserCommand command;
+    TBrowserCommand_Initialize(&command);
+    command.fCode = code;
+    command.fPane = pane;
+    command.fWindow = pane ? pane->fWindow : nullptr;
+    return command;
+}
+
+// A copy of the text (its terminator ends it when the length is negative);
+// false when one was given and could not be made.
+bool CopyText(const char* text, int32_t length, TString* out)
+{
+    *out = tova_vhandle_nil;
+    if (!text)
+        return true;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    *out = String_NewSS(text, length < 0 ? int32_t(std::strlen(text)) : length);
+    return *out != tova_vhandle_nil;
+}
+
+bool CopyURL(TFixedString url, TFixedString* out)
+{
+    *out = tova_handle_nil;
+    if (!url)
+        return true;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    *out = FixedString_NewFS(url);
+    return *out != tova_handle_nil;
+}
+
+int32_t Post(TBrowser* browser, TBrowserCommand* command)
+{
+    if (browser && TBrowser_PostCommand(browser, command))
+        return 1;
+    TBrowserCommand_Tidy(command);
+    return 0;
+}
+
+int32_t Fail(TBrowserCommand* command)
+{
+    TBrowserCommand_Tidy(command);
+    return 0;
+}
+
+void FreeText(TString* text)
+{
+    if (*text)
+        tova_std_vhandle_free(*text);
+    *text = tova_vhandle_nil;
+}
+
+}  // namespace
+
+int32_t TBrowser_PostCookieDialog(TBrowser* browser, void* cookie, TFixedString url, const char* text, int32_t length)
+{
+    TBrowserCommand command = Begin(kBrowserCommand_Cookie, nullptr);
+    command.u.fNotice.fRecord = cookie;
+    if (!url || !text || !CopyURL(url, &command.fURL) || !CopyText(text, length, &command.u.fNotice.fTexts[0]))
+        return Fail(&command);
+    TBrowserCommand_CopyURLText(url, command.fMessage);
+    return Post(browser, &command);
+}
+
+int32_t TBrowser_PostPluginRequest(TBrowser* browser, void* bag, uintptr_t instance, uintptr_t stream,
+                                   TBrowserPane* pane, int32_t mimeType, const char* requestURL, TFixedString pageURL,
+                                   const char* first, const char* second)
+{
+    // Everything is copied first, in the order the command lists it; a copy
+    // that fails gives back the ones made.
+    TFixedString page = tova_handle_nil;
+    TString texts[3] = {};
+    const bool copied = CopyURL(pageURL, &page) && CopyText(requestURL, -1, &texts[0]) &&
+                        CopyText(first, -1, &texts[1]) && CopyText(second, -1, &texts[2]);
+    if (!copied) {
+        if (page)
+            (void)TFixedString_Delete(page);
+        for (TString& text : texts)
+            FreeText(&text);
+        return 0;
+    }
+    TBrowserCommand command = Begin(kBrowserCommand_PluginRequest, pane);
+    command.u.fNotice.fRecord = bag;
+    command.u.fNotice.fItems[0] = instance;
+    command.u.fNotice.fItems[1] = stream;
+    command.fContentType = mimeType;
+    command.fURL = page;
+    for (int32_t i = 0; i < 3; ++i)
+        command.u.fNotice.fTexts[i] = texts[i];
+    if (requestURL) {
+        std::strncpy(command.fMessage, requestURL, kBrowserCommand_TextCapacity - 1);
+        command.fMessage[kBrowserCommand_TextCapacity - 1] = 0;
+    }
+    return Post(browser, &command);
+}
+
+int32_t TBrowser_PostHelperStart(TBrowser* browser, int32_t value)
+{
+    TBrowserCommand command = Begin(kBrowserCommand_HelperStart, nullptr);
+    command.fValue = value;
+    command.fHelperStream = value;
+    return Post(browser, &command);
+}
+
+int32_t TBrowser_PostHelperDone(TBrowser* browser, int32_t value)
+{
+    TBrowserCommand command = Begin(kBrowserCommand_HelperDone, nullptr);
+    command.fValue = value;
+    command.fHelperStream = value;
+    return Post(browser, &command);
+}
+
+int32_t TBrowser_PostHelperProgress(TBrowser* browser, const THelperAppStream* stream)
+{
+    if (!browser || !(browser->fHelperAppFlags & 0x1u))
+        return 1;
+    if (!stream)
+        return 0;
+    TBrowserCommand command = Begin(kBrowserCommand_HelperProgress, nullptr);
+    command.fHelperStream = stream->fId;
+    command.u.fNotice.fWords[0] = stream->fContent ? TContent_CurrentLength(stream->fContent) : 0;
+    command.u.fNotice.fWords[1] = stream->fContent ? TContent_ContentLength(stream->fContent) : 0;
+    return Post(browser, &command);
+}
+
+int32_t TBrowser_PostXMLError(TBrowser* browser, int32_t value, const TBrowserXMLErrorRecord* error)
+{
+    if (!error || !error->fText || error->fLength < 0)
+        return 0;
+    TBrowserCommand command = Begin(kBrowserCommand_XMLError, nullptr);
+    command.fValue = value;
+    command.u.fNotice.fWords[0] = error->fLine;
+    command.u.fNotice.fWords[1] = error->fColumn;
+    const auto* text = static_cast<const char*>(tova_std_vhandle_lock(error->fText));
+    const bool copied = text && CopyText(text, error->fLength, &command.u.fNotice.fTexts[0]);
+    if (copied) {
+        const int32_t n = error->fLength < kBrowserCommand_TextCapacity - 1 ? error->fLength
+                                                                           : kBrowserCommand_TextCapacity - 1;
+        std::memcpy(command.fMessage, text, size_t(n));
+        command.fMessage[n] = 0;
+    }
+    tova_std_vhandle_unlock(error->fText);
+    return copied ? Post(browser, &command) : Fail(&command);
+}
+
+int32_t TBrowser_PostFormCheck(TBrowser* browser, TBrowserPane* pane, const char* stored, const char* entered)
+{
+    TBrowserCommand command = Begin(kBrowserCommand_FormCheck, pane);
+    if (!CopyText(stored, -1, &command.u.fNotice.fTexts[0]) || !CopyText(entered, -1, &command.u.fNotice.fTexts[1]))
+        return Fail(&command);
+    return Post(browser, &command);
+}
+
+int32_t TBrowser_PostSetLocation(TBrowser* browser, int32_t value, const TBrowserSetLocation* record)
+{
+    if (!record)
+        return 0;
+    TBrowserCommand command = Begin(kBrowserCommand_SetLocation, record->fPane);
+    command.fValue = value;
+    command.fURL = record->fURL;
+    command.fURL2 = record->fURL2;
+    command.u.fNotice.fWords[0] = record->fValue;
+    command.u.fNotice.fPost = record->fPost;
+    command.u.fNotice.fWords[1] = record->fOwnLoad;
+    command.u.fNotice.fWords[2] = record->fValue2;
+    TBrowserCommand_CopyURLText(record->fURL, command.fMessage);
+    return Post(browser, &command);
+}
+
+int32_t TBrowser_PostViewerLink(TBrowser* browser, void* viewer, TBrowserPane* pane, TFixedString url)
+{
+    TBrowserCommand command = Begin(kBrowserCommand_ViewerLink, pane);
+    command.fNoticeObject = viewer;
+    (void)CopyURL(url, &command.fURL);
+    TBrowserCommand_CopyURLText(command.fURL, command.fMessage);
+    return Post(browser, &command);
+}
+
+void TBrowserCommand_TidyNotice(TBrowserCommand* command)
+{
+    for (TString& text : command->u.fNotice.fTexts)
+        FreeText(&text);
+    if (command->u.fNotice.fPost)
+        TPostData_Delete(command->u.fNotice.fPost);
+    command->u.fNotice.fPost = nullptr;
+}

@@ -1,0 +1,60 @@
+// Browser core: history moves the host confirms, and the frames of a page
+// shown from the history.
+//
+// The window's history keeps one node per step of the root pane (the least
+// form until per-frame history nodes are built): a move concerns the root
+// pane alone, and a step remembers the URLs its frames showed so that frames
+// made again for a page shown from the history load what they showed.
+#pragma once
+
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_history.h"
+
+// The memory cache commands pin entries in: an entry found for a URL (its
+// method, POST data and serial are the other keys) stays pinned until released.
+struct TBrowserMemoryCache {
+    const void* (*fAcquire)(void* data, TFixedString url, int32_t method, TPostData* post, int32_t requestID);
+    void (*fRelease)(void* data, const void* entry);
+    void* fData;
+};
+// The pinned entry for the URL, or none (also without a memory cache).
+const void* TBrowser_AcquireCacheEntry(TBrowser* browser, TFixedString url, int32_t method, TPostData* post,
+                                       int32_t requestID);
+void TBrowser_ReleaseCacheEntry(TBrowser* browser, const void* entry);
+
+// A load a history move makes: the pane, the cache entry pinned for what it
+// will show, and the request flags it is asked with.
+struct TBrowserHistoryPaneEntry {
+    TBrowserPane* fPane;
+    const void* fCacheEntry;
+    uint32_t fRequestFlags;
+};
+
+enum : uint32_t { kBrowserWindowHistory_MovePosted = 0x4 };
+
+// The step n steps away from the current one (negative back), none when
+// there is none (or n is 0).
+TBrowserHistoryEntry* TBrowserHistory_CanBackForw(TBrowserWindow* window, int32_t n);
+// The loads a move by n would make: counted without a list, else written to
+// it (as many as counted before). Request flags: 0x4000 back, 0x8000
+// forward; option 0x1 adds 0x2000, 0x2 adds 0x40000.
+int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, uint32_t options,
+                                            TBrowserHistoryPaneEntry* list);
+// The host's answer to a move: 0 leaves the history where it is (1); else
+// the window goes n steps and loads the listed panes; 0 when it could not.
+int32_t TBrowserHistory_Go(TBrowserWindow* window, int32_t n, int32_t count, const TBrowserHistoryPaneEntry* list,
+                           const TRequestOrigin* origin, int32_t answer);
+// A new frame of a page shown from the history: asks it for what it showed
+// in the window's current step, as a history load with the request flags.
+// 0 requested, -5 nothing recorded for it, -1 the request failed.
+int32_t TBrowserHistory_RequestFramePane(TBrowserWindow* window, TBrowserPane* frame, uint32_t requestFlags,
+                                         const TRequestOrigin* origin);
+
+// May the window move n steps in its history (code 2)? The command carries
+// the loads the move would make, each with its cache entry pinned, the two
+// nodes' URLs, and the target's cache entry only when one of the loads uses
+// it. 1 posted (the window's move mark set), 0 not.
+int32_t TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int32_t step, uint32_t options,
+                                 const TRequestOrigin* origin);
+int32_t TBrowser_AnswerHistoryMove(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply);
+void TBrowserCommand_TidyHistoryMove(TBrowserCommand* command);

@@ -1,0 +1,271 @@
+// Browser core: the dialogs and requests that page scripts cause.
+#include "tova/libwww/browser/tova_browser_script.h"
+
+#include <cstring>
+
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_depot_script.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+
+namespace {
+
+constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
+
+// A text for the command; false when one was given and could not be copied.
+bool CopyText(const char* text, int32_t length, TString* out)
+{
+    *out = tova_vhandle_nil;
+    if (!text)
+        return true;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    *out = String_NewSS(text, length);
+    return *out != tova_vhandle_nil;
+}
+
+// What the host layer shows of a text, cut to fit.
+void ShowText(const char* text, int32_t length, char (&to)[kBrowserCommand_TextCapacity])
+{
+    to[0] = 0;
+    if (!text || length <= 0)
+        return;
+    const int32_t n = length < kBrowserCommand_TextCapacity - 1 ? length : kBrowserCommand_TextCapacity - 1;
+    std::memcpy(to, text, size_t(n));
+    to[n] = 0;
+}
+
+TBrowserCommand Begin(int32_t code, TDOMBind* binding, const TRequestOrigin* origin, TBrowserCommandCancelProc cancel)
+{
+    TBrowserCommand command;
+    TBrowserCommand_Initialize(&command);
+    command.fCode = code;
+    command.fCancelProc = cancel;
+    command.u.fScript.fBinding = binding;
+    command.fPane = binding ? binding->fPane : nullptr;
+    command.fWindow = command.fPane ? command.fPane->fWindow : nullptr;
+    TRequestOrigin_Copy(&command.fOrigin, origin);
+    return command;
+}
+
+struct Text {
+    const char* fText;
+    int32_t fLength;
+};
+
+// Copies the texts (the first required, the others when given) and posts.
+int32_t PostDialog(TBrowser* browser, TBrowserCommand* command, const Text (&texts)[3])
+{
+    if (!browser || !command->u.fScript.fBinding || !texts[0].fText) {
+        TBrowserCommand_Tidy(command);
+        return 0;
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+        if (!CopyText(texts[i].fText, texts[i].fLength, &command->u.fScript.fTexts[i])) {
+            TBrowserCommand_Tidy(command);
+            return 0;
+        }
+    }
+    ShowText(texts[0].fText, texts[0].fLength, command->fMessage);
+    ShowText(texts[1].fText, texts[1].fLength, command->fDefault);
+    if (TBrowser_PostCommand(browser, command))
+        return 1;
+    TBrowserCommand_Tidy(command);
+    return 0;
+}
+
+void AbortRequestObject(TBrowserCommand* command)
+{
+    TJSObject* object = command->u.fScript.fObject;
+    if (object && object->fAbortProc)
+        object->fAbortProc(object);
+}
+
+}  // namespace
+
+tova_bool TJSObject_AddGCLock(TJSContext* context, TJSObject* object)
+{
+    if (!context || !object)
+        return tova_false;
+    ++object->fGCLocks;
+    ++context->fGCLocks;
+    return tova_true;
+}
+
+void TJSObject_RemoveGCLock(TJSContext* context, TJSObject* object)
+{
+    if (!context || !object || object->fGCLocks <= 0)
+        return;
+    --object->fGCLocks;
+    --context->fGCLocks;
+}
+
+void TDOMBind_SwapWindowParam(TDOMBind* binding, int32_t code, const void* value)
+{
+    if (binding && binding->fSwapProc)
+        binding->fSwapProc(binding, code, value);
+}
+
+void TDOMBind_ResumeAfterDialog(TDOMBind* binding)
+{
+    if (!binding || !binding->fResumeProc)
+        return;
+    binding->fResumeProc(binding, 1, 0);
+    binding->fResumeProc(binding, 2, 1);
+}
+
+int32_t TBrowser_PostAlert(TBrowser* browser, TDOMBind* binding, const char* message, int32_t length,
+                           const TRequestOrigin* origin, TBrowserCommandCancelProc cancel)
+{
+    TBrowserCommand command = Begin(kBrowserCommand_Alert, binding, origin, cancel);
+    return PostDialog(browser, &command, {{message, length}, {nullptr, 0}, {nullptr, 0}});
+}
+
+int32_t TBrowser_PostConfirm(TBrowser* browser, TDOMBind* binding, const char* message, int32_t length,
+                             const char* second, int32_t secondLength, const char* third, int32_t thirdLength,
+                             const TRequestOrigin* origin, TBrowserCommandCancelProc cancel)
+{
+    TBrowserCommand command = Begin(kBrowserCommand_Confirm, binding, origin, cancel);
+    return PostDialog(browser, &command, {{message, length}, {second, secondLength}, {third, thirdLength}});
+}
+
+int32_t TBrowser_PostPrompt(TBrowser* browser, TDOMBind* binding, const char* message, int32_t length,
+                            const char* defaultText, int32_t defaultLength, const TRequestOrigin* origin,
+                            TBrowserCommandCancelProc cancel)
+{
+    TBrowserCommand command = Begin(kBrowserCommand_Prompt, binding, origin, cancel);
+    // A prompt always has a default, if only an empty one.
+    if (!defaultText) {
+        TBrowserCommand_Tidy(&command);
+        return 0;
+    }
+    return PostDialog(browser, &command, {{message, length}, {defaultText, defaultLength}, {nullptr, 0}});
+}
+
+int32_t TBrowser_PostXMLHttpRequest(TBrowser* browser, TJSContext* context, TJSObject* object, TBrowserPane* pane,
+                                    TContentRequest* request, const TRequestOrigin* origin)
+{
+    if (!browser || !request || !TJSObject_AddGCLock(context, object))
+        return 0;
+    TBrowserCommand command = Begin(kBrowserCommand_XMLHttpRequest, nullptr, origin, AbortRequestObject);
+    command.fPane = pane;
+    command.fWindow = pane ? pane->fWindow : nullptr;
+    command.fByFlags = TContentRequest_By(request);
+    command.u.fScript.fContext = context;
+    command.u.fScript.fObject = object;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        if (TContentRequest_URL(request))
+            command.fURL = FixedString_NewFS(TContentRequest_URL(request));
+    }
+    if (TContentRequest_URL(request) && !command.fURL) {
+        TBrowserCommand_Tidy(&command);
+        return 0;
+    }
+    TBrowserCommand_CopyURLText(command.fURL, command.fMessage);
+    TContentRequest_Move(&command.u.fScript.fRequest, request);
+    command.u.fScript.fCarried = tova_true;
+    if (TBrowser_PostCommand(browser, &command))
+        return 1;
+    TBrowserCommand_Tidy(&command);
+    return 0;
+}
+
+int32_t TBrowser_AnswerScriptCommand(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply)
+{
+    (void)browser;
+    TDOMBind* binding = command->u.fScript.fBinding;
+    int32_t result = 1;
+    switch (command->fCode) {
+    case kBrowserCommand_Confirm:
+        TDOMBind_SwapWindowParam(binding, kBrowserCommand_Confirm, reply);
+        break;
+    case kBrowserCommand_Prompt:
+        if (reply->fAnswer != 0) {
+            const char* text = static_cast<const char*>(reply->fWord2);
+            TString entered = tova_vhandle_nil;
+            if (!CopyText(text ? text : "", text ? int32_t(std::strlen(text)) : 0, &entered)) {
+                result = 0;
+            } else if (binding && binding->fSwapProc) {
+                TDOMBind_SwapWindowParam(binding, kBrowserCommand_Prompt, &entered);
+            } else {
+                tova_std_vhandle_free(entered);
+            }
+        }
+        break;
+    case kBrowserCommand_XMLHttpRequest: {
+        TJSObject* object = command->u.fScript.fObject;
+        if (reply->fAnswer != 0 && object && object->fSendProc)
+            object->fSendProc(object, &command->u.fScript.fRequest);
+        else if (reply->fAnswer == 0)
+            AbortRequestObject(command);
+        return 1;
+    }
+    default:
+        break;
+    }
+    // The script goes on whatever was answered.
+    TDOMBind_ResumeAfterDialog(binding);
+    return result;
+}
+
+void TBrowserCommand_TidyScript(TBrowserCommand* command)
+{
+    for (TString& text : command->u.fScript.fTexts) {
+        if (text)
+            tova_std_vhandle_free(text);
+        text = tova_vhandle_nil;
+    }
+    if (command->fCode == kBrowserCommand_XMLHttpRequest) {
+        TJSObject_RemoveGCLock(command->u.fScript.fContext, command->u.fScript.fObject);
+        if (command->u.fScript.fCarried)
+            TContentRequest_Tidy(&command->u.fScript.fRequest);
+        command->u.fScript.fCarried = tova_false;
+    }
+}
+
+namespace {
+
+void RemoveChildren(TPageDepot* depot, tova_pix root)
+{
+    if (!root)
+        return;
+    while (const tova_pix child = TTree_FirstChild(&depot->fTree, root))
+        TTree_Remove(&depot->fTree, child);
+}
+
+}  // namespace
+
+void TBrowserPane_StopScripts(TBrowserPane* pane)
+{
+    if (!pane)
+        return;
+    if (TPageScriptContext* context = pane->fScriptContext) {
+        while (context->fQueue)
+            TPageDepot_DeletePageThread(context, context->fQueue);
+    }
+    if (TPageDepot* depot = TBrowserPane_PageDepot(pane)) {
+        RemoveChildren(depot, depot->fScriptRoot);
+        RemoveChildren(depot, depot->fTimerQueueRoot);
+    }
+}
+
+void TBrowserPane_AbortScriptX(TBrowserPane* pane, tova_bool abort)
+{
+    if (!pane)
+        return;
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    TPaneTreeVisit_Each(pane, 1, [&](TBrowserPane* at) {
+        TBrowserPane_StopScripts(at);
+        if (!abort)
+            return;
+        at->fPage.fFlags |= TOVA_PANE_SCRIPTS_ABORTED;
+        if (TPageDepot* depot = TBrowserPane_PageDepot(at))
+            depot->fFlag |= TOVA_DEPOT_NO_AUTO_REFRESH;
+        TBrowser_CancelScriptCommands(browser, at);
+    });
+}

@@ -1,0 +1,73 @@
+// Browser core: the dialogs and requests that page scripts cause (codes 11
+// to 14), over the script engine's objects they answer to.
+//
+// The script engine is not built yet: its objects here are the least the
+// browser side needs. A window binding knows its pane, takes a dialog's
+// answer and resumes its script; a script object counts the locks that keep
+// it from the garbage collector and, as an XMLHttpRequest, is sent or aborted
+// by the host's answer.
+#pragma once
+
+#include "tova/libwww/browser/tova_browser.h"
+
+struct TJSContext {
+    int32_t fGCLocks;  // locks its objects hold
+};
+
+struct TJSObject {
+    int32_t fGCLocks;
+    // An XMLHttpRequest: the host let it go with the request (which the
+    // object may move out; what it leaves is released), or it is aborted.
+    void (*fSendProc)(TJSObject* self, TContentRequest* request);
+    void (*fAbortProc)(TJSObject* self);
+    void* fUser;
+};
+
+// +1 on the object's locks in the context; false without either.
+tova_bool TJSObject_AddGCLock(TJSContext* context, TJSObject* object);
+void TJSObject_RemoveGCLock(TJSContext* context, TJSObject* object);
+
+struct TDOMBind {
+    TBrowserPane* fPane;  // the pane the script runs in
+    // A dialog's answer for the waiting script: the reply record of a
+    // confirm (code 12), the entered string of a prompt (13, the binding
+    // takes it), the pane of an opened window (15).
+    void (*fSwapProc)(TDOMBind* self, int32_t code, const void* value);
+    // The dialog is over: called (1, 0), then (2, 1).
+    void (*fResumeProc)(TDOMBind* self, int32_t stage, int32_t last);
+    void* fUser;
+};
+
+void TDOMBind_SwapWindowParam(TDOMBind* binding, int32_t code, const void* value);
+// Both resume calls of a dialog that ended.
+void TDOMBind_ResumeAfterDialog(TDOMBind* binding);
+
+// The makers: the texts are copied (the message always required, a further
+// text required when given); the cancel procedure is the script's own. 1
+// posted, 0 not (nothing of the caller's is kept).
+int32_t TBrowser_PostAlert(TBrowser* browser, TDOMBind* binding, const char* message, int32_t length,
+                           const TRequestOrigin* origin, TBrowserCommandCancelProc cancel);
+int32_t TBrowser_PostConfirm(TBrowser* browser, TDOMBind* binding, const char* message, int32_t length,
+                             const char* second, int32_t secondLength, const char* third, int32_t thirdLength,
+                             const TRequestOrigin* origin, TBrowserCommandCancelProc cancel);
+int32_t TBrowser_PostPrompt(TBrowser* browser, TDOMBind* binding, const char* message, int32_t length,
+                            const char* defaultText, int32_t defaultLength, const TRequestOrigin* origin,
+                            TBrowserCommandCancelProc cancel);
+// May the script's XMLHttpRequest be sent? The request object stays locked
+// in its context while the command lives; the request is moved in (the
+// caller's is left empty). A command cancelled or dropped aborts the object.
+int32_t TBrowser_PostXMLHttpRequest(TBrowser* browser, TJSContext* context, TJSObject* object, TBrowserPane* pane,
+                                    TContentRequest* request, const TRequestOrigin* origin);
+
+// Stops the scripts of the pane: its document's queued scripts, and the
+// script items and timers of its page depot.
+void TBrowserPane_StopScripts(TBrowserPane* pane);
+// Stops the scripts of every pane of the subtree (panes waiting for reuse
+// passed over); with `abort` each pane is also marked as having had its
+// scripts aborted (its page no longer refreshes itself) and the commands its
+// scripts caused are cancelled.
+void TBrowserPane_AbortScriptX(TBrowserPane* pane, tova_bool abort);
+
+// The continuations of codes 11 to 14 and what their tidy releases.
+int32_t TBrowser_AnswerScriptCommand(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply);
+void TBrowserCommand_TidyScript(TBrowserCommand* command);
