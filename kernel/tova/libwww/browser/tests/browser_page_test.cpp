@@ -249,16 +249,11 @@ protected:
         return out + ')';
     }
 
-    // The image items of the layout tree, in tree order.
-    std::vector<TEditorImage> ImageItems(TPageEditor* editor)
+    // The records of the page's IMAGE items, in tree order.
+    std::vector<TEditorImage> ImageRecords(TPageEditor* editor)
     {
         std::vector<TEditorImage> images;
-        auto collect = [&](auto&& self, tova_pix at) -> void {
-            if (TPageEditor_ItemTypeID(editor, at) == TOVA_EDITOR_TYPEID_IMAGE)
-                images.push_back(TTree_ReadItem<TEditorImage>(&editor->fTree, at));
-            for (tova_pix c = TTree_FirstChild(&editor->fTree, at); c; c = TTree_Next(&editor->fTree, c)) self(self, c);
-        };
-        collect(collect, editor->fContextRoot);
+        for (tova_pix item : ImageItems(editor)) images.push_back(TTree_ReadItem<TEditorImage>(&editor->fTree, item));
         return images;
     }
 
@@ -989,7 +984,7 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     TPageEditor* editor = &parts->fLayout.fEditor;
     TPageDepot* depot = &parts->fDepot;
     ASSERT_NE(editor->fContextRoot, tova_pix_nil);
-    const std::vector<TEditorImage> images = ImageItems(editor);
+    const std::vector<TEditorImage> images = ImageRecords(editor);
     ASSERT_EQ(images.size(), 2u) << Dump(editor, editor->fContextRoot);
     // Laid out at the size its header gave, and the page image knows the item.
     EXPECT_EQ(images[0].fItem.fRect.fWidth, 8);
@@ -1335,7 +1330,7 @@ TEST_F(BrowserPageTest, APictureOnItsOwnIsShownInAPageMadeForIt)
     EXPECT_NE(parts->fMediaPage, nullptr);
     TPageEditor* editor = &parts->fLayout.fEditor;
     ASSERT_NE(editor->fContextRoot, tova_pix_nil);
-    const std::vector<TEditorImage> images = ImageItems(editor);
+    const std::vector<TEditorImage> images = ImageRecords(editor);
     ASSERT_EQ(images.size(), 1u) << Dump(editor, editor->fContextRoot);
     EXPECT_EQ(images[0].fItem.fRect.fWidth, 8);
     EXPECT_EQ(images[0].fItem.fRect.fHeight, 4);
