@@ -70,9 +70,11 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
     window->fRootPane.fWindow = window;
     window->fRootPane.fWantedViewWidth = window->fRootPane.fWantedViewHeight = -1;
     if (!TBrowserPane_CountRoot(window)) {
-        // The browser holds as many panes as it may.
         tova_std_memory_free(window);
-        (void)TBrowser_PostErrorNotice(browser, 0, nullptr, 3, 0, 3);
+        // Only a browser holding as many panes as it may says so; memory that
+        // ran out is the caller's to report.
+        if (browser->fPaneCount + 1 > browser->fPaneClass.fMaxPanes)
+            (void)TBrowser_PostErrorNotice(browser, 0, nullptr, 3, 0, 3);
         return nullptr;
     }
     // The toolkit's context and the root pane's two plates, while a toolkit runs.
