@@ -6,6 +6,7 @@
 // and replayed by both allocators.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -167,27 +168,46 @@ void BM_Malloc(benchmark::State& state)
     state.counters["ops"] = benchmark::Counter(double(ops.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Both in turn on the same op list, so that the machine's load falls on
-// both alike; "ratio" is the tank's speed over malloc's (0.5 is the target).
+// Both on the same op list in pairs of replays, the one that goes first
+// alternating, so that the machine's load falls on both alike. "ratio" is
+// the median over the pairs of the tank's speed over malloc's (0.5 is the
+// target): one pair that a scheduler hiccup hit does not move it, as it
+// moves the total ("ratio_total", kept with the spread for comparison).
 void BM_Ratio(benchmark::State& state)
 {
     HostTank tank;
     const std::vector<Op>& ops = Ops();
     std::vector<TankObject> tankObjects(kSlots);
     std::vector<void*> mallocObjects(kSlots);
+    std::vector<double> ratios;
+    ratios.reserve(size_t(state.max_iterations));
     std::chrono::nanoseconds tankTime{0};
     std::chrono::nanoseconds mallocTime{0};
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        ReplayOnTank(ops, tankObjects);
-        const auto t1 = std::chrono::steady_clock::now();
-        ReplayOnMalloc(ops, mallocObjects);
-        const auto t2 = std::chrono::steady_clock::now();
-        tankTime += t1 - t0;
-        mallocTime += t2 - t1;
+        const bool tankFirst = ratios.size() % 2 == 0;
+        std::chrono::nanoseconds t{0};
+        std::chrono::nanoseconds m{0};
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto t0 = std::chrono::steady_clock::now();
+            if ((turn == 0) == tankFirst)
+                ReplayOnTank(ops, tankObjects);
+            else
+                ReplayOnMalloc(ops, mallocObjects);
+            const auto elapsed = std::chrono::steady_clock::now() - t0;
+            ((turn == 0) == tankFirst ? t : m) += elapsed;
+        }
+        tankTime += t;
+        mallocTime += m;
+        ratios.push_back(std::chrono::duration<double>(m).count() / std::chrono::duration<double>(t).count());
     }
-    state.counters["ratio"] = std::chrono::duration<double>(mallocTime).count() /
-                              std::chrono::duration<double>(tankTime).count();
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    state.counters["pairs"] = double(n);
+    state.counters["ratio"] = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    state.counters["ratio_min"] = ratios.front();
+    state.counters["ratio_max"] = ratios.back();
+    state.counters["ratio_total"] = std::chrono::duration<double>(mallocTime).count() /
+                                    std::chrono::duration<double>(tankTime).count();
 }
 
 // The same with a second thread alive, as in the host, where neither the
@@ -207,7 +227,8 @@ void BM_RatioWithASecondThread(benchmark::State& state)
 
 BENCHMARK(BM_Tank)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Malloc)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RatioWithASecondThread)->Unit(benchmark::kMillisecond);
+// An odd, fixed number of pairs, so that the median is one pair's ratio.
+BENCHMARK(BM_Ratio)->Iterations(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RatioWithASecondThread)->Iterations(31)->Unit(benchmark::kMillisecond);
 
 }  // namespace
