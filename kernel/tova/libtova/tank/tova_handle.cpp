@@ -61,7 +61,14 @@ void Mptr_Set(uint32_t* mptr, TTank* tank, void* block)
     if (!tank)
         return nullptr;
     uint8_t* address = tank->fHeapStart + mptr[0];
+#if TOVA_TANK_RECHECK_OWN_WORDS
     return Tank_Describe(tank, address, out_block) ? address : nullptr;
+#else
+    // Only the tank stores a block in a master pointer, and only the start of
+    // a block in use in that tank; the block's type is still read, as it
+    // tells a fragment from a run.
+    return Tank_DescribeIndex<true>(tank, address, int32_t(mptr[0] >> 10), out_block) ? address : nullptr;
+#endif
 }
 
 // ---- Master-pointer blocks -------------------------------------------------------------

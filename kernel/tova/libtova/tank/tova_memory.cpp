@@ -1006,7 +1006,9 @@ void tova_std_memory_free(void* address)
     }
     Tank_CheckLocateCount();
     TTankBlock block;
-    if (!Tank_Describe(tank, address, &block)) {
+    // The tank holds the address: only block 0 is left outside the map.
+    const int32_t index = TTank_BlockIndex(tank, address);
+    if (index == 0 || !Tank_DescribeIndex(tank, address, index, &block)) {
         int32_t type = -1;  // not the start of a block in use
         TOVA_ASSERT(type >= 0);
         Tank_Unlock();
@@ -1025,7 +1027,7 @@ void tova_std_memory_free(void* address)
     int32_t& lockCount = TTankBlock_LockCount(block);
     if (lockCount == 1) {
         lockCount = 0;
-        Tank_ReleaseBlock(block, TOVA_MEMORY_FILL_MEMORY_FREE);
+        Tank_ReleaseUnlocked(block, TOVA_MEMORY_FILL_MEMORY_FREE);
     } else {
         TOVA_ASSERT(lockCount - 1 == 0);
     }

@@ -21,8 +21,13 @@ inline constexpr uint32_t TOVA_MEMORY_FROM_FREED = 0xFEFEFEFEu;
 // Fill bytes: the byte written over freed memory tells which operation freed it.
 // Written by default only where someone looks at freed memory.
 #if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Debug and sanitizer builds also check again, at every call, what the tank
+// itself wrote (the block a master pointer holds); the release build trusts
+// it, as the tests' heap check holds every master pointer to it.
+#define TOVA_TANK_RECHECK_OWN_WORDS 1
 #define TOVA_MEMORY_FILL_BY_DEFAULT tova_true
 #else
+#define TOVA_TANK_RECHECK_OWN_WORDS 0
 #define TOVA_MEMORY_FILL_BY_DEFAULT tova_false
 #endif
 enum : uint8_t {
@@ -361,22 +366,30 @@ inline TTank* Tank_Find(const void* address)
     return nullptr;
 }
 
-// Describes an address of a tank; false when it names no block in use.
-// In line: every public call describes a block or two.
-inline bool Tank_Describe(TTank* tank, const void* address, TTankBlock* out_block)
+// Describes the address of block `index` of a tank, the index already known
+// to lie in 1 .. total - 1; false when it names no block in use. `kAligned`:
+// the address is known to start a block in use if its block holds fragments
+// (a master pointer's, which only the tank writes), so only the map entry's
+// type is read.
+template <bool kAligned = false>
+[[gnu::always_inline]] inline bool Tank_DescribeIndex(TTank* tank, const void* address, int32_t index,
+                                                      TTankBlock* out_block)
 {
-    int32_t index = TTank_BlockIndex(tank, address);
-    if (index <= 0 || index >= TTank_TotalBlocks(tank))
-        return false;
     TMemMapEntry* mp = &tank->fHeapMap[index];
     out_block->fTank = tank;
     out_block->fIndex = index;
     out_block->fEntry = mp;
     int32_t type = mp->uAllocBlock.fType;
-    if (type >= TOVA_MEMORY_FRAG_MIN_LOG2 && type <= TOVA_MEMORY_FRAG_MAX_LOG2) {
-        uintptr_t offset = uintptr_t(static_cast<const uint8_t*>(address) - TTank_BlockAddress(tank, index));
-        if (offset < uintptr_t(TOVA_MEMORY_HEADER) || ((offset - TOVA_MEMORY_HEADER) & ((uintptr_t(1) << type) - 1)) != 0)
-            return false;
+    if (uint32_t(type - TOVA_MEMORY_FRAG_MIN_LOG2) <= uint32_t(TOVA_MEMORY_FRAG_MAX_LOG2 - TOVA_MEMORY_FRAG_MIN_LOG2)) {
+        if (!kAligned) {
+            // An offset below the header leaves low bits set after the
+            // subtraction, as the smallest fragment is larger than the header:
+            // the one mask test rejects it too.
+            static_assert((1 << TOVA_MEMORY_FRAG_MIN_LOG2) > TOVA_MEMORY_HEADER);
+            uintptr_t offset = uintptr_t(static_cast<const uint8_t*>(address) - TTank_BlockAddress(tank, index));
+            if (((offset - TOVA_MEMORY_HEADER) & ((uintptr_t(1) << type) - 1)) != 0)
+                return false;
+        }
         out_block->fLog2 = type;
         out_block->fSpec = reinterpret_cast<TMemFragSpec*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(address)) -
                                                            TOVA_MEMORY_HEADER);
@@ -385,7 +398,20 @@ inline bool Tank_Describe(TTank* tank, const void* address, TTankBlock* out_bloc
     out_block->fLog2 = 0;
     out_block->fSpec = nullptr;
     // A run is named by its first block; its head entry says so.
-    return type == 0 && static_cast<const uint8_t*>(address) == TTank_BlockAddress(tank, index);
+    return type == 0 && (kAligned || static_cast<const uint8_t*>(address) == TTank_BlockAddress(tank, index));
+}
+
+// Describes an address of a tank; false when it names no block in use.
+// In line: every public call describes a block or two.
+inline bool Tank_Describe(TTank* tank, const void* address, TTankBlock* out_block)
+{
+    // Block 0 holds no block in use: one unsigned compare rejects it, an
+    // address below the tank and one past its last whole block.
+    const uintptr_t offset = uintptr_t(static_cast<const uint8_t*>(address) - tank->fHeapStart);
+    const uintptr_t blocks = uintptr_t(TTank_TotalBlocks(tank)) * TOVA_MEMORY_BSIZE;
+    if (offset - TOVA_MEMORY_BSIZE >= blocks - TOVA_MEMORY_BSIZE)
+        return false;
+    return Tank_DescribeIndex(tank, address, int32_t(offset >> 10), out_block);
 }
 
 inline int32_t TTankBlock_Usable(const TTankBlock& block)
@@ -453,6 +479,15 @@ inline void Tank_ReleaseFrag(const TTankBlock& block, uint8_t fill)
     frag_block_mp.uAllocFrag.fFreeList = int16_t(frag - TTank_BlockAddress(tank, block.fIndex));
     if (block.fIndex > tank->fFragHint[log2])
         tank->fFragHint[log2] = block.fIndex;
+}
+
+// Releases a described block in use that is not locked.
+inline void Tank_ReleaseUnlocked(const TTankBlock& block, uint8_t fill)
+{
+    if (block.fSpec)
+        Tank_ReleaseFrag(block, fill);
+    else
+        Tank_ReleaseBlocks(block.fTank, block.fIndex, fill);
 }
 
 // Releases a block already described; false (and a failed check) when it may
