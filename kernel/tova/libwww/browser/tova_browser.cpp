@@ -54,6 +54,11 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
     if (!browser || !browser->fInitialized)
         return nullptr;
     TBrowserWindowClass* klass = viewer ? &browser->fViewerWindowClass : &browser->fBrowserWindowClass;
+    // The browser holds as many panes as it may: the host hears so.
+    if (browser->fPaneCount + 1 > browser->fPaneClass.fMaxPanes) {
+        (void)TBrowser_PostErrorNotice(browser, 0, nullptr, 3, 0, 3);
+        return nullptr;
+    }
     TovaMemoryFromScope from(kMemoryFrom_Browser);
     auto* window = static_cast<TBrowserWindow*>(tova_std_memory_zeroalloc(klass->fWindowSize));
     if (!window)
@@ -70,11 +75,8 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
     window->fRootPane.fWindow = window;
     window->fRootPane.fWantedViewWidth = window->fRootPane.fWantedViewHeight = -1;
     if (!TBrowserPane_CountRoot(window)) {
+        // No memory for the root pane's records.
         tova_std_memory_free(window);
-        // Only a browser holding as many panes as it may says so; memory that
-        // ran out is the caller's to report.
-        if (browser->fPaneCount + 1 > browser->fPaneClass.fMaxPanes)
-            (void)TBrowser_PostErrorNotice(browser, 0, nullptr, 3, 0, 3);
         return nullptr;
     }
     // The toolkit's context and the root pane's two plates, while a toolkit runs.

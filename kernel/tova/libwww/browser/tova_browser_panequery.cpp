@@ -261,6 +261,9 @@ int32_t TBrowserPane_ShowsMultiContent(const TBrowserPane* pane)
     constexpr uint32_t kWindow_DefersLoads = 0x8;
     if (!pane)
         return 0;
+    // A class that shows multi-part contents its own way decides alone.
+    if (TBrowser* browser = TBrowserPane_Browser(pane); browser && browser->fPaneClass.fMultiContent)
+        return browser->fPaneClass.fMultiContent(const_cast<TBrowserPane*>(pane), pane->fPageContent) ? 1 : 0;
     if (pane->fWindow && (pane->fWindow->fWindowFlags & kWindow_DefersLoads))
         return 1;
     const TContent* content = pane->fPageContent;

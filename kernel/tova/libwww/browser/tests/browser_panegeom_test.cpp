@@ -414,6 +414,17 @@ TEST_F(PaneGeometryTest, AMultiPartContentOrAViewerWindowShowsItsPartsAsOne)
     }
     content->fMultiContent = kept;
     fWindow->fWindowFlags = flags;
+    // The class's hook, when it has one, decides alone.
+    static TContent* asked = nullptr;
+    fBrowser.fPaneClass.fMultiContent = [](TBrowserPane*, TContent* shown) -> tova_bool {
+        asked = shown;
+        return tova_false;
+    };
+    fWindow->fWindowFlags = flags | 0x8;
+    EXPECT_EQ(TBrowserPane_ShowsMultiContent(fRoot), 0);
+    EXPECT_EQ(asked, content);
+    fBrowser.fPaneClass.fMultiContent = nullptr;
+    fWindow->fWindowFlags = flags;
 }
 
 TEST_F(PaneGeometryTest, TheAlternativeStringFallsBackToTheBaseStringAndGoesWithThePage)
