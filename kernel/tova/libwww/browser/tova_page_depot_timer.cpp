@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/layout/tova_editor_item.h"
 
 namespace {
 
@@ -61,4 +62,25 @@ void TPageDepot_SuspendTimedText(TPageDepot* depot, uintptr_t element)
     record.fFlags |= TOVA_TIMEDTEXT_SUSPENDED;
     record.fBounds = TRect{0, 0, 0, 0};
     StoreTimedText(depot, item, record);
+}
+
+void TPageDepot_UpdateMarquee(TPageDepot* depot, TPageEditor* editor, tova_pix marquee, int32_t mode)
+{
+    (void)depot;
+    (void)mode;
+    if (!editor || !marquee || TPageEditor_ItemTypeID(editor, marquee) != TOVA_EDITOR_TYPEID_MARQUEE) return;
+    const tova_pix outer = TTree_Parent(&editor->fTree, marquee);
+    const tova_pix content = TTree_FirstChild(&editor->fTree, marquee);
+    if (!outer || TPageEditor_ItemTypeID(editor, outer) != TOVA_EDITOR_TYPEID_BLOCK || !content ||
+        TPageEditor_ItemTypeID(editor, content) != TOVA_EDITOR_TYPEID_FLOATBASE)
+        return;
+    if (TPageEditor_Read(editor, content, &TEditorFloatBase::fX) != TOVA_MARQUEE_CONTENT_PARKED_X) return;
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(editor, outer);
+    const int32_t left = box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_LEFT];
+    const int32_t top = box->fBorderWidth[TOVA_EDITOR_SIDE_TOP] + box->fPadding[TOVA_EDITOR_SIDE_TOP];
+    TPageEditor_UnlocateBlockBoxStyle(editor, outer);
+    TPageEditor_EditAs<TEditorFloatBase>(editor, content, [&](TEditorFloatBase* f) {
+        f->fX = left;
+        f->fY = top;
+    });
 }

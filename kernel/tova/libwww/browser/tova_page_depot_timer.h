@@ -21,6 +21,19 @@ struct TPageTimedText {
     int32_t fShowEnd;  // tick
 };
 
+struct TPageEditor;
+
+// Where the layout leaves a marquee's content when it enters the marquee:
+// off the box's edge, so that nothing shows before the marquee is updated.
+inline constexpr int32_t TOVA_MARQUEE_CONTENT_PARKED_X = 0x7fff;
+
+// The update of a layout MARQUEE item after its height is known. Until the
+// marquee timers run this is their stopped form: content still waiting off
+// the edge is put at its start, the left and top insets (borders and
+// paddings) of the block around the marquee. A marquee already placed keeps
+// its place whatever the mode.
+void TPageDepot_UpdateMarquee(TPageDepot* depot, TPageEditor* editor, tova_pix marquee, int32_t mode);
+
 // The element's record, found or new, its suspension lifted; nil when the
 // depot is not started or memory runs out.
 tova_pix TPageDepot_RegisterTimedText(TPageDepot* depot, uintptr_t element);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <initializer_list>
 
+#include "tova/libwww/browser/tova_page_depot_timer.h"
 #include "tova/libwww/layout/tova_editor_floatband.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
@@ -401,8 +402,11 @@ void PlaceScrollingContent(TPageEditor* e, tova_pix inner, tova_pix base)
     const int32_t x = box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_LEFT];
     const int32_t y = box->fBorderWidth[TOVA_EDITOR_SIDE_TOP] + box->fPadding[TOVA_EDITOR_SIDE_TOP];
     TPageEditor_UnlocateBlockBoxStyle(e, outer);
+    // A marquee's content waits off the box's edge until the depot's marquee
+    // update, run once its height is known, gives it its start.
+    const bool marquee = TypeOf(e, item) == TOVA_EDITOR_TYPEID_MARQUEE;
     TPageEditor_EditAs<TEditorFloatBase>(e, base, [&](TEditorFloatBase* f) {
-        f->fX = x;
+        f->fX = marquee ? TOVA_MARQUEE_CONTENT_PARKED_X : x;
         f->fY = y;
     });
     TPageEditor_EditAs<TEditorBlock>(e, inner, [&](TEditorBlock* b) { b->fSpecifiedWidth = width; });
@@ -741,10 +745,11 @@ Step Leave(TPageEditor* e, tova_pix pix)
     case TOVA_EDITOR_TYPEID_MARQUEE:
     case TOVA_EDITOR_TYPEID_SCROLL:
         // The block around the item is as high as the content it scrolls.
-        return TPageEditor_PropagateOverhang(e, pix, 1, TOVA_EDITOR_REACH_NONE_LEFT, TOVA_EDITOR_REACH_NONE_RIGHT, 0,
-                                             TOVA_EDITOR_REACH_NONE_LEFT, TOVA_EDITOR_REACH_NONE_RIGHT)
-                   ? Step::kGoOn
-                   : Step::kFailed;
+        if (!TPageEditor_PropagateOverhang(e, pix, 1, TOVA_EDITOR_REACH_NONE_LEFT, TOVA_EDITOR_REACH_NONE_RIGHT, 0,
+                                           TOVA_EDITOR_REACH_NONE_LEFT, TOVA_EDITOR_REACH_NONE_RIGHT))
+            return Step::kFailed;
+        if (TypeOf(e, pix) == TOVA_EDITOR_TYPEID_MARQUEE) TPageDepot_UpdateMarquee(e->fPageDepot, e, pix, 0);
+        return Step::kGoOn;
     case TOVA_EDITOR_TYPEID_TABLE: return TPageEditor_LeaveTable(e, pix) ? Step::kGoOn : Step::kFailed;
     default: return Step::kGoOn;
     }

@@ -15,6 +15,7 @@
 #include "tova/libwww/browser/tova_page_depot_frame.h"
 #include "tova/libwww/browser/tova_page_depot_input.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/browser/tova_page_depot_timer.h"
 #include "tova/libwww/layout/tests/editor_document_support.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
@@ -521,6 +522,32 @@ TEST_F(EditorFormatTest, AMarqueeScrollsContentWiderThanItsBoxAndIsAsHighAsIt)
         measured_in_slices = measured_in_slices || StateOf(RootContext()).fTopTablePix == base;
     EXPECT_TRUE(measured_in_slices);
     EXPECT_EQ(Get<TEditorBlock>(inner).fWidth, 43 * 8);
+}
+
+TEST_F(EditorFormatTest, AMarqueesContentWaitsOffItsEdgeUntilTheMarqueeIsUpdatedAndThenStandsAtItsStart)
+{
+    Lay("<html><body><marquee>scrolling words</marquee><p>after</p></body></html>");
+    Finish();
+    const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISMARQUEE);
+    ASSERT_NE(base, tova_pix_nil);
+    // Whole, and in slices of no time (where the walk can be seen between
+    // the marquee's entry and its update).
+    for (const bool sliced : {false, true}) {
+        SCOPED_TRACE(sliced ? "sliced" : "whole");
+        bool seen_parked = false;
+        if (!sliced) {
+            ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        } else {
+            TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+            fClass.fEditorMaxStayTimeFG = 0;
+            for (int n = 0; n < 1000 && TPageEditor_FormatSlice(&fEditor) == 0; ++n)
+                seen_parked = seen_parked || Get<TEditorFloatBase>(base).fX == TOVA_MARQUEE_CONTENT_PARKED_X;
+            EXPECT_TRUE(seen_parked);
+        }
+        // Its start: the inner edge of the block around the marquee.
+        EXPECT_EQ(Get<TEditorFloatBase>(base).fX, 0);
+        EXPECT_EQ(Get<TEditorFloatBase>(base).fY, 0);
+    }
 }
 
 TEST_F(EditorFormatTest, APositionedMarqueeOfAutomaticWidthSpansItsContainingBlockWhateverItScrolls)
