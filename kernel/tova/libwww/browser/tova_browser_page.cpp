@@ -496,6 +496,7 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     parts->fPageMaker.fStyles = &parts->fStyleOps;
     parts->fPageMaker.fStore = &parts->fDepot.fElementStyle;
     parts->fPageMaker.fTimeSlice = &classes->fTimeSlice;
+    parts->fPageMaker.fDocumentContent = media ? content : nullptr;
 
     if (media && (parts->fMediaPage = MediaDocumentPage(content)) == nullptr) {
         TBrowserPane_EndPage(pane);

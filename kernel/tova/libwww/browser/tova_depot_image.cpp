@@ -7,6 +7,7 @@
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlops.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_progress.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libtova/util/tova_www_url.h"
@@ -996,6 +997,10 @@ tova_pix TPageDepot_NewImageInclusion(TPageDepot* depot, TURLString url, TConten
         TTree_Remove(&depot->fTree, pix);
         return tova_pix_nil;
     }
+    // A content handed in counts for the page's load as a requested one
+    // does: its end is counted off.
+    if (content && depot->fPane)
+        TBrowserWindow_CountDocumentProgress(depot->fPane->fWindow, +1, depot->fPane, content, kCountProgress_Inclusion);
     return pix;
 }
 

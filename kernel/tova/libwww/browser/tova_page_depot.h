@@ -56,6 +56,9 @@ enum : uint32_t {
     TOVA_DEPOT_FOCUS_STALE = 0x8000000,
     TOVA_DEPOT_FOCUS_BOUNDS_PENDING = 0x10000000,
     TOVA_DEPOT_NO_HOST_WINDOW = 0x20000000,
+    // The page wraps one content of the pane's (a picture shown on its own):
+    // its picture is the pane's content, not fetched again.
+    TOVA_DEPOT_MEDIA_DOCUMENT = 0x40000000,
 };
 
 // Style flags (fStyleFlag).

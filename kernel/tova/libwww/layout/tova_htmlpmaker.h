@@ -234,6 +234,9 @@ struct THTMLPageMaker {
     // A restyle found a box that changes its display: only a new make of the
     // page builds it again, which its pane does after the page maker's step.
     tova_bool fRemakeWanted;
+    // The pane's content when the page was made to wrap it (a picture shown
+    // on its own), not owned; nil for any other page.
+    struct TContent* fDocumentContent;
 };
 
 inline THTMLPageMaker* HTMLPageMaker_From(TPageMaker* base) { return reinterpret_cast<THTMLPageMaker*>(base); }

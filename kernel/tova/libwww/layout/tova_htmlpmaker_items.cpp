@@ -1445,7 +1445,8 @@ namespace {
 // Requested as soon as the element is seen, ahead of layout, into the
 // element's word `word`. Without a source, or with one that makes no URL,
 // the image still gets a use, so that it is laid out (as a placeholder).
-int32_t RequestImage(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, const char* attribute, int32_t word)
+int32_t RequestPageImage(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, const char* attribute,
+                         int32_t word)
 {
     if (tova_pix(THTMLPageMaker_ElementWord(self, item, word)) != tova_pix_nil)
         return 0;
@@ -1464,6 +1465,63 @@ int32_t RequestImage(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, con
         return TOVA_E_NOMEM;
     THTMLPageMaker_SetElementWord(self, item, word, use);
     return 0;
+}
+
+int32_t HoldsContent(TPageDepot* depot, tova_pix pix, TPageInclusion* inclusion, void* user)
+{
+    (void)depot;
+    (void)pix;
+    return inclusion->fContent == static_cast<TContent*>(user) ? 1 : 0;
+}
+
+constexpr uint32_t kPaneNoImageObjects = 0x01;  // pane flag
+
+// The page wraps the pane's own content: its picture is made from a clone of
+// that content, so a content that cannot be fetched again (posted, written by
+// a program) still shows. A content of another kind would need a plug-in,
+// which no class here provides: the element stays without it.
+int32_t AttachDocumentContent(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, const char* attribute,
+                              int32_t word)
+{
+    depot->fFlag |= TOVA_DEPOT_MEDIA_DOCUMENT;
+    const AttrText src(self, item, attribute);
+    if (!src.fFound || tova_pix(THTMLPageMaker_ElementWord(self, item, word)) != tova_pix_nil)
+        return 0;
+    TContent* content = self->fDocumentContent;
+    const TPageDepotDecoderEntry* decoder = ImageDecoderTable_Find(depot->fClass, TContent_ContentType(content));
+    if (!decoder || !decoder->fDecoderClass) {
+        depot->fFlag |= TOVA_DEPOT_HAS_PLUGINS;
+        return 0;
+    }
+    depot->fFlag |= TOVA_DEPOT_HAS_IMAGES;
+    if (TPageDepot_FindInclusion(depot, tova_pix_nil, HoldsContent, content) != tova_pix_nil)
+        return RequestPageImage(self, depot, item, attribute, word);
+    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    TContent* clone = nullptr;
+    if (!(pane && (pane->fPage.fFlags & kPaneNoImageObjects)) && (clone = TContent_Clone(content)) == nullptr)
+        return TOVA_E_NOMEM;
+    const tova_pix inclusion = TPageDepot_NewImageInclusion(depot, TContent_URL(content), clone, 0);
+    if (inclusion == tova_pix_nil) {
+        if (clone)
+            TContent_Delete(clone);
+        return TOVA_E_NOMEM;
+    }
+    const tova_pix use = TPageDepot_AddPageImage(depot, inclusion, 0, uintptr_t(item), tova_false);
+    if (use == tova_pix_nil) {
+        TPageDepot_TidyInclusionPix(depot, inclusion);
+        TTree_Remove(&depot->fTree, inclusion);
+        return TOVA_E_NOMEM;
+    }
+    THTMLPageMaker_SetElementWord(self, item, word, use);
+    return 0;
+}
+
+// A page that wraps the pane's content takes its picture from that content.
+int32_t RequestImage(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, const char* attribute, int32_t word)
+{
+    if (self->fDocumentContent)
+        return AttachDocumentContent(self, depot, item, attribute, word);
+    return RequestPageImage(self, depot, item, attribute, word);
 }
 
 

@@ -1322,12 +1322,30 @@ TEST_F(BrowserPageTest, APictureOnItsOwnIsShownInAPageMadeForIt)
     std::fwrite(gif.data(), 1, gif.size(), file);
     std::fclose(file);
     const std::string url = "file://" + path;
+    // The host would be asked about a picture fetched as a page image; the
+    // picture of a page made for it is the pane's content, not fetched again.
+    TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0x1);
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
-    (void)RunBrowser();
+    const std::vector<int32_t> codes = RunBrowser();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_InclusionLoad), 0);
     ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
     ASSERT_NE(parts, nullptr);
     EXPECT_NE(parts->fMediaPage, nullptr);
+    TPageDepot* depot = &parts->fDepot;
+    EXPECT_TRUE(depot->fFlag & TOVA_DEPOT_MEDIA_DOCUMENT);
+    EXPECT_FALSE(depot->fFlag & TOVA_DEPOT_SUBRESOURCES_ALLOWED) << "the bits are apart";
+    int32_t pictures = 0;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
+         pix = TTree_Next(&depot->fTree, pix)) {
+        TContent* held = TPageDepot_InclusionContent(depot, pix);
+        if (!held)
+            continue;
+        ++pictures;
+        EXPECT_NE(held, fRoot->fPageContent) << "a clone of its own";
+        EXPECT_EQ(TContent_CurrentLength(held), int32_t(gif.size()));
+    }
+    EXPECT_EQ(pictures, 1);
     TPageEditor* editor = &parts->fLayout.fEditor;
     ASSERT_NE(editor->fContextRoot, tova_pix_nil);
     const std::vector<TEditorImage> images = ImageRecords(editor);
