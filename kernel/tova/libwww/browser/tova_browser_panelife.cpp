@@ -398,7 +398,7 @@ int32_t TBrowserPane_MakeFrameset(TBrowserPane* pane, tova_pix framesetItem)
     }
     const int32_t cols = set.fLayoutWords[0] > 0 ? set.fLayoutWords[0] : 1;
     const int32_t rows = set.fLayoutWords[1] > 0 ? set.fLayoutWords[1] : (children > 0 ? children : 1);
-    const int32_t wanted = cols * rows;
+    const int64_t wanted = int64_t(cols) * rows;  // the page's counts may be large enough to overflow
     if (wanted > kFramesetCells_Max)
         return -1;
     int32_t count = found;

@@ -452,6 +452,11 @@ TEST_F(PaneFramesetTest, AFramesetIsNotMadeWithoutItsFramesDisplayPanesOrTheDisp
     EXPECT_EQ(Children(fRoot), (std::vector<TBrowserPane*>{a, bare})) << "the placeholder went again";
     EXPECT_FALSE(a->fPage.fFlags & TOVA_PANE_FRAMESET_MEMBER);
     EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 3);
+    // Counts whose product wraps to nothing are still too many cells.
+    gApplyAnswer = 1;
+    SetCells(0x10000, 0x10000);
+    EXPECT_EQ(TBrowserPane_MakeFrameset(fRoot, fSet), -1);
+    EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
 }
 
 TEST_F(PaneFramesetTest, AWaitingChildIsTakenUpAsTheKindOfFrameItIsWantedFor)
