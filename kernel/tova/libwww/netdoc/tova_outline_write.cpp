@@ -25,13 +25,16 @@ bool Put(Writer& w, const char* text, int32_t length)
 }
 bool Put(Writer& w, const char* text) { return Put(w, text, int32_t(std::strlen(text))); }
 
-// "<", ">" and "&" never occur as trail bytes of the double-byte sets the
+const char* TextEntity(char c) { return c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : nullptr; }
+const char* QuoteEntity(char c) { return c == '"' ? "&quot;" : nullptr; }
+
+// "<", ">", "&" and '"' never occur as trail bytes of the double-byte sets the
 // outline keeps (Shift_JIS trail bytes start at 0x40), so a byte scan is safe.
-bool PutEscaped(Writer& w, const char* text, int32_t length)
+bool PutEscaped(Writer& w, const char* text, int32_t length, const char* (*entityOf)(char) = TextEntity)
 {
     int32_t run = 0;
     for (int32_t i = 0; i < length; ++i) {
-        const char* entity = text[i] == '<' ? "&lt;" : text[i] == '>' ? "&gt;" : text[i] == '&' ? "&amp;" : nullptr;
+        const char* entity = entityOf(text[i]);
         if (!entity)
             continue;
         if (!Put(w, text + run, i - run) || !Put(w, entity))
@@ -61,7 +64,10 @@ TMarkupName NameOf(TPageOutline* outline, tova_pix element)
     return name;
 }
 
-// The attributes as the parser read them: a value with a double quote goes in single quotes; none is escaped.
+// The attributes as the parser read them: a value with a double quote goes in
+// single quotes and is not escaped. One holding both quote marks has its
+// double quotes escaped instead: left bare, one of them would end the value
+// early and make the rest of it attributes of their own.
 bool PutAttributes(Writer& w, tova_pix element)
 {
     TOutlineAttrIter iter;
@@ -80,10 +86,12 @@ bool PutAttributes(Writer& w, tova_pix element)
         TMarkupName_UnlockString(&entry->fName, TOVA_MARKUPNAME_ATTR);
         if (!value || length <= 0)
             ok = ok && Put(w, "=\"\"");
-        else if (std::memchr(value, '"', size_t(length)))
+        else if (!std::memchr(value, '"', size_t(length)))
+            ok = ok && Put(w, "=\"") && Put(w, value, length) && Put(w, "\"");
+        else if (!std::memchr(value, '\'', size_t(length)))
             ok = ok && Put(w, "='") && Put(w, value, length) && Put(w, "'");
         else
-            ok = ok && Put(w, "=\"") && Put(w, value, length) && Put(w, "\"");
+            ok = ok && Put(w, "=\"") && PutEscaped(w, value, length, QuoteEntity) && Put(w, "\"");
     }
     TOutlineAttrIter_End(&iter);
     return ok;

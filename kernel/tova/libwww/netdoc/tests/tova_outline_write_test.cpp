@@ -1,4 +1,6 @@
 // The outline's HTML writer: tags and texts between two items, as each writer flag asks.
+#include <cstring>
+
 #include "tova/libwww/netdoc/tests/tova_outline_fixture.h"
 #include "tova/libwww/netdoc/tova_outline_write.h"
 
@@ -57,6 +59,30 @@ TEST_F(OutlineWriteTest, EachFlagShapesWhatIsWrittenBetweenTheItems)
             return result == TOVA_E_OK;
         },
         [] {});
+}
+
+// A value is written so that a reader ends it where it ends: its own quote
+// marks never close it early.
+TEST_F(OutlineWriteTest, AttributeValuesKeepTheirQuoteMarksInside)
+{
+    struct Row {
+        const char* fValue;
+        const char* fWritten;
+    };
+    const Row rows[] = {
+        {"", "<p a=\"\">"},
+        {"plain <&>", "<p a=\"plain <&>\">"},
+        {"say \"hi\"", "<p a='say \"hi\"'>"},
+        {"it's", "<p a=\"it's\">"},
+        {"x\" b' onload='y", "<p a=\"x&quot; b' onload='y\">"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fValue);
+        const tova_pix p = Element(root, "p");
+        ASSERT_TRUE(TPageOutline_AddAttribute(&outline, p, TPageOutline_AttrListPix(&outline, p), nullptr, 0, nullptr,
+                                              0, &Name("a"), row.fValue, int32_t(std::strlen(row.fValue)), 0));
+        EXPECT_EQ(Write(p, tova_pix_nil, TOVA_OUTLINEWRITE_OUTER), std::string(row.fWritten) + "</p>");
+    }
 }
 
 }  // namespace
