@@ -225,10 +225,9 @@ void MoveFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* tar
 // The change told, the new target activated as the flags ask.
 void Activate(TBrowserPane* pane, TPageFocusTarget* target, int32_t flags)
 {
-    constexpr uint32_t kInputFlag_Disabled = 0x10;
     if (target->fInputType >= 0) {
         TPageLayout* layout = TBrowserPane_PageLayout(pane);
-        if (layout && !(target->fInputFlags & kInputFlag_Disabled))
+        if (layout && !(target->fInputFlags & kPageInputFlag_Disabled))
             TPageEditor_NotifyElementInput(&layout->fEditor, target->fItem, nullptr,
                                            (flags & kChangeFocus_ActNow) ? tova_true : tova_false);
     } else if (flags & kChangeFocus_ActNow) {

@@ -29,6 +29,9 @@ enum : uint32_t {
     kPageFocusTarget_NoScroll = 0x40000,
 };
 
+// A page input's flags (fInputFlags): a disabled control is neither handed to the front end nor clicked.
+inline constexpr uint32_t kPageInputFlag_Disabled = 0x10;
+
 struct TPageFocusTarget {
     uint32_t fStateFlags;
     TRect fRect;       // page coordinates
@@ -38,7 +41,7 @@ struct TPageFocusTarget {
     tova_bool fHidden;    // its element is not shown
     uintptr_t fItem;      // the page item behind it
     int32_t fInputType;   // a page input's type, -1 for other targets
-    uint32_t fInputFlags;
+    uint32_t fInputFlags;  // kPageInputFlag_*
     void* fControl;       // a page input's host control, none
     uint32_t fValueSerial;  // a page input's edits, counted by its control
     uint32_t fSavedSerial;  // the count when its state was last recorded

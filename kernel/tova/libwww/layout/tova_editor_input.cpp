@@ -10,8 +10,6 @@ namespace {
 // The input types whose activation is typing into them.
 bool IsTyped(int32_t type) { return type == 0 || type == 1 || type == 6 || type == 7 || type == 10; }
 
-constexpr uint32_t kInputFlag_Disabled = 0x10;
-
 TPageFocusTarget* TargetOf(TBrowserPane* pane, uintptr_t element)
 {
     TPageFocusState* state = TPageDepot_FocusState(pane);
@@ -36,7 +34,7 @@ void TPageEditor_NotifyElementInput(TPageEditor* editor, uintptr_t element, cons
     TPageFocusTarget* target = pane ? TargetOf(pane, element) : nullptr;
     if (!target || target->fInputType < 0 || !target->fControl)
         return;
-    const bool click = activate && !IsTyped(target->fInputType) && !(target->fInputFlags & kInputFlag_Disabled);
+    const bool click = activate && !IsTyped(target->fInputType) && !(target->fInputFlags & kPageInputFlag_Disabled);
     TBrowserPane_AWSFocusControl(pane, target->fControl);
     // The focus handler may end an edit that re-enters the page and remakes
     // its targets: the element's target is looked up again.
