@@ -145,7 +145,8 @@ bool RunPendingScript(THTMLPageMaker* self)
     if (pane->fScriptContext) {
         const char* text = static_cast<const char*>(tova_std_handle_lock(request.fText)) + TOVA_FIXEDSTRING_TEXT;
         ran = TPageDepot_RunScriptSource(pane->fScriptContext, text, TFixedString_Length(request.fText),
-                                         uint32_t(request.fValue), TPageDepot_DocumentCharset(depot, 1), 0);
+                                         uint32_t(request.fValue),
+                                         depot ? TPageDepot_DocumentCharset(depot, 1) : TOVA_CHARSET_UTF_8, 0);
         tova_std_handle_unlock(request.fText);
     }
     if (depot)
