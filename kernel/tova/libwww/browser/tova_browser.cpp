@@ -768,6 +768,7 @@ void Teardown(TBrowser* browser)
         TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
     TBrowser_FinalizePageClasses(browser);
     TBrowser_ReleaseDisplayFonts(browser);
+    TBrowser_SetAWSInterfaceX(browser, 0, static_cast<void* const*>(nullptr));  // its display row goes with it
     if (built >= kBuilt_Channels) {
         AboutChannel_Finalize(&browser->fAboutChannel);
         FilepChannel_Finalize(&browser->fFileChannel);

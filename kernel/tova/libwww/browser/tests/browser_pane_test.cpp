@@ -62,7 +62,10 @@ TEST_F(BrowserPaneTest, BrowsersAndPanesThatGoLeaveNoRowsBehind)
     EXPECT_EQ(TBrowser_WindowViewFlags(&browser, window), 0u);
     TPageElementInfo info{};
     EXPECT_EQ(TBrowser_PanePageElementInfo(&browser, root, 1, 1, &info), 0);
+    // A browser that ends still holding its display gives its row up too.
+    TBrowser_SetAWSInterfaceX(&browser, 0, display);
     TBrowser_StandardFinalize(&browser);
+    EXPECT_EQ(TBrowser_AWSInterface(&browser), nullptr);
 }
 
 }  // namespace
