@@ -60,12 +60,6 @@ protected:
         TakeNotices();
         BrowserWithWindowTest::TearDown();
     }
-    void TakeNotices()
-    {
-        TBrowserCommand command;
-        while (TBrowser_CommandTake(&fBrowser, nullptr, &command))
-            TBrowserCommand_Tidy(&command);
-    }
     // A started frame of the parent with its own plate (the plate's id is `plate`).
     TBrowserPane* Frame(TBrowserPane* parent, uint32_t plate, uint32_t flags = 0)
     {

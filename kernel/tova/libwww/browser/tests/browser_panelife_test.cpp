@@ -38,12 +38,6 @@ protected:
         TakeNotices();
         BrowserWithWindowTest::TearDown();
     }
-    void TakeNotices()
-    {
-        TBrowserCommand command;
-        while (TBrowser_CommandTake(&fBrowser, nullptr, &command))
-            TBrowserCommand_Tidy(&command);
-    }
     void RunWindow()
     {
         for (int32_t i = 0; i < 40 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {

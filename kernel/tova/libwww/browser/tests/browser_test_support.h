@@ -22,6 +22,13 @@ protected:
         FixedString_Finalize();
         TovaTankTest::TearDown();
     }
+    // The commands the browser posted, taken and tidied, so none outlives the test.
+    void TakeNotices()
+    {
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command))
+            TBrowserCommand_Tidy(&command);
+    }
 
     TBrowser fBrowser{};
     TBrowserWindow* fWindow = nullptr;
