@@ -193,6 +193,13 @@ struct TBrowserPane {
     TFixedString fAltString;
     int32_t fImageValue;
     TBrowserPageParts* fParts;  // the page machinery while the pane is started (tova_browser_page.h)
+    TBrowserPageParts* fSpareParts;  // a reset page's record, kept for the pane's next page
+    // The pending positions (and the layout's position-pending bit) a
+    // renovating reset read from the pane's layout, put back into the layout
+    // of the pane's next page (fKeptPositionSet 0x1 first, 0x2 second).
+    int32_t fKeptPositions[2][3];
+    uint32_t fKeptPositionSet;
+    uint32_t fKeptLayoutFlags;
     TRequestOrigin fOrigin;      // what caused the current content's request
     TRequestOrigin fNextOrigin;  // and the next content's
     int32_t fContentSecure;      // the last security state reported for the content, -1 none

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <cstring>
 
 #include "tova/libcodec/tova_decoder_bmp.h"
 #include "tova/libcodec/tova_decoder_libpng.h"
@@ -425,8 +426,11 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     const bool media = !IsMarkup(TContent_ContentType(content));
     if (media && !IsMediaDocument(classes, TContent_ContentType(content)))
         return 0;
-    TBrowserPageParts* parts = nullptr;
-    {
+    TBrowserPageParts* parts = pane->fSpareParts;
+    pane->fSpareParts = nullptr;
+    if (parts) {
+        std::memset(static_cast<void*>(parts), 0, sizeof(*parts));
+    } else {
         TovaMemoryFromScope from(kMemoryFrom_Browser);
         parts = static_cast<TBrowserPageParts*>(tova_std_memory_zeroalloc(int32_t(sizeof(TBrowserPageParts))));
     }
@@ -474,6 +478,14 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     parts->fLayout.fCanvasColor = 0xFF000000u;
     parts->fLayout.fBodyMarginWidth = parts->fLayout.fBodyMarginHeight = -1;
     TPageLayout_ClearPendingScroll(&parts->fLayout);
+    // A page made again after a renovating reset goes where the old one was going.
+    for (int32_t which = 0; which < 2; ++which)
+        if (pane->fKeptPositionSet & (1u << which))
+            TPageLayout_SetPendingScroll(&parts->fLayout, which, pane->fKeptPositions[which][0],
+                                         pane->fKeptPositions[which][1], pane->fKeptPositions[which][2]);
+    parts->fLayout.fFlags |= pane->fKeptLayoutFlags;
+    pane->fKeptPositionSet = 0;
+    pane->fKeptLayoutFlags = 0;
     parts->fLayout.fEditor.fPageLayout = &parts->fLayout;
     parts->fLayout.fFlags |= TOVA_LAYOUT_STARTED;
     // A frame's margins and scrolling hold for every page shown in its pane.
@@ -514,6 +526,41 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
 
 namespace {
 bool RestyleInPlace(TBrowserPane* pane, TBrowserPageParts* parts);
+
+// The pane keeps the longest time one step spent in each stage of its page,
+// for the diagnostics: a stage's time runs until the next stage starts.
+enum : int32_t { kStage_Depot = 0, kStage_NetDocs = 1, kStage_PageMaker = 2, kStage_Layout = 3 };
+
+class StageClock {
+public:
+    StageClock(TBrowserPane* pane, int32_t stage) : fPane(pane), fStage(stage), fStarted(tovaGetTickCountPeer()) {}
+    StageClock(const StageClock&) = delete;
+    StageClock& operator=(const StageClock&) = delete;
+    ~StageClock() { Next(-1); }
+    void Next(int32_t stage)
+    {
+        const uint32_t now = tovaGetTickCountPeer();
+        if (fStage >= 0) {
+            fTook[fStage] += int32_t(now - fStarted);
+            if (stage < 0)
+                Record();
+        }
+        fStage = stage;
+        fStarted = now;
+    }
+
+private:
+    void Record()
+    {
+        for (int32_t i = 0; i < 4; ++i)
+            if (fTook[i] > fPane->fStepDurations[i])
+                fPane->fStepDurations[i] = fTook[i];
+    }
+    TBrowserPane* fPane;
+    int32_t fStage;
+    uint32_t fStarted;
+    int32_t fTook[4] = {};
+};
 bool FinishWaitingRestyle(TBrowserPane* pane, TBrowserPageParts* parts, int32_t step);
 }  // namespace
 
@@ -524,7 +571,9 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
         return 0x7;
     uint32_t done = 0;
     int32_t wait = INT_MAX;
+    StageClock clock(pane, kStage_NetDocs);
     const uint32_t state = TPageDepot_StepNetDocs(&parts->fNetDocs, &wait);
+    clock.Next(kStage_Depot);
     if (state & TOVA_NETDOC_STATE_DONE)
         done |= 0x1;
     else
@@ -553,6 +602,7 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
         }
         wait = 0;
     }
+    clock.Next(kStage_PageMaker);
     browser->fBrowserFlag |= TOVA_BROWSER_IN_PMAKERPROGRESS;
     const int32_t made = TPageMaker_Progress(&parts->fPageMaker.fBase);
     browser->fBrowserFlag &= ~TOVA_BROWSER_IN_PMAKERPROGRESS;
@@ -574,14 +624,17 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
     else
         wait = 0;
     // The page's images load and decode while the page is made.
+    clock.Next(kStage_Depot);
     const int32_t depot_wait = TPageDepot_Progress(&parts->fDepot, 0);
     if (depot_wait < wait)
         wait = depot_wait;
+    clock.Next(kStage_Layout);
     SetHostSize(pane, &parts->fLayout);
     if (TPageLayout_Step(&parts->fLayout))
         done |= 0x4;
     else
         wait = 0;
+    clock.Next(-1);
     // The layout's style steps request background images, whose contents
     // the content module steps only in a round after this one.
     if (parts->fDepot.fNewRequests > 0) {
@@ -599,7 +652,26 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
     return done;
 }
 
+namespace {
+
+void EndParts(TBrowserPane* pane, bool keep);
+
+}  // namespace
+
 void TBrowserPane_EndPage(TBrowserPane* pane)
+{
+    EndParts(pane, false);
+    if (pane->fSpareParts) {
+        tova_std_memory_free(pane->fSpareParts);
+        pane->fSpareParts = nullptr;
+    }
+}
+
+void TBrowserPane_ResetPage(TBrowserPane* pane) { EndParts(pane, true); }
+
+namespace {
+
+void EndParts(TBrowserPane* pane, bool keep)
 {
     TBrowserPane_ReleasePageStrings(pane);
     TBrowserPageParts* parts = pane->fParts;
@@ -636,8 +708,13 @@ void TBrowserPane_EndPage(TBrowserPane* pane)
         TContent_Delete(parts->fMediaPage);
     UnbindPane(pane);
     pane->fParts = nullptr;
-    tova_std_memory_free(parts);
+    if (keep && !pane->fSpareParts)
+        pane->fSpareParts = parts;
+    else
+        tova_std_memory_free(parts);
 }
+
+}  // namespace
 
 namespace {
 

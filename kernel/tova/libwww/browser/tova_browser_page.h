@@ -110,6 +110,9 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane);
 uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait);
 // Gives back the page machinery of the pane (stopped first).
 void TBrowserPane_EndPage(TBrowserPane* pane);
+// Stops and resets the page machinery, keeping its record in place for the
+// page the pane is next started on (a pane left waiting to be taken up again).
+void TBrowserPane_ResetPage(TBrowserPane* pane);
 TBrowserPageParts* TBrowserPane_PageParts(const TBrowserPane* pane);
 // The user's choice among the page's titled sheets (nil or empty: the page's
 // preferred ones) and the media its styles are for (0: the handset's own).

@@ -12,6 +12,7 @@
 
 struct TBrowser;
 struct TBrowserPane;
+struct TBrowserWindow;
 struct TContent;
 struct TContentRequest;
 struct TRect;
@@ -31,6 +32,19 @@ using TBrowserPaneRenovateFrameProc = int32_t (*)(TBrowserPane* holder, TBrowser
 using TBrowserPanePositionProc = tova_bool (*)(TBrowserPane* pane, TRect* inOut);
 // True when the pane shows the multi-part content itself.
 using TBrowserPaneMultiContentProc = tova_bool (*)(TBrowserPane* pane, TContent* content);
+
+// What the front end does with the display panes of frames. A class without
+// these gives a frame no display pane of its own: it draws into its window's.
+struct TBrowserDisplayPaneHooks {
+    void* fData;
+    // Makes the display pane of a new frame of `parent` (element nil: none);
+    // false when it could not.
+    tova_bool (*fMakeFrame)(void* data, TBrowserPane* parent, tova_pix element, tova_handle* outDisplayPane);
+    // Gives back a display pane made for a frame whose pane could not be made.
+    void (*fDrop)(void* data, TBrowserWindow* window, tova_handle displayPane);
+    // Deletes the display pane of a pane being freed (inline: an inline frame's).
+    void (*fDelete)(void* data, TBrowserPane* pane, tova_handle displayPane, tova_bool inlineFrame);
+};
 
 inline constexpr int32_t kBrowserPaneClass_MaxPanes = 10;
 inline constexpr int32_t kBrowserPaneClass_PoolSize = 4;
@@ -59,6 +73,7 @@ struct TBrowserPaneClass {
     TBrowserPane* fPool;  // kBrowserPaneClass_PoolSize records; a free one has TOVA_PANE_FREE
     int32_t fDefaultImageValue;
     TBrowserPaneMultiContentProc fMultiContent;
+    const TBrowserDisplayPaneHooks* fDisplayPanes;  // none: frames share their window's display pane
 };
 
 // Zeroes the class, sets the limit of 10 panes, marks the pool's records

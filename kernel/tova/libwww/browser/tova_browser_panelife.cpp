@@ -144,14 +144,17 @@ void TBrowserPane_Close(TBrowserPane* pane, int32_t mode)
     if (paneClass && paneClass->fCloseHook)
         paneClass->fCloseHook(pane, mode);
     Flags(pane) &= ~kPane_ClearedOnClose;
-    // The page machinery goes: the layout, the network documents and the
-    // depot. A pane left waiting keeps its alternative string and image value
-    // for the page it is taken up for.
+    // The page machinery stops: the layout, the network documents and the
+    // depot. A pane left waiting keeps their record, its alternative string
+    // and its image value for the page it is taken up for.
     const TFixedString keptAlt = mode == kBrowserPaneClose_WaitReuse ? pane->fAltString : tova_handle_nil;
     const int32_t keptImageValue = pane->fImageValue;
     if (keptAlt)
         (void)TFixedString_AddRefCount(keptAlt, 1);
-    TBrowserPane_EndPage(pane);
+    if (mode == kBrowserPaneClose_WaitReuse)
+        TBrowserPane_ResetPage(pane);
+    else
+        TBrowserPane_EndPage(pane);
     if (mode == kBrowserPaneClose_WaitReuse) {
         TBrowserPane_SetAltString(pane, keptAlt);
         if (keptAlt)
@@ -205,6 +208,9 @@ void TBrowserPane_Close(TBrowserPane* pane, int32_t mode)
     }
     for (int32_t& duration : pane->fStepDurations)
         duration = 0;
+    // Positions kept by a renovating reset are for the page it makes again, not for another.
+    pane->fKeptPositionSet = 0;
+    pane->fKeptLayoutFlags = 0;
 }
 
 // ---- Resetting a tree ------------------------------------------------------------------------------
@@ -227,6 +233,40 @@ void StopAutoReload(TBrowserPane* pane, int32_t mode)
     }
 }
 
+// What a renovating reset reads of a started pane's layout before the close
+// resets it: both pending positions (mode 3 the first only) and the
+// position-pending bit, put back for the page made again.
+struct KeptPositions {
+    int32_t fPending[2][3];
+    uint32_t fSet;
+    uint32_t fLayoutFlags;
+};
+
+KeptPositions ReadPositions(TBrowserPane* pane, int32_t mode)
+{
+    KeptPositions kept{};
+    const TPageLayout* layout = (Flags(pane) & TOVA_PANE_STARTED) ? TBrowserPane_PageLayout(pane) : nullptr;
+    if (!layout || !Renovates(mode))
+        return kept;
+    const int32_t count = mode == kBrowserPaneReset_RenovateRenovated ? 1 : 2;
+    for (int32_t which = 0; which < count; ++which) {
+        for (int32_t i = 0; i < 3; ++i)
+            kept.fPending[which][i] = layout->fPendingScroll[which][i];
+        kept.fSet |= layout->fPendingSet & (1u << which);
+    }
+    kept.fLayoutFlags = layout->fFlags & TOVA_LAYOUT_POSITION_PENDING;
+    return kept;
+}
+
+void PutBackPositions(TBrowserPane* pane, const KeptPositions& kept)
+{
+    for (int32_t which = 0; which < 2; ++which)
+        for (int32_t i = 0; i < 3; ++i)
+            pane->fKeptPositions[which][i] = kept.fPending[which][i];
+    pane->fKeptPositionSet = kept.fSet;
+    pane->fKeptLayoutFlags = kept.fLayoutFlags;
+}
+
 // Steps 1 to 3, children first.
 void ClosePanesBelow(const ResetWalk& walk, TBrowserPane* pane)
 {
@@ -238,8 +278,10 @@ void ClosePanesBelow(const ResetWalk& walk, TBrowserPane* pane)
     if (pane == walk.fStart)
         return;
     if (Renovates(walk.fMode) && !(Flags(pane) & kPane_MadeWithFrameset)) {
+        const KeptPositions kept = ReadPositions(pane, walk.fMode);
         TBrowserPane_Close(pane, kBrowserPaneClose_WaitReuse);
         TBrowserPane_ForgetInWindow(pane);
+        PutBackPositions(pane, kept);
     } else {
         TBrowserPane_Close(pane, kBrowserPaneClose_Delete);
     }
@@ -268,8 +310,11 @@ void TBrowserPane_ResetTree(TBrowserPane* pane, int32_t mode)
 {
     const ResetWalk walk{pane, mode};
     ClosePanesBelow(walk, pane);
+    const KeptPositions kept = ReadPositions(pane, mode);
     TBrowserPane_Close(pane, mode == kBrowserPaneReset_RenovateRenovated ? kBrowserPaneClose_Clear : mode);
     Flags(pane) &= ~uint32_t(TOVA_PANE_WAITING_REUSE);
+    if (mode != kBrowserPaneClose_Delete)
+        PutBackPositions(pane, kept);
     TBrowserWindow* window = pane->fWindow;
     if (mode == kBrowserPaneClose_Delete || mode == kBrowserPaneClose_Clear) {
         FreeSubtree(pane);
@@ -327,7 +372,7 @@ int32_t TBrowserPane_Restart(TBrowserPane* pane)
                              TOVA_PANE_UNLOAD_DONE | TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS);
     Flags(pane) |= TOVA_PANE_PAGEMAKER_DONE;
     pane->fReloadState = 0;
-    return TBrowserPane_Start(pane);
+    return TBrowserPane_Start(pane, &pane->fOrigin);
 }
 
 void TBrowserPane_ApplyStop(TBrowserPane* pane, uint32_t bits, tova_bool keepPage)
@@ -365,7 +410,7 @@ void* DisplayPaneOf(const TBrowserPane* pane)
 TBrowserPane* NewPlaceholder(TBrowserPane* pane)
 {
     TBrowserPane* cell = nullptr;
-    if (TBrowserPane_NewFrame(pane, &cell) != 0 || !cell)
+    if (TBrowserPane_NewFrame(pane, tova_true, &cell) != 0 || !cell)
         return nullptr;
     TBrowserPane_Unlink(cell, kBrowserPaneUnlink_FromParent);
     Flags(cell) |= TOVA_PANE_DUMMYPANE;

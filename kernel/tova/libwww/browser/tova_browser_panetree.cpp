@@ -315,6 +315,13 @@ void TBrowserPane_Free(TBrowserPane* pane)
     TBrowserPane_Unselect(pane, tova_true);
     TBrowserPane_ForgetInWindow(pane);
     TBrowserPane_ForgetRows(pane);
+    // The window's root pane shows in the window's own display pane, which the window ends.
+    const TBrowserDisplayPaneHooks* hooks = window->fBrowser ? window->fBrowser->fPaneClass.fDisplayPanes : nullptr;
+    if (hooks && hooks->fDelete && pane->fPlate.fId && pane != &window->fRootPane)
+        hooks->fDelete(hooks->fData, pane, pane->fPlate,
+                       (Flags(pane) & TOVA_PANE_IFRAMEROOT) ? tova_true : tova_false);
+    pane->fPlate = tova_handle_nil;
+    pane->fChildIndex = 0;
     --window->fBrowser->fPaneCount;
     --window->fPaneCount;
     if (window->fFocusedPane == pane)
@@ -324,19 +331,34 @@ void TBrowserPane_Free(TBrowserPane* pane)
     GiveBack(window->fBrowser, pane);
 }
 
-int32_t TBrowserPane_NewFrame(TBrowserPane* pane, TBrowserPane** outChild)
+int32_t TBrowserPane_NewFrame(TBrowserPane* pane, tova_bool noElement, TBrowserPane** outChild)
 {
     *outChild = nullptr;
+    TBrowser* browser = BrowserOf(pane);
     if (!TBrowserPane_CanMake(pane, 1)) {
-        (void)TBrowser_PostErrorNotice(BrowserOf(pane), 2, pane, 3, 0, 1);
+        (void)TBrowser_PostErrorNotice(browser, 2, pane, 3, 0, 1);
         return -1;
     }
-    TBrowserPane* child = TBrowserPane_New(pane->fWindow, pane, tova_handle_nil);
+    const tova_pix element = noElement ? tova_pix_nil : pane->fFrameElementPix;
+    const TBrowserDisplayPaneHooks* hooks = browser ? browser->fPaneClass.fDisplayPanes : nullptr;
+    tova_handle displayPane = tova_handle_nil;
+    if (hooks && hooks->fMakeFrame && !hooks->fMakeFrame(hooks->fData, pane, element, &displayPane)) {
+        (void)TBrowser_PostErrorNotice(browser, 2, pane, 2, 0, 1);
+        return -1;
+    }
+    TBrowserPane* child = TBrowserPane_New(pane->fWindow, pane, displayPane);
     if (!child) {
-        (void)TBrowser_PostErrorNotice(BrowserOf(pane), 2, pane, 2, 0, 1);
+        if (hooks && hooks->fDrop && displayPane.fId)
+            hooks->fDrop(hooks->fData, pane->fWindow, displayPane);
+        (void)TBrowser_PostErrorNotice(browser, 2, pane, 2, 0, 1);
         return -6;
     }
     Flags(child) |= TOVA_PANE_NEWFRAME;
+    if (element) {
+        Flags(child) |= uint32_t(TOVA_PANE_HAS_FRAME_ELEMENT);
+        child->fNextFlag |= uint32_t(TOVA_PANE_HAS_FRAME_ELEMENT);
+        child->fFrameElementPix = element;
+    }
     AppendChild(pane, child);
     *outChild = child;
     return 0;
@@ -514,7 +536,7 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     pane->fHistoryEntry = nullptr;
     if (entry && pane->fWindow)
         TBrowserWindow_GoToHistoryEntry(pane->fWindow, entry);
-    if (!TBrowserPane_Start(pane)) {
+    if (!TBrowserPane_Start(pane, &pane->fOrigin)) {
         TContent_Abort(content);
         return -1;
     }
@@ -529,7 +551,7 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     return 0;
 }
 
-int32_t TBrowserPane_Start(TBrowserPane* pane)
+int32_t TBrowserPane_Start(TBrowserPane* pane, const TRequestOrigin* origin)
 {
     Assert(!(Flags(pane) & TOVA_PANE_STARTED), "!TBrowserPane_IsStarted(self)", __LINE__);
     if (Flags(pane) & TOVA_PANE_STARTED)
@@ -540,6 +562,8 @@ int32_t TBrowserPane_Start(TBrowserPane* pane)
         return 0;
     Flags(pane) &= ~(TOVA_PANE_NETDOCCHAIN_DONE | TOVA_PANE_PAGEMAKER_DONE | TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS |
                      TOVA_PANE_ABORT);
+    if (origin && origin != &pane->fOrigin)
+        TRequestOrigin_Copy(&pane->fOrigin, origin);
     TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, 0);
     Flags(pane) |= TOVA_PANE_STARTED;
     return 1;
@@ -558,13 +582,8 @@ int32_t TBrowserPane_Progress(TBrowserPane* pane, int32_t* outWait)
         return 1;
     ++pane->fStepDepth;
     Flags(pane) |= TOVA_PANE_IN_STEP;
-    const uint32_t started = tovaGetTickCountPeer();
+    // The page's step keeps its stages' longest durations itself.
     const int32_t result = ProgressStep(pane, outWait);
-    // The longest step is kept for the diagnostics (the page machinery's
-    // steps are one here: the page's share).
-    const int32_t took = int32_t(tovaGetTickCountPeer() - started);
-    if (took > pane->fStepDurations[2])
-        pane->fStepDurations[2] = took;
     const bool reload = result != 2 && TBrowserPane_CheckAutoReload(pane, outWait);
     --pane->fStepDepth;
     Flags(pane) &= ~TOVA_PANE_IN_STEP;

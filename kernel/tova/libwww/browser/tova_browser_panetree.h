@@ -55,9 +55,11 @@ tova_bool TBrowserPane_CanMake(const TBrowserPane* pane, int32_t n);
 TBrowserPane* TBrowserPane_New(TBrowserWindow* window, TBrowserPane* parent, tova_handle displayPane);
 // The last step of deleting a pane: its record goes back.
 void TBrowserPane_Free(TBrowserPane* pane);
-// A frame child of the pane: 0, -1 when the limits are reached (an error
-// notice of kind 3 tells the host) or -6 without memory.
-int32_t TBrowserPane_NewFrame(TBrowserPane* pane, TBrowserPane** outChild);
+// A frame child of the pane, appended last: 0, -1 when the limits are reached
+// (an error notice of kind 3 tells the host) or the front end could not make
+// its display pane (kind 2), -6 without memory. Unless `noElement` the pane's
+// frame element goes with the display pane and the child.
+int32_t TBrowserPane_NewFrame(TBrowserPane* pane, tova_bool noElement, TBrowserPane** outChild);
 // Deletes the pane's children (their subtrees too).
 void TBrowserPane_RemoveChildren(TBrowserPane* pane);
 int32_t TBrowser_PaneCount(const TBrowser* browser);
@@ -142,8 +144,9 @@ int32_t TBrowserPane_FireUnload(TBrowserPane* pane, int32_t reason);
 void TBrowserPane_NotifyUnloadDone(TBrowserPane* pane);
 // Stand-in of the page editor: how many unload listeners the pane's page has.
 void TBrowserPane_SetUnloadListeners(TBrowserPane* pane, int32_t count);
-// Starts the pane on its current content; 1 or 0.
-int32_t TBrowserPane_Start(TBrowserPane* pane);
+// Starts the pane on its current content, caused by `origin` (none: the
+// pane's own), which becomes the pane's on success; 1, or 0 with nothing changed.
+int32_t TBrowserPane_Start(TBrowserPane* pane, const TRequestOrigin* origin);
 // One progress step: 2 a content switch is due, 1 otherwise; the wait in `outWait`.
 int32_t TBrowserPane_Progress(TBrowserPane* pane, int32_t* outWait);
 // The page is done: counted out of the window's document progress once.

@@ -40,7 +40,7 @@ int32_t TPageDepot_MakeFramePane(TPageDepot* depot, tova_pix frame, int32_t widt
             pane->fPage.fFlags |= kPaneHasFrameChild;
             break;
         }
-    if (child == nullptr && TBrowserPane_NewFrame(pane, &child) != 0)
+    if (child == nullptr && TBrowserPane_NewFrame(pane, tova_true, &child) != 0)
         return 0;
     TPageFrame record = TPageDepot_ReadFrame(depot, frame);
     record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_PANE_MADE;

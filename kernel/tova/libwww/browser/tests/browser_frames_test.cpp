@@ -64,7 +64,7 @@ protected:
     TBrowserPane* Frame(TBrowserPane* parent, uint32_t plate, uint32_t flags = 0)
     {
         TBrowserPane* child = nullptr;
-        EXPECT_EQ(TBrowserPane_NewFrame(parent, &child), 0);
+        EXPECT_EQ(TBrowserPane_NewFrame(parent, tova_true, &child), 0);
         if (!child)
             return nullptr;
         TBrowserPane_ChangeFlags(child, TOVA_PANE_STARTED | flags, 0);

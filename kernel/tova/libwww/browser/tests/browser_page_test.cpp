@@ -1511,9 +1511,9 @@ TEST_F(BrowserPageTest, AFramesetsDepotHearsWhenEachFramesLoadEnded)
     TBrowserPane* frame = nullptr;
     TBrowserPane* nest = nullptr;
     TBrowserPane* inner = nullptr;
-    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
-    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &nest), 0);
-    ASSERT_EQ(TBrowserPane_NewFrame(nest, &inner), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &nest), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(nest, tova_true, &inner), 0);
     nest->fPage.fFlags |= TOVA_PANE_FRAMESET_NEST;
     const tova_pix set = TPageDepot_NewFrameSetItem(depot, 10);
     ASSERT_NE(set, tova_pix_nil);
@@ -1698,7 +1698,7 @@ TEST_F(BrowserPageTest, TheFramesOfARenovatedPageAreMadeAgainInTheirPlaces)
     RunBrowser();
     TBrowserPane* frames[2] = {};
     for (TBrowserPane*& frame : frames) {
-        ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+        ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
         TBrowserPane_AttachHostPane(&fBrowser, frame, this);
         const TFixedString url = FixedString_NewCS("about:frame");
         const TString text = String_NewCS(html.c_str());
@@ -1759,7 +1759,7 @@ TEST_F(BrowserPageTest, TheFramesOfARenovatedPageAreMadeAgainInTheirPlaces)
 
     // A frame not loaded yet has nothing to renovate.
     TBrowserPane* fresh = nullptr;
-    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &fresh), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &fresh), 0);
     EXPECT_EQ(TBrowserPane_RenovateFrame(fRoot, fresh, 0, 0, 0, -1, -1, 0), -5);
 }
 

@@ -211,7 +211,7 @@ TEST_F(PaneGeometryTest, AnInlineFramesSizeAndResizingComeFromItsFrameRecord)
 {
     ASSERT_TRUE(Load("<p>text</p>"));
     TBrowserPane* frame = nullptr;
-    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
     TBrowserPane_ChangeFlags(frame, TOVA_PANE_STARTED | TOVA_PANE_IFRAMEROOT, 0);
     TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
     int32_t width = 0, height = 0;
@@ -279,7 +279,7 @@ TEST_F(PaneGeometryTest, AnInlineFrameIsPlacedByItsElementsBoxInTheParent)
     for (int32_t i = 0; i < 60; ++i) html += "<p>line</p>";
     ASSERT_TRUE(Load((html + "</body></html>").c_str()));
     TBrowserPane* frame = nullptr;
-    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
     TBrowserPane_ChangeFlags(frame, TOVA_PANE_STARTED | TOVA_PANE_IFRAMEROOT, 0);
     TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
     const tova_pix item = TPageDepot_NewFrameItem(depot, tova_pix_nil);

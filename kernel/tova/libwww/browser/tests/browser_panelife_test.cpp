@@ -46,7 +46,7 @@ protected:
     TBrowserPane* Frame(TBrowserPane* parent, uint32_t flags = 0)
     {
         TBrowserPane* child = nullptr;
-        EXPECT_EQ(TBrowserPane_NewFrame(parent, &child), 0);
+        EXPECT_EQ(TBrowserPane_NewFrame(parent, tova_true, &child), 0);
         if (child)
             child->fPage.fFlags |= flags;
         return child;
@@ -264,6 +264,137 @@ TEST_F(PaneLifeTest, PagesLoadedBesideFramesLeaveNothingBehind)
     ASSERT_TRUE(LoadPageText(fRoot, "<html><body><p>again</p></body></html>"));
     RunWindow();
     EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 1);
+}
+
+// The front end makes the display panes of frames (with the frame element unless told not to) and deletes them with
+// their panes; without its hooks frames share their window's display pane.
+struct DisplayPaneCall {
+    std::string what;
+    tova_pix element;
+    uint32_t displayPane;
+    bool inlineFrame;
+};
+std::vector<DisplayPaneCall> gDisplayCalls;
+bool gMakeAnswer = true;
+
+TEST_F(PaneLifeTest, TheFrontEndMakesAndDeletesTheDisplayPanesOfFrames)
+{
+    TBrowserPane* plain = Frame(fRoot);
+    EXPECT_EQ(plain->fPlate.fId, 0u) << "no hooks: no display pane of its own";
+    TBrowserPane_Remove(plain);
+
+    gDisplayCalls.clear();
+    gMakeAnswer = true;
+    TBrowserDisplayPaneHooks hooks{};
+    hooks.fMakeFrame = [](void*, TBrowserPane*, tova_pix element, tova_handle* out) -> tova_bool {
+        gDisplayCalls.push_back({"make", element, 0, false});
+        *out = tova_handle{40 + uint32_t(gDisplayCalls.size())};
+        return gMakeAnswer ? tova_true : tova_false;
+    };
+    hooks.fDelete = [](void*, TBrowserPane*, tova_handle displayPane, tova_bool inlineFrame) {
+        gDisplayCalls.push_back({"delete", tova_pix_nil, displayPane.fId, inlineFrame != 0});
+    };
+    TBrowser_PaneClass(&fBrowser)->fDisplayPanes = &hooks;
+    fRoot->fFrameElementPix = 5;
+
+    struct Row {
+        tova_bool noElement;
+        tova_pix element;
+    };
+    for (const Row& row : {Row{tova_false, 5}, Row{tova_true, tova_pix_nil}}) {
+        SCOPED_TRACE(row.noElement);
+        gDisplayCalls.clear();
+        TBrowserPane* frame = nullptr;
+        ASSERT_EQ(TBrowserPane_NewFrame(fRoot, row.noElement, &frame), 0);
+        ASSERT_EQ(gDisplayCalls.size(), 1u);
+        EXPECT_EQ(gDisplayCalls[0].element, row.element);
+        EXPECT_EQ(frame->fPlate.fId, 41u);
+        EXPECT_EQ(frame->fFrameElementPix, row.element);
+        EXPECT_EQ((frame->fPage.fFlags & TOVA_PANE_HAS_FRAME_ELEMENT) != 0, row.element != tova_pix_nil);
+        EXPECT_EQ((frame->fNextFlag & TOVA_PANE_HAS_FRAME_ELEMENT) != 0, row.element != tova_pix_nil);
+        TBrowserPane_Remove(frame);
+        ASSERT_EQ(gDisplayCalls.size(), 2u);
+        EXPECT_EQ(gDisplayCalls[1].what, "delete");
+        EXPECT_EQ(gDisplayCalls[1].displayPane, 41u);
+        EXPECT_FALSE(gDisplayCalls[1].inlineFrame);
+    }
+
+    TBrowserPane* inlineFrame = TBrowserPane_NewInlineFrame(fRoot, 6, tova_handle{77});
+    ASSERT_NE(inlineFrame, nullptr);
+    gDisplayCalls.clear();
+    TBrowserPane_Remove(inlineFrame);
+    ASSERT_EQ(gDisplayCalls.size(), 1u);
+    EXPECT_EQ(gDisplayCalls[0].displayPane, 77u);
+    EXPECT_TRUE(gDisplayCalls[0].inlineFrame) << "the inline-frame form";
+
+    // A display pane the front end could not make makes no frame.
+    gMakeAnswer = false;
+    TakeNotices();
+    TBrowserPane* refused = nullptr;
+    EXPECT_EQ(TBrowserPane_NewFrame(fRoot, tova_false, &refused), -1);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 1);
+    TBrowserCommand command;
+    ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &command));
+    EXPECT_EQ(command.fNoticeKind, 2);
+    TBrowserCommand_Tidy(&command);
+
+    fRoot->fFrameElementPix = tova_pix_nil;
+    TBrowser_PaneClass(&fBrowser)->fDisplayPanes = nullptr;
+}
+
+// A pane left waiting keeps its page's record for the page it is taken up for; starting takes the origin given.
+TEST_F(PaneLifeTest, AWaitingPaneKeepsItsPageRecordAndAStartTakesItsOrigin)
+{
+    static PageFonts fonts;  // outlives the fixture's browser
+    fonts.Install(&fBrowser, TBrowserFontProcs{});
+    TBrowserPane* frame = Frame(fRoot);
+    ASSERT_TRUE(LoadPageText(frame, "<p>frame</p>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(frame);
+    ASSERT_NE(parts, nullptr);
+    TBrowserPane_Close(frame, kBrowserPaneClose_WaitReuse);
+    EXPECT_EQ(TBrowserPane_PageParts(frame), nullptr);
+    EXPECT_EQ(frame->fSpareParts, parts);
+
+    TRequestOrigin origin{};
+    TRequestOrigin_Set(&origin, 3, 7, tova_pix_nil);
+    frame->fPage.fFlags &= ~uint32_t(TOVA_PANE_WAITING_REUSE);
+    ASSERT_EQ(TBrowserPane_Start(frame, &origin), 1);
+    EXPECT_EQ(TBrowserPane_PageParts(frame), parts) << "the same record, reset";
+    EXPECT_EQ(frame->fSpareParts, nullptr);
+    EXPECT_EQ(frame->fOrigin.fKind, 3);
+    EXPECT_EQ(frame->fOrigin.fValue, 7);
+    RunWindow();
+    EXPECT_TRUE(frame->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+
+    TRequestOrigin other{};
+    TRequestOrigin_Set(&other, 5, 1, tova_pix_nil);
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(TBrowserPane_Start(frame, &other), 0) << "already started";
+        EXPECT_TRUE(asserts.Saw("!TBrowserPane_IsStarted(self)"));
+    }
+    EXPECT_EQ(frame->fOrigin.fKind, 3) << "a refused start changes nothing";
+    TBrowserPane_Remove(frame);
+}
+
+// Every stage of a page's step keeps its longest time.
+TEST_F(PaneLifeTest, APageStepKeepsTheLongestTimeOfEachOfItsStages)
+{
+    static PageFonts fonts;  // outlives the fixture's browser
+    fonts.Install(&fBrowser, TBrowserFontProcs{});
+    TovaTestClock::Set(1);
+    const bool loaded = LoadPageText(fRoot, "<p>timed</p>");
+    RunWindow();
+    TovaTestClock::Set(0);
+    ASSERT_TRUE(loaded);
+    ASSERT_NE(TBrowserPane_PageParts(fRoot), nullptr);
+    for (int32_t stage = 0; stage < 4; ++stage)
+        EXPECT_GT(fRoot->fStepDurations[stage], 0) << stage;
+    TBrowserPane_Close(fRoot, kBrowserPaneClose_Clear);
+    for (int32_t stage = 0; stage < 4; ++stage)
+        EXPECT_EQ(fRoot->fStepDurations[stage], 0) << stage;
 }
 
 // Closing: what each mode keeps of the pane.

@@ -39,7 +39,7 @@ TEST_F(PaneTreeTest, TheBrowserHoldsTenPanes)
     std::vector<TBrowserPane*> frames;
     for (int32_t i = 0; i < 9; ++i) {
         TBrowserPane* child = nullptr;
-        ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &child), 0) << i;
+        ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &child), 0) << i;
         frames.push_back(child);
     }
     EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 10);
@@ -48,7 +48,7 @@ TEST_F(PaneTreeTest, TheBrowserHoldsTenPanes)
     EXPECT_FALSE(TBrowserPane_CanMake(fRoot, 1));
     TakeCodes();
     TBrowserPane* eleventh = nullptr;
-    EXPECT_EQ(TBrowserPane_NewFrame(fRoot, &eleventh), -1);
+    EXPECT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &eleventh), -1);
     EXPECT_EQ(eleventh, nullptr);
     TBrowserCommand notice;
     ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &notice));
@@ -169,7 +169,7 @@ TEST_F(PaneTreeTest, UnloadHandlersInTwoFramesRunBeforeTheSwitch)
     RunWindow();
     TBrowserPane* frames[2] = {};
     for (TBrowserPane*& frame : frames) {
-        ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+        ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
         ASSERT_EQ(TBrowserPane_LoadBlank(frame, tova_handle_nil, 0), 1);
         TBrowserPane_SetUnloadListeners(frame, 1);
     }
@@ -214,8 +214,8 @@ TEST_F(PaneTreeTest, ClearingAfterAShortageEndsEvenWhenThePanesMayNotStep)
 TEST_F(PaneTreeTest, TargetNamesLookInThisWindowFirstThenTheRing)
 {
     TBrowserPane *left = nullptr, *right = nullptr;
-    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &left), 0);
-    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &right), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &left), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &right), 0);
     ASSERT_TRUE(TBrowserPane_SetName(left, "left"));
     ASSERT_TRUE(TBrowserPane_SetName(right, "shared"));
     TBrowserWindow* other = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
@@ -224,7 +224,7 @@ TEST_F(PaneTreeTest, TargetNamesLookInThisWindowFirstThenTheRing)
     ASSERT_TRUE(TBrowserPane_SetName(otherRoot, "shared"));
     ASSERT_TRUE(TBrowserPane_SetName(otherRoot, "elsewhere"));
     TBrowserPane* deep = nullptr;
-    ASSERT_EQ(TBrowserPane_NewFrame(otherRoot, &deep), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(otherRoot, tova_true, &deep), 0);
     ASSERT_TRUE(TBrowserPane_SetName(deep, "shared"));
 
     struct Row {
