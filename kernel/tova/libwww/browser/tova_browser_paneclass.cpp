@@ -449,10 +449,10 @@ void Print(DumpOut out, const char* text)
 // Addresses are printed as the dumps have always shown them: their low 32 bits.
 unsigned Low(const void* address) { return unsigned(uintptr_t(address) & 0xFFFFFFFFu); }
 
-void PrintItems(DumpOut out, const char* label, const TTree* tree)
+void PrintItems(DumpOut out, const char* label, const TVarBag* bag)
 {
     char line[96];
-    std::snprintf(line, sizeof(line), "%s%d bytes\n", label, tree ? tree->fBag.fAllocatedBytes : 0);
+    std::snprintf(line, sizeof(line), "%s%d bytes\n", label, bag ? bag->fAllocatedBytes : 0);
     Print(out, line);
 }
 
@@ -499,10 +499,13 @@ void TBrowserPane_DumpStatus(TBrowserPane* pane, DumpOut out)
     Print(out, line);
     TBrowserPageParts* parts = TBrowserPane_PageParts(pane);
     TNetDoc* doc = parts ? parts->fNetDocs.fCurrent : nullptr;
-    PrintItems(out, "TPageOutline: ", doc ? &doc->fOutline.fTree : nullptr);
-    PrintItems(out, "TPageDepot: ", parts ? &parts->fDepot.fTree : nullptr);
-    PrintItems(out, "TElementSyle: ", nullptr);
-    PrintItems(out, "TCSSDict: ", nullptr);
-    PrintItems(out, "TPageEditorStyleEx: ", nullptr);
-    PrintItems(out, "TPageEditor: ", nullptr);
+    TPageDepot* depot = parts ? &parts->fDepot : nullptr;
+    TPageEditor* editor = parts && (parts->fState & kBrowserPage_EditorUp) ? &parts->fLayout.fEditor : nullptr;
+    const TElementStyleStore* editorStyles = editor ? TPageEditor_StyleStore(editor) : nullptr;
+    PrintItems(out, "TPageOutline: ", doc ? &doc->fOutline.fTree.fBag : nullptr);
+    PrintItems(out, "TPageDepot: ", depot ? &depot->fTree.fBag : nullptr);
+    PrintItems(out, "TElementSyle: ", depot && depot->fStoreUp ? &depot->fElementStyle.fBag : nullptr);
+    PrintItems(out, "TCSSDict: ", depot && depot->fDictUp ? &depot->fStyleDict.fBag : nullptr);
+    PrintItems(out, "TPageEditorStyleEx: ", editorStyles ? &editorStyles->fBag : nullptr);
+    PrintItems(out, "TPageEditor: ", editor ? &editor->fTree.fBag : nullptr);
 }

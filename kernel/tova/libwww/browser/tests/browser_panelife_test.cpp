@@ -1,6 +1,7 @@
 // Browser panes: the pane class and its hooks, tree links, closing and resetting trees, framesets, settings, window
 // references, local parameters, the automatic reload and the dumps.
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,51 @@ TEST_F(PaneLifeTest, AWaitingPaneKeepsItsPageRecordAndAStartTakesItsOrigin)
     }
     EXPECT_EQ(frame->fOrigin.fKind, 3) << "a refused start changes nothing";
     TBrowserPane_Remove(frame);
+}
+
+// A renovating reset puts the layout's pending positions back for the page made again (mode 3: the first only).
+TEST_F(PaneLifeTest, ARenovatingResetPutsThePendingPositionsBackForTheNextPage)
+{
+    static PageFonts fonts;  // outlives the fixture's browser
+    fonts.Install(&fBrowser, TBrowserFontProcs{});
+    struct Row {
+        int32_t mode;
+        uint32_t kept;
+    };
+    for (const Row& row : {Row{kBrowserPaneClose_WaitReuse, 0x3}, Row{kBrowserPaneReset_RenovateRenovated, 0x1},
+                           Row{kBrowserPaneClose_Clear, 0x0}}) {
+        SCOPED_TRACE(row.mode);
+        ASSERT_TRUE(LoadPageText(fRoot, "<p>holder</p>"));
+        RunWindow();
+        TBrowserPane* frame = Frame(fRoot);
+        ASSERT_TRUE(LoadPageText(frame, "<p>frame</p>"));
+        RunWindow();
+        TPageLayout* layout = TBrowserPane_PageLayout(frame);
+        ASSERT_NE(layout, nullptr);
+        TBrowserPane_SetPendingScroll(frame, 10, 20, -1);
+        TBrowserPane_SetPendingScroll2(frame, 30, 40, 2);
+        layout->fFlags |= TOVA_LAYOUT_POSITION_PENDING;
+
+        TBrowserPane_ResetTree(fRoot, row.mode);
+        if (row.kept == 0) {
+            EXPECT_EQ(fRoot->fFirstChild, nullptr) << "a clearing reset frees the frames";
+            continue;
+        }
+        ASSERT_EQ(fRoot->fFirstChild, frame);
+        ASSERT_TRUE(frame->fPage.fFlags & TOVA_PANE_WAITING_REUSE);
+        frame->fPage.fFlags &= ~uint32_t(TOVA_PANE_WAITING_REUSE);
+        ASSERT_EQ(TBrowserPane_Start(frame, nullptr), 1);
+        layout = TBrowserPane_PageLayout(frame);
+        EXPECT_EQ(layout->fPendingSet, row.kept);
+        EXPECT_EQ(layout->fPendingScroll[0][0], 10);
+        EXPECT_EQ(layout->fPendingScroll[0][1], 20);
+        if (row.kept & 0x2) {
+            EXPECT_EQ(layout->fPendingScroll[1][0], 30);
+            EXPECT_EQ(layout->fPendingScroll[1][2], 2);
+        }
+        EXPECT_TRUE(layout->fFlags & TOVA_LAYOUT_POSITION_PENDING);
+        TBrowserPane_Remove(frame);
+    }
 }
 
 // Every stage of a page's step keeps its longest time.
@@ -816,6 +862,8 @@ std::string gDump;
 
 TEST_F(PaneLifeTest, TheDumpsShowEveryPaneAndTheStateOfAPage)
 {
+    static PageFonts fonts;  // outlives the fixture's browser
+    fonts.Install(&fBrowser, TBrowserFontProcs{});
     gDump.clear();
     auto out = [](const char* line) { gDump += line; };
     TBrowserPane_DumpStatus(fRoot, out);
@@ -835,9 +883,13 @@ TEST_F(PaneLifeTest, TheDumpsShowEveryPaneAndTheStateOfAPage)
     gDump.clear();
     TBrowserPane_DumpStatus(fRoot, out);
     EXPECT_EQ(gDump.rfind("ContentString: 11/", 0), 0u) << gDump;
+    // Every store of the made page holds something.
     for (const char* label : {"TPageOutline: ", "TPageDepot: ", "TElementSyle: ", "TCSSDict: ", "TPageEditorStyleEx: ",
-                              "TPageEditor: "})
-        EXPECT_NE(gDump.find(label), std::string::npos) << label;
+                              "TPageEditor: "}) {
+        const size_t at = gDump.find(label);
+        ASSERT_NE(at, std::string::npos) << label;
+        EXPECT_NE(gDump.compare(at + std::strlen(label), 8, "0 bytes\n"), 0) << gDump;
+    }
 }
 
 }  // namespace
