@@ -33,8 +33,10 @@ uint32_t TBrowserPane_StepPage(TBrowserPane*, int32_t* outWait)
     return 1;
 }
 void TBrowserPane_EndPage(TBrowserPane*) {}
+void TBrowserPane_ResetPage(TBrowserPane*) {}
 TBrowserPageParts* TBrowserPane_PageParts(const TBrowserPane*) { return nullptr; }
 void TPageEditor_FinishPage(TPageEditor*) {}
+TElementStyleStore* TPageEditor_StyleStore(TPageEditor*) { return nullptr; }
 void TPageLayout_SetPaneScrolling(TPageLayout*, int32_t) {}
 
 // Nor does it reach the network: the browser's HTTP channel is made, but no
