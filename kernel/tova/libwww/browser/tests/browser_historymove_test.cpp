@@ -189,7 +189,7 @@ TEST_F(BrowserHistoryMoveTest, AFrameMadeAgainForAPageFromTheHistoryAsksForWhatI
 {
     TBrowserPane* frames[2] = {};
     for (TBrowserPane*& frame : frames) {
-        ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+        ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
         frame->fPage.fFlags &= ~uint32_t(TOVA_PANE_NEWFRAME);
     }
     ASSERT_TRUE(LoadPageText(frames[1], "<p>second</p>", "about:second"));
@@ -209,7 +209,7 @@ TEST_F(BrowserHistoryMoveTest, AFrameMadeAgainForAPageFromTheHistoryAsksForWhatI
     TBrowserPane_RemoveChildren(fRoot);
     TBrowserPane* fresh[2] = {};
     for (TBrowserPane*& frame : fresh)
-        ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+        ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
     EXPECT_EQ(TBrowserPane_RenovateFrame(fRoot, fresh[1], 0, 0, 0, -1, -1, 0), -5) << "not from the history";
     EXPECT_EQ(TBrowserPane_RenovateFrame(fRoot, fresh[0], 0x4000, 0, 0, -1, -1, 0), -5) << "nothing recorded";
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);

@@ -284,7 +284,7 @@ TEST_F(BrowserScriptTest, ALinkToATargetAsksForItsWindowAndTheHostsPaneLoadsIt)
 TEST_F(BrowserScriptTest, StoppingScriptsEmptiesEveryPanesQueueAndAnAbortCancelsWhatTheyAsked)
 {
     TBrowserPane* frame = nullptr;
-    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
     TPageScriptContext contexts[2];
     TBrowserPane* panes[2] = {fRoot, frame};
     Script rootScript(fRoot), frameScript(frame);
