@@ -14,11 +14,17 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_depot_netdoc.h"
 
 namespace {
 
 constexpr uint32_t kRequest_NoReferrer = 0x2000000u;
 constexpr uint32_t kRequest_NoCookies = 0x4000000u;
+// Requests of a window with this flag are marked so that the network can tell them apart.
+constexpr uint32_t kWindow_MarksRequests = 0x80u;
+constexpr uint32_t kRequest_FromMarkedWindow = 0x10000000u;
+// A content with this flag is not read by the page of the pane it goes to.
+constexpr uint32_t kContent_StopsNetDocs = 0x400000u;
 constexpr uint32_t kRequest_ByUser = 0x1u;
 constexpr uint32_t kRequest_SameDocument = 0x2u;
 constexpr uint32_t kRequest_HowMask = 0xF00u;
@@ -68,6 +74,8 @@ void TBrowserPane_SetupContentRequest(TBrowserPane* pane, TContentRequest* reque
     const uint32_t options = pane->fPage.fRequestOptions;
     request->fFlag = (request->fFlag & ~(kRequest_NoReferrer | kRequest_NoCookies)) |
                      (options & (kRequest_NoReferrer | kRequest_NoCookies));
+    if (pane->fWindow && (pane->fWindow->fWindowFlags & kWindow_MarksRequests))
+        request->fFlag |= kRequest_FromMarkedWindow;
     // The host's communication log is kept per window: what the network
     // says about the request belongs to the window that asked.
     request->fRequester = TBrowserPane_Window(pane);
@@ -124,6 +132,9 @@ int32_t StartConfirmedRequest(TBrowserPane* pane, TContentRequest* request, cons
         result = browser->fPaneClass.fOpenRequest ? browser->fPaneClass.fOpenRequest(pane, request, &content)
                                                   : TContent_OpenRequest(&browser->fContentClass, request, &content);
     if (result == TOVA_E_OK && content) {
+        if (TBrowserPageParts* parts = pane->fParts;
+            (content->fFlag & kContent_StopsNetDocs) && parts && (parts->fState & kBrowserPage_NetDocStarted))
+            TPageDepot_StopNetDocs(&parts->fNetDocs);
         pane->fPage.fFlags |= TOVA_PANE_ABORT;
         TBrowserPane_SetNextContent(pane, content);
         if (part)

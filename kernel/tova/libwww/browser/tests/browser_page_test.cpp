@@ -2737,3 +2737,45 @@ TEST_F(BrowserPageTest, APositionedImageIsPlacedAsItsObjectWithItsSpacingByItsOf
     ASSERT_GT(width, 40);
     EXPECT_EQ(placed(images[1]).fX, width - 5 - 20);
 }
+
+namespace {
+
+uint32_t gServedFlag = 0;
+
+}  // namespace
+
+// A content that says so stops what the shown page still reads as soon as the pane takes it.
+TEST_F(BrowserPageTest, AContentTakenCanStopTheShownPagesReading)
+{
+    TBrowserPaneClass* paneClass = TBrowser_PaneClass(&fBrowser);
+    paneClass->fOpenRequest = [](TBrowserPane*, TContentRequest*, TContent** out) -> int32_t {
+        const TFixedString served = FixedString_NewCS("about:served");
+        const int32_t made = Content_NewForWriting(nullptr, served, 10, -1, 0, out);
+        (void)TFixedString_Delete(served);
+        if (made == TOVA_E_OK)
+            (*out)->fFlag |= gServedFlag;
+        return made;
+    };
+    for (const uint32_t flag : {0u, 0x400000u}) {
+        SCOPED_TRACE(flag);
+        ASSERT_TRUE(Load("<p>shown</p>"));
+        RunWindow();
+        ASSERT_NE(TBrowserPane_PageParts(fRoot), nullptr);
+        TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_DOCUMENTS_STOPPED);
+        TContentRequest request{};
+        const TFixedString url = FixedString_NewCS("http://a.example/x");
+        ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_GET,
+                                              tova_handle_nil, url, 1, nullptr),
+                  TOVA_E_OK);
+        (void)TFixedString_Delete(url);
+        gServedFlag = flag;
+        tova_bool taken = tova_false;
+        EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, nullptr, &taken), 0);
+        TContentRequest_Tidy(&request);
+        EXPECT_TRUE(taken);
+        EXPECT_EQ((fRoot->fPage.fFlags & TOVA_PANE_DOCUMENTS_STOPPED) != 0, flag != 0);
+        RunWindow();
+    }
+    paneClass->fOpenRequest = nullptr;
+    gServedFlag = 0;
+}

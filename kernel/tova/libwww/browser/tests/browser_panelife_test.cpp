@@ -893,3 +893,21 @@ TEST_F(PaneLifeTest, TheDumpsShowEveryPaneAndTheStateOfAPage)
 }
 
 }  // namespace
+
+// A window marking its requests marks each one its panes set up.
+TEST_F(PaneLifeTest, AWindowsMarkGoesWithTheRequestsItsPanesSetUp)
+{
+    TBrowserPane* frame = Frame(fRoot);
+    for (const uint32_t windowFlags : {0u, 0x80u, 0x88u}) {
+        SCOPED_TRACE(windowFlags);
+        const uint32_t flags = fWindow->fWindowFlags;
+        fWindow->fWindowFlags |= windowFlags;
+        for (TBrowserPane* pane : {fRoot, frame}) {
+            TContentRequest request{};
+            request.fFlag = 0x1;
+            TBrowserPane_SetupContentRequest(pane, &request);
+            EXPECT_EQ(request.fFlag & 0x10000001u, (windowFlags & 0x80u) ? 0x10000001u : 0x1u);
+        }
+        fWindow->fWindowFlags = flags;
+    }
+}
