@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -490,10 +491,21 @@ void TBrowserPane_NotifyUnloadDone(TBrowserPane* pane) { Flags(pane) |= TOVA_PAN
 
 void TBrowserPane_SetUnloadListeners(TBrowserPane* pane, int32_t count) { pane->fUnloadListeners = count; }
 
+namespace {
+
+constexpr int32_t kAbortNext_EmptyAnswer = 4;
+
+}  // namespace
+
 int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
 {
     if (!pane->fNextContent)
         return -1;
+    // An error answer without a body shows nothing: the old page stays, its unload handlers unasked.
+    if (TContent_IsError(pane->fNextContent) && TContent_ErrorCode(pane->fNextContent) == TOVA_CONTENT_E_EMPTYSTATUS) {
+        TBrowserPane_AbortNextContent(pane, kAbortNext_EmptyAnswer);
+        return -1;
+    }
     if (!(Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE))) {
         (void)TBrowserPane_FireUnload(pane, 0);
         Assert((Flags(pane) & (TOVA_PANE_UNLOAD_DONE | TOVA_PANE_UNLOAD_FIRED)) != 0,

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
@@ -191,6 +192,33 @@ TEST_F(PaneTreeTest, UnloadHandlersInTwoFramesRunBeforeTheSwitch)
     EXPECT_EQ(fRoot->fFirstChild, nullptr) << "the frames went with the old page";
     EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 1);
     EXPECT_EQ(frames[0]->fUnloadEvents, 0) << "the pool record was given back";
+    TakeCodes();
+}
+
+// An error answer without a body is dropped before the shown page is asked to unload.
+TEST_F(PaneTreeTest, AnEmptyErrorAnswerIsDroppedAndTheShownPageStays)
+{
+    ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0), 1);
+    RunWindow();
+    TContent* shown = fRoot->fPageContent;
+    ASSERT_NE(shown, nullptr);
+    TBrowserPane_SetUnloadListeners(fRoot, 1);
+    struct Row {
+        int32_t error, switched;
+    } const rows[] = {{TOVA_CONTENT_E_EMPTYSTATUS, -1}, {-9, -2}, {0, -2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.error);
+        ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0), 1);
+        ASSERT_NE(TContent_Spec(TBrowserPane_NextContent(fRoot)), nullptr);
+        TContentSpec_SetErrorCode(TContent_Spec(TBrowserPane_NextContent(fRoot)), row.error);
+        EXPECT_EQ(TBrowserPane_SwitchContent(fRoot), row.switched);
+        EXPECT_EQ(TBrowserPane_NextContent(fRoot) == nullptr, row.switched == -1);
+        EXPECT_EQ(fRoot->fUnloadEvents, row.switched == -1 ? 0 : 1) << "the unload handlers are asked only for a page to show";
+        EXPECT_EQ(fRoot->fPageContent, shown);
+        TBrowserPane_AbortNextContent(fRoot, 1);
+        fRoot->fUnloadEvents = 0;
+        TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE);
+    }
     TakeCodes();
 }
 
