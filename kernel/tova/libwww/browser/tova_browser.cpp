@@ -154,17 +154,33 @@ void TBrowser_PaneScrollBy(TBrowser* browser, TBrowserPane* pane, int32_t dx, in
     TBrowser_PaneScrollTo(browser, pane, pane->fScrollX + dx, y);
 }
 
+namespace {
+
+constexpr int32_t kNewWindow_ForWriting = 8;
+
+}  // namespace
+
 TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, const char* features, int32_t kind)
 {
-    (void)name;
     (void)features;
-    (void)kind;
     if (!pane || !pane->fWindow)
         return nullptr;
     TBrowser* browser = pane->fWindow->fBrowser;
     if (!browser->fNewWindowProc)
         return nullptr;
-    return browser->fNewWindowProc(browser->fNewWindowData, pane);
+    TBrowserPane* root = browser->fNewWindowProc(browser->fNewWindowData, pane);
+    if (!root)
+        return nullptr;
+    root->fOpener = pane;
+    // The name is the window's own: the caller's text may go once this returns.
+    const TFixedString copy = name && *name ? FixedString_NewCS(name) : tova_handle_nil;
+    if (root->fNameStr)
+        (void)TFixedString_Delete(root->fNameStr);
+    root->fNameStr = copy;
+    // A window opened to be written into starts with the empty page, as a new frame does.
+    if (kind == kNewWindow_ForWriting && TBrowserPane_LoadBlank(root, tova_handle_nil, 0x140000u))
+        root->fNextFlag |= TOVA_PANE_NEXT_BLANK_FOR_NEW;
+    return root;
 }
 
 // ---- Windows ------------------------------------------------------------------------

@@ -186,6 +186,7 @@ struct TBrowserPane {
     int32_t fUnloadEvents;   // unload events sent to the page
     tova_bool fPoolRecord;   // a record of the browser's pool
     TFixedString fNameStr;   // the frame's or window's name, none
+    TBrowserPane* fOpener;   // a window's root pane: the pane whose link opened it, none
     tova_pix fFramePix;      // a frame's record in its frameset's (or an inline frame's parent's) depot, none
     // Two fixed strings of the page, released when its page goes, and the
     // pane's image value (0: the panes' default, 195).

@@ -716,6 +716,12 @@ void TBrowserPane_Tidy(TBrowserPane* pane)
     if (pane->fNameStr)
         (void)TFixedString_Delete(pane->fNameStr);
     pane->fNameStr = tova_handle_nil;
+    pane->fOpener = nullptr;
+    // The windows this pane opened outlive it: they forget where they came from.
+    if (TBrowser* browser = TBrowserPane_Browser(pane))
+        for (TBrowserWindow* window = browser->fWindows; window; window = window->fNext)
+            if (window->fRootPane.fOpener == pane)
+                window->fRootPane.fOpener = nullptr;
 }
 
 namespace {

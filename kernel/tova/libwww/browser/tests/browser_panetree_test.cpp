@@ -1,4 +1,5 @@
 // Browser panes: the pane limit, the tree walk, the empty document and the content switch after unload handlers.
+#include <cstring>
 #include <vector>
 
 #include "tova/libinet/content/tova_content.h"
@@ -8,6 +9,7 @@
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_target.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -219,6 +221,53 @@ TEST_F(PaneTreeTest, AnEmptyErrorAnswerIsDroppedAndTheShownPageStays)
         fRoot->fUnloadEvents = 0;
         TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE);
     }
+    TakeCodes();
+}
+
+// A link's new window knows its opener (until the opener goes), keeps its
+// own copy of the name, and a window to be written into starts empty.
+TEST_F(PaneTreeTest, ANewWindowKnowsItsOpenerKeepsItsNameAndAWrittenOneStartsEmpty)
+{
+    static TBrowserWindow* made = nullptr;
+    TBrowser_SetNewWindowProc(
+        &fBrowser,
+        [](void* data, TBrowserPane*) -> TBrowserPane* {
+            made = TBrowser_WindowNewWithInherit(static_cast<TBrowser*>(data), nullptr, nullptr, nullptr, nullptr);
+            return made ? &made->fRootPane : nullptr;
+        },
+        &fBrowser);
+    TBrowserPane* frame = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+    struct Row {
+        const char* name;
+        int32_t kind;
+        bool blank;
+    } const rows[] = {{"results", 0, false}, {"", 8, true}, {nullptr, 1, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        char name[16] = {};
+        if (row.name)
+            std::strcpy(name, row.name);
+        TBrowserPane* root = TBrowserPane_NewWindow(frame, row.name ? name : nullptr, nullptr, row.kind);
+        ASSERT_NE(root, nullptr);
+        std::memset(name, 'x', sizeof name - 1);
+        EXPECT_EQ(root->fOpener, frame);
+        if (row.name && *row.name) {
+            ASSERT_TRUE(root->fNameStr);
+            EXPECT_TRUE(TFixedString_IsEqualSS(root->fNameStr, row.name, int32_t(std::strlen(row.name))));
+        } else {
+            EXPECT_FALSE(root->fNameStr);
+        }
+        EXPECT_EQ(TBrowserPane_NextContent(root) != nullptr, row.blank);
+        EXPECT_EQ((root->fNextFlag & TOVA_PANE_NEXT_BLANK_FOR_NEW) != 0, row.blank);
+        if (&row == &rows[0]) {
+            TBrowserPane_Remove(frame);
+            EXPECT_EQ(root->fOpener, nullptr) << "the opener went";
+            ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+        }
+        TBrowser_WindowDelete(&fBrowser, made);
+    }
+    TBrowser_SetNewWindowProc(&fBrowser, nullptr, nullptr);
     TakeCodes();
 }
 
