@@ -237,7 +237,7 @@ TEST_F(PaneTreeTest, ANewWindowKnowsItsOpenerKeepsItsNameAndAWrittenOneStartsEmp
         },
         &fBrowser);
     TBrowserPane* frame = nullptr;
-    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
     struct Row {
         const char* name;
         int32_t kind;
@@ -263,7 +263,7 @@ TEST_F(PaneTreeTest, ANewWindowKnowsItsOpenerKeepsItsNameAndAWrittenOneStartsEmp
         if (&row == &rows[0]) {
             TBrowserPane_Remove(frame);
             EXPECT_EQ(root->fOpener, nullptr) << "the opener went";
-            ASSERT_EQ(TBrowserPane_NewFrame(fRoot, &frame), 0);
+            ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
         }
         TBrowser_WindowDelete(&fBrowser, made);
     }
