@@ -74,24 +74,27 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
     window->fFrameIndex = -1;
     window->fRootPane.fWindow = window;
     window->fRootPane.fWantedViewWidth = window->fRootPane.fWantedViewHeight = -1;
-    if (!TBrowserPane_CountRoot(window)) {
-        // No memory for the root pane's records.
-        tova_std_memory_free(window);
-        return nullptr;
-    }
-    // The toolkit's context and the root pane's two plates, while a toolkit runs.
+    // Each step that fails takes down what the steps before it made.
     const TBrowserWindowToolkitProcs* toolkit = browser->fWindowToolkitProcs;
-    if (toolkit && !toolkit->fNewWindow(window, frame, pane, 0, &window->fPL, &window->fRootPane.fPlate,
-                                        &window->fRootPane.fFramePlate)) {
-        TBrowserPane_UncountRoot(window);
-        tova_std_memory_free(window);
-        return nullptr;
+    int32_t made = 0;
+    if (TBrowserPane_CountRoot(window)) {  // else no memory for the root pane's records
+        made = 1;
+        // The toolkit's context and the root pane's two plates, while a toolkit runs.
+        if (!toolkit || toolkit->fNewWindow(window, frame, pane, 0, &window->fPL, &window->fRootPane.fPlate,
+                                            &window->fRootPane.fFramePlate)) {
+            made = 2;
+            window->fTreeItem = TBrowser_NewLocalParamHolder(browser);
+            if (window->fTreeItem)
+                made = TOpaqueList_Initialize(&window->fDebugURLList) ? 4 : 3;
+        }
     }
-    window->fTreeItem = TBrowser_NewLocalParamHolder(browser);
-    if (!window->fTreeItem) {
-        if (toolkit)
+    if (made < 4) {
+        if (made >= 3)
+            TBrowser_DeleteLocalParamHolder(browser, window->fTreeItem);
+        if (made >= 2 && toolkit)
             toolkit->fDeleteWindow(window, window->fPL, window->fRootPane.fPlate, window->fRootPane.fFramePlate);
-        TBrowserPane_UncountRoot(window);
+        if (made >= 1)
+            TBrowserPane_UncountRoot(window);
         tova_std_memory_free(window);
         return nullptr;
     }
@@ -214,6 +217,9 @@ void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
     TBrowserPane_UncountRoot(window);
     TBrowserPane_Tidy(&window->fRootPane);
     TBrowserHistory_Finalize(&window->fHistory);
+    if (TList_Length(&window->fDebugURLList) != 0)
+        tovaDebugAssertFailPeer("TOpaqueList_Length(&self->fDebugURLList) == 0", __FILE__, __LINE__, nullptr, nullptr);
+    TList_Finalize(&window->fDebugURLList);
     TPageDepot_ForgetFocusState(&window->fRootPane);
     // A later window in the same memory starts without this one's rows.
     TBrowserPane_ForgetRows(&window->fRootPane);
@@ -476,7 +482,7 @@ int32_t TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window)
 int32_t TBrowser_NumOfProgressingWindows(TBrowser* browser)
 {
     int32_t count = 0;
-    for (TBrowserWindow* w = browser ? browser->fWindows : nullptr; w; w = w->fNext)
+    for (TBrowserWindow* w = browser ? browser->fWindows : nullptr; w; w = w->fBrowserNext)
         count += w->fDocumentProgress > 0 ? 1 : 0;
     return count;
 }
@@ -997,7 +1003,7 @@ void TBrowser_ClearCookieEntries(TBrowser* browser) { (void)browser; }
 int32_t TBrowser_Progress(TBrowser* browser)
 {
     int32_t busy = 0;
-    for (TBrowserWindow* w = browser->fWindows; w; w = w->fNext) {
+    for (TBrowserWindow* w = browser->fWindows; w; w = w->fBrowserNext) {
         if (TBrowser_WindowProgress(browser, w) != 2147483647)
             busy = 1;
     }

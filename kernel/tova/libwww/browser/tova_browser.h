@@ -19,6 +19,7 @@
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libssl/tova_ssl.h"
 #include "tova/libssl/tova_ssl_hooks.h"
+#include "tova/libtova/coll/tova_coll_bag.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tova_base.h"
@@ -291,6 +292,8 @@ struct TBrowserWindowClass {
     void (*fProgressInfoProc)(TBrowserWindow* window, TBrowserProgress* progress);
     // The visited-link store of the class's windows (its class none: a class that keeps none).
     TBrowserVisit fVisits;
+    // The head of the ring of this class's windows, none while the class has none.
+    TBrowserWindow* fBrowserWindow;
 };
 
 struct TBrowserWindow {
@@ -307,7 +310,8 @@ struct TBrowserWindow {
     int32_t fVPMode;
     TBrowserHistory fHistory;
     TBrowserPane fRootPane;
-    TBrowserWindow* fNext;
+    TBrowserWindow* fNext;         // the next window of the class's ring, the window itself when alone
+    TBrowserWindow* fBrowserNext;  // the next window of the browser, of either class
     // Frames: the stand-in's split frames are counted, not laid out.
     int32_t fFrameCount;  // 0 or 1: no split frames
     int32_t fFrameIndex;  // the frame with the focus, -1 none
@@ -320,6 +324,7 @@ struct TBrowserWindow {
     TBrowserPane* fFocusedPane;  // none: the root pane has the focus
     TPL* fPL;                    // the window's plate context, none without the toolkit
     tova_pix fTreeItem;          // the holder of the window's local parameters in the browser's item tree
+    TOpaqueList fDebugURLList;   // emptied by whoever fills it before the window goes
     int32_t fPaneCount;
     int32_t fMaxPanes;      // 10
     int32_t fMaxPaneDepth;  // 10

@@ -926,7 +926,7 @@ int32_t TBrowser_AllSafeProgress(TBrowser* browser)
         return kIdleDelay;
     browser->fBrowserFlag |= TOVA_BROWSER_IN_PROGRESS;
     int32_t delay = kIdleDelay;
-    for (TBrowserWindow* w = browser->fWindows; w; w = w->fNext) {
+    for (TBrowserWindow* w = browser->fWindows; w; w = w->fBrowserNext) {
         const int32_t wait = TBrowser_WindowProgress(browser, w);
         if (wait < delay)
             delay = wait;
@@ -944,7 +944,7 @@ int32_t TBrowser_AllProgress(TBrowser* browser)
     browser->fBrowserFlag |= TOVA_BROWSER_IN_PROGRESS;
     int32_t pending = 0;
     int32_t wait = TContentClass_Progress(&browser->fContentClass, &pending);
-    for (TBrowserWindow* w = browser->fWindows; w; w = w->fNext) {
+    for (TBrowserWindow* w = browser->fWindows; w; w = w->fBrowserNext) {
         const int32_t step = TBrowser_WindowProgress(browser, w);
         if (step < wait)
             wait = step;

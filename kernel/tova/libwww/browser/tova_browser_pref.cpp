@@ -236,7 +236,7 @@ void Apply(TBrowser* browser, int32_t index)
     case 91:
         // Windows over the new limit drop their oldest steps at once.
         browser->fHistoryClass.fMaxEntries = value;
-        for (TBrowserWindow* window = browser->fWindows; window; window = window->fNext)
+        for (TBrowserWindow* window = browser->fWindows; window; window = window->fBrowserNext)
             TBrowserHistory_TrimToMax(&window->fHistory);
         break;
     case 30:

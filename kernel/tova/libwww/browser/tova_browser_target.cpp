@@ -80,13 +80,12 @@ TBrowserPane* TBrowserWindow_FindTargetPane(TBrowserWindow* window, TBrowserPane
     const int32_t length = int32_t(std::strlen(name));
     if (TBrowserPane* found = FindBelow(parentFrame, false, name, length))
         return found;
-    // Then the ring, from this window on.
-    TBrowser* browser = window->fBrowser;
+    // Then the ring of the window's class, from this window on.
     TBrowserWindow* w = window;
     do {
         if (TBrowserPane* found = FindBelow(&w->fRootPane, true, name, length))
             return found;
-        w = w->fNext ? w->fNext : browser->fWindows;
+        w = w->fNext;
     } while (w && w != window);
     return nullptr;
 }

@@ -557,24 +557,42 @@ void TBrowserWindow_SetFocusMode(TBrowserWindow* window, tova_bool on)
 
 void TBrowserWindow_LinkIntoRing(TBrowserWindow* window)
 {
-    TBrowser* browser = window->fBrowser;
-    TBrowserWindow* head = browser->fWindows;
-    if (!head) {
-        window->fNext = nullptr;
-        browser->fWindows = window;
-        return;
+    TBrowserWindowClass* klass = window->fClass;
+    if (TBrowserWindow* head = klass->fBrowserWindow) {
+        window->fNext = head->fNext;
+        head->fNext = window;
+    } else {
+        window->fNext = window;
+        klass->fBrowserWindow = window;
     }
-    window->fNext = head->fNext;
-    head->fNext = window;
+    // The browser's own list of every window keeps the same order after its first.
+    TBrowser* browser = window->fBrowser;
+    if (TBrowserWindow* first = browser->fWindows) {
+        window->fBrowserNext = first->fBrowserNext;
+        first->fBrowserNext = window;
+    } else {
+        window->fBrowserNext = nullptr;
+        browser->fWindows = window;
+    }
 }
 
 void TBrowserWindow_UnlinkFromRing(TBrowserWindow* window)
 {
+    TBrowserWindowClass* klass = window->fClass;
+    if (window->fNext) {
+        TBrowserWindow* before = window;
+        while (before->fNext != window)
+            before = before->fNext;
+        before->fNext = window->fNext;
+        if (klass->fBrowserWindow == window)
+            klass->fBrowserWindow = window->fNext == window ? nullptr : window->fNext;
+        window->fNext = nullptr;
+    }
     TBrowser* browser = window->fBrowser;
-    for (TBrowserWindow** link = &browser->fWindows; *link; link = &(*link)->fNext) {
+    for (TBrowserWindow** link = &browser->fWindows; *link; link = &(*link)->fBrowserNext) {
         if (*link == window) {
-            *link = window->fNext;
-            window->fNext = nullptr;
+            *link = window->fBrowserNext;
+            window->fBrowserNext = nullptr;
             return;
         }
     }
@@ -1018,6 +1036,8 @@ tova_bool BrowserWindowClass_Initialize(TBrowserWindowClass* klass, int32_t wind
 
 void BrowserWindowClass_Finalize(TBrowserWindowClass* klass)
 {
+    if (klass->fBrowserWindow)
+        tovaDebugAssertFailPeer("in_class->fBrowserWindow == tova_nil", __FILE__, __LINE__, nullptr, nullptr);
     TBrowserVisit_Finalize(&klass->fVisits);
     *klass = TBrowserWindowClass{};
 }

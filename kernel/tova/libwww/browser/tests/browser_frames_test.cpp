@@ -165,24 +165,39 @@ TEST_F(FramesTest, ScaleSettersNeedAPositiveProduct)
     EXPECT_EQ(fWindow->fSettings.fDisplayFlags & 0x2u, 0u) << "the third factor has no flag";
 }
 
-TEST_F(FramesTest, NewWindowsGoRightAfterTheHead)
+TEST_F(FramesTest, NewWindowsGoRightAfterTheHeadOfTheirClasssRing)
 {
+    TBrowserWindowClass& klass = fBrowser.fBrowserWindowClass;
+    EXPECT_EQ(klass.fBrowserWindow, fWindow);
+    EXPECT_EQ(fWindow->fNext, fWindow) << "alone, a window is its own successor";
     TBrowserWindow* second = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    TBrowserWindow* viewer = TBrowser_NewViewerWindow(&fBrowser, nullptr, nullptr, nullptr);
     TBrowserWindow* third = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(second && third);
-    EXPECT_EQ(fBrowser.fWindows, fWindow);
+    ASSERT_TRUE(second && viewer && third);
+    EXPECT_EQ(klass.fBrowserWindow, fWindow);
     EXPECT_EQ(fWindow->fNext, third);
     EXPECT_EQ(third->fNext, second);
-    EXPECT_EQ(second->fNext, nullptr);
+    EXPECT_EQ(second->fNext, fWindow);
+    EXPECT_EQ(fBrowser.fViewerWindowClass.fBrowserWindow, viewer) << "a viewer heads a ring of its own";
+    EXPECT_EQ(viewer->fNext, viewer);
+    int32_t listed = 0;
+    for (TBrowserWindow* w = fBrowser.fWindows; w; w = w->fBrowserNext)
+        ++listed;
+    EXPECT_EQ(listed, 4) << "the browser still lists windows of both classes";
+
     TBrowser_WindowDelete(&fBrowser, fWindow);
-    EXPECT_EQ(fBrowser.fWindows, third) << "the head's successor heads";
+    EXPECT_EQ(klass.fBrowserWindow, third) << "the head's successor heads";
+    EXPECT_EQ(second->fNext, third);
     fWindow = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(fWindow, nullptr);
     EXPECT_EQ(third->fNext, fWindow);
     TBrowser_WindowDelete(&fBrowser, second);
-    EXPECT_EQ(fWindow->fNext, nullptr);
     TBrowser_WindowDelete(&fBrowser, third);
-    EXPECT_EQ(fBrowser.fWindows, fWindow);
+    EXPECT_EQ(klass.fBrowserWindow, fWindow);
+    EXPECT_EQ(fWindow->fNext, fWindow);
+    TBrowser_WindowDelete(&fBrowser, viewer);
+    EXPECT_EQ(fBrowser.fViewerWindowClass.fBrowserWindow, nullptr) << "the last window leaves no head";
+    EXPECT_EQ(TList_Length(&fWindow->fDebugURLList), 0);
 }
 
 TEST_F(FramesTest, SelectingAFrameFailsWhileAnotherIsSelected)
@@ -593,7 +608,7 @@ TEST_F(FramesTest, AWindowClassSetsUpTidiesAndHearsOfFocusChanges)
     EXPECT_EQ(TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(gClassCalls, (std::vector<std::string>{"init", "tidy"})) << "a refused window is taken down";
     EXPECT_EQ(TBrowser_PaneCount(&fBrowser), panes);
-    EXPECT_EQ(fWindow->fNext, nullptr) << "and out of the ring";
+    EXPECT_EQ(fWindow->fNext, fWindow) << "and out of the ring";
     EXPECT_TRUE(TBrowser_NewViewerWindow(&fBrowser, nullptr, nullptr, nullptr) != nullptr) << "another class";
     BrowserWindowClass_Initialize(&klass, 0, &fBrowser.fHistoryClass, nullptr);
     EXPECT_EQ(klass.fWindowSize, int32_t(sizeof(TBrowserWindow)));
