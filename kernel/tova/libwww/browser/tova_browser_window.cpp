@@ -35,6 +35,23 @@ TPageFocusTarget* NextOf(TBrowserPane* pane, TPageFocusTarget* from, int32_t ord
     return nullptr;
 }
 
+// In pointer mode the neighbours are the nearest pointer targets in tree order that meet the view.
+TPageFocusTarget* NextPointerTarget(TBrowserPane* pane, TPageFocusState* state, TPageFocusTarget* from, int32_t step,
+                                    int32_t dx, int32_t dy)
+{
+    const int32_t count = state ? state->fMadeCount : 0;
+    int32_t at = step > 0 ? -1 : count;
+    if (from && from >= state->fMade && from < state->fMade + count)
+        at = int32_t(from - state->fMade);
+    for (at += step; at >= 0 && at < count; at += step) {
+        TPageFocusTarget* t = &state->fMade[at];
+        TRect rect;
+        if (t->fPointerKind && !t->fHidden && TPageDepot_IsFocusTargetInView(pane, t, dx, dy, &rect))
+            return t;
+    }
+    return nullptr;
+}
+
 void Fill(TBrowser* browser, TBrowserPane* pane, TPageFocusTarget* current, TBrowserFocusMoveInfo* info, int32_t dx,
           int32_t dy)
 {
@@ -44,9 +61,11 @@ void Fill(TBrowser* browser, TBrowserPane* pane, TPageFocusTarget* current, TBro
     info->fCurrentInView = TPageDepot_IsFocusTargetInView(pane, current, dx, dy, &info->fCurrentRect);
     TPageFocusState* state = TPageDepot_FocusState(pane);
     const int32_t first = KeepsAlternativeOrders(browser) ? TOVA_EVT_PREV_ALT : TOVA_EVT_PREV;
+    const bool pointer = TBrowserPane_IsPointerMode(pane);
     for (int32_t order = first; order <= TOVA_EVT_NEXT; ++order) {
         TPageFocusTarget* start = current ? current->fNeighbor[order] : state ? state->fHead[order] : nullptr;
-        TPageFocusTarget* next = NextOf(pane, start, order);
+        TPageFocusTarget* next = pointer ? NextPointerTarget(pane, state, current, order % 2 ? 1 : -1, dx, dy)
+                                         : NextOf(pane, start, order);
         info->fNext[order] = next;
         info->fNextReachable[order] = TPageDepot_IsFocusTargetInView(pane, next, dx, dy, &info->fNextRect[order]);
     }

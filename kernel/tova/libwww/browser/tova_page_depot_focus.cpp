@@ -90,6 +90,7 @@ tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot)
             m->fHidden = TPageDepot_IsEventTargetVisible(depot, p) ? tova_false : tova_true;
             m->fItem = uintptr_t(p);
             m->fInputType = -1;
+            m->fPointerKind = t.fType != TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET ? tova_true : tova_false;
         }
     for (int32_t i = 0; i < 4; ++i)
         state->fHead[i] = nullptr;

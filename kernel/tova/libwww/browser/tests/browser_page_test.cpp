@@ -453,6 +453,17 @@ TEST_F(BrowserPageTest, AMadePagesLinksAreFocusTargetsInPageOrderAndSelectFollow
     EXPECT_EQ(info.fNext[TOVA_EVT_NEXT], nullptr);
     TBrowserWindow_FocusMoveInfo(fWindow, &info, first, 0, 0);
     EXPECT_EQ(info.fNext[TOVA_EVT_NEXT], second) << "from the given start";
+    // In pointer mode the walk passes over the targets in tree order that are no pointer targets.
+    first->fPointerKind = tova_true;
+    TBrowserPane_SetPointerMode(fRoot, tova_true);
+    TBrowserWindow_FocusMoveInfo(fWindow, &info, second, 0, 0);
+    EXPECT_EQ(info.fNext[TOVA_EVT_PREV], first);
+    EXPECT_EQ(info.fNext[TOVA_EVT_NEXT], nullptr);
+    TBrowserWindow_FocusMoveInfo(fWindow, &info, first, 0, 0);
+    EXPECT_EQ(info.fNext[TOVA_EVT_PREV], nullptr);
+    EXPECT_EQ(info.fNext[TOVA_EVT_NEXT], nullptr) << "the key target after it is passed over";
+    TBrowserPane_SetPointerMode(fRoot, tova_false);
+    first->fPointerKind = tova_false;
     // A link asked to act at once is clicked only when the focus it takes leaves an edited input.
     ASSERT_TRUE(ListenForClicks(depot, tova_pix(first->fItem)));
     constexpr int32_t kActNow = kChangeFocus_ActivateTextInput | kChangeFocus_ActNow, kClick = 3;
