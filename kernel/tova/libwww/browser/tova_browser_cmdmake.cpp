@@ -332,7 +332,7 @@ int32_t TBrowser_AnswerOpenWindow(TBrowser* browser, TBrowserCommand* command, c
 {
     // The host's pane must be one this browser made: a window's root pane.
     TBrowserPane* pane = nullptr;
-    for (TBrowserWindow* w = browser->fWindows; w && reply->fAnswer != 0; w = w->fNext)
+    for (TBrowserWindow* w = browser->fWindows; w && reply->fAnswer != 0; w = w->fBrowserNext)
         if (reply->fWord2 == &w->fRootPane)
             pane = &w->fRootPane;
     int32_t result = 1;

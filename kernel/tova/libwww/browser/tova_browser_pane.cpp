@@ -719,7 +719,7 @@ void TBrowserPane_Tidy(TBrowserPane* pane)
     pane->fOpener = nullptr;
     // The windows this pane opened outlive it: they forget where they came from.
     if (TBrowser* browser = TBrowserPane_Browser(pane))
-        for (TBrowserWindow* window = browser->fWindows; window; window = window->fNext)
+        for (TBrowserWindow* window = browser->fWindows; window; window = window->fBrowserNext)
             if (window->fRootPane.fOpener == pane)
                 window->fRootPane.fOpener = nullptr;
 }
