@@ -28,11 +28,10 @@ void Assert(bool condition, const char* text, int line)
 }
 
 uint32_t& Flags(TBrowserPane* pane) { return pane->fPage.fFlags; }
-TBrowser* BrowserOf(const TBrowserPane* pane) { return pane && pane->fWindow ? pane->fWindow->fBrowser : nullptr; }
 
 const TBrowserPaneClass* ClassOf(const TBrowserPane* pane)
 {
-    TBrowser* browser = BrowserOf(pane);
+    TBrowser* browser = TBrowserPane_Browser(pane);
     return browser ? &browser->fPaneClass : nullptr;
 }
 
@@ -108,7 +107,7 @@ uint32_t TBrowserPane_SyncSettings(TBrowserPane* pane)
         TBrowserPane_ForcePlain(pane);
     if (pane->fPageContent) {
         const int32_t type = TContent_ContentType(pane->fPageContent);
-        TBrowser* browser = BrowserOf(pane);
+        TBrowser* browser = TBrowserPane_Browser(pane);
         const uint32_t mimeFlags = browser ? MIMEInfo_IDTestFlags(&browser->fMIMEInfo, type, 0x8) : 0;
         if (!(mimeFlags & 0x8) && type != 108) {
             // A document that is no page of markup has no images to load, no
@@ -226,7 +225,7 @@ int32_t TBrowserPane_Select(TBrowserPane* pane, tova_bool forSubPane)
                 (void)TBrowserWindow_ChangeFocus(window, pane, target, 0, 0, 0);
         }
     }
-    return TBrowser_PostPaneNotice(BrowserOf(pane), pane, forSubPane ? 3 : 2) ? 1 : 0;
+    return TBrowser_PostPaneNotice(TBrowserPane_Browser(pane), pane, forSubPane ? 3 : 2) ? 1 : 0;
 }
 
 void TBrowserPane_SetTitleString(TBrowserPane* pane, const char* title, int32_t value)
@@ -297,7 +296,7 @@ TBrowserLocalParam ReadHead(TTree* tree, tova_pix item) { return TTree_ReadItem<
 
 tova_bool TBrowserPane_MakeLocalParamRoots(TBrowserPane* pane)
 {
-    TBrowser* browser = BrowserOf(pane);
+    TBrowser* browser = TBrowserPane_Browser(pane);
     pane->fLocalParams = NewRoot(browser);
     pane->fNextLocalParams = pane->fLocalParams ? NewRoot(browser) : tova_pix_nil;
     if (pane->fNextLocalParams)
@@ -310,7 +309,7 @@ tova_bool TBrowserPane_MakeLocalParamRoots(TBrowserPane* pane)
 
 void TBrowserPane_RemoveLocalParamRoots(TBrowserPane* pane)
 {
-    TBrowser* browser = BrowserOf(pane);
+    TBrowser* browser = TBrowserPane_Browser(pane);
     RemoveRoot(browser, pane->fLocalParams);
     RemoveRoot(browser, pane->fNextLocalParams);
     pane->fLocalParams = pane->fNextLocalParams = tova_pix_nil;
@@ -323,12 +322,12 @@ int32_t TBrowserPane_SetLocalParam(TBrowserPane* pane, const TBrowserLocalParam*
     const tova_pix root = forNext ? pane->fNextLocalParams : pane->fLocalParams;
     if (!root || !param || param->fSize < sizeof(TBrowserLocalParam))
         return 0;
-    return TBrowser_SetLocalParam(BrowserOf(pane), param, param->fSize, root) ? 1 : 0;
+    return TBrowser_SetLocalParam(TBrowserPane_Browser(pane), param, param->fSize, root) ? 1 : 0;
 }
 
 tova_pix TBrowserPane_CopyLocalParams(TBrowserPane* pane, tova_pix root, tova_bool keptOnly)
 {
-    TBrowser* browser = BrowserOf(pane);
+    TBrowser* browser = TBrowserPane_Browser(pane);
     TTree* tree = TBrowser_ItemTree(browser);
     const tova_pix copy = NewRoot(browser);
     if (!tree || !copy)
@@ -364,7 +363,7 @@ tova_pix TBrowserPane_CopyLocalParams(TBrowserPane* pane, tova_pix root, tova_bo
 
 void TBrowserPane_MergeLocalParams(TBrowserPane* pane, tova_pix from, tova_pix into, tova_bool replace)
 {
-    TBrowser* browser = BrowserOf(pane);
+    TBrowser* browser = TBrowserPane_Browser(pane);
     TTree* tree = TBrowser_ItemTree(browser);
     if (!tree || !from || !into)
         return;

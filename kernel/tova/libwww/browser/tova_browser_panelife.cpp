@@ -23,7 +23,6 @@ void Assert(bool condition, const char* text, int line)
 }
 
 uint32_t& Flags(TBrowserPane* pane) { return pane->fPage.fFlags; }
-TBrowser* BrowserOf(const TBrowserPane* pane) { return pane && pane->fWindow ? pane->fWindow->fBrowser : nullptr; }
 bool IsRootPane(const TBrowserPane* pane) { return pane->fWindow && pane == &pane->fWindow->fRootPane; }
 
 constexpr uint32_t kPane_ClearedOnClose = 0x8000;
@@ -137,7 +136,7 @@ void TBrowserPane_Close(TBrowserPane* pane, int32_t mode)
 {
     if (mode == kBrowserPaneClose_WaitReuse && (Flags(pane) & TOVA_PANE_WAITING_REUSE))
         return;
-    TBrowser* browser = BrowserOf(pane);
+    TBrowser* browser = TBrowserPane_Browser(pane);
     const TBrowserPaneClass* paneClass = TBrowser_PaneClass(browser);
     if (Flags(pane) & TOVA_PANE_STARTED)
         TBrowserPane_PageDone(pane);
@@ -472,7 +471,7 @@ int32_t TBrowserPane_MakeFrameset(TBrowserPane* pane, tova_pix framesetItem)
         while (count > found)
             TBrowserPane_Free(cells[--count]);
         if (schema)
-            (void)TBrowser_PostErrorNotice(BrowserOf(pane), 2, pane, 2, 0, 1);
+            (void)TBrowser_PostErrorNotice(TBrowserPane_Browser(pane), 2, pane, 2, 0, 1);
         return schema ? -1 : -6;
     }
     Flags(pane) |= TOVA_PANE_FRAMESET_MADE;

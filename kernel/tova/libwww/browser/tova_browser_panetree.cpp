@@ -31,7 +31,6 @@ void Assert(bool condition, const char* text, int line)
 }
 
 uint32_t& Flags(TBrowserPane* pane) { return pane->fPage.fFlags; }
-TBrowser* BrowserOf(const TBrowserPane* pane) { return pane && pane->fWindow ? pane->fWindow->fBrowser : nullptr; }
 
 TBrowserPane* TakeRecord(TBrowser* browser)
 {
@@ -120,7 +119,7 @@ void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode)
     if (!pane->fNextContent)
         return;
     // A class that aborts next contents its own way does all of it.
-    if (TBrowser* browser = BrowserOf(pane); browser && browser->fPaneClass.fAbortNext) {
+    if (TBrowser* browser = TBrowserPane_Browser(pane); browser && browser->fPaneClass.fAbortNext) {
         browser->fPaneClass.fAbortNext(pane, mode);
         return;
     }
@@ -154,7 +153,7 @@ void TBrowserPane_SetNextContent(TBrowserPane* pane, TContent* content)
     TRequestOrigin_Clear(&pane->fNextOrigin);
     if (content) {
         TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, 0);
-        (void)TBrowser_PostContentChanged(BrowserOf(pane), pane, 0);
+        (void)TBrowser_PostContentChanged(TBrowserPane_Browser(pane), pane, 0);
     }
     TBrowserPane_ReportSecurity(pane, tova_true, tova_false);
 }
@@ -217,7 +216,7 @@ int32_t LoadNextString(TBrowserPane* pane, TFixedString url, int32_t mime, const
 // The class may keep a multi-part content for the pane to show as it is.
 bool ShowsMultiContentItself(TBrowserPane* pane, TContent* content)
 {
-    TBrowser* browser = BrowserOf(pane);
+    TBrowser* browser = TBrowserPane_Browser(pane);
     return browser && browser->fPaneClass.fMultiContent && browser->fPaneClass.fMultiContent(pane, content);
 }
 
@@ -302,7 +301,7 @@ TBrowserPane* TBrowserPane_New(TBrowserWindow* window, TBrowserPane* parent, tov
 void TBrowserPane_Free(TBrowserPane* pane)
 {
     TBrowserWindow* window = pane->fWindow;
-    TBrowser_CancelPaneCommandsByMode(BrowserOf(pane), pane, 0);
+    TBrowser_CancelPaneCommandsByMode(TBrowserPane_Browser(pane), pane, 0);
     DropNextContent(pane);
     TBrowserPane_Tidy(pane);
     // The record goes back to the pool: a later pane in it must not find this one's focus.
@@ -335,7 +334,7 @@ void TBrowserPane_Free(TBrowserPane* pane)
 int32_t TBrowserPane_NewFrame(TBrowserPane* pane, tova_bool noElement, TBrowserPane** outChild)
 {
     *outChild = nullptr;
-    TBrowser* browser = BrowserOf(pane);
+    TBrowser* browser = TBrowserPane_Browser(pane);
     if (!TBrowserPane_CanMake(pane, 1)) {
         (void)TBrowser_PostErrorNotice(browser, 2, pane, 3, 0, 1);
         return -1;
@@ -558,8 +557,8 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
         pane->fPendingScrollY = entry->fPosY;
     }
     TBrowserWindow_RecordVisit(pane->fWindow, pane);
-    (void)TBrowser_PostContentChanged(BrowserOf(pane), pane, 1);
-    (void)TBrowser_PostPaneNotice(BrowserOf(pane), pane, 0);
+    (void)TBrowser_PostContentChanged(TBrowserPane_Browser(pane), pane, 1);
+    (void)TBrowser_PostPaneNotice(TBrowserPane_Browser(pane), pane, 0);
     return 0;
 }
 
@@ -600,7 +599,7 @@ int32_t TBrowserPane_Progress(TBrowserPane* pane, int32_t* outWait)
     --pane->fStepDepth;
     Flags(pane) &= ~TOVA_PANE_IN_STEP;
     if (reload)
-        TBrowser_PaneReload(BrowserOf(pane), pane, pane->fReloadMode);
+        TBrowser_PaneReload(TBrowserPane_Browser(pane), pane, pane->fReloadMode);
     return result;
 }
 
@@ -630,9 +629,9 @@ int32_t ProgressStep(TBrowserPane* pane, int32_t* outWait)
         // A multipart content shows one of its parts: once that is the next
         // content, the multipart's own showing is over.
         const int32_t handled = pane->fNextContent ? TOVA_E_WOULDBLOCK
-                                                   : TBrowser_MultipartHandler(BrowserOf(pane), content, pane);
+                                                   : TBrowser_MultipartHandler(TBrowserPane_Browser(pane), content, pane);
         if (handled != TOVA_E_WOULDBLOCK)
-            (void)TBrowser_PostLoadError(BrowserOf(pane), pane, handled, TContent_StatusCode(content),
+            (void)TBrowser_PostLoadError(TBrowserPane_Browser(pane), pane, handled, TContent_StatusCode(content),
                                          TContent_URL(content), TContent_By(content) & 0xFFF000u, 0, tova_false);
         if (handled != TOVA_E_WOULDBLOCK || pane->fNextContent) {
             Flags(pane) |= TOVA_PANE_NETDOCCHAIN_DONE;
@@ -690,7 +689,7 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
             (void)TPageLayout_ScrollTo(&parts->fLayout, pane->fPendingScrollX, pane->fPendingScrollY, tova_true);
         }
         // The made page replaces what the host showed.
-        TBrowserPane_RedrawAll(BrowserOf(pane), pane);
+        TBrowserPane_RedrawAll(TBrowserPane_Browser(pane), pane);
     }
 }
 
