@@ -24,26 +24,6 @@ TBrowserCommand Begin(int32_t code)
     return command;
 }
 
-// A new reference on a URL for the command; false when one was asked for and
-// could not be had.
-bool CopyURL(TFixedString url, TFixedString* out)
-{
-    *out = tova_handle_nil;
-    if (!url)
-        return true;
-    TovaMemoryFromScope from(kMemoryFrom_Browser);
-    *out = FixedString_NewFS(url);
-    return *out != tova_handle_nil;
-}
-
-int32_t Post(TBrowser* browser, TBrowserCommand* command)
-{
-    if (TBrowser_PostCommand(browser, command))
-        return 1;
-    TBrowserCommand_Tidy(command);
-    return 0;
-}
-
 TBrowserCommand UserCommand(int32_t code, int32_t value, uint32_t flags, TBrowserCommandCancelProc cancel,
                             TBrowserUserReplyProc reply, TBrowserUserTidyProc tidy, TBrowserUserMatchProc match,
                             void* data)
@@ -77,7 +57,7 @@ void CountInclusionDown(TBrowserCommand* command)
 bool CarryRequest(TBrowserCommand* command, TContentRequest* request, const TRequestOrigin* origin,
                   TContentRequest* into, tova_bool* carried)
 {
-    if (!CopyURL(TContentRequest_URL(request), &command->fURL)) {
+    if (!TBrowserCommand_CopyURL(TContentRequest_URL(request), &command->fURL)) {
         TContentRequest_Tidy(request);
         TBrowserCommand_Tidy(command);
         return false;
@@ -119,6 +99,24 @@ bool CheckURLVirus(TBrowser* browser, TFixedString url, int32_t charset, int32_t
 }
 
 }  // namespace
+
+bool TBrowserCommand_CopyURL(TFixedString url, TFixedString* out)
+{
+    *out = tova_handle_nil;
+    if (!url)
+        return true;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    *out = FixedString_NewFS(url);
+    return *out != tova_handle_nil;
+}
+
+int32_t TBrowserCommand_Post(TBrowser* browser, TBrowserCommand* command)
+{
+    if (browser && TBrowser_PostCommand(browser, command))
+        return 1;
+    TBrowserCommand_Tidy(command);
+    return 0;
+}
 
 void TBrowserCommand_CopyURLText(TFixedString url, char (&text)[kBrowserCommand_TextCapacity])
 {
@@ -218,7 +216,7 @@ int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowser
         TBrowserCommand_Tidy(&command);
         return 0;
     }
-    if (!Post(browser, &command))
+    if (!TBrowserCommand_Post(browser, &command))
         return 0;
     TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, 0);
     return 1;
@@ -244,7 +242,7 @@ int32_t TBrowser_PostInclusionRequest(TBrowser* browser, TBrowserPane* pane, TCo
     command.u.fInclusion.fCacheEntry = PinCacheEntry(browser, command, request);
     if (!CarryRequest(&command, request, origin, &command.u.fInclusion.fRequest, &command.u.fInclusion.fCarried))
         return 0;
-    if (!Post(browser, &command))
+    if (!TBrowserCommand_Post(browser, &command))
         return 0;
     TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, kCountProgress_Inclusion);
     return 1;
@@ -258,12 +256,12 @@ int32_t TBrowser_PostSecureState(TBrowser* browser, TBrowserPane* pane, int32_t 
     command.fPane = pane;
     command.fWindow = pane ? pane->fWindow : nullptr;
     command.fState = state;
-    if (!CopyURL(url, &command.fURL)) {
+    if (!TBrowserCommand_CopyURL(url, &command.fURL)) {
         TBrowserCommand_Tidy(&command);
         return 0;
     }
     TBrowserCommand_CopyURLText(url, command.fMessage);
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostRedirectDialog(TBrowser* browser, void* channel, int32_t status, intptr_t channelValue,
@@ -277,7 +275,7 @@ int32_t TBrowser_PostRedirectDialog(TBrowser* browser, void* channel, int32_t st
     command.u.fRedirect.fStatus = status;
     command.u.fRedirect.fChannelValue = channelValue;
     command.u.fRedirect.fMethod = method;
-    if (!CopyURL(currentURL, &command.fURL) || !CopyURL(newURL, &command.fURL2)) {
+    if (!TBrowserCommand_CopyURL(currentURL, &command.fURL) || !TBrowserCommand_CopyURL(newURL, &command.fURL2)) {
         TBrowserCommand_Tidy(&command);
         return 0;
     }
@@ -287,7 +285,7 @@ int32_t TBrowser_PostRedirectDialog(TBrowser* browser, void* channel, int32_t st
         TBrowserCommand_Tidy(&command);
         return 0;
     }
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostScriptDialog(TBrowser* browser, TBrowserPane* pane)
@@ -295,7 +293,7 @@ int32_t TBrowser_PostScriptDialog(TBrowser* browser, TBrowserPane* pane)
     TBrowserCommand command = Begin(kBrowserCommand_ScriptDialog);
     command.fPane = pane;
     command.fWindow = pane ? pane->fWindow : nullptr;
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const char* target, TFixedString referrer,
@@ -315,7 +313,7 @@ int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const cha
         TovaMemoryFromScope from(kMemoryFrom_Browser);
         command.u.fOpenWindow.fTarget = FixedString_NewCS(target);
     }
-    (void)CopyURL(referrer, &command.fURL2);
+    (void)TBrowserCommand_CopyURL(referrer, &command.fURL2);
     if (request) {
         command.fByFlags = TContentRequest_By(request);
         command.u.fOpenWindow.fCacheEntry = PinCacheEntry(browser, command, request);
@@ -325,7 +323,7 @@ int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const cha
     } else {
         TRequestOrigin_Copy(&command.fOrigin, origin);
     }
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_AnswerOpenWindow(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply)
@@ -360,14 +358,14 @@ int32_t TBrowser_PostCloseWindow(TBrowser* browser, TBrowserPane* asking, TBrows
     command.fWindow = window;
     command.fRequester = asking;
     command.fValue = value;
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostCloseNow(TBrowser* browser, TBrowserWindow* window)
 {
     TBrowserCommand command = Begin(kBrowserCommand_CloseNow);
     command.fWindow = window;
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostContentChanged(TBrowser* browser, TBrowserPane* pane, int32_t replaced)
@@ -376,7 +374,7 @@ int32_t TBrowser_PostContentChanged(TBrowser* browser, TBrowserPane* pane, int32
     command.fPane = pane;
     command.fWindow = pane ? pane->fWindow : nullptr;
     command.fState = replaced;
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostDocProgress(TBrowser* browser, TBrowserWindow* window, int32_t state)
@@ -384,7 +382,7 @@ int32_t TBrowser_PostDocProgress(TBrowser* browser, TBrowserWindow* window, int3
     TBrowserCommand command = Begin(kBrowserCommand_DocProgress);
     command.fWindow = window;
     command.fState = state;
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostPaneNotice(TBrowser* browser, TBrowserPane* pane, int32_t notice)
@@ -396,7 +394,7 @@ int32_t TBrowser_PostPaneNotice(TBrowser* browser, TBrowserPane* pane, int32_t n
     command.fWindow = pane ? pane->fWindow : nullptr;
     command.fState = notice;
     TRequestOrigin_Copy(&command.fOrigin, pane ? &pane->fOrigin : nullptr);
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostProgressInfo(TBrowser* browser, TBrowserWindow* window)
@@ -405,7 +403,7 @@ int32_t TBrowser_PostProgressInfo(TBrowser* browser, TBrowserWindow* window)
         return 1;
     TBrowserCommand command = Begin(kBrowserCommand_ProgressInfo);
     command.fWindow = window;
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostLoadError(TBrowser* browser, TBrowserPane* pane, int32_t code, int32_t status, TFixedString url,
@@ -420,12 +418,12 @@ int32_t TBrowser_PostLoadError(TBrowser* browser, TBrowserPane* pane, int32_t co
     command.fByFlags = byFlags & 0xFFF000u;
     command.u.fLoadError.fValue = value;
     command.u.fLoadError.fHistoryLoad = (byFlags & 0xC000u) && value == 0 && reportHistory ? 1 : 0;
-    if (!CopyURL(url, &command.fURL)) {
+    if (!TBrowserCommand_CopyURL(url, &command.fURL)) {
         TBrowserCommand_Tidy(&command);
         return 0;
     }
     TBrowserCommand_CopyURLText(url, command.fMessage);
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostUserCommand(TBrowser* browser, int32_t code, int32_t value, TBrowserCommandCancelProc cancel,

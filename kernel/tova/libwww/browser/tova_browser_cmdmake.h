@@ -125,6 +125,11 @@ int32_t TBrowser_PostDataCommand(TBrowser* browser, int32_t code, int32_t value,
                                  TBrowserUserMatchProc match, const void* data, int32_t size);
 
 // The URL's text where the host layer reads it (fMessage), cut to fit.
+// A new reference on a URL for a command; false when one was asked for and
+// could not be had.
+bool TBrowserCommand_CopyURL(TFixedString url, TFixedString* out);
+// Posts the command, or tidies it and answers 0 when it cannot be posted.
+int32_t TBrowserCommand_Post(TBrowser* browser, TBrowserCommand* command);
 void TBrowserCommand_CopyURLText(TFixedString url, char (&text)[kBrowserCommand_TextCapacity]);
 
 // The HTTP channel's side of a dialog command (codes 4 to 7): the host's

@@ -35,24 +35,6 @@ bool CopyText(const char* text, int32_t length, TString* out)
     return *out != tova_vhandle_nil;
 }
 
-bool CopyURL(TFixedString url, TFixedString* out)
-{
-    *out = tova_handle_nil;
-    if (!url)
-        return true;
-    TovaMemoryFromScope from(kMemoryFrom_Browser);
-    *out = FixedString_NewFS(url);
-    return *out != tova_handle_nil;
-}
-
-int32_t Post(TBrowser* browser, TBrowserCommand* command)
-{
-    if (browser && TBrowser_PostCommand(browser, command))
-        return 1;
-    TBrowserCommand_Tidy(command);
-    return 0;
-}
-
 int32_t Fail(TBrowserCommand* command)
 {
     TBrowserCommand_Tidy(command);
@@ -72,10 +54,10 @@ int32_t TBrowser_PostCookieDialog(TBrowser* browser, void* cookie, TFixedString 
 {
     TBrowserCommand command = Begin(kBrowserCommand_Cookie, nullptr);
     command.u.fNotice.fRecord = cookie;
-    if (!url || !text || !CopyURL(url, &command.fURL) || !CopyText(text, length, &command.u.fNotice.fTexts[0]))
+    if (!url || !text || !TBrowserCommand_CopyURL(url, &command.fURL) || !CopyText(text, length, &command.u.fNotice.fTexts[0]))
         return Fail(&command);
     TBrowserCommand_CopyURLText(url, command.fMessage);
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostPluginRequest(TBrowser* browser, void* bag, uintptr_t instance, uintptr_t stream,
@@ -86,7 +68,7 @@ int32_t TBrowser_PostPluginRequest(TBrowser* browser, void* bag, uintptr_t insta
     // that fails gives back the ones made.
     TFixedString page = tova_handle_nil;
     TString texts[3] = {};
-    const bool copied = CopyURL(pageURL, &page) && CopyText(requestURL, -1, &texts[0]) &&
+    const bool copied = TBrowserCommand_CopyURL(pageURL, &page) && CopyText(requestURL, -1, &texts[0]) &&
                         CopyText(first, -1, &texts[1]) && CopyText(second, -1, &texts[2]);
     if (!copied) {
         if (page)
@@ -107,7 +89,7 @@ int32_t TBrowser_PostPluginRequest(TBrowser* browser, void* bag, uintptr_t insta
         std::strncpy(command.fMessage, requestURL, kBrowserCommand_TextCapacity - 1);
         command.fMessage[kBrowserCommand_TextCapacity - 1] = 0;
     }
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostHelperStart(TBrowser* browser, int32_t value)
@@ -115,7 +97,7 @@ int32_t TBrowser_PostHelperStart(TBrowser* browser, int32_t value)
     TBrowserCommand command = Begin(kBrowserCommand_HelperStart, nullptr);
     command.fValue = value;
     command.fHelperStream = value;
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostHelperDone(TBrowser* browser, int32_t value)
@@ -123,7 +105,7 @@ int32_t TBrowser_PostHelperDone(TBrowser* browser, int32_t value)
     TBrowserCommand command = Begin(kBrowserCommand_HelperDone, nullptr);
     command.fValue = value;
     command.fHelperStream = value;
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostHelperProgress(TBrowser* browser, const THelperAppStream* stream)
@@ -136,7 +118,7 @@ int32_t TBrowser_PostHelperProgress(TBrowser* browser, const THelperAppStream* s
     command.fHelperStream = stream->fId;
     command.u.fNotice.fWords[0] = stream->fContent ? TContent_CurrentLength(stream->fContent) : 0;
     command.u.fNotice.fWords[1] = stream->fContent ? TContent_ContentLength(stream->fContent) : 0;
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostXMLError(TBrowser* browser, int32_t value, const TBrowserXMLErrorRecord* error)
@@ -156,7 +138,7 @@ int32_t TBrowser_PostXMLError(TBrowser* browser, int32_t value, const TBrowserXM
         command.fMessage[n] = 0;
     }
     tova_std_vhandle_unlock(error->fText);
-    return copied ? Post(browser, &command) : Fail(&command);
+    return copied ? TBrowserCommand_Post(browser, &command) : Fail(&command);
 }
 
 int32_t TBrowser_PostFormCheck(TBrowser* browser, TBrowserPane* pane, const char* stored, const char* entered)
@@ -164,7 +146,7 @@ int32_t TBrowser_PostFormCheck(TBrowser* browser, TBrowserPane* pane, const char
     TBrowserCommand command = Begin(kBrowserCommand_FormCheck, pane);
     if (!CopyText(stored, -1, &command.u.fNotice.fTexts[0]) || !CopyText(entered, -1, &command.u.fNotice.fTexts[1]))
         return Fail(&command);
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostSetLocation(TBrowser* browser, int32_t value, const TBrowserSetLocation* record)
@@ -180,16 +162,16 @@ int32_t TBrowser_PostSetLocation(TBrowser* browser, int32_t value, const TBrowse
     command.u.fNotice.fWords[1] = record->fOwnLoad;
     command.u.fNotice.fWords[2] = record->fValue2;
     TBrowserCommand_CopyURLText(record->fURL, command.fMessage);
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostViewerLink(TBrowser* browser, void* viewer, TBrowserPane* pane, TFixedString url)
 {
     TBrowserCommand command = Begin(kBrowserCommand_ViewerLink, pane);
     command.fNoticeObject = viewer;
-    (void)CopyURL(url, &command.fURL);
+    (void)TBrowserCommand_CopyURL(url, &command.fURL);
     TBrowserCommand_CopyURLText(command.fURL, command.fMessage);
-    return Post(browser, &command);
+    return TBrowserCommand_Post(browser, &command);
 }
 
 void TBrowserCommand_TidyNotice(TBrowserCommand* command)
