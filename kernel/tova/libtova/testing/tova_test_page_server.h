@@ -1,8 +1,9 @@
 // A server of fixed pages by path on loopback for the tests that load pages
 // over HTTP, on a thread of its own: it reads each request (head and body,
 // by its Content-Length), answers with the page of its path and ends the
-// connection. It keeps the requests it read. Plain sockets only, so that
-// programs with the host layer's network peers can use it too.
+// connection; one path may be held back. It keeps the requests it read.
+// Plain sockets only, so that programs with the host layer's network peers
+// can use it too.
 #pragma once
 
 #include <netinet/in.h>
@@ -44,6 +45,15 @@ public:
     TovaTestPageServer& operator=(const TovaTestPageServer&) = delete;
 
     std::string URL(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(fPort) + path; }
+    // The answer to `path` waits until Release (the server answers nothing
+    // else meanwhile): a load that is still on its way.
+    void Hold(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fHeld = path;
+        fReleased = false;
+    }
+    void Release() { fReleased = true; }
     std::vector<std::string> Requests()
     {
         std::lock_guard<std::mutex> lock(fLock);
@@ -91,6 +101,13 @@ private:
             for (const auto& page : fPages)
                 if (page.first == path)
                     body = page.second;
+            bool held = false;
+            {
+                std::lock_guard<std::mutex> lock(fLock);
+                held = !fHeld.empty() && fHeld == path;
+            }
+            while (held && !fReleased && !fStop)
+                (void)poll(nullptr, 0, 2);
             const bool sheet = path.size() > 4 && path.compare(path.size() - 4, 4, ".css") == 0;
             const std::string reply = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") +
                                       (sheet ? "text/css" : "text/html") + "\r\nContent-Length: " +
@@ -108,6 +125,8 @@ private:
     uint16_t fPort = 0;
     std::thread fThread;
     std::atomic<bool> fStop{false};
+    std::atomic<bool> fReleased{false};
+    std::string fHeld;
     std::mutex fLock;
     std::vector<std::string> fRequests;
 };

@@ -137,6 +137,11 @@ int32_t SheetsReady(void* depot)
     return TPageDepot_AllStylesReady(static_cast<TPageDepot*>(depot), tova_true) == 0 ? 0 : TOVA_E_WOULDBLOCK;
 }
 
+int32_t SubresourcesReady(void* depot, tova_bool skip_deferred)
+{
+    return TPageDepot_AllInclusionsReady(static_cast<TPageDepot*>(depot), skip_deferred);
+}
+
 // The sheet of a link or style element: the page style the parser registered for it.
 int32_t ElementSheetReady(void* depot, tova_pix element)
 {
@@ -502,7 +507,7 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     // The page maker appends into the pane's layout editor itself, and applies
     // the element defaults and presentational attributes of its own.
     parts->fStyleOps = {&parts->fDepot, nullptr, nullptr, HTMLPageMaker_DepotApplyByLevel, MatchRules, SheetsReady,
-                        tova_false, HTMLPageMaker_DepotUsesState, ElementSheetReady};
+                        tova_false, HTMLPageMaker_DepotUsesState, ElementSheetReady, SubresourcesReady};
     parts->fPageMaker.fLayout = nullptr;
     parts->fPageMaker.fEditor = &parts->fLayout.fEditor;
     parts->fPageMaker.fStyles = &parts->fStyleOps;

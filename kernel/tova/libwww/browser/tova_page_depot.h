@@ -376,6 +376,11 @@ void TPageDepot_BindClass(TPageDepot* depot, TPageDepotClass* klass, TBrowserPan
 [[nodiscard]] int32_t TPageDepot_Initialize(TPageDepot* depot, int32_t restart);
 void TPageDepot_Tidy(TPageDepot* depot, int32_t keep);
 void TPageDepot_Stop(TPageDepot* depot, uint32_t stop_flags);
+// Whether the page's sub-resources are all in: 0 when they are (pictures and
+// sheets that do not apply never count), -2 while one is on its way, -3 (the
+// check aborted) in its place once the depot is stopped. With skip_deferred
+// a load that waits for the host's answer counts as in.
+int32_t TPageDepot_AllInclusionsReady(TPageDepot* depot, tova_bool skip_deferred);
 int32_t TPageDepot_Progress(TPageDepot* depot, int32_t quick);
 void TPageDepot_AbortInclusions(TPageDepot* depot, uint32_t type_mask);
 void TPageDepot_AbortSubPaneLoads(TPageDepot* depot);

@@ -489,6 +489,28 @@ int32_t TPageDepot_AllInclusionsLoaded(TPageDepot* depot)
     return 1;
 }
 
+int32_t TPageDepot_AllInclusionsReady(TPageDepot* depot, tova_bool skip_deferred)
+{
+    if (!IsStarted(depot)) return 0;
+    // Sheets that do not apply (alternates, other media) hold nothing back:
+    // the styles answer for the sheets as a whole.
+    bool waiting = TPageDepot_AllStylesReady(depot, tova_true) != 0;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix && !waiting;
+         pix = TTree_Next(&depot->fTree, pix)) {
+        const TPageInclusion r = Read(depot, pix);
+        // A picture never holds the page back: its box takes its size when it comes.
+        if (r.fInclusionType == TOVA_PAGEINCL_UNTYPED || r.fInclusionType == TOVA_PAGEINCL_TYPE_IMAGE ||
+            r.fInclusionType == TOVA_PAGEINCL_TYPE_STYLE)
+            continue;
+        // A load that waits for the host's answer is a deferred one.
+        if (skip_deferred && (r.fInclusionFlag & TOVA_PAGEINCL_FLAG_QUEUED)) continue;
+        waiting = !TPageDepot_IsInclusionReady(depot, pix);
+    }
+    if (!waiting) return 0;
+    // A stopped page no longer waits for what is still on its way.
+    return (depot->fFlag & TOVA_DEPOT_STOPPED) ? TOVA_E_IOSLEEP : TOVA_E_WOULDBLOCK;
+}
+
 // ---- Releasing and tidying -----------------------------------------------------------------------
 
 void TPageDepot_ReleaseInclusionContent(TPageDepot* depot, tova_pix pix)

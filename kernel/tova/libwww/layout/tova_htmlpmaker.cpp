@@ -196,12 +196,8 @@ tova_pix HTMLElement(THTMLPageMaker* self)
     return tova_pix_nil;
 }
 
-// Whether the page's sheets are all in (a page without style operations has none to wait for).
-bool SheetsReady(THTMLPageMaker* self)
-{
-    const THTMLStyleOps* ops = self->fStyles;
-    return !(ops && ops->fSheetsReady) || ops->fSheetsReady(ops->fUser) == 0;
-}
+// Whether every sub-resource of the page is in (a page without style operations has none to wait for).
+bool SheetsReady(THTMLPageMaker* self) { return THTMLPageMaker_SubresourcesReady(self, tova_false) == 0; }
 
 // A page laid out without its sheets takes them once the body has begun and
 // they are all in: from then on every style has them, and what is laid out
@@ -611,6 +607,14 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
 {
     // Nothing can be queued while the partial re-make is not built.
     return self->fMutations.fPending == 0 ? 0 : TOVA_E_NOTSUPPORTED;
+}
+
+int32_t THTMLPageMaker_SubresourcesReady(THTMLPageMaker* self, tova_bool skip_deferred)
+{
+    const THTMLStyleOps* ops = self->fStyles;
+    if (ops && ops->fSubresourcesReady)
+        return ops->fSubresourcesReady(ops->fUser, skip_deferred);
+    return ops && ops->fSheetsReady && ops->fSheetsReady(ops->fUser) != 0 ? TOVA_E_WOULDBLOCK : 0;
 }
 
 tova_bool THTMLPageMaker_StylesPending(THTMLPageMaker* self)

@@ -70,7 +70,7 @@ struct THTMLStyleOps {
     tova_bool (*fApplyByLevel)(void* user, TStyleWriter* writer, uint32_t match, int32_t low, int32_t high);
     // The handle of the style-sheet rules that match an element; 0 none.
     tova_bool (*fMatch)(void* user, tova_pix element, uint32_t* out_match);
-    // 0 when the page's style sheets and sub-resources are ready, -2 while they load.
+    // 0 when the page's style sheets are ready, -2 while they load.
     int32_t (*fSheetsReady)(void* user);
     // While set the page is laid out without its own style sheets.
     tova_bool fStylesPending;
@@ -79,6 +79,10 @@ struct THTMLStyleOps {
     // Optional. 0 when the sheet of a link or style element is ready (or it has none), -2 while it loads
     // or waits to be read.
     int32_t (*fElementSheetReady)(void* user, tova_pix element);
+    // Optional (nil: the sheets alone count). 0 when every sub-resource of the
+    // page is in (with skip_deferred, loads that wait for the host's answer
+    // aside), -2 while one is on its way, -3 when the wait was given up.
+    int32_t (*fSubresourcesReady)(void* user, tova_bool skip_deferred);
 };
 
 struct TPageDepot;
@@ -255,6 +259,9 @@ void THTMLPageMaker_InitState(THTMLPageMaker* self, THTMLPageMakerState* state);
 // Whether the page is laid out without its own sheets for now: the style
 // operations say so, or the page depot waits for the sheets as a whole.
 tova_bool THTMLPageMaker_StylesPending(THTMLPageMaker* self);
+// The style operations' answer on the page's sub-resources: 0 in, -2 on
+// their way, -3 the wait given up.
+int32_t THTMLPageMaker_SubresourcesReady(THTMLPageMaker* self, tova_bool skip_deferred);
 // The page made again with the page's styles as they are now, from the html
 // element or as a whole (flag 2). Least form of both: every element is
 // matched again and the laid-out page restyled where it stands; a box that

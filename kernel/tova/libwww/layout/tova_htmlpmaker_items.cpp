@@ -2027,17 +2027,19 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
     if (Has(self, TOVA_HTMLSTATE_STYLE_SKIP))
         return 0;
     if (token == TOVA_HTML_TAG_BODY) {
-        // The body waits for the page's sheets unless they are to come later:
-        // then it takes them only when they are in already. Its link and text
-        // colours become rules before anything of the body is matched.
-        const bool ready = !(ops && ops->fSheetsReady) || ops->fSheetsReady(ops->fUser) != TOVA_E_WOULDBLOCK;
+        // The body waits for the page's sub-resources, so that its first
+        // layout has its sheets. A page whose sheets are to come later waits
+        // for all of them and takes its sheets when they are all in; once that
+        // wait is given up it is laid out without them, to be made again when
+        // they come. Its link and text colours become rules before anything
+        // of the body is matched.
         TPageDepot* depot = Depot(self);
-        if (!THTMLPageMaker_StylesPending(self)) {
-            if (!ready)
-                return TOVA_E_WOULDBLOCK;
-        } else if (ready && depot && !(ops && ops->fStylesPending)) {
+        const bool pending = THTMLPageMaker_StylesPending(self);
+        const int32_t ready = THTMLPageMaker_SubresourcesReady(self, pending ? tova_false : tova_true);
+        if (ready == TOVA_E_WOULDBLOCK)
+            return TOVA_E_WOULDBLOCK;
+        if (pending && ready == 0 && depot && !(ops && ops->fStylesPending))
             depot->fStyleFlag &= ~uint32_t(TOVA_DEPOT_STYLES_PENDING);
-        }
         if (!HTMLPageMaker_BodyLinkRules(self, item))
             return TOVA_E_NOMEM;
         if (depot)

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -2454,9 +2455,11 @@ TEST_F(BrowserPageTest, AScriptRequestLeftForAPaneRunsWhenItsPageIsMade)
     EXPECT_EQ(fRoot->fScriptContext->fSourcesRun, 0);
 }
 
-// A pane that takes the page's sheets as they come lays the page out at once
-// without them; once they are in, the laid-out page is restyled where it
-// stands, or made again when a box changes its display, and shows them.
+// A pane that takes the page's sheets as they come waits, at the body, for
+// every sub-resource; once that wait is given up (the page is stopped) it
+// lays the page out without its sheets, and when they come in the laid-out
+// page is restyled where it stands, or made again when a box changes its
+// display, and shows them.
 TEST_F(BrowserPageTest, SheetsThatArriveAfterTheLayoutBeganRestyleTheMadePage)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
@@ -2469,6 +2472,13 @@ TEST_F(BrowserPageTest, SheetsThatArriveAfterTheLayoutBeganRestyleTheMadePage)
         {"restyled", "p { color: #00ff00 }", 0x00FF00, TOVA_EDITOR_TYPEID_BLOCK},
         {"made again", "p { color: #00ffff; display: inline }", 0x00FFFF, TOVA_EDITOR_TYPEID_INLINE},
     };
+    auto run = [&](auto until, int rounds = 300) {
+        for (int i = 0; i < rounds && !until(); ++i) {
+            RunBrowser();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return until();
+    };
     int32_t n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
@@ -2476,15 +2486,34 @@ TEST_F(BrowserPageTest, SheetsThatArriveAfterTheLayoutBeganRestyleTheMadePage)
         PageServer server({{sheet, row.fSheet},
                            {page, "<html><head><link rel=stylesheet href=" + sheet.substr(1) +
                                       "></head><body><p>g</p></body></html>"}});
+        server.Hold(sheet);
         fRoot->fPage.fOptions |= 0x200;
-        ASSERT_TRUE(ShowPage(server, page.c_str(), 2));
-        RunBrowser();
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL(page).c_str(), nullptr, 0x2000, -1), 1);
+        auto parsed = [&] {
+            TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+            TNetDoc* doc = parts ? parts->fNetDocs.fCurrent : nullptr;
+            return doc && TPageOutline_BodyElement(&doc->fOutline) != tova_pix_nil &&
+                   (TNetDoc_State(doc) & TOVA_NETDOC_STATE_DONE);
+        };
+        ASSERT_TRUE(run(parsed));
+        (void)run([] { return false; }, 40);
         TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
-        ASSERT_NE(parts, nullptr);
+        EXPECT_TRUE(ItemsOf(TOVA_HTML_TAG_P).empty()) << "the body waits while the sheet is on its way";
+        EXPECT_TRUE(parts->fDepot.fStyleFlag & TOVA_DEPOT_STYLES_PENDING);
+        TPageDepot_Stop(&parts->fDepot, TOVA_DEPOT_STOP_RESTART);
+        ASSERT_TRUE(run([&] { return !ItemsOf(TOVA_HTML_TAG_P).empty(); }));
+        EXPECT_NE(ColorOf(ItemsOf(TOVA_HTML_TAG_P)[0]), row.fColor) << "laid out without the sheet";
+        server.Release();
+        auto restyled = [&] {
+            TBrowserPageParts* now = TBrowserPane_PageParts(fRoot);
+            const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+            return now && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) && p.size() == 1 &&
+                   ColorOf(p[0]) == row.fColor;
+        };
+        ASSERT_TRUE(run(restyled));
+        parts = TBrowserPane_PageParts(fRoot);
         EXPECT_FALSE(parts->fDepot.fStyleFlag & (TOVA_DEPOT_STYLES_PENDING | TOVA_DEPOT_STYLE_RESTYLE));
         const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
-        ASSERT_EQ(p.size(), 1u);
-        EXPECT_EQ(ColorOf(p[0]), row.fColor);
         TPageEditor* editor = &parts->fLayout.fEditor;
         EXPECT_EQ(TPageEditor_ItemTypeID(editor, TPageEditor_ElementBoxPix(editor, p[0])), row.fBoxType);
     }

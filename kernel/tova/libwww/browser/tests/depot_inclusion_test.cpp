@@ -1,6 +1,7 @@
 // Page inclusions: sharing by URL, the secure-page check, style sheets and scripts, tidy with keep, virus answers.
 #include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libwww/browser/tests/depot_test_support.h"
+#include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_depot_image.h"
 
 namespace {
@@ -338,3 +339,56 @@ TEST_F(DepotDataCheckTest, InfectedSheetPostsItsLogAndACleanOneIsReleased)
 }
 
 }  // namespace
+
+// The page's wait for its sub-resources: what holds it, what never does, and
+// how a stopped depot gives the wait up.
+TEST_F(DepotInclusionTest, EverySubResourceIsReadyUnlessOneIsOnItsWayAndAStopGivesTheWaitUp)
+{
+    struct Row {
+        const char* fName;
+        int32_t fType;
+        bool fDone;
+        bool fQueued;
+        bool fStopped;
+        int32_t fAll;     // answer without skipping deferred loads
+        int32_t fSkipped; // with
+    } const rows[] = {
+        {"a script on its way", TOVA_PAGEINCL_TYPE_SCRIPT, false, false, false, TOVA_E_WOULDBLOCK, TOVA_E_WOULDBLOCK},
+        {"a script in", TOVA_PAGEINCL_TYPE_SCRIPT, true, false, false, 0, 0},
+        {"an object on its way, stopped", TOVA_PAGEINCL_TYPE_OBJECT, false, false, true, TOVA_E_IOSLEEP, TOVA_E_IOSLEEP},
+        {"a script in, stopped", TOVA_PAGEINCL_TYPE_SCRIPT, true, false, true, 0, 0},
+        {"a picture on its way", TOVA_PAGEINCL_TYPE_IMAGE, false, false, false, 0, 0},
+        {"a load waiting for the host", TOVA_PAGEINCL_TYPE_SCRIPT, false, true, false, TOVA_E_WOULDBLOCK, 0},
+    };
+    int32_t n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        if (n > 0) {
+            Start();
+            SetDocURL("http://example.test/page.html");
+        }
+        fPane->fPage.fLoadOptions = row.fQueued ? TBrowser_InclusionQueryBit(row.fType) : 0;
+        EXPECT_EQ(TPageDepot_AllInclusionsReady(&fDepot, tova_false), 0) << "nothing asked for yet";
+        const std::string url = "http://example.test/r" + std::to_string(n++);
+        TContentRequest request;
+        Request(&request, url.c_str());
+        tova_pix pix = tova_pix_nil;
+        ASSERT_GE(TPageDepot_RequestInclusion(&fDepot, &request, row.fType, -1, TOVA_DEPOT_REQINCL_SHARE_NONE, &pix), 0);
+        TContentRequest_Tidy(&request);
+        ASSERT_NE(pix, tova_pix_nil);
+        if (TPageDepot_InclusionType(&fDepot, pix) == TOVA_PAGEINCL_UNTYPED)
+            (void)TPageDepot_SetInclusionType(&fDepot, pix, row.fType);
+        TContent* content = Inclusion(pix).fContent;
+        ASSERT_NE(content, nullptr);
+        if (row.fDone)
+            TContent_EndWrite(content);
+        if (row.fQueued)
+            ReleaseAndQueue(pix);
+        if (row.fStopped)
+            TPageDepot_Stop(&fDepot, TOVA_DEPOT_STOP_RESTART);
+        EXPECT_EQ(TPageDepot_AllInclusionsReady(&fDepot, tova_false), row.fAll);
+        EXPECT_EQ(TPageDepot_AllInclusionsReady(&fDepot, tova_true), row.fSkipped);
+        if (n < int32_t(std::size(rows)))
+            TPageDepot_Tidy(&fDepot, 0);
+    }
+}
