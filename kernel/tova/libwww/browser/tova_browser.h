@@ -144,6 +144,8 @@ struct TBrowserPane {
     TContent* fPageContent;  // the document's content, owned; none before a load
     TPageMaker* fPageMaker;
     TPageScriptContext* fScriptContext;
+    // The window binding of the pane's scripts (the script engine's); nil none.
+    struct TDOMBind* fScriptWindow;
     uint32_t fOptionWords[14];
     TPageStyleSheets* fStyleSheets;
     uint32_t fMediaSet;  // bit n for media token n (bit 0 all)

@@ -240,6 +240,17 @@ void RemoveChildren(TPageDepot* depot, tova_pix root)
 
 }  // namespace
 
+void TPageDepot_ScriptsPageDone(TPageDepot* depot)
+{
+    TBrowserPane* pane = depot ? depot->fPane : nullptr;
+    TPageScriptContext* context = pane ? pane->fScriptContext : nullptr;
+    if (context == nullptr || context->fPageComplete)
+        return;
+    context->fPageComplete = tova_true;
+    if (TDOMBind* window = pane->fScriptWindow; window && window->fPageDoneProc)
+        window->fPageDoneProc(window);
+}
+
 void TBrowserPane_StopScripts(TBrowserPane* pane)
 {
     if (!pane)

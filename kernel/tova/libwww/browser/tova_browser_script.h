@@ -36,6 +36,8 @@ struct TDOMBind {
     // The dialog is over: called (1, 0), then (2, 1).
     void (*fResumeProc)(TDOMBind* self, int32_t stage, int32_t last);
     void* fUser;
+    // Optional: the pane's page is complete (its document's load), once a page.
+    void (*fPageDoneProc)(TDOMBind* self);
 };
 
 void TDOMBind_SwapWindowParam(TDOMBind* binding, int32_t code, const void* value);
@@ -58,6 +60,10 @@ int32_t TBrowser_PostPrompt(TBrowser* browser, TDOMBind* binding, const char* me
 // caller's is left empty). A command cancelled or dropped aborts the object.
 int32_t TBrowser_PostXMLHttpRequest(TBrowser* browser, TJSContext* context, TJSObject* object, TBrowserPane* pane,
                                     TContentRequest* request, const TRequestOrigin* origin);
+
+// The page of the depot's pane is complete: the pane's script window hears
+// of it, once for each page.
+void TPageDepot_ScriptsPageDone(TPageDepot* depot);
 
 // Stops the scripts of the pane: its document's queued scripts, and the
 // script items and timers of its page depot.

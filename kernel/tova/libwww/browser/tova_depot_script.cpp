@@ -18,6 +18,7 @@ void TPageScriptContext_Initialize(TPageScriptContext* context)
     context->fLastSourceLine = 0;
     context->fSourcesRun = 0;
     context->fRequestsRefused = tova_false;
+    context->fPageComplete = tova_false;
 }
 
 void TPageScriptContext_Finalize(TPageScriptContext* context)

@@ -71,6 +71,7 @@ struct TPageScriptContext {
     int32_t fLastSourceLine;
     int32_t fSourcesRun;
     tova_bool fRequestsRefused;  // script sources cannot be requested
+    tova_bool fPageComplete;     // the scripts heard that the page is complete
 };
 
 void TPageScriptContext_Initialize(TPageScriptContext* context);

@@ -257,6 +257,7 @@ int32_t TPageDepot_Initialize(TPageDepot* depot, int32_t restart)
     depot->fElementStyle.fStoreFlags = depot->fClass ? depot->fClass->fStyleOption : 0;
 
     depot->fRefreshStart = -1;
+    depot->fDoneTime = 0;
     depot->fRefreshDelay = -1;
     depot->fRefreshURL = tova_handle_nil;
 
@@ -379,6 +380,13 @@ int32_t TPageDepot_Progress(TPageDepot* depot, int32_t quick)
             lower(depot->fRefreshDelay - elapsed);
     }
     return result;
+}
+
+void TPageDepot_RecordDoneTime(TPageDepot* depot)
+{
+    // A tick of 0 would read as "not yet".
+    const uint32_t now = tovaGetTickCountPeer();
+    depot->fDoneTime = now ? now : 1;
 }
 
 void TPageDepot_StartRefresh(TPageDepot* depot)

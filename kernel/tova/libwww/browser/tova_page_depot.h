@@ -322,6 +322,7 @@ struct TPageDepot {
     TCSSDict fStyleDict;
     TElementStyleStore fElementStyle;
     int32_t fRefreshStart;  // tick
+    uint32_t fDoneTime;     // tick at which the page was complete; 0 before
     int32_t fRefreshDelay;  // ms, -1 none
     TFixedString fRefreshURL;
     tova_pix fSavedFocusTargets[4];
@@ -376,6 +377,8 @@ void TPageDepot_BindClass(TPageDepot* depot, TPageDepotClass* klass, TBrowserPan
 [[nodiscard]] int32_t TPageDepot_Initialize(TPageDepot* depot, int32_t restart);
 void TPageDepot_Tidy(TPageDepot* depot, int32_t keep);
 void TPageDepot_Stop(TPageDepot* depot, uint32_t stop_flags);
+// The page is complete now.
+void TPageDepot_RecordDoneTime(TPageDepot* depot);
 // Whether the page's sub-resources are all in: 0 when they are (pictures and
 // sheets that do not apply never count), -2 while one is on its way, -3 (the
 // check aborted) in its place once the depot is stopped. With skip_deferred

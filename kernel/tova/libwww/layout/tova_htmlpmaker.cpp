@@ -7,6 +7,7 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_script.h"
 #include "tova/libwww/browser/tova_browser_scriptrequest.h"
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_depot_script.h"
@@ -166,6 +167,9 @@ bool Done(THTMLPageMaker* self)
         return false;
     if (!TPageMaker_ApplyRefreshHeader(&self->fBase))
         return false;
+    TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    if (depot)
+        TPageDepot_RecordDoneTime(depot);
     tovaDebugPrintfPeer("HTMLPageMaker Done.\n");
     THTMLPageMakerState* state = &self->fPrimaryState;
     if (state->fStateFlag & TOVA_HTMLSTATE_DONE)
@@ -177,8 +181,11 @@ bool Done(THTMLPageMaker* self)
     const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
     if (cls && cls->fDoneHook)
         cls->fDoneHook(self);
-    // The page's images may tell their elements now of the loads and errors they held back.
-    if (TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self); depot && depot->fClass)
+    // The page's scripts hear that it is complete; its images may tell their
+    // elements now of the loads and errors they held back.
+    if (depot)
+        TPageDepot_ScriptsPageDone(depot);
+    if (depot && depot->fClass)
         TPageDepot_SendPendingImageEvents(depot);
     return RunPendingScript(self);
 }

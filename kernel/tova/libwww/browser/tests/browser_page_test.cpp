@@ -36,6 +36,7 @@
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_browser_mimehandler.h"
 #include "tova/libwww/browser/tova_browser_renovate.h"
+#include "tova/libwww/browser/tova_browser_script.h"
 #include "tova/libwww/browser/tova_browser_scriptrequest.h"
 #include "tova/libwww/browser/tova_depot_script.h"
 #include "tova/libwww/browser/tova_browser_page.h"
@@ -2453,6 +2454,52 @@ TEST_F(BrowserPageTest, AScriptRequestLeftForAPaneRunsWhenItsPageIsMade)
     EXPECT_FALSE(TBrowser_PendingScript(&fBrowser, fRoot, nullptr));
     ASSERT_NE(fRoot->fScriptContext, nullptr);
     EXPECT_EQ(fRoot->fScriptContext->fSourcesRun, 0);
+}
+
+// The scripts' window hears once of each page, when it is complete: not
+// while its sheet is on its way, not again on later steps.
+TEST_F(BrowserPageTest, ThePanesScriptWindowHearsOnceThatItsPageIsComplete)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    struct Heard {
+        TBrowserPane* fPane;
+        int32_t fCount;
+        bool fCompleteEachTime;
+    } heard{fRoot, 0, true};
+    TDOMBind window{};
+    window.fPane = fRoot;
+    window.fUser = &heard;
+    window.fPageDoneProc = [](TDOMBind* self) {
+        auto* h = static_cast<Heard*>(self->fUser);
+        ++h->fCount;
+        TBrowserPageParts* parts = TBrowserPane_PageParts(h->fPane);
+        h->fCompleteEachTime = h->fCompleteEachTime && parts &&
+                               (parts->fPageMaker.fPrimaryState.fStateFlag & TOVA_HTMLSTATE_DONE);
+    };
+    fRoot->fScriptWindow = &window;
+    PageServer server({{"/s.css", "p { color: #00ff00 }"},
+                       {"/p", "<html><head><link rel=stylesheet href=s.css></head><body><p>g</p></body></html>"}});
+    server.Hold("/s.css");
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL("/p").c_str(), nullptr, 0x2000, -1), 1);
+    for (int i = 0; i < 40; ++i) {
+        RunBrowser();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(heard.fCount, 0) << "the page waits for its sheet";
+    server.Release();
+    for (int i = 0; i < 300 && !(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE); ++i) {
+        RunBrowser();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    RunWindow();
+    EXPECT_EQ(heard.fCount, 1);
+    EXPECT_NE(TBrowserPane_PageParts(fRoot)->fDepot.fDoneTime, 0u) << "the depot keeps when it was complete";
+    ASSERT_TRUE(Load("<html><body><p>next</p></body></html>"));
+    RunWindow();
+    EXPECT_EQ(heard.fCount, 2) << "the next page is heard of too";
+    EXPECT_TRUE(heard.fCompleteEachTime);
+    fRoot->fScriptWindow = nullptr;
 }
 
 // A pane that takes the page's sheets as they come waits, at the body, for
