@@ -13,6 +13,7 @@
 #include "tova/libwww/browser/tova_depot_script.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/css/tova_css_lookup.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -226,17 +227,20 @@ bool EndStylesPending(THTMLPageMaker* self)
 // One step: 0 more work, 1 done, 3 failed.
 int32_t Step(THTMLPageMaker* self)
 {
-    THTMLPageMakerState* state = State(self);
-    if (state->fStateFlag & TOVA_HTMLSTATE_DONE)
-        return 1;
     const int32_t slice = self->fTimeSlice ? *self->fTimeSlice : -1;
     const uint32_t start = tovaGetTickCountPeer();
     TPageOutline* outline = THTMLPageMaker_Outline(self);
     const tova_pix root = TPageOutline_Root(outline);
     const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
-    // Changes of scripts come before the making of what is still to come.
-    if (const int32_t mutations = THTMLPageMaker_RunMutations(self); mutations != 0)
-        return mutations == TOVA_E_WOULDBLOCK ? 0 : 3;
+again:
+    THTMLPageMakerState* state = State(self);
+    // Changes of scripts come before the making of what is still to come; a
+    // range made again finishes first.
+    if (state != &self->fPartialState)
+        if (const int32_t mutations = THTMLPageMaker_RunMutations(self); mutations != 0)
+            return mutations == TOVA_E_WOULDBLOCK ? 0 : 3;
+    if (state->fStateFlag & TOVA_HTMLSTATE_DONE)
+        return 1;
     bool laid_out = false;
     for (;;) {
         switch (state->fPhase) {
@@ -248,7 +252,11 @@ int32_t Step(THTMLPageMaker* self)
         case TOVA_HTMLPHASE_SCAN:
             if (!(state->fStateFlag & TOVA_HTMLSTATE_SCAN_COMPLETE)) {
                 THTMLFrontier limit = {tova_pix_nil, TOVA_DOWN};
-                TPageOutline_LastReadable(outline, &limit.fItem, &limit.fDirection);
+                // A range made again is in the tree as a whole: its end is the limit.
+                if (state->fPartialEndPix != tova_pix_nil)
+                    limit = THTMLFrontier{state->fPartialEndPix, TOVA_UP};
+                else
+                    TPageOutline_LastReadable(outline, &limit.fItem, &limit.fDirection);
                 if (Walk(self, &state->fScanWalk, &cls->fScan, limit, &state->fScanFrontier, &state->fScanHold, false,
                          start, slice) == WalkEnd::kFailed)
                     return 3;
@@ -278,6 +286,12 @@ int32_t Step(THTMLPageMaker* self)
         case TOVA_HTMLPHASE_CHECK:
             if (Ended(state->fLayoutWalk, root))
                 return Done(self) ? 1 : 3;
+            if (state->fPartialEndPix != tova_pix_nil &&
+                AtPosition(state->fLayoutWalk, state->fPartialEndPix, TOVA_UP)) {
+                if (THTMLPageMaker_FinishPartial(self) && !SliceOver(start, slice))
+                    goto again;
+                return (State(self)->fStateFlag & TOVA_HTMLSTATE_DONE) ? 1 : 0;
+            }
             if (THTMLPageMaker_InterimFormat(self) == 0)
                 return 3;
             state->fPhase = TOVA_HTMLPHASE_SCAN;
@@ -345,6 +359,8 @@ tova_bool ClassStart(TPageMaker* base)
     if (self->fFontHeights[3] <= 0)
         memcpy(self->fFontHeights, kHeights, sizeof(kHeights));
     THTMLPageMaker_InitState(self, &self->fPrimaryState);
+    THTMLPageMaker_InitState(self, &self->fPartialState);
+    self->fInsertion = THTMLInsertion{tova_pix_nil, tova_pix_nil, tova_pix_nil};
     self->fCurrentState = &self->fPrimaryState;
     return THTMLPageMaker_MutationInit(&self->fMutations);
 }
@@ -600,6 +616,104 @@ void THTMLPageMaker_ReleaseStrings(THTMLPageMaker* self)
         TFixedString_AddRefCount(kept->fString, -1);
         tova_std_memory_free(kept);
     }
+}
+
+namespace {
+
+// What the place of a range's parent says of its content: inside the body it
+// is laid out, inside head, title, script or textarea (or outside the body)
+// its text is not.
+uint32_t ContextFlags(THTMLPageMaker* self, tova_pix parent)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    TTree* tree = &outline->fTree;
+    uint32_t flags = 0;
+    for (tova_pix at = parent; at != tova_pix_nil; at = TTree_Parent(tree, at)) {
+        if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
+            continue;
+        switch (TPageOutline_HTMLToken(outline, at)) {
+        case TOVA_HTML_TAG_BODY: flags |= TOVA_HTMLSTATE_IN_BODY; break;
+        case TOVA_HTML_TAG_HEAD: flags |= TOVA_HTMLSTATE_NO_TEXT | TOVA_HTMLSTATE_IN_HEAD; break;
+        case TOVA_HTML_TAG_SCRIPT:
+        case TOVA_HTML_TAG_TEXTAREA:
+        case TOVA_HTML_TAG_TITLE: flags |= TOVA_HTMLSTATE_NO_TEXT; break;
+        default: break;
+        }
+    }
+    if (!(flags & TOVA_HTMLSTATE_IN_BODY))
+        flags |= TOVA_HTMLSTATE_NO_TEXT;
+    return flags;
+}
+
+}  // namespace
+
+tova_bool THTMLPageMaker_BeginPartial(THTMLPageMaker* self, tova_pix start, tova_pix end)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (outline == nullptr || start == tova_pix_nil || end == tova_pix_nil ||
+        self->fCurrentState != &self->fPrimaryState || self->fPartialState.fPartialStartPix != tova_pix_nil)
+        return tova_false;
+    TTree* tree = &outline->fTree;
+    const tova_pix parent = TTree_Parent(tree, start);
+    if (parent == tova_pix_nil || TTree_Parent(tree, end) != parent)
+        return tova_false;
+    THTMLPageMakerState* state = &self->fPartialState;
+    THTMLPageMaker_InitState(self, state);
+    TTreeTraverse_Initialize(&state->fScanWalk, start, TOVA_DOWN);
+    TTreeTraverse_Initialize(&state->fStyleWalk, start, TOVA_DOWN);
+    TTreeTraverse_Initialize(&state->fLayoutWalk, start, TOVA_DOWN);
+    // A range made again starts where the page stands: begun, with what its place says.
+    state->fStateFlag = TOVA_HTMLSTATE_BEGUN | ContextFlags(self, parent);
+    state->fPhase = TOVA_HTMLPHASE_SCAN;
+    state->fPartialStartPix = start;
+    state->fPartialEndPix = end;
+    self->fCurrentState = state;
+    return tova_true;
+}
+
+tova_bool THTMLPageMaker_FinishPartial(THTMLPageMaker* self)
+{
+    self->fPartialState.fPartialStartPix = tova_pix_nil;
+    self->fPartialState.fPartialEndPix = tova_pix_nil;
+    self->fInsertion = THTMLInsertion{tova_pix_nil, tova_pix_nil, tova_pix_nil};
+    self->fCurrentState = &self->fPrimaryState;
+    return self->fMutations.fPending > 0 ? tova_true : tova_false;
+}
+
+tova_pix THTMLPageMaker_NextLayoutSibling(THTMLPageMaker* self, tova_pix item)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    TTree* tree = &outline->fTree;
+    for (tova_pix at = TTree_Next(tree, item); at != tova_pix_nil; at = TTree_Next(tree, at)) {
+        const int32_t type = TPageOutline_ItemTypeID(outline, at);
+        const tova_pix layout = type == TOVA_OUTLINE_TYPEID_ELEMENT ? THTMLPageMaker_LayoutItemOf(self, at)
+                                : type == TOVA_OUTLINE_TYPEID_TEXT || type == TOVA_OUTLINE_TYPEID_CDATASECTION
+                                    ? tova_pix(THTMLPageMaker_ElementWord(self, at, 0))
+                                    : tova_pix_nil;
+        if (layout != tova_pix_nil)
+            return layout;
+    }
+    return tova_pix_nil;
+}
+
+void THTMLPageMaker_SetInsertion(THTMLPageMaker* self, tova_pix item)
+{
+    self->fInsertion = THTMLInsertion{tova_pix_nil, tova_pix_nil, tova_pix_nil};
+    const THTMLPageMakerState* state = State(self);
+    TTree* tree = &THTMLPageMaker_Outline(self)->fTree;
+    if (state->fPartialStartPix == tova_pix_nil || TTree_Parent(tree, item) != TTree_Parent(tree, state->fPartialStartPix))
+        return;
+    const tova_pix next = THTMLPageMaker_NextLayoutSibling(self, state->fPartialEndPix);
+    self->fInsertion.fNext = next;
+    TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+    const tova_pix parent_layout = THTMLPageMaker_AncestorBox(self, item);
+    if (editor == nullptr || next == tova_pix_nil || parent_layout == tova_pix_nil)
+        return;
+    tova_pix content = tova_pix_nil;
+    self->fInsertion.fContainer = TPageEditor_FindContainerBlock(editor, parent_layout, &content);
+    self->fInsertion.fBefore = TPageEditor_ItemTypeID(editor, next) == TOVA_EDITOR_TYPEID_ELEMENT
+                                   ? TPageEditor_ElementBoxPix(editor, next)
+                                   : next;
 }
 
 tova_bool THTMLPageMaker_MutationInit(THTMLMutationManager* manager)

@@ -180,6 +180,19 @@ struct THTMLPageMakerState {
     uint32_t fRootTextColor;
     int32_t fBaseFontSize;  // 1 to 7, from basefont
     tova_pix fSkipRoot;     // the object whose content is skipped
+    // The sibling range a partial re-make makes, nil none: the walks stop at
+    // its end, and its items are placed before what follows it.
+    tova_pix fPartialStartPix;
+    tova_pix fPartialEndPix;
+};
+
+// Where the layout walk places what it makes: before the layout item that
+// follows the range being made (nil: at the end), with the block it goes into
+// and the box it goes before, as the layout tree takes them.
+struct THTMLInsertion {
+    tova_pix fNext;
+    tova_pix fContainer;
+    tova_pix fBefore;
 };
 
 // How an object element is shown, by the element whose behaviour it takes.
@@ -224,8 +237,10 @@ struct THTMLPageMaker {
     TPageMaker fBase;
     uint32_t fFlag;
     uint32_t fLastFormatTime;
-    THTMLPageMakerState* fCurrentState;
+    THTMLPageMakerState* fCurrentState;  // the primary state, or the partial one while a range is made again
     THTMLPageMakerState fPrimaryState;
+    THTMLPageMakerState fPartialState;
+    THTMLInsertion fInsertion;
     const THTMLLayoutOps* fLayout;  // nil: the items go into the layout editor
     TPageEditor* fEditor;           // nil: the pane's
     const THTMLStyleOps* fStyles;
@@ -275,6 +290,20 @@ int32_t THTMLPageMaker_InterimFormat(THTMLPageMaker* self);
 // Works off pending document changes: 0 when none is pending, -2 to wait,
 // other values on failure.
 int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self);
+// A partial re-make of the siblings start to end (one parent), which the
+// document changes of scripts ask for once the page was made past them: the
+// progress steps make the range with the partial state, placing it before
+// what follows it, and then go back to the primary state. False (nothing
+// begun) while another runs or when the range has no one parent.
+tova_bool THTMLPageMaker_BeginPartial(THTMLPageMaker* self, tova_pix start, tova_pix end);
+// Ends a partial re-make: the primary state is current again and the range
+// cleared; answers whether further document changes are pending.
+tova_bool THTMLPageMaker_FinishPartial(THTMLPageMaker* self);
+// The layout item of the first sibling after the item that has one, nil none.
+tova_pix THTMLPageMaker_NextLayoutSibling(THTMLPageMaker* self, tova_pix item);
+// fInsertion for a visit of the layout walk: reset, and for a child of the
+// partial range's parent the place before what follows the range.
+void THTMLPageMaker_SetInsertion(THTMLPageMaker* self, tova_pix item);
 // Builds an element's style into `out_ref` on its parent's: origin 192, the class's element-style slot.
 tova_bool TPageMaker_BuildElementStyle(THTMLPageMaker* self, tova_pix element, TElementStyleRef parent,
                                        TElementStyleRef* out_ref);

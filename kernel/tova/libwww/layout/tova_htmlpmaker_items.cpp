@@ -155,6 +155,15 @@ void ShowTablePartPlainly(TStyleWriter* writer, int32_t token)
     TStyleWriter_SetEnum(writer, TOVA_STYLE_NAME_DISPLAY, 0, display);
 }
 
+// The place the layout walk's insertion names, nil to append at the end.
+const TPageEditorInsertRef* InsertRef(THTMLPageMaker* self, TPageEditorInsertRef* ref)
+{
+    if (self->fInsertion.fContainer == tova_pix_nil)
+        return nullptr;
+    *ref = TPageEditorInsertRef{self->fInsertion.fContainer, self->fInsertion.fBefore};
+    return ref;
+}
+
 // How the layout tree makes an element's item.
 enum class Box { kElement, kForm, kLineBreak, kMarquee, kImage, kRule, kWordBreak };
 
@@ -177,30 +186,32 @@ bool Place(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElem
         }
     } else if (TPageEditor* e = Editor(self)) {
         const tova_pix parent = EditorParent(Appending(e), parent_layout);
+        TPageEditorInsertRef place;
+        const TPageEditorInsertRef* at = InsertRef(self, &place);
         tova_bool made = tova_false;
         switch (how) {
         case Box::kForm:
-            made = TPageEditor_AppendFormElementBox(e, parent, nullptr, element, &style, &layout);
+            made = TPageEditor_AppendFormElementBox(e, parent, at, element, &style, &layout);
             break;
         case Box::kLineBreak:
-            made = TPageEditor_AppendLineBreak(e, parent, nullptr, &style, &layout);
+            made = TPageEditor_AppendLineBreak(e, parent, at, &style, &layout);
             if (made && layout)
                 TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
             break;
         case Box::kMarquee:
-            made = TPageEditor_AppendMarqueeBox(e, parent, nullptr, element, &style, marquee, &layout);
+            made = TPageEditor_AppendMarqueeBox(e, parent, at, element, &style, marquee, &layout);
             break;
         case Box::kElement:
-            made = TPageEditor_AppendElementBoxEx(e, parent, nullptr, element, &style, &layout, params);
+            made = TPageEditor_AppendElementBoxEx(e, parent, at, element, &style, &layout, params);
             break;
         case Box::kRule:
-            made = TPageEditor_AppendRule(e, parent, nullptr, element, &style, &layout);
+            made = TPageEditor_AppendRule(e, parent, at, element, &style, &layout);
             break;
         case Box::kWordBreak:
-            made = TPageEditor_AppendWordBreak(e, parent, nullptr, element, &style, &layout);
+            made = TPageEditor_AppendWordBreak(e, parent, at, element, &style, &layout);
             break;
         case Box::kImage:
-            made = TPageEditor_AppendReplacedBox(e, parent, nullptr, &style, page_image, &layout);
+            made = TPageEditor_AppendReplacedBox(e, parent, at, &style, page_image, &layout);
             if (made && layout)
                 TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
             break;
@@ -1218,6 +1229,7 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
     const tova_pix parent = TTree_Parent(Tree(self), item);
     if (parent == tova_pix_nil)
         return TOVA_E_GENERIC;
+    THTMLPageMaker_SetInsertion(self, item);
     if (Has(self, TOVA_HTMLSTATE_SKIP_CONTENT))
         return 0;
     const int32_t token = Token(self, item);
@@ -1335,6 +1347,7 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
 
 int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
 {
+    THTMLPageMaker_SetInsertion(self, item);
     if (Has(self, TOVA_HTMLSTATE_SKIP_CONTENT)) {
         if (item != State(self)->fSkipRoot)
             return 0;
@@ -1420,6 +1433,7 @@ int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* self, tova_pix item)
         return 0;
     const uint32_t variant =
         TPageOutline_ItemVariant(Outline(self), item) & (TOVA_OUTLINE_VARIANT_NBSP | TOVA_OUTLINE_VARIANT_SHY);
+    THTMLPageMaker_SetInsertion(self, item);
     const tova_pix parent = THTMLPageMaker_AncestorBox(self, item);
     tova_pix text = tova_pix_nil;
     if (ops) {
@@ -1427,12 +1441,14 @@ int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* self, tova_pix item)
             return TOVA_E_NOMEM;
     } else {
         const tova_pix under = EditorParent(Appending(editor), parent);
+        TPageEditorInsertRef place;
+        const TPageEditorInsertRef* at = InsertRef(self, &place);
         const tova_bool made =
             variant & TOVA_OUTLINE_VARIANT_NBSP
-                ? TPageEditor_AppendTextNodeBoxVariant1(editor, under, nullptr, offset, length, &text)
+                ? TPageEditor_AppendTextNodeBoxVariant1(editor, under, at, offset, length, &text)
             : variant & TOVA_OUTLINE_VARIANT_SHY
-                ? TPageEditor_AppendTextNodeBoxVariant2(editor, under, nullptr, offset, length, &text)
-                : TPageEditor_AppendTextNodeBox(editor, under, nullptr, offset, length, &text);
+                ? TPageEditor_AppendTextNodeBoxVariant2(editor, under, at, offset, length, &text)
+                : TPageEditor_AppendTextNodeBox(editor, under, at, offset, length, &text);
         if (!made)
             return TOVA_E_NOMEM;
     }

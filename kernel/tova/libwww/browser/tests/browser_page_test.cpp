@@ -2456,6 +2456,58 @@ TEST_F(BrowserPageTest, AScriptRequestLeftForAPaneRunsWhenItsPageIsMade)
     EXPECT_EQ(fRoot->fScriptContext->fSourcesRun, 0);
 }
 
+// A range that document changes add after the page was made is made again
+// on its own: its boxes go where it stands, before what follows it, and page
+// making goes back to the primary walk; one partial re-make at a time, of
+// siblings only.
+TEST_F(BrowserPageTest, APartialRemakeLaysOutItsRangeBeforeWhatFollowsIt)
+{
+    ASSERT_TRUE(Load("<html><body><p>a</p><p>c</p></body></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_TRUE(parts && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE));
+    TNetDoc* doc = parts->fNetDocs.fCurrent;
+    TPageOutline* outline = &doc->fOutline;
+    THTMLPageMaker* maker = &parts->fPageMaker;
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    const tova_pix body = TPageOutline_BodyElement(outline);
+    const tova_pix a = TTree_FirstChild(&outline->fTree, body), c = TTree_LastChild(&outline->fTree, body);
+    ASSERT_NE(a, c);
+    tova_pix b = tova_pix_nil;
+    ASSERT_EQ(TNetDoc_CreateElement(doc, "p", 1, 0, &b), 0);
+    const tova_pix text = TNetDoc_CreateText(doc, "b", 1, 0);
+    ASSERT_NE(text, tova_pix_nil);
+    ASSERT_EQ(TNetDoc_MoveNodes(doc, b, tova_pix_nil, text, text), 0);
+    ASSERT_EQ(TNetDoc_MoveNodes(doc, body, c, b, b), 0);
+
+    EXPECT_FALSE(THTMLPageMaker_BeginPartial(maker, TTree_FirstChild(&outline->fTree, a), b)) << "two parents";
+    ASSERT_TRUE(THTMLPageMaker_BeginPartial(maker, b, b));
+    EXPECT_FALSE(THTMLPageMaker_BeginPartial(maker, b, b)) << "one at a time";
+    EXPECT_EQ(maker->fCurrentState, &maker->fPartialState);
+    int32_t answer = 0;
+    for (int32_t i = 0; i < 50 && answer == 0; ++i)
+        answer = TPageMaker_Progress(&maker->fBase);
+    EXPECT_EQ(answer, 1) << "the primary walk is done";
+    EXPECT_EQ(maker->fCurrentState, &maker->fPrimaryState);
+    EXPECT_EQ(maker->fPartialState.fPartialStartPix, tova_pix_nil);
+    auto box = [&](tova_pix element) { return TPageEditor_ElementBoxPix(editor, THTMLPageMaker_LayoutItemOf(maker, element)); };
+    ASSERT_NE(THTMLPageMaker_LayoutItemOf(maker, b), tova_pix_nil);
+    EXPECT_NE(THTMLPageMaker_ElementWord(maker, text, 0), 0u) << "its text is laid out";
+    EXPECT_EQ(TTree_Next(&editor->fTree, box(a)), box(b));
+    EXPECT_EQ(TTree_Next(&editor->fTree, box(b)), box(c));
+
+    // Ending a partial re-make says whether further changes wait.
+    for (const int32_t pending : {0, 1}) {
+        SCOPED_TRACE(pending);
+        ASSERT_TRUE(THTMLPageMaker_BeginPartial(maker, b, b));
+        maker->fMutations.fPending = pending;
+        EXPECT_EQ(THTMLPageMaker_FinishPartial(maker) != 0, pending != 0);
+        EXPECT_EQ(maker->fCurrentState, &maker->fPrimaryState);
+        EXPECT_EQ(maker->fPartialState.fPartialEndPix, tova_pix_nil);
+    }
+    maker->fMutations.fPending = 0;
+}
+
 // The scripts' window hears once of each page, when it is complete: not
 // while its sheet is on its way, not again on later steps.
 TEST_F(BrowserPageTest, ThePanesScriptWindowHearsOnceThatItsPageIsComplete)
