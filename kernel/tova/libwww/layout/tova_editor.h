@@ -120,6 +120,7 @@ struct TPageEditorFormatCtx {
 
 // ---- Editor ---------------------------------------------------------------------------------
 enum : uint32_t {
+    TOVA_EDITOR_PAGEMAKING = 0x1,  // a step of the page maker runs
     TOVA_EDITOR_CONTEXTINSERTED = 0x2,
     TOVA_EDITOR_PAGEFINISHED = 0x20,
     TOVA_EDITOR_FORMATAPPENDEDDONE = 0x40,

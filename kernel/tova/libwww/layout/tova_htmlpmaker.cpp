@@ -245,8 +245,9 @@ again:
     for (;;) {
         switch (state->fPhase) {
         case TOVA_HTMLPHASE_BEGIN:
+            // A document that ended without a tree is done from the next step on.
             if (!BeginPage(self, state))
-                return (state->fStateFlag & TOVA_HTMLSTATE_DONE) ? 1 : 0;
+                return 0;
             state->fPhase = TOVA_HTMLPHASE_SCAN;
             break;
         case TOVA_HTMLPHASE_SCAN:
@@ -337,9 +338,21 @@ int32_t ClassProgress(TPageMaker* base)
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     if (self->fFlag & TOVA_HTMLPMAKER_FAILED)
         return 3;
+    TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+    if (editor)
+        editor->fEditorFlag |= TOVA_EDITOR_PAGEMAKING;
+    // The requests the walks make carry the origin of the state that runs.
+    TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    const bool origin = depot && State(self)->fRequestOrigin.fKind != 0;
+    if (origin)
+        TPageDepot_SetRequestOrigin(depot, &State(self)->fRequestOrigin);
     int32_t answer = Step(self);
     if (answer == 1)
         answer = PendingRestyle(self);
+    if (origin)
+        TPageDepot_SetRequestOrigin(depot, nullptr);
+    if (editor)
+        editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_PAGEMAKING);
     if (answer == 3)
         self->fFlag |= TOVA_HTMLPMAKER_FAILED;
     return answer;
@@ -647,7 +660,8 @@ uint32_t ContextFlags(THTMLPageMaker* self, tova_pix parent)
 
 }  // namespace
 
-tova_bool THTMLPageMaker_BeginPartial(THTMLPageMaker* self, tova_pix start, tova_pix end)
+tova_bool THTMLPageMaker_BeginPartial(THTMLPageMaker* self, tova_pix start, tova_pix end,
+                                     const TRequestOrigin* origin)
 {
     TPageOutline* outline = THTMLPageMaker_Outline(self);
     if (outline == nullptr || start == tova_pix_nil || end == tova_pix_nil ||
@@ -667,6 +681,7 @@ tova_bool THTMLPageMaker_BeginPartial(THTMLPageMaker* self, tova_pix start, tova
     state->fPhase = TOVA_HTMLPHASE_SCAN;
     state->fPartialStartPix = start;
     state->fPartialEndPix = end;
+    TRequestOrigin_Copy(&state->fRequestOrigin, origin);
     self->fCurrentState = state;
     return tova_true;
 }
@@ -675,6 +690,7 @@ tova_bool THTMLPageMaker_FinishPartial(THTMLPageMaker* self)
 {
     self->fPartialState.fPartialStartPix = tova_pix_nil;
     self->fPartialState.fPartialEndPix = tova_pix_nil;
+    TRequestOrigin_Clear(&self->fPartialState.fRequestOrigin);
     self->fInsertion = THTMLInsertion{tova_pix_nil, tova_pix_nil, tova_pix_nil};
     self->fCurrentState = &self->fPrimaryState;
     return self->fMutations.fPending > 0 ? tova_true : tova_false;

@@ -8,6 +8,7 @@
 // record. A hook answer -2 makes its walk visit the same item again later.
 #pragma once
 
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_pmaker.h"
 
@@ -184,6 +185,9 @@ struct THTMLPageMakerState {
     // its end, and its items are placed before what follows it.
     tova_pix fPartialStartPix;
     tova_pix fPartialEndPix;
+    // What the requests made while this state runs carry (a partial re-make's
+    // the change's, so that what a script's change asks for is the script's).
+    TRequestOrigin fRequestOrigin;
 };
 
 // Where the layout walk places what it makes: before the layout item that
@@ -295,7 +299,8 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self);
 // progress steps make the range with the partial state, placing it before
 // what follows it, and then go back to the primary state. False (nothing
 // begun) while another runs or when the range has no one parent.
-tova_bool THTMLPageMaker_BeginPartial(THTMLPageMaker* self, tova_pix start, tova_pix end);
+tova_bool THTMLPageMaker_BeginPartial(THTMLPageMaker* self, tova_pix start, tova_pix end,
+                                     const TRequestOrigin* origin);
 // Ends a partial re-make: the primary state is current again and the range
 // cleared; answers whether further document changes are pending.
 tova_bool THTMLPageMaker_FinishPartial(THTMLPageMaker* self);

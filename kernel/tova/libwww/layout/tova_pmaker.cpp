@@ -126,6 +126,8 @@ void TPageMaker_Tidy(TPageMaker* self)
 {
     if (self->fClass && self->fClass->fReset)
         self->fClass->fReset(self);
+    // Unbound: later steps of a page that went count as finished.
+    self->fClass = nullptr;
 }
 
 int32_t TPageMaker_ItemDeleted(TPageMaker* self, tova_pix item)

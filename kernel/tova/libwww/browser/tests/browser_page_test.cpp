@@ -2480,9 +2480,9 @@ TEST_F(BrowserPageTest, APartialRemakeLaysOutItsRangeBeforeWhatFollowsIt)
     ASSERT_EQ(TNetDoc_MoveNodes(doc, b, tova_pix_nil, text, text), 0);
     ASSERT_EQ(TNetDoc_MoveNodes(doc, body, c, b, b), 0);
 
-    EXPECT_FALSE(THTMLPageMaker_BeginPartial(maker, TTree_FirstChild(&outline->fTree, a), b)) << "two parents";
-    ASSERT_TRUE(THTMLPageMaker_BeginPartial(maker, b, b));
-    EXPECT_FALSE(THTMLPageMaker_BeginPartial(maker, b, b)) << "one at a time";
+    EXPECT_FALSE(THTMLPageMaker_BeginPartial(maker, TTree_FirstChild(&outline->fTree, a), b, nullptr)) << "two parents";
+    ASSERT_TRUE(THTMLPageMaker_BeginPartial(maker, b, b, nullptr));
+    EXPECT_FALSE(THTMLPageMaker_BeginPartial(maker, b, b, nullptr)) << "one at a time";
     EXPECT_EQ(maker->fCurrentState, &maker->fPartialState);
     int32_t answer = 0;
     for (int32_t i = 0; i < 50 && answer == 0; ++i)
@@ -2499,7 +2499,7 @@ TEST_F(BrowserPageTest, APartialRemakeLaysOutItsRangeBeforeWhatFollowsIt)
     // Ending a partial re-make says whether further changes wait.
     for (const int32_t pending : {0, 1}) {
         SCOPED_TRACE(pending);
-        ASSERT_TRUE(THTMLPageMaker_BeginPartial(maker, b, b));
+        ASSERT_TRUE(THTMLPageMaker_BeginPartial(maker, b, b, nullptr));
         maker->fMutations.fPending = pending;
         EXPECT_EQ(THTMLPageMaker_FinishPartial(maker) != 0, pending != 0);
         EXPECT_EQ(maker->fCurrentState, &maker->fPrimaryState);
