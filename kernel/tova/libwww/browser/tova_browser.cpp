@@ -34,6 +34,8 @@ namespace {
 
 // Allocation category of the core browser's own records.
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
+// Given back to clear a window when memory runs short, made again with its next page.
+constexpr int32_t kReserveBlockSize = 7168;
 // The by-flag of a load that steps back or forward through the history.
 constexpr uint32_t kBy_HistoryStep = 0x8000u;
 
@@ -454,6 +456,14 @@ int32_t TBrowser_WindowProgress(TBrowser* browser, TBrowserWindow* window)
     return wait;
 }
 
+void TBrowser_MakeReserveBlock(TBrowser* browser)
+{
+    if (!browser || browser->fReserveBlock || !browser->fInitialized)
+        return;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    browser->fReserveBlock = tova_std_handle_alloc(kReserveBlockSize);
+}
+
 int32_t TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window)
 {
     if (!browser || !window || !browser->fReserveBlock)
@@ -692,7 +702,6 @@ void TBrowserTimerImpl_Finalize(TBrowserTimerImpl* timer)
 
 namespace {
 
-constexpr int32_t kReserveBlockSize = 7168;
 constexpr char kExpiredPage[] = "<html><body>Content is expired.</body></html>";
 
 // A memory shortage: give the reserve's worth back only through the

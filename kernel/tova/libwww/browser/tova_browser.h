@@ -374,6 +374,8 @@ int32_t TBrowser_NumOfProgressingWindows(TBrowser* browser);
 // no reserve left or nothing to clear. The steps it runs are bounded, so a
 // window whose panes may not step does not hold it for ever.
 int32_t TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window);
+// Makes the browser's reserve again when it was given back (nothing without memory).
+void TBrowser_MakeReserveBlock(TBrowser* browser);
 
 // ---- Frames --------------------------------------------------------------------------
 tova_bool TBrowser_WindowHasNextSplitFrame(TBrowser* browser, TBrowserWindow* window);

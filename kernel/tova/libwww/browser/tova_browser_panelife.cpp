@@ -189,7 +189,12 @@ void TBrowserPane_Close(TBrowserPane* pane, int32_t mode)
         DetachFrameRecord(pane);
     }
     TBrowser_CancelPaneCommandsByMode(browser, pane, mode);
-    TPageDepot_ForgetFocusState(pane);
+    // The focus goes with the page; the place saved for a reload stays for
+    // the page that replaces it, unless the pane itself goes.
+    if (mode == kBrowserPaneClose_Delete)
+        TPageDepot_ForgetFocusState(pane);
+    else if (TPageDepot_KeptFocusState(pane))
+        TPageDepot_DropFocusTargets(pane);
     if (mode == kBrowserPaneClose_WaitReuse) {
         TBrowserPane_SetTitleString(pane, nullptr, -1);
     } else {

@@ -517,38 +517,62 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
         Flags(pane) &= ~TOVA_PANE_UNLOAD_FIRED;
         return -2;
     }
-    if (!(pane->fNextFlag & TOVA_PANE_NEXT_BLANK_FOR_NEW))
-        TBrowserPane_RemoveChildren(pane);
-    // The next content becomes current and keeps its count in the window's
-    // document progress until it is complete; one that never completed gives
-    // its count back now.
     TContent* content = pane->fNextContent;
+    const bool renovated = (TContent_By(content) & TOVA_CONTENT_BY_MULTICONTENT_ROOT) != 0;
+    // A part of the container the pane shows takes the container's content
+    // out of the pane's hands first, so that the reset does not end it; any
+    // other content ends the container once the old page is gone.
+    const bool containerPart = pane->fContainer && content == pane->fContainerNext;
+    if (containerPart)
+        TBrowserPane_SwitchContainer(pane, content);
+    // The old page, its content, its frames and its title go; the empty
+    // document made for a new window or frame replaces nothing.
+    if (!(pane->fNextFlag & TOVA_PANE_NEXT_BLANK_FOR_NEW))
+        TBrowserPane_ResetTree(pane, renovated ? kBrowserPaneReset_RenovateRenovated : kBrowserPaneClose_Clear);
+    if (!containerPart)
+        TBrowserPane_SwitchContainer(pane, content);
     pane->fNextContent = nullptr;
+    // A content the reset did not end (the pane was not reset) gives its
+    // count in the window's document progress back, and its page goes.
     if (pane->fPageContent && !(Flags(pane) & TOVA_PANE_CONTENT_COUNTED))
         TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
-    // The page of the old content, and its title, go before its content does.
     TBrowserPane_EndPage(pane);
     TBrowserPane_SetTitle(pane, nullptr, 0, -1);
-    TBrowserPane_SwitchContainer(pane, content);
     TBrowserPane_SetContent(pane, content);
     pane->fContentSecure = pane->fNextContentSecure;
     pane->fNextContentSecure = 0;
     pane->fOrigin = pane->fNextOrigin;
     TRequestOrigin_Clear(&pane->fNextOrigin);
-    const uint32_t old = Flags(pane);
+    // A renovated page keeps the listener of the page it re-makes.
+    if (!renovated)
+        pane->fListener = pane->fNextListener;
+    pane->fNextListener = nullptr;
+    // Aborted scripts stay aborted for a content that asks for it, and under
+    // a parent whose scripts were aborted.
+    uint32_t old = Flags(pane);
+    if (!(content->fFlag & 0x40000u))
+        old &= ~uint32_t(TOVA_PANE_SCRIPTS_ABORTED);
+    if (pane->fPage.fParent && (Flags(pane->fPage.fParent) & TOVA_PANE_SCRIPTS_ABORTED))
+        old |= TOVA_PANE_SCRIPTS_ABORTED;
     const uint32_t next = pane->fNextFlag;
     Flags(pane) = (next & ~0xFF00u) | ((next | (old & TOVA_PANE_SCRIPTS_ABORTED)) & 0xFF00u) |
                   TOVA_PANE_PAGEMAKER_DONE;
-    if (!(content->fFlag & 0x40000u))
-        Flags(pane) &= ~TOVA_PANE_SCRIPTS_ABORTED;
     pane->fNextFlag = 0;
-    // A history load shows its page where the window left it.
+    // The parameters given for the next content are now the current ones;
+    // the emptied root waits for the content after it.
+    const tova_pix params = pane->fLocalParams;
+    pane->fLocalParams = pane->fNextLocalParams;
+    pane->fNextLocalParams = params;
+    // A history load shows its page where the window left it. (The window's
+    // history has steps of the root pane only: a new document was added when
+    // the host let its load go.)
     TBrowserHistoryEntry* entry = pane->fHistoryEntry;
     pane->fHistoryEntry = nullptr;
     if (entry && pane->fWindow)
         TBrowserWindow_GoToHistoryEntry(pane->fWindow, entry);
+    (void)TBrowserPane_SyncSettings(pane);
     if (!TBrowserPane_Start(pane, &pane->fOrigin)) {
-        TContent_Abort(content);
+        TBrowserPane_AbortContent(pane);
         return -1;
     }
     pane->fPendingScroll = entry && entry->fHasPosition ? tova_true : tova_false;
@@ -557,8 +581,15 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
         pane->fPendingScrollY = entry->fPosY;
     }
     TBrowserWindow_RecordVisit(pane->fWindow, pane);
-    (void)TBrowser_PostContentChanged(TBrowserPane_Browser(pane), pane, 1);
-    (void)TBrowser_PostPaneNotice(TBrowserPane_Browser(pane), pane, 0);
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    (void)TBrowser_PostContentChanged(browser, pane, 1);
+    (void)TBrowser_PostPaneNotice(browser, pane, 0);
+    if (pane->fFirstChild)
+        (void)TBrowser_PostPaneNotice(browser, pane, 2);
+    // A window that gave its reserve back (to clear itself) has it again
+    // with the page it now shows.
+    if (pane->fWindow && pane == &pane->fWindow->fRootPane)
+        TBrowser_MakeReserveBlock(browser);
     return 0;
 }
 

@@ -822,15 +822,80 @@ TEST_F(PaneLifeTest, LocalParametersAreCopiedMergedAndKeptAcrossAClear)
     EXPECT_GT(gTidied, 0);
 }
 
+// The switch resets the old page's tree (the frames of a page re-made from its renovated content wait to be taken up
+// again) and the next content brings its own parameters and, unless renovated, its own listener.
+TEST_F(PaneLifeTest, AContentSwitchResetsTheOldTreeAndTheNextContentBringsItsOwn)
+{
+    static const TBrowserPaneListener kOld{}, kNext{};
+    struct Row {
+        const char* name;
+        uint32_t by;
+        bool framesWait;
+        const TBrowserPaneListener* listener;
+    } const rows[] = {{"a new document", 0, false, &kNext}, {"a renovated one", 0x20000, true, &kOld}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(LoadPageText(fRoot, "<p>one</p>"));
+        RunWindow();
+        TBrowserPane* frame = Frame(fRoot);
+        fRoot->fListener = &kOld;
+        const Param shown = MakeParam(5, 50, false), next = MakeParam(6, 60, false);
+        ASSERT_EQ(TBrowserPane_SetLocalParam(fRoot, &shown.fHead, tova_false), 1);
+        ASSERT_TRUE(LoadPageText(fRoot, "<p>two</p>"));
+        TBrowserPane_NextContent(fRoot)->fRequestFlag |= row.by;
+        fRoot->fNextListener = &kNext;
+        ASSERT_EQ(TBrowserPane_SetLocalParam(fRoot, &next.fHead, tova_true), 1);
+
+        ASSERT_EQ(TBrowserPane_SwitchContent(fRoot), 0);
+        EXPECT_EQ(fRoot->fFirstChild == frame, row.framesWait);
+        EXPECT_EQ(TBrowser_PaneCount(&fBrowser), row.framesWait ? 2 : 1);
+        if (row.framesWait) {
+            EXPECT_TRUE(frame->fPage.fFlags & TOVA_PANE_WAITING_REUSE);
+        }
+        EXPECT_EQ(ValueOf(&fBrowser, fRoot->fLocalParams, 6), 60) << "the next content's parameters are current";
+        EXPECT_EQ(ValueOf(&fBrowser, fRoot->fLocalParams, 5), -1) << "the old page's went with it";
+        EXPECT_EQ(TTree_FirstChild(TBrowser_ItemTree(&fBrowser), fRoot->fNextLocalParams), tova_pix_nil);
+        EXPECT_EQ(fRoot->fListener, row.listener);
+        EXPECT_EQ(fRoot->fNextListener, nullptr);
+        RunWindow();
+        TBrowserPane_RemoveChildren(fRoot);
+        fRoot->fListener = nullptr;
+    }
+}
+
+// Aborted scripts stay aborted across a switch only for a content that asks for it or under a parent whose scripts
+// are aborted.
+TEST_F(PaneLifeTest, AbortedScriptsStayAbortedOnlyWhenTheContentOrTheParentSaysSo)
+{
+    struct Row {
+        uint32_t contentFlag;
+        bool parentAborted;
+        bool aborted;
+    } const rows[] = {{0, false, false}, {0x40000, false, true}, {0, true, true}, {0x40000, true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.contentFlag << " " << row.parentAborted);
+        TBrowserPane* frame = Frame(fRoot, TOVA_PANE_SCRIPTS_ABORTED);
+        const uint32_t aborted = TOVA_PANE_SCRIPTS_ABORTED;
+        TBrowserPane_ChangeFlags(fRoot, row.parentAborted ? aborted : 0u, row.parentAborted ? 0u : aborted);
+        ASSERT_TRUE(LoadPageText(frame, "<p>frame</p>"));
+        TBrowserPane_NextContent(frame)->fFlag |= row.contentFlag;
+        ASSERT_EQ(TBrowserPane_SwitchContent(frame), 0);
+        EXPECT_EQ((frame->fPage.fFlags & TOVA_PANE_SCRIPTS_ABORTED) != 0, row.aborted);
+        TBrowserPane_RemoveChildren(fRoot);
+    }
+    TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_SCRIPTS_ABORTED);
+}
+
 // ---- Automatic reload -----------------------------------------------------------------------------------------
 
 TEST_F(PaneLifeTest, APaneReloadsOnceItsDelayHasPassedAfterItsPageLoaded)
 {
     TBrowserPane* frame = Frame(fRoot);
-    TBrowserPane_SetAutoReload(frame, 1000, 0);
     ASSERT_TRUE(LoadPageText(frame, "<p>frame</p>"));
+    // The delay is the shown page's: its refresh sets it once the page is the pane's.
+    ASSERT_EQ(TBrowserPane_SwitchContent(frame), 0);
+    TBrowserPane_SetAutoReload(frame, 1000, 0);
     int32_t wait = 0;
-    (void)TBrowserPane_Progress(frame, &wait);
     EXPECT_EQ(frame->fReloadState & 0x2, 0u) << "no timer before the page is loaded";
     RunWindow();
     ASSERT_EQ(frame->fReloadState, 0x3u);
@@ -854,6 +919,12 @@ TEST_F(PaneLifeTest, APaneReloadsOnceItsDelayHasPassedAfterItsPageLoaded)
     EXPECT_EQ(frame->fReloadState & 0x2, 0u);
     (void)TBrowserPane_Progress(frame, &wait);
     EXPECT_EQ(reloads(), 0) << "once";
+    // The next page replaces the old one's delay with its own (none).
+    TBrowserPane_SetAutoReload(frame, 1000, 0);
+    ASSERT_TRUE(LoadPageText(frame, "<p>next</p>"));
+    ASSERT_EQ(TBrowserPane_SwitchContent(frame), 0);
+    EXPECT_EQ(frame->fReloadDelay, -1);
+    EXPECT_EQ(frame->fReloadState, 0u);
 }
 
 // ---- Dumps ----------------------------------------------------------------------------------------------------------

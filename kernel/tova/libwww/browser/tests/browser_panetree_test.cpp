@@ -285,6 +285,8 @@ TEST_F(PaneTreeTest, ClearingAfterAShortageEndsEvenWhenThePanesMayNotStep)
     fWindow->fMayProgress = nullptr;
     RunWindow();
     EXPECT_EQ(TBrowserPane_NextContent(fRoot), nullptr);
+    EXPECT_EQ(TBrowser_WindowClear(&fBrowser, fWindow), 1) << "the page shown after the clear made the reserve again";
+    RunWindow();
     TakeCodes();
 }
 
