@@ -155,7 +155,7 @@ TBrowserClientClass MakeOperatorClientClass()
     TBrowserClientClass cls = kBrowserClient_Base;
     cls.fOps[kClient_OnLoadRequest] = AcceptCommand;
     cls.fOps[kClient_OnInclusionQuery] = kBrowserClient_Base.fOps[kClient_OnInclusionQuery];
-    cls.fOps[kClient_OnDeferredLocation] = OnlyReply;
+    cls.fOps[kClient_OnDeferredLocation] = CBrowserClient_BaseDeferredLocation;
     cls.fOps[kClient_OnHistoryMove] = AcceptCommand;
     cls.fOps[kClient_OnRedirectConfirm] = AcceptCommand;
     cls.fOps[kClient_OnAuthentication] = CBrowserClient_BaseAuthentication;

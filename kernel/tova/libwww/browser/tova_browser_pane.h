@@ -140,10 +140,17 @@ tova_bool TBrowserPane_HasHostWindow(const TBrowserPane* pane);
 void TBrowserPane_SetupContentRequest(TBrowserPane* pane, TContentRequest* request);
 // Asks the host whether the pane may load the request as a new document (the
 // load command, carrying what caused the request); the request stays the
-// caller's, emptied when it was handed on. 0, or -6 when the command cannot
-// be posted.
+// caller's, emptied when it was handed on. A window that defers its loads
+// (flag 0x8, viewers) posts the set-location command instead: the host loads
+// the URL itself and the request stays whole. 0, or -6 when the command
+// cannot be posted.
 int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* requester, TContentRequest* request, void* item,
                                      const TRequestOrigin* origin);
+// The host's own load of a location a deferring window handed over: the URL
+// (posting the data when given, else GET; with the request flags) goes to the
+// pane as a load command, past the window's deferral. 0, -6 when the request
+// or the command cannot be made, -8 for no pane or URL.
+int32_t TBrowserPane_LoadLocation(TBrowserPane* pane, TFixedString url, struct TPostData* post, uint32_t flags);
 // Asks the host to open (or find) the target window for the request (the
 // open-window command, code 15, of the window kind); the request is handed
 // on (the caller's left empty). 0, or -6 when the command cannot be posted.

@@ -23,6 +23,7 @@ constexpr uint32_t kRequest_NoCookies = 0x4000000u;
 // Requests of a window with this flag are marked so that the network can tell them apart.
 constexpr uint32_t kWindow_MarksRequests = 0x80u;
 constexpr uint32_t kRequest_FromMarkedWindow = 0x10000000u;
+constexpr uint32_t kWindow_DefersLoads = 0x8u;
 // A content with this flag is not read by the page of the pane it goes to.
 constexpr uint32_t kContent_StopsNetDocs = 0x400000u;
 constexpr uint32_t kRequest_ByUser = 0x1u;
@@ -86,10 +87,46 @@ int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* requester
 {
     if (!pane || !request)
         return TOVA_E_INVAL;
+    // A window that hands its loads over (a viewer) lets the host load the
+    // URL itself; the request stays the caller's and the pane is untouched.
+    if (pane->fWindow && (pane->fWindow->fWindowFlags & kWindow_DefersLoads)) {
+        TBrowserSetLocation record{};
+        record.fPane = pane;
+        record.fOwnLoad = 1;
+        if (!TBrowserCommand_CopyURL(TContentRequest_URL(request), &record.fURL))
+            return TOVA_E_NOMEM;
+        // A form's data goes along with its method: the host's load would
+        // otherwise lose it.
+        if (TContentRequest_Method(request) == TOVA_CONTENT_METHOD_POST && TContentRequest_PostData(request)) {
+            record.fValue = TOVA_CONTENT_METHOD_POST;
+            record.fPost = TPostData_Ref(TContentRequest_PostData(request));
+        }
+        return TBrowser_PostSetLocation(TBrowserPane_Browser(pane), 0, &record) ? 0 : TOVA_E_NOMEM;
+    }
     TBrowserPane_SetupContentRequest(pane, request);
     return TBrowser_PostLoadRequest(TBrowserPane_Browser(pane), pane, requester, request, item, nullptr, origin)
                ? 0
                : TOVA_E_NOMEM;
+}
+
+int32_t TBrowserPane_LoadLocation(TBrowserPane* pane, TFixedString url, TPostData* post, uint32_t flags)
+{
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    if (!browser || !url)
+        return TOVA_E_INVAL;
+    TContentRequest request;
+    if (TContentRequest_InitWithURL(&request, &browser->fContentClass, flags,
+                                    post ? TOVA_CONTENT_METHOD_POST : TOVA_CONTENT_METHOD_GET, tova_handle_nil, url,
+                                    int32_t(TOVA_CHARSET_UTF_8), nullptr) != TOVA_E_OK)
+        return TOVA_E_NOMEM;
+    if (post && !TContentRequest_AttachPostData(&request, post)) {
+        TContentRequest_Tidy(&request);
+        return TOVA_E_NOMEM;
+    }
+    TBrowserPane_SetupContentRequest(pane, &request);
+    const int32_t posted = TBrowser_PostLoadRequest(browser, pane, nullptr, &request, nullptr, nullptr, nullptr);
+    TContentRequest_Tidy(&request);
+    return posted ? 0 : TOVA_E_NOMEM;
 }
 
 int32_t TBrowserPane_RequestLocationInTarget(TBrowserPane* pane, const char* target, int32_t kind,

@@ -8,6 +8,7 @@
 #include "platform/sys/codepage.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 #include <cstring>
 
@@ -292,11 +293,21 @@ int32_t CBrowserClient_BaseErrorNotice(CBrowserClient* client, TBrowserCommand* 
     return 0;
 }
 
+int32_t CBrowserClient_BaseDeferredLocation(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    // Loaded as the host's own locations are (flag 0x2000), before the reply
+    // releases the command's URL.
+    constexpr uint32_t kHostLocationFlags = 0x2000u;
+    if (command->fPane && command->fURL)
+        (void)TBrowserPane_LoadLocation(command->fPane, command->fURL, command->u.fNotice.fPost, kHostLocationFlags);
+    return Reply(client, command, answer);
+}
+
 const TBrowserClientClass kBrowserClient_Base = {{
     nullptr,                                // destructor
     nullptr,                                // OnLoadRequest: operator
     OnInclusionQuery,                       //
-    nullptr,                                // OnDeferredLocation: operator
+    CBrowserClient_BaseDeferredLocation,    //
     OnPageMaker,                            //
     nullptr,                                // OnHistoryMove: operator
     OnCookieConfirm,                        //

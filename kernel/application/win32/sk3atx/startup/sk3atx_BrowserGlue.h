@@ -174,6 +174,9 @@ int32_t CBrowserClient_BasePlugin(CBrowserClient* client, TBrowserCommand* comma
 int32_t CBrowserClient_BaseStartFileDownload(CBrowserClient* client, TBrowserCommand* command,
                                              TBrowserAnswer* answer);
 int32_t CBrowserClient_BaseErrorNotice(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer);
+// A window that hands its loads to the host (a viewer, a capture) asked for a
+// location: the host loads it in the same pane, then answers.
+int32_t CBrowserClient_BaseDeferredLocation(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer);
 // The command handler's procedure: hands each command to one client operation.
 int32_t Glue_CommandProc(void* data, TBrowserCommand* command, TBrowserAnswer* answer);
 

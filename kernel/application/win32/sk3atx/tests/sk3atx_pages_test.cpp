@@ -6,7 +6,9 @@
 #include "sk3atx_host_test.h"
 
 #include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -160,6 +162,64 @@ TEST_F(PagesTest, APostedRequestIsLoggedWithItsParametersInItsWindowsLog)
         ++named;
     EXPECT_EQ(named, 2) << log;
     EXPECT_NE(log.find("  [who=e2e]\r\n  [word=kana]\r\nStatus code: 200\r\n"), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// A viewer window hands its loads to the host; the host loads the location
+// in that window's pane, a form's data with it, and the page is shown there.
+TEST_F(PagesTest, AViewerWindowsLoadsGoThroughTheHostAndItsPagesStillLoad)
+{
+    TovaTestPageServer server({{"/view", "<html><head><title>View</title></head><body>view</body></html>"},
+                               {"/sent", "<html><head><title>Sent</title></head><body>sent</body></html>"}});
+    CBrowserGlue* glue = GetBrowserGlue();
+    TBrowserWindow* core = nullptr;
+    CGlueWindow* viewer = CBrowserGlue_CreateViewerWindow(glue, &core);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(core->fWindowFlags & 0x8u);
+    TBrowserPane* pane = &core->fRootPane;
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    auto shown = [&] {
+        const TContent* content = pane->fPageContent;
+        if (!content || !TContent_URL(content))
+            return std::string();
+        TURLStringText text(TContent_URL(content));
+        return std::string(text.Text(), size_t(text.Length()));
+    };
+
+    const std::string view = server.URL("/view");
+    ASSERT_EQ(TBrowser_WindowSetLocationX(browser, core, view.c_str(), nullptr, 0x2000, -1), 1);
+    for (int32_t round = 0; round < 50 && shown() != view; ++round)
+        BrowserTest_RunUntilIdle();
+    EXPECT_EQ(shown(), view);
+
+    // A form sent from the viewer keeps its data and its method.
+    const std::string sent = server.URL("/sent");
+    TURLString url = FixedString_NewSS(sent.data(), int32_t(sent.size()));
+    ASSERT_NE(url, tova_handle_nil);
+    TContentRequest request;
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, &browser->fContentClass, 0, TOVA_CONTENT_METHOD_POST,
+                                          tova_handle_nil, url, TOVA_CHARSET_ISO_8859_1, nullptr),
+              TOVA_E_OK);
+    (void)TFixedString_Delete(url);
+    const char body[] = "who=viewer";
+    ASSERT_TRUE(TContentRequest_SetPostData(&request, TOVA_CONTENT_POST_URLENCODED, body, int32_t(sizeof body - 1)));
+    ASSERT_EQ(TBrowserPane_RequestLocation(pane, pane, &request, nullptr, nullptr), 0);
+    TContentRequest_Tidy(&request);
+    for (int32_t round = 0; round < 50 && shown() != sent; ++round)
+        BrowserTest_RunUntilIdle();
+    EXPECT_EQ(shown(), sent);
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].rfind("GET /view HTTP/1.1\r\n", 0), 0u) << requests[0];
+    EXPECT_EQ(requests[1].rfind("POST /sent HTTP/1.1\r\n", 0), 0u) << requests[1];
+    EXPECT_NE(requests[1].find(body), std::string::npos) << requests[1];
+
+    TBrowser_WindowDelete(browser, core);
+    viewer->fCoreWindow = nullptr;
+    CGlueWindow_Delete(glue, viewer);
 }
 
 }  // namespace

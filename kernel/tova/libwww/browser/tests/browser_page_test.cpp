@@ -974,6 +974,63 @@ TEST_F(BrowserPageTest, AFragmentLinkMovesWithinThePageAndAnotherPageIsAHistoryS
     std::remove(other.c_str());
 }
 
+// A viewer window defers its loads: the host hears the location (code 34)
+// with the URL, and the data and method of a form, while the pane and the
+// caller's request stay as they were; the host's own load then shows the page.
+TEST_F(BrowserPageTest, AViewerWindowHandsItsLoadsToTheHostWhoseLoadShowsThePage)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string path = ::testing::TempDir() + "road_viewer.html";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("<html><body>viewer</body></html>", file);
+    std::fclose(file);
+    const std::string url = "file://" + path;
+    TBrowserWindow* viewer = TBrowser_NewViewerWindow(&fBrowser, nullptr, nullptr, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    TBrowserPane* pane = TBrowser_WindowRootPane(&fBrowser, viewer);
+    const struct {
+        int32_t method;
+        const char* data;
+    } rows[] = {{TOVA_CONTENT_METHOD_GET, nullptr}, {TOVA_CONTENT_METHOD_POST, "a=1"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.method);
+        TURLString address = FixedString_NewSS(url.data(), int32_t(url.size()));
+        ASSERT_NE(address, tova_handle_nil);
+        TContentRequest request;
+        ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, row.method, tova_handle_nil,
+                                              address, TOVA_CHARSET_UTF_8, nullptr),
+                  TOVA_E_OK);
+        (void)TFixedString_Delete(address);
+        if (row.data) {
+            ASSERT_TRUE(TContentRequest_SetPostData(&request, TOVA_CONTENT_POST_URLENCODED, row.data, 3));
+        }
+        ASSERT_EQ(TBrowserPane_RequestLocation(pane, pane, &request, nullptr, nullptr), 0);
+        EXPECT_TRUE(TContentRequest_URL(&request)) << "the request stays the caller's";
+        TBrowserCommand command;
+        ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &command));
+        EXPECT_EQ(TBrowserCommandQueue_Count(&fBrowser.fCommandQueue), 0) << "no load command";
+        EXPECT_EQ(command.fCode, kBrowserCommand_SetLocation);
+        EXPECT_EQ(command.fPane, pane);
+        EXPECT_TRUE(TFixedString_IsEqualSS(command.fURL, url.data(), int32_t(url.size())));
+        EXPECT_EQ(command.u.fNotice.fWords[1], 1) << "the pane's own load";
+        EXPECT_EQ(command.u.fNotice.fWords[0], row.data ? TOVA_CONTENT_METHOD_POST : 0);
+        EXPECT_EQ(command.u.fNotice.fPost, TContentRequest_PostData(&request));
+        EXPECT_EQ(TBrowserPane_NextContent(pane), nullptr);
+        EXPECT_EQ(viewer->fDocumentProgress, 0);
+        TContentRequest_Tidy(&request);
+        ASSERT_EQ(TBrowserPane_LoadLocation(pane, command.fURL, command.u.fNotice.fPost, 0x2000), 0);
+        TBrowserCommand_Tidy(&command);
+        const std::vector<int32_t> codes = RunBrowser();
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes.front(), kBrowserCommand_Load);
+        ASSERT_NE(pane->fPageContent, nullptr);
+        EXPECT_TRUE(TFixedString_IsEqualSS(TContent_URL(pane->fPageContent), url.data(), int32_t(url.size())));
+    }
+    TBrowser_WindowDelete(&fBrowser, viewer);
+    std::remove(path.c_str());
+}
+
 TEST_F(BrowserPageTest, AnUnknownSchemeIsToldToTheHostAndLoadsNothing)
 {
     EXPECT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "nosuch:thing", nullptr, 0x2000, -1), 0);
