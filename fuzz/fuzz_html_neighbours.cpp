@@ -83,6 +83,9 @@ int32_t TPageLayout_ScrollToElement(TPageLayout*, tova_pix, tova_bool) { return 
 // Nor has it inclusions that wait for the host, streams for plug-ins or sharers.
 uintptr_t TNSPlugin_StartStream(TPageDepot*, uint32_t, TContent*) { return 0; }
 int32_t TPageDepot_ShareInclusionContent(TPageDepot*, tova_pix) { return 1; }
+// Nor documents or inclusions that wait for the host's answer to a virus.
+void TBrowserPane_AnswerDocumentVirus(TBrowserPane*, const TContent*, int32_t) {}
+int32_t TPageDepot_NotifyVirusCheckResult(TPageDepot*, TFixedString, int32_t) { return 1; }
 // Nor frame records, so no frameset hears of a frame's load.
 tova_bool TPageDepot_FrameDone(TPageDepot*, const TBrowserPane*) { return tova_false; }
 tova_bool TPageDepotClass_SetPrefValue(TPageDepotClass*, int32_t, int32_t) { return tova_false; }

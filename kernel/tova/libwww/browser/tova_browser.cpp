@@ -23,6 +23,7 @@
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libinet/http/tova_http_cookie.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libtova/string/tova_string.h"
@@ -165,15 +166,19 @@ constexpr int32_t kNewWindow_ForWriting = 8;
 
 }  // namespace
 
-TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, const char* features, int32_t kind)
+TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, TString url, int32_t kind)
 {
-    (void)features;
     if (!pane || !pane->fWindow)
         return nullptr;
     TBrowser* browser = pane->fWindow->fBrowser;
     if (!browser->fNewWindowProc)
         return nullptr;
-    TBrowserPane* root = browser->fNewWindowProc(browser->fNewWindowData, pane);
+    // The URL's text is pinned only while the host looks at it.
+    const char* text = url ? static_cast<const char*>(tova_std_vhandle_lock(url)) : nullptr;
+    TBrowserPane* root =
+        browser->fNewWindowProc(browser->fNewWindowData, pane, text, text ? TString_Length(url) : 0);
+    if (text)
+        tova_std_vhandle_unlock(url);
     if (!root)
         return nullptr;
     root->fOpener = pane;
@@ -583,6 +588,85 @@ void TPageElementInfo_Tidy(TPageElementInfo* info)
 
 // ---- Replies ---------------------------------------------------------------------------
 
+namespace {
+
+// The load the host allowed or refused. Whatever came of it, the frameset
+// hears that a frame's load that took nothing is over.
+int32_t AnswerLoad(TBrowserCommand* command, const TBrowserReply& reply)
+{
+    TBrowserPane* pane = command->fPane;
+    if (!pane)
+        return 1;
+    int32_t result = 1;
+    tova_bool taken = tova_false;
+    TContentRequest* request = &command->u.fLoad.fRequest;
+    const tova_bool carried = command->u.fLoad.fCarried;
+    const int32_t started = reply.fAnswer != 0 && carried
+                                ? TBrowserPane_StartRequest(pane, request, &command->fOrigin, command->fNoticeObject,
+                                                            &taken)
+                                : TOVA_E_INVAL;
+    if (started == TOVA_E_NOMEM)
+        result = 0;
+    // The window's own locations are in its history from the start; a
+    // page's new document (a link, a form, a refresh) is once the host let it go.
+    if (started == TOVA_E_OK && taken && command->fRequester && pane == &pane->fWindow->fRootPane &&
+        !(TContentRequest_By(request) & (TOVA_CONTENT_BY_HISTORY | TOVA_CONTENT_BY_MULTICONTENT_ROOT)))
+        (void)TBrowserWindow_AddHistoryEntry(pane->fWindow, request);
+    // A history load that was turned down or went nowhere is through with its entry.
+    if (!taken && command->fNoticeObject && pane->fWindow->fHistory.fPendingEntry == command->fNoticeObject)
+        pane->fWindow->fHistory.fPendingEntry = nullptr;
+    if (!taken)
+        TBrowserPane_NotifyFrameDone(pane);
+    // The maker's count of the window's document progress is taken down in every case.
+    TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
+    return result;
+}
+
+// The host let a cookie in: into the jar that asked (the browser's own when
+// the command names none).
+int32_t AnswerCookie(TBrowser* browser, const TBrowserCommand* command, const TBrowserReply& reply)
+{
+    const TString text = command->u.fNotice.fTexts[0];
+    if (reply.fAnswer == 0 || !command->fURL || !text)
+        return 1;
+    auto* jar = static_cast<THTTPCookieStore*>(command->u.fNotice.fRecord);
+    if (!jar && browser->fHTTPChannel)
+        jar = &browser->fHTTPChannel->fStreamClass.fCookieStore;
+    if (!jar)
+        return 1;
+    const TURLStringText url(command->fURL);
+    const auto* bytes = static_cast<const char*>(tova_std_vhandle_lock(text));
+    const int32_t stored = THTTPCookieStore_SetCookie(jar, url.Text(), url.Length(), bytes, TString_Length(text));
+    tova_std_vhandle_unlock(text);
+    return stored == TOVA_E_NOMEM ? 0 : 1;
+}
+
+// The host's word on whether the pane's scripts may run; a later word
+// replaces an earlier one, so the depot never reads both.
+void AnswerScriptPermission(const TBrowserCommand* command, const TBrowserReply& reply)
+{
+    TPageDepot* depot = command->fPane ? TBrowserPane_PageDepot(command->fPane) : nullptr;
+    if (!depot)
+        return;
+    const uint32_t word = reply.fAnswer != 0 ? TOVA_DEPOT_SCRIPTS_ALLOWED : TOVA_DEPOT_SCRIPTS_REFUSED;
+    depot->fScriptPermission =
+        (depot->fScriptPermission & ~uint32_t(TOVA_DEPOT_SCRIPTS_ALLOWED | TOVA_DEPOT_SCRIPTS_REFUSED)) | word;
+}
+
+// The host let the window close: its pages' unload handlers run first, and
+// the close-now command follows when they are through (at once when there are none).
+int32_t AnswerCloseWindow(TBrowser* browser, const TBrowserCommand* command, const TBrowserReply& reply)
+{
+    TBrowserWindow* window = command->fWindow;
+    if (reply.fAnswer == 0 || !window)
+        return 1;
+    if (TBrowserPane_FireUnload(&window->fRootPane, TOVA_PAGEEVENT_UNLOAD_BY_CLOSEWINDOW) != 0)
+        return 1;
+    return TBrowser_PostCloseNow(browser, window);
+}
+
+}  // namespace
+
 int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, const TBrowserAnswer* answer)
 {
     if (!browser || !command || TBrowserCommand_IsTidied(command))
@@ -598,27 +682,7 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
     int32_t result = 1;
     switch (command->fCode) {
     case 0:
-        if (TBrowserPane* pane = command->fPane) {
-            tova_bool taken = tova_false;
-            TContentRequest* request = &command->u.fLoad.fRequest;
-            const tova_bool carried = command->u.fLoad.fCarried;
-            const int32_t started = reply.fAnswer != 0 && carried
-                                        ? TBrowserPane_StartRequest(pane, request, &command->fOrigin,
-                                                                    command->fNoticeObject, &taken)
-                                        : TOVA_E_INVAL;
-            if (started == TOVA_E_NOMEM)
-                result = 0;
-            // The window's own locations are in its history from the start; a
-            // page's new document (a link, a form, a refresh) is once the host let it go.
-            if (started == TOVA_E_OK && taken && command->fRequester && pane == &pane->fWindow->fRootPane &&
-                !(TContentRequest_By(request) & (TOVA_CONTENT_BY_HISTORY | TOVA_CONTENT_BY_MULTICONTENT_ROOT)))
-                (void)TBrowserWindow_AddHistoryEntry(pane->fWindow, request);
-            // A history load that was turned down or went nowhere is through with its entry.
-            if (!taken && command->fNoticeObject && pane->fWindow->fHistory.fPendingEntry == command->fNoticeObject)
-                pane->fWindow->fHistory.fPendingEntry = nullptr;
-            // The maker's count of the window's document progress is taken down in every case.
-            TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
-        }
+        result = AnswerLoad(command, reply);
         break;
     case 1:
         result = TBrowser_AnswerInclusionRequest(browser, command, &reply);
@@ -651,14 +715,17 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
     case kBrowserCommand_OpenWindow:
         result = TBrowser_AnswerOpenWindow(browser, command, &reply);
         break;
+    case kBrowserCommand_Cookie:
+        result = AnswerCookie(browser, command, reply);
+        break;
+    case kBrowserCommand_ScriptDialog:
+        AnswerScriptPermission(command, reply);
+        break;
     case 16:
-        // Without unload handlers the window may close at once.
-        if (reply.fAnswer != 0 && command->fWindow) {
-            TBrowserCommand closeNow{};
-            closeNow.fCode = 22;
-            closeNow.fWindow = command->fWindow;
-            result = TBrowser_PostCommand(browser, &closeNow) ? 1 : 0;
-        }
+        result = AnswerCloseWindow(browser, command, reply);
+        break;
+    case kBrowserCommand_VirusDetected:
+        TBrowser_AnswerVirusDetected(command, &reply);
         break;
     case 21:
     case 23:

@@ -187,6 +187,7 @@ struct TBrowserPane {
     TContent* fNextContent;  // the content being loaded, owned
     int32_t fUnloadListeners;
     int32_t fUnloadEvents;   // unload events sent to the page
+    int32_t fUnloadReason;   // why the running unload was fired (2: the window closes)
     tova_bool fPoolRecord;   // a record of the browser's pool
     TFixedString fNameStr;   // the frame's or window's name, none
     TBrowserPane* fOpener;   // a window's root pane: the pane whose link opened it, none
@@ -255,8 +256,9 @@ int32_t TBrowserPane_Charset(const TBrowserPane* pane, int32_t which);
 void TBrowserPane_SetCharset(TBrowserPane* pane, int32_t arrived, int32_t internal);
 void TBrowser_PaneResetAnimation(TBrowser* browser, TBrowserPane* pane);
 void TBrowser_PaneScrollBy(TBrowser* browser, TBrowserPane* pane, int32_t dx, int32_t dy);
-// Asks the host for a new window for a pane's link; the new root pane or none.
-TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, const char* features, int32_t kind);
+// Asks the host for a new window for a pane's link (the URL string, or none,
+// is handed to the host's procedure as text); the new root pane or none.
+TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, TString url, int32_t kind);
 
 // ---- Windows ------------------------------------------------------------------------
 enum : int32_t { kBrowserWindow_TextCapacity = 1024 };
@@ -719,7 +721,8 @@ struct THelperAppStream {
     TStreamContent* fStream;
 };
 
-using TBrowserNewWindowProc = TBrowserPane* (*)(void* data, TBrowserPane* opener);
+// The host's new window for a link of `opener` to the URL (none: no URL, 0 length).
+using TBrowserNewWindowProc = TBrowserPane* (*)(void* data, TBrowserPane* opener, const char* url, int32_t length);
 using TBrowserCharFallbackProc = int32_t (*)(int32_t codePoint, int32_t charset, const char** text,
                                              int32_t* length);
 

@@ -88,6 +88,8 @@ int32_t TBrowser_PostServerCertDialog(TBrowser* browser, TSSL* connection, int32
 int32_t TBrowser_PostClientCertDialog(TBrowser* browser, TSSL* connection, const TCertList* list);
 // A network stream reached a state the host asked to hear of.
 int32_t TBrowser_PostStreamState(TBrowser* browser, uint32_t bit, TFixedString url);
+// May the pane's scripts run (code 10)? The answer goes into the script
+// word of the pane's depot; an unanswered one is refused.
 int32_t TBrowser_PostScriptDialog(TBrowser* browser, TBrowserPane* pane);
 // Open (or find) the target window: "_blank" and no name carry no target.
 // Both carry a copy of what caused them (none: nothing known). A request,
@@ -145,7 +147,9 @@ void TBrowser_AnswerSecureDialog(TBrowserCommand* command, const TBrowserReply* 
 void TBrowserCommand_RefuseSecureDialog(TBrowserCommand* command);
 
 // ---- Notices and questions of the other engine parts (tova_browser_cmdnotice.cpp) --------------
-// May the cookie be stored (code 3)? The URL and the text are required copies.
+// May the cookie be stored (code 3)? `cookie` is the jar that asks (a
+// THTTPCookieStore; none: the browser's own), which stores the cookie when
+// the host says yes. The URL and the text are required copies.
 int32_t TBrowser_PostCookieDialog(TBrowser* browser, void* cookie, TFixedString url, const char* text, int32_t length);
 // May the plug-in instance request the URL (code 17)? Every text given is
 // copied before the command is made; one that cannot be leaves nothing.

@@ -118,3 +118,18 @@ int32_t TBrowser_AnswerInclusionRequest(TBrowser* browser, TBrowserCommand* comm
         (void)TPageDepot_ShareInclusionContent(depot, pix);
     return result;
 }
+
+void TBrowser_AnswerVirusDetected(const TBrowserCommand* command, const TBrowserReply* reply)
+{
+    TBrowserPane* pane = command->fPane;
+    if (!pane)
+        return;
+    if (command->fNoticeMode == 0) {
+        TBrowserPane_AnswerDocumentVirus(pane, static_cast<const TContent*>(command->fNoticeObject), reply->fAnswer);
+    } else if (command->fNoticeMode == 1) {
+        if (TPageDepot* depot = TBrowserPane_PageDepot(pane)) {
+            (void)TPageDepot_NotifyVirusCheckResult(depot, command->fURL, reply->fAnswer);
+            depot->fVirusCheckFlag &= ~uint32_t(TOVA_DEPOT_VIRUS_NOTICE_PENDING);
+        }
+    }
+}

@@ -28,3 +28,6 @@ int32_t TBrowser_InclusionRequestProc(TPageDepot* depot, TContentRequest* reques
                                       int32_t extra, TContent** outContent);
 // The continuation of code 1: 1, or 0 when the request could not be opened.
 int32_t TBrowser_AnswerInclusionRequest(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply);
+// The host's answer to a virus found (code 36): the pane's document (source
+// 0) or the page's inclusions (source 1) get it and stop waiting for it.
+void TBrowser_AnswerVirusDetected(const TBrowserCommand* command, const TBrowserReply* reply);

@@ -859,3 +859,27 @@ TContent* TBrowser_PaneGetBGSoundContent(TBrowser* browser, TBrowserPane* pane, 
     const tova_pix inclusion = tova_pix(THTMLPageMaker_ElementWord(&parts->fPageMaker, element, 1));
     return inclusion ? TPageDepot_InclusionContent(&parts->fDepot, inclusion) : nullptr;
 }
+
+namespace {
+
+// The network document the checked content is read by (the newest when the
+// notice names no content).
+TNetDoc* CheckedNetDoc(TBrowserPageParts* parts, const TContent* content)
+{
+    for (TNetDoc* doc = &parts->fNetDocs.fFirst; content && doc; doc = doc->fNext) {
+        if (doc->fContent == content)
+            return doc;
+    }
+    return parts->fNetDocs.fCurrent;
+}
+
+}  // namespace
+
+void TBrowserPane_AnswerDocumentVirus(TBrowserPane* pane, const TContent* content, int32_t answer)
+{
+    TBrowserPageParts* parts = pane ? pane->fParts : nullptr;
+    if (TNetDoc* doc = parts ? CheckedNetDoc(parts, content) : nullptr) {
+        TNetDoc_NotifyVirusCheckResult(doc, answer);
+        doc->fVirusCheckFlag &= ~uint32_t(TOVA_NETDOC_VIRUS_WAIT_ANSWER);
+    }
+}

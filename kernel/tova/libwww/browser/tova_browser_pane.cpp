@@ -503,7 +503,15 @@ int32_t TBrowser_PostErrorNotice(TBrowser* browser, int32_t mode, TBrowserPane* 
 int32_t TBrowser_PostVirusDetected(TBrowser* browser, int32_t mode, TBrowserPane* pane, TContent* content,
                                    uint32_t url, int32_t level)
 {
-    return Post(browser, NoticeCommand(kBrowserCommand_VirusDetected, mode, pane, url, level, content));
+    TBrowserCommand command = NoticeCommand(kBrowserCommand_VirusDetected, mode, pane, url, level, content);
+    // The answer for an inclusion names it by this URL; a copy that cannot be
+    // had leaves the answer for whichever inclusions it selects by level.
+    if (url)
+        command.fURL = FixedString_NewFS(TFixedString{url});
+    if (Post(browser, command))
+        return 1;
+    TBrowserCommand_Tidy(&command);
+    return 0;
 }
 
 int32_t TBrowser_PostVirusCheckError(TBrowser* browser, int32_t kind, TBrowserPane* pane, TContent* content,

@@ -210,6 +210,9 @@ enum : int32_t {
 };
 int32_t TBrowser_PostErrorNotice(TBrowser* browser, int32_t mode, TBrowserPane* pane, int32_t code, uint32_t url,
                                  int32_t value);
+// The host's answer to the virus found in the pane's document (or in the
+// one reading `content`): the document stops waiting for it.
+void TBrowserPane_AnswerDocumentVirus(TBrowserPane* pane, const TContent* content, int32_t answer);
 int32_t TBrowser_PostVirusDetected(TBrowser* browser, int32_t mode, TBrowserPane* pane, TContent* content,
                                    uint32_t url, int32_t level);
 int32_t TBrowser_PostVirusCheckError(TBrowser* browser, int32_t kind, TBrowserPane* pane, TContent* content,

@@ -483,10 +483,19 @@ int32_t TBrowserPane_FireUnload(TBrowserPane* pane, int32_t reason)
     });
     // The starting pane carries the fired state until every handler is through.
     Flags(pane) |= TOVA_PANE_UNLOAD_FIRED;
+    pane->fUnloadReason = reason;
     return 1;
 }
 
-void TBrowserPane_NotifyUnloadDone(TBrowserPane* pane) { Flags(pane) |= TOVA_PANE_UNLOAD_DONE; }
+void TBrowserPane_NotifyUnloadDone(TBrowserPane* pane)
+{
+    Flags(pane) |= TOVA_PANE_UNLOAD_DONE;
+    // A window whose closing waited for its pages' handlers may close now.
+    const int32_t reason = pane->fUnloadReason;
+    pane->fUnloadReason = 0;
+    if (reason == TOVA_PAGEEVENT_UNLOAD_BY_CLOSEWINDOW && pane->fWindow && pane == &pane->fWindow->fRootPane)
+        (void)TBrowser_PostCloseNow(TBrowserPane_Browser(pane), pane->fWindow);
+}
 
 void TBrowserPane_SetUnloadListeners(TBrowserPane* pane, int32_t count) { pane->fUnloadListeners = count; }
 

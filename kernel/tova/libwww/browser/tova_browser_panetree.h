@@ -137,6 +137,9 @@ int32_t TBrowserPane_LoadBlank(TBrowserPane* pane, TFixedString url, uint32_t re
 int32_t TBrowserPane_CheckNext(TBrowserPane* pane);
 // 0 switched, -1 nothing to switch to or the start failed, -2 the unload handlers run first.
 int32_t TBrowserPane_SwitchContent(TBrowserPane* pane);
+// Why an unload is fired: 2 the window closes (its close-now command follows
+// once the handlers are through).
+inline constexpr int32_t TOVA_PAGEEVENT_UNLOAD_BY_CLOSEWINDOW = 2;
 // Fires the unload event on the pane's started pages that listen for it: 1
 // fired, 0 nothing to fire (the unload is done).
 int32_t TBrowserPane_FireUnload(TBrowserPane* pane, int32_t reason);

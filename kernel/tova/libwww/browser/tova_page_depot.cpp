@@ -202,6 +202,7 @@ void TPageDepot_BindClass(TPageDepot* depot, TPageDepotClass* klass, TBrowserPan
     depot->fFlag = 0;
     depot->fFlag = SuppressedRefresh(depot);
     depot->fStyleFlag = 0;
+    depot->fScriptPermission = 0;
     depot->fExtension.fProcs = klass && klass->fExtensionCount ? klass->fExtension.fProcs : nullptr;
     depot->fExtension.fActive = 0;
     memset(depot->fExtension.fState, 0, sizeof(depot->fExtension.fState));

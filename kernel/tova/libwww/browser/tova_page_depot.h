@@ -264,6 +264,13 @@ enum : uint32_t {
     TOVA_DEPOT_VIRUS_STOPPED = 0x80,
 };
 
+// The host's word on the page's scripts (fScriptPermission).
+enum : uint32_t {
+    TOVA_DEPOT_SCRIPTS_ASKED = 0x1,
+    TOVA_DEPOT_SCRIPTS_ALLOWED = 0x2,
+    TOVA_DEPOT_SCRIPTS_REFUSED = 0x4,
+};
+
 // What the browser and the pane set for the page's images (their own
 // records hold none of it yet): the depot binding gives the start values.
 struct TPageDepotImageSettings {
@@ -339,6 +346,7 @@ struct TPageDepot {
     uint32_t fVirusCheckFlag;
     TVirusChecker* fVirusChecker;
     tova_pix fVirusNoticeCursor;
+    uint32_t fScriptPermission;  // TOVA_DEPOT_SCRIPTS_*
     tova_pix fDefaultFontPix;
     uintptr_t fDefaultFontMetrics;  // the default font's host font, for fast measuring
     tova_pix fSubPaneRoot;

@@ -8,6 +8,8 @@
 #include "platform/sys/codepage.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 #include <cstring>
@@ -151,7 +153,15 @@ void NewWindowPane(CBrowserClient* client, TBrowserCommand* command, TBrowserAns
 {
     CGlueWindow* requester = CBrowserGlue_FindByCoreWindow(client->fGlue, command->fWindow);
     TBrowserPane* opener = requester ? CGlueWindow_RootPane(client->fGlue, requester) : GetGlueBrowserRootPane();
-    TBrowserPane* pane = TBrowserPane_NewWindow(opener, "", "", 0);
+    // The host's new window hears where the link goes.
+    TString url = tova_vhandle_nil;
+    if (command->u.fOpenWindow.fCarried && command->u.fOpenWindow.fRequest.fURL) {
+        TURLStringText text(command->u.fOpenWindow.fRequest.fURL);
+        url = String_NewSS(text.Text(), text.Length());
+    }
+    TBrowserPane* pane = TBrowserPane_NewWindow(opener, "", url, 0);
+    if (url)
+        tova_std_vhandle_free(url);
     answer->fWord2 = pane;
     answer->fAnswer = pane ? 1 : 0;
 }

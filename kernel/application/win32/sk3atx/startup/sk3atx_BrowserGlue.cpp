@@ -164,8 +164,11 @@ void GlueDebug_Assert(const char* text)
 
 // The core's request for a new window for a pane's link: a page window that
 // inherits from the opener, listed, or none when five windows exist.
-TBrowserPane* Glue_NewWindowRequest(void* data, TBrowserPane* opener)
+TBrowserPane* Glue_NewWindowRequest(void* data, TBrowserPane* opener, const char* url, int32_t length)
 {
+    // The window opens empty: the open-window reply loads the link's request into it.
+    (void)url;
+    (void)length;
     auto* glue = static_cast<CBrowserGlue*>(data);
     if (glue->fWindowCount >= kGlueWindow_MaxListed)
         return nullptr;

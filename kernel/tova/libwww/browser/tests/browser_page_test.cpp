@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <chrono>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/http/tova_http_cookie.h"
+#include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -1029,6 +1032,93 @@ TEST_F(BrowserPageTest, AViewerWindowHandsItsLoadsToTheHostWhoseLoadShowsThePage
     }
     TBrowser_WindowDelete(&fBrowser, viewer);
     std::remove(path.c_str());
+}
+
+// The host's answers reach what waits for them: a cookie let in is stored in
+// the jar that asked (the browser's own when none is named), the script word
+// of the pane's depot says allowed or refused, and a virus notice ends the
+// wait of the pane's document or of the page's inclusions. Questions nobody
+// answers are refused, so nothing waits for ever.
+TEST_F(BrowserPageTest, TheHostsAnswersReachTheCookieJarTheScriptWordAndWhatWaitsForAVirusAnswer)
+{
+    ASSERT_TRUE(Load("<html><body><p>answers</p></body></html>"));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    ASSERT_NE(fRoot->fParts, nullptr);
+    TNetDoc* doc = fRoot->fParts->fNetDocs.fCurrent;
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(fBrowser.fHTTPChannel, nullptr);
+    THTTPCookieStore* jar = &fBrowser.fHTTPChannel->fStreamClass.fCookieStore;
+    const char kSite[] = "http://cookies.test/";
+    const TFixedString site = FixedString_NewCS(kSite);
+    ASSERT_NE(site, tova_handle_nil);
+    auto cookies = [&] {
+        int32_t length = 0;
+        const TString text = THTTPCookieStore_MakeCookiesString(jar, kSite, int32_t(sizeof kSite - 1), tova_false,
+                                                                &length);
+        std::string out;
+        if (text) {
+            out.assign(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(length));
+            tova_std_vhandle_unlock(text);
+            tova_std_vhandle_free(text);
+        }
+        return out;
+    };
+    constexpr int32_t kUnanswered = -100;
+    struct Row {
+        const char* name;
+        std::function<int32_t()> post;
+        int32_t answer;
+        std::function<void()> check;
+    };
+    const Row rows[] = {
+        {"cookie let in", [&] { return TBrowser_PostCookieDialog(&fBrowser, jar, site, "a=1", 3); }, 1,
+         [&] { EXPECT_EQ(cookies(), "a=1"); }},
+        {"cookie refused", [&] { return TBrowser_PostCookieDialog(&fBrowser, jar, site, "b=2", 3); }, 0,
+         [&] { EXPECT_EQ(cookies(), "a=1"); }},
+        {"cookie of no named jar", [&] { return TBrowser_PostCookieDialog(&fBrowser, nullptr, site, "c=3", 3); }, 1,
+         [&] { EXPECT_NE(cookies().find("c=3"), std::string::npos); }},
+        {"scripts allowed", [&] { return TBrowser_PostScriptDialog(&fBrowser, fRoot); }, 1,
+         [&] { EXPECT_EQ(depot->fScriptPermission, uint32_t(TOVA_DEPOT_SCRIPTS_ALLOWED)); }},
+        {"scripts unanswered", [&] { return TBrowser_PostScriptDialog(&fBrowser, fRoot); }, kUnanswered,
+         [&] { EXPECT_EQ(depot->fScriptPermission, uint32_t(TOVA_DEPOT_SCRIPTS_REFUSED)); }},
+        {"document's virus answered",
+         [&] {
+             doc->fVirusCheckFlag |= TOVA_NETDOC_VIRUS_WAIT_ANSWER;
+             return TBrowser_PostVirusDetected(&fBrowser, 0, fRoot, doc->fContent, 0, 3);
+         },
+         1, [&] { EXPECT_EQ(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_WAIT_ANSWER, 0u); }},
+        {"document's virus unanswered",
+         [&] {
+             doc->fVirusCheckFlag |= TOVA_NETDOC_VIRUS_WAIT_ANSWER;
+             return TBrowser_PostVirusDetected(&fBrowser, 0, fRoot, nullptr, 0, 3);
+         },
+         kUnanswered, [&] { EXPECT_EQ(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_WAIT_ANSWER, 0u); }},
+        {"inclusions' virus: no more notices",
+         [&] {
+             depot->fScriptPermission = 0;
+             depot->fVirusCheckFlag |= TOVA_DEPOT_VIRUS_NOTICE_PENDING;
+             return TBrowser_PostVirusDetected(&fBrowser, 1, fRoot, nullptr, site.fId, 3);
+         },
+         11,
+         [&] {
+             EXPECT_EQ(depot->fVirusCheckFlag & TOVA_DEPOT_VIRUS_NOTICE_PENDING, 0u);
+             EXPECT_NE(depot->fVirusCheckFlag & TOVA_DEPOT_VIRUS_NO_MORE_NOTICES, 0u) << "the depot heard 11";
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TakeNotices();
+        ASSERT_EQ(row.post(), 1);
+        TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(AnswerOrDrop(&fBrowser, command, row.answer, row.answer == kUnanswered), 1);
+        EXPECT_TRUE(TBrowserCommand_IsTidied(command));
+        row.check();
+    }
+    (void)TFixedString_Delete(site);
+    TakeNotices();
 }
 
 TEST_F(BrowserPageTest, AnUnknownSchemeIsToldToTheHostAndLoadsNothing)

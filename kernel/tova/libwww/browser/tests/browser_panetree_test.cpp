@@ -1,11 +1,13 @@
 // Browser panes: the pane limit, the tree walk, the empty document and the content switch after unload handlers.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -197,6 +199,54 @@ TEST_F(PaneTreeTest, UnloadHandlersInTwoFramesRunBeforeTheSwitch)
     TakeCodes();
 }
 
+// The host's yes to closing a window runs its pages' unload handlers first:
+// the close-now command follows when they are through, at once without any;
+// a no leaves the window alone.
+TEST_F(PaneTreeTest, AWindowClosesOnceItsPagesUnloadHandlersAreThrough)
+{
+    struct Row {
+        const char* name;
+        int32_t answer;
+        int32_t listeners;
+        bool closesAtOnce;
+    } const rows[] = {
+        {"refused", 0, 1, false}, {"no handlers", 1, 0, true}, {"handlers first", 1, 1, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBrowserWindow* window = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        TBrowserPane* root = &window->fRootPane;
+        ASSERT_EQ(TBrowserPane_LoadBlank(root, tova_handle_nil, 0), 1);
+        for (int32_t i = 0; i < 20 && TBrowser_WindowProgress(&fBrowser, window) == 0; ++i) {
+        }
+        ASSERT_TRUE(root->fPage.fFlags & TOVA_PANE_STARTED);
+        TBrowserPane_SetUnloadListeners(root, row.listeners);
+        TakeCodes();
+        ASSERT_EQ(TBrowser_PostCloseWindow(&fBrowser, nullptr, window, 0, nullptr), 1);
+        TBrowserCommand* asked = TBrowser_CommandFetch(&fBrowser, nullptr);
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ(AnswerOrDrop(&fBrowser, asked, row.answer, false), 1);
+        EXPECT_EQ(root->fUnloadEvents, row.answer ? row.listeners : 0);
+        TBrowserCommand closeNow;
+        const bool posted = TBrowser_CommandTake(&fBrowser, nullptr, &closeNow);
+        EXPECT_EQ(posted, row.closesAtOnce);
+        if (posted) {
+            EXPECT_EQ(closeNow.fCode, kBrowserCommand_CloseNow);
+            EXPECT_EQ(closeNow.fWindow, window);
+            TBrowserCommand_Tidy(&closeNow);
+        }
+        if (row.answer && row.listeners) {
+            TBrowserPane_NotifyUnloadDone(root);
+            ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &closeNow)) << "after the handlers";
+            EXPECT_EQ(closeNow.fCode, kBrowserCommand_CloseNow);
+            EXPECT_EQ(closeNow.fWindow, window);
+            TBrowserCommand_Tidy(&closeNow);
+        }
+        EXPECT_TRUE(TakeCodes().empty());
+        TBrowser_WindowDelete(&fBrowser, window);
+    }
+}
+
 // An error answer without a body is dropped before the shown page is asked to unload.
 TEST_F(PaneTreeTest, AnEmptyErrorAnswerIsDroppedAndTheShownPageStays)
 {
@@ -225,13 +275,16 @@ TEST_F(PaneTreeTest, AnEmptyErrorAnswerIsDroppedAndTheShownPageStays)
 }
 
 // A link's new window knows its opener (until the opener goes), keeps its
-// own copy of the name, and a window to be written into starts empty.
+// own copy of the name, and a window to be written into starts empty; the
+// host's procedure hears the link's URL.
 TEST_F(PaneTreeTest, ANewWindowKnowsItsOpenerKeepsItsNameAndAWrittenOneStartsEmpty)
 {
     static TBrowserWindow* made = nullptr;
+    static std::string heard;
     TBrowser_SetNewWindowProc(
         &fBrowser,
-        [](void* data, TBrowserPane*) -> TBrowserPane* {
+        [](void* data, TBrowserPane*, const char* url, int32_t length) -> TBrowserPane* {
+            heard = url ? std::string(url, size_t(length)) : "(none)";
             made = TBrowser_WindowNewWithInherit(static_cast<TBrowser*>(data), nullptr, nullptr, nullptr, nullptr);
             return made ? &made->fRootPane : nullptr;
         },
@@ -240,16 +293,21 @@ TEST_F(PaneTreeTest, ANewWindowKnowsItsOpenerKeepsItsNameAndAWrittenOneStartsEmp
     ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
     struct Row {
         const char* name;
+        const char* url;
         int32_t kind;
         bool blank;
-    } const rows[] = {{"results", 0, false}, {"", 8, true}, {nullptr, 1, false}};
+    } const rows[] = {{"results", "http://h/r", 0, false}, {"", "", 8, true}, {nullptr, nullptr, 1, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.kind);
         char name[16] = {};
         if (row.name)
             std::strcpy(name, row.name);
-        TBrowserPane* root = TBrowserPane_NewWindow(frame, row.name ? name : nullptr, nullptr, row.kind);
+        const TString url = row.url ? String_NewSS(row.url, int32_t(std::strlen(row.url))) : tova_vhandle_nil;
+        TBrowserPane* root = TBrowserPane_NewWindow(frame, row.name ? name : nullptr, url, row.kind);
+        if (url)
+            tova_std_vhandle_free(url);
         ASSERT_NE(root, nullptr);
+        EXPECT_EQ(heard, row.url ? row.url : "(none)");
         std::memset(name, 'x', sizeof name - 1);
         EXPECT_EQ(root->fOpener, frame);
         if (row.name && *row.name) {

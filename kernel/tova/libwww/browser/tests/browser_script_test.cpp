@@ -185,14 +185,7 @@ TEST_F(BrowserScriptTest, AScriptRequestIsKeptAliveUntilTheHostLetsItGoOrRefuses
         EXPECT_EQ(command->fCode, kBrowserCommand_XMLHttpRequest);
         EXPECT_EQ(command->fPane, fRoot);
         EXPECT_STREQ(command->fMessage, "http://h/data");
-        if (row.answer < 0) {
-            TBrowser_CommandDrop(&fBrowser, command);
-        } else {
-            TBrowserReply reply{};
-            TBrowserReply_Initialize(&reply, command);
-            reply.fAnswer = row.answer;
-            EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, command, &reply), 1);
-        }
+        EXPECT_EQ(AnswerOrDrop(&fBrowser, command, row.answer, row.answer < 0), 1);
         EXPECT_EQ(sent.fURL, row.url);
         EXPECT_EQ(sent.fAborts, row.aborts);
         EXPECT_EQ(object.fGCLocks, 0) << "the tidy drops the lock";

@@ -5,6 +5,21 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 
+// A host's handling of a fetched command: answered with the code's defaults
+// and the answer word given, or (`drop`) left unanswered as the main loop
+// drops it. The reply's result, 1 when dropped.
+inline int32_t AnswerOrDrop(TBrowser* browser, TBrowserCommand* command, int32_t answer, bool drop)
+{
+    if (drop) {
+        TBrowser_CommandDrop(browser, command);
+        return 1;
+    }
+    TBrowserReply reply{};
+    TBrowserReply_Initialize(&reply, command);
+    reply.fAnswer = answer;
+    return TBrowser_ReplyToCommand(browser, command, &reply);
+}
+
 class BrowserWithWindowTest : public TovaTankTest {
 protected:
     void SetUp() override
