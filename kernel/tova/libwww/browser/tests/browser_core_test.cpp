@@ -531,6 +531,40 @@ TEST_F(BrowserCoreTest, DataCommandsOwnACopyAndWithoutMemoryPostNothing)
     FetchAllValues();
 }
 
+// Notices have no continuation of their own: a reply only tidies them and
+// wakes the host, unless a user command's reply procedure answers.
+TEST_F(BrowserCoreTest, ANoticesReplyOnlyTidiesItUnlessAUserReplyProcedureAnswers)
+{
+    gReplies = 0;
+    int32_t data = 5;
+    struct Row {
+        int32_t code;
+        bool userReply;
+        int32_t result;
+    } const rows[] = {{21, false, 1}, {23, false, 1}, {24, false, 1}, {28, false, 1}, {37, false, 1},
+                      {23, true, 7},  {110, true, 7}, {110, false, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        TBrowserCommand notice = Command(row.code);
+        if (row.userReply) {
+            notice.fFlags = kBrowserCommand_User;
+            notice.u.fUser.fData = &data;
+            notice.u.fUser.fReply = CountReply;
+        }
+        ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &notice));
+        TBrowserCommand* fetched = TBrowser_CommandFetch(&fBrowser, nullptr);
+        ASSERT_NE(fetched, nullptr);
+        const int32_t wakeUps = fWakeUps;
+        const int32_t replies = gReplies;
+        TBrowserReply reply{2, nullptr, nullptr, {}};
+        EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, fetched, &reply), row.result);
+        EXPECT_EQ(gReplies - replies, row.userReply ? 1 : 0);
+        EXPECT_TRUE(TBrowserCommand_IsTidied(fetched));
+        EXPECT_GT(fWakeUps, wakeUps);
+        EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0) << "nothing follows";
+    }
+}
+
 using BrowserCreationTest = TovaTankTest;
 
 TEST_F(BrowserCreationTest, AFailedStepTakesDownWhatWasMade)

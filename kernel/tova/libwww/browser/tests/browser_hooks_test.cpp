@@ -201,6 +201,30 @@ TEST_F(BrowserHooksTest, ARedirectWaitsForTheHostsAnswer)
     EXPECT_EQ(paths, (std::vector<std::string>{"/old", "/new", "/old", "/old"}));
 }
 
+// A form's redirect that the host lets go on: a 307 keeps the method and its
+// data, any other status goes on as a plain GET.
+TEST_F(BrowserHooksTest, ARedirectTheHostFollowsKeepsTheMethodOnlyFor307)
+{
+    for (const char* status : {"307 Temporary Redirect", "302 Found"}) {
+        SCOPED_TRACE(status);
+        const std::string head = std::string("HTTP/1.1 ") + status + "\r\nLocation: /new\r\nContent-Length: 0\r\n\r\n";
+        ScriptServer server([&head](const std::string& request) {
+            if (Path(request) == "/old")
+                return head;
+            return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\nnew");
+        });
+        TBrowser_EnableRedirectDialog(&fBrowser);
+        fHost = HostAnswers{};
+        TContent* followed = Load(Local(server, "/old"), TOVA_CONTENT_METHOD_POST, "a=1");
+        EXPECT_EQ(Body(followed), "new");
+        const std::vector<std::string> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        const bool keeps = std::strncmp(status, "307", 3) == 0;
+        EXPECT_EQ(requests[1].rfind(keeps ? "POST /new " : "GET /new ", 0), 0u) << requests[1];
+        EXPECT_EQ(requests[1].find("a=1") != std::string::npos, keeps) << requests[1];
+    }
+}
+
 TEST_F(BrowserHooksTest, AChallengeIsAnsweredWithTheHostsUserAndPassword)
 {
     ScriptServer server([](const std::string& request) {

@@ -1660,7 +1660,8 @@ TEST_F(BrowserPageTest, AMultipartContentShowsItsRootPart)
 }
 
 // A frameset hears in its depot when each frame's load ended: a frame whose
-// page is done, and one below a nested frameset whose load was aborted.
+// page is done, one below a nested frameset whose load was aborted, and one
+// whose load the host refused (the window's document count taken back).
 TEST_F(BrowserPageTest, AFramesetsDepotHearsWhenEachFramesLoadEnded)
 {
     ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0), 1);
@@ -1671,15 +1672,17 @@ TEST_F(BrowserPageTest, AFramesetsDepotHearsWhenEachFramesLoadEnded)
     TBrowserPane* frame = nullptr;
     TBrowserPane* nest = nullptr;
     TBrowserPane* inner = nullptr;
+    TBrowserPane* refused = nullptr;
     ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
     ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &nest), 0);
     ASSERT_EQ(TBrowserPane_NewFrame(nest, tova_true, &inner), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &refused), 0);
     nest->fPage.fFlags |= TOVA_PANE_FRAMESET_NEST;
     const tova_pix set = TPageDepot_NewFrameSetItem(depot, 10);
     ASSERT_NE(set, tova_pix_nil);
     TPageDepot_ChainFrameItem(depot, tova_pix_nil, tova_pix_nil, set);
     tova_pix element = 11;
-    for (TBrowserPane* pane : {frame, inner}) {
+    for (TBrowserPane* pane : {frame, inner, refused}) {
         const tova_pix item = TPageDepot_NewFrameItem(depot, element++);
         ASSERT_NE(item, tova_pix_nil);
         TPageDepot_ChainFrameItem(depot, set, tova_pix_nil, item);
@@ -1694,6 +1697,19 @@ TEST_F(BrowserPageTest, AFramesetsDepotHearsWhenEachFramesLoadEnded)
     ASSERT_EQ(TBrowserPane_LoadBlank(inner, tova_handle_nil, 0), 1);
     TBrowserPane_AbortNextContent(inner, 0);
     EXPECT_FALSE(TPageDepot_AllFramesLoaded(depot, tova_false)) << "the other frame is still loading";
+    TakeNotices();
+    const int32_t counted = fWindow->fDocumentProgress;
+    TContentRequest request;
+    ASSERT_TRUE(PageRequest(fRoot, "http://x.test/refused.html", 0, 0, &request));
+    ASSERT_EQ(TBrowserPane_RequestLocation(refused, fRoot, &request, nullptr, nullptr), 0);
+    TContentRequest_Tidy(&request);
+    EXPECT_EQ(fWindow->fDocumentProgress, counted + 1);
+    TBrowserCommand* load = TBrowser_CommandFetch(&fBrowser, nullptr);
+    ASSERT_NE(load, nullptr);
+    ASSERT_EQ(load->fCode, kBrowserCommand_Load);
+    EXPECT_EQ(AnswerOrDrop(&fBrowser, load, 0, false), 1);
+    EXPECT_EQ(fWindow->fDocumentProgress, counted) << "the refused load is counted out";
+    EXPECT_EQ(TBrowserPane_NextContent(refused), nullptr);
     RunBrowser();
     ASSERT_TRUE(frame->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     EXPECT_TRUE(TPageDepot_AllFramesLoaded(depot, tova_false));
