@@ -247,9 +247,15 @@ void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow*
 
 void TBrowser_WindowSetAutoSetFocus(TBrowser* browser, TBrowserWindow* window, int32_t on)
 {
-    (void)browser;
-    if (window)
-        window->fAutoSetFocus = on;
+    if (!window)
+        return;
+    window->fAutoSetFocus = on;
+    if (on)
+        window->fSettings.fStyleFlags |= 0x8000u;
+    else
+        window->fSettings.fStyleFlags &= ~0x8000u;
+    if (browser)
+        TBrowser_WakeUpApplication(browser);
 }
 
 TBrowserPane* TBrowser_WindowRootPane(TBrowser* browser, TBrowserWindow* window)

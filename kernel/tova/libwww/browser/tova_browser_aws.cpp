@@ -5,6 +5,7 @@
 
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_depot_event.h"
 
 void TAWSInterface_Init(TAWSInterface* self) { std::memset(self, 0, sizeof(*self)); }
@@ -114,61 +115,19 @@ uintptr_t TAWSEventListener_Item(const TAWSEventListener* listener)
 
 namespace {
 
-tova_pix HolderOf(const TAWSNotice* n) { return static_cast<tova_pix>(reinterpret_cast<uintptr_t>(n->fUserData)); }
-
-void DispatchPageEvent(TBrowserPane* pane, TPageEvent* event)
-{
-    TPageEventBag bag{pane};
-    (void)TPageDepot_CallDefaultAction(&bag, event, 0, 0);
-}
-
+// The listeners hand their events on through the browser's public operations.
 void OnWindowNotice(void*, tova_handle, const TAWSNotice* n)
 {
     TBrowserWindow* window = TAWSEventListener_Window(n->fListener);
-    if (!window || (n->fEvent != TOVA_AWSEVENT_KEY_PRESS && n->fEvent != TOVA_AWSEVENT_KEY_RELEASE))
-        return;
-    TPageEvent event{};
-    event.fType = n->fCharacter == 0xFFFF ? TOVA_PAGEEVENT_KEYDOWN : TOVA_PAGEEVENT_KEYPRESS;
-    event.fKeyCode = n->fKeyCode;
-    event.fChar = n->fCharacter;
-    event.fModifiers = n->fModifiers;
-    event.fParamHolderPix = HolderOf(n);
-    if (n->fEvent == TOVA_AWSEVENT_KEY_RELEASE)
-        TBrowserWindow_NotifyKeyRelease(window, &event);
-    else
-        DispatchPageEvent(TBrowserWindow_FocusedPane(window), &event);
-}
-
-int32_t PageTypeOfPointer(int32_t awsEvent)
-{
-    switch (awsEvent) {
-    case TOVA_AWSEVENT_MOUSE_DOWN: return TOVA_PAGEEVENT_MOUSEDOWN;
-    case TOVA_AWSEVENT_MOUSE_UP: return TOVA_PAGEEVENT_MOUSEUP;
-    case TOVA_AWSEVENT_MOUSE_MOVE: return TOVA_PAGEEVENT_MOUSEMOVE;
-    case TOVA_AWSEVENT_MOUSE_TYPE6: return TOVA_PAGEEVENT_MOUSEWHEEL;
-    case TOVA_AWSEVENT_MOUSE_TYPE7: return TOVA_PAGEEVENT_CLICK;
-    case TOVA_AWSEVENT_MOUSE_DOUBLECLICK: return TOVA_PAGEEVENT_DBLCLICK;
-    case TOVA_AWSEVENT_MOUSE_TYPE9: return TOVA_PAGEEVENT_CONTEXTMENU;
-    default: return -1;
-    }
+    TBrowser_WindowNotifyKeyEvent(TBrowserWindow_Browser(window), window, n->fEvent, n->fKeyCode, n->fCharacter,
+                                  n->fModifiers, n->fUserData);
 }
 
 void OnPaneNotice(void*, tova_handle, const TAWSNotice* n)
 {
     TBrowserPane* pane = TAWSEventListener_Pane(n->fListener);
-    const int32_t type = PageTypeOfPointer(n->fEvent);
-    if (!pane || type < 0)
-        return;
-    TPageEvent event{};
-    event.fType = type;
-    event.fX = n->fX;
-    event.fY = n->fY;
-    event.fButton = n->fButton;
-    event.fModifiers = n->fModifiers;
-    event.fDetail = n->fCount;
-    event.fData = n->fValue1;
-    event.fParamHolderPix = HolderOf(n);
-    DispatchPageEvent(pane, &event);
+    TBrowser_PaneNotifyMouseEvent(TBrowserPane_Browser(pane), pane, n->fEvent, n->fX, n->fY, n->fButton,
+                                  n->fModifiers, n->fValue1, n->fCount, n->fUserData);
 }
 
 }  // namespace
