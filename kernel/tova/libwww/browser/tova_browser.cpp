@@ -1036,6 +1036,9 @@ void TBrowser_SetNewWindowProc(TBrowser* browser, TBrowserNewWindowProc proc, vo
     browser->fNewWindowData = data;
 }
 
+int32_t TBrowser_SP_Initialize() { return 1; }
+void TBrowser_SP_Finalize() {}
+
 void TBrowser_SetDefaultImage(TBrowser* browser)
 {
     browser->fDefaultImages = 1;

@@ -816,6 +816,9 @@ enum : uint32_t {
 
 tova_bool TBrowser_StandardInitialize(TBrowser* browser);
 void TBrowser_StandardFinalize(TBrowser* browser);
+// The process-wide set-up and end of the browser library: nothing to do; 1.
+int32_t TBrowser_SP_Initialize();
+void TBrowser_SP_Finalize();
 TBrowserChannel* TBrowser_HTTPChannel(TBrowser* browser);
 TBrowserChannel* TBrowser_SecondChannel(TBrowser* browser);
 // The about: channel, which the host registers under the about scheme.

@@ -5,7 +5,6 @@
 
 namespace {
 
-TPageInputKeyNotices gKeys;
 int32_t gEmbedPaints = 0;
 TEmbedNotices gEmbed;
 
@@ -40,34 +39,8 @@ AttrRow* FindAttr(const TBrowserPane* pane, const char* name)
     return nullptr;
 }
 
-void Record(TPageInputKeyNotices& n, uintptr_t input, int32_t a, int32_t b, int32_t c, int32_t d)
-{
-    n.fLast = input;
-    n.fLastWords[0] = a;
-    n.fLastWords[1] = b;
-    n.fLastWords[2] = c;
-    n.fLastWords[3] = d;
-}
-
 }  // namespace
 
-void TBrowser_PageInputNotifyKeyPress(TBrowser* browser, uintptr_t input, int32_t a, int32_t b, int32_t c, int32_t d)
-{
-    (void)browser;
-    ++gKeys.fPresses;
-    Record(gKeys, input, a, b, c, d);
-}
-
-void TBrowser_PageInputNotifyKeyRelease(TBrowser* browser, uintptr_t input, int32_t a, int32_t b, int32_t c,
-                                        int32_t d)
-{
-    (void)browser;
-    ++gKeys.fReleases;
-    Record(gKeys, input, a, b, c, d);
-}
-
-const TPageInputKeyNotices* TBrowser_PageInputKeyNotices() { return &gKeys; }
-void TBrowser_ResetPageInputKeyNotices() { gKeys = TPageInputKeyNotices{}; }
 
 int32_t TBrowser_PaneElementAttrValToStringX(TBrowser* browser, TBrowserPane* pane, const char* name, char* out,
                                              int32_t outSize)

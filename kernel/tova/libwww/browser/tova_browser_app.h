@@ -9,18 +9,6 @@
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libwww/browser/tova_browser.h"
 
-// A key of the page's input: press and release (browser, input, key code, character, ...).
-void TBrowser_PageInputNotifyKeyPress(TBrowser* browser, uintptr_t input, int32_t a, int32_t b, int32_t c, int32_t d);
-void TBrowser_PageInputNotifyKeyRelease(TBrowser* browser, uintptr_t input, int32_t a, int32_t b, int32_t c,
-                                        int32_t d);
-struct TPageInputKeyNotices {
-    int32_t fPresses;
-    int32_t fReleases;
-    uintptr_t fLast;
-    int32_t fLastWords[4];
-};
-const TPageInputKeyNotices* TBrowser_PageInputKeyNotices();
-void TBrowser_ResetPageInputKeyNotices();
 
 // The value of an attribute of the pane's focused element, copied into
 // `out` (cut to fit, zero-ended); its length, or -1 when the element has no

@@ -943,7 +943,7 @@ int32_t TBrowser_AllProgress(TBrowser* browser)
     const uint32_t start = tovaGetTickCountPeer();
     browser->fBrowserFlag |= TOVA_BROWSER_IN_PROGRESS;
     int32_t pending = 0;
-    int32_t wait = TContentClass_Progress(&browser->fContentClass, &pending);
+    int32_t wait = TBrowser_ContentProgress(browser, &pending);
     for (TBrowserWindow* w = browser->fWindows; w; w = w->fBrowserNext) {
         const int32_t step = TBrowser_WindowProgress(browser, w);
         if (step < wait)

@@ -119,6 +119,12 @@ tova_bool TBrowser_PaneScriptCommandWaits(const TBrowser* browser, const TBrowse
 // leaves it for the next handler. A handler without a procedure is reported.
 int32_t TBrowserCommandHandler_Handle(TBrowserCommandHandler* handler, TBrowserCommand* command);
 
+// The network's part of a step: the least of the content module's wait (and
+// how many contents are pending), the HTTP connections' keep-alive time-out
+// and the secure connections' wait (0 while the TLS library holds read data
+// no socket event will announce).
+int32_t TBrowser_ContentProgress(TBrowser* browser, int32_t* outPending);
+
 // One progress step of the whole browser (every window): the wait in ms
 // until the next step, 0 while commands are queued, 2147483647 when idle.
 int32_t TBrowser_AllProgress(TBrowser* browser);

@@ -430,3 +430,31 @@ void TBrowser_DisableClientCertSelectDialog(TBrowser* browser)
     if (browser && browser->fHTTPChannel)
         (void)HTTPStream_SetSSLClientCertSelectProc(&browser->fHTTPChannel->fStreamClass, nullptr, nullptr);
 }
+
+// ---- The network's part of a step and its tables -------------------------------------------
+
+int32_t TBrowser_ContentProgress(TBrowser* browser, int32_t* outPending)
+{
+    int32_t pending = 0;
+    int32_t wait = browser ? TContentClass_Progress(&browser->fContentClass, &pending) : INT32_MAX;
+    if (browser && browser->fHTTPChannel) {
+        const int32_t keepAlive = HTTPStream_KeepAliveTimeout(&browser->fHTTPChannel->fStreamClass);
+        if (keepAlive < wait)
+            wait = keepAlive;
+    }
+    if (browser) {
+        const int32_t secure = SSL_Timeout(&browser->fSSL);
+        if (secure < wait)
+            wait = secure;
+    }
+    if (outPending)
+        *outPending = pending;
+    return wait;
+}
+
+int32_t TBrowser_AddDomainName(TBrowser* browser, const char* name, int32_t length, int32_t kind)
+{
+    if (!browser || !browser->fHTTPChannel)
+        return TOVA_E_INVAL;
+    return PublicDomainTable_Add(&browser->fHTTPChannel->fStreamClass.fDomainTable, name, length, kind);
+}

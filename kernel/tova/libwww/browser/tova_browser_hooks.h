@@ -35,3 +35,8 @@ void TBrowser_StreamEndHook(const TSSL* connection, void* user);
 // The channel goes away: its waiting dialog commands are cancelled (each
 // refusing its dialog, so the channel no longer waits).
 void TBrowser_ChannelCloseHook(THTTPChannel* channel, void* user);
+
+// Adds a name to the HTTP side's public domain-name table (names under which
+// anybody may register, so cookies may not be set for them): 0 (also for an
+// empty name or one already there), -8 for a bad kind, -6 without memory.
+int32_t TBrowser_AddDomainName(TBrowser* browser, const char* name, int32_t length, int32_t kind);

@@ -883,3 +883,52 @@ void TBrowserPane_AnswerDocumentVirus(TBrowserPane* pane, const TContent* conten
         doc->fVirusCheckFlag &= ~uint32_t(TOVA_NETDOC_VIRUS_WAIT_ANSWER);
     }
 }
+
+// ---- Built-in images and native pixel types -------------------------------------------------
+
+int32_t TBrowser_SetImage(TBrowser* browser, int32_t slot, int32_t decoderId, const void* data, int32_t length)
+{
+    if (!browser || slot < 0 || slot > 2 || !data || length <= 0)
+        return 0;
+    TPageDepotClass* depots = TBrowser_PageDepotClass(browser);
+    const TPageDepotDecoderEntry* entry = depots ? ImageDecoderTable_Find(depots, decoderId) : nullptr;
+    if (!entry || !entry->fDecoderClass)
+        return 0;
+    TImageDecoder decoder = ImageDecoder_New(entry->fDecoderClass);
+    TWWWImage image = decoder ? WWWImage_New(&depots->fImageModule) : tova_handle_nil;
+    int32_t result = 0;
+    if (image) {
+        // The whole picture is there: a decoder that neither finishes nor fails
+        // within a few rounds never will, and the slot keeps its image.
+        constexpr int32_t kMostRounds = 16;
+        int32_t answer = TOVA_POLL_CONTINUE;
+        for (int32_t round = 0; round < kMostRounds && !(answer & (TOVA_POLL_DONE | TOVA_POLL_ERROR)); ++round)
+            answer = TImageDecoder_Progress(decoder, image, static_cast<const uint8_t*>(data), length, length, -1, -1);
+        if ((answer & TOVA_POLL_DONE) && !(answer & TOVA_POLL_ERROR) && TWWWImage_Optimize(image)) {
+            if (depots->fSpecialImages[slot])
+                TWWWImage_Delete(depots->fSpecialImages[slot]);
+            depots->fSpecialImages[slot] = image;
+            image = tova_handle_nil;
+            result = 1;
+        }
+    }
+    if (image)
+        TWWWImage_Delete(image);
+    TImageDecoder_Delete(decoder);
+    return result;
+}
+
+void TBrowser_SetNativePixelMapTypes(TBrowser* browser, int32_t rgb32Native, int32_t argb32Native)
+{
+    if (!browser)
+        return;
+    TBrowser_SetNativePixelMapType(browser, TOVA_WWWPIXMAP_RGB32, rgb32Native);
+    TBrowser_SetNativePixelMapType(browser, TOVA_WWWPIXMAP_ARGB32, argb32Native);
+    // A 16-bit display takes JPEG pictures straight in its own type.
+    if (rgb32Native != TOVA_WWWPIXMAP_RGB16 && rgb32Native != TOVA_WWWPIXMAP_ARGB16)
+        return;
+    if (TPageDepotClass* depots = TBrowser_PageDepotClass(browser))
+        WWWImage_SetNativePixelMapType(&depots->fImageModule, rgb32Native, rgb32Native);
+    if (TBrowserPageClasses* classes = browser->fPageClasses)
+        classes->fJPEG.fPixelType = rgb32Native;
+}

@@ -81,6 +81,14 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser);
 void TBrowser_FinalizePageClasses(TBrowser* browser);
 // The depot class every page of the browser is made with (none before creation).
 TPageDepotClass* TBrowser_PageDepotClass(TBrowser* browser);
+// Decodes a whole picture with the decoder registered under the id into the
+// depot's built-in image slot 0, 1 or 2 (the previous image goes); 1, or 0
+// when the slot, decoder or picture fails (the slot keeps its image).
+int32_t TBrowser_SetImage(TBrowser* browser, int32_t slot, int32_t decoderId, const void* data, int32_t length);
+// The native types of 32-bit pictures with and without transparency; a
+// 16-bit type (RGB16 or ARGB16) for the first also stands for itself and
+// becomes the JPEG decoder's output type.
+void TBrowser_SetNativePixelMapTypes(TBrowser* browser, int32_t rgb32Native, int32_t argb32Native);
 // The style-sheet texts every page reads before its own sheets: 1 the default
 // sheet, 2 the user sheet. Pages set up afterwards read the new text; false
 // (the old text kept) without memory or classes, or for another number.

@@ -60,7 +60,6 @@ struct WindowRow {
 };
 WindowRow gWindows[kWindowTableSize];
 
-TPageInputNotices gInputs;
 
 template <typename Row, int32_t N, typename Key>
 Row* Find(Row (&table)[N], Key key, Key Row::*field)
@@ -381,37 +380,6 @@ void TBrowserWindow_SetViewFlags(TBrowserWindow* window, uint32_t flags)
         row->fViewFlags = flags;
 }
 
-void TBrowser_PageInputNotifyPick(TBrowser* browser, uintptr_t input)
-{
-    (void)browser;
-    ++gInputs.fPicks;
-    gInputs.fLast = input;
-}
-
-void TBrowser_PageInputNotifyMouseDown(TBrowser* browser, uintptr_t input, int32_t a, int32_t b, int32_t c, int32_t d)
-{
-    (void)browser;
-    ++gInputs.fDowns;
-    gInputs.fLast = input;
-    gInputs.fLastWords[0] = a;
-    gInputs.fLastWords[1] = b;
-    gInputs.fLastWords[2] = c;
-    gInputs.fLastWords[3] = d;
-}
-
-void TBrowser_PageInputNotifyMouseUp(TBrowser* browser, uintptr_t input, int32_t a, int32_t b, int32_t c, int32_t d)
-{
-    (void)browser;
-    ++gInputs.fUps;
-    gInputs.fLast = input;
-    gInputs.fLastWords[0] = a;
-    gInputs.fLastWords[1] = b;
-    gInputs.fLastWords[2] = c;
-    gInputs.fLastWords[3] = d;
-}
-
-const TPageInputNotices* TBrowser_PageInputNotices() { return &gInputs; }
-void TBrowser_ResetPageInputNotices() { gInputs = TPageInputNotices{}; }
 
 // ---- What the page depot and the layout use of a pane and its browser ---------------
 
@@ -803,6 +771,11 @@ int32_t TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t device, const TAWSI
     if (device == 0)
         TBrowser_SetAWSInterfaceX(browser, 0, display ? static_cast<void* const*>(display->fWords) : nullptr);
     return 1;
+}
+
+int32_t TBrowser_SetAWSInterface(TBrowser* browser, const TAWSInterface* display, const TAWSEmbedInterface* embed)
+{
+    return TBrowser_SetAWSInterfaceX(browser, 0, display, embed);
 }
 
 const TAWSInterface* TBrowser_DisplayInterfaceOf(const TBrowser* browser, int32_t device)

@@ -95,20 +95,6 @@ int32_t TBrowser_WindowMagnification(TBrowser* browser, const TBrowserWindow* wi
 uint32_t TBrowser_WindowViewFlags(TBrowser* browser, const TBrowserWindow* window);
 void TBrowserWindow_SetViewFlags(TBrowserWindow* window, uint32_t flags);
 
-// Form inputs of native controls (the object a control keeps in its user word).
-void TBrowser_PageInputNotifyPick(TBrowser* browser, uintptr_t input);
-void TBrowser_PageInputNotifyMouseDown(TBrowser* browser, uintptr_t input, int32_t a, int32_t b, int32_t c, int32_t d);
-void TBrowser_PageInputNotifyMouseUp(TBrowser* browser, uintptr_t input, int32_t a, int32_t b, int32_t c, int32_t d);
-// What reached the inputs so far: picks, downs, ups, and the last input.
-struct TPageInputNotices {
-    int32_t fPicks;
-    int32_t fDowns;
-    int32_t fUps;
-    uintptr_t fLast;
-    int32_t fLastWords[4];
-};
-const TPageInputNotices* TBrowser_PageInputNotices();
-void TBrowser_ResetPageInputNotices();
 
 // ---- What the page depot and the layout use of a pane and its browser ---------------
 // Least form: the answers come from the pane's page record (tova_browser.h)
@@ -371,4 +357,6 @@ int32_t TBrowser_NativePixelMapType(const TBrowser* browser, int32_t type);
 // Stores the display and embed interfaces of a device; 1, or 0 for a device outside 0 to 2.
 int32_t TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t device, const TAWSInterface* display,
                                   const TAWSEmbedInterface* embed);
+// The same for the display device (index 0).
+int32_t TBrowser_SetAWSInterface(TBrowser* browser, const TAWSInterface* display, const TAWSEmbedInterface* embed);
 const TAWSInterface* TBrowser_DisplayInterfaceOf(const TBrowser* browser, int32_t device);

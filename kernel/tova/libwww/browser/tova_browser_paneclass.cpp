@@ -395,11 +395,12 @@ int32_t TBrowserPane_RestoreLocalParams(TBrowserPane* pane, tova_pix root)
 
 void TBrowserPane_SetAutoReload(TBrowserPane* pane, int32_t delay, int32_t mode)
 {
-    pane->fReloadDelay = delay <= 0 ? -1 : delay;
+    pane->fReloadDelay = delay < 0 ? -1 : delay;
     pane->fReloadMode = mode;
     pane->fReloadState &= ~0x2u;
-    // A page already loaded starts its wait now.
-    if (delay > 0 && (pane->fReloadState & 0x1)) {
+    // A page already loaded starts its wait now; only this start runs a
+    // timer of 0, so a record that was merely zeroed never reloads.
+    if (delay >= 0 && (pane->fReloadState & 0x1)) {
         pane->fReloadState |= 0x2;
         pane->fReloadStart = tovaGetTickCountPeer();
     }
@@ -407,10 +408,10 @@ void TBrowserPane_SetAutoReload(TBrowserPane* pane, int32_t delay, int32_t mode)
 
 tova_bool TBrowserPane_CheckAutoReload(TBrowserPane* pane, int32_t* inOutWait)
 {
-    if (!pane->fPageContent || pane->fReloadDelay <= 0 || (pane->fReloadState & 0x3) != 0x3)
+    if (!pane->fPageContent || pane->fReloadDelay < 0 || (pane->fReloadState & 0x3) != 0x3)
         return tova_false;
     const uint32_t passed = tovaGetTickCountPeer() - pane->fReloadStart;
-    if (passed > uint32_t(pane->fReloadDelay))
+    if (passed >= uint32_t(pane->fReloadDelay))
         return tova_true;
     const int32_t left = int32_t(uint32_t(pane->fReloadDelay) - passed);
     if (left < *inOutWait)
@@ -418,17 +419,18 @@ tova_bool TBrowserPane_CheckAutoReload(TBrowserPane* pane, int32_t* inOutWait)
     return tova_false;
 }
 
-void TBrowser_PaneReload(TBrowser* browser, TBrowserPane* pane, int32_t mode)
+int32_t TBrowser_PaneReload(TBrowser* browser, TBrowserPane* pane, int32_t mode)
 {
-    if (!browser || !pane || !pane->fWindow)
-        return;
+    if (!browser || !pane || !pane->fWindow || mode < 0 || mode > 2)
+        return 0;
     pane->fReloadState = 0;
     if (pane == &pane->fWindow->fRootPane) {
         TBrowser_WindowReload(browser, pane->fWindow, mode);
-        return;
+        return 1;
     }
     TBrowserPane* holder = pane->fPage.fParent ? pane->fPage.fParent : pane;
     (void)TBrowserPane_ReloadTree(pane, holder, 0, nullptr, 0);
+    return 1;
 }
 
 // ---- Dumps ------------------------------------------------------------------------------------------------

@@ -119,14 +119,17 @@ void TBrowserPane_RemoveLocalParamRoots(TBrowserPane* pane);
 
 // ---- Automatic reload --------------------------------------------------------------------------------
 // The pane reloads with the mode `delay` milliseconds after its page is
-// loaded; 0 or less is off, so a zeroed pane record never reloads at every
-// step (a page's own refresh at once is the depot's).
+// loaded; a negative delay is off. A page's own load starts the timer only
+// for a positive delay, so a zeroed pane record never reloads at every step
+// (a page's own refresh at once is the depot's); 0 set here on a loaded page
+// reloads it at its next step.
 void TBrowserPane_SetAutoReload(TBrowserPane* pane, int32_t delay, int32_t mode);
 // Step 6 of the progress step: true when a reload is due; else the wait
 // shrinks to the time left.
 tova_bool TBrowserPane_CheckAutoReload(TBrowserPane* pane, int32_t* inOutWait);
-// Reloads a pane: the window's reload for its root pane, the frame's tree otherwise.
-void TBrowser_PaneReload(TBrowser* browser, TBrowserPane* pane, int32_t mode);
+// Reloads a pane in mode 0, 1 or 2: the window's reload for its root pane,
+// the frame's tree otherwise. 1, or 0 for another mode or no pane (nothing reloads).
+int32_t TBrowser_PaneReload(TBrowser* browser, TBrowserPane* pane, int32_t mode);
 
 // ---- Diagnostics -------------------------------------------------------------------------------------
 // Both print through the kernel's debug output (`out`: none the peer's).

@@ -1,11 +1,17 @@
-// Browser core: the thin public operations on windows, panes, page inputs and embedded objects.
+// Browser core: the thin public operations on windows, panes, page inputs and
+// embedded objects.
 #include "tova/libwww/browser/tova_browser_winops.h"
 
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_script.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 
 namespace {
 
@@ -15,7 +21,10 @@ void Wake(TBrowser* browser)
         TBrowser_WakeUpApplication(browser);
 }
 
-void ChangeBits(uint32_t* word, uint32_t bits, bool set) { *word = set ? *word | bits : *word & ~bits; }
+void ChangeBits(uint32_t* word, uint32_t bits, bool set)
+{
+    *word = set ? *word | bits : *word & ~bits;
+}
 
 // An "off" switch: its bit stands while the feature is switched off.
 void SetOffBit(TBrowser* browser, TBrowserWindow* window, uint32_t TBrowserWindowSettings::*word, uint32_t bit,
@@ -43,8 +52,7 @@ void SetStyleGroup(TBrowser* browser, TBrowserWindow* window, uint32_t group, in
     Wake(browser);
 }
 
-void SetWord(TBrowser* browser, TBrowserWindow* window, int32_t TBrowserWindowSettings::*word, int32_t value,
-             bool wake)
+void SetWord(TBrowser* browser, TBrowserWindow* window, int32_t TBrowserWindowSettings::*word, int32_t value, bool wake)
 {
     if (!window)
         return;
@@ -53,7 +61,10 @@ void SetWord(TBrowser* browser, TBrowserWindow* window, int32_t TBrowserWindowSe
         Wake(browser);
 }
 
-tova_pix HolderOf(void* user) { return static_cast<tova_pix>(reinterpret_cast<uintptr_t>(user)); }
+tova_pix HolderOf(void* user)
+{
+    return static_cast<tova_pix>(reinterpret_cast<uintptr_t>(user));
+}
 
 int32_t PageTypeOfMouse(int32_t kind)
 {
@@ -69,9 +80,64 @@ int32_t PageTypeOfMouse(int32_t kind)
     }
 }
 
+// The page event of a key event (false for a kind that is no key kind): a
+// press without a character is the key going down, a release the key going up.
+bool KeyPageEvent(TPageEvent* event, int32_t kind, int32_t keyCode, int32_t character, int32_t modifiers, void* user)
+{
+    if (kind != TOVA_AWSEVENT_KEY_PRESS && kind != TOVA_AWSEVENT_KEY_RELEASE)
+        return false;
+    *event = TPageEvent{};
+    event->fType = kind == TOVA_AWSEVENT_KEY_RELEASE ? TOVA_PAGEEVENT_KEYUP
+                   : character == 0xFFFF             ? TOVA_PAGEEVENT_KEYDOWN
+                                                     : TOVA_PAGEEVENT_KEYPRESS;
+    event->fKeyCode = keyCode;
+    event->fChar = character;
+    event->fModifiers = modifiers;
+    event->fParamHolderPix = HolderOf(user);
+    event->fOptionIndex = -1;
+    return true;
+}
+
+bool MousePageEvent(TPageEvent* event, int32_t kind, int32_t x, int32_t y, int32_t button, int32_t modifiers,
+                    int32_t countA, int32_t countB, void* user)
+{
+    const int32_t type = PageTypeOfMouse(kind);
+    if (type < 0)
+        return false;
+    *event = TPageEvent{};
+    event->fType = type;
+    event->fX = x;
+    event->fY = y;
+    event->fButton = button;
+    event->fModifiers = modifiers;
+    event->fData = countA;
+    event->fDetail = countB;
+    event->fParamHolderPix = HolderOf(user);
+    event->fOptionIndex = -1;
+    return true;
+}
+
+void SendToPage(TBrowser* browser, TBrowserPane* pane, TPageEvent* event, uintptr_t element)
+{
+    TPageEventBag bag{pane};
+    (void)TPageDepot_CallDefaultAction(&bag, event, element, 0);
+    Wake(browser);
+}
+
+// An event whose target is a form input, or an option or option group of it.
+void SendToInput(TBrowser* browser, TBrowserPane* pane, uintptr_t input, TPageEvent* event, int32_t optionIndex,
+                 uintptr_t optionGroup)
+{
+    event->fFlags |= kPageEvent_ElementIsTarget;
+    event->fOptionIndex = optionIndex;
+    event->fOptionGroup = optionGroup;
+    SendToPage(browser, pane, event, input);
+}
+
 }  // namespace
 
-// ---- Window settings -----------------------------------------------------------------
+// ---- Window settings
+// -----------------------------------------------------------------
 
 void TBrowser_WindowSetMag(TBrowser* browser, TBrowserWindow* window, int32_t numerator, int32_t denominator)
 {
@@ -231,27 +297,21 @@ void TBrowser_WindowSetTextSizeMode(TBrowser* browser, TBrowserWindow* window, i
     Wake(browser);
 }
 
-// ---- Input events ----------------------------------------------------------------------
+// ---- Input events
+// ----------------------------------------------------------------------
 
 void TBrowser_WindowNotifyKeyEvent(TBrowser* browser, TBrowserWindow* window, int32_t kind, int32_t keyCode,
                                    int32_t character, int32_t modifiers, void* user)
 {
-    if (!window || (kind != TOVA_AWSEVENT_KEY_PRESS && kind != TOVA_AWSEVENT_KEY_RELEASE))
+    TPageEvent event;
+    if (!window || !KeyPageEvent(&event, kind, keyCode, character, modifiers, user))
         return;
-    TPageEvent event{};
-    // A press without a character is the key going down.
-    event.fType = character == 0xFFFF ? TOVA_PAGEEVENT_KEYDOWN : TOVA_PAGEEVENT_KEYPRESS;
-    event.fKeyCode = keyCode;
-    event.fChar = character;
-    event.fModifiers = modifiers;
-    event.fParamHolderPix = HolderOf(user);
     if (kind == TOVA_AWSEVENT_KEY_RELEASE) {
         TBrowserWindow_NotifyKeyRelease(window, &event);
+        Wake(browser);
     } else {
-        TPageEventBag bag{TBrowserWindow_FocusedPane(window)};
-        (void)TPageDepot_CallDefaultAction(&bag, &event, 0, 0);
+        SendToPage(browser, TBrowserWindow_FocusedPane(window), &event, 0);
     }
-    Wake(browser);
 }
 
 void TBrowser_WindowNotifyKeyPress(TBrowser* browser, TBrowserWindow* window, int32_t keyCode, int32_t character,
@@ -269,21 +329,9 @@ void TBrowser_WindowNotifyKeyRelease(TBrowser* browser, TBrowserWindow* window, 
 void TBrowser_PaneNotifyMouseEvent(TBrowser* browser, TBrowserPane* pane, int32_t kind, int32_t x, int32_t y,
                                    int32_t button, int32_t modifiers, int32_t countA, int32_t countB, void* user)
 {
-    const int32_t type = PageTypeOfMouse(kind);
-    if (!pane || type < 0)
-        return;
-    TPageEvent event{};
-    event.fType = type;
-    event.fX = x;
-    event.fY = y;
-    event.fButton = button;
-    event.fModifiers = modifiers;
-    event.fData = countA;
-    event.fDetail = countB;
-    event.fParamHolderPix = HolderOf(user);
-    TPageEventBag bag{pane};
-    (void)TPageDepot_CallDefaultAction(&bag, &event, 0, 0);
-    Wake(browser);
+    TPageEvent event;
+    if (pane && MousePageEvent(&event, kind, x, y, button, modifiers, countA, countB, user))
+        SendToPage(browser, pane, &event, 0);
 }
 
 void TBrowser_PaneNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y, int32_t modifiers,
@@ -308,15 +356,13 @@ void TBrowser_PaneNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, int32_t
 void TBrowser_PaneNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y, int32_t button,
                                 int32_t modifiers, int32_t countA, int32_t countB, void* user)
 {
-    TBrowser_PaneNotifyMouseEvent(browser, pane, TOVA_AWSEVENT_MOUSE_UP, x, y, button, modifiers, countA, countB,
-                                  user);
+    TBrowser_PaneNotifyMouseEvent(browser, pane, TOVA_AWSEVENT_MOUSE_UP, x, y, button, modifiers, countA, countB, user);
 }
 
 void TBrowser_PaneNotifyMouseEvent6(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y, int32_t modifiers,
                                     int32_t countA, int32_t countB, void* user)
 {
-    TBrowser_PaneNotifyMouseEvent(browser, pane, TOVA_AWSEVENT_MOUSE_TYPE6, x, y, -1, modifiers, countA, countB,
-                                  user);
+    TBrowser_PaneNotifyMouseEvent(browser, pane, TOVA_AWSEVENT_MOUSE_TYPE6, x, y, -1, modifiers, countA, countB, user);
 }
 
 void TBrowser_PaneNotifyMouseClick(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y, int32_t button,
@@ -338,4 +384,340 @@ void TBrowser_PaneNotifyMouseHold(TBrowser* browser, TBrowserPane* pane, int32_t
 {
     TBrowser_PaneNotifyMouseEvent(browser, pane, TOVA_AWSEVENT_MOUSE_TYPE9, x, y, button, modifiers, countA, countB,
                                   user);
+}
+
+// ---- Page inputs, options and option groups
+// -------------------------------------------
+
+void TBrowser_PageInputNotifyKeyEvent(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t kind,
+                                      int32_t optionIndex, uintptr_t optionGroup, int32_t keyCode, int32_t character,
+                                      int32_t modifiers, void* user)
+{
+    TPageEvent event;
+    if (pane && input && KeyPageEvent(&event, kind, keyCode, character, modifiers, user))
+        SendToInput(browser, pane, input, &event, optionIndex, optionGroup);
+}
+
+void TBrowser_PageInputNotifyMouseEvent(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t kind,
+                                        int32_t optionIndex, uintptr_t optionGroup, int32_t x, int32_t y,
+                                        int32_t button, int32_t modifiers, int32_t countA, int32_t countB, void* user)
+{
+    TPageEvent event;
+    if (pane && input && MousePageEvent(&event, kind, x, y, button, modifiers, countA, countB, user))
+        SendToInput(browser, pane, input, &event, optionIndex, optionGroup);
+}
+
+void TBrowser_PageInputNotifyPick(TBrowser* browser, TBrowserPane* pane, uintptr_t input)
+{
+    if (!pane || !input)
+        return;
+    TPageEvent event{};
+    event.fType = kBrowserEvent_Pick;
+    SendToInput(browser, pane, input, &event, -1, 0);
+}
+
+void TBrowser_PageInputNotifyKeyPress(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t keyCode,
+                                      int32_t character, int32_t modifiers, void* user)
+{
+    TBrowser_PageInputNotifyKeyEvent(browser, pane, input, TOVA_AWSEVENT_KEY_PRESS, -1, 0, keyCode, character,
+                                     modifiers, user);
+}
+
+void TBrowser_PageInputNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t keyCode,
+                                        int32_t character, int32_t modifiers, void* user)
+{
+    TBrowser_PageInputNotifyKeyEvent(browser, pane, input, TOVA_AWSEVENT_KEY_RELEASE, -1, 0, keyCode, character,
+                                     modifiers, user);
+}
+
+void TBrowser_PageInputNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t x, int32_t y,
+                                       int32_t button, int32_t modifiers, int32_t countA, int32_t countB, void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_DOWN, -1, 0, x, y, button, modifiers,
+                                       countA, countB, user);
+}
+
+void TBrowser_PageInputNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t x, int32_t y,
+                                     int32_t button, int32_t modifiers, int32_t countA, int32_t countB, void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_UP, -1, 0, x, y, button, modifiers,
+                                       countA, countB, user);
+}
+
+void TBrowser_PageInputNotifyMouseClick(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t x, int32_t y,
+                                        int32_t button, int32_t modifiers, int32_t countA, int32_t countB, void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_TYPE7, -1, 0, x, y, button, modifiers,
+                                       countA, countB, user);
+}
+
+void TBrowser_PageInputNotifyMouseHold(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t x, int32_t y,
+                                       int32_t button, int32_t modifiers, int32_t countA, int32_t countB, void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_TYPE9, -1, 0, x, y, button, modifiers,
+                                       countA, countB, user);
+}
+
+void TBrowser_PageInputNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t x, int32_t y,
+                                       int32_t modifiers, void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_MOVE, -1, 0, x, y, -1, modifiers, 0, 0,
+                                       user);
+}
+
+void TBrowser_PageInputNotifyMouseEvent6(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t x, int32_t y,
+                                         int32_t modifiers, int32_t countA, int32_t countB, void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_TYPE6, -1, 0, x, y, -1, modifiers,
+                                       countA, countB, user);
+}
+
+void TBrowser_PageInputNotifyMouseDoubleClick(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t x,
+                                              int32_t y, int32_t button, int32_t modifiers, int32_t countA, void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_DOUBLECLICK, -1, 0, x, y, button,
+                                       modifiers, countA, 2, user);
+}
+
+void TBrowser_OptionNotifyKeyPress(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index,
+                                   int32_t keyCode, int32_t character, int32_t modifiers, void* user)
+{
+    TBrowser_PageInputNotifyKeyEvent(browser, pane, input, TOVA_AWSEVENT_KEY_PRESS, index, 0, keyCode, character,
+                                     modifiers, user);
+}
+
+void TBrowser_OptionNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index,
+                                     int32_t keyCode, int32_t character, int32_t modifiers, void* user)
+{
+    TBrowser_PageInputNotifyKeyEvent(browser, pane, input, TOVA_AWSEVENT_KEY_RELEASE, index, 0, keyCode, character,
+                                     modifiers, user);
+}
+
+void TBrowser_OptionNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index, int32_t x,
+                                    int32_t y, int32_t button, int32_t modifiers, int32_t countA, int32_t countB,
+                                    void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_DOWN, index, 0, x, y, button,
+                                       modifiers, countA, countB, user);
+}
+
+void TBrowser_OptionNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index, int32_t x,
+                                  int32_t y, int32_t button, int32_t modifiers, int32_t countA, int32_t countB,
+                                  void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_UP, index, 0, x, y, button, modifiers,
+                                       countA, countB, user);
+}
+
+void TBrowser_OptionNotifyMouseClick(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index, int32_t x,
+                                     int32_t y, int32_t button, int32_t modifiers, int32_t countA, int32_t countB,
+                                     void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_TYPE7, index, 0, x, y, button,
+                                       modifiers, countA, countB, user);
+}
+
+void TBrowser_OptionNotifyMouseHold(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index, int32_t x,
+                                    int32_t y, int32_t button, int32_t modifiers, int32_t countA, int32_t countB,
+                                    void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_TYPE9, index, 0, x, y, button,
+                                       modifiers, countA, countB, user);
+}
+
+void TBrowser_OptionNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index, int32_t x,
+                                    int32_t y, int32_t modifiers, void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_MOVE, index, 0, x, y, -1, modifiers, 0,
+                                       0, user);
+}
+
+void TBrowser_OptionNotifyMouseEvent6(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index, int32_t x,
+                                      int32_t y, int32_t modifiers, int32_t countA, int32_t countB, void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_TYPE6, index, 0, x, y, -1, modifiers,
+                                       countA, countB, user);
+}
+
+void TBrowser_OptionNotifyMouseDoubleClick(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index,
+                                           int32_t x, int32_t y, int32_t button, int32_t modifiers, int32_t countA,
+                                           void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_DOUBLECLICK, index, 0, x, y, button,
+                                       modifiers, countA, 2, user);
+}
+
+void TBrowser_OptGroupNotifyKeyPress(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group,
+                                     int32_t keyCode, int32_t character, int32_t modifiers, void* user)
+{
+    TBrowser_PageInputNotifyKeyEvent(browser, pane, input, TOVA_AWSEVENT_KEY_PRESS, -1, group, keyCode, character,
+                                     modifiers, user);
+}
+
+void TBrowser_OptGroupNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group,
+                                       int32_t keyCode, int32_t character, int32_t modifiers, void* user)
+{
+    TBrowser_PageInputNotifyKeyEvent(browser, pane, input, TOVA_AWSEVENT_KEY_RELEASE, -1, group, keyCode, character,
+                                     modifiers, user);
+}
+
+void TBrowser_OptGroupNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group,
+                                      int32_t x, int32_t y, int32_t button, int32_t modifiers, int32_t countA,
+                                      int32_t countB, void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_DOWN, -1, group, x, y, button,
+                                       modifiers, countA, countB, user);
+}
+
+void TBrowser_OptGroupNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group, int32_t x,
+                                    int32_t y, int32_t button, int32_t modifiers, int32_t countA, int32_t countB,
+                                    void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_UP, -1, group, x, y, button, modifiers,
+                                       countA, countB, user);
+}
+
+void TBrowser_OptGroupNotifyMouseClick(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group,
+                                       int32_t x, int32_t y, int32_t button, int32_t modifiers, int32_t countA,
+                                       int32_t countB, void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_TYPE7, -1, group, x, y, button,
+                                       modifiers, countA, countB, user);
+}
+
+void TBrowser_OptGroupNotifyMouseHold(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group,
+                                      int32_t x, int32_t y, int32_t button, int32_t modifiers, int32_t countA,
+                                      int32_t countB, void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_TYPE9, -1, group, x, y, button,
+                                       modifiers, countA, countB, user);
+}
+
+void TBrowser_OptGroupNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group,
+                                      int32_t x, int32_t y, int32_t modifiers, void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_MOVE, -1, group, x, y, -1, modifiers,
+                                       0, 0, user);
+}
+
+void TBrowser_OptGroupNotifyMouseEvent6(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group,
+                                        int32_t x, int32_t y, int32_t modifiers, int32_t countA, int32_t countB,
+                                        void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_TYPE6, -1, group, x, y, -1, modifiers,
+                                       countA, countB, user);
+}
+
+void TBrowser_OptGroupNotifyMouseDoubleClick(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group,
+                                             int32_t x, int32_t y, int32_t button, int32_t modifiers, int32_t countA,
+                                             void* user)
+{
+    TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_DOUBLECLICK, -1, group, x, y, button,
+                                       modifiers, countA, 2, user);
+}
+
+// ---- Windows, loading and page state -----------------------------------------------------
+
+TBrowserWindow* TBrowser_WindowNew(TBrowser* browser, void* hostWindow, void* frame, void* pane)
+{
+    return TBrowser_WindowNewWithInherit(browser, hostWindow, frame, pane, nullptr);
+}
+
+void TBrowser_WindowResize(TBrowser* browser, TBrowserWindow* window)
+{
+    if (!window)
+        return;
+    (void)TBrowserPane_RedrawIfAsked(&window->fRootPane);
+    Wake(browser);
+}
+
+void TBrowser_WindowAbortScript(TBrowser* browser, TBrowserWindow* window)
+{
+    if (!window)
+        return;
+    TBrowserPane_StopScripts(&window->fRootPane);
+    Wake(browser);
+}
+
+void TBrowser_PaneSetAutoReload(TBrowser* browser, TBrowserPane* pane, int32_t mode, int32_t delay)
+{
+    if (!pane)
+        return;
+    TBrowserPane_SetAutoReload(pane, delay, mode);
+    if (delay >= 0)
+        Wake(browser);
+}
+
+int32_t TBrowser_WindowIsFormChanged(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)browser;
+    if (!window)
+        return 0;
+    TBrowserPane* focused = TBrowserWindow_FocusedPane(window);
+    TPageFocusTarget* target = focused && TBrowserPane_PageDepot(focused) ? TBrowserPane_FocusedTarget(focused)
+                                                                          : nullptr;
+    if (target && target->fInputType >= 0 && TPageDepot_IsInputChanged(focused, target))
+        return 1;
+    int32_t changed = 0;
+    TBrowserPane_EachDown(&window->fRootPane, [&](TBrowserPane* pane) {
+        const TPageDepot* depot = TBrowserPane_PageDepot(pane);
+        if (!(TBrowserPane_Flags(pane) & (TOVA_PANE_FRAMESET | TOVA_PANE_FRAMESET_NEST)) && pane->fPageContent &&
+            depot && (depot->fFlag & TOVA_DEPOT_FORMS_MODIFIED))
+            changed = 1;
+    });
+    return changed;
+}
+
+void TBrowser_SetFocusAndScrollIn(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane,
+                                  TPageFocusTarget* target)
+{
+    if (!window || !pane)
+        return;
+    (void)TBrowserWindow_ChangeFocus(window, pane, target, 0, 0, kChangeFocus_ScrollIntoView);
+    Wake(browser);
+}
+
+// ---- Pane contents ----------------------------------------------------------------------
+
+int32_t TBrowser_PaneOriginalCharset(TBrowser* browser, TBrowserPane* pane)
+{
+    (void)browser;
+    return pane ? TBrowserPane_Charset(pane, 0) : -1;
+}
+
+int32_t TBrowser_PaneInternalCharset(TBrowser* browser, TBrowserPane* pane)
+{
+    (void)browser;
+    return pane ? TBrowserPane_Charset(pane, 1) : -1;
+}
+
+int32_t TBrowser_IsPaneDocSecure(TBrowser* browser, TBrowserPane* pane)
+{
+    return pane && TBrowserPane_ContentSecurityState(TBrowser_PaneContent(browser, pane)) == 1 ? 1 : 0;
+}
+
+int32_t TBrowser_IsRootDocSecure(TBrowser* browser, TBrowserWindow* window)
+{
+    return window ? TBrowser_IsPaneDocSecure(browser, &window->fRootPane) : 0;
+}
+
+// ---- History -----------------------------------------------------------------------------
+
+int32_t TBrowser_WindowHistoryCanBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps)
+{
+    (void)browser;
+    if (!window || window->fHistory.fCurrentIndex < 0)
+        return 0;
+    return TBrowserHistory_EntryAt(&window->fHistory, window->fHistory.fCurrentIndex + steps) ? 1 : 0;
+}
+
+// ---- Helper applications ------------------------------------------------------------------
+
+int32_t TBrowser_HelperAppStreamNum(TBrowser* browser)
+{
+    int32_t count = 0;
+    if (browser)
+        for (const THelperAppStream& stream : browser->fHelperStreams)
+            count += stream.fId != 0 ? 1 : 0;
+    return count;
 }

@@ -9,9 +9,10 @@
 
 #include "tova/libwww/browser/tova_browser.h"
 
-// ---- Window settings -----------------------------------------------------------------
-// The window's display-switch word (fDisplayFlags), style-switch word
-// (fStyleFlags) and layout word (fDerivedFlags) bits these operations set.
+// ---- Window settings
+// ----------------------------------------------------------------- The
+// window's display-switch word (fDisplayFlags), style-switch word (fStyleFlags)
+// and layout word (fDerivedFlags) bits these operations set.
 enum : uint32_t {
     kWindowDisplay_FitIntoPane = 0x4,
     kWindowDisplay_TablesOff = 0x8,
@@ -39,7 +40,8 @@ enum : uint32_t {
 void TBrowser_WindowSetMag(TBrowser* browser, TBrowserWindow* window, int32_t numerator, int32_t denominator);
 void TBrowser_WindowSetTextMag(TBrowser* browser, TBrowserWindow* window, int32_t numerator, int32_t denominator);
 void TBrowser_WindowSetImageMag(TBrowser* browser, TBrowserWindow* window, int32_t numerator, int32_t denominator);
-// On: the fit-into-pane display bit and both layout bits set; off: all three cleared.
+// On: the fit-into-pane display bit and both layout bits set; off: all three
+// cleared.
 void TBrowser_WindowSetFitIntoPane(TBrowser* browser, TBrowserWindow* window, int32_t on);
 // Switches whose bit means "off": 0 sets the bit, any other value clears it.
 void TBrowser_WindowSetDisplayTable(TBrowser* browser, TBrowserWindow* window, int32_t on);
@@ -70,13 +72,15 @@ void TBrowser_WindowSetValueA(TBrowser* browser, TBrowserWindow* window, int32_t
 void TBrowser_WindowSetValueB(TBrowser* browser, TBrowserWindow* window, int32_t value);
 // Does not wake the host.
 void TBrowser_WindowSetValueC(TBrowser* browser, TBrowserWindow* window, int32_t value);
-// Text-size mode; mode 2 also sets both of its layout bits, any other mode clears them.
+// Text-size mode; mode 2 also sets both of its layout bits, any other mode
+// clears them.
 void TBrowser_WindowSetTextSizeMode(TBrowser* browser, TBrowserWindow* window, int32_t mode);
 
-// ---- Input events ----------------------------------------------------------------------
-// Event kinds: 1 key press, 2 key release, 3 mouse down, 4 mouse up, 5 mouse
-// move (a drag carries the modifier kTovaAWSModifierDrag), 6 to 9 further
-// mouse kinds passed on as they are (8 always with count b 2), 4110 pick.
+// ---- Input events
+// ---------------------------------------------------------------------- Event
+// kinds: 1 key press, 2 key release, 3 mouse down, 4 mouse up, 5 mouse move (a
+// drag carries the modifier kTovaAWSModifierDrag), 6 to 9 further mouse kinds
+// passed on as they are (8 always with count b 2), 4110 pick.
 enum : int32_t { kBrowserEvent_Pick = 4110 };
 
 // A key event for the window: a press goes to the page of the focused pane,
@@ -107,3 +111,119 @@ void TBrowser_PaneNotifyMouseDoubleClick(TBrowser* browser, TBrowserPane* pane, 
                                          int32_t modifiers, int32_t countA, void* user);
 void TBrowser_PaneNotifyMouseHold(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y, int32_t button,
                                   int32_t modifiers, int32_t countA, int32_t countB, void* user);
+
+// Events for a form input of the pane's page (the input's element is the
+// event's target), for one of its options (an index, -1 none) or option
+// groups (none: 0). Nothing without a pane or an input. Each wakes.
+void TBrowser_PageInputNotifyKeyEvent(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t kind,
+                                      int32_t optionIndex, uintptr_t optionGroup, int32_t keyCode, int32_t character,
+                                      int32_t modifiers, void* user);
+void TBrowser_PageInputNotifyMouseEvent(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t kind,
+                                        int32_t optionIndex, uintptr_t optionGroup, int32_t x, int32_t y,
+                                        int32_t button, int32_t modifiers, int32_t countA, int32_t countB, void* user);
+// The input was picked (a choice or a text field taken up): a cleared event of
+// kind 4110.
+void TBrowser_PageInputNotifyPick(TBrowser* browser, TBrowserPane* pane, uintptr_t input);
+
+void TBrowser_PageInputNotifyKeyPress(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t keyCode,
+                                      int32_t character, int32_t modifiers, void* user);
+void TBrowser_PageInputNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t keyCode,
+                                        int32_t character, int32_t modifiers, void* user);
+void TBrowser_PageInputNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t x, int32_t y,
+                                       int32_t button, int32_t modifiers, int32_t countA, int32_t countB, void* user);
+void TBrowser_PageInputNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t x, int32_t y,
+                                     int32_t button, int32_t modifiers, int32_t countA, int32_t countB, void* user);
+void TBrowser_PageInputNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t x, int32_t y,
+                                       int32_t modifiers, void* user);
+void TBrowser_PageInputNotifyMouseEvent6(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t x, int32_t y,
+                                         int32_t modifiers, int32_t countA, int32_t countB, void* user);
+void TBrowser_PageInputNotifyMouseClick(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t x, int32_t y,
+                                        int32_t button, int32_t modifiers, int32_t countA, int32_t countB, void* user);
+void TBrowser_PageInputNotifyMouseDoubleClick(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t x,
+                                              int32_t y, int32_t button, int32_t modifiers, int32_t countA, void* user);
+void TBrowser_PageInputNotifyMouseHold(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t x, int32_t y,
+                                       int32_t button, int32_t modifiers, int32_t countA, int32_t countB, void* user);
+
+void TBrowser_OptionNotifyKeyPress(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index,
+                                   int32_t keyCode, int32_t character, int32_t modifiers, void* user);
+void TBrowser_OptionNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index,
+                                     int32_t keyCode, int32_t character, int32_t modifiers, void* user);
+void TBrowser_OptionNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index, int32_t x,
+                                    int32_t y, int32_t button, int32_t modifiers, int32_t countA, int32_t countB,
+                                    void* user);
+void TBrowser_OptionNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index, int32_t x,
+                                  int32_t y, int32_t button, int32_t modifiers, int32_t countA, int32_t countB,
+                                  void* user);
+void TBrowser_OptionNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index, int32_t x,
+                                    int32_t y, int32_t modifiers, void* user);
+void TBrowser_OptionNotifyMouseEvent6(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index, int32_t x,
+                                      int32_t y, int32_t modifiers, int32_t countA, int32_t countB, void* user);
+void TBrowser_OptionNotifyMouseClick(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index, int32_t x,
+                                     int32_t y, int32_t button, int32_t modifiers, int32_t countA, int32_t countB,
+                                     void* user);
+void TBrowser_OptionNotifyMouseDoubleClick(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index,
+                                           int32_t x, int32_t y, int32_t button, int32_t modifiers, int32_t countA,
+                                           void* user);
+void TBrowser_OptionNotifyMouseHold(TBrowser* browser, TBrowserPane* pane, uintptr_t input, int32_t index, int32_t x,
+                                    int32_t y, int32_t button, int32_t modifiers, int32_t countA, int32_t countB,
+                                    void* user);
+
+void TBrowser_OptGroupNotifyKeyPress(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group,
+                                     int32_t keyCode, int32_t character, int32_t modifiers, void* user);
+void TBrowser_OptGroupNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group,
+                                       int32_t keyCode, int32_t character, int32_t modifiers, void* user);
+void TBrowser_OptGroupNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group,
+                                      int32_t x, int32_t y, int32_t button, int32_t modifiers, int32_t countA,
+                                      int32_t countB, void* user);
+void TBrowser_OptGroupNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group, int32_t x,
+                                    int32_t y, int32_t button, int32_t modifiers, int32_t countA, int32_t countB,
+                                    void* user);
+void TBrowser_OptGroupNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group,
+                                      int32_t x, int32_t y, int32_t modifiers, void* user);
+void TBrowser_OptGroupNotifyMouseEvent6(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group,
+                                        int32_t x, int32_t y, int32_t modifiers, int32_t countA, int32_t countB,
+                                        void* user);
+void TBrowser_OptGroupNotifyMouseClick(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group,
+                                       int32_t x, int32_t y, int32_t button, int32_t modifiers, int32_t countA,
+                                       int32_t countB, void* user);
+void TBrowser_OptGroupNotifyMouseDoubleClick(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group,
+                                             int32_t x, int32_t y, int32_t button, int32_t modifiers, int32_t countA,
+                                             void* user);
+void TBrowser_OptGroupNotifyMouseHold(TBrowser* browser, TBrowserPane* pane, uintptr_t input, uintptr_t group,
+                                      int32_t x, int32_t y, int32_t button, int32_t modifiers, int32_t countA,
+                                      int32_t countB, void* user);
+
+// ---- Windows, loading and page state -----------------------------------------------------
+// A window made in the browser's window list (no settings to inherit).
+TBrowserWindow* TBrowser_WindowNew(TBrowser* browser, void* hostWindow, void* frame, void* pane);
+// The root pane redraws its layout when the window asks for it (after a resize). Wakes.
+void TBrowser_WindowResize(TBrowser* browser, TBrowserWindow* window);
+// Stops the scripts of the root pane. Wakes.
+void TBrowser_WindowAbortScript(TBrowser* browser, TBrowserWindow* window);
+// The pane reloads with the mode once `delay` ms have passed since its page
+// was loaded; a negative delay stops the timer, 0 reloads at the pane's
+// next step. Wakes unless the delay is negative.
+void TBrowser_PaneSetAutoReload(TBrowser* browser, TBrowserPane* pane, int32_t mode, int32_t delay);
+// 1 when a form input of the window's page was changed by the user: the
+// focused input of the focused pane, else any pane whose depot marks a
+// changed form; 0 otherwise.
+int32_t TBrowser_WindowIsFormChanged(TBrowser* browser, TBrowserWindow* window);
+// Moves the window's focus to the target of the pane and scrolls it into view. Wakes.
+void TBrowser_SetFocusAndScrollIn(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane,
+                                  TPageFocusTarget* target);
+
+// ---- Pane contents ----------------------------------------------------------------------
+// The character set the pane's document arrived in, and its internal one; -1 none.
+int32_t TBrowser_PaneOriginalCharset(TBrowser* browser, TBrowserPane* pane);
+int32_t TBrowser_PaneInternalCharset(TBrowser* browser, TBrowserPane* pane);
+// 1 when the pane's (the window's root pane's) content came over a secure connection.
+int32_t TBrowser_IsPaneDocSecure(TBrowser* browser, TBrowserPane* pane);
+int32_t TBrowser_IsRootDocSecure(TBrowser* browser, TBrowserWindow* window);
+
+// ---- History -----------------------------------------------------------------------------
+// Whether the window's history has an entry that many steps back (negative) or forward.
+int32_t TBrowser_WindowHistoryCanBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps);
+
+// ---- Helper applications ------------------------------------------------------------------
+// The number of contents streamed to helper applications now.
+int32_t TBrowser_HelperAppStreamNum(TBrowser* browser);

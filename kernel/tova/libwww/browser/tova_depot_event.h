@@ -191,6 +191,10 @@ struct TPageEvent {
     int32_t fButton;
     int32_t fData;
     int32_t fDetail;
+    // Events of a page input: the option (index, -1 none) or option group
+    // (none: 0) of a select list the event is for.
+    int32_t fOptionIndex;
+    uintptr_t fOptionGroup;
 };
 // The page's event dispatch state: the pane whose page dispatches.
 struct TPageEventBag {

@@ -7,6 +7,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 #include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
 #include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonHooks.h"
@@ -46,17 +47,18 @@ void FocusAtPoint(CBrowserGlue* glue, TBrowserPane* page, int32_t x, int32_t y)
 tova_bool Native_SnippetMode(void* user) { return SnipButton_ModeFor(CurrentPage(GlueOf(user))); }
 void Native_SetUploadError(void*) { OperatorUpload_SetError(); }
 
-void Native_PageInput(void* user, THostWindow, int32_t controlId, int32_t event)
+void Native_PageInput(void* user, THostWindow paneWindow, int32_t controlId, int32_t event)
 {
     TBrowser* browser = GlueOf(user)->fBrowser;
     if (!browser)
         return;
+    TBrowserPane* page = PageOfPaneWindow(paneWindow);
     const auto input = static_cast<uintptr_t>(static_cast<uint32_t>(controlId));
     switch (event) {
-    case 0: TBrowser_PageInputNotifyMouseDown(browser, input, 0x1000A, 10, 0, 0); break;
-    case 1: TBrowser_PageInputNotifyMouseUp(browser, input, 0x1000A, 10, 0, 0); break;
-    case 2: TBrowser_PageInputNotifyKeyPress(browser, 0, 0x1000A, 13, 0, 0); break;
-    case 3: TBrowser_PageInputNotifyKeyRelease(browser, 0, 0x1000A, 13, 0, 0); break;
+    case 0: TBrowser_PageInputNotifyMouseDown(browser, page, input, 0x1000A, 10, 0, 0, 0, 0, nullptr); break;
+    case 1: TBrowser_PageInputNotifyMouseUp(browser, page, input, 0x1000A, 10, 0, 0, 0, 0, nullptr); break;
+    case 2: TBrowser_PageInputNotifyKeyPress(browser, page, input, 0x1000A, 13, 0, nullptr); break;
+    case 3: TBrowser_PageInputNotifyKeyRelease(browser, page, input, 0x1000A, 13, 0, nullptr); break;
     default: break;
     }
 }

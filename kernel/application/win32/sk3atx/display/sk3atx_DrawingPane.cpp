@@ -14,6 +14,7 @@
 #include "tova/libplate/tova_plate_drawmag.h"
 #include "tova/libtova/util/tova_www_frameset.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 
 namespace {
 
@@ -134,20 +135,22 @@ void CorePaneEvent(CPane* pane, int32_t kind, int32_t x, int32_t y, int32_t butt
     }
 }
 
-void CoreInputPick(CPane*, uintptr_t input)
+// A form input's control tells the page of the pane it stands in.
+void CoreInputPick(CPane* pane, uintptr_t input)
 {
-    if (TBrowser* browser = GetGlueBrowser())
-        TBrowser_PageInputNotifyPick(browser, input);
+    if (TBrowser* browser = GetGlueBrowser(); browser && pane)
+        TBrowser_PageInputNotifyPick(browser, static_cast<TBrowserPane*>(pane->fPageWindow), input);
 }
-void CoreInputMouse(CPane*, uintptr_t input, int32_t down)
+void CoreInputMouse(CPane* pane, uintptr_t input, int32_t down)
 {
     TBrowser* browser = GetGlueBrowser();
-    if (!browser)
+    if (!browser || !pane)
         return;
+    auto* page = static_cast<TBrowserPane*>(pane->fPageWindow);
     if (down)
-        TBrowser_PageInputNotifyMouseDown(browser, input, 0x1000A, 10, 0, 0);
+        TBrowser_PageInputNotifyMouseDown(browser, page, input, 0x1000A, 10, 0, 0, 0, 0, nullptr);
     else
-        TBrowser_PageInputNotifyMouseUp(browser, input, 0x1000A, 10, 0, 0);
+        TBrowser_PageInputNotifyMouseUp(browser, page, input, 0x1000A, 10, 0, 0, 0, 0, nullptr);
 }
 
 constexpr TPaneCoreProcs kCoreProcs = {

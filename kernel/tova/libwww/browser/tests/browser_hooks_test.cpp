@@ -175,6 +175,34 @@ TEST_F(BrowserHooksTest, SwitchesSetTheChannelClass)
     EXPECT_EQ(Class()->fConnectDialogProc, nullptr);
 }
 
+TEST_F(BrowserHooksTest, APublicNameTheHostAddsTakesCookiesAwayFromIt)
+{
+    PublicDomainTable* table = &fBrowser.fHTTPChannel->fStreamClass.fDomainTable;
+    EXPECT_EQ(PublicDomainTable_IsCookieDomain(table, "shop.zz", 7), 0) << "an unknown top-level domain";
+    EXPECT_EQ(TBrowser_AddDomainName(&fBrowser, "zz", 2, TOVA_PUBLICDOMAIN_TOPLEVEL), 0);
+    EXPECT_EQ(PublicDomainTable_IsCookieDomain(table, "shop.zz", 7), 1);
+    EXPECT_EQ(TBrowser_AddDomainName(&fBrowser, "shop.zz", 7, TOVA_PUBLICDOMAIN_EXACT), 0);
+    EXPECT_EQ(PublicDomainTable_IsCookieDomain(table, "shop.zz", 7), 0);
+    EXPECT_EQ(TBrowser_AddDomainName(&fBrowser, "shop.zz", 7, TOVA_PUBLICDOMAIN_EXACT), 0) << "twice is no error";
+    EXPECT_EQ(TBrowser_AddDomainName(&fBrowser, "other.zz", 8, 9), TOVA_E_INVAL);
+}
+
+TEST_F(BrowserHooksTest, AnIdleNetworkStepWaitsForEverUnlessCommandsWait)
+{
+    int32_t pending = -1;
+    EXPECT_EQ(TBrowser_ContentProgress(&fBrowser, &pending), INT32_MAX);
+    EXPECT_EQ(pending, 0);
+    EXPECT_EQ(TBrowser_AllProgress(&fBrowser), INT32_MAX);
+    TBrowserCommand command;
+    TBrowserCommand_Initialize(&command);
+    command.fCode = 26;
+    ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &command));
+    EXPECT_EQ(TBrowser_AllProgress(&fBrowser), 0) << "a queued command asks for the next step at once";
+    TBrowserCommand taken;
+    ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &taken));
+    TBrowserCommand_Tidy(&taken);
+}
+
 TEST_F(BrowserHooksTest, ARedirectWaitsForTheHostsAnswer)
 {
     ScriptServer server([](const std::string& request) {

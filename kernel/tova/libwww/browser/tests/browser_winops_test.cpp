@@ -3,6 +3,10 @@
 #include <vector>
 
 #include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tests/gif_writer_support.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
@@ -12,11 +16,13 @@ namespace {
 
 std::vector<TPageEvent> gEvents;
 std::vector<TBrowserPane*> gEventPanes;
+std::vector<uintptr_t> gEventElements;
 
-int32_t RecordEvent(void*, TPageEventBag* bag, TPageEvent* event, uintptr_t, uintptr_t)
+int32_t RecordEvent(void*, TPageEventBag* bag, TPageEvent* event, uintptr_t element, uintptr_t)
 {
     gEvents.push_back(*event);
     gEventPanes.push_back(bag ? bag->fPane : nullptr);
+    gEventElements.push_back(element);
     return 0;
 }
 
@@ -29,6 +35,7 @@ protected:
         TBrowser_SetPageEventHook(&fBrowser, RecordEvent, nullptr);
         gEvents.clear();
         gEventPanes.clear();
+        gEventElements.clear();
     }
     void TearDown() override
     {
@@ -171,8 +178,7 @@ TEST_F(BrowserWinOpsTest, InputEventsReachThePageWithTheirKindsAndWakeTheHost)
         {"a drag is a move with the drag modifier added",
          [](TBrowser* b, TBrowserPane* p, void* u) { TBrowser_PaneNotifyMouseDrag(b, p, 4, 5, 0x1, u); },
          TOVA_PAGEEVENT_MOUSEMOVE, -1, 0x11, 0, 0},
-        {"down",
-         [](TBrowser* b, TBrowserPane* p, void* u) { TBrowser_PaneNotifyMouseDown(b, p, 4, 5, 1, 0, 7, 1, u); },
+        {"down", [](TBrowser* b, TBrowserPane* p, void* u) { TBrowser_PaneNotifyMouseDown(b, p, 4, 5, 1, 0, 7, 1, u); },
          TOVA_PAGEEVENT_MOUSEDOWN, 1, 0, 7, 1},
         {"up", [](TBrowser* b, TBrowserPane* p, void* u) { TBrowser_PaneNotifyMouseUp(b, p, 4, 5, 1, 0, 0, 1, u); },
          TOVA_PAGEEVENT_MOUSEUP, 1, 0, 0, 1},
@@ -185,8 +191,7 @@ TEST_F(BrowserWinOpsTest, InputEventsReachThePageWithTheirKindsAndWakeTheHost)
         {"a double click always counts 2",
          [](TBrowser* b, TBrowserPane* p, void* u) { TBrowser_PaneNotifyMouseDoubleClick(b, p, 4, 5, 1, 0, 0, u); },
          TOVA_PAGEEVENT_DBLCLICK, 1, 0, 0, 2},
-        {"hold",
-         [](TBrowser* b, TBrowserPane* p, void* u) { TBrowser_PaneNotifyMouseHold(b, p, 4, 5, 2, 0, 0, 1, u); },
+        {"hold", [](TBrowser* b, TBrowserPane* p, void* u) { TBrowser_PaneNotifyMouseHold(b, p, 4, 5, 2, 0, 0, 1, u); },
          TOVA_PAGEEVENT_CONTEXTMENU, 2, 0, 0, 1},
     };
     for (const Row& row : rows) {
@@ -226,6 +231,232 @@ TEST_F(BrowserWinOpsTest, InputEventsReachThePageWithTheirKindsAndWakeTheHost)
     EXPECT_EQ(gEvents[2].fKeyCode, 0x26);
     for (TBrowserPane* pane : gEventPanes)
         EXPECT_EQ(pane, fRoot);
+}
+
+TEST_F(BrowserWinOpsTest, FormInputEventsTargetTheInputAndCarryTheirOptionOrGroup)
+{
+    constexpr uintptr_t kInput = 0x51;
+    constexpr uintptr_t kGroup = 0x77;
+    using Send = void (*)(TBrowser*, TBrowserPane*, uintptr_t);
+    struct Row {
+        const char* name;
+        Send send;
+        int32_t type;
+        int32_t button, modifiers, countB;
+        int32_t option;
+        uintptr_t group;
+    };
+    const Row rows[] = {
+        {"key press",
+         [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
+             TBrowser_PageInputNotifyKeyPress(b, p, i, 0x1000A, 13, 0, nullptr);
+         },
+         TOVA_PAGEEVENT_KEYPRESS, 0, 0, 0, -1, 0},
+        {"key release",
+         [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
+             TBrowser_PageInputNotifyKeyRelease(b, p, i, 0x1000A, 13, 0, nullptr);
+         },
+         TOVA_PAGEEVENT_KEYUP, 0, 0, 0, -1, 0},
+        {"down",
+         [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
+             TBrowser_PageInputNotifyMouseDown(b, p, i, 3, 4, 1, 0, 0, 1, nullptr);
+         },
+         TOVA_PAGEEVENT_MOUSEDOWN, 1, 0, 1, -1, 0},
+        {"up",
+         [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
+             TBrowser_PageInputNotifyMouseUp(b, p, i, 3, 4, 1, 0, 0, 1, nullptr);
+         },
+         TOVA_PAGEEVENT_MOUSEUP, 1, 0, 1, -1, 0},
+        {"move has no button",
+         [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
+             TBrowser_PageInputNotifyMouseMove(b, p, i, 3, 4, 0x10, nullptr);
+         },
+         TOVA_PAGEEVENT_MOUSEMOVE, -1, 0x10, 0, -1, 0},
+        {"double click counts 2",
+         [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
+             TBrowser_PageInputNotifyMouseDoubleClick(b, p, i, 3, 4, 1, 0, 0, nullptr);
+         },
+         TOVA_PAGEEVENT_DBLCLICK, 1, 0, 2, -1, 0},
+        {"option click",
+         [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
+             TBrowser_OptionNotifyMouseClick(b, p, i, 2, 3, 4, 1, 0, 0, 1, nullptr);
+         },
+         TOVA_PAGEEVENT_CLICK, 1, 0, 1, 2, 0},
+        {"option key press",
+         [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
+             TBrowser_OptionNotifyKeyPress(b, p, i, 0, 0x26, 0xFFFF, 0, nullptr);
+         },
+         TOVA_PAGEEVENT_KEYDOWN, 0, 0, 0, 0, 0},
+        {"option group hold",
+         [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
+             TBrowser_OptGroupNotifyMouseHold(b, p, i, kGroup, 3, 4, 1, 0, 0, 1, nullptr);
+         },
+         TOVA_PAGEEVENT_CONTEXTMENU, 1, 0, 1, -1, kGroup},
+        {"option group kind 6",
+         [](TBrowser* b, TBrowserPane* p, uintptr_t i) {
+             TBrowser_OptGroupNotifyMouseEvent6(b, p, i, kGroup, 3, 4, 0, 0, 0, nullptr);
+         },
+         TOVA_PAGEEVENT_MOUSEWHEEL, -1, 0, 0, -1, kGroup},
+        {"pick", [](TBrowser* b, TBrowserPane* p, uintptr_t i) { TBrowser_PageInputNotifyPick(b, p, i); },
+         kBrowserEvent_Pick, 0, 0, 0, -1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gEvents.clear();
+        gEventElements.clear();
+        fWakeUps = 0;
+        row.send(&fBrowser, fRoot, kInput);
+        ASSERT_EQ(gEvents.size(), 1u);
+        const TPageEvent& e = gEvents[0];
+        EXPECT_EQ(e.fType, row.type);
+        EXPECT_EQ(gEventElements[0], kInput);
+        EXPECT_NE(e.fFlags & kPageEvent_ElementIsTarget, 0u) << "the input is the target";
+        EXPECT_EQ(e.fButton, row.button);
+        EXPECT_EQ(e.fModifiers, row.modifiers);
+        EXPECT_EQ(e.fDetail, row.countB);
+        EXPECT_EQ(e.fOptionIndex, row.option);
+        EXPECT_EQ(e.fOptionGroup, row.group);
+        EXPECT_EQ(gEventPanes[0], fRoot);
+        EXPECT_EQ(fWakeUps, 1);
+        row.send(&fBrowser, fRoot, 0);
+        row.send(&fBrowser, nullptr, kInput);
+        EXPECT_EQ(gEvents.size(), 1u) << "no input or no pane: nothing";
+        EXPECT_EQ(fWakeUps, 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class BrowserWinOpsPageTest : public BrowserWinOpsTest {
+protected:
+    void LoadBlankPage()
+    {
+        ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0), 1);
+        for (int32_t i = 0; i < 20 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
+        }
+        ASSERT_NE(fRoot->fPageContent, nullptr);
+    }
+};
+
+TEST_F(BrowserWinOpsPageTest, AutomaticReloadStopsOnANegativeDelayAndRunsAtOnceOnZero)
+{
+    LoadBlankPage();
+    ASSERT_NE(fRoot->fReloadState & 0x1, 0u) << "the page is loaded";
+    TBrowser_PaneSetAutoReload(&fBrowser, fRoot, 0, 60000);
+    EXPECT_NE(fRoot->fReloadState & 0x2, 0u) << "the timer runs";
+    fWakeUps = 0;
+    TBrowser_PaneSetAutoReload(&fBrowser, fRoot, 0, -1);
+    EXPECT_EQ(fRoot->fReloadState & 0x2, 0u) << "a negative delay stops it";
+    EXPECT_EQ(fWakeUps, 0);
+    (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+    EXPECT_NE(fRoot->fReloadState & 0x1, 0u) << "nothing reloaded";
+
+    TBrowser_PaneSetAutoReload(&fBrowser, fRoot, 0, 0);
+    EXPECT_EQ(fWakeUps, 1);
+    (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+    EXPECT_EQ(fRoot->fReloadState & 0x3, 0u) << "the pane reloaded at its next step";
+    TakeNotices();
+}
+
+TEST_F(BrowserWinOpsPageTest, ReloadModesHistoryMovesAndFormChanges)
+{
+    LoadBlankPage();
+    EXPECT_EQ(TBrowser_PaneReload(&fBrowser, fRoot, 3), 0) << "mode 3 reloads nothing";
+    EXPECT_NE(fRoot->fReloadState & 0x1, 0u);
+    EXPECT_EQ(TBrowser_PaneReload(&fBrowser, fRoot, -1), 0);
+    EXPECT_EQ(TBrowser_PaneReload(&fBrowser, nullptr, 0), 0);
+
+    EXPECT_EQ(TBrowser_WindowHistoryCanBackForw(&fBrowser, fWindow, -1), 0);
+    EXPECT_EQ(TBrowser_WindowHistoryCanBackForw(&fBrowser, nullptr, 0), 0);
+
+    // A depot that marks a changed form (the blank page has no depot of its own).
+    EXPECT_EQ(TBrowser_WindowIsFormChanged(&fBrowser, fWindow), 0);
+    TPageDepot* const saved = fRoot->fPage.fPageDepot;
+    TPageDepot depot{};
+    fRoot->fPage.fPageDepot = &depot;
+    EXPECT_EQ(TBrowser_WindowIsFormChanged(&fBrowser, fWindow), 0);
+    depot.fFlag = TOVA_DEPOT_FORMS_MODIFIED;
+    EXPECT_EQ(TBrowser_WindowIsFormChanged(&fBrowser, fWindow), 1);
+    fRoot->fPage.fFlags |= TOVA_PANE_FRAMESET;
+    EXPECT_EQ(TBrowser_WindowIsFormChanged(&fBrowser, fWindow), 0) << "a frameset has no forms of its own";
+    fRoot->fPage.fFlags &= ~uint32_t(TOVA_PANE_FRAMESET);
+    fRoot->fPage.fPageDepot = saved;
+
+    EXPECT_EQ(TBrowser_IsRootDocSecure(&fBrowser, fWindow), 0) << "an about: page is not secure";
+    TakeNotices();
+}
+
+TEST_F(BrowserWinOpsTest, PaneCharsetsAndHelperStreams)
+{
+    EXPECT_EQ(TBrowser_PaneOriginalCharset(&fBrowser, fRoot), -1);
+    TBrowserPane_SetCharset(fRoot, 1, 32);
+    EXPECT_EQ(TBrowser_PaneOriginalCharset(&fBrowser, fRoot), 1);
+    EXPECT_EQ(TBrowser_PaneInternalCharset(&fBrowser, fRoot), 32);
+    EXPECT_EQ(TBrowser_PaneInternalCharset(&fBrowser, nullptr), -1);
+
+    EXPECT_EQ(TBrowser_HelperAppStreamNum(&fBrowser), 0);
+    const int32_t a = THelperApp_NewStream(&fBrowser, 10, "http://a.example/x", 10);
+    const int32_t b = THelperApp_NewStream(&fBrowser, 10, "http://a.example/y", 10);
+    ASSERT_NE(a, 0);
+    ASSERT_NE(b, 0);
+    EXPECT_EQ(TBrowser_HelperAppStreamNum(&fBrowser), 2);
+    THelperApp_DeleteStream(&fBrowser, a);
+    EXPECT_EQ(TBrowser_HelperAppStreamNum(&fBrowser), 1);
+    THelperApp_DeleteStream(&fBrowser, b);
+}
+
+TEST_F(BrowserWinOpsTest, BuiltInImagesComeFromWholePicturesOfARegisteredDecoder)
+{
+    const Bytes gif = Gif(16, 16, 1, -1);
+    TPageDepotClass* depots = TBrowser_PageDepotClass(&fBrowser);
+    ASSERT_NE(depots, nullptr);
+    struct Row {
+        const char* name;
+        int32_t slot, decoder, length;
+        int32_t result;
+    };
+    const Row rows[] = {
+        {"slot 3", 3, 14, int32_t(gif.size()), 0},
+        {"slot -1", -1, 14, int32_t(gif.size()), 0},
+        {"no decoder under the id", 0, 99, int32_t(gif.size()), 0},
+        {"a cut picture", 0, 14, 20, 0},
+        {"a whole picture", 0, 14, int32_t(gif.size()), 1},
+        {"slot 2", 2, 14, int32_t(gif.size()), 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TWWWImage before = row.slot >= 0 && row.slot < 3 ? depots->fSpecialImages[row.slot] : tova_handle_nil;
+        EXPECT_EQ(TBrowser_SetImage(&fBrowser, row.slot, row.decoder, gif.data(), row.length), row.result);
+        if (row.slot >= 0 && row.slot < 3) {
+            if (row.result) {
+                EXPECT_NE(depots->fSpecialImages[row.slot], tova_handle_nil);
+            } else {
+                EXPECT_EQ(depots->fSpecialImages[row.slot], before) << "the slot keeps its image";
+            }
+        }
+    }
+    // Replacing an image gives the old one back (the tank would show a leak otherwise).
+    EXPECT_EQ(TBrowser_SetImage(&fBrowser, 0, 14, gif.data(), int32_t(gif.size())), 1);
+}
+
+TEST_F(BrowserWinOpsTest, A16BitDisplayTypeBecomesTheJPEGOutputType)
+{
+    TBrowserPageClasses* classes = fBrowser.fPageClasses;
+    ASSERT_NE(classes, nullptr);
+    TPageDepotClass* depots = TBrowser_PageDepotClass(&fBrowser);
+    EXPECT_EQ(classes->fJPEG.fPixelType, TOVA_WWWPIXMAP_RGB32);
+    TBrowser_SetNativePixelMapTypes(&fBrowser, 5, 7);
+    EXPECT_EQ(classes->fJPEG.fPixelType, TOVA_WWWPIXMAP_RGB32) << "type 5 leaves the JPEG output alone";
+    EXPECT_EQ(depots->fImageModule.fNativePixelMapType[TOVA_WWWPIXMAP_RGB32], 5);
+    EXPECT_EQ(depots->fImageModule.fNativePixelMapType[TOVA_WWWPIXMAP_ARGB32], 7);
+    for (int32_t type : {int32_t(TOVA_WWWPIXMAP_RGB16), int32_t(TOVA_WWWPIXMAP_ARGB16)}) {
+        TBrowser_SetNativePixelMapTypes(&fBrowser, type, TOVA_WWWPIXMAP_ARGB16);
+        EXPECT_EQ(classes->fJPEG.fPixelType, type);
+        EXPECT_EQ(depots->fImageModule.fNativePixelMapType[type], type);
+        EXPECT_EQ(depots->fImageModule.fNativePixelMapType[TOVA_WWWPIXMAP_RGB32], type);
+    }
 }
 
 }  // namespace
