@@ -4,6 +4,8 @@
 
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
@@ -720,4 +722,17 @@ int32_t TBrowser_HelperAppStreamNum(TBrowser* browser)
         for (const THelperAppStream& stream : browser->fHelperStreams)
             count += stream.fId != 0 ? 1 : 0;
     return count;
+}
+
+int32_t TBrowser_WindowDeleteWithEvent(TBrowser* browser, TBrowserWindow* window, int32_t value)
+{
+    if (!browser || !window || !window->fHostWindowObject)
+        return 0;
+    return TBrowser_PostCloseWindow(browser, nullptr, window, value, nullptr);
+}
+
+void TBrowser_EnableAutomaticMouseClick(TBrowser* browser, int32_t on)
+{
+    if (TPageDepotClass* depots = browser ? TBrowser_PageDepotClass(browser) : nullptr)
+        ChangeBits(&depots->fFlag, TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK, on != 0);
 }

@@ -227,3 +227,9 @@ int32_t TBrowser_WindowHistoryCanBackForw(TBrowser* browser, TBrowserWindow* win
 // ---- Helper applications ------------------------------------------------------------------
 // The number of contents streamed to helper applications now.
 int32_t TBrowser_HelperAppStreamNum(TBrowser* browser);
+
+// Asks the host to close the window (the close-window command, which the
+// host answers); the posting's result, 0 for a window without its display window.
+int32_t TBrowser_WindowDeleteWithEvent(TBrowser* browser, TBrowserWindow* window, int32_t value);
+// Pages click what an automatic focus move lands on (a page-depot class switch; no wake).
+void TBrowser_EnableAutomaticMouseClick(TBrowser* browser, int32_t on);

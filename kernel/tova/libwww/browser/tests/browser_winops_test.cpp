@@ -8,6 +8,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_depot_event.h"
@@ -457,6 +458,30 @@ TEST_F(BrowserWinOpsTest, A16BitDisplayTypeBecomesTheJPEGOutputType)
         EXPECT_EQ(depots->fImageModule.fNativePixelMapType[type], type);
         EXPECT_EQ(depots->fImageModule.fNativePixelMapType[TOVA_WWWPIXMAP_RGB32], type);
     }
+}
+
+TEST_F(BrowserWinOpsTest, ClosingWithAnEventAsksTheHostForAWindowItShows)
+{
+    EXPECT_EQ(TBrowser_WindowDeleteWithEvent(&fBrowser, fWindow, 3), 0) << "no display window: nothing posted";
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
+    int hostWindow = 0;
+    fWindow->fHostWindowObject = &hostWindow;
+    EXPECT_EQ(TBrowser_WindowDeleteWithEvent(&fBrowser, fWindow, 3), 1);
+    TBrowserCommand command;
+    ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &command));
+    EXPECT_EQ(command.fCode, kBrowserCommand_CloseWindow);
+    EXPECT_EQ(command.fWindow, fWindow);
+    EXPECT_EQ(command.fValue, 3);
+    TBrowserCommand_Tidy(&command);
+    fWindow->fHostWindowObject = nullptr;
+
+    TPageDepotClass* depots = TBrowser_PageDepotClass(&fBrowser);
+    fWakeUps = 0;
+    TBrowser_EnableAutomaticMouseClick(&fBrowser, 1);
+    EXPECT_NE(depots->fFlag & TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK, 0u);
+    TBrowser_EnableAutomaticMouseClick(&fBrowser, 0);
+    EXPECT_EQ(depots->fFlag & TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK, 0u);
+    EXPECT_EQ(fWakeUps, 0);
 }
 
 }  // namespace
