@@ -163,6 +163,39 @@ int32_t TBrowser_VirusCheckURL(TBrowser* browser, const char* url, int32_t lengt
     return code < 0 ? code : TOVA_E_GENERIC;
 }
 
+int32_t TBrowser_VirusCheckData(TBrowser* browser, const void* data, int32_t length, int32_t mimeType, int32_t size,
+                                TVirusCheckLog** outLog, int32_t* outLevel)
+{
+    if (outLog)
+        *outLog = nullptr;
+    if (outLevel)
+        *outLevel = 0;
+    const auto* factory = static_cast<const TVirusCheckerFactory*>(TBrowser_VirusCheckerFactory(browser));
+    if (!factory)
+        return 0;
+    TVirusChecker* checker = nullptr;
+    int32_t code = TVirusCheckerFactory_NewChecker(factory, TOVA_VIRUSCHECKER_DATA, &checker);
+    int32_t verdict = 0;
+    int32_t level = 0;
+    if (code == TOVA_E_OK) {
+        TVirusChecker_SetType(checker, mimeType);
+        TVirusChecker_SetLength(checker, size);
+        verdict = TVirusChecker_Check(checker, data, length, tova_true, &level);
+        if (verdict < 0)
+            code = verdict;
+        else if (verdict > 0 && outLog)
+            code = TVirusChecker_MakeLog(checker, outLog);
+        TVirusChecker_Delete(checker);
+    }
+    if (code == TOVA_E_OK) {
+        if (outLevel)
+            *outLevel = level;
+        return verdict;
+    }
+    (void)TBrowser_PostVirusCheckError(browser, 1, nullptr, nullptr, 0, code);
+    return code < 0 ? code : TOVA_E_GENERIC;
+}
+
 int32_t TBrowserCommand_IsVirusDetected(const TBrowserCommand* command)
 {
     if (!command)

@@ -61,6 +61,11 @@ int32_t TBrowser_PostInclusionRequest(TBrowser* browser, TBrowserPane* pane, TCo
                                       uintptr_t inclusion, int32_t kind, int32_t extra, const TRequestOrigin* origin);
 // The security state of a pane's content changed (code 24); the URL is required.
 int32_t TBrowser_PostSecureState(TBrowser* browser, TBrowserPane* pane, int32_t state, TFixedString url);
+// Checks a block of data of a MIME type (its whole size given) with the
+// browser's content checker: the verdict as for a URL, the checker's level
+// in `outLevel`; a failed check is told to the host (code 38).
+int32_t TBrowser_VirusCheckData(TBrowser* browser, const void* data, int32_t length, int32_t mimeType, int32_t size,
+                                TVirusCheckLog** outLog, int32_t* outLevel);
 // Checks a URL with the browser's virus checker: 0 clean (also without a
 // checker), above 0 something found (the log made when asked for), below 0
 // the check failed, which a virus-error notice (code 38) has told the host.

@@ -507,6 +507,60 @@ int32_t CountReply(TBrowser*, TBrowserCommand* command, TBrowserReply* reply)
 }
 void CountTidy(TBrowserCommand*) { ++gTidies; }
 
+struct DataCheck {
+    int32_t verdict, level, type, length;
+};
+DataCheck gDataCheck;
+void DataType(TVirusChecker*, int32_t type) { gDataCheck.type = type; }
+void DataLength(TVirusChecker*, int32_t length) { gDataCheck.length = length; }
+int32_t DataVerdict(TVirusChecker*, const void*, int32_t, tova_bool, int32_t* level)
+{
+    *level = gDataCheck.level;
+    return gDataCheck.verdict;
+}
+
+TEST_F(BrowserCoreTest, DataChecksGiveTheVerdictAndLevelOrTellTheHostOfTheFailure)
+{
+    const char data[] = "payload";
+    int32_t level = -1;
+    EXPECT_EQ(TBrowser_VirusCheckData(&fBrowser, data, 7, 14, 700, nullptr, &level), 0) << "no checker: clean";
+    EXPECT_EQ(level, 0);
+
+    TVirusCheckLogClass logClass{};
+    TVirusCheckLogClass_Initialize(&logClass, 0);
+    TVirusCheckerClass dataClass{};
+    TVirusCheckerClass_Initialize(&dataClass, TOVA_VIRUSCHECKER_DATA, &logClass);
+    dataClass.fSetTypeProc = DataType;
+    dataClass.fSetLengthProc = DataLength;
+    dataClass.fCheckProc = DataVerdict;
+    TVirusCheckerFactory factory{};
+    TVirusCheckerFactory_Initialize(&factory, &dataClass, nullptr);
+    TBrowser_SetVirusCheckerFactory(&fBrowser, &factory);
+    struct Row {
+        int32_t verdict, level;
+        int32_t result, reported;
+        bool told;
+    };
+    const Row rows[] = {{0, 0, 0, 0, false}, {2, 5, 2, 5, false}, {-4, 9, -4, 0, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.verdict);
+        gDataCheck = DataCheck{row.verdict, row.level, 0, 0};
+        level = -1;
+        EXPECT_EQ(TBrowser_VirusCheckData(&fBrowser, data, 7, 14, 700, nullptr, &level), row.result);
+        EXPECT_EQ(level, row.reported);
+        EXPECT_EQ(gDataCheck.type, 14);
+        EXPECT_EQ(gDataCheck.length, 700);
+        TBrowserCommand* fetched = TBrowser_CommandFetch(&fBrowser, nullptr);
+        EXPECT_EQ(fetched != nullptr, row.told);
+        if (fetched) {
+            EXPECT_EQ(fetched->fCode, kBrowserCommand_VirusCheckError);
+            EXPECT_EQ(fetched->fErrorCode, -4);
+            TBrowserCommand_Tidy(fetched);
+        }
+    }
+    TBrowser_SetVirusCheckerFactory(&fBrowser, nullptr);
+}
+
 TEST_F(BrowserCoreTest, DataCommandsOwnACopyAndWithoutMemoryPostNothing)
 {
     gReplies = gTidies = 0;
