@@ -485,6 +485,8 @@ int32_t TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window)
     TContent* content = root->fPageContent;
     if (!content || !TContent_URL(content))
         return 0;
+    // The page that goes keeps its title and place in the history.
+    TBrowserHistory_StoreCurrent(&window->fHistory);
     if (!TBrowserPane_LoadBlank(root, TContent_URL(content), content->fFlag & 0xFDF000u))
         return 0;
     if (root->fPage.fFlags & TOVA_PANE_STARTED) {
