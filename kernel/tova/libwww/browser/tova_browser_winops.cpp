@@ -656,8 +656,8 @@ int32_t TBrowser_WindowIsFormChanged(TBrowser* browser, TBrowserWindow* window)
     if (!window)
         return 0;
     TBrowserPane* focused = TBrowserWindow_FocusedPane(window);
-    TPageFocusTarget* target = focused && TBrowserPane_PageDepot(focused) ? TBrowserPane_FocusedTarget(focused)
-                                                                          : nullptr;
+    TPageFocusTarget* target =
+        focused && TBrowserPane_PageDepot(focused) ? TBrowserPane_FocusedTarget(focused) : nullptr;
     if (target && target->fInputType >= 0 && TPageDepot_IsInputChanged(focused, target))
         return 1;
     int32_t changed = 0;
@@ -735,4 +735,39 @@ void TBrowser_EnableAutomaticMouseClick(TBrowser* browser, int32_t on)
 {
     if (TPageDepotClass* depots = browser ? TBrowser_PageDepotClass(browser) : nullptr)
         ChangeBits(&depots->fFlag, TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK, on != 0);
+}
+
+// ---- Focus ---------------------------------------------------------------------------------
+
+namespace {
+
+// How far [start, start + length) reaches out of [viewStart, viewStart + viewLength).
+int32_t Outside(int32_t start, int32_t length, int32_t viewStart, int32_t viewLength)
+{
+    if (start < viewStart)
+        return start - viewStart;
+    const int64_t end = int64_t(start) + length, viewEnd = int64_t(viewStart) + viewLength;
+    return end > viewEnd ? int32_t(end - viewEnd) : 0;
+}
+
+}  // namespace
+
+int32_t TBrowser_PaneFocusOffset(TBrowser* browser, const TBrowserFocusMoveInfo* info, int32_t index, int32_t* outX,
+                                 int32_t* outY)
+{
+    (void)browser;
+    int32_t x = 0, y = 0, result = 0;
+    if (info && index >= 0 && index < 4 && info->fNext[index] && info->fFocusedPane) {
+        TRect view;
+        TBrowserPane_PageView(info->fFocusedPane, &view);
+        const TRect& rect = info->fNextRect[index];
+        x = Outside(rect.fX, rect.fWidth, view.fX, view.fWidth);
+        y = Outside(rect.fY, rect.fHeight, view.fY, view.fHeight);
+        result = 1;
+    }
+    if (outX)
+        *outX = x;
+    if (outY)
+        *outY = y;
+    return result;
 }

@@ -233,3 +233,11 @@ int32_t TBrowser_HelperAppStreamNum(TBrowser* browser);
 int32_t TBrowser_WindowDeleteWithEvent(TBrowser* browser, TBrowserWindow* window, int32_t value);
 // Pages click what an automatic focus move lands on (a page-depot class switch; no wake).
 void TBrowser_EnableAutomaticMouseClick(TBrowser* browser, int32_t on);
+
+// ---- Focus ---------------------------------------------------------------------------------
+struct TBrowserFocusMoveInfo;
+// How far the rectangle of a focus-move entry (0 to 3, by navigation order)
+// lies outside the view of the record's pane, across and down (0 where it
+// lies inside in that direction): 1, or 0 with both 0 when the entry is not set.
+int32_t TBrowser_PaneFocusOffset(TBrowser* browser, const TBrowserFocusMoveInfo* info, int32_t index, int32_t* outX,
+                                 int32_t* outY);

@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_depot_event.h"
 
@@ -482,6 +483,39 @@ TEST_F(BrowserWinOpsTest, ClosingWithAnEventAsksTheHostForAWindowItShows)
     TBrowser_EnableAutomaticMouseClick(&fBrowser, 0);
     EXPECT_EQ(depots->fFlag & TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK, 0u);
     EXPECT_EQ(fWakeUps, 0);
+}
+
+TEST_F(BrowserWinOpsTest, AFocusMoveEntryTellsHowFarItLiesOutsideTheView)
+{
+    TBrowserPane_SetPageGeometry(fRoot, 100, 200, 300, 600);
+    fRoot->fScrollX = 50;
+    fRoot->fScrollY = 100;  // the view is x 50..150, y 100..300
+    TPageFocusTarget target{};
+    struct Row {
+        const char* name;
+        TRect rect;
+        int32_t x, y;
+    };
+    const Row rows[] = {
+        {"inside", {60, 120, 20, 20}, 0, 0},
+        {"left and above", {40, 90, 20, 20}, -10, -10},
+        {"right and below", {140, 290, 20, 20}, 10, 10},
+        {"across only", {200, 150, 10, 10}, 60, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBrowserFocusMoveInfo info{};
+        info.fFocusedPane = fRoot;
+        info.fNext[TOVA_EVT_NEXT] = &target;
+        info.fNextRect[TOVA_EVT_NEXT] = row.rect;
+        int32_t x = -99, y = -99;
+        EXPECT_EQ(TBrowser_PaneFocusOffset(&fBrowser, &info, TOVA_EVT_NEXT, &x, &y), 1);
+        EXPECT_EQ(x, row.x);
+        EXPECT_EQ(y, row.y);
+        EXPECT_EQ(TBrowser_PaneFocusOffset(&fBrowser, &info, TOVA_EVT_PREV, &x, &y), 0) << "an entry not set";
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+    }
 }
 
 }  // namespace
