@@ -13,6 +13,8 @@
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_page_depot_input.h"
+#include "tova/libwww/browser/tova_page_depot_map.h"
 #include "tova/libwww/layout/tova_editor_input.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -35,6 +37,13 @@ TPageFocusTarget* NextOf(TBrowserPane* pane, TPageFocusTarget* from, int32_t ord
     return nullptr;
 }
 
+// An image input or an area leads the pointer only while its image can be picked.
+bool PointerCanTake(const TPageFocusTarget* t)
+{
+    const bool picks = t->fInputType == TOVA_PAGEINPUT_KIND_IMAGE || (t->fStateFlags & TOVA_EVENTTARGET_MAPAREA);
+    return !picks || t->fSelectable;
+}
+
 // In pointer mode the neighbours are the nearest pointer targets in tree order that meet the view.
 TPageFocusTarget* NextPointerTarget(TBrowserPane* pane, TPageFocusState* state, TPageFocusTarget* from, int32_t step,
                                     int32_t dx, int32_t dy)
@@ -46,7 +55,7 @@ TPageFocusTarget* NextPointerTarget(TBrowserPane* pane, TPageFocusState* state, 
     for (at += step; at >= 0 && at < count; at += step) {
         TPageFocusTarget* t = &state->fMade[at];
         TRect rect;
-        if (t->fPointerKind && !t->fHidden && TPageDepot_IsFocusTargetInView(pane, t, dx, dy, &rect))
+        if (t->fPointerKind && !t->fHidden && PointerCanTake(t) && TPageDepot_IsFocusTargetInView(pane, t, dx, dy, &rect))
             return t;
     }
     return nullptr;
@@ -114,7 +123,8 @@ void TBrowserWindow_FocusMoveInfo(TBrowserWindow* window, TBrowserFocusMoveInfo*
     TPageFocusState* state = window ? StateOfWindow(window, &pane) : nullptr;
     if (!state || (state->fMadeCount == 0 && !state->fHead[TOVA_EVT_NEXT]))
         return;
-    Fill(TBrowserWindow_Browser(window), pane, start ? start : state->fFocused, info, dx, dy);
+    TPageFocusTarget* const held = TBrowserPane_IsPointerMode(pane) ? state->fPointer : state->fFocused;
+    Fill(TBrowserWindow_Browser(window), pane, start ? start : held, info, dx, dy);
 }
 
 void TBrowserWindow_NotifyKeyRelease(TBrowserWindow* window, const TPageEvent* key)

@@ -47,6 +47,8 @@ struct TPageFocusTarget {
     uint32_t fSavedSerial;  // the count when its state was last recorded
     // Of a kind other than 2: a target only the virtual pointer reaches, never the keys.
     tova_bool fPointerKind;
+    // For an image input or an area: whether its image can be picked now.
+    tova_bool fSelectable;
 };
 
 // What a pane's depot keeps of its focus targets: the head of each order,

@@ -1128,6 +1128,22 @@ tova_bool TPageDepot_CanSelectImage(TPageDepot* depot, tova_pix inclusion)
                : tova_false;
 }
 
+tova_pix TPageDepot_ElementPageImage(TPageDepot* depot, uintptr_t outline_element, uintptr_t layout_element)
+{
+    if (!depot->fInclusionRoot || (!outline_element && !layout_element)) return tova_pix_nil;
+    tova_pix by_layout = tova_pix_nil;
+    for (tova_pix inc = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); inc; inc = TTree_Next(&depot->fTree, inc)) {
+        if (!IsImage(Read(depot, inc))) continue;
+        for (tova_pix p = TTree_FirstChild(&depot->fTree, inc); p; p = TTree_Next(&depot->fTree, p)) {
+            const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, p);
+            if (image.fKind != TOVA_PAGEIMAGE_INLINE || (image.fPageImageFlag & TOVA_PAGEIMAGE_DROPPED)) continue;
+            if (outline_element && image.fKey == outline_element) return p;
+            if (!by_layout && layout_element && image.fElement == layout_element) by_layout = p;
+        }
+    }
+    return by_layout;
+}
+
 // ---- The page's images as a whole ---------------------------------------------------------------
 
 int32_t TPageDepot_DecodeRemainingImages(TPageDepot* depot)

@@ -8,8 +8,10 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_input.h"
 #include "tova/libwww/browser/tova_page_depot_map.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
@@ -21,11 +23,12 @@ constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 
 namespace {
 
-// The taken record of a depot target, nil when it was not taken.
-TPageFocusTarget* MadeOf(const TPageFocusState* state, tova_pix pix)
+// The taken record of a depot target, of the keys' kind or of the pointer's;
+// nil when it was not taken so.
+TPageFocusTarget* MadeOf(const TPageFocusState* state, tova_pix pix, bool pointer = false)
 {
     for (int32_t i = 0; pix && i < state->fMadeCount; ++i)
-        if (state->fMade[i].fItem == uintptr_t(pix))
+        if (state->fMade[i].fItem == uintptr_t(pix) && bool(state->fMade[i].fPointerKind) == pointer)
             return &state->fMade[i];
     return nullptr;
 }
@@ -36,7 +39,60 @@ TPageFocusTarget* Carry(const TPageFocusState* state, const TPageFocusTarget* ol
 {
     if (!old || old < oldMade || old >= oldMade + oldCount)
         return const_cast<TPageFocusTarget*>(old);
-    return MadeOf(state, tova_pix(old->fItem));
+    return MadeOf(state, tova_pix(old->fItem), old->fPointerKind);
+}
+
+// The image target that the run of area targets from `target` stands before:
+// an image's map areas are placed right ahead of it.
+tova_pix MapImageAfter(TPageDepot* depot, tova_pix target)
+{
+    tova_pix image = TTree_Next(&depot->fTree, target);
+    while (image && (TPageDepot_ReadEventTarget(depot, image).fFlag & TOVA_EVENTTARGET_MAPAREA))
+        image = TTree_Next(&depot->fTree, image);
+    return image;
+}
+
+// Kinds of the targets that only the virtual pointer reaches: a picture of
+// the depot's image store (an image input among them), and an item reached
+// through another depot item (an area, through its map's image).
+enum : int32_t { kPointerNone = -1, kPointerImage = 0, kPointerItem = 1 };
+
+struct PointerTarget {
+    int32_t fKind;
+    int32_t fInputType;
+    tova_bool fSelectable;
+};
+
+tova_bool ShownSelectable(TPageDepot* depot, tova_pix page_image)
+{
+    return page_image && TPageDepot_CanSelectImage(depot, TTree_Parent(&depot->fTree, page_image)) ? tova_true
+                                                                                                  : tova_false;
+}
+
+PointerTarget PointerTargetOf(TPageDepot* depot, tova_pix p, const TPageEventTarget& t)
+{
+    PointerTarget r{kPointerNone, -1, tova_false};
+    if (t.fFlag & TOVA_EVENTTARGET_MAPAREA) {
+        // An area without a link leads nowhere: the pointer passes it too.
+        if (!TPageDepot_EventTargetFocusable(t))
+            return r;
+        const tova_pix image = MapImageAfter(depot, p);
+        const TPageEventTarget it = image ? TPageDepot_ReadEventTarget(depot, image) : TPageEventTarget{};
+        r.fKind = kPointerItem;
+        r.fSelectable =
+            image ? ShownSelectable(depot, TPageDepot_ElementPageImage(depot, it.fOutlineElement, it.fLayoutElement))
+                  : tova_false;
+        return r;
+    }
+    const tova_pix shown = TPageDepot_ElementPageImage(depot, t.fOutlineElement, t.fLayoutElement);
+    if (!shown)
+        return r;
+    r.fKind = kPointerImage;
+    if ((TPageDepot_ReadPageImage(depot, shown).fPageImageFlag & TOVA_PAGEIMAGE_IMAGEINPUT) ||
+        (t.fFlag & TOVA_EVENTTARGET_CONTROL))
+        r.fInputType = TOVA_PAGEINPUT_KIND_IMAGE;
+    r.fSelectable = ShownSelectable(depot, shown);
+    return r;
 }
 
 void LinkOrder(TPageDepot* depot, TPageFocusState* state, tova_pix first, tova_pix last, int32_t prevSlot)
@@ -61,11 +117,15 @@ tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot)
     TPageFocusState* state = TPageDepot_FocusState(pane);
     if (!state || !depot)
         return tova_false;
+    // Each event target gives the keys' target when it is focusable, and the
+    // pointer's own right behind it, so that both keep tree order.
     int32_t count = 0;
     if (depot->fFocusTargetRoot)
-        for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); p; p = TTree_Next(&depot->fTree, p))
-            if (TPageDepot_EventTargetFocusable(TPageDepot_ReadEventTarget(depot, p)))
-                ++count;
+        for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); p; p = TTree_Next(&depot->fTree, p)) {
+            const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, p);
+            count += TPageDepot_EventTargetFocusable(t) ? 1 : 0;
+            count += PointerTargetOf(depot, p, t).fKind != kPointerNone ? 1 : 0;
+        }
     TPageFocusTarget* made = nullptr;
     if (count > 0) {
         TovaMemoryFromScope from(kMemoryFrom_Browser);
@@ -76,21 +136,31 @@ tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot)
     state->fMade = made;
     state->fMadeCount = made ? count : 0;
     int32_t n = 0;
+    auto take = [&](tova_pix p, const TPageEventTarget& t) {
+        TPageFocusTarget* m = &made[n++];
+        m->fStateFlags = t.fFlag;
+        m->fRect = t.fBoundRect;
+        m->fAnchorX = t.fRefX;
+        m->fAnchorY = t.fRefY;
+        m->fHidden = TPageDepot_IsEventTargetVisible(depot, p) ? tova_false : tova_true;
+        m->fItem = uintptr_t(p);
+        m->fInputType = -1;
+        m->fPointerKind = t.fType != TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET ? tova_true : tova_false;
+        return m;
+    };
     if (made)
         for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); p && n < count;
              p = TTree_Next(&depot->fTree, p)) {
             const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, p);
-            if (!TPageDepot_EventTargetFocusable(t))
+            if (TPageDepot_EventTargetFocusable(t))
+                (void)take(p, t);
+            const PointerTarget pt = PointerTargetOf(depot, p, t);
+            if (pt.fKind == kPointerNone || n >= count)
                 continue;
-            TPageFocusTarget* m = &made[n++];
-            m->fStateFlags = t.fFlag;
-            m->fRect = t.fBoundRect;
-            m->fAnchorX = t.fRefX;
-            m->fAnchorY = t.fRefY;
-            m->fHidden = TPageDepot_IsEventTargetVisible(depot, p) ? tova_false : tova_true;
-            m->fItem = uintptr_t(p);
-            m->fInputType = -1;
-            m->fPointerKind = t.fType != TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET ? tova_true : tova_false;
+            TPageFocusTarget* m = take(p, t);
+            m->fPointerKind = tova_true;
+            m->fInputType = pt.fInputType;
+            m->fSelectable = pt.fSelectable;
         }
     for (int32_t i = 0; i < 4; ++i)
         state->fHead[i] = nullptr;
@@ -102,6 +172,7 @@ tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot)
     state->fLastFocused = Carry(state, state->fLastFocused, oldMade, oldCount);
     state->fReserved = Carry(state, state->fReserved, oldMade, oldCount);
     state->fPending = Carry(state, state->fPending, oldMade, oldCount);
+    state->fPointer = Carry(state, state->fPointer, oldMade, oldCount);
     if (oldMade)
         tova_std_memory_free(oldMade);
     return made || count == 0 ? tova_true : tova_false;
@@ -126,6 +197,8 @@ void TPageDepot_DropFocusTargets(TBrowserPane* pane)
         state->fReserved = nullptr;
     if (inside(state->fPending))
         state->fPending = nullptr;
+    if (inside(state->fPointer))
+        state->fPointer = nullptr;
     tova_std_memory_free(state->fMade);
     state->fMade = nullptr;
     state->fMadeCount = 0;
@@ -333,11 +406,7 @@ tova_bool TPageDepot_FocusTargetSourceRange(TPageDepot* depot, tova_pix target, 
     const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
     ElementRange(outline, tova_pix(t.fOutlineElement), document_end, out_start, out_end);
     if (t.fFlag & TOVA_EVENTTARGET_MAPAREA) {
-        // The image with the map follows the run of its area targets.
-        tova_pix image = TTree_Next(&depot->fTree, target);
-        while (image && (TPageDepot_ReadEventTarget(depot, image).fFlag & TOVA_EVENTTARGET_MAPAREA))
-            image = TTree_Next(&depot->fTree, image);
-        if (image)
+        if (const tova_pix image = MapImageAfter(depot, target))
             ElementRange(outline, tova_pix(TPageDepot_ReadEventTarget(depot, image).fOutlineElement), document_end,
                          out_map_start, out_map_end);
     }

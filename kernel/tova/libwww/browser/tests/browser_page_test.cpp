@@ -2170,6 +2170,87 @@ TEST_F(BrowserPageTest, AnImagesMapAreasBecomeFocusTargetsWhereTheyLieAndAreHitB
         EXPECT_EQ(TPageDepot_HitMapArea(depot, map, h.fX, h.fY, h.fSizes), h.fArea) << h.fX << "," << h.fY;
 }
 
+namespace {
+
+tova_bool PicksEvery(TPageDepot*, tova_pix) { return tova_true; }
+tova_bool PicksNone(TPageDepot*, tova_pix) { return tova_false; }
+
+}  // namespace
+
+// The virtual pointer steps over the page's pictures and map areas in page
+// order; an image input or an area whose picture cannot be picked (its image
+// failed, or the depot class says no) is passed over, a plain picture is not.
+TEST_F(BrowserPageTest, ThePointerWalksPicturesAndAreasAndPassesThoseThatCannotBePicked)
+{
+    ASSERT_TRUE(LoadFilePage("pick_good.gif", Gif(40, 20, 1, 0), "pick.html",
+                             "<html><body><p><img src=pick_good.gif usemap='#a'>"
+                             "<img src=pick_missing.gif width=40 height=20 usemap='#b'></p>"
+                             "<map name=a><area shape=rect coords='0,0,20,20' href=http://h/a></map>"
+                             "<map name=b><area shape=rect coords='0,0,20,20' href=http://h/b></map></body></html>"));
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageDepot* depot = &parts->fDepot;
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    const std::vector<tova_pix> images = ItemsOf(TOVA_HTML_TAG_IMG);
+    ASSERT_EQ(images.size(), 2u);
+    std::vector<tova_pix> imageTargets;
+    for (tova_pix image : images)
+        imageTargets.push_back(TPageEditor_CopyOf<TEditorElement>(editor, image).fEventTarget);
+    auto name = [&](const TPageFocusTarget* t) -> std::string {
+        for (size_t i = 0; i < imageTargets.size(); ++i)
+            if (t->fItem == uintptr_t(imageTargets[i])) return "image " + std::to_string(i + 1);
+        return LinkOf(t);
+    };
+    // The pointer's walk forward from no target, each step through a focus change.
+    auto walk = [&]() {
+        std::vector<std::string> seen;
+        TBrowserPane_SetPointerMode(fRoot, tova_true);
+        TPageDepot_FocusState(fRoot)->fPointer = nullptr;
+        TBrowserFocusMoveInfo info;
+        for (int32_t step = 0; step < 8; ++step) {
+            TBrowserWindow_FocusMoveInfo(fWindow, &info, nullptr, 0, 0);
+            TPageFocusTarget* next = info.fNext[TOVA_EVT_NEXT];
+            if (!next) break;
+            EXPECT_TRUE(next->fPointerKind);
+            seen.push_back(name(next));
+            (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, next, 0, 0, 0);
+            EXPECT_EQ(TPageDepot_FocusState(fRoot)->fPointer, next);
+        }
+        TBrowserPane_SetPointerMode(fRoot, tova_false);
+        return seen;
+    };
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* fWhat;
+        bool fInputs;  // the two pictures are image inputs
+        TPageDepotSelectProc fPick;
+        Names fSeen;
+    };
+    const Case cases[] = {
+        {"pictures", false, nullptr, {"http://h/a", "image 1", "image 2"}},
+        {"pictures, every one pickable", false, PicksEvery, {"http://h/a", "image 1", "http://h/b", "image 2"}},
+        {"image inputs", true, nullptr, {"http://h/a", "image 1"}},
+        {"image inputs, none pickable", true, PicksNone, {}},
+    };
+    TPageDepotClass* klass = TBrowser_PageDepotClass(&fBrowser);
+    for (const Case& c : cases) {
+        for (tova_pix image : images)
+            ASSERT_TRUE(MarkImageInputPicture(depot, image, c.fInputs));
+        klass->fImageSelectProc = c.fPick;
+        TBrowserPane_UpdateFocusTargets(fRoot);
+        EXPECT_EQ(walk(), c.fSeen) << c.fWhat;
+    }
+    klass->fImageSelectProc = nullptr;
+    // The keys still reach only the two areas.
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state->fHead[TOVA_EVT_NEXT], nullptr);
+    EXPECT_FALSE(state->fHead[TOVA_EVT_NEXT]->fPointerKind);
+    EXPECT_EQ(LinkOf(state->fHead[TOVA_EVT_NEXT]), "http://h/a");
+    ASSERT_NE(state->fHead[TOVA_EVT_NEXT]->fNeighbor[TOVA_EVT_NEXT], nullptr);
+    EXPECT_EQ(LinkOf(state->fHead[TOVA_EVT_NEXT]->fNeighbor[TOVA_EVT_NEXT]), "http://h/b");
+    EXPECT_EQ(state->fHead[TOVA_EVT_NEXT]->fNeighbor[TOVA_EVT_NEXT]->fNeighbor[TOVA_EVT_NEXT], nullptr);
+}
+
 // Embeds, inline frames and objects become atomic items of the layout with
 // their depot records; an object shown as an image or a frame lays out none
 // of its fallback content, one that nothing here can show lays out all of it.

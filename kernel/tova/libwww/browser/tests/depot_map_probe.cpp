@@ -1,5 +1,6 @@
 #include "tova/libwww/browser/tests/depot_map_probe.h"
 
+#include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 
 ImageTargetProbe ProbeImageTarget(TPageDepot* depot, tova_pix target, tova_pix anchor_target)
@@ -33,4 +34,15 @@ TargetPlaceProbe ProbeTargetPlace(TPageDepot* depot, tova_pix target)
     probe.fHasRing = TPageDepot_FocusTargetBoundsPix(depot, target, &ring, &probe.fRingWidth, TOVA_FOCUSBOUNDS_BOX);
     probe.fRing[0] = ring.fX, probe.fRing[1] = ring.fY, probe.fRing[2] = ring.fWidth, probe.fRing[3] = ring.fHeight;
     return probe;
+}
+
+bool MarkImageInputPicture(TPageDepot* depot, tova_pix layout_element, bool input)
+{
+    const tova_pix shown = TPageDepot_ElementPageImage(depot, 0, uintptr_t(layout_element));
+    if (!shown) return false;
+    TPageImage image = TPageDepot_ReadPageImage(depot, shown);
+    image.fPageImageFlag = input ? image.fPageImageFlag | TOVA_PAGEIMAGE_IMAGEINPUT
+                                 : image.fPageImageFlag & ~uint32_t(TOVA_PAGEIMAGE_IMAGEINPUT);
+    TTree_WriteItem(&depot->fTree, shown, image);
+    return true;
 }

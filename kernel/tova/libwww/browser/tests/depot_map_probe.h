@@ -24,3 +24,7 @@ struct TargetPlaceProbe {
     int32_t fRingWidth = 0;
 };
 TargetPlaceProbe ProbeTargetPlace(TPageDepot* depot, tova_pix target);
+
+// Marks the inline picture that an element (by its layout item) shows as an
+// image input's picture, or as a plain one; false when it shows none.
+bool MarkImageInputPicture(TPageDepot* depot, tova_pix layout_element, bool input);
