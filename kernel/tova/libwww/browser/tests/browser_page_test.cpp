@@ -2241,8 +2241,16 @@ TEST_F(BrowserPageTest, ThePointerWalksPicturesAndAreasAndPassesThoseThatCannotB
         EXPECT_EQ(walk(), c.fSeen) << c.fWhat;
     }
     klass->fImageSelectProc = nullptr;
-    // The keys still reach only the two areas.
+    TBrowserPane_UpdateFocusTargets(fRoot);
+    EXPECT_EQ(walk(), (Names{"http://h/a", "image 1"}));
+    // Taken again, the targets keep the pointer on its picture.
+    TBrowserPane_UpdateFocusTargets(fRoot);
     TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state->fPointer, nullptr);
+    EXPECT_TRUE(state->fPointer >= state->fMade && state->fPointer < state->fMade + state->fMadeCount);
+    EXPECT_TRUE(state->fPointer->fPointerKind);
+    EXPECT_EQ(name(state->fPointer), "image 1");
+    // The keys still reach only the two areas.
     ASSERT_NE(state->fHead[TOVA_EVT_NEXT], nullptr);
     EXPECT_FALSE(state->fHead[TOVA_EVT_NEXT]->fPointerKind);
     EXPECT_EQ(LinkOf(state->fHead[TOVA_EVT_NEXT]), "http://h/a");
