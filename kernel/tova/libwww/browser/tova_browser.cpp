@@ -51,12 +51,14 @@ char* CopyText(const char* text)
     return copy;
 }
 
-TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void* pane, int32_t viewer,
-                          const TBrowserWindow* parent)
+}  // namespace
+
+TBrowserWindow* TBrowserWindow_New(TBrowserWindowClass* klass, TBrowser* browser, void* hostWindow, void* frame,
+                                   void* pane, const TBrowserWindow* parent, int32_t device)
 {
-    if (!browser || !browser->fInitialized)
+    if (!browser || !browser->fInitialized || !klass)
         return nullptr;
-    TBrowserWindowClass* klass = viewer ? &browser->fViewerWindowClass : &browser->fBrowserWindowClass;
+    const int32_t viewer = klass == &browser->fViewerWindowClass ? 1 : 0;
     // The browser holds as many panes as it may: the host hears so.
     if (browser->fPaneCount + 1 > browser->fPaneClass.fMaxPanes) {
         (void)TBrowser_PostErrorNotice(browser, 0, nullptr, 3, 0, 3);
@@ -73,6 +75,7 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
     window->fFrame = frame;
     window->fPane = pane;
     window->fViewer = viewer;
+    window->fDisplayDevice = device;
     window->fAutoSetFocus = 1;
     window->fFrameIndex = -1;
     window->fRootPane.fWindow = window;
@@ -83,7 +86,7 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
     if (TBrowserPane_CountRoot(window)) {  // else no memory for the root pane's records
         made = 1;
         // The toolkit's context and the root pane's two plates, while a toolkit runs.
-        if (!toolkit || toolkit->fNewWindow(window, frame, pane, 0, &window->fPL, &window->fRootPane.fPlate,
+        if (!toolkit || toolkit->fNewWindow(window, frame, pane, device, &window->fPL, &window->fRootPane.fPlate,
                                             &window->fRootPane.fFramePlate)) {
             made = 2;
             window->fTreeItem = TBrowser_NewLocalParamHolder(browser);
@@ -110,14 +113,12 @@ TBrowserWindow* NewWindow(TBrowser* browser, void* hostWindow, void* frame, void
         window->fWindowFlags |= 0x8;
     TBrowserWindow_LinkIntoRing(window);
     window->fWindowFlags |= 0x2;
-    if (klass->fInitProc && !klass->fInitProc(window, klass, browser, hostWindow, frame, pane, parent, 0)) {
+    if (klass->fInitProc && !klass->fInitProc(window, klass, browser, hostWindow, frame, pane, parent, device)) {
         TBrowser_WindowDelete(browser, window);
         return nullptr;
     }
     return window;
 }
-
-}  // namespace
 
 // ---- Panes and contents ------------------------------------------------------------
 
@@ -198,24 +199,31 @@ TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, TStri
 TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* hostWindow, void* frame, void* pane,
                                               TBrowserWindow* inheritFrom)
 {
-    TBrowserWindow* window = NewWindow(browser, hostWindow, frame, pane, 0, inheritFrom);
+    TBrowserWindow* window = browser ? TBrowserWindow_New(&browser->fBrowserWindowClass, browser, hostWindow, frame,
+                                                          pane, inheritFrom, TOVA_AWS_DEVICE_DISPLAY)
+                                     : nullptr;
     if (window && inheritFrom)
         window->fVPMode = inheritFrom->fVPMode;
     return window;
 }
 
-TBrowserWindow* TBrowser_NewViewerWindow(TBrowser* browser, void* hostWindow, void* frame, void* pane)
+TBrowserWindow* TBrowser_WindowNew(TBrowser* browser, void* hostWindow, void* frame, void* pane)
 {
-    return NewWindow(browser, hostWindow, frame, pane, 1, nullptr);
+    return browser ? TBrowserWindow_New(&browser->fBrowserWindowClass, browser, hostWindow, frame, pane, nullptr,
+                                        TOVA_AWS_DEVICE_DISPLAY)
+                   : nullptr;
 }
 
-void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
+TBrowserWindow* TBrowser_NewViewerWindow(TBrowser* browser, void* hostWindow, void* frame, void* pane)
 {
-    if (!browser || !window)
-        return;
-    // The root pane's plates and the context are noted before its tidy forgets them.
-    TPL* const context = window->fPL;
-    const tova_handle panePlate = window->fRootPane.fPlate, framePlate = window->fRootPane.fFramePlate;
+    return browser ? TBrowserWindow_New(&browser->fViewerWindowClass, browser, hostWindow, frame, pane, nullptr,
+                                        TOVA_AWS_DEVICE_DISPLAY)
+                   : nullptr;
+}
+
+void TBrowserWindow_Tidy(TBrowserWindow* window)
+{
+    TBrowser* const browser = window->fBrowser;
     TBrowserWindow_UnlinkFromRing(window);
     // Commands of the window die with it: nobody could answer them.
     TBrowser_CancelWindowCommands(browser, window);
@@ -232,10 +240,31 @@ void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
     TBrowserPane_ForgetRows(&window->fRootPane);
     TBrowserWindow_SetViewFlags(window, 0);
     TBrowser_DeleteLocalParamHolder(browser, window->fTreeItem);
+    window->fTreeItem = tova_pix_nil;
+}
+
+void TBrowserWindow_Delete(TBrowserWindow* window)
+{
+    if (!window)
+        return;
+    TBrowser* const browser = window->fBrowser;
+    // The root pane's plates and the context are noted before its tidy forgets them.
+    TPL* const context = window->fPL;
+    const tova_handle panePlate = window->fRootPane.fPlate, framePlate = window->fRootPane.fFramePlate;
+    TBrowserWindow_Tidy(window);
     // The plates and the context go once nothing of the window's panes is drawn any more.
-    if (const TBrowserWindowToolkitProcs* toolkit = browser->fWindowToolkitProcs; toolkit && context)
+    if (const TBrowserWindowToolkitProcs* toolkit = browser ? browser->fWindowToolkitProcs : nullptr; toolkit && context)
         toolkit->fDeleteWindow(window, context, panePlate, framePlate);
     tova_std_memory_free(window);
+}
+
+void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
+{
+    if (!browser || !window)
+        return;
+    // Nothing of the window loads, makes its page or runs its scripts on.
+    TBrowserPane_StopTree(&window->fRootPane, TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS | TOVA_PANE_ABORT);
+    TBrowserWindow_Delete(window);
 }
 
 void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow* window, int32_t on)

@@ -343,8 +343,23 @@ struct TBrowserWindow {
     TBrowserPane* fFirstFocusPane;
     TBrowserPane* fTopPane;
     uint32_t fHistoryFlags;     // 0x4 a history move waits for the host's answer
+    int32_t fDisplayDevice;     // the device whose display and embed interfaces the window draws through
 };
 
+// The display device of ordinary windows.
+inline constexpr int32_t TOVA_AWS_DEVICE_DISPLAY = 0;
+// A window of the class over the host's window value and its two host
+// windows, its settings inherited from the parent where the browser's masks
+// say (none: the browser's own), drawing through the device's interfaces;
+// none when the browser holds as many panes as it may (error notice 3), when
+// memory runs out (all that was made goes) or when the class's set-up says no.
+TBrowserWindow* TBrowserWindow_New(TBrowserWindowClass* klass, TBrowser* browser, void* hostWindow, void* frame,
+                                   void* pane, const TBrowserWindow* parent, int32_t device);
+// Everything of a window's going but the freeing of its record, plates and
+// context; TBrowserWindow_Delete does both.
+void TBrowserWindow_Tidy(TBrowserWindow* window);
+void TBrowserWindow_Delete(TBrowserWindow* window);
+TBrowserWindow* TBrowser_WindowNew(TBrowser* browser, void* hostWindow, void* frame, void* pane);
 TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* hostWindow, void* frame, void* pane,
                                               TBrowserWindow* inheritFrom);
 TBrowserWindow* TBrowser_NewViewerWindow(TBrowser* browser, void* hostWindow, void* frame, void* pane);

@@ -10,9 +10,7 @@ namespace {
 
 const TAWSInterface* DisplayOf(const TBrowserPane* pane)
 {
-    const TBrowserWindow* window = pane ? pane->fWindow : nullptr;
-    const TBrowser* browser = window ? window->fBrowser : nullptr;
-    return browser ? TBrowser_DisplayInterfaceOf(browser, 0) : nullptr;
+    return pane ? TBrowserWindow_DisplayInterface(pane->fWindow) : nullptr;
 }
 
 // A plate travels through the display interface's first word as its handle id.

@@ -782,3 +782,15 @@ const TAWSInterface* TBrowser_DisplayInterfaceOf(const TBrowser* browser, int32_
 {
     return browser && device >= 0 && device <= 2 ? browser->fAWSDisplay[device] : nullptr;
 }
+
+const TAWSInterface* TBrowserWindow_DisplayInterface(const TBrowserWindow* window)
+{
+    return window ? TBrowser_DisplayInterfaceOf(window->fBrowser, window->fDisplayDevice) : nullptr;
+}
+
+const TAWSEmbedInterface* TBrowserWindow_EmbedInterface(const TBrowserWindow* window)
+{
+    const TBrowser* browser = window ? window->fBrowser : nullptr;
+    const int32_t device = window ? window->fDisplayDevice : -1;
+    return browser && device >= 0 && device <= 2 ? browser->fAWSEmbed[device] : nullptr;
+}

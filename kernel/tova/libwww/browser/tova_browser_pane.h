@@ -360,3 +360,6 @@ int32_t TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t device, const TAWSI
 // The same for the display device (index 0).
 int32_t TBrowser_SetAWSInterface(TBrowser* browser, const TAWSInterface* display, const TAWSEmbedInterface* embed);
 const TAWSInterface* TBrowser_DisplayInterfaceOf(const TBrowser* browser, int32_t device);
+// The display and embed interfaces of the window's device, as the browser holds them now.
+const TAWSInterface* TBrowserWindow_DisplayInterface(const TBrowserWindow* window);
+const TAWSEmbedInterface* TBrowserWindow_EmbedInterface(const TBrowserWindow* window);

@@ -581,6 +581,52 @@ TEST_F(FramesTest, AWindowIsMadeOverTheToolkitsPlatesAndTakesThemAndItsParameter
     fBrowser.fWindowToolkitProcs = nullptr;
 }
 
+// A window draws through the display interface of the device it was made
+// for, and its class's set-up hears that device; the plain constructor
+// gives the ordinary device and no parent.
+std::vector<std::string> gDeviceCalls;
+void FillOnDevice0(void*, void*, const TRect*, uint32_t) { gDeviceCalls.push_back("fill 0"); }
+void FillOnDevice1(void*, void*, const TRect*, uint32_t) { gDeviceCalls.push_back("fill 1"); }
+tova_bool DeviceInit(TBrowserWindow*, TBrowserWindowClass*, TBrowser*, void*, void*, void*,
+                     const TBrowserWindow* parent, int32_t device)
+{
+    gDeviceCalls.push_back(std::string(parent ? "init with parent " : "init ") + std::to_string(device));
+    return tova_true;
+}
+
+TEST_F(FramesTest, AWindowDrawsThroughTheInterfacesOfTheDeviceItWasMadeFor)
+{
+    TAWSInterface displays[2] = {};
+    TAWSEmbedInterface embeds[2] = {};
+    displays[0].fWords[kAWSSlot_FillRect] = reinterpret_cast<void*>(FillOnDevice0);
+    displays[1].fWords[kAWSSlot_FillRect] = reinterpret_cast<void*>(FillOnDevice1);
+    ASSERT_EQ(TBrowser_SetAWSInterfaceX(&fBrowser, 0, &displays[0], &embeds[0]), 1);
+    ASSERT_EQ(TBrowser_SetAWSInterfaceX(&fBrowser, 1, &displays[1], &embeds[1]), 1);
+    TBrowserWindowClass& klass = fBrowser.fBrowserWindowClass;
+    klass.fInitProc = DeviceInit;
+    gDeviceCalls.clear();
+    TBrowserWindow* second = TBrowserWindow_New(&klass, &fBrowser, nullptr, nullptr, nullptr, fWindow, 1);
+    ASSERT_NE(second, nullptr);
+    TBrowserWindow* plain = TBrowser_WindowNew(&fBrowser, nullptr, nullptr, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(TBrowserWindow_EmbedInterface(second), &embeds[1]);
+    EXPECT_EQ(TBrowserWindow_EmbedInterface(plain), &embeds[0]);
+    const TRect rect{0, 0, 10, 10};
+    for (TBrowserWindow* w : {second, plain, fWindow}) {
+        TBrowserPane* root = TBrowser_WindowRootPane(&fBrowser, w);
+        root->fClipRect = TRect{0, 0, 100, 100};
+        TBrowserPane_FillRect(root, nullptr, &rect, 0);
+    }
+    EXPECT_EQ(gDeviceCalls,
+              (std::vector<std::string>{"init with parent 1", "init 0", "fill 1", "fill 0", "fill 0"}));
+    TBrowserWindow_Delete(second);
+    TBrowser_WindowDelete(&fBrowser, plain);
+    EXPECT_EQ(fWindow->fNext, fWindow) << "both left the ring";
+    klass.fInitProc = nullptr;
+    (void)TBrowser_SetAWSInterfaceX(&fBrowser, 1, nullptr, nullptr);
+    (void)TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
+}
+
 TEST_F(FramesTest, AWindowClassSetsUpTidiesAndHearsOfFocusChanges)
 {
     gClassCalls.clear();
