@@ -10,6 +10,7 @@
 #include "tova/libplate/plpane.h"
 #include "tova/libplate/plskin.h"
 #include "tova/libplate/plstyle.h"
+#include "tova/libplate/pltoolkit.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
@@ -24,8 +25,8 @@ TPLToolkit* Of(TPWSGlobalContext** holder) { return holder ? *holder : nullptr; 
 // The browser sets a window's drawing magnification through the toolkit.
 void SetWindowDrawMagnification(TBrowserWindow* window, int32_t numerator, int32_t denominator)
 {
-    if (TPL* pl = TBrowserWindow_PL(window))
-        TPL_SetMagnificationAndFonts(pl, numerator, denominator);
+    if (window)
+        TPLContext_SetDrawMagnification(&window->fPL, numerator, denominator);
 }
 
 // A window of the browser gets its plate context, a root pane plate over its
@@ -34,17 +35,15 @@ void SetWindowDrawMagnification(TBrowserWindow* window, int32_t numerator, int32
 tova_bool NewBrowserWindow(TBrowserWindow* window, void* frameHost, void* paneHost, int32_t device, TPL** outContext,
                            tova_handle* outPanePlate, tova_handle* outFramePlate)
 {
-    TBrowser* browser = TBrowserWindow_Browser(window);
-    TPWSGlobalContext** global = TBrowser_ToolkitHolder(browser);
     TPL* pl = nullptr;
-    if (!global || !ValidDevice(device) || !TPWS_NewWindowContext(&pl, global, browser, window))
+    if (!ValidDevice(device) || !TPLContext_New(&pl, TBrowserWindow_Browser(window), window))
         return tova_false;
     const TPLPlate pane = PWS_NewRootPane(pl, paneHost, device);
     const TPLPlate frame = pane ? TPWS_NewWindowHolder(pl, frameHost, pane) : kPLPlate_Nil;
     if (!frame) {
         if (pane)
             TPLPlate_Delete(pane);
-        TPWS_DeleteWindowContext(&pl);
+        TPLContext_Delete(&pl);
         return tova_false;
     }
     *outContext = pl;
@@ -59,12 +58,25 @@ void DeleteBrowserWindow(TBrowserWindow*, TPL* context, tova_handle panePlate, t
         TPLPlate_Delete(framePlate);
     if (panePlate)
         TPLPlate_Delete(panePlate);
-    TPWS_DeleteWindowContext(&context);
+    TPLContext_Delete(&context);
 }
 
 constexpr TBrowserWindowToolkitProcs kWindowProcs = {
     .fNewWindow = NewBrowserWindow,
     .fDeleteWindow = DeleteBrowserWindow,
+};
+
+tova_bool NewContextOnly(TBrowserWindow* window, void*, void*, int32_t device, TPL** outContext, tova_handle*,
+                         tova_handle*)
+{
+    return ValidDevice(device) && TPLContext_New(outContext, TBrowserWindow_Browser(window), window);
+}
+
+void DeleteContextOnly(TBrowserWindow*, TPL* context, tova_handle, tova_handle) { TPLContext_Delete(&context); }
+
+constexpr TBrowserWindowToolkitProcs kContextOnlyProcs = {
+    .fNewWindow = NewContextOnly,
+    .fDeleteWindow = DeleteContextOnly,
 };
 
 }  // namespace
@@ -105,6 +117,16 @@ void TPWSGlobalContext_Delete(TPWSGlobalContext** holder)
     }
     tova_std_memory_free(context);
     *holder = nullptr;
+}
+
+tova_bool TPLToolkit_New(TPLToolkit** holder, TBrowser* browser) { return TPWSGlobalContext_New(holder, browser); }
+
+void TPLToolkit_Delete(TPLToolkit** holder) { TPWSGlobalContext_Delete(holder); }
+
+void TPLToolkit_MakeContextsOnly(TBrowser* browser)
+{
+    if (browser && browser->fWindowToolkitProcs == &kWindowProcs)
+        browser->fWindowToolkitProcs = &kContextOnlyProcs;
 }
 
 void TPWSGlobalContext_SetHostInterfaceX(TPWSGlobalContext** holder, int32_t device, const TAWSInterface* display,
@@ -336,6 +358,27 @@ void TPWS_DeleteWindowContext(TPL** holder)
     *holder = nullptr;
 }
 
+tova_bool TPLContext_New(TPL** slot, TBrowser* browser, TBrowserWindow* window)
+{
+    TPWSGlobalContext** global = TBrowser_ToolkitHolder(browser);
+    if (!global || !*global) {
+        *slot = nullptr;
+        return tova_false;
+    }
+    return TPWS_NewWindowContext(slot, global, browser, window);
+}
+
+void TPLContext_Delete(TPL** slot) { TPWS_DeleteWindowContext(slot); }
+
+TPLToolkit* TPLContext_Toolkit(const TPL* context) { return context ? TPL_GetToolkit(context) : nullptr; }
+TBrowserWindow* TPLContext_Window(const TPL* context) { return context ? TPL_GetWindow(context) : nullptr; }
+
+void TPLContext_SetDrawMagnification(TPL** slot, int32_t numerator, int32_t denominator)
+{
+    if (slot && *slot && numerator > 0 && denominator > 0)
+        TPL_SetMagnificationAndFonts(*slot, numerator, denominator);
+}
+
 void TPWS_WindowResized(TPL** holder, TBrowserWindow* window, TBrowserPane* rootPane)
 {
     if (TPL* pl = holder ? *holder : nullptr)
@@ -496,5 +539,7 @@ TPL* TPWS_ContextOfListener(const TAWSEventListener* listener)
         return nullptr;
     if (listener->fType == TOVA_AWSEVL_TYPE_EMBEDWINDOW)
         return nullptr;
-    return TBrowserWindow_PL(TAWSEventListener_Window(listener));
+    // A context made without plates (the host draws the window) holds nothing input could reach.
+    TPL* pl = TBrowserWindow_PL(TAWSEventListener_Window(listener));
+    return pl && pl->fRootPane ? pl : nullptr;
 }

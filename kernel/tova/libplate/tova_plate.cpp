@@ -1,6 +1,7 @@
 // Front end: the widget context, the plate viewport and the virtual pointer (least form).
 #include "tova/libplate/tova_plate.h"
 
+#include "tova/libplate/pltoolkit.h"
 #include "tova/libplate/tova_plate_components.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_page_save.h"
@@ -18,8 +19,14 @@ TPWSGlobalContext* TPWSGlobalContext_New(TBrowser* browser)
 {
     TovaMemoryFromScope from(kMemoryFrom_Plate);
     auto* context = static_cast<TPWSGlobalContext*>(tova_std_memory_zeroalloc(sizeof(TPWSGlobalContext)));
-    if (context)
-        context->fBrowser = browser;
+    if (!context)
+        return nullptr;
+    context->fBrowser = browser;
+    if (!TPLToolkit_New(&context->fToolkit, browser)) {
+        tova_std_memory_free(context);
+        return nullptr;
+    }
+    TPLToolkit_MakeContextsOnly(browser);
     return context;
 }
 
@@ -60,8 +67,10 @@ void TPWSGlobalContext_SetFileParam(TPWSGlobalContext* context, const TPWSFilePa
 
 void TPWSGlobalContext_Delete(TPWSGlobalContext* context)
 {
-    if (context)
-        tova_std_memory_free(context);
+    if (!context)
+        return;
+    TPLToolkit_Delete(&context->fToolkit);
+    tova_std_memory_free(context);
 }
 
 void TPWSFileParam_Initialize(TPWSFileParam* param, int32_t a, int32_t b, int32_t c)

@@ -18,8 +18,11 @@ struct TPWSFileParam {
     int32_t fSettings[4];
     char fLabel[32];
 };
+struct TPLToolkit;
 struct TPWSGlobalContext {
     TBrowser* fBrowser;
+    // The toolkit whose window contexts the browser's windows get (pltoolkit.h).
+    TPLToolkit* fToolkit;
     void* fDisplay;
     void* fEmbed;
     int32_t fSetUp;
@@ -31,7 +34,10 @@ struct TPWSGlobalContext {
     TPWSFileParam fFileParam;
     int32_t fHasFileParam;
 };
-// A new context in fixed memory of the tank; none without memory.
+// A new context in fixed memory of the tank, with the browser's toolkit
+// started in it; none (nothing left) without memory. The host's display
+// record takes its own panes, not plates: its windows get their toolkit
+// contexts and no plates, and the core keeps drawing through that record.
 TPWSGlobalContext* TPWSGlobalContext_New(TBrowser* browser);
 void TPWSGlobalContext_SetInterfaces(TPWSGlobalContext* context, void* display, void* embed);
 tova_bool TPWSGlobalContext_Setup(TPWSGlobalContext* context);

@@ -20,12 +20,13 @@ int32_t Scale(int32_t value, int32_t numerator, int32_t denominator)
     return static_cast<int32_t>(scaled);
 }
 
-// A window with a plate context is magnified by the context's factor; the
-// magnification preference stands in for the others.
+// A window that the toolkit draws (its root pane has a plate) is magnified
+// by its context's factor; the magnification preference stands in for the
+// others, also for a context whose window the host's own record draws.
 bool ByContext(const TBrowserWindow* window, bool toPage, int32_t* x, int32_t* y)
 {
     const TPL* pl = TBrowserWindow_PL(window);
-    if (!pl)
+    if (!pl || !window->fRootPane.fPlate.fId)
         return false;
     int32_t px = x ? *x : 0, py = y ? *y : 0;
     if (toPage)

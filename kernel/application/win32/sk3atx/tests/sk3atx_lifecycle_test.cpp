@@ -11,7 +11,9 @@
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/library.h"
+#include "tova/libplate/pltoolkit.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 #include <string>
 
@@ -177,6 +179,39 @@ TEST_F(StartTest, MainLoopWithoutTimerGivesSeven)
     EXPECT_EQ(GetBrowserGlue()->fWindowCount, 0);
     HostWnd_SetTimerRefusal(1, 0);
     EXPECT_EQ(StartRecordedBrowser(), 0);
+}
+
+// The start runs the toolkit and the host's windows are made over it, each
+// with a context of its own; they get no plates, since the host's display
+// record draws the host's own panes, and the end takes the contexts down.
+TEST_F(StartTest, TheHostsWindowsGetTheirToolkitContextsAndNoPlates)
+{
+    ASSERT_EQ(StartRecordedBrowser(), 0);
+    CBrowserGlue* glue = GetBrowserGlue();
+    TBrowser* browser = glue->fBrowser;
+    ASSERT_NE(glue->fWidgetContext, nullptr);
+    TPLToolkit* const toolkit = glue->fWidgetContext->fToolkit;
+    ASSERT_NE(toolkit, nullptr);
+    ASSERT_EQ(TBrowser_ToolkitHolder(browser), &glue->fWidgetContext->fToolkit);
+    ASSERT_EQ(glue->fWindowCount, 1);
+    CGlueWindow* const windows[] = {glue->fWindows[0], CBrowserGlue_CreatePageWindow(glue, nullptr)};
+    ASSERT_GE(CBrowserGlue_AddWindow(glue, windows[1]), 0);
+    for (const CGlueWindow* made : windows) {
+        ASSERT_NE(made, nullptr);
+        TBrowserWindow* window = made->fCoreWindow;
+        ASSERT_NE(window, nullptr);
+        const TPL* context = TBrowserWindow_PL(window);
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(TPLContext_Window(context), window);
+        EXPECT_EQ(TPLContext_Toolkit(context), toolkit);
+        EXPECT_FALSE(window->fRootPane.fPlate) << "the host's record would be handed a plate for its pane";
+        EXPECT_FALSE(window->fRootPane.fFramePlate);
+    }
+    EXPECT_NE(TBrowserWindow_PL(windows[0]->fCoreWindow), TBrowserWindow_PL(windows[1]->fCoreWindow));
+    BrowserTest_RunUntilIdle();
+    EndBrowser();
+    EXPECT_EQ(browser->fWindowToolkitProcs, nullptr);
+    EXPECT_EQ(TBrowser_ToolkitHolder(browser), nullptr);
 }
 
 // Out of memory at any allocation of the start fails it with 1 or 7 and
