@@ -1,9 +1,12 @@
-// Markup documents: the HTML writer of the outline.
+// Markup documents: the HTML and XML writers of the outline.
 #include "tova/libwww/netdoc/tova_outline_write.h"
 
 #include <cstring>
 
+#include "tova/libtova/coll/tova_coll_array.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
 
 namespace {
 
@@ -12,12 +15,31 @@ constexpr const char* kEmptyElements[] = {"area", "base",  "basefont", "bgsound"
                                           "embed", "frame", "hr",       "image",   "img",     "input",
                                           "isindex", "link", "meta",    "param",   "wbr"};
 
+// Elements of the parser's own whose content is written but not they themselves.
+constexpr int32_t kUnwrittenElements[] = {TOVA_HTML_TAG_X_CAPTION,   TOVA_HTML_TAG_X_TD,
+                                          TOVA_HTML_TAG_X_TR,        TOVA_HTML_TAG_IGNORED,
+                                          TOVA_HTML_TAG_VIEWER_ROOT, TOVA_HTML_TAG_VIEWER_SYSTEM,
+                                          TOVA_HTML_TAG_VIEWER_USER};
+
+// A namespace the XML writer has declared, with the element whose start tag declared it.
+struct Declared {
+    tova_pix fElement;
+    tova_pix fNamespace;
+};
+static_assert(sizeof(Declared) == 8);
+
 struct Writer {
     TPageOutline* fOutline;
     TString fString;
     TStringCookie fCookie;
     uint32_t fFlags;
+    TFastArray* fDeclared;  // the XML writer's open declarations; nil for HTML
 };
+
+// What a step tells the walk.
+enum class Step { kFailed, kGoOn, kSkipChildren };
+
+Step Done(bool ok) { return ok ? Step::kGoOn : Step::kFailed; }
 
 bool Put(Writer& w, const char* text, int32_t length)
 {
@@ -44,11 +66,10 @@ bool PutEscaped(Writer& w, const char* text, int32_t length, const char* (*entit
     return Put(w, text + run, length - run);
 }
 
-// The item's text range; the content stays locked (unmoved) while it is appended.
-bool PutItemText(Writer& w, tova_pix item, bool raw)
+// A range of the content string, which stays locked (unmoved) while it is appended.
+bool PutContent(Writer& w, int32_t offset, int32_t length, bool raw)
 {
-    int32_t offset = 0, length = 0;
-    if (!TPageOutline_TextRange(w.fOutline, item, &offset, &length) || length <= 0)
+    if (length <= 0)
         return true;
     const char* content = TPageOutline_LockContent(w.fOutline);
     const bool done = raw ? Put(w, content + offset, length) : PutEscaped(w, content + offset, length);
@@ -56,45 +77,45 @@ bool PutItemText(Writer& w, tova_pix item, bool raw)
     return done;
 }
 
-TMarkupName NameOf(TPageOutline* outline, tova_pix element)
+bool PutItemText(Writer& w, tova_pix item, bool raw)
 {
-    const auto* item = static_cast<const TOutlineItem*>(TTree_LockItem(&outline->fTree, element));
-    const TMarkupName name = item->uElement.fName;
-    TTree_UnlockItem(&outline->fTree, element);
-    return name;
+    int32_t offset = 0, length = 0;
+    return !TPageOutline_TextRange(w.fOutline, item, &offset, &length) || PutContent(w, offset, length, raw);
 }
 
-// The attributes as the parser read them: a value with a double quote goes in
-// single quotes and is not escaped. One holding both quote marks has its
-// double quotes escaped instead: left bare, one of them would end the value
-// early and make the rest of it attributes of their own.
-bool PutAttributes(Writer& w, tova_pix element)
+// A fixed string's text, locked while it is appended.
+bool PutFixed(Writer& w, TFixedString text, bool escaped)
 {
-    TOutlineAttrIter iter;
-    if (!TOutlineAttrIter_Begin(&iter, w.fOutline, TPageOutline_AttrListPix(w.fOutline, element)))
+    if (!text)
         return true;
-    bool ok = true;
-    TOutlineAttr* entry = nullptr;
-    const char* value = nullptr;
-    int32_t length = 0;
-    while (ok && TOutlineAttrIter_Next(&iter, &entry, &value, &length)) {
-        const char* name = nullptr;
-        int32_t nameLength = 0;
-        if (!TOutlineAttr_HasName(entry) || !TMarkupName_LockString(&entry->fName, TOVA_MARKUPNAME_ATTR, &name, &nameLength))
-            continue;
-        ok = Put(w, " ") && Put(w, name, nameLength);
-        TMarkupName_UnlockString(&entry->fName, TOVA_MARKUPNAME_ATTR);
-        if (!value || length <= 0)
-            ok = ok && Put(w, "=\"\"");
-        else if (!std::memchr(value, '"', size_t(length)))
-            ok = ok && Put(w, "=\"") && Put(w, value, length) && Put(w, "\"");
-        else if (!std::memchr(value, '\'', size_t(length)))
-            ok = ok && Put(w, "='") && Put(w, value, length) && Put(w, "'");
-        else
-            ok = ok && Put(w, "=\"") && PutEscaped(w, value, length, QuoteEntity) && Put(w, "\"");
+    const auto* block = static_cast<const char*>(tova_std_handle_lock(text));
+    const int32_t length = reinterpret_cast<const TFixedStringHeader*>(block)->fLength;
+    const char* chars = block + TOVA_FIXEDSTRING_TEXT;
+    const bool done = escaped ? PutEscaped(w, chars, length) : Put(w, chars, length);
+    tova_std_handle_unlock(text);
+    return done;
+}
+
+// A copy of the item's head, as long as its kind's record: items are only as long as that.
+TOutlineItem Item(TPageOutline* outline, tova_pix pix)
+{
+    TOutlineItem copy;
+    std::memset(&copy, 0, sizeof(copy));
+    const auto* item = static_cast<const TOutlineItem*>(TTree_LockItem(&outline->fTree, pix));
+    size_t size = sizeof(TOutlineObject);
+    switch (item->uObject.fType->fID) {
+    case TOVA_OUTLINE_TYPEID_ELEMENT: size = sizeof(TOutlineElement); break;
+    case TOVA_OUTLINE_TYPEID_PI: size = sizeof(TOutlinePI); break;
+    default: break;
     }
-    TOutlineAttrIter_End(&iter);
-    return ok;
+    std::memcpy(&copy, item, size);
+    TTree_UnlockItem(&outline->fTree, pix);
+    return copy;
+}
+
+bool IsHTML(const TMarkupName& name)
+{
+    return name.fInfo && (name.fInfo->fxxMLID == TOVA_xxML_HTML || name.fInfo->fxxMLID == TOVA_xxML_DEFAULT);
 }
 
 bool Named(const char* text, int32_t length, const char* name)
@@ -102,74 +123,237 @@ bool Named(const char* text, int32_t length, const char* name)
     return int32_t(std::strlen(name)) == length && std::memcmp(text, name, size_t(length)) == 0;
 }
 
-bool PutElement(Writer& w, tova_pix element, bool entering)
+TOutlineNamespace NamespaceOf(TPageOutline* outline, tova_pix ns)
 {
-    const TMarkupName name = NameOf(w.fOutline, element);
-    const char* text = nullptr;
-    int32_t length = 0;
-    if (!TMarkupName_LockString(&name, TOVA_MARKUPNAME_ELEMENT, &text, &length))
-        return false;
-    bool ok = true;
-    if (length > 0 && (text[0] == '_' || text[0] == '>')) {
-        // The builder's own elements: only the form's end marker stands for a tag.
-        if (entering && Named(text, length, "_end-form"))
-            ok = Put(w, "</form>");
-    } else {
-        bool empty = Named(text, length, "form");  // its content follows it as siblings
-        for (const char* e : kEmptyElements)
-            empty = empty || Named(text, length, e);
-        if (entering)
-            ok = Put(w, "<") && Put(w, text, length) && PutAttributes(w, element) && Put(w, ">");
-        else if (!empty)
-            ok = Put(w, "</") && Put(w, text, length) && Put(w, ">");
+    TOutlineNamespace copy = {tova_handle_nil, tova_handle_nil};
+    if (ns)
+        TVarBag_CopyOut(&outline->fTree.fBag, ns, 0, sizeof(copy), &copy);
+    return copy;
+}
+
+bool PutPrefix(Writer& w, tova_pix ns)
+{
+    const TFixedString prefix = NamespaceOf(w.fOutline, ns).fPrefix;
+    return !prefix || (PutFixed(w, prefix, false) && Put(w, ":"));
+}
+
+// The XML writer's declaration of a namespace that no open start tag declared yet.
+bool PutNamespace(Writer& w, tova_pix element, tova_pix ns)
+{
+    if (!ns)
+        return true;
+    for (int32_t i = 0; i < TFastArray_Count(w.fDeclared); ++i) {
+        Declared open;
+        TFastArray_GetItem(w.fDeclared, i, &open);
+        if (open.fNamespace == ns)
+            return true;
     }
-    TMarkupName_UnlockString(&name, TOVA_MARKUPNAME_ELEMENT);
+    const Declared made = {element, ns};
+    if (TFastArray_Append(w.fDeclared, &made) < 0)
+        return false;
+    const TOutlineNamespace names = NamespaceOf(w.fOutline, ns);
+    if (!names.fURI)
+        return true;
+    const bool named = names.fPrefix ? Put(w, " xmlns:") && PutFixed(w, names.fPrefix, false) : Put(w, " xmlns");
+    return named && Put(w, "=\"") && PutFixed(w, names.fURI, true) && Put(w, "\"");
+}
+
+// A value goes in double quotes, or in single quotes when it holds a double
+// quote, and is not escaped. One holding both quote marks has its double
+// quotes escaped instead: left bare, one of them would end the value early
+// and make the rest of it attributes of their own.
+bool PutValue(Writer& w, const char* value, int32_t length)
+{
+    if (!value || length <= 0)
+        return Put(w, "=\"\"");
+    if (!std::memchr(value, '"', size_t(length)))
+        return Put(w, "=\"") && Put(w, value, length) && Put(w, "\"");
+    if (!std::memchr(value, '\'', size_t(length)))
+        return Put(w, "='") && Put(w, value, length) && Put(w, "'");
+    return Put(w, "=\"") && PutEscaped(w, value, length, QuoteEntity) && Put(w, "\"");
+}
+
+// HTML writes the attributes that belong to HTML; XML writes every one with
+// its prefix, each followed by the declaration of its namespace.
+bool PutAttributes(Writer& w, tova_pix element)
+{
+    TOutlineAttrIter iter;
+    if (!TOutlineAttrIter_Begin(&iter, w.fOutline, TPageOutline_AttrListPix(w.fOutline, element)))
+        return true;
+    const bool xml = w.fDeclared != nullptr;
+    bool ok = true;
+    TOutlineAttr* entry = nullptr;
+    const char* value = nullptr;
+    int32_t length = 0;
+    while (ok && TOutlineAttrIter_Next(&iter, &entry, &value, &length)) {
+        const TMarkupName name = entry->fName;
+        const tova_pix ns = entry->fNamespace;
+        const char* text = nullptr;
+        int32_t textLength = 0;
+        if (!TOutlineAttr_HasName(entry) || (!xml && !IsHTML(name)) ||
+            !TMarkupName_LockString(&name, TOVA_MARKUPNAME_ATTR, &text, &textLength))
+            continue;
+        ok = Put(w, " ") && (!xml || PutPrefix(w, ns)) && Put(w, text, textLength);
+        TMarkupName_UnlockString(&name, TOVA_MARKUPNAME_ATTR);
+        ok = ok && PutValue(w, value, length) && (!xml || PutNamespace(w, element, ns));
+    }
+    TOutlineAttrIter_End(&iter);
     return ok;
 }
 
-bool PutStep(Writer& w, tova_pix item, bool entering)
+// The element token of an HTML element: its name's, or for a name held as
+// text the token the tables give that text.
+int32_t ElementToken(TPageOutline* outline, tova_pix element, const char* text, int32_t length)
 {
+    if (const int32_t token = TPageOutline_HTMLToken(outline, element); token >= 0)
+        return token;
+    if (const THTMLElementInfo* info = HTMLElementInfo_Get(text, length))
+        return info->fToken.fID;
+    for (int32_t token = TOVA_HTML_TAG_REMOVED; token <= TOVA_HTML_TAG_VIEWER_USER; ++token) {
+        const char* name = nullptr;
+        int32_t nameLength = 0;
+        if (HTMLElement_TokenName(token, &name, &nameLength) && nameLength == length &&
+            std::memcmp(name, text, size_t(length)) == 0)
+            return token;
+    }
+    return -1;
+}
+
+bool IsRemoved(TPageOutline* outline, tova_pix element, const TMarkupName& name)
+{
+    const char* text = nullptr;
+    int32_t length = 0;
+    if (!IsHTML(name) || !TMarkupName_LockString(&name, TOVA_MARKUPNAME_ELEMENT, &text, &length))
+        return false;
+    const bool removed = ElementToken(outline, element, text, length) == TOVA_HTML_TAG_REMOVED;
+    TMarkupName_UnlockString(&name, TOVA_MARKUPNAME_ELEMENT);
+    return removed;
+}
+
+bool PutHTMLTag(Writer& w, tova_pix element, const char* name, int32_t length, bool entering, bool endTag)
+{
+    if (!entering)
+        return !endTag || (Put(w, "</") && Put(w, name, length) && Put(w, ">"));
+    const bool emptyForm = !endTag && (w.fFlags & TOVA_OUTLINEWRITE_EMPTYTAGS);
+    return Put(w, "<") && Put(w, name, length) && PutAttributes(w, element) && Put(w, emptyForm ? " />" : ">");
+}
+
+Step PutHTMLElement(Writer& w, tova_pix element, const TMarkupName& name, bool entering)
+{
+    if (!IsHTML(name))
+        return Step::kGoOn;
+    const char* text = nullptr;
+    int32_t length = 0;
+    if (!TMarkupName_LockString(&name, TOVA_MARKUPNAME_ELEMENT, &text, &length))
+        return Step::kFailed;
+    Step step = Step::kGoOn;
+    const int32_t token = ElementToken(w.fOutline, element, text, length);
+    bool unwritten = false;
+    for (int32_t t : kUnwrittenElements)
+        unwritten = unwritten || t == token;
+    if (token == TOVA_HTML_TAG_REMOVED) {
+        step = entering ? Step::kSkipChildren : Step::kGoOn;
+    } else if (token == TOVA_HTML_TAG_END_FORM) {
+        step = Done(!entering || Put(w, "</form>"));
+    } else if (token == TOVA_HTML_TAG_FORM) {
+        // Its content follows it as siblings up to its end marker.
+        step = Done(!entering || PutHTMLTag(w, element, text, length, true, true));
+    } else if (!unwritten) {
+        bool empty = false;
+        for (const char* e : kEmptyElements)
+            empty = empty || Named(text, length, e);
+        if (empty && TTree_FirstChild(&w.fOutline->fTree, element) != tova_pix_nil)
+            tovaDebugAssertFailPeer("TPageOutline_FirstChild(self, pix) == tova_pix_nil", __FILE__, __LINE__, nullptr,
+                                    nullptr);
+        step = Done(PutHTMLTag(w, element, text, length, entering, !empty));
+    }
+    TMarkupName_UnlockString(&name, TOVA_MARKUPNAME_ELEMENT);
+    return step;
+}
+
+Step PutXMLElement(Writer& w, tova_pix element, const TMarkupName& name, tova_pix ns, bool entering)
+{
+    const bool parent = TTree_FirstChild(&w.fOutline->fTree, element) != tova_pix_nil;
+    const char* text = nullptr;
+    int32_t length = 0;
+    bool ok = true;
+    if (TMarkupName_LockString(&name, TOVA_MARKUPNAME_ELEMENT, &text, &length)) {
+        if (entering)
+            ok = Put(w, "<") && PutPrefix(w, ns) && Put(w, text, length) && PutNamespace(w, element, ns) &&
+                 PutAttributes(w, element) && Put(w, parent ? ">" : " />");
+        else if (parent)
+            ok = Put(w, "</") && PutPrefix(w, ns) && Put(w, text, length) && Put(w, ">");
+        TMarkupName_UnlockString(&name, TOVA_MARKUPNAME_ELEMENT);
+    }
+    if (!entering) {
+        for (int32_t last = TFastArray_Count(w.fDeclared) - 1; last >= 0; --last) {
+            Declared open;
+            TFastArray_GetItem(w.fDeclared, last, &open);
+            if (open.fElement != element)
+                break;
+            TFastArray_RemoveLast(w.fDeclared);
+        }
+    }
+    return Done(ok);
+}
+
+bool PutPI(Writer& w, const TOutlinePI& pi)
+{
+    if (w.fFlags & (TOVA_OUTLINEWRITE_TEXTONLY | TOVA_OUTLINEWRITE_BARECDATA))
+        return true;
+    return Put(w, "<?") && PutContent(w, pi.fTargetOffset, pi.fTargetLength, true) && Put(w, " ") &&
+           PutContent(w, pi.fDataOffset, pi.fDataLength, true) && Put(w, "?>");
+}
+
+Step PutStep(Writer& w, tova_pix pix, bool entering)
+{
+    if (!TPageOutline_IsDOMReadableNode(w.fOutline, pix))
+        return Step::kGoOn;
     const bool textOnly = (w.fFlags & TOVA_OUTLINEWRITE_TEXTONLY) != 0;
-    switch (TPageOutline_ItemTypeID(w.fOutline, item)) {
-    case TOVA_OUTLINE_TYPEID_ELEMENT: return textOnly || PutElement(w, item, entering);
-    case TOVA_OUTLINE_TYPEID_TEXT: return !entering || PutItemText(w, item, w.fFlags & TOVA_OUTLINEWRITE_RAWTEXT);
+    const TOutlineItem item = Item(w.fOutline, pix);
+    switch (item.uObject.fType->fID) {
+    case TOVA_OUTLINE_TYPEID_ELEMENT:
+        // What the package removed from the page stays out of its text too.
+        if (textOnly)
+            return entering && !w.fDeclared && IsRemoved(w.fOutline, pix, item.uElement.fName) ? Step::kSkipChildren
+                                                                                                 : Step::kGoOn;
+        return w.fDeclared ? PutXMLElement(w, pix, item.uElement.fName, item.uElement.fNamespace, entering)
+                           : PutHTMLElement(w, pix, item.uElement.fName, entering);
+    case TOVA_OUTLINE_TYPEID_TEXT:
+        return Done(!entering || PutItemText(w, pix, w.fFlags & TOVA_OUTLINEWRITE_RAWTEXT));
     case TOVA_OUTLINE_TYPEID_COMMENT:
-        return !entering || textOnly || (Put(w, "<!--") && PutItemText(w, item, true) && Put(w, "-->"));
+        return Done(!entering || textOnly || (Put(w, "<!--") && PutItemText(w, pix, true) && Put(w, "-->")));
     case TOVA_OUTLINE_TYPEID_CDATASECTION:
         if (!entering)
-            return true;
+            return Step::kGoOn;
         if (w.fFlags & TOVA_OUTLINEWRITE_BARECDATA)
-            return PutItemText(w, item, true);
-        return Put(w, "<![CDATA[") && PutItemText(w, item, true) && Put(w, "]]>");
-    default: return true;
+            return Done(PutItemText(w, pix, true));
+        return Done(Put(w, "<![CDATA[") && PutItemText(w, pix, true) && Put(w, "]]>"));
+    case TOVA_OUTLINE_TYPEID_PI: return Done(!entering || PutPI(w, item.uPI));
+    default: return Step::kGoOn;
     }
 }
 
-}  // namespace
-
-int32_t TPageOutline_WriteHTML(TPageOutline* self, tova_pix first, tova_pix last, uint32_t flags, TString* out)
+// The walk from `first` entered to `last` left, depth first.
+bool Walk(Writer& w, tova_pix first, tova_pix last)
 {
-    *out = tova_vhandle_nil;
-    if (!last)
-        last = first;
-    Writer w{self, String_NewSS(nullptr, 0), {}, flags};
-    if (!w.fString)
-        return TOVA_E_NOMEM;
-    TStringCookie_Open(w.fString, &w.fCookie);
-    const bool outer = (flags & TOVA_OUTLINEWRITE_OUTER) != 0;
-    TTree* tree = &self->fTree;
-    bool ok = true;
+    const bool outer = (w.fFlags & TOVA_OUTLINEWRITE_OUTER) != 0;
+    TTree* tree = &w.fOutline->fTree;
     tova_pix item = first;
     bool entering = true;
-    while (item && ok) {
+    while (item) {
         const bool atStart = item == first && entering;
         const bool atEnd = item == last && !entering;
-        if ((outer || (!atStart && !atEnd)))
-            ok = PutStep(w, item, entering);
+        Step step = Step::kGoOn;
+        if (outer || (!atStart && !atEnd))
+            step = PutStep(w, item, entering);
+        if (step == Step::kFailed)
+            return false;
         if (atEnd)
             break;
         if (entering) {
-            if (tova_pix child = TTree_FirstChild(tree, item))
+            tova_pix child = step == Step::kSkipChildren ? tova_pix_nil : TTree_FirstChild(tree, item);
+            if (child)
                 item = child;
             else
                 entering = false;
@@ -180,6 +364,21 @@ int32_t TPageOutline_WriteHTML(TPageOutline* self, tova_pix first, tova_pix last
             item = TTree_Parent(tree, item);
         }
     }
+    return true;
+}
+
+int32_t Write(TPageOutline* self, tova_pix first, tova_pix last, uint32_t flags, TFastArray* declared, TString* out)
+{
+    *out = tova_vhandle_nil;
+    if (!last)
+        last = TPageOutline_FormEndMarker(self, first);
+    if (!last)
+        last = first;
+    Writer w{self, String_NewSS(nullptr, 0), {}, flags, declared};
+    if (!w.fString)
+        return TOVA_E_NOMEM;
+    TStringCookie_Open(w.fString, &w.fCookie);
+    const bool ok = Walk(w, first, last);
     (void)TStringCookie_Close(w.fString, &w.fCookie);
     if (!ok) {
         tova_std_vhandle_free(w.fString);
@@ -187,4 +386,22 @@ int32_t TPageOutline_WriteHTML(TPageOutline* self, tova_pix first, tova_pix last
     }
     *out = w.fString;
     return TOVA_E_OK;
+}
+
+}  // namespace
+
+int32_t TPageOutline_WriteHTML(TPageOutline* self, tova_pix first, tova_pix last, uint32_t flags, TString* out)
+{
+    return Write(self, first, last, flags, nullptr, out);
+}
+
+int32_t TPageOutline_WriteXML(TPageOutline* self, tova_pix first, tova_pix last, uint32_t flags, TString* out)
+{
+    *out = tova_vhandle_nil;
+    TFastArray declared;
+    if (!TFastArray_Initialize(&declared, int32_t(sizeof(Declared))))
+        return TOVA_E_NOMEM;
+    const int32_t result = Write(self, first, last, flags, &declared, out);
+    TFastArray_Finalize(&declared);
+    return result;
 }
