@@ -37,6 +37,20 @@ protected:
         tova_std_vhandle_free(out);
         return text;
     }
+    struct WriteRow {
+        const char* fName;
+        tova_pix fFirst;  // written up to its end (a form: its end marker)
+        uint32_t fFlags;
+        const char* fWritten;
+    };
+    template <size_t N>
+    void ExpectRows(const WriteRow (&rows)[N], WriteProc write)
+    {
+        for (const WriteRow& row : rows) {
+            SCOPED_TRACE(row.fName);
+            EXPECT_EQ(Write(row.fFirst, tova_pix_nil, row.fFlags, write), row.fWritten);
+        }
+    }
     // An element named by its HTML token, as the parser makes it.
     tova_pix Html(tova_pix parent, int32_t token, int32_t serial = 0)
     {
@@ -176,13 +190,7 @@ TEST_F(OutlineWriteTest, TheHTMLWriterWritesWhatAPageShowsAndScriptsMayRead)
     Text(late, "late child", 14);
     Text(late, "late text", 101);
     outline.fDOMReadableLimit = 100;
-    struct Row {
-        const char* fName;
-        tova_pix fFirst;
-        uint32_t fFlags;
-        const char* fWritten;
-    };
-    const Row rows[] = {
+    const WriteRow rows[] = {
         {"a form alone runs to its end marker", form, TOVA_OUTLINEWRITE_OUTER, "<form><input>cell</form>"},
         {"an element without an end tag, in the empty form", input,
          TOVA_OUTLINEWRITE_OUTER | TOVA_OUTLINEWRITE_EMPTYTAGS, "<input />"},
@@ -192,10 +200,7 @@ TEST_F(OutlineWriteTest, TheHTMLWriterWritesWhatAPageShowsAndScriptsMayRead)
         {"bare CDATA leaves processing instructions out", pi, TOVA_OUTLINEWRITE_OUTER | TOVA_OUTLINEWRITE_BARECDATA,
          ""},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fName);
-        EXPECT_EQ(Write(row.fFirst, tova_pix_nil, row.fFlags), row.fWritten);
-    }
+    ExpectRows(rows, TPageOutline_WriteHTML);
     ExpectNothingOnFailure(&outline, body, TPageOutline_WriteHTML);
 }
 
@@ -215,13 +220,7 @@ TEST_F(OutlineWriteTest, TheXMLWriterDeclaresEachNamespaceWhereItIsFirstNeeded)
     const tova_pix plain = NS(top, "item", "urn:plain", nullptr);
     TPageOutline_AddPI(&outline, plain, "go", 2, "now", 3, 0);
     TPageOutline_AddComment(&outline, plain, "c", 1, 0);
-    struct Row {
-        const char* fName;
-        tova_pix fFirst;
-        uint32_t fFlags;
-        const char* fWritten;
-    };
-    const Row rows[] = {
+    const WriteRow rows[] = {
         {"outer form", top, TOVA_OUTLINEWRITE_OUTER,
          "<top>"
          "<f:entry xmlns:f=\"urn:feed\"><f:title>a&lt;b</f:title><f:empty /></f:entry>"
@@ -232,10 +231,7 @@ TEST_F(OutlineWriteTest, TheXMLWriterDeclaresEachNamespaceWhereItIsFirstNeeded)
          "<f:title xmlns:f=\"urn:feed\">a&lt;b</f:title><f:empty xmlns:f=\"urn:feed\" />"},
         {"text only", top, TOVA_OUTLINEWRITE_TEXTONLY | TOVA_OUTLINEWRITE_RAWTEXT, "a<b"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fName);
-        EXPECT_EQ(Write(row.fFirst, tova_pix_nil, row.fFlags, TPageOutline_WriteXML), row.fWritten);
-    }
+    ExpectRows(rows, TPageOutline_WriteXML);
     ExpectNothingOnFailure(&outline, top, TPageOutline_WriteXML);
 }
 
