@@ -758,6 +758,9 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
     case kBrowserCommand_ScriptDialog:
         AnswerScriptPermission(command, reply);
         break;
+    case 17:
+        result = TBrowser_AnswerPluginRequest(browser, command, &reply);
+        break;
     case 16:
         result = AnswerCloseWindow(browser, command, reply);
         break;

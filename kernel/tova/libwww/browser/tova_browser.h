@@ -23,6 +23,7 @@
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tova_base.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 struct TPostData;
 
@@ -819,6 +820,7 @@ struct TBrowser {
     // The HTTP memory cache whose entries commands pin for their URLs; none: nothing is pinned.
     const struct TBrowserMemoryCache* fMemoryCache;
     uint32_t fHelperAppFlags;  // the helper-application table's: 0x1 progress notices wanted
+    TNSPluginRegistry fPlugins;  // the plug-in classes (tova_nsplugin.h); empty unless one is registered
 };
 
 enum : uint32_t {

@@ -161,6 +161,10 @@ int32_t TBrowser_PostCookieDialog(TBrowser* browser, void* cookie, TFixedString 
 int32_t TBrowser_PostPluginRequest(TBrowser* browser, void* bag, uintptr_t instance, uintptr_t stream,
                                    TBrowserPane* pane, int32_t mimeType, const char* requestURL, TFixedString pageURL,
                                    const char* first, const char* second);
+// The host's answer to a plug-in request (17): the stream is marked allowed
+// or refused in the bag of the pane's page and the instance's request runs
+// again; 1 when that run is through (the bag has finished the stream), else 0.
+int32_t TBrowser_AnswerPluginRequest(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply);
 // A helper application started (19), finished (20), or its stream read more
 // (21: posted only while the helper table wants progress, else 1 at once).
 int32_t TBrowser_PostHelperStart(TBrowser* browser, int32_t value);

@@ -8,6 +8,8 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 namespace {
 
@@ -90,6 +92,28 @@ int32_t TBrowser_PostPluginRequest(TBrowser* browser, void* bag, uintptr_t insta
         command.fMessage[kBrowserCommand_TextCapacity - 1] = 0;
     }
     return TBrowserCommand_Post(browser, &command);
+}
+
+int32_t TBrowser_AnswerPluginRequest(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply)
+{
+    (void)browser;
+    // The answer is for the page that asked: a pane showing another page by now has another bag.
+    auto* bag = static_cast<TNSPluginBag*>(command->u.fNotice.fRecord);
+    TPageDepot* depot = command->fPane ? TBrowserPane_PageDepot(command->fPane) : nullptr;
+    if (!bag || !depot || bag != &depot->fPlugins)
+        return 0;
+    const auto instance = tova_pix(command->u.fNotice.fItems[0]);
+    const auto stream = tova_pix(command->u.fNotice.fItems[1]);
+    TNSPlugin_MarkStream(bag, stream, reply && reply->fAnswer != 0 ? TOVA_NPSTREAM_ALLOWED : TOVA_NPSTREAM_REFUSED);
+    const TString url = command->u.fNotice.fTexts[0];
+    const char* text = url ? static_cast<const char*>(tova_std_vhandle_lock(url)) : nullptr;
+    const int32_t run = TNSPlugin_RunRequest(bag, instance, text, stream);
+    if (text)
+        tova_std_vhandle_unlock(url);
+    if (run != 0)
+        return 0;
+    TNSPlugin_FinishStream(bag, stream);
+    return 1;
 }
 
 int32_t TBrowser_PostHelperStart(TBrowser* browser, int32_t value)

@@ -100,20 +100,14 @@ int32_t TBrowser_AnswerInclusionRequest(TBrowser* browser, TBrowserCommand* comm
     auto* r = static_cast<TPageInclusion*>(TTree_LockItem(&depot->fTree, pix));
     TOVA_ASSERT_MSG(!r->fContent, "an inclusion waiting for the host that has a content");
     const bool stream = r->fInclusionType == TOVA_PAGEINCL_TYPE_NPSTREAM || r->fAllocKind == TOVA_PAGEINCL_TYPE_NPSTREAM;
-    const bool holds_stream = r->fAllocKind == TOVA_PAGEINCL_TYPE_NPSTREAM;
     const bool share = (r->fInclusionFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE) != 0;
     r->fContent = content;
     r->fInclusionFlag &= ~uint32_t(TOVA_PAGEINCL_FLAG_QUEUED | TOVA_PAGEINCL_FLAG_WAIT_SHARE);
     TTree_UnlockItem(&depot->fTree, pix);
-    // The plug-in layer streams what arrived for an embedded object.
-    if (content && stream) {
-        const uintptr_t started = TNSPlugin_StartStream(depot, pix, content);
-        if (holds_stream) {
-            r = static_cast<TPageInclusion*>(TTree_LockItem(&depot->fTree, pix));
-            reinterpret_cast<TPageInclusion_NPStream*>(r)->fStream = started;
-            TTree_UnlockItem(&depot->fTree, pix);
-        }
-    }
+    // The plug-in layer streams what arrived for an embedded object, or ends
+    // the stream of one that was refused or failed.
+    if (stream)
+        TNSPlugin_InclusionAnswered(depot, pix, content, reply->fAnswer);
     if (share && content)
         (void)TPageDepot_ShareInclusionContent(depot, pix);
     return result;

@@ -46,33 +46,52 @@ TBrowserPageParts* Parts(void* user) { return static_cast<TBrowserPageParts*>(us
 
 // ---- Media documents ------------------------------------------------------------------------
 
-// A content that is one image the page decodes is shown as a document of its own.
-bool IsMediaDocument(const TBrowserPageClasses* classes, int32_t type)
+// A content that is one image the page decodes, or one a plug-in class
+// shows, is shown as a document of its own.
+bool IsPicture(const TBrowserPageClasses* classes, int32_t type)
 {
     const TPageDepotDecoderEntry* decoder = ImageDecoderTable_Find(&classes->fDepotClass, type);
     return decoder && decoder->fDecoderClass;
 }
 
-// The media-document parser, least form: the HTML parser reads a page made for
-// the content, whose one img shows the content by its URL (the image is asked
-// for as any page image is). The URL is escaped so that it stays the
-// attribute's value whatever it holds. Nil without memory.
-TContent* MediaDocumentPage(TContent* content)
+bool IsMediaDocument(const TBrowserPageClasses* classes, TBrowser* browser, int32_t type)
 {
-    const TURLString url = TContent_URL(content);
-    TURLStringText text(url);
-    static constexpr char kHead[] = "<html><body><img src=\"";
-    static constexpr char kTail[] = "\"></body></html>";
-    TContent* page = nullptr;
-    if (Content_NewForWriting(nullptr, url, 10, TOVA_CHARSET_UTF_8, 0, &page) != TOVA_E_OK || !page)
-        return nullptr;
-    bool written = TContent_WriteData(page, kHead, int32_t(sizeof(kHead) - 1));
-    for (int32_t i = 0; written && i < text.Length(); ++i) {
-        const char c = text.Text()[i];
+    return IsPicture(classes, type) || TNSPlugin_FindClass(browser, type, nullptr, 0, nullptr, 0) != 0;
+}
+
+bool WriteEscaped(TContent* page, const char* text, int32_t length)
+{
+    bool written = true;
+    for (int32_t i = 0; written && i < length; ++i) {
+        const char c = text[i];
         const char* entity = c == '&' ? "&amp;" : c == '"' ? "&quot;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : nullptr;
         written = entity ? TContent_WriteData(page, entity, int32_t(strlen(entity))) : TContent_WriteData(page, &c, 1);
     }
-    written = written && TContent_WriteData(page, kTail, int32_t(sizeof(kTail) - 1));
+    return written;
+}
+
+bool WriteText(TContent* page, const char* text) { return TContent_WriteData(page, text, int32_t(strlen(text))); }
+
+// The media-document parser, least form: the HTML parser reads a page made for
+// the content, whose one element shows the content by its URL: an img for a
+// picture, an object of the content's type filling the view for a plug-in.
+// The texts are escaped so that each stays its attribute's value whatever it
+// holds. Nil without memory.
+TContent* MediaDocumentPage(TContent* content, const char* plugin_type)
+{
+    const TURLString url = TContent_URL(content);
+    TURLStringText text(url);
+    TContent* page = nullptr;
+    if (Content_NewForWriting(nullptr, url, 10, TOVA_CHARSET_UTF_8, 0, &page) != TOVA_E_OK || !page)
+        return nullptr;
+    bool written = WriteText(page, plugin_type ? "<html><body><object data=\"" : "<html><body><img src=\"") &&
+                   WriteEscaped(page, text.Text(), text.Length());
+    if (plugin_type)
+        written = written && WriteText(page, "\" type=\"") &&
+                  WriteEscaped(page, plugin_type, int32_t(strlen(plugin_type))) &&
+                  WriteText(page, "\" width=\"100%\" height=\"100%\"></object></body></html>");
+    else
+        written = written && WriteText(page, "\"></body></html>");
     if (!written) {
         TContent_Delete(page);
         return nullptr;
@@ -429,7 +448,9 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     if (!classes || !content || pane->fParts || !TBrowserPane_FontDatabase(pane))
         return 0;
     const bool media = !IsMarkup(TContent_ContentType(content));
-    if (media && !IsMediaDocument(classes, TContent_ContentType(content)))
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    const int32_t type = TContent_ContentType(content);
+    if (media && !IsMediaDocument(classes, browser, type))
         return 0;
     TBrowserPageParts* parts = pane->fSpareParts;
     pane->fSpareParts = nullptr;
@@ -515,7 +536,8 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     parts->fPageMaker.fTimeSlice = &classes->fTimeSlice;
     parts->fPageMaker.fDocumentContent = media ? content : nullptr;
 
-    if (media && (parts->fMediaPage = MediaDocumentPage(content)) == nullptr) {
+    const char* plugin_type = media && !IsPicture(classes, type) ? MIMEInfo_IDToCS(&browser->fMIMEInfo, type) : nullptr;
+    if (media && (parts->fMediaPage = MediaDocumentPage(content, plugin_type)) == nullptr) {
         TBrowserPane_EndPage(pane);
         return -1;
     }

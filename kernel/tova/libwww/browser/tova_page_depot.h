@@ -18,6 +18,7 @@
 #include "tova/libwww/browser/tova_depot_pagestyle.h"
 #include "tova/libwww/css/tova_cssdict.h"
 #include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 struct TPageDepot;
 struct TPageDepotClass;
@@ -371,6 +372,7 @@ struct TPageDepot {
     // the tab-index order is the document order.
     int32_t fPositiveTabIndexes;
     TPageDepotDebugPrinter fDebugPrinter;
+    TNSPluginBag fPlugins;  // the page's plug-in instances and streams
 };
 
 // Page string pool kinds.

@@ -1492,10 +1492,60 @@ int32_t HoldsContent(TPageDepot* depot, tova_pix pix, TPageInclusion* inclusion,
 
 constexpr uint32_t kPaneNoImageObjects = 0x01;  // pane flag
 
-// The page wraps the pane's own content: its picture is made from a clone of
-// that content, so a content that cannot be fetched again (posted, written by
-// a program) still shows. A content of another kind would need a plug-in,
-// which no class here provides: the element stays without it.
+int32_t RequestPluginStream(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, tova_pix embed,
+                            int32_t type_id, const char* attribute);
+int32_t MakeEmbed(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_t word);
+void ShowObjectAs(THTMLPageMaker* self, tova_pix item, int32_t kind);
+
+int32_t HoldsStreamOf(TPageDepot* depot, tova_pix pix, TPageInclusion* inclusion, void* user)
+{
+    return inclusion->fInclusionType == TOVA_PAGEINCL_TYPE_NPSTREAM ? HoldsContent(depot, pix, inclusion, user) : 0;
+}
+
+// The embed record of an object a plug-in shows, in the object's second
+// word: nil with plug-ins off for the pane (answer 0) or without memory (-6).
+int32_t PluginObjectEmbed(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, tova_pix* out_embed)
+{
+    *out_embed = tova_pix_nil;
+    depot->fFlag |= TOVA_DEPOT_HAS_PLUGINS;
+    if (PaneOptions(self, 2) & kPluginsOff)
+        return 0;
+    const int32_t made = MakeEmbed(self, depot, item, 2);
+    if (made == 0)
+        *out_embed = tova_pix(THTMLPageMaker_ElementWord(self, item, 2));
+    return made;
+}
+
+// A page that wraps a content a plug-in shows: the object's plug-in stream is
+// fed from a clone of the pane's content, as a picture's is.
+int32_t AttachPluginContent(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, const char* attribute)
+{
+    tova_pix embed = tova_pix_nil;
+    const int32_t made = PluginObjectEmbed(self, depot, item, &embed);
+    if (embed == tova_pix_nil)
+        return made;
+    TContent* content = self->fDocumentContent;
+    if (TPageDepot_FindInclusion(depot, tova_pix_nil, HoldsStreamOf, content) != tova_pix_nil) {
+        const int32_t opened =
+            RequestPluginStream(self, depot, item, embed, TContent_ContentType(content), attribute);
+        if (opened != 0)
+            return opened;
+    } else {
+        TContent* clone = TContent_Clone(content);
+        if (clone == nullptr)
+            return TOVA_E_NOMEM;
+        if (TNSPlugin_NewStreamInclusion(depot, TContent_URL(content).fId, clone, uint32_t(embed)) == tova_pix_nil) {
+            TContent_Delete(clone);
+            return TOVA_E_NOMEM;
+        }
+    }
+    ShowObjectAs(self, item, TOVA_HTMLOBJECT_EMBED);
+    return 0;
+}
+
+// The page wraps the pane's own content: its picture (or plug-in stream) is
+// made from a clone of that content, so a content that cannot be fetched
+// again (posted, written by a program) still shows.
 int32_t AttachDocumentContent(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, const char* attribute,
                               int32_t word)
 {
@@ -1505,10 +1555,8 @@ int32_t AttachDocumentContent(THTMLPageMaker* self, TPageDepot* depot, tova_pix 
         return 0;
     TContent* content = self->fDocumentContent;
     const TPageDepotDecoderEntry* decoder = ImageDecoderTable_Find(depot->fClass, TContent_ContentType(content));
-    if (!decoder || !decoder->fDecoderClass) {
-        depot->fFlag |= TOVA_DEPOT_HAS_PLUGINS;
-        return 0;
-    }
+    if (!decoder || !decoder->fDecoderClass)
+        return AttachPluginContent(self, depot, item, attribute);
     depot->fFlag |= TOVA_DEPOT_HAS_IMAGES;
     if (TPageDepot_FindInclusion(depot, tova_pix_nil, HoldsContent, content) != tova_pix_nil)
         return RequestPageImage(self, depot, item, attribute, word);
@@ -1811,14 +1859,11 @@ int32_t ShowObjectAsFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item
 
 int32_t ShowObjectByPlugin(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_t type_id)
 {
-    depot->fFlag |= TOVA_DEPOT_HAS_PLUGINS;
-    if (PaneOptions(self, 2) & kPluginsOff)
-        return 0;
-    const int32_t made = MakeEmbed(self, depot, item, 2);
-    if (made != 0)
+    tova_pix embed = tova_pix_nil;
+    const int32_t made = PluginObjectEmbed(self, depot, item, &embed);
+    if (embed == tova_pix_nil)
         return made;
-    const int32_t answer = RequestPluginStream(self, depot, item, tova_pix(THTMLPageMaker_ElementWord(self, item, 2)),
-                                               type_id, "data");
+    const int32_t answer = RequestPluginStream(self, depot, item, embed, type_id, "data");
     if (answer == 0)
         ShowObjectAs(self, item, TOVA_HTMLOBJECT_EMBED);
     return answer;
@@ -1929,6 +1974,8 @@ int32_t ScanObject(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
         // Visited again after a wait: the image is asked for, its load may not have started.
         return kind == TOVA_HTMLOBJECT_IMAGE ? ShowObjectAsImage(self, depot, item) : 0;
     }
+    if (self->fDocumentContent)
+        return AttachDocumentContent(self, depot, item, "data", 2);
     const AttrText classid(self, item, "classid");
     const AttrText type(self, item, "type");
     if (!type.NonEmpty())

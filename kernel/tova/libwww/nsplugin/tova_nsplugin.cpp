@@ -1,69 +1,99 @@
-// Plug-in host: class queries, answered before any class can be registered.
+// Plug-in host: the browser's table of plug-in classes and what the kernel
+// asks of it.
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
+#include <cstring>
+
 #include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libwww/browser/tova_browser.h"
 
-tova_bool TBrowser_SetNSPluginClassUserData(TBrowser* browser, int32_t mimeTypeId, uint32_t userData)
-{
-    (void)browser;
-    (void)mimeTypeId;
-    (void)userData;
-    return tova_false;  // no plug-in class is registered for any type
-}
+TNSPluginRegistry* TBrowser_PluginRegistry(TBrowser* browser) { return browser ? &browser->fPlugins : nullptr; }
 
-uintptr_t TNSPlugin_StartStream(TPageDepot* depot, uint32_t inclusion, TContent* content)
+tova_bool TNSPlugin_RegisterClass(TNSPluginRegistry* registry, TNSPluginClass* cls)
 {
-    (void)depot;
-    (void)inclusion;
-    (void)content;
-    return 0;
-}
-
-int32_t TNSPlugin_StreamStep(TPageDepot* depot, uint32_t inclusion)
-{
-    (void)depot;
-    (void)inclusion;
-    return INT32_MAX;
-}
-
-tova_bool TNSPlugin_StreamFinished(TPageDepot* depot, uint32_t inclusion)
-{
-    (void)depot;
-    (void)inclusion;
+    if (!registry || !cls || registry->fCount >= TOVA_NSPLUGIN_MAX_CLASSES)
+        return tova_false;
+    for (int32_t i = 0; i < registry->fCount; ++i)
+        if (registry->fClasses[i] == cls)
+            return tova_false;
+    registry->fClasses[registry->fCount++] = cls;
     return tova_true;
 }
 
-void TNSPlugin_DropStreams(TPageDepot* depot, int32_t keep)
+void TNSPlugin_UnregisterClass(TNSPluginRegistry* registry, TNSPluginClass* cls)
 {
-    (void)depot;
-    (void)keep;
+    if (!registry)
+        return;
+    for (int32_t i = 0; i < registry->fCount; ++i) {
+        if (registry->fClasses[i] != cls)
+            continue;
+        for (int32_t j = i + 1; j < registry->fCount; ++j)
+            registry->fClasses[j - 1] = registry->fClasses[j];
+        registry->fClasses[--registry->fCount] = nullptr;
+        return;
+    }
 }
 
-void TNSPlugin_ReleasePageEmbeds(TPageDepot* depot, int32_t mode)
+namespace {
+
+TNSPluginClass* ClassOfType(TNSPluginRegistry* registry, int32_t mimeTypeId)
 {
-    (void)depot;
-    (void)mode;
+    if (!registry || mimeTypeId < 0)
+        return nullptr;
+    for (int32_t i = 0; i < registry->fCount; ++i)
+        if (registry->fClasses[i]->fMIMEType == mimeTypeId)
+            return registry->fClasses[i];
+    return nullptr;
+}
+
+// The type the URL's extension names: the text after the last dot of its
+// last path segment, before any query or fragment.
+int32_t TypeOfExtension(const TMIMEInfo* info, const char* url, int32_t length)
+{
+    if (!url)
+        return -1;
+    if (length < 0)
+        length = int32_t(strlen(url));
+    int32_t end = 0;
+    while (end < length && url[end] != '?' && url[end] != '#')
+        ++end;
+    int32_t dot = -1;
+    for (int32_t i = end - 1; i >= 0 && url[i] != '/'; --i)
+        if (url[i] == '.') {
+            dot = i;
+            break;
+        }
+    if (dot < 0 || dot + 1 >= end)
+        return -1;
+    return MIMEInfo_IDFindByX(info, url + dot + 1, end - dot - 1, TOVA_MIMEFIND_EXTENSION);
+}
+
+}  // namespace
+
+tova_bool TBrowser_SetNSPluginClassUserData(TBrowser* browser, int32_t mimeTypeId, uint32_t userData)
+{
+    if (!browser || !MIMEInfo_IDToCS(&browser->fMIMEInfo, mimeTypeId))
+        return tova_false;
+    TNSPluginClass* cls = ClassOfType(&browser->fPlugins, mimeTypeId);
+    if (!cls)
+        return tova_false;
+    cls->fData[1] = userData;
+    return tova_true;
 }
 
 uintptr_t TNSPlugin_FindClass(TBrowser* browser, int32_t mimeTypeId, const char* classId, int32_t classIdLength,
                               const char* url, int32_t urlLength)
 {
-    (void)browser, (void)mimeTypeId, (void)classId, (void)classIdLength, (void)url, (void)urlLength;
+    // No class here answers to a class id: those name classes of their own.
+    (void)classId, (void)classIdLength;
+    if (!browser)
+        return 0;
+    if (TNSPluginClass* cls = ClassOfType(&browser->fPlugins, mimeTypeId))
+        return uintptr_t(cls);
+    if (mimeTypeId < 0)
+        if (TNSPluginClass* cls = ClassOfType(&browser->fPlugins, TypeOfExtension(&browser->fMIMEInfo, url, urlLength)))
+            return uintptr_t(cls);
     return 0;
-}
-
-int32_t TNSPlugin_OpenEmbedStream(TPageDepot* depot, uint32_t baseURL, const char* text, int32_t length,
-                                  int32_t mimeTypeId, uint32_t embed, uint32_t* outInclusion)
-{
-    (void)depot, (void)baseURL, (void)text, (void)length, (void)mimeTypeId, (void)embed;
-    if (outInclusion) *outInclusion = 0;
-    return TOVA_E_INVAL;
-}
-
-tova_bool TNSPlugin_SetEmbedParams(TPageDepot* depot, uint32_t embed, const TPluginParams* params)
-{
-    (void)depot, (void)embed, (void)params;
-    return tova_false;
 }
 
 void TNSPlugin_ResizeInstance(TTree* store, tova_pix instance, int32_t width, int32_t height)

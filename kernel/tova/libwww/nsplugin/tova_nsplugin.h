@@ -1,43 +1,125 @@
 // Plug-in host: what the rest of the kernel asks of the plug-in classes.
 //
-// The plug-in host itself is not built yet: no plug-in class can be
-// registered, so every question about a class answers "none".
+// The host here is the least one the page needs: a browser's table of
+// plug-in classes (empty unless one is registered), the instances a page's
+// embeds get from them, and the plug-in streams (the page depot's plug-in
+// inclusions) that feed those instances. With no class for a type, an embed
+// or a page of that type shows nothing, and every question answers so.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
 
 struct TTree;
-
 struct TBrowser;
+struct TPageDepot;
+struct TContent;
+struct TPluginParams;
+
+// A plug-in class: the type it shows and what it is handed. Nil procedures
+// take nothing (an instance is still made; no data is written to it).
+struct TNSPluginClass {
+    int32_t fMIMEType;  // MIME type id
+    uint32_t fData[2];  // the class data record; the second word is the host's
+    void* fUser;
+    // A new instance for an embed, with the embed's parameters (nil for none);
+    // false makes the instance dead: it gets no data.
+    tova_bool (*fNewProc)(TNSPluginClass* cls, TPageDepot* depot, tova_pix instance, const TPluginParams* params);
+    // The next bytes of a stream; answers how many it took (negative ends
+    // the stream as failed).
+    int32_t (*fWriteProc)(TNSPluginClass* cls, TPageDepot* depot, tova_pix instance, tova_pix stream,
+                          const char* data, int32_t length);
+    // The stream ended: reason 0 done, 1 failed, 2 refused or broken off.
+    void (*fEndStreamProc)(TNSPluginClass* cls, TPageDepot* depot, tova_pix instance, tova_pix stream,
+                           int32_t reason);
+};
+
+enum : int32_t { TOVA_NSPLUGIN_MAX_CLASSES = 8 };
+
+struct TNSPluginRegistry {
+    TNSPluginClass* fClasses[TOVA_NSPLUGIN_MAX_CLASSES];
+    int32_t fCount;
+};
+
+// A class takes its type from a class registered before it for the same
+// type. False when the table is full or the class is registered already.
+tova_bool TNSPlugin_RegisterClass(TNSPluginRegistry* registry, TNSPluginClass* cls);
+void TNSPlugin_UnregisterClass(TNSPluginRegistry* registry, TNSPluginClass* cls);
+// The browser's table of classes.
+TNSPluginRegistry* TBrowser_PluginRegistry(TBrowser* browser);
 
 // Stores `userData` in the second word of the class data record of the
 // plug-in class registered for the MIME type id. 1 on success; 0 when the id
 // has no name or no class is registered for it.
 tova_bool TBrowser_SetNSPluginClassUserData(TBrowser* browser, int32_t mimeTypeId, uint32_t userData);
 
-// Plug-in streams of a page's inclusions and the page's embeds. No plug-in
-// runs yet, so no stream ever starts: a stream step is idle, a stream counts
-// as finished, and a page has no embeds to release.
-struct TPageDepot;
-struct TContent;
+// The plug-in bag of a pane's page: its instances (items of the page
+// depot's bag, one per embed that a class shows) and its streams (the
+// depot's plug-in inclusions). A browser command about a stream carries
+// the bag, so that its answer finds the page it was asked for.
+struct TNSPluginBag {
+    TPageDepot* fDepot;
+    int32_t fInstances;
+};
+
+// Stream words of a plug-in inclusion (TPageInclusion_NPStream::fWords).
+enum : int32_t {
+    TOVA_NPSTREAM_WORD_FLAGS = 0,
+    TOVA_NPSTREAM_WORD_INSTANCE = 1,
+    TOVA_NPSTREAM_WORD_EMBED = 2,
+    TOVA_NPSTREAM_WORD_DELIVERED = 3,
+    TOVA_NPSTREAM_WORD_REASON = 4,
+};
+enum : uint32_t {
+    TOVA_NPSTREAM_SOURCE = 0x01,    // the embed's own data
+    TOVA_NPSTREAM_ASKING = 0x08,    // waits for the host's answer to the plug-in's request
+    TOVA_NPSTREAM_ALLOWED = 0x10,
+    TOVA_NPSTREAM_REFUSED = 0x20,
+    TOVA_NPSTREAM_ENDED = 0x100,
+};
+enum : int32_t { TOVA_NPSTREAM_DONE = 0, TOVA_NPSTREAM_FAILED = 1, TOVA_NPSTREAM_BROKEN = 2 };
+// Whether the depot's item is a plug-in stream, and one of its words (0 when it is not).
+tova_bool TNSPlugin_IsStream(TPageDepot* depot, tova_pix pix);
+uint32_t TNSPlugin_StreamWord(TPageDepot* depot, tova_pix pix, int32_t which);
+
 // The stream started on an inclusion's content, 0 when none starts.
 uintptr_t TNSPlugin_StartStream(TPageDepot* depot, uint32_t inclusion, TContent* content);
+// What the host answered about a plug-in inclusion it was asked about: with
+// a content, that it arrived; without one, that it was refused (answer 0) or
+// failed, which ends the stream for its instance.
+void TNSPlugin_InclusionAnswered(TPageDepot* depot, uint32_t inclusion, TContent* content, int32_t answer);
 // Milliseconds until the stream wants its next step, INT32_MAX when idle.
 int32_t TNSPlugin_StreamStep(TPageDepot* depot, uint32_t inclusion);
 tova_bool TNSPlugin_StreamFinished(TPageDepot* depot, uint32_t inclusion);
 void TNSPlugin_DropStreams(TPageDepot* depot, int32_t keep);
 void TNSPlugin_ReleasePageEmbeds(TPageDepot* depot, int32_t mode);
 
-// The plug-in class for a type (MIME type id, -1 none), a class id or the
-// URL's extension; 0 when none, which is every answer while no class can
-// be registered.
+// The plug-in class (a TNSPluginClass*) for a type (MIME type id, -1 none),
+// else a class id, else the URL's extension; 0 when none.
 uintptr_t TNSPlugin_FindClass(TBrowser* browser, int32_t mimeTypeId, const char* classId, int32_t classIdLength,
                               const char* url, int32_t urlLength);
 // Opens the plug-in stream inclusion of an embed for the URL text; answers
 // TOVA_E_INVAL (-8) when no plug-in takes it, so that the embed is laid
-// out without one.
+// out without one, and -6 without memory.
 int32_t TNSPlugin_OpenEmbedStream(TPageDepot* depot, uint32_t baseURL, const char* text, int32_t length,
                                   int32_t mimeTypeId, uint32_t embed, uint32_t* outInclusion);
+// A plug-in stream inclusion for a content that exists already (the content
+// is the inclusion's from then on); nil without memory.
+tova_pix TNSPlugin_NewStreamInclusion(TPageDepot* depot, uint32_t url, TContent* content, uint32_t embed);
+// Ends every stream of the page and destroys every instance.
+void TNSPlugin_DestroyAllInstances(TPageDepot* depot);
+
+// A plug-in's request for a URL: a stream item for the instance that waits
+// until the host allows or refuses it (browser command 17). 0 with the
+// stream; -6 without memory; -8 for a URL that cannot be made.
+int32_t TNSPlugin_RequestURL(TPageDepot* depot, tova_pix instance, const char* url, tova_pix* outStream);
+// The host's answer marks the stream allowed (0x10) or refused (0x20).
+void TNSPlugin_MarkStream(TNSPluginBag* bag, tova_pix stream, uint32_t bits);
+// Runs the instance's request for the URL again now the stream is marked:
+// an allowed one is fetched into the stream. 0 when the request is through
+// (fetched, or refused), else why not.
+int32_t TNSPlugin_RunRequest(TNSPluginBag* bag, tova_pix instance, const char* url, tova_pix stream);
+// The request of the stream is through: a refused stream ends for its instance.
+void TNSPlugin_FinishStream(TNSPluginBag* bag, tova_pix stream);
 
 // What an embed, object or applet tells its plug-in: the attributes of the
 // element in document order, then (objects and applets with param elements)
@@ -66,17 +148,21 @@ struct TPluginParams {
     int32_t fEntryCapacity;
 };
 
-// Hands an embed's parameters to the plug-in class that shows it. Answers
-// whether a plug-in took them; none can while no class can be registered, so
-// the caller frees the block as it always does.
+// Hands an embed's parameters to the plug-in class that shows it (its type,
+// class id or source, else the type of the embed's own stream): the embed
+// gets its instance. Answers whether a plug-in took them; the caller frees
+// the block in either case.
 tova_bool TNSPlugin_SetEmbedParams(TPageDepot* depot, uint32_t embed, const TPluginParams* params);
 
 // A plug-in instance as its store (the item bag of the page it shows in)
-// keeps it: the size it was last given. Nothing makes one while no class can
-// be registered.
+// keeps it: the size it was last given, its class and embed.
 struct TNSPluginInstance {
     int32_t fWidth;
     int32_t fHeight;
+    TNSPluginClass* fClass;
+    tova_pix fEmbed;
+    uint32_t fFlags;  // TOVA_NSPLUGIN_DEAD
 };
+enum : uint32_t { TOVA_NSPLUGIN_DEAD = 0x400 };
 // The instance takes the size (its window with it, once instances have windows).
 void TNSPlugin_ResizeInstance(TTree* store, tova_pix instance, int32_t width, int32_t height);

@@ -220,7 +220,12 @@ protected:
                 TBrowserReply_Initialize(&reply, command);
                 if (command->fCode == kBrowserCommand_InclusionLoad)
                     reply.fAnswer = fInclusionAnswer;
-                (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+                const bool plugin_request = command->fCode == kBrowserCommand_PluginRequest;
+                if (plugin_request)
+                    reply.fAnswer = fPluginAnswer;
+                const int32_t result = TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+                if (plugin_request)
+                    fPluginReplies.push_back(result);
                 TBrowser_CommandDrop(&fBrowser, command);
                 answered = true;
             }
@@ -347,6 +352,8 @@ protected:
     PageFonts fFonts;
     void* fDisplay[69] = {};
     int32_t fInclusionAnswer = 1;  // the host's answer to an inclusion question
+    int32_t fPluginAnswer = 1;     // and to a plug-in's request
+    std::vector<int32_t> fPluginReplies;  // what each reply to a plug-in's request returned
 };
 
 TEST_F(BrowserPageTest, AMarkupContentIsParsedMadeAndLaidOut)
@@ -1513,6 +1520,235 @@ TEST_F(BrowserPageTest, APictureOnItsOwnIsShownInAPageMadeForIt)
     EXPECT_EQ(images[0].fItem.fRect.fWidth, 8);
     EXPECT_EQ(images[0].fItem.fRect.fHeight, 4);
     EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_IMG).size(), 1u);
+}
+
+// A plug-in class of a test: it records what its instances are handed, and
+// an instance may ask for a URL of its own when it is made.
+struct RecordingPlugin {
+    struct Stream {
+        tova_pix fPix;
+        std::string fData;
+        std::vector<int32_t> fEnds;  // the reasons it was told the stream ended with
+    };
+    explicit RecordingPlugin(int32_t type)
+    {
+        fClass.fMIMEType = type;
+        fClass.fUser = this;
+        fClass.fNewProc = New;
+        fClass.fWriteProc = Write;
+        fClass.fEndStreamProc = End;
+    }
+    static RecordingPlugin& Of(TNSPluginClass* cls) { return *static_cast<RecordingPlugin*>(cls->fUser); }
+    Stream& StreamOf(tova_pix pix)
+    {
+        for (Stream& stream : fStreams)
+            if (stream.fPix == pix) return stream;
+        fStreams.push_back({pix, {}, {}});
+        return fStreams.back();
+    }
+    std::string Param(const char* name) const
+    {
+        for (const auto& [n, v] : fParams)
+            if (n == name) return v;
+        return "(none)";
+    }
+    static tova_bool New(TNSPluginClass* cls, TPageDepot* depot, tova_pix instance, const TPluginParams* params)
+    {
+        RecordingPlugin& self = Of(cls);
+        ++self.fInstances;
+        for (int32_t i = 0; params && i < params->fCount; ++i)
+            self.fParams.emplace_back(params->fNames[i], params->fValues[i] ? params->fValues[i] : "");
+        if (self.fRequest)
+            self.fRequestResult = TNSPlugin_RequestURL(depot, instance, self.fRequest, &self.fRequested);
+        return tova_true;
+    }
+    static int32_t Write(TNSPluginClass* cls, TPageDepot*, tova_pix, tova_pix stream, const char* data, int32_t length)
+    {
+        Of(cls).StreamOf(stream).fData.append(data, size_t(length));
+        return length;
+    }
+    static void End(TNSPluginClass* cls, TPageDepot*, tova_pix, tova_pix stream, int32_t reason)
+    {
+        Of(cls).StreamOf(stream).fEnds.push_back(reason);
+    }
+
+    TNSPluginClass fClass{};
+    int32_t fInstances = 0;
+    std::vector<std::pair<std::string, std::string>> fParams;
+    std::vector<Stream> fStreams;
+    const char* fRequest = nullptr;
+    tova_pix fRequested = tova_pix_nil;
+    int32_t fRequestResult = 1;
+};
+
+constexpr int32_t kMIME_Pdf = 44;  // application/pdf: its files are told by their first bytes
+
+// The plug-in stream inclusions of a depot, with the content each holds.
+std::vector<std::pair<tova_pix, TContent*>> PluginStreams(TPageDepot* depot)
+{
+    std::vector<std::pair<tova_pix, TContent*>> streams;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
+         pix = TTree_Next(&depot->fTree, pix))
+        if (TNSPlugin_IsStream(depot, pix))
+            streams.emplace_back(pix, TPageDepot_InclusionContent(depot, pix));
+    return streams;
+}
+
+TEST_F(BrowserPageTest, AContentOnlyAPlugInShowsIsFedToItInAPageMadeForIt)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string tune = "%PDF-1.4 a document & <more>";
+    const std::string url = "file://" + WriteTempFile("alone&document.pdf", tune);
+    // The host is asked about every plug-in stream that is fetched: the one
+    // of a page made for the pane's content is that content, not fetched again.
+    TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0x1F);
+    const struct {
+        const char* fName;
+        bool fRegistered, fPluginsOff;
+    } rows[] = {
+        {"a class shows the type", true, false},
+        {"plug-ins are off for the pane", true, true},
+        {"no class shows the type", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        RecordingPlugin plugin(kMIME_Pdf);
+        if (row.fRegistered) {
+            ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass));
+        }
+        fRoot->fOptionWords[2] = row.fPluginsOff ? 0x10u : 0u;
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+        const std::vector<int32_t> codes = RunBrowser();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_InclusionLoad), 0);
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        if (!row.fRegistered) {
+            // Nothing here shows it: no page is made, and nothing was handed to anyone.
+            EXPECT_TRUE(parts == nullptr || parts->fMediaPage == nullptr);
+            EXPECT_EQ(plugin.fInstances, 0);
+            continue;
+        }
+        ASSERT_NE(parts, nullptr);
+        ASSERT_NE(parts->fMediaPage, nullptr);
+        ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        TPageDepot* depot = &parts->fDepot;
+        EXPECT_TRUE(depot->fFlag & TOVA_DEPOT_MEDIA_DOCUMENT);
+        EXPECT_TRUE(depot->fFlag & TOVA_DEPOT_HAS_PLUGINS);
+        const auto streams = PluginStreams(depot);
+        if (row.fPluginsOff) {
+            EXPECT_TRUE(streams.empty());
+            EXPECT_EQ(plugin.fInstances, 0);
+        } else {
+            ASSERT_EQ(streams.size(), 1u);
+            EXPECT_NE(streams[0].second, fRoot->fPageContent) << "a clone of its own";
+            EXPECT_EQ(plugin.fInstances, 1);
+            EXPECT_EQ(plugin.Param("src"), url) << "the object's data, named as a source";
+            EXPECT_EQ(plugin.Param("type"), "application/pdf");
+            EXPECT_EQ(plugin.Param("width"), "100%");
+            EXPECT_EQ(plugin.Param("height"), "100%");
+            ASSERT_EQ(plugin.fStreams.size(), 1u);
+            EXPECT_EQ(plugin.fStreams[0].fPix, streams[0].first);
+            EXPECT_EQ(plugin.fStreams[0].fData, tune);
+            EXPECT_EQ(plugin.fStreams[0].fEnds, std::vector<int32_t>{TOVA_NPSTREAM_DONE});
+        }
+        EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0) << "nothing is left waiting";
+        TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass);
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "about:blank", nullptr, 0x2000, -1), 1);
+        (void)RunBrowser();
+    }
+    fRoot->fOptionWords[2] = 0;
+}
+
+TEST_F(BrowserPageTest, TheHostsAnswerAboutAnEmbedsDataReachesItsPlugIn)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    const std::string tune = "%PDF-1.4 embedded";
+    WriteTempFile("embedded.pdf", tune);
+    std::remove((::testing::TempDir() + "missing.pdf").c_str());
+    const struct {
+        const char* fName;
+        const char* fSource;
+        int32_t fAnswer;
+        std::string fData;
+        int32_t fEnd;
+    } rows[] = {
+        {"allowed", "embedded.pdf", 1, tune, TOVA_NPSTREAM_DONE},
+        {"refused", "embedded.pdf", 0, "", TOVA_NPSTREAM_BROKEN},
+        {"allowed, but it fails", "missing.pdf", 1, "", TOVA_NPSTREAM_FAILED},
+    };
+    constexpr int32_t kStreamKind = 0x08;  // the host's mask bit of plug-in inclusions
+    TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, kStreamKind);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        RecordingPlugin plugin(kMIME_Pdf);
+        ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass));
+        fInclusionAnswer = row.fAnswer;
+        const std::string html =
+            std::string("<html><body><embed type=application/pdf width=20 height=10 src=") + row.fSource + "></body></html>";
+        const std::string url = "file://" + WriteTempFile("embedding.html", html);
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+        const std::vector<int32_t> codes = RunBrowser();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_InclusionLoad), 1);
+        ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(plugin.fInstances, 1);
+        ASSERT_EQ(plugin.fStreams.size(), 1u);
+        EXPECT_EQ(plugin.fStreams[0].fData, row.fData);
+        EXPECT_EQ(plugin.fStreams[0].fEnds, std::vector<int32_t>{row.fEnd});
+        EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0) << "nothing is left waiting";
+        TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass);
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "about:blank", nullptr, 0x2000, -1), 1);
+        (void)RunBrowser();
+    }
+    fInclusionAnswer = 1;
+}
+
+TEST_F(BrowserPageTest, APlugInsRequestIsFetchedOnlyWhenTheHostAllowsIt)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string more = "%PDF-1.4 asked for";
+    WriteTempFile("asked.pdf", more);
+    const std::string url = "file://" + WriteTempFile("asking.pdf", "%PDF-1.4 the page");
+    const struct {
+        const char* fName;
+        int32_t fAnswer;
+        std::string fData;
+        int32_t fEnd;
+    } rows[] = {
+        {"allowed", 1, more, TOVA_NPSTREAM_DONE},
+        {"refused", 0, "", TOVA_NPSTREAM_BROKEN},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        RecordingPlugin plugin(kMIME_Pdf);
+        plugin.fRequest = "asked.pdf";
+        ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass));
+        fPluginAnswer = row.fAnswer;
+        fPluginReplies.clear();
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+        const std::vector<int32_t> codes = RunBrowser();
+        ASSERT_EQ(plugin.fRequestResult, TOVA_E_OK);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_PluginRequest), 1);
+        EXPECT_EQ(fPluginReplies, std::vector<int32_t>{1}) << "the request ran through";
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        ASSERT_NE(depot, nullptr);
+        const uint32_t asked = TNSPlugin_StreamWord(depot, plugin.fRequested, TOVA_NPSTREAM_WORD_FLAGS);
+        EXPECT_TRUE(asked & (row.fAnswer ? TOVA_NPSTREAM_ALLOWED : TOVA_NPSTREAM_REFUSED));
+        EXPECT_FALSE(asked & TOVA_NPSTREAM_ASKING);
+        const RecordingPlugin::Stream& stream = plugin.StreamOf(plugin.fRequested);
+        EXPECT_EQ(stream.fData, row.fData);
+        EXPECT_EQ(stream.fEnds, std::vector<int32_t>{row.fEnd});
+        TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass);
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "about:blank", nullptr, 0x2000, -1), 1);
+        (void)RunBrowser();
+    }
+    // An answer that comes once the pane shows another page finds no bag of its.
+    TNSPluginBag stale{nullptr, 0};
+    fPluginReplies.clear();
+    ASSERT_EQ(TBrowser_PostPluginRequest(&fBrowser, &stale, 1, 2, fRoot, -2, "file:///x.pdf", tova_handle_nil,
+                                         nullptr, nullptr), 1);
+    (void)RunBrowser();
+    EXPECT_EQ(fPluginReplies, std::vector<int32_t>{0});
+    fPluginAnswer = 1;
 }
 
 TEST_F(BrowserPageTest, TheHostIsAskedAboutTheInclusionKindsOfTheWindowsMask)
