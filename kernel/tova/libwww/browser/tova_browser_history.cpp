@@ -30,6 +30,16 @@ char* CopyText(const char* text)
     return copy;
 }
 
+// The entry itself with what it owns; whoever pointed at it is its caller's care.
+void FreeEntryRecord(TBrowserHistoryEntry* entry)
+{
+    TBrowserHistory_ReleaseFrames(entry);
+    tova_std_memory_free(entry->fURL);
+    if (entry->fTitle)
+        tova_std_memory_free(entry->fTitle);
+    tova_std_memory_free(entry);
+}
+
 // An entry the history drops: loads still on their way to it go nowhere
 // now, and nothing keeps pointing at it.
 void FreeEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry)
@@ -47,11 +57,7 @@ void FreeEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry)
     }
     if (history->fPendingEntry == entry)
         history->fPendingEntry = nullptr;
-    TBrowserHistory_ReleaseFrames(entry);
-    tova_std_memory_free(entry->fURL);
-    if (entry->fTitle)
-        tova_std_memory_free(entry->fTitle);
-    tova_std_memory_free(entry);
+    FreeEntryRecord(entry);
 }
 
 void Unlink(TBrowserHistory* history, TBrowserHistoryEntry* entry)
@@ -113,11 +119,8 @@ void TBrowserHistory_Finalize(TBrowserHistory* history)
 {
     while (TBrowserHistoryEntry* entry = history->fHeadEntry) {
         history->fHeadEntry = entry->fNext;
-        TBrowserHistory_ReleaseFrames(entry);
-        tova_std_memory_free(entry->fURL);
-        if (entry->fTitle)
-            tova_std_memory_free(entry->fTitle);
-        tova_std_memory_free(entry);
+        // The window is ending: no command or pane is left to point at it.
+        FreeEntryRecord(entry);
     }
     history->fCurrentEntry = history->fPendingEntry = nullptr;
     history->fLength = 0;
