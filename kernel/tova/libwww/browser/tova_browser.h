@@ -112,7 +112,9 @@ struct TBrowserWindowSettings {
     uint32_t fCSSMediaTypes;
     uint32_t fCSSMediaDerived;
     int32_t fMode;           // 2 changes the derived flags
-    int32_t fTableLayout;
+    // The table-layout word, which panes take as the margin around the view
+    // within which images are loaded; below 0 none are loaded by margin.
+    int32_t fImageLoadMargin;
     int32_t fAutoLoadImageBound;
     int32_t fFontSizeBase;   // a 16-bit signed value
     int32_t fDispensableImageBound;
@@ -121,7 +123,9 @@ struct TBrowserWindowSettings {
     int32_t fWindowValueC;
     int32_t fInclusionQueryMask;
     int32_t fFocusMode;      // 16 or 1
-    uint32_t fDerivedFlags;
+    // The layout word, derived: 0x08 and 0x80 with fit into pane, 0x20 and
+    // 0x40 with text-size mode 2; 0x100 asks new panes for plain settings.
+    uint32_t fLayoutFlags;
     int32_t fReserved[12];   // 0, 0, 0, 0, 5, 10, 0, INT_MAX, 0, 0, 0, 0
 };
 static_assert(sizeof(TBrowserWindowSettings) == 30 * 4, "thirty words");

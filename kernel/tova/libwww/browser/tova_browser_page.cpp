@@ -482,7 +482,7 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     // The window's image-load margin: with one, the page's pictures wait
     // until the view comes near them.
     if (const TBrowserWindow* window = TBrowserPane_Window(pane))
-        parts->fDepot.fImageSettings.fRequestMargin = window->fSettings.fTableLayout < 0 ? -1 : window->fSettings.fTableLayout;
+        parts->fDepot.fImageSettings.fRequestMargin = window->fSettings.fImageLoadMargin < 0 ? -1 : window->fSettings.fImageLoadMargin;
     // A page made again for its sheets waits for them: laid out without them
     // again, it would need the same new make once they are in.
     if (pane->fPage.fFlags2 & TOVA_PANE_FLAGS2_REMADE_FOR_SHEETS) {
@@ -589,6 +589,7 @@ private:
     int32_t fTook[4] = {};
 };
 bool FinishWaitingRestyle(TBrowserPane* pane, TBrowserPageParts* parts, int32_t step);
+bool RemadeForSheets(TBrowserPane* pane, TPageDepot* depot);
 }  // namespace
 
 uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
@@ -622,8 +623,7 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
         (parts->fState & kBrowserPage_CSSUp) && (parts->fState & kBrowserPage_EditorUp) &&
         !(parts->fState & kBrowserPage_RestyleWaits)) {
         depot->fStyleFlag &= ~TOVA_DEPOT_STYLE_SHEETS_CHANGED;
-        if (!RestyleInPlace(pane, parts)) {
-            (void)TBrowserPane_RemakePage(pane);
+        if (!RestyleInPlace(pane, parts) && RemadeForSheets(pane, depot)) {
             *outWait = 0;
             return 0;
         }
@@ -634,15 +634,16 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
     const int32_t made = TPageMaker_Progress(&parts->fPageMaker.fBase);
     browser->fBrowserFlag &= ~TOVA_BROWSER_IN_PMAKERPROGRESS;
     // A restyle that changes a box's display needs a new make, which ends
-    // these parts: nothing of them is touched after it.
+    // these parts: nothing of them is touched after it. A content still
+    // arriving cannot be made again yet: the wish stays for a later step.
     if (parts->fPageMaker.fRemakeWanted) {
-        parts->fPageMaker.fRemakeWanted = tova_false;
         pane->fPage.fFlags2 |= TOVA_PANE_FLAGS2_REMADE_FOR_SHEETS;
         if (TBrowserPane_RemakePage(pane) != 0) {
             *outWait = 0;
             return 0;
         }
         pane->fPage.fFlags2 &= ~TOVA_PANE_FLAGS2_REMADE_FOR_SHEETS;
+        wait = 0;
     }
     // The page maker reports 1 done, 3 done after a failed parse; it is
     // through only once the documents are.
@@ -799,7 +800,18 @@ bool FinishWaitingRestyle(TBrowserPane* pane, TBrowserPageParts* parts, int32_t 
     if (step == 1 && THTMLPageMaker_RestyleInPlace(&parts->fPageMaker) == 0)
         return true;
     (void)THTMLPageMaker_MatchAgain(&parts->fPageMaker);
-    (void)TBrowserPane_RemakePage(pane);
+    return !RemadeForSheets(pane, &parts->fDepot);
+}
+
+// A page the sheets cannot restyle in place is made again; true when that
+// ended its parts. A content still arriving cannot be made again yet: its
+// sheets stay changed, so a later step tries again rather than leaving the
+// old boxes for good.
+bool RemadeForSheets(TBrowserPane* pane, TPageDepot* depot)
+{
+    if (TBrowserPane_RemakePage(pane) != 0)
+        return true;
+    depot->fStyleFlag |= TOVA_DEPOT_STYLE_SHEETS_CHANGED;
     return false;
 }
 

@@ -114,7 +114,7 @@ uint32_t TBrowserPane_SyncSettings(TBrowserPane* pane)
             // window value and none of the page's layout words.
             settings.fAutoLoadImageBound = 0;
             settings.fWindowValueB = 0;
-            settings.fTableLayout &= int32_t(kLayout_KeepPlain);
+            settings.fLayoutFlags &= kLayout_KeepPlain;
             settings.fWindowValueC = 0;
         }
     }
@@ -144,12 +144,12 @@ void TBrowserPane_ForcePlain(TBrowserPane* pane)
 void TBrowserPane_PlainSettings(TBrowserPane* pane)
 {
     TBrowserWindowSettings& settings = pane->fSettings;
-    if (!(uint32_t(settings.fTableLayout) & kLayout_PlainFilter))
+    if (!(settings.fLayoutFlags & kLayout_PlainFilter))
         return;
     settings.fDisplayFlags &= ~kDisplay_NoImages;
     settings.fStyleFlags &= ~0x6u;
     settings.fMode = 0;
-    settings.fTableLayout &= ~0xFF;
+    settings.fLayoutFlags &= ~0xFFu;
     settings.fAutoLoadImageBound = 0;
     settings.fWindowValueB = 0;
     settings.fFontSizeBase = 0;

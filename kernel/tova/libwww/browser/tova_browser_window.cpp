@@ -485,7 +485,7 @@ void Derive(TBrowserWindowSettings* settings)
         derived |= 0x60;
     if (fits && modeTwo)
         derived |= 0x80;
-    settings->fDerivedFlags = derived;
+    settings->fLayoutFlags = derived;
 }
 
 void SetScale(TBrowserWindow* window, int32_t which, uint32_t bit, int32_t numerator, int32_t denominator)

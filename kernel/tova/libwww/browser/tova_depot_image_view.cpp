@@ -39,8 +39,8 @@ void TBrowserPane_LoadImagesInView(TBrowserPane* pane, tova_pix inclusion)
 {
     TPageDepot* depot = StartedDepot(pane);
     const TBrowserWindow* window = TBrowserPane_Window(pane);
-    if (!depot || !window || window->fSettings.fTableLayout < 0) return;
-    const TRect near = ViewWidenedBy(pane, window->fSettings.fTableLayout);
+    if (!depot || !window || window->fSettings.fImageLoadMargin < 0) return;
+    const TRect near = ViewWidenedBy(pane, window->fSettings.fImageLoadMargin);
     if (inclusion)
         TPageDepot_RequestImagesInRect(depot, inclusion, &near);
     else

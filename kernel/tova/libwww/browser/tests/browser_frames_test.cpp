@@ -95,7 +95,7 @@ TEST_F(FramesTest, ANewWindowTakesThePreferencesAsItsSettings)
     EXPECT_EQ(s.fScale[2], 256);
     EXPECT_EQ(s.fDisplayFlags, 0x600u) << "cookies and referrers sent, everything else at its default";
     EXPECT_EQ(s.fStyleFlags, 0x8u) << "preference 72 is 0";
-    EXPECT_EQ(s.fTableLayout, -1);
+    EXPECT_EQ(s.fImageLoadMargin, -1);
     EXPECT_EQ(s.fFontSizeBase, 128);
     EXPECT_EQ(s.fWindowValueC, 2);
     EXPECT_EQ(s.fFocusMode, 1);
@@ -112,7 +112,7 @@ TEST_F(FramesTest, ANewWindowTakesThePreferencesAsItsSettings)
     SetPref(14, 3);
     TBrowserWindow* other = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(other->fSettings.fDerivedFlags, 0xE8u);
+    EXPECT_EQ(other->fSettings.fLayoutFlags, 0xE8u);
     EXPECT_EQ(other->fSettings.fDisplayFlags & 0x4u, 0x4u);
     EXPECT_EQ(other->fSettings.fStyleFlags & 0x7E7u, 0x65u) << "preference 70 in bits 0-2, 14 in bits 5-10";
     TBrowser_WindowDelete(&fBrowser, other);

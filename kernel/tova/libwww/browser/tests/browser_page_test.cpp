@@ -174,7 +174,7 @@ protected:
     {
         if (!TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser))) return false;
         TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
-        const std::string dir = ::testing::TempDir();
+        const std::string dir = BrowserTestDir();
         FILE* picture = std::fopen((dir + image_name).c_str(), "wb");
         if (!picture) return false;
         std::fwrite(image.data(), 1, image.size(), picture);
@@ -301,6 +301,27 @@ protected:
             return 0;
         });
         return out;
+    }
+    // A style element with the sheet, as a script makes it: outside the
+    // document, its sheet registered as the parser registers one. Nil when
+    // something failed; its page style through outStyle.
+    tova_pix MakeStyleElement(TBrowserPageParts* parts, const char* sheet, tova_pix* outStyle)
+    {
+        *outStyle = tova_pix_nil;
+        TNetDoc* doc = parts->fNetDocs.fCurrent;
+        const int32_t length = int32_t(std::strlen(sheet));
+        tova_pix element = tova_pix_nil;
+        if (TNetDoc_CreateElement(doc, "style", 5, 0, &element) != 0)
+            return tova_pix_nil;
+        const tova_pix text = TNetDoc_CreateText(doc, sheet, length, 0);
+        TPageInclusion* inclusion = nullptr;
+        if (text == tova_pix_nil || TNetDoc_MoveNodes(doc, element, tova_pix_nil, text, text) != 0 ||
+            TPageDepot_AddStyleElement(&parts->fSheets, element, sheet, length, 1, nullptr, 0, 0, &inclusion) != 0 ||
+            parts->fSheets.fRegistrar.fAddEmbedded(&parts->fDepot, element, 1, tova_handle_nil, 0, outStyle) != 0 ||
+            *outStyle == tova_pix_nil)
+            return tova_pix_nil;
+        parts->fSheets.fRegistrar.fMarkComplete(&parts->fDepot, *outStyle);
+        return element;
     }
     uint32_t ColorOf(tova_pix item)
     {
@@ -857,7 +878,7 @@ TEST_F(BrowserPageTest, AWindowLocationIsLoadedThroughTheHostsYesAndItsChannel)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_ABOUT, TBrowser_AboutChannel(&fBrowser)));
-    const std::string path = ::testing::TempDir() + "road_page.html";
+    const std::string path = BrowserTestDir() + "road_page.html";
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs("<html><head><title>From a file</title></head><body><ul><li>one<li>two</ul></body></html>", file);
@@ -898,8 +919,8 @@ static bool PageRequest(TBrowserPane* pane, const char* href, uint32_t by, uint3
 TEST_F(BrowserPageTest, AFragmentLinkMovesWithinThePageAndAnotherPageIsAHistoryStep)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
-    const std::string path = ::testing::TempDir() + "road_fragment.html";
-    const std::string other = ::testing::TempDir() + "road_fragment_other.html";
+    const std::string path = BrowserTestDir() + "road_fragment.html";
+    const std::string other = BrowserTestDir() + "road_fragment_other.html";
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs("<html><body>", file);
@@ -1191,7 +1212,7 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     const std::string text(static_cast<const char*>(tova_std_handle_lock(first)) + TOVA_FIXEDSTRING_TEXT,
                            size_t(TFixedString_Length(first)));
     tova_std_handle_unlock(first);
-    EXPECT_EQ(text, "file://" + ::testing::TempDir() + "road_image.gif");
+    EXPECT_EQ(text, "file://" + BrowserTestDir() + "road_image.gif");
     EXPECT_FALSE(TBrowserPane_URLAt(&urls, 1, &charset));
     TBrowserPane_FreeURLs(&urls);
     EXPECT_EQ(urls.fCount, 0);
@@ -1211,8 +1232,8 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
     ASSERT_EQ(invalidated.size(), 1u);
     EXPECT_TRUE(TRect_IsEqual(&invalidated[0], &place));
     EXPECT_EQ(depot->fRedrawWanted, 0);
-    std::remove((::testing::TempDir() + "road_images.html").c_str());
-    std::remove((::testing::TempDir() + "road_image.gif").c_str());
+    std::remove((BrowserTestDir() + "road_images.html").c_str());
+    std::remove((BrowserTestDir() + "road_image.gif").c_str());
 }
 
 // The depot's image requests (their header's records clash with the page
@@ -1234,7 +1255,7 @@ TEST_F(BrowserPageTest, ADeferredPictureIsFetchedInViewAndItsLateSizeLaysItsLine
 {
     ASSERT_TRUE(LoadFilePage("late_image.gif", Gif(8, 4, 1, 0), "late_images.html",
                              "<html><body><p>a<img src=late_image.gif>b</p></body></html>"));
-    const std::string later = ::testing::TempDir() + "late_image2.gif";
+    const std::string later = BrowserTestDir() + "late_image2.gif";
     FILE* file = std::fopen(later.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     const Bytes bigger = Gif(16, 10, 1, 0);
@@ -1254,7 +1275,7 @@ TEST_F(BrowserPageTest, ADeferredPictureIsFetchedInViewAndItsLateSizeLaysItsLine
     // (as a script would change it) and the page maker points its box at the
     // new page image.
     depot->fImageSettings.fRequestMargin = 0;
-    fWindow->fSettings.fTableLayout = 0;
+    fWindow->fSettings.fImageLoadMargin = 0;
     tova_pix page_image = shown().fPageImage;
     const tova_pix element = TTree_ReadItem<TEditorInline>(&editor->fTree, shown().fItem.fInline).fElement;
     const tova_pix key = TTree_ReadItem<TEditorElement>(&editor->fTree, element).fDocNode;
@@ -1278,15 +1299,15 @@ TEST_F(BrowserPageTest, ADeferredPictureIsFetchedInViewAndItsLateSizeLaysItsLine
     EXPECT_EQ(shown().fPageImage, page_image);
     // A second request finds nothing left to fetch.
     EXPECT_EQ(TPageDepot_LoadDeferredImage(depot, page_image, tova_true), 0);
-    std::remove((::testing::TempDir() + "late_images.html").c_str());
-    std::remove((::testing::TempDir() + "late_image.gif").c_str());
+    std::remove((BrowserTestDir() + "late_images.html").c_str());
+    std::remove((BrowserTestDir() + "late_image.gif").c_str());
     std::remove(later.c_str());
 }
 
 // A file of the test's temporary folder with the bytes; its path.
 std::string WriteTempFile(const std::string& name, const std::string& bytes)
 {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = BrowserTestDir() + name;
     FILE* file = std::fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
     if (file) {
@@ -1328,8 +1349,8 @@ TEST_F(BrowserPageTest, AnImgWithBothSizesGivenIsLaidOutAtThemWithoutItsPictures
         EXPECT_EQ(boxes[i].fHeight, cases[i].height);
     }
     std::remove(broken.c_str());
-    std::remove((::testing::TempDir() + "sized_good.gif").c_str());
-    std::remove((::testing::TempDir() + "sized_images.html").c_str());
+    std::remove((BrowserTestDir() + "sized_good.gif").c_str());
+    std::remove((BrowserTestDir() + "sized_images.html").c_str());
 }
 
 // With the window's image-load margin the pane loads a page's pictures as its
@@ -1337,7 +1358,7 @@ TEST_F(BrowserPageTest, AnImgWithBothSizesGivenIsLaidOutAtThemWithoutItsPictures
 // the view give back their frames. A bound not set, or negative, drops none.
 TEST_F(BrowserPageTest, ThePaneLoadsPicturesNearItsViewAndGivesBackTheFramesOfThoseFarFromIt)
 {
-    fWindow->fSettings.fTableLayout = 0;
+    fWindow->fSettings.fImageLoadMargin = 0;
     (void)WriteGifFile("view_far.gif");
     ASSERT_TRUE(LoadFilePage("view_near.gif", Gif(8, 4, 1, 0), "view_images.html",
                              "<html><body><img src=view_near.gif width=8 height=4>"
@@ -1382,7 +1403,7 @@ TEST_F(BrowserPageTest, ThePaneLoadsPicturesNearItsViewAndGivesBackTheFramesOfTh
         EXPECT_EQ(state(1), kDecoded) << "the picture in view keeps its frames";
     }
     for (const char* name : {"view_near.gif", "view_far.gif", "view_images.html"})
-        std::remove((::testing::TempDir() + name).c_str());
+        std::remove((BrowserTestDir() + name).c_str());
 }
 
 // A pane whose options turn inline pictures off asks for none while its page
@@ -1401,7 +1422,7 @@ TEST_F(BrowserPageTest, APaneWithInlinePicturesOffLeavesThemNotRequested)
     TPageDepot* depot = &parts->fDepot;
     EXPECT_EQ(TPageDepot_ImageLoadState(depot, TTree_Parent(&depot->fTree, page_image)), kImageNotRequested);
     EXPECT_EQ(TPageDepot_LoadDeferredImage(depot, page_image, tova_false), 1) << "the load-image command fetches it";
-    for (const char* name : {"off.gif", "off.html"}) std::remove((::testing::TempDir() + name).c_str());
+    for (const char* name : {"off.gif", "off.html"}) std::remove((BrowserTestDir() + name).c_str());
 }
 
 // A picture one of whose places took another source is held against the
@@ -1438,7 +1459,7 @@ TEST_F(BrowserPageTest, APrunedPictureIsHeldAgainstTheViewAgain)
     TPageDepot_PruneImages(depot);
     EXPECT_EQ(TTree_Parent(&depot->fTree, page_image(1)), shared);
     EXPECT_NE(TPageDepot_ImageLoadState(depot, shared), kDecoded);
-    for (const char* name : {"pruned.gif", "pruned.html"}) std::remove((::testing::TempDir() + name).c_str());
+    for (const char* name : {"pruned.gif", "pruned.html"}) std::remove((BrowserTestDir() + name).c_str());
     std::remove(other.c_str());
 }
 
@@ -1454,7 +1475,7 @@ namespace {
 // inclusion takes a clone of the pane's content, no second fetch.
 TEST_F(BrowserPageTest, ADeferredPictureOfThePagesOwnURLTakesTheContentThePaneHolds)
 {
-    fWindow->fSettings.fTableLayout = 0;
+    fWindow->fSettings.fImageLoadMargin = 0;
     ASSERT_TRUE(Load("<html><body><p>a<img src=\"about:page\" width=8 height=4>b</p></body></html>"));
     (void)RunBrowser();
     TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
@@ -1482,7 +1503,7 @@ TEST_F(BrowserPageTest, ADeferredPictureOfThePagesOwnURLTakesTheContentThePaneHo
 TEST_F(BrowserPageTest, APictureOnItsOwnIsShownInAPageMadeForIt)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
-    const std::string path = ::testing::TempDir() + "alone.gif";
+    const std::string path = BrowserTestDir() + "alone.gif";
     const Bytes gif = Gif(8, 4, 2, 0);
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -2837,21 +2858,9 @@ TEST_F(BrowserPageTest, AStyleElementAppliesOnlyWhileItIsInTheDocumentInItsDocum
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(ColorOf(made[0]), 0x0000FFu);
 
-    // A style element as a script makes it, registered as the parser registers one.
-    tova_pix element = tova_pix_nil;
-    ASSERT_EQ(TNetDoc_CreateElement(doc, "style", 5, 0, &element), 0);
-    const char kSheet[] = "p { color: #00ff00 }";
-    const tova_pix text = TNetDoc_CreateText(doc, kSheet, int32_t(sizeof kSheet - 1), 0);
-    ASSERT_NE(text, tova_pix_nil);
-    ASSERT_EQ(TNetDoc_MoveNodes(doc, element, tova_pix_nil, text, text), 0);
-    TPageInclusion* inclusion = nullptr;
-    ASSERT_EQ(TPageDepot_AddStyleElement(&parts->fSheets, element, kSheet, int32_t(sizeof kSheet - 1), 1, nullptr, 0, 0,
-                                         &inclusion), 0);
-    const TPageStyleRegistrar& registrar = parts->fSheets.fRegistrar;
     tova_pix style = tova_pix_nil;
-    ASSERT_EQ(registrar.fAddEmbedded(depot, element, 1, tova_handle_nil, 0, &style), 0);
-    ASSERT_NE(style, tova_pix_nil);
-    registrar.fMarkComplete(depot, style);
+    const tova_pix element = MakeStyleElement(parts, "p { color: #00ff00 }", &style);
+    ASSERT_NE(element, tova_pix_nil);
     EXPECT_EQ(TTree_Parent(&depot->fTree, style), depot->fLooseStyleRoot);
     RunWindow();
     EXPECT_EQ(ColorOf(made[0]), 0x0000FFu) << "a sheet outside the document does not apply";
@@ -2880,6 +2889,71 @@ TEST_F(BrowserPageTest, AStyleElementAppliesOnlyWhileItIsInTheDocumentInItsDocum
     // Once the detached element is deleted its style names no freed item.
     EXPECT_EQ(TPageDepot_ReadPageStyle(depot, style).fElement, tova_pix_nil);
     EXPECT_EQ(TPageDepot_FindElementStyle(depot, element), tova_pix_nil);
+}
+
+// A sheet that changes a box's display needs the page made again, which
+// waits for its content to be complete: until then the page keeps its boxes
+// and the change stays pending, so the page is made again once the content
+// is done. A sheet may join (the page maker finds the new display) or leave
+// (the restyle in place finds it).
+TEST_F(BrowserPageTest, ASheetThatNeedsARemakeWaitsForTheContentAndIsNotForgotten)
+{
+    const struct {
+        const char* fName;
+        const char* fHead;
+        bool fJoins;  // else the head's style element leaves the document
+    } cases[] = {
+        {"a sheet joins", "", true},
+        {"a sheet leaves", "<style>p { display: inline }</style>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        const std::string html = std::string("<html><head>") + c.fHead + "</head><body><p>p</p></body></html>";
+        ASSERT_TRUE(Load(html.c_str()));
+        RunWindow();
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        ASSERT_TRUE(parts && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE));
+        TNetDoc* doc = parts->fNetDocs.fCurrent;
+        TPageOutline* outline = &doc->fOutline;
+        const tova_pix head =
+            TTree_FirstChild(&outline->fTree, TTree_Parent(&outline->fTree, TPageOutline_BodyElement(outline)));
+        ASSERT_EQ(TPageOutline_HTMLToken(outline, head), TOVA_HTML_TAG_HEAD);
+        const std::vector<tova_pix> made = ItemsOf(TOVA_HTML_TAG_P);
+        ASSERT_EQ(made.size(), 1u);
+
+        // The content reads as still arriving while the sheets change.
+        TContent* content = fRoot->fPageContent;
+        const int32_t doneLength = content->fDoneLength, doneFlag = content->fDoneFlag;
+        content->fDoneLength = 0;
+        content->fDoneFlag = 0;
+        if (c.fJoins) {
+            tova_pix style = tova_pix_nil;
+            const tova_pix element = MakeStyleElement(parts, "p { display: inline }", &style);
+            ASSERT_NE(element, tova_pix_nil);
+            ASSERT_EQ(TNetDoc_MoveNodes(doc, head, tova_pix_nil, element, element), 0);
+        } else {
+            const tova_pix element = TTree_FirstChild(&outline->fTree, head);
+            ASSERT_EQ(TPageOutline_HTMLToken(outline, element), TOVA_HTML_TAG_STYLE);
+            ASSERT_EQ(TNetDoc_DetachNodes(doc, element, element), 0);
+        }
+        for (int32_t i = 0; i < 3; ++i) {
+            int32_t wait = INT_MAX;
+            (void)TBrowserPane_StepPage(fRoot, &wait);
+        }
+        ASSERT_EQ(TBrowserPane_PageParts(fRoot), parts) << "not made again yet";
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_P), made) << "the old boxes stay meanwhile";
+
+        content->fDoneLength = doneLength;
+        content->fDoneFlag = doneFlag;
+        int32_t wait = INT_MAX;
+        (void)TBrowserPane_StepPage(fRoot, &wait);
+        EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) << "made again once the content is done";
+        EXPECT_EQ(wait, 0);
+        RunWindow();
+        ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_P).size(), 1u);
+    }
 }
 
 TEST_F(BrowserPageTest, URLsOfStyleElementsAndStyleAttributesAreRelativeToTheDocumentsBase)

@@ -709,15 +709,27 @@ TEST_F(PaneLifeTest, SyncingSettingsTellsWhichSwitchesCameOn)
     // The plain filter acts only when the layout word asks for it.
     frame->fSettings.fDisplayFlags = 0x4;
     frame->fSettings.fAutoLoadImageBound = 9;
-    frame->fSettings.fTableLayout = 0xFF;
+    frame->fSettings.fLayoutFlags = 0xFF;
+    frame->fSettings.fImageLoadMargin = -1;
     TBrowserPane_PlainSettings(frame);
-    EXPECT_EQ(frame->fSettings.fAutoLoadImageBound, 9);
-    frame->fSettings.fTableLayout = 0x1FF;
+    EXPECT_EQ(frame->fSettings.fAutoLoadImageBound, 9) << "the image-load margin is no layout word";
+    frame->fSettings.fLayoutFlags = 0x1FF;
+    frame->fSettings.fImageLoadMargin = 0x1FF;
     TBrowserPane_PlainSettings(frame);
     EXPECT_EQ(frame->fSettings.fAutoLoadImageBound, 0);
     EXPECT_EQ(frame->fSettings.fDisplayFlags, 0u);
-    EXPECT_EQ(frame->fSettings.fTableLayout, 0x100);
+    EXPECT_EQ(frame->fSettings.fLayoutFlags, 0x100u);
+    EXPECT_EQ(frame->fSettings.fImageLoadMargin, 0x1FF);
     EXPECT_EQ(frame->fSettings.fWindowValueC, INT_MAX);
+    // A new pane of a window with the default margin (-1, every bit set)
+    // keeps the window's settings.
+    fWindow->fSettings.fImageLoadMargin = -1;
+    fWindow->fSettings.fAutoLoadImageBound = 9;
+    TBrowserPane* fresh = TBrowserPane_NewInlineFrame(fRoot, tova_pix_nil, tova_handle_nil);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->fSettings.fAutoLoadImageBound, 9);
+    EXPECT_EQ(fresh->fSettings.fImageLoadMargin, -1);
+    EXPECT_EQ(fresh->fSettings.fFontSizeBase, fWindow->fSettings.fFontSizeBase);
 
     // Refreshing the options takes only the cookie and referrer switches.
     TBrowser_PaneClass(&fBrowser)->fBeforeSettings = [](TBrowserPane*) { gCalls.push_back("before"); };

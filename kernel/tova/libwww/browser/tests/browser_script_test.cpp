@@ -211,7 +211,7 @@ TEST_F(BrowserScriptTest, ALinkToATargetAsksForItsWindowAndTheHostsPaneLoadsIt)
     int32_t item = 0;
     // The linked page is a file of its own.
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
-    const std::string path = ::testing::TempDir() + "script_target.html";
+    const std::string path = BrowserTestDir() + "script_target.html";
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs("<p>side</p>", file);

@@ -1,6 +1,12 @@
 // Test support of the browser core: a browser set up with one window.
 #pragma once
 
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
@@ -18,6 +24,36 @@ inline int32_t AnswerOrDrop(TBrowser* browser, TBrowserCommand* command, int32_t
     TBrowserReply_Initialize(&reply, command);
     reply.fAnswer = answer;
     return TBrowser_ReplyToCommand(browser, command, &reply);
+}
+
+// A folder of this test process's own under the temporary folder, so runs
+// side by side (both build presets, ctest's parallel jobs) never read or
+// remove each other's files; it goes, with what is left in it, at exit.
+inline const std::string& BrowserTestDir()
+{
+    struct Folder {
+        std::string fPath;
+        bool fOwn = false;
+        Folder()
+        {
+            std::string pattern = ::testing::TempDir() + "browser_test_XXXXXX";
+            fOwn = mkdtemp(pattern.data()) != nullptr;
+            fPath = fOwn ? pattern + "/" : ::testing::TempDir();
+        }
+        ~Folder()
+        {
+            if (!fOwn) return;
+            if (DIR* dir = opendir(fPath.c_str())) {
+                while (const dirent* entry = readdir(dir))
+                    if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                        (void)unlink((fPath + entry->d_name).c_str());
+                closedir(dir);
+            }
+            (void)rmdir(fPath.c_str());
+        }
+    };
+    static Folder folder;
+    return folder.fPath;
 }
 
 class BrowserWithWindowTest : public TovaTankTest {
