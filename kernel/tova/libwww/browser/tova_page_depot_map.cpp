@@ -51,6 +51,10 @@ bool EqualNoCase(const char* text, int32_t length, const char* word)
     return length == int32_t(strlen(word)) && StartsNoCase(text, length, word);
 }
 
+// A coordinate no page can place is held at this bound, so the widths,
+// corners and diameters made from two of them, magnified, stay in 32 bits.
+constexpr int64_t kCoordLimit = int64_t(1) << 26;
+
 // The values of a coords text, split at commas and blanks; each is a decimal
 // integer as far as it reads. At most `room` are kept; the count read is the
 // answer (it may exceed the room).
@@ -69,8 +73,8 @@ int32_t ReadCoords(const char* text, int32_t length, int32_t* out, int32_t room)
         int64_t value = 0;
         while (i < length && text[i] >= '0' && text[i] <= '9') {
             value = value * 10 + (text[i++] - '0');
-            if (value > INT32_MAX)
-                value = INT32_MAX;
+            if (value > kCoordLimit)
+                value = kCoordLimit;
         }
         while (i < length && !IsSeparator(text[i]))
             ++i;  // what follows the digits of a value counts for nothing

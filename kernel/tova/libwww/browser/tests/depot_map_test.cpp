@@ -68,6 +68,28 @@ TEST_F(DepotMapTest, AreasTakeTheirShapesCountsAndCoordinates)
         EXPECT_EQ(TPageDepot_ReadMapArea(&fDepot, area).fShape, row.fKind);
         EXPECT_EQ(Coords(area), row.fValues);
     }
+    // Values past what a page can place are held at a bound, so an area's
+    // width, corners and diameter are no overflowing sums; the area still
+    // covers what it names.
+    const int32_t sizes[4] = {0, 0, 0, 0};
+    const struct {
+        const char* fShape;
+        const char* fCoords;
+        int32_t fX, fY;
+    } huge[] = {
+        {"rect", "-2147483647,0,2147483647,10", 5, 5},
+        {"rect", "-99999999999999,-1,99999999999999,1", -60000000, 0},
+        {"circle", "0,0,2147483647", 1000000, -1000000},
+        {"poly", "-2147483647,-2147483647,2147483647,-2147483647,0,2147483647", 0, 0},
+    };
+    for (const auto& h : huge) {
+        SCOPED_TRACE(h.fCoords);
+        const tova_pix alone = TPageDepot_NewMap(&fDepot, "huge", 4, 9);
+        const tova_pix area = Area(alone, h.fShape, h.fCoords);
+        ASSERT_NE(area, tova_pix_nil);
+        EXPECT_EQ(TPageDepot_HitMapArea(&fDepot, alone, h.fX, h.fY, sizes), area);
+        TPageDepot_RemoveMapsOf(&fDepot, 9);
+    }
     // A polygon keeps at most 50 coordinates.
     std::string many;
     for (int32_t i = 0; i < 60; ++i) many += std::to_string(i) + ",";
