@@ -427,11 +427,10 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
     if (!browser || !window)
         return;
     TBrowserHistory* history = &window->fHistory;
-    const int32_t target = history->fCurrentIndex + steps;
-    if (!TBrowserHistory_EntryAt(history, target))
+    if (!TBrowserHistory_EntryFromCurrent(history, steps))
         return;
     TBrowserHistory_StoreCurrent(history);
-    (void)TBrowserHistory_MoveTo(history, target);
+    (void)TBrowserHistory_MoveTo(history, history->fCurrentIndex + steps);
     LoadHistoryEntry(browser, window, true);
 }
 
@@ -441,8 +440,7 @@ int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, i
     (void)browser;
     if (!window || window->fHistory.fCurrentIndex < 0)
         return 0;
-    const TBrowserHistoryEntry* entry =
-        TBrowserHistory_EntryAt(&window->fHistory, window->fHistory.fCurrentIndex + offset);
+    const TBrowserHistoryEntry* entry = TBrowserHistory_EntryFromCurrent(&window->fHistory, offset);
     if (!entry)
         return 0;
     if (url)

@@ -137,6 +137,12 @@ TBrowserHistoryEntry* TBrowserHistory_EntryAt(const TBrowserHistory* history, in
     return entry;
 }
 
+TBrowserHistoryEntry* TBrowserHistory_EntryFromCurrent(const TBrowserHistory* history, int32_t offset)
+{
+    const int64_t index = int64_t(history->fCurrentIndex) + offset;
+    return index < 0 || index >= history->fLength ? nullptr : TBrowserHistory_EntryAt(history, int32_t(index));
+}
+
 tova_bool TBrowserHistory_MoveTo(TBrowserHistory* history, int32_t index)
 {
     TBrowserHistoryEntry* entry = TBrowserHistory_EntryAt(history, index);

@@ -59,6 +59,9 @@ tova_bool TBrowserHistory_Initialize(TBrowserHistory* history, TBrowserHistoryCl
 void TBrowserHistory_Finalize(TBrowserHistory* history);
 // The entry at an index from the oldest (0), none outside the history.
 TBrowserHistoryEntry* TBrowserHistory_EntryAt(const TBrowserHistory* history, int32_t index);
+// The entry `offset` steps from the current one (negative: back); nil past
+// either end, however far the offset reaches.
+TBrowserHistoryEntry* TBrowserHistory_EntryFromCurrent(const TBrowserHistory* history, int32_t offset);
 // Makes the entry at the index the current one; false outside the history.
 tova_bool TBrowserHistory_MoveTo(TBrowserHistory* history, int32_t index);
 // The page the window leaves keeps its title and where it was scrolled to.

@@ -97,7 +97,7 @@ TBrowserHistoryEntry* TBrowserHistory_CanBackForw(TBrowserWindow* window, int32_
 {
     if (!window || n == 0 || window->fHistory.fCurrentIndex < 0)
         return nullptr;
-    return TBrowserHistory_EntryAt(&window->fHistory, window->fHistory.fCurrentIndex + n);
+    return TBrowserHistory_EntryFromCurrent(&window->fHistory, n);
 }
 
 int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, uint32_t options,

@@ -1,4 +1,5 @@
 // History moves the host confirms, and the frames a history step keeps.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -88,6 +89,7 @@ TEST_F(BrowserHistoryMoveTest, AMoveCarriesItsLoadsWithTheirCacheEntriesPinned)
         {"back to a cached page", -1, 0, false, 1, 1, 0x4000u, true, true},
         {"back with both options", -2, 0x3, false, 1, 1, 0x4000u | 0x2000u | 0x40000u, false, false},
         {"no step ahead", 1, 0, false, 0, 0, 0, false, false},
+        {"a step past any history", INT32_MAX, 0, false, 0, 0, 0, false, false},
         {"a pane waiting for reuse loads nothing", -1, 0, true, 1, 0, 0, false, false},
     };
     for (const auto& row : rows) {
@@ -121,6 +123,10 @@ TEST_F(BrowserHistoryMoveTest, AMoveCarriesItsLoadsWithTheirCacheEntriesPinned)
         EXPECT_EQ(fCache.fPins, 0);
         EXPECT_EQ(fWindow->fHistoryFlags & kBrowserWindowHistory_MovePosted, 0u) << "the cancel clears the mark";
     }
+    // Offsets past either end name no entry, however far they reach.
+    for (const int32_t offset : {INT32_MAX, INT32_MIN, -3, 1})
+        EXPECT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, offset, nullptr, nullptr), 0) << offset;
+    EXPECT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, -2, nullptr, nullptr), 1);
 }
 
 TEST_F(BrowserHistoryMoveTest, TheHostsAnswerMovesTheWindowOrLeavesItWhereItIs)
