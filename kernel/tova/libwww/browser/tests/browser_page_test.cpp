@@ -2894,17 +2894,20 @@ TEST_F(BrowserPageTest, AStyleElementAppliesOnlyWhileItIsInTheDocumentInItsDocum
 // A sheet that changes a box's display needs the page made again, which
 // waits for its content to be complete: until then the page keeps its boxes
 // and the change stays pending, so the page is made again once the content
-// is done. A sheet may join (the page maker finds the new display) or leave
-// (the restyle in place finds it).
+// is done. A sheet may join (the page maker finds the new display), leave
+// (the restyle in place finds it) or be chosen by its title.
 TEST_F(BrowserPageTest, ASheetThatNeedsARemakeWaitsForTheContentAndIsNotForgotten)
 {
+    enum Change { kJoins, kLeaves, kChosen };
     const struct {
         const char* fName;
         const char* fHead;
-        bool fJoins;  // else the head's style element leaves the document
+        Change fChange;  // leaving: the head's first style element
     } cases[] = {
-        {"a sheet joins", "", true},
-        {"a sheet leaves", "<style>p { display: inline }</style>", false},
+        {"a sheet joins", "", kJoins},
+        {"a sheet leaves", "<style>p { display: inline }</style>", kLeaves},
+        {"a sheet is chosen", "<style title=A>p { color: #00ff00 }</style><style title=C>p { display: inline }</style>",
+         kChosen},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fName);
@@ -2926,11 +2929,13 @@ TEST_F(BrowserPageTest, ASheetThatNeedsARemakeWaitsForTheContentAndIsNotForgotte
         const int32_t doneLength = content->fDoneLength, doneFlag = content->fDoneFlag;
         content->fDoneLength = 0;
         content->fDoneFlag = 0;
-        if (c.fJoins) {
+        if (c.fChange == kJoins) {
             tova_pix style = tova_pix_nil;
             const tova_pix element = MakeStyleElement(parts, "p { display: inline }", &style);
             ASSERT_NE(element, tova_pix_nil);
             ASSERT_EQ(TNetDoc_MoveNodes(doc, head, tova_pix_nil, element, element), 0);
+        } else if (c.fChange == kChosen) {
+            EXPECT_EQ(TBrowserPane_SelectStyleTitle(fRoot, "C", 1), 1);
         } else {
             const tova_pix element = TTree_FirstChild(&outline->fTree, head);
             ASSERT_EQ(TPageOutline_HTMLToken(outline, element), TOVA_HTML_TAG_STYLE);
