@@ -170,7 +170,7 @@ void TBrowser_WindowSetFitIntoPane(TBrowser* browser, TBrowserWindow* window, in
     if (!window)
         return;
     ChangeBits(&window->fSettings.fDisplayFlags, kWindowDisplay_FitIntoPane, on != 0);
-    ChangeBits(&window->fSettings.fDerivedFlags, kWindowLayout_FitIntoPane, on != 0);
+    ChangeBits(&window->fSettings.fLayoutFlags, kWindowLayout_FitIntoPane, on != 0);
     Wake(browser);
 }
 
@@ -272,7 +272,7 @@ void TBrowser_WindowSetAutoLoadImageBound(TBrowser* browser, TBrowserWindow* win
 
 void TBrowser_WindowSetTableLayout(TBrowser* browser, TBrowserWindow* window, int32_t value)
 {
-    SetWord(browser, window, &TBrowserWindowSettings::fTableLayout, value, true);
+    SetWord(browser, window, &TBrowserWindowSettings::fImageLoadMargin, value, true);
 }
 
 void TBrowser_WindowSetValueA(TBrowser* browser, TBrowserWindow* window, int32_t value)
@@ -295,7 +295,7 @@ void TBrowser_WindowSetTextSizeMode(TBrowser* browser, TBrowserWindow* window, i
     if (!window)
         return;
     window->fSettings.fMode = mode;
-    ChangeBits(&window->fSettings.fDerivedFlags, kWindowLayout_TextSizeMode2, mode == 2);
+    ChangeBits(&window->fSettings.fLayoutFlags, kWindowLayout_TextSizeMode2, mode == 2);
     Wake(browser);
 }
 
@@ -619,11 +619,6 @@ void TBrowser_OptGroupNotifyMouseDoubleClick(TBrowser* browser, TBrowserPane* pa
 }
 
 // ---- Windows, loading and page state -----------------------------------------------------
-
-TBrowserWindow* TBrowser_WindowNew(TBrowser* browser, void* hostWindow, void* frame, void* pane)
-{
-    return TBrowser_WindowNewWithInherit(browser, hostWindow, frame, pane, nullptr);
-}
 
 void TBrowser_WindowResize(TBrowser* browser, TBrowserWindow* window)
 {

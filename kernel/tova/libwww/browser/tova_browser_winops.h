@@ -12,7 +12,7 @@
 // ---- Window settings
 // ----------------------------------------------------------------- The
 // window's display-switch word (fDisplayFlags), style-switch word (fStyleFlags)
-// and layout word (fDerivedFlags) bits these operations set.
+// and layout word (fLayoutFlags) bits these operations set.
 enum : uint32_t {
     kWindowDisplay_FitIntoPane = 0x4,
     kWindowDisplay_TablesOff = 0x8,
@@ -194,8 +194,6 @@ void TBrowser_OptGroupNotifyMouseHold(TBrowser* browser, TBrowserPane* pane, uin
                                       int32_t countB, void* user);
 
 // ---- Windows, loading and page state -----------------------------------------------------
-// A window made in the browser's window list (no settings to inherit).
-TBrowserWindow* TBrowser_WindowNew(TBrowser* browser, void* hostWindow, void* frame, void* pane);
 // The root pane redraws its layout when the window asks for it (after a resize). Wakes.
 void TBrowser_WindowResize(TBrowser* browser, TBrowserWindow* window);
 // Stops the scripts of the root pane. Wakes.

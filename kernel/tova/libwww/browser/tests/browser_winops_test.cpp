@@ -84,8 +84,8 @@ TEST_F(BrowserWinOpsTest, EachSwitchSetsItsOwnBitsAndWakesTheHost)
         {"style option 2000 off", TBrowser_WindowSetStyleOption2000, 0, &S::fStyleFlags, 0x2000, 0x2000, true},
         {"style option 4000 on", TBrowser_WindowSetStyleOption4000, 1, &S::fStyleFlags, 0x4000, 0, true},
         {"automatic focus on", TBrowser_WindowSetAutoSetFocus, 1, &S::fStyleFlags, 0x8000, 0x8000, true},
-        {"text-size mode 2", TBrowser_WindowSetTextSizeMode, 2, &S::fDerivedFlags, 0x60, 0x60, true},
-        {"text-size mode 1", TBrowser_WindowSetTextSizeMode, 1, &S::fDerivedFlags, 0x60, 0, true},
+        {"text-size mode 2", TBrowser_WindowSetTextSizeMode, 2, &S::fLayoutFlags, 0x60, 0x60, true},
+        {"text-size mode 1", TBrowser_WindowSetTextSizeMode, 1, &S::fLayoutFlags, 0x60, 0, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -97,7 +97,7 @@ TEST_F(BrowserWinOpsTest, EachSwitchSetsItsOwnBitsAndWakesTheHost)
         row.proc(&fBrowser, fWindow, row.value);
         EXPECT_EQ(word & row.mask, row.expected);
         // Nothing outside the row's bits changes in the two other flag words.
-        for (uint32_t S::*other : {&S::fDisplayFlags, &S::fStyleFlags, &S::fDerivedFlags}) {
+        for (uint32_t S::*other : {&S::fDisplayFlags, &S::fStyleFlags, &S::fLayoutFlags}) {
             if (other != row.word) {
                 EXPECT_EQ(fWindow->fSettings.*other, before.*other);
             }
@@ -112,10 +112,10 @@ TEST_F(BrowserWinOpsTest, FitIntoPaneTurnsItsThreeBitsTogether)
 {
     TBrowser_WindowSetFitIntoPane(&fBrowser, fWindow, 1);
     EXPECT_EQ(fWindow->fSettings.fDisplayFlags & 0x4, 0x4u);
-    EXPECT_EQ(fWindow->fSettings.fDerivedFlags & 0x88, 0x88u);
+    EXPECT_EQ(fWindow->fSettings.fLayoutFlags & 0x88, 0x88u);
     TBrowser_WindowSetFitIntoPane(&fBrowser, fWindow, 0);
     EXPECT_EQ(fWindow->fSettings.fDisplayFlags & 0x4, 0u);
-    EXPECT_EQ(fWindow->fSettings.fDerivedFlags & 0x88, 0u);
+    EXPECT_EQ(fWindow->fSettings.fLayoutFlags & 0x88, 0u);
 }
 
 TEST_F(BrowserWinOpsTest, WordsAndMagnificationsTakeTheirValues)
@@ -131,7 +131,7 @@ TEST_F(BrowserWinOpsTest, WordsAndMagnificationsTakeTheirValues)
     EXPECT_EQ(fWakeUps, 6) << "the third value is set without a wake";
     const TBrowserWindowSettings& s = fWindow->fSettings;
     EXPECT_EQ(s.fAutoLoadImageBound, 11);
-    EXPECT_EQ(s.fTableLayout, 12);
+    EXPECT_EQ(s.fImageLoadMargin, 12);
     EXPECT_EQ(s.fWindowValueA, 13);
     EXPECT_EQ(s.fWindowValueB, 14);
     EXPECT_EQ(s.fWindowValueC, 15);
