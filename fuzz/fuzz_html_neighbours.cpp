@@ -16,6 +16,7 @@
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_input.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 tova_bool TBrowser_InitPageClasses(TBrowser*) { return tova_true; }
 void TBrowser_FinalizePageClasses(TBrowser*) {}
@@ -25,6 +26,12 @@ tova_bool TBrowser_SetStyleSheetText(TBrowser*, int32_t, const char*, int32_t) {
 tova_bool TPageDepot_SendFocusTargetEvent(TBrowserPane*, const TPageFocusTarget*, int32_t) { return tova_false; }
 tova_bool TPageDepot_SendDocumentEvent(TBrowserPane*, int32_t) { return tova_false; }
 void TPageDepot_SaveFocusIndex(TBrowserPane*) {}
+void TPageDepot_DropFocusTargets(TBrowserPane*) {}
+// No page is made, so no embed has a plug-in instance or stream.
+void TNSPlugin_InclusionAnswered(TPageDepot*, uint32_t, TContent*, int32_t) {}
+void TNSPlugin_MarkStream(TNSPluginBag*, tova_pix, uint32_t) {}
+int32_t TNSPlugin_RunRequest(TNSPluginBag*, tova_pix, const char*, tova_pix) { return 0; }
+void TNSPlugin_FinishStream(TNSPluginBag*, tova_pix) {}
 void WWWImage_SetNativePixelMapType(TWWWImageModule*, int32_t, int32_t) {}
 int32_t TBrowserPane_StartPage(TBrowserPane*) { return 0; }
 uint32_t TBrowserPane_StepPage(TBrowserPane*, int32_t* outWait)
