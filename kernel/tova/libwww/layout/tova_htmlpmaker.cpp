@@ -427,6 +427,8 @@ void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths)
     cls->fBase.fItemDeleted = THTMLPageMaker_ReleaseItem;
     memcpy(cls->fLengths1, lengths ? lengths : kLengths1, sizeof(cls->fLengths1));
     memcpy(cls->fLengths2, kLengths2, sizeof(cls->fLengths2));
+    cls->fScan.fRootEnd = THTMLPageMaker_ScanRootEnd;
+    cls->fStyle.fRootEnd = THTMLPageMaker_StyleRootEnd;
     cls->fScan.fElementStart = THTMLPageMaker_ScanElementStart;
     cls->fScan.fElementEnd = THTMLPageMaker_ScanElementEnd;
     cls->fStyle.fElementStart = THTMLPageMaker_StyleElementStart;

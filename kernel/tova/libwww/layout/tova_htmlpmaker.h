@@ -365,6 +365,9 @@ int32_t THTMLPageMaker_ListDepth(THTMLPageMaker* self, tova_pix item, int32_t* o
 tova_pix THTMLPageMaker_EnclosingList(THTMLPageMaker* self, tova_pix item);
 tova_bool THTMLPageMaker_IsInHead(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_StyleElementEnd(THTMLPageMaker* self, tova_pix item);
+// The ends of the document: the scan is complete and neither frontier is held.
+int32_t THTMLPageMaker_ScanRootEnd(THTMLPageMaker* self, tova_pix item);
+int32_t THTMLPageMaker_StyleRootEnd(THTMLPageMaker* self, tova_pix item);
 // The late defaults (origin 192): list and dd indents, table alignment, narrow-screen paddings.
 void THTMLPageMaker_LateDefaults(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
 // The canvas style of the page: the html style with the body's background and overflow where html has none.

@@ -2083,6 +2083,39 @@ int32_t THTMLPageMaker_ScanElementEnd(THTMLPageMaker* self, tova_pix item)
     return 0;
 }
 
+namespace {
+
+// A list item whose own rules give its marker a picture asks for it now and
+// waits until the picture's size is known, so that its marker is laid out
+// once: 0 go on, -2 wait, -6 without memory.
+int32_t ListStyleImageReady(THTMLPageMaker* self, tova_pix item)
+{
+    TPageDepot* depot = self->fLayout ? nullptr : Depot(self);
+    if (depot == nullptr || self->fStore == nullptr || (depot->fImageSettings.fImagesOff & 0x4))
+        return 0;
+    BuiltStyle style(self);
+    if (!style.Build(item, tova_pix_nil))
+        return TOVA_E_NOMEM;
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &style.fRef, self->fStore);
+    const tova_handle url = TStyleReader_ListStyleImage(&reader);
+    TStyleReader_Close(&reader);
+    if (!url.fId)
+        return 0;
+    // The marker shares this inclusion when it is laid out; one the page may
+    // not have is no reason to wait.
+    tova_pix inclusion = tova_pix_nil;
+    const int32_t asked = TPageDepot_RequestImage(depot, TURLString{url.fId}, TPageDepot_RequestCharset(depot),
+                                                  TOVA_DEPOT_REQIMG_SHARE | TOVA_DEPOT_REQIMG_LISTSTYLE, &inclusion);
+    if (asked == TOVA_E_NOMEM)
+        return TOVA_E_NOMEM;
+    if (asked != TOVA_E_OK || inclusion == tova_pix_nil)
+        return 0;
+    return TPageDepot_ImageDone(depot, inclusion) ? 0 : TOVA_E_WOULDBLOCK;
+}
+
+}  // namespace
+
 int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
 {
     const THTMLStyleOps* ops = self->fStyles;
@@ -2118,6 +2151,8 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
         return 0;
     case TOVA_HTML_TAG_IMG:
         return ImageSettled(self, item, 1) ? 0 : TOVA_E_WOULDBLOCK;
+    case TOVA_HTML_TAG_LI:
+        return ListStyleImageReady(self, item);
     case TOVA_HTML_TAG_OBJECT:
     case TOVA_HTML_TAG_APPLET:
         if (token == TOVA_HTML_TAG_OBJECT &&
@@ -2138,6 +2173,20 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
     default:
         return 0;
     }
+}
+
+int32_t THTMLPageMaker_ScanRootEnd(THTMLPageMaker* self, tova_pix)
+{
+    // Past the document's end nothing is held back any more.
+    Set(self, TOVA_HTMLSTATE_SCAN_COMPLETE);
+    State(self)->fScanHold = 0;
+    return 0;
+}
+
+int32_t THTMLPageMaker_StyleRootEnd(THTMLPageMaker* self, tova_pix)
+{
+    State(self)->fStyleHold = 0;
+    return 0;
 }
 
 int32_t THTMLPageMaker_StyleElementEnd(THTMLPageMaker* self, tova_pix item)

@@ -3023,6 +3023,45 @@ TEST_F(BrowserPageTest, AScriptRequestLeftForAPaneRunsWhenItsPageIsMade)
     EXPECT_EQ(fRoot->fScriptContext->fSourcesRun, 0);
 }
 
+// A list item whose rules give its marker a picture waits in the style walk
+// until the picture's size is known (or its load ends), unless the pane shows
+// no list pictures.
+TEST_F(BrowserPageTest, AListItemWithAMarkerPictureWaitsForThePicturesSize)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    const Bytes gif = Gif(8, 4, 2, 0);
+    struct Row {
+        const char* fName;
+        uint32_t fOption;
+        bool fWaits;
+    } const rows[] = {{"waits", 0, true}, {"list pictures off", 0x4, false}};
+    int32_t n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const std::string picture = "/m" + std::to_string(n) + ".gif", page = "/l" + std::to_string(n++);
+        PageServer server({{picture, std::string(gif.begin(), gif.end())},
+                           {page, "<html><body><ul><li style='list-style-image: url(" + picture.substr(1) +
+                                      ")'>a</li><li>b</li></ul></body></html>"}});
+        server.Hold(picture);
+        fRoot->fPage.fOptions |= row.fOption;
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL(page).c_str(), nullptr, 0x2000, -1), 1);
+        for (int i = 0; i < 40; ++i) {
+            RunBrowser();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_LI).empty(), row.fWaits);
+        server.Release();
+        for (int i = 0; i < 300 && !(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE); ++i) {
+            RunBrowser();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_LI).size(), 2u);
+        fRoot->fPage.fOptions &= ~row.fOption;
+    }
+}
+
 // A range that document changes add after the page was made is made again
 // on its own: its boxes go where it stands, before what follows it, and page
 // making goes back to the primary walk; one partial re-make at a time, of

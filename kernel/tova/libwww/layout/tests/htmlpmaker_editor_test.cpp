@@ -184,6 +184,25 @@ TEST_F(HTMLPageMakerEditorTest, ElementsBecomeElementItemsWithBoxesUnderTheBody)
     EXPECT_NE(THTMLPageMaker_ElementWord(&fMaker, first_text, 0), 0u);
 }
 
+// Frontiers held and never let go still reach the document's end: the ends
+// of the root let them go, so that the page is made as a whole.
+TEST_F(HTMLPageMakerEditorTest, HeldFrontiersAreLetGoAtTheDocumentsEnd)
+{
+    Parse("<body><p>a</p><p>b</p></body>");
+    fMaker = THTMLPageMaker{};
+    fMaker.fEditor = &fEditor;
+    ASSERT_TRUE(TPageMaker_Start(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()));
+    THTMLPageMaker_HoldScanFrontier(&fMaker, tova_true);
+    THTMLPageMaker_HoldStyleFrontier(&fMaker, tova_true);
+    int32_t answer = 0;
+    for (int32_t steps = 0; steps < 100 && !(answer & 1); ++steps)
+        answer = TPageMaker_Progress(&fMaker.fBase);
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(fMaker.fPrimaryState.fScanHold, 0);
+    EXPECT_EQ(fMaker.fPrimaryState.fStyleHold, 0);
+    EXPECT_EQ(Texts(), std::vector<std::string>({"a", "b"}));
+}
+
 TEST_F(HTMLPageMakerEditorTest, AMadePageFormatsIntoLinesOnTheCanvas)
 {
     fLayout.fFlags |= TOVA_LAYOUT_STARTED;
