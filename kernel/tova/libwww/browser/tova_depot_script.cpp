@@ -27,6 +27,8 @@ void TPageScriptContext_Finalize(TPageScriptContext* context)
         TPageDepot_DeletePageThread(context, context->fQueue);
     while (TPageScript* script = context->fScripts) {
         context->fScripts = script->fNext;
+        if (script->fText)
+            tova_std_memory_free(script->fText);
         tova_std_memory_free(script);
     }
     while (TPageListener* listener = context->fListeners) {
@@ -74,6 +76,38 @@ void TPageDepot_SetScriptSource(TPageScriptContext*, TPageScript* script, uint32
     script->fInclusion = inclusion;
 }
 
+namespace {
+
+// A kept text replaced by a copy of another (a tank block); false without
+// memory, the kept one left as it was.
+bool KeepCopy(char** io_kept, const char* text, int32_t length)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(length > 0 ? length : 1));
+    if (copy == nullptr)
+        return false;
+    if (length > 0)
+        tova_memcpy(copy, text, length);
+    // The tank reports a free of nil as a caller's fault.
+    if (*io_kept)
+        tova_std_memory_free(*io_kept);
+    *io_kept = copy;
+    return true;
+}
+
+}  // namespace
+
+int32_t TPageDepot_SetScriptText(TPageScriptContext*, TPageScript* script, const char* text, int32_t length,
+                                 int32_t charset, int32_t mode)
+{
+    if (!KeepCopy(&script->fText, text, length))
+        return TOVA_E_NOMEM;
+    script->fTextLength = length > 0 ? length : 0;
+    script->fTextCharset = charset;
+    script->fTextState = mode == 1 ? 3 : 4;
+    return 0;
+}
+
 int32_t TPageDepot_RequestScript(TPageScriptContext* context, const char*, int32_t, void** out_inclusion)
 {
     *out_inclusion = nullptr;
@@ -86,14 +120,8 @@ int32_t TPageDepot_RequestScript(TPageScriptContext* context, const char*, int32
 int32_t TPageDepot_RunScriptSource(TPageScriptContext* context, const char* text, int32_t length, uint32_t,
                                    int32_t, int32_t line)
 {
-    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(length > 0 ? length : 1));
-    if (copy == nullptr)
+    if (!KeepCopy(&context->fLastSource, text, length))
         return TOVA_E_NOMEM;
-    if (length > 0)
-        tova_memcpy(copy, text, length);
-    tova_std_memory_free(context->fLastSource);
-    context->fLastSource = copy;
     context->fLastSourceLength = length;
     context->fLastSourceLine = line;
     ++context->fSourcesRun;

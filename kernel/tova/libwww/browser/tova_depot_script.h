@@ -38,6 +38,12 @@ struct TPageScript {
     void* fInclusion;   // the external source's inclusion, nil for inline scripts
     tova_bool fDeferred;
     tova_bool fFailed;
+    // The inline text as the page maker took it from the element (a tank
+    // block, nil none), in its character set; its state 3 whole, 4 in part.
+    char* fText;
+    int32_t fTextLength;
+    int32_t fTextCharset;
+    int32_t fTextState;
 };
 
 // A listener of an event-handler attribute (type 7, the event id as its value).
@@ -95,6 +101,10 @@ int32_t TPageDepot_ScriptsUsable(TPageScriptContext* context);
 TPageScript* TPageDepot_NewScript(TPageScriptContext* context, uint32_t element);
 void TPageDepot_SetScriptLine(TPageScriptContext* context, TPageScript* script, int32_t line);
 void TPageDepot_SetScriptSource(TPageScriptContext* context, TPageScript* script, uint32_t state, void* inclusion);
+// Stores the inline text of a script (copied); mode 1 makes its text state 3,
+// any other 4. 0, or -6 without memory (the script keeps its old text).
+int32_t TPageDepot_SetScriptText(TPageScriptContext* context, TPageScript* script, const char* text, int32_t length,
+                                 int32_t charset, int32_t mode);
 // 0 with an inclusion for the script's source, -8 when scripts are off or the
 // request is refused, -6 on lack of memory. The least form's inclusion is the
 // context itself: it is never ready.

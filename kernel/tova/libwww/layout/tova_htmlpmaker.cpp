@@ -437,6 +437,7 @@ void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths)
     cls->fLayout.fElementStart = THTMLPageMaker_LayoutElementStart;
     cls->fLayout.fElementEnd = THTMLPageMaker_LayoutElementEnd;
     cls->fPageMakerType = TOVA_PAGEMAKER_HTML_CSS;
+    cls->fScriptText = THTMLPageMaker_ScriptText;
     for (THTMLStyleValue& style : cls->fStyleValues)
         style.fValue = -1;
 }
@@ -732,6 +733,25 @@ void THTMLPageMaker_SetInsertion(THTMLPageMaker* self, tova_pix item)
     self->fInsertion.fBefore = TPageEditor_ItemTypeID(editor, next) == TOVA_EDITOR_TYPEID_ELEMENT
                                    ? TPageEditor_ElementBoxPix(editor, next)
                                    : next;
+}
+
+int32_t THTMLPageMaker_ScriptText(THTMLPageMaker* self, tova_pix element, TPageScript* script, int32_t mode)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (script == nullptr || outline == nullptr)
+        return TOVA_E_NOTFOUND;
+    TString text = tova_vhandle_nil;
+    const int32_t got = TPageOutline_GetText(outline, element, &text, 0);
+    if (got != 0)
+        return got == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_NOTFOUND;
+    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    const int32_t length = TString_Length(text);
+    const char* bytes = static_cast<const char*>(tova_std_vhandle_lock(text));
+    const int32_t answer = TPageDepot_SetScriptText(pane ? pane->fScriptContext : nullptr, script, bytes, length,
+                                                    outline->fCharSet, mode);
+    tova_std_vhandle_unlock(text);
+    tova_std_vhandle_free(text);
+    return answer;
 }
 
 tova_bool THTMLPageMaker_MutationInit(THTMLMutationManager* manager)

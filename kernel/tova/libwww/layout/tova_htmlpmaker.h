@@ -127,6 +127,8 @@ struct THTMLPageMakerClass {
     // Whether the browser has visited the URL; nil: no link counts as visited.
     tova_bool (*fLinkVisited)(THTMLPageMaker* self, TFixedString url);
     THTMLStyleValue fStyleValues[TOVA_HTMLPMAKER_STYLE_VALUES];
+    // Hands a script element's text to the depot's script record.
+    int32_t (*fScriptText)(THTMLPageMaker* self, tova_pix element, struct TPageScript* script, int32_t mode);
 };
 
 // `lengths` is a first length-default block of 48 words, nil for the built-in one.
@@ -309,6 +311,10 @@ tova_pix THTMLPageMaker_NextLayoutSibling(THTMLPageMaker* self, tova_pix item);
 // fInsertion for a visit of the layout walk: reset, and for a child of the
 // partial range's parent the place before what follows the range.
 void THTMLPageMaker_SetInsertion(THTMLPageMaker* self, tova_pix item);
+// The text of a script element, with the document's character set, to the
+// depot's script record (mode 1: whole, its state 3; else 4). -5 without a
+// record or without text, -6 without memory, else the depot's answer.
+int32_t THTMLPageMaker_ScriptText(THTMLPageMaker* self, tova_pix element, struct TPageScript* script, int32_t mode);
 // Builds an element's style into `out_ref` on its parent's: origin 192, the class's element-style slot.
 tova_bool TPageMaker_BuildElementStyle(THTMLPageMaker* self, tova_pix element, TElementStyleRef parent,
                                        TElementStyleRef* out_ref);

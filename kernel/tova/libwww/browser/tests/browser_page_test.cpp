@@ -3023,6 +3023,45 @@ TEST_F(BrowserPageTest, AScriptRequestLeftForAPaneRunsWhenItsPageIsMade)
     EXPECT_EQ(fRoot->fScriptContext->fSourcesRun, 0);
 }
 
+// The class's script-text slot hands a script element's text, with the
+// document's character set, to the depot's script record.
+TEST_F(BrowserPageTest, TheScriptTextSlotHandsAScriptsTextToItsRecord)
+{
+    ASSERT_TRUE(Load("<html><head><script>a();</script><script></script></head><body>p</body></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_TRUE(parts && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE));
+    TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+    THTMLPageMaker* maker = &parts->fPageMaker;
+    const tova_pix head = TTree_FirstChild(&outline->fTree, TTree_Parent(&outline->fTree, TPageOutline_BodyElement(outline)));
+    const tova_pix with_text = TTree_FirstChild(&outline->fTree, head), empty = TTree_Next(&outline->fTree, with_text);
+    ASSERT_EQ(TPageOutline_HTMLToken(outline, empty), TOVA_HTML_TAG_SCRIPT);
+    const auto slot = THTMLPageMaker_Class(maker)->fScriptText;
+    ASSERT_NE(slot, nullptr);
+    TPageScript* script = TPageDepot_NewScript(fRoot->fScriptContext, uint32_t(with_text));
+    ASSERT_NE(script, nullptr);
+    struct Row {
+        const char* fName;
+        tova_pix fElement;
+        bool fRecord;
+        int32_t fMode;
+        int32_t fAnswer;
+        int32_t fState;
+    } const rows[] = {
+        {"whole", with_text, true, 1, 0, 3},
+        {"in part", with_text, true, 2, 0, 4},
+        {"no text", empty, true, 1, TOVA_E_NOTFOUND, 4},
+        {"no record", with_text, false, 1, TOVA_E_NOTFOUND, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        EXPECT_EQ(slot(maker, row.fElement, row.fRecord ? script : nullptr, row.fMode), row.fAnswer);
+        EXPECT_EQ(script->fTextState, row.fState);
+        EXPECT_EQ(std::string(script->fText, size_t(script->fTextLength)), "a();") << "a failure keeps the text";
+        EXPECT_EQ(script->fTextCharset, outline->fCharSet);
+    }
+}
+
 // A list item whose rules give its marker a picture waits in the style walk
 // until the picture's size is known (or its load ends), unless the pane shows
 // no list pictures.
