@@ -224,8 +224,9 @@ bool EndStylesPending(THTMLPageMaker* self)
     return made != TOVA_E_NOMEM;
 }
 
-// One step: 0 more work, 1 done, 3 failed.
-int32_t Step(THTMLPageMaker* self)
+// One step: 0 more work, 1 done, 3 failed. `handed` tells whether the depot
+// holds a state's request origin, for the caller to clear.
+int32_t Step(THTMLPageMaker* self, bool* handed)
 {
     const int32_t slice = self->fTimeSlice ? *self->fTimeSlice : -1;
     const uint32_t start = tovaGetTickCountPeer();
@@ -241,6 +242,12 @@ again:
             return mutations == TOVA_E_WOULDBLOCK ? 0 : 3;
     if (state->fStateFlag & TOVA_HTMLSTATE_DONE)
         return 1;
+    // The requests the walks make carry the origin of the state that runs.
+    if (TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+        depot && (state->fRequestOrigin.fKind != 0 || *handed)) {
+        *handed = state->fRequestOrigin.fKind != 0;
+        TPageDepot_SetRequestOrigin(depot, *handed ? &state->fRequestOrigin : nullptr);
+    }
     bool laid_out = false;
     for (;;) {
         switch (state->fPhase) {
@@ -341,16 +348,12 @@ int32_t ClassProgress(TPageMaker* base)
     TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
     if (editor)
         editor->fEditorFlag |= TOVA_EDITOR_PAGEMAKING;
-    // The requests the walks make carry the origin of the state that runs.
-    TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
-    const bool origin = depot && State(self)->fRequestOrigin.fKind != 0;
-    if (origin)
-        TPageDepot_SetRequestOrigin(depot, &State(self)->fRequestOrigin);
-    int32_t answer = Step(self);
+    bool handed = false;
+    int32_t answer = Step(self, &handed);
     if (answer == 1)
         answer = PendingRestyle(self);
-    if (origin)
-        TPageDepot_SetRequestOrigin(depot, nullptr);
+    if (handed)
+        TPageDepot_SetRequestOrigin(THTMLPageMaker_Depot(self), nullptr);
     if (editor)
         editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_PAGEMAKING);
     if (answer == 3)

@@ -3107,6 +3107,7 @@ TEST_F(BrowserPageTest, AListItemWithAMarkerPictureWaitsForThePicturesSize)
 // siblings only.
 TEST_F(BrowserPageTest, APartialRemakeLaysOutItsRangeBeforeWhatFollowsIt)
 {
+    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
     ASSERT_TRUE(Load("<html><body><p>a</p><p>c</p></body></html>"));
     RunWindow();
     TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
@@ -3123,10 +3124,19 @@ TEST_F(BrowserPageTest, APartialRemakeLaysOutItsRangeBeforeWhatFollowsIt)
     const tova_pix text = TNetDoc_CreateText(doc, "b", 1, 0);
     ASSERT_NE(text, tova_pix_nil);
     ASSERT_EQ(TNetDoc_MoveNodes(doc, b, tova_pix_nil, text, text), 0);
+    // Its picture is asked of the host, with the origin of the change.
+    tova_pix img = tova_pix_nil;
+    ASSERT_EQ(TNetDoc_CreateElement(doc, "img", 3, 0, &img), 0);
+    ASSERT_EQ(TNetDoc_SetAttribute(doc, img, nullptr, 0, nullptr, 0, "src", 3, "http://h/i.gif", 14, 0), 0);
+    ASSERT_EQ(TNetDoc_MoveNodes(doc, b, tova_pix_nil, img, img), 0);
     ASSERT_EQ(TNetDoc_MoveNodes(doc, body, c, b, b), 0);
+    TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0x1);
+    TRequestOrigin origin;
+    TRequestOrigin_Clear(&origin);
+    TRequestOrigin_Set(&origin, 3, 7, b);
 
     EXPECT_FALSE(THTMLPageMaker_BeginPartial(maker, TTree_FirstChild(&outline->fTree, a), b, nullptr)) << "two parents";
-    ASSERT_TRUE(THTMLPageMaker_BeginPartial(maker, b, b, nullptr));
+    ASSERT_TRUE(THTMLPageMaker_BeginPartial(maker, b, b, &origin));
     EXPECT_FALSE(THTMLPageMaker_BeginPartial(maker, b, b, nullptr)) << "one at a time";
     EXPECT_EQ(maker->fCurrentState, &maker->fPartialState);
     int32_t answer = 0;
@@ -3140,6 +3150,18 @@ TEST_F(BrowserPageTest, APartialRemakeLaysOutItsRangeBeforeWhatFollowsIt)
     EXPECT_NE(THTMLPageMaker_ElementWord(maker, text, 0), 0u) << "its text is laid out";
     EXPECT_EQ(TTree_Next(&editor->fTree, box(a)), box(b));
     EXPECT_EQ(TTree_Next(&editor->fTree, box(b)), box(c));
+    int32_t asked = 0;
+    while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+        if (command->fCode == kBrowserCommand_InclusionLoad) {
+            ++asked;
+            EXPECT_EQ(command->fOrigin.fKind, 3);
+            EXPECT_EQ(command->fOrigin.fValue, 7);
+        }
+        TBrowser_CommandDrop(&fBrowser, command);
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(parts->fDepot.fRequestOrigin.fKind, 0) << "the depot's origin is the page's again";
+    TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0);
 
     // Ending a partial re-make says whether further changes wait.
     for (const int32_t pending : {0, 1}) {
