@@ -89,6 +89,10 @@ int32_t TPageEditor_ItemTypeID(TPageEditor*, tova_pix) { return -1; }
 int32_t TPageLayout_ScrollToElement(TPageLayout*, tova_pix, tova_bool) { return 0; }
 // Nor has it inclusions that wait for the host, streams for plug-ins or sharers.
 uintptr_t TNSPlugin_StartStream(TPageDepot*, uint32_t, TContent*) { return 0; }
+void TNSPlugin_InclusionAnswered(TPageDepot*, uint32_t, TContent*, int32_t) {}
+void TNSPlugin_MarkStream(TNSPluginBag*, tova_pix, uint32_t) {}
+int32_t TNSPlugin_RunRequest(TNSPluginBag*, tova_pix, const char*, tova_pix) { return TOVA_E_INVAL; }
+void TNSPlugin_FinishStream(TNSPluginBag*, tova_pix) {}
 int32_t TPageDepot_ShareInclusionContent(TPageDepot*, tova_pix) { return 1; }
 // Nor documents or inclusions that wait for the host's answer to a virus.
 void TBrowserPane_AnswerDocumentVirus(TBrowserPane*, const TContent*, int32_t) {}

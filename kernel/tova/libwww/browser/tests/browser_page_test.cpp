@@ -1603,6 +1603,7 @@ struct RecordingPlugin {
 };
 
 constexpr int32_t kMIME_Pdf = 44;  // application/pdf: its files are told by their first bytes
+constexpr int32_t kMIME_Midi = 50;  // audio/midi
 
 // The plug-in stream inclusions of a depot, with the content each holds.
 std::vector<std::pair<tova_pix, TContent*>> PluginStreams(TPageDepot* depot)
@@ -1613,6 +1614,43 @@ std::vector<std::pair<tova_pix, TContent*>> PluginStreams(TPageDepot* depot)
         if (TNSPlugin_IsStream(depot, pix))
             streams.emplace_back(pix, TPageDepot_InclusionContent(depot, pix));
     return streams;
+}
+
+TEST_F(BrowserPageTest, ThePlugInClassesAreFoundByTypeOrByTheURLsExtension)
+{
+    TNSPluginRegistry* registry = TBrowser_PluginRegistry(&fBrowser);
+    RecordingPlugin pdf(kMIME_Pdf);
+    EXPECT_EQ(TNSPlugin_FindClass(&fBrowser, kMIME_Pdf, nullptr, 0, nullptr, 0), 0u) << "none before one is registered";
+    EXPECT_FALSE(TBrowser_SetNSPluginClassUserData(&fBrowser, kMIME_Pdf, 7));
+    ASSERT_TRUE(TNSPlugin_RegisterClass(registry, &pdf.fClass));
+    EXPECT_FALSE(TNSPlugin_RegisterClass(registry, &pdf.fClass)) << "once";
+    const uintptr_t found = uintptr_t(&pdf.fClass);
+    const struct {
+        const char* fName;
+        int32_t fType;
+        const char* fURL;
+        uintptr_t fClass;
+    } rows[] = {
+        {"by type", kMIME_Pdf, nullptr, found},
+        {"a type it does not show", kMIME_Midi, "a.pdf", 0},
+        {"by the extension", -1, "http://h/d/a.PDF?x=1.gif#p", found},
+        {"an extension of another type", -1, "http://h/a.mid", 0},
+        {"a dot in a directory only", -1, "http://h/a.pdf/b", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        EXPECT_EQ(TNSPlugin_FindClass(&fBrowser, row.fType, nullptr, 0, row.fURL, -1), row.fClass);
+    }
+    EXPECT_TRUE(TBrowser_SetNSPluginClassUserData(&fBrowser, kMIME_Pdf, 7));
+    EXPECT_EQ(pdf.fClass.fData[1], 7u);
+    EXPECT_FALSE(TBrowser_SetNSPluginClassUserData(&fBrowser, kMIME_Midi, 7));
+    std::vector<TNSPluginClass> more(TOVA_NSPLUGIN_MAX_CLASSES, TNSPluginClass{kMIME_Midi, {}, nullptr, nullptr, nullptr, nullptr});
+    for (size_t i = 0; i < more.size(); ++i)
+        EXPECT_EQ(TNSPlugin_RegisterClass(registry, &more[i]), i + 1 < more.size()) << "the table is full";
+    for (TNSPluginClass& cls : more)
+        TNSPlugin_UnregisterClass(registry, &cls);
+    TNSPlugin_UnregisterClass(registry, &pdf.fClass);
+    EXPECT_EQ(TNSPlugin_FindClass(&fBrowser, kMIME_Pdf, nullptr, 0, nullptr, 0), 0u);
 }
 
 TEST_F(BrowserPageTest, AContentOnlyAPlugInShowsIsFedToItInAPageMadeForIt)
