@@ -274,7 +274,11 @@ tova_bool TNSPlugin_StreamFinished(TPageDepot* depot, uint32_t inclusion)
 void TNSPlugin_DropStreams(TPageDepot* depot, int32_t keep)
 {
     (void)keep;
-    EachStream(depot, [&](tova_pix pix) { EndStream(depot, pix, TOVA_NPSTREAM_BROKEN); });
+    // A kept stream no longer knows its instance: the instances go with the page.
+    EachStream(depot, [&](tova_pix pix) {
+        EndStream(depot, pix, TOVA_NPSTREAM_BROKEN);
+        SetWord(depot, pix, TOVA_NPSTREAM_WORD_INSTANCE, 0);
+    });
 }
 
 void TNSPlugin_ReleasePageEmbeds(TPageDepot* depot, int32_t mode)
@@ -456,15 +460,18 @@ int32_t TNSPlugin_RunRequest(TNSPluginBag* bag, tova_pix instance, const char* u
         &request, TBrowser_ContentClass(browser), kPluginRequestFlags, TOVA_CONTENT_METHOD_GET,
         TURLString{TBrowserPane_DocURL(depot->fPane)}, TURLString{TBrowserPane_DocURL(depot->fPane)}, url,
         int32_t(std::strlen(url)), TPageDepot_RequestCharset(depot), TBrowser_PaneContent(browser, depot->fPane));
-    if (made != TOVA_E_OK)
+    if (made != TOVA_E_OK) {
+        EndStream(depot, stream, TOVA_NPSTREAM_FAILED);
         return made;
+    }
     // The stream is fetched as it stands: its answer is in, so it no longer waits.
     SetWord(depot, stream, TOVA_NPSTREAM_WORD_FLAGS, flags & ~TOVA_NPSTREAM_ASKING);
     const int32_t started =
         TPageDepot_StartInclusionRequest(depot, &request, TOVA_PAGEINCL_TYPE_NPSTREAM, -1, stream);
     TContentRequest_Tidy(&request);
+    // A request that cannot start ends its stream, so that nothing waits for it.
     if (started != TOVA_E_OK)
-        SetWord(depot, stream, TOVA_NPSTREAM_WORD_FLAGS, flags);
+        EndStream(depot, stream, TOVA_NPSTREAM_FAILED);
     return started;
 }
 

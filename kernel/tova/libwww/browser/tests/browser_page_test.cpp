@@ -1769,17 +1769,19 @@ TEST_F(BrowserPageTest, APlugInsRequestIsFetchedOnlyWhenTheHostAllowsIt)
     const std::string url = "file://" + WriteTempFile("asking.pdf", "%PDF-1.4 the page");
     const struct {
         const char* fName;
+        const char* fURL;
         int32_t fAnswer;
         std::string fData;
-        int32_t fEnd;
+        int32_t fEnd, fReply;
     } rows[] = {
-        {"allowed", 1, more, TOVA_NPSTREAM_DONE},
-        {"refused", 0, "", TOVA_NPSTREAM_BROKEN},
+        {"allowed", "asked.pdf", 1, more, TOVA_NPSTREAM_DONE, 1},
+        {"refused", "asked.pdf", 0, "", TOVA_NPSTREAM_BROKEN, 1},
+        {"allowed, but nothing can fetch it", "nosuchscheme://h/asked.pdf", 1, "", TOVA_NPSTREAM_FAILED, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
         RecordingPlugin plugin(kMIME_Pdf);
-        plugin.fRequest = "asked.pdf";
+        plugin.fRequest = row.fURL;
         ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass));
         fPluginAnswer = row.fAnswer;
         fPluginReplies.clear();
@@ -1787,12 +1789,14 @@ TEST_F(BrowserPageTest, APlugInsRequestIsFetchedOnlyWhenTheHostAllowsIt)
         const std::vector<int32_t> codes = RunBrowser();
         ASSERT_EQ(plugin.fRequestResult, TOVA_E_OK);
         EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_PluginRequest), 1);
-        EXPECT_EQ(fPluginReplies, std::vector<int32_t>{1}) << "the request ran through";
+        EXPECT_EQ(fPluginReplies, std::vector<int32_t>{row.fReply}) << "whether the request ran through";
         TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
         ASSERT_NE(depot, nullptr);
         const uint32_t asked = TNSPlugin_StreamWord(depot, plugin.fRequested, TOVA_NPSTREAM_WORD_FLAGS);
         EXPECT_TRUE(asked & (row.fAnswer ? TOVA_NPSTREAM_ALLOWED : TOVA_NPSTREAM_REFUSED));
         EXPECT_FALSE(asked & TOVA_NPSTREAM_ASKING);
+        EXPECT_TRUE(asked & TOVA_NPSTREAM_ENDED) << "nothing waits for it";
+        EXPECT_TRUE(TNSPlugin_StreamFinished(depot, plugin.fRequested));
         const RecordingPlugin::Stream& stream = plugin.StreamOf(plugin.fRequested);
         EXPECT_EQ(stream.fData, row.fData);
         EXPECT_EQ(stream.fEnds, std::vector<int32_t>{row.fEnd});
