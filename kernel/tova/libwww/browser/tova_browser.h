@@ -218,6 +218,8 @@ struct TBrowserPane {
     tova_bool fPendingScroll;
     int32_t fPendingScrollX;
     int32_t fPendingScrollY;
+    // The view goes to the place the content's fragment names once the page is made (when no position is pending).
+    tova_bool fFragmentPending;
     TBrowserHistoryEntry* fHistoryEntry;  // the history entry being loaded, none
     // The character sets a renovation keeping positions hands to the
     // documents' sniffers, for the frames the pane holds (tova_browser_renovate.h).

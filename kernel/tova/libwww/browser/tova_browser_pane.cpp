@@ -393,7 +393,15 @@ TPageLayout* TBrowserPane_PageLayout(const TBrowserPane* pane) { return pane ? p
 uint32_t TBrowserPane_Options(const TBrowserPane* pane) { return pane ? pane->fPage.fOptions : 0; }
 uint32_t TBrowserPane_Flags(const TBrowserPane* pane) { return pane ? pane->fPage.fFlags : 0; }
 uint32_t TBrowserPane_RequestOptions(const TBrowserPane* pane) { return pane ? pane->fPage.fRequestOptions : 0; }
-int32_t TBrowserPane_DocContentBy(const TBrowserPane* pane) { return pane ? pane->fPage.fDocContentBy : 0; }
+int32_t TBrowserPane_DocContentBy(const TBrowserPane* pane)
+{
+    if (!pane)
+        return 0;
+    // How the shown content was asked for; a pane without one answers what its maker set.
+    if (pane->fPageContent)
+        return int32_t(pane->fPageContent->fRequestFlag & 0xF00u);
+    return pane->fPage.fDocContentBy & 0xF00;
+}
 uint32_t TBrowserPane_LayoutOptions(const TBrowserPane* pane) { return pane ? pane->fPage.fLayoutOptions : 0; }
 int32_t TBrowserPane_StyleHookState(const TBrowserPane* pane) { return pane ? pane->fPage.fStyleHook : 0; }
 tova_bool TBrowserPane_ExemptsVirusCheck(const TBrowserPane* pane) { return pane ? pane->fPage.fVirusExempt : 0; }

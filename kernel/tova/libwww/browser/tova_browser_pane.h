@@ -161,6 +161,10 @@ tova_bool TBrowserPane_IsSameDocument(TBrowserPane* pane, const TContentRequest*
 // takes the fragment, the window's history a step, the view the named
 // element. 0, or -6 without memory.
 int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request);
+// The place the content's fragment names is shown once the page is made
+// (CheckFragment), or now (ScrollToFragment; the top when it names none).
+void TBrowserPane_CheckFragment(TBrowserPane* pane);
+void TBrowserPane_ScrollToFragment(TBrowserPane* pane);
 // A new current entry of the window's history for the request's URL and
 // fragment (the entries ahead go); nothing new when it is the current one.
 // False without memory.

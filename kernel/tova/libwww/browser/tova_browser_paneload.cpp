@@ -13,6 +13,7 @@
 #include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_depot_netdoc.h"
 
@@ -20,6 +21,9 @@ namespace {
 
 constexpr uint32_t kRequest_NoReferrer = 0x2000000u;
 constexpr uint32_t kRequest_NoCookies = 0x4000000u;
+// The pane's settings say whether cookies and referrers may go with its requests.
+constexpr uint32_t kDisplay_SendCookies = 0x200u;
+constexpr uint32_t kDisplay_SendReferrer = 0x400u;
 // Requests of a window with this flag are marked so that the network can tell them apart.
 constexpr uint32_t kWindow_MarksRequests = 0x80u;
 constexpr uint32_t kRequest_FromMarkedWindow = 0x10000000u;
@@ -67,16 +71,21 @@ void TBrowserPane_SetupContentRequest(TBrowserPane* pane, TContentRequest* reque
 {
     if (!pane || !request)
         return;
+    // What the user allows now, not what the pane was made with, goes with the request.
+    TBrowserPane_RefreshOptions(pane);
     if (TBrowser* browser = TBrowserPane_Browser(pane); browser && browser->fPaneClass.fRequestSetup) {
         browser->fPaneClass.fRequestSetup(pane, request);
         return;
     }
-    // The pane's request options say whether cookies and referrers go with it.
-    const uint32_t options = pane->fPage.fRequestOptions;
-    request->fFlag = (request->fFlag & ~(kRequest_NoReferrer | kRequest_NoCookies)) |
-                     (options & (kRequest_NoReferrer | kRequest_NoCookies));
+    const uint32_t display = pane->fSettings.fDisplayFlags;
+    uint32_t flag = request->fFlag & ~(kRequest_NoReferrer | kRequest_NoCookies);
+    if (!(display & kDisplay_SendCookies))
+        flag |= kRequest_NoCookies;
+    if (!(display & kDisplay_SendReferrer))
+        flag |= kRequest_NoReferrer;
     if (pane->fWindow && (pane->fWindow->fWindowFlags & kWindow_MarksRequests))
-        request->fFlag |= kRequest_FromMarkedWindow;
+        flag |= kRequest_FromMarkedWindow;
+    request->fFlag = flag;
     // The host's communication log is kept per window: what the network
     // says about the request belongs to the window that asked.
     request->fRequester = TBrowserPane_Window(pane);
@@ -172,7 +181,12 @@ int32_t StartConfirmedRequest(TBrowserPane* pane, TContentRequest* request, cons
         if (TBrowserPageParts* parts = pane->fParts;
             (content->fFlag & kContent_StopsNetDocs) && parts && (parts->fState & kBrowserPage_NetDocStarted))
             TPageDepot_StopNetDocs(&parts->fNetDocs);
-        pane->fPage.fFlags |= TOVA_PANE_ABORT;
+        // The shown page stops loading for the one confirmed; a part of the
+        // container it shows is read from that container, which must go on.
+        if (part)
+            pane->fPage.fFlags |= TOVA_PANE_ABORT;
+        else
+            TBrowserPane_ApplyStop(pane, TOVA_PANE_ABORT, tova_false);
         TBrowserPane_SetNextContent(pane, content);
         if (part)
             pane->fContainerNext = content;
@@ -289,29 +303,75 @@ int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request
     if (!content)
         return TOVA_E_INVAL;
     const uint32_t by = TContentRequest_By(request);
-    const bool renovated = (TContent_By(content) & TOVA_CONTENT_BY_MULTICONTENT_ROOT) != 0;
-    TBrowserWindow* window = pane->fWindow;
-    // Only the root pane's moves are steps of the window's history (frames have no entries of their own).
-    if (!renovated && !(by & TOVA_CONTENT_BY_HISTORY) && window && pane == &window->fRootPane &&
-        !TBrowserWindow_AddHistoryEntry(window, request))
-        return TOVA_E_NOMEM;
     if (!TContent_SetFragment(content, request->fFragment, request->fFragmentCharSet))
         return TOVA_E_NOMEM;
     uint32_t clear = 0x1000u | 0x2000u | 0x10000u | 0x20000u | 0x200000u | 0x400000u | 0x800000u;
     if (by & TOVA_CONTENT_BY_HISTORY)
         clear |= TOVA_CONTENT_BY_HISTORY;
-    content->fRequestFlag = (content->fRequestFlag & ~clear) | by;
-    // A step back or forward shows the page where it was left, a link the place it names.
+    content->fRequestFlag = (content->fRequestFlag & ~clear) | (by & 0xFFF000u);
+    const bool renovated = (TContent_By(content) & TOVA_CONTENT_BY_MULTICONTENT_ROOT) != 0;
+    TBrowserWindow* window = pane->fWindow;
     const TBrowserHistoryEntry* entry = pane->fHistoryEntry;
+    // A step through the history jumps to the place the window left the page at.
+    const bool jumped = !renovated && entry;
+    if (!renovated && !entry) {
+        if (pane->fPage.fFlags & TOVA_PANE_NEWFRAME)
+            tovaDebugAssertFailPeer("!(self->fPaneFlag & TOVA_PANE_NEWFRAME)", __FILE__, __LINE__, nullptr, nullptr);
+        // Only the root pane's moves are steps of the window's history (frames have no entries of their own).
+        if (window && pane == &window->fRootPane && !TBrowserWindow_AddHistoryEntry(window, request))
+            return TOVA_E_NOMEM;
+    }
+    if (jumped && window)
+        TBrowserWindow_GoToHistoryEntry(window, entry);
+    TBrowser* browser = TBrowserPane_Browser(pane);
     TPageLayout* layout = TBrowserPane_PageLayout(pane);
-    if (entry && window)
-        TBrowserWindow_GoToHistoryEntry(window, pane->fHistoryEntry);
-    if (entry && entry->fHasPosition && layout)
-        (void)TPageLayout_ScrollTo(layout, entry->fPosX, entry->fPosY, tova_true);
-    else
-        ScrollToFragment(pane, content);
-    (void)TBrowser_PostContentChanged(TBrowserPane_Browser(pane), pane, 1);
+    const bool markup = browser && browser->fContentClass.fMIMEInfo &&
+                        MIMEInfo_IDTestFlags(browser->fContentClass.fMIMEInfo, TContent_ContentType(content),
+                                             TOVA_MIMEFLAG_HTML) != 0;
+    if (!markup) {
+        // A document without elements has no place to show but the one the history kept.
+        (void)TBrowser_PostContentChanged(browser, pane, 1);
+        if (layout) {
+            if (jumped && entry->fHasPosition)
+                TPageLayout_SetPendingScroll(layout, 0, entry->fPosX, entry->fPosY, -1);
+            (void)TPageLayout_Reposition(layout, jumped ? tova_true : tova_false);
+        }
+        return 0;
+    }
+    // A markup page is made again from its content: the named element is
+    // placed once the page is made.
+    pane->fPage.fFlags &= ~uint32_t(TOVA_PANE_ABORT);
+    const bool kept = renovated && layout;
+    const int32_t keptX = kept ? layout->fScrollX : -1, keptY = kept ? layout->fScrollY : -1;
+    if (!TBrowserPane_Restart(pane))
+        return TOVA_E_NOMEM;
+    pane->fPendingScroll = tova_false;
+    if (jumped && entry->fHasPosition) {
+        pane->fPendingScroll = tova_true;
+        pane->fPendingScrollX = entry->fPosX;
+        pane->fPendingScrollY = entry->fPosY;
+    } else if (!jumped && kept) {
+        pane->fPendingScroll = tova_true;
+        pane->fPendingScrollX = keptX;
+        pane->fPendingScrollY = keptY;
+    }
+    if (TPageLayout* made = TBrowserPane_PageLayout(pane))
+        TPageLayout_SetPendingScroll(made, 1, -1, -1, -1);
+    TBrowserPane_CheckFragment(pane);
+    (void)TBrowser_PostContentChanged(browser, pane, 1);
     return 0;
+}
+
+void TBrowserPane_CheckFragment(TBrowserPane* pane)
+{
+    pane->fFragmentPending = pane->fPageContent && TContent_Fragment(pane->fPageContent) ? tova_true : tova_false;
+}
+
+void TBrowserPane_ScrollToFragment(TBrowserPane* pane)
+{
+    pane->fFragmentPending = tova_false;
+    if (pane->fPageContent)
+        ScrollToFragment(pane, pane->fPageContent);
 }
 
 // ---- Security states ------------------------------------------------------------------------

@@ -132,7 +132,11 @@ void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode)
     pane->fNextContent = nullptr;
     pane->fNextContentSecure = 0;
     TRequestOrigin_Clear(&pane->fNextOrigin);
+    pane->fNextListener = nullptr;
     TBrowserPane_ForgetHistoryLoad(pane);
+    // What was given for the content that will not come goes with it.
+    if (pane->fNextLocalParams)
+        TBrowser_RemoveLocalParams(TBrowserPane_Browser(pane), pane->fNextLocalParams);
     // A frame whose load ended without a page is through as far as its frameset is concerned.
     if (mode != 1)
         TBrowserPane_NotifyFrameDone(pane);
@@ -617,6 +621,7 @@ int32_t TBrowserPane_Start(TBrowserPane* pane, const TRequestOrigin* origin)
         TRequestOrigin_Copy(&pane->fOrigin, origin);
     TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, 0);
     Flags(pane) |= TOVA_PANE_STARTED;
+    TBrowserPane_CheckFragment(pane);
     return 1;
 }
 
@@ -724,9 +729,13 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
     TBrowserPane_NotifyFrameDone(pane);
     if (TBrowserPageParts* parts = pane->fParts) {
         TPageEditor_FinishPage(&parts->fLayout.fEditor);
+        // A position kept for the page wins over the place its fragment names.
         if (pane->fPendingScroll) {
             pane->fPendingScroll = tova_false;
+            pane->fFragmentPending = tova_false;
             (void)TPageLayout_ScrollTo(&parts->fLayout, pane->fPendingScrollX, pane->fPendingScrollY, tova_true);
+        } else if (pane->fFragmentPending) {
+            TBrowserPane_ScrollToFragment(pane);
         }
         // The made page replaces what the host showed.
         TBrowserPane_RedrawAll(TBrowserPane_Browser(pane), pane);

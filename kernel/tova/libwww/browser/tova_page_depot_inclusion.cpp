@@ -237,7 +237,7 @@ int32_t TPageDepot_StartInclusionRequest(TPageDepot* depot, TContentRequest* req
     }
 
     uint32_t flags = request->fFlag | 0x1000u | (TBrowserPane_RequestOptions(pane) & 0xC000u);
-    if (((flags >> 8) & 0xF) == 1) flags = (flags & ~0xF00u) | (uint32_t(TBrowserPane_DocContentBy(pane) & 0xF) << 8);
+    if (((flags >> 8) & 0xF) == 1) flags = (flags & ~0xF00u) | uint32_t(TBrowserPane_DocContentBy(pane));
     if (TBrowserPane_Flags(pane) & 0x80000) flags = (flags & ~0xF00u) | 0x600u;
     if (depot->fRequestOrigin.fKind) flags |= 0x40000u;
     request->fFlag = flags;

@@ -80,6 +80,13 @@ int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw)
     return TPageLayout_ScrollTo(layout, x, y, redraw);
 }
 
+int32_t TPageLayout_Reposition(TPageLayout* layout, tova_bool jumped)
+{
+    if (jumped && TPageLayout_KeepPosition(layout, tova_true))
+        return 1;
+    return TPageLayout_ScrollBy(layout, 0, 0, tova_true);
+}
+
 void TPageLayout_SetPendingScroll(TPageLayout* layout, int32_t which, int32_t x, int32_t y, int32_t value)
 {
     int32_t* pending = layout->fPendingScroll[which ? 1 : 0];

@@ -68,6 +68,11 @@ struct TPageLayout {
 // The positioning step after formatting (pending position, fragment,
 // tracking target); non-zero when the view changed.
 int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw);
+// The view after the shown document moved to another place of itself
+// without a page made anew: a jump (a step through the history) takes the
+// first pending position now; otherwise the view stays where it is, kept
+// inside the canvas. Non-zero when the view moved.
+int32_t TPageLayout_Reposition(TPageLayout* layout, tova_bool jumped);
 // (0, 0, view width, view height).
 void TPageLayout_ViewRect(const TPageLayout* layout, TRect* out_rect);
 // The first (which 0) or second (1) pending position; -1 clears a value.

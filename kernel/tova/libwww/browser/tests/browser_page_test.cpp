@@ -1011,7 +1011,7 @@ TEST_F(BrowserPageTest, AFragmentLinkMovesWithinThePageAndAnotherPageIsAHistoryS
 TEST_F(BrowserPageTest, AViewerWindowHandsItsLoadsToTheHostWhoseLoadShowsThePage)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
-    const std::string path = ::testing::TempDir() + "road_viewer.html";
+    const std::string path = BrowserTestDir() + "road_viewer.html";
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs("<html><body>viewer</body></html>", file);
@@ -1147,6 +1147,66 @@ TEST_F(BrowserPageTest, TheHostsAnswersReachTheCookieJarTheScriptWordAndWhatWait
     }
     (void)TFixedString_Delete(site);
     TakeNotices();
+}
+
+// A move within a markup page makes the page again from its content and then shows the named place, or the place a
+// history step kept; any other document is only repositioned, at once.
+TEST_F(BrowserPageTest, AMoveWithinAMarkupPageMakesItAgainAndAnyOtherDocumentIsRepositioned)
+{
+    std::string html = "<html><body>";
+    for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
+    html += "<p id=\"sec\">here</p></body></html>";
+    ASSERT_TRUE(LoadFilePage("road_move.gif", Gif(2, 2, 1, 0), "road_move.html", html.c_str()));
+    TContent* shown = fRoot->fPageContent;
+    ASSERT_NE(shown, nullptr);
+    struct Row {
+        const char* name;
+        int32_t type;
+        bool history;
+        bool remade;
+        int32_t y;  // where the view ends, -1 the named place
+    } const rows[] = {
+        {"a link in a markup page", TOVA_MIMEID_TEXT_HTML, false, true, -1},
+        {"a history step in a markup page", TOVA_MIMEID_TEXT_HTML, true, true, 37},
+        {"a link in a plain text", TOVA_MIMEID_TEXT_PLAIN, false, false, 20},
+        {"a history step in a plain text", TOVA_MIMEID_TEXT_PLAIN, true, false, 37},
+    };
+    int32_t named = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(TBrowserPane_PageLayout(fRoot), nullptr);
+        (void)TPageLayout_ScrollTo(TBrowserPane_PageLayout(fRoot), 0, 20, tova_false);
+        ASSERT_EQ(TBrowserPane_PageLayout(fRoot)->fScrollY, 20);
+        TBrowserHistoryEntry entry{};
+        entry.fHasPosition = tova_true;
+        entry.fPosY = 37;
+        TContentRequest request;
+        ASSERT_TRUE(PageRequest(fRoot, "#sec", row.history ? 0x8000u : 0u, 0x2u, &request));
+        TContent_SetContentType(shown, row.type, tova_true);
+        tova_bool taken = tova_true;
+        EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, row.history ? &entry : nullptr, &taken), 0);
+        TContentRequest_Tidy(&request);
+        EXPECT_FALSE(taken) << "no new content";
+        EXPECT_EQ(fRoot->fHistoryEntry, nullptr);
+        EXPECT_EQ(!(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE), row.remade);
+        if (!row.remade) {
+            EXPECT_EQ(TBrowserPane_PageLayout(fRoot)->fScrollY, row.y) << "at once";
+        }
+        const std::vector<int32_t> codes = RunBrowser();
+        EXPECT_NE(std::find(codes.begin(), codes.end(), kBrowserCommand_ContentChanged), codes.end());
+        EXPECT_EQ(fRoot->fPageContent, shown);
+        const int32_t y = TBrowserPane_PageLayout(fRoot)->fScrollY;
+        if (row.y < 0) {
+            EXPECT_GT(y, 20) << "the named place";
+            named = y;
+        } else {
+            EXPECT_EQ(y, row.y);
+        }
+    }
+    EXPECT_GT(named, 37);
+    TContent_SetContentType(shown, TOVA_MIMEID_TEXT_HTML, tova_true);
+    std::remove((BrowserTestDir() + "road_move.html").c_str());
+    std::remove((BrowserTestDir() + "road_move.gif").c_str());
 }
 
 TEST_F(BrowserPageTest, AnUnknownSchemeIsToldToTheHostAndLoadsNothing)
@@ -1723,7 +1783,7 @@ TEST_F(BrowserPageTest, TheHostsAnswerAboutAnEmbedsDataReachesItsPlugIn)
     TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
     const std::string tune = "%PDF-1.4 embedded";
     WriteTempFile("embedded.pdf", tune);
-    std::remove((::testing::TempDir() + "missing.pdf").c_str());
+    std::remove((BrowserTestDir() + "missing.pdf").c_str());
     const struct {
         const char* fName;
         const char* fSource;
@@ -3624,6 +3684,30 @@ TEST_F(BrowserPageTest, AContentTakenCanStopTheShownPagesReading)
         EXPECT_EQ((fRoot->fPage.fFlags & TOVA_PANE_DOCUMENTS_STOPPED) != 0, flag != 0);
         RunWindow();
     }
-    paneClass->fOpenRequest = nullptr;
+    // A shown page still being read stops for the confirmed load and stays shown until that replaces it.
     gServedFlag = 0;
+    const TFixedString address = FixedString_NewCS("about:reading");
+    const TString text = String_NewCS("<p>still");
+    ASSERT_TRUE(TBrowserPane_LoadString(fRoot, address, 10, text, -1, 0));
+    (void)TFixedString_Delete(address);
+    tova_std_vhandle_free(text);
+    ASSERT_EQ(TBrowserPane_SwitchContent(fRoot), 0);
+    TContent* shown = fRoot->fPageContent;
+    ASSERT_FALSE(TContent_IsAbort(shown));
+    TContentRequest request{};
+    const TFixedString url = FixedString_NewCS("http://a.example/y");
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_GET,
+                                          tova_handle_nil, url, 1, nullptr),
+              TOVA_E_OK);
+    (void)TFixedString_Delete(url);
+    tova_bool taken = tova_false;
+    EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, nullptr, &taken), 0);
+    TContentRequest_Tidy(&request);
+    EXPECT_TRUE(taken);
+    EXPECT_TRUE(TContent_IsAbort(shown));
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(fRoot->fPageContent, shown);
+    EXPECT_NE(TBrowserPane_NextContent(fRoot), nullptr);
+    RunWindow();
+    paneClass->fOpenRequest = nullptr;
 }

@@ -854,7 +854,7 @@ TEST_F(PaneLifeTest, AContentSwitchResetsTheOldTreeAndTheNextContentBringsItsOwn
         const Param shown = MakeParam(5, 50, false), next = MakeParam(6, 60, false);
         ASSERT_EQ(TBrowserPane_SetLocalParam(fRoot, &shown.fHead, tova_false), 1);
         ASSERT_TRUE(LoadPageText(fRoot, "<p>two</p>"));
-        TBrowserPane_NextContent(fRoot)->fRequestFlag |= row.by;
+        TBrowserPane_NextContent(fRoot)->fRequestFlag |= row.by | 0x300u;
         fRoot->fNextListener = &kNext;
         ASSERT_EQ(TBrowserPane_SetLocalParam(fRoot, &next.fHead, tova_true), 1);
 
@@ -869,10 +869,17 @@ TEST_F(PaneLifeTest, AContentSwitchResetsTheOldTreeAndTheNextContentBringsItsOwn
         EXPECT_EQ(TTree_FirstChild(TBrowser_ItemTree(&fBrowser), fRoot->fNextLocalParams), tova_pix_nil);
         EXPECT_EQ(fRoot->fListener, row.listener);
         EXPECT_EQ(fRoot->fNextListener, nullptr);
+        EXPECT_EQ(TBrowserPane_DocContentBy(fRoot), 0x300) << "how the shown content was asked for";
         RunWindow();
         TBrowserPane_RemoveChildren(fRoot);
         fRoot->fListener = nullptr;
     }
+    // A next content that goes without being shown takes its parameters with it.
+    ASSERT_TRUE(LoadPageText(fRoot, "<p>three</p>"));
+    const Param dropped = MakeParam(7, 70, false);
+    ASSERT_EQ(TBrowserPane_SetLocalParam(fRoot, &dropped.fHead, tova_true), 1);
+    TBrowserPane_AbortNextContent(fRoot, 1);
+    EXPECT_EQ(TTree_FirstChild(TBrowser_ItemTree(&fBrowser), fRoot->fNextLocalParams), tova_pix_nil);
 }
 
 // Aborted scripts stay aborted across a switch only for a content that asks for it or under a parent whose scripts
@@ -993,4 +1000,40 @@ TEST_F(PaneLifeTest, AWindowsMarkGoesWithTheRequestsItsPanesSetUp)
         }
         fWindow->fWindowFlags = flags;
     }
+}
+
+// Cookies and referrers go with a pane's requests as the window allows them when the request is set up, whatever
+// the pane was made with; a class's own setup replaces the marks, not that refresh.
+TEST_F(PaneLifeTest, ARequestCarriesCookiesAndReferrersAsTheWindowAllowsThemNow)
+{
+    TBrowserPane* frame = Frame(fRoot);
+    const uint32_t display = fWindow->fSettings.fDisplayFlags;
+    struct Row {
+        uint32_t windowBits;  // 0x200 send cookies, 0x400 send referrers
+        uint32_t marks;       // 0x4000000 no cookies, 0x2000000 no referrer
+    } const rows[] = {{0x600, 0}, {0x200, 0x2000000}, {0x400, 0x4000000}, {0, 0x6000000}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.windowBits);
+        for (TBrowserPane* pane : {fRoot, frame}) {
+            pane->fSettings.fDisplayFlags ^= 0x600;  // stale settings of the pane do not count
+            fWindow->fSettings.fDisplayFlags = (display & ~0x600u) | row.windowBits;
+            TContentRequest request{};
+            request.fFlag = 0x6000001u ^ row.marks;  // marks a caller left are replaced
+            TBrowserPane_SetupContentRequest(pane, &request);
+            EXPECT_EQ(request.fFlag, 0x1u | row.marks);
+            EXPECT_EQ(pane->fSettings.fDisplayFlags & 0x600u, row.windowBits);
+        }
+    }
+    static int32_t ownSetups = 0;
+    ownSetups = 0;
+    fBrowser.fPaneClass.fRequestSetup = [](TBrowserPane*, TContentRequest*) { ++ownSetups; };
+    fRoot->fSettings.fDisplayFlags &= ~0x600u;
+    fWindow->fSettings.fDisplayFlags = display | 0x600u;
+    TContentRequest request{};
+    TBrowserPane_SetupContentRequest(fRoot, &request);
+    EXPECT_EQ(ownSetups, 1);
+    EXPECT_EQ(request.fFlag, 0u);
+    EXPECT_EQ(fRoot->fSettings.fDisplayFlags & 0x600u, 0x600u);
+    fBrowser.fPaneClass.fRequestSetup = nullptr;
+    fWindow->fSettings.fDisplayFlags = display;
 }

@@ -151,7 +151,7 @@ TEST_F(DepotInclusionTest, StyleSheetOfThePagesOwnURLIsRefused)
     TFixedString_AddRefCount(own, -1);
 
     const TFixedString sheet = FixedString_NewCS("style.css");
-    fPane->fPage.fDocContentBy = 3;  // the request's "by the page" becomes the document's own
+    fPane->fPage.fDocContentBy = 0x300;  // the request's "by the page" becomes the document's own
     EXPECT_EQ(TPageDepot_RequestStyleOrScript(&fDepot, sheet, 20, &made), TOVA_E_OK);
     EXPECT_EQ(TPageDepot_InclusionType(&fDepot, made), TOVA_PAGEINCL_TYPE_STYLE);
     ASSERT_EQ(fOpenLog.fURLs.size(), 1u);
