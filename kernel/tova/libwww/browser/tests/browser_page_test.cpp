@@ -3664,23 +3664,27 @@ TEST_F(BrowserPageTest, AContentTakenCanStopTheShownPagesReading)
             (*out)->fFlag |= gServedFlag;
         return made;
     };
+    // The host's yes to a load of the address: whether the pane took a content for it.
+    auto confirm = [&](const char* address) {
+        TContentRequest request{};
+        const TFixedString url = FixedString_NewCS(address);
+        EXPECT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_GET,
+                                              tova_handle_nil, url, 1, nullptr),
+                  TOVA_E_OK);
+        (void)TFixedString_Delete(url);
+        tova_bool taken = tova_false;
+        EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, nullptr, &taken), 0);
+        TContentRequest_Tidy(&request);
+        return bool(taken);
+    };
     for (const uint32_t flag : {0u, 0x400000u}) {
         SCOPED_TRACE(flag);
         ASSERT_TRUE(Load("<p>shown</p>"));
         RunWindow();
         ASSERT_NE(TBrowserPane_PageParts(fRoot), nullptr);
         TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_DOCUMENTS_STOPPED);
-        TContentRequest request{};
-        const TFixedString url = FixedString_NewCS("http://a.example/x");
-        ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_GET,
-                                              tova_handle_nil, url, 1, nullptr),
-                  TOVA_E_OK);
-        (void)TFixedString_Delete(url);
         gServedFlag = flag;
-        tova_bool taken = tova_false;
-        EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, nullptr, &taken), 0);
-        TContentRequest_Tidy(&request);
-        EXPECT_TRUE(taken);
+        EXPECT_TRUE(confirm("http://a.example/x"));
         EXPECT_EQ((fRoot->fPage.fFlags & TOVA_PANE_DOCUMENTS_STOPPED) != 0, flag != 0);
         RunWindow();
     }
@@ -3694,16 +3698,7 @@ TEST_F(BrowserPageTest, AContentTakenCanStopTheShownPagesReading)
     ASSERT_EQ(TBrowserPane_SwitchContent(fRoot), 0);
     TContent* shown = fRoot->fPageContent;
     ASSERT_FALSE(TContent_IsAbort(shown));
-    TContentRequest request{};
-    const TFixedString url = FixedString_NewCS("http://a.example/y");
-    ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_GET,
-                                          tova_handle_nil, url, 1, nullptr),
-              TOVA_E_OK);
-    (void)TFixedString_Delete(url);
-    tova_bool taken = tova_false;
-    EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, nullptr, &taken), 0);
-    TContentRequest_Tidy(&request);
-    EXPECT_TRUE(taken);
+    EXPECT_TRUE(confirm("http://a.example/y"));
     EXPECT_TRUE(TContent_IsAbort(shown));
     EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     EXPECT_EQ(fRoot->fPageContent, shown);
