@@ -86,7 +86,7 @@ int32_t TBrowser_MultipartHandler(TBrowser* browser, TContent* content, TBrowser
     }
     TBrowserPane_DropContainer(pane);
     pane->fContainer = container;
-    TBrowserPane_SetNextContent(pane, part);
+    TBrowserPane_SetContent(pane, part);
     pane->fContainerNext = part;
     return TOVA_E_WOULDBLOCK;
 }

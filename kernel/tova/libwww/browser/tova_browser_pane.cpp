@@ -660,11 +660,11 @@ tova_bool TBrowserPane_LoadString(TBrowserPane* pane, TFixedString url, int32_t 
             return tova_false;
         }
     }
-    TBrowserPane_SetNextContent(pane, content);
+    TBrowserPane_SetContent(pane, content);
     return tova_true;
 }
 
-void TBrowserPane_SetContent(TBrowserPane* pane, TContent* content)
+void TBrowserPane_SetCurrentContent(TBrowserPane* pane, TContent* content)
 {
     if (pane->fPageContent && pane->fPageContent != content)
         TContent_Delete(pane->fPageContent);
@@ -690,7 +690,7 @@ void TBrowserPane_Tidy(TBrowserPane* pane)
 {
     TBrowserPane_EndPage(pane);
     TBrowserPane_AbortNextContent(pane, 1);
-    TBrowserPane_SetContent(pane, nullptr);
+    TBrowserPane_SetCurrentContent(pane, nullptr);
     TBrowserPane_DropContainer(pane);
     ReplaceText(&pane->fTitle, nullptr);
     ReplaceText(&pane->fRequestedURL, nullptr);

@@ -267,7 +267,7 @@ void TBrowser_CancelInclusionCommand(TBrowser* browser, const TBrowserPane* pane
 tova_bool TBrowserPane_LoadString(TBrowserPane* pane, TFixedString url, int32_t mime_type, tova_vhandle text,
                                   int32_t charset, uint32_t content_flags);
 // Makes the content the pane's current content; the pane owns it from now on.
-void TBrowserPane_SetContent(TBrowserPane* pane, TContent* content);
+void TBrowserPane_SetCurrentContent(TBrowserPane* pane, TContent* content);
 // Releases what the pane owns.
 void TBrowserPane_Tidy(TBrowserPane* pane);
 

@@ -167,7 +167,7 @@ void TBrowserPane_Close(TBrowserPane* pane, int32_t mode)
     Flags(pane) &= ~uint32_t(TOVA_PANE_STARTED);
     if (mode != kBrowserPaneClose_WaitReuse && pane->fPageContent) {
         TBrowserPane_AbortContent(pane);
-        TBrowserPane_SetContent(pane, nullptr);
+        TBrowserPane_SetCurrentContent(pane, nullptr);
         TRequestOrigin_Clear(&pane->fOrigin);
     }
     if (mode == kBrowserPaneClose_Clear && pane->fNextContent && (pane->fNextContent->fFlag & 0x30000u) &&

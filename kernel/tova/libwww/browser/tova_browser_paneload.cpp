@@ -187,7 +187,7 @@ int32_t StartConfirmedRequest(TBrowserPane* pane, TContentRequest* request, cons
             pane->fPage.fFlags |= TOVA_PANE_ABORT;
         else
             TBrowserPane_ApplyStop(pane, TOVA_PANE_ABORT, tova_false);
-        TBrowserPane_SetNextContent(pane, content);
+        TBrowserPane_SetContent(pane, content);
         if (part)
             pane->fContainerNext = content;
         TRequestOrigin_Copy(&pane->fNextOrigin, origin);

@@ -148,7 +148,7 @@ void DropNextContent(TBrowserPane* pane) { TBrowserPane_AbortNextContent(pane, 1
 
 }  // namespace
 
-void TBrowserPane_SetNextContent(TBrowserPane* pane, TContent* content)
+void TBrowserPane_SetContent(TBrowserPane* pane, TContent* content)
 {
     DropNextContent(pane);
     pane->fNextContent = content;
@@ -166,7 +166,7 @@ void TBrowserPane_ReplaceNextContent(TBrowserPane* pane, TContent* content, tova
 {
     TContent* old = pane->fNextContent;
     if (!old || !content) {
-        TBrowserPane_SetNextContent(pane, content);
+        TBrowserPane_SetContent(pane, content);
         return;
     }
     // The load goes on under another content: nothing of the pane is reset.
@@ -213,7 +213,7 @@ int32_t LoadNextString(TBrowserPane* pane, TFixedString url, int32_t mime, const
         TContent_Delete(content);
         return 0;
     }
-    TBrowserPane_SetNextContent(pane, content);
+    TBrowserPane_SetContent(pane, content);
     return 1;
 }
 
@@ -551,7 +551,7 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
         TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
     TBrowserPane_EndPage(pane);
     TBrowserPane_SetTitle(pane, nullptr, 0, -1);
-    TBrowserPane_SetContent(pane, content);
+    TBrowserPane_SetCurrentContent(pane, content);
     pane->fContentSecure = pane->fNextContentSecure;
     pane->fNextContentSecure = 0;
     pane->fOrigin = pane->fNextOrigin;

@@ -120,10 +120,10 @@ void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode);
 // frame's load ended: its page is done, or its next content went without one.
 void TBrowserPane_NotifyFrameDone(TBrowserPane* pane);
 // Makes the content the next content (the one before is aborted); the pane owns it.
-void TBrowserPane_SetNextContent(TBrowserPane* pane, TContent* content);
+void TBrowserPane_SetContent(TBrowserPane* pane, TContent* content);
 // Puts another content in the next content's place (aborting the old one
 // when asked) without resetting what comes with it; without a next content
-// it is TBrowserPane_SetNextContent.
+// it is TBrowserPane_SetContent.
 void TBrowserPane_ReplaceNextContent(TBrowserPane* pane, TContent* content, tova_bool abortOld);
 // Ends the current content: its security state told as gone, its count out
 // of the window's progress (once), the content aborted.

@@ -7,8 +7,10 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_contentparser.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -17,6 +19,8 @@
 namespace {
 
 uint32_t& Flags(TBrowserPane* pane) { return pane->fPage.fFlags; }
+
+constexpr uint32_t kAllInclusions = 63;
 
 }  // namespace
 
@@ -43,17 +47,25 @@ void TBrowserPane_MarkRenovating(TBrowserPane* pane, int32_t mode)
         return;
     if (mode == kBrowserRenovate_Charset)
         Flags(pane) |= TOVA_PANE_RENOVATE_KEEP_POSITION;
+    // The page stops where it is (it is made again from its content) and
+    // what it still fetches is dropped; the settings it is made with are the window's now.
+    (void)TBrowserPane_SyncSettings(pane);
+    TBrowserPane_ApplyStop(pane, TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS, tova_true);
+    if (TPageDepot* depot = TBrowserPane_PageDepot(pane))
+        TPageDepot_AbortInclusions(depot, kAllInclusions);
 }
 
 int32_t TBrowserPane_RestartRenovated(TBrowserPane* pane, const int32_t* snifferValues, tova_bool keep)
 {
+    (void)TBrowserPane_SyncSettings(pane);
     TPageLayout* layout = TBrowserPane_PageLayout(pane);
     pane->fPendingScroll = (Flags(pane) & TOVA_PANE_RENOVATE_KEEP_POSITION) && layout ? tova_true : tova_false;
     if (pane->fPendingScroll) {
         pane->fPendingScrollX = layout->fScrollX;
         pane->fPendingScrollY = layout->fScrollY;
     }
-    Flags(pane) &= ~TOVA_PANE_RENOVATE_KEEP_POSITION;
+    // The page made again is not stopped as the old one was for it.
+    Flags(pane) &= ~uint32_t(TOVA_PANE_RENOVATE_KEEP_POSITION | TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS);
     // The page goes, the content it was made from stays.
     if (TBrowserPane_RemakePage(pane) <= 0) {
         pane->fPendingScroll = tova_false;
@@ -166,7 +178,7 @@ int32_t TBrowserPane_ReloadTree(TBrowserPane* pane, TBrowserPane* holder, uint32
                 if (!clone)
                     result = TOVA_E_NOMEM;
                 else
-                    TBrowserPane_SetNextContent(at, clone);
+                    TBrowserPane_SetContent(at, clone);
             } else if (TBrowserPane_RemakePage(at) < 0) {
                 result = TOVA_E_NOMEM;
             }

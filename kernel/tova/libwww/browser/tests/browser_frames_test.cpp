@@ -452,7 +452,7 @@ TEST_F(FramesTest, ASelectActivatedOnAWMLCardCountsAsChanged)
         TContent* content = nullptr;
         ASSERT_EQ(Content_NewForWriting(nullptr, url, row.mime, -1, 0, &content), TOVA_E_OK);
         (void)TFixedString_Delete(url);
-        TBrowserPane_SetContent(fRoot, content);
+        TBrowserPane_SetCurrentContent(fRoot, content);
         TBrowserWindow_ChangeFocus(fWindow, fRoot, &select, 0, 0, 0);
         if (row.edited)
             TPageDepot_NoteInputEdited(&select);
@@ -460,7 +460,7 @@ TEST_F(FramesTest, ASelectActivatedOnAWMLCardCountsAsChanged)
         TBrowserWindow_ChangeFocus(fWindow, fRoot, &other, 0, 0, row.flags);
         EXPECT_EQ(gChanged.size(), row.changes);
     }
-    TBrowserPane_SetContent(fRoot, nullptr);
+    TBrowserPane_SetCurrentContent(fRoot, nullptr);
     TPageDepot_ForgetFocusState(fRoot);
     TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
 }

@@ -2203,6 +2203,7 @@ TEST_F(BrowserPageTest, ARenovatedPageIsMadeAgainFromItsContent)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        fWindow->fSettings.fWindowValueA = 1234 + c.param.fMode;  // the window's settings changed since the page was made
         ASSERT_EQ(TBrowser_PostRenovate(&fBrowser, fRoot, &c.param), 1);
         const std::vector<int32_t> codes = RunBrowser();
         EXPECT_EQ(codes.front(), kBrowserCommand_Renovate);
@@ -2210,6 +2211,8 @@ TEST_F(BrowserPageTest, ARenovatedPageIsMadeAgainFromItsContent)
         EXPECT_EQ(fRoot->fPageContent, shown);
         EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
         EXPECT_FALSE(fRoot->fPage.fFlags & (TOVA_PANE_CONTENT_BY_RENOVATING | TOVA_PANE_RENOVATE_KEEP_POSITION));
+        EXPECT_FALSE(fRoot->fPage.fFlags & (TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS)) << "the page made again runs";
+        EXPECT_EQ(fRoot->fSettings.fWindowValueA, 1234 + c.param.fMode) << "made with the window's settings of now";
         EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
         TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
         ASSERT_NE(parts, nullptr);

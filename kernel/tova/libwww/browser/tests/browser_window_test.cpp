@@ -126,7 +126,7 @@ TEST_F(BrowserWindowTest, APageBeyondTheSizeLimitIsStoppedOnce)
     (void)TFixedString_Delete(url);
     ASSERT_NE(content->fContentSpec->fCoreSpec, nullptr);
     root->fPage.fFlags |= TOVA_PANE_ABORT;  // as a load that starts sets it
-    TBrowserPane_SetNextContent(root, content);
+    TBrowserPane_SetContent(root, content);
     fWindow->fMaxPageSize = 100;
     fWindow->fWindowFlags |= 0x10;  // a document is being read
     auto errorKinds = [this] {
