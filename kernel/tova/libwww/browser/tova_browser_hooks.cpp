@@ -113,9 +113,18 @@ int32_t TBrowser_AuthDialogProc(THTTPChannel* channel, int32_t target, int32_t s
                                 const char* realm, TFixedString url, TFixedString proxy_host, int32_t proxy_port,
                                 void* user)
 {
-    auto* browser = static_cast<TBrowser*>(user);
+    return TBrowser_PostAuthDialog(static_cast<TBrowser*>(user), channel, target, scheme, challenge, realm, url,
+                                   proxy_host, proxy_port)
+               ? 0
+               : TOVA_E_NOMEM;
+}
+
+int32_t TBrowser_PostAuthDialog(TBrowser* browser, THTTPChannel* channel, int32_t target, int32_t scheme,
+                                const char* challenge, const char* realm, TFixedString url, TFixedString proxy_host,
+                                int32_t proxy_port)
+{
     if (!browser || !channel)
-        return TOVA_E_NOMEM;
+        return 0;
     TBrowserCommand command;
     TBrowserCommand_Initialize(&command);
     command.fCode = kBrowserCommand_AuthDialog;
@@ -138,7 +147,7 @@ int32_t TBrowser_AuthDialogProc(THTTPChannel* channel, int32_t target, int32_t s
     }
     if (!ok) {
         TBrowserCommand_Tidy(&command);
-        return TOVA_E_NOMEM;
+        return 0;
     }
     // The host's prompt starts from what the authentication cache keeps for the realm.
     if (THTTPChannelClass* klass = browser->fHTTPChannel; klass && url && realm) {
@@ -153,7 +162,7 @@ int32_t TBrowser_AuthDialogProc(THTTPChannel* channel, int32_t target, int32_t s
             command.fDefault[n] = realm[n];
         command.fDefault[n] = 0;
     }
-    return Post(browser, &command) ? 0 : TOVA_E_NOMEM;
+    return Post(browser, &command) ? 1 : 0;
 }
 
 int32_t TBrowser_AnswerChannelDialog(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply)

@@ -18,6 +18,14 @@ int32_t TBrowser_PostDialogProc(THTTPChannel* channel, TFixedString url, int32_t
 // 0 when posted, -6 when not.
 int32_t TBrowser_RedirectDialogProc(THTTPChannel* channel, int32_t status, uint32_t by_flags, int32_t method,
                                     TFixedString url, TFixedString location, void* user);
+// The channel's credentials question (code 7): its target and scheme, the
+// challenge and realm texts copied, the URL and the proxy host (second URL)
+// added to, the proxy port; the realm's kept user name and password fill the
+// command when the stream pool knows them. 1 posted, 0 not.
+int32_t TBrowser_PostAuthDialog(TBrowser* browser, THTTPChannel* channel, int32_t target, int32_t scheme,
+                                const char* challenge, const char* realm, TFixedString url, TFixedString proxy_host,
+                                int32_t proxy_port);
+// The channel's hook over it: 0 when posted, -6 when not.
 int32_t TBrowser_AuthDialogProc(THTTPChannel* channel, int32_t target, int32_t scheme, const char* challenge,
                                 const char* realm, TFixedString url, TFixedString proxy_host, int32_t proxy_port,
                                 void* user);

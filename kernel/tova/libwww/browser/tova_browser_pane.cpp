@@ -496,7 +496,7 @@ int32_t TBrowser_PostVirusCheckError(TBrowser* browser, int32_t kind, TBrowserPa
     return Post(browser, NoticeCommand(kBrowserCommand_VirusCheckError, kind, pane, url, code, content));
 }
 
-int32_t TBrowser_PostVirusCheckLog(TBrowser* browser, int32_t kind, TBrowserPane* pane, TContent* content, void* log)
+int32_t TBrowser_PostVirusCheck(TBrowser* browser, int32_t kind, TBrowserPane* pane, TContent* content, void* log)
 {
     TBrowserCommand command = NoticeCommand(kBrowserCommand_VirusCheckLog, kind, pane, 0, 0, log);
     command.fContentType = content ? TContent_ContentType(content) : -1;

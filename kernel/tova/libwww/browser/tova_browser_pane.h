@@ -207,7 +207,7 @@ int32_t TBrowser_PostVirusDetected(TBrowser* browser, int32_t mode, TBrowserPane
                                    uint32_t url, int32_t level);
 int32_t TBrowser_PostVirusCheckError(TBrowser* browser, int32_t kind, TBrowserPane* pane, TContent* content,
                                      uint32_t url, int32_t code);
-int32_t TBrowser_PostVirusCheckLog(TBrowser* browser, int32_t kind, TBrowserPane* pane, TContent* content, void* log);
+int32_t TBrowser_PostVirusCheck(TBrowser* browser, int32_t kind, TBrowserPane* pane, TContent* content, void* log);
 
 // The host's fonts as the page fonts reach them: the handset's font database
 // and the display interface's font procedures, installed on the browser.

@@ -770,7 +770,7 @@ void TPageDepot_CheckInclusionData(TPageDepot* depot, tova_pix pix)
             (void)TBrowser_PostVirusCheckError(Browser(depot), 2, depot->fPane, r.fContent, r.fURL.fId, logged);
             return;
         }
-        if (TBrowser_PostVirusCheckLog(Browser(depot), 2, depot->fPane, r.fContent, log))
+        if (TBrowser_PostVirusCheck(Browser(depot), 2, depot->fPane, r.fContent, log))
             Update(depot, pix, [](TPageInclusion* i) { i->fVirusFlag |= TOVA_PAGEINCL_VIRUS_TAKEN; });
         else
             TVirusCheckLog_Delete(log);
@@ -857,7 +857,7 @@ int32_t TPageDepot_FinishPageVirusCheck(TPageDepot* depot)
         (void)TBrowser_PostVirusCheckError(Browser(depot), 1, depot->fPane, nullptr, TBrowserPane_DocURL(depot->fPane),
                                            logged);
         flag |= TOVA_DEPOT_VIRUS_CHECK_FAILED;
-    } else if (TBrowser_PostVirusCheckLog(Browser(depot), 1, depot->fPane, nullptr, log)) {
+    } else if (TBrowser_PostVirusCheck(Browser(depot), 1, depot->fPane, nullptr, log)) {
         result = 1;
     } else {
         TVirusCheckLog_Delete(log);

@@ -192,7 +192,7 @@ bool DeliverVerdict(TNetDoc* doc)
     if (code != 0) {
         (void)TBrowser_PostVirusCheckError(browser, 0, pane, doc->fContent, 0, code);
         delivered = false;
-    } else if (!TBrowser_PostVirusCheckLog(browser, 0, pane, doc->fContent, log)) {
+    } else if (!TBrowser_PostVirusCheck(browser, 0, pane, doc->fContent, log)) {
         TVirusCheckLog_Delete(log);
         delivered = false;
     }
