@@ -86,7 +86,7 @@ tova_pix VisitHandlers(TBrowserMain* self, VisitMode mode, void* arg, TBrowserCo
         case kVisit_Dispatch: {
             auto* dispatch = static_cast<DispatchArg*>(arg);
             if (TBrowserCommand_IsMatched(dispatch->fCommand, &data.fMatcher) && data.fHandler) {
-                dispatch->fResult = TBrowserCommandHandler_Handle(data.fHandler, dispatch->fCommand);
+                dispatch->fResult = TBrowserCommandHandler_HandleCommand(data.fHandler, dispatch->fCommand);
                 answer = TBrowserCommand_IsTidied(dispatch->fCommand);
             }
             break;

@@ -1554,6 +1554,15 @@ void THTTPChannel_CacheHint(THTTPChannel* c, tova_bool persist)
 // ---- Dialog answers -----------------------------------------------------------------------------
 void THTTPChannel_AcceptConnect(THTTPChannel* c) { Clear(c, TOVA_HTTPCHANNEL_WAIT_CONNECT); }
 
+tova_bool THTTPChannel_IsReposting(const THTTPChannel* c)
+{
+    const TContentSpec* spec = c ? c->fContentSpec : nullptr;
+    if (!spec || !spec->fPostData || c->fMethod != TOVA_CONTENT_METHOD_POST)
+        return tova_false;
+    return spec->fRedirectCount > 0 || spec->fServerAuthTries > 0 || spec->fProxyAuthTries > 0 ? tova_true
+                                                                                               : tova_false;
+}
+
 void THTTPChannel_RejectConnect(THTTPChannel* c)
 {
     Error(c, TOVA_HTTPCHANNEL_E_CONNECT_REFUSED);

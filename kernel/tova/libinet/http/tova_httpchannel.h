@@ -270,6 +270,9 @@ tova_bool THTTPChannel_SetUserPass(THTTPChannel* channel, int32_t scheme, int32_
                                    TFixedString proxy_host, int32_t proxy_port, tova_bool keep_user,
                                    tova_bool keep_password);
 void THTTPChannel_CancelAuth(THTTPChannel* channel);
+// True when the channel sends its form data again: the request was sent once
+// and is repeated for a followed redirect or a retry with credentials.
+tova_bool THTTPChannel_IsReposting(const THTTPChannel* channel);
 tova_bool THTTPChannel_IsWaitforConnectDialog(const THTTPChannel* channel);
 tova_bool THTTPChannel_IsWaitforRedirectDialog(const THTTPChannel* channel);
 tova_bool THTTPChannel_IsWaitforAuthDialog(const THTTPChannel* channel);

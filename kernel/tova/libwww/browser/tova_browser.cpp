@@ -406,7 +406,7 @@ void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
     if (!browser || !window)
         return;
     // Loads still waiting for the host's answer go, and so does a next content.
-    TBrowser_CancelPaneCommands(browser, &window->fRootPane, 0);
+    TBrowser_CancelPaneLoadsOfCode(browser, &window->fRootPane, 0);
     TBrowserPane_AbortNextContent(&window->fRootPane, 0);
     if (window->fRootPane.fPage.fFlags & TOVA_PANE_STARTED)
         TBrowserPane_PageDone(&window->fRootPane);

@@ -851,13 +851,20 @@ void TBrowser_CancelHelperStreamCommands(TBrowser* browser, int32_t stream)
     CancelBy(browser, 10, uintptr_t(uint32_t(stream)));
 }
 
+void TBrowser_CancelHistoryLoads(TBrowser* browser, const TBrowserWindow* window, const TBrowserPane* pane,
+                                 const void* entry)
+{
+    if (window && entry)
+        CancelBy(browser, 9, Key(window), Key(pane), Key(entry));
+}
+
 void TBrowser_CancelInclusionRequest(TBrowser* browser, const TBrowserPane* pane, uintptr_t inclusion)
 {
     if (pane && inclusion)
         CancelBy(browser, 11, Key(pane), inclusion);
 }
 
-void TBrowser_CancelPaneCommandsByMode(TBrowser* browser, const TBrowserPane* pane, int32_t mode)
+void TBrowser_CancelPaneCommands(TBrowser* browser, const TBrowserPane* pane, int32_t mode)
 {
     CancelBy(browser, 7, Key(pane), uintptr_t(mode));
 }
@@ -891,7 +898,7 @@ tova_bool TBrowserCommandHandler_Initialize(TBrowserCommandHandler* handler, TBr
 
 void TBrowserCommandHandler_Finalize(TBrowserCommandHandler* handler) { (void)handler; }
 
-int32_t TBrowserCommandHandler_Handle(TBrowserCommandHandler* handler, TBrowserCommand* command)
+int32_t TBrowserCommandHandler_HandleCommand(TBrowserCommandHandler* handler, TBrowserCommand* command)
 {
     if (!handler || !handler->fProc) {
         tovaDebugAssertFailPeer("self->fHandleCommand != tova_nil", __FILE__, __LINE__, nullptr, nullptr);
@@ -913,7 +920,7 @@ void TBrowser_DispatchCommands(TBrowser* browser, TBrowserCommandHandler* handle
         if (!command)
             return;
         if (handler && handler->fProc)
-            (void)TBrowserCommandHandler_Handle(handler, command);
+            (void)TBrowserCommandHandler_HandleCommand(handler, command);
         TBrowser_CommandDrop(browser, command);
     }
 }

@@ -105,8 +105,12 @@ void TBrowser_CancelChannelCommands(TBrowser* browser, const void* channel);
 void TBrowser_CancelSecureCommands(TBrowser* browser, const void* connection);
 void TBrowser_CancelHelperStreamCommands(TBrowser* browser, int32_t stream);
 void TBrowser_CancelInclusionRequest(TBrowser* browser, const TBrowserPane* pane, uintptr_t inclusion);
+// The history loads of the window (of the pane, when one is given) for the
+// entry, replaced by another history or refresh load; nothing without an entry.
+void TBrowser_CancelHistoryLoads(TBrowser* browser, const TBrowserWindow* window, const TBrowserPane* pane,
+                                 const void* entry);
 // Cancels a pane's commands for its deletion (mode 0), clearing (1) or reuse (2).
-void TBrowser_CancelPaneCommandsByMode(TBrowser* browser, const TBrowserPane* pane, int32_t mode);
+void TBrowser_CancelPaneCommands(TBrowser* browser, const TBrowserPane* pane, int32_t mode);
 
 // Whether a command that the pane's scripts caused (matcher kind 3) still
 // waits in the queue, ordinary or urgent; a cancelled one that waits only for
@@ -117,7 +121,7 @@ tova_bool TBrowser_PaneScriptCommandWaits(const TBrowser* browser, const TBrowse
 // code's defaults; the procedure's result comes back (-2 and -3 are the main
 // loop's stop codes). The procedure answers the command (it ends tidied) or
 // leaves it for the next handler. A handler without a procedure is reported.
-int32_t TBrowserCommandHandler_Handle(TBrowserCommandHandler* handler, TBrowserCommand* command);
+int32_t TBrowserCommandHandler_HandleCommand(TBrowserCommandHandler* handler, TBrowserCommand* command);
 
 // The network's part of a step: the least of the content module's wait (and
 // how many contents are pending), the HTTP connections' keep-alive time-out

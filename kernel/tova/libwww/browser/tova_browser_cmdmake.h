@@ -146,6 +146,9 @@ int32_t TBrowser_AnswerChannelDialog(TBrowser* browser, TBrowserCommand* command
 void TBrowserCommand_TidyChannelDialog(TBrowserCommand* command);
 // The cancel procedure of codes 4 to 7: the channel's refusal.
 void TBrowserCommand_RefuseChannelDialog(TBrowserCommand* command);
+// Whether the channel of a connect question (code 4) sends its form data
+// again; false for any other command.
+tova_bool TBrowserCommand_ConnectDialog_IsReposting(const TBrowserCommand* command);
 // Codes 8 and 9: the answer goes to the secure connection; the cancel
 // procedure refuses the chain or chooses no certificate.
 void TBrowser_AnswerSecureDialog(TBrowserCommand* command, const TBrowserReply* reply);

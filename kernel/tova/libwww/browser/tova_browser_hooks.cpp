@@ -165,6 +165,12 @@ int32_t TBrowser_PostAuthDialog(TBrowser* browser, THTTPChannel* channel, int32_
     return Post(browser, &command) ? 1 : 0;
 }
 
+tova_bool TBrowserCommand_ConnectDialog_IsReposting(const TBrowserCommand* command)
+{
+    THTTPChannel* channel = command && command->fCode == kBrowserCommand_ConnectDialog ? ChannelOf(command) : nullptr;
+    return channel ? THTTPChannel_IsReposting(channel) : tova_false;
+}
+
 int32_t TBrowser_AnswerChannelDialog(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply)
 {
     (void)browser;

@@ -625,7 +625,7 @@ tova_bool IsPaneCode(const TBrowserCommand* command, uintptr_t key)
 
 }  // namespace
 
-void TBrowser_CancelPaneCommands(TBrowser* browser, const TBrowserPane* pane, int32_t code)
+void TBrowser_CancelPaneLoadsOfCode(TBrowser* browser, const TBrowserPane* pane, int32_t code)
 {
     const PaneCodeKey key{pane, code};
     const TBrowserCommandMatcher matcher{6, reinterpret_cast<uintptr_t>(&key), reinterpret_cast<uintptr_t>(IsPaneCode),

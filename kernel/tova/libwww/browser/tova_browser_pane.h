@@ -254,7 +254,7 @@ const URLSchemeInfo* TBrowser_URLSettings(const TBrowser* browser);
 // nibble (flag bits 8 to 11) to 6, all of a kind for the pane or the one of an
 // inclusion.
 enum : int32_t { kBrowserCommand_InclusionLoad = 1, kBrowserCommand_SubPaneLoad = 14 };
-void TBrowser_CancelPaneCommands(TBrowser* browser, const TBrowserPane* pane, int32_t code);
+void TBrowser_CancelPaneLoadsOfCode(TBrowser* browser, const TBrowserPane* pane, int32_t code);
 void TBrowser_CancelInclusionCommand(TBrowser* browser, const TBrowserPane* pane, uint32_t inclusion);
 
 // ---- What the documents of a pane ask of it ---------------------------------------------

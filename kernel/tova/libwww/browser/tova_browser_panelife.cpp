@@ -188,7 +188,7 @@ void TBrowserPane_Close(TBrowserPane* pane, int32_t mode)
         Flags(pane) = (Flags(pane) & ~uint32_t(TOVA_PANE_FRAMESET)) | TOVA_PANE_WAITING_REUSE;
         DetachFrameRecord(pane);
     }
-    TBrowser_CancelPaneCommandsByMode(browser, pane, mode);
+    TBrowser_CancelPaneCommands(browser, pane, mode);
     // The focus goes with the page; the place saved for a reload stays for
     // the page that replaces it, unless the pane itself goes.
     if (mode == kBrowserPaneClose_Delete)

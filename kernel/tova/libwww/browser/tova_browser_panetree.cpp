@@ -305,7 +305,7 @@ TBrowserPane* TBrowserPane_New(TBrowserWindow* window, TBrowserPane* parent, tov
 void TBrowserPane_Free(TBrowserPane* pane)
 {
     TBrowserWindow* window = pane->fWindow;
-    TBrowser_CancelPaneCommandsByMode(TBrowserPane_Browser(pane), pane, 0);
+    TBrowser_CancelPaneCommands(TBrowserPane_Browser(pane), pane, 0);
     DropNextContent(pane);
     TBrowserPane_Tidy(pane);
     // The record goes back to the pool: a later pane in it must not find this one's focus.

@@ -29,6 +29,7 @@ struct HostAnswers {
     std::vector<std::string> fTexts;  // fMessage, and fDefault for code 7
     std::vector<std::string> fPosts;  // codes 4 and 6: the data the command holds ("-" none)
     std::vector<int32_t> fCerts;      // codes 8 and 9: certificates in the command's list
+    std::vector<bool> fReposting;     // code 4: whether the channel sends its form again
 };
 
 class BrowserHooksTest : public TovaTankTest {
@@ -58,6 +59,8 @@ protected:
         host.fTexts.push_back(command->fCode == kBrowserCommand_AuthDialog ? command->fDefault : command->fMessage);
         if (command->fCode == kBrowserCommand_ConnectDialog || command->fCode == kBrowserCommand_PostDialog)
             host.fPosts.push_back(PostText(command->u.fRedirect.fPostData));
+        if (command->fCode == kBrowserCommand_ConnectDialog)
+            host.fReposting.push_back(TBrowserCommand_ConnectDialog_IsReposting(command));
         if (command->fCode == kBrowserCommand_ServerCertDialog || command->fCode == kBrowserCommand_ClientCertDialog)
             host.fCerts.push_back(TCertList_Length(command->u.fSecure.fList));
         if (host.fAnswer < 0 && command->fCode != kBrowserCommand_ClientCertDialog)
@@ -242,6 +245,7 @@ TEST_F(BrowserHooksTest, ARedirectTheHostFollowsKeepsTheMethodOnlyFor307)
             return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\nnew");
         });
         TBrowser_EnableRedirectDialog(&fBrowser);
+        TBrowser_EnableConnectDialog(&fBrowser);
         fHost = HostAnswers{};
         TContent* followed = Load(Local(server, "/old"), TOVA_CONTENT_METHOD_POST, "a=1");
         EXPECT_EQ(Body(followed), "new");
@@ -250,6 +254,8 @@ TEST_F(BrowserHooksTest, ARedirectTheHostFollowsKeepsTheMethodOnlyFor307)
         const bool keeps = std::strncmp(status, "307", 3) == 0;
         EXPECT_EQ(requests[1].rfind(keeps ? "POST /new " : "GET /new ", 0), 0u) << requests[1];
         EXPECT_EQ(requests[1].find("a=1") != std::string::npos, keeps) << requests[1];
+        EXPECT_EQ(fHost.fReposting, keeps ? (std::vector<bool>{false, true}) : (std::vector<bool>{false, false}))
+            << "the form goes again only after a 307";
     }
 }
 

@@ -247,6 +247,35 @@ TEST_F(PaneTreeTest, AWindowClosesOnceItsPagesUnloadHandlersAreThrough)
     }
 }
 
+// A history load that is replaced takes only the loads of its own entry
+// (and pane, when given) along; without an entry nothing goes.
+TEST_F(PaneTreeTest, ReplacingAHistoryLoadCancelsOnlyTheLoadsOfItsEntry)
+{
+    TBrowserPane* frame = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
+    TakeCodes();
+    int entries[2] = {};
+    for (int& entry : entries) {
+        TBrowserCommand load;
+        TBrowserCommand_Initialize(&load);
+        load.fCode = kBrowserCommand_Load;
+        load.fPane = fRoot;
+        load.fWindow = fWindow;
+        load.fNoticeObject = &entry;
+        ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &load));
+    }
+    TBrowser_CancelHistoryLoads(&fBrowser, fWindow, fRoot, nullptr);
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 2) << "no entry";
+    TBrowser_CancelHistoryLoads(&fBrowser, fWindow, frame, &entries[0]);
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 2) << "another pane";
+    TBrowser_CancelHistoryLoads(&fBrowser, fWindow, nullptr, &entries[0]);
+    TBrowserCommand left;
+    ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &left));
+    EXPECT_EQ(left.fNoticeObject, &entries[1]);
+    TBrowserCommand_Tidy(&left);
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
+}
+
 // An error answer without a body is dropped before the shown page is asked to unload.
 TEST_F(PaneTreeTest, AnEmptyErrorAnswerIsDroppedAndTheShownPageStays)
 {
