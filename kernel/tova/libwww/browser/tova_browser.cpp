@@ -1068,6 +1068,31 @@ void TBrowser_SetNewWindowProc(TBrowser* browser, TBrowserNewWindowProc proc, vo
     browser->fNewWindowData = data;
 }
 
+tova_bool TBrowser_ExtSSL_StandardInitialize(TBrowser* browser, TSSLClass* ssl)
+{
+    if (!TBrowser_StandardInitialize(browser))
+        return tova_false;
+    if (ssl && browser->fHTTPChannel) {
+        HTTPStreamClass* streams = &browser->fHTTPChannel->fStreamClass;
+        streams->fPool.fSSLClass = ssl;
+        // Ended secure connections of the given class, too, reach the pool's end procedure.
+        HTTPStream_SetStreamEndProc(streams, TBrowser_StreamEndHook, browser);
+    }
+    return tova_true;
+}
+
+void TBrowser_ExtSSL_StandardFinalize(TBrowser* browser)
+{
+    // The given class outlives the browser: it must not call back into it.
+    TSSLClass* ssl = browser && browser->fHTTPChannel ? browser->fHTTPChannel->fStreamClass.fPool.fSSLClass : nullptr;
+    if (ssl && ssl != &browser->fSSL) {
+        SSL_SetServerCertConfirmProc(ssl, nullptr, nullptr);
+        SSL_SetClientCertSelectProc(ssl, nullptr, nullptr);
+        SSL_SetPrivateKeyEncryptProc(ssl, nullptr, nullptr);
+    }
+    TBrowser_StandardFinalize(browser);
+}
+
 int32_t TBrowser_SP_Initialize() { return 1; }
 void TBrowser_SP_Finalize() {}
 

@@ -839,6 +839,11 @@ enum : uint32_t {
 
 tova_bool TBrowser_StandardInitialize(TBrowser* browser);
 void TBrowser_StandardFinalize(TBrowser* browser);
+// The same with an SSL class of the host's in place of the browser's own:
+// the HTTP side's secure connections use it. The end clears the procedures
+// the browser gave that class before the browser goes.
+tova_bool TBrowser_ExtSSL_StandardInitialize(TBrowser* browser, TSSLClass* ssl);
+void TBrowser_ExtSSL_StandardFinalize(TBrowser* browser);
 // The process-wide set-up and end of the browser library: nothing to do; 1.
 int32_t TBrowser_SP_Initialize();
 void TBrowser_SP_Finalize();

@@ -458,7 +458,10 @@ int32_t TBrowser_ContentProgress(TBrowser* browser, int32_t* outPending)
             wait = keepAlive;
     }
     if (browser) {
-        const int32_t secure = SSL_Timeout(&browser->fSSL);
+        TSSLClass* ssl = browser->fHTTPChannel && browser->fHTTPChannel->fStreamClass.fPool.fSSLClass
+                             ? browser->fHTTPChannel->fStreamClass.fPool.fSSLClass
+                             : &browser->fSSL;
+        const int32_t secure = SSL_Timeout(ssl);
         if (secure < wait)
             wait = secure;
     }

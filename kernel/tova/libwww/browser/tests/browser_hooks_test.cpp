@@ -206,6 +206,29 @@ TEST_F(BrowserHooksTest, AnIdleNetworkStepWaitsForEverUnlessCommandsWait)
     TBrowserCommand_Tidy(&taken);
 }
 
+class BrowserExtSSLTest : public TovaTankTest {};
+
+TEST_F(BrowserExtSSLTest, TheHostsSSLClassCarriesTheConnectionsAndIsLeftWithoutTheBrowsersProcedures)
+{
+    FixedString_Initialize();
+    TSSLClass ssl{};
+    ASSERT_TRUE(SSL_Initialize(&ssl, 1));
+    TBrowser browser{};
+    ASSERT_TRUE(TBrowser_ExtSSL_StandardInitialize(&browser, &ssl));
+    EXPECT_EQ(browser.fHTTPChannel->fStreamClass.fPool.fSSLClass, &ssl);
+    ASSERT_TRUE(TBrowser_EnableServerCertConfirmDialog(&browser));
+    ASSERT_TRUE(TBrowser_EnableClientCertSelectDialog(&browser));
+    EXPECT_NE(ssl.fConfirmProc, nullptr) << "the dialogs go into the host's class";
+    EXPECT_NE(ssl.fClientCertProc, nullptr);
+    EXPECT_EQ(browser.fSSL.fConfirmProc, nullptr);
+    TBrowser_ExtSSL_StandardFinalize(&browser);
+    EXPECT_EQ(ssl.fConfirmProc, nullptr);
+    EXPECT_EQ(ssl.fClientCertProc, nullptr);
+    EXPECT_EQ(ssl.fPrivateKeyProc, nullptr);
+    SSL_Finalize(&ssl);
+    FixedString_Finalize();
+}
+
 TEST_F(BrowserHooksTest, ARedirectWaitsForTheHostsAnswer)
 {
     ScriptServer server([](const std::string& request) {
