@@ -2,6 +2,7 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_page_depot_framepane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/browser/tova_depot_event.h"
 
 #include <climits>
 #include <cstddef>
@@ -965,4 +966,45 @@ void TBrowser_SetNativePixelMapTypes(TBrowser* browser, int32_t rgb32Native, int
         WWWImage_SetNativePixelMapType(&depots->fImageModule, rgb32Native, rgb32Native);
     if (TBrowserPageClasses* classes = browser->fPageClasses)
         classes->fJPEG.fPixelType = rgb32Native;
+}
+
+// ---- Elements of a pane's page ----------------------------------------------------------------
+
+namespace {
+
+// The document element a caller names: an element itself (kind 1), or a
+// focus target of the pane's page (kind 0) mapped to its element.
+tova_pix ElementOf(TBrowserPane* pane, uintptr_t elementOrTarget, int32_t kind)
+{
+    if (!pane || !elementOrTarget)
+        return tova_pix_nil;
+    if (kind == 1)
+        return tova_pix(elementOrTarget);
+    if (kind != 0)
+        return tova_pix_nil;
+    return TPageDepot_FocusTargetElement(pane, reinterpret_cast<const TPageFocusTarget*>(elementOrTarget));
+}
+
+}  // namespace
+
+int32_t TBrowser_PaneElementContentToStringX(TBrowser* browser, TBrowserPane* pane, uintptr_t elementOrTarget,
+                                             TString* out, int32_t kind)
+{
+    (void)browser;
+    const tova_pix element = out ? ElementOf(pane, elementOrTarget, kind) : tova_pix_nil;
+    return element ? TBrowserPane_ElementText(pane, element, out) : 0;
+}
+
+tova_pix TBrowser_PaneGetElementByID(TBrowser* browser, TBrowserPane* pane, const char* text, int32_t length,
+                                     TString* outName)
+{
+    (void)browser;
+    return pane && text && length > 0 ? TBrowserPane_GetElementById(pane, text, length, outName) : tova_pix_nil;
+}
+
+TOutlineNodeList* TBrowser_PaneGetElementsByTagName(TBrowser* browser, TBrowserPane* pane, const char* text,
+                                                    int32_t length)
+{
+    (void)browser;
+    return pane && text && length > 0 ? TBrowserPane_GetElementsByTagName(pane, text, length) : nullptr;
 }

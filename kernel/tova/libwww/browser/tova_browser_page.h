@@ -89,6 +89,19 @@ int32_t TBrowser_SetImage(TBrowser* browser, int32_t slot, int32_t decoderId, co
 // 16-bit type (RGB16 or ARGB16) for the first also stands for itself and
 // becomes the JPEG decoder's output type.
 void TBrowser_SetNativePixelMapTypes(TBrowser* browser, int32_t rgb32Native, int32_t argb32Native);
+
+// The texts below an element of the pane's page (kind 1), or below the
+// element of one of its focus targets (kind 0), in a new string: 1, or 0
+// for no such element, no out or no memory.
+int32_t TBrowser_PaneElementContentToStringX(TBrowser* browser, TBrowserPane* pane, uintptr_t elementOrTarget,
+                                             TString* out, int32_t kind);
+// The page's element of an id (with its markup name when asked) and every
+// element of a markup name (a list the caller deletes); none without a text.
+tova_pix TBrowser_PaneGetElementByID(TBrowser* browser, TBrowserPane* pane, const char* text, int32_t length,
+                                     TString* outName);
+struct TOutlineNodeList;
+TOutlineNodeList* TBrowser_PaneGetElementsByTagName(TBrowser* browser, TBrowserPane* pane, const char* text,
+                                                    int32_t length);
 // The style-sheet texts every page reads before its own sheets: 1 the default
 // sheet, 2 the user sheet. Pages set up afterwards read the new text; false
 // (the old text kept) without memory or classes, or for another number.

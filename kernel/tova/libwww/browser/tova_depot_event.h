@@ -132,6 +132,8 @@ void TPageDepot_WeighTrackingTarget(TPageDepot* depot, tova_pix target);
 void TPageDepot_FocusTrackingTarget(TPageDepot* depot);
 // The depot item behind a target taken from the pane's page; nil for any other.
 tova_pix TPageDepot_TakenTargetPix(TBrowserPane* pane, const TPageFocusTarget* target);
+// The document element behind a target taken from the pane's page; nil for any other.
+tova_pix TPageDepot_FocusTargetElement(TBrowserPane* pane, const TPageFocusTarget* target);
 // A page event (focus, blur) for the element of one of the pane's taken
 // targets, or for its document's root element; the element's focus state
 // follows the event. False when the pane's page has no such element.

@@ -213,6 +213,13 @@ tova_pix TPageDepot_TakenTargetPix(TBrowserPane* pane, const TPageFocusTarget* t
     return tova_pix(target->fItem);
 }
 
+tova_pix TPageDepot_FocusTargetElement(TBrowserPane* pane, const TPageFocusTarget* target)
+{
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    const tova_pix pix = TPageDepot_TakenTargetPix(pane, target);
+    return depot && pix ? tova_pix(TPageDepot_ReadEventTarget(depot, pix).fOutlineElement) : tova_pix_nil;
+}
+
 TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane* pane, const TPageFocusTarget* target)
 {
     TPageDepot* depot = TBrowserPane_PageDepot(pane);

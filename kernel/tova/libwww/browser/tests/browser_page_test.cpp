@@ -793,7 +793,7 @@ TEST_F(BrowserPageTest, TheDocumentAnswersForItsElementsTextsAndIds)
     EXPECT_EQ(TBrowserPane_DocMode(fRoot), 2);
 
     ASSERT_TRUE(Load("<html><body><div id=\"pp\"></div><p id=\"p\" title=\"a&amp;b\" hidden>Hello <b>big</b> world</p>"
-                     "</body></html>"));
+                     "<a href=\"x\">go</a></body></html>"));
     RunWindow();
     TString name = tova_vhandle_nil;
     const tova_pix p = TBrowserPane_GetElementById(fRoot, "p", 1, &name);
@@ -814,6 +814,21 @@ TEST_F(BrowserPageTest, TheDocumentAnswersForItsElementsTextsAndIds)
     TString text = tova_vhandle_nil;
     ASSERT_EQ(TBrowserPane_ElementText(fRoot, p, &text), 1);
     EXPECT_EQ(take(text), "Hello big world");
+    // The public forms forward only with a text, and read an element or a focus target's element.
+    EXPECT_EQ(TBrowser_PaneGetElementByID(&fBrowser, fRoot, "p", 1, nullptr), p);
+    EXPECT_EQ(TBrowser_PaneGetElementByID(&fBrowser, fRoot, "p", 0, nullptr), tova_pix_nil);
+    EXPECT_EQ(TBrowser_PaneGetElementsByTagName(&fBrowser, fRoot, nullptr, 1), nullptr);
+    ASSERT_EQ(TBrowser_PaneElementContentToStringX(&fBrowser, fRoot, p, &text, 1), 1);
+    EXPECT_EQ(take(text), "Hello big world");
+    EXPECT_EQ(TBrowser_PaneElementContentToStringX(&fBrowser, fRoot, p, nullptr, 1), 0);
+    const TPageFocusState* focus = TPageDepot_KeptFocusState(fRoot);
+    ASSERT_NE(focus, nullptr);
+    ASSERT_GT(focus->fMadeCount, 0);
+    ASSERT_EQ(TBrowser_PaneElementContentToStringX(&fBrowser, fRoot, uintptr_t(&focus->fMade[0]), &text, 0), 1);
+    EXPECT_EQ(take(text), "go");
+    TPageFocusTarget stray{};
+    EXPECT_EQ(TBrowser_PaneElementContentToStringX(&fBrowser, fRoot, uintptr_t(&stray), &text, 0), 0)
+        << "a target of no page of the pane";
 
     struct Row {
         const char* name;
