@@ -809,11 +809,20 @@ namespace {
 
 constexpr char kExpiredPage[] = "<html><body>Content is expired.</body></html>";
 
-// A memory shortage: give the reserve's worth back only through the
-// window-clearing path; here the host is told, from the queue's reserves.
+// A memory shortage: the memory cache gives an entry back when the
+// preference lets it (never while an image is drawn in its middle setting),
+// and the allocation is tried again; else the host is told, from the
+// queue's reserves. The reserve's worth goes back only through the
+// window-clearing path.
+constexpr int32_t kPref_MemoryCachePurge = 18;
+
 tova_bool MemoryShortage(void* argument, int32_t requested)
 {
     auto* browser = static_cast<TBrowser*>(argument);
+    const int32_t purge = browser->fPrefs[kPref_MemoryCachePurge];
+    if (browser->fHTTPChannel && (purge == 2 || (purge == 1 && browser->fImageUseGuard != 1)) &&
+        THTTPL1Cache_PurgeOne(&browser->fHTTPChannel->fCache.fL1))
+        return tova_true;
     (void)TBrowser_PostErrorNotice(browser, 0, nullptr, browser->fImageUseGuard == 1 ? 1 : 0, 0, requested);
     return tova_false;
 }

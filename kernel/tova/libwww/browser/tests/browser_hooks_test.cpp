@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentloadcore.h"
 #include "tova/libinet/content/tova_postdata.h"
+#include "tova/libinet/http/tova_httpcache.h"
+#include "tova/libinet/http/tova_l1cache.h"
 #include "tova/libssl/tests/tls_test_server.h"
 #include "tova/libinet/http/tests/channel/script_server.h"
 #include "tova/libtova/string/tova_fixedstring.h"
@@ -17,6 +20,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_hooks.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
 
@@ -204,6 +208,55 @@ TEST_F(BrowserHooksTest, AnIdleNetworkStepWaitsForEverUnlessCommandsWait)
     TBrowserCommand taken;
     ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &taken));
     TBrowserCommand_Tidy(&taken);
+}
+
+TEST_F(BrowserHooksTest, AMemoryShortageEmptiesTheMemoryCacheOnlyWhenThePreferenceSaysSo)
+{
+    THTTPCache* cache = &fBrowser.fHTTPChannel->fCache;
+    int32_t l1[3] = {10, 1 << 20, 1 << 20};
+    int32_t l2[3] = {0, 0, 0};
+    THTTPCache_SetLimitSize(cache, &l1[0], &l1[1], &l1[2], &l2[0], &l2[1], &l2[2]);
+    const TFixedString urls[2] = {FixedString_NewCS("http://a.example/1"), FixedString_NewCS("http://a.example/2")};
+    auto fill = [&] {
+        for (const TFixedString url : urls) {
+            TContentCoreSpec* spec = ContentCoreSpec_New();
+            ASSERT_NE(spec, nullptr);
+            const tova_vhandle block = tova_std_vhandle_alloc(16);
+            TContentCoreSpec_SetContent(spec, block);
+            spec->fCurrentLength = 16;
+            spec->fContentType = 3;
+            const THTTPCacheKey key{url, 1, nullptr, -1};
+            EXPECT_TRUE(THTTPL1Cache_Write(&cache->fL1, &key, spec));
+            TContentCoreSpec_Unref(spec);
+        }
+    };
+    struct Row {
+        int32_t pref, guard;
+        int32_t left;
+    };
+    // 0 never, 1 only while no image is drawn, 2 always.
+    const Row rows[] = {{0, 0, 2}, {1, 1, 2}, {1, 0, 0}, {2, 1, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.pref << "/" << row.guard);
+        fill();
+        fBrowser.fPrefs[18] = row.pref;
+        const int32_t saved = TBrowser_SetImageUseGuard(&fBrowser, row.guard);
+        const tova_handle huge = tova_std_handle_alloc(0x40000000);
+        EXPECT_EQ(huge, tova_handle_nil);
+        (void)TBrowser_SetImageUseGuard(&fBrowser, saved);
+        EXPECT_EQ(cache->fL1.fBase.fCount, row.left);
+        // Once nothing more can be given back, the host hears of the shortage.
+        TBrowserCommand command;
+        ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &command));
+        EXPECT_EQ(command.fCode, kBrowserCommand_ErrorNotice);
+        TBrowserCommand_Tidy(&command);
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command))
+            TBrowserCommand_Tidy(&command);
+        THTTPL1Cache_Clear(&cache->fL1, tova_true);
+    }
+    fBrowser.fPrefs[18] = 0;
+    for (const TFixedString url : urls)
+        (void)TFixedString_Delete(url);
 }
 
 class BrowserExtSSLTest : public TovaTankTest {};
