@@ -1,4 +1,5 @@
 // Local parameters and parameter holders the modules hang on the browser.
+#include <cstring>
 #include <vector>
 
 #include "tova/libwww/browser/tests/browser_test_support.h"
@@ -11,7 +12,13 @@ struct Param {
     int32_t fValue;
 };
 std::vector<int32_t> gTidied;
-void TidyParam(void* data) { gTidied.push_back(static_cast<Param*>(data)->fValue); }
+// Items of the tree are aligned to 4 bytes only: the record is copied out.
+void TidyParam(void* data)
+{
+    Param param;
+    std::memcpy(&param, data, sizeof(param));
+    gTidied.push_back(param.fValue);
+}
 std::vector<intptr_t> gHolderTidied;
 void TidyHolderParam(TBrowser*, intptr_t value, void*) { gHolderTidied.push_back(value); }
 
