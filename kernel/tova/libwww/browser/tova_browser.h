@@ -373,6 +373,13 @@ TBrowserWindow* TBrowser_NewViewerWindow(TBrowser* browser, void* hostWindow, vo
 void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window);
 void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow* window, int32_t on);
 void TBrowser_WindowSetAutoSetFocus(TBrowser* browser, TBrowserWindow* window, int32_t on);
+// The window's table-layout word (the margin round the view within which its
+// panes load images, below 0 none) and its three preference words (set from
+// preferences 36, 85 and 168 at creation); each but the third wakes the host.
+void TBrowser_WindowSetTableLayout(TBrowser* browser, TBrowserWindow* window, int32_t value);
+void TBrowser_WindowSetValueA(TBrowser* browser, TBrowserWindow* window, int32_t value);
+void TBrowser_WindowSetValueB(TBrowser* browser, TBrowserWindow* window, int32_t value);
+void TBrowser_WindowSetValueC(TBrowser* browser, TBrowserWindow* window, int32_t value);
 TBrowserPane* TBrowser_WindowRootPane(TBrowser* browser, TBrowserWindow* window);
 // Asks the root pane to load the URL text (in the charset, -1 the language
 // set's; the originating content or none; the request flags): the result of
@@ -669,6 +676,11 @@ int32_t TBrowser_PrefInteger(const TBrowser* browser, int32_t index);
 int32_t TBrowser_PrefText(const TBrowser* browser, int32_t index, char* buffer, int32_t size);
 // The user agent the HTTP side sends from now on; false without memory or HTTP side.
 tova_bool TBrowser_SetUserAgent(TBrowser* browser, const char* agent);
+// A copy of the text (nil: none) becomes the pages' navigator value of the
+// attribute (1 to 15; the user agent, 0, goes through TBrowser_SetUserAgent);
+// false when the copy cannot be made (the old value stays) or the scripts'
+// side refuses it.
+tova_bool TBrowser_SetNavigatorString(TBrowser* browser, int32_t attribute, const char* text);
 
 // What the preferences push into the network side that has no record of its
 // own here yet: the HTTP channel's words and the content module's switches.

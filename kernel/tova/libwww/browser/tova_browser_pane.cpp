@@ -588,7 +588,7 @@ int32_t TBrowserPane_ScaleByTextMag(const TBrowserPane* pane, int32_t length)
 {
     return Scale(length, Factor(pane, 1), 256);
 }
-int32_t TBrowserPane_UnscaleBySecondMag(const TBrowserPane* pane, int32_t length)
+int32_t TBrowserPane_UnscaleByTextMag(const TBrowserPane* pane, int32_t length)
 {
     return Scale(length, 256, Factor(pane, 1));
 }

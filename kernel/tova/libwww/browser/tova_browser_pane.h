@@ -239,7 +239,7 @@ uint32_t TBrowserPane_MagFlags(const TBrowserPane* pane);
 int32_t TBrowserPane_ScaleByMag(const TBrowserPane* pane, int32_t length);
 int32_t TBrowserPane_UnscaleByMag(const TBrowserPane* pane, int32_t length);
 int32_t TBrowserPane_ScaleByTextMag(const TBrowserPane* pane, int32_t length);
-int32_t TBrowserPane_UnscaleBySecondMag(const TBrowserPane* pane, int32_t length);
+int32_t TBrowserPane_UnscaleByTextMag(const TBrowserPane* pane, int32_t length);
 // The pane's font size limits in pixels: 0 and INT_MAX when it sets none.
 void TBrowserPane_FontSizeLimits(const TBrowserPane* pane, int32_t* out_min, int32_t* out_max);
 

@@ -179,6 +179,16 @@ bool ApplyToHTTP(TBrowser* browser, int32_t index, int32_t value)
     }
 }
 
+// The navigator attribute (1 to 15) that a preference names, 0 for none.
+int32_t NavigatorAttributeOf(int32_t index)
+{
+    constexpr int16_t kIds[] = {112, 114, 115, 113, 119, 117, 121, 118, 116, 124, 126, 127, 128, 122, 123};
+    for (int32_t i = 0; i < int32_t(sizeof(kIds) / sizeof(kIds[0])); ++i)
+        if (kIds[i] == index)
+            return i + 1;
+    return 0;
+}
+
 // Pushes a merged value into the part that uses it. Values that only new
 // windows read stay in the browser's array.
 void Apply(TBrowser* browser, int32_t index)
@@ -186,6 +196,12 @@ void Apply(TBrowser* browser, int32_t index)
     const int32_t value = browser->fPrefs[index];
     if (ApplyToHTTP(browser, index, value))
         return;
+    if (const int32_t attribute = NavigatorAttributeOf(index)) {
+        // An empty text is none.
+        const PrefString text(browser, index);
+        (void)TBrowser_SetNavigatorString(browser, attribute, text.Text() && *text.Text() ? text.Text() : nullptr);
+        return;
+    }
     TBrowserNetWords& net = browser->fNet;
     if (TBrowserPageClasses* classes = browser->fPageClasses;
         classes && TPageDepotClass_SetPrefValue(&classes->fDepotClass, index, value))
@@ -473,6 +489,26 @@ int32_t TBrowser_PrefText(const TBrowser* browser, int32_t index, char* buffer, 
         tova_std_handle_unlock(fixed);
     }
     return length;
+}
+
+tova_bool TBrowser_SetNavigatorString(TBrowser* browser, int32_t attribute, const char* text)
+{
+    TOVA_ASSERT_MSG(attribute != 0, "the user agent is set as such");
+    TBrowserPageClasses* classes = browser ? browser->fPageClasses : nullptr;
+    if (!classes || attribute < 1 || attribute > 15)
+        return tova_false;
+    TString copy{};
+    if (text) {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        copy = String_NewCS(text);
+        if (!copy)
+            return tova_false;
+    }
+    tova_vhandle& kept = classes->fDepotClass.fNavigatorValues[attribute];
+    if (kept)
+        tova_std_vhandle_free(kept);
+    kept = copy;
+    return TPageDepotClass_SetNavigatorValue(&classes->fDepotClass, attribute, text);
 }
 
 tova_bool TBrowser_SetUserAgent(TBrowser* browser, const char* agent)

@@ -159,6 +159,9 @@ struct TPageDepotExtension {
     void (*fReset)(TPageDepot* depot, TPageDepotExtensionSlot* slot);
     tova_bool (*fActivate)(TPageDepot* depot, TPageDepotExtensionSlot* slot);
     void (*fTidy)(TPageDepot* depot, TPageDepotExtensionSlot* slot);
+    // A navigator value changed (its text, nil for none); false when the
+    // extension cannot take it.
+    tova_bool (*fSetNavigatorValue)(int32_t attribute, const char* text);
 };
 
 struct TPageDepotClassExtension {
@@ -222,6 +225,9 @@ struct TPageDepotClass {
     uintptr_t fWords2[2];
     TPageDepotInclusionContentProc fInclusionContentProc;
     TPageDepotClassValues fValues;
+    // What pages' scripts read of the navigator, by attribute (1 to 15; 0,
+    // the user agent, is the HTTP side's): strings the class owns, none unset.
+    tova_vhandle fNavigatorValues[16];
 };
 
 void TPageDepotClass_Initialize(TPageDepotClass* klass, void* owner, TPageDepotDictProc dict_proc);
@@ -237,6 +243,9 @@ int32_t TPageDepotClass_AddExtension(TPageDepotClass* klass, const TPageDepotExt
 void TPageDepotClass_EnableExtension(TPageDepotClass* klass, const TPageDepotExtension* extension, int32_t on);
 void TPageDepotClass_EndExtensions(TPageDepotClass* klass);
 void TPageDepotClass_Finalize(TPageDepotClass* klass);
+// Tells the enabled extension a navigator value (attribute 0 to 15, the
+// text or nil); true when it took it or no extension listens.
+tova_bool TPageDepotClass_SetNavigatorValue(TPageDepotClass* klass, int32_t attribute, const char* text);
 
 void TPageDepotClass_PaneGone(TPageDepotClass* klass, TBrowserPane* pane, tova_bool dropping);
 void TPageDepotClass_CheckNetDoc(TPageDepotClass* klass, void* net_document, int32_t value, int32_t* out_allow);

@@ -120,6 +120,17 @@ void TPageDepotClass_Finalize(TPageDepotClass* klass)
         klass->fExtension.fProcs->fFinalize(klass->fExtension.fProcs);
     TOVA_ASSERT_MSG(klass->fActiveDecoders == 0 && klass->fActiveAnimeDecoders == 0,
                     "image decoders still running at the end of the depot class");
+    for (tova_vhandle& value : klass->fNavigatorValues) {
+        if (value) tova_std_vhandle_free(value);
+        value = tova_vhandle{};
+    }
+}
+
+tova_bool TPageDepotClass_SetNavigatorValue(TPageDepotClass* klass, int32_t attribute, const char* text)
+{
+    if (attribute < 0 || attribute > 15) return tova_false;
+    if (!Enabled(klass) || !klass->fExtension.fProcs->fSetNavigatorValue) return tova_true;
+    return klass->fExtension.fProcs->fSetNavigatorValue(attribute, text);
 }
 
 // ---- Class-wide extension calls -------------------------------------------------------------

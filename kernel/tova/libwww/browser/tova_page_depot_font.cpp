@@ -51,7 +51,7 @@ int32_t Magnified(const TBrowserPane* pane, int32_t value, bool unscale)
     const uint32_t flags = TBrowserPane_MagFlags(pane);
     if (flags & 1u) value = unscale ? TBrowserPane_UnscaleByMag(pane, value) : TBrowserPane_ScaleByMag(pane, value);
     if (flags & 2u)
-        value = unscale ? TBrowserPane_UnscaleBySecondMag(pane, value) : TBrowserPane_ScaleByTextMag(pane, value);
+        value = unscale ? TBrowserPane_UnscaleByTextMag(pane, value) : TBrowserPane_ScaleByTextMag(pane, value);
     return value;
 }
 

@@ -1433,7 +1433,7 @@ TEST_F(BrowserPageTest, AnImgWithBothSizesGivenIsLaidOutAtThemWithoutItsPictures
 // the view give back their frames. A bound not set, or negative, drops none.
 TEST_F(BrowserPageTest, ThePaneLoadsPicturesNearItsViewAndGivesBackTheFramesOfThoseFarFromIt)
 {
-    fWindow->fSettings.fImageLoadMargin = 0;
+    TBrowser_WindowSetTableLayout(&fBrowser, fWindow, 0);
     (void)WriteGifFile("view_far.gif");
     ASSERT_TRUE(LoadFilePage("view_near.gif", Gif(8, 4, 1, 0), "view_images.html",
                              "<html><body><img src=view_near.gif width=8 height=4>"
@@ -1472,7 +1472,7 @@ TEST_F(BrowserPageTest, ThePaneLoadsPicturesNearItsViewAndGivesBackTheFramesOfTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fWindow->fSettings.fDispensableImageBound = c.bound;
-        fWindow->fSettings.fWindowValueC = c.third_value;
+        TBrowser_WindowSetValueC(&fBrowser, fWindow, c.third_value);
         TBrowserPane_RefreshImagesInView(fRoot, tova_pix_nil, c.whole_page);
         EXPECT_EQ(state(0) != kDecoded, c.dropped);
         EXPECT_EQ(state(1), kDecoded) << "the picture in view keeps its frames";

@@ -202,4 +202,60 @@ TEST_F(BrowserPrefReachTest, EachDepotWordTakesItsPreferenceFromCreationOn)
     EXPECT_EQ(fBrowser.fNet.fContentValues[0], 30);
 }
 
+// The navigator strings reach the pages' navigator values by their attribute,
+// in attribute order, and the scripts' side hears each; none clears a value.
+std::vector<std::string> gNavigatorHeard;
+tova_bool HearNavigator(int32_t attribute, const char* text)
+{
+    gNavigatorHeard.push_back(std::to_string(attribute) + "=" + (text ? text : "none"));
+    return tova_true;
+}
+tova_bool TakeExtension(const TPageDepotExtension*, void*) { return tova_true; }
+
+TEST_F(BrowserPrefReachTest, NavigatorStringsBecomeThePagesNavigatorValuesInAttributeOrder)
+{
+    TPageDepotClass* depots = &fBrowser.fPageClasses->fDepotClass;
+    TPageDepotExtension extension{};
+    extension.fSetUp = TakeExtension;
+    extension.fSetNavigatorValue = HearNavigator;
+    ASSERT_EQ(depots->fExtensionCount, 0);
+    ASSERT_EQ(TPageDepotClass_AddExtension(depots, &extension, nullptr), 1);
+    auto value = [&](int32_t attribute) -> std::string {
+        const tova_vhandle v = depots->fNavigatorValues[attribute];
+        if (!v) return "none";
+        std::string text(static_cast<const char*>(tova_std_vhandle_lock(v)));
+        tova_std_vhandle_unlock(v);
+        return text;
+    };
+    struct Row {
+        int32_t fPref;
+        int32_t fAttribute;
+        const char* fText;
+    };
+    const Row rows[] = {{123, 15, "fifteen"}, {113, 4, "four"}, {112, 1, "one"}, {121, 7, "seven"}};
+    gNavigatorHeard.clear();
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, 0);
+    for (const Row& r : rows) ASSERT_TRUE(TBrowserPrefSet_SetText(&set, r.fPref, r.fText));
+    TBrowser_SetPref(&fBrowser, &set);
+    TBrowserPrefSet_Finalize(&set);
+    for (const Row& r : rows) EXPECT_EQ(value(r.fAttribute), r.fText) << r.fPref;
+    EXPECT_EQ(gNavigatorHeard, (std::vector<std::string>{"1=one", "4=four", "7=seven", "15=fifteen"}));
+
+    gNavigatorHeard.clear();
+    TBrowserPrefSet_Initialize(&set, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetText(&set, 113, nullptr));
+    TBrowser_SetPref(&fBrowser, &set);
+    TBrowserPrefSet_Finalize(&set);
+    EXPECT_EQ(value(4), "none");
+    EXPECT_EQ(value(1), "one") << "the others stay";
+    EXPECT_EQ(gNavigatorHeard, (std::vector<std::string>{"4=none"}));
+
+    TovaFailEachAllocation([&] { return TBrowser_SetNavigatorString(&fBrowser, 1, "again") != 0; },
+                           [&] { EXPECT_EQ(value(1), "one") << "a failed copy keeps the old value"; });
+    EXPECT_EQ(value(1), "again");
+    EXPECT_FALSE(TBrowser_SetNavigatorString(&fBrowser, 16, "x"));
+    TPageDepotClass_EnableExtension(depots, &extension, 0);
+}
+
 }  // namespace

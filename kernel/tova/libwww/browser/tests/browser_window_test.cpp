@@ -287,6 +287,7 @@ TEST(BrowserPaneMagnification, ANonZeroLengthNeverBecomesZeroNorChangesSign)
     TBrowserPane pane{};
     pane.fPage.fMagFlags = 1;
     pane.fPage.fMagFactor[0] = 128;
+    pane.fPage.fMagFactor[1] = 128;  // the text magnification works alike
     struct Row {
         int32_t length, scaled, unscaled;
     };
@@ -295,6 +296,8 @@ TEST(BrowserPaneMagnification, ANonZeroLengthNeverBecomesZeroNorChangesSign)
         SCOPED_TRACE(row.length);
         EXPECT_EQ(TBrowserPane_ScaleByMag(&pane, row.length), row.scaled);
         EXPECT_EQ(TBrowserPane_UnscaleByMag(&pane, row.length), row.unscaled);
+        EXPECT_EQ(TBrowserPane_ScaleByTextMag(&pane, row.length), row.scaled);
+        EXPECT_EQ(TBrowserPane_UnscaleByTextMag(&pane, row.length), row.unscaled);
     }
     // A pane without a factor scales by 1, never dividing by its zero.
     pane.fPage.fMagFactor[0] = 0;
