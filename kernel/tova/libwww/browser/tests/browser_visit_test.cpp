@@ -215,9 +215,13 @@ tova_bool TakeExtension(const TPageDepotExtension*, void*) { return tova_true; }
 TEST_F(BrowserPrefReachTest, NavigatorStringsBecomeThePagesNavigatorValuesInAttributeOrder)
 {
     TPageDepotClass* depots = &fBrowser.fPageClasses->fDepotClass;
-    TPageDepotExtension extension{};
-    extension.fSetUp = TakeExtension;
-    extension.fSetNavigatorValue = HearNavigator;
+    // The class keeps the record until the browser goes.
+    static const TPageDepotExtension extension = [] {
+        TPageDepotExtension e{};
+        e.fSetUp = TakeExtension;
+        e.fSetNavigatorValue = HearNavigator;
+        return e;
+    }();
     ASSERT_EQ(depots->fExtensionCount, 0);
     ASSERT_EQ(TPageDepotClass_AddExtension(depots, &extension, nullptr), 1);
     auto value = [&](int32_t attribute) -> std::string {
