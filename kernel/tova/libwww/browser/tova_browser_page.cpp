@@ -624,11 +624,12 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
         (parts->fState & kBrowserPage_CSSUp) && (parts->fState & kBrowserPage_EditorUp) &&
         !(parts->fState & kBrowserPage_RestyleWaits)) {
         depot->fStyleFlag &= ~TOVA_DEPOT_STYLE_SHEETS_CHANGED;
-        if (!RestyleInPlace(pane, parts) && RemadeForSheets(pane, depot)) {
+        if (RestyleInPlace(pane, parts)) {
+            wait = 0;
+        } else if (RemadeForSheets(pane, depot)) {
             *outWait = 0;
             return 0;
         }
-        wait = 0;
     }
     clock.Next(kStage_PageMaker);
     browser->fBrowserFlag |= TOVA_BROWSER_IN_PMAKERPROGRESS;
@@ -644,7 +645,6 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
             return 0;
         }
         pane->fPage.fFlags2 &= ~TOVA_PANE_FLAGS2_REMADE_FOR_SHEETS;
-        wait = 0;
     }
     // The page maker reports 1 done, 3 done after a failed parse; it is
     // through only once the documents are.
@@ -806,8 +806,8 @@ bool FinishWaitingRestyle(TBrowserPane* pane, TBrowserPageParts* parts, int32_t 
 
 // A page the sheets cannot restyle in place is made again; true when that
 // ended its parts. A content still arriving cannot be made again yet: its
-// sheets stay changed, so a later step tries again rather than leaving the
-// old boxes for good.
+// sheets stay changed, so a later step (the content's arrival wakes the
+// browser) tries again rather than leaving the old boxes for good.
 bool RemadeForSheets(TBrowserPane* pane, TPageDepot* depot)
 {
     if (TBrowserPane_RemakePage(pane) != 0)
