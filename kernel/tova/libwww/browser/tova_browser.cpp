@@ -287,40 +287,6 @@ void TBrowser_WindowSetAutoSetFocus(TBrowser* browser, TBrowserWindow* window, i
         TBrowser_WakeUpApplication(browser);
 }
 
-namespace {
-
-void SetWindowWord(TBrowser* browser, TBrowserWindow* window, int32_t TBrowserWindowSettings::*word, int32_t value,
-                   bool wake)
-{
-    if (!window)
-        return;
-    window->fSettings.*word = value;
-    if (wake && browser)
-        TBrowser_WakeUpHost(browser);
-}
-
-}  // namespace
-
-void TBrowser_WindowSetTableLayout(TBrowser* browser, TBrowserWindow* window, int32_t value)
-{
-    SetWindowWord(browser, window, &TBrowserWindowSettings::fTableLayout, value, true);
-}
-
-void TBrowser_WindowSetValueA(TBrowser* browser, TBrowserWindow* window, int32_t value)
-{
-    SetWindowWord(browser, window, &TBrowserWindowSettings::fWindowValueA, value, true);
-}
-
-void TBrowser_WindowSetValueB(TBrowser* browser, TBrowserWindow* window, int32_t value)
-{
-    SetWindowWord(browser, window, &TBrowserWindowSettings::fWindowValueB, value, true);
-}
-
-void TBrowser_WindowSetValueC(TBrowser* browser, TBrowserWindow* window, int32_t value)
-{
-    SetWindowWord(browser, window, &TBrowserWindowSettings::fWindowValueC, value, false);
-}
-
 TBrowserPane* TBrowser_WindowRootPane(TBrowser* browser, TBrowserWindow* window)
 {
     (void)browser;

@@ -373,13 +373,6 @@ TBrowserWindow* TBrowser_NewViewerWindow(TBrowser* browser, void* hostWindow, vo
 void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window);
 void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow* window, int32_t on);
 void TBrowser_WindowSetAutoSetFocus(TBrowser* browser, TBrowserWindow* window, int32_t on);
-// The window's table-layout word (the margin round the view within which its
-// panes load images, below 0 none) and its three preference words (set from
-// preferences 36, 85 and 168 at creation); each but the third wakes the host.
-void TBrowser_WindowSetTableLayout(TBrowser* browser, TBrowserWindow* window, int32_t value);
-void TBrowser_WindowSetValueA(TBrowser* browser, TBrowserWindow* window, int32_t value);
-void TBrowser_WindowSetValueB(TBrowser* browser, TBrowserWindow* window, int32_t value);
-void TBrowser_WindowSetValueC(TBrowser* browser, TBrowserWindow* window, int32_t value);
 TBrowserPane* TBrowser_WindowRootPane(TBrowser* browser, TBrowserWindow* window);
 // Asks the root pane to load the URL text (in the charset, -1 the language
 // set's; the originating content or none; the request flags): the result of

@@ -37,6 +37,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_browser_mimehandler.h"
 #include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_script.h"
