@@ -27,11 +27,6 @@ tova_bool TPageDepot_SendFocusTargetEvent(TBrowserPane*, const TPageFocusTarget*
 tova_bool TPageDepot_SendDocumentEvent(TBrowserPane*, int32_t) { return tova_false; }
 void TPageDepot_SaveFocusIndex(TBrowserPane*) {}
 void TPageDepot_DropFocusTargets(TBrowserPane*) {}
-// No page is made, so no embed has a plug-in instance or stream.
-void TNSPlugin_InclusionAnswered(TPageDepot*, uint32_t, TContent*, int32_t) {}
-void TNSPlugin_MarkStream(TNSPluginBag*, tova_pix, uint32_t) {}
-int32_t TNSPlugin_RunRequest(TNSPluginBag*, tova_pix, const char*, tova_pix) { return 0; }
-void TNSPlugin_FinishStream(TNSPluginBag*, tova_pix) {}
 void WWWImage_SetNativePixelMapType(TWWWImageModule*, int32_t, int32_t) {}
 int32_t TBrowserPane_StartPage(TBrowserPane*) { return 0; }
 uint32_t TBrowserPane_StepPage(TBrowserPane*, int32_t* outWait)
@@ -87,6 +82,7 @@ void TPageLayout_Paint(TPageLayout*, void*, const TRect*) {}
 // Nor laid out, so a move within the page finds no item to scroll to.
 int32_t TPageEditor_ItemTypeID(TPageEditor*, tova_pix) { return -1; }
 int32_t TPageLayout_ScrollToElement(TPageLayout*, tova_pix, tova_bool) { return 0; }
+int32_t TPageLayout_Reposition(TPageLayout*, tova_bool) { return 0; }
 // Nor has it inclusions that wait for the host, streams for plug-ins or sharers.
 uintptr_t TNSPlugin_StartStream(TPageDepot*, uint32_t, TContent*) { return 0; }
 void TNSPlugin_InclusionAnswered(TPageDepot*, uint32_t, TContent*, int32_t) {}
@@ -94,6 +90,9 @@ void TNSPlugin_MarkStream(TNSPluginBag*, tova_pix, uint32_t) {}
 int32_t TNSPlugin_RunRequest(TNSPluginBag*, tova_pix, const char*, tova_pix) { return TOVA_E_INVAL; }
 void TNSPlugin_FinishStream(TNSPluginBag*, tova_pix) {}
 int32_t TPageDepot_ShareInclusionContent(TPageDepot*, tova_pix) { return 1; }
+void TPageDepot_AbortInclusions(TPageDepot*, uint32_t) {}
+// The depot class is never made, so it keeps no navigator values.
+tova_bool TPageDepotClass_SetNavigatorValue(TPageDepotClass*, int32_t, const char*) { return tova_false; }
 // Nor documents or inclusions that wait for the host's answer to a virus.
 void TBrowserPane_AnswerDocumentVirus(TBrowserPane*, const TContent*, int32_t) {}
 int32_t TPageDepot_NotifyVirusCheckResult(TPageDepot*, TFixedString, int32_t) { return 1; }
