@@ -124,6 +124,9 @@ enum : uint32_t {
     TOVA_EDITOR_CONTEXTINSERTED = 0x2,
     TOVA_EDITOR_PAGEFINISHED = 0x20,
     TOVA_EDITOR_FORMATAPPENDEDDONE = 0x40,
+    // The page's frames or framesets changed since the frame layout last
+    // finished: the page maker's done step lets it finish once more.
+    TOVA_EDITOR_FRAMESCHANGED = 0x80,
     TOVA_EDITOR_DRAWING = 0x100,
     TOVA_EDITOR_FORMAT_BLOCKED = 0x200,
     TOVA_EDITOR_TOPTABLE_WIDTHPASS = 0x400,

@@ -1017,8 +1017,11 @@ tova_bool TPageEditor_AppendEmbedBox(TPageEditor* editor, tova_pix parent, const
 tova_bool TPageEditor_AppendFrameBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                      const TElementStyleRef* declared, tova_pix page_frame, tova_pix* io_element)
 {
-    return AppendAtomic(editor, parent, ref, declared, page_frame, TOVA_EDITOR_BIND_IFRAME,
-                        TPageEditor_NewIFrameItem, io_element, nullptr);
+    if (!AppendAtomic(editor, parent, ref, declared, page_frame, TOVA_EDITOR_BIND_IFRAME, TPageEditor_NewIFrameItem,
+                      io_element, nullptr))
+        return tova_false;
+    editor->fEditorFlag |= TOVA_EDITOR_FRAMESCHANGED;
+    return tova_true;
 }
 
 namespace {

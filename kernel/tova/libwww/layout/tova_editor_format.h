@@ -83,6 +83,10 @@ TPageEditorEntryBox TPageEditor_EntryBoxOf(int32_t block_type, int32_t box_code)
 
 // Formats every context completely; false when memory ran out.
 tova_bool TPageEditor_FormatAll(TPageEditor* editor);
+// The frame layout's end for a frameset document. Until frames get panes
+// of their own this is the complete format of what the page laid out (a page
+// that laid out nothing gets an empty canvas); false when memory ran out.
+tova_bool TPageEditor_FinishFrames(TPageEditor* editor);
 // One context completely.
 tova_bool TPageEditor_FormatContext(TPageEditor* editor, tova_pix context);
 // One time slice of the class's foreground time (at least one item); 1 idle, 0 more to do.

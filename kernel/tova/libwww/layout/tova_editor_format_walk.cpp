@@ -1129,6 +1129,19 @@ tova_bool TPageEditor_FormatAll(TPageEditor* editor)
     return ok ? tova_true : tova_false;
 }
 
+tova_bool TPageEditor_FinishFrames(TPageEditor* editor)
+{
+    if (editor->fContextRoot) return TPageEditor_FormatAll(editor);
+    // The frames divide the pane and lay out nothing of the page's own: its
+    // canvas is empty and the view stands at its origin.
+    TPageLayout* layout = editor->fPageLayout;
+    if (!layout) return tova_true;
+    layout->fCanvasWidth = layout->fCanvasHeight = 0;
+    (void)TPageEditor_ClampScrollPosition(editor, layout->fScrollX, layout->fScrollY);
+    AfterFormat(editor);
+    return tova_true;
+}
+
 int32_t TPageEditor_FormatSlice(TPageEditor* editor)
 {
     const bool finished = (editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED) != 0;

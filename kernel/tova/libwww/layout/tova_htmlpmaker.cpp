@@ -7,6 +7,7 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_script.h"
 #include "tova/libwww/browser/tova_browser_scriptrequest.h"
 #include "tova/libwww/browser/tova_depot_image.h"
@@ -161,6 +162,16 @@ bool RunPendingScript(THTMLPageMaker* self)
 
 bool Done(THTMLPageMaker* self)
 {
+    // The frame layout finishes for the frames the page brought; a frameset
+    // nested in another is finished by the page that holds it.
+    if (TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+        editor && (editor->fEditorFlag & TOVA_EDITOR_FRAMESCHANGED)) {
+        editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_FRAMESCHANGED);
+        const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+        if ((self->fFlag & TOVA_HTMLPMAKER_FRAMESET) && !(pane && (TBrowserPane_Flags(pane) & TOVA_PANE_FRAMESET_NEST)) &&
+            !TPageEditor_FinishFrames(editor))
+            return false;
+    }
     // A later body tag brought attributes after the body was laid out.
     TPageEditor* laid_out = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
     if (laid_out && (laid_out->fEditorFlag & TOVA_EDITOR_ROOTBOXCREATED) &&

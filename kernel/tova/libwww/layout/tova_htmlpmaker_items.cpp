@@ -1645,6 +1645,14 @@ int32_t ScanEmbed(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
                                TypeID(self, item, nullptr, 0), "src");
 }
 
+// A record joined the page's frame tree: the frame layout finishes again at
+// the page's end.
+void FramesChanged(THTMLPageMaker* self)
+{
+    if (TPageEditor* e = Ops(self) ? nullptr : Editor(self))
+        e->fEditorFlag |= TOVA_EDITOR_FRAMESCHANGED;
+}
+
 // The record of the nearest enclosing frameset, nil outside any: frames
 // chain under it, in the document order the scan meets them.
 tova_pix ParentPageFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
@@ -1767,6 +1775,7 @@ int32_t ScanFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_
     if (made) {
         TPageDepot_ChainFrameItem(depot, parent, tova_pix_nil, frame);
         THTMLPageMaker_SetElementWord(self, item, word, frame);
+        FramesChanged(self);
     }
     return ReadFrameAttributes(self, depot, item, frame, Token(self, item));
 }
@@ -1800,6 +1809,7 @@ int32_t ScanFrameSet(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
     }
     TPageDepot_ChainFrameItem(depot, parent, tova_pix_nil, frameset);
     THTMLPageMaker_SetElementWord(self, item, 1, frameset);
+    FramesChanged(self);
     return 0;
 }
 

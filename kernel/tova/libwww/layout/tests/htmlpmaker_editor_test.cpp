@@ -9,6 +9,7 @@
 
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/css/tova_css_lookup.h"
 #include "tova/libwww/css/tova_cssparser.h"
@@ -201,6 +202,54 @@ TEST_F(HTMLPageMakerEditorTest, HeldFrontiersAreLetGoAtTheDocumentsEnd)
     EXPECT_EQ(fMaker.fPrimaryState.fScanHold, 0);
     EXPECT_EQ(fMaker.fPrimaryState.fStyleHold, 0);
     EXPECT_EQ(Texts(), std::vector<std::string>({"a", "b"}));
+}
+
+// The done step takes the editor's frames-changed mark and lets the frame
+// layout finish a frameset page of its own pane, which formats the page whole
+// (a view scrolled past the empty canvas comes back), but not one nested in a
+// frameset, nor a page that is no frameset. Later steps of the done page
+// finish nothing again.
+TEST_F(HTMLPageMakerEditorTest, TheDoneStepFinishesTheFramesOfAFramesetPageOnce)
+{
+    struct Row {
+        const char* fName;
+        const char* fHTML;
+        bool fNested;
+        bool fFinished;
+    } const rows[] = {
+        {"a frameset page", "<frameset cols='50%,50%'><frame src=a.html><frame src=b.html></frameset>", false, true},
+        {"a frameset nested in a frameset", "<frameset rows='1,1'><frame src=a.html><frame src=b.html></frameset>",
+         true, false},
+        {"an inline frame", "<body><p>a<iframe src=a.html></iframe></p></body>", false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TearDown();
+        SetUp();
+        fLayout.fFlags |= TOVA_LAYOUT_STARTED;
+        TPageLayout_SetHostSize(&fLayout, 240, 160);
+        Parse(row.fHTML);
+        TBrowserPane* pane = fPage.Pane();
+        pane->fPage.fFlags = row.fNested ? pane->fPage.fFlags | TOVA_PANE_FRAMESET_NEST
+                                         : pane->fPage.fFlags & ~uint32_t(TOVA_PANE_FRAMESET_NEST);
+        fMaker = THTMLPageMaker{};
+        fMaker.fEditor = &fEditor;
+        ASSERT_TRUE(TPageMaker_Start(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()));
+        fEditor.fEditorFlag |= TOVA_EDITOR_FRAMESCHANGED;
+        fLayout.fScrollY = 500;
+        int32_t answer = 0;
+        for (int32_t steps = 0; steps < 100 && !(answer & 1); ++steps)
+            answer = TPageMaker_Progress(&fMaker.fBase);
+        ASSERT_EQ(answer, 1);
+        EXPECT_FALSE(fEditor.fEditorFlag & TOVA_EDITOR_FRAMESCHANGED);
+        EXPECT_EQ(fLayout.fScrollY, row.fFinished ? 0 : 500);
+        fEditor.fEditorFlag |= TOVA_EDITOR_FRAMESCHANGED;
+        fLayout.fScrollY = 500;
+        EXPECT_EQ(TPageMaker_Progress(&fMaker.fBase), 1);
+        EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_FRAMESCHANGED) << "the done page is not finished again";
+        EXPECT_EQ(fLayout.fScrollY, 500);
+        pane->fPage.fFlags &= ~uint32_t(TOVA_PANE_FRAMESET_NEST);
+    }
 }
 
 TEST_F(HTMLPageMakerEditorTest, AMadePageFormatsIntoLinesOnTheCanvas)
