@@ -1,6 +1,7 @@
 // Browser core: the dialogs and requests that page scripts cause.
 #include "tova/libwww/browser/tova_browser_script.h"
 
+#include <climits>
 #include <cstring>
 
 #include "tova/libtova/string/tova_fixedstring.h"
@@ -249,6 +250,25 @@ void TPageDepot_ScriptsPageDone(TPageDepot* depot)
     context->fPageComplete = tova_true;
     if (TDOMBind* window = pane->fScriptWindow; window && window->fPageDoneProc)
         window->fPageDoneProc(window);
+}
+
+int32_t TPageDepot_StepQueuedScripts(TPageDepot* depot)
+{
+    TPageScriptContext* context = depot->fPane ? depot->fPane->fScriptContext : nullptr;
+    while (TPageThread* head = context ? context->fQueue : nullptr) {
+        if (head->fSource == nullptr)
+            return INT_MAX;
+        // What the script asks for carries its request's origin, not the page's.
+        const TRequestOrigin kept = depot->fRequestOrigin;
+        TPageDepot_SetRequestOrigin(depot, head->fOrigin);
+        int32_t wake = 0;
+        TPageDepot_StepPageThread(context, head, &wake);
+        depot->fRequestOrigin = kept;
+        if (!TPageDepot_IsPageThreadDone(context, head))
+            return 0;
+        TPageDepot_DeletePageThread(context, head);
+    }
+    return INT_MAX;
 }
 
 void TBrowserPane_StopScripts(TBrowserPane* pane)

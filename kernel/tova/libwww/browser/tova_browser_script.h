@@ -64,6 +64,11 @@ int32_t TBrowser_PostXMLHttpRequest(TBrowser* browser, TJSContext* context, TJSO
 // The page of the depot's pane is complete: the pane's script window hears
 // of it, once for each page.
 void TPageDepot_ScriptsPageDone(TPageDepot* depot);
+// Runs the script requests at the head of the pane's script queue, each with
+// the request origin it came with; an element's thread ahead of them runs
+// with its document first. The wait until the next step is needed (INT_MAX
+// when nothing of the queue is for the depot).
+int32_t TPageDepot_StepQueuedScripts(TPageDepot* depot);
 
 // Stops the scripts of the pane: its document's queued scripts, and the
 // script items and timers of its page depot.

@@ -3,6 +3,7 @@
 
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
 
 void TPageScriptContext_Initialize(TPageScriptContext* context)
 {
@@ -179,6 +180,40 @@ int32_t TPageDepot_QueueScript(TPageScriptContext* context, int32_t value, void*
     return TOVA_E_OK;
 }
 
+int32_t TPageDepot_QueueScriptSource(TPageScriptContext* context, const char* text, int32_t length, int32_t value,
+                                     int32_t charset, const TRequestOrigin* origin, TPageThread** out_thread)
+{
+    *out_thread = nullptr;
+    if (context == nullptr || context->fScriptsOff)
+        return TOVA_E_GENERIC;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+    auto* thread = static_cast<TPageThread*>(tova_std_memory_zeroalloc(sizeof(TPageThread)));
+    if (thread == nullptr)
+        return TOVA_E_NOMEM;
+    if (!KeepCopy(&thread->fSource, text, length)) {
+        tova_std_memory_free(thread);
+        return TOVA_E_NOMEM;
+    }
+    if (origin) {
+        thread->fOrigin = static_cast<TRequestOrigin*>(tova_std_memory_alloc(sizeof(TRequestOrigin)));
+        if (thread->fOrigin == nullptr) {
+            tova_std_memory_free(thread->fSource);
+            tova_std_memory_free(thread);
+            return TOVA_E_NOMEM;
+        }
+        *thread->fOrigin = *origin;
+    }
+    thread->fSourceLength = length > 0 ? length : 0;
+    thread->fSourceCharset = charset;
+    thread->fValue = value;
+    TPageThread** link = &context->fQueue;
+    while (*link)
+        link = &(*link)->fNext;
+    *link = thread;
+    *out_thread = thread;
+    return TOVA_E_OK;
+}
+
 void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread, int32_t* io_wake)
 {
     if (context->fQueue != thread || thread->fDone)
@@ -186,7 +221,10 @@ void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread,
     ++thread->fSteps;
     if (context->fStepProc)
         context->fStepProc(context, thread, io_wake);
-    else
+    // Without memory the request stays to run at a later step.
+    else if (thread->fSource == nullptr ||
+             TPageDepot_RunScriptSource(context, thread->fSource, thread->fSourceLength, uint32_t(thread->fValue),
+                                        thread->fSourceCharset, 1) != TOVA_E_NOMEM)
         thread->fDone = tova_true;
 }
 
@@ -197,6 +235,11 @@ void TPageDepot_DeletePageThread(TPageScriptContext* context, TPageThread* threa
     for (TPageThread** link = &context->fQueue; *link; link = &(*link)->fNext) {
         if (*link == thread) {
             *link = thread->fNext;
+            // The tank reports a free of nil as a caller's fault.
+            if (thread->fSource)
+                tova_std_memory_free(thread->fSource);
+            if (thread->fOrigin)
+                tova_std_memory_free(thread->fOrigin);
             tova_std_memory_free(thread);
             return;
         }

@@ -15,6 +15,7 @@ struct TPageScriptContext;
 struct TPageThread;
 struct TNetDoc;
 struct TBrowserPane;
+struct TRequestOrigin;
 
 // One step of a thread: the procedure runs the script as far as it can and sets
 // the thread's done word when it has finished.
@@ -27,6 +28,13 @@ struct TPageThread {
     int32_t fValue;
     tova_bool fDone;
     int32_t fSteps;
+    // A queued script request instead of an element: its text (a tank block,
+    // nil for an element's thread), the text's character set and the origin
+    // the request came with (a tank block, nil none).
+    char* fSource;
+    int32_t fSourceLength;
+    int32_t fSourceCharset;
+    TRequestOrigin* fOrigin;
 };
 
 // A script element's record: bits 0-1 of fState are 1 inline, 2 external.
@@ -88,7 +96,13 @@ void TPageScriptContext_Finalize(TPageScriptContext* context);
 // memory; 0 with a new thread placed before `before` (or at the end).
 int32_t TPageDepot_QueueScript(TPageScriptContext* context, int32_t value, void* element, TPageThread* before,
                                TPageThread** out_thread);
-// Runs one step of the thread when it is at the head of the queue.
+// A script request's text queued at the end, to run after what stands
+// before it, with a copy of its request origin (nil none): -1 when the
+// context's scripts are off, -6 on lack of memory, 0 with the new thread.
+int32_t TPageDepot_QueueScriptSource(TPageScriptContext* context, const char* text, int32_t length, int32_t value,
+                                     int32_t charset, const TRequestOrigin* origin, TPageThread** out_thread);
+// Runs one step of the thread when it is at the head of the queue; a
+// request's thread without a step procedure hands its text to the engine.
 void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread, int32_t* io_wake);
 tova_bool TPageDepot_IsPageThreadDone(TPageScriptContext* context, TPageThread* thread);
 void TPageDepot_DeletePageThread(TPageScriptContext* context, TPageThread* thread);

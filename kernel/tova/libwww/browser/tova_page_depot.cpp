@@ -1,6 +1,7 @@
 // Page depot: binding, the life cycle of a page, stop, the progress step, the
 // page string pool, the meta refresh and the extension slot.
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_browser_script.h"
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_depot_image_view.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
@@ -373,6 +374,7 @@ int32_t TPageDepot_Progress(TPageDepot* depot, int32_t quick)
     depot->fDecodeCount = 0;
     if (!quick) lower(TPageDepot_StepEvents(depot));
     if (!quick) lower(TPageDepot_ExtensionProgress(depot, nullptr));
+    if (!quick) lower(TPageDepot_StepQueuedScripts(depot));
 
     if (!quick && (depot->fFlag & TOVA_DEPOT_REFRESH_ARMED) && !(depot->fFlag & TOVA_DEPOT_NO_AUTO_REFRESH)) {
         const int32_t elapsed = TPageDepot_TickDiff(tovaGetTickCountPeer(), uint32_t(depot->fRefreshStart));

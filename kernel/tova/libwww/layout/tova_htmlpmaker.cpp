@@ -128,34 +128,27 @@ bool BeginPage(THTMLPageMaker* self, THTMLPageMakerState* state)
 }
 
 // A script the document object model asked to run while the page was being
-// made runs now, with the origin of its request; false only without memory
-// (the request then waits on).
-bool RunPendingScript(THTMLPageMaker* self)
+// made goes to the depot's script queue with the origin of its request; false
+// only without memory (the request then waits on).
+bool QueuePendingScript(THTMLPageMaker* self)
 {
     auto* pane = static_cast<TBrowserPane*>(self->fBase.fPane);
     TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
     TBrowserPendingScript request;
     if (browser == nullptr || !TBrowser_PendingScript(browser, pane, &request))
         return true;
-    TPageDepot* depot = THTMLPageMaker_Depot(self);
-    TRequestOrigin kept;
-    TRequestOrigin_Clear(&kept);
-    if (depot) {
-        kept = depot->fRequestOrigin;
-        TPageDepot_SetRequestOrigin(depot, &request.fOrigin);
-    }
-    int32_t ran = 0;
     if (pane->fScriptContext) {
+        TPageDepot* depot = THTMLPageMaker_Depot(self);
         const char* text = static_cast<const char*>(tova_std_handle_lock(request.fText)) + TOVA_FIXEDSTRING_TEXT;
-        ran = TPageDepot_RunScriptSource(pane->fScriptContext, text, TFixedString_Length(request.fText),
-                                         uint32_t(request.fValue),
-                                         depot ? TPageDepot_DocumentCharset(depot, 1) : TOVA_CHARSET_UTF_8, 0);
+        TPageThread* thread = nullptr;
+        const int32_t queued = TPageDepot_QueueScriptSource(
+            pane->fScriptContext, text, TFixedString_Length(request.fText), request.fValue,
+            depot ? TPageDepot_DocumentCharset(depot, 1) : TOVA_CHARSET_UTF_8,
+            request.fOrigin.fKind != 0 ? &request.fOrigin : nullptr, &thread);
         tova_std_handle_unlock(request.fText);
+        if (queued == TOVA_E_NOMEM)
+            return false;
     }
-    if (depot)
-        depot->fRequestOrigin = kept;
-    if (ran == TOVA_E_NOMEM)
-        return false;
     TBrowser_DropPendingScript(browser, pane);
     return true;
 }
@@ -199,7 +192,7 @@ bool Done(THTMLPageMaker* self)
         TPageDepot_ScriptsPageDone(depot);
     if (depot && depot->fClass)
         TPageDepot_SendPendingImageEvents(depot);
-    return RunPendingScript(self);
+    return QueuePendingScript(self);
 }
 
 // The document's html element: the root element when it is one.

@@ -3144,6 +3144,46 @@ TEST_F(BrowserPageTest, AScriptRequestLeftForAPaneRunsWhenItsPageIsMade)
     EXPECT_EQ(fRoot->fScriptContext->fSourcesRun, 0);
 }
 
+// The request goes to the depot's script queue and runs from it with the
+// origin it was made with; the page's own origin comes back after it.
+TEST_F(BrowserPageTest, AScriptRequestRunsFromTheDepotsQueueWithItsOrigin)
+{
+    struct Seen {
+        TBrowserPane* fPane;
+        int32_t fOriginKind;
+        std::string fSource;
+    } seen{fRoot, -1, ""};
+    TDOMBind window{};
+    window.fPane = fRoot;
+    window.fUser = &seen;
+    // Once the page is complete the queue's threads are watched as they run.
+    window.fPageDoneProc = [](TDOMBind* self) {
+        TPageScriptContext* context = self->fPane->fScriptContext;
+        context->fUser = self->fUser;
+        context->fStepProc = [](TPageScriptContext* c, TPageThread* thread, int32_t*) {
+            auto* s = static_cast<Seen*>(c->fUser);
+            s->fOriginKind = TBrowserPane_PageDepot(s->fPane)->fRequestOrigin.fKind;
+            s->fSource.assign(thread->fSource ? thread->fSource : "", size_t(thread->fSourceLength));
+            thread->fDone = tova_true;
+        };
+    };
+    fRoot->fScriptWindow = &window;
+    TRequestOrigin origin;
+    TRequestOrigin_Clear(&origin);
+    origin.fKind = 3;
+    ASSERT_TRUE(TBrowser_SetPendingScript(&fBrowser, fRoot, "f()", 3, 1, &origin));
+    ASSERT_TRUE(Load("<html><body><p>p</p></body></html>"));
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(seen.fOriginKind, 3);
+    EXPECT_EQ(seen.fSource, "f()");
+    EXPECT_EQ(fRoot->fScriptContext->fQueue, nullptr) << "the run request leaves the queue";
+    EXPECT_EQ(TBrowserPane_PageDepot(fRoot)->fRequestOrigin.fKind, 0);
+    EXPECT_FALSE(TBrowser_PendingScript(&fBrowser, fRoot, nullptr));
+    fRoot->fScriptContext->fStepProc = nullptr;
+    fRoot->fScriptWindow = nullptr;
+}
+
 // The class's script-text slot hands a script element's text, with the
 // document's character set, to the depot's script record.
 TEST_F(BrowserPageTest, TheScriptTextSlotHandsAScriptsTextToItsRecord)
