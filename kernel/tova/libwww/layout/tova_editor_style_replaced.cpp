@@ -36,6 +36,12 @@ int32_t Scale(int32_t a, int32_t b, int32_t c) { return c == 0 ? a : WWWUtil_Mul
 
 TPageEditorReplacedLength Px(int32_t v) { return {v, TOVA_STYLE_UNIT_PX}; }
 
+// The largest side a replaced item takes. Lines and blocks add an item's
+// side to their positions in 32 bits; a page asking for a side near the
+// integer limit (width="2147483647") would overflow them and lose the whole
+// page's drawing. At this bound a hundred such items still fit on one page.
+constexpr int32_t kMaxReplacedSide = 1 << 24;
+
 bool IsPercent(const TPageEditorBoxValue& v) { return !v.fAuto && v.fUnit == TOVA_STYLE_UNIT_PERCENT; }
 
 // One size of the description: auto (or none) gives `unset`.
@@ -214,8 +220,8 @@ void TPageEditor_ResolveReplacedSize(TPageEditor* editor, TPageEditorReplacedSiz
         w = clamp_w(w);
         h = clamp_h(Scale(w, s->fIntrinsicHeight, s->fIntrinsicWidth));
     }
-    s->fWidth = Px(w);
-    s->fHeight = Px(h);
+    s->fWidth = Px(Min(w, kMaxReplacedSide));
+    s->fHeight = Px(Min(h, kMaxReplacedSide));
 }
 
 void TPageEditor_LimitImageSize(TPageEditorReplacedSize* s, int32_t max_width, int32_t max_height)

@@ -93,6 +93,11 @@ TEST(ReplacedSizeTest, SizesLimitsAndTheAspectRatio)
         {"only a width gives the height", {200, 100}, true, 50, -1, 0, INT_MAX, 0, INT_MAX, {50, 25}},
         {"without a ratio each side is bounded", {200, 100}, false, -1, -1, 0, 100, 0, INT_MAX, {100, 100}},
         {"an object of no size has no ratio", {0, 0}, true, -1, 40, 10, INT_MAX, 0, INT_MAX, {10, 40}},
+        {"a side at the integer limit is held at the bound", {32, 32}, true, -1, INT_MAX, 0, INT_MAX, 0, INT_MAX,
+         {1 << 24, 1 << 24}},
+        {"both sides given are each held", {32, 32}, true, INT_MAX, 30, 0, INT_MAX, 0, INT_MAX, {1 << 24, 30}},
+        {"a minimum past the bound is held too", {32, 32}, false, -1, -1, INT_MAX, INT_MAX, 0, INT_MAX,
+         {1 << 24, 32}},
     };
     for (const SizeCase& c : cases) {
         TPageEditorReplacedSize s{};
