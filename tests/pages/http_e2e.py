@@ -13,11 +13,13 @@ NEXASIM_UPDATE_REFERENCE=1 the picture becomes the reference.
 
 kernelhost then loads the same page in the kernel itself: the communication
 log the kernel hands its host when the page is done (callback slot 26) holds
-every request with its status.
+every request with its status and no error; a missing file and a port that
+takes no connection are logged as content load errors.
 """
 import http.server
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -27,6 +29,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from scratch_user import scratch_env  # noqa: E402
 
 COOKIE = "visit=e2e"
+# The log's phrases in the glue's default language (Japanese): "No error." and "Content load error."
+NO_ERROR = "エラーはありませんでした。"
+LOAD_ERROR = "コンテンツの読み込みに失敗しました。"
 SUB_RESOURCES = ("/styles.css", "/pictures/anim.gif", "/pictures/green.png")
 TYPES = {".html": "text/html; charset=Shift_JIS", ".css": "text/css", ".gif": "image/gif", ".png": "image/png",
          ".jpg": "image/jpeg"}
@@ -96,7 +101,28 @@ def check_log(kernelhost, kernel, url):
         if "URL: %s%s\nStatus code: 200\n" % (url, path) not in log:
             print(log)
             fail("the communication log has no request for %s%s with its status" % (url, path))
+    if NO_ERROR not in log:
+        print(log)
+        fail("the communication log of a page that loaded whole does not say it had no error")
     print("communication log: the page and its %d parts, each with status 200" % len(SUB_RESOURCES))
+    # A load that fails must not be logged as one that went well.
+    with tempfile.TemporaryDirectory() as folder:
+        closed = socket.socket()
+        closed.bind(("127.0.0.1", 0))
+        failing = ("file://" + os.path.join(folder, "absent.html"), "http://127.0.0.1:%d/" % closed.getsockname()[1])
+        for bad in failing:
+            proc = subprocess.run([kernelhost, kernel, "--direct", "--url", bad, "--run-ms", "1500"], env=env,
+                                  timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            at = proc.stdout.find('slot 26 NXHTMLExt_NotifyAddLog "%s"' % bad)
+            if proc.returncode != 0 or at < 0:
+                print(proc.stdout)
+                fail("kernelhost gave no communication log for %s" % bad)
+            log = proc.stdout[at:]
+            if LOAD_ERROR not in log or NO_ERROR in log:
+                print(log)
+                fail("the communication log of %s, which cannot load, does not report a content load error" % bad)
+        closed.close()
+    print("communication log: %d loads that fail are logged as content load errors" % len(failing))
 
 
 def main():

@@ -95,3 +95,10 @@ void BrekCommLog_LoadEnded(CBrowserGlue*, TBrowserWindow* window)
     if (CPageLog** slot = window ? CommLogHost_PaneLogOf(window) : nullptr)
         PaneLog_End(slot, GetGlueLanguage(), false, CBrowserWnd_NotifyAddLog);
 }
+
+void BrekCommLog_LoadFailed(CBrowserGlue*, TBrowserWindow* window)
+{
+    CPageLog** slot = window ? CommLogHost_PaneLogOf(window) : nullptr;
+    if (slot && *slot)
+        (*slot)->fErrors |= kPageLogError_ContentLoad;
+}

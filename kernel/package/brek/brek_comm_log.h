@@ -15,6 +15,8 @@ void BrekCommLog_Observe(CBrowserGlue* glue);
 // (the log goes to the host).
 void BrekCommLog_LoadStarted(CBrowserGlue* glue, TBrowserWindow* window, const char* url);
 void BrekCommLog_LoadEnded(CBrowserGlue* glue, TBrowserWindow* window);
+// A load of the window's page failed: its log says so rather than "No error".
+void BrekCommLog_LoadFailed(CBrowserGlue* glue, TBrowserWindow* window);
 
 // The HTTP side, apart because the host layer's network peers and the HTTP
 // module's declare the same C functions over other address types. Each

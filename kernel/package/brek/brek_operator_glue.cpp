@@ -101,6 +101,14 @@ int32_t OnlyReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnsw
     return CBrowserClient_BaseReply(client, command, answer);
 }
 
+// A failed load is marked in its window's log before the load's end hands
+// the log to the host.
+int32_t OnLoadError(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    BrekCommLog_LoadFailed(client->fGlue, command->fWindow);
+    return CBrowserClient_BaseReply(client, command, answer);
+}
+
 int32_t BeforeDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
     (void)client;
@@ -168,7 +176,7 @@ TBrowserClientClass MakeOperatorClientClass()
     cls.fOps[kClient_OnContentChanged] = OnlyReply;
     cls.fOps[kClient_OnDocumentState] = OnDocumentState;
     cls.fOps[kClient_OnFocusChange] = OnlyReply;
-    cls.fOps[kClient_OnLoadError] = OnlyReply;
+    cls.fOps[kClient_OnLoadError] = OnLoadError;
     cls.fOps[kClient_OnCommand30] = OnlyReply;
     cls.fOps[kClient_OnErrorNotice] = CBrowserClient_BaseErrorNotice;
     cls.fOps[kClient_OnUserCommandReply] = OnlyReply;
