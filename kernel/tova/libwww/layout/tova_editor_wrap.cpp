@@ -7,6 +7,7 @@
 
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_floatband.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -1215,6 +1216,12 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
                 r->fRect.fX += dx;
                 r->fRect.fY = y;
             });
+            // A placed picture shows its frames as they are decoded; one the
+            // page sizes itself is never laid out again to learn that.
+            if (!w->fMeasure && e->fPageDepot && TypeOf(e, i) == TOVA_EDITOR_TYPEID_IMAGE) {
+                if (const tova_pix page_image = TPageEditor_Read(e, i, &TEditorImage::fPageImage))
+                    TPageDepot_MarkImageLaidOut(e->fPageDepot, page_image);
+            }
             break;
         }
         case TOVA_EDITOR_TYPEID_INLINEBLOCKMARK: {

@@ -69,6 +69,7 @@
 // parts' headers included here.
 tova_bool TPageDepot_ImageEntryRect(TPageDepot* depot, tova_pix page_image, TRect* out_rect);
 void TPageDepot_RefreshImageEntries(TPageDepot* depot, tova_pix inclusion, tova_pix page_image, uint32_t mode);
+uint32_t TPageDepot_ImageFlags(TPageDepot* depot, tova_pix inclusion);
 constexpr uint32_t kImageRefreshWhole = 0x1;
 
 namespace {
@@ -1427,6 +1428,31 @@ TEST_F(BrowserPageTest, AnImgWithBothSizesGivenIsLaidOutAtThemWithoutItsPictures
     std::remove(broken.c_str());
     std::remove((BrowserTestDir() + "sized_good.gif").c_str());
     std::remove((BrowserTestDir() + "sized_images.html").c_str());
+}
+
+// A picture whose page gives both sides is never laid out again once its own
+// size comes; the line that placed it marks it laid out, so its decoded frame
+// is shown (the single frame of a still picture shown ends its animation). A
+// picture that only such an img shows stayed an empty frame.
+TEST_F(BrowserPageTest, APictureOnlyASizedImgShowsHasItsFrameShownOnceDecoded)
+{
+    constexpr uint32_t kLaidOut = 0x10, kEnded = 0x2;
+    ASSERT_TRUE(LoadFilePage("sized_only.gif", Gif(8, 4, 1, 0), "sized_only.html",
+                             "<html><body><p>a<img src=sized_only.gif width=32 height=16>b</p></body></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    const std::vector<tova_pix> items = ImageItems(editor);
+    ASSERT_EQ(items.size(), 1u);
+    const TEditorImage image = TTree_ReadItem<TEditorImage>(&editor->fTree, items[0]);
+    EXPECT_EQ(image.fItem.fRect.fWidth, 32);
+    EXPECT_EQ(image.fItem.fRect.fHeight, 16);
+    TPageDepot* depot = &parts->fDepot;
+    const uint32_t flags = TPageDepot_ImageFlags(depot, TTree_Parent(&depot->fTree, image.fPageImage));
+    EXPECT_EQ(flags & (kLaidOut | kEnded), kLaidOut | kEnded);
+    std::remove((BrowserTestDir() + "sized_only.gif").c_str());
+    std::remove((BrowserTestDir() + "sized_only.html").c_str());
 }
 
 // With the window's image-load margin the pane loads a page's pictures as its
