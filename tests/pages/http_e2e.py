@@ -90,7 +90,9 @@ def check_log(kernelhost, kernel, url):
     env = dict(os.environ, NEXASIM_DISPLAY="headless")
     for name in ("http_proxy", "HTTP_PROXY"):
         env.pop(name, None)
-    proc = subprocess.run([kernelhost, kernel, "--direct", "--url", url, "--run-ms", "1500"], env=env, timeout=120,
+    # Each run ends once the log has come (slot 26), however busy the machine.
+    proc = subprocess.run([kernelhost, kernel, "--direct", "--url", url, "--until-slot", "26", "--run-ms", "20000"],
+                          env=env, timeout=120,
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     at = proc.stdout.find('slot 26 NXHTMLExt_NotifyAddLog "%s"' % url)
     if proc.returncode != 0 or at < 0:
@@ -111,8 +113,9 @@ def check_log(kernelhost, kernel, url):
         closed.bind(("127.0.0.1", 0))
         failing = ("file://" + os.path.join(folder, "absent.html"), "http://127.0.0.1:%d/" % closed.getsockname()[1])
         for bad in failing:
-            proc = subprocess.run([kernelhost, kernel, "--direct", "--url", bad, "--run-ms", "1500"], env=env,
-                                  timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            command = [kernelhost, kernel, "--direct", "--url", bad, "--until-slot", "26", "--run-ms", "20000"]
+            proc = subprocess.run(command, env=env, timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                  text=True)
             at = proc.stdout.find('slot 26 NXHTMLExt_NotifyAddLog "%s"' % bad)
             if proc.returncode != 0 or at < 0:
                 print(proc.stdout)
