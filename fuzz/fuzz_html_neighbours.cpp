@@ -91,6 +91,7 @@ int32_t TNSPlugin_RunRequest(TNSPluginBag*, tova_pix, const char*, tova_pix) { r
 void TNSPlugin_FinishStream(TNSPluginBag*, tova_pix) {}
 int32_t TPageDepot_ShareInclusionContent(TPageDepot*, tova_pix) { return 1; }
 void TPageDepot_AbortInclusions(TPageDepot*, uint32_t) {}
+void TPageDepot_SetRequestOrigin(TPageDepot*, const TRequestOrigin*) {}
 // The depot class is never made, so it keeps no navigator values.
 tova_bool TPageDepotClass_SetNavigatorValue(TPageDepotClass*, int32_t, const char*) { return tova_false; }
 // Nor documents or inclusions that wait for the host's answer to a virus.
