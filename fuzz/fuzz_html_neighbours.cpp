@@ -12,6 +12,7 @@
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/browser/tova_depot_style.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/browser/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_input.h"
@@ -100,6 +101,8 @@ int32_t TPageDepot_NotifyVirusCheckResult(TPageDepot*, TFixedString, int32_t) { 
 // Nor frame records, so no frameset hears of a frame's load.
 tova_bool TPageDepot_FrameDone(TPageDepot*, const TBrowserPane*) { return tova_false; }
 tova_bool TPageDepotClass_SetPrefValue(TPageDepotClass*, int32_t, int32_t) { return tova_false; }
+TPageInput TPageDepot_ReadInput(TPageDepot*, tova_pix) { return TPageInput{}; }
+void TPageDepot_WriteInput(TPageDepot*, tova_pix, const TPageInput&) {}
 void TPageEditor_NotifyElementInput(TPageEditor*, uintptr_t, const TPageEvent*, tova_bool) {}
 // Nor a default page maker to vet loads.
 TPageMakerClass* TBrowser_DefaultPageMakerClass(TBrowser*) { return nullptr; }

@@ -179,6 +179,15 @@ void NotifyFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* t
         window->fClass->fFocusNotifyProc(window, pane, target, oldPane, oldTarget);
         return;
     }
+    // A control taking the focus before its host control is made gets it once shown.
+    TPageDepot* depot = target && !target->fPointerKind && target->fInputType >= 0 && target->fPageInput
+                            ? TBrowserPane_PageDepot(pane)
+                            : nullptr;
+    if (depot) {
+        TPageInput input = TPageDepot_ReadInput(depot, target->fPageInput);
+        input.fInputFlag |= TOVA_PAGEINPUT_FLAG_FOCUS_WHEN_SHOWN;
+        TPageDepot_WriteInput(depot, target->fPageInput, input);
+    }
     void* control = target && target->fInputType >= 0 ? target->fControl : nullptr;
     void* oldControl = oldTarget && oldTarget->fInputType >= 0 ? oldTarget->fControl : nullptr;
     (void)TBrowserPane_AWSFocusChange(pane, control, oldPane, oldControl);

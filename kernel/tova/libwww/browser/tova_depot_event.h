@@ -49,6 +49,8 @@ struct TPageFocusTarget {
     tova_bool fPointerKind;
     // For an image input or an area: whether its image can be picked now.
     tova_bool fSelectable;
+    // The depot's record of a page input's form control, nil none.
+    tova_pix fPageInput;
 };
 
 // What a pane's depot keeps of its focus targets: the head of each order,

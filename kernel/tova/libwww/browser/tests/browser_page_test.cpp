@@ -29,6 +29,7 @@
 #include "tova/libwww/browser/tests/gif_writer_support.h"
 #include "tova/libwww/browser/tova_depot_pagestyle.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
+#include "tova/libwww/browser/tova_page_depot_input.h"
 #include "tova/libwww/browser/tova_page_depot_map.h"
 #include "tova/libwww/browser/tova_page_depot_timer.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
@@ -582,6 +583,7 @@ TEST_F(BrowserPageTest, ActivationHandsTheNewTargetsControlOnOrClicksIt)
         second->fInputType = row.fType;
         second->fInputFlags = row.fInputFlags;
         second->fControl = row.fType >= 0 ? reinterpret_cast<void*>(0xC0) : nullptr;
+        second->fPageInput = row.fType >= 0 ? TPageDepot_NewInput(depot, row.fType) : tova_pix_nil;
         handed.clear();
         (void)TakeFocusEvents();
         EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, row.fFlags), 1);
@@ -590,10 +592,15 @@ TEST_F(BrowserPageTest, ActivationHandsTheNewTargetsControlOnOrClicksIt)
         const bool clicked =
             std::find(events.begin(), events.end(), std::make_pair(tova_pix(second->fItem), kClick)) != events.end();
         EXPECT_EQ(clicked, row.fClicked);
+        if (second->fPageInput) {
+            EXPECT_TRUE(TPageDepot_ReadInput(depot, second->fPageInput).fInputFlag & TOVA_PAGEINPUT_FLAG_FOCUS_WHEN_SHOWN)
+                << "the control is focused once shown";
+        }
         first->fInputType = -1;
     }
     second->fInputType = -1;
     second->fControl = nullptr;
+    second->fPageInput = tova_pix_nil;
     fBrowser.fAWSDisplay[0] = nullptr;
 }
 
