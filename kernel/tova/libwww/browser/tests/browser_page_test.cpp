@@ -65,6 +65,7 @@
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/browser/tova_browser_winpage.h"
 
 // From the depot's image header, whose stand-in records clash with the page
 // parts' headers included here.
@@ -1408,6 +1409,42 @@ std::string WriteGifFile(const std::string& name)
     return WriteTempFile(name, std::string(gif.begin(), gif.end()));
 }
 
+// A page with one picture at its top and one 3000 pixels below, both loaded
+// with the view by the lower one (the image-load margin at the view); the
+// pictures' page images in document order, none when the load failed.
+class FarPicturesTest : public BrowserPageTest {
+protected:
+    std::vector<tova_pix> LoadFarPictures(const std::string& stem)
+    {
+        fStem = stem;
+        TBrowser_WindowSetTableLayout(&fBrowser, fWindow, 0);
+        (void)WriteGifFile(stem + "_far.gif");
+        const std::string html = "<html><body><img src=" + stem + "_near.gif width=8 height=4>"
+                                 "<div style=\"height:3000px\"></div><img src=" + stem +
+                                 "_far.gif width=8 height=4></body></html>";
+        if (!LoadFilePage((stem + "_near.gif").c_str(), Gif(8, 4, 1, 0), (stem + "_images.html").c_str(),
+                          html.c_str()))
+            return {};
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        if (!parts) return {};
+        fDepot = &parts->fDepot;
+        TPageEditor* editor = &parts->fLayout.fEditor;
+        std::vector<tova_pix> images;
+        for (tova_pix item : ImageItems(editor)) images.push_back(TTree_ReadItem<TEditorImage>(&editor->fTree, item).fPageImage);
+        return images;
+    }
+    void TearDown() override
+    {
+        for (const char* name : {"_near.gif", "_far.gif", "_images.html"})
+            std::remove((BrowserTestDir() + fStem + name).c_str());
+        BrowserPageTest::TearDown();
+    }
+    int32_t State(tova_pix image) { return TPageDepot_ImageLoadState(fDepot, TTree_Parent(&fDepot->fTree, image)); }
+
+    std::string fStem;
+    TPageDepot* fDepot = nullptr;
+};
+
 // An img whose page gives both sides is laid out at them whether or not its
 // picture ever tells its own size; one without them takes the picture's.
 TEST_F(BrowserPageTest, AnImgWithBothSizesGivenIsLaidOutAtThemWithoutItsPicturesSize)
@@ -1465,23 +1502,13 @@ TEST_F(BrowserPageTest, APictureOnlyASizedImgShowsHasItsFrameShownOnceDecoded)
 // With the window's image-load margin the pane loads a page's pictures as its
 // view comes near them; with a dispensable-image bound it has those far from
 // the view give back their frames. A bound not set, or negative, drops none.
-TEST_F(BrowserPageTest, ThePaneLoadsPicturesNearItsViewAndGivesBackTheFramesOfThoseFarFromIt)
+TEST_F(FarPicturesTest, ThePaneLoadsPicturesNearItsViewAndGivesBackTheFramesOfThoseFarFromIt)
 {
-    TBrowser_WindowSetTableLayout(&fBrowser, fWindow, 0);
-    (void)WriteGifFile("view_far.gif");
-    ASSERT_TRUE(LoadFilePage("view_near.gif", Gif(8, 4, 1, 0), "view_images.html",
-                             "<html><body><img src=view_near.gif width=8 height=4>"
-                             "<div style=\"height:3000px\"></div><img src=view_far.gif width=8 height=4></body></html>"));
-    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
-    ASSERT_NE(parts, nullptr);
-    TPageDepot* depot = &parts->fDepot;
-    TPageEditor* editor = &parts->fLayout.fEditor;
-    std::vector<tova_pix> images;
-    for (tova_pix item : ImageItems(editor)) images.push_back(TTree_ReadItem<TEditorImage>(&editor->fTree, item).fPageImage);
+    const std::vector<tova_pix> images = LoadFarPictures("view");
     ASSERT_EQ(images.size(), 2u);
-    auto state = [&](size_t i) { return TPageDepot_ImageLoadState(depot, TTree_Parent(&depot->fTree, images[i])); };
+    auto state = [&](size_t i) { return State(images[i]); };
     TRect far{};
-    ASSERT_TRUE(TPageDepot_ImageEntryRect(depot, images[1], &far));
+    ASSERT_TRUE(TPageDepot_ImageEntryRect(fDepot, images[1], &far));
     ASSERT_GT(far.fY, 1000);
     constexpr int32_t kDecoded = 0;
     EXPECT_EQ(state(0), kDecoded) << "the picture in view was fetched and decoded";
@@ -1511,8 +1538,47 @@ TEST_F(BrowserPageTest, ThePaneLoadsPicturesNearItsViewAndGivesBackTheFramesOfTh
         EXPECT_EQ(state(0) != kDecoded, c.dropped);
         EXPECT_EQ(state(1), kDecoded) << "the picture in view keeps its frames";
     }
-    for (const char* name : {"view_near.gif", "view_far.gif", "view_images.html"})
-        std::remove((BrowserTestDir() + name).c_str());
+}
+
+// The window's operation holds the root page's pictures against the new
+// bound; only the move from no bound to a negative one judges against the
+// whole page, which the third value word then narrows to the view alone.
+TEST_F(FarPicturesTest, AWindowsDispensableBoundHoldsItsPagesPicturesAgainstTheView)
+{
+    const std::vector<tova_pix> images = LoadFarPictures("bound");
+    ASSERT_EQ(images.size(), 2u);
+    auto state = [&](size_t i) { return State(images[i]); };
+    TRect far{};
+    ASSERT_TRUE(TPageDepot_ImageEntryRect(fDepot, images[1], &far));
+    fRoot->fScrollY = far.fY - 100;
+    (void)RunBrowser();
+    constexpr int32_t kDecoded = 0;
+    ASSERT_EQ(state(0), kDecoded);
+    ASSERT_EQ(state(1), kDecoded);
+
+    // The view stays by the second picture; the first lies far above it.
+    // The one dropping row comes last: a dropped picture stays dropped.
+    struct Case {
+        const char* name;
+        int32_t before;
+        int32_t bound;
+        int32_t third_value;
+        bool dropped;
+    } cases[] = {
+        {"a negative bound after a set one leaves the pictures", 0, -1, 2, false},
+        {"no bound has no edge", INT_MIN, INT_MIN, 2, false},
+        {"from none to negative: the whole page when the third value is 0", INT_MIN, -1, 0, false},
+        {"from none to negative: the view alone otherwise", INT_MIN, -1, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fWindow->fSettings.fDispensableImageBound = c.before;
+        TBrowser_WindowSetValueC(&fBrowser, fWindow, c.third_value);
+        TBrowser_WindowDeleteDispensableImage(&fBrowser, fWindow, c.bound);
+        EXPECT_EQ(fWindow->fSettings.fDispensableImageBound, c.bound);
+        EXPECT_EQ(state(0) != kDecoded, c.dropped);
+        EXPECT_EQ(state(1), kDecoded) << "the picture in view keeps its frames";
+    }
 }
 
 // A pane whose options turn inline pictures off asks for none while its page

@@ -1,0 +1,32 @@
+#include "tova/libwww/browser/tova_browser_winpage.h"
+
+#include <climits>
+
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_depot_image_view.h"
+
+void TBrowser_WindowDeleteDispensableImage(TBrowser* browser, TBrowserWindow* window, int32_t bound)
+{
+    if (!window)
+        return;
+    const int32_t old = window->fSettings.fDispensableImageBound;
+    window->fSettings.fDispensableImageBound = bound;
+    if (window->fRootPane.fPageContent) {
+        const tova_bool whole_page = old == INT_MIN && bound < 0 && bound != INT_MIN ? tova_true : tova_false;
+        // Children first, so a frame's pictures are judged before the page holding it.
+        TPaneTreeVisit_Each(&window->fRootPane, 0, [&](TBrowserPane* pane) {
+            if (!(TBrowserPane_Flags(pane) & (TOVA_PANE_FRAMESET | TOVA_PANE_FRAMESET_NEST)) && pane->fPageContent)
+                TBrowserPane_RefreshImagesInView(pane, tova_pix_nil, whole_page);
+        });
+    }
+    if (browser)
+        TBrowser_WakeUpApplication(browser);
+}
+
+int32_t TBrowser_TabIndexEnabled(const TBrowserPane* holder)
+{
+    const TBrowser* browser = holder && holder->fWindow ? holder->fWindow->fBrowser : nullptr;
+    return browser && TBrowser_PrefInteger(browser, kBrowserPref_TabIndex) ? 1 : 0;
+}

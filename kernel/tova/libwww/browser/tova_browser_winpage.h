@@ -1,0 +1,19 @@
+// Browser core: public operations on a window's pages as a whole: the
+// pictures a window may give back and whether tab indexes steer the focus.
+#pragma once
+
+#include "tova/libwww/browser/tova_browser.h"
+
+// The preference that lets a page's tab indexes order its focus moves.
+inline constexpr int32_t kBrowserPref_TabIndex = 49;
+
+// Stores the window's dispensable-image bound and, when the root pane shows
+// a content, holds the pictures of every pane of the tree that shows a page
+// (framesets have none) against it, children before their parents. Moving
+// from a bound that was not set (INT_MIN) to another negative one asks each
+// pane to judge against its whole page. Wakes the host.
+void TBrowser_WindowDeleteDispensableImage(TBrowser* browser, TBrowserWindow* window, int32_t bound);
+
+// 1 when the browser the pane belongs to lets tab indexes order focus moves;
+// 0 without a pane (or a window or browser behind it).
+int32_t TBrowser_TabIndexEnabled(const TBrowserPane* holder);
