@@ -5,6 +5,9 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_depot_image_view.h"
 
 void TBrowser_WindowDeleteDispensableImage(TBrowser* browser, TBrowserWindow* window, int32_t bound)
@@ -29,4 +32,31 @@ int32_t TBrowser_TabIndexEnabled(const TBrowserPane* holder)
 {
     const TBrowser* browser = holder && holder->fWindow ? holder->fWindow->fBrowser : nullptr;
     return browser && TBrowser_PrefInteger(browser, kBrowserPref_TabIndex) ? 1 : 0;
+}
+
+int32_t TBrowser_WindowNotifyAccessKey(TBrowser* browser, TBrowserWindow* window, int32_t key)
+{
+    if (!window)
+        return 0;
+    TBrowserPane* pane = TBrowserWindow_FocusedPane(window);
+    TPageDepot* depot = pane ? TBrowserPane_PageDepot(pane) : nullptr;
+    TPageFocusState* state = depot ? TPageDepot_FocusState(pane) : nullptr;
+    TPageFocusTarget* found = nullptr;
+    // Key 0 stands for "no key" in the event targets' records, so it binds nothing.
+    for (int32_t i = 0; key > 0 && state && i < state->fMadeCount && !found; ++i) {
+        TPageFocusTarget* target = &state->fMade[i];
+        if (!target->fHidden && !target->fPointerKind &&
+            TPageDepot_ReadEventTarget(depot, tova_pix(target->fItem)).fReserved == key)
+            found = target;
+    }
+    int32_t result = 0;
+    if (found) {
+        (void)TBrowserWindow_ChangeFocus(window, pane, found, 0, 0,
+                                         kChangeFocus_ScrollIntoView | kChangeFocus_ActivateTextInput |
+                                             kChangeFocus_ActNow);
+        result = 1;
+    }
+    if (browser)
+        TBrowser_WakeUpApplication(browser);
+    return result;
 }

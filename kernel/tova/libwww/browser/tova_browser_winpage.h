@@ -1,5 +1,6 @@
 // Browser core: public operations on a window's pages as a whole: the
-// pictures a window may give back and whether tab indexes steer the focus.
+// pictures a window may give back, whether tab indexes steer the focus, and
+// the elements bound to access keys.
 #pragma once
 
 #include "tova/libwww/browser/tova_browser.h"
@@ -17,3 +18,9 @@ void TBrowser_WindowDeleteDispensableImage(TBrowser* browser, TBrowserWindow* wi
 // 1 when the browser the pane belongs to lets tab indexes order focus moves;
 // 0 without a pane (or a window or browser behind it).
 int32_t TBrowser_TabIndexEnabled(const TBrowserPane* holder);
+
+// Moves the focus to the first shown target of the focused pane's page whose
+// element is bound to the key (its accesskey), scrolls it into view and
+// activates it as a press would: a form control starts its edit, anything
+// else is clicked. 1 when such a target was found, else 0. Wakes the host.
+int32_t TBrowser_WindowNotifyAccessKey(TBrowser* browser, TBrowserWindow* window, int32_t key);

@@ -1581,6 +1581,40 @@ TEST_F(FarPicturesTest, AWindowsDispensableBoundHoldsItsPagesPicturesAgainstTheV
     }
 }
 
+// An access key focuses the first target whose element it is bound to and
+// activates it; a key bound to nothing leaves the focus where it was.
+TEST_F(BrowserPageTest, AnAccessKeyFocusesTheElementBoundToIt)
+{
+    ASSERT_TRUE(Load("<html><body><a href=\"#one\" accesskey=a>one</a> <a href=\"#four\" accesskey=\" b \">four</a>"
+                     " <a href=\"#two\" accesskey=a>two</a> <a href=\"#three\">three</a></body></html>"));
+    RunWindow();
+    auto focused = [&]() -> std::string {
+        const TPageFocusTarget* target = TBrowserPane_FocusedTarget(fRoot);
+        return target ? LinkOf(target) : "none";
+    };
+    ASSERT_EQ(focused(), "none");
+    struct Row {
+        const char* name;
+        int32_t key;
+        int32_t result;
+        const char* focused;  // afterwards
+    } rows[] = {
+        {"a key with spaces around it", 'b', 1, "about:page#four"},
+        {"a key of two links takes the first", 'a', 1, "about:page#one"},
+        {"a key bound to nothing", 'z', 0, "about:page#one"},
+        {"no key", 0, 0, "about:page#one"},
+        {"keys are told apart by case", 'B', 0, "about:page#one"},
+        {"back to the other link", 'b', 1, "about:page#four"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, fWindow, row.key), row.result);
+        EXPECT_EQ(focused(), row.focused);
+    }
+    EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, nullptr, 'a'), 0);
+    TakeNotices();
+}
+
 // A pane whose options turn inline pictures off asks for none while its page
 // is made: each waits, not requested, until it is asked for.
 TEST_F(BrowserPageTest, APaneWithInlinePicturesOffLeavesThemNotRequested)
