@@ -60,3 +60,14 @@ int32_t TBrowser_WindowNotifyAccessKey(TBrowser* browser, TBrowserWindow* window
         TBrowser_WakeUpApplication(browser);
     return result;
 }
+
+void TBrowser_ScrollFrameIntoView(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane,
+                                  TPageFocusTarget* target, int32_t exact)
+{
+    if (!window || !pane)
+        return;
+    // A selected frame that does not hold the pane makes the walk go on to the root.
+    (void)TBrowserWindow_ScrollToTarget(window, window->fSelectedPane, pane, target, exact ? tova_true : tova_false);
+    if (browser)
+        TBrowser_WakeUpApplication(browser);
+}

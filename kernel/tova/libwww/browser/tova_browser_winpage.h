@@ -24,3 +24,10 @@ int32_t TBrowser_TabIndexEnabled(const TBrowserPane* holder);
 // activates it as a press would: a form control starts its edit, anything
 // else is clicked. 1 when such a target was found, else 0. Wakes the host.
 int32_t TBrowser_WindowNotifyAccessKey(TBrowser* browser, TBrowserWindow* window, int32_t key);
+
+// Brings the pane's target into view without moving the focus: with `exact`
+// the pane first scrolls the target into its own view; then the panes
+// enclosing it scroll as far as it needs, up to the window's selected frame
+// when the pane lies inside it, else up to the root pane. Wakes the host.
+void TBrowser_ScrollFrameIntoView(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane,
+                                  TPageFocusTarget* target, int32_t exact);

@@ -1615,6 +1615,40 @@ TEST_F(BrowserPageTest, AnAccessKeyFocusesTheElementBoundToIt)
     TakeNotices();
 }
 
+// A frame's scroll-in brings a target into view and leaves the focus alone;
+// without `exact` a pane with no enclosing panes has nothing to scroll.
+TEST_F(BrowserPageTest, AScrollInBringsTheTargetIntoViewWithoutFocusingIt)
+{
+    ASSERT_TRUE(Load("<html><body><a href=\"#top\">top</a><div style=\"height:3000px\"></div>"
+                     "<a href=\"#end\">end</a></body></html>"));
+    RunWindow();
+    const TPageFocusState* focus = TPageDepot_KeptFocusState(fRoot);
+    ASSERT_NE(focus, nullptr);
+    TPageFocusTarget* end = nullptr;
+    for (int32_t i = 0; i < focus->fMadeCount; ++i)
+        if (!focus->fMade[i].fPointerKind && LinkOf(&focus->fMade[i]) == "about:page#end") end = &focus->fMade[i];
+    ASSERT_NE(end, nullptr);
+    ASSERT_GT(end->fRect.fY, 1000);
+    const TPageFocusTarget* focused = TBrowserPane_FocusedTarget(fRoot);
+    struct Row {
+        const char* name;
+        bool with_pane;
+        int32_t exact;
+        bool scrolled;
+    } rows[] = {
+        {"no pane", false, 1, false},
+        {"not exact, no enclosing pane", true, 0, false},
+        {"exact", true, 1, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fRoot->fScrollY = 0;
+        TBrowser_ScrollFrameIntoView(&fBrowser, fWindow, row.with_pane ? fRoot : nullptr, end, row.exact);
+        EXPECT_EQ(fRoot->fScrollY > 1000, row.scrolled) << fRoot->fScrollY;
+        EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), focused);
+    }
+}
+
 // A pane whose options turn inline pictures off asks for none while its page
 // is made: each waits, not requested, until it is asked for.
 TEST_F(BrowserPageTest, APaneWithInlinePicturesOffLeavesThemNotRequested)
