@@ -240,6 +240,9 @@ struct TBrowserPane {
     const struct TBrowserPaneListener* fNextListener;
     tova_bool fPlainSettings;  // the settings are forced plain (TBrowserPane_ForcePlain)
     TFixedString fSourceURL;
+    // What the page's scripts set as its state: a URL (none) and a word.
+    TFixedString fStateURL;
+    int32_t fStateWord;
     int32_t fChildIndex;
     int32_t fRefreshTick;
     uint32_t fReloadState;  // 0x1 the page is loaded, 0x2 the reload timer runs

@@ -171,8 +171,19 @@ void TBrowserHistory_StoreCurrent(TBrowserHistory* history)
             if (entry->fTitle)
                 tova_std_memory_free(entry->fTitle);
             entry->fTitle = title;
+            entry->fTitleCharSet = root->fTitleCharSet;
         }
     }
+}
+
+void TBrowserHistory_ClearAround(TBrowserHistory* history, tova_bool behind, tova_bool ahead)
+{
+    if (!history->fCurrentEntry)
+        return;
+    if (ahead)
+        DropForward(history);
+    while (behind && history->fHeadEntry != history->fCurrentEntry)
+        DropOldest(history);
 }
 
 void TBrowserHistory_TrimToMax(TBrowserHistory* history)

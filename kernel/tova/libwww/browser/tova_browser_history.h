@@ -34,6 +34,7 @@ struct TBrowserHistoryEntry {
     TBrowserHistoryEntry* fPrev;  // the older one, none for the head
     char* fURL;
     char* fTitle;  // none until the window left the page
+    int32_t fTitleCharSet;  // the set the title is in, -1 none
     int32_t fPosX;
     int32_t fPosY;
     tova_bool fHasPosition;
@@ -66,6 +67,8 @@ TBrowserHistoryEntry* TBrowserHistory_EntryFromCurrent(const TBrowserHistory* hi
 tova_bool TBrowserHistory_MoveTo(TBrowserHistory* history, int32_t index);
 // The page the window leaves keeps its title and where it was scrolled to.
 void TBrowserHistory_StoreCurrent(TBrowserHistory* history);
+// Drops the entries behind the current one and/or those ahead of it.
+void TBrowserHistory_ClearAround(TBrowserHistory* history, tova_bool behind, tova_bool ahead);
 // Drops the oldest entries (then the newest ahead) until the class's limit holds.
 void TBrowserHistory_TrimToMax(TBrowserHistory* history);
 // Notes in the entry the frames the window's root pane holds and what they

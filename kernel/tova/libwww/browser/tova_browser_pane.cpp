@@ -700,6 +700,10 @@ void TBrowserPane_Tidy(TBrowserPane* pane)
     if (pane->fNameStr)
         (void)TFixedString_Delete(pane->fNameStr);
     pane->fNameStr = tova_handle_nil;
+    if (pane->fStateURL)
+        (void)TFixedString_Delete(pane->fStateURL);
+    pane->fStateURL = tova_handle_nil;
+    pane->fStateWord = 0;
     pane->fOpener = nullptr;
     // The windows this pane opened outlive it: they forget where they came from.
     if (TBrowser* browser = TBrowserPane_Browser(pane))
