@@ -3,6 +3,7 @@
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -26,12 +27,11 @@ const TBrowserHistoryEntry* EntryAt(TBrowserWindow* window, int32_t steps)
     return TBrowserHistory_EntryFromCurrent(&window->fHistory, steps);
 }
 
-// The text as a string in the target set; a title whose set is unknown, the
+// The text as a string in the target set. A text whose set is unknown, the
 // same, or has no route to the target is copied as it stands, since a
 // conversion without a route would leave nothing of it.
-TString NewTitleString(const char* text, int32_t source, int32_t target)
+TString NewConvertedString(const char* text, int32_t length, int32_t source, int32_t target)
 {
-    const int32_t length = TextLength(text);
     if (source < 0 || target < 0 || source == target || !CharSet_HasRoute(target, source))
         return String_NewSS(text, length);
     TTextSlice span{text, length};
@@ -80,7 +80,7 @@ int32_t TBrowser_WindowHistoryEntryTitle(TBrowser* browser, TBrowserWindow* wind
     const TBrowserHistoryEntry* entry = EntryAt(window, steps);
     if (!entry)
         return 0;
-    *out = entry->fTitle ? NewTitleString(entry->fTitle, entry->fTitleCharSet, charset) : String_NewCS("");
+    *out = entry->fTitle ? NewConvertedString(entry->fTitle, TextLength(entry->fTitle), entry->fTitleCharSet, charset) : String_NewCS("");
     return *out ? 1 : 0;
 }
 
@@ -146,6 +146,33 @@ TURLString TBrowser_WindowMakeRootPaneI18NURL(TBrowser* browser, TBrowserWindow*
         return tova_handle_nil;
     }
     return TBrowser_PaneMakeI18NURL(browser, &window->fRootPane, outCharset);
+}
+
+TURLString TBrowser_PaneMakeURL(TBrowser* browser, TBrowserPane* pane)
+{
+    int32_t charset = -1;
+    TURLString url = TBrowser_PaneMakeI18NURL(browser, pane, &charset);
+    const int32_t target = charset < 0 ? -1 : CharSet_LangSetArchetype(CharSetInfo_GetLangSet(charset));
+    if (!url || target < 0 || charset == target)
+        return url;
+    TString converted = tova_vhandle_nil;
+    {
+        TURLStringText text(url);
+        converted = NewConvertedString(text.Text(), text.Length(), charset, target);
+    }
+    if (!converted)
+        return url;
+    const TURLString made = FixedString_NewTS(converted);
+    tova_std_vhandle_free(converted);
+    if (!made)
+        return url;
+    (void)TFixedString_Delete(url);
+    return made;
+}
+
+TURLString TBrowser_WindowMakeRootPaneURL(TBrowser* browser, TBrowserWindow* window)
+{
+    return window ? TBrowser_PaneMakeURL(browser, &window->fRootPane) : tova_handle_nil;
 }
 
 TString TBrowser_WindowMakeRootPaneTitle(TBrowser* browser, TBrowserWindow* window)

@@ -33,6 +33,11 @@ void TBrowser_WindowHistoryClear(TBrowser* browser, TBrowserWindow* window, int3
 // (charset -1) without a content.
 TURLString TBrowser_PaneMakeI18NURL(TBrowser* browser, TBrowserPane* pane, int32_t* outCharset);
 TURLString TBrowser_WindowMakeRootPaneI18NURL(TBrowser* browser, TBrowserWindow* window, int32_t* outCharset);
+// The same URL in the default set of its character set's language set: a
+// URL in another set of that language set comes converted (unconverted when
+// the conversion fails); none without a content.
+TURLString TBrowser_PaneMakeURL(TBrowser* browser, TBrowserPane* pane);
+TURLString TBrowser_WindowMakeRootPaneURL(TBrowser* browser, TBrowserWindow* window);
 // A new string copy of the root pane's title, none without one.
 TString TBrowser_WindowMakeRootPaneTitle(TBrowser* browser, TBrowserWindow* window);
 

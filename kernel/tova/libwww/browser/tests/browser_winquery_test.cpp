@@ -113,6 +113,29 @@ TEST_F(BrowserWinQueryTest, EntryQueriesAnswerForTheEntryThatManyStepsAwayAndCle
     EXPECT_EQ(TBrowser_WindowHistoryEntryInfo(&fBrowser, nullptr, 0, nullptr, nullptr, nullptr), 0);
 }
 
+TEST_F(BrowserWinQueryTest, AnEntrysTitleComesInTheCharsetAskedFor)
+{
+    TBrowserPane_SetTitle(fRoot, "\xA4\xA2", 2, TOVA_CHARSET_EUC_JP);
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/3")));
+    struct Row {
+        int32_t charset;
+        const char* title;
+    };
+    const Row rows[] = {
+        {TOVA_CHARSET_SHIFT_JIS, "\x82\xA0"},
+        {TOVA_CHARSET_EUC_JP, "\xA4\xA2"},
+        {-1, "\xA4\xA2"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.charset);
+        TString title = tova_vhandle_nil;
+        EXPECT_EQ(TBrowser_WindowHistoryEntryTitle(&fBrowser, fWindow, -1, row.charset, &title), 1);
+        EXPECT_EQ(TextOfString(title), row.title);
+        if (title)
+            tova_std_vhandle_free(title);
+    }
+}
+
 TEST_F(BrowserWinQueryTest, ClearingDropsTheEntriesOnTheChosenSidesAndKeepsTheCurrentOne)
 {
     struct Row {
@@ -186,6 +209,34 @@ TEST_F(BrowserWinQueryTest, TheRootPaneHandsOutCopiesOfItsAddressAndTitleAndTell
     stream = THelperAppStream{};
     (void)TFixedString_Delete(other);
     (void)TFixedString_Delete(shown);
+}
+
+TEST_F(BrowserWinQueryTest, TheRootPanesURLComesInTheDefaultSetOfItsLanguageSet)
+{
+    EXPECT_EQ(TBrowser_WindowMakeRootPaneURL(&fBrowser, fWindow), tova_handle_nil) << "no content";
+    // Hiragana "a" as raw bytes: EUC-JP A4 A2 is Shift_JIS 82 A0.
+    ASSERT_TRUE(LoadPageText(fRoot, "<p>text</p>", "about:\xA4\xA2"));
+    for (int32_t i = 0; i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
+    }
+    TContent* content = TBrowser_PaneContent(&fBrowser, fRoot);
+    ASSERT_NE(content, nullptr);
+    struct Row {
+        int32_t charset;
+        const char* url;
+    };
+    const Row rows[] = {
+        {TOVA_CHARSET_SHIFT_JIS, "about:\xA4\xA2"},  // the language set's own: as it stands
+        {TOVA_CHARSET_EUC_JP, "about:\x82\xA0"},
+        {-1, "about:\xA4\xA2"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.charset);
+        content->fURLCharSet = row.charset;
+        const TURLString url = TBrowser_WindowMakeRootPaneURL(&fBrowser, fWindow);
+        EXPECT_EQ(TextOf(url), row.url);
+        if (url)
+            (void)TFixedString_Delete(url);
+    }
 }
 
 TEST_F(BrowserWinQueryTest, AStateURLIsReplacedByACopyOrRefusedForBadArguments)
