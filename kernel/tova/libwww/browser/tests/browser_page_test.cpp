@@ -3892,15 +3892,8 @@ TEST_F(BrowserPageTest, AContentTakenCanStopTheShownPagesReading)
     };
     // The host's yes to a load of the address: whether the pane took a content for it.
     auto confirm = [&](const char* address) {
-        TContentRequest request{};
-        const TFixedString url = FixedString_NewCS(address);
-        EXPECT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_GET,
-                                              tova_handle_nil, url, 1, nullptr),
-                  TOVA_E_OK);
-        (void)TFixedString_Delete(url);
         tova_bool taken = tova_false;
-        EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, nullptr, &taken), 0);
-        TContentRequest_Tidy(&request);
+        EXPECT_EQ(StartGetRequest(fRoot, address, &taken), 0);
         return bool(taken);
     };
     for (const uint32_t flag : {0u, 0x400000u}) {

@@ -133,14 +133,8 @@ TEST_F(PaneLifeTest, TheClassStartsWithItsDefaultsAndItsHooksReplaceThePanesOwnS
         (void)TFixedString_Delete(served);
         return made;
     };
-    const TFixedString url = FixedString_NewCS("http://a.example/x");
-    ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_GET,
-                                          tova_handle_nil, url, 1, nullptr),
-              TOVA_E_OK);
-    (void)TFixedString_Delete(url);
     tova_bool taken = tova_false;
-    EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, nullptr, &taken), 0);
-    TContentRequest_Tidy(&request);
+    EXPECT_EQ(StartGetRequest(fRoot, "http://a.example/x", &taken), 0);
     EXPECT_TRUE(taken);
     ASSERT_NE(TBrowserPane_NextContent(fRoot), nullptr);
     TURLStringText served(TContent_URL(TBrowserPane_NextContent(fRoot)));

@@ -10,6 +10,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 // A host's handling of a fetched command: answered with the code's defaults
 // and the answer word given, or (`drop`) left unanswered as the main loop
@@ -29,6 +30,22 @@ inline int32_t AnswerOrDrop(TBrowser* browser, TBrowserCommand* command, int32_t
 // A folder of this test process's own under the temporary folder, so runs
 // side by side (both build presets, ctest's parallel jobs) never read or
 // remove each other's files; it goes, with what is left in it, at exit.
+// The pane asked to load the address with a plain GET, as a host's yes to
+// the load would: the pane's answer, and in `taken` whether it took a content.
+inline int32_t StartGetRequest(TBrowserPane* pane, const char* address, tova_bool* taken)
+{
+    TContentRequest request{};
+    const TFixedString url = FixedString_NewCS(address);
+    const int32_t made = TContentRequest_InitWithURL(&request, &TBrowserPane_Browser(pane)->fContentClass, 0,
+                                                     TOVA_CONTENT_METHOD_GET, tova_handle_nil, url, 1, nullptr);
+    (void)TFixedString_Delete(url);
+    if (made != TOVA_E_OK)
+        return made;
+    const int32_t started = TBrowserPane_StartRequest(pane, &request, nullptr, nullptr, taken);
+    TContentRequest_Tidy(&request);
+    return started;
+}
+
 inline const std::string& BrowserTestDir()
 {
     struct Folder {
