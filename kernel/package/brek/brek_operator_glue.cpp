@@ -93,7 +93,7 @@ int32_t RefuseCommand(CBrowserClient* client, TBrowserCommand* command, TBrowser
     // The operator confirms no certificate and offers none; a request for
     // one is refused rather than waved through. For a client certificate
     // "none" is -1: 0 would choose the first one.
-    return ReplyWith(client, command, answer, command->fCode == 9 ? -1 : 0);
+    return ReplyWith(client, command, answer, command->fType == TOVA_BROWSER_CMD_CLIENTCERTDIALOG ? -1 : 0);
 }
 
 int32_t OnlyReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr uint32_t kMemoryFrom_Main = TOVA_MEMFROM_TBROWSER;
-constexpr int32_t kCommand_ErrorNotice = 32;
 // A handler's result that ends the present pass (next step at once), and the
 // one that ends it and lets the loop sleep until woken.
 constexpr int32_t kHandler_EndPass = -2;
@@ -120,7 +119,7 @@ int32_t DispatchCommands(TBrowserMain* self)
             tovaDebugAssertFailPeer("arg.fCommand != tova_nil", __FILE__, __LINE__, nullptr, nullptr);
             return 0;
         }
-        if (arg.fCommand->fCode == kCommand_ErrorNotice) {
+        if (arg.fCommand->fType == TOVA_BROWSER_CMD_ERRORNOTICE) {
             switch (arg.fCommand->fNoticeKind) {
             case 0: self->fFlags |= kBrowserMain_Crisis0; break;
             case 1: self->fFlags |= kBrowserMain_Crisis1; break;

@@ -79,7 +79,7 @@ public:
     void Post(int32_t code, int32_t noticeKind = 0)
     {
         TBrowserCommand command{};
-        command.fCode = code;
+        command.fType = code;
         command.fNoticeKind = noticeKind;
         ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &command));
     }
@@ -88,7 +88,7 @@ public:
     static int32_t Handle(void* data, TBrowserCommand* command, TBrowserAnswer*)
     {
         auto* self = static_cast<MainLoopTest*>(data);
-        self->fSeen.fCodes.push_back(command->fCode);
+        self->fSeen.fCodes.push_back(command->fType);
         self->fSeen.fBy.push_back("default");
         if (self->fDuringHandle)
             self->fDuringHandle(self);
@@ -270,7 +270,7 @@ struct Named {
 int32_t NamedHandle(void* data, TBrowserCommand* command, TBrowserAnswer*)
 {
     auto* named = static_cast<Named*>(data);
-    named->fSeen->fCodes.push_back(command->fCode);
+    named->fSeen->fCodes.push_back(command->fType);
     named->fSeen->fBy.push_back(named->fName);
     TBrowserCommand_Tidy(command);
     return 0;
@@ -278,7 +278,7 @@ int32_t NamedHandle(void* data, TBrowserCommand* command, TBrowserAnswer*)
 
 tova_bool CodeIs(const TBrowserCommand* command, uintptr_t code)
 {
-    return command->fCode == static_cast<int32_t>(code) ? tova_true : tova_false;
+    return command->fType == static_cast<int32_t>(code) ? tova_true : tova_false;
 }
 
 TEST_F(MainLoopTest, HandlersAreAskedNewestFirstAndTheDefaultLast)

@@ -406,7 +406,7 @@ void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
     if (!browser || !window)
         return;
     // Loads still waiting for the host's answer go, and so does a next content.
-    TBrowser_CancelPaneLoadsOfCode(browser, &window->fRootPane, 0);
+    TBrowser_CancelPaneLoadsOfCode(browser, &window->fRootPane, TOVA_BROWSER_CMD_LOAD);
     TBrowserPane_AbortNextContent(&window->fRootPane, 0);
     if (window->fRootPane.fPage.fFlags & TOVA_PANE_STARTED)
         TBrowserPane_PageDone(&window->fRootPane);
@@ -706,7 +706,7 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
 {
     if (!browser || !command || TBrowserCommand_IsTidied(command))
         return 0;
-    browser->fLastReplyCode = command->fCode;
+    browser->fLastReplyCode = command->fType;
     browser->fLastAnswer = answer ? *answer : TBrowserAnswer{};
     // A late answer to a command whose requester went away does nothing.
     if (command->fFlags & kBrowserCommand_Cancelled) {
@@ -715,61 +715,61 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
     }
     const TBrowserAnswer reply = browser->fLastAnswer;
     int32_t result = 1;
-    switch (command->fCode) {
-    case 0:
+    switch (command->fType) {
+    case TOVA_BROWSER_CMD_LOAD:
         result = AnswerLoad(command, reply);
         break;
-    case 1:
+    case TOVA_BROWSER_CMD_INCLUSION:
         result = TBrowser_AnswerInclusionRequest(browser, command, &reply);
         break;
-    case kBrowserCommand_HistoryMove:
+    case TOVA_BROWSER_CMD_HISTORYMOVE:
         result = TBrowser_AnswerHistoryMove(browser, command, &reply);
         break;
-    case kBrowserCommand_Alert:
-    case kBrowserCommand_Confirm:
-    case kBrowserCommand_Prompt:
-    case kBrowserCommand_XMLHttpRequest:
+    case TOVA_BROWSER_CMD_ALERT:
+    case TOVA_BROWSER_CMD_CONFIRM:
+    case TOVA_BROWSER_CMD_PROMPT:
+    case TOVA_BROWSER_CMD_XMLHTTPREQUEST:
         result = TBrowser_AnswerScriptCommand(browser, command, &reply);
         break;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
+    case TOVA_BROWSER_CMD_CONNECTDIALOG:
+    case TOVA_BROWSER_CMD_REDIRECTDIALOG:
+    case TOVA_BROWSER_CMD_POSTDIALOG:
+    case TOVA_BROWSER_CMD_AUTHDIALOG:
         result = TBrowser_AnswerChannelDialog(browser, command, &reply);
         break;
-    case 8:
-    case 9:
+    case TOVA_BROWSER_CMD_SERVERCERTDIALOG:
+    case TOVA_BROWSER_CMD_CLIENTCERTDIALOG:
         TBrowser_AnswerSecureDialog(command, &reply);
         break;
-    case 18: {
+    case TOVA_BROWSER_CMD_RENOVATE: {
         const TBrowserRenovateParam param{command->u.fRenovate.fWords[0], command->u.fRenovate.fWords[1],
                                           {command->u.fRenovate.fWords[2], command->u.fRenovate.fWords[3]}};
         TBrowserPane_Renovate(command->fPane, &param);
         break;
     }
-    case kBrowserCommand_OpenWindow:
+    case TOVA_BROWSER_CMD_OPENWINDOW:
         result = TBrowser_AnswerOpenWindow(browser, command, &reply);
         break;
-    case kBrowserCommand_Cookie:
+    case TOVA_BROWSER_CMD_COOKIEDIALOG:
         result = AnswerCookie(browser, command, reply);
         break;
-    case kBrowserCommand_ScriptDialog:
+    case TOVA_BROWSER_CMD_SCRIPTDIALOG:
         AnswerScriptPermission(command, reply);
         break;
-    case 17:
+    case TOVA_BROWSER_CMD_PLUGINREQUEST:
         result = TBrowser_AnswerPluginRequest(browser, command, &reply);
         break;
-    case 16:
+    case TOVA_BROWSER_CMD_CLOSEWINDOW:
         result = AnswerCloseWindow(browser, command, reply);
         break;
-    case kBrowserCommand_VirusDetected:
+    case TOVA_BROWSER_CMD_VIRUSDETECTED:
         TBrowser_AnswerVirusDetected(command, &reply);
         break;
-    case 21:
-    case 23:
-    case 24:
-    case 28:
-    case 34:
+    case TOVA_BROWSER_CMD_HELPERPROGRESS:
+    case TOVA_BROWSER_CMD_STREAMSTATE:
+    case TOVA_BROWSER_CMD_SECURESTATE:
+    case TOVA_BROWSER_CMD_PROGRESSINFO:
+    case TOVA_BROWSER_CMD_SETLOCATION:
     case 35:
     case 37:
     case 38:

@@ -433,7 +433,7 @@ void TPageElementInfo_Tidy(TPageElementInfo* info);
 
 // ---- Commands ------------------------------------------------------------------------
 // A command is a fixed-size record copied by value into and out of the
-// browser's queue (tova_browser_cmd.h). Its code is fCode (-1 once tidied);
+// browser's queue (tova_browser_cmd.h). Its code is fType (-1 once tidied);
 // the flat fields are what the host layer reads of every code, the `u`
 // payload what the core's own makers and replies carry.
 enum : uint32_t {
@@ -442,6 +442,50 @@ enum : uint32_t {
     kBrowserCommand_User = 4,         // a user command: borrows its data
 };
 enum : int32_t { kBrowserCommand_TextCapacity = 256 };
+
+// The codes of the commands the core posts (fType). A user command carries
+// its poster's own code (101 and up), never one of these.
+enum : int32_t {
+    TOVA_BROWSER_CMD_LOAD = 0,
+    TOVA_BROWSER_CMD_INCLUSION = 1,
+    TOVA_BROWSER_CMD_HISTORYMOVE = 2,
+    TOVA_BROWSER_CMD_COOKIEDIALOG = 3,
+    TOVA_BROWSER_CMD_CONNECTDIALOG = 4,
+    TOVA_BROWSER_CMD_REDIRECTDIALOG = 5,
+    TOVA_BROWSER_CMD_POSTDIALOG = 6,
+    TOVA_BROWSER_CMD_AUTHDIALOG = 7,
+    TOVA_BROWSER_CMD_SERVERCERTDIALOG = 8,
+    TOVA_BROWSER_CMD_CLIENTCERTDIALOG = 9,
+    TOVA_BROWSER_CMD_SCRIPTDIALOG = 10,
+    TOVA_BROWSER_CMD_ALERT = 11,
+    TOVA_BROWSER_CMD_CONFIRM = 12,
+    TOVA_BROWSER_CMD_PROMPT = 13,
+    TOVA_BROWSER_CMD_XMLHTTPREQUEST = 14,
+    TOVA_BROWSER_CMD_OPENWINDOW = 15,
+    TOVA_BROWSER_CMD_CLOSEWINDOW = 16,
+    TOVA_BROWSER_CMD_PLUGINREQUEST = 17,
+    TOVA_BROWSER_CMD_RENOVATE = 18,
+    TOVA_BROWSER_CMD_HELPERSTART = 19,
+    TOVA_BROWSER_CMD_HELPERDONE = 20,
+    TOVA_BROWSER_CMD_HELPERPROGRESS = 21,
+    TOVA_BROWSER_CMD_CLOSENOW = 22,
+    TOVA_BROWSER_CMD_STREAMSTATE = 23,
+    TOVA_BROWSER_CMD_SECURESTATE = 24,
+    TOVA_BROWSER_CMD_CONTENTCHANGED = 25,
+    TOVA_BROWSER_CMD_DOCPROGRESS = 26,
+    TOVA_BROWSER_CMD_PANENOTICE = 27,
+    TOVA_BROWSER_CMD_PROGRESSINFO = 28,
+    TOVA_BROWSER_CMD_LOADERROR = 29,
+    TOVA_BROWSER_CMD_XMLERROR = 30,
+    // 31 is not used.
+    TOVA_BROWSER_CMD_ERRORNOTICE = 32,
+    TOVA_BROWSER_CMD_FORMCHECK = 33,
+    TOVA_BROWSER_CMD_SETLOCATION = 34,
+    TOVA_BROWSER_CMD_VIEWERLINK = 35,
+    TOVA_BROWSER_CMD_VIRUSDETECTED = 36,
+    TOVA_BROWSER_CMD_VIRUSCHECK = 37,
+    TOVA_BROWSER_CMD_VIRUSERROR = 38,
+};
 
 struct TBrowserReply;
 using TBrowserCommandCancelProc = void (*)(struct TBrowserCommand* command);
@@ -454,7 +498,7 @@ using TBrowserUserMatchProc = tova_bool (*)(const struct TBrowserCommand* comman
                                             const TBrowserCommandMatcher* matcher);
 
 struct TBrowserCommand {
-    int32_t fCode;
+    int32_t fType;
     int32_t fValue;   // the code's value word
     uint32_t fFlags;  // kBrowserCommand_*; bits 8 to 11 the state nibble of queued inclusion loads
     TBrowserCommandCancelProc fCancelProc;  // run once when cancelled or dropped unanswered

@@ -191,31 +191,31 @@ uintptr_t WindowOf(const TBrowserPane* pane) { return pane ? Key(pane->fWindow) 
 bool RefersToPane(const TBrowserCommand* c, uintptr_t pane, bool narrowed, int32_t mode)
 {
     const bool deleted = !narrowed || mode == 0;
-    switch (c->fCode) {
-    case 0:
+    switch (c->fType) {
+    case TOVA_BROWSER_CMD_LOAD:
         return deleted && (Key(c->fPane) == pane || (c->fRequester && Key(c->fRequester) == pane));
-    case 1:
+    case TOVA_BROWSER_CMD_INCLUSION:
         return Key(c->fPane) == pane;
-    case 10:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 33:
-    case 34:
-    case 35:
+    case TOVA_BROWSER_CMD_SCRIPTDIALOG:
+    case TOVA_BROWSER_CMD_XMLHTTPREQUEST:
+    case TOVA_BROWSER_CMD_OPENWINDOW:
+    case TOVA_BROWSER_CMD_CLOSEWINDOW:
+    case TOVA_BROWSER_CMD_PLUGINREQUEST:
+    case TOVA_BROWSER_CMD_FORMCHECK:
+    case TOVA_BROWSER_CMD_SETLOCATION:
+    case TOVA_BROWSER_CMD_VIEWERLINK:
         return Key(c->fPane) == pane;
-    case 11:
-    case 12:
-    case 13:
+    case TOVA_BROWSER_CMD_ALERT:
+    case TOVA_BROWSER_CMD_CONFIRM:
+    case TOVA_BROWSER_CMD_PROMPT:
         return !c->fPane || Key(c->fPane) == pane;
-    case 18:
+    case TOVA_BROWSER_CMD_RENOVATE:
         return (!narrowed || mode == 0 || mode == 1) && Key(c->fPane) == pane;
-    case 24:
-    case 25:
-    case 27:
-    case 29:
-    case 32:
+    case TOVA_BROWSER_CMD_SECURESTATE:
+    case TOVA_BROWSER_CMD_CONTENTCHANGED:
+    case TOVA_BROWSER_CMD_PANENOTICE:
+    case TOVA_BROWSER_CMD_LOADERROR:
+    case TOVA_BROWSER_CMD_ERRORNOTICE:
         return deleted && Key(c->fPane) == pane;
     default:
         return false;
@@ -225,35 +225,35 @@ bool RefersToPane(const TBrowserCommand* c, uintptr_t pane, bool narrowed, int32
 // Rule W: the commands that belong to a window.
 bool BelongsToWindow(const TBrowserCommand* c, uintptr_t window)
 {
-    switch (c->fCode) {
-    case 0:
+    switch (c->fType) {
+    case TOVA_BROWSER_CMD_LOAD:
         if (c->fPane)
             return WindowOf(c->fPane) == window;
         return c->fRequester && WindowOf(c->fRequester) == window;
-    case 1:
-    case 10:
-    case 14:
-    case 15:
-    case 17:
-    case 18:
-    case 34:
-    case 35:
+    case TOVA_BROWSER_CMD_INCLUSION:
+    case TOVA_BROWSER_CMD_SCRIPTDIALOG:
+    case TOVA_BROWSER_CMD_XMLHTTPREQUEST:
+    case TOVA_BROWSER_CMD_OPENWINDOW:
+    case TOVA_BROWSER_CMD_PLUGINREQUEST:
+    case TOVA_BROWSER_CMD_RENOVATE:
+    case TOVA_BROWSER_CMD_SETLOCATION:
+    case TOVA_BROWSER_CMD_VIEWERLINK:
         return WindowOf(c->fPane) == window;
-    case 11:
-    case 12:
-    case 13:
+    case TOVA_BROWSER_CMD_ALERT:
+    case TOVA_BROWSER_CMD_CONFIRM:
+    case TOVA_BROWSER_CMD_PROMPT:
         return !c->fPane || WindowOf(c->fPane) == window;
-    case 16:
+    case TOVA_BROWSER_CMD_CLOSEWINDOW:
         return Key(c->fWindow) == window || (c->fPane && WindowOf(c->fPane) == window);
-    case 2:
-    case 22:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-    case 29:
-    case 32:
-    case 33:
+    case TOVA_BROWSER_CMD_HISTORYMOVE:
+    case TOVA_BROWSER_CMD_CLOSENOW:
+    case TOVA_BROWSER_CMD_SECURESTATE:
+    case TOVA_BROWSER_CMD_CONTENTCHANGED:
+    case TOVA_BROWSER_CMD_DOCPROGRESS:
+    case TOVA_BROWSER_CMD_PANENOTICE:
+    case TOVA_BROWSER_CMD_LOADERROR:
+    case TOVA_BROWSER_CMD_ERRORNOTICE:
+    case TOVA_BROWSER_CMD_FORMCHECK:
         // Notices the host layer posts name the window; the pane's window stands in when they do not.
         return Key(c->fWindow) == window || (!c->fWindow && c->fPane && WindowOf(c->fPane) == window);
     default:
@@ -267,21 +267,21 @@ constexpr uint32_t kByScript = 0x40000;
 bool CausedByScripts(const TBrowserCommand* c, uintptr_t pane)
 {
     const bool script = (c->fByFlags & kByScript) != 0;
-    switch (c->fCode) {
-    case 0:
+    switch (c->fType) {
+    case TOVA_BROWSER_CMD_LOAD:
         return script && (Key(c->fPane) == pane || (c->fRequester && Key(c->fRequester) == pane));
-    case 1:
-    case 29:
+    case TOVA_BROWSER_CMD_INCLUSION:
+    case TOVA_BROWSER_CMD_LOADERROR:
         return script && Key(c->fPane) == pane;
-    case 11:
-    case 12:
-    case 13:
+    case TOVA_BROWSER_CMD_ALERT:
+    case TOVA_BROWSER_CMD_CONFIRM:
+    case TOVA_BROWSER_CMD_PROMPT:
         return !c->fPane || Key(c->fPane) == pane;
-    case 14:
+    case TOVA_BROWSER_CMD_XMLHTTPREQUEST:
         return Key(c->fPane) == pane;
-    case 15:
+    case TOVA_BROWSER_CMD_OPENWINDOW:
         return c->u.fOpenWindow.fKind == 8 && Key(c->fPane) == pane;
-    case 16:
+    case TOVA_BROWSER_CMD_CLOSEWINDOW:
         return c->fValue == 2 && c->fRequester && Key(c->fRequester) == pane;
     default:
         return false;
@@ -301,9 +301,9 @@ bool KindAccepts(const TBrowserCommand* c, const TBrowserCommandMatcher* m)
     case 3:
         return CausedByScripts(c, m->fKey);
     case 4:
-        return c->fCode >= 4 && c->fCode <= 7 && Key(c->u.fRedirect.fChannel) == m->fKey;
+        return c->fType >= TOVA_BROWSER_CMD_CONNECTDIALOG && c->fType <= TOVA_BROWSER_CMD_AUTHDIALOG && Key(c->u.fRedirect.fChannel) == m->fKey;
     case 5:
-        return (c->fCode == 8 || c->fCode == 9) && Key(c->u.fSecure.fConnection) == m->fKey;
+        return (c->fType == TOVA_BROWSER_CMD_SERVERCERTDIALOG || c->fType == TOVA_BROWSER_CMD_CLIENTCERTDIALOG) && Key(c->u.fSecure.fConnection) == m->fKey;
     case 6: {
         auto predicate = reinterpret_cast<TBrowserCommandPredicate>(m->fKey2);
         return predicate && predicate(c, m->fKey);
@@ -312,13 +312,13 @@ bool KindAccepts(const TBrowserCommand* c, const TBrowserCommandMatcher* m)
         return RefersToPane(c, m->fKey, true, int32_t(m->fKey2));
     case 9:
         Assert(m->fKey3 != 0, "entry_pix != tova_pix_nil", __LINE__);
-        return c->fCode == 0 && c->fPane && WindowOf(c->fPane) == m->fKey &&
+        return c->fType == TOVA_BROWSER_CMD_LOAD && c->fPane && WindowOf(c->fPane) == m->fKey &&
                (m->fKey2 == 0 || Key(c->fPane) == m->fKey2) && m->fKey3 != 0 &&
                uintptr_t(c->fNoticeObject) == m->fKey3;
     case 10:
-        return c->fCode >= 19 && c->fCode <= 21 && uintptr_t(uint32_t(c->fHelperStream)) == m->fKey;
+        return c->fType >= TOVA_BROWSER_CMD_HELPERSTART && c->fType <= TOVA_BROWSER_CMD_HELPERPROGRESS && uintptr_t(uint32_t(c->fHelperStream)) == m->fKey;
     case 11:
-        return c->fCode == 1 && Key(c->fPane) == m->fKey && c->u.fInclusion.fInclusion == m->fKey2;
+        return c->fType == TOVA_BROWSER_CMD_INCLUSION && Key(c->fPane) == m->fKey && c->u.fInclusion.fInclusion == m->fKey2;
     default:
         return false;
     }
@@ -338,27 +338,27 @@ void ReleaseFixed(TFixedString* fixed)
 void TBrowserCommand_Initialize(TBrowserCommand* command)
 {
     std::memset(static_cast<void*>(command), 0, sizeof(*command));
-    command->fCode = kBrowserCommand_Tidied;
+    command->fType = kBrowserCommand_Tidied;
 }
 
 tova_bool TBrowserCommand_IsTidied(const TBrowserCommand* command)
 {
-    return command && command->fCode == kBrowserCommand_Tidied ? tova_true : tova_false;
+    return command && command->fType == kBrowserCommand_Tidied ? tova_true : tova_false;
 }
 
 tova_bool TBrowserCommand_IsCode(const TBrowserCommand* command, int32_t code)
 {
-    return command && command->fCode == code ? tova_true : tova_false;
+    return command && command->fType == code ? tova_true : tova_false;
 }
 
 void TBrowserCommand_Tidy(TBrowserCommand* command)
 {
     if (!command)
         return;
-    if (command->fCode != kBrowserCommand_Tidied) {
+    if (command->fType != kBrowserCommand_Tidied) {
         ReleaseFixed(&command->fURL);
         ReleaseFixed(&command->fURL2);
-        if (command->fCode == 15) {
+        if (command->fType == TOVA_BROWSER_CMD_OPENWINDOW) {
             ReleaseFixed(&command->u.fOpenWindow.fTarget);
             TBrowser_ReleaseCacheEntry(command->fWindow ? command->fWindow->fBrowser : nullptr,
                                        command->u.fOpenWindow.fCacheEntry);
@@ -366,32 +366,32 @@ void TBrowserCommand_Tidy(TBrowserCommand* command)
             if (command->u.fOpenWindow.fCarried)
                 TContentRequest_Tidy(&command->u.fOpenWindow.fRequest);
         }
-        if (command->fCode >= 4 && command->fCode <= 7)
+        if (command->fType >= TOVA_BROWSER_CMD_CONNECTDIALOG && command->fType <= TOVA_BROWSER_CMD_AUTHDIALOG)
             TBrowserCommand_TidyChannelDialog(command);
-        if (command->fCode == 8 || command->fCode == 9)
+        if (command->fType == TOVA_BROWSER_CMD_SERVERCERTDIALOG || command->fType == TOVA_BROWSER_CMD_CLIENTCERTDIALOG)
             TCertList_Delete(command->u.fSecure.fList);
         TBrowser* owner = command->fWindow ? command->fWindow->fBrowser : nullptr;
-        if (command->fCode == 0)
+        if (command->fType == TOVA_BROWSER_CMD_LOAD)
             TBrowser_ReleaseCacheEntry(owner, command->u.fLoad.fCacheEntry);
-        if (command->fCode == 1)
+        if (command->fType == TOVA_BROWSER_CMD_INCLUSION)
             TBrowser_ReleaseCacheEntry(owner, command->u.fInclusion.fCacheEntry);
-        if (command->fCode == 0 && command->u.fLoad.fCarried) {
+        if (command->fType == TOVA_BROWSER_CMD_LOAD && command->u.fLoad.fCarried) {
             TContentRequest_Tidy(&command->u.fLoad.fRequest);
             command->u.fLoad.fCarried = tova_false;
         }
-        if (command->fCode == 1 && command->u.fInclusion.fCarried) {
+        if (command->fType == TOVA_BROWSER_CMD_INCLUSION && command->u.fInclusion.fCarried) {
             TContentRequest_Tidy(&command->u.fInclusion.fRequest);
             command->u.fInclusion.fCarried = tova_false;
         }
-        if (command->fCode == kBrowserCommand_HistoryMove)
+        if (command->fType == TOVA_BROWSER_CMD_HISTORYMOVE)
             TBrowserCommand_TidyHistoryMove(command);
-        if (command->fCode == kBrowserCommand_Cookie || command->fCode == kBrowserCommand_PluginRequest ||
-            command->fCode == kBrowserCommand_XMLError || command->fCode == kBrowserCommand_FormCheck ||
-            command->fCode == kBrowserCommand_SetLocation)
+        if (command->fType == TOVA_BROWSER_CMD_COOKIEDIALOG || command->fType == TOVA_BROWSER_CMD_PLUGINREQUEST ||
+            command->fType == TOVA_BROWSER_CMD_XMLERROR || command->fType == TOVA_BROWSER_CMD_FORMCHECK ||
+            command->fType == TOVA_BROWSER_CMD_SETLOCATION)
             TBrowserCommand_TidyNotice(command);
-        if (command->fCode >= kBrowserCommand_Alert && command->fCode <= kBrowserCommand_XMLHttpRequest)
+        if (command->fType >= TOVA_BROWSER_CMD_ALERT && command->fType <= TOVA_BROWSER_CMD_XMLHTTPREQUEST)
             TBrowserCommand_TidyScript(command);
-        if (command->fCode == 0 || command->fCode == 5)
+        if (command->fType == TOVA_BROWSER_CMD_LOAD || command->fType == TOVA_BROWSER_CMD_REDIRECTDIALOG)
             TVirusCheckLog_Delete(TBrowserCommand_TakeVirusCheckLog(command));
         if (command->fFlags & (kBrowserCommand_User | kBrowserCommand_UserReply)) {
             if (command->u.fUser.fTidy)
@@ -444,42 +444,42 @@ tova_bool TBrowserCommandMatcher_IsEqual(const TBrowserCommandMatcher* a, const 
 
 void TBrowserReply_Initialize(TBrowserReply* reply, const TBrowserCommand* command)
 {
-    switch (command->fCode) {
-    case 0:
-    case 1:
-    case 2:
-    case 14:
-    case 16:
+    switch (command->fType) {
+    case TOVA_BROWSER_CMD_LOAD:
+    case TOVA_BROWSER_CMD_INCLUSION:
+    case TOVA_BROWSER_CMD_HISTORYMOVE:
+    case TOVA_BROWSER_CMD_XMLHTTPREQUEST:
+    case TOVA_BROWSER_CMD_CLOSEWINDOW:
         reply->fAnswer = 1;
         break;
-    case 3:
-    case 4:
-    case 6:
-    case 8:
-    case 10:
-    case 12:
-    case 17:
+    case TOVA_BROWSER_CMD_COOKIEDIALOG:
+    case TOVA_BROWSER_CMD_CONNECTDIALOG:
+    case TOVA_BROWSER_CMD_POSTDIALOG:
+    case TOVA_BROWSER_CMD_SERVERCERTDIALOG:
+    case TOVA_BROWSER_CMD_SCRIPTDIALOG:
+    case TOVA_BROWSER_CMD_CONFIRM:
+    case TOVA_BROWSER_CMD_PLUGINREQUEST:
         reply->fAnswer = 0;
         break;
-    case 5:
+    case TOVA_BROWSER_CMD_REDIRECTDIALOG:
         // A 307 redirect keeps the request's method unless the handler says otherwise.
         reply->fAnswer = 1;
         reply->fWord2 = reinterpret_cast<const void*>(
             intptr_t(command->u.fRedirect.fStatus == 307 ? command->u.fRedirect.fMethod : 1));
         break;
-    case 7:
+    case TOVA_BROWSER_CMD_AUTHDIALOG:
         reply->fAnswer = 0;
         reply->fWord2 = nullptr;
         reply->fWord3 = nullptr;
         break;
-    case 9:
+    case TOVA_BROWSER_CMD_CLIENTCERTDIALOG:
         reply->fAnswer = -1;
         break;
-    case 13:
+    case TOVA_BROWSER_CMD_PROMPT:
         reply->fAnswer = 0;
         reply->fWord2 = nullptr;
         break;
-    case 15:
+    case TOVA_BROWSER_CMD_OPENWINDOW:
         reply->fAnswer = 0;
         reply->fWord2 = reinterpret_cast<const void*>(intptr_t(1));
         break;
@@ -807,7 +807,7 @@ void TBrowser_CommandDrop(TBrowser* browser, TBrowserCommand* command)
 {
     if (!command || TBrowserCommand_IsTidied(command))
         return;
-    const bool refusable = (command->fCode == 10 || command->fCode == 36) &&
+    const bool refusable = (command->fType == TOVA_BROWSER_CMD_SCRIPTDIALOG || command->fType == TOVA_BROWSER_CMD_VIRUSDETECTED) &&
                            !(command->fFlags & (kBrowserCommand_Cancelled | kBrowserCommand_User |
                                                 kBrowserCommand_UserReply)) &&
                            !command->fCancelProc;

@@ -20,7 +20,7 @@ TBrowserCommand Begin(int32_t code)
 {
     TBrowserCommand command;
     TBrowserCommand_Initialize(&command);
-    command.fCode = code;
+    command.fType = code;
     return command;
 }
 
@@ -200,9 +200,9 @@ int32_t TBrowserCommand_IsVirusDetected(const TBrowserCommand* command)
 {
     if (!command)
         return 0;
-    if (command->fCode == kBrowserCommand_Load)
+    if (command->fType == TOVA_BROWSER_CMD_LOAD)
         return command->u.fLoad.fVirus;
-    if (command->fCode == kBrowserCommand_RedirectDialog)
+    if (command->fType == TOVA_BROWSER_CMD_REDIRECTDIALOG)
         return command->u.fRedirect.fVirus;
     return 0;
 }
@@ -210,11 +210,11 @@ int32_t TBrowserCommand_IsVirusDetected(const TBrowserCommand* command)
 TVirusCheckLog* TBrowserCommand_TakeVirusCheckLog(TBrowserCommand* command)
 {
     TVirusCheckLog** word = nullptr;
-    if (command && command->fCode == kBrowserCommand_Load)
+    if (command && command->fType == TOVA_BROWSER_CMD_LOAD)
         word = &command->u.fLoad.fVirusLog;
-    else if (command && command->fCode == kBrowserCommand_RedirectDialog)
+    else if (command && command->fType == TOVA_BROWSER_CMD_REDIRECTDIALOG)
         word = &command->u.fRedirect.fVirusLog;
-    else if (command && command->fCode == kBrowserCommand_VirusCheckLog)
+    else if (command && command->fType == TOVA_BROWSER_CMD_VIRUSCHECK)
         word = reinterpret_cast<TVirusCheckLog**>(&command->fNoticeObject);
     if (!word)
         return nullptr;
@@ -229,7 +229,7 @@ int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowser
 {
     if (!browser || !pane || !request)
         return 0;
-    TBrowserCommand command = Begin(kBrowserCommand_Load);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_LOAD);
     command.fValue = int32_t(request->fFlag & 0x1u);
     command.fCancelProc = CountLoadDown;
     command.fPane = pane;
@@ -263,7 +263,7 @@ int32_t TBrowser_PostInclusionRequest(TBrowser* browser, TBrowserPane* pane, TCo
     // The request's class prepares its inclusions before they are asked about.
     if (request->fClass && request->fClass->fInclusionProc)
         request->fClass->fInclusionProc(request->fClass, request);
-    TBrowserCommand command = Begin(kBrowserCommand_InclusionLoad);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_INCLUSION);
     command.fValue = kind;
     command.fCancelProc = CountInclusionDown;
     command.fPane = pane;
@@ -285,7 +285,7 @@ int32_t TBrowser_PostSecureState(TBrowser* browser, TBrowserPane* pane, int32_t 
 {
     if (!browser || !url)
         return 0;
-    TBrowserCommand command = Begin(kBrowserCommand_SecureState);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_SECURESTATE);
     command.fPane = pane;
     command.fWindow = pane ? pane->fWindow : nullptr;
     command.fState = state;
@@ -302,7 +302,7 @@ int32_t TBrowser_PostRedirectDialog(TBrowser* browser, void* channel, int32_t st
 {
     if (!browser || !currentURL || !newURL)
         return 0;
-    TBrowserCommand command = Begin(kBrowserCommand_RedirectDialog);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_REDIRECTDIALOG);
     command.fCancelProc = TBrowserCommand_RefuseChannelDialog;
     command.u.fRedirect.fChannel = channel;
     command.u.fRedirect.fStatus = status;
@@ -323,7 +323,7 @@ int32_t TBrowser_PostRedirectDialog(TBrowser* browser, void* channel, int32_t st
 
 int32_t TBrowser_PostScriptDialog(TBrowser* browser, TBrowserPane* pane)
 {
-    TBrowserCommand command = Begin(kBrowserCommand_ScriptDialog);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_SCRIPTDIALOG);
     command.fPane = pane;
     command.fWindow = pane ? pane->fWindow : nullptr;
     return TBrowserCommand_Post(browser, &command);
@@ -333,7 +333,7 @@ int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const cha
                                 int32_t kind, TContentRequest* request, void* item, TDOMBind* scriptWindow,
                                 const TRequestOrigin* origin, TBrowserCommandCancelProc cancel)
 {
-    TBrowserCommand command = Begin(kBrowserCommand_OpenWindow);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_OPENWINDOW);
     command.fValue = request && (request->fFlag & 0x1u) ? 1 : 0;
     command.fCancelProc = cancel;
     command.fPane = pane;
@@ -377,7 +377,7 @@ int32_t TBrowser_AnswerOpenWindow(TBrowser* browser, TBrowserCommand* command, c
             (void)TBrowserWindow_AddHistoryEntry(pane->fWindow, request);
     }
     if (command->u.fOpenWindow.fKind == 8) {
-        TDOMBind_SwapWindowParam(command->u.fOpenWindow.fScriptWindow, kBrowserCommand_OpenWindow, pane);
+        TDOMBind_SwapWindowParam(command->u.fOpenWindow.fScriptWindow, TOVA_BROWSER_CMD_OPENWINDOW, pane);
         TDOMBind_ResumeAfterDialog(command->u.fOpenWindow.fScriptWindow);
     }
     return result;
@@ -386,7 +386,7 @@ int32_t TBrowser_AnswerOpenWindow(TBrowser* browser, TBrowserCommand* command, c
 int32_t TBrowser_PostCloseWindow(TBrowser* browser, TBrowserPane* asking, TBrowserWindow* window, int32_t value,
                                  const TRequestOrigin* origin)
 {
-    TBrowserCommand command = Begin(kBrowserCommand_CloseWindow);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_CLOSEWINDOW);
     TRequestOrigin_Copy(&command.fOrigin, origin);
     command.fWindow = window;
     command.fRequester = asking;
@@ -396,14 +396,14 @@ int32_t TBrowser_PostCloseWindow(TBrowser* browser, TBrowserPane* asking, TBrows
 
 int32_t TBrowser_PostCloseNow(TBrowser* browser, TBrowserWindow* window)
 {
-    TBrowserCommand command = Begin(kBrowserCommand_CloseNow);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_CLOSENOW);
     command.fWindow = window;
     return TBrowserCommand_Post(browser, &command);
 }
 
 int32_t TBrowser_PostContentChanged(TBrowser* browser, TBrowserPane* pane, int32_t replaced)
 {
-    TBrowserCommand command = Begin(kBrowserCommand_ContentChanged);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_CONTENTCHANGED);
     command.fPane = pane;
     command.fWindow = pane ? pane->fWindow : nullptr;
     command.fState = replaced;
@@ -412,7 +412,7 @@ int32_t TBrowser_PostContentChanged(TBrowser* browser, TBrowserPane* pane, int32
 
 int32_t TBrowser_PostDocProgress(TBrowser* browser, TBrowserWindow* window, int32_t state)
 {
-    TBrowserCommand command = Begin(kBrowserCommand_DocProgress);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_DOCPROGRESS);
     command.fWindow = window;
     command.fState = state;
     return TBrowserCommand_Post(browser, &command);
@@ -422,7 +422,7 @@ int32_t TBrowser_PostPaneNotice(TBrowser* browser, TBrowserPane* pane, int32_t n
 {
     if (!browser || browser->fPaneNotices == 0)
         return 1;
-    TBrowserCommand command = Begin(kBrowserCommand_PaneNotice);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_PANENOTICE);
     command.fPane = pane;
     command.fWindow = pane ? pane->fWindow : nullptr;
     command.fState = notice;
@@ -434,7 +434,7 @@ int32_t TBrowser_PostProgressInfo(TBrowser* browser, TBrowserWindow* window)
 {
     if (!browser || !(browser->fBrowserFlag & TOVA_BROWSER_FLAG_NOTIFY_WINDOWPROGRESSINFO))
         return 1;
-    TBrowserCommand command = Begin(kBrowserCommand_ProgressInfo);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_PROGRESSINFO);
     command.fWindow = window;
     return TBrowserCommand_Post(browser, &command);
 }
@@ -442,7 +442,7 @@ int32_t TBrowser_PostProgressInfo(TBrowser* browser, TBrowserWindow* window)
 int32_t TBrowser_PostLoadError(TBrowser* browser, TBrowserPane* pane, int32_t code, int32_t status, TFixedString url,
                                uint32_t byFlags, int32_t value, tova_bool reportHistory)
 {
-    TBrowserCommand command = Begin(kBrowserCommand_LoadError);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_LOADERROR);
     // The host tells the network's own failures apart only as one kind.
     command.fErrorCode = code >= -12 && code <= -1 ? -1 : code;
     command.u.fLoadError.fStatus = status;

@@ -8,41 +8,6 @@
 
 #include "tova/libwww/browser/tova_browser_cmd.h"
 
-enum : int32_t {
-    kBrowserCommand_Load = 0,
-    kBrowserCommand_HistoryMove = 2,
-    kBrowserCommand_ConnectDialog = 4,
-    kBrowserCommand_RedirectDialog = 5,
-    kBrowserCommand_PostDialog = 6,
-    kBrowserCommand_AuthDialog = 7,
-    kBrowserCommand_ServerCertDialog = 8,
-    kBrowserCommand_ClientCertDialog = 9,
-    kBrowserCommand_ScriptDialog = 10,
-    kBrowserCommand_Alert = 11,
-    kBrowserCommand_Confirm = 12,
-    kBrowserCommand_Prompt = 13,
-    kBrowserCommand_XMLHttpRequest = 14,
-    kBrowserCommand_Cookie = 3,
-    kBrowserCommand_OpenWindow = 15,
-    kBrowserCommand_PluginRequest = 17,
-    kBrowserCommand_HelperStart = 19,
-    kBrowserCommand_HelperDone = 20,
-    kBrowserCommand_HelperProgress = 21,
-    kBrowserCommand_XMLError = 30,
-    kBrowserCommand_FormCheck = 33,
-    kBrowserCommand_SetLocation = 34,
-    kBrowserCommand_ViewerLink = 35,
-    kBrowserCommand_CloseWindow = 16,
-    kBrowserCommand_CloseNow = 22,
-    kBrowserCommand_StreamState = 23,
-    kBrowserCommand_SecureState = 24,
-    kBrowserCommand_ContentChanged = 25,
-    kBrowserCommand_DocProgress = 26,
-    kBrowserCommand_PaneNotice = 27,
-    kBrowserCommand_ProgressInfo = 28,
-    kBrowserCommand_LoadError = 29,
-};
-
 // A load request the host may allow (the window's document progress counts
 // it until it is answered or cancelled). The request is moved into the
 // command (the caller's is left empty, also when posting fails); its flag

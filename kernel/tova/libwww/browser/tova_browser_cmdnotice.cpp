@@ -19,7 +19,7 @@ TBrowserCommand Begin(int32_t code, TBrowserPane* pane)
 {
     TBrowserCommand command;
     TBrowserCommand_Initialize(&command);
-    command.fCode = code;
+    command.fType = code;
     command.fPane = pane;
     command.fWindow = pane ? pane->fWindow : nullptr;
     return command;
@@ -54,7 +54,7 @@ void FreeText(TString* text)
 
 int32_t TBrowser_PostCookieDialog(TBrowser* browser, void* cookie, TFixedString url, const char* text, int32_t length)
 {
-    TBrowserCommand command = Begin(kBrowserCommand_Cookie, nullptr);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_COOKIEDIALOG, nullptr);
     command.u.fNotice.fRecord = cookie;
     if (!url || !text || !TBrowserCommand_CopyURL(url, &command.fURL) || !CopyText(text, length, &command.u.fNotice.fTexts[0]))
         return Fail(&command);
@@ -79,7 +79,7 @@ int32_t TBrowser_PostPluginRequest(TBrowser* browser, void* bag, uintptr_t insta
             FreeText(&text);
         return 0;
     }
-    TBrowserCommand command = Begin(kBrowserCommand_PluginRequest, pane);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_PLUGINREQUEST, pane);
     command.u.fNotice.fRecord = bag;
     command.u.fNotice.fItems[0] = instance;
     command.u.fNotice.fItems[1] = stream;
@@ -118,7 +118,7 @@ int32_t TBrowser_AnswerPluginRequest(TBrowser* browser, TBrowserCommand* command
 
 int32_t TBrowser_PostHelperStart(TBrowser* browser, int32_t value)
 {
-    TBrowserCommand command = Begin(kBrowserCommand_HelperStart, nullptr);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_HELPERSTART, nullptr);
     command.fValue = value;
     command.fHelperStream = value;
     return TBrowserCommand_Post(browser, &command);
@@ -126,7 +126,7 @@ int32_t TBrowser_PostHelperStart(TBrowser* browser, int32_t value)
 
 int32_t TBrowser_PostHelperDone(TBrowser* browser, int32_t value)
 {
-    TBrowserCommand command = Begin(kBrowserCommand_HelperDone, nullptr);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_HELPERDONE, nullptr);
     command.fValue = value;
     command.fHelperStream = value;
     return TBrowserCommand_Post(browser, &command);
@@ -138,7 +138,7 @@ int32_t TBrowser_PostHelperProgress(TBrowser* browser, const THelperAppStream* s
         return 1;
     if (!stream)
         return 0;
-    TBrowserCommand command = Begin(kBrowserCommand_HelperProgress, nullptr);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_HELPERPROGRESS, nullptr);
     command.fHelperStream = stream->fId;
     command.u.fNotice.fWords[0] = stream->fContent ? TContent_CurrentLength(stream->fContent) : 0;
     command.u.fNotice.fWords[1] = stream->fContent ? TContent_ContentLength(stream->fContent) : 0;
@@ -149,7 +149,7 @@ int32_t TBrowser_PostXMLError(TBrowser* browser, int32_t value, const TBrowserXM
 {
     if (!error || !error->fText || error->fLength < 0)
         return 0;
-    TBrowserCommand command = Begin(kBrowserCommand_XMLError, nullptr);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_XMLERROR, nullptr);
     command.fValue = value;
     command.u.fNotice.fWords[0] = error->fLine;
     command.u.fNotice.fWords[1] = error->fColumn;
@@ -167,7 +167,7 @@ int32_t TBrowser_PostXMLError(TBrowser* browser, int32_t value, const TBrowserXM
 
 int32_t TBrowser_PostFormCheck(TBrowser* browser, TBrowserPane* pane, const char* stored, const char* entered)
 {
-    TBrowserCommand command = Begin(kBrowserCommand_FormCheck, pane);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_FORMCHECK, pane);
     if (!CopyText(stored, -1, &command.u.fNotice.fTexts[0]) || !CopyText(entered, -1, &command.u.fNotice.fTexts[1]))
         return Fail(&command);
     return TBrowserCommand_Post(browser, &command);
@@ -177,7 +177,7 @@ int32_t TBrowser_PostSetLocation(TBrowser* browser, int32_t value, const TBrowse
 {
     if (!record)
         return 0;
-    TBrowserCommand command = Begin(kBrowserCommand_SetLocation, record->fPane);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_SETLOCATION, record->fPane);
     command.fValue = value;
     command.fURL = record->fURL;
     command.fURL2 = record->fURL2;
@@ -191,7 +191,7 @@ int32_t TBrowser_PostSetLocation(TBrowser* browser, int32_t value, const TBrowse
 
 int32_t TBrowser_PostViewerLink(TBrowser* browser, void* viewer, TBrowserPane* pane, TFixedString url)
 {
-    TBrowserCommand command = Begin(kBrowserCommand_ViewerLink, pane);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_VIEWERLINK, pane);
     command.fNoticeObject = viewer;
     (void)TBrowserCommand_CopyURL(url, &command.fURL);
     TBrowserCommand_CopyURLText(command.fURL, command.fMessage);

@@ -209,7 +209,7 @@ int32_t TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int3
         return 0;
     TBrowserCommand command;
     TBrowserCommand_Initialize(&command);
-    command.fCode = kBrowserCommand_HistoryMove;
+    command.fType = TOVA_BROWSER_CMD_HISTORYMOVE;
     command.fCancelProc = ClearMoveMark;
     command.fWindow = window;
     command.u.fHistoryMove.fStep = step;

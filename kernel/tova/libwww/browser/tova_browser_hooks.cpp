@@ -50,7 +50,7 @@ int32_t PostConfirm(TBrowser* browser, int32_t code, void* channel, TFixedString
         return 0;
     TBrowserCommand command;
     TBrowserCommand_Initialize(&command);
-    command.fCode = code;
+    command.fType = code;
     command.fCancelProc = TBrowserCommand_RefuseChannelDialog;
     command.u.fRedirect.fChannel = channel;
     command.u.fRedirect.fMethod = method;
@@ -76,14 +76,14 @@ TBrowser* BrowserOf(void* user) { return static_cast<TBrowser*>(user); }
 int32_t TBrowser_PostConnectDialog(TBrowser* browser, void* channel, TFixedString url, int32_t method,
                                    TPostData* post)
 {
-    return PostConfirm(browser, kBrowserCommand_ConnectDialog, channel, url, method, post);
+    return PostConfirm(browser, TOVA_BROWSER_CMD_CONNECTDIALOG, channel, url, method, post);
 }
 
 int32_t TBrowser_PostPostDialog(TBrowser* browser, void* channel, TFixedString url, int32_t method,
                                 TPostData* post)
 {
     TOVA_ASSERT(post != nullptr);
-    return post ? PostConfirm(browser, kBrowserCommand_PostDialog, channel, url, method, post) : 0;
+    return post ? PostConfirm(browser, TOVA_BROWSER_CMD_POSTDIALOG, channel, url, method, post) : 0;
 }
 
 int32_t TBrowser_ConnectDialogProc(THTTPChannel* channel, TFixedString url, int32_t method, TPostData* post,
@@ -127,7 +127,7 @@ int32_t TBrowser_PostAuthDialog(TBrowser* browser, THTTPChannel* channel, int32_
         return 0;
     TBrowserCommand command;
     TBrowserCommand_Initialize(&command);
-    command.fCode = kBrowserCommand_AuthDialog;
+    command.fType = TOVA_BROWSER_CMD_AUTHDIALOG;
     command.fCancelProc = TBrowserCommand_RefuseChannelDialog;
     auto& auth = command.u.fRedirect;
     auth.fChannel = channel;
@@ -167,7 +167,7 @@ int32_t TBrowser_PostAuthDialog(TBrowser* browser, THTTPChannel* channel, int32_
 
 tova_bool TBrowserCommand_ConnectDialog_IsReposting(const TBrowserCommand* command)
 {
-    THTTPChannel* channel = command && command->fCode == kBrowserCommand_ConnectDialog ? ChannelOf(command) : nullptr;
+    THTTPChannel* channel = command && command->fType == TOVA_BROWSER_CMD_CONNECTDIALOG ? ChannelOf(command) : nullptr;
     return channel ? THTTPChannel_IsReposting(channel) : tova_false;
 }
 
@@ -178,21 +178,21 @@ int32_t TBrowser_AnswerChannelDialog(TBrowser* browser, TBrowserCommand* command
     if (!channel)
         return 1;
     const bool yes = reply->fAnswer != 0;
-    switch (command->fCode) {
-    case kBrowserCommand_ConnectDialog:
-    case kBrowserCommand_PostDialog:
+    switch (command->fType) {
+    case TOVA_BROWSER_CMD_CONNECTDIALOG:
+    case TOVA_BROWSER_CMD_POSTDIALOG:
         if (yes)
             THTTPChannel_AcceptConnect(channel);
         else
             THTTPChannel_RejectConnect(channel);
         return 1;
-    case kBrowserCommand_RedirectDialog:
+    case TOVA_BROWSER_CMD_REDIRECTDIALOG:
         if (yes)
             THTTPChannel_AcceptRedirect(channel, int32_t(reinterpret_cast<intptr_t>(reply->fWord2)), command->fURL2);
         else
             THTTPChannel_RejectRedirect(channel);
         return 1;
-    case kBrowserCommand_AuthDialog: {
+    case TOVA_BROWSER_CMD_AUTHDIALOG: {
         const auto& auth = command->u.fRedirect;
         if (!yes) {
             THTTPChannel_CancelAuth(channel);
@@ -226,15 +226,15 @@ void TBrowserCommand_RefuseChannelDialog(TBrowserCommand* command)
     THTTPChannel* channel = ChannelOf(command);
     if (!channel)
         return;
-    switch (command->fCode) {
-    case kBrowserCommand_ConnectDialog:
-    case kBrowserCommand_PostDialog:
+    switch (command->fType) {
+    case TOVA_BROWSER_CMD_CONNECTDIALOG:
+    case TOVA_BROWSER_CMD_POSTDIALOG:
         THTTPChannel_RejectConnect(channel);
         break;
-    case kBrowserCommand_RedirectDialog:
+    case TOVA_BROWSER_CMD_REDIRECTDIALOG:
         THTTPChannel_RejectRedirect(channel);
         break;
-    case kBrowserCommand_AuthDialog:
+    case TOVA_BROWSER_CMD_AUTHDIALOG:
         THTTPChannel_CancelAuth(channel);
         break;
     default:
@@ -269,7 +269,7 @@ int32_t PostSecure(TBrowser* browser, int32_t code, TSSL* connection, int32_t va
         return 0;
     TBrowserCommand command;
     TBrowserCommand_Initialize(&command);
-    command.fCode = code;
+    command.fType = code;
     command.fCancelProc = TBrowserCommand_RefuseSecureDialog;
     command.u.fSecure.fConnection = connection;
     command.u.fSecure.fValue = value;
@@ -288,12 +288,12 @@ int32_t PostSecure(TBrowser* browser, int32_t code, TSSL* connection, int32_t va
 
 int32_t TBrowser_PostServerCertDialog(TBrowser* browser, TSSL* connection, int32_t value, const TCertList* list)
 {
-    return PostSecure(browser, kBrowserCommand_ServerCertDialog, connection, value, list);
+    return PostSecure(browser, TOVA_BROWSER_CMD_SERVERCERTDIALOG, connection, value, list);
 }
 
 int32_t TBrowser_PostClientCertDialog(TBrowser* browser, TSSL* connection, const TCertList* list)
 {
-    return PostSecure(browser, kBrowserCommand_ClientCertDialog, connection, 0, list);
+    return PostSecure(browser, TOVA_BROWSER_CMD_CLIENTCERTDIALOG, connection, 0, list);
 }
 
 int32_t TBrowser_PostStreamState(TBrowser* browser, uint32_t bit, TFixedString url)
@@ -302,7 +302,7 @@ int32_t TBrowser_PostStreamState(TBrowser* browser, uint32_t bit, TFixedString u
         return 0;
     TBrowserCommand command;
     TBrowserCommand_Initialize(&command);
-    command.fCode = kBrowserCommand_StreamState;
+    command.fType = TOVA_BROWSER_CMD_STREAMSTATE;
     command.u.fStreamState.fBit = bit;
     {
         TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
@@ -364,16 +364,16 @@ void TBrowser_AnswerSecureDialog(TBrowserCommand* command, const TBrowserReply* 
     TSSL* connection = ConnectionOf(command);
     if (!connection)
         return;
-    if (command->fCode == kBrowserCommand_ServerCertDialog)
+    if (command->fType == TOVA_BROWSER_CMD_SERVERCERTDIALOG)
         TSSL_ServerCertConfirm(connection, int32_t(command->u.fSecure.fValue), reply->fAnswer);
-    else if (command->fCode == kBrowserCommand_ClientCertDialog)
+    else if (command->fType == TOVA_BROWSER_CMD_CLIENTCERTDIALOG)
         TSSL_ClientCertSelect(connection, reply->fAnswer);
 }
 
 void TBrowserCommand_RefuseSecureDialog(TBrowserCommand* command)
 {
     TBrowserReply refusal{};
-    refusal.fAnswer = command->fCode == kBrowserCommand_ClientCertDialog ? -1 : 0;
+    refusal.fAnswer = command->fType == TOVA_BROWSER_CMD_CLIENTCERTDIALOG ? -1 : 0;
     TBrowser_AnswerSecureDialog(command, &refusal);
 }
 

@@ -437,7 +437,7 @@ TBrowserCommand NoticeCommand(int32_t code, int32_t mode, TBrowserPane* pane, ui
 {
     TBrowserCommand command;
     std::memset(&command, 0, sizeof(command));
-    command.fCode = code;
+    command.fType = code;
     command.fWindow = pane ? pane->fWindow : nullptr;
     command.fPane = pane;
     command.fNoticeMode = mode;
@@ -464,7 +464,7 @@ int32_t Post(TBrowser* browser, const TBrowserCommand& command)
 int32_t TBrowser_PostErrorNotice(TBrowser* browser, int32_t mode, TBrowserPane* pane, int32_t code, uint32_t url,
                                  int32_t value)
 {
-    TBrowserCommand command = NoticeCommand(kBrowserCommand_ErrorNotice, mode, pane, url, value, nullptr);
+    TBrowserCommand command = NoticeCommand(TOVA_BROWSER_CMD_ERRORNOTICE, mode, pane, url, value, nullptr);
     command.fNoticeKind = code;
     if (code == 0 || code == 1) {
         // Memory is short: the notice goes urgently into its reserve item,
@@ -479,7 +479,7 @@ int32_t TBrowser_PostErrorNotice(TBrowser* browser, int32_t mode, TBrowserPane* 
 int32_t TBrowser_PostVirusDetected(TBrowser* browser, int32_t mode, TBrowserPane* pane, TContent* content,
                                    uint32_t url, int32_t level)
 {
-    TBrowserCommand command = NoticeCommand(kBrowserCommand_VirusDetected, mode, pane, url, level, content);
+    TBrowserCommand command = NoticeCommand(TOVA_BROWSER_CMD_VIRUSDETECTED, mode, pane, url, level, content);
     // The answer for an inclusion names it by this URL; a copy that cannot be
     // had leaves the answer for whichever inclusions it selects by level.
     if (url)
@@ -493,12 +493,12 @@ int32_t TBrowser_PostVirusDetected(TBrowser* browser, int32_t mode, TBrowserPane
 int32_t TBrowser_PostVirusCheckError(TBrowser* browser, int32_t kind, TBrowserPane* pane, TContent* content,
                                      uint32_t url, int32_t code)
 {
-    return Post(browser, NoticeCommand(kBrowserCommand_VirusCheckError, kind, pane, url, code, content));
+    return Post(browser, NoticeCommand(TOVA_BROWSER_CMD_VIRUSERROR, kind, pane, url, code, content));
 }
 
 int32_t TBrowser_PostVirusCheck(TBrowser* browser, int32_t kind, TBrowserPane* pane, TContent* content, void* log)
 {
-    TBrowserCommand command = NoticeCommand(kBrowserCommand_VirusCheckLog, kind, pane, 0, 0, log);
+    TBrowserCommand command = NoticeCommand(TOVA_BROWSER_CMD_VIRUSCHECK, kind, pane, 0, 0, log);
     command.fContentType = content ? TContent_ContentType(content) : -1;
     return Post(browser, command);
 }
@@ -614,13 +614,13 @@ namespace {
 
 struct PaneCodeKey {
     const TBrowserPane* fPane;
-    int32_t fCode;
+    int32_t fType;
 };
 
 tova_bool IsPaneCode(const TBrowserCommand* command, uintptr_t key)
 {
     const auto* k = reinterpret_cast<const PaneCodeKey*>(key);
-    return command->fCode == k->fCode && command->fPane == k->fPane ? tova_true : tova_false;
+    return command->fType == k->fType && command->fPane == k->fPane ? tova_true : tova_false;
 }
 
 }  // namespace

@@ -192,12 +192,6 @@ const void* TBrowser_SetVirusCheckerFactory(TBrowser* browser, const void* facto
 
 // Notices for the user, posted as browser commands (32 an error notice, 36 a
 // virus found, 37 a check log, 38 a check error); 0 when they cannot be posted.
-enum : int32_t {
-    kBrowserCommand_ErrorNotice = 32,
-    kBrowserCommand_VirusDetected = 36,
-    kBrowserCommand_VirusCheckLog = 37,
-    kBrowserCommand_VirusCheckError = 38,
-};
 int32_t TBrowser_PostErrorNotice(TBrowser* browser, int32_t mode, TBrowserPane* pane, int32_t code, uint32_t url,
                                  int32_t value);
 // The host's answer to the virus found in the pane's document (or in the
@@ -253,7 +247,6 @@ const URLSchemeInfo* TBrowser_URLSettings(const TBrowser* browser);
 // posting one (0 without memory), and cancelling them by setting their state
 // nibble (flag bits 8 to 11) to 6, all of a kind for the pane or the one of an
 // inclusion.
-enum : int32_t { kBrowserCommand_InclusionLoad = 1, kBrowserCommand_SubPaneLoad = 14 };
 void TBrowser_CancelPaneLoadsOfCode(TBrowser* browser, const TBrowserPane* pane, int32_t code);
 void TBrowser_CancelInclusionCommand(TBrowser* browser, const TBrowserPane* pane, uint32_t inclusion);
 

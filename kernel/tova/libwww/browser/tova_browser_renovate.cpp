@@ -30,7 +30,7 @@ int32_t TBrowser_PostRenovate(TBrowser* browser, TBrowserPane* root, const TBrow
         return 0;
     TBrowserCommand command;
     TBrowserCommand_Initialize(&command);
-    command.fCode = kBrowserCommand_Renovate;
+    command.fType = TOVA_BROWSER_CMD_RENOVATE;
     command.fPane = root;
     command.fWindow = root->fWindow;
     command.u.fRenovate.fWords[0] = param->fMode;

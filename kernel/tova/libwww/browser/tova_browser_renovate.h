@@ -18,7 +18,7 @@ struct TBrowserRenovateParam {
     int32_t fValue;
     int32_t fValues[2];
 };
-enum : int32_t { kBrowserCommand_Renovate = 18, kBrowserRenovate_Reload = 1, kBrowserRenovate_Charset = 2 };
+enum : int32_t { kBrowserRenovate_Reload = 1, kBrowserRenovate_Charset = 2 };
 
 // Asks for the window's pages to be made again (code 18); its answer renovates.
 int32_t TBrowser_PostRenovate(TBrowser* browser, TBrowserPane* root, const TBrowserRenovateParam* param);

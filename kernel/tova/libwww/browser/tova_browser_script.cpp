@@ -44,7 +44,7 @@ TBrowserCommand Begin(int32_t code, TDOMBind* binding, const TRequestOrigin* ori
 {
     TBrowserCommand command;
     TBrowserCommand_Initialize(&command);
-    command.fCode = code;
+    command.fType = code;
     command.fCancelProc = cancel;
     command.u.fScript.fBinding = binding;
     command.fPane = binding ? binding->fPane : nullptr;
@@ -122,7 +122,7 @@ void TDOMBind_ResumeAfterDialog(TDOMBind* binding)
 int32_t TBrowser_PostAlert(TBrowser* browser, TDOMBind* binding, const char* message, int32_t length,
                            const TRequestOrigin* origin, TBrowserCommandCancelProc cancel)
 {
-    TBrowserCommand command = Begin(kBrowserCommand_Alert, binding, origin, cancel);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_ALERT, binding, origin, cancel);
     return PostDialog(browser, &command, {{message, length}, {nullptr, 0}, {nullptr, 0}});
 }
 
@@ -130,7 +130,7 @@ int32_t TBrowser_PostConfirm(TBrowser* browser, TDOMBind* binding, const char* m
                              const char* second, int32_t secondLength, const char* third, int32_t thirdLength,
                              const TRequestOrigin* origin, TBrowserCommandCancelProc cancel)
 {
-    TBrowserCommand command = Begin(kBrowserCommand_Confirm, binding, origin, cancel);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_CONFIRM, binding, origin, cancel);
     return PostDialog(browser, &command, {{message, length}, {second, secondLength}, {third, thirdLength}});
 }
 
@@ -138,7 +138,7 @@ int32_t TBrowser_PostPrompt(TBrowser* browser, TDOMBind* binding, const char* me
                             const char* defaultText, int32_t defaultLength, const TRequestOrigin* origin,
                             TBrowserCommandCancelProc cancel)
 {
-    TBrowserCommand command = Begin(kBrowserCommand_Prompt, binding, origin, cancel);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_PROMPT, binding, origin, cancel);
     // A prompt always has a default, if only an empty one.
     if (!defaultText) {
         TBrowserCommand_Tidy(&command);
@@ -152,7 +152,7 @@ int32_t TBrowser_PostXMLHttpRequest(TBrowser* browser, TJSContext* context, TJSO
 {
     if (!browser || !request || !TJSObject_AddGCLock(context, object))
         return 0;
-    TBrowserCommand command = Begin(kBrowserCommand_XMLHttpRequest, nullptr, origin, AbortRequestObject);
+    TBrowserCommand command = Begin(TOVA_BROWSER_CMD_XMLHTTPREQUEST, nullptr, origin, AbortRequestObject);
     command.fPane = pane;
     command.fWindow = pane ? pane->fWindow : nullptr;
     command.fByFlags = TContentRequest_By(request);
@@ -181,24 +181,24 @@ int32_t TBrowser_AnswerScriptCommand(TBrowser* browser, TBrowserCommand* command
     (void)browser;
     TDOMBind* binding = command->u.fScript.fBinding;
     int32_t result = 1;
-    switch (command->fCode) {
-    case kBrowserCommand_Confirm:
-        TDOMBind_SwapWindowParam(binding, kBrowserCommand_Confirm, reply);
+    switch (command->fType) {
+    case TOVA_BROWSER_CMD_CONFIRM:
+        TDOMBind_SwapWindowParam(binding, TOVA_BROWSER_CMD_CONFIRM, reply);
         break;
-    case kBrowserCommand_Prompt:
+    case TOVA_BROWSER_CMD_PROMPT:
         if (reply->fAnswer != 0) {
             const char* text = static_cast<const char*>(reply->fWord2);
             TString entered = tova_vhandle_nil;
             if (!CopyText(text ? text : "", text ? int32_t(std::strlen(text)) : 0, &entered)) {
                 result = 0;
             } else if (binding && binding->fSwapProc) {
-                TDOMBind_SwapWindowParam(binding, kBrowserCommand_Prompt, &entered);
+                TDOMBind_SwapWindowParam(binding, TOVA_BROWSER_CMD_PROMPT, &entered);
             } else {
                 tova_std_vhandle_free(entered);
             }
         }
         break;
-    case kBrowserCommand_XMLHttpRequest: {
+    case TOVA_BROWSER_CMD_XMLHTTPREQUEST: {
         TJSObject* object = command->u.fScript.fObject;
         if (reply->fAnswer != 0 && object && object->fSendProc)
             object->fSendProc(object, &command->u.fScript.fRequest);
@@ -221,7 +221,7 @@ void TBrowserCommand_TidyScript(TBrowserCommand* command)
             tova_std_vhandle_free(text);
         text = tova_vhandle_nil;
     }
-    if (command->fCode == kBrowserCommand_XMLHttpRequest) {
+    if (command->fType == TOVA_BROWSER_CMD_XMLHTTPREQUEST) {
         TJSObject_RemoveGCLock(command->u.fScript.fContext, command->u.fScript.fObject);
         if (command->u.fScript.fCarried)
             TContentRequest_Tidy(&command->u.fScript.fRequest);

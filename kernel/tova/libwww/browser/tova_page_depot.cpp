@@ -439,7 +439,7 @@ void TPageDepot_AbortSubPaneLoads(TPageDepot* depot)
         TContent* content = TBrowser_PaneContent(TBrowserPane_Browser(child), child);
         if (content && !(TContent_CheckDone(content) & TOVA_CONTENT_DONE)) TContent_Abort(content);
     }
-    TBrowser_CancelPaneLoadsOfCode(TBrowserPane_Browser(depot->fPane), depot->fPane, 14);
+    TBrowser_CancelPaneLoadsOfCode(TBrowserPane_Browser(depot->fPane), depot->fPane, TOVA_BROWSER_CMD_XMLHTTPREQUEST);
 }
 
 // ---- Page string pool ---------------------------------------------------------------------------

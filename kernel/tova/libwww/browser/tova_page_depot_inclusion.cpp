@@ -594,7 +594,7 @@ void TPageDepot_AbortInclusions(TPageDepot* depot, uint32_t type_mask)
         if (!TPageDepot_InclusionTypeInMask(r.fInclusionType, type_mask)) continue;
         if (r.fContent && !(TContent_CheckDone(r.fContent) & TOVA_CONTENT_DONE)) TContent_Abort(r.fContent);
     }
-    TBrowser_CancelPaneLoadsOfCode(Browser(depot), depot->fPane, kBrowserCommand_InclusionLoad);
+    TBrowser_CancelPaneLoadsOfCode(Browser(depot), depot->fPane, TOVA_BROWSER_CMD_INCLUSION);
 }
 
 // ---- Style sheets, scripts and objects ------------------------------------------------------------

@@ -19,45 +19,45 @@ namespace {
 // The client slot each command code goes to; -1 for codes that go by the
 // command's user-command flags.
 constexpr int8_t kCommandSlots[] = {
-    kClient_OnLoadRequest,       // 0
-    kClient_OnInclusionQuery,    // 1
-    kClient_OnHistoryMove,       // 2
-    kClient_OnCookieConfirm,     // 3
-    -1,                          // 4
-    kClient_OnRedirectConfirm,   // 5
-    kClient_OnPostConfirm,       // 6
-    kClient_OnAuthentication,    // 7
-    kClient_OnServerCertificate, // 8
-    kClient_OnClientCertificate, // 9
-    -1,                          // 10
-    kClient_OnAlert,             // 11
-    kClient_OnConfirm,           // 12
-    kClient_OnPrompt,            // 13
-    -1,                          // 14
-    kClient_OnOpenWindow,        // 15
-    kClient_OnCloseWindow,       // 16
-    kClient_OnPlugin,            // 17
-    -1,                          // 18
-    kClient_StartFileDownload,   // 19
-    kClient_OnCommand20,         // 20
-    -1,                          // 21
-    kClient_OnWindowClosed,      // 22
-    kClient_OnMessage,           // 23
-    kClient_OnSecureState,       // 24
-    kClient_OnContentChanged,    // 25
-    kClient_OnDocumentState,     // 26 (after kClient_BeforeDocumentState)
-    kClient_OnFocusChange,       // 27
-    kClient_OnProgress,          // 28
-    kClient_OnLoadError,         // 29
-    kClient_OnCommand30,         // 30
-    -1,                          // 31
-    kClient_OnErrorNotice,       // 32
-    -1,                          // 33
-    kClient_OnDeferredLocation,  // 34
-    kClient_OnPageMaker,         // 35
+    kClient_OnLoadRequest,       // TOVA_BROWSER_CMD_LOAD
+    kClient_OnInclusionQuery,    // TOVA_BROWSER_CMD_INCLUSION
+    kClient_OnHistoryMove,       // TOVA_BROWSER_CMD_HISTORYMOVE
+    kClient_OnCookieConfirm,     // TOVA_BROWSER_CMD_COOKIEDIALOG
+    -1,                          // TOVA_BROWSER_CMD_CONNECTDIALOG
+    kClient_OnRedirectConfirm,   // TOVA_BROWSER_CMD_REDIRECTDIALOG
+    kClient_OnPostConfirm,       // TOVA_BROWSER_CMD_POSTDIALOG
+    kClient_OnAuthentication,    // TOVA_BROWSER_CMD_AUTHDIALOG
+    kClient_OnServerCertificate, // TOVA_BROWSER_CMD_SERVERCERTDIALOG
+    kClient_OnClientCertificate, // TOVA_BROWSER_CMD_CLIENTCERTDIALOG
+    -1,                          // TOVA_BROWSER_CMD_SCRIPTDIALOG
+    kClient_OnAlert,             // TOVA_BROWSER_CMD_ALERT
+    kClient_OnConfirm,           // TOVA_BROWSER_CMD_CONFIRM
+    kClient_OnPrompt,            // TOVA_BROWSER_CMD_PROMPT
+    -1,                          // TOVA_BROWSER_CMD_XMLHTTPREQUEST
+    kClient_OnOpenWindow,        // TOVA_BROWSER_CMD_OPENWINDOW
+    kClient_OnCloseWindow,       // TOVA_BROWSER_CMD_CLOSEWINDOW
+    kClient_OnPlugin,            // TOVA_BROWSER_CMD_PLUGINREQUEST
+    -1,                          // TOVA_BROWSER_CMD_RENOVATE
+    kClient_StartFileDownload,   // TOVA_BROWSER_CMD_HELPERSTART
+    kClient_OnCommand20,         // TOVA_BROWSER_CMD_HELPERDONE
+    -1,                          // TOVA_BROWSER_CMD_HELPERPROGRESS
+    kClient_OnWindowClosed,      // TOVA_BROWSER_CMD_CLOSENOW
+    kClient_OnMessage,           // TOVA_BROWSER_CMD_STREAMSTATE
+    kClient_OnSecureState,       // TOVA_BROWSER_CMD_SECURESTATE
+    kClient_OnContentChanged,    // TOVA_BROWSER_CMD_CONTENTCHANGED
+    kClient_OnDocumentState,     // TOVA_BROWSER_CMD_DOCPROGRESS (after kClient_BeforeDocumentState)
+    kClient_OnFocusChange,       // TOVA_BROWSER_CMD_PANENOTICE
+    kClient_OnProgress,          // TOVA_BROWSER_CMD_PROGRESSINFO
+    kClient_OnLoadError,         // TOVA_BROWSER_CMD_LOADERROR
+    kClient_OnCommand30,         // TOVA_BROWSER_CMD_XMLERROR
+    -1,                          // 31 (not used)
+    kClient_OnErrorNotice,       // TOVA_BROWSER_CMD_ERRORNOTICE
+    -1,                          // TOVA_BROWSER_CMD_FORMCHECK
+    kClient_OnDeferredLocation,  // TOVA_BROWSER_CMD_SETLOCATION
+    kClient_OnPageMaker,         // TOVA_BROWSER_CMD_VIEWERLINK
 };
 constexpr int32_t kCommandCodeCount = sizeof(kCommandSlots) / sizeof(kCommandSlots[0]);
-static_assert(kCommandCodeCount == 36);
+static_assert(kCommandCodeCount == TOVA_BROWSER_CMD_VIEWERLINK + 1);
 
 int32_t CallOp(CBrowserClient* client, int32_t slot, TBrowserCommand* command, TBrowserAnswer* answer)
 {
@@ -132,9 +132,9 @@ int32_t ScriptDialog(CBrowserClient* client, TBrowserCommand* command, TBrowserA
     TBrowserMain* main = &client->fGlue->fMain;
     TBrowserMain_SwitchToLimitedProcess(main);
     (void)TBrowserMain_WakeUp(main);
-    if (command->fCode == 11) {
+    if (command->fType == TOVA_BROWSER_CMD_ALERT) {
         CBrowserWnd_NotifyJavaScriptAlert(command->fMessage);
-    } else if (command->fCode == 12) {
+    } else if (command->fType == TOVA_BROWSER_CMD_CONFIRM) {
         answer->fAnswer = CBrowserWnd_NotifyJavaScriptConfirm(command->fMessage) == kIDOK ? 1 : 0;
     } else {
         TKernelText* text = &client->fAnswerText1;
@@ -376,7 +376,7 @@ int32_t Glue_CommandProc(void* data, TBrowserCommand* command, TBrowserAnswer* a
     CBrowserClient* client = glue->fClient;
     if (!client)
         return 0;
-    const int32_t code = command->fCode;
+    const int32_t code = command->fType;
     const int32_t slot = code >= 0 && code < kCommandCodeCount ? kCommandSlots[code] : -1;
     if (slot < 0) {
         if (command->fFlags & kBrowserCommand_User)
@@ -385,8 +385,8 @@ int32_t Glue_CommandProc(void* data, TBrowserCommand* command, TBrowserAnswer* a
             (void)CallOp(client, kClient_OnUserCommandReply, command, answer);
         return 0;
     }
-    if (code == 26)
+    if (code == TOVA_BROWSER_CMD_DOCPROGRESS)
         (void)CallOp(client, kClient_BeforeDocumentState, command, answer);
     const int32_t result = CallOp(client, slot, command, answer);
-    return code == 20 || code == 28 ? result : 0;
+    return code == TOVA_BROWSER_CMD_HELPERDONE || code == TOVA_BROWSER_CMD_PROGRESSINFO ? result : 0;
 }

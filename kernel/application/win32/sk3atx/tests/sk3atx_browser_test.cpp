@@ -30,7 +30,7 @@ TBrowserAnswer Dispatch(TBrowserCommand command)
 TBrowserCommand Command(int32_t code, const char* message = "", const char* defaultText = "")
 {
     TBrowserCommand command{};
-    command.fCode = code;
+    command.fType = code;
     std::strncpy(command.fMessage, message, sizeof(command.fMessage) - 1);
     std::strncpy(command.fDefault, defaultText, sizeof(command.fDefault) - 1);
     return command;

@@ -50,7 +50,7 @@ public:
         const int32_t stream = THelperApp_NewStream(browser, 10015, url, total);
         EXPECT_NE(stream, 0);
         TBrowserCommand command{};
-        command.fCode = 19;
+        command.fType = TOVA_BROWSER_CMD_HELPERSTART;
         command.fHelperStream = stream;
         command.fWindow = GetGlueBrowserWindow()->fCoreWindow;
         EXPECT_TRUE(TBrowser_PostCommand(browser, &command));
@@ -154,7 +154,7 @@ TEST_F(DownloadTest, WaitsForTheCommandQueue)
     host.texts[19] = std::u16string(path.begin(), path.end());
     (void)Start("http://c.test/a.bin", 4);
     TBrowserCommand command{};
-    command.fCode = 32;
+    command.fType = TOVA_BROWSER_CMD_ERRORNOTICE;
     command.fWindow = GetGlueBrowserWindow()->fCoreWindow;
     ASSERT_TRUE(TBrowser_PostCommand(GetGlueBrowser(), &command));
     host.Clear();

@@ -102,7 +102,7 @@ TEST_F(OverloadTest, EveryEndIsReported)
         {"browser error",
          [] {
              TBrowserCommand command{};
-             command.fCode = 32;
+             command.fType = TOVA_BROWSER_CMD_ERRORNOTICE;
              command.fNoticeKind = 4;
              command.fWindow = GetGlueBrowserWindow()->fCoreWindow;
              ASSERT_TRUE(TBrowser_PostCommand(GetGlueBrowser(), &command));

@@ -34,7 +34,7 @@ protected:
     {
         TBrowserCommand command;
         TBrowserCommand_Initialize(&command);
-        command.fCode = code;
+        command.fType = code;
         command.fValue = value;
         command.fCancelProc = cancel;
         return command;
@@ -155,7 +155,7 @@ TEST_F(BrowserCoreTest, RemandPutsAFetchedCommandBackAtTheHeadWithWhatItOwns)
 
 TEST_F(BrowserCoreTest, ReplyToACancelledCommandOnlyTidiesIt)
 {
-    TBrowserCommand close = Command(kBrowserCommand_CloseWindow);
+    TBrowserCommand close = Command(TOVA_BROWSER_CMD_CLOSEWINDOW);
     ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &close));
     TBrowserCommand* fetched = TBrowser_CommandFetch(&fBrowser, nullptr);
     ASSERT_NE(fetched, nullptr);
@@ -179,7 +179,7 @@ TEST_F(BrowserCoreTest, ReplyToACancelledCommandOnlyTidiesIt)
     EXPECT_GT(fWakeUps, wakeUps);
     TBrowserCommand closeNow;
     ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &closeNow));
-    EXPECT_EQ(closeNow.fCode, kBrowserCommand_CloseNow);
+    EXPECT_EQ(closeNow.fType, TOVA_BROWSER_CMD_CLOSENOW);
     EXPECT_EQ(closeNow.fWindow, &window);
 }
 
@@ -195,7 +195,7 @@ TEST_F(BrowserCoreTest, UnansweredCommandsEndCancelledOrRefused)
     EXPECT_TRUE(TBrowserCommand_IsTidied(fetched));
 
     // Nobody else could answer these: they are refused, so nothing waits for ever.
-    for (int32_t code : {int32_t(kBrowserCommand_ScriptDialog), int32_t(kBrowserCommand_VirusDetected)}) {
+    for (int32_t code : {int32_t(TOVA_BROWSER_CMD_SCRIPTDIALOG), int32_t(TOVA_BROWSER_CMD_VIRUSDETECTED)}) {
         SCOPED_TRACE(code);
         TBrowserCommand waiting = Command(code);
         ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &waiting));
@@ -266,10 +266,10 @@ TEST_F(BrowserCoreTest, MatchersFollowTheirRules)
     otherWindow.fRootPane.fWindow = &otherWindow;
     auto key = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
 
-    TBrowserCommand load = Command(kBrowserCommand_Load);
+    TBrowserCommand load = Command(TOVA_BROWSER_CMD_LOAD);
     load.fPane = &otherWindow.fRootPane;
     load.fRequester = pane;
-    TBrowserCommand error = Command(kBrowserCommand_LoadError);
+    TBrowserCommand error = Command(TOVA_BROWSER_CMD_LOADERROR);
     error.fPane = pane;
     error.fWindow = &window;
     struct Row {
@@ -308,7 +308,7 @@ TEST_F(BrowserCoreTest, APanesScriptCommandWaitsWhileItIsQueued)
     TBrowserCommand others = Command(11, 1);
     others.fPane = &other;
     ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &others));
-    TBrowserCommand plainLoad = Command(kBrowserCommand_Load, 2);
+    TBrowserCommand plainLoad = Command(TOVA_BROWSER_CMD_LOAD, 2);
     plainLoad.fPane = &pane;
     ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &plainLoad));
     EXPECT_FALSE(TBrowser_PaneScriptCommandWaits(&fBrowser, &pane)) << "another pane's dialog, a load no script made";
@@ -375,7 +375,7 @@ TEST_F(BrowserCoreTest, MakersCopyWhatTheyCarry)
     ASSERT_EQ(TBrowser_PostCloseWindow(&fBrowser, pane, &window, 2, &origin), 1);
     TBrowserCommand closing;
     ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &closing));
-    EXPECT_EQ(closing.fCode, kBrowserCommand_CloseWindow);
+    EXPECT_EQ(closing.fType, TOVA_BROWSER_CMD_CLOSEWINDOW);
     EXPECT_EQ(closing.fOrigin.fKind, 3);
     TBrowserCommand_Tidy(&closing);
 
@@ -405,7 +405,7 @@ TEST_F(BrowserCoreTest, MakersCopyWhatTheyCarry)
     fBrowser.fContentClass.fInclusionProc = nullptr;
     TBrowserCommand inclusion;
     ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &inclusion));
-    EXPECT_EQ(inclusion.fCode, kBrowserCommand_InclusionLoad);
+    EXPECT_EQ(inclusion.fType, TOVA_BROWSER_CMD_INCLUSION);
     EXPECT_NE(inclusion.u.fInclusion.fRequest.fFlag & TOVA_CONTENT_BY_NOSHARE, 0u);
     EXPECT_EQ(inclusion.fOrigin.fKind, 3);
     TBrowserCommand_Tidy(&inclusion);
@@ -460,25 +460,25 @@ TEST_F(BrowserCoreTest, LoadsAndRedirectsCarryTheirURLsVirusVerdict)
         // Both questions, or the host hearing twice of the failed check; the progress notices aside.
         int32_t seen = 0;
         while (TBrowserCommand* fetched = TBrowser_CommandFetch(&fBrowser, nullptr)) {
-            const int32_t code = fetched->fCode;
-            if (code == kBrowserCommand_VirusCheckError) {
+            const int32_t code = fetched->fType;
+            if (code == TOVA_BROWSER_CMD_VIRUSERROR) {
                 ++seen;
                 EXPECT_FALSE(c.posted);
                 EXPECT_EQ(fetched->fErrorCode, -4);
                 EXPECT_STREQ(fetched->fMessage, "http://a.example/x");
-            } else if (code == kBrowserCommand_Load || code == kBrowserCommand_RedirectDialog) {
+            } else if (code == TOVA_BROWSER_CMD_LOAD || code == TOVA_BROWSER_CMD_REDIRECTDIALOG) {
                 ++seen;
                 EXPECT_TRUE(c.posted);
                 EXPECT_EQ(TBrowserCommand_IsVirusDetected(fetched), c.verdict > 0 ? 1 : 0);
                 // The log of a flagged URL is the command's until taken; the tidy frees one left in.
-                if (code == kBrowserCommand_Load && c.verdict > 0) {
+                if (code == TOVA_BROWSER_CMD_LOAD && c.verdict > 0) {
                     TVirusCheckLog* log = TBrowserCommand_TakeVirusCheckLog(fetched);
                     EXPECT_NE(log, nullptr);
                     EXPECT_EQ(TBrowserCommand_TakeVirusCheckLog(fetched), nullptr);
                     TVirusCheckLog_Delete(log);
                 }
             }
-            if (code == kBrowserCommand_Load) {
+            if (code == TOVA_BROWSER_CMD_LOAD) {
                 EXPECT_EQ(fetched->fOrigin.fKind, 5);
                 EXPECT_EQ(fetched->fOrigin.fFirstKind, 3);
                 TBrowserReply reply{};
@@ -553,7 +553,7 @@ TEST_F(BrowserCoreTest, DataChecksGiveTheVerdictAndLevelOrTellTheHostOfTheFailur
         TBrowserCommand* fetched = TBrowser_CommandFetch(&fBrowser, nullptr);
         EXPECT_EQ(fetched != nullptr, row.told);
         if (fetched) {
-            EXPECT_EQ(fetched->fCode, kBrowserCommand_VirusCheckError);
+            EXPECT_EQ(fetched->fType, TOVA_BROWSER_CMD_VIRUSERROR);
             EXPECT_EQ(fetched->fErrorCode, -4);
             TBrowserCommand_Tidy(fetched);
         }
@@ -577,7 +577,7 @@ TEST_F(BrowserCoreTest, DataCommandsOwnACopyAndWithoutMemoryPostNothing)
         [&] {
             // The shortage itself is told to the host, from a reserve item.
             while (TBrowserCommand* notice = TBrowser_CommandFetch(&fBrowser, nullptr)) {
-                EXPECT_EQ(notice->fCode, kBrowserCommand_ErrorNotice);
+                EXPECT_EQ(notice->fType, TOVA_BROWSER_CMD_ERRORNOTICE);
                 TBrowserCommand_Tidy(notice);
             }
             EXPECT_EQ(gTidies, 1) << "the caller's tidy runs only for a queued command";

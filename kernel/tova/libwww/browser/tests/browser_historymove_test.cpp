@@ -104,7 +104,7 @@ TEST_F(BrowserHistoryMoveTest, AMoveCarriesItsLoadsWithTheirCacheEntriesPinned)
         }
         TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr);
         ASSERT_NE(command, nullptr);
-        EXPECT_EQ(command->fCode, kBrowserCommand_HistoryMove);
+        EXPECT_EQ(command->fType, TOVA_BROWSER_CMD_HISTORYMOVE);
         EXPECT_EQ(command->fWindow, fWindow);
         EXPECT_EQ(command->fOrigin.fKind, 2);
         EXPECT_EQ(command->u.fHistoryMove.fStep, row.step);
@@ -148,7 +148,7 @@ TEST_F(BrowserHistoryMoveTest, TheHostsAnswerMovesTheWindowOrLeavesItWhereItIs)
         TBrowserCommand load{};
         const bool queued =
             TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load);
-        EXPECT_EQ(queued && load.fCode == kBrowserCommand_Load, answer == 1);
+        EXPECT_EQ(queued && load.fType == TOVA_BROWSER_CMD_LOAD, answer == 1);
         if (answer) {
             EXPECT_EQ(load.fNoticeObject, TBrowserHistory_EntryAt(&fWindow->fHistory, 1));
             EXPECT_NE(load.fByFlags & TOVA_CONTENT_BY_HISTORY, 0u);
@@ -162,8 +162,8 @@ TEST_F(BrowserHistoryMoveTest, TheHostsAnswerMovesTheWindowOrLeavesItWhereItIs)
 // what they ask for until the host answered them (or they went).
 TEST_F(BrowserHistoryMoveTest, ARequestsCommandPinsItsCachedCopyWhileItWaits)
 {
-    for (const int32_t code : {int32_t(kBrowserCommand_Load), int32_t(kBrowserCommand_InclusionLoad),
-                               int32_t(kBrowserCommand_OpenWindow)}) {
+    for (const int32_t code : {int32_t(TOVA_BROWSER_CMD_LOAD), int32_t(TOVA_BROWSER_CMD_INCLUSION),
+                               int32_t(TOVA_BROWSER_CMD_OPENWINDOW)}) {
         for (const char* url : {"http://h/1", "http://h/9"}) {
             SCOPED_TRACE(std::to_string(code) + " " + url);
             TContentRequest request;
@@ -173,9 +173,9 @@ TEST_F(BrowserHistoryMoveTest, ARequestsCommandPinsItsCachedCopyWhileItWaits)
                       TOVA_E_OK);
             (void)TFixedString_Delete(address);
             int32_t posted = 0;
-            if (code == kBrowserCommand_Load)
+            if (code == TOVA_BROWSER_CMD_LOAD)
                 posted = TBrowser_PostLoadRequest(&fBrowser, fRoot, nullptr, &request, nullptr, nullptr, nullptr);
-            else if (code == kBrowserCommand_InclusionLoad)
+            else if (code == TOVA_BROWSER_CMD_INCLUSION)
                 posted = TBrowser_PostInclusionRequest(&fBrowser, fRoot, &request, 3, 0, 0, nullptr);
             else
                 posted = TBrowser_PostOpenWindow(&fBrowser, fRoot, nullptr, tova_handle_nil, 0, &request, nullptr,
@@ -222,7 +222,7 @@ TEST_F(BrowserHistoryMoveTest, AFrameMadeAgainForAPageFromTheHistoryAsksForWhatI
     EXPECT_EQ(TBrowserPane_RenovateFrame(fRoot, fresh[1], 0x4000, 0, 0, -1, -1, 0), 0);
     TBrowserCommand load{};
     ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load));
-    EXPECT_EQ(load.fCode, kBrowserCommand_Load);
+    EXPECT_EQ(load.fType, TOVA_BROWSER_CMD_LOAD);
     EXPECT_EQ(load.fPane, fresh[1]);
     EXPECT_EQ(load.fRequester, fRoot);
     EXPECT_EQ(load.fByFlags & TOVA_CONTENT_BY_HISTORY, 0x4000u);

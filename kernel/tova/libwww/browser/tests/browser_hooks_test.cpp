@@ -59,20 +59,20 @@ protected:
     {
         auto* self = static_cast<BrowserHooksTest*>(data);
         HostAnswers& host = self->fHost;
-        host.fCodes.push_back(command->fCode);
-        host.fTexts.push_back(command->fCode == kBrowserCommand_AuthDialog ? command->fDefault : command->fMessage);
-        if (command->fCode == kBrowserCommand_ConnectDialog || command->fCode == kBrowserCommand_PostDialog)
+        host.fCodes.push_back(command->fType);
+        host.fTexts.push_back(command->fType == TOVA_BROWSER_CMD_AUTHDIALOG ? command->fDefault : command->fMessage);
+        if (command->fType == TOVA_BROWSER_CMD_CONNECTDIALOG || command->fType == TOVA_BROWSER_CMD_POSTDIALOG)
             host.fPosts.push_back(PostText(command->u.fRedirect.fPostData));
-        if (command->fCode == kBrowserCommand_ConnectDialog)
+        if (command->fType == TOVA_BROWSER_CMD_CONNECTDIALOG)
             host.fReposting.push_back(TBrowserCommand_ConnectDialog_IsReposting(command));
-        if (command->fCode == kBrowserCommand_ServerCertDialog || command->fCode == kBrowserCommand_ClientCertDialog)
+        if (command->fType == TOVA_BROWSER_CMD_SERVERCERTDIALOG || command->fType == TOVA_BROWSER_CMD_CLIENTCERTDIALOG)
             host.fCerts.push_back(TCertList_Length(command->u.fSecure.fList));
-        if (host.fAnswer < 0 && command->fCode != kBrowserCommand_ClientCertDialog)
+        if (host.fAnswer < 0 && command->fType != TOVA_BROWSER_CMD_CLIENTCERTDIALOG)
             return 0;
         if (host.fAnswer < -1)
             return 0;
         answer->fAnswer = host.fAnswer;
-        if (command->fCode == kBrowserCommand_AuthDialog) {
+        if (command->fType == TOVA_BROWSER_CMD_AUTHDIALOG) {
             answer->fWord2 = host.fUser;
             answer->fWord3 = host.fPassword;
         }
@@ -202,7 +202,7 @@ TEST_F(BrowserHooksTest, AnIdleNetworkStepWaitsForEverUnlessCommandsWait)
     EXPECT_EQ(TBrowser_AllProgress(&fBrowser), INT32_MAX);
     TBrowserCommand command;
     TBrowserCommand_Initialize(&command);
-    command.fCode = 26;
+    command.fType = TOVA_BROWSER_CMD_DOCPROGRESS;
     ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &command));
     EXPECT_EQ(TBrowser_AllProgress(&fBrowser), 0) << "a queued command asks for the next step at once";
     TBrowserCommand taken;
@@ -248,7 +248,7 @@ TEST_F(BrowserHooksTest, AMemoryShortageEmptiesTheMemoryCacheOnlyWhenThePreferen
         // Once nothing more can be given back, the host hears of the shortage.
         TBrowserCommand command;
         ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &command));
-        EXPECT_EQ(command.fCode, kBrowserCommand_ErrorNotice);
+        EXPECT_EQ(command.fType, TOVA_BROWSER_CMD_ERRORNOTICE);
         TBrowserCommand_Tidy(&command);
         while (TBrowser_CommandTake(&fBrowser, nullptr, &command))
             TBrowserCommand_Tidy(&command);
@@ -292,7 +292,7 @@ TEST_F(BrowserHooksTest, ARedirectWaitsForTheHostsAnswer)
     TBrowser_EnableRedirectDialog(&fBrowser);
     TContent* followed = Load(Local(server, "/old"));
     EXPECT_EQ(Body(followed), "new");
-    EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{kBrowserCommand_RedirectDialog}));
+    EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{TOVA_BROWSER_CMD_REDIRECTDIALOG}));
     EXPECT_EQ(fHost.fTexts[0], Local(server, "/new")) << "the host is shown where the redirect goes";
 
     // Refused, and dropped unanswered: both end the load without following.
@@ -350,7 +350,7 @@ TEST_F(BrowserHooksTest, AChallengeIsAnsweredWithTheHostsUserAndPassword)
     TContent* content = Load(Local(server, "/private"));
     EXPECT_EQ(Body(content), "in");
     EXPECT_EQ(TContent_StatusCode(content), 200);
-    EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{kBrowserCommand_AuthDialog, kBrowserCommand_AuthDialog}));
+    EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{TOVA_BROWSER_CMD_AUTHDIALOG, TOVA_BROWSER_CMD_AUTHDIALOG}));
     EXPECT_EQ(fHost.fTexts[1], "area") << "the prompt names the realm";
 }
 
@@ -384,7 +384,7 @@ TEST_F(BrowserHooksTest, ConnectConfirmationsFollowTheSwitch)
     TContent* refused = Load(Local(server, "/b"));
     EXPECT_TRUE(TContent_CheckDone(refused) & 2);
     EXPECT_EQ(TContent_ErrorCode(refused), TOVA_HTTPCHANNEL_E_CONNECT_REFUSED);
-    EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{kBrowserCommand_ConnectDialog, kBrowserCommand_ConnectDialog}));
+    EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{TOVA_BROWSER_CMD_CONNECTDIALOG, TOVA_BROWSER_CMD_CONNECTDIALOG}));
     EXPECT_EQ(server.Requests().size(), 1u) << "a refused connection sends nothing";
 
     // A request with a form's data carries it to the host's question.
@@ -430,7 +430,7 @@ TEST_F(BrowserHooksTest, AnUntrustedServerCertificateWaitsForTheHostsAnswer)
         ASSERT_NE(content, nullptr);
         EXPECT_EQ(fHost.fCodes.size(), row.asked);
         if (row.asked) {
-            EXPECT_EQ(fHost.fCodes[0], kBrowserCommand_ServerCertDialog);
+            EXPECT_EQ(fHost.fCodes[0], TOVA_BROWSER_CMD_SERVERCERTDIALOG);
             EXPECT_EQ(fHost.fCerts, (std::vector<int32_t>{1})) << "the host is shown the server's chain";
         }
         if (row.body) {
@@ -488,7 +488,7 @@ TEST_F(BrowserHooksTest, TheHostsChoiceOfClientCertificateReachesTheConnection)
         fHost.fAnswer = row.answer;
         EXPECT_EQ(TBrowser_ClientCertDialogProc(connection, 0, &fBrowser), TOVA_E_WOULDBLOCK);
         TBrowser_DispatchCommands(&fBrowser, &fHandler);
-        EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{kBrowserCommand_ClientCertDialog}));
+        EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{TOVA_BROWSER_CMD_CLIENTCERTDIALOG}));
         EXPECT_EQ(fHost.fCerts, (std::vector<int32_t>{1})) << "the key store's certificate is offered";
         EXPECT_EQ(TSSL_ClientCertChoice(connection), row.chosen);
         TSSL_Delete(connection);
@@ -529,7 +529,7 @@ TEST_F(BrowserHooksTest, StreamStatesReachTheHostOnlyWhenTheirBitIsInTheMask)
         ASSERT_EQ(TBrowser_CommandNum(&fBrowser), row.posted ? 1 : 0);
         if (row.posted) {
             TBrowserCommand* command = TBrowser_CommandLock(&fBrowser, nullptr);
-            EXPECT_EQ(command->fCode, kBrowserCommand_StreamState);
+            EXPECT_EQ(command->fType, TOVA_BROWSER_CMD_STREAMSTATE);
             EXPECT_EQ(command->u.fStreamState.fBit, 1u << (row.state % 32));
             TBrowser_CommandUnlock(&fBrowser, nullptr);
             TBrowser_DispatchCommands(&fBrowser, &fHandler);
@@ -545,7 +545,7 @@ TEST_F(BrowserHooksTest, StreamStatesReachTheHostOnlyWhenTheirBitIsInTheMask)
     fHost = HostAnswers{};
     fBrowser.fPrefs[kBrowserPref_StreamNotifyMask] = int32_t(1u << TOVA_HTTP_STREAM_ST_NEW);
     EXPECT_EQ(Body(Load(Local(server, "/s"))), "ok");
-    EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{kBrowserCommand_StreamState}));
+    EXPECT_EQ(fHost.fCodes, (std::vector<int32_t>{TOVA_BROWSER_CMD_STREAMSTATE}));
     EXPECT_EQ(fHost.fTexts, (std::vector<std::string>{Local(server, "/s")}));
 }
 

@@ -39,7 +39,7 @@ TEST_F(BrowserNoticeTest, EachMakerCarriesCopiesOfWhatItWasGiven)
     };
     const Row rows[] = {
         {"cookie", [&] { return TBrowser_PostCookieDialog(&fBrowser, &cookie, url, "a=1; path=/", 3); },
-         kBrowserCommand_Cookie,
+         TOVA_BROWSER_CMD_COOKIEDIALOG,
          [&](const TBrowserCommand& c) {
              EXPECT_EQ(c.u.fNotice.fRecord, &cookie);
              EXPECT_EQ(Text(c.u.fNotice.fTexts[0]), "a=1");
@@ -51,7 +51,7 @@ TEST_F(BrowserNoticeTest, EachMakerCarriesCopiesOfWhatItWasGiven)
          [&] {
              return TBrowser_PostPluginRequest(&fBrowser, &bag, 11, 12, fRoot, 7, "http://h/data", url, "GET", nullptr);
          },
-         kBrowserCommand_PluginRequest,
+         TOVA_BROWSER_CMD_PLUGINREQUEST,
          [&](const TBrowserCommand& c) {
              EXPECT_EQ(c.u.fNotice.fRecord, &bag);
              EXPECT_EQ(c.u.fNotice.fItems[0], 11u);
@@ -63,9 +63,9 @@ TEST_F(BrowserNoticeTest, EachMakerCarriesCopiesOfWhatItWasGiven)
              EXPECT_EQ(Text(c.u.fNotice.fTexts[2]), "<none>");
              EXPECT_NE(c.fURL, tova_handle_nil) << "the page's URL";
          }},
-        {"helper started", [&] { return TBrowser_PostHelperStart(&fBrowser, 5); }, kBrowserCommand_HelperStart,
+        {"helper started", [&] { return TBrowser_PostHelperStart(&fBrowser, 5); }, TOVA_BROWSER_CMD_HELPERSTART,
          [&](const TBrowserCommand& c) { EXPECT_EQ(c.fHelperStream, 5); }},
-        {"helper done", [&] { return TBrowser_PostHelperDone(&fBrowser, 5); }, kBrowserCommand_HelperDone,
+        {"helper done", [&] { return TBrowser_PostHelperDone(&fBrowser, 5); }, TOVA_BROWSER_CMD_HELPERDONE,
          [&](const TBrowserCommand& c) { EXPECT_EQ(c.fValue, 5); }},
         {"helper progress not wanted", [&] { return TBrowser_PostHelperProgress(&fBrowser, &stream); }, -1, nullptr},
         {"helper progress",
@@ -73,8 +73,8 @@ TEST_F(BrowserNoticeTest, EachMakerCarriesCopiesOfWhatItWasGiven)
              fBrowser.fHelperAppFlags = 0x1;
              return TBrowser_PostHelperProgress(&fBrowser, &stream);
          },
-         kBrowserCommand_HelperProgress, [&](const TBrowserCommand& c) { EXPECT_EQ(c.fHelperStream, 5); }},
-        {"XML error", [&] { return TBrowser_PostXMLError(&fBrowser, 2, &error); }, kBrowserCommand_XMLError,
+         TOVA_BROWSER_CMD_HELPERPROGRESS, [&](const TBrowserCommand& c) { EXPECT_EQ(c.fHelperStream, 5); }},
+        {"XML error", [&] { return TBrowser_PostXMLError(&fBrowser, 2, &error); }, TOVA_BROWSER_CMD_XMLERROR,
          [&](const TBrowserCommand& c) {
              EXPECT_EQ(c.fValue, 2);
              EXPECT_EQ(Text(c.u.fNotice.fTexts[0]), "bad");
@@ -83,7 +83,7 @@ TEST_F(BrowserNoticeTest, EachMakerCarriesCopiesOfWhatItWasGiven)
          }},
         {"XML error without its text", [&] { return TBrowser_PostXMLError(&fBrowser, 2, &cut); }, -1, nullptr},
         {"form check", [&] { return TBrowser_PostFormCheck(&fBrowser, fRoot, "kept", nullptr); },
-         kBrowserCommand_FormCheck,
+         TOVA_BROWSER_CMD_FORMCHECK,
          [&](const TBrowserCommand& c) {
              EXPECT_EQ(c.fWindow, fWindow);
              EXPECT_EQ(Text(c.u.fNotice.fTexts[0]), "kept");
@@ -95,7 +95,7 @@ TEST_F(BrowserNoticeTest, EachMakerCarriesCopiesOfWhatItWasGiven)
                                               PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_URLENCODED), 1, 0};
              return TBrowser_PostSetLocation(&fBrowser, 0, &record);
          },
-         kBrowserCommand_SetLocation,
+         TOVA_BROWSER_CMD_SETLOCATION,
          [&](const TBrowserCommand& c) {
              EXPECT_EQ(c.fPane, fRoot);
              EXPECT_STREQ(c.fMessage, "http://h/page");
@@ -103,7 +103,7 @@ TEST_F(BrowserNoticeTest, EachMakerCarriesCopiesOfWhatItWasGiven)
              EXPECT_EQ(c.u.fNotice.fWords[1], 1);
          }},
         {"viewer link", [&] { return TBrowser_PostViewerLink(&fBrowser, &viewer, fRoot, url); },
-         kBrowserCommand_ViewerLink,
+         TOVA_BROWSER_CMD_VIEWERLINK,
          [&](const TBrowserCommand& c) {
              EXPECT_EQ(c.fNoticeObject, &viewer);
              EXPECT_STREQ(c.fMessage, "http://h/page");
@@ -120,7 +120,7 @@ TEST_F(BrowserNoticeTest, EachMakerCarriesCopiesOfWhatItWasGiven)
         }
         TBrowserCommand taken;
         ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &taken));
-        EXPECT_EQ(taken.fCode, row.code);
+        EXPECT_EQ(taken.fType, row.code);
         row.check(taken);
         TBrowserCommand_Tidy(&taken);
     }

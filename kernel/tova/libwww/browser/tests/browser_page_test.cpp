@@ -219,12 +219,12 @@ protected:
             const int32_t wait = TBrowser_AllProgress(&fBrowser);
             bool answered = false;
             while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
-                codes.push_back(command->fCode);
+                codes.push_back(command->fType);
                 TBrowserReply reply{};
                 TBrowserReply_Initialize(&reply, command);
-                if (command->fCode == kBrowserCommand_InclusionLoad)
+                if (command->fType == TOVA_BROWSER_CMD_INCLUSION)
                     reply.fAnswer = fInclusionAnswer;
-                const bool plugin_request = command->fCode == kBrowserCommand_PluginRequest;
+                const bool plugin_request = command->fType == TOVA_BROWSER_CMD_PLUGINREQUEST;
                 if (plugin_request)
                     reply.fAnswer = fPluginAnswer;
                 const int32_t result = TBrowser_ReplyToCommand(&fBrowser, command, &reply);
@@ -583,8 +583,8 @@ TEST_F(BrowserPageTest, ActivationHandsTheNewTargetsControlOnOrClicksIt)
         TPageDepot_NoteInputEdited(first);
         second->fInputType = row.fType;
         second->fInputFlags = row.fInputFlags;
-        second->fControl = row.fType >= 0 ? reinterpret_cast<void*>(0xC0) : nullptr;
-        second->fPageInput = row.fType >= 0 ? TPageDepot_NewInput(depot, row.fType) : tova_pix_nil;
+        second->fControl = row.fType >= TOVA_BROWSER_CMD_LOAD ? reinterpret_cast<void*>(0xC0) : nullptr;
+        second->fPageInput = row.fType >= TOVA_BROWSER_CMD_LOAD ? TPageDepot_NewInput(depot, row.fType) : tova_pix_nil;
         handed.clear();
         (void)TakeFocusEvents();
         EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, row.fFlags), 1);
@@ -914,9 +914,9 @@ TEST_F(BrowserPageTest, AWindowLocationIsLoadedThroughTheHostsYesAndItsChannel)
         const std::vector<int32_t> codes = RunBrowser();
         // Asked, started, switched and ended, in that order.
         ASSERT_FALSE(codes.empty());
-        EXPECT_EQ(codes.front(), kBrowserCommand_Load);
-        EXPECT_NE(std::find(codes.begin(), codes.end(), kBrowserCommand_DocProgress), codes.end());
-        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_LoadError), 0);
+        EXPECT_EQ(codes.front(), TOVA_BROWSER_CMD_LOAD);
+        EXPECT_NE(std::find(codes.begin(), codes.end(), TOVA_BROWSER_CMD_DOCPROGRESS), codes.end());
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 0);
         ASSERT_NE(fRoot->fPageContent, nullptr);
         TURLStringText shown(TContent_URL(fRoot->fPageContent));
         EXPECT_EQ(std::string(shown.Text(), size_t(shown.Length())), url);
@@ -1005,9 +1005,9 @@ TEST_F(BrowserPageTest, AFragmentLinkMovesWithinThePageAndAnotherPageIsAHistoryS
     TContentRequest_Tidy(&request);
     const std::vector<int32_t> codes = RunBrowser();
     // The host was asked, and its yes moved the view without a new content.
-    EXPECT_EQ(codes.front(), kBrowserCommand_Load);
-    EXPECT_NE(std::find(codes.begin(), codes.end(), kBrowserCommand_ContentChanged), codes.end());
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_LoadError), 0);
+    EXPECT_EQ(codes.front(), TOVA_BROWSER_CMD_LOAD);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), TOVA_BROWSER_CMD_CONTENTCHANGED), codes.end());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 0);
     EXPECT_EQ(fRoot->fPageContent, shown);
     EXPECT_EQ(TBrowserPane_NextContent(fRoot), nullptr);
     EXPECT_TRUE(TString_IsEqualCS(TContent_Fragment(shown), "#sec"));
@@ -1066,7 +1066,7 @@ TEST_F(BrowserPageTest, AViewerWindowHandsItsLoadsToTheHostWhoseLoadShowsThePage
         TBrowserCommand command;
         ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &command));
         EXPECT_EQ(TBrowserCommandQueue_Count(&fBrowser.fCommandQueue), 0) << "no load command";
-        EXPECT_EQ(command.fCode, kBrowserCommand_SetLocation);
+        EXPECT_EQ(command.fType, TOVA_BROWSER_CMD_SETLOCATION);
         EXPECT_EQ(command.fPane, pane);
         EXPECT_TRUE(TFixedString_IsEqualSS(command.fURL, url.data(), int32_t(url.size())));
         EXPECT_EQ(command.u.fNotice.fWords[1], 1) << "the pane's own load";
@@ -1079,7 +1079,7 @@ TEST_F(BrowserPageTest, AViewerWindowHandsItsLoadsToTheHostWhoseLoadShowsThePage
         TBrowserCommand_Tidy(&command);
         const std::vector<int32_t> codes = RunBrowser();
         ASSERT_FALSE(codes.empty());
-        EXPECT_EQ(codes.front(), kBrowserCommand_Load);
+        EXPECT_EQ(codes.front(), TOVA_BROWSER_CMD_LOAD);
         ASSERT_NE(pane->fPageContent, nullptr);
         EXPECT_TRUE(TFixedString_IsEqualSS(TContent_URL(pane->fPageContent), url.data(), int32_t(url.size())));
     }
@@ -1218,7 +1218,7 @@ TEST_F(BrowserPageTest, AMoveWithinAMarkupPageMakesItAgainAndAnyOtherDocumentIsR
             EXPECT_EQ(TBrowserPane_PageLayout(fRoot)->fScrollY, row.y) << "at once";
         }
         const std::vector<int32_t> codes = RunBrowser();
-        EXPECT_NE(std::find(codes.begin(), codes.end(), kBrowserCommand_ContentChanged), codes.end());
+        EXPECT_NE(std::find(codes.begin(), codes.end(), TOVA_BROWSER_CMD_CONTENTCHANGED), codes.end());
         EXPECT_EQ(fRoot->fPageContent, shown);
         const int32_t y = TBrowserPane_PageLayout(fRoot)->fScrollY;
         if (row.y < 0) {
@@ -1238,7 +1238,7 @@ TEST_F(BrowserPageTest, AnUnknownSchemeIsToldToTheHostAndLoadsNothing)
 {
     EXPECT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "nosuch:thing", nullptr, 0x2000, -1), 0);
     const std::vector<int32_t> codes = RunBrowser();
-    EXPECT_EQ(codes, std::vector<int32_t>{kBrowserCommand_ErrorNotice});
+    EXPECT_EQ(codes, std::vector<int32_t>{TOVA_BROWSER_CMD_ERRORNOTICE});
     EXPECT_EQ(fRoot->fPageContent, nullptr);
 }
 
@@ -1758,7 +1758,7 @@ TEST_F(BrowserPageTest, APictureOnItsOwnIsShownInAPageMadeForIt)
     TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0x1);
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
     const std::vector<int32_t> codes = RunBrowser();
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_InclusionLoad), 0);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_INCLUSION), 0);
     ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
     ASSERT_NE(parts, nullptr);
@@ -1921,7 +1921,7 @@ TEST_F(BrowserPageTest, AContentOnlyAPlugInShowsIsFedToItInAPageMadeForIt)
         fRoot->fOptionWords[2] = row.fPluginsOff ? 0x10u : 0u;
         ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
         const std::vector<int32_t> codes = RunBrowser();
-        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_InclusionLoad), 0);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_INCLUSION), 0);
         TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
         if (!row.fRegistered) {
             // Nothing here shows it: no page is made, and nothing was handed to anyone.
@@ -1990,7 +1990,7 @@ TEST_F(BrowserPageTest, TheHostsAnswerAboutAnEmbedsDataReachesItsPlugIn)
         const std::string url = "file://" + WriteTempFile("embedding.html", html);
         ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
         const std::vector<int32_t> codes = RunBrowser();
-        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_InclusionLoad), 1);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_INCLUSION), 1);
         ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
         EXPECT_EQ(plugin.fInstances, 1);
         ASSERT_EQ(plugin.fStreams.size(), 1u);
@@ -2031,7 +2031,7 @@ TEST_F(BrowserPageTest, APlugInsRequestIsFetchedOnlyWhenTheHostAllowsIt)
         ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
         const std::vector<int32_t> codes = RunBrowser();
         ASSERT_EQ(plugin.fRequestResult, TOVA_E_OK);
-        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_PluginRequest), 1);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_PLUGINREQUEST), 1);
         EXPECT_EQ(fPluginReplies, std::vector<int32_t>{row.fReply}) << "whether the request ran through";
         TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
         ASSERT_NE(depot, nullptr);
@@ -2082,7 +2082,7 @@ TEST_F(BrowserPageTest, TheHostIsAskedAboutTheInclusionKindsOfTheWindowsMask)
         fInclusionAnswer = c.answer;
         ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
         const std::vector<int32_t> codes = RunBrowser();
-        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_InclusionLoad), c.asked);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_INCLUSION), c.asked);
         ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
         EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0) << "nothing is left waiting";
         TPageDepot* depot = &TBrowserPane_PageParts(fRoot)->fDepot;
@@ -2140,8 +2140,8 @@ TEST_F(BrowserPageTest, ThePageMakerMayTurnDownALoadTheHostAllowed)
         ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "about:blank", nullptr, 0x2000, -1), 1);
         const std::vector<int32_t> codes = RunBrowser();
         EXPECT_EQ(verdict.fSeen, std::vector<std::string>{"about:blank"});
-        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_LoadError), 0);
-        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_ContentChanged) > 0, c.loaded);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 0);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_CONTENTCHANGED) > 0, c.loaded);
         EXPECT_EQ(TBrowserPane_NextContent(fRoot), nullptr);
         EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
     }
@@ -2187,7 +2187,7 @@ TEST_F(BrowserPageTest, AMultipartContentShowsItsRootPart)
         ASSERT_NE(fRoot->fPageContent, nullptr);
         EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
         EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
-        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_LoadError), c.shown ? 0 : 1);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), c.shown ? 0 : 1);
         if (!c.shown) {
             EXPECT_EQ(TContent_ContentType(fRoot->fPageContent), c.type);
             EXPECT_EQ(TContent_ErrorCode(fRoot->fPageContent), -596);
@@ -2248,7 +2248,7 @@ TEST_F(BrowserPageTest, AFramesetsDepotHearsWhenEachFramesLoadEnded)
     EXPECT_EQ(fWindow->fDocumentProgress, counted + 1);
     TBrowserCommand* load = TBrowser_CommandFetch(&fBrowser, nullptr);
     ASSERT_NE(load, nullptr);
-    ASSERT_EQ(load->fCode, kBrowserCommand_Load);
+    ASSERT_EQ(load->fType, TOVA_BROWSER_CMD_LOAD);
     EXPECT_EQ(AnswerOrDrop(&fBrowser, load, 0, false), 1);
     EXPECT_EQ(fWindow->fDocumentProgress, counted) << "the refused load is counted out";
     EXPECT_EQ(TBrowserPane_NextContent(refused), nullptr);
@@ -2283,7 +2283,7 @@ TEST_F(BrowserPageTest, ASavedPagesImagesComeFromItsOwnParts)
     tova_std_vhandle_free(text);
     TContent_EndWrite(TBrowserPane_NextContent(fRoot));
     const std::vector<int32_t> codes = RunBrowser();
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_LoadError), 0);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 0);
     ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
     ASSERT_NE(fRoot->fContainer, nullptr) << "the pane keeps the saved file";
@@ -2335,7 +2335,7 @@ TEST_F(BrowserPageTest, GoingBackShowsThePageWithItsTitleWhereItWasLeft)
     ASSERT_NE(item, nullptr);
     TBrowserCommand peeked{};
     ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, item, &peeked));
-    EXPECT_EQ(peeked.fCode, kBrowserCommand_Load);
+    EXPECT_EQ(peeked.fType, TOVA_BROWSER_CMD_LOAD);
     EXPECT_NE(peeked.fByFlags & TOVA_CONTENT_BY_HISTORY, 0u);
     EXPECT_NE(peeked.fNoticeObject, nullptr) << "the load carries its entry";
     RunBrowser();
@@ -2389,8 +2389,8 @@ TEST_F(BrowserPageTest, ARenovatedPageIsMadeAgainFromItsContent)
         fWindow->fSettings.fWindowValueA = 1234 + c.param.fMode;  // the window's settings changed since the page was made
         ASSERT_EQ(TBrowser_PostRenovate(&fBrowser, fRoot, &c.param), 1);
         const std::vector<int32_t> codes = RunBrowser();
-        EXPECT_EQ(codes.front(), kBrowserCommand_Renovate);
-        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_Load), 0) << "nothing is fetched";
+        EXPECT_EQ(codes.front(), TOVA_BROWSER_CMD_RENOVATE);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOAD), 0) << "nothing is fetched";
         EXPECT_EQ(fRoot->fPageContent, shown);
         EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
         EXPECT_FALSE(fRoot->fPage.fFlags & (TOVA_PANE_CONTENT_BY_RENOVATING | TOVA_PANE_RENOVATE_KEEP_POSITION));
@@ -2440,7 +2440,7 @@ TEST_F(BrowserPageTest, TheFramesOfARenovatedPageAreMadeAgainInTheirPlaces)
     const TBrowserRenovateParam param{kBrowserRenovate_Charset, 0, {TOVA_CHARSET_EUC_JP, -1}};
     ASSERT_EQ(TBrowser_PostRenovate(&fBrowser, fRoot, &param), 1);
     std::vector<int32_t> codes = RunBrowser();
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_Load), 0) << "nothing is fetched";
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOAD), 0) << "nothing is fetched";
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(frames[i]->fPageContent, shown[i]);
@@ -2468,12 +2468,12 @@ TEST_F(BrowserPageTest, TheFramesOfARenovatedPageAreMadeAgainInTheirPlaces)
     }
     TBrowserCommand load{};
     ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load));
-    EXPECT_EQ(load.fCode, kBrowserCommand_Load);
+    EXPECT_EQ(load.fType, TOVA_BROWSER_CMD_LOAD);
     EXPECT_EQ(load.fPane, frames[0]);
     EXPECT_EQ(load.fRequester, fRoot);
     EXPECT_NE(load.fByFlags & TOVA_CONTENT_BY_MULTICONTENT_ROOT, 0u) << "a renovation load";
     codes = RunBrowser();
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_Load), 1) << "only the shared content";
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOAD), 1) << "only the shared content";
     EXPECT_EQ(frames[1]->fPageContent, shown[1]);
     EXPECT_TRUE(frames[1]->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
@@ -3480,7 +3480,7 @@ TEST_F(BrowserPageTest, APartialRemakeLaysOutItsRangeBeforeWhatFollowsIt)
     EXPECT_EQ(TTree_Next(&editor->fTree, box(b)), box(c));
     int32_t asked = 0;
     while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
-        if (command->fCode == kBrowserCommand_InclusionLoad) {
+        if (command->fType == TOVA_BROWSER_CMD_INCLUSION) {
             ++asked;
             EXPECT_EQ(command->fOrigin.fKind, 3);
             EXPECT_EQ(command->fOrigin.fValue, 7);

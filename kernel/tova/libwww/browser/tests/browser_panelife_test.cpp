@@ -920,7 +920,7 @@ TEST_F(PaneLifeTest, APaneReloadsOnceItsDelayHasPassedAfterItsPageLoaded)
         int32_t count = 0;
         TBrowserCommand command;
         while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
-            count += command.fCode == kBrowserCommand_Load && command.fPane == frame ? 1 : 0;
+            count += command.fType == TOVA_BROWSER_CMD_LOAD && command.fPane == frame ? 1 : 0;
             TBrowserCommand_Tidy(&command);
         }
         return count;

@@ -25,7 +25,7 @@ protected:
         std::vector<int32_t> codes;
         TBrowserCommand command;
         while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
-            codes.push_back(command.fCode);
+            codes.push_back(command.fType);
             TBrowserCommand_Tidy(&command);
         }
         return codes;
@@ -57,7 +57,7 @@ TEST_F(PaneTreeTest, TheBrowserHoldsTenPanes)
     EXPECT_EQ(eleventh, nullptr);
     TBrowserCommand notice;
     ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &notice));
-    EXPECT_EQ(notice.fCode, kBrowserCommand_ErrorNotice);
+    EXPECT_EQ(notice.fType, TOVA_BROWSER_CMD_ERRORNOTICE);
     EXPECT_EQ(notice.fNoticeKind, 3);
     EXPECT_EQ(TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr), nullptr)
         << "nor a window, whose root pane would be the eleventh";
@@ -95,8 +95,8 @@ TEST_F(PaneTreeTest, BlankDocumentReachesPageDone)
     EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
     const std::vector<int32_t> codes = TakeCodes();
-    EXPECT_EQ(codes.front(), kBrowserCommand_DocProgress);
-    EXPECT_EQ(codes.back(), kBrowserCommand_DocProgress);
+    EXPECT_EQ(codes.front(), TOVA_BROWSER_CMD_DOCPROGRESS);
+    EXPECT_EQ(codes.back(), TOVA_BROWSER_CMD_DOCPROGRESS);
 }
 
 // A next content replaced keeps the load's place: one count in the window's
@@ -141,7 +141,7 @@ TEST_F(PaneTreeTest, SecurityStatesAreToldOnceEachAndNotAfterTheContentEnded)
         states.clear();
         TBrowserCommand command;
         while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
-            if (command.fCode == kBrowserCommand_SecureState) {
+            if (command.fType == TOVA_BROWSER_CMD_SECURESTATE) {
                 states.push_back(command.fState);
                 EXPECT_STREQ(command.fMessage, "about:blank");
                 EXPECT_EQ(command.fPane, fRoot);
@@ -231,14 +231,14 @@ TEST_F(PaneTreeTest, AWindowClosesOnceItsPagesUnloadHandlersAreThrough)
         const bool posted = TBrowser_CommandTake(&fBrowser, nullptr, &closeNow);
         EXPECT_EQ(posted, row.closesAtOnce);
         if (posted) {
-            EXPECT_EQ(closeNow.fCode, kBrowserCommand_CloseNow);
+            EXPECT_EQ(closeNow.fType, TOVA_BROWSER_CMD_CLOSENOW);
             EXPECT_EQ(closeNow.fWindow, window);
             TBrowserCommand_Tidy(&closeNow);
         }
         if (row.answer && row.listeners) {
             TBrowserPane_NotifyUnloadDone(root);
             ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &closeNow)) << "after the handlers";
-            EXPECT_EQ(closeNow.fCode, kBrowserCommand_CloseNow);
+            EXPECT_EQ(closeNow.fType, TOVA_BROWSER_CMD_CLOSENOW);
             EXPECT_EQ(closeNow.fWindow, window);
             TBrowserCommand_Tidy(&closeNow);
         }
@@ -258,7 +258,7 @@ TEST_F(PaneTreeTest, ReplacingAHistoryLoadCancelsOnlyTheLoadsOfItsEntry)
     for (int& entry : entries) {
         TBrowserCommand load;
         TBrowserCommand_Initialize(&load);
-        load.fCode = kBrowserCommand_Load;
+        load.fType = TOVA_BROWSER_CMD_LOAD;
         load.fPane = fRoot;
         load.fWindow = fWindow;
         load.fNoticeObject = &entry;

@@ -34,9 +34,9 @@ struct Script {
             auto* script = static_cast<Script*>(self->fUser);
             script->fSwapCode = code;
             script->fSwapValue = value;
-            if (code == kBrowserCommand_Confirm)
+            if (code == TOVA_BROWSER_CMD_CONFIRM)
                 script->fConfirmAnswer = static_cast<const TBrowserReply*>(value)->fAnswer;
-            if (code == kBrowserCommand_Prompt) {
+            if (code == TOVA_BROWSER_CMD_PROMPT) {
                 const TString entered = *static_cast<const TString*>(value);
                 script->fEntered.assign(static_cast<const char*>(tova_std_vhandle_lock(entered)),
                                         size_t(TString_Length(entered)));
@@ -92,13 +92,13 @@ TEST_F(BrowserScriptTest, DialogsCarryCopiesOfTheirTextsAndTheAnswerResumesTheSc
         std::string expectEntered;
     };
     const Row rows[] = {
-        {"alert", kBrowserCommand_Alert, {"hi", nullptr, nullptr}, 0, nullptr, 1, ""},
-        {"confirm with its buttons", kBrowserCommand_Confirm, {"ok?", "yes", "no"}, 1, nullptr, 1, ""},
-        {"confirm alone", kBrowserCommand_Confirm, {"sure?", nullptr, nullptr}, 0, nullptr, 1, ""},
-        {"prompt answered", kBrowserCommand_Prompt, {"name?", "bob", nullptr}, 1, "ann", 1, "ann"},
-        {"prompt cancelled", kBrowserCommand_Prompt, {"name?", "", nullptr}, 0, "ann", 1, ""},
-        {"alert without a message", kBrowserCommand_Alert, {nullptr, nullptr, nullptr}, 0, nullptr, 0, ""},
-        {"prompt without a default", kBrowserCommand_Prompt, {"name?", nullptr, nullptr}, 0, nullptr, 0, ""},
+        {"alert", TOVA_BROWSER_CMD_ALERT, {"hi", nullptr, nullptr}, 0, nullptr, 1, ""},
+        {"confirm with its buttons", TOVA_BROWSER_CMD_CONFIRM, {"ok?", "yes", "no"}, 1, nullptr, 1, ""},
+        {"confirm alone", TOVA_BROWSER_CMD_CONFIRM, {"sure?", nullptr, nullptr}, 0, nullptr, 1, ""},
+        {"prompt answered", TOVA_BROWSER_CMD_PROMPT, {"name?", "bob", nullptr}, 1, "ann", 1, "ann"},
+        {"prompt cancelled", TOVA_BROWSER_CMD_PROMPT, {"name?", "", nullptr}, 0, "ann", 1, ""},
+        {"alert without a message", TOVA_BROWSER_CMD_ALERT, {nullptr, nullptr, nullptr}, 0, nullptr, 0, ""},
+        {"prompt without a default", TOVA_BROWSER_CMD_PROMPT, {"name?", nullptr, nullptr}, 0, nullptr, 0, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -108,9 +108,9 @@ TEST_F(BrowserScriptTest, DialogsCarryCopiesOfTheirTextsAndTheAnswerResumesTheSc
         auto length = [](const char* text) { return text ? int32_t(std::strlen(text)) : 0; };
         const char* const* t = row.texts;
         int32_t posted = 0;
-        if (row.code == kBrowserCommand_Alert)
+        if (row.code == TOVA_BROWSER_CMD_ALERT)
             posted = TBrowser_PostAlert(&fBrowser, &script.fBind, t[0], length(t[0]), &origin, ScriptCancel);
-        else if (row.code == kBrowserCommand_Confirm)
+        else if (row.code == TOVA_BROWSER_CMD_CONFIRM)
             posted = TBrowser_PostConfirm(&fBrowser, &script.fBind, t[0], length(t[0]), t[1], length(t[1]), t[2],
                                           length(t[2]), &origin, ScriptCancel);
         else
@@ -123,7 +123,7 @@ TEST_F(BrowserScriptTest, DialogsCarryCopiesOfTheirTextsAndTheAnswerResumesTheSc
         }
         TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr);
         ASSERT_NE(command, nullptr);
-        EXPECT_EQ(command->fCode, row.code);
+        EXPECT_EQ(command->fType, row.code);
         EXPECT_EQ(command->fPane, fRoot);
         EXPECT_EQ(command->fWindow, fWindow);
         EXPECT_EQ(command->fOrigin.fKind, 4);
@@ -138,9 +138,9 @@ TEST_F(BrowserScriptTest, DialogsCarryCopiesOfTheirTextsAndTheAnswerResumesTheSc
         EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, command, &reply), 1);
         EXPECT_EQ(script.fResumes, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {2, 1}}));
         EXPECT_EQ(script.fEntered, row.expectEntered);
-        const bool swapped = row.code == kBrowserCommand_Confirm || (row.code == kBrowserCommand_Prompt && row.answer);
+        const bool swapped = row.code == TOVA_BROWSER_CMD_CONFIRM || (row.code == TOVA_BROWSER_CMD_PROMPT && row.answer);
         EXPECT_EQ(script.fSwapCode, swapped ? row.code : -1);
-        if (row.code == kBrowserCommand_Confirm) {
+        if (row.code == TOVA_BROWSER_CMD_CONFIRM) {
             EXPECT_EQ(script.fConfirmAnswer, row.answer);
         }
     }
@@ -182,7 +182,7 @@ TEST_F(BrowserScriptTest, AScriptRequestIsKeptAliveUntilTheHostLetsItGoOrRefuses
         EXPECT_EQ(context.fGCLocks, 1);
         TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr);
         ASSERT_NE(command, nullptr);
-        EXPECT_EQ(command->fCode, kBrowserCommand_XMLHttpRequest);
+        EXPECT_EQ(command->fType, TOVA_BROWSER_CMD_XMLHTTPREQUEST);
         EXPECT_EQ(command->fPane, fRoot);
         EXPECT_STREQ(command->fMessage, "http://h/data");
         EXPECT_EQ(AnswerOrDrop(&fBrowser, command, row.answer, row.answer < 0), 1);
@@ -236,7 +236,7 @@ TEST_F(BrowserScriptTest, ALinkToATargetAsksForItsWindowAndTheHostsPaneLoadsIt)
         TContentRequest_Tidy(&request);
         TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr);
         ASSERT_NE(command, nullptr);
-        EXPECT_EQ(command->fCode, kBrowserCommand_OpenWindow);
+        EXPECT_EQ(command->fType, TOVA_BROWSER_CMD_OPENWINDOW);
         EXPECT_EQ(command->fValue, 1) << "made by the user";
         EXPECT_EQ(command->u.fOpenWindow.fKind, 2);
         EXPECT_EQ(command->u.fOpenWindow.fItem, &item);
@@ -267,7 +267,7 @@ TEST_F(BrowserScriptTest, ALinkToATargetAsksForItsWindowAndTheHostsPaneLoadsIt)
     reply.fAnswer = 1;
     reply.fWord2 = otherRoot;
     EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, command, &reply), 1);
-    EXPECT_EQ(script.fSwapCode, kBrowserCommand_OpenWindow);
+    EXPECT_EQ(script.fSwapCode, TOVA_BROWSER_CMD_OPENWINDOW);
     EXPECT_EQ(script.fSwapValue, otherRoot);
     EXPECT_EQ(script.fResumes.size(), 2u);
     TBrowser_WindowDelete(&fBrowser, other);

@@ -25,7 +25,7 @@ protected:
         std::vector<std::pair<int32_t, int32_t>> notices;
         TBrowserCommand command;
         while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
-            notices.emplace_back(command.fCode, command.fState);
+            notices.emplace_back(command.fType, command.fState);
             TBrowserCommand_Tidy(&command);
         }
         return notices;
@@ -94,11 +94,11 @@ TEST_F(BrowserWindowTest, LoadingStartsAndEndsWithDocumentAndProgressNotices)
     TBrowserWindow_CountDocumentProgress(fWindow, 1, pane, nullptr, kCountProgress_Inclusion);
     EXPECT_EQ(fWindow->fProgress.fPercentage, 0);
     using Notices = std::vector<std::pair<int32_t, int32_t>>;
-    EXPECT_EQ(TakeNotices(), (Notices{{kBrowserCommand_DocProgress, 0}, {kBrowserCommand_ProgressInfo, 0}}));
+    EXPECT_EQ(TakeNotices(), (Notices{{TOVA_BROWSER_CMD_DOCPROGRESS, 0}, {TOVA_BROWSER_CMD_PROGRESSINFO, 0}}));
     TBrowserWindow_CountDocumentProgress(fWindow, -1, pane, nullptr, kCountProgress_Inclusion);
     EXPECT_TRUE(TakeNotices().empty());
     TBrowserWindow_CountDocumentProgress(fWindow, -1, pane, nullptr, 0);
-    EXPECT_EQ(TakeNotices(), (Notices{{kBrowserCommand_ProgressInfo, 0}, {kBrowserCommand_DocProgress, 2}}));
+    EXPECT_EQ(TakeNotices(), (Notices{{TOVA_BROWSER_CMD_PROGRESSINFO, 0}, {TOVA_BROWSER_CMD_DOCPROGRESS, 2}}));
     EXPECT_EQ(fWindow->fProgress.fPercentage, 100);
     EXPECT_EQ(fWindow->fProgress.fFlags, 7);
 
@@ -106,7 +106,7 @@ TEST_F(BrowserWindowTest, LoadingStartsAndEndsWithDocumentAndProgressNotices)
     fBrowser.fBrowserFlag &= ~TOVA_BROWSER_FLAG_NOTIFY_WINDOWPROGRESSINFO;
     TBrowserWindow_CountDocumentProgress(fWindow, 1, pane, nullptr, 0);
     TBrowserWindow_CountDocumentProgress(fWindow, -1, pane, nullptr, 0);
-    EXPECT_EQ(TakeNotices(), (Notices{{kBrowserCommand_DocProgress, 0}, {kBrowserCommand_DocProgress, 2}}));
+    EXPECT_EQ(TakeNotices(), (Notices{{TOVA_BROWSER_CMD_DOCPROGRESS, 0}, {TOVA_BROWSER_CMD_DOCPROGRESS, 2}}));
 
     TovaExpectAsserts asserts;
     TBrowserWindow_CountDocumentProgress(fWindow, -1, pane, nullptr, 0);
@@ -133,7 +133,7 @@ TEST_F(BrowserWindowTest, APageBeyondTheSizeLimitIsStoppedOnce)
         std::vector<int32_t> kinds;
         TBrowserCommand command;
         while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
-            if (command.fCode == kBrowserCommand_ErrorNotice)
+            if (command.fType == TOVA_BROWSER_CMD_ERRORNOTICE)
                 kinds.push_back(command.fNoticeKind);
             TBrowserCommand_Tidy(&command);
         }

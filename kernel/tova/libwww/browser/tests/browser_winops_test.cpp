@@ -470,7 +470,7 @@ TEST_F(BrowserWinOpsTest, ClosingWithAnEventAsksTheHostForAWindowItShows)
     EXPECT_EQ(TBrowser_WindowDeleteWithEvent(&fBrowser, fWindow, 3), 1);
     TBrowserCommand command;
     ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &command));
-    EXPECT_EQ(command.fCode, kBrowserCommand_CloseWindow);
+    EXPECT_EQ(command.fType, TOVA_BROWSER_CMD_CLOSEWINDOW);
     EXPECT_EQ(command.fWindow, fWindow);
     EXPECT_EQ(command.fValue, 3);
     TBrowserCommand_Tidy(&command);

@@ -43,7 +43,7 @@ protected:
         TPageDepot_ReleaseInclusionContent(&fDepot, pix);
         ASSERT_EQ(TPageDepot_OpenInclusion(&fDepot, nullptr, pix, 0), TOVA_E_OK);
         ASSERT_TRUE(Inclusion(pix).fInclusionFlag & TOVA_PAGEINCL_FLAG_QUEUED);
-        EXPECT_EQ(CommandCount(kBrowserCommand_InclusionLoad), 1);
+        EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_INCLUSION), 1);
     }
 
     int32_t Children() const
@@ -123,7 +123,7 @@ TEST_F(DepotInclusionTest, InsecureImageOfASecurePageIsRefusedAndTheUserTold)
     TPageDepot_TidyInclusionPix(&fDepot, made);
     TTree_Remove(&fDepot.fTree, made);
 
-    const TBrowserCommand* notice = LastCommand(kBrowserCommand_ErrorNotice);
+    const TBrowserCommand* notice = LastCommand(TOVA_BROWSER_CMD_ERRORNOTICE);
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->fNoticeKind, 7);
     EXPECT_EQ(notice->fNoticeMode, 3);
@@ -139,7 +139,7 @@ TEST_F(DepotInclusionTest, InsecureImageOfASecurePageIsRefusedAndTheUserTold)
     EXPECT_EQ(RequestImage("https://example.test/b.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &made), 1);
     TPageDepotClass_SetURLCheck(&fClass, 1);
     EXPECT_EQ(RequestImage("http://example.test/c.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &made), 1);
-    EXPECT_EQ(CommandCount(kBrowserCommand_ErrorNotice), 2);
+    EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_ERRORNOTICE), 2);
 }
 
 TEST_F(DepotInclusionTest, StyleSheetOfThePagesOwnURLIsRefused)
@@ -243,13 +243,13 @@ TEST_F(DepotVirusTest, AnswerReopensOnlyTheInclusionsItCovers)
 
     // One notice at a time, in inclusion order.
     EXPECT_EQ(TPageDepot_PostVirusNotices(&fDepot), 1);
-    EXPECT_EQ(CommandCount(kBrowserCommand_VirusDetected), 1);
+    EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_VIRUSDETECTED), 1);
     EXPECT_EQ(TPageDepot_PostVirusNotices(&fDepot), 1);
-    EXPECT_EQ(CommandCount(kBrowserCommand_VirusDetected), 1);
+    EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_VIRUSDETECTED), 1);
     fDepot.fVirusCheckFlag &= ~uint32_t(TOVA_DEPOT_VIRUS_NOTICE_PENDING);  // the browser took the answer
     EXPECT_EQ(TPageDepot_PostVirusNotices(&fDepot), 1);
-    EXPECT_EQ(CommandCount(kBrowserCommand_VirusDetected), 2);
-    EXPECT_EQ(LastCommand(kBrowserCommand_VirusDetected)->fErrorCode, 5);
+    EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_VIRUSDETECTED), 2);
+    EXPECT_EQ(LastCommand(TOVA_BROWSER_CMD_VIRUSDETECTED)->fErrorCode, 5);
 
     TPageDepot_NotifyVirusCheckResult(&fDepot, tova_handle_nil, 3);
     ASSERT_EQ(fOpenLog.fURLs.size(), 1u);
@@ -266,7 +266,7 @@ TEST_F(DepotVirusTest, FailedURLCheckStopsTheChecksOfThePage)
     EXPECT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &made), -2);
     gURLLevel = 0;
     EXPECT_TRUE(fDepot.fVirusCheckFlag & TOVA_DEPOT_VIRUS_CHECK_FAILED);
-    EXPECT_EQ(CommandCount(kBrowserCommand_VirusCheckError), 1);
+    EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_VIRUSERROR), 1);
     EXPECT_EQ(RequestImage("http://example.test/b.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &made), -2);
     TPageDepot_Tidy(&fDepot, 0);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&fWindow), 1) << "only the page";
@@ -325,8 +325,8 @@ TEST_F(DepotDataCheckTest, InfectedSheetPostsItsLogAndACleanOneIsReleased)
     EXPECT_TRUE(found & TOVA_PAGEINCL_VIRUS_FOUND);
     EXPECT_TRUE(found & TOVA_PAGEINCL_VIRUS_TAKEN);
     EXPECT_EQ(Inclusion(evil).fDataChecker, nullptr);
-    ASSERT_EQ(CommandCount(kBrowserCommand_VirusCheckLog), 1);
-    const TBrowserCommand* log = LastCommand(kBrowserCommand_VirusCheckLog);
+    ASSERT_EQ(CommandCount(TOVA_BROWSER_CMD_VIRUSCHECK), 1);
+    const TBrowserCommand* log = LastCommand(TOVA_BROWSER_CMD_VIRUSCHECK);
     EXPECT_EQ(log->fNoticeMode, 2);
     TVirusCheckLog_Delete(static_cast<TVirusCheckLog*>(log->fNoticeObject));  // the browser's to free
 
@@ -335,7 +335,7 @@ TEST_F(DepotDataCheckTest, InfectedSheetPostsItsLogAndACleanOneIsReleased)
     EXPECT_FALSE(checked & TOVA_PAGEINCL_VIRUS_FOUND);
     // A second step checks nothing again.
     EXPECT_EQ(TPageDepot_Progress(&fDepot, 0), INT_MAX);
-    EXPECT_EQ(CommandCount(kBrowserCommand_VirusCheckLog), 1);
+    EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_VIRUSCHECK), 1);
 }
 
 }  // namespace

@@ -150,14 +150,14 @@ protected:
     {
         int32_t n = 0;
         for (int32_t i = 0; i < TBrowser_CommandNum(const_cast<TBrowser*>(&fBrowser)); ++i)
-            n += QueuedAt(i)->fCode == code ? 1 : 0;
+            n += QueuedAt(i)->fType == code ? 1 : 0;
         return n;
     }
     const TBrowserCommand* LastCommand(int32_t code) const
     {
         const TBrowserCommand* found = nullptr;
         for (int32_t i = 0; i < TBrowser_CommandNum(const_cast<TBrowser*>(&fBrowser)); ++i)
-            if (QueuedAt(i)->fCode == code) found = QueuedAt(i);
+            if (QueuedAt(i)->fType == code) found = QueuedAt(i);
         return found;
     }
     // The queued command at a place (the queue's items do not move).

@@ -387,7 +387,7 @@ void AskStep(TPageScriptContext* context, TPageThread* thread, int32_t*)
     if (source == "ask") {
         TBrowserCommand command;
         TBrowserCommand_Initialize(&command);
-        command.fCode = 11;
+        command.fType = TOVA_BROWSER_CMD_ALERT;
         command.fPane = asking->fPage->Pane();
         ASSERT_NE(TBrowserCommandQueue_Post(&browser->fCommandQueue, &command, 0), nullptr);
     } else {

@@ -243,7 +243,7 @@ protected:
     {
         std::vector<int32_t> codes;
         for (int32_t i = 0; i < TBrowser_CommandNum(&fBrowser); ++i)
-            codes.push_back(Queued(i)->fCode);
+            codes.push_back(Queued(i)->fType);
         return codes;
     }
     TBrowserCommand* Queued(int32_t n)
@@ -666,7 +666,7 @@ TEST_F(NetDocTest, AVirusHoldsTheDocumentUntilTheUserAnswersAndElevenShowsIt)
     fChecker.fFinalLength = 9;
     TNetDoc* doc = Start(TOVA_MIMEID_TEXT_HTML, "<p>abcdef");
     EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_MORE);
-    EXPECT_EQ(CommandCodes(), std::vector<int32_t>{kBrowserCommand_VirusDetected});
+    EXPECT_EQ(CommandCodes(), std::vector<int32_t>{TOVA_BROWSER_CMD_VIRUSDETECTED});
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_WAITING);
     const int32_t calls_waiting = fParser.fProgressCalls;
@@ -676,9 +676,9 @@ TEST_F(NetDocTest, AVirusHoldsTheDocumentUntilTheUserAnswersAndElevenShowsIt)
     EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_DONE);
     EXPECT_GT(fParser.fProgressCalls, calls_waiting);
     EXPECT_EQ(CommandCodes(),
-              (std::vector<int32_t>{kBrowserCommand_VirusDetected, kBrowserCommand_VirusCheckLog}));
+              (std::vector<int32_t>{TOVA_BROWSER_CMD_VIRUSDETECTED, TOVA_BROWSER_CMD_VIRUSCHECK}));
     for (int32_t i = 0; i < TBrowser_CommandNum(&fBrowser); ++i)
-        if (TBrowserCommand* c = Queued(i); c->fCode == kBrowserCommand_VirusCheckLog)
+        if (TBrowserCommand* c = Queued(i); c->fType == TOVA_BROWSER_CMD_VIRUSCHECK)
             TVirusCheckLog_Delete(static_cast<TVirusCheckLog*>(c->fNoticeObject));  // the browser's to free
     EXPECT_NE(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_DELIVERED, 0u);
     EXPECT_EQ(TContent_CurrentLength(doc->fContent), 9);
@@ -696,7 +696,7 @@ TEST_F(NetDocTest, ACheckerErrorEndsTheContentAtWhatItCleared)
     fChecker.fVerdict = -20;
     fChecker.fCleared = 4;
     EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_FAILED);
-    EXPECT_EQ(CommandCodes(), std::vector<int32_t>{kBrowserCommand_VirusCheckError});
+    EXPECT_EQ(CommandCodes(), std::vector<int32_t>{TOVA_BROWSER_CMD_VIRUSERROR});
     EXPECT_EQ(Queued(0)->fErrorCode, -20);
     EXPECT_EQ(TContent_CurrentLength(doc->fContent), 4) << "unchecked bytes stay unreadable";
     EXPECT_NE(TContent_CheckDone(doc->fContent) & TOVA_CONTENT_DONE, 0u);

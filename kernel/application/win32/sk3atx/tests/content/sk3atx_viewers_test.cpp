@@ -60,7 +60,7 @@ protected:
         const int32_t stream = THelperApp_NewStream(browser, type, url, 4);
         ASSERT_NE(stream, 0);
         TBrowserCommand command{};
-        command.fCode = 19;
+        command.fType = TOVA_BROWSER_CMD_HELPERSTART;
         command.fHelperStream = stream;
         command.fWindow = GetGlueBrowserWindow()->fCoreWindow;
         ASSERT_TRUE(TBrowser_PostCommand(browser, &command));
