@@ -553,19 +553,26 @@ void SSL_ClearClientIdentities(TSSLClass* klass)
     klass->fClientCount = 0;
 }
 
-TCertList* TSSL_MakeClientCertList(const TSSL* self)
+TClientCertList* TSSL_MakeClientCertList(const TSSL* self)
 {
     const TSSLClass* klass = self ? self->fClass : nullptr;
     if (!klass || klass->fClientCount == 0)
         return nullptr;
-    TCertList* list = CertList_New(0);
+    // Each identity the class keeps is a chain of its one certificate.
+    constexpr int32_t kClientChain = 2;
+    TClientCertList* list = ClientCertList_New();
     for (int32_t i = 0; list && i < klass->fClientCount; ++i) {
         unsigned char* der = nullptr;
         const int length = i2d_X509(static_cast<X509*>(klass->fClientCerts[i]), &der);
-        const int32_t added = length > 0 ? TCertList_AddDER(list, der, length, 0) : TOVA_E_NOMEM;
+        TCertList* chain = length > 0 ? CertList_New(kClientChain) : nullptr;
+        int32_t added = chain ? TCertList_AddDER(chain, der, length, 0) : TOVA_E_NOMEM;
         OPENSSL_free(der);
+        if (added == TOVA_E_OK)
+            added = TClientCertList_Add(list, 0, chain);
+        else
+            TCertList_Delete(chain);
         if (added != TOVA_E_OK) {
-            TCertList_Delete(list);
+            TClientCertList_Delete(list);
             list = nullptr;
         }
     }

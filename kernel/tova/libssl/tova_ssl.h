@@ -82,9 +82,10 @@ void SSL_ClearClientIdentities(TSSLClass* klass);
 void TSSL_PrivateKeyEncrypt(TSSL* self, const uint8_t* data, int32_t length, int32_t error);
 // True while the handshake waits for the host's signature.
 tova_bool TSSL_IsAwaitingSignature(const TSSL* self);
-// The key store's certificates, in store order (the indexes the host
-// chooses by), owned by the caller; nil when empty or without memory.
-TCertList* TSSL_MakeClientCertList(const TSSL* self);
+// The key store's certificates, each a chain of one, in store order (the
+// indexes the host chooses by), owned by the caller; nil when empty or
+// without memory.
+TClientCertList* TSSL_MakeClientCertList(const TSSL* self);
 // The host's choice among the client certificates offered (an index, -1
 // none). When a server asks for a certificate the handshake asks the class's
 // select procedure; while its answer is awaited the handshake waits, then

@@ -134,6 +134,62 @@ TCertList* TCertList_Clone(const TCertList* list)
     return copy;
 }
 
+TClientCertList* ClientCertList_New()
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_SSL);
+    return static_cast<TClientCertList*>(tova_std_memory_zeroalloc(int32_t(sizeof(TClientCertList))));
+}
+
+int32_t TClientCertList_Add(TClientCertList* list, uint32_t results, TCertList* chain)
+{
+    if (!list || !chain) {
+        TCertList_Delete(chain);
+        return TOVA_E_INVAL;
+    }
+    if (list->fCount >= kClientCertList_Capacity) {
+        TCertList_Delete(chain);
+        return TOVA_E_NOMEM;
+    }
+    list->fItems[list->fCount++] = TClientCertItem{results, chain};
+    return TOVA_E_OK;
+}
+
+int32_t TClientCertList_Length(const TClientCertList* list) { return list ? list->fCount : 0; }
+
+uint32_t TClientCertList_VerificationResults(const TClientCertList* list, int32_t index)
+{
+    return list && index >= 0 && index < list->fCount ? list->fItems[index].fResults : 0;
+}
+
+const TCertList* TClientCertList_CertPath(const TClientCertList* list, int32_t index)
+{
+    return list && index >= 0 && index < list->fCount ? list->fItems[index].fChain : nullptr;
+}
+
+TClientCertList* TClientCertList_Clone(const TClientCertList* list)
+{
+    TClientCertList* copy = ClientCertList_New();
+    if (!copy || !list)
+        return copy;
+    for (int32_t i = 0; i < list->fCount; ++i) {
+        const TClientCertItem& item = list->fItems[i];
+        if (TClientCertList_Add(copy, item.fResults, TCertList_Clone(item.fChain)) != TOVA_E_OK) {
+            TClientCertList_Delete(copy);
+            return nullptr;
+        }
+    }
+    return copy;
+}
+
+void TClientCertList_Delete(TClientCertList* list)
+{
+    if (!list)
+        return;
+    for (int32_t i = 0; i < list->fCount; ++i)
+        TCertList_Delete(list->fItems[i].fChain);
+    tova_std_memory_free(list);
+}
+
 int32_t TCertList_SerializedSize(const TCertList* list)
 {
     if (list == nullptr || list->fCount == 0)

@@ -115,6 +115,31 @@ void TCertList_Delete(TCertList* list);
 void TCertList_Clear(TCertList* list);
 // A new list holding copies of the certificates; nil when memory runs out.
 TCertList* TCertList_Clone(const TCertList* list);
+// The client chains a connection may present, each with the verification
+// results of the whole chain; the list owns every chain it holds.
+inline constexpr int32_t kClientCertList_Capacity = 8;
+struct TClientCertItem {
+    uint32_t fResults;
+    TCertList* fChain;
+};
+struct TClientCertList {
+    int32_t fCount;
+    TClientCertItem fItems[kClientCertList_Capacity];
+};
+// A new empty list in tank memory, nil when memory runs out.
+TClientCertList* ClientCertList_New();
+// Takes the chain over (also when it fails, which then deletes it): 0, or
+// TOVA_E_NOMEM when the list is full, TOVA_E_INVAL without a chain.
+int32_t TClientCertList_Add(TClientCertList* list, uint32_t results, TCertList* chain);
+int32_t TClientCertList_Length(const TClientCertList* list);
+uint32_t TClientCertList_VerificationResults(const TClientCertList* list, int32_t index);
+// The chain of an item, nil outside the list.
+const TCertList* TClientCertList_CertPath(const TClientCertList* list, int32_t index);
+// A new list holding copies of every chain; nil when memory runs out.
+TClientCertList* TClientCertList_Clone(const TClientCertList* list);
+// Frees the list and its chains (nil is ignored).
+void TClientCertList_Delete(TClientCertList* list);
+
 // The bytes of the serialised form: a 4-byte count, then per certificate a
 // 12-byte head (DER length, verification bits, flags) and the DER bytes;
 // 0 for none or an empty list.

@@ -202,13 +202,16 @@ struct Selection {
     int fCalls = 0;
     int32_t fAnswer = TOVA_E_WOULDBLOCK;
     int32_t fOffered = 0;
+    int32_t fChainLengths = 0;  // of every chain offered
     static int32_t Proc(TSSL* ssl, int32_t, void* user)
     {
         auto* s = static_cast<Selection*>(user);
         ++s->fCalls;
-        TCertList* offered = TSSL_MakeClientCertList(ssl);
-        s->fOffered = offered ? TCertList_Length(offered) : 0;
-        TCertList_Delete(offered);
+        TClientCertList* offered = TSSL_MakeClientCertList(ssl);
+        s->fOffered = TClientCertList_Length(offered);
+        for (int32_t i = 0; i < s->fOffered; ++i)
+            s->fChainLengths += TCertList_Length(TClientCertList_CertPath(offered, i));
+        TClientCertList_Delete(offered);
         return s->fAnswer;
     }
 };
@@ -266,6 +269,7 @@ TEST_F(SSLTest, AClientCertificateIsPresentedAsTheHostChooses)
         ASSERT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_OK);
         EXPECT_EQ(selection.fCalls, c.select ? 1 : 0);
         EXPECT_EQ(selection.fOffered, c.select ? 2 : 0);
+        EXPECT_EQ(selection.fChainLengths, selection.fOffered) << "each identity is a chain of its certificate";
         // One round trip: the server has seen the whole handshake.
         ASSERT_EQ(Until([&] { return TSSL_Write(ssl, "x", 1); }), 1);
         char echoed = 0;
@@ -517,6 +521,32 @@ TEST_F(SSLTest, CertificateListsAndTheSessionStore)
     tova_std_handle_free(exported);
     for (TCertList* l : {list, clone, bad})
         TCertList_Delete(l);
+
+    // A list of client chains: a copy keeps each chain's results and
+    // certificates apart from the original; a full list refuses (and frees)
+    // one more chain.
+    TClientCertList* chains = ClientCertList_New();
+    for (const uint32_t results : {0x4u, 0x10000000u}) {
+        TCertList* chain = CertList_New(2);
+        ASSERT_EQ(TCertList_AddDER(chain, kDer, sizeof(kDer), results), TOVA_E_OK);
+        if (results == 0x4u) {
+            ASSERT_EQ(TCertList_AddDER(chain, kDer, sizeof(kDer), 0), TOVA_E_OK);
+        }
+        ASSERT_EQ(TClientCertList_Add(chains, results, chain), TOVA_E_OK);
+    }
+    TClientCertList* copy = TClientCertList_Clone(chains);
+    TClientCertList_Delete(chains);
+    ASSERT_EQ(TClientCertList_Length(copy), 2);
+    EXPECT_EQ(TClientCertList_VerificationResults(copy, 0), 0x4u);
+    EXPECT_EQ(TClientCertList_VerificationResults(copy, 1), 0x10000000u);
+    EXPECT_EQ(TCertList_Length(TClientCertList_CertPath(copy, 0)), 2);
+    EXPECT_EQ(TCertList_VerificationResult(TClientCertList_CertPath(copy, 1), 0), 0x10000000u);
+    EXPECT_EQ(TClientCertList_CertPath(copy, 2), nullptr);
+    for (int32_t i = 2; i < kClientCertList_Capacity; ++i)
+        ASSERT_EQ(TClientCertList_Add(copy, 0, CertList_New(2)), TOVA_E_OK);
+    EXPECT_EQ(TClientCertList_Add(copy, 0, CertList_New(2)), TOVA_E_NOMEM);
+    EXPECT_EQ(TClientCertList_Add(copy, 0, nullptr), TOVA_E_INVAL);
+    TClientCertList_Delete(copy);
 
     // Roots named by their subject come from the system's trust store, where
     // it still holds them.

@@ -544,7 +544,8 @@ struct TBrowserCommand {
         struct {
             void* fConnection;
             intptr_t fValue;
-            TCertList* fList;  // owned copy: the server's chain (8) or the certificates offered (9)
+            TCertList* fList;                  // code 8: owned copy of the server's chain
+            struct TClientCertList* fClientList;  // code 9: owned copy of the chains offered
         } fSecure;  // codes 8 and 9
         struct {
             uint32_t fBit;  // 1 shifted by the stream's state kind

@@ -368,8 +368,10 @@ void TBrowserCommand_Tidy(TBrowserCommand* command)
         }
         if (command->fType >= TOVA_BROWSER_CMD_CONNECTDIALOG && command->fType <= TOVA_BROWSER_CMD_AUTHDIALOG)
             TBrowserCommand_TidyChannelDialog(command);
-        if (command->fType == TOVA_BROWSER_CMD_SERVERCERTDIALOG || command->fType == TOVA_BROWSER_CMD_CLIENTCERTDIALOG)
+        if (command->fType == TOVA_BROWSER_CMD_SERVERCERTDIALOG)
             TCertList_Delete(command->u.fSecure.fList);
+        if (command->fType == TOVA_BROWSER_CMD_CLIENTCERTDIALOG)
+            TClientCertList_Delete(command->u.fSecure.fClientList);
         TBrowser* owner = command->fWindow ? command->fWindow->fBrowser : nullptr;
         if (command->fType == TOVA_BROWSER_CMD_LOAD)
             TBrowser_ReleaseCacheEntry(owner, command->u.fLoad.fCacheEntry);

@@ -81,23 +81,6 @@ const void* PinCacheEntry(TBrowser* browser, const TBrowserCommand& command, con
                                       request->fRequestID);
 }
 
-// The URL check of a load request or a redirect: the virus flag and log of
-// the command are set from it; false when the check failed (the host has
-// been told).
-bool CheckURLVirus(TBrowser* browser, TFixedString url, int32_t charset, int32_t* virus, TVirusCheckLog** log)
-{
-    *virus = 0;
-    *log = nullptr;
-    if (!url)
-        return true;
-    TURLStringText text(url);
-    const int32_t level = TBrowser_VirusCheckURL(browser, text.Text(), text.Length(), charset, log);
-    if (level < 0)
-        return false;
-    *virus = level > 0 ? 1 : 0;
-    return true;
-}
-
 }  // namespace
 
 bool TBrowserCommand_CopyURL(TFixedString url, TFixedString* out)
@@ -196,6 +179,41 @@ int32_t TBrowser_VirusCheckData(TBrowser* browser, const void* data, int32_t len
     return code < 0 ? code : TOVA_E_GENERIC;
 }
 
+tova_bool TBrowserCommand_CheckURLVirus(TBrowser* browser, TBrowserCommand* command)
+{
+    TFixedString url = tova_handle_nil;
+    int32_t charset = kCharset_URLCheck;
+    int32_t* virus = nullptr;
+    TVirusCheckLog** log = nullptr;
+    if (command->fType == TOVA_BROWSER_CMD_LOAD) {
+        url = TContentRequest_URL(&command->u.fLoad.fRequest);
+        // The URL is read as the page that asked for it was written.
+        if (command->fRequester) {
+            const int32_t requested = TBrowserPane_Charset(command->fRequester, 0);
+            if (requested >= 0)
+                charset = requested;
+        }
+        virus = &command->u.fLoad.fVirus;
+        log = &command->u.fLoad.fVirusLog;
+    } else if (command->fType == TOVA_BROWSER_CMD_REDIRECTDIALOG) {
+        url = command->fURL2;
+        virus = &command->u.fRedirect.fVirus;
+        log = &command->u.fRedirect.fVirusLog;
+    } else {
+        return tova_true;
+    }
+    *virus = 0;
+    *log = nullptr;
+    if (!url)
+        return tova_true;
+    TURLStringText text(url);
+    const int32_t level = TBrowser_VirusCheckURL(browser, text.Text(), text.Length(), charset, log);
+    if (level < 0)
+        return tova_false;
+    *virus = level > 0 ? 1 : 0;
+    return tova_true;
+}
+
 int32_t TBrowserCommand_IsVirusDetected(const TBrowserCommand* command)
 {
     if (!command)
@@ -243,9 +261,7 @@ int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowser
     request->fFlag = TBrowserPane_IsSameDocument(pane, request) ? request->fFlag | 0x2u : request->fFlag & ~0x2u;
     if (!CarryRequest(&command, request, origin, &command.u.fLoad.fRequest, &command.u.fLoad.fCarried))
         return 0;
-    const int32_t charset = requester ? TBrowserPane_Charset(requester, 0) : -1;
-    if (!CheckURLVirus(browser, command.fURL, charset >= 0 ? charset : kCharset_URLCheck, &command.u.fLoad.fVirus,
-                       &command.u.fLoad.fVirusLog)) {
+    if (!TBrowserCommand_CheckURLVirus(browser, &command)) {
         TBrowserCommand_Tidy(&command);
         return 0;
     }
@@ -313,8 +329,7 @@ int32_t TBrowser_PostRedirectDialog(TBrowser* browser, void* channel, int32_t st
         return 0;
     }
     TBrowserCommand_CopyURLText(newURL, command.fMessage);
-    if (!CheckURLVirus(browser, command.fURL2, kCharset_URLCheck, &command.u.fRedirect.fVirus,
-                       &command.u.fRedirect.fVirusLog)) {
+    if (!TBrowserCommand_CheckURLVirus(browser, &command)) {
         TBrowserCommand_Tidy(&command);
         return 0;
     }

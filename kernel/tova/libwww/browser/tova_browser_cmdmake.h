@@ -36,6 +36,12 @@ int32_t TBrowser_VirusCheckData(TBrowser* browser, const void* data, int32_t len
 // the check failed, which a virus-error notice (code 38) has told the host.
 int32_t TBrowser_VirusCheckURL(TBrowser* browser, const char* url, int32_t length, int32_t charset,
                                struct TVirusCheckLog** outLog);
+// The URL check a load request (code 0) or a redirect (5) passes before it
+// is posted: the load's URL read in the requesting pane's character set
+// (set 4 without one), the redirect's new URL in set 4. Something found sets
+// the command's virus flag and log; false when the check failed (the host
+// has heard of it, code 38). Every other command passes.
+tova_bool TBrowserCommand_CheckURLVirus(TBrowser* browser, TBrowserCommand* command);
 // What the URL check of a load request (code 0) or a redirect (5) found: the
 // virus flag, and the log, which taking clears so that the tidy leaves it.
 int32_t TBrowserCommand_IsVirusDetected(const TBrowserCommand* command);
@@ -55,7 +61,7 @@ int32_t TBrowser_PostPostDialog(TBrowser* browser, void* channel, TFixedString u
 // The command owns a copy of the list; a dropped or cancelled command
 // refuses the chain or chooses none.
 int32_t TBrowser_PostServerCertDialog(TBrowser* browser, TSSL* connection, int32_t value, const TCertList* list);
-int32_t TBrowser_PostClientCertDialog(TBrowser* browser, TSSL* connection, const TCertList* list);
+int32_t TBrowser_PostClientCertDialog(TBrowser* browser, TSSL* connection, const TClientCertList* list);
 // A network stream reached a state the host asked to hear of.
 int32_t TBrowser_PostStreamState(TBrowser* browser, uint32_t bit, TFixedString url);
 // May the pane's scripts run (code 10)? The answer goes into the script

@@ -263,37 +263,47 @@ namespace {
 
 TSSL* ConnectionOf(const TBrowserCommand* command) { return static_cast<TSSL*>(command->u.fSecure.fConnection); }
 
-int32_t PostSecure(TBrowser* browser, int32_t code, TSSL* connection, int32_t value, const TCertList* list)
+TBrowserCommand SecureDialog(int32_t code, TSSL* connection, int32_t value)
 {
-    if (!browser || !connection || !list)
-        return 0;
     TBrowserCommand command;
     TBrowserCommand_Initialize(&command);
     command.fType = code;
     command.fCancelProc = TBrowserCommand_RefuseSecureDialog;
     command.u.fSecure.fConnection = connection;
     command.u.fSecure.fValue = value;
-    {
-        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
-        command.u.fSecure.fList = TCertList_Clone(list);
-    }
-    if (!command.u.fSecure.fList) {
-        TBrowserCommand_Tidy(&command);
+    return command;
+}
+
+// The list copy is required: without it the host could not show what it chooses from.
+int32_t PostSecure(TBrowser* browser, TBrowserCommand* command, bool copied)
+{
+    if (!copied) {
+        TBrowserCommand_Tidy(command);
         return 0;
     }
-    return Post(browser, &command) ? 1 : 0;
+    return Post(browser, command) ? 1 : 0;
 }
 
 }  // namespace
 
 int32_t TBrowser_PostServerCertDialog(TBrowser* browser, TSSL* connection, int32_t value, const TCertList* list)
 {
-    return PostSecure(browser, TOVA_BROWSER_CMD_SERVERCERTDIALOG, connection, value, list);
+    if (!browser || !connection || !list)
+        return 0;
+    TBrowserCommand command = SecureDialog(TOVA_BROWSER_CMD_SERVERCERTDIALOG, connection, value);
+    TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+    command.u.fSecure.fList = TCertList_Clone(list);
+    return PostSecure(browser, &command, command.u.fSecure.fList != nullptr);
 }
 
-int32_t TBrowser_PostClientCertDialog(TBrowser* browser, TSSL* connection, const TCertList* list)
+int32_t TBrowser_PostClientCertDialog(TBrowser* browser, TSSL* connection, const TClientCertList* list)
 {
-    return PostSecure(browser, TOVA_BROWSER_CMD_CLIENTCERTDIALOG, connection, 0, list);
+    if (!browser || !connection || !list)
+        return 0;
+    TBrowserCommand command = SecureDialog(TOVA_BROWSER_CMD_CLIENTCERTDIALOG, connection, 0);
+    TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+    command.u.fSecure.fClientList = TClientCertList_Clone(list);
+    return PostSecure(browser, &command, command.u.fSecure.fClientList != nullptr);
 }
 
 int32_t TBrowser_PostStreamState(TBrowser* browser, uint32_t bit, TFixedString url)
@@ -333,9 +343,9 @@ int32_t TBrowser_ClientCertDialogProc(TSSL* connection, int32_t value, void* use
 {
     (void)value;
     TBrowser* browser = BrowserOf(user);
-    TCertList* offered = connection ? TSSL_MakeClientCertList(connection) : nullptr;
+    TClientCertList* offered = connection ? TSSL_MakeClientCertList(connection) : nullptr;
     const int32_t posted = browser && offered ? TBrowser_PostClientCertDialog(browser, connection, offered) : 0;
-    TCertList_Delete(offered);
+    TClientCertList_Delete(offered);
     return posted ? int32_t(TOVA_E_WOULDBLOCK) : -1;
 }
 

@@ -416,7 +416,12 @@ TEST_F(BrowserCoreTest, MakersCopyWhatTheyCarry)
 // ---- The URL virus check of loads and redirects -------------------------------------------
 
 int32_t gURLVerdict = 0;
-int32_t URLVerdict(TVirusChecker*, const char*, int32_t, int32_t) { return gURLVerdict; }
+int32_t gURLCharset = -1;
+int32_t URLVerdict(TVirusChecker*, const char*, int32_t, int32_t charset)
+{
+    gURLCharset = charset;
+    return gURLVerdict;
+}
 
 TEST_F(BrowserCoreTest, LoadsAndRedirectsCarryTheirURLsVirusVerdict)
 {
@@ -433,6 +438,11 @@ TEST_F(BrowserCoreTest, LoadsAndRedirectsCarryTheirURLsVirusVerdict)
     window.fBrowser = &fBrowser;
     TBrowserPane* pane = &window.fRootPane;
     pane->fWindow = &window;
+    TBrowserWindow askingWindow{};
+    askingWindow.fBrowser = &fBrowser;
+    TBrowserPane* asking = &askingWindow.fRootPane;
+    asking->fWindow = &askingWindow;
+    TBrowserPane_SetCharset(asking, 17, 1);
     const TFixedString from = FixedString_NewCS("http://a.example/from");
     const TFixedString url = FixedString_NewCS("http://a.example/x");
     TRequestOrigin origin{};
@@ -453,10 +463,12 @@ TEST_F(BrowserCoreTest, LoadsAndRedirectsCarryTheirURLsVirusVerdict)
         ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_GET,
                                               tova_handle_nil, url, 1, nullptr),
                   TOVA_E_OK);
-        EXPECT_EQ(TBrowser_PostLoadRequest(&fBrowser, pane, nullptr, &request, nullptr, nullptr, &origin),
+        EXPECT_EQ(TBrowser_PostLoadRequest(&fBrowser, pane, asking, &request, nullptr, nullptr, &origin),
                   c.posted ? 1 : 0);
+        EXPECT_EQ(gURLCharset, 17) << "a load's URL is read in the asking page's character set";
         TContentRequest_Tidy(&request);
         EXPECT_EQ(TBrowser_PostRedirectDialog(&fBrowser, nullptr, 302, 0, 1, from, url), c.posted ? 1 : 0);
+        EXPECT_EQ(gURLCharset, 4);
         // Both questions, or the host hearing twice of the failed check; the progress notices aside.
         int32_t seen = 0;
         while (TBrowserCommand* fetched = TBrowser_CommandFetch(&fBrowser, nullptr)) {

@@ -32,7 +32,7 @@ struct HostAnswers {
     std::vector<int32_t> fCodes;
     std::vector<std::string> fTexts;  // fMessage, and fDefault for code 7
     std::vector<std::string> fPosts;  // codes 4 and 6: the data the command holds ("-" none)
-    std::vector<int32_t> fCerts;      // codes 8 and 9: certificates in the command's list
+    std::vector<int32_t> fCerts;      // codes 8 and 9: items of the command's list (chains for 9)
     std::vector<bool> fReposting;     // code 4: whether the channel sends its form again
 };
 
@@ -65,8 +65,10 @@ protected:
             host.fPosts.push_back(PostText(command->u.fRedirect.fPostData));
         if (command->fType == TOVA_BROWSER_CMD_CONNECTDIALOG)
             host.fReposting.push_back(TBrowserCommand_ConnectDialog_IsReposting(command));
-        if (command->fType == TOVA_BROWSER_CMD_SERVERCERTDIALOG || command->fType == TOVA_BROWSER_CMD_CLIENTCERTDIALOG)
+        if (command->fType == TOVA_BROWSER_CMD_SERVERCERTDIALOG)
             host.fCerts.push_back(TCertList_Length(command->u.fSecure.fList));
+        if (command->fType == TOVA_BROWSER_CMD_CLIENTCERTDIALOG)
+            host.fCerts.push_back(TClientCertList_Length(command->u.fSecure.fClientList));
         if (host.fAnswer < 0 && command->fType != TOVA_BROWSER_CMD_CLIENTCERTDIALOG)
             return 0;
         if (host.fAnswer < -1)
