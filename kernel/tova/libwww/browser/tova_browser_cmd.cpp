@@ -196,10 +196,14 @@ bool RefersToPane(const TBrowserCommand* c, uintptr_t pane, bool narrowed, int32
         return deleted && (Key(c->fPane) == pane || (c->fRequester && Key(c->fRequester) == pane));
     case TOVA_BROWSER_CMD_INCLUSION:
         return Key(c->fPane) == pane;
+    case TOVA_BROWSER_CMD_HISTORYMOVE:
+        // A pane's deletion takes only its own load out of the move (the queue's cancel prunes it).
+        return !narrowed && TBrowserCommand_HistoryMoveHasPane(c, reinterpret_cast<const TBrowserPane*>(pane));
+    case TOVA_BROWSER_CMD_CLOSEWINDOW:
+        return c->fRequester && Key(c->fRequester) == pane;
     case TOVA_BROWSER_CMD_SCRIPTDIALOG:
     case TOVA_BROWSER_CMD_XMLHTTPREQUEST:
     case TOVA_BROWSER_CMD_OPENWINDOW:
-    case TOVA_BROWSER_CMD_CLOSEWINDOW:
     case TOVA_BROWSER_CMD_PLUGINREQUEST:
     case TOVA_BROWSER_CMD_FORMCHECK:
     case TOVA_BROWSER_CMD_SETLOCATION:
@@ -244,7 +248,7 @@ bool BelongsToWindow(const TBrowserCommand* c, uintptr_t window)
     case TOVA_BROWSER_CMD_PROMPT:
         return !c->fPane || WindowOf(c->fPane) == window;
     case TOVA_BROWSER_CMD_CLOSEWINDOW:
-        return Key(c->fWindow) == window || (c->fPane && WindowOf(c->fPane) == window);
+        return Key(c->fWindow) == window || (c->fRequester && WindowOf(c->fRequester) == window);
     case TOVA_BROWSER_CMD_HISTORYMOVE:
     case TOVA_BROWSER_CMD_CLOSENOW:
     case TOVA_BROWSER_CMD_SECURESTATE:
@@ -322,6 +326,13 @@ bool KindAccepts(const TBrowserCommand* c, const TBrowserCommandMatcher* m)
     default:
         return false;
     }
+}
+
+// A deleted pane (kind 7, mode 0) leaves the history moves that would load it.
+void PruneHistoryMove(TBrowserCommand* command, const TBrowserCommandMatcher* matcher)
+{
+    if (matcher->fKind == 7 && matcher->fKey2 == 0 && command->fType == TOVA_BROWSER_CMD_HISTORYMOVE)
+        TBrowserCommand_DropHistoryMovePane(command, reinterpret_cast<const TBrowserPane*>(matcher->fKey));
 }
 
 void ReleaseFixed(TFixedString* fixed)
@@ -698,6 +709,7 @@ void TBrowserCommandQueue_Cancel(TBrowserCommandQueue* queue, const TBrowserComm
     // A cancel procedure may post or cancel again: walk by the next link taken first.
     for (TBrowserCommandItem* item = queue->fQueue.fFirst; item;) {
         TBrowserCommandItem* next = item->fNext;
+        PruneHistoryMove(&item->fCommand, matcher);
         if (!(item->fCommand.fFlags & kBrowserCommand_Cancelled) &&
             TBrowserCommand_IsMatched(&item->fCommand, matcher)) {
             TBrowserCommand_CallCancel(&item->fCommand);
@@ -708,6 +720,8 @@ void TBrowserCommandQueue_Cancel(TBrowserCommandQueue* queue, const TBrowserComm
     if (marked && queue->fLockCount == 0)
         Purge(queue);
     for (TBrowserCommandHolder* h = queue->fHolderHead; h; h = h->fNext) {
+        if (!TBrowserCommand_IsTidied(&h->fCommand))
+            PruneHistoryMove(&h->fCommand, matcher);
         if (!TBrowserCommand_IsTidied(&h->fCommand) && TBrowserCommand_IsMatched(&h->fCommand, matcher))
             TBrowserCommand_CallCancel(&h->fCommand);
     }

@@ -270,6 +270,33 @@ int32_t TBrowser_AnswerHistoryMove(TBrowser* browser, TBrowserCommand* command, 
                               command->u.fHistoryMove.fEntries, &command->fOrigin, reply->fAnswer);
 }
 
+tova_bool TBrowserCommand_HistoryMoveHasPane(const TBrowserCommand* command, const TBrowserPane* pane)
+{
+    for (int32_t i = 0; i < command->u.fHistoryMove.fCount; ++i)
+        if (command->u.fHistoryMove.fEntries[i].fPane == pane)
+            return tova_true;
+    return tova_false;
+}
+
+void TBrowserCommand_DropHistoryMovePane(TBrowserCommand* command, const TBrowserPane* pane)
+{
+    auto& move = command->u.fHistoryMove;
+    TBrowser* browser = command->fWindow ? command->fWindow->fBrowser : nullptr;
+    for (int32_t i = 0; i < move.fCount;) {
+        if (move.fEntries[i].fPane != pane) {
+            ++i;
+            continue;
+        }
+        // The target's entry is one of the loads' entries: it goes with its load.
+        if (move.fTargetCacheEntry == move.fEntries[i].fCacheEntry)
+            move.fTargetCacheEntry = nullptr;
+        TBrowser_ReleaseCacheEntry(browser, move.fEntries[i].fCacheEntry);
+        for (int32_t j = i + 1; j < move.fCount; ++j)
+            move.fEntries[j - 1] = move.fEntries[j];
+        --move.fCount;
+    }
+}
+
 void TBrowserCommand_TidyHistoryMove(TBrowserCommand* command)
 {
     TBrowser* browser = command->fWindow ? command->fWindow->fBrowser : nullptr;

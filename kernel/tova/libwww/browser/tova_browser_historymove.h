@@ -58,3 +58,7 @@ int32_t TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int3
                                  const TRequestOrigin* origin);
 int32_t TBrowser_AnswerHistoryMove(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply);
 void TBrowserCommand_TidyHistoryMove(TBrowserCommand* command);
+// Whether a history move loads the pane; dropping the pane (it is deleted)
+// gives its entry's cache entry back and leaves the move to the other panes.
+tova_bool TBrowserCommand_HistoryMoveHasPane(const TBrowserCommand* command, const TBrowserPane* pane);
+void TBrowserCommand_DropHistoryMovePane(TBrowserCommand* command, const TBrowserPane* pane);

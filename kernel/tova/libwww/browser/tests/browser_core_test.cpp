@@ -6,6 +6,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 
@@ -272,6 +273,14 @@ TEST_F(BrowserCoreTest, MatchersFollowTheirRules)
     TBrowserCommand error = Command(TOVA_BROWSER_CMD_LOADERROR);
     error.fPane = pane;
     error.fWindow = &window;
+    TBrowserCommand closing = Command(TOVA_BROWSER_CMD_CLOSEWINDOW);
+    closing.fWindow = &otherWindow;
+    closing.fRequester = pane;
+    TBrowserHistoryPaneEntry entries[] = {{&otherWindow.fRootPane, nullptr, 0}, {pane, nullptr, 0}};
+    TBrowserCommand move = Command(TOVA_BROWSER_CMD_HISTORYMOVE);
+    move.fWindow = &otherWindow;
+    move.u.fHistoryMove.fEntries = entries;
+    move.u.fHistoryMove.fCount = 2;
     struct Row {
         const char* name;
         const TBrowserCommand* command;
@@ -288,6 +297,11 @@ TEST_F(BrowserCoreTest, MatchersFollowTheirRules)
         {"load error, mode 2", &error, {7, key(pane), 2, 0}, false},
         {"load error, window", &error, {2, key(&window), 0, 0}, true},
         {"kind 12 accepts nothing", &error, {12, 0, 0, 0}, false},
+        {"R: the pane asking to close", &closing, {1, key(pane), 0, 0}, true},
+        {"W: the asking pane's window", &closing, {8, key(&window), 0, 0}, true},
+        {"W: the window to close", &closing, {2, key(&otherWindow), 0, 0}, true},
+        {"R: a pane the move loads", &move, {1, key(pane), 0, 0}, true},
+        {"R mode 0 prunes the move instead", &move, {7, key(pane), 0, 0}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -296,6 +310,51 @@ TEST_F(BrowserCoreTest, MatchersFollowTheirRules)
     const TBrowserCommandMatcher eleven{11, 1, 2, 0}, zero{0, 1, 0, 0}, zero2{0, 2, 0, 0};
     EXPECT_FALSE(TBrowserCommandMatcher_IsEqual(&eleven, &eleven));
     EXPECT_TRUE(TBrowserCommandMatcher_IsEqual(&zero, &zero2));
+}
+
+// A deleted pane's load leaves a queued history move, which goes on for the
+// other panes; its cache entry is given back, and the move's target entry
+// with it when that was the pane's.
+TEST_F(BrowserCoreTest, ADeletedPaneLeavesAQueuedHistoryMove)
+{
+    std::vector<const void*> released;
+    TBrowserMemoryCache cache{[](void*, TFixedString, int32_t, TPostData*, int32_t) -> const void* { return nullptr; },
+                              [](void* data, const void* entry) {
+                                  static_cast<std::vector<const void*>*>(data)->push_back(entry);
+                              },
+                              &released};
+    fBrowser.fMemoryCache = &cache;
+    TBrowserWindow window{};
+    window.fBrowser = &fBrowser;
+    TBrowserPane frames[3]{};
+    static const int kCached[3] = {};
+    TBrowserCommand move = Command(TOVA_BROWSER_CMD_HISTORYMOVE);
+    move.fWindow = &window;
+    auto* entries = static_cast<TBrowserHistoryPaneEntry*>(tova_std_memory_zeroalloc(3 * sizeof(TBrowserHistoryPaneEntry)));
+    ASSERT_NE(entries, nullptr);
+    for (int i = 0; i < 3; ++i)
+        entries[i] = TBrowserHistoryPaneEntry{&frames[i], &kCached[i], uint32_t(i)};
+    move.u.fHistoryMove.fEntries = entries;
+    move.u.fHistoryMove.fCount = 3;
+    move.u.fHistoryMove.fTargetCacheEntry = &kCached[1];
+    ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &move));
+
+    TBrowser_CancelPaneCommands(&fBrowser, &frames[1], 1);
+    EXPECT_TRUE(released.empty()) << "a pane cleared for a new page keeps its load in the move";
+    TBrowser_CancelPaneCommands(&fBrowser, &frames[1], 0);
+    ASSERT_EQ(TBrowser_CommandNum(&fBrowser), 1);
+    TBrowserCommand* queued = TBrowser_CommandFetch(&fBrowser, nullptr);
+    ASSERT_NE(queued, nullptr);
+    EXPECT_FALSE(queued->fFlags & kBrowserCommand_Cancelled);
+    ASSERT_EQ(queued->u.fHistoryMove.fCount, 2);
+    EXPECT_EQ(queued->u.fHistoryMove.fEntries[0].fPane, &frames[0]);
+    EXPECT_EQ(queued->u.fHistoryMove.fEntries[1].fPane, &frames[2]);
+    EXPECT_EQ(queued->u.fHistoryMove.fEntries[1].fRequestFlags, 2u);
+    EXPECT_EQ(queued->u.fHistoryMove.fTargetCacheEntry, nullptr);
+    EXPECT_EQ(released, (std::vector<const void*>{&kCached[1]}));
+    TBrowserCommand_Tidy(queued);
+    EXPECT_EQ(released.size(), 3u) << "the tidy gives back the entries left";
+    fBrowser.fMemoryCache = nullptr;
 }
 
 // What a pane's scripts asked for waits while it is queued, ordinary or
