@@ -404,7 +404,8 @@ void TBrowserCommand_Tidy(TBrowserCommand* command)
             TBrowserCommand_TidyNotice(command);
         if (command->fType >= TOVA_BROWSER_CMD_ALERT && command->fType <= TOVA_BROWSER_CMD_XMLHTTPREQUEST)
             TBrowserCommand_TidyScript(command);
-        if (command->fType == TOVA_BROWSER_CMD_LOAD || command->fType == TOVA_BROWSER_CMD_REDIRECTDIALOG)
+        if (command->fType == TOVA_BROWSER_CMD_LOAD || command->fType == TOVA_BROWSER_CMD_REDIRECTDIALOG ||
+            command->fType == TOVA_BROWSER_CMD_VIRUSCHECK)
             TVirusCheckLog_Delete(TBrowserCommand_TakeVirusCheckLog(command));
         if (command->fFlags & (kBrowserCommand_User | kBrowserCommand_UserReply)) {
             if (command->u.fUser.fTidy)

@@ -118,9 +118,9 @@ void TBrowser_AnswerVirusDetected(const TBrowserCommand* command, const TBrowser
     TBrowserPane* pane = command->fPane;
     if (!pane)
         return;
-    if (command->fNoticeMode == 0) {
+    if (command->fValue == 0) {
         TBrowserPane_AnswerDocumentVirus(pane, static_cast<const TContent*>(command->fNoticeObject), reply->fAnswer);
-    } else if (command->fNoticeMode == 1) {
+    } else if (command->fValue == 1) {
         if (TPageDepot* depot = TBrowserPane_PageDepot(pane)) {
             (void)TPageDepot_NotifyVirusCheckResult(depot, command->fURL, reply->fAnswer);
             depot->fVirusCheckFlag &= ~uint32_t(TOVA_DEPOT_VIRUS_NOTICE_PENDING);

@@ -441,10 +441,17 @@ TBrowserCommand NoticeCommand(int32_t code, int32_t mode, TBrowserPane* pane, ui
     command.fWindow = pane ? pane->fWindow : nullptr;
     command.fPane = pane;
     command.fNoticeMode = mode;
+    // A virus notice's value word names its source; an error notice's scope is its own word.
+    if (code != TOVA_BROWSER_CMD_ERRORNOTICE)
+        command.fValue = mode;
     command.fErrorCode = value;
     command.fNoticeObject = object;
     if (url) {
         const TFixedString text{url};
+        {
+            TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+            command.fURL = FixedString_NewFS(text);
+        }
         const auto* bytes = static_cast<const char*>(tova_std_handle_lock(text));
         const int32_t length = TFixedString_Length(text);
         const int32_t n = length < kBrowserCommand_TextCapacity - 1 ? length : kBrowserCommand_TextCapacity - 1;
@@ -459,6 +466,14 @@ int32_t Post(TBrowser* browser, const TBrowserCommand& command)
     return browser && TBrowser_PostCommand(browser, &command) ? 1 : 0;
 }
 
+int32_t PostOrTidy(TBrowser* browser, TBrowserCommand* command)
+{
+    if (Post(browser, *command))
+        return 1;
+    TBrowserCommand_Tidy(command);
+    return 0;
+}
+
 }  // namespace
 
 int32_t TBrowser_PostErrorNotice(TBrowser* browser, int32_t mode, TBrowserPane* pane, int32_t code, uint32_t url,
@@ -466,34 +481,34 @@ int32_t TBrowser_PostErrorNotice(TBrowser* browser, int32_t mode, TBrowserPane* 
 {
     TBrowserCommand command = NoticeCommand(TOVA_BROWSER_CMD_ERRORNOTICE, mode, pane, url, value, nullptr);
     command.fNoticeKind = code;
+    if (url && !command.fURL)
+        return 0;  // the URL is what the notice is about
     if (code == 0 || code == 1) {
         // Memory is short: the notice goes urgently into its reserve item,
-        // allocates nothing and wakes nobody; the poster hears 0 either way.
-        (void)TBrowser_PostCommandX(browser, &command,
-                                    kBrowserPost_Urgent | (code == 0 ? kBrowserPost_Reserve0 : kBrowserPost_Reserve1));
+        // allocates nothing and wakes nobody; the poster hears 0 either way
+        // (the queued notice owns the URL's reference).
+        if (!TBrowser_PostCommandX(browser, &command,
+                                   kBrowserPost_Urgent | (code == 0 ? kBrowserPost_Reserve0 : kBrowserPost_Reserve1)))
+            TBrowserCommand_Tidy(&command);
         return 0;
     }
-    return Post(browser, command);
+    return PostOrTidy(browser, &command);
 }
 
 int32_t TBrowser_PostVirusDetected(TBrowser* browser, int32_t mode, TBrowserPane* pane, TContent* content,
                                    uint32_t url, int32_t level)
 {
-    TBrowserCommand command = NoticeCommand(TOVA_BROWSER_CMD_VIRUSDETECTED, mode, pane, url, level, content);
-    // The answer for an inclusion names it by this URL; a copy that cannot be
+    // The answer for an inclusion names it by the URL; a copy that cannot be
     // had leaves the answer for whichever inclusions it selects by level.
-    if (url)
-        command.fURL = FixedString_NewFS(TFixedString{url});
-    if (Post(browser, command))
-        return 1;
-    TBrowserCommand_Tidy(&command);
-    return 0;
+    TBrowserCommand command = NoticeCommand(TOVA_BROWSER_CMD_VIRUSDETECTED, mode, pane, url, level, content);
+    return PostOrTidy(browser, &command);
 }
 
 int32_t TBrowser_PostVirusCheckError(TBrowser* browser, int32_t kind, TBrowserPane* pane, TContent* content,
                                      uint32_t url, int32_t code)
 {
-    return Post(browser, NoticeCommand(TOVA_BROWSER_CMD_VIRUSERROR, kind, pane, url, code, content));
+    TBrowserCommand command = NoticeCommand(TOVA_BROWSER_CMD_VIRUSERROR, kind, pane, url, code, content);
+    return PostOrTidy(browser, &command);
 }
 
 int32_t TBrowser_PostVirusCheck(TBrowser* browser, int32_t kind, TBrowserPane* pane, TContent* content, void* log)

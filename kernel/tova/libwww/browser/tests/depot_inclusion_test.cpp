@@ -328,7 +328,6 @@ TEST_F(DepotDataCheckTest, InfectedSheetPostsItsLogAndACleanOneIsReleased)
     ASSERT_EQ(CommandCount(TOVA_BROWSER_CMD_VIRUSCHECK), 1);
     const TBrowserCommand* log = LastCommand(TOVA_BROWSER_CMD_VIRUSCHECK);
     EXPECT_EQ(log->fNoticeMode, 2);
-    TVirusCheckLog_Delete(static_cast<TVirusCheckLog*>(log->fNoticeObject));  // the browser's to free
 
     const uint32_t checked = Inclusion(clean).fVirusFlag;
     EXPECT_TRUE(checked & TOVA_PAGEINCL_VIRUS_CHECK_ENDED);

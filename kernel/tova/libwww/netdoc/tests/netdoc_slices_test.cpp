@@ -677,9 +677,6 @@ TEST_F(NetDocTest, AVirusHoldsTheDocumentUntilTheUserAnswersAndElevenShowsIt)
     EXPECT_GT(fParser.fProgressCalls, calls_waiting);
     EXPECT_EQ(CommandCodes(),
               (std::vector<int32_t>{TOVA_BROWSER_CMD_VIRUSDETECTED, TOVA_BROWSER_CMD_VIRUSCHECK}));
-    for (int32_t i = 0; i < TBrowser_CommandNum(&fBrowser); ++i)
-        if (TBrowserCommand* c = Queued(i); c->fType == TOVA_BROWSER_CMD_VIRUSCHECK)
-            TVirusCheckLog_Delete(static_cast<TVirusCheckLog*>(c->fNoticeObject));  // the browser's to free
     EXPECT_NE(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_DELIVERED, 0u);
     EXPECT_EQ(TContent_CurrentLength(doc->fContent), 9);
     EXPECT_TRUE(fChecker.fAnswers.empty()) << "the answer to show is the document's, not the checker's";
