@@ -133,10 +133,13 @@ void TBrowserPane_SetupContentRequest(TBrowserPane* pane, TContentRequest* reque
 int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* requester, TContentRequest* request, void* item,
                                      const TRequestOrigin* origin);
 // The host's own load of a location a deferring window handed over: the URL
-// (posting the data when given, else GET; with the request flags) goes to the
-// pane as a load command, past the window's deferral. 0, -6 when the request
-// or the command cannot be made, -8 for no pane or URL.
-int32_t TBrowserPane_LoadLocation(TBrowserPane* pane, TFixedString url, struct TPostData* post, uint32_t flags);
+// goes to the pane as a load command (with the request flags), past the
+// window's deferral. The method word says what becomes of form data: POST
+// sends it as the body; any other method sends a GET with the data made the
+// URL's query, as a form of that method would. 0, -6 when the request or the
+// command cannot be made, -8 for no pane or URL.
+int32_t TBrowserPane_LoadLocation(TBrowserPane* pane, TFixedString url, int32_t method, struct TPostData* post,
+                                  uint32_t flags);
 // Asks the host to open (or find) the target window for the request (the
 // open-window command, code 15, of the window kind); the request is handed
 // on (the caller's left empty). 0, or -6 when the command cannot be posted.

@@ -1,4 +1,6 @@
 // Browser pane: asking for a location, and the load the host allowed.
+#include <cstring>
+
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/content/tova_contentload.h"
@@ -118,15 +120,59 @@ int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* requester
                : TOVA_E_NOMEM;
 }
 
-int32_t TBrowserPane_LoadLocation(TBrowserPane* pane, TFixedString url, TPostData* post, uint32_t flags)
+namespace {
+
+// The URL with the form data as its query (in place of one it had; its
+// fragment is left out); none without memory.
+TFixedString QueryLocation(TFixedString url, TPostData* post)
+{
+    tova_vhandle data = tova_vhandle_nil;
+    int32_t length = 0;
+    if (TPostData_MakeData(post, &data, &length) != TOVA_E_OK)
+        return tova_handle_nil;
+    TURLStringText text(url);
+    int32_t base = 0;
+    while (base < text.Length() && text.Text()[base] != '?' && text.Text()[base] != '#')
+        ++base;
+    TFixedString made = tova_handle_nil;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+    if (auto* joined = static_cast<char*>(tova_std_memory_alloc(base + 1 + length))) {
+        std::memcpy(joined, text.Text(), size_t(base));
+        joined[base] = '?';
+        if (length > 0) {
+            TovaLocked<const char, tova_vhandle> bytes(data);
+            std::memcpy(joined + base + 1, bytes.get(), size_t(length));
+        }
+        made = FixedString_NewSS(joined, base + 1 + length);
+        tova_std_memory_free(joined);
+    }
+    tova_std_vhandle_free(data);
+    return made;
+}
+
+}  // namespace
+
+int32_t TBrowserPane_LoadLocation(TBrowserPane* pane, TFixedString url, int32_t method, TPostData* post,
+                                  uint32_t flags)
 {
     TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
     if (!browser || !url)
         return TOVA_E_INVAL;
+    TFixedString query = tova_handle_nil;
+    if (post && method != TOVA_CONTENT_METHOD_POST) {
+        query = QueryLocation(url, post);
+        if (!query)
+            return TOVA_E_NOMEM;
+        url = query;
+        post = nullptr;
+    }
     TContentRequest request;
-    if (TContentRequest_InitWithURL(&request, &browser->fContentClass, flags,
-                                    post ? TOVA_CONTENT_METHOD_POST : TOVA_CONTENT_METHOD_GET, tova_handle_nil, url,
-                                    int32_t(TOVA_CHARSET_UTF_8), nullptr) != TOVA_E_OK)
+    const int32_t made = TContentRequest_InitWithURL(&request, &browser->fContentClass, flags,
+                                                     post ? TOVA_CONTENT_METHOD_POST : TOVA_CONTENT_METHOD_GET,
+                                                     tova_handle_nil, url, int32_t(TOVA_CHARSET_UTF_8), nullptr);
+    if (query)
+        (void)TFixedString_Delete(query);
+    if (made != TOVA_E_OK)
         return TOVA_E_NOMEM;
     if (post && !TContentRequest_AttachPostData(&request, post)) {
         TContentRequest_Tidy(&request);

@@ -10,6 +10,7 @@
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libinet/content/tova_postdata.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -215,6 +216,20 @@ TEST_F(PagesTest, AViewerWindowsLoadsGoThroughTheHostAndItsPagesStillLoad)
     EXPECT_EQ(requests[0].rfind("GET /view HTTP/1.1\r\n", 0), 0u) << requests[0];
     EXPECT_EQ(requests[1].rfind("POST /sent HTTP/1.1\r\n", 0), 0u) << requests[1];
     EXPECT_NE(requests[1].find(body), std::string::npos) << requests[1];
+
+    // Another poster's form of method GET: its data becomes the query.
+    TBrowserSetLocation other{};
+    other.fPane = pane;
+    other.fURL = FixedString_NewSS(sent.data(), int32_t(sent.size()));
+    other.fValue = TOVA_CONTENT_METHOD_GET;
+    other.fPost = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_URLENCODED);
+    ASSERT_NE(other.fPost, nullptr);
+    ASSERT_EQ(TPostData_SetActualData(other.fPost, "who=other", 9), TOVA_E_OK);
+    ASSERT_EQ(TBrowser_PostSetLocation(browser, 0, &other), 1);
+    for (int32_t round = 0; round < 50 && server.Requests().size() < 3; ++round)
+        BrowserTest_RunUntilIdle();
+    ASSERT_EQ(server.Requests().size(), 3u);
+    EXPECT_EQ(server.Requests()[2].rfind("GET /sent?who=other HTTP/1.1\r\n", 0), 0u) << server.Requests()[2];
 
     TBrowser_WindowDelete(browser, core);
     viewer->fCoreWindow = nullptr;

@@ -1075,7 +1075,9 @@ TEST_F(BrowserPageTest, AViewerWindowHandsItsLoadsToTheHostWhoseLoadShowsThePage
         EXPECT_EQ(TBrowserPane_NextContent(pane), nullptr);
         EXPECT_EQ(viewer->fDocumentProgress, 0);
         TContentRequest_Tidy(&request);
-        ASSERT_EQ(TBrowserPane_LoadLocation(pane, command.fURL, command.u.fNotice.fPost, 0x2000), 0);
+        ASSERT_EQ(TBrowserPane_LoadLocation(pane, command.fURL, command.u.fNotice.fWords[0], command.u.fNotice.fPost,
+                                            0x2000),
+                  0);
         TBrowserCommand_Tidy(&command);
         const std::vector<int32_t> codes = RunBrowser();
         ASSERT_FALSE(codes.empty());
