@@ -568,6 +568,9 @@ struct TBrowserCommand {
             int32_t fWords[4];  // mode, value and the two values of the renovation parameter
         } fRenovate;  // code 18
         struct {
+            TBrowserProgress fFigures;  // the window's, when posted
+        } fProgressInfo;  // code 28
+        struct {
             uintptr_t fInclusion;      // the item in the pane's page depot
             TContentRequest fRequest;  // moved in by the maker; the tidy releases it
             tova_bool fCarried;

@@ -451,6 +451,8 @@ int32_t TBrowser_PostProgressInfo(TBrowser* browser, TBrowserWindow* window)
         return 1;
     TBrowserCommand command = Begin(TOVA_BROWSER_CMD_PROGRESSINFO);
     command.fWindow = window;
+    if (window)
+        command.u.fProgressInfo.fFigures = window->fProgress;
     return TBrowserCommand_Post(browser, &command);
 }
 

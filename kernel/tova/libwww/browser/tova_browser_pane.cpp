@@ -481,6 +481,12 @@ int32_t TBrowser_PostErrorNotice(TBrowser* browser, int32_t mode, TBrowserPane* 
 {
     TBrowserCommand command = NoticeCommand(TOVA_BROWSER_CMD_ERRORNOTICE, mode, pane, url, value, nullptr);
     command.fNoticeKind = code;
+    // A window's notice (scope 1, named by its root pane) is not about a pane;
+    // the application's (scope 0) is about neither.
+    if (mode == 0)
+        command.fWindow = nullptr;
+    if (mode == 0 || mode == 1)
+        command.fPane = nullptr;
     if (url && !command.fURL)
         return 0;  // the URL is what the notice is about
     if (code == 0 || code == 1) {

@@ -195,6 +195,9 @@ const void* TBrowser_SetVirusCheckerFactory(TBrowser* browser, const void* facto
 
 // Notices for the user, posted as browser commands (32 an error notice, 36 a
 // virus found, 37 a check log, 38 a check error); 0 when they cannot be posted.
+// An error notice's scope (mode) is 0 the application, 1 the window of the
+// (root) pane given, 2 or 3 the pane; a URL given (a fixed string's id) must
+// be had, for it is what the notice is about.
 int32_t TBrowser_PostErrorNotice(TBrowser* browser, int32_t mode, TBrowserPane* pane, int32_t code, uint32_t url,
                                  int32_t value);
 // The host's answer to the virus found in the pane's document (or in the

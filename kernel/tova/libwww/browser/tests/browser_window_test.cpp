@@ -25,7 +25,10 @@ protected:
         std::vector<std::pair<int32_t, int32_t>> notices;
         TBrowserCommand command;
         while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
-            notices.emplace_back(command.fType, command.fState);
+            // A progress notice carries the window's figures: its percentage stands for them.
+            notices.emplace_back(command.fType, command.fType == TOVA_BROWSER_CMD_PROGRESSINFO
+                                                    ? command.u.fProgressInfo.fFigures.fPercentage
+                                                    : command.fState);
             TBrowserCommand_Tidy(&command);
         }
         return notices;
@@ -98,7 +101,7 @@ TEST_F(BrowserWindowTest, LoadingStartsAndEndsWithDocumentAndProgressNotices)
     TBrowserWindow_CountDocumentProgress(fWindow, -1, pane, nullptr, kCountProgress_Inclusion);
     EXPECT_TRUE(TakeNotices().empty());
     TBrowserWindow_CountDocumentProgress(fWindow, -1, pane, nullptr, 0);
-    EXPECT_EQ(TakeNotices(), (Notices{{TOVA_BROWSER_CMD_PROGRESSINFO, 0}, {TOVA_BROWSER_CMD_DOCPROGRESS, 2}}));
+    EXPECT_EQ(TakeNotices(), (Notices{{TOVA_BROWSER_CMD_PROGRESSINFO, 100}, {TOVA_BROWSER_CMD_DOCPROGRESS, 2}}));
     EXPECT_EQ(fWindow->fProgress.fPercentage, 100);
     EXPECT_EQ(fWindow->fProgress.fFlags, 7);
 
