@@ -90,6 +90,12 @@ void TNSPlugin_InclusionAnswered(TPageDepot*, uint32_t, TContent*, int32_t) {}
 void TNSPlugin_MarkStream(TNSPluginBag*, tova_pix, uint32_t) {}
 int32_t TNSPlugin_RunRequest(TNSPluginBag*, tova_pix, const char*, tova_pix) { return TOVA_E_INVAL; }
 void TNSPlugin_FinishStream(TNSPluginBag*, tova_pix) {}
+// Nor embeds that an event could reach, nor plug-in classes to switch.
+tova_pix TPageDepot_EmbedInstance(TPageDepot*, tova_pix) { return tova_pix_nil; }
+int32_t TNSPlugin_HandleEvent(TPageDepot*, tova_pix, const TAWSEvent*) { return 0; }
+TNSPluginRegistry* TBrowser_PluginRegistry(TBrowser*) { return nullptr; }
+void TNSPlugin_SetMIMEHandler(TNSPluginRegistry*, int32_t, tova_bool, tova_bool) {}
+void TNSPlugin_EnableClassID(TNSPluginRegistry*, const char*, int32_t, tova_bool) {}
 int32_t TPageDepot_ShareInclusionContent(TPageDepot*, tova_pix) { return 1; }
 void TPageDepot_AbortInclusions(TPageDepot*, uint32_t) {}
 void TPageDepot_SetRequestOrigin(TPageDepot*, const TRequestOrigin*) {}

@@ -646,8 +646,8 @@ void TPLPane_Update(TPLPlate self)
         PWS_SaveClip(self, dc, &saved);
         PWS_SetClip(self, dc, &part);
         if (rec.fPaneType == PLATE_PANETYPE_EMBED) {
-            TBrowser_EmbedNotifyPaint(TPLPlate_GetBrowser(self), rec.fBrowserPane,
-                                      reinterpret_cast<void*>(rec.fEmbed), &part, dc);
+            TBrowser_EmbedNotifyPaint(TPLPlate_GetBrowser(self), static_cast<TBrowserPane*>(rec.fBrowserPane),
+                                      uintptr_t(rec.fEmbed), &part, dc);
             TPLPane_DrawChrome(self, dc);
         } else if (r.fInvalKind == PLATE_INVAL_PLATE) {
             const int32_t id = TPLPlate_ClassId(r.fTarget);

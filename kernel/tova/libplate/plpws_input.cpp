@@ -88,8 +88,9 @@ void TPWS_ShowEmbedWindow(TPLPlate, void* dc, TPLPlate embedWindow, tova_bool sh
     TRect saved;
     PWS_SaveClip(embedWindow, dc, &saved);
     PWS_SetClip(embedWindow, dc, &visible);
-    TBrowser_EmbedNotifyPaint(TPLPlate_GetBrowser(embedWindow), TPLPane_GetBrowserPane(embedWindow),
-                              reinterpret_cast<void*>(TPLPane_GetEmbed(embedWindow)), &visible, dc);
+    TBrowser_EmbedNotifyPaint(TPLPlate_GetBrowser(embedWindow),
+                              static_cast<TBrowserPane*>(TPLPane_GetBrowserPane(embedWindow)),
+                              uintptr_t(TPLPane_GetEmbed(embedWindow)), &visible, dc);
     PWS_RestoreClip(embedWindow, dc, &saved);
 }
 

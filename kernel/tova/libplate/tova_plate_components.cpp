@@ -395,8 +395,9 @@ void TPWSToolkit_ShowEmbed(TBrowserPane* pane, void* dc, void* embedWindow, int3
     if (show) {
         if (slot)
             *slot = embedWindow;
-        TBrowser_EmbedNotifyPaint(gToolkit.fContext ? gToolkit.fContext->fBrowser : nullptr, embedWindow, nullptr,
-                                  nullptr, dc);
+        // The window is the host's: it knows the pane and object it shows,
+        // and has the plug-in paint them as it is drawn.
+        (void)dc;
     } else {
         for (const void*& entry : gVisibleEmbeds)
             if (entry == embedWindow)

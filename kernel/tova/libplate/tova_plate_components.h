@@ -141,8 +141,8 @@ void** TPWSToolkit_DisplayInterface(TBrowser* browser);
 void** TPWSToolkit_EmbedInterface(TBrowser* browser);
 // The toolkit's own procedure of a display word (whatever now stands in the record).
 void* TPWSToolkit_Procedure(int32_t word);
-// The toolkit's own show of an embedded window: records the visibility and,
-// when showing, has the plug-in paint (TBrowser_EmbedNotifyPaint).
+// The toolkit's own show of an embedded window: records the visibility; the
+// shown window has the plug-in paint through TBrowser_EmbedNotifyPaint.
 void TPWSToolkit_ShowEmbed(TBrowserPane* pane, void* dc, void* embedWindow, int32_t show);
 tova_bool TPWSToolkit_EmbedVisible(const void* embedWindow);
 // The toolkit's scroll bars of a pane: which are shown (0x80 horizontal,

@@ -905,6 +905,7 @@ void Teardown(TBrowser* browser)
         if (stream.fId)
             THelperApp_DeleteStream(browser, stream.fId);
     }
+    TBrowser_HelperAppForgetCommands(browser);
     while (browser->fWindows)
         TBrowser_WindowDelete(browser, browser->fWindows);
     BrowserWindowClass_Finalize(&browser->fBrowserWindowClass);
@@ -1133,18 +1134,6 @@ void TBrowser_CloseCertDB(TBrowser* browser, TCertList* list)
 {
     (void)browser;
     (void)list;
-}
-
-int32_t TBrowser_HelperAppRegisterCommandTypeAvail(TBrowser* browser, int32_t type, void* availProc)
-{
-    (void)availProc;
-    for (int32_t& slot : browser->fHelperTypes) {
-        if (slot == 0 || slot == type) {
-            slot = type;
-            return 1;
-        }
-    }
-    return 0;
 }
 
 void TBrowser_ClearL1Cache(TBrowser* browser) { (void)browser; }

@@ -799,6 +799,15 @@ struct THelperAppStream {
     TStreamContent* fStream;
 };
 
+// A helper-application command the host registered (tova_browser_winembed.h).
+struct TBrowserHelperCommand {
+    tova_bool fUsed;
+    int32_t fType;         // -2: no type of its own
+    tova_bool fTypeAvail;  // the host hears as soon as a stream's type is known
+    TString fPattern;      // host suffixes, a copy; nil takes no URL
+};
+enum : int32_t { kBrowserHelperCommand_Capacity = 8 };
+
 // The host's new window for a link of `opener` to the URL (none: no URL, 0 length).
 using TBrowserNewWindowProc = TBrowserPane* (*)(void* data, TBrowserPane* opener, const char* url, int32_t length);
 using TBrowserCharFallbackProc = int32_t (*)(int32_t codePoint, int32_t charset, const char** text,
@@ -839,7 +848,7 @@ struct TBrowser {
     void* fNewWindowData;
     int32_t fDefaultImages;
     int32_t fPixelMapTypes[3];
-    int32_t fHelperTypes[4];
+    TBrowserHelperCommand fHelperCommands[kBrowserHelperCommand_Capacity];
     int32_t fPrefs[kBrowserPrefSet_Count];  // integers and string ids, as in a set
     int32_t fPrefSet[kBrowserPrefSet_Count];
     int32_t fPrefApplications;
@@ -938,7 +947,6 @@ tova_bool TBrowser_EnableClientCertSelectDialog(TBrowser* browser);
 void TBrowser_DisableClientCertSelectDialog(TBrowser* browser);
 int32_t TBrowser_OpenCertDB(TBrowser* browser, TCertList** list);
 void TBrowser_CloseCertDB(TBrowser* browser, TCertList* list);
-int32_t TBrowser_HelperAppRegisterCommandTypeAvail(TBrowser* browser, int32_t type, void* availProc);
 void TBrowser_ClearL1Cache(TBrowser* browser);
 // The network side of a helper stream: opened for a content (its id, 0 when
 // no slot or memory is free), fed with bytes of the announced total, and

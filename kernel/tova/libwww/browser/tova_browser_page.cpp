@@ -57,7 +57,7 @@ bool IsPicture(const TBrowserPageClasses* classes, int32_t type)
 
 bool IsMediaDocument(const TBrowserPageClasses* classes, TBrowser* browser, int32_t type)
 {
-    return IsPicture(classes, type) || TNSPlugin_FindClass(browser, type, nullptr, 0, nullptr, 0) != 0;
+    return IsPicture(classes, type) || TNSPlugin_ShowsDocuments(browser, type);
 }
 
 bool WriteEscaped(TContent* page, const char* text, int32_t length)
@@ -993,6 +993,18 @@ int32_t TBrowser_PaneElementContentToStringX(TBrowser* browser, TBrowserPane* pa
     (void)browser;
     const tova_pix element = out ? ElementOf(pane, elementOrTarget, kind) : tova_pix_nil;
     return element ? TBrowserPane_ElementText(pane, element, out) : 0;
+}
+
+int32_t TBrowser_PaneElementAttrValToStringX(TBrowser* browser, TBrowserPane* pane, uintptr_t elementOrTarget,
+                                             const char* name, int32_t length, int32_t charset, TString* out,
+                                             int32_t kind)
+{
+    (void)browser;
+    if (!out)
+        return 0;
+    *out = tova_vhandle_nil;
+    const tova_pix element = name && length > 0 ? ElementOf(pane, elementOrTarget, kind) : tova_pix_nil;
+    return element ? TBrowserPane_ElementAttrValue(pane, element, name, length, -1, charset, out) : 0;
 }
 
 tova_pix TBrowser_PaneGetElementByID(TBrowser* browser, TBrowserPane* pane, const char* text, int32_t length,

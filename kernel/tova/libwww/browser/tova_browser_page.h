@@ -95,6 +95,14 @@ void TBrowser_SetNativePixelMapTypes(TBrowser* browser, int32_t rgb32Native, int
 // for no such element, no out or no memory.
 int32_t TBrowser_PaneElementContentToStringX(TBrowser* browser, TBrowserPane* pane, uintptr_t elementOrTarget,
                                              TString* out, int32_t kind);
+// The value of the named attribute of such an element, character references
+// decoded, in the charset asked for (-1: the document's own), in a new string
+// the caller frees: 1 (an attribute without a value gives no string), or 0
+// for no such element or attribute, a name without length, no out or no
+// memory.
+int32_t TBrowser_PaneElementAttrValToStringX(TBrowser* browser, TBrowserPane* pane, uintptr_t elementOrTarget,
+                                             const char* name, int32_t length, int32_t charset, TString* out,
+                                             int32_t kind);
 // The page's element of an id (with its markup name when asked) and every
 // element of a markup name (a list the caller deletes); none without a text.
 tova_pix TBrowser_PaneGetElementByID(TBrowser* browser, TBrowserPane* pane, const char* text, int32_t length,

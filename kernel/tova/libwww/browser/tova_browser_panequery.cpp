@@ -65,7 +65,7 @@ int32_t TBrowserPane_DocumentEndPosition(const TBrowserPane* pane)
 }
 
 int32_t TBrowserPane_ElementAttrValue(TBrowserPane* pane, tova_pix element, const char* name, int32_t length,
-                                      int32_t mode, TString* out)
+                                      int32_t mode, int32_t charset, TString* out)
 {
     *out = tova_vhandle_nil;
     TPageOutline* outline = TBrowserPane_Outline(pane);
@@ -80,7 +80,8 @@ int32_t TBrowserPane_ElementAttrValue(TBrowserPane* pane, tova_pix element, cons
     // locked so that the tank cannot move it meanwhile.
     const char* content = TPageOutline_LockContent(outline);
     TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
-    *out = WWWUtil_DecodeToString(content + offset, valueLength, pane, outline->fCharSet, outline->fCharSet, mode);
+    *out = WWWUtil_DecodeToString(content + offset, valueLength, pane, charset < 0 ? outline->fCharSet : charset,
+                                  outline->fCharSet, mode);
     TPageOutline_UnlockContent(outline);
     return *out ? 1 : 0;
 }

@@ -16,11 +16,11 @@ TPageOutline* TBrowserPane_Outline(const TBrowserPane* pane);
 // so far (positions in the document tree are offsets in it); -1 without one.
 int32_t TBrowserPane_DocumentEndPosition(const TBrowserPane* pane);
 // The value of the element's attribute, decoded (character references by
-// `mode`, WWWUtil's decoding modes) into a new string the caller frees: 1.
-// An attribute without a value answers 1 with no string; a missing one, or
-// an item that is no element, 0.
+// `mode`, WWWUtil's decoding modes) into a new string in the charset (-1: the
+// document's own) that the caller frees: 1. An attribute without a value
+// answers 1 with no string; a missing one, or an item that is no element, 0.
 int32_t TBrowserPane_ElementAttrValue(TBrowserPane* pane, tova_pix element, const char* name, int32_t length,
-                                      int32_t mode, TString* out);
+                                      int32_t mode, int32_t charset, TString* out);
 // The texts of every text item below the element, in document order, in a
 // new string the caller frees: 1, or 0 (nothing made) without memory.
 int32_t TBrowserPane_ElementText(TBrowserPane* pane, tova_pix element, TString* out);

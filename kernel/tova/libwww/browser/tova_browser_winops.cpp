@@ -12,6 +12,10 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_script.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winembed.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 
@@ -121,8 +125,14 @@ bool MousePageEvent(TPageEvent* event, int32_t kind, int32_t x, int32_t y, int32
 
 void SendToPage(TBrowser* browser, TBrowserPane* pane, TPageEvent* event, uintptr_t element)
 {
-    TPageEventBag bag{pane};
-    (void)TPageDepot_CallDefaultAction(&bag, event, element, 0);
+    // A pane whose page is not laid out yet still lets its page hear the event.
+    TPageLayout* layout = TBrowserPane_PageLayout(pane);
+    if (layout && layout->fEditor.fPane == pane) {
+        (void)TPageLayout_HandleEditorEvent(layout, event, element);
+    } else {
+        TPageEventBag bag{pane};
+        (void)TPageDepot_CallDefaultAction(&bag, event, element, 0);
+    }
     Wake(browser);
 }
 
@@ -647,12 +657,18 @@ void TBrowser_PaneSetAutoReload(TBrowser* browser, TBrowserPane* pane, int32_t m
 
 int32_t TBrowser_WindowIsFormChanged(TBrowser* browser, TBrowserWindow* window)
 {
-    (void)browser;
     if (!window)
         return 0;
     TBrowserPane* focused = TBrowserWindow_FocusedPane(window);
+    // On a card the focused input is not asked: only the page's own record
+    // of changed forms counts there.
+    const TContent* page = focused ? focused->fPageContent : nullptr;
+    if (!browser && focused)
+        browser = TBrowserPane_Browser(focused);
+    const bool card = page && browser &&
+                      MIMEInfo_IDTestFlags(&browser->fMIMEInfo, TContent_ContentType(page), TOVA_MIMEFLAG_WML) != 0;
     TPageFocusTarget* target =
-        focused && TBrowserPane_PageDepot(focused) ? TBrowserPane_FocusedTarget(focused) : nullptr;
+        focused && !card && TBrowserPane_PageDepot(focused) ? TBrowserPane_FocusedTarget(focused) : nullptr;
     if (target && target->fInputType >= 0 && TPageDepot_IsInputChanged(focused, target))
         return 1;
     int32_t changed = 0;

@@ -36,7 +36,9 @@ void TNSPlugin_UnregisterClass(TNSPluginRegistry* registry, TNSPluginClass* cls)
 
 namespace {
 
-TNSPluginClass* ClassOfType(TNSPluginRegistry* registry, int32_t mimeTypeId)
+// The first class registered for the type, switched off or not: the first
+// one decides for its type.
+TNSPluginClass* FirstClassOfType(TNSPluginRegistry* registry, int32_t mimeTypeId)
 {
     if (!registry || mimeTypeId < 0)
         return nullptr;
@@ -44,6 +46,63 @@ TNSPluginClass* ClassOfType(TNSPluginRegistry* registry, int32_t mimeTypeId)
         if (registry->fClasses[i]->fMIMEType == mimeTypeId)
             return registry->fClasses[i];
     return nullptr;
+}
+
+TNSPluginClass* ClassOfType(TNSPluginRegistry* registry, int32_t mimeTypeId)
+{
+    TNSPluginClass* cls = FirstClassOfType(registry, mimeTypeId);
+    return cls && !(cls->fFlags & TOVA_NSPLUGIN_CLASS_OFF) ? cls : nullptr;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The index of the class's identifier equal to the text, -1 when none is.
+int32_t ClassIDIndex(const TNSPluginClass* cls, const char* id, int32_t length)
+{
+    const char* at = cls->fClassIDs;
+    for (int32_t index = 0; at && *at; ++index) {
+        const char* end = at;
+        while (*end && *end != '|')
+            ++end;
+        const char* from = at;
+        const char* to = end;
+        while (from < to && Blank(*from))
+            ++from;
+        while (to > from && Blank(to[-1]))
+            --to;
+        bool same = to - from == length;
+        for (int32_t i = 0; same && i < length; ++i)
+            same = Lower(from[i]) == Lower(id[i]);
+        if (same)
+            return index;
+        at = *end ? end + 1 : end;
+    }
+    return -1;
+}
+
+// The first class with the identifier, and which of its identifiers it is.
+TNSPluginClass* ClassOfID(TNSPluginRegistry* registry, const char* id, int32_t length, int32_t* outIndex)
+{
+    if (!registry || !id)
+        return nullptr;
+    if (length < 0)
+        length = int32_t(strlen(id));
+    if (length == 0)
+        return nullptr;
+    for (int32_t i = 0; i < registry->fCount; ++i) {
+        const int32_t index = ClassIDIndex(registry->fClasses[i], id, length);
+        if (index >= 0) {
+            *outIndex = index;
+            return registry->fClasses[i];
+        }
+    }
+    return nullptr;
+}
+
+bool ClassIDOn(const TNSPluginClass* cls, int32_t index)
+{
+    return index >= 32 || !(cls->fClassIDsOff & (1u << index));
 }
 
 // The type the URL's extension names: the text after the last dot of its
@@ -74,7 +133,7 @@ tova_bool TBrowser_SetNSPluginClassUserData(TBrowser* browser, int32_t mimeTypeI
 {
     if (!browser || !MIMEInfo_IDToCS(&browser->fMIMEInfo, mimeTypeId))
         return tova_false;
-    TNSPluginClass* cls = ClassOfType(&browser->fPlugins, mimeTypeId);
+    TNSPluginClass* cls = FirstClassOfType(&browser->fPlugins, mimeTypeId);
     if (!cls)
         return tova_false;
     cls->fData[1] = userData;
@@ -84,12 +143,14 @@ tova_bool TBrowser_SetNSPluginClassUserData(TBrowser* browser, int32_t mimeTypeI
 uintptr_t TNSPlugin_FindClass(TBrowser* browser, int32_t mimeTypeId, const char* classId, int32_t classIdLength,
                               const char* url, int32_t urlLength)
 {
-    // No class here answers to a class id: those name classes of their own.
-    (void)classId, (void)classIdLength;
     if (!browser)
         return 0;
-    if (TNSPluginClass* cls = ClassOfType(&browser->fPlugins, mimeTypeId))
+    int32_t index = -1;
+    if (TNSPluginClass* cls = ClassOfID(&browser->fPlugins, classId, classIdLength, &index); cls && ClassIDOn(cls, index))
         return uintptr_t(cls);
+    // A type that has a class decides even when that class is switched off.
+    if (FirstClassOfType(&browser->fPlugins, mimeTypeId))
+        return uintptr_t(ClassOfType(&browser->fPlugins, mimeTypeId));
     if (mimeTypeId < 0)
         if (TNSPluginClass* cls = ClassOfType(&browser->fPlugins, TypeOfExtension(&browser->fMIMEInfo, url, urlLength)))
             return uintptr_t(cls);
@@ -104,4 +165,38 @@ void TNSPlugin_ResizeInstance(TTree* store, tova_pix instance, int32_t width, in
     record.fWidth = width;
     record.fHeight = height;
     TTree_WriteItem(store, instance, record);
+}
+
+void TNSPlugin_SetMIMEHandler(TNSPluginRegistry* registry, int32_t mimeTypeId, tova_bool enable, tova_bool documents)
+{
+    TNSPluginClass* cls = FirstClassOfType(registry, mimeTypeId);
+    if (!cls)
+        return;
+    uint32_t flags = cls->fFlags & ~uint32_t(TOVA_NSPLUGIN_CLASS_OFF | TOVA_NSPLUGIN_CLASS_DOCUMENTS |
+                                              TOVA_NSPLUGIN_CLASS_DOCUMENTS_ELSEWHERE);
+    if (!enable)
+        flags |= TOVA_NSPLUGIN_CLASS_OFF;
+    if (documents)
+        flags |= TOVA_NSPLUGIN_CLASS_DOCUMENTS;
+    if (!enable || !documents)
+        flags |= TOVA_NSPLUGIN_CLASS_DOCUMENTS_ELSEWHERE;
+    cls->fFlags = flags;
+}
+
+void TNSPlugin_EnableClassID(TNSPluginRegistry* registry, const char* classId, int32_t length, tova_bool enable)
+{
+    int32_t index = -1;
+    TNSPluginClass* cls = ClassOfID(registry, classId, length, &index);
+    if (!cls || index >= 32)
+        return;
+    if (enable)
+        cls->fClassIDsOff &= ~(1u << index);
+    else
+        cls->fClassIDsOff |= 1u << index;
+}
+
+tova_bool TNSPlugin_ShowsDocuments(TBrowser* browser, int32_t mimeTypeId)
+{
+    const TNSPluginClass* cls = browser ? ClassOfType(&browser->fPlugins, mimeTypeId) : nullptr;
+    return cls && !(cls->fFlags & TOVA_NSPLUGIN_CLASS_DOCUMENTS_ELSEWHERE) ? tova_true : tova_false;
 }

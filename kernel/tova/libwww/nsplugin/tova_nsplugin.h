@@ -14,6 +14,7 @@ struct TBrowser;
 struct TPageDepot;
 struct TContent;
 struct TPluginParams;
+struct TAWSEvent;
 
 // A plug-in class: the type it shows and what it is handed. Nil procedures
 // take nothing (an instance is still made; no data is written to it).
@@ -31,6 +32,26 @@ struct TNSPluginClass {
     // The stream ended: reason 0 done, 1 failed, 2 refused or broken off.
     void (*fEndStreamProc)(TNSPluginClass* cls, TPageDepot* depot, tova_pix instance, tova_pix stream,
                            int32_t reason);
+    // An input or paint event for an instance (a paint carries its
+    // rectangle and, as user data, the drawing context to draw into);
+    // nonzero when the instance took it. Nil: every event is taken as it is.
+    int32_t (*fEventProc)(TNSPluginClass* cls, TPageDepot* depot, tova_pix instance, const TAWSEvent* event);
+    // The class identifiers an object may name the class by, "|"-separated,
+    // compared without ASCII case (nil: none).
+    const char* fClassIDs;
+    uint32_t fFlags;        // TOVA_NSPLUGIN_CLASS_*, 0 when registered
+    uint32_t fClassIDsOff;  // bit i: the i-th class identifier is switched off
+};
+
+enum : uint32_t {
+    // The class's type is switched off: a lookup by the type or by an
+    // extension of it finds no class.
+    TOVA_NSPLUGIN_CLASS_OFF = 0x1,
+    // The class was chosen to show whole contents of its type.
+    TOVA_NSPLUGIN_CLASS_DOCUMENTS = 0x2,
+    // Whole contents of the type go to the browser's own handling rather
+    // than to the class (the class still shows the type's embeds).
+    TOVA_NSPLUGIN_CLASS_DOCUMENTS_ELSEWHERE = 0x4,
 };
 
 enum : int32_t { TOVA_NSPLUGIN_MAX_CLASSES = 8 };
@@ -46,6 +67,20 @@ tova_bool TNSPlugin_RegisterClass(TNSPluginRegistry* registry, TNSPluginClass* c
 void TNSPlugin_UnregisterClass(TNSPluginRegistry* registry, TNSPluginClass* cls);
 // The browser's table of classes.
 TNSPluginRegistry* TBrowser_PluginRegistry(TBrowser* browser);
+// Switches the class of a MIME type id (the first registered for it) on or
+// off and chooses whether whole contents of the type are shown by it
+// (documents) or by the browser's own handling; off also gives them back to
+// the browser. Nothing when no class shows the type.
+void TNSPlugin_SetMIMEHandler(TNSPluginRegistry* registry, int32_t mimeTypeId, tova_bool enable, tova_bool documents);
+// Switches the first class identifier equal to the text (ASCII case
+// ignored; length -1: up to its NUL) on or off; nothing when none is.
+void TNSPlugin_EnableClassID(TNSPluginRegistry* registry, const char* classId, int32_t length, tova_bool enable);
+// Whether a whole content of the type is shown by a plug-in class.
+tova_bool TNSPlugin_ShowsDocuments(TBrowser* browser, int32_t mimeTypeId);
+// Hands an event to a live instance of the depot's page: 1 when it was
+// delivered, 0 when the instance declined it or cannot take it (a mouse
+// press for an instance whose embed is not laid out on the page).
+int32_t TNSPlugin_HandleEvent(TPageDepot* depot, tova_pix instance, const TAWSEvent* event);
 
 // Stores `userData` in the second word of the class data record of the
 // plug-in class registered for the MIME type id. 1 on success; 0 when the id
@@ -93,8 +128,10 @@ tova_bool TNSPlugin_StreamFinished(TPageDepot* depot, uint32_t inclusion);
 void TNSPlugin_DropStreams(TPageDepot* depot, int32_t keep);
 void TNSPlugin_ReleasePageEmbeds(TPageDepot* depot, int32_t mode);
 
-// The plug-in class (a TNSPluginClass*) for a type (MIME type id, -1 none),
-// else a class id, else the URL's extension; 0 when none.
+// The plug-in class (a TNSPluginClass*) for an object: an enabled class
+// identifier decides first, then the type (MIME type id, -1 none: a class
+// found for it that is switched off gives none), then the URL's extension;
+// 0 when none.
 uintptr_t TNSPlugin_FindClass(TBrowser* browser, int32_t mimeTypeId, const char* classId, int32_t classIdLength,
                               const char* url, int32_t urlLength);
 // Opens the plug-in stream inclusion of an embed for the URL text; answers

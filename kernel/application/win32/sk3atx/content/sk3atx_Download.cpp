@@ -9,6 +9,7 @@
 #include "application/win32/sk3atx/texts/sk3atx_HostSettings.h"
 #include "application/win32/sk3atx/texts/sk3atx_Utilities.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_winembed.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,6 +5,10 @@
 #include <cstring>
 
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+#include "tova/libtova/tova_charset_ids.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 
 namespace {
 
@@ -208,6 +212,28 @@ int32_t NativeControl_PreferredSize(const NativeControlRecord* record, const Nat
         return 1;
     }
     return 0;
+}
+
+const char* FileInput_ReadAccept(TBrowser* browser, TBrowserPane* pane, char* out, int32_t outSize)
+{
+    TPageFocusTarget* target = pane ? TBrowserPane_FocusedTarget(pane) : nullptr;
+    if (!target || !out || outSize <= 0)
+        return nullptr;
+    TString value = tova_vhandle_nil;
+    if (!TBrowser_PaneElementAttrValToStringX(browser, pane, reinterpret_cast<uintptr_t>(target), "accept", 6,
+                                              TOVA_CHARSET_SHIFT_JIS, &value, 0))
+        return nullptr;
+    int32_t kept = value ? TString_Length(value) : 0;
+    if (kept > outSize - 1)
+        kept = outSize - 1;
+    if (kept > 0) {
+        std::memcpy(out, tova_std_vhandle_lock(value), static_cast<size_t>(kept));
+        tova_std_vhandle_unlock(value);
+    }
+    out[kept] = 0;
+    if (value)
+        tova_std_vhandle_free(value);
+    return out;
 }
 
 tova_bool FileInput_Accepts(const char* acceptList, const char* type)

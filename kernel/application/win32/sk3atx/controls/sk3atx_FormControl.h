@@ -100,6 +100,13 @@ int32_t NativeControl_PreferredSize(const NativeControlRecord* record, const Nat
                                     int32_t captionWidth, int32_t widestItem, int32_t currentHeight,
                                     int32_t* outWidth, int32_t* outHeight);
 
+struct TBrowser;
+struct TBrowserPane;
+// The "accept" attribute of the pane's focused input, in Shift_JIS, copied
+// into `out` (cut at its end, zero-ended); nil when the input has none, the
+// pane has no focused input or `out` has no room.
+const char* FileInput_ReadAccept(TBrowser* browser, TBrowserPane* pane, char* out, int32_t outSize);
+
 // True when `type` is one of the comma-separated items of an accept list,
 // both upper-cased and the items trimmed of " \t\r\n".
 tova_bool FileInput_Accepts(const char* acceptList, const char* type);

@@ -78,9 +78,8 @@ TControlsArea& Area() { return HostAreas().fControls; }
 const char* Native_Accept(void* user)
 {
     CBrowserGlue* glue = GlueOf(user);
-    const int32_t n = TBrowser_PaneElementAttrValToStringX(glue->fBrowser, CurrentPage(glue), "accept", Area().fAccept,
-                                                           static_cast<int32_t>(sizeof(Area().fAccept)));
-    return n < 0 ? nullptr : Area().fAccept;
+    return FileInput_ReadAccept(glue->fBrowser, CurrentPage(glue), Area().fAccept,
+                                static_cast<int32_t>(sizeof(Area().fAccept)));
 }
 
 // Reads the whole file and asks the operator: 1 passes, 0 restricted, -1 a file error, -2 out of memory.

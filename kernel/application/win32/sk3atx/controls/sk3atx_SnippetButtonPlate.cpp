@@ -119,9 +119,7 @@ int64_t Browse_FileLength(void*, const char* path) { return path ? plat::FileLen
 const char* Browse_Accept(void* user)
 {
     auto* b = static_cast<PlateBrowse*>(user);
-    const int32_t n = TBrowser_PaneElementAttrValToStringX(b->glue->fBrowser, b->component->fPane, "accept", b->accept,
-                                                           static_cast<int32_t>(sizeof(b->accept)));
-    return n < 0 ? nullptr : b->accept;
+    return FileInput_ReadAccept(b->glue->fBrowser, b->component->fPane, b->accept, static_cast<int32_t>(sizeof(b->accept)));
 }
 tova_bool Browse_RunDialog(void* user, const char* filter, char* path, int32_t pathSize)
 {

@@ -8,7 +8,7 @@
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "platform/gfx/gfx.h"
 #include "platform/ui/ui.h"
-#include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_winembed.h"
 
 namespace {
 
@@ -32,24 +32,30 @@ void Embed_WindowDisposed(void*, TEmbedWindow* window)
         CBrowserWnd_ForgetEmbedKeyBindings(window->window);
 }
 
+// The core makes a plug-in's window with the pane and the embedded object it
+// shows; the core checks both before it hands anything on.
+TBrowserPane* PaneOf(const TEmbedWindow* window) { return static_cast<TBrowserPane*>(window->instance); }
+uintptr_t ObjectOf(const TEmbedWindow* window) { return reinterpret_cast<uintptr_t>(window->instanceData); }
+
 void Embed_Paint(void* user, TEmbedWindow* window, const THostRect* rect, plat::gfx::DrawContext* dc)
 {
     const TRect r{rect->fLeft, rect->fTop, rect->fRight, rect->fBottom};
-    TBrowser_EmbedNotifyPaint(GlueOf(user)->fBrowser, window->instance, window->instanceData, &r, dc);
+    TBrowser_EmbedNotifyPaint(GlueOf(user)->fBrowser, PaneOf(window), ObjectOf(window), &r, dc);
 }
 
+// A press or release is one click of the first button.
 void Embed_Mouse(void* user, TEmbedWindow* window, EmbedMouse event, int32_t x, int32_t y)
 {
     TBrowser* browser = GlueOf(user)->fBrowser;
     switch (event) {
     case EmbedMouse::Down:
-        TBrowser_EmbedNotifyMouseDown(browser, window->instance, window->instanceData, x, y, 0, 0, 1);
+        TBrowser_EmbedNotifyMouseDown(browser, PaneOf(window), ObjectOf(window), x, y, 0, 0, 0, 1);
         break;
     case EmbedMouse::Up:
-        TBrowser_EmbedNotifyMouseUp(browser, window->instance, window->instanceData, x, y, 0, 0, 1);
+        TBrowser_EmbedNotifyMouseUp(browser, PaneOf(window), ObjectOf(window), x, y, 0, 0, 0, 1);
         break;
     case EmbedMouse::Move:
-        TBrowser_EmbedNotifyMouseMove(browser, window->instance, window->instanceData, x, y, 0);
+        TBrowser_EmbedNotifyMouseMove(browser, PaneOf(window), ObjectOf(window), x, y, 0);
         break;
     }
 }
@@ -58,9 +64,9 @@ void Embed_Key(void* user, TEmbedWindow* window, int32_t code, tova_bool press)
 {
     TBrowser* browser = GlueOf(user)->fBrowser;
     if (press)
-        TBrowser_EmbedNotifyKeyPress(browser, window->instance, window->instanceData, code, 0xFFFF, 0);
+        TBrowser_EmbedNotifyKeyPress(browser, PaneOf(window), ObjectOf(window), code, 0xFFFF, 0);
     else
-        TBrowser_EmbedNotifyKeyRelease(browser, window->instance, window->instanceData, code, 0xFFFF, 0);
+        TBrowser_EmbedNotifyKeyRelease(browser, PaneOf(window), ObjectOf(window), code, 0xFFFF, 0);
 }
 
 // The content the plug-in shows is the current page window's.

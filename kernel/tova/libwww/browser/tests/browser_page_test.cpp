@@ -854,7 +854,7 @@ TEST_F(BrowserPageTest, TheDocumentAnswersForItsElementsTextsAndIds)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TString value = tova_vhandle_nil;
-        EXPECT_EQ(TBrowserPane_ElementAttrValue(fRoot, p, row.name, int32_t(std::strlen(row.name)), -1, &value),
+        EXPECT_EQ(TBrowserPane_ElementAttrValue(fRoot, p, row.name, int32_t(std::strlen(row.name)), -1, -1, &value),
                   row.answer);
         EXPECT_EQ(value != tova_vhandle_nil, row.hasString);
         EXPECT_EQ(take(value), row.value);

@@ -1,0 +1,327 @@
+// Browser core: embedded objects, plug-in and helper-application
+// registrations, and page events handed to a pane's layout.
+#include "tova/libwww/browser/tova_browser_winembed.h"
+
+#include <cstring>
+
+#include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libtova/guibase/tova_awsevent.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
+
+// ---- The page's editor events ----------------------------------------------------------
+
+int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, uintptr_t element)
+{
+    TBrowserPane* pane = layout ? layout->fEditor.fPane : nullptr;
+    if (!pane || !event)
+        return 0;
+    TPageEventBag bag{pane};
+    TBrowserPane_HoldPaint(pane, 1);
+    const int32_t answer = TPageDepot_CallDefaultAction(&bag, event, element, 0);
+    TBrowserPane_HoldPaint(pane, -1);
+    TBrowserPane_UpdateDisplay(pane);
+    return answer;
+}
+
+// ---- Events of embedded objects --------------------------------------------------------
+
+namespace {
+
+bool IsBrowsersPane(TBrowser* browser, const TBrowserPane* pane)
+{
+    bool found = false;
+    for (TBrowserWindow* window = browser->fWindows; window && !found; window = window->fBrowserNext)
+        TBrowserPane_EachDown(&window->fRootPane, [&](TBrowserPane* at) {
+            if (at == pane)
+                found = true;
+        });
+    return found;
+}
+
+// The instance showing the object, nil when the pane, its page or the
+// object is not one the browser knows. The object is looked up among the
+// page's embeds rather than trusted: it comes from the host's windows.
+tova_pix InstanceOf(TBrowser* browser, TBrowserPane* pane, uintptr_t object, TPageDepot** outDepot)
+{
+    if (!browser || !pane || !object || !IsBrowsersPane(browser, pane))
+        return tova_pix_nil;
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    if (!depot || !depot->fEmbedRoot)
+        return tova_pix_nil;
+    for (tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot); embed;
+         embed = TTree_Next(&depot->fTree, embed)) {
+        if (uintptr_t(embed) != object)
+            continue;
+        *outDepot = depot;
+        return TPageDepot_EmbedInstance(depot, embed);
+    }
+    return tova_pix_nil;
+}
+
+void HandOver(TBrowser* browser, TBrowserPane* pane, uintptr_t object, const TAWSEvent* event, bool wake)
+{
+    TPageDepot* depot = nullptr;
+    const tova_pix instance = InstanceOf(browser, pane, object, &depot);
+    if (!instance)
+        return;
+    (void)TNSPlugin_HandleEvent(depot, instance, event);
+    if (wake)
+        TBrowser_WakeUpApplication(browser);
+}
+
+}  // namespace
+
+void TBrowser_EmbedNotifyKeyEvent(TBrowser* browser, TBrowserPane* pane, uintptr_t object, int32_t kind,
+                                  int32_t keyCode, int32_t character, int32_t modifiers)
+{
+    if (kind != TOVA_AWSEVENT_KEY_PRESS && kind != TOVA_AWSEVENT_KEY_RELEASE)
+        return;
+    TAWSEvent event;
+    (void)TAWSEvent_InitKeyEvent(&event, kind, keyCode, character, modifiers, nullptr);
+    HandOver(browser, pane, object, &event, true);
+}
+
+void TBrowser_EmbedNotifyMouseEvent(TBrowser* browser, TBrowserPane* pane, uintptr_t object, int32_t kind, int32_t x,
+                                    int32_t y, int32_t button, int32_t modifiers, int32_t countA, int32_t countB)
+{
+    if (kind < TOVA_AWSEVENT_MOUSE_DOWN || kind > TOVA_AWSEVENT_MOUSE_TYPE9)
+        return;
+    TAWSEvent event;
+    (void)TAWSEvent_InitMouseEventEx(&event, kind, x, y, modifiers, button, countA, countB, nullptr);
+    HandOver(browser, pane, object, &event, true);
+}
+
+void TBrowser_EmbedNotifyKeyPress(TBrowser* browser, TBrowserPane* pane, uintptr_t object, int32_t keyCode,
+                                  int32_t character, int32_t modifiers)
+{
+    TBrowser_EmbedNotifyKeyEvent(browser, pane, object, TOVA_AWSEVENT_KEY_PRESS, keyCode, character, modifiers);
+}
+
+void TBrowser_EmbedNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, uintptr_t object, int32_t keyCode,
+                                    int32_t character, int32_t modifiers)
+{
+    TBrowser_EmbedNotifyKeyEvent(browser, pane, object, TOVA_AWSEVENT_KEY_RELEASE, keyCode, character, modifiers);
+}
+
+void TBrowser_EmbedNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, uintptr_t object, int32_t x, int32_t y,
+                                   int32_t button, int32_t modifiers, int32_t countA, int32_t countB)
+{
+    TBrowser_EmbedNotifyMouseEvent(browser, pane, object, TOVA_AWSEVENT_MOUSE_DOWN, x, y, button, modifiers, countA,
+                                   countB);
+}
+
+void TBrowser_EmbedNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, uintptr_t object, int32_t x, int32_t y,
+                                 int32_t button, int32_t modifiers, int32_t countA, int32_t countB)
+{
+    TBrowser_EmbedNotifyMouseEvent(browser, pane, object, TOVA_AWSEVENT_MOUSE_UP, x, y, button, modifiers, countA,
+                                   countB);
+}
+
+void TBrowser_EmbedNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, uintptr_t object, int32_t x, int32_t y,
+                                   int32_t modifiers)
+{
+    TBrowser_EmbedNotifyMouseEvent(browser, pane, object, TOVA_AWSEVENT_MOUSE_MOVE, x, y, -1, modifiers, 0, 0);
+}
+
+void TBrowser_EmbedNotifyMouseEvent6(TBrowser* browser, TBrowserPane* pane, uintptr_t object, int32_t x, int32_t y,
+                                     int32_t modifiers, int32_t countA, int32_t countB)
+{
+    TBrowser_EmbedNotifyMouseEvent(browser, pane, object, TOVA_AWSEVENT_MOUSE_TYPE6, x, y, -1, modifiers, countA,
+                                   countB);
+}
+
+void TBrowser_EmbedNotifyMouseClick(TBrowser* browser, TBrowserPane* pane, uintptr_t object, int32_t x, int32_t y,
+                                    int32_t button, int32_t modifiers, int32_t countA, int32_t countB)
+{
+    TBrowser_EmbedNotifyMouseEvent(browser, pane, object, TOVA_AWSEVENT_MOUSE_TYPE7, x, y, button, modifiers, countA,
+                                   countB);
+}
+
+void TBrowser_EmbedNotifyMouseDoubleClick(TBrowser* browser, TBrowserPane* pane, uintptr_t object, int32_t x,
+                                          int32_t y, int32_t button, int32_t modifiers, int32_t countA)
+{
+    TBrowser_EmbedNotifyMouseEvent(browser, pane, object, TOVA_AWSEVENT_MOUSE_DOUBLECLICK, x, y, button, modifiers,
+                                   countA, 2);
+}
+
+void TBrowser_EmbedNotifyMouseHold(TBrowser* browser, TBrowserPane* pane, uintptr_t object, int32_t x, int32_t y,
+                                   int32_t button, int32_t modifiers, int32_t countA, int32_t countB)
+{
+    TBrowser_EmbedNotifyMouseEvent(browser, pane, object, TOVA_AWSEVENT_MOUSE_TYPE9, x, y, button, modifiers, countA,
+                                   countB);
+}
+
+void TBrowser_EmbedNotifyPaint(TBrowser* browser, TBrowserPane* pane, uintptr_t object, const TRect* rect, void* dc)
+{
+    TAWSEvent event;
+    (void)TAWSEvent_InitMouseEvent(&event, TOVA_AWSEVENT_PAINT, 0, 0, 0, 0, dc);
+    if (rect)
+        event.fRect = *rect;
+    HandOver(browser, pane, object, &event, false);
+}
+
+// ---- Plug-in handlers -----------------------------------------------------------------
+
+void TBrowser_SetPluginHandler(TBrowser* browser, int32_t mimeTypeId, int32_t flags)
+{
+    if (browser)
+        TNSPlugin_SetMIMEHandler(TBrowser_PluginRegistry(browser), mimeTypeId, (flags & 0x1) == 0 ? tova_true : tova_false,
+                                 (flags & 0x2) != 0 ? tova_true : tova_false);
+}
+
+void TBrowser_SetPluginHandlerByClassID(TBrowser* browser, const char* classId, int32_t length, int32_t flags)
+{
+    if (browser && classId)
+        TNSPlugin_EnableClassID(TBrowser_PluginRegistry(browser), classId, length,
+                                (flags & 0x1) == 0 ? tova_true : tova_false);
+}
+
+// ---- Helper-application commands ------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kAnyType = -2;
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+bool Separator(char c) { return c == ' ' || c == ',' || c == '|' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The host part of a URL: after the scheme's "//" and any user part, up to
+// the port, path, query or fragment.
+void HostOf(const char* url, int32_t length, const char** outHost, int32_t* outLength)
+{
+    int32_t at = 0;
+    for (int32_t i = 0; i + 2 < length; ++i) {
+        if (url[i] == ':' && url[i + 1] == '/' && url[i + 2] == '/') {
+            at = i + 3;
+            break;
+        }
+        if (url[i] == '/' || url[i] == '?' || url[i] == '#')
+            break;
+    }
+    int32_t end = at;
+    while (end < length && url[end] != '/' && url[end] != '?' && url[end] != '#')
+        ++end;
+    for (int32_t i = end - 1; i >= at; --i)
+        if (url[i] == '@') {
+            at = i + 1;
+            break;
+        }
+    int32_t stop = at;
+    while (stop < end && url[stop] != ':')
+        ++stop;
+    *outHost = url + at;
+    *outLength = stop - at;
+}
+
+// The host is the suffix, or ends with it after a dot (a suffix written
+// with its leading dot matches only below it).
+bool HostEndsWith(const char* host, int32_t hostLength, const char* suffix, int32_t suffixLength)
+{
+    if (suffixLength <= 0 || suffixLength > hostLength)
+        return false;
+    const char* tail = host + hostLength - suffixLength;
+    for (int32_t i = 0; i < suffixLength; ++i)
+        if (Lower(tail[i]) != Lower(suffix[i]))
+            return false;
+    return suffixLength == hostLength || suffix[0] == '.' || tail[-1] == '.';
+}
+
+bool PatternTakes(TString pattern, const char* url, int32_t length)
+{
+    if (!pattern)
+        return false;
+    const auto* text = static_cast<const char*>(tova_std_vhandle_lock(pattern));
+    const int32_t size = TString_Length(pattern);
+    bool blank = true, takes = false;
+    const char* host = nullptr;
+    int32_t hostLength = 0;
+    if (url)
+        HostOf(url, length, &host, &hostLength);
+    for (int32_t i = 0; i < size && !takes;) {
+        while (i < size && Separator(text[i]))
+            ++i;
+        int32_t end = i;
+        while (end < size && !Separator(text[end]))
+            ++end;
+        if (end > i) {
+            blank = false;
+            takes = host && HostEndsWith(host, hostLength, text + i, end - i);
+        }
+        i = end;
+    }
+    tova_std_vhandle_unlock(pattern);
+    return takes || blank;
+}
+
+int32_t Register(TBrowser* browser, int32_t type, const char* pattern, bool typeAvail)
+{
+    if (!browser)
+        return 0;
+    TBrowserHelperCommand* slot = nullptr;
+    for (TBrowserHelperCommand& command : browser->fHelperCommands)
+        if (command.fUsed && type != kAnyType && command.fType == type)
+            slot = &command;
+    for (TBrowserHelperCommand& command : browser->fHelperCommands)
+        if (!slot && !command.fUsed)
+            slot = &command;
+    if (!slot)
+        return 0;
+    TString copy = tova_vhandle_nil;
+    if (pattern) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+        copy = String_NewCS(pattern);
+        if (!copy)
+            return 0;
+    }
+    if (slot->fPattern)
+        tova_std_vhandle_free(slot->fPattern);
+    *slot = TBrowserHelperCommand{tova_true, type, typeAvail ? tova_true : tova_false, copy};
+    return 1;
+}
+
+}  // namespace
+
+int32_t TBrowser_HelperAppRegisterCommandTypeAvail(TBrowser* browser, int32_t type, const char* pattern)
+{
+    return Register(browser, type, pattern, true);
+}
+
+int32_t TBrowser_HelperAppRegisterCommand(TBrowser* browser, int32_t type, const char* pattern)
+{
+    return Register(browser, type, pattern, false);
+}
+
+const TBrowserHelperCommand* TBrowser_HelperAppFindCommand(TBrowser* browser, int32_t type, const char* url,
+                                                           int32_t length)
+{
+    if (!browser)
+        return nullptr;
+    if (url && length < 0)
+        length = int32_t(std::strlen(url));
+    for (const TBrowserHelperCommand& command : browser->fHelperCommands)
+        if (command.fUsed && command.fType != kAnyType && command.fType == type)
+            return &command;
+    for (const TBrowserHelperCommand& command : browser->fHelperCommands)
+        if (command.fUsed && PatternTakes(command.fPattern, url, url ? length : 0))
+            return &command;
+    return nullptr;
+}
+
+void TBrowser_HelperAppForgetCommands(TBrowser* browser)
+{
+    for (TBrowserHelperCommand& command : browser->fHelperCommands) {
+        if (command.fPattern)
+            tova_std_vhandle_free(command.fPattern);
+        command = TBrowserHelperCommand{};
+    }
+}

@@ -1,0 +1,24 @@
+// Plug-in host: events for the instances of a page's embeds.
+//
+// Kept apart from the class table, which the core library's services also
+// read without the page machinery.
+#include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libtova/guibase/tova_awsevent.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
+
+int32_t TNSPlugin_HandleEvent(TPageDepot* depot, tova_pix instance, const TAWSEvent* event)
+{
+    if (!depot || !instance || !event)
+        return 0;
+    const TNSPluginInstance record = TTree_ReadItem<TNSPluginInstance>(&depot->fTree, instance);
+    if (!record.fClass || (record.fFlags & TOVA_NSPLUGIN_DEAD))
+        return 0;
+    // A press lands on what the page shows: an embed not laid out has no place to be pressed.
+    if (event->fType == TOVA_AWSEVENT_MOUSE_DOWN && (!record.fEmbed || !TPageDepot_EmbedLayoutItem(depot, record.fEmbed)))
+        return 0;
+    if (!record.fClass->fEventProc)
+        return 1;
+    return record.fClass->fEventProc(record.fClass, depot, instance, event) ? 1 : 0;
+}
