@@ -312,6 +312,10 @@ TEST_F(NativeControlTest, AFileComponentTakesAChosenFileWithinTheBudget)
         EXPECT_EQ(ComponentValue(c, 6), row.taken ? "image/gif" : "<none>") << row.name;
         DisposeComponent(c);
     }
+    // The last page's list, read into a buffer too short for it, is cut at the buffer's end.
+    char cut[6] = "xxxxx";
+    EXPECT_STREQ(FileInput_ReadAccept(GetBrowserGlue()->fBrowser, GetGlueBrowserRootPane(), cut, 6), " IMAG");
+    EXPECT_EQ(FileInput_ReadAccept(GetBrowserGlue()->fBrowser, GetGlueBrowserRootPane(), cut, 0), nullptr);
     NativeControl_SetHost(original);
     OperatorUpload_SetFormFilesTotal(0);
     std::remove(name);

@@ -1,0 +1,437 @@
+// Embedded objects of a made page: the events that reach a plug-in instance,
+// the plug-in handler switches, the helper-application commands, attribute
+// values as strings and the form-change question on cards.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/guibase/tova_awsevent.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tova_charset_ids.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winembed.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
+
+namespace {
+
+constexpr int32_t kMIME_Pdf = 44;  // application/pdf
+
+void PaneSize(void*, int32_t* width, int32_t* height)
+{
+    *width = 240;
+    *height = 320;
+}
+uintptr_t MakeFont(void*, const TPageFontEntry*, int32_t, const char*, int32_t, const TStyleFontKey*, int32_t)
+{
+    return 0x1000;
+}
+void ReleaseFont(void*, uintptr_t) {}
+void Metrics(void*, uintptr_t, int32_t out[5])
+{
+    const int32_t m[5] = {10, 2, 12, 5, 13};
+    for (int32_t i = 0; i < 5; ++i) out[i] = m[i];
+}
+tova_bool NoWidthTable(void*, uintptr_t, int32_t, int16_t*) { return tova_false; }
+int32_t Measure(void*, uintptr_t, const char*, int32_t length, int32_t) { return 7 * length; }
+
+// A plug-in class that keeps every event its instances hear and answers as told.
+struct EventPlugin {
+    explicit EventPlugin(int32_t type)
+    {
+        fClass.fMIMEType = type;
+        fClass.fUser = this;
+        fClass.fEventProc = Event;
+    }
+    static int32_t Event(TNSPluginClass* cls, TPageDepot*, tova_pix instance, const TAWSEvent* event)
+    {
+        auto* self = static_cast<EventPlugin*>(cls->fUser);
+        self->fEvents.push_back(*event);
+        self->fInstances.push_back(instance);
+        // A paint draws into the context it is handed.
+        if (event->fType == TOVA_AWSEVENT_PAINT && event->fUserData)
+            *static_cast<int32_t*>(event->fUserData) = event->fRect.fWidth * event->fRect.fHeight;
+        return self->fAnswer;
+    }
+    TNSPluginClass fClass{};
+    std::vector<TAWSEvent> fEvents;
+    std::vector<tova_pix> fInstances;
+    int32_t fAnswer = 1;
+};
+
+std::string TextOf(TString string)
+{
+    if (!string)
+        return "<none>";
+    std::string copy(static_cast<const char*>(tova_std_vhandle_lock(string)), size_t(TString_Length(string)));
+    tova_std_vhandle_unlock(string);
+    return copy;
+}
+
+class BrowserWinEmbedTest : public BrowserWithWindowTest {
+protected:
+    void SetUp() override
+    {
+        BrowserWithWindowTest::SetUp();
+        fFonts.Install(&fBrowser, {nullptr, MakeFont, ReleaseFont, Metrics, NoWidthTable, Measure, nullptr});
+        TAWSInterface_Init(&fDisplay);
+        fDisplay.fWords[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(PaneSize);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fDisplay, nullptr);
+        TBrowserPane_AttachHostPane(&fBrowser, fRoot, this);
+        TBrowser_SetWakeUpCallback(&fBrowser, WakeUp, this);
+    }
+    void TearDown() override
+    {
+        TBrowserPane_ForgetHostPane(this);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
+        BrowserWithWindowTest::TearDown();
+    }
+    static void WakeUp(void* argument) { ++static_cast<BrowserWinEmbedTest*>(argument)->fWakeUps; }
+    bool Load(const char* html)
+    {
+        const bool loaded = LoadPageText(fRoot, html);
+        for (int32_t i = 0; loaded && i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
+        }
+        return loaded;
+    }
+    // The page's first embed, nil when it has none.
+    tova_pix FirstEmbed()
+    {
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        return depot && depot->fEmbedRoot ? TTree_FirstChild(&depot->fTree, depot->fEmbedRoot) : tova_pix_nil;
+    }
+
+    PageFonts fFonts;
+    TAWSInterface fDisplay{};
+    int32_t fWakeUps = 0;
+};
+
+using Send = std::function<void(TBrowser*, TBrowserPane*, uintptr_t)>;
+
+// Each operation hands the instance one event of its kind with what it was
+// given, and wakes the host (paint excepted); a pane, object or embed that
+// the browser does not know reaches nobody.
+TEST_F(BrowserWinEmbedTest, EachEmbedOperationHandsItsInstanceOneEventOfItsKind)
+{
+    EventPlugin plugin(kMIME_Pdf);
+    ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass));
+    ASSERT_TRUE(Load("<html><body><p>before</p><embed type=application/pdf width=20 height=10></body></html>"));
+    const tova_pix embed = FirstEmbed();
+    ASSERT_NE(embed, tova_pix_nil);
+    const tova_pix instance = TPageDepot_EmbedInstance(TBrowserPane_PageDepot(fRoot), embed);
+    ASSERT_NE(instance, tova_pix_nil) << "the class made an instance for the embed";
+    int32_t drawn = 0;
+    const TRect area{1, 2, 3, 4};
+    struct Row {
+        const char* name;
+        Send send;
+        int32_t kind, x, button, modifiers, countA, countB, key;
+        bool wakes;
+    } const rows[] = {
+        {"key press", [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyKeyPress(b, p, o, 0x1000A, 13, 2); },
+         TOVA_AWSEVENT_KEY_PRESS, 0, 0, 2, 0, 0, 0x1000A, true},
+        {"key release", [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyKeyRelease(b, p, o, 0x30, 0xFFFF, 0); },
+         TOVA_AWSEVENT_KEY_RELEASE, 0, 0, 0, 0, 0, 0x30, true},
+        {"mouse down", [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyMouseDown(b, p, o, 5, 6, 1, 4, 0, 1); },
+         TOVA_AWSEVENT_MOUSE_DOWN, 5, 1, 4, 0, 1, 0, true},
+        {"mouse up", [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyMouseUp(b, p, o, 5, 6, 1, 0, 0, 1); },
+         TOVA_AWSEVENT_MOUSE_UP, 5, 1, 0, 0, 1, 0, true},
+        {"move: no button, no counts", [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyMouseMove(b, p, o, 7, 8, 0x10); },
+         TOVA_AWSEVENT_MOUSE_MOVE, 7, -1, 0x10, 0, 0, 0, true},
+        {"kind 6: no button", [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyMouseEvent6(b, p, o, 7, 8, 0, 3, -3); },
+         TOVA_AWSEVENT_MOUSE_TYPE6, 7, -1, 0, 3, -3, 0, true},
+        {"click", [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyMouseClick(b, p, o, 9, 8, 2, 0, 0, 1); },
+         TOVA_AWSEVENT_MOUSE_TYPE7, 9, 2, 0, 0, 1, 0, true},
+        {"double click: count b 2", [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyMouseDoubleClick(b, p, o, 9, 8, 1, 0, 0); },
+         TOVA_AWSEVENT_MOUSE_DOUBLECLICK, 9, 1, 0, 0, 2, 0, true},
+        {"hold", [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyMouseHold(b, p, o, 9, 8, 1, 0, 5, 0); },
+         TOVA_AWSEVENT_MOUSE_TYPE9, 9, 1, 0, 5, 0, 0, true},
+        {"paint: no wake", [&](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyPaint(b, p, o, &area, &drawn); },
+         TOVA_AWSEVENT_PAINT, 0, 0, 0, 0, 0, 0, false},
+    };
+    TBrowserPane stranger{};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        plugin.fEvents.clear();
+        plugin.fInstances.clear();
+        fWakeUps = 0;
+        row.send(&fBrowser, fRoot, uintptr_t(embed));
+        ASSERT_EQ(plugin.fEvents.size(), 1u);
+        const TAWSEvent& e = plugin.fEvents[0];
+        EXPECT_EQ(plugin.fInstances[0], instance);
+        EXPECT_EQ(e.fType, row.kind);
+        EXPECT_EQ(e.fX, row.x);
+        EXPECT_EQ(e.fButton, row.button);
+        EXPECT_EQ(e.fModifiers, row.modifiers);
+        EXPECT_EQ(e.fValue1, row.countA);
+        EXPECT_EQ(e.fValue2, row.countB);
+        EXPECT_EQ(e.fKeyCode, row.key);
+        EXPECT_EQ(fWakeUps, row.wakes ? 1 : 0);
+        row.send(&fBrowser, nullptr, uintptr_t(embed));
+        row.send(&fBrowser, fRoot, 0);
+        row.send(&fBrowser, fRoot, uintptr_t(embed) + 1);
+        row.send(&fBrowser, &stranger, uintptr_t(embed));
+        row.send(nullptr, fRoot, uintptr_t(embed));
+        EXPECT_EQ(plugin.fEvents.size(), 1u) << "an object or pane the browser does not know";
+        EXPECT_EQ(fWakeUps, row.wakes ? 1 : 0);
+    }
+    EXPECT_EQ(plugin.fEvents.back().fRect.fWidth, area.fWidth);
+    EXPECT_EQ(drawn, area.fWidth * area.fHeight) << "the instance drew into the context it was handed";
+
+    // A kind outside its group is not sent.
+    plugin.fEvents.clear();
+    TBrowser_EmbedNotifyKeyEvent(&fBrowser, fRoot, uintptr_t(embed), TOVA_AWSEVENT_MOUSE_DOWN, 0, 0, 0);
+    TBrowser_EmbedNotifyMouseEvent(&fBrowser, fRoot, uintptr_t(embed), TOVA_AWSEVENT_PAINT, 0, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(plugin.fEvents.empty());
+    TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass);
+}
+
+// A press needs the embed on the page; keys do not. An instance that
+// declines an event is told so, one without an event procedure takes all.
+TEST_F(BrowserWinEmbedTest, APressNeedsTheEmbedLaidOutAndTheInstanceMayDecline)
+{
+    EventPlugin plugin(kMIME_Pdf);
+    ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass));
+    ASSERT_TRUE(Load("<html><body><embed type=application/pdf width=20 height=10></body></html>"));
+    const tova_pix embed = FirstEmbed();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(embed, tova_pix_nil);
+    const tova_pix instance = TPageDepot_EmbedInstance(depot, embed);
+    TAWSEvent press, key;
+    (void)TAWSEvent_InitMouseEvent(&press, TOVA_AWSEVENT_MOUSE_DOWN, 1, 1, 0, 0, nullptr);
+    (void)TAWSEvent_InitKeyEvent(&key, TOVA_AWSEVENT_KEY_PRESS, 0x31, 0x31, 0, nullptr);
+    ASSERT_NE(TPageDepot_EmbedLayoutItem(depot, embed), tova_pix_nil);
+    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &press), 1);
+    plugin.fAnswer = 0;
+    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &key), 0) << "declined";
+    plugin.fAnswer = 1;
+    const tova_pix item = TPageDepot_EmbedLayoutItem(depot, embed);
+    TPageDepot_SetEmbedLayoutItem(depot, embed, tova_pix_nil);
+    plugin.fEvents.clear();
+    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &press), 0);
+    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &key), 1);
+    ASSERT_EQ(plugin.fEvents.size(), 1u) << "only the key reached the instance";
+    EXPECT_EQ(plugin.fEvents[0].fType, TOVA_AWSEVENT_KEY_PRESS);
+    TPageDepot_SetEmbedLayoutItem(depot, embed, item);
+    plugin.fClass.fEventProc = nullptr;
+    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &key), 1) << "no event procedure takes every event";
+    EXPECT_EQ(TNSPlugin_HandleEvent(depot, tova_pix_nil, &key), 0);
+    TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass);
+}
+
+// The handler switches turn a type's class and a class identifier off and
+// on, and choose who shows whole contents of the type.
+TEST_F(BrowserWinEmbedTest, PluginHandlerSwitchesHideOrShowTheClassByTypeOrIdentifier)
+{
+    EventPlugin plugin(kMIME_Pdf);
+    plugin.fClass.fClassIDs = "clsid:AA-1 | clsid:BB-2";
+    ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass));
+    const uintptr_t cls = uintptr_t(&plugin.fClass);
+    auto byType = [&] { return TNSPlugin_FindClass(&fBrowser, kMIME_Pdf, nullptr, 0, nullptr, 0); };
+    auto byExtension = [&] { return TNSPlugin_FindClass(&fBrowser, -1, nullptr, 0, "http://h/a.pdf", -1); };
+    auto byID = [&](const char* id, int32_t type) { return TNSPlugin_FindClass(&fBrowser, type, id, -1, nullptr, 0); };
+
+    EXPECT_EQ(byType(), cls);
+    EXPECT_TRUE(TNSPlugin_ShowsDocuments(&fBrowser, kMIME_Pdf)) << "a registered class shows its contents";
+    struct Row {
+        const char* name;
+        int32_t flags;
+        bool found, documents;
+    } const rows[] = {
+        {"on, contents to the browser", 0x0, true, false},
+        {"on, contents to the plug-in", 0x2, true, true},
+        {"off", 0x1, false, false},
+        {"off even when asked for contents", 0x3, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBrowser_SetPluginHandler(&fBrowser, kMIME_Pdf, row.flags);
+        EXPECT_EQ(byType(), row.found ? cls : 0u);
+        EXPECT_EQ(byExtension(), row.found ? cls : 0u);
+        EXPECT_EQ(bool(TNSPlugin_ShowsDocuments(&fBrowser, kMIME_Pdf)), row.documents);
+    }
+    EXPECT_EQ(byID("CLSID:bb-2", -1), cls) << "an identifier finds a class whose type is off";
+    TBrowser_SetPluginHandler(&fBrowser, kMIME_Pdf, 0x2);
+    TBrowser_SetPluginHandlerByClassID(&fBrowser, "clsid:bb-2", -1, 0x1);
+    EXPECT_EQ(byID("clsid:bb-2", -1), 0u) << "an identifier switched off";
+    EXPECT_EQ(byID("clsid:bb-2", kMIME_Pdf), cls) << "falls back on the type";
+    EXPECT_EQ(byID("clsid:aa-1", -1), cls) << "the class's other identifier stays on";
+    TBrowser_SetPluginHandlerByClassID(&fBrowser, "clsid:bb-2", 10, 0x0);
+    EXPECT_EQ(byID("clsid:bb-2", -1), cls);
+    EXPECT_EQ(byID("clsid:cc-3", -1), 0u);
+    TBrowser_SetPluginHandler(&fBrowser, 50, 0x1);  // a type no class shows: nothing
+    TBrowser_SetPluginHandler(nullptr, kMIME_Pdf, 0x1);
+    EXPECT_EQ(byType(), cls);
+    TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass);
+}
+
+// A registered command takes contents of its type first, then by the host
+// suffixes of its pattern; a type registered again takes the new form.
+TEST_F(BrowserWinEmbedTest, HelperCommandsTakeTheirTypeFirstThenTheHostsTheirPatternNames)
+{
+    ASSERT_EQ(TBrowser_HelperAppRegisterCommandTypeAvail(&fBrowser, 10015, nullptr), 1);
+    ASSERT_EQ(TBrowser_HelperAppRegisterCommand(&fBrowser, -2, "example.com, .test"), 1);
+    const TBrowserHelperCommand* card = TBrowser_HelperAppFindCommand(&fBrowser, 10015, "http://a.example.com/c", -1);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->fType, 10015) << "the type goes before a pattern that also takes the URL";
+    EXPECT_TRUE(card->fTypeAvail);
+    struct Row {
+        const char* url;
+        bool taken;
+    } const rows[] = {
+        {"http://example.com/", true},
+        {"http://user@WWW.Example.COM:8080/x?y", true},
+        {"http://badexample.com/", false},
+        {"http://x.test/", true},
+        {"http://test/", false},
+        {"http://example.org/", false},
+        {nullptr, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url ? row.url : "no URL");
+        const TBrowserHelperCommand* found = TBrowser_HelperAppFindCommand(&fBrowser, 7, row.url, -1);
+        EXPECT_EQ(found != nullptr, row.taken);
+        if (found) {
+            EXPECT_EQ(found->fType, -2);
+        }
+    }
+    ASSERT_EQ(TBrowser_HelperAppRegisterCommand(&fBrowser, 10015, ""), 1);
+    card = TBrowser_HelperAppFindCommand(&fBrowser, 10015, nullptr, 0);
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->fTypeAvail) << "registered again without the type-available step";
+    EXPECT_EQ(TBrowser_HelperAppFindCommand(&fBrowser, 7, "http://example.org/", -1), card)
+        << "an empty pattern takes every URL";
+    for (int32_t i = 2; i < kBrowserHelperCommand_Capacity; ++i)
+        ASSERT_EQ(TBrowser_HelperAppRegisterCommand(&fBrowser, 20000 + i, nullptr), 1);
+    EXPECT_EQ(TBrowser_HelperAppRegisterCommand(&fBrowser, 30000, nullptr), 0) << "the table is full";
+    EXPECT_EQ(TBrowser_HelperAppRegisterCommand(&fBrowser, 10015, "a.b"), 1) << "a registered type still takes a change";
+}
+
+// An attribute comes decoded in the charset asked for, from an element or
+// the element of a focus target; a missing attribute or a bad argument gives
+// nothing.
+TEST_F(BrowserWinEmbedTest, AnAttributeValueComesAsAStringInTheCharsetAskedFor)
+{
+    ASSERT_TRUE(Load("<html><head><meta charset=utf-8></head><body>"
+                     "<p id=p title=\"&#26085;&#26412; &amp; more\" hidden>text</p>"
+                     "<a href=\"http://h/x\" accept=\"image/gif\">link</a></body></html>"));
+    const tova_pix p = TBrowser_PaneGetElementByID(&fBrowser, fRoot, "p", 1, nullptr);
+    ASSERT_NE(p, tova_pix_nil);
+    TBrowserPane_UpdateFocusTargets(fRoot);
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_TRUE(state && state->fHead[TOVA_EVT_NEXT]);
+    const uintptr_t link = reinterpret_cast<uintptr_t>(state->fHead[TOVA_EVT_NEXT]);
+    struct Row {
+        const char* name;
+        uintptr_t target;
+        int32_t kind;
+        const char* attribute;
+        int32_t length;
+        int32_t charset;
+        int32_t result;
+        std::string value;
+    } const rows[] = {
+        {"as the document keeps it", uintptr_t(p), 1, "title", 5, -1, 1, "\x93\xFA\x96\x7B & more"},
+        {"into UTF-8", uintptr_t(p), 1, "TITLE", 5, TOVA_CHARSET_UTF_8, 1, "\xE6\x97\xA5\xE6\x9C\xAC & more"},
+        {"the name's length counts", uintptr_t(p), 1, "titles", 5, TOVA_CHARSET_SHIFT_JIS, 1, "\x93\xFA\x96\x7B & more"},
+        {"no value", uintptr_t(p), 1, "hidden", 6, -1, 1, "<none>"},
+        {"a focus target's element", link, 0, "accept", 6, -1, 1, "image/gif"},
+        {"missing", uintptr_t(p), 1, "accept", 6, -1, 0, "<none>"},
+        {"no name length", uintptr_t(p), 1, "title", 0, -1, 0, "<none>"},
+        {"no name", uintptr_t(p), 1, nullptr, 5, -1, 0, "<none>"},
+        {"another kind", uintptr_t(p), 2, "title", 5, -1, 0, "<none>"},
+        {"no element", 0, 1, "title", 5, -1, 0, "<none>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TString stale = String_NewCS("stale");
+        TString out = stale;
+        EXPECT_EQ(TBrowser_PaneElementAttrValToStringX(&fBrowser, fRoot, row.target, row.attribute, row.length,
+                                                       row.charset, &out, row.kind),
+                  row.result);
+        EXPECT_NE(out, stale) << "the out never keeps what it held";
+        EXPECT_EQ(TextOf(out), row.value);
+        tova_std_vhandle_free(stale);
+        if (out && out != stale)
+            tova_std_vhandle_free(out);
+    }
+    EXPECT_EQ(TBrowser_PaneElementAttrValToStringX(&fBrowser, fRoot, uintptr_t(p), "title", 5, -1, nullptr, 1), 0);
+    EXPECT_EQ(TBrowser_PaneElementAttrValToStringX(&fBrowser, nullptr, uintptr_t(p), "title", 5, -1, nullptr, 1), 0);
+}
+
+// Pointer and key events handed to a laid-out page go through its layout,
+// which holds painting while the page handles them.
+int32_t gHoldSeen = -1;
+int32_t HoldOfPane(void*, TPageEventBag* bag, TPageEvent*, uintptr_t, uintptr_t)
+{
+    gHoldSeen = bag && bag->fPane ? bag->fPane->fPaintHoldCount : -1;
+    return 0;
+}
+
+TEST_F(BrowserWinEmbedTest, APageEventIsHandledWithPaintHeldAroundIt)
+{
+    ASSERT_TRUE(Load("<html><body><p>text</p></body></html>"));
+    TBrowser_SetPageEventHook(&fBrowser, HoldOfPane, nullptr);
+    gHoldSeen = -1;
+    fWakeUps = 0;
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, 3, 4, 1, 0, 0, 1, nullptr);
+    EXPECT_EQ(gHoldSeen, 1) << "painting is held while the page handles the event";
+    EXPECT_EQ(fRoot->fPaintHoldCount, 0);
+    EXPECT_EQ(fWakeUps, 1);
+    TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
+}
+
+// A changed input counts through the focused input on a page, but on a card
+// only through the page's own record of changed forms.
+TEST_F(BrowserWinEmbedTest, OnACardOnlyThePagesRecordOfChangedFormsCounts)
+{
+    TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_STARTED, 0);
+    TPageDepot depot{};
+    TPageDepot* const saved = fRoot->fPage.fPageDepot;
+    fRoot->fPage.fPageDepot = &depot;
+    struct Row {
+        const char* name;
+        int32_t mime;
+        bool edited;
+        uint32_t depotFlags;
+        int32_t changed;
+    } const rows[] = {
+        {"an edited input of a page", 10, true, 0, 1},
+        {"an edited input of a card", 36, true, 0, 0},
+        {"nothing edited on a page", 10, false, 0, 0},
+        {"a card whose page records a change", 36, false, TOVA_DEPOT_FORMS_MODIFIED, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TFixedString url = FixedString_NewCS("http://h/");
+        TContent* content = nullptr;
+        ASSERT_EQ(Content_NewForWriting(nullptr, url, row.mime, -1, 0, &content), TOVA_E_OK);
+        (void)TFixedString_Delete(url);
+        TBrowserPane_SetCurrentContent(fRoot, content);
+        TPageFocusTarget field{};
+        field.fInputType = 0;
+        field.fItem = 7;
+        TBrowserWindow_ChangeFocus(fWindow, fRoot, &field, 0, 0, 0);
+        if (row.edited)
+            TPageDepot_NoteInputEdited(&field);
+        depot.fFlag = row.depotFlags;
+        EXPECT_EQ(TBrowser_WindowIsFormChanged(&fBrowser, fWindow), row.changed);
+        TBrowserWindow_ChangeFocus(fWindow, fRoot, nullptr, 0, 0, 0);
+    }
+    TBrowserPane_SetCurrentContent(fRoot, nullptr);
+    TPageDepot_ForgetFocusState(fRoot);
+    fRoot->fPage.fPageDepot = saved;
+    TakeNotices();
+}
+
+}  // namespace
