@@ -354,6 +354,7 @@ struct TBrowserWindow {
     TBrowserPane* fTopPane;
     uint32_t fHistoryFlags;     // 0x4 a history move waits for the host's answer
     int32_t fDisplayDevice;     // the device whose display and embed interfaces the window draws through
+    TBrowserPane* fActionPane;  // the pane whose layout holds the next action event's target, none
 };
 
 // The display device of ordinary windows.

@@ -198,6 +198,8 @@ void TBrowserPane_ForgetInWindow(TBrowserPane* pane)
         window->fFirstFocusPane = nullptr;
     if (window->fTopPane == pane)
         window->fTopPane = nullptr;
+    if (window->fActionPane == pane)
+        window->fActionPane = nullptr;
 }
 
 int32_t TBrowserPane_Select(TBrowserPane* pane, tova_bool forSubPane)

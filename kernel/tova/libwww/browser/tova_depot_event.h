@@ -104,6 +104,15 @@ void TPageDepot_DropFocusTargets(TBrowserPane* pane);
 // The URL the link of a taken target leads to (no reference taken); nil
 // when it is no link.
 TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane* pane, const TPageFocusTarget* target);
+// What a focus target picks: a picture (kind 0), an item reached through
+// another's picture (an area, kind 1) or, for the keys, an element (kind 2);
+// -1 for none.
+enum : int32_t { kPageFocusTargetKind_Image = 0, kPageFocusTargetKind_Item = 1, kPageFocusTargetKind_Keys = 2 };
+int32_t TPageFocusTarget_Kind(const TPageFocusTarget* target);
+// The page image a target taken from the pane's page shows: a picture's own,
+// an area's map picture, for a target of the keys its element's own or else
+// the first inside its element; nil when there is none.
+tova_pix TPageDepot_FocusTargetPageImage(TBrowserPane* pane, const TPageFocusTarget* target);
 // Keeping and choosing the focus of the pane that shows the depot's page:
 // the focused target's place among the page's targets (-1 none) and the
 // target at a place (nil past the end); the focus after a formatting pass

@@ -1128,6 +1128,15 @@ tova_bool TPageDepot_CanSelectImage(TPageDepot* depot, tova_pix inclusion)
                : tova_false;
 }
 
+TContent* TPageDepot_ImageData(TPageDepot* depot, tova_pix inclusion)
+{
+    if (!depot || !inclusion) return nullptr;
+    const TPageDepotClass* klass = depot->fClass;
+    if (klass && klass->fImageDataProc) return klass->fImageDataProc(depot, inclusion);
+    TContent* content = TPageDepot_InclusionContent(depot, inclusion);
+    return content ? TContent_Clone(content) : nullptr;
+}
+
 tova_pix TPageDepot_ElementPageImage(TPageDepot* depot, uintptr_t outline_element, uintptr_t layout_element)
 {
     if (!depot->fInclusionRoot || (!outline_element && !layout_element)) return tova_pix_nil;

@@ -178,6 +178,10 @@ tova_pix TPageDepot_StockImageInclusion(TPageDepot* depot, int32_t kind);
 // its content or its decoding has ended, it failed, or its size is known.
 tova_bool TPageDepot_ImageDone(TPageDepot* depot, tova_pix inclusion);
 tova_bool TPageDepot_CanSelectImage(TPageDepot* depot, tova_pix inclusion);
+// The data of a picked image inclusion, through the class's procedure (none:
+// a copy of the inclusion's content): a content the caller deletes, nil when
+// it has none or memory runs out.
+TContent* TPageDepot_ImageData(TPageDepot* depot, tova_pix inclusion);
 // The inline page image that an element shows, found by its document element
 // (else by its layout element); nil when the element shows none.
 tova_pix TPageDepot_ElementPageImage(TPageDepot* depot, uintptr_t outline_element, uintptr_t layout_element);

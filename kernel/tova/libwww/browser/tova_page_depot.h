@@ -136,6 +136,9 @@ using TPageDepotAltTextProc = TFixedString (*)(TPageDepot* depot, tova_pix page_
 // Whether a placeholder is drawn for the page image, in place of the pane's
 // options (its box must still be large enough for one).
 using TPageDepotPlaceholderProc = tova_bool (*)(TPageDepot* depot, tova_pix page_image);
+// The data of a picture the user picked (a content the caller owns), in
+// place of a copy of the inclusion's own content; nil for none.
+using TPageDepotImageDataProc = TContent* (*)(TPageDepot* depot, tova_pix inclusion);
 // Builds the focus orders in place of the built-in building: links the
 // targets and gives the four ends (primary first and last, then the
 // alternative order's).
@@ -228,6 +231,7 @@ struct TPageDepotClass {
     // What pages' scripts read of the navigator, by attribute (1 to 15; 0,
     // the user agent, is the HTTP side's): strings the class owns, none unset.
     tova_vhandle fNavigatorValues[16];
+    TPageDepotImageDataProc fImageDataProc;  // nil: a copy of the inclusion's content
 };
 
 void TPageDepotClass_Initialize(TPageDepotClass* klass, void* owner, TPageDepotDictProc dict_proc);

@@ -220,6 +220,64 @@ tova_pix TPageDepot_FocusTargetElement(TBrowserPane* pane, const TPageFocusTarge
     return depot && pix ? tova_pix(TPageDepot_ReadEventTarget(depot, pix).fOutlineElement) : tova_pix_nil;
 }
 
+int32_t TPageFocusTarget_Kind(const TPageFocusTarget* target)
+{
+    if (!target)
+        return -1;
+    if (!target->fPointerKind)
+        return kPageFocusTargetKind_Keys;
+    return (target->fStateFlags & TOVA_EVENTTARGET_MAPAREA) ? kPageFocusTargetKind_Item : kPageFocusTargetKind_Image;
+}
+
+namespace {
+
+// Whether the layout element lies inside (or is) the ancestor.
+bool Inside(const TPageEventTree* tree, uintptr_t element, uintptr_t ancestor)
+{
+    for (uintptr_t e = element; e && tree->fParent; e = tree->fParent(tree->fUser, e))
+        if (e == ancestor)
+            return true;
+    return false;
+}
+
+// The first shown inline picture of the depot whose element lies inside the layout element.
+tova_pix FirstPageImageInside(TPageDepot* depot, uintptr_t element)
+{
+    const TPageEventTree* tree = depot->fEventTree;
+    if (!tree || !element || !depot->fInclusionRoot)
+        return tova_pix_nil;
+    for (tova_pix inc = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); inc; inc = TTree_Next(&depot->fTree, inc)) {
+        if (TPageDepot_InclusionType(depot, inc) != TOVA_PAGEINCL_TYPE_IMAGE)
+            continue;
+        for (tova_pix p = TTree_FirstChild(&depot->fTree, inc); p; p = TTree_Next(&depot->fTree, p)) {
+            const TPageImage image = TPageDepot_ReadPageImage(depot, p);
+            if (image.fKind == TOVA_PAGEIMAGE_INLINE && !(image.fPageImageFlag & TOVA_PAGEIMAGE_DROPPED) &&
+                Inside(tree, image.fElement, element))
+                return p;
+        }
+    }
+    return tova_pix_nil;
+}
+
+}  // namespace
+
+tova_pix TPageDepot_FocusTargetPageImage(TBrowserPane* pane, const TPageFocusTarget* target)
+{
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    const tova_pix pix = TPageDepot_TakenTargetPix(pane, target);
+    if (!depot || !pix)
+        return tova_pix_nil;
+    const int32_t kind = TPageFocusTarget_Kind(target);
+    // An area shows its map's picture, which stands right behind its areas.
+    const tova_pix holder = kind == kPageFocusTargetKind_Item ? MapImageAfter(depot, pix) : pix;
+    if (!holder)
+        return tova_pix_nil;
+    const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, holder);
+    const tova_pix own = TPageDepot_ElementPageImage(depot, t.fOutlineElement, t.fLayoutElement);
+    // A link or button of the keys may hold its picture instead of being one.
+    return own || kind != kPageFocusTargetKind_Keys ? own : FirstPageImageInside(depot, t.fLayoutElement);
+}
+
 TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane* pane, const TPageFocusTarget* target)
 {
     TPageDepot* depot = TBrowserPane_PageDepot(pane);

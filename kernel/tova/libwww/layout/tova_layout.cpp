@@ -103,6 +103,23 @@ void TPageLayout_ClearPendingScroll(TPageLayout* layout)
         TPageLayout_SetPendingScroll(layout, which, -1, -1, -1);
 }
 
+void TPageLayout_SetActionTarget(TPageLayout* layout, uintptr_t input, int32_t kind, intptr_t data)
+{
+    layout->fActionTarget = TPageActionTarget{tova_true, input, 0, kind, data};
+}
+
+void TPageLayout_SetActionValue(TPageLayout* layout, intptr_t value, int32_t kind, intptr_t data)
+{
+    layout->fActionTarget = TPageActionTarget{tova_true, 0, value, kind, data};
+}
+
+tova_bool TPageLayout_TakeActionTarget(TPageLayout* layout, TPageActionTarget* out)
+{
+    *out = layout->fActionTarget;
+    layout->fActionTarget = TPageActionTarget{};
+    return out->fSet;
+}
+
 namespace {
 
 // The move along one axis that brings [start, start + size) into [view, view + extent).

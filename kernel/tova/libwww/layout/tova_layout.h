@@ -37,6 +37,17 @@ enum : uint32_t {
 };
 enum : int32_t { TOVA_LAYOUT_MODE_AUTO = 0, TOVA_LAYOUT_MODE_ALWAYS = 2, TOVA_LAYOUT_MODE_NEVER = 4, TOVA_LAYOUT_MODE_NONE = 6 };
 
+// What the next action event is for: a page input (fInput), or a value
+// that stands for no input; with the kind of action and its data. A zeroed
+// record holds none.
+struct TPageActionTarget {
+    tova_bool fSet;
+    uintptr_t fInput;  // 0 for a value
+    intptr_t fValue;
+    int32_t fKind;
+    intptr_t fData;
+};
+
 struct TPageLayout {
     TPageEditor fEditor;
     uint32_t fCanvasColor;        // 0xFF000000 none
@@ -63,7 +74,15 @@ struct TPageLayout {
     // restores a page.
     int32_t fPendingScroll[2][3];
     uint32_t fPendingSet;
+    TPageActionTarget fActionTarget;
 };
+
+// The target of the next action event the host sends: a page input, or a
+// value standing for no input; each replaces what was recorded before.
+void TPageLayout_SetActionTarget(TPageLayout* layout, uintptr_t input, int32_t kind, intptr_t data);
+void TPageLayout_SetActionValue(TPageLayout* layout, intptr_t value, int32_t kind, intptr_t data);
+// The recorded target, which the action event uses up; false (out cleared) when none is recorded.
+tova_bool TPageLayout_TakeActionTarget(TPageLayout* layout, TPageActionTarget* out);
 
 // The positioning step after formatting (pending position, fragment,
 // tracking target); non-zero when the view changed.
