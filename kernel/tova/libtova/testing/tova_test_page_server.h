@@ -108,9 +108,12 @@ private:
             }
             while (held && !fReleased && !fStop)
                 (void)poll(nullptr, 0, 2);
-            const bool sheet = path.size() > 4 && path.compare(path.size() - 4, 4, ".css") == 0;
-            const std::string reply = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") +
-                                      (sheet ? "text/css" : "text/html") + "\r\nContent-Length: " +
+            auto ends = [&](const char* tail) {
+                const size_t n = std::char_traits<char>::length(tail);
+                return path.size() > n && path.compare(path.size() - n, n, tail) == 0;
+            };
+            const char* type = ends(".css") ? "text/css" : ends(".gif") ? "image/gif" : "text/html";
+            const std::string reply = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + type + "\r\nContent-Length: " +
                                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
             (void)send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
             shutdown(fd, SHUT_WR);

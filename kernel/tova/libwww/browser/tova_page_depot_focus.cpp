@@ -61,6 +61,7 @@ struct PointerTarget {
     int32_t fKind;
     int32_t fInputType;
     tova_bool fSelectable;
+    tova_pix fShown;  // a picture's page image
 };
 
 tova_bool ShownSelectable(TPageDepot* depot, tova_pix page_image)
@@ -71,7 +72,7 @@ tova_bool ShownSelectable(TPageDepot* depot, tova_pix page_image)
 
 PointerTarget PointerTargetOf(TPageDepot* depot, tova_pix p, const TPageEventTarget& t)
 {
-    PointerTarget r{kPointerNone, -1, tova_false};
+    PointerTarget r{kPointerNone, -1, tova_false, tova_pix_nil};
     if (t.fFlag & TOVA_EVENTTARGET_MAPAREA) {
         // An area without a link leads nowhere: the pointer passes it too.
         if (!TPageDepot_EventTargetFocusable(t))
@@ -88,6 +89,7 @@ PointerTarget PointerTargetOf(TPageDepot* depot, tova_pix p, const TPageEventTar
     if (!shown)
         return r;
     r.fKind = kPointerImage;
+    r.fShown = shown;
     if ((TPageDepot_ReadPageImage(depot, shown).fPageImageFlag & TOVA_PAGEIMAGE_IMAGEINPUT) ||
         (t.fFlag & TOVA_EVENTTARGET_CONTROL))
         r.fInputType = TOVA_PAGEINPUT_KIND_IMAGE;
@@ -161,6 +163,17 @@ tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot)
             m->fPointerKind = tova_true;
             m->fInputType = pt.fInputType;
             m->fSelectable = pt.fSelectable;
+            // A picture that is no target of the keys has no bounds of its
+            // own: the pointer finds it where its page image lies.
+            TRect place{};
+            if (pt.fShown && TRect_IsEmpty(&m->fRect) && TPageDepot_ImageEntryRect(depot, pt.fShown, &place)) {
+                TRect view{};
+                TBrowserPane_PageView(pane, &view);
+                TRect_Offset(&place, view.fX, view.fY);
+                m->fRect = place;
+                m->fAnchorX = place.fX;
+                m->fAnchorY = place.fY + place.fHeight;
+            }
         }
     for (int32_t i = 0; i < 4; ++i)
         state->fHead[i] = nullptr;

@@ -908,6 +908,9 @@ bool AppendImage(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
                                       tova_false);
     if (BoxOf(self, element) == tova_pix_nil)
         return true;
+    // Every shown picture is a target the pointer of the image-select mode
+    // can pick (not one of the keys); without memory it is only never picked.
+    (void)TargetOf(self, element);
     return THTMLPageMaker_BindUseMap(self, element, layout) && BindIsmapLink(self, element);
 }
 

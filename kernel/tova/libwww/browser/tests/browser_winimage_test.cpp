@@ -2,11 +2,13 @@
 // one left unloaded, the image-select mode), on its content and forms, and
 // the target of the next action event; on pages served over HTTP.
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libplate/pltypes.h"
 #include "tova/libtova/testing/tova_test_page_server.h"
@@ -21,6 +23,7 @@
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_input.h"
+#include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 // Of the page parts, whose header's records clash with the depot's.
@@ -89,10 +92,12 @@ protected:
         }
     }
     // Shows the server's page; the pictures its options turn off stay unloaded.
-    bool Show(TovaTestPageServer& server, const std::string& path, uint32_t options_off = 0)
+    bool Show(TovaTestPageServer& server, const std::string& path, uint32_t options_off = 0,
+              const std::string& fragment = "")
     {
         fRoot->fPage.fOptions |= options_off;
-        const bool asked = TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL(path).c_str(), nullptr, 0x2000, -1) == 1;
+        const std::string url = server.URL(path) + fragment;
+        const bool asked = TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1) == 1;
         auto shown = [&] {
             return fRoot->fPageContent && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) &&
                    Text(TContent_URL(fRoot->fPageContent)) == server.URL(path);
@@ -207,6 +212,262 @@ TEST_F(WinImageTest, PointingAtAPictureLeftUnloadedLoadsThatOneOnly)
         }
     }
     EXPECT_EQ(TBrowser_PaneLoadImage(&fBrowser, nullptr, 0, 0, 0), 0);
+}
+
+const char* const kThreePictures = "<html><body><p><img src=a.gif width=20 height=10> <img src=b.gif width=20 height=10> "
+                                   "<a href=next><img src=c.gif width=20 height=10></a></p></body></html>";
+
+// The pictures to pick are those whose data has come: none while the page
+// left them unloaded, each one as it arrives. In the image-select mode the
+// pointer goes to the first picture and its data can be had; outside it
+// there is nothing to have.
+TEST_F(WinImageTest, TheSelectModePicksAPictureWhoseDataHasCome)
+{
+    TovaTestPageServer server({{"/a.gif", GifText(20, 10)}, {"/b.gif", GifText(20, 10)}, {"/c.gif", GifText(20, 10)},
+                               {"/p", kThreePictures}});
+    ASSERT_TRUE(Show(server, "/p", 0x7));
+    EXPECT_EQ(TBrowser_PaneImages(&fBrowser, fRoot), 0);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(MiddleOf("/a.gif", &x, &y));
+    ASSERT_EQ(TBrowser_PaneLoadImage(&fBrowser, fRoot, x, y, 0), 1);
+    RunUntilRequests(server, 2);
+    EXPECT_EQ(TBrowser_PaneImages(&fBrowser, fRoot), 1) << "a.gif has come";
+
+    EXPECT_EQ(TBrowser_PaneSelectedImageData(&fBrowser, fRoot), nullptr) << "not in the image-select mode";
+    TBrowser_PaneSetImageSelectMode(&fBrowser, fRoot, 1);
+    ASSERT_TRUE(TBrowserPane_IsPointerMode(fRoot));
+    TContent* data = TBrowser_PaneSelectedImageData(&fBrowser, fRoot);
+    ASSERT_NE(data, nullptr) << "the pointer stands on a.gif";
+    EXPECT_EQ(Text(TContent_URL(data)), server.URL("/a.gif"));
+    EXPECT_EQ(TContent_ContentLength(data), int32_t(GifText(20, 10).size()));
+    TContent_Delete(data);
+
+    // Moved on to b.gif, whose data has not come, the pointer picks nothing.
+    TBrowserFocusMoveInfo info;
+    TBrowserWindow_FocusMoveInfo(fWindow, &info, nullptr, 0, 0);
+    ASSERT_NE(info.fNext[TOVA_EVT_NEXT], nullptr);
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, info.fNext[TOVA_EVT_NEXT], 0, 0, 0);
+    EXPECT_EQ(TBrowser_PaneSelectedImageData(&fBrowser, fRoot), nullptr);
+
+    TBrowser_PaneSetImageSelectMode(&fBrowser, fRoot, 0);
+    EXPECT_FALSE(TBrowserPane_IsPointerMode(fRoot));
+    EXPECT_EQ(TBrowser_PaneSelectedImageData(&fBrowser, fRoot), nullptr);
+    TBrowser_PaneSetImageSelectMode(&fBrowser, nullptr, 1);
+    EXPECT_EQ(TBrowser_PaneImages(&fBrowser, nullptr), 0);
+}
+
+// The picked target's picture is loaded unless the flags leave out its
+// kind: the pointer's picture in the image-select mode, the picture inside
+// a focused link outside it.
+TEST_F(WinImageTest, ThePickedTargetsPictureLoadsUnlessItsKindIsLeftOut)
+{
+    struct Row {
+        const char* name;
+        bool select_mode;
+        uint32_t flags;
+        const char* loaded;  // "" none
+    } rows[] = {
+        {"the pointer's picture", true, 0, "/a.gif"},
+        {"pictures of the pointer left out", true, kPaneImage_NoPictureTarget, ""},
+        {"areas left out: a picture still loads", true, kPaneImage_NoAreaTarget, "/a.gif"},
+        {"the focused link's picture", false, 0, "/c.gif"},
+        {"targets of the keys left out", false, kPaneImage_NoKeysTarget, ""},
+    };
+    int32_t n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string page = "/p" + std::to_string(n++);
+        TovaTestPageServer server(
+            {{"/a.gif", GifText(20, 10)}, {"/b.gif", GifText(20, 10)}, {"/c.gif", GifText(20, 10)}, {page, kThreePictures}});
+        ASSERT_TRUE(Show(server, page, 0x7));
+        TBrowser_PaneSetImageSelectMode(&fBrowser, fRoot, 0);
+        if (row.select_mode) {
+            TBrowser_PaneSetImageSelectMode(&fBrowser, fRoot, 1);
+            ASSERT_NE(TPageDepot_FocusState(fRoot)->fPointer, nullptr);
+        } else {
+            TPageFocusState* state = TPageDepot_FocusState(fRoot);
+            ASSERT_NE(state, nullptr);
+            ASSERT_NE(state->fHead[TOVA_EVT_NEXT], nullptr) << "the link";
+            (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, state->fHead[TOVA_EVT_NEXT], 0, 0, 0);
+        }
+        EXPECT_EQ(TBrowser_PaneLoadSelectedImage(&fBrowser, fRoot, row.flags), *row.loaded ? 1 : 0);
+        RunUntilRequests(server, *row.loaded ? 2 : 1);
+        EXPECT_EQ(server.Requests().size(), *row.loaded ? 2u : 1u);
+        if (*row.loaded) {
+            EXPECT_TRUE(Asked(server, row.loaded));
+        }
+    }
+}
+
+// The pane's content tells what the network knows of it and its URL with
+// the fragment it was asked with; a pane without a content has neither.
+TEST_F(WinImageTest, TheContentTellsItsSpecAndItsURLWithTheFragment)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/p", "<html><body><p id=part>p</p></body></html>"}});
+    ASSERT_TRUE(Show(server, "/p", 0, "#part"));
+    const TContentSpec* info = TBrowser_PaneContentInfo(&fBrowser, fRoot);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info, TContent_ContentSpec(TBrowser_PaneContent(&fBrowser, fRoot)));
+    EXPECT_EQ(info->fStatusCode, 200);
+    TURLString url = tova_handle_nil;
+    ASSERT_EQ(TBrowser_PaneMakeURLWithFragment(&fBrowser, fRoot, 0, 0, &url), 0);
+    EXPECT_EQ(Text(url), server.URL("/p#part"));
+    (void)TFixedString_Delete(url);
+
+    TBrowserWindow* other = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    TBrowserPane* empty = TBrowser_WindowRootPane(&fBrowser, other);
+    struct Row {
+        const char* name;
+        TBrowserPane* pane;
+        bool out;
+    } rows[] = {{"no content", empty, true}, {"no pane", nullptr, true}, {"no out", fRoot, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TURLString before = FixedString_NewCS("before");
+        url = before;
+        EXPECT_EQ(TBrowser_PaneMakeURLWithFragment(&fBrowser, row.pane, 0, 0, row.out ? &url : nullptr), -1);
+        if (row.out) {
+            EXPECT_EQ(url, tova_handle_nil) << "the out is cleared";
+        }
+        (void)TFixedString_Delete(before);
+        if (row.pane != fRoot) {
+            EXPECT_EQ(TBrowser_PaneContentInfo(&fBrowser, row.pane), nullptr);
+        }
+    }
+    TBrowser_WindowDelete(&fBrowser, other);
+}
+
+// What the host's widgets were told, by widget: a text for a value, "on" or
+// "off" for a check mark.
+std::vector<std::pair<uintptr_t, std::string>> gWidgetTold;
+int32_t TellWidget(void* widget, TPWSAttribute* attribute)
+{
+    std::string what = attribute->fCode == PWS_ATTR_CHECKED ? (attribute->fValue[0] ? "on" : "off")
+                       : attribute->fCode == PWS_ATTR_VALUE
+                           ? std::string(reinterpret_cast<const char*>(attribute->fValue[0]), size_t(attribute->fValue[1]))
+                           : "?";
+    gWidgetTold.emplace_back(uintptr_t(widget), what);
+    return 1;
+}
+
+// A reset gives every form's controls the state their page gave them
+// through their widgets, and their edits no longer count as changes; the
+// controls outside any form, those without a widget and buttons keep theirs.
+TEST_F(WinImageTest, AFormResetGivesItsControlsTheirFirstValuesBack)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/f", "<html><body><p>form page</p><a href=x>link</a></body></html>"}});
+    ASSERT_TRUE(Show(server, "/f"));
+    TPageDepot* depot = Depot();
+    ASSERT_NE(depot, nullptr);
+    // The page's controls as the page maker would record them.
+    struct Control {
+        const char* name;
+        bool in_form;
+        int32_t kind;
+        const char* first;  // nullptr: the page gave no value
+        bool checked;
+        uintptr_t widget;
+        const char* told;   // nullptr: nothing told
+    } controls[] = {
+        {"a text with a value", true, TOVA_PAGEINPUT_KIND_TEXT, "Ann", false, 0xA1, "Ann"},
+        {"a text without one starts empty", true, TOVA_PAGEINPUT_KIND_TEXTAREA, nullptr, false, 0xA2, ""},
+        {"a check box checked", true, TOVA_PAGEINPUT_KIND_CHECKBOX, nullptr, true, 0xA3, "on"},
+        {"a radio button not checked", true, TOVA_PAGEINPUT_KIND_RADIO, nullptr, false, 0xA4, "off"},
+        {"a button", true, 4, "Go", false, 0xA5, nullptr},
+        {"no widget", true, TOVA_PAGEINPUT_KIND_TEXT, "y", false, 0, nullptr},
+        {"outside any form", false, TOVA_PAGEINPUT_KIND_TEXT, "z", false, 0xA7, nullptr},
+    };
+    const tova_pix form = TPageDepot_NewForm(depot);
+    ASSERT_NE(form, tova_pix_nil);
+    std::vector<tova_pix> inputs;
+    for (const Control& c : controls) {
+        const tova_pix input = TPageDepot_NewFormInput(depot, c.in_form ? form : tova_pix_nil, c.kind);
+        ASSERT_NE(input, tova_pix_nil);
+        ASSERT_TRUE(TPageDepot_SetInputInitialState(depot, input, c.first, c.first ? int32_t(std::strlen(c.first)) : -1,
+                                                    TOVA_CHARSET_SHIFT_JIS, c.checked ? tova_true : tova_false));
+        TPageInput record = TPageDepot_ReadInput(depot, input);
+        record.fHostWidget = reinterpret_cast<void*>(c.widget);
+        TPageDepot_WriteInput(depot, input, record);
+        inputs.push_back(input);
+    }
+    // The user edited the text, which the link's target stands for here.
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_TRUE(state && state->fMadeCount > 0);
+    TPageFocusTarget* edited = &state->fMade[0];
+    edited->fPageInput = inputs[0];
+    TPageDepot_NoteInputEdited(edited);
+    ASSERT_TRUE(TPageDepot_IsInputChanged(fRoot, edited));
+
+    TAWSInterface display;
+    TAWSInterface_Init(&display);
+    display.fWords[kAWSSlot_SetControlProperty] = reinterpret_cast<void*>(TellWidget);
+    const TAWSInterface* kept = fBrowser.fAWSDisplay[0];
+    fBrowser.fAWSDisplay[0] = &display;
+    gWidgetTold.clear();
+    const int32_t wakes = fWakeUps;
+    TBrowser_PaneResetForm(&fBrowser, fRoot);
+    fBrowser.fAWSDisplay[0] = kept;
+    EXPECT_GT(fWakeUps, wakes);
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> told;
+        for (const auto& [widget, what] : gWidgetTold)
+            if (c.widget && widget == c.widget) told.push_back(what);
+        EXPECT_EQ(told, c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+    }
+    EXPECT_FALSE(TPageDepot_IsInputChanged(fRoot, edited)) << "the edit was undone";
+    char first[8] = {};
+    EXPECT_EQ(TPageDepot_InputInitialValue(depot, inputs[0], first, sizeof first), 3);
+    EXPECT_STREQ(first, "Ann") << "the first value is kept for the next reset";
+    edited->fPageInput = tova_pix_nil;
+    TBrowser_PaneResetForm(&fBrowser, nullptr);
+}
+
+// The next action event's target is recorded in the pane's layout, an
+// input or a value standing alone, and the pane becomes the window's action
+// pane; a pane without a page records nothing.
+TEST_F(WinImageTest, TheNextActionsTargetIsRecordedInThePanesLayout)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/a", "<html><body><p>a</p></body></html>"}});
+    ASSERT_TRUE(Show(server, "/a"));
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    struct Row {
+        const char* name;
+        bool by_value;
+        intptr_t what;
+        TPageActionTarget expected;
+    } rows[] = {
+        {"an input", false, 0x51, {tova_true, 0x51, 0, 3, 7}},
+        {"a value standing alone", true, 42, {tova_true, 0, 42, 3, 7}},
+    };
+    const int32_t wakes = fWakeUps;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fWindow->fActionPane = nullptr;
+        if (row.by_value)
+            TBrowser_PaneSetActionValue(&fBrowser, fRoot, row.what, 3, 7);
+        else
+            TBrowser_PaneSetActionTarget(&fBrowser, fRoot, uintptr_t(row.what), 3, 7);
+        EXPECT_EQ(fWindow->fActionPane, fRoot);
+        TPageActionTarget taken{};
+        ASSERT_TRUE(TPageLayout_TakeActionTarget(layout, &taken));
+        EXPECT_EQ(taken.fInput, row.expected.fInput);
+        EXPECT_EQ(taken.fValue, row.expected.fValue);
+        EXPECT_EQ(taken.fKind, row.expected.fKind);
+        EXPECT_EQ(taken.fData, row.expected.fData);
+        EXPECT_FALSE(TPageLayout_TakeActionTarget(layout, &taken)) << "one action uses it up";
+    }
+    EXPECT_EQ(fWakeUps, wakes) << "recording wakes nobody";
+
+    TBrowserWindow* other = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    TBrowserPane* empty = TBrowser_WindowRootPane(&fBrowser, other);
+    TBrowser_PaneSetActionTarget(&fBrowser, empty, 0x51, 3, 7);
+    EXPECT_EQ(other->fActionPane, nullptr);
+    TBrowser_PaneSetActionValue(&fBrowser, nullptr, 1, 3, 7);
+    TBrowser_WindowDelete(&fBrowser, other);
 }
 
 }  // namespace
