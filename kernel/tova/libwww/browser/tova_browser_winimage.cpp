@@ -59,28 +59,6 @@ bool Holds(const TRect& rect, int32_t x, int32_t y)
     return x >= rect.fX && y >= rect.fY && x < rect.fX + rect.fWidth && y < rect.fY + rect.fHeight;
 }
 
-// The innermost element whose boxes hold the point (view coordinates); of
-// siblings that both hold it the later one, which is drawn over the other.
-// An element's area holds all of its descendants' boxes, so a child can
-// hold the point only inside its parent's area.
-tova_pix ElementAt(TPageEditor* e, int32_t x, int32_t y)
-{
-    tova_pix found = tova_pix_nil;
-    for (tova_pix at = e->fElementRoot; at;) {
-        tova_pix inner = tova_pix_nil;
-        for (tova_pix child = TTree_FirstChild(&e->fTree, at); child; child = TTree_Next(&e->fTree, child)) {
-            TRect area{};
-            if (TPageEditor_ItemTypeID(e, child) == TOVA_EDITOR_TYPEID_ELEMENT &&
-                TPageEditor_ElementArea(e, child, &area) && Holds(area, x, y))
-                inner = child;
-        }
-        if (inner)
-            found = inner;
-        at = inner;
-    }
-    return found;
-}
-
 // A list item's marker when the point lies on it (view coordinates).
 tova_pix MarkerImageAt(TPageEditor* e, tova_pix block, int32_t x, int32_t y)
 {
@@ -102,6 +80,37 @@ tova_pix MarkerImageAt(TPageEditor* e, tova_pix block, int32_t x, int32_t y)
     const TRect rect{px + dx + m.fRect.fX - e->fPageLayout->fScrollX, py + dy + m.fRect.fY - e->fPageLayout->fScrollY,
                      m.fRect.fWidth, m.fRect.fHeight};
     return Holds(rect, x, y) ? m.fPageImage : tova_pix_nil;
+}
+
+// Whether a list item's marker, which hangs outside its item's boxes, lies under the point.
+bool MarkerHolds(TPageEditor* e, tova_pix element, int32_t x, int32_t y)
+{
+    const tova_pix box = TPageEditor_Read(e, element, &TEditorElement::fBox);
+    return box && TPageEditor_ItemTypeID(e, box) == TOVA_EDITOR_TYPEID_BLOCK &&
+           (TPageEditor_Read(e, box, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_HAS_MARKER) &&
+           MarkerImageAt(e, box, x, y);
+}
+
+// The innermost element whose boxes (or list marker) hold the point (view
+// coordinates); of siblings that both hold it the later one, which is drawn
+// over the other. An element's area holds all of its descendants' boxes, so
+// a child can hold the point only inside its parent's area (or by a marker).
+tova_pix ElementAt(TPageEditor* e, int32_t x, int32_t y)
+{
+    tova_pix found = tova_pix_nil;
+    for (tova_pix at = e->fElementRoot; at;) {
+        tova_pix inner = tova_pix_nil;
+        for (tova_pix child = TTree_FirstChild(&e->fTree, at); child; child = TTree_Next(&e->fTree, child)) {
+            TRect area{};
+            if (TPageEditor_ItemTypeID(e, child) == TOVA_EDITOR_TYPEID_ELEMENT &&
+                ((TPageEditor_ElementArea(e, child, &area) && Holds(area, x, y)) || MarkerHolds(e, child, x, y)))
+                inner = child;
+        }
+        if (inner)
+            found = inner;
+        at = inner;
+    }
+    return found;
 }
 
 // The picture an element's box gives at the point, by the kind of its box,
