@@ -347,6 +347,10 @@ struct TBrowserWindow {
     TBrowserWindowSettings fSettings;
     TBrowserPane* fHighlightPane;
     int32_t fSelectionCleared;  // cleared whenever a pane is selected
+    // The pane whose text the window's selection and search operations use
+    // (none: the root pane), and the pane whose page last had text selected.
+    TBrowserPane* fTextPane;
+    TBrowserPane* fSelectingPane;
     // The pane selected before the selection went, the pane the focus starts
     // in and the top pane (tova_browser_panelife.h).
     TBrowserPane* fPrevSelectedPane;

@@ -194,6 +194,10 @@ void TBrowserPane_ForgetInWindow(TBrowserPane* pane)
         window->fHighlightPane = nullptr;
     if (window->fPrevSelectedPane == pane)
         window->fPrevSelectedPane = nullptr;
+    if (window->fTextPane == pane)
+        window->fTextPane = nullptr;
+    if (window->fSelectingPane == pane)
+        window->fSelectingPane = nullptr;
     if (window->fFirstFocusPane == pane)
         window->fFirstFocusPane = nullptr;
     if (window->fTopPane == pane)

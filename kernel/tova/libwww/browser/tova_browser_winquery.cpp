@@ -27,10 +27,9 @@ const TBrowserHistoryEntry* EntryAt(TBrowserWindow* window, int32_t steps)
     return TBrowserHistory_EntryFromCurrent(&window->fHistory, steps);
 }
 
-// The text as a string in the target set. A text whose set is unknown, the
-// same, or has no route to the target is copied as it stands, since a
-// conversion without a route would leave nothing of it.
-TString NewConvertedString(const char* text, int32_t length, int32_t source, int32_t target)
+}  // namespace
+
+TString TBrowser_NewConvertedString(const char* text, int32_t length, int32_t source, int32_t target)
 {
     if (source < 0 || target < 0 || source == target || !CharSet_HasRoute(target, source))
         return String_NewSS(text, length);
@@ -47,8 +46,6 @@ TString NewConvertedString(const char* text, int32_t length, int32_t source, int
     tova_std_memory_free(buffer);
     return string;
 }
-
-}  // namespace
 
 // ---- History entries --------------------------------------------------------------------
 
@@ -80,7 +77,7 @@ int32_t TBrowser_WindowHistoryEntryTitle(TBrowser* browser, TBrowserWindow* wind
     const TBrowserHistoryEntry* entry = EntryAt(window, steps);
     if (!entry)
         return 0;
-    *out = entry->fTitle ? NewConvertedString(entry->fTitle, TextLength(entry->fTitle), entry->fTitleCharSet, charset) : String_NewCS("");
+    *out = entry->fTitle ? TBrowser_NewConvertedString(entry->fTitle, TextLength(entry->fTitle), entry->fTitleCharSet, charset) : String_NewCS("");
     return *out ? 1 : 0;
 }
 
@@ -158,7 +155,7 @@ TURLString TBrowser_PaneMakeURL(TBrowser* browser, TBrowserPane* pane)
     TString converted = tova_vhandle_nil;
     {
         TURLStringText text(url);
-        converted = NewConvertedString(text.Text(), text.Length(), charset, target);
+        converted = TBrowser_NewConvertedString(text.Text(), text.Length(), charset, target);
     }
     if (!converted)
         return url;

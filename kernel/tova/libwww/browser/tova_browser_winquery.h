@@ -11,6 +11,11 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tova_browser.h"
 
+// The text as a new string in the target set. A text whose set is unknown,
+// the same, or has no route to the target is copied as it stands, since a
+// conversion without a route would leave nothing of it. None without memory.
+TString TBrowser_NewConvertedString(const char* text, int32_t length, int32_t source, int32_t target);
+
 // ---- History entries --------------------------------------------------------------------
 // `steps` counts from the current entry (negative: back). The entry's URL
 // with its fragment; 1, or 0 (out cleared) without such an entry or memory.

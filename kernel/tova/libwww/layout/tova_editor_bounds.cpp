@@ -45,18 +45,26 @@ void Add(Collector* c, const TRect& r, int32_t line)
         c->fTopLine = line;
 }
 
-// The page position of the paragraph that holds a line item; false outside one.
-bool ParagraphOrigin(TPageEditor* e, tova_pix item, int32_t* out_x, int32_t* out_y)
+}  // namespace
+
+tova_bool TPageEditor_LineItemOrigin(TPageEditor* editor, tova_pix item, int32_t* out_x, int32_t* out_y)
 {
+    TPageEditor* e = editor;
     tova_pix p = Parent(e, item);
     while (p && TypeOf(e, p) != TOVA_EDITOR_TYPEID_PARAGRAPH)
         p = Parent(e, p);
     if (!p)
-        return false;
+        return tova_false;
     *out_x = *out_y = 0;
     (void)TPageEditor_ItemPosition(e, p, out_x, out_y);
-    return true;
+    int32_t dx = 0, dy = 0;
+    TPageEditor_InlineOffsets(e, item, &dx, &dy);
+    *out_x += dx;
+    *out_y += dy;
+    return tova_true;
 }
+
+namespace {
 
 int32_t CollectText(TPageEditor* e, tova_pix text, Collector* c)
 {
@@ -64,10 +72,8 @@ int32_t CollectText(TPageEditor* e, tova_pix text, Collector* c)
     const TPageEditorTextSource* source = e->fTextSource;
     const int32_t height = source && source->fTextHeight ? source->fTextHeight(source->fUser, owner) : 0;
     int32_t px = 0, py = 0;
-    if (!ParagraphOrigin(e, text, &px, &py))
+    if (!TPageEditor_LineItemOrigin(e, text, &px, &py))
         return 1;
-    int32_t dx = 0, dy = 0;
-    TPageEditor_InlineOffsets(e, text, &dx, &dy);
     for (tova_pix f = TTree_FirstChild(&e->fTree, text); f; f = TTree_Next(&e->fTree, f)) {
         if (TypeOf(e, f) != TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
             continue;
@@ -76,7 +82,7 @@ int32_t CollectText(TPageEditor* e, tova_pix text, Collector* c)
             continue;
         if (frag.fLineY == INT_MIN)
             return TOVA_E_WOULDBLOCK;
-        const TRect r{px + dx + frag.fWord, py + dy + frag.fLineY, frag.fWidth, height};
+        const TRect r{px + frag.fWord, py + frag.fLineY, frag.fWidth, height};
         Add(c, r, r.fY + r.fHeight);
     }
     return 1;
@@ -88,11 +94,9 @@ int32_t CollectReplaced(TPageEditor* e, tova_pix item, Collector* c)
     if (r.fRect.fY == INT_MIN)
         return TOVA_E_WOULDBLOCK;
     int32_t px = 0, py = 0;
-    if (!ParagraphOrigin(e, item, &px, &py))
+    if (!TPageEditor_LineItemOrigin(e, item, &px, &py))
         return 1;
-    int32_t dx = 0, dy = 0;
-    TPageEditor_InlineOffsets(e, item, &dx, &dy);
-    const TRect rect{px + dx + r.fRect.fX, py + dy + r.fRect.fY, r.fRect.fWidth, r.fRect.fHeight};
+    const TRect rect{px + r.fRect.fX, py + r.fRect.fY, r.fRect.fWidth, r.fRect.fHeight};
     Add(c, rect, rect.fY + rect.fHeight);
     switch (TypeOf(e, item)) {
     case TOVA_EDITOR_TYPEID_IMAGE: {
@@ -296,11 +300,8 @@ tova_bool TreeRelayoutImage(void* user, uintptr_t element, int32_t kind, int32_t
     while (para && TypeOf(e, para) != TOVA_EDITOR_TYPEID_PARAGRAPH) para = Parent(e, para);
     if (!para || !(TPageEditor_Read(e, para, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_WRAPPED)) return tova_false;
     int32_t y = TPageEditor_Read(e, image, &TEditorImage::fItem).fRect.fY;
-    int32_t dx = 0, dy = 0;
-    TPageEditor_InlineOffsets(e, image, &dx, &dy);
-    y += dy;
     int32_t px = 0, py = 0;
-    if (ParagraphOrigin(e, image, &px, &py)) y += py;
+    if (TPageEditor_LineItemOrigin(e, image, &px, &py)) y += py;
     TPageEditor_MarkDirty(e, image, y);
     return tova_true;
 }

@@ -14,6 +14,11 @@
 int32_t TPageEditor_ElementBoundsRect(TPageEditor* editor, tova_pix element, TRect* out_rect, int32_t* out_first_x,
                                       int32_t* out_top_line, tova_bool include_self, uint32_t* out_found = nullptr);
 
+// The page position a paragraph's line item is placed from (its own x and
+// line y count from here): the paragraph's place and the offsets of the
+// inlines around the item; false outside a paragraph.
+tova_bool TPageEditor_LineItemOrigin(TPageEditor* editor, tova_pix item, int32_t* out_x, int32_t* out_y);
+
 // The rectangle of an element and its descendants in view coordinates (the
 // root element's is the view); false while it shows nothing or is not placed.
 tova_bool TPageEditor_ElementArea(TPageEditor* editor, tova_pix element, TRect* out_rect);

@@ -326,7 +326,9 @@ TRect SyncPaneView(TPageLayout* layout)
     return view;
 }
 
-void RedrawView(TPageLayout* layout)
+}  // namespace
+
+void TPageLayout_RedrawView(TPageLayout* layout)
 {
     if (Display(layout) && Display(layout)->fRedrawAll) {
         Display(layout)->fRedrawAll(Display(layout)->fUser);
@@ -338,8 +340,6 @@ void RedrawView(TPageLayout* layout)
     TBrowserPane_InvalidateRect(pane, &view);
     TBrowserPane_UpdateDisplay(pane);
 }
-
-}  // namespace
 
 int32_t TPageLayout_Step(TPageLayout* layout)
 {
@@ -359,7 +359,7 @@ int32_t TPageLayout_Step(TPageLayout* layout)
                                          layout->fCanvasHeight);
         if (TBrowserPane* pane = layout->fEditor.fPane)
             TBrowserPane_UpdateFocusTargets(pane);
-        RedrawView(layout);
+        TPageLayout_RedrawView(layout);
     }
     if (!formatted) {
         layout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING;

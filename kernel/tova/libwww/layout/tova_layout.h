@@ -139,6 +139,10 @@ int32_t TPageLayout_Step(TPageLayout* layout);
 // with no root context yet shows an empty view.
 void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect);
 
+// The whole view painted again: through the display when it has one, else
+// through the pane's host.
+void TPageLayout_RedrawView(TPageLayout* layout);
+
 // Timers, marquees and images of the visible parts of the pane tree; it
 // ends a pending full redraw.
 void TPageLayout_RefreshVisible(TPageLayout* layout);

@@ -44,18 +44,6 @@ std::vector<std::pair<int32_t, int32_t>> gShown;  // (shown, width) per show and
 void ShowPane(void*, void*, void*, int32_t show) { gShown.push_back({show, -1}); }
 void ResizePane(void*, void*, int32_t width, int32_t) { gShown.push_back({1, width}); }
 
-uintptr_t MakeFont(void*, const TPageFontEntry*, int32_t, const char*, int32_t, const TStyleFontKey*, int32_t)
-{
-    return 0x1000;
-}
-void ReleaseFont(void*, uintptr_t) {}
-void Metrics(void*, uintptr_t, int32_t out[5])
-{
-    const int32_t small[5] = {10, 2, 12, 5, 13};
-    for (int32_t i = 0; i < 5; ++i) out[i] = small[i];
-}
-tova_bool NoWidthTable(void*, uintptr_t, int32_t, int16_t*) { return tova_false; }
-int32_t Measure(void*, uintptr_t, const char*, int32_t length, int32_t) { return 7 * length; }
 
 class PaneGeometryTest : public BrowserWithWindowTest {
 protected:
@@ -64,7 +52,7 @@ protected:
         BrowserWithWindowTest::SetUp();
         gPaneWidth = 240;
         gShown.clear();
-        fFonts.Install(&fBrowser, {nullptr, MakeFont, ReleaseFont, Metrics, NoWidthTable, Measure, nullptr});
+        fFonts.Install(&fBrowser, SevenPixelFontProcs());
         TAWSInterface_Init(&fDisplay);
         fDisplay.fWords[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(PaneSize);
         fDisplay.fWords[kAWSSlot_ShowPane] = reinterpret_cast<void*>(ShowPane);

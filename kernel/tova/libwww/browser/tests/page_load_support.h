@@ -41,3 +41,26 @@ struct PageFonts {
         TBrowser_SetFontProcs(browser, &fProcs);
     }
 };
+
+// Host fonts with small fixed metrics in which every byte is 7 pixels wide,
+// so that a place on a line is a byte count.
+namespace seven_pixel_fonts {
+inline uintptr_t Make(void*, const TPageFontEntry*, int32_t, const char*, int32_t, const TStyleFontKey*, int32_t)
+{
+    return 0x1000;
+}
+inline void Release(void*, uintptr_t) {}
+inline void Metrics(void*, uintptr_t, int32_t out[5])
+{
+    const int32_t small[5] = {10, 2, 12, 5, 13};
+    for (int32_t i = 0; i < 5; ++i) out[i] = small[i];
+}
+inline tova_bool NoWidthTable(void*, uintptr_t, int32_t, int16_t*) { return tova_false; }
+inline int32_t Measure(void*, uintptr_t, const char*, int32_t length, int32_t) { return 7 * length; }
+}  // namespace seven_pixel_fonts
+
+inline TBrowserFontProcs SevenPixelFontProcs()
+{
+    using namespace seven_pixel_fonts;
+    return {nullptr, Make, Release, Metrics, NoWidthTable, Measure, nullptr};
+}

@@ -1,0 +1,294 @@
+// Text selection and in-page search on a laid-out page, through the window's
+// and pane's public operations: select all, by a rectangle, the text with a
+// byte limit, search forwards, backwards and on, clearing, and none arguments.
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/browser/tova_browser_winselect.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_selection.h"
+#include "tova/libwww/layout/tova_layout.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+constexpr int32_t kUTF8 = 106;
+constexpr int32_t kCharWidth = 7;  // every byte of the test fonts
+
+void PaneSize(void*, int32_t* width, int32_t* height)
+{
+    *width = 240;
+    *height = 320;
+}
+
+class BrowserWinSelectTest : public BrowserWithWindowTest {
+protected:
+    void SetUp() override
+    {
+        BrowserWithWindowTest::SetUp();
+        fFonts.Install(&fBrowser, SevenPixelFontProcs());
+        TAWSInterface_Init(&fDisplay);
+        fDisplay.fWords[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(PaneSize);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fDisplay, nullptr);
+        TBrowserPane_AttachHostPane(&fBrowser, fRoot, this);
+        TBrowser_SetWakeUpCallback(&fBrowser, WakeUp, this);
+    }
+    void TearDown() override
+    {
+        TBrowser_SetWakeUpCallback(&fBrowser, nullptr, nullptr);
+        TBrowserPane_ForgetHostPane(this);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
+        BrowserWithWindowTest::TearDown();
+    }
+    static void WakeUp(void* argument) { ++static_cast<BrowserWinSelectTest*>(argument)->fWakeUps; }
+
+    bool Load(const std::string& html)
+    {
+        const bool loaded = LoadPageText(fRoot, html.c_str());
+        for (int32_t i = 0; loaded && i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
+        }
+        return loaded && Editor() && Editor()->fContextRoot;
+    }
+    TPageEditor* Editor()
+    {
+        TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+        return layout ? &layout->fEditor : nullptr;
+    }
+    // The selected text (in the page's own set unless one is asked), "<none>" for none.
+    std::string Selected(int32_t charset = -1, int32_t limit = -1)
+    {
+        const TString text = TBrowser_WindowMakeSelectedTextStringWithLimit(&fBrowser, fWindow, charset, limit);
+        if (!text) return "<none>";
+        std::string out(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
+        tova_std_vhandle_unlock(text);
+        tova_std_vhandle_free(text);
+        return out;
+    }
+    // The view rectangle of the first placed fragment of the text that holds `word`.
+    TRect FragmentOf(const std::string& word)
+    {
+        TPageEditor* editor = Editor();
+        TRect found{};
+        const char* store = editor->fTextSource->fLockText(editor->fTextSource->fUser);
+        (void)TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) {
+            if (TPageEditor_ItemTypeID(editor, pix) != TOVA_EDITOR_TYPEID_TEXTFRAGMENT) return 0;
+            const TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(editor, pix);
+            if (std::string(store + f.fStart, size_t(f.fLength)).find(word) == std::string::npos) return 0;
+            int32_t x = 0, y = 0;
+            (void)TPageEditor_LineItemOrigin(editor, TTree_Parent(&editor->fTree, pix), &x, &y);
+            const TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+            found = TRect{x + f.fWord - layout->fScrollX, y + f.fLineY - layout->fScrollY, f.fWidth, 12};
+            return 1;
+        });
+        editor->fTextSource->fUnlockText(editor->fTextSource->fUser);
+        return found;
+    }
+
+    PageFonts fFonts;
+    TAWSInterface fDisplay{};
+    int32_t fWakeUps = 0;
+};
+
+const char kPage[] =
+    "<html><body><p>Hello <b>wor</b>ld\n  again</p><p>Second<br>line</p>"
+    "<table><tr><td>A</td><td>B</td></tr><tr><td>C</td></tr></table></body></html>";
+
+// Select all gives the page's text with its paragraphs, line breaks and table
+// rows on lines of their own and cells side by side; clearing empties it.
+TEST_F(BrowserWinSelectTest, SelectAllGivesThePagesTextAndClearingEmptiesIt)
+{
+    ASSERT_TRUE(Load(kPage));
+    EXPECT_EQ(TBrowser_WindowIsTextSelected(&fBrowser, fWindow), 0);
+    EXPECT_EQ(Selected(), "<none>");
+    fWakeUps = 0;
+    EXPECT_EQ(TBrowser_WindowSelectAllText(&fBrowser, fWindow), 1);
+    EXPECT_EQ(fWakeUps, 1);
+    EXPECT_EQ(TBrowser_WindowIsTextSelected(&fBrowser, fWindow), 1);
+    EXPECT_EQ(Selected(), "Hello world again\nSecond\nline\nA B\nC");
+    EXPECT_EQ(Selected(TOVA_CHARSET_UTF_8), "Hello world again\nSecond\nline\nA B\nC") << "ASCII converts as it stands";
+    TovaFailEachAllocation([&] { return Selected() != "<none>"; }, [] {});
+
+    EXPECT_EQ(TBrowser_WindowClearTextSelection(&fBrowser, fWindow), 1);
+    EXPECT_EQ(fWakeUps, 2);
+    EXPECT_EQ(TBrowser_WindowIsTextSelected(&fBrowser, fWindow), 0);
+    EXPECT_EQ(Selected(), "<none>");
+
+    // A selection whose ends meet holds nothing.
+    TPageEditor* editor = Editor();
+    editor->fSelection[1] = editor->fSelection[0] = TPageEditorSelectionEnd{tova_pix_nil, {TOVA_DOWN, 0}};
+    ASSERT_EQ(TBrowser_WindowSelectAllText(&fBrowser, fWindow), 1);
+    editor->fSelection[1] = editor->fSelection[0];
+    EXPECT_EQ(TBrowser_WindowIsTextSelected(&fBrowser, fWindow), 0);
+    EXPECT_EQ(Selected(), "<none>");
+}
+
+// A rectangle of the view selects from the character under its left edge in
+// the first text it meets to the one under its right edge in the last.
+TEST_F(BrowserWinSelectTest, ARectangleSelectsTheCharactersItMeets)
+{
+    ASSERT_TRUE(Load(kPage));
+    const TRect hello = FragmentOf("Hello"), second = FragmentOf("Second"), line = FragmentOf("line");
+    ASSERT_GT(hello.fWidth, 0);
+    ASSERT_GT(second.fY, hello.fY);
+    const int32_t c = kCharWidth;
+    struct Row {
+        const char* name;
+        TRect rect;
+        const char* text;
+    } rows[] = {
+        {"inside one word", {hello.fX + 1 * c + 2, hello.fY + 2, 2 * c, 2}, "ell"},
+        {"a whole line", {0, hello.fY, 240, 1}, "Hello world again"},
+        {"the rest of a line, in two texts", {hello.fX + 6 * c, hello.fY + 2, 240, second.fY - hello.fY}, "world again"},
+        {"down into the next line", {0, hello.fY + 2, hello.fX + 2 * c, second.fY - hello.fY},
+         "Hello world again\nSe"},
+        {"over a line break", {line.fX + c, second.fY, 2 * c, line.fY - second.fY + 1}, "econd\nlin"},
+        {"nothing but margin", {0, 0, 2, 2}, "<none>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TBrowser_WindowSelectTextByRect(&fBrowser, fWindow, &row.rect), 1);
+        EXPECT_EQ(Selected(), row.text);
+    }
+    EXPECT_EQ(TBrowser_PaneSelectTextByRect(&fBrowser, fRoot, &rows[0].rect), 1);
+    EXPECT_EQ(Selected(), "ell");
+}
+
+// A byte limit ends the text on the last whole character within it, in the
+// page's own set and in the set asked for.
+TEST_F(BrowserWinSelectTest, ALimitCutsTheTextAtACharacterBoundary)
+{
+    // "A" and three kanji in Shift_JIS, two bytes each (three in UTF-8).
+    ASSERT_TRUE(Load("<p>A\x93\xfa\x96\x7b\x8c\xea</p>"));
+    ASSERT_EQ(TBrowser_WindowSelectAllText(&fBrowser, fWindow), 1);
+    const std::string sjis = "A\x93\xfa\x96\x7b\x8c\xea", utf8 = "A\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";
+    struct Row {
+        int32_t charset, limit;
+        std::string text;
+    } rows[] = {
+        {-1, -1, sjis}, {-1, 7, sjis}, {-1, 4, sjis.substr(0, 3)}, {-1, 2, "A"}, {-1, 0, ""},
+        {TOVA_CHARSET_UTF_8, -1, utf8}, {TOVA_CHARSET_UTF_8, 6, utf8.substr(0, 4)}, {TOVA_CHARSET_UTF_8, 7, utf8.substr(0, 7)},
+        {TOVA_CHARSET_UTF_8, 3, "A"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.charset) + " limit " + std::to_string(row.limit));
+        EXPECT_EQ(Selected(row.charset, row.limit), row.text);
+    }
+}
+
+// Searches in order, each from the selection the one before left: forwards
+// on from the match, backwards to the one before it, with case, whole words
+// and wrapping; a word split over two inline elements is found, one split
+// over two paragraphs is not.
+TEST_F(BrowserWinSelectTest, ASearchSelectsWhatItFindsAndTheNextGoesOn)
+{
+    ASSERT_TRUE(Load("<p>one cat, two <i>ca</i>ts, three CAT</p><p>scat</p><p>con</p><p>cat</p>"));
+    constexpr uint32_t kBack = TOVA_EDITOR_FIND_BACKWARDS, kCase = TOVA_EDITOR_FIND_IGNORECASE,
+                       kWord = TOVA_EDITOR_FIND_WHOLEWORD, kWrap = TOVA_EDITOR_FIND_WRAP,
+                       kTop = TOVA_EDITOR_FIND_FROMSTART;
+    struct Row {
+        const char* pattern;
+        uint32_t flags;
+        int32_t found;
+        const char* selected;  // the text around the selection after the search, the selection in []
+    } rows[] = {
+        {"cat", 0, 1, "one [cat], two"},
+        {"cat", 0, 1, "two [cat]s, three"},  // across the italic part: "ca" + "ts"
+        {"cat", 0, 1, "s[cat]"},              // the capital one is passed over
+        {"cat", 0, 1, "[cat]"},               // in the last paragraph
+        {"cat", 0, 0, "[cat]"},               // nothing after it: the selection stays
+        {"cat", kWrap, 1, "one [cat], two"},  // wrapped round to the first
+        {"cat", kCase, 1, "two [cat]s, three"},
+        {"cat", kCase, 1, "three [CAT]"},
+        {"cat", kBack, 1, "two [cat]s, three"},
+        {"cat", kBack, 1, "one [cat], two"},
+        {"cat", kBack, 0, "one [cat], two"},
+        {"cat", kBack | kWrap, 1, "[cat]"},  // wrapped round to the last
+        {"cat", kWord | kTop, 1, "one [cat], two"},
+        {"cat", kWord, 1, "[cat]"},  // "cats" and "scat" are no whole words
+        {"tc", kTop, 0, "[cat]"},    // never across paragraphs ("scat" / "con")
+        {"three CAT", kTop, 1, "three CAT]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.pattern) + " flags " + std::to_string(row.flags) + " -> " + row.selected);
+        fWakeUps = 0;
+        EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, row.pattern, -1, -1, row.flags), row.found);
+        EXPECT_EQ(fWakeUps, row.found);
+        const std::string expected = row.selected;
+        const size_t open = expected.find('['), close = expected.find(']');
+        EXPECT_EQ(Selected(), expected.substr(open == std::string::npos ? 0 : open + 1,
+                                              close - (open == std::string::npos ? 0 : open + 1)));
+    }
+}
+
+// A match outside the view is scrolled into it, and a pane search makes the
+// pane the one the window's text operations use.
+TEST_F(BrowserWinSelectTest, ASearchBringsTheMatchIntoView)
+{
+    std::string html = "<html><body>";
+    for (int32_t i = 0; i < 80; ++i) html += "<p>line</p>";
+    ASSERT_TRUE(Load(html + "<p>needle</p></body></html>"));
+    const TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_GT(layout->fCanvasHeight, 2 * layout->fViewHeight);
+    ASSERT_EQ(layout->fScrollY, 0);
+    EXPECT_EQ(TBrowser_PaneSearchText(&fBrowser, fRoot, "needle", 6, -1, 0), 1);
+    EXPECT_EQ(fWindow->fTextPane, fRoot);
+    EXPECT_GT(layout->fScrollY, 0);
+    EXPECT_EQ(fRoot->fScrollY, layout->fScrollY) << "the pane's own word follows";
+    const TRect shown = FragmentOf("needle");
+    EXPECT_GE(shown.fY, 0);
+    EXPECT_LE(shown.fY + shown.fHeight, layout->fViewHeight);
+    EXPECT_EQ(Selected(), "needle");
+    const int32_t y = layout->fScrollY;
+    EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, "needle", -1, -1, TOVA_EDITOR_FIND_WRAP), 1);
+    EXPECT_EQ(layout->fScrollY, y) << "a match in view stays where it is";
+    EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, "line", -1, -1, TOVA_EDITOR_FIND_FROMSTART), 1);
+    EXPECT_EQ(layout->fScrollY, 0);
+}
+
+// None for a window, pane, rectangle or pattern, or a pane without a page,
+// does nothing, answers 0 or none and does not wake the host.
+TEST_F(BrowserWinSelectTest, NoneArgumentsDoNothing)
+{
+    const TRect rect{0, 0, 240, 320};
+    auto calls = [&](TBrowserWindow* window, TBrowserPane* pane, const TRect* area, const char* pattern) {
+        std::vector<int32_t> results = {
+            TBrowser_WindowClearTextSelection(&fBrowser, window),
+            TBrowser_WindowIsTextSelected(&fBrowser, window),
+            TBrowser_WindowSelectAllText(&fBrowser, window),
+            TBrowser_WindowSelectTextByRect(&fBrowser, window, area),
+            TBrowser_PaneSelectTextByRect(&fBrowser, pane, area),
+            TBrowser_WindowSearchText(&fBrowser, window, pattern, -1, -1, 0),
+            TBrowser_PaneSearchText(&fBrowser, pane, pattern, -1, -1, 0),
+        };
+        const TString text = TBrowser_WindowMakeSelectedTextString(&fBrowser, window, -1);
+        results.push_back(text ? 1 : 0);
+        if (text) tova_std_vhandle_free(text);
+        return results;
+    };
+    const std::vector<int32_t> nothing(8, 0);
+    EXPECT_EQ(calls(fWindow, fRoot, &rect, "x"), nothing) << "no page yet";
+    ASSERT_TRUE(Load("<p>x</p>"));
+    fWakeUps = 0;
+    EXPECT_EQ(calls(nullptr, nullptr, &rect, "x"), nothing) << "no window or pane";
+    // With a page only the calls without a rectangle or a pattern refuse:
+    // clear (wakes), nothing selected then, select all (wakes), the text.
+    const std::vector<int32_t> ran = {1, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_EQ(calls(fWindow, fRoot, nullptr, nullptr), ran);
+    EXPECT_EQ(fWakeUps, 2);
+    EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, "", -1, -1, 0), 0) << "an empty pattern";
+    EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, "y", -1, -1, TOVA_EDITOR_FIND_WRAP), 0);
+    EXPECT_EQ(fWakeUps, 2) << "nothing found: no wake";
+}
+
+}  // namespace

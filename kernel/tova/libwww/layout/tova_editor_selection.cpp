@@ -1,0 +1,517 @@
+// Layout editor: the page's text selection, its text and the in-page search.
+#include "tova/libwww/layout/tova_editor_selection.h"
+
+#include <climits>
+
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/i18n/tova_i18n_mbtext.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/layout/tova_layout.h"
+
+namespace {
+
+using End = TPageEditorSelectionEnd;
+
+int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
+
+// The next item of the box tree in page order. The fragments of a text and
+// the lines of a paragraph are passed over: the texts stand for them.
+tova_pix NextItem(TPageEditor* e, tova_pix pix)
+{
+    TTree* tree = &e->fTree;
+    const int32_t type = TypeOf(e, pix);
+    if (type != TOVA_EDITOR_TYPEID_TEXT && type != TOVA_EDITOR_TYPEID_LINEROOT)
+        if (const tova_pix child = TTree_FirstChild(tree, pix)) return child;
+    for (tova_pix p = pix; p && p != e->fContextRoot; p = TTree_Parent(tree, p))
+        if (const tova_pix next = TTree_Next(tree, p)) return next;
+    return tova_pix_nil;
+}
+
+tova_pix NextText(TPageEditor* e, tova_pix pix)
+{
+    for (tova_pix p = NextItem(e, pix); p; p = NextItem(e, p))
+        if (TypeOf(e, p) == TOVA_EDITOR_TYPEID_TEXT) return p;
+    return tova_pix_nil;
+}
+
+tova_pix FirstText(TPageEditor* e) { return e->fContextRoot ? NextText(e, e->fContextRoot) : tova_pix_nil; }
+
+// A text's bytes in the text store: [fStart, fEnd).
+struct Run {
+    int32_t fStart, fEnd;
+};
+Run RunOf(TPageEditor* e, tova_pix text)
+{
+    const TEditorText t = TPageEditor_CopyOf<TEditorText>(e, text);
+    return Run{t.fStart, t.fStart + (t.fLength > 0 ? t.fLength : 0)};
+}
+
+tova_pix ParagraphOf(TPageEditor* e, tova_pix text) { return TPageEditor_AncestorOfType(e, text, TOVA_EDITOR_TYPEID_PARAGRAPH); }
+
+End TextEnd(tova_pix text, int32_t offset) { return End{text, {TOVA_DOWN, offset}}; }
+TEditorDrawPos PosOf(const End& end) { return TEditorDrawPos{end.fItem, end.fOffsets[0], end.fOffsets[1]}; }
+bool SameEnd(const End& a, const End& b)
+{
+    return a.fItem == b.fItem && a.fOffsets[0] == b.fOffsets[0] && a.fOffsets[1] == b.fOffsets[1];
+}
+bool Usable(TPageEditor* e, const End& end) { return end.fItem && TypeOf(e, end.fItem) == TOVA_EDITOR_TYPEID_TEXT; }
+bool Shows(TPageEditor* e, const End* ends)
+{
+    return Usable(e, ends[0]) && Usable(e, ends[1]) && !SameEnd(ends[0], ends[1]);
+}
+
+// The selection's ends in page order.
+void Ordered(TPageEditor* e, TEditorDrawPos* out_first, TEditorDrawPos* out_last)
+{
+    TEditorDrawPos a = PosOf(e->fSelection[0]), f = PosOf(e->fSelection[1]);
+    const bool reversed = TPageEditor_DrawPosAfter(e, &a, &f) != tova_false;
+    *out_first = reversed ? f : a;
+    *out_last = reversed ? a : f;
+}
+
+// The page's text store, pinned while the record lives.
+struct Store {
+    explicit Store(TPageEditor* e)
+        : fSource(e->fTextSource),
+          fText(fSource && fSource->fLockText ? fSource->fLockText(fSource->fUser) : nullptr),
+          fCharset(fSource ? fSource->fCharset : -1)
+    {
+    }
+    ~Store()
+    {
+        if (fText && fSource->fUnlockText) fSource->fUnlockText(fSource->fUser);
+    }
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    const TPageEditorTextSource* fSource;
+    const char* fText;
+    int32_t fCharset;
+};
+
+// The bytes of the character that starts the text (1 for bytes the set cannot read).
+int32_t CharLength(const char* text, int32_t available, int32_t charset)
+{
+    for (int32_t n = 1; n <= available && n <= 6; ++n) {
+        int32_t chars = 0;
+        if (CharSet_BoundaryLength(text, n, &chars, charset) == n) return n;
+    }
+    return available > 0 ? 1 : 0;
+}
+
+int32_t Width(TPageEditor* e, const Store& store, tova_pix inline_item, const char* bytes, int32_t n)
+{
+    const TPageEditorTextSource* source = store.fSource;
+    if (!source || !source->fTextWidth || n <= 0) return 0;
+    return source->fTextWidth(source->fUser, inline_item, bytes, n) +
+           TPageEditor_SpacingWidth(TPageEditor_SpacingOf(e, inline_item), store.fCharset, bytes, n);
+}
+
+// The text offset of the character of a placed fragment under x: where it
+// starts, or with `after` where it ends.
+int32_t OffsetUnder(TPageEditor* e, const Store& store, tova_pix inline_item, const TEditorTextFragment& f,
+                    int32_t fragment_x, int32_t x, bool after)
+{
+    if (!store.fText || x < fragment_x) return after && x >= fragment_x ? f.fStart + f.fLength : f.fStart;
+    const char* text = store.fText + f.fStart;
+    for (int32_t at = 0; at < f.fLength;) {
+        const int32_t n = CharLength(text + at, f.fLength - at, store.fCharset);
+        if (fragment_x + Width(e, store, inline_item, text, at + n) > x) return f.fStart + (after ? at + n : at);
+        at += n;
+    }
+    return f.fStart + f.fLength;
+}
+
+// Visits the placed fragments of a text with their page rectangles.
+template <typename Visit>
+void ForEachFragment(TPageEditor* e, tova_pix text, Visit visit)
+{
+    int32_t ox = 0, oy = 0;
+    if (!TPageEditor_LineItemOrigin(e, text, &ox, &oy)) return;
+    const tova_pix owner = TPageEditor_Read(e, text, &TEditorText::fInline);
+    const TPageEditorTextSource* source = e->fTextSource;
+    const int32_t height = source && source->fTextHeight ? source->fTextHeight(source->fUser, owner) : 0;
+    for (tova_pix p = TTree_FirstChild(&e->fTree, text); p; p = TTree_Next(&e->fTree, p)) {
+        if (TypeOf(e, p) != TOVA_EDITOR_TYPEID_TEXTFRAGMENT) continue;
+        const TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(e, p);
+        if (f.fLineY == INT_MIN || f.fLength <= 0) continue;
+        visit(f, TRect{ox + f.fWord, oy + f.fLineY, f.fWidth, height}, owner);
+    }
+}
+
+// ---- Text of the selection ----------------------------------------------------------------
+
+struct Writer {
+    TString fOut;
+    int32_t fLimit;  // negative: none
+    int32_t fUsed;
+    int32_t fCharset;
+    bool fDone;  // the limit was reached or the string could not grow
+};
+
+void Append(Writer* w, const char* text, int32_t n)
+{
+    if (w->fDone || n <= 0) return;
+    if (w->fLimit >= 0 && n > w->fLimit - w->fUsed) {
+        int32_t chars = 0;
+        n = CharSet_BoundaryLength(text, w->fLimit - w->fUsed, &chars, w->fCharset);
+        w->fDone = true;
+    }
+    if (n > 0 && !TString_AppendSS(w->fOut, text, n)) {
+        // What was written so far stands.
+        w->fDone = true;
+        return;
+    }
+    w->fUsed += n;
+}
+
+// What goes between two texts: nothing within a line, a space between the
+// cells of one table row, the separator at a line break and between paragraphs.
+const char* Between(TPageEditor* e, tova_pix before, tova_pix text, bool line_break, const char* separator)
+{
+    if (line_break) return separator;
+    const tova_pix para = ParagraphOf(e, text);
+    if (para == ParagraphOf(e, before)) return "";
+    const tova_pix cell_a = TPageEditor_AncestorOfType(e, before, TOVA_EDITOR_TYPEID_TCELL);
+    const tova_pix cell_b = TPageEditor_AncestorOfType(e, text, TOVA_EDITOR_TYPEID_TCELL);
+    if (cell_a && cell_b && cell_a != cell_b) {
+        const tova_pix row = TPageEditor_AncestorOfType(e, cell_a, TOVA_EDITOR_TYPEID_TROW);
+        if (row && row == TPageEditor_AncestorOfType(e, cell_b, TOVA_EDITOR_TYPEID_TROW)) return " ";
+    }
+    return separator;
+}
+
+int32_t Length(const char* text)
+{
+    int32_t n = 0;
+    while (text && text[n]) ++n;
+    return n;
+}
+
+// ---- Search -------------------------------------------------------------------------------
+
+struct Match {
+    tova_pix fStartText;
+    int32_t fStart;
+    tova_pix fEndText;
+    int32_t fEnd;
+};
+
+struct Finder {
+    TPageEditor* fEditor;
+    const char* fText;  // the pinned text store
+    int32_t fCharset;
+    const char* fPattern;
+    int32_t fLength;
+    uint32_t fFlags;
+};
+
+bool IsWordByte(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+uint8_t Fold(uint8_t b) { return b >= 'A' && b <= 'Z' ? uint8_t(b + 32) : b; }
+
+// The pattern at a place of a text; the match runs on through the next
+// texts of the same paragraph, never into another one.
+bool MatchAt(const Finder& f, tova_pix text, int32_t offset, tova_pix para, Match* out)
+{
+    TPageEditor* e = f.fEditor;
+    const bool fold = (f.fFlags & TOVA_EDITOR_FIND_IGNORECASE) != 0;
+    tova_pix at_text = text;
+    Run run = RunOf(e, text);
+    int32_t at = offset;
+    auto next_run = [&]() {
+        at_text = NextText(e, at_text);
+        if (!at_text || ParagraphOf(e, at_text) != para) return false;
+        run = RunOf(e, at_text);
+        at = run.fStart;
+        return true;
+    };
+    for (int32_t k = 0; k < f.fLength; ++k) {
+        while (at >= run.fEnd)
+            if (!next_run()) return false;
+        const uint8_t a = uint8_t(f.fText[at]), b = uint8_t(f.fPattern[k]);
+        if (a != b && !(fold && Fold(a) == Fold(b))) return false;
+        ++at;
+    }
+    *out = Match{text, offset, at_text, at};
+    if ((f.fFlags & TOVA_EDITOR_FIND_WHOLEWORD) && IsWordByte(uint8_t(f.fPattern[f.fLength - 1]))) {
+        // The word must end here: the paragraph's next character is no letter or digit.
+        while (at >= run.fEnd)
+            if (!next_run()) return true;
+        if (IsWordByte(uint8_t(f.fText[at]))) return false;
+    }
+    return true;
+}
+
+// Hands every match from a place on, in page order, to `found` until it
+// answers false. Matches begin on character boundaries only.
+template <typename Found>
+void Scan(const Finder& f, tova_pix from_text, int32_t from_offset, Found found)
+{
+    TPageEditor* e = f.fEditor;
+    const bool whole = (f.fFlags & TOVA_EDITOR_FIND_WHOLEWORD) && IsWordByte(uint8_t(f.fPattern[0]));
+    tova_pix para = tova_pix_nil;
+    bool after_word = false;
+    for (tova_pix text = from_text; text; text = NextText(e, text)) {
+        const Run run = RunOf(e, text);
+        const tova_pix p = ParagraphOf(e, text);
+        if (p != para) {
+            para = p;
+            after_word = false;
+        }
+        int32_t at = run.fStart;
+        if (text == from_text && from_offset > at) {
+            at = from_offset;
+            after_word = at <= run.fEnd && IsWordByte(uint8_t(f.fText[at - 1]));
+        }
+        while (at < run.fEnd) {
+            const int32_t n = CharLength(f.fText + at, run.fEnd - at, f.fCharset);
+            Match m{};
+            if (!(whole && after_word) && MatchAt(f, text, at, para, &m) && !found(m)) return;
+            after_word = n == 1 && IsWordByte(uint8_t(f.fText[at]));
+            at += n;
+        }
+    }
+}
+
+End StartOf(const Match& m) { return TextEnd(m.fStartText, m.fStart); }
+End EndOf(const Match& m) { return TextEnd(m.fEndText, m.fEnd); }
+
+int32_t Centred(int32_t start, int32_t size, int32_t view)
+{
+    if (size >= view) return start > 0 ? start : 0;
+    const int64_t at = int64_t(start) + size / 2 - view / 2;
+    return at < 0 ? 0 : at > INT_MAX ? INT_MAX : int32_t(at);
+}
+
+// Brings the match into the pane's view, centred on an axis where it does
+// not show already.
+void Reveal(TPageEditor* e, const Match& m)
+{
+    TPageLayout* layout = e->fPageLayout;
+    if (!layout) return;
+    TRect area{};
+    bool have = false;
+    auto add = [&](tova_pix text, int32_t offset) {
+        ForEachFragment(e, text, [&](const TEditorTextFragment& f, const TRect& r, tova_pix) {
+            if (offset < f.fStart || offset >= f.fStart + f.fLength) return;
+            if (have) TRect_BoundRect(&area, &r, &area);
+            else area = r;
+            have = true;
+        });
+    };
+    add(m.fStartText, m.fStart);
+    add(m.fEndText, m.fEnd - 1);
+    if (!have) return;
+    int32_t dx = 0, dy = 0;
+    TPageLayout_VisibleArea(layout, &area, &dx, &dy);
+    if (dx == 0 && dy == 0) return;
+    const int32_t x = dx ? Centred(area.fX, area.fWidth, layout->fViewWidth) : layout->fScrollX;
+    const int32_t y = dy ? Centred(area.fY, area.fHeight, layout->fViewHeight) : layout->fScrollY;
+    // Through the pane, whose own scroll words follow its layout.
+    if (e->fPane) (void)TBrowserPane_ScrollTo(e->fPane, x, y);
+    else (void)TPageLayout_ScrollTo(layout, x, y, tova_true);
+}
+
+// The pattern in the text store's set, in a block the caller frees; nil
+// when it cannot be converted.
+char* StorePattern(const char* pattern, int32_t length, int32_t charset, int32_t store_charset, int32_t* out_length)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEEDITOR);
+    const bool same = charset < 0 || store_charset < 0 || charset == store_charset;
+    if (!same && !CharSet_HasRoute(store_charset, charset)) return nullptr;
+    TTextSlice span{pattern, length};
+    const int32_t room = same ? length : CharSet_ConvertSS(nullptr, &span, store_charset, charset);
+    if (room <= 0) return nullptr;
+    char* buffer = static_cast<char*>(tova_std_memory_alloc(room + 1));
+    if (!buffer) return nullptr;
+    span = TTextSlice{pattern, length};
+    const int32_t written = same ? length : CharSet_ConvertSS(buffer, &span, store_charset, charset);
+    if (same) {
+        for (int32_t i = 0; i < length; ++i) buffer[i] = pattern[i];
+    }
+    if (written <= 0) {
+        tova_std_memory_free(buffer);
+        return nullptr;
+    }
+    *out_length = written;
+    return buffer;
+}
+
+}  // namespace
+
+void TPageEditor_SetSelection(TPageEditor* editor, const TPageEditorSelectionEnd* anchor,
+                              const TPageEditorSelectionEnd* focus, tova_bool redraw)
+{
+    const End none{};
+    const End a = anchor && anchor->fItem ? *anchor : none;
+    const End f = a.fItem && focus && focus->fItem ? *focus : a;
+    if (!editor->fSelection[0].fItem && !a.fItem) return;
+    if (SameEnd(editor->fSelection[0], a) && SameEnd(editor->fSelection[1], f)) return;
+    const bool showed = Shows(editor, editor->fSelection);
+    editor->fSelection[0] = a;
+    editor->fSelection[1] = f;
+    if (redraw && editor->fPageLayout && (showed || Shows(editor, editor->fSelection)))
+        TPageLayout_RedrawView(editor->fPageLayout);
+}
+
+void TPageEditor_ClearSelection(TPageEditor* editor, tova_bool redraw)
+{
+    TPageEditor_SetSelection(editor, nullptr, nullptr, redraw);
+}
+
+void TPageEditor_SelectAll(TPageEditor* editor, tova_bool redraw)
+{
+    TPageEditor* e = editor;
+    tova_pix first = tova_pix_nil, last = tova_pix_nil;
+    for (tova_pix text = FirstText(e); text; text = NextText(e, text)) {
+        const Run run = RunOf(e, text);
+        if (run.fEnd == run.fStart) continue;
+        if (!first) first = text;
+        last = text;
+    }
+    if (!first) return;
+    const End anchor = TextEnd(first, RunOf(e, first).fStart), focus = TextEnd(last, RunOf(e, last).fEnd);
+    TPageEditor_SetSelection(e, &anchor, &focus, redraw);
+}
+
+void TPageEditor_SelectRect(TPageEditor* editor, const TRect* view_rect, tova_bool redraw)
+{
+    TPageEditor* e = editor;
+    if (!view_rect || !e->fContextRoot) return;
+    const TPageLayout* layout = e->fPageLayout;
+    const int32_t sx = layout ? layout->fScrollX : 0, sy = layout ? layout->fScrollY : 0;
+    const int32_t left = view_rect->fX, right = view_rect->fX + view_rect->fWidth - 1;
+    End start{}, end{};
+    {
+        const Store store(e);
+        for (tova_pix text = FirstText(e); text; text = NextText(e, text)) {
+            ForEachFragment(e, text, [&](const TEditorTextFragment& f, const TRect& page, tova_pix owner) {
+                const TRect r{page.fX - sx, page.fY - sy, page.fWidth, page.fHeight};
+                if (!TRect_IntersectRect(&r, view_rect, nullptr)) return;
+                if (!start.fItem) start = TextEnd(text, OffsetUnder(e, store, owner, f, r.fX, left, false));
+                end = TextEnd(text, OffsetUnder(e, store, owner, f, r.fX, right, true));
+            });
+        }
+    }
+    TPageEditor_SetSelection(e, &start, &end, redraw);
+}
+
+tova_bool TPageEditor_IsSelected(TPageEditor* editor) { return Shows(editor, editor->fSelection) ? tova_true : tova_false; }
+
+TString TPageEditor_SelectionText(TPageEditor* editor, const char* separator, int32_t limit)
+{
+    TPageEditor* e = editor;
+    if (!TPageEditor_IsSelected(e)) return tova_vhandle_nil;
+    TEditorDrawPos first{}, last{};
+    Ordered(e, &first, &last);
+    const Store store(e);
+    if (!store.fText) return tova_vhandle_nil;
+    TString out = tova_vhandle_nil;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEEDITOR);
+        out = String_NewCS("");
+    }
+    if (!out) return tova_vhandle_nil;
+    Writer w{out, limit, 0, store.fCharset, false};
+    const int32_t separator_length = Length(separator);
+    tova_pix before = tova_pix_nil;
+    bool line_break = false;
+    for (tova_pix item = first.fPix; item && !w.fDone; item = NextItem(e, item)) {
+        const int32_t type = TypeOf(e, item);
+        if (type == TOVA_EDITOR_TYPEID_LINEBREAK && before) line_break = true;
+        if (type == TOVA_EDITOR_TYPEID_TEXT) {
+            const Run run = RunOf(e, item);
+            auto inside = [&](int32_t offset) { return offset < run.fStart ? run.fStart : offset > run.fEnd ? run.fEnd : offset; };
+            const int32_t from = item == first.fPix ? inside(first.fOffset) : run.fStart;
+            const int32_t to = item == last.fPix ? inside(last.fOffset) : run.fEnd;
+            if (to > from) {
+                if (before) {
+                    const char* gap = Between(e, before, item, line_break, separator ? separator : "");
+                    Append(&w, gap, gap == separator ? separator_length : Length(gap));
+                }
+                Append(&w, store.fText + from, to - from);
+                before = item;
+                line_break = false;
+            }
+        }
+        if (item == last.fPix) break;
+    }
+    return out;
+}
+
+tova_bool TPageEditor_Find(TPageEditor* editor, const char* pattern, int32_t length, int32_t charset, uint32_t flags)
+{
+    TPageEditor* e = editor;
+    if (!pattern || !e->fContextRoot) return tova_false;
+    if (length < 0) length = Length(pattern);
+    if (length == 0) return tova_false;
+    const tova_pix first_text = FirstText(e);
+    if (!first_text) return tova_false;
+    const Store store(e);
+    if (!store.fText) return tova_false;
+    int32_t store_length = 0;
+    char* own = StorePattern(pattern, length, charset, store.fCharset, &store_length);
+    if (!own) return tova_false;
+    const Finder finder{e, store.fText, store.fCharset, own, store_length, flags};
+    const int32_t page_start = RunOf(e, first_text).fStart;
+    const bool selected = Usable(e, e->fSelection[0]) && Usable(e, e->fSelection[1]);
+    Match hit{};
+    bool found = false;
+    if (!(flags & TOVA_EDITOR_FIND_BACKWARDS)) {
+        auto take_first = [&](const Match& m) {
+            hit = m;
+            found = true;
+            return false;
+        };
+        const bool whole_page = (flags & TOVA_EDITOR_FIND_FROMSTART) || !selected;
+        if (whole_page) {
+            Scan(finder, first_text, page_start, take_first);
+        } else {
+            // From the anchor's next character, so that the same match is not found again.
+            const End& anchor = e->fSelection[0];
+            const int32_t at = anchor.fOffsets[1];
+            const Run run = RunOf(e, anchor.fItem);
+            const int32_t skip = at < run.fEnd ? CharLength(store.fText + at, run.fEnd - at, store.fCharset) : 0;
+            Scan(finder, anchor.fItem, at + skip, take_first);
+        }
+        if (!found && !whole_page && (flags & TOVA_EDITOR_FIND_WRAP)) Scan(finder, first_text, page_start, take_first);
+    } else {
+        const bool whole_page = (flags & TOVA_EDITOR_FIND_TOEND) || !selected;
+        TEditorDrawPos first{}, last{};
+        if (selected) Ordered(e, &first, &last);
+        const TEditorDrawPos focus = selected ? PosOf(e->fSelection[1]) : TEditorDrawPos{};
+        // The last match that ends by the focus and is not the selection itself.
+        auto take_last = [&](const Match& m) {
+            if (!whole_page) {
+                const TEditorDrawPos start = PosOf(StartOf(m)), end = PosOf(EndOf(m));
+                if (TPageEditor_DrawPosAfter(e, &start, &focus)) return false;
+                const bool selection = SameEnd(StartOf(m), TextEnd(first.fPix, first.fOffset)) &&
+                                       SameEnd(EndOf(m), TextEnd(last.fPix, last.fOffset));
+                if (TPageEditor_DrawPosAfter(e, &end, &focus) || selection) return true;
+            }
+            hit = m;
+            found = true;
+            return true;
+        };
+        Scan(finder, first_text, page_start, take_last);
+        if (!found && !whole_page && (flags & TOVA_EDITOR_FIND_WRAP)) {
+            auto take_any = [&](const Match& m) {
+                hit = m;
+                found = true;
+                return true;
+            };
+            Scan(finder, first_text, page_start, take_any);
+        }
+    }
+    tova_std_memory_free(own);
+    if (!found) return tova_false;
+    Reveal(e, hit);
+    const End anchor = StartOf(hit), focus = EndOf(hit);
+    TPageEditor_SetSelection(e, &anchor, &focus, tova_true);
+    return tova_true;
+}

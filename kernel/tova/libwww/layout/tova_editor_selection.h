@@ -1,0 +1,52 @@
+// Layout editor: the page's text selection (all, by a rectangle of the view,
+// cleared, written out as text) and the in-page search that selects what it
+// finds.
+//
+// The selection is the editor's two ends, anchor and focus, as the drawing
+// walk reads them: a TEXT item of the formatted page, TOVA_DOWN and a byte
+// offset into the page's text store (from the item's start to its end). It
+// is empty without an anchor item and collapsed when both ends are equal.
+// Texts are in the character set of the page's text store; the store stays
+// pinned only inside one call.
+#pragma once
+
+#include "tova/libtova/guibase/tova_rect.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/layout/tova_editor.h"
+
+// Find flags.
+enum : uint32_t {
+    TOVA_EDITOR_FIND_BACKWARDS = 0x1,
+    TOVA_EDITOR_FIND_IGNORECASE = 0x2,  // ASCII letters of either case
+    TOVA_EDITOR_FIND_WHOLEWORD = 0x4,
+    TOVA_EDITOR_FIND_WRAP = 0x8,       // once more over the whole page when nothing is found
+    TOVA_EDITOR_FIND_FROMSTART = 0x10,  // forwards from the page's start, not from the selection
+    TOVA_EDITOR_FIND_TOEND = 0x20,      // backwards from the page's end, not from the selection
+};
+
+// Replaces the selection; with redraw the view is painted again when the old
+// or the new selection shows something.
+void TPageEditor_SetSelection(TPageEditor* editor, const TPageEditorSelectionEnd* anchor,
+                              const TPageEditorSelectionEnd* focus, tova_bool redraw);
+void TPageEditor_ClearSelection(TPageEditor* editor, tova_bool redraw);
+// From the start of the page's first text to the end of its last; nothing
+// on a page without text.
+void TPageEditor_SelectAll(TPageEditor* editor, tova_bool redraw);
+// From the first to the last character of text that the rectangle (view
+// coordinates) meets, to the character under its left and right edges; an
+// empty selection when it meets none.
+void TPageEditor_SelectRect(TPageEditor* editor, const TRect* view_rect, tova_bool redraw);
+// True when the selection holds text (its ends differ).
+tova_bool TPageEditor_IsSelected(TPageEditor* editor);
+// The selected text in a new string the caller owns: the separator between
+// paragraphs and at line breaks, a space between the cells of a table row.
+// With a byte limit (negative: none) the text ends at the last character
+// boundary within it. Nil when nothing is selected or memory runs out.
+TString TPageEditor_SelectionText(TPageEditor* editor, const char* separator, int32_t limit);
+// Finds the pattern (length in bytes, negative: up to its NUL; in `charset`,
+// negative: the text store's) as the flags say, forwards from just after the
+// selection's anchor or backwards to the last match before the selection;
+// selects it, brings it into the pane's view and answers true. A match never
+// spans two paragraphs. False when nothing is found, for an empty pattern or
+// one the text store's set cannot hold, and without memory.
+tova_bool TPageEditor_Find(TPageEditor* editor, const char* pattern, int32_t length, int32_t charset, uint32_t flags);
