@@ -318,7 +318,7 @@ void Reveal(TPageEditor* e, const Match& m)
 }
 
 // The pattern in the text store's set, in a block the caller frees; nil
-// when it cannot be converted.
+// when it cannot be converted or memory runs out.
 char* StorePattern(const char* pattern, int32_t length, int32_t charset, int32_t store_charset, int32_t* out_length)
 {
     TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEEDITOR);
@@ -326,13 +326,14 @@ char* StorePattern(const char* pattern, int32_t length, int32_t charset, int32_t
     if (!same && !CharSet_HasRoute(store_charset, charset)) return nullptr;
     TTextSlice span{pattern, length};
     const int32_t room = same ? length : CharSet_ConvertSS(nullptr, &span, store_charset, charset);
-    if (room <= 0) return nullptr;
-    char* buffer = static_cast<char*>(tova_std_memory_alloc(room + 1));
+    char* buffer = room > 0 ? static_cast<char*>(tova_std_memory_alloc(room + 1)) : nullptr;
     if (!buffer) return nullptr;
-    span = TTextSlice{pattern, length};
-    const int32_t written = same ? length : CharSet_ConvertSS(buffer, &span, store_charset, charset);
+    int32_t written = length;
     if (same) {
         for (int32_t i = 0; i < length; ++i) buffer[i] = pattern[i];
+    } else {
+        span = TTextSlice{pattern, length};
+        written = CharSet_ConvertSS(buffer, &span, store_charset, charset);
     }
     if (written <= 0) {
         tova_std_memory_free(buffer);
@@ -474,8 +475,8 @@ tova_bool TPageEditor_Find(TPageEditor* editor, const char* pattern, int32_t len
         } else {
             // From the anchor's next character, so that the same match is not found again.
             const End& anchor = e->fSelection[0];
-            const int32_t at = anchor.fOffsets[1];
             const Run run = RunOf(e, anchor.fItem);
+            const int32_t at = anchor.fOffsets[1] > run.fStart ? anchor.fOffsets[1] : run.fStart;
             const int32_t skip = at < run.fEnd ? CharLength(store.fText + at, run.fEnd - at, store.fCharset) : 0;
             Scan(finder, anchor.fItem, at + skip, take_first);
         }

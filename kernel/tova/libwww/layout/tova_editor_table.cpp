@@ -793,6 +793,12 @@ void TPageEditor_RemoveTable(TPageEditor* editor, tova_pix table)
         TPageEditor_UncountItem(editor, pix);
         return 0;
     });
+    // A selection end in the table would name an item that is gone.
+    for (const TPageEditorSelectionEnd& end : editor->fSelection)
+        if (end.fItem && TPageEditor_IsAncestorOf(editor, table, end.fItem)) {
+            editor->fSelection[0].fItem = editor->fSelection[1].fItem = tova_pix_nil;
+            break;
+        }
     TTree_Remove(&editor->fTree, table);
 }
 

@@ -1266,8 +1266,13 @@ TEST_F(EditorTableTest, RemovingAMeasuredTableFreesTheGridsOfItAndOfTheTablesInI
     ASSERT_TRUE(TPageEditor_SetTableOverhangs(&fEditor, outer, &hangs));
     TTankUsage measured{};
     tova_std_memory_debug_usage(&measured);
+    // A selection that ends in an inner cell goes with the table.
+    fEditor.fSelection[0] = TPageEditorSelectionEnd{cell, {TOVA_DOWN, 0}};
+    fEditor.fSelection[1] = TPageEditorSelectionEnd{inner, {TOVA_DOWN, 0}};
 
     TPageEditor_RemoveTable(&fEditor, outer);
+    EXPECT_EQ(fEditor.fSelection[0].fItem, tova_pix_nil);
+    EXPECT_EQ(fEditor.fSelection[1].fItem, tova_pix_nil);
     TTankUsage removed{};
     tova_std_memory_debug_usage(&removed);
     // Each one-cell grid holds a cell, a column and a row array.

@@ -14,6 +14,7 @@
 #include "application/win32/sk3atx/display/sk3atx_Font.h"
 #include "platform/gfx/gfx.h"
 #include "tova/libwww/layout/tests/editor_draw_support.h"
+#include "tova/libwww/layout/tova_editor_selection.h"
 
 namespace {
 
@@ -121,6 +122,63 @@ protected:
         });
     }
 
+    // The reference page: a bordered root box, a clipped block, a box of a
+    // context above them and an underlined line; the text of that line.
+    tova_pix Scene()
+    {
+        Change<TEditorBlock>(fRoot, [](TEditorBlock* b) {
+            b->fWidth = kWidth;
+            b->fHeight = kHeight;
+        });
+        Background(fRoot, 0xF0F0F0);
+        Border(fRoot, 2, 0x3366CC);
+
+        // A block with hidden overflow: its text stops at its edge.
+        const tova_pix clipped =
+            Block(fRoot, {6, 28, 56, 20}, TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED);
+        Background(clipped, 0xFFCC00);
+        SetTextColor(clipped, 0x000000);
+        Paragraph(clipped, "clipped text", nullptr, 0, 200);
+
+        // A box of a context above the page, over the clipped block's corner.
+        const tova_pix upper =
+            Block(fRoot, {50, 40, 70, 30}, TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BLOCK_HASCONTEXT);
+        Background(upper, 0x3366CC);
+        SetTextColor(upper, 0xFFFFFF);
+        Paragraph(upper, "above");
+        EXPECT_NE(TPageEditor_NewBlockContext(&fEditor, fContext, 1, TOVA_EDITOR_ZKIND_INDEX, tova_pix_nil, tova_true,
+                                              upper),
+                  tova_pix_nil);
+
+        const tova_pix line = Block(fRoot, {6, 6, 148, 18});
+        SetTextColor(line, 0x000000, TOVA_STYLE_TEXTDECOR_UNDERLINE, 0x000000);
+        tova_pix text = tova_pix_nil;
+        Paragraph(line, "Hello page", &text);
+        return text;
+    }
+    // The pixels of the drawn surface that differ from the committed picture
+    // (which NX_UPDATE_REFERENCE writes anew); -1 when a picture is missing.
+    int32_t DifferingFromReference()
+    {
+        const gfx::Surface& drawn = *fHost.fSurface;
+        const std::string reference =
+            std::string(NX_SOURCE_DIR) + "/kernel/tova/libwww/layout/tests/display/editor_draw_reference.png";
+        if (std::getenv("NX_UPDATE_REFERENCE")) {
+            EXPECT_TRUE(gfx::WritePng(drawn, drawn.bounds(), reference));
+        }
+        const std::string written = ::testing::TempDir() + "editor_draw_drawn.png";
+        EXPECT_TRUE(gfx::WritePng(drawn, drawn.bounds(), written));
+        auto expected = gfx::ReadPng(reference);
+        auto again = gfx::ReadPng(written);
+        std::remove(written.c_str());
+        if (!expected || !again || again->width() != expected->width() || again->height() != expected->height())
+            return -1;
+        int32_t differing = 0;
+        for (int32_t y = 0; y < again->height(); ++y)
+            for (int32_t x = 0; x < again->width(); ++x) differing += again->pixel(x, y) != expected->pixel(x, y);
+        return differing;
+    }
+
     HostDisplay fHost;
     CSK3Font* fFont = nullptr;
 };
@@ -128,33 +186,8 @@ protected:
 TEST_F(EditorDrawDisplayTest, ASmallPageMatchesTheReferencePicture)
 {
     ASSERT_NE(fFont, nullptr);
-    Change<TEditorBlock>(fRoot, [](TEditorBlock* b) {
-        b->fWidth = kWidth;
-        b->fHeight = kHeight;
-    });
-    Background(fRoot, 0xF0F0F0);
-    Border(fRoot, 2, 0x3366CC);
-
-    // A block with hidden overflow: its text stops at its edge.
-    const tova_pix clipped =
-        Block(fRoot, {6, 28, 56, 20}, TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED);
-    Background(clipped, 0xFFCC00);
-    SetTextColor(clipped, 0x000000);
-    Paragraph(clipped, "clipped text", nullptr, 0, 200);
-
-    // A box of a context above the page, over the clipped block's corner.
-    const tova_pix upper = Block(fRoot, {50, 40, 70, 30}, TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BLOCK_HASCONTEXT);
-    Background(upper, 0x3366CC);
-    SetTextColor(upper, 0xFFFFFF);
-    Paragraph(upper, "above");
-    ASSERT_NE(TPageEditor_NewBlockContext(&fEditor, fContext, 1, TOVA_EDITOR_ZKIND_INDEX, tova_pix_nil, tova_true, upper),
-              tova_pix_nil);
-
-    // An underlined line with "page" selected.
-    const tova_pix line = Block(fRoot, {6, 6, 148, 18});
-    SetTextColor(line, 0x000000, TOVA_STYLE_TEXTDECOR_UNDERLINE, 0x000000);
-    tova_pix text = tova_pix_nil;
-    Paragraph(line, "Hello page", &text);
+    // The line's "page" selected.
+    const tova_pix text = Scene();
     const int32_t start = Get<TEditorText>(text).fStart;
     fEditor.fSelection[0] = TPageEditorSelectionEnd{text, {TOVA_DOWN, start + 6}};
     fEditor.fSelection[1] = TPageEditorSelectionEnd{text, {TOVA_DOWN, start + 10}};
@@ -164,25 +197,20 @@ TEST_F(EditorDrawDisplayTest, ASmallPageMatchesTheReferencePicture)
     EXPECT_EQ(drawn.pixel(1, 1), 0x3366CCu) << "the root's border";
     EXPECT_EQ(drawn.pixel(55, 62), 0x3366CCu) << "the upper context's box lies over the clipped block";
     EXPECT_EQ(drawn.pixel(64, 34), 0xF0F0F0u) << "the clipped block's text stops at its edge";
+    EXPECT_EQ(DifferingFromReference(), 0);
+}
 
-    const std::string reference =
-        std::string(NX_SOURCE_DIR) + "/kernel/tova/libwww/layout/tests/display/editor_draw_reference.png";
-    if (std::getenv("NX_UPDATE_REFERENCE")) {
-        ASSERT_TRUE(gfx::WritePng(drawn, drawn.bounds(), reference));
-    }
-    const std::string written = ::testing::TempDir() + "editor_draw_drawn.png";
-    ASSERT_TRUE(gfx::WritePng(drawn, drawn.bounds(), written));
-    auto expected = gfx::ReadPng(reference);
-    auto again = gfx::ReadPng(written);
-    ASSERT_TRUE(expected) << reference;
-    ASSERT_TRUE(again);
-    ASSERT_EQ(again->width(), expected->width());
-    ASSERT_EQ(again->height(), expected->height());
-    int32_t differing = 0;
-    for (int32_t y = 0; y < again->height(); ++y)
-        for (int32_t x = 0; x < again->width(); ++x) differing += again->pixel(x, y) != expected->pixel(x, y);
-    EXPECT_EQ(differing, 0);
-    std::remove(written.c_str());
+// What a search finds is drawn selected, as a selection set by hand is.
+TEST_F(EditorDrawDisplayTest, AFoundWordIsDrawnSelected)
+{
+    ASSERT_NE(fFont, nullptr);
+    (void)Scene();
+    ASSERT_TRUE(TPageEditor_Find(&fEditor, "PAGE", -1, -1, TOVA_EDITOR_FIND_IGNORECASE));
+    ASSERT_NE(Draw(), 0);
+    EXPECT_EQ(DifferingFromReference(), 0);
+    TPageEditor_ClearSelection(&fEditor, tova_false);
+    ASSERT_NE(Draw(), 0);
+    EXPECT_GT(DifferingFromReference(), 0) << "without the selection the picture differs";
 }
 
 }  // namespace
