@@ -230,12 +230,16 @@ bool MatchAt(const Finder& f, tova_pix text, int32_t offset, tova_pix para, Matc
         at = run.fStart;
         return true;
     };
-    for (int32_t k = 0; k < f.fLength; ++k) {
+    // Character by character of the text, so that a match ends on a character's end.
+    for (int32_t k = 0; k < f.fLength;) {
         while (at >= run.fEnd)
             if (!next_run()) return false;
-        const uint8_t a = uint8_t(f.fText[at]), b = uint8_t(f.fPattern[k]);
-        if (a != b && !(fold && Fold(a) == Fold(b))) return false;
-        ++at;
+        const int32_t n = CharLength(f.fText + at, run.fEnd - at, f.fCharset);
+        if (n > f.fLength - k) return false;
+        for (int32_t i = 0; i < n; ++i, ++k, ++at) {
+            const uint8_t a = uint8_t(f.fText[at]), b = uint8_t(f.fPattern[k]);
+            if (a != b && !(fold && n == 1 && Fold(a) == Fold(b))) return false;
+        }
     }
     *out = Match{text, offset, at_text, at};
     if ((f.fFlags & TOVA_EDITOR_FIND_WHOLEWORD) && IsWordByte(uint8_t(f.fPattern[f.fLength - 1]))) {

@@ -231,6 +231,19 @@ TEST_F(BrowserWinSelectTest, ASearchSelectsWhatItFindsAndTheNextGoesOn)
     }
 }
 
+// A pattern in another set is found in the page's own; matches begin on
+// characters, never on the second byte of one ("\x95\x5c" holds a backslash byte).
+TEST_F(BrowserWinSelectTest, ASearchMatchesCharactersNotBytes)
+{
+    ASSERT_TRUE(Load("<p>A\x95\x5c\x93\xfa\\</p>"));
+    EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, "\xe6\x97\xa5", 3, TOVA_CHARSET_UTF_8, 0), 1);
+    EXPECT_EQ(Selected(), "\x93\xfa");
+    EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, "\\", 1, -1, TOVA_EDITOR_FIND_FROMSTART), 1);
+    EXPECT_EQ(Selected(-1), "\\");
+    EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, "\\", 1, -1, 0), 0) << "the only one is the last byte";
+    EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, "\x95", 1, -1, TOVA_EDITOR_FIND_FROMSTART), 0);
+}
+
 // A match outside the view is scrolled into it, and a pane search makes the
 // pane the one the window's text operations use.
 TEST_F(BrowserWinSelectTest, ASearchBringsTheMatchIntoView)
