@@ -97,11 +97,9 @@ struct Store {
 // The bytes of the character that starts the text (1 for bytes the set cannot read).
 int32_t CharLength(const char* text, int32_t available, int32_t charset)
 {
-    for (int32_t n = 1; n <= available && n <= 6; ++n) {
-        int32_t chars = 0;
-        if (CharSet_BoundaryLength(text, n, &chars, charset) == n) return n;
-    }
-    return available > 0 ? 1 : 0;
+    if (available <= 0) return 0;
+    const int32_t n = charset < 0 ? 1 : CharSet_CharByteLength(text, available, charset);
+    return n <= 0 ? 1 : n > available ? available : n;
 }
 
 int32_t Width(TPageEditor* e, const Store& store, tova_pix inline_item, const char* bytes, int32_t n)
@@ -212,7 +210,6 @@ struct Finder {
 };
 
 bool IsWordByte(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
-uint8_t Fold(uint8_t b) { return b >= 'A' && b <= 'Z' ? uint8_t(b + 32) : b; }
 
 // The pattern at a place of a text; the match runs on through the next
 // texts of the same paragraph, never into another one.
@@ -235,11 +232,21 @@ bool MatchAt(const Finder& f, tova_pix text, int32_t offset, tova_pix para, Matc
         while (at >= run.fEnd)
             if (!next_run()) return false;
         const int32_t n = CharLength(f.fText + at, run.fEnd - at, f.fCharset);
-        if (n > f.fLength - k) return false;
-        for (int32_t i = 0; i < n; ++i, ++k, ++at) {
-            const uint8_t a = uint8_t(f.fText[at]), b = uint8_t(f.fPattern[k]);
-            if (a != b && !(fold && n == 1 && Fold(a) == Fold(b))) return false;
+        bool same = n <= f.fLength - k;
+        for (int32_t i = 0; same && i < n; ++i) same = f.fText[at + i] == f.fPattern[k + i];
+        if (same) {
+            k += n;
+        } else {
+            // Apart from case, characters must be the same Unicode characters.
+            const int32_t m = CharLength(f.fPattern + k, f.fLength - k, f.fCharset);
+            TCharSetChar a{}, b{};
+            if (!fold || f.fCharset < 0 || CharSet_DecodeChar(&a, f.fText + at, n, f.fCharset) <= 0 ||
+                CharSet_DecodeChar(&b, f.fPattern + k, m, f.fCharset) <= 0 ||
+                CharSetChar_Compare(&a, &b, TOVA_CHARSET_COMPARE_NOCASE | TOVA_CHARSET_COMPARE_UNICODE) != 0)
+                return false;
+            k += m;
         }
+        at += n;
     }
     *out = Match{text, offset, at_text, at};
     if ((f.fFlags & TOVA_EDITOR_FIND_WHOLEWORD) && IsWordByte(uint8_t(f.fPattern[f.fLength - 1]))) {

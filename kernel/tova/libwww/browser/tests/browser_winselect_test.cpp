@@ -232,16 +232,38 @@ TEST_F(BrowserWinSelectTest, ASearchSelectsWhatItFindsAndTheNextGoesOn)
 }
 
 // A pattern in another set is found in the page's own; matches begin on
-// characters, never on the second byte of one ("\x95\x5c" holds a backslash byte).
+// characters, never on the second byte of one ("\x95\x5c" holds a backslash
+// byte); ignoring case folds letters of any width, but characters apart from
+// case stay apart (hiragana and katakana).
 TEST_F(BrowserWinSelectTest, ASearchMatchesCharactersNotBytes)
 {
-    ASSERT_TRUE(Load("<p>A\x95\x5c\x93\xfa\\</p>"));
-    EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, "\xe6\x97\xa5", 3, TOVA_CHARSET_UTF_8, 0), 1);
-    EXPECT_EQ(Selected(), "\x93\xfa");
-    EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, "\\", 1, -1, TOVA_EDITOR_FIND_FROMSTART), 1);
-    EXPECT_EQ(Selected(-1), "\\");
-    EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, "\\", 1, -1, 0), 0) << "the only one is the last byte";
-    EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, "\x95", 1, -1, TOVA_EDITOR_FIND_FROMSTART), 0);
+    // Shift_JIS: A, two kanji, a backslash, a full-width A, a hiragana a.
+    ASSERT_TRUE(Load("<p>A\x95\x5c\x93\xfa\\ \x82\x60 \x82\xa0</p>"));
+    constexpr uint32_t kTop = TOVA_EDITOR_FIND_FROMSTART, kCase = TOVA_EDITOR_FIND_IGNORECASE;
+    struct Row {
+        const char* name;
+        std::string pattern;
+        int32_t charset;
+        uint32_t flags;
+        int32_t found;
+        std::string selected;
+    } rows[] = {
+        {"UTF-8 pattern", "\xe6\x97\xa5", TOVA_CHARSET_UTF_8, 0, 1, "\x93\xfa"},
+        {"the backslash", "\\", -1, kTop, 1, "\\"},
+        {"no second one in a kanji", "\\", -1, 0, 0, "\\"},
+        {"half a character", "\x95", -1, kTop, 0, "\\"},
+        {"ASCII either case", "a", -1, kTop | kCase, 1, "A"},
+        {"full-width either case", "\x82\x81", -1, kTop | kCase, 1, "\x82\x60"},
+        {"full-width with case", "\x82\x81", -1, kTop, 0, "\x82\x60"},
+        {"katakana for hiragana", "\x83\x41", -1, kTop | kCase, 0, "\x82\x60"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, row.pattern.c_str(), int32_t(row.pattern.size()),
+                                            row.charset, row.flags),
+                  row.found);
+        EXPECT_EQ(Selected(), row.selected);
+    }
 }
 
 // A match outside the view is scrolled into it, and a pane search makes the
