@@ -8,6 +8,8 @@
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_item.h"
@@ -320,12 +322,21 @@ void Reveal(TPageEditor* e, const Match& m)
     if (!have) return;
     int32_t dx = 0, dy = 0;
     TPageLayout_VisibleArea(layout, &area, &dx, &dy);
-    if (dx == 0 && dy == 0) return;
-    const int32_t x = dx ? Centred(area.fX, area.fWidth, layout->fViewWidth) : layout->fScrollX;
-    const int32_t y = dy ? Centred(area.fY, area.fHeight, layout->fViewHeight) : layout->fScrollY;
-    // Through the pane, whose own scroll words follow its layout.
-    if (e->fPane) (void)TBrowserPane_ScrollTo(e->fPane, x, y);
-    else (void)TPageLayout_ScrollTo(layout, x, y, tova_true);
+    TBrowserPane* pane = e->fPane;
+    if (dx != 0 || dy != 0) {
+        const int32_t x = dx ? Centred(area.fX, area.fWidth, layout->fViewWidth) : layout->fScrollX;
+        const int32_t y = dy ? Centred(area.fY, area.fHeight, layout->fViewHeight) : layout->fScrollY;
+        // Through the pane, whose own scroll words follow its layout.
+        if (pane) (void)TBrowserPane_ScrollTo(pane, x, y);
+        else (void)TPageLayout_ScrollTo(layout, x, y, tova_true);
+    }
+    // A frame's enclosing panes, up to the root, bring the part of the frame that shows it into view.
+    if (pane && pane->fWindow && pane->fPage.fParent) {
+        TPageFocusTarget target{};
+        target.fRect = area;
+        target.fInputType = -1;
+        (void)TBrowserWindow_ScrollToTarget(pane->fWindow, nullptr, pane, &target, tova_false);
+    }
 }
 
 // The pattern in the text store's set, in a block the caller frees; nil

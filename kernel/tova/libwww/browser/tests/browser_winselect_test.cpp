@@ -2,6 +2,7 @@
 // and pane's public operations: select all, by a rectangle, the text with a
 // byte limit, search forwards, backwards and on, clearing, and none arguments.
 #include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,48 @@ TEST_F(BrowserWinSelectTest, ASearchBringsTheMatchIntoView)
     EXPECT_EQ(layout->fScrollY, y) << "a match in view stays where it is";
     EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, "line", -1, -1, TOVA_EDITOR_FIND_FROMSTART), 1);
     EXPECT_EQ(layout->fScrollY, 0);
+}
+
+// A match in a frame below the root's view: the frame shows it already, the
+// root scrolls until the frame's part holding it shows.
+std::map<uintptr_t, std::pair<int32_t, int32_t>> gPlaces;  // where each plate lies in its parent
+tova_bool PlaceInParent(void* target, void*, int32_t kind, int32_t* outX, int32_t* outY)
+{
+    const auto found = gPlaces.find(reinterpret_cast<uintptr_t>(target));
+    if (kind != kPanePosition_Parent || found == gPlaces.end()) return tova_false;
+    *outX = found->second.first;
+    *outY = found->second.second;
+    return tova_true;
+}
+
+TEST_F(BrowserWinSelectTest, AMatchInAFrameBringsTheFrameIntoTheRootsView)
+{
+    std::string html = "<html><body>";
+    for (int32_t i = 0; i < 80; ++i) html += "<p>line</p>";
+    ASSERT_TRUE(Load(html + "</body></html>"));
+    TBrowserPane* frame = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
+    ASSERT_NE(frame, nullptr);
+    fRoot->fPlate = tova_handle{40};
+    frame->fPlate = tova_handle{41};
+    gPlaces = {{41, {0, 900}}};
+    fDisplay.fWords[kAWSSlot_GetRelativePosition] = reinterpret_cast<void*>(PlaceInParent);
+    ASSERT_TRUE(LoadPageText(frame, "<p>a needle</p>"));
+    for (int32_t i = 0; i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
+    }
+    ASSERT_TRUE(TBrowserPane_PageLayout(frame) && TBrowserPane_PageLayout(frame)->fEditor.fContextRoot);
+    // The frame's host area, 240 x 100.
+    const TRect frameView{0, 0, 240, 100};
+    TBrowserPane_SetViewRect(frame, &frameView);
+    TPageLayout_SetHostSize(TBrowserPane_PageLayout(frame), 240, 100);
+    ASSERT_EQ(fRoot->fScrollY, 0);
+
+    EXPECT_EQ(TBrowser_PaneSearchText(&fBrowser, frame, "needle", -1, -1, 0), 1);
+    EXPECT_EQ(frame->fScrollY, 0) << "the frame shows the match already";
+    EXPECT_GT(fRoot->fScrollY, 900 - 320) << "the root brings the frame's part into view";
+    EXPECT_LE(fRoot->fScrollY, 900);
+    EXPECT_EQ(Selected(), "needle") << "the frame is the window's text pane now";
+    fRoot->fPlate = frame->fPlate = tova_handle_nil;
 }
 
 // None for a window, pane, rectangle or pattern, or a pane without a page,
