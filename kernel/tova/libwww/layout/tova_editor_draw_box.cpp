@@ -362,7 +362,8 @@ void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const
         TPageDrawContext context = DepotContext(e, &draw);
         TRect meet;
         if (TRect_IntersectRect(&content, rect, &meet)) TPageDepot_MarkImageDisplayed(depot, image.fPageImage);
-        (void)TPageDepot_DrawInlineImage(depot, &context, image.fPageImage, &content, 0, cookie->fInline.fTextColor);
+        (void)TPageDepot_DrawInlineImage(depot, &context, image.fPageImage, &content,
+                                         uint32_t(image.fWord) & TOVA_IMAGEBOX_ICON, cookie->fInline.fTextColor);
     }
     if (!TRect_IsEqual(&box, &padding))
         TBrowserPane_DrawBorder(e->fPane, cookie->fDrawHandle, &box, &padding, ib.fBack.fBorderColor,

@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_depot_image_draw.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
 #include "tova/libwww/browser/tova_page_depot_input.h"
@@ -503,7 +504,10 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
     return stored;
 }
 
-// The natural size of an IMAGE's depot image; false while it is not known.
+// The natural size of an IMAGE's depot image; false while it is not known,
+// and then the size of the placeholder the depot shows in its place, whose
+// flags the item keeps for the drawing. Without the placeholder a broken or
+// unsized image would have no box at all and its alternative text no room.
 bool NaturalSize(TPageEditor* editor, tova_pix image, int32_t* out_width, int32_t* out_height)
 {
     TPageDepot* depot = editor->fPageDepot;
@@ -512,9 +516,25 @@ bool NaturalSize(TPageEditor* editor, tova_pix image, int32_t* out_width, int32_
     const tova_pix inclusion = TTree_Parent(&depot->fTree, page_image);
     if (!inclusion) return false;
     const TPageInclusionImagePart part = TPageDepot_ImagePart(depot, inclusion);
-    *out_width = part.fNaturalWidth;
-    *out_height = part.fNaturalHeight;
-    return part.fNaturalWidth > 0 && part.fNaturalHeight > 0;
+    const bool known = part.fNaturalWidth > 0 && part.fNaturalHeight > 0;
+    uint32_t placeholder = 0;
+    if (known) {
+        *out_width = part.fNaturalWidth;
+        *out_height = part.fNaturalHeight;
+    } else {
+        placeholder = TPageDepot_ImagePlaceholderSize(depot, page_image, out_width, out_height, tova_true);
+    }
+    TPageEditor_EditAs<TEditorImage>(editor, image, [&](TEditorImage* i) { i->fWord = int32_t(placeholder); });
+    return known;
+}
+
+// The size an IMAGE is laid out from: its natural one, kept in proportion,
+// or its placeholder's.
+void ImageIntrinsicSize(TPageEditor* editor, tova_pix image, int32_t* out_width, int32_t* out_height,
+                        tova_bool* out_keep_aspect)
+{
+    *out_width = *out_height = -1;
+    *out_keep_aspect = NaturalSize(editor, image, out_width, out_height) ? tova_true : tova_false;
 }
 
 }  // namespace
@@ -538,16 +558,18 @@ tova_bool TPageEditor_ApplyFrameSize(TPageEditor* editor, tova_pix iframe, int32
 
 tova_bool TPageEditor_ApplyImageSize(TPageEditor* editor, tova_pix image, int32_t room)
 {
-    int32_t w = -1, h = -1;
-    if (!NaturalSize(editor, image, &w, &h)) w = h = -1;
-    return TPageEditor_ApplyReplacedSize(editor, image, w, h, tova_true, room);
+    int32_t w, h;
+    tova_bool keep;
+    ImageIntrinsicSize(editor, image, &w, &h, &keep);
+    return TPageEditor_ApplyReplacedSize(editor, image, w, h, keep, room);
 }
 
 tova_bool TPageEditor_MeasureImageSize(TPageEditor* editor, tova_pix image)
 {
-    int32_t w = -1, h = -1;
-    if (!NaturalSize(editor, image, &w, &h)) w = h = -1;
-    return TPageEditor_MeasureObjectSize(editor, image, w, h, tova_true);
+    int32_t w, h;
+    tova_bool keep;
+    ImageIntrinsicSize(editor, image, &w, &h, &keep);
+    return TPageEditor_MeasureObjectSize(editor, image, w, h, keep);
 }
 
 namespace {

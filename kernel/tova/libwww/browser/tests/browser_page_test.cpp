@@ -1476,6 +1476,44 @@ TEST_F(BrowserPageTest, AnImgWithBothSizesGivenIsLaidOutAtThemWithoutItsPictures
     std::remove((BrowserTestDir() + "sized_images.html").c_str());
 }
 
+// An img whose picture never tells its size (missing, not a picture) and
+// whose page gives none is laid out at its placeholder's size, so its
+// alternative text has room; it had no box at all.
+TEST_F(BrowserPageTest, AnUnsizedImgWhosePictureNeverComesGetsItsPlaceholdersBox)
+{
+    const std::string broken = WriteTempFile("unsized_broken.png", "not a picture at all");
+    ASSERT_TRUE(LoadFilePage("unsized_good.gif", Gif(8, 4, 1, 0), "unsized_images.html",
+                             "<html><body><p><img src=unsized_missing.png alt=\"no picture\">"
+                             "<img src=unsized_broken.png alt=\"no picture\"><img src=unsized_missing.png>"
+                             "</p></body></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    const std::vector<tova_pix> items = ImageItems(editor);
+    constexpr uint32_t kShowsText = 0x20;
+    struct Case {
+        const char* name;
+        bool text;
+    } cases[] = {{"missing, with a text", true}, {"not a picture, with a text", true}, {"missing, without a text", false}};
+    ASSERT_EQ(items.size(), std::size(cases));
+    std::vector<TRect> boxes;
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const TEditorImage image = TTree_ReadItem<TEditorImage>(&editor->fTree, items[i]);
+        EXPECT_GT(image.fItem.fRect.fWidth, 0);
+        EXPECT_GT(image.fItem.fRect.fHeight, 2) << "a line of text and the frame";
+        EXPECT_EQ((uint32_t(image.fWord) & kShowsText) != 0, cases[i].text) << "the placeholder's flags";
+        boxes.push_back(image.fItem.fRect);
+    }
+    EXPECT_GT(boxes[0].fWidth, boxes[2].fWidth + 20) << "the text's room";
+    EXPECT_EQ(boxes[1].fWidth, boxes[0].fWidth);
+    EXPECT_EQ(boxes[1].fHeight, boxes[0].fHeight);
+    std::remove(broken.c_str());
+    std::remove((BrowserTestDir() + "unsized_good.gif").c_str());
+    std::remove((BrowserTestDir() + "unsized_images.html").c_str());
+}
+
 // A picture whose page gives both sides is never laid out again once its own
 // size comes; the line that placed it marks it laid out, so its decoded frame
 // is shown (the single frame of a still picture shown ends its animation). A
