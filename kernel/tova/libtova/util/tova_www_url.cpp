@@ -12,6 +12,21 @@ namespace {
 constexpr int32_t kURLDecodeMode = 7;
 constexpr int32_t kMaxInt = 0x7FFFFFFF;
 
+// Whether decoding would give the text back as it is: printable ASCII without
+// references in a set where those bytes are always characters of their own.
+// The decoder's measure is a bound of the longest character per byte, which
+// for a long value asks for several times its size.
+bool DecodesToItself(const char* text, int32_t length, int32_t charset)
+{
+    const TCharSetInfo* info = CharSetInfo_IDToInfo(charset);
+    if (info == nullptr || (info->fFlags & (TOVA_CHARSET_FLAG_ISO2022 | TOVA_CHARSET_FLAG_NOT_ASCII_SAFE)))
+        return false;
+    for (int32_t i = 0; i < length; ++i)
+        if (const auto b = uint8_t(text[i]); b <= 0x20 || b >= 0x7F || b == '&')
+            return false;
+    return true;
+}
+
 }  // namespace
 
 int32_t WWWUtil_MakeURL(TURLString* out_url, const char* text, int32_t length, int32_t text_charset,
@@ -31,6 +46,9 @@ int32_t WWWUtil_MakeURLFromText(TURLString* out_url, const char* text, int32_t l
                                 TURLString base, const TBrowserPane* pane, const URLSchemeInfo* registry,
                                 int32_t* out_charset)
 {
+    if (length > 0 && DecodesToItself(text, length, charset))
+        return WWWUtil_MakeURL(out_url, text, length, TOVA_CHARSET_UTF_8,
+                               pane != nullptr ? TBrowserPane_Charset(pane, 0) : charset, base, registry, out_charset);
     const int32_t needed =
         TContentParser_DecodeText(nullptr, nullptr, text, length, TOVA_CHARSET_UTF_8, charset, kURLDecodeMode);
     if (needed < 0)

@@ -587,8 +587,11 @@ bool LinkURL(THTMLPageMaker* self, tova_pix element, TURLString* out_url)
     const int32_t made = WWWUtil_MakeURLFromText(out_url, href.fText, href.fLength, doc->fOutline.fCharSet, base,
                                                  static_cast<const TBrowserPane*>(self->fBase.fPane), nullptr,
                                                  &charset);
+    // A value too long for the tank (a link of megabytes) costs the link, not
+    // the page: the anchor's content is still made, only without a target.
     if (made == TOVA_E_NOMEM)
-        return false;
+        tovaDebugPrintfPeer("HTMLPageMaker: no memory for a link of %d bytes; it is shown without its target.\n",
+                            int(href.fLength));
     if (made != 0)
         *out_url = tova_handle_nil;
     const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);

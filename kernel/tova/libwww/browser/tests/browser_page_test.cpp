@@ -1621,6 +1621,43 @@ TEST_F(FarPicturesTest, AWindowsDispensableBoundHoldsItsPagesPicturesAgainstTheV
     }
 }
 
+// A link of megabytes is made when its text needs no decoding; one that does
+// not fit the tank costs only its own target: the page after it is still made
+// and its next link still leads on. Either used to end the page at the link.
+TEST_F(BrowserPageTest, AnOverlongLinkCostsAtMostItsOwnTargetAndThePageGoesOn)
+{
+    struct Case {
+        const char* name;
+        std::string href;
+        bool kept;
+    } cases[] = {
+        {"a megabyte of plain text", "http://road.test/" + std::string(1 << 20, 'a'), true},
+        {"a megabyte with a reference", "http://road.test/" + std::string(1 << 20, 'a') + "&amp;b", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string html = "<html><body><a href=\"" + c.href +
+                                 "\">long</a><p><a href=\"http://road.test/after\">after</a></p></body></html>";
+        ASSERT_TRUE(LoadFilePage("overlong.gif", Gif(8, 4, 1, 0), "overlong.html", html.c_str()));
+        RunWindow();
+        TPageFocusState* state = TPageDepot_FocusState(fRoot);
+        ASSERT_NE(state, nullptr);
+        TPageFocusTarget* first = state->fHead[TOVA_EVT_NEXT];
+        ASSERT_NE(first, nullptr);
+        TPageFocusTarget* last = state->fHead[TOVA_EVT_PREV];
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(LinkOf(last), "http://road.test/after");
+        if (c.kept) {
+            EXPECT_NE(first, last);
+            EXPECT_EQ(LinkOf(first), c.href);
+        } else {
+            EXPECT_EQ(first, last) << "the long anchor has no target";
+        }
+    }
+    std::remove((BrowserTestDir() + "overlong.gif").c_str());
+    std::remove((BrowserTestDir() + "overlong.html").c_str());
+}
+
 // An access key focuses the first target whose element it is bound to and
 // activates it; a key bound to nothing leaves the focus where it was.
 TEST_F(BrowserPageTest, AnAccessKeyFocusesTheElementBoundToIt)
