@@ -263,11 +263,31 @@ int32_t TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int3
     return 1;
 }
 
+namespace {
+
+// Whether the window still shows the entry the move was asked from. The host
+// answers later; a page opened meanwhile is a new current entry, and an entry
+// made again in the same place would not have the asked URL.
+bool StillOnAskedEntry(const TBrowserCommand* command)
+{
+    const TBrowserHistoryEntry* current = command->fWindow->fHistory.fCurrentEntry;
+    if (!current || current != command->u.fHistoryMove.fCurrent || !current->fURL || !command->fURL)
+        return false;
+    return TFixedString_IsEqualSS(command->fURL, current->fURL, int32_t(std::strlen(current->fURL)));
+}
+
+}  // namespace
+
 int32_t TBrowser_AnswerHistoryMove(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply)
 {
     (void)browser;
+    int32_t answer = reply->fAnswer;
+    if (answer != 0 && command->fWindow && !StillOnAskedEntry(command)) {
+        tovaDebugPrintfPeer("History move dropped: the window left the page it was asked from.\n");
+        answer = 0;
+    }
     return TBrowserHistory_Go(command->fWindow, command->u.fHistoryMove.fStep, command->u.fHistoryMove.fCount,
-                              command->u.fHistoryMove.fEntries, &command->fOrigin, reply->fAnswer);
+                              command->u.fHistoryMove.fEntries, &command->fOrigin, answer);
 }
 
 tova_bool TBrowserCommand_HistoryMoveHasPane(const TBrowserCommand* command, const TBrowserPane* pane)

@@ -158,6 +158,29 @@ TEST_F(BrowserHistoryMoveTest, TheHostsAnswerMovesTheWindowOrLeavesItWhereItIs)
     }
 }
 
+// The host's yes belongs to the page it was asked from: when the window went
+// on to another page meanwhile, the step is not taken from there.
+TEST_F(BrowserHistoryMoveTest, AnAnswerAfterTheWindowMovedOnTakesNoStepFromTheNewPage)
+{
+    ASSERT_EQ(TBrowser_PostHistoryMove(&fBrowser, fWindow, -1, 0, nullptr), 1);
+    TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr);
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/3")));
+    const int32_t now = fWindow->fHistory.fCurrentIndex;
+    TBrowserReply reply{};
+    TBrowserReply_Initialize(&reply, command);
+    ASSERT_EQ(reply.fAnswer, 1);
+    EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, command, &reply), 1);
+    EXPECT_EQ(fWindow->fHistory.fCurrentIndex, now) << "still on the page the window went to";
+    EXPECT_EQ(fWindow->fHistoryFlags & kBrowserWindowHistory_MovePosted, 0u);
+    TBrowserCommand load{};
+    EXPECT_FALSE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load) &&
+                 load.fType == TOVA_BROWSER_CMD_LOAD)
+        << "no page of the old step is asked for";
+    Drain();
+    EXPECT_EQ(fCache.fPins, 0);
+}
+
 // Loads, inclusions and windows opened for a request keep the cached copy of
 // what they ask for until the host answered them (or they went).
 TEST_F(BrowserHistoryMoveTest, ARequestsCommandPinsItsCachedCopyWhileItWaits)
