@@ -5,6 +5,8 @@
 
 #include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/i18n/tova_i18n_mbtext.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
@@ -101,19 +103,40 @@ int32_t TBrowserCommand_Post(TBrowser* browser, TBrowserCommand* command)
     return 0;
 }
 
+void TBrowserCommand_CopyShownText(const char* text, int32_t length, int32_t charset,
+                                   char (&to)[kBrowserCommand_TextCapacity])
+{
+    to[0] = 0;
+    if (!text || length <= 0)
+        return;
+    constexpr int32_t kRoom = kBrowserCommand_TextCapacity - 1;
+    int32_t fit = length;
+    if (length > kRoom) {
+        // A cut inside a character would show the host a broken last one.
+        TCharSetScan scan;
+        TCharSetScan_Initialize(&scan, text, length, charset);
+        TCharSetIterator it;
+        TCharSetIterator_Initialize(&scan, &it);
+        fit = 0;
+        while (it.fByteOffset < length) {
+            (void)TCharSetIterator_Advance(&it, 1, nullptr, tova_true, tova_false);
+            if (it.fByteOffset <= fit || it.fByteOffset > kRoom)
+                break;
+            fit = it.fByteOffset;
+        }
+    }
+    std::memcpy(to, text, size_t(fit));
+    to[fit] = 0;
+}
+
 void TBrowserCommand_CopyURLText(TFixedString url, char (&text)[kBrowserCommand_TextCapacity])
 {
     text[0] = 0;
     if (!url)
         return;
-    const auto* block = static_cast<const char*>(tova_std_handle_lock(url));
-    if (block) {
-        int32_t length = TFixedString_Length(url);
-        if (length > kBrowserCommand_TextCapacity - 1)
-            length = kBrowserCommand_TextCapacity - 1;
-        std::memcpy(text, block + TOVA_FIXEDSTRING_TEXT, size_t(length));
-        text[length] = 0;
-    }
+    if (const auto* block = static_cast<const char*>(tova_std_handle_lock(url)))
+        TBrowserCommand_CopyShownText(block + TOVA_FIXEDSTRING_TEXT, TFixedString_Length(url), TOVA_CHARSET_UTF_8,
+                                      text);
     tova_std_handle_unlock(url);
 }
 

@@ -109,6 +109,10 @@ bool TBrowserCommand_CopyURL(TFixedString url, TFixedString* out);
 // Posts the command, or tidies it and answers 0 when it cannot be posted.
 int32_t TBrowserCommand_Post(TBrowser* browser, TBrowserCommand* command);
 void TBrowserCommand_CopyURLText(TFixedString url, char (&text)[kBrowserCommand_TextCapacity]);
+// A text where the host layer reads it (fMessage, fDefault): as much as fits,
+// cut after the last whole character of its character set, NUL-terminated.
+void TBrowserCommand_CopyShownText(const char* text, int32_t length, int32_t charset,
+                                   char (&to)[kBrowserCommand_TextCapacity]);
 
 // The HTTP channel's side of a dialog command (codes 4 to 7): the host's
 // answer is handed to the channel; a command dropped unanswered refuses.

@@ -7,6 +7,7 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
@@ -88,8 +89,8 @@ int32_t TBrowser_PostPluginRequest(TBrowser* browser, void* bag, uintptr_t insta
     for (int32_t i = 0; i < 3; ++i)
         command.u.fNotice.fTexts[i] = texts[i];
     if (requestURL) {
-        std::strncpy(command.fMessage, requestURL, kBrowserCommand_TextCapacity - 1);
-        command.fMessage[kBrowserCommand_TextCapacity - 1] = 0;
+        TBrowserCommand_CopyShownText(requestURL, int32_t(std::strlen(requestURL)), TOVA_CHARSET_UTF_8,
+                                      command.fMessage);
     }
     return TBrowserCommand_Post(browser, &command);
 }
@@ -155,12 +156,8 @@ int32_t TBrowser_PostXMLError(TBrowser* browser, int32_t value, const TBrowserXM
     command.u.fNotice.fWords[1] = error->fColumn;
     const auto* text = static_cast<const char*>(tova_std_vhandle_lock(error->fText));
     const bool copied = text && CopyText(text, error->fLength, &command.u.fNotice.fTexts[0]);
-    if (copied) {
-        const int32_t n = error->fLength < kBrowserCommand_TextCapacity - 1 ? error->fLength
-                                                                           : kBrowserCommand_TextCapacity - 1;
-        std::memcpy(command.fMessage, text, size_t(n));
-        command.fMessage[n] = 0;
-    }
+    if (copied)
+        TBrowserCommand_CopyShownText(text, error->fLength, TOVA_CHARSET_UTF_8, command.fMessage);
     tova_std_vhandle_unlock(error->fText);
     return copied ? TBrowserCommand_Post(browser, &command) : Fail(&command);
 }

@@ -53,16 +53,9 @@ char* CopyURLText(TFixedString url)
     return copy;
 }
 
-void CopyText(const char* text, char (&to)[kBrowserCommand_TextCapacity])
+void CopyText(const char* text, int32_t charset, char (&to)[kBrowserCommand_TextCapacity])
 {
-    to[0] = 0;
-    if (!text)
-        return;
-    size_t n = std::strlen(text);
-    if (n > size_t(kBrowserCommand_TextCapacity - 1))
-        n = size_t(kBrowserCommand_TextCapacity - 1);
-    std::memcpy(to, text, n);
-    to[n] = 0;
+    TBrowserCommand_CopyShownText(text, text ? int32_t(std::strlen(text)) : 0, charset, to);
 }
 
 void ClearMoveMark(TBrowserCommand* command)
@@ -247,8 +240,8 @@ int32_t TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int3
         TBrowserCommand_Tidy(&command);
         return 0;
     }
-    CopyText(target->fURL, command.fMessage);
-    CopyText(target->fTitle, command.fDefault);
+    CopyText(target->fURL, TOVA_CHARSET_UTF_8, command.fMessage);
+    CopyText(target->fTitle, target->fTitleCharSet >= 0 ? target->fTitleCharSet : TOVA_CHARSET_UTF_8, command.fDefault);
     // The target's cached content goes with the move only when one of its loads reads it.
     const void* cached = TBrowser_AcquireCacheEntry(browser, command.fURL2, TOVA_CONTENT_METHOD_GET, nullptr, 0);
     for (int32_t i = 0; cached && i < command.u.fHistoryMove.fCount; ++i)

@@ -7,6 +7,7 @@
 #include "tova/libwww/browser/tova_browser_fonts.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 #include <climits>
@@ -452,11 +453,7 @@ TBrowserCommand NoticeCommand(int32_t code, int32_t mode, TBrowserPane* pane, ui
             TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
             command.fURL = FixedString_NewFS(text);
         }
-        const auto* bytes = static_cast<const char*>(tova_std_handle_lock(text));
-        const int32_t length = TFixedString_Length(text);
-        const int32_t n = length < kBrowserCommand_TextCapacity - 1 ? length : kBrowserCommand_TextCapacity - 1;
-        if (bytes && n > 0) std::memcpy(command.fMessage, bytes + TOVA_FIXEDSTRING_TEXT, size_t(n));
-        tova_std_handle_unlock(text);
+        TBrowserCommand_CopyURLText(text, command.fMessage);
     }
     return command;
 }

@@ -8,6 +8,7 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -29,15 +30,10 @@ bool CopyText(const char* text, int32_t length, TString* out)
     return *out != tova_vhandle_nil;
 }
 
-// What the host layer shows of a text, cut to fit.
+// What the host layer shows of a script's text (UTF-8), cut to fit.
 void ShowText(const char* text, int32_t length, char (&to)[kBrowserCommand_TextCapacity])
 {
-    to[0] = 0;
-    if (!text || length <= 0)
-        return;
-    const int32_t n = length < kBrowserCommand_TextCapacity - 1 ? length : kBrowserCommand_TextCapacity - 1;
-    std::memcpy(to, text, size_t(n));
-    to[n] = 0;
+    TBrowserCommand_CopyShownText(text, length, TOVA_CHARSET_UTF_8, to);
 }
 
 TBrowserCommand Begin(int32_t code, TDOMBind* binding, const TRequestOrigin* origin, TBrowserCommandCancelProc cancel)

@@ -8,6 +8,7 @@
 #include "browser_test_support.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -149,6 +150,44 @@ TEST_F(BrowserScriptTest, DialogsCarryCopiesOfTheirTextsAndTheAnswerResumesTheSc
     ASSERT_EQ(TBrowser_PostAlert(&fBrowser, &script.fBind, "late", 4, nullptr, ScriptCancel), 1);
     TBrowser_CommandDrop(&fBrowser, TBrowser_CommandFetch(&fBrowser, nullptr));
     EXPECT_EQ(script.fCancels, 1);
+}
+
+// What the host shows of a long text ends after its last whole character:
+// a cut at the last byte that fits split a character and showed a broken one.
+TEST_F(BrowserScriptTest, AShownTextIsCutAfterItsLastWholeCharacter)
+{
+    const std::string a(252, 'a');
+    const std::string hiragana = "\xE3\x81\x82", sjis = "\x82\xA0";
+    struct Row {
+        const char* name;
+        std::string text;
+        int32_t charset;
+        size_t shown;
+    } rows[] = {
+        {"fits as it is", a + hiragana, TOVA_CHARSET_UTF_8, 255},
+        {"plain text is cut at the last byte", a + "abcdef", TOVA_CHARSET_UTF_8, 255},
+        {"a UTF-8 character that does not fit goes whole", a + "a" + hiragana, TOVA_CHARSET_UTF_8, 253},
+        {"so does the one two bytes short", a + "aa" + hiragana, TOVA_CHARSET_UTF_8, 254},
+        {"a Shift_JIS character across the end", a + "aa" + sjis, TOVA_CHARSET_SHIFT_JIS, 254},
+        {"a Shift_JIS character at the end", a + "a" + sjis + "b", TOVA_CHARSET_SHIFT_JIS, 255},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        char shown[kBrowserCommand_TextCapacity];
+        TBrowserCommand_CopyShownText(row.text.data(), int32_t(row.text.size()), row.charset, shown);
+        EXPECT_EQ(std::string(shown), row.text.substr(0, row.shown));
+    }
+    // A script's alert reaches the host cut the same way.
+    Script script(fRoot);
+    gCancelled = &script;
+    const std::string message = a + "a" + hiragana + "tail";
+    ASSERT_EQ(TBrowser_PostAlert(&fBrowser, &script.fBind, message.data(), int32_t(message.size()), nullptr,
+                                 ScriptCancel),
+              1);
+    TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(std::string(command->fMessage), a + "a");
+    TBrowser_CommandDrop(&fBrowser, command);
 }
 
 TEST_F(BrowserScriptTest, AScriptRequestIsKeptAliveUntilTheHostLetsItGoOrRefusesIt)
