@@ -482,7 +482,9 @@ constexpr Inherited kInherited[] = {
 // Every media set matches the rules for all media (bit 0).
 uint32_t DeriveMedia(uint32_t set) { return set | 0x1u; }
 
-void Derive(TBrowserWindowSettings* settings)
+// `browser_display` is the display word the browser's own settings give a
+// new window, before anything is inherited from a parent.
+void Derive(TBrowserWindowSettings* settings, uint32_t browser_display)
 {
     settings->fCSSMediaDerived = DeriveMedia(settings->fCSSMediaTypes);
     const bool fits = (settings->fDisplayFlags & 0x4) != 0;
@@ -492,6 +494,8 @@ void Derive(TBrowserWindowSettings* settings)
         derived |= 0x8;
     if (modeTwo)
         derived |= 0x60;
+    if (browser_display & 0x800)
+        derived |= 0x1000;
     if (fits && modeTwo)
         derived |= 0x80;
     settings->fLayoutFlags = derived;
@@ -534,6 +538,7 @@ void TBrowserWindow_InitSettings(TBrowserWindow* window, const TBrowserWindow* p
     }
     for (const PrefField& row : kStyleFields)
         own.fStyleFlags |= (uint32_t(TBrowser_PrefInteger(browser, row.fPref)) << row.fShift) & row.fMask;
+    const uint32_t browser_display = own.fDisplayFlags;
     if (parent) {
         const uint32_t masks[2] = {uint32_t(TBrowser_PrefInteger(browser, kBrowserPref_InheritMaskA)),
                                    uint32_t(TBrowser_PrefInteger(browser, kBrowserPref_InheritMaskB))};
@@ -545,7 +550,7 @@ void TBrowserWindow_InitSettings(TBrowserWindow* window, const TBrowserWindow* p
                                          : from[row.fWord];
         }
     }
-    Derive(&own);
+    Derive(&own, browser_display);
     own.fReserved[4] = 5;
     own.fReserved[5] = 10;
     own.fReserved[7] = INT_MAX;
