@@ -77,7 +77,6 @@ TBrowserWindow* TBrowserWindow_New(TBrowserWindowClass* klass, TBrowser* browser
     window->fViewer = viewer;
     window->fDisplayDevice = device;
     window->fAutoSetFocus = 1;
-    window->fFrameIndex = -1;
     window->fRootPane.fWindow = window;
     window->fRootPane.fWantedViewWidth = window->fRootPane.fWantedViewHeight = -1;
     // Each step that fails takes down what the steps before it made.
@@ -539,35 +538,6 @@ int32_t TBrowser_NumOfProgressingWindows(TBrowser* browser)
 
 // ---- Frames --------------------------------------------------------------------------
 
-tova_bool TBrowser_WindowHasNextSplitFrame(TBrowser* browser, TBrowserWindow* window)
-{
-    (void)browser;
-    return window && window->fFrameCount > 1 ? tova_true : tova_false;
-}
-
-void TBrowser_WindowNextFrame(TBrowser* browser, TBrowserWindow* window)
-{
-    (void)browser;
-    if (window && window->fFrameCount > 1)
-        window->fFrameIndex = (window->fFrameIndex + 1) % window->fFrameCount;
-}
-
-void TBrowser_WindowPrevFrame(TBrowser* browser, TBrowserWindow* window)
-{
-    (void)browser;
-    if (window && window->fFrameCount > 1)
-        window->fFrameIndex = window->fFrameIndex <= 0 ? window->fFrameCount - 1 : window->fFrameIndex - 1;
-}
-
-void TBrowser_WindowParentFrame(TBrowser* browser, TBrowserWindow* window)
-{
-    (void)browser;
-    if (!window)
-        return;
-    ++window->fParentFrameMoves;
-    window->fSelectedPane = nullptr;
-}
-
 void TBrowser_WindowSelectPane(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane)
 {
     (void)browser;
@@ -579,13 +549,6 @@ TBrowserPane* TBrowser_WindowSelectedPane(TBrowser* browser, TBrowserWindow* win
 {
     (void)browser;
     return window ? window->fSelectedPane : nullptr;
-}
-
-void TBrowserWindow_SetSplitFrames(TBrowserWindow* window, int32_t count)
-{
-    window->fFrameCount = count;
-    window->fFrameIndex = -1;
-    window->fSelectedPane = nullptr;
 }
 
 // ---- Focus ---------------------------------------------------------------------------

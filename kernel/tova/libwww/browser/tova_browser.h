@@ -310,6 +310,14 @@ struct TBrowserWindowClass {
     TBrowserWindow* fBrowserWindow;
 };
 
+// A window's magnified-drawing object: the size it draws for (0 before one
+// is set) and the rectangle of the root pane last painted (tova_browser_winframe.h).
+struct TBrowserMagDraw {
+    int32_t fWidth;
+    int32_t fHeight;
+    TRect fPaintRect;
+};
+
 struct TBrowserWindow {
     TBrowserWindowClass* fClass;
     int32_t fMaxPageSize;
@@ -326,10 +334,6 @@ struct TBrowserWindow {
     TBrowserPane fRootPane;
     TBrowserWindow* fNext;         // the next window of the class's ring, the window itself when alone
     TBrowserWindow* fBrowserNext;  // the next window of the browser, of either class
-    // Frames: the stand-in's split frames are counted, not laid out.
-    int32_t fFrameCount;  // 0 or 1: no split frames
-    int32_t fFrameIndex;  // the frame with the focus, -1 none
-    int32_t fParentFrameMoves;
     TBrowserPane* fSelectedPane;
     int32_t fDocumentProgress;  // loads counted in the window's document progress
     int32_t fDocumentReadingCount;  // document contents being read
@@ -337,6 +341,7 @@ struct TBrowserWindow {
     TBrowserProgress fProgress;     // the figures last told to the host
     TBrowserPane* fFocusedPane;  // none: the root pane has the focus
     TPL* fPL;                    // the window's plate context, none without the toolkit
+    TBrowserMagDraw fMagDraw;
     tova_pix fTreeItem;          // the holder of the window's local parameters in the browser's item tree
     TOpaqueList fDebugURLList;   // emptied by whoever fills it before the window goes
     int32_t fPaneCount;
@@ -409,16 +414,10 @@ int32_t TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window);
 // Makes the browser's reserve again when it was given back (nothing without memory).
 void TBrowser_MakeReserveBlock(TBrowser* browser);
 
-// ---- Frames --------------------------------------------------------------------------
-tova_bool TBrowser_WindowHasNextSplitFrame(TBrowser* browser, TBrowserWindow* window);
-void TBrowser_WindowNextFrame(TBrowser* browser, TBrowserWindow* window);
-void TBrowser_WindowPrevFrame(TBrowser* browser, TBrowserWindow* window);
-void TBrowser_WindowParentFrame(TBrowser* browser, TBrowserWindow* window);
+// ---- Frames (the frame focus moves: tova_browser_winframe.h) -------------------------
 // Selects a pane of the window (none: back to the whole window).
 void TBrowser_WindowSelectPane(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane);
 TBrowserPane* TBrowser_WindowSelectedPane(TBrowser* browser, TBrowserWindow* window);
-// Stand-in of the page machinery: the window shows `count` split frames.
-void TBrowserWindow_SetSplitFrames(TBrowserWindow* window, int32_t count);
 
 // ---- Focus ---------------------------------------------------------------------------
 struct TFocusMoveInfo {
@@ -873,6 +872,7 @@ struct TBrowser {
     const TBrowserWindowToolkitProcs* fWindowToolkitProcs;  // the toolkit's; none: windows are made without
     // Sets the drawing magnification of a window's toolkit context; the toolkit's, none before it starts.
     void (*fDrawMagnificationProc)(TBrowserWindow* window, int32_t numerator, int32_t denominator);
+    const struct TBrowserMagDrawProcs* fMagDrawProcs;  // the front end's, none: nobody is told
     TWWWPixelMapModule* fPixelMapModule;     // the decoded-image module's pixel maps
     const struct TAWSInterface* fAWSDisplay[3];  // the display interface of each device
     const struct TAWSEmbedInterface* fAWSEmbed[3];

@@ -2,6 +2,7 @@
 // contents, title, frame mode and requests (least forms, without the page machinery).
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winframe.h"
 #include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_fonts.h"
@@ -184,6 +185,9 @@ void TBrowser_PanePaint(TBrowser* browser, TBrowserPane* pane, void* dc, const T
 {
     if (!pane || !dc || !rect)
         return;
+    // The window's magnified drawing hears what the root pane paints before it is painted.
+    if (pane->fWindow && pane == &pane->fWindow->fRootPane)
+        TBrowserMagDraw_SetPaintRect(pane->fWindow, rect);
     using Fill = void (*)(void* hostPane, void* dc, const TRect* rect, uint32_t color);
     if (Fill fill = Word<Fill>(TBrowser_AWSInterface(browser), kCoreAWS_FillRect))
         fill(TBrowserPane_HostPane(pane), dc, rect, kPaintColor);

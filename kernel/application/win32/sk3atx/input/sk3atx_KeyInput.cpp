@@ -10,6 +10,7 @@
 #include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_winframe.h"
 
 namespace {
 

@@ -3,6 +3,9 @@
 
 #include "platform/loop/cursor.h"
 #include "platform/loop/window.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 
 #include <string>
 #include <vector>
@@ -72,6 +75,23 @@ protected:
         gPaneScrolls.clear();
     }
     TBrowserWindow* Core() { return GetGlueBrowserWindow()->fCoreWindow; }
+    // Started frames under the core window's root pane, which holds them as
+    // a frameset or, without `frameset`, as a page holding inline frames.
+    std::vector<TBrowserPane*> Frames(int32_t count, bool frameset)
+    {
+        TBrowserPane* root = &Core()->fRootPane;
+        TBrowserPane_ChangeFlags(root, TOVA_PANE_STARTED | (frameset ? TOVA_PANE_FRAMESET : 0u), 0);
+        std::vector<TBrowserPane*> frames;
+        for (int32_t i = 0; i < count; ++i) {
+            TBrowserPane* frame = nullptr;
+            EXPECT_EQ(TBrowserPane_NewFrame(root, tova_true, &frame), 0);
+            if (!frame)
+                break;
+            TBrowserPane_ChangeFlags(frame, TOVA_PANE_STARTED | (frameset ? 0u : TOVA_PANE_IFRAMEROOT), 0);
+            frames.push_back(frame);
+        }
+        return frames;
+    }
 };
 
 TEST(KeyTables, CodesAdjustmentsAndAnimationKeys)
@@ -172,10 +192,13 @@ TEST_F(KeyInputTest, HandsetKeysThroughTheWindow)
 
 TEST_F(KeyInputTest, EscapeGoesToTheParentFrameUnlessRepeated)
 {
+    const std::vector<TBrowserPane*> frames = Frames(1, false);
+    ASSERT_EQ(frames.size(), 1u);
+    TBrowserWindow_ChangeFocus(Core(), frames[0], nullptr, 0, 0, 0);
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 27, 1, 0x4000), 0xFFFF);
-    EXPECT_EQ(Core()->fParentFrameMoves, 0);
+    EXPECT_EQ(TBrowserWindow_FocusedPane(Core()), frames[0]);
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 27, 1, 0), 0xFFFF);
-    EXPECT_EQ(Core()->fParentFrameMoves, 1);
+    EXPECT_EQ(TBrowserWindow_FocusedPane(Core()), &Core()->fRootPane);
 }
 
 // Split frames without a chosen frame: the arrows choose one and nothing
@@ -190,13 +213,14 @@ TEST_F(KeyInputTest, FramesAndHistoryKeys)
     ASSERT_EQ(JumpHistory(-1), 0);
     BrowserTest_RunUntilIdle();
     TBrowserWindow* core = Core();
-    TBrowserWindow_SetSplitFrames(core, 3);
+    const std::vector<TBrowserPane*> frames = Frames(3, true);
+    ASSERT_EQ(frames.size(), 3u);
     Clear();
 
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 38, 1, 0), 0xFFFF);
-    EXPECT_EQ(core->fFrameIndex, 2);
+    EXPECT_EQ(TBrowserWindow_FocusedPane(core), frames[2]);
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 40, 1, 0), 0xFFFF);
-    EXPECT_EQ(core->fFrameIndex, 0);
+    EXPECT_EQ(TBrowserWindow_FocusedPane(core), frames[0]);
     EXPECT_TRUE(gEvents.empty());
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 13, 1, 0), 0xFFFF);
     ASSERT_NE(core->fSelectedPane, nullptr);

@@ -1,0 +1,441 @@
+// The window's frame focus moves and searches, page re-makes, user contents and magnified drawing.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_usercontent.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_renovate.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winframe.h"
+#include "tova/libwww/browser/tova_page_depot_font.h"
+#include "tova/libwww/netdoc/tova_contentparser.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+
+namespace {
+
+// The host's drawing pane: 240 by 320 pixels.
+void PaneSize(void*, int32_t* width, int32_t* height)
+{
+    *width = 240;
+    *height = 320;
+}
+
+class BrowserWinFrameTest : public BrowserWithWindowTest {
+protected:
+    void SetUp() override
+    {
+        BrowserWithWindowTest::SetUp();
+        TBrowser_SetWakeUpCallback(&fBrowser, WakeUp, this);
+    }
+    void TearDown() override
+    {
+        for (TBrowserPane* pane : fFrames)
+            TPageDepot_ForgetFocusState(pane);
+        TPageDepot_ForgetFocusState(fRoot);
+        TakeNotices();
+        BrowserWithWindowTest::TearDown();
+    }
+    static void WakeUp(void* argument) { ++static_cast<BrowserWinFrameTest*>(argument)->fWakeUps; }
+
+    // A started frame of the parent (a frameset or an inline frame by its flags).
+    TBrowserPane* Frame(TBrowserPane* parent, uint32_t flags = 0)
+    {
+        TBrowserPane* child = nullptr;
+        EXPECT_EQ(TBrowserPane_NewFrame(parent, tova_true, &child), 0);
+        if (!child)
+            return nullptr;
+        TBrowserPane_ChangeFlags(child, TOVA_PANE_STARTED | flags, 0);
+        fFrames.push_back(child);
+        return child;
+    }
+    // The host: every command answered as its reply's defaults say, the
+    // browser stepped until it rests; the codes in order.
+    std::vector<int32_t> RunBrowser()
+    {
+        std::vector<int32_t> codes;
+        for (int32_t step = 0; step < 400; ++step) {
+            const int32_t wait = TBrowser_AllProgress(&fBrowser);
+            bool answered = false;
+            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+                codes.push_back(command->fCode);
+                TBrowserReply reply{};
+                TBrowserReply_Initialize(&reply, command);
+                (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+                TBrowser_CommandDrop(&fBrowser, command);
+                answered = true;
+            }
+            if (!answered && wait != 0 && TBrowser_NumOfProgressingWindows(&fBrowser) == 0)
+                break;
+        }
+        return codes;
+    }
+    // The first queued command, peeked (code 0 fields when none waits).
+    TBrowserCommand Queued()
+    {
+        TBrowserCommand command{};
+        if (TBrowserCommandItem* item = TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0))
+            (void)TBrowser_CommandPeek(&fBrowser, item, &command);
+        return command;
+    }
+
+    std::vector<TBrowserPane*> fFrames;
+    int32_t fWakeUps = 0;
+};
+
+// root (frameset) > a, nest (nested frameset) > b, c; f (inline frame, a page) > f1; d
+class FrameTreeTest : public BrowserWinFrameTest {
+protected:
+    void SetUp() override
+    {
+        BrowserWinFrameTest::SetUp();
+        TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_STARTED | TOVA_PANE_FRAMESET, 0);
+        a = Frame(fRoot);
+        nest = Frame(fRoot, TOVA_PANE_FRAMESET_NEST);
+        b = nest ? Frame(nest) : nullptr;
+        c = nest ? Frame(nest) : nullptr;
+        f = Frame(fRoot, TOVA_PANE_IFRAMEROOT);
+        f1 = f ? Frame(f) : nullptr;
+        d = Frame(fRoot);
+        ASSERT_TRUE(a && nest && b && c && f && f1 && d);
+    }
+    TBrowserPane *a = nullptr, *nest = nullptr, *b = nullptr, *c = nullptr, *f = nullptr, *f1 = nullptr,
+                 *d = nullptr;
+};
+
+TEST_F(FrameTreeTest, SearchesGoRoundTheFramesOrTheSplitFramesOfTheFocusedInlineFrame)
+{
+    using Search = TBrowserPane* (*)(TBrowser*, TBrowserWindow*, TBrowserPane*);
+    struct Row {
+        const char* name;
+        TBrowserPane* from;
+        Search next;
+        Search prev;
+        TBrowserPane* expectNext;
+        TBrowserPane* expectPrev;
+    };
+    const Search next = TBrowser_WindowSearchNextFrame, prev = TBrowser_WindowSearchPrevFrame;
+    const Search splitNext = TBrowser_WindowSearchNextSplitFrame, splitPrev = TBrowser_WindowSearchPrevSplitFrame;
+    const Row rows[] = {
+        {"into a nested frameset, back round to the last", a, next, prev, b, d},
+        {"from a nested frame into the inline frame", c, next, prev, f, b},
+        {"out of the inline frame", f1, next, prev, d, f},
+        {"last frame: on round to the first", d, next, prev, a, f1},
+        {"split: the inline frame is passed over", c, splitNext, splitPrev, d, b},
+        {"split: round the top frames", d, splitNext, splitPrev, a, c},
+        {"split: within the inline frame", f1, splitNext, splitPrev, f, f},
+        {"split: from the inline frame itself", f, splitNext, splitPrev, f1, f1},
+        {"no pane", nullptr, next, prev, nullptr, nullptr},
+        {"no pane, split", nullptr, splitNext, splitPrev, nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.next(&fBrowser, fWindow, row.from), row.expectNext);
+        EXPECT_EQ(row.prev(&fBrowser, fWindow, row.from), row.expectPrev);
+        EXPECT_EQ(row.next(&fBrowser, nullptr, row.from), nullptr) << "no window";
+    }
+
+    const struct {
+        const char* name;
+        TBrowserPane* from;
+        TBrowserPane* parent;
+    } parents[] = {
+        {"the inline frame holds its frame", f1, f},
+        {"framesets are no parent frames", b, nullptr},
+        {"the root has none", fRoot, nullptr},
+        {"no pane", nullptr, nullptr},
+    };
+    for (const auto& row : parents) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TBrowser_WindowSearchParentFrame(&fBrowser, fWindow, row.from), row.parent);
+    }
+    EXPECT_EQ(TBrowser_WindowSearchParentFrame(&fBrowser, nullptr, f1), nullptr);
+}
+
+TEST_F(FrameTreeTest, MovesTakeTheFocusWhereTheSearchesSay)
+{
+    struct Row {
+        const char* name;
+        TBrowserPane* focused;
+        void (*move)(TBrowser*, TBrowserWindow*);
+        TBrowserPane* after;
+    };
+    const Row rows[] = {
+        {"next", a, TBrowser_WindowNextFrame, b},
+        {"previous round the end", a, TBrowser_WindowPrevFrame, d},
+        {"next into the inline frame", c, TBrowser_WindowNextFrame, f},
+        {"next split passes the inline frame", c, TBrowser_WindowNextSplitFrame, d},
+        {"previous split within the inline frame", f1, TBrowser_WindowPrevSplitFrame, f},
+        {"parent of an inline frame's frame", f1, TBrowser_WindowParentFrame, f},
+        {"no parent frame: the focus stays", b, TBrowser_WindowParentFrame, b},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBrowserWindow_ChangeFocus(fWindow, row.focused, nullptr, 0, 0, 0);
+        row.move(&fBrowser, fWindow);
+        EXPECT_EQ(TBrowserWindow_FocusedPane(fWindow), row.after);
+        row.move(&fBrowser, nullptr);
+    }
+    EXPECT_TRUE(TBrowser_WindowHasNextFrame(&fBrowser, fWindow));
+    EXPECT_TRUE(TBrowser_WindowHasNextSplitFrame(&fBrowser, fWindow));
+    EXPECT_FALSE(TBrowser_WindowHasNextFrame(&fBrowser, nullptr));
+}
+
+// A page without frames has nowhere to move, and neither has a lone frame in its inline frame.
+TEST_F(BrowserWinFrameTest, APageWithoutFramesHasNoNextFrame)
+{
+    TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_STARTED, 0);
+    EXPECT_FALSE(TBrowser_WindowHasNextFrame(&fBrowser, fWindow));
+    EXPECT_FALSE(TBrowser_WindowHasNextSplitFrame(&fBrowser, fWindow));
+    EXPECT_EQ(TBrowser_WindowSearchNextFrame(&fBrowser, fWindow, fRoot), nullptr);
+    EXPECT_EQ(TBrowser_WindowSearchPrevSplitFrame(&fBrowser, fWindow, fRoot), nullptr);
+
+    TBrowserPane* inline_frame = Frame(fRoot, TOVA_PANE_IFRAMEROOT);
+    ASSERT_NE(inline_frame, nullptr);
+    TBrowserWindow_ChangeFocus(fWindow, inline_frame, nullptr, 0, 0, 0);
+    EXPECT_FALSE(TBrowser_WindowHasNextSplitFrame(&fBrowser, fWindow)) << "alone in its inline frame";
+    EXPECT_TRUE(TBrowser_WindowHasNextFrame(&fBrowser, fWindow)) << "the page holding it";
+    TBrowser_WindowNextFrame(&fBrowser, fWindow);
+    EXPECT_EQ(TBrowserWindow_FocusedPane(fWindow), fRoot);
+    EXPECT_EQ(TBrowser_WindowSearchParentFrame(&fBrowser, fWindow, inline_frame), fRoot);
+}
+
+// ---- Making the page again -----------------------------------------------------------------
+
+// A root pane shown in the host's drawing pane, where pages are made and laid out.
+class WinPageTest : public BrowserWinFrameTest {
+protected:
+    void SetUp() override
+    {
+        BrowserWinFrameTest::SetUp();
+        fFonts.Install(&fBrowser, PlainHostFonts::Procs());
+        TAWSInterface_Init(&fDisplay);
+        fDisplay.fWords[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(PaneSize);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fDisplay, nullptr);
+        TBrowserPane_AttachHostPane(&fBrowser, fRoot, this);
+    }
+    void TearDown() override
+    {
+        TBrowserPane_ForgetHostPane(this);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
+        BrowserWinFrameTest::TearDown();
+    }
+    PageFonts fFonts;
+    TAWSInterface fDisplay{};
+};
+
+class WinRemakeTest : public WinPageTest {
+protected:
+    // The page loaded from a file as the user loads one, so that the window's history has it.
+    void LoadPage(const char* html)
+    {
+        ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+        const std::string path = BrowserTestDir() + "winframe_remake.html";
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(html, file);
+        std::fclose(file);
+        const std::string url = "file://" + path;
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+        (void)RunBrowser();
+        ASSERT_NE(fWindow->fHistory.fCurrentEntry, nullptr);
+        ASSERT_NE(fRoot->fPageContent, nullptr);
+        ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    }
+};
+
+TEST_F(WinRemakeTest, ARemakeWaitsForAContentAndPostsTheModeValueAndCharset)
+{
+    EXPECT_EQ(TBrowser_WindowRenovate(&fBrowser, fWindow, kBrowserRenovate_Reload, 0), 0) << "nothing shown yet";
+    EXPECT_EQ(TBrowser_WindowChangeCurrentI18NConvParam(&fBrowser, fWindow, TOVA_CHARSET_EUC_JP, 0), 0);
+    EXPECT_EQ(TBrowser_WindowRenovate(&fBrowser, nullptr, 1, 0), 0);
+    EXPECT_EQ(TBrowser_WindowChangeCurrentI18NConvParam(&fBrowser, nullptr, 1, 0), 0);
+    EXPECT_EQ(Queued().fCode, 0) << "nothing posted";
+    EXPECT_EQ(fWakeUps, 0);
+
+    LoadPage("<html><head><title>Kept</title></head><body><p>text</p></body></html>");
+    struct Row {
+        const char* name;
+        bool i18n;
+        int32_t a, b;
+        int32_t words[4];
+        bool pendingCleared;
+    };
+    const Row rows[] = {
+        {"reload of the contents", false, kBrowserRenovate_Reload, 5, {1, 5, -1, -1}, true},
+        {"another mode keeps the pending re-make", false, 3, 7, {3, 7, -1, -1}, false},
+        {"character set and its data", true, TOVA_CHARSET_EUC_JP, 9, {2, 0, TOVA_CHARSET_EUC_JP, 9}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fWindow->fWindowFlags |= kBrowserWindow_RemakePending;
+        fWindow->fHistory.fCurrentEntry->fHasPosition = tova_false;
+        fWakeUps = 0;
+        const int32_t posted = row.i18n ? TBrowser_WindowChangeCurrentI18NConvParam(&fBrowser, fWindow, row.a, row.b)
+                                        : TBrowser_WindowRenovate(&fBrowser, fWindow, row.a, row.b);
+        EXPECT_EQ(posted, 1);
+        EXPECT_GT(fWakeUps, 0);
+        const TBrowserCommand command = Queued();
+        EXPECT_EQ(command.fCode, kBrowserCommand_Renovate);
+        EXPECT_EQ(command.fPane, fRoot);
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(command.u.fRenovate.fWords[i], row.words[i]) << i;
+        EXPECT_EQ((fWindow->fWindowFlags & kBrowserWindow_RemakePending) == 0, row.pendingCleared);
+        EXPECT_TRUE(fWindow->fHistory.fCurrentEntry->fHasPosition) << "the entry keeps the page's place";
+        EXPECT_STREQ(fWindow->fHistory.fCurrentEntry->fTitle, "Kept");
+        (void)RunBrowser();
+    }
+}
+
+// The page is made again from the content it shows, with the window's
+// settings of now; a new character set reaches the document's reader.
+TEST_F(WinRemakeTest, TheRemadePageComesFromTheSameContentInTheCharsetAsked)
+{
+    LoadPage("<html><body><p>text</p></body></html>");
+    TContent* shown = fRoot->fPageContent;
+    struct Row {
+        const char* name;
+        bool i18n;
+        int32_t charset;
+    };
+    const Row rows[] = {
+        {"renovated", false, -1},
+        {"in EUC-JP", true, TOVA_CHARSET_EUC_JP},
+        {"in Shift_JIS", true, TOVA_CHARSET_SHIFT_JIS},
+    };
+    int32_t setting = 4000;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fWindow->fSettings.fWindowValueA = ++setting;
+        ASSERT_EQ(row.i18n ? TBrowser_WindowChangeCurrentI18NConvParam(&fBrowser, fWindow, row.charset, -1)
+                           : TBrowser_WindowRenovate(&fBrowser, fWindow, kBrowserRenovate_Reload, 0),
+                  1);
+        const std::vector<int32_t> codes = RunBrowser();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_Load), 0) << "nothing is fetched";
+        EXPECT_EQ(fRoot->fPageContent, shown);
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(fRoot->fSettings.fWindowValueA, setting) << "made again with the settings of now";
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        ASSERT_NE(parts, nullptr);
+        ASSERT_NE(parts->fNetDocs.fCurrent, nullptr);
+        EXPECT_EQ(TNetDoc_Parser(parts->fNetDocs.fCurrent)->fSniffer.fExplicitCharSet, row.charset);
+    }
+}
+
+// ---- User contents -------------------------------------------------------------------------
+
+class WinUserContentTest : public WinPageTest {
+protected:
+    void SetUp() override
+    {
+        WinPageTest::SetUp();
+        UserContent_Initialize(&fUserClass, TBrowser_ContentClass(&fBrowser), &fBrowser.fItems, nullptr);
+    }
+    void TearDown() override
+    {
+        UserContent_Finalize(&fUserClass);
+        WinPageTest::TearDown();
+    }
+    tova_pix Add(TUserContent* content, const char* url, const char* html)
+    {
+        return TUserContent_AddDataX(content, url, int32_t(std::strlen(url)), TOVA_MIMEID_TEXT_HTML, html,
+                                     int32_t(std::strlen(html)), tova_pix_nil);
+    }
+    TUserContentClass fUserClass{};
+};
+
+TEST_F(WinUserContentTest, TheUserContentsRootItemIsShownInTheRootPane)
+{
+    TUserContent* content = UserContent_New(&fUserClass);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(TBrowser_WindowReadUserContent(&fBrowser, fWindow, content), 0) << "no item yet";
+    EXPECT_EQ(TBrowser_WindowReadUserContent(&fBrowser, fWindow, nullptr), 0);
+    EXPECT_EQ(fWakeUps, 0);
+    ASSERT_NE(Add(content, "about:first", "<html><head><title>First</title></head><body>1</body></html>"),
+              tova_pix_nil);
+    const tova_pix second =
+        Add(content, "about:second", "<html><head><title>Second</title></head><body>2</body></html>");
+    ASSERT_NE(second, tova_pix_nil);
+    EXPECT_EQ(TBrowser_WindowReadUserContent(&fBrowser, nullptr, content), 0);
+
+    struct Row {
+        const char* name;
+        tova_pix root;
+        const char* title;
+    };
+    const Row rows[] = {
+        {"without a root item, the first", tova_pix_nil, "First"},
+        {"the root item", second, "Second"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TUserContent_SetRootItem(content, row.root);
+        fWakeUps = 0;
+        ASSERT_EQ(TBrowser_WindowReadUserContent(&fBrowser, fWindow, content), 1);
+        EXPECT_GT(fWakeUps, 0);
+        (void)RunBrowser();
+        ASSERT_NE(fRoot->fPageContent, nullptr);
+        EXPECT_EQ(TContent_MultiContent(fRoot->fPageContent), &content->fBase);
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_STREQ(TBrowser_WindowRootPaneTitle(&fBrowser, fWindow), row.title);
+    }
+    TUserContent_Close(content);
+}
+
+// ---- Magnified drawing ---------------------------------------------------------------------
+
+struct MagDrawLog {
+    std::vector<std::pair<int32_t, int32_t>> fSizes;
+    std::vector<TRect> fRects;
+} gMagDraw;
+
+void MagSize(TBrowserWindow*, int32_t width, int32_t height) { gMagDraw.fSizes.emplace_back(width, height); }
+void MagPaint(TBrowserWindow*, const TRect* rect) { gMagDraw.fRects.push_back(*rect); }
+constexpr TBrowserMagDrawProcs kMagDrawProcs{MagSize, MagPaint};
+
+TEST_F(BrowserWinFrameTest, TheMagnifiedSizeAndTheRootPanesPaintingReachTheFrontEnd)
+{
+    gMagDraw = {};
+    TBrowser_SetMagDrawProcs(&fBrowser, &kMagDrawProcs);
+    const struct {
+        int32_t width, height;
+    } refused[] = {{0, 240}, {320, 0}, {-1, 240}, {320, -5}};
+    for (const auto& size : refused)
+        TBrowser_WindowSetMagnifiedSize(&fBrowser, fWindow, size.width, size.height);
+    TBrowser_WindowSetMagnifiedSize(&fBrowser, nullptr, 320, 240);
+    EXPECT_TRUE(gMagDraw.fSizes.empty());
+    EXPECT_EQ(fWakeUps, 0);
+
+    TBrowser_WindowSetMagnifiedSize(&fBrowser, fWindow, 320, 240);
+    using Sizes = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(gMagDraw.fSizes, (Sizes{{320, 240}}));
+    EXPECT_EQ(fWindow->fMagDraw.fWidth, 320);
+    EXPECT_EQ(fWindow->fMagDraw.fHeight, 240);
+    EXPECT_EQ(fWakeUps, 1) << "as a resize";
+
+    // Only the root pane's painting is the magnified drawing's.
+    TBrowserPane* frame = Frame(fRoot);
+    ASSERT_NE(frame, nullptr);
+    int32_t context = 0;
+    const TRect rect{4, 8, 60, 90};
+    TBrowser_PanePaint(&fBrowser, frame, &context, &rect);
+    EXPECT_TRUE(gMagDraw.fRects.empty());
+    TBrowser_PanePaint(&fBrowser, fRoot, &context, &rect);
+    ASSERT_EQ(gMagDraw.fRects.size(), 1u);
+    EXPECT_TRUE(TRect_IsEqual(&gMagDraw.fRects[0], &rect));
+    EXPECT_TRUE(TRect_IsEqual(&fWindow->fMagDraw.fPaintRect, &rect));
+    TBrowser_SetMagDrawProcs(&fBrowser, nullptr);
+}
+
+}  // namespace
