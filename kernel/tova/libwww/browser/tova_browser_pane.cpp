@@ -2,6 +2,7 @@
 // contents, title, frame mode and requests (least forms, without the page machinery).
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_winframe.h"
 #include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_page.h"
@@ -227,9 +228,13 @@ void TBrowserPane_RedrawAll(TBrowser* browser, TBrowserPane* pane)
 
 void TBrowser_PaneResize(TBrowser* browser, TBrowserPane* pane)
 {
-    (void)browser;
+    if (!pane)
+        return;
     if (PaneRow* row = PaneRowFor(pane))
         ++row->fResizes;
+    (void)TBrowserPane_RedrawIfAsked(pane);
+    if (browser)
+        TBrowser_WakeUpApplication(browser);
 }
 
 int32_t TBrowserPane_ResizeCount(const TBrowserPane* pane)

@@ -427,6 +427,10 @@ TEST_F(BrowserWinFrameTest, TheMagnifiedSizeAndTheRootPanesPaintingReachTheFront
     // Only the root pane's painting is the magnified drawing's.
     TBrowserPane* frame = Frame(fRoot);
     ASSERT_NE(frame, nullptr);
+    TBrowser_PaneResize(&fBrowser, nullptr);
+    EXPECT_EQ(fWakeUps, 1);
+    TBrowser_PaneResize(&fBrowser, frame);
+    EXPECT_EQ(fWakeUps, 2) << "a pane's resize wakes as the window's does";
     int32_t context = 0;
     const TRect rect{4, 8, 60, 90};
     TBrowser_PanePaint(&fBrowser, frame, &context, &rect);
