@@ -208,6 +208,9 @@ TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* hostWindo
 
 TBrowserWindow* TBrowser_WindowNew(TBrowser* browser, void* hostWindow, void* frame, void* pane)
 {
+    // A window the host has nowhere to show is not made.
+    if (!hostWindow || !frame || !pane)
+        return nullptr;
     return browser ? TBrowserWindow_New(&browser->fBrowserWindowClass, browser, hostWindow, frame, pane, nullptr,
                                         TOVA_AWS_DEVICE_DISPLAY)
                    : nullptr;

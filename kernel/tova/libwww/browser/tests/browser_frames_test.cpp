@@ -607,7 +607,8 @@ TEST_F(FramesTest, AWindowDrawsThroughTheInterfacesOfTheDeviceItWasMadeFor)
     gDeviceCalls.clear();
     TBrowserWindow* second = TBrowserWindow_New(&klass, &fBrowser, nullptr, nullptr, nullptr, fWindow, 1);
     ASSERT_NE(second, nullptr);
-    TBrowserWindow* plain = TBrowser_WindowNew(&fBrowser, nullptr, nullptr, nullptr);
+    int32_t host[3] = {};
+    TBrowserWindow* plain = TBrowser_WindowNew(&fBrowser, &host[0], &host[1], &host[2]);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(TBrowserWindow_EmbedInterface(second), &embeds[1]);
     EXPECT_EQ(TBrowserWindow_EmbedInterface(plain), &embeds[0]);

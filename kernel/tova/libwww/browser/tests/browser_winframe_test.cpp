@@ -192,6 +192,31 @@ TEST_F(FrameTreeTest, MovesTakeTheFocusWhereTheSearchesSay)
     EXPECT_FALSE(TBrowser_WindowHasNextFrame(&fBrowser, nullptr));
 }
 
+// A new window needs all three of the host's values; deleting one stops its pages.
+TEST_F(BrowserWinFrameTest, ANewWindowNeedsEachHostValue)
+{
+    int32_t host[3] = {};
+    struct Row {
+        const char* name;
+        void *window, *frame, *pane;
+        bool made;
+    };
+    const Row rows[] = {
+        {"all three", &host[0], &host[1], &host[2], true},
+        {"no host window", nullptr, &host[1], &host[2], false},
+        {"no frame", &host[0], nullptr, &host[2], false},
+        {"no pane", &host[0], &host[1], nullptr, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBrowserWindow* window = TBrowser_WindowNew(&fBrowser, row.window, row.frame, row.pane);
+        EXPECT_EQ(window != nullptr, row.made);
+        if (window)
+            TBrowser_WindowDelete(&fBrowser, window);
+    }
+    EXPECT_EQ(fWindow->fNext, fWindow) << "the window made left the ring";
+}
+
 // A page without frames has nowhere to move, and neither has a lone frame in its inline frame.
 TEST_F(BrowserWinFrameTest, APageWithoutFramesHasNoNextFrame)
 {
