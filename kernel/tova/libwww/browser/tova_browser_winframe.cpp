@@ -21,9 +21,15 @@ void Wake(TBrowser* browser)
 constexpr tova_bool kAllFrames = tova_false;
 constexpr tova_bool kSplitFrames = tova_true;
 
+// A pane of another window is in no frame of this one.
+bool IsWindowsPane(const TBrowserWindow* window, const TBrowserPane* pane)
+{
+    return window && pane && pane->fWindow == window;
+}
+
 TBrowserPane* Search(TBrowserWindow* window, TBrowserPane* from, tova_bool inside, bool next)
 {
-    if (!window || !from)
+    if (!IsWindowsPane(window, from))
         return nullptr;
     return next ? TBrowserWindow_NextFramePane(window, from, inside) : TBrowserWindow_PrevFramePane(window, from, inside);
 }
@@ -86,7 +92,7 @@ tova_bool TBrowser_WindowHasNextSplitFrame(TBrowser* browser, TBrowserWindow* wi
 TBrowserPane* TBrowser_WindowSearchParentFrame(TBrowser* browser, TBrowserWindow* window, TBrowserPane* from)
 {
     (void)browser;
-    return window && from ? TBrowserWindow_ParentFramePane(window, from) : nullptr;
+    return IsWindowsPane(window, from) ? TBrowserWindow_ParentFramePane(window, from) : nullptr;
 }
 
 TBrowserPane* TBrowser_WindowSearchNextFrame(TBrowser* browser, TBrowserWindow* window, TBrowserPane* from)

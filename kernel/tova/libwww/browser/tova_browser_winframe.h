@@ -23,7 +23,8 @@ void TBrowser_WindowPrevSplitFrame(TBrowser* browser, TBrowserWindow* window);
 // Whether a next-frame move exists from the focused pane.
 tova_bool TBrowser_WindowHasNextFrame(TBrowser* browser, TBrowserWindow* window);
 tova_bool TBrowser_WindowHasNextSplitFrame(TBrowser* browser, TBrowserWindow* window);
-// The pane such a move from the given pane would reach, none when there is none.
+// The pane such a move from the given pane would reach; none when there is
+// none or the pane is not one of the window's.
 TBrowserPane* TBrowser_WindowSearchParentFrame(TBrowser* browser, TBrowserWindow* window, TBrowserPane* from);
 TBrowserPane* TBrowser_WindowSearchNextFrame(TBrowser* browser, TBrowserWindow* window, TBrowserPane* from);
 TBrowserPane* TBrowser_WindowSearchPrevFrame(TBrowser* browser, TBrowserWindow* window, TBrowserPane* from);

@@ -161,6 +161,18 @@ TEST_F(FrameTreeTest, SearchesGoRoundTheFramesOrTheSplitFramesOfTheFocusedInline
         EXPECT_EQ(TBrowser_WindowSearchParentFrame(&fBrowser, fWindow, row.from), row.parent);
     }
     EXPECT_EQ(TBrowser_WindowSearchParentFrame(&fBrowser, nullptr, f1), nullptr);
+
+    // Another window's pane is in none of this window's frames.
+    TBrowserWindow* other = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    TBrowserPane* stranger = Frame(TBrowser_WindowRootPane(&fBrowser, other));
+    ASSERT_NE(stranger, nullptr);
+    EXPECT_EQ(TBrowser_WindowSearchNextFrame(&fBrowser, fWindow, stranger), nullptr);
+    EXPECT_EQ(TBrowser_WindowSearchPrevSplitFrame(&fBrowser, fWindow, stranger), nullptr);
+    EXPECT_EQ(TBrowser_WindowSearchParentFrame(&fBrowser, fWindow, stranger), nullptr);
+    TPageDepot_ForgetFocusState(stranger);
+    fFrames.pop_back();
+    TBrowser_WindowDelete(&fBrowser, other);
 }
 
 TEST_F(FrameTreeTest, MovesTakeTheFocusWhereTheSearchesSay)
