@@ -762,8 +762,6 @@ void TBrowserPane_SetTitle(TBrowserPane* pane, const char* title, int32_t length
         return;
     ReplaceText(&pane->fTitle, copy);
     pane->fTitleCharSet = charset;
-    if (pane->fTitle && pane->fTitle[0])
-        TBrowserWindow_RecordVisit(pane->fWindow, pane);
     // A page's title is shown by the host as soon as it is known.
     using SetTitle = void (*)(void* hostPane, const char* title);
     void* host = TBrowserPane_HostPane(pane);

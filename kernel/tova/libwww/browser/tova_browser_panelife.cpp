@@ -394,6 +394,8 @@ void TBrowserPane_ApplyStop(TBrowserPane* pane, uint32_t bits, tova_bool keepPag
         if (Flags(pane) & TOVA_PANE_STARTED)
             TBrowserPane_PageDone(pane);
     }
+    if (TPageDepot* depot = TBrowserPane_PageDepot(pane))
+        TPageDepot_Stop(depot, bits);
 }
 
 // ---- Framesets and inline frames ----------------------------------------------------------------------

@@ -426,6 +426,12 @@ int32_t TPaneTreeVisit_Next(TPaneTreeVisit* visit, TBrowserPane** outPane, int32
     return result;
 }
 
+void TPaneTreeVisit_Current(const TPaneTreeVisit* visit, TBrowserPane** outPane, int32_t* outDirection)
+{
+    *outPane = visit->fPane;
+    *outDirection = visit->fDirection;
+}
+
 void TPaneTreeVisit_SkipChildren(TPaneTreeVisit* visit)
 {
     Assert(visit->fDirection == 1 && visit->fVisited, "self->fDirection == TOVA_DOWN && self->fVisited", __LINE__);
@@ -479,16 +485,25 @@ int32_t TBrowserPane_FireUnload(TBrowserPane* pane, int32_t reason)
         Flags(pane) |= TOVA_PANE_UNLOAD_DONE;
         return 0;
     }
-    TBrowserPane_EachDown(pane, [](TBrowserPane* p) {
+    TBrowserPane_EachDown(pane, [&](TBrowserPane* p) {
         if (!ListensForUnload(p))
             return;
+        const TPageUnloadEvent event{reason, p, pane, p == pane ? count : 0};
         Flags(p) |= TOVA_PANE_UNLOAD_FIRED;
-        ++p->fUnloadEvents;
+        TPageEditor_SendPageEvent(p->fParts ? &p->fParts->fLayout.fEditor : nullptr, tova_pix_nil, &event);
     });
     // The starting pane carries the fired state until every handler is through.
     Flags(pane) |= TOVA_PANE_UNLOAD_FIRED;
     pane->fUnloadReason = reason;
     return 1;
+}
+
+void TPageEditor_SendPageEvent(TPageEditor* editor, tova_pix target, const TPageUnloadEvent* event)
+{
+    (void)editor;
+    (void)target;
+    if (event && event->fPane)
+        ++event->fPane->fUnloadEvents;
 }
 
 void TBrowserPane_NotifyUnloadDone(TBrowserPane* pane)
@@ -519,7 +534,7 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
         return -1;
     }
     if (!(Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE))) {
-        (void)TBrowserPane_FireUnload(pane, 0);
+        (void)TBrowserPane_FireUnload(pane, TOVA_PAGEEVENT_UNLOAD_BY_CHANGECONTENT);
         Assert((Flags(pane) & (TOVA_PANE_UNLOAD_DONE | TOVA_PANE_UNLOAD_FIRED)) != 0,
                "self->fPaneFlag & (TOVA_PANE_UNLOAD_DONE|TOVA_PANE_UNLOAD_FIRED)", __LINE__);
     }
@@ -593,7 +608,6 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
         pane->fPendingScrollX = entry->fPosX;
         pane->fPendingScrollY = entry->fPosY;
     }
-    TBrowserWindow_RecordVisit(pane->fWindow, pane);
     TBrowser* browser = TBrowserPane_Browser(pane);
     (void)TBrowser_PostContentChanged(browser, pane, 1);
     (void)TBrowser_PostPaneNotice(browser, pane, 0);
@@ -719,6 +733,7 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
         pane->fRefreshTick = -1;
     if (!pane->fTitle)
         TBrowserPane_SetTitle(pane, "", 0, -1);
+    TBrowserWindow_RecordVisit(pane->fWindow, pane);
     Flags(pane) |= TOVA_PANE_PAGEMAKER_DONE;
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
     if (pane->fReloadDelay > 0) {

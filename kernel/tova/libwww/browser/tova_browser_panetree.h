@@ -81,6 +81,8 @@ tova_bool TPaneTreeVisit_IsDone(const TPaneTreeVisit* visit, const TBrowserPane*
 // 1 moved down, 0 across or the first step, -1 up; panes waiting for reuse
 // are passed over when asked.
 int32_t TPaneTreeVisit_Next(TPaneTreeVisit* visit, TBrowserPane** outPane, int32_t* outDirection, tova_bool skip);
+// Where the walk stands now: the pane and the direction it is passing it in.
+void TPaneTreeVisit_Current(const TPaneTreeVisit* visit, TBrowserPane** outPane, int32_t* outDirection);
 // The walk does not go below the pane it stands on (on its way down).
 void TPaneTreeVisit_SkipChildren(TPaneTreeVisit* visit);
 // Visits every pane of the subtree once, on the way down (direction 1) or
@@ -137,9 +139,26 @@ int32_t TBrowserPane_LoadBlank(TBrowserPane* pane, TFixedString url, uint32_t re
 int32_t TBrowserPane_CheckNext(TBrowserPane* pane);
 // 0 switched, -1 nothing to switch to or the start failed, -2 the unload handlers run first.
 int32_t TBrowserPane_SwitchContent(TBrowserPane* pane);
-// Why an unload is fired: 2 the window closes (its close-now command follows
-// once the handlers are through).
+// Why an unload is fired: the page is replaced by another content, by a
+// history step, or the window closes (its close-now command follows once the
+// handlers are through).
+inline constexpr int32_t TOVA_PAGEEVENT_UNLOAD_BY_CHANGECONTENT = 0;
+inline constexpr int32_t TOVA_PAGEEVENT_UNLOAD_BY_HISTORY = 1;
 inline constexpr int32_t TOVA_PAGEEVENT_UNLOAD_BY_CLOSEWINDOW = 2;
+// The unload event as it reaches a page: why it was fired, the page's pane,
+// the pane whose unload it is and, for that pane's own page, how many pages
+// were sent it.
+struct TPageUnloadEvent {
+    int32_t fFiredBy;
+    TBrowserPane* fPane;
+    TBrowserPane* fStartPane;
+    int32_t fCount;
+};
+struct TPageEditor;
+// Stand-in of the page-event layer: the event reaches the unload listeners
+// of the page (none without a made page: its pane stands for them and counts
+// what it was sent).
+void TPageEditor_SendPageEvent(TPageEditor* editor, tova_pix target, const TPageUnloadEvent* event);
 // Fires the unload event on the pane's started pages that listen for it: 1
 // fired, 0 nothing to fire (the unload is done).
 int32_t TBrowserPane_FireUnload(TBrowserPane* pane, int32_t reason);

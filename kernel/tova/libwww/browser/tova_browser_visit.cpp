@@ -170,3 +170,12 @@ int32_t TBrowserVisit_Add(TBrowserVisit* store, const TBrowserVisitInfo* info)
     Changed(store);
     return 0;
 }
+
+int32_t TBrowserVisit_Record(TBrowserVisit* store, const TBrowserVisitInfo* info)
+{
+    if (!info)
+        return 0;
+    TBrowserVisitInfo now = *info;
+    (void)tova_time_now(&now.fTime);
+    return TBrowserVisit_Add(store, &now);
+}

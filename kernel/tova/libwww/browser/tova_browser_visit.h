@@ -28,7 +28,9 @@ struct TBrowserVisitRecord {
     int32_t fFlag;
 };
 
-// What a caller gives of a visit: flag bit 0x2 sets the record's flag.
+// What a caller gives of a visit. Flags: 0x1 a page was shown, 0x2 in a
+// window's root pane (it sets the record's flag), 0x4 the address asked for
+// that led to another one.
 struct TBrowserVisitInfo {
     uint32_t fFlags;
     TFixedString fURL;
@@ -36,6 +38,7 @@ struct TBrowserVisitInfo {
     int32_t fTitleLength;
     int32_t fTitleCharset;
     TTime fTime;
+    uint32_t fContentFlags;  // the flag word of the content shown
 };
 
 struct TBrowserVisit {
@@ -54,6 +57,8 @@ void TBrowserVisit_Finalize(TBrowserVisit* store);
 // store is full). 0, also when nothing is recorded; -6 without memory (the
 // store unchanged).
 int32_t TBrowserVisit_Add(TBrowserVisit* store, const TBrowserVisitInfo* info);
+// The same at the current time (the info's time is not read).
+int32_t TBrowserVisit_Record(TBrowserVisit* store, const TBrowserVisitInfo* info);
 // The record of the URL, none; expired records are dropped first.
 TBrowserVisitRecord* TBrowserVisit_Find(TBrowserVisit* store, TFixedString url);
 void TBrowserVisit_DropExpired(TBrowserVisit* store);

@@ -1046,19 +1046,29 @@ void ScrollForFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget
 
 void TBrowserWindow_RecordVisit(TBrowserWindow* window, TBrowserPane* pane)
 {
+    constexpr uint32_t kWindow_DefersLoads = 0x8;
     if (!window || !window->fClass || !pane || !pane->fPageContent)
         return;
-    const TURLString url = TContent_URL(pane->fPageContent);
+    if ((window->fWindowFlags & kWindow_DefersLoads) && !(window->fVisitOption & TOVA_WINDOW_VISIT_DEFERRED_TOO))
+        return;
+    TContent* content = pane->fPageContent;
+    const TURLString url = TContent_URL(content);
     if (!url)
         return;
-    TBrowserVisitInfo info{0, url, nullptr, 0, -1, {}};
+    const uint32_t flags = 0x1u | (pane == &window->fRootPane ? 0x2u : 0u);
+    TBrowserVisit* store = &window->fClass->fVisits;
+    const TContentSpec* spec = TContent_Spec(content);
+    if (spec && spec->fInitialURL && spec->fInitialURL != url) {
+        const TBrowserVisitInfo asked{flags | 0x4u, spec->fInitialURL, nullptr, 0, -1, {}, content->fFlag};
+        (void)TBrowserVisit_Record(store, &asked);
+    }
+    TBrowserVisitInfo info{flags, url, nullptr, 0, -1, {}, content->fFlag};
     if (pane->fTitle && pane->fTitle[0]) {
         info.fTitle = pane->fTitle;
         info.fTitleLength = int32_t(std::strlen(pane->fTitle));
         info.fTitleCharset = pane->fTitleCharSet;
     }
-    (void)tova_time_now(&info.fTime);
-    (void)TBrowserVisit_Add(&window->fClass->fVisits, &info);
+    (void)TBrowserVisit_Record(store, &info);
 }
 
 // ---- Window classes -----------------------------------------------------------------------------

@@ -200,11 +200,15 @@ tova_bool TBrowserWindow_ScrollToTarget(TBrowserWindow* window, TBrowserPane* st
                                         TPageFocusTarget* target, tova_bool exact);
 
 // ---- Visits -------------------------------------------------------------------------------------
-// The pane's document was shown, or got its title: its URL is recorded (with
-// the pane's title when it has one) in the visited-link store of the window's
-// class. Nothing for a class without a store or a document without URL; a
-// failure for lack of memory leaves the store as it was.
+// The pane's page is done: its content's URL is recorded with the pane's
+// title in the visited-link store of the window's class, and so is the
+// address that was asked for when the content came from another one (flag
+// 0x4, no title). Both are marked shown (0x1), and 0x2 in the window's root
+// pane. A window that defers its loads records nothing unless its visit
+// option 0x2 says so. Nothing for a class without a store or a document
+// without URL; a failure for lack of memory leaves the store as it was.
 void TBrowserWindow_RecordVisit(TBrowserWindow* window, TBrowserPane* pane);
+inline constexpr uint32_t TOVA_WINDOW_VISIT_DEFERRED_TOO = 0x2;
 
 // ---- Window classes -----------------------------------------------------------------------------
 // Sets the class up for windows of `windowSize` bytes (at least a

@@ -405,6 +405,7 @@ TEST_F(BrowserPageTest, AMarkupContentIsParsedMadeAndLaidOut)
 // showing it again moves it to the front.
 TEST_F(BrowserPageTest, AShownPageIsRecordedAsAVisitWithItsTitle)
 {
+    // Each record as "URL[ title] flag", newest first.
     auto visits = [&] {
         std::vector<std::string> seen;
         for (const TBrowserVisitRecord* r = fBrowser.fBrowserWindowClass.fVisits.fFirst; r; r = r->fNext) {
@@ -416,18 +417,54 @@ TEST_F(BrowserPageTest, AShownPageIsRecordedAsAVisitWithItsTitle)
                                           size_t(TString_Length(r->fTitle)));
                 tova_std_vhandle_unlock(r->fTitle);
             }
-            seen.push_back(text);
+            seen.push_back(text + " " + std::to_string(r->fFlag));
         }
         return seen;
     };
     ASSERT_TRUE(Load("<title>One</title><p>1", nullptr, "about:one"));
+    EXPECT_TRUE(visits().empty()) << "a page is visited once it is done";
     RunWindow();
     ASSERT_TRUE(Load("<p>2", nullptr, "about:two"));
     RunWindow();
-    EXPECT_EQ(visits(), (std::vector<std::string>{"about:two", "about:one One"}));
+    EXPECT_EQ(visits(), (std::vector<std::string>{"about:two 1", "about:one One 1"}));
     ASSERT_TRUE(Load("<title>Again</title><p>1", nullptr, "about:one"));
     RunWindow();
-    EXPECT_EQ(visits(), (std::vector<std::string>{"about:one Again", "about:two"}));
+    EXPECT_EQ(visits(), (std::vector<std::string>{"about:one Again 1", "about:two 1"}));
+    TBrowserVisit_ClearAll(&fBrowser.fBrowserWindowClass.fVisits);
+
+    // A content that came from another address: the address asked for is
+    // visited too, without the title.
+    ASSERT_TRUE(Load("<title>Landed</title><p>3", nullptr, "about:asked"));
+    const TFixedString landed = FixedString_NewCS("about:landed");
+    ASSERT_NE(landed, tova_handle_nil);
+    TContentSpec_ReplaceURL(TContent_Spec(TBrowserPane_NextContent(fRoot)), landed);
+    RunWindow();
+    EXPECT_EQ(visits(), (std::vector<std::string>{"about:landed Landed 1", "about:asked 1"}));
+    TBrowserVisit_ClearAll(&fBrowser.fBrowserWindowClass.fVisits);
+
+    // A frame's page is not the window's own; a window that defers its
+    // loads to the host records only when its visit option asks for it.
+    TBrowserPane* frame = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
+    ASSERT_TRUE(Load("<p>f", frame, "about:frame"));
+    RunWindow();
+    EXPECT_EQ(visits(), (std::vector<std::string>{"about:frame 0"}));
+    TBrowserVisit_ClearAll(&fBrowser.fBrowserWindowClass.fVisits);
+    struct Row {
+        uint32_t option;
+        std::vector<std::string> recorded;
+    } const rows[] = {{0, {}}, {TOVA_WINDOW_VISIT_DEFERRED_TOO, {"about:viewed 1"}}};
+    fWindow->fWindowFlags |= 0x8;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.option);
+        fWindow->fVisitOption = row.option;
+        ASSERT_TRUE(Load("<p>v", nullptr, "about:viewed"));
+        RunWindow();
+        EXPECT_EQ(visits(), row.recorded);
+        TBrowserVisit_ClearAll(&fBrowser.fBrowserWindowClass.fVisits);
+    }
+    fWindow->fWindowFlags &= ~0x8u;
+    fWindow->fVisitOption = 0;
 }
 
 // The keys reach a made page's links: each link is a focus target with its
