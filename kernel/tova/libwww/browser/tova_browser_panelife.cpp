@@ -352,6 +352,21 @@ void TBrowserPane_ResetTree(TBrowserPane* pane, int32_t mode)
         window->fTopPane = pane;
 }
 
+void TBrowserPane_PutBackFrameItems(TBrowserPane* pane, tova_pix framePix, tova_pix pageFramePix)
+{
+    pane->fFramePix = framePix;
+    pane->fPageFramePix = pageFramePix;
+    TBrowserPane* parent = pane->fPage.fParent;
+    TPageDepot* depot = parent ? TBrowserPane_PageDepot(parent) : nullptr;
+    if (!depot || !pageFramePix)
+        return;
+    TPageFrame record = TPageDepot_ReadFrame(depot, pageFramePix);
+    if (!record.fFramePane) {
+        record.fFramePane = pane;
+        TPageDepot_WriteFrame(depot, pageFramePix, record);
+    }
+}
+
 void TBrowserPane_Remove(TBrowserPane* pane)
 {
     if (pane->fWindow)

@@ -49,6 +49,9 @@ void TBrowserPane_Close(TBrowserPane* pane, int32_t mode);
 // Modes 0 delete, 1 clear for a new content, 2 renovate, 3 renovate for a
 // content that was itself renovated.
 void TBrowserPane_ResetTree(TBrowserPane* pane, int32_t mode);
+// A pane that a reset of its own tree detached from its frame gets its frame
+// items back (and the frame record of its parent's depot the pane).
+void TBrowserPane_PutBackFrameItems(TBrowserPane* pane, tova_pix framePix, tova_pix pageFramePix);
 // Deletes a pane with its subtree.
 void TBrowserPane_Remove(TBrowserPane* pane);
 // Starts the pane's page again on its current content; 1 or 0.

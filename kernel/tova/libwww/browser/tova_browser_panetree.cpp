@@ -586,6 +586,8 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     Flags(pane) = (next & ~0xFF00u) | ((next | (old & TOVA_PANE_SCRIPTS_ABORTED)) & 0xFF00u) |
                   TOVA_PANE_PAGEMAKER_DONE;
     pane->fNextFlag = 0;
+    // Values a renovation gave for the frames of the page before are not this page's.
+    pane->fHasRenovateValues = tova_false;
     // The parameters given for the next content are now the current ones;
     // the emptied root waits for the content after it.
     const tova_pix params = pane->fLocalParams;

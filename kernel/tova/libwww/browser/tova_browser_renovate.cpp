@@ -45,29 +45,42 @@ void TBrowserPane_MarkRenovating(TBrowserPane* pane, int32_t mode)
     Flags(pane) |= TOVA_PANE_CONTENT_BY_RENOVATING;
     if (!(Flags(pane) & TOVA_PANE_STARTED) || (Flags(pane) & TOVA_PANE_FRAMESET_NEST) || mode == kBrowserRenovate_Reload)
         return;
-    if (mode == kBrowserRenovate_Charset)
+    if (mode == kBrowserRenovate_Charset) {
         Flags(pane) |= TOVA_PANE_RENOVATE_KEEP_POSITION;
+        // The page made again goes back where this one is now.
+        if (const TPageLayout* layout = TBrowserPane_PageLayout(pane)) {
+            pane->fPendingScroll = tova_true;
+            pane->fPendingScrollX = layout->fScrollX;
+            pane->fPendingScrollY = layout->fScrollY;
+        }
+    }
     // The page stops where it is (it is made again from its content) and
     // what it still fetches is dropped; the settings it is made with are the window's now.
-    (void)TBrowserPane_SyncSettings(pane);
+    const uint32_t changed = TBrowserPane_SyncSettings(pane);
     TBrowserPane_ApplyStop(pane, TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS, tova_true);
-    if (TPageDepot* depot = TBrowserPane_PageDepot(pane))
+    if (TPageDepot* depot = TBrowserPane_PageDepot(pane)) {
+        TPageDepot_NoteSettingsChanged(depot, changed);
         TPageDepot_AbortInclusions(depot, kAllInclusions);
+    }
 }
 
 int32_t TBrowserPane_RestartRenovated(TBrowserPane* pane, const int32_t* snifferValues, tova_bool keep)
 {
     (void)TBrowserPane_SyncSettings(pane);
-    TPageLayout* layout = TBrowserPane_PageLayout(pane);
-    pane->fPendingScroll = (Flags(pane) & TOVA_PANE_RENOVATE_KEEP_POSITION) && layout ? tova_true : tova_false;
-    if (pane->fPendingScroll) {
-        pane->fPendingScrollX = layout->fScrollX;
-        pane->fPendingScrollY = layout->fScrollY;
+    Flags(pane) &= ~uint32_t(TOVA_PANE_RENOVATE_KEEP_POSITION);
+    // The frames this page holds restart with the same values once its depot takes them up.
+    pane->fHasRenovateValues = snifferValues ? tova_true : tova_false;
+    if (snifferValues) {
+        pane->fRenovateValues[0] = snifferValues[0];
+        pane->fRenovateValues[1] = snifferValues[1];
     }
     // The page made again is not stopped as the old one was for it.
-    Flags(pane) &= ~uint32_t(TOVA_PANE_RENOVATE_KEEP_POSITION | TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS);
-    // The page goes, the content it was made from stays.
-    if (TBrowserPane_RemakePage(pane) <= 0) {
+    Flags(pane) &= ~uint32_t(TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS);
+    // The page goes, the content it was made from stays: a pane the reset
+    // left without its page starts on that content again.
+    const bool started = (Flags(pane) & TOVA_PANE_STARTED) ? TBrowserPane_RemakePage(pane) > 0
+                                                            : pane->fPageContent && TBrowserPane_Start(pane, nullptr);
+    if (!started) {
         pane->fPendingScroll = tova_false;
         return 0;
     }
@@ -83,51 +96,6 @@ int32_t TBrowserPane_RestartRenovated(TBrowserPane* pane, const int32_t* sniffer
         (void)TBrowser_PostPaneNotice(browser, pane, 2);
     return 1;
 }
-
-namespace {
-
-// The frames a renovated pane holds, as the depot's frameset renovation
-// hands them to the frame-renovation hook; then the frames those hold.
-void RenovateFrames(TBrowserPane* holder)
-{
-    for (TBrowserPane* frame = holder->fFirstChild; frame; frame = frame->fNextSibling) {
-        if (Flags(frame) & TOVA_PANE_WAITING_REUSE)
-            continue;
-        // The frame keeps its margins and scrolling through the restart.
-        int32_t spacing[3];
-        TBrowserPane_GetFrameSpacing(frame, &spacing[0], &spacing[1], &spacing[2]);
-        const uint32_t by = frame->fPageContent ? TContent_By(frame->fPageContent) : 0;
-        const bool renovating = (Flags(frame) & TOVA_PANE_CONTENT_BY_RENOVATING) != 0;
-        (void)TBrowserPane_RenovateFrame(holder, frame, by, 0, 0, spacing[0], spacing[1], spacing[2]);
-        if (!frame->fFirstChild)
-            continue;
-        // The frame hands its holder's sniffer values on to its own frames.
-        Flags(frame) |= renovating ? TOVA_PANE_CONTENT_BY_RENOVATING : 0u;
-        frame->fHasRenovateValues = holder->fHasRenovateValues;
-        frame->fRenovateValues[0] = holder->fRenovateValues[0];
-        frame->fRenovateValues[1] = holder->fRenovateValues[1];
-        RenovateFrames(frame);
-        frame->fHasRenovateValues = tova_false;
-        Flags(frame) &= ~TOVA_PANE_CONTENT_BY_RENOVATING;
-    }
-}
-
-void RenovateHolder(TBrowserPane* pane, const int32_t* values, bool keep)
-{
-    pane->fHasRenovateValues = values && (Flags(pane) & TOVA_PANE_RENOVATE_KEEP_POSITION) ? tova_true : tova_false;
-    if (pane->fHasRenovateValues) {
-        pane->fRenovateValues[0] = values[0];
-        pane->fRenovateValues[1] = values[1];
-    }
-    if (Flags(pane) & TOVA_PANE_STARTED)
-        (void)TBrowserPane_RestartRenovated(pane, values, keep ? tova_true : tova_false);
-    Flags(pane) &= ~TOVA_PANE_RENOVATE_KEEP_POSITION;
-    RenovateFrames(pane);
-    pane->fHasRenovateValues = tova_false;
-    Flags(pane) &= ~TOVA_PANE_CONTENT_BY_RENOVATING;
-}
-
-}  // namespace
 
 int32_t TBrowserPane_RenovateFrame(TBrowserPane* holder, TBrowserPane* frame, uint32_t byFlags, int32_t unused1,
                                    int32_t unused2, int32_t marginWidth, int32_t marginHeight, int32_t scrolling)
@@ -151,12 +119,13 @@ int32_t TBrowserPane_RenovateFrame(TBrowserPane* holder, TBrowserPane* frame, ui
     if (!(Flags(frame) & TOVA_PANE_CONTENT_BY_RENOVATING))
         tovaDebugAssertFailPeer("in_frame_pane->fPaneFlag & TOVA_PANE_CONTENT_BY_RENOVATING", __FILE__, __LINE__,
                                 nullptr, nullptr);
+    // The frame stays marked renovating: the frames it holds are renovated
+    // with it when its depot takes them up.
     const bool keep = (Flags(frame) & TOVA_PANE_RENOVATE_KEEP_POSITION) != 0;
     const int32_t* values = keep && holder->fHasRenovateValues ? holder->fRenovateValues : nullptr;
-    if ((Flags(frame) & TOVA_PANE_STARTED) &&
-        !TBrowserPane_RestartRenovated(frame, values, keep ? tova_true : tova_false))
+    Flags(frame) &= ~uint32_t(TOVA_PANE_WAITING_REUSE);
+    if (frame->fPageContent && !TBrowserPane_RestartRenovated(frame, values, keep ? tova_true : tova_false))
         return TOVA_E_NOMEM;
-    Flags(frame) &= ~(TOVA_PANE_RENOVATE_KEEP_POSITION | TOVA_PANE_CONTENT_BY_RENOVATING);
     TBrowserPane_SetFrameSpacing(frame, marginWidth, marginHeight, scrolling);
     return 0;
 }
@@ -204,5 +173,11 @@ void TBrowserPane_Renovate(TBrowserPane* pane, const TBrowserRenovateParam* para
         return;
     const bool keep = param->fMode == kBrowserRenovate_Charset;
     TPaneTreeVisit_Each(pane, 0, [&](TBrowserPane* p) { TBrowserPane_MarkRenovating(p, param->fMode); });
-    RenovateHolder(pane, keep ? param->fValues : nullptr, keep);
+    // The panes below wait to be taken up again by the frames of the page
+    // made again; the pane itself keeps its place in its own frameset.
+    const tova_pix framePix = pane->fFramePix;
+    const tova_pix pageFramePix = pane->fPageFramePix;
+    TBrowserPane_ResetTree(pane, kBrowserPaneClose_WaitReuse);
+    TBrowserPane_PutBackFrameItems(pane, framePix, pageFramePix);
+    (void)TBrowserPane_RestartRenovated(pane, keep ? param->fValues : nullptr, keep ? tova_true : tova_false);
 }

@@ -355,6 +355,8 @@ void TPageDepot_Stop(TPageDepot* depot, uint32_t stop_flags)
     if (stop_flags & TOVA_DEPOT_STOP_VIRUS_CHECKS) depot->fVirusCheckFlag |= TOVA_DEPOT_VIRUS_STOPPED;
 }
 
+void TPageDepot_NoteSettingsChanged(TPageDepot* depot, uint32_t changes) { depot->fChangedSettings |= changes; }
+
 int32_t TPageDepot_Progress(TPageDepot* depot, int32_t quick)
 {
     if ((depot->fFlag & (TOVA_DEPOT_STARTED | TOVA_DEPOT_STOPPED)) != TOVA_DEPOT_STARTED) return INT_MAX;

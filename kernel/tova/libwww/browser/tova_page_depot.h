@@ -361,6 +361,7 @@ struct TPageDepot {
     TVirusChecker* fVirusChecker;
     tova_pix fVirusNoticeCursor;
     uint32_t fScriptPermission;  // TOVA_DEPOT_SCRIPTS_*
+    uint32_t fChangedSettings;   // TPageDepot_NoteSettingsChanged
     tova_pix fDefaultFontPix;
     uintptr_t fDefaultFontMetrics;  // the default font's host font, for fast measuring
     tova_pix fSubPaneRoot;
@@ -400,6 +401,10 @@ void TPageDepot_BindClass(TPageDepot* depot, TPageDepotClass* klass, TBrowserPan
 [[nodiscard]] int32_t TPageDepot_Initialize(TPageDepot* depot, int32_t restart);
 void TPageDepot_Tidy(TPageDepot* depot, int32_t keep);
 void TPageDepot_Stop(TPageDepot* depot, uint32_t stop_flags);
+// The pane's settings changed before its page is made again (the change
+// bits of TBrowserPane_SyncSettings): kept in fChangedSettings for the
+// page's parts that read them.
+void TPageDepot_NoteSettingsChanged(TPageDepot* depot, uint32_t changes);
 // The page is complete now.
 void TPageDepot_RecordDoneTime(TPageDepot* depot);
 // Whether the page's sub-resources are all in: 0 when they are (pictures and

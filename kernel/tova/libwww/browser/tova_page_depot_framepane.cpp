@@ -2,7 +2,10 @@
 #include "tova/libwww/browser/tova_page_depot_framepane.h"
 
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libwww/browser/tova_browser_paneclass.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
@@ -36,10 +39,16 @@ int32_t TPageDepot_MakeFramePane(TPageDepot* depot, tova_pix frame, int32_t widt
     for (TBrowserPane* at = pane->fFirstChild; at; at = at->fNextSibling)
         if (at->fPageFramePix == frame) {
             child = at;
-            child->fPage.fFlags &= ~uint32_t(TOVA_PANE_WAITING_REUSE);
-            pane->fPage.fFlags |= kPaneHasFrameChild;
             break;
         }
+    // A pane the page's renovation left waiting shows this frame again.
+    TBrowserPane* reused = child ? nullptr : TBrowserPane_FindReusableFrame(pane, frame);
+    if (reused)
+        child = reused;
+    if (child) {
+        child->fPage.fFlags &= ~uint32_t(TOVA_PANE_WAITING_REUSE);
+        pane->fPage.fFlags |= kPaneHasFrameChild;
+    }
     if (child == nullptr && TBrowserPane_NewFrame(pane, tova_true, &child) != 0)
         return 0;
     TPageFrame record = TPageDepot_ReadFrame(depot, frame);
@@ -51,6 +60,13 @@ int32_t TPageDepot_MakeFramePane(TPageDepot* depot, tova_pix frame, int32_t widt
     child->fPageFramePix = frame;
     child->fFrameElementPix = record.fFrameElement;
     *out_pane = child;
+    // The pane class renovates a frame taken up again with the page that holds it.
+    const TBrowserPaneClass* paneClass = TBrowser_PaneClass(TBrowserPane_Browser(pane));
+    if (reused && paneClass && paneClass->fRenovateFrame) {
+        const uint32_t by = reused->fPageContent ? TContent_By(reused->fPageContent) : 0;
+        (void)paneClass->fRenovateFrame(pane, reused, by, 0, 0, record.fFrameWords[0], record.fFrameWords[1],
+                                        record.fFrameWord);
+    }
     return 1;
 }
 

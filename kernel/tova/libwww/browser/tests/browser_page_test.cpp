@@ -2507,7 +2507,9 @@ TEST_F(BrowserPageTest, ARenovatedPageIsMadeAgainFromItsContent)
         EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOAD), 0) << "nothing is fetched";
         EXPECT_EQ(fRoot->fPageContent, shown);
         EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
-        EXPECT_FALSE(fRoot->fPage.fFlags & (TOVA_PANE_CONTENT_BY_RENOVATING | TOVA_PANE_RENOVATE_KEEP_POSITION));
+        EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_RENOVATE_KEEP_POSITION);
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_CONTENT_BY_RENOVATING)
+            << "until its next content: the frames its page makes are renovated with it";
         EXPECT_FALSE(fRoot->fPage.fFlags & (TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS)) << "the page made again runs";
         EXPECT_EQ(fRoot->fSettings.fWindowValueA, 1234 + c.param.fMode) << "made with the window's settings of now";
         EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
@@ -2520,27 +2522,37 @@ TEST_F(BrowserPageTest, ARenovatedPageIsMadeAgainFromItsContent)
     std::remove(path.c_str());
 }
 
-// The frames of a renovated page are kept with their contents and made again
-// after it, each keeping its place and margins; a frame whose holder is not
-// renovating is loaded again instead (its own content kept when nobody may
-// share it).
+// The frames of a renovated page are kept with their contents and taken up
+// again by the frames of the page made again, each keeping its place and
+// taking its margins from its frame; a frame whose holder is not renovating
+// is loaded again instead (its own content kept when nobody may share it).
 TEST_F(BrowserPageTest, TheFramesOfARenovatedPageAreMadeAgainInTheirPlaces)
 {
     std::string html = "<html><body>";
     for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
     html += "</body></html>";
-    ASSERT_TRUE(Load(html.c_str()));
+    ASSERT_TRUE(Load("<html><frameset cols='*,*'><frame src=about:a>"
+                     "<frame src=about:b marginwidth=7 marginheight=9></frameset></html>"));
     RunBrowser();
+    // The depot gives each frame record of the page its pane, as the layout asks it to.
+    auto makeFramePanes = [&](TBrowserPane* out[2]) {
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        ASSERT_NE(depot, nullptr);
+        const tova_pix set = TTree_FirstChild(&depot->fTree, depot->fFrameRoot);
+        ASSERT_NE(set, tova_pix_nil);
+        tova_pix frame = TTree_FirstChild(&depot->fTree, set);
+        for (int i = 0; i < 2; ++i, frame = TTree_Next(&depot->fTree, frame)) {
+            ASSERT_NE(frame, tova_pix_nil);
+            ASSERT_TRUE(TPageDepot_SetUpFramePane(depot, frame, 0));
+            out[i] = TPageDepot_ReadFrame(depot, frame).fFramePane;
+        }
+    };
     TBrowserPane* frames[2] = {};
-    for (TBrowserPane*& frame : frames) {
-        ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
+    makeFramePanes(frames);
+    for (TBrowserPane* frame : frames) {
+        ASSERT_NE(frame, nullptr);
         TBrowserPane_AttachHostPane(&fBrowser, frame, this);
-        const TFixedString url = FixedString_NewCS("about:frame");
-        const TString text = String_NewCS(html.c_str());
-        ASSERT_TRUE(TBrowserPane_LoadString(frame, url, 10, text, -1, 0));
-        (void)TFixedString_Delete(url);
-        tova_std_vhandle_free(text);
-        TContent_EndWrite(TBrowserPane_NextContent(frame));
+        ASSERT_TRUE(Load(html.c_str(), frame, "about:frame"));
     }
     RunBrowser();
     TContent* shown[2] = {};
@@ -2549,17 +2561,25 @@ TEST_F(BrowserPageTest, TheFramesOfARenovatedPageAreMadeAgainInTheirPlaces)
         ASSERT_EQ(TPageLayout_ScrollTo(TBrowserPane_PageLayout(frames[i]), 0, 40 + 20 * i, tova_false), 1);
         shown[i] = frames[i]->fPageContent;
     }
-    TBrowserPane_SetFrameSpacing(frames[1], 7, 9, 0);
 
     const TBrowserRenovateParam param{kBrowserRenovate_Charset, 0, {TOVA_CHARSET_EUC_JP, -1}};
     ASSERT_EQ(TBrowser_PostRenovate(&fBrowser, fRoot, &param), 1);
     std::vector<int32_t> codes = RunBrowser();
+    for (TBrowserPane* frame : frames)
+        EXPECT_TRUE(frame->fPage.fFlags & TOVA_PANE_WAITING_REUSE) << "until the page made again has its frames";
+    TBrowserPane* again[2] = {};
+    makeFramePanes(again);
+    const std::vector<int32_t> more = RunBrowser();
+    codes.insert(codes.end(), more.begin(), more.end());
     EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOAD), 0) << "nothing is fetched";
+    EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 3);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
+        EXPECT_EQ(again[i], frames[i]) << "the same pane in the same place";
         EXPECT_EQ(frames[i]->fPageContent, shown[i]);
         EXPECT_TRUE(frames[i]->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
-        EXPECT_FALSE(frames[i]->fPage.fFlags & (TOVA_PANE_CONTENT_BY_RENOVATING | TOVA_PANE_RENOVATE_KEEP_POSITION));
+        EXPECT_FALSE(frames[i]->fPage.fFlags & (TOVA_PANE_WAITING_REUSE | TOVA_PANE_RENOVATE_KEEP_POSITION));
+        ASSERT_NE(TBrowserPane_PageLayout(frames[i]), nullptr);
         EXPECT_EQ(TBrowserPane_PageLayout(frames[i])->fScrollY, 40 + 20 * i);
         TBrowserPageParts* parts = TBrowserPane_PageParts(frames[i]);
         ASSERT_NE(parts, nullptr);
@@ -2572,8 +2592,10 @@ TEST_F(BrowserPageTest, TheFramesOfARenovatedPageAreMadeAgainInTheirPlaces)
     EXPECT_EQ(spacing[1], 9);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
 
-    // The holder's own content came by renovation and it is not renovating:
-    // its frames are loaded again, a shared content through the host's yes.
+    // The holder's own content came by renovation and it is not renovating
+    // (a renovated content replaced its page): its frames are loaded again,
+    // a shared content through the host's yes.
+    TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_CONTENT_BY_RENOVATING);
     fRoot->fPageContent->fRequestFlag |= TOVA_CONTENT_BY_MULTICONTENT_ROOT;
     frames[1]->fPageContent->fRequestFlag |= TOVA_CONTENT_BY_NOSHARE;
     for (int i = 0; i < 2; ++i) {
