@@ -50,6 +50,7 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_paneurls.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -2511,6 +2512,8 @@ TEST_F(BrowserPageTest, ARenovatedPageIsMadeAgainFromItsContent)
         EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_CONTENT_BY_RENOVATING)
             << "until its next content: the frames its page makes are renovated with it";
         EXPECT_FALSE(fRoot->fPage.fFlags & (TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS)) << "the page made again runs";
+        ASSERT_NE(TBrowserPane_PageDepot(fRoot), nullptr);
+        EXPECT_FALSE(TBrowserPane_PageDepot(fRoot)->fFlag & TOVA_DEPOT_STOPPED) << "and so does its depot";
         EXPECT_EQ(fRoot->fSettings.fWindowValueA, 1234 + c.param.fMode) << "made with the window's settings of now";
         EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
         TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
@@ -2520,6 +2523,32 @@ TEST_F(BrowserPageTest, ARenovatedPageIsMadeAgainFromItsContent)
         EXPECT_EQ(TNetDoc_Parser(parts->fNetDocs.fCurrent)->fSniffer.fExplicitCharSet, c.charset);
     }
     std::remove(path.c_str());
+}
+
+// A pane's stop bits reach its page's depot: any stop ends its refresh
+// timer, stopping the scripts stops the depot's steps, and only that does.
+TEST_F(BrowserPageTest, APanesStopReachesItsPagesDepot)
+{
+    struct Row {
+        const char* name;
+        uint32_t bits;
+        bool stopped;
+    } const rows[] = {
+        {"loading", TOVA_PANE_STOP, false},
+        {"scripts", TOVA_PANE_STOP_SCRIPTS, true},
+        {"contents", TOVA_PANE_ABORT, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(Load("<p>shown</p>"));
+        RunWindow();
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        ASSERT_NE(depot, nullptr);
+        depot->fFlag |= TOVA_DEPOT_REFRESH_ARMED;
+        TBrowserPane_ApplyStop(fRoot, row.bits, tova_true);
+        EXPECT_FALSE(depot->fFlag & TOVA_DEPOT_REFRESH_ARMED);
+        EXPECT_EQ((depot->fFlag & TOVA_DEPOT_STOPPED) != 0, row.stopped);
+    }
 }
 
 // The frames of a renovated page are kept with their contents and taken up

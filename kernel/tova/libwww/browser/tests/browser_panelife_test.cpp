@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tova/libinet/content/tova_content.h"
@@ -235,6 +236,10 @@ TEST_F(PaneLifeTest, ARenovatingResetKeepsFramesWaitingAndDropsNestedFramesetsAn
         depth += TPaneTreeVisit_Next(&walk, &at, &direction, tova_true);
         if (direction == 1)
             downs.push_back(at);
+        TBrowserPane* current = nullptr;
+        int32_t currentDirection = -1;
+        TPaneTreeVisit_Current(&walk, &current, &currentDirection);
+        EXPECT_EQ(std::make_pair(current, currentDirection), std::make_pair(at, direction));
     } while (!TPaneTreeVisit_IsDone(&walk, fRoot, 0));
     EXPECT_EQ(downs, (std::vector<TBrowserPane*>{fRoot, kept}));
     EXPECT_EQ(depth, 0);
