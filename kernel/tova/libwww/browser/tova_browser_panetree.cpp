@@ -731,6 +731,8 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
 {
     if (Flags(pane) & TOVA_PANE_PAGEMAKER_DONE)
         return;
+    if (TPageDepot* depot = TBrowserPane_PageDepot(pane))
+        depot->fFlag |= TOVA_DEPOT_LOAD_STATE;
     if (pane->fRefreshTick >= 0)
         pane->fRefreshTick = -1;
     if (!pane->fTitle)

@@ -2525,7 +2525,7 @@ TEST_F(BrowserPageTest, ARenovatedPageIsMadeAgainFromItsContent)
     std::remove(path.c_str());
 }
 
-// A pane's stop bits reach its page's depot: any stop ends its refresh
+// A done page's depot is told so, and the pane's stop bits reach it: any stop ends its refresh
 // timer, stopping the scripts stops the depot's steps, and only that does.
 TEST_F(BrowserPageTest, APanesStopReachesItsPagesDepot)
 {
@@ -2544,6 +2544,7 @@ TEST_F(BrowserPageTest, APanesStopReachesItsPagesDepot)
         RunWindow();
         TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
         ASSERT_NE(depot, nullptr);
+        EXPECT_TRUE(depot->fFlag & TOVA_DEPOT_LOAD_STATE) << "the depot of a done page knows it";
         depot->fFlag |= TOVA_DEPOT_REFRESH_ARMED;
         TBrowserPane_ApplyStop(fRoot, row.bits, tova_true);
         EXPECT_FALSE(depot->fFlag & TOVA_DEPOT_REFRESH_ARMED);
