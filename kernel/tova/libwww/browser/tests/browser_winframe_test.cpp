@@ -69,7 +69,7 @@ protected:
             const int32_t wait = TBrowser_AllProgress(&fBrowser);
             bool answered = false;
             while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
-                codes.push_back(command->fCode);
+                codes.push_back(command->fType);
                 TBrowserReply reply{};
                 TBrowserReply_Initialize(&reply, command);
                 (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
@@ -298,7 +298,7 @@ TEST_F(WinRemakeTest, ARemakeWaitsForAContentAndPostsTheModeValueAndCharset)
     EXPECT_EQ(TBrowser_WindowChangeCurrentI18NConvParam(&fBrowser, fWindow, TOVA_CHARSET_EUC_JP, 0), 0);
     EXPECT_EQ(TBrowser_WindowRenovate(&fBrowser, nullptr, 1, 0), 0);
     EXPECT_EQ(TBrowser_WindowChangeCurrentI18NConvParam(&fBrowser, nullptr, 1, 0), 0);
-    EXPECT_EQ(Queued().fCode, 0) << "nothing posted";
+    EXPECT_EQ(Queued().fType, 0) << "nothing posted";
     EXPECT_EQ(fWakeUps, 0);
 
     LoadPage("<html><head><title>Kept</title></head><body><p>text</p></body></html>");
@@ -324,7 +324,7 @@ TEST_F(WinRemakeTest, ARemakeWaitsForAContentAndPostsTheModeValueAndCharset)
         EXPECT_EQ(posted, 1);
         EXPECT_GT(fWakeUps, 0);
         const TBrowserCommand command = Queued();
-        EXPECT_EQ(command.fCode, kBrowserCommand_Renovate);
+        EXPECT_EQ(command.fType, TOVA_BROWSER_CMD_RENOVATE);
         EXPECT_EQ(command.fPane, fRoot);
         for (int32_t i = 0; i < 4; ++i)
             EXPECT_EQ(command.u.fRenovate.fWords[i], row.words[i]) << i;
@@ -359,7 +359,7 @@ TEST_F(WinRemakeTest, TheRemadePageComesFromTheSameContentInTheCharsetAsked)
                            : TBrowser_WindowRenovate(&fBrowser, fWindow, kBrowserRenovate_Reload, 0),
                   1);
         const std::vector<int32_t> codes = RunBrowser();
-        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrowserCommand_Load), 0) << "nothing is fetched";
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOAD), 0) << "nothing is fetched";
         EXPECT_EQ(fRoot->fPageContent, shown);
         EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
         EXPECT_EQ(fRoot->fSettings.fWindowValueA, setting) << "made again with the settings of now";
