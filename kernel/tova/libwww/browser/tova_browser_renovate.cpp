@@ -1,6 +1,8 @@
 // Browser pane: renovation of a pane tree.
 #include "tova/libwww/browser/tova_browser_renovate.h"
 
+#include <cstring>
+
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
@@ -177,7 +179,16 @@ void TBrowserPane_Renovate(TBrowserPane* pane, const TBrowserRenovateParam* para
     // made again; the pane itself keeps its place in its own frameset.
     const tova_pix framePix = pane->fFramePix;
     const tova_pix pageFramePix = pane->fPageFramePix;
+    // The page is made again from a content already read, whose title is not
+    // heard again: the pane keeps the title through the reset.
+    char* title = pane->fTitle;
+    const int32_t titleCharset = pane->fTitleCharSet;
+    pane->fTitle = nullptr;
     TBrowserPane_ResetTree(pane, kBrowserPaneClose_WaitReuse);
+    if (title) {
+        TBrowserPane_SetTitle(pane, title, int32_t(std::strlen(title)), titleCharset);
+        tova_std_memory_free(title);
+    }
     TBrowserPane_PutBackFrameItems(pane, framePix, pageFramePix);
     (void)TBrowserPane_RestartRenovated(pane, keep ? param->fValues : nullptr, keep ? tova_true : tova_false);
 }
