@@ -99,6 +99,8 @@ void TNSPlugin_EnableClassID(TNSPluginRegistry*, const char*, int32_t, tova_bool
 int32_t TPageDepot_ShareInclusionContent(TPageDepot*, tova_pix) { return 1; }
 void TPageDepot_AbortInclusions(TPageDepot*, uint32_t) {}
 void TPageDepot_SetRequestOrigin(TPageDepot*, const TRequestOrigin*) {}
+void TPageDepot_Stop(TPageDepot*, uint32_t) {}
+void TPageDepot_NoteSettingsChanged(TPageDepot*, uint32_t) {}
 // The depot class is never made, so it keeps no navigator values.
 tova_bool TPageDepotClass_SetNavigatorValue(TPageDepotClass*, int32_t, const char*) { return tova_false; }
 // Nor documents or inclusions that wait for the host's answer to a virus.
