@@ -576,6 +576,9 @@ struct TBrowserCommand {
             TBrowserProgress fFigures;  // the window's, when posted
         } fProgressInfo;  // code 28
         struct {
+            int32_t fValue;  // the caller's: 2 when a script asked
+        } fCloseWindow;  // code 16; fRequester the asking pane
+        struct {
             uintptr_t fInclusion;      // the item in the pane's page depot
             TContentRequest fRequest;  // moved in by the maker; the tidy releases it
             tova_bool fCarried;

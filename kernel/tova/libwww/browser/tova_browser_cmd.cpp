@@ -286,7 +286,7 @@ bool CausedByScripts(const TBrowserCommand* c, uintptr_t pane)
     case TOVA_BROWSER_CMD_OPENWINDOW:
         return c->u.fOpenWindow.fKind == 8 && Key(c->fPane) == pane;
     case TOVA_BROWSER_CMD_CLOSEWINDOW:
-        return c->fValue == 2 && c->fRequester && Key(c->fRequester) == pane;
+        return c->u.fCloseWindow.fValue == 2 && c->fRequester && Key(c->fRequester) == pane;
     default:
         return false;
     }

@@ -428,7 +428,7 @@ int32_t TBrowser_PostCloseWindow(TBrowser* browser, TBrowserPane* asking, TBrows
     TRequestOrigin_Copy(&command.fOrigin, origin);
     command.fWindow = window;
     command.fRequester = asking;
-    command.fValue = value;
+    command.u.fCloseWindow.fValue = value;
     return TBrowserCommand_Post(browser, &command);
 }
 

@@ -472,7 +472,8 @@ TEST_F(BrowserWinOpsTest, ClosingWithAnEventAsksTheHostForAWindowItShows)
     ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &command));
     EXPECT_EQ(command.fType, TOVA_BROWSER_CMD_CLOSEWINDOW);
     EXPECT_EQ(command.fWindow, fWindow);
-    EXPECT_EQ(command.fValue, 3);
+    EXPECT_EQ(command.u.fCloseWindow.fValue, 3);
+    EXPECT_EQ(command.fValue, 0);
     TBrowserCommand_Tidy(&command);
     fWindow->fHostWindowObject = nullptr;
 
