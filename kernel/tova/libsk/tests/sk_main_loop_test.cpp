@@ -85,9 +85,9 @@ public:
     }
     // Takes the command as answered, without a reply's continuation and
     // wake-up, so the loop's own scheduling shows.
-    static int32_t Handle(void* data, TBrowserCommand* command, TBrowserAnswer*)
+    static int32_t Handle(TBrowserCommandHandler* handler, TBrowserCommand* command, TBrowserAnswer*)
     {
-        auto* self = static_cast<MainLoopTest*>(data);
+        auto* self = static_cast<MainLoopTest*>(handler->fParam);
         self->fSeen.fCodes.push_back(command->fType);
         self->fSeen.fBy.push_back("default");
         if (self->fDuringHandle)
@@ -267,9 +267,9 @@ struct Named {
     Seen* fSeen;
 };
 
-int32_t NamedHandle(void* data, TBrowserCommand* command, TBrowserAnswer*)
+int32_t NamedHandle(TBrowserCommandHandler* handler, TBrowserCommand* command, TBrowserAnswer*)
 {
-    auto* named = static_cast<Named*>(data);
+    auto* named = static_cast<Named*>(handler->fParam);
     named->fSeen->fCodes.push_back(command->fType);
     named->fSeen->fBy.push_back(named->fName);
     TBrowserCommand_Tidy(command);

@@ -637,14 +637,18 @@ struct TBrowserReply {
 };
 using TBrowserAnswer = TBrowserReply;
 
-using TBrowserCommandProc = int32_t (*)(void* data, TBrowserCommand* command, TBrowserAnswer* answer);
+// A handler's procedure gets the handler itself (its fParam is the
+// handler's own value), the command and a reply holding the code's defaults.
+struct TBrowserCommandHandler;
+using TBrowserCommandProc = int32_t (*)(TBrowserCommandHandler* handler, TBrowserCommand* command,
+                                        TBrowserAnswer* answer);
 struct TBrowserCommandHandler {
     TBrowser* fBrowser;
-    TBrowserCommandProc fProc;
-    void* fData;
+    TBrowserCommandProc fHandleCommand;
+    void* fParam;
 };
 tova_bool TBrowserCommandHandler_Initialize(TBrowserCommandHandler* handler, TBrowser* browser,
-                                            TBrowserCommandProc proc, void* data);
+                                            TBrowserCommandProc proc, void* param);
 void TBrowserCommandHandler_Finalize(TBrowserCommandHandler* handler);
 
 // Queues a copy of the command for the host (texts are cut to fit; what the

@@ -903,13 +903,13 @@ tova_bool TBrowser_PaneScriptCommandWaits(const TBrowser* browser, const TBrowse
 // ---- Handlers -------------------------------------------------------------------------------------------
 
 tova_bool TBrowserCommandHandler_Initialize(TBrowserCommandHandler* handler, TBrowser* browser,
-                                            TBrowserCommandProc proc, void* data)
+                                            TBrowserCommandProc proc, void* param)
 {
     if (!browser || !proc)
         return tova_false;
     handler->fBrowser = browser;
-    handler->fProc = proc;
-    handler->fData = data;
+    handler->fHandleCommand = proc;
+    handler->fParam = param;
     return tova_true;
 }
 
@@ -917,13 +917,13 @@ void TBrowserCommandHandler_Finalize(TBrowserCommandHandler* handler) { (void)ha
 
 int32_t TBrowserCommandHandler_HandleCommand(TBrowserCommandHandler* handler, TBrowserCommand* command)
 {
-    if (!handler || !handler->fProc) {
+    if (!handler || !handler->fHandleCommand) {
         tovaDebugAssertFailPeer("self->fHandleCommand != tova_nil", __FILE__, __LINE__, nullptr, nullptr);
         return 0;
     }
     TBrowserReply reply{};
     TBrowserReply_Initialize(&reply, command);
-    const int32_t result = handler->fProc(handler->fData, command, &reply);
+    const int32_t result = handler->fHandleCommand(handler, command, &reply);
     TBrowserReply_Finalize(&reply);
     return result;
 }
@@ -936,7 +936,7 @@ void TBrowser_DispatchCommands(TBrowser* browser, TBrowserCommandHandler* handle
         TBrowserCommand* command = TBrowser_CommandFetch(browser, nullptr);
         if (!command)
             return;
-        if (handler && handler->fProc)
+        if (handler && handler->fHandleCommand)
             (void)TBrowserCommandHandler_HandleCommand(handler, command);
         TBrowser_CommandDrop(browser, command);
     }

@@ -371,9 +371,9 @@ void CBrowserClient_ReleaseTexts(CBrowserClient* client)
     KernelText_Free(&client->fAnswerText2);
 }
 
-int32_t Glue_CommandProc(void* data, TBrowserCommand* command, TBrowserAnswer* answer)
+int32_t Glue_CommandProc(TBrowserCommandHandler* handler, TBrowserCommand* command, TBrowserAnswer* answer)
 {
-    auto* glue = static_cast<CBrowserGlue*>(data);
+    auto* glue = static_cast<CBrowserGlue*>(handler->fParam);
     CBrowserClient* client = glue->fClient;
     if (!client)
         return 0;

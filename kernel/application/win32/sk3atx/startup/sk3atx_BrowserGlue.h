@@ -178,7 +178,7 @@ int32_t CBrowserClient_BaseErrorNotice(CBrowserClient* client, TBrowserCommand* 
 // location: the host loads it in the same pane, then answers.
 int32_t CBrowserClient_BaseDeferredLocation(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer);
 // The command handler's procedure: hands each command to one client operation.
-int32_t Glue_CommandProc(void* data, TBrowserCommand* command, TBrowserAnswer* answer);
+int32_t Glue_CommandProc(TBrowserCommandHandler* handler, TBrowserCommand* command, TBrowserAnswer* answer);
 
 // ---- Host settings -------------------------------------------------------------------------
 struct THostSettings {

@@ -55,9 +55,9 @@ protected:
         FixedString_Finalize();
         TovaTankTest::TearDown();
     }
-    static int32_t Answer(void* data, TBrowserCommand* command, TBrowserAnswer* answer)
+    static int32_t Answer(TBrowserCommandHandler* handler, TBrowserCommand* command, TBrowserAnswer* answer)
     {
-        auto* self = static_cast<BrowserHooksTest*>(data);
+        auto* self = static_cast<BrowserHooksTest*>(handler->fParam);
         HostAnswers& host = self->fHost;
         host.fCodes.push_back(command->fType);
         host.fTexts.push_back(command->fType == TOVA_BROWSER_CMD_AUTHDIALOG ? command->fDefault : command->fMessage);
