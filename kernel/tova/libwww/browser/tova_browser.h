@@ -602,13 +602,13 @@ struct TBrowserCommand {
             const void* fTargetCacheEntry;         // one of the entries' cache entries, or none
         } fHistoryMove;  // code 2; fURL the current node's URL, fURL2 the target's
         struct {
-            void* fRecord;         // 3 the cookie record, 17 the plug-in bag
+            void* fRecord;         // 3 the cookie record, 17 the plug-in bag, 37 the checked content
             uintptr_t fItems[2];   // 17: the instance and stream items
             TString fTexts[3];     // owned: 3 the cookie text; 17 the request URL and texts; 30 the message;
                                    // 33 the stored and entered texts
             int32_t fWords[3];     // 21 received and total lengths; 30 the position; 34 the record's values
             TPostData* fPost;      // 34: owned reference, or none
-        } fNotice;  // codes 3, 17, 21, 30, 33, 34
+        } fNotice;  // codes 3, 17, 21, 30, 33, 34, 37
         struct {
             struct TDOMBind* fBinding;  // codes 11 to 13: the script's window binding
             TString fTexts[3];          // owned: the message, then the default or the further texts

@@ -527,6 +527,7 @@ int32_t TBrowser_PostVirusCheck(TBrowser* browser, int32_t kind, TBrowserPane* p
 {
     TBrowserCommand command = NoticeCommand(TOVA_BROWSER_CMD_VIRUSCHECK, kind, pane, 0, 0, log);
     command.fContentType = content ? TContent_ContentType(content) : -1;
+    command.u.fNotice.fRecord = content;
     return Post(browser, command);
 }
 

@@ -59,7 +59,7 @@ TEST_F(CallbackTest, ConfirmFollowsTheMappedAnswer)
     for (const Row row : {Row{0, 1}, Row{1, 0}, Row{2, 0}, Row{3, 0}, Row{9, 1}}) {
         host.answers[1] = row.hostAnswer;
         host.Clear();
-        EXPECT_EQ(Dispatch(Command(12, "sure?")).fAnswer, row.confirmed) << row.hostAnswer;
+        EXPECT_EQ(Dispatch(Command(TOVA_BROWSER_CMD_CONFIRM, "sure?")).fAnswer, row.confirmed) << row.hostAnswer;
         ASSERT_EQ(host.Of(1).size(), 1u);
         EXPECT_EQ(host.Of(1)[0].args[0], "sure?");
     }
@@ -69,17 +69,17 @@ TEST_F(CallbackTest, ConfirmFollowsTheMappedAnswer)
 // none; a cancelled prompt answers 0.
 TEST_F(CallbackTest, PromptTextOrDefault)
 {
-    TBrowserAnswer answer = Dispatch(Command(13, "name?", "taro"));
+    TBrowserAnswer answer = Dispatch(Command(TOVA_BROWSER_CMD_PROMPT, "name?", "taro"));
     EXPECT_EQ(answer.fAnswer, 1);
     EXPECT_STREQ(static_cast<const char*>(answer.fWord2), "taro");
 
     host.texts[3] = u"hanako";
-    answer = Dispatch(Command(13, "name?", "taro"));
+    answer = Dispatch(Command(TOVA_BROWSER_CMD_PROMPT, "name?", "taro"));
     EXPECT_EQ(answer.fAnswer, 1);
     EXPECT_STREQ(static_cast<const char*>(answer.fWord2), "hanako");
 
     host.answers[3] = 1;
-    EXPECT_EQ(Dispatch(Command(13, "name?", "taro")).fAnswer, 0);
+    EXPECT_EQ(Dispatch(Command(TOVA_BROWSER_CMD_PROMPT, "name?", "taro")).fAnswer, 0);
 }
 
 // The cookie setting decides whether the host is asked at all.
@@ -95,7 +95,7 @@ TEST_F(CallbackTest, CookieSetting)
         (void)SetUseCookie(row.setting);
         host.answers[4] = row.hostAnswer;
         host.Clear();
-        EXPECT_EQ(Dispatch(Command(3, "http://a.example/")).fAnswer, row.accepted) << row.setting;
+        EXPECT_EQ(Dispatch(Command(TOVA_BROWSER_CMD_COOKIEDIALOG, "http://a.example/")).fAnswer, row.accepted) << row.setting;
         EXPECT_EQ(host.Of(4).size(), row.asked) << row.setting;
     }
     (void)SetUseCookie(0);
@@ -111,7 +111,7 @@ TEST_F(CallbackTest, ErrorNoticeCodes)
     };
     for (const Row row : {Row{0, nullptr}, Row{1, nullptr}, Row{4, "42"}, Row{5, "43"}, Row{6, "44"}, Row{7, "45"},
                           Row{8, "46"}, Row{2, "49"}}) {
-        TBrowserCommand command = Command(32);
+        TBrowserCommand command = Command(TOVA_BROWSER_CMD_ERRORNOTICE);
         command.fNoticeKind = row.kind;
         host.Clear();
         (void)Dispatch(command);
@@ -195,8 +195,8 @@ TEST_F(CallbackTest, NoHostDialogs)
 {
     CBrowserClient* client = GetBrowserGlue()->fClient;
     client->fHostDialogs = 0;
-    EXPECT_EQ(Dispatch(Command(12, "sure?")).fAnswer, 0);
-    EXPECT_EQ(Dispatch(Command(13, "name?", "taro")).fAnswer, 0);
+    EXPECT_EQ(Dispatch(Command(TOVA_BROWSER_CMD_CONFIRM, "sure?")).fAnswer, 0);
+    EXPECT_EQ(Dispatch(Command(TOVA_BROWSER_CMD_PROMPT, "name?", "taro")).fAnswer, 0);
     client->fHostDialogs = 1;
     EXPECT_TRUE(host.Of(1).empty());
     EXPECT_TRUE(host.Of(3).empty());
@@ -206,11 +206,11 @@ TEST_F(CallbackTest, NoHostDialogs)
 // with its bare file name.
 TEST_F(CallbackTest, NewDownloadAbortsTheRunningOne)
 {
-    TBrowserCommand first = Command(19, "/C|/dl/first.bin");
+    TBrowserCommand first = Command(TOVA_BROWSER_CMD_HELPERSTART, "/C|/dl/first.bin");
     first.fHelperStream = 7;
     (void)Dispatch(first);
     EXPECT_TRUE(host.Of(21).empty());
-    TBrowserCommand second = Command(19, "second.bin");
+    TBrowserCommand second = Command(TOVA_BROWSER_CMD_HELPERSTART, "second.bin");
     second.fHelperStream = 8;
     (void)Dispatch(second);
     ASSERT_EQ(host.Of(21).size(), 1u);
@@ -337,7 +337,7 @@ TEST_F(WindowTest, SixthWindowAsksTheHost)
     EXPECT_EQ(GetBrowserGlue()->fWindowCount, 5);
 
     host.Clear();
-    TBrowserAnswer answer = Dispatch(Command(15, "http://b.example/"));
+    TBrowserAnswer answer = Dispatch(Command(TOVA_BROWSER_CMD_OPENWINDOW, "http://b.example/"));
     ASSERT_EQ(host.Of(32).size(), 1u);
     EXPECT_EQ(answer.fAnswer, 0) << "the host's refusal opens nothing";
     EXPECT_EQ(GetBrowserGlue()->fWindowCount, 5);
@@ -346,14 +346,14 @@ TEST_F(WindowTest, SixthWindowAsksTheHost)
     host.Clear();
     host.countOverAction = 1;
     host.countOverWindow = ActiveId();
-    (void)Dispatch(Command(15, "http://b.example/"));
+    (void)Dispatch(Command(TOVA_BROWSER_CMD_OPENWINDOW, "http://b.example/"));
     EXPECT_EQ(host.Of(0).size(), 1u);
     EXPECT_EQ(GetBrowserGlue()->fWindowCount, 5);
 
     // Action 1 with another window closes that one and opens the new one.
     host.Clear();
     host.countOverWindow = CGlueWindow_Id(GetBrowserGlue()->fWindows[4]);
-    answer = Dispatch(Command(15, "http://b.example/"));
+    answer = Dispatch(Command(TOVA_BROWSER_CMD_OPENWINDOW, "http://b.example/"));
     ASSERT_EQ(host.Of(30).size(), 1u);
     EXPECT_EQ(host.Of(30)[0].args[0], std::to_string(host.countOverWindow));
     EXPECT_EQ(host.Of(29).size(), 1u);
@@ -412,7 +412,7 @@ TEST_F(WindowTest, IdsAndRefusals)
 {
     EXPECT_EQ(CloseBrowserWindow(ActiveId()), 8) << "the only window is not closed";
     EXPECT_EQ(ActivateBrowserWindow(ActiveId() + 1000), 29);
-    EXPECT_EQ(Dispatch(Command(16)).fAnswer, 0) << "a script cannot close the last window";
+    EXPECT_EQ(Dispatch(Command(TOVA_BROWSER_CMD_CLOSEWINDOW)).fAnswer, 0) << "a script cannot close the last window";
     EXPECT_TRUE(host.Of(0).empty()) << "... and no dialog is shown for it";
 
     const int32_t first = ActiveId();

@@ -328,6 +328,7 @@ TEST_F(DepotDataCheckTest, InfectedSheetPostsItsLogAndACleanOneIsReleased)
     ASSERT_EQ(CommandCount(TOVA_BROWSER_CMD_VIRUSCHECK), 1);
     const TBrowserCommand* log = LastCommand(TOVA_BROWSER_CMD_VIRUSCHECK);
     EXPECT_EQ(log->fNoticeMode, 2);
+    EXPECT_EQ(log->fValue, 2) << "the source is the value word";
 
     const uint32_t checked = Inclusion(clean).fVirusFlag;
     EXPECT_TRUE(checked & TOVA_PAGEINCL_VIRUS_CHECK_ENDED);
