@@ -141,9 +141,11 @@ void TBrowserPane_SetContentType(TBrowserPane* pane, int32_t type)
 
 void TBrowser_PaneResetAnimation(TBrowser* browser, TBrowserPane* pane)
 {
-    (void)browser;
-    if (pane)
-        TBrowserPane_RestartAnimations(pane);
+    if (!pane)
+        return;
+    TBrowserPane_RestartAnimations(pane);
+    if (browser)
+        TBrowser_WakeUpApplication(browser);
 }
 
 void TBrowser_PaneScrollBy(TBrowser* browser, TBrowserPane* pane, int32_t dx, int32_t dy)
@@ -338,17 +340,16 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
 
 // The window's current history entry, loaded again (reload), or the one a
 // step back or forward reached, as a history load that shows it where it was.
-void LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step)
+// 1 when the entry's load was asked for.
+int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step)
 {
     TBrowserHistoryEntry* entry = window->fHistory.fCurrentEntry;
     if (!entry)
-        return;
-    if (!step) {
-        (void)RequestWindowLocation(browser, window, entry->fURL, nullptr, 0x2000u, -1);
-        return;
-    }
+        return 0;
+    if (!step)
+        return RequestWindowLocation(browser, window, entry->fURL, nullptr, 0x2000u, -1) ? 1 : 0;
     window->fHistory.fPendingEntry = entry;
-    (void)RequestWindowLocation(browser, window, entry->fURL, nullptr, 0x2000u | kBy_HistoryStep, -1, entry);
+    return RequestWindowLocation(browser, window, entry->fURL, nullptr, 0x2000u | kBy_HistoryStep, -1, entry) ? 1 : 0;
 }
 
 }  // namespace
@@ -407,21 +408,20 @@ void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
 {
     if (!browser || !window)
         return;
-    // Loads still waiting for the host's answer go, and so does a next content.
+    // Loads still waiting for the host's answer go too; the stop reaches the
+    // frames' contents and pages as well as the root's.
     TBrowser_CancelPaneLoadsOfCode(browser, &window->fRootPane, TOVA_BROWSER_CMD_LOAD);
-    TBrowserPane_AbortNextContent(&window->fRootPane, 0);
-    if (window->fRootPane.fPage.fFlags & TOVA_PANE_STARTED)
-        TBrowserPane_PageDone(&window->fRootPane);
+    TBrowserPane_StopTree(&window->fRootPane, TOVA_PANE_ABORT);
+    TBrowser_WakeUpApplication(browser);
 }
 
-void TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t kind)
+int32_t TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t mode)
 {
-    (void)kind;
-    if (!browser || !window)
-        return;
+    if (!browser || !window || mode < 0 || mode > 2)
+        return 0;
     // The reloaded page gives the focus back to the target at the same place.
     TPageDepot_SaveFocusIndex(TBrowserWindow_FocusedPane(window));
-    LoadHistoryEntry(browser, window, false);
+    return LoadHistoryEntry(browser, window, false);
 }
 
 void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps)
@@ -433,7 +433,7 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
         return;
     TBrowserHistory_StoreCurrent(history);
     (void)TBrowserHistory_MoveTo(history, history->fCurrentIndex + steps);
-    LoadHistoryEntry(browser, window, true);
+    (void)LoadHistoryEntry(browser, window, true);
 }
 
 int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, int32_t offset, const char** url,
@@ -541,11 +541,14 @@ int32_t TBrowser_NumOfProgressingWindows(TBrowser* browser)
 
 // ---- Frames --------------------------------------------------------------------------
 
-void TBrowser_WindowSelectPane(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane)
+int32_t TBrowser_WindowSelectPane(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane)
 {
-    (void)browser;
-    if (window)
-        window->fSelectedPane = pane;
+    if (!window)
+        return 0;
+    window->fSelectedPane = pane;
+    if (browser)
+        TBrowser_WakeUpApplication(browser);
+    return 1;
 }
 
 TBrowserPane* TBrowser_WindowSelectedPane(TBrowser* browser, TBrowserWindow* window)

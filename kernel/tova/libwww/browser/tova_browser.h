@@ -395,7 +395,7 @@ TBrowserPane* TBrowser_WindowRootPane(TBrowser* browser, TBrowserWindow* window)
 int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
                                     uint32_t flags, int32_t charset);
 void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window);
-void TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t kind);
+int32_t TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t mode);
 void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps);
 // 1 when the history has an entry at the offset (negative behind, positive
 // ahead of the current one) with its URL and title (texts owned by the window).
@@ -417,7 +417,7 @@ void TBrowser_MakeReserveBlock(TBrowser* browser);
 
 // ---- Frames (the frame focus moves: tova_browser_winframe.h) -------------------------
 // Selects a pane of the window (none: back to the whole window).
-void TBrowser_WindowSelectPane(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane);
+int32_t TBrowser_WindowSelectPane(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane);
 TBrowserPane* TBrowser_WindowSelectedPane(TBrowser* browser, TBrowserWindow* window);
 
 // ---- Focus ---------------------------------------------------------------------------

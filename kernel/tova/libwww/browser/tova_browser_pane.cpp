@@ -296,6 +296,8 @@ int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserWindow* window, TBrowserPan
         using FocusWord = void (*)(TBrowserPane*, void*);
         reinterpret_cast<FocusWord>(display[kCoreAWS_FocusControl])(page, target);
     }
+    if (browser)
+        TBrowser_WakeUpApplication(browser);
     return 1;
 }
 

@@ -2,6 +2,8 @@
 // and server certificates of windows and contents (least form).
 #include "tova/libwww/browser/tova_page_save.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
 
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -213,17 +215,34 @@ int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* windo
 int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserPane* pane, TBrowserWindow* window, char* buffer,
                                      int32_t size)
 {
-    (void)browser;
-    if (!pane || !window || !window->fHistory.fCurrentEntry || !(pane->fHasContent || pane->fPageContent))
-        return TOVA_E_INVAL;
+    if (!window)
+        return -1;
+    if (!pane)
+        pane = &window->fRootPane;
+    // A source the host set for the pane stands for its content's text.
     const TSourceEntry* e = FindEntry(gSources, static_cast<const TBrowserPane*>(pane), &TSourceEntry::fPane, false);
-    const int32_t length = e ? e->fLength : 0;
+    const char* text = e ? e->fText : nullptr;
+    int32_t length = e ? e->fLength : 0;
+    const TContent* content = e ? nullptr : TBrowser_PaneContent(browser, pane);
+    if (!e) {
+        if (!browser)
+            browser = TBrowserPane_Browser(pane);
+        // Only a text that has fully arrived is told: a half page would pass for the whole.
+        if (!content || !browser || !TContent_IsComplete(content) ||
+            !MIMEInfo_IDTestFlags(&browser->fMIMEInfo, TContent_ContentType(content), TOVA_MIMEFLAG_TEXT))
+            return -1;
+        length = TContent_Content(content) ? TContent_CurrentLength(content) : 0;
+    }
     // The copy never runs past the caller's buffer; the whole length is still told.
     if (buffer && size > 0) {
         const int32_t copied = length < size - 1 ? length : size - 1;
-        if (copied > 0)
-            std::memcpy(buffer, e->fText, static_cast<size_t>(copied));
-        buffer[copied] = 0;
+        if (copied > 0 && text) {
+            std::memcpy(buffer, text, static_cast<size_t>(copied));
+        } else if (copied > 0) {
+            TovaLocked<const char, tova_vhandle> body(TContent_Content(content));
+            std::memcpy(buffer, body.get(), static_cast<size_t>(copied));
+        }
+        buffer[copied > 0 ? copied : 0] = 0;
     }
     return length;
 }
