@@ -434,9 +434,10 @@ int32_t TBrowser_PaneReload(TBrowser* browser, TBrowserPane* pane, int32_t mode)
         TBrowser_WindowReload(browser, pane->fWindow, mode);
         return 1;
     }
+    // Each mode asks the network for the contents again in its own cache mode.
+    static const uint32_t kReloadFlags[3] = {0x900, 0x200, 0x300};
     TBrowserPane* holder = pane->fPage.fParent ? pane->fPage.fParent : pane;
-    (void)TBrowserPane_ReloadTree(pane, holder, 0, nullptr, 0);
-    return 1;
+    return TBrowserPane_ReloadTree(pane, holder, kReloadFlags[mode], nullptr, 0) >= 0 ? 1 : 0;
 }
 
 // ---- Dumps ------------------------------------------------------------------------------------------------

@@ -5,7 +5,11 @@
 
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
@@ -153,6 +157,38 @@ TEST_F(BrowserWinAuditTest, APanesSourceIsItsArrivedTextContentAndTheRootPaneIsT
     // A picture is no text to show as source.
     TContent_SetContentType(content, TOVA_MIMEID_GIF, tova_true);
     EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fRoot, fWindow, buffer, sizeof(buffer)), -1);
+}
+
+// A frame's reload asks for its content again in the cache mode of the reload mode.
+TEST_F(BrowserWinAuditTest, AFramesReloadAsksForItsContentInTheModesCacheMode)
+{
+    TBrowserPane* frame = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
+    ASSERT_NE(frame, nullptr);
+    TBrowserPane_AttachHostPane(&fBrowser, frame, this);
+    ASSERT_TRUE(LoadPageText(frame, "<p>frame</p>", "http://h/frame"));
+    for (int32_t i = 0; i < 200 && !frame->fPageContent; ++i)
+        (void)TBrowser_AllProgress(&fBrowser);
+    ASSERT_NE(frame->fPageContent, nullptr);
+    frame->fPageContent->fRequestFlag &= ~uint32_t(TOVA_CONTENT_BY_NOSHARE);
+    TakeNotices();
+
+    struct Row {
+        int32_t mode;
+        uint32_t cacheMode;
+    };
+    const Row rows[] = {{0, 0x900}, {1, 0x200}, {2, 0x300}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        ASSERT_EQ(TBrowser_PaneReload(&fBrowser, frame, row.mode), 1);
+        TBrowserCommand load{};
+        ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load));
+        EXPECT_EQ(load.fType, TOVA_BROWSER_CMD_LOAD);
+        EXPECT_EQ(load.fPane, frame);
+        EXPECT_EQ(load.u.fLoad.fRequest.fFlag & TOVA_CONTENT_CACHEMODE_MASK, row.cacheMode);
+        TakeNotices();
+    }
+    TPageDepot_ForgetFocusState(frame);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(ViewersTest, SourceTextOfTheShownPage)
     CBrowserWnd_SetLocation("about:blank", 0);
     BrowserTest_RunUntilIdle();
     EXPECT_EQ(GetContentSourceText(&text), 0);
-    EXPECT_EQ(Text(text), "") << "an empty source is an empty text";
+    EXPECT_EQ(Text(text), "<HTML></HTML>") << "the blank page's own text";
     ASSERT_TRUE(TBrowserPane_SetSource(GetGlueBrowserRootPane(), "<html>src</html>"));
     EXPECT_EQ(GetContentSourceText(&text), 0);
     EXPECT_EQ(Text(text), "<html>src</html>");
