@@ -3,6 +3,7 @@
 // the target of the next action event; on pages served over HTTP.
 #include <chrono>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -468,6 +469,30 @@ TEST_F(WinImageTest, TheNextActionsTargetIsRecordedInThePanesLayout)
     EXPECT_EQ(other->fActionPane, nullptr);
     TBrowser_PaneSetActionValue(&fBrowser, nullptr, 1, 3, 7);
     TBrowser_WindowDelete(&fBrowser, other);
+}
+
+// A list marker's picture loads where the marker stands, beside its item,
+// and nowhere when markers are left out.
+TEST_F(WinImageTest, AListMarkersPictureLoadsWhereTheMarkerStands)
+{
+    TovaTestPageServer server({{"/m.gif", GifText(6, 6)},
+                               {"/l", "<html><body><ul><li style='list-style-image:url(m.gif)'>item</li></ul>"
+                                      "</body></html>"}});
+    ASSERT_TRUE(Show(server, "/l", 0x7));
+    // Every point of the list's corner, with only markers not left out.
+    auto first_load = [&](uint32_t flags) {
+        for (int32_t y = 0; y < 60; ++y)
+            for (int32_t x = 0; x < 80; ++x)
+                if (TBrowser_PaneLoadImage(&fBrowser, fRoot, x, y, flags)) return std::make_pair(x, y);
+        return std::make_pair(-1, -1);
+    };
+    constexpr uint32_t kOthersOut = kPaneImage_NoInline | kPaneImage_NoBackground;
+    EXPECT_EQ(first_load(kOthersOut | kPaneImage_NoMarker), std::make_pair(-1, -1));
+    const auto at = first_load(kOthersOut);
+    EXPECT_GE(at.first, 0) << "the marker was found";
+    RunUntilRequests(server, 2);
+    EXPECT_TRUE(Asked(server, "/m.gif"));
+    EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 }  // namespace
