@@ -258,7 +258,10 @@ void TPageEditor_MarkAppendDirty(TPageEditor* editor, tova_pix pix)
 void TPageEditor_FinishPage(TPageEditor* editor)
 {
     editor->fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
-    if (!editor->fFormatCtx.fWalk.fPix && editor->fDirtyContexts <= 0) TPageEditor_SetFormatAppendedDone(editor);
+    // A walk cut off by its time slice goes on in a later pass, which reports
+    // the page formatted once it has caught up; said now, the view would be
+    // finished (and drawn for the last time) before the rest of the page is.
+    if (!TPageEditor_IsFormatPending(editor) && editor->fDirtyContexts <= 0) TPageEditor_SetFormatAppendedDone(editor);
 
     const TBrowserWindow* window = editor->fPane ? editor->fPane->fWindow : nullptr;
     if (!(window && (window->fState & 0x1)) && editor->fPageLayout &&

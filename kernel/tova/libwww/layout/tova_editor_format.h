@@ -91,6 +91,10 @@ tova_bool TPageEditor_FinishFrames(TPageEditor* editor);
 tova_bool TPageEditor_FormatContext(TPageEditor* editor, tova_pix context);
 // One time slice of the class's foreground time (at least one item); 1 idle, 0 more to do.
 int32_t TPageEditor_FormatSlice(TPageEditor* editor);
+// Whether some context's walk stands between slices or a context waits to be
+// formatted. The walk of a context is kept in the context between slices, so
+// the editor's own walk position is nil outside a slice.
+tova_bool TPageEditor_IsFormatPending(TPageEditor* editor);
 // Where the context's walk starts again: its float base when it needs format
 // as a whole, else the outermost box that depends on all its content around
 // the first block or paragraph not formatted (or that item itself); nil when

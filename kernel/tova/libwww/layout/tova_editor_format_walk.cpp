@@ -1176,18 +1176,22 @@ int32_t TPageEditor_FormatSlice(TPageEditor* editor)
         AfterFormat(editor);
         return 1;
     }
-    if (!more) {
-        bool pending = false;
-        ForEachContext(editor, editor->fContextRoot, [&](tova_pix context) {
-            pending = NeedsWork(editor, context);
-            return !pending;
-        });
-        more = pending;
-    }
+    if (!more) more = TPageEditor_IsFormatPending(editor) != 0;
     AfterFormat(editor);
     if (more) return 0;
     if (finished && editor->fDirtyContexts <= 0) TPageEditor_SetFormatAppendedDone(editor);
     return 1;
+}
+
+tova_bool TPageEditor_IsFormatPending(TPageEditor* editor)
+{
+    if (editor->fFormatCtx.fWalk.fPix) return tova_true;
+    bool pending = false;
+    ForEachContext(editor, editor->fContextRoot, [&](tova_pix context) {
+        pending = NeedsWork(editor, context);
+        return !pending;
+    });
+    return pending ? tova_true : tova_false;
 }
 
 tova_pix TPageEditor_RestartPoint(TPageEditor* editor, tova_pix context)

@@ -154,6 +154,23 @@ TEST_F(EditorFormatTest, SlicesOfNoTimeGiveTheGeometryOfOneWholeFormat)
     EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
 }
 
+// The end of the page while a walk stands between two slices does not count
+// as formatted: the view would be finished before the rest of the page is
+// laid out, and never drawn again (a deeply nested page lost its end).
+TEST_F(EditorFormatTest, APageEndedBetweenSlicesIsFormattedOnlyOnceTheWalkHasCaughtUp)
+{
+    Lay(kPage);
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    ASSERT_EQ(fEditor.fDirtyContexts, 0);
+    TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+    fClass.fEditorMaxStayTimeFG = 0;  // every slice handles one item
+    ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    TPageEditor_FinishPage(&fEditor);
+    EXPECT_FALSE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
+    EXPECT_GT(Slices(), 1);
+    EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
+}
+
 TEST_F(EditorFormatTest, DirtyContextsCountDownOnlyWhenAllTheirContentIsFormatted)
 {
     Lay(kPage);
