@@ -96,6 +96,14 @@ int32_t TNSPlugin_HandleEvent(TPageDepot*, tova_pix, const TAWSEvent*) { return 
 TNSPluginRegistry* TBrowser_PluginRegistry(TBrowser*) { return nullptr; }
 void TNSPlugin_SetMIMEHandler(TNSPluginRegistry*, int32_t, tova_bool, tova_bool) {}
 void TNSPlugin_EnableClassID(TNSPluginRegistry*, const char*, int32_t, tova_bool) {}
+tova_bool TNSPlugin_Initialize(TNSPlugin*, TBrowser*) { return tova_true; }
+void TNSPlugin_Finalize(TNSPlugin*) {}
+int32_t TNSPlugin_Progress(TNSPlugin*) { return INT32_MAX; }
+int32_t TNSPlugin_SecondProgress(TNSPlugin*) { return INT32_MAX; }
+// Without a depot class there are no page timers and no pictures to free.
+int32_t TPageDepot_Progress(TPageDepotClass*) { return INT32_MAX; }
+int32_t TPageDepot_SecondProgress(TPageDepotClass*) { return INT32_MAX; }
+tova_bool TPageDepot_ReleaseImages(TPageDepot*, const TRect*, tova_bool) { return tova_false; }
 int32_t TPageDepot_ShareInclusionContent(TPageDepot*, tova_pix) { return 1; }
 void TPageDepot_AbortInclusions(TPageDepot*, uint32_t) {}
 void TPageDepot_SetRequestOrigin(TPageDepot*, const TRequestOrigin*) {}

@@ -26,6 +26,7 @@
 #include "tova/libinet/http/tova_http_cookie.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -519,7 +520,9 @@ int32_t TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window)
     if (!TBrowserPane_LoadBlank(root, TContent_URL(content), content->fFlag & 0xFDF000u))
         return 0;
     if (root->fPage.fFlags & TOVA_PANE_STARTED) {
-        TBrowserPane_RemoveChildren(root);
+        // The page's frames go with its memory; their history nodes say so.
+        (void)TBrowserHistory_SetPaneNodeFlags(&window->fHistory, root, kBrowserHistoryNode_Cleared, tova_true);
+        TBrowserPane_ResetTree(root, kBrowserPaneClose_Clear);
         root->fNextFlag |= TOVA_PANE_NEXT_BLANK_FOR_NEW;
     }
     root->fNextFlag |= 0x4000u;
@@ -780,10 +783,27 @@ constexpr char kExpiredPage[] = "<html><body>Content is expired.</body></html>";
 
 // A memory shortage: the memory cache gives an entry back when the
 // preference lets it (never while an image is drawn in its middle setting),
-// and the allocation is tried again; else the host is told, from the
-// queue's reserves. The reserve's worth goes back only through the
+// else the pages' pictures out of view give back their decoded frames, and
+// the allocation is tried again; else the host is told, from the queue's
+// reserves. The reserve's worth goes back only through the
 // window-clearing path.
 constexpr int32_t kPref_MemoryCachePurge = 18;
+constexpr int32_t kPref_KeepDecodedImages = 136;
+
+// The pictures of every started page give back the decoded frames of those
+// not shown; true when one did.
+bool ReleasePageImages(TBrowser* browser)
+{
+    bool released = false;
+    for (TBrowserWindow* w = browser->fWindows; w && !released; w = w->fBrowserNext) {
+        TBrowserPane_EachDown(&w->fRootPane, [&](TBrowserPane* pane) {
+            TPageDepot* depot = TBrowserPane_PageDepot(pane);
+            if (!released && depot && (depot->fFlag & TOVA_DEPOT_STARTED) && depot->fPane == pane)
+                released = TPageDepot_ReleaseImages(depot, nullptr, tova_false) != 0;
+        });
+    }
+    return released;
+}
 
 tova_bool MemoryShortage(void* argument, int32_t requested)
 {
@@ -791,6 +811,9 @@ tova_bool MemoryShortage(void* argument, int32_t requested)
     const int32_t purge = browser->fPrefs[kPref_MemoryCachePurge];
     if (browser->fHTTPChannel && (purge == 2 || (purge == 1 && browser->fImageUseGuard != 1)) &&
         THTTPL1Cache_PurgeOne(&browser->fHTTPChannel->fCache.fL1))
+        return tova_true;
+    // The guard is held while a picture is decoded or drawn: its frames stay.
+    if (browser->fPrefs[kPref_KeepDecodedImages] == 0 && browser->fImageUseGuard != 1 && ReleasePageImages(browser))
         return tova_true;
     (void)TBrowser_PostErrorNotice(browser, 0, nullptr, browser->fImageUseGuard == 1 ? 1 : 0, 0, requested);
     return tova_false;
@@ -881,6 +904,7 @@ void Teardown(TBrowser* browser)
     BrowserWindowClass_Finalize(&browser->fViewerWindowClass);
     if (built >= kBuilt_Queue)
         TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
+    TNSPlugin_Finalize(&browser->fPlugins);
     TBrowser_FinalizePageClasses(browser);
     TBrowser_ReleaseDisplayFonts(browser);
     TBrowser_SetAWSInterfaceX(browser, 0, static_cast<void* const*>(nullptr));  // its display row goes with it
@@ -964,6 +988,7 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     if (!TBrowser_InitPageClasses(browser))
         return Fail(browser);
     browser->fBuilt = kBuilt_Pages;
+    (void)TNSPlugin_Initialize(&browser->fPlugins, browser);
     browser->fInitialized = 1;
     {
         TovaMemoryFromScope from(kMemoryFrom_Browser);
@@ -1203,4 +1228,10 @@ void THelperApp_DeleteStream(TBrowser* browser, int32_t stream)
     TStreamContent_Delete(found->fStream);
     TContent_Delete(found->fContent);
     *found = THelperAppStream{};
+}
+
+int32_t THelperApp_Progress(TBrowser* browser)
+{
+    (void)browser;
+    return INT32_MAX;
 }

@@ -904,7 +904,7 @@ struct TBrowser {
     // The HTTP memory cache whose entries commands pin for their URLs; none: nothing is pinned.
     const struct TBrowserMemoryCache* fMemoryCache;
     uint32_t fHelperAppFlags;  // the helper-application table's: 0x1 progress notices wanted
-    TNSPluginRegistry fPlugins;  // the plug-in classes (tova_nsplugin.h); empty unless one is registered
+    TNSPlugin fPlugins;  // the plug-in host (tova_nsplugin.h): no classes unless one is registered
 };
 
 enum : uint32_t {
@@ -970,6 +970,10 @@ void THelperApp_StreamFinish(TBrowser* browser, int32_t stream);
 // The content of a stream, none for an unknown one.
 TStreamContent* THelperApp_StreamContent(TBrowser* browser, int32_t stream);
 void THelperApp_DeleteStream(TBrowser* browser, int32_t stream);
+// The helper streams' share of a browser step: how soon one wants the next,
+// INT32_MAX when none does. The streams here are fed by their writers and
+// read by their readers, so none waits for a step.
+int32_t THelperApp_Progress(TBrowser* browser);
 void TBrowser_ClearL2Cache(TBrowser* browser);
 void TBrowser_ClearCookieEntries(TBrowser* browser);
 // Runs one progress step of every window; nonzero while work remains.

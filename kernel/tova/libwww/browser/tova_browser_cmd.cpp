@@ -3,6 +3,7 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_script.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 
 #include <cstring>
 
@@ -968,11 +969,19 @@ int32_t TBrowser_AllProgress(TBrowser* browser)
     browser->fBrowserFlag |= TOVA_BROWSER_IN_PROGRESS;
     int32_t pending = 0;
     int32_t wait = TBrowser_ContentProgress(browser, &pending);
-    for (TBrowserWindow* w = browser->fWindows; w; w = w->fBrowserNext) {
-        const int32_t step = TBrowser_WindowProgress(browser, w);
+    auto lower = [&wait](int32_t step) {
         if (step < wait)
             wait = step;
-    }
+    };
+    TPageDepotClass* depots = TBrowser_PageDepotClass(browser);
+    lower(TNSPlugin_Progress(&browser->fPlugins));
+    lower(THelperApp_Progress(browser));
+    lower(TPageDepot_Progress(depots));
+    // Viewer windows are in the same ring as the others.
+    for (TBrowserWindow* w = browser->fWindows; w; w = w->fBrowserNext)
+        lower(TBrowser_WindowProgress(browser, w));
+    lower(TPageDepot_SecondProgress(depots));
+    lower(TNSPlugin_SecondProgress(&browser->fPlugins));
     const int32_t elapsed = int32_t(tovaGetTickCountPeer() - start);
     if (elapsed > browser->fLongestStep)
         browser->fLongestStep = elapsed;

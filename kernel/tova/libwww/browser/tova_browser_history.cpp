@@ -176,6 +176,16 @@ void TBrowserHistory_StoreCurrent(TBrowserHistory* history)
     }
 }
 
+tova_bool TBrowserHistory_SetPaneNodeFlags(TBrowserHistory* history, const TBrowserPane* pane, uint32_t flags,
+                                           tova_bool on)
+{
+    TBrowserHistoryEntry* entry = history ? history->fCurrentEntry : nullptr;
+    if (!entry || !history->fWindow || pane != &history->fWindow->fRootPane)
+        return tova_false;
+    entry->fNodeFlags = on ? entry->fNodeFlags | flags : entry->fNodeFlags & ~flags;
+    return tova_true;
+}
+
 void TBrowserHistory_ClearAround(TBrowserHistory* history, tova_bool behind, tova_bool ahead)
 {
     if (!history->fCurrentEntry)

@@ -10,6 +10,7 @@
 
 struct TBrowser;
 struct TBrowserWindow;
+struct TBrowserPane;
 
 struct TBrowserHistoryClass {
     int32_t fMaxEntries;        // 10; below 1 only the current page is kept
@@ -39,7 +40,11 @@ struct TBrowserHistoryEntry {
     int32_t fPosY;
     tova_bool fHasPosition;
     TBrowserHistoryFrame fFrames[kBrowserHistory_FrameCapacity];
+    uint32_t fNodeFlags;  // the root pane's node: kBrowserHistoryNode_* bits
 };
+
+// Node flags: 0x18 marks a page cleared for want of memory.
+enum : uint32_t { kBrowserHistoryNode_Cleared = 0x18 };
 
 struct TBrowserHistory {
     TBrowserHistoryClass* fClass;
@@ -75,3 +80,8 @@ void TBrowserHistory_TrimToMax(TBrowserHistory* history);
 // show (done when the window leaves the entry); the release frees them.
 void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* entry);
 void TBrowserHistory_ReleaseFrames(TBrowserHistoryEntry* entry);
+// Sets (`on`) or clears the flags on the pane's history node. Only the root
+// pane has one here, the window's current entry: false for another pane or
+// without a current entry.
+tova_bool TBrowserHistory_SetPaneNodeFlags(TBrowserHistory* history, const TBrowserPane* pane, uint32_t flags,
+                                           tova_bool on);

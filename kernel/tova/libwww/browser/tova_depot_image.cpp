@@ -632,6 +632,7 @@ int32_t TPageDepot_ImageDecodeStep(TPageDepot* depot, tova_pix inclusion, tova_b
         }
         int32_t answer;
         {
+            const TPageDepotImageUse use(depot);
             const ContentBytes bytes(content);
             TOVA_ASSERT_MSG(bytes.fTotal < 0 || bytes.fTotal >= bytes.fLength, "announced length below the data");
             answer = TImageDecoder_Progress(r.fImage.fDecoder, image, bytes.fData, bytes.fLength, bytes.fTotal,
@@ -1285,6 +1286,28 @@ tova_bool TPageDepot_DropImagesOutOfRect(TPageDepot* depot, const TRect* rect, t
     for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); p; p = TTree_Next(&depot->fTree, p))
         if (IsImage(Read(depot, p)) && TPageDepot_DropImageOutOfRect(depot, p, rect, animations_only)) deleted = true;
     return deleted ? tova_true : tova_false;
+}
+
+tova_bool TPageDepot_ReleaseImages(TPageDepot* depot, const TRect* rect, tova_bool animations_only)
+{
+    if (!depot || !(depot->fFlag & TOVA_DEPOT_STARTED)) return tova_false;
+    TRect keep{};
+    if (rect && rect->fWidth > 0 && rect->fHeight > 0)
+        keep = *rect;
+    else if (depot->fPane)
+        TBrowserPane_PageView(depot->fPane, &keep);
+    return TPageDepot_DropImagesOutOfRect(depot, &keep, animations_only);
+}
+
+TPageDepotImageUse::TPageDepotImageUse(TPageDepot* depot)
+    : fBrowser(depot ? TBrowserPane_Browser(depot->fPane) : nullptr),
+      fPrevious(fBrowser ? TBrowser_SetImageUseGuard(fBrowser, 1) : 0)
+{
+}
+
+TPageDepotImageUse::~TPageDepotImageUse()
+{
+    if (fBrowser) (void)TBrowser_SetImageUseGuard(fBrowser, fPrevious);
 }
 
 // ---- Refresh ----------------------------------------------------------------------------------

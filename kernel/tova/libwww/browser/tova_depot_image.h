@@ -212,6 +212,17 @@ tova_bool TPageDepot_DropImageOutOfRect(TPageDepot* depot, tova_pix inclusion, c
                                         tova_bool animations_only);
 tova_bool TPageDepot_DropImagesOutOfRect(TPageDepot* depot, const TRect* rect, tova_bool animations_only);
 
+// Held while the depot decodes or draws a picture: the browser's image-use
+// guard is 1, so a memory shortage inside the work frees no picture under it.
+struct TPageDepotImageUse {
+    explicit TPageDepotImageUse(TPageDepot* depot);
+    ~TPageDepotImageUse();
+    TPageDepotImageUse(const TPageDepotImageUse&) = delete;
+    TPageDepotImageUse& operator=(const TPageDepotImageUse&) = delete;
+    TBrowser* fBrowser;
+    int32_t fPrevious;
+};
+
 // Refresh modes: whole boxes; drop the scaled copies.
 enum : uint32_t { TOVA_IMAGEREFRESH_WHOLE = 0x1, TOVA_IMAGEREFRESH_DROPCOPIES = 0x2 };
 // Has the pane redraw what changed of the inclusion's page images (nil: all

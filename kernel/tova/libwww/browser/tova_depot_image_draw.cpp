@@ -125,6 +125,7 @@ void TPageDepot_ReleaseImageAnimation(TPageDepot* depot, tova_pix page_image)
 int32_t TPageDepot_DrawImageFrame(TPageDepot* depot, TPageDrawContext* context, TWWWImage image, int32_t width,
                                   int32_t height, const TRect* rect)
 {
+    const TPageDepotImageUse use(depot);
     if (!image || TWWWImage_Frames(image) <= 0 || width <= 0 || height <= 0) return TOVA_E_WOULDBLOCK;
     const int32_t frame = CurrentFrame(image);
     const TWWWPixelMap* map = TWWWImage_LockPixelMap(image, frame);
@@ -197,6 +198,7 @@ int32_t TPageDepot_DrawPageImage(TPageDepot* depot, TPageDrawContext* context, t
 int32_t TPageDepot_UpdateScaledImage(TPageDepot* depot, tova_pix page_image, const TPageBackgroundStyle* style,
                                      tova_bool current_frame)
 {
+    const TPageDepotImageUse use(depot);
     TPageImage image = TPageDepot_ReadPageImage(depot, page_image);
     const TPageInclusionImage inc = ReadInclusion(depot, TTree_Parent(&depot->fTree, page_image));
     const TWWWImage decoded = inc.fImage.fImage;
@@ -277,6 +279,7 @@ void TPageDepot_DrawBackgroundImage(TPageDepot* depot, TPageDrawContext* context
 {
     const tova_pix page_image = style->fPageImage;
     if (!page_image) return;
+    const TPageDepotImageUse use(depot);
     const int32_t was_step = depot->fImageSettings.fImageStep;
     depot->fImageSettings.fImageStep = 1;
     const tova_pix inclusion = TTree_Parent(&depot->fTree, page_image);
@@ -550,6 +553,7 @@ void TPageDepot_DrawImagePlaceholder(TPageDepot* depot, TPageDrawContext* contex
 int32_t TPageDepot_DrawInlineImage(TPageDepot* depot, TPageDrawContext* context, tova_pix page_image, const TRect* box,
                                    uint32_t item_flags, uint32_t text_colour)
 {
+    const TPageDepotImageUse use(depot);
     const int32_t was_step = depot->fImageSettings.fImageStep;
     depot->fImageSettings.fImageStep = 1;
     TPageDepot_DrawImagePlaceholder(depot, context, page_image, box, item_flags, text_colour);

@@ -257,6 +257,14 @@ void TPageDepotClass_NetDocChanged(TPageDepotClass* klass, void* net_document, t
 int32_t TPageDepotClass_AllowAttribute(TPageDepotClass* klass, const void* attribute, tova_pix item);
 int32_t TPageDepotClass_NextWake(TPageDepotClass* klass);
 int32_t TPageDepotClass_NextIdleWake(TPageDepotClass* klass);
+// The class's share of a browser step: its page timers before the windows
+// advance, what they wait for after them (INT_MAX when nothing waits).
+int32_t TPageDepot_Progress(TPageDepotClass* klass);
+int32_t TPageDepot_SecondProgress(TPageDepotClass* klass);
+// A memory shortage's release: the decoded pictures of the page that lie
+// outside the rectangle give back their frames (an empty rectangle stands
+// for the pane's view: what is shown stays). Whether decoded data went.
+tova_bool TPageDepot_ReleaseImages(TPageDepot* depot, const TRect* rect, tova_bool animations_only);
 
 // ---- Depot ----------------------------------------------------------------------------------------
 struct TPageDepotExtensionSlot {

@@ -169,3 +169,10 @@ int32_t TPageDepotClass_NextIdleWake(TPageDepotClass* klass)
     return Enabled(klass) && klass->fExtension.fProcs->fNextIdleWake ? klass->fExtension.fProcs->fNextIdleWake()
                                                                      : INT_MAX;
 }
+
+int32_t TPageDepot_Progress(TPageDepotClass* klass) { return klass ? TPageDepotClass_NextWake(klass) : INT_MAX; }
+
+int32_t TPageDepot_SecondProgress(TPageDepotClass* klass)
+{
+    return klass ? TPageDepotClass_NextIdleWake(klass) : INT_MAX;
+}

@@ -9,6 +9,40 @@
 
 TNSPluginRegistry* TBrowser_PluginRegistry(TBrowser* browser) { return browser ? &browser->fPlugins : nullptr; }
 
+tova_bool TNSPlugin_Initialize(TNSPlugin* plugin, TBrowser* browser)
+{
+    if (!plugin)
+        return tova_false;
+    std::memset(plugin, 0, sizeof(*plugin));
+    plugin->fBrowser = browser;
+    return tova_true;
+}
+
+void TNSPlugin_Finalize(TNSPlugin* plugin)
+{
+    if (plugin)
+        std::memset(plugin, 0, sizeof(*plugin));
+}
+
+namespace {
+
+int32_t ClassesProgress(TNSPlugin* plugin, int32_t pass)
+{
+    int32_t wait = INT32_MAX;
+    for (int32_t i = 0; plugin && i < plugin->fCount; ++i) {
+        TNSPluginClass* cls = plugin->fClasses[i];
+        const int32_t asked = cls->fProgressProc ? cls->fProgressProc(cls, pass) : INT32_MAX;
+        if (asked < wait)
+            wait = asked < 0 ? 0 : asked;
+    }
+    return wait;
+}
+
+}  // namespace
+
+int32_t TNSPlugin_Progress(TNSPlugin* plugin) { return ClassesProgress(plugin, 0); }
+int32_t TNSPlugin_SecondProgress(TNSPlugin* plugin) { return ClassesProgress(plugin, 1); }
+
 tova_bool TNSPlugin_RegisterClass(TNSPluginRegistry* registry, TNSPluginClass* cls)
 {
     if (!registry || !cls || registry->fCount >= TOVA_NSPLUGIN_MAX_CLASSES)

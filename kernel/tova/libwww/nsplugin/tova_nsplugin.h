@@ -41,6 +41,10 @@ struct TNSPluginClass {
     const char* fClassIDs;
     uint32_t fFlags;        // TOVA_NSPLUGIN_CLASS_*, 0 when registered
     uint32_t fClassIDsOff;  // bit i: the i-th class identifier is switched off
+    // Optional: milliseconds until the class wants the browser's next step
+    // (its timers, its own streams), INT32_MAX when it waits for nothing.
+    // Asked twice a step: pass 0 before the windows advance, 1 after them.
+    int32_t (*fProgressProc)(TNSPluginClass* cls, int32_t pass);
 };
 
 enum : uint32_t {
@@ -56,10 +60,23 @@ enum : uint32_t {
 
 enum : int32_t { TOVA_NSPLUGIN_MAX_CLASSES = 8 };
 
-struct TNSPluginRegistry {
+// The plug-in host of a browser: the table of its plug-in classes.
+struct TNSPlugin {
     TNSPluginClass* fClasses[TOVA_NSPLUGIN_MAX_CLASSES];
     int32_t fCount;
+    TBrowser* fBrowser;
 };
+using TNSPluginRegistry = TNSPlugin;
+
+// An empty table for the browser; the classes registered later stay the
+// registrars' (the host only refers to them).
+tova_bool TNSPlugin_Initialize(TNSPlugin* plugin, TBrowser* browser);
+void TNSPlugin_Finalize(TNSPlugin* plugin);
+// One step of the host, before the browser's windows advance (Progress) and
+// after them (SecondProgress): the smallest wait its classes ask for,
+// INT32_MAX when none asks for one.
+int32_t TNSPlugin_Progress(TNSPlugin* plugin);
+int32_t TNSPlugin_SecondProgress(TNSPlugin* plugin);
 
 // A class takes its type from a class registered before it for the same
 // type. False when the table is full or the class is registered already.

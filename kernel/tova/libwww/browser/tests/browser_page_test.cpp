@@ -1473,6 +1473,17 @@ protected:
         for (tova_pix item : ImageItems(editor)) images.push_back(TTree_ReadItem<TEditorImage>(&editor->fTree, item).fPageImage);
         return images;
     }
+    // The same page with the view moved down by the lower picture once both
+    // were loaded; none when a step failed.
+    std::vector<tova_pix> LoadFarPicturesViewedFromBelow(const std::string& stem)
+    {
+        const std::vector<tova_pix> images = LoadFarPictures(stem);
+        TRect far{};
+        if (images.size() != 2 || !TPageDepot_ImageEntryRect(fDepot, images[1], &far)) return {};
+        fRoot->fScrollY = far.fY - 100;
+        (void)RunBrowser();
+        return images;
+    }
     void TearDown() override
     {
         for (const char* name : {"_near.gif", "_far.gif", "_images.html"})
@@ -1623,13 +1634,9 @@ TEST_F(FarPicturesTest, ThePaneLoadsPicturesNearItsViewAndGivesBackTheFramesOfTh
 // whole page, which the third value word then narrows to the view alone.
 TEST_F(FarPicturesTest, AWindowsDispensableBoundHoldsItsPagesPicturesAgainstTheView)
 {
-    const std::vector<tova_pix> images = LoadFarPictures("bound");
+    const std::vector<tova_pix> images = LoadFarPicturesViewedFromBelow("bound");
     ASSERT_EQ(images.size(), 2u);
     auto state = [&](size_t i) { return State(images[i]); };
-    TRect far{};
-    ASSERT_TRUE(TPageDepot_ImageEntryRect(fDepot, images[1], &far));
-    fRoot->fScrollY = far.fY - 100;
-    (void)RunBrowser();
     constexpr int32_t kDecoded = 0;
     ASSERT_EQ(state(0), kDecoded);
     ASSERT_EQ(state(1), kDecoded);
@@ -1694,6 +1701,39 @@ TEST_F(BrowserPageTest, AnOverlongLinkCostsAtMostItsOwnTargetAndThePageGoesOn)
     }
     std::remove((BrowserTestDir() + "overlong.gif").c_str());
     std::remove((BrowserTestDir() + "overlong.html").c_str());
+}
+
+// A memory shortage the cache cannot meet has the pictures out of view give
+// back their decoded frames, unless the preference keeps them or a picture
+// is being decoded or drawn; the one in view keeps its frames.
+TEST_F(FarPicturesTest, AMemoryShortageFreesThePicturesOutOfViewUnlessThePreferenceOrAnImageInUseSaysNo)
+{
+    const std::vector<tova_pix> images = LoadFarPicturesViewedFromBelow("shortage");
+    ASSERT_EQ(images.size(), 2u);
+    auto state = [&](size_t i) { return State(images[i]); };
+    constexpr int32_t kDecoded = 0;
+    ASSERT_EQ(state(0), kDecoded);
+    ASSERT_EQ(state(1), kDecoded);
+    fBrowser.fPrefs[18] = 0;  // the memory cache gives nothing back
+    struct Case {
+        const char* name;
+        int32_t keep, guard;
+        bool dropped;
+    } cases[] = {
+        {"the preference keeps decoded pictures", 1, 0, false},
+        {"a picture is in use", 0, 1, false},
+        {"neither", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fBrowser.fPrefs[136] = c.keep;
+        const int32_t saved = TBrowser_SetImageUseGuard(&fBrowser, c.guard);
+        EXPECT_EQ(tova_std_handle_alloc(0x40000000), tova_handle_nil);
+        (void)TBrowser_SetImageUseGuard(&fBrowser, saved);
+        EXPECT_EQ(state(0) != kDecoded, c.dropped);
+        EXPECT_EQ(state(1), kDecoded) << "the picture in view keeps its frames";
+        TakeNotices();
+    }
 }
 
 // An access key focuses the first target whose element it is bound to and
