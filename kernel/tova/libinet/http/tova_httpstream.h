@@ -281,6 +281,11 @@ tova_bool HTTPStream_SetWakeUpCallback(HTTPStreamClass* self, THTTPStreamWakeUpP
 void HTTPStream_SetNotifyStateProc(HTTPStreamClass* self, THTTPStreamNotifyProc proc, void* user);
 // Called with a secure connection of the class's streams before it goes.
 void HTTPStream_SetStreamEndProc(HTTPStreamClass* self, THTTPStreamEndProc proc, void* user);
+// The procedure tables the pool's plain and TLS streams go through (the
+// pool's own socket procedures until one is registered); 1, or 0 when the
+// pool refuses the table (THTTPStreamPool_SetTCPProcs).
+int32_t HTTPStream_RegisterTCPInterface(HTTPStreamClass* self, const THTTPTCPStreamClass* procs);
+int32_t HTTPStream_RegisterSSLInterface(HTTPStreamClass* self, const THTTPTCPStreamClass* procs);
 void HTTPStream_SetProxyConnectProc(HTTPStreamClass* self, THTTPStreamProxyConnectProc proc, void* user);
 void HTTPStream_SetDebugProc(HTTPStreamClass* self, THTTPStreamDebugProc debug, THTTPStreamStateProc state);
 

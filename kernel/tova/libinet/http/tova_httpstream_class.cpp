@@ -446,6 +446,16 @@ void HTTPStream_SetStreamEndProc(HTTPStreamClass* self, THTTPStreamEndProc proc,
     THTTPStreamPool_SetEndProc(&self->fPool, proc, user);
 }
 
+int32_t HTTPStream_RegisterTCPInterface(HTTPStreamClass* self, const THTTPTCPStreamClass* procs)
+{
+    return self && THTTPStreamPool_SetTCPProcs(&self->fPool, procs) ? 1 : 0;
+}
+
+int32_t HTTPStream_RegisterSSLInterface(HTTPStreamClass* self, const THTTPTCPStreamClass* procs)
+{
+    return self && THTTPStreamPool_SetSSLProcs(&self->fPool, procs) ? 1 : 0;
+}
+
 void HTTPStream_SetProxyConnectProc(HTTPStreamClass* self, THTTPStreamProxyConnectProc proc, void* user)
 {
     self->fProxyConnectProc = proc;

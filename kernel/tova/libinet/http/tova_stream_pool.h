@@ -206,8 +206,12 @@ int32_t HTTPHeader_FindEnd(const uint8_t* bytes, int32_t length);
 // ---- Connection procedures, proxy tunnel and TLS start -----------------------------------
 void THTTPStreamPool_InitTCPProcs(THTTPStreamPool* self);
 void THTTPStreamPool_InitSSLProcs(THTTPStreamPool* self);
-void THTTPStreamPool_SetTCPProcs(THTTPStreamPool* self, const THTTPTCPStreamClass* table);
-void THTTPStreamPool_SetSSLProcs(THTTPStreamPool* self, const THTTPTCPStreamClass* table);
+// The plain or TLS streams opened from now on run through a copy of the
+// table (a nil user value stands for the pool's socket slots). Refused,
+// keeping the table in force, when a procedure the streams need is missing
+// or a stream opened with the old table is still open.
+tova_bool THTTPStreamPool_SetTCPProcs(THTTPStreamPool* self, const THTTPTCPStreamClass* table);
+tova_bool THTTPStreamPool_SetSSLProcs(THTTPStreamPool* self, const THTTPTCPStreamClass* table);
 int32_t THTTPStreamPool_ProxyConnect(THTTPStreamPool* self, int32_t desc, TString request);
 int32_t THTTPStreamPool_IsProxyConnected(THTTPStreamPool* self, int32_t desc, const uint8_t** out_header,
                                          int32_t* out_length);

@@ -280,22 +280,53 @@ void THTTPStreamPool_InitSSLProcs(THTTPStreamPool* self)
                                           SocketSSLInfo};
 }
 
-void THTTPStreamPool_SetTCPProcs(THTTPStreamPool* self, const THTTPTCPStreamClass* table)
+namespace {
+
+// A table the pool can run streams with: every connection procedure, and
+// for TLS the start and the handshake (the secure-state getter may be nil).
+bool UsableTable(const THTTPTCPStreamClass* table, bool tls)
 {
-    TOVA_ASSERT(table != nullptr);
-    if (table) {
-        self->fTCPProcs = *table;
-        self->fTCPProcs.fNewSSL = nullptr;
-        self->fTCPProcs.fHandshake = nullptr;
-        self->fTCPProcs.fSSLInfo = nullptr;
-    }
+    if (!table || !table->fOpen || !table->fClose || !table->fConnect || !table->fIsConnected || !table->fRead ||
+        !table->fWrite || !table->fCanReadWrite || !table->fCheckClosed || !table->fCloseNotify)
+        return false;
+    return !tls || (table->fNewSSL && table->fHandshake);
 }
 
-void THTTPStreamPool_SetSSLProcs(THTTPStreamPool* self, const THTTPTCPStreamClass* table)
+// An open stream keeps the table it was opened with until it closes.
+bool TableInUse(const THTTPStreamPool* self, const THTTPTCPStreamClass* kept)
 {
-    TOVA_ASSERT(table != nullptr);
-    if (table)
-        self->fSSLProcs = *table;
+    for (const THTTPTCPStream& s : self->fStreams)
+        if (s.fClass == kept && (s.fFlags & TOVA_HTTP_TCPSTREAM_OPENED))
+            return true;
+    return false;
+}
+
+tova_bool Install(THTTPStreamPool* self, THTTPTCPStreamClass* kept, const THTTPTCPStreamClass* table, bool tls)
+{
+    if (!UsableTable(table, tls) || TableInUse(self, kept))
+        return tova_false;
+    *kept = *table;
+    // A table without a user value of its own works on the pool's slots.
+    if (!kept->fUser)
+        kept->fUser = self->fSlots;
+    if (!tls) {
+        kept->fNewSSL = nullptr;
+        kept->fHandshake = nullptr;
+        kept->fSSLInfo = nullptr;
+    }
+    return tova_true;
+}
+
+}  // namespace
+
+tova_bool THTTPStreamPool_SetTCPProcs(THTTPStreamPool* self, const THTTPTCPStreamClass* table)
+{
+    return Install(self, &self->fTCPProcs, table, false);
+}
+
+tova_bool THTTPStreamPool_SetSSLProcs(THTTPStreamPool* self, const THTTPTCPStreamClass* table)
+{
+    return Install(self, &self->fSSLProcs, table, true);
 }
 
 int32_t THTTPStreamPool_ProxyConnect(THTTPStreamPool* self, int32_t desc, TString request)

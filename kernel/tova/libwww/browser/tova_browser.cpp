@@ -1097,6 +1097,18 @@ void TBrowser_ExtSSL_StandardFinalize(TBrowser* browser)
     TBrowser_StandardFinalize(browser);
 }
 
+int32_t TBrowser_RegisterTCPInterface(TBrowser* browser, const THTTPTCPStreamClass* procs)
+{
+    return browser && browser->fHTTPChannel ? HTTPStream_RegisterTCPInterface(&browser->fHTTPChannel->fStreamClass, procs)
+                                            : 0;
+}
+
+int32_t TBrowser_RegisterSSLInterface(TBrowser* browser, const THTTPTCPStreamClass* procs)
+{
+    return browser && browser->fHTTPChannel ? HTTPStream_RegisterSSLInterface(&browser->fHTTPChannel->fStreamClass, procs)
+                                            : 0;
+}
+
 int32_t TBrowser_SP_Initialize() { return 1; }
 void TBrowser_SP_Finalize() {}
 

@@ -932,6 +932,11 @@ TBrowserChannel* TBrowser_AboutChannel(TBrowser* browser);
 // Puts (id, channel) into the first entry of the 8-entry table that is free
 // or holds the id; 0 for id -1, no channel or a full table.
 int32_t TBrowser_RegisterChannel(TBrowser* browser, int32_t id, TBrowserChannel* channel);
+// The host's socket procedures for the HTTP stream pool's plain and TLS
+// streams in place of the built-in ones: the pool's answer, 1 or 0.
+struct THTTPTCPStreamClass;
+int32_t TBrowser_RegisterTCPInterface(TBrowser* browser, const THTTPTCPStreamClass* procs);
+int32_t TBrowser_RegisterSSLInterface(TBrowser* browser, const THTTPTCPStreamClass* procs);
 void TBrowser_UnregisterChannel(TBrowser* browser, int32_t id);
 void TBrowser_SetContentSizeLimit(TBrowser* browser, int32_t mime, int32_t limit);
 int32_t TBrowser_SetImageUseGuard(TBrowser* browser, int32_t value);

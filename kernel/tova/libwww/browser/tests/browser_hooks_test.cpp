@@ -552,3 +552,89 @@ TEST_F(BrowserHooksTest, StreamStatesReachTheHostOnlyWhenTheirBitIsInTheMask)
 }
 
 }  // namespace
+
+namespace {
+
+// The host's socket procedures: the built-in ones, each noting that it ran.
+struct HostSockets {
+    THTTPTCPStreamClass fBuiltIn{}, fBuiltInSSL{};
+    bool fPlainOpened = false, fPlainRead = false, fSecureOpened = false, fHandshook = false;
+};
+HostSockets* gSockets = nullptr;
+
+int32_t PlainOpen(THTTPSocketSlot* slots, int32_t kind, int32_t* out)
+{
+    gSockets->fPlainOpened = true;
+    return gSockets->fBuiltIn.fOpen(slots, kind, out);
+}
+int32_t PlainRead(THTTPSocketSlot* slots, int32_t slot, void* buffer, int32_t length)
+{
+    gSockets->fPlainRead = true;
+    return gSockets->fBuiltIn.fRead(slots, slot, buffer, length);
+}
+int32_t SecureOpen(THTTPSocketSlot* slots, int32_t kind, int32_t* out)
+{
+    gSockets->fSecureOpened = true;
+    return gSockets->fBuiltInSSL.fOpen(slots, kind, out);
+}
+int32_t SecureHandshake(THTTPSocketSlot* slots, int32_t slot)
+{
+    gSockets->fHandshook = true;
+    return gSockets->fBuiltInSSL.fHandshake(slots, slot);
+}
+
+}  // namespace
+
+// The pool's plain and TLS streams go through the tables the host registers;
+// a table lacking a procedure the streams need is refused and the one in
+// force stays.
+TEST_F(BrowserHooksTest, TheHostsSocketProceduresCarryThePlainAndTheSecureStreams)
+{
+    HostSockets sockets;
+    gSockets = &sockets;
+    THTTPStreamPool* pool = &Class()->fStreamClass.fPool;
+    sockets.fBuiltIn = pool->fTCPProcs;
+    sockets.fBuiltInSSL = pool->fSSLProcs;
+
+    THTTPTCPStreamClass plain = sockets.fBuiltIn;
+    plain.fUser = nullptr;
+    plain.fOpen = PlainOpen;
+    plain.fRead = PlainRead;
+    THTTPTCPStreamClass secure = sockets.fBuiltInSSL;
+    secure.fUser = nullptr;
+    secure.fOpen = SecureOpen;
+    secure.fHandshake = SecureHandshake;
+    THTTPTCPStreamClass noCheck = plain, noHandshake = secure;
+    noCheck.fCheckClosed = nullptr;
+    noHandshake.fHandshake = nullptr;
+    struct Refused {
+        const char* name;
+        bool tls;
+        const THTTPTCPStreamClass* table;
+    } refused[] = {{"no table", false, nullptr}, {"no closed check", false, &noCheck}, {"no handshake", true, &noHandshake}};
+    for (const Refused& row : refused) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.tls ? TBrowser_RegisterSSLInterface(&fBrowser, row.table)
+                          : TBrowser_RegisterTCPInterface(&fBrowser, row.table),
+                  0);
+        EXPECT_EQ(pool->fTCPProcs.fOpen, sockets.fBuiltIn.fOpen);
+        EXPECT_EQ(pool->fSSLProcs.fHandshake, sockets.fBuiltInSSL.fHandshake);
+    }
+
+    ASSERT_EQ(TBrowser_RegisterTCPInterface(&fBrowser, &plain), 1);
+    ASSERT_EQ(TBrowser_RegisterSSLInterface(&fBrowser, &secure), 1);
+    EXPECT_EQ(pool->fTCPProcs.fUser, pool->fSlots) << "a table without a user value works on the pool's slots";
+    ScriptServer server([](const std::string&) {
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nplain");
+    });
+    EXPECT_EQ(Body(Load(Local(server, "/"))), "plain");
+    EXPECT_TRUE(sockets.fPlainOpened && sockets.fPlainRead);
+    EXPECT_FALSE(sockets.fSecureOpened) << "a plain load opens no TLS stream";
+
+    TlsTestServer tls(TlsTestServer::Options{});
+    ASSERT_EQ(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTPS, TBrowser_HTTPChannel(&fBrowser)), 1);
+    // The test server's certificate is not trusted: the load fails once the handshake ran.
+    (void)Load("https://127.0.0.1:" + std::to_string(tls.Port()) + "/");
+    EXPECT_TRUE(sockets.fSecureOpened && sockets.fHandshook);
+    gSockets = nullptr;
+}
