@@ -98,6 +98,7 @@ void TNSPlugin_SetMIMEHandler(TNSPluginRegistry*, int32_t, tova_bool, tova_bool)
 void TNSPlugin_EnableClassID(TNSPluginRegistry*, const char*, int32_t, tova_bool) {}
 tova_bool TNSPlugin_Initialize(TNSPlugin*, TBrowser*) { return tova_true; }
 void TNSPlugin_Finalize(TNSPlugin*) {}
+tova_bool TNSPlugin_SetUserAgent(TNSPlugin*, const char*) { return tova_true; }
 int32_t TNSPlugin_Progress(TNSPlugin*) { return INT32_MAX; }
 int32_t TNSPlugin_SecondProgress(TNSPlugin*) { return INT32_MAX; }
 // Without a depot class there are no page timers and no pictures to free.

@@ -904,6 +904,7 @@ void Teardown(TBrowser* browser)
     BrowserWindowClass_Finalize(&browser->fViewerWindowClass);
     if (built >= kBuilt_Queue)
         TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
+    TPageScriptEngineClass_Finalize(&browser->fScriptEngineClass);
     TNSPlugin_Finalize(&browser->fPlugins);
     TBrowser_FinalizePageClasses(browser);
     TBrowser_ReleaseDisplayFonts(browser);
@@ -985,10 +986,14 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     }
     TBrowser_InstallListenerProcs();
     browser->fBuilt = kBuilt_Channels;
+    TPageSaveProcs_Initialize(&browser->fPageSaveProcs, TBrowser_ItemTree(browser), &browser->fURLSchemeInfo,
+                              &browser->fMIMEInfo);
     if (!TBrowser_InitPageClasses(browser))
         return Fail(browser);
     browser->fBuilt = kBuilt_Pages;
     (void)TNSPlugin_Initialize(&browser->fPlugins, browser);
+    TPageScriptEngineClass_Install(&browser->fScriptEngineClass, browser);
+    (void)TPageScriptEngineClass_Initialize(&browser->fScriptEngineClass, &browser->fPlugins);
     browser->fInitialized = 1;
     {
         TovaMemoryFromScope from(kMemoryFrom_Browser);
@@ -1111,11 +1116,6 @@ int32_t TBrowser_RegisterSSLInterface(TBrowser* browser, const THTTPTCPStreamCla
 
 int32_t TBrowser_SP_Initialize() { return 1; }
 void TBrowser_SP_Finalize() {}
-
-void TBrowser_SetDefaultImage(TBrowser* browser)
-{
-    browser->fDefaultImages = 1;
-}
 
 void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t kind, int32_t type)
 {

@@ -24,6 +24,7 @@
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tova_base.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/browser/tova_dombind.h"
 
 struct TPostData;
 
@@ -820,6 +821,20 @@ struct TBrowserHelperCommand {
 };
 enum : int32_t { kBrowserHelperCommand_Capacity = 8 };
 
+// The browser's page-save procedures: what saved pages compare URLs with,
+// type their items by and keep alias tables in, and the procedures that
+// replace or add to the standard making (nil: the standard one alone).
+struct TBrowserPageSaveInfo;
+struct TPageSaveProcs {
+    URLSchemeInfo* fURLs;
+    TMIMEInfo* fMIME;
+    TTree* fTree;
+    int32_t (*fMakeProc)(TBrowserPageSaveInfo* info, TBrowserPane* pane, int32_t flags);
+    void (*fFinalizeProc)(TBrowserPageSaveInfo* info);
+    tova_bool (*fFilterProc)(TBrowserPageSaveInfo* info, TContent* content, int32_t flags, tova_bool top);
+};
+void TPageSaveProcs_Initialize(TPageSaveProcs* procs, TTree* tree, URLSchemeInfo* urls, TMIMEInfo* mime);
+
 // The host's new window for a link of `opener` to the URL (none: no URL, 0 length).
 using TBrowserNewWindowProc = TBrowserPane* (*)(void* data, TBrowserPane* opener, const char* url, int32_t length);
 using TBrowserCharFallbackProc = int32_t (*)(int32_t codePoint, int32_t charset, const char** text,
@@ -858,7 +873,6 @@ struct TBrowser {
     TBrowserCharFallbackProc fCharFallback;
     TBrowserNewWindowProc fNewWindowProc;
     void* fNewWindowData;
-    int32_t fDefaultImages;
     int32_t fPixelMapTypes[3];
     TBrowserHelperCommand fHelperCommands[kBrowserHelperCommand_Capacity];
     int32_t fPrefs[kBrowserPrefSet_Count];  // integers and string ids, as in a set
@@ -885,6 +899,7 @@ struct TBrowser {
     const struct TAWSInterface* fAWSDisplay[3];  // the display interface of each device
     const struct TAWSEmbedInterface* fAWSEmbed[3];
     TTree fItems;  // the browser's own small records (tova_browser_cmd.h)
+    TPageSaveProcs fPageSaveProcs;
     tova_bool fItemsReady;
     tova_pix fLocalParamRoot;   // the browser's own local parameters
     tova_pix fParamHolderRoot;  // parent of the parameter holders
@@ -905,6 +920,7 @@ struct TBrowser {
     const struct TBrowserMemoryCache* fMemoryCache;
     uint32_t fHelperAppFlags;  // the helper-application table's: 0x1 progress notices wanted
     TNSPlugin fPlugins;  // the plug-in host (tova_nsplugin.h): no classes unless one is registered
+    TPageScriptEngineClass fScriptEngineClass;  // the pages' script side: what their scripts read
 };
 
 enum : uint32_t {
@@ -944,7 +960,10 @@ TURLSchemeTable* TBrowser_SchemeTable(TBrowser* browser);
 TSSLClass* TBrowser_SSLClass(TBrowser* browser);
 void TBrowser_SetCharFallbackProc(TBrowser* browser, TBrowserCharFallbackProc proc);
 void TBrowser_SetNewWindowProc(TBrowser* browser, TBrowserNewWindowProc proc, void* data);
-void TBrowser_SetDefaultImage(TBrowser* browser);
+// The built-in pictures in slot 0 (a page's picture not there) and slot 1
+// (its load failed); 1 when both were read, else 0 (a slot that failed keeps
+// its picture).
+int32_t TBrowser_SetDefaultImage(TBrowser* browser);
 void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t kind, int32_t type);
 // The HTTP channel's dialogs become commands to the host (codes 4 to 7),
 // whose answers go back to the channel. Redirect and authentication are

@@ -504,6 +504,12 @@ tova_bool TBrowser_SetNavigatorString(TBrowser* browser, int32_t attribute, cons
         if (!copy)
             return tova_false;
     }
+    // The scripts' side keeps a copy of its own; without it nothing changes.
+    if (!TPageScriptEngineClass_SetNavigatorValue(&browser->fScriptEngineClass, attribute, copy.fId)) {
+        if (copy)
+            tova_std_vhandle_free(copy);
+        return tova_false;
+    }
     tova_vhandle& kept = classes->fDepotClass.fNavigatorValues[attribute];
     if (kept)
         tova_std_vhandle_free(kept);
@@ -515,11 +521,19 @@ tova_bool TBrowser_SetUserAgent(TBrowser* browser, const char* agent)
 {
     if (!browser || !browser->fHTTPChannel || !agent)
         return tova_false;
+    // The plug-ins hear of it first, whatever happens after.
+    (void)TNSPlugin_SetUserAgent(&browser->fPlugins, agent);
     TovaMemoryFromScope from(kMemoryFrom_Browser);
     TFixedString fixed = FixedString_NewCS(agent);
     if (!fixed)
         return tova_false;
-    const tova_bool done = HTTPStream_SetUserAgent(&browser->fHTTPChannel->fStreamClass, fixed);
+    tova_bool done = HTTPStream_SetUserAgent(&browser->fHTTPChannel->fStreamClass, fixed);
+    if (done)
+        done = TPageScriptEngineClass_SetNavigatorValue(&browser->fScriptEngineClass, TOVA_DOM0_NAVIGATOR_USER_AGENT,
+                                                        fixed.fId);
+    if (done && browser->fPageClasses)
+        done = TPageDepotClass_SetNavigatorValue(&browser->fPageClasses->fDepotClass, TOVA_DOM0_NAVIGATOR_USER_AGENT,
+                                                 agent);
     (void)TFixedString_Delete(fixed);
     return done;
 }

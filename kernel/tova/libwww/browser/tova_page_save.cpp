@@ -131,9 +131,15 @@ void TBrowser_InitializePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* re
     *record = TBrowserPageSaveInfo{};
 }
 
+void TPageSaveProcs_Initialize(TPageSaveProcs* procs, TTree* tree, URLSchemeInfo* urls, TMIMEInfo* mime)
+{
+    *procs = TPageSaveProcs{urls, mime, tree, nullptr, nullptr, nullptr};
+}
+
 void TBrowser_FinalizePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* record)
 {
-    (void)browser;
+    if (browser && browser->fPageSaveProcs.fFinalizeProc)
+        browser->fPageSaveProcs.fFinalizeProc(record);
     if (record->fData)
         tova_std_memory_free(record->fData);
     *record = TBrowserPageSaveInfo{};
@@ -142,7 +148,8 @@ void TBrowser_FinalizePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* reco
 int32_t TBrowser_WritePageSaveInfo(TBrowser* browser, TBrowserPane* root, TBrowserPageSaveInfo* record,
                                    int32_t reserved)
 {
-    (void)reserved;
+    if (browser && browser->fPageSaveProcs.fMakeProc)
+        return browser->fPageSaveProcs.fMakeProc(record, root, reserved);
     if (!root || !root->fWindow || !root->fWindow->fHistory.fCurrentEntry)
         return TOVA_E_INVAL;
     const char* url = TBrowser_WindowRootPaneURL(browser, root->fWindow);

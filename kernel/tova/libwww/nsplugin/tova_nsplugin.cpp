@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 
 TNSPluginRegistry* TBrowser_PluginRegistry(TBrowser* browser) { return browser ? &browser->fPlugins : nullptr; }
@@ -20,9 +21,33 @@ tova_bool TNSPlugin_Initialize(TNSPlugin* plugin, TBrowser* browser)
 
 void TNSPlugin_Finalize(TNSPlugin* plugin)
 {
-    if (plugin)
-        std::memset(plugin, 0, sizeof(*plugin));
+    if (!plugin)
+        return;
+    if (plugin->fUserAgent)
+        tova_std_memory_free(plugin->fUserAgent);
+    std::memset(plugin, 0, sizeof(*plugin));
 }
+
+tova_bool TNSPlugin_SetUserAgent(TNSPlugin* plugin, const char* text)
+{
+    if (!plugin || !text)
+        return tova_false;
+    const size_t length = std::strlen(text);
+    char* copy = nullptr;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+        copy = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
+    }
+    if (!copy)
+        return tova_false;
+    std::memcpy(copy, text, length + 1);
+    if (plugin->fUserAgent)
+        tova_std_memory_free(plugin->fUserAgent);
+    plugin->fUserAgent = copy;
+    return tova_true;
+}
+
+const char* TNSPlugin_UserAgent(const TNSPlugin* plugin) { return plugin ? plugin->fUserAgent : nullptr; }
 
 namespace {
 

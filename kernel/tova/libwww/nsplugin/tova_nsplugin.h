@@ -65,6 +65,7 @@ struct TNSPlugin {
     TNSPluginClass* fClasses[TOVA_NSPLUGIN_MAX_CLASSES];
     int32_t fCount;
     TBrowser* fBrowser;
+    char* fUserAgent;  // the browser's user agent as the plug-ins are told it, nil before one
 };
 using TNSPluginRegistry = TNSPlugin;
 
@@ -75,6 +76,10 @@ void TNSPlugin_Finalize(TNSPlugin* plugin);
 // One step of the host, before the browser's windows advance (Progress) and
 // after them (SecondProgress): the smallest wait its classes ask for,
 // INT32_MAX when none asks for one.
+// The user agent text the plug-ins are given (a copy); false, keeping the
+// one before, without memory.
+tova_bool TNSPlugin_SetUserAgent(TNSPlugin* plugin, const char* text);
+const char* TNSPlugin_UserAgent(const TNSPlugin* plugin);
 int32_t TNSPlugin_Progress(TNSPlugin* plugin);
 int32_t TNSPlugin_SecondProgress(TNSPlugin* plugin);
 

@@ -2,14 +2,19 @@
 // part of a step asks for, and a window cleared of its page.
 #include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libcodec/tova_decoder.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_dombind.h"
+#include "tova/libwww/browser/tova_page_save.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 
 namespace {
@@ -120,4 +125,126 @@ TEST_F(BrowserAppTest, AClearedWindowLetsItsPageAndFramesGoAndMarksItsHistoryNod
     EXPECT_EQ(TBrowserPane_NextContent(fRoot), nullptr);
     EXPECT_NE(fRoot->fPageContent, nullptr) << "the empty page is shown";
     TakeNotices();
+}
+
+// The built-in pictures go into slots 0 and 1 as 16 by 16 images; the third
+// slot is left alone. A slot whose picture cannot be made for want of memory
+// keeps the one it had, whole, and the other slot still gets its own.
+TEST_F(BrowserAppTest, TheBuiltInPicturesFillTheFirstTwoSlotsEachKeepingItsOldOneOnFailure)
+{
+    TPageDepotClass* depots = TBrowser_PageDepotClass(&fBrowser);
+    ASSERT_NE(depots, nullptr);
+    auto whole = [&](int32_t slot) {
+        const TWWWImage image = depots->fSpecialImages[slot];
+        return image && TWWWImage_Width(image) == 16 && TWWWImage_Height(image) == 16;
+    };
+    ASSERT_EQ(TBrowser_SetDefaultImage(&fBrowser), 1);
+    EXPECT_TRUE(whole(0));
+    EXPECT_TRUE(whole(1));
+    EXPECT_EQ(depots->fSpecialImages[2], tova_handle_nil);
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        const TWWWImage before[2] = {depots->fSpecialImages[0], depots->fSpecialImages[1]};
+        TovaFailAllocationAt(n);
+        const int32_t result = TBrowser_SetDefaultImage(&fBrowser);
+        const bool failed = TovaAllocationFailureDelivered();
+        TovaFailAllocationAt(0);
+        ASSERT_LT(n, 100);
+        if (!failed) {
+            EXPECT_EQ(result, 1);
+            break;
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(whole(0));
+        EXPECT_TRUE(whole(1));
+        EXPECT_TRUE(depots->fSpecialImages[0] == before[0] || depots->fSpecialImages[1] == before[1])
+            << "the slot that failed kept its picture";
+        TakeNotices();
+    }
+    TakeNotices();
+}
+
+namespace {
+
+// What the pages' scripts read of the navigator, "none" when it is not set.
+std::string Navigator(TBrowser* browser, int32_t attribute)
+{
+    char text[64];
+    return TDOMBindClass_NavigatorValue(&browser->fScriptEngineClass.fBind, attribute, text, int32_t(sizeof text)) < 0
+               ? std::string("none")
+               : std::string(text);
+}
+
+}  // namespace
+
+// The host's navigator strings and its user agent reach what the scripts
+// read; a string that cannot be copied leaves the old one. The plug-ins hear
+// of a user agent before it is copied, so they have it even when the rest
+// keeps the old one.
+TEST_F(BrowserAppTest, NavigatorStringsAndTheUserAgentReachWhatTheScriptsRead)
+{
+    ASSERT_TRUE(TBrowser_SetNavigatorString(&fBrowser, 1, "one"));
+    ASSERT_TRUE(TBrowser_SetNavigatorString(&fBrowser, 15, "fifteen"));
+    ASSERT_TRUE(TBrowser_SetUserAgent(&fBrowser, "Agent/1"));
+    EXPECT_EQ(Navigator(&fBrowser, 1), "one");
+    EXPECT_EQ(Navigator(&fBrowser, 15), "fifteen");
+    EXPECT_EQ(Navigator(&fBrowser, 2), "none");
+    EXPECT_EQ(Navigator(&fBrowser, TOVA_DOM0_NAVIGATOR_USER_AGENT), "Agent/1");
+    EXPECT_STREQ(TNSPlugin_UserAgent(&fBrowser.fPlugins), "Agent/1");
+
+    ASSERT_TRUE(TBrowser_SetNavigatorString(&fBrowser, 15, nullptr));
+    EXPECT_EQ(Navigator(&fBrowser, 15), "none") << "none clears it";
+    TovaFailEachAllocation([&] { return TBrowser_SetNavigatorString(&fBrowser, 1, "again") != 0; },
+                           [&] { EXPECT_EQ(Navigator(&fBrowser, 1), "one"); });
+    EXPECT_EQ(Navigator(&fBrowser, 1), "again");
+
+    TovaFailAllocationAt(2);  // the plug-ins' copy is the first allocation
+    EXPECT_FALSE(TBrowser_SetUserAgent(&fBrowser, "Agent/2"));
+    TovaFailAllocationAt(0);
+    EXPECT_STREQ(TNSPlugin_UserAgent(&fBrowser.fPlugins), "Agent/2");
+    EXPECT_EQ(Navigator(&fBrowser, TOVA_DOM0_NAVIGATOR_USER_AGENT), "Agent/1");
+    TakeNotices();
+}
+
+namespace {
+
+int32_t gMade = 0, gFinalized = 0;
+int32_t MakeInstead(TBrowserPageSaveInfo*, TBrowserPane*, int32_t flags)
+{
+    ++gMade;
+    return flags == 7 ? TOVA_E_OK : TOVA_E_GENERIC;
+}
+void FinalizeFirst(TBrowserPageSaveInfo* info)
+{
+    ++gFinalized;
+    EXPECT_EQ(info->fLength, 3) << "called before the record's bytes go";
+}
+
+}  // namespace
+
+// The page-save record starts with the browser's URL, type and item stores
+// and no procedures; procedures the host puts in replace the making and run
+// first at a record's end.
+TEST_F(BrowserAppTest, PageSaveProceduresReplaceTheMakingAndRunFirstAtTheEnd)
+{
+    const TPageSaveProcs& procs = fBrowser.fPageSaveProcs;
+    EXPECT_EQ(procs.fURLs, &fBrowser.fURLSchemeInfo);
+    EXPECT_EQ(procs.fMIME, &fBrowser.fMIMEInfo);
+    EXPECT_EQ(procs.fTree, TBrowser_ItemTree(&fBrowser));
+    EXPECT_EQ(procs.fMakeProc, nullptr);
+    EXPECT_EQ(procs.fFinalizeProc, nullptr);
+    EXPECT_EQ(procs.fFilterProc, nullptr);
+
+    TBrowserPageSaveInfo info{};
+    TBrowser_InitializePageSaveInfo(&fBrowser, &info);
+    EXPECT_EQ(TBrowser_WritePageSaveInfo(&fBrowser, fRoot, &info, 0), TOVA_E_INVAL) << "the standard making: no page";
+    fBrowser.fPageSaveProcs.fMakeProc = MakeInstead;
+    fBrowser.fPageSaveProcs.fFinalizeProc = FinalizeFirst;
+    gMade = gFinalized = 0;
+    EXPECT_EQ(TBrowser_WritePageSaveInfo(&fBrowser, fRoot, &info, 7), TOVA_E_OK);
+    EXPECT_EQ(gMade, 1);
+    ASSERT_EQ(TBrowserPageSaveInfo_Deserialize(&info, kPageSave_Part, "abc", 3), 3);
+    TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
+    EXPECT_EQ(gFinalized, 1);
+    EXPECT_EQ(info.fData, nullptr);
 }

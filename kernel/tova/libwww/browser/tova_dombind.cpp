@@ -1,0 +1,116 @@
+// Document object model bindings: the navigator store the pages' scripts read.
+#include "tova/libwww/browser/tova_dombind.h"
+
+#include <cstring>
+
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+namespace {
+
+constexpr int32_t kTimeSlice = 200;
+
+bool InRange(int32_t attribute) { return attribute >= 0 && attribute <= TOVA_DOM0_NAVIGATOR_LAST; }
+
+void Release(int32_t attribute, uint32_t value)
+{
+    if (!value)
+        return;
+    if (attribute == TOVA_DOM0_NAVIGATOR_USER_AGENT)
+        (void)TFixedString_Delete(TFixedString{value});
+    else
+        tova_std_vhandle_free(TString{value});
+}
+
+}  // namespace
+
+tova_bool TDOMBindClass_Initialize(TDOMBindClass* klass, TBrowser* browser, TNSPlugin* plugins)
+{
+    if (!klass)
+        return tova_false;
+    std::memset(klass, 0, sizeof(*klass));
+    klass->fBrowser = browser;
+    klass->fPlugins = plugins;
+    return tova_true;
+}
+
+void TDOMBindClass_Finalize(TDOMBindClass* klass)
+{
+    if (!klass)
+        return;
+    for (int32_t attribute = 0; attribute <= TOVA_DOM0_NAVIGATOR_LAST; ++attribute)
+        Release(attribute, klass->fNavigatorValues[attribute]);
+    std::memset(klass, 0, sizeof(*klass));
+}
+
+tova_bool TDOMBindClass_SetNavigatorValue(TDOMBindClass* klass, int32_t attribute, uint32_t value)
+{
+    if (!klass || !InRange(attribute))
+        return tova_false;
+    uint32_t kept = 0;
+    if (value && attribute == TOVA_DOM0_NAVIGATOR_USER_AGENT) {
+        (void)TFixedString_AddRefCount(TFixedString{value}, 1);
+        kept = value;
+    } else if (value) {
+        const TString source{value};
+        const int32_t length = TString_Length(source);
+        TString copy{};
+        {
+            TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+            copy = String_NewSS(static_cast<const char*>(tova_std_vhandle_lock(source)), length);
+        }
+        tova_std_vhandle_unlock(source);
+        if (!copy)
+            return tova_false;
+        kept = copy.fId;
+    }
+    Release(attribute, klass->fNavigatorValues[attribute]);
+    klass->fNavigatorValues[attribute] = kept;
+    return tova_true;
+}
+
+int32_t TDOMBindClass_NavigatorValue(const TDOMBindClass* klass, int32_t attribute, char* out, int32_t size)
+{
+    if (!klass || !InRange(attribute) || !klass->fNavigatorValues[attribute])
+        return -1;
+    const uint32_t value = klass->fNavigatorValues[attribute];
+    const bool fixed = attribute == TOVA_DOM0_NAVIGATOR_USER_AGENT;
+    const int32_t length = fixed ? TFixedString_Length(TFixedString{value}) : TString_Length(TString{value});
+    const char* text = fixed ? static_cast<const char*>(tova_std_handle_lock(TFixedString{value})) + TOVA_FIXEDSTRING_TEXT
+                             : static_cast<const char*>(tova_std_vhandle_lock(TString{value}));
+    if (out && size > 0) {
+        const int32_t n = length < size - 1 ? length : size - 1;
+        std::memcpy(out, text, size_t(n));
+        out[n] = 0;
+    }
+    if (fixed)
+        tova_std_handle_unlock(TFixedString{value});
+    else
+        tova_std_vhandle_unlock(TString{value});
+    return length;
+}
+
+void TPageScriptEngineClass_Install(TPageScriptEngineClass* klass, TBrowser* browser)
+{
+    klass->fBrowser = browser;
+    klass->fTimeSlice = kTimeSlice;
+    klass->fBind.fTraceProc = nullptr;
+    klass->fBind.fMethodHook = nullptr;
+}
+
+tova_bool TPageScriptEngineClass_Initialize(TPageScriptEngineClass* klass, TNSPlugin* plugins)
+{
+    return klass && TDOMBindClass_Initialize(&klass->fBind, klass->fBrowser, plugins);
+}
+
+void TPageScriptEngineClass_Finalize(TPageScriptEngineClass* klass)
+{
+    if (klass)
+        TDOMBindClass_Finalize(&klass->fBind);
+}
+
+tova_bool TPageScriptEngineClass_SetNavigatorValue(TPageScriptEngineClass* klass, int32_t attribute, uint32_t value)
+{
+    return klass ? TDOMBindClass_SetNavigatorValue(&klass->fBind, attribute, value) : tova_false;
+}

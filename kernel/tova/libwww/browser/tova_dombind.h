@@ -1,0 +1,55 @@
+// Document object model bindings: what the browser keeps for the pages'
+// scripts, in its least form.
+//
+// The bindings and the script engine are not built yet. The binding class
+// here is the store the bindings read: the navigator values (attribute 0 the
+// user agent, 1 to 15 the texts the host sets), held by the page-script
+// engine class of the browser. A script's navigator object answers from it.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+struct TBrowser;
+struct TNSPlugin;
+
+enum : int32_t {
+    TOVA_DOM0_NAVIGATOR_USER_AGENT = 0,
+    TOVA_DOM0_NAVIGATOR_LAST = 15,
+};
+
+struct TDOMBindClass {
+    TBrowser* fBrowser;
+    TNSPlugin* fPlugins;
+    // Attribute 0: a fixed string the class holds a reference to; 1 to 15:
+    // strings the class owns. Nil for a value not set.
+    uint32_t fNavigatorValues[TOVA_DOM0_NAVIGATOR_LAST + 1];
+    void (*fTraceProc)(const char* text);
+    void* fMethodHook;
+};
+
+// No navigator value is set at first; never fails in this form.
+tova_bool TDOMBindClass_Initialize(TDOMBindClass* klass, TBrowser* browser, TNSPlugin* plugins);
+void TDOMBindClass_Finalize(TDOMBindClass* klass);
+// Attribute 0 takes a new reference to the fixed string `value`; 1 to 15 keep
+// a copy of the string `value` (0: none). The previous value is released.
+// False, keeping the previous value, when the copy cannot be made or the
+// attribute is out of range.
+tova_bool TDOMBindClass_SetNavigatorValue(TDOMBindClass* klass, int32_t attribute, uint32_t value);
+// The value's text into `out` (cut to `size` - 1 bytes and ended with a 0):
+// its whole length, -1 when it is not set.
+int32_t TDOMBindClass_NavigatorValue(const TDOMBindClass* klass, int32_t attribute, char* out, int32_t size);
+
+// The page-script engine class of the browser: its binding class and what
+// the engine is set up with. The engine's procedures are not built yet, so
+// the class is not registered with the page-depot class; the browser hands
+// the navigator values to it itself.
+struct TPageScriptEngineClass {
+    TBrowser* fBrowser;
+    TDOMBindClass fBind;
+    int32_t fTimeSlice;  // ms a page's script runs in one step
+};
+
+void TPageScriptEngineClass_Install(TPageScriptEngineClass* klass, TBrowser* browser);
+tova_bool TPageScriptEngineClass_Initialize(TPageScriptEngineClass* klass, TNSPlugin* plugins);
+void TPageScriptEngineClass_Finalize(TPageScriptEngineClass* klass);
+tova_bool TPageScriptEngineClass_SetNavigatorValue(TPageScriptEngineClass* klass, int32_t attribute, uint32_t value);
