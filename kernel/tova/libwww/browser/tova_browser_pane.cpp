@@ -205,6 +205,8 @@ void TBrowser_PaneScrollTo(TBrowser* browser, TBrowserPane* pane, int32_t x, int
     pane->fScrollY = y < 0 ? 0 : y;
     // The whole pane shows other content now.
     TBrowserPane_RedrawAll(browser, pane);
+    if (browser)
+        TBrowser_WakeUpApplication(browser);
 }
 
 void TBrowserPane_RedrawAll(TBrowser* browser, TBrowserPane* pane)

@@ -69,6 +69,8 @@ TEST_F(BrowserWinAuditTest, AnOperationWakesTheHostOnlyWhenItMayChangeWhatIsShow
         {"a form-change question", [&] { (void)TBrowser_WindowIsFormChanged(b, fWindow); }, 0},
         {"a frame move", [&] { TBrowser_WindowNextFrame(b, fWindow); }, 0},
         {"the focus set", [&] { (void)TBrowser_SetFocus(b, fWindow, fRoot, nullptr, 0, 0); }, 1},
+        {"a scroll to a place", [&] { TBrowser_PaneScrollTo(b, fRoot, 0, 10); }, 1},
+        {"a scroll by a step", [&] { TBrowser_PaneScrollBy(b, fRoot, 0, 10); }, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
