@@ -149,11 +149,23 @@ int32_t TPageDepot_DrawImageFrame(TPageDepot* depot, TPageDrawContext* context, 
         BlitPart(context, map, rect->fX, rect->fY, visible);
     } else if (budget_abs == 0 || (all_visible && budget_abs >= area)) {
         TWWWPixelMap scaled;
-        if (!TWWWPixelMap_InitializePixelMap(&scaled, NativeType(depot, map), rect->fWidth, rect->fHeight, map)) {
-            result = TOVA_E_NOMEM;
-        } else {
+        if (TWWWPixelMap_InitializePixelMap(&scaled, NativeType(depot, map), rect->fWidth, rect->fHeight, map)) {
             BlitPart(context, &scaled, rect->fX, rect->fY, visible);
             TWWWPixelMap_Finalize(&scaled);
+        } else if (all_visible) {
+            result = TOVA_E_NOMEM;
+        } else {
+            // A box far larger than the pane (a small picture given a side of
+            // thousands) has no room for its whole copy; the pane shows the
+            // same pixels from a copy of its visible part alone.
+            const TRect part{visible.fX - rect->fX, visible.fY - rect->fY, visible.fWidth, visible.fHeight};
+            if (!TWWWPixelMap_InitializePartialPixelMap(&scaled, NativeType(depot, map), rect->fWidth, rect->fHeight,
+                                                        &part, map)) {
+                result = TOVA_E_NOMEM;
+            } else {
+                BlitPart(context, &scaled, visible.fX, visible.fY, visible);
+                TWWWPixelMap_Finalize(&scaled);
+            }
         }
     } else {
         // Bands of the visible part, none holding more pixels than the budget.

@@ -77,6 +77,30 @@ TEST_F(DepotImageDrawTest, ScalingBudgetChoosesDirectWholeOrBandedDrawing)
     }
 }
 
+// Without a budget a picture is scaled whole; a box whose whole copy cannot
+// be made (a small picture given 5000 pixels a side) still shows its visible
+// part, scaled from a copy of that part alone. It drew nothing.
+TEST_F(DepotImageDrawTest, ABoxTooLargeForItsWholeCopyShowsItsVisiblePart)
+{
+    const tova_pix image = Decoded(4, 4, false, "http://example.test/small.gif");
+    fDepot.fImageSettings.fScalingBudget = 0;
+    struct Case {
+        const char* name;
+        TRect rect;
+        Blit blit;
+    } cases[] = {
+        {"fits: the whole copy, cut to the clip", {0, 300, 200, 200}, {200, 200, 0, 0, 200, 100, 0, 300}},
+        {"5000 a side", {0, 0, 5000, 5000}, {400, 400, 0, 0, 400, 400, 0, 0}},
+        {"5000 wide, starting left of the pane", {-2000, 100, 5000, 5000}, {400, 300, 0, 0, 400, 300, 0, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fBlits.clear();
+        EXPECT_EQ(TPageDepot_DrawPageImage(&fDepot, &fContext, image, &c.rect), TOVA_E_OK);
+        EXPECT_EQ(fBlits, std::vector<Blit>{c.blit});
+    }
+}
+
 TEST_F(DepotImageDrawTest, SmallRepeatingBackgroundDrawsFromAPreTiledCopy)
 {
     TPageBackgroundStyle style{tova_false, Decoded(8, 8, true, "http://example.test/dot.gif"), 0, 0,
