@@ -1,5 +1,6 @@
 // Pane display wrappers: the clip guards in front of the display interface.
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libplate/pltypes.h"
 
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -457,16 +458,75 @@ int32_t TBrowserPane_SetCursor(TBrowserPane* pane, const TAWSCursorRequest* curs
 
 // ---- Form controls of the page -------------------------------------------------------------------
 
+int32_t TBrowserPane_AWSSetControlValue(TBrowserPane* pane, void* control, TBrowserControlValue* value)
+{
+    auto proc = Slot<int32_t (*)(void* control, TBrowserControlValue* value)>(pane, kAWSSlot_SetControlProperty);
+    return proc && control && value ? proc(control, value) : 0;
+}
+
+int32_t TBrowserPane_AWSGetControlValue(TBrowserPane* pane, void* control, TBrowserControlValue* value)
+{
+    auto proc = Slot<int32_t (*)(void* control, TBrowserControlValue* value)>(pane, kAWSSlot_GetControlProperty);
+    return proc && control && value ? proc(control, value) : 0;
+}
+
+void* TBrowserPane_AWSCreateControl(TBrowserPane* pane, const void* record, int32_t font_height)
+{
+    using Proc = void* (*)(void* host_pane, const void* record, int32_t font_height);
+    auto proc = Slot<Proc>(pane, kAWSSlot_CreateControl);
+    return proc && record ? proc(TBrowserPane_HostPane(pane), record, font_height) : nullptr;
+}
+
+void TBrowserPane_AWSDestroyControl(TBrowserPane* pane, void* control, int32_t type)
+{
+    using Proc = void (*)(void* view, void* control, int32_t type);
+    if (auto proc = Slot<Proc>(pane, kAWSSlot_DestroyControl); proc && control)
+        proc(Target(pane), control, type);
+}
+
+namespace {
+
+bool IsTextProperty(int32_t code)
+{
+    return code == PWS_ATTR_VALUE || code == PWS_ATTR_OPTION_TEXT || code == PWS_ATTR_GROUP_LABEL ||
+           code == PWS_ATTR_PATH || code == PWS_ATTR_SECOND_TEXT;
+}
+
+TBrowserControlValue ValueOf(const TPWSAttribute* property)
+{
+    TBrowserControlValue v{};
+    v.fProperty = property->fCode;
+    if (IsTextProperty(property->fCode)) {
+        v.fText = reinterpret_cast<char*>(property->fValue[0]);
+        v.fIndex = int32_t(property->fValue[1]);
+        v.fSecondIndex = int32_t(property->fValue[2]);
+    } else {
+        v.fNumber = int32_t(property->fValue[0]);
+        v.fIndex = int32_t(property->fValue[1]);
+        v.fSecondIndex = int32_t(property->fValue[2]);
+    }
+    return v;
+}
+
+}  // namespace
+
 int32_t TBrowserPane_SetWidgetProperty(TBrowserPane* pane, void* widget, TPWSAttribute* property)
 {
-    auto proc = Slot<int32_t (*)(void* widget, TPWSAttribute* property)>(pane, kAWSSlot_SetControlProperty);
-    return proc ? proc(widget, property) : 0;
+    if (!property) return 0;
+    TBrowserControlValue v = ValueOf(property);
+    return TBrowserPane_AWSSetControlValue(pane, widget, &v);
 }
 
 int32_t TBrowserPane_GetWidgetProperty(TBrowserPane* pane, void* widget, TPWSAttribute* property)
 {
-    auto proc = Slot<int32_t (*)(void* widget, TPWSAttribute* property)>(pane, kAWSSlot_GetControlProperty);
-    return proc ? proc(widget, property) : 0;
+    if (!property) return 0;
+    TBrowserControlValue v = ValueOf(property);
+    const int32_t answer = TBrowserPane_AWSGetControlValue(pane, widget, &v);
+    if (!answer) return 0;
+    property->fValue[0] = IsTextProperty(v.fProperty) ? reinterpret_cast<intptr_t>(v.fText) : v.fNumber;
+    property->fValue[1] = v.fIndex;
+    property->fValue[2] = v.fSecondIndex;
+    return answer;
 }
 
 intptr_t TBrowserPane_AWSOptionOperation(TBrowserPane* pane, int32_t slot, void* widget, intptr_t value1,

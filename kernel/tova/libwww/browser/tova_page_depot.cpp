@@ -1,5 +1,6 @@
 // Page depot: binding, the life cycle of a page, stop, the progress step, the
 // page string pool, the meta refresh and the extension slot.
+#include "tova/libwww/browser/tova_page_depot_form.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_browser_script.h"
 #include "tova/libwww/browser/tova_depot_image.h"
@@ -304,6 +305,7 @@ void TPageDepot_Tidy(TPageDepot* depot, int32_t keep)
         TPageDepot_TidyPageStyles(depot);
         TPageDepot_TidyMaps(depot);
         TPageDepot_TidyFrames(depot);
+        TPageDepot_TidyForms(depot);
         TPageDepot_TidyInclusions(depot, keep);
         TNSPlugin_ReleasePageEmbeds(depot, keep);
         ReleaseSubPanes(depot);

@@ -60,6 +60,7 @@ tova_pix TPageDepot_NewFormInput(TPageDepot* depot, tova_pix form, int32_t kind)
     record.fWidth = -1;
     record.fHeight = -1;
     record.fInitialLength = -1;
+    record.fMaxLength = -1;
     TTree_WriteItem(&depot->fTree, input, record);
     TTree_ChainChildAfter(&depot->fTree, owner, TTree_LastChild(&depot->fTree, owner), input);
     return input;

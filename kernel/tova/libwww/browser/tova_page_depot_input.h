@@ -29,6 +29,14 @@ struct TPageInput {
     int32_t fInitialLength;
     int32_t fInitialCharset;
     tova_bool fInitialChecked;
+    // What the host control is made and measured from (the page maker's description).
+    int32_t fSize;  // characters, a select's rows; a text area's wrap mode
+    int32_t fMaxLength;
+    int32_t fRows;
+    int32_t fColumns;
+    tova_bool fMultiple;
+    tova_bool fDisabled;
+    tova_bool fReadOnly;
 };
 
 // Kinds whose state is a check mark; text kinds (text, password, file select, text area) hold a value.

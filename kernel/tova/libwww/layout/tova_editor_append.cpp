@@ -761,6 +761,12 @@ tova_pix TPageEditor_NewEmbedItem(TPageEditor* editor, tova_pix paragraph, tova_
     return LinkInParagraph(editor, paragraph, before, TEditorItem_NewEmbed(editor, inline_item, page_embed), true);
 }
 
+tova_pix TPageEditor_NewInputItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                                  tova_pix page_input)
+{
+    return LinkInParagraph(editor, paragraph, before, TEditorItem_NewInput(editor, inline_item, page_input), true);
+}
+
 tova_pix TPageEditor_NewIFrameItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
                                    tova_pix page_frame)
 {

@@ -69,6 +69,8 @@ tova_pix TPageEditor_NewMarker(TPageEditor* editor, tova_pix paragraph, tova_pix
                                int32_t ordinal, tova_pix page_image);
 tova_pix TPageEditor_NewImageItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
                                   tova_pix page_image);
+tova_pix TPageEditor_NewInputItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                                  tova_pix page_input);
 tova_pix TPageEditor_NewEmbedItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
                                   tova_pix page_embed);
 tova_pix TPageEditor_NewIFrameItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
@@ -252,6 +254,11 @@ tova_bool TPageEditor_AppendLineBreak(TPageEditor* editor, tova_pix parent, cons
 // atomic inlines; what an inline frame holds gets no boxes.
 tova_bool TPageEditor_AppendEmbedBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                      const TElementStyleRef* declared, tova_pix page_embed, tova_pix* io_element,
+                                     tova_pix* out_item);
+// The INPUT item of a form control, an atomic inline bound to its page
+// input (its item out, nil when it got none).
+tova_bool TPageEditor_AppendInputBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                     const TElementStyleRef* declared, tova_pix page_input, tova_pix* io_element,
                                      tova_pix* out_item);
 tova_bool TPageEditor_AppendFrameBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                      const TElementStyleRef* declared, tova_pix page_frame, tova_pix* io_element);

@@ -1014,6 +1014,14 @@ tova_bool TPageEditor_AppendEmbedBox(TPageEditor* editor, tova_pix parent, const
                         TPageEditor_NewEmbedItem, io_element, out_item);
 }
 
+tova_bool TPageEditor_AppendInputBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                     const TElementStyleRef* declared, tova_pix page_input, tova_pix* io_element,
+                                     tova_pix* out_item)
+{
+    return AppendAtomic(editor, parent, ref, declared, page_input, TOVA_EDITOR_BIND_INPUT, TPageEditor_NewInputItem,
+                        io_element, out_item);
+}
+
 tova_bool TPageEditor_AppendFrameBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                      const TElementStyleRef* declared, tova_pix page_frame, tova_pix* io_element)
 {

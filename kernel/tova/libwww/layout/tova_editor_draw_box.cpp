@@ -12,6 +12,7 @@
 #include "tova/libwww/browser/tova_depot_image_draw.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
@@ -332,23 +333,42 @@ void TPageEditor_DrawItemFocusMark(TPageEditor* editor, TEditorDrawCookie* cooki
     TBrowserPane_DrawOutline(e->fPane, cookie->fDrawHandle, &mark, width);
 }
 
+namespace {
+
+// A replaced item's boxes: the border box within its margins, the padding
+// box within its borders and its content within its paddings.
+struct ReplacedBoxes {
+    TEditorInlineBoxStyle fStyle;
+    TRect fBox, fPadding, fContent;
+};
+
+// In the outline pass the item's outline and focus mark are drawn here: true then.
+bool ReplacedBoxesOf(TPageEditor* e, TEditorDrawCookie* cookie, ReplacedBoxes* out)
+{
+    const TEditorInlineStyle is =
+        TPageEditor_DrawStyleOf(e, cookie->fInlinePix, TPageEditor_LocateInlineStyle, TPageEditor_UnlocateInlineStyle);
+    out->fStyle = TPageEditor_DrawStyleOf(e, cookie->fInlinePix, TPageEditor_LocateInlineBoxStyle,
+                                          TPageEditor_UnlocateInlineBoxStyle);
+    out->fBox = Inset(cookie->fItemRect, is.fMargin);
+    out->fPadding = Inset(out->fBox, is.fBorderWidth);
+    out->fContent = Inset(out->fPadding, is.fPadding);
+    if (!(cookie->fDrawFlag & TOVA_EDITORDRAW_FLAG_DRAW_OUTLINE)) return false;
+    const TEditorInlineBoxStyle& ib = out->fStyle;
+    TPageEditor_DrawOutline(e, cookie, &out->fBox, ib.fOutlineWidth, ib.fOutlineColor, ib.fOutlineStyle,
+                            ib.fOutlineOffset);
+    TPageEditor_DrawItemFocusMark(e, cookie, &out->fBox);
+    return true;
+}
+
+}  // namespace
+
 void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* rect)
 {
     TPageEditor* e = editor;
-    const TEditorInlineStyle is =
-        TPageEditor_DrawStyleOf(e, cookie->fInlinePix, TPageEditor_LocateInlineStyle, TPageEditor_UnlocateInlineStyle);
-    const TEditorInlineBoxStyle ib = TPageEditor_DrawStyleOf(e, cookie->fInlinePix, TPageEditor_LocateInlineBoxStyle,
-                                                             TPageEditor_UnlocateInlineBoxStyle);
-    // The border box within the item's margins, the padding box within its
-    // borders and the image's own place within its paddings.
-    const TRect box = Inset(cookie->fItemRect, is.fMargin);
-    const TRect padding = Inset(box, is.fBorderWidth);
-    const TRect content = Inset(padding, is.fPadding);
-    if (cookie->fDrawFlag & TOVA_EDITORDRAW_FLAG_DRAW_OUTLINE) {
-        TPageEditor_DrawOutline(e, cookie, &box, ib.fOutlineWidth, ib.fOutlineColor, ib.fOutlineStyle, ib.fOutlineOffset);
-        TPageEditor_DrawItemFocusMark(e, cookie, &box);
-        return;
-    }
+    ReplacedBoxes boxes;
+    if (ReplacedBoxesOf(e, cookie, &boxes)) return;
+    const TEditorInlineBoxStyle& ib = boxes.fStyle;
+    const TRect box = boxes.fBox, padding = boxes.fPadding, content = boxes.fContent;
     if (ib.fBack.fColor != TOVA_STYLE_COLOR_TRANSPARENT)
         TBrowserPane_FillRect(e->fPane, cookie->fDrawHandle, &box, ib.fBack.fColor);
     TPageEditor_DrawBackgroundImage(e, cookie->fDrawHandle, &box, &content, &ib.fBack);
@@ -384,7 +404,40 @@ int32_t TPageEditor_DrawMarkerImage(TPageEditor* editor, TEditorDrawCookie* cook
     return drawn == TOVA_E_NOMEM ? TOVA_E_NOTFOUND : drawn;
 }
 
-void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie) { (void)editor, (void)cookie; }
+void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie)
+{
+    TPageEditor* e = editor;
+    ReplacedBoxes boxes;
+    if (ReplacedBoxesOf(e, cookie, &boxes)) return;
+    const TEditorInlineBoxStyle& ib = boxes.fStyle;
+    const TRect box = boxes.fBox, padding = boxes.fPadding, content = boxes.fContent;
+    // The widget covers its content; only a box larger than that shows the page's background and border.
+    const bool framed = !TRect_IsEqual(&box, &content);
+    if (framed) {
+        if (ib.fBack.fColor != TOVA_STYLE_COLOR_TRANSPARENT)
+            TBrowserPane_FillRect(e->fPane, cookie->fDrawHandle, &box, ib.fBack.fColor);
+        TPageEditor_DrawBackgroundImage(e, cookie->fDrawHandle, &box, &content, &ib.fBack);
+    }
+    TPageDepot* depot = e->fPageDepot;
+    const tova_pix input = TPageEditor_Read(e, cookie->fLineItemPix, &TEditorObject::fDepotObject);
+    if (depot && input) {
+        TPageInput record = TPageDepot_ReadInput(depot, input);
+        const bool focus = (record.fInputFlag & TOVA_PAGEINPUT_FLAG_FOCUS_WHEN_SHOWN) != 0;
+        record.fInputFlag &= ~uint32_t(TOVA_PAGEINPUT_FLAG_FOCUS_WHEN_SHOWN);
+        if (record.fHostWidget && e->fPane) {
+            TBrowserPane_AWSMoveControl(e->fPane, record.fHostWidget, content.fX, content.fY);
+            (void)TBrowserPane_AWSShowControl(e->fPane, cookie->fDrawHandle, record.fHostWidget, tova_true);
+            if (focus) TBrowserPane_AWSFocusControl(e->fPane, record.fHostWidget);
+            record.fInputFlag |= TOVA_PAGEINPUT_FLAG_SHOWN;
+        }
+        TPageDepot_WriteInput(depot, input, record);
+    }
+    if (framed && !TRect_IsEqual(&box, &padding))
+        TBrowserPane_DrawBorder(e->fPane, cookie->fDrawHandle, &box, &padding, ib.fBack.fBorderColor,
+                                ib.fBack.fBorderStyle);
+    if (ib.fOutlineWidth > 0) cookie->fHasOutline = tova_true;
+    TPageEditor_DrawItemFocusMark(e, cookie, &box);
+}
 
 void TPageEditor_DrawInlineFrame(TPageEditor* editor, TEditorDrawCookie* cookie) { (void)editor, (void)cookie; }
 

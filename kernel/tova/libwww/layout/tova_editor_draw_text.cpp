@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "tova/libwww/browser/tova_page_depot_form.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot.h"
@@ -320,7 +321,13 @@ void TPageEditor_DrawLineItem(TPageEditor* editor, TEditorDrawCookie* cookie, to
         bool paint = true;
         if (c->fInline.fInlineBoxStyle) {
             const TEditorInlineBoxStyle box = InlineBox(e, c->fInlinePix);
-            if (box.fVisibility != TOVA_STYLE_ENUM_VISIBLE) paint = false;
+            if (box.fVisibility != TOVA_STYLE_ENUM_VISIBLE) {
+                paint = false;
+                // A hidden control's host widget would stay on the page: it goes with its box.
+                if (type == TOVA_EDITOR_TYPEID_INPUT && e->fPageDepot)
+                    TPageDepot_HideInputWidget(e->fPageDepot,
+                                               TPageEditor_Read(e, item, &TEditorObject::fDepotObject));
+            }
             if (InOutlinePass(c) && box.fOutlineWidth <= 0) paint = false;
         } else if (InOutlinePass(c)) {
             paint = false;

@@ -17,6 +17,10 @@
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_map.h"
+#include "tova/libwww/browser/tova_page_depot_form.h"
+#include "tova/libwww/browser/tova_page_depot_input.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/layout/tova_editor_form.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_mimehandler.h"
@@ -1213,11 +1217,261 @@ bool AppendApplet(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
 }
 
 // The end of an object or applet whose content was skipped.
+// ---- Form controls ----------------------------------------------------------------------------
+
+// The page form a control belongs to: the form whose start lies before it
+// in document order, none when a form closed in between.
+tova_pix FindForm(THTMLPageMaker* self, tova_pix item)
+{
+    TTree* tree = Tree(self);
+    TPageOutline* outline = Outline(self);
+    for (tova_pix at = item;;) {
+        if (tova_pix prev = TTree_Prev(tree, at)) {
+            if (TPageOutline_ItemTypeID(outline, prev) == TOVA_OUTLINE_TYPEID_ELEMENT) {
+                const int32_t token = Token(self, prev);
+                // The control lies after a closed form.
+                if (token == TOVA_HTML_TAG_END_FORM || token == TOVA_HTML_TAG_FORM) return tova_pix_nil;
+            }
+            while (tova_pix last = TTree_LastChild(tree, prev)) prev = last;
+            at = prev;
+        } else {
+            at = TTree_Parent(tree, at);
+            if (at == tova_pix_nil) return tova_pix_nil;
+        }
+        if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT) continue;
+        const int32_t token = Token(self, at);
+        if (token == TOVA_HTML_TAG_END_FORM) return tova_pix_nil;
+        if (token == TOVA_HTML_TAG_FORM) return tova_pix(THTMLPageMaker_ElementWord(self, at, 1));
+    }
+}
+
+bool AppendForm(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style)
+{
+    if (!AppendBox(self, item, parent_layout, style)) return false;
+    TPageDepot* depot = Depot(self);
+    if (!depot || THTMLPageMaker_ElementWord(self, item, 1)) return true;
+    const tova_pix form = TPageDepot_NewForm(depot);
+    if (!form) return false;
+    THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(form));
+    return true;
+}
+
+constexpr int32_t kDefaultTextSize = 20;
+constexpr int32_t kDefaultTextAreaRows = 3;
+constexpr int32_t kDefaultTextAreaColumns = 20;
+
+int32_t ControlType(THTMLPageMaker* self, tova_pix item, int32_t token)
+{
+    const AttrText type(self, item, "type");
+    switch (token) {
+    case TOVA_HTML_TAG_TEXTAREA: return TOVA_PAGEINPUT_KIND_TEXTAREA;
+    case TOVA_HTML_TAG_SELECT: return 11;
+    case TOVA_HTML_TAG_BUTTON: {
+        const int32_t id = type.fFound ? WWWUtil_InputTypeID(type.fText, type.fLength) : 4;
+        return id == 9 || id == 5 ? id : 4;
+    }
+    default: return type.fFound ? WWWUtil_InputTypeID(type.fText, type.fLength) : TOVA_PAGEINPUT_KIND_TEXT;
+    }
+}
+
+bool Flag(THTMLPageMaker* self, tova_pix item, const char* name) { return AttrText(self, item, name).fPresent; }
+
+// The element's value attribute, decoded, as the control's recorded value;
+// text and password fields keep no line feeds, file fields no value at all.
+bool RecordValue(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, tova_pix input, int32_t type,
+                 int32_t charset, tova_bool checked)
+{
+    const AttrText value(self, item, "value");
+    if (type == TOVA_PAGEINPUT_KIND_FILE || !value.fPresent) {
+        const char* none = type == TOVA_PAGEINPUT_KIND_HIDDEN ? "" : nullptr;
+        return TPageDepot_SetInputInitialState(depot, input, none, none ? 0 : -1, charset, checked);
+    }
+    if (value.fLength <= 0) return TPageDepot_SetInputInitialState(depot, input, "", 0, charset, checked);
+    const TString decoded = WWWUtil_DecodeToString(value.fText, value.fLength, nullptr, charset, charset, 2);
+    if (!decoded) return false;
+    auto* bytes = static_cast<char*>(tova_std_vhandle_lock(decoded));
+    int32_t length = TString_Length(decoded);
+    if (type == TOVA_PAGEINPUT_KIND_TEXT || type == TOVA_PAGEINPUT_KIND_PASSWORD) {
+        int32_t kept = 0;
+        for (int32_t i = 0; i < length; ++i)
+            if (bytes[i] != '\n') bytes[kept++] = bytes[i];
+        length = kept;
+    }
+    const tova_bool stored = TPageDepot_SetInputInitialState(depot, input, bytes, length, charset, checked);
+    tova_std_vhandle_unlock(decoded);
+    tova_std_vhandle_free(decoded);
+    return stored;
+}
+
+// An input, button, select or text area: its page input (kept when the
+// element is laid out again), its control item and host control. The
+// content of a button, select or text area is not laid out: it becomes the
+// control's caption, options or text when the element closes.
+bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style,
+                       int32_t token)
+{
+    TPageDepot* depot = Depot(self);
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    const int32_t type = ControlType(self, item, token);
+    if (!depot || !e || type == TOVA_PAGEINPUT_KIND_IMAGE)
+        return Place(self, item, parent_layout, style, Box::kForm);
+    const int32_t charset = TPageDepot_DocumentCharset(depot, 1);
+    TPageInputInfo info;
+    TPageInputInfo_Initialize(&info, FindForm(self, item), charset);
+    info.fElement = item;
+    info.fInputType = type;
+    info.fChecked = Flag(self, item, "checked");
+    info.fDisabled = Flag(self, item, "disabled");
+    info.fReadOnly = Flag(self, item, "readonly");
+    info.fMultiple = token == TOVA_HTML_TAG_SELECT && Flag(self, item, "multiple");
+    int32_t number = 0;
+    if (UnsignedAttr(self, item, "maxlength", &number)) info.fMaxLength = number;
+    if (DecimalAttr(self, item, "tabindex", true, &number) && number > 0) info.fTabIndex = number;
+    if (token == TOVA_HTML_TAG_TEXTAREA) {
+        info.fRows = UnsignedAttr(self, item, "rows", &number) && number > 0 ? number : kDefaultTextAreaRows;
+        info.fColumns = UnsignedAttr(self, item, "cols", &number) && number > 0 ? number : kDefaultTextAreaColumns;
+    } else if (UnsignedAttr(self, item, "size", &number)) {
+        info.fSize = number;
+    }
+    const bool sized = type == TOVA_PAGEINPUT_KIND_TEXT || type == TOVA_PAGEINPUT_KIND_PASSWORD ||
+                       type == TOVA_PAGEINPUT_KIND_FILE || type == 11;
+    if (!sized) info.fSize = 0;
+    if (info.fSize == 0 && sized && type != 11) info.fSize = kDefaultTextSize;
+
+    tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, item, 1));
+    if (!input) {
+        input = TPageDepot_NewFormInput(depot, info.fForm, type);
+        if (!input) return false;
+        THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(input));
+        if (!RecordValue(self, depot, item, input, type, charset, info.fChecked)) return false;
+    }
+    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item);
+    const tova_pix parent = EditorParent(Appending(e), parent_layout);
+    TPageEditorInsertRef place;
+    const TPageEditorInsertRef* at = InsertRef(self, &place);
+    if (type == TOVA_PAGEINPUT_KIND_HIDDEN) {
+        if (!TPageEditor_AppendElementOnly(e, parent, at, item, &style, &layout)) return false;
+    } else if (!TPageEditor_AppendInput(e, parent, at, item, &style, &info, input, &layout)) {
+        return false;
+    }
+    SetLayoutItem(self, item, layout);
+    if (token != TOVA_HTML_TAG_INPUT) {
+        Set(self, TOVA_HTMLSTATE_SKIP_CONTENT);
+        State(self)->fSkipRoot = item;
+    }
+    return true;
+}
+
+// The element's own text, white space collapsed and trimmed when asked; a
+// zero-ended block of the tank (nil without text or memory: see out_failed).
+char* ControlText(THTMLPageMaker* self, tova_pix element, bool collapse, int32_t* out_length, bool* out_failed)
+{
+    *out_length = 0;
+    *out_failed = false;
+    TString text = tova_vhandle_nil;
+    const int32_t got = TPageOutline_GetText(Outline(self), element, &text, 0);
+    if (got != 0) {
+        *out_failed = got == TOVA_E_NOMEM;
+        return nullptr;
+    }
+    const int32_t length = TString_Length(text);
+    auto* out = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (!out) {
+        tova_std_vhandle_free(text);
+        *out_failed = true;
+        return nullptr;
+    }
+    const auto* bytes = static_cast<const char*>(tova_std_vhandle_lock(text));
+    int32_t n = 0;
+    bool space = false;
+    for (int32_t i = 0; i < length; ++i) {
+        const char c = bytes[i];
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+        if (!collapse) {
+            out[n++] = c;
+        } else if (blank) {
+            space = n > 0;
+        } else {
+            if (space) out[n++] = ' ';
+            space = false;
+            out[n++] = c;
+        }
+    }
+    out[n] = 0;
+    tova_std_vhandle_unlock(text);
+    tova_std_vhandle_free(text);
+    *out_length = n;
+    return out;
+}
+
+// The host's option record.
+struct ControlOption {
+    const char* fText;
+    tova_bool fSelected;
+    uintptr_t fData;
+};
+
+// Every option of the select, in document order, added to its control.
+bool AddOptions(THTMLPageMaker* self, tova_pix select, void* control)
+{
+    auto* pane = static_cast<TBrowserPane*>(self->fBase.fPane);
+    TTree* tree = Tree(self);
+    for (tova_pix at = TTree_FirstChild(tree, select); at != tova_pix_nil;) {
+        if (TPageOutline_ItemTypeID(Outline(self), at) == TOVA_OUTLINE_TYPEID_ELEMENT &&
+            Token(self, at) == TOVA_HTML_TAG_OPTION) {
+            int32_t length = 0;
+            bool failed = false;
+            char* text = ControlText(self, at, true, &length, &failed);
+            if (failed) return false;
+            ControlOption option{text ? text : "", Flag(self, at, "selected") ? tova_true : tova_false, uintptr_t(at)};
+            (void)TBrowserPane_AWSOptionOperation(pane, kAWSSlot_Option46, control, reinterpret_cast<intptr_t>(&option),
+                                                  -1, 0);
+            if (text) tova_std_memory_free(text);
+        }
+        // Options inside option groups are the select's too.
+        if (tova_pix child = TTree_FirstChild(tree, at)) {
+            at = child;
+            continue;
+        }
+        while (at != tova_pix_nil && at != select && TTree_Next(tree, at) == tova_pix_nil) at = TTree_Parent(tree, at);
+        at = at == select || at == tova_pix_nil ? tova_pix_nil : TTree_Next(tree, at);
+    }
+    return true;
+}
+
+// A button's caption or a text area's text, a select's options: the control
+// is given them and measured again.
+bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
+{
+    TPageDepot* depot = Depot(self);
+    TPageEditor* e = Editor(self);
+    const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, element, 1));
+    if (!depot || !e || !input) return true;
+    if (token == TOVA_HTML_TAG_SELECT) {
+        const TPageInput record = TPageDepot_ReadInput(depot, input);
+        if (!record.fHostWidget) return true;
+        if (!AddOptions(self, element, record.fHostWidget)) return false;
+        (void)TPageDepot_UpdateControlSize(depot, input, nullptr);
+        return true;
+    }
+    int32_t length = 0;
+    bool failed = false;
+    char* text = ControlText(self, element, token == TOVA_HTML_TAG_BUTTON, &length, &failed);
+    if (failed) return false;
+    if (!text) return true;
+    const tova_bool stored = TPageEditor_SetInputText(e, text, length, input, tova_true, nullptr);
+    tova_std_memory_free(text);
+    return stored != 0;
+}
+
 bool CloseSkipped(THTMLPageMaker* self, tova_pix element)
 {
     Clear(self, TOVA_HTMLSTATE_SKIP_CONTENT);
     State(self)->fSkipRoot = tova_pix_nil;
-    if (Token(self, element) == TOVA_HTML_TAG_APPLET)
+    const int32_t token = Token(self, element);
+    if (token == TOVA_HTML_TAG_BUTTON || token == TOVA_HTML_TAG_SELECT || token == TOVA_HTML_TAG_TEXTAREA)
+        return CloseFormControl(self, element, token);
+    if (token == TOVA_HTML_TAG_APPLET)
         return CloseEmbed(self, element, tova_pix(THTMLPageMaker_ElementWord(self, element, 1)), &kAppletParams);
     const int32_t kind = int32_t(THTMLPageMaker_ElementWord(self, element, 1));
     if (kind == TOVA_HTMLOBJECT_EMBED)
@@ -1289,7 +1543,10 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_INPUT:
     case TOVA_HTML_TAG_SELECT:
     case TOVA_HTML_TAG_TEXTAREA:
-        ok = Place(self, item, parent_layout, style.fRef, Box::kForm);
+        ok = AppendFormControl(self, item, parent_layout, style.fRef, token);
+        break;
+    case TOVA_HTML_TAG_FORM:
+        ok = AppendForm(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_LABEL:
         ok = AppendLabel(self, item, parent_layout, style.fRef);

@@ -1059,14 +1059,17 @@ tova_bool NativeControl_Show(TNativeControl* c, tova_bool show)
     if (!c || !c->window)
         return 0;
     const bool visible = plat::WindowIsVisible(c->window);
-    if (show && !visible) {
-        (void)plat::WindowShow(c->window, true);
-        // The container's children paint themselves: they show with it.
+    if (show) {
+        if (!visible)
+            (void)plat::WindowShow(c->window, true);
+        // The page shows its controls as it paints itself, over their place:
+        // each showing paints the control (and a container's children) on top again.
+        ui::Invalidate(c->window);
         if (c->kind == NativeWndKind::File) {
             ui::Invalidate(c->edit);
             ui::Invalidate(c->button);
         }
-    } else if (!show && visible) {
+    } else if (visible) {
         (void)plat::WindowShow(c->window, false);
         if (const THostWindow parent = plat::WindowParent(c->window))
             ui::Invalidate(parent);

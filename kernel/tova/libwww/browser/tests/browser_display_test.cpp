@@ -4,6 +4,7 @@
 
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libplate/pltypes.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
@@ -257,7 +258,7 @@ TEST_F(PaneDisplayTest, TheOtherWrappersPassThePlateAndTheirArgumentsOn)
         gSlotCalls.push_back({kAWSSlot_SetCursor, Word(t), {Word(window), cursor->fShape, 0}});
         return 1;
     });
-    set(kAWSSlot_SetControlProperty, [](void* widget, TPWSAttribute*) -> int32_t {
+    set(kAWSSlot_SetControlProperty, [](void* widget, TBrowserControlValue*) -> int32_t {
         gSlotCalls.push_back({kAWSSlot_SetControlProperty, Word(widget), {}});
         return 1;
     });
@@ -304,7 +305,8 @@ TEST_F(PaneDisplayTest, TheOtherWrappersPassThePlateAndTheirArgumentsOn)
     TBrowserPane_AWSResizePane(fPane, 120, 80);
     const TAWSCursorRequest cursor{3, -1, {0, 0, 0}, 0};
     EXPECT_EQ(TBrowserPane_SetCursor(fPane, &cursor), 1);
-    EXPECT_EQ(TBrowserPane_SetWidgetProperty(fPane, reinterpret_cast<void*>(0x99), nullptr), 1);
+    TPWSAttribute checked{PWS_ATTR_CHECKED, {1}};
+    EXPECT_EQ(TBrowserPane_SetWidgetProperty(fPane, reinterpret_cast<void*>(0x99), &checked), 1);
     TBrowserPane_AWSOptionOperation(fPane, kAWSSlot_Option46, reinterpret_cast<void*>(0x99), 1, 2, 3);
     TBrowserPane_AWSOptionOperation(fPane, kAWSSlot_Option48, reinterpret_cast<void*>(0x99), 1, 2, 3);
     const intptr_t values[6] = {4, 5, 6, 7, 8, 9};

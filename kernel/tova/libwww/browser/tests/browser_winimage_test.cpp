@@ -24,6 +24,7 @@
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_input.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -342,12 +343,11 @@ TEST_F(WinImageTest, TheContentTellsItsSpecAndItsURLWithTheFragment)
 // What the host's widgets were told, by widget: a text for a value, "on" or
 // "off" for a check mark.
 std::vector<std::pair<uintptr_t, std::string>> gWidgetTold;
-int32_t TellWidget(void* widget, TPWSAttribute* attribute)
+int32_t TellWidget(void* widget, TBrowserControlValue* value)
 {
-    std::string what = attribute->fCode == PWS_ATTR_CHECKED ? (attribute->fValue[0] ? "on" : "off")
-                       : attribute->fCode == PWS_ATTR_VALUE
-                           ? std::string(reinterpret_cast<const char*>(attribute->fValue[0]), size_t(attribute->fValue[1]))
-                           : "?";
+    std::string what = value->fProperty == PWS_ATTR_CHECKED ? (value->fNumber ? "on" : "off")
+                       : value->fProperty == PWS_ATTR_VALUE ? std::string(value->fText)
+                                                            : "?";
     gWidgetTold.emplace_back(uintptr_t(widget), what);
     return 1;
 }

@@ -1,0 +1,90 @@
+// Page depot: the host controls of the page's form inputs: the description
+// the page maker and the form layout fill for a control, the creation record
+// the host makes and measures a control from, and the showing and hiding of
+// the control as the page is drawn.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+struct TPageDepot;
+
+// What the page maker reads from a control's element and the form layout
+// completes from its styles. Texts are pointer and length, valid for the call.
+struct TPageInputInfo {
+    tova_pix fElement;
+    tova_pix fForm;
+    int32_t fInputType;
+    int32_t fCharset;
+    const char* fName;
+    int32_t fNameLength;
+    const char* fValue;
+    int32_t fValueLength;  // -1: no value given
+    int32_t fSize;         // characters; a text area's wrap mode
+    int32_t fMaxLength;    // -1: none
+    tova_bool fDisabled;
+    tova_bool fReadOnly;
+    int32_t fAccessKey;
+    int32_t fTabIndex;
+    tova_bool fChecked;
+    tova_bool fSelected;
+    int32_t fRows;
+    int32_t fColumns;
+    tova_bool fMultiple;
+    const char* fFormat;  // zero-ended input format, nil none
+    tova_bool fRequired;
+    uint32_t fTextColor;
+    uint32_t fBackColor;  // 0xFF000000: none
+    void* fFont;          // the host font of the element's style, nil: the page's default
+};
+
+// Zeroes the description; no value, no maximum length, black text on no background.
+void TPageInputInfo_Initialize(TPageInputInfo* info, tova_pix form, int32_t charset);
+
+// The creation record the host reads. Its first words are the host's own
+// layout and stay in this order; the words after them are the core's.
+struct TPageInputControlSpec {
+    int32_t fInputType;
+    const char* fValue;  // zero-ended, nil none
+    int32_t fValueLength;
+    int32_t fSize;
+    int32_t fMaxLength;
+    tova_bool fChecked;
+    int32_t fColumns;
+    int32_t fRows;
+    tova_bool fMultiple;
+    tova_bool fDisabled;
+    tova_bool fReadOnly;
+    int32_t fControlId;
+    int32_t fInputMode;
+    const char* fFormat;
+    int32_t fCharset;
+    // The core's words.
+    void* fHostWindow;
+    void* fFont;
+    tova_bool fSelected;
+    tova_bool fRequired;
+    tova_pix fInput;
+    tova_pix fForm;
+    uint32_t fTextColor;
+    uint32_t fBackColor;
+    int32_t fDirectionMode;  // bit 0 right to left, bit 1 embed, bit 2 override; 0 here
+};
+
+// Fills the record from the page input and, when given, its description;
+// the value is the input's recorded one, whose bytes stay the depot's.
+void TPageDepot_FillControlSpec(TPageDepot* depot, tova_pix input, const TPageInputInfo* info,
+                                TPageInputControlSpec* spec);
+// The caption a submit or reset button without value shows; nil for other types.
+const char* TPageDepot_DefaultButtonCaption(int32_t type);
+// Has the host make the input's control (none for hidden and image inputs)
+// and measure it; both sizes take the answer, 0 when the host made or
+// measured nothing. Marks the input made in every case; false when it has no control.
+tova_bool TPageDepot_CreateInputControl(TPageDepot* depot, tova_pix input, const TPageInputInfo* info);
+// Measures the control again; true when its size changed.
+tova_bool TPageDepot_UpdateControlSize(TPageDepot* depot, tova_pix input, const TPageInputInfo* info);
+// Gives the control the input's recorded value (text kinds) or check mark.
+void TPageDepot_PushInputValue(TPageDepot* depot, tova_pix input);
+// A shown control hidden (it left the view, or its box is not visible).
+void TPageDepot_HideInputWidget(TPageDepot* depot, tova_pix input);
+// Every control of the page destroyed, before the depot lets its records go.
+void TPageDepot_TidyForms(TPageDepot* depot);

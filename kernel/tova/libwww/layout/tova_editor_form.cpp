@@ -1,0 +1,86 @@
+// Layout tree: form controls bound to their page inputs.
+#include "tova/libwww/layout/tova_editor_form.h"
+
+#include "tova/libwww/browser/tova_depot_listener.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_form.h"
+#include "tova/libwww/browser/tova_page_depot_input.h"
+#include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+
+namespace {
+
+// The text and background colours of the element's computed style, and the
+// font its inline draws with (nil: the page's default).
+void ReadInputStyle(TPageEditor* e, tova_pix item, tova_pix element, TPageInputInfo* info)
+{
+    if (TElementStyleStore* store = TPageEditor_StyleStore(e)) {
+        const TElementStyleRef computed = TPageEditor_Read(e, element, &TEditorElement::fComputedStyle);
+        if (computed) {
+            TStyleReader reader;
+            TStyleReader_Open(&reader, &computed, store);
+            info->fTextColor = TStyleReader_Color(&reader);
+            info->fBackColor = TStyleReader_BackgroundColor(&reader);
+            TStyleReader_Close(&reader);
+        }
+    }
+    const tova_pix inline_item = item ? TPageEditor_Read(e, item, &TEditorReplaced::fInline) : tova_pix_nil;
+    info->fFont = inline_item ? TPageEditor_DrawFont(e, inline_item) : nullptr;
+}
+
+}  // namespace
+
+void TPageEditor_BindPageInput(TPageEditor* editor, tova_pix item, tova_pix element, TPageInputInfo* info,
+                               tova_pix page_input)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    if (!depot || !page_input) return;
+    ReadInputStyle(editor, item, element, info);
+    const TPageInput record = TPageDepot_ReadInput(depot, page_input);
+    if (!(record.fInputFlag & TOVA_PAGEINPUT_FLAG_CREATED))
+        (void)TPageDepot_CreateInputControl(depot, page_input, info);
+    else if (record.fHostWidget)
+        (void)TPageDepot_UpdateControlSize(depot, page_input, info);
+    const bool shown = TPageDepot_ReadInput(depot, page_input).fHostWidget != nullptr;
+    const tova_pix target = TPageEditor_ElementEventTarget(editor, element, info->fElement);
+    if (!target) return;
+    TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+    if (info->fTabIndex > 0) t.fTabIndex = info->fTabIndex;
+    if (info->fInputType != TOVA_PAGEINPUT_KIND_HIDDEN) {
+        t.fFlag |= TOVA_EVENTTARGET_CONTROL;
+        if (shown) t.fFlag |= TOVA_EVENTTARGET_FOCUSABLE;
+    }
+    TPageDepot_WriteEventTarget(depot, target, t);
+}
+
+tova_bool TPageEditor_AppendInput(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                  tova_pix doc_node, const TElementStyleRef* declared, TPageInputInfo* info,
+                                  tova_pix page_input, tova_pix* io_element)
+{
+    tova_pix item = tova_pix_nil;
+    if (!TPageEditor_AppendInputBox(editor, parent, ref, declared, page_input, io_element, &item)) return tova_false;
+    if (doc_node && *io_element)
+        TPageEditor_EditAs<TEditorElement>(editor, *io_element, [&](TEditorElement* el) { el->fDocNode = doc_node; });
+    TPageEditor_BindPageInput(editor, item, *io_element, info, page_input);
+    return tova_true;
+}
+
+tova_bool TPageEditor_SetInputText(TPageEditor* editor, const char* text, int32_t length, tova_pix page_input,
+                                   tova_bool still_document, tova_bool* out_resized)
+{
+    if (out_resized) *out_resized = tova_false;
+    TPageDepot* depot = editor->fPageDepot;
+    if (!depot || !page_input) return tova_true;
+    const TPageInput record = TPageDepot_ReadInput(depot, page_input);
+    // A value the page no longer holds (one the user or a script gave) stays in the control.
+    if (!TPageDepot_SetInputInitialState(depot, page_input, text, length, record.fInitialCharset,
+                                         record.fInitialChecked))
+        return tova_false;
+    if (!still_document) return tova_true;
+    TPageDepot_PushInputValue(depot, page_input);
+    const tova_bool resized = TPageDepot_UpdateControlSize(depot, page_input, nullptr);
+    if (out_resized) *out_resized = resized;
+    return tova_true;
+}

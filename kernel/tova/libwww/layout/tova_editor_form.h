@@ -1,0 +1,28 @@
+// Layout tree: form controls. Each control is an atomic inline whose INPUT
+// item is bound to its page input; the control itself is the host's, made
+// on the control's first layout and measured by the page depot, and the
+// layout takes its size from the page input.
+#pragma once
+
+#include "tova/libwww/layout/tova_editor_item.h"
+
+struct TPageEditorInsertRef;
+struct TPageInputInfo;
+
+// An INPUT, BUTTON, SELECT or TEXTAREA element: its element item (out), its
+// INPUT item when its parent has a box and its display gives one, its host
+// control and its event target. False without memory.
+tova_bool TPageEditor_AppendInput(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                  tova_pix doc_node, const TElementStyleRef* declared, TPageInputInfo* info,
+                                  tova_pix page_input, tova_pix* io_element);
+// Completes the description from the element's style, makes the host
+// control on the first call (a later call measures it again) and marks the
+// element's event target as a control's; `item` the INPUT item or nil.
+void TPageEditor_BindPageInput(TPageEditor* editor, tova_pix item, tova_pix element, TPageInputInfo* info,
+                               tova_pix page_input);
+// A text area's or button's text becomes the page input's value, handed to
+// its control, which is measured again; true when the control's size
+// changed. `still_document`: the value is still the one the page gave.
+// False without memory.
+tova_bool TPageEditor_SetInputText(TPageEditor* editor, const char* text, int32_t length, tova_pix page_input,
+                                   tova_bool still_document, tova_bool* out_resized);
