@@ -215,18 +215,22 @@ void TPageDepot_HideInputWidget(TPageDepot* depot, tova_pix input)
     if (depot->fPane) (void)TBrowserPane_AWSShowControl(depot->fPane, nullptr, record.fHostWidget, tova_false);
 }
 
+void TPageDepot_DestroyInputControl(TPageDepot* depot, tova_pix input)
+{
+    if (!depot || !input) return;
+    TPageInput record = TPageDepot_ReadInput(depot, input);
+    if (record.fHostWidget && depot->fPane)
+        TBrowserPane_AWSDestroyControl(depot->fPane, record.fHostWidget, record.fInputKind);
+    record.fHostWidget = nullptr;
+    record.fInputFlag &= ~uint32_t(TOVA_PAGEINPUT_FLAG_SHOWN | TOVA_PAGEINPUT_FLAG_CREATED);
+    TPageDepot_WriteInput(depot, input, record);
+}
+
 void TPageDepot_TidyForms(TPageDepot* depot)
 {
     if (!depot->fFormRoot) return;
     TTree* tree = &depot->fTree;
-    for (tova_pix form = TTree_FirstChild(tree, depot->fFormRoot); form; form = TTree_Next(tree, form)) {
-        for (tova_pix input = TTree_FirstChild(tree, form); input; input = TTree_Next(tree, input)) {
-            TPageInput record = TPageDepot_ReadInput(depot, input);
-            if (!record.fHostWidget) continue;
-            if (depot->fPane) TBrowserPane_AWSDestroyControl(depot->fPane, record.fHostWidget, record.fInputKind);
-            record.fHostWidget = nullptr;
-            record.fInputFlag &= ~uint32_t(TOVA_PAGEINPUT_FLAG_SHOWN);
-            TPageDepot_WriteInput(depot, input, record);
-        }
-    }
+    for (tova_pix form = TTree_FirstChild(tree, depot->fFormRoot); form; form = TTree_Next(tree, form))
+        for (tova_pix input = TTree_FirstChild(tree, form); input; input = TTree_Next(tree, input))
+            if (TPageDepot_ReadInput(depot, input).fHostWidget) TPageDepot_DestroyInputControl(depot, input);
 }

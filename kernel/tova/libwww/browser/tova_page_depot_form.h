@@ -86,5 +86,7 @@ tova_bool TPageDepot_UpdateControlSize(TPageDepot* depot, tova_pix input, const 
 void TPageDepot_PushInputValue(TPageDepot* depot, tova_pix input);
 // A shown control hidden (it left the view, or its box is not visible).
 void TPageDepot_HideInputWidget(TPageDepot* depot, tova_pix input);
+// The input's control destroyed; the next layout makes a new one.
+void TPageDepot_DestroyInputControl(TPageDepot* depot, tova_pix input);
 // Every control of the page destroyed, before the depot lets its records go.
 void TPageDepot_TidyForms(TPageDepot* depot);

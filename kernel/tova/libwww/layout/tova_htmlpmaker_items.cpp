@@ -1461,7 +1461,13 @@ bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
     if (!text) return true;
     const tova_bool stored = TPageEditor_SetInputText(e, text, length, input, tova_true, nullptr);
     tova_std_memory_free(text);
-    return stored != 0;
+    if (!stored) return false;
+    // A push button's caption is made with it: the button is made again with its content.
+    if (token == TOVA_HTML_TAG_BUTTON && TPageDepot_ReadInput(depot, input).fHostWidget) {
+        TPageDepot_DestroyInputControl(depot, input);
+        (void)TPageDepot_CreateInputControl(depot, input, nullptr);
+    }
+    return true;
 }
 
 bool CloseSkipped(THTMLPageMaker* self, tova_pix element)

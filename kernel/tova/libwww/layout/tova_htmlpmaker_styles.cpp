@@ -234,6 +234,11 @@ tova_bool Monospace(THTMLPageMaker* self, TStyleWriter* w)
     const TFixedString family = THTMLPageMaker_KeepString(self, "monospace", 9);
     if (!family)
         return tova_false;
+    // A family the element already holds in another form gives way, unless it is final.
+    if (const TStyleTuple* held = TStyleWriter_FindTuple(w, TOVA_STYLE_NAME_FONT_FAMILY)) {
+        if (held->fFlag & TOVA_STYLE_FLAG_FINAL) return tova_true;
+        TStyleWriter_RemoveTuple(w, TOVA_STYLE_NAME_FONT_FAMILY);
+    }
     TStyleWriter_SetString(w, TOVA_STYLE_NAME_FONT_FAMILY, 0, TOVA_STYLE_ENUM_ANON, family);
     return tova_true;
 }

@@ -3,10 +3,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "platform/gfx/gfx.h"
 #include "platform/loop/cursor.h"
+#include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
@@ -498,6 +500,14 @@ void CPane_Blit(CPane* pane, plat::gfx::DrawContext* dc, const TRect* rect)
         plat::gfx::BitBlt(*target, rect->fX, rect->fY, rect->fWidth, rect->fHeight, *pane->fMemoryDC, rect->fX,
                           rect->fY);
     plat::gfx::ContextDelete(own);
+    // The page's form controls are windows over the pane: what came from
+    // memory covered them, so they paint on top again, the topmost last.
+    if (target && pane->fWindow) {
+        const std::vector<plat::WindowHandle> children = plat::WindowChildrenTopFirst(pane->fWindow);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (plat::WindowIsVisible(*it))
+                plat::MessageSend(*it, plat::msg::Paint, 0, 0);
+    }
 }
 
 void CPane_AddDrawnRect(CPane* pane, const TRect* rect)

@@ -23,6 +23,7 @@
 #include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_form.h"
 #include "tova/libwww/browser/tova_page_depot_input.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
@@ -496,3 +497,86 @@ TEST_F(WinImageTest, AListMarkersPictureLoadsWhereTheMarkerStands)
 }
 
 }  // namespace
+
+namespace {
+
+// What the host was asked to make of a page's form controls, and to do with them.
+struct MadeControl {
+    int32_t type;
+    std::string value;  // "-": none
+    int32_t size, rows, columns;
+    bool checked;
+    bool operator==(const MadeControl&) const = default;
+};
+std::vector<MadeControl> gMade;
+std::vector<uintptr_t> gDestroyed;
+void* MakeControl(void*, const TPageInputControlSpec* spec, int32_t)
+{
+    gMade.push_back({spec->fInputType, spec->fValue ? std::string(spec->fValue, size_t(spec->fValueLength)) : "-",
+                     spec->fSize, spec->fRows, spec->fColumns, spec->fChecked != 0});
+    return reinterpret_cast<void*>(uintptr_t(0xC00 + gMade.size()));
+}
+int32_t MeasureControl(void*, TBrowserControlValue* value)
+{
+    if (value->fProperty != 16 || !value->fRecord) return 0;
+    value->fIndex = 40;
+    value->fSecondIndex = 18;
+    return 1;
+}
+void DestroyControl(void*, void* control, int32_t) { gDestroyed.push_back(uintptr_t(control)); }
+
+}  // namespace
+
+// A form's controls are made by the host from what their elements say, in
+// document order, each measured and laid out at the size the host gives;
+// a hidden input gets none, a button is made again with its content as its
+// caption, and the page's tidy destroys every control still there.
+TEST_F(WinImageTest, AFormsControlsAreMadeByTheHostAndGoWithThePage)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/form",
+        "<html><body><form><input name=a value=\"A&amp;B\"><input type=password>"
+        "<input type=checkbox checked><input type=hidden name=h><input type=file value=secret>"
+        "<select name=s><option>one<option selected>two</select>"
+        "<textarea rows=2 cols=9>Hi</textarea><input type=submit><button type=button> Press  me </button>"
+        "</form></body></html>"}});
+    TAWSInterface display;
+    if (fBrowser.fAWSDisplay[0]) display = *fBrowser.fAWSDisplay[0];
+    else TAWSInterface_Init(&display);
+    display.fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(MakeControl);
+    display.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(MeasureControl);
+    display.fWords[kAWSSlot_DestroyControl] = reinterpret_cast<void*>(DestroyControl);
+    const TAWSInterface* kept = fBrowser.fAWSDisplay[0];
+    fBrowser.fAWSDisplay[0] = &display;
+    gMade.clear();
+    gDestroyed.clear();
+    ASSERT_TRUE(Show(server, "/form"));
+    const std::vector<MadeControl> expected = {
+        {TOVA_PAGEINPUT_KIND_TEXT, "A&B", 20, 0, 0, false},
+        {TOVA_PAGEINPUT_KIND_PASSWORD, "-", 20, 0, 0, false},
+        {TOVA_PAGEINPUT_KIND_CHECKBOX, "-", 0, 0, 0, true},
+        {TOVA_PAGEINPUT_KIND_FILE, "-", 20, 0, 0, false},
+        {11, "-", 0, 0, 0, false},
+        {TOVA_PAGEINPUT_KIND_TEXTAREA, "-", 0, 2, 9, false},
+        {4, "Submit", 0, 0, 0, false},
+        {9, "-", 0, 0, 0, false},
+        {9, "Press me", 0, 0, 0, false},
+    };
+    EXPECT_EQ(gMade, expected);
+    TPageDepot* depot = Depot();
+    ASSERT_NE(depot, nullptr);
+    std::vector<int32_t> widths;
+    const tova_pix form = TTree_Next(&depot->fTree, TTree_FirstChild(&depot->fTree, depot->fFormRoot));
+    ASSERT_NE(form, tova_pix_nil) << "the page's form follows the loose controls";
+    std::vector<uintptr_t> alive;
+    for (tova_pix input = TTree_FirstChild(&depot->fTree, form); input; input = TTree_Next(&depot->fTree, input)) {
+        const TPageInput record = TPageDepot_ReadInput(depot, input);
+        widths.push_back(record.fWidth);
+        if (record.fHostWidget) alive.push_back(uintptr_t(record.fHostWidget));
+    }
+    EXPECT_EQ(widths, (std::vector<int32_t>{40, 40, 40, -1, 40, 40, 40, 40, 40})) << "the hidden input is never measured";
+    EXPECT_EQ(gDestroyed, std::vector<uintptr_t>{0xC08}) << "the button's first control";
+    TPageDepot_TidyForms(depot);
+    fBrowser.fAWSDisplay[0] = kept;
+    ASSERT_FALSE(gDestroyed.empty());
+    EXPECT_EQ(std::vector<uintptr_t>(gDestroyed.begin() + 1, gDestroyed.end()), alive);
+}
