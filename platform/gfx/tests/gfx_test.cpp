@@ -2,6 +2,7 @@
 #include "platform/gfx/gfx.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -186,7 +187,7 @@ TEST(GfxWindow, ChildWindowsDrawIntoTheirTopLevelSurface)
     EXPECT_EQ(Count(*s, 0, s->bounds()), 20 * 20);
     EXPECT_EQ(s->pixel(10, 5), 0u);
 
-    const std::string path = ::testing::TempDir() + "gfx_window.png";
+    const std::string path = ::testing::TempDir() + "gfx_window." + std::to_string(getpid()) + ".png";
     ASSERT_TRUE(WritePng(*s, WindowSurfaceRect(child), path));
     auto back = ReadPng(path);
     ASSERT_TRUE(back);

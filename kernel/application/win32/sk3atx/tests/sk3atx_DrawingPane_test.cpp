@@ -5,6 +5,7 @@
 #include "application/win32/sk3atx/display/sk3atx_PixelMap.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -335,7 +336,7 @@ TEST_F(DrawingPaneTest, DrawnPaneMatchesTheReferenceImage)
     if (std::getenv("NX_UPDATE_REFERENCE")) {
         ASSERT_TRUE(gfx::WritePng(*screen, at, reference));
     }
-    const std::string written = ::testing::TempDir() + "sk3atx_DrawingPane_drawn.png";
+    const std::string written = ::testing::TempDir() + "sk3atx_DrawingPane_drawn." + std::to_string(getpid()) + ".png";
     ASSERT_TRUE(gfx::WritePng(*screen, at, written));
     auto drawn = gfx::ReadPng(written);
     auto expected = gfx::ReadPng(reference);

@@ -1,5 +1,6 @@
 // The native file input's read-and-check of a chosen file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -14,7 +15,7 @@ TEST(FormControlHost, ReadAndCheckReadsTheWholeFile)
 {
     FormControlTestTank tank;
     ASSERT_TRUE(tank.Started());
-    const std::string path = testing::TempDir() + "sk3atx_readcheck.bin";
+    const std::string path = testing::TempDir() + "sk3atx_readcheck." + std::to_string(getpid()) + ".bin";
     const std::string body = "RESTRICTED payload";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
 #include "application/win32/sk3atx/display/sk3atx_Font.h"
 #include "platform/gfx/gfx.h"
@@ -166,7 +168,10 @@ protected:
         if (std::getenv("NX_UPDATE_REFERENCE")) {
             EXPECT_TRUE(gfx::WritePng(drawn, drawn.bounds(), reference));
         }
-        const std::string written = ::testing::TempDir() + "editor_draw_drawn.png";
+        // Test programs run side by side (and in other checkouts) over the
+        // same temporary folder: a shared name lets one read or remove the
+        // other's picture.
+        const std::string written = ::testing::TempDir() + "editor_draw_drawn." + std::to_string(getpid()) + ".png";
         EXPECT_TRUE(gfx::WritePng(drawn, drawn.bounds(), written));
         auto expected = gfx::ReadPng(reference);
         auto again = gfx::ReadPng(written);
