@@ -667,7 +667,9 @@ int32_t AnswerCloseWindow(TBrowser* browser, const TBrowserCommand* command, con
     TBrowserWindow* window = command->fWindow;
     if (reply.fAnswer == 0 || !window)
         return 1;
-    if (TBrowserPane_FireUnload(&window->fRootPane, TOVA_PAGEEVENT_UNLOAD_BY_CLOSEWINDOW) != 0)
+    const TPageUnloadEvent closing{TOVA_PAGEEVENT_UNLOAD_BY_CLOSEWINDOW, window, command->u.fCloseWindow.fValue,
+                                   nullptr, nullptr, 0};
+    if (TBrowserPane_FireUnload(&window->fRootPane, &closing) != 0)
         return 1;
     return TBrowser_PostCloseNow(browser, window);
 }

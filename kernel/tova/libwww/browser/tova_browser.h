@@ -193,6 +193,7 @@ struct TBrowserPane {
     TContent* fNextContent;  // the content being loaded, owned
     int32_t fUnloadListeners;
     int32_t fUnloadEvents;   // unload events sent to the page
+    int32_t fUnloadValue;    // the value the last of them carried
     int32_t fUnloadReason;   // why the running unload was fired (2: the window closes)
     tova_bool fPoolRecord;   // a record of the browser's pool
     TFixedString fNameStr;   // the frame's or window's name, none

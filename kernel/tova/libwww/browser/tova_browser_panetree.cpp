@@ -476,8 +476,9 @@ int32_t TBrowserPane_CheckNext(TBrowserPane* pane)
     return 2;
 }
 
-int32_t TBrowserPane_FireUnload(TBrowserPane* pane, int32_t reason)
+int32_t TBrowserPane_FireUnload(TBrowserPane* pane, const TPageUnloadEvent* fired)
 {
+    const int32_t reason = fired->fFiredBy;
     Assert(reason >= 0 && reason <= 2, "0 <= in_reason && in_reason <= 2", __LINE__);
     int32_t count = 0;
     TBrowserPane_EachDown(pane, [&](TBrowserPane* p) { count += ListensForUnload(p) ? 1 : 0; });
@@ -488,7 +489,10 @@ int32_t TBrowserPane_FireUnload(TBrowserPane* pane, int32_t reason)
     TBrowserPane_EachDown(pane, [&](TBrowserPane* p) {
         if (!ListensForUnload(p))
             return;
-        const TPageUnloadEvent event{reason, p, pane, p == pane ? count : 0};
+        TPageUnloadEvent event = *fired;
+        event.fPane = p;
+        event.fStartPane = pane;
+        event.fCount = p == pane ? count : 0;
         Flags(p) |= TOVA_PANE_UNLOAD_FIRED;
         TPageEditor_SendPageEvent(p->fParts ? &p->fParts->fLayout.fEditor : nullptr, tova_pix_nil, &event);
     });
@@ -502,8 +506,10 @@ void TPageEditor_SendPageEvent(TPageEditor* editor, tova_pix target, const TPage
 {
     (void)editor;
     (void)target;
-    if (event && event->fPane)
+    if (event && event->fPane) {
         ++event->fPane->fUnloadEvents;
+        event->fPane->fUnloadValue = event->fValue;
+    }
 }
 
 void TBrowserPane_NotifyUnloadDone(TBrowserPane* pane)
@@ -534,7 +540,8 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
         return -1;
     }
     if (!(Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE))) {
-        (void)TBrowserPane_FireUnload(pane, TOVA_PAGEEVENT_UNLOAD_BY_CHANGECONTENT);
+        const TPageUnloadEvent replaced{TOVA_PAGEEVENT_UNLOAD_BY_CHANGECONTENT, nullptr, 0, nullptr, nullptr, 0};
+        (void)TBrowserPane_FireUnload(pane, &replaced);
         Assert((Flags(pane) & (TOVA_PANE_UNLOAD_DONE | TOVA_PANE_UNLOAD_FIRED)) != 0,
                "self->fPaneFlag & (TOVA_PANE_UNLOAD_DONE|TOVA_PANE_UNLOAD_FIRED)", __LINE__);
     }

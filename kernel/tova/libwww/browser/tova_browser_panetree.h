@@ -145,11 +145,14 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane);
 inline constexpr int32_t TOVA_PAGEEVENT_UNLOAD_BY_CHANGECONTENT = 0;
 inline constexpr int32_t TOVA_PAGEEVENT_UNLOAD_BY_HISTORY = 1;
 inline constexpr int32_t TOVA_PAGEEVENT_UNLOAD_BY_CLOSEWINDOW = 2;
-// The unload event as it reaches a page: why it was fired, the page's pane,
-// the pane whose unload it is and, for that pane's own page, how many pages
-// were sent it.
+// The unload event as it reaches a page: why it was fired, the window being
+// closed and the closer's value (none and 0 otherwise), the page's pane, the
+// pane whose unload it is and, for that pane's own page, how many pages were
+// sent it. A firer fills the first three; the rest is set per page.
 struct TPageUnloadEvent {
     int32_t fFiredBy;
+    TBrowserWindow* fWindow;
+    int32_t fValue;
     TBrowserPane* fPane;
     TBrowserPane* fStartPane;
     int32_t fCount;
@@ -159,9 +162,9 @@ struct TPageEditor;
 // of the page (none without a made page: its pane stands for them and counts
 // what it was sent).
 void TPageEditor_SendPageEvent(TPageEditor* editor, tova_pix target, const TPageUnloadEvent* event);
-// Fires the unload event on the pane's started pages that listen for it: 1
-// fired, 0 nothing to fire (the unload is done).
-int32_t TBrowserPane_FireUnload(TBrowserPane* pane, int32_t reason);
+// Fires a copy of the event on the pane's started pages that listen for it:
+// 1 fired, 0 nothing to fire (the unload is done).
+int32_t TBrowserPane_FireUnload(TBrowserPane* pane, const TPageUnloadEvent* event);
 // The page-event layer: the unload handlers of the pane are through.
 void TBrowserPane_NotifyUnloadDone(TBrowserPane* pane);
 // Stand-in of the page editor: how many unload listeners the pane's page has.

@@ -222,11 +222,16 @@ TEST_F(PaneTreeTest, AWindowClosesOnceItsPagesUnloadHandlersAreThrough)
         ASSERT_TRUE(root->fPage.fFlags & TOVA_PANE_STARTED);
         TBrowserPane_SetUnloadListeners(root, row.listeners);
         TakeCodes();
-        ASSERT_EQ(TBrowser_PostCloseWindow(&fBrowser, nullptr, window, 0, nullptr), 1);
+        root->fUnloadValue = 0;
+        ASSERT_EQ(TBrowser_PostCloseWindow(&fBrowser, nullptr, window, 7, nullptr), 1);
         TBrowserCommand* asked = TBrowser_CommandFetch(&fBrowser, nullptr);
         ASSERT_NE(asked, nullptr);
         EXPECT_EQ(AnswerOrDrop(&fBrowser, asked, row.answer, false), 1);
         EXPECT_EQ(root->fUnloadEvents, row.answer ? row.listeners : 0);
+        EXPECT_EQ(root->fUnloadValue, row.answer && row.listeners ? 7 : 0) << "the closer's value reaches the page";
+        if (row.answer && row.listeners) {
+            EXPECT_EQ(root->fUnloadReason, TOVA_PAGEEVENT_UNLOAD_BY_CLOSEWINDOW);
+        }
         TBrowserCommand closeNow;
         const bool posted = TBrowser_CommandTake(&fBrowser, nullptr, &closeNow);
         EXPECT_EQ(posted, row.closesAtOnce);
