@@ -336,6 +336,9 @@ struct TBrowserWindow {
     TBrowserPane fRootPane;
     TBrowserWindow* fNext;         // the next window of the class's ring, the window itself when alone
     TBrowserWindow* fBrowserNext;  // the next window of the browser, of either class
+    // The number a host's 32-bit reply word names the window's root pane by
+    // (never 0, never reused while the browser lives).
+    int32_t fPaneHandle;
     TBrowserPane* fSelectedPane;
     int32_t fDocumentProgress;  // loads counted in the window's document progress
     int32_t fDocumentReadingCount;  // document contents being read
@@ -638,6 +641,10 @@ struct TBrowserReply {
     intptr_t fWords[4];  // words 3 to 6
 };
 using TBrowserAnswer = TBrowserReply;
+// What a host puts in a reply word to name a window's root pane, and back:
+// 0 for none, a pane that is no root, or a number no window of the browser has.
+int32_t TBrowserPane_ReplyHandle(const TBrowserPane* pane);
+TBrowserPane* TBrowser_PaneFromReplyHandle(TBrowser* browser, int32_t handle);
 
 // A handler's procedure gets the handler itself (its fParam is the
 // handler's own value), the command and a reply holding the code's defaults.
@@ -846,6 +853,7 @@ struct TBrowser {
     int32_t fBuilt;  // how far creation came
     uint32_t fBrowserFlag;  // TOVA_BROWSER_*
     TBrowserWindow* fWindows;
+    int32_t fLastPaneHandle;  // the last root-pane number handed out
     TBrowserVisitClass fVisitClass;
     TBrowserHistoryClass fHistoryClass;
     TBrowserWindowClass fBrowserWindowClass;

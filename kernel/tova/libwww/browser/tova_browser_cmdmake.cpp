@@ -397,15 +397,26 @@ int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const cha
     return TBrowserCommand_Post(browser, &command);
 }
 
+int32_t TBrowserPane_ReplyHandle(const TBrowserPane* pane)
+{
+    const TBrowserWindow* window = pane ? pane->fWindow : nullptr;
+    return window && pane == &window->fRootPane ? window->fPaneHandle : 0;
+}
+
+TBrowserPane* TBrowser_PaneFromReplyHandle(TBrowser* browser, int32_t handle)
+{
+    // Only a pane this browser made, and still has, can be named.
+    for (TBrowserWindow* w = browser->fWindows; w && handle != 0; w = w->fBrowserNext)
+        if (w->fPaneHandle == handle)
+            return &w->fRootPane;
+    return nullptr;
+}
+
 int32_t TBrowser_AnswerOpenWindow(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply)
 {
-    // The host's pane must be one this browser made: a window's root pane.
-    TBrowserPane* pane = nullptr;
-    for (TBrowserWindow* w = browser->fWindows; w && reply->fAnswer != 0; w = w->fBrowserNext)
-        if (reply->fWord2 == &w->fRootPane)
-            pane = &w->fRootPane;
+    TBrowserPane* pane = TBrowser_PaneFromReplyHandle(browser, reply->fAnswer);
     int32_t result = 1;
-    if (pane && command->u.fOpenWindow.fCarried) {
+    if (pane && reply->fWord2 != nullptr && command->u.fOpenWindow.fCarried) {
         tova_bool taken = tova_false;
         TContentRequest* request = &command->u.fOpenWindow.fRequest;
         const int32_t started = TBrowserPane_StartRequest(pane, request, &command->fOrigin, nullptr, &taken);

@@ -76,9 +76,9 @@ struct TDOMBind;
 int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const char* target, TFixedString referrer,
                                 int32_t kind, TContentRequest* request, void* item, TDOMBind* scriptWindow,
                                 const TRequestOrigin* origin, TBrowserCommandCancelProc cancel);
-// The host's answer: its pane (word 2, one of the browser's root panes) loads
-// the carried request when the answer is not 0; 0 only when that load ran
-// out of memory.
+// The host's answer: the pane its answer word names (a root pane's handle,
+// 0 none) loads the carried request when word 1 is not 0; 0 only when that
+// load ran out of memory.
 int32_t TBrowser_AnswerOpenWindow(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply);
 int32_t TBrowser_PostCloseWindow(TBrowser* browser, TBrowserPane* asking, TBrowserWindow* window, int32_t value,
                                  const TRequestOrigin* origin);

@@ -610,6 +610,11 @@ void TBrowserWindow_LinkIntoRing(TBrowserWindow* window)
     }
     // The browser's own list of every window keeps the same order after its first.
     TBrowser* browser = window->fBrowser;
+    if (window->fPaneHandle == 0) {
+        if (browser->fLastPaneHandle == INT32_MAX)
+            browser->fLastPaneHandle = 0;
+        window->fPaneHandle = ++browser->fLastPaneHandle;
+    }
     if (TBrowserWindow* first = browser->fWindows) {
         window->fBrowserNext = first->fBrowserNext;
         first->fBrowserNext = window;

@@ -162,14 +162,12 @@ void NewWindowPane(CBrowserClient* client, TBrowserCommand* command, TBrowserAns
     TBrowserPane* pane = TBrowserPane_NewWindow(opener, "", url, 0);
     if (url)
         tova_std_vhandle_free(url);
-    answer->fWord2 = pane;
-    answer->fAnswer = pane ? 1 : 0;
+    answer->fAnswer = TBrowserPane_ReplyHandle(pane);
 }
 
 int32_t OnOpenWindow(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
     CBrowserGlue* glue = client->fGlue;
-    answer->fWord2 = nullptr;
     answer->fAnswer = 0;
     if (glue->fSettings.fUseWndAutorun == 0 && TBrowserCommand_IsAutoOpen(command))
         return Reply(client, command, answer);

@@ -357,8 +357,8 @@ TEST_F(WindowTest, SixthWindowAsksTheHost)
     ASSERT_EQ(host.Of(30).size(), 1u);
     EXPECT_EQ(host.Of(30)[0].args[0], std::to_string(host.countOverWindow));
     EXPECT_EQ(host.Of(29).size(), 1u);
-    EXPECT_EQ(answer.fAnswer, 1);
-    EXPECT_NE(answer.fWord2, nullptr);
+    EXPECT_NE(TBrowser_PaneFromReplyHandle(GetGlueBrowser(), answer.fAnswer), nullptr) << "the new window's pane";
+    EXPECT_EQ(reinterpret_cast<intptr_t>(answer.fWord2), 1) << "and it loads the request";
     EXPECT_EQ(GetBrowserGlue()->fWindowCount, 5);
 }
 

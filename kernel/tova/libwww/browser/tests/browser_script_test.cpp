@@ -256,16 +256,23 @@ TEST_F(BrowserScriptTest, ALinkToATargetAsksForItsWindowAndTheHostsPaneLoadsIt)
     std::fputs("<p>side</p>", file);
     std::fclose(file);
     const std::string url = "file://" + path;
+    // The host names its pane by a number that fits the answer word.
+    const int32_t handle = TBrowserPane_ReplyHandle(otherRoot);
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(TBrowserPane_ReplyHandle(&stranger), 0) << "a pane the browser did not make has no number";
+    EXPECT_EQ(TBrowserPane_ReplyHandle(fRoot), TBrowserPane_ReplyHandle(fRoot));
+    EXPECT_NE(TBrowserPane_ReplyHandle(fRoot), handle);
     const struct {
         const char* name;
         const char* target;
         int32_t answer;
-        TBrowserPane* pane;
+        intptr_t word1;
         bool loads;
     } rows[] = {
-        {"the host's new window", "side", 1, otherRoot, true},
-        {"no window", "_blank", 0, nullptr, false},
-        {"a pane the browser did not make", "side", 1, &stranger, false},
+        {"the host's new window", "side", handle, 1, true},
+        {"no window", "_blank", 0, 1, false},
+        {"a number no window has", "side", handle + 1000, 1, false},
+        {"the window without the load", "side", handle, 0, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -284,8 +291,9 @@ TEST_F(BrowserScriptTest, ALinkToATargetAsksForItsWindowAndTheHostsPaneLoadsIt)
         EXPECT_EQ(command->fURL2, tova_handle_nil) << "no referrer";
         TBrowserReply reply{};
         TBrowserReply_Initialize(&reply, command);
+        EXPECT_EQ(reinterpret_cast<intptr_t>(reply.fWord2), 1) << "loads unless the host says otherwise";
         reply.fAnswer = row.answer;
-        reply.fWord2 = row.pane;
+        reply.fWord2 = reinterpret_cast<const void*>(row.word1);
         EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, command, &reply), 1);
         EXPECT_EQ(TBrowserPane_NextContent(otherRoot) != nullptr, row.loads);
         EXPECT_EQ(stranger.fNextContent, nullptr);
@@ -303,13 +311,13 @@ TEST_F(BrowserScriptTest, ALinkToATargetAsksForItsWindowAndTheHostsPaneLoadsIt)
     ASSERT_NE(command, nullptr);
     TBrowserReply reply{};
     TBrowserReply_Initialize(&reply, command);
-    reply.fAnswer = 1;
-    reply.fWord2 = otherRoot;
+    reply.fAnswer = handle;
     EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, command, &reply), 1);
     EXPECT_EQ(script.fSwapCode, TOVA_BROWSER_CMD_OPENWINDOW);
     EXPECT_EQ(script.fSwapValue, otherRoot);
     EXPECT_EQ(script.fResumes.size(), 2u);
     TBrowser_WindowDelete(&fBrowser, other);
+    EXPECT_EQ(TBrowser_PaneFromReplyHandle(&fBrowser, handle), nullptr) << "a closed window's number names nothing";
     std::remove(path.c_str());
 }
 
