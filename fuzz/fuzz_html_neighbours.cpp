@@ -118,6 +118,8 @@ int32_t TPageDepot_NotifyVirusCheckResult(TPageDepot*, TFixedString, int32_t) { 
 // Nor frame records, so no frameset hears of a frame's load.
 tova_bool TPageDepot_FrameDone(TPageDepot*, const TBrowserPane*) { return tova_false; }
 tova_bool TPageDepotClass_SetPrefValue(TPageDepotClass*, int32_t, int32_t) { return tova_false; }
+int32_t TPageDepotClass_RegisterEngine(TPageDepotClass*, TPageScriptEngineClass*, TNSPlugin*) { return 0; }
+void TPageDepotClass_UnregisterEngine(TPageDepotClass*) {}
 TPageInput TPageDepot_ReadInput(TPageDepot*, tova_pix) { return TPageInput{}; }
 void TPageDepot_WriteInput(TPageDepot*, tova_pix, const TPageInput&) {}
 void TPageEditor_NotifyElementInput(TPageEditor*, uintptr_t, const TPageEvent*, tova_bool) {}

@@ -906,6 +906,7 @@ void Teardown(TBrowser* browser)
     BrowserWindowClass_Finalize(&browser->fViewerWindowClass);
     if (built >= kBuilt_Queue)
         TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
+    TPageDepotClass_UnregisterEngine(TBrowser_PageDepotClass(browser));
     TPageScriptEngineClass_Finalize(&browser->fScriptEngineClass);
     TNSPlugin_Finalize(&browser->fPlugins);
     TBrowser_FinalizePageClasses(browser);
@@ -995,7 +996,10 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     browser->fBuilt = kBuilt_Pages;
     (void)TNSPlugin_Initialize(&browser->fPlugins, browser);
     TPageScriptEngineClass_Install(&browser->fScriptEngineClass, browser);
-    (void)TPageScriptEngineClass_Initialize(&browser->fScriptEngineClass, &browser->fPlugins);
+    (void)TPageDepotClass_RegisterEngine(TBrowser_PageDepotClass(browser), &browser->fScriptEngineClass,
+                                         &browser->fPlugins);
+    if (browser->fPageClasses)
+        browser->fPageClasses->fPageMaker.fBindProc = TDOMBindClass_BindElement;
     browser->fInitialized = 1;
     {
         TovaMemoryFromScope from(kMemoryFrom_Browser);

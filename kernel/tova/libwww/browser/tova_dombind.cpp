@@ -91,17 +91,27 @@ int32_t TDOMBindClass_NavigatorValue(const TDOMBindClass* klass, int32_t attribu
     return length;
 }
 
+void TDOMBindClass_BindElement(THTMLPageMaker* maker, tova_pix element)
+{
+    (void)maker;
+    (void)element;
+}
+
 void TPageScriptEngineClass_Install(TPageScriptEngineClass* klass, TBrowser* browser)
 {
     klass->fBrowser = browser;
     klass->fTimeSlice = kTimeSlice;
     klass->fBind.fTraceProc = nullptr;
     klass->fBind.fMethodHook = nullptr;
+    klass->fSetUp = TPageScriptEngineClass_Initialize;
 }
 
 tova_bool TPageScriptEngineClass_Initialize(TPageScriptEngineClass* klass, TNSPlugin* plugins)
 {
-    return klass && TDOMBindClass_Initialize(&klass->fBind, klass->fBrowser, plugins);
+    if (!klass)
+        return tova_false;
+    klass->fKind = TOVA_SCRIPT_KIND_JAVASCRIPT;
+    return TDOMBindClass_Initialize(&klass->fBind, klass->fBrowser, plugins);
 }
 
 void TPageScriptEngineClass_Finalize(TPageScriptEngineClass* klass)

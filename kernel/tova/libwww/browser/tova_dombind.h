@@ -11,6 +11,7 @@
 
 struct TBrowser;
 struct TNSPlugin;
+struct THTMLPageMaker;
 
 enum : int32_t {
     TOVA_DOM0_NAVIGATOR_USER_AGENT = 0,
@@ -39,17 +40,33 @@ tova_bool TDOMBindClass_SetNavigatorValue(TDOMBindClass* klass, int32_t attribut
 // its whole length, -1 when it is not set.
 int32_t TDOMBindClass_NavigatorValue(const TDOMBindClass* klass, int32_t attribute, char* out, int32_t size);
 
-// The page-script engine class of the browser: its binding class and what
-// the engine is set up with. The engine's procedures are not built yet, so
-// the class is not registered with the page-depot class; the browser hands
-// the navigator values to it itself.
-struct TPageScriptEngineClass {
-    TBrowser* fBrowser;
-    TDOMBindClass fBind;
-    int32_t fTimeSlice;  // ms a page's script runs in one step
+enum : int32_t {
+    TOVA_SCRIPT_KIND_JAVASCRIPT = 21,  // MIME id of "text/javascript"
 };
 
+struct TPageScriptEngineClass;
+typedef tova_bool (*TPageScriptEngineSetUpProc)(TPageScriptEngineClass* klass, TNSPlugin* plugins);
+
+// The binding procedure the browser gives its HTML page maker. With no
+// script engine an element has nothing to be bound to: it does nothing.
+void TDOMBindClass_BindElement(THTMLPageMaker* maker, tova_pix element);
+
+// The page-script engine class of the browser: its binding class and what
+// the engine is set up with. It is registered with the page-depot class,
+// whose registration runs its set-up; the engine's other procedures are not
+// built yet, so nothing the depot decides reads the registration and the
+// browser hands the navigator values to the class itself.
+struct TPageScriptEngineClass {
+    int32_t fKind;  // the script language's MIME id, written by the set-up
+    TDOMBindClass fBind;
+    TBrowser* fBrowser;
+    int32_t fTimeSlice;  // ms a page's script runs in one step
+    TPageScriptEngineSetUpProc fSetUp;
+};
+
+// Fills the record with its procedures and the browser; no failure.
 void TPageScriptEngineClass_Install(TPageScriptEngineClass* klass, TBrowser* browser);
+// The set-up the depot class's registration runs.
 tova_bool TPageScriptEngineClass_Initialize(TPageScriptEngineClass* klass, TNSPlugin* plugins);
 void TPageScriptEngineClass_Finalize(TPageScriptEngineClass* klass);
 tova_bool TPageScriptEngineClass_SetNavigatorValue(TPageScriptEngineClass* klass, int32_t attribute, uint32_t value);

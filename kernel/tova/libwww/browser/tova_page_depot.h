@@ -23,6 +23,8 @@
 struct TPageDepot;
 struct TPageDepotClass;
 struct TPageDepotExtensionSlot;
+struct TPageScriptEngineClass;
+struct TNSPlugin;
 struct TVirusChecker;
 
 // ---- Depot flags ------------------------------------------------------------------------------
@@ -232,6 +234,10 @@ struct TPageDepotClass {
     // the user agent, is the HTTP side's): strings the class owns, none unset.
     tova_vhandle fNavigatorValues[16];
     TPageDepotImageDataProc fImageDataProc;  // nil: a copy of the inclusion's content
+    // The one engine place. Nothing the depots decide reads it yet: pages
+    // run no script through it.
+    TPageScriptEngineClass* fEngineClass;
+    int32_t fEngineEnabled;
 };
 
 void TPageDepotClass_Initialize(TPageDepotClass* klass, void* owner, TPageDepotDictProc dict_proc);
@@ -247,6 +253,12 @@ int32_t TPageDepotClass_AddExtension(TPageDepotClass* klass, const TPageDepotExt
 void TPageDepotClass_EnableExtension(TPageDepotClass* klass, const TPageDepotExtension* extension, int32_t on);
 void TPageDepotClass_EndExtensions(TPageDepotClass* klass);
 void TPageDepotClass_Finalize(TPageDepotClass* klass);
+// Runs the engine class's set-up with the plug-in host and, when it answers
+// true, takes the class into the engine place, enabled: 1. 0 when the place
+// is taken, the class has no set-up or its set-up fails.
+int32_t TPageDepotClass_RegisterEngine(TPageDepotClass* klass, TPageScriptEngineClass* engine, TNSPlugin* plugins);
+// Empties the engine place (the engine class itself is its owner's).
+void TPageDepotClass_UnregisterEngine(TPageDepotClass* klass);
 // Tells the enabled extension a navigator value (attribute 0 to 15, the
 // text or nil); true when it took it or no extension listens.
 tova_bool TPageDepotClass_SetNavigatorValue(TPageDepotClass* klass, int32_t attribute, const char* text);

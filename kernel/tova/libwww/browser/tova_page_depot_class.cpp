@@ -4,6 +4,7 @@
 
 #include "tova/libinet/tova_urlops.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_dombind.h"
 
 namespace {
 
@@ -124,6 +125,23 @@ void TPageDepotClass_Finalize(TPageDepotClass* klass)
         if (value) tova_std_vhandle_free(value);
         value = tova_vhandle{};
     }
+}
+
+int32_t TPageDepotClass_RegisterEngine(TPageDepotClass* klass, TPageScriptEngineClass* engine, TNSPlugin* plugins)
+{
+    if (!klass || !engine || klass->fEngineClass || !engine->fSetUp || !engine->fSetUp(engine, plugins))
+        return 0;
+    klass->fEngineClass = engine;
+    klass->fEngineEnabled = 1;
+    return 1;
+}
+
+void TPageDepotClass_UnregisterEngine(TPageDepotClass* klass)
+{
+    if (!klass)
+        return;
+    klass->fEngineClass = nullptr;
+    klass->fEngineEnabled = 0;
 }
 
 tova_bool TPageDepotClass_SetNavigatorValue(TPageDepotClass* klass, int32_t attribute, const char* text)

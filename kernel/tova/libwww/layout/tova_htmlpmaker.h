@@ -129,6 +129,8 @@ struct THTMLPageMakerClass {
     THTMLStyleValue fStyleValues[TOVA_HTMLPMAKER_STYLE_VALUES];
     // Hands a script element's text to the depot's script record.
     int32_t (*fScriptText)(THTMLPageMaker* self, tova_pix element, struct TPageScript* script, int32_t mode);
+    // The owner's binding of an element to what scripts see of it; nil: none.
+    void (*fBindProc)(THTMLPageMaker* self, tova_pix element);
 };
 
 // `lengths` is a first length-default block of 48 words, nil for the built-in one.

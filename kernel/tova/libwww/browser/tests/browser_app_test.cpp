@@ -248,3 +248,56 @@ TEST_F(BrowserAppTest, PageSaveProceduresReplaceTheMakingAndRunFirstAtTheEnd)
     EXPECT_EQ(gFinalized, 1);
     EXPECT_EQ(info.fData, nullptr);
 }
+
+namespace {
+
+int32_t gSetUps = 0;
+tova_bool gSetUpAnswer = tova_true;
+TNSPlugin* gSetUpPlugins = nullptr;
+tova_bool CountedSetUp(TPageScriptEngineClass*, TNSPlugin* plugins)
+{
+    ++gSetUps;
+    gSetUpPlugins = plugins;
+    return gSetUpAnswer;
+}
+
+}  // namespace
+
+// The browser's engine class sits in its depot class's one engine place, set
+// up once with the plug-in host, and its page maker has the binding
+// procedure; a second class, or one whose set-up fails, is turned away
+// without the place changing, and the browser's end empties it.
+TEST_F(BrowserAppTest, TheScriptEngineClassIsSetUpOnceInTheDepotClassesOneEnginePlace)
+{
+    const TPageDepotClass* depots = TBrowser_PageDepotClass(&fBrowser);
+    EXPECT_EQ(depots->fEngineClass, &fBrowser.fScriptEngineClass);
+    EXPECT_EQ(depots->fEngineEnabled, 1);
+    EXPECT_EQ(fBrowser.fScriptEngineClass.fKind, TOVA_SCRIPT_KIND_JAVASCRIPT);
+    EXPECT_EQ(fBrowser.fScriptEngineClass.fBind.fPlugins, &fBrowser.fPlugins);
+    EXPECT_EQ(fBrowser.fScriptEngineClass.fTimeSlice, 200);
+    EXPECT_EQ(fBrowser.fPageClasses->fPageMaker.fBindProc, TDOMBindClass_BindElement);
+
+    TPageDepotClass place{};
+    TPageScriptEngineClass engine{};
+    TPageScriptEngineClass second{};
+    engine.fSetUp = second.fSetUp = CountedSetUp;
+    TNSPlugin* plugins = &fBrowser.fPlugins;
+    gSetUps = 0;
+    gSetUpAnswer = tova_false;
+    EXPECT_EQ(TPageDepotClass_RegisterEngine(&place, &engine, plugins), 0);
+    EXPECT_EQ(place.fEngineClass, nullptr) << "a failed set-up takes no place";
+    gSetUpAnswer = tova_true;
+    EXPECT_EQ(TPageDepotClass_RegisterEngine(&place, &engine, plugins), 1);
+    EXPECT_EQ(gSetUps, 2);
+    EXPECT_EQ(gSetUpPlugins, plugins);
+    EXPECT_EQ(TPageDepotClass_RegisterEngine(&place, &second, plugins), 0);
+    EXPECT_EQ(gSetUps, 2) << "a taken place runs no other set-up";
+    EXPECT_EQ(place.fEngineClass, &engine);
+    TPageDepotClass_UnregisterEngine(&place);
+    EXPECT_EQ(place.fEngineClass, nullptr);
+    EXPECT_EQ(place.fEngineEnabled, 0);
+
+    TBrowser_StandardFinalize(&fBrowser);
+    EXPECT_EQ(TBrowser_PageDepotClass(&fBrowser), nullptr);
+    ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser)) << "the fixture ends a live browser";
+}
