@@ -422,7 +422,7 @@ int32_t TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t
         return 0;
     // The reloaded page gives the focus back to the target at the same place.
     TPageDepot_SaveFocusIndex(TBrowserWindow_FocusedPane(window));
-    return LoadHistoryEntry(browser, window, false);
+    return TBrowser_PaneReload(browser, &window->fRootPane, mode);
 }
 
 void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps)

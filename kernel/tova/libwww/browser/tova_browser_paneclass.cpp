@@ -430,10 +430,6 @@ int32_t TBrowser_PaneReload(TBrowser* browser, TBrowserPane* pane, int32_t mode)
     if (!browser || !pane || !pane->fWindow || mode < 0 || mode > 2)
         return 0;
     pane->fReloadState = 0;
-    if (pane == &pane->fWindow->fRootPane) {
-        TBrowser_WindowReload(browser, pane->fWindow, mode);
-        return 1;
-    }
     // Each mode asks the network for the contents again in its own cache mode.
     static const uint32_t kReloadFlags[3] = {0x900, 0x200, 0x300};
     TBrowserPane* holder = pane->fPage.fParent ? pane->fPage.fParent : pane;

@@ -2,6 +2,8 @@
 // and server certificates of windows and contents (least form).
 #include "tova/libwww/browser/tova_page_save.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_progress.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_mime.h"
 
@@ -93,11 +95,14 @@ bool Reserve(TBrowserPageSaveInfo* record, int32_t more)
 
 }  // namespace
 
-void TBrowser_WindowProgressInfo(TBrowser* browser, TBrowserWindow* window, TBrowserProgressInfo* info)
+void TBrowser_WindowProgressInfo(TBrowser* browser, TBrowserWindow* window, TBrowserProgress* info)
 {
     (void)browser;
-    info->fState = window && window->fDocumentProgress == 0 && window->fHistory.fCurrentEntry ? kBrowserProgress_Loaded
-                                                                             : kBrowserProgress_Loading;
+    if (!info)
+        return;
+    TBrowserWindow_ResetProgress(info);
+    if (window)
+        TBrowserWindow_ClassProgressInfo(window, info);
 }
 
 void TBrowser_WindowSetDisplayHeight(TBrowser* browser, TBrowserWindow* window, int32_t height)

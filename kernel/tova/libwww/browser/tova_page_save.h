@@ -11,11 +11,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 
 // ---- Progress ------------------------------------------------------------------------
-enum : int32_t { kBrowserProgress_Loading = 1, kBrowserProgress_Loaded = 7 };
-struct TBrowserProgressInfo {
-    int32_t fState;  // 7 once the window's page is loaded
-};
-void TBrowser_WindowProgressInfo(TBrowser* browser, TBrowserWindow* window, TBrowserProgressInfo* info);
+void TBrowser_WindowProgressInfo(TBrowser* browser, TBrowserWindow* window, TBrowserProgress* info);
 
 // The height the window lays its page out for (the largest 32-bit value:
 // no limit).

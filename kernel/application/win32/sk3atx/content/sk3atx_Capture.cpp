@@ -240,9 +240,11 @@ bool Loaded(CBrowserGlue* glue, const TCaptureTask* task)
 {
     if (!task->fWindow)
         return false;
-    TBrowserProgressInfo info{};
+    // A window that has not begun its page yet counts as done too, so the
+    // page must have reached the history first.
+    TBrowserProgress info{};
     TBrowser_WindowProgressInfo(glue->fBrowser, task->fWindow->fCoreWindow, &info);
-    return info.fState == kBrowserProgress_Loaded;
+    return info.fFlags == 7 && task->fWindow->fCoreWindow->fHistory.fCurrentEntry;
 }
 
 // The page is loaded once at the browser window's size to learn its height,

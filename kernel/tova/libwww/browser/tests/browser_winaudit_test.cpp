@@ -193,4 +193,35 @@ TEST_F(BrowserWinAuditTest, AFramesReloadAsksForItsContentInTheModesCacheMode)
     TPageDepot_ForgetFocusState(frame);
 }
 
+// The root pane reloads its tree the same way, by itself or through its window.
+TEST_F(BrowserWinAuditTest, TheRootPanesReloadAsksForItsContentInTheModesCacheMode)
+{
+    ASSERT_TRUE(LoadPageText(fRoot, "<p>root</p>", "http://h/root"));
+    for (int32_t i = 0; i < 200 && !fRoot->fPageContent; ++i)
+        (void)TBrowser_AllProgress(&fBrowser);
+    ASSERT_NE(fRoot->fPageContent, nullptr);
+    fRoot->fPageContent->fRequestFlag &= ~uint32_t(TOVA_CONTENT_BY_NOSHARE);
+    TakeNotices();
+
+    struct Row {
+        int32_t mode;
+        bool byWindow;
+        uint32_t cacheMode;
+    };
+    const Row rows[] = {{0, false, 0x900}, {1, false, 0x200}, {2, true, 0x300}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        ASSERT_EQ(row.byWindow ? TBrowser_WindowReload(&fBrowser, fWindow, row.mode)
+                               : TBrowser_PaneReload(&fBrowser, fRoot, row.mode),
+                  1);
+        TBrowserCommand load{};
+        ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load));
+        EXPECT_EQ(load.fType, TOVA_BROWSER_CMD_LOAD);
+        EXPECT_EQ(load.fPane, fRoot);
+        EXPECT_EQ(load.u.fLoad.fRequest.fFlag & TOVA_CONTENT_CACHEMODE_MASK, row.cacheMode);
+        TakeNotices();
+    }
+    TPageDepot_ForgetFocusState(fRoot);
+}
+
 }  // namespace
