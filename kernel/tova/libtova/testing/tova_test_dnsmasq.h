@@ -23,7 +23,33 @@ public:
     {
         if (!installed())
             return;
-        port_ = FreePort();
+        // dnsmasq listens on TCP as well as UDP: a port free for UDP can be
+        // held on TCP by another test's server running beside this one, and
+        // then dnsmasq ends at once. Such a start is tried again on another port.
+        for (int attempt = 0; attempt < 8 && pid_ <= 0; ++attempt) {
+            port_ = FreePort();
+            if (port_ > 0 && Spawn(records) && !EndedSoon())
+                break;
+            pid_ = -1;
+        }
+    }
+    ~TovaTestDnsmasq()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    TovaTestDnsmasq(const TovaTestDnsmasq&) = delete;
+    TovaTestDnsmasq& operator=(const TovaTestDnsmasq&) = delete;
+
+    static bool installed() { return access(kPath, X_OK) == 0; }
+    bool running() const { return pid_ > 0; }
+    int port() const { return port_; }
+
+private:
+    bool Spawn(const std::vector<std::string>& records)
+    {
         std::vector<std::string> args = {kPath, "--keep-in-foreground", "--conf-file=/dev/null", "--no-resolv",
                                          "--no-hosts", "--local=/test/", "--no-poll", "--listen-address=127.0.0.1",
                                          "--bind-interfaces", "--pid-file=", "--log-facility=/dev/null",
@@ -42,22 +68,21 @@ public:
         if (posix_spawn(&pid_, kPath, &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
+        return pid_ > 0;
     }
-    ~TovaTestDnsmasq()
+
+    // True when dnsmasq ended within its start-up time (it could not bind).
+    bool EndedSoon()
     {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+        for (int i = 0; i < 20; ++i) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_)
+                return true;
+            usleep(10000);
         }
+        return false;
     }
-    TovaTestDnsmasq(const TovaTestDnsmasq&) = delete;
-    TovaTestDnsmasq& operator=(const TovaTestDnsmasq&) = delete;
 
-    static bool installed() { return access(kPath, X_OK) == 0; }
-    bool running() const { return pid_ > 0; }
-    int port() const { return port_; }
-
-private:
+    // A loopback port free for UDP and, at the moment of asking, for TCP.
     static int FreePort()
     {
         const int fd = socket(AF_INET, SOCK_DGRAM, 0);
@@ -68,7 +93,10 @@ private:
         socklen_t length = sizeof(address);
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
         close(fd);
-        return ntohs(address.sin_port);
+        const int tcp = socket(AF_INET, SOCK_STREAM, 0);
+        const bool free = bind(tcp, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        close(tcp);
+        return free ? ntohs(address.sin_port) : 0;
     }
     static constexpr const char* kPath = "/usr/sbin/dnsmasq";
     pid_t pid_ = -1;
