@@ -32,18 +32,6 @@ void PaneSize(void*, int32_t* width, int32_t* height)
     *width = 240;
     *height = 320;
 }
-uintptr_t MakeFont(void*, const TPageFontEntry*, int32_t, const char*, int32_t, const TStyleFontKey*, int32_t)
-{
-    return 0x1000;
-}
-void ReleaseFont(void*, uintptr_t) {}
-void Metrics(void*, uintptr_t, int32_t out[5])
-{
-    const int32_t m[5] = {10, 2, 12, 5, 13};
-    for (int32_t i = 0; i < 5; ++i) out[i] = m[i];
-}
-tova_bool NoWidthTable(void*, uintptr_t, int32_t, int16_t*) { return tova_false; }
-int32_t Measure(void*, uintptr_t, const char*, int32_t length, int32_t) { return 7 * length; }
 
 // A plug-in class that keeps every event its instances hear and answers as told.
 struct EventPlugin {
@@ -83,7 +71,7 @@ protected:
     void SetUp() override
     {
         BrowserWithWindowTest::SetUp();
-        fFonts.Install(&fBrowser, {nullptr, MakeFont, ReleaseFont, Metrics, NoWidthTable, Measure, nullptr});
+        fFonts.Install(&fBrowser, SevenPixelFontProcs());
         TAWSInterface_Init(&fDisplay);
         fDisplay.fWords[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(PaneSize);
         TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fDisplay, nullptr);

@@ -21,23 +21,6 @@ inline bool LoadPageText(TBrowserPane* root, const char* html, const char* addre
     return loaded;
 }
 
-// The host's plainest fonts: one font, 12 pixels high, every byte 7 wide.
-struct PlainHostFonts {
-    static uintptr_t Make(void*, const TPageFontEntry*, int32_t, const char*, int32_t, const TStyleFontKey*, int32_t)
-    {
-        return 0x1000;
-    }
-    static void Release(void*, uintptr_t) {}
-    static void Metrics(void*, uintptr_t, int32_t out[5])
-    {
-        const int32_t small[5] = {10, 2, 12, 5, 13};
-        for (int32_t i = 0; i < 5; ++i) out[i] = small[i];
-    }
-    static tova_bool NoWidthTable(void*, uintptr_t, int32_t, int16_t*) { return tova_false; }
-    static int32_t Measure(void*, uintptr_t, const char*, int32_t length, int32_t) { return 7 * length; }
-    static TBrowserFontProcs Procs() { return {nullptr, Make, Release, Metrics, NoWidthTable, Measure, nullptr}; }
-};
-
 // One Shift_JIS font entry at the handset's seven sizes, served by the procedures given.
 struct PageFonts {
     TPageFontEntry fEntry{};
@@ -81,3 +64,8 @@ inline TBrowserFontProcs SevenPixelFontProcs()
     using namespace seven_pixel_fonts;
     return {nullptr, Make, Release, Metrics, NoWidthTable, Measure, nullptr};
 }
+
+// The same fonts under the name older tests use.
+struct PlainHostFonts {
+    static TBrowserFontProcs Procs() { return SevenPixelFontProcs(); }
+};
