@@ -111,12 +111,13 @@ void Toolkit_SetScrollBar(TBrowserPane* pane, int32_t bars, int32_t position, in
     }
 }
 
+// The core tells the toolkit of a selection it has already made: the toolkit
+// has nothing to keep of it and must not select through the core again.
 int32_t Toolkit_SelectPane(TBrowser* browser, TBrowserPane* pane, int32_t selected)
 {
-    if (!pane || !pane->fWindow)
-        return 0;
-    TBrowser_WindowSelectPane(browser, pane->fWindow, selected ? pane : nullptr);
-    return 1;
+    (void)browser;
+    (void)selected;
+    return pane && pane->fWindow ? 1 : 0;
 }
 
 TPLComponent* Toolkit_CreateControl(const TPLControlRecord* record)

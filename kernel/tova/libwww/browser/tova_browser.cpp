@@ -112,7 +112,7 @@ TBrowserWindow* TBrowserWindow_New(TBrowserWindowClass* klass, TBrowser* browser
     if (viewer)
         window->fWindowFlags |= 0x8;
     TBrowserWindow_LinkIntoRing(window);
-    window->fWindowFlags |= 0x2;
+    window->fWindowFlags |= kBrowserWindow_Made;
     if (klass->fInitProc && !klass->fInitProc(window, klass, browser, hostWindow, frame, pane, parent, device)) {
         TBrowser_WindowDelete(browser, window);
         return nullptr;
@@ -275,8 +275,12 @@ void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
 void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow* window, int32_t on)
 {
     (void)browser;
-    if (window)
-        window->fProgressive = on;
+    if (!window)
+        return;
+    if (on)
+        window->fWindowFlags &= ~kBrowserWindow_NoProgressiveDisplay;
+    else
+        window->fWindowFlags |= kBrowserWindow_NoProgressiveDisplay;
 }
 
 void TBrowser_WindowSetAutoSetFocus(TBrowser* browser, TBrowserWindow* window, int32_t on)
@@ -546,9 +550,8 @@ int32_t TBrowser_NumOfProgressingWindows(TBrowser* browser)
 
 int32_t TBrowser_WindowSelectPane(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane)
 {
-    if (!window)
+    if (!window || !TBrowserWindow_SelectPane(window, pane))
         return 0;
-    window->fSelectedPane = pane;
     if (browser)
         TBrowser_WakeUpApplication(browser);
     return 1;

@@ -274,6 +274,11 @@ TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, TStri
 
 // ---- Windows ------------------------------------------------------------------------
 enum : int32_t { kBrowserWindow_TextCapacity = 1024 };
+// Bits of a window's flag word that have no module of their own.
+enum : uint32_t {
+    kBrowserWindow_NoProgressiveDisplay = 0x02,  // the page is shown only when it is complete
+    kBrowserWindow_Made = 0x400,                 // every part of the window was made
+};
 
 // A window's progress figures, nine words as the progress notice carries them.
 struct TBrowserProgress {
@@ -330,7 +335,6 @@ struct TBrowserWindow {
     int32_t fViewer;  // 1 for a viewer window
     uint32_t fState;  // bit 0: error notices suppressed
     int32_t fAutoSetFocus;
-    int32_t fProgressive;
     int32_t fVPMode;
     TBrowserHistory fHistory;
     TBrowserPane fRootPane;
@@ -342,7 +346,7 @@ struct TBrowserWindow {
     TBrowserPane* fSelectedPane;
     int32_t fDocumentProgress;  // loads counted in the window's document progress
     int32_t fDocumentReadingCount;  // document contents being read
-    uint32_t fWindowFlags;          // 0x2 made, 0x4 the window flag option, 0x8 viewer, 0x10 a document is read
+    uint32_t fWindowFlags;          // 0x4 the window flag option, 0x8 viewer, 0x10 a document is read; see above
     TBrowserProgress fProgress;     // the figures last told to the host
     TBrowserPane* fFocusedPane;  // none: the root pane has the focus
     TPL* fPL;                    // the window's plate context, none without the toolkit
@@ -421,7 +425,8 @@ int32_t TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window);
 void TBrowser_MakeReserveBlock(TBrowser* browser);
 
 // ---- Frames (the frame focus moves: tova_browser_winframe.h) -------------------------
-// Selects a pane of the window (none: back to the whole window).
+// Selects a frame of the window through the window's own select (none: back
+// to the whole window); 1 when the window took it.
 int32_t TBrowser_WindowSelectPane(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane);
 TBrowserPane* TBrowser_WindowSelectedPane(TBrowser* browser, TBrowserWindow* window);
 

@@ -13,6 +13,8 @@
 #include "application/win32/sk3atx/display/sk3atx_Font.h"
 #include "application/win32/sk3atx/display/sk3atx_PixelMap.h"
 #include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
+#include "package/brek/brek_upload.h"
+#include "tova/libplate/tova_plate_components.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 static_assert(kCursor_Arrow == plat::kCursorArrow && kCursor_Wait == plat::kCursorWait);
@@ -213,6 +215,7 @@ void Win32GUI_InitAWSInterfaces(TAWSInterface* display, TAWSEmbedInterface* embe
     w[kAWS_ApplyFrameSetSchemaProc] = Word(Win32GUI_ApplyFrameSetSchema);
     w[kAWS_CancelFrameSetSchemaProc] = Word(Win32GUI_CancelFrameSetSchema);
     w[kAWS_DisposePaneProc] = Word(Win32GUI_DisposePane);
+    w[kAWS_SelectPaneProc] = Word(Win32GUI_SelectPane);
     w[kAWS_CreateSubPaneProc] = Word(Win32GUI_CreateSubPane);
     w[kAWS_DisposeSubPaneProc] = Word(Win32GUI_DisposeSubPane);
     w[kAWS_ShowSubPaneProc] = Word(Win32GUI_ShowSubPane);
@@ -228,7 +231,7 @@ void Win32GUI_InitAWSInterfaces(TAWSInterface* display, TAWSEmbedInterface* embe
     w[kAWS_MoveControlProc] = Word(Win32GUI_MoveControl);
     w[kAWS_DisposeControlProc] = Word(Win32GUI_DisposeControl);
     w[kAWS_FocusControlProc] = Word(Win32GUI_FocusControl);
-    // 36, 48, 49 and 64-66 stay unset.
+    // 48, 49 and 64-66 stay unset.
     w[kAWS_DrawBorderProc] = Word(Win32GUI_DrawBorder);
     w[kAWS_GetClipRectProc] = Word(Win32GUI_GetClipRect);
     w[kAWS_SetClipRectProc] = Word(Win32GUI_SetClipRect);
@@ -470,6 +473,29 @@ void Win32GUI_DisposePane(THostWindow frame, CPane* pane)
 {
     CPane_Delete(pane);
     HostWnd_Destroy(frame);
+}
+
+// The core records a selection before it asks and drops one before it tells,
+// so the window (through the root pane's host pane) says which frame it is; a
+// frame has no host pane of its own to say it. The toolkit's select word hears
+// of it for the operator extensions; the host's own frames need nothing more,
+// as their layout keeps the window's current frame in place.
+int32_t Win32GUI_SelectPane(void* rootView, void* parentView, void* view, int32_t select)
+{
+    (void)parentView;
+    (void)view;
+    const CPane* root = PaneOf(rootView);
+    const auto* rootPage = root ? static_cast<const TBrowserPane*>(root->fPageWindow) : nullptr;
+    TBrowserWindow* window = rootPage ? rootPage->fWindow : nullptr;
+    if (!window)
+        return 0;
+    TBrowserPane* pane = select ? window->fSelectedPane : OperatorPane_Selected();
+    if (!pane || pane->fWindow != window || pane == &window->fRootPane)
+        return select ? 0 : 1;
+    void** toolkit = TPWSToolkit_DisplayInterface(window->fBrowser);
+    if (auto tell = toolkit ? reinterpret_cast<TPWSSelectPaneProc>(toolkit[kPWSDisplay_SelectPane]) : nullptr)
+        (void)tell(window->fBrowser, pane, select);
+    return 1;
 }
 
 int32_t Win32GUI_CreateSubPane(CGlueWindow* glueWindow, void* ignored, THostWindow parent, const TRect* rect,

@@ -151,6 +151,8 @@ int32_t Win32GUI_ApplyFrameSetSchema(void* ignored, void* ignored2, CPane* pane,
                                      CPane** children);
 void Win32GUI_CancelFrameSetSchema(void* ignored, void* ignored2, CPane* pane);
 void Win32GUI_DisposePane(THostWindow frame, CPane* pane);
+// Word 36: the core's frame selection (1: a frame selected, 0: back to the whole window).
+int32_t Win32GUI_SelectPane(void* rootView, void* parentView, void* view, int32_t select);
 int32_t Win32GUI_CreateSubPane(CGlueWindow* glueWindow, void* ignored, THostWindow parent, const TRect* rect,
                                THostWindow* frame, CPane** pane);
 void Win32GUI_DisposeSubPane(THostWindow frame, CPane* pane);

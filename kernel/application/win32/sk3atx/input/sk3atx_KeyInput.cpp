@@ -236,8 +236,11 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
         TFocusMoveInfo info{};
         TBrowser_FocusMoveInfo(browser, CGlueWindow_RootPane(glue, active), &info, 0, 0);
         CBrowserGlue_PointerToFocus(glue, core, info.fPane);
-        if (key == Vk(plat::vk::Return))
-            TBrowser_WindowSelectPane(browser, core, info.fPane);
+        // Enter chooses the frame the moves left the focus in; the whole
+        // window (its root pane) is no frame to choose.
+        TBrowserPane* frame = TBrowserWindow_FocusedPane(core);
+        if (key == Vk(plat::vk::Return) && frame != TBrowser_WindowRootPane(browser, core))
+            (void)TBrowser_WindowSelectPane(browser, core, frame);
         return kGlueKey_NoScroll;
     }
 
@@ -263,13 +266,13 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
         return kGlueKey_NoScroll;
     case kKey_Back:
         if (selected)
-            TBrowser_WindowSelectPane(browser, core, nullptr);
+            (void)TBrowser_WindowSelectPane(browser, core, nullptr);
         else
             TBrowser_WindowHistoryBackForw(browser, core, -1);
         return kGlueKey_NoScroll;
     case kKey_Forward:
         if (selected)
-            TBrowser_WindowSelectPane(browser, core, nullptr);
+            (void)TBrowser_WindowSelectPane(browser, core, nullptr);
         TBrowser_WindowHistoryBackForw(browser, core, 1);
         return kGlueKey_NoScroll;
     default:

@@ -132,9 +132,9 @@ TEST_F(DisplayTest, TheRecordIsFilledWordByWord)
     EXPECT_EQ(reinterpret_cast<uintptr_t>(record.fWords[kAWS_ColorDepth]), 0x2020u);
     EXPECT_NE(record.fWords[kAWS_FontInfo], nullptr);
     for (int32_t word : {8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
-                         32, 33, 34, 35, 37, 38, 39, 40, 41, 42, 53, 54, 55, 56, 57, 59, 60, 61, 62, 63, 67, 68})
+                         32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 53, 54, 55, 56, 57, 59, 60, 61, 62, 63, 67, 68})
         EXPECT_NE(record.fWords[word], nullptr) << word;
-    for (int32_t word : {36, 48, 49, 64, 65, 66})
+    for (int32_t word : {48, 49, 64, 65, 66})
         EXPECT_EQ(record.fWords[word], nullptr) << word;
     const TAWSEmbedInterface& embed = GetBrowserGlue()->fEmbedInterface;
     EXPECT_EQ(embed.fWords[0], &record);

@@ -3,6 +3,7 @@
 
 #include "platform/loop/cursor.h"
 #include "platform/loop/window.h"
+#include "package/brek/brek_upload.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -223,7 +224,8 @@ TEST_F(KeyInputTest, FramesAndHistoryKeys)
     EXPECT_EQ(TBrowserWindow_FocusedPane(core), frames[0]);
     EXPECT_TRUE(gEvents.empty());
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 13, 1, 0), 0xFFFF);
-    ASSERT_NE(core->fSelectedPane, nullptr);
+    ASSERT_EQ(core->fSelectedPane, frames[0]) << "enter chooses the focused frame";
+    EXPECT_EQ(OperatorPane_Selected(), frames[0]) << "the display heard of the choice";
 
     // In VP mode the frame move also brings the pointer to the frame's centre.
     PlateVP_SetWindowMode(GetGlueBrowser(), core, 1);
@@ -242,6 +244,7 @@ TEST_F(KeyInputTest, FramesAndHistoryKeys)
     const int32_t index = core->fHistory.fCurrentIndex;
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 117, 1, 0), 0xFFFF);
     EXPECT_EQ(core->fSelectedPane, nullptr);
+    EXPECT_EQ(OperatorPane_Selected(), nullptr) << "the display heard the choice was left";
     EXPECT_EQ(core->fHistory.fCurrentIndex, index) << "F6 only leaves the selection";
 
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 13, 1, 0), 0xFFFF);
@@ -250,13 +253,18 @@ TEST_F(KeyInputTest, FramesAndHistoryKeys)
     EXPECT_EQ(core->fHistory.fCurrentIndex, index + 1) << "F7 leaves the selection and goes forward";
     BrowserTest_RunUntilIdle();
 
-    // With a selected frame the arrows are keys of the page again.
-    TBrowser_WindowSelectPane(GetGlueBrowser(), core, &core->fRootPane);
+    // The whole window is no frame to choose; with a chosen frame (one of the
+    // page the history move brought) the arrows are keys of the page again.
+    EXPECT_EQ(TBrowser_WindowSelectPane(GetGlueBrowser(), core, &core->fRootPane), 0);
+    EXPECT_EQ(core->fSelectedPane, nullptr);
+    const std::vector<TBrowserPane*> later = Frames(1, true);
+    ASSERT_EQ(later.size(), 1u);
+    ASSERT_EQ(TBrowser_WindowSelectPane(GetGlueBrowser(), core, later[0]), 1);
     Clear();
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 40, 1, 0), 1);
     EXPECT_EQ(gEvents, (std::vector<KeyEvent>{Down(0x10028)}));
     // Without one, F6 goes back.
-    TBrowser_WindowSelectPane(GetGlueBrowser(), core, nullptr);
+    ASSERT_EQ(TBrowser_WindowSelectPane(GetGlueBrowser(), core, nullptr), 1);
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 117, 1, 0), 0xFFFF);
     EXPECT_EQ(core->fHistory.fCurrentIndex, index);
 }

@@ -10,6 +10,7 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -103,7 +104,9 @@ TEST_F(FramesTest, ANewWindowTakesThePreferencesAsItsSettings)
     const int32_t tail[12] = {0, 0, 0, 0, 5, 10, 0, INT_MAX, 0, 0, 0, 0};
     for (int32_t i = 0; i < 12; ++i)
         EXPECT_EQ(s.fReserved[i], tail[i]) << i;
-    EXPECT_EQ(fWindow->fWindowFlags & 0x6u, 0x6u) << "made, and the window flag option is on";
+    const uint32_t madeWithOption = kBrowserWindow_Made | 0x4u;
+    EXPECT_EQ(fWindow->fWindowFlags & madeWithOption, madeWithOption) << "made, and the window flag option is on";
+    EXPECT_EQ(fWindow->fWindowFlags & 0x2u, 0u) << "the page is shown as it arrives";
 
     // Fitting into the pane with mode 2 derives all four flags.
     SetPref(52, 1);
@@ -221,6 +224,44 @@ TEST_F(FramesTest, SelectingAFrameFailsWhileAnotherIsSelected)
     gSelectAnswer = 0;
     EXPECT_FALSE(TBrowserWindow_SelectPane(fWindow, b)) << "the display refused";
     EXPECT_EQ(TBrowserWindow_SelectedPane(fWindow), nullptr);
+}
+
+// The browser's select is the window's: the display hears of a selection
+// once, and only what the window took is answered 1 and wakes the host.
+TEST_F(FramesTest, TheBrowsersSelectGoesThroughTheWindowAndWakesOnlyWhenTaken)
+{
+    TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_STARTED, 0);
+    TBrowserPane* a = Frame(fRoot, 11);
+    TBrowserPane* b = Frame(fRoot, 12);
+    ASSERT_TRUE(a && b);
+    int32_t wakes = 0;
+    TBrowser_SetWakeUpCallback(&fBrowser, [](void* count) { ++*static_cast<int32_t*>(count); }, &wakes);
+    using Calls = std::vector<std::pair<uintptr_t, int32_t>>;
+    struct Row {
+        const char* name;
+        TBrowserPane* pane;
+        int32_t answer;
+        TBrowserPane* selected;
+        Calls told;
+    };
+    const Row rows[] = {
+        {"nothing to clear", nullptr, 0, nullptr, {}},
+        {"the root pane", fRoot, 0, nullptr, {}},
+        {"a frame", a, 1, a, {{11, 1}}},
+        {"the same frame again", a, 0, a, {}},
+        {"a second frame", b, 0, a, {}},
+        {"back to the whole window", nullptr, 1, nullptr, {{11, 0}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gSelections.clear();
+        wakes = 0;
+        EXPECT_EQ(TBrowser_WindowSelectPane(&fBrowser, fWindow, row.pane), row.answer);
+        EXPECT_EQ(fWindow->fSelectedPane, row.selected);
+        EXPECT_EQ(gSelections, row.told);
+        EXPECT_EQ(wakes, row.answer);
+    }
+    TBrowser_SetWakeUpCallback(&fBrowser, nullptr, nullptr);
 }
 
 TEST_F(FramesTest, FrameNavigationGoesRoundInDocumentOrder)

@@ -53,7 +53,7 @@ TEST_F(BrowserWinAuditTest, AnOperationWakesTheHostOnlyWhenItMayChangeWhatIsShow
     const TRect rect{0, 0, 10, 10};
     const Row rows[] = {
         {"animations restart", [&] { TBrowser_PaneResetAnimation(b, fRoot); }, 1},
-        {"a pane selected", [&] { (void)TBrowser_WindowSelectPane(b, fWindow, nullptr); }, 1},
+        {"no selection to clear", [&] { (void)TBrowser_WindowSelectPane(b, fWindow, nullptr); }, 0},
         {"the window's loads aborted", [&] { TBrowser_WindowAbort(b, fWindow); }, 1},
         {"the window resized", [&] { TBrowser_WindowResize(b, fWindow); }, 1},
         {"a pane resized", [&] { TBrowser_PaneResize(b, fRoot); }, 1},
@@ -129,12 +129,23 @@ TEST_F(BrowserWinAuditTest, AMissingWindowPaneOrTargetGivesTheEmptyResultAndNoWa
     }
 }
 
-TEST_F(BrowserWinAuditTest, ASelectedPaneIsTheWindowsAndTheAnswerSaysSo)
+TEST_F(BrowserWinAuditTest, ProgressiveDisplayTurnsTheWindowsSecondFlagAndNothingElse)
 {
-    EXPECT_EQ(TBrowser_WindowSelectPane(&fBrowser, fWindow, fRoot), 1);
-    EXPECT_EQ(fWindow->fSelectedPane, fRoot);
-    EXPECT_EQ(TBrowser_WindowSelectPane(&fBrowser, fWindow, nullptr), 1);
-    EXPECT_EQ(fWindow->fSelectedPane, nullptr);
+    const uint32_t others = fWindow->fWindowFlags & ~0x2u;
+    ASSERT_NE(others & kBrowserWindow_Made, 0u);
+    struct Row {
+        int32_t on;
+        uint32_t flag;
+    };
+    const Row rows[] = {{0, 0x2}, {0, 0x2}, {1, 0}, {7, 0}, {0, 0x2}, {1, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.on);
+        fWakeUps = 0;
+        TBrowser_WindowSetProgressiveDisplayMode(&fBrowser, fWindow, row.on);
+        EXPECT_EQ(fWindow->fWindowFlags & 0x2u, row.flag);
+        EXPECT_EQ(fWindow->fWindowFlags & ~0x2u, others);
+        EXPECT_EQ(fWakeUps, 0);
+    }
 }
 
 TEST_F(BrowserWinAuditTest, APanesSourceIsItsArrivedTextContentAndTheRootPaneIsTheDefault)

@@ -183,7 +183,9 @@ TEST_F(DisplayPathTest, FrameLayoutKeepsTheCurrentFrameAndAsksForReLayout)
     const THostRect home{0, 0, 120, 80};
     HostWnd_SetRect(pane_->fWindow, &home);
 
-    TBrowser_WindowSelectPane(GetGlueBrowser(), core_, &leftPage);
+    // The stand-in page is no started frame the window would select: it is
+    // made the current frame as it stands.
+    core_->fSelectedPane = &leftPage;
     const int32_t relayouts = TBrowserPane_ResizeCount(page_);
     CPane_LayoutFrames(pane_, 120, 80, 0);
     EXPECT_EQ(TBrowserPane_ResizeCount(page_), relayouts + 1);
@@ -193,7 +195,7 @@ TEST_F(DisplayPathTest, FrameLayoutKeepsTheCurrentFrameAndAsksForReLayout)
     CPane_LayoutFrames(pane_, 120, 80, 1);
     EXPECT_EQ(TBrowserPane_ResizeCount(page_), relayouts + 1) << "a full layout asks the core for nothing";
     EXPECT_EQ(plat::WindowGetRect(left->fWindow), (plat::Rect{0, 0, 60, 80}));
-    TBrowser_WindowSelectPane(GetGlueBrowser(), core_, nullptr);
+    core_->fSelectedPane = nullptr;
 
     // Frames that scroll share the view; a frame that would start at the
     // edge is kept one pixel inside.
