@@ -285,10 +285,40 @@ void OutputMessage(j_common_ptr cinfo)
 void InitSource(j_decompress_ptr) {}
 void TermSource(j_decompress_ptr) {}
 
+bool MoreToCome(const TIJGJPEGDecoderRecord* d) { return d->fTotal == -1 || d->fTotal > d->fAvail; }
+
+// The next bytes of a content that has all arrived, in place of the ones
+// libjpeg has used up; false when none are left.
+bool Refill(TJPEGSource* src, TIJGJPEGDecoderRecord* d)
+{
+    if (d->fPendingSkip) {
+        if (int64_t{d->fConsumed} + d->fPendingSkip >= d->fAvail)
+            return false;
+        d->fConsumed += d->fPendingSkip;
+        d->fPendingSkip = 0;
+    }
+    int32_t take = d->fAvail - d->fConsumed;
+    if (take <= 0)
+        return false;
+    if (take > kBufferBytes)
+        take = kBufferBytes;
+    std::memcpy(src->fBuffer, d->fData + d->fConsumed, static_cast<size_t>(take));
+    d->fConsumed += take;
+    src->fPub.next_input_byte = src->fBuffer;
+    src->fPub.bytes_in_buffer = static_cast<size_t>(take);
+    return true;
+}
+
 boolean FillInput(j_decompress_ptr cinfo)
 {
     TJPEGSource* src = reinterpret_cast<TJPEGSource*>(cinfo->src);
     TIJGJPEGDecoderRecord* d = src->fDecoder;
+    // Arithmetic decoding cannot suspend: such a picture is decoded only once
+    // all of it is there (state 2 waits), and is then handed its bytes
+    // without suspending. A suspension after that is the end of the data,
+    // fatal either way, so the bytes a refill drops are never read again.
+    if (cinfo->arith_code && !MoreToCome(d) && Refill(src, d))
+        return TRUE;
     d->fWanted = tova_true;
     if (d->fPendingSkip == 0 && d->fConsumed >= d->fAvail && d->fTotal == d->fAvail)
         d->fFlags |= kFlagPastEnd;
@@ -313,8 +343,6 @@ void SkipInput(j_decompress_ptr cinfo, long count)
         rest = 0x7FFFFFFF;
     d->fPendingSkip = static_cast<int32_t>(rest);
 }
-
-bool MoreToCome(const TIJGJPEGDecoderRecord* d) { return d->fTotal == -1 || d->fTotal > d->fAvail; }
 
 // Hands libjpeg the next bytes: 0 to go on, else the code to return.
 int32_t Feed(TIJGJPEGDecoderRecord* d)
@@ -577,7 +605,8 @@ int32_t RunSteps(TIJGJPEGDecoderRecord* d)
             cinfo->dct_method = d->fClass->fFastDCT == 1 ? JDCT_IFAST : JDCT_ISLOW;
             cinfo->do_fancy_upsampling = d->fClass->fFancyUpsampling ? TRUE : FALSE;
             if (jpeg_has_multiple_scans(cinfo)) {
-                if ((d->fFlags & kFlagBuffered) || MoreToCome(d))
+                // An arithmetic-coded picture waits for all its data: one pass.
+                if ((d->fFlags & kFlagBuffered) || (MoreToCome(d) && !cinfo->arith_code))
                     d->fFlags |= kFlagBuffered;
                 else
                     d->fFlags |= kFlagOnePass;
@@ -587,6 +616,8 @@ int32_t RunSteps(TIJGJPEGDecoderRecord* d)
             return kLoopAgain;
         }
         case 2: {
+            if (cinfo->arith_code && MoreToCome(d))
+                return TOVA_POLL_WAIT;
             cinfo->scale_num = 1;
             cinfo->scale_denom = static_cast<unsigned>(IJGJPEGDecoder_ScaleDenominator(
                 d->fReqWidth, d->fReqHeight, static_cast<int32_t>(cinfo->image_width),

@@ -5,6 +5,8 @@
 #include "libjpeg_support.h"
 #include "tova/libcodec/tova_decoder_ijgjpeg.h"
 
+#include <algorithm>
+#include <cctype>
 #include <csetjmp>
 
 #include <jpeglib.h>
@@ -233,9 +235,10 @@ TEST_F(JPEGDecoderTest, OutsideImagesMatchLibjpegWholeAndBytewise)
         {"testorig.jpg", 0, 1, -1, 1, false},
         {"testorig.jpg", 1, 0, 50, 4, false},
         {"testimgint.jpg", 1, 0, -1, 1, true},
-        // Arithmetic decoding cannot suspend: it fails cleanly where the
-        // buffer first runs dry, with the rows before that shown.
-        {"testimgari.jpg", 0, 1, -1, 1, false},
+        // Arithmetic decoding cannot suspend: whole, it is decoded without
+        // suspending; arriving byte by byte, it waits for the last one.
+        {"testimgari.jpg", 0, 1, -1, 1, true},
+        {"testimgari.jpg", 1, 0, 50, 4, false},
     };
     for (const Case& c : cases) {
         Bytes data;
@@ -246,24 +249,104 @@ TEST_F(JPEGDecoderTest, OutsideImagesMatchLibjpegWholeAndBytewise)
         ASSERT_TRUE(ReferenceDecode(data, c.denom, c.fastDct == 1, c.fancy != 0, &reference)) << c.file;
         const std::string what = std::string(c.file) + " dct " + std::to_string(c.fastDct);
         const Decoded whole = Run(Cls(), data, 0, c.rw, -1);
-        const bool arithmetic = std::string(c.file) == "testimgari.jpg";
-        EXPECT_EQ(whole.code, arithmetic ? TOVA_POLL_DONE | TOVA_POLL_ERROR : TOVA_POLL_DONE | TOVA_POLL_FRAME) << what;
+        EXPECT_EQ(whole.code, TOVA_POLL_DONE | TOVA_POLL_FRAME) << what;
         ASSERT_EQ(whole.frames.size(), 1u) << what;
         EXPECT_TRUE(whole.frames[0].flag & TOVA_WWWPIXMAP_FLAG_DECODED) << what;
-        Frame shown = whole.frames[0];
-        if (arithmetic) {
-            EXPECT_GT(shown.validRows, 0) << what;
-            shown.height = shown.validRows;
-            shown.pixels.resize(static_cast<size_t>(shown.width * shown.height));
-            reference.height = shown.height;
-            reference.pixels.resize(shown.pixels.size());
-        }
-        ExpectSamePixels(shown, reference, what);
+        EXPECT_EQ(whole.frames[0].validRows, reference.height) << what;
+        ExpectSamePixels(whole.frames[0], reference, what);
         if (c.bytewise) {
             const Decoded bytewise = Run(Cls(), data, 1, c.rw, -1);
             ASSERT_EQ(bytewise.frames.size(), 1u) << what;
             ExpectSamePixels(bytewise.frames[0], reference, what + " bytewise");
         }
+    }
+}
+
+// The project's own decoding of its test picture (a binary PPM) as RGB32 words.
+bool ReadPPM(const std::string& path, Frame* out)
+{
+    Bytes b;
+    if (!ReadFile(path, &b) || b.size() < 2 || b[0] != 'P' || b[1] != '6')
+        return false;
+    int32_t values[3] = {0, 0, 0};
+    size_t at = 2;
+    for (int32_t& v : values) {
+        while (at < b.size() && std::isspace(b[at]))
+            ++at;
+        while (at < b.size() && std::isdigit(b[at]))
+            v = v * 10 + (b[at++] - '0');
+    }
+    ++at;
+    out->width = values[0];
+    out->height = values[1];
+    if (values[2] != 255 || b.size() < at + size_t(values[0]) * values[1] * 3)
+        return false;
+    out->pixels.clear();
+    for (size_t i = at; i + 2 < b.size(); i += 3)
+        out->pixels.push_back((uint32_t{b[i]} << 16) | (uint32_t{b[i + 1]} << 8) | b[i + 2]);
+    return true;
+}
+
+// The arithmetic-coded copy of the test picture, decoded whole with the
+// accurate IDCT and fancy upsampling, is the project's reference decoding of
+// the picture within the loss of coding it again.
+TEST_F(JPEGDecoderTest, ArithmeticCodedPictureIsTheReferenceDecoding)
+{
+    const std::string dir = CorpusDir() + "/jpeg";
+    Bytes ari;
+    Frame reference;
+    TOVA_SKIP_WITHOUT_DATA(!ReadFile(dir + "/testimgari.jpg", &ari) || !ReadPPM(dir + "/testorig.ppm", &reference), dir);
+    IJGJPEGDecoder_SetFastDCT(&fClass, 0);
+    IJGJPEGDecoder_SetFancyUpsampling(&fClass, 1);
+    const Decoded d = Run(Cls(), ari, 0);
+    ASSERT_EQ(d.code, TOVA_POLL_DONE | TOVA_POLL_FRAME);
+    ASSERT_EQ(d.frames.size(), 1u);
+    ASSERT_EQ(d.frames[0].width, reference.width);
+    ASSERT_EQ(d.frames[0].height, reference.height);
+    EXPECT_EQ(d.frames[0].validRows, reference.height);
+    // Coded again from that decoding, the copy differs from it a little
+    // everywhere and by up to 17 levels at a few edges.
+    int32_t worst = 0;
+    int64_t sum = 0;
+    for (size_t i = 0; i < reference.pixels.size(); ++i)
+        for (int shift : {0, 8, 16}) {
+            const int32_t a = int32_t(d.frames[0].pixels[i] >> shift & 0xFF);
+            const int32_t b = int32_t(reference.pixels[i] >> shift & 0xFF);
+            worst = std::max(worst, a > b ? a - b : b - a);
+            sum += a > b ? a - b : b - a;
+        }
+    EXPECT_LE(worst, 24);
+    EXPECT_LT(double(sum) / double(reference.pixels.size() * 3), 1.0);
+}
+
+// A picture whose header reads but whose samples libjpeg cannot decode (12
+// bits) fails cleanly, whole or arriving, with no frame and no crash; a cut
+// arithmetic-coded one fails too, once all of it is there.
+TEST_F(JPEGDecoderTest, OutsideImagesLibjpegCannotFinishFailCleanly)
+{
+    const std::string dir = CorpusDir() + "/jpeg";
+    Bytes twelve, ari;
+    TOVA_SKIP_WITHOUT_DATA(!ReadFile(dir + "/monkey12.jpg", &twelve) || !ReadFile(dir + "/testimgari.jpg", &ari), dir);
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(ImageDecoder_GetSize(Cls(), twelve.data(), static_cast<int32_t>(twelve.size()),
+                                   static_cast<int32_t>(twelve.size()), -1, -1, &w, &h),
+              TOVA_IMAGESIZE_KNOWN)
+        << "its header reads";
+    const Bytes cut(ari.begin(), ari.begin() + static_cast<long>(ari.size() * 3 / 4));
+    struct Case {
+        const char* name;
+        const Bytes& data;
+        int32_t step;
+    };
+    const Case cases[] = {{"12-bit whole", twelve, 0}, {"12-bit in pieces", twelve, 997}, {"arithmetic cut", cut, 0},
+                          {"arithmetic cut, in pieces", cut, 501}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded d = Run(Cls(), c.data, c.step);
+        EXPECT_EQ(d.code, TOVA_POLL_DONE | TOVA_POLL_ERROR);
+        EXPECT_EQ(fAgain, TOVA_POLL_DONE | TOVA_POLL_ERROR);
+        for (const Frame& f : d.frames)
+            EXPECT_TRUE(f.flag & TOVA_WWWPIXMAP_FLAG_DECODED) << "what was decoded is shown";
     }
 }
 
