@@ -667,6 +667,15 @@ int32_t TPageDepot_ImageDecodeStep(TPageDepot* depot, tova_pix inclusion, tova_b
         }
         if ((answer & TOVA_POLL_DONE) || finish) {
             const bool error = (answer & TOVA_POLL_ERROR) != 0;
+            bool whole = false;
+            if (error && FrameRows(image, 0, &whole, nullptr) <= 0) {
+                // Nothing to show (the decode failed at or after the header):
+                // it ends as any failed picture does, broken in its boxes.
+                SetFlags(depot, inclusion, TOVA_IMAGEINC_FRAMESDETERMINED | TOVA_IMAGEINC_DECODEERROR);
+                TWWWImage_Reset(image);
+                TPageDepot_FailImageInclusion(depot, inclusion);
+                return INT_MAX;
+            }
             Update(depot, inclusion, [&](TPageInclusionImage* i) {
                 i->fImage.fFlag |= TOVA_IMAGEINC_FRAMESDETERMINED;
                 if (error) {
@@ -696,7 +705,10 @@ int32_t TPageDepot_ImageDecodeStep(TPageDepot* depot, tova_pix inclusion, tova_b
                     });
             } else {
                 SetState(depot, inclusion, TOVA_IMAGEINC_NONE);
-                if (!TWWWImage_Optimize(image)) SetFlags(depot, inclusion, TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_ENDED);
+                if (!TWWWImage_Optimize(image))
+                    SetFlags(depot, inclusion, TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_ENDED);
+                else if (error)  // the rows it missed show as broken now
+                    TPageDepot_RefreshImageEntries(depot, inclusion, tova_pix_nil, TOVA_IMAGEREFRESH_WHOLE);
             }
             result = 0;
         } else if (answer == TOVA_POLL_WAIT) {

@@ -526,10 +526,12 @@ void TPageDepot_DrawImagePlaceholder(TPageDepot* depot, TPageDrawContext* contex
     if ((item_flags & TOVA_IMAGEBOX_MINWIDTH) && box->fWidth < min_side) return;
     if ((item_flags & TOVA_IMAGEBOX_MINHEIGHT) && box->fHeight < min_side) return;
 
-    // Only below the rows already decoded.
+    // Only below the rows already decoded, which a picture that stopped with
+    // an error still shows above its broken part.
     int32_t rows = 0;
     const TWWWImage decoded = image.fCopy ? image.fCopy : inc.fImage.fImage;
-    if (!broken && decoded && TWWWImage_Frames(decoded) > 0) {
+    const bool drawn = !(f & TOVA_IMAGEINC_FAILED) && !(image.fPageImageFlag & TOVA_PAGEIMAGE_COPYFAILED);
+    if (drawn && decoded && TWWWImage_Frames(decoded) > 0) {
         const int32_t frame = CurrentFrame(decoded);
         const TWWWPixelMap* map = TWWWImage_LockPixelMap(decoded, frame);
         if (HasData(map)) {

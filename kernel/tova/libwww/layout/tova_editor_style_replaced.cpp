@@ -505,9 +505,11 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
 }
 
 // The natural size of an IMAGE's depot image; false while it is not known,
-// and then the size of the placeholder the depot shows in its place, whose
-// flags the item keeps for the drawing. Without the placeholder a broken or
-// unsized image would have no box at all and its alternative text no room.
+// and then the size of the placeholder the depot shows in its place. Without
+// the placeholder a broken or unsized image would have no box at all and its
+// alternative text no room. The item keeps the placeholder's flags for the
+// drawing either way: a picture whose header gave its size and whose decode
+// then fails shows the broken icon in the box laid out at that size.
 bool NaturalSize(TPageEditor* editor, tova_pix image, int32_t* out_width, int32_t* out_height)
 {
     TPageDepot* depot = editor->fPageDepot;
@@ -517,12 +519,10 @@ bool NaturalSize(TPageEditor* editor, tova_pix image, int32_t* out_width, int32_
     if (!inclusion) return false;
     const TPageInclusionImagePart part = TPageDepot_ImagePart(depot, inclusion);
     const bool known = part.fNaturalWidth > 0 && part.fNaturalHeight > 0;
-    uint32_t placeholder = 0;
+    const uint32_t placeholder = TPageDepot_ImagePlaceholderSize(depot, page_image, out_width, out_height, tova_true);
     if (known) {
         *out_width = part.fNaturalWidth;
         *out_height = part.fNaturalHeight;
-    } else {
-        placeholder = TPageDepot_ImagePlaceholderSize(depot, page_image, out_width, out_height, tova_true);
     }
     TPageEditor_EditAs<TEditorImage>(editor, image, [&](TEditorImage* i) { i->fWord = int32_t(placeholder); });
     return known;

@@ -1563,6 +1563,61 @@ TEST_F(BrowserPageTest, AnUnsizedImgWhosePictureNeverComesGetsItsPlaceholdersBox
     std::remove((BrowserTestDir() + "unsized_images.html").c_str());
 }
 
+// A picture whose header gives its size and whose decode then fails with
+// nothing to show ends as a missing one and one that is no picture at all:
+// failed, and painted with the built-in broken picture in its box. It kept
+// an empty frame of its size with no picture in it.
+TEST_F(BrowserPageTest, APictureFailingAfterItsHeaderIsPaintedBrokenAsAMissingOne)
+{
+    ASSERT_EQ(TBrowser_SetDefaultImage(&fBrowser), 1);
+    Bytes header_only = Gif(40, 30, 1, -1);
+    header_only.resize(44);  // the screen, its colours and the frame's descriptor: no rows
+    const std::string noise = WriteTempFile("after_noise.png", "not a picture at all");
+    ASSERT_TRUE(LoadFilePage("after_header.gif", header_only, "after_header.html",
+                             "<html><body><p><img src=after_missing.png alt=gone><img src=after_noise.png alt=gone>"
+                             "<img src=after_header.gif alt=gone></p></body></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    TPageDepot* depot = &parts->fDepot;
+    const std::vector<TEditorImage> images = ImageRecords(editor);
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(images[2].fItem.fRect.fWidth, 40) << "laid out at its header's size";
+    EXPECT_EQ(images[2].fItem.fRect.fHeight, 30);
+
+    static std::vector<TRect> icons;
+    icons.clear();
+    TAWSInterface display{};
+    TAWSInterface_Init(&display);
+    display.fWords[kAWSSlot_DrawPixelMap] = reinterpret_cast<void*>(
+        +[](void*, void*, const void* pixels, const TRect* rect, int32_t, int32_t) {
+            const auto* map = static_cast<const TWWWPixelMap*>(pixels);
+            if (map->fWidth == 16 && map->fHeight == 16) icons.push_back(*rect);
+        });
+    fBrowser.fAWSDisplay[0] = &display;
+    int32_t dc = 0;
+    const TRect all{0, 0, 240, 320};
+    TBrowser_PanePaint(&fBrowser, fRoot, &dc, &all);
+    constexpr uint32_t kFailed = 0x4;
+    const char* names[] = {"missing", "not a picture", "failing after its header"};
+    for (size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const uint32_t flags = TPageDepot_ImageFlags(depot, TTree_Parent(&depot->fTree, images[i].fPageImage));
+        EXPECT_TRUE(flags & kFailed);
+        TRect box{};
+        ASSERT_TRUE(TPageDepot_ImageEntryRect(depot, images[i].fPageImage, &box));
+        const auto inside = std::count_if(icons.begin(), icons.end(), [&](const TRect& r) {
+            return r.fX >= box.fX && r.fY >= box.fY && r.fX + r.fWidth <= box.fX + box.fWidth &&
+                   r.fY + r.fHeight <= box.fY + box.fHeight;
+        });
+        EXPECT_EQ(inside, 1) << "the broken picture in its box";
+    }
+    std::remove(noise.c_str());
+    std::remove((BrowserTestDir() + "after_header.gif").c_str());
+    std::remove((BrowserTestDir() + "after_header.html").c_str());
+}
+
 // A picture whose page gives both sides is never laid out again once its own
 // size comes; the line that placed it marks it laid out, so its decoded frame
 // is shown (the single frame of a still picture shown ends its animation). A

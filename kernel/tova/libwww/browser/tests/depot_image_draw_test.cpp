@@ -323,6 +323,33 @@ TEST_F(DepotPlaceholderTest, PartlyDecodedImageShowsItsRowsAndThePlaceholderBelo
     EXPECT_TRUE(fBorders.empty());
 }
 
+// A picture that stopped with an error shows the rows it made and its broken
+// placeholder below them only. The placeholder covered the whole box, its
+// text drawn under the rows.
+TEST_F(DepotPlaceholderTest, APictureStoppedByAnErrorShowsItsRowsAndTheBrokenPlaceholderBelow)
+{
+    GiveLoadingIcon();
+    const Bytes gif = Gif(40, 40, 1, -1);
+    const tova_pix inclusion =
+        Image("http://example.test/stopped.gif", Bytes(gif.begin(), gif.begin() + long(gif.size() / 2)));
+    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+    TPageDepot_SetImageAltText(&fDepot, image, "abc", 3);
+    Steps();
+    ASSERT_EQ(Part(inclusion).fFlag & (TOVA_IMAGEINC_DECODEERROR | TOVA_IMAGEINC_FAILED), TOVA_IMAGEINC_DECODEERROR);
+    const TWWWPixelMap* map = TWWWImage_LockPixelMap(Part(inclusion).fImage, 0);
+    const int32_t rows = map->fValidRows;
+    TWWWImage_UnlockPixelMap(Part(inclusion).fImage, 0);
+    ASSERT_GT(rows, 0);
+    ASSERT_LT(rows, 40);
+    const TRect box{0, 0, 40, 40};
+    EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, TOVA_IMAGEBOX_ICON, 0x000000), TOVA_E_OK);
+    ASSERT_EQ(fBorders.size(), 1u);
+    EXPECT_EQ(fBorders[0].fClip.fY, rows);
+    EXPECT_TRUE(fTexts.empty()) << "its line lies under the rows";
+    ASSERT_FALSE(fBlits.empty());
+    EXPECT_EQ(fBlits.back().h, rows) << "the rows it made";
+}
+
 // The class may decide whether a placeholder is drawn, over the pane's
 // options either way; its box must still be large enough.
 TEST_F(DepotPlaceholderTest, TheClassDecidesWhetherAPlaceholderIsDrawn)

@@ -381,6 +381,47 @@ TEST_F(DepotImageTest, DecodingRedrawsOnlyTheNewRowsOfItsBoxes)
     EXPECT_EQ(fTree.fInvalidated[0].fHeight, 80);
 }
 
+// A decode that ends with an error keeps the rows it made and has its boxes
+// redrawn, their missing part now broken; one that made none (it failed at
+// or right after the header) ends as a failed picture: its error comes, its
+// empty frame goes and its boxes are redrawn broken. It stayed a picture
+// that had never failed.
+TEST_F(DepotImageTest, ADecodeErrorKeepsItsRowsOrFailsThePictureWhenItMadeNone)
+{
+    const Bytes gif = Gif(40, 40, 1, -1);
+    struct Case {
+        const char* name;
+        size_t cut;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"the frame's descriptor, no rows", 44, true},
+        {"half of its rows", gif.size() / 2, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string url = "http://example.test/cut" + std::to_string(n) + ".gif";
+        const tova_pix inclusion = Image(url.c_str(), Bytes(gif.begin(), gif.begin() + long(c.cut)));
+        const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 80 + n, uintptr_t(0x80 + n), tova_false);
+        fTree.fImageRects[80 + n] = {0, 100 * n, 40, 40};
+        TPageDepot_MarkImageLaidOut(&fDepot, image);
+        fTree.fInvalidated.clear();
+        Steps();
+        ++n;
+        const TPageInclusionImagePart p = Part(inclusion);
+        EXPECT_EQ(p.fState, TOVA_IMAGEINC_NONE);
+        EXPECT_TRUE(p.fFlag & TOVA_IMAGEINC_DECODEERROR);
+        EXPECT_EQ((p.fFlag & TOVA_IMAGEINC_FAILED) != 0, c.failed);
+        EXPECT_EQ((p.fFlag & TOVA_IMAGEINC_ERRORRECORDED) != 0, c.failed);
+        EXPECT_EQ((p.fFlag & TOVA_IMAGEINC_HASFRAME) != 0, !c.failed);
+        EXPECT_EQ(TWWWImage_Frames(p.fImage) == 0, c.failed);
+        const bool whole_box = std::any_of(fTree.fInvalidated.begin(), fTree.fInvalidated.end(),
+                                           [](const TRect& r) { return r.fHeight == 40; });
+        EXPECT_TRUE(whole_box) << "its box drawn again";
+    }
+}
+
 // The image-select mode may choose a picture that shows a frame; the class's
 // procedures have the last word, for pictures and for plug-in streams alike,
 // but a picture marked as not to be chosen is never asked about.
