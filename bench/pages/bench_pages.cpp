@@ -8,11 +8,17 @@
 // title arrives, when the view is painted) and of chromium --headless
 // --screenshot at the same 240x320, one after the other in the same run;
 // the counter ratio is kernelhost's time over chromium's.
+// BM_NestedInline: in the started kernel, a page of N inline elements left
+// open (b, i and font over and over, each holding one letter) beside one of
+// the same N elements each closed after its letter, one after the other in
+// the same run; the counter ratio is the open page's time over the closed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
@@ -55,6 +61,16 @@ bool Painted()
     return ended && layout && (layout->fFlags & TOVA_LAYOUT_VIEW_CURRENT);
 }
 
+// Loads the page and runs the loop until its view is painted.
+bool LoadUntilPainted(const std::string& url)
+{
+    RecordingHost::Get().Clear();
+    SetLocation(url.c_str());
+    for (int32_t round = 0; round < 2000 && !Painted(); ++round)
+        (void)plat::LoopRunUntilIdle(1);
+    return Painted();
+}
+
 void BM_LoadAndDraw(benchmark::State& state)
 {
     if (!Started()) {
@@ -64,11 +80,7 @@ void BM_LoadAndDraw(benchmark::State& state)
     const std::string url = "file:///C:" + PagePath(state.range(0));
     TTankUsage usage{};
     for (auto _ : state) {
-        RecordingHost::Get().Clear();
-        SetLocation(url.c_str());
-        for (int32_t round = 0; round < 2000 && !Painted(); ++round)
-            (void)plat::LoopRunUntilIdle(1);
-        if (!Painted()) {
+        if (!LoadUntilPainted(url)) {
             state.SkipWithError("the page was not painted");
             return;
         }
@@ -85,6 +97,65 @@ void BM_LoadAndDraw(benchmark::State& state)
     state.SetLabel(kPages[state.range(0)]);
 }
 BENCHMARK(BM_LoadAndDraw)->DenseRange(0, kPageCount - 1)->Unit(benchmark::kMillisecond);
+
+// A page of `count` inline elements in one paragraph, each holding one letter.
+std::string NestedInlinePage(int64_t count, bool closed)
+{
+    static const char* const kOpen[3] = {"<b>", "<i>", "<font color=red>"};
+    static const char* const kClose[3] = {"</b>", "</i>", "</font>"};
+    const std::string path =
+        "/tmp/bench_pages_inline_" + std::to_string(getpid()) + (closed ? "_closed" : "_open") + ".html";
+    std::string page = "<html><body>";
+    for (int64_t i = 0; i < count; ++i) {
+        page += kOpen[i % 3];
+        page += 'x';
+        if (closed) page += kClose[i % 3];
+    }
+    page += "</body></html>";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return std::string();
+    const bool written = std::fwrite(page.data(), 1, page.size(), f) == page.size();
+    return std::fclose(f) == 0 && written ? "file:///C:" + path : std::string();
+}
+
+double SecondsToPaint(const std::string& url)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (!LoadUntilPainted(url))
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_NestedInline(benchmark::State& state)
+{
+    if (!Started()) {
+        state.SkipWithError("the kernel did not start");
+        return;
+    }
+    const std::string open = NestedInlinePage(state.range(0), false), closed = NestedInlinePage(state.range(0), true);
+    if (open.empty() || closed.empty()) {
+        state.SkipWithError("the pages could not be written");
+        return;
+    }
+    double nested = 0, siblings = 0;
+    for (auto _ : state) {
+        const double a = SecondsToPaint(open), b = SecondsToPaint(closed);
+        if (a < 0 || b < 0) {
+            state.SkipWithError("a page was not painted");
+            return;
+        }
+        nested += a;
+        siblings += b;
+        state.SetIterationTime(a + b);
+        state.PauseTiming();
+        BrowserTest_RunUntilIdle();
+        state.ResumeTiming();
+    }
+    state.counters["open_ms"] = 1000 * nested / double(state.iterations());
+    state.counters["closed_ms"] = 1000 * siblings / double(state.iterations());
+    state.counters["ratio"] = siblings > 0 ? nested / siblings : 0;
+}
+BENCHMARK(BM_NestedInline)->Arg(900)->Arg(3000)->Arg(9000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 double Seconds(const std::string& command)
 {
