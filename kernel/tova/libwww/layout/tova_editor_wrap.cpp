@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/css/tova_style.h"
@@ -27,6 +28,29 @@ int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 enum : int32_t { kResumeParagraph = 0, kResumeItem = 1, kResumeY = 2 };
 
 enum : int32_t { kBreakBefore = 0, kBreakAfter = 1, kBreakInside = 2, kBreakAtSeparator = 3 };
+
+// A small open-addressed table from pix to two words, in the tank, for what
+// a run learns once and looks up again: a slot counts only while it bears the
+// table's stamp, so the table empties in one step. Out of memory its users
+// walk the tree as they would without it.
+struct PixSlot {
+    tova_pix fKey;
+    uint32_t fStamp;
+    uint32_t fA, fB;
+};
+struct PixTable {
+    PixSlot* fSlots;
+    int32_t fCapacity;  // a power of two
+    int32_t fCount;
+    uint32_t fStamp;
+};
+
+// One inline on the way up its chain, its own step kept until the steps above it are known.
+struct ChainStep {
+    tova_pix fInline;
+    int32_t fShift;
+    bool fEdge;
+};
 
 // The state of one wrap or measure run, reset per line where the line loop says so.
 struct Wrap {
@@ -64,7 +88,74 @@ struct Wrap {
     int32_t fIndent;     // where the line being filled starts
     bool fEmergency;     // an overlong line may be filled again breaking anywhere
     bool fKeepAnywhere;  // the break being recorded lies between two narrow characters
+    // Deeply nested inlines would make every item of a line walk its whole
+    // chain of inlines, and every inline open on a line scan the line: the
+    // chains are kept for the run (inline -> its baseline, its edge-aligned
+    // subtree), the line's items for the line being closed (item -> its place
+    // on the line, inline -> its first CLOSEINLINE there).
+    PixTable fChains;
+    PixTable fLineItems;
+    bool fLineKnown;  // fLineItems holds the line being closed
+    ChainStep* fPath;
+    int32_t fPathCapacity;
+    bool fNoRoom;  // the tank had no room for them: the answers are right, but the line fails as out of memory
 };
+
+uint32_t PixHash(tova_pix key, int32_t capacity) { return (key * 2654435761u) & uint32_t(capacity - 1); }
+
+PixSlot* PixTable_Find(PixTable* t, tova_pix key)
+{
+    if (!t->fSlots || !key) return nullptr;
+    for (uint32_t at = PixHash(key, t->fCapacity);; at = (at + 1) & uint32_t(t->fCapacity - 1)) {
+        PixSlot* slot = &t->fSlots[at];
+        if (slot->fStamp != t->fStamp) return nullptr;
+        if (slot->fKey == key) return slot;
+    }
+}
+
+// The slot of `key`, a new one with both words 0 when it has none; nil out of memory.
+PixSlot* PixTable_Put(PixTable* t, tova_pix key)
+{
+    if (!key) return nullptr;
+    if (PixSlot* slot = PixTable_Find(t, key)) return slot;
+    if ((t->fCount + 1) * 2 > t->fCapacity) {
+        const int32_t capacity = t->fCapacity ? t->fCapacity * 2 : 64;
+        if (capacity > INT32_MAX / int32_t(sizeof(PixSlot)) / 2) return nullptr;
+        auto* slots = static_cast<PixSlot*>(tova_std_memory_zeroalloc(capacity * int32_t(sizeof(PixSlot))));
+        if (!slots) return nullptr;
+        PixTable grown{slots, capacity, 0, 1};
+        for (int32_t i = 0; i < t->fCapacity; ++i) {
+            const PixSlot& old = t->fSlots[i];
+            if (old.fStamp != t->fStamp) continue;
+            PixSlot* moved = PixTable_Put(&grown, old.fKey);
+            moved->fA = old.fA;
+            moved->fB = old.fB;
+        }
+        if (t->fSlots) tova_std_memory_free(t->fSlots);
+        *t = grown;
+    }
+    uint32_t at = PixHash(key, t->fCapacity);
+    while (t->fSlots[at].fStamp == t->fStamp) at = (at + 1) & uint32_t(t->fCapacity - 1);
+    t->fSlots[at] = {key, t->fStamp, 0, 0};
+    ++t->fCount;
+    return &t->fSlots[at];
+}
+
+// Empties the table; a stamp that comes round again finds the slots cleared.
+void PixTable_Clear(PixTable* t)
+{
+    t->fCount = 0;
+    if (++t->fStamp == 0 && t->fSlots) {
+        for (int32_t i = 0; i < t->fCapacity; ++i) t->fSlots[i].fStamp = 0;
+        t->fStamp = 1;
+    }
+}
+
+void PixTable_Free(PixTable* t)
+{
+    if (t->fSlots) tova_std_memory_free(t->fSlots);
+    *t = PixTable{};
+}
 
 int32_t CharLength(int32_t charset, const uint8_t* b, int32_t remaining)
 {
@@ -587,6 +678,52 @@ tova_pix CloseOnLine(TPageEditor* e, tova_pix first, tova_pix last, tova_pix inl
     return tova_pix_nil;
 }
 
+// Learns the items of the line from `first` to `last`: each one's place, and
+// each inline's first CLOSEINLINE there. Out of memory the line stays unknown.
+void KnowLine(Wrap* w, tova_pix first, tova_pix last)
+{
+    TPageEditor* e = w->fEditor;
+    PixTable_Clear(&w->fLineItems);
+    w->fLineKnown = false;
+    uint32_t place = 0;
+    for (tova_pix i = first; i; i = TPageEditor_NextFlowItem(e, i)) {
+        PixSlot* slot = PixTable_Put(&w->fLineItems, i);
+        if (!slot) {
+            w->fNoRoom = true;
+            return;
+        }
+        slot->fA = ++place;
+        if (TypeOf(e, i) == TOVA_EDITOR_TYPEID_CLOSEINLINE) {
+            PixSlot* closes = PixTable_Put(&w->fLineItems, TPageEditor_Read(e, i, &TEditorCloseInline::fInline));
+            if (!closes) {
+                w->fNoRoom = true;
+                return;
+            }
+            if (!closes->fB) closes->fB = i;
+        }
+        if (i == last) break;
+    }
+    w->fLineKnown = true;
+}
+
+// The place of an item on the line KnowLine learnt, 0 when it is not there.
+uint32_t PlaceOnLine(Wrap* w, tova_pix item)
+{
+    const PixSlot* slot = PixTable_Find(&w->fLineItems, item);
+    return slot ? slot->fA : 0;
+}
+
+// CloseOnLine on the line KnowLine learnt, from `from` on.
+tova_pix CloseOnKnownLine(Wrap* w, tova_pix from, tova_pix last, tova_pix inline_item)
+{
+    if (!w->fLineKnown) return CloseOnLine(w->fEditor, from, last, inline_item);
+    const PixSlot* slot = PixTable_Find(&w->fLineItems, inline_item);
+    const tova_pix close = slot ? tova_pix(slot->fB) : tova_pix_nil;
+    if (!close || PlaceOnLine(w, close) >= PlaceOnLine(w, from)) return close;
+    // Its first close lies before `from`: look for a later one.
+    return CloseOnLine(w->fEditor, from, last, inline_item);
+}
+
 // Marks where the inline boxes that began on earlier lines go on at the
 // start of this one: a LINEBGMARK for each that stays open, a
 // CLOSEINLINEBGMARK for each that ends here; the line's new first item.
@@ -607,13 +744,13 @@ bool ReopenBackgrounds(Wrap* w, tova_pix* io_first, tova_pix last)
          inline_item = TTree_Parent(&e->fTree, inline_item)) {
         // An inline that opened on this line needs no mark.
         const tova_pix open = TPageEditor_Read(e, inline_item, &TEditorInline::fContent);
-        bool opens_here = false;
-        for (tova_pix i = first; i; i = TPageEditor_NextFlowItem(e, i)) {
+        bool opens_here = w->fLineKnown && open && PlaceOnLine(w, open) != 0;
+        for (tova_pix i = first; i && !w->fLineKnown; i = TPageEditor_NextFlowItem(e, i)) {
             if (i == open) opens_here = true;
             if (i == last || opens_here) break;
         }
         if (opens_here) continue;
-        const tova_pix close = CloseOnLine(e, first, last, inline_item);
+        const tova_pix close = CloseOnKnownLine(w, first, last, inline_item);
         tova_pix mark;
         if (close) {
             mark = TEditorItem_NewCloseInlineBGMark(e, uint32_t(close));
@@ -718,34 +855,6 @@ int32_t BoxTop(int32_t align, int32_t length, int32_t h, int32_t a, int32_t d, T
     }
 }
 
-// How far an inline's text stands below the baseline of the line's root
-// (negative: above it): each inline box in the chain moves its baseline from
-// its parent's by its vertical alignment. Top and bottom alignment stay on
-// the parent's baseline.
-int32_t BaselineOf(Wrap* w, tova_pix inline_item)
-{
-    TPageEditor* e = w->fEditor;
-    int32_t shift = 0;
-    for (tova_pix i = inline_item; i;) {
-        const tova_pix parent = TTree_Parent(&e->fTree, i);
-        if (TypeOf(e, parent) != TOVA_EDITOR_TYPEID_INLINE) break;
-        if (TPageEditor_Read(e, i, &TEditorInline::fInlineStyle)) {
-            const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, i);
-            const int32_t align = s->fVerticalAlign, length = s->fVerticalAlignLength;
-            TPageEditor_UnlocateInlineStyle(e, i);
-            if (align != TOVA_STYLE_ENUM_BASELINE && align != TOVA_STYLE_ENUM_TOP && align != TOVA_STYLE_ENUM_BOTTOM) {
-                int32_t line_height = -1;
-                const TextMetrics m = MetricsOf(w, i, &line_height);
-                const int32_t h = line_height > 0 ? line_height : m.fAscent + m.fDescent;
-                const int32_t half_leading = (h - m.fAscent - m.fDescent) / 2;
-                shift += BoxTop(align, length, h, m.fAscent, m.fDescent, MetricsOf(w, parent)) + m.fAscent + half_leading;
-            }
-        }
-        i = parent;
-    }
-    return shift;
-}
-
 bool IsEdgeAligned(int32_t align) { return align == TOVA_STYLE_ENUM_TOP || align == TOVA_STYLE_ENUM_BOTTOM; }
 
 int32_t VerticalAlignOf(TPageEditor* e, tova_pix inline_item)
@@ -757,20 +866,107 @@ int32_t VerticalAlignOf(TPageEditor* e, tova_pix inline_item)
     return align;
 }
 
-// The innermost inline from `inline_item` up (itself included, the block's
-// own inline not) whose vertical-align is top or bottom: the subtree whose
-// items stand against the line box's edge rather than on the root's
-// baseline. Nil when there is none.
-tova_pix SubtreeOf(Wrap* w, tova_pix inline_item)
+// One inline box's own step in the chain under `parent`: how far its vertical
+// alignment moves its baseline from its parent's (top and bottom alignment
+// stay on the parent's), and whether that alignment is top or bottom.
+ChainStep StepOf(Wrap* w, tova_pix inline_item, tova_pix parent)
 {
     TPageEditor* e = w->fEditor;
-    for (tova_pix i = inline_item; i && TypeOf(e, i) == TOVA_EDITOR_TYPEID_INLINE;) {
+    ChainStep step{inline_item, 0, false};
+    if (!TPageEditor_Read(e, inline_item, &TEditorInline::fInlineStyle)) return step;
+    const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, inline_item);
+    const int32_t align = s->fVerticalAlign, length = s->fVerticalAlignLength;
+    TPageEditor_UnlocateInlineStyle(e, inline_item);
+    step.fEdge = IsEdgeAligned(align);
+    if (align == TOVA_STYLE_ENUM_BASELINE || step.fEdge) return step;
+    int32_t line_height = -1;
+    const TextMetrics m = MetricsOf(w, inline_item, &line_height);
+    const int32_t h = line_height > 0 ? line_height : m.fAscent + m.fDescent;
+    const int32_t half_leading = (h - m.fAscent - m.fDescent) / 2;
+    step.fShift = BoxTop(align, length, h, m.fAscent, m.fDescent, MetricsOf(w, parent)) + m.fAscent + half_leading;
+    return step;
+}
+
+bool PushStep(Wrap* w, int32_t count, ChainStep step)
+{
+    if (count == w->fPathCapacity) {
+        const int32_t capacity = w->fPathCapacity ? w->fPathCapacity * 2 : 64;
+        if (capacity > INT32_MAX / int32_t(sizeof(ChainStep)) / 2) return false;
+        auto* path = static_cast<ChainStep*>(tova_std_memory_alloc(capacity * int32_t(sizeof(ChainStep))));
+        if (!path) return false;
+        for (int32_t i = 0; i < count; ++i) path[i] = w->fPath[i];
+        if (w->fPath) tova_std_memory_free(w->fPath);
+        w->fPath = path;
+        w->fPathCapacity = capacity;
+    }
+    w->fPath[count] = step;
+    return true;
+}
+
+// How far an inline's text stands below the baseline of the line's root
+// (negative: above it), each inline box in the chain moving its baseline from
+// its parent's; and the innermost inline from it up (itself included, the
+// block's own inline not) whose vertical-align is top or bottom: the subtree
+// whose items stand against the line box's edge rather than on the root's
+// baseline, nil when there is none. Every inline the walk passes is kept
+// with its own answer, so that the next walk stops where this one went.
+struct Chain {
+    int32_t fBaseline;
+    tova_pix fSubtree;
+};
+
+Chain ChainOf(Wrap* w, tova_pix inline_item)
+{
+    TPageEditor* e = w->fEditor;
+    Chain above{0, tova_pix_nil};
+    int32_t shift = 0, count = 0;
+    tova_pix subtree = tova_pix_nil;
+    bool keep = true;
+    for (tova_pix i = inline_item; i;) {
+        if (const PixSlot* known = PixTable_Find(&w->fChains, i)) {
+            above = {int32_t(known->fA), tova_pix(known->fB)};
+            break;
+        }
         const tova_pix parent = TTree_Parent(&e->fTree, i);
-        if (TypeOf(e, parent) != TOVA_EDITOR_TYPEID_INLINE) break;
-        if (IsEdgeAligned(VerticalAlignOf(e, i))) return i;
+        if (TypeOf(e, parent) != TOVA_EDITOR_TYPEID_INLINE) {
+            PixSlot* top = PixTable_Put(&w->fChains, i);
+            if (top) top->fA = top->fB = 0;
+            else w->fNoRoom = true;
+            break;
+        }
+        const ChainStep step = StepOf(w, i, parent);
+        shift += step.fShift;
+        if (step.fEdge && !subtree) subtree = i;
+        keep = keep && PushStep(w, count, step);
+        if (keep) ++count;
         i = parent;
     }
-    return tova_pix_nil;
+    if (!keep) w->fNoRoom = true;
+    else {
+        // From the outermost down: each inline's answer is its parent's moved by its own step.
+        Chain at = above;
+        for (int32_t k = count - 1; k >= 0; --k) {
+            const ChainStep& step = w->fPath[k];
+            at.fBaseline += step.fShift;
+            if (step.fEdge) at.fSubtree = step.fInline;
+            PixSlot* slot = PixTable_Put(&w->fChains, step.fInline);
+            if (!slot) {
+                w->fNoRoom = true;
+                break;
+            }
+            slot->fA = uint32_t(at.fBaseline);
+            slot->fB = at.fSubtree;
+        }
+    }
+    return {above.fBaseline + shift, subtree ? subtree : above.fSubtree};
+}
+
+int32_t BaselineOf(Wrap* w, tova_pix inline_item) { return ChainOf(w, inline_item).fBaseline; }
+
+tova_pix SubtreeOf(Wrap* w, tova_pix inline_item)
+{
+    if (TypeOf(w->fEditor, inline_item) != TOVA_EDITOR_TYPEID_INLINE) return tova_pix_nil;
+    return ChainOf(w, inline_item).fSubtree;
 }
 
 // The room an outline takes around an inline's boxes.
@@ -1153,12 +1349,13 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
     }
     if (w->fLineHeight == 0) w->fLineHeight = w->fTextHeight;
     tova_pix first = w->fStart;
-    if (!w->fMeasure && !ReopenBackgrounds(w, &first, last ? last : w->fStart)) return false;
+    KnowLine(w, w->fStart, last ? last : w->fStart);
+    if (w->fNoRoom || (!w->fMeasure && !ReopenBackgrounds(w, &first, last ? last : w->fStart))) return false;
     // Each inline box that opens here has its background up to its close, or to the line's end.
     for (tova_pix i = first; i && i != next; i = TPageEditor_NextFlowItem(e, i)) {
         if (TypeOf(e, i) == TOVA_EDITOR_TYPEID_OPENINLINE) {
             const TEditorOpenInline open = TPageEditor_CopyOf<TEditorOpenInline>(e, i);
-            const tova_pix close = CloseOnLine(e, i, last ? last : w->fStart, open.fInline);
+            const tova_pix close = CloseOnKnownLine(w, i, last ? last : w->fStart, open.fInline);
             int32_t end = Max(pen, 0);
             if (close) {
                 const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, open.fInline);
@@ -1270,7 +1467,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
     // The line's box begins where its indent leaves it; its baseline stands below its top by the ink above the root.
     TEditorLineRecord record{dx + w->fIndent, w->fLineY, width - w->fIndent, w->fLineHeight, -box.fInkTop, first,
                              last ? last : w->fStart, w->fForced ? 1u : 0u};
-    const tova_pix line = TEditorItem_NewLine(e, &record);
+    const tova_pix line = w->fNoRoom ? tova_pix_nil : TEditorItem_NewLine(e, &record);
     if (!line) return false;
     for (tova_pix i = first; i && i != w->fStart; i = TPageEditor_NextFlowItem(e, i))
         if (TypeOf(e, i) == TOVA_EDITOR_TYPEID_LINEBGMARK)
@@ -1383,6 +1580,11 @@ int32_t FirstLineIndent(Wrap* w)
 
 void TearDown(Wrap* w)
 {
+    PixTable_Free(&w->fChains);
+    PixTable_Free(&w->fLineItems);
+    if (w->fPath) tova_std_memory_free(w->fPath);
+    w->fPath = nullptr;
+    w->fPathCapacity = 0;
     if (w->fSource && w->fSource->fUnlockText) w->fSource->fUnlockText(w->fSource->fUser);
 }
 
