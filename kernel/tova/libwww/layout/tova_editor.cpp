@@ -162,6 +162,7 @@ tova_bool TPageEditor_Initialize(TPageEditor* editor)
 
 void TPageEditor_Finalize(TPageEditor* editor)
 {
+    TPageEditor_ForgetContainerRuns(editor);
     TPageEditor_ResetContextStates(editor, editor->fContextRoot);
     // A table laid out only part of the way still holds its grid.
     TPageEditor_FreeTableInfos(editor, editor->fContextRoot);

@@ -13,6 +13,7 @@
 
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/tova_base.h"
+#include "tova/libwww/layout/tova_editor_pixtable.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 
 struct TBrowserPane;
@@ -181,6 +182,12 @@ struct TPageEditor {
     // Content measures taken under the same number still stand; every start
     // of a formatting walk takes a new one. 0 is never a pass.
     uint32_t fMeasurePass;
+    // The runs of inline-level elements that container walks went up, while
+    // the page is made: element -> where its run stops, its first inline
+    // (TPageEditor_FindContainerBlock). fContainerPath holds a walk's run.
+    TPixTable fContainerRuns;
+    tova_pix* fContainerPath;  // element and inline box, two words each
+    int32_t fContainerPathCapacity;
 };
 
 // The marker gap a pane starts with, and the most any setting gives.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -74,12 +75,56 @@ bool Precedes(TPageEditor* e, tova_pix a, tova_pix b)
 
 // ---- Containing contexts, blocks and offsets -----------------------------------------------------
 
+namespace {
+
+// Keeps the element and its inline box (nil for a line break) as the next of the walk's run.
+bool PushRunElement(TPageEditor* e, int32_t count, tova_pix element, tova_pix inline_box)
+{
+    if (2 * (count + 1) > e->fContainerPathCapacity) {
+        const int32_t capacity = e->fContainerPathCapacity ? e->fContainerPathCapacity * 2 : 64;
+        if (capacity > INT32_MAX / int32_t(sizeof(tova_pix)) / 2) return false;
+        auto* path = static_cast<tova_pix*>(tova_std_memory_alloc(capacity * int32_t(sizeof(tova_pix))));
+        if (!path) return false;
+        for (int32_t i = 0; i < 2 * count; ++i) path[i] = e->fContainerPath[i];
+        if (e->fContainerPath) tova_std_memory_free(e->fContainerPath);
+        e->fContainerPath = path;
+        e->fContainerPathCapacity = capacity;
+    }
+    e->fContainerPath[2 * count] = element;
+    e->fContainerPath[2 * count + 1] = inline_box;
+    return true;
+}
+
+}  // namespace
+
+void TPageEditor_ElementBoxChanges(TPageEditor* editor, tova_pix element)
+{
+    // A first box ends no run that was walked: runs stop at elements without one and go on from there.
+    if (TPageEditor_Read(editor, element, &TEditorElement::fBox)) TPixTable_Clear(&editor->fContainerRuns);
+}
+
+void TPageEditor_ForgetContainerRuns(TPageEditor* editor)
+{
+    TPixTable_Free(&editor->fContainerRuns);
+    if (editor->fContainerPath) tova_std_memory_free(editor->fContainerPath);
+    editor->fContainerPath = nullptr;
+    editor->fContainerPathCapacity = 0;
+}
+
 tova_pix TPageEditor_FindContainerBlock(TPageEditor* editor, tova_pix element, tova_pix* out_inline)
 {
     tova_pix found_inline = tova_pix_nil;
     tova_pix container = tova_pix_nil;
     tova_pix stop = element;
-    for (tova_pix el = element; el; el = Parent(editor, el)) {
+    // Inline-level elements nested deep would make every box appended or
+    // closed inside them walk the whole run up to its block again: each run
+    // walked is kept, element by element, with where it stops, and a later
+    // walk that meets one of its elements goes on from there.
+    int32_t run = 0;                   // elements of this walk's run kept in the path
+    bool recording = true, kept = true;  // the run is still being walked; all of it is in the path
+    tova_pix inline_above = tova_pix_nil;  // the first inline past the recorded run
+    tova_pix el = element;                 // where the walk ends: nil when it went past the top
+    while (el) {
         stop = el;
         if (TypeOf(editor, el) != TOVA_EDITOR_TYPEID_ELEMENT) break;
         const tova_pix box = TPageEditor_Read(editor, el, &TEditorElement::fBox);
@@ -103,19 +148,43 @@ tova_pix TPageEditor_FindContainerBlock(TPageEditor* editor, tova_pix element, t
             container = box;
             break;
         }
-        if (id == TOVA_EDITOR_TYPEID_INLINE) {
-            if (!found_inline) found_inline = box;
+        if (id != TOVA_EDITOR_TYPEID_INLINE && id != TOVA_EDITOR_TYPEID_LINEBREAK) {
+            TOVA_ASSERT_MSG(false, "an element's box of an unexpected type");
+            break;
+        }
+        const tova_pix own = id == TOVA_EDITOR_TYPEID_INLINE ? box : tova_pix_nil;
+        if (!found_inline) found_inline = own;
+        if (const TPixSlot* known = TPixTable_Find(&editor->fContainerRuns, el)) {
+            if (!found_inline) found_inline = tova_pix(known->fB);
+            if (!inline_above) inline_above = tova_pix(known->fB);
+            recording = false;
+            el = tova_pix(known->fA);
             continue;
         }
-        if (id == TOVA_EDITOR_TYPEID_LINEBREAK) continue;
-        TOVA_ASSERT_MSG(false, "an element's box of an unexpected type");
-        break;
+        if (recording) {
+            kept = kept && PushRunElement(editor, run, el, own);
+            if (kept) ++run;
+        } else if (!inline_above) {
+            inline_above = own;
+        }
+        el = Parent(editor, el);
+    }
+    if (kept) {
+        // From the top of the run down: each element's first inline is its own or the one above it.
+        tova_pix first = inline_above;
+        for (int32_t k = run - 1; k >= 0; --k) {
+            if (editor->fContainerPath[2 * k + 1]) first = editor->fContainerPath[2 * k + 1];
+            TPixSlot* slot = TPixTable_Put(&editor->fContainerRuns, editor->fContainerPath[2 * k]);
+            if (!slot) break;  // out of memory the walks stay whole
+            slot->fA = el;
+            slot->fB = first;
+        }
     }
     if (out_inline) {
         if (!found_inline && container) {
-            for (tova_pix el = Parent(editor, stop); el && TypeOf(editor, el) == TOVA_EDITOR_TYPEID_ELEMENT;
-                 el = Parent(editor, el)) {
-                const tova_pix box = TPageEditor_Read(editor, el, &TEditorElement::fBox);
+            for (tova_pix up = Parent(editor, stop); up && TypeOf(editor, up) == TOVA_EDITOR_TYPEID_ELEMENT;
+                 up = Parent(editor, up)) {
+                const tova_pix box = TPageEditor_Read(editor, up, &TEditorElement::fBox);
                 const int32_t id = TypeOf(editor, box);
                 if (id == TOVA_EDITOR_TYPEID_BLOCK) {
                     found_inline = TPageEditor_Read(editor, box, &TEditorBlock::fInline);
@@ -812,6 +881,7 @@ tova_pix TPageEditor_NewScroll(TPageEditor* editor, tova_pix block, tova_pix bef
 void TPageEditor_BindElementBlock(TPageEditor* editor, tova_pix element, int32_t bind_type, tova_pix block,
                                   tova_pix inline_item)
 {
+    TPageEditor_ElementBoxChanges(editor, element);
     auto* e = TPageEditor_LockAs<TEditorElement>(editor, element);
     e->fBindType = uint8_t(bind_type);
     e->fBox = block;
@@ -827,6 +897,7 @@ void TPageEditor_BindElementBlock(TPageEditor* editor, tova_pix element, int32_t
 
 void TPageEditor_BindElementInline(TPageEditor* editor, tova_pix element, int32_t bind_type, tova_pix inline_item)
 {
+    TPageEditor_ElementBoxChanges(editor, element);
     auto* e = TPageEditor_LockAs<TEditorElement>(editor, element);
     e->fBindType = uint8_t(bind_type);
     e->fBox = inline_item;
@@ -863,6 +934,7 @@ tova_bool PlaceElement(TPageEditor* e, tova_pix parent, tova_pix before, const T
     AssertParent(e, parent, {TOVA_EDITOR_TYPEID_ROOT, TOVA_EDITOR_TYPEID_ELEMENT},
                  "an element item under an item that is neither the root nor an element");
     if (*io_element) {
+        TPageEditor_ForgetContainerRuns(e);  // it may move, and its run with it
         TElementStyleStore* store = TPageEditor_StyleStore(e);
         auto* el = TPageEditor_LockAs<TEditorElement>(e, *io_element);
         if (specified) TElementStyleRef_Assign(&el->fDeclaredStyle, specified, store);

@@ -12,6 +12,11 @@
 
 // ---- Containing contexts, blocks and offsets ---------------------------------------------------
 tova_pix TPageEditor_FindContainerBlock(TPageEditor* editor, tova_pix element, tova_pix* out_inline);
+// Drops what container walks learnt: an element bound again, moved, or whose
+// box left the tree may end its run elsewhere. Also gives the memory back.
+void TPageEditor_ForgetContainerRuns(TPageEditor* editor);
+// Before an element is bound to a box.
+void TPageEditor_ElementBoxChanges(TPageEditor* editor, tova_pix element);
 tova_pix TPageEditor_BlockElementAncestor(TPageEditor* editor, tova_pix element);
 tova_pix TPageEditor_EnclosingElementOfBlock(TPageEditor* editor, tova_pix item);
 tova_pix TPageEditor_ListItemMarker(TPageEditor* editor, tova_pix block, tova_pix* out_marker_inline);

@@ -30,6 +30,7 @@ void AddBlockFlag(TPageEditor* e, tova_pix block, uint32_t flag)
 // Binds an element to a box that is no block (table parts, line breaks).
 void BindElementTo(TPageEditor* e, tova_pix element, int32_t bind_type, tova_pix box)
 {
+    TPageEditor_ElementBoxChanges(e, element);
     TPageEditor_EditAs<TEditorElement>(e, element, [&](TEditorElement* el) {
         el->fBindType = uint8_t(bind_type);
         el->fBox = box;

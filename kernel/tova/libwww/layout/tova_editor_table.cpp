@@ -9,6 +9,7 @@
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
@@ -799,6 +800,8 @@ void TPageEditor_RemoveTable(TPageEditor* editor, tova_pix table)
             editor->fSelection[0].fItem = editor->fSelection[1].fItem = tova_pix_nil;
             break;
         }
+    // Elements whose boxes were in the table keep their links to them.
+    TPageEditor_ForgetContainerRuns(editor);
     TTree_Remove(&editor->fTree, table);
 }
 

@@ -15,6 +15,7 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_linebreak.h"
+#include "tova/libwww/layout/tova_editor_pixtable.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
@@ -28,22 +29,6 @@ int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 enum : int32_t { kResumeParagraph = 0, kResumeItem = 1, kResumeY = 2 };
 
 enum : int32_t { kBreakBefore = 0, kBreakAfter = 1, kBreakInside = 2, kBreakAtSeparator = 3 };
-
-// A small open-addressed table from pix to two words, in the tank, for what
-// a run learns once and looks up again: a slot counts only while it bears the
-// table's stamp, so the table empties in one step. Out of memory its users
-// walk the tree as they would without it.
-struct PixSlot {
-    tova_pix fKey;
-    uint32_t fStamp;
-    uint32_t fA, fB;
-};
-struct PixTable {
-    PixSlot* fSlots;
-    int32_t fCapacity;  // a power of two
-    int32_t fCount;
-    uint32_t fStamp;
-};
 
 // One inline on the way up its chain, its own step kept until the steps above it are known.
 struct ChainStep {
@@ -93,69 +78,13 @@ struct Wrap {
     // chains are kept for the run (inline -> its baseline, its edge-aligned
     // subtree), the line's items for the line being closed (item -> its place
     // on the line, inline -> its first CLOSEINLINE there).
-    PixTable fChains;
-    PixTable fLineItems;
+    TPixTable fChains;
+    TPixTable fLineItems;
     bool fLineKnown;  // fLineItems holds the line being closed
     ChainStep* fPath;
     int32_t fPathCapacity;
     bool fNoRoom;  // the tank had no room for them: the answers are right, but the line fails as out of memory
 };
-
-uint32_t PixHash(tova_pix key, int32_t capacity) { return (key * 2654435761u) & uint32_t(capacity - 1); }
-
-PixSlot* PixTable_Find(PixTable* t, tova_pix key)
-{
-    if (!t->fSlots || !key) return nullptr;
-    for (uint32_t at = PixHash(key, t->fCapacity);; at = (at + 1) & uint32_t(t->fCapacity - 1)) {
-        PixSlot* slot = &t->fSlots[at];
-        if (slot->fStamp != t->fStamp) return nullptr;
-        if (slot->fKey == key) return slot;
-    }
-}
-
-// The slot of `key`, a new one with both words 0 when it has none; nil out of memory.
-PixSlot* PixTable_Put(PixTable* t, tova_pix key)
-{
-    if (!key) return nullptr;
-    if (PixSlot* slot = PixTable_Find(t, key)) return slot;
-    if ((t->fCount + 1) * 2 > t->fCapacity) {
-        const int32_t capacity = t->fCapacity ? t->fCapacity * 2 : 64;
-        if (capacity > INT32_MAX / int32_t(sizeof(PixSlot)) / 2) return nullptr;
-        auto* slots = static_cast<PixSlot*>(tova_std_memory_zeroalloc(capacity * int32_t(sizeof(PixSlot))));
-        if (!slots) return nullptr;
-        PixTable grown{slots, capacity, 0, 1};
-        for (int32_t i = 0; i < t->fCapacity; ++i) {
-            const PixSlot& old = t->fSlots[i];
-            if (old.fStamp != t->fStamp) continue;
-            PixSlot* moved = PixTable_Put(&grown, old.fKey);
-            moved->fA = old.fA;
-            moved->fB = old.fB;
-        }
-        if (t->fSlots) tova_std_memory_free(t->fSlots);
-        *t = grown;
-    }
-    uint32_t at = PixHash(key, t->fCapacity);
-    while (t->fSlots[at].fStamp == t->fStamp) at = (at + 1) & uint32_t(t->fCapacity - 1);
-    t->fSlots[at] = {key, t->fStamp, 0, 0};
-    ++t->fCount;
-    return &t->fSlots[at];
-}
-
-// Empties the table; a stamp that comes round again finds the slots cleared.
-void PixTable_Clear(PixTable* t)
-{
-    t->fCount = 0;
-    if (++t->fStamp == 0 && t->fSlots) {
-        for (int32_t i = 0; i < t->fCapacity; ++i) t->fSlots[i].fStamp = 0;
-        t->fStamp = 1;
-    }
-}
-
-void PixTable_Free(PixTable* t)
-{
-    if (t->fSlots) tova_std_memory_free(t->fSlots);
-    *t = PixTable{};
-}
 
 int32_t CharLength(int32_t charset, const uint8_t* b, int32_t remaining)
 {
@@ -683,18 +612,18 @@ tova_pix CloseOnLine(TPageEditor* e, tova_pix first, tova_pix last, tova_pix inl
 void KnowLine(Wrap* w, tova_pix first, tova_pix last)
 {
     TPageEditor* e = w->fEditor;
-    PixTable_Clear(&w->fLineItems);
+    TPixTable_Clear(&w->fLineItems);
     w->fLineKnown = false;
     uint32_t place = 0;
     for (tova_pix i = first; i; i = TPageEditor_NextFlowItem(e, i)) {
-        PixSlot* slot = PixTable_Put(&w->fLineItems, i);
+        TPixSlot* slot = TPixTable_Put(&w->fLineItems, i);
         if (!slot) {
             w->fNoRoom = true;
             return;
         }
         slot->fA = ++place;
         if (TypeOf(e, i) == TOVA_EDITOR_TYPEID_CLOSEINLINE) {
-            PixSlot* closes = PixTable_Put(&w->fLineItems, TPageEditor_Read(e, i, &TEditorCloseInline::fInline));
+            TPixSlot* closes = TPixTable_Put(&w->fLineItems, TPageEditor_Read(e, i, &TEditorCloseInline::fInline));
             if (!closes) {
                 w->fNoRoom = true;
                 return;
@@ -709,7 +638,7 @@ void KnowLine(Wrap* w, tova_pix first, tova_pix last)
 // The place of an item on the line KnowLine learnt, 0 when it is not there.
 uint32_t PlaceOnLine(Wrap* w, tova_pix item)
 {
-    const PixSlot* slot = PixTable_Find(&w->fLineItems, item);
+    const TPixSlot* slot = TPixTable_Find(&w->fLineItems, item);
     return slot ? slot->fA : 0;
 }
 
@@ -717,7 +646,7 @@ uint32_t PlaceOnLine(Wrap* w, tova_pix item)
 tova_pix CloseOnKnownLine(Wrap* w, tova_pix from, tova_pix last, tova_pix inline_item)
 {
     if (!w->fLineKnown) return CloseOnLine(w->fEditor, from, last, inline_item);
-    const PixSlot* slot = PixTable_Find(&w->fLineItems, inline_item);
+    const TPixSlot* slot = TPixTable_Find(&w->fLineItems, inline_item);
     const tova_pix close = slot ? tova_pix(slot->fB) : tova_pix_nil;
     if (!close || PlaceOnLine(w, close) >= PlaceOnLine(w, from)) return close;
     // Its first close lies before `from`: look for a later one.
@@ -923,13 +852,13 @@ Chain ChainOf(Wrap* w, tova_pix inline_item)
     tova_pix subtree = tova_pix_nil;
     bool keep = true;
     for (tova_pix i = inline_item; i;) {
-        if (const PixSlot* known = PixTable_Find(&w->fChains, i)) {
+        if (const TPixSlot* known = TPixTable_Find(&w->fChains, i)) {
             above = {int32_t(known->fA), tova_pix(known->fB)};
             break;
         }
         const tova_pix parent = TTree_Parent(&e->fTree, i);
         if (TypeOf(e, parent) != TOVA_EDITOR_TYPEID_INLINE) {
-            PixSlot* top = PixTable_Put(&w->fChains, i);
+            TPixSlot* top = TPixTable_Put(&w->fChains, i);
             if (top) top->fA = top->fB = 0;
             else w->fNoRoom = true;
             break;
@@ -949,7 +878,7 @@ Chain ChainOf(Wrap* w, tova_pix inline_item)
             const ChainStep& step = w->fPath[k];
             at.fBaseline += step.fShift;
             if (step.fEdge) at.fSubtree = step.fInline;
-            PixSlot* slot = PixTable_Put(&w->fChains, step.fInline);
+            TPixSlot* slot = TPixTable_Put(&w->fChains, step.fInline);
             if (!slot) {
                 w->fNoRoom = true;
                 break;
@@ -1580,8 +1509,8 @@ int32_t FirstLineIndent(Wrap* w)
 
 void TearDown(Wrap* w)
 {
-    PixTable_Free(&w->fChains);
-    PixTable_Free(&w->fLineItems);
+    TPixTable_Free(&w->fChains);
+    TPixTable_Free(&w->fLineItems);
     if (w->fPath) tova_std_memory_free(w->fPath);
     w->fPath = nullptr;
     w->fPathCapacity = 0;

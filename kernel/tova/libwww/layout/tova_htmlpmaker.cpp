@@ -358,8 +358,11 @@ int32_t ClassProgress(TPageMaker* base)
         answer = PendingRestyle(self);
     if (handed)
         TPageDepot_SetRequestOrigin(THTMLPageMaker_Depot(self), nullptr);
-    if (editor)
+    if (editor) {
         editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_PAGEMAKING);
+        // What the container walks learnt serves one step of the making; the tank gets its room back.
+        TPageEditor_ForgetContainerRuns(editor);
+    }
     if (answer == 3)
         self->fFlag |= TOVA_HTMLPMAKER_FAILED;
     return answer;
