@@ -186,6 +186,7 @@ struct TPageEditor {
     // the page is made: element -> where its run stops, its first inline
     // (TPageEditor_FindContainerBlock). fContainerPath holds a walk's run.
     TPixTable fContainerRuns;
+    TPixTable fInlineBlocks;   // inline -> the block above its chain (TPageEditor_BlockAboveInline)
     tova_pix* fContainerPath;  // element and inline box, two words each
     int32_t fContainerPathCapacity;
 };

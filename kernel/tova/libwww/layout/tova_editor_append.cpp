@@ -106,6 +106,7 @@ void TPageEditor_ElementBoxChanges(TPageEditor* editor, tova_pix element)
 void TPageEditor_ForgetContainerRuns(TPageEditor* editor)
 {
     TPixTable_Free(&editor->fContainerRuns);
+    TPixTable_Free(&editor->fInlineBlocks);
     if (editor->fContainerPath) tova_std_memory_free(editor->fContainerPath);
     editor->fContainerPath = nullptr;
     editor->fContainerPathCapacity = 0;
@@ -199,6 +200,37 @@ tova_pix TPageEditor_FindContainerBlock(TPageEditor* editor, tova_pix element, t
         *out_inline = container ? found_inline : tova_pix_nil;
     }
     return container;
+}
+
+tova_pix TPageEditor_BlockAboveInline(TPageEditor* editor, tova_pix inline_item)
+{
+    // An inline is linked once, under the inline it is made in, and never
+    // moves: what the walk up the chain finds stays true for every inline on
+    // it. Past the chain other items may move, so a walk that goes on there is not kept.
+    int32_t run = 0;
+    bool kept = true, known = false;
+    tova_pix found = tova_pix_nil;
+    tova_pix at = inline_item;
+    while (at && TypeOf(editor, at) == TOVA_EDITOR_TYPEID_INLINE) {
+        if (const TPixSlot* slot = TPixTable_Find(&editor->fInlineBlocks, at)) {
+            found = tova_pix(slot->fA);
+            known = true;
+            break;
+        }
+        kept = kept && PushRunElement(editor, run, at, tova_pix_nil);
+        if (kept) ++run;
+        at = Parent(editor, at);
+    }
+    if (!known) {
+        known = !at || TypeOf(editor, at) == TOVA_EDITOR_TYPEID_BLOCK;
+        found = known ? at : TPageEditor_AncestorOfType(editor, at, TOVA_EDITOR_TYPEID_BLOCK);
+    }
+    for (int32_t k = 0; known && kept && k < run; ++k) {
+        TPixSlot* slot = TPixTable_Put(&editor->fInlineBlocks, editor->fContainerPath[2 * k]);
+        if (!slot) break;
+        slot->fA = found;
+    }
+    return found;
 }
 
 tova_pix TPageEditor_BlockElementAncestor(TPageEditor* editor, tova_pix element)

@@ -15,6 +15,9 @@ tova_pix TPageEditor_FindContainerBlock(TPageEditor* editor, tova_pix element, t
 // Drops what container walks learnt: an element bound again, moved, or whose
 // box left the tree may end its run elsewhere. Also gives the memory back.
 void TPageEditor_ForgetContainerRuns(TPageEditor* editor);
+// TPageEditor_SelfOrAncestorOfType(inline, BLOCK) for an INLINE, kept for
+// the chain of inlines it walks up while the page is made.
+tova_pix TPageEditor_BlockAboveInline(TPageEditor* editor, tova_pix inline_item);
 // Before an element is bound to a box.
 void TPageEditor_ElementBoxChanges(TPageEditor* editor, tova_pix element);
 tova_pix TPageEditor_BlockElementAncestor(TPageEditor* editor, tova_pix element);

@@ -157,7 +157,11 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
     const tova_pix box = TPageEditor_Read(editor, element, &TEditorElement::fBox);
     // A block's own inline carries its text's style; the box edges are the block's.
     const bool root_inline = box && TPageEditor_ItemTypeID(editor, box) == TOVA_EDITOR_TYPEID_BLOCK;
-    const tova_pix block = root_inline ? box : TPageEditor_SelfOrAncestorOfType(editor, box, TOVA_EDITOR_TYPEID_BLOCK);
+    tova_pix block = box;
+    if (!root_inline)
+        block = box && TPageEditor_ItemTypeID(editor, box) == TOVA_EDITOR_TYPEID_INLINE
+                    ? TPageEditor_BlockAboveInline(editor, box)
+                    : TPageEditor_SelfOrAncestorOfType(editor, box, TOVA_EDITOR_TYPEID_BLOCK);
     const int32_t base_width = block ? TPageEditor_Read(editor, block, &TEditorBlock::fSpecifiedWidth) : -1;
 
     TEditorInlineStyle s;
