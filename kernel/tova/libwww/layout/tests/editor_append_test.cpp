@@ -82,6 +82,42 @@ TEST_F(EditorAppendTest, InlineInsertionPointIsTheInnermostInline)
     EXPECT_EQ(TPageEditor_EnclosingElementOfBlock(&fEditor, fBodyBlock), fBody);
 }
 
+TEST_F(EditorAppendTest, ContainerWalksFollowElementsBoundAfterTheyWereWalked)
+{
+    // body > span > em > b, each inline; a walk from b goes up the run to the body's block.
+    MakePage();
+    tova_pix element = fBody, parent_inline = tova_pix_nil;
+    tova_pix run[3];
+    for (tova_pix& at : run) {
+        at = element = Element(element);
+        parent_inline = TPageEditor_NewInline(&fEditor, parent_inline, tova_pix_nil);
+        TPageEditor_BindElementInline(&fEditor, at, TOVA_EDITOR_BIND_INLINE, parent_inline);
+    }
+    const tova_pix b = run[2], b_inline = Get<TEditorElement>(b).fBox;
+    tova_pix found = tova_pix_nil;
+    EXPECT_EQ(TPageEditor_FindContainerBlock(&fEditor, b, &found), fBodyBlock);
+    EXPECT_EQ(found, b_inline);
+    EXPECT_EQ(TPageEditor_FindContainerBlock(&fEditor, run[1], &found), fBodyBlock);
+    EXPECT_EQ(found, Get<TEditorElement>(run[1]).fBox);
+
+    // The span bound again to a block of its own: the run now stops there.
+    const tova_pix span_block = TPageEditor_NewBlock(&fEditor, fBodyBlock, tova_pix_nil, 0x10);
+    TPageEditor_BindElementBlock(&fEditor, run[0], TOVA_EDITOR_BIND_BLOCK, span_block, TEditorItem_NewInline(&fEditor));
+    EXPECT_EQ(TPageEditor_FindContainerBlock(&fEditor, b, &found), span_block);
+    EXPECT_EQ(found, b_inline);
+
+    // An element walked while it had no box, bound later: the walk goes on through it.
+    const tova_pix late = Element(fBody);
+    const tova_pix child = Element(late);
+    const tova_pix late_inline = TPageEditor_NewInline(&fEditor, tova_pix_nil, tova_pix_nil);
+    TPageEditor_BindElementInline(&fEditor, child, TOVA_EDITOR_BIND_INLINE,
+                                  TPageEditor_NewInline(&fEditor, late_inline, tova_pix_nil));
+    EXPECT_EQ(TPageEditor_FindContainerBlock(&fEditor, child, &found), tova_pix_nil);
+    TPageEditor_BindElementInline(&fEditor, late, TOVA_EDITOR_BIND_INLINE, late_inline);
+    EXPECT_EQ(TPageEditor_FindContainerBlock(&fEditor, child, &found), fBodyBlock);
+    EXPECT_EQ(found, Get<TEditorElement>(child).fBox);
+}
+
 TEST_F(EditorAppendTest, ContextsOfItemsAndTheirStackingContexts)
 {
     MakePage();

@@ -638,6 +638,43 @@ TEST_F(EditorWrapTest, AnInlineStandsAboveOrBelowTheBaselineByItsVerticalAlignme
     }
 }
 
+TEST_F(EditorWrapTest, NestedInlinesAddTheirVerticalAlignmentsUpTheChain)
+{
+    // Three spans one inside the other, each with a letter, in the font of the
+    // row above: super raises a letter 5 px above its parent's, sub lowers it 7.
+    auto shift = [](int32_t align) { return align == TOVA_STYLE_ENUM_SUPER ? -5 : align == TOVA_STYLE_ENUM_SUB ? 7 : 0; };
+    const int32_t rows[][3] = {
+        {TOVA_STYLE_ENUM_SUPER, TOVA_STYLE_ENUM_SUPER, TOVA_STYLE_ENUM_SUPER},
+        {TOVA_STYLE_ENUM_SUPER, TOVA_STYLE_ENUM_SUB, TOVA_STYLE_ENUM_SUPER},
+        {TOVA_STYLE_ENUM_SUB, TOVA_STYLE_ENUM_BASELINE, TOVA_STYLE_ENUM_SUPER},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row[0] << " " << row[1] << " " << row[2]);
+        Restart();
+        SetWidth(200);
+        tova_pix texts[4] = {AddText("x")};
+        tova_pix parent = fInline;
+        tova_pix spans[3];
+        for (int32_t level = 0; level < 3; ++level) {
+            spans[level] = TPageEditor_NewInline(&fEditor, parent, tova_pix_nil);
+            StyleInline(spans[level], [&](TEditorInlineStyle* st) { st->fVerticalAlign = row[level]; });
+            const tova_pix open = TPageEditor_NewOpenInline(&fEditor, fParagraph, tova_pix_nil, spans[level]);
+            Change<TEditorInline>(spans[level], [&](TEditorInline* i) { i->fContent = open; });
+            const int32_t start = int32_t(fText.size());
+            fText += char('a' + level);
+            texts[level + 1] = TPageEditor_NewText(&fEditor, fParagraph, tova_pix_nil, spans[level], start, 1);
+            parent = spans[level];
+        }
+        for (int32_t level = 2; level >= 0; --level)
+            ASSERT_NE(TPageEditor_NewCloseInline(&fEditor, fParagraph, tova_pix_nil, spans[level]), tova_pix_nil);
+        Close();
+        Wrap();
+        ASSERT_EQ(Lines().size(), 1u);
+        auto y = [&](int32_t level) { return Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, texts[level])).fLineY; };
+        for (int32_t level = 1; level <= 3; ++level) EXPECT_EQ(y(level) - y(level - 1), shift(row[level - 1])) << level;
+    }
+}
+
 TEST_F(EditorWrapTest, ATopOrBottomAlignedInlineStandsAgainstTheLineBoxsEdge)
 {
     // Root text of 12 px in a line-height of 30 (its glyphs 9 px down), beside a
