@@ -6,6 +6,8 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_page_save.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_depot_event.h"
 
 #include <cstring>
 
@@ -200,13 +202,15 @@ tova_bool VirtualPointer_MoveToFocus(TVirtualPointer* pointer, TBrowserWindow* w
 {
     if (!pointer || !window)
         return tova_false;
-    // The stand-in's focus targets are the toolkit's components.
-    const auto* focused = static_cast<const TPLComponent*>(TBrowserPane_FocusTarget(&window->fRootPane));
+    // The pointer walks the root pane's page; a frame's target lies on another.
+    if (TBrowserWindow_FocusedPane(window) != &window->fRootPane)
+        return tova_false;
+    const TPageFocusTarget* focused = TBrowserPane_FocusedTarget(&window->fRootPane);
     if (!focused)
         return tova_false;
     pointer->fWindow = window;
-    pointer->fX = focused->fX + focused->fWidth / 2;
-    pointer->fY = focused->fY + focused->fHeight / 2;
+    pointer->fX = focused->fRect.fX + focused->fRect.fWidth / 2;
+    pointer->fY = focused->fRect.fY + focused->fRect.fHeight / 2;
     ShowPointer(pointer);
     return tova_true;
 }

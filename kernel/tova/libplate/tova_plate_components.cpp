@@ -202,7 +202,6 @@ void Toolkit_DisposeControl(TBrowserPane*, TPLComponent* c, int32_t)
         return;
     if (gFocused == c)
         gFocused = nullptr;
-    TBrowser_ForgetFocusTarget(c);
     Release(c->fValue);
     Release(c->fPath);
     Release(c->fFormat);
@@ -210,11 +209,10 @@ void Toolkit_DisposeControl(TBrowserPane*, TPLComponent* c, int32_t)
 }
 
 // The core's focus leaving a component that is edited inline ends the edit.
-void Toolkit_FocusControl(TBrowserPane* pane, TPLComponent* c)
+void Toolkit_FocusControl(TBrowserPane*, TPLComponent* c)
 {
     TPLComponent* left = gFocused;
     gFocused = c;
-    TBrowserPane_NoteFocusTarget(pane, c);
     if (left && left != c && left->fEditing)
         (void)TPLComponent_EndEdit(gToolkit.fContext, left);
 }

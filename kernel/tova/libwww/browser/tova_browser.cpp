@@ -571,10 +571,15 @@ void TBrowser_FocusMoveInfo(TBrowser* browser, TBrowserPane* pane, TFocusMoveInf
     (void)browser;
     (void)direction;
     (void)reserved;
-    info->fTarget = TBrowserPane_FocusTarget(pane);
-    info->fPane = pane;
+    TBrowserPane* focused = pane ? TBrowserWindow_FocusedPane(pane->fWindow) : nullptr;
+    if (!focused)
+        focused = pane;
+    // In pointer mode the target under the pointer holds the focus.
+    const TPageFocusState* state = TPageDepot_KeptFocusState(focused);
+    info->fTarget = !state ? nullptr : TBrowserPane_IsPointerMode(focused) ? state->fPointer : state->fFocused;
+    info->fPane = focused;
     // The page is as tall as it was laid out (0 until then).
-    info->fPageHeight = pane ? pane->fScrollExtentY : 0;
+    info->fPageHeight = focused ? focused->fScrollExtentY : 0;
 }
 
 int32_t TBrowser_PanePageElementInfoByEventTarget(TBrowser* browser, TBrowserPane* pane, void* target,

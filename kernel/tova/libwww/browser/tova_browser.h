@@ -431,8 +431,11 @@ int32_t TBrowser_WindowSelectPane(TBrowser* browser, TBrowserWindow* window, TBr
 TBrowserPane* TBrowser_WindowSelectedPane(TBrowser* browser, TBrowserWindow* window);
 
 // ---- Focus ---------------------------------------------------------------------------
+// The host's view of a window's focus: the focused target of the window's
+// focused pane (none), that pane (the root pane while no frame has it) and
+// the height of its laid-out page (0 before).
 struct TFocusMoveInfo {
-    void* fTarget;
+    TPageFocusTarget* fTarget;
     TBrowserPane* fPane;
     int32_t fPageHeight;
 };

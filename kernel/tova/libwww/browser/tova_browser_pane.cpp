@@ -52,7 +52,6 @@ struct PaneRow {
     int32_t fResizes;
     tova_bool fFramesScroll;
     char fFocused[kLinkURLCapacity];
-    void* fFocusTarget;
 };
 PaneRow gPanes[kPaneTableSize];
 
@@ -282,44 +281,28 @@ int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserPane* pane, const TPageElem
     return 1;
 }
 
-int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserWindow* window, TBrowserPane* page, void* target, int32_t,
-                          int32_t)
+int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target,
+                          int32_t dx, int32_t dy)
 {
-    if (!page && window)
-        page = &window->fRootPane;
-    PaneRow* row = PaneRowFor(page);
-    if (!row)
+    if (!window && pane)
+        window = pane->fWindow;
+    if (!pane && window)
+        pane = &window->fRootPane;
+    if (!window || !pane || pane->fWindow != window || !TPageDepot_FocusState(pane))
         return 0;
-    row->fFocusTarget = target;
-    // The focus word may end an inline edit and re-enter here; the row is
-    // read again by whoever asks next, never kept.
-    void* const* display = TBrowser_AWSInterface(browser);
+    // The change wakes the host.
+    (void)TBrowserWindow_ChangeFocus(window, pane, target, dx, dy, 0);
+    // The display's focus word gets the focused form control (none for a
+    // target without one), so that the host's control takes the keys; it may
+    // end an inline edit that re-enters here, so the target is read again.
+    TPageFocusTarget* focused = TBrowserWindow_FocusedPane(window) == pane ? TBrowserPane_FocusedTarget(pane) : nullptr;
+    void* control = focused && focused->fInputType >= 0 ? focused->fControl : nullptr;
+    void* const* display = TBrowser_AWSInterface(browser ? browser : window->fBrowser);
     if (display && display[kCoreAWS_FocusControl]) {
         using FocusWord = void (*)(TBrowserPane*, void*);
-        reinterpret_cast<FocusWord>(display[kCoreAWS_FocusControl])(page, target);
+        reinterpret_cast<FocusWord>(display[kCoreAWS_FocusControl])(pane, control);
     }
-    if (browser)
-        TBrowser_WakeUpApplication(browser);
     return 1;
-}
-
-void* TBrowserPane_FocusTarget(const TBrowserPane* page)
-{
-    const PaneRow* row = Find(gPanes, page, &PaneRow::fPane);
-    return row ? row->fFocusTarget : nullptr;
-}
-
-void TBrowserPane_NoteFocusTarget(const TBrowserPane* page, void* target)
-{
-    if (PaneRow* row = target ? PaneRowFor(page) : Find(gPanes, page, &PaneRow::fPane))
-        row->fFocusTarget = target;
-}
-
-void TBrowser_ForgetFocusTarget(const void* target)
-{
-    for (PaneRow& row : gPanes)
-        if (target && row.fFocusTarget == target)
-            row.fFocusTarget = nullptr;
 }
 
 tova_bool TBrowserPane_SetLinkArea(TBrowserPane* pane, const TRect* area, const char* url)

@@ -61,21 +61,14 @@ int32_t TBrowser_PanePageElementInfo(TBrowser* browser, TBrowserPane* pane, int3
                                      TPageElementInfo* info);
 // Moves the focus to the element; 1 when it took it.
 int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserPane* pane, const TPageElementInfo* info);
-// Moves the window's focus to a target of the page window (nil: none) and
-// hands it to the display record's focus word, as the core does when its
-// focus moves. A target is what that word takes: the toolkit's form
-// components (the only targets the stand-in records), or the host's native
-// controls while the core draws through the host's record. 1, or 0 without
-// a page window.
-int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserWindow* window, TBrowserPane* page, void* target,
-                          int32_t reserved1, int32_t reserved2);
-// The page window's focus target (what TBrowser_FocusMoveInfo reports), none until set.
-void* TBrowserPane_FocusTarget(const TBrowserPane* page);
-// Records the focus target without handing it on (the toolkit, when it
-// focuses a component itself).
-void TBrowserPane_NoteFocusTarget(const TBrowserPane* page, void* target);
-// A target that goes is forgotten by every page window.
-void TBrowser_ForgetFocusTarget(const void* target);
+// Moves the window's focus to a target of the pane (none clears it), the
+// view moved by (dx, dy) and not scrolled to the target, through the
+// window's focus change (which wakes the host); a pane of no window, or no
+// pane, is the window's root pane. The display's focus word then hears the
+// focused form control, none for another target. 1, or 0 (nothing done)
+// without a window or without memory.
+int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target,
+                          int32_t dx, int32_t dy);
 // Stand-in of the page machinery: a link area of a pane (an empty URL removes
 // it); false when the table is full or the URL does not fit.
 tova_bool TBrowserPane_SetLinkArea(TBrowserPane* pane, const TRect* area, const char* url);

@@ -101,6 +101,9 @@ struct TPageDepot;
 tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot);
 // The page goes: no focus, order or last focus is left on its targets.
 void TPageDepot_DropFocusTargets(TBrowserPane* pane);
+// A page input's host control was made (or went, none): the taken targets
+// of that input name it from now on, never a control that has gone.
+void TPageDepot_SetTargetsControl(const TBrowserPane* pane, tova_pix input, void* control);
 // The URL the link of a taken target leads to (no reference taken); nil
 // when it is no link.
 TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane* pane, const TPageFocusTarget* target);

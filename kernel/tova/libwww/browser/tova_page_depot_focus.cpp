@@ -13,6 +13,8 @@
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_input.h"
 #include "tova/libwww/browser/tova_page_depot_map.h"
+#include "tova/libwww/layout/tova_editor_form.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
@@ -97,6 +99,22 @@ PointerTarget PointerTargetOf(TPageDepot* depot, tova_pix p, const TPageEventTar
     return r;
 }
 
+// A form control's target names its page input and the input's host
+// control, so that the window's focus reaches the control.
+void TakeInput(TBrowserPane* pane, TPageDepot* depot, const TPageEventTarget& t, TPageFocusTarget* m)
+{
+    TPageLayout* layout = (t.fFlag & TOVA_EVENTTARGET_CONTROL) ? TBrowserPane_PageLayout(pane) : nullptr;
+    const tova_pix input = layout ? TPageEditor_ElementPageInput(&layout->fEditor, tova_pix(t.fLayoutElement))
+                                  : tova_pix_nil;
+    if (!input)
+        return;
+    const TPageInput record = TPageDepot_ReadInput(depot, input);
+    m->fInputType = record.fInputKind;
+    m->fInputFlags = record.fDisabled ? kPageInputFlag_Disabled : 0;
+    m->fControl = record.fHostWidget;
+    m->fPageInput = input;
+}
+
 void LinkOrder(TPageDepot* depot, TPageFocusState* state, tova_pix first, tova_pix last, int32_t prevSlot)
 {
     for (tova_pix p = first; p;) {
@@ -148,6 +166,7 @@ tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot)
         m->fItem = uintptr_t(p);
         m->fInputType = -1;
         m->fPointerKind = t.fType != TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET ? tova_true : tova_false;
+        TakeInput(pane, depot, t, m);
         return m;
     };
     if (made)
@@ -189,6 +208,14 @@ tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot)
     if (oldMade)
         tova_std_memory_free(oldMade);
     return made || count == 0 ? tova_true : tova_false;
+}
+
+void TPageDepot_SetTargetsControl(const TBrowserPane* pane, tova_pix input, void* control)
+{
+    TPageFocusState* state = input ? TPageDepot_KeptFocusState(pane) : nullptr;
+    for (int32_t i = 0; state && i < state->fMadeCount; ++i)
+        if (state->fMade[i].fPageInput == input)
+            state->fMade[i].fControl = control;
 }
 
 void TPageDepot_DropFocusTargets(TBrowserPane* pane)

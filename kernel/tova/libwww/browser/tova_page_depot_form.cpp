@@ -6,6 +6,7 @@
 #include "tova/libplate/pltypes.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_input.h"
 
@@ -163,6 +164,7 @@ tova_bool TPageDepot_CreateInputControl(TPageDepot* depot, tova_pix input, const
     record.fColors[0] = spec.fTextColor;
     record.fColors[1] = spec.fBackColor;
     TPageDepot_WriteInput(depot, input, record);
+    TPageDepot_SetTargetsControl(depot->fPane, input, control);
     return control ? tova_true : tova_false;
 }
 
@@ -224,6 +226,7 @@ void TPageDepot_DestroyInputControl(TPageDepot* depot, tova_pix input)
     record.fHostWidget = nullptr;
     record.fInputFlag &= ~uint32_t(TOVA_PAGEINPUT_FLAG_SHOWN | TOVA_PAGEINPUT_FLAG_CREATED);
     TPageDepot_WriteInput(depot, input, record);
+    TPageDepot_SetTargetsControl(depot->fPane, input, nullptr);
 }
 
 void TPageDepot_TidyForms(TPageDepot* depot)

@@ -84,3 +84,14 @@ tova_bool TPageEditor_SetInputText(TPageEditor* editor, const char* text, int32_
     if (out_resized) *out_resized = resized;
     return tova_true;
 }
+
+tova_pix TPageEditor_ElementPageInput(TPageEditor* editor, tova_pix element)
+{
+    if (!editor || !element || TPageEditor_ItemTypeID(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT ||
+        TPageEditor_Read(editor, element, &TEditorElement::fBindType) != TOVA_EDITOR_BIND_INPUT)
+        return tova_pix_nil;
+    const tova_pix inline_item = TPageEditor_Read(editor, element, &TEditorElement::fBox);
+    const tova_pix item = inline_item ? TPageEditor_Read(editor, inline_item, &TEditorInline::fContent) : tova_pix_nil;
+    if (!item || TPageEditor_ItemTypeID(editor, item) != TOVA_EDITOR_TYPEID_INPUT) return tova_pix_nil;
+    return TPageEditor_Read(editor, item, &TEditorObject::fDepotObject);
+}

@@ -26,3 +26,6 @@ void TPageEditor_BindPageInput(TPageEditor* editor, tova_pix item, tova_pix elem
 // False without memory.
 tova_bool TPageEditor_SetInputText(TPageEditor* editor, const char* text, int32_t length, tova_pix page_input,
                                    tova_bool still_document, tova_bool* out_resized);
+// The page input a form control element is bound to (through its INPUT
+// item); nil for another element or one laid out without a box.
+tova_pix TPageEditor_ElementPageInput(TPageEditor* editor, tova_pix element);

@@ -126,8 +126,8 @@ void Inline_RetargetFocus(void* user)
         return;
     TFocusMoveInfo info{};
     TBrowser_FocusMoveInfo(glue->fBrowser, page, &info, 0, 0);
-    (void)TBrowser_SetFocus(glue->fBrowser, page->fWindow, page, nullptr, 0, 0);
-    (void)TBrowser_SetFocus(glue->fBrowser, page->fWindow, page, info.fTarget, 0, 0);
+    (void)TBrowser_SetFocus(glue->fBrowser, page->fWindow, info.fPane, nullptr, 0, 0);
+    (void)TBrowser_SetFocus(glue->fBrowser, page->fWindow, info.fPane, info.fTarget, 0, 0);
 }
 
 void Snip_FocusAt(void* user, const void* component, int32_t x, int32_t y)

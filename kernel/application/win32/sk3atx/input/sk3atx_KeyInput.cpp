@@ -345,7 +345,9 @@ void CBrowserGlue_PointerToFocus(CBrowserGlue* glue, TBrowserWindow* window, TBr
 {
     if (pane)
         OperatorGlue_NotifyFocusPane(glue->fBrowser, pane);
-    if (!window || !pane || PlateVP_GetWindowMode(glue->fBrowser, window) == 0 || !TPLPlate_GetHostWindow(pane))
+    // A frame is shown in its window's host window, which its root pane names.
+    if (!window || !pane || PlateVP_GetWindowMode(glue->fBrowser, window) == 0 ||
+        !TPLPlate_GetHostWindow(&window->fRootPane))
         return;
     CGlueWindow* host = CBrowserGlue_FindByCoreWindow(glue, window);
     if (!host || !host->fPane)

@@ -222,7 +222,13 @@ TEST_F(NativeControlTest, AnInlineEditRunsOverATextComponentUntilEscape)
     TPWSGlobalContext* context = GetBrowserGlue()->fWidgetContext;
     TPLComponent* c = MakeComponent(0, "abc", 5);
     ASSERT_NE(c, nullptr);
-    ToolkitWord<TPWSFocusControlProc>(kPWSDisplay_FocusControl)(GetGlueBrowserRootPane(), c);
+    // The core's focus on the page's target of a text input whose control is the component.
+    TPageFocusTarget input{};
+    input.fInputType = 0;
+    input.fControl = c;
+    TBrowserPane* root = GetGlueBrowserRootPane();
+    ASSERT_EQ(TBrowser_SetFocus(GetGlueBrowser(), root->fWindow, root, &input, 0, 0), 1);
+    ASSERT_EQ(TPWSToolkit_FocusedComponent(), c);
     ASSERT_EQ(TPLComponent_BeginEdit(context, c), 1);
     const THostWindow editor = InlineEdit_Editor();
     ASSERT_NE(editor, 0u);
@@ -245,6 +251,8 @@ TEST_F(NativeControlTest, AnInlineEditRunsOverATextComponentUntilEscape)
     EXPECT_FALSE(TPLComponent_IsEditing(c));
     EXPECT_EQ(ComponentValue(c), "abcd");
     EXPECT_EQ(TPWSToolkit_FocusedComponent(), c) << "the core's focus stays on the component";
+    EXPECT_EQ(TBrowserPane_FocusedTarget(root), &input);
+    (void)TBrowser_SetFocus(GetGlueBrowser(), root->fWindow, root, nullptr, 0, 0);
     DisposeComponent(c);
 
     TPLComponent* area = MakeComponent(10, "a\tb\nc");

@@ -31,6 +31,7 @@
 #include "tova/libplate/tova_plate_drawmag.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_depot_event.h"
 
 namespace {
 
@@ -68,7 +69,23 @@ protected:
     {
         ToolkitWord<TPWSDisposeControlProc>(kPWSDisplay_DisposeControl)(root(), c, c->fType);
     }
-    void CoreFocus(void* target) { (void)TBrowser_SetFocus(glue()->fBrowser, core(), root(), target, 0, 0); }
+    void CoreFocus(TPageFocusTarget* target) { (void)TBrowser_SetFocus(glue()->fBrowser, core(), root(), target, 0, 0); }
+    // The page's focus target of a text input whose control is the component.
+    static TPageFocusTarget InputTarget(TPLComponent* c, uintptr_t item)
+    {
+        TPageFocusTarget target{};
+        target.fItem = item;
+        target.fInputType = 0;
+        target.fControl = c;
+        return target;
+    }
+    TPageFocusTarget* FocusedTarget()
+    {
+        TFocusMoveInfo info{};
+        TBrowser_FocusMoveInfo(glue()->fBrowser, root(), &info, 0, 0);
+        EXPECT_EQ(info.fPane, root());
+        return info.fTarget;
+    }
 };
 
 // The editor draws with the component's font as the magnified view shows it.
@@ -104,12 +121,14 @@ TEST_F(ServicesTest, TheInlineEditorsFontIsMagnifiedWithThePage)
 }
 
 // Escape sets the core's focus to none and back; the toolkit ends the edit
-// when the focus leaves the edited component, wherever it goes.
+// when the focus leaves the edited component, wherever it goes. The core's
+// focus is on the page's targets, and the display's focus word hands their
+// controls to the toolkit.
 TEST_F(ServicesTest, TheCoresFocusEndsAnInlineEdit)
 {
     struct Row {
         const char* name;
-        bool escape;          // else the core's focus moves to the other component
+        bool escape;          // else the core's focus moves to the other input
         bool focusStaysHere;  // afterwards the core's focus target is the edited one
     };
     const Row rows[] = {{"escape", true, true}, {"focus elsewhere", false, false}};
@@ -118,7 +137,8 @@ TEST_F(ServicesTest, TheCoresFocusEndsAnInlineEdit)
         TPLComponent* other = Make(0, "xyz");
         ASSERT_NE(edited, nullptr);
         ASSERT_NE(other, nullptr);
-        CoreFocus(edited);
+        TPageFocusTarget editedTarget = InputTarget(edited, 1), otherTarget = InputTarget(other, 2);
+        CoreFocus(&editedTarget);
         ASSERT_EQ(TPWSToolkit_FocusedComponent(), edited) << row.name;
         ASSERT_EQ(TPLComponent_BeginEdit(glue()->fWidgetContext, edited), 1) << row.name;
         const THostWindow editor = InlineEdit_Editor();
@@ -127,19 +147,17 @@ TEST_F(ServicesTest, TheCoresFocusEndsAnInlineEdit)
         if (row.escape)
             plat::MessageSend(editor, plat::msg::KeyDown, plat::ui::vk::Escape, 0);
         else
-            CoreFocus(other);
+            CoreFocus(&otherTarget);
         EXPECT_EQ(InlineEdit_Editor(), 0u) << row.name;
         EXPECT_FALSE(TPLComponent_IsEditing(edited)) << row.name;
         EXPECT_EQ(std::string(edited->fValue, static_cast<size_t>(edited->fValueLength)), "abcd") << row.name;
-        TPLComponent* expected = row.focusStaysHere ? edited : other;
-        TFocusMoveInfo info{};
-        TBrowser_FocusMoveInfo(glue()->fBrowser, root(), &info, 0, 0);
-        EXPECT_EQ(info.fTarget, expected) << row.name;
-        EXPECT_EQ(TPWSToolkit_FocusedComponent(), expected) << row.name;
+        EXPECT_EQ(FocusedTarget(), row.focusStaysHere ? &editedTarget : &otherTarget) << row.name;
+        EXPECT_EQ(TPWSToolkit_FocusedComponent(), row.focusStaysHere ? edited : other) << row.name;
+        CoreFocus(nullptr);
+        EXPECT_EQ(FocusedTarget(), nullptr) << row.name << ": none clears the focus";
+        EXPECT_EQ(TPWSToolkit_FocusedComponent(), nullptr) << row.name << ": and the toolkit's";
         Dispose(edited);
         Dispose(other);
-        TBrowser_FocusMoveInfo(glue()->fBrowser, root(), &info, 0, 0);
-        EXPECT_EQ(info.fTarget, nullptr) << row.name << ": a component that goes leaves no focus target";
     }
 }
 
