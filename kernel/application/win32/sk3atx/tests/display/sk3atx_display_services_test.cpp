@@ -161,6 +161,23 @@ TEST_F(ServicesTest, TheCoresFocusEndsAnInlineEdit)
     }
 }
 
+// The pointer goes to the centre of the focused target's place on the page.
+TEST_F(ServicesTest, TheVirtualPointerGoesToTheFocusedTarget)
+{
+    TVirtualPointer* pointer = VirtualPointer_Get(glue()->fBrowser);
+    ASSERT_NE(pointer, nullptr);
+    CoreFocus(nullptr);
+    EXPECT_FALSE(VirtualPointer_MoveToFocus(pointer, core())) << "no focused target";
+    TPageFocusTarget link{};
+    link.fInputType = -1;
+    link.fRect = TRect{30, 200, 40, 10};
+    CoreFocus(&link);
+    ASSERT_TRUE(VirtualPointer_MoveToFocus(pointer, core()));
+    EXPECT_EQ(pointer->fX, 50);
+    EXPECT_EQ(pointer->fY, 205);
+    CoreFocus(nullptr);
+}
+
 TEST_F(ServicesTest, AnUploadThatMetAnUnreadableFileReportsItOnceAtItsEnd)
 {
     const std::string text = UIText_Get(157, glue()->fLanguage);

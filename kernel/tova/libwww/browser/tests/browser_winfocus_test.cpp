@@ -1,0 +1,202 @@
+// Setting a window's focus from outside: the page's targets take it through
+// the window's focus change, the display hears the focused form control,
+// and the host's focus query reports the page's target.
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_form.h"
+#include "tova/libwww/browser/tova_page_depot_input.h"
+
+namespace {
+
+void PaneSize(void*, int32_t* width, int32_t* height)
+{
+    *width = 240;
+    *height = 100;
+}
+
+int32_t gMade = 0;
+void* MakeControl(void*, const TPageInputControlSpec*, int32_t)
+{
+    return reinterpret_cast<void*>(uintptr_t(0xC00 + ++gMade));
+}
+int32_t MeasureControl(void*, TBrowserControlValue* value)
+{
+    if (value->fProperty != 16 || !value->fRecord) return 0;
+    value->fIndex = 40;
+    value->fSecondIndex = 18;
+    return 1;
+}
+void DestroyControl(void*, void*, int32_t) {}
+
+// What the display's focus word heard: the pane and the control.
+std::vector<std::pair<TBrowserPane*, void*>> gFocusWord;
+void FocusWord(TBrowserPane* pane, void* control) { gFocusWord.emplace_back(pane, control); }
+
+class BrowserWinFocusTest : public BrowserWithWindowTest {
+protected:
+    void SetUp() override
+    {
+        BrowserWithWindowTest::SetUp();
+        fFonts.Install(&fBrowser, SevenPixelFontProcs());
+        TAWSInterface_Init(&fDisplay);
+        fDisplay.fWords[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(PaneSize);
+        fDisplay.fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(MakeControl);
+        fDisplay.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(MeasureControl);
+        fDisplay.fWords[kAWSSlot_DestroyControl] = reinterpret_cast<void*>(DestroyControl);
+        fDisplay.fWords[kCoreAWS_FocusControl] = reinterpret_cast<void*>(FocusWord);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fDisplay, nullptr);
+        TBrowserPane_AttachHostPane(&fBrowser, fRoot, this);
+        TBrowser_SetWakeUpCallback(&fBrowser, WakeUp, this);
+        gMade = 0;
+        gFocusWord.clear();
+    }
+    void TearDown() override
+    {
+        TBrowserPane_ForgetHostPane(this);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
+        BrowserWithWindowTest::TearDown();
+    }
+    static void WakeUp(void* argument) { ++static_cast<BrowserWinFocusTest*>(argument)->fWakeUps; }
+
+    // Two links, a text input and, below the view, a third link; the targets taken.
+    bool Load()
+    {
+        const bool loaded = LoadPageText(fRoot, "<html><body><a href=\"http://h/1\">one</a> <a href=\"http://h/2\">two</a>"
+                                                "<form><input name=q value=x></form>"
+                                                "<div style=\"height:400px\"></div><a href=\"http://h/3\">three</a>"
+                                                "</body></html>");
+        for (int32_t i = 0; loaded && i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
+        }
+        TBrowserPane_UpdateFocusTargets(fRoot);
+        return loaded;
+    }
+    // The page's keys' targets in document order.
+    std::vector<TPageFocusTarget*> Targets()
+    {
+        std::vector<TPageFocusTarget*> targets;
+        TPageFocusState* state = TPageDepot_FocusState(fRoot);
+        for (TPageFocusTarget* t = state ? state->fHead[TOVA_EVT_NEXT] : nullptr; t && targets.size() < 10;
+             t = t->fNeighbor[TOVA_EVT_NEXT])
+            targets.push_back(t);
+        return targets;
+    }
+    TFocusMoveInfo HostInfo()
+    {
+        TFocusMoveInfo info{};
+        TBrowser_FocusMoveInfo(&fBrowser, fRoot, &info, 0, 0);
+        return info;
+    }
+
+    PageFonts fFonts;
+    TAWSInterface fDisplay{};
+    int32_t fWakeUps = 0;
+};
+
+// Each change goes through the window's own focus: the pane and target are
+// the window's, the view does not move to the target, the host is woken
+// once, the display's focus word hears the input's control (none for a link
+// or no target) and the host's query reports the page's target.
+TEST_F(BrowserWinFocusTest, TheFocusSetOnAPageTargetIsTheWindowsAndTheDisplayHearsItsControl)
+{
+    ASSERT_TRUE(Load());
+    const std::vector<TPageFocusTarget*> targets = Targets();
+    ASSERT_EQ(targets.size(), 4u);
+    TPageFocusTarget* input = targets[2];
+    ASSERT_EQ(input->fInputType, TOVA_PAGEINPUT_KIND_TEXT) << "the input's target names its page input";
+    ASSERT_EQ(input->fControl, reinterpret_cast<void*>(0xC01)) << "and the control the host made for it";
+    EXPECT_GE(targets[3]->fRect.fY, 400) << "the last link lies below the view";
+    struct Row {
+        const char* name;
+        TPageFocusTarget* target;
+        void* control;  // what the focus word hears
+    };
+    const Row rows[] = {
+        {"a link", targets[0], nullptr},
+        {"the text input", input, input->fControl},
+        {"a link below the view", targets[3], nullptr},
+        {"another link", targets[1], nullptr},
+        {"none", nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fWakeUps = 0;
+        gFocusWord.clear();
+        EXPECT_EQ(TBrowser_SetFocus(&fBrowser, fWindow, fRoot, row.target, 0, 0), 1);
+        EXPECT_EQ(TBrowserWindow_FocusedPane(fWindow), fRoot);
+        EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), row.target);
+        EXPECT_EQ(fRoot->fScrollY, 0) << "no scroll-in";
+        EXPECT_EQ(fWakeUps, 1);
+        EXPECT_EQ(gFocusWord, (std::vector<std::pair<TBrowserPane*, void*>>{{fRoot, row.control}}));
+        const TFocusMoveInfo info = HostInfo();
+        EXPECT_EQ(info.fTarget, row.target);
+        EXPECT_EQ(info.fPane, fRoot);
+    }
+
+    // The scrolling form brings the target into the view.
+    fWakeUps = 0;
+    TBrowser_SetFocusAndScrollIn(&fBrowser, fWindow, fRoot, targets[3]);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), targets[3]);
+    EXPECT_GT(fRoot->fScrollY, 0);
+    EXPECT_GE(fWakeUps, 1);
+}
+
+// A control that goes is never handed on: the input's target forgets it
+// until the page input has a control again.
+TEST_F(BrowserWinFocusTest, AFormControlThatWentIsNotHandedToTheDisplay)
+{
+    ASSERT_TRUE(Load());
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const std::vector<TPageFocusTarget*> targets = Targets();
+    ASSERT_EQ(targets.size(), 4u);
+    TPageFocusTarget* input = targets[2];
+    ASSERT_NE(input->fPageInput, tova_pix_nil);
+    TPageDepot_DestroyInputControl(depot, input->fPageInput);
+    EXPECT_EQ(input->fControl, nullptr);
+    (void)TBrowser_SetFocus(&fBrowser, fWindow, fRoot, input, 0, 0);
+    EXPECT_EQ(gFocusWord, (std::vector<std::pair<TBrowserPane*, void*>>{{fRoot, nullptr}}));
+    ASSERT_TRUE(TPageDepot_CreateInputControl(depot, input->fPageInput, nullptr));
+    EXPECT_EQ(input->fControl, reinterpret_cast<void*>(0xC02)) << "the new control";
+}
+
+// Without a window or a pane of it nothing is done and nobody is woken; a
+// pane of no window given stands for the window's root pane.
+TEST_F(BrowserWinFocusTest, AMissingWindowOrPaneDoesNothing)
+{
+    TBrowserWindow* other = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    struct Row {
+        const char* name;
+        TBrowserWindow* window;
+        TBrowserPane* pane;
+        int32_t result;
+    };
+    const Row rows[] = {
+        {"neither", nullptr, nullptr, 0},
+        {"a pane of another window", other, fRoot, 0},
+        {"the window alone", fWindow, nullptr, 1},
+        {"the pane alone", nullptr, fRoot, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fWakeUps = 0;
+        gFocusWord.clear();
+        EXPECT_EQ(TBrowser_SetFocus(&fBrowser, row.window, row.pane, nullptr, 0, 0), row.result);
+        EXPECT_EQ(fWakeUps, row.result);
+        EXPECT_EQ(gFocusWord.size(), size_t(row.result));
+    }
+    TBrowser_WindowDelete(&fBrowser, other);
+}
+
+}  // namespace
