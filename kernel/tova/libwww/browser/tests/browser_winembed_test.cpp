@@ -27,12 +27,6 @@ namespace {
 
 constexpr int32_t kMIME_Pdf = 44;  // application/pdf
 
-void PaneSize(void*, int32_t* width, int32_t* height)
-{
-    *width = 240;
-    *height = 320;
-}
-
 // A plug-in class that keeps every event its instances hear and answers as told.
 struct EventPlugin {
     explicit EventPlugin(int32_t type)
@@ -66,42 +60,15 @@ std::string TextOf(TString string)
     return copy;
 }
 
-class BrowserWinEmbedTest : public BrowserWithWindowTest {
+class BrowserWinEmbedTest : public BrowserWithShownPageTest {
 protected:
-    void SetUp() override
-    {
-        BrowserWithWindowTest::SetUp();
-        fFonts.Install(&fBrowser, SevenPixelFontProcs());
-        TAWSInterface_Init(&fDisplay);
-        fDisplay.fWords[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(PaneSize);
-        TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fDisplay, nullptr);
-        TBrowserPane_AttachHostPane(&fBrowser, fRoot, this);
-        TBrowser_SetWakeUpCallback(&fBrowser, WakeUp, this);
-    }
-    void TearDown() override
-    {
-        TBrowserPane_ForgetHostPane(this);
-        TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
-        BrowserWithWindowTest::TearDown();
-    }
-    static void WakeUp(void* argument) { ++static_cast<BrowserWinEmbedTest*>(argument)->fWakeUps; }
-    bool Load(const char* html)
-    {
-        const bool loaded = LoadPageText(fRoot, html);
-        for (int32_t i = 0; loaded && i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
-        }
-        return loaded;
-    }
+    bool Load(const char* html) { return LoadShown(html); }
     // The page's first embed, nil when it has none.
     tova_pix FirstEmbed()
     {
         TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
         return depot && depot->fEmbedRoot ? TTree_FirstChild(&depot->fTree, depot->fEmbedRoot) : tova_pix_nil;
     }
-
-    PageFonts fFonts;
-    TAWSInterface fDisplay{};
-    int32_t fWakeUps = 0;
 };
 
 using Send = std::function<void(TBrowser*, TBrowserPane*, uintptr_t)>;

@@ -19,12 +19,6 @@
 
 namespace {
 
-void PaneSize(void*, int32_t* width, int32_t* height)
-{
-    *width = 240;
-    *height = 100;
-}
-
 int32_t gMade = 0;
 void* MakeControl(void*, const TPageInputControlSpec*, int32_t)
 {
@@ -43,41 +37,26 @@ void DestroyControl(void*, void*, int32_t) {}
 std::vector<std::pair<TBrowserPane*, void*>> gFocusWord;
 void FocusWord(TBrowserPane* pane, void* control) { gFocusWord.emplace_back(pane, control); }
 
-class BrowserWinFocusTest : public BrowserWithWindowTest {
+class BrowserWinFocusTest : public BrowserWithShownPageTest {
 protected:
     void SetUp() override
     {
-        BrowserWithWindowTest::SetUp();
-        fFonts.Install(&fBrowser, SevenPixelFontProcs());
-        TAWSInterface_Init(&fDisplay);
-        fDisplay.fWords[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(PaneSize);
+        BrowserWithShownPageTest::SetUp();
         fDisplay.fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(MakeControl);
         fDisplay.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(MeasureControl);
         fDisplay.fWords[kAWSSlot_DestroyControl] = reinterpret_cast<void*>(DestroyControl);
         fDisplay.fWords[kCoreAWS_FocusControl] = reinterpret_cast<void*>(FocusWord);
-        TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fDisplay, nullptr);
-        TBrowserPane_AttachHostPane(&fBrowser, fRoot, this);
-        TBrowser_SetWakeUpCallback(&fBrowser, WakeUp, this);
         gMade = 0;
         gFocusWord.clear();
     }
-    void TearDown() override
-    {
-        TBrowserPane_ForgetHostPane(this);
-        TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
-        BrowserWithWindowTest::TearDown();
-    }
-    static void WakeUp(void* argument) { ++static_cast<BrowserWinFocusTest*>(argument)->fWakeUps; }
 
     // Two links, a text input and, below the view, a third link; the targets taken.
     bool Load()
     {
-        const bool loaded = LoadPageText(fRoot, "<html><body><a href=\"http://h/1\">one</a> <a href=\"http://h/2\">two</a>"
-                                                "<form><input name=q value=x></form>"
-                                                "<div style=\"height:400px\"></div><a href=\"http://h/3\">three</a>"
-                                                "</body></html>");
-        for (int32_t i = 0; loaded && i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
-        }
+        const bool loaded = LoadShown("<html><body><a href=\"http://h/1\">one</a> <a href=\"http://h/2\">two</a>"
+                                      "<form><input name=q value=x></form>"
+                                      "<div style=\"height:800px\"></div><a href=\"http://h/3\">three</a>"
+                                      "</body></html>");
         TBrowserPane_UpdateFocusTargets(fRoot);
         return loaded;
     }
@@ -97,10 +76,6 @@ protected:
         TBrowser_FocusMoveInfo(&fBrowser, fRoot, &info, 0, 0);
         return info;
     }
-
-    PageFonts fFonts;
-    TAWSInterface fDisplay{};
-    int32_t fWakeUps = 0;
 };
 
 // Each change goes through the window's own focus: the pane and target are
@@ -115,7 +90,7 @@ TEST_F(BrowserWinFocusTest, TheFocusSetOnAPageTargetIsTheWindowsAndTheDisplayHea
     TPageFocusTarget* input = targets[2];
     ASSERT_EQ(input->fInputType, TOVA_PAGEINPUT_KIND_TEXT) << "the input's target names its page input";
     ASSERT_EQ(input->fControl, reinterpret_cast<void*>(0xC01)) << "and the control the host made for it";
-    EXPECT_GE(targets[3]->fRect.fY, 400) << "the last link lies below the view";
+    EXPECT_GE(targets[3]->fRect.fY, 800) << "the last link lies below the view";
     struct Row {
         const char* name;
         TPageFocusTarget* target;

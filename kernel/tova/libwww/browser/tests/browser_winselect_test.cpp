@@ -27,40 +27,9 @@ namespace {
 constexpr int32_t kUTF8 = 106;
 constexpr int32_t kCharWidth = 7;  // every byte of the test fonts
 
-void PaneSize(void*, int32_t* width, int32_t* height)
-{
-    *width = 240;
-    *height = 320;
-}
-
-class BrowserWinSelectTest : public BrowserWithWindowTest {
+class BrowserWinSelectTest : public BrowserWithShownPageTest {
 protected:
-    void SetUp() override
-    {
-        BrowserWithWindowTest::SetUp();
-        fFonts.Install(&fBrowser, SevenPixelFontProcs());
-        TAWSInterface_Init(&fDisplay);
-        fDisplay.fWords[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(PaneSize);
-        TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fDisplay, nullptr);
-        TBrowserPane_AttachHostPane(&fBrowser, fRoot, this);
-        TBrowser_SetWakeUpCallback(&fBrowser, WakeUp, this);
-    }
-    void TearDown() override
-    {
-        TBrowser_SetWakeUpCallback(&fBrowser, nullptr, nullptr);
-        TBrowserPane_ForgetHostPane(this);
-        TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
-        BrowserWithWindowTest::TearDown();
-    }
-    static void WakeUp(void* argument) { ++static_cast<BrowserWinSelectTest*>(argument)->fWakeUps; }
-
-    bool Load(const std::string& html)
-    {
-        const bool loaded = LoadPageText(fRoot, html.c_str());
-        for (int32_t i = 0; loaded && i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
-        }
-        return loaded && Editor() && Editor()->fContextRoot;
-    }
+    bool Load(const std::string& html) { return LoadShown(html.c_str()) && Editor() && Editor()->fContextRoot; }
     TPageEditor* Editor()
     {
         TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
@@ -96,9 +65,6 @@ protected:
         return found;
     }
 
-    PageFonts fFonts;
-    TAWSInterface fDisplay{};
-    int32_t fWakeUps = 0;
 };
 
 const char kPage[] =

@@ -4,6 +4,8 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
@@ -68,4 +70,45 @@ inline TBrowserFontProcs SevenPixelFontProcs()
 // The same fonts under the name older tests use.
 struct PlainHostFonts {
     static TBrowserFontProcs Procs() { return SevenPixelFontProcs(); }
+};
+
+// A window whose root pane is drawn into a host pane of 240 x 320 with the
+// seven-pixel fonts, its wake-ups counted: the loaded page is laid out.
+class BrowserWithShownPageTest : public BrowserWithWindowTest {
+protected:
+    void SetUp() override
+    {
+        BrowserWithWindowTest::SetUp();
+        fFonts.Install(&fBrowser, SevenPixelFontProcs());
+        TAWSInterface_Init(&fDisplay);
+        fDisplay.fWords[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(PaneSize);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fDisplay, nullptr);
+        TBrowserPane_AttachHostPane(&fBrowser, fRoot, this);
+        TBrowser_SetWakeUpCallback(&fBrowser, WakeUp, this);
+    }
+    void TearDown() override
+    {
+        TBrowser_SetWakeUpCallback(&fBrowser, nullptr, nullptr);
+        TBrowserPane_ForgetHostPane(this);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
+        BrowserWithWindowTest::TearDown();
+    }
+    static void PaneSize(void*, int32_t* width, int32_t* height)
+    {
+        *width = 240;
+        *height = 320;
+    }
+    static void WakeUp(void* argument) { ++static_cast<BrowserWithShownPageTest*>(argument)->fWakeUps; }
+    // The text loaded into the root pane and stepped until the window's progress says done.
+    bool LoadShown(const char* html)
+    {
+        const bool loaded = LoadPageText(fRoot, html);
+        for (int32_t i = 0; loaded && i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
+        }
+        return loaded;
+    }
+
+    PageFonts fFonts;
+    TAWSInterface fDisplay{};
+    int32_t fWakeUps = 0;
 };
