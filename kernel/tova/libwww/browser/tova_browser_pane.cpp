@@ -2,6 +2,7 @@
 // contents, title, frame mode and requests (least forms, without the page machinery).
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_winframe.h"
 #include "tova/libwww/browser/tova_browser_multipart.h"
@@ -292,15 +293,19 @@ int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserWindow* window, TBrowserPan
         return 0;
     // The change wakes the host.
     (void)TBrowserWindow_ChangeFocus(window, pane, target, dx, dy, 0);
-    // The display's focus word gets the focused form control (none for a
-    // target without one), so that the host's control takes the keys; it may
-    // end an inline edit that re-enters here, so the target is read again.
+    // The focused form control takes the keys: a page input's control is
+    // handed to the pane's display, which made it; a control that a host's
+    // own target carries goes to the core's focus word, as the host's
+    // targets always did. The other of the two hears none, which ends an
+    // inline edit (that may re-enter here: the target is read once, first).
     TPageFocusTarget* focused = TBrowserWindow_FocusedPane(window) == pane ? TBrowserPane_FocusedTarget(pane) : nullptr;
     void* control = focused && focused->fInputType >= 0 ? focused->fControl : nullptr;
+    const bool pageControl = focused && focused->fPageInput;
+    TBrowserPane_AWSFocusControl(pane, pageControl ? control : nullptr);
     void* const* display = TBrowser_AWSInterface(browser ? browser : window->fBrowser);
     if (display && display[kCoreAWS_FocusControl]) {
         using FocusWord = void (*)(TBrowserPane*, void*);
-        reinterpret_cast<FocusWord>(display[kCoreAWS_FocusControl])(pane, control);
+        reinterpret_cast<FocusWord>(display[kCoreAWS_FocusControl])(pane, pageControl ? nullptr : control);
     }
     return 1;
 }

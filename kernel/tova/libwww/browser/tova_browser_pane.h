@@ -64,9 +64,11 @@ int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserPane* pane, const TPageElem
 // Moves the window's focus to a target of the pane (none clears it), the
 // view moved by (dx, dy) and not scrolled to the target, through the
 // window's focus change (which wakes the host); a pane of no window, or no
-// pane, is the window's root pane. The display's focus word then hears the
-// focused form control, none for another target. 1, or 0 (nothing done)
-// without a window or without memory.
+// pane, is the window's root pane. The focused form control then takes the
+// keys: a page input's control through the pane's display (slot 58), a
+// control a host's own target carries through the core's focus word; each
+// of the two hears none otherwise. 1, or 0 (nothing done) without a window
+// or without memory.
 int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target,
                           int32_t dx, int32_t dy);
 // Stand-in of the page machinery: a link area of a pane (an empty URL removes

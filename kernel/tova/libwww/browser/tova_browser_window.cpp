@@ -190,7 +190,13 @@ void NotifyFocus(TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* t
     }
     void* control = target && target->fInputType >= 0 ? target->fControl : nullptr;
     void* oldControl = oldTarget && oldTarget->fInputType >= 0 ? oldTarget->fControl : nullptr;
-    (void)TBrowserPane_AWSFocusChange(pane, control, oldPane, oldControl);
+    if (TBrowserPane_AWSFocusChange(pane, control, oldPane, oldControl))
+        return;
+    // A pane drawn into the host's window hears no change: the host's control
+    // of a page input that loses the focus would keep the keys, so it is
+    // told to give them back (a new control takes them once shown).
+    if (oldControl && !control && oldTarget->fPageInput)
+        TBrowserPane_AWSFocusControl(oldPane, nullptr);
 }
 
 // Whether the target is of the kind the pane's mode moves through.

@@ -2,7 +2,6 @@
 // the window's focus change, the display hears the focused form control,
 // and the host's focus query reports the page's target.
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "tova/libwww/browser/tests/browser_test_support.h"
@@ -33,9 +32,10 @@ int32_t MeasureControl(void*, TBrowserControlValue* value)
 }
 void DestroyControl(void*, void*, int32_t) {}
 
-// What the display's focus word heard: the pane and the control.
-std::vector<std::pair<TBrowserPane*, void*>> gFocusWord;
-void FocusWord(TBrowserPane* pane, void* control) { gFocusWord.emplace_back(pane, control); }
+// The controls the display's focus word heard, in order: the pane's display
+// first, then the core's focus word (here the same record).
+std::vector<void*> gFocusWord;
+void FocusWord(void*, void* control) { gFocusWord.push_back(control); }
 
 class BrowserWinFocusTest : public BrowserWithShownPageTest {
 protected:
@@ -94,14 +94,15 @@ TEST_F(BrowserWinFocusTest, TheFocusSetOnAPageTargetIsTheWindowsAndTheDisplayHea
     struct Row {
         const char* name;
         TPageFocusTarget* target;
-        void* control;  // what the focus word hears
+        std::vector<void*> heard;  // by the focus word
     };
     const Row rows[] = {
-        {"a link", targets[0], nullptr},
-        {"the text input", input, input->fControl},
-        {"a link below the view", targets[3], nullptr},
-        {"another link", targets[1], nullptr},
-        {"none", nullptr, nullptr},
+        {"a link", targets[0], {nullptr, nullptr}},
+        {"the text input", input, {input->fControl, nullptr}},
+        // The focus change first has the input's control give the keys back.
+        {"a link below the view", targets[3], {nullptr, nullptr, nullptr}},
+        {"another link", targets[1], {nullptr, nullptr}},
+        {"none", nullptr, {nullptr, nullptr}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -112,7 +113,7 @@ TEST_F(BrowserWinFocusTest, TheFocusSetOnAPageTargetIsTheWindowsAndTheDisplayHea
         EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), row.target);
         EXPECT_EQ(fRoot->fScrollY, 0) << "no scroll-in";
         EXPECT_EQ(fWakeUps, 1);
-        EXPECT_EQ(gFocusWord, (std::vector<std::pair<TBrowserPane*, void*>>{{fRoot, row.control}}));
+        EXPECT_EQ(gFocusWord, row.heard);
         const TFocusMoveInfo info = HostInfo();
         EXPECT_EQ(info.fTarget, row.target);
         EXPECT_EQ(info.fPane, fRoot);
@@ -140,7 +141,7 @@ TEST_F(BrowserWinFocusTest, AFormControlThatWentIsNotHandedToTheDisplay)
     TPageDepot_DestroyInputControl(depot, input->fPageInput);
     EXPECT_EQ(input->fControl, nullptr);
     (void)TBrowser_SetFocus(&fBrowser, fWindow, fRoot, input, 0, 0);
-    EXPECT_EQ(gFocusWord, (std::vector<std::pair<TBrowserPane*, void*>>{{fRoot, nullptr}}));
+    EXPECT_EQ(gFocusWord, (std::vector<void*>{nullptr, nullptr}));
     ASSERT_TRUE(TPageDepot_CreateInputControl(depot, input->fPageInput, nullptr));
     EXPECT_EQ(input->fControl, reinterpret_cast<void*>(0xC02)) << "the new control";
 }
@@ -169,7 +170,7 @@ TEST_F(BrowserWinFocusTest, AMissingWindowOrPaneDoesNothing)
         gFocusWord.clear();
         EXPECT_EQ(TBrowser_SetFocus(&fBrowser, row.window, row.pane, nullptr, 0, 0), row.result);
         EXPECT_EQ(fWakeUps, row.result);
-        EXPECT_EQ(gFocusWord.size(), size_t(row.result));
+        EXPECT_EQ(gFocusWord.size(), size_t(2 * row.result));
     }
     TBrowser_WindowDelete(&fBrowser, other);
 }
