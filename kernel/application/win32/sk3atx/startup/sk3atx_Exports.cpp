@@ -146,7 +146,8 @@ void FocusedLink(TKernelText* url)
     if (!info.fTarget)
         return;
     TPageElementInfo element{};
-    if (TBrowser_PanePageElementInfoByEventTarget(browser, root, info.fTarget, &element) &&
+    // The target is a page's of the focused pane, a frame's when a frame has the focus.
+    if (TBrowser_PanePageElementInfoByEventTarget(browser, info.fPane, info.fTarget, &element) &&
         (element.fFlags & 2u) && element.fURL)
         (void)KernelText_Set(url, element.fURL, static_cast<int32_t>(std::strlen(element.fURL)));
     TPageElementInfo_Tidy(&element);
