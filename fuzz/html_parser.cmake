@@ -12,7 +12,7 @@ file(GLOB html_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string
 # reaches the depot through the least forms beside the browser core.
 list(FILTER html_sources EXCLUDE REGEX "browser/tova_(page_depot[a-z_]*|depot_image[a-z_]*|depot_pagestyle|depot_style_bind|depot_listener)[.]cpp$")
 # Nor the pane's page machinery, which stands in its least form.
-list(FILTER html_sources EXCLUDE REGEX "browser/tova_(browser_page|browser_winpage|browser_winimage|browser_winselect|browser_app_images|depot_style_bind)[.]cpp$")
+list(FILTER html_sources EXCLUDE REGEX "browser/tova_(browser_page|browser_elementinfo|browser_winpage|browser_winimage|browser_winselect|browser_app_images|depot_style_bind)[.]cpp$")
 nx_fuzz_target(fuzz_html_parser fuzz_html_parser.cpp ${html_sources} fuzz_html_neighbours.cpp
   ${kernel}/libwww/netdoc/tests/htmlparse_support.cpp)
 target_include_directories(fuzz_html_parser PRIVATE ${kernel}/libwww/netdoc/tests)

@@ -582,25 +582,6 @@ void TBrowser_FocusMoveInfo(TBrowser* browser, TBrowserPane* pane, TFocusMoveInf
     info->fPageHeight = focused ? focused->fScrollExtentY : 0;
 }
 
-int32_t TBrowser_PanePageElementInfoByEventTarget(TBrowser* browser, TBrowserPane* pane, void* target,
-                                                  TPageElementInfo* info)
-{
-    (void)browser;
-    (void)pane;
-    (void)target;
-    info->fFlags = 0;
-    info->fURL = nullptr;
-    return 0;
-}
-
-void TPageElementInfo_Tidy(TPageElementInfo* info)
-{
-    if (info->fURL)
-        tova_std_memory_free(info->fURL);
-    info->fURL = nullptr;
-    info->fFlags = 0;
-}
-
 // ---- Replies ---------------------------------------------------------------------------
 
 namespace {

@@ -25,6 +25,7 @@
 #include "tova/libtova/tova_base.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/browser/tova_dombind.h"
+#include "tova/libwww/layout/tova_editor_elementinfo.h"
 
 struct TPostData;
 
@@ -439,15 +440,12 @@ struct TFocusMoveInfo {
     TBrowserPane* fPane;
     int32_t fPageHeight;
 };
-struct TPageElementInfo {
-    uint32_t fFlags;  // bit 1: a link
-    char* fURL;
-};
 void TBrowser_FocusMoveInfo(TBrowser* browser, TBrowserPane* pane, TFocusMoveInfo* info, int32_t direction,
                             int32_t reserved);
-int32_t TBrowser_PanePageElementInfoByEventTarget(TBrowser* browser, TBrowserPane* pane, void* target,
+// The page element behind a focus target taken from the pane's page: 1 with
+// the record filled, 0 with it empty for none or another page's target.
+int32_t TBrowser_PanePageElementInfoByEventTarget(TBrowser* browser, TBrowserPane* pane, TPageFocusTarget* target,
                                                   TPageElementInfo* info);
-void TPageElementInfo_Tidy(TPageElementInfo* info);
 
 // ---- Commands ------------------------------------------------------------------------
 // A command is a fixed-size record copied by value into and out of the

@@ -37,22 +37,12 @@ struct DisplayRow {
 };
 DisplayRow gDisplays[kDisplayTableSize];
 
-constexpr int32_t kLinkTableSize = 16;
-constexpr int32_t kLinkURLCapacity = 256;
-struct LinkRow {
-    const TBrowserPane* fPane;
-    TRect fArea;
-    char fURL[kLinkURLCapacity];
-};
-LinkRow gLinks[kLinkTableSize];
-
 constexpr int32_t kPaneTableSize = 16;
 struct PaneRow {
     const TBrowserPane* fPane;
     void* fHostPane;  // the host's drawing pane, none until attached
     int32_t fResizes;
     tova_bool fFramesScroll;
-    char fFocused[kLinkURLCapacity];
 };
 PaneRow gPanes[kPaneTableSize];
 
@@ -100,23 +90,10 @@ PaneRow* PaneRowFor(const TBrowserPane* pane)
     return nullptr;
 }
 
-bool PointIn(const TRect& r, int32_t x, int32_t y)
-{
-    return x >= r.fX && y >= r.fY && x < r.fX + r.fWidth && y < r.fY + r.fHeight;
-}
-
 template <typename Proc>
 Proc Word(void* const* display, int32_t index)
 {
     return display ? reinterpret_cast<Proc>(display[index]) : nullptr;
-}
-
-void CopyURL(char (&to)[kLinkURLCapacity], const char* from)
-{
-    const size_t n = std::strlen(from);
-    const size_t kept = n < kLinkURLCapacity - 1 ? n : kLinkURLCapacity - 1;
-    std::memcpy(to, from, kept);
-    to[kept] = 0;
 }
 
 }  // namespace
@@ -163,9 +140,6 @@ void TBrowserPane_ForgetRows(const TBrowserPane* pane)
     for (PaneRow& row : gPanes)
         if (row.fPane == pane)
             row = PaneRow{};
-    for (LinkRow& row : gLinks)
-        if (row.fPane == pane)
-            row = LinkRow{};
 }
 
 void TBrowserPane_AttachHostPane(TBrowser* browser, TBrowserPane* pane, void* hostPane)
@@ -245,41 +219,15 @@ int32_t TBrowserPane_ResizeCount(const TBrowserPane* pane)
     return row ? row->fResizes : 0;
 }
 
-int32_t TBrowser_PanePageElementInfo(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y,
-                                     TPageElementInfo* info)
-{
-    (void)browser;
-    if (!info)
-        return 0;
-    info->fFlags = 0;
-    info->fURL = nullptr;
-    const TBrowserPane* key = pane;
-    for (const LinkRow& row : gLinks) {
-        if (!key || row.fPane != key || !PointIn(row.fArea, x + pane->fScrollX, y + pane->fScrollY))
-            continue;
-        TovaMemoryFromScope from(kMemoryFrom_Browser);
-        const int32_t size = static_cast<int32_t>(std::strlen(row.fURL)) + 1;
-        auto* url = static_cast<char*>(tova_std_memory_alloc(size));
-        if (!url)
-            return 0;  // no memory: nothing found, the caller goes on as without a link
-        std::memcpy(url, row.fURL, static_cast<size_t>(size));
-        info->fFlags = 2;
-        info->fURL = url;
-        return 1;
-    }
-    return 0;
-}
-
 int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserPane* pane, const TPageElementInfo* info)
 {
-    (void)browser;
-    if (!info || !info->fURL)
+    // A place without a focusable element leaves the focus where it was.
+    TBrowserWindow* window = pane ? pane->fWindow : nullptr;
+    if (!window || !info || !info->fTarget)
         return 0;
-    PaneRow* row = PaneRowFor(pane);
-    if (!row)
+    if (!TBrowser_SetFocus(browser, window, pane, info->fTarget, 0, 0))
         return 0;
-    CopyURL(row->fFocused, info->fURL);
-    return 1;
+    return TBrowserPane_FocusedTarget(pane) == info->fTarget ? 1 : 0;
 }
 
 int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target,
@@ -308,35 +256,6 @@ int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserWindow* window, TBrowserPan
         reinterpret_cast<FocusWord>(display[kCoreAWS_FocusControl])(pane, pageControl ? nullptr : control);
     }
     return 1;
-}
-
-tova_bool TBrowserPane_SetLinkArea(TBrowserPane* pane, const TRect* area, const char* url)
-{
-    if (!pane || !area || !url)
-        return 0;
-    const TBrowserPane* key = pane;
-    if (url[0] == 0) {
-        for (LinkRow& row : gLinks)
-            if (row.fPane == key)
-                row = LinkRow{};
-        return 1;
-    }
-    if (std::strlen(url) >= kLinkURLCapacity)
-        return 0;
-    for (LinkRow& row : gLinks)
-        if (!row.fPane) {
-            row.fPane = key;
-            row.fArea = *area;
-            CopyURL(row.fURL, url);
-            return 1;
-        }
-    return 0;
-}
-
-const char* TBrowserPane_FocusedLink(const TBrowserPane* pane)
-{
-    const PaneRow* row = Find(gPanes, pane, &PaneRow::fPane);
-    return row ? row->fFocused : "";
 }
 
 TBrowserPane* TBrowser_WindowCurrentFrame(TBrowser* browser, TBrowserWindow* window)

@@ -41,7 +41,7 @@ void* TBrowserPane_HostPane(const TBrowserPane* pane);
 // A host pane that goes is forgotten by every core pane it was attached to.
 void TBrowserPane_ForgetHostPane(const void* hostPane);
 // A core pane that goes takes its rows of the stand-in's tables (host pane,
-// focus, link areas, frame scrolling) with it: its record goes back to a pool,
+// focus, frame scrolling) with it: its record goes back to a pool,
 // and a later pane in the same place must start afresh.
 void TBrowserPane_ForgetRows(const TBrowserPane* pane);
 
@@ -55,11 +55,14 @@ void TBrowserPane_RedrawAll(TBrowser* browser, TBrowserPane* pane);
 void TBrowser_PaneResize(TBrowser* browser, TBrowserPane* pane);
 int32_t TBrowserPane_ResizeCount(const TBrowserPane* pane);
 
-// The element under a page point: 1 and a link (flag bit 1) with its URL in
-// fixed memory (TPageElementInfo_Tidy frees it), 0 when nothing is there.
+// The page element under a view point of the pane's page (view coordinates:
+// the layout adds its own scroll position): 1 with the record filled when
+// there is one, 0 with it empty (also without a layout). TPageElementInfo_Tidy
+// gives back what the record holds.
 int32_t TBrowser_PanePageElementInfo(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y,
                                      TPageElementInfo* info);
-// Moves the focus to the element; 1 when it took it.
+// Moves the window's focus to the element's target; 1 when the target holds
+// it, 0 when the element has none to focus.
 int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserPane* pane, const TPageElementInfo* info);
 // Moves the window's focus to a target of the pane (none clears it), the
 // view moved by (dx, dy) and not scrolled to the target, through the
@@ -71,11 +74,6 @@ int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserPane* pane, const TPageElem
 // or without memory.
 int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, TPageFocusTarget* target,
                           int32_t dx, int32_t dy);
-// Stand-in of the page machinery: a link area of a pane (an empty URL removes
-// it); false when the table is full or the URL does not fit.
-tova_bool TBrowserPane_SetLinkArea(TBrowserPane* pane, const TRect* area, const char* url);
-// The URL the focus went to last, empty when none.
-const char* TBrowserPane_FocusedLink(const TBrowserPane* pane);
 
 // The page window's current frame (none when no frame is chosen) and whether
 // its frames scroll (the view size then decides the frame sizes).

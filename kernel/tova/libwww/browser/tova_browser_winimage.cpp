@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
+#include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
@@ -54,65 +55,6 @@ int32_t LoadPageImage(TBrowser* browser, TPageDepot* depot, tova_pix page_image,
 
 // ---- The picture under a point ---------------------------------------------------------------
 
-bool Holds(const TRect& rect, int32_t x, int32_t y)
-{
-    return x >= rect.fX && y >= rect.fY && x < rect.fX + rect.fWidth && y < rect.fY + rect.fHeight;
-}
-
-// A list item's marker when the point lies on it (view coordinates).
-tova_pix MarkerImageAt(TPageEditor* e, tova_pix block, int32_t x, int32_t y)
-{
-    tova_pix marker_inline = tova_pix_nil;
-    const tova_pix marker = TPageEditor_ListItemMarker(e, block, &marker_inline);
-    if (!marker || TPageEditor_ItemTypeID(e, marker) != TOVA_EDITOR_TYPEID_MARKER)
-        return tova_pix_nil;
-    const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(e, marker);
-    if (!m.fPageImage || m.fRect.fY == INT_MIN)
-        return tova_pix_nil;
-    tova_pix paragraph = TTree_Parent(&e->fTree, marker);
-    while (paragraph && TPageEditor_ItemTypeID(e, paragraph) != TOVA_EDITOR_TYPEID_PARAGRAPH)
-        paragraph = TTree_Parent(&e->fTree, paragraph);
-    if (!paragraph || !e->fPageLayout)
-        return tova_pix_nil;
-    int32_t px = 0, py = 0, dx = 0, dy = 0;
-    (void)TPageEditor_ItemPosition(e, paragraph, &px, &py);
-    TPageEditor_InlineOffsets(e, marker, &dx, &dy);
-    const TRect rect{px + dx + m.fRect.fX - e->fPageLayout->fScrollX, py + dy + m.fRect.fY - e->fPageLayout->fScrollY,
-                     m.fRect.fWidth, m.fRect.fHeight};
-    return Holds(rect, x, y) ? m.fPageImage : tova_pix_nil;
-}
-
-// Whether a list item's marker, which hangs outside its item's boxes, lies under the point.
-bool MarkerHolds(TPageEditor* e, tova_pix element, int32_t x, int32_t y)
-{
-    const tova_pix box = TPageEditor_Read(e, element, &TEditorElement::fBox);
-    return box && TPageEditor_ItemTypeID(e, box) == TOVA_EDITOR_TYPEID_BLOCK &&
-           (TPageEditor_Read(e, box, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_HAS_MARKER) &&
-           MarkerImageAt(e, box, x, y);
-}
-
-// The innermost element whose boxes (or list marker) hold the point (view
-// coordinates); of siblings that both hold it the later one, which is drawn
-// over the other. An element's area holds all of its descendants' boxes, so
-// a child can hold the point only inside its parent's area (or by a marker).
-tova_pix ElementAt(TPageEditor* e, int32_t x, int32_t y)
-{
-    tova_pix found = tova_pix_nil;
-    for (tova_pix at = e->fElementRoot; at;) {
-        tova_pix inner = tova_pix_nil;
-        for (tova_pix child = TTree_FirstChild(&e->fTree, at); child; child = TTree_Next(&e->fTree, child)) {
-            TRect area{};
-            if (TPageEditor_ItemTypeID(e, child) == TOVA_EDITOR_TYPEID_ELEMENT &&
-                ((TPageEditor_ElementArea(e, child, &area) && Holds(area, x, y)) || MarkerHolds(e, child, x, y)))
-                inner = child;
-        }
-        if (inner)
-            found = inner;
-        at = inner;
-    }
-    return found;
-}
-
 // The picture an element's box gives at the point, by the kind of its box,
 // unless the flags leave that kind out; nil none.
 tova_pix BoxImage(TPageEditor* e, tova_pix element, int32_t x, int32_t y, uint32_t flags)
@@ -132,7 +74,7 @@ tova_pix BoxImage(TPageEditor* e, tova_pix element, int32_t x, int32_t y, uint32
     }
     case TOVA_EDITOR_TYPEID_BLOCK: {
         if (!(flags & kPaneImage_NoMarker))
-            if (const tova_pix marker = MarkerImageAt(e, box, x, y))
+            if (const tova_pix marker = TPageEditor_MarkerImageAt(e, box, x, y))
                 return marker;
         if (!backgrounds || !TPageEditor_Read(e, box, &TEditorBlock::fExStyle))
             return tova_pix_nil;
@@ -160,7 +102,9 @@ tova_pix BoxImage(TPageEditor* e, tova_pix element, int32_t x, int32_t y, uint32
 tova_pix ImageAt(TPageLayout* layout, int32_t x, int32_t y, uint32_t flags)
 {
     TPageEditor* e = &layout->fEditor;
-    for (tova_pix element = ElementAt(e, x, y); element; element = TTree_Parent(&e->fTree, element)) {
+    TPageElementAtPoint at{};
+    TPageEditor_ElementAtPoint(e, x, y, &at);
+    for (tova_pix element = at.fElement; element; element = TTree_Parent(&e->fTree, element)) {
         if (TPageEditor_ItemTypeID(e, element) != TOVA_EDITOR_TYPEID_ELEMENT)
             continue;
         if (const tova_pix image = BoxImage(e, element, x, y, flags))

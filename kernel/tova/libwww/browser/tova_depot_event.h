@@ -146,6 +146,9 @@ void TPageDepot_WeighTrackingTarget(TPageDepot* depot, tova_pix target);
 void TPageDepot_FocusTrackingTarget(TPageDepot* depot);
 // The depot item behind a target taken from the pane's page; nil for any other.
 tova_pix TPageDepot_TakenTargetPix(TBrowserPane* pane, const TPageFocusTarget* target);
+// The target taken from a depot event target of the pane's page, of the
+// keys' kind or of the pointer's; nil when none was taken so.
+TPageFocusTarget* TPageDepot_TakenTargetOf(TBrowserPane* pane, tova_pix target, tova_bool pointer);
 // The document element behind a target taken from the pane's page; nil for any other.
 tova_pix TPageDepot_FocusTargetElement(TBrowserPane* pane, const TPageFocusTarget* target);
 // A page event (focus, blur) for the element of one of the pane's taken

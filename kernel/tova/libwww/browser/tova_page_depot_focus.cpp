@@ -253,6 +253,12 @@ tova_pix TPageDepot_TakenTargetPix(TBrowserPane* pane, const TPageFocusTarget* t
     return tova_pix(target->fItem);
 }
 
+TPageFocusTarget* TPageDepot_TakenTargetOf(TBrowserPane* pane, tova_pix target, tova_bool pointer)
+{
+    const TPageFocusState* state = target ? TPageDepot_KeptFocusState(pane) : nullptr;
+    return state ? MadeOf(state, target, pointer != tova_false) : nullptr;
+}
+
 tova_pix TPageDepot_FocusTargetElement(TBrowserPane* pane, const TPageFocusTarget* target)
 {
     TPageDepot* depot = TBrowserPane_PageDepot(pane);

@@ -311,24 +311,32 @@ bool CtrlClick(CPane* pane, int32_t x, int32_t y)
             return true;
     }
     TPageElementInfo info{};
-    if (!TBrowser_PanePageElementInfo(browser, page, x, y, &info) || !(info.fFlags & 2) || !info.fURL ||
-        !info.fURL[0]) {
+    if (!TBrowser_PanePageElementInfo(browser, page, x, y, &info) || !(info.fFlags & kPageElementInfo_Link) ||
+        !info.fLinkValue || TFixedString_Length(info.fLinkValue) <= 0) {
         TPageElementInfo_Tidy(&info);
         return false;
     }
+    // The link value is the page's: the focus change may run page code that
+    // takes it away, so the press keeps a reference of its own.
+    const TFixedString url = FixedString_NewFS(info.fLinkValue);
     (void)TBrowser_SetFocus(browser, page, &info);
+    TPageElementInfo_Tidy(&info);
     if (asked) {
         // The host may name the window this pane belongs to: closing it
         // would free the pane inside its own handler, so that stops here.
         CGlueWindow* victim = CBrowserGlue_WindowFromId(glue, id);
         if (!victim || CBrowserGlue_ListIndexOf(glue, victim) < 0 || HoldsPane(victim, pane)) {
-            TPageElementInfo_Tidy(&info);
+            (void)TFixedString_Delete(url);
             return true;
         }
         CBrowserGlue_CloseWindow(glue, victim);
     }
-    OpenInNewWindow(glue, info.fURL);
-    TPageElementInfo_Tidy(&info);
+    {
+        TovaLocked<const char, TFixedString> text(url);
+        if (text.get())
+            OpenInNewWindow(glue, text.get() + TOVA_FIXEDSTRING_TEXT);
+    }
+    (void)TFixedString_Delete(url);
     return true;
 }
 

@@ -147,9 +147,13 @@ void FocusedLink(TKernelText* url)
         return;
     TPageElementInfo element{};
     // The target is a page's of the focused pane, a frame's when a frame has the focus.
-    if (TBrowser_PanePageElementInfoByEventTarget(browser, info.fPane, info.fTarget, &element) &&
-        (element.fFlags & 2u) && element.fURL)
-        (void)KernelText_Set(url, element.fURL, static_cast<int32_t>(std::strlen(element.fURL)));
+    if (TBrowser_PanePageElementInfoByEventTarget(browser, info.fPane, info.fTarget,
+                                                  &element) &&
+        (element.fFlags & kPageElementInfo_Link) && element.fLinkValue) {
+        TovaLocked<const char, TFixedString> text(element.fLinkValue);
+        if (text.get())
+            (void)KernelText_Set(url, text.get() + TOVA_FIXEDSTRING_TEXT, TFixedString_Length(element.fLinkValue));
+    }
     TPageElementInfo_Tidy(&element);
 }
 

@@ -46,7 +46,7 @@ TEST_F(BrowserPaneTest, BrowsersAndPanesThatGoLeaveNoRowsBehind)
         EXPECT_EQ(TBrowser_AWSInterface(&b), nullptr);
     }
     // A pane freed in its window hands a later pane in its place neither its
-    // host pane nor its link areas.
+    // host pane nor a page to ask for elements.
     TBrowser browser{};
     ASSERT_TRUE(TBrowser_StandardInitialize(&browser));
     TBrowserWindow* window = TBrowser_WindowNewWithInherit(&browser, nullptr, nullptr, nullptr, nullptr);
@@ -54,8 +54,6 @@ TEST_F(BrowserPaneTest, BrowsersAndPanesThatGoLeaveNoRowsBehind)
     TBrowserPane* root = TBrowser_WindowRootPane(&browser, window);
     int host = 0;
     TBrowserPane_AttachHostPane(&browser, root, &host);
-    const TRect area{0, 0, 10, 10};
-    ASSERT_TRUE(TBrowserPane_SetLinkArea(root, &area, "http://h/a"));
     TBrowserWindow_SetViewFlags(window, 4);
     TBrowser_WindowDelete(&browser, window);
     EXPECT_EQ(TBrowserPane_HostPane(root), nullptr);

@@ -9,6 +9,10 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 // The text as the pane's next content (at "about:page" unless another address is given), written whole; false
 // when it could not be made.
@@ -106,6 +110,16 @@ protected:
         for (int32_t i = 0; loaded && i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
         }
         return loaded;
+    }
+    // Loads the text and lets the window make its page; false unless it was laid out.
+    bool Load(const std::string& html)
+    {
+        return LoadShown(html.c_str()) && Editor() && Editor()->fContextRoot;
+    }
+    TPageEditor* Editor()
+    {
+        TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+        return layout ? &layout->fEditor : nullptr;
     }
 
     PageFonts fFonts;

@@ -20,7 +20,11 @@
 #include "sk3atx_display_test.h"
 #include "sk3atx_host_test.h"
 #include "tova/libtova/util/tova_www_frameset.h"
+#include "tova/libwww/browser/tests/page_load_support.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -43,6 +47,12 @@ TPaneCoreProcs RecordingEvents()
     return procs;
 }
 TPaneCoreProcs gRecording;
+
+std::string LinkText(TFixedString url)
+{
+    TovaLocked<const char, TFixedString> text(url);
+    return text.get() ? std::string(text.get() + TOVA_FIXEDSTRING_TEXT, size_t(TFixedString_Length(url))) : "";
+}
 
 intptr_t At(int32_t x, int32_t y) { return static_cast<intptr_t>((static_cast<uint32_t>(y) << 16) | (x & 0xFFFF)); }
 
@@ -67,8 +77,6 @@ protected:
     void TearDown() override
     {
         CPane_Delete(pane_);
-        TRect none{};
-        TBrowserPane_SetLinkArea(page_, &none, "");
         SetMagnification(256);
         GetBrowserWnd()->fTerminal.fFlashDispMode = 1;
         CPane_SetCoreProcs(nullptr);
@@ -113,8 +121,12 @@ TEST_F(DisplayPathTest, MouseReachesThePageInPageCoordinatesUnlessAnAnimationHas
 
 TEST_F(DisplayPathTest, CtrlClickOnALinkOpensItInANewWindow)
 {
-    const TRect link{0, 0, 50, 50};
-    ASSERT_TRUE(TBrowserPane_SetLinkArea(page_, &link, "http://link.invalid/"));
+    // A link 50 pixels high across the top of the page.
+    ASSERT_TRUE(LoadPageText(page_, "<html><body style='margin:0'><a href='http://link.invalid/' "
+                                    "style='display:block;height:50px'>link</a></body></html>"));
+    for (int32_t round = 0; round < 20 && !TBrowserPane_PageLayout(page_); ++round)
+        BrowserTest_RunUntilIdle();
+    BrowserTest_RunUntilIdle();
     CBrowserGlue* glue = GetBrowserGlue();
 
     // Off the link: an ordinary press.
@@ -126,7 +138,8 @@ TEST_F(DisplayPathTest, CtrlClickOnALinkOpensItInANewWindow)
     gEvents.clear();
     Press(kMK_LButton | kMK_Control, 10, 10);
     EXPECT_TRUE(gEvents.empty());
-    EXPECT_STREQ(TBrowserPane_FocusedLink(page_), "http://link.invalid/");
+    EXPECT_EQ(LinkText(TPageDepot_FocusTargetLinkURL(page_, TBrowserPane_FocusedTarget(page_))),
+              "http://link.invalid/");
     ASSERT_EQ(glue->fWindowCount, 2);
     EXPECT_EQ(glue->fActiveWindow, glue->fWindows[1]);
 

@@ -1,0 +1,462 @@
+// Layout editor: the page element under a view point or behind a focus target, as the host is told of it.
+#include "tova/libwww/layout/tova_editor_elementinfo.h"
+
+#include <climits>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_depot_listener.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_map.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/layout/tova_layout.h"
+
+namespace {
+
+// The editor class option that has element texts take images' alternative texts.
+constexpr uint32_t kClass_AltTexts = 0x40;
+
+int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
+
+bool Holds(const TRect& rect, int32_t x, int32_t y)
+{
+    return x >= rect.fX && y >= rect.fY && x < rect.fX + rect.fWidth && y < rect.fY + rect.fHeight;
+}
+
+// Whether a list item's marker, which hangs outside its item's boxes, lies under the point.
+bool MarkerHolds(TPageEditor* e, tova_pix element, int32_t x, int32_t y)
+{
+    const tova_pix box = TPageEditor_Read(e, element, &TEditorElement::fBox);
+    return box && TypeOf(e, box) == TOVA_EDITOR_TYPEID_BLOCK &&
+           (TPageEditor_Read(e, box, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_HAS_MARKER) &&
+           TPageEditor_MarkerImageAt(e, box, x, y);
+}
+
+// The innermost element whose boxes (or list marker) hold the point (view
+// coordinates); of siblings that both hold it the later one, which is drawn
+// over the other. An element's area holds all of its descendants' boxes, so
+// a child can hold the point only inside its parent's area (or by a marker).
+tova_pix ElementAt(TPageEditor* e, int32_t x, int32_t y)
+{
+    tova_pix found = tova_pix_nil;
+    for (tova_pix at = e->fElementRoot; at;) {
+        tova_pix inner = tova_pix_nil;
+        for (tova_pix child = TTree_FirstChild(&e->fTree, at); child; child = TTree_Next(&e->fTree, child)) {
+            TRect area{};
+            if (TypeOf(e, child) == TOVA_EDITOR_TYPEID_ELEMENT &&
+                ((TPageEditor_ElementArea(e, child, &area) && Holds(area, x, y)) || MarkerHolds(e, child, x, y)))
+                inner = child;
+        }
+        if (inner)
+            found = inner;
+        at = inner;
+    }
+    return found;
+}
+
+// The replaced item an element's inline box shows (inline frame, image, input, embed); nil none.
+tova_pix ReplacedItem(TPageEditor* e, tova_pix element)
+{
+    const tova_pix box = element ? TPageEditor_Read(e, element, &TEditorElement::fBox) : tova_pix_nil;
+    if (TypeOf(e, box) != TOVA_EDITOR_TYPEID_INLINE)
+        return tova_pix_nil;
+    const tova_pix content = TPageEditor_Read(e, box, &TEditorInline::fContent);
+    switch (TypeOf(e, content)) {
+    case TOVA_EDITOR_TYPEID_IFRAME:
+    case TOVA_EDITOR_TYPEID_IMAGE:
+    case TOVA_EDITOR_TYPEID_INPUT:
+    case TOVA_EDITOR_TYPEID_EMBED: return content;
+    default: return tova_pix_nil;
+    }
+}
+
+// The placed text fragment of one of the element's own text nodes under the
+// view point; nil none.
+tova_pix FragmentAt(TPageEditor* e, tova_pix element, int32_t x, int32_t y)
+{
+    const TPageEditorTextSource* source = e->fTextSource;
+    for (tova_pix node = TTree_FirstChild(&e->fTree, element); node; node = TTree_Next(&e->fTree, node)) {
+        if (TypeOf(e, node) != TOVA_EDITOR_TYPEID_TEXTNODE)
+            continue;
+        const tova_pix text = TPageEditor_Read(e, node, &TEditorTextNode::fBox);
+        int32_t ox = 0, oy = 0;
+        if (TypeOf(e, text) != TOVA_EDITOR_TYPEID_TEXT || !TPageEditor_LineItemOrigin(e, text, &ox, &oy))
+            continue;
+        const tova_pix owner = TPageEditor_Read(e, text, &TEditorText::fInline);
+        const int32_t height = source && source->fTextHeight ? source->fTextHeight(source->fUser, owner) : 0;
+        for (tova_pix f = TTree_FirstChild(&e->fTree, text); f; f = TTree_Next(&e->fTree, f)) {
+            if (TypeOf(e, f) != TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
+                continue;
+            const TEditorTextFragment frag = TPageEditor_CopyOf<TEditorTextFragment>(e, f);
+            if (frag.fLength <= 0 || frag.fLineY == INT_MIN)
+                continue;
+            const TRect r{ox + frag.fWord - e->fPageLayout->fScrollX, oy + frag.fLineY - e->fPageLayout->fScrollY,
+                          frag.fWidth, height};
+            if (Holds(r, x, y))
+                return f;
+        }
+    }
+    return tova_pix_nil;
+}
+
+// The view rectangle of a placed replaced item; false while it has none.
+bool ReplacedViewRect(TPageEditor* e, tova_pix item, TRect* out)
+{
+    const TEditorReplaced r = TPageEditor_CopyOf<TEditorReplaced>(e, item);
+    int32_t ox = 0, oy = 0;
+    if (r.fRect.fY == INT_MIN || !e->fPageLayout || !TPageEditor_LineItemOrigin(e, item, &ox, &oy))
+        return false;
+    *out = TRect{ox + r.fRect.fX - e->fPageLayout->fScrollX, oy + r.fRect.fY - e->fPageLayout->fScrollY,
+                 r.fRect.fWidth, r.fRect.fHeight};
+    return true;
+}
+
+struct Lookup {
+    TPageEditor* fEditor;
+    TPageDepot* fDepot;
+    TBrowserPane* fPane;
+    tova_bool fSelectMode;
+    tova_pix fElement;
+    tova_pix fItem;
+    bool fAtPoint;
+    int32_t fX;  // the point: in the view, then relative to the item
+    int32_t fY;
+};
+
+// Whether the taken target holds the focus of the window's focused pane.
+bool HoldsFocus(TBrowserPane* pane, const TPageFocusTarget* target)
+{
+    TBrowserWindow* window = TBrowserPane_Window(pane);
+    return target && window && TBrowserWindow_FocusedPane(window) == pane && TBrowserPane_FocusedTarget(pane) == target;
+}
+
+void SetTarget(const Lookup& l, TPageFocusTarget* target, TPageElementInfo* out)
+{
+    out->fTarget = target;
+    if (HoldsFocus(l.fPane, target)) {
+        out->fFlags |= kPageElementInfo_Focused;
+        out->fFocused = 1;
+    }
+}
+
+// In the image-select mode, the pointer's target of the element when its picture can be picked now.
+TPageFocusTarget* PickedTarget(const Lookup& l, tova_pix inclusion)
+{
+    const tova_pix own = TPageEditor_Read(l.fEditor, l.fElement, &TEditorElement::fEventTarget);
+    if (!l.fSelectMode || !own || !inclusion || !TPageDepot_CanSelectImage(l.fDepot, inclusion))
+        return nullptr;
+    return TPageDepot_TakenTargetOf(l.fPane, own, tova_true);
+}
+
+// The kind and object fields by the item's type.
+void FillByItem(const Lookup& l, tova_pix item, TPageElementInfo* out)
+{
+    TPageEditor* e = l.fEditor;
+    out->fFlags &= ~uint32_t(kPageElementInfo_KindMask);
+    switch (TypeOf(e, item)) {
+    case TOVA_EDITOR_TYPEID_IFRAME:
+        out->fFlags |= kPageElementInfo_Frame;
+        out->fObject = uintptr_t(TPageEditor_Read(e, item, &TEditorIFrame::fPageFrame));
+        break;
+    case TOVA_EDITOR_TYPEID_TEXTFRAGMENT: out->fFlags |= kPageElementInfo_Text; break;
+    case TOVA_EDITOR_TYPEID_IMAGE: {
+        out->fFlags |= kPageElementInfo_Image;
+        const tova_pix page_image = TPageEditor_Read(e, item, &TEditorImage::fPageImage);
+        const tova_pix inclusion = page_image && l.fDepot ? TTree_Parent(&l.fDepot->fTree, page_image) : tova_pix_nil;
+        out->fObject = uintptr_t(page_image);
+        out->fOwner = uintptr_t(inclusion);
+        out->fContent = inclusion ? TPageDepot_InclusionContent(l.fDepot, inclusion) : nullptr;
+        out->fContentWord = out->fContent ? TContent_ContentType(out->fContent) : 0;
+        if (TPageFocusTarget* picked = PickedTarget(l, inclusion))
+            SetTarget(l, picked, out);
+        break;
+    }
+    case TOVA_EDITOR_TYPEID_INPUT:
+        out->fFlags |= kPageElementInfo_Input;
+        out->fObject = uintptr_t(TPageEditor_Read(e, item, &TEditorObject::fDepotObject));
+        out->fOwner = uintptr_t(l.fElement);
+        break;
+    case TOVA_EDITOR_TYPEID_EMBED:
+        // Plug-ins have no pointer targets of their own yet: none is picked.
+        out->fFlags |= kPageElementInfo_Embed;
+        out->fObject = uintptr_t(TPageEditor_Read(e, item, &TEditorObject::fDepotObject));
+        break;
+    default: out->fFlags |= kPageElementInfo_Box; break;
+    }
+}
+
+// The first link value among the target's listeners (an anchor's URL); nil none.
+TFixedString ListenerLinkValue(TPageDepot* depot, tova_pix target)
+{
+    const tova_pix src = TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC);
+    const uintptr_t value = src ? TPageDepot_ReadListener(depot, src).fValue : 0;
+    return TFixedString{uint32_t(value)};
+}
+
+// An image with a map in use: the area target under the page point, placed right before the image's target.
+tova_pix MapAreaAt(TPageDepot* depot, tova_pix image_target, int32_t page_x, int32_t page_y)
+{
+    if (!(TPageDepot_ReadEventTarget(depot, image_target).fFlag & TOVA_EVENTTARGET_USEMAP))
+        return tova_pix_nil;
+    for (tova_pix p = TTree_Prev(&depot->fTree, image_target); p; p = TTree_Prev(&depot->fTree, p)) {
+        const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, p);
+        if (t.fType != TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET || !(t.fFlag & TOVA_EVENTTARGET_MAPAREA))
+            break;
+        if (Holds(t.fBoundRect, page_x, page_y))
+            return p;
+    }
+    return tova_pix_nil;
+}
+
+// A server-side map: the URL of the image's link with the point, "?x,y"; nil none or without memory.
+TFixedString IsmapURL(TPageDepot* depot, tova_pix image_target, int32_t x, int32_t y)
+{
+    const tova_pix ismap = TPageDepot_FindListener(depot, image_target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP);
+    const tova_pix anchor = ismap ? tova_pix(TPageDepot_ReadListener(depot, ismap).fValue) : tova_pix_nil;
+    const TFixedString url = anchor ? TFixedString{uint32_t(TPageDepot_ReadListener(depot, anchor).fValue)}
+                                    : tova_handle_nil;
+    if (!url)
+        return tova_handle_nil;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+    TString text = String_NewSS(nullptr, 0);
+    if (!text)
+        return tova_handle_nil;
+    TStringCookie cookie{};
+    TStringCookie_Open(text, &cookie);
+    const bool made = TStringCookie_AppendFS(text, &cookie, url) && TStringCookie_AppendChar(text, &cookie, '?') &&
+                      TStringCookie_AppendInt(text, &cookie, x < 0 ? 0 : x) &&
+                      TStringCookie_AppendChar(text, &cookie, ',') &&
+                      TStringCookie_AppendInt(text, &cookie, y < 0 ? 0 : y);
+    (void)TStringCookie_Close(text, &cookie);
+    const TFixedString point = made ? FixedString_NewTS(text) : tova_handle_nil;
+    tova_std_vhandle_free(text);
+    return point;
+}
+
+// The link information, walking up from the element: the first element
+// whose target is focusable or an area element's gives the record's target,
+// and its link the link value and text.
+void FillLink(const Lookup& l, TPageElementInfo* out)
+{
+    TPageEditor* e = l.fEditor;
+    TPageDepot* depot = l.fDepot;
+    const TPageEventTree* tree = depot->fEventTree;
+    tova_pix link_element = tova_pix_nil;
+    tova_pix owner = tova_pix_nil;  // whose listeners give the link value
+    const tova_pix image_target = TypeOf(e, l.fItem) == TOVA_EDITOR_TYPEID_IMAGE
+                                      ? TPageEditor_Read(e, l.fElement, &TEditorElement::fEventTarget)
+                                      : tova_pix_nil;
+    if (image_target && l.fAtPoint && e->fPageLayout) {
+        TRect view{};
+        (void)ReplacedViewRect(e, l.fItem, &view);
+        const int32_t page_x = view.fX + l.fX + e->fPageLayout->fScrollX;
+        const int32_t page_y = view.fY + l.fY + e->fPageLayout->fScrollY;
+        if (const tova_pix area = MapAreaAt(depot, image_target, page_x, page_y)) {
+            const uintptr_t area_element = TPageDepot_ReadEventTarget(depot, area).fLayoutElement;
+            link_element = tova_pix(area_element);
+            owner = tree && tree->fEventTarget ? tree->fEventTarget(tree->fUser, area_element) : tova_pix_nil;
+            out->fFlags |= kPageElementInfo_Link;
+            SetTarget(l, TPageDepot_TakenTargetOf(l.fPane, area, tova_false), out);
+        }
+    }
+    for (tova_pix el = l.fElement; el && !link_element; el = TTree_Parent(&e->fTree, el)) {
+        const tova_pix pix =
+            TypeOf(e, el) == TOVA_EDITOR_TYPEID_ELEMENT ? TPageEditor_Read(e, el, &TEditorElement::fEventTarget) : tova_pix_nil;
+        if (!pix)
+            continue;
+        const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, pix);
+        if (!TPageDepot_EventTargetFocusable(t) && !(t.fFlag & TOVA_EVENTTARGET_AREA_ELEMENT))
+            continue;
+        if (t.fFlag & (TOVA_EVENTTARGET_LINK | TOVA_EVENTTARGET_VISITED)) {
+            out->fFlags |= kPageElementInfo_Link;
+            link_element = el;
+            owner = pix;
+        }
+        SetTarget(l, TPageDepot_TakenTargetOf(l.fPane, pix, tova_false), out);
+        break;
+    }
+    if (owner)
+        out->fLinkValue = ListenerLinkValue(depot, owner);
+    if (!out->fTarget && image_target && l.fAtPoint) {
+        if (const TFixedString point = IsmapURL(depot, image_target, l.fX, l.fY)) {
+            out->fLinkValue = point;
+            out->fFlags |= kPageElementInfo_LinkMade | kPageElementInfo_LinkHeld;
+        }
+    }
+    if (!(out->fFlags & kPageElementInfo_Link))
+        return;
+    if (!out->fLinkValue) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+        out->fLinkValue = FixedString_NewCS("");
+        if (out->fLinkValue)
+            out->fFlags |= kPageElementInfo_LinkHeld;
+    }
+    out->fLinkText = TPageEditor_ElementText(e, link_element);
+}
+
+}  // namespace
+
+void TPageElementInfo_Tidy(TPageElementInfo* info)
+{
+    if (!info)
+        return;
+    if (info->fLinkText)
+        tova_std_vhandle_free(info->fLinkText);
+    if ((info->fFlags & kPageElementInfo_LinkHeld) && info->fLinkValue)
+        (void)TFixedString_Delete(info->fLinkValue);
+    *info = TPageElementInfo{};
+}
+
+tova_pix TPageEditor_MarkerImageAt(TPageEditor* editor, tova_pix block, int32_t x, int32_t y)
+{
+    TPageEditor* e = editor;
+    tova_pix marker_inline = tova_pix_nil;
+    const tova_pix marker = TPageEditor_ListItemMarker(e, block, &marker_inline);
+    if (TypeOf(e, marker) != TOVA_EDITOR_TYPEID_MARKER)
+        return tova_pix_nil;
+    const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(e, marker);
+    if (!m.fPageImage || m.fRect.fY == INT_MIN)
+        return tova_pix_nil;
+    tova_pix paragraph = TTree_Parent(&e->fTree, marker);
+    while (paragraph && TypeOf(e, paragraph) != TOVA_EDITOR_TYPEID_PARAGRAPH)
+        paragraph = TTree_Parent(&e->fTree, paragraph);
+    if (!paragraph || !e->fPageLayout)
+        return tova_pix_nil;
+    int32_t px = 0, py = 0, dx = 0, dy = 0;
+    (void)TPageEditor_ItemPosition(e, paragraph, &px, &py);
+    TPageEditor_InlineOffsets(e, marker, &dx, &dy);
+    const TRect rect{px + dx + m.fRect.fX - e->fPageLayout->fScrollX, py + dy + m.fRect.fY - e->fPageLayout->fScrollY,
+                     m.fRect.fWidth, m.fRect.fHeight};
+    return Holds(rect, x, y) ? m.fPageImage : tova_pix_nil;
+}
+
+void TPageEditor_ElementAtPoint(TPageEditor* editor, int32_t x, int32_t y, TPageElementAtPoint* out)
+{
+    *out = TPageElementAtPoint{tova_pix_nil, tova_pix_nil};
+    if (!editor || !editor->fPageLayout || !editor->fElementRoot)
+        return;
+    out->fElement = ElementAt(editor, x, y);
+    if (out->fElement)
+        out->fDocNode = TPageEditor_Read(editor, out->fElement, &TEditorElement::fDocNode);
+}
+
+int32_t TPageEditor_ElementInfoAt(TPageEditor* editor, TPageFocusTarget* target, int32_t x, int32_t y,
+                                  TPageElementInfo* out)
+{
+    if (!out)
+        return 0;
+    *out = TPageElementInfo{};
+    TPageDepot* depot = editor ? editor->fPageDepot : nullptr;
+    if (!depot || !editor->fPageLayout)
+        return 0;
+    Lookup l{editor, depot, editor->fPane, TBrowserPane_IsSelectImageMode(editor->fPane), tova_pix_nil, tova_pix_nil,
+             target == nullptr, x, y};
+    tova_pix target_pix = tova_pix_nil;
+    if (target) {
+        // Only a target of this page names one of its elements.
+        target_pix = TPageDepot_TakenTargetPix(editor->fPane, target);
+        l.fElement = target_pix ? tova_pix(TPageDepot_ReadEventTarget(depot, target_pix).fLayoutElement) : tova_pix_nil;
+        if (TypeOf(editor, l.fElement) != TOVA_EDITOR_TYPEID_ELEMENT)
+            return 0;
+        l.fItem = ReplacedItem(editor, l.fElement);
+        if (!l.fItem)
+            l.fItem = TPageEditor_Read(editor, l.fElement, &TEditorElement::fBox);
+        if (!l.fItem)
+            l.fItem = l.fElement;  // an area's element has no box: its map image fills the kind below
+    } else {
+        TPageElementAtPoint at{};
+        TPageEditor_ElementAtPoint(editor, x, y, &at);
+        l.fElement = at.fElement;
+        if (!l.fElement)
+            return 0;
+        TRect rect{};
+        l.fItem = ReplacedItem(editor, l.fElement);
+        if (l.fItem && ReplacedViewRect(editor, l.fItem, &rect)) {
+            l.fX = x - rect.fX;
+            l.fY = y - rect.fY;
+        }
+        if (!l.fItem)
+            l.fItem = FragmentAt(editor, l.fElement, x, y);
+        if (!l.fItem)
+            l.fItem = TPageEditor_Read(editor, l.fElement, &TEditorElement::fBox);
+        if (!l.fItem)
+            l.fItem = l.fElement;
+    }
+    FillByItem(l, l.fItem, out);
+    if (!out->fTarget && !l.fSelectMode)
+        FillLink(l, out);
+    // A map area stands for its map's image: that one's item tells the kind.
+    if (target && (target->fStateFlags & TOVA_EVENTTARGET_MAPAREA)) {
+        tova_pix image = TTree_Next(&depot->fTree, target_pix);
+        while (image && (TPageDepot_ReadEventTarget(depot, image).fFlag & TOVA_EVENTTARGET_MAPAREA))
+            image = TTree_Next(&depot->fTree, image);
+        const TPageEventTarget t = image ? TPageDepot_ReadEventTarget(depot, image) : TPageEventTarget{};
+        if (t.fFlag & TOVA_EVENTTARGET_USEMAP) {
+            Lookup map = l;
+            map.fElement = tova_pix(t.fLayoutElement);
+            if (const tova_pix item = ReplacedItem(editor, map.fElement)) {
+                TPageFocusTarget* const kept = out->fTarget;
+                FillByItem(map, item, out);
+                out->fTarget = kept;
+            }
+        }
+    }
+    return 1;
+}
+
+TString TPageEditor_ElementText(TPageEditor* editor, tova_pix element)
+{
+    TPageEditor* e = editor;
+    if (!e || !element)
+        return TString{};
+    TString text{};
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+        text = String_NewSS(nullptr, 0);
+    }
+    if (!text)
+        return text;
+    const bool alt_texts = e->fClass && (e->fClass->fFlags & kClass_AltTexts) && e->fPageDepot;
+    const TPageEditorTextSource* source = e->fTextSource;
+    const char* store = source && source->fLockText ? source->fLockText(source->fUser) : nullptr;
+    bool more = true;
+    for (tova_pix p = element; p && more;) {
+        const int32_t type = TypeOf(e, p);
+        if (type == TOVA_EDITOR_TYPEID_TEXTNODE && store) {
+            const tova_pix box = TPageEditor_Read(e, p, &TEditorTextNode::fBox);
+            if (TypeOf(e, box) == TOVA_EDITOR_TYPEID_TEXT) {
+                const TEditorText t = TPageEditor_CopyOf<TEditorText>(e, box);
+                if (t.fLength > 0)
+                    more = TString_AppendSS(text, store + t.fStart, t.fLength);
+            }
+        } else if (type == TOVA_EDITOR_TYPEID_ELEMENT && alt_texts) {
+            const tova_pix item = ReplacedItem(e, p);
+            if (TypeOf(e, item) == TOVA_EDITOR_TYPEID_IMAGE) {
+                const tova_pix page_image = TPageEditor_Read(e, item, &TEditorImage::fPageImage);
+                const TFixedString alt = page_image ? TPageDepot_PageImageAltText(e->fPageDepot, page_image)
+                                                    : tova_handle_nil;
+                if (alt)
+                    more = TString_AppendFS(text, alt);
+            }
+        }
+        // Document order inside the element.
+        tova_pix next = TTree_FirstChild(&e->fTree, p);
+        while (!next && p && p != element) {
+            next = TTree_Next(&e->fTree, p);
+            if (!next)
+                p = TTree_Parent(&e->fTree, p);
+        }
+        p = p == element && !next ? tova_pix_nil : next;
+    }
+    if (store && source->fUnlockText)
+        source->fUnlockText(source->fUser);
+    return text;
+}

@@ -1,0 +1,66 @@
+// Layout editor: what the host is told of the page element under a view point or behind a focus target.
+//
+// The record borrows what it points at (the target, the content, the object
+// and its owner belong to the page); only the link text, and the link value
+// when flag 0x8 says so, are the record's own, and TPageElementInfo_Tidy
+// gives them back. The record is read before the page changes again: a
+// borrowed link value goes with its listener.
+#pragma once
+
+#include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libtova/string/tova_string.h"
+
+struct TPageEditor;
+struct TPageFocusTarget;
+struct TContent;
+
+enum : uint32_t {
+    kPageElementInfo_Focused = 0x1,   // the element holds the focus in the focused pane
+    kPageElementInfo_Link = 0x2,
+    kPageElementInfo_LinkMade = 0x4,  // the link value was made for this record
+    kPageElementInfo_LinkHeld = 0x8,  // the record holds a reference to the link value
+    kPageElementInfo_KindMask = 0x70,
+    kPageElementInfo_Text = 0x10,
+    kPageElementInfo_Box = 0x20,
+    kPageElementInfo_Image = 0x30,
+    kPageElementInfo_Embed = 0x40,
+    kPageElementInfo_Input = 0x50,
+    kPageElementInfo_Frame = 0x60,
+};
+
+struct TPageElementInfo {
+    uint32_t fFlags;
+    TPageFocusTarget* fTarget;  // the link's (or the picked object's) focus target, nil none
+    int32_t fFocused;           // 1 when the element holds the focus
+    TFixedString fLinkValue;    // the link URL, an image-map point URL or an empty text; nil none
+    TString fLinkText;          // the link element's text, nil none
+    int32_t fContentWord;       // the shown object's content type (images), 0 none
+    TContent* fContent;         // that content, nil none
+    uintptr_t fObject;  // an inline frame's page frame, an image's page image, an input's page input, an embed's object
+    uintptr_t fOwner;   // an image's inclusion, an input's element
+};
+
+// Frees the link text and, with flag 0x8, drops the link value's reference; the record is empty after it.
+void TPageElementInfo_Tidy(TPageElementInfo* info);
+
+// The innermost element whose boxes (or list marker) hold the view point,
+// and its document node; both nil where no element is.
+struct TPageElementAtPoint {
+    tova_pix fElement;
+    tova_pix fDocNode;
+};
+void TPageEditor_ElementAtPoint(TPageEditor* editor, int32_t x, int32_t y, TPageElementAtPoint* out);
+
+// A list item's marker picture when the view point lies on the marker of the block; nil otherwise.
+tova_pix TPageEditor_MarkerImageAt(TPageEditor* editor, tova_pix block, int32_t x, int32_t y);
+
+// Fills the record for the focus target (one taken from the pane's page), or,
+// without one, for the element under the view point (x, y). 1 when an
+// element was found, else 0 with the record empty.
+int32_t TPageEditor_ElementInfoAt(TPageEditor* editor, TPageFocusTarget* target, int32_t x, int32_t y,
+                                  TPageElementInfo* out);
+
+// A new string with the texts shown under the element in document order
+// (and images' alternative texts when the editor class asks for them); a
+// failed append ends the text there. Nil without memory or element.
+TString TPageEditor_ElementText(TPageEditor* editor, tova_pix element);
