@@ -131,11 +131,15 @@ struct Lookup {
     int32_t fY;
 };
 
-// Whether the taken target holds the focus of the window's focused pane.
+// Whether the taken target holds the focus of the window's focused pane
+// (in pointer mode the pointer's target stands for the focused one).
 bool HoldsFocus(TBrowserPane* pane, const TPageFocusTarget* target)
 {
     TBrowserWindow* window = TBrowserPane_Window(pane);
-    return target && window && TBrowserWindow_FocusedPane(window) == pane && TBrowserPane_FocusedTarget(pane) == target;
+    const TPageFocusState* state = TPageDepot_KeptFocusState(pane);
+    if (!target || !window || !state || TBrowserWindow_FocusedPane(window) != pane)
+        return false;
+    return (TBrowserPane_IsPointerMode(pane) ? state->fPointer : state->fFocused) == target;
 }
 
 void SetTarget(const Lookup& l, TPageFocusTarget* target, TPageElementInfo* out)
@@ -357,8 +361,11 @@ int32_t TPageEditor_ElementInfoAt(TPageEditor* editor, TPageFocusTarget* target,
     TPageDepot* depot = editor ? editor->fPageDepot : nullptr;
     if (!depot || !editor->fPageLayout)
         return 0;
-    Lookup l{editor, depot, editor->fPane, TBrowserPane_IsSelectImageMode(editor->fPane), tova_pix_nil, tova_pix_nil,
-             target == nullptr, x, y};
+    // The pane's image-select mode moves its focus among the pointer's targets.
+    const tova_bool select = TBrowserPane_IsSelectImageMode(editor->fPane) || TBrowserPane_IsPointerMode(editor->fPane)
+                                 ? tova_true
+                                 : tova_false;
+    Lookup l{editor, depot, editor->fPane, select, tova_pix_nil, tova_pix_nil, target == nullptr, x, y};
     tova_pix target_pix = tova_pix_nil;
     if (target) {
         // Only a target of this page names one of its elements.

@@ -27,6 +27,7 @@
 #include "tova/libwww/browser/tova_page_depot_input.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
+#include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 // Of the page parts, whose header's records clash with the depot's.
@@ -232,6 +233,30 @@ TEST_F(WinImageTest, TheSelectModePicksAPictureWhoseDataHasCome)
     EXPECT_EQ(Text(TContent_URL(data)), server.URL("/a.gif"));
     EXPECT_EQ(TContent_ContentLength(data), int32_t(GifText(20, 10).size()));
     TContent_Delete(data);
+    // The host asking about the picture under a point: one to pick gives its
+    // pointer target, which holds the focus now; one whose data has not come
+    // gives none, and in this mode a picture's link is not asked for.
+    struct Row {
+        const char* name;
+        bool picked;
+    } rows[] = {{"/a.gif", true}, {"/c.gif", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int32_t px = 0, py = 0;
+        ASSERT_TRUE(MiddleOf(row.name, &px, &py));
+        TPageElementInfo element{};
+        ASSERT_EQ(TBrowser_PanePageElementInfo(&fBrowser, fRoot, px, py, &element), 1);
+        EXPECT_EQ(element.fFlags & (kPageElementInfo_KindMask | kPageElementInfo_Link | kPageElementInfo_Focused),
+                  kPageElementInfo_Image | (row.picked ? uint32_t(kPageElementInfo_Focused) : 0u));
+        EXPECT_EQ(element.fTarget != nullptr, row.picked);
+        EXPECT_EQ(element.fFocused, row.picked ? 1 : 0);
+        EXPECT_NE(element.fObject, 0u);
+        if (row.picked) {
+            EXPECT_NE(element.fContent, nullptr);
+            EXPECT_NE(element.fContentWord, 0);
+        }
+        TPageElementInfo_Tidy(&element);
+    }
 
     // Moved on to b.gif, whose data has not come, the pointer picks nothing.
     TBrowserFocusMoveInfo info;
