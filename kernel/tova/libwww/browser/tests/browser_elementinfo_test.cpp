@@ -16,6 +16,7 @@
 #include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_map.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_editor_item.h"
@@ -217,6 +218,64 @@ TEST_F(BrowserElementInfoTest, ALinkWithoutURLGetsAnEmptyValueOfItsOwn)
     EXPECT_EQ(Fixed(info.fLinkValue), "");
     EXPECT_EQ(Text(info.fLinkText), "Go on");
     TPageElementInfo_Tidy(&info);
+}
+
+// An image with a map: the area under the point is the link, with the
+// area's URL and target; beside the areas the picture is no link. The
+// area's target answers for its map's picture.
+TEST_F(BrowserElementInfoTest, AMapAreaUnderThePointIsTheLink)
+{
+    ASSERT_TRUE(Load("<html><body style='margin:0'><p><img src='m.gif' width=40 height=20 usemap='#m'></p>"
+                     "<map name=m><area shape=rect coords='0,0,20,20' href='http://h/area'></map></body></html>"));
+    const Point middle = OnItem(TOVA_EDITOR_TYPEID_IMAGE);
+    struct Row {
+        const char* name;
+        int32_t dx;
+        bool link;
+    } rows[] = {{"on the area", -15, true}, {"beside it", 15, false}};
+    TPageFocusTarget* area = nullptr;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TPageElementInfo info{};
+        ASSERT_EQ(TBrowser_PanePageElementInfo(&fBrowser, fRoot, middle.fX + row.dx, middle.fY, &info), 1);
+        EXPECT_EQ(info.fFlags & (kPageElementInfo_KindMask | kPageElementInfo_Link),
+                  kPageElementInfo_Image | (row.link ? uint32_t(kPageElementInfo_Link) : 0u));
+        EXPECT_EQ(Fixed(info.fLinkValue), row.link ? "http://h/area" : "<none>");
+        EXPECT_EQ(info.fTarget != nullptr, row.link);
+        if (row.link) {
+            area = info.fTarget;
+        }
+        TPageElementInfo_Tidy(&info);
+    }
+    ASSERT_NE(area, nullptr);
+    EXPECT_NE(area->fStateFlags & TOVA_EVENTTARGET_MAPAREA, 0u);
+    TPageElementInfo info{};
+    ASSERT_EQ(TBrowser_PanePageElementInfoByEventTarget(&fBrowser, fRoot, area, &info), 1);
+    EXPECT_EQ(info.fFlags & (kPageElementInfo_KindMask | kPageElementInfo_Link),
+              uint32_t(kPageElementInfo_Image | kPageElementInfo_Link));
+    EXPECT_EQ(Fixed(info.fLinkValue), "http://h/area");
+    EXPECT_NE(info.fObject, 0u) << "the map's picture";
+    TPageElementInfo_Tidy(&info);
+}
+
+// A link's text holds the alternative texts of its pictures only when the
+// layout's class asks for them.
+TEST_F(BrowserElementInfoTest, ALinksTextTakesItsPicturesAlternativeTextsWhenTheClassAsks)
+{
+    ASSERT_TRUE(Load("<html><body style='margin:0'><p><a href='http://h/pic'>"
+                     "<img src='b.gif' width=20 height=10 alt='pic'> more</a></p></body></html>"));
+    const Point more = OnWord("more");
+    auto* klass = const_cast<TPageEditorClass*>(Editor()->fClass);
+    const uint32_t flags = klass->fFlags;
+    for (const bool alt : {false, true}) {
+        SCOPED_TRACE(alt ? "alternative texts" : "texts only");
+        klass->fFlags = alt ? flags | 0x40 : flags & ~0x40u;
+        TPageElementInfo info{};
+        ASSERT_EQ(TBrowser_PanePageElementInfo(&fBrowser, fRoot, more.fX, more.fY, &info), 1);
+        EXPECT_EQ(Text(info.fLinkText), alt ? "pic more" : " more");
+        TPageElementInfo_Tidy(&info);
+    }
+    klass->fFlags = flags;
 }
 
 }  // namespace
