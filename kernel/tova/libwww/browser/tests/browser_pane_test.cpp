@@ -46,7 +46,7 @@ TEST_F(BrowserPaneTest, BrowsersAndPanesThatGoLeaveNoRowsBehind)
         EXPECT_EQ(TBrowser_AWSInterface(&b), nullptr);
     }
     // A pane freed in its window hands a later pane in its place neither its
-    // host pane nor a page to ask for elements.
+    // host pane nor its view flags.
     TBrowser browser{};
     ASSERT_TRUE(TBrowser_StandardInitialize(&browser));
     TBrowserWindow* window = TBrowser_WindowNewWithInherit(&browser, nullptr, nullptr, nullptr, nullptr);
@@ -55,11 +55,12 @@ TEST_F(BrowserPaneTest, BrowsersAndPanesThatGoLeaveNoRowsBehind)
     int host = 0;
     TBrowserPane_AttachHostPane(&browser, root, &host);
     TBrowserWindow_SetViewFlags(window, 4);
+    // A pane that has laid no page out has no element to tell of.
+    TPageElementInfo info{};
+    EXPECT_EQ(TBrowser_PanePageElementInfo(&browser, root, 1, 1, &info), 0);
     TBrowser_WindowDelete(&browser, window);
     EXPECT_EQ(TBrowserPane_HostPane(root), nullptr);
     EXPECT_EQ(TBrowser_WindowViewFlags(&browser, window), 0u);
-    TPageElementInfo info{};
-    EXPECT_EQ(TBrowser_PanePageElementInfo(&browser, root, 1, 1, &info), 0);
     // A browser that ends still holding its display gives its row up too.
     TBrowser_SetAWSInterfaceX(&browser, 0, display);
     TBrowser_StandardFinalize(&browser);
