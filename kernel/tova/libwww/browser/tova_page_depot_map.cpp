@@ -483,6 +483,11 @@ int32_t TPageDepot_BuildMapAreas(TPageDepot* depot, tova_pix image_target, const
     return 1;
 }
 
+tova_pix TPageDepot_ImageMap(TPageDepot* depot, tova_pix image_target)
+{
+    return depot && image_target ? MapOfImage(depot, image_target) : tova_pix_nil;
+}
+
 tova_pix TPageDepot_HitMapArea(TPageDepot* depot, tova_pix map, int32_t x, int32_t y, const int32_t sizes[4])
 {
     if (!depot || !map) return tova_pix_nil;

@@ -74,6 +74,8 @@ void TPageDepot_RemoveAreasBefore(TPageDepot* depot, tova_pix image_target);
 // without a map of its name), 0 out of memory.
 int32_t TPageDepot_BuildMapAreas(TPageDepot* depot, tova_pix image_target, const struct TRect* image_rect,
                                  const int32_t sizes[4]);
+// The map an image's target names by its USEMAP listener; nil none.
+tova_pix TPageDepot_ImageMap(TPageDepot* depot, tova_pix image_target);
 // The area of the map under a point of the displayed image (image
 // coordinates); nil when none is, or the one hit has no link.
 tova_pix TPageDepot_HitMapArea(TPageDepot* depot, tova_pix map, int32_t x, int32_t y, const int32_t sizes[4]);

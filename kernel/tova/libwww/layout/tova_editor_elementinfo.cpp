@@ -205,16 +205,22 @@ TFixedString ListenerLinkValue(TPageDepot* depot, tova_pix target)
     return TFixedString{uint32_t(value)};
 }
 
-// An image with a map in use: the area target under the page point, placed right before the image's target.
-tova_pix MapAreaAt(TPageDepot* depot, tova_pix image_target, int32_t page_x, int32_t page_y)
+// An image with a map in use: the area target under the point (relative to
+// the picture), of those placed right before the image's target.
+tova_pix MapAreaAt(TPageDepot* depot, tova_pix image_target, uintptr_t image_element, int32_t x, int32_t y)
 {
-    if (!(TPageDepot_ReadEventTarget(depot, image_target).fFlag & TOVA_EVENTTARGET_USEMAP))
+    const TPageEventTree* tree = depot->fEventTree;
+    int32_t sizes[4] = {0, 0, 0, 0};
+    if (!(TPageDepot_ReadEventTarget(depot, image_target).fFlag & TOVA_EVENTTARGET_USEMAP) || !tree ||
+        !tree->fImageSizes || !tree->fImageSizes(tree->fUser, image_element, sizes))
         return tova_pix_nil;
-    for (tova_pix p = TTree_Prev(&depot->fTree, image_target); p; p = TTree_Prev(&depot->fTree, p)) {
+    const tova_pix hit = TPageDepot_HitMapArea(depot, TPageDepot_ImageMap(depot, image_target), x, y, sizes);
+    const uintptr_t area_element = hit ? TPageDepot_ReadMapArea(depot, hit).fElement : 0;
+    for (tova_pix p = TTree_Prev(&depot->fTree, image_target); p && area_element; p = TTree_Prev(&depot->fTree, p)) {
         const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, p);
         if (t.fType != TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET || !(t.fFlag & TOVA_EVENTTARGET_MAPAREA))
             break;
-        if (Holds(t.fBoundRect, page_x, page_y))
+        if (t.fLayoutElement == area_element)
             return p;
     }
     return tova_pix_nil;
@@ -258,12 +264,8 @@ void FillLink(const Lookup& l, TPageElementInfo* out)
     const tova_pix image_target = TypeOf(e, l.fItem) == TOVA_EDITOR_TYPEID_IMAGE
                                       ? TPageEditor_Read(e, l.fElement, &TEditorElement::fEventTarget)
                                       : tova_pix_nil;
-    if (image_target && l.fAtPoint && e->fPageLayout) {
-        TRect view{};
-        (void)ReplacedViewRect(e, l.fItem, &view);
-        const int32_t page_x = view.fX + l.fX + e->fPageLayout->fScrollX;
-        const int32_t page_y = view.fY + l.fY + e->fPageLayout->fScrollY;
-        if (const tova_pix area = MapAreaAt(depot, image_target, page_x, page_y)) {
+    if (image_target && l.fAtPoint) {
+        if (const tova_pix area = MapAreaAt(depot, image_target, uintptr_t(l.fElement), l.fX, l.fY)) {
             const uintptr_t area_element = TPageDepot_ReadEventTarget(depot, area).fLayoutElement;
             link_element = tova_pix(area_element);
             owner = tree && tree->fEventTarget ? tree->fEventTarget(tree->fUser, area_element) : tova_pix_nil;

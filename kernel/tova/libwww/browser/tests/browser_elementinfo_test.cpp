@@ -226,23 +226,31 @@ TEST_F(BrowserElementInfoTest, ALinkWithoutURLGetsAnEmptyValueOfItsOwn)
 TEST_F(BrowserElementInfoTest, AMapAreaUnderThePointIsTheLink)
 {
     ASSERT_TRUE(Load("<html><body style='margin:0'><p><img src='m.gif' width=40 height=20 usemap='#m'></p>"
-                     "<map name=m><area shape=rect coords='0,0,20,20' href='http://h/area'></map></body></html>"));
-    const Point middle = OnItem(TOVA_EDITOR_TYPEID_IMAGE);
+                     "<map name=m><area shape=rect coords='0,0,20,20' href='http://h/area'>"
+                     "<area shape=circle coords='30,10,4' href='http://h/round'></map></body></html>"));
+    const Point middle = OnItem(TOVA_EDITOR_TYPEID_IMAGE);  // (20, 10) of the picture
     struct Row {
         const char* name;
         int32_t dx;
-        bool link;
-    } rows[] = {{"on the area", -15, true}, {"beside it", 15, false}};
+        int32_t dy;
+        const char* url;  // "" no link
+    } rows[] = {
+        {"on the rectangle", -15, 0, "http://h/area"},
+        {"in the circle", 10, 0, "http://h/round"},
+        {"in the circle's box, outside the circle", 13, -3, ""},
+        {"beside both", 17, 8, ""},
+    };
     TPageFocusTarget* area = nullptr;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TPageElementInfo info{};
-        ASSERT_EQ(TBrowser_PanePageElementInfo(&fBrowser, fRoot, middle.fX + row.dx, middle.fY, &info), 1);
+        const bool link = *row.url != 0;
+        ASSERT_EQ(TBrowser_PanePageElementInfo(&fBrowser, fRoot, middle.fX + row.dx, middle.fY + row.dy, &info), 1);
         EXPECT_EQ(info.fFlags & (kPageElementInfo_KindMask | kPageElementInfo_Link),
-                  kPageElementInfo_Image | (row.link ? uint32_t(kPageElementInfo_Link) : 0u));
-        EXPECT_EQ(Fixed(info.fLinkValue), row.link ? "http://h/area" : "<none>");
-        EXPECT_EQ(info.fTarget != nullptr, row.link);
-        if (row.link) {
+                  kPageElementInfo_Image | (link ? uint32_t(kPageElementInfo_Link) : 0u));
+        EXPECT_EQ(Fixed(info.fLinkValue), link ? row.url : "<none>");
+        EXPECT_EQ(info.fTarget != nullptr, link);
+        if (link && !area) {
             area = info.fTarget;
         }
         TPageElementInfo_Tidy(&info);
