@@ -122,6 +122,11 @@ int32_t TPageDepotClass_RegisterEngine(TPageDepotClass*, TPageScriptEngineClass*
 void TPageDepotClass_UnregisterEngine(TPageDepotClass*) {}
 TPageInput TPageDepot_ReadInput(TPageDepot*, tova_pix) { return TPageInput{}; }
 void TPageDepot_WriteInput(TPageDepot*, tova_pix, const TPageInput&) {}
+// Nor page inputs: no control has a state to record, reset or click.
+void TPageDepot_ClickInput(TPageDepot*, tova_pix) {}
+void TPageDepot_SaveInputState(TPageDepot*, tova_pix) {}
+tova_bool TPageDepot_IsInputChanged(TPageDepot*, tova_pix) { return tova_false; }
+void TPageDepot_ResetForm(TPageDepot*, tova_pix) {}
 void TPageEditor_NotifyElementInput(TPageEditor*, uintptr_t, const TPageEvent*, tova_bool) {}
 // Nor a default page maker to vet loads.
 TPageMakerClass* TBrowser_DefaultPageMakerClass(TBrowser*) { return nullptr; }

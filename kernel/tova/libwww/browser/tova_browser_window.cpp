@@ -40,7 +40,7 @@ TPageFocusTarget* NextOf(TBrowserPane* pane, TPageFocusTarget* from, int32_t ord
 // An image input or an area leads the pointer only while its image can be picked.
 bool PointerCanTake(const TPageFocusTarget* t)
 {
-    const bool picks = t->fInputType == TOVA_PAGEINPUT_KIND_IMAGE || (t->fStateFlags & TOVA_EVENTTARGET_MAPAREA);
+    const bool picks = t->fInputType == TOVA_PAGEINPUT_IMAGE || (t->fStateFlags & TOVA_EVENTTARGET_MAPAREA);
     return !picks || t->fSelectable;
 }
 

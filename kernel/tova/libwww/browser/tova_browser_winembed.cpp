@@ -2,6 +2,7 @@
 // registrations, and page events handed to a pane's layout.
 #include "tova/libwww/browser/tova_browser_winembed.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "tova/libtova/coll/tova_coll_tree.h"
@@ -15,10 +16,25 @@
 #include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/browser/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 // ---- The page's editor events ----------------------------------------------------------
+
+namespace {
+
+// A press let go on a form control is a click on it. The handle comes from
+// the host's control; the depot looks it up among its inputs before use.
+void ClickInput(TBrowserPane* pane, const TPageEvent* event, uintptr_t element)
+{
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    if (depot && event->fType == TOVA_PAGEEVENT_MOUSEUP && (event->fFlags & kPageEvent_ElementIsTarget) &&
+        element <= UINT32_MAX)
+        TPageDepot_ClickInput(depot, tova_pix(element));
+}
+
+}  // namespace
 
 int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, uintptr_t element)
 {
@@ -27,6 +43,7 @@ int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, ui
         return 0;
     TPageEventBag bag{pane};
     TBrowserPane_HoldPaint(pane, 1);
+    ClickInput(pane, event, element);
     const int32_t answer = TPageDepot_CallDefaultAction(&bag, event, element, 0);
     TBrowserPane_HoldPaint(pane, -1);
     TBrowserPane_UpdateDisplay(pane);

@@ -4,6 +4,8 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_input.h"
 
 namespace {
 
@@ -89,17 +91,24 @@ tova_bool TPageDepot_IsFocusTargetInView(TBrowserPane* pane, const TPageFocusTar
     return TRect_IntersectRect(&view, &target->fRect, &meet);
 }
 
+// A target with a page input answers from its record; one without (a
+// control the page knows only by its target) from the edits counted on it.
 void TPageDepot_SaveInputState(TBrowserPane* pane, TPageFocusTarget* target)
 {
-    (void)pane;
-    if (target)
-        target->fSavedSerial = target->fValueSerial;
+    if (!target)
+        return;
+    target->fSavedSerial = target->fValueSerial;
+    if (TPageDepot* depot = target->fPageInput ? TBrowserPane_PageDepot(pane) : nullptr)
+        TPageDepot_SaveInputState(depot, target->fPageInput);
 }
 
 tova_bool TPageDepot_IsInputChanged(TBrowserPane* pane, const TPageFocusTarget* target)
 {
-    (void)pane;
-    return target && target->fValueSerial != target->fSavedSerial ? tova_true : tova_false;
+    if (!target)
+        return tova_false;
+    if (TPageDepot* depot = target->fPageInput ? TBrowserPane_PageDepot(pane) : nullptr)
+        return TPageDepot_IsInputChanged(depot, target->fPageInput);
+    return target->fValueSerial != target->fSavedSerial ? tova_true : tova_false;
 }
 
 void TPageDepot_NoteInputEdited(TPageFocusTarget* target)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/browser/tova_page_depot_input.h"
 #include "tova/libwww/browser/tova_page_depot_map.h"
 
 namespace {
@@ -194,9 +195,17 @@ uint16_t RunListener(TPageDepot* depot, tova_pix pix, TPageEventRecord* event)
     case TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK:
         if (l.fValue) reinterpret_cast<TPageListenerProc>(l.fValue)(depot, pix, &l, event);
         break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_RADIO:
+        if (l.fValue && TPageDepot_ReadInput(depot, tova_pix(l.fValue)).fInputType == TOVA_PAGEINPUT_RADIO)
+            TPageDepot_CheckRadio(depot, tova_pix(l.fValue));
+        break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_CHECKBOX:
+        if (l.fValue && TPageDepot_ReadInput(depot, tova_pix(l.fValue)).fInputType == TOVA_PAGEINPUT_CHECKBOX)
+            TPageDepot_ToggleCheckBox(depot, tova_pix(l.fValue));
+        break;
     default:
-        // Links, form controls, scripts and marquees act through their own
-        // owners; a kind that carries only data does nothing here.
+        // Links, scripts and marquees act through their own owners; a kind
+        // that carries only data does nothing here.
         break;
     }
     if (depot->fRunningListener == pix) {

@@ -94,7 +94,7 @@ PointerTarget PointerTargetOf(TPageDepot* depot, tova_pix p, const TPageEventTar
     r.fShown = shown;
     if ((TPageDepot_ReadPageImage(depot, shown).fPageImageFlag & TOVA_PAGEIMAGE_IMAGEINPUT) ||
         (t.fFlag & TOVA_EVENTTARGET_CONTROL))
-        r.fInputType = TOVA_PAGEINPUT_KIND_IMAGE;
+        r.fInputType = TOVA_PAGEINPUT_IMAGE;
     r.fSelectable = ShownSelectable(depot, shown);
     return r;
 }

@@ -9,19 +9,23 @@
 #include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_input.h"
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/guibase/tova_rect.h"
+#include "tova/libwww/browser/tova_depot_listener.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 
 namespace {
 
 constexpr uint32_t kNoColor = 0xFF000000u;
 constexpr int32_t kMeasure = 16;
 constexpr int32_t kDefaultFontHeight = 16;
+constexpr int32_t kJapaneseLangSet = 1;
+constexpr int32_t kUTF16BE = 33;
 
-bool HasControlKind(int32_t type) { return type != TOVA_PAGEINPUT_KIND_HIDDEN && type != TOVA_PAGEINPUT_KIND_IMAGE; }
-
-bool IsTextKind(int32_t type)
+bool HasControlKind(int32_t type)
 {
-    return type == TOVA_PAGEINPUT_KIND_TEXT || type == TOVA_PAGEINPUT_KIND_PASSWORD ||
-           type == TOVA_PAGEINPUT_KIND_FILE || type == TOVA_PAGEINPUT_KIND_TEXTAREA;
+    return type != TOVA_PAGEINPUT_HIDDEN && type != TOVA_PAGEINPUT_IMAGE && type != TOVA_PAGEINPUT_OPTION &&
+           type != TOVA_PAGEINPUT_OPTGROUP;
 }
 
 void* FontOf(TPageDepot* depot, const TPageInputInfo* info)
@@ -38,22 +42,6 @@ int32_t FontHeight(TPageDepot* depot, void* font)
     return height > 0 ? height : kDefaultFontHeight;
 }
 
-// The recorded value's bytes, pinned until Unpin; nil without a value.
-const char* PinValue(TPageDepot* depot, tova_pix input, int32_t* out_length)
-{
-    const TPageInput record = TPageDepot_ReadInput(depot, input);
-    const tova_pix value = TTree_FirstChild(&depot->fTree, input);
-    *out_length = 0;
-    if (record.fInitialLength < 0 || !value) return nullptr;
-    *out_length = record.fInitialLength;
-    return static_cast<const char*>(TTree_LockItem(&depot->fTree, value));
-}
-
-void Unpin(TPageDepot* depot, tova_pix input, const char* pinned)
-{
-    if (pinned) TTree_UnlockItem(&depot->fTree, TTree_FirstChild(&depot->fTree, input));
-}
-
 // Measures the control in its font; false when the host gives no size.
 bool Measure(TPageDepot* depot, void* control, const TPageInputControlSpec* spec, int32_t* out_width,
              int32_t* out_height)
@@ -68,15 +56,20 @@ bool Measure(TPageDepot* depot, void* control, const TPageInputControlSpec* spec
     return true;
 }
 
-// The creation record with the recorded value pinned in it (Unpin after use).
-const char* PinnedSpec(TPageDepot* depot, tova_pix input, const TPageInputInfo* info, TPageInputControlSpec* spec)
+// The creation record with the current value pinned in it (Unpin after use).
+TString PinnedSpec(TPageDepot* depot, tova_pix input, const TPageInputInfo* info, TPageInputControlSpec* spec)
 {
     TPageDepot_FillControlSpec(depot, input, info, spec);
-    int32_t length = 0;
-    const char* pinned = PinValue(depot, input, &length);
-    spec->fValue = pinned;
-    spec->fValueLength = length;
-    return pinned;
+    const TString value = TPageDepot_ReadInput(depot, input).fValue;
+    if (!value) return value;
+    spec->fValue = static_cast<const char*>(tova_std_vhandle_lock(value));
+    spec->fValueLength = TString_Length(value);
+    return value;
+}
+
+void Unpin(TString pinned)
+{
+    if (pinned) tova_std_vhandle_unlock(pinned);
 }
 
 }  // namespace
@@ -91,39 +84,59 @@ void TPageInputInfo_Initialize(TPageInputInfo* info, tova_pix form, int32_t char
     info->fBackColor = kNoColor;
 }
 
-const char* TPageDepot_DefaultButtonCaption(int32_t type)
+TString TPageDepot_DefaultButtonCaption(TPageDepot* depot, int32_t type, int32_t charset)
 {
-    if (type == 4) return "Submit";
-    if (type == 5) return "Reset";
-    return nullptr;
+    (void)depot;
+    if (type != TOVA_PAGEINPUT_SUBMIT && type != TOVA_PAGEINPUT_RESET) return tova_vhandle_nil;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+    // A Japanese page names its buttons in Japanese: "send" and the katakana "reset", in UTF-16BE.
+    constexpr char kSend[] = {char(0x90), char(0x01), char(0x4F), char(0xE1)};
+    constexpr char kReset[] = {char(0x30), char(0xEA), char(0x30), char(0xBB), char(0x30), char(0xC3), char(0x30), char(0xC8)};
+    if (CharSetInfo_GetLangSet(charset < 0 ? 0 : charset) == kJapaneseLangSet) {
+        TString text = String_NewSS("", 0);
+        if (!text) return text;
+        TStringCookie cookie;
+        TStringCookie_Open(text, &cookie);
+        const bool send = type == TOVA_PAGEINPUT_SUBMIT;
+        const bool made = TStringCookie_AppendConvertedSS(text, &cookie, send ? kSend : kReset,
+                                                          send ? int32_t(sizeof kSend) : int32_t(sizeof kReset),
+                                                          charset, kUTF16BE, nullptr);
+        (void)TStringCookie_Close(text, &cookie);
+        if (made && TString_Length(text) > 0) return text;
+        tova_std_vhandle_free(text);
+    }
+    return String_NewCS(type == TOVA_PAGEINPUT_SUBMIT ? "Submit" : "Reset");
 }
 
 void TPageDepot_FillControlSpec(TPageDepot* depot, tova_pix input, const TPageInputInfo* info,
                                 TPageInputControlSpec* spec)
 {
     const TPageInput record = TPageDepot_ReadInput(depot, input);
+    const uint32_t flags = record.fInputFlag;
     *spec = TPageInputControlSpec{};
-    spec->fInputType = record.fInputKind;
-    spec->fCharset = record.fInitialCharset;
-    spec->fMaxLength = -1;
-    spec->fChecked = record.fInitialChecked;
+    spec->fInputType = record.fInputType;
+    spec->fCharset = record.fCharset;
+    spec->fChecked = (flags & TOVA_PAGEINPUT_FLAG_CHECKED) ? tova_true : tova_false;
+    spec->fMultiple = (flags & TOVA_PAGEINPUT_FLAG_MULTIPLE) ? tova_true : tova_false;
+    spec->fSelected = (flags & TOVA_PAGEINPUT_FLAG_SELECTED) ? tova_true : tova_false;
+    spec->fDisabled = (flags & TOVA_PAGEINPUT_FLAG_DISABLED) ? tova_true : tova_false;
+    spec->fReadOnly = (flags & TOVA_PAGEINPUT_FLAG_READONLY) ? tova_true : tova_false;
+    spec->fRequired = (flags & TOVA_PAGEINPUT_FLAG_REQUIRED) ? tova_true : tova_false;
     spec->fInput = input;
-    spec->fForm = TTree_Parent(&depot->fTree, input);
+    // The host hands the handle back with what the user does to the control.
+    spec->fControlId = int32_t(input);
+    spec->fForm = record.fForm;
     spec->fTextColor = record.fColors[0];
     spec->fBackColor = record.fColors[1];
     spec->fSize = record.fSize;
     spec->fMaxLength = record.fMaxLength;
     spec->fRows = record.fRows;
     spec->fColumns = record.fColumns;
-    spec->fMultiple = record.fMultiple;
-    spec->fDisabled = record.fDisabled;
-    spec->fReadOnly = record.fReadOnly;
+    if (record.fInputType == TOVA_PAGEINPUT_SELECT) spec->fRows = record.fOptionCount;
     TBrowserPane* pane = depot->fPane;
     spec->fHostWindow = pane && pane->fWindow ? pane->fWindow->fHostWindowObject : nullptr;
     spec->fFont = FontOf(depot, info);
     if (!info) return;
-    spec->fSelected = info->fSelected;
-    spec->fRequired = info->fRequired;
     spec->fFormat = info->fFormat;
     spec->fTextColor = info->fTextColor;
     spec->fBackColor = info->fBackColor;
@@ -134,33 +147,19 @@ tova_bool TPageDepot_CreateInputControl(TPageDepot* depot, tova_pix input, const
     if (!depot || !input) return tova_false;
     TPageInput record = TPageDepot_ReadInput(depot, input);
     record.fInputFlag |= TOVA_PAGEINPUT_FLAG_CREATED;
-    if (info) {
-        record.fSize = info->fSize;
-        record.fMaxLength = info->fMaxLength;
-        record.fRows = info->fRows;
-        record.fColumns = info->fColumns;
-        record.fMultiple = info->fMultiple;
-        record.fDisabled = info->fDisabled;
-        record.fReadOnly = info->fReadOnly;
-    }
-    if (!HasControlKind(record.fInputKind) || !depot->fPane) {
-        TPageDepot_WriteInput(depot, input, record);
-        return tova_false;
-    }
     TPageDepot_WriteInput(depot, input, record);
+    if (!HasControlKind(record.fInputType) || !depot->fPane) return tova_false;
     TPageInputControlSpec spec;
-    const char* pinned = PinnedSpec(depot, input, info, &spec);
-    if (!pinned && (record.fInputKind == 4 || record.fInputKind == 5)) {
-        spec.fValue = TPageDepot_DefaultButtonCaption(record.fInputKind);
-        spec.fValueLength = int32_t(std::strlen(spec.fValue));
-    }
+    const TString pinned = PinnedSpec(depot, input, info, &spec);
     void* control = TBrowserPane_AWSCreateControl(depot->fPane, &spec, FontHeight(depot, spec.fFont));
     int32_t width = 0, height = 0;
     if (control && !Measure(depot, control, &spec, &width, &height)) width = height = 0;
-    Unpin(depot, input, pinned);
+    Unpin(pinned);
+    if (!control) (void)TBrowser_PostErrorNotice(TBrowserPane_Browser(depot->fPane), 2, depot->fPane, 2, 0, 0);
+    record = TPageDepot_ReadInput(depot, input);
     record.fHostWidget = control;
-    record.fWidth = width;
-    record.fHeight = height;
+    record.fReportedWidth = record.fWidth = width;
+    record.fReportedHeight = record.fHeight = height;
     record.fColors[0] = spec.fTextColor;
     record.fColors[1] = spec.fBackColor;
     TPageDepot_WriteInput(depot, input, record);
@@ -173,38 +172,16 @@ tova_bool TPageDepot_UpdateControlSize(TPageDepot* depot, tova_pix input, const 
     TPageInput record = TPageDepot_ReadInput(depot, input);
     if (!record.fHostWidget || !depot->fPane) return tova_false;
     TPageInputControlSpec spec;
-    const char* pinned = PinnedSpec(depot, input, info, &spec);
+    const TString pinned = PinnedSpec(depot, input, info, &spec);
     int32_t width = 0, height = 0;
     const bool measured = Measure(depot, record.fHostWidget, &spec, &width, &height);
-    Unpin(depot, input, pinned);
-    if (!measured || (width == record.fWidth && height == record.fHeight)) return tova_false;
-    record.fWidth = width;
-    record.fHeight = height;
+    Unpin(pinned);
+    if (!measured) return tova_false;
+    const bool changed = width != record.fWidth || height != record.fHeight;
+    record.fReportedWidth = record.fWidth = width;
+    record.fReportedHeight = record.fHeight = height;
     TPageDepot_WriteInput(depot, input, record);
-    return tova_true;
-}
-
-void TPageDepot_PushInputValue(TPageDepot* depot, tova_pix input)
-{
-    const TPageInput record = TPageDepot_ReadInput(depot, input);
-    if (!record.fHostWidget || !depot->fPane) return;
-    TBrowserControlValue value{};
-    if (record.fInputKind == TOVA_PAGEINPUT_KIND_CHECKBOX || record.fInputKind == TOVA_PAGEINPUT_KIND_RADIO) {
-        value.fProperty = PWS_ATTR_CHECKED;
-        value.fNumber = record.fInitialChecked ? 1 : 0;
-        (void)TBrowserPane_AWSSetControlValue(depot->fPane, record.fHostWidget, &value);
-        return;
-    }
-    // Buttons show their value as their caption.
-    if (!IsTextKind(record.fInputKind) && record.fInputKind != 4 && record.fInputKind != 5 && record.fInputKind != 9)
-        return;
-    int32_t length = 0;
-    const char* pinned = PinValue(depot, input, &length);
-    value.fProperty = PWS_ATTR_VALUE;
-    value.fText = const_cast<char*>(pinned ? pinned : "");
-    value.fIndex = length;
-    (void)TBrowserPane_AWSSetControlValue(depot->fPane, record.fHostWidget, &value);
-    Unpin(depot, input, pinned);
+    return changed ? tova_true : tova_false;
 }
 
 void TPageDepot_HideInputWidget(TPageDepot* depot, tova_pix input)
@@ -217,14 +194,45 @@ void TPageDepot_HideInputWidget(TPageDepot* depot, tova_pix input)
     if (depot->fPane) (void)TBrowserPane_AWSShowControl(depot->fPane, nullptr, record.fHostWidget, tova_false);
 }
 
+void TPageDepot_HideControlsOutOfView(TPageDepot* depot)
+{
+    if (!depot || !depot->fPane || !depot->fFormRoot) return;
+    TRect view{};
+    TBrowserPane_PageView(depot->fPane, &view);
+    TTree* tree = &depot->fTree;
+    for (tova_pix form = TTree_FirstChild(tree, depot->fFormRoot); form; form = TTree_Next(tree, form))
+        for (tova_pix input = TTree_FirstChild(tree, form); input; input = TTree_Next(tree, input)) {
+            const TPageInput record = TPageDepot_ReadInput(depot, input);
+            if (!record.fHostWidget || !record.fElement || !(record.fInputFlag & TOVA_PAGEINPUT_FLAG_SHOWN)) continue;
+            // The element's bounds as its event target last had them: none, or none in view, hides it.
+            const tova_pix target = TPageDepot_InputEventTarget(depot, input);
+            const TPageEventTarget t = target ? TPageDepot_ReadEventTarget(depot, target) : TPageEventTarget{};
+            TRect meet;
+            const bool boxed = target && !(t.fFlag & TOVA_EVENTTARGET_EMPTY) && !TRect_IsEmpty(&t.fBoundRect);
+            if (!boxed || !TRect_IntersectRect(&view, &t.fBoundRect, &meet)) TPageDepot_HideInputWidget(depot, input);
+        }
+}
+
 void TPageDepot_DestroyInputControl(TPageDepot* depot, tova_pix input)
 {
     if (!depot || !input) return;
     TPageInput record = TPageDepot_ReadInput(depot, input);
     if (record.fHostWidget && depot->fPane)
-        TBrowserPane_AWSDestroyControl(depot->fPane, record.fHostWidget, record.fInputKind);
+        TBrowserPane_AWSDestroyControl(depot->fPane, record.fHostWidget, record.fInputType);
     record.fHostWidget = nullptr;
     record.fInputFlag &= ~uint32_t(TOVA_PAGEINPUT_FLAG_SHOWN | TOVA_PAGEINPUT_FLAG_CREATED);
+    // Its options held the same control.
+    if (record.fInputType == TOVA_PAGEINPUT_SELECT)
+        for (tova_pix at = TTree_FirstChild(&depot->fTree, input); at; at = TTree_Next(&depot->fTree, at)) {
+            TPageInput option = TPageDepot_ReadInput(depot, at);
+            option.fHostWidget = nullptr;
+            TPageDepot_WriteInput(depot, at, option);
+            for (tova_pix in = TTree_FirstChild(&depot->fTree, at); in; in = TTree_Next(&depot->fTree, in)) {
+                TPageInput grouped = TPageDepot_ReadInput(depot, in);
+                grouped.fHostWidget = nullptr;
+                TPageDepot_WriteInput(depot, in, grouped);
+            }
+        }
     TPageDepot_WriteInput(depot, input, record);
     TPageDepot_SetTargetsControl(depot->fPane, input, nullptr);
 }
@@ -236,4 +244,5 @@ void TPageDepot_TidyForms(TPageDepot* depot)
     for (tova_pix form = TTree_FirstChild(tree, depot->fFormRoot); form; form = TTree_Next(tree, form))
         for (tova_pix input = TTree_FirstChild(tree, form); input; input = TTree_Next(tree, input))
             if (TPageDepot_ReadInput(depot, input).fHostWidget) TPageDepot_DestroyInputControl(depot, input);
+    TPageDepot_FreeFormTexts(depot);
 }

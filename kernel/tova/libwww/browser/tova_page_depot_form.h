@@ -4,6 +4,7 @@
 // the control as the page is drawn.
 #pragma once
 
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tova_base.h"
 
 struct TPageDepot;
@@ -13,8 +14,13 @@ struct TPageDepot;
 struct TPageInputInfo {
     tova_pix fElement;
     tova_pix fForm;
+    tova_pix fSelect;    // options and option groups: their select
+    tova_pix fOptGroup;  // and the group they stand in (nil: the select)
+    tova_pix fBefore;    // the input the new one goes before; nil: at the end
     int32_t fInputType;
     int32_t fCharset;
+    const char* fAccept;
+    int32_t fAcceptLength;
     const char* fName;
     int32_t fNameLength;
     const char* fValue;
@@ -30,6 +36,10 @@ struct TPageInputInfo {
     int32_t fRows;
     int32_t fColumns;
     tova_bool fMultiple;
+    const char* fLabel;
+    int32_t fLabelLength;
+    const char* fOptionText;
+    int32_t fOptionTextLength;
     const char* fFormat;  // zero-ended input format, nil none
     tova_bool fRequired;
     uint32_t fTextColor;
@@ -74,16 +84,20 @@ struct TPageInputControlSpec {
 // the value is the input's recorded one, whose bytes stay the depot's.
 void TPageDepot_FillControlSpec(TPageDepot* depot, tova_pix input, const TPageInputInfo* info,
                                 TPageInputControlSpec* spec);
-// The caption a submit or reset button without value shows; nil for other types.
-const char* TPageDepot_DefaultButtonCaption(int32_t type);
+// The caption a submit or reset button without value shows, a new string
+// in the charset; nil for other types or without memory.
+TString TPageDepot_DefaultButtonCaption(TPageDepot* depot, int32_t type, int32_t charset);
 // Has the host make the input's control (none for hidden and image inputs)
 // and measure it; both sizes take the answer, 0 when the host made or
 // measured nothing. Marks the input made in every case; false when it has no control.
 tova_bool TPageDepot_CreateInputControl(TPageDepot* depot, tova_pix input, const TPageInputInfo* info);
 // Measures the control again; true when its size changed.
 tova_bool TPageDepot_UpdateControlSize(TPageDepot* depot, tova_pix input, const TPageInputInfo* info);
-// Gives the control the input's recorded value (text kinds) or check mark.
+// Gives the control the input's current value (text kinds), check mark or selection.
 void TPageDepot_PushInputValue(TPageDepot* depot, tova_pix input);
+// Every control that is shown but whose element's box lies outside the
+// pane's view (or has no box) is hidden.
+void TPageDepot_HideControlsOutOfView(TPageDepot* depot);
 // A shown control hidden (it left the view, or its box is not visible).
 void TPageDepot_HideInputWidget(TPageDepot* depot, tova_pix input);
 // The input's control destroyed; the next layout makes a new one.

@@ -48,11 +48,23 @@ void TPageEditor_BindPageInput(TPageEditor* editor, tova_pix item, tova_pix elem
     if (!target) return;
     TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
     if (info->fTabIndex > 0) t.fTabIndex = info->fTabIndex;
-    if (info->fInputType != TOVA_PAGEINPUT_KIND_HIDDEN) {
+    if (info->fInputType != TOVA_PAGEINPUT_HIDDEN) {
         t.fFlag |= TOVA_EVENTTARGET_CONTROL;
         if (shown) t.fFlag |= TOVA_EVENTTARGET_FOCUSABLE;
     }
+    // A disabled control's listeners do not run.
+    if (TPageDepot_ReadInput(depot, page_input).fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED)
+        t.fFlag |= TOVA_EVENTTARGET_SILENT;
     TPageDepot_WriteEventTarget(depot, target, t);
+    // A click checks a radio button in its group and toggles a check box.
+    int16_t kind = -1;
+    if (info->fInputType == TOVA_PAGEINPUT_RADIO) kind = TOVA_PAGEEVENT_LISTENER_TYPE_RADIO;
+    if (info->fInputType == TOVA_PAGEINPUT_CHECKBOX) kind = TOVA_PAGEEVENT_LISTENER_TYPE_CHECKBOX;
+    if (kind < 0 || TPageDepot_FindListener(depot, target, tova_pix_nil, kind)) return;
+    const tova_pix listener = kind == TOVA_PAGEEVENT_LISTENER_TYPE_RADIO
+                                  ? TPageDepot_NewRadioListener(depot, page_input)
+                                  : TPageDepot_NewCheckboxListener(depot, page_input);
+    if (listener) TPageDepot_AddListener(depot, target, listener);
 }
 
 tova_bool TPageEditor_AppendInput(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
@@ -73,11 +85,8 @@ tova_bool TPageEditor_SetInputText(TPageEditor* editor, const char* text, int32_
     if (out_resized) *out_resized = tova_false;
     TPageDepot* depot = editor->fPageDepot;
     if (!depot || !page_input) return tova_true;
-    const TPageInput record = TPageDepot_ReadInput(depot, page_input);
     // A value the page no longer holds (one the user or a script gave) stays in the control.
-    if (!TPageDepot_SetInputInitialState(depot, page_input, text, length, record.fInitialCharset,
-                                         record.fInitialChecked))
-        return tova_false;
+    if (TPageDepot_SetInputDocumentText(depot, page_input, text, length) != 0) return tova_false;
     if (!still_document) return tova_true;
     TPageDepot_PushInputValue(depot, page_input);
     const tova_bool resized = TPageDepot_UpdateControlSize(depot, page_input, nullptr);

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 
+#include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libinet/tova_urlops.h"
@@ -1245,12 +1246,79 @@ tova_pix FindForm(THTMLPageMaker* self, tova_pix item)
     }
 }
 
+// A text of the attribute as a new string of the depot's charset (decoded
+// when `mode` >= 0); nil without the attribute. False without memory.
+bool AttrString(THTMLPageMaker* self, tova_pix item, const char* name, int32_t charset, int32_t mode, TString* out)
+{
+    *out = tova_vhandle_nil;
+    const AttrText text(self, item, name);
+    if (!text.fPresent) return true;
+    if (mode >= 0 && text.fLength > 0)
+        *out = WWWUtil_DecodeToString(text.fText, text.fLength, nullptr, charset, charset, mode);
+    else
+        *out = String_NewSS(text.fText ? text.fText : "", text.fLength);
+    return *out != tova_vhandle_nil;
+}
+
+// The form's description from its attributes: method, encoding, texts.
+bool ReadFormDescription(THTMLPageMaker* self, tova_pix item, int32_t charset, TPageForm* form)
+{
+    *form = TPageForm{};
+    form->fCharset = charset;
+    form->fMethod = TOVA_FORM_METHOD_GET;
+    form->fEncoding = TOVA_FORM_ENCODING_URL;
+    form->fElement = item;
+    if (const AttrText method(self, item, "method"); method.fFound && method.fLength == 4 &&
+                                                     tova_strnicmp(method.fText, "post", 4) == 0)
+        form->fMethod = TOVA_FORM_METHOD_POST;
+    constexpr struct {
+        const char* fName;
+        int16_t fEncoding;
+    } kEncodings[] = {{"application/x-www-form-urlencoded", TOVA_FORM_ENCODING_URL},
+                      {"text/plain", TOVA_FORM_ENCODING_TEXT},
+                      {"multipart/form-data", TOVA_FORM_ENCODING_MULTIPART}};
+    if (const AttrText type(self, item, "enctype"); type.fFound)
+        for (const auto& e : kEncodings)
+            if (int32_t(strlen(e.fName)) == type.fLength && tova_strnicmp(type.fText, e.fName, type.fLength) == 0)
+                form->fEncoding = e.fEncoding;
+    // A form sent by GET carries its values in the URL whatever it asks.
+    if (form->fMethod == TOVA_FORM_METHOD_GET) form->fEncoding = TOVA_FORM_ENCODING_URL;
+    if (!AttrString(self, item, "name", charset, -1, &form->fName) ||
+        !AttrString(self, item, "id", charset, -1, &form->fId) ||
+        !AttrString(self, item, "accept", charset, -1, &form->fAccept))
+        return false;
+    const AttrText action(self, item, "action");
+    form->fAction = action.fLength > 0 ? WWWUtil_DecodeToFixedString(action.fText, action.fLength, nullptr, charset,
+                                                                     charset, 2)
+                                       : FixedString_NewSS("", 0);
+    if (!form->fAction) return false;
+    if (const AttrText target(self, item, "target"); target.fFound && target.fLength > 0) {
+        form->fTarget = FixedString_NewSS(target.fText, target.fLength);
+        if (!form->fTarget) return false;
+    }
+    return true;
+}
+
+void FreeFormDescription(TPageForm* form)
+{
+    if (form->fAction) TFixedString_AddRefCount(form->fAction, -1);
+    if (form->fTarget) TFixedString_AddRefCount(form->fTarget, -1);
+    TString* texts[] = {&form->fName, &form->fId, &form->fAccept};
+    for (TString* t : texts)
+        if (*t) tova_std_vhandle_free(*t);
+    *form = TPageForm{};
+}
+
 bool AppendForm(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style)
 {
     if (!AppendBox(self, item, parent_layout, style)) return false;
     TPageDepot* depot = Depot(self);
     if (!depot || THTMLPageMaker_ElementWord(self, item, 1)) return true;
-    const tova_pix form = TPageDepot_NewForm(depot);
+    TPageForm description;
+    const bool read = ReadFormDescription(self, item, TPageDepot_DocumentCharset(depot, 1), &description);
+    description.fLayoutElement = THTMLPageMaker_LayoutItemOf(self, item);
+    const tova_pix form = read ? TPageDepot_NewPageForm(depot, &description) : tova_pix_nil;
+    FreeFormDescription(&description);
     if (!form) return false;
     THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(form));
     return true;
@@ -1264,44 +1332,17 @@ int32_t ControlType(THTMLPageMaker* self, tova_pix item, int32_t token)
 {
     const AttrText type(self, item, "type");
     switch (token) {
-    case TOVA_HTML_TAG_TEXTAREA: return TOVA_PAGEINPUT_KIND_TEXTAREA;
+    case TOVA_HTML_TAG_TEXTAREA: return TOVA_PAGEINPUT_TEXTAREA;
     case TOVA_HTML_TAG_SELECT: return 11;
     case TOVA_HTML_TAG_BUTTON: {
         const int32_t id = type.fFound ? WWWUtil_InputTypeID(type.fText, type.fLength) : 4;
         return id == 9 || id == 5 ? id : 4;
     }
-    default: return type.fFound ? WWWUtil_InputTypeID(type.fText, type.fLength) : TOVA_PAGEINPUT_KIND_TEXT;
+    default: return type.fFound ? WWWUtil_InputTypeID(type.fText, type.fLength) : TOVA_PAGEINPUT_TEXT;
     }
 }
 
 bool Flag(THTMLPageMaker* self, tova_pix item, const char* name) { return AttrText(self, item, name).fPresent; }
-
-// The element's value attribute, decoded, as the control's recorded value;
-// text and password fields keep no line feeds, file fields no value at all.
-bool RecordValue(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, tova_pix input, int32_t type,
-                 int32_t charset, tova_bool checked)
-{
-    const AttrText value(self, item, "value");
-    if (type == TOVA_PAGEINPUT_KIND_FILE || !value.fPresent) {
-        const char* none = type == TOVA_PAGEINPUT_KIND_HIDDEN ? "" : nullptr;
-        return TPageDepot_SetInputInitialState(depot, input, none, none ? 0 : -1, charset, checked);
-    }
-    if (value.fLength <= 0) return TPageDepot_SetInputInitialState(depot, input, "", 0, charset, checked);
-    const TString decoded = WWWUtil_DecodeToString(value.fText, value.fLength, nullptr, charset, charset, 2);
-    if (!decoded) return false;
-    auto* bytes = static_cast<char*>(tova_std_vhandle_lock(decoded));
-    int32_t length = TString_Length(decoded);
-    if (type == TOVA_PAGEINPUT_KIND_TEXT || type == TOVA_PAGEINPUT_KIND_PASSWORD) {
-        int32_t kept = 0;
-        for (int32_t i = 0; i < length; ++i)
-            if (bytes[i] != '\n') bytes[kept++] = bytes[i];
-        length = kept;
-    }
-    const tova_bool stored = TPageDepot_SetInputInitialState(depot, input, bytes, length, charset, checked);
-    tova_std_vhandle_unlock(decoded);
-    tova_std_vhandle_free(decoded);
-    return stored;
-}
 
 // An input, button, select or text area: its page input (kept when the
 // element is laid out again), its control item and host control. The
@@ -1313,7 +1354,7 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     TPageDepot* depot = Depot(self);
     TPageEditor* e = Ops(self) ? nullptr : Editor(self);
     const int32_t type = ControlType(self, item, token);
-    if (!depot || !e || type == TOVA_PAGEINPUT_KIND_IMAGE)
+    if (!depot || !e || type == TOVA_PAGEINPUT_IMAGE)
         return Place(self, item, parent_layout, style, Box::kForm);
     const int32_t charset = TPageDepot_DocumentCharset(depot, 1);
     TPageInputInfo info;
@@ -1333,23 +1374,47 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     } else if (UnsignedAttr(self, item, "size", &number)) {
         info.fSize = number;
     }
-    const bool sized = type == TOVA_PAGEINPUT_KIND_TEXT || type == TOVA_PAGEINPUT_KIND_PASSWORD ||
-                       type == TOVA_PAGEINPUT_KIND_FILE || type == 11;
+    const bool sized = type == TOVA_PAGEINPUT_TEXT || type == TOVA_PAGEINPUT_PASSWORD ||
+                       type == TOVA_PAGEINPUT_FILE || type == 11;
     if (!sized) info.fSize = 0;
     if (info.fSize == 0 && sized && type != 11) info.fSize = kDefaultTextSize;
 
+    const AttrText name(self, item, "name");
+    info.fName = name.fText;
+    info.fNameLength = name.fLength;
+    // A hidden input always sends a value; the others without one have none (or their own default).
+    const AttrText value(self, item, "value");
+    info.fValue = value.fPresent ? (value.fText ? value.fText : "") : type == TOVA_PAGEINPUT_HIDDEN ? "" : nullptr;
+    info.fValueLength = info.fValue ? value.fLength : -1;
+    const AttrText accept(self, item, "accept");
+    info.fAccept = accept.fText;
+    info.fAcceptLength = accept.fLength;
+
     tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, item, 1));
     if (!input) {
-        input = TPageDepot_NewFormInput(depot, info.fForm, type);
+        // A file input without its own accept list takes its form's.
+        const TString form_accept =
+            info.fForm && !accept.fPresent ? TPageDepot_ReadForm(depot, info.fForm).fAccept : tova_vhandle_nil;
+        if (form_accept) {
+            info.fAccept = static_cast<const char*>(tova_std_vhandle_lock(form_accept));
+            info.fAcceptLength = TString_Length(form_accept);
+        }
+        input = TPageDepot_NewPageInput(depot, &info);
+        if (form_accept) tova_std_vhandle_unlock(form_accept);
+        info.fAccept = nullptr;
         if (!input) return false;
+        TPageDepot_ChainPageInput(depot, input, &info, tova_true);
         THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(input));
-        if (!RecordValue(self, depot, item, input, type, charset, info.fChecked)) return false;
+        if (type == TOVA_PAGEINPUT_RADIO && info.fChecked) TPageDepot_CheckRadio(depot, input);
+    } else {
+        TPageDepot_UpdateInputInfo(depot, input, &info);
+        TPageDepot_ChainPageInput(depot, input, &info, tova_false);
     }
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item);
     const tova_pix parent = EditorParent(Appending(e), parent_layout);
     TPageEditorInsertRef place;
     const TPageEditorInsertRef* at = InsertRef(self, &place);
-    if (type == TOVA_PAGEINPUT_KIND_HIDDEN) {
+    if (type == TOVA_PAGEINPUT_HIDDEN) {
         if (!TPageEditor_AppendElementOnly(e, parent, at, item, &style, &layout)) return false;
     } else if (!TPageEditor_AppendInput(e, parent, at, item, &style, &info, input, &layout)) {
         return false;
@@ -1404,37 +1469,67 @@ char* ControlText(THTMLPageMaker* self, tova_pix element, bool collapse, int32_t
     return out;
 }
 
-// The host's option record.
-struct ControlOption {
-    const char* fText;
-    tova_bool fSelected;
-    uintptr_t fData;
-};
-
-// Every option of the select, in document order, added to its control.
-bool AddOptions(THTMLPageMaker* self, tova_pix select, void* control)
+// The page options and option groups of a select, made in document order
+// once its content is known; each option is added to the select's control
+// as it is chained.
+bool MakeOptions(THTMLPageMaker* self, TPageDepot* depot, tova_pix select_element, tova_pix select)
 {
-    auto* pane = static_cast<TBrowserPane*>(self->fBase.fPane);
     TTree* tree = Tree(self);
-    for (tova_pix at = TTree_FirstChild(tree, select); at != tova_pix_nil;) {
-        if (TPageOutline_ItemTypeID(Outline(self), at) == TOVA_OUTLINE_TYPEID_ELEMENT &&
-            Token(self, at) == TOVA_HTML_TAG_OPTION) {
+    const TPageInput owner = TPageDepot_ReadInput(depot, select);
+    const int32_t charset = owner.fCharset;
+    tova_pix group = tova_pix_nil, group_element = tova_pix_nil;
+    for (tova_pix at = TTree_FirstChild(tree, select_element); at != tova_pix_nil;) {
+        const bool element = TPageOutline_ItemTypeID(Outline(self), at) == TOVA_OUTLINE_TYPEID_ELEMENT;
+        const int32_t token = element ? Token(self, at) : -1;
+        if (group_element && !TTree_IsDescendant(tree, at, group_element)) group = group_element = tova_pix_nil;
+        if (token == TOVA_HTML_TAG_OPTION || token == TOVA_HTML_TAG_OPTGROUP) {
+            TPageInputInfo info;
+            TPageInputInfo_Initialize(&info, owner.fForm, charset);
+            info.fElement = at;
+            info.fSelect = select;
+            info.fOptGroup = group;
+            info.fInputType = token == TOVA_HTML_TAG_OPTION ? TOVA_PAGEINPUT_OPTION : TOVA_PAGEINPUT_OPTGROUP;
+            info.fDisabled = Flag(self, at, "disabled");
+            info.fSelected = Flag(self, at, "selected");
+            const AttrText label(self, at, "label");
+            info.fLabel = label.fPresent ? (label.fText ? label.fText : "") : nullptr;
+            info.fLabelLength = label.fLength;
+            // A value present without text is an empty value; none at all leaves the text to stand for it.
+            const AttrText value(self, at, "value");
+            info.fValue = value.fPresent ? (value.fText ? value.fText : "") : nullptr;
+            info.fValueLength = value.fPresent ? value.fLength : -1;
             int32_t length = 0;
             bool failed = false;
-            char* text = ControlText(self, at, true, &length, &failed);
+            char* text = token == TOVA_HTML_TAG_OPTION ? ControlText(self, at, true, &length, &failed) : nullptr;
             if (failed) return false;
-            ControlOption option{text ? text : "", Flag(self, at, "selected") ? tova_true : tova_false, uintptr_t(at)};
-            (void)TBrowserPane_AWSOptionOperation(pane, kAWSSlot_Option46, control, reinterpret_cast<intptr_t>(&option),
-                                                  -1, 0);
+            info.fOptionText = text;
+            info.fOptionTextLength = length;
+            tova_pix made = tova_pix(THTMLPageMaker_ElementWord(self, at, 1));
+            if (made) {
+                TPageDepot_UpdateInputInfo(depot, made, &info);
+            } else {
+                made = token == TOVA_HTML_TAG_OPTION ? TPageDepot_NewPageOption(depot, &info)
+                                                     : TPageDepot_NewPageOptGroup(depot, &info);
+                if (made) {
+                    TPageDepot_ChainPageInput(depot, made, &info, tova_false);
+                    THTMLPageMaker_SetElementWord(self, at, 1, uintptr_t(made));
+                }
+            }
             if (text) tova_std_memory_free(text);
+            if (!made) return false;
+            if (token == TOVA_HTML_TAG_OPTGROUP) {
+                group = made;
+                group_element = at;
+            }
         }
         // Options inside option groups are the select's too.
         if (tova_pix child = TTree_FirstChild(tree, at)) {
             at = child;
             continue;
         }
-        while (at != tova_pix_nil && at != select && TTree_Next(tree, at) == tova_pix_nil) at = TTree_Parent(tree, at);
-        at = at == select || at == tova_pix_nil ? tova_pix_nil : TTree_Next(tree, at);
+        while (at != tova_pix_nil && at != select_element && TTree_Next(tree, at) == tova_pix_nil)
+            at = TTree_Parent(tree, at);
+        at = at == select_element || at == tova_pix_nil ? tova_pix_nil : TTree_Next(tree, at);
     }
     return true;
 }
@@ -1448,10 +1543,12 @@ bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
     const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, element, 1));
     if (!depot || !e || !input) return true;
     if (token == TOVA_HTML_TAG_SELECT) {
-        const TPageInput record = TPageDepot_ReadInput(depot, input);
-        if (!record.fHostWidget) return true;
-        if (!AddOptions(self, element, record.fHostWidget)) return false;
+        if (!MakeOptions(self, depot, element, input)) return false;
         (void)TPageDepot_UpdateControlSize(depot, input, nullptr);
+        TPageInput record = TPageDepot_ReadInput(depot, input);
+        record.fInputFlag |= TOVA_PAGEINPUT_FLAG_SELECT_COMPLETE;
+        TPageDepot_WriteInput(depot, input, record);
+        TPageDepot_SaveInputState(depot, input);
         return true;
     }
     int32_t length = 0;
@@ -1462,6 +1559,8 @@ bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
     const tova_bool stored = TPageEditor_SetInputText(e, text, length, input, tova_true, nullptr);
     tova_std_memory_free(text);
     if (!stored) return false;
+    // What the page gave is what later edits are told against.
+    if (token == TOVA_HTML_TAG_TEXTAREA) TPageDepot_SaveInputState(depot, input);
     // A push button's caption is made with it: the button is made again with its content.
     if (token == TOVA_HTML_TAG_BUTTON && TPageDepot_ReadInput(depot, input).fHostWidget) {
         TPageDepot_DestroyInputControl(depot, input);

@@ -20,6 +20,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_winimage.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_page_depot.h"
@@ -354,89 +355,142 @@ TEST_F(WinImageTest, TheContentTellsItsSpecAndItsURLWithTheFragment)
     TBrowser_WindowDelete(&fBrowser, other);
 }
 
-// What the host's widgets were told, by widget: a text for a value, "on" or
-// "off" for a check mark.
-std::vector<std::pair<uintptr_t, std::string>> gWidgetTold;
-int32_t TellWidget(void* widget, TBrowserControlValue* value)
+// A host that keeps its controls' state as the real one does: a text, a
+// check mark, the chosen option. A check box turns its own mark when
+// clicked; a radio button waits for the page.
+struct HeldControl {
+    int32_t type;
+    tova_pix input;
+    std::string text;
+    bool checked;
+    std::vector<std::string> options;
+    int32_t chosen;  // -1: none
+};
+std::vector<HeldControl> gHeld;
+HeldControl& Held(void* control) { return gHeld[uintptr_t(control) - 1]; }
+void* HoldControl(void*, const TPageInputControlSpec* spec, int32_t)
 {
-    std::string what = value->fProperty == PWS_ATTR_CHECKED ? (value->fNumber ? "on" : "off")
-                       : value->fProperty == PWS_ATTR_VALUE ? std::string(value->fText)
-                                                            : "?";
-    gWidgetTold.emplace_back(uintptr_t(widget), what);
+    gHeld.push_back({spec->fInputType, spec->fInput,
+                     spec->fValue ? std::string(spec->fValue, size_t(spec->fValueLength)) : "", spec->fChecked != 0,
+                     {}, -1});
+    return reinterpret_cast<void*>(uintptr_t(gHeld.size()));
+}
+int32_t SetHeld(void* control, TBrowserControlValue* value)
+{
+    HeldControl& c = Held(control);
+    if (value->fProperty == PWS_ATTR_VALUE) c.text = value->fText ? value->fText : "";
+    if (value->fProperty == PWS_ATTR_CHECKED) c.checked = value->fNumber != 0;
+    if (value->fProperty == PWS_ATTR_OPTION_SELECTED && value->fNumber) c.chosen = value->fIndex;
     return 1;
 }
-
-// A reset gives every form's controls the state their page gave them
-// through their widgets, and their edits no longer count as changes; the
-// controls outside any form, those without a widget and buttons keep theirs.
-TEST_F(WinImageTest, AFormResetGivesItsControlsTheirFirstValuesBack)
+int32_t GetHeld(void* control, TBrowserControlValue* value)
 {
-    TovaTestPageServer server(TovaTestPageServer::Pages{{"/f", "<html><body><p>form page</p><a href=x>link</a></body></html>"}});
+    HeldControl& c = Held(control);
+    switch (value->fProperty) {
+    case PWS_ATTR_VALUE: {
+        // The core frees the text the host gives.
+        auto* text = static_cast<char*>(tova_std_memory_alloc(int32_t(c.text.size() + 1)));
+        std::memcpy(text, c.text.c_str(), c.text.size() + 1);
+        value->fText = text;
+        return 1;
+    }
+    case PWS_ATTR_CHECKED: value->fNumber = c.checked; return 1;
+    case PWS_ATTR_OPTION_SELECTED: value->fNumber = c.chosen == value->fIndex; return 1;
+    case 16: value->fIndex = 40; value->fSecondIndex = 18; return 1;
+    default: return 0;
+    }
+}
+struct HeldOption {
+    const char* fText;
+    tova_bool fSelected;
+    uintptr_t fData;
+};
+intptr_t AddHeldOption(void* control, const HeldOption* option, int32_t position)
+{
+    HeldControl& c = Held(control);
+    const size_t at = position < 0 ? c.options.size() : size_t(position);
+    c.options.insert(c.options.begin() + ptrdiff_t(at), option->fText);
+    if (option->fSelected) c.chosen = int32_t(at);
+    return 1;
+}
+void DropHeld(void*, void*, int32_t) {}
+
+// The state the page's controls show, as one text: texts, marks (x or .)
+// and the chosen option's number, in the order they were made.
+std::string Shown()
+{
+    std::string shown;
+    for (const HeldControl& c : gHeld) {
+        if (c.type == TOVA_PAGEINPUT_TEXT) shown += c.text + " ";
+        if (c.type == TOVA_PAGEINPUT_CHECKBOX || c.type == TOVA_PAGEINPUT_RADIO) shown += c.checked ? "x" : ".";
+        if (c.type == TOVA_PAGEINPUT_SELECT) shown += " " + std::to_string(c.chosen);
+    }
+    return shown;
+}
+
+// The page's controls work as the user works them through the host: a
+// click on a radio button checks it and unchecks the others of its group
+// (names equal but for case, in the same form only), a check box keeps
+// the mark it turned, edits count as changes, and a reset (by the page's
+// reset button, or for every form of the pane) gives every control of the
+// form the value the page gave it.
+TEST_F(WinImageTest, FormControlsActAsGroupsAndAResetGivesTheirFirstValuesBack)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/f",
+        "<html><body><form><input name=t value=Ann><input type=checkbox name=c checked>"
+        "<input type=radio name=r value=1 checked><input type=radio name=R value=2>"
+        "<select name=s><option>one<option>two</select><input type=reset></form>"
+        "<form><input type=radio name=r checked></form><input type=radio name=r checked>"
+        "</body></html>"}});
+    TAWSInterface display;
+    if (fBrowser.fAWSDisplay[0]) display = *fBrowser.fAWSDisplay[0];
+    else TAWSInterface_Init(&display);
+    display.fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(HoldControl);
+    display.fWords[kAWSSlot_SetControlProperty] = reinterpret_cast<void*>(SetHeld);
+    display.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(GetHeld);
+    display.fWords[kAWSSlot_Option46] = reinterpret_cast<void*>(AddHeldOption);
+    display.fWords[kAWSSlot_DestroyControl] = reinterpret_cast<void*>(DropHeld);
+    const TAWSInterface* kept = fBrowser.fAWSDisplay[0];
+    fBrowser.fAWSDisplay[0] = &display;
+    gHeld.clear();
     ASSERT_TRUE(Show(server, "/f"));
     TPageDepot* depot = Depot();
     ASSERT_NE(depot, nullptr);
-    // The page's controls as the page maker would record them.
-    struct Control {
-        const char* name;
-        bool in_form;
-        int32_t kind;
-        const char* first;  // nullptr: the page gave no value
-        bool checked;
-        uintptr_t widget;
-        const char* told;   // nullptr: nothing told
-    } controls[] = {
-        {"a text with a value", true, TOVA_PAGEINPUT_KIND_TEXT, "Ann", false, 0xA1, "Ann"},
-        {"a text without one starts empty", true, TOVA_PAGEINPUT_KIND_TEXTAREA, nullptr, false, 0xA2, ""},
-        {"a check box checked", true, TOVA_PAGEINPUT_KIND_CHECKBOX, nullptr, true, 0xA3, "on"},
-        {"a radio button not checked", true, TOVA_PAGEINPUT_KIND_RADIO, nullptr, false, 0xA4, "off"},
-        {"a button", true, 4, "Go", false, 0xA5, nullptr},
-        {"no widget", true, TOVA_PAGEINPUT_KIND_TEXT, "y", false, 0, nullptr},
-        {"outside any form", false, TOVA_PAGEINPUT_KIND_TEXT, "z", false, 0xA7, nullptr},
+    ASSERT_EQ(gHeld.size(), 8u);
+    EXPECT_EQ(gHeld[4].options, (std::vector<std::string>{"one", "two"}));
+    const std::string first = "Ann xx. 0xx";
+    EXPECT_EQ(Shown(), "Ann xx. -1xx") << "a list the page chose nothing in shows no choice until reset";
+    // The host tells the page of a click with the control's input.
+    auto click = [&](int32_t control) {
+        const uintptr_t input = gHeld[size_t(control)].input;
+        TBrowser_PageInputNotifyMouseDown(&fBrowser, fRoot, input, 0x1000A, 10, 0, 0, 0, 0, nullptr);
+        TBrowser_PageInputNotifyMouseUp(&fBrowser, fRoot, input, 0x1000A, 10, 0, 0, 0, 0, nullptr);
     };
-    const tova_pix form = TPageDepot_NewForm(depot);
-    ASSERT_NE(form, tova_pix_nil);
-    std::vector<tova_pix> inputs;
-    for (const Control& c : controls) {
-        const tova_pix input = TPageDepot_NewFormInput(depot, c.in_form ? form : tova_pix_nil, c.kind);
-        ASSERT_NE(input, tova_pix_nil);
-        ASSERT_TRUE(TPageDepot_SetInputInitialState(depot, input, c.first, c.first ? int32_t(std::strlen(c.first)) : -1,
-                                                    TOVA_CHARSET_SHIFT_JIS, c.checked ? tova_true : tova_false));
-        TPageInput record = TPageDepot_ReadInput(depot, input);
-        record.fHostWidget = reinterpret_cast<void*>(c.widget);
-        TPageDepot_WriteInput(depot, input, record);
-        inputs.push_back(input);
-    }
-    // The user edited the text, which the link's target stands for here.
-    TPageFocusState* state = TPageDepot_FocusState(fRoot);
-    ASSERT_TRUE(state && state->fMadeCount > 0);
-    TPageFocusTarget* edited = &state->fMade[0];
-    edited->fPageInput = inputs[0];
-    TPageDepot_NoteInputEdited(edited);
-    ASSERT_TRUE(TPageDepot_IsInputChanged(fRoot, edited));
-
-    TAWSInterface display;
-    TAWSInterface_Init(&display);
-    display.fWords[kAWSSlot_SetControlProperty] = reinterpret_cast<void*>(TellWidget);
-    const TAWSInterface* kept = fBrowser.fAWSDisplay[0];
-    fBrowser.fAWSDisplay[0] = &display;
-    gWidgetTold.clear();
-    const int32_t wakes = fWakeUps;
+    click(3);
+    EXPECT_EQ(Shown(), "Ann x.x -1xx") << "one group across the case of its name, none across forms";
+    click(2);
+    EXPECT_EQ(Shown(), "Ann xx. -1xx");
+    gHeld[1].checked = false;
+    click(1);
+    EXPECT_EQ(Shown(), "Ann .x. -1xx") << "the box keeps the mark it turned";
+    // The focus reaching the field records its state.
+    TPageDepot_SaveInputState(depot, gHeld[0].input);
+    EXPECT_FALSE(TPageDepot_IsInputChanged(depot, gHeld[0].input));
+    EXPECT_FALSE(TPageDepot_IsInputChanged(depot, gHeld[4].input)) << "the list's state was recorded when it closed";
+    gHeld[0].text = "Bob";
+    gHeld[4].chosen = 1;
+    EXPECT_TRUE(TPageDepot_IsInputChanged(depot, gHeld[0].input));
+    EXPECT_TRUE(TPageDepot_IsInputChanged(depot, gHeld[4].input));
+    EXPECT_EQ(TBrowser_WindowIsFormChanged(&fBrowser, fWindow), 1);
+    click(3);
+    click(5);
+    EXPECT_EQ(Shown(), first) << "the reset button's form";
+    gHeld[0].text = "Bob";
+    gHeld[1].checked = false;
     TBrowser_PaneResetForm(&fBrowser, fRoot);
-    fBrowser.fAWSDisplay[0] = kept;
-    EXPECT_GT(fWakeUps, wakes);
-    for (const Control& c : controls) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> told;
-        for (const auto& [widget, what] : gWidgetTold)
-            if (c.widget && widget == c.widget) told.push_back(what);
-        EXPECT_EQ(told, c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
-    }
-    EXPECT_FALSE(TPageDepot_IsInputChanged(fRoot, edited)) << "the edit was undone";
-    char first[8] = {};
-    EXPECT_EQ(TPageDepot_InputInitialValue(depot, inputs[0], first, sizeof first), 3);
-    EXPECT_STREQ(first, "Ann") << "the first value is kept for the next reset";
-    edited->fPageInput = tova_pix_nil;
+    EXPECT_EQ(Shown(), first) << "every form of the pane";
     TBrowser_PaneResetForm(&fBrowser, nullptr);
+    fBrowser.fAWSDisplay[0] = kept;
 }
 
 // The next action event's target is recorded in the pane's layout, an
@@ -564,12 +618,12 @@ TEST_F(WinImageTest, AFormsControlsAreMadeByTheHostAndGoWithThePage)
     gDestroyed.clear();
     ASSERT_TRUE(Show(server, "/form"));
     const std::vector<MadeControl> expected = {
-        {TOVA_PAGEINPUT_KIND_TEXT, "A&B", 20, 0, 0, false},
-        {TOVA_PAGEINPUT_KIND_PASSWORD, "-", 20, 0, 0, false},
-        {TOVA_PAGEINPUT_KIND_CHECKBOX, "-", 0, 0, 0, true},
-        {TOVA_PAGEINPUT_KIND_FILE, "-", 20, 0, 0, false},
+        {TOVA_PAGEINPUT_TEXT, "A&B", 20, 0, 0, false},
+        {TOVA_PAGEINPUT_PASSWORD, "-", 20, 0, 0, false},
+        {TOVA_PAGEINPUT_CHECKBOX, "on", 0, 0, 0, true},
+        {TOVA_PAGEINPUT_FILE, "-", 20, 0, 0, false},
         {11, "-", 0, 0, 0, false},
-        {TOVA_PAGEINPUT_KIND_TEXTAREA, "-", 0, 2, 9, false},
+        {TOVA_PAGEINPUT_TEXTAREA, "-", 0, 2, 9, false},
         {4, "Submit", 0, 0, 0, false},
         {9, "-", 0, 0, 0, false},
         {9, "Press me", 0, 0, 0, false},
