@@ -7,6 +7,8 @@
 #include "tova/libwww/browser/tova_page_depot_input.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 
@@ -103,4 +105,23 @@ tova_pix TPageEditor_ElementPageInput(TPageEditor* editor, tova_pix element)
     const tova_pix item = inline_item ? TPageEditor_Read(editor, inline_item, &TEditorInline::fContent) : tova_pix_nil;
     if (!item || TPageEditor_ItemTypeID(editor, item) != TOVA_EDITOR_TYPEID_INPUT) return tova_pix_nil;
     return TPageEditor_Read(editor, item, &TEditorObject::fDepotObject);
+}
+
+tova_bool TPageEditor_RelayoutInput(TPageEditor* editor, tova_pix element)
+{
+    if (!element || TPageEditor_ItemTypeID(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT) return tova_false;
+    const tova_pix box = TPageEditor_Read(editor, element, &TEditorElement::fBox);
+    if (!box || TPageEditor_ItemTypeID(editor, box) != TOVA_EDITOR_TYPEID_INLINE) return tova_false;
+    const tova_pix item = TPageEditor_Read(editor, box, &TEditorInline::fContent);
+    if (!item || TPageEditor_ItemTypeID(editor, item) != TOVA_EDITOR_TYPEID_INPUT) return tova_false;
+    tova_pix para = TTree_Parent(&editor->fTree, item);
+    while (para && TPageEditor_ItemTypeID(editor, para) != TOVA_EDITOR_TYPEID_PARAGRAPH)
+        para = TTree_Parent(&editor->fTree, para);
+    if (!para || !(TPageEditor_Read(editor, para, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_WRAPPED))
+        return tova_false;
+    int32_t y = TPageEditor_Read(editor, item, &TEditorObject::fItem).fRect.fY;
+    int32_t x = 0, line_y = 0;
+    if (TPageEditor_LineItemOrigin(editor, item, &x, &line_y)) y += line_y;
+    TPageEditor_MarkDirty(editor, item, y);
+    return tova_true;
 }

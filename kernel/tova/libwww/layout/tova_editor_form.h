@@ -29,3 +29,8 @@ tova_bool TPageEditor_SetInputText(TPageEditor* editor, const char* text, int32_
 // The page input a form control element is bound to (through its INPUT
 // item); nil for another element or one laid out without a box.
 tova_pix TPageEditor_ElementPageInput(TPageEditor* editor, tova_pix element);
+// The control of the element's INPUT item changed its size after its line
+// was wrapped: the contexts above it format again from its line down. False
+// when there was nothing to lay out again (no item, or a line not wrapped yet,
+// which takes the size when it is).
+tova_bool TPageEditor_RelayoutInput(TPageEditor* editor, tova_pix element);

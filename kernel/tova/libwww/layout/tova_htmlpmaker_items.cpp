@@ -1544,7 +1544,9 @@ bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
     if (!depot || !e || !input) return true;
     if (token == TOVA_HTML_TAG_SELECT) {
         if (!MakeOptions(self, depot, element, input)) return false;
-        (void)TPageDepot_UpdateControlSize(depot, input, nullptr);
+        // The list is as wide as its widest option.
+        if (TPageDepot_UpdateControlSize(depot, input, nullptr))
+            (void)TPageEditor_RelayoutInput(e, THTMLPageMaker_LayoutItemOf(self, element));
         TPageInput record = TPageDepot_ReadInput(depot, input);
         record.fInputFlag |= TOVA_PAGEINPUT_FLAG_SELECT_COMPLETE;
         TPageDepot_WriteInput(depot, input, record);
@@ -1556,16 +1558,21 @@ bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
     char* text = ControlText(self, element, token == TOVA_HTML_TAG_BUTTON, &length, &failed);
     if (failed) return false;
     if (!text) return true;
-    const tova_bool stored = TPageEditor_SetInputText(e, text, length, input, tova_true, nullptr);
+    tova_bool resized = tova_false;
+    const tova_bool stored = TPageEditor_SetInputText(e, text, length, input, tova_true, &resized);
     tova_std_memory_free(text);
     if (!stored) return false;
     // What the page gave is what later edits are told against.
     if (token == TOVA_HTML_TAG_TEXTAREA) TPageDepot_SaveInputState(depot, input);
     // A push button's caption is made with it: the button is made again with its content.
     if (token == TOVA_HTML_TAG_BUTTON && TPageDepot_ReadInput(depot, input).fHostWidget) {
+        const TPageInput was = TPageDepot_ReadInput(depot, input);
         TPageDepot_DestroyInputControl(depot, input);
         (void)TPageDepot_CreateInputControl(depot, input, nullptr);
+        const TPageInput now = TPageDepot_ReadInput(depot, input);
+        resized = resized || now.fWidth != was.fWidth || now.fHeight != was.fHeight;
     }
+    if (resized) (void)TPageEditor_RelayoutInput(e, THTMLPageMaker_LayoutItemOf(self, element));
     return true;
 }
 
