@@ -387,11 +387,19 @@ tova_pix TPageDepot_NewPageInput(TPageDepot* depot, const TPageInputInfo* info)
     }
     if (ok && type != TOVA_PAGEINPUT_FILE) {
         if (info->fValue && info->fValueLength >= 0) {
-            r.fValue = Decode(info->fValue, info->fValueLength, info->fCharset, info->fCharset,
-                              IsCaptionMode(type) ? 2 : 3);
+            // A one-line field shows no line feed: neither one the page wrote
+            // (which the decoder would make a blank) nor one it referred to.
+            const bool one_line = type == TOVA_PAGEINPUT_TEXT || type == TOVA_PAGEINPUT_PASSWORD;
+            TString raw = one_line ? NewText(info->fValue, info->fValueLength) : tova_vhandle_nil;
+            if (raw) (void)TString_RemoveChar(raw, '\n');
+            const char* text = raw ? static_cast<const char*>(tova_std_vhandle_lock(raw)) : info->fValue;
+            const int32_t length = raw ? TString_Length(raw) : info->fValueLength;
+            r.fValue = !one_line || raw ? Decode(text, length, info->fCharset, info->fCharset, IsCaptionMode(type) ? 2 : 3)
+                                        : tova_vhandle_nil;
+            if (raw) tova_std_vhandle_unlock(raw);
+            FreeText(&raw);
             ok = r.fValue != tova_vhandle_nil;
-            if (ok && (type == TOVA_PAGEINPUT_TEXT || type == TOVA_PAGEINPUT_PASSWORD))
-                (void)TString_RemoveChar(r.fValue, '\n');
+            if (ok && one_line) (void)TString_RemoveChar(r.fValue, '\n');
         } else if (type == TOVA_PAGEINPUT_SUBMIT || type == TOVA_PAGEINPUT_RESET) {
             r.fValue = TPageDepot_DefaultButtonCaption(depot, type, info->fCharset);
             ok = r.fValue != tova_vhandle_nil;
