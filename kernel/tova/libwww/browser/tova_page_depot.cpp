@@ -1,11 +1,11 @@
 // Page depot: binding, the life cycle of a page, stop, the progress step, the
 // page string pool, the meta refresh and the extension slot.
-#include "tova/libwww/browser/tova_page_depot_form.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_browser_script.h"
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_depot_image_view.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
+#include "tova/libwww/browser/tova_page_depot_form.h"
 #include "tova/libwww/browser/tova_page_depot_map.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
 
@@ -411,7 +411,9 @@ void TPageDepot_SetRequestOrigin(TPageDepot* depot, const TRequestOrigin* origin
 
 void TPageDepot_NoOp(TPageDepot* depot) { (void)depot; }
 
-void TPageDepot_UpdateAfterFormat(TPageDepot* depot) { (void)depot; }
+// A control whose box left the view (or that has none) is hidden; drawing
+// shows those in view.
+void TPageDepot_UpdateAfterFormat(TPageDepot* depot) { TPageDepot_HideControlsOutOfView(depot); }
 
 // ---- Sub-panes ----------------------------------------------------------------------------------
 

@@ -199,17 +199,25 @@ void TPageDepot_HideControlsOutOfView(TPageDepot* depot)
     if (!depot || !depot->fPane || !depot->fFormRoot) return;
     TRect view{};
     TBrowserPane_PageView(depot->fPane, &view);
-    TTree* tree = &depot->fTree;
-    for (tova_pix form = TTree_FirstChild(tree, depot->fFormRoot); form; form = TTree_Next(tree, form))
-        for (tova_pix input = TTree_FirstChild(tree, form); input; input = TTree_Next(tree, input)) {
+    const TPageEventTree* events = depot->fEventTree;
+    TTree* records = &depot->fTree;
+    for (tova_pix form = TTree_FirstChild(records, depot->fFormRoot); form; form = TTree_Next(records, form))
+        for (tova_pix input = TTree_FirstChild(records, form); input; input = TTree_Next(records, input)) {
             const TPageInput record = TPageDepot_ReadInput(depot, input);
             if (!record.fHostWidget || !record.fElement || !(record.fInputFlag & TOVA_PAGEINPUT_FLAG_SHOWN)) continue;
-            // The element's bounds as its event target last had them: none, or none in view, hides it.
+            // The element's boxes as the layout has them now; a layout that
+            // cannot tell yet leaves the control as it is.
             const tova_pix target = TPageDepot_InputEventTarget(depot, input);
-            const TPageEventTarget t = target ? TPageDepot_ReadEventTarget(depot, target) : TPageEventTarget{};
-            TRect meet;
-            const bool boxed = target && !(t.fFlag & TOVA_EVENTTARGET_EMPTY) && !TRect_IsEmpty(&t.fBoundRect);
-            if (!boxed || !TRect_IntersectRect(&view, &t.fBoundRect, &meet)) TPageDepot_HideInputWidget(depot, input);
+            const uintptr_t element = target ? TPageDepot_ReadEventTarget(depot, target).fLayoutElement : 0;
+            TRect bounds{}, meet{};
+            int32_t start_x = 0, start_y = 0;
+            uint32_t found = 0;
+            const int32_t placed = element && events && events->fElementBounds
+                                       ? events->fElementBounds(events->fUser, element, &bounds, &start_x, &start_y, &found)
+                                       : 0;
+            if (placed == -2) continue;
+            if (placed != 1 || TRect_IsEmpty(&bounds) || !TRect_IntersectRect(&view, &bounds, &meet))
+                TPageDepot_HideInputWidget(depot, input);
         }
 }
 

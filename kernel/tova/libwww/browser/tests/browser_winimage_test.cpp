@@ -493,6 +493,54 @@ TEST_F(WinImageTest, FormControlsActAsGroupsAndAResetGivesTheirFirstValuesBack)
     fBrowser.fAWSDisplay[0] = kept;
 }
 
+// Whether each control was last shown (1) or hidden (0), by control.
+std::vector<int32_t> gShownState;
+int32_t ShowHeld(void*, void*, void* control, void*, int32_t show)
+{
+    const size_t i = uintptr_t(control) - 1;
+    if (gShownState.size() <= i) gShownState.resize(i + 1, -1);
+    gShownState[i] = show;
+    return 1;
+}
+
+// A control whose box leaves the view with a later formatting is hidden;
+// one still in view stays shown.
+TEST_F(WinImageTest, AControlOutOfViewIsHiddenAfterFormatting)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/f",
+        "<html><body><input name=top><div style='height:3000px'></div><input name=low></body></html>"}});
+    TAWSInterface display;
+    if (fBrowser.fAWSDisplay[0]) display = *fBrowser.fAWSDisplay[0];
+    else TAWSInterface_Init(&display);
+    display.fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(HoldControl);
+    display.fWords[kAWSSlot_SetControlProperty] = reinterpret_cast<void*>(SetHeld);
+    display.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(GetHeld);
+    display.fWords[kAWSSlot_ShowControl] = reinterpret_cast<void*>(ShowHeld);
+    display.fWords[kAWSSlot_DestroyControl] = reinterpret_cast<void*>(DropHeld);
+    const TAWSInterface* kept = fBrowser.fAWSDisplay[0];
+    fBrowser.fAWSDisplay[0] = &display;
+    gHeld.clear();
+    gShownState.clear();
+    ASSERT_TRUE(Show(server, "/f"));
+    ASSERT_EQ(gHeld.size(), 2u);
+    TPageDepot* depot = Depot();
+    // Both as the drawing leaves a control it showed.
+    for (const HeldControl& c : gHeld) {
+        TPageInput record = TPageDepot_ReadInput(depot, c.input);
+        record.fInputFlag |= TOVA_PAGEINPUT_FLAG_SHOWN;
+        TPageDepot_WriteInput(depot, c.input, record);
+    }
+    gShownState.assign(2, -1);
+    TPageDepot_UpdateAfterFormat(depot);
+    EXPECT_EQ(gShownState, (std::vector<int32_t>{-1, 0})) << "the one below the view";
+    fRoot->fScrollY = 2500;
+    TPageDepot_UpdateAfterFormat(depot);
+    EXPECT_EQ(gShownState, (std::vector<int32_t>{0, 0})) << "scrolled out of view";
+    EXPECT_FALSE(TPageDepot_ReadInput(depot, gHeld[0].input).fInputFlag & TOVA_PAGEINPUT_FLAG_SHOWN);
+    fRoot->fScrollY = 0;
+    fBrowser.fAWSDisplay[0] = kept;
+}
+
 // The next action event's target is recorded in the pane's layout, an
 // input or a value standing alone, and the pane becomes the window's action
 // pane; a pane without a page records nothing.
