@@ -201,7 +201,13 @@ uint32_t TreeBoxFlags(void* user, uintptr_t element)
     if (type != TOVA_EDITOR_TYPEID_INLINE) return 0;
     const tova_pix content = TPageEditor_Read(e, box, &TEditorInline::fContent);
     switch (content ? TypeOf(e, content) : -1) {
-    case TOVA_EDITOR_TYPEID_IMAGE: return TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_IMAGE;
+    case TOVA_EDITOR_TYPEID_IMAGE: {
+        // An image input's picture is a control too.
+        const tova_pix image = TPageEditor_Read(e, content, &TEditorImage::fPageImage);
+        const bool button = image && e->fPageDepot &&
+                            (TPageDepot_ReadPageImage(e->fPageDepot, image).fPageImageFlag & TOVA_PAGEIMAGE_IMAGEINPUT);
+        return TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_IMAGE | (button ? uint32_t(TOVA_EVENTTARGET_CONTROL) : 0u);
+    }
     case TOVA_EDITOR_TYPEID_INPUT: return TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_CONTROL;
     case TOVA_EDITOR_TYPEID_IFRAME: return TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_FRAME;
     case TOVA_EDITOR_TYPEID_EMBED: return TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_EMBED;

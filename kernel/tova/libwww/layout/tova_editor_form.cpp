@@ -1,6 +1,7 @@
 // Layout tree: form controls bound to their page inputs.
 #include "tova/libwww/layout/tova_editor_form.h"
 
+#include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_form.h"
@@ -78,6 +79,28 @@ tova_bool TPageEditor_AppendInput(TPageEditor* editor, tova_pix parent, const TP
     if (doc_node && *io_element)
         TPageEditor_EditAs<TEditorElement>(editor, *io_element, [&](TEditorElement* el) { el->fDocNode = doc_node; });
     TPageEditor_BindPageInput(editor, item, *io_element, info, page_input);
+    return tova_true;
+}
+
+tova_bool TPageEditor_AppendImageInput(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                       tova_pix doc_node, const TElementStyleRef* declared, tova_pix page_image,
+                                       const TPageInputInfo* info, tova_pix* io_element)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    TOVA_ASSERT_MSG(!depot || !page_image ||
+                        (TPageDepot_ReadPageImage(depot, page_image).fPageImageFlag & TOVA_PAGEIMAGE_IMAGEINPUT),
+                    "page_imageinput->fBase.fBase.fPageImageFlag & TOVA_PAGEIMAGE_IMAGEINPUT");
+    if (!TPageEditor_AppendReplacedBox(editor, parent, ref, declared, page_image, io_element)) return tova_false;
+    if (!*io_element) return tova_true;
+    TPageEditor_EditAs<TEditorElement>(editor, *io_element, [&](TEditorElement* el) { el->fDocNode = doc_node; });
+    const tova_pix target = depot ? TPageEditor_ElementEventTarget(editor, *io_element, doc_node) : tova_pix_nil;
+    if (!target) return tova_true;
+    TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+    if (info->fTabIndex > 0) t.fTabIndex = info->fTabIndex;
+    t.fFlag |= TOVA_EVENTTARGET_CONTROL | TOVA_EVENTTARGET_IMAGE | TOVA_EVENTTARGET_FOCUSABLE;
+    if (depot->fFlag & TOVA_DEPOT_NO_FOCUS) t.fFlag |= TOVA_EVENTTARGET_NOTFOCUSABLE;
+    if (info->fDisabled) t.fFlag |= TOVA_EVENTTARGET_SILENT;
+    TPageDepot_WriteEventTarget(depot, target, t);
     return tova_true;
 }
 

@@ -34,3 +34,9 @@ tova_pix TPageEditor_ElementPageInput(TPageEditor* editor, tova_pix element);
 // when there was nothing to lay out again (no item, or a line not wrapped yet,
 // which takes the size when it is).
 tova_bool TPageEditor_RelayoutInput(TPageEditor* editor, tova_pix element);
+// An INPUT of type image: its element item (out) with the picture of its
+// page image (an image input's) as an IMAGE item, and its event target
+// marked as an image control's. False without memory.
+tova_bool TPageEditor_AppendImageInput(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                       tova_pix doc_node, const TElementStyleRef* declared, tova_pix page_image,
+                                       const TPageInputInfo* info, tova_pix* io_element);

@@ -882,6 +882,28 @@ bool CloseMap(THTMLPageMaker* self, tova_pix element)
     return AddMapAreas(self, depot, element, map);
 }
 
+// The element's alternative text given to its page image, its character
+// references decoded (one that does not decode is kept as it stands).
+// False without memory.
+bool SetAltText(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, tova_pix use)
+{
+    const AttrText alt(self, element, "alt");
+    if (!alt.fFound)
+        return true;
+    const int32_t charset = TPageDepot_DocumentCharset(depot, 1);
+    const TString decoded =
+        alt.fLength > 0 ? WWWUtil_DecodeToString(alt.fText, alt.fLength, nullptr, charset, charset, 5) : TString{};
+    if (decoded) {
+        const char* text = static_cast<const char*>(tova_std_vhandle_lock(decoded));
+        TPageDepot_SetImageAltText(depot, use, text, TString_Length(decoded));
+        tova_std_vhandle_unlock(decoded);
+        tova_std_vhandle_free(decoded);
+    } else {
+        TPageDepot_SetImageAltText(depot, use, alt.fText, alt.fLength);
+    }
+    return alt.fLength <= 0 || TPageDepot_ReadPageImage(depot, use).fAltText;
+}
+
 // An image is laid out only from the use its scan made; its layout item
 // becomes the page image's element, so that the depot finds where it is drawn.
 bool AppendImage(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style,
@@ -890,24 +912,8 @@ bool AppendImage(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
     TPageDepot* depot = Depot(self);
     if (depot == nullptr || use == tova_pix_nil)
         return true;
-    const AttrText alt(self, element, "alt");
-    if (alt.fFound) {
-        // The text is kept with its character references decoded; one that
-        // does not decode is kept as it stands.
-        const int32_t charset = TPageDepot_DocumentCharset(depot, 1);
-        const TString decoded =
-            alt.fLength > 0 ? WWWUtil_DecodeToString(alt.fText, alt.fLength, nullptr, charset, charset, 5) : TString{};
-        if (decoded) {
-            const char* text = static_cast<const char*>(tova_std_vhandle_lock(decoded));
-            TPageDepot_SetImageAltText(depot, use, text, TString_Length(decoded));
-            tova_std_vhandle_unlock(decoded);
-            tova_std_vhandle_free(decoded);
-        } else {
-            TPageDepot_SetImageAltText(depot, use, alt.fText, alt.fLength);
-        }
-        if (alt.fLength > 0 && !TPageDepot_ReadPageImage(depot, use).fAltText)
-            return false;
-    }
+    if (!SetAltText(self, depot, element, use))
+        return false;
     if (!Place(self, element, parent_layout, style, Box::kImage, nullptr, nullptr, use))
         return false;
     const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
@@ -1344,6 +1350,29 @@ int32_t ControlType(THTMLPageMaker* self, tova_pix item, int32_t token)
 
 bool Flag(THTMLPageMaker* self, tova_pix item, const char* name) { return AttrText(self, item, name).fPresent; }
 
+// An image input shows the picture its scan asked for, as an image does
+// (with its alternative text, map and ismap link); its page input has no
+// host control.
+bool AppendImageInput(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, tova_pix parent_layout,
+                      TElementStyleRef style, const TPageInputInfo* info)
+{
+    const tova_pix use = ImageUse(self, item, 2);
+    TPageEditor* e = Editor(self);
+    if (use == tova_pix_nil) return Place(self, item, parent_layout, style, Box::kForm);
+    if (!SetAltText(self, depot, item, use)) return false;
+    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item);
+    TPageEditorInsertRef place;
+    if (!TPageEditor_AppendImageInput(e, EditorParent(Appending(e), parent_layout), InsertRef(self, &place), item,
+                                      &style, use, info, &layout))
+        return false;
+    SetLayoutItem(self, item, layout);
+    if (layout != tova_pix_nil)
+        (void)TPageDepot_AddPageImage(depot, TTree_Parent(&depot->fTree, use), uintptr_t(layout), uintptr_t(item),
+                                      tova_true);
+    if (BoxOf(self, item) == tova_pix_nil) return true;
+    return THTMLPageMaker_BindUseMap(self, item, layout) && BindIsmapLink(self, item);
+}
+
 // An input, button, select or text area: its page input (kept when the
 // element is laid out again), its control item and host control. The
 // content of a button, select or text area is not laid out: it becomes the
@@ -1354,8 +1383,7 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     TPageDepot* depot = Depot(self);
     TPageEditor* e = Ops(self) ? nullptr : Editor(self);
     const int32_t type = ControlType(self, item, token);
-    if (!depot || !e || type == TOVA_PAGEINPUT_IMAGE)
-        return Place(self, item, parent_layout, style, Box::kForm);
+    if (!depot || !e) return Place(self, item, parent_layout, style, Box::kForm);
     const int32_t charset = TPageDepot_DocumentCharset(depot, 1);
     TPageInputInfo info;
     TPageInputInfo_Initialize(&info, FindForm(self, item), charset);
@@ -1410,6 +1438,7 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
         TPageDepot_UpdateInputInfo(depot, input, &info);
         TPageDepot_ChainPageInput(depot, input, &info, tova_false);
     }
+    if (type == TOVA_PAGEINPUT_IMAGE) return AppendImageInput(self, depot, item, parent_layout, style, &info);
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item);
     const tova_pix parent = EditorParent(Appending(e), parent_layout);
     TPageEditorInsertRef place;
@@ -1837,7 +1866,7 @@ namespace {
 // element's word `word`. Without a source, or with one that makes no URL,
 // the image still gets a use, so that it is laid out (as a placeholder).
 int32_t RequestPageImage(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, const char* attribute,
-                         int32_t word)
+                         int32_t word, tova_bool image_button = tova_false)
 {
     if (tova_pix(THTMLPageMaker_ElementWord(self, item, word)) != tova_pix_nil)
         return 0;
@@ -1851,11 +1880,20 @@ int32_t RequestPageImage(THTMLPageMaker* self, TPageDepot* depot, tova_pix item,
         inclusion = TPageDepot_RequestImageText(depot, base, nullptr, -1, TOVA_DEPOT_REQIMG_SHARE);
     if (inclusion == tova_pix_nil)
         return TOVA_E_NOMEM;
-    const tova_pix use = TPageDepot_AddPageImage(depot, inclusion, 0, uintptr_t(item), tova_false);
+    const tova_pix use = TPageDepot_AddPageImage(depot, inclusion, 0, uintptr_t(item), image_button);
     if (use == tova_pix_nil)
         return TOVA_E_NOMEM;
     THTMLPageMaker_SetElementWord(self, item, word, use);
     return 0;
+}
+
+// An image input's picture, into its third word (the second holds its page input).
+int32_t RequestInputImage(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
+{
+    const AttrText type(self, item, "type");
+    if (!type.fFound || WWWUtil_InputTypeID(type.fText, type.fLength) != TOVA_PAGEINPUT_IMAGE)
+        return 0;
+    return RequestPageImage(self, depot, item, "src", 2, tova_true);
 }
 
 int32_t HoldsContent(TPageDepot* depot, tova_pix pix, TPageInclusion* inclusion, void* user)
@@ -2436,6 +2474,7 @@ int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_APPLET: return ScanApplet(self, depot, item);
     case TOVA_HTML_TAG_BGSOUND: return ScanBGSound(self, depot, item);
     case TOVA_HTML_TAG_IMG: return RequestImage(self, depot, item, "src", 1);
+    case TOVA_HTML_TAG_INPUT: return RequestInputImage(self, depot, item);
     case TOVA_HTML_TAG_EMBED: return ScanEmbed(self, depot, item);
     case TOVA_HTML_TAG_IFRAME:
         return (PaneOptions(self, 2) & kInlineFramesOff) ? 0 : ScanInlineFrame(self, depot, item, 1);
@@ -2536,6 +2575,12 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
         return 0;
     case TOVA_HTML_TAG_IMG:
         return ImageSettled(self, item, 1) ? 0 : TOVA_E_WOULDBLOCK;
+    case TOVA_HTML_TAG_INPUT:
+        // An image input is an image: its line waits for its size as well.
+        if (const AttrText type(self, item, "type");
+            type.fFound && WWWUtil_InputTypeID(type.fText, type.fLength) == TOVA_PAGEINPUT_IMAGE)
+            return ImageSettled(self, item, 2) ? 0 : TOVA_E_WOULDBLOCK;
+        return 0;
     case TOVA_HTML_TAG_LI:
         return ListStyleImageReady(self, item);
     case TOVA_HTML_TAG_OBJECT:

@@ -541,6 +541,31 @@ TEST_F(WinImageTest, AControlOutOfViewIsHiddenAfterFormatting)
     fBrowser.fAWSDisplay[0] = kept;
 }
 
+// An image input shows its picture as an image does, asked for while the
+// page is read; its page input has no host control, and its element is an
+// image control's target.
+TEST_F(WinImageTest, AnImageInputShowsItsPictureAndHasNoHostControl)
+{
+    TovaTestPageServer server({{"/go.gif", GifText(8, 6)},
+                               {"/f", "<html><body><form><input type=image src=go.gif name=go></form></body></html>"}});
+    ASSERT_TRUE(Show(server, "/f"));
+    RunUntilRequests(server, 2);
+    EXPECT_TRUE(Asked(server, "/go.gif"));
+    TPageDepot* depot = Depot();
+    const tova_pix form = TTree_Next(&depot->fTree, TTree_FirstChild(&depot->fTree, depot->fFormRoot));
+    ASSERT_NE(form, tova_pix_nil);
+    const tova_pix input = TTree_FirstChild(&depot->fTree, form);
+    ASSERT_NE(input, tova_pix_nil);
+    const TPageInput record = TPageDepot_ReadInput(depot, input);
+    EXPECT_EQ(record.fInputType, TOVA_PAGEINPUT_IMAGE);
+    EXPECT_EQ(record.fHostWidget, nullptr);
+    const tova_pix target = TPageDepot_InputEventTarget(depot, input);
+    ASSERT_NE(target, tova_pix_nil);
+    const uint32_t flags = TPageDepot_ReadEventTarget(depot, target).fFlag;
+    EXPECT_EQ(flags & (TOVA_EVENTTARGET_CONTROL | TOVA_EVENTTARGET_IMAGE),
+              uint32_t(TOVA_EVENTTARGET_CONTROL | TOVA_EVENTTARGET_IMAGE));
+}
+
 // The next action event's target is recorded in the pane's layout, an
 // input or a value standing alone, and the pane becomes the window's action
 // pane; a pane without a page records nothing.
