@@ -1350,6 +1350,25 @@ int32_t ControlType(THTMLPageMaker* self, tova_pix item, int32_t token)
 
 bool Flag(THTMLPageMaker* self, tova_pix item, const char* name) { return AttrText(self, item, name).fPresent; }
 
+// The control becomes the control of the nearest label around it that
+// names none (no `for`) and has none yet.
+void BindLabel(THTMLPageMaker* self, TPageDepot* depot, TPageEditor* e, tova_pix control)
+{
+    (void)self;
+    for (tova_pix at = TTree_Parent(&e->fTree, control); at; at = TTree_Parent(&e->fTree, at)) {
+        if (TPageEditor_ItemTypeID(e, at) != TOVA_EDITOR_TYPEID_ELEMENT) continue;
+        const tova_pix target = TPageEditor_Read(e, at, &TEditorElement::fEventTarget);
+        const tova_pix label =
+            target ? TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_LABEL) : tova_pix_nil;
+        if (!label) continue;
+        TPageListener l = TPageDepot_ReadListener(depot, label);
+        if (l.fValue || l.fValue2) return;
+        l.fValue2 = uintptr_t(control);
+        TTree_WriteItem(&depot->fTree, label, l);
+        return;
+    }
+}
+
 // An image input shows the picture its scan asked for, as an image does
 // (with its alternative text, map and ismap link); its page input has no
 // host control.
@@ -1366,6 +1385,10 @@ bool AppendImageInput(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, to
                                       &style, use, info, &layout))
         return false;
     SetLayoutItem(self, item, layout);
+    if (Has(self, TOVA_HTMLSTATE_IN_LABEL) && layout) {
+        Clear(self, TOVA_HTMLSTATE_IN_LABEL);
+        BindLabel(self, depot, e, layout);
+    }
     if (layout != tova_pix_nil)
         (void)TPageDepot_AddPageImage(depot, TTree_Parent(&depot->fTree, use), uintptr_t(layout), uintptr_t(item),
                                       tova_true);
@@ -1449,6 +1472,10 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
         return false;
     }
     SetLayoutItem(self, item, layout);
+    if (Has(self, TOVA_HTMLSTATE_IN_LABEL) && layout) {
+        Clear(self, TOVA_HTMLSTATE_IN_LABEL);
+        BindLabel(self, depot, e, layout);
+    }
     if (token != TOVA_HTML_TAG_INPUT) {
         Set(self, TOVA_HTMLSTATE_SKIP_CONTENT);
         State(self)->fSkipRoot = item;

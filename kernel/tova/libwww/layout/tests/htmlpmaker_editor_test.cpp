@@ -574,12 +574,16 @@ TEST_F(HTMLPageMakerEditorTest, WhatFollowsALinkOrStyleElementWaitsUntilItsSheet
 
 TEST_F(HTMLPageMakerEditorTest, ALabelBindsItsControlByNameOrTheNextOneInside)
 {
-    ASSERT_EQ(Make("<label for=f>a</label><label>b<input></label>"), 1);
+    ASSERT_EQ(Make("<label for=f>a<input></label><label>b<input><input></label>"), 1);
+    // What each label's listener binds: the named one no control, the other the first control inside.
+    const uintptr_t bound[] = {0, uintptr_t(LayoutOf(Nth("input", 1)))};
+    ASSERT_NE(bound[1], 0u);
     for (int32_t nth : {0, 1}) {
         SCOPED_TRACE(nth);
         const tova_pix target = Get<TEditorElement>(LayoutOf(Nth("label", nth))).fEventTarget;
         ASSERT_NE(target, tova_pix_nil);
         EXPECT_TRUE(ProbeEventTarget(&fDepot, target).fHasLabel);
+        EXPECT_EQ(ProbeEventTarget(&fDepot, target).fLabelControl, bound[nth]);
     }
 }
 

@@ -13,8 +13,9 @@ TargetProbe ProbeEventTarget(TPageDepot* depot, tova_pix target)
     probe.fTabIndex = record.fTabIndex;
     probe.fAccessKey = record.fReserved;
     probe.fHasLink = TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC) != tova_pix_nil;
-    probe.fHasLabel =
-        TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_LABEL) != tova_pix_nil;
+    const tova_pix label = TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_LABEL);
+    probe.fHasLabel = label != tova_pix_nil;
+    probe.fLabelControl = label ? TPageDepot_ReadListener(depot, label).fValue2 : 0;
     if (const tova_pix observe =
             TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE))
         probe.fAccepted = uint32_t(TPageDepot_ReadListener(depot, observe).fAcceptEventType) & TOVA_PAGELISTENER_ACCEPT_MASK;

@@ -11,6 +11,7 @@ struct TargetProbe {
     int32_t fAccessKey = 0;
     bool fHasLink = false;   // an anchor listener
     bool fHasLabel = false;  // a label listener
+    uintptr_t fLabelControl = 0;  // the control the label listener binds
     uint32_t fAccepted = 0;  // the accept bits of its observe-state listener
 };
 
