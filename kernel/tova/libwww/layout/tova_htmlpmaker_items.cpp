@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "tova/libtova/clib/tova_clib_cstring.h"
+#include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libinet/tova_urlops.h"
@@ -1287,6 +1288,23 @@ bool ReadFormDescription(THTMLPageMaker* self, tova_pix item, int32_t charset, T
         for (const auto& e : kEncodings)
             if (int32_t(strlen(e.fName)) == type.fLength && tova_strnicmp(type.fText, e.fName, type.fLength) == 0)
                 form->fEncoding = e.fEncoding;
+    // The charset it sends in: the page's own when the list names it, else the first one known.
+    if (const AttrText list(self, item, "accept-charset"); list.fFound) {
+        int32_t first_known = -1;
+        for (int32_t at = 0; at < list.fLength;) {
+            while (at < list.fLength && (list.fText[at] == ' ' || list.fText[at] == ',')) ++at;
+            int32_t end = at;
+            while (end < list.fLength && list.fText[end] != ' ' && list.fText[end] != ',') ++end;
+            const TCharSetInfo* info = end > at ? CharSetInfo_LookupName(list.fText + at, end - at) : nullptr;
+            if (info && info->fBase.fID == charset) {
+                first_known = charset;
+                break;
+            }
+            if (info && first_known < 0) first_known = info->fBase.fID;
+            at = end;
+        }
+        if (first_known >= 0) form->fCharset = first_known;
+    }
     // A form sent by GET carries its values in the URL whatever it asks.
     if (form->fMethod == TOVA_FORM_METHOD_GET) form->fEncoding = TOVA_FORM_ENCODING_URL;
     if (!AttrString(self, item, "name", charset, -1, &form->fName) ||
@@ -1349,6 +1367,50 @@ int32_t ControlType(THTMLPageMaker* self, tova_pix item, int32_t token)
 }
 
 bool Flag(THTMLPageMaker* self, tova_pix item, const char* name) { return AttrText(self, item, name).fPresent; }
+
+// A text area's wrap attribute: 1 off, 2 soft or virtual, 3 hard or physical, 0 none of them.
+int32_t WrapMode(THTMLPageMaker* self, tova_pix item)
+{
+    constexpr struct {
+        const char* fName;
+        int32_t fMode;
+    } kModes[] = {{"off", 1}, {"soft", 2}, {"virtual", 2}, {"hard", 3}, {"physical", 3}};
+    const AttrText wrap(self, item, "wrap");
+    for (const auto& m : kModes)
+        if (wrap.fFound && int32_t(strlen(m.fName)) == wrap.fLength && tova_strnicmp(wrap.fText, m.fName, wrap.fLength) == 0)
+            return m.fMode;
+    return 0;
+}
+
+// The element style's input format mask (a zero-ended copy of the tank, nil
+// for none) and whether it demands at least one character.
+struct InputFormat {
+    char* fText = nullptr;
+    tova_bool fRequired = tova_false;
+    InputFormat(THTMLPageMaker* self, TElementStyleRef style)
+    {
+        if (style == 0 || self->fStore == nullptr) return;
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &style, self->fStore);
+        const TFixedString mask = TStyleReader_InputFormat(&reader);
+        const bool by_mask = TStyleReader_InputRequired(&reader) == TOVA_STYLE_ENUM_NONE;
+        TStyleReader_Close(&reader);
+        const int32_t length = mask ? TFixedString_Length(mask) : 0;
+        if (length <= 0) return;
+        fText = static_cast<char*>(tova_std_memory_alloc(length + 1));
+        if (!fText) return;  // without memory the field takes any text
+        std::memcpy(fText, static_cast<const char*>(tova_std_handle_lock(mask)) + TOVA_FIXEDSTRING_TEXT, size_t(length));
+        tova_std_handle_unlock(mask);
+        fText[length] = 0;
+        fRequired = by_mask && WWWUtil_InputFormatLength(fText, length) > 0 ? tova_true : tova_false;
+    }
+    InputFormat(const InputFormat&) = delete;
+    InputFormat& operator=(const InputFormat&) = delete;
+    ~InputFormat()
+    {
+        if (fText) tova_std_memory_free(fText);
+    }
+};
 
 // The control becomes the control of the nearest label around it that
 // names none (no `for`) and has none yet.
@@ -1429,6 +1491,11 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
                        type == TOVA_PAGEINPUT_FILE || type == 11;
     if (!sized) info.fSize = 0;
     if (info.fSize == 0 && sized && type != 11) info.fSize = kDefaultTextSize;
+    if (token == TOVA_HTML_TAG_TEXTAREA) info.fSize = WrapMode(self, item);
+    // The format mask the element's style gives, zero-ended for the host.
+    const InputFormat format(self, style);
+    info.fFormat = format.fText;
+    info.fRequired = format.fRequired;
 
     const AttrText name(self, item, "name");
     info.fName = name.fText;
@@ -1475,6 +1542,11 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     if (Has(self, TOVA_HTMLSTATE_IN_LABEL) && layout) {
         Clear(self, TOVA_HTMLSTATE_IN_LABEL);
         BindLabel(self, depot, e, layout);
+    }
+    // The control's target takes its access key and the pointer's press and release.
+    if (const tova_pix target = type != TOVA_PAGEINPUT_HIDDEN ? TargetOf(self, item) : tova_pix_nil) {
+        SetAccessKey(self, item, style, target);
+        TPageDepot_AddAcceptEvents(depot, target, token == TOVA_HTML_TAG_BUTTON ? 0x3E00u : 0x600u, 0);
     }
     if (token != TOVA_HTML_TAG_INPUT) {
         Set(self, TOVA_HTMLSTATE_SKIP_CONTENT);

@@ -566,6 +566,48 @@ TEST_F(WinImageTest, AnImageInputShowsItsPictureAndHasNoHostControl)
               uint32_t(TOVA_EVENTTARGET_CONTROL | TOVA_EVENTTARGET_IMAGE));
 }
 
+// A form's method, encoding, action and charset come from its attributes
+// (a form sent by GET encodes as a URL whatever it asks); a text area's wrap
+// attribute gives its wrap mode.
+TEST_F(WinImageTest, AFormsDescriptionAndATextAreasWrapComeFromTheirAttributes)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/f",
+        "<html><body><form method=GET enctype=multipart/form-data><textarea wrap=virtual></textarea></form>"
+        "<form method=post enctype=Multipart/Form-Data action='a?x=1&amp;y=2' accept-charset='nonesuch, utf-8'>"
+        "<textarea wrap=physical></textarea></form>"
+        "<form action=''><textarea></textarea></form></body></html>"}});
+    ASSERT_TRUE(Show(server, "/f"));
+    TPageDepot* depot = Depot();
+    const struct {
+        int32_t method, encoding;
+        std::string action;
+        bool utf8;
+        int32_t wrap;
+    } expected[] = {
+        {TOVA_FORM_METHOD_GET, TOVA_FORM_ENCODING_URL, "", false, 2},
+        {TOVA_FORM_METHOD_POST, TOVA_FORM_ENCODING_MULTIPART, "a?x=1&y=2", true, 3},
+        {TOVA_FORM_METHOD_GET, TOVA_FORM_ENCODING_URL, "", false, 0},
+    };
+    tova_pix form = TTree_FirstChild(&depot->fTree, depot->fFormRoot);
+    for (const auto& row : expected) {
+        SCOPED_TRACE(row.action);
+        form = TTree_Next(&depot->fTree, form);
+        ASSERT_NE(form, tova_pix_nil);
+        const TPageForm f = TPageDepot_ReadForm(depot, form);
+        EXPECT_EQ(f.fMethod, row.method);
+        EXPECT_EQ(f.fEncoding, row.encoding);
+        ASSERT_TRUE(f.fAction);
+        EXPECT_EQ(std::string(static_cast<const char*>(tova_std_handle_lock(f.fAction)) + TOVA_FIXEDSTRING_TEXT,
+                              size_t(TFixedString_Length(f.fAction))),
+                  row.action);
+        tova_std_handle_unlock(f.fAction);
+        EXPECT_EQ(f.fCharset == TOVA_CHARSET_UTF_8, row.utf8);
+        const tova_pix area = TTree_FirstChild(&depot->fTree, form);
+        ASSERT_NE(area, tova_pix_nil);
+        EXPECT_EQ(TPageDepot_ReadInput(depot, area).fSize, row.wrap);
+    }
+}
+
 // The next action event's target is recorded in the pane's layout, an
 // input or a value standing alone, and the pane becomes the window's action
 // pane; a pane without a page records nothing.
