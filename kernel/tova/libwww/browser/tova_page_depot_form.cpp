@@ -184,6 +184,34 @@ tova_bool TPageDepot_UpdateControlSize(TPageDepot* depot, tova_pix input, const 
     return changed ? tova_true : tova_false;
 }
 
+tova_bool TPageDepot_RestyleInputControl(TPageDepot* depot, tova_pix input)
+{
+    return TPageDepot_UpdateControlSize(depot, input, nullptr);
+}
+
+tova_bool TPageDepot_SetInputSize(TPageDepot* depot, tova_pix input, int32_t size)
+{
+    TPageInput record = TPageDepot_ReadInput(depot, input);
+    const int32_t type = record.fInputType;
+    const bool text = type == TOVA_PAGEINPUT_TEXT || type == TOVA_PAGEINPUT_PASSWORD || type == TOVA_PAGEINPUT_FILE ||
+                      type == TOVA_PAGEINPUT_TEXTAREA;
+    if ((!text && type != TOVA_PAGEINPUT_SELECT) || record.fSize == size) return tova_false;
+    record.fSize = size;
+    TPageDepot_WriteInput(depot, input, record);
+    return TPageDepot_RestyleInputControl(depot, input);
+}
+
+tova_bool TPageDepot_SetTextAreaSize(TPageDepot* depot, tova_pix input, int32_t which, int32_t value)
+{
+    TPageInput record = TPageDepot_ReadInput(depot, input);
+    if (record.fInputType != TOVA_PAGEINPUT_TEXTAREA) return tova_false;
+    int32_t& word = which ? record.fColumns : record.fRows;
+    if (word == value) return tova_false;
+    word = value;
+    TPageDepot_WriteInput(depot, input, record);
+    return TPageDepot_RestyleInputControl(depot, input);
+}
+
 void TPageDepot_HideInputWidget(TPageDepot* depot, tova_pix input)
 {
     if (!depot || !input) return;

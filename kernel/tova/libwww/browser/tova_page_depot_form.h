@@ -93,6 +93,15 @@ TString TPageDepot_DefaultButtonCaption(TPageDepot* depot, int32_t type, int32_t
 tova_bool TPageDepot_CreateInputControl(TPageDepot* depot, tova_pix input, const TPageInputInfo* info);
 // Measures the control again; true when its size changed.
 tova_bool TPageDepot_UpdateControlSize(TPageDepot* depot, tova_pix input, const TPageInputInfo* info);
+// The control measured again after a change of its size words; true when
+// its size changed (the caller then lays the input out again). The depot
+// does not read the element's style: a size the style gives is the layout's.
+tova_bool TPageDepot_RestyleInputControl(TPageDepot* depot, tova_pix input);
+// A text input's size or a select's visible rows (other types ignore it);
+// a text area's columns (`which` nonzero) or rows. True when the control's
+// size changed.
+tova_bool TPageDepot_SetInputSize(TPageDepot* depot, tova_pix input, int32_t size);
+tova_bool TPageDepot_SetTextAreaSize(TPageDepot* depot, tova_pix input, int32_t which, int32_t value);
 // Gives the control the input's current value (text kinds), check mark or selection.
 void TPageDepot_PushInputValue(TPageDepot* depot, tova_pix input);
 // Every control that is shown but whose element's box lies outside the

@@ -8,6 +8,8 @@
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_charsetlib.h"
 #include "tova/libwww/browser/tests/depot_test_support.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_page_depot_form.h"
 #include "tova/libwww/browser/tova_page_depot_input.h"
 
@@ -265,6 +267,50 @@ TEST_F(DepotFormTest, ControlsWithoutAHostControlOrAMaximumLengthKeepTheirWords)
     const tova_pix text = Make(Info(TOVA_PAGEINPUT_TEXT));
     TPageDepot_SetInputProperty(&fDepot, text, &length);
     EXPECT_EQ(Read(text).fMaxLength, 4);
+}
+
+void* MakeAnyControl(void*, const TPageInputControlSpec*, int32_t) { return reinterpret_cast<void*>(uintptr_t(1)); }
+// A host that makes a control ten pixels a character, a row or a column.
+int32_t MeasureBySize(void*, TBrowserControlValue* value)
+{
+    if (value->fProperty != 16 || !value->fRecord) return 0;
+    const auto* spec = static_cast<const TPageInputControlSpec*>(value->fRecord);
+    value->fIndex = 10 * (spec->fSize + spec->fColumns);
+    value->fSecondIndex = 10 * (1 + spec->fRows);
+    return 1;
+}
+
+// A control's size words set again measure it again; only a change in what
+// the host makes of them counts, and a type without such a word ignores it.
+TEST_F(DepotFormTest, ANewSizeMeasuresTheControlAgain)
+{
+    TAWSInterface display;
+    TAWSInterface_Init(&display);
+    display.fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(MakeAnyControl);
+    display.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(MeasureBySize);
+    const TAWSInterface* kept = fBrowser.fAWSDisplay[0];
+    fBrowser.fAWSDisplay[0] = &display;
+    TPageInputInfo text = Info(TOVA_PAGEINPUT_TEXT);
+    text.fSize = 20;
+    const tova_pix field = Make(text);
+    TPageInputInfo rows = Info(TOVA_PAGEINPUT_TEXTAREA);
+    rows.fRows = 2;
+    rows.fColumns = 8;
+    const tova_pix area = Make(rows);
+    const tova_pix box = Make(Info(TOVA_PAGEINPUT_CHECKBOX));
+    for (tova_pix input : {field, area, box}) ASSERT_TRUE(TPageDepot_CreateInputControl(&fDepot, input, nullptr));
+    EXPECT_EQ(Read(field).fWidth, 200);
+    EXPECT_TRUE(TPageDepot_SetInputSize(&fDepot, field, 30));
+    EXPECT_EQ(Read(field).fWidth, 300);
+    EXPECT_FALSE(TPageDepot_SetInputSize(&fDepot, field, 30)) << "the same size";
+    EXPECT_FALSE(TPageDepot_SetInputSize(&fDepot, box, 30));
+    EXPECT_EQ(Read(box).fSize, 0);
+    EXPECT_TRUE(TPageDepot_SetTextAreaSize(&fDepot, area, 1, 9));
+    EXPECT_TRUE(TPageDepot_SetTextAreaSize(&fDepot, area, 0, 4));
+    EXPECT_EQ(Read(area).fWidth, 90);
+    EXPECT_EQ(Read(area).fHeight, 50);
+    EXPECT_FALSE(TPageDepot_SetTextAreaSize(&fDepot, field, 1, 9)) << "no text area";
+    fBrowser.fAWSDisplay[0] = kept;
 }
 
 TEST_F(DepotFormTest, OutOfMemoryMakesNoRecordAndLeavesNothing)
