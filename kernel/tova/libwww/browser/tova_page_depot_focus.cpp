@@ -109,8 +109,8 @@ void TakeInput(TBrowserPane* pane, TPageDepot* depot, const TPageEventTarget& t,
     if (!input)
         return;
     const TPageInput record = TPageDepot_ReadInput(depot, input);
-    m->fInputType = record.fInputKind;
-    m->fInputFlags = record.fDisabled ? kPageInputFlag_Disabled : 0;
+    m->fInputType = record.fInputType;
+    m->fInputFlags = (record.fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED) ? kPageInputFlag_Disabled : 0;
     m->fControl = record.fHostWidget;
     m->fPageInput = input;
 }

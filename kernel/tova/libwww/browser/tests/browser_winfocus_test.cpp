@@ -88,7 +88,7 @@ TEST_F(BrowserWinFocusTest, TheFocusSetOnAPageTargetIsTheWindowsAndTheDisplayHea
     const std::vector<TPageFocusTarget*> targets = Targets();
     ASSERT_EQ(targets.size(), 4u);
     TPageFocusTarget* input = targets[2];
-    ASSERT_EQ(input->fInputType, TOVA_PAGEINPUT_KIND_TEXT) << "the input's target names its page input";
+    ASSERT_EQ(input->fInputType, TOVA_PAGEINPUT_TEXT) << "the input's target names its page input";
     ASSERT_EQ(input->fControl, reinterpret_cast<void*>(0xC01)) << "and the control the host made for it";
     EXPECT_GE(targets[3]->fRect.fY, 800) << "the last link lies below the view";
     struct Row {
