@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_depot_script.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_timer.h"
 
 namespace {
 
@@ -235,6 +236,24 @@ void RemoveChildren(TPageDepot* depot, tova_pix root)
         TTree_Remove(&depot->fTree, child);
 }
 
+// The script's timers go with the scripts; the page's blink and marquee
+// timers stay, since their records refer to them.
+void RemoveScriptTimers(TPageDepot* depot)
+{
+    if (!depot->fTimerQueueRoot)
+        return;
+    tova_pix p = TTree_FirstChild(&depot->fTree, depot->fTimerQueueRoot);
+    while (p) {
+        const tova_pix next = TTree_Next(&depot->fTree, p);
+        int32_t type = 0;
+        memcpy(&type, TTree_LockItem(&depot->fTree, p), sizeof(type));
+        TTree_UnlockItem(&depot->fTree, p);
+        if (type != TOVA_PAGETIMER_TYPE_BLINK && type != TOVA_PAGETIMER_TYPE_MARQUEE)
+            TTree_Remove(&depot->fTree, p);
+        p = next;
+    }
+}
+
 }  // namespace
 
 void TPageDepot_ScriptsPageDone(TPageDepot* depot)
@@ -277,7 +296,7 @@ void TBrowserPane_StopScripts(TBrowserPane* pane)
     }
     if (TPageDepot* depot = TBrowserPane_PageDepot(pane)) {
         RemoveChildren(depot, depot->fScriptRoot);
-        RemoveChildren(depot, depot->fTimerQueueRoot);
+        RemoveScriptTimers(depot);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "tova/libwww/browser/tova_page_depot_form.h"
 #include "tova/libwww/browser/tova_page_depot_map.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/browser/tova_page_depot_timer.h"
 
 #include <cstring>
 
@@ -252,6 +253,8 @@ int32_t TPageDepot_Initialize(TPageDepot* depot, int32_t restart)
     depot->fDictUp = 1;
     if (dict_class && dict_class->fProc) dict_class->fProc(&depot->fStyleDict);
 
+    if (!TPageDepot_NewBlinkTimer(depot)) return FailInitialize(depot);
+
     // The store's owner is the page's CSS parser, which the page maker makes; until then the built-in values.
     if (!ElementStyle_InitializeStore(&depot->fElementStyle, nullptr, nullptr)) {
         depot->fStoreUp = 1;
@@ -379,6 +382,7 @@ int32_t TPageDepot_Progress(TPageDepot* depot, int32_t quick)
     if (!quick) lower(TPageDepot_StepEvents(depot));
     if (!quick) lower(TPageDepot_ExtensionProgress(depot, nullptr));
     if (!quick) lower(TPageDepot_StepQueuedScripts(depot));
+    lower(TPageDepot_RunTimers(depot));
 
     if (!quick && (depot->fFlag & TOVA_DEPOT_REFRESH_ARMED) && !(depot->fFlag & TOVA_DEPOT_NO_AUTO_REFRESH)) {
         const int32_t elapsed = TPageDepot_TickDiff(tovaGetTickCountPeer(), uint32_t(depot->fRefreshStart));

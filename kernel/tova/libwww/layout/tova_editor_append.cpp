@@ -8,6 +8,8 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_timer.h"
+#include "tova/libwww/layout/tova_editor_marquee.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
@@ -1076,10 +1078,31 @@ int32_t TPageEditor_ElementBoxKind(TPageEditor* editor, tova_pix element)
 
 tova_bool TPageEditor_RegisterBlinkTimer(TPageEditor* editor, tova_pix element)
 {
-    // The depot's blink timer comes with the depot's timers, which are not
-    // built yet: a blinking page asks nothing more of the layout.
-    (void)editor;
-    (void)element;
+    TPageDepot* depot = editor->fPageDepot;
+    if (!depot || !(depot->fFlag & TOVA_DEPOT_STARTED) || !element) return tova_true;
+    if (!(TPageEditor_ElementDecorationFlags(editor, element, 0, tova_false) & TOVA_EDITOR_TEXTDECOR_BLINK))
+        return tova_true;
+    const tova_pix doc = TPageEditor_Read(editor, element, &TEditorElement::fDocNode);
+    return TPageDepot_RegisterTimedText(depot, uintptr_t(doc ? doc : element), element) ? tova_true : tova_false;
+}
+
+tova_bool TPageEditor_RegisterMarquee(TPageEditor* editor, tova_pix element, tova_pix doc_element)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    const tova_pix item = TPageEditor_ElementMarquee(editor, element);
+    if (!depot || !(depot->fFlag & TOVA_DEPOT_STARTED) || !item) return tova_true;
+    const tova_pix record = TPageDepot_RegisterMarquee(depot, uintptr_t(doc_element ? doc_element : element), element);
+    if (!record) return tova_false;
+    TPageEditor_EditAs<TEditorMarquee>(editor, item, [&](TEditorMarquee* m) {
+        m->fMarquee.fWords[TOVA_EDITOR_MARQUEE_RECORD] = int32_t(record);
+    });
+    const tova_pix target = TPageEditor_ElementEventTarget(editor, element, doc_element);
+    if (!target) return tova_false;
+    if (!TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_MARQUEE)) {
+        const tova_pix listener = TPageDepot_NewMarqueeListener(depot, record);
+        if (!listener) return tova_false;
+        TPageDepot_AddListener(depot, target, listener);
+    }
     return tova_true;
 }
 

@@ -121,6 +121,10 @@ tova_bool TPageEditor_AppendBodyElement(TPageEditor* editor, const TElementStyle
                                         const TElementStyleRef* body_style, tova_pix* io_body);
 int32_t TPageEditor_ElementBoxKind(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_RegisterBlinkTimer(TPageEditor* editor, tova_pix element);
+// The page depot's marquee for the element bound to a marquee's inner
+// block; the MARQUEE refers to it and the element's event target toggles it.
+// False without memory.
+tova_bool TPageEditor_RegisterMarquee(TPageEditor* editor, tova_pix element, tova_pix doc_element);
 void TPageEditor_SetCanvasBackground(TPageEditor* editor, tova_pix block);
 
 // ---- Insertion points and anonymous table objects ------------------------------------------------

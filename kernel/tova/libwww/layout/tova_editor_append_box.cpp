@@ -186,14 +186,15 @@ tova_bool AppendInnerContent(TPageEditor* e, tova_pix element, tova_pix item, ui
     return TPageEditor_RegisterBlinkTimer(e, element);
 }
 
-// The marquee content of a marquee's block. The depot's marquee objects and
-// their listeners come with its timers; until then a marquee stands still.
+// The marquee content of a marquee's block, and the depot's marquee that moves it.
 tova_bool AppendMarqueeContent(TPageEditor* e, tova_pix element, tova_pix block, const TEditorMarqueeRecord* marquee,
                                int32_t bind_type)
 {
-    return AppendInnerContent(e, element, TPageEditor_NewMarquee(e, block, tova_pix_nil, marquee),
-                              TOVA_EDITOR_FLOATBASE_ISMARQUEE, TOVA_EDITOR_BOX_DISPLAY_MARQUEE_INNER, bind_type,
-                              TOVA_EDITOR_APPLY_MARQUEE);
+    if (!AppendInnerContent(e, element, TPageEditor_NewMarquee(e, block, tova_pix_nil, marquee),
+                            TOVA_EDITOR_FLOATBASE_ISMARQUEE, TOVA_EDITOR_BOX_DISPLAY_MARQUEE_INNER, bind_type,
+                            TOVA_EDITOR_APPLY_MARQUEE))
+        return tova_false;
+    return TPageEditor_RegisterMarquee(e, element, TPageEditor_Read(e, element, &TEditorElement::fDocNode));
 }
 
 }  // namespace
@@ -426,13 +427,15 @@ tova_bool TPageEditor_AppendInlineBox(TPageEditor* editor, tova_pix parent, cons
                                           : TPageEditor_NewInline(editor, parent_inline, tova_pix_nil);
     if (!inline_item) return tova_false;
     TPageEditor_BindElementInline(editor, element, TOVA_EDITOR_BIND_INLINE, inline_item);
-    if (!TPageEditor_RegisterBlinkTimer(editor, element)) return tova_false;
     const tova_pix open = TPageEditor_NewOpenInline(editor, paragraph, before, inline_item);
     if (!open) return tova_false;
     TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) { i->fContent = open; });
     if (relative && !TPageEditor_MakeRelativeInlineContext(editor, element, paragraph, inline_item, ref))
         return tova_false;
-    return TPageEditor_ComputeInlineStyle(editor, element, inline_item);
+    // The blink timer asks the inline's decorations, which its style gives.
+    return TPageEditor_ComputeInlineStyle(editor, element, inline_item) && TPageEditor_RegisterBlinkTimer(editor, element)
+               ? tova_true
+               : tova_false;
 }
 
 // ---- Images --------------------------------------------------------------------------------------
@@ -1179,8 +1182,6 @@ tova_bool TPageEditor_CloseElementBox(TPageEditor* editor, const TPageEditorInse
         return TPageEditor_NewCloseInline(editor, paragraph, before, box) ? tova_true : tova_false;
     }
     if (type != TOVA_EDITOR_TYPEID_BLOCK) return tova_true;
-    // A marquee's depot object learns here that its content is complete,
-    // once the depot keeps marquee objects.
     const tova_pix last = TTree_LastChild(&editor->fTree, box);
     if (TypeOf(editor, last) != TOVA_EDITOR_TYPEID_PARAGRAPH) return tova_true;
     TPageEditor_EditAs<TEditorParagraph>(editor, last, [](TEditorParagraph* p) {

@@ -269,7 +269,7 @@ bool StartBlinking(TPageEditor* e, tova_pix element)
     const tova_pix doc = TPageEditor_Read(e, element, &TEditorElement::fDocNode);
     TPageDepot* depot = e->fPageDepot;
     if (!doc || !depot || !(depot->fFlag & TOVA_DEPOT_STARTED)) return true;
-    return TPageDepot_RegisterTimedText(depot, uintptr_t(doc)) != tova_pix_nil;
+    return TPageDepot_RegisterTimedText(depot, uintptr_t(doc), element) != tova_pix_nil;
 }
 
 void StopBlinking(TPageEditor* e, tova_pix element)

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "tova/libwww/browser/tova_page_depot_timer.h"
+#include "tova/libwww/layout/tova_editor_marquee.h"
 #include "tova/libwww/layout/tova_editor_floatband.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
@@ -748,7 +749,14 @@ Step Leave(TPageEditor* e, tova_pix pix)
         if (!TPageEditor_PropagateOverhang(e, pix, 1, TOVA_EDITOR_REACH_NONE_LEFT, TOVA_EDITOR_REACH_NONE_RIGHT, 0,
                                            TOVA_EDITOR_REACH_NONE_LEFT, TOVA_EDITOR_REACH_NONE_RIGHT))
             return Step::kFailed;
-        if (TypeOf(e, pix) == TOVA_EDITOR_TYPEID_MARQUEE) TPageDepot_UpdateMarquee(e->fPageDepot, e, pix, 0);
+        if (TypeOf(e, pix) == TOVA_EDITOR_TYPEID_MARQUEE && e->fPageDepot) {
+            // Its height is known now: the depot puts the content where its timer has it.
+            const tova_pix record =
+                tova_pix(TPageEditor_Read(e, pix, &TEditorMarquee::fMarquee).fWords[TOVA_EDITOR_MARQUEE_RECORD]);
+            if (record) TPageDepot_UpdateMarquee(e->fPageDepot, record, TOVA_MARQUEE_UPDATE_FORMAT);
+        }
+        // A marquee that no timer moves stands at its natural place.
+        if (TypeOf(e, pix) == TOVA_EDITOR_TYPEID_MARQUEE) TPageEditor_PlaceParkedMarquee(e, pix);
         return Step::kGoOn;
     case TOVA_EDITOR_TYPEID_TABLE: return TPageEditor_LeaveTable(e, pix) ? Step::kGoOn : Step::kFailed;
     default: return Step::kGoOn;

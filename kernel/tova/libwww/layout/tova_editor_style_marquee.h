@@ -12,11 +12,15 @@ enum : int32_t {
     TOVA_EDITOR_MARQUEE_FLAG = 3,     // TOVA_EDITOR_MARQUEEFLAG_*
     TOVA_EDITOR_MARQUEE_SPEED = 4,    // wap-marquee-speed, the class default before any style
     TOVA_EDITOR_MARQUEE_DISPLAY = 5,  // the display keyword
-    TOVA_EDITOR_MARQUEE_CONTENTWIDTH = 6,  // the measured width of what it scrolls across
+    TOVA_EDITOR_MARQUEE_AMOUNT = 6,   // the page maker's scroll step (scrollamount), pixels
+    TOVA_EDITOR_MARQUEE_CONTENTWIDTH = 7,  // the measured width of what it scrolls across
+    TOVA_EDITOR_MARQUEE_RECORD = 8,   // the page depot's marquee record, 0 none
 };
 enum : int32_t {
     // Made by the page's own style, with the depot class asking for it.
     TOVA_EDITOR_MARQUEEFLAG_STYLED = 0x1,
+    // After its last loop the content goes back to its natural place (the same bit).
+    TOVA_EDITOR_MARQUEEFLAG_STOP_NATURAL = 0x1,
 };
 // The direction keywords that make a marquee scroll vertically.
 inline constexpr int32_t TOVA_STYLE_ENUM_MARQUEE_UP = 173;

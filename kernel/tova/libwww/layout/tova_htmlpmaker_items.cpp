@@ -624,7 +624,7 @@ TEditorMarqueeRecord DefaultMarquee(THTMLPageMaker* self)
     TEditorMarqueeRecord marquee{};
     TPageEditor* e = Editor(self);
     if (e && e->fClass)
-        marquee.fWords[TOVA_EDITOR_MARQUEE_SPEED] = e->fClass->fMarqueeDefault;
+        marquee.fWords[TOVA_EDITOR_MARQUEE_AMOUNT] = e->fClass->fMarqueeDefault;
     return marquee;
 }
 
@@ -758,7 +758,7 @@ bool AppendMarquee(THTMLPageMaker* self, tova_pix element, tova_pix parent_layou
     TEditorMarqueeRecord marquee = DefaultMarquee(self);
     int32_t step = 0;
     if (UnsignedAttr(self, element, "scrollamount", &step))
-        marquee.fWords[6] = step;
+        marquee.fWords[TOVA_EDITOR_MARQUEE_AMOUNT] = step;
     return Place(self, element, parent_layout, style, Box::kMarquee, &marquee);
 }
 

@@ -6,6 +6,7 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_page_depot_timer.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -348,10 +349,12 @@ int32_t TPageLayout_Step(TPageLayout* layout)
         return 1;
     }
     const bool formatted = TPageEditor_FormatSlice(&layout->fEditor) != 0;
+    bool rebind = formatted && !(layout->fFlags & TOVA_LAYOUT_TIMERS_BOUND);
     // Once everything appended is formatted the view is painted again, once.
     if (!(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE)) {
-        layout->fFlags &= ~TOVA_LAYOUT_VIEW_CURRENT;
+        layout->fFlags &= ~(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
     } else if (!(layout->fFlags & TOVA_LAYOUT_VIEW_CURRENT)) {
+        rebind = true;
         layout->fFlags |= TOVA_LAYOUT_VIEW_CURRENT;
         // The browser scrolls and moves the focus within the page's extent.
         if (TBrowserPane* pane = layout->fEditor.fPane)
@@ -361,6 +364,17 @@ int32_t TPageLayout_Step(TPageLayout* layout)
             TBrowserPane_UpdateFocusTargets(pane);
         TPageLayout_RedrawView(layout);
     }
+    if (rebind) {
+        // The boxes moved: blinking text takes its new bounds, marquees their
+        // new insets and targets, and what now shows starts.
+        layout->fFlags |= TOVA_LAYOUT_TIMERS_BOUND;
+        if (TPageDepot* depot = layout->fEditor.fPageDepot) {
+            TPageDepot_RebindPageTimers(depot);
+            TPageDepot_RebindMarquees(depot);
+            TPageDepot_UpdateMarquees(depot);
+        }
+        TPageLayout_RefreshVisible(layout);
+    }
     if (!formatted) {
         layout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING;
         return 0;
@@ -369,7 +383,15 @@ int32_t TPageLayout_Step(TPageLayout* layout)
     return 1;
 }
 
-void TPageLayout_RefreshVisible(TPageLayout* layout) { layout->fFlags &= ~TOVA_LAYOUT_FULL_REDRAW; }
+void TPageLayout_RefreshVisible(TPageLayout* layout)
+{
+    if (TPageDepot* depot = layout->fEditor.fPageDepot) {
+        const TRect visible{layout->fScrollX, layout->fScrollY, layout->fViewWidth, layout->fViewHeight};
+        TPageDepot_StartVisibleTimers(depot, &visible);
+        TPageDepot_DrawMarquees(depot, TOVA_MARQUEE_UPDATE_DRAW, &visible);
+    }
+    layout->fFlags &= ~TOVA_LAYOUT_FULL_REDRAW;
+}
 
 void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect)
 {

@@ -34,6 +34,7 @@ enum : uint32_t {
     TOVA_LAYOUT_FORMAT_PENDING = 0x400,
     TOVA_LAYOUT_POSITIONED = 0x800,
     TOVA_LAYOUT_VIEW_CURRENT = 0x1000,  // the view was painted since everything appended was formatted
+    TOVA_LAYOUT_TIMERS_BOUND = 0x2000,  // the depot's timers took the bounds of the last format
 };
 enum : int32_t { TOVA_LAYOUT_MODE_AUTO = 0, TOVA_LAYOUT_MODE_ALWAYS = 2, TOVA_LAYOUT_MODE_NEVER = 4, TOVA_LAYOUT_MODE_NONE = 6 };
 

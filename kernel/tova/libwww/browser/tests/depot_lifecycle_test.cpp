@@ -2,6 +2,7 @@
 #include <climits>
 
 #include "tova/libwww/browser/tests/depot_test_support.h"
+#include "tova/libwww/browser/tova_page_depot_timer.h"
 
 namespace {
 
@@ -54,8 +55,12 @@ TEST_F(DepotLifecycleTest, ReloadKeepsTheInclusionRootAndMakesEveryOtherRootAgai
     EXPECT_EQ(fDepot.fFlag & (TOVA_DEPOT_STARTED | TOVA_DEPOT_KEPT), uint32_t(TOVA_DEPOT_STARTED));
     for (tova_pix root : Roots(fDepot)) {
         EXPECT_NE(root, tova_pix_nil);
-        // Only the new page's default font hangs under a new root yet.
-        if (root != fDepot.fFontRoot) {
+        // Only the new page's default font and blink timer hang under a new root yet.
+        if (root == fDepot.fTimerQueueRoot) {
+            const tova_pix blink = TTree_FirstChild(&fDepot.fTree, root);
+            EXPECT_EQ(blink, TPageDepot_FindTimer(&fDepot, TOVA_PAGETIMER_TYPE_BLINK));
+            EXPECT_EQ(TTree_Next(&fDepot.fTree, blink), tova_pix_nil);
+        } else if (root != fDepot.fFontRoot) {
             EXPECT_EQ(TTree_FirstChild(&fDepot.fTree, root), tova_pix_nil);
         }
     }
