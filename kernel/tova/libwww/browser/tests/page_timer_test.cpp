@@ -1,0 +1,277 @@
+// Page timers on pages laid out in a window: the blink timer of a page's
+// blinking text and the marquee timers that move a marquee's content, under
+// a clock the test moves.
+#include <string>
+#include <vector>
+
+#include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_depot_listener.h"
+#include "tova/libwww/browser/tova_page_depot_timer.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_marquee.h"
+#include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_layout.h"
+
+namespace {
+
+void Advance(uint32_t ms)
+{
+    TovaTestClock::Set(ms);
+    (void)tovaGetTickCountPeer();
+    TovaTestClock::Set(0);
+}
+
+struct Invalidation {
+    std::vector<TRect> fRects;
+    int32_t fUpdates = 0;
+};
+Invalidation* gInvalidation = nullptr;
+
+void PaneSize(void*, int32_t* width, int32_t* height)
+{
+    *width = 240;
+    *height = 320;
+}
+void Invalidate(void*, const TRect* rect) { gInvalidation->fRects.push_back(*rect); }
+void Update(void*) { ++gInvalidation->fUpdates; }
+
+class PageTimerTest : public BrowserWithWindowTest {
+protected:
+    static constexpr int32_t kBlinkShow = 6, kBlinkOff = 7, kBlinkOn = 8;
+    void SetUp() override
+    {
+        BrowserWithWindowTest::SetUp();
+        gInvalidation = &fInvalidation;
+        fFonts.Install(&fBrowser, SevenPixelFontProcs());
+        fDisplay[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(PaneSize);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, fDisplay);
+        // The window's display, which hears what the page wants redrawn.
+        TAWSInterface_Init(&fWindowDisplay);
+        fWindowDisplay.fWords[kAWSSlot_InvalidateRect] = reinterpret_cast<void*>(Invalidate);
+        fWindowDisplay.fWords[kAWSSlot_Update] = reinterpret_cast<void*>(Update);
+        fBrowser.fAWSDisplay[0] = &fWindowDisplay;
+        TBrowserPane_AttachHostPane(&fBrowser, fRoot, this);
+        // The blink times the host's preferences give.
+        fBrowser.fPrefs[kBlinkOff] = 800;
+        fBrowser.fPrefs[kBlinkOn] = 1500;
+    }
+    void TearDown() override
+    {
+        TBrowserPane_ForgetHostPane(this);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, static_cast<void* const*>(nullptr));
+        fBrowser.fAWSDisplay[0] = nullptr;
+        BrowserWithWindowTest::TearDown();
+        gInvalidation = nullptr;
+    }
+    TPageEditor* Show(const char* html)
+    {
+        if (!LoadPageText(fRoot, html)) return nullptr;
+        for (int32_t i = 0; i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
+        }
+        fEditor = fRoot->fPage.fPageLayout ? &fRoot->fPage.fPageLayout->fEditor : nullptr;
+        fDepot = fEditor ? fEditor->fPageDepot : nullptr;
+        // The host has shown the pane: what it invalidates is drawn.
+        const TRect view{0, 0, 240, 320};
+        TBrowserPane_SetViewRect(fRoot, &view);
+        return fEditor;
+    }
+    // The time passes and the pane's steps run what came due.
+    void Pass(uint32_t ms)
+    {
+        Advance(ms);
+        for (int32_t i = 0; i < 4; ++i) (void)TPageDepot_Progress(fDepot, 0);
+    }
+    // The page's element items that pass the test, in page order.
+    template <typename Test>
+    std::vector<tova_pix> ElementsWhere(Test test)
+    {
+        std::vector<tova_pix> out;
+        TPageEditor_WalkDown(fEditor, TTree_Root(&fEditor->fTree), [&](tova_pix pix) {
+            if (TPageEditor_ItemTypeID(fEditor, pix) == TOVA_EDITOR_TYPEID_ELEMENT && test(pix)) out.push_back(pix);
+            return 0;
+        });
+        return out;
+    }
+    std::vector<tova_pix> Marquees()
+    {
+        return ElementsWhere([&](tova_pix e) { return TPageEditor_ElementMarquee(fEditor, e) != tova_pix_nil; });
+    }
+    std::vector<tova_pix> Blinking()
+    {
+        return ElementsWhere([&](tova_pix e) {
+            return TPageEditor_ElementBindType(fEditor, e) == TOVA_EDITOR_BIND_INLINE &&
+                   (TPageEditor_ElementDecorationFlags(fEditor, e, 0, tova_false) & TOVA_EDITOR_TEXTDECOR_BLINK);
+        });
+    }
+    // The event target of the link inside the marquee.
+    tova_pix LinkTarget(tova_pix marquee)
+    {
+        const std::vector<tova_pix> links = ElementsWhere([&](tova_pix e) {
+            return e != marquee && TTree_IsDescendant(&fEditor->fTree, e, marquee) &&
+                   TPageEditor_Read(fEditor, e, &TEditorElement::fEventTarget) != tova_pix_nil;
+        });
+        return links.empty() ? tova_pix_nil : TPageEditor_Read(fEditor, links[0], &TEditorElement::fEventTarget);
+    }
+    TPageEditorMarqueeBox Box(tova_pix element)
+    {
+        TPageEditorMarqueeBox box{};
+        EXPECT_TRUE(TPageEditor_MarqueeBox(fEditor, element, &box));
+        return box;
+    }
+    TPageMarqueeTimer TimerOf(tova_pix element)
+    {
+        return TPageDepot_MarqueeTimer(fDepot, TPageDepot_Marquee(fDepot, TPageEditor_MarqueeRecord(fEditor, element)).fTimer);
+    }
+
+    PageFonts fFonts;
+    void* fDisplay[69] = {};
+    TAWSInterface fWindowDisplay{};
+    Invalidation fInvalidation;
+    TPageEditor* fEditor = nullptr;
+    TPageDepot* fDepot = nullptr;
+};
+
+TEST_F(PageTimerTest, BlinkingTextIsHiddenAndShownInTurnAndItsRectangleRedrawnEachTime)
+{
+    ASSERT_NE(Show("<html><body><p>still</p><p><blink>blinking words</blink></p></body></html>"), nullptr);
+    const std::vector<tova_pix> blinks = Blinking();
+    ASSERT_EQ(blinks.size(), 1u);
+    const tova_pix record = TPageDepot_FindTimedText(fDepot, uintptr_t(TPageEditor_CopyOf<TEditorElement>(fEditor, blinks[0]).fDocNode));
+    ASSERT_NE(record, tova_pix_nil);
+    const TRect bounds = TPageDepot_TimedText(fDepot, record).fBounds;
+    ASSERT_FALSE(TRect_IsEmpty(&bounds));
+    const tova_pix timer = TPageDepot_FindTimer(fDepot, TOVA_PAGETIMER_TYPE_BLINK);
+    ASSERT_TRUE(TPageDepot_IsTimerScheduled(fDepot, timer));  // the text shows, so it blinks
+
+    const int32_t off = 800, on = 1500;
+    bool hidden = false;
+    for (int32_t period = 0; period < 4; ++period) {
+        SCOPED_TRACE(period);
+        fInvalidation = {};
+        Pass(uint32_t(hidden ? on : off) - 1);
+        EXPECT_EQ(bool(fDepot->fFlag & TOVA_DEPOT_BLINK_PHASE), hidden);  // not yet
+        EXPECT_TRUE(fInvalidation.fRects.empty());
+        Pass(1);
+        hidden = !hidden;
+        EXPECT_EQ(bool(fDepot->fFlag & TOVA_DEPOT_BLINK_PHASE), hidden);
+        ASSERT_EQ(fInvalidation.fRects.size(), 1u);
+        EXPECT_EQ(fInvalidation.fRects[0].fX, bounds.fX);
+        EXPECT_EQ(fInvalidation.fRects[0].fY, bounds.fY);
+        EXPECT_EQ(fInvalidation.fRects[0].fWidth, bounds.fWidth);
+        EXPECT_EQ(fInvalidation.fRects[0].fHeight, bounds.fHeight);
+        EXPECT_EQ(fInvalidation.fUpdates, 1);
+    }
+
+    // Scrolled out of sight, nothing blinks and the timer stops.
+    const TRect elsewhere{0, 5000, 240, 320};
+    TPageDepot_StartVisibleTimers(fDepot, &elsewhere);
+    EXPECT_FALSE(TPageDepot_IsTimerScheduled(fDepot, timer));
+}
+
+TEST_F(PageTimerTest, BlinkingStopsOnceTheShowTimeRunsOutUnlessItIsEndless)
+{
+    struct Row {
+        const char* fName;
+        int32_t fShowTime;
+        bool fRunsOut;
+    };
+    const Row rows[] = {{"a show time of 2 s", 2000, true}, {"no end", -1, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fBrowser.fPrefs[kBlinkShow] = row.fShowTime;
+        ASSERT_NE(Show("<html><body><p><blink>blinking words</blink></p></body></html>"), nullptr);
+        const tova_pix record = TTree_FirstChild(&fDepot->fTree, fDepot->fTimedTextRoot);
+        ASSERT_NE(record, tova_pix_nil);
+        for (int32_t i = 0; i < 8; ++i) Pass(1000);
+        EXPECT_EQ(bool(TPageDepot_TimedText(fDepot, record).fFlags & TOVA_TIMEDTEXT_SHOWN_OUT), row.fRunsOut);
+        const tova_pix blink = Blinking().at(0);
+        EXPECT_EQ(bool(TPageEditor_ElementDecorationFlags(fEditor, blink, 0, tova_false) & TOVA_EDITOR_TEXTDECOR_BLINKPHASE),
+                  row.fRunsOut);
+    }
+}
+
+TEST_F(PageTimerTest, AMarqueeMovesByItsAmountEachDelayInItsDirectionAndTheLinksInsideGoWithIt)
+{
+    struct Row {
+        const char* fName;
+        const char* fHTML;
+        int32_t fStep;  // the change of the content's x per delay
+    };
+    const Row rows[] = {
+        {"right to left by default", "<marquee scrollamount=9 scrolldelay=70>news <a href=\"x\">link</a></marquee>", -9},
+        {"left to right", "<marquee direction=right scrollamount=4 scrolldelay=70>news <a href=\"x\">link</a></marquee>", 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const std::string html = std::string("<html><body>") + row.fHTML + "</body></html>";
+        ASSERT_NE(Show(html.c_str()), nullptr);
+        const tova_pix marquee = Marquees().at(0);
+        const tova_pix target = LinkTarget(marquee);
+        ASSERT_NE(target, tova_pix_nil);
+        const TPageEditorMarqueeBox box = Box(marquee);
+        const TPageMarqueeTimer t = TimerOf(marquee);
+        // It starts outside its box on the side it comes from.
+        EXPECT_EQ(box.fX, row.fStep < 0 ? t.fScrollEnd : t.fScrollStart);
+        EXPECT_EQ(t.fScrollEnd - t.fScrollStart, box.fWidth + box.fContentWidth);
+        EXPECT_EQ(box.fY, box.fTop);
+        for (int32_t step = 1; step <= 3; ++step) {
+            SCOPED_TRACE(step);
+            const int32_t target_x = TPageDepot_ReadEventTarget(fDepot, target).fBoundRect.fX;
+            Pass(69);
+            EXPECT_EQ(Box(marquee).fX, box.fX + (step - 1) * row.fStep);
+            Pass(1);
+            EXPECT_EQ(Box(marquee).fX, box.fX + step * row.fStep);
+            EXPECT_EQ(TPageDepot_ReadEventTarget(fDepot, target).fBoundRect.fX, target_x + row.fStep);
+        }
+    }
+}
+
+TEST_F(PageTimerTest, AnAlternatingMarqueeOfTwoLoopsTurnsBackOnceAndStopsAtItsFarLimit)
+{
+    ASSERT_NE(Show("<html><body><marquee behavior=alternate loop=2 scrollamount=50 scrolldelay=10>ab</marquee>"
+                   "</body></html>"),
+              nullptr);
+    const tova_pix marquee = Marquees().at(0);
+    const TPageMarqueeTimer t = TimerOf(marquee);
+    ASSERT_LT(t.fScrollStart, t.fScrollEnd);  // narrow content bounces inside its box
+    EXPECT_EQ(t.fLoopsLeft, 2);
+    std::vector<int32_t> directions{t.fDirection};
+    int32_t steps = 0;
+    while (TPageDepot_IsTimerScheduled(fDepot, TPageDepot_Marquee(fDepot, TPageEditor_MarqueeRecord(fEditor, marquee)).fTimer) &&
+           steps++ < 100) {
+        Pass(10);
+        if (TimerOf(marquee).fDirection != directions.back()) directions.push_back(TimerOf(marquee).fDirection);
+    }
+    EXPECT_EQ(directions, (std::vector<int32_t>{119, 82}));  // reversed once
+    EXPECT_EQ(TimerOf(marquee).fLoopsLeft, 0);
+    EXPECT_EQ(Box(marquee).fX, t.fScrollEnd);  // left to right at the end: its far limit
+    Pass(1000);
+    EXPECT_EQ(Box(marquee).fX, t.fScrollEnd);
+}
+
+TEST_F(PageTimerTest, AMarqueeThatStaysInsideItsBoxByItsBehaviourDoesNotMove)
+{
+    ASSERT_NE(Show("<html><body><marquee scrollamount=5 scrolldelay=10>ab</marquee></body></html>"), nullptr);
+    const tova_pix marquee = Marquees().at(0);
+    const tova_pix item = TPageEditor_ElementMarquee(fEditor, marquee);
+    // Behaviour 187 with content narrower than the box: both limits at its natural place.
+    TPageEditor_EditAs<TEditorMarquee>(fEditor, item, [](TEditorMarquee* m) { m->fMarquee.fWords[TOVA_EDITOR_MARQUEE_STYLE] = 187; });
+    const tova_pix record = TPageEditor_MarqueeRecord(fEditor, marquee);
+    TPageDepot_UnscheduleTimer(fDepot, TPageDepot_Marquee(fDepot, record).fTimer);
+    TPageDepot_UpdateMarquee(fDepot, record, TOVA_MARQUEE_UPDATE_FORMAT);
+    const TPageEditorMarqueeBox box = Box(marquee);
+    EXPECT_EQ(TimerOf(marquee).fScrollStart, box.fLeft);
+    EXPECT_EQ(TimerOf(marquee).fScrollEnd, box.fLeft);
+    for (int32_t i = 0; i < 5; ++i) {
+        Pass(10);
+        EXPECT_EQ(Box(marquee).fX, box.fLeft);
+    }
+}
+
+}  // namespace
