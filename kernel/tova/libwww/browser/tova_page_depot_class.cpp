@@ -4,7 +4,10 @@
 
 #include "tova/libinet/tova_urlops.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_dombind.h"
+#include "tova/libwww/browser/tova_page_depot_timer.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
 
@@ -169,6 +172,10 @@ void TPageDepotClass_NetDocChanged(TPageDepotClass* klass, void* net_document, t
 {
     if (Enabled(klass) && klass->fExtension.fProcs->fNetDocChanged)
         klass->fExtension.fProcs->fNetDocChanged(net_document, item, argument);
+    // The page changed under its marquees: their targets are collected again.
+    TBrowserPane* pane = net_document ? TNetDoc_Pane(static_cast<const TNetDoc*>(net_document)) : nullptr;
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    if (depot && (depot->fFlag & TOVA_DEPOT_STARTED)) TPageDepot_UpdateMarquees(depot);
 }
 
 int32_t TPageDepotClass_AllowAttribute(TPageDepotClass* klass, const void* attribute, tova_pix item)

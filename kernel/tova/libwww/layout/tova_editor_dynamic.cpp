@@ -16,6 +16,7 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_marquee.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -164,6 +165,13 @@ tova_bool PositionedMarquee(TPageEditor* e, tova_pix element, tova_pix inner)
     TPageEditor_ApplyMarqueeHeight(e, outer);
     return tova_true;
 }
+// The depot's marquee takes the marquee's new parameters and limits.
+tova_bool DepotMarquee(TPageEditor* e, tova_pix element, tova_pix)
+{
+    const tova_pix record = TPageEditor_MarqueeRecord(e, element);
+    if (record && e->fPageDepot) TPageDepot_UpdateMarquee(e->fPageDepot, record, TOVA_MARQUEE_UPDATE_FORMAT);
+    return tova_true;
+}
 // The block of its own that holds a replaced element's inline: its item's paragraph's block.
 tova_pix ReplacedBoxBlock(TPageEditor* e, tova_pix inline_item)
 {
@@ -250,8 +258,8 @@ constexpr RestyleRow kRestyleRows[] = {
     {34, 34, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
     {35, 35, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierPositioned}},
     {36, 36, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
-    {37, 37, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_MARQUEE>, BlockContentInline}},
-    {38, 38, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_MARQUEE>, BlockContentInline, PositionedMarquee}},
+    {37, 37, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_MARQUEE>, BlockContentInline, DepotMarquee}},
+    {38, 38, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_MARQUEE>, BlockContentInline, PositionedMarquee, DepotMarquee}},
     {39, 39, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_SCROLL>, BlockContentInline}},
     {40, 40, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_LINEBREAK>}},
 };
@@ -382,8 +390,12 @@ tova_bool TPageEditor_ReplaceStyle(TPageEditor* editor, tova_pix doc_element, to
         UpdateAfterFormat(editor);
         if (!canvas) Invalidate(editor, &old_area);
         DebugText(editor, "reposition by ReplaceStyle\n");
-        if (editor->fPageDepot && (editor->fPageDepot->fFlag & TOVA_DEPOT_STARTED))
-            TPageDepot_UpdateAllBounds(editor->fPageDepot);
+        if (TPageDepot* depot = editor->fPageDepot; depot && (depot->fFlag & TOVA_DEPOT_STARTED)) {
+            TPageDepot_UpdateAllBounds(depot);
+            TPageDepot_RebindPageTimers(depot);
+            TPageDepot_RebindMarquees(depot);
+            TPageDepot_UpdateMarquees(depot);
+        }
         if (canvas) {
             TPageLayout_UpdateScrollbarsV(layout, tova_true);
             TPageLayout_UpdateScrollbarsH(layout, tova_true);
@@ -405,6 +417,8 @@ tova_bool TPageEditor_ReplaceStyle(TPageEditor* editor, tova_pix doc_element, to
         DebugText(editor, "reformat by ReplaceStyle\n");
         TPageEditor_ResetFloatBaseStates(editor, element);
         (void)TPageEditor_InvalidateElementContext(editor, element);
+        // Blinking text and marquees take their new bounds once the format is done.
+        if (editor->fPageLayout) editor->fPageLayout->fFlags &= ~TOVA_LAYOUT_TIMERS_BOUND;
         break;
     default: TOVA_ASSERT_MSG(false, "a restyle of no known change level"); break;
     }
