@@ -72,8 +72,11 @@ int32_t Pref(TPageDepot* depot, int32_t index, int32_t fallback)
     return browser ? TBrowser_PrefInteger(browser, index) : fallback;
 }
 
-// The browser does not offer to start marquees only once they are shown: they start when laid out.
-bool MarqueesStartWhenShown(TPageDepot*) { return false; }
+bool MarqueesStartWhenShown(TPageDepot* depot)
+{
+    const TBrowser* browser = TBrowserPane_Browser(depot->fPane);
+    return browser && browser->fMarqueesStartWhenShown;
+}
 
 bool WindowSuspended(TPageDepot* depot)
 {
