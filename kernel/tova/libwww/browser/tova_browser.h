@@ -900,9 +900,6 @@ struct TBrowser {
     int32_t fLastReplyCode;
     int32_t fLanguageSet;              // 1 (Japanese) at set-up
     const void* fVirusCheckerFactory;  // none: nothing is checked
-    // Marquees start only once they are drawn in view (none of the host's
-    // settings asks for it: off).
-    tova_bool fMarqueesStartWhenShown;
     const TBrowserFontProcs* fFontProcs;
     const TPageItemReleaseTable* fItemReleaseListeners;
     const TPageObserverTable* fPageObservers;  // none: nobody is told (tova_depot_script.h)

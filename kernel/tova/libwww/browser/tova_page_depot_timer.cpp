@@ -72,11 +72,9 @@ int32_t Pref(TPageDepot* depot, int32_t index, int32_t fallback)
     return browser ? TBrowser_PrefInteger(browser, index) : fallback;
 }
 
-bool MarqueesStartWhenShown(TPageDepot* depot)
-{
-    const TBrowser* browser = TBrowserPane_Browser(depot->fPane);
-    return browser && browser->fMarqueesStartWhenShown;
-}
+// The browser offers no setting that starts marquees only once they are
+// shown: they start when laid out.
+bool MarqueesStartWhenShown(TPageDepot*) { return false; }
 
 bool WindowSuspended(TPageDepot* depot)
 {

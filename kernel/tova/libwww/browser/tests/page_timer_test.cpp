@@ -274,31 +274,4 @@ TEST_F(PageTimerTest, AMarqueeThatStaysInsideItsBoxByItsBehaviourDoesNotMove)
     }
 }
 
-TEST_F(PageTimerTest, AMarqueeThatStartsWhenShownWaitsToBeDrawnAndStopsOutOfView)
-{
-    fBrowser.fMarqueesStartWhenShown = tova_true;
-    ASSERT_NE(Show("<html><body><div style=\"height:1000px\">top</div>"
-                   "<marquee scrollamount=5 scrolldelay=10>ab</marquee></body></html>"),
-              nullptr);
-    const tova_pix marquee = Marquees().at(0);
-    const tova_pix record = TPageEditor_MarqueeRecord(fEditor, marquee);
-    const tova_pix timer = TPageDepot_Marquee(fDepot, record).fTimer;
-    const TPageEditorMarqueeBox box = Box(marquee);
-    ASSERT_GT(box.fRect.fY, 320);  // below the view
-    EXPECT_TRUE(TPageDepot_Marquee(fDepot, record).fFlags & TOVA_MARQUEE_START_PENDING);
-    EXPECT_FALSE(TPageDepot_IsTimerScheduled(fDepot, timer));
-    EXPECT_EQ(box.fX, box.fLeft);  // standing at its natural place meanwhile
-
-    // Drawn (where it stands), it starts from its first place.
-    TPageDepot_DrawMarquees(fDepot, TOVA_MARQUEE_UPDATE_DRAW, &box.fRect);
-    EXPECT_FALSE(TPageDepot_Marquee(fDepot, record).fFlags & TOVA_MARQUEE_START_PENDING);
-    ASSERT_TRUE(TPageDepot_IsTimerScheduled(fDepot, timer));
-    const int32_t start = Box(marquee).fX;
-    EXPECT_EQ(start, TimerOf(marquee).fScrollEnd);
-    // It steps once, but the pane does not show it: it waits there.
-    Pass(10);
-    EXPECT_EQ(Box(marquee).fX, start - 5);
-    EXPECT_FALSE(TPageDepot_IsTimerScheduled(fDepot, timer));
-}
-
 }  // namespace
