@@ -305,9 +305,13 @@ TBrowserPane* TBrowser_WindowRootPane(TBrowser* browser, TBrowserWindow* window)
 namespace {
 
 // A window's location: the URL made absolute in the URL charset and handed
-// to the root pane as a content request.
+// to the root pane as a content request. A new location's history text
+// (owned, freed here when unused) becomes the window's next history entry
+// only once the request is made, so a URL that is refused leaves the history
+// as it was, its forward entries too.
 int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
-                              uint32_t flags, int32_t charset, TBrowserHistoryEntry* entry = nullptr)
+                              uint32_t flags, int32_t charset, TBrowserHistoryEntry* entry = nullptr,
+                              char* historyURL = nullptr)
 {
     if (charset == -1)
         charset = CharSet_LangSetArchetype(browser->fLanguageSet);
@@ -322,8 +326,11 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
                                           &browser->fURLSchemeInfo, &absolute, &madeCharset) != TOVA_E_OK)
             absolute = tova_handle_nil;
     }
-    if (!absolute)
+    if (!absolute) {
+        if (historyURL)
+            tova_std_memory_free(historyURL);
         return 0;
+    }
     TContentRequest request;
     const int32_t made = TContentRequest_InitWithURL(&request, &browser->fContentClass, flags, TOVA_CONTENT_METHOD_GET,
                                                      tova_handle_nil, absolute, urlCharset, origin);
@@ -333,10 +340,16 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
         TBrowserPane_SetupContentRequest(&window->fRootPane, &request);
         result = TBrowser_PostLoadRequest(browser, &window->fRootPane, nullptr, &request, nullptr, entry, nullptr);
     } else if (made == TOVA_E_OK && request.fScheme != -1) {
-        result = TBrowserPane_RequestLocation(&window->fRootPane, nullptr, &request, nullptr, nullptr) == 0 ? 1 : 0;
+        const bool recorded = !historyURL || TBrowserWindow_PushHistory(window, historyURL);
+        historyURL = nullptr;
+        if (recorded)
+            result =
+                TBrowserPane_RequestLocation(&window->fRootPane, nullptr, &request, nullptr, nullptr) == 0 ? 1 : 0;
     } else if (made == TOVA_E_INVAL || (made == TOVA_E_OK && request.fScheme == -1)) {
         (void)TBrowser_PostErrorNotice(browser, 1, &window->fRootPane, 5, absolute.fId, 0);
     }
+    if (historyURL)
+        tova_std_memory_free(historyURL);
     if (made == TOVA_E_OK)
         TContentRequest_Tidy(&request);
     (void)TFixedString_Delete(absolute);
@@ -367,9 +380,7 @@ int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, c
     char* copy = CopyText(url);
     if (!copy)
         return 0;
-    if (!TBrowserWindow_PushHistory(window, copy))
-        return 0;
-    return RequestWindowLocation(browser, window, url, origin, flags, charset);
+    return RequestWindowLocation(browser, window, url, origin, flags, charset, nullptr, copy);
 }
 
 tova_bool TBrowserWindow_AddHistoryEntry(TBrowserWindow* window, const TContentRequest* request)

@@ -181,6 +181,31 @@ TEST_F(BrowserHistoryMoveTest, AnAnswerAfterTheWindowMovedOnTakesNoStepFromTheNe
     EXPECT_EQ(fCache.fPins, 0);
 }
 
+// A location the window cannot load is no step of its history: the entries
+// ahead of the current one stay, and only a loadable location replaces them.
+TEST_F(BrowserHistoryMoveTest, ARefusedLocationLeavesTheHistoryAsItWas)
+{
+    ASSERT_EQ(TBrowserHistory_MoveTo(&fWindow->fHistory, 1), tova_true);
+    for (const char* url : {"foo:bar", "nosuchscheme://h/x"}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url, nullptr, 0x2000, -1), 0);
+        EXPECT_EQ(fWindow->fHistory.fLength, 3);
+        EXPECT_EQ(fWindow->fHistory.fCurrentIndex, 1);
+        EXPECT_STREQ(fWindow->fHistory.fCurrentEntry->fURL, "http://h/1");
+        // The host hears of the unusable URL.
+        TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr);
+        EXPECT_TRUE(command && command->fType == TOVA_BROWSER_CMD_ERRORNOTICE && command->fNoticeKind == 5);
+        if (command)
+            TBrowserCommand_Tidy(command);
+        Drain();
+    }
+    EXPECT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "http://h/new", nullptr, 0x2000, -1), 1);
+    EXPECT_EQ(fWindow->fHistory.fLength, 3) << "the new page took the place of the one ahead";
+    EXPECT_STREQ(fWindow->fHistory.fCurrentEntry->fURL, "http://h/new");
+    EXPECT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 1, nullptr, nullptr), 0);
+    Drain();
+}
+
 // Loads, inclusions and windows opened for a request keep the cached copy of
 // what they ask for until the host answered them (or they went).
 TEST_F(BrowserHistoryMoveTest, ARequestsCommandPinsItsCachedCopyWhileItWaits)
