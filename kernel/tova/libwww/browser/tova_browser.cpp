@@ -243,7 +243,6 @@ void TBrowserWindow_Tidy(TBrowserWindow* window)
     TPageDepot_ForgetFocusState(&window->fRootPane);
     // A later window in the same memory starts without this one's rows.
     TBrowserPane_ForgetRows(&window->fRootPane);
-    TBrowserWindow_SetViewFlags(window, 0);
     TBrowser_DeleteLocalParamHolder(browser, window->fTreeItem);
     window->fTreeItem = tova_pix_nil;
 }
@@ -911,7 +910,7 @@ void Teardown(TBrowser* browser)
     TNSPlugin_Finalize(&browser->fPlugins);
     TBrowser_FinalizePageClasses(browser);
     TBrowser_ReleaseDisplayFonts(browser);
-    TBrowser_SetAWSInterfaceX(browser, 0, static_cast<void* const*>(nullptr));  // its display row goes with it
+    TBrowser_SetAWSInterfaceX(browser, 0, static_cast<void* const*>(nullptr));
     if (built >= kBuilt_Channels) {
         AboutChannel_Finalize(&browser->fAboutChannel);
         FilepChannel_Finalize(&browser->fFileChannel);

@@ -348,6 +348,7 @@ struct TBrowserWindow {
     int32_t fDocumentProgress;  // loads counted in the window's document progress
     int32_t fDocumentReadingCount;  // document contents being read
     uint32_t fWindowFlags;          // 0x4 the window flag option, 0x8 viewer, 0x10 a document is read; see above
+    uint32_t fViewFlags;            // 4: the toolkit's view size stands (tova_browser_pane.h)
     TBrowserProgress fProgress;     // the figures last told to the host
     TBrowserPane* fFocusedPane;  // none: the root pane has the focus
     TPL* fPL;                    // the window's plate context, none without the toolkit
@@ -913,6 +914,9 @@ struct TBrowser {
     TWWWPixelMapModule* fPixelMapModule;     // the decoded-image module's pixel maps
     const struct TAWSInterface* fAWSDisplay[3];  // the display interface of each device
     const struct TAWSEmbedInterface* fAWSEmbed[3];
+    // The procedure words the core paints and attaches host panes through
+    // (tova_browser_pane.h); the toolkit's record or the display interface's words.
+    void* const* fCoreDisplay;
     TTree fItems;  // the browser's own small records (tova_browser_cmd.h)
     TPageSaveProcs fPageSaveProcs;
     tova_bool fItemsReady;

@@ -27,15 +27,9 @@ namespace {
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 constexpr uint32_t kPaintColor = 0xFFFFFF;  // an empty page is white
 
-// Records of the stand-in kept beside the core's records, by address, on the
-// one user-interface thread. A pane's row goes with its host pane; a row
-// without a host pane is given up for a new pane when the table is full.
-constexpr int32_t kDisplayTableSize = 8;
-struct DisplayRow {
-    TBrowser* fBrowser;
-    void* const* fDisplay;
-};
-DisplayRow gDisplays[kDisplayTableSize];
+// Rows kept beside the core's pane records, by address, on the one
+// user-interface thread. A pane's row goes with its host pane; a row without
+// a host pane is given up for a new pane when the table is full.
 
 constexpr int32_t kPaneTableSize = 16;
 struct PaneRow {
@@ -45,13 +39,6 @@ struct PaneRow {
     tova_bool fFramesScroll;
 };
 PaneRow gPanes[kPaneTableSize];
-
-constexpr int32_t kWindowTableSize = 8;
-struct WindowRow {
-    const TBrowserWindow* fWindow;
-    uint32_t fViewFlags;
-};
-WindowRow gWindows[kWindowTableSize];
 
 
 template <typename Row, int32_t N, typename Key>
@@ -102,22 +89,12 @@ void TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t index, void* const* di
 {
     if (!browser || index != 0)
         return;
-    if (!display) {
-        // No interface: the row is free again for another browser.
-        if (DisplayRow* row = Find(gDisplays, browser, &DisplayRow::fBrowser))
-            *row = DisplayRow{};
-    } else if (DisplayRow* row = FindOrAdd(gDisplays, browser, &DisplayRow::fBrowser)) {
-        row->fDisplay = display;
-    }
+    browser->fCoreDisplay = display;
     // Pages measure with the record's fonts; without memory for them pages are not made.
     (void)TBrowser_UseDisplayFonts(browser, display);
 }
 
-void* const* TBrowser_AWSInterface(TBrowser* browser)
-{
-    const DisplayRow* row = Find(gDisplays, browser, &DisplayRow::fBrowser);
-    return row ? row->fDisplay : nullptr;
-}
+void* const* TBrowser_AWSInterface(TBrowser* browser) { return browser ? browser->fCoreDisplay : nullptr; }
 
 void* TBrowserPane_HostPane(const TBrowserPane* pane)
 {
@@ -286,19 +263,13 @@ int32_t TBrowser_WindowMagnification(TBrowser* browser, const TBrowserWindow* wi
 uint32_t TBrowser_WindowViewFlags(TBrowser* browser, const TBrowserWindow* window)
 {
     (void)browser;
-    const WindowRow* row = Find(gWindows, window, &WindowRow::fWindow);
-    return row ? row->fViewFlags : 0;
+    return window ? window->fViewFlags : 0;
 }
 
 void TBrowserWindow_SetViewFlags(TBrowserWindow* window, uint32_t flags)
 {
-    if (flags == 0) {
-        if (WindowRow* row = Find(gWindows, static_cast<const TBrowserWindow*>(window), &WindowRow::fWindow))
-            *row = WindowRow{};  // no flags: the row is free again
-        return;
-    }
-    if (WindowRow* row = FindOrAdd(gWindows, static_cast<const TBrowserWindow*>(window), &WindowRow::fWindow))
-        row->fViewFlags = flags;
+    if (window)
+        window->fViewFlags = flags;
 }
 
 

@@ -31,12 +31,12 @@ TEST_F(BrowserPaneTest, TextsAreFreedOnlyWhenThePaneHasThem)
     // The tank's leak check at the end shows that every copy was freed.
 }
 
-// The stand-in keeps its records beside the core's, by address: a browser,
-// pane or window that goes must take its rows along, or the tables fill up
-// and a later one in the same memory inherits what was never its own.
+// The display words are the browser's own: set, cleared and dropped when it
+// ends. The host panes are rows beside the pane records, by address: a pane
+// that goes must take its row along, or a later pane in the same memory
+// inherits what was never its own.
 TEST_F(BrowserPaneTest, BrowsersAndPanesThatGoLeaveNoRowsBehind)
 {
-    // More browsers one after another than the table holds rows.
     std::vector<TBrowser> browsers(20);
     void* display[69] = {};  // a display interface with no procedures
     for (TBrowser& b : browsers) {
@@ -45,8 +45,6 @@ TEST_F(BrowserPaneTest, BrowsersAndPanesThatGoLeaveNoRowsBehind)
         TBrowser_SetAWSInterfaceX(&b, 0, static_cast<void* const*>(nullptr));
         EXPECT_EQ(TBrowser_AWSInterface(&b), nullptr);
     }
-    // A pane freed in its window hands a later pane in its place neither its
-    // host pane nor its view flags.
     TBrowser browser{};
     ASSERT_TRUE(TBrowser_StandardInitialize(&browser));
     TBrowserWindow* window = TBrowser_WindowNewWithInherit(&browser, nullptr, nullptr, nullptr, nullptr);
@@ -55,13 +53,13 @@ TEST_F(BrowserPaneTest, BrowsersAndPanesThatGoLeaveNoRowsBehind)
     int host = 0;
     TBrowserPane_AttachHostPane(&browser, root, &host);
     TBrowserWindow_SetViewFlags(window, 4);
+    EXPECT_EQ(TBrowser_WindowViewFlags(&browser, window), 4u);
     // A pane that has laid no page out has no element to tell of.
     TPageElementInfo info{};
     EXPECT_EQ(TBrowser_PanePageElementInfo(&browser, root, 1, 1, &info), 0);
     TBrowser_WindowDelete(&browser, window);
     EXPECT_EQ(TBrowserPane_HostPane(root), nullptr);
-    EXPECT_EQ(TBrowser_WindowViewFlags(&browser, window), 0u);
-    // A browser that ends still holding its display gives its row up too.
+    // A browser that ends still holding its display lets it go.
     TBrowser_SetAWSInterfaceX(&browser, 0, display);
     TBrowser_StandardFinalize(&browser);
     EXPECT_EQ(TBrowser_AWSInterface(&browser), nullptr);
