@@ -142,10 +142,6 @@ struct TBrowserPane {
     int32_t fScrollX;
     int32_t fScrollY;
     int32_t fScrollExtentY;  // the laid-out height; the stand-in lays out nothing
-    // The document's character sets: [0] the one it arrived in, [1] the
-    // internal one. Read only while fHasCharset is set, so a zeroed pane has none.
-    int32_t fHasCharset;
-    int32_t fCharset[2];
     TBrowserPanePage fPage;
     // What the documents of the pane keep in it (tova_browser_pane.h).
     TContent* fPageContent;  // the document's content, owned; none before a load
@@ -262,11 +258,9 @@ TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
 // Stand-in of the page machinery: what the pane shows.
 void TBrowserPane_SetContentType(TBrowserPane* pane, int32_t type);
 // The character set the pane's document arrived in (which = 0) or its
-// internal one (1); -1 when it has none.
+// internal one (1), from its network document: the document tree's once it
+// took them, else what the parser reads now; -1 without a document.
 int32_t TBrowserPane_Charset(const TBrowserPane* pane, int32_t which);
-// Stand-in of the page machinery: the document's character sets; a negative
-// arrival set means the pane has none, a negative internal set no internal one.
-void TBrowserPane_SetCharset(TBrowserPane* pane, int32_t arrived, int32_t internal);
 void TBrowser_PaneResetAnimation(TBrowser* browser, TBrowserPane* pane);
 void TBrowser_PaneScrollBy(TBrowser* browser, TBrowserPane* pane, int32_t dx, int32_t dy);
 // Asks the host for a new window for a pane's link (the URL string, or none,

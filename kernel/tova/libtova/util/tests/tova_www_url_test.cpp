@@ -6,6 +6,7 @@
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tests/document_charset_support.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(WWWURLTest, QueryCharsetFollowsTheDocument)
 TEST_F(WWWURLTest, ReferencesDecodedBeforeTheURLIsMade)
 {
     TBrowserPane utf8_pane{};
-    TBrowserPane_SetCharset(&utf8_pane, TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8);
+    const DocumentCharsets utf8(&utf8_pane, TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8);
     TBrowserPane bare_pane{};
     struct Row {
         const char* name;
@@ -94,19 +95,6 @@ TEST_F(WWWURLTest, NoRoomForTheDecodedText)
     TovaFailAllocationAt(0);
     EXPECT_FALSE(url);
     TFixedString_AddRefCount(base, -1);
-}
-
-TEST(BrowserPaneCharsetTest, NoneUntilSet)
-{
-    TBrowserPane pane{};
-    EXPECT_EQ(TBrowserPane_Charset(&pane, 0), -1);
-    EXPECT_EQ(TBrowserPane_Charset(nullptr, 0), -1);
-    TBrowserPane_SetCharset(&pane, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_8);
-    EXPECT_EQ(TBrowserPane_Charset(&pane, 0), TOVA_CHARSET_SHIFT_JIS);
-    EXPECT_EQ(TBrowserPane_Charset(&pane, 1), TOVA_CHARSET_UTF_8);
-    EXPECT_EQ(TBrowserPane_Charset(&pane, 2), -1);
-    TBrowserPane_SetCharset(&pane, -1, -1);
-    EXPECT_EQ(TBrowserPane_Charset(&pane, 0), -1);
 }
 
 }  // namespace

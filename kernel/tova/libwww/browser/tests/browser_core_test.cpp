@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libwww/browser/tests/document_charset_support.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -501,7 +502,7 @@ TEST_F(BrowserCoreTest, LoadsAndRedirectsCarryTheirURLsVirusVerdict)
     askingWindow.fBrowser = &fBrowser;
     TBrowserPane* asking = &askingWindow.fRootPane;
     asking->fWindow = &askingWindow;
-    TBrowserPane_SetCharset(asking, 17, 1);
+    const DocumentCharsets askingSets(asking, 17, 1);
     const TFixedString from = FixedString_NewCS("http://a.example/from");
     const TFixedString url = FixedString_NewCS("http://a.example/x");
     TRequestOrigin origin{};

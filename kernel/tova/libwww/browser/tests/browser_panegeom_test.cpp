@@ -418,14 +418,15 @@ TEST_F(PaneGeometryTest, AMultiPartContentOrAViewerWindowShowsItsPartsAsOne)
 TEST_F(PaneGeometryTest, TheAlternativeStringFallsBackToTheBaseStringAndGoesWithThePage)
 {
     ASSERT_TRUE(Load("<p>Hi</p>"));
-    TBrowserPane_SetCharset(fRoot, 1, 1);
+    const int32_t internal = TBrowserPane_Charset(fRoot, 1);
+    ASSERT_GE(internal, 0) << "a loaded page has its sets";
     const TFixedString base = FixedString_NewCS("base"), alt = FixedString_NewCS("alt");
     fRoot->fBaseString = base;
     int32_t charset = -2;
     TFixedString text = tova_handle_nil;
     EXPECT_EQ(TBrowserPane_AltString(fRoot, &text, &charset), kBrowserPane_DefaultImageValue);
     EXPECT_EQ(text, base) << "no alternative: the base";
-    EXPECT_EQ(charset, 1);
+    EXPECT_EQ(charset, internal);
     fRoot->fAltString = alt;
     fRoot->fImageValue = 7;
     EXPECT_EQ(TBrowserPane_AltString(fRoot, &text, &charset), 7);

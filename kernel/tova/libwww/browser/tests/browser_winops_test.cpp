@@ -4,6 +4,8 @@
 
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tests/gif_writer_support.h"
+#include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_page_depot.h"
@@ -340,6 +342,20 @@ protected:
         }
         ASSERT_NE(fRoot->fPageContent, nullptr);
     }
+    // A page of the text in a character set (-1 none given), made and laid out with small host fonts.
+    void LoadPage(const char* html, int32_t charset)
+    {
+        fFonts.Install(&fBrowser, SevenPixelFontProcs());
+        const TFixedString url = FixedString_NewCS("about:page");
+        const TString text = String_NewCS(html);
+        ASSERT_TRUE(url && text && TBrowserPane_LoadString(fRoot, url, 10, text, charset, 0));
+        (void)TFixedString_Delete(url);
+        tova_std_vhandle_free(text);
+        TContent_EndWrite(TBrowserPane_NextContent(fRoot));
+        for (int32_t i = 0; i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
+        }
+    }
+    PageFonts fFonts;
 };
 
 TEST_F(BrowserWinOpsPageTest, AutomaticReloadStopsOnANegativeDelayAndRunsAtOnceOnZero)
@@ -359,6 +375,27 @@ TEST_F(BrowserWinOpsPageTest, AutomaticReloadStopsOnANegativeDelayAndRunsAtOnceO
     EXPECT_EQ(fWakeUps, 1);
     (void)TBrowser_WindowProgress(&fBrowser, fWindow);
     EXPECT_EQ(fRoot->fReloadState & 0x3, 0u) << "the pane reloaded at its next step";
+    TakeNotices();
+}
+
+TEST_F(BrowserWinOpsPageTest, APanesCharsetsAreThoseItsDocumentWasReadIn)
+{
+    EXPECT_EQ(TBrowser_PaneOriginalCharset(&fBrowser, fRoot), -1) << "no document: no set";
+    EXPECT_EQ(TBrowser_PaneInternalCharset(&fBrowser, nullptr), -1);
+    // The sets are the document's: the one it was read in and the internal
+    // one, which on this handset's Japanese language set is Shift_JIS.
+    const int32_t sets[] = {TOVA_CHARSET_UTF_8, TOVA_CHARSET_EUC_JP, TOVA_CHARSET_SHIFT_JIS};
+    for (const int32_t set : sets) {
+        SCOPED_TRACE(set);
+        LoadPage("<p>a</p>", set);
+        EXPECT_EQ(TBrowser_PaneOriginalCharset(&fBrowser, fRoot), set);
+        EXPECT_EQ(TBrowser_PaneInternalCharset(&fBrowser, fRoot), TOVA_CHARSET_SHIFT_JIS);
+    }
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(TBrowserPane_Charset(fRoot, 2), -1);
+        EXPECT_TRUE(asserts.Saw("which == 0 || which == 1")) << "no third set: the caller is told";
+    }
     TakeNotices();
 }
 
@@ -390,14 +427,8 @@ TEST_F(BrowserWinOpsPageTest, ReloadModesHistoryMovesAndFormChanges)
     TakeNotices();
 }
 
-TEST_F(BrowserWinOpsTest, PaneCharsetsAndHelperStreams)
+TEST_F(BrowserWinOpsTest, HelperStreams)
 {
-    EXPECT_EQ(TBrowser_PaneOriginalCharset(&fBrowser, fRoot), -1);
-    TBrowserPane_SetCharset(fRoot, 1, 32);
-    EXPECT_EQ(TBrowser_PaneOriginalCharset(&fBrowser, fRoot), 1);
-    EXPECT_EQ(TBrowser_PaneInternalCharset(&fBrowser, fRoot), 32);
-    EXPECT_EQ(TBrowser_PaneInternalCharset(&fBrowser, nullptr), -1);
-
     EXPECT_EQ(TBrowser_HelperAppStreamNum(&fBrowser), 0);
     const int32_t a = THelperApp_NewStream(&fBrowser, 10, "http://a.example/x", 10);
     const int32_t b = THelperApp_NewStream(&fBrowser, 10, "http://a.example/y", 10);
