@@ -22,6 +22,8 @@
 #include "platform/sys/files.h"
 #include "platform/text/text.h"
 #include "platform/ui/ui.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_app.h"
@@ -196,7 +198,9 @@ void SnipButton_SetCardButton(int32_t width, int32_t height, const plat::gfx::Su
 
 tova_bool SnipButton_ModeFor(const TBrowserPane* rootPane)
 {
-    return Area().fSnipSwitch && rootPane && rootPane->fContent.fRequestedType == kSnippetCardType ? tova_true : tova_false;
+    TBrowserPane* pane = const_cast<TBrowserPane*>(rootPane);
+    const TContent* content = pane ? TBrowser_PaneContent(TBrowserPane_Browser(pane), pane) : nullptr;
+    return Area().fSnipSwitch && TContent_ContentType(content) == kSnippetCardType ? tova_true : tova_false;
 }
 
 uint32_t PlateHook_HostWindowOf(const TPLComponent* component)

@@ -8,6 +8,8 @@
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "platform/gfx/gfx.h"
 #include "platform/ui/ui.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_winembed.h"
 
 namespace {
@@ -72,8 +74,12 @@ void Embed_Key(void* user, TEmbedWindow* window, int32_t code, tova_bool press)
 // The content the plug-in shows is the current page window's.
 int32_t Embed_ContentType(void* user, TEmbedWindow*)
 {
-    CGlueWindow* current = GlueOf(user)->fActiveWindow;
-    return current && current->fCoreWindow ? current->fCoreWindow->fRootPane.fContent.fRequestedType : 0;
+    CBrowserGlue* glue = GlueOf(user);
+    CGlueWindow* current = glue->fActiveWindow;
+    const TContent* content =
+        current && current->fCoreWindow ? TBrowser_PaneContent(glue->fBrowser, &current->fCoreWindow->fRootPane) : nullptr;
+    const int32_t type = TContent_ContentType(content);
+    return type > 0 ? type : 0;
 }
 
 int32_t Embed_DisplayMode(void*)

@@ -3,6 +3,8 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libplate/tova_plate_components.h"
 
 namespace {
@@ -20,7 +22,8 @@ void EmbedWnd_ShowProc(TBrowserPane* pane, void* dc, TEmbedWindow* window, int32
     const auto* host = root ? static_cast<const CGlueWindow*>(TPLPlate_GetHostWindow(root)) : nullptr;
     if (!current || !host || host->fPane != current->fPane || !current->fCoreWindow)
         return;
-    if (current->fCoreWindow->fRootPane.fContent.fRequestedType == kVectorAnimationType)
+    if (TContent_ContentType(TBrowser_PaneContent(glue->fBrowser, &current->fCoreWindow->fRootPane)) ==
+        kVectorAnimationType)
         TPWSToolkit_FocusEmbed(glue->fBrowser, window);
 }
 
