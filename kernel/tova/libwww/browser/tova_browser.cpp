@@ -153,8 +153,8 @@ void TBrowser_PaneScrollBy(TBrowser* browser, TBrowserPane* pane, int32_t dx, in
 {
     if (!pane)
         return;
-    // Never before the start; past the end only while no height is laid out
-    // (the stand-in lays out nothing unless told the page height).
+    // Never before the start; past the end only while no height is known
+    // (nothing laid out yet).
     int32_t y = pane->fScrollY + dy;
     if (pane->fScrollExtentY > 0) {
         const int32_t end = pane->fScrollExtentY - TBrowserPane_ViewHeight(browser, pane);

@@ -66,13 +66,14 @@ void TRequestOrigin_Copy(TRequestOrigin* to, const TRequestOrigin* from);
 void TRequestOrigin_Set(TRequestOrigin* origin, int32_t kind, int32_t value, tova_pix item);
 
 // ---- Panes and contents ------------------------------------------------------------
-// The pane's content record stands for what the page machinery shows: its
-// requested type is the pane's MIME type id (0, an ordinary page, when zeroed).
+// The pane's own content record is the type of a page shown without a load
+// (a saved copy): while fHasContent is set its requested type is what the
+// pane shows, whatever content was loaded before.
 
-// What the page machinery of a pane keeps and reads: the depot and page layout
-// a pane holds, its parent, and the option and flag words the page depot and
-// the layout test. In its least form the words are set by whoever makes the
-// pane (0 reads as "nothing set"); a zeroed record is a pane without a page.
+// What the page depot and the layout read of a pane: its parent, the depot
+// and layout of its started page and its flag words, kept by the pane's life;
+// and option words that 0 leaves at the page's own behaviour (the window's
+// settings do not reach them yet). A zeroed record is a pane without a page.
 struct TBrowserPanePage {
     TBrowserPane* fParent;
     TPageDepot* fPageDepot;
@@ -141,7 +142,7 @@ struct TBrowserPane {
     int32_t fHasContent;
     int32_t fScrollX;
     int32_t fScrollY;
-    int32_t fScrollExtentY;  // the laid-out height; the stand-in lays out nothing
+    int32_t fScrollExtentY;  // the laid-out height the layout reports (a saved copy brings its own); 0 not known
     TBrowserPanePage fPage;
     // What the documents of the pane keep in it (tova_browser_pane.h).
     TContent* fPageContent;  // the document's content, owned; none before a load
@@ -255,7 +256,7 @@ struct TBrowserPane {
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
-// Stand-in of the page machinery: what the pane shows.
+// Shows a page of the type without a load (as a saved copy does): the pane's content is of that type from now on.
 void TBrowserPane_SetContentType(TBrowserPane* pane, int32_t type);
 // The character set the pane's document arrived in (which = 0) or its
 // internal one (1), from its network document: the document tree's once it

@@ -1,4 +1,4 @@
-// Browser core: the display and embed interface records of the abstract window system, the least form.
+// Browser core: the display and embed interface records of the abstract window system.
 //
 // The core draws, measures and manages panes, frames and form controls only
 // through a display interface of 69 words and an embed interface of 17
@@ -152,10 +152,10 @@ TBrowserWindow* TAWSEventListener_Window(const TAWSEventListener* listener);
 TBrowserPane* TAWSEventListener_Pane(const TAWSEventListener* listener);
 uintptr_t TAWSEventListener_Item(const TAWSEventListener* listener);
 
-// The browser's notification procedures of window and pane listeners, in
-// their least form: a key of a window or a pointer event of a pane becomes a
-// page event of the pane's page (the window's focused pane for keys), which
-// goes straight to the page's default action, as no page script is there to
-// see it. The browser installs them at its set-up and removes them at its end.
+// The browser's notification procedures of window and pane listeners: a key
+// of a window or a pointer event of a pane becomes a page event of the pane's
+// page (the window's focused pane for keys), which goes to the page's default
+// action; dispatch to page scripts is the page-event layer's. The browser
+// installs them at its set-up and removes them at its end.
 void TBrowser_InstallListenerProcs();
 void TBrowser_RemoveListenerProcs();

@@ -1,8 +1,8 @@
 // MIME handler table: who opens a content of a type as a document of its own,
 // such as an object's data that the page opens as a child document.
 //
-// Least form: the host hands the browser a table of its handlers (by MIME
-// type id); without one no content opens as a child document.
+// The table is the host's: it hands the browser its handlers (by MIME type
+// id); without one no content opens as a child document.
 #pragma once
 
 #include "tova/libtova/tova_base.h"

@@ -73,8 +73,8 @@ bool WriteEscaped(TContent* page, const char* text, int32_t length)
 
 bool WriteText(TContent* page, const char* text) { return TContent_WriteData(page, text, int32_t(strlen(text))); }
 
-// The media-document parser, least form: the HTML parser reads a page made for
-// the content, whose one element shows the content by its URL: an img for a
+// A media document is read as the markup parsers would have it: the HTML
+// parser reads a page made for the content, whose one element shows the content by its URL: an img for a
 // picture, an object of the content's type filling the view for a plug-in.
 // The texts are escaped so that each stays its attribute's value whatever it
 // holds. Nil without memory.

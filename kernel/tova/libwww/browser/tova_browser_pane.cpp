@@ -1,5 +1,5 @@
 // Browser pane: the pane operations behind the display interface, and the pane's
-// contents, title, frame mode and requests (least forms, without the page machinery).
+// contents, title, frame mode and requests.
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_display.h"

@@ -4,10 +4,9 @@
 // The core draws and measures only through the display record the toolkit
 // gives it (index 0). These are the pane operations the host layer's drawing
 // panes call back into: painting, scrolling, re-layout, the element under the
-// pointer and the form inputs of native controls. This is their least form:
-// the page machinery is not there yet, so a pane paints its background, links
-// are areas that the page stand-in declares, and each call is counted for
-// whoever inspects it.
+// pointer and the form inputs of native controls. A pane paints its
+// background and then its laid-out page; resizes are counted for whoever
+// inspects them.
 #pragma once
 
 #include "tova/libtova/guibase/tova_rect.h"
@@ -40,7 +39,7 @@ void TBrowserPane_AttachHostPane(TBrowser* browser, TBrowserPane* pane, void* ho
 void* TBrowserPane_HostPane(const TBrowserPane* pane);
 // A host pane that goes is forgotten by every core pane it was attached to.
 void TBrowserPane_ForgetHostPane(const void* hostPane);
-// A core pane that goes takes its rows of the stand-in's tables (host pane,
+// A core pane that goes takes its rows beside the pane records (host pane,
 // focus, frame scrolling) with it: its record goes back to a pool,
 // and a later pane in the same place must start afresh.
 void TBrowserPane_ForgetRows(const TBrowserPane* pane);
@@ -90,9 +89,8 @@ void TBrowserWindow_SetViewFlags(TBrowserWindow* window, uint32_t flags);
 
 
 // ---- What the page depot and the layout use of a pane and its browser ---------------
-// Least form: the answers come from the pane's page record (tova_browser.h)
-// and a few browser words, set by whoever makes the pane; the browser's pane
-// machinery replaces the insides.
+// The answers come from the pane's page record (tova_browser.h), its shown
+// content and a few browser words.
 struct TContent;
 struct TContentRequest;
 struct TPageFontDatabase;
@@ -236,8 +234,8 @@ int32_t TBrowserPane_UnscaleByTextMag(const TBrowserPane* pane, int32_t length);
 // The pane's font size limits in pixels: 0 and INT_MAX when it sets none.
 void TBrowserPane_FontSizeLimits(const TBrowserPane* pane, int32_t* out_min, int32_t* out_max);
 
-// The browser's content class and URL settings for the page's requests
-// (none in this least form: requests go by the built-in schemes).
+// The browser's content class for the page's requests, and its URL settings
+// (none: URLs go by the built-in schemes, which the URL module owns).
 struct TContentClass;
 struct URLSchemeInfo;
 TContentClass* TBrowser_ContentClass(const TBrowser* browser);
@@ -250,9 +248,8 @@ void TBrowser_CancelPaneLoadsOfCode(TBrowser* browser, const TBrowserPane* pane,
 void TBrowser_CancelInclusionCommand(TBrowser* browser, const TBrowserPane* pane, uint32_t inclusion);
 
 // ---- What the documents of a pane ask of it ---------------------------------------------
-// The least form: the pane keeps the content it was given (a program-written
-// content made here replaces the one before), and the page machinery's parts
-// are plain fields of the pane record.
+// The pane owns its current content; a program-written content made here
+// becomes its next content and is switched in as any loaded one.
 
 // A new program-written content for the URL and type, with the text (none: empty)
 // written into it, made the pane's next content; false on failure (nothing changes).

@@ -11,7 +11,8 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
 
-// From the depot's image header, whose stand-in records clash with the page parts' headers.
+// From the depot's image header, which cannot be included beside the page
+// parts' headers: both define the inclusion record.
 int32_t TPageDepot_RestartAnimations(TPageDepot* depot);
 
 namespace {

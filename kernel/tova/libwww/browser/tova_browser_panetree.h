@@ -158,16 +158,18 @@ struct TPageUnloadEvent {
     int32_t fCount;
 };
 struct TPageEditor;
-// Stand-in of the page-event layer: the event reaches the unload listeners
-// of the page (none without a made page: its pane stands for them and counts
-// what it was sent).
+// The page-event layer's entry for unload: the event reaches the unload
+// listeners of the page. The pane counts the events it was sent and their
+// value, which is all the unload handlers of a page have of it here; the
+// handlers' work is the page-event layer's.
 void TPageEditor_SendPageEvent(TPageEditor* editor, tova_pix target, const TPageUnloadEvent* event);
 // Fires a copy of the event on the pane's started pages that listen for it:
 // 1 fired, 0 nothing to fire (the unload is done).
 int32_t TBrowserPane_FireUnload(TBrowserPane* pane, const TPageUnloadEvent* event);
 // The page-event layer: the unload handlers of the pane are through.
 void TBrowserPane_NotifyUnloadDone(TBrowserPane* pane);
-// Stand-in of the page editor: how many unload listeners the pane's page has.
+// The page editor's count of the unload listeners of the pane's page (its
+// page-event layer sets it as listeners come and go).
 void TBrowserPane_SetUnloadListeners(TBrowserPane* pane, int32_t count);
 // Starts the pane on its current content, caused by `origin` (none: the
 // pane's own), which becomes the pane's on success; 1, or 0 with nothing changed.

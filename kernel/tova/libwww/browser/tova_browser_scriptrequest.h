@@ -2,8 +2,8 @@
 // a pane whose page is still being made waits as a local parameter of the
 // browser (id 20001) until the page maker has made the page.
 //
-// Least form while the document object model is not built: one request per
-// browser waits at a time (a later one replaces it), whichever pane it is for.
+// The request is the document object model's; the browser keeps one at a
+// time (a later one replaces it), whichever pane it is for.
 #pragma once
 
 #include "tova/libwww/browser/tova_browser.h"

@@ -2,11 +2,9 @@
 //
 // Focus navigation reads, for the focused pane of a window, where the focus
 // is and which targets come next in each navigation order, and moves the
-// focus or the view through the core. In this least form a pane's view is
-// its scroll position with a view and page size that whoever lays the page
-// out sets (the host pane's size and a page that fits it when nobody does),
-// and a focus change stores the target and scrolls; the browser core's own
-// issue completes them behind these names.
+// focus or the view through the core. A pane's view is its scroll position
+// with the view and page sizes its layout reported after its last formatting
+// pass (the host pane's size, and a page that fits it, before any).
 #pragma once
 
 #include "tova/libtova/guibase/tova_rect.h"
@@ -88,7 +86,7 @@ void TBrowserPane_PageSize(TBrowserPane* pane, int32_t* outWidth, int32_t* outHe
 // After a formatting pass: the bounds of the page's focus targets from the
 // layout, and the targets the keys move through taken from them.
 void TBrowserPane_UpdateFocusTargets(TBrowserPane* pane);
-// Stand-in of the page layout: the view and page sizes (0 for a side the host pane's size gives).
+// The layout's report after a formatting pass: the view and page sizes (0 for a side the host pane's size gives).
 void TBrowserPane_SetPageGeometry(TBrowserPane* pane, int32_t viewWidth, int32_t viewHeight, int32_t pageWidth,
                                   int32_t pageHeight);
 // The pane's focused target and whether its page editor is in image-select mode.
