@@ -578,8 +578,12 @@ void TBrowserPane_SetCurrentContent(TBrowserPane* pane, TContent* content)
 {
     if (pane->fPageContent && pane->fPageContent != content)
         TContent_Delete(pane->fPageContent);
-    if (pane->fPageContent != content)
+    if (pane->fPageContent != content) {
         pane->fContentSecure = 0;
+        // A content that becomes current is what the pane shows, not a type set for a page shown without a load.
+        if (content)
+            pane->fHasContent = 0;
+    }
     pane->fPageContent = content;
 }
 

@@ -378,6 +378,19 @@ TEST_F(BrowserWinOpsPageTest, AutomaticReloadStopsOnANegativeDelayAndRunsAtOnceO
     TakeNotices();
 }
 
+// A page shown without a load (a saved copy) has the type it was given,
+// until a loaded page replaces it.
+TEST_F(BrowserWinOpsPageTest, ALoadedPageReplacesTheTypeOfAPageShownWithoutALoad)
+{
+    TBrowserPane_SetContentType(fRoot, TOVA_MIMEID_GIF);
+    EXPECT_EQ(TContent_ContentType(TBrowser_PaneContent(&fBrowser, fRoot)), TOVA_MIMEID_GIF);
+    LoadPage("<p>a</p>", -1);
+    ASSERT_NE(fRoot->fPageContent, nullptr);
+    EXPECT_EQ(TBrowser_PaneContent(&fBrowser, fRoot), fRoot->fPageContent);
+    EXPECT_EQ(TContent_ContentType(TBrowser_PaneContent(&fBrowser, fRoot)), TOVA_MIMEID_TEXT_HTML);
+    TakeNotices();
+}
+
 TEST_F(BrowserWinOpsPageTest, APanesCharsetsAreThoseItsDocumentWasReadIn)
 {
     EXPECT_EQ(TBrowser_PaneOriginalCharset(&fBrowser, fRoot), -1) << "no document: no set";
