@@ -120,14 +120,13 @@ int32_t TBrowser_WindowDisplayHeight(const TBrowserWindow* window)
 
 int32_t TBrowserPane_ViewHeight(TBrowser* browser, const TBrowserPane* pane)
 {
-    void* const* display = TBrowser_AWSInterface(browser);
-    void* host = pane ? TBrowserPane_HostPane(pane) : nullptr;
-    using PaneSize = void (*)(void* hostPane, int32_t* width, int32_t* height);
-    PaneSize size = display ? reinterpret_cast<PaneSize>(display[kCoreAWS_GetPaneSize]) : nullptr;
-    int32_t width = 0, height = 0;
-    if (host && size)
-        size(host, &width, &height);
-    return height > 0 ? height : 0;
+    (void)browser;
+    if (!pane)
+        return 0;
+    // The view the layout formatted for, the host pane's size before any.
+    TRect view;
+    TBrowserPane_PageView(const_cast<TBrowserPane*>(pane), &view);
+    return view.fHeight > 0 ? view.fHeight : 0;
 }
 
 void TBrowser_InitializePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* record)

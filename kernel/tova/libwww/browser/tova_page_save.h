@@ -18,8 +18,8 @@ void TBrowser_WindowProgressInfo(TBrowser* browser, TBrowserWindow* window, TBro
 void TBrowser_WindowSetDisplayHeight(TBrowser* browser, TBrowserWindow* window, int32_t height);
 int32_t TBrowser_WindowDisplayHeight(const TBrowserWindow* window);
 
-// The height of the view a pane shows its page in (the host pane's size
-// through the display record), 0 when the pane has no host pane.
+// The height of the view a pane shows its page in: the one its layout
+// formatted for, else the host pane's size; 0 when neither is known.
 int32_t TBrowserPane_ViewHeight(TBrowser* browser, const TBrowserPane* pane);
 
 // ---- Page save -----------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_page_save.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
 #include "tova/libwww/browser/tova_page_depot_font.h"
 #include "tova/libwww/layout/tova_editor_item.h"
@@ -85,6 +86,19 @@ protected:
     PageFonts fFonts;
     TAWSInterface fDisplay{};
 };
+
+// The view a pane scrolls in is the one its layout reported, not the host
+// pane's size (which serves only before the layout reports one).
+TEST_F(PaneGeometryTest, TheViewHeightAndTheScrollEndAreTheLayoutsOnceItReportsThem)
+{
+    EXPECT_EQ(TBrowserPane_ViewHeight(&fBrowser, fRoot), 320) << "nothing laid out: the host pane's size";
+    ASSERT_TRUE(LoadTall());
+    TBrowserPane_SetPageGeometry(fRoot, 240, 200, 240, 2000);
+    EXPECT_EQ(TBrowserPane_ViewHeight(&fBrowser, fRoot), 200);
+    EXPECT_EQ(fRoot->fScrollExtentY, 2000);
+    TBrowser_PaneScrollBy(&fBrowser, fRoot, 0, 5000);
+    EXPECT_EQ(fRoot->fScrollY, 1800) << "the last view of the page";
+}
 
 TEST_F(PaneGeometryTest, ScrollingGoesThroughTheLayoutAndAPendingPositionWaitsForThePage)
 {
