@@ -1137,6 +1137,8 @@ void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t kind, int32_t typ
 
 int32_t TBrowser_OpenCertDB(TBrowser* browser, TCertList** list)
 {
+    if (!list)
+        return -1;
     *list = &browser->fCertDB;
     return 0;
 }
@@ -1146,10 +1148,6 @@ void TBrowser_CloseCertDB(TBrowser* browser, TCertList* list)
     (void)browser;
     (void)list;
 }
-
-void TBrowser_ClearL1Cache(TBrowser* browser) { (void)browser; }
-void TBrowser_ClearL2Cache(TBrowser* browser) { (void)browser; }
-void TBrowser_ClearCookieEntries(TBrowser* browser) { (void)browser; }
 
 int32_t TBrowser_Progress(TBrowser* browser)
 {

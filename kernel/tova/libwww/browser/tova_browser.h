@@ -25,6 +25,7 @@
 #include "tova/libtova/tova_base.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/browser/tova_dombind.h"
+#include "tova/libwww/browser/tova_browser_data.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
 
 struct TPostData;
@@ -996,9 +997,9 @@ tova_bool TBrowser_EnableServerCertConfirmDialog(TBrowser* browser);
 void TBrowser_DisableServerCertConfirmDialog(TBrowser* browser);
 tova_bool TBrowser_EnableClientCertSelectDialog(TBrowser* browser);
 void TBrowser_DisableClientCertSelectDialog(TBrowser* browser);
+// The SSL class's certificate database as a list: 0, or -1 without an out.
 int32_t TBrowser_OpenCertDB(TBrowser* browser, TCertList** list);
 void TBrowser_CloseCertDB(TBrowser* browser, TCertList* list);
-void TBrowser_ClearL1Cache(TBrowser* browser);
 // The network side of a helper stream: opened for a content (its id, 0 when
 // no slot or memory is free), fed with bytes of the announced total, and
 // marked finished. False when the stream is unknown or memory runs out.
@@ -1012,7 +1013,5 @@ void THelperApp_DeleteStream(TBrowser* browser, int32_t stream);
 // INT32_MAX when none does. The streams here are fed by their writers and
 // read by their readers, so none waits for a step.
 int32_t THelperApp_Progress(TBrowser* browser);
-void TBrowser_ClearL2Cache(TBrowser* browser);
-void TBrowser_ClearCookieEntries(TBrowser* browser);
 // Runs one progress step of every window; nonzero while work remains.
 int32_t TBrowser_Progress(TBrowser* browser);
