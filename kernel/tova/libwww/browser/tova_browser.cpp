@@ -894,10 +894,7 @@ void Teardown(TBrowser* browser)
     if (browser->fExpiredPage)
         (void)TFixedString_Delete(browser->fExpiredPage);
     browser->fExpiredPage = tova_handle_nil;
-    for (const THelperAppStream& stream : browser->fHelperStreams) {
-        if (stream.fId)
-            THelperApp_DeleteStream(browser, stream.fId);
-    }
+    THelperApp_Finalize(&browser->fHelperApp);
     TBrowser_HelperAppForgetCommands(browser);
     while (browser->fWindows)
         TBrowser_WindowDelete(browser, browser->fWindows);
@@ -994,6 +991,8 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
         return Fail(browser);
     browser->fBuilt = kBuilt_Pages;
     (void)TNSPlugin_Initialize(&browser->fPlugins, browser);
+    if (!THelperApp_Initialize(&browser->fHelperApp, browser))
+        return Fail(browser);
     TPageScriptEngineClass_Install(&browser->fScriptEngineClass, browser);
     (void)TPageDepotClass_RegisterEngine(TBrowser_PageDepotClass(browser), &browser->fScriptEngineClass,
                                          &browser->fPlugins);
@@ -1159,94 +1158,3 @@ int32_t TBrowser_Progress(TBrowser* browser)
     return busy || TBrowser_CommandNum(browser) > 0 ? 1 : 0;
 }
 
-// ---- Helper-application streams ------------------------------------------------------
-
-namespace {
-
-THelperAppStream* FindStream(TBrowser* browser, int32_t id)
-{
-    if (!browser || id == 0)
-        return nullptr;
-    for (THelperAppStream& stream : browser->fHelperStreams) {
-        if (stream.fId == id)
-            return &stream;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-int32_t THelperApp_NewStream(TBrowser* browser, int32_t type, const char* url, int32_t total)
-{
-    THelperAppStream* slot = nullptr;
-    if (!browser)
-        return 0;
-    for (THelperAppStream& stream : browser->fHelperStreams) {
-        if (stream.fId == 0) {
-            slot = &stream;
-            break;
-        }
-    }
-    if (!slot || total < 0)
-        return 0;
-    TovaMemoryFromScope from(kMemoryFrom_Browser);
-    const TFixedString fixed = FixedString_NewCS(url ? url : "");
-    TContent* content = nullptr;
-    if (!fixed || Content_NewForWriting(nullptr, fixed, type, -2, 0, &content) != TOVA_E_OK) {
-        if (fixed)
-            TFixedString_Delete(fixed);
-        return 0;
-    }
-    TFixedString_Delete(fixed);
-    content->fContentSpec->fCoreSpec->fEntityLength = total;
-    content->fContentSpec->fFlag |= TOVA_CONTENTSPEC_FLAG_TYPE;
-    TStreamContent* stream = nullptr;
-    if (TContent_NewStreamContent(nullptr, content, &stream) != TOVA_E_OK) {
-        TContent_EndWrite(content);
-        TContent_Delete(content);
-        return 0;
-    }
-    // Ids grow and never come back as 0.
-    if (++browser->fNextHelperStream <= 0)
-        browser->fNextHelperStream = 1;
-    *slot = THelperAppStream{browser->fNextHelperStream, content, stream};
-    return slot->fId;
-}
-
-tova_bool THelperApp_StreamReceive(TBrowser* browser, int32_t stream, const void* data, int32_t length)
-{
-    THelperAppStream* found = FindStream(browser, stream);
-    if (!found || length < 0 || !TContentSpec_IsWriteOpen(found->fContent->fContentSpec))
-        return tova_false;
-    return TContent_WriteData(found->fContent, data, length);
-}
-
-void THelperApp_StreamFinish(TBrowser* browser, int32_t stream)
-{
-    if (THelperAppStream* found = FindStream(browser, stream))
-        TContent_EndWrite(found->fContent);
-}
-
-TStreamContent* THelperApp_StreamContent(TBrowser* browser, int32_t stream)
-{
-    THelperAppStream* found = FindStream(browser, stream);
-    return found ? found->fStream : nullptr;
-}
-
-void THelperApp_DeleteStream(TBrowser* browser, int32_t stream)
-{
-    THelperAppStream* found = FindStream(browser, stream);
-    if (!found)
-        return;
-    if (TContentSpec_IsWriteOpen(found->fContent->fContentSpec))
-        TContent_EndWrite(found->fContent);
-    TStreamContent_Delete(found->fStream);
-    TContent_Delete(found->fContent);
-    *found = THelperAppStream{};
-}
-
-int32_t THelperApp_Progress(TBrowser* browser)
-{
-    (void)browser;
-    return INT32_MAX;
-}

@@ -26,6 +26,7 @@
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/browser/tova_dombind.h"
 #include "tova/libwww/browser/tova_browser_data.h"
+#include "tova/libwww/browser/tova_helperapp.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
 
 struct TPostData;
@@ -812,23 +813,13 @@ struct TBrowserCommandQueue {
     tova_bool fReady;
 };
 
-// ---- Helper-application streams ------------------------------------------------------
-// A content handed to a helper application: a program-written content of its
-// type and URL that receives the bytes, read through a stream content. The
-// announced length is the spec's entity length.
-inline constexpr int32_t kHelperApp_StreamCapacity = 4;
-struct THelperAppStream {
-    int32_t fId;  // 0: the slot is free
-    TContent* fContent;
-    TStreamContent* fStream;
-};
-
 // A helper-application command the host registered (tova_browser_winembed.h).
 struct TBrowserHelperCommand {
     tova_bool fUsed;
     int32_t fType;         // -2: no type of its own
     tova_bool fTypeAvail;  // the host hears as soon as a stream's type is known
     TString fPattern;      // host suffixes, a copy; nil takes no URL
+    tova_pix fEntry;       // its entry among the helper applications
 };
 enum : int32_t { kBrowserHelperCommand_Capacity = 8 };
 
@@ -891,8 +882,6 @@ struct TBrowser {
     int32_t fPrefSet[kBrowserPrefSet_Count];
     int32_t fPrefApplications;
     TBrowserNetWords fNet;
-    THelperAppStream fHelperStreams[kHelperApp_StreamCapacity];
-    int32_t fNextHelperStream;
     TBrowserAnswer fLastAnswer;  // of the last reply, for whoever inspects it
     int32_t fLastReplyCode;
     int32_t fLanguageSet;              // 1 (Japanese) at set-up
@@ -933,7 +922,7 @@ struct TBrowser {
     TBrowserDisplayFonts* fDisplayFonts;  // the page fonts of the display record (tova_browser_fonts.h)
     // The HTTP memory cache whose entries commands pin for their URLs; none: nothing is pinned.
     const struct TBrowserMemoryCache* fMemoryCache;
-    uint32_t fHelperAppFlags;  // the helper-application table's: 0x1 progress notices wanted
+    THelperApp fHelperApp;  // the helper applications (tova_helperapp.h)
     TNSPlugin fPlugins;  // the plug-in host (tova_nsplugin.h): no classes unless one is registered
     TPageScriptEngineClass fScriptEngineClass;  // the pages' script side: what their scripts read
 };
@@ -1000,18 +989,5 @@ void TBrowser_DisableClientCertSelectDialog(TBrowser* browser);
 // The SSL class's certificate database as a list: 0, or -1 without an out.
 int32_t TBrowser_OpenCertDB(TBrowser* browser, TCertList** list);
 void TBrowser_CloseCertDB(TBrowser* browser, TCertList* list);
-// The network side of a helper stream: opened for a content (its id, 0 when
-// no slot or memory is free), fed with bytes of the announced total, and
-// marked finished. False when the stream is unknown or memory runs out.
-int32_t THelperApp_NewStream(TBrowser* browser, int32_t type, const char* url, int32_t total);
-tova_bool THelperApp_StreamReceive(TBrowser* browser, int32_t stream, const void* data, int32_t length);
-void THelperApp_StreamFinish(TBrowser* browser, int32_t stream);
-// The content of a stream, none for an unknown one.
-TStreamContent* THelperApp_StreamContent(TBrowser* browser, int32_t stream);
-void THelperApp_DeleteStream(TBrowser* browser, int32_t stream);
-// The helper streams' share of a browser step: how soon one wants the next,
-// INT32_MAX when none does. The streams here are fed by their writers and
-// read by their readers, so none waits for a step.
-int32_t THelperApp_Progress(TBrowser* browser);
 // Runs one progress step of every window; nonzero while work remains.
 int32_t TBrowser_Progress(TBrowser* browser);

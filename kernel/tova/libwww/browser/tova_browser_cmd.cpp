@@ -975,7 +975,7 @@ int32_t TBrowser_AllProgress(TBrowser* browser)
     };
     TPageDepotClass* depots = TBrowser_PageDepotClass(browser);
     lower(TNSPlugin_Progress(&browser->fPlugins));
-    lower(THelperApp_Progress(browser));
+    lower(THelperApp_Progress(&browser->fHelperApp));
     lower(TPageDepot_Progress(depots));
     // Viewer windows are in the same ring as the others.
     for (TBrowserWindow* w = browser->fWindows; w; w = w->fBrowserNext)

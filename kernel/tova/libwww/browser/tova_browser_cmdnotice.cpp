@@ -133,16 +133,16 @@ int32_t TBrowser_PostHelperDone(TBrowser* browser, int32_t value)
     return TBrowserCommand_Post(browser, &command);
 }
 
-int32_t TBrowser_PostHelperProgress(TBrowser* browser, const THelperAppStream* stream)
+int32_t TBrowser_PostHelperProgress(TBrowser* browser, int32_t stream, int32_t received, int32_t total)
 {
-    if (!browser || !(browser->fHelperAppFlags & 0x1u))
+    if (!browser || !(browser->fHelperApp.fFlags & THELPERAPP_FLAG_REPORT_PROGRESS))
         return 1;
     if (!stream)
         return 0;
     TBrowserCommand command = Begin(TOVA_BROWSER_CMD_HELPERPROGRESS, nullptr);
-    command.fHelperStream = stream->fId;
-    command.u.fNotice.fWords[0] = stream->fContent ? TContent_CurrentLength(stream->fContent) : 0;
-    command.u.fNotice.fWords[1] = stream->fContent ? TContent_ContentLength(stream->fContent) : 0;
+    command.fHelperStream = stream;
+    command.u.fNotice.fWords[0] = received;
+    command.u.fNotice.fWords[1] = total;
     return TBrowserCommand_Post(browser, &command);
 }
 

@@ -15,6 +15,7 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/browser/tova_helperapp.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -127,7 +128,8 @@ void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode)
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
     if (pane->fContainerNext == pane->fNextContent)
         pane->fContainerNext = nullptr;
-    TContent_Abort(pane->fNextContent);
+    if (mode != TOVA_PANE_ABORTNEXT_HANDEDOVER)
+        TContent_Abort(pane->fNextContent);
     TContent_Delete(pane->fNextContent);
     pane->fNextContent = nullptr;
     pane->fNextContentSecure = 0;
@@ -471,6 +473,8 @@ int32_t TBrowserPane_CheckNext(TBrowserPane* pane)
         TBrowserPane_ReportSecurity(pane, tova_true, tova_false);
         return 0;
     }
+    if (THelperApp_TakeNextContent(pane))
+        return 0;
     if ((Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE)) == TOVA_PANE_UNLOAD_FIRED)
         return 0;
     return 2;

@@ -10,6 +10,7 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -209,75 +210,39 @@ namespace {
 
 constexpr int32_t kAnyType = -2;
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-bool Separator(char c) { return c == ' ' || c == ',' || c == '|' || c == '\t' || c == '\r' || c == '\n'; }
+// The command module's helper entry: the host hears of its streams through commands.
+struct TCommandEntry {
+    THelperEntry fEntry;
+    TBrowser* fBrowser;
+};
 
-// The host part of a URL: after the scheme's "//" and any user part, up to
-// the port, path, query or fragment.
-void HostOf(const char* url, int32_t length, const char** outHost, int32_t* outLength)
+int32_t TellStart(THelperEntry* entry, THelperApp*, tova_pix stream)
 {
-    int32_t at = 0;
-    for (int32_t i = 0; i + 2 < length; ++i) {
-        if (url[i] == ':' && url[i + 1] == '/' && url[i + 2] == '/') {
-            at = i + 3;
-            break;
-        }
-        if (url[i] == '/' || url[i] == '?' || url[i] == '#')
-            break;
-    }
-    int32_t end = at;
-    while (end < length && url[end] != '/' && url[end] != '?' && url[end] != '#')
-        ++end;
-    for (int32_t i = end - 1; i >= at; --i)
-        if (url[i] == '@') {
-            at = i + 1;
-            break;
-        }
-    int32_t stop = at;
-    while (stop < end && url[stop] != ':')
-        ++stop;
-    *outHost = url + at;
-    *outLength = stop - at;
+    // A start the host cannot hear of ends the stream.
+    return TBrowser_PostHelperStart(reinterpret_cast<TCommandEntry*>(entry)->fBrowser, int32_t(stream)) ? 0 : 1;
 }
 
-// The host is the suffix, or ends with it after a dot (a suffix written
-// with its leading dot matches only below it).
-bool HostEndsWith(const char* host, int32_t hostLength, const char* suffix, int32_t suffixLength)
+int32_t TellDone(THelperEntry* entry, THelperApp*, tova_pix stream)
 {
-    if (suffixLength <= 0 || suffixLength > hostLength)
-        return false;
-    const char* tail = host + hostLength - suffixLength;
-    for (int32_t i = 0; i < suffixLength; ++i)
-        if (Lower(tail[i]) != Lower(suffix[i]))
-            return false;
-    return suffixLength == hostLength || suffix[0] == '.' || tail[-1] == '.';
+    return TBrowser_PostHelperDone(reinterpret_cast<TCommandEntry*>(entry)->fBrowser, int32_t(stream)) ? 0 : 1;
 }
 
-bool PatternTakes(TString pattern, const char* url, int32_t length)
+// The slot's entry among the helper applications, made on its first
+// registration and changed in place on a later one.
+bool SetEntry(TBrowser* browser, TBrowserHelperCommand* slot)
 {
-    if (!pattern)
-        return false;
-    const auto* text = static_cast<const char*>(tova_std_vhandle_lock(pattern));
-    const int32_t size = TString_Length(pattern);
-    bool blank = true, takes = false;
-    const char* host = nullptr;
-    int32_t hostLength = 0;
-    if (url)
-        HostOf(url, length, &host, &hostLength);
-    for (int32_t i = 0; i < size && !takes;) {
-        while (i < size && Separator(text[i]))
-            ++i;
-        int32_t end = i;
-        while (end < size && !Separator(text[end]))
-            ++end;
-        if (end > i) {
-            blank = false;
-            takes = host && HostEndsWith(host, hostLength, text + i, end - i);
-        }
-        i = end;
+    const TCommandEntry entry{{uint32_t(sizeof(TCommandEntry)), slot->fType, slot->fPattern,
+                               slot->fTypeAvail ? TellStart : nullptr, TellDone, nullptr},
+                              browser};
+    THelperApp* app = &browser->fHelperApp;
+    if (slot->fEntry) {
+        TTree_WriteItem(app->fTree, slot->fEntry, entry);
+        return true;
     }
-    tova_std_vhandle_unlock(pattern);
-    return takes || blank;
+    if (!THelperApp_Register(app, &entry.fEntry))
+        return false;
+    slot->fEntry = THelperApp_LastEntry(app);
+    return true;
 }
 
 int32_t Register(TBrowser* browser, int32_t type, const char* pattern, bool typeAvail)
@@ -300,9 +265,16 @@ int32_t Register(TBrowser* browser, int32_t type, const char* pattern, bool type
         if (!copy)
             return 0;
     }
-    if (slot->fPattern)
-        tova_std_vhandle_free(slot->fPattern);
-    *slot = TBrowserHelperCommand{tova_true, type, typeAvail ? tova_true : tova_false, copy};
+    const TBrowserHelperCommand old = *slot;
+    *slot = TBrowserHelperCommand{tova_true, type, typeAvail ? tova_true : tova_false, copy, old.fEntry};
+    if (!SetEntry(browser, slot)) {
+        if (copy)
+            tova_std_vhandle_free(copy);
+        *slot = old;
+        return 0;
+    }
+    if (old.fPattern)
+        tova_std_vhandle_free(old.fPattern);
     return 1;
 }
 
@@ -329,7 +301,7 @@ const TBrowserHelperCommand* TBrowser_HelperAppFindCommand(TBrowser* browser, in
         if (command.fUsed && command.fType != kAnyType && command.fType == type)
             return &command;
     for (const TBrowserHelperCommand& command : browser->fHelperCommands)
-        if (command.fUsed && PatternTakes(command.fPattern, url, url ? length : 0))
+        if (command.fUsed && THelperApp_SuffixesTake(command.fPattern, url, url ? length : 0))
             return &command;
     return nullptr;
 }

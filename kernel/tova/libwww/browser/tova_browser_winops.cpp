@@ -724,17 +724,6 @@ int32_t TBrowser_WindowHistoryCanBackForw(TBrowser* browser, TBrowserWindow* win
     return TBrowserHistory_EntryAt(&window->fHistory, window->fHistory.fCurrentIndex + steps) ? 1 : 0;
 }
 
-// ---- Helper applications ------------------------------------------------------------------
-
-int32_t TBrowser_HelperAppStreamNum(TBrowser* browser)
-{
-    int32_t count = 0;
-    if (browser)
-        for (const THelperAppStream& stream : browser->fHelperStreams)
-            count += stream.fId != 0 ? 1 : 0;
-    return count;
-}
-
 int32_t TBrowser_WindowDeleteWithEvent(TBrowser* browser, TBrowserWindow* window, int32_t value)
 {
     if (!browser || !window || !window->fHostWindowObject)

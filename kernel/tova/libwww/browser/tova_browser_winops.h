@@ -222,10 +222,6 @@ int32_t TBrowser_IsRootDocSecure(TBrowser* browser, TBrowserWindow* window);
 // Whether the window's history has an entry that many steps back (negative) or forward.
 int32_t TBrowser_WindowHistoryCanBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps);
 
-// ---- Helper applications ------------------------------------------------------------------
-// The number of contents streamed to helper applications now.
-int32_t TBrowser_HelperAppStreamNum(TBrowser* browser);
-
 // Asks the host to close the window (the close-window command, which the
 // host answers); the posting's result, 0 for a window without its display window.
 int32_t TBrowser_WindowDeleteWithEvent(TBrowser* browser, TBrowserWindow* window, int32_t value);

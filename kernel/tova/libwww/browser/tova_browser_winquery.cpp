@@ -208,17 +208,15 @@ int32_t TBrowser_IsURLAlreadyRequestedX(TBrowser* browser, TBrowserWindow* windo
     const TContent* shown = pane ? TBrowser_PaneContent(browser, pane) : nullptr;
     if (shown && TContent_URL(shown) == url) {
         if (out)
-            *out = TBrowserURLRequester{0, pane, nullptr};
+            *out = TBrowserURLRequester{0, pane, tova_pix_nil};
         return 1;
     }
     if (!browser)
         return 0;
-    for (THelperAppStream& stream : browser->fHelperStreams) {
-        if (stream.fId != 0 && stream.fContent && TContent_URL(stream.fContent) == url) {
-            if (out)
-                *out = TBrowserURLRequester{1, nullptr, &stream};
-            return 1;
-        }
+    if (const tova_pix stream = THelperApp_FindStream(&browser->fHelperApp, &url, THELPERAPP_KEY_URL)) {
+        if (out)
+            *out = TBrowserURLRequester{1, nullptr, stream};
+        return 1;
     }
     return 0;
 }

@@ -57,7 +57,7 @@ int32_t TBrowser_PaneSetStateURL(TBrowser* browser, TBrowserPane* pane, int32_t 
 struct TBrowserURLRequester {
     int32_t fKind;
     TBrowserPane* fPane;
-    THelperAppStream* fStream;
+    tova_pix fStream;  // the helper stream, nil for none
 };
 // 1 when the URL is the pane's content URL or a helper stream's; 0 otherwise
 // (out cleared).

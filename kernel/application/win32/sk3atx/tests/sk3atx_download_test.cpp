@@ -43,19 +43,17 @@ public:
         fs::remove_all(fDir, ignored);
         BrowserTest::TearDown();
     }
-    // The core opens a helper stream and tells the host layer.
-    int32_t Start(const char* url, int32_t total)
+    // A card's first bytes arrive: the core opens a helper stream and, once
+    // it steps, tells the host layer.
+    int32_t Start(const char* url, int32_t total, const char* first)
     {
         TBrowser* browser = GetGlueBrowser();
         const int32_t stream = THelperApp_NewStream(browser, 10015, url, total);
         EXPECT_NE(stream, 0);
-        TBrowserCommand command{};
-        command.fType = TOVA_BROWSER_CMD_HELPERSTART;
-        command.fHelperStream = stream;
-        command.fWindow = GetGlueBrowserWindow()->fCoreWindow;
-        EXPECT_TRUE(TBrowser_PostCommand(browser, &command));
+        EXPECT_TRUE(THelperApp_StreamReceive(browser, stream, first, static_cast<int32_t>(std::strlen(first))));
         (void)TBrowserMain_WakeUp(GetGlueBrowserMain());
         BrowserTest_RunUntilIdle();
+        EXPECT_EQ(GetBrowserGlue()->fDownload.fHelperStream, stream) << "the host heard of the start";
         return stream;
     }
     void Receive(int32_t stream, const char* bytes, bool finish)
@@ -85,8 +83,8 @@ TEST_F(DownloadTest, SavedWithProgressThenOpened)
     const std::string first = "Clipa\r\nVersion: 1.0\r\n";
     const std::string second = "Type: SNIP\r\n\r\nCat: \r\n\r\n";
     const std::string total = std::to_string(first.size() + second.size());
-    const int32_t stream = Start("http://cards.test/cards/a.bin?x=1", static_cast<int32_t>(first.size() + second.size()));
-    Receive(stream, first.c_str(), false);
+    const int32_t stream =
+        Start("http://cards.test/cards/a.bin?x=1", static_cast<int32_t>(first.size() + second.size()), first.c_str());
     Step();
     Receive(stream, second.c_str(), true);
     Step();
@@ -111,21 +109,23 @@ TEST_F(DownloadTest, EndsOtherThanSaved)
         const char* name;
         const char* url;
         const char* answer;  // the host's path, relative to the folder; none: empty
+        const char* first;   // what arrives before the host hears of the download
         void (*act)(DownloadTest* test, int32_t stream);
         Calls asked;
         Calls ends;
     };
     const Row rows[] = {
-        {"abort before the path", "http://c.test/x.bin", "x.bin",
+        {"abort before the path", "http://c.test/x.bin", "x.bin", "12",
          [](DownloadTest*, int32_t) { AbortDownload(); }, {}, {{"", "2"}}},
-        {"empty answer", "http://c.test/x.bin", nullptr, [](DownloadTest*, int32_t) {}, {{"x.bin", "&bstr"}}, {}},
-        {"no path part", "http://c.test", "card", [](DownloadTest* t, int32_t s) { t->Receive(s, "1234", true); },
+        {"empty answer", "http://c.test/x.bin", nullptr, "12", [](DownloadTest*, int32_t) {}, {{"x.bin", "&bstr"}},
+         {}},
+        {"no path part", "http://c.test", "card", "12", [](DownloadTest* t, int32_t s) { t->Receive(s, "34", true); },
          {{"dl_file", "&bstr"}}, {{"card", "0"}}},
-        {"short transfer", "http://c.test/y.bin", "y.bin",
-         [](DownloadTest* t, int32_t s) { t->Receive(s, "12", true); }, {{"y.bin", "&bstr"}}, {{"y.bin", "1"}}},
-        {"unwritable file", "http://c.test/y.bin", "no/such/dir/y.bin",
-         [](DownloadTest* t, int32_t s) { t->Receive(s, "1234", true); }, {{"y.bin", "&bstr"}}, {{"y.bin", "1"}}},
-        {"refused by its check", "http://c.test/z.bin", "z.bin",
+        {"short transfer", "http://c.test/y.bin", "y.bin", "1",
+         [](DownloadTest* t, int32_t s) { t->Receive(s, "2", true); }, {{"y.bin", "&bstr"}}, {{"y.bin", "1"}}},
+        {"unwritable file", "http://c.test/y.bin", "no/such/dir/y.bin", "12",
+         [](DownloadTest* t, int32_t s) { t->Receive(s, "34", true); }, {{"y.bin", "&bstr"}}, {{"y.bin", "1"}}},
+        {"refused by its check", "http://c.test/z.bin", "z.bin", "1234",
          [](DownloadTest*, int32_t) {
              DownloadToFile_SetCheck(10015, [](const TStreamContent*) { return 0; });
          },
@@ -135,7 +135,7 @@ TEST_F(DownloadTest, EndsOtherThanSaved)
         host.Clear();
         const std::string path = row.answer ? (fDir / row.answer).string() : "";
         host.texts[19] = std::u16string(path.begin(), path.end());
-        const int32_t stream = Start(row.url, 4);
+        const int32_t stream = Start(row.url, 4, row.first);
         row.act(this, stream);
         Step();
         Step();
@@ -152,7 +152,7 @@ TEST_F(DownloadTest, WaitsForTheCommandQueue)
 {
     const std::string path = (fDir / "x").string();
     host.texts[19] = std::u16string(path.begin(), path.end());
-    (void)Start("http://c.test/a.bin", 4);
+    (void)Start("http://c.test/a.bin", 4, "1");
     TBrowserCommand command{};
     command.fType = TOVA_BROWSER_CMD_ERRORNOTICE;
     command.fWindow = GetGlueBrowserWindow()->fCoreWindow;

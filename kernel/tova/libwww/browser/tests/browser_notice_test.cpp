@@ -30,7 +30,6 @@ TEST_F(BrowserNoticeTest, EachMakerCarriesCopiesOfWhatItWasGiven)
     ASSERT_NE(message, tova_vhandle_nil);
     const TBrowserXMLErrorRecord error{message, 3, 4, 9};
     const TBrowserXMLErrorRecord cut{tova_vhandle_nil, 3, 0, 0};
-    THelperAppStream stream{5, nullptr, nullptr};
     struct Row {
         const char* name;
         std::function<int32_t()> post;
@@ -67,13 +66,18 @@ TEST_F(BrowserNoticeTest, EachMakerCarriesCopiesOfWhatItWasGiven)
          [&](const TBrowserCommand& c) { EXPECT_EQ(c.fHelperStream, 5); }},
         {"helper done", [&] { return TBrowser_PostHelperDone(&fBrowser, 5); }, TOVA_BROWSER_CMD_HELPERDONE,
          [&](const TBrowserCommand& c) { EXPECT_EQ(c.fValue, 5); }},
-        {"helper progress not wanted", [&] { return TBrowser_PostHelperProgress(&fBrowser, &stream); }, -1, nullptr},
+        {"helper progress not wanted", [&] { return TBrowser_PostHelperProgress(&fBrowser, 5, 2, 9); }, -1, nullptr},
         {"helper progress",
          [&] {
-             fBrowser.fHelperAppFlags = 0x1;
-             return TBrowser_PostHelperProgress(&fBrowser, &stream);
+             fBrowser.fHelperApp.fFlags = THELPERAPP_FLAG_REPORT_PROGRESS;
+             return TBrowser_PostHelperProgress(&fBrowser, 5, 2, 9);
          },
-         TOVA_BROWSER_CMD_HELPERPROGRESS, [&](const TBrowserCommand& c) { EXPECT_EQ(c.fHelperStream, 5); }},
+         TOVA_BROWSER_CMD_HELPERPROGRESS,
+         [&](const TBrowserCommand& c) {
+             EXPECT_EQ(c.fHelperStream, 5);
+             EXPECT_EQ(c.u.fNotice.fWords[0], 2);
+             EXPECT_EQ(c.u.fNotice.fWords[1], 9);
+         }},
         {"XML error", [&] { return TBrowser_PostXMLError(&fBrowser, 2, &error); }, TOVA_BROWSER_CMD_XMLERROR,
          [&](const TBrowserCommand& c) {
              EXPECT_EQ(c.fValue, 2);

@@ -440,19 +440,6 @@ TEST_F(BrowserWinOpsPageTest, ReloadModesHistoryMovesAndFormChanges)
     TakeNotices();
 }
 
-TEST_F(BrowserWinOpsTest, HelperStreams)
-{
-    EXPECT_EQ(TBrowser_HelperAppStreamNum(&fBrowser), 0);
-    const int32_t a = THelperApp_NewStream(&fBrowser, 10, "http://a.example/x", 10);
-    const int32_t b = THelperApp_NewStream(&fBrowser, 10, "http://a.example/y", 10);
-    ASSERT_NE(a, 0);
-    ASSERT_NE(b, 0);
-    EXPECT_EQ(TBrowser_HelperAppStreamNum(&fBrowser), 2);
-    THelperApp_DeleteStream(&fBrowser, a);
-    EXPECT_EQ(TBrowser_HelperAppStreamNum(&fBrowser), 1);
-    THelperApp_DeleteStream(&fBrowser, b);
-}
-
 TEST_F(BrowserWinOpsTest, BuiltInImagesComeFromWholePicturesOfARegisteredDecoder)
 {
     const Bytes gif = Gif(16, 16, 1, -1);

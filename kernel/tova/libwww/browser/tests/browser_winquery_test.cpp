@@ -183,8 +183,11 @@ TEST_F(BrowserWinQueryTest, TheRootPaneHandsOutCopiesOfItsAddressAndTitleAndTell
     ASSERT_EQ(TextOf(shown), "about:page");
 
     const TURLString other = FixedString_NewCS("about:other");
-    THelperAppStream& stream = fBrowser.fHelperStreams[0];
-    stream = THelperAppStream{7, TBrowser_PaneContent(&fBrowser, fRoot), nullptr};
+    THelperEntry entry{uint32_t(sizeof(THelperEntry)), TOVA_MIMEID_TEXT_HTML, tova_vhandle_nil, nullptr,
+                       [](THelperEntry*, THelperApp*, tova_pix) { return 0; }, nullptr};
+    ASSERT_TRUE(THelperApp_Register(&fBrowser.fHelperApp, &entry));
+    ASSERT_EQ(THelperApp_StartStream(&fBrowser.fHelperApp, TBrowser_PaneContent(&fBrowser, fRoot)), 0);
+    const tova_pix stream = TTree_LastChild(fBrowser.fHelperApp.fTree, THelperApp_LastEntry(&fBrowser.fHelperApp));
     struct Row {
         const char* name;
         TBrowserPane* pane;
@@ -193,20 +196,22 @@ TEST_F(BrowserWinQueryTest, TheRootPaneHandsOutCopiesOfItsAddressAndTitleAndTell
         TBrowserURLRequester who;
     };
     const Row rows[] = {
-        {"the pane shows it", fRoot, shown, 1, {0, fRoot, nullptr}},
-        {"a helper streams it", nullptr, shown, 1, {1, nullptr, &stream}},
-        {"nobody fetches it", fRoot, other, 0, {0, nullptr, nullptr}},
-        {"no URL", fRoot, tova_handle_nil, 0, {0, nullptr, nullptr}},
+        {"the pane shows it", fRoot, shown, 1, {0, fRoot, tova_pix_nil}},
+        {"a helper streams it", nullptr, shown, 1, {1, nullptr, stream}},
+        {"nobody fetches it", fRoot, other, 0, {0, nullptr, tova_pix_nil}},
+        {"no URL", fRoot, tova_handle_nil, 0, {0, nullptr, tova_pix_nil}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TBrowserURLRequester who{5, fRoot, &stream};
+        TBrowserURLRequester who{5, fRoot, stream};
         EXPECT_EQ(TBrowser_IsURLAlreadyRequestedX(&fBrowser, fWindow, row.pane, row.url, &who), row.result);
         EXPECT_EQ(who.fKind, row.who.fKind);
         EXPECT_EQ(who.fPane, row.who.fPane);
         EXPECT_EQ(who.fStream, row.who.fStream);
     }
-    stream = THelperAppStream{};
+    THelperApp_DeleteStream(&fBrowser.fHelperApp, stream);
+    EXPECT_EQ(THelperApp_Progress(&fBrowser.fHelperApp), INT32_MAX);
+    EXPECT_EQ(TBrowser_HelperAppStreamNum(&fBrowser), 0);
     (void)TFixedString_Delete(other);
     (void)TFixedString_Delete(shown);
 }

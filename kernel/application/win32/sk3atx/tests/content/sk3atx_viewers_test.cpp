@@ -57,17 +57,13 @@ protected:
         const std::string path = (fDir / name).string();
         host.texts[19] = std::u16string(path.begin(), path.end());
         TBrowser* browser = GetGlueBrowser();
+        // The core steps the stream and tells the host of it.
         const int32_t stream = THelperApp_NewStream(browser, type, url, 4);
         ASSERT_NE(stream, 0);
-        TBrowserCommand command{};
-        command.fType = TOVA_BROWSER_CMD_HELPERSTART;
-        command.fHelperStream = stream;
-        command.fWindow = GetGlueBrowserWindow()->fCoreWindow;
-        ASSERT_TRUE(TBrowser_PostCommand(browser, &command));
-        (void)TBrowserMain_WakeUp(GetGlueBrowserMain());
-        BrowserTest_RunUntilIdle();
         ASSERT_TRUE(THelperApp_StreamReceive(browser, stream, "data", 4));
         THelperApp_StreamFinish(browser, stream);
+        (void)TBrowserMain_WakeUp(GetGlueBrowserMain());
+        BrowserTest_RunUntilIdle();
         CBrowserWnd_OnTimer(kBrowserTimer_Download);
     }
     fs::path fDir;
