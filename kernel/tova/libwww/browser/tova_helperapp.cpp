@@ -29,8 +29,9 @@ void Assert(bool condition, const char* text, int line)
         tovaDebugAssertFailPeer(text, __FILE__, line, nullptr, nullptr);
 }
 
-// The six fields every entry has.
+// The six fields every entry has, and room for what callers append.
 constexpr uint32_t kEntry_MinSize = uint32_t(sizeof(THelperEntry));
+constexpr uint32_t kEntry_MaxSize = THELPERENTRY_MAX_SIZE;
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 bool Separator(char c) { return c == ' ' || c == ',' || c == '|' || c == '\t' || c == '\r' || c == '\n'; }
@@ -150,14 +151,28 @@ tova_pix LiveStream(THelperApp* app, tova_pix id)
     return found;
 }
 
-// Calls one of the entry's stream procedures on its copy in the tree.
+// The tree keeps its items on 4-byte bounds: procedures get an aligned copy.
+struct TEntryCopy {
+    alignas(8) unsigned char fBytes[kEntry_MaxSize];
+    THelperEntry* Entry() { return reinterpret_cast<THelperEntry*>(fBytes); }
+};
+
+void CopyEntry(THelperApp* app, tova_pix entry, TEntryCopy* out)
+{
+    const THelperEntry head = TTree_ReadItem<THelperEntry>(app->fTree, entry);
+    const uint32_t size = head.fSize <= kEntry_MaxSize ? head.fSize : uint32_t(sizeof(THelperEntry));
+    std::memcpy(out->fBytes, TTree_LockItem(app->fTree, entry), size);
+    TTree_UnlockItem(app->fTree, entry);
+}
+
+// Calls one of the entry's stream procedures.
 int32_t CallEntry(THelperApp* app, tova_pix entry, tova_pix stream, bool execute)
 {
-    auto* record = static_cast<THelperEntry*>(TTree_LockItem(app->fTree, entry));
-    const THelperStreamProc proc = record ? (execute ? record->fExecuteProc : record->fTypeAvailProc) : nullptr;
-    const int32_t result = proc ? proc(record, app, stream) : 0;
-    TTree_UnlockItem(app->fTree, entry);
-    return result;
+    TEntryCopy copy;
+    CopyEntry(app, entry, &copy);
+    THelperEntry* record = copy.Entry();
+    const THelperStreamProc proc = execute ? record->fExecuteProc : record->fTypeAvailProc;
+    return proc ? proc(record, app, stream) : 0;
 }
 
 void RecordVisit(THelperApp* app, const TStreamContent* content)
@@ -275,10 +290,10 @@ void THelperApp_Finalize(THelperApp* app)
             ReleaseStream(&record);
             WriteStream(app, stream, record);
         }
-        auto* record = static_cast<THelperEntry*>(TTree_LockItem(tree, entry));
-        if (record && record->fTidyProc)
-            record->fTidyProc(record, app);
-        TTree_UnlockItem(tree, entry);
+        TEntryCopy copy;
+        CopyEntry(app, entry, &copy);
+        if (copy.Entry()->fTidyProc)
+            copy.Entry()->fTidyProc(copy.Entry(), app);
     }
     // The items go with the tree.
     app->fRoot = tova_pix_nil;
@@ -289,7 +304,8 @@ tova_bool THelperApp_Register(THelperApp* app, const THelperEntry* entry)
     Assert(entry && entry->fSize >= kEntry_MinSize, "in_entry->fSize >= sizeof(THelperEntry)", __LINE__);
     Assert(entry && (entry->fExecuteProc || entry->fTypeAvailProc),
            "in_entry->fExecuteProc != tova_nil || in_entry->fTypeAvailProc != tova_nil", __LINE__);
-    if (!Ready(app) || !entry || entry->fSize < kEntry_MinSize || (!entry->fExecuteProc && !entry->fTypeAvailProc))
+    if (!Ready(app) || !entry || entry->fSize < kEntry_MinSize || entry->fSize > kEntry_MaxSize ||
+        (!entry->fExecuteProc && !entry->fTypeAvailProc))
         return tova_false;
     tova_pix item;
     {

@@ -23,7 +23,9 @@ using THelperStreamProc = int32_t (*)(THelperEntry* entry, THelperApp* app, tova
 using THelperTidyProc = void (*)(THelperEntry* entry, THelperApp* app);
 
 // Copied into the tree at registration, fSize bytes: callers may append
-// fields of their own after these six.
+// fields of their own after these six, up to THELPERENTRY_MAX_SIZE in all.
+// Procedures get a copy of the entry, not the tree's.
+inline constexpr uint32_t THELPERENTRY_MAX_SIZE = 256;
 struct THelperEntry {
     uint32_t fSize;
     int32_t fMIMEType;                  // TOVA_MIME_UNCERTAIN (-2): takes no type
