@@ -684,13 +684,41 @@ void TPageDepot_FocusInitial(TPageDepot* depot)
     }
 }
 
+namespace {
+
+// A focused button or check mark acts as when the pointer clicks it: its
+// click listeners toggle a check box, check a radio's group or reset a form.
+bool ActivateFocusedInput(TBrowserPane* pane, const TPageFocusTarget* target)
+{
+    TPageDepot* depot = target && target->fPageInput ? TBrowserPane_PageDepot(pane) : nullptr;
+    if (!depot || !TPageDepot_IsPageInput(depot, target->fPageInput))
+        return false;
+    switch (TPageDepot_ReadInput(depot, target->fPageInput).fInputType) {
+    case TOVA_PAGEINPUT_CHECKBOX:
+    case TOVA_PAGEINPUT_RADIO:
+    case TOVA_PAGEINPUT_SUBMIT:
+    case TOVA_PAGEINPUT_RESET:
+    case TOVA_PAGEINPUT_IMAGE:
+    case TOVA_PAGEINPUT_BUTTON:
+        TPageDepot_ClickInput(depot, target->fPageInput);
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 int32_t TBrowser_WindowActivateFocus(TBrowser* browser, TBrowserWindow* window)
 {
     TBrowserPane* pane = window ? TBrowserWindow_FocusedPane(window) : nullptr;
-    const TFixedString url = TPageDepot_FocusTargetLinkURL(pane, TBrowserPane_FocusedTarget(pane));
+    const TPageFocusTarget* focused = TBrowserPane_FocusedTarget(pane);
+    const TFixedString url = TPageDepot_FocusTargetLinkURL(pane, focused);
     const int32_t length = url ? TFixedString_Length(url) : 0;
-    if (!browser || length <= 0)
+    if (!browser)
         return 0;
+    if (length <= 0)
+        return ActivateFocusedInput(pane, focused) ? 1 : 0;
     char* text = nullptr;
     {
         TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);

@@ -176,3 +176,53 @@ TEST_F(BrowserWinFocusTest, AMissingWindowOrPaneDoesNothing)
 }
 
 }  // namespace
+
+// The select key on a focused check mark or button acts as the pointer's
+// click: a check box turns its mark each time, a radio button checks itself
+// and unchecks the others of its group, a reset button gives the form its
+// first values back, and a text input is no button.
+TEST_F(BrowserWinFocusTest, ActivatingAFocusedCheckBoxRadioOrResetButtonClicksIt)
+{
+    ASSERT_TRUE(LoadShown("<html><body><form><input name=q><input type=checkbox name=c>"
+                          "<input type=radio name=r value=1 checked><input type=radio name=r value=2>"
+                          "<input type=reset></form></body></html>"));
+    TBrowserPane_UpdateFocusTargets(fRoot);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const std::vector<TPageFocusTarget*> targets = Targets();
+    ASSERT_EQ(targets.size(), 5u);
+    auto checked = [&](size_t i) {
+        return (TPageDepot_ReadInput(depot, targets[i]->fPageInput).fInputFlag & TOVA_PAGEINPUT_FLAG_CHECKED) != 0;
+    };
+    auto activate = [&](size_t i) {
+        (void)TBrowser_SetFocus(&fBrowser, fWindow, fRoot, targets[i], 0, 0);
+        const int32_t acted = TBrowser_WindowActivateFocus(&fBrowser, fWindow);
+        for (int32_t n = 0; n < 20; ++n)
+            (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+        return acted;
+    };
+    struct Row {
+        const char* name;
+        size_t focused;
+        int32_t acted;
+        bool box, first, second;  // checked afterwards
+    };
+    const Row rows[] = {
+        {"the text input", 0, 0, false, true, false},
+        {"the check box", 1, 1, true, true, false},
+        {"the check box again", 1, 1, false, true, false},
+        {"the second radio", 3, 1, false, false, true},
+        {"the first radio", 2, 1, false, true, false},
+        {"the checked radio again", 2, 1, false, true, false},
+        {"the check box once more", 1, 1, true, true, false},
+        {"the second radio once more", 3, 1, true, false, true},
+        {"the reset button", 4, 1, false, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(activate(row.focused), row.acted);
+        EXPECT_EQ(checked(1), row.box);
+        EXPECT_EQ(checked(2), row.first);
+        EXPECT_EQ(checked(3), row.second);
+    }
+}
