@@ -204,7 +204,7 @@ void TakeFont(Wrap* w, tova_pix text)
 bool ScanFragment(Wrap* w, tova_pix fragment)
 {
     TakeFont(w, TTree_Parent(&w->fEditor->fTree, fragment));
-    const TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(w->fEditor, fragment);
+    TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(w->fEditor, fragment);
     const int32_t first = f.fStart + (fragment == w->fStart ? w->fResumeOffset : 0);
     const int32_t end = f.fStart + f.fLength;
     const int32_t x = w->fPen + w->fPending;
@@ -264,6 +264,16 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
         if (!w->fWordItem) {
             w->fWordItem = fragment;
             w->fWordStart = at;
+            // Spaces dropped at the head of a text take no room, so they must not be
+            // drawn either: the fragment begins at its first visible character.
+            if (w->fTextHead && at > f.fStart && !w->fMeasure) {
+                TPageEditor_EditAs<TEditorTextFragment>(w->fEditor, fragment, [&](TEditorTextFragment* r) {
+                    r->fStart = at;
+                    r->fLength = end - at;
+                });
+                f.fStart = at;
+                f.fLength = end - at;
+            }
         }
         ++w->fWordChars;
         w->fPrevClass = cls;

@@ -80,6 +80,7 @@ protected:
         int32_t fY, fWidth, fHeight;
         std::string fText;
         int32_t fX;
+        tova_pix fFirst, fLast;
     };
     // The lines with the text of their fragments.
     std::vector<Line> Lines()
@@ -96,7 +97,7 @@ protected:
                 }
                 if (i == r.fLast) break;
             }
-            out.push_back({r.fY, r.fWidth, r.fHeight, text, r.fX});
+            out.push_back({r.fY, r.fWidth, r.fHeight, text, r.fX, r.fFirst, r.fLast});
         }
         return out;
     }
@@ -528,6 +529,43 @@ TEST_F(EditorWrapTest, ListMarkersStandOutsideOrTakeTheirRoomInside)
     Wrap();
     EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fX, 0);
     EXPECT_EQ(Lines()[0].fWidth, 40);
+}
+
+TEST_F(EditorWrapTest, SpacesDroppedAtATextsHeadAreNotDrawn)
+{
+    // Each text is 10 px a byte; `fXs` is each fragment's x on its line, so a kept space shows as 10.
+    struct Row {
+        const char* fName;
+        int32_t fWhiteSpace, fWidth;
+        std::vector<std::string> fTexts;
+        std::string fLines;
+        std::vector<int32_t> fXs;
+    } const rows[] = {
+        {"spaces at the block's first line", TOVA_STYLE_ENUM_NORMAL, 100, {"  ab cd"}, "ab cd", {0}},
+        {"spaces after a wrap", TOVA_STYLE_ENUM_NORMAL, 30, {"ab   cd"}, "ab|cd", {0, 0}},
+        {"a text after a text's last space", TOVA_STYLE_ENUM_NORMAL, 100, {"ab ", " cd"}, "ab cd", {0, 30}},
+        {"pre keeps its spaces", TOVA_STYLE_ENUM_PRE, 100, {"  ab"}, "  ab", {0}},
+        {"nowrap still drops them", TOVA_STYLE_ENUM_NOWRAP, 30, {" ab cd"}, "ab cd", {0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Restart();
+        StyleInline(fInline, [&](TEditorInlineStyle* s) { s->fWhiteSpace = row.fWhiteSpace; });
+        SetWidth(row.fWidth);
+        for (const std::string& text : row.fTexts) AddText(text);
+        Close();
+        Wrap();
+        EXPECT_EQ(Texts(), row.fLines);
+        std::vector<int32_t> xs;
+        for (const Line& l : Lines()) {
+            for (tova_pix i = l.fFirst; i; i = TPageEditor_NextFlowItem(&fEditor, i)) {
+                if (TPageEditor_ItemTypeID(&fEditor, i) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
+                    xs.push_back(Get<TEditorTextFragment>(i).fWord);
+                if (i == l.fLast) break;
+            }
+        }
+        EXPECT_EQ(xs, row.fXs);
+    }
 }
 
 TEST_F(EditorWrapTest, AFlowOfNothingButSpacesMakesNoLine)

@@ -340,6 +340,40 @@ TEST_F(HTMLPageMakerEditorTest, AWordBreakLetsALineEndInsideAWordAndARuleHoldsNo
     }
 }
 
+// The white space the source puts after a tag collapses away at a line's start:
+// each line's first text stands at its block's left edge, as much as pre keeps.
+TEST_F(HTMLPageMakerEditorTest, EachLinesFirstTextStartsAtTheBlocksLeftEdge)
+{
+    fLayout.fFlags |= TOVA_LAYOUT_STARTED;
+    TPageLayout_SetHostSize(&fLayout, 240, 160);
+    ASSERT_EQ(Make("<body style='margin:0'><div>\nDiv text</div><p>\nP text</p><div>Line<br>\n  Lead</div>"
+                   "<pre>  Pre</pre>"),
+              1);
+    ASSERT_TRUE(FormatWithFixedText());
+    // Each line's first fragment with its x on the line.
+    std::vector<std::string> firsts;
+    const char* base = TPageOutline_LockContent(Outline());
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) != TOVA_EDITOR_TYPEID_PARAGRAPH) return 0;
+        for (tova_pix l = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(pix).fLineRoot); l;
+             l = TTree_Next(&fEditor.fTree, l)) {
+            const TEditorLineRecord r = Get<TEditorLine>(l).fLine;
+            for (tova_pix i = r.fFirst; i; i = TPageEditor_NextFlowItem(&fEditor, i)) {
+                if (TPageEditor_ItemTypeID(&fEditor, i) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {
+                    const TEditorTextFragment f = Get<TEditorTextFragment>(i);
+                    firsts.push_back(std::string(base + f.fStart, size_t(f.fLength)) + "@" + std::to_string(f.fWord));
+                    break;
+                }
+                if (i == r.fLast) break;
+            }
+        }
+        return 0;
+    });
+    TPageOutline_UnlockContent(Outline());
+    const std::vector<std::string> expected = {"Div text@0", "P text@0", "Line@0", "Lead@0", "  Pre@0"};
+    EXPECT_EQ(firsts, expected);
+}
+
 TEST_F(HTMLPageMakerEditorTest, TablePartsGetTheTableItemsOfTheirDisplay)
 {
     ASSERT_EQ(Make("<table><caption>c</caption><tr><td>a<td>b</table>"), 1);
