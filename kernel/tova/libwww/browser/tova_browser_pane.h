@@ -40,7 +40,7 @@ void* TBrowserPane_HostPane(const TBrowserPane* pane);
 // A host pane that goes is forgotten by every core pane it was attached to.
 void TBrowserPane_ForgetHostPane(const void* hostPane);
 // A core pane that goes takes its rows beside the pane records (host pane,
-// focus, frame scrolling) with it: its record goes back to a pool,
+// resize count, frame scrolling) with it: its record goes back to a pool,
 // and a later pane in the same place must start afresh.
 void TBrowserPane_ForgetRows(const TBrowserPane* pane);
 
