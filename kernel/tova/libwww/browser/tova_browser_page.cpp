@@ -249,6 +249,11 @@ tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
     if (!TCSSParser_LoadDefaultSheets(&parts->fCSS))
         return tova_false;
     TPageStyleSelection* selection = &parts->fDepot.fStyleSelection;
+    // The window's style-sheet switches, as the pane copied them, say which
+    // sources of sheets are left out.
+    if (pane)
+        selection->fOptions = pane->fSettings.fStyleFlags &
+                              (TOVA_PAGESTYLE_OPT_LINKED_OFF | TOVA_PAGESTYLE_OPT_IMPORTED_OFF | TOVA_PAGESTYLE_OPT_EMBEDDED_OFF);
     // Untitled and selected sheets apply, an alternate one only once it is selected.
     selection->fTitleBits = 0x1 | 0x2 | 0x10 | 0x40 | 0x80;
     selection->fMedia = media;

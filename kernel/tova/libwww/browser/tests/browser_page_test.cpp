@@ -2810,6 +2810,23 @@ TEST_F(BrowserPageTest, ThePagesSheetsAndLinkColoursReachTheMadePageThroughItsDe
     }
 }
 
+// The window's switch for embedded sheets leaves a page's style elements out;
+// its style attributes and the built-in link colours still apply.
+TEST_F(BrowserPageTest, TheWindowsEmbeddedSheetsSwitchLeavesAPagesStyleElementsOut)
+{
+    TBrowser_WindowSetCSSDisables(&fBrowser, fWindow, TOVA_PAGESTYLE_OPT_EMBEDDED_OFF);
+    ASSERT_TRUE(Load("<html><head><style>p { color: #00ff00 }</style></head>"
+                     "<body text=#010101><p>g</p><span style='color: #abcdef'>s</span></body></html>"));
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    const std::vector<tova_pix> paragraphs = ItemsOf(TOVA_HTML_TAG_P);
+    const std::vector<tova_pix> spans = ItemsOf(TOVA_HTML_TAG_SPAN);
+    ASSERT_FALSE(paragraphs.empty());
+    ASSERT_FALSE(spans.empty());
+    EXPECT_EQ(ColorOf(paragraphs[0]), 0x010101u);
+    EXPECT_EQ(ColorOf(spans[0]), 0xABCDEFu);
+}
+
 // The default and user sheets come from the preferences; a page's own sheets
 // win over both, the user sheet over the default one. A sheet set to none
 // leaves the one in force.
