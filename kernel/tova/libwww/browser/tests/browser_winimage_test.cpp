@@ -3,6 +3,7 @@
 // the target of the next action event; on pages served over HTTP.
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 #include <string>
 #include <thread>
@@ -358,6 +359,28 @@ TEST_F(WinImageTest, TheContentTellsItsSpecAndItsURLWithTheFragment)
 // A host that keeps its controls' state as the real one does: a text, a
 // check mark, the chosen option. A check box turns its own mark when
 // clicked; a radio button waits for the page.
+// The browser's display record with some of its words replaced, for one
+// test: the copy stands in until it goes, also when an assertion ends the
+// test early, and the record the browser had comes back.
+class DisplayWords {
+public:
+    DisplayWords(TBrowser* browser, std::initializer_list<std::pair<int32_t, void*>> words)
+        : fBrowser(browser), fKept(browser->fAWSDisplay[0])
+    {
+        if (fKept) fDisplay = *fKept;
+        else TAWSInterface_Init(&fDisplay);
+        for (const auto& [slot, word] : words) fDisplay.fWords[slot] = word;
+        fBrowser->fAWSDisplay[0] = &fDisplay;
+    }
+    ~DisplayWords() { Restore(); }
+    void Restore() { fBrowser->fAWSDisplay[0] = fKept; }
+
+private:
+    TBrowser* fBrowser;
+    const TAWSInterface* fKept;
+    TAWSInterface fDisplay;
+};
+
 struct HeldControl {
     int32_t type;
     tova_pix input;
@@ -442,16 +465,11 @@ TEST_F(WinImageTest, FormControlsActAsGroupsAndAResetGivesTheirFirstValuesBack)
         "<select name=s><option>one<option>two</select><input type=reset></form>"
         "<form><input type=radio name=r checked></form><input type=radio name=r checked>"
         "</body></html>"}});
-    TAWSInterface display;
-    if (fBrowser.fAWSDisplay[0]) display = *fBrowser.fAWSDisplay[0];
-    else TAWSInterface_Init(&display);
-    display.fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(HoldControl);
-    display.fWords[kAWSSlot_SetControlProperty] = reinterpret_cast<void*>(SetHeld);
-    display.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(GetHeld);
-    display.fWords[kAWSSlot_Option46] = reinterpret_cast<void*>(AddHeldOption);
-    display.fWords[kAWSSlot_DestroyControl] = reinterpret_cast<void*>(DropHeld);
-    const TAWSInterface* kept = fBrowser.fAWSDisplay[0];
-    fBrowser.fAWSDisplay[0] = &display;
+    DisplayWords display(&fBrowser, {{kAWSSlot_CreateControl, reinterpret_cast<void*>(HoldControl)},
+                                     {kAWSSlot_SetControlProperty, reinterpret_cast<void*>(SetHeld)},
+                                     {kAWSSlot_GetControlProperty, reinterpret_cast<void*>(GetHeld)},
+                                     {kAWSSlot_Option46, reinterpret_cast<void*>(AddHeldOption)},
+                                     {kAWSSlot_DestroyControl, reinterpret_cast<void*>(DropHeld)}});
     gHeld.clear();
     ASSERT_TRUE(Show(server, "/f"));
     TPageDepot* depot = Depot();
@@ -490,7 +508,6 @@ TEST_F(WinImageTest, FormControlsActAsGroupsAndAResetGivesTheirFirstValuesBack)
     TBrowser_PaneResetForm(&fBrowser, fRoot);
     EXPECT_EQ(Shown(), first) << "every form of the pane";
     TBrowser_PaneResetForm(&fBrowser, nullptr);
-    fBrowser.fAWSDisplay[0] = kept;
 }
 
 // Whether each control was last shown (1) or hidden (0), by control.
@@ -509,16 +526,11 @@ TEST_F(WinImageTest, AControlOutOfViewIsHiddenAfterFormatting)
 {
     TovaTestPageServer server(TovaTestPageServer::Pages{{"/f",
         "<html><body><input name=top><div style='height:3000px'></div><input name=low></body></html>"}});
-    TAWSInterface display;
-    if (fBrowser.fAWSDisplay[0]) display = *fBrowser.fAWSDisplay[0];
-    else TAWSInterface_Init(&display);
-    display.fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(HoldControl);
-    display.fWords[kAWSSlot_SetControlProperty] = reinterpret_cast<void*>(SetHeld);
-    display.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(GetHeld);
-    display.fWords[kAWSSlot_ShowControl] = reinterpret_cast<void*>(ShowHeld);
-    display.fWords[kAWSSlot_DestroyControl] = reinterpret_cast<void*>(DropHeld);
-    const TAWSInterface* kept = fBrowser.fAWSDisplay[0];
-    fBrowser.fAWSDisplay[0] = &display;
+    DisplayWords display(&fBrowser, {{kAWSSlot_CreateControl, reinterpret_cast<void*>(HoldControl)},
+                                     {kAWSSlot_SetControlProperty, reinterpret_cast<void*>(SetHeld)},
+                                     {kAWSSlot_GetControlProperty, reinterpret_cast<void*>(GetHeld)},
+                                     {kAWSSlot_ShowControl, reinterpret_cast<void*>(ShowHeld)},
+                                     {kAWSSlot_DestroyControl, reinterpret_cast<void*>(DropHeld)}});
     gHeld.clear();
     gShownState.clear();
     ASSERT_TRUE(Show(server, "/f"));
@@ -538,7 +550,6 @@ TEST_F(WinImageTest, AControlOutOfViewIsHiddenAfterFormatting)
     EXPECT_EQ(gShownState, (std::vector<int32_t>{0, 0})) << "scrolled out of view";
     EXPECT_FALSE(TPageDepot_ReadInput(depot, gHeld[0].input).fInputFlag & TOVA_PAGEINPUT_FLAG_SHOWN);
     fRoot->fScrollY = 0;
-    fBrowser.fAWSDisplay[0] = kept;
 }
 
 // An image input shows its picture as an image does, asked for while the
@@ -721,14 +732,9 @@ TEST_F(WinImageTest, AFormsControlsAreMadeByTheHostAndGoWithThePage)
         "<select name=s><option>one<option selected>two</select>"
         "<textarea rows=2 cols=9>Hi</textarea><input type=submit><button type=button> Press  me </button>"
         "</form></body></html>"}});
-    TAWSInterface display;
-    if (fBrowser.fAWSDisplay[0]) display = *fBrowser.fAWSDisplay[0];
-    else TAWSInterface_Init(&display);
-    display.fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(MakeControl);
-    display.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(MeasureControl);
-    display.fWords[kAWSSlot_DestroyControl] = reinterpret_cast<void*>(DestroyControl);
-    const TAWSInterface* kept = fBrowser.fAWSDisplay[0];
-    fBrowser.fAWSDisplay[0] = &display;
+    DisplayWords display(&fBrowser, {{kAWSSlot_CreateControl, reinterpret_cast<void*>(MakeControl)},
+                                     {kAWSSlot_GetControlProperty, reinterpret_cast<void*>(MeasureControl)},
+                                     {kAWSSlot_DestroyControl, reinterpret_cast<void*>(DestroyControl)}});
     gMade.clear();
     gDestroyed.clear();
     ASSERT_TRUE(Show(server, "/form"));
@@ -758,7 +764,7 @@ TEST_F(WinImageTest, AFormsControlsAreMadeByTheHostAndGoWithThePage)
     EXPECT_EQ(widths, (std::vector<int32_t>{40, 40, 40, -1, 40, 40, 40, 40, 40})) << "the hidden input is never measured";
     EXPECT_EQ(gDestroyed, std::vector<uintptr_t>{0xC08}) << "the button's first control";
     TPageDepot_TidyForms(depot);
-    fBrowser.fAWSDisplay[0] = kept;
+    display.Restore();
     ASSERT_FALSE(gDestroyed.empty());
     EXPECT_EQ(std::vector<uintptr_t>(gDestroyed.begin() + 1, gDestroyed.end()), alive);
 }
