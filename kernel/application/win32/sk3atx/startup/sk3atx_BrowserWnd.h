@@ -179,6 +179,14 @@ void CBrowserWnd_NotifyPDFDispStateChanged();
 void CBrowserWnd_NotifyPDFDataStateChanged();
 void CBrowserWnd_NotifyPDFSplashDisplayed();
 void CBrowserWnd_NotifyPDFGetTemporaryPath(TKernelText* path);
+void CBrowserWnd_NotifyPDFSearchResult(int32_t result);
+void CBrowserWnd_NotifyPDFNeedSearch();
+// The host's answer: 0 gives `password` (empty when the host gave none), any
+// other answer cancels and leaves it none.
+int32_t CBrowserWnd_NotifyPDFPassword(TKernelText* password);
+// The host sees the current PDF path and may replace it: `pdfPath` is the
+// path after the call (empty when the host cleared it). The host's answer.
+int32_t CBrowserWnd_NotifyPDFLoadLocalDDF(const char* ddfPath, TKernelText* pdfPath);
 void CBrowserWnd_NotifyFeedbackKeyEvent(int32_t key, int32_t pressed);
 void CBrowserWnd_NotifyDefaultWindow();
 void CBrowserWnd_NotifyStartFlashInputTextUTF8(const char* text, int32_t length, int32_t maxLength, int32_t flags);

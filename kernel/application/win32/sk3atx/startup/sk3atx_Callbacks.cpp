@@ -275,6 +275,43 @@ void CBrowserWnd_NotifyPDFGetTemporaryPath(TKernelText* path)
     KernelText_TakeBstr(path, &answer);
 }
 
+void CBrowserWnd_NotifyPDFSearchResult(int32_t result)
+{
+    (void)CallSlot(&TCallbackProcs::PDF_NotifySearchResult, 0, result);
+}
+
+void CBrowserWnd_NotifyPDFNeedSearch()
+{
+    (void)CallSlot(&TCallbackProcs::PDF_NotifyNeedSearch, 0);
+}
+
+int32_t CBrowserWnd_NotifyPDFPassword(TKernelText* password)
+{
+    TAbiBstr answer = nullptr;
+    const int32_t result = CallSlot(&TCallbackProcs::PDF_NotifyPDFPassword, kMissingDialogAnswer, &answer);
+    KernelText_Free(password);
+    if (result != 0) {
+        // A password given together with a cancel is not kept, but freed.
+        KernelBstr_Free(answer);
+        return result;
+    }
+    if (!answer)
+        (void)KernelText_Set(password, "", 0);
+    KernelText_TakeBstr(password, &answer);
+    return result;
+}
+
+int32_t CBrowserWnd_NotifyPDFLoadLocalDDF(const char* ddfPath, TKernelText* pdfPath)
+{
+    TAbiBstr path = KernelBstr_FromAnsi(KernelText_Get(pdfPath));
+    const int32_t result = CallSlot(&TCallbackProcs::PDF_NotifyLoadLocalDDF, 0, Safe(ddfPath), &path);
+    if (path)
+        KernelText_TakeBstr(pdfPath, &path);
+    else if (!KernelText_Set(pdfPath, "", 0))
+        KernelText_Free(pdfPath);
+    return result;
+}
+
 void CBrowserWnd_NotifyFeedbackKeyEvent(int32_t key, int32_t pressed)
 {
     (void)CallSlot(&TCallbackProcs::NXHTMLExt_NotifyFeedbackKeyEvent, 0, key, pressed);

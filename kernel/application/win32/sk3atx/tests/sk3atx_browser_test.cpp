@@ -239,6 +239,54 @@ TEST_F(CallbackTest, FlashInputStyleThenStart)
     }
 }
 
+// The PDF password is the host's text only when the host answers 0; the
+// local extension's slot sees the current PDF path and leaves the host's.
+TEST_F(CallbackTest, PDFPasswordAndLocalExtensionPath)
+{
+    struct Row {
+        const char* name;
+        int32_t answer;
+        const char16_t* text;  // what the host stores, none for nothing
+        const char* password;  // the kernel's text after the call, none for none
+    };
+    for (const Row& row : {Row{"ok with text", 0, u"secret", "secret"}, Row{"ok without text", 0, nullptr, ""},
+                           Row{"cancel with text", 1, u"secret", nullptr}, Row{"cancel", 5, nullptr, nullptr}}) {
+        SCOPED_TRACE(row.name);
+        host.answers[40] = row.answer;
+        host.texts.erase(40);
+        if (row.text)
+            host.texts[40] = row.text;
+        TKernelText password{};
+        (void)KernelText_Set(&password, "stale", 5);
+        EXPECT_EQ(CBrowserWnd_NotifyPDFPassword(&password), row.answer);
+        if (row.password)
+            EXPECT_STREQ(password.fText, row.password);
+        else
+            EXPECT_EQ(password.fText, nullptr);
+        KernelText_Free(&password);
+    }
+
+    host.Clear();
+    TKernelText path{};
+    ASSERT_TRUE(KernelText_Set(&path, "/C|/doc/old.pdf", 15));
+    host.answers[43] = 7;
+    host.texts[43] = u"/C|/doc/new.pdf";
+    EXPECT_EQ(CBrowserWnd_NotifyPDFLoadLocalDDF("/C|/doc/a.ddf", &path), 7);
+    ASSERT_EQ(host.Of(43).size(), 1u);
+    EXPECT_EQ(host.Of(43)[0].args, (std::vector<std::string>{"/C|/doc/a.ddf", "&bstr=/C|/doc/old.pdf"}));
+    EXPECT_STREQ(path.fText, "/C|/doc/new.pdf");
+    host.texts[43] = u"";
+    EXPECT_EQ(CBrowserWnd_NotifyPDFLoadLocalDDF("/C|/doc/a.ddf", &path), 7);
+    EXPECT_STREQ(path.fText, "");
+    KernelText_Free(&path);
+
+    host.Clear();
+    CBrowserWnd_NotifyPDFSearchResult(3);
+    CBrowserWnd_NotifyPDFNeedSearch();
+    EXPECT_EQ(host.Slots(), (std::vector<int>{36, 39}));
+    EXPECT_EQ(host.Of(36)[0].args, (std::vector<std::string>{"3"}));
+}
+
 // ---- Request URLs ---------------------------------------------------------------------------
 
 class TextTest : public BrowserTest {};

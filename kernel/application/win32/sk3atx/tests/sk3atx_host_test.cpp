@@ -2,6 +2,7 @@
 #include "sk3atx_host_test.h"
 
 #include "generation.h"
+#include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
@@ -22,7 +23,13 @@ namespace {
 std::string Arg(const char* text) { return text ? text : "(none)"; }
 std::string Arg(int32_t value) { return std::to_string(value); }
 std::string Arg(int32_t* out) { return out ? "&int" : "null"; }
-std::string Arg(TAbiBstr* out) { return out ? "&bstr" : "null"; }
+// An in-out string shows what the kernel put in it.
+std::string Arg(TAbiBstr* out)
+{
+    if (!out)
+        return "null";
+    return *out ? "&bstr=" + plat::BstrToAnsi(*out) : "&bstr";
+}
 
 void StoreOuts(int slot, std::vector<TAbiBstr*> bstrs, std::vector<int32_t*> ints)
 {
@@ -33,8 +40,11 @@ void StoreOuts(int slot, std::vector<TAbiBstr*> bstrs, std::vector<int32_t*> int
     }
     auto text = host.texts.find(slot);
     for (TAbiBstr* out : bstrs) {
-        if (text != host.texts.end())
-            *out = plat::BstrAlloc(text->second);
+        if (text == host.texts.end())
+            continue;
+        // A host replacing an in-out string frees the kernel's.
+        plat::BstrFree(*out);
+        *out = plat::BstrAlloc(text->second);
     }
 }
 
