@@ -201,19 +201,30 @@ std::string UsageText()
            DebugLogPath() + "\n";
 }
 
+namespace {
+
+std::optional<int> AnswerOnTerminal(const plat::ui::MessageBoxRequest& r)
+{
+    std::string text = plat::AnsiToUtf8Lossy(r.text);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::fprintf(stderr, "nexasim: box: %s\n", text.c_str());
+    return static_cast<int>(plat::ui::MessageBoxDefaultButton(r.style));
+}
+
+}  // namespace
+
+void AnswerMessageBoxesOnTerminal() { plat::ui::MessageBoxSetHook(AnswerOnTerminal); }
+
 CCaptureRun::CCaptureRun(CaptureOption option) : m_Option(std::move(option))
 {
     m_nStart = plat::TickCount();
-    AnswerMessageBoxesOnTerminal();
-}
-
-void AnswerMessageBoxesOnTerminal()
-{
-    plat::ui::MessageBoxSetHook([](const plat::ui::MessageBoxRequest& r) -> std::optional<int> {
-        std::string text = plat::AnsiToUtf8Lossy(r.text);
-        std::replace(text.begin(), text.end(), '\n', ' ');
-        std::fprintf(stderr, "nexasim: box: %s\n", text.c_str());
-        return static_cast<int>(plat::ui::MessageBoxDefaultButton(r.style));
+    // A warning or an error (a page the browser refused, a kernel that did
+    // not start) means the picture is not of the page as asked.
+    plat::ui::MessageBoxSetHook([this](const plat::ui::MessageBoxRequest& r) {
+        const uint32_t icon = r.style & plat::ui::mb::IconMask;
+        if (icon == plat::ui::mb::IconStop || icon == plat::ui::mb::IconExclamation)
+            m_bWarned = true;
+        return AnswerOnTerminal(r);
     });
 }
 
@@ -256,7 +267,7 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
         std::fprintf(stderr, "nexasim: the page could not be loaded: %s\n",
                      plat::AnsiToUtf8Lossy(view->GetCurrentURL()).c_str());
         m_bFailed = true;
-    } else if (view && view->GetBrowserErrorCount() > 0) {
+    } else if (m_bWarned || (view && view->GetBrowserErrorCount() > 0)) {
         // Its box has said what went wrong.
         m_bFailed = true;
     }

@@ -72,6 +72,7 @@ private:
     bool m_bDone = false;
     bool m_bWritten = false;
     bool m_bFailed = false;  // the page was not shown as asked; said on standard error
+    bool m_bWarned = false;  // a warning or error box was answered
 };
 
 }  // namespace sk3

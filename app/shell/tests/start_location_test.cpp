@@ -56,6 +56,10 @@ TEST_F(StartLocationTest, APlainArgumentThatIsAFileBecomesItsAbsolutePath)
     EXPECT_EQ(sk3::AbsoluteFilePath("start-location-folder/missing.html"), "");
     EXPECT_EQ(sk3::AbsoluteFilePath("start-location-folder"), "") << "a folder is no page";
     EXPECT_EQ(sk3::AbsoluteFilePath("http://start-location-folder"), "");
+    // What looks like an address is one, even where a file of that name exists.
+    std::ofstream(folder.parent_path() / "ab:page.html") << "<p>x";
+    EXPECT_EQ(sk3::AbsoluteFilePath("ab:page.html"), "");
+    std::filesystem::remove(folder.parent_path() / "ab:page.html");
     std::filesystem::current_path(before);
     std::filesystem::remove_all(folder);
 }
