@@ -213,6 +213,12 @@ std::optional<int> AnswerOnTerminal(const plat::ui::MessageBoxRequest& r)
 
 }  // namespace
 
+bool BoxSaysSomethingFailed(uint32_t style)
+{
+    const uint32_t icon = style & plat::ui::mb::IconMask;
+    return icon == plat::ui::mb::IconStop || icon == plat::ui::mb::IconExclamation;
+}
+
 void AnswerMessageBoxesOnTerminal() { plat::ui::MessageBoxSetHook(AnswerOnTerminal); }
 
 CCaptureRun::CCaptureRun(CaptureOption option) : m_Option(std::move(option))
@@ -221,8 +227,7 @@ CCaptureRun::CCaptureRun(CaptureOption option) : m_Option(std::move(option))
     // A warning or an error (a page the browser refused, a kernel that did
     // not start) means the picture is not of the page as asked.
     plat::ui::MessageBoxSetHook([this](const plat::ui::MessageBoxRequest& r) {
-        const uint32_t icon = r.style & plat::ui::mb::IconMask;
-        if (icon == plat::ui::mb::IconStop || icon == plat::ui::mb::IconExclamation)
+        if (BoxSaysSomethingFailed(r.style))
             m_bWarned = true;
         return AnswerOnTerminal(r);
     });

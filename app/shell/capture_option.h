@@ -45,6 +45,10 @@ bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& optio
 // them; each box's text goes to standard error as one line.
 void AnswerMessageBoxesOnTerminal();
 
+// Whether a box of this style tells of a failure (its warning or stop icon)
+// rather than informs or asks.
+[[nodiscard]] bool BoxSaysSomethingFailed(uint32_t style);
+
 // What "--help" prints: every option, the environment and where settings live.
 [[nodiscard]] std::string UsageText();
 

@@ -124,4 +124,16 @@ TEST(CaptureOptions, TheDesktopOptionsAreTakenOutBeforeTheCommandLine)
     }
 }
 
+TEST(CaptureOptions, AWarningOrStopBoxFailsACaptureAnInformationOrQuestionDoesNot)
+{
+    const struct {
+        uint32_t style;
+        bool failed;
+    } rows[] = {
+        {0x30, true}, {0x1030, true}, {0x10, true}, {0x40, false}, {0x24, false}, {0x124, false}, {0, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(sk3::BoxSaysSomethingFailed(row.style), row.failed) << std::hex << row.style;
+}
+
 }  // namespace
