@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the tests and the program need.
-# Idempotent and quiet when everything is there.
+# Installs the Debian packages that building and running the simulator need
+# ("run"), or those and everything the tests, benchmarks and fuzzing need
+# (the default, "all"). Idempotent and quiet when everything is there.
+#
+#   scripts/setup.sh [run|all]
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build ccache pkg-config git
-  libgtest-dev libgmock-dev libbenchmark-dev
+run_packages=(
+  build-essential cmake ninja-build ccache pkg-config
+  libgtest-dev  # the build configures the tests beside the program
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libssl-dev
-  libxml2-dev  # the peer of the HTML parser benchmark
   libfreetype-dev libfontconfig-dev libsdl2-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  clang libclang-rt-14-dev
+)
+develop_packages=(
+  git libgmock-dev libbenchmark-dev
+  libxml2-dev  # the peer of the HTML parser benchmark
+  clang libclang-rt-14-dev  # fuzzing
   dnsmasq-base
   xvfb xauth python3-pil python3-xlib
   unicode-data libicu-dev
   python3-tinycss2
   chromium  # the peer of the page benchmark, for the benchmarks only
 )
+
+case "${1:-all}" in
+  run) packages=("${run_packages[@]}") ;;
+  all) packages=("${run_packages[@]}" "${develop_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [run|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

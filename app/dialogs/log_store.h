@@ -22,6 +22,9 @@ public:
     void SetMaxLines(size_t count) { m_nMaxLines = count; }
     [[nodiscard]] size_t GetCount() const { return m_Lines.size(); }
     [[nodiscard]] const std::vector<CHTTPLogLine>& Lines() const { return m_Lines; }
+    // Whether a page's log says that its contents could not be loaded (the
+    // kernel's content-load error line, in either language of the log).
+    [[nodiscard]] bool HasContentLoadError() const;
 
 private:
     std::vector<CHTTPLogLine> m_Lines;

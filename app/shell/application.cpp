@@ -30,6 +30,8 @@ std::unique_ptr<CSK3CNTSettings> CSK3StdApp::MakeSettings() { return std::make_u
 
 bool CSK3StdApp::IsAnotherInstanceRunning()
 {
+    if (!singleInstance)
+        return false;
     if (!m_InstanceMutex.create(kSingleInstanceMutex, true) || !m_InstanceMutex.alreadyExisted())
         return false;
     CWhoAreYou search;
@@ -112,6 +114,8 @@ int32_t CSK3CNTApp::AdjustSimulationMode(int32_t mode, int32_t flash) const
 bool CSK3CNTApp::CloseForeignDialogs(bool) { return false; }
 bool CSK3CNTApp::HasForeignDialogs() { return false; }
 
+bool CSK3CNTApp::OnStartLocation(const std::string&, std::string&, bool) { return true; }
+
 void CSK3CNTApp::PostURLToRunningInstance(std::string_view messageName, std::string_view url, int32_t preview,
                                           int32_t mode, int32_t flash)
 {
@@ -163,6 +167,7 @@ bool CSK3CNTApp::InitInstance()
 
     if (IsAnotherInstanceRunning()) {
         HandOver();
+        OnHandedOver();
         return false;
     }
     if (simulationMode == 0)
@@ -180,8 +185,13 @@ bool CSK3CNTApp::InitInstance()
     if (view) {
         view->m_bShowOnlyFirstError = diserrFlag;
         view->m_bAbortOnError = abortFlag;
-        if (!startUrl.empty())
-            view->GetTerminalList().CheckLocation(startUrl);
+        if (!startUrl.empty()) {
+            const bool accepted = view->GetTerminalList().CheckLocation(startUrl);
+            if (!OnStartLocation(commandLine.url, startUrl, accepted)) {
+                EndStartUp();
+                return false;
+            }
+        }
     }
     if (auto* frame = dynamic_cast<CSK3StdMainFrame*>(mainWindow))
         frame->OnStartArguments(commandLine.skin, startUrl);

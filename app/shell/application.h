@@ -40,6 +40,9 @@ public:
     int32_t abortFlag = 1;
     int32_t diserrFlag = 1;
     int32_t previewFlag = 0;
+    // Whether this copy takes part in the hand-over: a copy that a program
+    // drives for one result (a picture) neither hands over nor is handed to.
+    bool singleInstance = true;
 
 protected:
     // Start-up is done: a close request kept back meanwhile is carried out.
@@ -71,6 +74,12 @@ public:
 
     // After the settings are read, before anything uses them.
     virtual void OnSettingsLoaded() {}
+    // The command line's URL once the view exists, before the frame opens it:
+    // `location` is what the location check made of it and `accepted` its
+    // verdict (a refused one gives way to the home page). False ends the program.
+    virtual bool OnStartLocation(const std::string& given, std::string& location, bool accepted);
+    // A copy that is not the first has handed its start values over.
+    virtual void OnHandedOver() {}
     // The version dialog once the frame is up ("info" on the command line).
     virtual void ShowVersionInfo();
 

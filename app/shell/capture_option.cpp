@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/shell/bars.h"
+#include "app/shell/debug_log.h"
 #include "app/shell/main_frame.h"
 #include "app/views/view.h"
 #include "platform/gfx/gfx.h"
@@ -114,7 +115,19 @@ bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& optio
     std::vector<std::string> kept;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
+        if (i > 0 && (a == "--help" || a == "-h")) {
+            option.help = true;
+            continue;
+        }
+        if (i > 0 && a == "--verbose") {
+            option.verbose = true;
+            continue;
+        }
         if (a != "--capture" && a != "--capture-timeout" && a != "--handset" && a != "--press") {
+            if (i > 0 && a.starts_with("--")) {
+                error = "unknown option " + a;
+                return false;
+            }
             kept.push_back(a);
             continue;
         }
@@ -151,12 +164,72 @@ bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& optio
     return true;
 }
 
+std::string UsageText()
+{
+    return "usage: nexasim [options] [URL | FILE]\n"
+           "Shows a page on a simulated handset. FILE is a path to a local page; URL begins with\n"
+           "http:, https: or file:. Without either the handset's home page opens.\n"
+           "\n"
+           "  --handset NAME          start with this installed handset (NX401 ... NX901; the newest\n"
+           "                          one on a first run) and keep it as the one in use\n"
+           "  --capture FILE.png      no window: once the page is done, write the handset with its\n"
+           "                          screen to FILE.png and end (exit code 1 when anything failed)\n"
+           "  --capture-timeout MS    how long --capture waits for the page (default 15000)\n"
+           "  --press ACTIONS         with --capture: press the handset's buttons of these actions\n"
+           "                          (numbers separated by commas) once the page is done\n"
+           "  --verbose               also write the debug output of the program and the browser\n"
+           "                          to the terminal (it always goes to the log file)\n"
+           "  -h, --help              print this text and end\n"
+           "  /url:URL /skin:FILE     the page; a handset skin file or folder to open\n"
+           "  /mode:N /flmode:N       simulation mode (1-8) and vector-animation display mode\n"
+           "  /size:W:H /font:S|M|L|X screen size in dots and font size for this start\n"
+           "  /button /info /preview  show the buttons' ranges; the version box; preview start\n"
+           "  /abort:0|1 /diserr:0|1  stop a page on an error; show only its first error box\n"
+           "  /noinstall /nosplash    do not report a missing installation; accepted, no effect\n"
+           "\n"
+           "A second copy without --capture hands its page and handset to the running one and ends.\n"
+           "\n"
+           "Environment:\n"
+           "  NEXASIM_DISPLAY=sdl|headless   a real window (default) or one in memory only\n"
+           "  NEXASIM_CLASS_REGISTRY=FILE    the control-class registry (default\n"
+           "                                 $XDG_CONFIG_HOME/nexasim/classes.reg)\n"
+           "  NEXASIM_PICTOGRAM_FONT=FILE    a pictogram font in place of the installed one\n"
+           "  LANG                           ja* gives the Japanese user interface\n"
+           "\n"
+           "Settings: $XDG_CONFIG_HOME/nexasim/registry/ (default ~/.config). Bookmarks and display\n"
+           "templates: $XDG_CONFIG_HOME/QarTalvex/KobiVersions/. Log: " +
+           DebugLogPath() + "\n";
+}
+
+namespace {
+
+std::optional<int> AnswerOnTerminal(const plat::ui::MessageBoxRequest& r)
+{
+    std::string text = plat::AnsiToUtf8Lossy(r.text);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::fprintf(stderr, "nexasim: box: %s\n", text.c_str());
+    return static_cast<int>(plat::ui::MessageBoxDefaultButton(r.style));
+}
+
+}  // namespace
+
+bool BoxSaysSomethingFailed(uint32_t style)
+{
+    const uint32_t icon = style & plat::ui::mb::IconMask;
+    return icon == plat::ui::mb::IconStop || icon == plat::ui::mb::IconExclamation;
+}
+
+void AnswerMessageBoxesOnTerminal() { plat::ui::MessageBoxSetHook(AnswerOnTerminal); }
+
 CCaptureRun::CCaptureRun(CaptureOption option) : m_Option(std::move(option))
 {
     m_nStart = plat::TickCount();
-    plat::ui::MessageBoxSetHook([](const plat::ui::MessageBoxRequest& r) -> std::optional<int> {
-        std::fprintf(stderr, "nexasim: box: %s\n", plat::AnsiToUtf8Lossy(r.text).c_str());
-        return static_cast<int>(plat::ui::MessageBoxDefaultButton(r.style));
+    // A warning or an error (a page the browser refused, a kernel that did
+    // not start) means the picture is not of the page as asked.
+    plat::ui::MessageBoxSetHook([this](const plat::ui::MessageBoxRequest& r) {
+        if (BoxSaysSomethingFailed(r.style))
+            m_bWarned = true;
+        return AnswerOnTerminal(r);
     });
 }
 
@@ -190,6 +263,19 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
     }
     if (!m_Option.presses.empty())
         Report(frame, view);
+    if (view && view->IsStartFailed()) {
+        const CSK3StdSkin* skin = view->GetTerminalList().GetCurrentSkin();
+        std::fprintf(stderr, "nexasim: the browser of handset %s (%s) cannot start; choose another with --handset\n",
+                     skin ? skin->GetSkinName().c_str() : "?", skin ? skin->GetKernelName().c_str() : "?");
+        m_bFailed = true;
+    } else if (view && view->GetLogStore().HasContentLoadError()) {
+        std::fprintf(stderr, "nexasim: the page could not be loaded: %s\n",
+                     plat::AnsiToUtf8Lossy(view->GetCurrentURL()).c_str());
+        m_bFailed = true;
+    } else if (m_bWarned || (view && view->GetBrowserErrorCount() > 0)) {
+        // Its box has said what went wrong.
+        m_bFailed = true;
+    }
     if (timedOut && !settled)
         std::fprintf(stderr, "nexasim: --capture: the page was not done after %u ms; the window is written as it is\n",
                      m_Option.timeoutMs);

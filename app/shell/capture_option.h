@@ -31,12 +31,26 @@ struct CaptureOption {
     uint32_t timeoutMs = 15000;  // --capture-timeout MS
     std::string handset;         // --handset NAME: the installed handset to start with
     std::vector<int> presses;    // --press ACTIONS
+    bool verbose = false;        // --verbose: the debug output also on the terminal
+    bool help = false;           // --help or -h
 };
 
-// Takes "--capture FILE", "--capture-timeout MS", "--handset NAME" and "--press ACTIONS" out
-// of the arguments (the rest kept in order). False when a value is missing
-// or bad; `error` says which.
+// Takes "--capture FILE", "--capture-timeout MS", "--handset NAME", "--press ACTIONS",
+// "--verbose" and "--help" out of the arguments (the rest kept in order).
+// False when a value is missing or bad or a "--" option is unknown (the
+// handset's own options begin with one "/" or "-"); `error` says which.
 bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& option, std::string& error);
+
+// Message boxes are answered with their default button while nobody can see
+// them; each box's text goes to standard error as one line.
+void AnswerMessageBoxesOnTerminal();
+
+// Whether a box of this style tells of a failure (its warning or stop icon)
+// rather than informs or asks.
+[[nodiscard]] bool BoxSaysSomethingFailed(uint32_t style);
+
+// What "--help" prints: every option, the environment and where settings live.
+[[nodiscard]] std::string UsageText();
 
 // Drives one capture run inside the program's loop.
 class CCaptureRun {
@@ -51,7 +65,7 @@ public:
     // Called when the loop is idle; writes and closes when it is time.
     void OnIdle(plat::ui::Window& frame);
     [[nodiscard]] bool Done() const { return m_bDone; }
-    [[nodiscard]] bool Succeeded() const { return m_bWritten; }
+    [[nodiscard]] bool Succeeded() const { return m_bWritten && !m_bFailed; }
 
 private:
     CaptureOption m_Option;
@@ -61,6 +75,8 @@ private:
     bool m_bSettling = false;
     bool m_bDone = false;
     bool m_bWritten = false;
+    bool m_bFailed = false;  // the page was not shown as asked; said on standard error
+    bool m_bWarned = false;  // a warning or error box was answered
 };
 
 }  // namespace sk3

@@ -5,12 +5,19 @@
 #include <thread>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/shell/application.h"
 #include "app/shell/capture_option.h"
+#include "app/shell/debug_log.h"
+#include "app/shell/skin.h"
+#include "app/shell/start_location.h"
+#include "app/shell/terminal_list.h"
+#include "app/views/view.h"
 #include "common/version_record.h"
 #include "platform/loop/display.h"
 #include "platform/loop/loop.h"
@@ -33,7 +40,9 @@ NX_VERSION_RECORD(kVersion);
 
 // A termination signal is a close request: the user interface thread hears
 // of it as a thread message and closes the main frame as its close box
-// would, so that the settings are saved.
+// would, so that the settings are saved. A program that cannot close (a box
+// of the real window waits for the user) still ends a little later, and at
+// once on a second signal.
 void CloseOnSignals()
 {
     sigset_t signals;
@@ -45,11 +54,14 @@ void CloseOnSignals()
     plat::QueueEnsure();
     const uint32_t uiThread = plat::CurrentThreadId();
     std::thread([signals, uiThread] {
-        for (;;) {
-            int received = 0;
-            if (sigwait(&signals, &received) == 0)
-                plat::MessagePostToThread(uiThread, plat::msg::Close, 0, 0);
+        int received = 0;
+        while (sigwait(&signals, &received) != 0) {
         }
+        plat::MessagePostToThread(uiThread, plat::msg::Close, 0, 0);
+        const timespec grace{5, 0};
+        siginfo_t info{};
+        sigtimedwait(&signals, &info, &grace);
+        std::_Exit(128 + received);
     }).detach();
 }
 
@@ -58,8 +70,11 @@ class CNexaSimApp : public sk3::CSK3CNTApp {
 public:
     explicit CNexaSimApp(const sk3::CaptureOption& capture) : handset_(capture.handset)
     {
-        if (!capture.path.empty())
+        if (!capture.path.empty()) {
             capture_ = std::make_unique<sk3::CCaptureRun>(capture);
+            // A picture is of this copy's own window, whatever else runs.
+            singleInstance = false;
+        }
     }
     bool InitInstance() override
     {
@@ -74,6 +89,32 @@ public:
         if (!handset_.empty())
             settings->skinName = handset_;
     }
+    void OnHandedOver() override
+    {
+        std::fprintf(stderr, "nexasim: another copy is running; it shows the page and handset of this command\n");
+    }
+    bool OnStartLocation(const std::string& given, std::string& location, bool accepted) override
+    {
+        sk3::CSK3StdSkin* skin = view ? view->GetTerminalList().GetCurrentSkin() : nullptr;
+        if (!accepted && view) {
+            // A page named from the current folder, as a shell user names a file.
+            if (std::string path = sk3::AbsoluteFilePath(given); !path.empty()) {
+                location = path;
+                accepted = view->GetTerminalList().CheckLocation(location);
+            }
+        }
+        const std::string problem =
+            sk3::StartLocationProblem(given, location, accepted, skin ? skin->GetPrefSchemes() : std::string());
+        if (problem.empty())
+            return true;
+        if (capture_) {
+            std::fprintf(stderr, "nexasim: %s\n", problem.c_str());
+            failed_ = true;
+            return false;
+        }
+        std::fprintf(stderr, "nexasim: %s%s\n", problem.c_str(), accepted ? "" : "; the home page is shown instead");
+        return true;
+    }
     bool OnIdle(uint32_t count) override
     {
         const bool more = sk3::CSK3CNTApp::OnIdle(count);
@@ -84,12 +125,13 @@ public:
     int ExitInstance() override
     {
         const int code = sk3::CSK3CNTApp::ExitInstance();
-        return capture_ && !capture_->Succeeded() ? 1 : code;
+        return failed_ || (capture_ && !capture_->Succeeded()) ? 1 : code;
     }
 
 private:
     std::string handset_;
     std::unique_ptr<sk3::CCaptureRun> capture_;
+    bool failed_ = false;
 };
 
 }  // namespace
@@ -100,13 +142,19 @@ int main(int argc, char** argv)
     sk3::CaptureOption capture;
     std::string error;
     if (!sk3::TakeCaptureOption(arguments, capture, error)) {
-        std::fprintf(stderr, "nexasim: %s\nusage: nexasim [/skin:FILE] [/url:URL | URL] [--handset NAME] "
-                             "[--capture FILE.png [--capture-timeout MS]] [other options]\n",
-                     error.c_str());
+        std::fprintf(stderr, "nexasim: %s (nexasim --help lists the options)\n", error.c_str());
         return 2;
     }
+    if (capture.help) {
+        std::fputs(sk3::UsageText().c_str(), stdout);
+        return 0;
+    }
+    sk3::StartDebugLog(capture.verbose);
     // A picture is taken of the window in memory unless a display was asked for.
     plat::DisplaySetDefault(capture.path.empty() ? "sdl" : "headless");
+    // Without a screen nobody can answer a box: its default answers, and the terminal hears what it said.
+    if (plat::Display().name() == "headless")
+        sk3::AnswerMessageBoxesOnTerminal();
     CloseOnSignals();
     std::vector<char*> args;
     for (std::string& a : arguments)

@@ -138,7 +138,8 @@ bool CSK3StdMainFrame::PreCreateWindow(CreateParams& params)
 plat::LResult CSK3StdMainFrame::OnCreateMessage(plat::WParam, plat::LParam)
 {
     CSK3CNTSettings* settings = GetSettings();
-    if (settings)
+    const auto* app = dynamic_cast<CSK3StdApp*>(ui::Application::Get());
+    if (settings && (!app || app->singleInstance))
         m_WhoAreYou.Register(plat::GlobalWindowPublish(GetSafeHandle()), settings->GetWhoAreYouEntry(), "");
     // The main tool bar first: the tool-bar command finds it before the URL bar of the same id.
     if (!m_ToolBar.CreateBar(*this, IDR_MAIN_TOOLBAR) || !m_URLBar.CreateBar(*this, IDR_URL_TOOLBAR) ||

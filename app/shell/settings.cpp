@@ -104,7 +104,11 @@ void CSK3StdSettings::InitDefaults()
 bool CSK3StdSettings::LoadSettings()
 {
     CSK3SettingsFile& f = GetSettingsFile();
-    homePageURL = f.GetString(kArrangement, "ArngHomePageURL", ExpandPath(kHomePageTemplate));
+    // The installation's own page is kept as its template, so that each
+    // build or install that reads the settings opens its own copy.
+    homePageURL = f.GetString(kArrangement, "ArngHomePageURL", kHomePageTemplate);
+    if (homePageURL == kHomePageTemplate)
+        homePageURL = ExpandPath(kHomePageTemplate);
     certificateFolder = f.GetString(kArrangement, "ArngCertificateFolder", certificateFolder);
     skinName = f.GetString(kSystem, "SkinName", skinName);
     menuBarVisible = Flag(f.GetFlag(kArrangement, "ArngMenubarVisible", menuBarVisible));
@@ -131,7 +135,8 @@ bool CSK3StdSettings::LoadSettings()
 bool CSK3StdSettings::SaveSettings()
 {
     CSK3SettingsFile& f = GetSettingsFile();
-    f.SetString(kArrangement, "ArngHomePageURL", homePageURL);
+    f.SetString(kArrangement, "ArngHomePageURL",
+                homePageURL == ExpandPath(kHomePageTemplate) ? std::string(kHomePageTemplate) : homePageURL);
     f.SetString(kArrangement, "ArngCertificateFolder", certificateFolder);
     f.SetString(kSystem, "SkinName", skinName);
     f.SetFlag(kArrangement, "ArngMenubarVisible", menuBarVisible);

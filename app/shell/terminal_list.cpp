@@ -205,6 +205,16 @@ CSK3StdSkin* CSK3StdTerminalList::GetCurrentSkin()
     return m_Terminals[static_cast<size_t>(m_nCurrent)].get();
 }
 
+std::string CSK3StdTerminalList::GetNewestTerminalName() const
+{
+    const CSK3StdSkin* newest = nullptr;
+    if (!m_bNoTerminals)
+        for (const auto& t : m_Terminals)
+            if (!newest || t->GetKernelVersion() >= newest->GetKernelVersion())
+                newest = t.get();
+    return newest ? newest->GetSkinName() : std::string();
+}
+
 bool CSK3StdTerminalList::SelectByName(std::string_view name)
 {
     if (m_bNoTerminals) {

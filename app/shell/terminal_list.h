@@ -61,6 +61,10 @@ public:
 
     [[nodiscard]] int32_t GetCount() const { return static_cast<int32_t>(m_Terminals.size()); }
     [[nodiscard]] CSK3StdSkin* GetTerminal(int32_t index) const;
+    // The handset a user without a choice of their own starts with: the one
+    // of the newest generation (the highest kernel version id; the later in
+    // the list of two alike). Empty while there are no installed handsets.
+    [[nodiscard]] std::string GetNewestTerminalName() const;
     [[nodiscard]] int32_t GetCurrentIndex() const { return m_nCurrent; }
     [[nodiscard]] const std::string& GetErrorText() const { return m_strError; }
     [[nodiscard]] bool HasNoTerminals() const { return m_bNoTerminals; }

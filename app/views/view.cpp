@@ -239,7 +239,7 @@ void CSK3StdView::OnStartBrowser1()
         PostCommand(IDC_START_BROWSER2);
         return;
     }
-    m_bStartFailed = true;
+    OnStartFailed();
     char versionText[32];
     std::snprintf(versionText, sizeof versionText, "   Ver.%d.%02d", version / 100, version % 100);
     SK3MessageBox(this, LoadResString(ids::kCannotAccessDll) + "\n\"" + name + versionText + "\"",
@@ -263,7 +263,7 @@ void CSK3StdView::OnStartBrowser2()
         PostCommand(IDC_START_BROWSER3);
         return;
     }
-    m_bStartFailed = true;
+    OnStartFailed();
     SK3MessageBox(this, ids::kCannotStartBrowser, kBoxWarningSystemModal);
 }
 
@@ -278,8 +278,10 @@ void CSK3StdView::OnStartBrowser3()
         ui::FocusSet(GetControl().GetSafeHandle());
     m_bStarted = true;
     plat::CursorSet(plat::kCursorArrow);
-    if (CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin())
+    if (CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin()) {
+        m_strStartedSkin = skin->GetSkinName();
         plat::DebugPrintf("nexasim: %s started (%s)\n", skin->GetSkinName().c_str(), m_strKernelName.c_str());
+    }
 }
 
 void CSK3StdView::OnAbortLoading()
@@ -298,6 +300,16 @@ void CSK3StdView::OnActiveXInfo()
 }
 
 int CSK3StdView::CheckKernel(const std::string&, int) { return 1; }
+
+void CSK3StdView::OnStartFailed()
+{
+    m_bStartFailed = true;
+    // The handset in use stays the last one whose browser started here (none
+    // yet: the next start chooses again), so a start never comes back to a
+    // browser that cannot start.
+    if (CSK3CNTSettings* settings = GetSettings())
+        settings->skinName = m_strStartedSkin;
+}
 
 void CSK3StdView::ShutDownBrowser()
 {
@@ -480,9 +492,11 @@ void CSK3StdView::SetUpSkin(const std::string& url)
     m_TerminalList.visibleHeight = GetClientRect().height();
     CSK3CNTSettings* settings = GetSettings();
     const bool firstRun = settings && !settings->HasSkinName();
-    const bool applied = m_strSkinFile.empty()
-                             ? SelectTerminal(settings ? settings->GetSkinName() : std::string(), url, firstRun)
-                             : OpenSkinFile(m_strSkinFile, url);
+    std::string name = settings ? settings->GetSkinName() : std::string();
+    // Without a handset of the user's own, the newest generation's, whose browser starts.
+    if (name.empty())
+        name = m_TerminalList.GetNewestTerminalName();
+    const bool applied = m_strSkinFile.empty() ? SelectTerminal(name, url, firstRun) : OpenSkinFile(m_strSkinFile, url);
     if (CSK3StdMainFrame* frame = GetMainFrame())
         frame->GetToolBar().FillTerminalBox();
     SetTimer(1, kPollPeriod);

@@ -239,6 +239,9 @@ public:
     [[nodiscard]] bool IsStarted() const { return m_bStarted; }
     // The last start has ended: the first page was asked for, or a step failed.
     [[nodiscard]] bool IsStartFinished() const { return m_bStarted || m_bStartFailed; }
+    [[nodiscard]] bool IsStartFailed() const { return m_bStartFailed; }
+    // The errors the browser reported in this run, shown or suppressed.
+    [[nodiscard]] int GetBrowserErrorCount() const { return m_nBrowserErrors; }
     [[nodiscard]] bool IsLoading() const { return m_bLoading; }
     [[nodiscard]] bool CanGoBack() const { return m_bCanGoBack; }
     [[nodiscard]] bool CanGoForward() const { return m_bCanGoForward; }
@@ -332,6 +335,11 @@ protected:
     long m_nCaptureTask = 0;
     bool m_bStarted = false;
     bool m_bStartFailed = false;
+    int m_nBrowserErrors = 0;
+    // The handset whose browser last started in this run.
+    std::string m_strStartedSkin;
+    // The kernel did not load or its browser did not start.
+    void OnStartFailed();
     bool m_bOverloadAdjustable = false;
     bool m_bAdjusting = false;
     int m_nOverloadMode = 0;

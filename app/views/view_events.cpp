@@ -292,6 +292,7 @@ void CSK3CNTView::ApplySkin(const std::string& url, bool firstRun)
 
 void CSK3StdView::OnBrowserError(long type, long id, const std::string& url)
 {
+    ++m_nBrowserErrors;
     if (m_bErrorsSuppressed)
         return;
     std::string text;

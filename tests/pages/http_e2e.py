@@ -137,7 +137,7 @@ def main():
     try:
         with tempfile.TemporaryDirectory() as home:
             env = scratch_env(home, own_registry=True, drop=("http_proxy", "HTTP_PROXY"))
-            proc = subprocess.run([nexasim, "--handset", handset, "--capture", out, url], env=env, timeout=120,
+            proc = subprocess.run([nexasim, "--verbose", "--handset", handset, "--capture", out, url], env=env, timeout=120,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         check_log(kernelhost, kernel, url)
     finally:

@@ -4,14 +4,14 @@
     pages_e2e.py kernelhost KERNELHOST KERNEL PAGE.html REFERENCE_DIR OUT.png [KEYS]
     pages_e2e.py nexasim NEXASIM HANDSET PAGE.html REFERENCE_DIR OUT.png [KEYS]
 
-kernelhost loads the kernel directly, opens the page as a file: URL, runs
-until the page is drawn and writes the kernel window. The picture must equal
+kernelhost loads the kernel directly, opens the page as a file: URL, waits
+until the page is done (its default for a capture) and writes the kernel window. The picture must equal
 REFERENCE_DIR/PAGE.KERNEL.png where the kernel draws the page its own way,
 else REFERENCE_DIR/PAGE.png. With KEYS (handset button codes, comma-separated)
 the buttons are pressed once the page is shown and the picture must equal
-REFERENCE_DIR/PAGE.keys-KEYS.png, the commas turned into dashes. The font sizes are the handset preferences of a
-240-pixel screen, given on the command line as the simulator gives them from
-its handset data.
+REFERENCE_DIR/PAGE.keys-KEYS.png, the commas turned into dashes. The font sizes are
+those of the kernel's own handset, which kernelhost takes from the installed
+handsets as the simulator does.
 
 nexasim opens the page in the handset's screen without a display and writes
 the whole window, skin and URL bar included, once the page is done; the
@@ -35,8 +35,6 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from scratch_user import scratch_env  # noqa: E402
-
-FONT_SIZES = [5, 5, 6, 6, 8, 9, 12]
 
 
 def fail(text):
@@ -66,12 +64,9 @@ def run_kernelhost(kernelhost, kernel, page, references, out, keys=None):
         name += ".keys-" + keys.replace(",", "-")
     own = os.path.join(references, "%s.%s.png" % (name, kernel))
     reference = own if os.path.exists(own) else os.path.join(references, name + ".png")
-    command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + os.path.abspath(page), "--run-ms", "400",
-               "--capture", out]
+    command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + os.path.abspath(page), "--capture", out]
     if keys:
         command += ["--keys", keys]
-    for i, size in enumerate(FONT_SIZES):
-        command += ["--pref", "FontSize%d=%d" % (i + 1, size)]
     env = dict(os.environ, NEXASIM_DISPLAY="headless")
     proc = subprocess.run(command, env=env, timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if proc.returncode != 0:
@@ -134,7 +129,8 @@ def run_nexasim(nexasim, handset, page, references, out, keys=None):
     url = "file:///C:%s/%s" % (SHARED_PAGES, os.path.basename(page))
     with tempfile.TemporaryDirectory() as home:
         env = scratch_env(home, own_registry=True)
-        command = [nexasim, "--handset", handset, "--capture", out, url]
+        # The kernel's own lines (the page made, the document done) are its debug output.
+        command = [nexasim, "--verbose", "--handset", handset, "--capture", out, url]
         if keys:
             command[1:1] = ["--press", keys]
         proc = subprocess.run(command, env=env, timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,

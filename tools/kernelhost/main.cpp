@@ -2,7 +2,8 @@
 //
 //   kernelhost KERNEL [--id N] [--direct] [--url URL] [--run-ms N]
 //              [--until-slot K] [--keys CODES] [--size WxH] [--zoom INDEX]
-//              [--capture FILE.png] [--pref NAME=VALUE]... [--cycles N]
+//              [--capture FILE.png [--capture-timeout MS]] [--handset NAME]
+//              [--pref NAME=VALUE]... [--cycles N]
 //
 // Every line it prints on stdout is one fact a test can match: "version N"
 // after loading, "slot K NAME ARGS..." for each callback of the kernel,
@@ -23,6 +24,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +49,10 @@ struct Options {
     int height = 320;
     int zoom = kDefaultZoom;
     std::string capture;
+    // Without --run-ms a capture waits until the page is done, at most this long.
+    bool runMsGiven = false;
+    int captureTimeoutMs = 15000;
+    std::string handset;
     std::vector<std::string> prefs;
     int cycles = 1;
     bool help = false;
@@ -54,7 +61,7 @@ struct Options {
 constexpr char kUsage[] =
     "usage: kernelhost KERNEL [--id N] [--direct] [--url URL]... [--run-ms N] [--until-slot K]\n"
     "                  [--keys CODES] [--size WxH] [--zoom INDEX] [--capture FILE.png]\n"
-    "                  [--pref NAME=VALUE]... [--cycles N]\n";
+    "                  [--capture-timeout MS] [--handset NAME] [--pref NAME=VALUE]... [--cycles N]\n";
 
 constexpr char kHelp[] =
     "Loads a browser kernel (a name such as nexasim_0901.dll, or a path), starts a browser in a\n"
@@ -69,9 +76,14 @@ constexpr char kHelp[] =
     "  --keys CODES        send handset key codes, comma-separated numbers, after the pages\n"
     "  --size WxH          the browser window's size in pixels (default 240x320)\n"
     "  --zoom INDEX        the zoom rate, 0 to 6 for 800% to 25% (default 3, 100%)\n"
-    "  --capture FILE.png  write the kernel window as a PNG before the end (--direct only)\n"
-    "  --pref NAME=VALUE   set a preference before the start (a number or a text); with --direct\n"
-    "                      the handsets' font sizes and default style sheet are set first\n"
+    "  --capture FILE.png  write the kernel window as a PNG before the end (--direct only); without\n"
+    "                      --run-ms, once the page (and what the keys started) is done\n"
+    "  --capture-timeout MS  how long a capture waits for the page (default 15000); a page not\n"
+    "                      done by then is written as it is and the exit status is 1\n"
+    "  --handset NAME      the font sizes of this installed handset (default: the handset whose\n"
+    "                      kernel is KERNEL, as the simulator gives them)\n"
+    "  --pref NAME=VALUE   set a preference before the start (a number or a text), after the\n"
+    "                      handset's font sizes (with --direct also the default style sheet)\n"
     "  --cycles N          start and end the browser N times in a row (--direct only)\n"
     "  --help              print this text\n";
 
@@ -138,6 +150,7 @@ std::string Parse(int argc, char** argv, Options& o)
             if (!value(v) || !ParseInt(v, n) || n < 0)
                 return "--run-ms takes a number of milliseconds";
             o.runMs = n;
+            o.runMsGiven = true;
         } else if (a == "--until-slot") {
             if (!value(v) || !ParseInt(v, n) || n < 0 || n >= kCallbackSlotCount)
                 return "--until-slot takes a slot number from 0 to 47";
@@ -155,6 +168,13 @@ std::string Parse(int argc, char** argv, Options& o)
         } else if (a == "--capture") {
             if (!value(o.capture))
                 return "--capture takes a file name";
+        } else if (a == "--capture-timeout") {
+            if (!value(v) || !ParseInt(v, n) || n < 1)
+                return "--capture-timeout takes a number of milliseconds of at least 1";
+            o.captureTimeoutMs = n;
+        } else if (a == "--handset") {
+            if (!value(o.handset) || o.handset.empty())
+                return "--handset takes the name of an installed handset";
         } else if (a == "--pref") {
             if (!value(v) || v.find('=') == std::string::npos)
                 return "--pref takes NAME=VALUE";
@@ -199,9 +219,32 @@ void PrintArg(int32_t value) { std::printf(" %d", value); }
 void PrintArg(int32_t* out) { std::printf(" %s", out ? "&int" : "null"); }
 void PrintArg(TAbiBstr* out) { std::printf(" %s", out ? "&bstr" : "null"); }
 
+// The page's load as the kernel reports it (slot 9: 0 started, else ended).
+struct PageState {
+    bool loading = false;
+    bool doneSinceRequest = false;
+    uint32_t changedAt = 0;
+};
+PageState gPage;
+
+template <typename... Args>
+void NoteProgress(int, Args...)
+{
+}
+void NoteProgress(int slot, int32_t state)
+{
+    if (slot != 9)
+        return;
+    gPage.loading = state == 0;
+    if (state != 0)
+        gPage.doneSinceRequest = true;
+    gPage.changedAt = plat::TickCount();
+}
+
 template <typename... Args>
 int32_t Report(int slot, const char* name, Args... args)
 {
+    NoteProgress(slot, args...);
     std::printf("slot %d %s", slot, name);
     gTextIsUtf8 = slot == 47;
     (PrintArg(args), ...);
@@ -345,6 +388,79 @@ void RunLoop(const Options& options)
     } while (static_cast<int>(plat::TickCount() - start) < options.runMs);
 }
 
+// How long the page stays done before the picture is taken, as the simulator waits.
+constexpr uint32_t kSettleMs = 400;
+
+// Before a page is asked for: it is done only once a load has ended after this.
+void ExpectLoad()
+{
+    gPage.doneSinceRequest = false;
+    gPage.changedAt = plat::TickCount();
+}
+
+// Runs the loop until the page is done and has stayed so for a while (with
+// `requested`, a load must have ended since ExpectLoad). False when the time
+// from `start` ran out first.
+bool RunUntilDone(const Options& options, uint32_t start, bool requested)
+{
+    for (;;) {
+        const uint32_t now = plat::TickCount();
+        if (!gPage.loading && (gPage.doneSinceRequest || !requested) && now - gPage.changedAt >= kSettleMs)
+            return true;
+        if (now - start >= static_cast<uint32_t>(options.captureTimeoutMs))
+            return false;
+        (void)plat::LoopRunFor(10);
+    }
+}
+
+// The folder of installed handsets, beside this program as in the simulator's installation.
+std::filesystem::path TerminalsFolder()
+{
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path("Terminals") : self.parent_path() / "Terminals";
+}
+
+// The value of a "NAME"="VALUE" line of a handset's key file; empty when it has none.
+std::string KeyFileValue(const std::string& text, const std::string& name)
+{
+    const std::string key = "\"" + name + "\"=\"";
+    const size_t at = text.find("\n" + key);
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + 1 + key.size();
+    return text.substr(from, text.find('"', from) - from);
+}
+
+// The handset's font sizes as preferences ("FontSize1=5"...): the handset
+// named, else the one whose kernel is `kernel`. Empty without such a handset
+// (the built-in sizes stay); `error` is set when a named one is not there.
+std::vector<std::string> HandsetFontPrefs(const std::string& handset, const std::string& kernel, std::string& error)
+{
+    const std::string stem = std::filesystem::path(kernel).stem().string();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(TerminalsFolder(), ec)) {
+        if (!handset.empty() && entry.path().filename() != handset)
+            continue;
+        std::ifstream in(entry.path() / "specification.dat", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string own = std::filesystem::path(KeyFileValue(text, "SkinKernelName")).stem().string();
+        if (handset.empty() && (own.empty() || own != stem))
+            continue;
+        std::vector<std::string> prefs;
+        for (int i = 1; i <= 7; ++i) {
+            const std::string name = "PrefFontSize" + std::to_string(i);
+            int size = 0;
+            if (ParseInt(KeyFileValue(text, name), size))
+                prefs.push_back(name.substr(4) + "=" + std::to_string(size));
+        }
+        return prefs;
+    }
+    if (!handset.empty())
+        error = "no handset " + handset + " in " + TerminalsFolder().string();
+    return {};
+}
+
 // The seven font sizes the main program gives a kernel from its handset skin
 // when the skin names none; a kernel measures its pages in them.
 constexpr int32_t kDefaultFontSizes[7] = {16, 16, 16, 20, 24, 24, 24};
@@ -416,16 +532,34 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
         // Each page is let run before the next page or the keys, so that the
         // pages build up the window's history and the keys find them shown.
         // The command line is UTF-8; the kernel's texts are CP932.
+        // A capture without a fixed time waits for each page instead.
+        const bool untilDone = !options.capture.empty() && !options.runMsGiven;
+        const uint32_t start = plat::TickCount();
+        bool done = true;
         for (size_t u = 0; u < options.urls.size(); ++u) {
+            ExpectLoad();
             k.SetLocation(KernelText(options.urls[u]).c_str());
-            if (u + 1 < options.urls.size() || !options.keys.empty())
+            if (untilDone)
+                done = RunUntilDone(options, start, true) && done;
+            else if (u + 1 < options.urls.size() || !options.keys.empty())
                 RunLoop(options);
         }
+        gPage.changedAt = plat::TickCount();
         for (const int32_t code : options.keys) {
             std::printf("result SendButtonAction %d\n", k.SendButtonAction(code));
             std::fflush(stdout);
         }
-        RunLoop(options);
+        if (untilDone) {
+            if (!options.keys.empty())
+                done = RunUntilDone(options, start, false) && done;
+            if (!done) {
+                std::fprintf(stderr, "kernelhost: the page was not done after %d ms; the window is written as it is\n",
+                             options.captureTimeoutMs);
+                status = 1;
+            }
+        } else {
+            RunLoop(options);
+        }
         if (!options.capture.empty() && cycle + 1 == options.cycles && !kernelhost::CaptureKernelWindow(host, options.capture))
             status = 1;
         k.EndBrowser();
@@ -461,6 +595,12 @@ int main(int argc, char** argv)
         std::printf("%s\n%s", kUsage, kHelp);
         return 0;
     }
+    // The handset's font sizes come first, so that given preferences win.
+    std::string error;
+    std::vector<std::string> handsetPrefs = HandsetFontPrefs(options.handset, options.kernel, error);
+    if (!error.empty())
+        return Usage(error.c_str());
+    options.prefs.insert(options.prefs.begin(), handsetPrefs.begin(), handsetPrefs.end());
     if (!options.direct) {
         return RunThroughControl({options.kernel, options.id, options.urls.empty() ? std::string() : options.urls.front(),
                                   options.runMs, options.untilSlot, options.keys, options.width, options.height,

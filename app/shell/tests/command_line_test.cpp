@@ -90,6 +90,7 @@ TEST(CaptureOptions, TheDesktopOptionsAreTakenOutBeforeTheCommandLine)
         bool ok;
         std::vector<std::string> kept;
         std::vector<int> presses;
+        bool help = false, verbose = false;
     };
     const Row rows[] = {
         {{"nexasim", "--press", "15,12", "--capture", "x.png", "/url:a"}, true, {"nexasim", "/url:a"}, {15, 12}},
@@ -98,6 +99,13 @@ TEST(CaptureOptions, TheDesktopOptionsAreTakenOutBeforeTheCommandLine)
         {{"nexasim", "--press", "down"}, false, {}, {}},
         {{"nexasim", "--press", ""}, false, {}, {}},
         {{"nexasim", "--press"}, false, {}, {}},
+        {{"nexasim", "--help"}, true, {"nexasim"}, {}, true},
+        {{"nexasim", "/url:a", "-h"}, true, {"nexasim", "/url:a"}, {}, true},
+        {{"nexasim", "--verbose", "a.html"}, true, {"nexasim", "a.html"}, {}, false, true},
+        // The handset's own options take one hyphen; a long option nobody knows is a slip.
+        {{"nexasim", "-verbose", "/skin:x"}, true, {"nexasim", "-verbose", "/skin:x"}, {}},
+        {{"nexasim", "--no-such", "a.html"}, false, {}, {}},
+        {{"--help"}, true, {"--help"}, {}},  // the program's own name
     };
     for (const Row& row : rows) {
         std::vector<std::string> arguments = row.arguments;
@@ -111,7 +119,21 @@ TEST(CaptureOptions, TheDesktopOptionsAreTakenOutBeforeTheCommandLine)
         }
         EXPECT_EQ(arguments, row.kept) << name;
         EXPECT_EQ(option.presses, row.presses) << name;
+        EXPECT_EQ(option.help, row.help) << name;
+        EXPECT_EQ(option.verbose, row.verbose) << name;
     }
+}
+
+TEST(CaptureOptions, AWarningOrStopBoxFailsACaptureAnInformationOrQuestionDoesNot)
+{
+    const struct {
+        uint32_t style;
+        bool failed;
+    } rows[] = {
+        {0x30, true}, {0x1030, true}, {0x10, true}, {0x40, false}, {0x24, false}, {0x124, false}, {0, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(sk3::BoxSaysSomethingFailed(row.style), row.failed) << std::hex << row.style;
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ def main():
     program, page = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as home:
         env = scratch_env(home)
-        first = subprocess.Popen([program, "--handset", "NX901", "about:blank"], env=env, stderr=subprocess.PIPE,
+        first = subprocess.Popen([program, "--verbose", "--handset", "NX901", "about:blank"], env=env, stderr=subprocess.PIPE,
                                  text=True, errors="replace")
         lines = []
         started = threading.Event()

@@ -104,6 +104,21 @@ TEST_F(SettingsTest, HomePageDefaultsToTheInstallationsTopMenu)
     EXPECT_EQ(s.GetHomePageURL(), "http://a/");
 }
 
+TEST_F(SettingsTest, TheInstallationsHomePageIsKeptForWhicheverInstallationReadsIt)
+{
+    TestSettings first;
+    first.LoadSettings();
+    first.SaveSettings();
+    EXPECT_EQ(Store().GetString("Arrangement", "ArngHomePageURL", ""), "file:///&Install&\\TopMenu\\index.html");
+    TestSettings other;
+    other.programPath = "C:\\elsewhere\\nexasim";
+    other.LoadSettings();
+    EXPECT_EQ(other.GetHomePageURL(), "file:///C:\\elsewhere\\TopMenu\\index.html");
+    other.SetHomePageURL("http://a/");
+    other.SaveSettings();
+    EXPECT_EQ(Store().GetString("Arrangement", "ArngHomePageURL", ""), "http://a/") << "a page of the user's own stays";
+}
+
 TEST_F(SettingsTest, KeyedAccessorsApplyTheirRules)
 {
     TestSettings s;

@@ -66,6 +66,20 @@ TEST_F(TerminalListTest, HandsetsAreListedInByteOrderOnceEach)
     EXPECT_EQ(list.GetCurrentIndex(), 0);
 }
 
+TEST_F(TerminalListTest, AUserWithoutAHandsetGetsTheNewestGeneration)
+{
+    const auto version = [](int32_t v) { return [v](CSK3SettingsFile& f) { f.SetInt("Property", "SkinKernelVersion", v); }; };
+    Terminal("A-old", version(140));
+    Terminal("B-new", version(190));
+    Terminal("C-mid", version(172));
+    sk3::CSK3CNTTerminalList list;
+    ASSERT_TRUE(list.Build(plat::kNoWindow, 0)) << list.GetErrorText();
+    EXPECT_EQ(list.GetNewestTerminalName(), "B-new");
+    Terminal("D-new", version(190));
+    ASSERT_TRUE(list.Rebuild(false, 0));
+    EXPECT_EQ(list.GetNewestTerminalName(), "D-new") << "of two alike, the later in the list";
+}
+
 TEST_F(TerminalListTest, BrokenFoldersAreLeftOutWithTheirMessage)
 {
     Terminal("good");

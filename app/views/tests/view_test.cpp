@@ -83,6 +83,7 @@ TEST_F(ViewTest, AMissingKernelIsNamedWithItsVersionAndASecondStartStillWorks)
 {
     Start({}, "MISSING");
     EXPECT_FALSE(View().IsBrowserRunning());
+    EXPECT_EQ(sk3::GetSettings()->skinName, "") << "none started yet: the next start chooses again";
     EXPECT_FALSE(View().GetBrowserWnd().IsVisible());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "It can't access DLL\n\"missing_kernel.dll   Ver.1.72\"");
@@ -98,6 +99,11 @@ TEST_F(ViewTest, AMissingKernelIsNamedWithItsVersionAndASecondStartStillWorks)
     EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/");
     EXPECT_EQ(Frame().GetStatusBar().GetPaneText(0), "");
     EXPECT_EQ(shown.size(), 1u);
+    // A handset that cannot start is never kept as the one in use: the last one that started is.
+    View().SelectTerminal("MISSING", "http://example.test/", false);
+    Run();
+    EXPECT_FALSE(View().IsBrowserRunning());
+    EXPECT_EQ(sk3::GetSettings()->skinName, "FAKE");
 }
 
 TEST_F(ViewTest, ABrowserThatDoesNotStartIsReportedAndHidden)
@@ -249,6 +255,7 @@ TEST_F(ViewTest, ErrorsAreNamedOnceAndAbortTheLoad)
     ASSERT_EQ(shown.size(), 1u);  // only the first error is shown
     EXPECT_EQ(shown[0].text, "SK3ATX_INTERNAL_ERR_HTTP_DNS_NOTFOUND\nurl: ");
     EXPECT_GE(FakeKernel().Count("AbortLoadingContents"), 1);
+    EXPECT_EQ(View().GetBrowserErrorCount(), 2) << "a capture fails on a suppressed error too";
 }
 
 TEST_F(ViewTest, TheSuggestedDownloadNameStaysInTheWorkFolder)

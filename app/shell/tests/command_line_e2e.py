@@ -1,0 +1,165 @@
+#!/usr/bin/python3
+"""End-to-end: the program as a user on a fresh account meets it from the command line.
+
+    command_line_e2e.py NEXASIM PAGE.html OUT_FOLDER
+
+Each case runs nexasim without a display for a scratch user with no
+settings. A capture that succeeds draws the page and says nothing; each
+failure gives its one line on standard error and exit code 1; debug output
+goes to the log file, not the terminal; a headless box is answered and
+printed; a capture run never hands over to a copy that runs, while a plain
+second copy says that it did; SIGTERM ends a copy whatever it waits for.
+"""
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
+from scratch_user import scratch_env  # noqa: E402
+
+# Where the sample page's first lines fall within the NX901 screen of the picture.
+TEXT_AREA = (10, 45, 245, 120)
+failures = []
+
+
+def check(name, ok, text, output=""):
+    if not ok:
+        failures.append("%s: %s\n%s" % (name, text, output))
+
+
+def run(args, home, cwd=None):
+    return subprocess.run(args, env=scratch_env(home), cwd=cwd, timeout=90, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, errors="replace")
+
+
+def shows_text(path):
+    from PIL import Image
+
+    if not os.path.isfile(path):
+        return False
+    return any(v < 128 for v in Image.open(path).convert("L").crop(TEXT_AREA).getdata())
+
+
+def refused_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Copy:
+    """A copy of the program that keeps running; its standard error is read as it comes."""
+
+    def __init__(self, args, home):
+        self.proc = subprocess.Popen(args, env=scratch_env(home), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                     text=True, errors="replace")
+        self.lines = []
+        self.seen = threading.Condition()
+        threading.Thread(target=self.read, daemon=True).start()
+
+    def read(self):
+        for line in self.proc.stderr:
+            with self.seen:
+                self.lines.append(line.rstrip("\n"))
+                self.seen.notify_all()
+
+    def wait_for(self, prefix, seconds=30):
+        with self.seen:
+            return self.seen.wait_for(lambda: any(l.startswith(prefix) for l in self.lines), seconds)
+
+    def terminate(self):
+        self.proc.send_signal(signal.SIGTERM)
+        try:
+            return self.proc.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            return None
+
+
+def failure_cases(program, page, out):
+    port = refused_port()
+    missing = os.path.join(os.path.dirname(page), "no-such-page.html")
+    return [
+        # name, arguments, the line that says what failed
+        ("unknown scheme", ["gopher://example.invalid/"], "nexasim: the handset's browser does not open gopher: addresses"),
+        ("missing scheme", ["www.example.invalid"], 'nexasim: "www.example.invalid" is neither an address'),
+        ("mistyped path", [missing], "nexasim: no such file: " + missing),
+        ("refused port", ["http://127.0.0.1:%d/" % port],
+         "nexasim: the page could not be loaded: http://127.0.0.1:%d/" % port),
+        ("kernel that cannot start", ["--handset", "NX401", page],
+         "nexasim: the browser of handset NX401 (nexasim_0401.dll) cannot start"),
+    ]
+
+
+def main():
+    program, page, folder = sys.argv[1:4]
+    os.makedirs(folder, exist_ok=True)
+    out = os.path.join(folder, "command-line.png")
+
+    with tempfile.TemporaryDirectory() as home:
+        proc = run([program, "--help"], home)
+        check("help", proc.returncode == 0 and proc.stdout.startswith("usage: nexasim") and "--capture" in proc.stdout
+              and proc.stderr == "", "exit %d" % proc.returncode, proc.stdout + proc.stderr)
+        proc = run([program, "--no-such-option"], home)
+        check("unknown option", proc.returncode == 2 and "unknown option --no-such-option" in proc.stderr,
+              "exit %d" % proc.returncode, proc.stderr)
+
+    with tempfile.TemporaryDirectory() as home:
+        # A fresh user: the newest handset draws the page; nothing but the picture comes out.
+        proc = run([program, "--capture", out, page], home)
+        check("fresh capture", proc.returncode == 0 and shows_text(out), "exit %d, or no page text in %s"
+              % (proc.returncode, out), proc.stderr)
+        check("quiet run", proc.stdout == "" and proc.stderr == "", "the terminal got output",
+              proc.stdout + proc.stderr)
+        log = os.path.join(home, ".local", "state", "nexasim", "nexasim.log")
+        text = open(log, encoding="utf-8", errors="replace").read() if os.path.isfile(log) else ""
+        check("debug log", "Given memory area" in text and "nexasim: NX901 started" in text,
+              "the log %s lacks the kernel's and the program's debug lines" % log, text[:2000])
+        # A page named from the current folder, as a shell user names it.
+        os.remove(out)
+        proc = run([program, "--capture", out, os.path.basename(page)], home, cwd=os.path.dirname(page))
+        check("relative path", proc.returncode == 0 and shows_text(out), "exit %d" % proc.returncode, proc.stderr)
+
+    for name, args, line in failure_cases(program, page, out):
+        with tempfile.TemporaryDirectory() as home:
+            proc = run([program, "--capture", out] + args, home)
+            lines = proc.stderr.splitlines()
+            check(name, proc.returncode == 1 and any(l.startswith(line) for l in lines),
+                  "exit %d; want a line %r" % (proc.returncode, line), proc.stderr)
+            check(name, all(l.startswith("nexasim: ") for l in lines), "stray output", proc.stderr)
+            if name == "kernel that cannot start":
+                proc = run([program, "--capture", out, page], home)
+                check(name, proc.returncode == 0 and shows_text(out),
+                      "the next run came back to the handset that cannot start", proc.stderr)
+
+    with tempfile.TemporaryDirectory() as home:
+        # Headless, a box that nobody can see is answered and printed; SIGTERM then ends the copy.
+        stuck = Copy([program, "--handset", "NX401", page], home)
+        check("headless box", stuck.wait_for("nexasim: box: "), "no box line", "\n".join(stuck.lines))
+        check("headless box", stuck.terminate() is not None, "SIGTERM did not end the copy")
+
+    with tempfile.TemporaryDirectory() as home:
+        first = Copy([program, "--verbose", "--handset", "NX901", page], home)
+        if not first.wait_for("nexasim: NX901 started"):
+            check("another copy running", False, "the first copy did not start", "\n".join(first.lines))
+        else:
+            proc = run([program, "--capture", out, page], home)
+            check("another copy running", proc.returncode == 0 and shows_text(out) and proc.stderr == "",
+                  "a capture run handed over (exit %d)" % proc.returncode, proc.stderr)
+            proc = run([program, page], home)
+            check("hand-over", proc.returncode == 0 and proc.stderr.startswith("nexasim: another copy is running"),
+                  "a hand-over did not say so", proc.stderr)
+        check("SIGTERM", first.terminate() == 0, "the first copy did not end cleanly after SIGTERM")
+
+    if failures:
+        print("\n".join("FAIL " + f for f in failures))
+        sys.exit(1)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,67 @@
+// What the command line's page check says to the user.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/shell/start_location.h"
+#include "shell_fixture.h"
+
+namespace {
+
+class StartLocationTest : public shelltest::ShellTest {};
+
+TEST_F(StartLocationTest, SaysWhatIsWrongWithThePage)
+{
+    const std::string page = std::filesystem::temp_directory_path() / "start-location-page.html";
+    std::ofstream(page) << "<p>x";
+    const std::string folder = std::filesystem::temp_directory_path();
+    const char* schemes = "http:// https:// file://";
+    struct Row {
+        const char* name;
+        std::string given, location;
+        bool accepted;
+        std::string said;  // "" when the page can be opened
+    } rows[] = {
+        {"an address", "http://a/", "http://a/", true, ""},
+        {"an existing file", page, "file://" + page, true, ""},
+        {"a file: address with a drive and escapes", "x", "file:///C:" + folder + "/start%2Dlocation-page.html#top",
+         true, ""},
+        {"the kernels' drive form", "x", "file:///C|" + page, true, ""},
+        {"a missing file", "/no/such.html", "file:///no/such.html", true, "no such file: /no/such.html"},
+        {"a folder", folder, "file://" + folder, true, "\"" + folder + "\" is a folder, not a page"},
+        {"an unknown scheme", "gopher://a/", "gopher://a/", false,
+         "the handset's browser does not open gopher: addresses (\"gopher://a/\"); it opens http:// https:// file://"},
+        {"no scheme", "www.a.example", "www.a.example", false,
+         "\"www.a.example\" is neither an address (http://..., file://...) nor a file that exists"},
+        {"a drive letter is no scheme", "Q:page.html", "Q:page.html", false,
+         "\"Q:page.html\" is neither an address (http://..., file://...) nor a file that exists"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(sk3::StartLocationProblem(row.given, row.location, row.accepted, schemes), row.said);
+    }
+    std::filesystem::remove(page);
+}
+
+TEST_F(StartLocationTest, APlainArgumentThatIsAFileBecomesItsAbsolutePath)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "start-location-folder";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "page.html") << "<p>x";
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.parent_path());
+    EXPECT_EQ(sk3::AbsoluteFilePath("start-location-folder/./page.html"), (folder / "page.html").string());
+    EXPECT_EQ(sk3::AbsoluteFilePath("start-location-folder/missing.html"), "");
+    EXPECT_EQ(sk3::AbsoluteFilePath("start-location-folder"), "") << "a folder is no page";
+    EXPECT_EQ(sk3::AbsoluteFilePath("http://start-location-folder"), "");
+    // What looks like an address is one, even where a file of that name exists.
+    std::ofstream(folder.parent_path() / "ab:page.html") << "<p>x";
+    EXPECT_EQ(sk3::AbsoluteFilePath("ab:page.html"), "");
+    std::filesystem::remove(folder.parent_path() / "ab:page.html");
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
