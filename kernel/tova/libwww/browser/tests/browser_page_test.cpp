@@ -1825,6 +1825,23 @@ TEST_F(BrowserPageTest, AnAccessKeyFocusesTheElementBoundToIt)
     TakeNotices();
 }
 
+// The key of the element that has the focus already follows its link.
+TEST_F(BrowserPageTest, AnAccessKeyPressedAgainFollowsTheLink)
+{
+    ASSERT_TRUE(Load("<html><body><a href=\"http://road.test/a\" accesskey=1>a</a>"
+                     " <a href=\"http://road.test/b\" accesskey=2>b</a></body></html>"));
+    RunWindow();
+    const char* current = nullptr;
+    EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, fWindow, '2'), 1);
+    ASSERT_NE(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    EXPECT_EQ(LinkOf(TBrowserPane_FocusedTarget(fRoot)), "http://road.test/b");
+    EXPECT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 0) << "only focused";
+    EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, fWindow, '2'), 1);
+    ASSERT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 1);
+    EXPECT_STREQ(current, "http://road.test/b");
+    TakeNotices();
+}
+
 // A frame's scroll-in brings a target into view and leaves the focus alone;
 // without `exact` a pane with no enclosing panes has nothing to scroll.
 TEST_F(BrowserPageTest, AScrollInBringsTheTargetIntoViewWithoutFocusingIt)
