@@ -10,7 +10,7 @@ of its X windows are taken:
     keys the skin draws;
   - Down moves the focus from link to link and, past them, scrolls the page;
     the wheel scrolls it back;
-  - Return follows the focused link, Backspace goes back;
+  - Return and a click follow a link, Backspace goes back;
   - an access key focuses its link, the same key again follows it;
   - every drawn key shows its pressed picture while the mouse holds it;
   - a right click opens the main menu; F10, Up, Right, Up, Return choose
@@ -279,6 +279,15 @@ def run(s, keypad):
     s.key("BackSpace")
     s.settle(s.screen, lambda p: count(p, PINK) == 0 and first_ink_row(p, 40) == top,
              "Backspace did not go back to the page of links", name="back")
+
+    # A click on the first link follows it.
+    link_y = screen_rect[1] + (first[0] + first[1]) // 2
+    s.click(screen_rect[0] + 30, link_y)
+    s.settle(s.screen, lambda p: count(p, PINK) > 10000, "a click on a link did not follow it", name="click")
+    s.move(mx, my)
+    s.key("BackSpace")
+    s.settle(s.screen, lambda p: count(p, PINK) == 0 and first_ink_row(p, 40) == top,
+             "Backspace did not go back from the clicked link's page")
 
     # The access key 3 focuses the third link; pressed again it follows it.
     s.key("3")

@@ -1825,6 +1825,35 @@ TEST_F(BrowserPageTest, AnAccessKeyFocusesTheElementBoundToIt)
     TakeNotices();
 }
 
+// A press on a link gives it the focus; a click on it follows it. A press
+// where no link is changes nothing.
+TEST_F(BrowserPageTest, APressOnALinkFocusesItAndAClickFollowsIt)
+{
+    ASSERT_TRUE(Load("<html><body><p>text</p><a href=\"http://road.test/a\">a link</a><br>"
+                     "<a href=\"http://road.test/b\">b link</a></body></html>"));
+    RunWindow();
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    const TPageFocusTarget* b = nullptr;
+    for (int32_t i = 0; i < state->fMadeCount; ++i)
+        if (LinkOf(&state->fMade[i]) == "http://road.test/b")
+            b = &state->fMade[i];
+    ASSERT_NE(b, nullptr);
+    const int32_t x = b->fRect.fX + b->fRect.fWidth / 2, y = b->fRect.fY + b->fRect.fHeight / 2;
+    const char* current = nullptr;
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x, b->fRect.fY + b->fRect.fHeight + 200, 0, 0, 1, 1, nullptr);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr) << "a press below every link";
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
+    ASSERT_NE(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    EXPECT_EQ(LinkOf(TBrowserPane_FocusedTarget(fRoot)), "http://road.test/b");
+    EXPECT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 0) << "only focused";
+    TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
+    TBrowser_PaneNotifyMouseClick(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
+    ASSERT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 1);
+    EXPECT_STREQ(current, "http://road.test/b");
+    TakeNotices();
+}
+
 // The key of the element that has the focus already follows its link.
 TEST_F(BrowserPageTest, AnAccessKeyPressedAgainFollowsTheLink)
 {
