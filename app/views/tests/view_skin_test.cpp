@@ -47,6 +47,9 @@ TEST(FloatingPlaceTest, TheScreenStandsAboveTheFrameElseBesideItElseAsNearAsTheS
         {"nor to the right: to the left", {0, 0, 1280, 1024}, {1000, 100, 1256, 576}, {744, 100}},
         {"a screen on the left of the primary", {-1280, 0, 0, 1024}, {-1180, 100, -924, 576}, {-924, 100}},
         {"no room anywhere: inside the screen", {0, 0, 600, 500}, {100, 10, 356, 486}, {344, 4}},
+        {"just room above, at the screen's corner", {0, 0, 1280, 1024}, {0, 496, 256, 972}, {0, 0}},
+        {"just room above, at the screen's right edge", {0, 0, 1280, 1024}, {1024, 500, 1280, 976}, {1024, 4}},
+        {"just room on the left, down to the screen's bottom", {0, 0, 1280, 596}, {1000, 100, 1256, 576}, {744, 100}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
