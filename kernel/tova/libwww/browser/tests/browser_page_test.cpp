@@ -1841,9 +1841,24 @@ TEST_F(BrowserPageTest, APressOnALinkFocusesItAndAClickFollowsIt)
     ASSERT_NE(b, nullptr);
     const int32_t x = b->fRect.fX + b->fRect.fWidth / 2, y = b->fRect.fY + b->fRect.fHeight / 2;
     const char* current = nullptr;
-    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x, b->fRect.fY + b->fRect.fHeight + 200, 0, 0, 1, 1, nullptr);
-    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr) << "a press below every link";
-    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
+    const struct {
+        const char* name;
+        int32_t x, y;
+    } misses[] = {
+        {"below every link", x, b->fRect.fY + b->fRect.fHeight + 200},
+        {"just right of the link", b->fRect.fX + b->fRect.fWidth, y},
+        {"just below the link", x, b->fRect.fY + b->fRect.fHeight},
+        {"just left of the link", b->fRect.fX - 1, y},
+        {"just above the link", x, b->fRect.fY - 1},
+    };
+    for (const auto& miss : misses) {
+        TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, miss.x, miss.y, 0, 0, 1, 1, nullptr);
+        EXPECT_TRUE(TBrowserPane_FocusedTarget(fRoot) == nullptr ||
+                    LinkOf(TBrowserPane_FocusedTarget(fRoot)) != "http://road.test/b")
+            << miss.name;
+    }
+    // Its top-left corner is the link's.
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, b->fRect.fX, b->fRect.fY, 0, 0, 1, 1, nullptr);
     ASSERT_NE(TBrowserPane_FocusedTarget(fRoot), nullptr);
     EXPECT_EQ(LinkOf(TBrowserPane_FocusedTarget(fRoot)), "http://road.test/b");
     EXPECT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 0) << "only focused";
