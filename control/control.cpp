@@ -83,6 +83,22 @@ bool SameNameNoCase(const char16_t* a, const char* b)
 
 constexpr char kWindowClass[] = "SK3ATXCtrl_NXHTML_Window";
 
+// The control's window holds the kernel's browser window and nothing of its
+// own to type into: the keyboard focus it is given goes on to that window,
+// where the kernel reads the keys.
+plat::LResult ControlWindowProcedure(plat::WindowHandle window, plat::MessageId message, plat::WParam wParam,
+                                     plat::LParam lParam)
+{
+    if (message == plat::msg::SetFocus) {
+        for (plat::WindowHandle child : plat::WindowChildren(window))
+            if (plat::WindowIsShown(child)) {
+                plat::WindowFocusSet(child);
+                return 0;
+            }
+    }
+    return plat::WindowDefaultProcedure(window, message, wParam, lParam);
+}
+
 // The control's own window class, registered with the first window and
 // removed when the library goes.
 struct WindowClass {
@@ -90,7 +106,7 @@ struct WindowClass {
     void ensure()
     {
         if (!registered)
-            registered = plat::WindowClassAdd(kWindowClass, plat::WindowDefaultProcedure);
+            registered = plat::WindowClassAdd(kWindowClass, ControlWindowProcedure);
     }
     ~WindowClass()
     {

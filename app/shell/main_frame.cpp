@@ -2,6 +2,7 @@
 #include "app/shell/main_frame.h"
 
 #include "app/shell/application.h"
+#include "app/shell/main_menu.h"
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
 #include "app/shell/work_folder.h"
@@ -154,6 +155,9 @@ plat::LResult CSK3StdMainFrame::OnCreateMessage(plat::WParam, plat::LParam)
     system.Append(ui::mf::String, IDM_ACTIVEXINFO, LoadResString(ids::kSystemMenuControlInfo))
         .AppendSeparator()
         .Append(ui::mf::String, ui::sc::Close, LoadResString(ids::kSystemMenuClose));
+    // The frame is as big as the handset: the main menu opens as a popup
+    // (F10, a right click) instead of taking a bar's room.
+    SetPopupMenu(BuildMainMenu());
     if (settings && settings->menuBarVisible == 0)
         SetMenu(nullptr);
     ShowBars();

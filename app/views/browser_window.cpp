@@ -1,11 +1,14 @@
 // The browser window: the control's home over the skin's screen area, docked or floating.
 #include "app/views/browser_window.h"
 
+#include <algorithm>
+
 #include "app/shell/settings.h"
 #include "app/views/event_sink.h"
 #include "app/views/view.h"
 #include "platform/com/connection.h"
 #include "platform/loop/display.h"
+#include "platform/ui/document.h"
 #include "platform/ui/ui.h"
 
 namespace sk3 {
@@ -17,7 +20,32 @@ namespace {
 constexpr plat::Guid kEventInterfaceId = plat::MakeGuid(kSk3EventInterfaceIdText);
 constexpr uint32_t kControlId = 100;
 
+plat::WindowHandle TopLevelOf(plat::WindowHandle window)
+{
+    for (plat::WindowHandle parent = plat::WindowParent(window); parent != plat::kNoWindow;
+         parent = plat::WindowParent(parent))
+        window = parent;
+    return window;
+}
+
 }  // namespace
+
+CPoint FloatingPlaceBesideFrame(const plat::Rect& frame, const CSize& size, const plat::Rect& screen)
+{
+    const auto fits = [&](int32_t x, int32_t y) {
+        return x >= screen.left && y >= screen.top && x + size.cx <= screen.right && y + size.cy <= screen.bottom;
+    };
+    const CPoint places[] = {
+        {frame.left, frame.top - size.cy},
+        {frame.right, frame.top},
+        {frame.left - size.cx, frame.top},
+    };
+    for (const CPoint& p : places)
+        if (fits(p.x, p.y))
+            return p;
+    return {std::max(screen.left, std::min(frame.right, screen.right - size.cx)),
+            std::max(screen.top, std::min(frame.top, screen.bottom - size.cy))};
+}
 
 CSK3StdBrowserWnd::CSK3StdBrowserWnd() { background = ui::SystemColor(ui::SysColor::Window); }
 
@@ -141,8 +169,10 @@ CPoint CSK3StdBrowserWnd::GetFloatingPosition()
             return {0, 0};
         }
     }
-    const plat::Rect view = ui::WindowScreenRect(m_pView->GetSafeHandle());
-    return {view.left + 32, view.top + 64};
+    // Over the view's corner, where the stock placement puts it, the screen
+    // would hide most of the keypad the skin draws; it stands beside it.
+    return FloatingPlaceBesideFrame(ui::WindowScreenRect(TopLevelOf(m_pView->GetSafeHandle())),
+                                    skin->GetSkinBrowserWindowSize(), plat::Display().screenRect());
 }
 
 void CSK3StdBrowserWnd::SaveFloatingPosition()
@@ -186,6 +216,11 @@ void CSK3StdBrowserWnd::BringToFront()
         plat::WindowBringToTop(GetSafeHandle());
 }
 
+bool CSK3StdBrowserWnd::PreTranslateMessage(const plat::Message& message)
+{
+    return m_pView && m_pView->TranslateShortcut(message);
+}
+
 plat::LResult CSK3StdBrowserWnd::WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam)
 {
     if (m_pView) {
@@ -198,8 +233,14 @@ plat::LResult CSK3StdBrowserWnd::WindowProc(plat::MessageId message, plat::WPara
             return m_pView->Send(message, wParam, lParam);
         case plat::msg::Char:
         case plat::msg::MouseWheel:
+        case plat::msg::ContextMenu:
         case kMsgDropFiles:
             return m_pView->Send(message, wParam, lParam);
+        case plat::msg::SysCommand:
+            // A floating screen is a window of its own; its menus are the main frame's.
+            if ((wParam & 0xFFF0) == ui::sc::KeyMenu && GetParentHandle() == plat::kNoWindow)
+                return plat::MessageSend(TopLevelOf(m_pView->GetSafeHandle()), message, wParam, lParam);
+            break;
         case plat::msg::KillFocus:
             m_pView->ReleaseKeyVisuals();
             break;

@@ -13,6 +13,13 @@ namespace sk3 {
 class CSK3StdView;
 class CSK3ATXSink;
 
+// Where a floating screen window of `size` stands beside the frame at
+// `frame` on `screen` when no place of its own is stored: above the frame,
+// where the handset's screen is, else to its right, else to its left, else
+// as near to the right as the screen allows; never over the keypad when
+// the screen has room for both.
+[[nodiscard]] CPoint FloatingPlaceBesideFrame(const plat::Rect& frame, const CSize& size, const plat::Rect& screen);
+
 class CSK3StdBrowserWnd : public plat::ui::Window {
 public:
     CSK3StdBrowserWnd();
@@ -41,7 +48,10 @@ public:
     void BringToFront();
 
     void OnPaint(plat::gfx::DrawContext& dc) override;
-    // Keys, the wheel and dropped files go to the view.
+    // The view's keyboard shortcuts, also for the windows inside this one.
+    bool PreTranslateMessage(const plat::Message& message) override;
+    // Keys, the wheel, dropped files and the context menu go to the view,
+    // the keyboard's menu requests to the main frame.
     plat::LResult WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam) override;
 
     [[nodiscard]] bool IsRunning() const { return m_bRunning; }

@@ -180,6 +180,11 @@ public:
     virtual bool TranslateKeyDown(uint32_t vk);
     virtual bool TranslateKeyUp(uint32_t vk);
     virtual bool TranslateWheel(uint32_t flags, short delta);
+    // Keys that are the simulator's rather than the handset's, for whichever
+    // of its windows has the focus: Backspace goes back in the history
+    // (outside a text field). True when the message was taken.
+    virtual bool TranslateShortcut(const plat::Message& message);
+    bool PreTranslateMessage(const plat::Message& message) override { return TranslateShortcut(message); }
     virtual bool OnSkinButtonDown(int x, int y);
     // One tick of the pressed button's timer; elapsedMs is the tick period.
     virtual void OnSkinButtonTick(int elapsedMs);

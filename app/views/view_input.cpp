@@ -88,6 +88,19 @@ bool CSK3StdView::TranslateWheel(uint32_t, short delta)
     return true;
 }
 
+bool CSK3StdView::TranslateShortcut(const plat::Message& message)
+{
+    if (message.message != plat::msg::KeyDown || message.wParam != ui::vk::Back || m_bInputLocked)
+        return false;
+    // A text field keeps its Backspace.
+    if (plat::WindowClassOf(message.window) == ui::kEditClass)
+        return false;
+    if (!IsBrowserUsable() || !m_bCanGoBack)
+        return false;
+    OnHistoryBack();
+    return true;
+}
+
 void CSK3StdView::CheckKeyWord(uint32_t vk)
 {
     if (m_bInKeyDown)

@@ -2,6 +2,7 @@
 #include "control/tests/control_fixture.h"
 #include "platform/com/address_table.h"
 #include "platform/com/class_registry.h"
+#include "platform/loop/window.h"
 
 #include <gtest/gtest.h>
 
@@ -327,6 +328,36 @@ TEST_F(Members, EveryMemberRunsWithItsDeclaredArguments)
     }
     EXPECT_TRUE(control->BrowserStarted());
     EXPECT_GT(FakeKernel().calls.size(), 200u) << "the members reached the kernel";
+}
+
+// The control's window has nothing to type into: the focus it is given goes
+// on to the kernel's window inside it, which reads the keys.
+TEST_F(Members, TheFocusGivenToTheControlsWindowGoesOnToTheKernelsWindow)
+{
+    ASSERT_TRUE(plat::WindowClassAdd("FocusTestWindow", plat::WindowDefaultProcedure));
+    plat::CreateInfo host;
+    host.className = "FocusTestWindow";
+    const plat::WindowHandle parent = plat::WindowCreate(host);
+    ASSERT_NE(parent, plat::kNoWindow);
+    ASSERT_EQ(control->ActivateInPlace(parent, 0, 0, 100, 100), plat::S_OK);
+    uint32_t window = 0;
+    ASSERT_EQ(control->GetControlWindow(&window), plat::S_OK);
+    // Without a shown child the control's window keeps the focus.
+    EXPECT_EQ(plat::WindowFocusSet(window), plat::kNoWindow);
+    EXPECT_EQ(plat::WindowFocusGet(), window);
+    plat::WindowFocusSet(plat::kNoWindow);
+    plat::CreateInfo inner;
+    inner.className = "FocusTestWindow";
+    inner.parent = window;
+    const plat::WindowHandle kernel = plat::WindowCreate(inner);
+    ASSERT_NE(kernel, plat::kNoWindow);
+    plat::WindowShow(kernel, true);
+    (void)plat::WindowFocusSet(window);
+    EXPECT_EQ(plat::WindowFocusGet(), kernel);
+    plat::WindowFocusSet(plat::kNoWindow);
+    control->DeactivateInPlace();
+    plat::WindowDestroy(parent);
+    plat::WindowClassRemove("FocusTestWindow");
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ public:
         auto it = windows_.find(window);
         if (it == windows_.end())
             return;
+        keepKeyboard(it->second.window);
         SDL_DestroyWindow(it->second.window);
         windows_.erase(it);
     }
@@ -138,6 +139,7 @@ public:
             SDL_ShowWindow(s->window);
             present(window, *s);
         } else {
+            keepKeyboard(s->window);
             SDL_HideWindow(s->window);
         }
     }
@@ -198,6 +200,31 @@ private:
         return &windows_.emplace(window, Shown{w, false}).first->second;
     }
 
+    // A window that goes while it has the keyboard would leave it with no
+    // window at all (without a window manager nothing takes it back): the
+    // window that holds the focus gets it at the next reconcile.
+    void keepKeyboard(SDL_Window* going)
+    {
+        if (SDL_GetKeyboardFocus() == going)
+            refocus_ = true;
+    }
+
+    void giveKeyboardBack()
+    {
+        refocus_ = false;
+        const DisplayInputHooks hooks = DisplayGetInputHooks();
+        WindowHandle top = hooks.focus ? hooks.focus() : kNoWindow;
+        if (top == kNoWindow || !WindowExists(top))
+            top = WindowFocusGet();
+        for (WindowHandle w = top; w != kNoWindow; w = WindowParent(w))
+            top = w;
+        auto it = windows_.find(top);
+        if (it == windows_.end() || !it->second.visible)
+            it = std::find_if(windows_.begin(), windows_.end(), [](const auto& entry) { return entry.second.visible; });
+        if (it != windows_.end())
+            SDL_SetWindowInputFocus(it->second.window);
+    }
+
     WindowHandle handleOf(Uint32 sdlId) const
     {
         for (const auto& [handle, s] : windows_)
@@ -217,12 +244,16 @@ private:
             const bool show = WindowExists(handle) && WindowParent(handle) == kNoWindow && WindowIsShown(handle);
             if (show != s.visible) {
                 s.visible = show;
-                if (show)
+                if (show) {
                     SDL_ShowWindow(s.window);
-                else
+                } else {
+                    keepKeyboard(s.window);
                     SDL_HideWindow(s.window);
+                }
             }
         }
+        if (refocus_)
+            giveKeyboardBack();
     }
 
     void present(WindowHandle handle, Shown& s)
@@ -357,7 +388,9 @@ private:
         }
         const LParam info = 1 | (static_cast<LParam>(k.keysym.scancode & 0xFF) << 16) |
                             (k.repeat ? (1 << 30) : 0) | (down ? 0 : (LParam{3} << 30));
-        const MessageId message = alt ? (down ? msg::SysKeyDown : msg::SysKeyUp) : (down ? msg::KeyDown : msg::KeyUp);
+        // F10 is a system key with or without Alt: it asks for the menu.
+        const bool system = alt || key == vk::F10;
+        const MessageId message = system ? (down ? msg::SysKeyDown : msg::SysKeyUp) : (down ? msg::KeyDown : msg::KeyUp);
         MessagePost(target, message, key, info);
         // Keys that type a control character, as the system's key translation gives them.
         if (down && !alt && (key == vk::Back || key == vk::Tab || key == vk::Return || key == vk::Escape))
@@ -435,6 +468,7 @@ private:
 
     std::map<WindowHandle, Shown> windows_;
     Uint32 wakeEvent_ = 0;
+    bool refocus_ = false;
     std::atomic<bool> woken_{false};
     std::chrono::steady_clock::time_point lastPresent_{};
 };

@@ -64,6 +64,7 @@ inline constexpr uint32_t F1 = 0x70;
 inline constexpr uint32_t F4 = 0x73;
 inline constexpr uint32_t F6 = 0x75;
 inline constexpr uint32_t F7 = 0x76;
+inline constexpr uint32_t F10 = 0x79;
 inline constexpr uint32_t F12 = 0x7B;
 inline constexpr uint32_t NumLock = 0x90;
 inline constexpr uint32_t Scroll = 0x91;

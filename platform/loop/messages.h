@@ -40,6 +40,7 @@ inline constexpr MessageId Close = 0x0010;  // the default procedure destroys th
 inline constexpr MessageId Quit = 0x0012;   // wParam: exit code; never sent to a window
 inline constexpr MessageId EraseBackground = 0x0014;
 inline constexpr MessageId Show = 0x0018;  // wParam: 1 shown, 0 hidden
+inline constexpr MessageId ContextMenu = 0x007B;  // wParam: the window clicked; lParam: screen x | y << 16
 inline constexpr MessageId NcCreate = 0x0081;
 inline constexpr MessageId NcDestroy = 0x0082;   // last message; children are gone
 inline constexpr MessageId NcCalcSize = 0x0083;

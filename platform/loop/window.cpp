@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/loop/display.h"
+#include "platform/loop/keys.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/loop_internal.h"
 #include "platform/sys/thread.h"
@@ -640,8 +641,49 @@ std::vector<Rect> WindowPaintRegion(WindowHandle window)
     return record ? record->paintRects : std::vector<Rect>{};
 }
 
-LResult WindowDefaultProcedure(WindowHandle window, MessageId message, WParam, LParam)
+namespace {
+
+constexpr uint32_t kKeyMenuCommand = 0xF100;  // SysCommand: the menu asked for from the keyboard
+
+WindowHandle TopLevelOf(WindowHandle window)
 {
+    for (WindowHandle parent = WindowParent(window); parent != kNoWindow; parent = WindowParent(parent))
+        window = parent;
+    return window;
+}
+
+}  // namespace
+
+LResult WindowDefaultProcedure(WindowHandle window, MessageId message, WParam wParam, LParam lParam)
+{
+    // What a window leaves to the default goes where the system sends it:
+    // the wheel and the context menu up to the parent, a right click becomes
+    // a context-menu request, F10 and Alt+Space ask the top-level window for
+    // its menu and its system menu.
+    switch (message) {
+    case msg::MouseWheel:
+    case msg::ContextMenu:
+        if (const WindowHandle parent = WindowParent(window); parent != kNoWindow)
+            return MessageSend(parent, message, wParam, lParam);
+        return 0;
+    case msg::RButtonUp: {
+        Rect at = WindowGetRect(window);
+        for (WindowHandle w = WindowParent(window); w != kNoWindow; w = WindowParent(w)) {
+            const Rect p = WindowGetRect(w);
+            at.left += p.left;
+            at.top += p.top;
+        }
+        return MessageSend(window, msg::ContextMenu, window,
+                           MakeLParam(at.left + LowWord(static_cast<uintptr_t>(lParam)),
+                                      at.top + HighWord(static_cast<uintptr_t>(lParam))));
+    }
+    case msg::SysKeyDown:
+        if (wParam == vk::F10 || wParam == vk::Space)
+            return MessageSend(TopLevelOf(window), msg::SysCommand, kKeyMenuCommand, wParam == vk::Space ? ' ' : 0);
+        return 0;
+    default:
+        break;
+    }
     if (message == msg::Close)
         WindowDestroy(window);
     if (message == msg::Paint) {

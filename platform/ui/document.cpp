@@ -270,6 +270,7 @@ const MessageMap* FrameWindow::ThisMap()
         MapMessage<FrameWindow, &FrameWindow::OnSizeMessage>(plat::msg::Size),
         MapMessage<FrameWindow, &FrameWindow::OnCloseMessage>(plat::msg::Close),
         MapMessage<FrameWindow, &FrameWindow::OnSysCommandMessage>(plat::msg::SysCommand),
+        MapMessage<FrameWindow, &FrameWindow::OnContextMenuMessage>(plat::msg::ContextMenu),
         MapMessage<FrameWindow, &FrameWindow::OnDestroyMessage>(plat::msg::Destroy),
         MapCommand<FrameWindow, &FrameWindow::OnToggleToolBar>(ID_VIEW_TOOLBAR),
         MapCommand<FrameWindow, &FrameWindow::OnToggleStatusBar>(ID_VIEW_STATUS_BAR),
@@ -431,11 +432,35 @@ Menu& FrameWindow::GetSystemMenu()
     return *systemMenu_;
 }
 
-LResult FrameWindow::OnSysCommandMessage(WParam wParam, LParam)
+LResult FrameWindow::OnSysCommandMessage(WParam wParam, LParam lParam)
 {
-    if ((wParam & 0xFFF0) == sc::Close)
+    const uint32_t command = static_cast<uint32_t>(wParam) & 0xFFF0;
+    if (command == sc::Close)
         OnClose();
+    if (command == sc::KeyMenu) {
+        const Rect at = WindowScreenRect(GetSafeHandle());
+        if (lParam != ' ') {
+            TrackMainMenu(at.left, at.top);
+        } else if (const uint32_t chosen = TrackPopupMenu(GetSystemMenu(), at.left, at.top, *this, tpm::ReturnCmd)) {
+            Send(plat::msg::SysCommand, chosen, 0);
+        }
+    }
     return 0;
+}
+
+LResult FrameWindow::OnContextMenuMessage(WParam, LParam lParam)
+{
+    TrackMainMenu(LowWord(static_cast<uintptr_t>(lParam)), HighWord(static_cast<uintptr_t>(lParam)));
+    return 0;
+}
+
+bool FrameWindow::TrackMainMenu(int32_t screenX, int32_t screenY)
+{
+    Menu* menu = GetMainMenu();
+    if (!menu)
+        return false;
+    TrackPopupMenu(*menu, screenX, screenY, *this);
+    return true;
 }
 
 namespace {

@@ -68,6 +68,7 @@ inline constexpr uint32_t Move = 0xF010;
 inline constexpr uint32_t Minimize = 0xF020;
 inline constexpr uint32_t Maximize = 0xF030;
 inline constexpr uint32_t Close = 0xF060;
+inline constexpr uint32_t KeyMenu = 0xF100;  // lParam ' ': the system menu, 0: the main menu
 inline constexpr uint32_t Restore = 0xF120;
 }  // namespace sc
 
@@ -215,6 +216,13 @@ public:
     // The system menu: Restore, Move, Size, Minimize, Maximize, a separator
     // and Close until the frame changes it; its items send SysCommand.
     [[nodiscard]] Menu& GetSystemMenu();
+    // The main menu without a bar: it opens as a popup at the frame's
+    // top-left corner (F10) or where the context menu is asked for. A menu
+    // bar's menu, while one is set, is the one shown.
+    void SetPopupMenu(std::unique_ptr<Menu> menu) { popupMenu_ = std::move(menu); }
+    [[nodiscard]] Menu* GetMainMenu() const { return menu_ ? menu_.get() : popupMenu_.get(); }
+    // Tracks the main menu at a screen point; false without one.
+    bool TrackMainMenu(int32_t screenX, int32_t screenY);
 
     // Bars made as children of this frame take part in its layout in the
     // order they are added.
@@ -238,8 +246,10 @@ public:
 protected:
     LResult OnSizeMessage(WParam wParam, LParam lParam);
     LResult OnCloseMessage(WParam wParam, LParam lParam);
-    // Close closes the frame; the other commands change nothing here.
+    // Close closes the frame, KeyMenu opens the system or the main menu;
+    // the other commands change nothing here.
     LResult OnSysCommandMessage(WParam wParam, LParam lParam);
+    LResult OnContextMenuMessage(WParam wParam, LParam lParam);
     LResult OnDestroyMessage(WParam wParam, LParam lParam);
     void OnToggleToolBar();
     void OnToggleStatusBar();
@@ -251,6 +261,7 @@ private:
     std::unique_ptr<Menu> menu_;
     std::unique_ptr<MenuBar> menuBar_;
     std::unique_ptr<Menu> systemMenu_;
+    std::unique_ptr<Menu> popupMenu_;
     std::vector<ControlBar*> bars_;
 };
 

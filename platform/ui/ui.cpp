@@ -28,7 +28,6 @@ struct Attributes {
 struct Shared {
     std::mutex mutex;
     std::unordered_map<WindowHandle, Attributes> attributes;
-    WindowHandle focus = kNoWindow;
     WindowHandle capture = kNoWindow;
     bool shift = false;
     bool control = false;
@@ -143,8 +142,6 @@ void AttributesForget(WindowHandle window)
 {
     std::lock_guard lock(S().mutex);
     S().attributes.erase(window);
-    if (S().focus == window)
-        S().focus = kNoWindow;
     if (S().capture == window)
         S().capture = kNoWindow;
 }
@@ -328,32 +325,17 @@ bool ControlSetText(WindowHandle window, std::string_view text)
     return true;
 }
 
+// One focus for the whole program: the loop's, which windows outside this
+// layer (the kernels' own) set and read too, so that keys follow whichever
+// window took the focus last.
 WindowHandle FocusSet(WindowHandle window)
 {
     if (window != kNoWindow && (!WindowExists(window) || !WindowIsEnabled(window)))
         return kNoWindow;
-    WindowHandle old;
-    {
-        std::lock_guard lock(S().mutex);
-        old = S().focus;
-        if (old == window)
-            return old;
-        S().focus = window;
-    }
-    if (old != kNoWindow && WindowExists(old))
-        MessageSend(old, plat::msg::KillFocus, window, 0);
-    if (window != kNoWindow && FocusGet() == window)
-        MessageSend(window, plat::msg::SetFocus, old, 0);
-    return old;
+    return WindowFocusSet(window);
 }
 
-WindowHandle FocusGet()
-{
-    std::lock_guard lock(S().mutex);
-    if (S().focus != kNoWindow && !WindowExists(S().focus))
-        S().focus = kNoWindow;
-    return S().focus;
-}
+WindowHandle FocusGet() { return WindowFocusGet(); }
 
 WindowHandle CaptureSet(WindowHandle window)
 {

@@ -1,6 +1,8 @@
 // The main frame's system menu, help, bar switches and the application status bar with its mode and zoom bars; the communication-speed dialog.
 #include "app/views/tests/view_fixture.h"
 
+#include <algorithm>
+
 #include "app/dialogs/mode_bars.h"
 #include "app/dialogs/progress_dialogs.h"
 #include "app/dialogs/scroll_bars.h"
@@ -19,6 +21,28 @@ protected:
     [[nodiscard]] CIsmStatusBar& Band() const { return *AppFrame().GetIsmStatusBar(); }
     [[nodiscard]] static sk3::CSK3CNTSettings& Settings() { return *sk3::GetSettings(); }
 };
+
+// The main menu, opened without a bar (F10, a right click), reaches the
+// program's dialogs, and each of its items is a command someone takes.
+TEST_F(FrameTest, EveryItemOfTheMainMenuIsACommandTheProgramTakes)
+{
+    Start({});
+    EXPECT_EQ(Frame().GetMenuBar(), nullptr) << "the frame keeps the handset's size";
+    plat::ui::Menu* menu = Frame().GetMainMenu();
+    ASSERT_NE(menu, nullptr);
+    std::vector<uint32_t> ids;
+    for (const plat::ui::MenuItem& top : menu->items) {
+        ASSERT_TRUE(top.popup) << top.text;
+        for (const plat::ui::MenuItem& item : top.popup->items)
+            if (!(item.flags & plat::ui::mf::Separator)) {
+                ids.push_back(item.id);
+                EXPECT_TRUE(Frame().OnCmdMsg(item.id, plat::ui::kProbeCommand, nullptr)) << item.text;
+            }
+    }
+    for (const uint32_t wanted : {sk3::ID_APP_ABOUT, sk3::ID_HELP_TOPICS, sk3::ID_OPEN_FILE, sk3::ID_COMM_SPEED,
+                                  sk3::ID_HISTORY_BACK, sk3::ID_JUMP_URL})
+        EXPECT_NE(std::find(ids.begin(), ids.end(), wanted), ids.end()) << wanted;
+}
 
 TEST_F(FrameTest, TheSystemMenuOffersTheControlInformationAndClose)
 {

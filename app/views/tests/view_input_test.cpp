@@ -130,6 +130,49 @@ TEST_F(InputTest, DesktopKeysMapToHandsetKeys)
     EXPECT_TRUE(SentKeys().empty());
 }
 
+// Backspace, wherever the focus is in the simulator's windows, goes back in
+// the history, but only when there is a page to go back to and not in a text field.
+TEST_F(InputTest, BackspaceGoesBackOutsideATextField)
+{
+    int back = 0;
+    FakeKernel().handlers["GetHistoryCount"] = [&back](FakeKernelCall& call) {
+        *call.args[0].As<int32_t>() = back;
+        *call.args[1].As<int32_t>() = 0;
+        return 0;
+    };
+    const auto backspace = [this](plat::WindowHandle to) {
+        FakeKernel().calls.clear();
+        plat::Message m{};
+        m.window = to;
+        m.message = plat::msg::KeyDown;
+        m.wParam = plat::ui::vk::Back;
+        const bool taken = app->PreTranslateMessage(m);
+        return std::make_pair(taken, FakeKernel().Count("JumpHistory"));
+    };
+    View().Navigate("http://example.test/second.html");
+    Run();
+    const plat::WindowHandle control = View().GetControl().GetSafeHandle();
+    EXPECT_EQ(backspace(control), std::make_pair(false, 0)) << "nothing to go back to";
+    back = 1;
+    View().Navigate("http://example.test/third.html");
+    Run();
+    for (const plat::WindowHandle to : {control, View().GetSafeHandle(), View().GetBrowserWnd().GetSafeHandle()}) {
+        EXPECT_EQ(backspace(to), std::make_pair(true, 1)) << to;
+        EXPECT_EQ(FakeKernel().Last("JumpHistory")->args[0].Int(), -1);
+    }
+    plat::ui::ControlParams edit;
+    edit.className = plat::ui::kEditClass;
+    edit.style = plat::ui::ws::Child | plat::ui::ws::Visible;
+    edit.parent = control;
+    const plat::WindowHandle field = plat::ui::ControlCreate(edit);
+    ASSERT_NE(field, plat::kNoWindow);
+    EXPECT_EQ(backspace(field), std::make_pair(false, 0)) << "a text field keeps its Backspace";
+    plat::WindowDestroy(field);
+    View().SetInputLock(true);
+    EXPECT_EQ(backspace(control), std::make_pair(false, 0)) << "input locked";
+    View().SetInputLock(false);
+}
+
 TEST_F(InputTest, TheWordLvsvWithCtrlStartsTheSSLLogOnce)
 {
     const auto type = [this](const char* word) {

@@ -14,21 +14,49 @@ TEST_F(ViewTest, AFloatingScreenKeepsItsPlacePerSkinUnlessCtrlIsHeld)
     Start({}, "FLOAT");
     sk3::CSK3StdBrowserWnd& screen = View().GetBrowserWnd();
     ASSERT_EQ(screen.GetParentHandle(), plat::kNoWindow);  // a window of its own
-    const plat::Rect view = plat::ui::WindowScreenRect(View().GetSafeHandle());
-    // Nothing stored yet: the view's corner moved by (32, 64).
-    EXPECT_EQ(screen.GetRect().left, view.left + 32);
-    EXPECT_EQ(screen.GetRect().top, view.top + 64);
+    const plat::Rect frame = plat::ui::WindowScreenRect(app->mainWindow->GetSafeHandle());
+    // Nothing stored yet: beside the frame, hiding none of the skin's keys.
+    const plat::Rect first = screen.GetRect();
+    EXPECT_TRUE(first.right <= frame.left || first.left >= frame.right || first.bottom <= frame.top ||
+                first.top >= frame.bottom)
+        << "screen " << first.left << "," << first.top << " frame " << frame.left << "," << frame.top;
 
     sk3::GetSettings()->SetBrowserPos("FLOAT", {100, 50});
     EXPECT_EQ(screen.GetFloatingPosition().x, 100);
     EXPECT_EQ(screen.GetFloatingPosition().y, 50);
     plat::ui::KeyStateSet(plat::ui::vk::Control, true);
-    EXPECT_EQ(screen.GetFloatingPosition().x, view.left + 32);
+    EXPECT_EQ(screen.GetFloatingPosition().x, first.left);
+    EXPECT_EQ(screen.GetFloatingPosition().y, first.top);
     plat::ui::KeyStateSet(plat::ui::vk::Control, false);
     // A stored place off the screen becomes the screen's corner.
     sk3::GetSettings()->SetBrowserPos("FLOAT", {5000, 50});
     EXPECT_EQ(screen.GetFloatingPosition().x, 0);
     EXPECT_EQ(screen.GetFloatingPosition().y, 0);
+}
+
+TEST(FloatingPlaceTest, TheScreenStandsAboveTheFrameElseBesideItElseAsNearAsTheScreenAllows)
+{
+    const sk3::CSize size{256, 496};
+    const struct {
+        const char* name;
+        plat::Rect screen, frame;
+        sk3::CPoint place;
+    } cases[] = {
+        {"room above", {0, 0, 1280, 1024}, {100, 550, 356, 1026}, {100, 54}},
+        {"no room above: to the right", {0, 0, 1280, 1024}, {100, 100, 356, 576}, {356, 100}},
+        {"nor to the right: to the left", {0, 0, 1280, 1024}, {1000, 100, 1256, 576}, {744, 100}},
+        {"a screen on the left of the primary", {-1280, 0, 0, 1024}, {-1180, 100, -924, 576}, {-924, 100}},
+        {"no room anywhere: inside the screen", {0, 0, 600, 500}, {100, 10, 356, 486}, {344, 4}},
+        {"just room above, at the screen's corner", {0, 0, 1280, 1024}, {0, 496, 256, 972}, {0, 0}},
+        {"just room above, at the screen's right edge", {0, 0, 1280, 1024}, {1024, 500, 1280, 976}, {1024, 4}},
+        {"just room on the left, down to the screen's bottom", {0, 0, 1280, 596}, {1000, 100, 1256, 576}, {744, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const sk3::CPoint at = sk3::FloatingPlaceBesideFrame(c.frame, size, c.screen);
+        EXPECT_EQ(at.x, c.place.x);
+        EXPECT_EQ(at.y, c.place.y);
+    }
 }
 
 TEST_F(ViewTest, AHandedOverLocationTheHandsetRefusesChangesNothing)

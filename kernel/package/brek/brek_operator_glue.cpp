@@ -10,6 +10,7 @@
 #include "package/brek/brek_upload.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_winpage.h"
 
 #include <cstring>
 
@@ -210,7 +211,6 @@ tova_bool OperatorKey_OnKeyDown(CGlueKeyListener* listener, void* target, void* 
 tova_bool OperatorKey_OnKeyChar(CGlueKeyListener* listener, void* target, void* target2, int32_t word,
                                 int32_t character, uint32_t modifiers)
 {
-    (void)target;
     (void)target2;
     (void)word;
     (void)modifiers;
@@ -218,6 +218,11 @@ tova_bool OperatorKey_OnKeyChar(CGlueKeyListener* listener, void* target, void* 
     if (handset < 0)
         return tova_false;
     reinterpret_cast<COperatorKeyListener*>(listener)->fLastHandsetKey = handset;
+    // A handset key is also the page's access key: the first press focuses
+    // the element bound to it, a second one (the focus already there)
+    // activates it.
+    if (auto* window = static_cast<TBrowserWindow*>(target); window && listener->fGlue)
+        (void)TBrowser_WindowNotifyAccessKey(listener->fGlue->fBrowser, window, OperatorKey_AccessKeyFor(handset));
     return tova_true;
 }
 
@@ -251,6 +256,17 @@ int32_t OperatorKey_HandsetKeyFor(int32_t character)
         return 10;
     if (character == 'S' || character == 's')
         return 11;
+    return -1;
+}
+
+int32_t OperatorKey_AccessKeyFor(int32_t handsetKey)
+{
+    if (handsetKey >= 0 && handsetKey <= 9)
+        return '0' + handsetKey;
+    if (handsetKey == 10)
+        return '*';
+    if (handsetKey == 11)
+        return '#';
     return -1;
 }
 

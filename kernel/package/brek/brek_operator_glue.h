@@ -30,3 +30,6 @@ int32_t OperatorGlue_ClearSharedObjects(CBrowserGlue* glue);
 // The handset key a typed character stands for (digits 0 to 9, A the
 // asterisk 10, S the hash 11), -1 for any other character.
 int32_t OperatorKey_HandsetKeyFor(int32_t character);
+// The access key of a page that a handset key (0 to 11) presses: the digit's
+// character, '*' for the asterisk, '#' for the hash; -1 for any other key.
+int32_t OperatorKey_AccessKeyFor(int32_t handsetKey);

@@ -464,3 +464,36 @@ TEST_F(FrameworkTest, PopupMenusShowTheUpdateStateAndReturnTheChoice)
 }
 
 }  // namespace
+
+namespace {
+
+// The drawn controls' focus and the loop's are one: a window outside this
+// layer (a kernel's own) that takes the focus gets the keys the display hands out.
+TEST(FocusTest, TheControlsFocusIsTheLoopsFocus)
+{
+    ASSERT_TRUE(plat::WindowClassAdd("PlainFocusWindow", plat::WindowDefaultProcedure));
+    plat::CreateInfo info;
+    info.className = "PlainFocusWindow";
+    const plat::WindowHandle plain = plat::WindowCreate(info);
+    ui::ControlParams params;
+    params.className = ui::kEditClass;
+    params.style = ui::ws::Visible;
+    const plat::WindowHandle edit = ui::ControlCreate(params);
+    ASSERT_NE(plain, plat::kNoWindow);
+    ASSERT_NE(edit, plat::kNoWindow);
+
+    ui::FocusSet(edit);
+    EXPECT_EQ(plat::WindowFocusGet(), edit);
+    plat::WindowFocusSet(plain);
+    EXPECT_EQ(ui::FocusGet(), plain);
+    // A disabled window takes no focus, whichever side asks.
+    ui::WindowEnable(edit, false);
+    EXPECT_EQ(ui::FocusSet(edit), plat::kNoWindow);
+    EXPECT_EQ(ui::FocusGet(), plain);
+    plat::WindowDestroy(plain);
+    EXPECT_EQ(ui::FocusGet(), plat::kNoWindow);
+    plat::WindowDestroy(edit);
+    plat::WindowClassRemove("PlainFocusWindow");
+}
+
+}  // namespace

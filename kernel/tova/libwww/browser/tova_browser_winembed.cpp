@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_depot_event.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
@@ -35,6 +36,37 @@ void ClickInput(TBrowserPane* pane, const TPageEvent* event, uintptr_t element)
         TPageDepot_ClickInput(depot, tova_pix(element));
 }
 
+// The focus target under a point of the page, none where there is none.
+TPageFocusTarget* FocusTargetAtPoint(TBrowserPane* pane, int32_t x, int32_t y)
+{
+    TPageFocusState* state = TPageDepot_FocusState(pane);
+    for (int32_t i = 0; state && i < state->fMadeCount; ++i) {
+        TPageFocusTarget* target = &state->fMade[i];
+        const TRect& r = target->fRect;
+        if (!target->fHidden && !target->fPointerKind && x >= r.fX && x < r.fX + r.fWidth && y >= r.fY &&
+            y < r.fY + r.fHeight)
+            return target;
+    }
+    return nullptr;
+}
+
+// The pointer as the keys do it, while the editor does not hit-test its
+// events itself: a press on a link or control gives it the focus, a click
+// on the focused one follows or activates it.
+void PointAtFocusTarget(TBrowserPane* pane, const TPageEvent* event)
+{
+    if ((event->fType != TOVA_PAGEEVENT_MOUSEDOWN && event->fType != TOVA_PAGEEVENT_CLICK) ||
+        (event->fFlags & kPageEvent_ElementIsTarget) || !pane->fWindow)
+        return;
+    TPageFocusTarget* target = FocusTargetAtPoint(pane, event->fX, event->fY);
+    if (!target)
+        return;
+    if (event->fType == TOVA_PAGEEVENT_MOUSEDOWN)
+        (void)TBrowserWindow_ChangeFocus(pane->fWindow, pane, target, 0, 0, 0);
+    else if (TBrowserPane_FocusedTarget(pane) == target)
+        (void)TBrowser_WindowActivateFocus(pane->fWindow->fBrowser, pane->fWindow);
+}
+
 }  // namespace
 
 int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, uintptr_t element)
@@ -45,6 +77,7 @@ int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, ui
     TPageEventBag bag{pane};
     TBrowserPane_HoldPaint(pane, 1);
     ClickInput(pane, event, element);
+    PointAtFocusTarget(pane, event);
     const int32_t answer = TPageDepot_CallDefaultAction(&bag, event, element, 0);
     TBrowserPane_HoldPaint(pane, -1);
     TBrowserPane_UpdateDisplay(pane);

@@ -50,7 +50,11 @@ int32_t TBrowser_WindowNotifyAccessKey(TBrowser* browser, TBrowserWindow* window
             found = target;
     }
     int32_t result = 0;
-    if (found) {
+    if (found && TBrowserPane_FocusedTarget(pane) == found) {
+        // The focus is there already: the key activates the element.
+        (void)TBrowser_WindowActivateFocus(browser, window);
+        result = 1;
+    } else if (found) {
         (void)TBrowserWindow_ChangeFocus(window, pane, found, 0, 0,
                                          kChangeFocus_ScrollIntoView | kChangeFocus_ActivateTextInput |
                                              kChangeFocus_ActNow);

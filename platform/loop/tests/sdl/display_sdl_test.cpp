@@ -68,6 +68,17 @@ protected:
     }
     void TearDown() override { plat::WindowDestroy(top_); }
 
+    // A key pressed in the test's SDL window.
+    [[nodiscard]] SDL_Event KeyDown(SDL_Keycode sym, SDL_Scancode scancode) const
+    {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.windowID = SDL_GetWindowID(sdl_);
+        key.key.state = SDL_PRESSED;
+        key.key.keysym.sym = sym;
+        key.key.keysym.scancode = scancode;
+        return key;
+    }
     void Push(SDL_Event e)
     {
         ASSERT_EQ(SDL_PushEvent(&e), 1);
@@ -145,12 +156,7 @@ TEST_F(SdlDisplayTest, KeysTextAndWheelGoToTheFocus)
 {
     plat::WindowFocusSet(child_);
     Log().clear();
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.windowID = SDL_GetWindowID(sdl_);
-    key.key.state = SDL_PRESSED;
-    key.key.keysym.sym = SDLK_a;
-    key.key.keysym.scancode = SDL_SCANCODE_A;
+    SDL_Event key = KeyDown(SDLK_a, SDL_SCANCODE_A);
     Push(key);
     key.key.keysym.sym = SDLK_RETURN;
     Push(key);
@@ -175,10 +181,28 @@ TEST_F(SdlDisplayTest, KeysTextAndWheelGoToTheFocus)
     EXPECT_EQ(chars[0].wParam, plat::WParam{0x0D});
     EXPECT_EQ(chars[1].wParam, plat::WParam{0x82});
     EXPECT_EQ(chars[2].wParam, plat::WParam{0xA0});
+    // The focus hears the wheel first; left to the default it climbs to the parent.
     const auto wheels = Of(plat::msg::MouseWheel);
-    ASSERT_EQ(wheels.size(), 1u);
+    ASSERT_EQ(wheels.size(), 2u);
     EXPECT_EQ(wheels[0].window, child_);
+    EXPECT_EQ(wheels[1].window, top_);
     EXPECT_EQ(plat::HighWord(wheels[0].wParam), -120);
+}
+
+TEST_F(SdlDisplayTest, F10IsASystemKeyThatAsksTheTopLevelWindowForItsMenu)
+{
+    plat::WindowFocusSet(child_);
+    Log().clear();
+    Push(KeyDown(SDLK_F10, SDL_SCANCODE_F10));
+    EXPECT_TRUE(Of(plat::msg::KeyDown).empty());
+    const auto system = Of(plat::msg::SysKeyDown);
+    ASSERT_EQ(system.size(), 1u);
+    EXPECT_EQ(system[0].window, child_);
+    EXPECT_EQ(system[0].wParam, plat::WParam{0x79});
+    const auto commands = Of(plat::msg::SysCommand);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].window, top_);
+    EXPECT_EQ(commands[0].wParam, plat::WParam{0xF100});
 }
 
 TEST_F(SdlDisplayTest, TheCloseBoxAsksTheWindowToClose)

@@ -1825,6 +1825,67 @@ TEST_F(BrowserPageTest, AnAccessKeyFocusesTheElementBoundToIt)
     TakeNotices();
 }
 
+// A press on a link gives it the focus; a click on it follows it. A press
+// where no link is changes nothing.
+TEST_F(BrowserPageTest, APressOnALinkFocusesItAndAClickFollowsIt)
+{
+    ASSERT_TRUE(Load("<html><body><p>text</p><a href=\"http://road.test/a\">a link</a><br>"
+                     "<a href=\"http://road.test/b\">b link</a></body></html>"));
+    RunWindow();
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    const TPageFocusTarget* b = nullptr;
+    for (int32_t i = 0; i < state->fMadeCount; ++i)
+        if (LinkOf(&state->fMade[i]) == "http://road.test/b")
+            b = &state->fMade[i];
+    ASSERT_NE(b, nullptr);
+    const int32_t x = b->fRect.fX + b->fRect.fWidth / 2, y = b->fRect.fY + b->fRect.fHeight / 2;
+    const char* current = nullptr;
+    const struct {
+        const char* name;
+        int32_t x, y;
+    } misses[] = {
+        {"below every link", x, b->fRect.fY + b->fRect.fHeight + 200},
+        {"just right of the link", b->fRect.fX + b->fRect.fWidth, y},
+        {"just below the link", x, b->fRect.fY + b->fRect.fHeight},
+        {"just left of the link", b->fRect.fX - 1, y},
+        {"just above the link", x, b->fRect.fY - 1},
+    };
+    for (const auto& miss : misses) {
+        TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, miss.x, miss.y, 0, 0, 1, 1, nullptr);
+        EXPECT_TRUE(TBrowserPane_FocusedTarget(fRoot) == nullptr ||
+                    LinkOf(TBrowserPane_FocusedTarget(fRoot)) != "http://road.test/b")
+            << miss.name;
+    }
+    // Its top-left corner is the link's.
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, b->fRect.fX, b->fRect.fY, 0, 0, 1, 1, nullptr);
+    ASSERT_NE(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    EXPECT_EQ(LinkOf(TBrowserPane_FocusedTarget(fRoot)), "http://road.test/b");
+    EXPECT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 0) << "only focused";
+    TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
+    TBrowser_PaneNotifyMouseClick(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
+    ASSERT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 1);
+    EXPECT_STREQ(current, "http://road.test/b");
+    TakeNotices();
+}
+
+// The key of the element that has the focus already follows its link.
+TEST_F(BrowserPageTest, AnAccessKeyPressedAgainFollowsTheLink)
+{
+    ASSERT_TRUE(Load("<html><body><a href=\"http://road.test/a\" accesskey=1>a</a>"
+                     " <a href=\"http://road.test/b\" accesskey=2>b</a></body></html>"));
+    RunWindow();
+    const char* current = nullptr;
+    EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, fWindow, '2'), 1);
+    ASSERT_NE(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    EXPECT_EQ(LinkOf(TBrowserPane_FocusedTarget(fRoot)), "http://road.test/b");
+    EXPECT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 0) << "only focused";
+    EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, fWindow, '2'), 1);
+    ASSERT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 1);
+    EXPECT_STREQ(current, "http://road.test/b");
+    TakeNotices();
+}
+
 // A frame's scroll-in brings a target into view and leaves the focus alone;
 // without `exact` a pane with no enclosing panes has nothing to scroll.
 TEST_F(BrowserPageTest, AScrollInBringsTheTargetIntoViewWithoutFocusingIt)

@@ -1,0 +1,104 @@
+// The main window's menu: the program's commands by topic, opened as a popup.
+#include "app/shell/main_menu.h"
+
+#include <span>
+#include <string>
+
+#include "app/shell/main_frame.h"
+#include "app/views/view.h"
+#include "platform/sys/codepage.h"
+#include "platform/ui/resources.h"
+
+namespace sk3 {
+
+namespace ui = plat::ui;
+
+namespace {
+
+// One item: a command (id), a separator (id 0, no text), texts in UTF-8.
+struct Item {
+    uint32_t id;
+    const char* english;
+    const char* japanese;
+};
+struct Popup {
+    const char* english;
+    const char* japanese;
+    std::span<const Item> items;
+};
+
+constexpr Item kFile[] = {
+    {ID_OPEN_FILE, "&Open File...", "ファイルを開く(&O)..."},
+    {ID_JUMP_URL, "&Jump to URL...", "URLを指定して移動(&J)..."},
+    {0, nullptr, nullptr},
+    {ui::ID_APP_EXIT, "E&xit", "終了(&X)"},
+};
+constexpr Item kBrowser[] = {
+    {ID_HISTORY_BACK, "&Back\tBackspace", "戻る(&B)\tBackspace"},
+    {ID_HISTORY_FORWARD, "&Forward", "進む(&F)"},
+    {ID_RELOAD, "&Reload", "再読み込み(&R)"},
+    {ID_STOP, "&Stop", "中止(&S)"},
+    {ID_HOME, "&Home", "ホーム(&H)"},
+    {0, nullptr, nullptr},
+    {ID_HISTORY, "H&istory...", "履歴(&I)..."},
+    {ID_BOOKMARKS, "Boo&kmarks...", "ブックマーク(&K)..."},
+    {ID_ADD_BOOKMARK, "&Add Bookmark", "ブックマークに追加(&A)"},
+};
+constexpr Item kEncoding[] = {
+    {ID_ENCODING_FIRST, "&Automatic", "自動判別(&A)"},
+    {ID_ENCODING_FIRST + 1, "&UTF-8", nullptr},
+    {ID_ENCODING_FIRST + 2, "&Shift_JIS", nullptr},
+    {ID_ENCODING_FIRST + 3, "ISO-2022-&JP", nullptr},
+    {ID_ENCODING_FIRST + 4, "&EUC-JP", nullptr},
+    {ID_ENCODING_FIRST + 5, "ISO-8859-&1", nullptr},
+    {ID_ENCODING_FIRST + 6, "&GB2312", nullptr},
+    {ID_ENCODING_LAST, "&Big5", nullptr},
+};
+constexpr Item kTools[] = {
+    {ID_COMM_SPEED, "Set &Communication Speed...", "通信速度の設定(&C)..."},
+    {ID_OVERLOAD, "Communication &Overload", "通信過負荷(&O)"},
+    {ID_LOG_SCREEN, "&Log Window", "ログ画面(&L)"},
+    {ID_WINDOW_SIZE, "Compact &Size", "コンパクトサイズ(&S)"},
+    {0, nullptr, nullptr},
+    {ID_TOGGLE_TOOLBAR, "&Tool Bar", "ツールバー(&T)"},
+    {ID_TOGGLE_URLBAR, "&URL Bar", "URLバー(&U)"},
+    {ID_TOGGLE_STATUSBAR, "Status &Bar", "ステータスバー(&B)"},
+};
+constexpr Item kHelp[] = {
+    {ID_HELP_TOPICS, "&Help Topics", "ヘルプ(&H)"},
+    {0, nullptr, nullptr},
+    {ID_APP_ABOUT, "&About...", "バージョン情報(&A)..."},
+};
+constexpr Popup kMenu[] = {
+    {"&File", "ファイル(&F)", kFile},
+    {"&Browser", "ブラウザ(&B)", kBrowser},
+    {"&Encoding", "文字コード(&E)", kEncoding},
+    {"&Tools", "ツール(&T)", kTools},
+    {"&Help", "ヘルプ(&H)", kHelp},
+};
+
+std::string Text(const char* english, const char* japanese)
+{
+    const char* utf8 = ui::UiLanguageIsJapanese() && japanese ? japanese : english;
+    return plat::Utf8ToAnsi(utf8).value_or(english);
+}
+
+}  // namespace
+
+std::unique_ptr<ui::Menu> BuildMainMenu()
+{
+    auto menu = std::make_unique<ui::Menu>();
+    for (const Popup& popup : kMenu) {
+        auto items = std::make_unique<ui::Menu>();
+        for (const Item& item : popup.items) {
+            if (item.id == 0)
+                items->AppendSeparator();
+            else
+                items->Append(ui::mf::String, item.id, Text(item.english, item.japanese));
+        }
+        menu->AppendPopup(Text(popup.english, popup.japanese), std::move(items));
+    }
+    return menu;
+}
+
+}  // namespace sk3
