@@ -2,6 +2,7 @@
 #include "platform/gfx/region.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace plat::gfx {
 
@@ -32,19 +33,16 @@ void Rasterize(const Rect& bounds, Draw draw, Rect& outBounds, std::vector<uint8
 uint32_t Le16(const uint8_t* p) { return uint32_t{p[0]} | (uint32_t{p[1]} << 8); }
 uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
 
-// The value of a masked field scaled to 8 bits.
+// The value of a masked field scaled to 8 bits. Only the lowest run of set
+// bits counts: a mask with holes must not spill into the other channels.
 uint32_t Field(uint32_t pixel, uint32_t mask)
 {
     if (mask == 0)
         return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1))
-        ++shift;
-    const uint32_t top = mask >> shift;
-    int bits = 0;
-    while ((top >> bits) & 1)
-        ++bits;
-    const uint32_t v = (pixel & mask) >> shift;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::countr_one(mask >> shift);
+    const uint32_t top = bits == 32 ? ~0u : (1u << bits) - 1;
+    const uint32_t v = (pixel >> shift) & top;
     return bits >= 8 ? v >> (bits - 8) : (v * 255 + (top / 2)) / top;
 }
 
@@ -187,12 +185,10 @@ std::unique_ptr<Surface> DibDecode(const uint8_t* info, size_t infoSize, const u
     const uint32_t compression = Le32(info + 16);
     const uint32_t used = Le32(info + 32);
     const bool topDown = rawHeight < 0;
-    const int32_t height = topDown ? -rawHeight : rawHeight;
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+    const int64_t height64 = topDown ? -int64_t{rawHeight} : rawHeight;
+    if (width <= 0 || height64 <= 0 || width > 16384 || height64 > 16384)
         return nullptr;
-    auto out = Surface::Create(width, height, 32);
-    if (!out)
-        return nullptr;
+    const auto height = static_cast<int32_t>(height64);
 
     // Colour table or colour masks after the header.
     uint32_t masks[3] = {0, 0, 0};
@@ -222,14 +218,22 @@ std::unique_ptr<Surface> DibDecode(const uint8_t* info, size_t infoSize, const u
     if (compression == 1 || compression == 2) {
         if (topDown || (compression == 1 && bpp != 8) || (compression == 2 && bpp != 4))
             return nullptr;
+        auto out = Surface::Create(width, height, 32);
+        if (!out)
+            return nullptr;
         return DecodeRle(*out, palette, bits, bits ? bitsSize : 0, compression == 2) ? std::move(out) : nullptr;
     }
     if (compression != 0 && compression != 3)
         return nullptr;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return nullptr;
+    // The bits are checked before the picture is made: a short file that
+    // claims a huge picture must not cost its memory.
     const size_t stride = (static_cast<size_t>(width) * bpp + 31) / 32 * 4;
     if (!bits || bitsSize < stride * static_cast<size_t>(height))
+        return nullptr;
+    auto out = Surface::Create(width, height, 32);
+    if (!out)
         return nullptr;
     for (int32_t row = 0; row < height; ++row) {
         const uint8_t* line = bits + stride * static_cast<size_t>(row);
