@@ -1236,20 +1236,57 @@ TEST_F(EditorTablePageTest, ResettingTablesDropsEveryGridInTheSubtreeAndTheRowMa
 
 TEST_F(EditorTableTest, ANowrapCellWithAPixelWidthTakesItAsItsMinimum)
 {
-    Table();
-    const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
-    const TPageEditorCellParams spans{1, 1, 1};
-    TPageEditorBoxParams params{};
-    params.fCell = &spans;
-    const TElementStyleRef style = StyleOf({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE_CELL), Px(TOVA_STYLE_NAME_WIDTH, 80)});
-    tova_pix element = tova_pix_nil;
-    ASSERT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, row, nullptr, tova_pix_nil, &style, &element, &params));
-    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
-    WithGrid([&](TTableGridState& s) {
-        EXPECT_EQ(s.fCells[0].fMinWidthBP, 80);
-        EXPECT_EQ(s.fCells[0].fMaxWidthBP, 80);
-        EXPECT_EQ(s.fColumns[0].fAutoWeight, 0);
-    });
+    // Every cell holds the same three words: a word is 16 pixels wide, the
+    // line 64. A cell of a fixed-layout table measures nothing of its own, so
+    // there the pixel width alone shows; in an automatic one a px width fixes
+    // the content measure at the width plus the paddings.
+    static const char kText[] = "aa bb cc";
+    const TPageEditorTextSource source{[](void*) { return kText; }, [](void*) {},
+                                       [](void*, tova_pix, const char*, int32_t length) { return 8 * length; },
+                                       [](void*, tova_pix) { return 10; }, nullptr, TOVA_CHARSET_UTF_8};
+    TPageEditor_SetTextSource(&fEditor, &source);
+    struct Case {
+        const char* name;
+        bool fixed;
+        int32_t nowrap;
+        int32_t width, padding;  // px; 0: none
+        int32_t minimum, maximum;
+    } cases[] = {
+        {"wrapping: the widest word, the line", false, 0, 0, 0, 16, 64},
+        {"nowrap: the line both ways", false, 1, 0, 0, 64, 64},
+        {"nowrap with a width below the content: the content", false, 1, 30, 10, 50, 50},
+        {"fixed, wrapping, with a width: the width as its maximum only", true, 0, 80, 0, 0, 80},
+        {"fixed, nowrap, without a width: nothing", true, 1, 0, 0, 0, 0},
+        {"fixed, nowrap, with a width: the width both ways", true, 1, 80, 0, 80, 80},
+    };
+    for (const Case& r : cases) {
+        SCOPED_TRACE(r.name);
+        Table();
+        const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+        const TPageEditorCellParams spans{1, 1, r.nowrap};
+        TPageEditorBoxParams params{};
+        params.fCell = &spans;
+        std::vector<Value> values{Enum(kDisplay, TOVA_STYLE_ENUM_TABLE_CELL)};
+        if (r.width)
+            values.push_back(Px(TOVA_STYLE_NAME_WIDTH, r.width));
+        if (r.padding) {
+            values.push_back(Px(TOVA_STYLE_NAME_PADDING_LEFT, r.padding));
+            values.push_back(Px(TOVA_STYLE_NAME_PADDING_RIGHT, r.padding));
+        }
+        const TElementStyleRef style = StyleOfVector(values);
+        tova_pix element = tova_pix_nil, text = tova_pix_nil;
+        ASSERT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, row, nullptr, tova_pix_nil, &style, &element, &params));
+        ASSERT_TRUE(TPageEditor_AppendTextNodeBox(&fEditor, element, nullptr, 0, int32_t(sizeof kText - 1), &text));
+        ASSERT_TRUE(TPageEditor_CloseElementBox(&fEditor, nullptr, element));
+        if (r.fixed)
+            SetTableWord(TOVA_EDITOR_TABLE_LAYOUT, TOVA_STYLE_ENUM_FIXED);
+        ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+        WithGrid([&](TTableGridState& s) {
+            EXPECT_EQ(s.fCells[0].fMinWidthBP, r.minimum);
+            EXPECT_EQ(s.fCells[0].fMaxWidthBP, r.maximum);
+        });
+    }
+    TPageEditor_SetTextSource(&fEditor, nullptr);
 }
 
 TEST_F(EditorTableTest, RemovingAMeasuredTableFreesTheGridsOfItAndOfTheTablesInItsCells)
